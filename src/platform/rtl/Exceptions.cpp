@@ -1,0 +1,7 @@
+#include "platform/rtl/Exceptions.h"
+
+#include "platform/rtl/Format.h"
+
+Exception::Exception(const AnsiString& Fmt, TVarRecs Args) : FMessage(Format(Fmt, Args)) {}
+
+void Abort() { throw EAbort("Operation aborted"); }
