@@ -71,8 +71,16 @@ public:
     bool InheritsFrom(TClass AClass) const { return ClassType()->InheritsFrom(AClass); }
     bool ClassNameIs(const AnsiString& AName) const { return ClassType()->ClassNameIs(AName); }
 
-    // Frees the object; safe on null.
-    void Free() { delete this; }
+    // Runs just before the destructors, while the object is still whole
+    // (components mark themselves as being destroyed here).
+    virtual void BeforeDestruction() {}
+
+    // Frees the object: BeforeDestruction, then the destructors. Prefer it
+    // (or FreeAndNil) to a bare delete for anything that owns or notifies.
+    void Free() {
+        BeforeDestruction();
+        delete this;
+    }
 };
 
 template <class Self, class Base> TObject* TMetaClass::Impl<Self, Base>::NewInstance() const {
@@ -97,7 +105,7 @@ private:
 template <class T> void FreeAndNil(T*& Obj) {
     T* Temp = Obj;
     Obj = nullptr;
-    delete Temp;
+    if (Temp) Temp->Free();
 }
 
 // "Obj is T" and "Obj as T"; As raises EInvalidCast on a wrong class.
