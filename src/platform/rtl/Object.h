@@ -23,6 +23,8 @@
 #include <type_traits>
 #include <utility>
 
+class TPublisher;
+
 class TMetaClass {
 public:
     TMetaClass(const char* AName, TClass AParent) : FName(AName), FParent(AParent) {}
@@ -40,13 +42,19 @@ public:
     // or is abstract.
     virtual TObject* NewInstance() const { return nullptr; }
 
-    // Type information of the published part (owned by the type-information
-    // unit; null for a class that publishes nothing of its own).
+    // Type information of the published part, built on first use by the
+    // type-information unit (TypInfo.h) and owned by it.
     mutable const void* FTypeData = nullptr;
+
+    // Lists the properties and methods the class itself publishes (not those
+    // of its ancestors): calls the class's `static void Published(TPublisher&)`
+    // when it declares one of its own (it must be public).
+    virtual void Publish(TPublisher&) const {}
 
     template <class Self, class Base> struct Impl : Base {
         using Base::Base;
         TObject* NewInstance() const override;
+        void Publish(TPublisher& P) const override;
     };
 
 private:
@@ -71,6 +79,11 @@ public:
     bool InheritsFrom(TClass AClass) const { return ClassType()->InheritsFrom(AClass); }
     bool ClassNameIs(const AnsiString& AName) const { return ClassType()->ClassNameIs(AName); }
 
+    // Finds the interface IID among those the object implements and hands it
+    // out counted (its _AddRef is called); false when it has none. The default
+    // answers every interface the class derives from (see Interfaces.h).
+    virtual bool GetInterface(const TGUID& IID, void*& Obj);
+
     // Runs just before the destructors, while the object is still whole
     // (components mark themselves as being destroyed here).
     virtual void BeforeDestruction() {}
@@ -88,6 +101,17 @@ template <class Self, class Base> TObject* TMetaClass::Impl<Self, Base>::NewInst
         return new Self();
     else
         return Base::NewInstance();
+}
+
+template <class Self, class Base> void TMetaClass::Impl<Self, Base>::Publish(TPublisher& P) const {
+    if constexpr (requires(TPublisher& Q) { Self::Published(Q); }) {
+        // A class that declares no list of its own sees its parent's through
+        // inheritance; that list belongs to the parent alone.
+        if constexpr (requires(TPublisher& Q) { Self::inherited::Published(Q); }) {
+            if (&Self::Published == &Self::inherited::Published) return;
+        }
+        Self::Published(P);
+    }
 }
 
 #define K_CLASS(Self, Parent)                                                                              \

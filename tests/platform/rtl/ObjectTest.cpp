@@ -81,3 +81,20 @@ TEST(ObjectModel, ExceptionsCarryClassAndFormattedMessage) {
     }
     EXPECT_THROW(Abort(), EAbort);
 }
+
+#include "platform/rtl/Interfaces.h"
+
+namespace {
+// Publishes nothing: its metaclass lists nothing, not even the parent's list.
+class TQuiet : public TAnimal {
+    K_CLASS(TQuiet, TAnimal)
+};
+} // namespace
+
+TEST(ObjectModel, PlainObjectsOfferNoInterfaceAndPublishNothing) {
+    TDog Dog;
+    void* P = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(Dog.GetInterface(IInterface::IID(), P));
+    EXPECT_EQ(P, nullptr);
+    EXPECT_EQ(TQuiet::ClassRef()->FTypeData, nullptr); // built only on demand
+}

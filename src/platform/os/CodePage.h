@@ -1,0 +1,80 @@
+// Code pages: the machine's ANSI and OEM code pages, conversion between
+// 8-bit text and UTF-16, and the list of code pages the converter supports.
+//
+// The machine's choice, fixed: ANSI 1252 (Windows Latin 1), OEM 850
+// (multilingual Latin 1). The OEM choice decides how the table engine
+// converts the text of its own tables: new tables get the language driver
+// of code page 850 (the one the machine's 1252 and locale 0x0409 pick), and
+// text between the OEM and the ANSI code page converts byte by byte through
+// OemToCharBuffA/CharToOemBuffA, of any length. With another OEM code page
+// those tables would convert through UTF-16 with the engine's 1024-character
+// limit, and longer texts (memos) would not convert at all.
+//
+// Supported code pages (EnumSystemCodePagesA lists them all, installed and
+// supported alike): the single-byte ones 437, 737, 775, 850, 852, 855, 857,
+// 858, 860, 861, 862, 863, 864, 865, 866, 868, 869, 874, 1250-1258, 10000,
+// 10007, 10029, 20127, 20866, 21866, 28591-28599, 28605; the double-byte
+// ones 932, 936, 949, 950; UTF-8 (65001). Single-byte pages convert through
+// tables built from the system's converter (glibc iconv) at first use;
+// a byte that the code page leaves undefined maps to U+0080..U+00FF of the
+// same value when that character is not otherwise used, else to
+// U+F700 + byte (private use), and back, so every byte survives a round
+// trip. Double-byte pages convert through iconv directly. Code pages the
+// language drivers name that the converter lacks (620, 867, 895, 10006) are
+// not supported.
+//
+// A UTF-16 character that a code page cannot show becomes, unless
+// WC_NO_BEST_FIT_CHARS is given, its base letter when the page has that
+// (Ā -> A), a line character for box drawings (+ - |), else the default
+// character ('?' or the one given).
+#pragma once
+
+#include "platform/os/WinError.h"
+#include "platform/os/WinTypes.h"
+#include "platform/rtl/Types.h"
+
+#include <vector>
+
+UINT GetACP();
+UINT GetOEMCP();
+
+// Source length -1: up to and including the terminating zero. Destination
+// length 0: returns the length needed. Returns the characters written, or 0
+// with ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER (unknown code page,
+// bad lengths), ERROR_INVALID_FLAGS or, with MB_ERR_INVALID_CHARS on a
+// malformed UTF-8 or double-byte text, ERROR_NO_UNICODE_TRANSLATION.
+// MB_PRECOMPOSED, MB_COMPOSITE and MB_USEGLYPHCHARS change nothing: the
+// code pages here have no combining characters and control codes stay
+// control codes.
+int MultiByteToWideChar(UINT CodePage, DWORD Flags, LPCSTR MultiByteStr, int MultiByteLength,
+                        LPWSTR WideCharStr, int WideCharLength);
+// The same rules the other way; DefaultChar (one byte) replaces characters
+// the code page lacks and *UsedDefaultChar tells whether that happened
+// (both must be null for UTF-8).
+int WideCharToMultiByte(UINT CodePage, DWORD Flags, LPCWSTR WideCharStr, int WideCharLength,
+                        LPSTR MultiByteStr, int MultiByteLength, LPCSTR DefaultChar, LPBOOL UsedDefaultChar);
+
+// OEM <-> ANSI, Length bytes (source and destination may be the same
+// buffer). Each byte goes through UTF-16 with best fit, so the result matches
+// the two code pages' tables.
+BOOL OemToCharBuffA(LPCSTR Source, LPSTR Destination, DWORD Length);
+BOOL CharToOemBuffA(LPCSTR Source, LPSTR Destination, DWORD Length);
+BOOL OemToCharA(LPCSTR Source, LPSTR Destination);
+BOOL CharToOemA(LPCSTR Source, LPSTR Destination);
+
+BOOL GetCPInfo(UINT CodePage, LPCPINFO CPInfo);
+BOOL IsValidCodePage(UINT CodePage);
+BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar);
+BOOL IsDBCSLeadByte(BYTE TestChar);
+// Calls Proc with each supported code page's number as decimal text, in
+// ascending order, until it answers FALSE. Flags: CP_INSTALLED or
+// CP_SUPPORTED (else ERROR_INVALID_FLAGS).
+BOOL EnumSystemCodePagesA(CODEPAGE_ENUMPROCA Proc, DWORD Flags);
+
+// The supported code pages, ascending; and whether one is single-byte.
+std::vector<UINT> GetSupportedCodePages();
+bool IsSingleByteCodePage(UINT CodePage);
+// One byte of a single-byte code page to UTF-16 and back (false: no byte).
+// Requires: IsSingleByteCodePage(CodePage).
+WideChar SingleByteToWide(UINT CodePage, Byte B);
+bool WideToSingleByte(UINT CodePage, WideChar C, Byte& B);

@@ -1,0 +1,89 @@
+#include "OsTestSupport.h"
+
+#include "platform/os/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+LONG_PTR Code(HINSTANCE Result) {
+    return reinterpret_cast<LONG_PTR>(Result);
+}
+
+TEST(Shell, OnlyOpenOfWebAndMailLinks) {
+    struct TCase {
+        const char* Verb;
+        const char* File;
+        bool Opens;
+    };
+    const TCase Cases[] = {
+        {"open", "http://www.example.com/", true},
+        {"OPEN", "https://www.example.com/detector?a=1&b=2", true},
+        {"open", "mailto:info@example.com?subject=Keldro", true},
+        {"open", "HTTPS://EXAMPLE.COM", true},
+        {"print", "http://www.example.com/", false},
+        {"explore", "https://www.example.com/", false},
+        {"open", "file:///etc/passwd", false},
+        {"open", "/usr/bin/xterm", false},
+        {"open", "ftp://example.com", false},
+        {"open", "http://", false},
+        {"open", "https://example.com/\nrm", false},
+        {"open", "", false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.File);
+        EXPECT_EQ(IsShellOpenTarget(C.Verb, C.File), C.Opens);
+    }
+}
+
+TEST(Shell, ShellExecuteHandsTheTargetToTheOpener) {
+    std::vector<AnsiString> Started;
+    SetShellLauncher([&](const AnsiString& Target) {
+        Started.push_back(Target);
+        return true;
+    });
+    EXPECT_GT(Code(ShellExecuteA(nullptr, "open", "mailto:info@example.com?subject=Keldro", nullptr, nullptr,
+                                 SW_SHOWNORMAL)),
+              32);
+    EXPECT_GT(
+        Code(ShellExecuteA(nullptr, nullptr, "http://example.com/caf\xE9", nullptr, nullptr, SW_SHOWNORMAL)),
+        32);
+    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "notepad.exe", nullptr, nullptr, SW_SHOWNORMAL)),
+              SE_ERR_NOASSOC);
+    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "http://example.com", "--flag", nullptr, SW_SHOWNORMAL)),
+              SE_ERR_NOASSOC);
+    ASSERT_EQ(Started.size(), 2u);
+    EXPECT_EQ(Started[0], "mailto:info@example.com?subject=Keldro");
+    EXPECT_EQ(Started[1], "http://example.com/caf\xC3\xA9"); // ANSI é handed over as UTF-8
+    SetShellLauncher([](const AnsiString&) { return false; });
+    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "http://example.com", nullptr, nullptr, SW_SHOWNORMAL)),
+              SE_ERR_FNF);
+    SetShellLauncher(nullptr);
+}
+
+TEST(Shell, TheChildGetsTheTargetAsOneArgumentWithoutAShell) {
+    TTempFolder Folder;
+    // A stand-in opener that writes down how many arguments it got and the
+    // first one.
+    const std::string Out = Folder.Path() + "/args.txt";
+    Folder.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '" + Out + "'\n");
+    chmod((Folder.Path() + "/bin/xdg-open").c_str(), 0755);
+    const char* OldPath = std::getenv("PATH");
+    std::string Saved = OldPath ? OldPath : "";
+    setenv("PATH", (Folder.Path() + "/bin:" + Saved).c_str(), 1);
+    const AnsiString Target = "https://example.com/a b;echo pwned>x|$(id)";
+    EXPECT_EQ(ShellSpawn({"xdg-open", Target}, true), 0);
+    setenv("PATH", Saved.c_str(), 1);
+    std::ifstream In(Out);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    EXPECT_EQ(Text.str(), "1\n" + Target);
+    EXPECT_EQ(ShellSpawn({"/no/such/program"}, true), -1);
+}
+
+} // namespace

@@ -1,0 +1,540 @@
+#include "platform/rtl/Files.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        char Template[] = "/tmp/keldro-files-XXXXXX";
+        FOS = ::mkdtemp(Template);
+        FPath = PathFromOS(FOS);
+    }
+    ~TempDir() { std::system(("chmod -R u+w '" + FOS + "'; rm -rf '" + FOS + "'").c_str()); }
+    AnsiString operator/(const AnsiString& Name) const { return FPath + "\\" + Name; }
+    const AnsiString& Path() const { return FPath; }
+    const std::string& OS() const { return FOS; }
+
+private:
+    std::string FOS;
+    AnsiString FPath;
+};
+
+void Touch(const AnsiString& Name, const std::string& Content = "") {
+    TFileStream S(Name, fmCreate);
+    S.WriteBuffer(Content.data(), static_cast<LongInt>(Content.size()));
+}
+
+std::vector<std::string> DirEntries(const std::string& OSDir) {
+    std::vector<std::string> Names;
+    DIR* D = ::opendir(OSDir.c_str());
+    while (struct dirent* E = D ? ::readdir(D) : nullptr)
+        if (std::string(E->d_name) != "." && std::string(E->d_name) != "..") Names.push_back(E->d_name);
+    if (D) ::closedir(D);
+    return Names;
+}
+
+} // namespace
+
+TEST(Paths, TextFunctions) {
+    using Fn = AnsiString (*)(const AnsiString&);
+    struct Case {
+        const char* Name;
+        Fn Function;
+        AnsiString Input;
+        AnsiString Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"ExtractFilePath", ExtractFilePath, "C:\\Program Files\\Keldro\\Keldro.exe",
+         "C:\\Program Files\\Keldro\\"},
+        {"ExtractFilePath", ExtractFilePath, "\\home\\u\\keldro", "\\home\\u\\"},
+        {"ExtractFilePath", ExtractFilePath, "Keldro.ini", ""},
+        {"ExtractFilePath", ExtractFilePath, "C:Keldro.ini", "C:"},
+        {"ExtractFilePath", ExtractFilePath, "dir/sub/file.txt", "dir/sub/"},
+        {"ExtractFileDir", ExtractFileDir, "C:\\a\\b.txt", "C:\\a"},
+        {"ExtractFileDir", ExtractFileDir, "C:\\b.txt", "C:\\"},
+        {"ExtractFileDir", ExtractFileDir, "\\b.txt", "\\"},
+        {"ExtractFileDir", ExtractFileDir, "b.txt", ""},
+        {"ExtractFileDir", ExtractFileDir, "\\a\\b\\", "\\a\\b"},
+        {"ExtractFileName", ExtractFileName, "C:\\a\\b.txt", "b.txt"},
+        {"ExtractFileName", ExtractFileName, "C:b", "b"},
+        {"ExtractFileName", ExtractFileName, "a/b", "b"},
+        {"ExtractFileName", ExtractFileName, "\\a\\", ""},
+        {"ExtractFileExt", ExtractFileExt, "Keldro.ini", ".ini"},
+        {"ExtractFileExt", ExtractFileExt, "a.tar.gz", ".gz"},
+        {"ExtractFileExt", ExtractFileExt, "noext", ""},
+        {"ExtractFileExt", ExtractFileExt, "dir.d\\file", ""},
+        {"ExtractFileExt", ExtractFileExt, "a.", "."},
+        {"ExtractFileDrive", ExtractFileDrive, "C:\\a", "C:"},
+        {"ExtractFileDrive", ExtractFileDrive, "\\\\srv\\share\\a", "\\\\srv\\share"},
+        {"ExtractFileDrive", ExtractFileDrive, "\\a", ""},
+        {"IncludeTrailingPathDelimiter", IncludeTrailingPathDelimiter, "C:\\a", "C:\\a\\"},
+        {"IncludeTrailingPathDelimiter", IncludeTrailingPathDelimiter, "C:\\a\\", "C:\\a\\"},
+        {"IncludeTrailingPathDelimiter", IncludeTrailingPathDelimiter, "a/", "a/"},
+        {"IncludeTrailingPathDelimiter", IncludeTrailingPathDelimiter, "", "\\"},
+        {"IncludeTrailingBackslash", IncludeTrailingBackslash, "x", "x\\"},
+        {"ExcludeTrailingPathDelimiter", ExcludeTrailingPathDelimiter, "C:\\a\\", "C:\\a"},
+        {"ExcludeTrailingPathDelimiter", ExcludeTrailingPathDelimiter, "C:\\a", "C:\\a"},
+        {"ExcludeTrailingBackslash", ExcludeTrailingBackslash, "a/", "a"},
+        {"ExpandFileName", ExpandFileName, "\\a\\.\\b\\..\\c", "\\a\\c"},
+        {"ExpandFileName", ExpandFileName, "C:\\a\\..\\..\\b", "C:\\b"},
+        {"ExpandFileName", ExpandFileName, "/a//b/", "\\a\\b\\"},
+        {"ExpandFileName", ExpandFileName, "\\", "\\"},
+        {"ExpandFileName", ExpandFileName, "", ""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Name) + "(" + C.Input + ")");
+        EXPECT_EQ(C.Function(C.Input), C.Expected);
+    }
+}
+
+TEST(Paths, ChangeFileExt) {
+    struct Case {
+        AnsiString Name, Ext, Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"a.txt", ".bak", "a.bak"},
+        {"a", ".ini", "a.ini"},
+        {"dir.d\\file", ".x", "dir.d\\file.x"},
+        {"a.txt", "", "a"},
+        {"C:\\Keldro\\Keldro.exe", ".ini", "C:\\Keldro\\Keldro.ini"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name + " " + C.Ext);
+        EXPECT_EQ(ChangeFileExt(C.Name, C.Ext), C.Expected);
+    }
+}
+
+TEST(Paths, SystemBoundary) {
+    struct Case {
+        AnsiString Path;
+        std::string OS;
+    };
+    const std::vector<Case> Cases = {
+        {"C:\\data\\a.ini", "/data/a.ini"},
+        {"\\tmp\\x", "/tmp/x"},
+        {"rel\\a", "rel/a"},
+        {"mixed/sep\\x", "mixed/sep/x"},
+        {"C:", "."},
+        {"caf\xE9", "caf\xC3\xA9"}, // Windows-1252 to UTF-8
+        {"\x80", "\xE2\x82\xAC"},   // the euro sign
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Path);
+        EXPECT_EQ(PathToOS(C.Path), C.OS);
+    }
+    EXPECT_EQ(PathFromOS("/home/u/caf\xC3\xA9.ini"), "\\home\\u\\caf\xE9.ini");
+    // Relative paths keep their meaning: a name relative to the current directory.
+    EXPECT_EQ(ExpandFileName("x\\y"), IncludeTrailingPathDelimiter(GetCurrentDir()) + "x\\y");
+}
+
+TEST(Files, ExistenceAndDirectories) {
+    TempDir Dir;
+    Touch(Dir / "file.txt", "abc");
+    EXPECT_TRUE(FileExists(Dir / "file.txt"));
+    EXPECT_TRUE(FileExists(Dir.Path() + "/file.txt")); // "/" is accepted too
+    EXPECT_FALSE(FileExists(Dir / "none.txt"));
+    EXPECT_FALSE(FileExists(Dir.Path())); // a directory is not a file
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_TRUE(DirectoryExists(Dir.Path()));
+    EXPECT_TRUE(DirectoryExists(Dir.Path() + "\\"));
+    EXPECT_FALSE(DirectoryExists(Dir / "file.txt"));
+
+    EXPECT_TRUE(ForceDirectories(Dir / "a\\b\\c\\"));
+    EXPECT_TRUE(DirectoryExists(Dir / "a\\b\\c"));
+    EXPECT_TRUE(ForceDirectories(Dir / "a\\b")); // already there
+    EXPECT_FALSE(ForceDirectories(Dir / "file.txt\\sub"));
+    try {
+        ForceDirectories("");
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& E) {
+        EXPECT_EQ(E.GetMessage(), "Unable to create directory");
+    }
+
+    EXPECT_TRUE(CreateDir(Dir / "d"));
+    EXPECT_FALSE(CreateDir(Dir / "d"));
+    EXPECT_FALSE(RemoveDir(Dir / "a")); // not empty
+    EXPECT_TRUE(RemoveDir(Dir / "d"));
+    EXPECT_FALSE(DirectoryExists(Dir / "d"));
+
+    EXPECT_TRUE(DeleteFile(Dir / "file.txt"));
+    EXPECT_FALSE(DeleteFile(Dir / "file.txt"));
+    EXPECT_FALSE(DeleteFile(Dir / "a")); // not for directories
+}
+
+TEST(Files, RenameFileDoesNotReplace) {
+    TempDir Dir;
+    Touch(Dir / "backup.dbf", "new");
+    Touch(Dir / "backup.bak.dbf", "old");
+    EXPECT_FALSE(RenameFile(Dir / "backup.dbf", Dir / "backup.bak.dbf"));
+    EXPECT_EQ(LoadFileText(Dir / "backup.bak.dbf"), "old");
+    EXPECT_TRUE(DeleteFile(Dir / "backup.bak.dbf"));
+    EXPECT_TRUE(RenameFile(Dir / "backup.dbf", Dir / "backup.bak.dbf"));
+    EXPECT_FALSE(FileExists(Dir / "backup.dbf"));
+    EXPECT_EQ(LoadFileText(Dir / "backup.bak.dbf"), "new");
+    EXPECT_FALSE(RenameFile(Dir / "missing", Dir / "other"));
+}
+
+TEST(Files, CurrentDirectory) {
+    TempDir Dir;
+    AnsiString Old = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(Dir.Path()));
+    // mkdtemp's directory may sit behind a symbolic link; compare real paths.
+    char* Real = ::realpath(Dir.OS().c_str(), nullptr);
+    EXPECT_EQ(GetCurrentDir(), PathFromOS(Real));
+    std::free(Real);
+    Touch("rel.txt");
+    EXPECT_TRUE(FileExists(Dir / "rel.txt"));
+    EXPECT_FALSE(SetCurrentDir(Dir / "none"));
+    ASSERT_TRUE(SetCurrentDir(Old));
+}
+
+TEST(Files, FileAgeRoundTrip) {
+    TempDir Dir;
+    AnsiString Name = Dir / "dated.txt";
+    EXPECT_EQ(FileAge(Name), -1);
+    Touch(Name);
+    // 2008-06-15 13:45:30 as a DOS date-time.
+    Integer Age =
+        static_cast<Integer>((28u << 25) | (6u << 21) | (15u << 16) | (13u << 11) | (45u << 5) | 15u);
+    EXPECT_EQ(FileSetDate(Name, Age), 0);
+    EXPECT_EQ(FileAge(Name), Age);
+    {
+        TFileStream S(Name, fmOpenRead);
+        EXPECT_EQ(FileGetDate(S.GetHandle()), Age);
+    }
+    EXPECT_NE(FileSetDate(Dir / "none", Age), 0);
+    EXPECT_EQ(FileAge(Dir.Path()), -1); // directories have no file age
+}
+
+TEST(Files, FindFirstMasks) {
+    TempDir Dir;
+    Touch(Dir / "Alpha.txt", "12345");
+    Touch(Dir / "beta.TXT");
+    Touch(Dir / "gamma.dat");
+    Touch(Dir / "noext");
+    Touch(Dir / ".hidden");
+    ASSERT_TRUE(CreateDir(Dir / "Sub"));
+
+    auto Find = [&](const AnsiString& Mask, Integer Attr) {
+        std::vector<std::string> Names;
+        TSearchRec F;
+        if (FindFirst(Dir / Mask, Attr, F) == 0) {
+            do
+                Names.push_back(F.Name);
+            while (FindNext(F) == 0);
+        }
+        FindClose(F);
+        return Names;
+    };
+    struct Case {
+        AnsiString Mask;
+        Integer Attr;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"*.txt", faAnyFile, {"Alpha.txt", "beta.TXT"}},
+        {"*.TxT", 0, {"Alpha.txt", "beta.TXT"}},
+        {"?eta.*", 0, {"beta.TXT"}},
+        {"*", 0, {"Alpha.txt", "beta.TXT", "gamma.dat", "noext"}},
+        {"*.*", 0, {"Alpha.txt", "beta.TXT", "gamma.dat", "noext"}},
+        {"*", faDirectory, {".", "..", "Alpha.txt", "beta.TXT", "gamma.dat", "noext", "Sub"}},
+        {"*", faAnyFile, {".", "..", ".hidden", "Alpha.txt", "beta.TXT", "gamma.dat", "noext", "Sub"}},
+        {"*.", faDirectory, {".", "..", "noext", "Sub"}},
+        {"*a*a*", 0, {"Alpha.txt", "gamma.dat"}},
+        {"gamma.dat", 0, {"gamma.dat"}},
+        {"GAMMA.DAT", 0, {"gamma.dat"}},
+        {"?", faDirectory, {"."}},
+        {"*.none", faAnyFile, {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Mask + " attr " + std::to_string(C.Attr));
+        EXPECT_EQ(Find(C.Mask, C.Attr), C.Expected);
+    }
+
+    TSearchRec F;
+    ASSERT_EQ(FindFirst(Dir / "Alpha.txt", faAnyFile, F), 0);
+    EXPECT_EQ(F.Size, 5);
+    EXPECT_EQ(F.Attr & faDirectory, 0);
+    EXPECT_NE(F.Attr & faArchive, 0);
+    EXPECT_EQ(F.Time, FileAge(Dir / "Alpha.txt"));
+    EXPECT_EQ(FindNext(F), 18);
+    FindClose(F);
+    ASSERT_EQ(FindFirst(Dir / "Sub", faDirectory, F), 0);
+    EXPECT_NE(F.Attr & faDirectory, 0);
+    FindClose(F);
+    EXPECT_EQ(FindFirst(Dir / "*.none", faAnyFile, F), 2);
+    EXPECT_EQ(FindFirst(Dir / "nodir\\*", faAnyFile, F), 3);
+    EXPECT_EQ(FindNext(F), 18); // nothing open
+}
+
+TEST(Files, FileNameMatches) {
+    struct Case {
+        AnsiString Name, Mask;
+        bool Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"abc", "*", true},
+        {"abc", "a?c", true},
+        {"abc", "a?", false},
+        {"abc", "*c", true},
+        {"abc", "*b", false},
+        {"a.b.c", "*.c", true},
+        {"ABC", "abc", true},
+        {"abc", "", false},
+        {"", "*", true},
+        {"abc", "***", true},
+        {"abc", "*.*", true},
+        {"abc.d", "*.", false},
+        {"\xE9t\xE9", "\xC9T\xC9", true}, // case of Windows-1252 letters
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name + " ~ " + C.Mask);
+        EXPECT_EQ(FileNameMatches(C.Name, C.Mask), C.Expected);
+    }
+}
+
+TEST(Files, ProgramAndTemporaryNames) {
+    AnsiString Exe = ParamStr(0);
+    EXPECT_EQ(ExtractFileName(Exe), "platform_rtl_FilesTest");
+    EXPECT_EQ(Exe.substr(0, 1), "\\");
+    EXPECT_TRUE(FileExists(Exe));
+    EXPECT_TRUE(DirectoryExists(ExtractFileDir(Exe)));
+    EXPECT_GE(ParamCount(), 0);
+    EXPECT_EQ(ParamStr(ParamCount() + 1), "");
+    EXPECT_EQ(ParamStr(-1), "");
+
+    AnsiString Temp = GetTempDir();
+    EXPECT_EQ(Temp.back(), '\\');
+    EXPECT_TRUE(DirectoryExists(Temp));
+
+    TempDir Dir;
+    AnsiString A = CreateTempFile(Dir.Path(), "kel");
+    AnsiString B = CreateTempFile(Dir.Path(), "kel");
+    EXPECT_NE(A, B);
+    EXPECT_TRUE(FileExists(A));
+    EXPECT_TRUE(FileExists(B));
+    EXPECT_EQ(ExtractFilePath(A), Dir.Path() + "\\");
+    EXPECT_EQ(ExtractFileName(A).substr(0, 3), "kel");
+    EXPECT_EQ(ExtractFileExt(A), ".tmp");
+    EXPECT_THROW(CreateTempFile(Dir / "none", "x"), EInOutError);
+}
+
+TEST(Files, WholeFiles) {
+    TempDir Dir;
+    AnsiString Name = Dir / "whole.txt";
+    SaveFileAtomically(Name, "first");
+    EXPECT_EQ(LoadFileText(Name), "first");
+    ASSERT_EQ(::chmod((Dir.OS() + "/whole.txt").c_str(), 0640), 0);
+    SaveFileAtomically(Name, std::string("sec\0nd", 6));
+    EXPECT_EQ(LoadFileText(Name), std::string("sec\0nd", 6));
+    struct stat St {};
+    ASSERT_EQ(::stat((Dir.OS() + "/whole.txt").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 0777, 0640u);                                    // permissions kept
+    EXPECT_EQ(DirEntries(Dir.OS()), std::vector<std::string>{"whole.txt"}); // no temporary left
+
+    // A symbolic link stays a link; the file it points to changes.
+    ASSERT_EQ(::symlink((Dir.OS() + "/whole.txt").c_str(), (Dir.OS() + "/link.txt").c_str()), 0);
+    SaveFileAtomically(Dir / "link.txt", "via link");
+    EXPECT_EQ(LoadFileText(Name), "via link");
+    ASSERT_EQ(::lstat((Dir.OS() + "/link.txt").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISLNK(St.st_mode));
+
+    EXPECT_THROW(LoadFileText(Dir / "none.txt"), EFOpenError);
+    try {
+        SaveFileAtomically(Dir / "nodir\\x.txt", "x");
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& E) {
+        EXPECT_EQ(E.GetMessage(),
+                  "Cannot create file \"" + (Dir / "nodir\\x.txt") + "\". No such file or directory");
+    }
+    // Another handle that keeps others from writing keeps this writer out too.
+    {
+        TFileStream Holder(Name, fmOpenRead | fmShareDenyWrite);
+        EXPECT_THROW(SaveFileAtomically(Name, "blocked"), EFCreateError);
+    }
+    EXPECT_EQ(LoadFileText(Name), "via link");
+}
+
+TEST(Files, Attributes) {
+    TempDir Dir;
+    Touch(Dir / "plain.txt");
+    Touch(Dir / ".dot");
+    ASSERT_TRUE(CreateDir(Dir / "Sub"));
+    EXPECT_EQ(FileGetAttr(Dir / "plain.txt"), faArchive);
+    EXPECT_EQ(FileGetAttr(Dir / ".dot"), faArchive | faHidden);
+    EXPECT_EQ(FileGetAttr(Dir / "Sub"), faDirectory);
+    EXPECT_EQ(FileGetAttr(Dir / "Sub\\"), faDirectory);
+    EXPECT_EQ(FileGetAttr(Dir / "none"), -1);
+    EXPECT_FALSE(FileIsReadOnly(Dir / "plain.txt"));
+    EXPECT_FALSE(FileIsReadOnly(Dir / "none"));
+    ASSERT_EQ(::chmod((Dir.OS() + "/plain.txt").c_str(), 0444), 0);
+    EXPECT_NE(FileGetAttr(Dir / "plain.txt") & faReadOnly, 0);
+    if (::geteuid() != 0) { // root may write anything
+        EXPECT_TRUE(FileIsReadOnly(Dir / "plain.txt"));
+    }
+}
+
+TEST(ByteFile, WriteAndReadByteByByte) {
+    TempDir Dir;
+    AnsiString Name = Dir / "pattern.ptrn";
+    TByteFile F;
+    AssignFile(F, Name);
+    Rewrite(F);
+    for (int I = 0; I < 302; ++I)
+        Write(F, static_cast<Byte>(I));
+    EXPECT_EQ(FileSize(F), 302);
+    CloseFile(F);
+    EXPECT_FALSE(F.GetIsOpen());
+
+    Reset(F);
+    std::vector<Byte> Back;
+    while (!Eof(F)) {
+        Byte B;
+        Read(F, B);
+        Back.push_back(B);
+    }
+    ASSERT_EQ(Back.size(), 302u);
+    EXPECT_EQ(Back[301], static_cast<Byte>(301));
+    Seek(F, 300);
+    EXPECT_EQ(FilePos(F), 300);
+    Byte Two[2];
+    BlockRead(F, Two, 2);
+    EXPECT_EQ(Two[0], static_cast<Byte>(300));
+    Integer Done = -1;
+    BlockRead(F, Two, 2, &Done);
+    EXPECT_EQ(Done, 0);
+    CloseFile(F);
+
+    Rewrite(F); // create or replace: the old content goes
+    Write(F, 7);
+    CloseFile(F);
+    EXPECT_EQ(LoadFileText(Name), std::string(1, '\7'));
+}
+
+TEST(ByteFile, ErrorsAreInOutErrors) {
+    TempDir Dir;
+    struct Case {
+        const char* What;
+        std::function<void()> Action;
+        Integer Code;
+        AnsiString Text;
+    };
+    TByteFile F;
+    const std::vector<Case> Cases = {
+        {"missing file",
+         [&] {
+             AssignFile(F, Dir / "none.mode");
+             Reset(F);
+         },
+         2, "File not found"},
+        {"missing directory",
+         [&] {
+             AssignFile(F, Dir / "nodir\\x.mode");
+             Rewrite(F);
+         },
+         3, "Invalid filename"},
+        {"a directory",
+         [&] {
+             AssignFile(F, Dir.Path());
+             Reset(F);
+         },
+         5, "File access denied"},
+        {"reading past the end",
+         [&] {
+             AssignFile(F, Dir / "one.bin");
+             Rewrite(F);
+             Write(F, 1);
+             Seek(F, 1);
+             Byte B;
+             Read(F, B);
+         },
+         100, "Read beyond end of file"},
+        {"not open",
+         [&] {
+             TByteFile G;
+             Byte B;
+             Read(G, B);
+         },
+         103, "I/O error 103"},
+        {"read-only mode",
+         [&] {
+             AssignFile(F, Dir / "one.bin");
+             struct Restore {
+                 Integer Old = FileMode;
+                 ~Restore() { FileMode = Old; }
+             } Keep;
+             FileMode = 0;
+             Reset(F);
+             Write(F, 2);
+         },
+         105, "I/O error 105"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        try {
+            C.Action();
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& E) {
+            EXPECT_EQ(E.ErrorCode, C.Code);
+            EXPECT_EQ(E.GetMessage(), C.Text);
+        }
+    }
+}
+
+TEST(Files, Handles) {
+    TempDir Dir;
+    AnsiString Name = Dir / "handle.bin";
+    Integer H = FileCreate(Name);
+    ASSERT_GE(H, 0);
+    EXPECT_EQ(FileWrite(H, "abcdef", 6), 6);
+    EXPECT_EQ(FileSeek(H, 2, 0), 2);
+    char Buf[8] = {};
+    EXPECT_EQ(FileRead(H, Buf, 8), 4);
+    EXPECT_EQ(std::string(Buf, 4), "cdef");
+    EXPECT_EQ(FileSeek(H, -1, 2), 5);
+    EXPECT_EQ(FileSeek(H, -2, 1), 3);
+    // FileCreate holds the file exclusively.
+    errno = 0;
+    EXPECT_EQ(FileOpen(Name, fmOpenRead | fmShareDenyNone), -1);
+    EXPECT_EQ(errno, EBUSY);
+    FileClose(H);
+
+    struct Case {
+        AnsiString Name;
+        LongWord Mode;
+        int Errno;
+    };
+    const std::vector<Case> Cases = {
+        {Dir / "none.bin", fmOpenRead, ENOENT},
+        {Dir.Path(), fmOpenRead, EISDIR},
+        {"", fmOpenRead, ENOENT},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        errno = 0;
+        EXPECT_EQ(FileOpen(C.Name, C.Mode), -1);
+        EXPECT_EQ(errno, C.Errno);
+    }
+    Integer R = FileOpen(Name, fmOpenRead | fmShareDenyWrite);
+    ASSERT_GE(R, 0);
+    Integer R2 = FileOpen(Name, fmOpenRead | fmShareDenyWrite);
+    EXPECT_GE(R2, 0);
+    EXPECT_EQ(FileOpen(Name, fmOpenWrite | fmShareDenyNone), -1);
+    EXPECT_EQ(FileWrite(R, "x", 1), -1); // opened for reading only
+    FileClose(R2);
+    FileClose(R);
+}
