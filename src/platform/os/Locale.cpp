@@ -202,7 +202,7 @@ bool ItemText(const TLocaleDef& L, LCTYPE Type, AnsiString& Text, bool& Number, 
         Text = "dddd, MMMM d, yyyy";
         return true;
     case LOCALE_STIMEFORMAT:
-        Text = "h:mm:ss tt";
+        Text = "H:mm:ss";
         return true;
     case LOCALE_S1159:
         Text = "AM";

@@ -10,7 +10,9 @@
 //   CurrencyDecimals 2
 //   DateSeparator '/'      TimeSeparator ':'
 //   ShortDateFormat "M/d/yyyy"        LongDateFormat "dddd, MMMM d, yyyy"
-//   ShortTimeFormat "h:mm AMPM"       LongTimeFormat "h:mm:ss AMPM"
+//   ShortTimeFormat "h:mm"            LongTimeFormat "h:mm:ss"
+//   (24-hour times without a leading hour zero: the connection clock shows
+//   a duration through the long time format as "0:05:23")
 //   TimeAMString "AM"      TimePMString "PM"
 //   month and day names in English ("Jan".."Dec", "January".."December",
 //   "Sun".."Sat", "Sunday".."Saturday"); TwoDigitYearCenturyWindow 50.
@@ -42,8 +44,8 @@ struct TFormatSettings {
     AnsiString LongDateFormat = "dddd, MMMM d, yyyy";
     AnsiString TimeAMString = "AM";
     AnsiString TimePMString = "PM";
-    AnsiString ShortTimeFormat = "h:mm AMPM";
-    AnsiString LongTimeFormat = "h:mm:ss AMPM";
+    AnsiString ShortTimeFormat = "h:mm";
+    AnsiString LongTimeFormat = "h:mm:ss";
     AnsiString ShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     AnsiString LongMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",

@@ -150,7 +150,7 @@ TEST(Locale, TheMachinesLocaleAndItsItems) {
         {1033, LOCALE_STHOUSAND, ","},
         {1033, LOCALE_SSHORTDATE, "M/d/yyyy"},
         {1033, LOCALE_SLONGDATE, "dddd, MMMM d, yyyy"},
-        {1033, LOCALE_STIMEFORMAT, "h:mm:ss tt"},
+        {1033, LOCALE_STIMEFORMAT, "H:mm:ss"},
         {1033, LOCALE_SCURRENCY, "$"},
         {1033, LOCALE_SMONTHNAME1 + 11, "December"},
         {1033, LOCALE_SABBREVDAYNAME1 + 6, "Sun"},

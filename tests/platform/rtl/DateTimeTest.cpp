@@ -340,10 +340,10 @@ TEST_F(DateTimeTest, FormatDateTimeTokens) {
     const TDateTime Morning = EncodeDateTime(2003, 4, 5, 0, 30, 5, 0);
     const TDateTime Noon = EncodeDateTime(2003, 4, 5, 12, 0, 0, 0);
     const std::vector<Case> Cases = {
-        {"c", Sample, "4/5/2003 2:07:09 PM"},
+        {"c", Sample, "4/5/2003 14:07:09"},
         {"c", EncodeDate(2003, 4, 5), "4/5/2003"},
         {"c", EncodeDate(2003, 4, 5) + 0.0004 / SecsPerDay, "4/5/2003"},
-        {"", Sample, "4/5/2003 2:07:09 PM"},
+        {"", Sample, "4/5/2003 14:07:09"},
         {"d", Sample, "5"},
         {"dd", Sample, "05"},
         {"ddd", Sample, "Sat"},
@@ -381,8 +381,8 @@ TEST_F(DateTimeTest, FormatDateTimeTokens) {
         {"zz", Sample, "08"},
         {"zzz", Sample, "008"},
         {"zzzz", Sample, "008"},
-        {"t", Sample, "2:07 PM"},
-        {"tt", Sample, "2:07:09 PM"},
+        {"t", Sample, "14:07"},
+        {"tt", Sample, "14:07:09"},
         {"am/pm", Sample, "pm"},
         {"AM/PM", Sample, "PM"},
         {"Am/Pm", Morning, "Am"},
@@ -436,7 +436,7 @@ TEST_F(DateTimeTest, FormatDateTimeTokens) {
         {"hh:nn:ss ampm", Sample, "02:07:09 PM"},
         // Before the epoch.
         {"yyyy-mm-dd hh:nn", -1.25, "1899-12-29 06:00"},
-        {"c", -1.75, "12/29/1899 6:00:00 PM"},
+        {"c", -1.75, "12/29/1899 18:00:00"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Format);
@@ -481,11 +481,11 @@ TEST_F(DateTimeTest, NestedFormatsExpandOneLevel) {
 
 TEST_F(DateTimeTest, DateTimeToStrOmitsMidnight) {
     EXPECT_EQ(DateTimeToStr(EncodeDate(2003, 4, 5)), "4/5/2003");
-    EXPECT_EQ(DateTimeToStr(0.5), "12/30/1899 12:00:00 PM");
-    EXPECT_EQ(DateTimeToStr(Sample), "4/5/2003 2:07:09 PM");
+    EXPECT_EQ(DateTimeToStr(0.5), "12/30/1899 12:00:00");
+    EXPECT_EQ(DateTimeToStr(Sample), "4/5/2003 14:07:09");
     EXPECT_EQ(DateToStr(Sample), "4/5/2003");
-    EXPECT_EQ(TimeToStr(0), "12:00:00 AM");
-    EXPECT_EQ(TimeToStr(Sample), "2:07:09 PM");
+    EXPECT_EQ(TimeToStr(0), "0:00:00");
+    EXPECT_EQ(TimeToStr(Sample), "14:07:09");
 }
 
 TEST_F(DateTimeTest, StrToDateReadsTheRegionalOrder) {

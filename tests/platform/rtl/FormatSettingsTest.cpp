@@ -24,8 +24,8 @@ TEST_F(FormatSettingsTest, FixedDefaults) {
     EXPECT_EQ(TimeSeparator, ':');
     EXPECT_EQ(ShortDateFormat, "M/d/yyyy");
     EXPECT_EQ(LongDateFormat, "dddd, MMMM d, yyyy");
-    EXPECT_EQ(ShortTimeFormat, "h:mm AMPM");
-    EXPECT_EQ(LongTimeFormat, "h:mm:ss AMPM");
+    EXPECT_EQ(ShortTimeFormat, "h:mm");
+    EXPECT_EQ(LongTimeFormat, "h:mm:ss");
     EXPECT_EQ(TimeAMString, "AM");
     EXPECT_EQ(TimePMString, "PM");
     EXPECT_EQ(ShortMonthNames[0], "Jan");

@@ -105,7 +105,7 @@ TEST_F(SqlTimeStampTest, Validity) {
 }
 
 TEST_F(SqlTimeStampTest, Text) {
-    EXPECT_EQ(SQLTimeStampToStr("", Make(2003, 4, 5, 14, 7, 9)), "4/5/2003 2:07:09 PM");
+    EXPECT_EQ(SQLTimeStampToStr("", Make(2003, 4, 5, 14, 7, 9)), "4/5/2003 14:07:09");
     EXPECT_EQ(SQLTimeStampToStr("yyyy-mm-dd hh:nn:ss.zzz", Make(2003, 4, 5, 14, 7, 9, 8)),
               "2003-04-05 14:07:09.008");
     TFormatSettings S = DefaultFormatSettings();

@@ -295,7 +295,7 @@ TEST_F(VariantTest, Conversions) {
          Cast,
          "Could not convert variant of type (String) into type (Boolean)"},
         {"date text to date", Variant("1/2/2003"), varDate, VarFromDateTime(Jan2), nullptr, nullptr},
-        {"date-time text to date", Variant("1/2/2003 4:05:06 AM"), varDate, VarFromDateTime(Jan2At4), nullptr,
+        {"date-time text to date", Variant("1/2/2003 4:05:06"), varDate, VarFromDateTime(Jan2At4), nullptr,
          nullptr},
         {"bad date text",
          Variant("1/2/x"),
@@ -312,7 +312,7 @@ TEST_F(VariantTest, Conversions) {
         {"true to double", Variant(true), varDouble, Variant(-1.0), nullptr, nullptr},
         // Dates.
         {"date to string", VarFromDateTime(Jan2), varString, Variant("1/2/2003"), nullptr, nullptr},
-        {"date-time to string", VarFromDateTime(Jan2At4), varString, Variant("1/2/2003 4:05:06 AM"), nullptr,
+        {"date-time to string", VarFromDateTime(Jan2At4), varString, Variant("1/2/2003 4:05:06"), nullptr,
          nullptr},
         {"date to double", VarFromDateTime(Jan2), varDouble, Variant(Jan2), nullptr, nullptr},
         // Empty and Null.
@@ -819,9 +819,9 @@ TEST_F(VariantTest, SqlTimeStampVariants) {
     EXPECT_EQ(VarType(T), VarSQLTimeStamp());
     const TDateTime Expected = EncodeDateTime(2003, 1, 2, 4, 5, 6, 0);
     EXPECT_DOUBLE_EQ(VarToDateTime(T), Expected);
-    EXPECT_EQ(VarToStr(T), "1/2/2003 4:05:06 AM");
+    EXPECT_EQ(VarToStr(T), "1/2/2003 4:05:06");
     EXPECT_TRUE(VarToSQLTimeStamp(VarAsType(T, varDate)) == S);
-    EXPECT_TRUE(VarToSQLTimeStamp(Variant("1/2/2003 4:05:06 AM")) == S);
+    EXPECT_TRUE(VarToSQLTimeStamp(Variant("1/2/2003 4:05:06")) == S);
     EXPECT_TRUE(VarToSQLTimeStamp(VarSQLTimeStampCreate(Expected)) == S);
     Variant Copy = T;
     EXPECT_TRUE(VarToSQLTimeStamp(Copy) == S);
