@@ -41,6 +41,9 @@ AnsiString IntToStr(Integer Value);
 AnsiString IntToStr(Int64 Value);
 // Upper-case hexadecimal, at least Digits digits (two's complement for
 // negative numbers: IntToHex(-1, 2) is "FFFFFFFF").
+// The value of one hexadecimal digit, or -1 for any other character.
+int HexDigitValue(char C);
+
 AnsiString IntToHex(Integer Value, Integer Digits);
 AnsiString IntToHex(Int64 Value, Integer Digits);
 // Other integer types (unsigned, size_t, Word ...) go through Int64.

@@ -33,13 +33,6 @@ bool SameName(const AnsiString& A, const AnsiString& B) {
     return AnsiSameText(A, B);
 }
 
-int HexDigit(char C) {
-    if (C >= '0' && C <= '9') return C - '0';
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 // --- TIniText ---
@@ -344,7 +337,7 @@ Integer TCustomIniFile::ReadBinaryStream(const AnsiString& Section, const AnsiSt
     AnsiString Bytes;
     Bytes.reserve(Text.size() / 2);
     for (size_t I = 0; I + 1 < Text.size(); I += 2) {
-        int Hi = HexDigit(Text[I]), Lo = HexDigit(Text[I + 1]);
+        int Hi = HexDigitValue(Text[I]), Lo = HexDigitValue(Text[I + 1]);
         if (Hi < 0 || Lo < 0) break;
         Bytes.push_back(static_cast<char>(Hi * 16 + Lo));
     }

@@ -1,3 +1,4 @@
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Interfaces.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -6,13 +7,6 @@
 #include <random>
 
 namespace {
-
-int HexDigit(char C) {
-    if (C >= '0' && C <= '9') return C - '0';
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    return -1;
-}
 
 struct TInterfaceEntry {
     TGUID IID;
@@ -57,7 +51,7 @@ bool TryStringToGUID(const AnsiString& S, TGUID& Guid) {
     auto Hex = [&](int Digits, uint64_t& Out) {
         Out = 0;
         for (int I = 0; I < Digits; ++I) {
-            int D = HexDigit(S[Pos++]);
+            int D = HexDigitValue(S[Pos++]);
             if (D < 0) return false;
             Out = Out * 16 + static_cast<uint64_t>(D);
         }
