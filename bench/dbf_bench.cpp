@@ -1,0 +1,258 @@
+// The dBase table file side by side with shapelib's dBase reader and writer
+// (libshp, bound at run time so that the build does not need it): append of
+// 10^4 and 10^5 records, exclusive and shared; sequential read with every
+// field decoded; and the program's shut-down cycle on the backup layout
+// (85 fields with pattern memos: empty, refill, reopen). Shapelib has no
+// memos, so the cycle has no peer.
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+#include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfMemo.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <shapefil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct TShapeLib {
+    void* Handle = nullptr;
+    decltype(&DBFCreate) Create = nullptr;
+    decltype(&DBFOpen) Open = nullptr;
+    decltype(&DBFClose) Close = nullptr;
+    decltype(&DBFAddField) AddField = nullptr;
+    decltype(&DBFGetRecordCount) RecordCount = nullptr;
+    decltype(&DBFWriteStringAttribute) WriteString = nullptr;
+    decltype(&DBFWriteIntegerAttribute) WriteInteger = nullptr;
+    decltype(&DBFWriteDoubleAttribute) WriteDouble = nullptr;
+    decltype(&DBFReadStringAttribute) ReadString = nullptr;
+    decltype(&DBFReadIntegerAttribute) ReadInteger = nullptr;
+    decltype(&DBFReadDoubleAttribute) ReadDouble = nullptr;
+    TShapeLib() {
+        Handle = ::dlopen("libshp.so.2", RTLD_NOW);
+        if (!Handle) return;
+        Create = reinterpret_cast<decltype(Create)>(::dlsym(Handle, "DBFCreate"));
+        Open = reinterpret_cast<decltype(Open)>(::dlsym(Handle, "DBFOpen"));
+        Close = reinterpret_cast<decltype(Close)>(::dlsym(Handle, "DBFClose"));
+        AddField = reinterpret_cast<decltype(AddField)>(::dlsym(Handle, "DBFAddField"));
+        RecordCount = reinterpret_cast<decltype(RecordCount)>(::dlsym(Handle, "DBFGetRecordCount"));
+        WriteString = reinterpret_cast<decltype(WriteString)>(::dlsym(Handle, "DBFWriteStringAttribute"));
+        WriteInteger = reinterpret_cast<decltype(WriteInteger)>(::dlsym(Handle, "DBFWriteIntegerAttribute"));
+        WriteDouble = reinterpret_cast<decltype(WriteDouble)>(::dlsym(Handle, "DBFWriteDoubleAttribute"));
+        ReadString = reinterpret_cast<decltype(ReadString)>(::dlsym(Handle, "DBFReadStringAttribute"));
+        ReadInteger = reinterpret_cast<decltype(ReadInteger)>(::dlsym(Handle, "DBFReadIntegerAttribute"));
+        ReadDouble = reinterpret_cast<decltype(ReadDouble)>(::dlsym(Handle, "DBFReadDoubleAttribute"));
+    }
+    ~TShapeLib() {
+        if (Handle) ::dlclose(Handle);
+    }
+    bool Ok() const { return Handle && Create && ReadDouble; }
+};
+
+TShapeLib& ShapeLib() {
+    static TShapeLib Lib;
+    return Lib;
+}
+
+std::string Scratch(const char* Name) {
+    return "/tmp/keldro-dbf-bench-" + std::string(Name);
+}
+
+// name C(20), qty N(9), price N(12,3), day D(8)
+void CreateKeldro(const std::string& Path) {
+    TDbfFieldDefs Defs;
+    Defs.Add("name", ftString, 20);
+    Defs.Add("qty", ftInteger);
+    Defs.Add("price", ftFloat, 12, 3);
+    Defs.Add("day", ftDate);
+    TDbfFile File;
+    File.SetFileName(PathFromOS(Path));
+    File.SetMode(pfExclusiveCreate);
+    File.Open();
+    File.CreateTable(&Defs);
+}
+
+void AppendKeldro(const std::string& Path, Integer Count, bool Shared) {
+    CreateKeldro(Path);
+    TDbfFile File;
+    File.SetFileName(PathFromOS(Path));
+    File.SetMode(Shared ? pfReadWriteOpen : pfExclusiveOpen);
+    File.Open();
+    TDbfFieldDefs* D = File.GetFieldDefs();
+    std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
+    const TDateTime Day = EncodeDate(2024, 2, 29);
+    for (Integer I = 0; I < Count; ++I) {
+        File.InitRecord(Rec.data());
+        char Name[24];
+        std::snprintf(Name, sizeof(Name), "item %d", I);
+        File.EncodeField(D->GetItem(0), ftString, true, Rec.data(), Name);
+        File.EncodeField(D->GetItem(1), ftInteger, true, Rec.data(), &I);
+        const double Price = I * 0.25;
+        File.EncodeField(D->GetItem(2), ftFloat, true, Rec.data(), &Price);
+        File.EncodeField(D->GetItem(3), ftDate, false, Rec.data(), &Day);
+        File.AppendRecord(Rec.data());
+    }
+}
+
+void AppendShape(const std::string& Path, Integer Count) {
+    TShapeLib& L = ShapeLib();
+    DBFHandle H = L.Create(Path.c_str());
+    L.AddField(H, "NAME", FTString, 20, 0);
+    L.AddField(H, "QTY", FTInteger, 9, 0);
+    L.AddField(H, "PRICE", FTDouble, 12, 3);
+    L.AddField(H, "DAY", FTString, 8, 0);
+    for (Integer I = 0; I < Count; ++I) {
+        char Name[24];
+        std::snprintf(Name, sizeof(Name), "item %d", I);
+        L.WriteString(H, I, 0, Name);
+        L.WriteInteger(H, I, 1, I);
+        L.WriteDouble(H, I, 2, I * 0.25);
+        L.WriteString(H, I, 3, "20240229");
+    }
+    L.Close(H);
+}
+
+void BM_KeldroAppend(benchmark::State& State) {
+    const std::string Path = Scratch("append.dbf");
+    for (auto _ : State)
+        AppendKeldro(Path, static_cast<Integer>(State.range(0)), State.range(1) != 0);
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_KeldroAppend)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ShapeLibAppend(benchmark::State& State) {
+    if (!ShapeLib().Ok()) {
+        State.SkipWithError("libshp.so.2 not found");
+        return;
+    }
+    const std::string Path = Scratch("append-shp.dbf");
+    for (auto _ : State)
+        AppendShape(Path, static_cast<Integer>(State.range(0)));
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ShapeLibAppend)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_KeldroRead(benchmark::State& State) {
+    const std::string Path = Scratch("read.dbf");
+    AppendKeldro(Path, static_cast<Integer>(State.range(0)), false);
+    for (auto _ : State) {
+        TDbfFile File;
+        File.SetFileName(PathFromOS(Path));
+        File.SetMode(pfReadOnly);
+        File.Open();
+        TDbfFieldDefs* D = File.GetFieldDefs();
+        std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
+        double Sum = 0;
+        const Integer Count = File.GetRecordCount();
+        for (Integer N = 1; N <= Count; ++N) {
+            File.ReadRecord(N, Rec.data());
+            char Name[24];
+            Integer Qty = 0;
+            double Price = 0, Day = 0;
+            File.DecodeField(D->GetItem(0), ftString, true, Name, Rec.data());
+            File.DecodeField(D->GetItem(1), ftInteger, true, &Qty, Rec.data());
+            File.DecodeField(D->GetItem(2), ftFloat, true, &Price, Rec.data());
+            File.DecodeField(D->GetItem(3), ftDate, false, &Day, Rec.data());
+            Sum += Qty + Price + Day + Name[0];
+        }
+        benchmark::DoNotOptimize(Sum);
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_KeldroRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeLibRead(benchmark::State& State) {
+    if (!ShapeLib().Ok()) {
+        State.SkipWithError("libshp.so.2 not found");
+        return;
+    }
+    TShapeLib& L = ShapeLib();
+    const std::string Path = Scratch("read-shp.dbf");
+    AppendShape(Path, static_cast<Integer>(State.range(0)));
+    for (auto _ : State) {
+        DBFHandle H = L.Open(Path.c_str(), "rb");
+        double Sum = 0;
+        const int Count = L.RecordCount(H);
+        for (int N = 0; N < Count; ++N) {
+            const char* Name = L.ReadString(H, N, 0);
+            Sum += L.ReadInteger(H, N, 1) + L.ReadDouble(H, N, 2) + L.ReadString(H, N, 3)[0] + Name[0];
+        }
+        L.Close(H);
+        benchmark::DoNotOptimize(Sum);
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ShapeLibRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The backup table at every shut-down: empty, refill 20 records of 85
+// fields with their pattern memos, close, reopen.
+void BM_KeldroBackupShutdownCycle(benchmark::State& State) {
+    const std::string Path = Scratch("backup.dbf");
+    TDbfFieldDefs Defs;
+    Defs.Add("id", ftAutoInc);
+    Defs.Add("name", ftString, 100);
+    Defs.Add("date", ftDate);
+    Defs.Add("descript", ftMemo);
+    for (int I = 0; I < 81; ++I) {
+        const TFieldType T =
+            I % 4 == 0 ? ftBlob : (I % 4 == 1 ? ftBoolean : (I % 4 == 2 ? ftInteger : ftString));
+        Defs.Add("f" + std::to_string(I), T, T == ftString ? 20 : 0);
+    }
+    {
+        TDbfFile File;
+        File.SetFileName(PathFromOS(Path));
+        File.SetMode(pfExclusiveCreate);
+        File.Open();
+        File.CreateTable(&Defs);
+    }
+    const AnsiString Pattern(1750, '1');
+    for (auto _ : State) {
+        TDbfFile File;
+        File.SetFileName(PathFromOS(Path));
+        File.SetMode(pfExclusiveOpen);
+        File.Open();
+        File.DeleteAllRecords();
+        std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
+        TDbfFieldDefs* D = File.GetFieldDefs();
+        for (Integer R = 0; R < 20; ++R) {
+            File.InitRecord(Rec.data());
+            for (Integer I = 0; I < D->GetCount(); ++I) {
+                TDbfFieldDef* F = D->GetItem(I);
+                if (F->IsBlob()) {
+                    TStringStream S(Pattern);
+                    Integer Block = 0;
+                    File.GetMemoFile()->WriteMemo(Block, 0, &S);
+                    File.EncodeField(F, ftInteger, true, Rec.data(), &Block);
+                } else if (F->GetFieldType() == ftString)
+                    File.EncodeField(F, ftString, true, Rec.data(), "text");
+                else if (F->GetFieldType() == ftBoolean) {
+                    const int16_t B = 1;
+                    File.EncodeField(F, ftBoolean, true, Rec.data(), &B);
+                } else if (F->GetNativeFieldType() == 'N') {
+                    File.EncodeField(F, ftInteger, true, Rec.data(), &R);
+                }
+            }
+            File.AppendRecord(Rec.data());
+        }
+        File.Close();
+        File.SetMode(pfExclusiveOpen);
+        File.Open();
+        benchmark::DoNotOptimize(File.GetRecordCount());
+    }
+    TFileStream Memo(PathFromOS(Scratch("backup.dbt")), fmOpenRead | fmShareDenyNone);
+    State.counters["dbt_bytes"] = static_cast<double>(Memo.GetSize());
+}
+BENCHMARK(BM_KeldroBackupShutdownCycle)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,142 @@
+// Figures of the dBase index engine: building a tag over 100 000 records
+// (character and numeric keys), seeking and locating through an index, a full
+// scan in index order, each on an exclusive and a shared table.
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Variant.h"
+#include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfIdxFile.h"
+#include "storage/dbf/DbfSearch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr Integer RecordCount = 100000;
+
+std::string ScratchDir() {
+    static std::string Dir = [] {
+        char Template[] = "/tmp/keldro-dbf-bench-XXXXXX";
+        const char* Made = mkdtemp(Template);
+        return std::string(Made ? Made : "/tmp");
+    }();
+    return Dir;
+}
+
+// A table of RecordCount records with a name and a number, written once.
+void MakeTable(const AnsiString& Path) {
+    if (std::filesystem::exists(Path)) return;
+    TDbfFile File;
+    File.SetFileName(Path);
+    File.SetMode(pfExclusiveCreate);
+    File.Open();
+    TDbfFieldDefs Defs;
+    Defs.Add("NAME", ftString, 12);
+    Defs.Add("N", ftInteger);
+    File.CreateTable(&Defs);
+    std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
+    for (Integer I = 0; I < RecordCount; ++I) {
+        File.InitRecord(Rec.data());
+        const AnsiString Name =
+            Format("K%.8d", {static_cast<Integer>((static_cast<Int64>(I) * 7919) % RecordCount)});
+        File.EncodeField(File.FindField("NAME"), ftString, false, Rec.data(), Name.c_str());
+        const Integer N = (I * 31) % 100003;
+        File.EncodeField(File.FindField("N"), ftInteger, false, Rec.data(), &N);
+        File.AppendRecord(Rec.data());
+    }
+    File.Close();
+}
+
+struct TOpened {
+    std::unique_ptr<TDbfFile> File;
+    std::unique_ptr<TIndexFile> Index;
+};
+
+TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression, bool Create) {
+    const AnsiString Table = ScratchDir() + "/bench.dbf";
+    MakeTable(Table);
+    TOpened O;
+    O.File = std::make_unique<TDbfFile>();
+    O.File->SetFileName(Table);
+    O.File->SetMode(Create || !Shared ? pfExclusiveOpen : pfReadWriteOpen);
+    O.File->Open();
+    O.Index = std::make_unique<TIndexFile>(O.File.get());
+    O.Index->SetFileName(ScratchDir() + "/" + IndexName);
+    O.Index->SetMode(Create ? pfExclusiveCreate : (Shared ? pfReadWriteOpen : pfExclusiveOpen));
+    O.Index->OpenIndex();
+    if (Create) {
+        O.Index->CreateTag(Expression, "T", TIndexOptions());
+        std::vector<Byte> Rec(static_cast<std::size_t>(O.File->GetRecordSize()));
+        for (Integer R = 1; R <= O.File->GetRecordCount(); ++R) {
+            O.File->ReadRecord(R, Rec.data());
+            O.Index->InsertKey(R, Rec.data());
+        }
+        O.Index->Flush();
+    }
+    return O;
+}
+
+void BM_BuildTag(benchmark::State& State, const char* Expression) {
+    for (auto _ : State) {
+        auto O = OpenWithIndex(false, "build.mdx", Expression, true);
+        benchmark::DoNotOptimize(O.Index->EstimatedCount());
+    }
+    State.SetItemsProcessed(State.iterations() * RecordCount);
+}
+BENCHMARK_CAPTURE(BM_BuildTag, character, "NAME")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildTag, numeric, "N")->Unit(benchmark::kMillisecond);
+
+void EnsureIndex() {
+    static bool Done = false;
+    if (Done) return;
+    OpenWithIndex(false, "seek.mdx", "NAME", true);
+    Done = true;
+}
+
+void BM_Seek(benchmark::State& State, bool Shared) {
+    EnsureIndex();
+    auto O = OpenWithIndex(Shared, "seek.mdx", "NAME", false);
+    Integer I = 0;
+    for (auto _ : State) {
+        const auto Key = O.Index->KeyFromText(Format("K%.8d", {(I++ * 104729) % RecordCount}));
+        benchmark::DoNotOptimize(O.Index->SearchKey(Key.data(), 0));
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK_CAPTURE(BM_Seek, exclusive, false);
+BENCHMARK_CAPTURE(BM_Seek, shared, true);
+
+void BM_Locate(benchmark::State& State, bool Shared) {
+    EnsureIndex();
+    auto O = OpenWithIndex(Shared, "seek.mdx", "NAME", false);
+    Integer I = 0;
+    for (auto _ : State) {
+        const Variant Value(Format("K%.8d", {(I++ * 104729) % RecordCount}));
+        benchmark::DoNotOptimize(DbfIndexLocate(O.Index.get(), O.File.get(), Value, false, false));
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK_CAPTURE(BM_Locate, exclusive, false);
+BENCHMARK_CAPTURE(BM_Locate, shared, true);
+
+void BM_ScanInIndexOrder(benchmark::State& State, bool Shared) {
+    EnsureIndex();
+    auto O = OpenWithIndex(Shared, "seek.mdx", "NAME", false);
+    for (auto _ : State) {
+        Integer Count = 0;
+        O.Index->First();
+        while (O.Index->Next())
+            ++Count;
+        benchmark::DoNotOptimize(Count);
+    }
+    State.SetItemsProcessed(State.iterations() * RecordCount);
+}
+BENCHMARK_CAPTURE(BM_ScanInIndexOrder, exclusive, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanInIndexOrder, shared, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,171 @@
+// The memory table's bulk paths, for N = 10^3, 10^4, 10^5 records: loading
+// from another data set, append/post, sorting on a string and on an integer
+// field beside std::stable_sort of the same keys (the floor), Locate with and
+// without a fitting index, deleting every record one by one, and RecordCount
+// under a filter.
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/os/Locale.h"
+#include "storage/memtable/MemTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+AnsiString NameOf(Integer I) {
+    // Scattered, so that sorting has work to do.
+    const unsigned K = static_cast<unsigned>(I) * 2654435761u;
+    return "Name" + std::to_string(K % 1000003u);
+}
+
+std::unique_ptr<TkbmMemTable> Filled(Integer N) {
+    auto T = std::make_unique<TkbmMemTable>();
+    T->GetFieldDefs()->Add("NAME", ftString, 20);
+    T->GetFieldDefs()->Add("QTY", ftInteger);
+    T->Open();
+    TField* Name = T->FieldByName("NAME");
+    TField* Qty = T->FieldByName("QTY");
+    T->DisableControls();
+    for (Integer I = 0; I < N; ++I) {
+        T->Append();
+        Name->SetAsString(NameOf(I));
+        Qty->SetAsInteger(static_cast<Integer>((static_cast<unsigned>(I) * 40503u) % 100000u));
+        T->Post();
+    }
+    T->EnableControls();
+    return T;
+}
+
+void Sizes(benchmark::internal::Benchmark* B) {
+    B->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+void BM_LoadFromDataSet(benchmark::State& State) {
+    auto Source = Filled(static_cast<Integer>(State.range(0)));
+    auto Dest = std::make_unique<TkbmMemTable>();
+    Dest->GetFieldDefs()->Add("NAME", ftString, 20);
+    Dest->GetFieldDefs()->Add("QTY", ftInteger);
+    Dest->Open();
+    for (auto _ : State) {
+        Dest->LoadFromDataSet(Source.get(), 0);
+        benchmark::DoNotOptimize(Dest->GetRecordCount());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_LoadFromDataSet)->Apply(Sizes);
+
+void BM_AppendPost(benchmark::State& State) {
+    for (auto _ : State) {
+        auto T = Filled(static_cast<Integer>(State.range(0)));
+        benchmark::DoNotOptimize(T->GetRecordCount());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_AppendPost)->Apply(Sizes);
+
+void SortIndex(benchmark::State& State, const char* Field) {
+    auto T = Filled(static_cast<Integer>(State.range(0)));
+    T->SetIndexFieldNames(Field);
+    TkbmIndex* Index = T->GetCurrentIndex();
+    for (auto _ : State) {
+        Index->Rebuild();
+        benchmark::DoNotOptimize(Index->GetCount());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+
+void BM_SortString(benchmark::State& State) {
+    SortIndex(State, "NAME");
+}
+BENCHMARK(BM_SortString)->Apply(Sizes);
+
+void BM_SortInteger(benchmark::State& State) {
+    SortIndex(State, "QTY");
+}
+BENCHMARK(BM_SortInteger)->Apply(Sizes);
+
+// The floor: the same keys in a plain vector, the same collation for text.
+void BM_FloorStableSortString(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<std::pair<AnsiString, Integer>> Keys;
+    for (Integer I = 0; I < N; ++I)
+        Keys.emplace_back(NameOf(I), I);
+    for (auto _ : State) {
+        auto Work = Keys;
+        std::stable_sort(Work.begin(), Work.end(), [](const auto& A, const auto& B) {
+            return CompareStringA(1024, 0, A.first.data(), static_cast<int>(A.first.size()), B.first.data(),
+                                  static_cast<int>(B.first.size())) == 1;
+        });
+        benchmark::DoNotOptimize(Work.data());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_FloorStableSortString)->Apply(Sizes);
+
+void BM_FloorStableSortInteger(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<std::pair<Integer, Integer>> Keys;
+    for (Integer I = 0; I < N; ++I)
+        Keys.emplace_back(static_cast<Integer>((static_cast<unsigned>(I) * 40503u) % 100000u), I);
+    for (auto _ : State) {
+        auto Work = Keys;
+        std::stable_sort(Work.begin(), Work.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+        benchmark::DoNotOptimize(Work.data());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_FloorStableSortInteger)->Apply(Sizes);
+
+// 100 Locates of keys spread over the table.
+void LocateMany(benchmark::State& State, bool WithIndex) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    auto T = Filled(N);
+    if (WithIndex) T->SetIndexFieldNames("NAME");
+    for (auto _ : State) {
+        for (Integer K = 0; K < 100; ++K)
+            benchmark::DoNotOptimize(T->Locate("NAME", Variant(NameOf((K * 7919) % N)), {}));
+    }
+    State.SetItemsProcessed(State.iterations() * 100);
+}
+
+void BM_LocateWithIndex(benchmark::State& State) {
+    LocateMany(State, true);
+}
+BENCHMARK(BM_LocateWithIndex)->Apply(Sizes);
+
+void BM_LocateWithoutIndex(benchmark::State& State) {
+    LocateMany(State, false);
+}
+BENCHMARK(BM_LocateWithoutIndex)->Apply(Sizes);
+
+void BM_DeleteAll(benchmark::State& State) {
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto T = Filled(static_cast<Integer>(State.range(0)));
+        T->SetIndexFieldNames("QTY"); // a second index to keep up
+        T->SetIndexFieldNames("");
+        T->First();
+        State.ResumeTiming();
+        while (!T->IsEmpty())
+            T->Delete();
+        benchmark::DoNotOptimize(T->GetRecordCount());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_DeleteAll)->Apply(Sizes);
+
+void BM_RecordCountFiltered(benchmark::State& State) {
+    auto T = Filled(static_cast<Integer>(State.range(0)));
+    T->SetOnFilterRecord([](TDataSet* D, bool& Accept) { Accept = D->GetField(1)->GetAsInteger() % 2 == 0; });
+    T->SetFiltered(true);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(T->GetRecordCount());
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_RecordCountFiltered)->Apply(Sizes);
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "core/DetectorLink.h"
+
+#include "core/EventLog.h"
+#include "core/Sounds.h"
+#include "core/hid/HidController.h"
+#include "platform/os/Kernel.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Ticks.h"
+
+#include <algorithm>
+#include <cstring>
+
+AnsiString HexByte(Byte Value) {
+    static const char Digits[] = "0123456789ABCDEF";
+    return AnsiString{Digits[Value >> 4], Digits[Value & 15]};
+}
+
+TDetectorLink::TDetectorLink(TEventLog* Log) : FLog(Log), FReadBuffer(ReadBufferSize, 0) {
+    FPlaySound = [](const AnsiString& Name) { PlayWaveResource(Name); };
+}
+
+void TDetectorLink::ClearBuffer() {
+    FFrame.fill(0);
+}
+
+void TDetectorLink::ClearRBuff() {
+    std::fill(FReadBuffer.begin(), FReadBuffer.end(), 0);
+    FExpected = 0;
+    FReceived = 0;
+}
+
+void TDetectorLink::Click() {
+    if (FSoundOn && FPlaySound) FPlaySound(SoundClick);
+}
+
+void TDetectorLink::WriteToDevice(const Byte* Frame, Byte Sequence) {
+    if (FOnWriteIndicator) FOnWriteIndicator(Format("%d ", {FWriteCounter}));
+    if (FClaimedDevice == nullptr) return;
+    Byte Report[DetectorReportBufferSize];
+    const Integer N = BuildOutputReport(Frame, FClaimedDevice->GetCaps().OutputReportByteLength, Report,
+                                        DetectorReportBufferSize);
+    AnsiString Hex = "W" + HexByte(Sequence) + "  ";
+    DWORD Written = 0;
+    // A device whose report does not fit the buffer is refused: logged like
+    // a failed write.
+    if (N == 0 || !FClaimedDevice->WriteReport(Report, static_cast<DWORD>(N), Written)) Written = 0;
+    if (Written > static_cast<DWORD>(N)) Written = static_cast<DWORD>(N);
+    for (DWORD I = 1; I < Written; ++I)
+        Hex += HexByte(Report[I]) + " ";
+    if (FLog != nullptr) {
+        FLog->LogEvent(" BYTES WRITTEN");
+        FLog->LogLine(Hex);
+    }
+    ++FWriteCounter;
+}
+
+bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector) {
+    Click();
+    CheckCommandTimeout();
+    if (!FRunningCommand.empty()) return false;
+    FRunningCommand = Command.Name;
+    FCommandStart = GetTickCount();
+    ClearBuffer();
+    ClearRBuff();
+    FExpected = Command.ExpectedReports;
+    if (FLog != nullptr) FLog->LogEvent(Command.LogText);
+    FFrame[0] = 0x7E;
+    FFrame[1] = static_cast<Byte>(FWriteCounter & 0xFF);
+    FFrame[3] = 0x7F;
+    FFrame[4] = 2;
+    FFrame[6] = Selector;
+    FFrame[7] = 0;
+    const Integer Stored = StoredDownloadCheck(Selector);
+    FFrame[2] = Stored >= 0 ? static_cast<Byte>(Stored) : DownloadCheckByte(Selector);
+    WriteToDevice(FFrame.data(), FFrame[1]);
+    return true;
+}
+
+void TDetectorLink::WriteOneSlice(const Byte* Payload, Integer Length) {
+    ClearBuffer();
+    ClearRBuff();
+    FFrame[0] = 0x7E;
+    FFrame[1] = static_cast<Byte>(FWriteCounter & 0xFF);
+    FFrame[3] = 0x7F;
+    FFrame[4] = static_cast<Byte>(Length);
+    std::memcpy(FFrame.data() + 6, Payload, Length);
+    const AnsiString Text(reinterpret_cast<const char*>(FFrame.data() + 6), Length + 1);
+    FFrame[2] = FrameCheckByte(Text, Length);
+    WriteToDevice(FFrame.data(), FFrame[1]);
+}
+
+bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vector<Byte>& Payload) {
+    const Integer Length = static_cast<Integer>(Payload.size());
+    if (Length > DetectorStagedSize - 6) return false;
+    Click();
+    if (FLog != nullptr) FLog->LogEvent(Command.LogText);
+    // The upload reuses the read buffer: a download still waiting there
+    // would otherwise complete against the upload's replies.
+    if (!FRunningCommand.empty()) AbandonCommand("upload started");
+    if (Length <= DetectorMaxOnePayload) {
+        if (&Command == &CmdUploadPreferences)
+            ++FWriteCounter; // the preferences upload skips one sequence number
+        WriteOneSlice(Payload.data(), Length);
+        FExpected = Command.ExpectedReports;
+        return true;
+    }
+    ClearRBuff();
+    Byte* Staged = FReadBuffer.data();
+    Staged[0] = 0x7E;
+    Staged[1] = static_cast<Byte>(FWriteCounter & 0xFF);
+    Staged[3] = 0x7F;
+    Staged[4] = static_cast<Byte>(Length & 0xFF);
+    Staged[5] = static_cast<Byte>(Length >> 8);
+    std::memcpy(Staged + 6, Payload.data(), Length);
+    const AnsiString Text(reinterpret_cast<const char*>(Staged + 6), Length + 1);
+    Staged[2] = FrameCheckByte(Text, Length);
+    FExpected = 5;
+    for (int K = 0; K < 5; ++K) {
+        ClearBuffer();
+        std::memcpy(FFrame.data(), Staged + DetectorSliceSize * K, DetectorSliceSize);
+        WriteToDevice(FFrame.data(), FFrame[1]);
+    }
+    return true;
+}
+
+void TDetectorLink::USBDeviceData(TJvHidDevice*, Byte ReportID, const void* Data, Word Size) {
+    if (FOnReadIndicator) FOnReadIndicator(Format("%d ", {FReadCounter}));
+    AnsiString Hex = "R" + HexByte(ReportID) + "  ";
+    const Byte* Bytes = static_cast<const Byte*>(Data);
+    const std::size_t Offset =
+        static_cast<std::size_t>(DetectorSliceSize) * static_cast<std::size_t>(FReceived);
+    const bool Fits = Bytes != nullptr && FReceived < ReadBufferSlots && Offset + Size <= FReadBuffer.size();
+    for (Word I = 0; Bytes != nullptr && I < Size; ++I) {
+        if (Fits) FReadBuffer[Offset + I] = Bytes[I];
+        Hex += HexByte(Bytes[I]) + " ";
+    }
+    if (FLog != nullptr) {
+        FLog->LogEvent(" BYTES READ");
+        FLog->LogLine(Hex);
+        if (!Fits) FLog->LogEvent(" READ BUFFER FULL: report dropped");
+    }
+    ++FReadCounter;
+    if (!Fits) return;
+    ++FReceived;
+    if (FReceived == FExpected) Dispatch();
+}
+
+void TDetectorLink::Dispatch() {
+    for (const char* Name : ParserNames) {
+        if (FRunningCommand != Name) continue;
+        auto It = FParsers.find(Name);
+        try {
+            if (It != FParsers.end() && It->second)
+                It->second();
+            else
+                FRunningCommand.clear();
+        } catch (const Exception& E) {
+            // A reply value out of range: the reader must live on, and the
+            // command must not stay busy for the rest of the run.
+            if (FLog != nullptr) FLog->LogEvent(" REPLY ERROR: " + E.GetMessage());
+            AbandonCommand("reply not accepted");
+        }
+    }
+}
+
+void TDetectorLink::USBDeviceDataError(TJvHidDevice*, Cardinal Error) {
+    if (FLog != nullptr) FLog->LogEvent(" READ ERROR: " + SysErrorMessage(static_cast<Integer>(Error)));
+}
+
+void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
+    if (FRunningCommand.empty()) return;
+    if (FLog != nullptr) FLog->LogEvent(" COMMAND ABANDONED> " + FRunningCommand + " (" + Reason + ")");
+    FRunningCommand.clear();
+}
+
+void TDetectorLink::CheckCommandTimeout() {
+    if (!FRunningCommand.empty() && static_cast<Cardinal>(GetTickCount() - FCommandStart) >= CommandTimeout)
+        AbandonCommand("no complete reply");
+}
+
+void TDetectorLink::DeviceReleased() {
+    AbandonCommand("device gone");
+    FClaimedDevice = nullptr;
+}

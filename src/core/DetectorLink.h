@@ -1,0 +1,117 @@
+// The detector link of the main window: the frame and read buffers, the
+// counters, the running command with its busy rule, the write path and the
+// data handlers of the claimed device. The main window owns one and routes
+// its controller's OnDeviceData/OnDeviceDataError here; the status strip
+// shows the counters through the indicator hooks.
+//
+// Read buffer (65,536 bytes): report k of the running command at 64k
+// (1,024 slots); also the staging area of multi-slice messages.
+//
+// Recovery, beyond the busy rule: a download whose reply never completes is
+// abandoned (with a log line) when the device is released or unplugged, when
+// an upload starts, and once CommandTimeout has passed since its request.
+#pragma once
+
+#include "core/DetectorCommand.h"
+#include "core/DetectorFrame.h"
+#include "platform/rtl/Object.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+class TEventLog;
+class TJvHidDevice;
+
+// Longer than the slowest reply (a mode: seven reports, answered within
+// 300 ms) with room for a busy machine; short enough that a lost reply does
+// not stall a user for long.
+constexpr Cardinal CommandTimeout = 2000;
+constexpr int ReadBufferSize = 65536;
+constexpr int ReadBufferSlots = ReadBufferSize / DetectorSliceSize;
+
+class TDetectorLink : public TObject {
+    K_CLASS(TDetectorLink, TObject)
+public:
+    using TParser = std::function<void()>;
+    using TIndicator = std::function<void(const AnsiString& Caption)>;
+    using TSoundPlayer = std::function<void(const AnsiString& Name)>;
+
+    // Log is the main window's event log (not owned).
+    explicit TDetectorLink(TEventLog* Log);
+
+    // --- state ---
+    Byte* GetFrameBuffer() { return FFrame.data(); }
+    Byte* GetReadBuffer() { return FReadBuffer.data(); }
+    const Byte* GetReadBuffer() const { return FReadBuffer.data(); }
+    Integer GetWriteCounter() const { return FWriteCounter; }
+    void SetWriteCounter(Integer Value) { FWriteCounter = Value; }
+    Integer GetReadCounter() const { return FReadCounter; }
+    Integer GetExpectedReports() const { return FExpected; }
+    void SetExpectedReports(Integer Value) { FExpected = Value; }
+    Integer GetReceivedReports() const { return FReceived; }
+    const AnsiString& GetRunningCommand() const { return FRunningCommand; }
+    // Parsers end with this (empties the command name).
+    void SetRunningCommand(const AnsiString& Value) { FRunningCommand = Value; }
+    TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
+    void SetClaimedDevice(TJvHidDevice* Device) { FClaimedDevice = Device; }
+    bool GetSoundOn() const { return FSoundOn; }
+    void SetSoundOn(bool Value) { FSoundOn = Value; }
+
+    // --- hooks of the window ---
+    void SetParser(const AnsiString& Name, TParser Parser) { FParsers[Name] = std::move(Parser); }
+    // ledWrite on and lblWriteC := Caption; ledRead and lblReadC likewise.
+    void SetOnWriteIndicator(TIndicator Hook) { FOnWriteIndicator = std::move(Hook); }
+    void SetOnReadIndicator(TIndicator Hook) { FOnReadIndicator = std::move(Hook); }
+    // Plays a sound by name (the window's PlaySound); the link tests the switch.
+    void SetSoundPlayer(TSoundPlayer Player) { FPlaySound = std::move(Player); }
+
+    // --- write path ---
+    void ClearBuffer();
+    void ClearRBuff();
+    // Writes one slice to the claimed device and logs it.
+    void WriteToDevice(const Byte* Frame, Byte Sequence);
+    // Starts a download: false when refused (busy; the click still plays).
+    bool StartDownload(const TDetectorCommand& Command, Byte Selector);
+    // Starts an upload with its whole payload: one slice up to 58 bytes, five
+    // slices for the longer messages. Payloads longer than the staging area
+    // are refused (false).
+    bool StartUpload(const TDetectorCommand& Command, const std::vector<Byte>& Payload);
+
+    // --- read path (GUI thread) ---
+    void USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const void* Data, Word Size);
+    void USBDeviceDataError(TJvHidDevice* HidDev, Cardinal Error);
+
+    // --- recovery ---
+    // Abandons a running download with a log line naming Reason.
+    void AbandonCommand(const AnsiString& Reason);
+    // Abandons a download older than CommandTimeout (the window's timer
+    // calls it; every download start does too).
+    void CheckCommandTimeout();
+    // The claimed device was released or unplugged.
+    void DeviceReleased();
+
+private:
+    void Click();
+    void WriteOneSlice(const Byte* Payload, Integer Length);
+    void Dispatch();
+
+    TEventLog* FLog;
+    std::array<Byte, DetectorSliceSize> FFrame{};
+    std::vector<Byte> FReadBuffer;
+    Integer FWriteCounter = 0;
+    Integer FReadCounter = 0;
+    Integer FExpected = 0;
+    Integer FReceived = 0;
+    AnsiString FRunningCommand;
+    Cardinal FCommandStart = 0;
+    TJvHidDevice* FClaimedDevice = nullptr;
+    bool FSoundOn = true;
+    std::map<AnsiString, TParser> FParsers;
+    TIndicator FOnWriteIndicator, FOnReadIndicator;
+    TSoundPlayer FPlaySound;
+};
+
+// Two upper-case hexadecimal digits.
+AnsiString HexByte(Byte Value);

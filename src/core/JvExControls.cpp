@@ -1,0 +1,150 @@
+#include "core/JvExControls.h"
+
+#include "platform/vcl/Messages.h"
+
+namespace {
+
+// The message that asks whether a control refuses subclassing; no control
+// of the program does.
+constexpr UINT CM_SUBCLASSREFUSAL = CM_BASE + 2000;
+
+LPARAM ShiftToKeyData(TShiftState Shift) {
+    LPARAM Data = 0;
+    if (Shift.Contains(ssAlt)) Data |= 0x20000000;
+    if (Shift.Contains(ssCtrl)) Data |= 0x10000000;
+    if (Shift.Contains(ssShift)) Data |= 0x08000000;
+    return Data;
+}
+
+} // namespace
+
+TJvExGraphicControl::TJvExGraphicControl(TComponent* AOwner)
+    : TGraphicControl(AOwner), FHintColor(clDefault) {}
+
+LRESULT TJvExGraphicControl::PerformInherited(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage M;
+    M.Msg = Msg;
+    M.WParam = WParam;
+    M.LParam = LParam;
+    M.Result = 0;
+    TControl::WndProc(M);
+    return M.Result;
+}
+
+LRESULT TJvExGraphicControl::PerformInheritedWithControl(UINT Msg, WPARAM WParam, TControl* Control) {
+    return PerformInherited(Msg, WParam, reinterpret_cast<LPARAM>(Control));
+}
+
+void TJvExGraphicControl::HandleTextChange() {
+    PerformInherited(CM_TEXTCHANGED);
+}
+
+bool TJvExGraphicControl::HandleSpecialKey(Word Key, TShiftState Shift, const WideString&) {
+    return PerformInherited(CM_DIALOGCHAR, Key, ShiftToKeyData(Shift)) != 0;
+}
+
+bool TJvExGraphicControl::HandleHitTest(Integer X, Integer Y) {
+    const LPARAM Point =
+        static_cast<LPARAM>((static_cast<DWORD>(Y & 0xFFFF) << 16) | static_cast<DWORD>(X & 0xFFFF));
+    return PerformInherited(CM_HITTEST, 0, Point) != 0;
+}
+
+void TJvExGraphicControl::FocusChanged(TWinControl* AControl) {
+    PerformInherited(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(AControl));
+}
+
+void TJvExGraphicControl::HandleVisibleChange() {
+    PerformInherited(CM_VISIBLECHANGED);
+}
+
+void TJvExGraphicControl::HandleEnabledChange() {
+    PerformInherited(CM_ENABLEDCHANGED);
+}
+
+void TJvExGraphicControl::HandleColorChange() {
+    PerformInherited(CM_COLORCHANGED);
+}
+
+void TJvExGraphicControl::HandleFontChange() {
+    PerformInherited(CM_FONTCHANGED);
+}
+
+void TJvExGraphicControl::HandleParentFontChange() {
+    PerformInherited(CM_PARENTFONTCHANGED);
+}
+
+void TJvExGraphicControl::ParentColorChanged() {
+    PerformInherited(CM_PARENTCOLORCHANGED);
+    if (FOnParentColorChange) FOnParentColorChange(this);
+}
+
+void TJvExGraphicControl::HandleParentShowHintChange() {
+    PerformInherited(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TJvExGraphicControl::MouseEnter(TControl* AControl) {
+    FMouseOver = true;
+    if (FOnMouseEnter) FOnMouseEnter(this);
+    PerformInheritedWithControl(CM_MOUSEENTER, 0, AControl);
+}
+
+void TJvExGraphicControl::MouseLeave(TControl* AControl) {
+    FMouseOver = false;
+    PerformInheritedWithControl(CM_MOUSELEAVE, 0, AControl);
+    if (FOnMouseLeave) FOnMouseLeave(this);
+}
+
+void TJvExGraphicControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_DIALOGCHAR: {
+        const WideString KeyText(1, static_cast<char16_t>(Message.WParamLo()));
+        Message.Result =
+            HandleSpecialKey(Message.WParamLo(), KeyDataToShiftState(Message.LParam), KeyText) ? 1 : 0;
+        break;
+    }
+    case CM_FOCUSCHANGED:
+        FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam));
+        break;
+    case CM_PARENTFONTCHANGED:
+        HandleParentFontChange();
+        break;
+    case CM_PARENTCOLORCHANGED:
+        ParentColorChanged();
+        break;
+    case CM_VISIBLECHANGED:
+        HandleVisibleChange();
+        break;
+    case CM_ENABLEDCHANGED:
+        HandleEnabledChange();
+        break;
+    case CM_COLORCHANGED:
+        HandleColorChange();
+        break;
+    case CM_FONTCHANGED:
+        HandleFontChange();
+        break;
+    case CM_TEXTCHANGED:
+        HandleTextChange();
+        break;
+    case CM_PARENTSHOWHINTCHANGED:
+        HandleParentShowHintChange();
+        break;
+    case CM_HITTEST:
+        Message.Result =
+            HandleHitTest(static_cast<SHORT>(Message.LParamLo()), static_cast<SHORT>(Message.LParamHi())) ? 1
+                                                                                                          : 0;
+        break;
+    case CM_MOUSEENTER:
+        MouseEnter(reinterpret_cast<TControl*>(Message.LParam));
+        break;
+    case CM_MOUSELEAVE:
+        MouseLeave(reinterpret_cast<TControl*>(Message.LParam));
+        break;
+    case CM_SUBCLASSREFUSAL:
+        Message.Result = 0;
+        break;
+    default:
+        TGraphicControl::WndProc(Message);
+        break;
+    }
+}

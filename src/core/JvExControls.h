@@ -1,0 +1,54 @@
+// The extension base of the program's graphic controls: mouse-over state,
+// mouse enter/leave and parent-colour events, a per-control hint colour, and
+// the framework's component messages turned into overridable operations.
+// Each operation's default passes its message on to the standard handling
+// (TControl's window procedure, never the control's own override), with
+// WParam 0 and LParam 0 unless the message carries a control or a point.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
+
+enum TJvAboutInfo { JvAbout };
+
+class TJvExGraphicControl : public TGraphicControl {
+    K_CLASS(TJvExGraphicControl, TGraphicControl)
+public:
+    explicit TJvExGraphicControl(TComponent* AOwner = nullptr);
+
+    TColor GetHintColor() const { return FHintColor; }
+    void SetHintColor(TColor Value) { FHintColor = Value; }
+    bool GetMouseOver() const { return FMouseOver; }
+    const TNotifyEvent& GetOnMouseEnter() const { return FOnMouseEnter; }
+    void SetOnMouseEnter(const TNotifyEvent& Value) { FOnMouseEnter = Value; }
+    const TNotifyEvent& GetOnMouseLeave() const { return FOnMouseLeave; }
+    void SetOnMouseLeave(const TNotifyEvent& Value) { FOnMouseLeave = Value; }
+    const TNotifyEvent& GetOnParentColorChange() const { return FOnParentColorChange; }
+    void SetOnParentColorChange(const TNotifyEvent& Value) { FOnParentColorChange = Value; }
+
+    void WndProc(TMessage& Message) override;
+
+    // Pass a message to the standard handling and return its result.
+    LRESULT PerformInherited(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+    LRESULT PerformInheritedWithControl(UINT Msg, WPARAM WParam, TControl* Control);
+
+protected:
+    virtual void HandleTextChange();
+    virtual bool HandleSpecialKey(Word Key, TShiftState Shift, const WideString& KeyText);
+    virtual bool HandleHitTest(Integer X, Integer Y);
+    virtual void FocusChanged(TWinControl* AControl);
+    virtual void HandleVisibleChange();
+    virtual void HandleEnabledChange();
+    virtual void HandleColorChange();
+    virtual void HandleFontChange();
+    virtual void HandleParentFontChange();
+    virtual void ParentColorChanged();
+    virtual void HandleParentShowHintChange();
+    virtual void MouseEnter(TControl* AControl);
+    virtual void MouseLeave(TControl* AControl);
+
+private:
+    TColor FHintColor;
+    bool FMouseOver = false;
+    TNotifyEvent FOnMouseEnter, FOnMouseLeave, FOnParentColorChange;
+};

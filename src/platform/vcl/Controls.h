@@ -1,0 +1,708 @@
+// Controls: TControl (a rectangle of a parent, drawn by it when it has no
+// window of its own), TWinControl (a control with a window, created on
+// demand), TCustomControl (a windowed control with a canvas and Paint) and
+// TGraphicControl (a windowless one with a canvas and Paint).
+//
+// Message flow: a window's messages arrive at MainWndProc, which calls the
+// replaceable WindowProc (by default WndProc). WndProc does the framework's
+// pre-processing (mouse capture and click state, focus bookkeeping) and
+// calls Dispatch, which hands each message to its handler method; a handler
+// that passes a message on, and every message without one, ends in
+// DefaultHandler (the window's default procedure for windowed controls).
+// Perform sends a message through WindowProc without the window system.
+// Exceptions raised while a window message is handled go to the
+// application's exception handler.
+#pragma once
+
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Set.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
+
+#include <vector>
+
+class TWinControl;
+class TCustomForm;
+class TPopupMenu;
+class TControlCanvas;
+
+// ------------------------------------------------------------------ types
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+K_ENUM_INFO(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+K_ENUM_INFO(TAnchorKind, akLeft, akTop, akRight, akBottom)
+using TAnchors = TSet<TAnchorKind, 4>;
+K_SET_INFO(TAnchors)
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+K_ENUM_INFO(TMouseButton, mbLeft, mbRight, mbMiddle)
+enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag, 7>;
+
+enum TControlStyleFlag {
+    csAcceptsControls,
+    csCaptureMouse,
+    csDesignInteractive,
+    csClickEvents,
+    csFramed,
+    csSetCaption,
+    csOpaque,
+    csDoubleClicks,
+    csFixedWidth,
+    csFixedHeight,
+    csNoDesignVisible,
+    csReplicatable,
+    csNoStdEvents,
+    csDisplayDragImage,
+    csReflector,
+    csActionClient,
+    csMenuEvents,
+    csNeedsBorderPaint,
+    csParentBackground
+};
+using TControlStyle = TSet<TControlStyleFlag, 19>;
+
+enum TControlStateFlag {
+    csLButtonDown,
+    csClicked,
+    csPalette,
+    csReadingState,
+    csAlignmentNeeded,
+    csFocusing,
+    csCreating,
+    csPaintCopy,
+    csCustomPaint,
+    csDestroyingHandle,
+    csDocking
+};
+using TControlState = TSet<TControlStateFlag, 11>;
+
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+K_ENUM_INFO(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
+enum TDragMode { dmManual, dmAutomatic };
+K_ENUM_INFO(TDragMode, dmManual, dmAutomatic)
+enum TDragKind { dkDrag, dkDock };
+K_ENUM_INFO(TDragKind, dkDrag, dkDock)
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+K_ENUM_INFO(TBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
+
+using TCursor = SmallInt;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSize = -22;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+
+using TWndMethod = TMethodPtr<void(TMessage& Message)>;
+using TMouseEvent = TMethodPtr<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TMethodPtr<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = TMethodPtr<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyPressEvent = TMethodPtr<void(TObject* Sender, char& Key)>;
+using TMouseWheelEvent =
+    TMethodPtr<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TMouseWheelUpDownEvent =
+    TMethodPtr<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+using TCanResizeEvent = TMethodPtr<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TContextPopupEvent = TMethodPtr<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TDragOverEvent =
+    TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = TMethodPtr<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+// The shift state of a key message's key data and of the keyboard now.
+TShiftState KeyDataToShiftState(LPARAM KeyData);
+TShiftState KeyboardStateToShiftState();
+TShiftState KeysToShiftState(WPARAM Keys);
+
+// ---------------------------------------------------------- size constraints
+class TSizeConstraints : public TPersistent {
+    K_CLASS(TSizeConstraints, TPersistent)
+public:
+    explicit TSizeConstraints(class TControl* Control) : FControl(Control) {}
+    static void Published(TPublisher& P);
+    void Assign(TPersistent* Source) override;
+    Integer GetMaxHeight() const { return FMaxHeight; }
+    void SetMaxHeight(Integer V) { Set(FMaxHeight, V); }
+    Integer GetMaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(Integer V) { Set(FMaxWidth, V); }
+    Integer GetMinHeight() const { return FMinHeight; }
+    void SetMinHeight(Integer V) { Set(FMinHeight, V); }
+    Integer GetMinWidth() const { return FMinWidth; }
+    void SetMinWidth(Integer V) { Set(FMinWidth, V); }
+    TNotifyEvent OnChange;
+
+private:
+    void Set(Integer& Field, Integer V);
+    class TControl* FControl;
+    Integer FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
+
+// ------------------------------------------------------------------ TControl
+class TControl : public TComponent {
+    K_CLASS(TControl, TComponent)
+public:
+    explicit TControl(TComponent* AOwner = nullptr);
+    ~TControl() override;
+    static void Published(TPublisher& P);
+    void BeforeDestruction() override;
+
+    // --- messages
+    // The default message processing; callable directly past overrides
+    // (Control->TControl::WndProc(M)).
+    virtual void WndProc(TMessage& Message);
+    virtual void Dispatch(TMessage& Message);
+    virtual void DefaultHandler(TMessage& Message);
+    LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+    TWndMethod GetWindowProc() const { return FWindowProc; }
+    void SetWindowProc(const TWndMethod& Value) { FWindowProc = Value; }
+
+    // --- parent and bounds
+    TWinControl* GetParent() const { return FParent; }
+    virtual void SetParent(TWinControl* AParent);
+    TComponent* GetParentComponent() override;
+    bool HasParent() override { return true; }
+    void SetParentComponent(TComponent* Value) override;
+    Integer GetLeft() const { return FLeft; }
+    void SetLeft(Integer V) { SetBounds(V, FTop, FWidth, FHeight); }
+    Integer GetTop() const { return FTop; }
+    void SetTop(Integer V) { SetBounds(FLeft, V, FWidth, FHeight); }
+    Integer GetWidth() const { return FWidth; }
+    void SetWidth(Integer V) { SetBounds(FLeft, FTop, V, FHeight); }
+    Integer GetHeight() const { return FHeight; }
+    void SetHeight(Integer V) { SetBounds(FLeft, FTop, FWidth, V); }
+    virtual void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
+    TRect GetBoundsRect() const { return TRect{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+    void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+    virtual TRect GetClientRect();
+    Integer GetClientWidth() { return GetClientRect().Right; }
+    void SetClientWidth(Integer Value);
+    Integer GetClientHeight() { return GetClientRect().Bottom; }
+    void SetClientHeight(Integer Value);
+    virtual TPoint GetClientOrigin();
+    TPoint ClientToScreen(TPoint P);
+    TPoint ScreenToClient(TPoint P);
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign Value);
+    TAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    TSizeConstraints* GetConstraints() const { return FConstraints; }
+    bool GetAutoSize() const { return FAutoSize; }
+    virtual void SetAutoSize(bool Value);
+    void BringToFront();
+    void SendToBack();
+
+    // --- state and appearance
+    bool GetVisible() const { return FVisible; }
+    void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    virtual bool GetEnabled() const { return FEnabled; }
+    virtual void SetEnabled(bool Value);
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value);
+    bool GetParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    TFont* GetFont() const { return FFont; }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    bool GetParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
+    bool GetParentCtl3D() const { return FParentCtl3D; }
+    TCursor GetCursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    const AnsiString& GetHint() const { return FHint; }
+    void SetHint(const AnsiString& Value) { FHint = Value; }
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    bool GetParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool Value);
+    TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value);
+    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+    bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+    UINT DrawTextBiDiModeFlags(UINT Flags) const;
+    AnsiString GetText();
+    void SetText(const AnsiString& Value);
+    AnsiString GetCaption() { return GetText(); }
+    void SetCaption(const AnsiString& Value) { SetText(Value); }
+    TControlStyle GetControlStyle() const { return FControlStyle; }
+    void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
+    TControlState GetControlState() const { return FControlState; }
+    void SetControlState(TControlState Value) { FControlState = Value; }
+    bool GetParentBackground() const { return FControlStyle.Contains(csParentBackground); }
+    virtual void SetParentBackground(bool Value);
+    TDragMode GetDragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    TDragKind GetDragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    virtual bool GetShowing() const;
+
+    // --- painting
+    virtual void Invalidate();
+    virtual void Update();
+    virtual void Repaint();
+    void Refresh() { Repaint(); }
+
+    // --- input
+    // Runs OnClick; called directly it runs whether or not the control is enabled.
+    virtual void Click();
+    virtual void DblClick();
+    bool GetMouseCapture();
+    void SetMouseCapture(bool Value);
+    bool IsMouseInside() const { return FMouseInside; }
+    virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+    virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+    virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+
+    // --- drag and drop
+    void BeginDrag(bool Immediate, Integer Threshold = -1);
+    bool Dragging() const;
+    void EndDrag(bool Drop);
+    virtual void DragDrop(TObject* Source, int X, int Y);
+
+    // --- events
+    TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
+    TCanResizeEvent OnCanResize;
+    TContextPopupEvent OnContextPopup;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    TNotifyEvent OnStartDrag;
+    // Getter/setter pairs for streaming.
+    TNotifyEvent GetOnClick() const { return OnClick; }
+    void SetOnClick(const TNotifyEvent& V) { OnClick = V; }
+    TNotifyEvent GetOnDblClick() const { return OnDblClick; }
+    void SetOnDblClick(const TNotifyEvent& V) { OnDblClick = V; }
+    TNotifyEvent GetOnResize() const { return OnResize; }
+    void SetOnResize(const TNotifyEvent& V) { OnResize = V; }
+
+    // --- helpers used by the framework
+    TCustomForm* GetParentFormOf();
+    virtual void UpdateAnchorRules();
+    void InvalidateControl(bool IsVisible, bool IsOpaque);
+    // Called by the parent's alignment; Rect is what is left of the client.
+    void RequestAlign();
+    bool FAnchorMove = false;
+    TPoint FOriginalParentSize{0, 0};
+    TPoint FAnchorRules{0, 0};
+
+protected:
+    virtual void Resize();
+    virtual bool CanResize(int& NewWidth, int& NewHeight);
+    virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
+    bool CheckNewSize(int& NewWidth, int& NewHeight);
+    virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
+    virtual void AdjustSize();
+    virtual void DoAutoSize();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DoStartDrag();
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
+    virtual void FontChanged(TObject* Sender);
+    virtual void VisibleChanging() {}
+    void Changed();
+    void SendCancelMode(TControl* Sender);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Loaded() override;
+
+    // Message handlers (Dispatch calls them).
+    virtual void WMLButtonDown(TMessage& M);
+    virtual void WMLButtonDblClk(TMessage& M);
+    virtual void WMLButtonUp(TMessage& M);
+    virtual void WMRButtonDown(TMessage& M);
+    virtual void WMRButtonUp(TMessage& M);
+    virtual void WMMButtonDown(TMessage& M);
+    virtual void WMMButtonUp(TMessage& M);
+    virtual void WMMouseMove(TMessage& M);
+    virtual void WMMouseWheel(TMessage& M);
+    virtual void WMContextMenu(TMessage& M);
+    virtual void WMCancelMode(TMessage& M);
+    virtual void WMWindowPosChanged(TMessage& M);
+    virtual void CMEnabledChanged(TMessage& M);
+    virtual void CMVisibleChanged(TMessage& M);
+    virtual void CMColorChanged(TMessage& M);
+    virtual void CMFontChanged(TMessage& M);
+    virtual void CMTextChanged(TMessage& M);
+    virtual void CMParentColorChanged(TMessage& M);
+    virtual void CMParentFontChanged(TMessage& M);
+    virtual void CMParentShowHintChanged(TMessage& M);
+    virtual void CMParentCtl3DChanged(TMessage& M);
+    virtual void CMParentBiDiModeChanged(TMessage& M);
+    virtual void CMMouseEnter(TMessage& M);
+    virtual void CMMouseLeave(TMessage& M);
+    virtual void CMHitTest(TMessage& M);
+    virtual void CMMouseWheel(TMessage& M);
+
+    TWinControl* FParent = nullptr;
+    Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    TControlState FControlState;
+    bool FVisible = true;
+    bool FEnabled = true;
+    AnsiString FText;
+    TFont* FFont;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    bool FParentFont = true;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    bool FAutoSize = false;
+    bool FMouseInside = false;
+    Integer FAlignLevel = 0;
+
+private:
+    friend class TWinControl;
+    friend void DragTo(TPoint Pos);
+    friend void DragDone(bool Drop);
+    void DoMouseDown(TMessage& M, TMouseButton Button, TShiftState Shift);
+    void DoMouseUp(TMessage& M, TMouseButton Button);
+    void BeginAutoDrag();
+    void DoDragMsgDrop(TControl* Target, int X, int Y);
+
+    TWndMethod FWindowProc;
+    TAlign FAlign = alNone;
+    TAnchors FAnchors{akLeft, akTop};
+    TSizeConstraints* FConstraints;
+    TCursor FCursor = crDefault;
+    AnsiString FHint;
+    TPopupMenu* FPopupMenu = nullptr;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    TDragMode FDragMode = dmManual;
+    TDragKind FDragKind = dkDrag;
+};
+
+// Where exceptions raised inside a window procedure go (the application
+// installs its handler); null: they propagate.
+extern void (*ApplicationHandleException)(TObject* Sender);
+// The control that has the mouse captured (windowed or not); null if none.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+// The control of a window; null for a window of no control.
+TWinControl* FindControl(HWND Handle);
+// The control (windowed or not) at a screen point.
+TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
+TWinControl* FindVCLWindow(TPoint Pos);
+TCustomForm* GetParentForm(TControl* Control);
+// The control under the mouse (enter/leave bookkeeping); used by the
+// application's idle processing and by mouse moves.
+void UpdateMouseControl(TControl* Control);
+TControl* GetMouseControl();
+TPoint SmallPointToPoint(LPARAM LParam);
+
+// ------------------------------------------------------------------ TWinControl
+struct TCreateParams {
+    AnsiString Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    HWND WndParent = nullptr;
+    void* Param = nullptr;
+    WNDCLASSA WindowClass;
+    AnsiString WinClassName;
+};
+
+class TWinControl : public TControl {
+    K_CLASS(TWinControl, TControl)
+public:
+    explicit TWinControl(TComponent* AOwner = nullptr);
+    // Creates a control whose window lives inside a window of no control.
+    static TWinControl* CreateParented(HWND ParentWindow);
+    ~TWinControl() override;
+    static void Published(TPublisher& P);
+
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+    void MainWndProc(TMessage& Message);
+
+    // --- handle
+    HWND GetHandle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded();
+    HWND GetParentWindow() const { return FParentWindow; }
+    void SetParentWindow(HWND Value);
+    void RecreateWnd();
+    void DestroyHandle();
+
+    // --- children
+    Integer GetControlCount() const { return static_cast<Integer>(FControls.size() + FWinControls.size()); }
+    // Graphic controls first, then windowed ones, each in insertion order.
+    TControl* GetControl(Integer Index) const;
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl);
+    bool ContainsControl(TControl* Control) const;
+    TControl* ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls = false);
+    void Broadcast(TMessage& Message);
+    void NotifyControls(UINT Msg);
+    void DisableAlign();
+    void EnableAlign();
+    void Realign();
+    bool AlignDisabled() const { return FAlignLevel != 0; }
+    void AlignControl(TControl* AControl);
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+
+    // --- focus and keyboard
+    bool GetTabStop() const { return FTabStop; }
+    void SetTabStop(bool Value);
+    Integer GetTabOrder() const;
+    void SetTabOrder(Integer Value);
+    void GetTabOrderList(std::vector<TWinControl*>& List);
+    TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                 bool CheckParent);
+    void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+    virtual bool CanFocus();
+    virtual bool Focused();
+    virtual void SetFocus();
+    void SelectFirst();
+
+    // --- painting
+    void Invalidate() override;
+    void Update() override;
+    void Repaint() override;
+    void PaintTo(HDC DC, int X, int Y);
+    bool GetDoubleBuffered() const { return FDoubleBuffered; }
+    void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+    TBrush* GetBrush() const { return FBrush; }
+
+    TRect GetClientRect() override;
+    TPoint GetClientOrigin() override;
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+    bool GetShowing() const override { return FShowing; }
+    void SetParentBackground(bool Value) override;
+
+    // --- docking (the site flags and notifications the Parts use)
+    bool GetDockSite() const { return FDockSite; }
+    void SetDockSite(bool Value) { FDockSite = Value; }
+    TWinControl* GetHostDockSite() const { return FHostDockSite; }
+
+    TNotifyEvent OnEnter, OnExit;
+    TKeyEvent OnKeyDown, OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent GetOnEnter() const { return OnEnter; }
+    void SetOnEnter(const TNotifyEvent& V) { OnEnter = V; }
+    TNotifyEvent GetOnExit() const { return OnExit; }
+    void SetOnExit(const TNotifyEvent& V) { OnExit = V; }
+
+    // Used by the application's key preprocessing and the forms.
+    virtual bool DoKeyDown(TMessage& M);
+    virtual bool DoKeyPress(TMessage& M);
+    virtual bool DoKeyUp(TMessage& M);
+    void UpdateControlState();
+    virtual void UpdateShowing();
+
+protected:
+    virtual void CreateParams(TCreateParams& Params);
+    virtual void CreateWnd();
+    virtual void CreateWindowHandle(const TCreateParams& Params);
+    virtual void CreateHandle();
+    virtual void DestroyWnd();
+    virtual void DestroyWindowHandle();
+    virtual void AlignControls(TControl* AControl, TRect& Rect);
+    virtual void AdjustClientRect(TRect& Rect) { (void)Rect; }
+    virtual void PaintWindow(HDC DC);
+    void PaintHandler(TMessage& M);
+    void PaintControls(HDC DC, TControl* First);
+    virtual void DoEnter();
+    virtual void DoExit();
+    virtual void KeyDown(Word& Key, TShiftState Shift);
+    virtual void KeyUp(Word& Key, TShiftState Shift);
+    virtual void KeyPress(char& Key);
+    void UpdateBounds();
+    bool IsControlMouseMsg(TMessage& M);
+    void Loaded() override;
+
+    virtual void WMPaint(TMessage& M);
+    virtual void WMEraseBkgnd(TMessage& M);
+    virtual void WMSize(TMessage& M);
+    virtual void WMMove(TMessage& M);
+    virtual void WMSetFocus(TMessage& M);
+    virtual void WMKillFocus(TMessage& M);
+    virtual void WMKeyDown(TMessage& M);
+    virtual void WMKeyUp(TMessage& M);
+    virtual void WMChar(TMessage& M);
+    virtual void WMSysKeyDown(TMessage& M);
+    virtual void WMGetDlgCode(TMessage& M);
+    virtual void WMSetCursor(TMessage& M);
+    virtual void WMCommand(TMessage& M);
+    virtual void WMNotifyReflect(TMessage& M);
+    virtual void WMNCDestroy(TMessage& M);
+    virtual void WMMouseLeave(TMessage& M);
+    void WMWindowPosChanged(TMessage& M) override;
+    virtual void CNKeyDown(TMessage& M);
+    virtual void CNKeyUp(TMessage& M);
+    virtual void CNChar(TMessage& M);
+    virtual void CMEnter(TMessage& M);
+    virtual void CMExit(TMessage& M);
+    virtual void CMShowingChanged(TMessage& M);
+    virtual void CMDialogKey(TMessage& M);
+    virtual void CMDialogChar(TMessage& M);
+    virtual void CMFocusChanged(TMessage& M);
+    virtual void CMRecreateWnd(TMessage& M);
+    virtual void CMChildKey(TMessage& M) { M.Result = 0; }
+    void CMEnabledChanged(TMessage& M) override;
+    void CMVisibleChanged(TMessage& M) override;
+    void CMColorChanged(TMessage& M) override;
+    void CMFontChanged(TMessage& M) override;
+    void CMParentCtl3DChanged(TMessage& M) override;
+    void CMTextChanged(TMessage& M) override;
+
+    HWND FHandle = nullptr;
+    HWND FParentWindow = nullptr;
+    WNDPROC FDefWndProc = nullptr;
+    bool FShowing = false;
+    TBrush* FBrush;
+
+private:
+    friend class TControl;
+    friend LRESULT ControlWndProc(HWND, UINT, WPARAM, LPARAM);
+    void RemoveFocus(bool Removing);
+    void InsertChild(TControl* AControl);
+    void RemoveChild(TControl* AControl);
+
+    std::vector<TControl*> FControls;
+    std::vector<TWinControl*> FWinControls;
+    std::vector<TWinControl*> FTabList;
+    bool FTabStop = false;
+    bool FDoubleBuffered = false;
+    bool FDockSite = false;
+    TWinControl* FHostDockSite = nullptr;
+    bool FRecreating = false;
+};
+
+// ------------------------------------------------------------------ canvases
+// A canvas over a control: the window's device context, or a graphic
+// control's part of its parent's.
+class TControlCanvas : public TCanvas {
+    K_CLASS(TControlCanvas, TCanvas)
+public:
+    TControlCanvas() = default;
+    ~TControlCanvas() override;
+    TControl* GetControl() const { return FControl; }
+    void SetControl(TControl* Value);
+    void FreeHandle();
+    void UpdateTextFlags() {}
+
+protected:
+    void CreateHandle() override;
+
+private:
+    TControl* FControl = nullptr;
+    HDC FDeviceContext = nullptr;
+    HWND FWindowHandle = nullptr;
+};
+
+class TCustomControl : public TWinControl {
+    K_CLASS(TCustomControl, TWinControl)
+public:
+    explicit TCustomControl(TComponent* AOwner = nullptr);
+    ~TCustomControl() override;
+    TCanvas* GetCanvas() const { return FCanvas; }
+    TNotifyEvent OnPaint;
+
+protected:
+    virtual void Paint();
+    void PaintWindow(HDC DC) override;
+    TCanvas* FCanvas;
+};
+
+class TGraphicControl : public TControl {
+    K_CLASS(TGraphicControl, TControl)
+public:
+    explicit TGraphicControl(TComponent* AOwner = nullptr);
+    ~TGraphicControl() override;
+    TCanvas* GetCanvas() const { return FCanvas; }
+
+protected:
+    virtual void Paint() {}
+    void Dispatch(TMessage& Message) override;
+    TCanvas* FCanvas;
+};
+
+// ------------------------------------------------------------------ mouse
+class TMouse {
+public:
+    TPoint GetCursorPos() const;
+    void SetCursorPos(TPoint P);
+    Integer GetDragThreshold() const { return FDragThreshold; }
+    void SetDragThreshold(Integer V) { FDragThreshold = V; }
+    Integer GetWheelScrollLines() const;
+    bool IsDragging() const;
+    bool GetMousePresent() const { return true; }
+    HWND GetCapture() const;
+
+private:
+    Integer FDragThreshold = 5;
+};
+extern TMouse* Mouse;
+
+// ------------------------------------------------------------------ drag objects
+class TDragObject : public TObject {
+    K_CLASS(TDragObject, TObject)
+public:
+    virtual TCursor GetDragCursor(bool Accepted, int /*X*/, int /*Y*/) {
+        return Accepted ? crDrag : crNoDrop;
+    }
+    virtual void ShowDragImage() {}
+    virtual void HideDragImage() {}
+    TControl* GetDragTarget() const { return FDragTarget; }
+    TPoint GetDragPos() const { return FDragPos; }
+    bool GetDropped() const { return FDropped; }
+    bool GetCancelling() const { return FCancelling; }
+
+protected:
+    friend class TControl;
+    friend void DragTo(TPoint);
+    friend void DragDone(bool);
+    TControl* FDragTarget = nullptr;
+    TPoint FDragPos{0, 0};
+    bool FDropped = false;
+    bool FCancelling = false;
+};
+
+class TDragControlObject : public TDragObject {
+    K_CLASS(TDragControlObject, TDragObject)
+public:
+    explicit TDragControlObject(TControl* AControl) : FControl(AControl) {}
+    TControl* GetControl() const { return FControl; }
+    TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+
+private:
+    TControl* FControl;
+};
+
+// The drag in progress (null when none): moves, drops and cancels.
+TDragObject* GetDragObject();
+void DragTo(TPoint Pos);
+void DragDone(bool Drop);
+void CancelDrag();

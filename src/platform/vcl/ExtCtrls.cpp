@@ -1,0 +1,269 @@
+#include "platform/vcl/ExtCtrls.h"
+
+#include "platform/win/Gdi.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+
+#include <map>
+
+// ------------------------------------------------------------------ timer
+namespace {
+std::map<HWND, TTimer*>& Timers() {
+    static std::map<HWND, TTimer*> M;
+    return M;
+}
+} // namespace
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
+
+TTimer::~TTimer() {
+    if (FAlive) *FAlive = false;
+    if (FWindowHandle) {
+        KillTimer(FWindowHandle, 1);
+        Timers().erase(FWindowHandle);
+        DeallocateHWnd(FWindowHandle);
+    }
+}
+
+void TTimer::Published(TPublisher& P) {
+    P.Prop("Enabled", &TTimer::GetEnabled, &TTimer::SetEnabled).Default(true);
+    P.Prop("Interval", &TTimer::GetInterval, &TTimer::SetInterval).Default(1000);
+    P.Prop("OnTimer", &TTimer::GetOnTimer, &TTimer::SetOnTimer);
+}
+
+LRESULT TTimer::TimerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_TIMER) {
+        auto It = Timers().find(Wnd);
+        if (It != Timers().end()) {
+            try {
+                It->second->Timer();
+            } catch (...) {
+                if (!ApplicationHandleException) throw;
+                ApplicationHandleException(nullptr);
+            }
+            return 0;
+        }
+    }
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+void TTimer::UpdateTimer() {
+    if (FWindowHandle) KillTimer(FWindowHandle, 1);
+    if (FInterval != 0 && FEnabled && FOnTimer) {
+        if (!FWindowHandle) {
+            FWindowHandle = AllocateHWnd(TimerWndProc);
+            Timers()[FWindowHandle] = this;
+        }
+        if (SetTimer(FWindowHandle, 1, FInterval, nullptr) == 0)
+            throw EOutOfResources("Not enough timers available");
+    }
+}
+
+void TTimer::SetEnabled(bool Value) {
+    if (Value == FEnabled) return;
+    FEnabled = Value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(Cardinal Value) {
+    if (Value == FInterval) return;
+    FInterval = Value;
+    UpdateTimer();
+}
+
+void TTimer::SetOnTimer(const TNotifyEvent& Value) {
+    FOnTimer = Value;
+    UpdateTimer();
+}
+
+void TTimer::Timer() {
+    if (!FOnTimer) return;
+    bool Alive = true;
+    bool* Outer = FAlive;
+    FAlive = &Alive;
+    FOnTimer(this);
+    if (Alive)
+        FAlive = Outer;
+    else if (Outer)
+        *Outer = false;
+}
+
+// ------------------------------------------------------------------ panel
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+    FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents,  csSetCaption,
+                                  csOpaque,          csDoubleClicks, csReplicatable, csParentBackground};
+    FWidth = 185;
+    FHeight = 41;
+    FColor = clBtnFace;
+    FBrush->SetColor(clBtnFace);
+    FParentColor = false;
+}
+
+void TCustomPanel::Published(TPublisher& P) {
+    P.Prop("BevelInner", &TCustomPanel::GetBevelInner, &TCustomPanel::SetBevelInner).Default(bvNone);
+    P.Prop("BevelOuter", &TCustomPanel::GetBevelOuter, &TCustomPanel::SetBevelOuter).Default(bvRaised);
+    P.Prop("BevelWidth", &TCustomPanel::GetBevelWidth, &TCustomPanel::SetBevelWidth).Default(1);
+    P.Prop("BorderWidth", &TCustomPanel::GetBorderWidth, &TCustomPanel::SetBorderWidth).Default(0);
+    P.Prop("Alignment", &TCustomPanel::GetAlignment, &TCustomPanel::SetAlignment).Default(taCenter);
+}
+
+void TCustomPanel::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    if (FBorderStyle == bsSingle) Params.Style |= WS_BORDER;
+    Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TCustomPanel::Dispatch(TMessage& M) {
+    if (M.Msg == CM_TEXTCHANGED) {
+        Invalidate();
+        return;
+    }
+    TCustomControl::Dispatch(M);
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut Value) {
+    FBevelInner = Value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut Value) {
+    FBevelOuter = Value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(TBevelWidth Value) {
+    FBevelWidth = Value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBorderWidth(Integer Value) {
+    FBorderWidth = Value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomPanel::SetAlignment(TAlignment Value) {
+    FAlignment = Value;
+    Invalidate();
+}
+
+void TCustomPanel::AdjustClientRect(TRect& Rect) {
+    int BevelSize = FBorderWidth;
+    if (FBevelOuter != bvNone) BevelSize += FBevelWidth;
+    if (FBevelInner != bvNone) BevelSize += FBevelWidth;
+    Rect.Left += BevelSize;
+    Rect.Top += BevelSize;
+    Rect.Right -= BevelSize;
+    Rect.Bottom -= BevelSize;
+}
+
+namespace {
+void Frame3D(TCanvas* C, TRect& R, TColor TopColor, TColor BottomColor, int Width) {
+    for (int I = 0; I < Width; ++I) {
+        --R.Bottom;
+        --R.Right;
+        C->GetPen()->SetColor(TopColor);
+        C->Polyline({{R.Left, R.Bottom}, {R.Left, R.Top}, {R.Right, R.Top}});
+        C->GetPen()->SetColor(BottomColor);
+        C->Polyline({{R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left - 1, R.Bottom}});
+        ++R.Left;
+        ++R.Top;
+    }
+}
+} // namespace
+
+void TCustomPanel::Paint() {
+    TRect R = GetClientRect();
+    TCanvas* C = FCanvas;
+    if (FBevelOuter != bvNone)
+        Frame3D(C, R, FBevelOuter == bvLowered ? clBtnShadow : clBtnHighlight,
+                FBevelOuter == bvLowered ? clBtnHighlight : clBtnShadow, FBevelWidth);
+    if (FBorderWidth > 0) {
+        C->GetBrush()->SetColor(FColor);
+        C->FrameRect(R);
+        R.Left += FBorderWidth, R.Top += FBorderWidth, R.Right -= FBorderWidth, R.Bottom -= FBorderWidth;
+    }
+    if (FBevelInner != bvNone)
+        Frame3D(C, R, FBevelInner == bvLowered ? clBtnShadow : clBtnHighlight,
+                FBevelInner == bvLowered ? clBtnHighlight : clBtnShadow, FBevelWidth);
+    C->GetBrush()->SetColor(FColor);
+    C->FillRect(R);
+    AnsiString Text = GetCaption();
+    if (!Text.empty()) {
+        C->GetBrush()->SetStyle(bsClear);
+        C->SetFont(FFont);
+        static const UINT Align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+        DrawTextA(C->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R,
+                  DrawTextBiDiModeFlags(DT_EXPANDTABS | DT_VCENTER | DT_SINGLELINE | Align[FAlignment]));
+    }
+    TCustomControl::Paint();
+}
+
+// ------------------------------------------------------------------ image
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(new TPicture) {
+    FControlStyle.Include(csReplicatable);
+    FPicture->SetOnChange(TNotifyEvent(this, &TImage::PictureChanged));
+    FWidth = 105;
+    FHeight = 105;
+}
+
+TImage::~TImage() {
+    delete FPicture;
+}
+
+void TImage::PictureChanged(TObject*) {
+    if (FAutoSize && FPicture->GetWidth() > 0 && FPicture->GetHeight() > 0)
+        SetBounds(FLeft, FTop, FPicture->GetWidth(), FPicture->GetHeight());
+    if (FPicture->GetGraphic()) FPicture->GetGraphic()->SetTransparent(FTransparent);
+    Invalidate();
+}
+
+void TImage::SetStretch(bool Value) {
+    FStretch = Value;
+    Invalidate();
+}
+
+void TImage::SetCenter(bool Value) {
+    FCenter = Value;
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool Value) {
+    FTransparent = Value;
+    if (FPicture->GetGraphic()) FPicture->GetGraphic()->SetTransparent(Value);
+    Invalidate();
+}
+
+TRect TImage::DestRect() {
+    int W = FPicture->GetWidth(), H = FPicture->GetHeight();
+    if (FStretch) return TRect{0, 0, FWidth, FHeight};
+    if (FCenter) {
+        int L = (FWidth - W) / 2, T = (FHeight - H) / 2;
+        return TRect{L, T, L + W, T + H};
+    }
+    return TRect{0, 0, W, H};
+}
+
+void TImage::Paint() {
+    if (TGraphic* G = FPicture->GetGraphic(); G && !G->GetEmpty()) FCanvas->StretchDraw(DestRect(), G);
+}
+
+// ------------------------------------------------------------------ paint box
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FControlStyle.Include(csReplicatable);
+    FWidth = 105;
+    FHeight = 105;
+}
+
+void TPaintBox::Paint() {
+    if (OnPaint) OnPaint(this);
+}

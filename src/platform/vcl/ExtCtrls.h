@@ -1,0 +1,124 @@
+// Timers and the simple standard controls drawn by the layer: panels and
+// images.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+
+// A timer on the GUI thread's queue (WM_TIMER of a hidden window). The
+// timer may be freed, stopped or changed inside its own OnTimer.
+class TTimer : public TComponent {
+    K_CLASS(TTimer, TComponent)
+public:
+    explicit TTimer(TComponent* AOwner = nullptr);
+    ~TTimer() override;
+    static void Published(TPublisher& P);
+
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    Cardinal GetInterval() const { return FInterval; }
+    void SetInterval(Cardinal Value);
+    TNotifyEvent GetOnTimer() const { return FOnTimer; }
+    void SetOnTimer(const TNotifyEvent& Value);
+
+protected:
+    virtual void Timer();
+
+private:
+    static LRESULT TimerWndProc(HWND, UINT, WPARAM, LPARAM);
+    void UpdateTimer();
+    bool FEnabled = true;
+    Cardinal FInterval = 1000;
+    TNotifyEvent FOnTimer;
+    HWND FWindowHandle = nullptr;
+    // Cleared by the destructor so that a timer freed inside OnTimer is not
+    // touched after the call.
+    bool* FAlive = nullptr;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+K_ENUM_INFO(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+using TBevelWidth = Integer;
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+K_ENUM_INFO(TAlignment, taLeftJustify, taRightJustify, taCenter)
+
+// A container with bevels and a centred caption.
+class TCustomPanel : public TCustomControl {
+    K_CLASS(TCustomPanel, TCustomControl)
+public:
+    explicit TCustomPanel(TComponent* AOwner = nullptr);
+    static void Published(TPublisher& P);
+    TBevelCut GetBevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut Value);
+    TBevelCut GetBevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut Value);
+    TBevelWidth GetBevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(TBevelWidth Value);
+    Integer GetBorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(Integer Value);
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool GetFullRepaint() const { return FFullRepaint; }
+    void SetFullRepaint(bool Value) { FFullRepaint = Value; }
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) override;
+    void CreateParams(TCreateParams& Params) override;
+    void Dispatch(TMessage& M) override;
+
+private:
+    TBevelCut FBevelInner = bvNone;
+    TBevelCut FBevelOuter = bvRaised;
+    TBevelWidth FBevelWidth = 1;
+    Integer FBorderWidth = 0;
+    TBorderStyle FBorderStyle = bsNone;
+    TAlignment FAlignment = taCenter;
+    bool FFullRepaint = true;
+};
+
+class TPanel : public TCustomPanel {
+    K_CLASS(TPanel, TCustomPanel)
+public:
+    using TCustomPanel::TCustomPanel;
+};
+
+// Draws a picture: as is, centred or stretched.
+class TImage : public TGraphicControl {
+    K_CLASS(TImage, TGraphicControl)
+public:
+    explicit TImage(TComponent* AOwner = nullptr);
+    ~TImage() override;
+    TPicture* GetPicture() const { return FPicture; }
+    void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+    bool GetStretch() const { return FStretch; }
+    void SetStretch(bool Value);
+    bool GetCenter() const { return FCenter; }
+    void SetCenter(bool Value);
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    // The rectangle the picture is drawn into.
+    TRect DestRect();
+
+protected:
+    void Paint() override;
+
+private:
+    void PictureChanged(TObject* Sender);
+    TPicture* FPicture;
+    bool FStretch = false;
+    bool FCenter = false;
+    bool FTransparent = false;
+};
+
+// A graphic control that leaves its painting to OnPaint.
+class TPaintBox : public TGraphicControl {
+    K_CLASS(TPaintBox, TGraphicControl)
+public:
+    explicit TPaintBox(TComponent* AOwner = nullptr);
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
+};

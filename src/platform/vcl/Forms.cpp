@@ -1,0 +1,857 @@
+#include "platform/vcl/Forms.h"
+
+#include "platform/os/Kernel.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Thread.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+
+#include <algorithm>
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+// The focus bookkeeping counts focus changes, so that a handler of CM_EXIT
+// or CM_ENTER that moves the focus elsewhere stops the rest of the chain.
+int FocusCount = 0;
+
+bool SendFocusMessage(TWinControl* Control, UINT Msg) {
+    int Count = FocusCount;
+    Control->Perform(Msg, 0, 0);
+    return FocusCount == Count;
+}
+
+void HandleWindowException(TObject* Sender) {
+    if (Application)
+        Application->HandleException(Sender);
+    else
+        throw;
+}
+} // namespace
+
+// ------------------------------------------------------------------ TCustomForm
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(new TControlCanvas), FIcon(new TPicture) {
+    static_cast<TControlCanvas*>(FCanvas)->SetControl(this);
+    FControlStyle =
+        TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FVisible = false;
+    FParentColor = false;
+    FParentFont = false;
+    FColor = clBtnFace;
+    FBrush->SetColor(clBtnFace);
+    FLeft = FTop = 0;
+    FWidth = 320;
+    FHeight = 240;
+    if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    if (Screen) Screen->RemoveForm(this);
+    DestroyHandle();
+    delete FCanvas;
+    delete FIcon;
+}
+
+void TCustomForm::Published(TPublisher& P) {
+    P.Prop("BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+    P.Prop("BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons).Default(0x7);
+    P.Prop("FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    P.Prop("KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+    P.Prop("Position", &TCustomForm::GetPosition, &TCustomForm::SetPosition).Default(poDesigned);
+    P.Prop("WindowState", &TCustomForm::GetWindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+    P.Prop("OnCreate", &TCustomForm::GetOnCreate, &TCustomForm::SetOnCreate);
+    P.Prop("OnShow", &TCustomForm::GetOnShow, &TCustomForm::SetOnShow);
+}
+
+void TCustomForm::AfterConstruction() {
+    DoCreate();
+}
+
+void TCustomForm::BeforeDestruction() {
+    if (!IsDestroying()) DoDestroy();
+    if (Screen) {
+        if (Screen->FFocusedForm == this) Screen->FFocusedForm = nullptr;
+        if (Screen->FActiveForm == this) Screen->FActiveForm = nullptr;
+        auto& L = Screen->FSaveFocusedList;
+        L.erase(std::remove(L.begin(), L.end(), this), L.end());
+    }
+    if (Application && Application->GetMainForm() == this) Application->FormCreated(nullptr);
+    inherited::BeforeDestruction();
+}
+
+void TCustomForm::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (OnClose) OnClose(this, Action);
+}
+
+void TCustomForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    Params.ExStyle = 0;
+    Params.WndParent = nullptr;
+    switch (FBorderStyle) {
+    case bsNone:
+        Params.Style |= WS_POPUP;
+        break;
+    case bsSingle:
+    case bsToolWindow:
+        Params.Style |= WS_CAPTION | WS_BORDER;
+        break;
+    case bsSizeable:
+    case bsSizeToolWin:
+        Params.Style |= WS_CAPTION | WS_THICKFRAME;
+        break;
+    case bsDialog:
+        Params.Style |= WS_POPUP | WS_CAPTION;
+        Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        break;
+    }
+    if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+    if (FBorderStyle != bsNone) {
+        if (FBorderIcons.Contains(biSystemMenu)) Params.Style |= WS_SYSMENU;
+        if (FBorderStyle != bsDialog && FBorderStyle != bsToolWindow && FBorderStyle != bsSizeToolWin) {
+            if (FBorderIcons.Contains(biMinimize)) Params.Style |= WS_MINIMIZEBOX;
+            if (FBorderIcons.Contains(biMaximize)) Params.Style |= WS_MAXIMIZEBOX;
+        }
+    }
+    if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+    if (!GetEnabled()) Params.Style |= WS_DISABLED;
+    Params.WindowClass.style = CS_DBLCLKS;
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    if (!FText.empty()) SetWindowTextA(FHandle, FText.c_str());
+}
+
+TRect TCustomForm::GetClientRect() {
+    if (FHandle) return TWinControl::GetClientRect();
+    // Without a window: the size less the frame the window will have.
+    TCreateParams P;
+    CreateParams(P);
+    TRect Frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&Frame, P.Style, FALSE, P.ExStyle);
+    return TRect{0, 0, std::max(0, FWidth - (Frame.Right - Frame.Left)),
+                 std::max(0, FHeight - (Frame.Bottom - Frame.Top))};
+}
+
+void TCustomForm::SetBorderStyle(TBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+    if (FBorderIcons == Value) return;
+    FBorderIcons = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (FFormStyle == Value) return;
+    FFormStyle = Value;
+    if (FHandle)
+        SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+TWindowState TCustomForm::GetWindowState() const {
+    if (FHandle) {
+        if (IsIconic(FHandle)) return wsMinimized;
+        if (IsZoomed(FHandle)) return wsMaximized;
+        return wsNormal;
+    }
+    return FWindowState;
+}
+
+void TCustomForm::SetWindowState(TWindowState Value) {
+    FWindowState = Value;
+    if (FHandle && FShowing) {
+        static const int Cmds[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+        ShowWindow(FHandle, Cmds[Value]);
+    }
+}
+
+void TCustomForm::PlaceOnScreen() {
+    if (FPlaced) return;
+    FPlaced = true;
+    TRect Area;
+    if (FPosition == poScreenCenter || FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+        TCustomForm* Center = nullptr;
+        if (FPosition == poMainFormCenter && Application) Center = Application->GetMainForm();
+        if (FPosition == poOwnerFormCenter) Center = dynamic_cast<TCustomForm*>(Owner());
+        if (Center && Center != this)
+            Area = Center->GetBoundsRect();
+        else
+            Area = TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    } else if (FPosition == poDesktopCenter)
+        Area = Screen ? Screen->GetDesktopRect()
+                      : TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    else
+        return;
+    SetBounds(Area.Left + (Area.Right - Area.Left - FWidth) / 2,
+              Area.Top + (Area.Bottom - Area.Top - FHeight) / 2, FWidth, FHeight);
+}
+
+void TCustomForm::CMVisibleChanged(TMessage& M) {
+    TWinControl::CMVisibleChanged(M);
+}
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+    if (FShowing) {
+        FFormState.Include(fsShowing);
+        try {
+            DoShow();
+        } catch (...) {
+            FFormState.Exclude(fsShowing);
+            throw;
+        }
+        FFormState.Exclude(fsShowing);
+        PlaceOnScreen();
+        static const int Cmds[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+        ShowWindow(FHandle, Cmds[FWindowState]);
+        if (FFormStyle == fsStayOnTop)
+            SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else {
+        DoHide();
+        if (Screen && Screen->FActiveForm == this) Screen->FActiveForm = nullptr;
+        ShowWindow(FHandle, SW_HIDE);
+    }
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    if (FHandle) {
+        BringWindowToTop(FHandle);
+        SetActiveWindow(FHandle);
+    }
+}
+
+void TCustomForm::Hide() {
+    SetVisible(false);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool CanClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, CanClose);
+    return CanClose;
+}
+
+void TCustomForm::Close() {
+    if (FFormState.Contains(fsModal)) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction Action = caHide;
+    DoClose(Action);
+    if (Action == caNone) return;
+    if (Application && Application->GetMainForm() == this)
+        Application->Terminate();
+    else if (Action == caHide)
+        Hide();
+    else if (Action == caMinimize)
+        SetWindowState(wsMinimized);
+    else
+        Release();
+}
+
+void TCustomForm::Release() {
+    PostMessageA(GetHandle(), CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::CMRelease(TMessage&) {
+    Free();
+}
+
+void TCustomForm::CloseModal() {
+    TCloseAction Action = caNone;
+    if (CloseQuery()) {
+        Action = caHide;
+        DoClose(Action);
+    }
+    switch (Action) {
+    case caNone:
+        FModalResult = mrNone;
+        break;
+    case caFree:
+        Release();
+        break;
+    default:
+        break;
+    }
+}
+
+Integer TCustomForm::ShowModal() {
+    if (FVisible || !GetEnabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    if (HWND C = GetCapture()) SendMessageA(C, WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+    FFormState.Include(fsModal);
+    HWND ActiveWindow = GetActiveWindow();
+    if (Screen) {
+        Screen->FSaveFocusedList.insert(Screen->FSaveFocusedList.begin(), Screen->FFocusedForm);
+        Screen->FFocusedForm = this;
+    }
+    TCursor SaveCursor = Screen ? Screen->GetCursor() : crDefault;
+    if (Screen) Screen->SetCursor(crDefault);
+    // Every other top-level window is disabled while the form runs.
+    std::vector<HWND> Disabled;
+    if (Screen)
+        for (Integer I = 0; I < Screen->GetFormCount(); ++I) {
+            TCustomForm* F = Screen->GetForms(I);
+            if (F != this && F->HandleAllocated() && IsWindowEnabled(F->GetHandle())) {
+                EnableWindow(F->GetHandle(), FALSE);
+                Disabled.push_back(F->GetHandle());
+            }
+        }
+    auto Restore = [&] {
+        for (HWND W : Disabled)
+            if (IsWindow(W)) EnableWindow(W, TRUE);
+        if (Screen) {
+            if (!Screen->FSaveFocusedList.empty()) {
+                Screen->FFocusedForm = Screen->FSaveFocusedList.front();
+                Screen->FSaveFocusedList.erase(Screen->FSaveFocusedList.begin());
+            }
+            Screen->SetCursor(SaveCursor);
+        }
+        if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
+        FFormState.Exclude(fsModal);
+    };
+    Integer Result = mrNone;
+    try {
+        Show();
+        try {
+            SendMessageA(FHandle, CM_ACTIVATE, 0, 0);
+            FModalResult = mrNone;
+            do {
+                Application->HandleMessage();
+                if (Application->GetTerminated())
+                    FModalResult = mrCancel;
+                else if (FModalResult != mrNone)
+                    CloseModal();
+            } while (FModalResult == mrNone);
+            Result = FModalResult;
+            SendMessageA(FHandle, CM_DEACTIVATE, 0, 0);
+        } catch (...) {
+            Hide();
+            throw;
+        }
+        Hide();
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+    return Result;
+}
+
+// --- focus
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    if (FActiveControl == Control) return;
+    if (Control && (Control == this || GetParentForm(Control) != this || !Control->CanFocus()))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    FActiveControl = Control;
+    if (!IsLoading() && FActive) SetWindowFocus();
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+    bool WasActive = FActive;
+    SetActiveControl(Control);
+    if (!WasActive) SetFocus();
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
+    if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->GetParent();
+    if (Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+}
+
+void TCustomForm::SetWindowFocus() {
+    TWinControl* Focus = FActiveControl ? FActiveControl : this;
+    ::SetFocus(Focus->GetHandle());
+}
+
+void TCustomForm::SetActive(bool Value) {
+    FActive = Value;
+    if (Value) {
+        if (!FActiveControl && !IsDesigning()) FActiveControl = FindNextControl(nullptr, true, true, false);
+        SetWindowFocus();
+    }
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    ++FocusCount;
+    FActiveControl = Control != this ? Control : nullptr;
+    if (Screen) {
+        Screen->FActiveControl = Control;
+        Screen->FActiveForm = this;
+    }
+    if (Control->GetControlState().Contains(csFocusing)) return false;
+    TControlState State = Control->GetControlState();
+    Control->SetControlState(State + TControlState{csFocusing});
+    auto Done = [&] {
+        TControlState S = Control->GetControlState();
+        S.Exclude(csFocusing);
+        Control->SetControlState(S);
+    };
+    try {
+        if (Screen && Screen->FFocusedForm != this) {
+            if (TCustomForm* Old = Screen->FFocusedForm) {
+                Screen->FFocusedForm = nullptr;
+                if (!SendFocusMessage(Old, CM_DEACTIVATE)) {
+                    Done();
+                    return false;
+                }
+            }
+            Screen->FFocusedForm = this;
+            if (!SendFocusMessage(this, CM_ACTIVATE)) {
+                Done();
+                return false;
+            }
+        }
+        if (!FFocusedControl) FFocusedControl = this;
+        if (FFocusedControl != Control) {
+            while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
+                TWinControl* Leaving = FFocusedControl;
+                FFocusedControl = FFocusedControl->GetParent();
+                if (!SendFocusMessage(Leaving, CM_EXIT)) {
+                    Done();
+                    return false;
+                }
+            }
+            while (FFocusedControl != Control) {
+                TWinControl* Temp = Control;
+                while (Temp->GetParent() != FFocusedControl)
+                    Temp = Temp->GetParent();
+                FFocusedControl = Temp;
+                if (!SendFocusMessage(Temp, CM_ENTER)) {
+                    Done();
+                    return false;
+                }
+            }
+            Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+        }
+    } catch (...) {
+        Done();
+        throw;
+    }
+    Done();
+    return true;
+}
+
+// --- messages
+void TCustomForm::Dispatch(TMessage& M) {
+    switch (M.Msg) {
+    case CM_ACTIVATE:
+        CMActivate(M);
+        break;
+    case CM_DEACTIVATE:
+        CMDeactivate(M);
+        break;
+    case CM_RELEASE:
+        CMRelease(M);
+        break;
+    case WM_ACTIVATE:
+        WMActivate(M);
+        break;
+    case WM_CLOSE:
+        WMClose(M);
+        break;
+    default:
+        TWinControl::Dispatch(M);
+        break;
+    }
+}
+
+void TCustomForm::CMActivate(TMessage&) {
+    Activate();
+}
+void TCustomForm::CMDeactivate(TMessage&) {
+    Deactivate();
+}
+
+void TCustomForm::WMActivate(TMessage& M) {
+    SetActive(LOWORD(M.WParam) != WA_INACTIVE);
+}
+
+void TCustomForm::WMClose(TMessage&) {
+    Close();
+}
+
+void TCustomForm::WMSetFocus(TMessage& M) {
+    // The form itself got the focus: pass it on to the active control.
+    DefaultHandler(M);
+    if (FActiveControl && FActiveControl != this && FActiveControl->HandleAllocated() &&
+        !FControlState.Contains(csFocusing))
+        SetWindowFocus();
+}
+
+void TCustomForm::CMDialogKey(TMessage& M) {
+    if (GetKeyState(VK_MENU) >= 0) {
+        switch (M.WParam) {
+        case VK_TAB:
+            if (GetKeyState(VK_CONTROL) >= 0) {
+                SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+                M.Result = 1;
+                return;
+            }
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            if (FActiveControl) {
+                TWinControl* P = FActiveControl->GetParent();
+                if (P) P->SelectNext(FActiveControl, M.WParam == VK_RIGHT || M.WParam == VK_DOWN, false);
+                M.Result = 1;
+            }
+            return;
+        }
+    }
+    TWinControl::CMDialogKey(M);
+}
+
+bool TCustomForm::DoKeyDown(TMessage& M) {
+    return TWinControl::DoKeyDown(M);
+}
+
+void TCustomForm::Paint() {
+    if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+    FCanvas->Lock();
+    try {
+        FCanvas->SetHandle(DC);
+        Paint();
+    } catch (...) {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+        throw;
+    }
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
+// ------------------------------------------------------------------ screen
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+TScreen::~TScreen() {
+    for (auto& [Id, H] : FCursorList)
+        (void)Id, (void)H;
+}
+
+void TScreen::AddForm(TCustomForm* Form) {
+    FForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form) {
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    if (FFocusedForm == Form) FFocusedForm = nullptr;
+    if (FActiveForm == Form) FActiveForm = nullptr;
+    if (FActiveControl && GetParentForm(FActiveControl) == Form) FActiveControl = nullptr;
+}
+
+TCustomForm* TScreen::GetForms(Integer Index) const {
+    if (Index < 0 || Index >= GetFormCount()) throw EListError("List index out of bounds (%d)", {Index});
+    return FForms[static_cast<std::size_t>(Index)];
+}
+
+HCURSOR TScreen::GetCursors(Integer Index) {
+    for (auto& [Id, H] : FCursorList)
+        if (Id == Index) return H;
+    switch (Index) {
+    case crDefault:
+    case crArrow:
+        return LoadCursorA(nullptr, IDC_ARROW);
+    case crIBeam:
+        return LoadCursorA(nullptr, IDC_IBEAM);
+    case crHourGlass:
+    case crSQLWait:
+        return LoadCursorA(nullptr, IDC_WAIT);
+    case crCross:
+        return LoadCursorA(nullptr, IDC_CROSS);
+    case crSizeNWSE:
+        return LoadCursorA(nullptr, IDC_SIZENWSE);
+    case crSizeNESW:
+        return LoadCursorA(nullptr, IDC_SIZENESW);
+    case crSizeWE:
+    case crHSplit:
+        return LoadCursorA(nullptr, IDC_SIZEWE);
+    case crSizeNS:
+    case crVSplit:
+        return LoadCursorA(nullptr, IDC_SIZENS);
+    case crUpArrow:
+        return LoadCursorA(nullptr, IDC_UPARROW);
+    default:
+        return LoadCursorA(nullptr, IDC_ARROW);
+    }
+}
+
+void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
+    for (auto& E : FCursorList)
+        if (E.first == Index) {
+            E.second = Handle;
+            return;
+        }
+    FCursorList.push_back({Index, Handle});
+}
+
+void TScreen::SetCursor(TCursor Value) {
+    if (FCursor == Value) return;
+    FCursor = Value;
+    if (Value != crDefault) ::SetCursor(GetCursors(Value));
+}
+
+Integer TScreen::GetWidth() const {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+Integer TScreen::GetHeight() const {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+
+TRect TScreen::GetWorkAreaRect() const {
+    TRect R{0, 0, GetWidth(), GetHeight()};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &R, 0);
+    return R;
+}
+
+TRect TScreen::GetDesktopRect() const {
+    return TRect{0, 0, GetWidth(), GetHeight()};
+}
+
+const std::vector<AnsiString>& TScreen::GetFonts() {
+    if (FFonts.empty()) {
+        for (const char* F :
+             {"Arial", "Courier New", "MS Sans Serif", "Tahoma", "Times New Roman", "Verdana"})
+            FFonts.push_back(F);
+    }
+    return FFonts;
+}
+
+// ------------------------------------------------------------------ application
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+    ApplicationHandleException = HandleWindowException;
+}
+
+TApplication::~TApplication() {
+    // The forms go first (they are owned), then the hidden window.
+    DestroyComponents();
+    if (FHandle) DeallocateHWnd(FHandle);
+    if (ApplicationHandleException == HandleWindowException) ApplicationHandleException = nullptr;
+}
+
+LRESULT TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Application) {
+        TMessage M;
+        M.Msg = Msg;
+        M.WParam = WParam;
+        M.LParam = LParam;
+        for (auto& Hook : Application->FWindowHooks)
+            if (Hook(M)) return M.Result;
+    }
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+HWND TApplication::GetHandle() {
+    if (!FHandle) FHandle = AllocateHWnd(AppWndProc);
+    return FHandle;
+}
+
+void TApplication::HookMainWindow(const TWindowHook& Hook) {
+    FWindowHooks.push_back(Hook);
+}
+
+void TApplication::UnhookMainWindow(const TWindowHook& Hook) {
+    auto It = std::find(FWindowHooks.begin(), FWindowHooks.end(), Hook);
+    if (It != FWindowHooks.end()) FWindowHooks.erase(It);
+}
+
+void TApplication::Initialize() {}
+
+AnsiString TApplication::GetTitle() const {
+    if (!FTitle.empty()) return FTitle;
+    // The program's name without directory and extension.
+    AnsiString Name = ExtractFileName(ParamStr(0));
+    AnsiString Ext = ExtractFileExt(Name);
+    return Name.substr(0, Name.size() - Ext.size());
+}
+
+void TApplication::FormCreated(TCustomForm* Form) {
+    if (!Form) {
+        FMainForm = nullptr;
+        return;
+    }
+    if (!FMainForm) FMainForm = Form;
+    Form->AfterConstruction();
+}
+
+void TApplication::CreateForm(TFormClass FormClass, TCustomForm*& Reference) {
+    TComponent* C = FormClass->Create(this);
+    Reference = dynamic_cast<TCustomForm*>(C);
+    if (!Reference) {
+        if (C) C->Free();
+        throw EInvalidOperation("Cannot create form");
+    }
+    FormCreated(Reference);
+}
+
+void TApplication::Run() {
+    FRunning = true;
+    if (FMainForm && FShowMainForm) FMainForm->Show();
+    while (!FTerminate) {
+        try {
+            HandleMessage();
+        } catch (...) {
+            HandleException(this);
+        }
+        if (!FMainForm && FRunning && Screen && Screen->GetFormCount() == 0) break;
+    }
+    FRunning = false;
+}
+
+void TApplication::Terminate() {
+    FTerminate = true;
+    PostQuitMessage(0);
+}
+
+bool TApplication::IsKeyMsg(MSG& Msg) {
+    if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
+    HWND Wnd = GetCapture();
+    if (!Wnd) Wnd = Msg.hwnd;
+    if (!FindControl(Wnd)) return false;
+    return SendMessageA(Wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
+}
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+    if (!PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (Msg.message == WM_QUIT) {
+        FTerminate = true;
+        return true;
+    }
+    bool Handled = false;
+    if (OnMessage) OnMessage(Msg, Handled);
+    if (!Handled && !IsKeyMsg(Msg)) {
+        TranslateMessage(&Msg);
+        DispatchMessageA(&Msg);
+    }
+    return true;
+}
+
+void TApplication::Idle(const MSG&) {
+    // The control under the mouse: enter and leave notices.
+    TPoint P{0, 0};
+    GetCursorPos(&P);
+    TControl* Control = FindDragTarget(P, true);
+    if (Control && !FindControl(WindowFromPoint(P))) Control = nullptr;
+    UpdateMouseControl(Control);
+    bool Done = true;
+    if (OnIdle) OnIdle(this, Done);
+    CheckSynchronize();
+    if (Done && !FTerminate) WaitMessage();
+}
+
+void TApplication::HandleMessage() {
+    MSG Msg;
+    if (!ProcessMessage(Msg)) Idle(Msg);
+}
+
+void TApplication::ProcessMessages() {
+    MSG Msg;
+    while (ProcessMessage(Msg)) {
+        if (Msg.message == WM_QUIT) {
+            // The quit belongs to the loop that runs the application.
+            PostQuitMessage(static_cast<int>(Msg.wParam));
+            break;
+        }
+    }
+}
+
+void TApplication::HandleException(TObject* Sender) {
+    try {
+        throw;
+    } catch (EUnansweredDialog&) {
+        // A dialog without a scripted answer must fail the run, not be shown.
+        throw;
+    } catch (EAbort&) {
+    } catch (Exception& E) {
+        if (OnException)
+            OnException(Sender, E);
+        else
+            ShowException(E);
+    } catch (std::exception& E) {
+        Exception Wrapped(E.what());
+        if (OnException)
+            OnException(Sender, Wrapped);
+        else
+            ShowException(Wrapped);
+    }
+}
+
+void TApplication::ShowException(const Exception& E) {
+    AnsiString Msg = E.GetMessage();
+    if (!Msg.empty() && static_cast<unsigned char>(Msg.back()) > '.') Msg += '.';
+    MessageBox(Msg, GetTitle(), MB_OK | MB_ICONSTOP);
+}
+
+Integer TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, UINT Flags) {
+    return MessageBoxText(Text, Caption, Flags);
+}
+
+void TApplication::Minimize() {
+    if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->GetHandle(), SW_SHOWMINIMIZED);
+}
+
+void TApplication::Restore() {
+    if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->GetHandle(), SW_SHOWNORMAL);
+}
+
+void TApplication::BringToFront() {
+    if (FMainForm && FMainForm->HandleAllocated()) SetForegroundWindow(FMainForm->GetHandle());
+}
+
+void InitApplication() {
+    if (!Screen) Screen = new TScreen(nullptr);
+    if (!Application) Application = new TApplication(nullptr);
+}
+
+void DoneApplication() {
+    TApplication* A = Application;
+    Application = nullptr;
+    if (A) {
+        Application = A;
+        A->DestroyComponents();
+        Application = nullptr;
+        delete A;
+    }
+    TScreen* S = Screen;
+    Screen = nullptr;
+    delete S;
+}

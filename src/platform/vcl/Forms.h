@@ -1,0 +1,326 @@
+// Forms, the application and the screen.
+//
+// A form is a top-level windowed control. Its life: the constructor (the
+// program's forms build their children in code under the rtl loading
+// protocol), AfterConstruction (OnCreate; Application->CreateForm calls it),
+// Show (OnShow, then activation: CM_ACTIVATE/OnActivate, focus to the
+// active control: CM_ENTER/OnEnter), Close (OnCloseQuery, OnClose with its
+// action), and Free (OnDestroy). ShowModal runs a message loop of its own
+// until ModalResult is set.
+//
+// The application runs the main loop (Run), the nested loops
+// (ProcessMessages, HandleMessage), key preprocessing (CN_KEYDOWN and dialog
+// keys), idle processing (mouse enter/leave, OnIdle) and the default
+// exception handling, which shows the message in a message box.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+
+#include <vector>
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+K_ENUM_INFO(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+K_ENUM_INFO(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
+using TBorderIcons = TSet<TBorderIcon, 4>;
+K_SET_INFO(TBorderIcons)
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+K_ENUM_INFO(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+            poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+K_ENUM_INFO(TWindowState, wsNormal, wsMinimized, wsMaximized)
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStateFlag { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = TSet<TFormStateFlag, 6>;
+
+using TModalResult = Integer;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+
+using TCloseEvent = TMethodPtr<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TMethodPtr<void(TObject* Sender, bool& CanClose)>;
+
+class TCustomForm : public TWinControl {
+    K_CLASS(TCustomForm, TWinControl)
+public:
+    explicit TCustomForm(TComponent* AOwner = nullptr);
+    // A form without a stored design (the children are made in code).
+    static TCustomForm* CreateNew(TComponent* AOwner) { return new TCustomForm(AOwner); }
+    ~TCustomForm() override;
+    static void Published(TPublisher& P);
+    // Runs OnCreate; Application->CreateForm calls it, code that creates a
+    // form itself calls it after the constructor.
+    virtual void AfterConstruction();
+    void BeforeDestruction() override;
+
+    void Show();
+    void Hide();
+    void Close();
+    // Frees the form once the messages being handled are done (CM_RELEASE).
+    void Release();
+    virtual bool CloseQuery();
+    // Raises EInvalidOperation "Cannot make a visible window modal" for a
+    // visible, disabled or already modal form.
+    virtual Integer ShowModal();
+    TModalResult GetModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    TFormState GetFormState() const { return FFormState; }
+
+    TWinControl* GetActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* Control);
+    void FocusControl(TWinControl* Control);
+    void DefocusControl(TWinControl* Control, bool Removing);
+    // Moves the focus bookkeeping to Control: CM_EXIT up from the old,
+    // CM_ENTER down to the new, CM_FOCUSCHANGED; false when a handler moved
+    // the focus elsewhere meanwhile.
+    virtual bool SetFocusedControl(TWinControl* Control);
+    bool GetActive() const { return FActive; }
+
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
+    TFormStyle GetFormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
+    TPosition GetPosition() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    TWindowState GetWindowState() const;
+    void SetWindowState(TWindowState Value);
+    bool GetKeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    bool GetAlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool Value) { FAlphaBlend = Value; }
+    Byte GetAlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(Byte Value) { FAlphaBlendValue = Value; }
+    bool GetTransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(bool Value) { FTransparentColor = Value; }
+    TColor GetTransparentColorValue() const { return FTransparentColorValue; }
+    void SetTransparentColorValue(TColor Value) { FTransparentColorValue = Value; }
+    TPicture* GetIcon() const { return FIcon; }
+
+    TRect GetClientRect() override;
+
+    TNotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnDestroy, OnPaint;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TNotifyEvent GetOnCreate() const { return OnCreate; }
+    void SetOnCreate(const TNotifyEvent& V) { OnCreate = V; }
+    TNotifyEvent GetOnShow() const { return OnShow; }
+    void SetOnShow(const TNotifyEvent& V) { OnShow = V; }
+
+    bool DoKeyDown(TMessage& M) override;
+    TCanvas* GetCanvas() const { return FCanvas; }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void PaintWindow(HDC DC) override;
+    virtual void Paint();
+    virtual void DoCreate();
+    virtual void DoDestroy();
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    virtual void Activate();
+    virtual void Deactivate();
+    void Dispatch(TMessage& M) override;
+    void CMShowingChanged(TMessage& M) override;
+    void CMDialogKey(TMessage& M) override;
+    void CMVisibleChanged(TMessage& M) override;
+    virtual void CMActivate(TMessage& M);
+    virtual void CMDeactivate(TMessage& M);
+    virtual void CMRelease(TMessage& M);
+    virtual void WMActivate(TMessage& M);
+    virtual void WMClose(TMessage& M);
+    void WMSetFocus(TMessage& M) override;
+    void SetActive(bool Value);
+    void SetWindowFocus();
+    void CloseModal();
+
+    TWinControl* FActiveControl = nullptr;
+    TWinControl* FFocusedControl = nullptr;
+    TCanvas* FCanvas;
+
+private:
+    void PlaceOnScreen();
+    TBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TFormStyle FFormStyle = fsNormal;
+    TPosition FPosition = poDesigned;
+    TWindowState FWindowState = wsNormal;
+    TModalResult FModalResult = mrNone;
+    TFormState FFormState;
+    bool FActive = false;
+    bool FKeyPreview = false;
+    bool FAlphaBlend = false;
+    Byte FAlphaBlendValue = 255;
+    bool FTransparentColor = false;
+    TColor FTransparentColorValue = clBlack;
+    bool FPlaced = false;
+    TPicture* FIcon;
+};
+
+class TForm : public TCustomForm {
+    K_CLASS(TForm, TCustomForm)
+public:
+    using TCustomForm::TCustomForm;
+};
+using TFormClass = const TComponentMeta*;
+
+// ------------------------------------------------------------------ screen
+class TScreen : public TComponent {
+    K_CLASS(TScreen, TComponent)
+public:
+    explicit TScreen(TComponent* AOwner = nullptr);
+    ~TScreen() override;
+
+    TCursor GetCursor() const { return FCursor; }
+    // Shows the cursor at once; crDefault gives each control its own again.
+    void SetCursor(TCursor Value);
+    HCURSOR GetCursors(Integer Index);
+    void SetCursors(Integer Index, HCURSOR Handle);
+    Integer GetFormCount() const { return static_cast<Integer>(FForms.size()); }
+    TCustomForm* GetForms(Integer Index) const;
+    TCustomForm* GetActiveForm() const { return FActiveForm; }
+    TWinControl* GetActiveControl() const { return FActiveControl; }
+    TCustomForm* GetFocusedForm() const { return FFocusedForm; }
+    Integer GetWidth() const;
+    Integer GetHeight() const;
+    TRect GetWorkAreaRect() const;
+    TRect GetDesktopRect() const;
+    Integer GetMonitorCount() const { return 1; }
+    Integer GetPixelsPerInch() const { return 96; }
+    // The installed font families, sorted.
+    const std::vector<AnsiString>& GetFonts();
+
+    // The form bookkeeping (forms register themselves).
+    void AddForm(TCustomForm* Form);
+    void RemoveForm(TCustomForm* Form);
+    TCustomForm* FFocusedForm = nullptr;
+    TCustomForm* FActiveForm = nullptr;
+    TWinControl* FActiveControl = nullptr;
+    std::vector<TCustomForm*> FSaveFocusedList;
+
+private:
+    TCursor FCursor = crDefault;
+    std::vector<TCustomForm*> FForms;
+    std::vector<std::pair<Integer, HCURSOR>> FCursorList;
+    std::vector<AnsiString> FFonts;
+};
+
+// ------------------------------------------------------------------ application
+using TIdleEvent = TMethodPtr<void(TObject* Sender, bool& Done)>;
+using TMessageEvent = TMethodPtr<void(MSG& Msg, bool& Handled)>;
+using TExceptionEvent = TMethodPtr<void(TObject* Sender, Exception& E)>;
+using TWindowHook = TMethodPtr<bool(TMessage& Message)>;
+
+class TApplication : public TComponent {
+    K_CLASS(TApplication, TComponent)
+public:
+    explicit TApplication(TComponent* AOwner = nullptr);
+    ~TApplication() override;
+
+    void Initialize();
+    // Creates a form owned by the application; the first becomes the main form.
+    template <class T> void CreateForm(T*& Reference) {
+        T* Form = new T(this);
+        Reference = Form;
+        FormCreated(Form);
+    }
+    void CreateForm(TFormClass FormClass, TCustomForm*& Reference);
+    void Run();
+    void ProcessMessages();
+    // Handles one message, or idles (and waits) when there is none.
+    void HandleMessage();
+    void Terminate();
+    bool GetTerminated() const { return FTerminate; }
+    // The default exception handling: OnException, else ShowException; the
+    // silent EAbort is swallowed.
+    void HandleException(TObject* Sender);
+    void ShowException(const Exception& E);
+    // A message box through the dialog layer (scripted answers headless).
+    Integer MessageBox(const AnsiString& Text, const AnsiString& Caption, UINT Flags = 0);
+    void Minimize();
+    void Restore();
+    void BringToFront();
+    bool GetActive() const { return FActive; }
+    void CancelHint() {}
+    void HookMainWindow(const TWindowHook& Hook);
+    void UnhookMainWindow(const TWindowHook& Hook);
+
+    TCustomForm* GetMainForm() const { return FMainForm; }
+    bool GetShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+    AnsiString GetTitle() const;
+    void SetTitle(const AnsiString& Value) { FTitle = Value; }
+    const AnsiString& GetHelpFile() const { return FHelpFile; }
+    void SetHelpFile(const AnsiString& Value) { FHelpFile = Value; }
+    Integer GetHelpContext() const { return FHelpContext; }
+    void SetHelpContext(Integer Value) { FHelpContext = Value; }
+    TColor GetHintColor() const { return FHintColor; }
+    void SetHintColor(TColor Value) { FHintColor = Value; }
+    Integer GetHintPause() const { return FHintPause; }
+    void SetHintPause(Integer Value) { FHintPause = Value; }
+    Integer GetHintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(Integer Value) { FHintHidePause = Value; }
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value) { FShowHint = Value; }
+    bool GetHintShortCuts() const { return true; }
+    // Posted-message window of the application (never shown).
+    HWND GetHandle();
+    void UpdateFormatSettings() {}
+
+    TIdleEvent OnIdle;
+    TMessageEvent OnMessage;
+    TExceptionEvent OnException;
+    TNotifyEvent OnActivate, OnDeactivate;
+
+    bool ProcessMessage(MSG& Msg);
+    bool IsKeyMsg(MSG& Msg);
+    void Idle(const MSG& Msg);
+    // For the forms: the first form created becomes the main form.
+    void FormCreated(TCustomForm* Form);
+
+private:
+    static LRESULT AppWndProc(HWND, UINT, WPARAM, LPARAM);
+    TCustomForm* FMainForm = nullptr;
+    bool FTerminate = false;
+    bool FShowMainForm = true;
+    bool FActive = true;
+    bool FRunning = false;
+    AnsiString FTitle;
+    AnsiString FHelpFile;
+    Integer FHelpContext = 0;
+    TColor FHintColor = clInfoBk;
+    Integer FHintPause = 500;
+    Integer FHintHidePause = 2500;
+    bool FShowHint = true;
+    HWND FHandle = nullptr;
+    std::vector<TWindowHook> FWindowHooks;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// Creates Application and Screen when they are missing (the program's start
+// and each test); DoneApplication frees both, with every form they own.
+void InitApplication();
+void DoneApplication();

@@ -1,0 +1,37 @@
+// Forward declarations of the framework's classes.
+#pragma once
+
+class TApplication;
+class TBitmap;
+class TBrush;
+class TButton;
+class TCanvas;
+class TCheckBox;
+class TClipboard;
+class TControl;
+class TControlCanvas;
+class TCustomControl;
+class TCustomEdit;
+class TCustomForm;
+class TCustomGrid;
+class TCustomListBox;
+class TEdit;
+class TFont;
+class TForm;
+class TGraphic;
+class TGraphicControl;
+class TImage;
+class TJPEGImage;
+class TLabel;
+class TListBox;
+class TMenuItem;
+class TPanel;
+class TPen;
+class TPicture;
+class TPopupMenu;
+class TRichEdit;
+class TScreen;
+class TStaticText;
+class TStringGrid;
+class TTimer;
+class TWinControl;

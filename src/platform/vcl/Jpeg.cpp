@@ -1,0 +1,487 @@
+#include "platform/vcl/Jpeg.h"
+
+#include "platform/rtl/Stream.h"
+#include "platform/win/Gdi.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+Integer JPEGDefaultQuality = 90;
+
+// The codec reports errors through a callback that must not return. The
+// calls into it are wrapped in plain functions that set a jump point and
+// hold no object with a destructor; the wrappers report the message code
+// and the caller raises the exception.
+namespace {
+struct TErrorMgr {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+};
+
+void ErrorExit(j_common_ptr Info) {
+    auto* Err = reinterpret_cast<TErrorMgr*>(Info->err);
+    std::longjmp(Err->Jump, 1);
+}
+
+void EmitMessage(j_common_ptr, int) {}
+void OutputMessage(j_common_ptr) {}
+
+// Source manager over the bytes held by the image. When the data runs out
+// the codec gets an end-of-image marker (and warns), as a file reader would.
+struct TSource {
+    jpeg_source_mgr Pub;
+    const Byte* Data;
+    std::size_t Size;
+};
+const JOCTET EndMarker[2] = {0xFF, JPEG_EOI};
+void InitSource(j_decompress_ptr) {}
+boolean FillInputBuffer(j_decompress_ptr Info) {
+    WARNMS(Info, JWRN_JPEG_EOF);
+    Info->src->next_input_byte = EndMarker;
+    Info->src->bytes_in_buffer = 2;
+    return TRUE;
+}
+void SkipInputData(j_decompress_ptr Info, long Count) {
+    if (Count <= 0) return;
+    while (Count > static_cast<long>(Info->src->bytes_in_buffer)) {
+        Count -= static_cast<long>(Info->src->bytes_in_buffer);
+        FillInputBuffer(Info);
+    }
+    Info->src->next_input_byte += Count;
+    Info->src->bytes_in_buffer -= static_cast<std::size_t>(Count);
+}
+void TermSource(j_decompress_ptr) {}
+
+void SetSource(j_decompress_ptr Info, TSource& Src, const Byte* Data, std::size_t Size) {
+    Src.Pub.init_source = InitSource;
+    Src.Pub.fill_input_buffer = FillInputBuffer;
+    Src.Pub.skip_input_data = SkipInputData;
+    Src.Pub.resync_to_restart = jpeg_resync_to_restart;
+    Src.Pub.term_source = TermSource;
+    Src.Pub.next_input_byte = Data;
+    Src.Pub.bytes_in_buffer = Size;
+    Src.Data = Data;
+    Src.Size = Size;
+    Info->src = &Src.Pub;
+}
+
+// Destination manager collecting the encoded bytes in a buffer that grows
+// in blocks; the owner copies them out.
+struct TDest {
+    jpeg_destination_mgr Pub;
+    Byte* Buffer;
+    std::size_t Capacity;
+    std::size_t Used;
+};
+constexpr std::size_t DestBlock = 65536;
+void InitDestination(j_compress_ptr Info) {
+    auto* D = reinterpret_cast<TDest*>(Info->dest);
+    D->Pub.next_output_byte = D->Buffer;
+    D->Pub.free_in_buffer = D->Capacity;
+}
+boolean EmptyOutputBuffer(j_compress_ptr Info) {
+    auto* D = reinterpret_cast<TDest*>(Info->dest);
+    std::size_t NewCapacity = D->Capacity + DestBlock;
+    auto* NewBuffer = static_cast<Byte*>(std::realloc(D->Buffer, NewCapacity));
+    if (!NewBuffer) ERREXIT1(Info, JERR_OUT_OF_MEMORY, 0);
+    D->Buffer = NewBuffer;
+    D->Pub.next_output_byte = D->Buffer + D->Capacity;
+    D->Pub.free_in_buffer = DestBlock;
+    D->Capacity = NewCapacity;
+    return TRUE;
+}
+void TermDestination(j_compress_ptr Info) {
+    auto* D = reinterpret_cast<TDest*>(Info->dest);
+    D->Used = D->Capacity - D->Pub.free_in_buffer;
+}
+
+struct THeader {
+    int Width, Height, Components;
+    bool Progressive;
+};
+
+// 0 on success, else the codec's message code.
+int ReadHeaderC(const Byte* Data, std::size_t Size, THeader* Out) {
+    jpeg_decompress_struct Info;
+    TErrorMgr Err;
+    TSource Src;
+    Info.err = jpeg_std_error(&Err.Pub);
+    Err.Pub.error_exit = ErrorExit;
+    Err.Pub.emit_message = EmitMessage;
+    Err.Pub.output_message = OutputMessage;
+    if (setjmp(Err.Jump)) {
+        int Code = Err.Pub.msg_code;
+        jpeg_destroy_decompress(&Info);
+        return Code ? Code : -1;
+    }
+    jpeg_create_decompress(&Info);
+    SetSource(&Info, Src, Data, Size);
+    jpeg_read_header(&Info, TRUE);
+    Out->Width = static_cast<int>(Info.image_width);
+    Out->Height = static_cast<int>(Info.image_height);
+    Out->Components = Info.num_components;
+    Out->Progressive = jpeg_has_multiple_scans(&Info);
+    jpeg_destroy_decompress(&Info);
+    return 0;
+}
+
+struct TDecodeParams {
+    int ScaleDenom;
+    bool Grayscale;
+    bool Quantize;
+    bool Fast;
+    bool Smoothing;
+};
+
+// Output: Width x Height pixels 0x00RRGGBB in Pixels (allocated with
+// malloc, the caller frees), and the palette when quantised.
+struct TDecoded {
+    int Width = 0, Height = 0;
+    std::uint32_t* Pixels = nullptr;
+    int PaletteSize = 0;
+    std::uint32_t Palette[256];
+};
+
+int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded* Out) {
+    jpeg_decompress_struct Info;
+    TErrorMgr Err;
+    TSource Src;
+    JSAMPARRAY Row = nullptr;
+    Info.err = jpeg_std_error(&Err.Pub);
+    Err.Pub.error_exit = ErrorExit;
+    Err.Pub.emit_message = EmitMessage;
+    Err.Pub.output_message = OutputMessage;
+    if (setjmp(Err.Jump)) {
+        int Code = Err.Pub.msg_code;
+        jpeg_destroy_decompress(&Info);
+        std::free(Out->Pixels);
+        Out->Pixels = nullptr;
+        return Code ? Code : -1;
+    }
+    jpeg_create_decompress(&Info);
+    SetSource(&Info, Src, Data, Size);
+    jpeg_read_header(&Info, TRUE);
+    Info.scale_num = 1;
+    Info.scale_denom = static_cast<unsigned>(P->ScaleDenom);
+    if (P->Grayscale)
+        Info.out_color_space = JCS_GRAYSCALE;
+    else if (Info.jpeg_color_space != JCS_GRAYSCALE)
+        Info.out_color_space = JCS_RGB;
+    if (P->Quantize && Info.out_color_space != JCS_GRAYSCALE) {
+        Info.quantize_colors = TRUE;
+        Info.desired_number_of_colors = 236;
+        Info.two_pass_quantize = P->Fast ? FALSE : TRUE;
+        Info.dither_mode = P->Fast ? JDITHER_ORDERED : JDITHER_FS;
+    }
+    Info.dct_method = P->Fast ? JDCT_IFAST : JDCT_ISLOW;
+    Info.do_fancy_upsampling = P->Smoothing ? TRUE : FALSE;
+    jpeg_start_decompress(&Info);
+    Out->Width = static_cast<int>(Info.output_width);
+    Out->Height = static_cast<int>(Info.output_height);
+    if (static_cast<unsigned long long>(Out->Width) * Out->Height > 0x4000000ull)
+        ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
+    Out->Pixels = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * Out->Width * Out->Height));
+    if (!Out->Pixels) ERREXIT1(&Info, JERR_OUT_OF_MEMORY, 0);
+    Row = (*Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&Info), JPOOL_IMAGE,
+                                    Info.output_width * Info.output_components, 1);
+    while (Info.output_scanline < Info.output_height) {
+        int Y = static_cast<int>(Info.output_scanline);
+        jpeg_read_scanlines(&Info, Row, 1);
+        std::uint32_t* Dst = Out->Pixels + static_cast<std::size_t>(Y) * Out->Width;
+        const JSAMPLE* S = Row[0];
+        for (int X = 0; X < Out->Width; ++X) {
+            if (Info.quantize_colors) {
+                int I = S[X];
+                Dst[X] = (std::uint32_t(Info.colormap[0][I]) << 16) |
+                         (std::uint32_t(Info.colormap[1][I]) << 8) | Info.colormap[2][I];
+            } else if (Info.output_components == 1)
+                Dst[X] = (std::uint32_t(S[X]) << 16) | (std::uint32_t(S[X]) << 8) | S[X];
+            else
+                Dst[X] = (std::uint32_t(S[3 * X]) << 16) | (std::uint32_t(S[3 * X + 1]) << 8) | S[3 * X + 2];
+        }
+    }
+    if (Info.quantize_colors) {
+        Out->PaletteSize = Info.actual_number_of_colors;
+        for (int I = 0; I < Out->PaletteSize && I < 256; ++I)
+            Out->Palette[I] = (std::uint32_t(Info.colormap[0][I]) << 16) |
+                              (std::uint32_t(Info.colormap[1][I]) << 8) | Info.colormap[2][I];
+    }
+    jpeg_finish_decompress(&Info);
+    jpeg_destroy_decompress(&Info);
+    return 0;
+}
+
+struct TEncodeParams {
+    int Width, Height;
+    const std::uint32_t* Pixels; // top-down 0x00RRGGBB
+    int Quality;
+    bool Grayscale;
+    bool Progressive;
+    bool Fast;
+};
+
+int EncodeC(const TEncodeParams* P, Byte** OutData, std::size_t* OutSize) {
+    jpeg_compress_struct Info;
+    TErrorMgr Err;
+    TDest Dest;
+    Dest.Buffer = nullptr;
+    Dest.Capacity = 0;
+    Dest.Used = 0;
+    JSAMPARRAY Row = nullptr;
+    Info.err = jpeg_std_error(&Err.Pub);
+    Err.Pub.error_exit = ErrorExit;
+    Err.Pub.emit_message = EmitMessage;
+    Err.Pub.output_message = OutputMessage;
+    if (setjmp(Err.Jump)) {
+        int Code = Err.Pub.msg_code;
+        jpeg_destroy_compress(&Info);
+        std::free(Dest.Buffer);
+        return Code ? Code : -1;
+    }
+    jpeg_create_compress(&Info);
+    Dest.Buffer = static_cast<Byte*>(std::malloc(DestBlock));
+    if (!Dest.Buffer) ERREXIT1(&Info, JERR_OUT_OF_MEMORY, 0);
+    Dest.Capacity = DestBlock;
+    Dest.Pub.init_destination = InitDestination;
+    Dest.Pub.empty_output_buffer = EmptyOutputBuffer;
+    Dest.Pub.term_destination = TermDestination;
+    Info.dest = &Dest.Pub;
+    Info.image_width = static_cast<JDIMENSION>(P->Width);
+    Info.image_height = static_cast<JDIMENSION>(P->Height);
+    Info.input_components = P->Grayscale ? 1 : 3;
+    Info.in_color_space = P->Grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&Info);
+    jpeg_set_quality(&Info, P->Quality, TRUE);
+    Info.dct_method = P->Fast ? JDCT_IFAST : JDCT_ISLOW;
+    if (P->Progressive) jpeg_simple_progression(&Info);
+    jpeg_start_compress(&Info, TRUE);
+    Row = (*Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&Info), JPOOL_IMAGE,
+                                    Info.image_width * Info.input_components, 1);
+    while (Info.next_scanline < Info.image_height) {
+        const std::uint32_t* Src = P->Pixels + static_cast<std::size_t>(Info.next_scanline) * P->Width;
+        JSAMPLE* D = Row[0];
+        for (int X = 0; X < P->Width; ++X) {
+            unsigned R = (Src[X] >> 16) & 0xFF, G = (Src[X] >> 8) & 0xFF, B = Src[X] & 0xFF;
+            if (P->Grayscale)
+                D[X] = static_cast<JSAMPLE>((R * 299 + G * 587 + B * 114 + 500) / 1000);
+            else {
+                D[3 * X] = static_cast<JSAMPLE>(R);
+                D[3 * X + 1] = static_cast<JSAMPLE>(G);
+                D[3 * X + 2] = static_cast<JSAMPLE>(B);
+            }
+        }
+        jpeg_write_scanlines(&Info, Row, 1);
+    }
+    jpeg_finish_compress(&Info);
+    jpeg_destroy_compress(&Info);
+    *OutData = Dest.Buffer;
+    *OutSize = Dest.Used;
+    return 0;
+}
+
+[[noreturn]] void RaiseJpeg(int Code) {
+    throw EJPEG("JPEG error #%d", {Code});
+}
+} // namespace
+
+TJPEGImage::~TJPEGImage() {
+    delete FBitmap;
+}
+
+void TJPEGImage::FreeBitmap() {
+    delete FBitmap;
+    FBitmap = nullptr;
+}
+
+void TJPEGImage::DataChanged() {
+    FreeBitmap();
+    Changed(this);
+}
+
+Integer TJPEGImage::GetWidth() const {
+    if (FBitmap) return FBitmap->GetWidth();
+    return FWidth / (1 << FScale) + (FWidth % (1 << FScale) ? 1 : 0);
+}
+
+Integer TJPEGImage::GetHeight() const {
+    if (FBitmap) return FBitmap->GetHeight();
+    return FHeight / (1 << FScale) + (FHeight % (1 << FScale) ? 1 : 0);
+}
+
+void TJPEGImage::SetWidth(Integer) {
+    throw EInvalidGraphicOperation("Cannot change the size of a JPEG image");
+}
+void TJPEGImage::SetHeight(Integer) {
+    throw EInvalidGraphicOperation("Cannot change the size of a JPEG image");
+}
+
+void TJPEGImage::ReadHeader() {
+    THeader H{};
+    if (int Code = ReadHeaderC(FData.data(), FData.size(), &H)) {
+        FData.clear();
+        FWidth = FHeight = 0;
+        RaiseJpeg(Code);
+    }
+    FWidth = H.Width;
+    FHeight = H.Height;
+    FProgressive = H.Progressive;
+    FGrayscaleData = H.Components == 1;
+}
+
+void TJPEGImage::LoadFromStream(TStream* Stream) {
+    Int64 Size = Stream->GetSize() - Stream->GetPosition();
+    if (Size < 0 || Size > 0x10000000) RaiseJpeg(JERR_INPUT_EMPTY);
+    FreeBitmap();
+    FData.assign(static_cast<std::size_t>(Size), 0);
+    FData.resize(static_cast<std::size_t>(Stream->Read(FData.data(), static_cast<LongInt>(Size))));
+    ReadHeader();
+    Changed(this);
+}
+
+void TJPEGImage::SaveToStream(TStream* Stream) {
+    JPEGNeeded();
+    if (!FData.empty()) Stream->WriteBuffer(FData.data(), static_cast<LongInt>(FData.size()));
+}
+
+void TJPEGImage::JPEGNeeded() {
+    if (!FData.empty() || !FBitmap || FBitmap->GetEmpty()) return;
+    std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(FBitmap->GetWidth()) * FBitmap->GetHeight());
+    for (int Y = 0; Y < FBitmap->GetHeight(); ++Y) {
+        auto* Row = static_cast<const std::uint32_t*>(FBitmap->GetScanLine(Y));
+        std::memcpy(&Pixels[static_cast<std::size_t>(Y) * FBitmap->GetWidth()], Row,
+                    sizeof(std::uint32_t) * FBitmap->GetWidth());
+    }
+    TEncodeParams P{FBitmap->GetWidth(),  FBitmap->GetHeight(),       Pixels.data(), FQuality, FGrayscale,
+                    FProgressiveEncoding, FPerformance == jpBestSpeed};
+    Byte* Out = nullptr;
+    std::size_t OutSize = 0;
+    if (int Code = EncodeC(&P, &Out, &OutSize)) RaiseJpeg(Code);
+    FData.assign(Out, Out + OutSize);
+    std::free(Out);
+    FWidth = FBitmap->GetWidth();
+    FHeight = FBitmap->GetHeight();
+    FProgressive = FProgressiveEncoding;
+    FGrayscaleData = FGrayscale;
+}
+
+void TJPEGImage::DIBNeeded() {
+    if (FBitmap || FData.empty()) return;
+    TDecodeParams P{1 << FScale, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
+    TDecoded D;
+    if (int Code = DecodeC(FData.data(), FData.size(), &P, &D)) RaiseJpeg(Code);
+    auto* B = new TBitmap;
+    try {
+        B->SetSize(D.Width, D.Height);
+        for (int Y = 0; Y < D.Height; ++Y)
+            std::memcpy(B->GetScanLine(Y), D.Pixels + static_cast<std::size_t>(Y) * D.Width,
+                        sizeof(std::uint32_t) * D.Width);
+        B->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
+    } catch (...) {
+        std::free(D.Pixels);
+        delete B;
+        throw;
+    }
+    std::free(D.Pixels);
+    FBitmap = B;
+}
+
+TBitmap* TJPEGImage::GetBitmap() {
+    DIBNeeded();
+    if (!FBitmap) FBitmap = new TBitmap;
+    return FBitmap;
+}
+
+void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
+    if (GetEmpty()) return;
+    ACanvas->StretchDraw(Rect, GetBitmap());
+}
+
+void TJPEGImage::Assign(TPersistent* Source) {
+    if (auto* J = dynamic_cast<TJPEGImage*>(Source)) {
+        if (J == this) return;
+        FreeBitmap();
+        FData = J->FData;
+        FWidth = J->FWidth;
+        FHeight = J->FHeight;
+        FProgressive = J->FProgressive;
+        FGrayscaleData = J->FGrayscaleData;
+        FQuality = J->FQuality;
+        FGrayscale = J->FGrayscale;
+        FScale = J->FScale;
+        FPixelFormat = J->FPixelFormat;
+        FPerformance = J->FPerformance;
+        FProgressiveEncoding = J->FProgressiveEncoding;
+        FSmoothing = J->FSmoothing;
+        if (J->FBitmap) {
+            FBitmap = new TBitmap;
+            FBitmap->Assign(J->FBitmap);
+        }
+        Changed(this);
+        return;
+    }
+    if (auto* B = dynamic_cast<TBitmap*>(Source)) {
+        FData.clear();
+        FreeBitmap();
+        FBitmap = new TBitmap;
+        FBitmap->Assign(B);
+        FWidth = B->GetWidth();
+        FHeight = B->GetHeight();
+        FScale = jsFullSize;
+        Changed(this);
+        return;
+    }
+    inherited::Assign(Source);
+}
+
+void TJPEGImage::AssignTo(TPersistent* Dest) {
+    if (auto* B = dynamic_cast<TBitmap*>(Dest)) {
+        B->Assign(GetBitmap());
+        return;
+    }
+    inherited::AssignTo(Dest);
+}
+
+void TJPEGImage::SetCompressionQuality(Integer Value) {
+    if (Value < 1) Value = 1;
+    if (Value > 100) Value = 100;
+    if (Value == FQuality) return;
+    FQuality = Value;
+    // Encoded data of our own making follows the new setting.
+    if (FBitmap && !FData.empty()) FData.clear();
+}
+
+void TJPEGImage::SetGrayscale(bool Value) {
+    if (Value == FGrayscale) return;
+    FGrayscale = Value;
+    if (!FData.empty()) DataChanged();
+}
+
+void TJPEGImage::SetScale(TJPEGScale Value) {
+    if (Value == FScale) return;
+    FScale = Value;
+    if (!FData.empty()) DataChanged();
+}
+
+void TJPEGImage::SetPixelFormat(TJPEGPixelFormat Value) {
+    if (Value == FPixelFormat) return;
+    FPixelFormat = Value;
+    if (!FData.empty()) DataChanged();
+}
+
+void TJPEGImage::SetPerformance(TJPEGPerformance Value) {
+    if (Value == FPerformance) return;
+    FPerformance = Value;
+    if (!FData.empty()) DataChanged();
+}
+
+void TJPEGImage::SetProgressiveEncoding(bool Value) {
+    if (Value == FProgressiveEncoding) return;
+    FProgressiveEncoding = Value;
+    if (FBitmap && !FData.empty()) FData.clear();
+}

@@ -1,0 +1,69 @@
+// Where top-level windows live: the headless backend keeps them as pixel
+// surfaces only; the X11 backend mirrors each one in a real X window (a
+// managed window, or an override-redirect one for pop-ups), copies painted
+// pixels to it and turns X input, exposures, resizes and the window
+// manager's close into this layer's input and messages. The window manager
+// calls the backend at the points below; every call happens on the GUI
+// thread.
+#pragma once
+
+#include "platform/rtl/Types.h"
+#include "platform/win/Surface.h"
+#include "platform/win/WinDefs.h"
+
+#include <cstdint>
+#include <vector>
+
+class TWinBackend {
+public:
+    virtual ~TWinBackend() = default;
+    virtual bool IsNative() const { return false; }
+    // Rect in screen coordinates.
+    virtual void WindowCreated(HWND, const TRect&, DWORD /*Style*/, DWORD /*ExStyle*/,
+                               const AnsiString& /*Title*/) {}
+    virtual void WindowDestroyed(HWND) {}
+    virtual void WindowShown(HWND, bool /*Visible*/) {}
+    virtual void WindowMoved(HWND, const TRect&) {}
+    virtual void WindowTitle(HWND, const AnsiString&) {}
+    // The pixels of Dirty (window coordinates) changed.
+    virtual void Present(HWND, const TSurface&, const TRect& /*Dirty*/) {}
+    // Handles the native events pending now, waiting up to TimeoutMs for the
+    // first one; true when any was handled.
+    virtual bool Pump(Cardinal /*TimeoutMs*/) { return false; }
+    // The pixels of a top-level window as the display shows them (BGRA
+    // words, top-down). The default reads the window's own surface.
+    virtual bool ReadPixels(HWND, const TSurface& Own, std::vector<std::uint32_t>& Pixels, int& Width,
+                            int& Height);
+    // The display's own handle of a top-level window (the X window id); 0
+    // when there is none.
+    virtual unsigned long NativeHandle(HWND) const { return 0; }
+    // The clipboard: this process's contents changed (the display's
+    // clipboard now offers them); another program owns the display's
+    // clipboard; fetch its text (Windows-1252).
+    // The cursor shown over the application's windows changed.
+    virtual void CursorChanged(HCURSOR) {}
+    virtual void ClipboardChanged() {}
+    virtual bool ClipboardForeign() { return false; }
+    virtual bool FetchClipboardText(AnsiString& /*Text*/) { return false; }
+};
+
+TWinBackend* GetWinBackend();
+
+// Chooses the backend: X11 on the named display (null: $DISPLAY); false,
+// with the headless backend kept, when the display cannot be opened. The
+// choice is made before the first window is created; the program calls
+// ChooseWinBackend at start (X11 when DISPLAY is set and KELDRO_HEADLESS is
+// not).
+bool UseX11Backend(const char* DisplayName = nullptr);
+void UseHeadlessBackend();
+bool IsX11Backend();
+void ChooseWinBackend();
+
+// The pixels of a top-level window as displayed, and a PNG of them (for
+// screenshots of the demo and of tests under Xvfb).
+bool ReadWindowPixels(HWND Wnd, std::vector<std::uint32_t>& Pixels, int& Width, int& Height);
+bool SaveWindowPng(HWND Wnd, const char* Path);
+unsigned long GetNativeWindowHandle(HWND Wnd);
+
+// Created by UseX11Backend (X11Backend.cpp).
+TWinBackend* CreateX11Backend(const char* DisplayName);

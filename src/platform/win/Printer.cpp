@@ -1,0 +1,140 @@
+#include "platform/win/Printer.h"
+
+#include "platform/win/Gdi.h"
+#include "platform/win/GdiInternal.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct TJob {
+    std::string Path;
+    std::unique_ptr<TSurface> Page = std::make_unique<TSurface>();
+    cairo_surface_t* Pdf = nullptr;
+    bool InDoc = false;
+    bool InPage = false;
+    int Pages = 0;
+};
+
+std::map<HDC, TJob>& Jobs() {
+    static std::map<HDC, TJob> J;
+    return J;
+}
+
+TJob* JobOf(HDC DC) {
+    auto It = Jobs().find(DC);
+    return It == Jobs().end() || !GdiDC(DC) ? nullptr : &It->second;
+}
+
+void ClearPage(TJob& J) {
+    for (int Y = 0; Y < J.Page->Height; ++Y)
+        for (int X = 0; X < J.Page->Width; ++X)
+            J.Page->Row(Y)[X] = 0xFFFFFF;
+}
+
+} // namespace
+
+HDC CreatePdfDC(const char* Path, int Width, int Height, int Dpi) {
+    if (!Path || Width <= 0 || Height <= 0 || Dpi <= 0 ||
+        static_cast<long long>(Width) * Height > (1LL << 27))
+        return nullptr;
+    TJob J;
+    J.Path = Path;
+    J.Page->Allocate(Width, Height, 0xFFFFFF);
+    HDC DC = GdiCreateWindowDC(nullptr, J.Page.get(), {0, 0}, TRegionData({0, 0, Width, Height}));
+    TDCObject* D = GdiDC(DC);
+    D->DCKind = TDCKind::Info;
+    D->Printer = true;
+    D->Dpi = Dpi;
+    Jobs()[DC] = std::move(J);
+    return DC;
+}
+
+int StartDocA(HDC DC, const DOCINFOA* Info) {
+    TJob* J = JobOf(DC);
+    if (!J || J->InDoc) return SP_ERROR;
+    std::string Path = Info && Info->lpszOutput ? Info->lpszOutput : J->Path;
+    TDCObject* D = GdiDC(DC);
+    double PointsW = J->Page->Width * 72.0 / D->Dpi, PointsH = J->Page->Height * 72.0 / D->Dpi;
+    J->Pdf = cairo_pdf_surface_create(Path.c_str(), PointsW, PointsH);
+    if (cairo_surface_status(J->Pdf) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(J->Pdf);
+        J->Pdf = nullptr;
+        return SP_ERROR;
+    }
+    if (Info && Info->lpszDocName)
+        cairo_pdf_surface_set_metadata(J->Pdf, CAIRO_PDF_METADATA_TITLE, Info->lpszDocName);
+    J->InDoc = true;
+    J->Pages = 0;
+    return 1;
+}
+
+int StartPage(HDC DC) {
+    TJob* J = JobOf(DC);
+    if (!J || !J->InDoc || J->InPage) return SP_ERROR;
+    ClearPage(*J);
+    J->InPage = true;
+    return 1;
+}
+
+int EndPage(HDC DC) {
+    TJob* J = JobOf(DC);
+    if (!J || !J->InPage) return SP_ERROR;
+    TDCObject* D = GdiDC(DC);
+    int W = J->Page->Width, H = J->Page->Height;
+    cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+    cairo_surface_flush(Image);
+    unsigned char* Data = cairo_image_surface_get_data(Image);
+    int Stride = cairo_image_surface_get_stride(Image);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride)[X] =
+                J->Page->Row(Y)[X] | 0xFF000000u;
+    cairo_surface_mark_dirty(Image);
+    cairo_t* Cr = cairo_create(J->Pdf);
+    double Scale = 72.0 / D->Dpi;
+    cairo_scale(Cr, Scale, Scale);
+    cairo_set_source_surface(Cr, Image, 0, 0);
+    cairo_paint(Cr);
+    cairo_show_page(Cr);
+    cairo_destroy(Cr);
+    cairo_surface_destroy(Image);
+    J->InPage = false;
+    ++J->Pages;
+    return 1;
+}
+
+int EndDoc(HDC DC) {
+    TJob* J = JobOf(DC);
+    if (!J || !J->InDoc) return SP_ERROR;
+    if (J->InPage) EndPage(DC);
+    cairo_surface_finish(J->Pdf);
+    bool Ok = cairo_surface_status(J->Pdf) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(J->Pdf);
+    J->Pdf = nullptr;
+    J->InDoc = false;
+    return Ok ? 1 : SP_ERROR;
+}
+
+int AbortDoc(HDC DC) {
+    TJob* J = JobOf(DC);
+    if (!J || !J->InDoc) return SP_ERROR;
+    cairo_surface_destroy(J->Pdf);
+    J->Pdf = nullptr;
+    J->InDoc = J->InPage = false;
+    std::remove(J->Path.c_str());
+    return 1;
+}
+
+void GdiPrinterDCDeleted(HDC DC) {
+    auto It = Jobs().find(DC);
+    if (It == Jobs().end()) return;
+    if (It->second.InDoc) AbortDoc(DC);
+    Jobs().erase(It);
+}

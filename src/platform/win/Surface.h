@@ -1,0 +1,51 @@
+// A 32-bit pixel buffer: each pixel one little-endian word 0xAARRGGBB, so the
+// bytes in memory are B, G, R, A (the layout of 32-bit device-independent
+// bitmaps and of Cairo's image surfaces). Rows are Stride words apart; a
+// bottom-up buffer (a DIB with positive height) keeps row 0 last in memory.
+// The alpha byte is carried, never interpreted, by the drawing operations.
+#pragma once
+
+#include "platform/win/WinDefs.h"
+
+#include <cstdint>
+#include <vector>
+
+struct TSurface {
+    int Width = 0;
+    int Height = 0;
+    int Stride = 0; // in pixels
+    std::uint32_t* Bits = nullptr;
+    bool BottomUp = false;
+    std::vector<std::uint32_t> Own;
+
+    void Allocate(int W, int H, std::uint32_t Fill = 0) {
+        Width = W > 0 ? W : 0;
+        Height = H > 0 ? H : 0;
+        Stride = Width;
+        Own.assign(static_cast<std::size_t>(Width) * Height, Fill);
+        Bits = Own.empty() ? nullptr : Own.data();
+        BottomUp = false;
+    }
+    // Keeps the pixels that fit the new size; new ones take Fill.
+    void Resize(int W, int H, std::uint32_t Fill) {
+        TSurface Old = std::move(*this);
+        Allocate(W, H, Fill);
+        for (int Y = 0; Y < Height && Y < Old.Height; ++Y)
+            for (int X = 0; X < Width && X < Old.Width; ++X)
+                Row(Y)[X] = Old.Row(Y)[X];
+    }
+    std::uint32_t* Row(int Y) {
+        return Bits + static_cast<std::ptrdiff_t>(BottomUp ? Height - 1 - Y : Y) * Stride;
+    }
+    const std::uint32_t* Row(int Y) const {
+        return Bits + static_cast<std::ptrdiff_t>(BottomUp ? Height - 1 - Y : Y) * Stride;
+    }
+    bool Inside(int X, int Y) const { return X >= 0 && Y >= 0 && X < Width && Y < Height; }
+};
+
+inline std::uint32_t ColorToPixel(COLORREF C) {
+    return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+inline COLORREF PixelToColor(std::uint32_t P) {
+    return ((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16);
+}

@@ -1,0 +1,933 @@
+// Fonts and text: face-name mapping through fontconfig, metrics and glyph
+// advances from FreeType, glyphs rasterised by Cairo into a coverage mask
+// that is blended under the device context's clip. Text is 8-bit in code
+// page 1252 (A functions) or UTF-16 (W functions). With fixed metrics every
+// font measures by its height alone (see Gdi.h).
+#include "platform/win/Gdi.h"
+
+#include "platform/win/GdiInternal.h"
+#include "platform/win/SysColors.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+bool FixedMetrics = false;
+
+// Code page 1252's 0x80..0x9F; the other bytes are their own code points.
+const char32_t Cp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                 0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+std::u32string FromAnsi(const char* Text, int Count) {
+    std::u32string S;
+    if (!Text) return S;
+    if (Count < 0) Count = static_cast<int>(std::strlen(Text));
+    S.reserve(Count);
+    for (int I = 0; I < Count; ++I) {
+        unsigned char C = static_cast<unsigned char>(Text[I]);
+        S.push_back(C >= 0x80 && C < 0xA0 ? Cp1252High[C - 0x80] : C);
+    }
+    return S;
+}
+
+std::u32string FromWide(const char16_t* Text, int Count) {
+    std::u32string S;
+    if (!Text) return S;
+    if (Count < 0) {
+        Count = 0;
+        while (Text[Count])
+            ++Count;
+    }
+    for (int I = 0; I < Count; ++I) {
+        char32_t C = Text[I];
+        if (C >= 0xD800 && C < 0xDC00 && I + 1 < Count && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000) {
+            C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
+            ++I;
+        }
+        S.push_back(C);
+    }
+    return S;
+}
+
+struct TFace {
+    bool Fixed = true; // no usable font file: fall back to the fixed metrics
+    FT_Face Face = nullptr;
+    cairo_font_face_t* CairoFace = nullptr;
+    int Em = 13;
+    TFontMetrics Metrics;
+    std::unordered_map<char32_t, int> Advances;
+};
+
+FT_Library FreeType() {
+    static FT_Library Lib = [] {
+        FT_Library L = nullptr;
+        if (FT_Init_FreeType(&L) != 0) L = nullptr;
+        return L;
+    }();
+    return Lib;
+}
+
+struct TFaceMap {
+    const char* From;
+    const char* To;
+};
+// Metric-compatible faces for the names the program asks for.
+const TFaceMap FaceMap[] = {
+    {"ms sans serif", "Liberation Sans"},
+    {"microsoft sans serif", "Liberation Sans"},
+    {"tahoma", "Liberation Sans"},
+    {"arial", "Liberation Sans"},
+    {"segoe ui", "Liberation Sans"},
+    {"verdana", "Liberation Sans"},
+    {"ms shell dlg", "Liberation Sans"},
+    {"ms shell dlg 2", "Liberation Sans"},
+    {"system", "Liberation Sans"},
+    {"helvetica", "Liberation Sans"},
+    {"courier new", "Liberation Mono"},
+    {"courier", "Liberation Mono"},
+    {"lucida console", "Liberation Mono"},
+    {"fixedsys", "Liberation Mono"},
+    {"times new roman", "Liberation Serif"},
+    {"times", "Liberation Serif"},
+    {"", "Liberation Sans"},
+};
+
+std::string Lower(std::string S) {
+    for (char& C : S)
+        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return S;
+}
+
+TFontMetrics FixedMetricsFor(const LOGFONTA& F) {
+    TFontMetrics M;
+    int H = F.lfHeight == 0 ? 13 : std::abs(F.lfHeight);
+    M.Height = H;
+    M.Ascent = (4 * H + 2) / 5;
+    M.Descent = H - M.Ascent;
+    M.AveCharWidth = (H + 1) / 2;
+    M.MaxCharWidth = M.AveCharWidth;
+    M.Weight = F.lfWeight == 0 ? FW_NORMAL : F.lfWeight;
+    M.Italic = F.lfItalic;
+    M.Underline = F.lfUnderline;
+    M.StrikeOut = F.lfStrikeOut;
+    M.FixedPitch = true;
+    return M;
+}
+
+std::map<std::string, std::unique_ptr<TFace>>& FaceCache() {
+    static std::map<std::string, std::unique_ptr<TFace>> Cache;
+    return Cache;
+}
+
+// The configuration is loaded once and released at exit, so that leak
+// checkers see a clean process.
+bool FontconfigReady() {
+    static bool Ready = [] {
+        bool Ok = FcInit();
+        if (Ok) std::atexit([] { FcFini(); });
+        return Ok;
+    }();
+    return Ready;
+}
+
+bool OpenFontFile(const std::string& Family, bool Bold, bool Italic, std::string& File, int& Index) {
+    static bool Ready = FontconfigReady();
+    if (!Ready) return false;
+    FcPattern* P = FcPatternCreate();
+    FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+    FcPatternAddInteger(P, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, P, FcMatchPattern);
+    FcDefaultSubstitute(P);
+    FcResult Result;
+    FcPattern* Match = FcFontMatch(nullptr, P, &Result);
+    FcPatternDestroy(P);
+    if (!Match) return false;
+    FcChar8* Path = nullptr;
+    bool Ok = FcPatternGetString(Match, FC_FILE, 0, &Path) == FcResultMatch && Path;
+    if (Ok) {
+        File = reinterpret_cast<const char*>(Path);
+        if (FcPatternGetInteger(Match, FC_INDEX, 0, &Index) != FcResultMatch) Index = 0;
+    }
+    FcPatternDestroy(Match);
+    return Ok;
+}
+
+TFace& FaceFor(const LOGFONTA& F) {
+    bool Bold = F.lfWeight >= FW_SEMIBOLD;
+    bool Italic = F.lfItalic != 0;
+    std::string Family = MapFontFace(F.lfFaceName);
+    std::string Key = (FixedMetrics ? std::string("#fixed|") : Family + "|") + std::to_string(F.lfHeight) +
+                      "|" + (Bold ? "b" : "") + (Italic ? "i" : "") + (F.lfUnderline ? "u" : "") +
+                      (F.lfStrikeOut ? "s" : "");
+    auto& Cache = FaceCache();
+    auto It = Cache.find(Key);
+    if (It != Cache.end()) return *It->second;
+    auto Face = std::make_unique<TFace>();
+    Face->Metrics = FixedMetricsFor(F);
+    std::string File;
+    int Index = 0;
+    if (!FixedMetrics && FreeType() && OpenFontFile(Family, Bold, Italic, File, Index) &&
+        FT_New_Face(FreeType(), File.c_str(), Index, &Face->Face) == 0) {
+        FT_Face FF = Face->Face;
+        int Upem = FF->units_per_EM > 0 ? FF->units_per_EM : 2048;
+        int Asc = FF->ascender, Desc = -FF->descender;
+        if (TT_OS2* Os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(FF, FT_SFNT_OS2))) {
+            if (Os2->usWinAscent + Os2->usWinDescent > 0) {
+                Asc = Os2->usWinAscent;
+                Desc = Os2->usWinDescent;
+            }
+        }
+        int Em;
+        if (F.lfHeight < 0)
+            Em = -F.lfHeight;
+        else if (F.lfHeight > 0)
+            Em = std::max(1,
+                          static_cast<int>(std::lround(double(F.lfHeight) * Upem / std::max(1, Asc + Desc))));
+        else
+            Em = 13;
+        Face->Em = Em;
+        FT_Set_Pixel_Sizes(FF, 0, static_cast<FT_UInt>(Em));
+        TFontMetrics& M = Face->Metrics;
+        M.Ascent = static_cast<int>(std::ceil(double(Asc) * Em / Upem));
+        M.Descent = static_cast<int>(std::ceil(double(Desc) * Em / Upem));
+        M.Height = M.Ascent + M.Descent;
+        M.InternalLeading = std::max(0, M.Height - Em);
+        M.ExternalLeading = 0;
+        M.FixedPitch = FT_IS_FIXED_WIDTH(FF);
+        M.MaxCharWidth = static_cast<int>(std::ceil(double(FF->max_advance_width) * Em / Upem));
+        Face->Fixed = false;
+        Face->CairoFace = cairo_ft_font_face_create_for_ft_face(FF, 0);
+        // The average width is that of the lower-case letters, weighted as
+        // the system does it; "x" is a close and stable stand-in.
+        FT_UInt Glyph = FT_Get_Char_Index(FF, 'x');
+        if (Glyph && FT_Load_Glyph(FF, Glyph, FT_LOAD_DEFAULT) == 0)
+            M.AveCharWidth = static_cast<int>((FF->glyph->advance.x + 32) >> 6);
+        else
+            M.AveCharWidth = (Em + 1) / 2;
+    }
+    TFace& Ref = *Face;
+    Cache[Key] = std::move(Face);
+    return Ref;
+}
+
+int Advance(TFace& Face, char32_t C) {
+    if (Face.Fixed) return Face.Metrics.AveCharWidth;
+    auto It = Face.Advances.find(C);
+    if (It != Face.Advances.end()) return It->second;
+    int A = 0;
+    FT_Set_Pixel_Sizes(Face.Face, 0, static_cast<FT_UInt>(Face.Em));
+    FT_UInt Glyph = FT_Get_Char_Index(Face.Face, C);
+    if (FT_Load_Glyph(Face.Face, Glyph, FT_LOAD_DEFAULT) == 0)
+        A = static_cast<int>((Face.Face->glyph->advance.x + 32) >> 6);
+    Face.Advances[C] = A;
+    return A;
+}
+
+const LOGFONTA& DCFont(const TDCObject& DC) {
+    static LOGFONTA Default = [] {
+        LOGFONTA F;
+        F.lfHeight = -13;
+        std::strcpy(F.lfFaceName, "MS Sans Serif");
+        return F;
+    }();
+    auto* F = GdiLookupAs<TFontObject>(DC.State.Font, TGdiKind::Font);
+    return F ? F->Font : Default;
+}
+
+std::vector<int> Advances(TDCObject& DC, const std::u32string& S) {
+    TFace& Face = FaceFor(DCFont(DC));
+    std::vector<int> A(S.size());
+    for (std::size_t I = 0; I < S.size(); ++I)
+        A[I] = Advance(Face, S[I]) + DC.State.CharExtra;
+    if (DC.State.BreakExtra != 0 && DC.State.BreakCount > 0) {
+        int Spaces = 0;
+        for (char32_t C : S)
+            Spaces += C == U' ';
+        int Given = 0;
+        for (std::size_t I = 0; I < S.size(); ++I)
+            if (S[I] == U' ' && Given < DC.State.BreakCount) {
+                int Extra = DC.State.BreakExtra / DC.State.BreakCount +
+                            (Given < DC.State.BreakExtra % DC.State.BreakCount ? 1 : 0);
+                A[I] += Extra;
+                ++Given;
+            }
+        (void)Spaces;
+    }
+    return A;
+}
+
+int Sum(const std::vector<int>& V, std::size_t From = 0, std::size_t To = std::string::npos) {
+    int S = 0;
+    for (std::size_t I = From; I < V.size() && I < To; ++I)
+        S += V[I];
+    return S;
+}
+
+TPoint ToDev(const TDCObject& DC, int X, int Y) {
+    return {X - DC.State.WindowOrg.X + DC.State.ViewportOrg.X,
+            Y - DC.State.WindowOrg.Y + DC.State.ViewportOrg.Y};
+}
+
+TRegionData Clip(const TDCObject& DC) {
+    return DC.State.ClipRgn ? DC.VisRgn.Intersect(*DC.State.ClipRgn) : DC.VisRgn;
+}
+
+void FillSolid(TDCObject& DC, const TRegionData& Area, COLORREF Color) {
+    if (!DC.Target) return;
+    std::uint32_t P = ColorToPixel(Color & 0x80000000u ? GetSysColor(Color & 0xFF) : Color & 0xFFFFFF);
+    for (const TRect& R : Area.GetRects())
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+                int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
+                if (!DC.Target->Inside(SX, SY)) continue;
+                std::uint32_t& Px = DC.Target->Row(SY)[SX];
+                Px = (Px & 0xFF000000u) | P;
+            }
+}
+
+// The coverage (0..255) of a run of glyphs whose cell's top-left corner is
+// (0, 0), with underline and strike-out; W x H, some slack to the right for
+// overhanging glyphs.
+std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, const std::vector<int>& Adv,
+                                        int& W, int& H) {
+    TFace& Face = FaceFor(DCFont(DC));
+    const TFontMetrics& M = Face.Metrics;
+    int Width = std::max(1, Sum(Adv));
+    H = std::max(1, M.Height);
+    W = Width + H;
+    std::vector<std::uint8_t> Mask(static_cast<std::size_t>(W) * H, 0);
+    auto Box = [&](int L, int T, int R, int B) {
+        for (int Y = std::max(0, T); Y < std::min(H, B); ++Y)
+            for (int X = std::max(0, L); X < std::min(W, R); ++X)
+                Mask[static_cast<std::size_t>(Y) * W + X] = 255;
+    };
+    if (Face.Fixed) {
+        int CX = 0;
+        for (std::size_t I = 0; I < S.size(); ++I) {
+            if (S[I] > U' ') Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
+            CX += Adv[I];
+        }
+    } else if (!S.empty()) {
+        cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+        cairo_t* Cr = cairo_create(Surface);
+        cairo_set_font_face(Cr, Face.CairoFace);
+        cairo_set_font_size(Cr, Face.Em);
+        cairo_font_options_t* Options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_ON);
+        cairo_font_options_set_antialias(Options, CAIRO_ANTIALIAS_GRAY);
+        cairo_set_font_options(Cr, Options);
+        cairo_font_options_destroy(Options);
+        std::vector<cairo_glyph_t> Glyphs;
+        double GX = 0;
+        for (std::size_t I = 0; I < S.size(); ++I) {
+            Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(M.Ascent)});
+            GX += Adv[I];
+        }
+        cairo_set_source_rgba(Cr, 0, 0, 0, 1);
+        cairo_show_glyphs(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
+        cairo_surface_flush(Surface);
+        const unsigned char* Data = cairo_image_surface_get_data(Surface);
+        int Stride = cairo_image_surface_get_stride(Surface);
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X)
+                Mask[static_cast<std::size_t>(Y) * W + X] = Data[Y * Stride + X];
+        cairo_destroy(Cr);
+        cairo_surface_destroy(Surface);
+    }
+    if (M.Underline) Box(0, M.Ascent + 1, Width, M.Ascent + 2);
+    if (M.StrikeOut) {
+        int SY = M.Ascent - std::max(1, M.Ascent / 3);
+        Box(0, SY, Width, SY + 1);
+    }
+    return Mask;
+}
+
+void BlendPixel(TDCObject& DC, int X, int Y, std::uint32_t C, unsigned A) {
+    int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
+    if (!A || !DC.Target->Inside(SX, SY)) return;
+    std::uint32_t& D = DC.Target->Row(SY)[SX];
+    std::uint32_t Out = 0;
+    for (int Shift = 0; Shift < 24; Shift += 8) {
+        unsigned Src = (C >> Shift) & 0xFF, Dst = (D >> Shift) & 0xFF;
+        Out |= ((Src * A + Dst * (255 - A) + 127) / 255) << Shift;
+    }
+    D = (D & 0xFF000000u) | Out;
+}
+
+// Draws glyphs with their cell's top-left corner at (X, Y) (device
+// coordinates) under Area.
+void DrawGlyphs(TDCObject& DC, int X, int Y, const std::u32string& S, const std::vector<int>& Adv,
+                const TRegionData& Area, COLORREF Color) {
+    if (!DC.Target || S.empty()) return;
+    int W, H;
+    std::vector<std::uint8_t> Mask = GlyphCoverage(DC, S, Adv, W, H);
+    std::uint32_t C = ColorToPixel(Color);
+    TRegionData Box = TRegionData({X, Y, X + W, Y + H}).Intersect(Area);
+    for (const TRect& R : Box.GetRects())
+        for (int PY = R.Top; PY < R.Bottom; ++PY)
+            for (int PX = R.Left; PX < R.Right; ++PX)
+                BlendPixel(DC, PX, PY, C, Mask[static_cast<std::size_t>(PY - Y) * W + (PX - X)]);
+}
+
+// Rotated text: the run's frame turns Angle degrees counter-clockwise about
+// the reference point Ref (device coordinates); Offset is where the cell's
+// top-left corner lies in that frame.
+void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, const std::u32string& S,
+                       const std::vector<int>& Adv, const TRegionData& Area, COLORREF Color, bool Opaque,
+                       COLORREF Back) {
+    if (!DC.Target || S.empty()) return;
+    int W, H;
+    std::vector<std::uint8_t> Mask = GlyphCoverage(DC, S, Adv, W, H);
+    int CellW = Sum(Adv);
+    double T = Angle * M_PI / 180, Cos = std::cos(T), Sin = std::sin(T);
+    // Bounding box of the turned mask.
+    double MinX = 1e9, MinY = 1e9, MaxX = -1e9, MaxY = -1e9;
+    for (int U : {Offset.X, Offset.X + W})
+        for (int V : {Offset.Y, Offset.Y + H}) {
+            double DX = U * Cos + V * Sin, DY = -U * Sin + V * Cos;
+            MinX = std::min(MinX, DX);
+            MaxX = std::max(MaxX, DX);
+            MinY = std::min(MinY, DY);
+            MaxY = std::max(MaxY, DY);
+        }
+    TRect Bound{
+        Ref.X + static_cast<LONG>(std::floor(MinX)) - 1, Ref.Y + static_cast<LONG>(std::floor(MinY)) - 1,
+        Ref.X + static_cast<LONG>(std::ceil(MaxX)) + 1, Ref.Y + static_cast<LONG>(std::ceil(MaxY)) + 1};
+    std::uint32_t C = ColorToPixel(Color), B = ColorToPixel(Back);
+    TRegionData Box = TRegionData(Bound).Intersect(Area);
+    for (const TRect& R : Box.GetRects())
+        for (int PY = R.Top; PY < R.Bottom; ++PY)
+            for (int PX = R.Left; PX < R.Right; ++PX) {
+                double DX = PX + 0.5 - Ref.X, DY = PY + 0.5 - Ref.Y;
+                double U = DX * Cos - DY * Sin - Offset.X, V = DX * Sin + DY * Cos - Offset.Y;
+                if (U < 0 || V < 0 || U >= W || V >= H) continue;
+                if (Opaque && U < CellW) BlendPixel(DC, PX, PY, B, 255);
+                BlendPixel(DC, PX, PY, C,
+                           Mask[static_cast<std::size_t>(V) * W + static_cast<std::size_t>(U)]);
+            }
+}
+
+BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& S,
+                    const INT* Dx) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC) return FALSE;
+    std::vector<int> Adv = Advances(*DC, S);
+    if (Dx)
+        for (std::size_t I = 0; I < S.size(); ++I)
+            Adv[I] = Dx[I];
+    TFontMetrics M = FaceFor(DCFont(*DC)).Metrics;
+    int Width = Sum(Adv);
+    UINT Align = DC->State.TextAlign;
+    if (Align & TA_UPDATECP) {
+        X = DC->State.CurPos.X;
+        Y = DC->State.CurPos.Y;
+    }
+    int Left = X;
+    if ((Align & TA_CENTER) == TA_CENTER)
+        Left = X - Width / 2;
+    else if (Align & TA_RIGHT)
+        Left = X - Width;
+    int Top = Y;
+    if ((Align & TA_BASELINE) == TA_BASELINE)
+        Top = Y - M.Ascent;
+    else if (Align & TA_BOTTOM)
+        Top = Y - M.Height;
+    if (Align & TA_UPDATECP)
+        DC->State.CurPos.X = (Align & TA_RIGHT) && !((Align & TA_CENTER) == TA_CENTER) ? Left : Left + Width;
+    TRegionData Area = Clip(*DC);
+    TRect DevRect{};
+    if (R) {
+        TPoint A = ToDev(*DC, R->Left, R->Top), B = ToDev(*DC, R->Right, R->Bottom);
+        DevRect = {A.X, A.Y, B.X, B.Y};
+    }
+    if ((Options & ETO_OPAQUE) && R) FillSolid(*DC, TRegionData(DevRect).Intersect(Area), DC->State.BkColor);
+    if ((Options & ETO_CLIPPED) && R) Area = Area.IntersectRect(DevRect);
+    COLORREF Color = DC->State.TextColor;
+    if (Color & 0x80000000u) Color = GetSysColor(Color & 0xFF);
+    if (LONG Escapement = DCFont(*DC).lfEscapement % 3600) {
+        COLORREF Back =
+            DC->State.BkColor & 0x80000000u ? GetSysColor(DC->State.BkColor & 0xFF) : DC->State.BkColor;
+        DrawRotatedGlyphs(*DC, ToDev(*DC, X, Y), {Left - X, Top - Y}, Escapement / 10.0, S, Adv, Area,
+                          Color & 0xFFFFFF, DC->State.BkMode == OPAQUE && !(Options & ETO_OPAQUE),
+                          Back & 0xFFFFFF);
+        return TRUE;
+    }
+    TPoint P = ToDev(*DC, Left, Top);
+    if (DC->State.BkMode == OPAQUE && !(Options & ETO_OPAQUE))
+        FillSolid(*DC, TRegionData({P.X, P.Y, P.X + Width, P.Y + M.Height}).Intersect(Area),
+                  DC->State.BkColor);
+    DrawGlyphs(*DC, P.X, P.Y, S, Adv, Area, Color & 0xFFFFFF);
+    return TRUE;
+}
+
+BOOL ExtentImpl(HDC Handle, const std::u32string& S, LPSIZE Size) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC || !Size) return FALSE;
+    Size->cx = Sum(Advances(*DC, S));
+    Size->cy = FaceFor(DCFont(*DC)).Metrics.Height;
+    return TRUE;
+}
+
+// ------------------------------------------------------------- DrawText
+struct TLine {
+    std::u32string Text;
+    int Underline = -1; // index of the prefixed character
+};
+
+int Width(TDCObject& DC, const std::u32string& S) {
+    return Sum(Advances(DC, S));
+}
+
+std::u32string ExpandTabs(TDCObject& DC, const std::u32string& S, int TabWidth) {
+    if (S.find(U'\t') == std::u32string::npos || TabWidth <= 0) return S;
+    std::u32string Out;
+    int X = 0;
+    int Space = std::max(1, Width(DC, U" "));
+    for (char32_t C : S) {
+        if (C != U'\t') {
+            Out.push_back(C);
+            X += Width(DC, std::u32string(1, C));
+            continue;
+        }
+        int Next = (X / TabWidth + 1) * TabWidth;
+        while (X < Next) {
+            Out.push_back(U' ');
+            X += Space;
+        }
+    }
+    return Out;
+}
+
+// Fits Line into MaxWidth by replacing its end (or, for a path, the part
+// before the last backslash) with "...".
+std::u32string Ellipsize(TDCObject& DC, const std::u32string& Line, int MaxWidth, UINT Format) {
+    if (Width(DC, Line) <= MaxWidth) return Line;
+    const std::u32string Dots = U"...";
+    if (Format & DT_PATH_ELLIPSIS) {
+        std::size_t Slash = Line.find_last_of(U"\\/");
+        if (Slash != std::u32string::npos) {
+            std::u32string Tail = Line.substr(Slash);
+            std::u32string Head = Line.substr(0, Slash);
+            while (!Head.empty() && Width(DC, Head + Dots + Tail) > MaxWidth)
+                Head.pop_back();
+            if (Width(DC, Head + Dots + Tail) <= MaxWidth) return Head + Dots + Tail;
+            return Dots + Tail;
+        }
+    }
+    std::u32string Head = Line;
+    if (Format & DT_WORD_ELLIPSIS) {
+        while (!Head.empty() && Width(DC, Head + Dots) > MaxWidth) {
+            std::size_t Space = Head.find_last_of(U' ');
+            if (Space == std::u32string::npos) {
+                Head.pop_back();
+            } else {
+                Head.resize(Space);
+            }
+        }
+    } else {
+        while (!Head.empty() && Width(DC, Head + Dots) > MaxWidth)
+            Head.pop_back();
+    }
+    return Head + Dots;
+}
+
+int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC || !R) return 0;
+    TFontMetrics M = FaceFor(DCFont(*DC)).Metrics;
+    int LineHeight = M.Height + ((Format & DT_EXTERNALLEADING) ? M.ExternalLeading : 0);
+    int TabWidth = 8 * M.AveCharWidth;
+    if (Format & DT_TABSTOP) TabWidth = ((Format >> 8) & 0xFF) * M.AveCharWidth;
+    int MaxWidth = R->Right - R->Left;
+    bool Single = Format & DT_SINGLELINE;
+    bool Prefix = !(Format & DT_NOPREFIX);
+
+    // Split into paragraphs at line breaks.
+    std::vector<std::u32string> Paragraphs;
+    if (Single) {
+        Paragraphs.push_back(Text);
+    } else {
+        std::u32string Cur;
+        for (std::size_t I = 0; I < Text.size(); ++I) {
+            if (Text[I] == U'\r' || Text[I] == U'\n') {
+                Paragraphs.push_back(Cur);
+                Cur.clear();
+                if (Text[I] == U'\r' && I + 1 < Text.size() && Text[I + 1] == U'\n') ++I;
+            } else {
+                Cur.push_back(Text[I]);
+            }
+        }
+        Paragraphs.push_back(Cur);
+    }
+
+    std::vector<TLine> Lines;
+    for (std::u32string& Para : Paragraphs) {
+        TLine Base;
+        if (Prefix) {
+            std::u32string Out;
+            for (std::size_t I = 0; I < Para.size(); ++I) {
+                if (Para[I] == U'&') {
+                    if (I + 1 < Para.size() && Para[I + 1] == U'&') {
+                        Out.push_back(U'&');
+                        ++I;
+                    } else if (I + 1 < Para.size()) {
+                        Base.Underline = static_cast<int>(Out.size());
+                    }
+                    continue;
+                }
+                Out.push_back(Para[I]);
+            }
+            Para = Out;
+        }
+        if (Format & DT_EXPANDTABS) Para = ExpandTabs(*DC, Para, TabWidth);
+        if (!(Format & DT_WORDBREAK) || Single) {
+            Base.Text = Para;
+            Lines.push_back(Base);
+            continue;
+        }
+        // Word wrapping: break after the last space that keeps the line
+        // within the width; a word wider than the width stays whole, unless
+        // it is an edit control's text, which breaks anywhere.
+        std::size_t Start = 0;
+        int UnderlineLeft = Base.Underline;
+        do {
+            std::size_t End = Start, LastBreak = std::u32string::npos;
+            while (End < Para.size()) {
+                if (Width(*DC, Para.substr(Start, End - Start + 1)) > MaxWidth) break;
+                if (Para[End] == U' ') LastBreak = End;
+                ++End;
+            }
+            std::size_t LineEnd, Next;
+            if (End >= Para.size()) {
+                LineEnd = Next = Para.size();
+            } else if (Para[End] == U' ') {
+                LineEnd = End;
+                Next = End + 1;
+            } else if (LastBreak != std::u32string::npos) {
+                LineEnd = LastBreak;
+                Next = LastBreak + 1;
+            } else if (Format & DT_EDITCONTROL) {
+                LineEnd = Next = std::max(End, Start + 1);
+            } else {
+                std::size_t Space = Para.find(U' ', End);
+                LineEnd = Space == std::u32string::npos ? Para.size() : Space;
+                Next = Space == std::u32string::npos ? Para.size() : Space + 1;
+            }
+            TLine L;
+            L.Text = Para.substr(Start, LineEnd - Start);
+            while (!L.Text.empty() && L.Text.back() == U' ')
+                L.Text.pop_back();
+            if (UnderlineLeft >= static_cast<int>(Start) && UnderlineLeft < static_cast<int>(LineEnd))
+                L.Underline = UnderlineLeft - static_cast<int>(Start);
+            Lines.push_back(L);
+            Start = Next;
+            while (Start < Para.size() && Para[Start] == U' ')
+                ++Start;
+        } while (Start < Para.size());
+    }
+
+    if (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+        for (TLine& L : Lines) {
+            std::u32string E = Ellipsize(*DC, L.Text, MaxWidth, Format);
+            if (E != L.Text) {
+                L.Text = E;
+                if (L.Underline >= static_cast<int>(E.size()) - 3) L.Underline = -1;
+            }
+        }
+
+    int Total = LineHeight * static_cast<int>(Lines.size());
+    int MaxLine = 0;
+    for (const TLine& L : Lines)
+        MaxLine = std::max(MaxLine, Width(*DC, L.Text));
+
+    int Y = R->Top;
+    if (Single) {
+        if (Format & DT_VCENTER)
+            Y = R->Top + (R->Bottom - R->Top - LineHeight) / 2;
+        else if (Format & DT_BOTTOM)
+            Y = R->Bottom - LineHeight;
+    }
+    if (Format & DT_CALCRECT) {
+        R->Right = R->Left + MaxLine;
+        R->Bottom = R->Top + Total;
+        return Total;
+    }
+
+    TDCState Saved = DC->State;
+    if (!(Format & DT_NOCLIP)) {
+        TPoint A = ToDev(*DC, R->Left, R->Top), B = ToDev(*DC, R->Right, R->Bottom);
+        TRegionData Rect({A.X, A.Y, B.X, B.Y});
+        DC->State.ClipRgn = DC->State.ClipRgn ? DC->State.ClipRgn->Intersect(Rect) : Rect;
+    }
+    UINT OldAlign = DC->State.TextAlign;
+    DC->State.TextAlign = TA_LEFT | TA_TOP;
+    for (const TLine& L : Lines) {
+        int W = Width(*DC, L.Text);
+        int X = R->Left;
+        if (Format & DT_CENTER)
+            X = R->Left + (MaxWidth - W) / 2;
+        else if (Format & DT_RIGHT)
+            X = R->Right - W;
+        ExtTextOutImpl(Handle, X, Y, 0, nullptr, L.Text, nullptr);
+        if (L.Underline >= 0 && !(Format & DT_HIDEPREFIX) && L.Underline < static_cast<int>(L.Text.size())) {
+            std::vector<int> Adv = Advances(*DC, L.Text);
+            int UX = X + Sum(Adv, 0, L.Underline);
+            TPoint P = ToDev(*DC, UX, Y + M.Ascent + 1);
+            COLORREF C = DC->State.TextColor;
+            FillSolid(*DC,
+                      TRegionData({P.X, P.Y, P.X + Adv[L.Underline] - DC->State.CharExtra, P.Y + 1})
+                          .Intersect(Clip(*DC)),
+                      C & 0x80000000u ? GetSysColor(C & 0xFF) : C & 0xFFFFFF);
+        }
+        Y += LineHeight;
+    }
+    DC->State.TextAlign = OldAlign;
+    DC->State.ClipRgn = Saved.ClipRgn;
+    if (Single && (Format & (DT_VCENTER | DT_BOTTOM))) return Y - R->Top;
+    return Total;
+}
+
+} // namespace
+
+void SetFixedFontMetrics(bool Fixed) {
+    FixedMetrics = Fixed;
+}
+bool GetFixedFontMetrics() {
+    return FixedMetrics;
+}
+
+AnsiString MapFontFace(const AnsiString& Face) {
+    std::string L = Lower(Face);
+    for (const TFaceMap& M : FaceMap)
+        if (L == M.From) return M.To;
+    return Face;
+}
+
+TFontMetrics GdiFontMetrics(HDC Handle) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC) return {};
+    return FaceFor(DCFont(*DC)).Metrics;
+}
+
+std::vector<int> GdiCharAdvances(HDC Handle, const AnsiString& Text) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC) return {};
+    return Advances(*DC, FromAnsi(Text.data(), static_cast<int>(Text.size())));
+}
+
+BOOL TextOutA(HDC DC, int X, int Y, LPCSTR Text, int Count) {
+    return ExtTextOutImpl(DC, X, Y, 0, nullptr, FromAnsi(Text, std::max(0, Count)), nullptr);
+}
+BOOL TextOutW(HDC DC, int X, int Y, LPCWSTR Text, int Count) {
+    return ExtTextOutImpl(DC, X, Y, 0, nullptr, FromWide(Text, std::max(0, Count)), nullptr);
+}
+BOOL ExtTextOutA(HDC DC, int X, int Y, UINT Options, LPCRECT R, LPCSTR Text, UINT Count, const INT* Dx) {
+    return ExtTextOutImpl(DC, X, Y, Options, R, FromAnsi(Text, Text ? static_cast<int>(Count) : 0), Dx);
+}
+BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Options, LPCRECT R, LPCWSTR Text, UINT Count, const INT* Dx) {
+    return ExtTextOutImpl(DC, X, Y, Options, R, FromWide(Text, Text ? static_cast<int>(Count) : 0), Dx);
+}
+BOOL GetTextExtentPoint32A(HDC DC, LPCSTR Text, int Count, LPSIZE Size) {
+    return ExtentImpl(DC, FromAnsi(Text, std::max(0, Count)), Size);
+}
+BOOL GetTextExtentPoint32W(HDC DC, LPCWSTR Text, int Count, LPSIZE Size) {
+    return ExtentImpl(DC, FromWide(Text, std::max(0, Count)), Size);
+}
+BOOL GetTextExtentExPointA(HDC Handle, LPCSTR Text, int Count, int MaxExtent, LPINT Fit, LPINT Dx,
+                           LPSIZE Size) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC) return FALSE;
+    std::u32string S = FromAnsi(Text, std::max(0, Count));
+    std::vector<int> Adv = Advances(*DC, S);
+    int X = 0, Fitting = 0;
+    for (std::size_t I = 0; I < Adv.size(); ++I) {
+        X += Adv[I];
+        if (Dx) Dx[I] = X;
+        if (X <= MaxExtent) Fitting = static_cast<int>(I) + 1;
+    }
+    if (Fit) *Fit = Fitting;
+    if (Size) {
+        Size->cx = X;
+        Size->cy = FaceFor(DCFont(*DC)).Metrics.Height;
+    }
+    return TRUE;
+}
+BOOL GetTextMetricsA(HDC Handle, TEXTMETRICA* T) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC || !T) return FALSE;
+    TFontMetrics M = FaceFor(DCFont(*DC)).Metrics;
+    *T = TEXTMETRICA{};
+    T->tmHeight = M.Height;
+    T->tmAscent = M.Ascent;
+    T->tmDescent = M.Descent;
+    T->tmInternalLeading = M.InternalLeading;
+    T->tmExternalLeading = M.ExternalLeading;
+    T->tmAveCharWidth = M.AveCharWidth;
+    T->tmMaxCharWidth = M.MaxCharWidth;
+    T->tmWeight = M.Weight;
+    T->tmDigitizedAspectX = 96;
+    T->tmDigitizedAspectY = 96;
+    T->tmFirstChar = 0x20;
+    T->tmLastChar = 0xFF;
+    T->tmDefaultChar = 0x1F;
+    T->tmBreakChar = 0x20;
+    T->tmItalic = M.Italic;
+    T->tmUnderlined = M.Underline;
+    T->tmStruckOut = M.StrikeOut;
+    // The low bit set means a variable pitch; outline fonts are TrueType.
+    T->tmPitchAndFamily =
+        static_cast<BYTE>((M.FixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE | FF_SWISS);
+    T->tmCharSet = DCFont(*DC).lfCharSet;
+    return TRUE;
+}
+BOOL GetCharWidth32A(HDC Handle, UINT First, UINT Last, LPINT Widths) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC || !Widths || Last < First) return FALSE;
+    TFace& Face = FaceFor(DCFont(*DC));
+    for (UINT C = First; C <= Last; ++C) {
+        char Byte = static_cast<char>(C & 0xFF);
+        Widths[C - First] = Advance(Face, FromAnsi(&Byte, 1)[0]);
+    }
+    return TRUE;
+}
+int DrawTextA(HDC DC, LPCSTR Text, int Count, LPRECT R, UINT Format) {
+    return DrawTextImpl(DC, FromAnsi(Text, Count), R, Format);
+}
+int DrawTextW(HDC DC, LPCWSTR Text, int Count, LPRECT R, UINT Format) {
+    return DrawTextImpl(DC, FromWide(Text, Count), R, Format);
+}
+
+namespace {
+int TabStop(int X, int TabCount, const INT* Tabs, int Origin, int Default) {
+    int Rel = X - Origin;
+    if (TabCount <= 0 || !Tabs) return Origin + (Rel / Default + 1) * Default;
+    if (TabCount == 1) return Origin + (Rel / std::max(1, Tabs[0]) + 1) * std::max(1, Tabs[0]);
+    for (int I = 0; I < TabCount; ++I)
+        if (Tabs[I] > Rel) return Origin + Tabs[I];
+    return Origin + (Rel / Default + 1) * Default;
+}
+} // namespace
+
+LONG TabbedTextOutA(HDC Handle, int X, int Y, LPCSTR Text, int Count, int TabCount, const INT* Tabs,
+                    int TabOrigin) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC) return 0;
+    std::u32string S = FromAnsi(Text, std::max(0, Count));
+    int Default = 8 * FaceFor(DCFont(*DC)).Metrics.AveCharWidth;
+    int CX = X;
+    std::u32string Run;
+    auto Flush = [&] {
+        if (Run.empty()) return;
+        ExtTextOutImpl(Handle, CX, Y, 0, nullptr, Run, nullptr);
+        CX += Width(*DC, Run);
+        Run.clear();
+    };
+    for (char32_t C : S) {
+        if (C == U'\t') {
+            Flush();
+            CX = TabStop(CX, TabCount, Tabs, TabOrigin, Default);
+        } else {
+            Run.push_back(C);
+        }
+    }
+    Flush();
+    return MAKELONG(static_cast<WORD>(CX - X), static_cast<WORD>(FaceFor(DCFont(*DC)).Metrics.Height));
+}
+
+DWORD GetTabbedTextExtentA(HDC Handle, LPCSTR Text, int Count, int TabCount, const INT* Tabs) {
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC) return 0;
+    std::u32string S = FromAnsi(Text, std::max(0, Count));
+    int Default = 8 * FaceFor(DCFont(*DC)).Metrics.AveCharWidth;
+    int X = 0;
+    for (char32_t C : S)
+        X = C == U'\t' ? TabStop(X, TabCount, Tabs, 0, Default) : X + Width(*DC, std::u32string(1, C));
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(X), static_cast<WORD>(FaceFor(DCFont(*DC)).Metrics.Height)));
+}
+
+int EnumFontFamiliesExA(HDC DC, const LOGFONTA* Font, FONTENUMPROCA Proc, LPARAM Param, DWORD) {
+    if (!Proc) return 0;
+    std::vector<std::string> Families;
+    if (FontconfigReady()) {
+        FcPattern* P = FcPatternCreate();
+        FcObjectSet* Os = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+        FcFontSet* Set = FcFontList(nullptr, P, Os);
+        if (Set) {
+            for (int I = 0; I < Set->nfont; ++I) {
+                FcChar8* Family = nullptr;
+                if (FcPatternGetString(Set->fonts[I], FC_FAMILY, 0, &Family) == FcResultMatch && Family)
+                    Families.push_back(reinterpret_cast<const char*>(Family));
+            }
+            FcFontSetDestroy(Set);
+        }
+        FcObjectSetDestroy(Os);
+        FcPatternDestroy(P);
+    }
+    // The names the program asks for by name are offered too: they resolve
+    // to installed faces.
+    for (const char* Alias : {"MS Sans Serif", "Tahoma", "Arial", "Courier New", "Times New Roman"})
+        Families.push_back(Alias);
+    std::sort(Families.begin(), Families.end());
+    Families.erase(std::unique(Families.begin(), Families.end()), Families.end());
+    std::string Wanted = Font ? Lower(Font->lfFaceName) : std::string();
+    int Result = 1;
+    for (const std::string& F : Families) {
+        if (!Wanted.empty() && Lower(F) != Wanted) continue;
+        LOGFONTA L{};
+        L.lfHeight = -13;
+        L.lfWeight = FW_NORMAL;
+        L.lfCharSet = ANSI_CHARSET;
+        L.lfOutPrecision = OUT_TT_PRECIS;
+        std::strncpy(L.lfFaceName, F.c_str(), LF_FACESIZE - 1);
+        TEXTMETRICA TM{};
+        if (DC) {
+            HFONT H = CreateFontIndirect(&L);
+            HGDIOBJ Old = SelectObject(DC, H);
+            GetTextMetricsA(DC, &TM);
+            SelectObject(DC, Old);
+            DeleteObject(H);
+        }
+        L.lfPitchAndFamily =
+            static_cast<BYTE>((TM.tmPitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH);
+        Result = Proc(&L, &TM, TRUETYPE_FONTTYPE, Param);
+        if (!Result) break;
+    }
+    return Result;
+}
+
+int DrawTextExA(HDC DC, LPSTR Text, int Count, LPRECT R, UINT Format, DRAWTEXTPARAMS* Params) {
+    if (!R) return 0;
+    if (Params && Params->cbSize != sizeof(DRAWTEXTPARAMS)) return 0;
+    TRect Inner = *R;
+    if (Params) {
+        Inner.Left += Params->iLeftMargin;
+        Inner.Right -= Params->iRightMargin;
+        if (Params->iTabLength > 0)
+            Format = (Format & ~0xFF00u) | DT_TABSTOP | (static_cast<UINT>(Params->iTabLength & 0xFF) << 8);
+    }
+    int Height = DrawTextA(DC, Text, Count, &Inner, Format);
+    if (Format & DT_CALCRECT) {
+        R->Right = Inner.Right + (Params ? Params->iRightMargin : 0);
+        R->Bottom = Inner.Bottom;
+    }
+    if (Params) Params->uiLengthDrawn = static_cast<UINT>(Count < 0 ? (Text ? std::strlen(Text) : 0) : Count);
+    return Height;
+}

@@ -1,0 +1,508 @@
+// The X11 backend: every top-level window is mirrored by an X window of the
+// same screen rectangle (pop-ups without a caption are override-redirect,
+// so that the window manager neither decorates nor moves them). Painted
+// pixels go to X with XPutImage from the window's own surface, which also
+// serves exposures, so no repaint is asked for then. X input is fed through
+// the same injection path tests use (hit test, capture, double clicks,
+// hooks). Xlib's headers stay in this file: their macros (None, Bool,
+// Status ...) collide with names of the layer.
+#include "platform/rtl/Ticks.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/win/Backend.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Headless.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+class TX11Backend : public TWinBackend {
+public:
+    explicit TX11Backend(Display* D) : FDisplay(D) {
+        FScreen = DefaultScreen(D);
+        FRoot = RootWindow(D, FScreen);
+        FVisual = DefaultVisual(D, FScreen);
+        FDepth = DefaultDepth(D, FScreen);
+        FDeleteWindow = XInternAtom(D, "WM_DELETE_WINDOW", False);
+        FProtocols = XInternAtom(D, "WM_PROTOCOLS", False);
+        FMotifHints = XInternAtom(D, "_MOTIF_WM_HINTS", False);
+        FGC = XCreateGC(D, FRoot, 0, nullptr);
+        FClipboardAtom = XInternAtom(D, "CLIPBOARD", False);
+        FTargets = XInternAtom(D, "TARGETS", False);
+        FUtf8 = XInternAtom(D, "UTF8_STRING", False);
+        FTransfer = XInternAtom(D, "KELDRO_CLIPBOARD", False);
+        // A window of its own for selections: owner and requestor.
+        XSetWindowAttributes A{};
+        A.event_mask = PropertyChangeMask;
+        FSelectionWindow = XCreateWindow(D, FRoot, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                                         CopyFromParent, CWEventMask, &A);
+        SetScreenSize(DisplayWidth(D, FScreen), DisplayHeight(D, FScreen));
+    }
+    ~TX11Backend() override {
+        for (auto& [H, X] : FWindows)
+            XDestroyWindow(FDisplay, X);
+        XDestroyWindow(FDisplay, FSelectionWindow);
+        for (auto& [Shape, C] : FCursors)
+            XFreeCursor(FDisplay, C);
+        XFreeGC(FDisplay, FGC);
+        XCloseDisplay(FDisplay);
+    }
+
+    bool IsNative() const override { return true; }
+
+    void WindowCreated(HWND Wnd, const TRect& R, DWORD Style, DWORD, const AnsiString& Title) override {
+        XSetWindowAttributes A{};
+        A.background_pixel = WhitePixel(FDisplay, FScreen);
+        A.override_redirect = (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION;
+        A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+        Window X =
+            XCreateWindow(FDisplay, FRoot, R.Left, R.Top, static_cast<unsigned>(std::max<LONG>(1, R.Width())),
+                          static_cast<unsigned>(std::max<LONG>(1, R.Height())), 0, FDepth, InputOutput,
+                          FVisual, CWBackPixel | CWOverrideRedirect | CWEventMask, &A);
+        XSetWMProtocols(FDisplay, X, &FDeleteWindow, 1);
+        {
+            // The layer draws every frame itself (and moves and sizes
+            // windows by their caption and borders): no decorations from the
+            // window manager. Motif hints: flags = decorations, none.
+            long Hints[5] = {2, 0, 0, 0, 0};
+            XChangeProperty(FDisplay, X, FMotifHints, FMotifHints, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(Hints), 5);
+        }
+        XSizeHints* SH = XAllocSizeHints();
+        SH->flags = PPosition | PSize | USPosition;
+        SH->x = R.Left;
+        SH->y = R.Top;
+        SH->width = R.Width();
+        SH->height = R.Height();
+        XSetWMNormalHints(FDisplay, X, SH);
+        XFree(SH);
+        XStoreName(FDisplay, X, Title.c_str());
+        FWindows[Wnd] = X;
+        FHandles[X] = Wnd;
+        FSizes[Wnd] = {R.Width(), R.Height()};
+    }
+
+    void WindowDestroyed(HWND Wnd) override {
+        auto It = FWindows.find(Wnd);
+        if (It == FWindows.end()) return;
+        XDestroyWindow(FDisplay, It->second);
+        FHandles.erase(It->second);
+        FSizes.erase(Wnd);
+        FSurfaces.erase(Wnd);
+        FWindows.erase(It);
+        XFlush(FDisplay);
+    }
+
+    void WindowShown(HWND Wnd, bool Visible) override {
+        Window X = Find(Wnd);
+        if (!X) return;
+        if (Visible)
+            XMapRaised(FDisplay, X);
+        else
+            XUnmapWindow(FDisplay, X);
+        XFlush(FDisplay);
+    }
+
+    void WindowMoved(HWND Wnd, const TRect& R) override {
+        Window X = Find(Wnd);
+        if (!X || FInConfigure == Wnd) return;
+        FSizes[Wnd] = {R.Width(), R.Height()};
+        XMoveResizeWindow(FDisplay, X, R.Left, R.Top, static_cast<unsigned>(std::max<LONG>(1, R.Width())),
+                          static_cast<unsigned>(std::max<LONG>(1, R.Height())));
+        XFlush(FDisplay);
+    }
+
+    void WindowTitle(HWND Wnd, const AnsiString& Title) override {
+        if (Window X = Find(Wnd)) XStoreName(FDisplay, X, Title.c_str());
+    }
+
+    void Present(HWND Wnd, const TSurface& S, const TRect& Dirty) override {
+        Window X = Find(Wnd);
+        if (!X || S.Width <= 0 || S.Height <= 0 || S.BottomUp || (FDepth != 24 && FDepth != 32)) return;
+        XImage* Image =
+            XCreateImage(FDisplay, FVisual, static_cast<unsigned>(FDepth), ZPixmap, 0,
+                         reinterpret_cast<char*>(const_cast<std::uint32_t*>(S.Bits)),
+                         static_cast<unsigned>(S.Width), static_cast<unsigned>(S.Height), 32, S.Stride * 4);
+        if (!Image) return;
+        TRect D{std::max<LONG>(0, Dirty.Left), std::max<LONG>(0, Dirty.Top),
+                std::min<LONG>(S.Width, Dirty.Right), std::min<LONG>(S.Height, Dirty.Bottom)};
+        if (D.Left < D.Right && D.Top < D.Bottom)
+            XPutImage(FDisplay, X, FGC, Image, D.Left, D.Top, D.Left, D.Top, static_cast<unsigned>(D.Width()),
+                      static_cast<unsigned>(D.Height()));
+        Image->data = nullptr; // the surface owns the pixels
+        XDestroyImage(Image);
+        XFlush(FDisplay);
+        FSurfaces[Wnd] = &S;
+    }
+
+    bool Pump(Cardinal TimeoutMs) override {
+        if (!XPending(FDisplay) && TimeoutMs > 0) {
+            pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
+            poll(&P, 1, static_cast<int>(TimeoutMs));
+        }
+        bool Any = false;
+        while (XPending(FDisplay)) {
+            XEvent E;
+            XNextEvent(FDisplay, &E);
+            Handle(E);
+            Any = true;
+        }
+        return Any;
+    }
+
+    bool ReadPixels(HWND Wnd, const TSurface& Own, std::vector<std::uint32_t>& Pixels, int& Width,
+                    int& Height) override {
+        Window X = Find(Wnd);
+        if (!X) return TWinBackend::ReadPixels(Wnd, Own, Pixels, Width, Height);
+        XSync(FDisplay, False);
+        XWindowAttributes A;
+        if (!XGetWindowAttributes(FDisplay, X, &A) || A.map_state != IsViewable) return false;
+        XImage* Image = XGetImage(FDisplay, X, 0, 0, static_cast<unsigned>(A.width),
+                                  static_cast<unsigned>(A.height), AllPlanes, ZPixmap);
+        if (!Image) return false;
+        Width = A.width;
+        Height = A.height;
+        Pixels.resize(static_cast<std::size_t>(Width) * Height);
+        for (int Y = 0; Y < Height; ++Y)
+            for (int Xp = 0; Xp < Width; ++Xp)
+                Pixels[static_cast<std::size_t>(Y) * Width + Xp] =
+                    static_cast<std::uint32_t>(XGetPixel(Image, Xp, Y));
+        XDestroyImage(Image);
+        return true;
+    }
+
+    unsigned long NativeHandle(HWND Wnd) const override { return Find(Wnd); }
+
+    void CursorChanged(HCURSOR Cursor) override {
+        // The standard shapes map onto the X cursor font; others (cursors
+        // built from bitmaps) show the arrow.
+        unsigned Shape = XC_left_ptr;
+        switch (static_cast<int>(reinterpret_cast<std::uintptr_t>(Cursor))) {
+        case 32513:
+            Shape = XC_xterm;
+            break;
+        case 32514:
+            Shape = XC_watch;
+            break;
+        case 32515:
+            Shape = XC_crosshair;
+            break;
+        case 32516:
+            Shape = XC_center_ptr;
+            break;
+        case 32642:
+            Shape = XC_bottom_right_corner;
+            break;
+        case 32643:
+            Shape = XC_bottom_left_corner;
+            break;
+        case 32644:
+            Shape = XC_sb_h_double_arrow;
+            break;
+        case 32645:
+            Shape = XC_sb_v_double_arrow;
+            break;
+        case 32646:
+            Shape = XC_fleur;
+            break;
+        case 32648:
+            Shape = XC_X_cursor;
+            break;
+        case 32649:
+            Shape = XC_hand2;
+            break;
+        case 32650:
+            Shape = XC_watch;
+            break;
+        case 32651:
+            Shape = XC_question_arrow;
+            break;
+        default:
+            break;
+        }
+        auto It = FCursors.find(Shape);
+        if (It == FCursors.end()) It = FCursors.emplace(Shape, XCreateFontCursor(FDisplay, Shape)).first;
+        for (auto& [H, X] : FWindows)
+            XDefineCursor(FDisplay, X, It->second);
+        XFlush(FDisplay);
+    }
+
+    void ClipboardChanged() override {
+        XSetSelectionOwner(FDisplay, FClipboardAtom, FSelectionWindow, CurrentTime);
+        XFlush(FDisplay);
+    }
+
+    bool ClipboardForeign() override {
+        Window Owner = XGetSelectionOwner(FDisplay, FClipboardAtom);
+        return Owner != 0 && Owner != FSelectionWindow;
+    }
+
+    bool FetchClipboardText(AnsiString& Text) override {
+        XDeleteProperty(FDisplay, FSelectionWindow, FTransfer);
+        XConvertSelection(FDisplay, FClipboardAtom, FUtf8, FTransfer, FSelectionWindow, CurrentTime);
+        XFlush(FDisplay);
+        // The owner answers with SelectionNotify; other events meanwhile are
+        // handled as usual. Real time: the owner is another program.
+        for (int Waited = 0; Waited < 1000; Waited += 10) {
+            XEvent E;
+            while (XPending(FDisplay)) {
+                XNextEvent(FDisplay, &E);
+                if (E.type == SelectionNotify && E.xselection.requestor == FSelectionWindow) {
+                    if (E.xselection.property == 0) return false;
+                    return ReadTransfer(Text);
+                }
+                Handle(E);
+            }
+            pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
+            poll(&P, 1, 10);
+        }
+        return false;
+    }
+
+private:
+    Window Find(HWND Wnd) const {
+        auto It = FWindows.find(Wnd);
+        return It == FWindows.end() ? 0 : It->second;
+    }
+
+    static WORD KeyToVk(KeySym K) {
+        if (K >= XK_a && K <= XK_z) return static_cast<WORD>('A' + (K - XK_a));
+        if (K >= XK_A && K <= XK_Z) return static_cast<WORD>('A' + (K - XK_A));
+        if (K >= XK_0 && K <= XK_9) return static_cast<WORD>('0' + (K - XK_0));
+        if (K >= XK_F1 && K <= XK_F12) return static_cast<WORD>(VK_F1 + (K - XK_F1));
+        if (K >= XK_KP_0 && K <= XK_KP_9) return static_cast<WORD>(VK_NUMPAD0 + (K - XK_KP_0));
+        switch (K) {
+        case XK_BackSpace:
+            return VK_BACK;
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+            return VK_TAB;
+        case XK_Return:
+        case XK_KP_Enter:
+            return VK_RETURN;
+        case XK_Escape:
+            return VK_ESCAPE;
+        case XK_space:
+            return VK_SPACE;
+        case XK_Prior:
+            return VK_PRIOR;
+        case XK_Next:
+            return VK_NEXT;
+        case XK_End:
+            return VK_END;
+        case XK_Home:
+            return VK_HOME;
+        case XK_Left:
+            return VK_LEFT;
+        case XK_Up:
+            return VK_UP;
+        case XK_Right:
+            return VK_RIGHT;
+        case XK_Down:
+            return VK_DOWN;
+        case XK_Insert:
+            return VK_INSERT;
+        case XK_Delete:
+            return VK_DELETE;
+        case XK_Shift_L:
+        case XK_Shift_R:
+            return VK_SHIFT;
+        case XK_Control_L:
+        case XK_Control_R:
+            return VK_CONTROL;
+        case XK_Alt_L:
+        case XK_Alt_R:
+            return VK_MENU;
+        case XK_Caps_Lock:
+            return VK_CAPITAL;
+        case XK_semicolon:
+            return 0xBA;
+        case XK_equal:
+            return 0xBB;
+        case XK_comma:
+            return 0xBC;
+        case XK_minus:
+            return 0xBD;
+        case XK_period:
+            return 0xBE;
+        case XK_slash:
+            return 0xBF;
+        case XK_grave:
+            return 0xC0;
+        case XK_bracketleft:
+            return 0xDB;
+        case XK_backslash:
+            return 0xDC;
+        case XK_bracketright:
+            return 0xDD;
+        case XK_apostrophe:
+            return 0xDE;
+        default:
+            return 0;
+        }
+    }
+
+    bool ReadTransfer(AnsiString& Text) {
+        Atom Type;
+        int Format;
+        unsigned long Count, After;
+        unsigned char* Data = nullptr;
+        if (XGetWindowProperty(FDisplay, FSelectionWindow, FTransfer, 0, 1 << 24, True, AnyPropertyType,
+                               &Type, &Format, &Count, &After, &Data) != Success ||
+            !Data)
+            return false;
+        std::string Bytes(reinterpret_cast<const char*>(Data), Format == 8 ? Count : 0);
+        XFree(Data);
+        Text = Type == FUtf8 ? Utf8ToAnsi(Bytes) : Bytes;
+        return true;
+    }
+
+    // Another program asks for this process's clipboard.
+    void AnswerSelection(const XSelectionRequestEvent& R) {
+        XSelectionEvent Reply{};
+        Reply.type = SelectionNotify;
+        Reply.display = FDisplay;
+        Reply.requestor = R.requestor;
+        Reply.selection = R.selection;
+        Reply.target = R.target;
+        Reply.time = R.time;
+        Reply.property = R.property ? R.property : R.target;
+        AnsiString Text;
+        bool HasText = GetClipboardText(Text);
+        if (R.target == FTargets) {
+            Atom Offered[3] = {FTargets, FUtf8, XA_STRING};
+            XChangeProperty(FDisplay, R.requestor, Reply.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(Offered), HasText ? 3 : 1);
+        } else if (HasText && (R.target == FUtf8 || R.target == XA_STRING)) {
+            std::string Out = R.target == FUtf8 ? AnsiToUtf8(Text) : Text;
+            XChangeProperty(FDisplay, R.requestor, Reply.property, R.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(Out.data()), static_cast<int>(Out.size()));
+        } else {
+            Reply.property = 0;
+        }
+        XSendEvent(FDisplay, R.requestor, False, 0, reinterpret_cast<XEvent*>(&Reply));
+        XFlush(FDisplay);
+    }
+
+    void Handle(XEvent& E) {
+        if (E.type == SelectionRequest) {
+            AnswerSelection(E.xselectionrequest);
+            return;
+        }
+        auto It = FHandles.find(E.xany.window);
+        if (It == FHandles.end()) return;
+        HWND Wnd = It->second;
+        switch (E.type) {
+        case Expose: {
+            auto S = FSurfaces.find(Wnd);
+            if (S != FSurfaces.end() && IsWindow(Wnd))
+                Present(Wnd, *S->second,
+                        {E.xexpose.x, E.xexpose.y, E.xexpose.x + E.xexpose.width,
+                         E.xexpose.y + E.xexpose.height});
+            else
+                InvalidateRect(Wnd, nullptr, TRUE);
+            break;
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            bool Down = E.type == ButtonPress;
+            int X = E.xbutton.x_root, Y = E.xbutton.y_root;
+            if (E.xbutton.send_event) {
+                // Synthetic events from other clients may leave the root
+                // position out: take it from the window's own.
+                TRect R;
+                GetWindowRect(Wnd, &R);
+                X = R.Left + E.xbutton.x;
+                Y = R.Top + E.xbutton.y;
+            }
+            switch (E.xbutton.button) {
+            case Button1:
+                InjectMouseButton(TInjectedButton::Left, Down, X, Y);
+                break;
+            case Button2:
+                InjectMouseButton(TInjectedButton::Middle, Down, X, Y);
+                break;
+            case Button3:
+                InjectMouseButton(TInjectedButton::Right, Down, X, Y);
+                break;
+            case Button4:
+                if (Down) InjectMouseWheel(WHEEL_DELTA, X, Y);
+                break;
+            case Button5:
+                if (Down) InjectMouseWheel(-static_cast<int>(WHEEL_DELTA), X, Y);
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case MotionNotify:
+            InjectMouseMove(E.xmotion.x_root, E.xmotion.y_root);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            KeySym K = XLookupKeysym(&E.xkey, 0);
+            if (WORD Vk = KeyToVk(K)) InjectKey(Vk, E.type == KeyPress);
+            break;
+        }
+        case ConfigureNotify: {
+            auto Size = FSizes.find(Wnd);
+            if (Size != FSizes.end() &&
+                (Size->second.cx != E.xconfigure.width || Size->second.cy != E.xconfigure.height)) {
+                Size->second = {E.xconfigure.width, E.xconfigure.height};
+                FInConfigure = Wnd;
+                SetWindowPos(Wnd, nullptr, 0, 0, E.xconfigure.width, E.xconfigure.height,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                FInConfigure = nullptr;
+            }
+            break;
+        }
+        case ClientMessage:
+            if (static_cast<Atom>(E.xclient.message_type) == FProtocols &&
+                static_cast<Atom>(E.xclient.data.l[0]) == FDeleteWindow)
+                PostMessageA(Wnd, WM_CLOSE, 0, 0);
+            break;
+        case FocusIn:
+            if (IsWindow(Wnd) && GetActiveWindow() != Wnd) SetActiveWindow(Wnd);
+            break;
+        default:
+            break;
+        }
+    }
+
+    Display* FDisplay;
+    int FScreen;
+    Window FRoot;
+    Visual* FVisual;
+    int FDepth;
+    GC FGC;
+    Atom FDeleteWindow, FProtocols, FMotifHints;
+    Atom FClipboardAtom, FTargets, FUtf8, FTransfer;
+    Window FSelectionWindow = 0;
+    std::map<unsigned, Cursor> FCursors;
+    std::map<HWND, Window> FWindows;
+    std::map<Window, HWND> FHandles;
+    std::map<HWND, TSize> FSizes;
+    std::map<HWND, const TSurface*> FSurfaces;
+    HWND FInConfigure = nullptr;
+};
+
+} // namespace
+
+TWinBackend* CreateX11Backend(const char* DisplayName) {
+    Display* D = XOpenDisplay(DisplayName);
+    if (!D) return nullptr;
+    return new TX11Backend(D);
+}

@@ -1,0 +1,1071 @@
+#include "storage/dbf/DbfFile.h"
+
+#include "platform/os/Kernel.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
+#include "storage/dbf/DbfLang.h"
+#include "storage/dbf/DbfMemo.h"
+#include "storage/dbf/ExprWords.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr Integer FoxProPadding = 263;
+constexpr Integer JulianDayOffset = 1721425;
+
+bool AllZero(const Byte* P, std::size_t N) {
+    for (std::size_t I = 0; I < N; ++I)
+        if (P[I]) return false;
+    return true;
+}
+
+// A date-time the platform's converters can take.
+bool SaneDateTime(double Value) {
+    return std::isfinite(Value) && std::fabs(Value) < 2958466.0;
+}
+
+void StoreDate(TDateTime Value, TFieldType RequestedType, bool NativeFormat, void* Dest) {
+    if (!SaneDateTime(Value) || Value <= -693594.0) Value = 0.0;
+    if (NativeFormat && RequestedType == ftDate) {
+        const Integer Day = DateTimeToTimeStamp(Value).Date;
+        std::memcpy(Dest, &Day, sizeof(Day));
+    } else if (NativeFormat && RequestedType == ftDateTime) {
+        const double MSecs = static_cast<double>(TimeStampToMSecs(DateTimeToTimeStamp(Value)));
+        std::memcpy(Dest, &MSecs, sizeof(MSecs));
+    } else {
+        std::memcpy(Dest, &Value, sizeof(Value));
+    }
+}
+
+TDateTime LoadDate(TFieldType RequestedType, bool NativeFormat, const void* Src) {
+    if (NativeFormat && RequestedType == ftDate) {
+        Integer Day;
+        std::memcpy(&Day, Src, sizeof(Day));
+        return Day > 0 ? static_cast<TDateTime>(Day) - DateDelta : 0.0;
+    }
+    double Value;
+    std::memcpy(&Value, Src, sizeof(Value));
+    if (NativeFormat && RequestedType == ftDateTime) return BDETimeStampToDateTime(Value);
+    return Value;
+}
+
+TDateTime TimeStampOrZero(Integer Date, Integer Time) {
+    if (Date <= 0 || Time < 0 || Time >= 86400000) return 0.0;
+    TTimeStamp TS;
+    TS.Date = Date;
+    TS.Time = Time;
+    return TimeStampToDateTime(TS);
+}
+
+Integer ParseIntOrZero(const AnsiString& S) {
+    Integer V = 0;
+    return TryStrToInt(S, V) ? V : 0;
+}
+
+Int64 ParseInt64OrZero(const AnsiString& S) {
+    Int64 V = 0;
+    return TryStrToInt64(S, V) ? V : 0;
+}
+
+Integer DatePart(const AnsiString& S, std::size_t At, std::size_t Len) {
+    if (S.size() < At + Len) return 1;
+    Integer V = 0;
+    return TryStrToInt(S.substr(At, Len), V) ? V : 1;
+}
+
+template <class T> T ReadAs(const void* Src) {
+    T V;
+    std::memcpy(&V, Src, sizeof(T));
+    return V;
+}
+
+template <class T> void WriteAs(void* Dest, T V) {
+    std::memcpy(Dest, &V, sizeof(T));
+}
+
+} // namespace
+
+TDbfFile::TDbfFile() : FFieldDefs(new TDbfFieldDefs(nullptr)) {}
+
+TDbfFile::~TDbfFile() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    delete FFieldDefs;
+}
+
+TDbfFieldDef* TDbfFile::FindField(const AnsiString& Name) const {
+    for (Integer I = 0; I < FFieldDefs->GetCount(); ++I)
+        if (SameText(FFieldDefs->GetItem(I)->GetFieldName(), Name)) return FFieldDefs->GetItem(I);
+    return nullptr;
+}
+
+void TDbfFile::SetRecordSize(Integer NewValue) {
+    TPagedFile::SetRecordSize(NewValue);
+    FPrevBuffer.assign(static_cast<std::size_t>(std::max(NewValue, 0)), 0);
+}
+
+void TDbfFile::Open() {
+    if (FOpened) return;
+    FFieldDefs->SetDbfVersion(FDbfVersion);
+    OpenFile();
+    FOpened = true;
+    FHeaderUnusable = false;
+    if (IsCreateMode()) return;
+
+    SetHeaderSize(32);
+    const Byte Version = FHeader[0];
+    switch (Version & 7) {
+    case 2:
+    case 5:
+        FDbfVersion = xFoxPro;
+        break;
+    case 3:
+        FDbfVersion = FHeader[29] != 0 ? xBaseIV : xBaseIII;
+        break;
+    case 4:
+        FDbfVersion = xBaseVII;
+        break;
+    default:
+        if (Version == 0x30 || Version == 0x31)
+            FDbfVersion = xFoxPro;
+        else
+            throw EDbfError(STRING_INVALID_DBF_FILE);
+    }
+    FFieldDefs->SetDbfVersion(FDbfVersion);
+
+    const Integer RecSize = GetWordLE(&FHeader[10]);
+    const Integer HdrSize = GetWordLE(&FHeader[8]);
+    if (RecSize == 0 || HdrSize == 0) {
+        SetRecordSize(0);
+        SetHeaderSize(0);
+        FHeaderUnusable = true;
+        return;
+    }
+    // The descriptors must lie inside the header: anything smaller is no table.
+    if (HdrSize < HeaderStart() + DescriptorSize()) throw EDbfError(STRING_INVALID_DBF_FILE);
+    SetRecordSize(RecSize);
+    SetHeaderSize(HdrSize);
+
+    bool Changed = false;
+    const Integer Counted = GetRecordCount();
+    if (static_cast<Integer>(GetDWordLE(&FHeader[4])) != Counted) {
+        PutDWordLE(&FHeader[4], static_cast<Cardinal>(Counted));
+        Changed = true;
+    }
+
+    if (FDbfVersion == xBaseVII) {
+        char Name[33] = {};
+        std::memcpy(Name, &FHeader[32], 32);
+        FFileCodePage = CodePageFromDriverName(Name);
+        try {
+            FFileLangId = static_cast<Byte>(LanguageIdFromName(Name));
+        } catch (EConvertError&) {
+            FFileLangId = 0;
+        }
+    } else {
+        FFileLangId = FHeader[29];
+        FFileCodePage = LangDriverEntry(FFileLangId).CodePage;
+    }
+    FUseCodePage = FFileCodePage != 0 ? FFileCodePage : DbfGlobals()->GetDefaultOpenCodePage();
+
+    ReadFieldDefs();
+
+    bool HasMemo = false;
+    for (Integer I = 0; I < FFieldDefs->GetCount(); ++I)
+        if (FFieldDefs->GetItem(I)->IsBlob()) HasMemo = true;
+    if (HasMemo) {
+        OpenMemoFile(false, 0);
+        if (FDbfVersion != xFoxPro && !(FHeader[0] & 0x80)) {
+            FHeader[0] |= 0x80;
+            Changed = true;
+        }
+    } else if (FDbfVersion != xFoxPro && (FHeader[0] & 0x80)) {
+        FHeader[0] &= 0x7F;
+        Changed = true;
+    }
+
+    if (FDbfVersion != xFoxPro && FHeader[28] != 0) {
+        // The production index file is opened by the index layer; a missing
+        // one is reported here.
+        if (!FileExists(ChangeFileExt(FFileName, ".mdx"))) {
+            bool DeleteLink = true;
+            if (FOnIndexMissing) FOnIndexMissing(DeleteLink);
+            if (DeleteLink) {
+                FHeader[28] = 0;
+                Changed = true;
+            } else
+                FHeaderUnusable = true;
+        }
+    }
+    if (Changed && FMode != pfReadOnly) WriteHeader();
+}
+
+void TDbfFile::ReadFieldDefs() {
+    FFieldDefs->Clear();
+    FLockField = nullptr;
+    FNullField = nullptr;
+    FAutoIncPresent = false;
+    const Integer Start = HeaderStart(), DescSize = DescriptorSize();
+    const Integer HdrSize = GetHeaderSize(), RecSize = GetRecordSize();
+    const Integer Count = (HdrSize - Start) / DescSize;
+    Integer Offset = 1;
+    Integer NullBit = 0;
+    for (Integer I = 1; I <= Count; ++I) {
+        const Byte* D = &FHeader[static_cast<std::size_t>(Start + (I - 1) * DescSize)];
+        const Integer NameLen = FDbfVersion == xBaseVII ? 32 : 11;
+        AnsiString Name(reinterpret_cast<const char*>(D), static_cast<std::size_t>(NameLen));
+        Name = UpperCase(Name.substr(0, Name.find('\0')));
+        char Type;
+        Integer Size, Prec;
+        if (FDbfVersion == xBaseVII) {
+            Type = static_cast<char>(D[32]);
+            Size = D[33];
+            Prec = D[34];
+        } else {
+            Type = static_cast<char>(D[11]);
+            Size = D[16];
+            Prec = D[17];
+        }
+        TDbfFieldDef* Def = FFieldDefs->AddFieldDef();
+        Def->SetFieldName(Name);
+        Def->SetFromFile(Type, Size, Prec);
+        if (FDbfVersion == xFoxPro && Def->GetNativeFieldType() == 'C') {
+            Def->SetFromFile('C', Size + 256 * Prec, 0);
+        }
+        if (FDbfVersion == xBaseVII) {
+            Def->SetAutoInc(static_cast<Integer>(GetDWordLE(D + 42)));
+            if (Def->GetNativeFieldType() == '+') FAutoIncPresent = true;
+        }
+        Def->SetOffset(Offset);
+        Def->AllocBuffers();
+        if (Name.empty() || Def->GetFieldType() == ftUnknown) throw EDbfError(STRING_INVALID_DBF_FILE);
+        // Binary forms have one size; any other would be read past the field.
+        const char T = Def->GetNativeFieldType();
+        const Integer FieldSize = Def->GetSize();
+        if (((T == 'I' || T == '+') && FieldSize != 4) ||
+            ((T == '@' || T == 'O' || T == 'Y') && FieldSize != 8) ||
+            (FDbfVersion == xFoxPro && (T == 'B' || T == 'T') && FieldSize != 8))
+            throw EDbfError(STRING_INVALID_DBF_FILE);
+        Offset += Def->GetSize();
+        // Every field must lie inside the record.
+        if (Offset > RecSize) throw EDbfError(STRING_INVALID_DBF_FILE);
+        if (FDbfVersion == xFoxPro && (D[18] & 0x02) && Name != "_NULLFLAGS") Def->SetNullPosition(NullBit++);
+        if (Name == "_DBASELOCK") {
+            FLockField = Def;
+            FLockUserLen = std::clamp(Def->GetSize() - 8, 0, DbfGlobals()->GetUserNameLen());
+        } else if (Name == "_NULLFLAGS")
+            FNullField = Def;
+        const Integer Next = Start + I * DescSize;
+        if (Next >= HdrSize || FHeader[static_cast<std::size_t>(Next)] == 0x0D) break;
+    }
+    // A null bit beyond the flags field would write outside it.
+    for (Integer I = 0; I < FFieldDefs->GetCount(); ++I) {
+        TDbfFieldDef* Def = FFieldDefs->GetItem(I);
+        if (Def->GetNullPosition() >= 0 &&
+            (!FNullField || Def->GetNullPosition() / 8 >= FNullField->GetSize()))
+            Def->SetNullPosition(-1);
+    }
+    if (FDbfVersion == xBaseVII) {
+        const Integer Terminator = Start + FFieldDefs->GetCount() * DescSize;
+        ReadFieldProperties(Terminator + 1);
+    }
+}
+
+void TDbfFile::ReadFieldProperties(Integer P) {
+    const Integer HdrSize = GetHeaderSize();
+    if (P + 16 >= HdrSize) return;
+    const Integer Count = GetWordLE(&FHeader[static_cast<std::size_t>(P)]);
+    const Integer DescStart = P + GetWordLE(&FHeader[static_cast<std::size_t>(P + 2)]);
+    for (Integer I = 0; I < Count; ++I) {
+        const Integer D = DescStart + I * 15;
+        if (D < 0 || D + 15 > HdrSize) break;
+        const Byte* Desc = &FHeader[static_cast<std::size_t>(D)];
+        const Integer FieldNo = GetWordLE(Desc + 2);
+        if (FieldNo == 0 || FieldNo > FFieldDefs->GetCount()) continue;
+        TDbfFieldDef* Def = FFieldDefs->GetItem(FieldNo - 1);
+        const Integer Kind = Desc[4];
+        const Integer DataAt = P + GetWordLE(Desc + 11);
+        const Integer DataLen = std::min<Integer>(GetWordLE(Desc + 13), Def->GetSize());
+        if (Kind == 1) {
+            Def->SetRequired(true);
+            continue;
+        }
+        if (Kind < 2 || Kind > 4 || DataAt < 0 || DataAt + DataLen > HdrSize) continue;
+        std::vector<Byte>& Buf =
+            Kind == 2 ? Def->GetMinBuf() : (Kind == 3 ? Def->GetMaxBuf() : Def->GetDefaultBuf());
+        std::memcpy(Buf.data(), &FHeader[static_cast<std::size_t>(DataAt)],
+                    static_cast<std::size_t>(DataLen));
+        if (Kind == 2) Def->SetHasMin(true);
+        if (Kind == 3) Def->SetHasMax(true);
+        if (Kind == 4) Def->SetHasDefault(true);
+    }
+}
+
+void TDbfFile::OpenMemoFile(bool Create, Integer MemoBlockSize) {
+    const AnsiString Name = ChangeFileExt(FFileName, FDbfVersion == xFoxPro ? ".fpt" : ".dbt");
+    const bool Memory = FMode == pfMemoryCreate || FMode == pfMemoryOpen;
+    if (!Create && !Memory && !FileExists(Name)) {
+        FMemoFile = new TNullMemoFile(FDbfVersion);
+        return;
+    }
+    // A table marked "dBase III with memos" keeps dBase III memos (512-byte
+    // blocks, no length prefix) even when its language byte makes it read as
+    // level IV.
+    const TXBaseVersion MemoVersion =
+        !Create && FHeader.size() > 0 && FHeader[0] == 0x83 ? xBaseIII : FDbfVersion;
+    if (FDbfVersion == xFoxPro)
+        FMemoFile = new TFoxProMemoFile(FDbfVersion, MemoBlockSize);
+    else
+        FMemoFile = new TDbaseMemoFile(MemoVersion, MemoBlockSize);
+    FMemoFile->SetFileName(Name);
+    TPagedFileMode Mode = FMode;
+    if (!Create) {
+        if (Mode == pfExclusiveCreate) Mode = pfExclusiveOpen;
+        if (Mode == pfReadWriteCreate) Mode = pfReadWriteOpen;
+    } else if (Memory)
+        Mode = pfMemoryCreate;
+    FMemoFile->SetMode(Mode);
+    FMemoFile->Open();
+}
+
+void TDbfFile::Close() {
+    if (!FOpened) return;
+    if (FMemoFile) {
+        FMemoFile->Close();
+        delete FMemoFile;
+        FMemoFile = nullptr;
+    }
+    CloseFile();
+    FPrevBuffer.clear();
+    FDefaultBuffer.clear();
+    FFileLangId = 0;
+    FOpened = false;
+}
+
+void TDbfFile::CreateTable(TDbfFieldDefs* AFieldDefs, Integer MemoBlockSize) {
+    // Check the 16-bit limits before anything is written.
+    const Integer Start = HeaderStart(), DescSize = DescriptorSize();
+    Int64 RecSize = 1;
+    bool HasMemo = false, HasAutoInc = false, HasFoxTypes = false;
+    for (Integer I = 0; I < AFieldDefs->GetCount(); ++I) {
+        TDbfFieldDef* Src = AFieldDefs->GetItem(I);
+        RecSize += Src->GetSize();
+    }
+    const Int64 HdrSize =
+        Int64(AFieldDefs->GetCount()) * DescSize + Start + 1 + (FDbfVersion == xFoxPro ? FoxProPadding : 0);
+    if (HdrSize > 65535) throw EDbfError(STRING_HEADER_TOO_LARGE, {Integer(HdrSize)});
+    if (RecSize > 65535) throw EDbfError(STRING_RECORD_TOO_LARGE, {Integer(RecSize)});
+
+    SetRecordCount(0);
+    FFieldDefs->Clear();
+    FFieldDefs->SetDbfVersion(FDbfVersion);
+    if (FFileLangId == 0) FFileLangId = DbfGlobals()->GetDefaultCreateLangId();
+    const TLangDriverEntry& Lang = LangDriverEntry(FFileLangId);
+    FFileCodePage = Lang.CodePage;
+    FUseCodePage = FFileCodePage != 0 ? FFileCodePage : DbfGlobals()->GetDefaultOpenCodePage();
+
+    SetRecordSize(static_cast<Integer>(RecSize));
+    SetHeaderSize(static_cast<Integer>(HdrSize));
+    std::fill(FHeader.begin(), FHeader.end(), 0);
+    Byte Version;
+    if (FDbfVersion == xBaseVII) {
+        Version = 4;
+        const AnsiString Name = LanguageDriverName(
+            FFileCodePage, Lang.Locale == LANG_NO_LOCALE ? 0 : (Lang.Locale & 0xFFFF), false);
+        std::memcpy(&FHeader[32], Name.data(), std::min<std::size_t>(Name.size(), 31));
+    } else {
+        Version = FDbfVersion == xFoxPro ? 2 : 3;
+        FHeader[29] = FDbfVersion == xBaseIII ? 0 : FFileLangId;
+    }
+    if (FDbfVersion == xBaseIII) FFileLangId = 0;
+
+    Integer Offset = 1;
+    for (Integer I = 0; I < AFieldDefs->GetCount(); ++I) {
+        TDbfFieldDef* Def = FFieldDefs->AddFieldDef();
+        Def->Assign(AFieldDefs->GetItem(I));
+        Def->SetFieldName(UpperCase(Def->GetFieldName()));
+        Def->SetOffset(Offset);
+        Def->AllocBuffers();
+        Byte* D = &FHeader[static_cast<std::size_t>(Start + I * DescSize)];
+        const AnsiString& Name = Def->GetFieldName();
+        const char Type = Def->GetNativeFieldType();
+        if (FDbfVersion == xBaseVII) {
+            std::memcpy(D, Name.data(), std::min<std::size_t>(Name.size(), 31));
+            D[32] = static_cast<Byte>(Type);
+            D[33] = static_cast<Byte>(Def->GetSize());
+            D[34] = static_cast<Byte>(Def->GetPrecision());
+            PutDWordLE(D + 42, static_cast<Cardinal>(std::max(Def->GetAutoInc(), Type == '+' ? 1 : 0)));
+            if (Type == '+') {
+                if (Def->GetAutoInc() < 1) Def->SetAutoInc(1);
+                FAutoIncPresent = true;
+            }
+        } else {
+            std::memcpy(D, Name.data(), std::min<std::size_t>(Name.size(), 10));
+            D[11] = static_cast<Byte>(Type);
+            if (FDbfVersion == xFoxPro) {
+                PutDWordLE(D + 12, static_cast<Cardinal>(Offset));
+                if (Type == 'C') {
+                    D[16] = static_cast<Byte>(Def->GetSize() % 256);
+                    D[17] = static_cast<Byte>(Def->GetSize() / 256);
+                } else {
+                    D[16] = static_cast<Byte>(Def->GetSize());
+                    D[17] = static_cast<Byte>(Def->GetPrecision());
+                }
+            } else {
+                D[16] = static_cast<Byte>(Def->GetSize());
+                D[17] = static_cast<Byte>(Def->GetPrecision());
+            }
+        }
+        if (Type == '+') HasAutoInc = true;
+        if (Type == '0' || Type == 'O' || Type == 'T' || Type == 'Y') HasFoxTypes = true;
+        if (Def->IsBlob()) HasMemo = true;
+        if (Name == "_DBASELOCK") {
+            FLockField = Def;
+            FLockUserLen = std::clamp(Def->GetSize() - 8, 0, DbfGlobals()->GetUserNameLen());
+        }
+        Offset += Def->GetSize();
+    }
+    if (FDbfVersion == xFoxPro) {
+        if (HasAutoInc)
+            Version = 0x31;
+        else if (HasFoxTypes)
+            Version = 0x30;
+    }
+    FHeader[static_cast<std::size_t>(Start + AFieldDefs->GetCount() * DescSize)] = 0x0D;
+    if (HasMemo) {
+        if (FDbfVersion == xBaseIII)
+            Version |= 0x80;
+        else if (FDbfVersion == xFoxPro) {
+            if (Version == 2) Version = 0xF5;
+        } else
+            Version |= 0x88;
+    }
+    FHeader[0] = Version;
+    PutWordLE(&FHeader[10], static_cast<Word>(RecSize));
+    PutWordLE(&FHeader[8], static_cast<Word>(HdrSize));
+    WriteHeader();
+    FlushHeader();
+    if (HasMemo && !FMemoFile) OpenMemoFile(true, MemoBlockSize);
+}
+
+void TDbfFile::StampHeaderDate() {
+    if (GetHeaderSize() < 4) return;
+    SYSTEMTIME Now;
+    GetLocalTime(&Now);
+    FHeader[1] = static_cast<Byte>(Now.wYear - 1900);
+    FHeader[2] = static_cast<Byte>(Now.wMonth);
+    FHeader[3] = static_cast<Byte>(Now.wDay);
+}
+
+void TDbfFile::WriteHeader() {
+    if (GetHeaderSize() <= 0) return;
+    StampHeaderDate();
+    TPagedFile::WriteHeader();
+    const Byte EndMark = 0x1A;
+    WriteBlock(&EndMark, 1, CalcPageOffset(GetRecordCount() + 1));
+}
+
+void TDbfFile::BeginExclusive() {
+    TPagedFile::BeginExclusive();
+    if (FMemoFile) FMemoFile->BeginExclusive();
+    for (TDbfIndexLink* Link : FIndexLinks)
+        Link->BeginExclusive();
+}
+
+void TDbfFile::EndExclusive() {
+    TPagedFile::EndExclusive();
+    if (FMemoFile) FMemoFile->EndExclusive();
+    for (TDbfIndexLink* Link : FIndexLinks)
+        Link->EndExclusive();
+}
+
+void TDbfFile::RemoveIndexLink(TDbfIndexLink* Link) {
+    FIndexLinks.erase(std::remove(FIndexLinks.begin(), FIndexLinks.end(), Link), FIndexLinks.end());
+}
+
+// --- records ---
+
+void TDbfFile::InitRecord(Byte* DestBuf) {
+    const auto Size = static_cast<std::size_t>(GetRecordSize());
+    if (FDefaultBuffer.size() != Size) {
+        FDefaultBuffer.assign(Size, ' ');
+        for (Integer I = 0; I < FFieldDefs->GetCount(); ++I) {
+            TDbfFieldDef* Def = FFieldDefs->GetItem(I);
+            Byte* P = FDefaultBuffer.data() + Def->GetOffset();
+            const char T = Def->GetNativeFieldType();
+            // The lock field of a new record starts its change counter at 0.
+            if (T == '+' || T == '@' || T == 'I' || T == 'O' || T == 'Y' || T == '0' ||
+                (T == 'M' && Def->GetSize() == 4) || Def == FLockField)
+                std::memset(P, 0, static_cast<std::size_t>(Def->GetSize()));
+            if (Def->GetHasDefault()) {
+                std::memcpy(P, Def->GetDefaultBuf().data(), static_cast<std::size_t>(Def->GetSize()));
+                SetNullBit(FDefaultBuffer.data(), Def, false);
+            }
+        }
+    }
+    std::memcpy(DestBuf, FDefaultBuffer.data(), Size);
+}
+
+void TDbfFile::SetNullBit(Byte* Buffer, TDbfFieldDef* Field, bool Set) {
+    if (!FNullField || Field->GetNullPosition() < 0) return;
+    const Integer Bit = Field->GetNullPosition();
+    if (Bit / 8 >= FNullField->GetSize()) return;
+    Byte& B = Buffer[FNullField->GetOffset() + Bit / 8];
+    if (Set)
+        B = static_cast<Byte>(B | (1 << (Bit % 8)));
+    else
+        B = static_cast<Byte>(B & ~(1 << (Bit % 8)));
+}
+
+bool TDbfFile::DecodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool NativeFormat, void* Dest,
+                           const Byte* Src) {
+    if (!Src || !Field) return false;
+    const Byte* P = Src + Field->GetOffset();
+    const Integer Size = Field->GetSize();
+    if (FNullField && Field->GetNullPosition() >= 0 && !Dest) {
+        const Integer Bit = Field->GetNullPosition();
+        return (Src[FNullField->GetOffset() + Bit / 8] & (1 << (Bit % 8))) == 0;
+    }
+    switch (Field->GetNativeFieldType()) {
+    case '+':
+    case 'I': {
+        if (FDbfVersion == xFoxPro) {
+            if (Dest) WriteAs<Integer>(Dest, static_cast<Integer>(GetDWordLE(P)));
+            return true;
+        }
+        if (AllZero(P, 4)) return false;
+        if (Dest) WriteAs<Integer>(Dest, static_cast<Integer>(GetDWordBE(P) ^ 0x80000000u));
+        return true;
+    }
+    case '@': {
+        if (AllZero(P, 4) || AllZero(P + 4, 4)) return false;
+        if (Dest) {
+            const double Raw = std::bit_cast<double>(GetQWordBE(P));
+            TDateTime Value = 0.0;
+            if (FDateTimeHandling == dtBDETimeStamp) {
+                if (std::isfinite(Raw) && Raw > 0 && Raw < 4e14) Value = BDETimeStampToDateTime(Raw);
+            } else if (SaneDateTime(Raw))
+                Value = Raw;
+            StoreDate(Value, RequestedType, NativeFormat, Dest);
+        }
+        return true;
+    }
+    case 'M':
+        if (Size == 4) {
+            const Cardinal Block = GetDWordLE(P);
+            if (Block == 0) return false;
+            if (Dest) WriteAs<Integer>(Dest, static_cast<Integer>(Block));
+            return true;
+        }
+        break;
+    case 'B':
+        if (FDbfVersion == xFoxPro) {
+            if (Dest) std::memcpy(Dest, P, 8);
+            return true;
+        }
+        break;
+    case 'O': {
+        if (AllZero(P, 8)) return false;
+        if (Dest) {
+            const uint64_t Pattern = GetQWordBE(P);
+            double Value;
+            if (static_cast<int64_t>(Pattern) > 0)
+                Value = std::bit_cast<double>(~Pattern);
+            else
+                Value = -std::bit_cast<double>(Pattern);
+            WriteAs<double>(Dest, Value);
+        }
+        return true;
+    }
+    case 'T':
+        if (FDbfVersion == xFoxPro || Size == 8) {
+            if (AllZero(P, 8)) return false;
+            if (Dest) {
+                const auto Day = static_cast<Int64>(GetDWordLE(P)) - JulianDayOffset;
+                const auto MSecs = static_cast<Int64>(GetDWordLE(P + 4));
+                const TDateTime Value =
+                    Day > 0 && Day < 3652060
+                        ? TimeStampOrZero(static_cast<Integer>(Day), static_cast<Integer>(MSecs))
+                        : 0.0;
+                StoreDate(Value, RequestedType, NativeFormat, Dest);
+            }
+            return true;
+        }
+        break;
+    case 'Y': {
+        if (Dest) {
+            const auto Value = static_cast<int64_t>(GetQWordLE(P));
+            if (RequestedType == ftCurrency)
+                WriteAs<double>(Dest, static_cast<double>(Value) / 10000.0);
+            else
+                WriteAs<int64_t>(Dest, Value);
+        }
+        return true;
+    }
+    case '0':
+        if (Dest) std::memcpy(Dest, P, static_cast<std::size_t>(Size));
+        return true;
+    default:
+        break;
+    }
+
+    // Text forms.
+    Integer Last = Size;
+    while (Last > 0 && (P[Last - 1] == ' ' || P[Last - 1] == 0))
+        --Last;
+    Integer First = 0;
+    if (RequestedType != ftString)
+        while (First < Last && P[First] == ' ')
+            ++First;
+    const bool Present = Last > First;
+    if (!Dest) return Present;
+    const char* TextBegin = reinterpret_cast<const char*>(P + First);
+    const char* TextEnd = reinterpret_cast<const char*>(P + Last);
+    // Fast paths for the common forms; anything unusual takes the general
+    // route below with the same results.
+    switch (RequestedType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+        std::memcpy(Dest, TextBegin, static_cast<std::size_t>(TextEnd - TextBegin));
+        static_cast<char*>(Dest)[TextEnd - TextBegin] = 0;
+        return Present;
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint: {
+        Int64 Value = 0;
+        const auto [End, Error] = std::from_chars(TextBegin, TextEnd, Value);
+        if (Error != std::errc() || End != TextEnd) break;
+        if (RequestedType == ftLargeint)
+            WriteAs<Int64>(Dest, Value);
+        else if (Value < INT32_MIN || Value > INT32_MAX)
+            WriteAs<Integer>(Dest, 0);
+        else if (RequestedType == ftSmallint)
+            WriteAs<int16_t>(Dest, static_cast<int16_t>(Value));
+        else if (RequestedType == ftWord)
+            WriteAs<uint16_t>(Dest, static_cast<uint16_t>(Value));
+        else
+            WriteAs<Integer>(Dest, static_cast<Integer>(Value));
+        return Present;
+    }
+    case ftFloat:
+    case ftCurrency: {
+        double Value = 0;
+        const auto [End, Error] = std::from_chars(TextBegin, TextEnd, Value, std::chars_format::fixed);
+        if (Error == std::errc() && End == TextEnd && TextBegin != TextEnd && *TextBegin != '+') {
+            WriteAs<double>(Dest, Value);
+            return Present;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    const AnsiString Text(TextBegin, static_cast<std::size_t>(TextEnd - TextBegin));
+    switch (RequestedType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+        std::memcpy(Dest, Text.data(), Text.size());
+        static_cast<char*>(Dest)[Text.size()] = 0;
+        break;
+    case ftSmallint:
+        WriteAs<int16_t>(Dest, static_cast<int16_t>(ParseIntOrZero(Text)));
+        break;
+    case ftWord:
+        WriteAs<uint16_t>(Dest, static_cast<uint16_t>(ParseIntOrZero(Text)));
+        break;
+    case ftInteger:
+    case ftAutoInc:
+        WriteAs<Integer>(Dest, ParseIntOrZero(Text));
+        break;
+    case ftLargeint:
+        WriteAs<Int64>(Dest, ParseInt64OrZero(Text));
+        break;
+    case ftBoolean:
+        WriteAs<int16_t>(Dest, static_cast<int16_t>(!Text.empty() && (Text[0] == 'T' || Text[0] == 't')));
+        break;
+    case ftFloat:
+    case ftCurrency: {
+        AnsiString Number = Text;
+        const std::size_t Dot = Number.find('.');
+        if (Dot != AnsiString::npos && DecimalSeparator != '.') Number[Dot] = DecimalSeparator;
+        double Value = 0;
+        if (!TryStrToFloat(Number, Value)) Value = 0;
+        WriteAs<double>(Dest, Value);
+        break;
+    }
+    case ftDate:
+    case ftDateTime: {
+        TDateTime Value = 0;
+        if (!TryEncodeDate(static_cast<Word>(std::clamp(DatePart(Text, 0, 4), 0, 65535)),
+                           static_cast<Word>(std::clamp(DatePart(Text, 4, 2), 0, 65535)),
+                           static_cast<Word>(std::clamp(DatePart(Text, 6, 2), 0, 65535)), Value))
+            Value = 0;
+        if (Value != 0 && RequestedType == ftDateTime && Field->GetFieldType() == ftDateTime) {
+            TDateTime Time = 0;
+            if (TryEncodeTime(static_cast<Word>(std::clamp(DatePart(Text, 8, 2), 0, 65535)),
+                              static_cast<Word>(std::clamp(DatePart(Text, 10, 2), 0, 65535)),
+                              static_cast<Word>(std::clamp(DatePart(Text, 12, 2), 0, 65535)), 0, Time))
+                Value += Time;
+        }
+        StoreDate(Value, RequestedType, NativeFormat, Dest);
+        break;
+    }
+    default:
+        break;
+    }
+    return Present;
+}
+
+void TDbfFile::EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool NativeFormat, Byte* Dest,
+                           const void* Src) {
+    Byte* P = Dest + Field->GetOffset();
+    const Integer Size = Field->GetSize();
+    const char Type = Field->GetNativeFieldType();
+    const bool TextForm = !(Type == '+' || Type == 'I' || Type == 'O' || Type == '@' || Type == 'Y' ||
+                            Type == '0' || (Type == 'T' && (FDbfVersion == xFoxPro || Size == 8)) ||
+                            (Type == 'B' && FDbfVersion == xFoxPro) || (Type == 'M' && Size == 4));
+
+    // Text of numbers is made first: a value too wide is refused before the
+    // record changes.
+    AnsiString Text;
+    bool RightAligned = false;
+    char Fill = ' ';
+    if (TextForm && Src) {
+        switch (RequestedType) {
+        case ftSmallint:
+        case ftWord:
+        case ftInteger:
+        case ftAutoInc:
+        case ftLargeint: {
+            Int64 Value;
+            if (RequestedType == ftSmallint)
+                Value = ReadAs<int16_t>(Src);
+            else if (RequestedType == ftWord)
+                Value = ReadAs<uint16_t>(Src);
+            else if (RequestedType == ftLargeint)
+                Value = ReadAs<Int64>(Src);
+            else
+                Value = ReadAs<Integer>(Src);
+            Text = IntToStr(Value);
+            RightAligned = true;
+            if (Field->IsBlob()) Fill = '0';
+            if (static_cast<Integer>(Text.size()) > Size)
+                throw EDbfError(STRING_VALUE_TOO_WIDE, {Text, Field->GetFieldName(), Size});
+            break;
+        }
+        case ftFloat:
+        case ftCurrency: {
+            const double Value = ReadAs<double>(Src);
+            char Buf[400];
+            std::snprintf(Buf, sizeof(Buf), "%.*f", std::clamp(Field->GetPrecision(), 0, 30), Value);
+            Text = Buf;
+            RightAligned = true;
+            if (!std::isfinite(Value) || static_cast<Integer>(Text.size()) > Size)
+                throw EDbfError(STRING_VALUE_TOO_WIDE, {Text, Field->GetFieldName(), Size});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    if (FNullField && Field->GetNullPosition() >= 0) SetNullBit(Dest, Field, Src == nullptr);
+
+    switch (Type) {
+    case '+':
+    case 'I':
+        if (FDbfVersion == xFoxPro)
+            PutDWordLE(P, Src ? static_cast<Cardinal>(ReadAs<Integer>(Src)) : 0);
+        else
+            PutDWordBE(P, Src ? static_cast<Cardinal>(ReadAs<Integer>(Src)) ^ 0x80000000u : 0);
+        return;
+    case 'O':
+        if (!Src)
+            std::memset(P, 0, 8);
+        else {
+            const double Value = ReadAs<double>(Src);
+            const uint64_t Pattern =
+                Value >= 0 ? std::bit_cast<uint64_t>(-Value) : ~std::bit_cast<uint64_t>(Value);
+            PutQWordBE(P, Pattern);
+        }
+        return;
+    case '@':
+        if (!Src)
+            std::memset(P, 0, 8);
+        else {
+            const TDateTime Value = LoadDate(RequestedType, NativeFormat, Src);
+            const double Stored = FDateTimeHandling == dtBDETimeStamp ? DateTimeToBDETimeStamp(Value) : Value;
+            PutQWordBE(P, std::bit_cast<uint64_t>(Stored));
+        }
+        return;
+    case 'Y':
+        if (!Src)
+            std::memset(P, 0, 8);
+        else if (RequestedType == ftCurrency)
+            PutQWordLE(P, static_cast<uint64_t>(std::llround(ReadAs<double>(Src) * 10000.0)));
+        else
+            PutQWordLE(P, static_cast<uint64_t>(ReadAs<int64_t>(Src)));
+        return;
+    case '0':
+        if (Src) std::memcpy(P, Src, static_cast<std::size_t>(Size));
+        return;
+    default:
+        break;
+    }
+    if (Type == 'T' && !TextForm) {
+        if (!Src) {
+            std::memset(P, 0, 8);
+            return;
+        }
+        const TTimeStamp TS = DateTimeToTimeStamp(LoadDate(RequestedType, NativeFormat, Src));
+        PutDWordLE(P, static_cast<Cardinal>(TS.Date + JulianDayOffset));
+        PutDWordLE(P + 4, static_cast<Cardinal>(TS.Time));
+        return;
+    }
+    if (Type == 'B' && !TextForm) {
+        if (Src)
+            std::memcpy(P, Src, 8);
+        else
+            std::memset(P, 0, 8);
+        return;
+    }
+    if (Type == 'M' && !TextForm) {
+        PutDWordLE(P, Src ? static_cast<Cardinal>(ReadAs<Integer>(Src)) : 0);
+        return;
+    }
+
+    // Text forms.
+    std::memset(P, ' ', static_cast<std::size_t>(Size));
+    if (!Src) return;
+    switch (RequestedType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+        const char* S = static_cast<const char*>(Src);
+        const std::size_t Len = strnlen(S, static_cast<std::size_t>(Size));
+        std::memcpy(P, S, Len);
+        return;
+    }
+    case ftBoolean:
+        P[0] = ReadAs<int16_t>(Src) ? 'T' : 'F';
+        return;
+    case ftDate:
+    case ftDateTime: {
+        const TDateTime Value = LoadDate(RequestedType, NativeFormat, Src);
+        if (!SaneDateTime(Value)) return;
+        Word Y, M, D, H, N, S, MS;
+        DecodeDateTime(Value, Y, M, D, H, N, S, MS);
+        char Buf[32];
+        std::snprintf(Buf, sizeof(Buf), "%04u%02u%02u%02u%02u%02u", unsigned(Y) % 10000, unsigned(M),
+                      unsigned(D), unsigned(H), unsigned(N), unsigned(S));
+        const Integer Len = RequestedType == ftDateTime && Size >= 14 ? 14 : 8;
+        std::memcpy(P, Buf, static_cast<std::size_t>(std::min(Len, Size)));
+        return;
+    }
+    default:
+        break;
+    }
+    if (RightAligned) {
+        const auto Len = static_cast<Integer>(Text.size());
+        std::memset(P, Fill, static_cast<std::size_t>(Size - Len));
+        if (Fill == '0' && !Text.empty() && Text[0] == '-') {
+            // A negative number padded with zeros keeps its sign first.
+            P[0] = '-';
+            std::memcpy(P + Size - Len + 1, Text.data() + 1, Text.size() - 1);
+            if (Size - Len + 1 > 1) P[Size - Len] = '0';
+        } else
+            std::memcpy(P + Size - Len, Text.data(), Text.size());
+    }
+}
+
+// --- append, edit, delete, empty ---
+
+void TDbfFile::UpdateLockField(Byte* Buffer) {
+    if (!FLockField) return;
+    Byte* P = Buffer + FLockField->GetOffset();
+    const Integer Size = FLockField->GetSize();
+    Byte Fill[64] = {};
+    const Word Counter = static_cast<Word>((Size >= 2 ? GetWordLE(P) : 0) + 1);
+    PutWordLE(Fill, Counter);
+    SYSTEMTIME Now;
+    GetLocalTime(&Now);
+    Fill[2] = static_cast<Byte>(Now.wHour);
+    Fill[3] = static_cast<Byte>(Now.wMinute);
+    Fill[4] = static_cast<Byte>(Now.wSecond);
+    Fill[5] = static_cast<Byte>(Now.wYear - 1900);
+    Fill[6] = static_cast<Byte>(Now.wMonth);
+    Fill[7] = static_cast<Byte>(Now.wDay);
+    // A short field takes only what fits; the user name fills the rest.
+    std::memcpy(P, Fill, static_cast<std::size_t>(std::min(Size, 8)));
+    if (Size > 8) {
+        std::memset(P + 8, ' ', static_cast<std::size_t>(Size - 8));
+        const AnsiString& User = DbfGlobals()->GetUserName();
+        std::memcpy(P + 8, User.data(),
+                    std::min<std::size_t>(User.size(), static_cast<std::size_t>(FLockUserLen)));
+    }
+}
+
+void TDbfFile::ApplyAutoIncToBuffer(Byte* Buffer) {
+    if (!FAutoIncPresent || FDbfVersion != xBaseVII) return;
+    const bool Shared = IsSharedMode();
+    if (Shared) LockRecord(0, true);
+    for (Integer I = 0; I < FFieldDefs->GetCount(); ++I) {
+        TDbfFieldDef* Def = FFieldDefs->GetItem(I);
+        if (Def->GetNativeFieldType() != '+') continue;
+        const Int64 At = 68 + Int64(48) * I + 42;
+        Integer Next = Def->GetAutoInc();
+        if (Shared) {
+            Byte Raw[4] = {};
+            if (ReadBlock(Raw, 4, At) == 4) Next = static_cast<Integer>(GetDWordLE(Raw));
+        }
+        PutDWordBE(Buffer + Def->GetOffset(), static_cast<Cardinal>(Next) ^ 0x80000000u);
+        Def->SetAutoInc(Next + 1);
+        if (At + 4 <= GetHeaderSize())
+            PutDWordLE(&FHeader[static_cast<std::size_t>(At)], static_cast<Cardinal>(Next + 1));
+    }
+    WriteHeader();
+    if (Shared) UnlockRecord(0);
+}
+
+void TDbfFile::ChangeRecordCount(Integer Delta) {
+    LockRecord(0, true);
+    ReadHeader();
+    const Integer Count = static_cast<Integer>(GetDWordLE(&FHeader[4])) + Delta;
+    PutDWordLE(&FHeader[4], static_cast<Cardinal>(std::max(Count, 0)));
+    WriteHeader();
+    UnlockRecord(0);
+}
+
+void TDbfFile::RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count) {
+    for (std::size_t I = 0; I < Count && I < FIndexLinks.size(); ++I)
+        FIndexLinks[I]->Delete(RecNo, Buffer);
+}
+
+Integer TDbfFile::AppendRecord(Byte* Rec) {
+    Integer RecNo = GetRecordCount() + 1;
+    while (!LockRecord(RecNo, false))
+        ++RecNo;
+    ApplyAutoIncToBuffer(Rec);
+    for (std::size_t I = 0; I < FIndexLinks.size(); ++I) {
+        TDbfIndexLink* Link = FIndexLinks[I];
+        AnsiString Key;
+        const bool Ok = Link->Insert(RecNo, Rec, Key);
+        if (!Ok || Link->GetWriteError()) {
+            UnlockRecord(RecNo);
+            RemoveKeys(RecNo, Rec, Ok ? I + 1 : I);
+            Link->ResetError();
+            if (!Ok) throw EDbfError(STRING_KEY_VIOLATION, {Link->GetIndexName(), RecNo, Key});
+            throw EDbfWriteError(STRING_WRITE_INDEX_ERROR);
+        }
+    }
+    const bool Shared = IsSharedMode();
+    if (Shared) {
+        // Other handles append too: the count is taken from the file under
+        // the header lock and written through at once.
+        LockRecord(0, true);
+        ReadHeader();
+        PutDWordLE(&FHeader[4], static_cast<Cardinal>(RecNo));
+        WriteHeader();
+        UnlockRecord(0);
+    } else {
+        // Held alone, the buffered header is the truth; it is written at
+        // close (or at the next header write).
+        PutDWordLE(&FHeader[4], static_cast<Cardinal>(RecNo));
+        StampHeaderDate();
+        SetHeaderModified();
+    }
+    if (GetWriteError()) {
+        UnlockRecord(RecNo);
+        RemoveKeys(RecNo, Rec, FIndexLinks.size());
+        ResetError();
+        throw EDbfWriteError(STRING_WRITE_ERROR);
+    }
+    UpdateLockField(Rec);
+    // The record and, when it is the last one, the end mark behind it, in one write.
+    const auto Size = static_cast<std::size_t>(GetRecordSize());
+    FAppendBuffer.assign(Rec, Rec + Size);
+    const bool Last = RecNo >= GetRecordCount();
+    if (Last) FAppendBuffer.push_back(0x1A);
+    WriteBlock(FAppendBuffer.data(), static_cast<Integer>(FAppendBuffer.size()), CalcPageOffset(RecNo));
+    GetRecordCount();
+    UpdateCachedSize(CalcPageOffset(RecNo) + static_cast<Int64>(Size));
+    UnlockRecord(RecNo);
+    if (GetWriteError()) {
+        ChangeRecordCount(-1);
+        RemoveKeys(RecNo, Rec, FIndexLinks.size());
+        ResetError();
+        throw EDbfWriteError(STRING_WRITE_ERROR);
+    }
+    return RecNo;
+}
+
+void TDbfFile::LockForEdit(Integer RecNo, Byte* Buffer) {
+    if (!LockRecord(RecNo, false)) throw EDbfError(STRING_RECORD_LOCKED);
+    ReadRecord(RecNo, Buffer);
+    FPrevBuffer.assign(Buffer, Buffer + GetRecordSize());
+    if (FLockField) {
+        UpdateLockField(Buffer);
+        WriteRecord(RecNo, Buffer);
+    }
+}
+
+void TDbfFile::RewriteRecord(Integer RecNo, const Byte* Buffer) {
+    for (std::size_t I = 0; I < FIndexLinks.size(); ++I) {
+        AnsiString Key;
+        if (!FIndexLinks[I]->Update(RecNo, FPrevBuffer.data(), Buffer, Key)) {
+            AnsiString Ignored;
+            for (std::size_t J = 0; J < I; ++J)
+                FIndexLinks[J]->Update(RecNo, Buffer, FPrevBuffer.data(), Ignored);
+            throw EDbfError(STRING_KEY_VIOLATION, {FIndexLinks[I]->GetIndexName(), RecNo, Key});
+        }
+    }
+    WriteRecord(RecNo, Buffer);
+    UnlockRecord(RecNo);
+}
+
+void TDbfFile::NotifyIndexesDeleted(Integer RecNo, const Byte* Buffer) {
+    for (TDbfIndexLink* Link : FIndexLinks)
+        Link->RecordDeleted(RecNo, Buffer);
+}
+
+void TDbfFile::DeleteAllRecords() {
+    SetRecordCount(0);
+    PutDWordLE(&FHeader[4], 0);
+    WriteHeader();
+    FlushHeader();
+    // Held exclusively, the memo file starts over too; shared, other
+    // handles may still read its blocks.
+    if (FMemoFile && !IsSharedMode()) FMemoFile->Truncate();
+    RebuildIndexes();
+}
+
+void TDbfFile::RebuildIndexes() {
+    if (FIndexLinks.empty()) return;
+    std::vector<Byte> Buffer(static_cast<std::size_t>(GetRecordSize()));
+    for (TDbfIndexLink* Link : FIndexLinks) {
+        Link->Clear();
+        const Integer Count = GetRecordCount();
+        for (Integer RecNo = 1; RecNo <= Count; ++RecNo) {
+            ReadRecord(RecNo, Buffer.data());
+            AnsiString Key;
+            Link->Insert(RecNo, Buffer.data(), Key);
+        }
+        Link->Flush();
+    }
+}

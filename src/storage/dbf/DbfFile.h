@@ -1,0 +1,154 @@
+// TDbfFile: one ".dbf" table file at levels III, IV, VII and FoxPro.
+//
+//   offset size  content (numbers little-endian)
+//   0      1     version byte: 03/83 (III), 03/8B (IV), 04/8C (VII), 02/F5/30/31 (FoxPro)
+//   1      3     date of the last header write: year - 1900, month, day
+//   4      4     record count
+//   8      2     header size (everything before the first record)
+//   10     2     record size: 1 (deletion flag) + the fields
+//   28     1     production index flag
+//   29     1     language driver id (0 at level III)
+//   32     32    level VII: language driver name; header 68 bytes at level VII, else 32
+//   then field descriptors, 32 bytes (48 at level VII), then 0D
+//   (FoxPro: 263 zero bytes more inside the header size)
+//
+//   descriptor (32): 0 name (11, zero-padded); 11 type; 12 FoxPro offset (4);
+//                    16 size; 17 decimals (FoxPro 'C': high byte of the size);
+//                    18 FoxPro flags (02 = may be null)
+//   descriptor (48): 0 name (32); 32 type; 33 size; 34 decimals; 42 next autoincrement value (4)
+//
+// Records follow at the header size: byte 0 ' ' (live) or '*' (deleted), then
+// the fields at their running offsets. A byte 1A follows the last record.
+#pragma once
+
+#include "platform/db/DB.h"
+#include "platform/rtl/Object.h"
+#include "storage/dbf/DbfCommon.h"
+#include "storage/dbf/DbfFieldDef.h"
+#include "storage/dbf/PagedFile.h"
+
+#include <functional>
+#include <vector>
+
+class TMemoFile;
+
+// What the table file asks of an attached index file; the index files
+// implement it. Keys are taken from whole record buffers.
+class TDbfIndexLink {
+public:
+    virtual ~TDbfIndexLink() = default;
+    virtual AnsiString GetIndexName() = 0;
+    // False when a unique index holds the key already (KeyText: the key).
+    virtual bool Insert(Integer RecNo, const Byte* Buffer, AnsiString& KeyText) = 0;
+    virtual void Delete(Integer RecNo, const Byte* Buffer) = 0;
+    // False when the new key is refused; the index is unchanged then.
+    virtual bool Update(Integer RecNo, const Byte* PrevBuffer, const Byte* NewBuffer,
+                        AnsiString& KeyText) = 0;
+    virtual void RecordDeleted(Integer RecNo, const Byte* Buffer) = 0;
+    // Empties every selected tag (rebuilding feeds the records afterwards).
+    virtual void Clear() = 0;
+    virtual void Flush() = 0;
+    virtual bool GetWriteError() = 0;
+    virtual void ResetError() = 0;
+    virtual void BeginExclusive() {}
+    virtual void EndExclusive() {}
+};
+
+using TDbfIndexMissingEvent = std::function<void(bool& DeleteLink)>;
+
+class TDbfFile : public TPagedFile {
+    K_CLASS(TDbfFile, TPagedFile)
+public:
+    TDbfFile();
+    ~TDbfFile() override;
+
+    void Open();
+    void Close();
+    // Writes a new table into a file just opened in a create mode. Refuses
+    // definitions whose header or record would not fit 16 bits before
+    // anything is written.
+    void CreateTable(TDbfFieldDefs* AFieldDefs, Integer MemoBlockSize = 512);
+
+    // Requested types and what Dest / Src hold: ftString char[size + 1];
+    // ftSmallint 16-bit; ftBoolean 16-bit (0 or 1); ftInteger, ftAutoInc
+    // 32-bit; ftLargeint, ftBCD 64-bit; ftFloat, ftCurrency double; ftDate
+    // the date-time double, or with NativeFormat the 32-bit day number of the
+    // time stamp; ftDateTime the date-time double, or with NativeFormat the
+    // time stamp's milliseconds as a double.
+    bool DecodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool NativeFormat, void* Dest,
+                     const Byte* Src);
+    // Src null stores the null form. A number too wide for a text field
+    // raises EDbfError and leaves the record unchanged.
+    void EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool NativeFormat, Byte* Dest,
+                     const void* Src);
+    void InitRecord(Byte* DestBuf);
+    void SetNullBit(Byte* Buffer, TDbfFieldDef* Field, bool Set);
+
+    Integer AppendRecord(Byte* Rec);
+    void LockForEdit(Integer RecNo, Byte* Buffer);
+    void RewriteRecord(Integer RecNo, const Byte* Buffer);
+    void NotifyIndexesDeleted(Integer RecNo, const Byte* Buffer);
+    void DeleteAllRecords();
+
+    // Index files: the next layer attaches them; the table file keeps their
+    // keys in step on append, rewrite, delete and emptying.
+    void AddIndexLink(TDbfIndexLink* Link) { FIndexLinks.push_back(Link); }
+    void RemoveIndexLink(TDbfIndexLink* Link);
+    const std::vector<TDbfIndexLink*>& GetIndexLinks() const { return FIndexLinks; }
+    void RebuildIndexes();
+
+    void SetRecordSize(Integer NewValue) override;
+    void WriteHeader() override;
+    void BeginExclusive() override;
+    void EndExclusive() override;
+
+    TXBaseVersion GetDbfVersion() const { return FDbfVersion; }
+    void SetDbfVersion(TXBaseVersion Value) { FDbfVersion = Value; }
+    TDbfFieldDefs* GetFieldDefs() const { return FFieldDefs; }
+    TMemoFile* GetMemoFile() const { return FMemoFile; }
+    Integer GetFileCodePage() const { return FFileCodePage; }
+    Integer GetUseCodePage() const { return FUseCodePage; }
+    void SetUseCodePage(Integer Value) { FUseCodePage = Value; }
+    Byte GetFileLangId() const { return FFileLangId; }
+    void SetFileLangId(Byte Value) { FFileLangId = Value; }
+    bool GetHeaderUnusable() const { return FHeaderUnusable; }
+    TDateTimeHandling GetDateTimeHandling() const { return FDateTimeHandling; }
+    void SetDateTimeHandling(TDateTimeHandling Value) { FDateTimeHandling = Value; }
+    void SetOnIndexMissing(TDbfIndexMissingEvent Value) { FOnIndexMissing = std::move(Value); }
+    TDbfFieldDef* GetLockField() const { return FLockField; }
+    TDbfFieldDef* GetNullField() const { return FNullField; }
+    // The field of that name (case-blind), or null.
+    TDbfFieldDef* FindField(const AnsiString& Name) const;
+    const std::vector<Byte>& GetPrevBuffer() const { return FPrevBuffer; }
+
+private:
+    void ReadFieldDefs();
+    void ReadFieldProperties(Integer Position);
+    void OpenMemoFile(bool Create, Integer MemoBlockSize);
+    void UpdateLockField(Byte* Buffer);
+    void ApplyAutoIncToBuffer(Byte* Buffer);
+    void ChangeRecordCount(Integer Delta);
+    void StampHeaderDate();
+    void RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count);
+    Integer HeaderStart() const { return FDbfVersion == xBaseVII ? 68 : 32; }
+    Integer DescriptorSize() const { return FDbfVersion == xBaseVII ? 48 : 32; }
+
+    TXBaseVersion FDbfVersion = xBaseIV;
+    TDbfFieldDefs* FFieldDefs;
+    TMemoFile* FMemoFile = nullptr;
+    std::vector<TDbfIndexLink*> FIndexLinks;
+    Integer FFileCodePage = 0;
+    Integer FUseCodePage = 0;
+    Byte FFileLangId = 0;
+    TDbfFieldDef* FLockField = nullptr;
+    Integer FLockUserLen = 0;
+    TDbfFieldDef* FNullField = nullptr;
+    std::vector<Byte> FPrevBuffer;
+    std::vector<Byte> FDefaultBuffer;
+    std::vector<Byte> FAppendBuffer;
+    bool FAutoIncPresent = false;
+    bool FHeaderUnusable = false;
+    bool FOpened = false;
+    TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
+    TDbfIndexMissingEvent FOnIndexMissing;
+};

@@ -1,0 +1,402 @@
+// TIndexFile: the index files of a table, a multiple-index ".mdx" file
+// (up to 47 tags at dBase IV, 31 at dBase VII) or a single-index file
+// (any other extension, one tag). All numbers little-endian.
+//
+//   .mdx: 2048-byte header, 1024-byte pages numbered in 512-byte blocks
+//     header 0 version (2 IV, 3 VII); 1 date (y-1900, m, d); 4 data file name (16);
+//            20 blocks per page (2); 22 page size (1024); 24 production flag (1);
+//            25 tag table entries; 26 tag entry length (32 IV, 48 VII); 28 tag count (2);
+//            31 language driver byte; 32 next free block (4); 44 rebuild date (3)
+//     tag table at 512, entry i+1 for tag i:
+//            0 header block (4); 4 name (11 IV / 33 VII); then key format, three
+//            threads, the byte 2, key type
+//     page:  0 entry count (4); 8 entries of [number (4), key], number = record
+//            in leaves, child block in inner pages
+//   single: 512-byte header = tag header, 512-byte pages numbered by page
+//     page:  0 entry count (4); 4 entries of [child (4), record (4), key]
+//
+//   tag header: 0 root page; 4 next free page (single) / page counter (.mdx);
+//     8 options (08 descending, 10 character, 40 unique, 60 distinct); 9 key type;
+//     10 0x5800 (single); 12 key length; 14 max entries; 16 numeric flag;
+//     18 entry length; 20 2; 23 21 distinct / 01 unique; 24 expression (220)
+//
+// Inner pages carry one entry more than their count: the last one points at
+// the rightmost subtree. The key of every other inner entry is the largest
+// key of the subtree it points to.
+//
+// Numeric keys: single-index an 8-byte double; .mdx 12 bytes: 0x34 + e,
+// sign 0x80 | digit bytes * 8 + 1, packed digits of 0.d1d2... * 10^e.
+#pragma once
+
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Collection.h"
+#include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfLang.h"
+#include "storage/dbf/ExprWords.h"
+#include "storage/dbf/PagedFile.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TDbfIndexParser;
+class TStrings;
+
+enum TLocaleError { leNone, leUnknown, leTableIndexMismatch, leNotAvailable };
+enum TLocaleSolution { lsNotOpen, lsNoEdit, lsBinary };
+using TDbfLocaleErrorEvent = std::function<void(TLocaleError Error, TLocaleSolution& Solution)>;
+
+enum TIndexForm { ifSingle, ifMdx4, ifMdx7 };
+
+constexpr Integer MaxIndexKeyLen = 100;
+
+// The numeric key forms.
+void EncodeMdxNumber(double Value, Byte* Dest);
+void EncodeMdxInteger(Int64 Value, Byte* Dest);
+Integer CompareMdxNumbers(const Byte* Key1, const Byte* Key2);
+
+// A view on one entry of the tag table in the .mdx header.
+class TIndexTag : public TObject {
+    K_CLASS(TIndexTag, TObject)
+public:
+    void SetEntry(Byte* AEntry) { FEntry = AEntry; }
+    virtual Integer GetHeaderPageNo() { return static_cast<Integer>(GetDWordLE(FEntry)); }
+    virtual AnsiString GetTagName();
+    virtual Byte GetKeyFormat() { return FEntry[NameSize() + 4]; }
+    virtual Byte GetForwardTag1() { return FEntry[NameSize() + 5]; }
+    virtual Byte GetForwardTag2() { return FEntry[NameSize() + 6]; }
+    virtual Byte GetBackwardTag() { return FEntry[NameSize() + 7]; }
+    virtual Byte GetReserved() { return FEntry[NameSize() + 8]; }
+    virtual char GetKeyType() { return static_cast<char>(FEntry[NameSize() + 9]); }
+    virtual void SetHeaderPageNo(Integer Value) { PutDWordLE(FEntry, static_cast<Cardinal>(Value)); }
+    virtual void SetTagName(const AnsiString& Value);
+    virtual void SetKeyFormat(Byte Value) { FEntry[NameSize() + 4] = Value; }
+    virtual void SetForwardTag1(Byte Value) { FEntry[NameSize() + 5] = Value; }
+    virtual void SetForwardTag2(Byte Value) { FEntry[NameSize() + 6] = Value; }
+    virtual void SetBackwardTag(Byte Value) { FEntry[NameSize() + 7] = Value; }
+    virtual void SetReserved(Byte Value) { FEntry[NameSize() + 8] = Value; }
+    virtual void SetKeyType(char Value) { FEntry[NameSize() + 9] = static_cast<Byte>(Value); }
+    // Bytes of the name including its zero.
+    virtual Integer NameSize() const = 0;
+
+protected:
+    Byte* FEntry = nullptr;
+};
+
+class TMdx4Tag : public TIndexTag {
+    K_CLASS(TMdx4Tag, TIndexTag)
+public:
+    Integer NameSize() const override { return 11; }
+};
+
+class TMdx7Tag : public TIndexTag {
+    K_CLASS(TMdx7Tag, TIndexTag)
+public:
+    Integer NameSize() const override { return 33; }
+};
+
+// One page of a tag in memory, in either layout.
+class TIndexPage : public TObject {
+    K_CLASS(TIndexPage, TObject)
+public:
+    TIndexPage(Integer APageNo, Integer ASize) : FPageNo(APageNo), FData(static_cast<std::size_t>(ASize)) {}
+    virtual Byte* EntryAt(Integer I) = 0;
+    virtual Integer GetLowerPage(Integer I) = 0;
+    virtual Byte* KeyAt(Integer I) = 0;
+    virtual Integer GetRecordNumber(Integer I) = 0;
+    virtual void SetEntryAt(Integer I, Integer RecNo, Integer LowerPage) = 0;
+    Integer GetEntryCount() const { return static_cast<Integer>(GetWordLE(FData.data())); }
+    void SetEntryCount(Integer N) {
+        PutDWordLE(FData.data(), static_cast<Cardinal>(N));
+        FModified = true;
+    }
+    Integer GetPageNo() const { return FPageNo; }
+    Byte* GetData() { return FData.data(); }
+    bool GetModified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+
+    Integer EntryLen = 0;
+    Integer KeyLen = 0;
+    Integer MaxEntries = 0;
+
+protected:
+    Integer FPageNo;
+    std::vector<Byte> FData;
+    bool FModified = false;
+};
+
+class TMdxPage : public TIndexPage {
+    K_CLASS(TMdxPage, TIndexPage)
+public:
+    using TIndexPage::TIndexPage;
+    Byte* EntryAt(Integer I) override { return FData.data() + 8 + I * EntryLen; }
+    Integer GetLowerPage(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
+    Byte* KeyAt(Integer I) override { return EntryAt(I) + 4; }
+    Integer GetRecordNumber(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
+    void SetEntryAt(Integer I, Integer RecNo, Integer LowerPage) override {
+        PutDWordLE(EntryAt(I), static_cast<Cardinal>(LowerPage ? LowerPage : RecNo));
+        FModified = true;
+    }
+};
+
+class TNdxPage : public TIndexPage {
+    K_CLASS(TNdxPage, TIndexPage)
+public:
+    using TIndexPage::TIndexPage;
+    Byte* EntryAt(Integer I) override { return FData.data() + 4 + I * EntryLen; }
+    Integer GetLowerPage(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
+    Byte* KeyAt(Integer I) override { return EntryAt(I) + 8; }
+    Integer GetRecordNumber(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I) + 4)); }
+    void SetEntryAt(Integer I, Integer RecNo, Integer LowerPage) override {
+        PutDWordLE(EntryAt(I), static_cast<Cardinal>(LowerPage));
+        PutDWordLE(EntryAt(I) + 4, static_cast<Cardinal>(RecNo));
+        FModified = true;
+    }
+};
+
+// Describes one tag to the data set's users.
+class TDbfIndexDef : public TCollectionItem {
+    K_CLASS(TDbfIndexDef, TCollectionItem)
+public:
+    explicit TDbfIndexDef(TCollection* ACollection = nullptr) : TCollectionItem(ACollection) {}
+    void Assign(TPersistent* Source) override;
+    const AnsiString& GetIndexFile() const { return FIndexName; }
+    void SetIndexFile(const AnsiString& Value);
+    const AnsiString& GetSortField() const { return FExpression; }
+    void SetSortField(const AnsiString& Value);
+    TIndexOptions GetOptions() const { return FOptions; }
+    void SetOptions(TIndexOptions Value) { FOptions = Value; }
+    bool GetTemporary() const { return FTemporary; }
+    void SetTemporary(bool Value) { FTemporary = Value; }
+
+private:
+    AnsiString FIndexName;
+    AnsiString FExpression;
+    TIndexOptions FOptions;
+    bool FTemporary = false; // read from a file
+};
+
+class TIndexFile : public TPagedFile, public TDbfIndexLink {
+    K_CLASS(TIndexFile, TPagedFile)
+public:
+    explicit TIndexFile(TDbfFile* ADbfFile);
+    ~TIndexFile() override;
+
+    void OpenIndex();
+    void CloseIndex();
+    void CreateTag(const AnsiString& Expression, const AnsiString& TagName, TIndexOptions Options);
+    void DeleteTag(const AnsiString& TagName);
+    void SelectTag(Integer Index);
+    // False when no tag has that name.
+    bool SelectTagByName(const AnsiString& TagName);
+    void GetTagNames(TStrings* List);
+    void FillIndexDef(const AnsiString& TagName, TDbfIndexDef* Def);
+
+    bool InsertKey(Integer RecNo, const Byte* Buffer);
+    void DeleteKey(Integer RecNo, const Byte* Buffer);
+    bool UpdateKey(Integer RecNo, const Byte* PrevBuffer, const Byte* NewBuffer);
+    void DropDeletedKey(Integer RecNo, const Byte* Buffer);
+    void SetUpdateCurrentOnly(bool Value);
+    void ClearTag();
+    void ClearAllTags();
+    void InitHeader();
+    void RaiseKeyViolation();
+    const AnsiString& GetKeyViolation() const { return FKeyViolation; }
+
+    // The current tag's key of a record (key length bytes).
+    std::vector<Byte> ExtractKey(const Byte* Buffer);
+    // A numeric value in the tag's numeric key form.
+    std::vector<Byte> PrepareKey(const void* Value, TValueKind Kind);
+    // A search key from text (cut or blank-padded) or a number, by key type.
+    std::vector<Byte> KeyFromText(const AnsiString& Text);
+    std::vector<Byte> KeyFromNumber(double Value);
+    // 0: equal key; 1: equal or greater; 2: greater (after all equal keys).
+    bool SearchKey(const Byte* Key, Integer Mode);
+    Integer CompareCurrentKey(const Byte* Key);
+    // Partial comparison: only the first Length bytes of character keys.
+    Integer CompareCurrentKeyPartial(const Byte* Key, Integer Length);
+    void SetRange(const Byte* LowKey, const Byte* HighKey);
+    void CancelRange();
+    bool GetRangeActive() const { return FRangeActive; }
+
+    void First();
+    void Last();
+    bool Next();
+    bool Prev();
+    void GotoPhysical(Integer RecNo);
+    Integer SequentialNumber();
+    void GotoSequential(Integer N);
+    Integer CurrentRecord();
+    Integer EstimatedCount();
+    // The key at the current position, or empty.
+    std::vector<Byte> CurrentKey();
+
+    // Paged-file operations.
+    void WriteHeader() override;
+    void Flush() override;
+    void BeginExclusive() override;
+    void EndExclusive() override;
+
+    // TDbfIndexLink.
+    AnsiString GetIndexName() override;
+    bool Insert(Integer RecNo, const Byte* Buffer, AnsiString& KeyText) override;
+    void Delete(Integer RecNo, const Byte* Buffer) override;
+    bool Update(Integer RecNo, const Byte* PrevBuffer, const Byte* NewBuffer, AnsiString& KeyText) override;
+    void RecordDeleted(Integer RecNo, const Byte* Buffer) override;
+    void Clear() override;
+    bool GetWriteError() override { return TPagedFile::GetWriteError(); }
+    void ResetError() override { TPagedFile::ResetError(); }
+
+    TIndexForm GetIndexForm() const { return FForm; }
+    Integer GetTagCount() const;
+    Integer GetCurrentTag() const { return FSelectedIndex; }
+    AnsiString GetTagName(Integer Index);
+    AnsiString GetIndexExpression();
+    Integer GetKeyLen() const { return FKeyLen; }
+    char GetKeyType() const { return FKeyType; }
+    bool GetDescending() const { return FDescending; }
+    Integer GetUniqueMode() const { return FUniqueMode; }
+    TDbfIndexParser* GetParser();
+    Byte* GetTagHeader();
+    bool GetOpened() const { return FOpened; }
+    bool GetNotOpenedByChoice() const { return FForceClose; }
+    bool GetEditable() const { return !FForceReadOnly; }
+    void SetOnLocaleError(TDbfLocaleErrorEvent Value) { FOnLocaleError = std::move(Value); }
+    void SetCodePage(Integer Value) { FCodePage = Value; }
+    const TCollation* GetCollation() const { return FCollation; }
+
+private:
+    struct TTagSlot {
+        std::unique_ptr<TDbfIndexParser> Parser;
+        std::vector<Byte> Header;
+        Integer HeaderPage = 0;
+        bool Dirty = false;
+    };
+    struct TPathItem {
+        Integer Page;
+        Integer Index;
+    };
+    enum TPosState { psBOF, psOn, psEOF };
+
+    TIndexTag* EntryView(Integer Tag, TIndexTag* View);
+    Integer TagTableEntries() const;
+    Integer MaxTags() const;
+    void ReadTagHeader(Integer Tag);
+    void WriteTagHeader(Integer Tag);
+    void LoadTags();
+    void ApplyTagSettings();
+    void RepairHeader(std::vector<Byte>& Header);
+    void FillTagHeader(Byte* Header, const AnsiString& Expression, TIndexOptions Options, char KeyType,
+                       Integer KeyLen);
+    void SettleCollation();
+    Integer AllocPage(bool TreePage = true);
+    Integer ClampFreePage(Integer Counter, Integer Lowest);
+    TIndexPage* GetPage(Integer PageNo);
+    TIndexPage* NewPageObject(Integer PageNo);
+    void WritePage(TIndexPage* Page);
+    void FlushPages();
+    void DropPageCache();
+    void Refresh();
+    bool IsInner(TIndexPage* Page);
+    Integer LastIndex(TIndexPage* Page);
+    bool ValidPage(Integer PageNo);
+    Integer RootPage();
+    void SetRootPage(Integer PageNo);
+    Integer CompareKeys(const Byte* SearchKey, const Byte* EntryKey);
+    Integer RawCompare(const Byte* Key1, const Byte* Key2);
+    // Position of the first entry whose key is > Key (Upper) or >= Key.
+    Integer SearchPage(TIndexPage* Page, const Byte* Key, bool Upper);
+    void SplitPage(std::vector<TPathItem>& Path, Integer Level);
+    void UpdateParentKeys(std::vector<TPathItem>& Path, Integer Level, const Byte* Key);
+    bool InsertTagKey(const Byte* Key, Integer RecNo);
+    bool FindEntry(const Byte* Key, Integer RecNo, std::vector<TPathItem>& Path);
+    bool DeleteTagKey(const Byte* Key, Integer RecNo);
+    void RemoveEntry(std::vector<TPathItem>& Path, Integer Level);
+    bool TagEditable();
+    bool HasKey(const Byte* Buffer);
+    bool RecordDeletedFlag(const Byte* Buffer) const { return Buffer && Buffer[0] == '*'; }
+    AnsiString KeyText(const Byte* Key);
+    // Positioning.
+    void DescendLeftmost(Integer PageNo);
+    void DescendRightmost(Integer PageNo);
+    bool StepNext();
+    bool StepPrev();
+    bool InRangeLow();
+    bool InRangeHigh();
+    bool AtEntry();
+    bool SeekFirstEqual(const Byte* Key, bool Upper);
+    void ForgetViolation();
+    bool CurrentOnly() const;
+    void LockHeader();
+    void UnlockHeader();
+
+    TDbfFile* FDbfFile;
+    TIndexForm FForm = ifSingle;
+    Integer FEntryHeader = 8;
+    Integer FPageHeader = 4;
+    Integer FBlockSize = 512;
+    Integer FPageBytes = 512;
+    Integer FUnitsPerPage = 1;
+    std::vector<TTagSlot> FSlots;
+    Integer FSelectedIndex = -1;
+    std::unique_ptr<TIndexTag> FTagView, FTagView2;
+    // Settings of the selected tag.
+    Integer FKeyLen = 0, FEntryLen = 0, FMaxEntries = 0;
+    char FKeyType = 'C';
+    bool FDescending = false;
+    Integer FUniqueMode = 0; // 0 none, 1 unique, 2 distinct
+    std::map<Integer, std::unique_ptr<TIndexPage>> FPages;
+    // Current position in the selected tag.
+    std::vector<TPathItem> FPath;
+    TPosState FPosState = psBOF;
+    bool FRangeActive = false;
+    std::vector<Byte> FLowKey, FHighKey;
+    // Ranges of tags left while active, restored on return.
+    std::map<Integer, std::pair<std::vector<Byte>, std::vector<Byte>>> FSuspendedRanges;
+    bool FUpdateCurrentOnly = false;
+    AnsiString FKeyViolation;
+    AnsiString FViolationName, FViolationKey;
+    std::vector<Byte> FSplitSeparator;
+    Integer FSplitRight = 0;
+    Integer FLastAllocated = 0;
+    const TCollation* FCollation = nullptr;
+    Integer FCodePage = 0;
+    TDbfLocaleErrorEvent FOnLocaleError;
+    bool FOpened = false;
+    bool FForceClose = false;
+    bool FForceReadOnly = false;
+    Integer FExclusiveDepth = 0;
+    Integer FLockDepth = 0;
+};
+
+// A tag presented as a record cursor.
+class TIndexCursor : public TVirtualCursor {
+    K_CLASS(TIndexCursor, TVirtualCursor)
+public:
+    explicit TIndexCursor(TIndexFile* AIndexFile) : TVirtualCursor(AIndexFile), FIndexFile(AIndexFile) {}
+    Integer GetPhysicalRecNo() override { return FIndexFile->CurrentRecord(); }
+    Integer GetSequentialRecNo() override { return FIndexFile->SequentialNumber(); }
+    Integer GetSequentialRecordCount() override { return FIndexFile->EstimatedCount(); }
+    void SetPhysicalRecNo(Integer RecNo) override { FIndexFile->GotoPhysical(RecNo); }
+    void SetSequentialRecNo(Integer RecNo) override { FIndexFile->GotoSequential(RecNo); }
+    bool Next() override { return FIndexFile->Next(); }
+    bool Prev() override { return FIndexFile->Prev(); }
+    void First() override { FIndexFile->First(); }
+    void Last() override { FIndexFile->Last(); }
+    TIndexFile* GetIndexFile() const { return FIndexFile; }
+
+private:
+    TIndexFile* FIndexFile;
+};
+
+// The mode an index file of Table opens in: memory modes give memory create;
+// otherwise exclusive, shared or read-only like the table, creating the file
+// when Create.
+TPagedFileMode IndexFileMode(TPagedFileMode TableMode, bool Create);
+
+// Opens (Create: makes) an index file of Table as the table attaches one,
+// with the table's code page and the locale event. Null when the locale
+// event left it unopened (the table then goes on without it).
+std::unique_ptr<TIndexFile> DbfOpenIndexFile(TDbfFile* Table, const AnsiString& FileName, bool Create,
+                                             const TDbfLocaleErrorEvent& OnLocaleError = nullptr);

@@ -1,0 +1,82 @@
+// Language drivers: the one-byte id of a table header (levels III, IV and
+// FoxPro) or the short name of a level-VII header, mapped to code pages and
+// locales; text conversion between code pages; the collations the index
+// files order character keys by; and the process-wide settings.
+#pragma once
+
+#include "platform/rtl/Object.h"
+
+#include <vector>
+
+// Columns of the language driver table FindLanguageId can match.
+enum TLangColumn { lcLocale, lcName };
+
+constexpr Cardinal LANG_NO_LOCALE = 0x10000;
+constexpr Cardinal LANG_NO_NAME = 0x10000;
+constexpr Cardinal LANG_NAME_BGDB868 = 0x20000;
+
+struct TLangDriverEntry {
+    Word CodePage;
+    Cardinal Locale;   // low 16 bits match; LANG_NO_LOCALE: none
+    Cardinal NamePart; // up to four characters, first in the low byte
+};
+
+// The entry of a language driver id.
+const TLangDriverEntry& LangDriverEntry(Byte Id);
+// Ids 1-4 and 94-255 are FoxPro drivers, 5-93 dBase ones.
+bool IsFoxProLangId(Byte Id);
+
+Integer FindLanguageId(Integer CodePage, Cardinal Key, TLangColumn Column, bool FoxPro);
+Integer LanguageIdFor(Integer CodePage, Cardinal Locale, bool FoxPro);
+AnsiString LanguageDriverName(Integer CodePage, Cardinal Locale, bool FoxPro);
+// Raises EConvertError when the code page part is not a number.
+Integer LanguageIdFromName(const AnsiString& Name);
+// The code page a level-VII driver name stands for (0 when unknown).
+Integer CodePageFromDriverName(const AnsiString& Name);
+
+// Converts Length bytes (-1: up to the zero) of Source into Dest, which holds
+// at least Length bytes; returns the bytes produced. Source and Dest may be
+// the same buffer. Text of any length converts.
+Integer ConvertCodePage(Integer FromCP, Integer ToCP, const char* Source, char* Dest, Integer Length);
+
+// A collation: 256 weights, or none for the binary order.
+struct TCollation {
+    const Byte* Weights = nullptr;
+    char Name[9] = {};
+};
+bool RegisterCollation(Integer Id, const Byte* Table, const AnsiString& Name);
+// The collation of a driver id (binary when none is registered); null
+// outside 0 to 255.
+const TCollation* CollationFor(Integer Id);
+// 1, 2 or 3 as the system's string comparison answers.
+Integer CollateCompare(const TCollation* Collation, const char* Text1, Integer Length1, const char* Text2,
+                       Integer Length2);
+
+// The process-wide settings of the engine.
+class TDbfGlobals : public TObject {
+    K_CLASS(TDbfGlobals, TObject)
+public:
+    TDbfGlobals();
+
+    bool CodePageInstalled(Integer CodePage) const;
+    const std::vector<Integer>& GetCodePages() const { return FCodePages; }
+    Integer GetDefaultOpenCodePage() const { return FDefaultOpenCodePage; }
+    void SetDefaultOpenCodePage(Integer Value) { FDefaultOpenCodePage = Value; }
+    Byte GetDefaultCreateLangId() const { return FDefaultCreateLangId; }
+    void SetDefaultCreateLangId(Byte Value) { FDefaultCreateLangId = Value; }
+    const AnsiString& GetUserName() const { return FUserName; }
+    Integer GetUserNameLen() const { return static_cast<Integer>(FUserName.size()); }
+    void SetUserName(const AnsiString& Value) { FUserName = Value.substr(0, 15); }
+    bool GetCurrencyAsBCD() const { return FCurrencyAsBCD; }
+    void SetCurrencyAsBCD(bool Value) { FCurrencyAsBCD = Value; }
+
+private:
+    std::vector<Integer> FCodePages;
+    Integer FDefaultOpenCodePage;
+    Byte FDefaultCreateLangId;
+    AnsiString FUserName;
+    bool FCurrencyAsBCD = true;
+};
+
+// The one object of the process, made at first use.
+TDbfGlobals* DbfGlobals();

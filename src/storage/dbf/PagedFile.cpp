@@ -1,0 +1,380 @@
+#include "storage/dbf/PagedFile.h"
+
+#include "platform/os/FileIo.h"
+#include "platform/os/Kernel.h"
+#include "platform/os/WinTypes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/Ticks.h"
+#include "storage/dbf/DbfCommon.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsMemoryMode(TPagedFileMode Mode) {
+    return Mode == pfMemoryCreate || Mode == pfMemoryOpen;
+}
+
+} // namespace
+
+TPagedFile::TPagedFile() = default;
+
+TPagedFile::~TPagedFile() {
+    try {
+        CloseFile();
+    } catch (...) {
+        // A destructor must not throw; the header write failing is already
+        // recorded in the write-error flag.
+    }
+    if (FOwnsStream) delete FStream;
+}
+
+bool TPagedFile::IsCreateMode() const {
+    return FMode == pfMemoryCreate || FMode == pfExclusiveCreate || FMode == pfReadWriteCreate;
+}
+
+bool TPagedFile::IsSharedMode() const {
+    return FMode == pfReadWriteCreate || FMode == pfReadWriteOpen || FMode == pfReadOnly;
+}
+
+void TPagedFile::SetFileName(const AnsiString& Value) {
+    if (!FActive) FFileName = Value;
+}
+
+void TPagedFile::SetStream(TStream* Value) {
+    if (FActive) return;
+    if (FOwnsStream && FStream != Value) delete FStream;
+    FStream = Value;
+    FOwnsStream = false;
+}
+
+void TPagedFile::SetMode(TPagedFileMode Value) {
+    if (!FActive) FMode = Value;
+}
+
+void TPagedFile::OpenFile() {
+    if (FActive) return;
+    FUserMode = FMode;
+    if (!IsMemoryMode(FMode)) {
+        const bool Exists = FileExists(FFileName);
+        if (!Exists && FAutoCreate) {
+            if (FMode == pfExclusiveOpen)
+                FMode = pfExclusiveCreate;
+            else if (FMode == pfReadWriteOpen || FMode == pfReadOnly)
+                FMode = pfReadWriteCreate;
+        }
+        if (!Exists) {
+            if (!IsCreateMode()) throw Exception(STRING_FILE_NOT_FOUND, {FFileName});
+            delete new TFileStream(FFileName, fmCreate);
+        }
+        Word Access;
+        switch (FMode) {
+        case pfExclusiveCreate:
+        case pfExclusiveOpen:
+            Access = fmOpenReadWrite | fmShareDenyWrite;
+            break;
+        case pfReadWriteCreate:
+        case pfReadWriteOpen:
+            Access = fmOpenReadWrite | fmShareDenyNone;
+            break;
+        default:
+            Access = fmOpenRead | fmShareDenyNone;
+            break;
+        }
+        if (FOwnsStream) delete FStream;
+        FStream = nullptr;
+        FStream = new TFileStream(FFileName, Access);
+        FOwnsStream = true;
+        if (IsCreateMode()) FStream->SetSize(0);
+    } else if (!FStream) {
+        FMode = pfMemoryCreate;
+        FStream = new TMemoryStream();
+        FOwnsStream = true;
+    }
+    FCachedSize = FStream->GetSize();
+    FNeedRecalc = true;
+    FNeedLocks = IsSharedMode();
+    FActive = true;
+    FWriteError = false;
+}
+
+void TPagedFile::CloseFile() {
+    if (!FActive) return;
+    FlushHeader();
+    if (!IsMemoryMode(FMode) && FOwnsStream) {
+        delete FStream;
+        FStream = nullptr;
+        FOwnsStream = false;
+    }
+    FMode = FUserMode;
+    FActive = false;
+    FCachedRecordCount = 0;
+}
+
+bool TPagedFile::FileCreated() const {
+    return IsCreateMode();
+}
+
+void TPagedFile::DeleteClosedFile() {
+    if (!FActive && !FFileName.empty()) DeleteFile(FFileName);
+}
+
+void TPagedFile::BeginExclusive() {
+    if (FTempMode != pfNone || !IsSharedMode()) return;
+    FTempMode = FMode == pfReadOnly ? pfReadOnly : pfReadWriteOpen;
+    CloseFile();
+    FMode = pfExclusiveOpen;
+    try {
+        OpenFile();
+    } catch (EFOpenError&) {
+        // Another handle keeps the file open: stay shared.
+        FActive = false;
+        EndExclusive();
+    }
+}
+
+void TPagedFile::EndExclusive() {
+    if (FTempMode == pfNone) return;
+    CloseFile();
+    FMode = FTempMode;
+    FTempMode = pfNone;
+    OpenFile();
+}
+
+void TPagedFile::RequireExclusive() {
+    if (IsSharedMode()) throw EDbfError(STRING_NEED_EXCLUSIVE_ACCESS);
+}
+
+Int64 TPagedFile::CalcPageOffset(Integer PageNo) const {
+    if (!FPageOffsetByHeader) return Int64(FPageSize) * PageNo;
+    if (PageNo == 0) return 0;
+    return Int64(FHeaderOffset) + FHeaderSize + Int64(PageNo - 1) * FPageSize;
+}
+
+void TPagedFile::SetHeaderOffset(Integer NewValue) {
+    if (FHeaderOffset == NewValue) return;
+    FlushHeader();
+    FHeaderOffset = NewValue;
+    FNeedRecalc = true;
+}
+
+void TPagedFile::RecalcPagesPerRecord() {
+    FPagesPerRecord = FPageSize == 0 ? 0 : FRecordSize / FPageSize;
+}
+
+void TPagedFile::SetRecordSize(Integer NewValue) {
+    if (FRecordSize == NewValue) return;
+    FRecordSize = NewValue;
+    FPageSize = NewValue;
+    FNeedRecalc = true;
+    RecalcPagesPerRecord();
+}
+
+void TPagedFile::SetPageSize(Integer NewValue) {
+    if (FPageSize == NewValue) return;
+    FPageSize = NewValue;
+    FNeedRecalc = true;
+    RecalcPagesPerRecord();
+}
+
+void TPagedFile::SetHeaderSize(Integer NewValue) {
+    if (FHeaderSize == NewValue) return;
+    FlushHeader();
+    FHeaderSize = std::max(NewValue, 0);
+    FHeader.assign(static_cast<std::size_t>(FHeaderSize), 0);
+    FNeedRecalc = true;
+    ReadHeader();
+}
+
+void TPagedFile::SetRecordsAfterHeader(bool NewValue) {
+    if (FPageOffsetByHeader == NewValue) return;
+    FPageOffsetByHeader = NewValue;
+    FNeedRecalc = true;
+}
+
+Integer TPagedFile::CalcRecordCount() {
+    if (!FActive || FPageSize == 0) return 0;
+    Int64 Count = FPageOffsetByHeader ? (FCachedSize - FHeaderSize - FHeaderOffset) / FPageSize
+                                      : FCachedSize / FPageSize;
+    Count = std::clamp<Int64>(Count, 0, 0x7FFFFFFF);
+    return static_cast<Integer>(Count);
+}
+
+Integer TPagedFile::GetRecordCount() {
+    if (!FActive) return 0;
+    if (FNeedLocks) {
+        const Int64 Size = FStream->GetSize();
+        if (Size != FCachedSize) {
+            FCachedSize = Size;
+            FNeedRecalc = true;
+        }
+    }
+    if (FNeedRecalc) {
+        FRecordCount = CalcRecordCount();
+        FNeedRecalc = false;
+    }
+    return FRecordCount;
+}
+
+void TPagedFile::SetRecordCount(Integer NewValue) {
+    if (!FActive || GetRecordCount() == NewValue) return;
+    FCachedSize = FPageOffsetByHeader ? Int64(FHeaderOffset) + FHeaderSize + Int64(NewValue) * FPageSize
+                                      : Int64(NewValue) * FPageSize;
+    FStream->SetSize(FCachedSize);
+    FRecordCount = NewValue;
+    FNeedRecalc = false;
+}
+
+bool TPagedFile::RecordExists(Integer RecNo) {
+    if (!FNeedLocks || RecNo > FCachedRecordCount) FCachedRecordCount = GetRecordCount();
+    return RecNo >= 0 && RecNo <= FCachedRecordCount;
+}
+
+void TPagedFile::UpdateCachedSize(Int64 CurrPos) {
+    // Growing by whole pages keeps the count in step with what was written.
+    if (FPageSize <= 0) {
+        if (CurrPos > FCachedSize) {
+            FCachedSize = CurrPos;
+            FNeedRecalc = true;
+        }
+        return;
+    }
+    while (FCachedSize < CurrPos) {
+        FCachedSize += Int64(FPageSize) * std::max(FPagesPerRecord, 1);
+        FRecordCount += std::max(FPagesPerRecord, 1);
+    }
+}
+
+Integer TPagedFile::ReadRecord(Integer IntRecNum, void* Buffer) {
+    return ReadBlock(Buffer, FRecordSize, CalcPageOffset(IntRecNum));
+}
+
+void TPagedFile::WriteRecord(Integer IntRecNum, const void* Buffer) {
+    WriteBlock(Buffer, FRecordSize, CalcPageOffset(IntRecNum));
+    // Recount first so that the step-wise growth starts from the true count.
+    GetRecordCount();
+    UpdateCachedSize(FStream->GetPosition());
+}
+
+Integer TPagedFile::ReadBlock(void* Block, Integer ASize, Int64 APosition) {
+    if (!FActive || ASize <= 0 || APosition < 0) return 0;
+    FStream->SetPosition(APosition);
+    if (FCachedSize < APosition) {
+        FCachedSize = APosition;
+        FNeedRecalc = true;
+    }
+    // Locks here are advisory, so a read never fails on a locked range.
+    const Integer Got = FStream->Read(Block, ASize);
+    return std::max(Got, 0);
+}
+
+void TPagedFile::WriteBlock(const void* Block, Integer ASize, Int64 APosition) {
+    if (!FActive || ASize <= 0) return;
+    FStream->SetPosition(APosition);
+    if (FCachedSize < APosition) {
+        FCachedSize = APosition;
+        FNeedRecalc = true;
+    }
+    if (FStream->Write(Block, ASize) <= 0) FWriteError = true;
+}
+
+Integer TPagedFile::ReadByte() {
+    Byte B = 0;
+    if (!FActive || FStream->Read(&B, 1) != 1) return -1;
+    return B;
+}
+
+void TPagedFile::WriteByte(Byte Value) {
+    if (FActive && FStream->Write(&Value, 1) != 1) FWriteError = true;
+}
+
+void TPagedFile::ReadHeader() {
+    FlushHeader();
+    if (FHeaderSize <= 0) return;
+    std::fill(FHeader.begin(), FHeader.end(), 0);
+    if (!FActive) return;
+    ReadBlock(FHeader.data(), FHeaderSize, FHeaderOffset);
+}
+
+void TPagedFile::FlushHeader() {
+    if (!FHeaderModified) return;
+    if (FActive && FHeaderSize > 0) {
+        FStream->SetPosition(FHeaderOffset);
+        if (FStream->Write(FHeader.data(), FHeaderSize) <= 0) FWriteError = true;
+        const Int64 Pos = FStream->GetPosition();
+        if (Pos > FCachedSize) {
+            FCachedSize = Pos;
+            FNeedRecalc = true;
+        }
+    }
+    FHeaderModified = false;
+}
+
+void TPagedFile::WriteHeader() {
+    FHeaderModified = true;
+    if (FNeedLocks) FlushHeader();
+}
+
+void TPagedFile::Flush() {}
+
+bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
+    auto* FileStream = dynamic_cast<THandleStream*>(FStream);
+    if (!FileStream) return true;
+    const HANDLE Handle = HandleFromFd(FileStream->GetHandle());
+    for (;;) {
+        if (LockFile(Handle, static_cast<DWORD>(Offset), static_cast<DWORD>(Offset >> 32),
+                     static_cast<DWORD>(Length), 0))
+            return true;
+        if (!Wait || GetLastError() != ERROR_LOCK_VIOLATION) return false;
+        Sleep(10);
+    }
+}
+
+bool TPagedFile::UnlockRange(Int64 Offset, Integer Length) {
+    auto* FileStream = dynamic_cast<THandleStream*>(FStream);
+    if (!FileStream) return true;
+    return UnlockFile(HandleFromFd(FileStream->GetHandle()), static_cast<DWORD>(Offset),
+                      static_cast<DWORD>(Offset >> 32), static_cast<DWORD>(Length), 0) != FALSE;
+}
+
+namespace {
+
+// The virtual lock byte of record n: -(n + 0x10000002) taken as 32 bits.
+Int64 VirtualLockOffset(Integer RecNo) {
+    return static_cast<Int64>(static_cast<Cardinal>(0xEFFFFFFEu - static_cast<Cardinal>(RecNo)));
+}
+
+} // namespace
+
+bool TPagedFile::LockRecord(Integer RecNo, bool Wait) {
+    if (!FNeedLocks) return true;
+    if (FVirtualLocks) return LockRange(VirtualLockOffset(RecNo), 1, Wait);
+    return LockRange(CalcPageOffset(RecNo), FRecordSize, Wait);
+}
+
+bool TPagedFile::UnlockRecord(Integer RecNo) {
+    if (!FNeedLocks) return true;
+    if (FVirtualLocks) return UnlockRange(VirtualLockOffset(RecNo), 1);
+    return UnlockRange(CalcPageOffset(RecNo), FRecordSize);
+}
+
+bool TDbfCursor::Next() {
+    if (!FFile->RecordExists(FPhysicalRecNo)) {
+        FPhysicalRecNo = FFile->GetCachedRecordCount() + 1;
+        return false;
+    }
+    ++FPhysicalRecNo;
+    return FFile->RecordExists(FPhysicalRecNo);
+}
+
+bool TDbfCursor::Prev() {
+    if (FPhysicalRecNo > 0) --FPhysicalRecNo;
+    return FPhysicalRecNo > 0;
+}
+
+void TDbfCursor::Last() {
+    const Integer Count = FFile->GetRecordCount();
+    FPhysicalRecNo = Count == 0 ? 0 : Count + 1;
+}

@@ -1,0 +1,170 @@
+// TPagedFile: a buffered header at a fixed place followed by fixed-size
+// pages, on a file or a memory stream, with byte-range record locks.
+//
+//   pages after the header (tables):   page n (n >= 1) at HeaderOffset + HeaderSize + (n - 1) * PageSize
+//   pages from the start (memo files): page n at n * PageSize
+//   page 0 is at offset 0 either way.
+//
+// Record locks (shared modes only): with virtual locks record n is the one
+// byte at 0xEFFFFFFE - n (record 0 = the header), far beyond any data, so a
+// lock never blocks a reader; without them the lock covers the page itself.
+#pragma once
+
+#include "platform/rtl/Object.h"
+
+#include <vector>
+
+class TStream;
+
+enum TPagedFileMode {
+    pfNone,
+    pfMemoryCreate,
+    pfMemoryOpen,
+    pfExclusiveCreate,
+    pfExclusiveOpen,
+    pfReadWriteCreate,
+    pfReadWriteOpen,
+    pfReadOnly
+};
+
+class TPagedFile : public TObject {
+    K_CLASS(TPagedFile, TObject)
+public:
+    TPagedFile();
+    ~TPagedFile() override;
+
+    // Virtual operations, in the order the engine relies on.
+    virtual void SetHeaderOffset(Integer NewValue);
+    virtual void SetRecordSize(Integer NewValue);
+    virtual void SetHeaderSize(Integer NewValue);
+    virtual void SetRecordsAfterHeader(bool NewValue);
+    virtual bool LockRange(Int64 Offset, Integer Length, bool Wait);
+    virtual bool UnlockRange(Int64 Offset, Integer Length);
+    virtual void CloseFile();
+    virtual void OpenFile();
+    virtual void BeginExclusive();
+    virtual void EndExclusive();
+    virtual Integer ReadRecord(Integer IntRecNum, void* Buffer);
+    virtual void WriteRecord(Integer IntRecNum, const void* Buffer);
+    virtual void WriteHeader();
+    virtual void Flush();
+
+    Integer GetRecordCount();
+    void SetRecordCount(Integer NewValue);
+    bool RecordExists(Integer RecNo);
+    bool LockRecord(Integer RecNo, bool Wait);
+    bool UnlockRecord(Integer RecNo);
+    void ReadHeader();
+    void FlushHeader();
+    Integer ReadBlock(void* Block, Integer ASize, Int64 APosition);
+    void WriteBlock(const void* Block, Integer ASize, Int64 APosition);
+    Integer ReadByte();
+    void WriteByte(Byte Value);
+    void SetPageSize(Integer NewValue);
+    void RequireExclusive();
+    void DeleteClosedFile();
+    bool IsCreateMode() const;
+    bool IsSharedMode() const;
+
+    const AnsiString& GetFileName() const { return FFileName; }
+    void SetFileName(const AnsiString& Value);
+    TStream* GetStream() const { return FStream; }
+    // Only while closed; a stream set from outside is not freed by the file.
+    void SetStream(TStream* Value);
+    TPagedFileMode GetMode() const { return FMode; }
+    void SetMode(TPagedFileMode Value);
+    bool GetAutoCreate() const { return FAutoCreate; }
+    void SetAutoCreate(bool Value) { FAutoCreate = Value; }
+    bool GetActive() const { return FActive; }
+    Integer GetHeaderOffset() const { return FHeaderOffset; }
+    Integer GetHeaderSize() const { return FHeaderSize; }
+    Integer GetRecordSize() const { return FRecordSize; }
+    Integer GetPageSize() const { return FPageSize; }
+    Integer GetPagesPerRecord() const { return FPagesPerRecord; }
+    bool GetRecordsAfterHeader() const { return FPageOffsetByHeader; }
+    Byte* GetHeader() { return FHeader.empty() ? nullptr : FHeader.data(); }
+    bool GetHeaderModified() const { return FHeaderModified; }
+    bool GetVirtualLocks() const { return FVirtualLocks; }
+    void SetVirtualLocks(bool Value) { FVirtualLocks = Value; }
+    bool GetWriteError() const { return FWriteError; }
+    void ResetError() { FWriteError = false; }
+    Int64 GetCachedSize() const { return FCachedSize; }
+    // The count RecordExists saw last.
+    Integer GetCachedRecordCount() const { return FCachedRecordCount; }
+    // The place of page n in the file.
+    Int64 CalcPageOffset(Integer PageNo) const;
+
+protected:
+    void UpdateCachedSize(Int64 CurrPos);
+    void RecalcPagesPerRecord();
+    Integer CalcRecordCount();
+    void SetHeaderModified() { FHeaderModified = true; }
+    bool FileCreated() const;
+
+    AnsiString FFileName;
+    TStream* FStream = nullptr;
+    bool FOwnsStream = false;
+    // Invariant: FHeader.size() == FHeaderSize.
+    std::vector<Byte> FHeader;
+    Integer FHeaderOffset = 0;
+    Integer FHeaderSize = 0;
+    Integer FRecordSize = 0;
+    Integer FPageSize = 0;
+    Integer FPagesPerRecord = 0;
+    bool FPageOffsetByHeader = true;
+    bool FHeaderModified = false;
+    Int64 FCachedSize = 0;
+    Integer FCachedRecordCount = 0;
+    bool FNeedRecalc = true;
+    Integer FRecordCount = 0;
+    bool FActive = false;
+    TPagedFileMode FMode = pfReadOnly;
+    TPagedFileMode FTempMode = pfNone;     // the mode to return to after BeginExclusive
+    TPagedFileMode FUserMode = pfReadOnly; // the mode at the last open
+    bool FAutoCreate = false;
+    bool FNeedLocks = false;
+    bool FVirtualLocks = true;
+    bool FWriteError = false;
+};
+
+// A cursor over the records of a paged file.
+class TVirtualCursor : public TObject {
+    K_CLASS(TVirtualCursor, TObject)
+public:
+    explicit TVirtualCursor(TPagedFile* AFile) : FFile(AFile) {}
+
+    virtual Integer GetPhysicalRecNo() = 0;
+    virtual Integer GetSequentialRecNo() = 0;
+    virtual Integer GetSequentialRecordCount() = 0;
+    virtual void SetPhysicalRecNo(Integer RecNo) = 0;
+    virtual void SetSequentialRecNo(Integer RecNo) = 0;
+    virtual bool Next() = 0;
+    virtual bool Prev() = 0;
+    virtual void First() = 0;
+    virtual void Last() = 0;
+
+    TPagedFile* GetPagedFile() const { return FFile; }
+
+protected:
+    TPagedFile* FFile;
+};
+
+// Physical order: position 0 before the first record, count + 1 after the last.
+class TDbfCursor : public TVirtualCursor {
+    K_CLASS(TDbfCursor, TVirtualCursor)
+public:
+    explicit TDbfCursor(TPagedFile* AFile) : TVirtualCursor(AFile) {}
+
+    Integer GetPhysicalRecNo() override { return FPhysicalRecNo; }
+    Integer GetSequentialRecNo() override { return FPhysicalRecNo; }
+    Integer GetSequentialRecordCount() override { return FFile->GetRecordCount(); }
+    void SetPhysicalRecNo(Integer RecNo) override { FPhysicalRecNo = RecNo; }
+    void SetSequentialRecNo(Integer RecNo) override { FPhysicalRecNo = RecNo; }
+    bool Next() override;
+    bool Prev() override;
+    void First() override { FPhysicalRecNo = 0; }
+    void Last() override;
+
+private:
+    Integer FPhysicalRecNo = 0;
+};

@@ -1,0 +1,541 @@
+#include "storage/memtable/MemTableCommon.h"
+
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Random.h"
+#include "storage/memtable/MemTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+char* kbmAllocValue(Integer Length) {
+    if (Length < 0) Length = 0;
+    auto* Block = static_cast<char*>(std::calloc(static_cast<std::size_t>(Length) + 4, 1));
+    if (!Block) throw EOutOfMemory("Out of memory");
+    const std::uint32_t L = static_cast<std::uint32_t>(Length);
+    std::memcpy(Block, &L, 4);
+    return Block;
+}
+
+void kbmFreeValue(char* Block) {
+    std::free(Block);
+}
+
+char* kbmDupValue(const char* Block) {
+    if (!Block) return nullptr;
+    const Integer L = kbmValueLength(Block);
+    char* Copy = kbmAllocValue(L);
+    std::memcpy(Copy + 4, Block + 4, static_cast<std::size_t>(L));
+    return Copy;
+}
+
+bool kbmIsSupportedType(TFieldType T) {
+    switch (T) {
+    case ftUnknown:
+    case ftCursor:
+    case ftReference:
+    case ftDataSet:
+    case ftVariant:
+    case ftInterface:
+    case ftIDispatch:
+        return false;
+    default:
+        return T >= ftUnknown && T <= ftFMTBcd;
+    }
+}
+
+Integer kbmFieldStorageSize(TFieldType T, Integer Size) {
+    Size = std::max(Size, 0);
+    switch (T) {
+    case ftString:
+    case ftFixedChar:
+        return Size + 1;
+    case ftGuid:
+        return 39;
+    case ftBytes:
+        return Size;
+    case ftVarBytes:
+        return Size + 2;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean:
+        return 2;
+    case ftInteger:
+    case ftAutoInc:
+        return 4;
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return 8;
+    case ftTimeStamp:
+        return 16;
+    case ftBCD:
+    case ftFMTBcd:
+        return 34;
+    case ftWideString:
+        return Size * 2 + 4;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+bool IsVarLengthCandidate(TFieldType T) {
+    return T == ftString || T == ftBytes || T == ftVarBytes || T == ftFixedChar || T == ftWideString;
+}
+
+} // namespace
+
+TkbmCommon::TkbmCommon(TkbmCustomMemTable* AOwner) : FOwner(AOwner) {
+    FTables.assign(static_cast<std::size_t>(FAttachMaxCount), nullptr);
+    NewDataID();
+}
+
+TkbmCommon::~TkbmCommon() {
+    for (std::size_t I = 0; I < FTables.size(); ++I) {
+        TkbmCustomMemTable* T = FTables[I];
+        if (!T) continue;
+        try {
+            T->Close();
+        } catch (...) {
+        }
+        FTables[I] = nullptr;
+        T->StoreLost(this);
+    }
+    Clear();
+}
+
+void TkbmCommon::Lock() {
+    if (!FStandalone) FLock.lock();
+}
+
+void TkbmCommon::Unlock() {
+    if (!FStandalone) FLock.unlock();
+}
+
+void TkbmCommon::SetStandalone(bool Value) {
+    if (FStandalone == Value) return;
+    Integer Count = 0;
+    for (TkbmCustomMemTable* T : FTables)
+        if (T) ++Count;
+    if (Count > 1) throw EMemTableError("Children are attached to this table.");
+    // The lock is taken as the store is before the change and released the same way.
+    const bool WasStandalone = FStandalone;
+    if (!WasStandalone) FLock.lock();
+    FStandalone = Value;
+    if (!WasStandalone) FLock.unlock();
+}
+
+void TkbmCommon::NewDataID() {
+    Cardinal Id;
+    do {
+        // 0 .. 0x80000000, the generator taking at most a 31-bit range at a time.
+        Id = static_cast<Cardinal>(Random(0x7FFFFFFF)) + static_cast<Cardinal>(Random(2));
+    } while (Id == FDataID);
+    FDataID = Id;
+}
+
+void TkbmCommon::ResetModifiedFlags() {
+    for (Byte& F : FFieldFlags)
+        F = static_cast<Byte>(F & ~kbmffModified);
+}
+
+void TkbmCommon::BuildLayout() {
+    TkbmLockGuard Guard(this);
+    TFieldDefs* Defs = FOwner->GetFieldDefs();
+    if (Defs->GetCount() <= 0) throw EMemTableError("There must be at least one field");
+    FBookmarkArraySize = FAttachMaxCount * kbmBookmarkEntrySize;
+    Integer FixedSize = 0;
+    std::vector<TFieldDef*> Flat;
+    std::vector<TFieldDef*> Stack;
+    auto Walk = [&Flat](auto& Self, TFieldDefs* D) -> void {
+        for (Integer I = 0; I < D->GetCount(); ++I) {
+            TFieldDef* Def = D->GetFieldDef(I);
+            Flat.push_back(Def);
+            if (Def->HasChildDefs()) {
+                const Integer Times = Def->GetDataType() == ftArray ? std::max(Def->GetSize(), 1) : 1;
+                for (Integer K = 0; K < Times && K < KBM_MAX_FIELDS; ++K)
+                    Self(Self, Def->GetChildDefs());
+            }
+        }
+    };
+    Walk(Walk, Defs);
+    if (static_cast<Integer>(Flat.size()) > KBM_MAX_FIELDS)
+        throw EMemTableError("Too many fielddefs. Please raise KBM_MAX_FIELDS value.");
+    FFieldCount = static_cast<Integer>(Flat.size());
+    FFieldOfs.assign(static_cast<std::size_t>(KBM_MAX_FIELDS), 0);
+    FFieldFlags.assign(static_cast<std::size_t>(KBM_MAX_FIELDS), 0);
+    FFieldTypes.assign(static_cast<std::size_t>(KBM_MAX_FIELDS), ftUnknown);
+    FFieldSizes.assign(static_cast<std::size_t>(KBM_MAX_FIELDS), 0);
+    FVarLengthCount = 0;
+    for (std::size_t I = 0; I < Flat.size(); ++I) {
+        TFieldDef* Def = Flat[I];
+        const TFieldType T = Def->GetDataType();
+        if (!kbmIsSupportedType(T))
+            throw EMemTableError("Fielddef " + Def->GetName() + " (" + Def->GetDisplayName() + ")" +
+                                 Format(" Datatype %d not supported.", {static_cast<Integer>(T)}));
+        FFieldTypes[I] = T;
+        FFieldSizes[I] = kbmFieldStorageSize(T, Def->GetSize());
+        Byte Flags = 0;
+        if ((IsVarLengthCandidate(T) && Def->GetSize() > 12 && FPerformance != mtpfFast) || IsBlobType(T))
+            Flags |= kbmffIndirect;
+        if ((Flags & kbmffIndirect) && !IsBlobType(T)) FOwner->DoSetupField(static_cast<Integer>(I) + 1, Flags);
+        FFieldFlags[I] = Flags;
+        if (Flags & kbmffIndirect) {
+            FFieldOfs[I] = -1;
+            ++FVarLengthCount;
+        } else {
+            FFieldOfs[I] = FixedSize;
+            FixedSize += 1 + FFieldSizes[I];
+        }
+    }
+    FStartCalculated = FixedSize;
+    FCalcRecordSize = FOwner->GetCalcFieldsSize();
+    FStartBookmarks = FStartCalculated + FCalcRecordSize;
+    FStartVarLength = FStartBookmarks + FBookmarkArraySize;
+    Integer Rank = 0;
+    for (Integer I = 0; I < FFieldCount; ++I) {
+        if (!(FFieldFlags[static_cast<std::size_t>(I)] & kbmffIndirect)) continue;
+        if (FPerformance == mtpfSmall) FFieldFlags[static_cast<std::size_t>(I)] |= kbmffCompress;
+        FFieldOfs[static_cast<std::size_t>(I)] = FStartVarLength + kbmVarSlotSize * Rank++;
+    }
+    FFixedRecordSize = FStartVarLength;
+    FDataSize = FFixedRecordSize + kbmVarSlotSize * FVarLengthCount;
+    FRecordSize = static_cast<Integer>(sizeof(TkbmRecord)) + FDataSize;
+    FContentsChanged = false;
+    ResetModifiedFlags();
+}
+
+TkbmRecord* TkbmCommon::AllocRecord() {
+    auto* Rec = static_cast<TkbmRecord*>(std::malloc(static_cast<std::size_t>(std::max(FRecordSize, 0)) +
+                                                     sizeof(TkbmRecord)));
+    if (!Rec) throw EOutOfMemory("Out of memory");
+    Rec->Data = reinterpret_cast<char*>(Rec) + sizeof(TkbmRecord);
+    InitRecord(Rec);
+    return Rec;
+}
+
+void TkbmCommon::InitRecord(TkbmRecord* Rec) {
+    Rec->RecordNo = -1;
+    Rec->RecordID = -1;
+    Rec->UniqueRecordID = 0xFFFFFFFFu;
+    Rec->Flag = 0;
+    Rec->UpdateStatus = usUnmodified;
+    Rec->TransactionLevel = -1;
+    Rec->Tag = 0;
+    Rec->PrevRecordVersion = nullptr;
+    std::memset(Rec->Data, 0, static_cast<std::size_t>(std::max(FDataSize, 0)));
+}
+
+void TkbmCommon::CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest) {
+    Dest->RecordNo = Source->RecordNo;
+    Dest->RecordID = Source->RecordID;
+    Dest->UniqueRecordID = Source->UniqueRecordID;
+    Dest->UpdateStatus = Source->UpdateStatus;
+    Dest->PrevRecordVersion = Source->PrevRecordVersion;
+    Dest->TransactionLevel = Source->TransactionLevel;
+    Dest->Tag = Source->Tag;
+    std::memcpy(Dest->Data, Source->Data, static_cast<std::size_t>(FFixedRecordSize));
+    for (Integer I = 0; I < FFieldCount; ++I)
+        if (FFieldFlags[static_cast<std::size_t>(I)] & kbmffIndirect) {
+            const Integer Ofs = FFieldOfs[static_cast<std::size_t>(I)];
+            Dest->Data[Ofs] = Source->Data[Ofs];
+        }
+}
+
+TkbmRecord* TkbmCommon::DuplicateRecord(const TkbmRecord* Source, bool WithValues) {
+    TkbmRecord* Rec = AllocRecord();
+    CopyRecord(Source, Rec);
+    Rec->Flag = 0;
+    if (WithValues)
+        for (Integer I = 0; I < FFieldCount; ++I)
+            if (FFieldFlags[static_cast<std::size_t>(I)] & kbmffIndirect) {
+                const Integer Ofs = FFieldOfs[static_cast<std::size_t>(I)];
+                SetVarBlock(Rec->Data + Ofs, kbmDupValue(GetVarBlock(Source->Data + Ofs)));
+            }
+    return Rec;
+}
+
+char* TkbmCommon::GetVarBlock(const char* Indicator) {
+    char* Block;
+    std::memcpy(&Block, Indicator + 1, sizeof(Block));
+    return Block;
+}
+
+void TkbmCommon::SetVarBlock(char* Indicator, char* Block) {
+    std::memcpy(Indicator + 1, &Block, sizeof(Block));
+}
+
+void TkbmCommon::MoveValues(TkbmRecord* Buffer, TkbmRecord* Stored) {
+    for (Integer I = 0; I < FFieldCount; ++I) {
+        if (!(FFieldFlags[static_cast<std::size_t>(I)] & kbmffIndirect)) continue;
+        const Integer Ofs = FFieldOfs[static_cast<std::size_t>(I)];
+        char* Own = GetVarBlock(Buffer->Data + Ofs);
+        if (Own) {
+            kbmFreeValue(GetVarBlock(Stored->Data + Ofs));
+            SetVarBlock(Stored->Data + Ofs, Own);
+            SetVarBlock(Buffer->Data + Ofs, nullptr);
+        } else if (Buffer->Data[Ofs] == 0) {
+            kbmFreeValue(GetVarBlock(Stored->Data + Ofs));
+            SetVarBlock(Stored->Data + Ofs, nullptr);
+        }
+    }
+    CopyRecord(Buffer, Stored);
+}
+
+void TkbmCommon::FreeValues(TkbmRecord* Rec) {
+    if (!Rec) return;
+    for (Integer I = 0; I < FFieldCount; ++I)
+        if (FFieldFlags[static_cast<std::size_t>(I)] & kbmffIndirect) {
+            const Integer Ofs = FFieldOfs[static_cast<std::size_t>(I)];
+            kbmFreeValue(GetVarBlock(Rec->Data + Ofs));
+            SetVarBlock(Rec->Data + Ofs, nullptr);
+        }
+}
+
+void TkbmCommon::FreeRecord(TkbmRecord* Rec, bool FreeValuesToo, bool FreeVersions) {
+    while (Rec) {
+        if (FreeValuesToo) FreeValues(Rec);
+        TkbmRecord* Prev = (FreeVersions && (Rec->Flag & kbmrfInTable)) ? Rec->PrevRecordVersion : nullptr;
+        std::free(Rec);
+        // Versions belong to the store too: freed with their values.
+        Rec = Prev;
+        FreeValuesToo = true;
+        if (Rec) Rec->Flag |= kbmrfInTable;
+    }
+}
+
+char* TkbmCommon::FieldData(TkbmRecord* Rec, Integer FieldNo) const {
+    if (!Rec || FieldNo < 1 || FieldNo > FFieldCount) return nullptr;
+    return Rec->Data + FFieldOfs[static_cast<std::size_t>(FieldNo - 1)];
+}
+
+const char* TkbmCommon::FieldData(const TkbmRecord* Rec, Integer FieldNo) const {
+    if (!Rec || FieldNo < 1 || FieldNo > FFieldCount) return nullptr;
+    return Rec->Data + FFieldOfs[static_cast<std::size_t>(FieldNo - 1)];
+}
+
+const char* TkbmCommon::ResolveVarBlock(const TkbmRecord* Rec, Integer FieldNo) const {
+    const char* P = FieldData(Rec, FieldNo);
+    if (!P) return nullptr;
+    const char* Block = GetVarBlock(P);
+    if (Block) return Block;
+    if (Rec->RecordID < 0) throw EMemTableInvalidRecord("Invalid record ");
+    const TkbmRecord* Stored = GetRecord(Rec->RecordID);
+    if (!Stored || Stored == Rec) return nullptr;
+    return GetVarBlock(FieldData(Stored, FieldNo));
+}
+
+void TkbmCommon::StoreRecord(TkbmRecord* Rec) {
+    TkbmLockGuard Guard(this);
+    if (!FFreeSlots.empty()) {
+        Rec->RecordID = FFreeSlots.back();
+        FFreeSlots.pop_back();
+        Rec->UniqueRecordID = FUniqueRecordID++;
+        FRecords[static_cast<std::size_t>(Rec->RecordID)] = Rec;
+    } else {
+        Rec->RecordID = FRecordID++;
+        Rec->UniqueRecordID = FUniqueRecordID++;
+        FRecords.push_back(Rec);
+    }
+    Rec->Flag |= kbmrfInTable;
+    if (FEnableVersioning) Rec->UpdateStatus = usInserted;
+    if (FUniqueRecordID > 0x7FFFFFCFu)
+        throw EMemTableFatalError("Bookmark counter is out of range. Please close and reopen table.");
+}
+
+void TkbmCommon::ReleaseRecordSlot(TkbmRecord* Rec) {
+    TkbmLockGuard Guard(this);
+    if (!Rec || Rec->RecordID < 0 || Rec->RecordID >= GetRecordCount()) return;
+    if (FRecords[static_cast<std::size_t>(Rec->RecordID)] != Rec) return;
+    FFreeSlots.push_back(Rec->RecordID);
+    FRecords[static_cast<std::size_t>(Rec->RecordID)] = nullptr;
+}
+
+void TkbmCommon::RemoveAndFreeRecord(TkbmRecord* Rec) {
+    ReleaseRecordSlot(Rec);
+    FreeRecord(Rec, true, true);
+}
+
+void TkbmCommon::Clear() {
+    TkbmLockGuard Guard(this);
+    for (TkbmRecord* Rec : FRecords)
+        if (Rec) FreeRecord(Rec, true, true);
+    FRecords.clear();
+    FFreeSlots.clear();
+    FRecordID = 0;
+    FUniqueRecordID = 0;
+    FDeletedCount = 0;
+    NewDataID();
+}
+
+// --- attached tables --------------------------------------------------------------
+
+void TkbmCommon::AttachDataSet(TkbmCustomMemTable* Table) {
+    TkbmLockGuard Guard(this);
+    for (std::size_t I = 0; I < FTables.size(); ++I)
+        if (!FTables[I]) {
+            FTables[I] = Table;
+            Table->SetAttachIndex(static_cast<Integer>(I));
+            return;
+        }
+    if (IsAnyTableActive()) throw EMemTableError("Table must be closed for this operation.");
+    FTables.push_back(Table);
+    Table->SetAttachIndex(static_cast<Integer>(FTables.size()) - 1);
+    FAttachMaxCount = static_cast<Integer>(FTables.size());
+}
+
+void TkbmCommon::DetachDataSet(TkbmCustomMemTable* Table) {
+    TkbmLockGuard Guard(this);
+    for (TkbmCustomMemTable*& T : FTables)
+        if (T == Table) T = nullptr;
+}
+
+void TkbmCommon::SetAttachMaxCount(Integer Value) {
+    TkbmLockGuard Guard(this);
+    if (Value == FAttachMaxCount) return;
+    if (Value < 1) throw ERangeError("Invalid argument.");
+    if (IsAnyTableActive()) throw EMemTableError("Table must be closed for this operation.");
+    // Entries beyond the new count lose their tables' places.
+    for (std::size_t I = static_cast<std::size_t>(Value); I < FTables.size(); ++I)
+        if (FTables[I]) throw EMemTableError("Children are attached to this table.");
+    FTables.resize(static_cast<std::size_t>(Value), nullptr);
+    FAttachMaxCount = Value;
+}
+
+TkbmCustomMemTable* TkbmCommon::GetAttachedTable(Integer Index) const {
+    if (Index < 0 || Index >= GetAttachedCount()) return nullptr;
+    return FTables[static_cast<std::size_t>(Index)];
+}
+
+bool TkbmCommon::IsAnyTableActive() const {
+    for (TkbmCustomMemTable* T : FTables)
+        if (T && T->GetActive()) return true;
+    return false;
+}
+
+void TkbmCommon::CloseTables(TkbmCustomMemTable* Except) {
+    TkbmLockGuard Guard(this);
+    for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
+        if (T && T != Except && T->GetActive()) T->Close();
+}
+
+void TkbmCommon::RefreshTables(TkbmCustomMemTable* Except) {
+    TkbmLockGuard Guard(this);
+    for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
+        if (T && T != Except && T->GetActive() && T->GetState() == dsBrowse) T->Refresh();
+}
+
+void TkbmCommon::EmptyStore() {
+    TkbmLockGuard Guard(this);
+    for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
+        if (T && T->GetActive()) T->PrepareForEmpty();
+    Clear();
+}
+
+void TkbmCommon::RebuildIndexes() {
+    for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
+        if (T && T->GetActive()) T->RebuildAllIndexes();
+}
+
+void TkbmCommon::MarkIndexesDirty() {
+    for (TkbmCustomMemTable* T : FTables)
+        if (T && T->GetActive()) T->MarkAllIndexesDirty();
+}
+
+void TkbmCommon::UpdateIndexes() {
+    for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
+        if (T && T->GetActive()) T->UpdateAllIndexes();
+}
+
+void TkbmCommon::PropagateChange(TkbmIndexUpdateOp Op, TkbmCustomMemTable* Table, Integer Pos,
+                                 TkbmRecord* NewRec, TkbmRecord* OldRec) {
+    TkbmLockGuard Guard(this);
+    for (TkbmCustomMemTable* T : FTables)
+        if (T && T->IsCursorOpenPublic()) T->MaintainIndexes(Op, T == Table, T == Table ? Pos : -1, NewRec, OldRec);
+}
+
+// --- settings ---------------------------------------------------------------
+
+void TkbmCommon::SetLocaleID(Integer Value) {
+    TkbmLockGuard Guard(this);
+    FLocaleID = Value;
+    FSortID = (Value >> 16) & 0xF;
+    FLanguageID = Value & 0xFF;
+    FSubLanguageID = ((Value & 0xFFFF) >> 10) & 0xFF;
+}
+
+void TkbmCommon::SetLanguageID(Integer Value) {
+    TkbmLockGuard Guard(this);
+    FLanguageID = Value;
+    FLocaleID = (FSortID << 16) | (((FSubLanguageID << 10) | FLanguageID) & 0xFFFF);
+}
+
+void TkbmCommon::SetSortID(Integer Value) {
+    TkbmLockGuard Guard(this);
+    FSortID = Value;
+    FLocaleID = (FSortID << 16) | (((FSubLanguageID << 10) | FLanguageID) & 0xFFFF);
+}
+
+void TkbmCommon::SetSubLanguageID(Integer Value) {
+    TkbmLockGuard Guard(this);
+    FSubLanguageID = Value;
+    FLocaleID = (FSortID << 16) | (((FSubLanguageID << 10) | FLanguageID) & 0xFFFF);
+}
+
+void TkbmCommon::SetAutoIncMin(Integer Value) {
+    TkbmLockGuard Guard(this);
+    FAutoIncMin = Value;
+    if (FAutoIncMax < Value) FAutoIncMax = Value - 1;
+}
+
+// --- versions ------------------------------------------------------------------
+
+void TkbmCommon::CommitPass() {
+    TkbmLockGuard Guard(this);
+    for (TkbmRecord* Rec : FRecords) {
+        if (!Rec || Rec->TransactionLevel != FTransactionLevel) continue;
+        if (Rec->PrevRecordVersion) {
+            FreeRecord(Rec->PrevRecordVersion, true, true);
+            Rec->PrevRecordVersion = nullptr;
+        }
+        --Rec->TransactionLevel;
+    }
+}
+
+void TkbmCommon::RollbackPass() {
+    TkbmLockGuard Guard(this);
+    FContentsChanged = false;
+    for (std::size_t I = 0; I < FRecords.size(); ++I) {
+        while (FRecords[I] && FRecords[I]->TransactionLevel == FTransactionLevel) {
+            TkbmRecord* Rec = FRecords[I];
+            if (Rec->UpdateStatus == usUnmodified) break;
+            if (Rec->UpdateStatus == usModified || Rec->UpdateStatus == usDeleted) {
+                TkbmRecord* Prev = Rec->PrevRecordVersion;
+                if (Rec->UpdateStatus == usDeleted && FDeletedCount > 0) --FDeletedCount;
+                if (Prev) {
+                    Prev->Flag |= kbmrfInTable;
+                    Prev->RecordID = static_cast<Integer>(I);
+                }
+                FRecords[I] = Prev;
+                FreeRecord(Rec, true, false);
+                if (!Prev) {
+                    FFreeSlots.push_back(static_cast<Integer>(I));
+                    break;
+                }
+                continue;
+            }
+            // Inserted at this level: the slot becomes free again.
+            FreeRecord(Rec, true, true);
+            FFreeSlots.push_back(static_cast<Integer>(I));
+            FRecords[I] = nullptr;
+            break;
+        }
+        if (FRecords[I] && FRecords[I]->UpdateStatus != usUnmodified) FContentsChanged = true;
+    }
+}

@@ -1,0 +1,251 @@
+// TkbmCommon: the record store behind one or more memory tables, its record
+// layout, and the memory table's exception family.
+//
+// A record is one allocation: the header (TkbmRecord) followed by its data.
+//
+//   record data, in this order
+//   fixed fields     per field: 1 indicator byte (0 null, 2 value), then the value bytes
+//   calc area        the owner's CalcFieldsSize (calculated and lookup fields)
+//   bookmark area    AttachMaxCount entries of 16 bytes: slot id (i32), unique id (u32),
+//                    bookmark flag (1 byte), 7 bytes unused
+//   var slots        per variable-length field: 1 indicator byte, then a value-block pointer
+//                    (nil: the value lives in the stored record with the same slot id, or null)
+//
+//   value block      u32 length L, then L bytes (allocated L + 4, zero-filled)
+//
+// The layout is internal: nothing outside this process reads it.
+#pragma once
+
+#include "platform/db/DB.h"
+#include "platform/rtl/Object.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class TkbmCustomMemTable;
+class TFieldDef;
+
+K_EXCEPTION(EMemTableError, EDatabaseError);
+K_EXCEPTION(EMemTableFatalError, EMemTableError);
+K_EXCEPTION(EMemTableInvalidRecord, EMemTableFatalError);
+K_EXCEPTION(EMemTableDupKey, EMemTableError);
+K_EXCEPTION(EMemTableFilterError, EMemTableError);
+K_EXCEPTION(EMemTableLocaleError, EMemTableError);
+K_EXCEPTION(EMemTableInvalidLocale, EMemTableLocaleError);
+
+enum TkbmPerformance { mtpfFast, mtpfBalanced, mtpfSmall };
+enum TkbmVersioningMode { mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint };
+
+constexpr Integer KBM_MAX_FIELDS = 256;
+constexpr Integer kbmBookmarkEntrySize = 16;
+constexpr Integer kbmVarSlotSize = 1 + static_cast<Integer>(sizeof(void*));
+
+// Field flags of the store.
+constexpr Byte kbmffIndirect = 0x01;   // variable-length
+constexpr Byte kbmffCompress = 0x02;   // compressed
+constexpr Byte kbmffModified = 0x04;   // modified since the last post
+
+struct TkbmRecord {
+    Integer RecordNo;          // position hint
+    Integer RecordID;          // slot id, -1 for a buffer not yet posted
+    Cardinal UniqueRecordID;   // never reused
+    Byte Flag;                 // bit 0: owned by the store (owns its previous versions)
+    Byte UpdateStatus;         // TUpdateStatus
+    Integer TransactionLevel;
+    Integer Tag;
+    TkbmRecord* PrevRecordVersion;
+    char* Data;
+};
+
+constexpr Byte kbmrfInTable = 0x01;
+
+// Value blocks.
+char* kbmAllocValue(Integer Length);
+inline Integer kbmValueLength(const char* Block) {
+    std::uint32_t L;
+    __builtin_memcpy(&L, Block, 4);
+    return static_cast<Integer>(L);
+}
+inline char* kbmValueData(char* Block) { return Block + 4; }
+inline const char* kbmValueData(const char* Block) { return Block + 4; }
+void kbmFreeValue(char* Block);
+char* kbmDupValue(const char* Block);
+
+// Whether a field type can live in a memory table.
+bool kbmIsSupportedType(TFieldType T);
+// The bytes a fixed field of that definition takes (without the indicator).
+Integer kbmFieldStorageSize(TFieldType T, Integer Size);
+
+class TkbmCommon : public TObject {
+    K_CLASS(TkbmCommon, TObject)
+public:
+    explicit TkbmCommon(TkbmCustomMemTable* AOwner);
+    ~TkbmCommon() override;
+
+    // --- lock --------------------------------------------------------------
+    void Lock();
+    void Unlock();
+    bool GetStandalone() const { return FStandalone; }
+    void SetStandalone(bool Value);
+
+    // --- layout --------------------------------------------------------------
+    TkbmCustomMemTable* GetOwner() const { return FOwner; }
+    // Requires: the owner's FieldDefs are current.
+    void BuildLayout();
+    Integer GetFieldCount() const { return FFieldCount; }
+    Integer GetFieldOffset(Integer FieldNo) const { return FFieldOfs[static_cast<std::size_t>(FieldNo - 1)]; }
+    Byte GetFieldFlags(Integer FieldNo) const { return FFieldFlags[static_cast<std::size_t>(FieldNo - 1)]; }
+    TFieldType GetFieldType(Integer FieldNo) const { return FFieldTypes[static_cast<std::size_t>(FieldNo - 1)]; }
+    Integer GetFieldSize(Integer FieldNo) const { return FFieldSizes[static_cast<std::size_t>(FieldNo - 1)]; }
+    // The storage size of a field number (fixed) or its declared size bound (variable).
+    Integer GetDataSize() const { return FDataSize; }
+    Integer GetRecordSize() const { return FRecordSize; }
+    Integer GetStartCalculated() const { return FStartCalculated; }
+    Integer GetStartBookmarks() const { return FStartBookmarks; }
+    Integer GetStartVarLength() const { return FStartVarLength; }
+    Integer GetFixedSize() const { return FFixedRecordSize; }
+    Integer GetVarLengthCount() const { return FVarLengthCount; }
+    void SetFieldModified(Integer FieldNo) { FFieldFlags[static_cast<std::size_t>(FieldNo - 1)] |= kbmffModified; }
+    bool GetFieldModified(Integer FieldNo) const {
+        return (FFieldFlags[static_cast<std::size_t>(FieldNo - 1)] & kbmffModified) != 0;
+    }
+    void ResetModifiedFlags();
+
+    // --- records -------------------------------------------------------------
+    TkbmRecord* AllocRecord();
+    void InitRecord(TkbmRecord* Rec);
+    void CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest);
+    TkbmRecord* DuplicateRecord(const TkbmRecord* Source, bool WithValues);
+    void MoveValues(TkbmRecord* Buffer, TkbmRecord* Stored);
+    void FreeValues(TkbmRecord* Rec);
+    void FreeRecord(TkbmRecord* Rec, bool FreeValuesToo, bool FreeVersions);
+    // The indicator byte of a data field (FieldNo >= 1) in Rec.
+    char* FieldData(TkbmRecord* Rec, Integer FieldNo) const;
+    const char* FieldData(const TkbmRecord* Rec, Integer FieldNo) const;
+    // The value-block pointer slot of a variable-length field.
+    static char* GetVarBlock(const char* Indicator);
+    static void SetVarBlock(char* Indicator, char* Block);
+    // The stored value block of a variable-length field of Rec: its own, or
+    // the stored record's with the same slot id; null when none.
+    const char* ResolveVarBlock(const TkbmRecord* Rec, Integer FieldNo) const;
+
+    void StoreRecord(TkbmRecord* Rec);
+    void ReleaseRecordSlot(TkbmRecord* Rec);
+    void RemoveAndFreeRecord(TkbmRecord* Rec);
+    void Clear();
+    // Every slot, free ones included (nil).
+    Integer GetRecordCount() const { return static_cast<Integer>(FRecords.size()); }
+    TkbmRecord* GetRecord(Integer SlotID) const {
+        return SlotID >= 0 && SlotID < GetRecordCount() ? FRecords[static_cast<std::size_t>(SlotID)] : nullptr;
+    }
+    Integer GetFreeSlotCount() const { return static_cast<Integer>(FFreeSlots.size()); }
+    Cardinal GetDataID() const { return FDataID; }
+    // Tests only: moves the unique id counter (to reach its limit).
+    void SetUniqueIDCounter(Cardinal Value) { FUniqueRecordID = Value; }
+
+    // --- attached tables ----------------------------------------------------
+    void AttachDataSet(TkbmCustomMemTable* Table);
+    void DetachDataSet(TkbmCustomMemTable* Table);
+    Integer GetAttachMaxCount() const { return FAttachMaxCount; }
+    void SetAttachMaxCount(Integer Value);
+    TkbmCustomMemTable* GetAttachedTable(Integer Index) const;
+    Integer GetAttachedCount() const { return static_cast<Integer>(FTables.size()); }
+    bool IsAnyTableActive() const;
+    void CloseTables(TkbmCustomMemTable* Except);
+    void RefreshTables(TkbmCustomMemTable* Except);
+    void EmptyStore();
+    void RebuildIndexes();
+    void MarkIndexesDirty();
+    void UpdateIndexes();
+    enum TkbmIndexUpdateOp { mtiuInsert, mtiuModify, mtiuDelete };
+    void PropagateChange(TkbmIndexUpdateOp Op, TkbmCustomMemTable* Table, Integer Pos, TkbmRecord* NewRec,
+                         TkbmRecord* OldRec);
+
+    // --- settings -----------------------------------------------------------
+    Integer GetLocaleID() const { return FLocaleID; }
+    void SetLocaleID(Integer Value);
+    Integer GetLanguageID() const { return FLanguageID; }
+    void SetLanguageID(Integer Value);
+    Integer GetSortID() const { return FSortID; }
+    void SetSortID(Integer Value);
+    Integer GetSubLanguageID() const { return FSubLanguageID; }
+    void SetSubLanguageID(Integer Value);
+    TkbmPerformance GetPerformance() const { return FPerformance; }
+    void SetPerformance(TkbmPerformance Value) { FPerformance = Value; }
+    TkbmVersioningMode GetVersioningMode() const { return FVersioningMode; }
+    void SetVersioningMode(TkbmVersioningMode Value) { FVersioningMode = Value; }
+    bool GetEnableVersioning() const { return FEnableVersioning; }
+    void SetEnableVersioning(bool Value) { FEnableVersioning = Value; }
+    bool GetContentsChanged() const { return FContentsChanged; }
+    void SetContentsChanged(bool Value) { FContentsChanged = Value; }
+    Integer GetAutoIncMin() const { return FAutoIncMin; }
+    void SetAutoIncMin(Integer Value);
+    Integer GetLastAutoIncValue() const { return FAutoIncMax; }
+    void SetLastAutoIncValue(Integer Value) { FAutoIncMax = Value; }
+    Integer GetTransactionLevel() const { return FTransactionLevel; }
+    void IncTransactionLevel() { ++FTransactionLevel; }
+    void DecTransactionLevel() {
+        if (FTransactionLevel > 0) --FTransactionLevel;
+    }
+    Cardinal GetDeletedCount() const { return FDeletedCount; }
+    void IncDeletedCount() { ++FDeletedCount; }
+    bool GetIsTableLocked() const { return FIsTableLocked; }
+    void SetIsTableLocked(bool Value) { FIsTableLocked = Value; }
+
+    void CommitPass();
+    void RollbackPass();
+
+private:
+    void NewDataID();
+
+    std::recursive_mutex FLock;
+    bool FStandalone = false;
+    std::vector<TkbmRecord*> FRecords;
+    TkbmCustomMemTable* FOwner;
+    Integer FFieldCount = 0;
+    std::vector<Integer> FFieldOfs;
+    std::vector<Byte> FFieldFlags;
+    std::vector<TFieldType> FFieldTypes;
+    std::vector<Integer> FFieldSizes;
+    Integer FLanguageID = 0;
+    Integer FSubLanguageID = 1;
+    Integer FSortID = 0;
+    Integer FLocaleID = 1024;
+    Cardinal FDataID = 0;
+    Integer FBookmarkArraySize = 0;
+    Integer FFixedRecordSize = 0;
+    Integer FRecordSize = 0;
+    Integer FStartCalculated = 0;
+    Integer FCalcRecordSize = 0;
+    Integer FStartBookmarks = 0;
+    Integer FStartVarLength = 0;
+    Integer FDataSize = 0;
+    Integer FVarLengthCount = 0;
+    bool FContentsChanged = false;
+    Integer FAutoIncMin = 0;
+    Integer FAutoIncMax = 0;
+    Cardinal FDeletedCount = 0;
+    Cardinal FUniqueRecordID = 0;
+    Integer FRecordID = 0;
+    TkbmPerformance FPerformance = mtpfFast;
+    Integer FAttachMaxCount = 1;
+    std::vector<TkbmCustomMemTable*> FTables;
+    std::vector<Integer> FFreeSlots;
+    TkbmVersioningMode FVersioningMode = mtvm1SinceCheckPoint;
+    bool FEnableVersioning = false;
+    Integer FTransactionLevel = 0;
+    bool FIsTableLocked = false;
+};
+
+// Takes the store's lock for a scope.
+class TkbmLockGuard {
+public:
+    explicit TkbmLockGuard(TkbmCommon* Common) : FCommon(Common) { FCommon->Lock(); }
+    ~TkbmLockGuard() { FCommon->Unlock(); }
+    TkbmLockGuard(const TkbmLockGuard&) = delete;
+    TkbmLockGuard& operator=(const TkbmLockGuard&) = delete;
+
+private:
+    TkbmCommon* FCommon;
+};

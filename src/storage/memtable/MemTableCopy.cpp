@@ -1,0 +1,412 @@
+// Copying between a memory table and another data set: records (CopyRecords,
+// LoadFromDataSet, SaveToDataSet, UpdateToDataSet), structure and field
+// properties.
+#include "platform/db/BlobField.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Unicode.h"
+#include "storage/memtable/MemTable.h"
+
+#include <algorithm>
+
+namespace {
+
+// One entry per destination field: the source field index, -1 (not copied)
+// or -2 (lookup).
+std::vector<Integer> BuildFieldMap(TDataSet* Source, TDataSet* Destination, bool AutoIncRule) {
+    std::vector<Integer> Map;
+    const bool DestinationEmpty = !AutoIncRule || Destination->IsEmpty();
+    for (Integer I = 0; I < Destination->GetFieldCount(); ++I) {
+        TField* F = Destination->GetField(I);
+        Integer Entry = -1;
+        if (F->GetFieldKind() == fkLookup)
+            Entry = -2;
+        else if (F->GetFieldKind() == fkAggregate || !kbmIsSupportedType(F->GetDataType()))
+            Entry = -1;
+        else if (F->GetDataType() == ftAutoInc && !DestinationEmpty)
+            Entry = -1;
+        else if (TField* S = Source->FindField(F->GetFieldName()))
+            Entry = S->GetIndex();
+        Map.push_back(Entry);
+    }
+    return Map;
+}
+
+} // namespace
+
+Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination, Integer Limit, bool IgnoreErrors,
+                                        bool WideAsUtf8) {
+    if (!Source || !Destination || Source == Destination) return 0;
+    Progress(0, mtpcCopy);
+    const std::vector<Integer> Map = BuildFieldMap(Source, Destination, true);
+    const Integer Total = OnProgress ? Source->GetRecordCount() : -1;
+    if (Total <= 0) Progress(50, mtpcCopy);
+    FLoadedCompletely = true;
+    Integer Posted = 0, Visited = 0;
+    while (!Source->Eof()) {
+        if (Total > 0) {
+            ++Visited;
+            if (Visited % 100 == 0) Progress(static_cast<Integer>(static_cast<double>(Visited) / Total * 100), mtpcCopy);
+        }
+        bool Accept = true;
+        if (Source == this && OnSaveRecord) OnSaveRecord(this, Accept);
+        if (!Accept) {
+            Source->Next();
+            continue;
+        }
+        Destination->Append();
+        for (Integer I = 0; I < static_cast<Integer>(Map.size()); ++I) {
+            if (Map[static_cast<std::size_t>(I)] < 0) continue;
+            TField* D = Destination->GetField(I);
+            TField* S = Source->GetField(Map[static_cast<std::size_t>(I)]);
+            try {
+                if (Source == this && OnSaveField) OnSaveField(this, I, S);
+                if (S->IsNull())
+                    D->Clear();
+                else if (S->GetDataType() == ftLargeint)
+                    D->SetAsString(S->GetAsString());
+                else if (WideAsUtf8 && (S->GetDataType() == ftWideString || D->GetDataType() == ftWideString)) {
+                    if (S->GetDataType() == D->GetDataType())
+                        D->SetAsVariant(S->GetAsVariant());
+                    else if (S->GetDataType() == ftString || S->GetDataType() == ftFixedChar)
+                        D->SetAsVariant(Variant(UTF8Decode(S->GetAsString())));
+                    else if (D->GetDataType() == ftString || D->GetDataType() == ftFixedChar)
+                        D->SetAsString(UTF8Encode(S->GetAsVariant().AsWideString()));
+                    else
+                        D->SetAsVariant(S->GetAsVariant());
+                } else if (S->IsBlob() && (S->GetDataType() == ftOraBlob || S->GetDataType() == ftOraClob)) {
+                    try {
+                        D->SetAsString(S->GetAsString());
+                    } catch (Exception& E) {
+                        if (E.ClassName() != "EDBEngineError") throw;
+                        D->Clear();
+                    }
+                } else if (S->ClassType() == D->ClassType())
+                    D->SetAsVariant(S->GetAsVariant());
+                else
+                    D->SetAsString(S->GetAsString());
+                if (Destination == this && OnLoadField) OnLoadField(this, I, D);
+            } catch (...) {
+                if (!IgnoreErrors) {
+                    Destination->Cancel();
+                    throw;
+                }
+            }
+        }
+        Accept = true;
+        if (Destination == this && OnLoadRecord) OnLoadRecord(this, Accept);
+        if (Accept) {
+            try {
+                Destination->Post();
+            } catch (...) {
+                if (!IgnoreErrors) {
+                    Destination->Cancel();
+                    throw;
+                }
+                Destination->Cancel();
+            }
+            ++Posted;
+            if (Limit > 0 && Posted >= Limit) {
+                FLoadedCompletely = Source->Eof();
+                // Only the source's end tells whether more would follow.
+                if (!FLoadedCompletely) {
+                    Source->Next();
+                    FLoadedCompletely = Source->Eof();
+                    if (!FLoadedCompletely) Source->Prior();
+                }
+                break;
+            }
+        } else
+            Destination->Cancel();
+        Source->Next();
+    }
+    Progress(100, mtpcCopy);
+    return Posted;
+}
+
+void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTableOptions Flags) {
+    if (!Source || Source == this) return;
+    if ((Flags & mtcfAppend) && (Flags & (mtcfStructure | mtcfProperties)))
+        throw EMemTableError("Cannot both append and copy structure.");
+    if (OnLoad) OnLoad(this, mtstDataSet, nullptr);
+    if (Flags & mtcfStructure)
+        Close();
+    else if (!(Flags & mtcfAppend) && GetActive())
+        EmptyTable();
+    const bool SourceActive = Source->GetActive();
+    const bool SourceDisabled = Source->ControlsDisabled();
+    const bool WasFiltered = GetFiltered();
+    TDataSource* WasMaster = GetMasterSource();
+    const bool WasEnableIndexes = FEnableIndexes;
+    if (!(Flags & mtcfKeepIndexes)) FEnableIndexes = false;
+    FLoadingData = true;
+    if (!SourceDisabled) Source->DisableControls();
+    DisableControls();
+    auto Restore = [&] {
+        FLoadingData = false;
+        EnableControls();
+        if (!SourceActive) {
+            try {
+                Source->Close();
+            } catch (...) {
+            }
+        }
+        if (!SourceDisabled) Source->EnableControls();
+        if (WasFiltered != GetFiltered()) SetFiltered(WasFiltered);
+        if (WasMaster != GetMasterSource()) SetMasterSource(WasMaster);
+        if (GetActive()) {
+            UpdateCursorPos();
+            CursorPosChanged();
+        }
+    };
+    try {
+        if (!SourceActive) Source->Open();
+        TBookmark Mark;
+        try {
+            Mark = Source->GetBookmark();
+        } catch (...) {
+            Mark.clear();
+        }
+        if (GetFiltered()) SetFiltered(false);
+        if (GetMasterSource()) SetMasterSource(nullptr);
+        Source->CheckBrowseMode();
+        try {
+            Source->UpdateCursorPos();
+        } catch (...) {
+        }
+        auto Finish = [&] {
+            FEnableIndexes = WasEnableIndexes;
+            try {
+                FCommon->MarkIndexesDirty();
+                FCommon->UpdateIndexes();
+            } catch (...) {
+            }
+            if (!Mark.empty()) try {
+                    Source->GotoBookmark(Mark);
+                } catch (...) {
+                }
+            Mark.clear();
+        };
+        try {
+            if (Flags & mtcfStructure) CopyStructure(Source, Flags);
+            if (!GetActive()) Open();
+            if ((Flags & mtcfProperties) && !(Flags & mtcfAppend)) CopyFieldProperties(Source, this);
+            CheckBrowseMode();
+            if (!Source->Bof()) Source->First();
+            FLoadCount = CopyRecords(Source, this, FLoadLimit, (Flags & mtcfIgnoreErrors) != 0,
+                                     (Flags & mtcfWideAsUtf8) != 0);
+            Finish();
+            First();
+        } catch (...) {
+            Finish();
+            throw;
+        }
+    } catch (...) {
+        FEnableIndexes = WasEnableIndexes;
+        Restore();
+        throw;
+    }
+    Restore();
+}
+
+void TkbmCustomMemTable::SaveToDataSet(TDataSet* Destination, TkbmMemTableCopyTableOptions Flags) {
+    if (!Destination || Destination == this) return;
+    if (OnSave) OnSave(this, mtstDataSet, nullptr);
+    const bool DestActive = Destination->GetActive();
+    const bool DestDisabled = Destination->ControlsDisabled();
+    if (!DestDisabled) Destination->DisableControls();
+    DisableControls();
+    auto Restore = [&] {
+        try {
+            if (Destination->GetActive()) Destination->First();
+        } catch (...) {
+        }
+        EnableControls();
+        if (!DestActive) Destination->Close();
+        if (!DestDisabled) Destination->EnableControls();
+    };
+    try {
+        if (!DestActive) Destination->Open();
+        Destination->CheckBrowseMode();
+        Destination->UpdateCursorPos();
+        Open();
+        CheckBrowseMode();
+        First();
+        FSaveCount = CopyRecords(this, Destination, FSaveLimit, (Flags & mtcfIgnoreErrors) != 0,
+                                 (Flags & mtcfWideAsUtf8) != 0);
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+}
+
+void TkbmCustomMemTable::UpdateToDataSet(TDataSet* Destination, const AnsiString& KeyFieldNames, Byte Flags) {
+    CheckBrowseMode();
+    if (!Destination || Destination == this) return;
+    if (OnSave) OnSave(this, mtstDataSet, nullptr);
+    const bool DestActive = Destination->GetActive();
+    const bool DestDisabled = Destination->ControlsDisabled();
+    if (!DestDisabled) Destination->DisableControls();
+    DisableControls();
+    auto Restore = [&] {
+        try {
+            if (Destination->GetActive()) Destination->First();
+        } catch (...) {
+        }
+        EnableControls();
+        if (!DestActive) Destination->Close();
+        if (!DestDisabled) Destination->EnableControls();
+    };
+    try {
+        if (!DestActive) Destination->Open();
+        Destination->CheckBrowseMode();
+        Destination->UpdateCursorPos();
+        Open();
+        CheckBrowseMode();
+        First();
+        Progress(0, mtpcUpdate);
+        std::vector<TField*> Keys;
+        GetFieldList(Keys, KeyFieldNames);
+        const std::vector<Integer> Map = BuildFieldMap(this, Destination, false);
+        const Integer Total = OnProgress ? GetRecordCount() : -1;
+        Integer Visited = 0;
+        while (!Eof()) {
+            if (Total > 0 && ++Visited % 100 == 0)
+                Progress(static_cast<Integer>(static_cast<double>(Visited) / Total * 100), mtpcUpdate);
+            bool Accept = true;
+            if (OnSaveRecord) OnSaveRecord(this, Accept);
+            if (!Accept) {
+                Next();
+                continue;
+            }
+            Variant KeyValues;
+            if (Keys.size() == 1)
+                KeyValues = Keys[0]->GetAsVariant();
+            else {
+                std::vector<Variant> Values;
+                for (TField* K : Keys)
+                    Values.push_back(K->GetAsVariant());
+                KeyValues = VarArrayOf(Values);
+            }
+            const bool Found = Destination->Locate(KeyFieldNames, KeyValues, {});
+            bool Write = false;
+            if (Found && (Flags & 1)) {
+                Destination->Edit();
+                Write = true;
+            } else if (!Found && (Flags & 2)) {
+                Destination->Append();
+                Write = true;
+            }
+            if (Write) {
+                for (Integer I = 0; I < static_cast<Integer>(Map.size()); ++I) {
+                    TField* D = Destination->GetField(I);
+                    // The field this table holds at the destination's index; the
+                    // feeding field when both list their fields alike.
+                    if (OnSaveField && I < GetFieldCount()) OnSaveField(this, I, GetField(I));
+                    if (Map[static_cast<std::size_t>(I)] >= 0) {
+                        TField* S = GetField(Map[static_cast<std::size_t>(I)]);
+                        if (S->IsNull())
+                            D->Clear();
+                        else
+                            D->SetAsString(S->GetAsString());
+                    }
+                    if (Destination == this && OnLoadField) OnLoadField(this, I, D);
+                }
+                Accept = true;
+                if (OnLoadRecord) OnLoadRecord(this, Accept);
+                if (Accept)
+                    Destination->Post();
+                else
+                    Destination->Cancel();
+            }
+            Next();
+        }
+        Progress(100, mtpcUpdate);
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+}
+
+void TkbmCustomMemTable::UpdateToDataSetDefault(TDataSet* Destination, const AnsiString& KeyFieldNames) {
+    UpdateToDataSet(Destination, KeyFieldNames, 3);
+}
+
+void TkbmCustomMemTable::CopyStructure(TDataSet* Source, TkbmMemTableCopyTableOptions Flags) {
+    FCommon->CloseTables(nullptr);
+    if (!Source->GetActive()) Source->GetFieldDefs()->Update();
+    TFieldDefs* From = Source->GetFieldDefs();
+    if (From->GetCount() > KBM_MAX_FIELDS)
+        throw EMemTableError("Too many fielddefs. Please raise KBM_MAX_FIELDS value.");
+    TFieldDefs* Defs = GetFieldDefs();
+    Defs->BeginUpdate();
+    try {
+        Defs->Clear();
+        for (Integer I = 0; I < From->GetCount(); ++I)
+            Defs->AddFieldDef()->Assign(From->GetFieldDef(I));
+    } catch (...) {
+        Defs->EndUpdate();
+        throw;
+    }
+    Defs->EndUpdate();
+    for (Integer I = Defs->GetCount() - 1; I >= 0; --I) {
+        TFieldDef* D = Defs->GetFieldDef(I);
+        if (!kbmIsSupportedType(D->GetDataType()) ||
+            ((Flags & mtcfDefinedFieldsOnly) && !Source->FindField(D->GetName()))) {
+            delete D;
+            continue;
+        }
+        if ((Flags & mtcfStringsAsWide) && (D->GetDataType() == ftString || D->GetDataType() == ftFixedChar))
+            D->SetDataType(ftWideString);
+    }
+    DestroyFields();
+    if (!Source->GetDefaultFields())
+        for (Integer I = 0; I < Defs->GetCount(); ++I)
+            Defs->GetFieldDef(I)->CreateField(this);
+    if (Flags & mtcfProperties) CopyFieldProperties(Source, this);
+    FCommon->SetLastAutoIncValue(FCommon->GetAutoIncMin() - 1);
+}
+
+void TkbmCustomMemTable::CopyFieldProperties(TDataSet* Source, TDataSet* Destination) {
+    if (!Source || !Destination || Source == Destination) return;
+    for (Integer I = 0; I < Destination->GetFieldCount(); ++I) {
+        TField* D = Destination->GetField(I);
+        TField* S = Source->FindField(D->GetFieldName());
+        if (!S || S == D) continue;
+        D->SetEditMask(S->GetEditMask());
+        D->SetDisplayWidth(S->GetDisplayWidth());
+        D->SetDisplayLabel(S->GetDisplayLabel());
+        D->SetRequired(S->GetRequired());
+        D->SetReadOnly(S->GetReadOnly());
+        D->SetVisible(S->GetVisible());
+        D->SetDefaultExpression(S->GetDefaultExpression());
+        D->SetAlignment(S->GetAlignment());
+        D->SetProviderFlags(S->GetProviderFlags());
+        if (auto* SN = dynamic_cast<TNumericField*>(S))
+            if (auto* DN = dynamic_cast<TNumericField*>(D)) {
+                DN->SetDisplayFormat(SN->GetDisplayFormat());
+                DN->SetEditFormat(SN->GetEditFormat());
+            }
+        if (auto* SI = dynamic_cast<TIntegerField*>(S))
+            if (auto* DI = dynamic_cast<TIntegerField*>(D)) {
+                DI->SetMaxValue(SI->GetMaxValue());
+                DI->SetMinValue(SI->GetMinValue());
+            }
+        if (auto* SS = dynamic_cast<TStringField*>(S))
+            if (auto* DS = dynamic_cast<TStringField*>(D)) DS->SetFixedChar(SS->GetFixedChar());
+        if (auto* SF = dynamic_cast<TFloatField*>(S))
+            if (auto* DF = dynamic_cast<TFloatField*>(D)) {
+                DF->SetMaxValue(SF->GetMaxValue());
+                DF->SetMinValue(SF->GetMinValue());
+            }
+        if (auto* SB = dynamic_cast<TBlobField*>(S))
+            if (auto* DB = dynamic_cast<TBlobField*>(D)) {
+                if (IsBlobType(SB->GetBlobType())) DB->SetBlobType(SB->GetBlobType());
+                DB->SetModified(SB->GetModified());
+            }
+        if (OnSetupFieldProperties && Destination == this) OnSetupFieldProperties(this, D);
+    }
+}

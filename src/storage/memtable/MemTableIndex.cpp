@@ -1,0 +1,808 @@
+#include "storage/memtable/MemTableIndex.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/os/Locale.h"
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/SqlTimeStamp.h"
+#include "platform/rtl/StrUtils.h"
+#include "storage/memtable/MemTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+TkbmifoOptions kbmIndexFieldOptions(TkbmMemTableCompareOptions Options) {
+    TkbmifoOptions Result = 0;
+    if (Options.Contains(mtcoDescending)) Result |= mtifoDescending;
+    if (Options.Contains(mtcoCaseInsensitive)) Result |= mtifoCaseInsensitive;
+    if (Options.Contains(mtcoPartialKey)) Result |= mtifoPartial;
+    if (Options.Contains(mtcoIgnoreNullKey)) Result |= mtifoIgnoreNull;
+    if (Options.Contains(mtcoIgnoreLocale)) Result |= mtifoIgnoreLocale;
+    return Result;
+}
+
+// --- field lists -----------------------------------------------------------------
+
+void TkbmFieldList::Add(TField* Field, TkbmifoOptions Options) {
+    TEntry E;
+    E.Field = Field;
+    E.FieldNo = Field->GetFieldNo();
+    E.Options = Options;
+    FEntries.push_back(E);
+}
+
+Integer TkbmFieldList::IndexOf(const TField* Field) const {
+    for (std::size_t I = 0; I < FEntries.size(); ++I)
+        if (FEntries[I].Field == Field) return static_cast<Integer>(I);
+    return -1;
+}
+
+namespace {
+
+bool IsIndexableType(TFieldType T) {
+    return kbmIsSupportedType(T) && T != ftBytes && T != ftVarBytes && !IsBlobType(T);
+}
+
+// Splits "NAME:CD" into the name and its option letters.
+void SplitNameOptions(const AnsiString& Item, AnsiString& Name, TkbmifoOptions& Options) {
+    Options = 0;
+    const std::size_t Colon = Item.find(':');
+    if (Colon == AnsiString::npos) {
+        Name = Item;
+        return;
+    }
+    Name = Item.substr(0, Colon);
+    for (char C : UpperCase(Item.substr(Colon + 1))) switch (C) {
+        case 'C': Options |= mtifoCaseInsensitive; break;
+        case 'D': Options |= mtifoDescending; break;
+        case 'N': Options |= mtifoIgnoreNull; break;
+        case 'P': Options |= mtifoPartial; break;
+        case 'L': Options |= mtifoIgnoreLocale; break;
+        default: break;
+        }
+}
+
+} // namespace
+
+void TkbmFieldList::Build(TkbmCustomMemTable* Table, const AnsiString& FieldNames) {
+    Clear();
+    Integer P = 1;
+    const Integer Len = static_cast<Integer>(FieldNames.size());
+    while (P <= Len) {
+        const AnsiString Item = ExtractFieldName(FieldNames, P);
+        if (Item.empty()) continue;
+        AnsiString Name;
+        TkbmifoOptions Options;
+        SplitNameOptions(Item, Name, Options);
+        TField* F = Table->FieldByName(Trim(Name));
+        if (F->GetFieldKind() == fkAggregate || !IsIndexableType(F->GetDataType()))
+            DatabaseErrorFmt(SCantIndexOnField, {F->GetDisplayName()});
+        if (F->GetFieldKind() == fkCalculated || F->GetFieldKind() == fkLookup) Table->SetRecalcOnIndex(true);
+        Add(F, Options);
+    }
+    TkbmCommon* C = Table->GetCommon();
+    for (TEntry& E : FEntries) {
+        if (E.Field->GetFieldNo() >= 1 && E.Field->GetFieldNo() <= C->GetFieldCount()) {
+            E.FieldNo = E.Field->GetFieldNo();
+            E.Offset = C->GetFieldOffset(E.FieldNo);
+        } else {
+            E.FieldNo = E.Field->GetFieldNo();
+            E.Offset = C->GetStartCalculated() + E.Field->GetOffset();
+        }
+    }
+}
+
+void TkbmFieldList::MarkOptions(TkbmifoOptions Option, const AnsiString& FieldNames) {
+    std::vector<AnsiString> Names;
+    Integer P = 1;
+    while (P <= static_cast<Integer>(FieldNames.size())) {
+        AnsiString Name;
+        TkbmifoOptions Dummy;
+        SplitNameOptions(ExtractFieldName(FieldNames, P), Name, Dummy);
+        Names.push_back(Trim(Name));
+    }
+    for (TEntry& E : FEntries) {
+        bool Named = false;
+        for (const AnsiString& N : Names)
+            if (SameText(N, E.Field->GetFieldName())) Named = true;
+        if (Named)
+            E.Options |= Option;
+        else
+            E.Options = static_cast<TkbmifoOptions>(E.Options & ~Option);
+    }
+}
+
+void TkbmFieldList::SetAllOptions(TkbmifoOptions Option) {
+    for (TEntry& E : FEntries)
+        E.Options |= Option;
+}
+
+void TkbmFieldList::MergeOptionsFrom(const TkbmFieldList& Other) {
+    for (TEntry& E : FEntries) {
+        const Integer I = Other.IndexOf(E.Field);
+        if (I >= 0) E.Options |= Other[I].Options;
+    }
+}
+
+bool TkbmFieldList::StartsWith(const TkbmFieldList& Keys) const {
+    if (Keys.GetCount() == 0 || Keys.GetCount() > GetCount()) return false;
+    for (Integer I = 0; I < Keys.GetCount(); ++I)
+        if (FEntries[static_cast<std::size_t>(I)].Field != Keys[I].Field) return false;
+    return true;
+}
+
+// --- comparing values -----------------------------------------------------------------
+
+namespace {
+
+template <class T> T Load(const char* P) {
+    T V;
+    std::memcpy(&V, P, sizeof(T));
+    return V;
+}
+
+template <class T> Integer Sign(T A, T B) {
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+WideString LoadWide(const char* P) {
+    Integer Bytes = Load<Integer>(P);
+    if (Bytes < 0) Bytes = 0;
+    WideString S(static_cast<std::size_t>(Bytes / 2), u'\0');
+    std::memcpy(S.data(), P + 4, S.size() * 2);
+    return S;
+}
+
+} // namespace
+
+Integer CompareFieldValues(const char* Key, const char* Value, TFieldType FieldType, Integer LocaleID,
+                           TkbmifoOptions Options, bool& FullCompare) {
+    Integer Result = 0;
+    switch (FieldType) {
+    case ftString:
+    case ftFixedChar:
+    case ftGuid: {
+        std::size_t KeyLen = std::strlen(Key);
+        std::size_t ValueLen = std::strlen(Value);
+        FullCompare = !(Options & mtifoPartial);
+        if (Options & mtifoPartial) {
+            FullCompare = KeyLen == ValueLen;
+            ValueLen = std::min(KeyLen, ValueLen);
+        }
+        if (Options & mtifoIgnoreLocale) {
+            const AnsiString A(Key, KeyLen), B(Value, ValueLen);
+            Result = (Options & mtifoCaseInsensitive) ? CompareText(A, B) : CompareStr(A, B);
+        } else {
+            const int R = CompareStringA(static_cast<LCID>(LocaleID),
+                                         (Options & mtifoCaseInsensitive) ? NORM_IGNORECASE : 0, Key,
+                                         static_cast<int>(KeyLen), Value, static_cast<int>(ValueLen));
+            if (R == 0) throw EMemTableInvalidLocale("Invalid locale.");
+            Result = R - 2;
+        }
+        break;
+    }
+    case ftWideString: {
+        WideString A = LoadWide(Key), B = LoadWide(Value);
+        FullCompare = !(Options & mtifoPartial);
+        if (Options & mtifoPartial) {
+            FullCompare = A.size() == B.size();
+            if (B.size() > A.size()) B.resize(A.size());
+        }
+        if (Options & mtifoIgnoreLocale)
+            Result = (Options & mtifoCaseInsensitive) ? WideCompareText(A, B) : WideCompareStr(A, B);
+        else {
+            const int R = CompareStringW(static_cast<LCID>(LocaleID),
+                                         (Options & mtifoCaseInsensitive) ? NORM_IGNORECASE : 0,
+                                         reinterpret_cast<LPCWSTR>(A.c_str()), static_cast<int>(A.size()),
+                                         reinterpret_cast<LPCWSTR>(B.c_str()), static_cast<int>(B.size()));
+            if (R == 0) throw EMemTableInvalidLocale("Invalid locale.");
+            Result = R - 2;
+        }
+        break;
+    }
+    case ftSmallint:
+        Result = Sign(Load<std::int16_t>(Key), Load<std::int16_t>(Value));
+        FullCompare = true;
+        break;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+        Result = Sign(Load<std::int32_t>(Key), Load<std::int32_t>(Value));
+        FullCompare = true;
+        break;
+    case ftWord:
+        Result = Sign(Load<std::uint16_t>(Key), Load<std::uint16_t>(Value));
+        FullCompare = true;
+        break;
+    case ftBoolean:
+        Result = Sign(Load<std::uint16_t>(Key) != 0, Load<std::uint16_t>(Value) != 0);
+        FullCompare = true;
+        break;
+    case ftFloat:
+    case ftCurrency:
+        Result = Sign(Load<double>(Key), Load<double>(Value));
+        FullCompare = true;
+        break;
+    case ftDateTime: {
+        const double D = Load<double>(Key) - Load<double>(Value);
+        Result = D < 0 ? -1 : (D > 0 ? 1 : 0);
+        FullCompare = true;
+        break;
+    }
+    case ftLargeint:
+        Result = Sign(Load<std::int64_t>(Key), Load<std::int64_t>(Value));
+        FullCompare = true;
+        break;
+    case ftTimeStamp: {
+        const TSQLTimeStamp A = Load<TSQLTimeStamp>(Key), B = Load<TSQLTimeStamp>(Value);
+        if (A.Year != B.Year) Result = Sign(A.Year, B.Year);
+        else if (A.Month != B.Month) Result = Sign(A.Month, B.Month);
+        else if (A.Day != B.Day) Result = Sign(A.Day, B.Day);
+        else if (A.Hour != B.Hour) Result = Sign(A.Hour, B.Hour);
+        else if (A.Minute != B.Minute) Result = Sign(A.Minute, B.Minute);
+        else if (A.Second != B.Second) Result = Sign(A.Second, B.Second);
+        else Result = Sign(A.Fractions, B.Fractions);
+        FullCompare = true;
+        break;
+    }
+    case ftBCD:
+    case ftFMTBcd: {
+        Currency A, B;
+        FullCompare = true;
+        if (!BCDToCurr(Load<TBcd>(Key), A) || !BCDToCurr(Load<TBcd>(Value), B))
+            Result = 0;
+        else
+            Result = A < B ? -1 : (B < A ? 1 : 0);
+        break;
+    }
+    default:
+        return 0;
+    }
+    Result = Result < 0 ? -1 : (Result > 0 ? 1 : 0);
+    if (Options & mtifoDescending) Result = -Result;
+    return Result;
+}
+
+// --- reference lists -------------------------------------------------------------------------
+
+void TkbmRefList::Restart(std::size_t) const {
+    if (FValid >= FChunks.size()) return;
+    FStarts.resize(FChunks.size());
+    Integer S = FValid == 0 ? 0 : FStarts[FValid - 1] + static_cast<Integer>(FChunks[FValid - 1].size());
+    for (std::size_t I = FValid; I < FChunks.size(); ++I) {
+        FStarts[I] = S;
+        S += static_cast<Integer>(FChunks[I].size());
+    }
+    FValid = FChunks.size();
+}
+
+void TkbmRefList::Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const {
+    Restart(0);
+    auto It = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
+    Chunk = static_cast<std::size_t>(It - FStarts.begin()) - 1;
+    Offset = static_cast<std::size_t>(Index - FStarts[Chunk]);
+}
+
+TkbmRecord* TkbmRefList::At(Integer Index) const {
+    if (Index < 0 || Index >= FCount) return nullptr;
+    std::size_t C, O;
+    Locate(Index, C, O);
+    return FChunks[C][O];
+}
+
+void TkbmRefList::Add(TkbmRecord* Rec) {
+    if (FChunks.empty() || FChunks.back().size() >= ChunkMax) {
+        FChunks.emplace_back();
+        FChunks.back().reserve(ChunkMax);
+    }
+    FChunks.back().push_back(Rec);
+    FValid = std::min(FValid, FChunks.size() - 1);
+    ++FCount;
+}
+
+void TkbmRefList::Insert(Integer Index, TkbmRecord* Rec) {
+    if (Index >= FCount) {
+        Add(Rec);
+        return;
+    }
+    if (Index < 0) Index = 0;
+    std::size_t C, O;
+    Locate(Index, C, O);
+    auto& Chunk = FChunks[C];
+    Chunk.insert(Chunk.begin() + static_cast<std::ptrdiff_t>(O), Rec);
+    ++FCount;
+    FValid = std::min(FValid, C + 1);
+    if (Chunk.size() >= 2 * ChunkMax) {
+        std::vector<TkbmRecord*> Tail(Chunk.begin() + static_cast<std::ptrdiff_t>(ChunkMax), Chunk.end());
+        Chunk.resize(ChunkMax);
+        FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(C) + 1, std::move(Tail));
+        FValid = std::min(FValid, C + 1);
+    }
+}
+
+void TkbmRefList::Delete(Integer Index) {
+    if (Index < 0 || Index >= FCount) return;
+    std::size_t C, O;
+    Locate(Index, C, O);
+    auto& Chunk = FChunks[C];
+    Chunk.erase(Chunk.begin() + static_cast<std::ptrdiff_t>(O));
+    --FCount;
+    if (Chunk.empty()) {
+        FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(C));
+        FValid = std::min(FValid, C);
+    } else
+        FValid = std::min(FValid, C + 1);
+}
+
+void TkbmRefList::Clear() {
+    FChunks.clear();
+    FStarts.clear();
+    FValid = 0;
+    FCount = 0;
+}
+
+void TkbmRefList::ToVector(std::vector<TkbmRecord*>& Out) const {
+    Out.clear();
+    Out.reserve(static_cast<std::size_t>(FCount));
+    for (const auto& C : FChunks)
+        Out.insert(Out.end(), C.begin(), C.end());
+}
+
+void TkbmRefList::FromVector(std::vector<TkbmRecord*>&& In) {
+    Clear();
+    for (std::size_t I = 0; I < In.size(); I += ChunkMax) {
+        const std::size_t End = std::min(In.size(), I + ChunkMax);
+        FChunks.emplace_back(In.begin() + static_cast<std::ptrdiff_t>(I), In.begin() + static_cast<std::ptrdiff_t>(End));
+    }
+    FCount = static_cast<Integer>(In.size());
+}
+
+// --- comparing records -----------------------------------------------------------------------
+
+namespace {
+
+// The value bytes of a list entry in Rec (null when the value is null).
+const char* EntryValue(TkbmCustomMemTable* Table, const TkbmFieldList::TEntry& E, const TkbmRecord* Rec,
+                       std::vector<char>& Scratch) {
+    TkbmCommon* C = Table->GetCommon();
+    const char* Ind = Rec->Data + E.Offset;
+    if (*Ind == 0) return nullptr;
+    if (E.FieldNo >= 1 && E.FieldNo <= C->GetFieldCount() && (C->GetFieldFlags(E.FieldNo) & kbmffIndirect)) {
+        const char* Block = C->ResolveVarBlock(Rec, E.FieldNo);
+        if (!Block) return nullptr;
+        const char* Data = kbmValueData(Block);
+        Integer Size = kbmValueLength(Block);
+        if ((C->GetFieldFlags(E.FieldNo) & kbmffCompress) && Table->OnDecompressField) {
+            Table->OnDecompressField(Table, E.Field, Data, Size);
+            // Zero-terminate for the text comparisons.
+            Scratch.assign(Data, Data + std::max(Size, 0));
+            Scratch.push_back('\0');
+            Scratch.push_back('\0');
+            return Scratch.data();
+        }
+        return Data;
+    }
+    return Ind + 1;
+}
+
+} // namespace
+
+Integer kbmCompareRecordFields(TkbmCustomMemTable* Table, TkbmFieldList& List, Integer MaxFields,
+                               const TkbmRecord* KeyRecord, const TkbmRecord* Record, bool IgnoreNull, bool Partial,
+                               Integer Mode) {
+    bool FullCompare = true;
+    Integer Count = List.GetCount();
+    if (MaxFields > 0 && MaxFields < Count) Count = MaxFields;
+    Integer Result = 0;
+    std::vector<char> ScratchA, ScratchB;
+    const Integer LocaleID = Table->GetCommon()->GetLocaleID();
+    for (Integer I = 0; I < Count; ++I) {
+        const TkbmFieldList::TEntry& E = List[I];
+        TkbmifoOptions Options = E.Options;
+        if (Mode != 0) Options = static_cast<TkbmifoOptions>(Options & ~mtifoDescending);
+        if (Partial) Options |= mtifoPartial;
+        const char* K = EntryValue(Table, E, KeyRecord, ScratchA);
+        if (!K && (IgnoreNull || (Options & mtifoIgnoreNull))) continue;
+        const char* V = EntryValue(Table, E, Record, ScratchB);
+        if (K && V) {
+            if (Table->OnCompareFields) {
+                Result = 0;
+                Table->OnCompareFields(Table, E.Field, K, V, E.Field->GetDataType(), Options, FullCompare, Result);
+            } else
+                Result = CompareFieldValues(K, V, E.Field->GetDataType(), LocaleID, Options, FullCompare);
+        } else if (K)
+            Result = (Options & mtifoDescending) ? -1 : 1;
+        else if (V)
+            Result = (Options & mtifoDescending) ? 1 : -1;
+        else
+            Result = 0;
+        switch (Mode) {
+        case 0:
+            if (Result != 0 || !FullCompare) return Result;
+            break;
+        case 1:
+            if (Result < 0) return Result;
+            break;
+        case 2:
+            if (Result > 0) return Result;
+            break;
+        case 3:
+            if (Result <= 0) return Result;
+            break;
+        case 4:
+            if (Result >= 0) return Result;
+            break;
+        default:
+            break;
+        }
+    }
+    return Result;
+}
+
+// --- indexes -----------------------------------------------------------------------------------
+
+TkbmIndex::TkbmIndex(const AnsiString& Name, TkbmCustomMemTable* Table, const AnsiString& Fields,
+                     TkbmMemTableCompareOptions Options, TkbmIndexType IndexType, bool Internal)
+    : FName(Name), FTable(Table), FIndexFields(Fields), FOptions(Options), FIndexType(IndexType),
+      FInternal(Internal) {
+    if (!Fields.empty() && Table->IsCursorOpenPublic()) {
+        FFieldList.Build(Table, Fields);
+        const TkbmifoOptions All = kbmIndexFieldOptions(Options);
+        for (Integer I = 0; I < FFieldList.GetCount(); ++I)
+            FFieldList[I].Options |= All;
+    }
+}
+
+Integer TkbmIndex::CompareIndexRecords(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool Partial,
+                                       bool TieBreak, const TkbmRecord* Record) {
+    Integer Result = kbmCompareRecordFields(FTable, List, 0, KeyRecord, Record, false, Partial, 0);
+    if (Result == 0 && TieBreak) {
+        // Equal keys stand in slot order (records keep no position hint in the store).
+        Result = Sign(KeyRecord->RecordID, Record->RecordID);
+        if (List.GetCount() > 0 && (List[0].Options & mtifoDescending)) Result = -Result;
+    }
+    return Result;
+}
+
+void TkbmIndex::FillIndex() {
+    TkbmCommon* C = FTable->GetCommon();
+    std::vector<TkbmRecord*> Refs;
+    Refs.reserve(static_cast<std::size_t>(C->GetRecordCount()));
+    for (Integer I = 0; I < C->GetRecordCount(); ++I) {
+        TkbmRecord* Rec = C->GetRecord(I);
+        if (!Rec || Rec->UpdateStatus == usDeleted) continue;
+        if (FTable->OnFilterIndex) {
+            bool Accept = true;
+            TkbmRecord* Saved = FTable->GetRecordOverride();
+            FTable->SetRecordOverride(Rec);
+            try {
+                FTable->OnFilterIndex(FTable, this, Accept);
+            } catch (...) {
+                FTable->SetRecordOverride(Saved);
+                throw;
+            }
+            FTable->SetRecordOverride(Saved);
+            if (!Accept) continue;
+        }
+        Refs.push_back(Rec);
+    }
+    FReferences.FromVector(std::move(Refs));
+}
+
+void TkbmIndex::SortReferences() {
+    if (FIndexType != mtitSorted) {
+        if (FRowOrder) FIsOrdered = true;
+        return;
+    }
+    TkbmLockGuard Guard(FTable->GetCommon());
+    FTable->Progress(0, mtpcSort);
+    std::vector<TkbmRecord*> Refs;
+    FReferences.ToVector(Refs);
+    std::sort(Refs.begin(), Refs.end(), [this](const TkbmRecord* A, const TkbmRecord* B) {
+        return CompareIndexRecords(FFieldList, A, false, true, B) < 0;
+    });
+    if (FOptions.Contains(mtcoUnique))
+        for (std::size_t I = 1; I < Refs.size(); ++I)
+            if (CompareIndexRecords(FFieldList, Refs[I - 1], false, false, Refs[I]) == 0) {
+                FReferences.FromVector(std::move(Refs));
+                throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+            }
+    FReferences.FromVector(std::move(Refs));
+    FIsOrdered = true;
+    FTable->Progress(100, mtpcSort);
+}
+
+void TkbmIndex::Rebuild() {
+    if (FTable->IsCursorOpenPublic()) {
+        FillIndex();
+        if (FReferences.GetCount() > 0) SortReferences();
+    }
+    FIsOrdered = true;
+    if (FTable->GetCurrentIndex() == this && FTable->FCurPos >= FReferences.GetCount())
+        FTable->FCurPos = FReferences.GetCount() - 1 < 0 ? -1 : FReferences.GetCount() - 1;
+}
+
+void TkbmIndex::SearchKey(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool& Found, Integer& Position,
+                          bool RespectFilter, bool Nearest) {
+    TkbmLockGuard Guard(FTable->GetCommon());
+    Found = false;
+    Position = 0;
+    const Integer Count = FReferences.GetCount();
+    if (Count == 0) return;
+    const bool Filter = RespectFilter && FTable->GetFilterActive();
+    if (FIsOrdered && !FRowOrder && Count > 20) {
+        Integer Lo = 0, Hi = Count;
+        while (Lo < Hi) {
+            const Integer Mid = Lo + (Hi - Lo) / 2;
+            if (CompareIndexRecords(List, KeyRecord, false, false, FReferences.At(Mid)) > 0)
+                Lo = Mid + 1;
+            else
+                Hi = Mid;
+        }
+        Position = Lo;
+        Found = Lo < Count && CompareIndexRecords(List, KeyRecord, Nearest, false, FReferences.At(Lo)) == 0;
+        if (Found && Filter) {
+            Found = false;
+            for (Integer P = Lo; P < Count; ++P) {
+                TkbmRecord* Rec = FReferences.At(P);
+                if (CompareIndexRecords(List, KeyRecord, Nearest, false, Rec) != 0) break;
+                if (FTable->AcceptRecord(Rec, false)) {
+                    Position = P;
+                    Found = true;
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    for (Integer P = 0; P < Count; ++P) {
+        TkbmRecord* Rec = FReferences.At(P);
+        const Integer R = CompareIndexRecords(List, KeyRecord, Nearest, false, Rec);
+        if (R == 0 && (!Filter || FTable->AcceptRecord(Rec, false))) {
+            Position = P;
+            Found = true;
+            return;
+        }
+        if (Nearest && R < 0) {
+            Position = P;
+            return;
+        }
+    }
+    Position = Count;
+}
+
+bool TkbmIndex::LocateSlotID(Integer SlotID, Integer& Position) {
+    const Integer Count = FReferences.GetCount();
+    if (FRowOrder && FIsOrdered && Count > 5) {
+        Integer Lo = 0, Hi = Count - 1;
+        while (Lo <= Hi) {
+            const Integer Mid = Lo + (Hi - Lo) / 2;
+            const Integer Id = FReferences.At(Mid)->RecordID;
+            if (Id == SlotID) {
+                Position = Mid;
+                return true;
+            }
+            if (Id < SlotID)
+                Lo = Mid + 1;
+            else
+                Hi = Mid - 1;
+        }
+    }
+    for (Integer P = 0; P < Count; ++P)
+        if (FReferences.At(P)->RecordID == SlotID) {
+            Position = P;
+            return true;
+        }
+    Position = -1;
+    return false;
+}
+
+bool TkbmIndex::LocateStoredRecord(const TkbmRecord* Record, Integer& Position) {
+    const Integer Count = FReferences.GetCount();
+    if (FRowOrder) return LocateSlotID(Record->RecordID, Position);
+    Integer Start = 0;
+    if (FIsOrdered && Count > 5 && FIndexType == mtitSorted) {
+        bool Found;
+        SearchKey(FFieldList, Record, Found, Start, false, false);
+        if (!Found) Start = 0;
+    }
+    for (Integer P = Start; P < Count; ++P)
+        if (FReferences.At(P) == Record) {
+            Position = P;
+            return true;
+        }
+    for (Integer P = 0; P < Start && P < Count; ++P)
+        if (FReferences.At(P) == Record) {
+            Position = P;
+            return true;
+        }
+    Position = -1;
+    return false;
+}
+
+void TkbmIndex::CheckUnique(const TkbmRecord* Record, const TkbmRecord* Existing) {
+    bool Found;
+    Integer Pos;
+    SearchKey(FFieldList, Record, Found, Pos, false, false);
+    if (!Found) return;
+    for (Integer P = Pos; P < GetCount(); ++P) {
+        TkbmRecord* Rec = FReferences.At(P);
+        if (CompareIndexRecords(FFieldList, Record, false, false, Rec) != 0) break;
+        if (Rec != Existing) throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+    }
+}
+
+// --- the collection -----------------------------------------------------------------------------
+
+TkbmIndexes::TkbmIndexes(TkbmCustomMemTable* Table) : FTable(Table) {
+    FRowOrder = new TkbmIndex("__MT__ROWORDER", Table, "", {}, mtitNonSorted, true);
+    FRowOrder->FRowOrder = true;
+    FIndexes.push_back(FRowOrder);
+}
+
+TkbmIndexes::~TkbmIndexes() {
+    for (TkbmIndex* I : FIndexes)
+        delete I;
+}
+
+TkbmIndex* TkbmIndexes::IndexByName(const AnsiString& Name) const {
+    for (TkbmIndex* I : FIndexes)
+        if (SameText(I->GetName(), Name)) return I;
+    return nullptr;
+}
+
+TkbmIndex* TkbmIndexes::IndexByFields(const AnsiString& FieldNames) const {
+    for (TkbmIndex* I : FIndexes)
+        if (!I->GetIsRowOrder() && SameText(I->GetIndexFields(), FieldNames)) return I;
+    return nullptr;
+}
+
+void TkbmIndexes::Add(TkbmIndex* Index) {
+    FIndexes.push_back(Index);
+}
+
+TkbmIndex* TkbmIndexes::AddFromDefinition(TIndexDef* Def) {
+    if (Def->GetFields().empty()) throw EMemTableError("Missing Name or FieldNames in IndexDef!");
+    TkbmMemTableCompareOptions Options;
+    const TIndexOptions O = Def->GetOptions();
+    if (O.Contains(ixDescending)) Options.Include(mtcoDescending);
+    if (O.Contains(ixCaseInsensitive)) Options.Include(mtcoCaseInsensitive);
+    if (O.Contains(ixUnique)) Options.Include(mtcoUnique);
+    if (O.Contains(ixNonMaintained)) Options.Include(mtcoNonMaintained);
+    auto* Index = new TkbmIndex(Def->GetName(), FTable, Def->GetFields(),
+                                Options - TkbmMemTableCompareOptions{mtcoDescending, mtcoCaseInsensitive},
+                                mtitSorted, false);
+    Index->FOptions = Options;
+    // Descending and case-insensitive apply to the fields the definition
+    // names for them, or to every field when it names none.
+    TkbmFieldList& L = Index->GetFieldList();
+    if (O.Contains(ixDescending)) {
+        if (Def->GetDescFields().empty())
+            L.SetAllOptions(mtifoDescending);
+        else
+            L.MarkOptions(mtifoDescending, Def->GetDescFields());
+    }
+    if (O.Contains(ixCaseInsensitive) || !Def->GetCaseInsFields().empty()) {
+        if (Def->GetCaseInsFields().empty())
+            L.SetAllOptions(mtifoCaseInsensitive);
+        else
+            L.MarkOptions(mtifoCaseInsensitive, Def->GetCaseInsFields());
+    }
+    if (!O.Contains(ixDescending) && !Def->GetDescFields().empty()) L.MarkOptions(mtifoDescending, Def->GetDescFields());
+    Add(Index);
+    return Index;
+}
+
+void TkbmIndexes::Delete(TkbmIndex* Index) {
+    if (!Index || Index == FRowOrder) return;
+    FIndexes.erase(std::remove(FIndexes.begin(), FIndexes.end(), Index), FIndexes.end());
+    delete Index;
+}
+
+void TkbmIndexes::Clear() {
+    for (TkbmIndex* I : FIndexes)
+        if (I != FRowOrder) delete I;
+    FIndexes.assign(1, FRowOrder);
+}
+
+void TkbmIndexes::EmptyAll() {
+    for (TkbmIndex* I : FIndexes)
+        I->Clear();
+}
+
+void TkbmIndexes::RebuildAll() {
+    for (TkbmIndex* I : FIndexes)
+        I->Rebuild();
+}
+
+void TkbmIndexes::MarkAllDirty() {
+    for (TkbmIndex* I : FIndexes)
+        I->SetIsOrdered(false);
+}
+
+void TkbmIndexes::UpdateAll() {
+    for (TkbmIndex* I : FIndexes)
+        if (!I->GetIsOrdered()) I->Rebuild();
+}
+
+void TkbmIndexes::CheckUniqueIndexes(const TkbmRecord* Record, const TkbmRecord* Existing) {
+    if (!FTable->GetEnableIndexes()) return;
+    for (TkbmIndex* I : FIndexes)
+        if (I->GetEnabled() && !I->GetOptions().Contains(mtcoNonMaintained) && I->GetOptions().Contains(mtcoUnique))
+            I->CheckUnique(Record, Existing);
+}
+
+void TkbmIndexes::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos,
+                                  TkbmRecord* NewRec, TkbmRecord* OldRec) {
+    for (TkbmIndex* I : FIndexes) {
+        const bool Current = FTable->GetCurrentIndex() == I;
+        const bool TakesPart = !I->GetOptions().Contains(mtcoNonMaintained) &&
+                               ((FTable->GetEnableIndexes() && I->GetEnabled()) || I->GetIsRowOrder() ||
+                                (Op == TkbmCommon::mtiuDelete && Current));
+        if (!TakesPart || !I->GetIsOrdered()) {
+            if (!(I->GetIsRowOrder() && Op == TkbmCommon::mtiuModify)) I->SetIsOrdered(false);
+            continue;
+        }
+        TkbmRefList& Refs = I->GetReferences();
+        switch (Op) {
+        case TkbmCommon::mtiuInsert: {
+            Integer At = Refs.GetCount();
+            if (I->GetIsRowOrder()) {
+                if (ChangingTable && Current && Pos >= 0) At = std::min(Pos, Refs.GetCount());
+            } else {
+                bool Found;
+                I->SearchKey(I->GetFieldList(), NewRec, Found, At, false, true);
+            }
+            Refs.Insert(At, NewRec);
+            if (Current) {
+                FTable->SetRepositionPos(At);
+                NewRec->RecordNo = At;
+            }
+            break;
+        }
+        case TkbmCommon::mtiuModify: {
+            if (I->GetIsRowOrder()) {
+                if (Current) FTable->SetRepositionPos(ChangingTable ? Pos : -1);
+                break;
+            }
+            Integer Old = -1;
+            if (ChangingTable && Current && Pos >= 0 && Pos < Refs.GetCount() && Refs.At(Pos) == OldRec)
+                Old = Pos;
+            else
+                I->LocateStoredRecord(OldRec, Old);
+            if (I->CompareIndexRecords(I->GetFieldList(), NewRec, false, false, OldRec) == 0 && Old >= 0) {
+                if (Current) FTable->SetRepositionPos(Old);
+                break;
+            }
+            if (Old >= 0) Refs.Delete(Old);
+            bool Found;
+            Integer At;
+            // Equal keys keep slot order: search with the stored record's slot id.
+            const Integer SavedId = NewRec->RecordID;
+            NewRec->RecordID = OldRec->RecordID;
+            I->SearchKey(I->GetFieldList(), NewRec, Found, At, false, true);
+            NewRec->RecordID = SavedId;
+            Refs.Insert(At, OldRec);
+            if (Current) {
+                FTable->SetRepositionPos(At);
+                OldRec->RecordNo = At;
+            }
+            break;
+        }
+        case TkbmCommon::mtiuDelete: {
+            Integer Old = -1;
+            if (ChangingTable && Current && Pos >= 0 && Pos < Refs.GetCount() && Refs.At(Pos) == OldRec)
+                Old = Pos;
+            else if (I->GetIsRowOrder())
+                I->LocateSlotID(OldRec->RecordID, Old);
+            else
+                I->LocateStoredRecord(OldRec, Old);
+            if (Old >= 0 && Refs.At(Old) == OldRec) Refs.Delete(Old);
+            if (Current && ChangingTable) FTable->SetRepositionPos(Old);
+            break;
+        }
+        }
+    }
+}

@@ -1,0 +1,187 @@
+// Key field lists, the comparison of stored values and records, and the
+// indexes of a memory table: lists of stored records kept in an order.
+#pragma once
+
+#include "platform/db/DB.h"
+#include "platform/rtl/Set.h"
+#include "storage/memtable/MemTableCommon.h"
+
+#include <vector>
+
+class TField;
+class TIndexDef;
+class TkbmCustomMemTable;
+
+enum TkbmifoOption {
+    mtifoDescending = 1,
+    mtifoCaseInsensitive = 2,
+    mtifoPartial = 4,
+    mtifoIgnoreNull = 8,
+    mtifoIgnoreLocale = 16
+};
+using TkbmifoOptions = Byte;
+
+enum TkbmMemTableCompareOption {
+    mtcoDescending,
+    mtcoCaseInsensitive,
+    mtcoPartialKey,
+    mtcoIgnoreNullKey,
+    mtcoIgnoreLocale,
+    mtcoUnique,
+    mtcoNonMaintained
+};
+using TkbmMemTableCompareOptions = TSet<TkbmMemTableCompareOption, 7>;
+
+enum TkbmIndexType { mtitNonSorted, mtitSorted };
+
+// The field options an index option gives every field it applies to.
+TkbmifoOptions kbmIndexFieldOptions(TkbmMemTableCompareOptions Options);
+
+class TkbmFieldList : public TObject {
+    K_CLASS(TkbmFieldList, TObject)
+public:
+    struct TEntry {
+        Integer Offset = 0; // of the indicator byte in the record data
+        Integer FieldNo = 0;
+        TField* Field = nullptr;
+        TkbmifoOptions Options = 0;
+    };
+    virtual void Clear() { FEntries.clear(); }
+    Integer GetCount() const { return static_cast<Integer>(FEntries.size()); }
+    TEntry& operator[](Integer I) { return FEntries[static_cast<std::size_t>(I)]; }
+    const TEntry& operator[](Integer I) const { return FEntries[static_cast<std::size_t>(I)]; }
+    void Add(TField* Field, TkbmifoOptions Options);
+    Integer IndexOf(const TField* Field) const;
+    // Resolves ";"-separated names (each may carry ":" and the option letters
+    // C, D, N, P, L) against Table. Raises "Can't index on field %s" for a
+    // field that cannot be a key.
+    void Build(TkbmCustomMemTable* Table, const AnsiString& FieldNames);
+    // Sets Option on the fields named in FieldNames and clears it on the others.
+    void MarkOptions(TkbmifoOptions Option, const AnsiString& FieldNames);
+    void SetAllOptions(TkbmifoOptions Option);
+    // Adds to each field the options that Other has for the same field.
+    void MergeOptionsFrom(const TkbmFieldList& Other);
+    void AssignFrom(const TkbmFieldList& Other) { FEntries = Other.FEntries; }
+    // Whether the list begins with exactly the fields of Keys, in order.
+    bool StartsWith(const TkbmFieldList& Keys) const;
+
+private:
+    std::vector<TEntry> FEntries;
+};
+
+// Compares two stored values (the bytes after the indicator).
+Integer CompareFieldValues(const char* Key, const char* Value, TFieldType FieldType, Integer LocaleID,
+                           TkbmifoOptions Options, bool& FullCompare);
+
+// Compares two records on the fields of List (Mode 0: stop at the first
+// difference; 1..4: stop at below, above, not above, not below).
+Integer kbmCompareRecordFields(TkbmCustomMemTable* Table, TkbmFieldList& List, Integer MaxFields,
+                               const TkbmRecord* KeyRecord, const TkbmRecord* Record, bool IgnoreNull, bool Partial,
+                               Integer Mode);
+
+// The references of an index: stored-record pointers in order. Kept in
+// chunks so that inserting and removing in the middle costs a chunk, not the
+// whole list.
+class TkbmRefList {
+public:
+    Integer GetCount() const { return FCount; }
+    TkbmRecord* At(Integer Index) const;
+    void Insert(Integer Index, TkbmRecord* Rec);
+    void Add(TkbmRecord* Rec);
+    void Delete(Integer Index);
+    void Clear();
+    // The whole list as one vector, and back.
+    void ToVector(std::vector<TkbmRecord*>& Out) const;
+    void FromVector(std::vector<TkbmRecord*>&& In);
+
+private:
+    static constexpr std::size_t ChunkMax = 1024;
+    void Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const;
+    void Restart(std::size_t FromChunk) const;
+    std::vector<std::vector<TkbmRecord*>> FChunks;
+    // FStarts[i]: index of chunk i's first element, valid for i < FValid.
+    mutable std::vector<Integer> FStarts;
+    mutable std::size_t FValid = 0;
+    Integer FCount = 0;
+};
+
+class TkbmIndex : public TObject {
+    K_CLASS(TkbmIndex, TObject)
+public:
+    TkbmIndex(const AnsiString& Name, TkbmCustomMemTable* Table, const AnsiString& Fields,
+              TkbmMemTableCompareOptions Options, TkbmIndexType IndexType, bool Internal);
+
+    const AnsiString& GetName() const { return FName; }
+    const AnsiString& GetIndexFields() const { return FIndexFields; }
+    TkbmFieldList& GetFieldList() { return FFieldList; }
+    TkbmMemTableCompareOptions GetOptions() const { return FOptions; }
+    TkbmIndexType GetIndexType() const { return FIndexType; }
+    bool GetIsRowOrder() const { return FRowOrder; }
+    bool GetIsInternal() const { return FInternal; }
+    bool GetIsOrdered() const { return FIsOrdered; }
+    void SetIsOrdered(bool Value) { FIsOrdered = Value; }
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool Value) { FEnabled = Value; }
+    TkbmRefList& GetReferences() { return FReferences; }
+    Integer GetCount() const { return FReferences.GetCount(); }
+    TkbmRecord* At(Integer I) const { return FReferences.At(I); }
+
+    // Compares KeyRecord with Record on List (key below: < 0).
+    Integer CompareIndexRecords(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool Partial, bool TieBreak,
+                                const TkbmRecord* Record);
+    void Clear() { FReferences.Clear(); }
+    void FillIndex();
+    void SortReferences();
+    void Rebuild();
+    // Finds KeyRecord's key; Position is the first equal reference, or the
+    // insertion point when there is none.
+    void SearchKey(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool& Found, Integer& Position,
+                   bool RespectFilter, bool Nearest);
+    bool LocateStoredRecord(const TkbmRecord* Record, Integer& Position);
+    bool LocateSlotID(Integer SlotID, Integer& Position);
+    void CheckUnique(const TkbmRecord* Record, const TkbmRecord* Existing);
+
+private:
+    friend class TkbmIndexes;
+    AnsiString FName;
+    TkbmRefList FReferences;
+    TkbmCustomMemTable* FTable;
+    AnsiString FIndexFields;
+    TkbmFieldList FFieldList;
+    TkbmMemTableCompareOptions FOptions;
+    bool FIsOrdered = false;
+    TkbmIndexType FIndexType;
+    bool FRowOrder = false;
+    bool FInternal;
+    bool FEnabled = true;
+};
+
+class TkbmIndexes : public TObject {
+    K_CLASS(TkbmIndexes, TObject)
+public:
+    explicit TkbmIndexes(TkbmCustomMemTable* Table);
+    ~TkbmIndexes() override;
+
+    TkbmIndex* GetRowOrderIndex() const { return FRowOrder; }
+    Integer GetCount() const { return static_cast<Integer>(FIndexes.size()); }
+    TkbmIndex* GetIndex(Integer I) const { return FIndexes[static_cast<std::size_t>(I)]; }
+    TkbmIndex* IndexByName(const AnsiString& Name) const;
+    TkbmIndex* IndexByFields(const AnsiString& FieldNames) const;
+    void Add(TkbmIndex* Index);
+    TkbmIndex* AddFromDefinition(TIndexDef* Def);
+    void Delete(TkbmIndex* Index);
+    // Frees every index but the row-order one.
+    void Clear();
+    void EmptyAll();
+    void RebuildAll();
+    void MarkAllDirty();
+    void UpdateAll();
+    void CheckUniqueIndexes(const TkbmRecord* Record, const TkbmRecord* Existing);
+    void MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos, TkbmRecord* NewRec,
+                         TkbmRecord* OldRec);
+
+private:
+    TkbmCustomMemTable* FTable;
+    TkbmIndex* FRowOrder;
+    std::vector<TkbmIndex*> FIndexes; // the row-order index first
+};

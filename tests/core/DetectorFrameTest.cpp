@@ -1,0 +1,83 @@
+#include "core/DetectorFrame.h"
+
+#include "platform/rtl/Thread.h"
+#include "platform/rtl/Ticks.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+TEST(DetectorFrame, CheckByteIsTheLowByteOfXmodem) {
+    EXPECT_EQ(0x31C3, Crc16Xmodem(reinterpret_cast<const Byte*>("123456789"), 9));
+    EXPECT_EQ(0xC3, FrameCheckByte("123456789", 9));
+    EXPECT_EQ(0x31, FrameCheckByte(AnsiString("\x01\x00", 2), 2));
+    EXPECT_EQ(0x00, FrameCheckByte(AnsiString("\x00\x00", 2), 2));
+    EXPECT_EQ(0xCB, DownloadCheckByte(10));
+    EXPECT_EQ(0x4F, DownloadCheckByte(40));
+    // Count covers only the first bytes; beyond the text it is cut.
+    EXPECT_EQ(FrameCheckByte("1234", 4), FrameCheckByte("123456789", 4));
+    EXPECT_EQ(FrameCheckByte("12", 2), FrameCheckByte("12", 50));
+    EXPECT_EQ(0, FrameCheckByte("", 3));
+}
+
+TEST(DetectorFrame, OutputReportCopiesAtMostTheSlice) {
+    std::array<Byte, DetectorSliceSize> Frame{};
+    for (int I = 0; I < DetectorSliceSize; ++I)
+        Frame[I] = static_cast<Byte>(I + 1);
+    struct Case {
+        Integer Length;
+        Integer Expected;
+        int Copied; // slice bytes copied
+    };
+    const Case Cases[] = {{65, 65, 64}, {9, 9, 8}, {81, 81, 64}, {82, 0, 0}, {0, 0, 0}, {1, 1, 0}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Length);
+        std::array<Byte, DetectorReportBufferSize> Report;
+        Report.fill(0xEE);
+        ASSERT_EQ(C.Expected,
+                  BuildOutputReport(Frame.data(), C.Length, Report.data(), DetectorReportBufferSize));
+        if (C.Expected == 0) continue;
+        EXPECT_EQ(0, Report[0]);
+        for (int I = 1; I < C.Expected; ++I)
+            EXPECT_EQ(I <= C.Copied ? Frame[I - 1] : 0, Report[I]) << I;
+    }
+}
+
+TEST(DetectorFrame, BitStringsAndHex) {
+    EXPECT_EQ("00000101", ByteToBitString(5));
+    EXPECT_EQ("10000000", ByteToBitString(128));
+    EXPECT_EQ(5, BitStringToInt("101"));
+    EXPECT_EQ(0, BitStringToInt(""));
+    EXPECT_EQ(4, BitStringToInt("1x0"));
+    EXPECT_EQ(255, BitStringToInt(ByteToBitString(255)));
+    EXPECT_EQ('1', MaskedBitChar(6, 2));
+    EXPECT_EQ('0', MaskedBitChar(6, 1));
+    EXPECT_EQ(31, HexToInt("1F"));
+    EXPECT_EQ(255, HexToInt("ff"));
+    EXPECT_EQ(0, HexToInt(""));
+    EXPECT_EQ("bcd", CopySubstring("abcde", 2, 3));
+    EXPECT_EQ("de", CopySubstring("abcde", 4, 9));
+    EXPECT_EQ("", CopySubstring("abc", 9, 1));
+    EXPECT_EQ("", CopySubstring("abc", 0, 1));
+    EXPECT_FALSE(CurrentUserName().empty());
+}
+
+TEST(DetectorFrame, DelayPumpingWaitsAcrossTheTickWrap) {
+    struct Case {
+        UInt64 Start;
+        Cardinal Wait;
+    };
+    for (const Case& C : {Case{1000, 100}, Case{0xFFFFFFFFull - 30, 100}, Case{5, 0}}) {
+        SCOPED_TRACE(C.Start);
+        TManualTickClock Clock(C.Start);
+        TTickClockScope Scope(&Clock);
+        static int Pumped;
+        Pumped = 0;
+        SetDelayPump([] { ++Pumped; });
+        DelayPumping(C.Wait);
+        SetDelayPump(nullptr);
+        EXPECT_GE(Clock.Now() - C.Start, C.Wait);
+        EXPECT_LE(Clock.Now() - C.Start, C.Wait + 1);
+        EXPECT_EQ(static_cast<int>(C.Wait), Pumped);
+    }
+}

@@ -1,0 +1,398 @@
+#include "core/DetectorLink.h"
+
+#include "core/EventLog.h"
+#include "core/Sounds.h"
+#include "core/hid/HidController.h"
+#include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
+#include "platform/os/Kernel.h"
+#include "platform/os/Sound.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/os/WinError.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Ticks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Which of the four sounds an event is, by its samples.
+class TSoundNames {
+public:
+    TSoundNames() {
+        auto Probe = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Probe);
+        for (const char* Name : {SoundClick, SoundConnected, SoundDone, SoundError}) {
+            PlayWaveResource(Name);
+            WaitForSoundIdle();
+            FBySize[Probe->GetEvents().back().Samples.size()] = Name;
+        }
+    }
+    std::vector<AnsiString> Names(const TRecordingSoundSink& Sink) const {
+        std::vector<AnsiString> Result;
+        for (const TSoundEvent& E : Sink.GetEvents()) {
+            auto It = FBySize.find(E.Samples.size());
+            Result.push_back(It == FBySize.end() ? AnsiString("?") : It->second);
+        }
+        return Result;
+    }
+
+private:
+    std::map<std::size_t, AnsiString> FBySize;
+};
+
+// The main window's part in this link, as later Parts wire it: the
+// controller's events go to the link; the detector is claimed by index.
+class DetectorLinkTest : public ::testing::Test, public TObject {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        Sounds = std::make_unique<TSoundNames>();
+        Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        Log = new TEventLog();
+        Link = new TDetectorLink(Log);
+        // Each sound waits for the player, so that a quick second sound does
+        // not replace the first before the sink sees it.
+        Link->SetSoundPlayer([](const AnsiString& Name) {
+            PlayWaveResource(Name);
+            WaitForSoundIdle();
+        });
+        Link->SetOnWriteIndicator([this](const AnsiString& C) { WriteCaptions.push_back(C); });
+        Link->SetOnReadIndicator([this](const AnsiString& C) { ReadCaptions.push_back(C); });
+        Link->SetParser("DownloadUniversalSettings", [this] {
+            ++ParserRuns;
+            Parsed.assign(Link->GetReadBuffer(), Link->GetReadBuffer() + 64);
+            // A value the live table would refuse: the parser raises before
+            // it empties the command name.
+            if (Link->GetReadBuffer()[14] > 30)
+                throw ERangeError("%d is not a valid value for field '_sensitivity_manual_level'. "
+                                  "The allowed range is 1 to 30",
+                                  {static_cast<Integer>(Link->GetReadBuffer()[14])});
+            Link->SetRunningCommand("");
+        });
+        Link->SetParser("DownloadModes", [this] {
+            ++ModeParserRuns;
+            Link->SetRunningCommand("");
+        });
+    }
+    void TearDown() override {
+        if (Link->GetClaimedDevice() != nullptr) Link->GetClaimedDevice()->Free();
+        if (Controller != nullptr) Controller->Free();
+        Link->Free();
+        Log->Free();
+        UnplugAllVirtualHidDevices();
+        SetSoundSink(CreateSilentSoundSink());
+    }
+
+    void Connect() {
+        Controller = new TJvHidDeviceController(nullptr);
+        Controller->SetComponentStateFlag(csLoading, true);
+        Controller->SetOnDeviceChange(TNotifyEvent([this](TObject*) { Controller->Enumerate(); }));
+        Controller->SetOnEnumerate(TJvHidEnumerateEvent([this](TJvHidDevice* Dev, Integer Idx) {
+            if (Dev->ReadProductName() != u"E-TRAC") return true;
+            TJvHidDevice* Got = nullptr;
+            if (Controller->ClaimDeviceByIndex(Got, Idx)) {
+                Link->SetClaimedDevice(Got);
+                Log->LogEvent(" E-Trac detector connected");
+                if (Link->GetSoundOn()) {
+                    PlayWaveResource(SoundConnected);
+                    WaitForSoundIdle();
+                }
+            }
+            return true;
+        }));
+        Controller->SetOnDeviceUnplug(TJvHidPlugEvent([this](TJvHidDevice* Dev) {
+            if (Dev != Link->GetClaimedDevice()) return;
+            Log->LogEvent(" E-Trac detector disconnected");
+            if (Link->GetSoundOn()) {
+                PlayWaveResource(SoundError);
+                WaitForSoundIdle();
+            }
+            Link->DeviceReleased();
+            Dev->Free();
+        }));
+        Controller->SetOnDeviceData(TJvHidDataEvent(Link, &TDetectorLink::USBDeviceData));
+        Controller->SetOnDeviceDataError(TJvHidDataErrorEvent(Link, &TDetectorLink::USBDeviceDataError));
+        Controller->SetComponentStateFlag(csLoading, false);
+        ASSERT_TRUE(PumpUntil([this] { return Link->GetClaimedDevice() != nullptr; }));
+        // The reader has its handle open before anything is sent.
+        ASSERT_TRUE(PumpUntil([this] { return Detector.GetDevice().GetOpenHandleCount() > 0; }));
+        WaitForSoundIdle();
+    }
+
+    Integer FindLine(const AnsiString& Text, Integer From = 0) const {
+        for (Integer I = From; I < Log->GetCount(); ++I)
+            if (Log->GetLine(I).find(Text) != AnsiString::npos) return I;
+        return -1;
+    }
+    Integer CountLines(const AnsiString& Text) const {
+        Integer N = 0;
+        for (const AnsiString& L : Log->GetLines())
+            N += L.find(Text) != AnsiString::npos;
+        return N;
+    }
+    std::vector<AnsiString> SoundsPlayed() {
+        WaitForSoundIdle();
+        return Sounds->Names(*Sink);
+    }
+
+    TDetectorEmulator Detector;
+    std::unique_ptr<TSoundNames> Sounds;
+    std::shared_ptr<TRecordingSoundSink> Sink;
+    TEventLog* Log = nullptr;
+    TDetectorLink* Link = nullptr;
+    TJvHidDeviceController* Controller = nullptr;
+    std::vector<AnsiString> WriteCaptions, ReadCaptions;
+    int ParserRuns = 0, ModeParserRuns = 0;
+    std::vector<Byte> Parsed;
+};
+
+} // namespace
+
+TEST_F(DetectorLinkTest, UniversalSettingsDownloadEndToEnd) {
+    Detector.Plug();
+    Connect();
+    Link->SetWriteCounter(5);
+    Detector.GetDevice().TakeWrittenReports();
+    Detector.HoldReplies(true);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    // A second download while the first runs: refused, with its click.
+    EXPECT_FALSE(Link->StartDownload(CmdDownloadModes, 0x0A));
+    const auto Written = Detector.GetDevice().TakeWrittenReports();
+    ASSERT_EQ(1u, Written.size());
+    std::vector<Byte> Expected(65, 0);
+    const Byte Head[] = {0x00, 0x7E, 0x05, 0x00, 0x7F, 0x02, 0x00, 0x00, 0x00};
+    std::copy(std::begin(Head), std::end(Head), Expected.begin());
+    EXPECT_EQ(Expected, Written[0]);
+    EXPECT_EQ(1, CountLines(" COMMAND> "));
+
+    Detector.HoldReplies(false);
+    Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns > 0; }));
+    PumpTestMessages();
+    EXPECT_EQ(1, ParserRuns);
+    EXPECT_EQ(Detector.GetSentReports().at(0), Parsed);
+    EXPECT_EQ("", Link->GetRunningCommand());
+    EXPECT_EQ(1, Link->GetReadCounter());
+    EXPECT_EQ(6, Link->GetWriteCounter());
+    EXPECT_EQ(std::vector<AnsiString>{"5 "}, WriteCaptions);
+    EXPECT_EQ(std::vector<AnsiString>{"0 "}, ReadCaptions);
+
+    // The log: command, written with its W line, read with its R line.
+    const Integer Cmd = FindLine(" COMMAND> Download Universal Settings");
+    ASSERT_GE(Cmd, 0);
+    EXPECT_EQ(Cmd + 1, FindLine(" BYTES WRITTEN", Cmd));
+    const AnsiString& W = Log->GetLine(Cmd + 2);
+    EXPECT_EQ(0u, W.find("W05  7E 05 00 7F 02 00 00 00 00 "));
+    EXPECT_EQ(5u + 64 * 3, W.size());
+    EXPECT_EQ(Cmd + 3, FindLine(" BYTES READ", Cmd));
+    const AnsiString& R = Log->GetLine(Cmd + 4);
+    EXPECT_EQ(0u, R.find("R00  7E 05 "));
+    EXPECT_EQ(5u + 64 * 3, R.size());
+    EXPECT_EQ((std::vector<AnsiString>{"connected", "click", "click"}), SoundsPlayed());
+
+    // The next download is accepted again.
+    EXPECT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 2; }));
+}
+
+TEST_F(DetectorLinkTest, FrameAndHexLineAtCounter1FF) {
+    Detector.Plug();
+    Connect();
+    Link->SetWriteCounter(0x1FF);
+    Detector.GetDevice().TakeWrittenReports();
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    const auto Written = Detector.GetDevice().TakeWrittenReports();
+    ASSERT_EQ(1u, Written.size());
+    EXPECT_EQ(0xFF, Written[0][2]);
+    AnsiString Expected = "WFF  7E FF 00 7F 02 00 00 00 ";
+    for (int I = 8; I < 64; ++I)
+        Expected += "00 ";
+    EXPECT_EQ(Expected, Log->GetLine(FindLine(" BYTES WRITTEN") + 1));
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+}
+
+TEST_F(DetectorLinkTest, ModeUploadArrivesWholeInFiveSlices) {
+    Detector.Plug();
+    Connect();
+    Link->SetWriteCounter(0x20);
+    std::vector<Byte> Payload(294, 0);
+    Payload[0] = 0x06;
+    Payload[1] = 0x01;
+    Payload[12] = 21;
+    for (int I = 40; I < 290; ++I)
+        Payload[I] = static_cast<Byte>(I * 7);
+    Payload[290] = 0x2C;
+    ASSERT_TRUE(Link->StartUpload(CmdUploadMode, Payload));
+    const auto Requests = Detector.GetRequests();
+    ASSERT_EQ(1u, Requests.size());
+    EXPECT_EQ(TDetectorRequestKind::UploadMode, Requests[0].Kind);
+    EXPECT_EQ(5, Requests[0].Slices);
+    EXPECT_EQ(0x20, Requests[0].Sequence);
+    EXPECT_TRUE(Requests[0].CheckOk);
+    EXPECT_EQ(Payload, Requests[0].Payload);
+    EXPECT_EQ(0x25, Link->GetWriteCounter());
+    EXPECT_EQ(21, Detector.GetModel().GetModeByte(0x06, 12));
+    EXPECT_EQ(5, CountLines(" BYTES WRITTEN"));
+    EXPECT_EQ(1, CountLines(" COMMAND> Upload Mode"));
+    // Slices 2..5 show the payload byte at their offset 1 as their sequence.
+    EXPECT_EQ(0u, Log->GetLine(FindLine(" BYTES WRITTEN") + 1).find("W20  7E 20 "));
+
+    // A preferences upload right after: its sequence is two higher.
+    std::vector<Byte> Prefs(18, 0);
+    Prefs[0] = 1;
+    Prefs[1] = 1;
+    Prefs[13] = 9;
+    Prefs[16] = 1;
+    ASSERT_TRUE(Link->StartUpload(CmdUploadPreferences, Prefs));
+    EXPECT_EQ(0x26, Detector.GetRequests().back().Sequence);
+    EXPECT_TRUE(Detector.GetRequests().back().CheckOk);
+    EXPECT_EQ(9, Detector.GetModel().GetPreferencesByte(13));
+    EXPECT_EQ(0x27, Link->GetWriteCounter());
+    // Too long a payload is refused before anything is written.
+    EXPECT_FALSE(Link->StartUpload(CmdUploadMode, std::vector<Byte>(400, 0)));
+}
+
+TEST_F(DetectorLinkTest, DroppedReportIsRecoveredByTheTimeOut) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    Detector.Plug();
+    Connect();
+    Detector.DropNextReplyReport(3);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x0A));
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetReceivedReports() == 6; }));
+    EXPECT_EQ(0, ModeParserRuns);
+    EXPECT_FALSE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00)); // busy
+    Clock.Advance(CommandTimeout - 1);
+    Link->CheckCommandTimeout();
+    EXPECT_EQ("DownloadModes", Link->GetRunningCommand());
+    Clock.Advance(1);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+}
+
+TEST_F(DetectorLinkTest, UnplugDuringADownloadClearsTheCommand) {
+    Detector.Plug();
+    Connect();
+    Detector.HoldReplies(true);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x06));
+    Detector.Unplug();
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetClaimedDevice() == nullptr; }));
+    EXPECT_EQ("", Link->GetRunningCommand());
+    EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadModes (device gone)"));
+    EXPECT_EQ(1, CountLines(" E-Trac detector disconnected"));
+
+    // Replugged: claimed again and usable.
+    Detector.HoldReplies(false);
+    Detector.ReleaseHeldReplies(); // nobody listens to the old device any more
+    Detector.Plug();
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetClaimedDevice() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([this] { return Detector.GetDevice().GetOpenHandleCount() > 0; }));
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x06));
+    ASSERT_TRUE(PumpUntil([this] { return ModeParserRuns == 1; }));
+    EXPECT_EQ((std::vector<AnsiString>{"connected", "click", "error", "connected", "click"}), SoundsPlayed());
+}
+
+TEST_F(DetectorLinkTest, OutOfRangeReplyIsLoggedAndTheReaderLivesOn) {
+    Detector.Plug();
+    Connect();
+    Detector.GetModel().SetUniversalByte(3, 99);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+    PumpTestMessages();
+    EXPECT_EQ("", Link->GetRunningCommand());
+    EXPECT_EQ(1, CountLines(" REPLY ERROR: 99 is not a valid value"));
+    EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadUniversalSettings (reply not accepted)"));
+    Detector.GetModel().SetUniversalByte(3, 22);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 2; }));
+    EXPECT_EQ(22, Parsed[14]);
+    EXPECT_EQ(nullptr, Link->GetClaimedDevice()->GetReader()->GetFatalException());
+}
+
+TEST_F(DetectorLinkTest, ReadThatCannotStartIsLoggedAndTheLinkStaysUsable) {
+    Detector.Plug();
+    Detector.QueueReadError(ERROR_GEN_FAILURE);
+    Connect();
+    ASSERT_TRUE(PumpUntil([this] { return CountLines(" READ ERROR: ") == 1; }));
+    EXPECT_EQ(1, CountLines(" READ ERROR: " + SysErrorMessage(31)));
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+    EXPECT_EQ(1, CountLines(" READ ERROR: "));
+}
+
+TEST_F(DetectorLinkTest, ExtraAndUnsolicitedReportsAreLoggedNotParsed) {
+    Detector.Plug();
+    Connect();
+    Detector.AddExtraReportsToNextReply(2);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 3; }));
+    Detector.SendUnsolicited(std::vector<Byte>(64, 0x11));
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 4; }));
+    EXPECT_EQ(1, ParserRuns);
+    EXPECT_EQ(4, CountLines(" BYTES READ"));
+    EXPECT_EQ(0x11, Link->GetReadBuffer()[64 * 3]);
+}
+
+TEST_F(DetectorLinkTest, SwitchOffSilencesTheLink) {
+    Link->SetSoundOn(false);
+    EXPECT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    EXPECT_FALSE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    Link->StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0));
+    EXPECT_TRUE(SoundsPlayed().empty());
+    // The upload abandoned the download; with the switch on the next one clicks.
+    Link->SetSoundOn(true);
+    EXPECT_TRUE(Link->StartDownload(CmdDownloadPreferences, 0x01));
+    EXPECT_EQ(std::vector<AnsiString>{"click"}, SoundsPlayed());
+}
+
+TEST(DetectorLinkUnit, WithoutADeviceNothingIsWrittenOrCounted) {
+    TEventLog Log;
+    TDetectorLink Link(&Log);
+    Link.SetSoundPlayer(nullptr);
+    std::vector<AnsiString> Captions;
+    Link.SetOnWriteIndicator([&](const AnsiString& C) { Captions.push_back(C); });
+    ASSERT_TRUE(Link.StartDownload(CmdDownloadPreferences, 0x01));
+    EXPECT_EQ(0, Link.GetWriteCounter());
+    EXPECT_EQ(std::vector<AnsiString>{"0 "}, Captions);
+    EXPECT_EQ(0x31, Link.GetFrameBuffer()[2]);
+    EXPECT_EQ(7, Log.GetCount()); // banner and the command line only
+}
+
+TEST(DetectorLinkUnit, ReadBufferIsBounded) {
+    TEventLog Log;
+    TDetectorLink Link(&Log);
+    std::vector<Byte> Report(64, 0xAA);
+    for (int I = 0; I < ReadBufferSlots + 2; ++I)
+        Link.USBDeviceData(nullptr, 0, Report.data(), 64);
+    EXPECT_EQ(ReadBufferSlots, Link.GetReceivedReports());
+    EXPECT_EQ(ReadBufferSlots + 2, Link.GetReadCounter());
+    EXPECT_EQ(2, [&] {
+        int N = 0;
+        for (const AnsiString& L : Log.GetLines())
+            N += L.find(" READ BUFFER FULL: report dropped") != AnsiString::npos;
+        return N;
+    }());
+    // A report longer than the slots left is dropped whole.
+    TDetectorLink Other(&Log);
+    std::vector<Byte> Long(65535, 1);
+    Other.USBDeviceData(nullptr, 0, Long.data(), 65535);
+    Other.USBDeviceData(nullptr, 0, Long.data(), 65535);
+    EXPECT_EQ(1, Other.GetReceivedReports());
+}
+
+TEST(DetectorLinkUnit, UploadAbandonsAPendingDownloadFirst) {
+    TEventLog Log;
+    TDetectorLink Link(&Log);
+    Link.SetSoundPlayer(nullptr);
+    ASSERT_TRUE(Link.StartDownload(CmdDownloadModes, 0x0A));
+    ASSERT_TRUE(Link.StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0)));
+    EXPECT_EQ("", Link.GetRunningCommand());
+    EXPECT_EQ(1, Link.GetExpectedReports());
+    EXPECT_NE(AnsiString::npos,
+              Log.GetLine(Log.GetCount() - 1).find(" COMMAND ABANDONED> DownloadModes (upload started)"));
+}

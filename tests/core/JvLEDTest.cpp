@@ -1,0 +1,114 @@
+#include "core/JvLED.h"
+
+#include "platform/os/PlatformOS.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+
+// From the window layer's test control (its header's TMouseButton clashes
+// with the framework's, so the three calls are declared here).
+int PumpMessages();
+void ResetWindowSystem();
+COLORREF GetWindowPixel(HWND Wnd, int ClientX, int ClientY);
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class JvLEDTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatformOS();
+        InitApplication();
+    }
+    void TearDown() override { ResetWindowSystem(); }
+
+    static TTimer* TimerOf(TJvCustomLED* Led) {
+        for (Integer I = 0; I < Led->GetComponentCount(); ++I)
+            if (auto* T = dynamic_cast<TTimer*>(Led->GetComponent(I))) return T;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(JvLEDTest, ConstructionDefaults) {
+    auto* Led = new TJvLED(nullptr);
+    EXPECT_TRUE(Led->GetStatus());
+    EXPECT_FALSE(Led->GetActive());
+    EXPECT_EQ(clLime, Led->GetColorOn());
+    EXPECT_EQ(clRed, Led->GetColorOff());
+    EXPECT_EQ(clLime, Led->GetColor());
+    EXPECT_EQ(17, Led->GetWidth());
+    EXPECT_EQ(17, Led->GetHeight());
+    EXPECT_EQ(1000u, Led->GetInterval());
+    ASSERT_NE(nullptr, TimerOf(Led));
+    EXPECT_FALSE(TimerOf(Led)->GetEnabled());
+    Led->Free();
+}
+
+TEST_F(JvLEDTest, StatusSelectsTheColourAndTintsOnlyTheBody) {
+    auto* Led = new TJvLED(nullptr);
+    // As the status strip's write lamp: red when on, grey when off.
+    Led->SetColorOn(clRed);
+    Led->SetColorOff(clGray);
+    int Changes = 0;
+    Led->SetOnChange(TNotifyEvent([&](TObject*) { ++Changes; }));
+    Led->SetStatus(false);
+    Led->SetStatus(false); // fires again although nothing changed
+    EXPECT_EQ(2, Changes);
+    EXPECT_EQ(clGray, Led->GetColor());
+    struct Case {
+        int X, Y;
+        TColor Expected;
+    };
+    const Case Body[] = {
+        {6, 4, clGray}, {2, 6, 0x808080}, {6, 5, 0xFFFFFF}, {0, 0, 0x000000}, {8, 13, clGray}};
+    for (const Case& C : Body)
+        EXPECT_EQ(C.Expected, Led->GetImage()->GetCanvas()->GetPixel(C.X, C.Y)) << C.X << "," << C.Y;
+    Led->SetStatus(true);
+    EXPECT_EQ(clRed, Led->GetColor());
+    EXPECT_EQ(clRed, Led->GetImage()->GetCanvas()->GetPixel(6, 4));
+    EXPECT_EQ(0x808080, Led->GetImage()->GetCanvas()->GetPixel(2, 6));
+    // Colour setters follow only the side that shows.
+    Led->SetColorOff(clBlue);
+    EXPECT_EQ(clRed, Led->GetColor());
+    Led->SetColorOn(clYellow);
+    EXPECT_EQ(clYellow, Led->GetColor());
+    Led->Free();
+}
+
+TEST_F(JvLEDTest, BlinkTimerTogglesAndIntervalLivesInTheTimer) {
+    auto* Led = new TJvLED(nullptr);
+    TTimer* Timer = TimerOf(Led);
+    ASSERT_NE(nullptr, Timer);
+    Led->SetActive(true);
+    EXPECT_TRUE(Timer->GetEnabled());
+    Led->SetInterval(250);
+    EXPECT_EQ(250u, Timer->GetInterval());
+    Timer->GetOnTimer()(Timer);
+    EXPECT_FALSE(Led->GetStatus());
+    Timer->GetOnTimer()(Timer);
+    EXPECT_TRUE(Led->GetStatus());
+    Led->SetActive(false);
+    EXPECT_FALSE(Timer->GetEnabled());
+    Led->Free();
+}
+
+TEST_F(JvLEDTest, PaintsTheLampWithoutABox) {
+    auto* Form = new TForm(nullptr);
+    Form->SetBounds(0, 0, 200, 100);
+    Form->SetColor(clBlue);
+    auto* Led = new TJvLED(Form);
+    Led->SetParent(Form);
+    Led->SetBounds(10, 10, 16, 17); // one pixel narrower than the picture, as ledDUZUZ
+    Led->SetStatus(false);
+    Form->Show();
+    PumpMessages();
+    HWND Wnd = Form->GetHandle();
+    // Origin 10 + (16 - 17) div 2 = 10: the picture starts at the control's left.
+    EXPECT_EQ(clRed, GetWindowPixel(Wnd, 10 + 6, 10 + 4));
+    EXPECT_EQ(0xFFFFFF, GetWindowPixel(Wnd, 10 + 6, 10 + 5));
+    EXPECT_EQ(clBlue, GetWindowPixel(Wnd, 10 + 0, 10 + 0)); // the corner keeps the background
+    EXPECT_EQ(clBlue, GetWindowPixel(Wnd, 10 + 15, 10 + 16));
+    Form->Free();
+}

@@ -1,0 +1,515 @@
+#include "VclTestSupport.h"
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+// A focusable windowed control that paints itself in one colour.
+class TBox : public TCustomControl {
+    K_CLASS(TBox, TCustomControl)
+public:
+    explicit TBox(TComponent* AOwner, TColor Fill = clSilver) : TCustomControl(AOwner), FFill(Fill) {
+        SetTabStop(true);
+        FControlStyle.Include(csAcceptsControls);
+    }
+    TColor FFill;
+
+protected:
+    void Paint() override {
+        FCanvas->GetBrush()->SetColor(FFill);
+        FCanvas->FillRect(GetClientRect());
+        TCustomControl::Paint();
+    }
+};
+
+class TDot : public TGraphicControl {
+    K_CLASS(TDot, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override {
+        FCanvas->GetBrush()->SetColor(clRed);
+        FCanvas->FillRect(TRect{0, 0, GetWidth(), GetHeight()});
+    }
+};
+
+TForm* NewForm(int W = 400, int H = 300) {
+    auto* F = new TForm(Application);
+    F->SetBorderStyle(bsNone);
+    F->SetBounds(100, 100, W, H);
+    F->AfterConstruction();
+    return F;
+}
+
+TPoint Center(TControl* C) {
+    return C->ClientToScreen(TPoint{C->GetWidth() / 2, C->GetHeight() / 2});
+}
+} // namespace
+
+// ------------------------------------------------------------------ layout
+TEST_F(TVclTest, AlignedAndAnchoredControlsFollowTheFormOnResize) {
+    TForm* F = NewForm(400, 300);
+    auto* Top = new TBox(F);
+    Top->SetHeight(50);
+    Top->SetAlign(alTop);
+    Top->SetParent(F);
+    auto* Bottom = new TBox(F);
+    Bottom->SetHeight(30);
+    Bottom->SetAlign(alBottom);
+    Bottom->SetParent(F);
+    auto* Left = new TBox(F);
+    Left->SetWidth(80);
+    Left->SetAlign(alLeft);
+    Left->SetParent(F);
+    auto* Client = new TBox(F);
+    Client->SetAlign(alClient);
+    Client->SetParent(F);
+    // Nested: a control anchored to the client panel's right and bottom, and
+    // one stretched between left and right.
+    auto* Corner = new TBox(F);
+    Corner->SetParent(Client);
+    Corner->SetBounds(250, 180, 40, 20);
+    Corner->SetAnchors({akRight, akBottom});
+    auto* Stretch = new TBox(F);
+    Stretch->SetParent(Client);
+    Stretch->SetBounds(10, 10, 200, 20);
+    Stretch->SetAnchors({akLeft, akTop, akRight});
+    F->Show();
+    Pump();
+    EXPECT_EQ(Top->GetBoundsRect(), (TRect{0, 0, 400, 50}));
+    EXPECT_EQ(Bottom->GetBoundsRect(), (TRect{0, 270, 400, 300}));
+    EXPECT_EQ(Left->GetBoundsRect(), (TRect{0, 50, 80, 270}));
+    EXPECT_EQ(Client->GetBoundsRect(), (TRect{80, 50, 400, 270}));
+
+    F->SetBounds(100, 100, 500, 360);
+    Pump();
+    EXPECT_EQ(Top->GetBoundsRect(), (TRect{0, 0, 500, 50}));
+    EXPECT_EQ(Bottom->GetBoundsRect(), (TRect{0, 330, 500, 360}));
+    EXPECT_EQ(Left->GetBoundsRect(), (TRect{0, 50, 80, 330}));
+    EXPECT_EQ(Client->GetBoundsRect(), (TRect{80, 50, 500, 330}));
+    // The client grew by 100 x 60: the corner moved by as much, the
+    // stretched control widened by 100.
+    EXPECT_EQ(Corner->GetBoundsRect(), (TRect{350, 240, 390, 260}));
+    EXPECT_EQ(Stretch->GetBoundsRect(), (TRect{10, 10, 310, 30}));
+    // A hidden aligned control gives its room back.
+    Top->SetVisible(false);
+    EXPECT_EQ(Left->GetBoundsRect(), (TRect{0, 0, 80, 330}));
+}
+
+TEST_F(TVclTest, ConstraintsLimitTheSize) {
+    TForm* F = NewForm(300, 200);
+    F->GetConstraints()->SetMinWidth(250);
+    F->GetConstraints()->SetMinHeight(150);
+    F->SetBounds(100, 100, 100, 100);
+    EXPECT_EQ(F->GetWidth(), 250);
+    EXPECT_EQ(F->GetHeight(), 150);
+    // Client size of a frameless form is its size.
+    F->SetClientWidth(320);
+    EXPECT_EQ(F->GetWidth(), 320);
+}
+
+// ------------------------------------------------------------------ focus
+TEST_F(TVclTest, TabAndShiftTabMoveTheFocusInTabOrder) {
+    TForm* F = NewForm();
+    Strings Log;
+    std::vector<TBox*> Boxes;
+    for (int I = 0; I < 3; ++I) {
+        auto* B = new TBox(F);
+        B->SetName("Box" + std::to_string(I));
+        B->SetBounds(10 + 60 * I, 10, 50, 30);
+        B->SetParent(F);
+        B->OnEnter = [&Log, B](TObject*) { Log.push_back("enter " + B->GetName()); };
+        B->OnExit = [&Log, B](TObject*) { Log.push_back("exit " + B->GetName()); };
+        Boxes.push_back(B);
+    }
+    Boxes[2]->SetTabOrder(0); // order: Box2, Box0, Box1
+    Boxes[1]->SetTabStop(true);
+    F->Show();
+    Pump();
+    EXPECT_EQ(F->GetActiveControl(), Boxes[2]);
+    EXPECT_TRUE(Boxes[2]->Focused());
+    TestKeyPress(VK_TAB);
+    Pump();
+    EXPECT_TRUE(Boxes[0]->Focused());
+    TestKeyPress(VK_TAB);
+    Pump();
+    EXPECT_TRUE(Boxes[1]->Focused());
+    TestKeyPress(VK_TAB);
+    Pump();
+    EXPECT_TRUE(Boxes[2]->Focused()); // wraps around
+    TestKey(VK_SHIFT, true);
+    TestKeyPress(VK_TAB);
+    TestKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_TRUE(Boxes[1]->Focused());
+    EXPECT_EQ(Log, (Strings{"enter Box2", "exit Box2", "enter Box0", "exit Box0", "enter Box1", "exit Box1",
+                            "enter Box2", "exit Box2", "enter Box1"}));
+    // Disabled and invisible controls are skipped.
+    Boxes[2]->SetEnabled(false);
+    TestKeyPress(VK_TAB);
+    Pump();
+    EXPECT_TRUE(Boxes[0]->Focused());
+}
+
+TEST_F(TVclTest, EnterAndExitRunThroughNestedContainers) {
+    TForm* F = NewForm();
+    Strings Log;
+    auto* Outer = new TBox(F);
+    Outer->SetTabStop(false);
+    Outer->SetBounds(0, 0, 200, 100);
+    Outer->SetParent(F);
+    auto* Inner = new TBox(F);
+    Inner->SetBounds(5, 5, 50, 50);
+    Inner->SetParent(Outer);
+    auto* Other = new TBox(F);
+    Other->SetBounds(0, 150, 50, 50);
+    Other->SetParent(F);
+    for (auto [C, N] : {std::pair<TBox*, const char*>{Outer, "outer"}, {Inner, "inner"}, {Other, "other"}}) {
+        std::string Name = N;
+        C->OnEnter = [&Log, Name](TObject*) { Log.push_back("enter " + Name); };
+        C->OnExit = [&Log, Name](TObject*) { Log.push_back("exit " + Name); };
+    }
+    F->Show();
+    Pump();
+    EXPECT_TRUE(Inner->Focused());
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Log, (Strings{"enter outer", "enter inner", "exit inner", "exit outer", "enter other"}));
+    EXPECT_EQ(Screen->GetActiveControl(), Other);
+}
+
+// ------------------------------------------------------------------ mouse
+TEST_F(TVclTest, AClickReachesOnClickAfterTheMouseMessages) {
+    TForm* F = NewForm();
+    auto* B = new TBox(F);
+    B->SetBounds(20, 20, 100, 40);
+    B->SetParent(F);
+    Strings Log;
+    B->SetWindowProc([&Log, B](TMessage& M) {
+        if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE || M.Msg == WM_LBUTTONDOWN ||
+            M.Msg == WM_LBUTTONUP || M.Msg == WM_MOUSEMOVE || M.Msg == CM_CANCELMODE)
+            Log.push_back(MsgName(M.Msg));
+        B->TWinControl::WndProc(M);
+    });
+    B->OnMouseDown = [&](TObject*, TMouseButton Btn, TShiftState, int X, int Y) {
+        Log.push_back("down " + std::to_string(Btn) + " " + std::to_string(X) + "," + std::to_string(Y));
+    };
+    B->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back("up"); };
+    B->OnClick = [&](TObject*) { Log.push_back("click"); };
+    F->Show();
+    Pump();
+    TPoint P = B->ClientToScreen(TPoint{7, 9});
+    TestClick(P.x, P.y);
+    Pump();
+    // The enter notice follows the move that brought the mouse in.
+    EXPECT_EQ(Log, (Strings{"WM_MOUSEMOVE", "CM_MOUSEENTER", "WM_LBUTTONDOWN", "down 0 7,9", "WM_LBUTTONUP",
+                            "click", "up"}));
+    // Released outside: no click.
+    Log.clear();
+    TestMouseButton(true, true, P.x, P.y);
+    TestMouseMove(P.x + 300, P.y);
+    TestMouseButton(true, false, P.x + 300, P.y);
+    Pump();
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "click"), 0);
+    // Click called directly runs the handler even when disabled.
+    B->SetEnabled(false);
+    Log.clear();
+    B->Click();
+    EXPECT_EQ(Log, Strings{"click"});
+}
+
+TEST_F(TVclTest, GraphicChildrenGetTheirMouseMessagesFromTheParent) {
+    TForm* F = NewForm();
+    auto* D = new TDot(F);
+    D->SetBounds(50, 60, 20, 10);
+    D->SetParent(F);
+    int Clicks = 0;
+    TPoint At{-1, -1};
+    D->OnClick = [&](TObject*) { ++Clicks; };
+    D->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { At = TPoint{X, Y}; };
+    F->Show();
+    Pump();
+    TPoint P = F->ClientToScreen(TPoint{55, 65});
+    TestClick(P.x, P.y);
+    Pump();
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(At, (TPoint{5, 5}));
+    // It is painted by the parent.
+    EXPECT_EQ(TestWindowPixel(F->GetHandle(), 55, 65), static_cast<COLORREF>(clRed));
+    EXPECT_EQ(TestWindowPixel(F->GetHandle(), 45, 65), ColorToRGB(clBtnFace));
+}
+
+TEST_F(TVclTest, MouseEnterAndLeaveFireOnceEach) {
+    TForm* F = NewForm();
+    auto* A = new TBox(F);
+    A->SetBounds(10, 10, 100, 50);
+    A->SetParent(F);
+    auto* D = new TDot(F);
+    D->SetBounds(200, 10, 40, 40);
+    D->SetParent(F);
+    Strings Log;
+    A->OnMouseEnter = [&](TObject*) { Log.push_back("enter A"); };
+    A->OnMouseLeave = [&](TObject*) { Log.push_back("leave A"); };
+    D->OnMouseEnter = [&](TObject*) { Log.push_back("enter D"); };
+    D->OnMouseLeave = [&](TObject*) { Log.push_back("leave D"); };
+    F->Show();
+    Pump();
+    for (int X = 20; X < 60; X += 10) {
+        TPoint P = F->ClientToScreen(TPoint{X, 20});
+        TestMouseMove(P.x, P.y);
+        Pump();
+    }
+    TPoint P = F->ClientToScreen(TPoint{150, 20});
+    TestMouseMove(P.x, P.y);
+    Pump();
+    for (int X = 205; X < 235; X += 10) {
+        P = F->ClientToScreen(TPoint{X, 20});
+        TestMouseMove(P.x, P.y);
+        Pump();
+    }
+    TestMouseMove(900, 700); // off the form
+    Pump();
+    EXPECT_EQ(Log, (Strings{"enter A", "leave A", "enter D", "leave D"}));
+}
+
+// ------------------------------------------------------------------ forms
+TEST_F(TVclTest, FormEventsComeInTheOriginalOrder) {
+    Strings Log;
+    auto* F = new TForm(Application);
+    F->SetBorderStyle(bsNone);
+    F->SetBounds(0, 0, 200, 100);
+    auto* B = new TBox(F);
+    B->SetBounds(0, 0, 50, 50);
+    B->SetParent(F);
+    F->OnCreate = [&](TObject*) { Log.push_back("create"); };
+    F->OnShow = [&](TObject*) { Log.push_back("show"); };
+    F->OnActivate = [&](TObject*) { Log.push_back("activate"); };
+    F->OnDeactivate = [&](TObject*) { Log.push_back("deactivate"); };
+    F->OnResize = [&](TObject*) { Log.push_back("resize"); };
+    F->OnPaint = [&](TObject*) { Log.push_back("paint"); };
+    F->OnClose = [&](TObject*, TCloseAction& A) {
+        Log.push_back("close");
+        A = caFree;
+    };
+    F->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        Log.push_back("closequery");
+        CanClose = true;
+    };
+    F->OnDestroy = [&](TObject*) { Log.push_back("destroy"); };
+    B->OnEnter = [&](TObject*) { Log.push_back("enter"); };
+    F->AfterConstruction();
+    Pump();
+    EXPECT_EQ(Log, Strings{"create"});
+    F->Show();
+    Pump();
+    EXPECT_EQ(Log, (Strings{"create", "resize", "show", "activate", "enter", "paint"}));
+    Log.clear();
+    // A second form takes the activation.
+    TForm* G = NewForm(50, 50);
+    G->SetLeft(300);
+    G->Show();
+    Pump();
+    EXPECT_EQ(Log, Strings{"deactivate"});
+    Log.clear();
+    F->Close();
+    Pump();
+    EXPECT_EQ(Log, (Strings{"closequery", "close", "destroy"}));
+    EXPECT_EQ(Screen->GetFormCount(), 1);
+}
+
+TEST_F(TVclTest, CloseQueryCanRefuseAndHideIsTheDefaultAction) {
+    TForm* Main = NewForm();
+    TForm* F = NewForm(100, 100);
+    (void)Main;
+    bool Allow = false;
+    F->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = Allow; };
+    F->Show();
+    Pump();
+    F->Close();
+    EXPECT_TRUE(F->GetVisible());
+    Allow = true;
+    F->Close();
+    EXPECT_FALSE(F->GetVisible());
+}
+
+TEST_F(TVclTest, ModalFormReturnsItsModalResultFromANestedLoop) {
+    TForm* Main = NewForm();
+    Main->Show();
+    Pump();
+    TForm* Dlg = NewForm(120, 80);
+    auto* Timer = new TTimer(Dlg);
+    Timer->SetInterval(300);
+    int Ticks = 0;
+    Timer->SetOnTimer([&](TObject*) {
+        if (++Ticks == 2) Dlg->SetModalResult(mrOk);
+    });
+    UInt64 Start = GetTickCount64();
+    EXPECT_EQ(Dlg->ShowModal(), mrOk);
+    EXPECT_EQ(Ticks, 2);
+    EXPECT_EQ(GetTickCount64() - Start, 600u); // the test clock moved while the loop waited
+    EXPECT_FALSE(Dlg->GetVisible());
+    EXPECT_TRUE(IsWindowEnabled(Main->GetHandle()));
+    // Close inside a modal run ends it with mrCancel.
+    Timer->SetOnTimer([&](TObject*) { Dlg->Close(); });
+    EXPECT_EQ(Dlg->ShowModal(), mrCancel);
+    // A visible form cannot be made modal.
+    try {
+        Main->ShowModal();
+        FAIL() << "no exception";
+    } catch (const EInvalidOperation& E) {
+        EXPECT_EQ(E.GetMessage(), "Cannot make a visible window modal");
+    }
+}
+
+TEST_F(TVclTest, TimerMayFreeItselfInsideOnTimer) {
+    auto* T = new TTimer(nullptr);
+    T->SetInterval(10);
+    int Calls = 0;
+    T->SetOnTimer([&](TObject* Sender) {
+        ++Calls;
+        static_cast<TTimer*>(Sender)->Free();
+    });
+    for (int I = 0; I < 5; ++I) {
+        FClock->Advance(10);
+        Pump();
+    }
+    EXPECT_EQ(Calls, 1);
+    // Disabled and re-enabled timers start over.
+    TTimer Other;
+    int N = 0;
+    Other.SetInterval(100);
+    Other.SetOnTimer([&](TObject*) { ++N; });
+    FClock->Advance(99);
+    Pump();
+    EXPECT_EQ(N, 0);
+    FClock->Advance(1);
+    Pump();
+    EXPECT_EQ(N, 1);
+    Other.SetEnabled(false);
+    FClock->Advance(500);
+    Pump();
+    EXPECT_EQ(N, 1);
+}
+
+TEST_F(TVclTest, HandleExceptionShowsTheMessageAndTheLoopGoesOn) {
+    TForm* F = NewForm();
+    F->SetCaption("Main");
+    Application->SetTitle("Keldro");
+    auto* B = new TBox(F);
+    B->SetBounds(10, 10, 50, 50);
+    B->SetParent(F);
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) {
+        if (++Clicks == 1) throw EConvertError("'%s' is not a valid integer value", {AnsiString("x1")});
+    };
+    F->Show();
+    Pump();
+    FAnswers.push_back(TDialogAnswer{IDOK, "", 0});
+    TPoint P = Center(B);
+    TestClick(P.x, P.y);
+    Pump();
+    ASSERT_EQ(FDialogs.size(), 1u);
+    FClock->Advance(1000); // no double click
+    EXPECT_EQ(FDialogs[0].Text, "'x1' is not a valid integer value.");
+    EXPECT_EQ(FDialogs[0].Title, "Keldro");
+    EXPECT_EQ(FDialogs[0].Flags, MB_OK | MB_ICONSTOP);
+    TestClick(P.x, P.y);
+    Pump();
+    EXPECT_EQ(Clicks, 2);
+    EXPECT_EQ(FDialogs.size(), 1u);
+    // A message that ends in a full stop keeps it; EAbort stays silent.
+    B->OnClick = [&](TObject*) { throw Exception("Done."); };
+    FClock->Advance(1000);
+    FAnswers.push_back(TDialogAnswer{IDOK, "", 0});
+    TestClick(P.x, P.y);
+    Pump();
+    ASSERT_EQ(FDialogs.size(), 2u);
+    EXPECT_EQ(FDialogs[1].Text, "Done.");
+    B->OnClick = [&](TObject*) { Abort(); };
+    FClock->Advance(1000);
+    TestClick(P.x, P.y);
+    Pump();
+    EXPECT_EQ(FDialogs.size(), 2u);
+    // An unanswered dialog is not swallowed.
+    B->OnClick = [&](TObject*) { throw Exception("Nobody answers"); };
+    FClock->Advance(1000);
+    TestClick(P.x, P.y);
+    EXPECT_THROW(Pump(), EUnansweredDialog);
+}
+
+// ------------------------------------------------------------------ painting
+TEST_F(TVclTest, ControlsPaintThroughWmPaintAndInvalidate) {
+    TForm* F = NewForm(200, 100);
+    F->SetColor(clWhite);
+    auto* B = new TBox(F, clBlue);
+    B->SetBounds(10, 10, 30, 20);
+    B->SetParent(F);
+    int Paints = 0;
+    B->OnPaint = [&](TObject*) { ++Paints; };
+    F->Show();
+    Pump();
+    EXPECT_EQ(Paints, 1);
+    EXPECT_EQ(TestWindowPixel(F->GetHandle(), 15, 15), static_cast<COLORREF>(clBlue));
+    EXPECT_EQ(TestWindowPixel(F->GetHandle(), 5, 5), static_cast<COLORREF>(clWhite));
+    B->FFill = clLime;
+    B->Invalidate();
+    EXPECT_EQ(Paints, 1); // painting waits for the queue
+    Pump();
+    EXPECT_EQ(Paints, 2);
+    EXPECT_EQ(TestWindowPixel(F->GetHandle(), 15, 15), static_cast<COLORREF>(clLime));
+    B->FFill = clRed;
+    B->Repaint(); // at once
+    EXPECT_EQ(Paints, 3);
+    // Colour changes reach children with ParentColor.
+    auto* Child = new TBox(F);
+    Child->SetParent(B);
+    EXPECT_TRUE(Child->GetParentColor());
+    EXPECT_EQ(Child->GetColor(), B->GetColor());
+    B->SetColor(clYellow);
+    EXPECT_EQ(Child->GetColor(), clYellow);
+    Child->SetColor(clGreen);
+    EXPECT_FALSE(Child->GetParentColor());
+}
+
+TEST_F(TVclTest, FontChangesNotifyAndReachChildrenWithParentFont) {
+    TForm* F = NewForm();
+    auto* B = new TBox(F);
+    B->SetParent(F);
+    int FontChanged = 0;
+    B->SetWindowProc([&, B](TMessage& M) {
+        if (M.Msg == CM_FONTCHANGED) ++FontChanged;
+        B->TWinControl::WndProc(M);
+    });
+    F->GetFont()->SetSize(14);
+    EXPECT_EQ(B->GetFont()->GetSize(), 14);
+    EXPECT_TRUE(B->GetParentFont());
+    EXPECT_EQ(FontChanged, 1);
+    B->GetFont()->SetStyle({fsBold});
+    EXPECT_FALSE(B->GetParentFont());
+    F->GetFont()->SetSize(9);
+    EXPECT_EQ(B->GetFont()->GetSize(), 14);
+}
+
+TEST_F(TVclTest, TextGoesThroughTheMessagesWithTextChanged) {
+    TForm* F = NewForm();
+    auto* B = new TBox(F);
+    B->SetParent(F);
+    int Changed = 0;
+    B->SetWindowProc([&, B](TMessage& M) {
+        if (M.Msg == CM_TEXTCHANGED) ++Changed;
+        B->TWinControl::WndProc(M);
+    });
+    B->SetText("abc");
+    EXPECT_EQ(B->GetText(), "abc");
+    B->SetText("abc");
+    EXPECT_EQ(Changed, 1);
+    F->Show(); // the window takes the text over
+    EXPECT_EQ(B->GetText(), "abc");
+    char Buf[3];
+    EXPECT_EQ(B->Perform(WM_GETTEXT, sizeof(Buf), reinterpret_cast<LPARAM>(Buf)), 2);
+    EXPECT_STREQ(Buf, "ab");
+}

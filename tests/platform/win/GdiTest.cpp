@@ -1,0 +1,697 @@
+#include "platform/win/Gdi.h"
+#include "platform/win/SysColors.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr COLORREF White = RGB(255, 255, 255);
+constexpr COLORREF Black = RGB(0, 0, 0);
+constexpr COLORREF Red = RGB(255, 0, 0);
+constexpr COLORREF Blue = RGB(0, 0, 255);
+
+// A memory DC over a 32-bit top-down section, cleared to white.
+class TCanvasFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Make(24, 24); }
+    void TearDown() override {
+        SelectObject(DC, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(DC);
+    }
+    void Make(int W, int H) {
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        Info.bmiHeader.biWidth = W;
+        Info.bmiHeader.biHeight = -H;
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 32;
+        DC = CreateCompatibleDC(nullptr);
+        Bitmap = CreateDIBSection(DC, &Info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits), nullptr, 0);
+        ASSERT_NE(Bitmap, nullptr);
+        Old = SelectObject(DC, Bitmap);
+        Width = W;
+        Height = H;
+        TRect All{0, 0, W, H};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    // The set of pixels that are not white.
+    std::set<std::pair<int, int>> Painted() const {
+        std::set<std::pair<int, int>> P;
+        for (int Y = 0; Y < Height; ++Y)
+            for (int X = 0; X < Width; ++X)
+                if (GetPixel(DC, X, Y) != White) P.insert({X, Y});
+        return P;
+    }
+    static std::set<std::pair<int, int>> Rect(int L, int T, int R, int B) {
+        std::set<std::pair<int, int>> P;
+        for (int Y = T; Y < B; ++Y)
+            for (int X = L; X < R; ++X)
+                P.insert({X, Y});
+        return P;
+    }
+    HDC DC = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ Old = nullptr;
+    std::uint32_t* Bits = nullptr;
+    int Width = 0, Height = 0;
+};
+
+using TPix = std::set<std::pair<int, int>>;
+
+TPix Line(std::initializer_list<std::pair<int, int>> Points) {
+    return TPix(Points);
+}
+
+} // namespace
+
+using GdiTest = TCanvasFixture;
+
+TEST_F(GdiTest, FillRectExcludesRightAndBottomEdges) {
+    HBRUSH B = CreateSolidBrush(Red);
+    TRect R{2, 3, 6, 5};
+    FillRect(DC, &R, B);
+    EXPECT_EQ(Painted(), Rect(2, 3, 6, 5));
+    EXPECT_EQ(GetPixel(DC, 2, 3), Red);
+    // The section's memory is the bitmap: 0x00RRGGBB words, top-down.
+    EXPECT_EQ(Bits[3 * Width + 2] & 0xFFFFFF, 0xFF0000u);
+    DeleteObject(B);
+}
+
+TEST_F(GdiTest, LinesOmitTheirEndPoint) {
+    struct TCase {
+        const char* Name;
+        TPoint From, To;
+        TPix Expected;
+    };
+    const TCase Cases[] = {
+        {"horizontal", {2, 2}, {6, 2}, Line({{2, 2}, {3, 2}, {4, 2}, {5, 2}})},
+        {"horizontal leftwards", {6, 2}, {2, 2}, Line({{6, 2}, {5, 2}, {4, 2}, {3, 2}})},
+        {"vertical", {4, 1}, {4, 4}, Line({{4, 1}, {4, 2}, {4, 3}})},
+        {"diagonal", {1, 1}, {5, 5}, Line({{1, 1}, {2, 2}, {3, 3}, {4, 4}})},
+        {"anti-diagonal", {5, 1}, {1, 5}, Line({{5, 1}, {4, 2}, {3, 3}, {2, 4}})},
+        {"single point", {3, 3}, {3, 3}, TPix{}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect All{0, 0, Width, Height};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        MoveToEx(DC, C.From.X, C.From.Y, nullptr);
+        LineTo(DC, C.To.X, C.To.Y);
+        EXPECT_EQ(Painted(), C.Expected);
+        TPoint Pos;
+        GetCurrentPositionEx(DC, &Pos);
+        EXPECT_EQ(Pos, C.To);
+    }
+}
+
+TEST_F(GdiTest, RectangleOutlinesInsideTheBoxAndFillsWithTheBrush) {
+    HBRUSH B = CreateSolidBrush(Blue);
+    HGDIOBJ OldBrush = SelectObject(DC, B);
+    Rectangle(DC, 2, 2, 8, 6);
+    TPix Outline = Rect(2, 2, 8, 6);
+    TPix Inside = Rect(3, 3, 7, 5);
+    for (auto P : Inside)
+        Outline.erase(P);
+    for (auto P : Outline)
+        EXPECT_EQ(GetPixel(DC, P.first, P.second), Black) << P.first << "," << P.second;
+    for (auto P : Inside)
+        EXPECT_EQ(GetPixel(DC, P.first, P.second), Blue);
+    EXPECT_EQ(GetPixel(DC, 8, 2), White);
+    EXPECT_EQ(GetPixel(DC, 2, 6), White);
+    // Without a pen the filled area is one pixel smaller than the box.
+    TRect All{0, 0, Width, Height};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(DC, GetStockObject(NULL_PEN));
+    Rectangle(DC, 2, 2, 8, 6);
+    EXPECT_EQ(Painted(), Rect(2, 2, 7, 5));
+    SelectObject(DC, OldBrush);
+    DeleteObject(B);
+}
+
+TEST_F(GdiTest, EllipseStaysInsideItsBox) {
+    Ellipse(DC, 3, 4, 15, 12);
+    for (auto P : Painted()) {
+        EXPECT_GE(P.first, 3);
+        EXPECT_LT(P.first, 15);
+        EXPECT_GE(P.second, 4);
+        EXPECT_LT(P.second, 12);
+    }
+    EXPECT_EQ(GetPixel(DC, 9, 4), Black) << "top of the outline";
+    EXPECT_EQ(GetPixel(DC, 9, 8), White) << "inside, white brush";
+    EXPECT_EQ(GetPixel(DC, 3, 4), White) << "corner of the box";
+}
+
+TEST_F(GdiTest, PenMixModes) {
+    struct TCase {
+        int Mode;
+        COLORREF Dest, Pen, Expected;
+    };
+    const TCase Cases[] = {
+        {R2_COPYPEN, RGB(10, 20, 30), RGB(200, 100, 50), RGB(200, 100, 50)},
+        {R2_XORPEN, RGB(0xF0, 0x0F, 0xAA), RGB(0xFF, 0xFF, 0x00), RGB(0x0F, 0xF0, 0xAA)},
+        {R2_NOT, RGB(0x12, 0x34, 0x56), RGB(1, 2, 3), RGB(0xED, 0xCB, 0xA9)},
+        {R2_NOTXORPEN, RGB(0xF0, 0x0F, 0xAA), RGB(0xFF, 0xFF, 0x00), RGB(0xF0, 0x0F, 0x55)},
+        {R2_BLACK, White, Red, Black},
+        {R2_WHITE, Black, Red, White},
+        {R2_NOP, RGB(1, 2, 3), Red, RGB(1, 2, 3)},
+        {R2_MASKPEN, RGB(0xF0, 0xF0, 0xF0), RGB(0x3C, 0x3C, 0x3C), RGB(0x30, 0x30, 0x30)},
+        {R2_MERGEPEN, RGB(0xF0, 0x00, 0x0F), RGB(0x0F, 0x00, 0xF0), RGB(0xFF, 0x00, 0xFF)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Mode);
+        SetPixel(DC, 1, 1, C.Dest);
+        HPEN P = CreatePen(PS_SOLID, 1, C.Pen);
+        HGDIOBJ OldPen = SelectObject(DC, P);
+        SetROP2(DC, C.Mode);
+        MoveToEx(DC, 1, 1, nullptr);
+        LineTo(DC, 2, 1);
+        SetROP2(DC, R2_COPYPEN);
+        SelectObject(DC, OldPen);
+        DeleteObject(P);
+        EXPECT_EQ(GetPixel(DC, 1, 1), C.Expected);
+    }
+}
+
+TEST_F(GdiTest, DashedPenLeavesGapsInBackgroundModeTransparent) {
+    HPEN P = CreatePen(PS_DOT, 1, Black);
+    SelectObject(DC, P);
+    SetBkMode(DC, TRANSPARENT);
+    MoveToEx(DC, 0, 0, nullptr);
+    LineTo(DC, 12, 0);
+    std::string Row;
+    for (int X = 0; X < 12; ++X)
+        Row += GetPixel(DC, X, 0) == Black ? '#' : '.';
+    EXPECT_EQ(Row, "###...###...");
+    SetBkMode(DC, OPAQUE);
+    SetBkColor(DC, Red);
+    MoveToEx(DC, 0, 1, nullptr);
+    LineTo(DC, 6, 1);
+    EXPECT_EQ(GetPixel(DC, 4, 1), Red) << "opaque gaps take the background colour";
+    SelectObject(DC, GetStockObject(BLACK_PEN));
+    DeleteObject(P);
+}
+
+TEST_F(GdiTest, ClipRegionsAreInDeviceCoordinatesAndSurviveOriginChanges) {
+    HRGN Clip = CreateRectRgn(4, 4, 10, 10);
+    SelectClipRgn(DC, Clip);
+    SetWindowOrgEx(DC, -2, -2, nullptr); // logical (0,0) is device (2,2)
+    HBRUSH B = CreateSolidBrush(Red);
+    TRect R{0, 0, 20, 20};
+    FillRect(DC, &R, B);
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+    EXPECT_EQ(Painted(), Rect(4, 4, 10, 10));
+    SetWindowOrgEx(DC, -2, -2, nullptr);
+    TRect Box;
+    EXPECT_EQ(GetClipBox(DC, &Box), SIMPLEREGION);
+    EXPECT_EQ(Box, ::Rect(2, 2, 8, 8)) << "the clip box is logical";
+    TRect Inside{2, 2, 3, 3}, Outside{8, 8, 12, 12};
+    EXPECT_TRUE(RectVisible(DC, &Inside));
+    EXPECT_FALSE(RectVisible(DC, &Outside));
+    DeleteObject(Clip);
+    DeleteObject(B);
+}
+
+TEST_F(GdiTest, SaveDCAndRestoreDCBringBackClipAndOrigins) {
+    HRGN Probe = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(DC, Probe), 0) << "no clip region at first";
+    int Saved = SaveDC(DC);
+    IntersectClipRect(DC, 1, 1, 5, 5);
+    ExcludeClipRect(DC, 2, 2, 3, 3);
+    SetWindowOrgEx(DC, 7, 7, nullptr);
+    SetTextColor(DC, Red);
+    EXPECT_EQ(GetClipRgn(DC, Probe), 1);
+    EXPECT_FALSE(PtInRegion(Probe, 2, 2));
+    EXPECT_TRUE(PtInRegion(Probe, 1, 1));
+    int Nested = SaveDC(DC);
+    EXPECT_EQ(Nested, Saved + 1);
+    SelectClipRgn(DC, nullptr);
+    EXPECT_TRUE(RestoreDC(DC, -1));
+    EXPECT_EQ(GetClipRgn(DC, Probe), 1) << "the nested save held the clip";
+    EXPECT_TRUE(RestoreDC(DC, Saved));
+    EXPECT_EQ(GetClipRgn(DC, Probe), 0);
+    TPoint Org;
+    GetWindowOrgEx(DC, &Org);
+    EXPECT_EQ(Org, Point(0, 0));
+    EXPECT_EQ(GetTextColor(DC), Black);
+    EXPECT_FALSE(RestoreDC(DC, Saved)) << "a level can be restored once";
+    DeleteObject(Probe);
+}
+
+TEST_F(GdiTest, BitBltRasterOperationsOnKnownPixels) {
+    // Source pixel S, destination D, brush P; expected per operation.
+    const COLORREF S = RGB(0xF0, 0xCC, 0x0F), D = RGB(0xAA, 0x0F, 0x33), P = RGB(0x3C, 0x55, 0xFF);
+    auto Bytes = [](COLORREF C) { return C; };
+    struct TCase {
+        const char* Name;
+        DWORD Rop;
+        std::function<COLORREF(COLORREF, COLORREF, COLORREF)> Expected;
+    };
+    const TCase Cases[] = {
+        {"SRCCOPY", SRCCOPY, [](COLORREF S, COLORREF, COLORREF) { return S; }},
+        {"SRCPAINT", SRCPAINT, [](COLORREF S, COLORREF D, COLORREF) { return S | D; }},
+        {"SRCAND", SRCAND, [](COLORREF S, COLORREF D, COLORREF) { return S & D; }},
+        {"SRCINVERT", SRCINVERT, [](COLORREF S, COLORREF D, COLORREF) { return S ^ D; }},
+        {"SRCERASE", SRCERASE, [](COLORREF S, COLORREF D, COLORREF) { return S & (~D & 0xFFFFFF); }},
+        {"NOTSRCCOPY", NOTSRCCOPY, [](COLORREF S, COLORREF, COLORREF) { return ~S & 0xFFFFFF; }},
+        {"DSTINVERT", DSTINVERT, [](COLORREF, COLORREF D, COLORREF) { return ~D & 0xFFFFFF; }},
+        {"PATCOPY", PATCOPY, [](COLORREF, COLORREF, COLORREF P) { return P; }},
+        {"PATINVERT", PATINVERT, [](COLORREF, COLORREF D, COLORREF P) { return P ^ D; }},
+        {"MERGECOPY", MERGECOPY, [](COLORREF S, COLORREF, COLORREF P) { return S & P; }},
+        {"MERGEPAINT", MERGEPAINT, [](COLORREF S, COLORREF D, COLORREF) { return (~S & 0xFFFFFF) | D; }},
+        {"0x00E20746", 0x00E20746,
+         [](COLORREF S, COLORREF D, COLORREF P) { return (S & P) | (~S & D & 0xFFFFFF); }},
+        {"BLACKNESS", BLACKNESS, [](COLORREF, COLORREF, COLORREF) { return COLORREF(0); }},
+        {"WHITENESS", WHITENESS, [](COLORREF, COLORREF, COLORREF) { return COLORREF(0xFFFFFF); }},
+    };
+    HDC Src = CreateCompatibleDC(DC);
+    HBITMAP SrcBitmap = CreateCompatibleBitmap(DC, 4, 4);
+    HGDIOBJ OldSrc = SelectObject(Src, SrcBitmap);
+    HBRUSH SB = CreateSolidBrush(S), PB = CreateSolidBrush(P), DB = CreateSolidBrush(D);
+    TRect Four{0, 0, 4, 4};
+    FillRect(Src, &Four, SB);
+    HGDIOBJ OldBrush = SelectObject(DC, PB);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect Dest{5, 5, 9, 9};
+        FillRect(DC, &Dest, DB);
+        BitBlt(DC, 5, 5, 4, 4, Src, 0, 0, C.Rop);
+        EXPECT_EQ(GetPixel(DC, 6, 6), Bytes(C.Expected(S, D, P)));
+        EXPECT_EQ(GetPixel(DC, 9, 9), White) << "nothing outside the block";
+    }
+    SelectObject(DC, OldBrush);
+    SelectObject(Src, OldSrc);
+    DeleteObject(SrcBitmap);
+    DeleteDC(Src);
+    for (HBRUSH B : {SB, PB, DB})
+        DeleteObject(B);
+}
+
+TEST_F(GdiTest, MonochromeBitmapsConvertThroughTextAndBackgroundColours) {
+    // A 2 x 1 mask: black at 0, white at 1.
+    HDC Mono = CreateCompatibleDC(DC);
+    BYTE Row[2] = {0x40, 0}; // bit 7 = pixel 0 black, bit 6 = pixel 1 white
+    HBITMAP Mask = CreateBitmap(2, 1, 1, 1, Row);
+    HGDIOBJ Old = SelectObject(Mono, Mask);
+    EXPECT_EQ(GetPixel(Mono, 0, 0), Black);
+    EXPECT_EQ(GetPixel(Mono, 1, 0), White);
+    SetTextColor(DC, Red);
+    SetBkColor(DC, Blue);
+    BitBlt(DC, 0, 0, 2, 1, Mono, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(DC, 0, 0), Red) << "0 bits take the text colour";
+    EXPECT_EQ(GetPixel(DC, 1, 0), Blue) << "1 bits take the background colour";
+    // Colour to monochrome: the source's background colour becomes white.
+    SetPixel(DC, 5, 5, RGB(1, 2, 3));
+    SetPixel(DC, 6, 5, RGB(9, 9, 9));
+    SetBkColor(DC, RGB(1, 2, 3));
+    BitBlt(Mono, 0, 0, 2, 1, DC, 5, 5, SRCCOPY);
+    EXPECT_EQ(GetPixel(Mono, 0, 0), White);
+    EXPECT_EQ(GetPixel(Mono, 1, 0), Black);
+    SelectObject(Mono, Old);
+    DeleteObject(Mask);
+    DeleteDC(Mono);
+}
+
+TEST_F(GdiTest, StretchBltAndOverlappingCopies) {
+    SetPixel(DC, 0, 0, Red);
+    SetPixel(DC, 1, 0, Blue);
+    StretchBlt(DC, 10, 10, 4, 2, DC, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(GetPixel(DC, 10, 10), Red);
+    EXPECT_EQ(GetPixel(DC, 11, 11), Red);
+    EXPECT_EQ(GetPixel(DC, 12, 10), Blue);
+    EXPECT_EQ(GetPixel(DC, 13, 11), Blue);
+    // Mirrored: a negative destination width flips.
+    StretchBlt(DC, 4, 0, -2, 1, DC, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(GetPixel(DC, 2, 0), Blue);
+    EXPECT_EQ(GetPixel(DC, 3, 0), Red);
+    // Overlap: a block moved by one pixel onto itself keeps its content.
+    BitBlt(DC, 1, 0, 3, 1, DC, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(DC, 1, 0), Red);
+    EXPECT_EQ(GetPixel(DC, 2, 0), Blue);
+}
+
+TEST_F(GdiTest, FocusRectangleDrawnTwiceRestoresThePixels) {
+    TRect R{2, 2, 9, 7};
+    HBRUSH B = CreateSolidBrush(RGB(10, 200, 30));
+    FillRect(DC, &R, B);
+    DrawFocusRect(DC, &R);
+    int Changed = 0;
+    for (int X = 2; X < 9; ++X)
+        Changed += GetPixel(DC, X, 2) != RGB(10, 200, 30);
+    EXPECT_EQ(Changed, 4) << "every other pixel of the frame is inverted";
+    EXPECT_EQ(GetPixel(DC, 4, 4), RGB(10, 200, 30)) << "the inside is untouched";
+    DrawFocusRect(DC, &R);
+    for (int Y = 2; Y < 7; ++Y)
+        for (int X = 2; X < 9; ++X)
+            EXPECT_EQ(GetPixel(DC, X, Y), RGB(10, 200, 30));
+    DeleteObject(B);
+}
+
+TEST_F(GdiTest, PatternAndHatchBrushesAlignToTheBrushOrigin) {
+    // A 2 x 2 checker pattern.
+    HDC P = CreateCompatibleDC(DC);
+    HBITMAP PB = CreateCompatibleBitmap(DC, 2, 2);
+    HGDIOBJ Old = SelectObject(P, PB);
+    SetPixel(P, 0, 0, Red);
+    SetPixel(P, 1, 0, Blue);
+    SetPixel(P, 0, 1, Blue);
+    SetPixel(P, 1, 1, Red);
+    HBRUSH Pattern = CreatePatternBrush(PB);
+    TRect R{3, 3, 7, 7};
+    FillRect(DC, &R, Pattern);
+    // The pattern is anchored at the device origin, not at the rectangle:
+    // (3, 3) shows pattern pixel (1, 1).
+    EXPECT_EQ(GetPixel(DC, 3, 3), Red);
+    EXPECT_EQ(GetPixel(DC, 4, 3), Blue);
+    EXPECT_EQ(GetPixel(DC, 4, 4), Red);
+    SetBrushOrgEx(DC, 1, 0, nullptr);
+    FillRect(DC, &R, Pattern);
+    EXPECT_EQ(GetPixel(DC, 3, 3), Blue) << "a shifted brush origin shifts the pattern";
+    SetBrushOrgEx(DC, 0, 0, nullptr);
+    SelectObject(P, Old);
+    DeleteObject(PB);
+    DeleteDC(P);
+    DeleteObject(Pattern);
+    // A hatch on a transparent background leaves the gaps alone.
+    HBRUSH H = CreateHatchBrush(HS_HORIZONTAL, Black);
+    SetBkMode(DC, TRANSPARENT);
+    TRect Band{10, 0, 14, 8};
+    FillRect(DC, &Band, H);
+    EXPECT_EQ(GetPixel(DC, 10, 3), Black);
+    EXPECT_EQ(GetPixel(DC, 10, 2), White);
+    DeleteObject(H);
+}
+
+TEST_F(GdiTest, DIBSectionsOfOtherDepthsRoundTrip) {
+    struct TCase {
+        int Bits;
+    };
+    for (TCase C : {TCase{1}, TCase{4}, TCase{8}, TCase{24}}) {
+        SCOPED_TRACE(C.Bits);
+        struct {
+            BITMAPINFOHEADER H;
+            RGBQUAD Colors[256];
+        } Info{};
+        Info.H.biSize = sizeof(BITMAPINFOHEADER);
+        Info.H.biWidth = 3;
+        Info.H.biHeight = 2; // bottom-up
+        Info.H.biPlanes = 1;
+        Info.H.biBitCount = static_cast<WORD>(C.Bits);
+        Info.Colors[0] = {0, 0, 0, 0};
+        Info.Colors[1] = {255, 255, 255, 0};
+        Info.Colors[2] = {0, 0, 255, 0}; // red
+        BYTE* Bits = nullptr;
+        HBITMAP B = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS,
+                                     reinterpret_cast<void**>(&Bits), nullptr, 0);
+        ASSERT_NE(B, nullptr);
+        HDC M = CreateCompatibleDC(nullptr);
+        HGDIOBJ Old = SelectObject(M, B);
+        SetPixel(M, 0, 0, White);
+        SetPixel(M, 2, 1, Black);
+        HBRUSH WB = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        TRect R{1, 1, 2, 2};
+        FillRect(M, &R, WB);
+        SelectObject(M, Old); // writes the section's own bits
+        DeleteDC(M);
+        std::vector<BYTE> Out(64);
+        struct {
+            BITMAPINFOHEADER H;
+            RGBQUAD Colors[2];
+        } Get{};
+        Get.H = Info.H;
+        Get.H.biBitCount = 24;
+        ASSERT_EQ(
+            GetDIBits(nullptr, B, 0, 2, Out.data(), reinterpret_cast<BITMAPINFO*>(&Get), DIB_RGB_COLORS), 2);
+        // Bottom-up: scan 0 is the bottom row (y = 1); 24-bit rows are padded to 12 bytes.
+        EXPECT_EQ(Out[12 + 0], 255) << "top-left is white";
+        EXPECT_EQ(Out[3], 255) << "(1,1) white";
+        EXPECT_EQ(Out[6], 0) << "(2,1) black";
+        DeleteObject(B);
+    }
+}
+
+TEST_F(GdiTest, SystemColourBrushesAndIndices) {
+    TRect R{0, 0, 2, 2};
+    FillRect(DC, &R, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1)));
+    EXPECT_EQ(GetPixel(DC, 0, 0), GetSysColor(COLOR_BTNFACE));
+    TRect S{2, 0, 4, 2};
+    FillRect(DC, &S, GetSysColorBrush(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GetPixel(DC, 2, 0), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_TRUE(DeleteObject(GetSysColorBrush(COLOR_HIGHLIGHT))) << "deleting a system brush is ignored";
+    FillRect(DC, &S, GetSysColorBrush(COLOR_WINDOWTEXT));
+    EXPECT_EQ(GetPixel(DC, 2, 0), GetSysColor(COLOR_WINDOWTEXT));
+}
+
+TEST_F(GdiTest, FrameRgnDrawsTheBorderOfARegion) {
+    HRGN R = CreateRectRgn(2, 2, 8, 7);
+    FrameRgn(DC, R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 1, 1);
+    TPix Expected = Rect(2, 2, 8, 7);
+    for (auto P : Rect(3, 3, 7, 6))
+        Expected.erase(P);
+    EXPECT_EQ(Painted(), Expected);
+    DeleteObject(R);
+}
+
+TEST_F(GdiTest, DrawEdgeUsesTheClassicColours) {
+    TRect R{0, 0, 10, 10};
+    DrawEdge(DC, &R, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(GetPixel(DC, 0, 5), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(GetPixel(DC, 9, 5), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(GetPixel(DC, 1, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(GetPixel(DC, 8, 5), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(R, ::Rect(2, 2, 8, 8));
+}
+
+TEST_F(GdiTest, PathsFillStrokeAndClip) {
+    HBRUSH B = CreateSolidBrush(Red);
+    HGDIOBJ OldBrush = SelectObject(DC, B);
+    BeginPath(DC);
+    Rectangle(DC, 2, 2, 6, 5);
+    EndPath(DC);
+    EXPECT_EQ(Painted(), TPix{}) << "recording draws nothing";
+    FillPath(DC);
+    EXPECT_EQ(Painted(), Rect(2, 2, 6, 5));
+    EXPECT_FALSE(FillPath(DC)) << "the path is used up";
+    // A clip path: a triangle.
+    BeginPath(DC);
+    MoveToEx(DC, 10, 10, nullptr);
+    LineTo(DC, 20, 10);
+    LineTo(DC, 10, 20);
+    CloseFigure(DC);
+    EndPath(DC);
+    SelectClipPath(DC, RGN_COPY);
+    TRect All{0, 0, Width, Height};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetPixel(DC, 11, 11), Black);
+    EXPECT_EQ(GetPixel(DC, 18, 18), White) << "outside the triangle";
+    EXPECT_EQ(GetPixel(DC, 3, 3), Red) << "outside the clip path";
+    SelectClipRgn(DC, nullptr);
+    SelectObject(DC, OldBrush);
+    DeleteObject(B);
+}
+
+TEST_F(GdiTest, PieAndArcFollowTheEllipse) {
+    // A quarter pie from the right (3 o'clock) counter-clockwise to the top.
+    HBRUSH B = CreateSolidBrush(Blue);
+    SelectObject(DC, B);
+    Pie(DC, 0, 0, 20, 20, 20, 10, 10, 0);
+    EXPECT_EQ(GetPixel(DC, 14, 5), Blue) << "inside the upper-right quarter";
+    EXPECT_EQ(GetPixel(DC, 5, 14), White) << "the other quarters stay";
+    EXPECT_EQ(GetPixel(DC, 5, 5), White);
+    SelectObject(DC, GetStockObject(WHITE_BRUSH));
+    DeleteObject(B);
+    TRect All{0, 0, Width, Height};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    Arc(DC, 0, 0, 21, 21, 0, 10, 20, 10); // the lower half, left to right
+    EXPECT_EQ(GetPixel(DC, 10, 20), Black);
+    EXPECT_EQ(GetPixel(DC, 10, 0), White);
+}
+
+TEST_F(GdiTest, FloodFillStopsAtTheBorderColour) {
+    Rectangle(DC, 2, 2, 12, 12); // black border, white inside
+    HBRUSH B = CreateSolidBrush(Red);
+    SelectObject(DC, B);
+    EXPECT_TRUE(FloodFill(DC, 5, 5, Black));
+    EXPECT_EQ(GetPixel(DC, 3, 3), Red);
+    EXPECT_EQ(GetPixel(DC, 10, 10), Red);
+    EXPECT_EQ(GetPixel(DC, 2, 2), Black);
+    EXPECT_EQ(GetPixel(DC, 13, 13), White) << "outside the border";
+    // Surface mode: fills the connected area of one colour.
+    EXPECT_TRUE(ExtFloodFill(DC, 20, 20, White, FLOODFILLSURFACE));
+    EXPECT_EQ(GetPixel(DC, 0, 0), Red);
+    EXPECT_EQ(GetPixel(DC, 5, 5), Red);
+    EXPECT_EQ(GetPixel(DC, 2, 2), Black);
+    SelectObject(DC, GetStockObject(WHITE_BRUSH));
+    DeleteObject(B);
+}
+
+TEST_F(GdiTest, FrameControlsDrawClassicGlyphs) {
+    struct TCase {
+        const char* Name;
+        UINT Type, State;
+        TPoint Probe;
+        COLORREF Expected;
+    };
+    const TCase Cases[] = {
+        {"unchecked box is white inside", DFC_BUTTON, DFCS_BUTTONCHECK, {6, 6}, GetSysColor(COLOR_WINDOW)},
+        {"checked box shows the mark",
+         DFC_BUTTON,
+         DFCS_BUTTONCHECK | DFCS_CHECKED,
+         {6, 6},
+         GetSysColor(COLOR_WINDOWTEXT)},
+        {"inactive check is grey",
+         DFC_BUTTON,
+         DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE,
+         {6, 6},
+         GetSysColor(COLOR_GRAYTEXT)},
+        {"sunken edge of the box", DFC_BUTTON, DFCS_BUTTONCHECK, {0, 6}, GetSysColor(COLOR_BTNSHADOW)},
+        {"flat box frame", DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT, {0, 6}, GetSysColor(COLOR_BTNSHADOW)},
+        {"checked radio dot",
+         DFC_BUTTON,
+         DFCS_BUTTONRADIO | DFCS_CHECKED,
+         {6, 6},
+         GetSysColor(COLOR_WINDOWTEXT)},
+        {"radio mask is black", DFC_BUTTON, DFCS_BUTTONRADIOMASK, {6, 6}, Black},
+        {"radio mask corner is white", DFC_BUTTON, DFCS_BUTTONRADIOMASK, {0, 0}, White},
+        {"push button face", DFC_BUTTON, DFCS_BUTTONPUSH, {6, 6}, GetSysColor(COLOR_BTNFACE)},
+        {"scroll down arrow", DFC_SCROLL, DFCS_SCROLLDOWN, {6, 6}, GetSysColor(COLOR_BTNTEXT)},
+        {"inactive arrow is embossed",
+         DFC_SCROLL,
+         DFCS_SCROLLDOWN | DFCS_INACTIVE,
+         {6, 6},
+         GetSysColor(COLOR_BTNSHADOW)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect All{0, 0, Width, Height};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        TRect R{0, 0, 13, 13};
+        EXPECT_TRUE(DrawFrameControl(DC, &R, C.Type, C.State));
+        EXPECT_EQ(GetPixel(DC, C.Probe.X, C.Probe.Y), C.Expected);
+        EXPECT_EQ(GetPixel(DC, 13, 13), White) << "nothing outside the rectangle";
+    }
+}
+
+TEST_F(GdiTest, IconsCombineMaskAndColour) {
+    // 2 x 1 icon: pixel 0 opaque red, pixel 1 transparent.
+    BYTE MaskBits[2] = {0x40, 0};
+    HBITMAP Mask = CreateBitmap(2, 1, 1, 1, MaskBits);
+    HBITMAP Color = CreateCompatibleBitmap(DC, 2, 1);
+    HDC M = CreateCompatibleDC(DC);
+    HGDIOBJ Old = SelectObject(M, Color);
+    SetPixel(M, 0, 0, Red);
+    SetPixel(M, 1, 0, Black);
+    SelectObject(M, Old);
+    DeleteDC(M);
+    ICONINFO Info{TRUE, 0, 0, Mask, Color};
+    HICON Icon = CreateIconIndirect(&Info);
+    ASSERT_NE(Icon, nullptr);
+    DeleteObject(Mask);
+    DeleteObject(Color); // the icon keeps its own copies
+    SetPixel(DC, 5, 5, Blue);
+    SetPixel(DC, 6, 5, Blue);
+    EXPECT_TRUE(DrawIconEx(DC, 5, 5, Icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetPixel(DC, 5, 5), Red);
+    EXPECT_EQ(GetPixel(DC, 6, 5), Blue) << "the transparent pixel keeps the background";
+    ICONINFO Back{};
+    EXPECT_TRUE(GetIconInfo(Icon, &Back));
+    BITMAP BM;
+    GetObject(Back.hbmColor, sizeof(BM), &BM);
+    EXPECT_EQ(BM.bmWidth, 2);
+    DeleteObject(Back.hbmMask);
+    DeleteObject(Back.hbmColor);
+    EXPECT_TRUE(DestroyIcon(Icon));
+    EXPECT_FALSE(DestroyIcon(Icon));
+}
+
+TEST_F(GdiTest, PlgBltMapsOntoAParallelogram) {
+    HDC Src = CreateCompatibleDC(DC);
+    HBITMAP B = CreateCompatibleBitmap(DC, 3, 2);
+    HGDIOBJ Old = SelectObject(Src, B);
+    const COLORREF C[2][3] = {{RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0)},
+                              {RGB(4, 0, 0), RGB(5, 0, 0), RGB(6, 0, 0)}};
+    for (int Y = 0; Y < 2; ++Y)
+        for (int X = 0; X < 3; ++X)
+            SetPixel(Src, X, Y, C[Y][X]);
+    // The identity.
+    TPoint Same[3] = {{10, 10}, {13, 10}, {10, 12}};
+    EXPECT_TRUE(PlgBlt(DC, Same, Src, 0, 0, 3, 2, nullptr, 0, 0));
+    for (int Y = 0; Y < 2; ++Y)
+        for (int X = 0; X < 3; ++X)
+            EXPECT_EQ(GetPixel(DC, 10 + X, 10 + Y), C[Y][X]);
+    // A quarter turn clockwise: source x runs down, source y runs left.
+    TPoint Turned[3] = {{2, 2}, {2, 5}, {0, 2}};
+    EXPECT_TRUE(PlgBlt(DC, Turned, Src, 0, 0, 3, 2, nullptr, 0, 0));
+    EXPECT_EQ(GetPixel(DC, 1, 2), C[0][0]);
+    EXPECT_EQ(GetPixel(DC, 1, 4), C[0][2]);
+    EXPECT_EQ(GetPixel(DC, 0, 2), C[1][0]);
+    SelectObject(Src, Old);
+    DeleteObject(B);
+    DeleteDC(Src);
+}
+
+TEST_F(GdiTest, MaskBltChoosesTheOperationPerMaskPixel) {
+    HDC Src = CreateCompatibleDC(DC);
+    HBITMAP B = CreateCompatibleBitmap(DC, 2, 1);
+    HGDIOBJ Old = SelectObject(Src, B);
+    SetPixel(Src, 0, 0, Red);
+    SetPixel(Src, 1, 0, Red);
+    BYTE MaskBits[2] = {0x80, 0}; // pixel 0 white, pixel 1 black
+    HBITMAP Mask = CreateBitmap(2, 1, 1, 1, MaskBits);
+    SetPixel(DC, 0, 0, Blue);
+    SetPixel(DC, 1, 0, Blue);
+    EXPECT_TRUE(MaskBlt(DC, 0, 0, 2, 1, Src, 0, 0, Mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
+    EXPECT_EQ(GetPixel(DC, 0, 0), Red) << "white mask: the foreground copy";
+    EXPECT_EQ(GetPixel(DC, 1, 0), Blue) << "black mask: the destination kept";
+    SelectObject(Src, Old);
+    DeleteObject(B);
+    DeleteObject(Mask);
+    DeleteDC(Src);
+}
+
+TEST_F(GdiTest, StretchDIBitsReadsBottomUpRows) {
+    struct {
+        BITMAPINFOHEADER H;
+        RGBQUAD Unused;
+    } Info{};
+    Info.H.biSize = sizeof(BITMAPINFOHEADER);
+    Info.H.biWidth = 1;
+    Info.H.biHeight = 2; // bottom-up: the first row in memory is the bottom one
+    Info.H.biPlanes = 1;
+    Info.H.biBitCount = 24;
+    BYTE Bits[8] = {0, 0, 255, 0, 255, 0, 0, 0}; // bottom red, top blue (B, G, R order; rows padded to 4)
+    Bits[4] = 255;
+    Bits[5] = 0;
+    Bits[6] = 0;
+    EXPECT_EQ(StretchDIBits(DC, 0, 0, 2, 4, 0, 0, 1, 2, Bits, reinterpret_cast<BITMAPINFO*>(&Info),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
+    EXPECT_EQ(GetPixel(DC, 0, 0), Blue);
+    EXPECT_EQ(GetPixel(DC, 1, 1), Blue);
+    EXPECT_EQ(GetPixel(DC, 0, 2), Red);
+    EXPECT_EQ(GetPixel(DC, 1, 3), Red);
+}
+
+TEST_F(GdiTest, CheckBoxSheetHoldsTheGlyphsInTheirCells) {
+    HBITMAP Sheet = LoadBitmapA(nullptr, MakeIntResource(OBM_CHECKBOXES));
+    ASSERT_NE(Sheet, nullptr);
+    BITMAP BM;
+    GetObject(Sheet, sizeof(BM), &BM);
+    EXPECT_EQ(BM.bmWidth, 52);
+    EXPECT_EQ(BM.bmHeight, 39);
+    HDC M = CreateCompatibleDC(DC);
+    HGDIOBJ Old = SelectObject(M, Sheet);
+    EXPECT_EQ(GetPixel(M, 6, 6), GetSysColor(COLOR_WINDOW)) << "unchecked box";
+    EXPECT_EQ(GetPixel(M, 13 + 6, 6), GetSysColor(COLOR_WINDOWTEXT)) << "checked box";
+    EXPECT_EQ(GetPixel(M, 13 + 6, 13 + 6), GetSysColor(COLOR_WINDOWTEXT)) << "checked radio";
+    SelectObject(M, Old);
+    DeleteDC(M);
+    DeleteObject(Sheet);
+    EXPECT_EQ(LoadBitmapA(nullptr, "CX_ARROWBITMAP"), nullptr)
+        << "named resources are not the window layer's";
+}

@@ -1,0 +1,205 @@
+#include "platform/win/Region.h"
+#include "platform/win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TPixels = std::set<std::pair<int, int>>;
+
+TPixels PixelsOf(HRGN Rgn, int Extent = 40) {
+    TPixels P;
+    for (int Y = -Extent; Y < Extent; ++Y)
+        for (int X = -Extent; X < Extent; ++X)
+            if (PtInRegion(Rgn, X, Y)) P.insert({X, Y});
+    return P;
+}
+
+TPixels RectPixels(const TRect& R) {
+    TPixels P;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            P.insert({X, Y});
+    return P;
+}
+
+// Every rectangle of the region data is disjoint from the others and the
+// bands are in order: the invariant the whole layer relies on.
+void ExpectCanonical(HRGN Rgn) {
+    DWORD Size = GetRegionData(Rgn, 0, nullptr);
+    std::vector<char> Buffer(Size);
+    auto* Data = reinterpret_cast<RGNDATA*>(Buffer.data());
+    ASSERT_EQ(GetRegionData(Rgn, Size, Data), Size);
+    const TRect* R = reinterpret_cast<const TRect*>(Data->Buffer);
+    for (DWORD I = 0; I < Data->rdh.nCount; ++I) {
+        EXPECT_LT(R[I].Left, R[I].Right);
+        EXPECT_LT(R[I].Top, R[I].Bottom);
+        if (I > 0) {
+            bool SameBand = R[I].Top == R[I - 1].Top;
+            if (SameBand) {
+                EXPECT_EQ(R[I].Bottom, R[I - 1].Bottom);
+                EXPECT_LT(R[I - 1].Right, R[I].Left) << "touching rectangles in one band are merged";
+            } else {
+                EXPECT_GE(R[I].Top, R[I - 1].Bottom);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(RegionTest, CombineRgnMatchesPixelSetAlgebra) {
+    struct TCase {
+        const char* Name;
+        int Mode;
+    };
+    const TCase Modes[] = {
+        {"and", RGN_AND}, {"or", RGN_OR}, {"xor", RGN_XOR}, {"diff", RGN_DIFF}, {"copy", RGN_COPY}};
+    struct TShapes {
+        const char* Name;
+        HRGN (*A)();
+        HRGN (*B)();
+    };
+    const TShapes Shapes[] = {
+        {"overlapping rects", [] { return CreateRectRgn(0, 0, 10, 10); },
+         [] { return CreateRectRgn(5, 5, 15, 15); }},
+        {"disjoint rects", [] { return CreateRectRgn(0, 0, 4, 4); },
+         [] { return CreateRectRgn(10, 10, 14, 12); }},
+        {"touching rects", [] { return CreateRectRgn(0, 0, 5, 5); },
+         [] { return CreateRectRgn(5, 0, 9, 5); }},
+        {"nested", [] { return CreateRectRgn(-10, -10, 10, 10); },
+         [] { return CreateRectRgn(-2, -3, 4, 5); }},
+        {"ellipse and rect", [] { return CreateEllipticRgn(0, 0, 20, 14); },
+         [] { return CreateRectRgn(8, -5, 30, 6); }},
+        {"round rect and ellipse", [] { return CreateRoundRectRgn(-8, -8, 12, 10, 6, 6); },
+         [] { return CreateEllipticRgn(-4, -2, 16, 18); }},
+        {"empty and rect", [] { return CreateRectRgn(0, 0, 0, 0); },
+         [] { return CreateRectRgn(1, 1, 3, 3); }},
+        {"triangle and rect",
+         [] {
+             TPoint P[] = {{0, 0}, {20, 0}, {0, 20}};
+             return CreatePolygonRgn(P, 3, ALTERNATE);
+         },
+         [] { return CreateRectRgn(5, 5, 25, 25); }},
+    };
+    for (const TShapes& S : Shapes)
+        for (const TCase& M : Modes) {
+            SCOPED_TRACE(std::string(S.Name) + " " + M.Name);
+            HRGN A = S.A(), B = S.B(), D = CreateRectRgn(0, 0, 0, 0);
+            TPixels PA = PixelsOf(A), PB = PixelsOf(B), Expected;
+            for (auto P : PA)
+                if (M.Mode == RGN_COPY || (M.Mode == RGN_AND && PB.count(P)) || M.Mode == RGN_OR ||
+                    ((M.Mode == RGN_XOR || M.Mode == RGN_DIFF) && !PB.count(P)))
+                    Expected.insert(P);
+            if (M.Mode == RGN_OR || M.Mode == RGN_XOR)
+                for (auto P : PB)
+                    if (M.Mode == RGN_OR || !PA.count(P)) Expected.insert(P);
+            int Kind = CombineRgn(D, A, B, M.Mode);
+            EXPECT_EQ(PixelsOf(D), Expected);
+            EXPECT_EQ(Kind, Expected.empty() ? NULLREGION
+                                             : (Expected.size() == RectPixels([&] {
+                                                                       TRect Box;
+                                                                       GetRgnBox(D, &Box);
+                                                                       return Box;
+                                                                   }())
+                                                                       .size()
+                                                    ? SIMPLEREGION
+                                                    : COMPLEXREGION));
+            ExpectCanonical(D);
+            DeleteObject(A);
+            DeleteObject(B);
+            DeleteObject(D);
+        }
+}
+
+TEST(RegionTest, EqualRgnComparesPixelsNotConstruction) {
+    HRGN A = CreateRectRgn(0, 0, 10, 10);
+    HRGN Left = CreateRectRgn(0, 0, 5, 10), Right = CreateRectRgn(5, 0, 10, 10),
+         U = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(U, Left, Right, RGN_OR);
+    EXPECT_TRUE(EqualRgn(A, U));
+    HRGN Top = CreateRectRgn(0, 0, 10, 3), Bottom = CreateRectRgn(0, 3, 10, 10),
+         V = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(V, Bottom, Top, RGN_OR);
+    EXPECT_TRUE(EqualRgn(U, V));
+    OffsetRgn(V, 1, 0);
+    EXPECT_FALSE(EqualRgn(U, V));
+    for (HRGN R : {A, Left, Right, U, Top, Bottom, V})
+        DeleteObject(R);
+}
+
+TEST(RegionTest, BoxOffsetAndHitTests) {
+    HRGN R = CreateRectRgn(10, 20, 30, 25);
+    TRect Box;
+    EXPECT_EQ(GetRgnBox(R, &Box), SIMPLEREGION);
+    EXPECT_EQ(Box, Rect(10, 20, 30, 25));
+    EXPECT_TRUE(PtInRegion(R, 10, 20));
+    EXPECT_FALSE(PtInRegion(R, 30, 20)) << "right edge is outside";
+    EXPECT_FALSE(PtInRegion(R, 10, 25)) << "bottom edge is outside";
+    TRect Touch = Rect(30, 20, 40, 25), Over = Rect(29, 24, 40, 40);
+    EXPECT_FALSE(RectInRegion(R, &Touch));
+    EXPECT_TRUE(RectInRegion(R, &Over));
+    EXPECT_EQ(OffsetRgn(R, -10, -20), SIMPLEREGION);
+    GetRgnBox(R, &Box);
+    EXPECT_EQ(Box, Rect(0, 0, 20, 5));
+    // Reversed corners make the same rectangle.
+    HRGN Rev = CreateRectRgn(20, 5, 0, 0);
+    EXPECT_TRUE(EqualRgn(R, Rev));
+    DeleteObject(R);
+    DeleteObject(Rev);
+}
+
+TEST(RegionTest, EllipseStaysInsideItsBoxAndIsSymmetric) {
+    HRGN E = CreateEllipticRgn(0, 0, 21, 11);
+    TRect Box;
+    GetRgnBox(E, &Box);
+    EXPECT_GE(Box.Left, 0);
+    EXPECT_GE(Box.Top, 0);
+    EXPECT_LE(Box.Right, 21);
+    EXPECT_LE(Box.Bottom, 11);
+    EXPECT_TRUE(PtInRegion(E, 10, 5));
+    EXPECT_FALSE(PtInRegion(E, 0, 0));
+    for (int Y = 0; Y < 11; ++Y)
+        for (int X = 0; X < 21; ++X)
+            EXPECT_EQ(PtInRegion(E, X, Y), PtInRegion(E, 20 - X, 10 - Y)) << X << "," << Y;
+    DeleteObject(E);
+}
+
+TEST(RegionTest, PolygonFillModes) {
+    // A pentagram: the centre is outside with ALTERNATE and inside with WINDING.
+    TPoint Star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
+    HRGN Alt = CreatePolygonRgn(Star, 5, ALTERNATE), Wind = CreatePolygonRgn(Star, 5, WINDING);
+    EXPECT_FALSE(PtInRegion(Alt, 10, 10));
+    EXPECT_TRUE(PtInRegion(Wind, 10, 10));
+    EXPECT_TRUE(PtInRegion(Alt, 10, 3));
+    DeleteObject(Alt);
+    DeleteObject(Wind);
+}
+
+TEST(RegionTest, InvalidHandlesFailQuietly) {
+    HRGN Bogus = reinterpret_cast<HRGN>(static_cast<std::uintptr_t>(0x12345));
+    HRGN R = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(CombineRgn(R, Bogus, R, RGN_OR), ERROR);
+    EXPECT_EQ(CombineRgn(R, R, R, 99), ERROR);
+    EXPECT_FALSE(PtInRegion(Bogus, 0, 0));
+    EXPECT_EQ(GetRgnBox(Bogus, nullptr), ERROR);
+    EXPECT_FALSE(DeleteObject(Bogus));
+    EXPECT_TRUE(DeleteObject(R));
+    EXPECT_FALSE(DeleteObject(R)) << "a handle is gone once deleted";
+}
+
+TEST(RegionTest, HugeShapesStayBounded) {
+    // Far beyond any device: built without running out of memory.
+    HRGN E = CreateEllipticRgn(-2000000000, -2000000000, 2000000000, 2000000000);
+    EXPECT_TRUE(PtInRegion(E, 0, 0));
+    TPoint Tri[] = {{0, -1000000000}, {1000000000, 1000000000}, {-1000000000, 1000000000}};
+    HRGN T = CreatePolygonRgn(Tri, 3, ALTERNATE);
+    EXPECT_TRUE(PtInRegion(T, 0, 0));
+    EXPECT_FALSE(PtInRegion(T, 900000000, -60000));
+    DeleteObject(E);
+    DeleteObject(T);
+}

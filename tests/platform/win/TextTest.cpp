@@ -1,0 +1,333 @@
+#include "platform/win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF White = RGB(255, 255, 255);
+constexpr COLORREF Black = RGB(0, 0, 0);
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFixedFontMetrics(true);
+        DC = CreateCompatibleDC(nullptr);
+        Bitmap = CreateCompatibleBitmap(nullptr, 120, 60);
+        OldBitmap = SelectObject(DC, Bitmap);
+        Clear();
+        // Fixed metrics for height 10: ascent 8, descent 2, every cell 5 wide.
+        Font = CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+        OldFont = SelectObject(DC, Font);
+        SetBkMode(DC, TRANSPARENT);
+    }
+    void TearDown() override {
+        SelectObject(DC, OldFont);
+        SelectObject(DC, OldBitmap);
+        DeleteObject(Font);
+        DeleteObject(Bitmap);
+        DeleteDC(DC);
+        SetFixedFontMetrics(false);
+    }
+    void Clear() {
+        TRect All{0, 0, 120, 60};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    // The bounding box of the non-white pixels (empty when none).
+    TRect Ink() const {
+        TRect Box{1000, 1000, -1, -1};
+        for (int Y = 0; Y < 60; ++Y)
+            for (int X = 0; X < 120; ++X)
+                if (GetPixel(DC, X, Y) != White) {
+                    Box.Left = std::min<LONG>(Box.Left, X);
+                    Box.Top = std::min<LONG>(Box.Top, Y);
+                    Box.Right = std::max<LONG>(Box.Right, X + 1);
+                    Box.Bottom = std::max<LONG>(Box.Bottom, Y + 1);
+                }
+        return Box.Right < 0 ? TRect{} : Box;
+    }
+    HDC DC = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HFONT Font = nullptr;
+    HGDIOBJ OldBitmap = nullptr, OldFont = nullptr;
+};
+
+} // namespace
+
+TEST_F(TextTest, FixedMetricsDependOnTheHeightOnly) {
+    TEXTMETRICA TM;
+    ASSERT_TRUE(GetTextMetricsA(DC, &TM));
+    EXPECT_EQ(TM.tmHeight, 10);
+    EXPECT_EQ(TM.tmAscent, 8);
+    EXPECT_EQ(TM.tmDescent, 2);
+    EXPECT_EQ(TM.tmAveCharWidth, 5);
+    SIZE S;
+    GetTextExtentPoint32A(DC, "Hello", 5, &S);
+    EXPECT_EQ(S, (SIZE{25, 10}));
+    SetTextCharacterExtra(DC, 2);
+    GetTextExtentPoint32A(DC, "Hello", 5, &S);
+    EXPECT_EQ(S.cx, 35);
+    SetTextCharacterExtra(DC, 0);
+    int Fit = 0, Dx[5];
+    GetTextExtentExPointA(DC, "Hello", 5, 12, &Fit, Dx, &S);
+    EXPECT_EQ(Fit, 2);
+    EXPECT_EQ(Dx[4], 25);
+    GetTextExtentPoint32W(DC, u"\u20ACx", 2, &S);
+    EXPECT_EQ(S.cx, 10);
+}
+
+TEST_F(TextTest, TextOutDrawsBoxesAtTheAlignedReferencePoint) {
+    SetTextColor(DC, Black);
+    TextOutA(DC, 10, 5, "ab", 2);
+    // Each glyph box spans the cell's top + 1 to the baseline, one pixel narrower than the cell.
+    EXPECT_EQ(Ink(), Rect(10, 6, 19, 13));
+    EXPECT_EQ(GetPixel(DC, 14, 8), White) << "the gap between the two glyphs";
+    Clear();
+    SetTextAlign(DC, TA_RIGHT | TA_BASELINE);
+    TextOutA(DC, 40, 20, "ab", 2);
+    EXPECT_EQ(Ink(), Rect(30, 13, 39, 20));
+    SetTextAlign(DC, TA_LEFT | TA_TOP);
+    Clear();
+    SetBkMode(DC, OPAQUE);
+    SetBkColor(DC, RGB(0, 0, 255));
+    TextOutA(DC, 0, 0, "a b", 3);
+    EXPECT_EQ(GetPixel(DC, 7, 0), RGB(0, 0, 255)) << "an opaque background fills the whole cell row";
+    EXPECT_EQ(Ink(), Rect(0, 0, 15, 10));
+}
+
+TEST_F(TextTest, ExtTextOutOpaqueAndClipped) {
+    SetTextColor(DC, Black);
+    SetBkColor(DC, RGB(0, 255, 0));
+    TRect R{5, 5, 12, 30};
+    ExtTextOutA(DC, 5, 5, ETO_OPAQUE | ETO_CLIPPED, &R, "abcd", 4, nullptr);
+    EXPECT_EQ(Ink(), R) << "the rectangle is filled and the text does not leave it";
+    EXPECT_EQ(GetPixel(DC, 11, 20), RGB(0, 255, 0));
+    Clear();
+    INT Spacing[3] = {10, 10, 10};
+    ExtTextOutA(DC, 0, 0, 0, nullptr, "aaa", 3, Spacing);
+    EXPECT_EQ(Ink(), Rect(0, 1, 24, 8)) << "glyphs placed by the spacing array";
+}
+
+TEST_F(TextTest, DrawTextCalcRectForEachFlag) {
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        int Width;
+        UINT Flags;
+        TRect Expected;
+        int Height;
+    };
+    const TCase Cases[] = {
+        {"single line", "abc", 100, DT_SINGLELINE, {0, 0, 15, 10}, 10},
+        {"two lines", "ab\r\ncdef", 100, 0, {0, 0, 20, 20}, 20},
+        {"line feed alone", "ab\ncdef\nx", 100, 0, {0, 0, 20, 30}, 30},
+        {"single line ignores breaks", "ab\ncd", 100, DT_SINGLELINE | DT_NOPREFIX, {0, 0, 25, 10}, 10},
+        {"word break", "aa bb cc", 30, DT_WORDBREAK, {0, 0, 25, 20}, 20},
+        {"long word stays whole", "abcdefgh", 20, DT_WORDBREAK, {0, 0, 40, 10}, 10},
+        {"edit control breaks words", "abcdefgh", 20, DT_WORDBREAK | DT_EDITCONTROL, {0, 0, 20, 20}, 20},
+        {"prefix removed", "&File", 100, DT_SINGLELINE, {0, 0, 20, 10}, 10},
+        {"double ampersand", "a&&b", 100, DT_SINGLELINE, {0, 0, 15, 10}, 10},
+        {"no prefix", "&File", 100, DT_SINGLELINE | DT_NOPREFIX, {0, 0, 25, 10}, 10},
+        {"end ellipsis", "abcdefghij", 30, DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 30, 10}, 10},
+        {"fits without ellipsis", "abc", 30, DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 15, 10}, 10},
+        {"path ellipsis", "c:\\dir\\sub\\file.txt", 60, DT_SINGLELINE | DT_PATH_ELLIPSIS, {0, 0, 60, 10}, 10},
+        {"expand tabs", "a\tb", 100, DT_SINGLELINE | DT_EXPANDTABS, {0, 0, 45, 10}, 10},
+        {"empty", "", 100, DT_SINGLELINE, {0, 0, 0, 10}, 10},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect R{0, 0, C.Width, 50};
+        int H = DrawTextA(DC, C.Text, -1, &R, C.Flags | DT_CALCRECT);
+        EXPECT_EQ(R, C.Expected);
+        EXPECT_EQ(H, C.Height);
+    }
+    EXPECT_EQ(Ink(), TRect{}) << "DT_CALCRECT draws nothing";
+}
+
+TEST_F(TextTest, DrawTextPlacesAlignedText) {
+    struct TCase {
+        const char* Name;
+        UINT Flags;
+        TRect Ink;
+        int Result;
+    };
+    // "ab" (10 x 10 cell) in (20, 10, 60, 30).
+    const TCase Cases[] = {
+        {"left top", DT_SINGLELINE, {20, 11, 29, 18}, 10},
+        {"centre", DT_SINGLELINE | DT_CENTER | DT_VCENTER, {35, 16, 44, 23}, 15},
+        {"right bottom", DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, {50, 21, 59, 28}, 20},
+        {"vertical centre needs a single line", DT_CENTER | DT_VCENTER, {35, 11, 44, 18}, 10},
+    };
+    SetTextColor(DC, Black);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Clear();
+        TRect R{20, 10, 60, 30};
+        EXPECT_EQ(DrawTextA(DC, "ab", 2, &R, C.Flags), C.Result);
+        EXPECT_EQ(Ink(), C.Ink);
+    }
+}
+
+TEST_F(TextTest, DrawTextClipsUnlessAskedNotTo) {
+    SetTextColor(DC, Black);
+    TRect R{0, 0, 12, 5};
+    DrawTextA(DC, "abcd", 4, &R, DT_SINGLELINE);
+    EXPECT_EQ(Ink(), Rect(0, 1, 12, 5));
+    Clear();
+    DrawTextA(DC, "abcd", 4, &R, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_EQ(Ink(), Rect(0, 1, 19, 8));
+    // The clip of the DC itself is kept after DrawText.
+    HRGN Probe = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(DC, Probe), 0);
+    DeleteObject(Probe);
+}
+
+TEST_F(TextTest, PrefixedCharacterIsUnderlined) {
+    SetTextColor(DC, Black);
+    TRect R{0, 0, 100, 20};
+    DrawTextA(DC, "x&ab", 4, &R, DT_SINGLELINE);
+    // The underline sits one pixel below the baseline, under the second cell.
+    EXPECT_EQ(GetPixel(DC, 5, 9), Black);
+    EXPECT_EQ(GetPixel(DC, 9, 9), Black);
+    EXPECT_EQ(GetPixel(DC, 4, 9), White);
+    EXPECT_EQ(GetPixel(DC, 10, 9), White);
+    Clear();
+    DrawTextA(DC, "x&ab", 4, &R, DT_SINGLELINE | DT_HIDEPREFIX);
+    EXPECT_EQ(GetPixel(DC, 5, 9), White);
+}
+
+TEST_F(TextTest, TabbedTextUsesTheGivenStops) {
+    INT Stops[] = {30};
+    DWORD Extent = GetTabbedTextExtentA(DC, "a\tb", 3, 1, Stops);
+    EXPECT_EQ(LOWORD(Extent), 35);
+    EXPECT_EQ(HIWORD(Extent), 10);
+    SetTextColor(DC, Black);
+    TabbedTextOutA(DC, 0, 0, "a\tb", 3, 1, Stops, 0);
+    EXPECT_EQ(GetPixel(DC, 30, 3), Black);
+    EXPECT_EQ(GetPixel(DC, 10, 3), White);
+}
+
+TEST(TextFontTest, FaceNamesMapToInstalledMetricCompatibleFaces) {
+    EXPECT_EQ(MapFontFace("MS Sans Serif"), "Liberation Sans");
+    EXPECT_EQ(MapFontFace("tahoma"), "Liberation Sans");
+    EXPECT_EQ(MapFontFace("Courier New"), "Liberation Mono");
+    EXPECT_EQ(MapFontFace("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(MapFontFace("Some Face"), "Some Face");
+}
+
+TEST(TextFontTest, RealFontsMeasureAndDrawConsistently) {
+    SetFixedFontMetrics(false);
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP B = CreateCompatibleBitmap(nullptr, 200, 40);
+    HGDIOBJ OldB = SelectObject(DC, B);
+    TRect All{0, 0, 200, 40};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT Sans = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HFONT Mono = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Courier New");
+    HGDIOBJ OldF = SelectObject(DC, Sans);
+    TEXTMETRICA TM;
+    GetTextMetricsA(DC, &TM);
+    EXPECT_GE(TM.tmHeight, 11);
+    EXPECT_EQ(TM.tmHeight, TM.tmAscent + TM.tmDescent);
+    SIZE S;
+    GetTextExtentPoint32A(DC, "Hello", 5, &S);
+    int Widths[256];
+    GetCharWidth32A(DC, 0, 255, Widths);
+    EXPECT_EQ(S.cx, Widths['H'] + Widths['e'] + 2 * Widths['l'] + Widths['o']);
+    EXPECT_GT(S.cx, 15);
+    EXPECT_GT(Widths['W'], Widths['i']) << "a proportional face";
+    SetBkMode(DC, TRANSPARENT);
+    TextOutA(DC, 10, 10, "Hello", 5);
+    int Dark = 0, Outside = 0;
+    for (int Y = 0; Y < 40; ++Y)
+        for (int X = 0; X < 200; ++X) {
+            COLORREF C = GetPixel(DC, X, Y);
+            if (C == White) continue;
+            bool In = X >= 10 && X < 10 + S.cx + 1 && Y >= 10 && Y < 10 + S.cy;
+            (In ? Dark : Outside) += 1;
+        }
+    EXPECT_GT(Dark, 20);
+    EXPECT_EQ(Outside, 0) << "glyphs stay inside the measured box";
+    SelectObject(DC, Mono);
+    SIZE Narrow, Wide;
+    GetTextExtentPoint32A(DC, "iii", 3, &Narrow);
+    GetTextExtentPoint32A(DC, "MMM", 3, &Wide);
+    EXPECT_EQ(Narrow.cx, Wide.cx) << "the monospace face is fixed pitch";
+    SelectObject(DC, OldF);
+    SelectObject(DC, OldB);
+    DeleteObject(Sans);
+    DeleteObject(Mono);
+    DeleteObject(B);
+    DeleteDC(DC);
+}
+
+TEST(TextFontTest, FamiliesAreEnumeratedWithTheAliases) {
+    std::vector<std::string> Names;
+    EnumFontFamiliesExA(
+        nullptr, nullptr,
+        [](const LOGFONTA* F, const TEXTMETRICA*, DWORD Type, LPARAM P) -> int {
+            EXPECT_EQ(Type, TRUETYPE_FONTTYPE);
+            reinterpret_cast<std::vector<std::string>*>(P)->push_back(F->lfFaceName);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&Names), 0);
+    EXPECT_NE(std::find(Names.begin(), Names.end(), "Liberation Sans"), Names.end());
+    EXPECT_NE(std::find(Names.begin(), Names.end(), "Tahoma"), Names.end());
+    EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end()));
+    // One family by name; the callback can stop the walk.
+    LOGFONTA Only{};
+    std::strcpy(Only.lfFaceName, "courier new");
+    int Calls = 0;
+    EnumFontFamiliesExA(
+        nullptr, &Only,
+        [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM P) -> int {
+            ++*reinterpret_cast<int*>(P);
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&Calls), 0);
+    EXPECT_EQ(Calls, 1);
+}
+
+TEST_F(TextTest, EscapementTurnsTheTextAboutItsReferencePoint) {
+    // Fixed metrics, height 10: a cell 5 wide; the glyph box spans rows 1..7
+    // and columns 0..3 of its cell.
+    HFONT Up = CreateFont(-10, 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    SelectObject(DC, Up);
+    SetTextColor(DC, Black);
+    TextOutA(DC, 20, 40, "ab", 2);
+    // Turned a quarter counter-clockwise: the run goes up from (20, 40), the
+    // cell's top edge on the left.
+    EXPECT_EQ(Ink(), Rect(21, 31, 28, 40));
+    SIZE S;
+    GetTextExtentPoint32A(DC, "ab", 2, &S);
+    EXPECT_EQ(S, (SIZE{10, 10})) << "extents stay along the baseline";
+    Clear();
+    HFONT Down =
+        CreateFont(-10, 0, 2700, 2700, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    SelectObject(DC, Down);
+    TextOutA(DC, 40, 10, "ab", 2);
+    EXPECT_EQ(Ink(), Rect(32, 10, 39, 19))
+        << "a quarter clockwise: the run goes down, the cell's top edge on the right";
+    SelectObject(DC, Font);
+    DeleteObject(Up);
+    DeleteObject(Down);
+}
+
+TEST_F(TextTest, DrawTextExAppliesMarginsAndReportsTheLength) {
+    SetTextColor(DC, Black);
+    DRAWTEXTPARAMS P{sizeof(DRAWTEXTPARAMS), 0, 10, 5, 0};
+    TRect R{0, 0, 60, 20};
+    char Text[] = "ab";
+    DrawTextExA(DC, Text, -1, &R, DT_SINGLELINE, &P);
+    EXPECT_EQ(Ink().Left, 10);
+    EXPECT_EQ(P.uiLengthDrawn, 2u);
+    TRect Calc{0, 0, 60, 20};
+    DrawTextExA(DC, Text, -1, &Calc, DT_SINGLELINE | DT_CALCRECT, &P);
+    EXPECT_EQ(Calc, Rect(0, 0, 25, 10)) << "margins included";
+    P.cbSize = 4;
+    EXPECT_EQ(DrawTextExA(DC, Text, -1, &R, DT_SINGLELINE, &P), 0) << "the record size is checked";
+}

@@ -1,0 +1,850 @@
+#include "WinTestSupport.h"
+
+#include "platform/os/HidBackend.h"
+#include "platform/os/Kernel.h"
+#include "platform/rtl/Thread.h"
+
+#include <thread>
+
+using Strings = std::vector<std::string>;
+
+namespace {
+UINT_PTR ThreadTimerFired = 0;
+void CALLBACK_ThreadTimer(HWND, UINT, UINT_PTR Id, DWORD) {
+    ThreadTimerFired = Id;
+}
+} // namespace
+
+// ------------------------------------------------------------ lifetime
+TEST_F(TWinTest, CreateShowAndDestroySendTheirMessagesInOrder) {
+    HWND Main = Create("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
+    ASSERT_NE(Main, nullptr);
+    EXPECT_EQ(Filtered({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
+                        WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
+                        WM_SETFOCUS, WM_WINDOWPOSCHANGED}),
+              (Strings{"WM_GETMINMAXINFO", "WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE",
+                       "WM_SHOWWINDOW", "WM_WINDOWPOSCHANGING", "WM_ACTIVATEAPP", "WM_NCACTIVATE",
+                       "WM_ACTIVATE", "WM_SETFOCUS", "WM_WINDOWPOSCHANGED"}));
+    EXPECT_EQ(GetActiveWindow(), Main);
+    EXPECT_EQ(GetFocus(), Main);
+    HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, Main);
+    HWND Grand = Create("grand", WS_CHILD | WS_VISIBLE, 1, 1, 10, 10, Child);
+    EXPECT_EQ(Filtered({WM_PARENTNOTIFY}, Main), Strings{"WM_PARENTNOTIFY"});
+    ClearLog();
+    EXPECT_TRUE(DestroyWindow(Main));
+    EXPECT_EQ(Filtered({WM_DESTROY, WM_NCDESTROY}, nullptr, true),
+              (Strings{"main:WM_DESTROY", "child:WM_DESTROY", "grand:WM_DESTROY", "grand:WM_NCDESTROY",
+                       "child:WM_NCDESTROY", "main:WM_NCDESTROY"}));
+    EXPECT_FALSE(IsWindow(Main));
+    EXPECT_FALSE(IsWindow(Grand));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(DestroyWindow(Main));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(TWinTest, CreateFailsWhenWmCreateAnswersMinusOne) {
+    HWND Parent = Create("parent", WS_OVERLAPPED, 0, 0, 100, 100);
+    // The refusal comes from a handler bound before creation: any new window
+    // of the class refuses through a class-wide lookup of its parent.
+    WNDCLASSA C{};
+    C.lpfnWndProc = [](HWND W, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
+        TWinTest::Entries().push_back({W, M, WP, LP});
+        if (M == WM_CREATE) return -1;
+        return DefWindowProcA(W, M, WP, LP);
+    };
+    C.lpszClassName = "Refusing";
+    RegisterClassA(&C);
+    HWND W = CreateWindowExA(0, "Refusing", "", WS_CHILD, 0, 0, 10, 10, Parent, nullptr, nullptr, nullptr);
+    EXPECT_EQ(W, nullptr);
+    Strings Seen;
+    for (const TLogEntry& E : Entries())
+        if (E.Wnd != Parent) Seen.push_back(MessageName(E.Msg));
+    EXPECT_EQ(Seen, (Strings{"WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_DESTROY", "WM_NCDESTROY"}));
+    UnregisterClassA("Refusing", nullptr);
+}
+
+TEST_F(TWinTest, UnknownClassesAndChildrenWithoutParentFail) {
+    SetLastError(0);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+    EXPECT_EQ(Create("orphan", WS_CHILD, 0, 0, 1, 1), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_TLW_WITH_WSCHILD);
+}
+
+// ------------------------------------------------------------- messages
+TEST_F(TWinTest, SendRunsAtOncePostWaitsForTheLoop) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 50, 50);
+    Handle(W, [](HWND, UINT M, WPARAM WP, LPARAM, LRESULT& R) {
+        if (M != WM_USER) return false;
+        R = static_cast<LRESULT>(WP * 2);
+        return true;
+    });
+    ClearLog();
+    EXPECT_EQ(SendMessageA(W, WM_USER, 21, 0), 42);
+    EXPECT_EQ(Log(W), Strings{"WM_USER"});
+    ClearLog();
+    EXPECT_TRUE(PostMessageA(W, WM_USER + 1, 1, 0));
+    EXPECT_TRUE(PostMessageA(W, WM_USER, 2, 0));
+    EXPECT_TRUE(Log(W).empty()) << "nothing runs before the loop";
+    EXPECT_EQ(PumpMessages(), 2);
+    EXPECT_EQ(Log(W), (Strings{"WM_USER+1", "WM_USER"}));
+    HWND Gone = W;
+    DestroyWindow(W);
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageA(Gone, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(SendMessageA(Gone, WM_USER, 1, 0), 0);
+}
+
+TEST_F(TWinTest, PeekMessageFiltersAndKeeps) {
+    HWND A = Create("a", WS_OVERLAPPED, 0, 0, 10, 10), B = Create("b", WS_OVERLAPPED, 0, 0, 10, 10);
+    PostMessageA(A, WM_USER, 1, 0);
+    PostMessageA(B, WM_USER + 5, 2, 0);
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER + 9, 3, 0);
+    MSG M;
+    EXPECT_TRUE(PeekMessageA(&M, B, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(M.message, WM_USER + 5);
+    EXPECT_TRUE(PeekMessageA(&M, nullptr, WM_USER + 5, WM_USER + 10, PM_REMOVE));
+    EXPECT_EQ(M.wParam, 2u);
+    EXPECT_TRUE(PeekMessageA(&M, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) << "thread messages only";
+    EXPECT_EQ(M.hwnd, nullptr);
+    EXPECT_EQ(M.message, WM_USER + 9);
+    EXPECT_FALSE(PeekMessageA(&M, B, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(M.hwnd, A);
+    EXPECT_FALSE(PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(TWinTest, QuitComesAfterPostedMessages) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 10, 10);
+    PostQuitMessage(7);
+    PostMessageA(W, WM_USER, 0, 0);
+    MSG M;
+    EXPECT_TRUE(GetMessageA(&M, nullptr, 0, 0));
+    EXPECT_EQ(M.message, WM_USER);
+    EXPECT_FALSE(GetMessageA(&M, nullptr, 0, 0));
+    EXPECT_EQ(M.message, WM_QUIT);
+    EXPECT_EQ(M.wParam, 7u);
+    EXPECT_FALSE(PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) << "the quit is taken once";
+}
+
+TEST_F(TWinTest, SubclassingThroughTheWindowProcedure) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 10, 10);
+    static WNDPROC Previous = nullptr;
+    static int Seen = 0;
+    Seen = 0;
+    Previous = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+        W, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND H, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
+            if (M == WM_USER) ++Seen;
+            return CallWindowProcA(Previous, H, M, WP, LP);
+        })));
+    EXPECT_EQ(Previous, &TWinTest::RecordingProc);
+    ClearLog();
+    SendMessageA(W, WM_USER, 0, 0);
+    EXPECT_EQ(Seen, 1);
+    EXPECT_EQ(Log(W), Strings{"WM_USER"}) << "the original procedure still runs";
+    SetWindowLongPtr(W, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Previous));
+    SendMessageA(W, WM_USER, 0, 0);
+    EXPECT_EQ(Seen, 1);
+    // Styles: visibility is not changed through the style.
+    SetWindowLongPtr(W, GWL_EXSTYLE, WS_EX_TOPMOST);
+    EXPECT_EQ(GetWindowLongPtr(W, GWL_EXSTYLE), static_cast<LONG_PTR>(WS_EX_TOPMOST));
+    SetWindowLongPtr(W, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    EXPECT_FALSE(IsWindowVisible(W));
+}
+
+// --------------------------------------------------------------- timers
+TEST_F(TWinTest, TimersFireOnTheTestClockAndCoalesce) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 10, 10);
+    EXPECT_EQ(SetTimer(W, 5, 100, nullptr), 5u);
+    ClearLog();
+    PumpMessages();
+    FClock->Advance(99);
+    PumpMessages();
+    EXPECT_TRUE(Filtered({WM_TIMER}).empty());
+    FClock->Advance(1);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_TIMER}), Strings{"WM_TIMER"});
+    EXPECT_EQ(Entries().back().WParam, 5u);
+    ClearLog();
+    FClock->Advance(350);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_TIMER}).size(), 1u) << "a late timer posts one message, not one per period";
+    ClearLog();
+    FClock->Advance(99);
+    PumpMessages();
+    EXPECT_TRUE(Filtered({WM_TIMER}).empty()) << "the period restarts when the message is taken";
+    EXPECT_TRUE(KillTimer(W, 5));
+    EXPECT_FALSE(KillTimer(W, 5));
+    FClock->Advance(1000);
+    PumpMessages();
+    EXPECT_TRUE(Filtered({WM_TIMER}).empty());
+}
+
+TEST_F(TWinTest, ThreadTimersCallTheirProcedureAndHaveAMinimumPeriod) {
+    ThreadTimerFired = 0;
+    UINT_PTR Id = SetTimer(nullptr, 0, 1, CALLBACK_ThreadTimer);
+    ASSERT_NE(Id, 0u);
+    FClock->Advance(9);
+    PumpMessages();
+    EXPECT_EQ(ThreadTimerFired, 0u) << "periods below 10 ms become 10 ms";
+    FClock->Advance(1);
+    PumpMessages();
+    EXPECT_EQ(ThreadTimerFired, Id);
+    EXPECT_TRUE(KillTimer(nullptr, Id));
+}
+
+TEST_F(TWinTest, GetMessageWaitsForTheNextTimerOnTheTestClock) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 10, 10);
+    SetTimer(W, 1, 300, nullptr);
+    UInt64 Start = GetTickCount64();
+    MSG M;
+    ASSERT_TRUE(GetMessageA(&M, nullptr, 0, 0));
+    EXPECT_EQ(M.message, WM_TIMER);
+    EXPECT_EQ(GetTickCount64() - Start, 300u) << "waiting moved the test clock to the timer";
+}
+
+TEST_F(TWinTest, NestedLoopInsideAHandlerRunsTimersAndPostedMessages) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 10, 10);
+    static bool Done = false;
+    Done = false;
+    Handle(W, [](HWND H, UINT M, WPARAM WP, LPARAM, LRESULT&) {
+        if (M == WM_USER) {
+            SetTimer(H, 9, 20, nullptr);
+            PostMessageA(H, WM_USER + 1, 0, 0);
+            MSG Msg;
+            while (!Done && GetMessageA(&Msg, nullptr, 0, 0)) {
+                TranslateMessage(&Msg);
+                DispatchMessageA(&Msg);
+            }
+            KillTimer(H, 9);
+            return true;
+        }
+        if (M == WM_TIMER && WP == 9) Done = true;
+        return false;
+    });
+    ClearLog();
+    SendMessageA(W, WM_USER, 0, 0);
+    EXPECT_TRUE(Done);
+    EXPECT_EQ(Filtered({WM_USER, WM_USER + 1, WM_TIMER}), (Strings{"WM_USER", "WM_USER+1", "WM_TIMER"}));
+}
+
+// ------------------------------------------------------- focus, capture
+TEST_F(TWinTest, FocusMovesWithKillAndSetFocus) {
+    HWND Main = Create("main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100);
+    HWND A = Create("a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Main);
+    HWND B = Create("b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, Main);
+    SetFocus(A);
+    ClearLog();
+    EXPECT_EQ(SetFocus(B), A);
+    EXPECT_EQ(Filtered({WM_SETFOCUS, WM_KILLFOCUS}, nullptr, true),
+              (Strings{"a:WM_KILLFOCUS", "b:WM_SETFOCUS"}));
+    EXPECT_EQ(Entries()[0].WParam, reinterpret_cast<WPARAM>(B)) << "the loser learns who gains";
+    EXPECT_EQ(GetFocus(), B);
+    // Disabling the focused window takes the focus away.
+    EnableWindow(B, FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_FALSE(IsWindowEnabled(B));
+}
+
+TEST_F(TWinTest, CaptureChangesAreAnnounced) {
+    HWND Main = Create("main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100);
+    HWND A = Create("a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Main);
+    HWND B = Create("b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, Main);
+    ClearLog();
+    EXPECT_EQ(SetCapture(A), nullptr);
+    EXPECT_EQ(SetCapture(B), A);
+    EXPECT_EQ(Filtered({WM_CAPTURECHANGED}, nullptr, true), Strings{"a:WM_CAPTURECHANGED"});
+    EXPECT_EQ(static_cast<HWND>(reinterpret_cast<void*>(Entries().back().LParam)), B);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Filtered({WM_CAPTURECHANGED}, nullptr, true),
+              (Strings{"a:WM_CAPTURECHANGED", "b:WM_CAPTURECHANGED"}));
+    SetCapture(A);
+    SendMessageA(A, WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr) << "cancel mode releases the capture";
+}
+
+// ----------------------------------------------------------------- input
+TEST_F(TWinTest, ClickAndDoubleClickMessageOrder) {
+    HWND Main = Create("main", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100);
+    HWND Btn = Create("btn", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, Main);
+    SetActiveWindow(nullptr);
+    PumpMessages();
+    ClearLog();
+    InjectMouseButton(TInjectedButton::Left, true, 115, 115);
+    InjectMouseButton(TInjectedButton::Left, false, 115, 115);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                        WM_LBUTTONDBLCLK},
+                       nullptr, true),
+              (Strings{"btn:WM_MOUSEACTIVATE", "main:WM_MOUSEACTIVATE", "main:WM_ACTIVATE",
+                       "btn:WM_SETCURSOR", "main:WM_SETCURSOR", "btn:WM_SETCURSOR", "main:WM_SETCURSOR",
+                       "btn:WM_LBUTTONDOWN", "btn:WM_LBUTTONUP"}))
+        << "the cursor is asked for at every mouse event, and the parent is asked first by default";
+    const TLogEntry& Down = *std::find_if(Entries().begin(), Entries().end(),
+                                          [](const TLogEntry& E) { return E.Msg == WM_LBUTTONDOWN; });
+    EXPECT_EQ(GET_X_LPARAM(Down.LParam), 5) << "client coordinates";
+    EXPECT_EQ(GET_Y_LPARAM(Down.LParam), 5);
+    EXPECT_EQ(Down.WParam & MK_LBUTTON, MK_LBUTTON);
+    ClearLog();
+    FClock->Advance(100);
+    InjectMouseButton(TInjectedButton::Left, true, 116, 115);
+    InjectMouseButton(TInjectedButton::Left, false, 116, 115);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}, Btn),
+              (Strings{"WM_LBUTTONDBLCLK", "WM_LBUTTONUP"}));
+    ClearLog();
+    FClock->Advance(GetDoubleClickTime() + 1);
+    InjectMouseButton(TInjectedButton::Left, true, 116, 115);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}, Btn), Strings{"WM_LBUTTONDOWN"})
+        << "too late for a double click";
+    InjectMouseButton(TInjectedButton::Left, false, 116, 115);
+    PumpMessages();
+}
+
+TEST_F(TWinTest, DoubleClicksNeedTheClassStyle) {
+    WNDCLASSA C{};
+    C.lpfnWndProc = &TWinTest::RecordingProc;
+    C.lpszClassName = "NoDouble";
+    RegisterClassA(&C);
+    HWND W = CreateWindowExA(0, "NoDouble", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                             nullptr, nullptr);
+    ClearLog();
+    for (int I = 0; I < 2; ++I) {
+        InjectMouseButton(TInjectedButton::Left, true, 5, 5);
+        InjectMouseButton(TInjectedButton::Left, false, 5, 5);
+    }
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}, W), (Strings{"WM_LBUTTONDOWN", "WM_LBUTTONDOWN"}));
+    DestroyWindow(W);
+    UnregisterClassA("NoDouble", nullptr);
+}
+
+TEST_F(TWinTest, DragWithCaptureFollowsTheMouseOutsideTheWindow) {
+    HWND Main = Create("main", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    HWND Src = Create("src", WS_CHILD | WS_VISIBLE, 10, 10, 40, 40, Main);
+    Handle(Src, [](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M == WM_LBUTTONDOWN) SetCapture(H);
+        if (M == WM_LBUTTONUP) ReleaseCapture();
+        return false;
+    });
+    ClearLog();
+    InjectMouseButton(TInjectedButton::Left, true, 20, 20);
+    PumpMessages();
+    InjectMouseMove(200, 150);
+    InjectMouseButton(TInjectedButton::Left, false, 200, 150);
+    PumpMessages();
+    EXPECT_EQ(
+        Filtered({WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_CAPTURECHANGED}, nullptr, true),
+        (Strings{"src:WM_LBUTTONDOWN", "src:WM_MOUSEMOVE", "src:WM_LBUTTONUP", "src:WM_CAPTURECHANGED"}));
+    const TLogEntry& Move = *std::find_if(Entries().begin(), Entries().end(),
+                                          [](const TLogEntry& E) { return E.Msg == WM_MOUSEMOVE; });
+    EXPECT_EQ(GET_X_LPARAM(Move.LParam), 190);
+    EXPECT_EQ(GET_Y_LPARAM(Move.LParam), 140);
+    EXPECT_EQ(Move.WParam & MK_LBUTTON, MK_LBUTTON);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(TWinTest, KeysBecomeCharactersAndKeyState) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(W);
+    ClearLog();
+    InjectKey('A', true);
+    InjectKey('A', false);
+    InjectKey(VK_SHIFT, true);
+    InjectKey('B', true);
+    InjectKey('B', false);
+    InjectKey(VK_SHIFT, false);
+    PumpMessages();
+    Strings Chars;
+    for (const TLogEntry& E : Entries())
+        if (E.Msg == WM_CHAR) Chars.push_back(std::string(1, static_cast<char>(E.WParam)));
+    EXPECT_EQ(Chars, (Strings{"a", "B"}));
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    InjectKey(VK_CONTROL, true);
+    EXPECT_NE(GetAsyncKeyState(VK_CONTROL) & 0x8000, 0)
+        << "the asynchronous state follows the hardware at once";
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "the message state follows the messages taken";
+    PumpMessages();
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    InjectKey(VK_CONTROL, false);
+    PumpMessages();
+}
+
+// ------------------------------------------------------------------ hooks
+namespace {
+HHOOK CallHook = nullptr, GetHook = nullptr, MouseHook = nullptr;
+Strings HookLog;
+LRESULT CallWndHook(int Code, WPARAM WP, LPARAM LP) {
+    auto* C = reinterpret_cast<CWPSTRUCT*>(LP);
+    if (C->message == WM_USER) HookLog.push_back("call:" + TWinTest::MessageName(C->message));
+    return CallNextHookEx(CallHook, Code, WP, LP);
+}
+LRESULT GetMsgHook(int Code, WPARAM WP, LPARAM LP) {
+    auto* M = reinterpret_cast<MSG*>(LP);
+    if (Code == HC_ACTION && WP == PM_REMOVE && M->message == WM_USER + 1) M->message = WM_NULL; // swallowed
+    return CallNextHookEx(GetHook, Code, WP, LP);
+}
+LRESULT MouseHookProc(int Code, WPARAM WP, LPARAM LP) {
+    if (Code == HC_ACTION && WP == WM_LBUTTONDOWN) return 1; // discarded
+    return CallNextHookEx(MouseHook, Code, WP, LP);
+}
+} // namespace
+
+TEST_F(TWinTest, HooksSeeMessagesFirstAndCanSwallowThem) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    HookLog.clear();
+    Handle(W, [](HWND, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M == WM_USER) HookLog.push_back("window:WM_USER");
+        return false;
+    });
+    CallHook = SetWindowsHookExA(WH_CALLWNDPROC, CallWndHook, nullptr, GetCurrentThreadId());
+    GetHook = SetWindowsHookExA(WH_GETMESSAGE, GetMsgHook, nullptr, GetCurrentThreadId());
+    MouseHook = SetWindowsHookExA(WH_MOUSE, MouseHookProc, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(CallHook && GetHook && MouseHook);
+    SendMessageA(W, WM_USER, 0, 0);
+    EXPECT_EQ(HookLog, (Strings{"call:WM_USER", "window:WM_USER"}));
+    ClearLog();
+    PostMessageA(W, WM_USER + 1, 0, 0);
+    InjectMouseButton(TInjectedButton::Left, true, 10, 10);
+    InjectMouseButton(TInjectedButton::Left, false, 10, 10);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_USER + 1, WM_NULL, WM_LBUTTONDOWN, WM_LBUTTONUP}, W),
+              (Strings{"WM_NULL", "WM_LBUTTONUP"}));
+    EXPECT_TRUE(UnhookWindowsHookEx(CallHook));
+    EXPECT_TRUE(UnhookWindowsHookEx(GetHook));
+    EXPECT_TRUE(UnhookWindowsHookEx(MouseHook));
+    EXPECT_FALSE(UnhookWindowsHookEx(MouseHook));
+    HookLog.clear();
+    SendMessageA(W, WM_USER, 0, 0);
+    EXPECT_EQ(HookLog, Strings{"window:WM_USER"});
+}
+
+// --------------------------------------------------------------- painting
+TEST_F(TWinTest, InvalidationCoalescesIntoOnePaint) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    PumpMessages();
+    static TRect Painted;
+    Handle(W, [](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M != WM_PAINT) return false;
+        PAINTSTRUCT PS;
+        BeginPaint(H, &PS);
+        Painted = PS.rcPaint;
+        EndPaint(H, &PS);
+        return true;
+    });
+    ClearLog();
+    TRect A{10, 10, 20, 20}, B{50, 40, 60, 45};
+    InvalidateRect(W, &A, FALSE);
+    InvalidateRect(W, &B, FALSE);
+    TRect U;
+    EXPECT_TRUE(GetUpdateRect(W, &U, FALSE));
+    EXPECT_EQ(U, Rect(10, 10, 60, 45));
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_PAINT}), Strings{"WM_PAINT"});
+    EXPECT_EQ(Painted, Rect(10, 10, 60, 45));
+    EXPECT_FALSE(GetUpdateRect(W, &U, FALSE));
+    ClearLog();
+    InvalidateRect(W, &A, FALSE);
+    ValidateRect(W, &A);
+    PumpMessages();
+    EXPECT_TRUE(Filtered({WM_PAINT}).empty());
+}
+
+TEST_F(TWinTest, ParentsPaintBeforeChildrenAndNeverOverAClippedChild) {
+    HWND Main = Create("main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
+    HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, Main);
+    auto Painter = [](COLORREF Color) {
+        return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+            if (M != WM_PAINT) return false;
+            PAINTSTRUCT PS;
+            HDC DC = BeginPaint(H, &PS);
+            HBRUSH B = CreateSolidBrush(Color);
+            TRect R{0, 0, 1000, 1000};
+            FillRect(DC, &R, B);
+            DeleteObject(B);
+            EndPaint(H, &PS);
+            return true;
+        };
+    };
+    Handle(Main, Painter(RGB(255, 0, 0)));
+    Handle(Child, Painter(RGB(0, 0, 255)));
+    PumpMessages();
+    EXPECT_EQ(GetWindowPixel(Main, 5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetWindowPixel(Main, 15, 15), RGB(0, 0, 255));
+    ClearLog();
+    // Repainting the parent alone leaves the clipped child's pixels.
+    Handle(Child, [](HWND, UINT, WPARAM, LPARAM, LRESULT&) { return false; });
+    Handle(Main, Painter(RGB(0, 255, 0)));
+    InvalidateRect(Main, nullptr, TRUE);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_PAINT}, nullptr, true), Strings{"main:WM_PAINT"});
+    EXPECT_EQ(GetWindowPixel(Main, 5, 5), RGB(0, 255, 0));
+    EXPECT_EQ(GetWindowPixel(Main, 15, 15), RGB(0, 0, 255));
+    // Without WS_CLIPCHILDREN the parent paints over the child, which is
+    // invalidated with it and painted after it.
+    SetWindowLongPtr(Main, GWL_STYLE, WS_POPUP);
+    Handle(Child, Painter(RGB(0, 0, 255)));
+    ClearLog();
+    InvalidateRect(Main, nullptr, TRUE);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_PAINT}, nullptr, true), (Strings{"main:WM_PAINT", "child:WM_PAINT"}));
+    EXPECT_EQ(GetWindowPixel(Main, 15, 15), RGB(0, 0, 255));
+}
+
+TEST_F(TWinTest, EraseBackgroundUsesTheClassBrush) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 30, 30);
+    HDC DC = GetDC(W);
+    TRect R{0, 0, 30, 30};
+    FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(W, DC);
+    EXPECT_EQ(GetWindowPixel(W, 3, 3), RGB(0, 0, 0));
+    ClearLog();
+    InvalidateRect(W, nullptr, TRUE);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_PAINT, WM_ERASEBKGND}), (Strings{"WM_PAINT", "WM_ERASEBKGND"}));
+    EXPECT_EQ(GetWindowPixel(W, 3, 3), RGB(255, 255, 255));
+}
+
+TEST_F(TWinTest, ScrollWindowExMovesPixelsAndInvalidatesTheUncoveredStrip) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+    PumpMessages();
+    HDC DC = GetDC(W);
+    for (int Y = 0; Y < 40; ++Y)
+        SetPixel(DC, 0, Y, RGB(Y, 0, 0));
+    ReleaseDC(W, DC);
+    HRGN Update = CreateRectRgn(0, 0, 0, 0);
+    TRect UpdateRect;
+    EXPECT_EQ(ScrollWindowEx(W, 0, -10, nullptr, nullptr, Update, &UpdateRect, SW_INVALIDATE | SW_ERASE),
+              SIMPLEREGION);
+    EXPECT_EQ(GetWindowPixel(W, 0, 0), RGB(10, 0, 0));
+    EXPECT_EQ(GetWindowPixel(W, 0, 29), RGB(39, 0, 0));
+    EXPECT_EQ(UpdateRect, Rect(0, 30, 40, 40));
+    TRect Pending;
+    EXPECT_TRUE(GetUpdateRect(W, &Pending, FALSE));
+    EXPECT_EQ(Pending, Rect(0, 30, 40, 40));
+    DeleteObject(Update);
+}
+
+TEST_F(TWinTest, WindowRegionsClipDrawingAndHitTesting) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 100, 100, 40, 40);
+    PumpMessages();
+    SetWindowRgn(W, CreateEllipticRgn(0, 0, 40, 40), TRUE);
+    HRGN Probe = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(W, Probe), COMPLEXREGION);
+    EXPECT_FALSE(PtInRegion(Probe, 0, 0));
+    EXPECT_EQ(WindowFromPoint({101, 101}), nullptr) << "the corner is cut away";
+    EXPECT_EQ(WindowFromPoint({120, 120}), W);
+    HDC DC = GetDC(W);
+    TRect R{0, 0, 40, 40};
+    FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(W, DC);
+    EXPECT_NE(GetWindowPixel(W, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetWindowPixel(W, 20, 20), RGB(0, 0, 0));
+    DeleteObject(Probe);
+}
+
+// --------------------------------------------------------------- geometry
+TEST_F(TWinTest, CoordinatesZOrderAndHitTesting) {
+    HWND Main = Create("main", WS_POPUP | WS_VISIBLE | WS_BORDER, 100, 50, 200, 100);
+    HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 10, 20, 50, 30, Main);
+    HWND Hidden = Create("hidden", WS_CHILD, 10, 20, 50, 30, Main);
+    TPoint P{0, 0};
+    ClientToScreen(Child, &P);
+    EXPECT_EQ(P, Point(111, 71)) << "one pixel of border";
+    TRect R;
+    GetWindowRect(Child, &R);
+    EXPECT_EQ(R, Rect(111, 71, 161, 101));
+    GetClientRect(Main, &R);
+    EXPECT_EQ(R, Rect(0, 0, 198, 98));
+    TPoint Q{5, 5};
+    MapWindowPoints(Child, Main, &Q, 1);
+    EXPECT_EQ(Q, Point(15, 25));
+    EXPECT_EQ(WindowFromPoint({115, 75}), Child) << "the hidden window is skipped";
+    EXPECT_EQ(ChildWindowFromPoint(Main, {15, 25}), Hidden) << "topmost child at the point, hidden or not";
+    EXPECT_EQ(ChildWindowFromPoint(Main, {150, 80}), Main);
+    EXPECT_TRUE(IsChild(Main, Child));
+    EXPECT_FALSE(IsChild(Child, Main));
+    EXPECT_EQ(GetParent(Child), Main);
+    HWND Other = Create("other", WS_POPUP | WS_VISIBLE, 120, 60, 50, 50);
+    EXPECT_EQ(WindowFromPoint({130, 80}), Other);
+    SetWindowPos(Main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint({130, 80}), Child);
+    EXPECT_NE(GetWindowLongPtr(Main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    SetWindowPos(Other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint({130, 80}), Child) << "a top-most window stays above normal ones";
+}
+
+TEST_F(TWinTest, MoveAndSizeSendPositionMessages) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    ClearLog();
+    MoveWindow(W, 10, 20, 60, 70, TRUE);
+    EXPECT_EQ(
+        Filtered({WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}),
+        (Strings{"WM_WINDOWPOSCHANGING", "WM_NCCALCSIZE", "WM_WINDOWPOSCHANGED", "WM_MOVE", "WM_SIZE"}));
+    const TLogEntry& Size = Entries().back();
+    EXPECT_EQ(LOWORD(static_cast<DWORD_PTR>(Size.LParam)), 60);
+    EXPECT_EQ(HIWORD(static_cast<DWORD_PTR>(Size.LParam)), 70);
+    // A handler of WM_WINDOWPOSCHANGING may change the outcome.
+    Handle(W, [](HWND, UINT M, WPARAM, LPARAM LP, LRESULT&) {
+        if (M == WM_WINDOWPOSCHANGING) reinterpret_cast<WINDOWPOS*>(LP)->cx = 33;
+        return false;
+    });
+    MoveWindow(W, 10, 20, 80, 80, TRUE);
+    TRect R;
+    GetWindowRect(W, &R);
+    EXPECT_EQ(R, Rect(10, 20, 43, 100));
+    // Deferred positioning applies every move at the end.
+    HDWP D = BeginDeferWindowPos(1);
+    D = DeferWindowPos(D, W, nullptr, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(W, &R);
+    EXPECT_EQ(R.Left, 10);
+    EXPECT_TRUE(EndDeferWindowPos(D));
+    GetWindowRect(W, &R);
+    EXPECT_EQ(R.TopLeft(), Point(1, 2));
+}
+
+TEST_F(TWinTest, ShowWindowWithoutActivationAndHiding) {
+    HWND A = Create("a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    HWND B = Create("b", WS_POPUP, 60, 0, 50, 50);
+    EXPECT_EQ(GetActiveWindow(), A);
+    EXPECT_FALSE(ShowWindow(B, SW_SHOWNA));
+    EXPECT_TRUE(IsWindowVisible(B));
+    EXPECT_EQ(GetActiveWindow(), A) << "shown without activation";
+    ClearLog();
+    EXPECT_TRUE(ShowWindow(B, SW_HIDE));
+    EXPECT_EQ(Filtered({WM_SHOWWINDOW}, B), Strings{"WM_SHOWWINDOW"});
+    EXPECT_EQ(Entries().front().WParam, 0u);
+    EXPECT_FALSE(IsWindowVisible(B));
+    ShowWindow(B, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), B);
+    ShowWindow(B, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), A) << "hiding the active window activates another";
+    ShowWindow(A, SW_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(A));
+    TRect R, Work;
+    GetWindowRect(A, &R);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+    EXPECT_EQ(R, Work);
+    ShowWindow(A, SW_RESTORE);
+    GetWindowRect(A, &R);
+    EXPECT_EQ(R, Rect(0, 0, 50, 50));
+}
+
+// ------------------------------------------------ the outside world
+TEST_F(TWinTest, DeviceChangesReachEveryTopLevelWindowButMessageOnlyOnes) {
+    HWND Hidden = AllocateHWnd(&TWinTest::RecordingProc);
+    Names()[Hidden] = "hidden";
+    HWND Shown = Create("shown", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, Shown);
+    HWND MessageOnly =
+        CreateWindowExA(0, "TestWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    Names()[MessageOnly] = "message-only";
+    ClearLog();
+    std::thread Monitor([] { NotifyHidDeviceChange(); });
+    Monitor.join();
+    PumpMessages();
+    Strings Got = Filtered({WM_DEVICECHANGE}, nullptr, true);
+    std::sort(Got.begin(), Got.end());
+    EXPECT_EQ(Got, (Strings{"hidden:WM_DEVICECHANGE", "shown:WM_DEVICECHANGE"}));
+    for (const TLogEntry& E : Entries()) {
+        if (E.Msg == WM_DEVICECHANGE) {
+            EXPECT_EQ(E.WParam, DBT_DEVNODES_CHANGED);
+        }
+    }
+    (void)Child;
+    DeallocateHWnd(Hidden);
+    EXPECT_FALSE(IsWindow(Hidden));
+}
+
+TEST_F(TWinTest, TheLoopServesSynchronizedCallsFromWorkers) {
+    HWND W = Create("w", WS_POPUP, 0, 0, 10, 10);
+    std::atomic<Cardinal> RanOn{0};
+    std::thread Worker([&] {
+        TThread::Synchronize(nullptr, TThreadMethod([&] { RanOn = GetCurrentThreadId(); }));
+        PostMessageA(W, WM_USER, 0, 0);
+    });
+    MSG M;
+    while (GetMessageA(&M, nullptr, 0, 0)) {
+        DispatchMessageA(&M);
+        if (M.message == WM_USER) break;
+    }
+    Worker.join();
+    EXPECT_EQ(RanOn.load(), GetCurrentThreadId());
+}
+
+TEST_F(TWinTest, SendMessageFromAWorkerRunsOnTheGuiThread) {
+    HWND W = Create("w", WS_POPUP, 0, 0, 10, 10);
+    static Cardinal HandledOn = 0;
+    Handle(W, [](HWND, UINT M, WPARAM, LPARAM, LRESULT& R) {
+        if (M != WM_USER) return false;
+        HandledOn = GetCurrentThreadId();
+        R = 99;
+        return true;
+    });
+    std::atomic<LRESULT> Result{0};
+    std::thread Worker([&] {
+        Result = SendMessageA(W, WM_USER, 0, 0);
+        PostMessageA(W, WM_USER + 1, 0, 0);
+    });
+    MSG M;
+    while (GetMessageA(&M, nullptr, 0, 0)) {
+        DispatchMessageA(&M);
+        if (M.message == WM_USER + 1) break;
+    }
+    Worker.join();
+    EXPECT_EQ(Result.load(), 99);
+    EXPECT_EQ(HandledOn, GetCurrentThreadId());
+}
+
+TEST_F(TWinTest, TextAndRegisteredMessages) {
+    HWND W = Create("caption", WS_POPUP, 0, 0, 10, 10);
+    char Buffer[5];
+    EXPECT_EQ(GetWindowTextA(W, Buffer, sizeof(Buffer)), 4) << "cut to the buffer";
+    EXPECT_STREQ(Buffer, "capt");
+    SetWindowTextA(W, "x");
+    EXPECT_EQ(GetWindowTextLengthA(W), 1);
+    UINT A = RegisterWindowMessageA("TaskbarCreated");
+    EXPECT_GE(A, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessageA("taskbarcreated"), A) << "names ignore case";
+    EXPECT_NE(RegisterWindowMessageA("OPDESTROYCLOSEBTN"), A);
+}
+
+TEST_F(TWinTest, CaptionAndBorderDragsMoveAndSizeTheWindow) {
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        LRESULT ForcedHit; // 0: the default hit test
+        TPoint Press, Release;
+        TRect Expected;
+    };
+    const TCase Cases[] = {
+        {"caption", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, {120, 110}, {150, 130}, {130, 120, 330, 220}},
+        {"borderless window answering HTCAPTION",
+         WS_POPUP | WS_VISIBLE,
+         HTCAPTION,
+         {150, 150},
+         {140, 170},
+         {90, 120, 290, 220}},
+        {"right border of a sizeable window",
+         WS_POPUP | WS_THICKFRAME | WS_VISIBLE,
+         0,
+         {298, 150},
+         {318, 150},
+         {100, 100, 320, 200}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        HWND W = Create("w", C.Style, 100, 100, 200, 100);
+        static TPoint Release;
+        static LRESULT Hit;
+        Release = C.Release;
+        Hit = C.ForcedHit;
+        Handle(W, [](HWND, UINT M, WPARAM, LPARAM, LRESULT& R) {
+            if (M == WM_NCHITTEST && Hit) {
+                R = Hit;
+                return true;
+            }
+            if (M == WM_ENTERSIZEMOVE) {
+                // The hand moves once the loop has the mouse.
+                InjectMouseMove(Release.X, Release.Y);
+                InjectMouseButton(TInjectedButton::Left, false, Release.X, Release.Y);
+            }
+            return false;
+        });
+        InjectMouseMove(C.Press.X, C.Press.Y);
+        InjectMouseButton(TInjectedButton::Left, true, C.Press.X, C.Press.Y);
+        PumpMessages();
+        TRect R;
+        GetWindowRect(W, &R);
+        EXPECT_EQ(R, C.Expected);
+        EXPECT_EQ(GetCapture(), nullptr);
+        DestroyWindow(W);
+    }
+}
+
+TEST_F(TWinTest, MouseLeaveIsReportedOnceAfterTracking) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    InjectMouseMove(10, 10);
+    PumpMessages();
+    TRACKMOUSEEVENT T{sizeof(TRACKMOUSEEVENT), TME_LEAVE, W, 0};
+    EXPECT_TRUE(TrackMouseEvent(&T));
+    ClearLog();
+    InjectMouseMove(20, 20);
+    PumpMessages();
+    EXPECT_TRUE(Filtered({WM_MOUSELEAVE}).empty());
+    InjectMouseMove(100, 100);
+    InjectMouseMove(10, 10);
+    InjectMouseMove(100, 100);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_MOUSELEAVE}, W), Strings{"WM_MOUSELEAVE"}) << "tracking ends with the first leave";
+}
+
+TEST_F(TWinTest, ScrollStateOfStandardScrollBars) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
+    SCROLLBARINFO Bar{};
+    Bar.cbSize = sizeof(SCROLLBARINFO);
+    ASSERT_TRUE(GetScrollBarInfo(W, OBJID_VSCROLL, &Bar));
+    EXPECT_NE(Bar.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u);
+    ShowScrollBar(W, SB_VERT, TRUE);
+    TRect Client;
+    GetClientRect(W, &Client);
+    EXPECT_EQ(Client.Right, 100 - GetSystemMetrics(SM_CXVSCROLL));
+    SCROLLINFO SI{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};
+    EXPECT_EQ(SetScrollInfo(W, SB_VERT, &SI, TRUE), 90) << "the position stops at max - page + 1";
+    SCROLLINFO Got{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(W, SB_VERT, &Got));
+    EXPECT_EQ(Got.nMax, 99);
+    EXPECT_EQ(Got.nPage, 10u);
+    EXPECT_EQ(GetScrollPos(W, SB_VERT), 90);
+    ASSERT_TRUE(GetScrollBarInfo(W, OBJID_VSCROLL, &Bar));
+    EXPECT_EQ(Bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE), 0u);
+    EXPECT_EQ(Bar.rcScrollBar, Rect(100 - GetSystemMetrics(SM_CXVSCROLL), 0, 100, 80));
+    Bar.cbSize = 12;
+    EXPECT_FALSE(GetScrollBarInfo(W, OBJID_VSCROLL, &Bar)) << "the record size is checked";
+}
+
+TEST_F(TWinTest, NonClientHitTestByDefault) {
+    HWND W = Create("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+    struct TCase {
+        TPoint P;
+        LRESULT Hit;
+    };
+    const TCase Cases[] = {{{50, 50}, HTNOWHERE},  {{150, 180}, HTCLIENT},  {{150, 110}, HTCAPTION},
+                           {{101, 150}, HTLEFT},   {{298, 150}, HTRIGHT},   {{150, 101}, HTTOP},
+                           {{150, 248}, HTBOTTOM}, {{101, 101}, HTTOPLEFT}, {{298, 248}, HTBOTTOMRIGHT}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.P.X) + "," + std::to_string(C.P.Y));
+        EXPECT_EQ(SendMessageA(W, WM_NCHITTEST, 0, PointToLParam(C.P.X, C.P.Y)), C.Hit);
+    }
+}
+
+TEST_F(TWinTest, TheCaretIsInvertedAndKeptOutOfPainting) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+    PumpMessages();
+    ASSERT_TRUE(CreateCaret(W, nullptr, 2, 10));
+    SetCaretPos(5, 5);
+    EXPECT_EQ(GetWindowPixel(W, 5, 5), RGB(255, 255, 255)) << "a new caret is hidden";
+    ShowCaret(W);
+    EXPECT_EQ(GetWindowPixel(W, 5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(GetWindowPixel(W, 6, 14), RGB(0, 0, 0));
+    EXPECT_EQ(GetWindowPixel(W, 7, 5), RGB(255, 255, 255));
+    SetCaretPos(20, 5);
+    EXPECT_EQ(GetWindowPixel(W, 5, 5), RGB(255, 255, 255)) << "moved away";
+    EXPECT_EQ(GetWindowPixel(W, 20, 5), RGB(0, 0, 0));
+    // Painting under a shown caret leaves it shown, over the new pixels.
+    InvalidateRect(W, nullptr, TRUE);
+    PumpMessages();
+    EXPECT_EQ(GetWindowPixel(W, 20, 5), RGB(0, 0, 0));
+    EXPECT_EQ(GetWindowPixel(W, 5, 5), RGB(255, 255, 255));
+    HideCaret(W);
+    EXPECT_EQ(GetWindowPixel(W, 20, 5), RGB(255, 255, 255));
+    ShowCaret(W);
+    DestroyCaret();
+    EXPECT_EQ(GetWindowPixel(W, 20, 5), RGB(255, 255, 255));
+}

@@ -1,0 +1,173 @@
+// Runs only with a display (for example under xvfb-run); skipped otherwise.
+#include "WinTestSupport.h"
+
+#include "platform/win/Backend.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+class X11Test : public TWinTest {
+protected:
+    void SetUp() override {
+        const char* Display = std::getenv("DISPLAY");
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        TWinTest::SetUp();
+        // Real time here: the X server does not follow a test clock.
+        FClockScope.reset();
+        ASSERT_TRUE(UseX11Backend(Display));
+    }
+    void TearDown() override {
+        if (!IsX11Backend()) return;
+        TWinTest::TearDown();
+        UseHeadlessBackend();
+    }
+    // Runs the loop until Done or about two seconds have passed.
+    template <class F> bool PumpUntil(F Done) {
+        for (int I = 0; I < 200 && !Done(); ++I) {
+            MSG M;
+            while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&M);
+                DispatchMessageA(&M);
+            }
+            if (!Done()) GetWinBackend()->Pump(10);
+        }
+        return Done();
+    }
+};
+
+} // namespace
+
+TEST_F(X11Test, PaintedPixelsReachTheDisplayAndClicksComeBack) {
+    HWND W = Create("x", WS_POPUP, 40, 30, 120, 80);
+    ASSERT_NE(W, nullptr);
+    ASSERT_NE(GetNativeWindowHandle(W), 0u);
+    Handle(W, [](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M != WM_PAINT) return false;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+        TRect R{10, 10, 50, 40};
+        FillRect(DC, &R, Red);
+        DeleteObject(Red);
+        EndPaint(H, &PS);
+        return true;
+    });
+    ShowWindow(W, SW_SHOW);
+    std::vector<std::uint32_t> Pixels;
+    int Width = 0, Height = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ReadWindowPixels(W, Pixels, Width, Height) && Width == 120 &&
+               (Pixels[20 * Width + 20] & 0xFFFFFF) == 0xFF0000u;
+    })) << "the red square is read back from the X server";
+    EXPECT_EQ(Pixels[5 * Width + 5] & 0xFFFFFF, 0xFFFFFFu) << "the window brush around it";
+
+    // Another client clicks into the window.
+    Display* Other = XOpenDisplay(std::getenv("DISPLAY"));
+    ASSERT_NE(Other, nullptr);
+    XEvent E{};
+    E.xbutton.type = ButtonPress;
+    E.xbutton.display = Other;
+    E.xbutton.window = GetNativeWindowHandle(W);
+    E.xbutton.button = Button1;
+    E.xbutton.x = 25;
+    E.xbutton.y = 15;
+    E.xbutton.same_screen = True;
+    XSendEvent(Other, E.xbutton.window, True, ButtonPressMask, &E);
+    E.xbutton.type = ButtonRelease;
+    XSendEvent(Other, E.xbutton.window, True, ButtonReleaseMask, &E);
+    XFlush(Other);
+    ClearLog();
+    ASSERT_TRUE(PumpUntil([&] { return !Filtered({WM_LBUTTONUP}, W).empty(); }));
+    EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONUP}, W),
+              (std::vector<std::string>{"WM_LBUTTONDOWN", "WM_LBUTTONUP"}));
+    const TLogEntry& Down = *std::find_if(Entries().begin(), Entries().end(),
+                                          [](const TLogEntry& L) { return L.Msg == WM_LBUTTONDOWN; });
+    EXPECT_EQ(GET_X_LPARAM(Down.LParam), 25);
+    EXPECT_EQ(GET_Y_LPARAM(Down.LParam), 15);
+    XCloseDisplay(Other);
+}
+
+#include "platform/win/Clipboard.h"
+
+#include <X11/Xatom.h>
+
+#include <atomic>
+#include <thread>
+
+TEST_F(X11Test, ClipboardTextTravelsThroughTheDisplaysSelection) {
+    // This process offers text; another client reads it as UTF-8.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardText("Gr\xFC\xDF"
+                     "e");
+    CloseClipboard();
+    Display* Other = XOpenDisplay(std::getenv("DISPLAY"));
+    ASSERT_NE(Other, nullptr);
+    Window Requestor = XCreateSimpleWindow(Other, DefaultRootWindow(Other), 0, 0, 1, 1, 0, 0, 0);
+    Atom Clipboard = XInternAtom(Other, "CLIPBOARD", False), Utf8 = XInternAtom(Other, "UTF8_STRING", False),
+         Prop = XInternAtom(Other, "TEST_PROP", False);
+    XConvertSelection(Other, Clipboard, Utf8, Prop, Requestor, CurrentTime);
+    XFlush(Other);
+    std::string Got;
+    bool Answered = false;
+    PumpUntil([&] {
+        while (!Answered && XPending(Other)) {
+            XEvent E;
+            XNextEvent(Other, &E);
+            if (E.type != SelectionNotify) continue;
+            Atom Type;
+            int Format;
+            unsigned long Count, After;
+            unsigned char* Data = nullptr;
+            XGetWindowProperty(Other, Requestor, Prop, 0, 1024, True, AnyPropertyType, &Type, &Format, &Count,
+                               &After, &Data);
+            if (Data) {
+                Got.assign(reinterpret_cast<char*>(Data), Count);
+                XFree(Data);
+            }
+            Answered = true;
+        }
+        return Answered;
+    });
+    EXPECT_TRUE(Answered);
+    EXPECT_EQ(Got, "Gr\xC3\xBC\xC3\x9F"
+                   "e");
+
+    // The other client takes the clipboard; this process reads its text.
+    std::atomic<bool> Stop{false};
+    XSetSelectionOwner(Other, Clipboard, Requestor, CurrentTime);
+    XFlush(Other);
+    std::thread Owner([&] {
+        while (!Stop) {
+            while (XPending(Other)) {
+                XEvent E;
+                XNextEvent(Other, &E);
+                if (E.type != SelectionRequest) continue;
+                XSelectionRequestEvent& R = E.xselectionrequest;
+                const char Text[] = "from another program";
+                XChangeProperty(Other, R.requestor, R.property, Utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(Text), sizeof(Text) - 1);
+                XEvent Reply{};
+                Reply.xselection.type = SelectionNotify;
+                Reply.xselection.requestor = R.requestor;
+                Reply.xselection.selection = R.selection;
+                Reply.xselection.target = R.target;
+                Reply.xselection.property = R.property;
+                Reply.xselection.time = R.time;
+                XSendEvent(Other, R.requestor, False, 0, &Reply);
+                XFlush(Other);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    AnsiString Text;
+    EXPECT_TRUE(GetClipboardText(Text));
+    EXPECT_EQ(Text, "from another program");
+    Stop = true;
+    Owner.join();
+    XDestroyWindow(Other, Requestor);
+    XCloseDisplay(Other);
+}

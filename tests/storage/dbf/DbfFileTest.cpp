@@ -1,0 +1,642 @@
+#include "DbfTestSupport.h"
+
+#include "platform/os/Kernel.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Stream.h"
+#include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfLang.h"
+#include "storage/dbf/DbfMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+std::vector<Byte> NewRecord(TDbfFile& File) {
+    std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
+    File.InitRecord(Rec.data());
+    return Rec;
+}
+
+AnsiString FieldBytes(TDbfFile& File, const std::vector<Byte>& Rec, const AnsiString& Name) {
+    TDbfFieldDef* D = File.FindField(Name);
+    return AnsiString(reinterpret_cast<const char*>(Rec.data()) + D->GetOffset(),
+                      static_cast<std::size_t>(D->GetSize()));
+}
+
+TEST(DbfFile, NewLevel4TableMatchesTheHeaderLayout) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    Defs.Add("name", ftString, 10);
+    CreateDbf(Dir / "t.dbf", xBaseIV, &Defs);
+    std::vector<Byte> B = ReadAllBytes(Dir / "t.dbf");
+    ASSERT_EQ(B.size(), 66u);
+    std::vector<Byte> Expected(66, 0);
+    Expected[0] = 3;
+    Expected[8] = 65;
+    Expected[10] = 11;
+    Expected[29] = DbfGlobals()->GetDefaultCreateLangId();
+    std::memcpy(&Expected[32], "NAME", 4);
+    Expected[43] = 'C';
+    Expected[48] = 10;
+    Expected[64] = 0x0D;
+    Expected[65] = 0x1A;
+    // The date of the header write.
+    SYSTEMTIME Now;
+    GetLocalTime(&Now);
+    Expected[1] = static_cast<Byte>(Now.wYear - 1900);
+    Expected[2] = static_cast<Byte>(Now.wMonth);
+    Expected[3] = static_cast<Byte>(Now.wDay);
+    EXPECT_EQ(B, Expected);
+    EXPECT_EQ(Expected[29], 0x37); // code page 1252 with locale 0x0409
+}
+
+TEST(DbfFile, MemoTableGetsVersion8BAndADbtFile) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "name:S10;notes:M");
+    CreateDbf(Dir / "m.dbf", xBaseIV, &Defs);
+    EXPECT_EQ(ReadAllBytes(Dir / "m.dbf")[0], 0x8B);
+    std::vector<Byte> Memo = ReadAllBytes(Dir / "m.dbt");
+    ASSERT_EQ(Memo.size(), 512u);
+    EXPECT_EQ(GetDWordLE(&Memo[0]), 1u);
+    EXPECT_EQ(GetWordLE(&Memo[20]), 512);
+}
+
+TEST(DbfFile, VersionBytesByLevel) {
+    struct TCase {
+        TXBaseVersion Level;
+        std::string Spec;
+        Byte Version;
+    };
+    const std::vector<TCase> Cases = {
+        {xBaseIII, "a:S5", 0x03},    {xBaseIII, "a:S5;m:M", 0x83}, {xBaseIV, "a:S5", 0x03},
+        {xBaseIV, "a:S5;m:M", 0x8B}, {xBaseVII, "a:S5", 0x04},     {xBaseVII, "a:S5;m:M", 0x8C},
+        {xFoxPro, "a:S5", 0x02},     {xFoxPro, "a:S5;m:M", 0xF5},  {xFoxPro, "a:S5;t:T", 0x30},
+        {xFoxPro, "a:S5;n:A", 0x31},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Spec + " level " + std::to_string(C.Level));
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        Defs.SetDbfVersion(C.Level);
+        AddDefs(&Defs, C.Spec);
+        CreateDbf(Dir / "v.dbf", C.Level, &Defs);
+        EXPECT_EQ(ReadAllBytes(Dir / "v.dbf")[0], C.Version);
+        auto File = OpenDbf(Dir / "v.dbf", pfReadOnly);
+        EXPECT_EQ(File->GetDbfVersion(), C.Level);
+        EXPECT_EQ(File->GetFieldDefs()->GetCount(), Defs.GetCount());
+    }
+}
+
+// One value per native form, written, reopened and read back at each level.
+TEST(DbfFile, EveryNativeTypeRoundTripsAtEachLevel) {
+    struct TCase {
+        TXBaseVersion Level;
+        TFieldType Type;
+        Integer Size, Prec;
+        char Native;
+        double Number; // integers and floats; dates as date-times
+        AnsiString Text;
+    };
+    const TDateTime Day = EncodeDate(2024, 2, 29);
+    const TDateTime Moment = EncodeDateTime(2023, 7, 14, 13, 45, 30, 250);
+    std::vector<TCase> Cases;
+    for (TXBaseVersion L : {xBaseIII, xBaseIV, xBaseVII, xFoxPro}) {
+        Cases.push_back({L, ftString, 12, 0, 'C', 0, "hello"});
+        Cases.push_back({L, ftSmallint, 0, 0, 'N', -42, ""});
+        Cases.push_back({L, ftInteger, 0, 0, L == xBaseVII ? 'I' : 'N', -123456, ""});
+        Cases.push_back({L, ftLargeint, 0, 0, 'N', 9876543210.0, ""});
+        Cases.push_back({L, ftFloat, 10, 3, 'N', -3.125, ""});
+        Cases.push_back({L, ftBoolean, 0, 0, 'L', 1, ""});
+        Cases.push_back({L, ftDate, 0, 0, 'D', Day, ""});
+        Cases.push_back({L, ftMemo, 0, 0, 'M', 0, AnsiString(700, 'x') + "end"});
+    }
+    Cases.push_back({xBaseVII, ftDateTime, 0, 0, '@', Moment, ""});
+    Cases.push_back({xBaseVII, ftAutoInc, 0, 0, '+', 1, ""});
+    Cases.push_back({xFoxPro, ftDateTime, 0, 0, 'T', Moment, ""});
+    Cases.push_back({xFoxPro, ftCurrency, 0, 0, 'Y', 12.3456, ""});
+    Cases.push_back({xBaseIV, ftBlob, 0, 0, 'B', 0, AnsiString("bin\0ary", 7)});
+    Cases.push_back({xBaseIV, ftDateTime, 0, 0, 'D', Day, ""});
+    Cases.push_back({xBaseIV, ftAutoInc, 0, 0, 'N', 77, ""});
+
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE("level " + std::to_string(C.Level) + " type " + std::to_string(C.Type));
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        Defs.SetDbfVersion(C.Level);
+        Defs.Add("f", C.Type, C.Size, C.Prec);
+        ASSERT_EQ(Defs.GetItem(0)->GetNativeFieldType(), C.Native);
+        CreateDbf(Dir / "r.dbf", C.Level, &Defs);
+        {
+            auto File = OpenDbf(Dir / "r.dbf", pfExclusiveOpen);
+            auto Rec = NewRecord(*File);
+            TDbfFieldDef* F = File->GetFieldDefs()->GetItem(0);
+            TFieldType T = F->GetFieldType();
+            if (C.Type == ftMemo || C.Type == ftBlob)
+                SetMemo(*File, Rec.data(), "F", C.Text);
+            else if (T == ftString)
+                File->EncodeField(F, T, true, Rec.data(), C.Text.c_str());
+            else if (T == ftSmallint) {
+                int16_t V = static_cast<int16_t>(C.Number);
+                File->EncodeField(F, T, true, Rec.data(), &V);
+            } else if (T == ftInteger) {
+                Integer V = static_cast<Integer>(C.Number);
+                File->EncodeField(F, T, true, Rec.data(), &V);
+            } else if (T == ftAutoInc && C.Native == '+') {
+                // Filled by the append.
+            } else if (T == ftLargeint || T == ftAutoInc) {
+                Int64 V = static_cast<Int64>(C.Number);
+                File->EncodeField(F, ftLargeint, true, Rec.data(), &V);
+            } else if (T == ftBoolean) {
+                int16_t V = 1;
+                File->EncodeField(F, T, true, Rec.data(), &V);
+            } else if (T == ftFloat || T == ftCurrency) {
+                double V = C.Number;
+                File->EncodeField(F, ftFloat, true, Rec.data(), &V);
+            } else if (T == ftBCD) {
+                double V = C.Number;
+                File->EncodeField(F, ftCurrency, true, Rec.data(), &V);
+            } else {
+                double V = C.Number;
+                File->EncodeField(F, T, false, Rec.data(), &V);
+            }
+            EXPECT_EQ(File->AppendRecord(Rec.data()), 1);
+            File->Close();
+        }
+        auto File = OpenDbf(Dir / "r.dbf", pfReadOnly);
+        ASSERT_EQ(File->GetRecordCount(), 1);
+        std::vector<Byte> Rec(static_cast<std::size_t>(File->GetRecordSize()));
+        File->ReadRecord(1, Rec.data());
+        TDbfFieldDef* F = File->GetFieldDefs()->GetItem(0);
+        EXPECT_EQ(F->GetNativeFieldType(), C.Native);
+        const TFieldType T = F->GetFieldType();
+        if (C.Type == ftMemo || C.Type == ftBlob)
+            EXPECT_EQ(GetMemo(*File, Rec.data(), "F"), C.Text);
+        else if (T == ftString)
+            EXPECT_EQ(GetStr(*File, Rec.data(), "F"), C.Text);
+        else if (T == ftSmallint || T == ftInteger || T == ftAutoInc) {
+            Integer V = 0;
+            EXPECT_TRUE(File->DecodeField(F, ftInteger, true, &V, Rec.data()));
+            EXPECT_EQ(V, static_cast<Integer>(C.Number));
+        } else if (T == ftLargeint) {
+            Int64 V = 0;
+            EXPECT_TRUE(File->DecodeField(F, ftLargeint, true, &V, Rec.data()));
+            EXPECT_EQ(V, static_cast<Int64>(C.Number));
+        } else if (T == ftBoolean)
+            EXPECT_TRUE(GetBool(*File, Rec.data(), "F"));
+        else if (T == ftFloat) {
+            double V = 0;
+            EXPECT_TRUE(File->DecodeField(F, ftFloat, true, &V, Rec.data()));
+            EXPECT_DOUBLE_EQ(V, C.Number);
+        } else if (T == ftBCD) {
+            int64_t V = 0;
+            EXPECT_TRUE(File->DecodeField(F, ftBCD, true, &V, Rec.data()));
+            EXPECT_EQ(V, 123456);
+        } else {
+            double V = 0;
+            EXPECT_TRUE(File->DecodeField(F, T, false, &V, Rec.data()));
+            EXPECT_NEAR(V, C.Number, 1e-8);
+        }
+    }
+}
+
+TEST(DbfFile, LevelSevenIntegerBytes) {
+    struct TCase {
+        bool Null;
+        Integer Value;
+        std::vector<Byte> Bytes;
+    };
+    const std::vector<TCase> Cases = {{false, 0, {0x80, 0, 0, 0}},
+                                      {false, -1, {0x7F, 0xFF, 0xFF, 0xFF}},
+                                      {false, 1, {0x80, 0, 0, 1}},
+                                      {true, 0, {0, 0, 0, 0}}};
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    Defs.SetDbfVersion(xBaseVII);
+    Defs.Add("i", ftInteger);
+    auto File = OpenDbf(Dir / "i.dbf", pfExclusiveCreate, xBaseVII);
+    File->CreateTable(&Defs);
+    TDbfFieldDef* F = File->GetFieldDefs()->GetItem(0);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Value);
+        auto Rec = NewRecord(*File);
+        File->EncodeField(F, ftInteger, true, Rec.data(), C.Null ? nullptr : &C.Value);
+        EXPECT_EQ(std::vector<Byte>(Rec.begin() + 1, Rec.begin() + 5), C.Bytes);
+        Integer Back = 12345;
+        EXPECT_EQ(File->DecodeField(F, ftInteger, true, &Back, Rec.data()), !C.Null);
+        if (!C.Null) {
+            EXPECT_EQ(Back, C.Value);
+        }
+    }
+}
+
+TEST(DbfFile, NumericTextIsRightAlignedAndTooWideValuesAreRefused) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "n:I4;f:F8,2;c:S3");
+    auto File = OpenDbf(Dir / "n.dbf", pfExclusiveCreate);
+    File->CreateTable(&Defs);
+    auto Rec = NewRecord(*File);
+    TDbfFieldDef* N = File->FindField("N");
+    ASSERT_EQ(N->GetNativeFieldType(), 'N');
+    ASSERT_EQ(N->GetSize(), 4);
+    Integer V = -5;
+    File->EncodeField(N, ftInteger, true, Rec.data(), &V);
+    EXPECT_EQ(FieldBytes(*File, Rec, "N"), "  -5");
+    const std::vector<Byte> Before = Rec;
+    V = 123456;
+    try {
+        File->EncodeField(N, ftInteger, true, Rec.data(), &V);
+        FAIL() << "no error";
+    } catch (EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Value 123456 does not fit field \"N\" (4 characters).");
+    }
+    EXPECT_EQ(Rec, Before);
+    V = -12345;
+    EXPECT_THROW(File->EncodeField(N, ftInteger, true, Rec.data(), &V), EDbfError);
+    double D = 123456.5;
+    EXPECT_THROW(File->EncodeField(File->FindField("F"), ftFloat, true, Rec.data(), &D), EDbfError);
+    EXPECT_EQ(Rec, Before);
+    // A number into a text field is checked the same way.
+    V = 1234;
+    EXPECT_THROW(File->EncodeField(File->FindField("C"), ftInteger, true, Rec.data(), &V), EDbfError);
+    V = 123;
+    File->EncodeField(File->FindField("C"), ftInteger, true, Rec.data(), &V);
+    EXPECT_EQ(FieldBytes(*File, Rec, "C"), "123");
+}
+
+TEST(DbfFile, FloatTextUsesAPointWhateverTheSeparator) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "f:F8,2");
+    auto File = OpenDbf(Dir / "f.dbf", pfExclusiveCreate);
+    File->CreateTable(&Defs);
+    TDbfFieldDef* F = File->FindField("F");
+    EXPECT_EQ(F->GetFieldType(), ftFloat);
+    auto Rec = NewRecord(*File);
+    const char Saved = DecimalSeparator;
+    DecimalSeparator = ',';
+    double V = 1.5;
+    File->EncodeField(F, ftFloat, true, Rec.data(), &V);
+    EXPECT_EQ(FieldBytes(*File, Rec, "F"), "    1.50");
+    double Back = 0;
+    File->DecodeField(F, ftFloat, true, &Back, Rec.data());
+    EXPECT_DOUBLE_EQ(Back, 1.5);
+    std::memcpy(Rec.data() + F->GetOffset(), "   1,50 ", 8);
+    File->DecodeField(F, ftFloat, true, &Back, Rec.data());
+    EXPECT_DOUBLE_EQ(Back, 1.5);
+    DecimalSeparator = '.';
+    File->DecodeField(F, ftFloat, true, &Back, Rec.data());
+    EXPECT_DOUBLE_EQ(Back, 0.0);
+    DecimalSeparator = Saved;
+}
+
+TEST(DbfFile, TextFormsReadAsTheRulesSay) {
+    struct TCase {
+        const char* Spec;
+        const char* Stored;
+        TFieldType Requested;
+        bool Present;
+        double Value;
+    };
+    const std::vector<TCase> Cases = {
+        {"l:L", "Y", ftBoolean, true, 0},
+        {"l:L", "t", ftBoolean, true, 1},
+        {"l:L", " ", ftBoolean, false, 0},
+        {"d:D", "        ", ftDate, false, 0},
+        {"d:D", "20240229", ftDate, true, EncodeDate(2024, 2, 29)},
+        {"d:D", "20230229", ftDate, true, 0},
+        {"n:I9", "      abc", ftInteger, true, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, C.Spec);
+        auto File = OpenDbf(Dir / "x.dbf", pfExclusiveCreate);
+        File->CreateTable(&Defs);
+        TDbfFieldDef* F = File->GetFieldDefs()->GetItem(0);
+        auto Rec = NewRecord(*File);
+        std::memcpy(Rec.data() + F->GetOffset(), C.Stored, std::strlen(C.Stored));
+        double Got = -1;
+        if (C.Requested == ftBoolean) {
+            int16_t B = -1;
+            EXPECT_EQ(File->DecodeField(F, ftBoolean, true, &B, Rec.data()), C.Present);
+            Got = B;
+        } else if (C.Requested == ftInteger) {
+            Integer I = -1;
+            EXPECT_EQ(File->DecodeField(F, ftInteger, true, &I, Rec.data()), C.Present);
+            Got = I;
+        } else
+            EXPECT_EQ(File->DecodeField(F, ftDate, false, &Got, Rec.data()), C.Present);
+        if (C.Present) {
+            EXPECT_DOUBLE_EQ(Got, C.Value);
+        }
+    }
+}
+
+TEST(DbfFile, SizeRulesOfNumericFields) {
+    struct TCase {
+        Integer Size, Prec;
+        TFieldType Type;
+    };
+    for (const TCase& C :
+         std::vector<TCase>{{3, 0, ftSmallint}, {9, 0, ftInteger}, {10, 0, ftLargeint}, {8, 2, ftFloat}}) {
+        TDbfFieldDefs Defs;
+        TDbfFieldDef* D = Defs.AddFieldDef();
+        D->SetFromFile('N', C.Size, C.Prec);
+        EXPECT_EQ(D->GetFieldType(), C.Type) << C.Size;
+    }
+    TDbfFieldDefs Defs;
+    EXPECT_THROW(Defs.Add("c", ftCurrency), EDbfError);
+    try {
+        Defs.Add("g", ftGraphic);
+        FAIL();
+    } catch (EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Cannot create field \"g\", VCL field type 11 not supported by DBF.");
+    }
+}
+
+TEST(DbfFile, FoxProDoubleAndCurrency) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    Defs.SetDbfVersion(xFoxPro);
+    TDbfFieldDef* B = Defs.AddFieldDef();
+    B->SetFieldName("b");
+    B->SetFromFile('B', 8, 0);
+    auto File = OpenDbf(Dir / "b.dbf", pfExclusiveCreate, xFoxPro);
+    File->CreateTable(&Defs);
+    auto Rec = NewRecord(*File);
+    double V = 1.25;
+    File->EncodeField(File->FindField("B"), ftFloat, true, Rec.data(), &V);
+    File->AppendRecord(Rec.data());
+    File->Close();
+    File = OpenDbf(Dir / "b.dbf", pfReadOnly);
+    EXPECT_EQ(File->FindField("B")->GetFieldType(), ftFloat);
+    File->ReadRecord(1, Rec.data());
+    double Back = 0;
+    EXPECT_TRUE(File->DecodeField(File->FindField("B"), ftFloat, true, &Back, Rec.data()));
+    EXPECT_EQ(Back, 1.25);
+}
+
+TEST(DbfFile, HeaderCountIsCorrectedFromTheFileSize) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "a:S10");
+    {
+        auto File = OpenDbf(Dir / "c.dbf", pfExclusiveCreate);
+        File->CreateTable(&Defs);
+        for (int I = 0; I < 3; ++I) {
+            auto Rec = NewRecord(*File);
+            File->AppendRecord(Rec.data());
+        }
+    }
+    std::vector<Byte> B = ReadAllBytes(Dir / "c.dbf");
+    EXPECT_EQ(GetDWordLE(&B[4]), 3u);
+    PutDWordLE(&B[4], 5);
+    B[1] = 0;
+    WriteAllBytes(Dir / "c.dbf", B);
+    auto File = OpenDbf(Dir / "c.dbf", pfExclusiveOpen);
+    EXPECT_EQ(File->GetRecordCount(), 3);
+    File->Close();
+    B = ReadAllBytes(Dir / "c.dbf");
+    EXPECT_EQ(GetDWordLE(&B[4]), 3u);
+    EXPECT_NE(B[1], 0); // rewritten with a new date
+}
+
+TEST(DbfFile, BadDescriptorsAreRefused) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "a:S10;b:S5");
+    CreateDbf(Dir / "x.dbf", xBaseIV, &Defs);
+    const std::vector<Byte> Good = ReadAllBytes(Dir / "x.dbf");
+    struct TCase {
+        const char* What;
+        std::size_t At;
+        Byte Value;
+    };
+    const std::vector<TCase> Cases = {
+        {"type X", 32 + 11, 'X'},
+        {"empty name", 64, 0},
+        {"field beyond the record", 32 + 16, 200},
+        {"unknown version", 0, 0x07},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::vector<Byte> B = Good;
+        B[C.At] = C.Value;
+        WriteAllBytes(Dir / "x.dbf", B);
+        try {
+            OpenDbf(Dir / "x.dbf", pfReadOnly);
+            FAIL() << "opened";
+        } catch (EDbfError& E) {
+            EXPECT_EQ(E.GetMessage(), "Invalid DBF file.");
+        }
+    }
+}
+
+TEST(DbfFile, AppendEditDeleteAndEmptyKeepHeaderEndMarkAndMemoInStep) {
+    for (TPagedFileMode Mode : {pfExclusiveOpen, pfReadWriteOpen}) {
+        SCOPED_TRACE(Mode);
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, "name:S10;notes:M");
+        CreateDbf(Dir / "e.dbf", xBaseIV, &Defs);
+        auto File = OpenDbf(Dir / "e.dbf", Mode);
+        const Integer HS = File->GetHeaderSize(), RS = File->GetRecordSize();
+        for (int I = 1; I <= 3; ++I) {
+            auto Rec = NewRecord(*File);
+            SetStr(*File, Rec.data(), "NAME", "row" + std::to_string(I));
+            SetMemo(*File, Rec.data(), "NOTES", AnsiString(600 * I, static_cast<char>('a' + I)));
+            EXPECT_EQ(File->AppendRecord(Rec.data()), I);
+            File->FlushHeader();
+            std::vector<Byte> B = ReadAllBytes(Dir / "e.dbf");
+            ASSERT_EQ(B.size(), static_cast<std::size_t>(HS + I * RS + 1));
+            EXPECT_EQ(B.back(), 0x1A);
+            EXPECT_EQ(GetDWordLE(&B[4]), static_cast<Cardinal>(I));
+        }
+        // Edit record 2, then delete record 3.
+        std::vector<Byte> Rec(static_cast<std::size_t>(RS));
+        File->LockForEdit(2, Rec.data());
+        SetStr(*File, Rec.data(), "NAME", "edited");
+        SetMemo(*File, Rec.data(), "NOTES", "short");
+        File->RewriteRecord(2, Rec.data());
+        File->LockForEdit(3, Rec.data());
+        Rec[0] = '*';
+        File->NotifyIndexesDeleted(3, Rec.data());
+        File->RewriteRecord(3, Rec.data());
+        File->Close();
+
+        File = OpenDbf(Dir / "e.dbf", Mode);
+        ASSERT_EQ(File->GetRecordCount(), 3);
+        File->ReadRecord(1, Rec.data());
+        EXPECT_EQ(GetStr(*File, Rec.data(), "NAME"), "row1");
+        EXPECT_EQ(GetMemo(*File, Rec.data(), "NOTES"), AnsiString(600, 'b'));
+        File->ReadRecord(2, Rec.data());
+        EXPECT_EQ(GetStr(*File, Rec.data(), "NAME"), "edited");
+        EXPECT_EQ(GetMemo(*File, Rec.data(), "NOTES"), "short");
+        File->ReadRecord(3, Rec.data());
+        EXPECT_EQ(Rec[0], '*');
+        EXPECT_EQ(GetMemo(*File, Rec.data(), "NOTES"), AnsiString(1800, 'd'));
+
+        const std::size_t MemoBefore = ReadAllBytes(Dir / "e.dbt").size();
+        File->DeleteAllRecords();
+        EXPECT_EQ(File->GetRecordCount(), 0);
+        File->Close();
+        std::vector<Byte> B = ReadAllBytes(Dir / "e.dbf");
+        ASSERT_EQ(B.size(), static_cast<std::size_t>(HS + 1));
+        EXPECT_EQ(B.back(), 0x1A);
+        EXPECT_EQ(GetDWordLE(&B[4]), 0u);
+        std::vector<Byte> M = ReadAllBytes(Dir / "e.dbt");
+        if (Mode == pfExclusiveOpen) {
+            // Held exclusively, the memo file starts over.
+            EXPECT_EQ(M.size(), 512u);
+            EXPECT_EQ(GetDWordLE(&M[0]), 1u);
+        } else {
+            EXPECT_EQ(M.size(), MemoBefore);
+        }
+    }
+}
+
+TEST(DbfFile, RepeatedEmptyAndRefillDoesNotGrowTheMemoFile) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "id:A;notes:M;pattern:B");
+    CreateDbf(Dir / "backup.dbf", xBaseIV, &Defs);
+    std::size_t FirstSize = 0;
+    for (int Round = 0; Round < 5; ++Round) {
+        auto File = OpenDbf(Dir / "backup.dbf", pfExclusiveOpen);
+        File->DeleteAllRecords();
+        for (int I = 0; I < 4; ++I) {
+            auto Rec = NewRecord(*File);
+            SetMemo(*File, Rec.data(), "NOTES", AnsiString(900, 'n'));
+            SetMemo(*File, Rec.data(), "PATTERN", AnsiString(1750, '1'));
+            File->AppendRecord(Rec.data());
+        }
+        File->Close();
+        const std::size_t Size = ReadAllBytes(Dir / "backup.dbt").size();
+        if (Round == 0) FirstSize = Size;
+        EXPECT_EQ(Size, FirstSize) << Round;
+    }
+}
+
+TEST(DbfFile, TwoHandlesConflictOnARecordLock) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "a:S10");
+    CreateDbf(Dir / "l.dbf", xBaseIV, &Defs);
+    auto A = OpenDbf(Dir / "l.dbf", pfReadWriteOpen);
+    auto B = OpenDbf(Dir / "l.dbf", pfReadWriteOpen);
+    auto Rec = NewRecord(*A);
+    EXPECT_EQ(A->AppendRecord(Rec.data()), 1);
+    // The other handle sees the append at once.
+    EXPECT_EQ(B->GetRecordCount(), 1);
+    A->LockForEdit(1, Rec.data());
+    try {
+        B->LockForEdit(1, Rec.data());
+        FAIL() << "no conflict";
+    } catch (EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Record locked.");
+    }
+    // An append of the other handle skips nothing it does not need to.
+    EXPECT_EQ(B->AppendRecord(Rec.data()), 2);
+    SetStr(*A, Rec.data(), "A", "mine");
+    A->RewriteRecord(1, Rec.data());
+    B->LockForEdit(1, Rec.data());
+    EXPECT_EQ(GetStr(*B, Rec.data(), "A"), "mine");
+    B->RewriteRecord(1, Rec.data());
+    // An exclusive handle takes no locks at all.
+    A->Close();
+    B->Close();
+    auto X = OpenDbf(Dir / "l.dbf", pfExclusiveOpen);
+    EXPECT_TRUE(X->LockRecord(1, false));
+}
+
+TEST(DbfFile, AutoIncrementAtLevelSevenCountsInTheHeader) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    Defs.SetDbfVersion(xBaseVII);
+    AddDefs(&Defs, "id:A;name:S10");
+    CreateDbf(Dir / "a.dbf", xBaseVII, &Defs);
+    for (TPagedFileMode Mode : {pfExclusiveOpen, pfReadWriteOpen}) {
+        auto File = OpenDbf(Dir / "a.dbf", Mode);
+        auto Rec = NewRecord(*File);
+        File->AppendRecord(Rec.data());
+    }
+    auto File = OpenDbf(Dir / "a.dbf", pfReadOnly);
+    ASSERT_EQ(File->GetRecordCount(), 2);
+    std::vector<Byte> Rec(static_cast<std::size_t>(File->GetRecordSize()));
+    for (Integer N = 1; N <= 2; ++N) {
+        File->ReadRecord(N, Rec.data());
+        Integer Id = 0;
+        EXPECT_TRUE(GetInt(*File, Rec.data(), "ID", Id));
+        EXPECT_EQ(Id, N);
+    }
+    EXPECT_EQ(GetDWordLE(ReadAllBytes(Dir / "a.dbf").data() + 68 + 42), 3u);
+}
+
+TEST(DbfFile, ShortLockFieldIsWrittenOnlyWithinItself) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "_dbaselock:S4;after:S6");
+    CreateDbf(Dir / "k.dbf", xBaseIV, &Defs);
+    auto File = OpenDbf(Dir / "k.dbf", pfExclusiveOpen);
+    ASSERT_NE(File->GetLockField(), nullptr);
+    auto Rec = NewRecord(*File);
+    SetStr(*File, Rec.data(), "AFTER", "intact");
+    File->AppendRecord(Rec.data());
+    File->ReadRecord(1, Rec.data());
+    EXPECT_EQ(GetStr(*File, Rec.data(), "AFTER"), "intact");
+    EXPECT_EQ(GetWordLE(Rec.data() + 1), 1);
+}
+
+TEST(DbfFile, CreationRefusesHeadersAndRecordsBeyondSixteenBits) {
+    struct TCase {
+        Integer Fields, Size;
+        const char* Message;
+    };
+    const std::vector<TCase> Cases = {
+        {2100, 1, "Cannot create table: header of 67233 bytes exceeds 65535."},
+        {300, 255, "Cannot create table: record of 76501 bytes exceeds 65535."},
+    };
+    for (const TCase& C : Cases) {
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        for (Integer I = 0; I < C.Fields; ++I)
+            Defs.Add("f" + std::to_string(I), ftString, C.Size);
+        auto File = OpenDbf(Dir / "big.dbf", pfExclusiveCreate);
+        try {
+            File->CreateTable(&Defs);
+            FAIL();
+        } catch (EDbfError& E) {
+            EXPECT_EQ(E.GetMessage(), C.Message);
+        }
+        File->Close();
+        EXPECT_EQ(ReadAllBytes(Dir / "big.dbf").size(), 0u);
+    }
+}
+
+TEST(DbfFile, CodePageOfTheHeader) {
+    struct TCase {
+        Byte LangId;
+        Integer FileCP, UseCP;
+    };
+    for (const TCase& C : std::vector<TCase>{{0x57, 1252, 1252}, {0x02, 850, 850}, {0x00, 0, 1252}}) {
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, "a:S1");
+        CreateDbf(Dir / "cp.dbf", xBaseIV, &Defs);
+        std::vector<Byte> B = ReadAllBytes(Dir / "cp.dbf");
+        B[29] = C.LangId;
+        WriteAllBytes(Dir / "cp.dbf", B);
+        auto File = OpenDbf(Dir / "cp.dbf", pfReadOnly);
+        EXPECT_EQ(File->GetFileCodePage(), C.FileCP);
+        EXPECT_EQ(File->GetUseCodePage(), C.UseCP);
+    }
+}
+
+} // namespace

@@ -1,0 +1,749 @@
+#include "storage/dbf/DbfIdxFile.h"
+
+#include "platform/rtl/Format.h"
+#include "storage/dbf/DbfParser.h"
+#include "storage/dbf/DbfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+std::vector<Integer> DbfIdxFileTest_Scan(TIndexFile& Idx);
+
+namespace {
+
+TIndexOptions Opts(std::initializer_list<TIndexOption> List) {
+    TIndexOptions O;
+    for (auto I : List)
+        O.Include(I);
+    return O;
+}
+
+class DbfIdxFileTest : public ::testing::Test {
+protected:
+    void Open(TXBaseVersion Version = xBaseIV, const char* Defs = "NAME:S10;N:I;PRICE:F10,2;CODE:S4") {
+        TDbfFieldDefs D;
+        D.SetDbfVersion(Version);
+        AddDefs(&D, Defs);
+        CreateDbf(Dir / "t.dbf", Version, &D);
+        File = OpenDbf(Dir / "t.dbf", pfExclusiveOpen, Version);
+        Rec.assign(static_cast<std::size_t>(File->GetRecordSize()), 0);
+    }
+    std::unique_ptr<TIndexFile> NewIndex(const char* Name, TPagedFileMode Mode = pfExclusiveCreate) {
+        auto Idx = std::make_unique<TIndexFile>(File.get());
+        Idx->SetFileName(Dir / Name);
+        Idx->SetMode(Mode);
+        Idx->OpenIndex();
+        return Idx;
+    }
+    Integer Append(const AnsiString& Name, Integer N = 0, const AnsiString& Code = "") {
+        File->InitRecord(Rec.data());
+        SetStr(*File, Rec.data(), "NAME", Name);
+        SetInt(*File, Rec.data(), "N", N);
+        if (!Code.empty()) SetStr(*File, Rec.data(), "CODE", Code);
+        return File->AppendRecord(Rec.data());
+    }
+    void Edit(Integer RecNo, const AnsiString& Name, Integer N) {
+        File->LockForEdit(RecNo, Rec.data());
+        SetStr(*File, Rec.data(), "NAME", Name);
+        SetInt(*File, Rec.data(), "N", N);
+        File->RewriteRecord(RecNo, Rec.data());
+    }
+    void MarkDeleted(Integer RecNo) {
+        File->LockForEdit(RecNo, Rec.data());
+        File->NotifyIndexesDeleted(RecNo, Rec.data());
+        Rec[0] = '*';
+        File->RewriteRecord(RecNo, Rec.data());
+    }
+    // The records of the selected tag in index order.
+    static std::vector<Integer> Scan(TIndexFile& Idx) {
+        std::vector<Integer> Out;
+        Idx.First();
+        while (Idx.Next())
+            Out.push_back(Idx.CurrentRecord());
+        return Out;
+    }
+    static std::vector<Integer> ScanBack(TIndexFile& Idx) {
+        std::vector<Integer> Out;
+        Idx.Last();
+        while (Idx.Prev())
+            Out.push_back(Idx.CurrentRecord());
+        return Out;
+    }
+
+    TDbfTempDir Dir;
+    std::unique_ptr<TDbfFile> File;
+    std::vector<Byte> Rec;
+};
+
+TEST(MdxNumbers, EncodeAsDecimalFloatingForm) {
+    struct TCase {
+        double Value;
+        std::vector<Byte> Bytes;
+    };
+    const std::vector<TCase> Cases = {
+        {123, {0x37, 0x11, 0x12, 0x30}}, {100, {0x37, 0x09, 0x10}}, {-5, {0x35, 0x89, 0x50}},
+        {1.5, {0x35, 0x09, 0x15}},       {0, {0x34, 0x01}},         {0.05, {0x33, 0x09, 0x50}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Value);
+        Byte Key[12];
+        EncodeMdxNumber(C.Value, Key);
+        std::vector<Byte> Want(12, 0);
+        std::copy(C.Bytes.begin(), C.Bytes.end(), Want.begin());
+        EXPECT_EQ(std::vector<Byte>(Key, Key + 12), Want);
+        if (C.Value == static_cast<Int64>(C.Value)) {
+            EncodeMdxInteger(static_cast<Int64>(C.Value), Key);
+            EXPECT_EQ(std::vector<Byte>(Key, Key + 12), Want);
+        }
+    }
+}
+
+TEST(MdxNumbers, SortLikeTheirValues) {
+    std::vector<double> Values = {0.5,    -10, 0,  1e20, -2,    0.05, 123456789.125,
+                                  -0.001, 7,   70, 0.7,  -1e-5, 99.99};
+    std::vector<std::vector<Byte>> Keys;
+    for (double V : Values) {
+        Keys.emplace_back(12);
+        EncodeMdxNumber(V, Keys.back().data());
+    }
+    for (std::size_t I = 0; I < Values.size(); ++I)
+        for (std::size_t J = 0; J < Values.size(); ++J) {
+            SCOPED_TRACE(std::to_string(Values[I]) + " vs " + std::to_string(Values[J]));
+            const Integer Want = Values[I] < Values[J] ? -1 : (Values[I] > Values[J] ? 1 : 0);
+            EXPECT_EQ(CompareMdxNumbers(Keys[I].data(), Keys[J].data()), Want);
+        }
+}
+
+TEST_F(DbfIdxFileTest, NewMdxAndFirstTagMatchTheLayout) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->Flush();
+    auto Bytes = ReadAllBytes(Dir / "t.mdx");
+    ASSERT_EQ(Bytes.size(), 2048u);
+    EXPECT_EQ(Bytes[0], 2);
+    EXPECT_EQ(AnsiString(reinterpret_cast<char*>(&Bytes[4])), "t");
+    EXPECT_EQ(GetWordLE(&Bytes[20]), 2);
+    EXPECT_EQ(GetWordLE(&Bytes[22]), 1024);
+    EXPECT_EQ(Bytes[24], 1);
+    EXPECT_EQ(Bytes[25], 48);
+    EXPECT_EQ(Bytes[26], 32);
+    EXPECT_EQ(GetDWordLE(&Bytes[32]), 4u);
+    EXPECT_EQ(Bytes[529], 1);
+
+    Idx->CreateTag("NAME", "customer_name_idx", TIndexOptions());
+    Idx->Flush();
+    Bytes = ReadAllBytes(Dir / "t.mdx");
+    EXPECT_EQ(GetWordLE(&Bytes[28]), 1);
+    EXPECT_EQ(GetDWordLE(&Bytes[32]), 8u);
+    const Byte* Entry = &Bytes[512 + 32];
+    EXPECT_EQ(GetDWordLE(Entry), 4u);
+    EXPECT_EQ(AnsiString(reinterpret_cast<const char*>(Entry + 4)), "CUSTOMER_N");
+    EXPECT_EQ(Entry[15], 0x10);
+    EXPECT_EQ(Entry[19], 2);
+    EXPECT_EQ(Entry[20], 'C');
+    ASSERT_GE(Bytes.size(), 4u * 1024);
+    const Byte* H = &Bytes[4 * 512];
+    EXPECT_EQ(GetDWordLE(H), 6u);
+    EXPECT_EQ(H[8], 0x10);
+    EXPECT_EQ(H[9], 'C');
+    EXPECT_EQ(GetWordLE(H + 12), 10);
+    EXPECT_EQ(GetWordLE(H + 14), 63);
+    EXPECT_EQ(GetWordLE(H + 18), 16);
+    EXPECT_EQ(GetWordLE(H + 20), 2);
+    EXPECT_EQ(AnsiString(reinterpret_cast<const char*>(H + 24)), "NAME");
+    EXPECT_EQ(H[246], 1);
+}
+
+TEST_F(DbfIdxFileTest, LevelSevenTagEntriesDoNotOverlap) {
+    Open(xBaseVII);
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "a_rather_long_tag_name_of_30_ch", TIndexOptions());
+    Idx->CreateTag("CODE", "SECOND", TIndexOptions());
+    Idx->Flush();
+    const auto Bytes = ReadAllBytes(Dir / "t.mdx");
+    EXPECT_EQ(Bytes[0], 3);
+    const Integer Len = Bytes[26];
+    EXPECT_GE(Len, 43);
+    EXPECT_LE(512 + Len * Bytes[25], 2048);
+    EXPECT_EQ(AnsiString(reinterpret_cast<const char*>(&Bytes[512 + Len + 4])),
+              "A_RATHER_LONG_TAG_NAME_OF_30_CH");
+    EXPECT_EQ(Bytes[512 + Len + 42], 'C');
+    EXPECT_EQ(AnsiString(reinterpret_cast<const char*>(&Bytes[512 + 2 * Len + 4])), "SECOND");
+    // Reopened, both tags read back.
+    Idx.reset();
+    auto Again = NewIndex("t.mdx", pfExclusiveOpen);
+    ASSERT_EQ(Again->GetTagCount(), 2);
+    EXPECT_EQ(Again->GetTagName(0), "A_RATHER_LONG_TAG_NAME_OF_30_CH");
+    EXPECT_EQ(Again->GetTagName(1), "SECOND");
+}
+
+TEST_F(DbfIdxFileTest, NewSingleIndexFile) {
+    Open();
+    auto Idx = NewIndex("t.ndx");
+    Idx->CreateTag("N", "t.ndx", TIndexOptions());
+    Idx->Flush();
+    const auto Bytes = ReadAllBytes(Dir / "t.ndx");
+    EXPECT_EQ(GetDWordLE(&Bytes[0]), 1u);
+    EXPECT_EQ(GetDWordLE(&Bytes[4]), 2u);
+    EXPECT_EQ(Bytes[9], 'N');
+    EXPECT_EQ(GetWordLE(&Bytes[10]), 0x5800);
+    EXPECT_EQ(GetWordLE(&Bytes[12]), 8);
+    EXPECT_EQ(GetWordLE(&Bytes[16]), 1);
+    EXPECT_EQ(GetWordLE(&Bytes[18]), 16);
+    EXPECT_EQ(GetWordLE(&Bytes[14]), 31);
+    EXPECT_EQ(Bytes.size(), 1024u);
+}
+
+TEST_F(DbfIdxFileTest, SixtyFourInsertsSplitTheFirstLeaf) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(Idx.get());
+    for (Integer I = 0; I < 64; ++I)
+        Append(Format("K%.4d", {(I * 37) % 64}));
+    Idx->Flush();
+    const auto Bytes = ReadAllBytes(Dir / "t.mdx");
+    const Byte* H = &Bytes[4 * 512];
+    const Integer Root = static_cast<Integer>(GetDWordLE(H));
+    const Byte* RootPage = &Bytes[static_cast<std::size_t>(Root) * 512];
+    EXPECT_EQ(GetDWordLE(RootPage), 1u);
+    const Integer Left = static_cast<Integer>(GetDWordLE(RootPage + 8));
+    const Integer Right = static_cast<Integer>(GetDWordLE(RootPage + 8 + 16));
+    EXPECT_NE(Left, 0);
+    EXPECT_NE(Right, 0);
+    const Integer LeftCount = static_cast<Integer>(GetDWordLE(&Bytes[static_cast<std::size_t>(Left) * 512]));
+    const Integer RightCount =
+        static_cast<Integer>(GetDWordLE(&Bytes[static_cast<std::size_t>(Right) * 512]));
+    EXPECT_EQ(LeftCount + RightCount, 64);
+    // The root's key is the left leaf's last key.
+    const Byte* LeftPage = &Bytes[static_cast<std::size_t>(Left) * 512];
+    EXPECT_EQ(std::memcmp(RootPage + 12, LeftPage + 8 + (LeftCount - 1) * 16 + 4, 10), 0);
+    std::vector<AnsiString> Keys;
+    Idx->First();
+    while (Idx->Next()) {
+        auto K = Idx->CurrentKey();
+        Keys.emplace_back(K.begin(), K.end());
+    }
+    ASSERT_EQ(Keys.size(), 64u);
+    EXPECT_TRUE(std::is_sorted(Keys.begin(), Keys.end()));
+    File->RemoveIndexLink(Idx.get());
+}
+
+struct TRef {
+    AnsiString Name;
+    Integer N;
+    bool Deleted = false;
+};
+
+void CheckAgainstReference(TIndexFile& Idx, const std::map<Integer, TRef>& Ref) {
+    // BYNAME: names, BYN: numbers, DESCN: numbers downwards.
+    for (const char* Tag : {"BYNAME", "BYN", "DESCN"}) {
+        SCOPED_TRACE(Tag);
+        ASSERT_TRUE(Idx.SelectTagByName(Tag));
+        std::vector<std::pair<AnsiString, Integer>> Want;
+        for (const auto& [RecNo, R] : Ref) {
+            const AnsiString Key = std::string(Tag) == "BYNAME" ? R.Name : Format("%.10d", {R.N + 1000000});
+            Want.emplace_back(Key, RecNo);
+        }
+        std::stable_sort(Want.begin(), Want.end(),
+                         [](const auto& A, const auto& B) { return A.first < B.first; });
+        if (std::string(Tag) == "DESCN")
+            std::stable_sort(Want.begin(), Want.end(),
+                             [](const auto& A, const auto& B) { return A.first > B.first; });
+        const auto Got = DbfIdxFileTest_Scan(Idx);
+        ASSERT_EQ(Got.size(), Want.size());
+        for (std::size_t I = 0; I < Got.size(); ++I) {
+            const TRef& R = Ref.at(Got[I]);
+            const AnsiString Key = std::string(Tag) == "BYNAME" ? R.Name : Format("%.10d", {R.N + 1000000});
+            EXPECT_EQ(Key, Want[I].first) << "position " << I;
+        }
+        std::vector<Integer> Sorted = Got, WantRecs;
+        for (auto& W : Want)
+            WantRecs.push_back(W.second);
+        std::sort(Sorted.begin(), Sorted.end());
+        std::sort(WantRecs.begin(), WantRecs.end());
+        EXPECT_EQ(Sorted, WantRecs);
+    }
+}
+
+} // namespace
+
+std::vector<Integer> DbfIdxFileTest_Scan(TIndexFile& Idx) {
+    std::vector<Integer> Out;
+    Idx.First();
+    while (Idx.Next())
+        Out.push_back(Idx.CurrentRecord());
+    return Out;
+}
+
+namespace {
+
+TEST_F(DbfIdxFileTest, RandomChangesKeepEveryTagSorted) {
+    for (const char* Name : {"t.mdx", "t.ndx"}) {
+        SCOPED_TRACE(Name);
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        Open();
+        const bool Mdx = std::string(Name) == "t.mdx";
+        std::vector<std::unique_ptr<TIndexFile>> Files;
+        if (Mdx) {
+            Files.push_back(NewIndex(Name));
+            Files[0]->CreateTag("NAME", "BYNAME", TIndexOptions());
+            Files[0]->CreateTag("N", "BYN", TIndexOptions());
+            Files[0]->CreateTag("N", "DESCN", Opts({ixDescending}));
+        } else {
+            Files.push_back(NewIndex("byname.ndx"));
+            Files[0]->CreateTag("NAME", "BYNAME", TIndexOptions());
+            Files.push_back(NewIndex("byn.ndx"));
+            Files[1]->CreateTag("N", "BYN", TIndexOptions());
+            Files.push_back(NewIndex("descn.ndx"));
+            Files[2]->CreateTag("N", "DESCN", Opts({ixDescending}));
+        }
+        for (auto& F : Files)
+            File->AddIndexLink(F.get());
+        std::mt19937 Rng(Mdx ? 7 : 11);
+        std::map<Integer, TRef> Ref;
+        auto RandomName = [&] {
+            AnsiString S;
+            const Integer Len = 1 + static_cast<Integer>(Rng() % 6);
+            for (Integer I = 0; I < Len; ++I)
+                S += static_cast<char>('A' + Rng() % 4);
+            return S;
+        };
+        for (Integer Step = 0; Step < 1500; ++Step) {
+            const unsigned Op = Rng() % 10;
+            if (Op < 6 || Ref.empty()) {
+                TRef R{RandomName(), static_cast<Integer>(Rng() % 200) - 100};
+                const Integer RecNo = Append(R.Name, R.N);
+                Ref[RecNo] = R;
+            } else if (Op < 8) {
+                auto It = std::next(Ref.begin(), static_cast<long>(Rng() % Ref.size()));
+                It->second = TRef{RandomName(), static_cast<Integer>(Rng() % 200) - 100};
+                Edit(It->first, It->second.Name, It->second.N);
+            } else {
+                // A record leaves every tag when the tags drop it.
+                auto It = std::next(Ref.begin(), static_cast<long>(Rng() % Ref.size()));
+                for (auto& F : Files)
+                    F->Delete(It->first, [&] {
+                        File->ReadRecord(It->first, Rec.data());
+                        return Rec.data();
+                    }());
+                Ref.erase(It);
+            }
+            if (Step % 250 == 249) {
+                if (Mdx) CheckAgainstReference(*Files[0], Ref);
+            }
+        }
+        if (Mdx) {
+            CheckAgainstReference(*Files[0], Ref);
+        } else {
+            std::vector<AnsiString> Names;
+            Files[0]->First();
+            while (Files[0]->Next())
+                Names.push_back(GetStr(
+                    *File,
+                    [&] {
+                        File->ReadRecord(Files[0]->CurrentRecord(), Rec.data());
+                        return Rec.data();
+                    }(),
+                    "NAME"));
+            EXPECT_EQ(Names.size(), Ref.size());
+            EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end()));
+            const auto Down = DbfIdxFileTest_Scan(*Files[2]);
+            auto Up = DbfIdxFileTest_Scan(*Files[1]);
+            ASSERT_EQ(Down.size(), Ref.size());
+            for (std::size_t I = 1; I < Down.size(); ++I)
+                EXPECT_GE(Ref[Down[I - 1]].N, Ref[Down[I]].N);
+            for (std::size_t I = 1; I < Up.size(); ++I)
+                EXPECT_LE(Ref[Up[I - 1]].N, Ref[Up[I]].N);
+        }
+        // Backwards is forwards reversed.
+        Files[0]->SelectTag(0);
+        auto Fwd = DbfIdxFileTest_Scan(*Files[0]);
+        auto Back = ScanBack(*Files[0]);
+        std::reverse(Back.begin(), Back.end());
+        EXPECT_EQ(Fwd, Back);
+        for (auto& F : Files)
+            File->RemoveIndexLink(F.get());
+        // The file reopened reads the same order.
+        Files[0]->CloseIndex();
+        auto Again = NewIndex(Mdx ? "t.mdx" : "byname.ndx", pfExclusiveOpen);
+        Again->SelectTag(0);
+        EXPECT_EQ(DbfIdxFileTest_Scan(*Again), Fwd);
+        Files.clear();
+        Again.reset();
+        File.reset();
+    }
+}
+
+TEST_F(DbfIdxFileTest, DistinctTagRefusesDuplicatesAndLeavesNoPartialKeys) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    Idx->CreateTag("CODE", "BYCODE", Opts({ixPrimary}));
+    File->AddIndexLink(Idx.get());
+    Append("first", 1, "AAA");
+    Append("second", 2, "BBB");
+    try {
+        Append("third", 3, "AAA");
+        ADD_FAILURE() << "accepted";
+    } catch (const EDbfError& E) {
+        EXPECT_NE(E.GetMessage().find("Index: BYCODE"), AnsiString::npos) << E.GetMessage();
+        EXPECT_NE(E.GetMessage().find("Key='AAA'"), AnsiString::npos) << E.GetMessage();
+    }
+    Idx->SelectTagByName("BYNAME");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{1, 2}));
+    Idx->SelectTagByName("BYCODE");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{1, 2}));
+    // An edit onto a taken key is refused and leaves both tags as they were.
+    File->LockForEdit(2, Rec.data());
+    SetStr(*File, Rec.data(), "CODE", "AAA");
+    SetStr(*File, Rec.data(), "NAME", "aaa");
+    EXPECT_THROW(File->RewriteRecord(2, Rec.data()), EDbfError);
+    File->UnlockRecord(2);
+    Idx->SelectTagByName("BYNAME");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{1, 2}));
+    auto Key = Idx->KeyFromText("second");
+    EXPECT_TRUE(Idx->SearchKey(Key.data(), 0));
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, DistinctViolationNamesTheFirstRecord) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("CODE", "BYCODE", Opts({ixPrimary}));
+    File->InitRecord(Rec.data());
+    SetStr(*File, Rec.data(), "CODE", "X");
+    EXPECT_TRUE(Idx->InsertKey(4, Rec.data()));
+    EXPECT_FALSE(Idx->InsertKey(9, Rec.data()));
+    try {
+        Idx->RaiseKeyViolation();
+        ADD_FAILURE();
+    } catch (const EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(),
+                  "Key violation. (Key already present in file).\r\nIndex: BYCODE\r\nRecord=4 Key='X'.");
+    }
+}
+
+TEST_F(DbfIdxFileTest, UniqueTagKeepsTheFirstRecordOfEachKey) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("CODE", "BYCODE", Opts({ixUnique}));
+    File->AddIndexLink(Idx.get());
+    Append("a", 1, "K");
+    Append("b", 2, "K");
+    Append("c", 3, "J");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{3, 1}));
+    File->ReadRecord(2, Rec.data());
+    Idx->DeleteKey(2, Rec.data());
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{3, 1}));
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, DeletedRecordsLeaveDistinctTagsOnly) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("CODE", "BYCODE", Opts({ixPrimary}));
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(Idx.get());
+    Append("a", 1, "K");
+    MarkDeleted(1);
+    Idx->SelectTagByName("BYCODE");
+    EXPECT_TRUE(Scan(*Idx).empty());
+    Idx->SelectTagByName("BYNAME");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{1}));
+    // The key is free again.
+    Append("b", 2, "K");
+    Idx->SelectTagByName("BYCODE");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{2}));
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, RangeBoundsNavigation) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(Idx.get());
+    const char* Names[] = {"D", "B", "CA", "A", "C", "BA", "C", "B"};
+    for (const char* N : Names)
+        Append(N);
+    const auto Low = Idx->KeyFromText("B"), High = Idx->KeyFromText("C");
+    Idx->SetRange(Low.data(), High.data());
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{2, 8, 6, 5, 7}));
+    EXPECT_EQ(ScanBack(*Idx), (std::vector<Integer>{7, 5, 6, 8, 2}));
+    auto Key = Idx->KeyFromText("D");
+    EXPECT_FALSE(Idx->SearchKey(Key.data(), 0));
+    Idx->CancelRange();
+    EXPECT_EQ(Scan(*Idx).size(), 8u);
+    EXPECT_TRUE(Idx->SearchKey(Key.data(), 0));
+    EXPECT_EQ(Idx->CurrentRecord(), 1);
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, SearchModes) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(Idx.get());
+    for (const char* N : {"A", "C", "C", "E"})
+        Append(N);
+    auto C = Idx->KeyFromText("C"), B = Idx->KeyFromText("B"), Z = Idx->KeyFromText("Z");
+    EXPECT_TRUE(Idx->SearchKey(C.data(), 0));
+    EXPECT_EQ(Idx->CurrentRecord(), 2);
+    EXPECT_FALSE(Idx->SearchKey(B.data(), 0));
+    EXPECT_EQ(Idx->CurrentRecord(), 2);
+    EXPECT_TRUE(Idx->SearchKey(B.data(), 1));
+    EXPECT_EQ(Idx->CurrentRecord(), 2);
+    EXPECT_TRUE(Idx->SearchKey(C.data(), 2));
+    EXPECT_EQ(Idx->CurrentRecord(), 4);
+    EXPECT_FALSE(Idx->SearchKey(Z.data(), 1));
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, SequentialNumbersReturnToTheirEntries) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(Idx.get());
+    for (Integer I = 0; I < 300; ++I)
+        Append(Format("N%.5d", {(I * 7919) % 300}));
+    Idx->First();
+    EXPECT_EQ(Idx->SequentialNumber(), 0);
+    ASSERT_TRUE(Idx->Next());
+    EXPECT_EQ(Idx->SequentialNumber(), 1);
+    const Integer FirstRec = Idx->CurrentRecord();
+    std::vector<std::pair<Integer, Integer>> Seen;
+    do
+        Seen.emplace_back(Idx->SequentialNumber(), Idx->CurrentRecord());
+    while (Idx->Next());
+    EXPECT_EQ(Idx->SequentialNumber(), 2147483647);
+    for (const auto& [Seq, RecNo] : Seen) {
+        Idx->GotoSequential(Seq);
+        EXPECT_EQ(Idx->CurrentRecord(), RecNo) << Seq;
+    }
+    Idx->GotoSequential(1);
+    EXPECT_EQ(Idx->CurrentRecord(), FirstRec);
+    Idx->GotoPhysical(123);
+    EXPECT_EQ(Idx->CurrentRecord(), 123);
+    EXPECT_GE(Idx->EstimatedCount(), 300);
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, EmptyingALeafUpdatesItsParent) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(Idx.get());
+    for (Integer I = 0; I < 64; ++I)
+        Append(Format("K%.4d", {I}));
+    // Remove every key of the right leaf, then of the left.
+    for (Integer RecNo = 64; RecNo >= 1; --RecNo) {
+        File->ReadRecord(RecNo, Rec.data());
+        Idx->DeleteKey(RecNo, Rec.data());
+        std::vector<Integer> Want;
+        for (Integer R = 1; R < RecNo; ++R)
+            Want.push_back(R);
+        ASSERT_EQ(Scan(*Idx), Want) << RecNo;
+    }
+    // Inserting works again in the emptied tree.
+    Append("again");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{65}));
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, NumericTagsOrderByValue) {
+    for (const char* Name : {"t.mdx", "n.ndx"}) {
+        SCOPED_TRACE(Name);
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        Open();
+        auto Idx = NewIndex(Name);
+        Idx->CreateTag("PRICE", "BYPRICE", TIndexOptions());
+        File->AddIndexLink(Idx.get());
+        for (double P : {0.5, -10.0, 0.0, 0.05, -2.0, 1234.25}) {
+            File->InitRecord(Rec.data());
+            File->EncodeField(File->FindField("PRICE"), ftFloat, false, Rec.data(), &P);
+            File->AppendRecord(Rec.data());
+        }
+        EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{2, 5, 3, 4, 1, 6}));
+        File->RemoveIndexLink(Idx.get());
+        Idx.reset();
+        File.reset();
+    }
+}
+
+TEST_F(DbfIdxFileTest, DamagedHeaderIsRepairedOnOpening) {
+    Open();
+    {
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    }
+    auto Bytes = ReadAllBytes(Dir / "t.mdx");
+    PutWordLE(&Bytes[4 * 512 + 12], 250);
+    PutWordLE(&Bytes[4 * 512 + 14], 500);
+    WriteAllBytes(Dir / "t.mdx", Bytes);
+    auto Idx = NewIndex("t.mdx", pfExclusiveOpen);
+    EXPECT_EQ(Idx->GetKeyLen(), 100);
+    EXPECT_TRUE(Scan(*Idx).empty());
+}
+
+TEST_F(DbfIdxFileTest, OnlyExclusiveTablesTakeNewTags) {
+    Open();
+    File.reset();
+    File = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    auto Idx = NewIndex("t.mdx", pfReadWriteCreate);
+    try {
+        Idx->CreateTag("NAME", "X", TIndexOptions());
+        ADD_FAILURE();
+    } catch (const EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Exclusive access is required for this operation.");
+    }
+}
+
+TEST_F(DbfIdxFileTest, TagErrors) {
+    Open(xBaseIV, "NAME:S10;PAID:L;D:D");
+    auto Idx = NewIndex("t.mdx");
+    try {
+        Idx->CreateTag("PAID", "X", TIndexOptions());
+        ADD_FAILURE();
+    } catch (const EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Invalid index type: can only be string or float.");
+    }
+    for (Integer I = 0; I < 47; ++I)
+        Idx->CreateTag("NAME", Format("T%d", {I}), TIndexOptions());
+    try {
+        Idx->CreateTag("NAME", "ONEMORE", TIndexOptions());
+        ADD_FAILURE();
+    } catch (const EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Can not create index: too many indexes in file.");
+    }
+    Idx->DeleteTag("t5");
+    EXPECT_EQ(Idx->GetTagCount(), 46);
+    EXPECT_EQ(Idx->GetTagName(5), "T6");
+}
+
+TEST_F(DbfIdxFileTest, LocaleMismatchAsksTheEvent) {
+    Open();
+    {
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    }
+    auto Bytes = ReadAllBytes(Dir / "t.mdx");
+    Bytes[31] = static_cast<Byte>(File->GetFileLangId() == 0x57 ? 0x58 : 0x57);
+    WriteAllBytes(Dir / "t.mdx", Bytes);
+    if (File->GetFileLangId() == 0) GTEST_SKIP() << "table without a language driver";
+    TLocaleError Seen = leNone;
+    auto Idx = std::make_unique<TIndexFile>(File.get());
+    Idx->SetFileName(Dir / "t.mdx");
+    Idx->SetMode(pfExclusiveOpen);
+    Idx->SetOnLocaleError([&](TLocaleError E, TLocaleSolution& S) {
+        Seen = E;
+        S = lsNoEdit;
+    });
+    Idx->OpenIndex();
+    EXPECT_EQ(Seen, leTableIndexMismatch);
+    EXPECT_TRUE(Idx->GetOpened());
+    File->AddIndexLink(Idx.get());
+    Append("x");
+    EXPECT_TRUE(Scan(*Idx).empty());
+    File->RemoveIndexLink(Idx.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbfIdxFileTest, SharedFilesSeeEachOthersKeys) {
+    Open();
+    {
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+        Idx->CreateTag("N", "BYN", TIndexOptions());
+    }
+    File.reset();
+    auto FileA = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    auto FileB = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    auto Attach = [&](TDbfFile* F) {
+        auto Idx = std::make_unique<TIndexFile>(F);
+        Idx->SetFileName(Dir / "t.mdx");
+        Idx->SetMode(pfReadWriteOpen);
+        Idx->OpenIndex();
+        F->AddIndexLink(Idx.get());
+        return Idx;
+    };
+    auto IdxA = Attach(FileA.get());
+    auto IdxB = Attach(FileB.get());
+    std::vector<Byte> R(static_cast<std::size_t>(FileA->GetRecordSize()));
+    auto Add = [&](TDbfFile* F, const char* Name, Integer N) {
+        F->InitRecord(R.data());
+        SetStr(*F, R.data(), "NAME", Name);
+        SetInt(*F, R.data(), "N", N);
+        return F->AppendRecord(R.data());
+    };
+    for (Integer I = 0; I < 100; ++I)
+        Add(I % 2 ? FileA.get() : FileB.get(), Format("S%.3d", {(I * 37) % 100}).c_str(), I);
+    for (TIndexFile* Idx : {IdxA.get(), IdxB.get()}) {
+        Idx->SelectTagByName("BYNAME");
+        const auto Recs = Scan(*Idx);
+        ASSERT_EQ(Recs.size(), 100u);
+        std::vector<AnsiString> Names;
+        for (Integer RecNo : Recs) {
+            FileA->ReadRecord(RecNo, R.data());
+            Names.push_back(GetStr(*FileA, R.data(), "NAME"));
+        }
+        EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end()));
+        Idx->SelectTagByName("BYN");
+        EXPECT_EQ(Scan(*Idx).size(), 100u);
+    }
+    FileA->RemoveIndexLink(IdxA.get());
+    FileB->RemoveIndexLink(IdxB.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DbfIdxFileModes, FollowTheTable) {
+    struct TCase {
+        TPagedFileMode Table;
+        bool Create;
+        TPagedFileMode Index;
+    };
+    const std::vector<TCase> Cases = {
+        {pfMemoryOpen, false, pfMemoryCreate},     {pfMemoryCreate, true, pfMemoryCreate},
+        {pfExclusiveOpen, false, pfExclusiveOpen}, {pfExclusiveOpen, true, pfExclusiveCreate},
+        {pfReadWriteOpen, false, pfReadWriteOpen}, {pfReadWriteOpen, true, pfReadWriteCreate},
+        {pfReadOnly, false, pfReadOnly},           {pfReadOnly, true, pfReadOnly},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Table));
+        EXPECT_EQ(IndexFileMode(C.Table, C.Create), C.Index);
+    }
+}
+
+TEST_F(DbfIdxFileTest, AttachedProductionIndexKeepsItsTags) {
+    Open();
+    {
+        auto Idx = DbfOpenIndexFile(File.get(), Dir / "t.mdx", true);
+        ASSERT_TRUE(Idx);
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+        File->AddIndexLink(Idx.get());
+        Append("b");
+        Append("a");
+        File->RemoveIndexLink(Idx.get());
+    }
+    auto Idx = DbfOpenIndexFile(File.get(), Dir / "t.mdx", false);
+    ASSERT_TRUE(Idx);
+    EXPECT_EQ(Idx->GetTagName(0), "BYNAME");
+    EXPECT_EQ(Scan(*Idx), (std::vector<Integer>{2, 1}));
+    TDbfIndexDef Def;
+    Idx->FillIndexDef("BYNAME", &Def);
+    EXPECT_EQ(Def.GetSortField(), "NAME");
+    EXPECT_TRUE(Def.GetOptions().Contains(ixExpression));
+    EXPECT_TRUE(Def.GetTemporary());
+}
+
+} // namespace

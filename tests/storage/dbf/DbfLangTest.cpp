@@ -1,0 +1,132 @@
+#include "storage/dbf/DbfLang.h"
+#include "platform/os/CodePage.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TEST(DbfLang, LanguageIdFromName) {
+    struct TCase {
+        const char* Name;
+        Integer Id;
+    };
+    for (const TCase& C : std::vector<TCase>{{"DBWINUS0", 0x57},
+                                             {"DB437US0", 0x1B},
+                                             {"FOXDEWIN", 0x61},
+                                             {"DB850US0", 0x37},
+                                             {"DBWINWE0", 0x58},
+                                             {"DB866RU0", 0x26}}) {
+        EXPECT_EQ(LanguageIdFromName(C.Name), C.Id) << C.Name;
+    }
+    EXPECT_THROW(LanguageIdFromName("DBXYZUS0"), EConvertError);
+}
+
+TEST(DbfLang, LanguageIdForCodePageAndLocale) {
+    struct TCase {
+        Integer CodePage;
+        Cardinal Locale;
+        Integer Id;
+    };
+    for (const TCase& C :
+         std::vector<TCase>{{1252, 0x0409, 0x37}, {1252, 0x0407, 0x61}, {1250, 0x0405, 0xC8}}) {
+        EXPECT_EQ(LanguageIdFor(C.CodePage, C.Locale, false), C.Id) << C.CodePage << " " << C.Locale;
+    }
+    // The machine's choice for new tables: ANSI 1252, locale 0x0409.
+    EXPECT_EQ(DbfGlobals()->GetDefaultCreateLangId(), 0x37);
+    EXPECT_EQ(LangDriverEntry(0x37).CodePage, 850);
+}
+
+TEST(DbfLang, DriverNamesAndCodePages) {
+    EXPECT_EQ(LanguageDriverName(1252, 0x0000, false), "DBWINUS0");
+    EXPECT_EQ(LanguageDriverName(437, 0x0409, false), "DB437US0");
+    EXPECT_EQ(LanguageDriverName(1252, 0x0407, true), "FOXDEWIN");
+    EXPECT_EQ(LanguageDriverName(868, 0x0402, false), "BGDB868");
+    struct TCase {
+        const char* Name;
+        Integer CodePage;
+    };
+    for (const TCase& C : std::vector<TCase>{{"DBWINUS0", 1252},
+                                             {"DB437US0", 437},
+                                             {"DB1250CZ", 1250},
+                                             {"dbHebrew", 1255},
+                                             {"FOXDEWIN", 1252},
+                                             {"FOXDE437", 437},
+                                             {"XYZ", 0}}) {
+        EXPECT_EQ(CodePageFromDriverName(C.Name), C.CodePage) << C.Name;
+    }
+    EXPECT_EQ(LangDriverEntry(0x57).CodePage, 1252);
+    EXPECT_EQ(LangDriverEntry(0x02).CodePage, 850);
+    EXPECT_EQ(LangDriverEntry(0x00).CodePage, 0);
+}
+
+TEST(DbfLang, ConversionWorksForAnyLength) {
+    // 2000 characters between two pages that are not the ANSI and OEM pair.
+    std::string Src(2000, 'a');
+    Src[10] = '\xE4'; // a-umlaut in 1252
+    std::vector<char> Dest(Src.size() + 1, 0);
+    EXPECT_EQ(ConvertCodePage(1252, 437, Src.data(), Dest.data(), static_cast<Integer>(Src.size())), 2000);
+    EXPECT_EQ(static_cast<Byte>(Dest[10]), 0x84); // a-umlaut in 437
+    EXPECT_EQ(Dest[1999], 'a');
+    // ANSI to OEM, in place.
+    std::string Text(3000, 'b');
+    Text[0] = '\xFC'; // u-umlaut
+    EXPECT_EQ(ConvertCodePage(1252, 850, Text.data(), Text.data(), static_cast<Integer>(Text.size())), 3000);
+    EXPECT_EQ(static_cast<Byte>(Text[0]), 0x81);
+    EXPECT_EQ(ConvertCodePage(850, 1252, Text.data(), Text.data(), -1), 3000);
+    EXPECT_EQ(static_cast<Byte>(Text[0]), 0xFC);
+    // Equal pages copy.
+    char Out[4] = {};
+    EXPECT_EQ(ConvertCodePage(1252, 1252, "xyz", Out, 3), 3);
+    EXPECT_STREQ(Out, "xyz");
+}
+
+TEST(DbfLang, Collations) {
+    auto Cmp = [](Integer Id, const char* A, const char* B) {
+        return CollateCompare(CollationFor(Id), A, static_cast<Integer>(std::strlen(A)), B,
+                              static_cast<Integer>(std::strlen(B)));
+    };
+    for (Integer Id : {0x00, 0x57, 0x58, 0x37, 0x61, 0x26}) {
+        EXPECT_EQ(Cmp(Id, "ab", "abc"), 1) << Id;
+        EXPECT_EQ(Cmp(Id, "abc", "ab"), 3) << Id;
+        EXPECT_EQ(Cmp(Id, "abc", "abc"), 2) << Id;
+    }
+    // DBWINWE0: a < A < b, accents after the plain pair.
+    EXPECT_EQ(Cmp(0x58, "a", "A"), 1);
+    EXPECT_EQ(Cmp(0x58, "A", "b"), 1);
+    EXPECT_EQ(Cmp(0x58, "\xE1", "b"), 1); // a-acute before b
+    EXPECT_EQ(Cmp(0x58, "A", "\xE1"), 1); // after the plain pair
+    EXPECT_EQ(Cmp(0x58, " ", "0"), 1);
+    EXPECT_EQ(Cmp(0x58, "9", "a"), 1);
+    // FOXDEWIN is case-blind; DBWINUS0 compares codes.
+    EXPECT_EQ(Cmp(0x61, "a", "A"), 2);
+    EXPECT_EQ(Cmp(0x57, "B", "a"), 1);
+    EXPECT_EQ(std::string(CollationFor(0x58)->Name), "DBWINWE0");
+    EXPECT_EQ(CollationFor(0x59)->Weights, CollationFor(0x58)->Weights);
+    EXPECT_EQ(CollationFor(256), nullptr);
+    // The dBase tables are permutations.
+    const Byte* W = CollationFor(0x1B)->Weights;
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W['A'], 'A');
+    std::vector<bool> Seen(256);
+    const Byte* WE = CollationFor(0x58)->Weights;
+    for (int B = 0; B < 256; ++B)
+        Seen[WE[B]] = true;
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), true), 256);
+    static const Byte Custom[256] = {};
+    EXPECT_FALSE(RegisterCollation(300, Custom, "X"));
+    EXPECT_TRUE(RegisterCollation(0xF0, Custom, "LONGNAME123"));
+    EXPECT_EQ(std::string(CollationFor(0xF0)->Name), "LONGNAME");
+}
+
+TEST(DbfLang, EveryConvertibleCodePageCountsAsInstalled) {
+    EXPECT_TRUE(DbfGlobals()->CodePageInstalled(850));
+    EXPECT_TRUE(DbfGlobals()->CodePageInstalled(1251));
+    EXPECT_FALSE(DbfGlobals()->CodePageInstalled(620));
+    EXPECT_EQ(DbfGlobals()->GetDefaultOpenCodePage(), 1252);
+}
+
+} // namespace

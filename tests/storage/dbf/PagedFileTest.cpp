@@ -1,0 +1,252 @@
+#include "DbfTestSupport.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+#include "storage/dbf/DbfCommon.h"
+#include "storage/dbf/PagedFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records every lock call instead of making it.
+class TRecordingFile : public TPagedFile {
+public:
+    struct TCall {
+        Int64 Offset;
+        Integer Length;
+        bool Lock;
+    };
+    bool LockRange(Int64 Offset, Integer Length, bool Wait) override {
+        (void)Wait;
+        Calls.push_back({Offset, Length, true});
+        return true;
+    }
+    bool UnlockRange(Int64 Offset, Integer Length) override {
+        Calls.push_back({Offset, Length, false});
+        return true;
+    }
+    std::vector<TCall> Calls;
+};
+
+TEST(PagedFile, PageArithmeticAndCounts) {
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "p.bin", std::vector<Byte>(120, 0));
+    TPagedFile File;
+    File.SetFileName(Dir / "p.bin");
+    File.SetMode(pfExclusiveOpen);
+    File.OpenFile();
+    File.SetHeaderSize(65);
+    File.SetRecordSize(11);
+    EXPECT_EQ(File.CalcPageOffset(3), 87);
+    EXPECT_EQ(File.CalcPageOffset(0), 0);
+    EXPECT_EQ(File.GetRecordCount(), 5);
+    EXPECT_TRUE(File.RecordExists(5));
+    EXPECT_FALSE(File.RecordExists(6));
+    File.SetRecordCount(2);
+    EXPECT_EQ(File.GetRecordCount(), 2);
+    File.CloseFile();
+    EXPECT_EQ(ReadAllBytes(Dir / "p.bin").size(), 87u);
+    // Pages from the start of the file (memo files).
+    File.SetRecordsAfterHeader(false);
+    EXPECT_EQ(File.CalcPageOffset(3), 33);
+}
+
+TEST(PagedFile, WrittenRecordsGrowTheCount) {
+    TDbfTempDir Dir;
+    TPagedFile File;
+    File.SetFileName(Dir / "w.bin");
+    File.SetMode(pfExclusiveCreate);
+    File.OpenFile();
+    File.SetHeaderSize(10);
+    File.SetRecordSize(4);
+    const Byte Rec[4] = {1, 2, 3, 4};
+    File.WriteRecord(1, Rec);
+    File.WriteRecord(2, Rec);
+    EXPECT_EQ(File.GetRecordCount(), 2);
+    Byte Back[4] = {};
+    EXPECT_EQ(File.ReadRecord(2, Back), 4);
+    EXPECT_EQ(Back[3], 4);
+    EXPECT_EQ(File.ReadRecord(3, Back), 0);
+}
+
+TEST(PagedFile, OpenModesAndAutoCreate) {
+    struct TCase {
+        TPagedFileMode Asked;
+        bool AutoCreate;
+        bool Exists;
+        TPagedFileMode WhileOpen; // pfNone: the open fails
+    };
+    const std::vector<TCase> Cases = {
+        {pfReadOnly, true, false, pfReadWriteCreate},
+        {pfReadWriteOpen, true, false, pfReadWriteCreate},
+        {pfExclusiveOpen, true, false, pfExclusiveCreate},
+        {pfReadOnly, false, false, pfNone},
+        {pfExclusiveOpen, false, false, pfNone},
+        {pfReadOnly, true, true, pfReadOnly},
+        {pfExclusiveCreate, false, false, pfExclusiveCreate},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Asked) + (C.AutoCreate ? " auto" : "") + (C.Exists ? " exists" : ""));
+        TDbfTempDir Dir;
+        const AnsiString Name = Dir / "m.bin";
+        if (C.Exists) WriteAllBytes(Name, {1, 2, 3});
+        TPagedFile File;
+        File.SetFileName(Name);
+        File.SetMode(C.Asked);
+        File.SetAutoCreate(C.AutoCreate);
+        if (C.WhileOpen == pfNone) {
+            try {
+                File.OpenFile();
+                FAIL() << "opened";
+            } catch (EDbfError&) {
+                FAIL() << "wrong class";
+            } catch (Exception& E) {
+                EXPECT_EQ(E.GetMessage(), "Open: file not found: \"" + Name + "\".");
+            }
+            continue;
+        }
+        File.OpenFile();
+        EXPECT_EQ(File.GetMode(), C.WhileOpen);
+        EXPECT_TRUE(FileExists(Name));
+        File.CloseFile();
+        // Reopening uses the mode that was asked for.
+        EXPECT_EQ(File.GetMode(), C.Asked);
+    }
+}
+
+TEST(PagedFile, MemoryModeKeepsItsStreamAcrossClose) {
+    TPagedFile File;
+    File.SetMode(pfMemoryOpen);
+    File.OpenFile();
+    EXPECT_EQ(File.GetMode(), pfMemoryCreate);
+    File.SetHeaderSize(4);
+    File.SetRecordSize(2);
+    const Byte Rec[2] = {7, 8};
+    File.WriteRecord(1, Rec);
+    TStream* Stream = File.GetStream();
+    File.CloseFile();
+    File.SetMode(pfMemoryOpen);
+    File.OpenFile();
+    EXPECT_EQ(File.GetStream(), Stream);
+    EXPECT_EQ(File.GetRecordCount(), 1);
+}
+
+TEST(PagedFile, LockOffsetsPerMode) {
+    struct TCase {
+        TPagedFileMode Mode;
+        bool Virtual;
+        Integer RecNo;
+        Int64 Offset;
+        Integer Length;
+    };
+    const std::vector<TCase> Cases = {
+        {pfReadWriteOpen, true, 0, 0xEFFFFFFE, 1}, {pfReadWriteOpen, true, 1, 0xEFFFFFFD, 1},
+        {pfReadOnly, true, 7, 0xEFFFFFF7, 1},      {pfReadWriteOpen, false, 0, 0, 16},
+        {pfReadWriteOpen, false, 2, 32, 16},       {pfExclusiveOpen, true, 1, -1, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.RecNo);
+        TDbfTempDir Dir;
+        WriteAllBytes(Dir / "l.bin", std::vector<Byte>(64, 0));
+        TRecordingFile File;
+        File.SetFileName(Dir / "l.bin");
+        File.SetMode(C.Mode);
+        File.SetVirtualLocks(C.Virtual);
+        File.SetRecordsAfterHeader(!C.Virtual ? false : true);
+        File.OpenFile();
+        File.SetHeaderSize(C.Virtual ? 8 : 0);
+        File.SetRecordSize(C.Virtual ? 4 : 16);
+        EXPECT_TRUE(File.LockRecord(C.RecNo, false));
+        EXPECT_TRUE(File.UnlockRecord(C.RecNo));
+        if (C.Offset < 0) {
+            EXPECT_TRUE(File.Calls.empty());
+            continue;
+        }
+        ASSERT_EQ(File.Calls.size(), 2u);
+        EXPECT_EQ(File.Calls[0].Offset, C.Offset);
+        EXPECT_EQ(File.Calls[0].Length, C.Length);
+        EXPECT_TRUE(File.Calls[0].Lock);
+        EXPECT_FALSE(File.Calls[1].Lock);
+    }
+}
+
+TEST(PagedFile, RecordLocksConflictBetweenHandles) {
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "s.bin", std::vector<Byte>(40, 0));
+    TPagedFile A, B;
+    for (TPagedFile* F : {&A, &B}) {
+        F->SetFileName(Dir / "s.bin");
+        F->SetMode(pfReadWriteOpen);
+        F->OpenFile();
+        F->SetHeaderSize(8);
+        F->SetRecordSize(4);
+    }
+    EXPECT_TRUE(A.LockRecord(1, false));
+    EXPECT_FALSE(B.LockRecord(1, false));
+    EXPECT_TRUE(B.LockRecord(2, false));
+    EXPECT_TRUE(A.UnlockRecord(1));
+    EXPECT_TRUE(B.LockRecord(1, true));
+}
+
+TEST(PagedFile, BeginExclusiveStaysSharedWhileAnotherHandleIsOpen) {
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "x.bin", std::vector<Byte>(40, 0));
+    TPagedFile A, B;
+    for (TPagedFile* F : {&A, &B}) {
+        F->SetFileName(Dir / "x.bin");
+        F->SetMode(pfReadWriteOpen);
+        F->OpenFile();
+    }
+    A.BeginExclusive();
+    EXPECT_EQ(A.GetMode(), pfReadWriteOpen);
+    EXPECT_TRUE(A.GetActive());
+    EXPECT_THROW(A.RequireExclusive(), EDbfError);
+    B.CloseFile();
+    A.BeginExclusive();
+    EXPECT_EQ(A.GetMode(), pfExclusiveOpen);
+    A.RequireExclusive();
+    A.EndExclusive();
+    EXPECT_EQ(A.GetMode(), pfReadWriteOpen);
+}
+
+TEST(PagedFile, PhysicalCursor) {
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "c.bin", std::vector<Byte>(8 + 3 * 4, 0));
+    TPagedFile File;
+    File.SetFileName(Dir / "c.bin");
+    File.SetMode(pfExclusiveOpen);
+    File.OpenFile();
+    File.SetHeaderSize(8);
+    File.SetRecordSize(4);
+    TDbfCursor Cursor(&File);
+    Cursor.First();
+    EXPECT_EQ(Cursor.GetPhysicalRecNo(), 0);
+    EXPECT_TRUE(Cursor.Next());
+    EXPECT_TRUE(Cursor.Next());
+    EXPECT_TRUE(Cursor.Next());
+    EXPECT_EQ(Cursor.GetPhysicalRecNo(), 3);
+    EXPECT_FALSE(Cursor.Next());
+    EXPECT_EQ(Cursor.GetPhysicalRecNo(), 4);
+    Cursor.SetPhysicalRecNo(1);
+    EXPECT_FALSE(Cursor.Prev());
+    EXPECT_EQ(Cursor.GetPhysicalRecNo(), 0);
+    Cursor.Last();
+    EXPECT_EQ(Cursor.GetPhysicalRecNo(), 4);
+    EXPECT_EQ(Cursor.GetSequentialRecordCount(), 3);
+}
+
+TEST(PagedFile, PathsAndTimeStamps) {
+    EXPECT_TRUE(IsFullFilePath("c:\\x"));
+    EXPECT_TRUE(IsFullFilePath("\\\\server\\share"));
+    EXPECT_FALSE(IsFullFilePath("sub\\t.dbf"));
+    EXPECT_EQ(GetCompletePath("c:\\base", "c:\\other"), "c:\\other\\");
+    const TDateTime D = EncodeDateTime(2001, 2, 3, 4, 5, 6, 7);
+    EXPECT_NEAR(BDETimeStampToDateTime(DateTimeToBDETimeStamp(D)), D, 1e-9);
+    // Day 1 is 0001-01-01.
+    EXPECT_EQ(DateTimeToBDETimeStamp(EncodeDate(1, 1, 1)), 86400000.0);
+}
+
+} // namespace

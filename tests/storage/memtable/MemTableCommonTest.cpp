@@ -1,0 +1,208 @@
+// The record store: layout and null indicators, slot reuse and ids, the data
+// id, locale parts, attach limits, layout errors.
+#include "storage/memtable/MemTableCommon.h"
+#include "storage/memtable/MemTableTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MemTableCommon, VariableLengthDecision) {
+    struct Case {
+        TFieldType Type;
+        Integer Size;
+        TkbmPerformance Performance;
+        bool Indirect;
+        bool Compressed;
+    };
+    const std::vector<Case> Cases = {
+        {ftString, 12, mtpfFast, false, false},     {ftString, 12, mtpfBalanced, false, false},
+        {ftString, 12, mtpfSmall, false, false},    {ftString, 13, mtpfFast, false, false},
+        {ftString, 13, mtpfBalanced, true, false},  {ftString, 13, mtpfSmall, true, true},
+        {ftWideString, 40, mtpfBalanced, true, false}, {ftBytes, 13, mtpfBalanced, true, false},
+        {ftBlob, 0, mtpfFast, true, false},         {ftMemo, 0, mtpfFast, true, false},
+        {ftGraphic, 0, mtpfSmall, true, true},      {ftInteger, 0, mtpfSmall, false, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Type) + "/" + std::to_string(C.Size) + "/" + std::to_string(C.Performance));
+        auto T = MakeTable({{"F", C.Type, C.Size}}, false);
+        T->SetPerformance(C.Performance);
+        T->Open();
+        const Byte Flags = T->GetCommon()->GetFieldFlags(1);
+        EXPECT_EQ((Flags & kbmffIndirect) != 0, C.Indirect);
+        EXPECT_EQ((Flags & kbmffCompress) != 0, C.Compressed);
+    }
+}
+
+TEST(MemTableCommon, FixedFieldsFollowEachOtherWithTheirIndicators) {
+    auto T = MakeTable({{"S", ftString, 5}, {"I", ftInteger}, {"B", ftBoolean}, {"D", ftFloat}, {"L", ftLargeint}});
+    TkbmCommon* C = T->GetCommon();
+    const std::vector<Integer> Sizes = {6, 4, 2, 8, 8};
+    Integer Offset = 0;
+    for (Integer No = 1; No <= 5; ++No) {
+        SCOPED_TRACE(No);
+        EXPECT_EQ(C->GetFieldOffset(No), Offset);
+        EXPECT_EQ(C->GetFieldSize(No), Sizes[static_cast<std::size_t>(No - 1)]);
+        Offset += 1 + Sizes[static_cast<std::size_t>(No - 1)];
+    }
+    EXPECT_EQ(C->GetStartCalculated(), Offset);
+}
+
+TEST(MemTableCommon, NullIndicatorsOfStoredRecords) {
+    auto T = MakeTable({{"S", ftString, 5}, {"I", ftInteger}, {"M", ftMemo}});
+    AddRecord(T.get(), {Variant("ab"), Null(), Variant("memo")});
+    AddRecord(T.get(), {Null(), Variant(7), Null()});
+    TkbmCommon* C = T->GetCommon();
+    struct Case {
+        Integer Slot, FieldNo;
+        char Indicator;
+    };
+    for (const Case& K : std::vector<Case>{{0, 1, 2}, {0, 2, 0}, {0, 3, 2}, {1, 1, 0}, {1, 2, 2}, {1, 3, 0}}) {
+        SCOPED_TRACE(std::to_string(K.Slot) + ":" + std::to_string(K.FieldNo));
+        EXPECT_EQ(*C->FieldData(C->GetRecord(K.Slot), K.FieldNo), K.Indicator);
+    }
+    // The memo's value lives in a block of its own.
+    const char* Block = C->ResolveVarBlock(C->GetRecord(0), 3);
+    ASSERT_NE(Block, nullptr);
+    EXPECT_EQ(AnsiString(kbmValueData(Block), static_cast<std::size_t>(kbmValueLength(Block))), "memo");
+}
+
+TEST(MemTableCommon, FreedSlotsAreReusedLastInFirstOutWithFreshUniqueIds) {
+    auto T = MakeTable({{"ID", ftInteger}});
+    for (int I = 0; I < 6; ++I)
+        AddRecord(T.get(), {Variant(I)});
+    for (int Id : {3, 5}) {
+        ASSERT_TRUE(T->Locate("ID", Variant(Id), {}));
+        T->Delete();
+    }
+    EXPECT_EQ(T->GetCommon()->GetFreeSlotCount(), 2);
+    AddRecord(T.get(), {Variant(100)});
+    AddRecord(T.get(), {Variant(101)});
+    TkbmCommon* C = T->GetCommon();
+    EXPECT_EQ(C->GetRecord(5)->UniqueRecordID, 6u);
+    EXPECT_EQ(C->GetRecord(3)->UniqueRecordID, 7u);
+    EXPECT_EQ(T->GetRecordCount(), 6);
+    ASSERT_TRUE(T->Locate("ID", Variant(100), {}));
+    EXPECT_EQ(C->GetRecord(5), C->GetRecord(5));
+    EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 100);
+}
+
+TEST(MemTableCommon, ClearingStartsSlotsAgainAndInvalidatesBookmarks) {
+    auto T = MakeTable({{"ID", ftInteger}});
+    for (int I = 0; I < 3; ++I)
+        AddRecord(T.get(), {Variant(I)});
+    T->First();
+    const TBookmark Mark = T->GetBookmark();
+    EXPECT_TRUE(T->BookmarkValid(Mark));
+    const Cardinal DataID = T->GetCommon()->GetDataID();
+    T->EmptyTable();
+    EXPECT_NE(T->GetCommon()->GetDataID(), DataID);
+    EXPECT_FALSE(T->BookmarkValid(Mark));
+    AddRecord(T.get(), {Variant(9)});
+    EXPECT_EQ(T->GetCommon()->GetRecord(0)->RecordID, 0);
+    EXPECT_EQ(T->GetCommon()->GetRecord(0)->UniqueRecordID, 0u);
+    // The record now in slot 0 is another one: the old bookmark still fails.
+    EXPECT_FALSE(T->BookmarkValid(Mark));
+}
+
+TEST(MemTableCommon, LocaleParts) {
+    struct Case {
+        Integer Locale, Language, SubLanguage, Sort;
+    };
+    for (const Case& C : std::vector<Case>{{1024, 0, 1, 0}, {0x0409, 9, 1, 0}, {0x10407, 7, 1, 1}}) {
+        SCOPED_TRACE(C.Locale);
+        TkbmMemTable T;
+        T.SetLocaleID(C.Locale);
+        EXPECT_EQ(T.GetLanguageID(), C.Language);
+        EXPECT_EQ(T.GetSubLanguageID(), C.SubLanguage);
+        EXPECT_EQ(T.GetSortID(), C.Sort);
+        TkbmMemTable U;
+        U.SetLanguageID(C.Language);
+        U.SetSubLanguageID(C.SubLanguage);
+        U.SetSortID(C.Sort);
+        EXPECT_EQ(U.GetLocaleID(), C.Locale);
+    }
+}
+
+TEST(MemTableCommon, AttachMaxCountLimits) {
+    TkbmMemTable T;
+    try {
+        T.SetAttachMaxCount(0);
+        FAIL();
+    } catch (ERangeError& E) {
+        EXPECT_EQ(E.GetMessage(), "Invalid argument.");
+    }
+    T.GetFieldDefs()->Add("A", ftInteger);
+    T.Open();
+    try {
+        T.SetAttachMaxCount(3);
+        FAIL();
+    } catch (EMemTableError& E) {
+        EXPECT_EQ(E.GetMessage(), "Table must be closed for this operation.");
+    }
+    T.Close();
+    T.SetAttachMaxCount(3);
+    EXPECT_EQ(T.GetAttachMaxCount(), 3);
+}
+
+TEST(MemTableCommon, LayoutErrors) {
+    {
+        TkbmMemTable T;
+        try {
+            T.Open();
+            FAIL();
+        } catch (EMemTableError& E) {
+            EXPECT_EQ(E.GetMessage(), "There must be at least one field");
+        }
+        EXPECT_FALSE(T.GetActive());
+    }
+    {
+        TkbmMemTable T;
+        T.GetFieldDefs()->Add("V", ftVariant);
+        try {
+            T.GetCommon()->BuildLayout();
+            FAIL();
+        } catch (EMemTableError& E) {
+            EXPECT_EQ(E.GetMessage(), "Fielddef V (V) Datatype 32 not supported.");
+        }
+    }
+}
+
+TEST(MemTableCommon, UniqueIdCounterExhausted) {
+    auto T = MakeTable({{"ID", ftInteger}});
+    T->GetCommon()->SetUniqueIDCounter(0x7FFFFFCF);
+    T->Append();
+    T->FieldByName("ID")->SetAsInteger(1);
+    try {
+        T->Post();
+        FAIL();
+    } catch (EMemTableFatalError& E) {
+        EXPECT_EQ(E.GetMessage(), "Bookmark counter is out of range. Please close and reopen table.");
+    }
+    T->Cancel();
+    EXPECT_EQ(T->GetRecordCount(), 0);
+}
+
+TEST(MemTableCommon, StandaloneRules) {
+    TkbmMemTable Master, Child;
+    Master.GetFieldDefs()->Add("A", ftInteger);
+    Master.SetAttachMaxCount(2);
+    Child.SetAttachedTo(&Master);
+    try {
+        Master.SetStandalone(true);
+        FAIL();
+    } catch (EMemTableError& E) {
+        EXPECT_EQ(E.GetMessage(), "Children are attached to this table.");
+    }
+    try {
+        Child.SetStandalone(true);
+        FAIL();
+    } catch (EMemTableError& E) {
+        EXPECT_EQ(E.GetMessage(), "Table is attached to another table.");
+    }
+    Child.SetAttachedTo(nullptr);
+    Master.SetStandalone(true);
+    EXPECT_TRUE(Master.GetStandalone());
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Copying between data sets: LoadFromDataSet, SaveToDataSet, limits, flags.
+#include "storage/memtable/MemTableTestSupport.h"
+
+#include "platform/db/BlobField.h"
+#include "platform/rtl/DateTime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A dBase-like source: lower-case names, a field the mirror lacks.
+std::unique_ptr<TkbmMemTable> Source() {
+    auto T = MakeTable({{"id", ftString, 40},
+                        {"date", ftDate},
+                        {"descript", ftMemo},
+                        {"contrast", ftInteger},
+                        {"ppmode", ftBoolean},
+                        {"onlyhere", ftInteger},
+                        {"big", ftLargeint}});
+    AddRecord(T.get(), {Variant("first"), VarFromDateTime(EncodeDate(2024, 5, 1)), Variant("text one"), Variant(3),
+                        Variant(true), Variant(1), Variant(static_cast<long long>((Int64(1) << 55) + 3))});
+    AddRecord(T.get(), {Variant("second"), Null(), Null(), Variant(30), Variant(false), Variant(2), Null()});
+    AddRecord(T.get(), {Null(), VarFromDateTime(EncodeDate(1999, 12, 31)), Variant(AnsiString("bin\0ary", 7)), Null(),
+                        Null(), Variant(3), Variant(static_cast<long long>(-5))});
+    return T;
+}
+
+std::unique_ptr<TkbmMemTable> Mirror() {
+    return MakeTable({{"ID", ftString, 40},
+                      {"DATE", ftDate},
+                      {"DESCRIPT", ftMemo},
+                      {"CONTRAST", ftInteger},
+                      {"PPMODE", ftBoolean},
+                      {"IDX", ftInteger},
+                      {"BIG", ftLargeint}});
+}
+
+std::vector<std::string> Row(TDataSet* T) {
+    std::vector<std::string> R;
+    for (Integer I = 0; I < T->GetFieldCount(); ++I) {
+        TField* F = T->GetField(I);
+        R.push_back(F->GetFieldName() + "=" + (F->IsNull() ? std::string("<null>") : F->GetAsString()));
+    }
+    return R;
+}
+
+TEST(MemTableCopy, LoadMatchesNamesWithoutCaseAndSkipsOneSidedFields) {
+    auto Src = Source();
+    auto Dst = Mirror();
+    AddRecord(Dst.get(), {Variant("old")});
+    Src->First();
+    Src->Next();
+    Dst->LoadFromDataSet(Src.get(), 0);
+    EXPECT_EQ(Dst->GetRecordCount(), 3); // emptied first
+    EXPECT_EQ(Dst->GetLoadCount(), 3);
+    EXPECT_TRUE(Dst->GetLoadedCompletely());
+    EXPECT_EQ(Dst->GetRecNo(), 1);
+    EXPECT_EQ(Src->FieldByName("id")->GetAsString(), "second"); // source back on its record
+    Src->First();
+    Dst->First();
+    while (!Src->Eof()) {
+        for (const char* Name : {"ID", "DATE", "DESCRIPT", "CONTRAST", "PPMODE", "BIG"}) {
+            SCOPED_TRACE(Name);
+            TField* S = Src->FieldByName(Name);
+            TField* D = Dst->FieldByName(Name);
+            EXPECT_EQ(S->IsNull(), D->IsNull());
+            if (!S->IsNull()) {
+                EXPECT_EQ(S->GetAsString(), D->GetAsString());
+            }
+        }
+        EXPECT_TRUE(Dst->FieldByName("IDX")->IsNull());
+        Src->Next();
+        Dst->Next();
+    }
+}
+
+TEST(MemTableCopy, SaveWritesEveryValueNullAndBlob) {
+    auto Src = Source();
+    auto Dst = Source();
+    Dst->EmptyTable();
+    AddRecord(Dst.get(), {Variant("kept")});
+    Src->SaveToDataSet(Dst.get(), 0);
+    EXPECT_EQ(Src->GetSaveCount(), 3);
+    EXPECT_EQ(Dst->GetRecordCount(), 4); // not emptied
+    EXPECT_EQ(Dst->GetRecNo(), 1);
+    Src->First();
+    Dst->First();
+    Dst->Next();
+    while (!Src->Eof()) {
+        EXPECT_EQ(Row(Src.get()), Row(Dst.get()));
+        Src->Next();
+        Dst->Next();
+    }
+}
+
+TEST(MemTableCopy, LimitsFlagsAndFilters) {
+    auto Src = Source();
+    auto Dst = Mirror();
+    Dst->SetLoadLimit(2);
+    Src->First();
+    Dst->LoadFromDataSet(Src.get(), 0);
+    EXPECT_EQ(Dst->GetRecordCount(), 2);
+    EXPECT_FALSE(Dst->GetLoadedCompletely());
+    Dst->SetLoadLimit(-1);
+    Dst->LoadFromDataSet(Src.get(), mtcfAppend);
+    EXPECT_EQ(Dst->GetRecordCount(), 5);
+    EXPECT_TRUE(Dst->GetLoadedCompletely());
+    try {
+        Dst->LoadFromDataSet(Src.get(), mtcfAppend | mtcfStructure);
+        FAIL();
+    } catch (EMemTableError& E) {
+        EXPECT_EQ(E.GetMessage(), "Cannot both append and copy structure.");
+    }
+    // A filtered table saves what its filter lets through.
+    auto Out = Mirror();
+    Src->SetFilter("contrast >= 3");
+    Src->SetFiltered(true);
+    Src->SaveToDataSet(Out.get(), 0);
+    EXPECT_EQ(Column(Out.get(), "ID"), (std::vector<std::string>{"first", "second"}));
+    // Loading ignores the destination's read-only state.
+    auto Ro = Mirror();
+    Ro->SetReadOnly(true);
+    Ro->FieldByName("ID")->SetReadOnly(true);
+    Src->SetFiltered(false);
+    Ro->LoadFromDataSet(Src.get(), 0);
+    EXPECT_EQ(Column(Ro.get(), "ID"), (std::vector<std::string>{"first", "second", "<null>"}));
+    // Same object: nothing happens.
+    Ro->LoadFromDataSet(Ro.get(), 0);
+    EXPECT_EQ(Ro->GetRecordCount(), 3);
+}
+
+TEST(MemTableCopy, StructureCopy) {
+    auto Src = Source();
+    TkbmMemTable Dst;
+    Dst.LoadFromDataSet(Src.get(), mtcfStructure);
+    ASSERT_TRUE(Dst.GetActive());
+    EXPECT_EQ(Dst.GetFieldCount(), Src->GetFieldCount());
+    EXPECT_EQ(Dst.GetRecordCount(), 3);
+    EXPECT_EQ(Dst.FieldByName("descript")->GetDataType(), ftMemo);
+}
+
+TEST(MemTableCopy, AutoIncTakesSourceValuesOnlyIntoAnEmptyTable) {
+    auto Src = MakeTable({{"ID", ftInteger}, {"S", ftString, 5}});
+    AddRecord(Src.get(), {Variant(40), Variant("a")});
+    AddRecord(Src.get(), {Variant(50), Variant("b")});
+    auto Dst = MakeTable({{"ID", ftAutoInc}, {"S", ftString, 5}});
+    Dst->LoadFromDataSet(Src.get(), 0);
+    EXPECT_EQ(Column(Dst.get(), "ID"), (std::vector<std::string>{"40", "50"}));
+    Dst->LoadFromDataSet(Src.get(), mtcfAppend);
+    EXPECT_EQ(Column(Dst.get(), "ID"), (std::vector<std::string>{"40", "50", "51", "52"}));
+}
+
+TEST(MemTableCopy, UpdateToDataSetEditsAndAppends) {
+    auto A = MakeTable({{"K", ftInteger}, {"V", ftString, 5}});
+    auto B = MakeTable({{"K", ftInteger}, {"V", ftString, 5}});
+    AddRecord(A.get(), {Variant(1), Variant("new1")});
+    AddRecord(A.get(), {Variant(3), Variant("new3")});
+    AddRecord(B.get(), {Variant(1), Variant("old1")});
+    AddRecord(B.get(), {Variant(2), Variant("old2")});
+    A->UpdateToDataSetDefault(B.get(), "K");
+    EXPECT_EQ(Column(B.get(), "V"), (std::vector<std::string>{"new1", "old2", "new3"}));
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// Indexes: field options, sorting, unique keys, upkeep on changes, Locate and
+// Lookup through and without an index, value comparison.
+#include "storage/memtable/MemTableIndex.h"
+#include "storage/memtable/MemTableTestSupport.h"
+
+#include "platform/db/Field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<TkbmMemTable> Names(const std::vector<const char*>& Values) {
+    auto T = MakeTable({{"NAME", ftString, 20}, {"N", ftInteger}});
+    int I = 0;
+    for (const char* V : Values)
+        AddRecord(T.get(), {V ? Variant(V) : Null(), Variant(I++)});
+    return T;
+}
+
+TEST(MemTableIndex, FieldNameOptionsOrderTheRecords) {
+    struct Case {
+        const char* IndexFieldNames;
+        std::vector<std::string> Order;
+    };
+    const std::vector<Case> Cases = {
+        {"NAME", {"<null>", "a", "A", "b", "B", "c"}},
+        {"NAME:D", {"c", "B", "b", "A", "a", "<null>"}},
+        // Case ignored and descending: equal keys stand in reverse slot order.
+        {"NAME:CD", {"c", "B", "b", "a", "A", "<null>"}},
+        {"NAME:C", {"<null>", "A", "a", "b", "B", "c"}},
+        {"NAME:L", {"<null>", "A", "B", "a", "b", "c"}},
+        {"NAME:LC", {"<null>", "A", "a", "b", "B", "c"}},
+        {"", {"b", "A", "<null>", "c", "a", "B"}},
+    };
+    auto T = Names({"b", "A", nullptr, "c", "a", "B"});
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.IndexFieldNames);
+        T->SetIndexFieldNames(C.IndexFieldNames);
+        EXPECT_EQ(Column(T.get(), "NAME"), C.Order);
+    }
+}
+
+TEST(MemTableIndex, CaseInsensitiveDescendingKeepsEqualKeysTogether) {
+    auto T = Names({"x", "Y", "y", "X", "z"});
+    T->SetIndexFieldNames("NAME:CD");
+    const auto Order = Column(T.get(), "NAME");
+    ASSERT_EQ(Order.size(), 5u);
+    EXPECT_EQ(Order[0], "z");
+    EXPECT_TRUE((Order[1] == "Y" || Order[1] == "y") && (Order[2] == "Y" || Order[2] == "y"));
+    EXPECT_TRUE((Order[3] == "X" || Order[3] == "x") && (Order[4] == "X" || Order[4] == "x"));
+}
+
+TEST(MemTableIndex, SortingOnTwoFieldsAndUpkeep) {
+    auto T = MakeTable({{"A", ftInteger}, {"B", ftString, 10}});
+    const std::vector<std::pair<int, const char*>> Rows = {{2, "x"}, {1, "z"}, {2, "a"}, {1, "b"}, {3, "m"}};
+    for (const auto& R : Rows)
+        AddRecord(T.get(), {Variant(R.first), Variant(R.second)});
+    T->SetIndexFieldNames("A;B");
+    EXPECT_EQ(Column(T.get(), "B"), (std::vector<std::string>{"b", "z", "a", "x", "m"}));
+    // Changes keep the selected index in order.
+    ASSERT_TRUE(T->Locate("B", Variant("z"), {}));
+    T->Edit();
+    T->FieldByName("A")->SetAsInteger(3);
+    T->Post();
+    AddRecord(T.get(), {Variant(0), Variant("first")});
+    ASSERT_TRUE(T->Locate("B", Variant("a"), {}));
+    T->Delete();
+    EXPECT_EQ(Column(T.get(), "B"), (std::vector<std::string>{"first", "b", "x", "m", "z"}));
+    // The row-order index kept insertion order all along.
+    T->SetIndexFieldNames("");
+    EXPECT_EQ(Column(T.get(), "B"), (std::vector<std::string>{"x", "z", "b", "m", "first"}));
+}
+
+TEST(MemTableIndex, UniqueIndexRefusesDuplicates) {
+    auto T = MakeTable({{"ID", ftInteger}, {"NAME", ftString, 10}});
+    T->DefineIndex("PK", "ID", {mtcoUnique});
+    AddRecord(T.get(), {Variant(1), Variant("one")});
+    AddRecord(T.get(), {Variant(2), Variant("two")});
+    const Integer FreeBefore = T->GetCommon()->GetFreeSlotCount();
+    T->Append();
+    T->FieldByName("ID")->SetAsInteger(1);
+    try {
+        T->Post();
+        FAIL();
+    } catch (EMemTableDupKey& E) {
+        EXPECT_EQ(E.GetMessage(), "Duplicate index value. Operation aborted.");
+    }
+    EXPECT_EQ(T->GetState(), dsInsert);
+    T->Cancel();
+    EXPECT_EQ(T->GetRecordCount(), 2);
+    EXPECT_EQ(T->GetCommon()->GetRecordCount(), 2);
+    EXPECT_EQ(T->GetCommon()->GetFreeSlotCount(), FreeBefore);
+    // Re-posting a record with its own key is fine.
+    T->First();
+    T->Edit();
+    T->FieldByName("NAME")->SetAsString("uno");
+    T->Post();
+    EXPECT_EQ(T->FieldByName("NAME")->GetAsString(), "uno");
+}
+
+TEST(MemTableIndex, FailedInsertIsRolledBackEverywhere) {
+    auto T = MakeTable({{"ID", ftInteger}});
+    T->SetIndexFieldNames("ID");
+    AddRecord(T.get(), {Variant(1)});
+    AddRecord(T.get(), {Variant(3)});
+    bool Fail = false;
+    T->OnCompareFields = [&Fail](TDataSet*, TField*, const char* K, const char* V, TFieldType, TkbmifoOptions,
+                                 bool& Full, Integer& Result) {
+        if (Fail) throw EMemTableError("compare failed");
+        Integer A, B;
+        std::memcpy(&A, K, 4);
+        std::memcpy(&B, V, 4);
+        Result = A < B ? -1 : (A > B ? 1 : 0);
+        Full = true;
+    };
+    T->Append();
+    T->FieldByName("ID")->SetAsInteger(2);
+    Fail = true;
+    EXPECT_THROW(T->Post(), EMemTableError);
+    Fail = false;
+    T->Cancel();
+    EXPECT_EQ(T->GetRecordCount(), 2);
+    EXPECT_EQ(T->GetCommon()->GetFreeSlotCount(), 1);
+    T->SetIndexFieldNames("");
+    EXPECT_EQ(T->GetIndexes()->GetRowOrderIndex()->GetCount(), 2);
+    // The freed slot goes to the next record, with a new unique id.
+    AddRecord(T.get(), {Variant(2)});
+    EXPECT_EQ(T->GetCommon()->GetRecord(2)->UniqueRecordID, 3u);
+    T->SetIndexFieldNames("ID");
+    EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(MemTableIndex, LocateAndLookupAgreeWithAndWithoutIndex) {
+    struct Query {
+        const char* Fields;
+        Variant Values;
+        TLocateOptions Options;
+        Integer N; // expected N of the record found, -1 none
+    };
+    auto Build = [] {
+        auto T = MakeTable({{"NAME", ftString, 20}, {"GRP", ftInteger}, {"N", ftInteger}});
+        for (int I = 0; I < 60; ++I)
+            AddRecord(T.get(), {Variant(AnsiString(I % 2 ? "Item" : "item") + std::to_string(I % 30)),
+                                Variant(I % 7), Variant(I)});
+        return T;
+    };
+    const std::vector<Query> Queries = {
+        {"NAME", Variant("item4"), {}, 4},
+        {"NAME", Variant("Item4"), {}, -1},
+        {"NAME", Variant("Item5"), {}, 5},
+        {"NAME", Variant("ITEM4"), {loCaseInsensitive}, 4},
+        {"NAME", Variant("Item2"), {loPartialKey}, 21},
+        {"NAME", Variant("ITEM1"), {}, -1},
+        {"NAME;GRP", VarArrayOf({Variant("Item5"), Variant(35 % 7)}), {}, 35},
+        {"GRP", Variant(6), {}, 6},
+        {"N", Variant(59), {}, 59},
+        {"N", Variant(99), {}, -1},
+    };
+    auto Plain = Build();
+    auto Indexed = Build();
+    Indexed->DefineIndex("ByNameCI", "NAME", {mtcoCaseInsensitive});
+    Indexed->DefineIndex("ByName", "NAME;GRP", {});
+    Indexed->DefineIndex("ByN", "N", {});
+    Indexed->SetIndexName("ByN");
+    for (const Query& Q : Queries) {
+        SCOPED_TRACE(std::string(Q.Fields) + " " + VarToStr(VarIsArray(Q.Values) ? Q.Values.GetElement(0) : Q.Values));
+        for (TkbmMemTable* T : {Plain.get(), Indexed.get()}) {
+            const bool Found = T->Locate(Q.Fields, Q.Values, Q.Options);
+            EXPECT_EQ(Found, Q.N >= 0);
+            if (Found) {
+                EXPECT_EQ(T->FieldByName("N")->GetAsInteger(), Q.N);
+            }
+            if (Q.Options.Empty()) {
+                const Variant L = T->Lookup(Q.Fields, Q.Values, "N");
+                if (Q.N >= 0) {
+                    EXPECT_EQ(L.AsInteger(), Q.N);
+                } else {
+                    EXPECT_TRUE(VarIsNull(L));
+                }
+            }
+        }
+    }
+}
+
+TEST(MemTableIndex, CaseSensitiveLocateNeverMatchesThroughCaseInsensitiveIndex) {
+    auto T = MakeTable({{"NAME", ftString, 20}, {"N", ftInteger}});
+    for (int I = 0; I < 40; ++I)
+        AddRecord(T.get(), {Variant(AnsiString("K") + std::to_string(100 + I)), Variant(I)});
+    AddRecord(T.get(), {Variant("abc"), Variant(40)});
+    T->DefineIndex("CI", "NAME", {mtcoCaseInsensitive});
+    T->SetIndexName("CI");
+    EXPECT_FALSE(T->Locate("NAME", Variant("ABC"), {}));
+    EXPECT_TRUE(T->Locate("NAME", Variant("ABC"), {loCaseInsensitive}));
+    EXPECT_EQ(T->FieldByName("N")->GetAsInteger(), 40);
+    EXPECT_TRUE(T->Locate("NAME", Variant("abc"), {}));
+}
+
+TEST(MemTableIndex, AutoAddIndexesBuildsOneIndexOnce) {
+    auto T = MakeTable({{"N", ftInteger}});
+    for (int I = 0; I < 30; ++I)
+        AddRecord(T.get(), {Variant(29 - I)});
+    T->SetIndexFieldNames("N");
+    T->SetAutoAddIndexes(true);
+    const Integer Before = T->GetIndexes()->GetCount();
+    EXPECT_TRUE(T->Locate("N", Variant(7), {}));
+    EXPECT_EQ(T->FieldByName("N")->GetAsInteger(), 7);
+    EXPECT_EQ(T->GetIndexes()->GetCount(), Before);
+}
+
+TEST(MemTableIndex, LocateOnFilteredTableFindsAcceptedRecord) {
+    auto T = MakeTable({{"K", ftInteger}, {"N", ftInteger}});
+    for (int I = 0; I < 50; ++I)
+        AddRecord(T.get(), {Variant(I % 5), Variant(I)});
+    T->SetIndexFieldNames("K");
+    T->SetFilter("N > 20");
+    T->SetFiltered(true);
+    ASSERT_TRUE(T->Locate("K", Variant(3), {}));
+    EXPECT_EQ(T->FieldByName("N")->GetAsInteger(), 23);
+}
+
+TEST(MemTableIndex, CompareFieldValuesCases) {
+    struct Case {
+        const char* Key;
+        const char* Value;
+        TkbmifoOptions Options;
+        Integer Result;
+        bool Full;
+    };
+    const std::vector<Case> Cases = {
+        {"AB", "ABC", mtifoPartial, 0, false},   {"ABC", "AB", mtifoPartial, 1, false},
+        {"AB", "ABC", 0, -1, true},              {"abc", "ABC", mtifoCaseInsensitive, 0, true},
+        {"abc", "ABC", 0, -1, true},             {"abc", "ABC", mtifoIgnoreLocale, 1, true},
+        {"b", "a", mtifoDescending, -1, true},   {"AB", "AB", mtifoPartial, 0, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Key) + " " + C.Value + " " + std::to_string(C.Options));
+        bool Full = !C.Full;
+        EXPECT_EQ(CompareFieldValues(C.Key, C.Value, ftString, 1024, C.Options, Full), C.Result);
+        EXPECT_EQ(Full, C.Full);
+    }
+    const Int64 Big1 = (Int64(1) << 60) + 1, Big2 = (Int64(1) << 60) + 2;
+    bool Full = false;
+    EXPECT_EQ(CompareFieldValues(reinterpret_cast<const char*>(&Big1), reinterpret_cast<const char*>(&Big2),
+                                 ftLargeint, 1024, 0, Full),
+              -1);
+    EXPECT_TRUE(Full);
+}
+
+TEST(MemTableIndex, IndexErrors) {
+    auto T = MakeTable({{"B", ftBlob}, {"N", ftInteger}});
+    try {
+        T->SetIndexFieldNames("B");
+        FAIL();
+    } catch (EDatabaseError& E) {
+        EXPECT_EQ(E.GetMessage(), "Can't index on field B");
+    }
+    TIndexDef* Def = T->GetIndexDefs()->AddIndexDef();
+    Def->SetName("X");
+    try {
+        T->GetIndexes()->AddFromDefinition(Def);
+        FAIL();
+    } catch (EMemTableError& E) {
+        EXPECT_EQ(E.GetMessage(), "Missing Name or FieldNames in IndexDef!");
+    }
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "detector-emulator/DetectorEmulator.h"
+
+#include "platform/os/FileIo.h"
+#include "platform/os/Hid.h"
+#include "platform/os/PlatformOS.h"
+#include "platform/os/Sync.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DetectorEmulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatformOS();
+        UseVirtualHidBackend();
+    }
+    void TearDown() override { UnplugAllVirtualHidDevices(); }
+
+    HANDLE Open(TDetectorEmulator& D) {
+        return CreateFileA(D.GetDevice().GetDevicePath().c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    static TDetectorBytes Download(std::uint8_t Seq, std::uint8_t Selector, std::uint8_t Check) {
+        TDetectorBytes R(65, 0);
+        R[1] = 0x7E;
+        R[2] = Seq;
+        R[3] = Check;
+        R[4] = 0x7F;
+        R[5] = 0x02;
+        R[7] = Selector;
+        return R;
+    }
+    static bool Write(HANDLE H, const TDetectorBytes& R) {
+        DWORD Written = 0;
+        return WriteFile(H, R.data(), static_cast<DWORD>(R.size()), &Written, nullptr) && Written == 65;
+    }
+    static TDetectorBytes Read(HANDLE H) {
+        TDetectorBytes R(65, 0);
+        DWORD Got = 0;
+        if (!ReadFile(H, R.data(), 65, &Got, nullptr)) return {};
+        R.resize(Got);
+        return R;
+    }
+};
+
+} // namespace
+
+TEST_F(DetectorEmulatorTest, ShowsAsTheDetector) {
+    TDetectorEmulator D;
+    D.Plug();
+    HANDLE H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+    char16_t Name[127] = {};
+    ASSERT_TRUE(HidD_GetProductString(H, Name, sizeof(Name)));
+    EXPECT_EQ(WideString(u"E-TRAC"), WideString(Name));
+    HIDD_ATTRIBUTES A{};
+    EXPECT_TRUE(HidD_GetAttributes(H, &A));
+    PHIDP_PREPARSED_DATA P = nullptr;
+    ASSERT_TRUE(HidD_GetPreparsedData(H, &P));
+    HIDP_CAPS Caps{};
+    HidP_GetCaps(P, &Caps);
+    HidD_FreePreparsedData(P);
+    EXPECT_EQ(65, Caps.InputReportByteLength);
+    EXPECT_EQ(65, Caps.OutputReportByteLength);
+    CloseHandle(H);
+}
+
+TEST_F(DetectorEmulatorTest, AnswersARequestOverTheDevice) {
+    TDetectorEmulator D;
+    D.Plug();
+    HANDLE H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+    ASSERT_TRUE(Write(H, Download(0x05, 0x00, 0x00)));
+    const TDetectorBytes Reply = Read(H);
+    ASSERT_EQ(65u, Reply.size());
+    EXPECT_EQ(0, Reply[0]); // report ID
+    EXPECT_EQ(0x7E, Reply[1]);
+    EXPECT_EQ(0x05, Reply[2]);
+    EXPECT_EQ(22, Reply[1 + 14]);
+    ASSERT_EQ(1u, D.GetRequests().size());
+    EXPECT_EQ(TDetectorRequestKind::DownloadUniversal, D.GetRequests()[0].Kind);
+    EXPECT_EQ(1u, D.GetSentReports().size());
+    CloseHandle(H);
+}
+
+TEST_F(DetectorEmulatorTest, FaultsShapeTheReply) {
+    TDetectorEmulator D;
+    D.Plug();
+    HANDLE H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+
+    // One report of a mode reply dropped: six arrive.
+    D.DropNextReplyReport(3);
+    ASSERT_TRUE(Write(H, Download(0x01, 0x0A, 0xCB)));
+    EXPECT_EQ(6u, D.GetSentReports().size());
+
+    // Extra reports after a universal reply.
+    D.AddExtraReportsToNextReply(2);
+    ASSERT_TRUE(Write(H, Download(0x02, 0x00, 0x00)));
+    EXPECT_EQ(9u, D.GetSentReports().size());
+
+    // Held replies go out only when released.
+    D.HoldReplies(true);
+    ASSERT_TRUE(Write(H, Download(0x03, 0x01, 0x31)));
+    EXPECT_EQ(1u, D.GetHeldReportCount());
+    EXPECT_EQ(9u, D.GetSentReports().size());
+    D.HoldReplies(false);
+    D.ReleaseHeldReplies();
+    EXPECT_EQ(10u, D.GetSentReports().size());
+    EXPECT_EQ(0u, D.GetHeldReportCount());
+
+    D.SendUnsolicited(TDetectorBytes(64, 0xAB));
+    EXPECT_EQ(11u, D.GetSentReports().size());
+    CloseHandle(H);
+}
+
+TEST_F(DetectorEmulatorTest, UnplugEndsTheLinkAndOpeningFaultsHideIt) {
+    TDetectorEmulator D;
+    D.Plug();
+    HANDLE H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+    D.Unplug();
+    EXPECT_FALSE(Write(H, Download(0x01, 0x00, 0x00)));
+    CloseHandle(H);
+
+    D.Plug();
+    D.SetCannotOpen(true);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(D));
+    D.SetCannotOpen(false);
+    D.SetCannotIdentify(true);
+    H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+    HIDD_ATTRIBUTES A{};
+    EXPECT_FALSE(HidD_GetAttributes(H, &A));
+    CloseHandle(H);
+}

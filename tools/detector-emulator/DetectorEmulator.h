@@ -1,0 +1,76 @@
+// The simulated detector on a virtual HID device (platform/os VirtualHid.h):
+// one interface with the product string "E-TRAC", unnumbered 65-byte input
+// and output reports, answering each whole request at once from the writing
+// thread, plus the faults that tests inject and a log of what it was sent
+// and what it answered.
+//
+// Use (headless tests): UseVirtualHidBackend(); TDetectorEmulator Detector;
+// Detector.Plug(); ... the program scans, claims and writes ...
+// Detector.GetRequests() ... Detector.Unplug().
+#pragma once
+
+#include "detector-emulator/DetectorModel.h"
+#include "platform/os/VirtualHid.h"
+
+#include <memory>
+#include <mutex>
+
+struct TDetectorEmulatorSetup {
+    WideString Product = u"E-TRAC";
+    WideString Manufacturer = u"Keldro";
+    WORD VendorID = 0x1CE1;
+    WORD ProductID = 0x0ED1;
+    WORD VersionNumber = 0x0100;
+};
+
+class TDetectorEmulator {
+public:
+    explicit TDetectorEmulator(const TDetectorEmulatorSetup& Setup = {});
+    ~TDetectorEmulator();
+    TDetectorEmulator(const TDetectorEmulator&) = delete;
+    TDetectorEmulator& operator=(const TDetectorEmulator&) = delete;
+
+    void Plug();
+    void Unplug();
+    bool IsPlugged() const;
+    TVirtualHidDevice& GetDevice() { return *FDevice; }
+
+    // The model under the lock: take it only while no write is in progress
+    // (from the thread that writes, or between writes).
+    TDetectorModel& GetModel() { return FModel; }
+    std::vector<TDetectorRequest> GetRequests() const;
+    // Every input report sent so far (64 bytes each, without report ID).
+    std::vector<TDetectorBytes> GetSentReports() const;
+
+    // --- faults ---
+    // While held, replies are kept back (a late reply, or a command that
+    // never completes when the device is unplugged meanwhile); Release sends
+    // them in order.
+    void HoldReplies(bool Hold);
+    void ReleaseHeldReplies();
+    std::size_t GetHeldReportCount() const;
+    // Leaves out report Index (0-based) of the next reply.
+    void DropNextReplyReport(int Index);
+    // Appends Count extra reports (copies of the reply's last one) to the next reply.
+    void AddExtraReportsToNextReply(int Count);
+    // An input report nobody asked for.
+    void SendUnsolicited(const TDetectorBytes& Report);
+    // The next read of the program fails to start with Error.
+    void QueueReadError(DWORD Error);
+    // The device cannot be opened at all, or opens but cannot be identified.
+    void SetCannotOpen(bool Value);
+    void SetCannotIdentify(bool Value);
+
+private:
+    void OnWrite(const TVirtualHidDevice::TReport& Report);
+    void Send(const TDetectorBytes& Report);
+
+    std::shared_ptr<TVirtualHidDevice> FDevice;
+    TDetectorModel FModel;
+    mutable std::mutex FLock;
+    bool FHold = false;
+    std::vector<TDetectorBytes> FHeld;
+    std::vector<TDetectorBytes> FSent;
+    int FDropIndex = -1;
+    int FExtraReports = 0;
+};
