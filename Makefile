@@ -20,8 +20,11 @@ build-test: deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
+# Under a virtual display when one can be had, so that the real-window tests
+# run too; every other test stays on the headless backend.
+
 test: build-test
-	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd build/test && $$(command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a) env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps

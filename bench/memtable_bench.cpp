@@ -113,7 +113,8 @@ void BM_FloorStableSortInteger(benchmark::State& State) {
         Keys.emplace_back(static_cast<Integer>((static_cast<unsigned>(I) * 40503u) % 100000u), I);
     for (auto _ : State) {
         auto Work = Keys;
-        std::stable_sort(Work.begin(), Work.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+        std::stable_sort(Work.begin(), Work.end(),
+                         [](const auto& A, const auto& B) { return A.first < B.first; });
         benchmark::DoNotOptimize(Work.data());
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));

@@ -20,9 +20,9 @@ TkbmMemTable* Table() {
             const char* Name;
             TFieldType Type;
             Integer Size;
-        } Defs[] = {{"S", ftString, 20},  {"I", ftInteger, 0}, {"L", ftLargeint, 0}, {"F", ftFloat, 0},
-                    {"D", ftDate, 0},     {"T", ftDateTime, 0}, {"B", ftBoolean, 0},  {"W", ftWideString, 10},
-                    {"M", ftMemo, 0},     {"G", ftBlob, 0},     {"X", ftString, 40}};
+        } Defs[] = {{"S", ftString, 20}, {"I", ftInteger, 0},  {"L", ftLargeint, 0}, {"F", ftFloat, 0},
+                    {"D", ftDate, 0},    {"T", ftDateTime, 0}, {"B", ftBoolean, 0},  {"W", ftWideString, 10},
+                    {"M", ftMemo, 0},    {"G", ftBlob, 0},     {"X", ftString, 40}};
         for (const auto& D : Defs)
             Result->GetFieldDefs()->Add(D.Name, D.Type, D.Size);
         Result->SetPerformance(mtpfBalanced);

@@ -733,26 +733,20 @@ private:
         return Items;
     }
 
-    PExprNode ParseSum() {
-        PExprNode L = ParseProduct();
-        while (IsSymbol("+") || IsSymbol("-")) {
-            TCANOperator Op = FToken.Text == "+" ? coADD : coSUB;
-            Integer Pos = FToken.Pos;
-            NeedExtSyntax(Pos, SExprNoArith);
-            NextToken();
-            L = MakeArith(Op, std::move(L), ParseProduct(), Pos);
-        }
-        return L;
-    }
+    PExprNode ParseSum() { return ParseArith("+", coADD, "-", coSUB, &TFilterParser::ParseProduct); }
 
-    PExprNode ParseProduct() {
-        PExprNode L = ParseUnary();
-        while (IsSymbol("*") || IsSymbol("/")) {
-            TCANOperator Op = FToken.Text == "*" ? coMUL : coDIV;
+    PExprNode ParseProduct() { return ParseArith("*", coMUL, "/", coDIV, &TFilterParser::ParseUnary); }
+
+    // One left-associative level of arithmetic: Operand {(Sym1 | Sym2) Operand}.
+    PExprNode ParseArith(const char* Sym1, TCANOperator Op1, const char* Sym2, TCANOperator Op2,
+                         PExprNode (TFilterParser::*Operand)()) {
+        PExprNode L = (this->*Operand)();
+        while (IsSymbol(Sym1) || IsSymbol(Sym2)) {
+            TCANOperator Op = FToken.Text == Sym1 ? Op1 : Op2;
             Integer Pos = FToken.Pos;
             NeedExtSyntax(Pos, SExprNoArith);
             NextToken();
-            L = MakeArith(Op, std::move(L), ParseUnary(), Pos);
+            L = MakeArith(Op, std::move(L), (this->*Operand)(), Pos);
         }
         return L;
     }

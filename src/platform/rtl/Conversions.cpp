@@ -656,6 +656,15 @@ AnsiString FormatWithSections(const char* Format, bool IsNegative, bool IsZero, 
     return AnsiString();
 }
 
+// Parses into a scratch value so Value is left untouched on failure.
+template <class T> bool TryValImpl(const AnsiString& S, T& Value) {
+    Integer Code;
+    T V;
+    if (!ValImpl(S, V, Code)) return false;
+    Value = V;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -683,11 +692,7 @@ void Val(const AnsiString& S, Int64& Value, Integer& Code) {
 }
 
 bool TryStrToInt(const AnsiString& S, Integer& Value) {
-    Integer Code;
-    Integer V;
-    if (!ValImpl(S, V, Code)) return false;
-    Value = V;
-    return true;
+    return TryValImpl(S, Value);
 }
 
 Integer StrToInt(const AnsiString& S) {
@@ -702,11 +707,7 @@ Integer StrToIntDef(const AnsiString& S, Integer Default) {
 }
 
 bool TryStrToInt64(const AnsiString& S, Int64& Value) {
-    Integer Code;
-    Int64 V;
-    if (!ValImpl(S, V, Code)) return false;
-    Value = V;
-    return true;
+    return TryValImpl(S, Value);
 }
 
 Int64 StrToInt64(const AnsiString& S) {

@@ -3,6 +3,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
 
@@ -17,17 +18,6 @@ namespace {
 const char Signature[4] = {'K', 'C', 'S', '1'};
 // Deepest nesting of components, lists and collections a stream may have.
 constexpr int MaxDepth = 200;
-
-bool SameIdent(const AnsiString& A, const AnsiString& B) {
-    if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I) {
-        unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[I]);
-        if (X >= 'a' && X <= 'z') X = static_cast<unsigned char>(X - 32);
-        if (Y >= 'a' && Y <= 'z') Y = static_cast<unsigned char>(Y - 32);
-        if (X != Y) return false;
-    }
-    return true;
-}
 
 bool IsAscii(const AnsiString& S) {
     for (char C : S)
@@ -454,7 +444,7 @@ Variant TReader::ReadVariant() {
         return Null();
     case vaIdent: {
         ReadValue();
-        if (!SameIdent(ReadStr(), "Null")) PropValueError();
+        if (!SameText(ReadStr(), "Null")) PropValueError();
         return Null();
     }
     case vaInt8:
@@ -598,7 +588,7 @@ void TReader::SkipValue() {
 // --- TReader: properties ---------------------------------------------------------
 
 void TReader::DefineProperty(const AnsiString& Name, TReaderProc ReadData, TWriterProc, bool) {
-    if (ReadData && !FPropName.empty() && SameIdent(Name, FPropName)) {
+    if (ReadData && !FPropName.empty() && SameText(Name, FPropName)) {
         // Read before the name is cleared: the proc may look at it.
         ReadData(this);
         FPropName.clear();
@@ -606,7 +596,7 @@ void TReader::DefineProperty(const AnsiString& Name, TReaderProc ReadData, TWrit
 }
 
 void TReader::DefineBinaryProperty(const AnsiString& Name, TStreamProc ReadData, TStreamProc, bool) {
-    if (!ReadData || FPropName.empty() || !SameIdent(Name, FPropName)) return;
+    if (!ReadData || FPropName.empty() || !SameText(Name, FPropName)) return;
     if (ReadValue() != vaBinary) {
         FStream->Seek(Int64(-1), soCurrent);
         SkipValue();
@@ -859,18 +849,18 @@ void TReader::ReadData(TComponent* Instance) {
 
 TComponent* TReader::ResolveReference(const AnsiString& Name) {
     if (!FRoot) return nullptr;
-    if (SameIdent(Name, "Owner")) return FRoot;
+    if (SameText(Name, "Owner")) return FRoot;
     size_t Dot = Name.find('.');
     if (Dot == AnsiString::npos) {
         if (TComponent* C = FRoot->FindComponent(Name)) return C;
-        if (SameIdent(Name, FRoot->GetName())) return FRoot;
+        if (SameText(Name, FRoot->GetName())) return FRoot;
         return FindGlobalComponent(Name);
     }
     AnsiString First = Name.substr(0, Dot), Rest = Name.substr(Dot + 1);
-    TComponent* Base = SameIdent(First, FRoot->GetName()) ? FRoot : FindGlobalComponent(First);
+    TComponent* Base = SameText(First, FRoot->GetName()) ? FRoot : FindGlobalComponent(First);
     if (!Base) Base = FRoot->FindComponent(First);
     if (!Base) return nullptr;
-    if (SameIdent(Rest, "Owner")) return Base;
+    if (SameText(Rest, "Owner")) return Base;
     return Base->FindComponent(Rest);
 }
 
@@ -1044,13 +1034,13 @@ void TWriter::WriteDate(TDateTime Value) {
 }
 
 void TWriter::WriteIdent(const AnsiString& Ident) {
-    if (SameIdent(Ident, "False"))
+    if (SameText(Ident, "False"))
         WriteValue(vaFalse);
-    else if (SameIdent(Ident, "True"))
+    else if (SameText(Ident, "True"))
         WriteValue(vaTrue);
-    else if (SameIdent(Ident, "Null"))
+    else if (SameText(Ident, "Null"))
         WriteValue(vaNull);
-    else if (SameIdent(Ident, "nil"))
+    else if (SameText(Ident, "nil"))
         WriteValue(vaNil);
     else {
         WriteValue(vaIdent);

@@ -302,10 +302,18 @@ void TCustomIniFile::WriteFloat(const AnsiString& Section, const AnsiString& Nam
     WriteString(Section, Name, FloatToStr(Value));
 }
 
-TDateTime TCustomIniFile::ReadDate(const AnsiString& Section, const AnsiString& Name, TDateTime Default) {
-    AnsiString S = ReadString(Section, Name, AnsiString());
+namespace {
+
+// An empty or unparsable stored text gives the caller's default.
+TDateTime ParsedOr(const AnsiString& S, TDateTime Default, bool (*TryParse)(const AnsiString&, TDateTime&)) {
     TDateTime Value;
-    return !S.empty() && TryStrToDate(S, Value) ? Value : Default;
+    return !S.empty() && TryParse(S, Value) ? Value : Default;
+}
+
+} // namespace
+
+TDateTime TCustomIniFile::ReadDate(const AnsiString& Section, const AnsiString& Name, TDateTime Default) {
+    return ParsedOr(ReadString(Section, Name, AnsiString()), Default, TryStrToDate);
 }
 
 void TCustomIniFile::WriteDate(const AnsiString& Section, const AnsiString& Name, TDateTime Value) {
@@ -313,9 +321,7 @@ void TCustomIniFile::WriteDate(const AnsiString& Section, const AnsiString& Name
 }
 
 TDateTime TCustomIniFile::ReadDateTime(const AnsiString& Section, const AnsiString& Name, TDateTime Default) {
-    AnsiString S = ReadString(Section, Name, AnsiString());
-    TDateTime Value;
-    return !S.empty() && TryStrToDateTime(S, Value) ? Value : Default;
+    return ParsedOr(ReadString(Section, Name, AnsiString()), Default, TryStrToDateTime);
 }
 
 void TCustomIniFile::WriteDateTime(const AnsiString& Section, const AnsiString& Name, TDateTime Value) {
@@ -323,9 +329,7 @@ void TCustomIniFile::WriteDateTime(const AnsiString& Section, const AnsiString& 
 }
 
 TDateTime TCustomIniFile::ReadTime(const AnsiString& Section, const AnsiString& Name, TDateTime Default) {
-    AnsiString S = ReadString(Section, Name, AnsiString());
-    TDateTime Value;
-    return !S.empty() && TryStrToTime(S, Value) ? Value : Default;
+    return ParsedOr(ReadString(Section, Name, AnsiString()), Default, TryStrToTime);
 }
 
 void TCustomIniFile::WriteTime(const AnsiString& Section, const AnsiString& Name, TDateTime Value) {
@@ -360,25 +364,6 @@ void TCustomIniFile::WriteBinaryStream(const AnsiString& Section, const AnsiStri
     WriteString(Section, Name, Text);
 }
 
-// --- Filling string lists ---
-
-namespace {
-
-void Fill(TStrings* Strings, const std::vector<AnsiString>& Items) {
-    Strings->BeginUpdate();
-    try {
-        Strings->Clear();
-        for (const AnsiString& S : Items)
-            Strings->Add(S);
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
-}
-
-} // namespace
-
 // --- TMemIniFile ---
 
 TMemIniFile::TMemIniFile(const AnsiString& AFileName) : TCustomIniFile(AFileName) {
@@ -407,15 +392,15 @@ void TMemIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident
 }
 
 void TMemIniFile::ReadSection(const AnsiString& Section, TStrings* Strings) {
-    Fill(Strings, FIni.SectionKeys(Section));
+    FillStrings(Strings, FIni.SectionKeys(Section));
 }
 
 void TMemIniFile::ReadSections(TStrings* Strings) {
-    Fill(Strings, FIni.SectionNames());
+    FillStrings(Strings, FIni.SectionNames());
 }
 
 void TMemIniFile::ReadSectionValues(const AnsiString& Section, TStrings* Strings) {
-    Fill(Strings, FIni.SectionLines(Section));
+    FillStrings(Strings, FIni.SectionLines(Section));
 }
 
 void TMemIniFile::EraseSection(const AnsiString& Section) {
@@ -440,7 +425,7 @@ void TMemIniFile::Rename(const AnsiString& AFileName, bool Reload) {
 }
 
 void TMemIniFile::GetStrings(TStrings* List) {
-    Fill(List, FIni.GetLines());
+    FillStrings(List, FIni.GetLines());
 }
 
 void TMemIniFile::SetStrings(TStrings* List) {
@@ -496,15 +481,15 @@ void TIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident, c
 }
 
 void TIniFile::ReadSection(const AnsiString& Section, TStrings* Strings) {
-    Fill(Strings, Load(false).SectionKeys(Section));
+    FillStrings(Strings, Load(false).SectionKeys(Section));
 }
 
 void TIniFile::ReadSections(TStrings* Strings) {
-    Fill(Strings, Load(false).SectionNames());
+    FillStrings(Strings, Load(false).SectionNames());
 }
 
 void TIniFile::ReadSectionValues(const AnsiString& Section, TStrings* Strings) {
-    Fill(Strings, Load(false).SectionLines(Section));
+    FillStrings(Strings, Load(false).SectionLines(Section));
 }
 
 void TIniFile::EraseSection(const AnsiString& Section) {

@@ -236,19 +236,6 @@ void Decode(const AnsiString& Text, TRegDataType& Type, AnsiString& Data) {
     }
 }
 
-void Fill(TStrings* Strings, const std::vector<AnsiString>& Items) {
-    Strings->BeginUpdate();
-    try {
-        Strings->Clear();
-        for (const AnsiString& S : Items)
-            Strings->Add(S);
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
-}
-
 } // namespace
 
 // --- TRegistry ---
@@ -366,7 +353,7 @@ void TRegistry::GetKeyNames(TStrings* Strings) {
         Folded.push_back(Up);
         Names.push_back(Unescape(First));
     }
-    Fill(Strings, Names);
+    FillStrings(Strings, Names);
 }
 
 bool TRegistry::HasSubKeys() {
@@ -381,7 +368,7 @@ void TRegistry::GetValueNames(TStrings* Strings) {
     std::vector<AnsiString> Names;
     for (const AnsiString& Key : LoadStore().SectionKeys(SectionOf(FCurrentPath)))
         Names.push_back(Unescape(Key));
-    Fill(Strings, Names);
+    FillStrings(Strings, Names);
 }
 
 bool TRegistry::GetKeyInfo(TRegKeyInfo& Value) {
@@ -634,7 +621,7 @@ void TRegIniFile::ReadSectionValues(const AnsiString& Section, TStrings* Strings
         }
         Names->Free();
     });
-    Fill(Strings, Lines);
+    FillStrings(Strings, Lines);
 }
 
 void TRegIniFile::EraseSection(const AnsiString& Section) {

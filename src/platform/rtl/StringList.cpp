@@ -609,3 +609,16 @@ void TStringList::SetCaseSensitive(bool Value) {
     // it by a rule it is not sorted by.
     if (FSorted) SortItems(StringListCompareStrings);
 }
+
+void FillStrings(TStrings* Strings, const std::vector<AnsiString>& Items) {
+    Strings->BeginUpdate();
+    try {
+        Strings->Clear();
+        for (const AnsiString& S : Items)
+            Strings->Add(S);
+    } catch (...) {
+        Strings->EndUpdate();
+        throw;
+    }
+    Strings->EndUpdate();
+}

@@ -217,3 +217,7 @@ private:
     bool FCaseSensitive = false;
     bool FOwnsObjects = false;
 };
+
+// Replaces the contents of Strings with Items inside one update bracket, so
+// watchers see a single change; the bracket is closed even when Add throws.
+void FillStrings(TStrings* Strings, const std::vector<AnsiString>& Items);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
@@ -11,35 +12,9 @@
 
 namespace {
 
-bool SameIdent(const AnsiString& A, const AnsiString& B) {
-    if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I) {
-        unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[I]);
-        if (X >= 'a' && X <= 'z') X = static_cast<unsigned char>(X - 32);
-        if (Y >= 'a' && Y <= 'z') Y = static_cast<unsigned char>(Y - 32);
-        if (X != Y) return false;
-    }
-    return true;
-}
-
-AnsiString UpperIdent(AnsiString S) {
-    for (char& C : S)
-        if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 32);
-    return S;
-}
-
-AnsiString TrimBlanks(const AnsiString& S) {
-    size_t B = 0, E = S.size();
-    while (B < E && static_cast<unsigned char>(S[B]) <= ' ')
-        ++B;
-    while (E > B && static_cast<unsigned char>(S[E - 1]) <= ' ')
-        --E;
-    return S.substr(B, E - B);
-}
-
 // A strict decimal integer (optional sign); false on anything else.
 bool ParseInteger(const AnsiString& S, Int64& Value) {
-    AnsiString T = TrimBlanks(S);
+    AnsiString T = Trim(S);
     if (T.empty()) return false;
     size_t I = 0;
     bool Neg = false;
@@ -280,10 +255,10 @@ PTypeInfo EnumTypeInfoFromList(const char* Name, const char* CommaList) {
     AnsiString Part;
     for (const char* P = CommaList;; ++P) {
         if (*P == ',' || *P == 0) {
-            AnsiString N = TrimBlanks(Part);
+            AnsiString N = Trim(Part);
             // "alNone = 0" style lists keep only the name.
             size_t Eq = N.find('=');
-            if (Eq != AnsiString::npos) N = TrimBlanks(N.substr(0, Eq));
+            if (Eq != AnsiString::npos) N = Trim(N.substr(0, Eq));
             // A qualified enumerator (TKind::kA) keeps its last part.
             size_t Colon = N.rfind(':');
             if (Colon != AnsiString::npos) N = N.substr(Colon + 1);
@@ -333,7 +308,7 @@ Integer GetEnumValue(PTypeInfo TypeInfo, const AnsiString& Name) {
     const TTypeData& D = TypeInfo->Data.BaseType ? TypeInfo->Data.BaseType->Data : TypeInfo->Data;
     // From the highest ordinal down, as the original lookup does.
     for (size_t I = D.NameList.size(); I-- > 0;)
-        if (SameIdent(D.NameList[I], Name)) {
+        if (SameText(D.NameList[I], Name)) {
             Integer V = D.MinValue + static_cast<Integer>(I);
             if (V >= TypeInfo->Data.MinValue && V <= TypeInfo->Data.MaxValue) return V;
         }
@@ -342,7 +317,7 @@ Integer GetEnumValue(PTypeInfo TypeInfo, const AnsiString& Name) {
 
 Integer StringToEnum(PTypeInfo TypeInfo, const AnsiString& Name) {
     Integer V = GetEnumValue(TypeInfo, Name);
-    if (V < 0 && !(TypeInfo && TypeInfo->Kind == tkInteger && TrimBlanks(Name) == "-1"))
+    if (V < 0 && !(TypeInfo && TypeInfo->Kind == tkInteger && Trim(Name) == "-1"))
         throw EPropertyConvertError("Invalid property element: %s", {Name});
     return V;
 }
@@ -396,7 +371,7 @@ AnsiString SetToString(PPropInfo PropInfo, Int64 Value, bool Brackets) {
 
 Int64 StringToSet(PTypeInfo SetType, const AnsiString& Value) {
     PTypeInfo Comp = SetType && SetType->Kind == tkSet ? SetType->Data.CompType : SetType;
-    AnsiString Text = TrimBlanks(Value);
+    AnsiString Text = Trim(Value);
     if (!Text.empty() && Text.front() == '[') {
         if (Text.back() != ']') throw EPropertyConvertError("Invalid property element: %s", {Value});
         Text = Text.substr(1, Text.size() - 2);
@@ -408,7 +383,7 @@ Int64 StringToSet(PTypeInfo SetType, const AnsiString& Value) {
     while (Start <= Text.size()) {
         size_t Comma = Text.find(',', Start);
         if (Comma == AnsiString::npos) Comma = Text.size();
-        AnsiString Name = TrimBlanks(Text.substr(Start, Comma - Start));
+        AnsiString Name = Trim(Text.substr(Start, Comma - Start));
         if (!Name.empty()) {
             Integer Ord = GetEnumValue(Comp, Name);
             Integer Bit = Ord < Low || Ord > High ? -1 : GetSetBit(SetType, Ord);
@@ -460,7 +435,7 @@ TIntToIdent FindIntToIdent(PTypeInfo IntegerType) {
 
 bool IdentToInt(const AnsiString& Ident, Integer& Int, const TIdentMapEntry* Map, Integer Count) {
     for (Integer I = 0; I < Count; ++I)
-        if (SameIdent(Map[I].Name, Ident)) {
+        if (SameText(Map[I].Name, Ident)) {
             Int = Map[I].Value;
             return true;
         }
@@ -516,7 +491,7 @@ const TClassData* ClassData(TClass AClass) {
     for (auto& Prop : P.FProps) {
         Prop->Owner = AClass;
         auto Same = std::find_if(D->AllProps.begin(), D->AllProps.end(),
-                                 [&](PPropInfo Q) { return SameIdent(Q->Name, Prop->Name); });
+                                 [&](PPropInfo Q) { return SameText(Q->Name, Prop->Name); });
         if (Same != D->AllProps.end()) {
             // Published again: the descendant's record takes the place.
             Prop->NameIndex = (*Same)->NameIndex;
@@ -588,7 +563,7 @@ TPropList GetPropList(TClass AClass, TTypeKinds Kinds, bool SortList) {
         if (P->PropType && Kinds.ContainsOrd(P->PropType->Kind)) Result.push_back(P);
     if (SortList)
         std::stable_sort(Result.begin(), Result.end(),
-                         [](PPropInfo A, PPropInfo B) { return UpperIdent(A->Name) < UpperIdent(B->Name); });
+                         [](PPropInfo A, PPropInfo B) { return UpperCase(A->Name) < UpperCase(B->Name); });
     return Result;
 }
 
@@ -609,7 +584,7 @@ PPropInfo GetPropInfo(TClass AClass, const AnsiString& PropName, TTypeKinds Kind
     const TClassData* D = ClassData(AClass);
     if (!D) return nullptr;
     for (PPropInfo P : D->AllProps)
-        if (SameIdent(P->Name, PropName))
+        if (SameText(P->Name, PropName))
             return P->PropType && Kinds.ContainsOrd(P->PropType->Kind) ? P : nullptr;
     return nullptr;
 }
@@ -939,7 +914,7 @@ void SetPropValue(TObject* Instance, const AnsiString& PropName, const Variant& 
 const void* MethodAddress(TClass AClass, const AnsiString& Name) {
     for (const TClassData* D = ClassData(AClass); D; D = D->Parent)
         for (const auto& M : D->OwnMethods)
-            if (SameIdent(M->Name, Name)) return M.get();
+            if (SameText(M->Name, Name)) return M.get();
     return nullptr;
 }
 

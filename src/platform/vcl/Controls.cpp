@@ -622,10 +622,15 @@ void TControl::SetColor(TColor Value) {
     Perform(CM_COLORCHANGED, 0, 0);
 }
 
+// Shared by the ParentXxx setters: no notice without a parent or while loading.
+void TControl::SetParentFlag(bool& Field, bool Value, UINT Msg) {
+    if (Field == Value) return;
+    Field = Value;
+    if (FParent && !IsLoading()) Perform(Msg, 0, 0);
+}
+
 void TControl::SetParentColor(bool Value) {
-    if (FParentColor == Value) return;
-    FParentColor = Value;
-    if (FParent && !IsLoading()) Perform(CM_PARENTCOLORCHANGED, 0, 0);
+    SetParentFlag(FParentColor, Value, CM_PARENTCOLORCHANGED);
 }
 
 void TControl::FontChanged(TObject*) {
@@ -634,9 +639,7 @@ void TControl::FontChanged(TObject*) {
 }
 
 void TControl::SetParentFont(bool Value) {
-    if (FParentFont == Value) return;
-    FParentFont = Value;
-    if (FParent && !IsLoading()) Perform(CM_PARENTFONTCHANGED, 0, 0);
+    SetParentFlag(FParentFont, Value, CM_PARENTFONTCHANGED);
 }
 
 void TControl::SetCtl3D(bool Value) {
@@ -660,9 +663,7 @@ void TControl::SetShowHint(bool Value) {
 }
 
 void TControl::SetParentShowHint(bool Value) {
-    if (FParentShowHint == Value) return;
-    FParentShowHint = Value;
-    if (FParent && !IsLoading()) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+    SetParentFlag(FParentShowHint, Value, CM_PARENTSHOWHINTCHANGED);
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
@@ -2190,28 +2191,27 @@ void TWinControl::CMDialogChar(TMessage& M) {
     Broadcast(M);
 }
 
-bool TWinControl::DoKeyDown(TMessage& M) {
+// Shared by DoKeyDown and DoKeyUp: a previewing form sees the key first (FormHandler), then Handler
+// may change it or consume it by setting it to 0.
+bool TWinControl::DoKeyEvent(TMessage& M, bool (TWinControl::*FormHandler)(TMessage&),
+                             void (TWinControl::*Handler)(Word&, TShiftState)) {
     TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->GetKeyPreview() && Form->DoKeyDown(M)) return true;
+    if (Form && Form != this && Form->GetKeyPreview() && (Form->*FormHandler)(M)) return true;
     Word Key = static_cast<Word>(M.WParam);
     if (!FControlStyle.Contains(csNoStdEvents)) {
-        KeyDown(Key, KeyDataToShiftState(M.LParam));
+        (this->*Handler)(Key, KeyDataToShiftState(M.LParam));
         M.WParam = Key;
         if (Key == 0) return true;
     }
     return false;
 }
 
+bool TWinControl::DoKeyDown(TMessage& M) {
+    return DoKeyEvent(M, &TWinControl::DoKeyDown, &TWinControl::KeyDown);
+}
+
 bool TWinControl::DoKeyUp(TMessage& M) {
-    TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->GetKeyPreview() && Form->DoKeyUp(M)) return true;
-    Word Key = static_cast<Word>(M.WParam);
-    if (!FControlStyle.Contains(csNoStdEvents)) {
-        KeyUp(Key, KeyDataToShiftState(M.LParam));
-        M.WParam = Key;
-        if (Key == 0) return true;
-    }
-    return false;
+    return DoKeyEvent(M, &TWinControl::DoKeyUp, &TWinControl::KeyUp);
 }
 
 bool TWinControl::DoKeyPress(TMessage& M) {
@@ -2355,17 +2355,7 @@ void TCustomControl::Paint() {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    FCanvas->Lock();
-    try {
-        FCanvas->SetHandle(DC);
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    PaintOnCanvas(FCanvas, DC, [this] { Paint(); });
 }
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(new TControlCanvas) {
@@ -2379,17 +2369,7 @@ TGraphicControl::~TGraphicControl() {
 void TGraphicControl::Dispatch(TMessage& M) {
     if (M.Msg == WM_PAINT) {
         if (M.WParam == 0) return;
-        FCanvas->Lock();
-        try {
-            FCanvas->SetHandle(reinterpret_cast<HDC>(M.WParam));
-            Paint();
-        } catch (...) {
-            FCanvas->SetHandle(nullptr);
-            FCanvas->Unlock();
-            throw;
-        }
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
+        PaintOnCanvas(FCanvas, reinterpret_cast<HDC>(M.WParam), [this] { Paint(); });
         return;
     }
     TControl::Dispatch(M);

@@ -385,6 +385,7 @@ private:
     friend class TWinControl;
     friend void DragTo(TPoint Pos);
     friend void DragDone(bool Drop);
+    void SetParentFlag(bool& Field, bool Value, UINT Msg);
     void DoMouseDown(TMessage& M, TMouseButton Button, TShiftState Shift);
     void DoMouseUp(TMessage& M, TMouseButton Button);
     void BeginAutoDrag();
@@ -589,6 +590,8 @@ private:
     void RemoveFocus(bool Removing);
     void InsertChild(TControl* AControl);
     void RemoveChild(TControl* AControl);
+    bool DoKeyEvent(TMessage& M, bool (TWinControl::*FormHandler)(TMessage&),
+                    void (TWinControl::*Handler)(Word&, TShiftState));
 
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FWinControls;
@@ -621,6 +624,22 @@ private:
     HDC FDeviceContext = nullptr;
     HWND FWindowHandle = nullptr;
 };
+
+// Lends DC to Canvas, under the canvas lock, while Paint runs; the canvas lets go of the DC
+// even when Paint throws, so a failed paint never leaves a stale handle behind.
+template <typename F> void PaintOnCanvas(TCanvas* Canvas, HDC DC, F&& Paint) {
+    Canvas->Lock();
+    try {
+        Canvas->SetHandle(DC);
+        Paint();
+    } catch (...) {
+        Canvas->SetHandle(nullptr);
+        Canvas->Unlock();
+        throw;
+    }
+    Canvas->SetHandle(nullptr);
+    Canvas->Unlock();
+}
 
 class TCustomControl : public TWinControl {
     K_CLASS(TCustomControl, TWinControl)

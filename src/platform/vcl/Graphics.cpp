@@ -18,6 +18,14 @@
 #include <deque>
 #include <map>
 
+namespace {
+// Deletes a GDI object we own and forgets it, so a second call is harmless.
+template <typename H> void DeleteGdiHandle(H& Handle) {
+    if (Handle) DeleteObject(Handle);
+    Handle = nullptr;
+}
+} // namespace
+
 // ------------------------------------------------------------------ colours
 namespace {
 const TIdentMapEntry Colors[] = {
@@ -288,8 +296,7 @@ void TPen::Assign(TPersistent* Source) {
 }
 
 void TPen::FreeHandle() {
-    if (FHandle) DeleteObject(FHandle);
-    FHandle = nullptr;
+    DeleteGdiHandle(FHandle);
 }
 
 HPEN TPen::GetHandle() {
@@ -347,8 +354,7 @@ void TBrush::Assign(TPersistent* Source) {
 }
 
 void TBrush::FreeHandle() {
-    if (FHandle) DeleteObject(FHandle);
-    FHandle = nullptr;
+    DeleteGdiHandle(FHandle);
 }
 
 HBRUSH TBrush::GetHandle() {
@@ -816,8 +822,7 @@ TBitmap::~TBitmap() {
 
 void TBitmap::NewImage(Integer AWidth, Integer AHeight) {
     if (FCanvas) FCanvas->FreeContext();
-    if (FHandle) DeleteObject(FHandle);
-    FHandle = nullptr;
+    DeleteGdiHandle(FHandle);
     FBits = nullptr;
     FWidth = std::max(AWidth, 0);
     FHeight = std::max(AHeight, 0);

@@ -456,28 +456,27 @@ void TJPEGImage::SetCompressionQuality(Integer Value) {
     if (FBitmap && !FData.empty()) FData.clear();
 }
 
-void TJPEGImage::SetGrayscale(bool Value) {
-    if (Value == FGrayscale) return;
-    FGrayscale = Value;
+// Options that shape decoding: a change drops the decoded picture so the next use decodes afresh.
+template <typename T> void TJPEGImage::SetDecodeOption(T& Field, T Value) {
+    if (Value == Field) return;
+    Field = Value;
     if (!FData.empty()) DataChanged();
+}
+
+void TJPEGImage::SetGrayscale(bool Value) {
+    SetDecodeOption(FGrayscale, Value);
 }
 
 void TJPEGImage::SetScale(TJPEGScale Value) {
-    if (Value == FScale) return;
-    FScale = Value;
-    if (!FData.empty()) DataChanged();
+    SetDecodeOption(FScale, Value);
 }
 
 void TJPEGImage::SetPixelFormat(TJPEGPixelFormat Value) {
-    if (Value == FPixelFormat) return;
-    FPixelFormat = Value;
-    if (!FData.empty()) DataChanged();
+    SetDecodeOption(FPixelFormat, Value);
 }
 
 void TJPEGImage::SetPerformance(TJPEGPerformance Value) {
-    if (Value == FPerformance) return;
-    FPerformance = Value;
-    if (!FData.empty()) DataChanged();
+    SetDecodeOption(FPerformance, Value);
 }
 
 void TJPEGImage::SetProgressiveEncoding(bool Value) {

@@ -76,6 +76,7 @@ private:
     void ReadHeader();
     void FreeBitmap();
     void DataChanged();
+    template <typename T> void SetDecodeOption(T& Field, T Value);
 
     std::vector<Byte> FData;
     TBitmap* FBitmap = nullptr;

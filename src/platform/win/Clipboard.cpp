@@ -3,6 +3,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/GdiInternal.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -41,21 +42,6 @@ void Put(UINT Format, std::vector<BYTE> Data) {
         *S = std::move(Data);
     else
         State.Formats.push_back({Format, std::move(Data)});
-}
-
-HBITMAP CopyOf(HBITMAP Source) {
-    BITMAP BM{};
-    if (!Source || !GetObject(Source, sizeof(BM), &BM)) return nullptr;
-    HBITMAP Copy = BM.bmBitsPixel == 1 ? CreateBitmap(BM.bmWidth, BM.bmHeight, 1, 1, nullptr)
-                                       : CreateCompatibleBitmap(nullptr, BM.bmWidth, BM.bmHeight);
-    HDC S = CreateCompatibleDC(nullptr), D = CreateCompatibleDC(nullptr);
-    HGDIOBJ OS = SelectObject(S, Source), OD = SelectObject(D, Copy);
-    BitBlt(D, 0, 0, BM.bmWidth, BM.bmHeight, S, 0, 0, SRCCOPY);
-    SelectObject(S, OS);
-    SelectObject(D, OD);
-    DeleteDC(S);
-    DeleteDC(D);
-    return Copy;
 }
 
 } // namespace
@@ -211,7 +197,7 @@ BOOL GetClipboardText(AnsiString& Text) {
 
 BOOL SetClipboardBitmap(HBITMAP Bitmap) {
     if (!State.Open) return FALSE;
-    HBITMAP Copy = CopyOf(Bitmap);
+    HBITMAP Copy = GdiCopyBitmap(Bitmap);
     if (!Copy) return FALSE;
     if (State.Bitmap) DeleteObject(State.Bitmap);
     State.Bitmap = Copy;
@@ -220,5 +206,5 @@ BOOL SetClipboardBitmap(HBITMAP Bitmap) {
 }
 
 HBITMAP GetClipboardBitmap() {
-    return State.Bitmap ? CopyOf(State.Bitmap) : nullptr;
+    return State.Bitmap ? GdiCopyBitmap(State.Bitmap) : nullptr;
 }

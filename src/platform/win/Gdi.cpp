@@ -1056,41 +1056,40 @@ int GetDeviceCaps(HDC Handle, int Index) {
     TDCObject* DC = GdiDC(Handle);                                                                           \
     if (!DC) return Ret
 
-BOOL SetWindowOrgEx(HDC Handle, int X, int Y, LPPOINT Old) {
+namespace {
+// The window and viewport origins move alike: reports the old origin, then
+// sets it to (X, Y) or, when Relative, offsets it by that much.
+BOOL MoveOrigin(HDC Handle, TPoint TDCState::*Origin, int X, int Y, bool Relative, LPPOINT Old) {
     DC_OR(FALSE);
-    if (Old) *Old = DC->State.WindowOrg;
-    DC->State.WindowOrg = {X, Y};
+    TPoint& Org = DC->State.*Origin;
+    if (Old) *Old = Org;
+    if (Relative) {
+        Org.X += X;
+        Org.Y += Y;
+    } else {
+        Org = {X, Y};
+    }
     return TRUE;
+}
+} // namespace
+
+BOOL SetWindowOrgEx(HDC Handle, int X, int Y, LPPOINT Old) {
+    return MoveOrigin(Handle, &TDCState::WindowOrg, X, Y, false, Old);
 }
 BOOL GetWindowOrgEx(HDC Handle, LPPOINT Org) {
-    DC_OR(FALSE);
-    if (Org) *Org = DC->State.WindowOrg;
-    return TRUE;
+    return MoveOrigin(Handle, &TDCState::WindowOrg, 0, 0, true, Org);
 }
 BOOL OffsetWindowOrgEx(HDC Handle, int DX, int DY, LPPOINT Old) {
-    DC_OR(FALSE);
-    if (Old) *Old = DC->State.WindowOrg;
-    DC->State.WindowOrg.X += DX;
-    DC->State.WindowOrg.Y += DY;
-    return TRUE;
+    return MoveOrigin(Handle, &TDCState::WindowOrg, DX, DY, true, Old);
 }
 BOOL SetViewportOrgEx(HDC Handle, int X, int Y, LPPOINT Old) {
-    DC_OR(FALSE);
-    if (Old) *Old = DC->State.ViewportOrg;
-    DC->State.ViewportOrg = {X, Y};
-    return TRUE;
+    return MoveOrigin(Handle, &TDCState::ViewportOrg, X, Y, false, Old);
 }
 BOOL GetViewportOrgEx(HDC Handle, LPPOINT Org) {
-    DC_OR(FALSE);
-    if (Org) *Org = DC->State.ViewportOrg;
-    return TRUE;
+    return MoveOrigin(Handle, &TDCState::ViewportOrg, 0, 0, true, Org);
 }
 BOOL OffsetViewportOrgEx(HDC Handle, int DX, int DY, LPPOINT Old) {
-    DC_OR(FALSE);
-    if (Old) *Old = DC->State.ViewportOrg;
-    DC->State.ViewportOrg.X += DX;
-    DC->State.ViewportOrg.Y += DY;
-    return TRUE;
+    return MoveOrigin(Handle, &TDCState::ViewportOrg, DX, DY, true, Old);
 }
 int SetMapMode(HDC Handle, int Mode) {
     DC_OR(0);

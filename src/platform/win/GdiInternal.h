@@ -144,6 +144,9 @@ void GdiFillRegion(HDC DC, const TRegionData& Region, HBRUSH Brush);
 void GdiScrollSurface(TSurface& Surface, const TRect& Area, int DX, int DY);
 // The system colour brush of Index (COLOR_*), never freed.
 HBRUSH GdiSysColorBrush(int Index);
+// A new bitmap with Source's size, depth class and pixels; null for no
+// bitmap (Icons.cpp; the clipboard keeps copies too).
+HBITMAP GdiCopyBitmap(HBITMAP Source);
 
 // Text entry points shared by the text and shape code.
 struct TFontMetrics {

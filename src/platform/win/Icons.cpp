@@ -22,7 +22,14 @@ std::map<std::uintptr_t, TIcon>& Icons() {
 }
 std::uintptr_t NextIcon = 0x50000;
 
-HBITMAP CopyBitmap(HBITMAP Source) {
+TIcon* Find(HICON Icon) {
+    auto It = Icons().find(reinterpret_cast<std::uintptr_t>(Icon));
+    return It == Icons().end() ? nullptr : &It->second;
+}
+
+} // namespace
+
+HBITMAP GdiCopyBitmap(HBITMAP Source) {
     BITMAP BM{};
     if (!Source || !GetObject(Source, sizeof(BM), &BM)) return nullptr;
     HBITMAP Copy = BM.bmBitsPixel == 1 ? CreateBitmap(BM.bmWidth, BM.bmHeight, 1, 1, nullptr)
@@ -37,13 +44,6 @@ HBITMAP CopyBitmap(HBITMAP Source) {
     return Copy;
 }
 
-TIcon* Find(HICON Icon) {
-    auto It = Icons().find(reinterpret_cast<std::uintptr_t>(Icon));
-    return It == Icons().end() ? nullptr : &It->second;
-}
-
-} // namespace
-
 HICON CreateIconIndirect(const ICONINFO* Info) {
     if (!Info || !Info->hbmMask) return nullptr;
     BITMAP BM{};
@@ -52,8 +52,8 @@ HICON CreateIconIndirect(const ICONINFO* Info) {
     I.IsIcon = Info->fIcon;
     I.HotX = Info->fIcon ? static_cast<DWORD>(BM.bmWidth / 2) : Info->xHotspot;
     I.HotY = Info->fIcon ? static_cast<DWORD>(BM.bmHeight / 2) : Info->yHotspot;
-    I.Mask = CopyBitmap(Info->hbmMask);
-    I.Color = Info->hbmColor ? CopyBitmap(Info->hbmColor) : nullptr;
+    I.Mask = GdiCopyBitmap(Info->hbmMask);
+    I.Color = Info->hbmColor ? GdiCopyBitmap(Info->hbmColor) : nullptr;
     I.Width = BM.bmWidth;
     I.Height = Info->hbmColor ? BM.bmHeight : BM.bmHeight / 2;
     std::uintptr_t H = NextIcon;
@@ -68,8 +68,8 @@ BOOL GetIconInfo(HICON Icon, ICONINFO* Info) {
     Info->fIcon = I->IsIcon;
     Info->xHotspot = I->HotX;
     Info->yHotspot = I->HotY;
-    Info->hbmMask = CopyBitmap(I->Mask);
-    Info->hbmColor = I->Color ? CopyBitmap(I->Color) : nullptr;
+    Info->hbmMask = GdiCopyBitmap(I->Mask);
+    Info->hbmColor = I->Color ? GdiCopyBitmap(I->Color) : nullptr;
     return TRUE;
 }
 

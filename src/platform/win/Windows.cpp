@@ -1651,6 +1651,17 @@ char CharForKey(WORD Vk, bool Shift, bool Ctrl, bool Caps) {
     if (Ctrl) return 0;
     if (Vk >= '0' && Vk <= '9') return Shift ? ")!@#$%^&*("[Vk - '0'] : static_cast<char>(Vk);
     if (Vk >= VK_NUMPAD0 && Vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + Vk - VK_NUMPAD0);
+    // The punctuation keys: the plain and the shifted character.
+    struct TPunctKey {
+        WORD Vk;
+        char Plain, Shifted;
+    };
+    static const TPunctKey PunctKeys[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'},
+                                          {0xBD, '-', '_'}, {0xBE, '.', '>'}, {0xBF, '/', '?'},
+                                          {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'},
+                                          {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
+    for (const TPunctKey& K : PunctKeys)
+        if (K.Vk == Vk) return Shift ? K.Shifted : K.Plain;
     switch (Vk) {
     case VK_SPACE:
         return ' ';
@@ -1672,28 +1683,6 @@ char CharForKey(WORD Vk, bool Shift, bool Ctrl, bool Caps) {
         return '.';
     case VK_DIVIDE:
         return '/';
-    case 0xBA:
-        return Shift ? ':' : ';';
-    case 0xBB:
-        return Shift ? '+' : '=';
-    case 0xBC:
-        return Shift ? '<' : ',';
-    case 0xBD:
-        return Shift ? '_' : '-';
-    case 0xBE:
-        return Shift ? '>' : '.';
-    case 0xBF:
-        return Shift ? '?' : '/';
-    case 0xC0:
-        return Shift ? '~' : '`';
-    case 0xDB:
-        return Shift ? '{' : '[';
-    case 0xDC:
-        return Shift ? '|' : '\\';
-    case 0xDD:
-        return Shift ? '}' : ']';
-    case 0xDE:
-        return Shift ? '"' : '\'';
     default:
         return 0;
     }

@@ -231,8 +231,8 @@ void TIndexFile::RepairHeader(std::vector<Byte>& H) {
             PutWordLE(&H[12], static_cast<Word>(KeyLen));
         }
     }
-    const bool Bad = KeyLen < 1 || KeyLen > MaxIndexKeyLen || EntryLen < KeyLen + FEntryHeader || Max < 1 ||
-                     Max * EntryLen > Room;
+    const bool Bad = KeyLen < 1 || KeyLen > MaxIndexKeyLen || EntryLen < KeyLen + FEntryHeader || Max < 3 ||
+                     EntryLen > Room || static_cast<Int64>(Max) * EntryLen > Room;
     if (!Bad) return;
     KeyLen = std::clamp<Integer>(KeyLen, 1, MaxIndexKeyLen);
     EntryLen = (KeyLen + FEntryHeader + 3) & ~3;
@@ -624,6 +624,12 @@ void TIndexFile::DeleteTag(const AnsiString& TagName) {
 
 void TIndexFile::ClearTag() {
     if (FSelectedIndex < 0) return;
+    if (FForm == ifSingle) {
+        // The whole file is this tag: its pages start over from the first.
+        FlushPages();
+        FPages.clear();
+        FLastAllocated = 0;
+    }
     Byte* H = GetTagHeader();
     PutDWordLE(H + 4, static_cast<Cardinal>(FForm == ifSingle ? 1 : MdxHeaderSize / FBlockSize));
     const Integer Root = AllocPage();
@@ -665,15 +671,16 @@ void TIndexFile::UnlockHeader() {
     }
 }
 
-// A free counter from outside may point far past the file: new pages then
-// start at the file's end instead of growing it to that place.
+// A free counter from a damaged header may point far past the end of the
+// file (new pages then start at the end instead) or at pages held in memory
+// (those are passed over, so that no page in use is replaced).
 Integer TIndexFile::ClampFreePage(Integer Counter, Integer Lowest) {
     Int64 End = GetStream() ? GetStream()->GetSize() : 0;
     End = std::max<Int64>(End, static_cast<Int64>(FLastAllocated + FUnitsPerPage) * FBlockSize);
     const Int64 EndUnit = (End + FBlockSize - 1) / FBlockSize;
-    Int64 Page = Counter;
-    if (Page < Lowest) Page = Lowest;
-    if (Page > EndUnit) Page = std::max<Int64>(EndUnit, Lowest);
+    Int64 Page = std::clamp<Int64>(Counter, Lowest, std::max<Int64>(EndUnit, Lowest));
+    while (FPages.count(static_cast<Integer>(Page)))
+        Page += FUnitsPerPage;
     return static_cast<Integer>(std::min<Int64>(Page, INT_MAX / 2));
 }
 
@@ -970,6 +977,8 @@ void TIndexFile::SplitPage(std::vector<TPathItem>& Path, Integer Level) {
         Page = GetPage(OldRoot);
     }
     const Integer N = Page->GetEntryCount();
+    // A page holds at least three entries in any sound header.
+    if (N < 2) throw EDbfError(STRING_INDEX_DAMAGED, {GetFileName()});
     const Integer B = N / 2 + (Inner && N % 2 ? 1 : 0);
     const Integer NewNo = AllocPage();
     TIndexPage* Right = GetPage(NewNo);

@@ -103,7 +103,8 @@ void TkbmCustomMemTable::SetAttachedTo(TkbmCustomMemTable* Value) {
         CreateOwnStore();
     }
     if (Value) {
-        if (Value->FAttachedTo) throw EMemTableError("Cant attach to another table which itself is an attachment.");
+        if (Value->FAttachedTo)
+            throw EMemTableError("Cant attach to another table which itself is an attachment.");
         TkbmCommon* Own = FCommon;
         Own->DetachDataSet(this);
         try {
@@ -151,7 +152,8 @@ void TkbmCustomMemTable::Notification(TComponent* AComponent, TOperation Operati
         // The master goes; its store goes with it (StoreLost).
         if (GetActive()) Close();
     }
-    for (TkbmCustomStreamFormat** F : {&FDefaultFormat, &FCommaTextFormat, &FPersistentFormat, &FAllDataFormat, &FFormFormat})
+    for (TkbmCustomStreamFormat** F :
+         {&FDefaultFormat, &FCommaTextFormat, &FPersistentFormat, &FAllDataFormat, &FFormFormat})
         if (*F == AComponent) *F = nullptr;
 }
 
@@ -642,7 +644,8 @@ void TkbmCustomMemTable::SetFieldData(TField* Field, const void* Buffer) {
     } else {
         const Integer Size = Data ? FCommon->GetFieldSize(Field->GetFieldNo()) : Field->GetDataSize();
         if (Buffer)
-            std::memcpy(P + 1, Buffer, static_cast<std::size_t>(std::max(std::min(Size, Field->GetDataSize()), 0)));
+            std::memcpy(P + 1, Buffer,
+                        static_cast<std::size_t>(std::max(std::min(Size, Field->GetDataSize()), 0)));
         else
             std::memset(P + 1, 0, static_cast<std::size_t>(std::max(Size, 0)));
         if (Buffer && (Field->GetDataType() == ftString || Field->GetDataType() == ftFixedChar) && Size > 0)
@@ -686,7 +689,8 @@ void TkbmCustomMemTable::SetRecordValue(TkbmRecord* Record, TField* Field, const
     }
     case ftSmallint:
     case ftWord: {
-        const Word V = Field->GetDataType() == ftSmallint ? static_cast<Word>(Value.AsSmallInt()) : Value.AsWord();
+        const Word V =
+            Field->GetDataType() == ftSmallint ? static_cast<Word>(Value.AsSmallInt()) : Value.AsWord();
         std::memcpy(Native.data(), &V, 2);
         break;
     }
@@ -764,10 +768,12 @@ void TkbmCustomMemTable::SetRecordValue(TkbmRecord* Record, TField* Field, const
     if (Data) FCommon->SetFieldModified(Field->GetFieldNo());
 }
 
-void TkbmCustomMemTable::SetRecordValues(TkbmRecord* Record, const AnsiString& FieldNames, const Variant& Values) {
+void TkbmCustomMemTable::SetRecordValues(TkbmRecord* Record, const AnsiString& FieldNames,
+                                         const Variant& Values) {
     std::vector<TField*> Fields;
     GetFieldList(Fields, FieldNames);
-    if (VarArrayDimCount(Values) > 1) throw EMemTableError("Values variant array has invalid dimension count");
+    if (VarArrayDimCount(Values) > 1)
+        throw EMemTableError("Values variant array has invalid dimension count");
     if (Fields.empty()) throw EMemTableError("There must be at least one field");
     if (!VarIsArray(Values)) {
         if (Fields.size() > 1) throw EMemTableError("More fields than values");
@@ -822,7 +828,8 @@ void TkbmCustomMemTable::DoOnNewRecord() {
         TkbmFieldList& List = FDetailIndexList.GetCount() > 0 ? FDetailIndexList : FCurIndex->GetFieldList();
         const Integer N = std::min(static_cast<Integer>(FMasterLink->GetFields().size()), List.GetCount());
         for (Integer I = 0; I < N; ++I)
-            List[I].Field->SetAsVariant(FMasterLink->GetFields()[static_cast<std::size_t>(I)]->GetAsVariant());
+            List[I].Field->SetAsVariant(
+                FMasterLink->GetFields()[static_cast<std::size_t>(I)]->GetAsVariant());
     }
     for (Integer I = 0; I < GetFieldCount(); ++I) {
         TField* F = GetField(I);
@@ -1174,7 +1181,8 @@ void TkbmCustomMemTable::MasterChanged(TObject*) {
         TkbmRecord* Key = WorkRecord(3);
         const Integer N = std::min(static_cast<Integer>(FMasterLink->GetFields().size()), List.GetCount());
         for (Integer I = 0; I < N; ++I)
-            SetRecordValue(Key, List[I].Field, FMasterLink->GetFields()[static_cast<std::size_t>(I)]->GetAsVariant());
+            SetRecordValue(Key, List[I].Field,
+                           FMasterLink->GetFields()[static_cast<std::size_t>(I)]->GetAsVariant());
     }
     CheckBrowseMode();
     First();
@@ -1212,8 +1220,8 @@ bool TkbmCustomMemTable::AcceptRecord(TkbmRecord* Record, bool Force) {
         TkbmFieldList& List = FDetailIndexList.GetCount() > 0 ? FDetailIndexList : FCurIndex->GetFieldList();
         if (FMasterLinkEnabled && Src && !FMasterLink->GetFieldNames().empty() && List.GetCount() > 0 &&
             FWorkRecords[3])
-            Accept = kbmCompareRecordFields(this, List, static_cast<Integer>(FMasterLink->GetFields().size()), Record,
-                                            FWorkRecords[3], false, false, 0) == 0;
+            Accept = kbmCompareRecordFields(this, List, static_cast<Integer>(FMasterLink->GetFields().size()),
+                                            Record, FWorkRecords[3], false, false, 0) == 0;
         if (Accept && (Force || GetFiltered())) {
             CallFilterRecordEvent(this, Accept);
             if (Accept && FFilterParser) {
@@ -1300,7 +1308,8 @@ void TkbmCustomMemTable::SelectIndex(TkbmIndex* Index) {
         if (FCurPos >= FCurIndex->GetCount()) FCurPos = FCurIndex->GetCount() - 1;
         if (GetActive()) {
             Integer Pos = -1;
-            if (Active && FCurIndex->LocateStoredRecord(Active, Pos) && (!FIsFiltered || AcceptRecord(Active, false))) {
+            if (Active && FCurIndex->LocateStoredRecord(Active, Pos) &&
+                (!FIsFiltered || AcceptRecord(Active, false))) {
                 FCurPos = Pos;
                 Resync({});
             } else
@@ -1398,8 +1407,8 @@ void TkbmCustomMemTable::DropIndex(const AnsiString& Name) {
 
 // --- locate and lookup ------------------------------------------------------------------------------------
 
-Integer TkbmCustomMemTable::ChooseIndexAndSearch(TkbmFieldList& Keys, TkbmRecord* KeyRecord, bool CaseInsensitive,
-                                                 bool Partial) {
+Integer TkbmCustomMemTable::ChooseIndexAndSearch(TkbmFieldList& Keys, TkbmRecord* KeyRecord,
+                                                 bool CaseInsensitive, bool Partial) {
     TkbmLockGuard Guard(FCommon);
     if (FCurIndex->GetIsOrdered() && FCurIndex->GetCount() > 20 && !Partial) {
         // An index serves only when it orders the keys as the request compares
@@ -1462,7 +1471,8 @@ Integer TkbmCustomMemTable::ChooseIndexAndSearch(TkbmFieldList& Keys, TkbmRecord
 
 Integer TkbmCustomMemTable::FindKeyPosition(const AnsiString& KeyFields, const Variant& KeyValues,
                                             TLocateOptions Options) {
-    if (VarArrayDimCount(KeyValues) > 1) throw EMemTableError("Values variant array has invalid dimension count");
+    if (VarArrayDimCount(KeyValues) > 1)
+        throw EMemTableError("Values variant array has invalid dimension count");
     CheckBrowseMode();
     CursorPosChanged();
     TkbmFieldList Keys;
@@ -1478,7 +1488,8 @@ Integer TkbmCustomMemTable::FindKeyPosition(const AnsiString& KeyFields, const V
     return ChooseIndexAndSearch(Keys, Key, CaseIns, Partial);
 }
 
-bool TkbmCustomMemTable::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+bool TkbmCustomMemTable::Locate(const AnsiString& KeyFields, const Variant& KeyValues,
+                                TLocateOptions Options) {
     CheckActive();
     DoBeforeScroll();
     const Integer Pos = FindKeyPosition(KeyFields, KeyValues, Options);
@@ -1531,7 +1542,8 @@ TStream* TkbmCustomMemTable::CreateBlobStream(TField* Field, TBlobStreamMode Mod
 void TkbmCustomMemTable::CloseBlob(TField* Field) {
     if (!IsEmpty() && (GetState() == dsInactive || GetState() == dsEdit)) return;
     if (!FCursorOpen || !ActiveBuffer()) return;
-    if (!IsDataFieldOfStore(FCommon, Field) || !(FCommon->GetFieldFlags(Field->GetFieldNo()) & kbmffIndirect)) return;
+    if (!IsDataFieldOfStore(FCommon, Field) || !(FCommon->GetFieldFlags(Field->GetFieldNo()) & kbmffIndirect))
+        return;
     char* P = FCommon->FieldData(BufferRecord(ActiveBuffer()), Field->GetFieldNo());
     kbmFreeValue(TkbmCommon::GetVarBlock(P));
     TkbmCommon::SetVarBlock(P, nullptr);
@@ -1551,7 +1563,8 @@ TkbmBlobStream::TkbmBlobStream(TBlobField* Field, TBlobStreamMode Mode)
     }
     if (!FDataSet->IsCursorOpenPublic()) return;
     FWorkBuffer = FDataSet->GetActiveRecord();
-    if (!FWorkBuffer || FFieldNo < 1 || FFieldNo > C->GetFieldCount() || !(C->GetFieldFlags(FFieldNo) & kbmffIndirect)) {
+    if (!FWorkBuffer || FFieldNo < 1 || FFieldNo > C->GetFieldCount() ||
+        !(C->GetFieldFlags(FFieldNo) & kbmffIndirect)) {
         FWorkBuffer = nullptr;
         return;
     }
@@ -1639,15 +1652,20 @@ void TkbmCustomMemTable::WriteFormData(TStream* Stream) {
 }
 
 void TkbmMemTable::Published(TPublisher& P) {
-    P.Prop("DesignActivation", &TkbmMemTable::GetDesignActivation, &TkbmMemTable::SetDesignActivation).Default(true);
+    P.Prop("DesignActivation", &TkbmMemTable::GetDesignActivation, &TkbmMemTable::SetDesignActivation)
+        .Default(true);
     P.Prop("AttachedTo", &TkbmMemTable::GetAttachedTo, &TkbmMemTable::SetAttachedTo);
-    P.Prop("AttachedAutoRefresh", &TkbmMemTable::GetAttachedAutoRefresh, &TkbmMemTable::SetAttachedAutoRefresh)
+    P.Prop("AttachedAutoRefresh", &TkbmMemTable::GetAttachedAutoRefresh,
+           &TkbmMemTable::SetAttachedAutoRefresh)
         .Default(true);
     P.Prop("AttachMaxCount", &TkbmMemTable::GetAttachMaxCount, &TkbmMemTable::SetAttachMaxCount).Default(1);
-    P.Prop("AutoIncMinValue", &TkbmMemTable::GetAutoIncMinValue, &TkbmMemTable::SetAutoIncMinValue).Default(0);
+    P.Prop("AutoIncMinValue", &TkbmMemTable::GetAutoIncMinValue, &TkbmMemTable::SetAutoIncMinValue)
+        .Default(0);
     P.Prop("EnableIndexes", &TkbmMemTable::GetEnableIndexes, &TkbmMemTable::SetEnableIndexes).Default(true);
-    P.Prop("AutoAddIndexes", &TkbmMemTable::GetAutoAddIndexes, &TkbmMemTable::SetAutoAddIndexes).Default(false);
-    P.Prop("AutoReposition", &TkbmMemTable::GetAutoReposition, &TkbmMemTable::SetAutoReposition).Default(false);
+    P.Prop("AutoAddIndexes", &TkbmMemTable::GetAutoAddIndexes, &TkbmMemTable::SetAutoAddIndexes)
+        .Default(false);
+    P.Prop("AutoReposition", &TkbmMemTable::GetAutoReposition, &TkbmMemTable::SetAutoReposition)
+        .Default(false);
     P.Prop("IndexFieldNames", &TkbmMemTable::GetIndexFieldNames, &TkbmMemTable::SetIndexFieldNames);
     P.Prop("IndexName", &TkbmMemTable::GetIndexName, &TkbmMemTable::SetIndexName);
     P.Prop("RecalcOnIndex", &TkbmMemTable::GetRecalcOnIndex, &TkbmMemTable::SetRecalcOnIndex).Default(false);
@@ -1656,13 +1674,17 @@ void TkbmMemTable::Published(TPublisher& P) {
     P.Prop("ReadOnly", &TkbmMemTable::GetReadOnly, &TkbmMemTable::SetReadOnly).Default(false);
     P.Prop("Standalone", &TkbmMemTable::GetStandalone, &TkbmMemTable::SetStandalone).Default(false);
     P.Prop("PersistentFile", &TkbmMemTable::GetPersistentFile, &TkbmMemTable::SetPersistentFile);
-    P.Prop("StoreDataOnForm", &TkbmMemTable::GetStoreDataOnForm, &TkbmMemTable::SetStoreDataOnForm).Default(false);
+    P.Prop("StoreDataOnForm", &TkbmMemTable::GetStoreDataOnForm, &TkbmMemTable::SetStoreDataOnForm)
+        .Default(false);
     P.Prop("Persistent", &TkbmMemTable::GetPersistent, &TkbmMemTable::SetPersistent).Default(false);
-    P.Prop("PersistentBackup", &TkbmMemTable::GetPersistentBackup, &TkbmMemTable::SetPersistentBackup).Default(false);
-    P.Prop("PersistentBackupExt", &TkbmMemTable::GetPersistentBackupExt, &TkbmMemTable::SetPersistentBackupExt);
+    P.Prop("PersistentBackup", &TkbmMemTable::GetPersistentBackup, &TkbmMemTable::SetPersistentBackup)
+        .Default(false);
+    P.Prop("PersistentBackupExt", &TkbmMemTable::GetPersistentBackupExt,
+           &TkbmMemTable::SetPersistentBackupExt);
     P.Prop("LoadLimit", &TkbmMemTable::GetLoadLimit, &TkbmMemTable::SetLoadLimit).Default(-1);
     P.Prop("SaveLimit", &TkbmMemTable::GetSaveLimit, &TkbmMemTable::SetSaveLimit).Default(-1);
-    P.Prop("EnableVersioning", &TkbmMemTable::GetEnableVersioning, &TkbmMemTable::SetEnableVersioning).Default(false);
+    P.Prop("EnableVersioning", &TkbmMemTable::GetEnableVersioning, &TkbmMemTable::SetEnableVersioning)
+        .Default(false);
     P.Prop("MasterFields", &TkbmMemTable::GetMasterFields, &TkbmMemTable::SetMasterFields);
     P.Prop("DetailFields", &TkbmMemTable::GetDetailFields, &TkbmMemTable::SetDetailFields);
     P.Prop("MasterSource", &TkbmMemTable::GetMasterSource, &TkbmMemTable::SetMasterSource);

@@ -26,8 +26,19 @@ class TkbmCustomStreamFormat;
 class TkbmCustomDeltaHandler;
 class TBlobField;
 
-enum TkbmProgressCode { mtpcLoad, mtpcSave, mtpcEmpty, mtpcPack, mtpcCheckPoint, mtpcSearch, mtpcCopy, mtpcCompress,
-                        mtpcDeCompress, mtpcSort, mtpcUpdate };
+enum TkbmProgressCode {
+    mtpcLoad,
+    mtpcSave,
+    mtpcEmpty,
+    mtpcPack,
+    mtpcCheckPoint,
+    mtpcSearch,
+    mtpcCopy,
+    mtpcCompress,
+    mtpcDeCompress,
+    mtpcSort,
+    mtpcUpdate
+};
 using TkbmProgressCodes = TSet<TkbmProgressCode, 11>;
 enum TkbmMemTableStorageType { mtstDataSet, mtstStream, mtstBinaryStream, mtstFile, mtstBinaryFile };
 
@@ -46,11 +57,14 @@ constexpr Word mtcfStringsAsWide = 0x0200;
 constexpr Word mtcfWideAsUtf8 = 0x0400;
 
 using TkbmOnProgress = TMethodPtr<void(TDataSet* DataSet, Integer Percentage, TkbmProgressCode Code)>;
-using TkbmOnLoadSave = TMethodPtr<void(TDataSet* DataSet, TkbmMemTableStorageType StorageType, TStream* Stream)>;
+using TkbmOnLoadSave =
+    TMethodPtr<void(TDataSet* DataSet, TkbmMemTableStorageType StorageType, TStream* Stream)>;
 using TkbmOnRecordVeto = TMethodPtr<void(TDataSet* DataSet, bool& Accept)>;
 using TkbmOnFieldCopy = TMethodPtr<void(TDataSet* DataSet, Integer FieldNo, TField* Field)>;
-using TkbmOnCompress = TMethodPtr<void(TDataSet* DataSet, TStream* UnCompressedStream, TStream* CompressedStream)>;
-using TkbmOnDeCompress = TMethodPtr<void(TDataSet* DataSet, TStream* CompressedStream, TStream* DeCompressedStream)>;
+using TkbmOnCompress =
+    TMethodPtr<void(TDataSet* DataSet, TStream* UnCompressedStream, TStream* CompressedStream)>;
+using TkbmOnDeCompress =
+    TMethodPtr<void(TDataSet* DataSet, TStream* CompressedStream, TStream* DeCompressedStream)>;
 // Data and Size describe the value; the handler may replace both (the
 // replacement must stay valid until the handler is called again).
 using TkbmOnCompressField =
@@ -171,7 +185,8 @@ public:
     TkbmIndex* GetCurrentIndex() const { return FCurIndex; }
     void SelectIndex(TkbmIndex* Index);
     void SyncIndexes();
-    void DefineIndex(const AnsiString& Name, const AnsiString& FieldNames, TkbmMemTableCompareOptions Options);
+    void DefineIndex(const AnsiString& Name, const AnsiString& FieldNames,
+                     TkbmMemTableCompareOptions Options);
     void DropIndex(const AnsiString& Name);
 
     // --- master-detail ------------------------------------------------------------
@@ -200,7 +215,8 @@ public:
     bool BookmarkValid(const TBookmark& Bookmark) override;
     Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
     bool Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) override;
-    Variant Lookup(const AnsiString& KeyFields, const Variant& KeyValues, const AnsiString& ResultFields) override;
+    Variant Lookup(const AnsiString& KeyFields, const Variant& KeyValues,
+                   const AnsiString& ResultFields) override;
     bool FindRecord(bool Restart, bool GoForward) override;
     void SetFiltered(bool Value) override;
     void SetFilterText(const AnsiString& Value) override;
@@ -253,8 +269,8 @@ public:
     void RebuildAllIndexes();
     void MarkAllIndexesDirty();
     void UpdateAllIndexes();
-    void MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos, TkbmRecord* NewRec,
-                         TkbmRecord* OldRec);
+    void MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos,
+                         TkbmRecord* NewRec, TkbmRecord* OldRec);
     bool AcceptRecord(TkbmRecord* Record, bool Force);
     bool GetFilterActive() const { return FIsFiltered; }
     Integer GetCurrentPosition() const { return FCurPos; }
@@ -265,7 +281,9 @@ public:
         FLoadingData = Loading;
         FIgnoreAutoIncPopulation = NoAutoInc;
     }
-    const TExprData* GetCompiledFilter() const { return FFilterParser ? &FFilterParser->GetFilterData() : nullptr; }
+    const TExprData* GetCompiledFilter() const {
+        return FFilterParser ? &FFilterParser->GetFilterData() : nullptr;
+    }
     void CompileFilter(const AnsiString& Text, TFilterOptions Options);
     void ClearTableBuffers() { ClearBuffers(); }
     bool GetMasterLinkEnabled() const { return FMasterLinkEnabled; }
@@ -341,7 +359,8 @@ protected:
     void PopulateAutoInc(TkbmRecord* Record);
     // Index search for Locate / Lookup; -1 when not found.
     Integer FindKeyPosition(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options);
-    Integer ChooseIndexAndSearch(TkbmFieldList& Keys, TkbmRecord* KeyRecord, bool CaseInsensitive, bool Partial);
+    Integer ChooseIndexAndSearch(TkbmFieldList& Keys, TkbmRecord* KeyRecord, bool CaseInsensitive,
+                                 bool Partial);
     TkbmRecord* WorkRecord(Integer Index);
     void PersistentSave();
     void PersistentLoad();

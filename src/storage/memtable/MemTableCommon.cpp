@@ -184,7 +184,8 @@ void TkbmCommon::BuildLayout() {
         Byte Flags = 0;
         if ((IsVarLengthCandidate(T) && Def->GetSize() > 12 && FPerformance != mtpfFast) || IsBlobType(T))
             Flags |= kbmffIndirect;
-        if ((Flags & kbmffIndirect) && !IsBlobType(T)) FOwner->DoSetupField(static_cast<Integer>(I) + 1, Flags);
+        if ((Flags & kbmffIndirect) && !IsBlobType(T))
+            FOwner->DoSetupField(static_cast<Integer>(I) + 1, Flags);
         FFieldFlags[I] = Flags;
         if (Flags & kbmffIndirect) {
             FFieldOfs[I] = -1;
@@ -212,8 +213,8 @@ void TkbmCommon::BuildLayout() {
 }
 
 TkbmRecord* TkbmCommon::AllocRecord() {
-    auto* Rec = static_cast<TkbmRecord*>(std::malloc(static_cast<std::size_t>(std::max(FRecordSize, 0)) +
-                                                     sizeof(TkbmRecord)));
+    auto* Rec = static_cast<TkbmRecord*>(
+        std::malloc(static_cast<std::size_t>(std::max(FRecordSize, 0)) + sizeof(TkbmRecord)));
     if (!Rec) throw EOutOfMemory("Out of memory");
     Rec->Data = reinterpret_cast<char*>(Rec) + sizeof(TkbmRecord);
     InitRecord(Rec);
@@ -457,7 +458,8 @@ void TkbmCommon::PropagateChange(TkbmIndexUpdateOp Op, TkbmCustomMemTable* Table
                                  TkbmRecord* NewRec, TkbmRecord* OldRec) {
     TkbmLockGuard Guard(this);
     for (TkbmCustomMemTable* T : FTables)
-        if (T && T->IsCursorOpenPublic()) T->MaintainIndexes(Op, T == Table, T == Table ? Pos : -1, NewRec, OldRec);
+        if (T && T->IsCursorOpenPublic())
+            T->MaintainIndexes(Op, T == Table, T == Table ? Pos : -1, NewRec, OldRec);
 }
 
 // --- settings ---------------------------------------------------------------

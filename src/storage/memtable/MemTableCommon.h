@@ -42,16 +42,16 @@ constexpr Integer kbmBookmarkEntrySize = 16;
 constexpr Integer kbmVarSlotSize = 1 + static_cast<Integer>(sizeof(void*));
 
 // Field flags of the store.
-constexpr Byte kbmffIndirect = 0x01;   // variable-length
-constexpr Byte kbmffCompress = 0x02;   // compressed
-constexpr Byte kbmffModified = 0x04;   // modified since the last post
+constexpr Byte kbmffIndirect = 0x01; // variable-length
+constexpr Byte kbmffCompress = 0x02; // compressed
+constexpr Byte kbmffModified = 0x04; // modified since the last post
 
 struct TkbmRecord {
-    Integer RecordNo;          // position hint
-    Integer RecordID;          // slot id, -1 for a buffer not yet posted
-    Cardinal UniqueRecordID;   // never reused
-    Byte Flag;                 // bit 0: owned by the store (owns its previous versions)
-    Byte UpdateStatus;         // TUpdateStatus
+    Integer RecordNo;        // position hint
+    Integer RecordID;        // slot id, -1 for a buffer not yet posted
+    Cardinal UniqueRecordID; // never reused
+    Byte Flag;               // bit 0: owned by the store (owns its previous versions)
+    Byte UpdateStatus;       // TUpdateStatus
     Integer TransactionLevel;
     Integer Tag;
     TkbmRecord* PrevRecordVersion;
@@ -67,8 +67,12 @@ inline Integer kbmValueLength(const char* Block) {
     __builtin_memcpy(&L, Block, 4);
     return static_cast<Integer>(L);
 }
-inline char* kbmValueData(char* Block) { return Block + 4; }
-inline const char* kbmValueData(const char* Block) { return Block + 4; }
+inline char* kbmValueData(char* Block) {
+    return Block + 4;
+}
+inline const char* kbmValueData(const char* Block) {
+    return Block + 4;
+}
 void kbmFreeValue(char* Block);
 char* kbmDupValue(const char* Block);
 
@@ -96,7 +100,9 @@ public:
     Integer GetFieldCount() const { return FFieldCount; }
     Integer GetFieldOffset(Integer FieldNo) const { return FFieldOfs[static_cast<std::size_t>(FieldNo - 1)]; }
     Byte GetFieldFlags(Integer FieldNo) const { return FFieldFlags[static_cast<std::size_t>(FieldNo - 1)]; }
-    TFieldType GetFieldType(Integer FieldNo) const { return FFieldTypes[static_cast<std::size_t>(FieldNo - 1)]; }
+    TFieldType GetFieldType(Integer FieldNo) const {
+        return FFieldTypes[static_cast<std::size_t>(FieldNo - 1)];
+    }
     Integer GetFieldSize(Integer FieldNo) const { return FFieldSizes[static_cast<std::size_t>(FieldNo - 1)]; }
     // The storage size of a field number (fixed) or its declared size bound (variable).
     Integer GetDataSize() const { return FDataSize; }
@@ -106,7 +112,9 @@ public:
     Integer GetStartVarLength() const { return FStartVarLength; }
     Integer GetFixedSize() const { return FFixedRecordSize; }
     Integer GetVarLengthCount() const { return FVarLengthCount; }
-    void SetFieldModified(Integer FieldNo) { FFieldFlags[static_cast<std::size_t>(FieldNo - 1)] |= kbmffModified; }
+    void SetFieldModified(Integer FieldNo) {
+        FFieldFlags[static_cast<std::size_t>(FieldNo - 1)] |= kbmffModified;
+    }
     bool GetFieldModified(Integer FieldNo) const {
         return (FFieldFlags[static_cast<std::size_t>(FieldNo - 1)] & kbmffModified) != 0;
     }
@@ -137,7 +145,8 @@ public:
     // Every slot, free ones included (nil).
     Integer GetRecordCount() const { return static_cast<Integer>(FRecords.size()); }
     TkbmRecord* GetRecord(Integer SlotID) const {
-        return SlotID >= 0 && SlotID < GetRecordCount() ? FRecords[static_cast<std::size_t>(SlotID)] : nullptr;
+        return SlotID >= 0 && SlotID < GetRecordCount() ? FRecords[static_cast<std::size_t>(SlotID)]
+                                                        : nullptr;
     }
     Integer GetFreeSlotCount() const { return static_cast<Integer>(FFreeSlots.size()); }
     Cardinal GetDataID() const { return FDataID; }

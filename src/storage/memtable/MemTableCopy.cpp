@@ -35,8 +35,8 @@ std::vector<Integer> BuildFieldMap(TDataSet* Source, TDataSet* Destination, bool
 
 } // namespace
 
-Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination, Integer Limit, bool IgnoreErrors,
-                                        bool WideAsUtf8) {
+Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination, Integer Limit,
+                                        bool IgnoreErrors, bool WideAsUtf8) {
     if (!Source || !Destination || Source == Destination) return 0;
     Progress(0, mtpcCopy);
     const std::vector<Integer> Map = BuildFieldMap(Source, Destination, true);
@@ -47,7 +47,8 @@ Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination,
     while (!Source->Eof()) {
         if (Total > 0) {
             ++Visited;
-            if (Visited % 100 == 0) Progress(static_cast<Integer>(static_cast<double>(Visited) / Total * 100), mtpcCopy);
+            if (Visited % 100 == 0)
+                Progress(static_cast<Integer>(static_cast<double>(Visited) / Total * 100), mtpcCopy);
         }
         bool Accept = true;
         if (Source == this && OnSaveRecord) OnSaveRecord(this, Accept);
@@ -66,7 +67,8 @@ Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination,
                     D->Clear();
                 else if (S->GetDataType() == ftLargeint)
                     D->SetAsString(S->GetAsString());
-                else if (WideAsUtf8 && (S->GetDataType() == ftWideString || D->GetDataType() == ftWideString)) {
+                else if (WideAsUtf8 &&
+                         (S->GetDataType() == ftWideString || D->GetDataType() == ftWideString)) {
                     if (S->GetDataType() == D->GetDataType())
                         D->SetAsVariant(S->GetAsVariant());
                     else if (S->GetDataType() == ftString || S->GetDataType() == ftFixedChar)

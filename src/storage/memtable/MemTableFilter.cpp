@@ -1,13 +1,13 @@
 #include "storage/memtable/MemTableFilter.h"
 
 #include "platform/db/Mask.h"
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
-#include "platform/rtl/Bcd.h"
-#include "platform/rtl/Currency.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Conversions.h"
 #include "platform/rtl/VariantSqlTimeStamp.h"
 #include "storage/memtable/MemTableCommon.h"
 
@@ -18,7 +18,8 @@ TFieldMap kbmFilterFieldMap() {
     TFieldMap Map = DefaultFieldMap();
     Map[ftCurrency] = ftFloat;
     Map[ftAutoInc] = ftInteger;
-    for (TFieldType T : {ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftOraBlob, ftOraClob})
+    for (TFieldType T :
+         {ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftOraBlob, ftOraClob})
         Map[T] = ftBlob;
     Map[ftFixedChar] = ftString;
     for (TFieldType T : {ftCursor, ftReference, ftDataSet, ftVariant, ftInterface, ftIDispatch})
@@ -33,7 +34,8 @@ constexpr Integer MaxDepth = 512;
 
 class TEvaluator {
 public:
-    TEvaluator(const TExprData& Data, const TkbmFieldValueFunc& FieldValue) : FData(Data), FFieldValue(FieldValue) {
+    TEvaluator(const TExprData& Data, const TkbmFieldValueFunc& FieldValue)
+        : FData(Data), FFieldValue(FieldValue) {
         if (FData.size() < static_cast<std::size_t>(CANEXPRSIZE)) Bad();
         FLiteralStart = Word16(8);
     }
@@ -52,10 +54,13 @@ private:
         std::memcpy(&V, FData.data() + At, 4);
         return V;
     }
-    std::size_t NodeStart(Integer Node) const { return static_cast<std::size_t>(CANEXPRSIZE) + static_cast<std::size_t>(Node); }
+    std::size_t NodeStart(Integer Node) const {
+        return static_cast<std::size_t>(CANEXPRSIZE) + static_cast<std::size_t>(Node);
+    }
     // The i-th 16-bit word after a node's class and operator.
     Word NodeWord(Integer Node, Integer I) const {
-        return Word16(NodeStart(Node) + static_cast<std::size_t>(CANHDRSIZE) + 2 * static_cast<std::size_t>(I));
+        return Word16(NodeStart(Node) + static_cast<std::size_t>(CANHDRSIZE) +
+                      2 * static_cast<std::size_t>(I));
     }
     std::size_t Literal(Word Offset, std::size_t Size) const {
         const std::size_t At = static_cast<std::size_t>(FLiteralStart) + Offset;
@@ -112,7 +117,6 @@ bool MaskMatches(const AnsiString& Text, const AnsiString& Mask) {
         throw EMemTableFilterError(E.GetMessage());
     }
 }
-
 
 } // namespace
 
@@ -254,7 +258,8 @@ Variant TEvaluator::Function(Integer Node, Integer Depth) {
                 const AnsiString StartText = StartV.AsString();
                 const Integer Comma = Pos(',', StartText);
                 if (Comma > 0)
-                    Length = StrToInt(Trim(Copy(StartText, Comma + 1, static_cast<Integer>(StartText.size()))));
+                    Length =
+                        StrToInt(Trim(Copy(StartText, Comma + 1, static_cast<Integer>(StartText.size()))));
                 else
                     Length = static_cast<Integer>(Text.size());
             }
@@ -328,8 +333,9 @@ void TEvaluator::Eval(Integer Node, Variant& Result, Integer Depth) {
         case coUPPER:
         case coLOWER:
             Eval(NodeWord(Node, 0), A, Depth + 1);
-            Result = IsNullish(A) ? Null()
-                                  : Variant(Op == coUPPER ? UpperCase(A.AsString()) : LowerCase(A.AsString()));
+            Result = IsNullish(A)
+                         ? Null()
+                         : Variant(Op == coUPPER ? UpperCase(A.AsString()) : LowerCase(A.AsString()));
             return;
         default:
             return;
@@ -445,7 +451,8 @@ void TEvaluator::Eval(Integer Node, Variant& Result, Integer Depth) {
         Result = Constant(Node);
         return;
     case nodeFUNC:
-        if (Op != coFUNC2) throw EMemTableFilterError("Operator not supported (%d).", {static_cast<Integer>(Op)});
+        if (Op != coFUNC2)
+            throw EMemTableFilterError("Operator not supported (%d).", {static_cast<Integer>(Op)});
         Result = Function(Node, Depth);
         return;
     case nodeLISTELEM:

@@ -29,8 +29,8 @@ Byte ReadByte(TStream* S) {
 Cardinal ReadU32(TStream* S) {
     Byte B[4];
     ReadExact(S, B, 4);
-    return static_cast<Cardinal>(B[0]) | (static_cast<Cardinal>(B[1]) << 8) | (static_cast<Cardinal>(B[2]) << 16) |
-           (static_cast<Cardinal>(B[3]) << 24);
+    return static_cast<Cardinal>(B[0]) | (static_cast<Cardinal>(B[1]) << 8) |
+           (static_cast<Cardinal>(B[2]) << 16) | (static_cast<Cardinal>(B[3]) << 24);
 }
 
 void WriteByte(TStream* S, Byte B) {
@@ -158,7 +158,8 @@ void TkbmCustomStreamFormat::FinishWrite(TkbmCustomMemTable* Table) {
     Table->EnableControls();
 }
 
-void TkbmCustomStreamFormat::ListReadNames(TkbmCustomMemTable* Table, std::vector<AnsiString>& List, Integer) {
+void TkbmCustomStreamFormat::ListReadNames(TkbmCustomMemTable* Table, std::vector<AnsiString>& List,
+                                           Integer) {
     List.clear();
     for (Integer I = 0; I < Table->GetFieldCount(); ++I)
         List.push_back(Table->GetField(I)->GetDisplayName());
@@ -173,7 +174,8 @@ void TkbmCustomStreamFormat::ChooseReadFields(TkbmCustomMemTable* Table, Integer
     FReadIndexes.assign(Names.size(), -1);
     for (std::size_t I = 0; I < Names.size(); ++I) {
         Integer Index = -1;
-        MatchReadName(Table, Names[I], Situation, Index, static_cast<Integer>(I), static_cast<Integer>(Names.size()));
+        MatchReadName(Table, Names[I], Situation, Index, static_cast<Integer>(I),
+                      static_cast<Integer>(Names.size()));
         if (Index < 0 || Index >= Table->GetFieldCount()) continue;
         TField* F = Table->GetField(Index);
         bool Take;
@@ -185,7 +187,8 @@ void TkbmCustomStreamFormat::ChooseReadFields(TkbmCustomMemTable* Table, Integer
             Take = false;
         else
             Take = IsWanted(sfData, sfLoadData);
-        if (Take && (F->IsBlob() || IsBlobType(F->GetDataType())) && !IsWanted(sfBlobs, sfLoadData)) Take = false;
+        if (Take && (F->IsBlob() || IsBlobType(F->GetDataType())) && !IsWanted(sfBlobs, sfLoadData))
+            Take = false;
         if (Take && !F->GetVisible() && !IsWanted(sfNonVisible, sfLoadData)) Take = false;
         if (Take) FReadIndexes[I] = Index;
     }
@@ -314,13 +317,15 @@ void TkbmCustomMemTable::LoadFromFileViaFormat(const AnsiString& FileName, TkbmC
     LoadFromStreamViaFormat(&File, Format);
 }
 
-void TkbmCustomMemTable::LoadFromMemoryStreamViaFormat(TMemoryStream* Stream, TkbmCustomStreamFormat* Format) {
+void TkbmCustomMemTable::LoadFromMemoryStreamViaFormat(TMemoryStream* Stream,
+                                                       TkbmCustomStreamFormat* Format) {
     if (OnLoad) OnLoad(this, mtstStream, Stream);
     LoadFromStreamViaFormat(Stream, Format);
 }
 
 void TkbmCustomMemTable::PersistentSave() {
-    if (!FPersistent || FPersistentSaved || FPersistentFile.empty() || !FPersistentFormat || IsDesigning()) return;
+    if (!FPersistent || FPersistentSaved || FPersistentFile.empty() || !FPersistentFormat || IsDesigning())
+        return;
     const AnsiString Temp = ChangeFileExt(FPersistentFile, ".$$$");
     SaveToFileViaFormat(Temp, FPersistentFormat);
     if (FPersistentBackup) {
@@ -329,7 +334,8 @@ void TkbmCustomMemTable::PersistentSave() {
         if (FileExists(FPersistentFile)) RenameFile(FPersistentFile, Backup);
     } else if (FileExists(FPersistentFile))
         DeleteFile(FPersistentFile);
-    if (!RenameFile(Temp, FPersistentFile)) throw EMemTableError("Couldnt rename " + Temp + " to " + FPersistentFile);
+    if (!RenameFile(Temp, FPersistentFile))
+        throw EMemTableError("Couldnt rename " + Temp + " to " + FPersistentFile);
     FPersistentSaved = true;
 }
 
@@ -427,8 +433,8 @@ void TkbmBinaryStreamFormat::ListReadNames(TkbmCustomMemTable* Table, std::vecto
         List.push_back(SF.Name);
 }
 
-void TkbmBinaryStreamFormat::MatchReadName(TkbmCustomMemTable* Table, const AnsiString& Name, Integer Situation,
-                                           Integer& FieldIndex, Integer Column, Integer) {
+void TkbmBinaryStreamFormat::MatchReadName(TkbmCustomMemTable* Table, const AnsiString& Name,
+                                           Integer Situation, Integer& FieldIndex, Integer Column, Integer) {
     if (Situation == 0) return;
     TField* F = Table->FindField(Name);
     if (!F || Column < 0 || static_cast<std::size_t>(Column) >= FStored.size()) return;
@@ -465,7 +471,8 @@ void TkbmBinaryStreamFormat::ReadRecords(TkbmCustomMemTable* Table) {
                 else {
                     if (Len != static_cast<Cardinal>(F->GetDataSize())) InvalidData();
                     // Text fields get their terminator whatever the bytes say.
-                    if ((F->GetDataType() == ftString || F->GetDataType() == ftFixedChar || F->GetDataType() == ftGuid) &&
+                    if ((F->GetDataType() == ftString || F->GetDataType() == ftFixedChar ||
+                         F->GetDataType() == ftGuid) &&
                         !Buffer.empty())
                         Buffer.back() = '\0';
                     F->SetData(Buffer.data(), true);
@@ -513,11 +520,20 @@ void TkbmCustomDeltaHandler::Resolve() {
             do {
                 Retry = false;
                 switch (State) {
-                case 0: ResolveUnmodified(Retry, State); break;
-                case 1: ResolveModify(Retry, State); break;
-                case 2: ResolveInsert(Retry, State); break;
-                case 3: ResolveDelete(Retry, State); break;
-                default: break;
+                case 0:
+                    ResolveUnmodified(Retry, State);
+                    break;
+                case 1:
+                    ResolveModify(Retry, State);
+                    break;
+                case 2:
+                    ResolveInsert(Retry, State);
+                    break;
+                case 3:
+                    ResolveDelete(Retry, State);
+                    break;
+                default:
+                    break;
                 }
             } while (Retry);
         }

@@ -85,8 +85,8 @@ protected:
     TStream* FWorkStream = nullptr;
     bool FOwnsWorkStream = false;
     TBookmark FBookmark;
-    bool FWasFiltered = false, FWasRangeActive = false, FWasMasterLinkEnabled = false, FWasEnableIndexes = false,
-         FWasPersistent = false;
+    bool FWasFiltered = false, FWasRangeActive = false, FWasMasterLinkEnabled = false,
+         FWasEnableIndexes = false, FWasPersistent = false;
     std::vector<Integer> FWriteIndexes;
     std::vector<Integer> FReadIndexes;
 };
@@ -98,8 +98,8 @@ public:
     void WriteDefinitions(TkbmCustomMemTable* Table) override;
     void WriteRecords(TkbmCustomMemTable* Table) override;
     void ListReadNames(TkbmCustomMemTable* Table, std::vector<AnsiString>& List, Integer Situation) override;
-    void MatchReadName(TkbmCustomMemTable* Table, const AnsiString& Name, Integer Situation, Integer& FieldIndex,
-                       Integer Column, Integer Count) override;
+    void MatchReadName(TkbmCustomMemTable* Table, const AnsiString& Name, Integer Situation,
+                       Integer& FieldIndex, Integer Column, Integer Count) override;
     void ReadDefinitions(TkbmCustomMemTable* Table) override;
     void ReadRecords(TkbmCustomMemTable* Table) override;
 
@@ -113,7 +113,8 @@ private:
 };
 
 class TkbmCustomDeltaHandler;
-using TkbmDeltaHandlerGetValue = TMethodPtr<void(TkbmCustomDeltaHandler* ADeltaHandler, TField* AField, Variant& AValue)>;
+using TkbmDeltaHandlerGetValue =
+    TMethodPtr<void(TkbmCustomDeltaHandler* ADeltaHandler, TField* AField, Variant& AValue)>;
 
 class TkbmCustomDeltaHandler : public TComponent {
     K_CLASS(TkbmCustomDeltaHandler, TComponent)

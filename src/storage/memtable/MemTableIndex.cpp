@@ -53,13 +53,25 @@ void SplitNameOptions(const AnsiString& Item, AnsiString& Name, TkbmifoOptions& 
         return;
     }
     Name = Item.substr(0, Colon);
-    for (char C : UpperCase(Item.substr(Colon + 1))) switch (C) {
-        case 'C': Options |= mtifoCaseInsensitive; break;
-        case 'D': Options |= mtifoDescending; break;
-        case 'N': Options |= mtifoIgnoreNull; break;
-        case 'P': Options |= mtifoPartial; break;
-        case 'L': Options |= mtifoIgnoreLocale; break;
-        default: break;
+    for (char C : UpperCase(Item.substr(Colon + 1)))
+        switch (C) {
+        case 'C':
+            Options |= mtifoCaseInsensitive;
+            break;
+        case 'D':
+            Options |= mtifoDescending;
+            break;
+        case 'N':
+            Options |= mtifoIgnoreNull;
+            break;
+        case 'P':
+            Options |= mtifoPartial;
+            break;
+        case 'L':
+            Options |= mtifoIgnoreLocale;
+            break;
+        default:
+            break;
         }
 }
 
@@ -237,13 +249,20 @@ Integer CompareFieldValues(const char* Key, const char* Value, TFieldType FieldT
         break;
     case ftTimeStamp: {
         const TSQLTimeStamp A = Load<TSQLTimeStamp>(Key), B = Load<TSQLTimeStamp>(Value);
-        if (A.Year != B.Year) Result = Sign(A.Year, B.Year);
-        else if (A.Month != B.Month) Result = Sign(A.Month, B.Month);
-        else if (A.Day != B.Day) Result = Sign(A.Day, B.Day);
-        else if (A.Hour != B.Hour) Result = Sign(A.Hour, B.Hour);
-        else if (A.Minute != B.Minute) Result = Sign(A.Minute, B.Minute);
-        else if (A.Second != B.Second) Result = Sign(A.Second, B.Second);
-        else Result = Sign(A.Fractions, B.Fractions);
+        if (A.Year != B.Year)
+            Result = Sign(A.Year, B.Year);
+        else if (A.Month != B.Month)
+            Result = Sign(A.Month, B.Month);
+        else if (A.Day != B.Day)
+            Result = Sign(A.Day, B.Day);
+        else if (A.Hour != B.Hour)
+            Result = Sign(A.Hour, B.Hour);
+        else if (A.Minute != B.Minute)
+            Result = Sign(A.Minute, B.Minute);
+        else if (A.Second != B.Second)
+            Result = Sign(A.Second, B.Second);
+        else
+            Result = Sign(A.Fractions, B.Fractions);
         FullCompare = true;
         break;
     }
@@ -354,7 +373,8 @@ void TkbmRefList::FromVector(std::vector<TkbmRecord*>&& In) {
     Clear();
     for (std::size_t I = 0; I < In.size(); I += ChunkMax) {
         const std::size_t End = std::min(In.size(), I + ChunkMax);
-        FChunks.emplace_back(In.begin() + static_cast<std::ptrdiff_t>(I), In.begin() + static_cast<std::ptrdiff_t>(End));
+        FChunks.emplace_back(In.begin() + static_cast<std::ptrdiff_t>(I),
+                             In.begin() + static_cast<std::ptrdiff_t>(End));
     }
     FCount = static_cast<Integer>(In.size());
 }
@@ -390,8 +410,8 @@ const char* EntryValue(TkbmCustomMemTable* Table, const TkbmFieldList::TEntry& E
 } // namespace
 
 Integer kbmCompareRecordFields(TkbmCustomMemTable* Table, TkbmFieldList& List, Integer MaxFields,
-                               const TkbmRecord* KeyRecord, const TkbmRecord* Record, bool IgnoreNull, bool Partial,
-                               Integer Mode) {
+                               const TkbmRecord* KeyRecord, const TkbmRecord* Record, bool IgnoreNull,
+                               bool Partial, Integer Mode) {
     bool FullCompare = true;
     Integer Count = List.GetCount();
     if (MaxFields > 0 && MaxFields < Count) Count = MaxFields;
@@ -409,7 +429,8 @@ Integer kbmCompareRecordFields(TkbmCustomMemTable* Table, TkbmFieldList& List, I
         if (K && V) {
             if (Table->OnCompareFields) {
                 Result = 0;
-                Table->OnCompareFields(Table, E.Field, K, V, E.Field->GetDataType(), Options, FullCompare, Result);
+                Table->OnCompareFields(Table, E.Field, K, V, E.Field->GetDataType(), Options, FullCompare,
+                                       Result);
             } else
                 Result = CompareFieldValues(K, V, E.Field->GetDataType(), LocaleID, Options, FullCompare);
         } else if (K)
@@ -491,6 +512,154 @@ void TkbmIndex::FillIndex() {
     FReferences.FromVector(std::move(Refs));
 }
 
+namespace {
+
+// A numeric key part taken out of a record once, so that sorting compares
+// plain numbers instead of reading records field by field.
+struct TNumericKey {
+    union {
+        Int64 I;
+        double D;
+    };
+    bool Null;
+    bool Float;
+};
+
+bool IsNumericKeyType(TFieldType T) {
+    switch (T) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+    case ftWord:
+    case ftBoolean:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TNumericKey LoadNumericKey(const char* Indicator, TFieldType T) {
+    TNumericKey K;
+    K.I = 0;
+    K.Null = *Indicator == 0;
+    K.Float = false;
+    if (K.Null) return K;
+    const char* P = Indicator + 1;
+    switch (T) {
+    case ftSmallint:
+        K.I = Load<std::int16_t>(P);
+        break;
+    case ftWord:
+        K.I = Load<std::uint16_t>(P);
+        break;
+    case ftBoolean:
+        K.I = Load<std::uint16_t>(P) != 0;
+        break;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+        K.I = Load<std::int32_t>(P);
+        break;
+    case ftLargeint:
+        K.I = Load<std::int64_t>(P);
+        break;
+    default:
+        K.Float = true;
+        K.D = Load<double>(P);
+        break;
+    }
+    return K;
+}
+
+// The same answer as comparing the stored values (null first, descending negated).
+Integer CompareNumericKeys(const TNumericKey& A, const TNumericKey& B, TkbmifoOptions Options) {
+    Integer R;
+    if (!A.Null && !B.Null)
+        R = A.Float ? Sign(A.D, B.D) : Sign(A.I, B.I);
+    else if (!A.Null)
+        R = 1;
+    else if (!B.Null)
+        R = -1;
+    else
+        return 0;
+    return (Options & mtifoDescending) ? -R : R;
+}
+
+} // namespace
+
+bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
+    TkbmCommon* C = FTable->GetCommon();
+    const Integer Fields = FFieldList.GetCount();
+    if (FTable->OnCompareFields || Fields == 0) return false;
+    for (Integer F = 0; F < Fields; ++F) {
+        const TkbmFieldList::TEntry& E = FFieldList[F];
+        if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || !IsNumericKeyType(E.Field->GetDataType()) ||
+            (C->GetFieldFlags(E.FieldNo) & kbmffIndirect))
+            return false;
+    }
+    const std::size_t N = Refs.size();
+    const bool FirstDescending = (FFieldList[0].Options & mtifoDescending) != 0;
+    if (Fields == 1 && !(FFieldList[0].Options & mtifoIgnoreNull)) {
+        // One part: kept beside the record, in one allocation.
+        struct TOne {
+            TNumericKey Key;
+            Integer Slot;
+            TkbmRecord* Rec;
+        };
+        std::vector<TOne> One;
+        One.reserve(N);
+        const Integer Offset = FFieldList[0].Offset;
+        const TFieldType Type = FFieldList[0].Field->GetDataType();
+        for (TkbmRecord* Rec : Refs)
+            One.push_back({LoadNumericKey(Rec->Data + Offset, Type), Rec->RecordID, Rec});
+        const TkbmifoOptions O = FFieldList[0].Options;
+        std::sort(One.begin(), One.end(), [O, FirstDescending](const TOne& A, const TOne& B) {
+            const Integer R = CompareNumericKeys(A.Key, B.Key, O);
+            if (R != 0) return R < 0;
+            return FirstDescending ? A.Slot > B.Slot : A.Slot < B.Slot;
+        });
+        for (std::size_t I = 0; I < N; ++I)
+            Refs[I] = One[I].Rec;
+        return true;
+    }
+    struct TItem {
+        TkbmRecord* Rec;
+        Integer Slot;
+        std::size_t Key; // first key part in Keys
+    };
+    std::vector<TNumericKey> Keys;
+    Keys.reserve(N * static_cast<std::size_t>(Fields));
+    std::vector<TItem> Items;
+    Items.reserve(N);
+    for (TkbmRecord* Rec : Refs) {
+        Items.push_back({Rec, Rec->RecordID, Keys.size()});
+        for (Integer F = 0; F < Fields; ++F)
+            Keys.push_back(
+                LoadNumericKey(Rec->Data + FFieldList[F].Offset, FFieldList[F].Field->GetDataType()));
+    }
+    auto Less = [&](const TItem& A, const TItem& B) {
+        for (Integer F = 0; F < Fields; ++F) {
+            const TkbmifoOptions O = FFieldList[F].Options;
+            const TNumericKey& KA = Keys[A.Key + static_cast<std::size_t>(F)];
+            if (KA.Null && (O & mtifoIgnoreNull)) continue;
+            const Integer R = CompareNumericKeys(KA, Keys[B.Key + static_cast<std::size_t>(F)], O);
+            if (R != 0) return R < 0;
+        }
+        return FirstDescending ? A.Slot > B.Slot : A.Slot < B.Slot;
+    };
+    std::sort(Items.begin(), Items.end(), Less);
+    for (std::size_t I = 0; I < N; ++I)
+        Refs[I] = Items[I].Rec;
+    return true;
+}
+
 void TkbmIndex::SortReferences() {
     if (FIndexType != mtitSorted) {
         if (FRowOrder) FIsOrdered = true;
@@ -500,9 +669,10 @@ void TkbmIndex::SortReferences() {
     FTable->Progress(0, mtpcSort);
     std::vector<TkbmRecord*> Refs;
     FReferences.ToVector(Refs);
-    std::sort(Refs.begin(), Refs.end(), [this](const TkbmRecord* A, const TkbmRecord* B) {
-        return CompareIndexRecords(FFieldList, A, false, true, B) < 0;
-    });
+    if (!SortNumericKeys(Refs))
+        std::sort(Refs.begin(), Refs.end(), [this](const TkbmRecord* A, const TkbmRecord* B) {
+            return CompareIndexRecords(FFieldList, A, false, true, B) < 0;
+        });
     if (FOptions.Contains(mtcoUnique))
         for (std::size_t I = 1; I < Refs.size(); ++I)
             if (CompareIndexRecords(FFieldList, Refs[I - 1], false, false, Refs[I]) == 0) {
@@ -690,7 +860,8 @@ TkbmIndex* TkbmIndexes::AddFromDefinition(TIndexDef* Def) {
         else
             L.MarkOptions(mtifoCaseInsensitive, Def->GetCaseInsFields());
     }
-    if (!O.Contains(ixDescending) && !Def->GetDescFields().empty()) L.MarkOptions(mtifoDescending, Def->GetDescFields());
+    if (!O.Contains(ixDescending) && !Def->GetDescFields().empty())
+        L.MarkOptions(mtifoDescending, Def->GetDescFields());
     Add(Index);
     return Index;
 }
@@ -730,7 +901,8 @@ void TkbmIndexes::UpdateAll() {
 void TkbmIndexes::CheckUniqueIndexes(const TkbmRecord* Record, const TkbmRecord* Existing) {
     if (!FTable->GetEnableIndexes()) return;
     for (TkbmIndex* I : FIndexes)
-        if (I->GetEnabled() && !I->GetOptions().Contains(mtcoNonMaintained) && I->GetOptions().Contains(mtcoUnique))
+        if (I->GetEnabled() && !I->GetOptions().Contains(mtcoNonMaintained) &&
+            I->GetOptions().Contains(mtcoUnique))
             I->CheckUnique(Record, Existing);
 }
 

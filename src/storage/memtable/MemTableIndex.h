@@ -76,8 +76,8 @@ Integer CompareFieldValues(const char* Key, const char* Value, TFieldType FieldT
 // Compares two records on the fields of List (Mode 0: stop at the first
 // difference; 1..4: stop at below, above, not above, not below).
 Integer kbmCompareRecordFields(TkbmCustomMemTable* Table, TkbmFieldList& List, Integer MaxFields,
-                               const TkbmRecord* KeyRecord, const TkbmRecord* Record, bool IgnoreNull, bool Partial,
-                               Integer Mode);
+                               const TkbmRecord* KeyRecord, const TkbmRecord* Record, bool IgnoreNull,
+                               bool Partial, Integer Mode);
 
 // The references of an index: stored-record pointers in order. Kept in
 // chunks so that inserting and removing in the middle costs a chunk, not the
@@ -143,6 +143,9 @@ public:
 
 private:
     friend class TkbmIndexes;
+    // Sorts on numeric fixed fields by keys taken out once; false when the
+    // fields are not all such (the general sort then runs).
+    bool SortNumericKeys(std::vector<TkbmRecord*>& Refs);
     AnsiString FName;
     TkbmRefList FReferences;
     TkbmCustomMemTable* FTable;
@@ -177,8 +180,8 @@ public:
     void MarkAllDirty();
     void UpdateAll();
     void CheckUniqueIndexes(const TkbmRecord* Record, const TkbmRecord* Existing);
-    void MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos, TkbmRecord* NewRec,
-                         TkbmRecord* OldRec);
+    void MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos,
+                         TkbmRecord* NewRec, TkbmRecord* OldRec);
 
 private:
     TkbmCustomMemTable* FTable;

@@ -113,4 +113,28 @@ TEST(DbfIdxFuzzFindings, ForeignKeyLengthLongerThanTheFieldStaysInsideIt) {
     EXPECT_TRUE(std::all_of(Key.begin() + 10, Key.end(), [](Byte B) { return B == ' '; }));
 }
 
+TEST(DbfIdxFuzzFindings, HugeEntryCountsAreRepairedWithoutOverflow) {
+    // Maximum entries and entry length both 65535: their product overflows 32 bits.
+    TMemoryTable Table;
+    const auto Data =
+        Load(std::filesystem::path(KELDRO_FIXTURES) / "dbf-index" / "entry-length-overflow.bin");
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Data.data() + 1, static_cast<LongInt>(Data.size() - 1));
+    TIndexFile Index(&Table.File);
+    Index.SetFileName("fuzz.ndx");
+    Index.SetStream(&Stream);
+    Index.SetMode(pfMemoryOpen);
+    try {
+        Index.OpenIndex();
+    } catch (const EDbfError&) {
+        return;
+    }
+    const Byte* H = Index.GetTagHeader();
+    ASSERT_NE(H, nullptr);
+    const Integer EntryLen = GetWordLE(H + 18), Max = GetWordLE(H + 14);
+    EXPECT_LE(EntryLen, 508);
+    EXPECT_LE(Max * EntryLen, 508);
+    EXPECT_TRUE(Index.InsertKey(1, Table.Records[0].data()));
+}
+
 } // namespace

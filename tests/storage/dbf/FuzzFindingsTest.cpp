@@ -12,15 +12,25 @@ namespace {
 
 const AnsiString Fixtures = PathFromOS(KELDRO_FIXTURES) + "\\dbf\\";
 
+// Puts the bytes of a fixture file into Stream.
+void LoadFixture(TMemoryStream& Stream, const AnsiString& Name) {
+    const std::vector<Byte> Bytes = ReadAllBytes(Fixtures + Name);
+    Stream.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+}
+
+// Makes File work on Stream in memory; the test opens it.
+void WorkInMemory(TPagedFile& File, TMemoryStream& Stream) {
+    File.SetStream(&Stream);
+    File.SetMode(pfMemoryOpen);
+}
+
 TEST(FuzzFindings, LevelSevenDriverNameShorterThanItsParts) {
     // A level-VII header whose driver name is "FOX" alone used to throw a
     // standard-library range error instead of reading as an unknown page.
     TMemoryStream Stream;
-    const std::vector<Byte> Bytes = ReadAllBytes(Fixtures + "short-driver-name.dbf");
-    Stream.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    LoadFixture(Stream, "short-driver-name.dbf");
     TDbfFile File;
-    File.SetStream(&Stream);
-    File.SetMode(pfMemoryOpen);
+    WorkInMemory(File, Stream);
     try {
         File.Open();
     } catch (EDbfError&) {
@@ -35,12 +45,10 @@ TEST(FuzzFindings, MemoHeaderWithAHugeNextFreeBlock) {
     // The header's next free block pointed gigabytes past the end; an append
     // went there. It now goes right after the file's last block.
     TMemoryStream Stream;
-    const std::vector<Byte> Bytes = ReadAllBytes(Fixtures + "huge-next-free-block.dbt");
-    Stream.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    LoadFixture(Stream, "huge-next-free-block.dbt");
     const Int64 Before = Stream.GetSize();
     TDbaseMemoFile Memo(xBaseIII, 0);
-    Memo.SetStream(&Stream);
-    Memo.SetMode(pfMemoryOpen);
+    WorkInMemory(Memo, Stream);
     Memo.Open();
     TStringStream Text(AnsiString(700, 'w'));
     Integer Block = 0;
@@ -56,11 +64,9 @@ TEST(FuzzFindings, BinaryFieldOfTheWrongSize) {
     // A descriptor gave an 'I' field one byte; decoding read three bytes
     // past the record. Such a table is refused now.
     TMemoryStream Stream;
-    const std::vector<Byte> Bytes = ReadAllBytes(Fixtures + "short-integer-field.dbf");
-    Stream.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    LoadFixture(Stream, "short-integer-field.dbf");
     TDbfFile File;
-    File.SetStream(&Stream);
-    File.SetMode(pfMemoryOpen);
+    WorkInMemory(File, Stream);
     bool Refused = false;
     try {
         File.Open();
@@ -75,11 +81,9 @@ TEST(FuzzFindings, MemoAppendNeverLandsInsideTheHeader) {
     // A 105-byte ".fpt" with 128-byte blocks: the end of the file is inside
     // the 512-byte header, where an append used to go.
     TMemoryStream Stream;
-    const std::vector<Byte> Bytes = ReadAllBytes(Fixtures + "small-blocks-short-file.fpt");
-    Stream.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    LoadFixture(Stream, "small-blocks-short-file.fpt");
     TFoxProMemoFile Memo(xFoxPro, 0);
-    Memo.SetStream(&Stream);
-    Memo.SetMode(pfMemoryOpen);
+    WorkInMemory(Memo, Stream);
     Memo.Open();
     ASSERT_EQ(Memo.GetBlockLen(), 128);
     TStringStream Text(AnsiString(700, 'w'));
@@ -95,11 +99,9 @@ TEST(FuzzFindings, BlockLengthTooSmallForAMemoStart) {
     // A ".fpt" header gave 3-byte blocks; reading the memo length went past
     // the block buffer. Blocks that cannot hold the 8-byte start are unusable.
     TMemoryStream Stream;
-    const std::vector<Byte> Bytes = ReadAllBytes(Fixtures + "tiny-block-length.fpt");
-    Stream.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    LoadFixture(Stream, "tiny-block-length.fpt");
     TFoxProMemoFile Memo(xFoxPro, 0);
-    Memo.SetStream(&Stream);
-    Memo.SetMode(pfMemoryOpen);
+    WorkInMemory(Memo, Stream);
     Memo.Open();
     ASSERT_LT(Memo.GetBlockLen(), 8);
     TStringStream Back;
@@ -116,11 +118,9 @@ TEST(FuzzFindings, BlocksNoLongerThanTheMemoStart) {
     // With 8-byte blocks the first block holds the memo's start alone; the
     // writer stopped there and the memo was lost.
     TMemoryStream Stream;
-    const std::vector<Byte> Bytes = ReadAllBytes(Fixtures + "block-length-eight.fpt");
-    Stream.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    LoadFixture(Stream, "block-length-eight.fpt");
     TFoxProMemoFile Memo(xFoxPro, 0);
-    Memo.SetStream(&Stream);
-    Memo.SetMode(pfMemoryOpen);
+    WorkInMemory(Memo, Stream);
     Memo.Open();
     ASSERT_EQ(Memo.GetBlockLen(), 8);
     const AnsiString Text = "twenty-one characters";

@@ -16,15 +16,22 @@ TEST(MemTableCommon, VariableLengthDecision) {
         bool Compressed;
     };
     const std::vector<Case> Cases = {
-        {ftString, 12, mtpfFast, false, false},     {ftString, 12, mtpfBalanced, false, false},
-        {ftString, 12, mtpfSmall, false, false},    {ftString, 13, mtpfFast, false, false},
-        {ftString, 13, mtpfBalanced, true, false},  {ftString, 13, mtpfSmall, true, true},
-        {ftWideString, 40, mtpfBalanced, true, false}, {ftBytes, 13, mtpfBalanced, true, false},
-        {ftBlob, 0, mtpfFast, true, false},         {ftMemo, 0, mtpfFast, true, false},
-        {ftGraphic, 0, mtpfSmall, true, true},      {ftInteger, 0, mtpfSmall, false, false},
+        {ftString, 12, mtpfFast, false, false},
+        {ftString, 12, mtpfBalanced, false, false},
+        {ftString, 12, mtpfSmall, false, false},
+        {ftString, 13, mtpfFast, false, false},
+        {ftString, 13, mtpfBalanced, true, false},
+        {ftString, 13, mtpfSmall, true, true},
+        {ftWideString, 40, mtpfBalanced, true, false},
+        {ftBytes, 13, mtpfBalanced, true, false},
+        {ftBlob, 0, mtpfFast, true, false},
+        {ftMemo, 0, mtpfFast, true, false},
+        {ftGraphic, 0, mtpfSmall, true, true},
+        {ftInteger, 0, mtpfSmall, false, false},
     };
     for (const Case& C : Cases) {
-        SCOPED_TRACE(std::to_string(C.Type) + "/" + std::to_string(C.Size) + "/" + std::to_string(C.Performance));
+        SCOPED_TRACE(std::to_string(C.Type) + "/" + std::to_string(C.Size) + "/" +
+                     std::to_string(C.Performance));
         auto T = MakeTable({{"F", C.Type, C.Size}}, false);
         T->SetPerformance(C.Performance);
         T->Open();
@@ -35,7 +42,8 @@ TEST(MemTableCommon, VariableLengthDecision) {
 }
 
 TEST(MemTableCommon, FixedFieldsFollowEachOtherWithTheirIndicators) {
-    auto T = MakeTable({{"S", ftString, 5}, {"I", ftInteger}, {"B", ftBoolean}, {"D", ftFloat}, {"L", ftLargeint}});
+    auto T = MakeTable(
+        {{"S", ftString, 5}, {"I", ftInteger}, {"B", ftBoolean}, {"D", ftFloat}, {"L", ftLargeint}});
     TkbmCommon* C = T->GetCommon();
     const std::vector<Integer> Sizes = {6, 4, 2, 8, 8};
     Integer Offset = 0;
@@ -57,7 +65,8 @@ TEST(MemTableCommon, NullIndicatorsOfStoredRecords) {
         Integer Slot, FieldNo;
         char Indicator;
     };
-    for (const Case& K : std::vector<Case>{{0, 1, 2}, {0, 2, 0}, {0, 3, 2}, {1, 1, 0}, {1, 2, 2}, {1, 3, 0}}) {
+    for (const Case& K :
+         std::vector<Case>{{0, 1, 2}, {0, 2, 0}, {0, 3, 2}, {1, 1, 0}, {1, 2, 2}, {1, 3, 0}}) {
         SCOPED_TRACE(std::to_string(K.Slot) + ":" + std::to_string(K.FieldNo));
         EXPECT_EQ(*C->FieldData(C->GetRecord(K.Slot), K.FieldNo), K.Indicator);
     }

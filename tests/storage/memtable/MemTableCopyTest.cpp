@@ -17,11 +17,12 @@ std::unique_ptr<TkbmMemTable> Source() {
                         {"ppmode", ftBoolean},
                         {"onlyhere", ftInteger},
                         {"big", ftLargeint}});
-    AddRecord(T.get(), {Variant("first"), VarFromDateTime(EncodeDate(2024, 5, 1)), Variant("text one"), Variant(3),
-                        Variant(true), Variant(1), Variant(static_cast<long long>((Int64(1) << 55) + 3))});
+    AddRecord(T.get(),
+              {Variant("first"), VarFromDateTime(EncodeDate(2024, 5, 1)), Variant("text one"), Variant(3),
+               Variant(true), Variant(1), Variant(static_cast<long long>((Int64(1) << 55) + 3))});
     AddRecord(T.get(), {Variant("second"), Null(), Null(), Variant(30), Variant(false), Variant(2), Null()});
-    AddRecord(T.get(), {Null(), VarFromDateTime(EncodeDate(1999, 12, 31)), Variant(AnsiString("bin\0ary", 7)), Null(),
-                        Null(), Variant(3), Variant(static_cast<long long>(-5))});
+    AddRecord(T.get(), {Null(), VarFromDateTime(EncodeDate(1999, 12, 31)), Variant(AnsiString("bin\0ary", 7)),
+                        Null(), Null(), Variant(3), Variant(static_cast<long long>(-5))});
     return T;
 }
 

@@ -45,7 +45,7 @@ TEST(MemTableFilter, TextsSelectTheRecords) {
         {"NAME LIKE 'A*'", {}, {"Anna", "Albert", "anton"}}, // masks ignore case
         {"QTY IN (1,2)", {}, {"Anna", "Albert", "bob"}},
         {"QTY = 1", {}, {"Anna", "bob"}},
-        {"QTY <> 1", {}, {"Albert", "anton"}},              // a null QTY compares false
+        {"QTY <> 1", {}, {"Albert", "anton"}}, // a null QTY compares false
         {"NOT (QTY = 1)", {}, {"Albert", "anton", "<null>"}},
         {"QTY > 1 OR NAME = 'bob'", {}, {"Albert", "bob", "anton"}},
         {"QTY IS NULL", {}, {"<null>"}},
@@ -97,7 +97,8 @@ TEST(MemTableFilter, EmptyTextLeavesNoCompiledFilter) {
     T->SetFiltered(true);
     EXPECT_EQ(T->GetCompiledFilter(), nullptr);
     EXPECT_EQ(T->GetRecordCount(), 5);
-    T->SetOnFilterRecord([](TDataSet* D, bool& Accept) { Accept = D->FieldByName("QTY")->GetAsInteger() == 1; });
+    T->SetOnFilterRecord(
+        [](TDataSet* D, bool& Accept) { Accept = D->FieldByName("QTY")->GetAsInteger() == 1; });
     EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"Anna", "bob"}));
 }
 
@@ -169,10 +170,20 @@ TEST(MemTableFilter, EvaluatorErrors) {
     };
     const std::vector<Case> Cases = {
         {"class", [](TDataBuilder& B) { B.Node(7, 0, {}); }, "iClass Out of range (7)"},
-        {"field op", [](TDataBuilder& B) { B.Node(nodeFIELD, 3, {0, B.Text("A")}); }, "Unknown operator (3)"},
-        {"binary op", [](TDataBuilder& B) { B.Node(nodeBINARY, 40, {0, 0}); }, "Operator not supported (40)."},
+        {"field op",
+         [](TDataBuilder& B) {
+             B.Node(nodeFIELD, 3, {0, B.Text("A")});
+         },
+         "Unknown operator (3)"},
+        {"binary op",
+         [](TDataBuilder& B) {
+             B.Node(nodeBINARY, 40, {0, 0});
+         },
+         "Operator not supported (40)."},
         {"const type",
-         [](TDataBuilder& B) { B.Node(nodeCONST, coCONST2, {static_cast<Word>(ftBlob), 4, B.Int(1)}); },
+         [](TDataBuilder& B) {
+             B.Node(nodeCONST, coCONST2, {static_cast<Word>(ftBlob), 4, B.Int(1)});
+         },
          "Unknown fieldtype (15)"},
         {"function",
          [](TDataBuilder& B) {
@@ -192,7 +203,8 @@ TEST(MemTableFilter, EvaluatorErrors) {
          [](TDataBuilder& B) {
              // Each node's operands are both the next node: 2^n visits for n nodes.
              for (Word I = 0; I < 60; ++I)
-                 B.Node(nodeBINARY, coADD, {static_cast<Word>((I + 1) * 12), static_cast<Word>((I + 1) * 12)});
+                 B.Node(nodeBINARY, coADD,
+                        {static_cast<Word>((I + 1) * 12), static_cast<Word>((I + 1) * 12)});
              B.Node(nodeCONST, coCONST2, {static_cast<Word>(ftInteger), 4, B.Int(1)});
          },
          "Invalid filter data"},

@@ -30,8 +30,8 @@ std::unique_ptr<TkbmMemTable> Sample() {
                         VarFromDateTime(EncodeDateTime(2020, 1, 2, 3, 4, 5, 6)), Variant(true),
                         Variant(WideString(u"w\u00e9")), Variant("memo"), Variant(AnsiString("\0\1\2", 3))});
     AddRecord(T.get(), {Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null()});
-    AddRecord(T.get(), {Variant(""), Variant(-7), Variant(static_cast<long long>(-1)), Variant(-0.125), Null(), Null(),
-                        Variant(false), Variant(WideString(u"")), Variant(""), Null()});
+    AddRecord(T.get(), {Variant(""), Variant(-7), Variant(static_cast<long long>(-1)), Variant(-0.125),
+                        Null(), Null(), Variant(false), Variant(WideString(u"")), Variant(""), Null()});
     return T;
 }
 
@@ -97,7 +97,8 @@ TEST(MemTableFormat, BadStreamsAreRefused) {
     TkbmBinaryStreamFormat Format;
     TMemoryStream Good;
     T->SaveToStreamViaFormat(&Good, &Format);
-    const AnsiString Bytes(static_cast<const char*>(Good.GetMemory()), static_cast<std::size_t>(Good.GetSize()));
+    const AnsiString Bytes(static_cast<const char*>(Good.GetMemory()),
+                           static_cast<std::size_t>(Good.GetSize()));
     struct Case {
         const char* Name;
         AnsiString Data;

@@ -73,6 +73,30 @@ TEST(MemTableIndex, SortingOnTwoFieldsAndUpkeep) {
     EXPECT_EQ(Column(T.get(), "B"), (std::vector<std::string>{"x", "z", "b", "m", "first"}));
 }
 
+TEST(MemTableIndex, NumericSortsAgreeWithRecordComparison) {
+    auto T = MakeTable({{"N", ftInteger}, {"F", ftFloat}, {"ID", ftInteger}});
+    for (int I = 0; I < 300; ++I)
+        AddRecord(T.get(), {I % 17 == 0 ? Null() : Variant((I * 37) % 11 - 5),
+                            I % 13 == 0 ? Null() : Variant(((I * 53) % 7) / 2.0), Variant(I)});
+    for (const char* Fields : {"N", "N:D", "F;N", "N:D;F", "F:N", "N:DN;F"}) {
+        SCOPED_TRACE(Fields);
+        T->SetIndexFieldNames(Fields);
+        const auto Fast = Column(T.get(), "ID");
+        // The same index sorted through the record comparison (a compare
+        // handler turns the numeric shortcut off).
+        T->OnCompareFields = [](TDataSet*, TField* F, const char* K, const char* V, TFieldType Type,
+                                TkbmifoOptions O, bool& Full, Integer& R) {
+            (void)F;
+            R = CompareFieldValues(K, V, Type, 1024, O, Full);
+        };
+        T->GetCurrentIndex()->Rebuild();
+        const auto Slow = Column(T.get(), "ID");
+        T->OnCompareFields = nullptr;
+        EXPECT_EQ(Fast, Slow);
+        T->SetIndexFieldNames("");
+    }
+}
+
 TEST(MemTableIndex, UniqueIndexRefusesDuplicates) {
     auto T = MakeTable({{"ID", ftInteger}, {"NAME", ftString, 10}});
     T->DefineIndex("PK", "ID", {mtcoUnique});
@@ -165,7 +189,8 @@ TEST(MemTableIndex, LocateAndLookupAgreeWithAndWithoutIndex) {
     Indexed->DefineIndex("ByN", "N", {});
     Indexed->SetIndexName("ByN");
     for (const Query& Q : Queries) {
-        SCOPED_TRACE(std::string(Q.Fields) + " " + VarToStr(VarIsArray(Q.Values) ? Q.Values.GetElement(0) : Q.Values));
+        SCOPED_TRACE(std::string(Q.Fields) + " " +
+                     VarToStr(VarIsArray(Q.Values) ? Q.Values.GetElement(0) : Q.Values));
         for (TkbmMemTable* T : {Plain.get(), Indexed.get()}) {
             const bool Found = T->Locate(Q.Fields, Q.Values, Q.Options);
             EXPECT_EQ(Found, Q.N >= 0);
@@ -229,10 +254,14 @@ TEST(MemTableIndex, CompareFieldValuesCases) {
         bool Full;
     };
     const std::vector<Case> Cases = {
-        {"AB", "ABC", mtifoPartial, 0, false},   {"ABC", "AB", mtifoPartial, 1, false},
-        {"AB", "ABC", 0, -1, true},              {"abc", "ABC", mtifoCaseInsensitive, 0, true},
-        {"abc", "ABC", 0, -1, true},             {"abc", "ABC", mtifoIgnoreLocale, 1, true},
-        {"b", "a", mtifoDescending, -1, true},   {"AB", "AB", mtifoPartial, 0, true},
+        {"AB", "ABC", mtifoPartial, 0, false},
+        {"ABC", "AB", mtifoPartial, 1, false},
+        {"AB", "ABC", 0, -1, true},
+        {"abc", "ABC", mtifoCaseInsensitive, 0, true},
+        {"abc", "ABC", 0, -1, true},
+        {"abc", "ABC", mtifoIgnoreLocale, 1, true},
+        {"b", "a", mtifoDescending, -1, true},
+        {"AB", "AB", mtifoPartial, 0, true},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(std::string(C.Key) + " " + C.Value + " " + std::to_string(C.Options));

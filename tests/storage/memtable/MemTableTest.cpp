@@ -308,14 +308,14 @@ TEST(MemTable, DataLinksSeeThePlatformsEventOrder) {
     T->Edit();
     T->FieldByName("Name")->SetAsString("x");
     T->Post();
-    EXPECT_EQ(Events, (Log{"L:deCheckBrowseMode",     "L.CheckBrowseMode",     "L:deDataSetScroll(-1)",
-                           "L.DataSetScrolled(1)",    "L.DataSetChanged",      "L.RecordChanged(nil)",
-                           "L:deCheckBrowseMode",     "L.CheckBrowseMode",     "L:deUpdateState",
-                           "L.EditingChanged(true)",  "L:deRecordChange",      "L.RecordChanged(nil)",
-                           "L:deFieldChange(Name)",   "L.RecordChanged(Name)", "L:deUpdateRecord",
-                           "L.UpdateData",            "L:deCheckBrowseMode",   "L.CheckBrowseMode",
-                           "L:deUpdateState",         "L.EditingChanged(false)", "L:deDataSetChange",
-                           "L.DataSetChanged",        "L.RecordChanged(nil)"}));
+    EXPECT_EQ(Events, (Log{"L:deCheckBrowseMode",    "L.CheckBrowseMode",       "L:deDataSetScroll(-1)",
+                           "L.DataSetScrolled(1)",   "L.DataSetChanged",        "L.RecordChanged(nil)",
+                           "L:deCheckBrowseMode",    "L.CheckBrowseMode",       "L:deUpdateState",
+                           "L.EditingChanged(true)", "L:deRecordChange",        "L.RecordChanged(nil)",
+                           "L:deFieldChange(Name)",  "L.RecordChanged(Name)",   "L:deUpdateRecord",
+                           "L.UpdateData",           "L:deCheckBrowseMode",     "L.CheckBrowseMode",
+                           "L:deUpdateState",        "L.EditingChanged(false)", "L:deDataSetChange",
+                           "L.DataSetChanged",       "L.RecordChanged(nil)"}));
     EXPECT_EQ(T->FieldByName("Name")->GetAsString(), "x");
     EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 2);
 }
@@ -361,7 +361,8 @@ TEST(MemTable, MasterDetail) {
         Detail->SetMasterSource(&Own);
         FAIL();
     } catch (EDatabaseError& E) {
-        EXPECT_NE(E.GetMessage().find("Selfreferencing master/detail relations not allowed."), AnsiString::npos);
+        EXPECT_NE(E.GetMessage().find("Selfreferencing master/detail relations not allowed."),
+                  AnsiString::npos);
     }
 }
 

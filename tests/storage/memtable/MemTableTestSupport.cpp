@@ -29,10 +29,10 @@ std::vector<std::string> Column(TDataSet* Table, const char* FieldName) {
 namespace {
 
 const char* EventName(TDataEvent E) {
-    static const char* const Names[] = {"deFieldChange",   "deRecordChange",  "deDataSetChange",  "deDataSetScroll",
-                                        "deLayoutChange",  "deUpdateRecord",  "deUpdateState",    "deCheckBrowseMode",
-                                        "dePropertyChange", "deFieldListChange", "deFocusControl", "deParentScroll",
-                                        "deConnectChange", "deReconcileError", "deDisabledStateChange"};
+    static const char* const Names[] = {
+        "deFieldChange",  "deRecordChange", "deDataSetChange",   "deDataSetScroll",  "deLayoutChange",
+        "deUpdateRecord", "deUpdateState",  "deCheckBrowseMode", "dePropertyChange", "deFieldListChange",
+        "deFocusControl", "deParentScroll", "deConnectChange",   "deReconcileError", "deDisabledStateChange"};
     return Names[E];
 }
 
