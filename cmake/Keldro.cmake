@@ -24,8 +24,10 @@ endfunction()
 
 # Every *Test.cpp below a tests folder is one test program, linked with the
 # library it tests (and whatever extra libraries are named).
+# Programs named in SERIAL run alone (they share something global, such as
+# the display's selections).
 function(keldro_add_tests lib)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SERIAL" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
   foreach(test ${tests})
@@ -37,8 +39,12 @@ function(keldro_add_tests lib)
     target_compile_definitions(${target} PRIVATE
       KELDRO_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
       KELDRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set(serial FALSE)
+    if(stem IN_LIST ARG_SERIAL)
+      set(serial TRUE)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "KELDRO_HEADLESS=1")
+      PROPERTIES ENVIRONMENT "KELDRO_HEADLESS=1" RUN_SERIAL ${serial})
   endforeach()
 endfunction()
 include(EmbedResources)
