@@ -568,15 +568,28 @@ void TControl::Loaded() {
     RequestAlign();
 }
 
+namespace {
+
+// Moves a control to the top (end) or bottom (front) of its sibling list.
+template <class T> void MoveInZOrder(std::vector<T*>& List, T* Item, bool ToTop) {
+    auto It = std::find(List.begin(), List.end(), Item);
+    if (It == List.end()) return;
+    List.erase(It);
+    if (ToTop)
+        List.push_back(Item);
+    else
+        List.insert(List.begin(), Item);
+}
+
+} // namespace
+
 void TControl::BringToFront() {
     if (!FParent) return;
     auto* Win = dynamic_cast<TWinControl*>(this);
-    auto& List = Win ? reinterpret_cast<std::vector<TControl*>&>(FParent->FWinControls) : FParent->FControls;
-    auto It = std::find(List.begin(), List.end(), this);
-    if (It != List.end()) {
-        List.erase(It);
-        List.push_back(this);
-    }
+    if (Win)
+        MoveInZOrder(FParent->FWinControls, Win, true);
+    else
+        MoveInZOrder(FParent->FControls, this, true);
     if (Win && Win->HandleAllocated())
         SetWindowPos(Win->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Invalidate();
@@ -585,12 +598,10 @@ void TControl::BringToFront() {
 void TControl::SendToBack() {
     if (!FParent) return;
     auto* Win = dynamic_cast<TWinControl*>(this);
-    auto& List = Win ? reinterpret_cast<std::vector<TControl*>&>(FParent->FWinControls) : FParent->FControls;
-    auto It = std::find(List.begin(), List.end(), this);
-    if (It != List.end()) {
-        List.erase(It);
-        List.insert(List.begin(), this);
-    }
+    if (Win)
+        MoveInZOrder(FParent->FWinControls, Win, false);
+    else
+        MoveInZOrder(FParent->FControls, this, false);
     if (Win && Win->HandleAllocated())
         SetWindowPos(Win->GetHandle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Invalidate();

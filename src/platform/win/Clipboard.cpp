@@ -81,7 +81,10 @@ void SyncFromDisplay() {
     State.Formats.push_back({CF_TEXT, T});
     WideString W = AnsiToWide(Text);
     std::vector<BYTE> U((W.size() + 1) * 2, 0);
-    std::memcpy(U.data(), W.data(), W.size() * 2);
+    for (size_t I = 0; I < W.size(); ++I) {
+        U[2 * I] = static_cast<BYTE>(W[I] & 0xFF);
+        U[2 * I + 1] = static_cast<BYTE>(W[I] >> 8);
+    }
     State.Formats.push_back({CF_UNICODETEXT, U});
 }
 } // namespace
