@@ -143,13 +143,14 @@ void BM_ShapeLibAppend(benchmark::State& State) {
 }
 BENCHMARK(BM_ShapeLibAppend)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Read-only is a shared mode (range 1 = 1); range 1 = 0 holds the file alone.
 void BM_KeldroRead(benchmark::State& State) {
     const std::string Path = Scratch("read.dbf");
     AppendKeldro(Path, static_cast<Integer>(State.range(0)), false);
     for (auto _ : State) {
         TDbfFile File;
         File.SetFileName(PathFromOS(Path));
-        File.SetMode(pfReadOnly);
+        File.SetMode(State.range(1) != 0 ? pfReadOnly : pfExclusiveOpen);
         File.Open();
         TDbfFieldDefs* D = File.GetFieldDefs();
         std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
@@ -170,7 +171,11 @@ void BM_KeldroRead(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_KeldroRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeldroRead)
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ShapeLibRead(benchmark::State& State) {
     if (!ShapeLib().Ok()) {
@@ -207,7 +212,9 @@ void BM_KeldroBackupShutdownCycle(benchmark::State& State) {
     for (int I = 0; I < 81; ++I) {
         const TFieldType T =
             I % 4 == 0 ? ftBlob : (I % 4 == 1 ? ftBoolean : (I % 4 == 2 ? ftInteger : ftString));
-        Defs.Add("f" + std::to_string(I), T, T == ftString ? 20 : 0);
+        AnsiString Name = "f";
+        Name += std::to_string(I); // appending keeps g++ 12's false -Wrestrict away
+        Defs.Add(Name, T, T == ftString ? 20 : 0);
     }
     {
         TDbfFile File;

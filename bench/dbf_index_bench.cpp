@@ -1,6 +1,7 @@
 // Figures of the dBase index engine: building a tag over 100 000 records
 // (character and numeric keys), seeking and locating through an index, a full
-// scan in index order, each on an exclusive and a shared table.
+// scan in index order, each on an exclusive and a shared table; and a tag made
+// through the table file's production index.
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include "storage/dbf/DbfFile.h"
@@ -82,6 +83,8 @@ TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression
 }
 
 void BM_BuildTag(benchmark::State& State, const char* Expression) {
+    // The table is written once, outside the timing.
+    MakeTable(ScratchDir() + "/bench.dbf");
     for (auto _ : State) {
         auto O = OpenWithIndex(false, "build.mdx", Expression, true);
         benchmark::DoNotOptimize(O.Index->EstimatedCount());
@@ -90,6 +93,28 @@ void BM_BuildTag(benchmark::State& State, const char* Expression) {
 }
 BENCHMARK_CAPTURE(BM_BuildTag, character, "NAME")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildTag, numeric, "N")->Unit(benchmark::kMillisecond);
+
+// The same through the table file: the production index gets the tag, which
+// is filled from every record as the table reads them.
+void BM_AttachIndex(benchmark::State& State, const char* Expression) {
+    const AnsiString Table = ScratchDir() + "/attach.dbf";
+    const AnsiString Mdx = ScratchDir() + "/attach.mdx";
+    MakeTable(Table);
+    for (auto _ : State) {
+        State.PauseTiming();
+        std::filesystem::remove(Mdx);
+        TDbfFile File;
+        File.SetFileName(Table);
+        File.SetMode(pfExclusiveOpen);
+        File.Open();
+        State.ResumeTiming();
+        File.AttachIndex("T", Expression, TIndexOptions(), true);
+        benchmark::DoNotOptimize(File.GetMdxFile()->EstimatedCount());
+    }
+    State.SetItemsProcessed(State.iterations() * RecordCount);
+}
+BENCHMARK_CAPTURE(BM_AttachIndex, character, "NAME")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AttachIndex, numeric, "N")->Unit(benchmark::kMillisecond);
 
 void EnsureIndex() {
     static bool Done = false;

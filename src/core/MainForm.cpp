@@ -1,13 +1,19 @@
 #include "core/MainForm.h"
 
+#include "controls/JvLED.h"
+#include "controls/JvTransparentButton.h"
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
-#include "core/JvLED.h"
 #include "core/Sounds.h"
 #include "core/hid/HidController.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Resources.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <memory>
 
 TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     FEventLog = new TEventLog();
@@ -15,11 +21,15 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     FLink->SetSoundPlayer([this](const AnsiString& Name) { PlaySound(Name); });
     FLink->SetOnWriteIndicator([this](const AnsiString& Caption) {
         ledWrite->SetStatus(true);
-        FWriteCaption = Caption;
+        lblWriteC->SetCaption(Caption);
     });
     FLink->SetOnReadIndicator([this](const AnsiString& Caption) {
         ledRead->SetStatus(true);
-        FReadCaption = Caption;
+        lblReadC->SetCaption(Caption);
+    });
+    // The hidden log control shows every line the log takes.
+    FEventLog->SetOnLine([this](const AnsiString& Line) {
+        if (log != nullptr) log->GetLines()->Add(Line);
     });
     // Waits of the batch transfers keep the window alive.
     SetDelayPump([] {
@@ -31,6 +41,13 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
 void TfrmMain::BuildComponents() {
     SetName("frmMain");
     SetCaption("Keldro");
+    // The window's design size and look; the border-less chrome with its own
+    // exit button comes with the frame buttons, so until then the window
+    // keeps the system's border (it must stay closable).
+    SetColor(clBlack);
+    SetClientWidth(800);
+    SetClientHeight(600);
+    SetPosition(poScreenCenter);
 
     USB = new TJvHidDeviceController(this);
     USB->SetName("USB");
@@ -63,6 +80,91 @@ void TfrmMain::BuildComponents() {
     timerLED->SetInterval(300);
     timerLED->SetOnTimer(TNotifyEvent(this, &TfrmMain::timerLEDTimer));
     timerLED->SetEnabled(true);
+
+    struct TCounter {
+        TStaticText*& Label;
+        const char* Name;
+        Integer Left;
+    };
+    const TCounter Counters[] = {{lblWriteC, "lblWriteC", 64}, {lblReadC, "lblReadC", 124}};
+    for (const TCounter& C : Counters) {
+        C.Label = new TStaticText(this);
+        C.Label->SetName(C.Name);
+        C.Label->SetParent(this);
+        C.Label->SetBounds(C.Left, 4, 56, 17);
+        C.Label->SetCaption("0 ");
+    }
+
+    btnSound = new TJvTransparentButton(this);
+    btnSound->SetName("btnSound");
+    btnSound->SetParent(this);
+    btnSound->SetBounds(GetClientWidth() - 27, 0, 27, 27);
+    btnSound->SetAnchors(TAnchors{akTop, akRight});
+    btnSound->SetFrameStyle(fsNone);
+    btnSound->SetBorderWidth(0);
+    btnSound->SetHotTrack(true);
+    btnSound->SetCursor(crHandPoint);
+    btnSound->SetShowHint(true);
+    btnSound->SetOnClick(TNotifyEvent(this, &TfrmMain::btnSoundClick));
+    ShowSoundSwitch(GetSoundOn());
+
+    // The page that holds the log: hidden and disabled.
+    tsHidden = new TPanel(this);
+    tsHidden->SetName("tsHidden");
+    tsHidden->SetParent(this);
+    tsHidden->SetVisible(false);
+    tsHidden->SetEnabled(false);
+    log = new TRichEdit(this);
+    log->SetName("log");
+    log->SetParent(tsHidden);
+    log->GetFont()->SetName("Courier");
+    log->SetWordWrap(false);
+    log->SetPlainText(true);
+    for (const AnsiString& Line : FEventLog->GetLines())
+        log->GetLines()->Add(Line);
+
+    bmp = new TImage(this);
+    bmp->SetName("bmp");
+    bmp->SetParent(this);
+    bmp->SetVisible(false);
+    bmp->SetBounds(0, 0, 50, 35);
+    bmp->GetPicture()->GetBitmap()->SetSize(50, 35);
+}
+
+void TfrmMain::Published(TPublisher& P) {
+    P.Method("USBDeviceData", &TfrmMain::USBDeviceData);
+    P.Method("USBDeviceDataError", &TfrmMain::USBDeviceDataError);
+    P.Method("timerLEDTimer", &TfrmMain::timerLEDTimer);
+    P.Method("btnSoundClick", &TfrmMain::btnSoundClick);
+    P.Method("PlaySoundonClick", &TfrmMain::PlaySoundonClick);
+}
+
+void TfrmMain::ShowSoundSwitch(bool On) {
+    // The glyph comes from the program's resources; without them the button
+    // stays blank (a missing bitmap is not worth failing the window for).
+    auto Glyph = std::unique_ptr<TBitmap, void (*)(TBitmap*)>(new TBitmap(), [](TBitmap* B) { B->Free(); });
+    if (FindResource(HInstance, On ? "sound_on" : "sound_off", RT_BITMAP) != nullptr)
+        Glyph->LoadFromResourceName(HInstance, On ? "sound_on" : "sound_off");
+    btnSound->SetGlyph(Glyph.get());
+    btnSound->SetHint(On ? "Sound OFF" : "Sound ON");
+}
+
+void TfrmMain::PlaySoundonClick(TObject*) {
+    if (GetSoundOn()) PlaySound(SoundClick);
+}
+
+void TfrmMain::btnSoundClick(TObject*) {
+    const bool On = GetSoundOn();
+    // The one sound that plays whatever the switch says: it tells the user
+    // what the click did.
+    PlaySound(On ? SoundError : SoundClick);
+    SetSoundOn(!On);
+    ShowSoundSwitch(GetSoundOn());
+}
+
+void TfrmMain::RenderPatternBitmap(const TPatternGrid& Pattern) {
+    ::RenderPatternBitmap(Pattern, bmp->GetPicture()->GetBitmap()->GetCanvas());
+    bmp->Invalidate();
 }
 
 void TfrmMain::BeforeDestruction() {

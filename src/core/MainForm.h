@@ -1,13 +1,17 @@
 // The main window, as far as the detector link goes: the HID controller
 // `USB`, the link state (frame and read buffers, counters, RunningCommand),
-// the event log, the sound switch and the status strip's three lamps. It is
-// built in code under the loading protocol, so the controller is created
-// while the form loads (its first scan runs from the message loop).
+// the event log with its hidden log control, the sound switch with its
+// button, the status strip's lamps and counters, and the hidden 50 x 35
+// image the backup's pattern picture is drawn in. It is built in code under
+// the loading protocol, so the controller is created while the form loads
+// (its first scan runs from the message loop).
 //
-// The connection handlers that claim the detector, the page controls and
-// the status texts come with the parts of the window that own them.
+// The connection handlers that claim the detector and the pages come with
+// the parts of the window that own them; until the page control exists the
+// log control sits on a hidden, disabled panel standing in for its page.
 #pragma once
 
+#include "core/PatternGrid.h"
 #include "platform/vcl/Forms.h"
 
 class TDetectorLink;
@@ -15,6 +19,11 @@ class TEventLog;
 class TJvHidDevice;
 class TJvHidDeviceController;
 class TJvLED;
+class TJvTransparentButton;
+class TImage;
+class TPanel;
+class TRichEdit;
+class TStaticText;
 class TTimer;
 
 class TfrmMain : public TForm {
@@ -22,6 +31,8 @@ class TfrmMain : public TForm {
 public:
     explicit TfrmMain(TComponent* AOwner = nullptr);
     void BeforeDestruction() override;
+    // The handlers, by name, for streaming and the settings store.
+    static void Published(TPublisher& P);
 
     // Components, by their names in the window.
     TJvHidDeviceController* USB = nullptr;
@@ -29,11 +40,15 @@ public:
     TJvLED* ledWrite = nullptr;
     TJvLED* ledRead = nullptr;
     TTimer* timerLED = nullptr;
+    TStaticText* lblWriteC = nullptr;
+    TStaticText* lblReadC = nullptr;
+    TJvTransparentButton* btnSound = nullptr;
+    TPanel* tsHidden = nullptr; // stands in for the hidden page
+    TRichEdit* log = nullptr;
+    TImage* bmp = nullptr;
 
     TDetectorLink* GetLink() const { return FLink; }
     TEventLog* GetEventLog() const { return FEventLog; }
-    const AnsiString& GetWriteCaption() const { return FWriteCaption; }
-    const AnsiString& GetReadCaption() const { return FReadCaption; }
     bool GetSoundOn() const;
     void SetSoundOn(bool Value);
 
@@ -44,6 +59,13 @@ public:
     Byte FrameCheckByte(const AnsiString& Text, Integer Count);
     // Plays one sound resource (callers test the switch).
     void PlaySound(const AnsiString& Name);
+    // The editors' click: "click" when the switch is on.
+    void PlaySoundonClick(TObject* Sender);
+    // Toggles the switch; the sound of the new state's opposite plays first,
+    // whatever the switch says.
+    void btnSoundClick(TObject* Sender);
+    // Draws Pattern into the hidden image, one pixel per cell.
+    void RenderPatternBitmap(const TPatternGrid& Pattern);
 
     // The controller's data events.
     void USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const void* Data, Word Size);
@@ -54,9 +76,9 @@ public:
 
 private:
     void BuildComponents();
+    // Glyph and hint of btnSound for the switch's state On.
+    void ShowSoundSwitch(bool On);
 
     TEventLog* FEventLog = nullptr;
     TDetectorLink* FLink = nullptr;
-    AnsiString FWriteCaption = "0 ";
-    AnsiString FReadCaption = "0 ";
 };

@@ -3,6 +3,7 @@
 #include "core/DetectorCommand.h"
 #include "core/DetectorFrame.h"
 #include "platform/rtl/Format.h"
+#include "platform/vcl/Graphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,4 +79,15 @@ AnsiString RejectedAreaText(const TPatternGrid& Pattern) {
 const char* PatternSlotText(Integer Slot) {
     if (Slot < 1 || Slot > PatternSlotCount) return "";
     return PatternSlotSelectors()[Slot - 1].Text;
+}
+
+void RenderPatternBitmap(const TPatternGrid& Pattern, TCanvas* Canvas) {
+    for (int C = 1; C <= PatternColumns; ++C)
+        for (int R = 1; R <= PatternRows; ++R) {
+            const Integer Cell = Pattern.Get(C, R);
+            if (Cell == 0)
+                Canvas->SetPixel(C - 1, R - 1, PatternAcceptColor);
+            else if (Cell == 1)
+                Canvas->SetPixel(C - 1, R - 1, PatternRejectColor);
+        }
 }

@@ -37,6 +37,8 @@ struct TPatternGrid {
 
 using TPackedPattern = std::array<Byte, PackedPatternSize>;
 
+class TCanvas;
+
 AnsiString PatternToText(const TPatternGrid& Pattern);
 // "1" is reject, every other character (and a position past the end of a
 // shorter text) accept.
@@ -48,6 +50,13 @@ TPatternGrid UnpackPattern(const Byte* Data);
 Integer RejectedCells(const TPatternGrid& Pattern);
 // "Rejected area: " with the rejected share in percent, two decimals, "%".
 AnsiString RejectedAreaText(const TPatternGrid& Pattern);
+
+// The colours of the small grids and the backup picture.
+constexpr Integer PatternAcceptColor = 0xC0DCC0; // clMoneyGreen
+constexpr Integer PatternRejectColor = 0x646464;
+// Sets pixel (c-1, r-1) of Canvas to the accept or reject colour of cell
+// (c, r); a cell holding anything else leaves its pixel as it was.
+void RenderPatternBitmap(const TPatternGrid& Pattern, TCanvas* Canvas);
 
 // The pattern slots 1..12 and their texts (0: none selected).
 constexpr int PatternSlotCount = 12;

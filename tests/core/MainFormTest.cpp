@@ -1,15 +1,22 @@
 #include "core/MainForm.h"
 
+#include "controls/JvLED.h"
+#include "controls/JvTransparentButton.h"
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
-#include "core/JvLED.h"
+#include "core/Sounds.h"
 #include "core/hid/HidController.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
+#include "platform/os/Sound.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +90,23 @@ TEST_F(MainFormTest, PluggedDetectorIsScannedClaimedAndAnswersThroughTheWindow) 
 
     ASSERT_TRUE(Form->GetLink()->StartDownload(CmdDownloadUniversalSettings, 0x00));
     EXPECT_TRUE(Form->ledWrite->GetStatus());
-    EXPECT_EQ("0 ", Form->GetWriteCaption());
+    EXPECT_EQ("0 ", Form->lblWriteC->GetCaption());
     ASSERT_TRUE(PumpUntil([&] { return Parsed == 1; }));
     EXPECT_TRUE(Form->ledRead->GetStatus());
     Form->timerLEDTimer(Form->timerLED);
     EXPECT_FALSE(Form->ledRead->GetStatus());
     EXPECT_FALSE(Form->ledWrite->GetStatus());
+    EXPECT_EQ("0 ", Form->lblReadC->GetCaption());
+    // The counters show the count before each write and report.
+    ASSERT_TRUE(Form->GetLink()->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    ASSERT_TRUE(PumpUntil([&] { return Parsed == 2; }));
+    EXPECT_EQ("1 ", Form->lblWriteC->GetCaption());
+    EXPECT_EQ("1 ", Form->lblReadC->GetCaption());
+    // The hidden log control holds every line of the log, in order.
+    const std::vector<AnsiString>& Lines = Form->GetEventLog()->GetLines();
+    ASSERT_EQ(static_cast<Integer>(Lines.size()), Form->log->GetLines()->GetCount());
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+        EXPECT_EQ(Lines[I], Form->log->GetLines()->Get(static_cast<Integer>(I))) << I;
     Form->Free(); // releases the claimed device
 }
 
@@ -105,5 +123,181 @@ TEST_F(MainFormTest, DelayPumpingRunsTheWindowsMessages) {
     DelayPumping(60);
     EXPECT_GE(Ticks, 5); // a 10 ms timer inside a 60 ms wait
     EXPECT_LE(Ticks, 6);
+    Form->Free();
+}
+
+TEST_F(MainFormTest, StatusTextsAndTheHiddenLogControl) {
+    auto* Form = new TfrmMain(nullptr);
+    for (TStaticText* L : {Form->lblWriteC, Form->lblReadC}) {
+        EXPECT_EQ(L, Form->FindComponent(L->GetName()));
+        EXPECT_EQ("0 ", L->GetCaption());
+    }
+    EXPECT_EQ(Form->log, Form->FindComponent("log"));
+    EXPECT_EQ("Courier", Form->log->GetFont()->GetName());
+    EXPECT_FALSE(Form->log->GetWordWrap());
+    EXPECT_EQ(Form->tsHidden, Form->log->GetParent());
+    EXPECT_FALSE(Form->tsHidden->GetVisible());
+    EXPECT_FALSE(Form->tsHidden->GetEnabled());
+    // The banner of the design, then every line the log takes.
+    ASSERT_EQ(6, Form->log->GetLines()->GetCount());
+    EXPECT_EQ("###########################", Form->log->GetLines()->Get(0));
+    EXPECT_EQ("", Form->log->GetLines()->Get(5));
+    Form->GetEventLog()->LogEvent(" Application Keldro started");
+    Form->GetEventLog()->LogLine("W05  7E ");
+    ASSERT_EQ(8, Form->log->GetLines()->GetCount());
+    EXPECT_EQ(Form->GetEventLog()->GetLine(6), Form->log->GetLines()->Get(6));
+    EXPECT_EQ("W05  7E ", Form->log->GetLines()->Get(7));
+    // Writing with no detector: the counter text is rewritten, the count stays.
+    Byte Frame[64] = {0x7E};
+    Form->WriteToDevice(Frame, 0);
+    Form->WriteToDevice(Frame, 0);
+    EXPECT_EQ("0 ", Form->lblWriteC->GetCaption());
+    EXPECT_TRUE(Form->ledWrite->GetStatus());
+    Form->Free();
+}
+
+namespace {
+
+// The bitmap resource Name as loaded; compared pixel by pixel.
+bool SameAsResource(TBitmap* Glyph, const char* Name) {
+    auto* B = new TBitmap();
+    B->LoadFromResourceName(HInstance, Name);
+    bool Same = B->GetWidth() == Glyph->GetWidth() && B->GetHeight() == Glyph->GetHeight();
+    for (int Y = 0; Same && Y < B->GetHeight(); ++Y)
+        for (int X = 0; Same && X < B->GetWidth(); ++X)
+            Same = B->PixelAt(X, Y) == Glyph->PixelAt(X, Y);
+    B->Free();
+    return Same;
+}
+
+// The sounds a recording sink saw, by their length (each is a different size).
+std::vector<std::size_t> Lengths(const TRecordingSoundSink& Sink) {
+    std::vector<std::size_t> R;
+    for (const TSoundEvent& E : Sink.GetEvents())
+        R.push_back(E.Samples.size());
+    return R;
+}
+
+} // namespace
+
+TEST_F(MainFormTest, SoundButtonTogglesTheSwitch) {
+    // The length of each sound, to tell them apart.
+    auto Probe = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Probe);
+    PlayWaveResource("click");
+    WaitForSoundIdle();
+    PlayWaveResource("error");
+    WaitForSoundIdle();
+    ASSERT_EQ(2u, Probe->GetCount());
+    const std::size_t Click = Probe->GetEvents()[0].Samples.size();
+    const std::size_t Error = Probe->GetEvents()[1].Samples.size();
+    ASSERT_NE(Click, Error);
+
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    auto* Form = new TfrmMain(nullptr);
+    TJvTransparentButton* B = Form->btnSound;
+    EXPECT_EQ(B, Form->FindComponent("btnSound"));
+    EXPECT_EQ(fsNone, B->GetFrameStyle());
+    EXPECT_TRUE(B->GetTransparent());
+    EXPECT_EQ(0u, B->GetBorderWidth());
+    EXPECT_TRUE(B->GetHotTrack());
+    EXPECT_EQ(crHandPoint, B->GetCursor());
+    EXPECT_EQ(27, B->GetWidth());
+    EXPECT_EQ("Sound OFF", B->GetHint());
+    EXPECT_TRUE(SameAsResource(B->GetGlyph(), "sound_on"));
+    struct Step {
+        bool SwitchAfter;
+        const char* Hint;
+        const char* Glyph;
+        std::size_t Sound;
+    };
+    const Step Steps[] = {{false, "Sound ON", "sound_off", Error}, {true, "Sound OFF", "sound_on", Click}};
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.Hint);
+        const std::size_t Before = Sink->GetCount();
+        B->Click();
+        WaitForSoundIdle();
+        EXPECT_EQ(S.SwitchAfter, Form->GetSoundOn());
+        EXPECT_EQ(S.Hint, B->GetHint());
+        EXPECT_TRUE(SameAsResource(B->GetGlyph(), S.Glyph));
+        ASSERT_EQ(Before + 1, Sink->GetCount());
+        EXPECT_EQ(S.Sound, Sink->GetEvents().back().Samples.size());
+    }
+    // The editors' click sound follows the switch.
+    const std::size_t Before = Sink->GetCount();
+    Form->PlaySoundonClick(nullptr);
+    WaitForSoundIdle();
+    Form->SetSoundOn(false);
+    Form->PlaySoundonClick(nullptr);
+    WaitForSoundIdle();
+    const std::vector<std::size_t> All = Lengths(*Sink);
+    EXPECT_EQ((std::vector<std::size_t>{Click}),
+              std::vector<std::size_t>(All.begin() + static_cast<long>(Before), All.end()));
+    Form->Free();
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+TEST_F(MainFormTest, RenderPatternBitmapOnePixelPerCell) {
+    auto* Form = new TfrmMain(nullptr);
+    ASSERT_EQ(Form->bmp, Form->FindComponent("bmp"));
+    TBitmap* Bmp = Form->bmp->GetPicture()->GetBitmap();
+    ASSERT_EQ(50, Bmp->GetWidth());
+    ASSERT_EQ(35, Bmp->GetHeight());
+    EXPECT_FALSE(Form->bmp->GetVisible());
+    Bmp->GetCanvas()->GetBrush()->SetColor(clWhite);
+    Bmp->GetCanvas()->FillRect(TRect{0, 0, 50, 35});
+    TPatternGrid P;
+    P.Set(1, 1, 1);
+    P.Set(50, 35, 1);
+    P.Set(2, 1, 7);  // neither accept nor reject: the pixel stays
+    P.Set(3, 2, -1); // the same
+    Form->RenderPatternBitmap(P);
+    struct Case {
+        int X, Y;
+        COLORREF Expected;
+    };
+    const Case Cases[] = {{0, 0, 0x646464}, {49, 34, 0x646464}, {1, 0, 0xFFFFFF},  {2, 1, 0xFFFFFF},
+                          {5, 5, 0xC0DCC0}, {49, 0, 0xC0DCC0},  {0, 34, 0xC0DCC0}, {1, 1, 0xC0DCC0}};
+    for (const Case& C : Cases)
+        EXPECT_EQ(C.Expected, Bmp->PixelAt(C.X, C.Y)) << C.X << "," << C.Y;
+    // An all-reject pattern covers every pixel.
+    TPatternGrid All;
+    for (int C = 1; C <= PatternColumns; ++C)
+        for (int R = 1; R <= PatternRows; ++R)
+            All.Set(C, R, 1);
+    Form->RenderPatternBitmap(All);
+    for (int Y = 0; Y < 35; ++Y)
+        for (int X = 0; X < 50; ++X)
+            ASSERT_EQ(0x646464u, Bmp->PixelAt(X, Y)) << X << "," << Y;
+    Form->Free();
+}
+
+TEST_F(MainFormTest, ControllerPublishesItsPropertiesAndEvents) {
+    auto* Form = new TfrmMain(nullptr);
+    TJvHidDeviceController* USB = Form->USB;
+    for (const char* Name : {"DevThreadSleepTime", "Version", "OnArrival", "OnRemoval", "OnEnumerate",
+                             "OnDeviceChange", "OnDeviceData", "OnDeviceDataError", "OnDeviceUnplug"})
+        EXPECT_TRUE(IsPublishedProp(USB, Name)) << Name;
+    EXPECT_EQ(100, GetOrdProp(USB, "DevThreadSleepTime"));
+    SetOrdProp(USB, "DevThreadSleepTime", 40);
+    EXPECT_EQ(40, USB->GetDevThreadSleepTime());
+    EXPECT_EQ("1.0.35", GetStrProp(USB, "Version"));
+    EXPECT_FALSE(IsStoredProp(USB, "DevThreadSleepTime") && GetOrdProp(USB, "DevThreadSleepTime") == 100);
+    // The window's handlers are published methods, so the events read back
+    // by name as a form stream would store them.
+    ASSERT_NE(nullptr, MethodAddress(Form, "USBDeviceData"));
+    for (const char* Event : {"OnDeviceData", "OnDeviceDataError"}) {
+        const TMethod M = GetMethodProp(USB, Event);
+        EXPECT_EQ(Form, M.Data) << Event;
+        EXPECT_EQ(AnsiString(Event) == "OnDeviceData" ? "USBDeviceData" : "USBDeviceDataError",
+                  MethodName(M.Code));
+    }
+    EXPECT_EQ("btnSoundClick", MethodName(GetMethodProp(Form->btnSound, "OnClick").Code));
+    // And bind by name.
+    SetMethodProp(USB, "OnDeviceData", TMethod{nullptr, nullptr});
+    EXPECT_FALSE(USB->GetOnDeviceData());
+    SetMethodProp(USB, "OnDeviceData", TMethod{MethodAddress(Form, "USBDeviceData"), Form});
+    EXPECT_TRUE(USB->GetOnDeviceData());
     Form->Free();
 }

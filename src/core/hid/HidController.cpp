@@ -5,6 +5,7 @@
 #include "platform/os/Kernel.h"
 #include "platform/os/Library.h"
 #include "platform/os/Sync.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -345,6 +346,19 @@ TJvHidDeviceController* ControllerOf(HWND Wnd) {
 }
 
 } // namespace
+
+void TJvHidDeviceController::Published(TPublisher& P) {
+    using C = TJvHidDeviceController;
+    P.Prop("DevThreadSleepTime", &C::GetDevThreadSleepTime, &C::SetDevThreadSleepTime).Default(100);
+    P.Prop("Version", &C::GetVersion, nullptr);
+    P.Prop("OnArrival", &C::GetOnArrival, &C::SetOnArrival);
+    P.Prop("OnDeviceChange", &C::GetOnDeviceChange, &C::SetOnDeviceChange);
+    P.Prop("OnDeviceData", &C::GetOnDeviceData, &C::SetOnDeviceData);
+    P.Prop("OnDeviceDataError", &C::GetOnDeviceDataError, &C::SetOnDeviceDataError);
+    P.Prop("OnDeviceUnplug", &C::GetOnDeviceUnplug, &C::SetOnDeviceUnplug);
+    P.Prop("OnEnumerate", &C::GetOnEnumerate, &C::SetOnEnumerate);
+    P.Prop("OnRemoval", &C::GetOnRemoval, &C::SetOnRemoval);
+}
 
 TJvHidDeviceController::TJvHidDeviceController(TComponent* AOwner) : TJvComponent(AOwner) {
     FHidGuid = ConstantHidGuid;

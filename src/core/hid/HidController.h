@@ -153,6 +153,8 @@ public:
     explicit TJvHidDeviceController(TComponent* AOwner = nullptr);
     ~TJvHidDeviceController() override;
     void BeforeDestruction() override;
+    // DevThreadSleepTime, Version (read only) and the seven events.
+    static void Published(TPublisher& P);
 
     Integer Enumerate();
     bool ClaimDeviceByIndex(TJvHidDevice*& Device, Integer Index);
@@ -174,8 +176,11 @@ public:
     void SetDevThreadSleepTime(Integer Value);
     const TNotifyEvent& GetOnDeviceChange() const { return FOnDeviceChange; }
     void SetOnDeviceChange(const TNotifyEvent& Value);
+    const TJvHidEnumerateEvent& GetOnEnumerate() const { return FOnEnumerate; }
     void SetOnEnumerate(const TJvHidEnumerateEvent& Value) { FOnEnumerate = Value; }
+    const TJvHidPlugEvent& GetOnArrival() const { return FOnArrival; }
     void SetOnArrival(const TJvHidPlugEvent& Value) { FOnArrival = Value; }
+    const TJvHidPlugEvent& GetOnRemoval() const { return FOnRemoval; }
     void SetOnRemoval(const TJvHidPlugEvent& Value) { FOnRemoval = Value; }
     void SetOnDeviceData(const TJvHidDataEvent& Value);
     void SetOnDeviceDataError(const TJvHidDataErrorEvent& Value);

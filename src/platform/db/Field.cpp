@@ -84,25 +84,23 @@ void TField::SetIndex(Integer Value) {
 void TField::SetDisplayLabel(const AnsiString& Value) {
     if (Value == FDisplayLabel) return;
     FDisplayLabel = Value == FFieldName ? AnsiString() : Value;
+    NotifyLayoutChange();
+}
+
+void TField::NotifyLayoutChange() {
     if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
 }
 
 void TField::SetDisplayWidth(Integer Value) {
-    if (Value == FDisplayWidth) return;
-    FDisplayWidth = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FDisplayWidth, Value);
 }
 
 void TField::SetAlignment(TAlignment Value) {
-    if (Value == FAlignment) return;
-    FAlignment = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FAlignment, Value);
 }
 
 void TField::SetVisible(bool Value) {
-    if (Value == FVisible) return;
-    FVisible = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FVisible, Value);
 }
 
 void TField::SetLookupDataSet(TDataSet* Value) {

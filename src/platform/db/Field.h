@@ -213,6 +213,15 @@ protected:
     [[noreturn]] void AccessError(const AnsiString& TypeName);
     void CheckInactive();
     void SetDataType(TFieldType Value) { FDataType = Value; }
+    // Tells the data set's links that the field's look changed.
+    void NotifyLayoutChange();
+    // Sets a property that changes the look; nothing happens when Value is
+    // the one already held.
+    template <class T> void SetLayoutProp(T& Field, const T& Value) {
+        if (Field == Value) return;
+        Field = Value;
+        NotifyLayoutChange();
+    }
 
     TDataSet* FDataSet = nullptr;
     Integer FSize = 0;

@@ -171,19 +171,20 @@ TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) {
 }
 
 void TNumericField::SetDisplayFormat(const AnsiString& Value) {
-    if (FDisplayFormat == Value) return;
-    FDisplayFormat = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FDisplayFormat, Value);
 }
 
 void TNumericField::SetEditFormat(const AnsiString& Value) {
-    if (FEditFormat == Value) return;
-    FEditFormat = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FEditFormat, Value);
 }
 
 const AnsiString& TNumericField::TextFormat(bool DisplayText) const {
     return DisplayText || FEditFormat.empty() ? FDisplayFormat : FEditFormat;
+}
+
+AnsiString TNumericField::IntegerText(Int64 Value, bool DisplayText) const {
+    const AnsiString& Fmt = TextFormat(DisplayText);
+    return Fmt.empty() ? IntToStr(Value) : FormatFloat(Fmt, static_cast<Extended>(Value));
 }
 
 bool TNumericField::IsValidChar(char InputChar) {
@@ -319,12 +320,7 @@ void TIntegerField::SetVarValue(const Variant& Value) {
 
 void TIntegerField::GetText(AnsiString& Text, bool DisplayText) {
     Integer V = 0;
-    if (!GetValue(V)) {
-        Text.clear();
-        return;
-    }
-    const AnsiString& Fmt = TextFormat(DisplayText);
-    Text = Fmt.empty() ? IntToStr(V) : FormatFloat(Fmt, V);
+    Text = GetValue(V) ? IntegerText(V, DisplayText) : AnsiString();
 }
 
 TSmallintField::TSmallintField(TComponent* AOwner) : TIntegerField(AOwner) {
@@ -412,12 +408,7 @@ void TLargeintField::SetVarValue(const Variant& Value) {
 
 void TLargeintField::GetText(AnsiString& Text, bool DisplayText) {
     Int64 V = 0;
-    if (!GetValue(V)) {
-        Text.clear();
-        return;
-    }
-    const AnsiString& Fmt = TextFormat(DisplayText);
-    Text = Fmt.empty() ? IntToStr(V) : FormatFloat(Fmt, static_cast<Extended>(V));
+    Text = GetValue(V) ? IntegerText(V, DisplayText) : AnsiString();
 }
 
 // --- TFloatField ------------------------------------------------------------------------------------
@@ -427,14 +418,12 @@ TFloatField::TFloatField(TComponent* AOwner) : TNumericField(AOwner) {
 }
 
 void TFloatField::SetCurrency(bool Value) {
-    if (FCurrency == Value) return;
-    FCurrency = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FCurrency, Value);
 }
 
 void TFloatField::SetPrecision(Integer Value) {
     FPrecision = std::clamp(Value, 2, 15);
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    NotifyLayoutChange();
 }
 
 double TFloatField::GetAsFloat() {
@@ -525,9 +514,7 @@ TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner) {
 }
 
 void TBCDField::SetCurrency(bool Value) {
-    if (FCurrency == Value) return;
-    FCurrency = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FCurrency, Value);
 }
 
 void TBCDField::SetPrecision(Integer Value) {
@@ -625,9 +612,7 @@ TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TNumericField(AOwner) {
 }
 
 void TFMTBCDField::SetCurrency(bool Value) {
-    if (FCurrency == Value) return;
-    FCurrency = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FCurrency, Value);
 }
 
 void TFMTBCDField::SetPrecision(Integer Value) {
@@ -729,7 +714,7 @@ void TBooleanField::SetDisplayValues(const AnsiString& Value) {
     AnsiString False = P == 0 ? AnsiString() : Copy(Value, P + 1, static_cast<Integer>(Value.size()));
     FTextValues[1] = True;
     FTextValues[0] = False;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    NotifyLayoutChange();
 }
 
 bool TBooleanField::GetAsBoolean() {
@@ -805,9 +790,7 @@ Integer TDateTimeField::GetDataSize() const {
 }
 
 void TDateTimeField::SetDisplayFormat(const AnsiString& Value) {
-    if (FDisplayFormat == Value) return;
-    FDisplayFormat = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FDisplayFormat, Value);
 }
 
 TDateTime TDateTimeField::GetAsDateTime() {
@@ -890,9 +873,7 @@ TSQLTimeStampField::TSQLTimeStampField(TComponent* AOwner) : TField(AOwner) {
 }
 
 void TSQLTimeStampField::SetDisplayFormat(const AnsiString& Value) {
-    if (FDisplayFormat == Value) return;
-    FDisplayFormat = Value;
-    if (FDataSet) FDataSet->DataEvent(deLayoutChange, 0);
+    SetLayoutProp(FDisplayFormat, Value);
 }
 
 TSQLTimeStamp TSQLTimeStampField::GetAsSQLTimeStamp() {

@@ -84,6 +84,8 @@ protected:
     // The format for a text: the display format when showing (or when no
     // edit format is set), else the edit format.
     const AnsiString& TextFormat(bool DisplayText) const;
+    // The text of a whole number: in TextFormat when one is set, else plain.
+    AnsiString IntegerText(Int64 Value, bool DisplayText) const;
 
 private:
     AnsiString FDisplayFormat;

@@ -3,6 +3,7 @@
 #include "platform/os/FileIo.h"
 #include "platform/os/Hid.h"
 #include "platform/os/HidBackend.h"
+#include "platform/os/HidSlots.h"
 #include "platform/os/Kernel.h"
 #include "platform/os/Locale.h"
 
@@ -70,6 +71,10 @@ void RegisterBuiltIns(TLibraryRegistry& R) {
 
     auto& Hid = Ensure(R, "HID.dll");
     Hid.Present = HidPresent;
+    // Every slot is offered; those the link calls do the work, the rest answer
+    // HidP_NotImplemented.
+    for (const char* Name : HidSlotNames)
+        Hid.Exports[Name] = ToFarProc(&HidP_NotImplemented);
     Hid.Exports["HidD_Hello"] = ToFarProc(&HidD_Hello);
     Hid.Exports["HidD_GetHidGuid"] = ToFarProc(&HidD_GetHidGuid);
     Hid.Exports["HidD_GetPreparsedData"] = ToFarProc(&HidD_GetPreparsedData);
@@ -90,33 +95,6 @@ void RegisterBuiltIns(TLibraryRegistry& R) {
     Hid.Exports["HidD_GetInputReport"] = ToFarProc(&HidD_GetInputReport);
     Hid.Exports["HidD_SetOutputReport"] = ToFarProc(&HidD_SetOutputReport);
     Hid.Exports["HidP_GetCaps"] = ToFarProc(&HidP_GetCaps);
-    for (const char* Name : {"HidP_GetLinkCollectionNodes",
-                             "HidP_GetSpecificButtonCaps",
-                             "HidP_GetSpecificValueCaps",
-                             "HidP_GetData",
-                             "HidP_SetData",
-                             "HidP_MaxDataListLength",
-                             "HidP_GetUsages",
-                             "HidP_GetButtons",
-                             "HidP_GetUsagesEx",
-                             "HidP_GetButtonsEx",
-                             "HidP_SetUsages",
-                             "HidP_SetButtons",
-                             "HidP_UnsetUsages",
-                             "HidP_UnsetButtons",
-                             "HidP_MaxUsageListLength",
-                             "HidP_MaxButtonListLength",
-                             "HidP_GetUsageValue",
-                             "HidP_GetScaledUsageValue",
-                             "HidP_GetUsageValueArray",
-                             "HidP_SetUsageValue",
-                             "HidP_SetScaledUsageValue",
-                             "HidP_SetUsageValueArray",
-                             "HidP_UsageListDifference",
-                             "HidP_TranslateUsagesToI8042ScanCodes",
-                             "HidP_GetExtendedAttributes",
-                             "HidP_InitializeReportForID"})
-        Hid.Exports[Name] = ToFarProc(&HidP_NotImplemented);
 
     Ensure(R, "User32.dll");
     R.Program.Name = "keldro";

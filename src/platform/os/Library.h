@@ -13,7 +13,7 @@
 //                   SetupDiGetDeviceRegistryPropertyA,
 //                   SetupDiDestroyDeviceInfoList: the five the HID link calls;
 //                   a binding must check only those
-//   "HID.dll"       every HID name the HID link binds (Hid.h)
+//   "HID.dll"       every HID name the HID link binds (HidSlots.h)
 //   Both HID libraries exist only while HID access is available
 //   (HidBackend.h); otherwise loading them fails as for a missing library.
 //   "User32.dll"    present; its functions (the monitor functions,

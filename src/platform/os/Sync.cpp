@@ -48,6 +48,14 @@ TMappingRegistry& Mappings() {
     return *Instance;
 }
 
+// The live mapping of that name, or null (no name, or none alive).
+// Requires: R.Lock is held.
+std::shared_ptr<TMappingMemory> FindNamedMapping(TMappingRegistry& R, LPCSTR Name) {
+    if (!Name || !*Name) return nullptr;
+    auto It = R.Named.find(Name);
+    return It != R.Named.end() ? It->second.lock() : nullptr;
+}
+
 HANDLE MappingHandle(std::shared_ptr<TMappingMemory> Memory) {
     auto Object = std::make_shared<TMappingObject>();
     Object->Memory = std::move(Memory);
@@ -141,14 +149,10 @@ HANDLE CreateFileMappingA(HANDLE File, LPSECURITY_ATTRIBUTES, DWORD, DWORD Maxim
     }
     auto& R = Mappings();
     std::lock_guard<std::mutex> Guard(R.Lock);
-    if (Name && *Name) {
-        auto It = R.Named.find(Name);
-        if (It != R.Named.end())
-            if (auto Existing = It->second.lock()) {
-                HANDLE Result = MappingHandle(Existing);
-                SetLastError(ERROR_ALREADY_EXISTS);
-                return Result;
-            }
+    if (auto Existing = FindNamedMapping(R, Name)) {
+        HANDLE Result = MappingHandle(Existing);
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return Result;
     }
     if (MaximumSizeHigh != 0 || MaximumSizeLow == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -166,13 +170,9 @@ HANDLE CreateFileMappingA(HANDLE File, LPSECURITY_ATTRIBUTES, DWORD, DWORD Maxim
 HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR Name) {
     auto& R = Mappings();
     std::lock_guard<std::mutex> Guard(R.Lock);
-    if (Name && *Name) {
-        auto It = R.Named.find(Name);
-        if (It != R.Named.end())
-            if (auto Existing = It->second.lock()) {
-                SetLastError(ERROR_SUCCESS);
-                return MappingHandle(Existing);
-            }
+    if (auto Existing = FindNamedMapping(R, Name)) {
+        SetLastError(ERROR_SUCCESS);
+        return MappingHandle(Existing);
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;

@@ -4,6 +4,8 @@
 // sizes; the static_asserts below pin them.
 #pragma once
 
+#include "platform/rtl/SystemTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -56,14 +58,12 @@ using PULONG = ULONG*;
 #endif
 
 // Kernel objects (files, devices, mutexes, mappings, thread references) and
-// module handles. A file handle is the POSIX descriptor's value, so the
-// run-time layer's handle streams can be passed where a file handle is asked.
+// module handles (HMODULE: platform/rtl/SystemTypes.h). A file handle is the
+// POSIX descriptor's value, so the run-time layer's handle streams can be
+// passed where a file handle is asked.
 using HANDLE = void*;
 using PHANDLE = HANDLE*;
 using LPHANDLE = HANDLE*;
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 struct HWND__;
 using HWND = HWND__*;
 using HDEVINFO = void*;
@@ -191,12 +191,7 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
 
 // Waits.
-// The run-time layer's synchronisation header declares the same constant;
-// whichever header comes first defines it.
-#ifndef KELDRO_INFINITE_DEFINED
-#define KELDRO_INFINITE_DEFINED
-constexpr DWORD INFINITE = 0xFFFFFFFFu;
-#endif
+// INFINITE: platform/rtl/SystemTypes.h.
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_ABANDONED = 0x80;
 constexpr DWORD WAIT_IO_COMPLETION = 0xC0;

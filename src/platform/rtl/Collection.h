@@ -18,20 +18,11 @@
 class TCollection;
 class TCollectionItem;
 
-// The metaclass of the item family: the virtual constructor.
-struct TCollectionItemMeta : TMetaClass {
-    using TMetaClass::TMetaClass;
-    // Creates an item in Collection; null where the class is abstract or has
-    // no constructor taking the collection.
-    virtual TCollectionItem* Create(TCollection* Collection) const {
-        (void)Collection;
-        return nullptr;
-    }
-    template <class Self, class Base> struct Impl : TMetaClass::Impl<Self, Base> {
-        using TMetaClass::Impl<Self, Base>::Impl;
-        TCollectionItem* Create(TCollection* Collection) const override;
-        TObject* NewInstance() const override;
-    };
+// The metaclass of the item family: the virtual constructor. Create(Collection)
+// makes an item in Collection; null where the class is abstract or has no
+// constructor taking the collection.
+struct TCollectionItemMeta : TCreateMeta<TCollectionItem, TCollection*> {
+    using TCreateMeta::TCreateMeta;
 };
 using TCollectionItemClass = const TCollectionItemMeta*;
 
@@ -146,15 +137,3 @@ public:
 private:
     TPersistent* FOwner;
 };
-
-template <class Self, class Base>
-TCollectionItem* TCollectionItemMeta::Impl<Self, Base>::Create(TCollection* Collection) const {
-    if constexpr (std::is_constructible_v<Self, TCollection*> && !std::is_abstract_v<Self>)
-        return new Self(Collection);
-    else
-        return Base::Create(Collection);
-}
-
-template <class Self, class Base> TObject* TCollectionItemMeta::Impl<Self, Base>::NewInstance() const {
-    return this->Create(nullptr);
-}

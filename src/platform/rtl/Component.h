@@ -52,19 +52,10 @@ using TComponentName = AnsiString;
 using TGetChildProc = TMethodPtr<void(TComponent* Child)>;
 
 // The metaclass of the component family: the virtual constructor.
-struct TComponentMeta : TMetaClass {
-    using TMetaClass::TMetaClass;
-    // Creates an instance owned by AOwner; null where the class is abstract
-    // or has no constructor taking the owner.
-    virtual TComponent* Create(TComponent* AOwner) const {
-        (void)AOwner;
-        return nullptr;
-    }
-    template <class Self, class Base> struct Impl : TMetaClass::Impl<Self, Base> {
-        using TMetaClass::Impl<Self, Base>::Impl;
-        TComponent* Create(TComponent* AOwner) const override;
-        TObject* NewInstance() const override;
-    };
+// Create(AOwner) makes an instance owned by AOwner; null where the class is
+// abstract or has no constructor taking the owner.
+struct TComponentMeta : TCreateMeta<TComponent, TComponent*> {
+    using TCreateMeta::TCreateMeta;
 };
 using TComponentClass = const TComponentMeta*;
 
@@ -210,15 +201,3 @@ struct ComponentStreamHooks {
     static inline void (*ReadState)(TReader* Reader, TComponent* Instance) = nullptr;
     static inline void (*WriteState)(TWriter* Writer, TComponent* Instance) = nullptr;
 };
-
-template <class Self, class Base>
-TComponent* TComponentMeta::Impl<Self, Base>::Create(TComponent* AOwner) const {
-    if constexpr (std::is_constructible_v<Self, TComponent*> && !std::is_abstract_v<Self>)
-        return new Self(AOwner);
-    else
-        return Base::Create(AOwner);
-}
-
-template <class Self, class Base> TObject* TComponentMeta::Impl<Self, Base>::NewInstance() const {
-    return this->Create(nullptr);
-}

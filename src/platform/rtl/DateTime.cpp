@@ -868,14 +868,21 @@ bool ScanTime(const AnsiString& S, int& Pos, TDateTime& Value, const TFormatSett
     return TryEncodeTime(H, N, Sc, Ms, Value);
 }
 
+using TScanner = bool (*)(const AnsiString&, int&, TDateTime&, const TFormatSettings&);
+
+// The whole of S read by Scan; Value is left alone when it does not read.
+bool ScanWhole(TScanner Scan, const AnsiString& S, TDateTime& Value, const TFormatSettings& Settings) {
+    int Pos = 1;
+    TDateTime Result;
+    if (!Scan(S, Pos, Result, Settings) || !AtEnd(S, Pos)) return false;
+    Value = Result;
+    return true;
+}
+
 } // namespace
 
 bool TryStrToDate(const AnsiString& S, TDateTime& Value, const TFormatSettings& Settings) {
-    int Pos = 1;
-    TDateTime D;
-    if (!ScanDate(S, Pos, D, Settings) || !AtEnd(S, Pos)) return false;
-    Value = D;
-    return true;
+    return ScanWhole(ScanDate, S, Value, Settings);
 }
 bool TryStrToDate(const AnsiString& S, TDateTime& Value) {
     return TryStrToDate(S, Value, FormatSettings);
@@ -899,11 +906,7 @@ TDateTime StrToDateDef(const AnsiString& S, TDateTime Default) {
 }
 
 bool TryStrToTime(const AnsiString& S, TDateTime& Value, const TFormatSettings& Settings) {
-    int Pos = 1;
-    TDateTime T;
-    if (!ScanTime(S, Pos, T, Settings) || !AtEnd(S, Pos)) return false;
-    Value = T;
-    return true;
+    return ScanWhole(ScanTime, S, Value, Settings);
 }
 bool TryStrToTime(const AnsiString& S, TDateTime& Value) {
     return TryStrToTime(S, Value, FormatSettings);

@@ -153,13 +153,7 @@ AnsiString UnsignedText(UInt64 V) {
 }
 
 AnsiString HexText(UInt64 V) {
-    static const char Hex[] = "0123456789ABCDEF";
-    AnsiString R;
-    do {
-        R.insert(R.begin(), Hex[V & 15]);
-        V >>= 4;
-    } while (V != 0);
-    return R;
+    return IntToHex(static_cast<Int64>(V), 0);
 }
 
 void ZeroPad(AnsiString& Digits, Integer Precision) {

@@ -114,6 +114,28 @@ template <class Self, class Base> void TMetaClass::Impl<Self, Base>::Publish(TPu
     }
 }
 
+// The metaclass of a family whose virtual constructor takes one argument
+// (the owner, the collection): Create(Arg) makes Self where Self has such a
+// constructor and is not abstract, else leaves it to the parent class's
+// metaclass; the parameterless constructor passes null.
+template <class Product, class Arg> struct TCreateMeta : TMetaClass {
+    using TMetaClass::TMetaClass;
+    virtual Product* Create(Arg A) const {
+        (void)A;
+        return nullptr;
+    }
+    template <class Self, class Base> struct Impl : TMetaClass::Impl<Self, Base> {
+        using TMetaClass::Impl<Self, Base>::Impl;
+        Product* Create(Arg A) const override {
+            if constexpr (std::is_constructible_v<Self, Arg> && !std::is_abstract_v<Self>)
+                return new Self(A);
+            else
+                return Base::Create(A);
+        }
+        TObject* NewInstance() const override { return this->Create(nullptr); }
+    };
+};
+
 #define K_CLASS(Self, Parent)                                                                              \
 public:                                                                                                    \
     using inherited = Parent;                                                                              \

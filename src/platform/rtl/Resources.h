@@ -20,19 +20,15 @@
 #pragma once
 
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/SystemTypes.h"
 #include "platform/rtl/VarRec.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-// Module handles: the same types as the operating-system layer's.
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 struct HRSRC__;
 using HRSRC = HRSRC__*;
-using HGLOBAL = void*;
 
 // The program's module. Every handle that is not a module made by
 // CreateResourceModule (null included, and the operating-system layer's

@@ -75,27 +75,25 @@ bool TryStrToSQLTimeStamp(const AnsiString& S, TSQLTimeStamp& TimeStamp, const T
     int Pos = 1;
     Word Y, M, D;
     const int End = static_cast<int>(S.size()) + 1;
-    if (ScanDateText(S, Pos, Y, M, D, Settings)) {
-        Result.Year = static_cast<SmallInt>(Y);
-        Result.Month = M;
-        Result.Day = D;
-        if (Pos < End) {
-            Word H, N, Sc, Ms;
-            if (!ScanTimeText(S, Pos, H, N, Sc, Ms, Settings) || Pos < End) return false;
-            Result.Hour = H;
-            Result.Minute = N;
-            Result.Second = Sc;
-            Result.Fractions = Ms;
-        }
-    } else {
-        // A time alone.
-        Pos = 1;
+    // A time from Pos that ends the text.
+    auto ReadTime = [&] {
         Word H, N, Sc, Ms;
         if (!ScanTimeText(S, Pos, H, N, Sc, Ms, Settings) || Pos < End) return false;
         Result.Hour = H;
         Result.Minute = N;
         Result.Second = Sc;
         Result.Fractions = Ms;
+        return true;
+    };
+    if (ScanDateText(S, Pos, Y, M, D, Settings)) {
+        Result.Year = static_cast<SmallInt>(Y);
+        Result.Month = M;
+        Result.Day = D;
+        if (Pos < End && !ReadTime()) return false;
+    } else {
+        // A time alone.
+        Pos = 1;
+        if (!ReadTime()) return false;
     }
     TimeStamp = Result;
     return true;

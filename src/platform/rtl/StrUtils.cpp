@@ -65,6 +65,24 @@ int Sign(int V) {
     return V < 0 ? -1 : (V > 0 ? 1 : 0);
 }
 
+// The installed collation's case change when there is one, else each
+// character through Default.
+template <class S, class Hook, class Map> S ChangeCase(const Hook& Changer, const S& Text, Map Default) {
+    if (Changer) return Changer(Text);
+    S R = Text;
+    for (auto& C : R)
+        C = Default(C);
+    return R;
+}
+
+// The installed collation's comparison (its answer cut to -1, 0 or 1) when
+// there is one, else Default.
+template <class S, class Hook, class Fallback>
+int CompareVia(const Hook& Comparer, const S& S1, const S& S2, bool CaseSensitive, Fallback Default) {
+    if (Comparer) return Sign(Comparer(S1.data(), S1.size(), S2.data(), S2.size()));
+    return Default(S1.data(), S1.size(), S2.data(), S2.size(), CaseSensitive);
+}
+
 template <class S> S TrimImpl(const S& Text, bool Left, bool Right) {
     using UCh = std::make_unsigned_t<typename S::value_type>;
     std::size_t B = 0, E = Text.size();
@@ -214,31 +232,19 @@ bool SameStr(const AnsiString& S1, const AnsiString& S2) {
 }
 
 AnsiString AnsiUpperCase(const AnsiString& S) {
-    if (Installed().UpperCase) return Installed().UpperCase(S);
-    AnsiString R = S;
-    for (char& C : R)
-        C = DefaultAnsiUpperChar(C);
-    return R;
+    return ChangeCase(Installed().UpperCase, S, DefaultAnsiUpperChar);
 }
 
 AnsiString AnsiLowerCase(const AnsiString& S) {
-    if (Installed().LowerCase) return Installed().LowerCase(S);
-    AnsiString R = S;
-    for (char& C : R)
-        C = DefaultAnsiLowerChar(C);
-    return R;
+    return ChangeCase(Installed().LowerCase, S, DefaultAnsiLowerChar);
 }
 
 int AnsiCompareStr(const AnsiString& S1, const AnsiString& S2) {
-    if (Installed().CompareStr)
-        return Sign(Installed().CompareStr(S1.data(), S1.size(), S2.data(), S2.size()));
-    return DefaultAnsiCompare(S1.data(), S1.size(), S2.data(), S2.size(), true);
+    return CompareVia(Installed().CompareStr, S1, S2, true, DefaultAnsiCompare);
 }
 
 int AnsiCompareText(const AnsiString& S1, const AnsiString& S2) {
-    if (Installed().CompareText)
-        return Sign(Installed().CompareText(S1.data(), S1.size(), S2.data(), S2.size()));
-    return DefaultAnsiCompare(S1.data(), S1.size(), S2.data(), S2.size(), false);
+    return CompareVia(Installed().CompareText, S1, S2, false, DefaultAnsiCompare);
 }
 
 bool AnsiSameStr(const AnsiString& S1, const AnsiString& S2) {
@@ -256,31 +262,19 @@ int AnsiStrIComp(const char* S1, const char* S2) {
 }
 
 WideString WideUpperCase(const WideString& S) {
-    if (Installed().WideUpperCase) return Installed().WideUpperCase(S);
-    WideString R = S;
-    for (WideChar& C : R)
-        C = DefaultWideUpperChar(C);
-    return R;
+    return ChangeCase(Installed().WideUpperCase, S, DefaultWideUpperChar);
 }
 
 WideString WideLowerCase(const WideString& S) {
-    if (Installed().WideLowerCase) return Installed().WideLowerCase(S);
-    WideString R = S;
-    for (WideChar& C : R)
-        C = DefaultWideLowerChar(C);
-    return R;
+    return ChangeCase(Installed().WideLowerCase, S, DefaultWideLowerChar);
 }
 
 int WideCompareStr(const WideString& S1, const WideString& S2) {
-    if (Installed().WideCompareStr)
-        return Sign(Installed().WideCompareStr(S1.data(), S1.size(), S2.data(), S2.size()));
-    return DefaultWideCompare(S1.data(), S1.size(), S2.data(), S2.size(), true);
+    return CompareVia(Installed().WideCompareStr, S1, S2, true, DefaultWideCompare);
 }
 
 int WideCompareText(const WideString& S1, const WideString& S2) {
-    if (Installed().WideCompareText)
-        return Sign(Installed().WideCompareText(S1.data(), S1.size(), S2.data(), S2.size()));
-    return DefaultWideCompare(S1.data(), S1.size(), S2.data(), S2.size(), false);
+    return CompareVia(Installed().WideCompareText, S1, S2, false, DefaultWideCompare);
 }
 
 bool WideSameStr(const WideString& S1, const WideString& S2) {

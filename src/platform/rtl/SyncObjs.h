@@ -10,18 +10,12 @@
 #pragma once
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/SystemTypes.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-
-// The operating-system interface declares the same constant; whichever
-// header comes first defines it.
-#ifndef KELDRO_INFINITE_DEFINED
-#define KELDRO_INFINITE_DEFINED
-constexpr Cardinal INFINITE = 0xFFFFFFFF;
-#endif
 
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 

@@ -51,6 +51,18 @@ TSyncQueue& SyncQueue() {
     return *Calls;
 }
 
+// A setting of the queue, read or written under its lock.
+template <class T> T ReadSetting(T TSyncQueue::*Setting) {
+    TSyncQueue& Calls = SyncQueue();
+    std::lock_guard Guard(Calls.Lock);
+    return Calls.*Setting;
+}
+template <class T> void WriteSetting(T TSyncQueue::*Setting, const T& Value) {
+    TSyncQueue& Calls = SyncQueue();
+    std::lock_guard Guard(Calls.Lock);
+    Calls.*Setting = Value;
+}
+
 thread_local TThread* CurrentThread = nullptr;
 
 const char* const SNotServed = "The main thread no longer serves synchronized calls";
@@ -106,15 +118,11 @@ bool IsMainThread() {
 }
 
 void SetWakeMainThread(const TNotifyEvent& Hook) {
-    TSyncQueue& Calls = SyncQueue();
-    std::lock_guard Guard(Calls.Lock);
-    Calls.Wake = Hook;
+    WriteSetting(&TSyncQueue::Wake, Hook);
 }
 
 TNotifyEvent GetWakeMainThread() {
-    TSyncQueue& Calls = SyncQueue();
-    std::lock_guard Guard(Calls.Lock);
-    return Calls.Wake;
+    return ReadSetting(&TSyncQueue::Wake);
 }
 
 namespace {
@@ -189,21 +197,15 @@ void SetSynchronizeServed(bool Served) {
 }
 
 bool GetSynchronizeServed() {
-    TSyncQueue& Calls = SyncQueue();
-    std::lock_guard Guard(Calls.Lock);
-    return Calls.Served;
+    return ReadSetting(&TSyncQueue::Served);
 }
 
 void SetSynchronizeTimeout(Cardinal Milliseconds) {
-    TSyncQueue& Calls = SyncQueue();
-    std::lock_guard Guard(Calls.Lock);
-    Calls.Timeout = Milliseconds;
+    WriteSetting(&TSyncQueue::Timeout, Milliseconds);
 }
 
 Cardinal GetSynchronizeTimeout() {
-    TSyncQueue& Calls = SyncQueue();
-    std::lock_guard Guard(Calls.Lock);
-    return Calls.Timeout;
+    return ReadSetting(&TSyncQueue::Timeout);
 }
 
 // ---- TThread ----
@@ -394,18 +396,31 @@ TThread* TThread::GetCurrentThread() {
     return CurrentThread;
 }
 
-void TThread::Synchronize(TThread* AThread, const TThreadMethod& Method) {
-    if (!Method) return;
+namespace {
+
+// Hands Method to the main thread for AThread (null: the calling thread):
+// the request queued, or null when there is nothing to wait for (an empty
+// Method, or one run at once because this is the main thread).
+std::shared_ptr<TSyncRequest> PostCall(TThread* AThread, const TThreadMethod& Method, bool Synchronous) {
+    if (!Method) return nullptr;
     if (IsMainThread()) {
         Method();
-        return;
+        return nullptr;
     }
     auto Request = std::make_shared<TSyncRequest>();
     Request->Method = Method;
-    Request->Blocked = CurrentThread;
+    if (Synchronous) Request->Blocked = CurrentThread;
     Request->Owner = AThread ? AThread : CurrentThread;
-    Request->Synchronous = true;
+    Request->Synchronous = Synchronous;
     PushRequest(Request, Request->Owner);
+    return Request;
+}
+
+} // namespace
+
+void TThread::Synchronize(TThread* AThread, const TThreadMethod& Method) {
+    auto Request = PostCall(AThread, Method, true);
+    if (!Request) return;
 
     TSyncQueue& Calls = SyncQueue();
     std::unique_lock Guard(Calls.Lock);
@@ -437,16 +452,7 @@ void TThread::Synchronize(TThread* AThread, const TThreadMethod& Method) {
 }
 
 void TThread::Queue(TThread* AThread, const TThreadMethod& Method) {
-    if (!Method) return;
-    if (IsMainThread()) {
-        Method();
-        return;
-    }
-    auto Request = std::make_shared<TSyncRequest>();
-    Request->Method = Method;
-    Request->Owner = AThread ? AThread : CurrentThread;
-    Request->Synchronous = false;
-    PushRequest(Request, Request->Owner);
+    PostCall(AThread, Method, false);
 }
 
 void TThread::RemoveQueuedEvents(TThread* AThread) {

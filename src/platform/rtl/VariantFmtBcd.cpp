@@ -8,42 +8,23 @@
 
 namespace {
 
-class TFMTBcdVariantType : public TCustomVariantType {
-    K_CLASS(TFMTBcdVariantType, TCustomVariantType)
+class TFMTBcdVariantType : public TValueVariantType<TBcd> {
+    K_CLASS(TFMTBcdVariantType, TValueVariantType<TBcd>)
 public:
-    TFMTBcdVariantType() : TCustomVariantType(varFMTBcdType) {}
+    TFMTBcdVariantType() : TValueVariantType(varFMTBcdType) {}
 
     AnsiString GetTypeName() const override { return "FMTBcd"; }
-    void FreeData(void* Data) const noexcept override { delete static_cast<TBcd*>(Data); }
-    void* CopyData(const void* Data) const override { return new TBcd(*static_cast<const TBcd*>(Data)); }
-
-    // Conversions; the errors of the value's own routines (a value out of
-    // range, a damaged record) become variant errors.
-    Variant Cast(const Variant& Source) const override {
-        return Guarded(VarType(Source), GetVarType(), [&] { return DoCast(Source); });
-    }
-    Variant CastTo(const Variant& Source, TVarType AVarType) const override {
-        return Guarded(GetVarType(), AVarType, [&] { return DoCastTo(Source, AVarType); });
-    }
     bool RightPromotion(const Variant& V, TVarOp Op, TVarType& RequiredVarType) const override;
-    bool LeftPromotion(const Variant& V, TVarOp Op, TVarType& RequiredVarType) const override {
-        return RightPromotion(V, Op, RequiredVarType);
-    }
     Variant BinaryOp(const Variant& Left, const Variant& Right, TVarOp Op) const override;
     Variant UnaryOp(const Variant& V, TVarOp Op) const override;
     TVarCompareResult Compare(const Variant& Left, const Variant& Right) const override;
 
-private:
-    Variant DoCast(const Variant& Source) const;
-    Variant DoCastTo(const Variant& Source, TVarType AVarType) const;
-    template <class Fn> Variant Guarded(TVarType From, TVarType To, Fn F) const {
-        try {
-            return F();
-        } catch (const EBcdOverflowException&) {
-            VarOverflowError();
-        } catch (const EBcdException&) {
-            RaiseCastError(From, To);
-        }
+protected:
+    Variant DoCast(const Variant& Source) const override;
+    Variant DoCastTo(const Variant& Source, TVarType AVarType) const override;
+    void TranslateError(const Exception& E, TVarType From, TVarType To) const override {
+        if (Is<EBcdOverflowException>(&E)) VarOverflowError();
+        if (Is<EBcdException>(&E)) RaiseCastError(From, To);
     }
 };
 
@@ -184,8 +165,7 @@ Variant TFMTBcdVariantType::UnaryOp(const Variant& V, TVarOp Op) const {
 }
 
 TVarCompareResult TFMTBcdVariantType::Compare(const Variant& Left, const Variant& Right) const {
-    int C = BcdCompare(BcdOf(Left), BcdOf(Right));
-    return C < 0 ? crLessThan : (C == 0 ? crEqual : crGreaterThan);
+    return CompareResult(BcdCompare(BcdOf(Left), BcdOf(Right)));
 }
 
 } // namespace

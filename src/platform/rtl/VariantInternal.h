@@ -1,5 +1,5 @@
 // Internals shared by the variant sources (Variant.cpp, VariantArray.cpp,
-// VariantArith.cpp); not for use outside them.
+// VariantArith.cpp, the custom types); not for use outside them.
 #pragma once
 
 #include "platform/rtl/Variant.h"
@@ -69,3 +69,46 @@ bool VarToBooleanValue(const Variant& V);
 // Text to date as variants read it: StrToDateTime, and failing that the
 // date's numbers with any of the usual separators, or year-month-day.
 bool TryVarTextToDate(const AnsiString& S, TDateTime& Value);
+
+// A custom variant type whose data is one heap copy of a T. Casts run
+// DoCast/DoCastTo; an error they raise goes through TranslateError, so that
+// the errors of T's own routines (a value out of range, a damaged record)
+// become variant errors. An operation takes the same promotion with this
+// type on either side.
+template <class T> class TValueVariantType : public TCustomVariantType {
+public:
+    using TCustomVariantType::TCustomVariantType;
+
+    void FreeData(void* Data) const noexcept override { delete static_cast<T*>(Data); }
+    void* CopyData(const void* Data) const override { return new T(*static_cast<const T*>(Data)); }
+    Variant Cast(const Variant& Source) const override {
+        TVarType From = VarType(Source);
+        try {
+            return DoCast(Source);
+        } catch (const Exception& E) {
+            TranslateError(E, From, GetVarType());
+            throw;
+        }
+    }
+    Variant CastTo(const Variant& Source, TVarType AVarType) const override {
+        try {
+            return DoCastTo(Source, AVarType);
+        } catch (const Exception& E) {
+            TranslateError(E, GetVarType(), AVarType);
+            throw;
+        }
+    }
+    bool LeftPromotion(const Variant& V, TVarOp Op, TVarType& RequiredVarType) const override {
+        return RightPromotion(V, Op, RequiredVarType);
+    }
+
+protected:
+    virtual Variant DoCast(const Variant& Source) const = 0;
+    virtual Variant DoCastTo(const Variant& Source, TVarType AVarType) const = 0;
+    // Raises the variant error that stands for E, or returns to let E pass.
+    virtual void TranslateError(const Exception& E, TVarType From, TVarType To) const = 0;
+    // Compare's answer from a three-way comparison (<0, 0, >0).
+    static TVarCompareResult CompareResult(int C) {
+        return C < 0 ? crLessThan : (C == 0 ? crEqual : crGreaterThan);
+    }
+};

@@ -5,43 +5,23 @@
 
 namespace {
 
-class TSQLTimeStampVariantType : public TCustomVariantType {
-    K_CLASS(TSQLTimeStampVariantType, TCustomVariantType)
+class TSQLTimeStampVariantType : public TValueVariantType<TSQLTimeStamp> {
+    K_CLASS(TSQLTimeStampVariantType, TValueVariantType<TSQLTimeStamp>)
 public:
-    TSQLTimeStampVariantType() : TCustomVariantType(varSQLTimeStampType) {}
+    TSQLTimeStampVariantType() : TValueVariantType(varSQLTimeStampType) {}
 
     AnsiString GetTypeName() const override { return "SQLTimeStamp"; }
-    void FreeData(void* Data) const noexcept override { delete static_cast<TSQLTimeStamp*>(Data); }
-    void* CopyData(const void* Data) const override {
-        return new TSQLTimeStamp(*static_cast<const TSQLTimeStamp*>(Data));
-    }
     bool IsClear(const Variant& V) const override;
-
-    // Conversions; the errors of the value's own routines (a value out of
-    // range, a damaged record) become variant errors.
-    Variant Cast(const Variant& Source) const override {
-        return Guarded(VarType(Source), GetVarType(), [&] { return DoCast(Source); });
-    }
-    Variant CastTo(const Variant& Source, TVarType AVarType) const override {
-        return Guarded(GetVarType(), AVarType, [&] { return DoCastTo(Source, AVarType); });
-    }
     bool RightPromotion(const Variant& V, TVarOp Op, TVarType& RequiredVarType) const override;
-    bool LeftPromotion(const Variant& V, TVarOp Op, TVarType& RequiredVarType) const override {
-        return RightPromotion(V, Op, RequiredVarType);
-    }
     Variant BinaryOp(const Variant& Left, const Variant& Right, TVarOp Op) const override;
     Variant UnaryOp(const Variant& V, TVarOp Op) const override;
     TVarCompareResult Compare(const Variant& Left, const Variant& Right) const override;
 
-private:
-    Variant DoCast(const Variant& Source) const;
-    Variant DoCastTo(const Variant& Source, TVarType AVarType) const;
-    template <class Fn> Variant Guarded(TVarType From, TVarType To, Fn F) const {
-        try {
-            return F();
-        } catch (const EConvertError&) {
-            RaiseCastError(From, To);
-        }
+protected:
+    Variant DoCast(const Variant& Source) const override;
+    Variant DoCastTo(const Variant& Source, TVarType AVarType) const override;
+    void TranslateError(const Exception& E, TVarType From, TVarType To) const override {
+        if (Is<EConvertError>(&E)) RaiseCastError(From, To);
     }
 };
 
@@ -67,15 +47,11 @@ Variant TSQLTimeStampVariantType::DoCast(const Variant& Source) const {
     case varEmpty:
         return Make(NullSQLTimeStamp);
     case varString:
-    case varOleStr: {
-        // The time stamp reader keeps milliseconds; other date texts are
-        // read as variants read dates.
-        TSQLTimeStamp S;
-        if (TryStrToSQLTimeStamp(Source.AsString(), S)) return Make(S);
-        TDateTime D;
-        if (!TryVarTextToDate(Source.AsString(), D)) RaiseCastError(T, GetVarType());
-        return Make(DateTimeToSQLTimeStamp(D));
-    }
+    case varOleStr:
+        // The time stamp reader keeps milliseconds; other date texts (and
+        // numbers, by their text) are read as variants read dates.
+        if (TSQLTimeStamp S; TryStrToSQLTimeStamp(Source.AsString(), S)) return Make(S);
+        [[fallthrough]];
     case varSmallint:
     case varInteger:
     case varShortInt:
@@ -142,8 +118,7 @@ Variant TSQLTimeStampVariantType::UnaryOp(const Variant& V, TVarOp Op) const {
 }
 
 TVarCompareResult TSQLTimeStampVariantType::Compare(const Variant& Left, const Variant& Right) const {
-    int C = CompareSQLTimeStamps(StampOf(Left), StampOf(Right));
-    return C < 0 ? crLessThan : (C == 0 ? crEqual : crGreaterThan);
+    return CompareResult(CompareSQLTimeStamps(StampOf(Left), StampOf(Right)));
 }
 
 } // namespace

@@ -1,9 +1,13 @@
-// TRichEdit as a plain-text lines control: the lines, the font, no word
-// wrap. Its rich-text engine comes later with the report's rich-text object.
+// The common controls drawn by the layer: the page control with its tab
+// sheets, and TRichEdit as a plain-text lines control (the lines, the font,
+// no word wrap; its rich-text engine comes later with the report's
+// rich-text object).
 #pragma once
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Controls.h"
+
+#include <vector>
 
 class TCustomRichEdit : public TCustomControl {
     K_CLASS(TCustomRichEdit, TCustomControl)
@@ -40,4 +44,97 @@ class TRichEdit : public TCustomRichEdit {
     K_CLASS(TRichEdit, TCustomRichEdit)
 public:
     using TCustomRichEdit::TCustomRichEdit;
+};
+
+// ------------------------------------------------------------------ page control
+class TPageControl;
+using TTabChangingEvent = TMethodPtr<void(TObject* Sender, bool& AllowChange)>;
+
+// One page of a page control: a container shown while it is the active
+// page, with a tab (unless TabVisible is off).
+class TTabSheet : public TWinControl {
+    K_CLASS(TTabSheet, TWinControl)
+public:
+    explicit TTabSheet(TComponent* AOwner = nullptr);
+    ~TTabSheet() override;
+    static void Published(TPublisher& P);
+    TPageControl* GetPageControl() const { return FPageControl; }
+    void SetPageControl(TPageControl* Value);
+    // The position among all pages; EListError outside 0..PageCount-1.
+    Integer GetPageIndex() const;
+    void SetPageIndex(Integer Value);
+    // The position among the shown tabs; -1 while the tab is hidden.
+    Integer GetTabIndex() const;
+    bool GetTabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool Value);
+    Integer GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
+    TNotifyEvent OnShow, OnHide;
+
+protected:
+    void Dispatch(TMessage& M) override;
+
+private:
+    friend class TPageControl;
+    TPageControl* FPageControl = nullptr;
+    bool FTabVisible = true;
+    Integer FImageIndex = -1;
+};
+
+class TPageControl : public TCustomControl {
+    K_CLASS(TPageControl, TCustomControl)
+public:
+    explicit TPageControl(TComponent* AOwner = nullptr);
+    ~TPageControl() override;
+    static void Published(TPublisher& P);
+    Integer GetPageCount() const { return static_cast<Integer>(FPages.size()); }
+    TTabSheet* GetPage(Integer Index) const;
+    TTabSheet* GetActivePage() const { return FActivePage; }
+    // Shows Page (a page of this control, or none) without OnChanging or
+    // OnChange; a page of another control is ignored.
+    void SetActivePage(TTabSheet* Page);
+    Integer GetActivePageIndex() const { return FActivePage ? FActivePage->GetPageIndex() : -1; }
+    void SetActivePageIndex(Integer Value);
+    // The shown tab of the active page; -1 without one.
+    Integer GetTabIndex() const { return FActivePage ? FActivePage->GetTabIndex() : -1; }
+    TTabSheet* FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible);
+    // As a user's change: OnChanging may refuse, OnChange follows.
+    void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
+    // Shown tabs, counted from 0; the rectangle is the unselected tab's.
+    Integer GetTabCount();
+    TRect TabRect(Integer Index);
+    Integer IndexOfTabAt(int X, int Y);
+    // 0: from the font.
+    Integer GetTabHeight() const { return FTabHeight; }
+    void SetTabHeight(Integer Value);
+    Integer GetTabWidth() const { return FTabWidth; }
+    void SetTabWidth(Integer Value);
+    // Where the pages go: inside the frame, below the tabs.
+    TRect GetDisplayRect();
+    TNotifyEvent OnChange;
+    TTabChangingEvent OnChanging;
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) override;
+    void Dispatch(TMessage& M) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void WMGetDlgCode(TMessage& M) override;
+    virtual bool CanChange();
+    virtual void Change();
+
+private:
+    friend class TTabSheet;
+    void InsertPage(TTabSheet* Page);
+    void RemovePage(TTabSheet* Page);
+    void ChangeActivePage(TTabSheet* Page);
+    // A user's choice of the page at a shown tab.
+    void SelectTab(Integer TabIndex);
+    std::vector<TTabSheet*> ShownTabs() const;
+    int TabRowHeight();
+    std::vector<TTabSheet*> FPages;
+    TTabSheet* FActivePage = nullptr;
+    Integer FTabHeight = 0;
+    Integer FTabWidth = 0;
 };

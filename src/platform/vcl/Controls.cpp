@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 
 #include "platform/rtl/Arith.h"
@@ -29,6 +30,16 @@ std::map<HWND, TWinControl*>& HandleMap() {
     return M;
 }
 } // namespace
+
+AnsiString GetShortHint(const AnsiString& Hint) {
+    std::size_t I = Hint.find('|');
+    return I == AnsiString::npos ? Hint : Hint.substr(0, I);
+}
+
+AnsiString GetLongHint(const AnsiString& Hint) {
+    std::size_t I = Hint.find('|');
+    return I == AnsiString::npos ? Hint : Hint.substr(I + 1);
+}
 
 TPoint SmallPointToPoint(LPARAM LParam) {
     return TPoint{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
@@ -172,12 +183,17 @@ TControl::TControl(TComponent* AOwner)
 
 TControl::~TControl() {
     if (MouseControl == this) MouseControl = nullptr;
+    if (Application && Application->GetHintControl() == this) Application->CancelHint();
     if (CaptureControl == this) {
         CaptureControl = nullptr;
         ReleaseCapture();
     }
     if (DragControl == this) CancelDrag();
     if (FParent) FParent->RemoveControl(this);
+    if (TControlActionLink* L = FActionLink) {
+        FActionLink = nullptr;
+        L->Free();
+    }
     delete FFont;
     delete FConstraints;
 }
@@ -185,6 +201,7 @@ TControl::~TControl() {
 void TControl::BeforeDestruction() {
     inherited::BeforeDestruction();
     if (MouseControl == this) MouseControl = nullptr;
+    if (Application && Application->GetHintControl() == this) Application->CancelHint();
 }
 
 void TControl::Published(TPublisher& P) {
@@ -249,6 +266,7 @@ void TControl::WndProc(TMessage& Message) {
             FControlState.Exclude(csLButtonDown);
             break;
         case WM_MOUSEMOVE:
+            if (Application && Application->GetShowHint()) Application->HintMouseMessage(this, Message);
             if (DragActive && DragControl) {
                 // A drag follows the mouse until the button comes up.
                 TPoint P = ClientToScreen(SmallPointToPoint(Message.LParam));
@@ -346,6 +364,12 @@ void TControl::Dispatch(TMessage& M) {
         break;
     case CM_MOUSEWHEEL:
         CMMouseWheel(M);
+        break;
+    case CM_HINTSHOW:
+        CMHintShow(M);
+        break;
+    case CM_CURSORCHANGED:
+        CMCursorChanged(M);
         break;
     default:
         DefaultHandler(M);
@@ -684,12 +708,180 @@ void TControl::SetPopupMenu(TPopupMenu* Value) {
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && FPopupMenu == AComponent) FPopupMenu = nullptr;
+    if (Operation != opRemove) return;
+    if (FPopupMenu == AComponent) FPopupMenu = nullptr;
+    if (FActionLink && AComponent == GetAction()) SetAction(nullptr);
+}
+
+// --- actions
+TBasicAction* TControl::GetAction() const {
+    return FActionLink ? FActionLink->GetAction() : nullptr;
+}
+
+TControlActionLinkClass TControl::GetActionLinkClass() {
+    return TControlActionLink::ClassRef();
+}
+
+void TControl::SetAction(TBasicAction* Value) {
+    if (!Value) {
+        if (TControlActionLink* L = FActionLink) {
+            FActionLink = nullptr;
+            L->Free();
+        }
+        FControlStyle.Exclude(csActionClient);
+        return;
+    }
+    if (!FActionLink) {
+        TBasicActionLink* L = GetActionLinkClass()->Create(this);
+        FActionLink = dynamic_cast<TControlActionLink*>(L);
+        if (!FActionLink) {
+            if (L) L->Free();
+            RaiseInvalidCast();
+        }
+    }
+    FControlStyle.Include(csActionClient);
+    FActionLink->SetAction(Value);
+    FActionLink->OnChange = TNotifyEvent(this, &TControl::DoActionChange);
+    ActionChange(Value, Value->IsLoading());
+    Value->FreeNotification(this);
+}
+
+void TControl::DoActionChange(TObject* Sender) {
+    if (Sender == GetAction()) ActionChange(Sender, false);
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A) return;
+    if (!CheckDefaults || GetCaption().empty() || GetCaption() == GetName()) SetCaption(A->GetCaption());
+    if (!CheckDefaults || GetEnabled()) SetEnabled(A->GetEnabled());
+    if (!CheckDefaults || FHint.empty()) SetHint(A->GetHint());
+    if (!CheckDefaults || FVisible) SetVisible(A->GetVisible());
+    if (!CheckDefaults || !OnClick) OnClick = A->GetOnExecute();
+    if (!CheckDefaults || FHelpContext == 0) SetHelpContext(A->GetHelpContext());
+    if (!CheckDefaults || FHelpKeyword.empty()) SetHelpKeyword(A->GetHelpKeyword());
+    if (!CheckDefaults || FHelpType == htContext) SetHelpType(A->GetHelpType());
+}
+
+void TControl::InitiateAction() {
+    if (FActionLink) FActionLink->Update();
+}
+
+bool TControl::ExecuteAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->UpdateTarget(this);
+    return true;
+}
+
+void TControl::CMCursorChanged(TMessage&) {
+    if (GetCapture()) return;
+    TPoint P{0, 0};
+    ::GetCursorPos(&P);
+    if (FindDragTarget(P, false) != this) return;
+    auto* Win = dynamic_cast<TWinControl*>(this);
+    if (!Win) Win = FParent;
+    if (Win && Win->HandleAllocated())
+        Win->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Win->GetHandle()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+void TControl::CMHintShow(TMessage& M) {
+    auto* Info = reinterpret_cast<THintInfo*>(M.LParam);
+    if (FActionLink && Info && !FActionLink->DoShowHint(Info->HintStr)) M.Result = 1;
+}
+
+// --- action links
+TControlActionLink::TControlActionLink(TObject* AClient) : TActionLink(AClient) {
+    TControlActionLink::AssignClient(AClient);
+}
+
+void TControlActionLink::AssignClient(TObject* AClient) {
+    FClient = As<TControl>(AClient);
+}
+
+bool TControlActionLink::DoShowHint(AnsiString& HintStr) {
+    auto* A = dynamic_cast<TCustomAction*>(FAction);
+    if (!A) return true;
+    if (!A->DoHint(HintStr)) return false;
+    if (Application && Application->GetHintShortCuts() && A->GetShortCut() != scNone && !HintStr.empty())
+        HintStr += " (" + ShortCutToText(A->GetShortCut()) + ")";
+    return true;
+}
+
+namespace {
+TCustomAction* FullAction(TBasicAction* A) {
+    return dynamic_cast<TCustomAction*>(A);
+}
+} // namespace
+
+bool TControlActionLink::IsCaptionLinked() {
+    return TActionLink::IsCaptionLinked() && FClient &&
+           FClient->GetCaption() == FullAction(FAction)->GetCaption();
+}
+bool TControlActionLink::IsEnabledLinked() {
+    return TActionLink::IsEnabledLinked() && FClient &&
+           FClient->GetEnabled() == FullAction(FAction)->GetEnabled();
+}
+bool TControlActionLink::IsHelpContextLinked() {
+    return TActionLink::IsHelpContextLinked() && FClient &&
+           FClient->GetHelpContext() == FullAction(FAction)->GetHelpContext();
+}
+bool TControlActionLink::IsHelpLinked() {
+    if (!TActionLink::IsHelpLinked() || !FClient) return false;
+    TCustomAction* A = FullAction(FAction);
+    return FClient->GetHelpContext() == A->GetHelpContext() &&
+           FClient->GetHelpKeyword() == A->GetHelpKeyword() && FClient->GetHelpType() == A->GetHelpType();
+}
+bool TControlActionLink::IsHintLinked() {
+    return TActionLink::IsHintLinked() && FClient && FClient->GetHint() == FullAction(FAction)->GetHint();
+}
+bool TControlActionLink::IsVisibleLinked() {
+    return TActionLink::IsVisibleLinked() && FClient &&
+           FClient->GetVisible() == FullAction(FAction)->GetVisible();
+}
+bool TControlActionLink::IsOnExecuteLinked() {
+    return TActionLink::IsOnExecuteLinked() && FClient && FAction &&
+           FClient->OnClick == FAction->GetOnExecute();
+}
+void TControlActionLink::SetCaption(const AnsiString& Value) {
+    if (IsCaptionLinked()) FClient->SetCaption(Value);
+}
+void TControlActionLink::SetEnabled(bool Value) {
+    if (IsEnabledLinked()) FClient->SetEnabled(Value);
+}
+void TControlActionLink::SetHelpContext(Integer Value) {
+    if (IsHelpContextLinked()) FClient->SetHelpContext(Value);
+}
+void TControlActionLink::SetHelpKeyword(const AnsiString& Value) {
+    if (IsHelpLinked()) FClient->SetHelpKeyword(Value);
+}
+void TControlActionLink::SetHelpType(THelpType Value) {
+    if (IsHelpLinked()) FClient->SetHelpType(Value);
+}
+void TControlActionLink::SetHint(const AnsiString& Value) {
+    if (IsHintLinked()) FClient->SetHint(Value);
+}
+void TControlActionLink::SetVisible(bool Value) {
+    if (IsVisibleLinked()) FClient->SetVisible(Value);
+}
+void TControlActionLink::SetOnExecute(const TNotifyEvent& Value) {
+    if (IsOnExecuteLinked()) FClient->OnClick = Value;
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+    SetParentFlag(FParentBiDiMode, Value, CM_PARENTBIDIMODECHANGED);
 }
 
 void TControl::SetBiDiMode(TBiDiMode Value) {
     if (FBiDiMode == Value) return;
     FBiDiMode = Value;
+    FParentBiDiMode = false;
     Perform(CM_BIDIMODECHANGED, 0, 0);
 }
 
@@ -796,7 +988,9 @@ void TControl::CMParentCtl3DChanged(TMessage&) {
 }
 
 void TControl::CMParentBiDiModeChanged(TMessage&) {
-    if (FParent) SetBiDiMode(FParent->GetBiDiMode());
+    if (!FParentBiDiMode || !FParent) return;
+    SetBiDiMode(FParent->GetBiDiMode());
+    FParentBiDiMode = true;
 }
 
 void TControl::CMMouseEnter(TMessage& M) {
@@ -859,7 +1053,15 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TControl::Click() {
-    if (OnClick) OnClick(this);
+    // A handler of its own (not the action's) wins; else the action runs
+    // through the link; without an action OnClick runs.
+    TBasicAction* A = GetAction();
+    if (OnClick && A && !(OnClick == A->GetOnExecute()))
+        OnClick(this);
+    else if (!IsDesigning() && FActionLink)
+        FActionLink->Execute(this);
+    else if (OnClick)
+        OnClick(this);
 }
 
 void TControl::DblClick() {
@@ -994,8 +1196,53 @@ void TControl::WMCancelMode(TMessage& M) {
 
 // --- drag and drop
 void TControl::BeginAutoDrag() {
-    BeginDrag(Mouse->GetDragThreshold() <= 0, Mouse->GetDragThreshold());
+    BeginDrag(Mouse->GetDragImmediate(), Mouse->GetDragThreshold());
 }
+
+// --- drag image
+namespace {
+// The drag image is drawn over the top-level window the drag started in, in
+// coordinates relative to that window's top-left corner.
+HWND DragImageWnd = nullptr;
+
+TPoint ScreenToDragWindow(TPoint Pos) {
+    TRect R{0, 0, 0, 0};
+    GetWindowRect(DragImageWnd, &R);
+    return TPoint{Pos.x - R.Left, Pos.y - R.Top};
+}
+
+void StartDragImage(TDragObject* Obj, TControl* Source, TPoint Pos) {
+    DragImageWnd = nullptr;
+    TDragImageList* L = Obj ? Obj->GetDragImages() : nullptr;
+    if (!L || !Source) return;
+    TControl* Top = Source;
+    while (Top->GetParent())
+        Top = Top->GetParent();
+    auto* W = dynamic_cast<TWinControl*>(Top);
+    if (!W || !W->HandleAllocated()) return;
+    DragImageWnd = W->GetHandle();
+    Pos = ScreenToDragWindow(Pos);
+    L->BeginDrag(DragImageWnd, Pos.x, Pos.y);
+    // Shown once the mouse is over a target that wants it.
+    L->HideDragImage();
+}
+
+void MoveDragImage(TDragObject* Obj, TPoint Pos, TControl* Target) {
+    TDragImageList* L = Obj->GetDragImages();
+    if (!L || !L->GetDragging() || !DragImageWnd) return;
+    Pos = ScreenToDragWindow(Pos);
+    L->DragMove(Pos.x, Pos.y);
+    if (Target && Target->GetControlStyle().Contains(csDisplayDragImage))
+        Obj->ShowDragImage();
+    else
+        Obj->HideDragImage();
+}
+
+void EndDragImage(TDragObject* Obj) {
+    if (TDragImageList* L = Obj->GetDragImages()) L->EndDrag();
+    DragImageWnd = nullptr;
+}
+} // namespace
 
 void TControl::BeginDrag(bool Immediate, Integer Threshold) {
     if (DragControl) return;
@@ -1012,6 +1259,7 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
     ::GetCursorPos(&DragStartPos);
     DragThreshold = Threshold;
     DragActive = true;
+    StartDragImage(DragObject, this, DragStartPos);
     SetCaptureControl(this);
     if (Immediate) DragTo(DragStartPos);
 }
@@ -1069,6 +1317,7 @@ void DragTo(TPoint Pos) {
         Target->DragOver(DragObject, P.x, P.y, dsDragMove, Accept);
     }
     DragObject->FDragPos = Pos;
+    MoveDragImage(DragObject, Pos, Target);
 }
 
 void DragDone(bool Drop) {
@@ -1086,6 +1335,7 @@ void DragDone(bool Drop) {
             Target->DragOver(Obj, P.x, P.y, dsDragMove, Accept);
         }
     }
+    EndDragImage(Obj);
     DragActive = false;
     DragControl = nullptr;
     SetCaptureControl(nullptr);
@@ -1104,6 +1354,18 @@ void CancelDrag() {
 
 TCursor TDragControlObject::GetDragCursor(bool Accepted, int X, int Y) {
     return inherited::GetDragCursor(Accepted, X, Y);
+}
+
+TDragImageList* TDragControlObject::GetDragImages() {
+    return FControl ? FControl->GetDragImages() : nullptr;
+}
+
+void TDragObject::ShowDragImage() {
+    if (TDragImageList* L = GetDragImages()) L->ShowDragImage();
+}
+
+void TDragObject::HideDragImage() {
+    if (TDragImageList* L = GetDragImages()) L->HideDragImage();
 }
 
 // ------------------------------------------------------------------ TWinControl
@@ -1295,8 +1557,10 @@ void TWinControl::Dispatch(TMessage& M) {
         CNKeyUp(M);
         break;
     case CN_CHAR:
-    case CN_SYSCHAR:
         CNChar(M);
+        break;
+    case CN_SYSCHAR:
+        CNSysChar(M);
         break;
     case CM_ENTER:
         CMEnter(M);
@@ -1321,6 +1585,27 @@ void TWinControl::Dispatch(TMessage& M) {
         break;
     case CM_CHILDKEY:
         CMChildKey(M);
+        break;
+    case CM_SHOWHINTCHANGED:
+        CMShowHintChanged(M);
+        break;
+    case WM_SYSCOLORCHANGE:
+        WMSysColorChange(M);
+        break;
+    case WM_WININICHANGE:
+        WMWinIniChange(M);
+        break;
+    case CM_SYSCOLORCHANGE:
+        CMSysColorChange(M);
+        break;
+    case CM_WININICHANGE:
+        CMWinIniChange(M);
+        break;
+    case CM_BIDIMODECHANGED:
+        CMBiDiModeChanged(M);
+        break;
+    case CM_CTL3DCHANGED:
+        CMCtl3DChanged(M);
         break;
     default:
         TControl::Dispatch(M);
@@ -1884,8 +2169,39 @@ void TWinControl::CMFontChanged(TMessage& M) {
 }
 
 void TWinControl::CMParentCtl3DChanged(TMessage& M) {
+    // A change reaches the children through CM_CTL3DCHANGED.
     TControl::CMParentCtl3DChanged(M);
+}
+
+void TWinControl::CMShowHintChanged(TMessage&) {
+    NotifyControls(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage&) {
+    NotifyControls(CM_PARENTBIDIMODECHANGED);
+    Invalidate();
+}
+
+void TWinControl::CMCtl3DChanged(TMessage&) {
     NotifyControls(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::WMSysColorChange(TMessage& M) {
+    Perform(CM_SYSCOLORCHANGE, 0, 0);
+    DefaultHandler(M);
+}
+
+void TWinControl::WMWinIniChange(TMessage& M) {
+    DefaultHandler(M);
+    Perform(CM_WININICHANGE, M.WParam, M.LParam);
+}
+
+void TWinControl::CMSysColorChange(TMessage& M) {
+    Broadcast(M);
+}
+
+void TWinControl::CMWinIniChange(TMessage& M) {
+    Broadcast(M);
 }
 
 void TWinControl::CMTextChanged(TMessage& M) {
@@ -2150,8 +2466,21 @@ void TWinControl::CMFocusChanged(TMessage& M) {
 }
 
 // --- keyboard
+bool TWinControl::IsMenuKey(TMessage& M) {
+    if (IsDesigning()) return false;
+    Word Key = static_cast<Word>(M.WParam);
+    TShiftState Shift = KeyDataToShiftState(M.LParam);
+    // The pop-up menus of the control and its parents, then the form.
+    for (TControl* C = this; C; C = C->GetParent())
+        if (TPopupMenu* P = C->GetPopupMenu())
+            if (P->IsShortCut(Key, Shift)) return true;
+    TCustomForm* Form = GetParentForm(this);
+    return Form && Form->IsShortCut(M);
+}
+
 void TWinControl::CNKeyDown(TMessage& M) {
     M.Result = 1;
+    if (IsMenuKey(M)) return;
     if (!IsDesigning()) {
         if (Perform(CM_CHILDKEY, M.WParam, reinterpret_cast<LPARAM>(this)) != 0) return;
         LRESULT Mask = 0;
@@ -2193,6 +2522,14 @@ void TWinControl::CNChar(TMessage& M) {
             if (Form && Form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0) M.Result = 1;
         }
     }
+}
+
+void TWinControl::CNSysChar(TMessage& M) {
+    // Alt+letter: the accelerators of the form's controls, also when the
+    // focused control takes characters itself.
+    M.Result = 0;
+    if (IsDesigning() || M.WParam == VK_SPACE) return;
+    if (TCustomForm* Form = GetParentForm(this)) M.Result = Form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam);
 }
 
 void TWinControl::CMDialogKey(TMessage& M) {
@@ -2270,6 +2607,23 @@ void TWinControl::WMGetDlgCode(TMessage& M) {
 }
 
 void TWinControl::WMSetCursor(TMessage& M) {
+    // In the client area the screen's cursor wins, then the cursor of the
+    // graphic child under the mouse, then the control's own.
+    if (reinterpret_cast<HWND>(M.WParam) == FHandle && static_cast<SHORT>(LOWORD(M.LParam)) == HTCLIENT &&
+        Screen) {
+        TCursor Cursor = Screen->GetCursor();
+        if (Cursor == crDefault) {
+            TPoint P{0, 0};
+            ::GetCursorPos(&P);
+            if (TControl* C = ControlAtPos(ScreenToClient(P), false)) Cursor = C->GetCursor();
+            if (Cursor == crDefault) Cursor = GetCursor();
+        }
+        if (Cursor != crDefault) {
+            ::SetCursor(Screen->GetCursors(Cursor));
+            M.Result = 1;
+            return;
+        }
+    }
     DefaultHandler(M);
 }
 
@@ -2386,6 +2740,94 @@ void TGraphicControl::Dispatch(TMessage& M) {
     TControl::Dispatch(M);
 }
 
+// ------------------------------------------------------------------ hint window
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+    FVisible = false;
+    SetColor(clInfoBk);
+    // The text is measured and drawn in the canvas's font.
+    if (Screen) {
+        SetFont(Screen->GetHintFont());
+        FCanvas->SetFont(Screen->GetHintFont());
+    }
+    FCanvas->GetBrush()->SetStyle(bsClear);
+}
+
+void THintWindow::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    Params.Style = WS_POPUP | WS_BORDER;
+    Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    Params.WndParent = nullptr;
+    Params.WindowClass.style |= CS_SAVEBITS | CS_DROPSHADOW;
+}
+
+void THintWindow::Dispatch(TMessage& M) {
+    if (M.Msg == WM_NCHITTEST) {
+        // The mouse passes through to what lies below.
+        M.Result = HTTRANSPARENT;
+        return;
+    }
+    TCustomControl::Dispatch(M);
+}
+
+namespace {
+UINT HintTextFlags(const THintWindow* W) {
+    UINT Flags = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
+    if (W->UseRightToLeftReading()) Flags |= DT_RTLREADING;
+    return Flags;
+}
+} // namespace
+
+void THintWindow::Paint() {
+    // The frame is the window's border; the text sits 2 pixels inside it.
+    TRect R = GetClientRect();
+    R.Left += 2;
+    R.Top += 2;
+    FCanvas->GetFont()->SetColor(clInfoText);
+    FCanvas->GetBrush()->SetStyle(bsClear);
+    AnsiString Text = GetText();
+    FCanvas->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});
+    DrawTextA(FCanvas->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R, HintTextFlags(this));
+}
+
+TRect THintWindow::CalcHintRect(Integer MaxWidth, const AnsiString& AHint, void*) {
+    TRect R{0, 0, MaxWidth, 0};
+    HDC DC = GetDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, FCanvas->GetFont()->GetHandle());
+    DrawTextA(DC, AHint.c_str(), static_cast<int>(AHint.size()), &R, DT_CALCRECT | HintTextFlags(this));
+    SelectObject(DC, Old);
+    ReleaseDC(nullptr, DC);
+    // Frame and margins: 1 + 2 on each side across, 1 above and below here,
+    // and 4 more down when the window is placed.
+    R.Right += 6;
+    R.Bottom += 2;
+    return R;
+}
+
+void THintWindow::ActivateHint(TRect Rect, const AnsiString& AHint) {
+    SetCaption(AHint);
+    Rect.Bottom += 4;
+    int W = Rect.Right - Rect.Left, H = Rect.Bottom - Rect.Top;
+    TRect Desk = Screen ? Screen->GetDesktopRect()
+                        : TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (Rect.Top + H > Desk.Bottom) Rect.Top = Desk.Bottom - H;
+    if (Rect.Left + W > Desk.Right) Rect.Left = Desk.Right - W;
+    if (Rect.Left < Desk.Left) Rect.Left = Desk.Left;
+    if (Rect.Top < Desk.Top) Rect.Top = Desk.Top;
+    SetWindowPos(GetHandle(), HWND_TOPMOST, Rect.Left, Rect.Top, W, H, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    Invalidate();
+}
+
+void THintWindow::ActivateHintData(TRect Rect, const AnsiString& AHint, void*) {
+    ActivateHint(Rect, AHint);
+}
+
+bool THintWindow::IsHintMsg(const MSG& Msg) {
+    UINT M = Msg.message;
+    return (M >= WM_KEYFIRST && M <= WM_KEYLAST) || M == CM_ACTIVATE || M == CM_DEACTIVATE ||
+           M == CM_APPKEYDOWN || M == CM_APPSYSCOMMAND || M == WM_COMMAND ||
+           (M > WM_MOUSEMOVE && M <= WM_MOUSELAST) || M == WM_NCMOUSEMOVE;
+}
+
 // ------------------------------------------------------------------ mouse
 namespace {
 TMouse MouseInstance;
@@ -2414,4 +2856,11 @@ bool TMouse::IsDragging() const {
 
 HWND TMouse::GetCapture() const {
     return ::GetCapture();
+}
+
+void TMouse::SetCapture(HWND Value) {
+    if (Value)
+        ::SetCapture(Value);
+    else
+        ::ReleaseCapture();
 }

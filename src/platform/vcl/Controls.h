@@ -16,6 +16,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 
@@ -25,6 +26,9 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TControlCanvas;
+class TControl;
+class TControlActionLink;
+class TDragImageList;
 
 // ------------------------------------------------------------------ types
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -127,6 +131,40 @@ using TDragOverEvent =
     TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TEndDragEvent = TMethodPtr<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+// ------------------------------------------------------------------ hints
+// A class derived from THintWindow.
+using THintWindowClass = const TComponentMeta*;
+
+// What the application is about to show as a control's hint. CM_HINTSHOW
+// hands it to the control (LParam points to it, WParam is 0); the control
+// may change any field, and a non-zero result refuses the hint. HintPos is
+// on the screen; CursorRect (the area the mouse may move in without the
+// hint being shown anew) and CursorPos are in the control's client
+// coordinates. ReshowTimeout > 0 asks for the hint to be built again after
+// that many milliseconds; HideTimeout hides it after that many.
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    THintWindowClass HintWindowClass = nullptr;
+    TPoint HintPos{0, 0};
+    Integer HintMaxWidth = 0;
+    TColor HintColor = clInfoBk;
+    TRect CursorRect{0, 0, 0, 0};
+    TPoint CursorPos{0, 0};
+    Integer ReshowTimeout = 0;
+    Integer HideTimeout = 0;
+    AnsiString HintStr;
+    void* HintData = nullptr;
+};
+
+// A hint text may hold a short part for the hint window and a long part for
+// a status line, as "short|long": the text before the first '|' and after
+// it; without a '|' both are the whole text.
+AnsiString GetShortHint(const AnsiString& Hint);
+AnsiString GetLongHint(const AnsiString& Hint);
+
+// A class derived from TControlActionLink.
+using TControlActionLinkClass = TBasicActionLinkClass;
 
 // The shift state of a key message's key data and of the keyboard now.
 TShiftState KeyDataToShiftState(LPARAM KeyData);
@@ -240,9 +278,19 @@ public:
     void SetPopupMenu(TPopupMenu* Value);
     TBiDiMode GetBiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TBiDiMode Value);
+    // Follows the parent's BiDiMode while set; setting BiDiMode clears it.
+    bool GetParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value);
+    bool IsRightToLeft() const { return FBiDiMode != bdLeftToRight; }
     bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
     bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+    bool UseRightToLeftScrollBar() const {
+        return FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign;
+    }
+    // The text flags adjusted to the mode: a right-to-left alignment swaps
+    // left and right, a right-to-left reading adds DT_RTLREADING.
     UINT DrawTextBiDiModeFlags(UINT Flags) const;
+    UINT DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
     AnsiString GetText();
     void SetText(const AnsiString& Value);
     AnsiString GetCaption() { return GetText(); }
@@ -276,11 +324,34 @@ public:
     virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
 
+    // --- actions and help
+    TBasicAction* GetAction() const;
+    // Links the control to the action (null: unlinks); the control takes the
+    // action's properties at once (only those still at their defaults while
+    // the action is being loaded).
+    void SetAction(TBasicAction* Value);
+    TControlActionLink* GetActionLink() const { return FActionLink; }
+    // Asks the linked action to update itself (the application's idle pass).
+    virtual void InitiateAction();
+    // The control as an action's target: true when the action handles the
+    // control (and then ran on it).
+    virtual bool ExecuteAction(TBasicAction* Action);
+    virtual bool UpdateAction(TBasicAction* Action);
+    Integer GetHelpContext() const { return FHelpContext; }
+    void SetHelpContext(Integer Value) { FHelpContext = Value; }
+    const AnsiString& GetHelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const AnsiString& Value) { FHelpKeyword = Value; }
+    THelpType GetHelpType() const { return FHelpType; }
+    void SetHelpType(THelpType Value) { FHelpType = Value; }
+
     // --- drag and drop
     void BeginDrag(bool Immediate, Integer Threshold = -1);
     bool Dragging() const;
     void EndDrag(bool Drop);
     virtual void DragDrop(TObject* Source, int X, int Y);
+    // The images shown under the mouse while this control is dragged; none
+    // by default.
+    virtual TDragImageList* GetDragImages() { return nullptr; }
 
     // --- events
     TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
@@ -313,6 +384,11 @@ public:
     TPoint FAnchorRules{0, 0};
 
 protected:
+    // Takes the action's caption, enabled, hint, visible, help context and
+    // execute handler (OnClick); with CheckDefaults only where the control
+    // still has its default.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    virtual TControlActionLinkClass GetActionLinkClass();
     virtual void Resize();
     virtual bool CanResize(int& NewWidth, int& NewHeight);
     virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
@@ -361,6 +437,11 @@ protected:
     virtual void CMMouseLeave(TMessage& M);
     virtual void CMHitTest(TMessage& M);
     virtual void CMMouseWheel(TMessage& M);
+    // A new cursor shows at once when the mouse is over the control.
+    virtual void CMCursorChanged(TMessage& M);
+    // The hint of the control is about to show (LParam: THintInfo*); the
+    // linked action may add its shortcut or refuse it.
+    virtual void CMHintShow(TMessage& M);
 
     TWinControl* FParent = nullptr;
     Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -390,6 +471,12 @@ private:
     void DoMouseUp(TMessage& M, TMouseButton Button);
     void BeginAutoDrag();
     void DoDragMsgDrop(TControl* Target, int X, int Y);
+    void DoActionChange(TObject* Sender);
+
+    TControlActionLink* FActionLink = nullptr;
+    Integer FHelpContext = 0;
+    AnsiString FHelpKeyword;
+    THelpType FHelpType = htContext;
 
     TWndMethod FWindowProc;
     TAlign FAlign = alNone;
@@ -399,6 +486,7 @@ private:
     AnsiString FHint;
     TPopupMenu* FPopupMenu = nullptr;
     TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     TDragMode FDragMode = dmManual;
     TDragKind FDragKind = dkDrag;
 };
@@ -420,6 +508,47 @@ TCustomForm* GetParentForm(TControl* Control);
 void UpdateMouseControl(TControl* Control);
 TControl* GetMouseControl();
 TPoint SmallPointToPoint(LPARAM LParam);
+
+// ------------------------------------------------------------------ action links
+// The link between a control and its action: a property follows the action
+// while the control's value still equals the action's (the action tells its
+// links before it takes a new value).
+class TControlActionLink : public TActionLink {
+    K_CLASS(TControlActionLink, TActionLink)
+public:
+    explicit TControlActionLink(TObject* AClient);
+    void AssignClient(TObject* AClient) override;
+    TControl* GetClient() const { return FClient; }
+    // Runs the action's OnHint on the hint text and, when the application
+    // shows shortcuts in hints, appends the action's shortcut as " (Ctrl+S)";
+    // false when OnHint refused the hint.
+    virtual bool DoShowHint(AnsiString& HintStr);
+
+    bool IsCaptionLinked() override;
+    bool IsEnabledLinked() override;
+    bool IsHelpContextLinked() override;
+    bool IsHelpLinked() override;
+    bool IsHintLinked() override;
+    bool IsVisibleLinked() override;
+    bool IsOnExecuteLinked() override;
+    void SetCaption(const AnsiString& Value) override;
+    void SetEnabled(bool Value) override;
+    void SetHelpContext(Integer Value) override;
+    void SetHelpKeyword(const AnsiString& Value) override;
+    void SetHelpType(THelpType Value) override;
+    void SetHint(const AnsiString& Value) override;
+    void SetVisible(bool Value) override;
+    void SetOnExecute(const TNotifyEvent& Value) override;
+
+protected:
+    TControl* FClient = nullptr;
+};
+
+class TWinControlActionLink : public TControlActionLink {
+    K_CLASS(TWinControlActionLink, TControlActionLink)
+public:
+    using TControlActionLink::TControlActionLink;
+};
 
 // ------------------------------------------------------------------ TWinControl
 struct TCreateParams {
@@ -563,6 +692,10 @@ protected:
     virtual void CNKeyDown(TMessage& M);
     virtual void CNKeyUp(TMessage& M);
     virtual void CNChar(TMessage& M);
+    virtual void CNSysChar(TMessage& M);
+    // The key as a shortcut of a pop-up menu up the parent chain or of the
+    // form (its OnShortCut and action lists); true when taken.
+    bool IsMenuKey(TMessage& M);
     virtual void CMEnter(TMessage& M);
     virtual void CMExit(TMessage& M);
     virtual void CMShowingChanged(TMessage& M);
@@ -576,6 +709,16 @@ protected:
     void CMColorChanged(TMessage& M) override;
     void CMFontChanged(TMessage& M) override;
     void CMParentCtl3DChanged(TMessage& M) override;
+    // Children that follow the parent hear of the change.
+    virtual void CMShowHintChanged(TMessage& M);
+    virtual void CMBiDiModeChanged(TMessage& M);
+    virtual void CMCtl3DChanged(TMessage& M);
+    // The system's colour and setting changes become CM_SYSCOLORCHANGE and
+    // CM_WININICHANGE, which every control below hears.
+    virtual void WMSysColorChange(TMessage& M);
+    virtual void WMWinIniChange(TMessage& M);
+    virtual void CMSysColorChange(TMessage& M);
+    virtual void CMWinIniChange(TMessage& M);
     void CMTextChanged(TMessage& M) override;
 
     HWND FHandle = nullptr;
@@ -668,20 +811,53 @@ protected:
     TCanvas* FCanvas;
 };
 
+// ------------------------------------------------------------------ hint window
+// The small top-level window a hint shows in: a one-pixel frame around the
+// text on the hint colour, never activated, above the other windows.
+class THintWindow : public TCustomControl {
+    K_CLASS(THintWindow, TCustomControl)
+public:
+    explicit THintWindow(TComponent* AOwner = nullptr);
+    // Shows AHint in Rect (screen coordinates, as CalcHintRect gave it and
+    // moved to its place), kept on the desktop.
+    virtual void ActivateHint(TRect Rect, const AnsiString& AHint);
+    virtual void ActivateHintData(TRect Rect, const AnsiString& AHint, void* AData);
+    // The rectangle at (0, 0) the text needs, wrapped at MaxWidth pixels.
+    virtual TRect CalcHintRect(Integer MaxWidth, const AnsiString& AHint, void* AData);
+    // True for a message that ends a shown hint: keys, mouse buttons, the
+    // wheel, activation.
+    virtual bool IsHintMsg(const MSG& Msg);
+    // Destroys the window (a new one is made on the next show).
+    void ReleaseHandle() { DestroyHandle(); }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Paint() override;
+    void Dispatch(TMessage& Message) override;
+};
+
 // ------------------------------------------------------------------ mouse
 class TMouse {
 public:
     TPoint GetCursorPos() const;
     void SetCursorPos(TPoint P);
+    // How far the mouse moves before an automatic drag starts (pixels).
     Integer GetDragThreshold() const { return FDragThreshold; }
     void SetDragThreshold(Integer V) { FDragThreshold = V; }
+    // Whether an automatic drag starts at the press instead of after the threshold.
+    bool GetDragImmediate() const { return FDragImmediate; }
+    void SetDragImmediate(bool V) { FDragImmediate = V; }
+    // Lines one wheel notch scrolls (the system setting).
     Integer GetWheelScrollLines() const;
     bool IsDragging() const;
     bool GetMousePresent() const { return true; }
+    bool GetWheelPresent() const { return true; }
     HWND GetCapture() const;
+    void SetCapture(HWND Value);
 
 private:
     Integer FDragThreshold = 5;
+    bool FDragImmediate = true;
 };
 extern TMouse* Mouse;
 
@@ -692,8 +868,11 @@ public:
     virtual TCursor GetDragCursor(bool Accepted, int /*X*/, int /*Y*/) {
         return Accepted ? crDrag : crNoDrop;
     }
-    virtual void ShowDragImage() {}
-    virtual void HideDragImage() {}
+    // The image list whose drag image follows the mouse (ImgList.h); none
+    // by default.
+    virtual TDragImageList* GetDragImages() { return nullptr; }
+    virtual void ShowDragImage();
+    virtual void HideDragImage();
     TControl* GetDragTarget() const { return FDragTarget; }
     TPoint GetDragPos() const { return FDragPos; }
     bool GetDropped() const { return FDropped; }
@@ -715,6 +894,8 @@ public:
     explicit TDragControlObject(TControl* AControl) : FControl(AControl) {}
     TControl* GetControl() const { return FControl; }
     TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+    // The control's drag images.
+    TDragImageList* GetDragImages() override;
 
 private:
     TControl* FControl;

@@ -2,9 +2,19 @@
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Backend.h"
+#include "platform/win/Gdi.h"
 
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <memory>
 
 namespace {
 TDialogResponder& Responder() {
@@ -19,9 +29,18 @@ TDialogResponder SetDialogResponder(TDialogResponder NewResponder) {
     return Old;
 }
 
+namespace {
+TDialogAnswer RunDialogForm(const TDialogRequest& Request);
+} // namespace
+
 TDialogAnswer RunDialog(const TDialogRequest& Request) {
     TDialogAnswer Answer;
-    if (Responder() && Responder()(Request, Answer)) return Answer;
+    if (Responder()) {
+        if (Responder()(Request, Answer)) return Answer;
+    } else if (IsX11Backend() && Application && Screen) {
+        // On a display the dialogs are forms of this layer, run modally.
+        return RunDialogForm(Request);
+    }
     throw EUnansweredDialog("No answer for the dialog \"%s\"", {Request.Title});
 }
 
@@ -109,13 +128,782 @@ bool TSaveDialog::Execute() {
     return true;
 }
 
+// ------------------------------------------------------------------ colour
+namespace {
+// "ColorA=RRGGBB": the letter names the slot, the value is the colour's
+// number in hexadecimal. Lines that do not parse are left out.
+std::vector<TColor> ParseCustomColors(TStrings* Lines) {
+    std::vector<TColor> R(16, clWhite);
+    for (Integer I = 0; I < Lines->GetCount(); ++I) {
+        AnsiString Line = Lines->Get(I);
+        std::size_t Eq = Line.find('=');
+        if (Eq != 6 || UpperCase(Line.substr(0, 5)) != "COLOR") continue;
+        int Slot = std::toupper(static_cast<unsigned char>(Line[5])) - 'A';
+        if (Slot < 0 || Slot >= 16) continue;
+        AnsiString Hex = Line.substr(Eq + 1);
+        if (Hex.empty() || Hex.size() > 8) continue;
+        bool Ok = true;
+        unsigned long V = 0;
+        for (char C : Hex) {
+            int D = std::isdigit(static_cast<unsigned char>(C)) ? C - '0'
+                    : std::isxdigit(static_cast<unsigned char>(C))
+                        ? std::toupper(static_cast<unsigned char>(C)) - 'A' + 10
+                        : -1;
+            if (D < 0) {
+                Ok = false;
+                break;
+            }
+            V = V * 16 + static_cast<unsigned long>(D);
+        }
+        if (Ok) R[static_cast<std::size_t>(Slot)] = static_cast<TColor>(V & 0x00FFFFFF);
+    }
+    return R;
+}
+} // namespace
+
+TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner), FCustomColors(new TStringList) {}
+
+TColorDialog::~TColorDialog() {
+    delete FCustomColors;
+}
+
+void TColorDialog::SetCustomColors(TStrings* Value) {
+    FCustomColors->Assign(Value);
+}
+
 bool TColorDialog::Execute() {
     TDialogRequest R;
     R.Kind = dkColor;
     R.Title = "Color";
     R.Value = IntToStr(FColor);
+    R.Flags = static_cast<UINT>(FOptions.ToInt());
+    R.Color = FColor;
+    R.CustomColors = ParseCustomColors(FCustomColors);
     TDialogAnswer A = RunDialog(R);
     if (A.Result != IDOK) return false;
-    FColor = StrToIntDef(A.Value, FColor);
+    if (A.Color != clNone) FColor = A.Color;
+    if (!A.CustomColors.empty()) {
+        FCustomColors->Clear();
+        for (std::size_t I = 0; I < A.CustomColors.size() && I < 16; ++I) {
+            char Line[32];
+            std::snprintf(Line, sizeof(Line), "Color%c=%06X", static_cast<char>('A' + I),
+                          static_cast<unsigned>(A.CustomColors[I]) & 0xFFFFFFu);
+            FCustomColors->Add(Line);
+        }
+    }
     return true;
 }
+
+// ------------------------------------------------------------------ font
+TFontDialog::TFontDialog(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont) {}
+
+TFontDialog::~TFontDialog() {
+    delete FFont;
+}
+
+void TFontDialog::TakeAnswer(const TDialogAnswer& A) {
+    Integer Size = A.FontSize;
+    if (FOptions.Contains(fdLimitSize) && FMaxFontSize > 0) {
+        if (Size > FMaxFontSize) Size = FMaxFontSize;
+        if (Size < FMinFontSize) Size = FMinFontSize;
+    }
+    if (!A.FontName.empty() && !FOptions.Contains(fdNoFaceSel)) FFont->SetName(A.FontName);
+    if (Size > 0 && !FOptions.Contains(fdNoSizeSel)) FFont->SetSize(Size);
+    if (!FOptions.Contains(fdNoStyleSel)) {
+        TFontStyles Style = A.FontStyle;
+        // Underline and strike-out are effects, offered only with fdEffects.
+        if (!FOptions.Contains(fdEffects)) {
+            Style.Exclude(fsUnderline);
+            Style.Exclude(fsStrikeOut);
+            Style = Style + (FFont->GetStyle() * TFontStyles{fsUnderline, fsStrikeOut});
+        }
+        FFont->SetStyle(Style);
+    }
+    if (FOptions.Contains(fdEffects) && A.FontColor != clNone) FFont->SetColor(A.FontColor);
+}
+
+bool TFontDialog::Execute() {
+    TDialogRequest R;
+    R.Kind = dkFont;
+    R.Title = "Font";
+    R.Flags = static_cast<UINT>(FOptions.ToInt());
+    R.FontName = FFont->GetName();
+    R.FontSize = FFont->GetSize();
+    R.FontStyle = FFont->GetStyle();
+    R.FontColor = FFont->GetColor();
+    if (FOptions.Contains(fdLimitSize)) {
+        R.MinFontSize = FMinFontSize;
+        R.MaxFontSize = FMaxFontSize;
+    }
+    if (FOptions.Contains(fdApplyButton))
+        R.Apply = [this](const TDialogAnswer& A) {
+            TakeAnswer(A);
+            if (OnApply) OnApply(this, nullptr);
+        };
+    TDialogAnswer A = RunDialog(R);
+    if (A.Result != IDOK) return false;
+    TakeAnswer(A);
+    return true;
+}
+
+// ------------------------------------------------------------------ dialog forms
+//
+// On a display every dialog is a form of this layer, built from the
+// standard controls and run with ShowModal: the default button answers
+// Enter, the cancel button Escape, and the form's modal result is the
+// answer (the modal results share their numbers with the ID* answers).
+namespace {
+
+constexpr int Margin = 12;
+constexpr int ButtonW = 75, ButtonH = 25, ButtonGap = 6;
+
+// Frees the dialog's form however the dialog ends.
+struct TFormHolder {
+    TForm* Form;
+    ~TFormHolder() { Release(); }
+    // Frees the form now, while what its handlers refer to still lives.
+    void Release() {
+        if (Form) Form->Free();
+        Form = nullptr;
+    }
+};
+
+TForm* NewDialogForm(const AnsiString& Title, int ClientW, int ClientH) {
+    auto* F = new TForm(Application);
+    F->SetBorderStyle(bsDialog);
+    F->SetBorderIcons({biSystemMenu});
+    F->SetPosition(poScreenCenter);
+    F->SetCaption(Title);
+    F->SetColor(clBtnFace);
+    F->SetClientWidth(ClientW);
+    F->SetClientHeight(ClientH);
+    return F;
+}
+
+template <class T> T* Place(TWinControl* Parent, const char* Name, int X, int Y, int W, int H) {
+    T* C = new T(Parent->GetParentFormOf() ? static_cast<TComponent*>(Parent->GetParentFormOf())
+                                           : static_cast<TComponent*>(Parent));
+    if (Name && *Name) C->SetName(Name);
+    C->SetParent(Parent);
+    C->SetBounds(X, Y, W, H);
+    return C;
+}
+
+TButton* PlaceButton(TWinControl* Parent, const char* Name, const AnsiString& Caption, int Result, int X,
+                     int Y) {
+    auto* B = Place<TButton>(Parent, Name, X, Y, ButtonW, ButtonH);
+    B->SetCaption(Caption);
+    B->SetModalResult(Result);
+    return B;
+}
+
+TLabel* PlaceLabel(TWinControl* Parent, const AnsiString& Caption, int X, int Y, int W) {
+    auto* L = Place<TLabel>(Parent, "", X, Y, W, 16);
+    L->SetCaption(Caption);
+    return L;
+}
+
+// The extent of a text in the dialog font, wrapped at MaxWidth.
+TSize MeasureText(TFont* Font, const AnsiString& Text, int MaxWidth) {
+    HDC DC = CreateCompatibleDC(nullptr);
+    TCanvas C;
+    C.SetHandle(DC);
+    C.GetFont()->Assign(Font);
+    TRect R{0, 0, MaxWidth, 0};
+    DrawTextA(C.GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    C.SetHandle(nullptr);
+    DeleteDC(DC);
+    return TSize{R.Right - R.Left, R.Bottom - R.Top};
+}
+
+// ---- message box
+enum TBoxIcon { biNoIcon, biStop, biQuestion, biWarning, biInfo };
+
+TBoxIcon IconOf(UINT Flags) {
+    switch (Flags & 0xF0) {
+    case MB_ICONERROR:
+        return biStop;
+    case MB_ICONQUESTION:
+        return biQuestion;
+    case MB_ICONWARNING:
+        return biWarning;
+    case MB_ICONINFORMATION:
+        return biInfo;
+    default:
+        return biNoIcon;
+    }
+}
+
+// The box's icon in 32 x 32: a red disc with a cross, a yellow triangle
+// with "!", a blue disc with "i" or "?".
+void PaintBoxIcon(TCanvas* C, TBoxIcon Icon) {
+    C->GetPen()->SetColor(clBlack);
+    const char* Mark = "";
+    switch (Icon) {
+    case biStop:
+        C->GetBrush()->SetColor(clRed);
+        C->Ellipse(0, 0, 32, 32);
+        C->GetPen()->SetColor(clWhite);
+        C->GetPen()->SetWidth(3);
+        C->MoveTo(10, 10);
+        C->LineTo(22, 22);
+        C->MoveTo(22, 10);
+        C->LineTo(10, 22);
+        C->GetPen()->SetWidth(1);
+        return;
+    case biWarning:
+        C->GetBrush()->SetColor(clYellow);
+        C->Polygon({TPoint{16, 1}, TPoint{31, 30}, TPoint{1, 30}});
+        Mark = "!";
+        break;
+    case biQuestion:
+    case biInfo:
+        C->GetBrush()->SetColor(clBlue);
+        C->Ellipse(0, 0, 32, 32);
+        Mark = Icon == biInfo ? "i" : "?";
+        break;
+    case biNoIcon:
+        return;
+    }
+    C->GetBrush()->SetStyle(bsClear);
+    C->GetFont()->SetName("Times New Roman");
+    C->GetFont()->SetSize(16);
+    C->GetFont()->SetStyle({fsBold});
+    C->GetFont()->SetColor(Icon == biWarning ? clBlack : clWhite);
+    TSize E = C->TextExtent(Mark);
+    C->TextOut(16 - E.cx / 2, (Icon == biWarning ? 19 : 16) - E.cy / 2, Mark);
+    C->GetBrush()->SetStyle(bsSolid);
+}
+
+TDialogAnswer RunMessageBox(const TDialogRequest& R) {
+    struct TBtn {
+        const char* Name;
+        const char* Caption;
+        int Id;
+    };
+    std::vector<TBtn> Buttons;
+    switch (R.Flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        Buttons = {{"OK", "OK", IDOK}, {"Cancel", "Cancel", IDCANCEL}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        Buttons = {
+            {"Abort", "&Abort", IDABORT}, {"Retry", "&Retry", IDRETRY}, {"Ignore", "&Ignore", IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        Buttons = {{"Yes", "&Yes", IDYES}, {"No", "&No", IDNO}, {"Cancel", "Cancel", IDCANCEL}};
+        break;
+    case MB_YESNO:
+        Buttons = {{"Yes", "&Yes", IDYES}, {"No", "&No", IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        Buttons = {{"Retry", "&Retry", IDRETRY}, {"Cancel", "Cancel", IDCANCEL}};
+        break;
+    default:
+        Buttons = {{"OK", "OK", IDOK}};
+        break;
+    }
+    TBoxIcon Icon = IconOf(R.Flags);
+    TFont Probe;
+    TSize Text = MeasureText(&Probe, R.Text, 400);
+    int TextX = Margin + (Icon != biNoIcon ? 32 + Margin : 0);
+    int RowW = static_cast<int>(Buttons.size()) * (ButtonW + ButtonGap) - ButtonGap;
+    int W = std::max({TextX + static_cast<int>(Text.cx) + Margin, RowW + 2 * Margin, 160});
+    int TextH = std::max(static_cast<int>(Text.cy), Icon != biNoIcon ? 32 : 0);
+    int H = Margin + TextH + 16 + ButtonH + Margin;
+    TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+    TForm* F = Hold.Form;
+    if (Icon != biNoIcon) {
+        auto* Box = Place<TPaintBox>(F, "Icon", Margin, Margin, 32, 32);
+        Box->OnPaint = [Box, Icon](TObject*) { PaintBoxIcon(Box->GetCanvas(), Icon); };
+    }
+    auto* Message = Place<TLabel>(F, "Message", TextX, Margin + (TextH - static_cast<int>(Text.cy)) / 2,
+                                  static_cast<int>(Text.cx) + 2, static_cast<int>(Text.cy));
+    Message->SetShowAccelChar(false);
+    Message->SetWordWrap(true);
+    Message->SetCaption(R.Text);
+    // MB_DEFBUTTON2/3 choose the default; Escape answers with Cancel, or
+    // with the only button of an OK box.
+    std::size_t Default = std::min<std::size_t>((R.Flags >> 8) & 3, Buttons.size() - 1);
+    int X = (W - RowW) / 2, Y = H - Margin - ButtonH;
+    for (std::size_t I = 0; I < Buttons.size(); ++I) {
+        TButton* B = PlaceButton(F, Buttons[I].Name, Buttons[I].Caption, Buttons[I].Id, X, Y);
+        B->SetDefault(I == Default);
+        B->SetCancel(Buttons[I].Id == IDCANCEL || Buttons.size() == 1);
+        if (I == Default) F->SetActiveControl(B);
+        X += ButtonW + ButtonGap;
+    }
+    TDialogAnswer A;
+    A.Result = F->ShowModal();
+    if (A.Result == mrNone) A.Result = IDCANCEL;
+    return A;
+}
+
+// ---- input query
+TDialogAnswer RunInputQuery(const TDialogRequest& R) {
+    int W = 300, H = Margin + 16 + 4 + 21 + 16 + ButtonH + Margin;
+    TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+    TForm* F = Hold.Form;
+    auto* Edit = Place<TEdit>(F, "Value", Margin, Margin + 20, W - 2 * Margin, 21);
+    TLabel* Prompt = PlaceLabel(F, R.Text, Margin, Margin, W - 2 * Margin);
+    Prompt->SetName("Prompt");
+    Prompt->SetFocusControl(Edit);
+    Edit->SetText(R.Value);
+    Edit->SelectAll();
+    int Y = H - Margin - ButtonH;
+    PlaceButton(F, "OK", "OK", mrOk, W - Margin - 2 * ButtonW - ButtonGap, Y)->SetDefault(true);
+    PlaceButton(F, "Cancel", "Cancel", mrCancel, W - Margin - ButtonW, Y)->SetCancel(true);
+    F->SetActiveControl(Edit);
+    TDialogAnswer A;
+    A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
+    if (A.Result == IDOK) A.Value = Edit->GetText();
+    return A;
+}
+
+// ---- open and save
+// "Text files (*.txt)|*.txt|All files|*.*": description and mask pairs.
+std::vector<std::pair<AnsiString, AnsiString>> ParseFilter(const AnsiString& Filter) {
+    std::vector<AnsiString> Parts;
+    std::size_t Start = 0;
+    for (;;) {
+        std::size_t Bar = Filter.find('|', Start);
+        Parts.push_back(Filter.substr(Start, Bar == AnsiString::npos ? AnsiString::npos : Bar - Start));
+        if (Bar == AnsiString::npos) break;
+        Start = Bar + 1;
+    }
+    std::vector<std::pair<AnsiString, AnsiString>> R;
+    for (std::size_t I = 0; I + 1 < Parts.size(); I += 2)
+        R.push_back({Parts[I], Parts[I + 1].empty() ? AnsiString("*") : Parts[I + 1]});
+    if (R.empty()) R.push_back({"All files (*.*)", "*.*"});
+    return R;
+}
+
+bool MatchesAny(const AnsiString& Name, const AnsiString& Masks) {
+    std::size_t Start = 0;
+    for (;;) {
+        std::size_t Semi = Masks.find(';', Start);
+        AnsiString Mask =
+            Trim(Masks.substr(Start, Semi == AnsiString::npos ? AnsiString::npos : Semi - Start));
+        if (!Mask.empty() && FileNameMatches(Name, Mask == "*.*" ? AnsiString("*") : Mask)) return true;
+        if (Semi == AnsiString::npos) return false;
+        Start = Semi + 1;
+    }
+}
+
+class TFileDialogForm {
+public:
+    explicit TFileDialogForm(const TDialogRequest& R) : FRequest(R), FFilters(ParseFilter(R.Filter)) {}
+
+    TDialogAnswer Run() {
+        const TDialogRequest& R = FRequest;
+        bool Save = R.Kind == dkSaveFile;
+        constexpr int Field = 100; // where the fields start, right of their labels
+        int W = 460, H = 308;
+        TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+        TForm* F = Hold.Form;
+        FForm = F;
+        PlaceLabel(F, "Look &in:", Margin, Margin + 3, Field - Margin - 4);
+        FDirEdit = Place<TEdit>(F, "Folder", Field, Margin, W - Field - Margin, 21);
+        FDirEdit->SetReadOnly(true);
+        FList = Place<TListBox>(F, "Files", Margin, Margin + 30, W - 2 * Margin, 170);
+        int Y = Margin + 30 + 170 + 10;
+        TLabel* NameLabel = PlaceLabel(F, "File &name:", Margin, Y + 3, Field - Margin - 4);
+        FNameEdit = Place<TEdit>(F, "FileName", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
+        NameLabel->SetFocusControl(FNameEdit);
+        PlaceButton(F, "OK", Save ? "&Save" : "&Open", mrNone, W - Margin - ButtonW, Y - 2)->SetDefault(true);
+        Y += 30;
+        PlaceLabel(F, "Files of &type:", Margin, Y + 3, Field - Margin - 4);
+        FTypes = Place<TListBox>(F, "Filter", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 44);
+        for (const auto& P : FFilters)
+            FTypes->GetItems()->Add(P.first);
+        PlaceButton(F, "Cancel", "Cancel", mrCancel, W - Margin - ButtonW, Y - 2)->SetCancel(true);
+
+        // Where to start: the initial folder, else the folder of the name
+        // given, else the current folder.
+        AnsiString Name = R.Value;
+        AnsiString Dir = R.InitialDir;
+        if (Dir.empty() && !ExtractFilePath(Name).empty()) Dir = ExtractFileDir(Name);
+        if (Dir.empty() || !DirectoryExists(Dir)) Dir = GetCurrentDir();
+        FNameEdit->SetText(ExtractFileName(Name));
+        FTypes->SetItemIndex(std::clamp<Integer>(R.FilterIndex, 1, static_cast<Integer>(FFilters.size())) -
+                             1);
+        Browse(Dir);
+
+        FTypes->OnClick = [this](TObject*) { Browse(FDir); };
+        FList->OnClick = [this](TObject*) {
+            Integer I = FList->GetItemIndex();
+            if (I >= 0 && !IsFolderEntry(I)) FNameEdit->SetText(FList->GetItems()->Get(I));
+        };
+        FList->OnDblClick = [this](TObject*) { Accept(FListEntry()); };
+        static_cast<TButton*>(F->FindComponent("OK"))->OnClick = [this](TObject*) {
+            Accept(FNameEdit->GetText());
+        };
+        F->SetActiveControl(FNameEdit);
+        TDialogAnswer A;
+        A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
+        if (A.Result == IDOK) {
+            A.Value = FChosen;
+            A.FilterIndex = FTypes->GetItemIndex() + 1;
+        }
+        return A;
+    }
+
+private:
+    bool IsFolderEntry(Integer I) const { return I >= 0 && I < FFolderCount; }
+    // A folder entry of the list reads "[name]".
+    AnsiString FListEntry() const {
+        Integer I = FList->GetItemIndex();
+        if (I < 0) return "";
+        AnsiString S = FList->GetItems()->Get(I);
+        if (IsFolderEntry(I)) S = S.substr(1, S.size() - 2) + PathDelim;
+        return S;
+    }
+
+    void Browse(const AnsiString& Dir) {
+        FDir = ExcludeTrailingPathDelimiter(Dir);
+        if (FDir.empty()) FDir = AnsiString(1, PathDelim);
+        FDirEdit->SetText(FDir);
+        Integer T = std::max<Integer>(FTypes->GetItemIndex(), 0);
+        AnsiString Masks = FFilters[static_cast<std::size_t>(
+                                        std::min<Integer>(T, static_cast<Integer>(FFilters.size()) - 1))]
+                               .second;
+        std::vector<AnsiString> Folders, Files;
+        TSearchRec S;
+        AnsiString Pattern = IncludeTrailingPathDelimiter(FDir) + "*";
+        if (FindFirst(Pattern, faAnyFile & ~faHidden, S) == 0) {
+            do {
+                if (S.Name == ".") continue;
+                if (S.Attr & faDirectory)
+                    Folders.push_back("[" + S.Name + "]");
+                else if (MatchesAny(S.Name, Masks))
+                    Files.push_back(S.Name);
+            } while (FindNext(S) == 0);
+            FindClose(S);
+        }
+        FList->GetItems()->BeginUpdate();
+        FList->GetItems()->Clear();
+        for (const AnsiString& N : Folders)
+            FList->GetItems()->Add(N);
+        for (const AnsiString& N : Files)
+            FList->GetItems()->Add(N);
+        FList->GetItems()->EndUpdate();
+        FFolderCount = static_cast<Integer>(Folders.size());
+    }
+
+    // A name typed or picked: a folder is opened, a file ends the dialog
+    // (an open dialog wants one that exists when asked to).
+    void Accept(const AnsiString& Typed) {
+        AnsiString Name = Trim(Typed);
+        if (Name.empty()) return;
+        bool Absolute = Name[0] == '/' || Name[0] == PathDelim || (Name.size() > 1 && Name[1] == DriveDelim);
+        AnsiString Full = Absolute ? Name : IncludeTrailingPathDelimiter(FDir) + Name;
+        AnsiString Last = ExtractFileName(ExcludeTrailingPathDelimiter(Full));
+        if (Last == "..") {
+            Browse(ExtractFileDir(ExtractFileDir(ExcludeTrailingPathDelimiter(Full))));
+            FNameEdit->SetText("");
+            return;
+        }
+        if (DirectoryExists(Full)) {
+            Browse(Full);
+            FNameEdit->SetText("");
+            return;
+        }
+        if (Name.find_first_of("*?") != AnsiString::npos) return;
+        TOpenOptions Options;
+        Options = TOpenOptions::FromInt(FRequest.Flags);
+        if (FRequest.Kind == dkOpenFile && Options.Contains(ofFileMustExist) && !FileExists(Full) &&
+            !(FRequest.DefaultExt.size() && FileExists(Full + "." + FRequest.DefaultExt))) {
+            MessageBoxText(Full + "\nFile not found.\nPlease verify the correct file name was given.",
+                           FRequest.Title, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        FChosen = Full;
+        FForm->SetModalResult(mrOk);
+    }
+
+    const TDialogRequest& FRequest;
+    std::vector<std::pair<AnsiString, AnsiString>> FFilters;
+    TForm* FForm = nullptr;
+    TEdit* FDirEdit = nullptr;
+    TEdit* FNameEdit = nullptr;
+    TListBox* FList = nullptr;
+    TListBox* FTypes = nullptr;
+    AnsiString FDir;
+    AnsiString FChosen;
+    Integer FFolderCount = 0;
+};
+
+// ---- colour
+// The basic colours offered, as 0x00BBGGRR.
+const TColor BasicColors[48] = {
+    TColor(0x8080FF), TColor(0x80FFFF), TColor(0x80FF80), TColor(0x80FF00), TColor(0xFFFF80),
+    TColor(0xFF8000), TColor(0xC080FF), TColor(0xFF80FF), TColor(0x0000FF), TColor(0x00FFFF),
+    TColor(0x00FF80), TColor(0x40FF00), TColor(0xFFFF00), TColor(0xC08000), TColor(0xC08080),
+    TColor(0xFF00FF), TColor(0x404080), TColor(0x4080FF), TColor(0x00FF00), TColor(0x808000),
+    TColor(0x804000), TColor(0xFF8080), TColor(0x400080), TColor(0x8000FF), TColor(0x000080),
+    TColor(0x0080FF), TColor(0x008000), TColor(0x408000), TColor(0xFF0000), TColor(0xA00000),
+    TColor(0x800080), TColor(0xFF0080), TColor(0x000040), TColor(0x004080), TColor(0x004000),
+    TColor(0x404000), TColor(0x800000), TColor(0x400000), TColor(0x400040), TColor(0x800040),
+    TColor(0x000000), TColor(0x008080), TColor(0x408080), TColor(0x808080), TColor(0x808040),
+    TColor(0xC0C0C0), TColor(0x400040), TColor(0xFFFFFF),
+};
+constexpr int Swatch = 22;
+
+AnsiString ColorHex(TColor C) {
+    COLORREF R = ColorToRGB(C);
+    char Buf[16];
+    std::snprintf(Buf, sizeof(Buf), "%02X%02X%02X", GetRValue(R), GetGValue(R), GetBValue(R));
+    return Buf;
+}
+
+// "RRGGBB" (an optional leading "#"); false for anything else.
+bool ParseHex(AnsiString S, TColor& C) {
+    S = Trim(S);
+    if (!S.empty() && S[0] == '#') S.erase(0, 1);
+    if (S.size() != 6) return false;
+    unsigned V = 0;
+    for (char Ch : S) {
+        if (!std::isxdigit(static_cast<unsigned char>(Ch))) return false;
+        V = V * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(Ch))
+                                               ? Ch - '0'
+                                               : std::toupper(static_cast<unsigned char>(Ch)) - 'A' + 10);
+    }
+    C = static_cast<TColor>(RGB((V >> 16) & 0xFF, (V >> 8) & 0xFF, V & 0xFF));
+    return true;
+}
+
+TDialogAnswer RunColorDialog(const TDialogRequest& R) {
+    constexpr int Side = 140; // the right column: preview, value, custom button
+    int GridW = 8 * Swatch, W = Margin + GridW + Margin + Side + Margin, H = 300;
+    TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+    TForm* F = Hold.Form;
+    TColor Current = R.Color;
+    std::vector<TColor> Custom = R.CustomColors;
+    Custom.resize(16, clWhite);
+    std::size_t NextCustom = 0;
+    PlaceLabel(F, "&Basic colors:", Margin, Margin, GridW);
+    auto* Basic = Place<TPaintBox>(F, "BasicColors", Margin, Margin + 18, GridW, 6 * Swatch);
+    int CY = Margin + 18 + 6 * Swatch + 10;
+    PlaceLabel(F, "&Custom colors:", Margin, CY, GridW);
+    auto* Customs = Place<TPaintBox>(F, "CustomColors", Margin, CY + 18, GridW, 2 * Swatch);
+    int PX = Margin + GridW + Margin;
+    auto* Preview = Place<TPaintBox>(F, "Preview", PX, Margin + 18, Side, 60);
+    PlaceLabel(F, "Color (&RRGGBB):", PX, Margin + 90, Side);
+    auto* Hex = Place<TEdit>(F, "Hex", PX, Margin + 108, Side, 21);
+    Hex->SetText(ColorHex(Current));
+    auto* AddCustom = Place<TButton>(F, "AddCustom", PX, Margin + 140, Side, ButtonH);
+    AddCustom->SetCaption("&Add to Custom Colors");
+    auto DrawSwatches = [](TPaintBox* Box, const TColor* Colors, int Count, TColor Current) {
+        TCanvas* C = Box->GetCanvas();
+        for (int I = 0; I < Count; ++I) {
+            TRect S{(I % 8) * Swatch, (I / 8) * Swatch, (I % 8) * Swatch + Swatch, (I / 8) * Swatch + Swatch};
+            TRect In{S.Left + 3, S.Top + 3, S.Right - 3, S.Bottom - 3};
+            C->GetBrush()->SetColor(clBtnFace);
+            C->FillRect(S);
+            if (ColorToRGB(Colors[I]) == ColorToRGB(Current)) {
+                C->GetBrush()->SetColor(clWindowText);
+                C->FrameRect(TRect{S.Left + 1, S.Top + 1, S.Right - 1, S.Bottom - 1});
+            }
+            DrawEdge(C->GetHandle(), &In, EDGE_SUNKEN, BF_RECT);
+            C->GetBrush()->SetColor(Colors[I]);
+            C->FillRect(TRect{In.Left + 2, In.Top + 2, In.Right - 2, In.Bottom - 2});
+        }
+    };
+    auto SetCurrent = [&](TColor C) {
+        Current = C;
+        Hex->SetText(ColorHex(C));
+        Basic->Invalidate();
+        Customs->Invalidate();
+        Preview->Invalidate();
+    };
+    Basic->OnPaint = [&](TObject*) { DrawSwatches(Basic, BasicColors, 48, Current); };
+    Customs->OnPaint = [&](TObject*) { DrawSwatches(Customs, Custom.data(), 16, Current); };
+    Preview->OnPaint = [&](TObject*) {
+        TCanvas* C = Preview->GetCanvas();
+        TRect P{0, 0, Preview->GetWidth(), Preview->GetHeight()};
+        DrawEdge(C->GetHandle(), &P, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        C->GetBrush()->SetColor(Current);
+        C->FillRect(P);
+    };
+    auto Pick = [&](const TColor* Colors, int Count, int X, int Y) {
+        int I = (Y / Swatch) * 8 + X / Swatch;
+        if (X >= 0 && Y >= 0 && X < 8 * Swatch && I >= 0 && I < Count) SetCurrent(Colors[I]);
+    };
+    Basic->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        Pick(BasicColors, 48, X, Y);
+    };
+    Customs->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        Pick(Custom.data(), 16, X, Y);
+    };
+    Hex->OnChange = [&](TObject*) {
+        TColor C;
+        if (ParseHex(Hex->GetText(), C) && C != Current) {
+            Current = C;
+            Basic->Invalidate();
+            Customs->Invalidate();
+            Preview->Invalidate();
+        }
+    };
+    AddCustom->OnClick = [&](TObject*) {
+        Custom[NextCustom] = Current;
+        NextCustom = (NextCustom + 1) % Custom.size();
+        Customs->Invalidate();
+    };
+    int Y = H - Margin - ButtonH;
+    PlaceButton(F, "OK", "OK", mrOk, W - Margin - 2 * ButtonW - ButtonGap, Y)->SetDefault(true);
+    PlaceButton(F, "Cancel", "Cancel", mrCancel, W - Margin - ButtonW, Y)->SetCancel(true);
+    F->SetActiveControl(Hex);
+    TDialogAnswer A;
+    A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
+    if (A.Result == IDOK) {
+        A.Color = Current;
+        A.CustomColors = Custom;
+    }
+    Hold.Release();
+    return A;
+}
+
+// ---- font
+struct TNamedColor {
+    const char* Name;
+    TColor Color;
+};
+const TNamedColor FontColors[] = {
+    {"Black", clBlack},   {"Maroon", clMaroon},   {"Green", clGreen}, {"Olive", clOlive},
+    {"Navy", clNavy},     {"Purple", clPurple},   {"Teal", clTeal},   {"Gray", clGray},
+    {"Silver", clSilver}, {"Red", clRed},         {"Lime", clLime},   {"Yellow", clYellow},
+    {"Blue", clBlue},     {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite},
+};
+
+TDialogAnswer RunFontDialog(const TDialogRequest& R) {
+    TFontDialogOptions Options = TFontDialogOptions::FromInt(R.Flags);
+    bool Effects = Options.Contains(fdEffects);
+    int W = 430, H = Effects ? 330 : 250;
+    TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+    TForm* F = Hold.Form;
+    PlaceLabel(F, "&Font:", Margin, Margin, 150);
+    auto* NameEdit = Place<TEdit>(F, "FontName", Margin, Margin + 16, 150, 21);
+    auto* Names = Place<TListBox>(F, "Fonts", Margin, Margin + 38, 150, 110);
+    PlaceLabel(F, "Font st&yle:", 172, Margin, 100);
+    auto* Styles = Place<TListBox>(F, "Styles", 172, Margin + 38, 100, 110);
+    PlaceLabel(F, "&Size:", 282, Margin, 50);
+    auto* SizeEdit = Place<TEdit>(F, "FontSize", 282, Margin + 16, 50, 21);
+    auto* Sizes = Place<TListBox>(F, "Sizes", 282, Margin + 38, 50, 110);
+    for (const AnsiString& N : Screen->GetFonts())
+        Names->GetItems()->Add(N);
+    for (const char* S : {"Regular", "Italic", "Bold", "Bold Italic"})
+        Styles->GetItems()->Add(S);
+    int Min = R.MaxFontSize > 0 ? std::max(R.MinFontSize, 1) : 1;
+    int Max = R.MaxFontSize > 0 ? R.MaxFontSize : 1638;
+    for (int S : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        if (S >= Min && S <= Max) Sizes->GetItems()->Add(IntToStr(S));
+    Names->SetEnabled(!Options.Contains(fdNoFaceSel));
+    NameEdit->SetEnabled(!Options.Contains(fdNoFaceSel));
+    Styles->SetEnabled(!Options.Contains(fdNoStyleSel));
+    Sizes->SetEnabled(!Options.Contains(fdNoSizeSel));
+    SizeEdit->SetEnabled(!Options.Contains(fdNoSizeSel));
+
+    TCheckBox *Strike = nullptr, *Under = nullptr;
+    TListBox* Colors = nullptr;
+    int SampleY = Margin + 160;
+    if (Effects) {
+        PlaceLabel(F, "Effects", Margin, SampleY, 100);
+        Strike = Place<TCheckBox>(F, "StrikeOut", Margin, SampleY + 18, 100, 18);
+        Strike->SetCaption("Stri&keout");
+        Under = Place<TCheckBox>(F, "Underline", Margin, SampleY + 38, 100, 18);
+        Under->SetCaption("&Underline");
+        PlaceLabel(F, "&Color:", Margin, SampleY + 60, 100);
+        Colors = Place<TListBox>(F, "Colors", Margin, SampleY + 76, 100, 70);
+        for (const TNamedColor& C : FontColors)
+            Colors->GetItems()->Add(C.Name);
+    }
+    int SX = Effects ? 130 : Margin;
+    PlaceLabel(F, "Sample", SX, SampleY, 100);
+    auto* Sample = Place<TPanel>(F, "Sample", SX, SampleY + 18, 200, 50);
+    Sample->SetBevelOuter(bvLowered);
+    Sample->SetCaption("AaBbYyZz");
+
+    // The current choice, kept in the controls.
+    auto Answer = [&] {
+        TDialogAnswer A;
+        A.Result = IDOK;
+        A.FontName = Trim(NameEdit->GetText());
+        A.FontSize = StrToIntDef(Trim(SizeEdit->GetText()), R.FontSize);
+        Integer S = Styles->GetItemIndex();
+        if (S == 1 || S == 3) A.FontStyle.Include(fsItalic);
+        if (S == 2 || S == 3) A.FontStyle.Include(fsBold);
+        if (Effects) {
+            if (Strike->GetChecked()) A.FontStyle.Include(fsStrikeOut);
+            if (Under->GetChecked()) A.FontStyle.Include(fsUnderline);
+            Integer C = Colors->GetItemIndex();
+            A.FontColor = C >= 0 ? FontColors[C].Color : R.FontColor;
+        }
+        if (R.MaxFontSize > 0) A.FontSize = std::clamp<Integer>(A.FontSize, Min, Max);
+        return A;
+    };
+    auto UpdateSample = [&] {
+        TDialogAnswer A = Answer();
+        TFont* Font = Sample->GetFont();
+        if (!A.FontName.empty()) Font->SetName(A.FontName);
+        if (A.FontSize > 0) Font->SetSize(A.FontSize);
+        Font->SetStyle(A.FontStyle);
+        if (A.FontColor != clNone) Font->SetColor(A.FontColor);
+    };
+    NameEdit->SetText(R.FontName);
+    Names->SetItemIndex(Names->GetItems()->IndexOf(R.FontName));
+    SizeEdit->SetText(IntToStr(R.FontSize));
+    Sizes->SetItemIndex(Sizes->GetItems()->IndexOf(IntToStr(R.FontSize)));
+    Styles->SetItemIndex((R.FontStyle.Contains(fsItalic) ? 1 : 0) + (R.FontStyle.Contains(fsBold) ? 2 : 0));
+    if (Effects) {
+        Strike->SetChecked(R.FontStyle.Contains(fsStrikeOut));
+        Under->SetChecked(R.FontStyle.Contains(fsUnderline));
+        for (std::size_t I = 0; I < std::size(FontColors); ++I)
+            if (ColorToRGB(FontColors[I].Color) == ColorToRGB(R.FontColor))
+                Colors->SetItemIndex(static_cast<Integer>(I));
+        Strike->OnClick = Under->OnClick = Colors->OnClick = [&](TObject*) { UpdateSample(); };
+    }
+    Names->OnClick = [&](TObject*) {
+        if (Names->GetItemIndex() >= 0) NameEdit->SetText(Names->GetItems()->Get(Names->GetItemIndex()));
+    };
+    Sizes->OnClick = [&](TObject*) {
+        if (Sizes->GetItemIndex() >= 0) SizeEdit->SetText(Sizes->GetItems()->Get(Sizes->GetItemIndex()));
+    };
+    Styles->OnClick = NameEdit->OnChange = SizeEdit->OnChange = [&](TObject*) { UpdateSample(); };
+    UpdateSample();
+
+    int X = W - Margin - ButtonW, Y = Margin + 16;
+    PlaceButton(F, "OK", "OK", mrOk, X, Y)->SetDefault(true);
+    PlaceButton(F, "Cancel", "Cancel", mrCancel, X, Y + ButtonH + ButtonGap)->SetCancel(true);
+    if (R.Apply) {
+        auto* Apply = PlaceButton(F, "Apply", "&Apply", mrNone, X, Y + 2 * (ButtonH + ButtonGap));
+        Apply->OnClick = [&](TObject*) { R.Apply(Answer()); };
+    }
+    F->SetActiveControl(NameEdit);
+    TDialogAnswer A;
+    if (F->ShowModal() == mrOk)
+        A = Answer();
+    else
+        A.Result = IDCANCEL;
+    Hold.Release();
+    return A;
+}
+
+TDialogAnswer RunDialogForm(const TDialogRequest& Request) {
+    switch (Request.Kind) {
+    case dkMessageBox:
+        return RunMessageBox(Request);
+    case dkInputQuery:
+        return RunInputQuery(Request);
+    case dkOpenFile:
+    case dkSaveFile:
+        return TFileDialogForm(Request).Run();
+    case dkColor:
+        return RunColorDialog(Request);
+    case dkFont:
+        return RunFontDialog(Request);
+    }
+    return TDialogAnswer{};
+}
+
+} // namespace

@@ -1,11 +1,13 @@
-// Dialogs: message boxes, MessageDlg/ShowMessage/InputBox/InputQuery and
-// the open and save dialogs.
+// Dialogs: message boxes, MessageDlg/ShowMessage/InputBox/InputQuery, the
+// open and save dialogs, and the colour and font dialogs.
 //
-// Every dialog goes through one function, the responder. Tests (and the
-// headless backend in general) install one that answers from a script; a
-// dialog that nobody answers raises EUnansweredDialog with the dialog's
-// title, which the application's exception handler lets through so that
-// the test fails naming the dialog.
+// Every dialog is one request (RunDialog). An installed responder answers
+// it: tests install one that answers from a script. Without a responder,
+// on the X11 backend, the dialog is a modal form of this layer built from
+// the standard controls (Enter presses the default button, Escape the
+// cancel button); headless, a dialog that nobody answers raises
+// EUnansweredDialog with the dialog's title, which the application's
+// exception handler lets through so that the test fails naming the dialog.
 #pragma once
 
 #include "platform/rtl/Exceptions.h"
@@ -13,7 +15,10 @@
 #include "platform/rtl/Set.h"
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/Graphics.h"
+
 #include <functional>
+#include <vector>
 
 // Message-box flags and answers the window layer does not define.
 constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -34,27 +39,57 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+class TStrings;
+
 K_EXCEPTION(EUnansweredDialog, Exception);
 
 enum TDialogKind { dkMessageBox, dkInputQuery, dkOpenFile, dkSaveFile, dkColor, dkFont };
+
+struct TDialogAnswer;
 
 struct TDialogRequest {
     TDialogKind Kind = dkMessageBox;
     AnsiString Title;
     AnsiString Text;   // the message, or the prompt of an input query
-    UINT Flags = 0;    // message-box flags; dialog options for file dialogs
+    UINT Flags = 0;    // message-box flags; dialog options for the others
     AnsiString Value;  // input: the initial text; file dialogs: the file name
     AnsiString Filter; // file dialogs
     Integer FilterIndex = 1;
     AnsiString InitialDir;
     AnsiString DefaultExt;
+    // Colour dialog: the colour shown first and the 16 custom colours.
+    TColor Color = clBlack;
+    std::vector<TColor> CustomColors;
+    // Font dialog: the font shown first and the size limits (0: none).
+    AnsiString FontName;
+    Integer FontSize = 0;
+    TFontStyles FontStyle;
+    TColor FontColor = clWindowText;
+    Integer MinFontSize = 0;
+    Integer MaxFontSize = 0;
+    // Font dialog with an Apply button: takes the font of an answer while
+    // the dialog stays open (a responder calls it to press Apply).
+    std::function<void(const TDialogAnswer& Answer)> Apply;
 };
 
 struct TDialogAnswer {
+    TDialogAnswer() = default;
+    TDialogAnswer(int AResult, const AnsiString& AValue = "", Integer AFilterIndex = 0)
+        : Result(AResult), Value(AValue), FilterIndex(AFilterIndex) {}
     // ID* for message boxes; IDOK/IDCANCEL for the others.
     int Result = IDCANCEL;
     AnsiString Value; // the text typed or the file chosen
     Integer FilterIndex = 0;
+    // Colour dialog: the colour chosen (clNone: unchanged); custom colours
+    // (empty: unchanged).
+    TColor Color = clNone;
+    std::vector<TColor> CustomColors;
+    // Font dialog: the font chosen; an empty name, a size of 0 and the
+    // colour clNone leave those unchanged.
+    AnsiString FontName;
+    Integer FontSize = 0;
+    TFontStyles FontStyle;
+    TColor FontColor = clNone;
 };
 
 using TDialogResponder = std::function<bool(const TDialogRequest& Request, TDialogAnswer& Answer)>;
@@ -157,14 +192,76 @@ protected:
     AnsiString DefaultTitle() const override { return "Save As"; }
 };
 
+enum TColorDialogOption { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+using TColorDialogOptions = TSet<TColorDialogOption, 5>;
+
+// Chooses a colour. CustomColors holds up to 16 lines "ColorA=RRGGBB" ..
+// "ColorP=RRGGBB" (hexadecimal in the colour's byte order, as stored).
 class TColorDialog : public TComponent {
     K_CLASS(TColorDialog, TComponent)
 public:
-    using TComponent::TComponent;
+    explicit TColorDialog(TComponent* AOwner = nullptr);
+    ~TColorDialog() override;
     bool Execute();
     TColor GetColor() const { return FColor; }
     void SetColor(TColor V) { FColor = V; }
+    TStrings* GetCustomColors() const { return FCustomColors; }
+    void SetCustomColors(TStrings* Value);
+    TColorDialogOptions GetOptions() const { return FOptions; }
+    void SetOptions(TColorDialogOptions V) { FOptions = V; }
 
 private:
     TColor FColor = clBlack;
+    TStrings* FCustomColors;
+    TColorDialogOptions FOptions;
+};
+
+enum TFontDialogOption {
+    fdAnsiOnly,
+    fdTrueTypeOnly,
+    fdEffects,
+    fdFixedPitchOnly,
+    fdForceFontExist,
+    fdNoFaceSel,
+    fdNoOEMFonts,
+    fdNoSimulations,
+    fdNoSizeSel,
+    fdNoStyleSel,
+    fdNoVectorFonts,
+    fdShowHelp,
+    fdWysiwyg,
+    fdLimitSize,
+    fdScalableOnly,
+    fdApplyButton
+};
+using TFontDialogOptions = TSet<TFontDialogOption, 16>;
+using TFDApplyEvent = TMethodPtr<void(TObject* Sender, HWND Wnd)>;
+
+// Chooses a font: name, size, style and (with fdEffects) colour. With
+// fdLimitSize and a MaxFontSize, a size chosen outside MinFontSize ..
+// MaxFontSize is brought into that range. With fdApplyButton, Apply copies
+// the choice to Font and runs OnApply while the dialog stays open; what was
+// applied stays even when the dialog is then cancelled.
+class TFontDialog : public TComponent {
+    K_CLASS(TFontDialog, TComponent)
+public:
+    explicit TFontDialog(TComponent* AOwner = nullptr);
+    ~TFontDialog() override;
+    bool Execute();
+    TFont* GetFont() const { return FFont; }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    Integer GetMinFontSize() const { return FMinFontSize; }
+    void SetMinFontSize(Integer V) { FMinFontSize = V; }
+    Integer GetMaxFontSize() const { return FMaxFontSize; }
+    void SetMaxFontSize(Integer V) { FMaxFontSize = V; }
+    TFontDialogOptions GetOptions() const { return FOptions; }
+    void SetOptions(TFontDialogOptions V) { FOptions = V; }
+    TFDApplyEvent OnApply;
+
+private:
+    void TakeAnswer(const TDialogAnswer& A);
+    TFont* FFont;
+    Integer FMinFontSize = 0;
+    Integer FMaxFontSize = 0;
+    TFontDialogOptions FOptions{fdEffects};
 };

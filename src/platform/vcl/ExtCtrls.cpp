@@ -4,6 +4,7 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
+#include <algorithm>
 #include <map>
 
 // ------------------------------------------------------------------ timer
@@ -266,4 +267,144 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
 
 void TPaintBox::Paint() {
     if (OnPaint) OnPaint(this);
+}
+
+// ------------------------------------------------------------------ bevel
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FControlStyle.Include(csReplicatable);
+    FWidth = 50;
+    FHeight = 50;
+}
+
+void TBevel::Published(TPublisher& P) {
+    P.Prop("Shape", &TBevel::GetShape, &TBevel::SetShape).Default(bsBox);
+    P.Prop("Style", &TBevel::GetStyle, &TBevel::SetStyle).Default(bsLowered);
+}
+
+void TBevel::SetShape(TBevelShape Value) {
+    if (FShape == Value) return;
+    FShape = Value;
+    Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle Value) {
+    if (FStyle == Value) return;
+    FStyle = Value;
+    Invalidate();
+}
+
+void TBevel::Paint() {
+    TCanvas* C = FCanvas;
+    C->GetPen()->SetWidth(1);
+    C->GetPen()->SetStyle(psSolid);
+    // Lowered: shadow above and left, highlight below and right.
+    TColor Color1 = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;
+    TColor Color2 = FStyle == bsLowered ? clBtnHighlight : clBtnShadow;
+    auto BevelRect = [&](const TRect& R, TColor First, TColor Second) {
+        C->GetPen()->SetColor(First);
+        C->Polyline({{R.Left, R.Bottom}, {R.Left, R.Top}, {R.Right, R.Top}});
+        C->GetPen()->SetColor(Second);
+        C->Polyline({{R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}});
+    };
+    auto BevelLine = [&](TColor Color, int X1, int Y1, int X2, int Y2) {
+        C->GetPen()->SetColor(Color);
+        C->MoveTo(X1, Y1);
+        C->LineTo(X2, Y2);
+    };
+    int W = FWidth, H = FHeight;
+    switch (FShape) {
+    case bsBox:
+        BevelRect(TRect{0, 0, W - 1, H - 1}, Color1, Color2);
+        break;
+    case bsFrame:
+        // Two rectangles a pixel apart: an etched (or bumped) frame.
+        BevelRect(TRect{1, 1, W - 1, H - 1}, Color2, Color2);
+        BevelRect(TRect{0, 0, W - 2, H - 2}, Color1, Color1);
+        break;
+    case bsTopLine:
+        BevelLine(Color1, 0, 0, W, 0);
+        BevelLine(Color2, 0, 1, W, 1);
+        break;
+    case bsBottomLine:
+        BevelLine(Color1, 0, H - 2, W, H - 2);
+        BevelLine(Color2, 0, H - 1, W, H - 1);
+        break;
+    case bsLeftLine:
+        BevelLine(Color1, 0, 0, 0, H);
+        BevelLine(Color2, 1, 0, 1, H);
+        break;
+    case bsRightLine:
+        BevelLine(Color1, W - 2, 0, W - 2, H);
+        BevelLine(Color2, W - 1, 0, W - 1, H);
+        break;
+    case bsSpacer:
+        break;
+    }
+}
+
+// ------------------------------------------------------------------ shape
+TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner), FPen(new TPen), FBrush(new TBrush) {
+    FControlStyle.Include(csReplicatable);
+    FWidth = 65;
+    FHeight = 65;
+    FPen->SetOnChange(TNotifyEvent(this, &TShape::StyleChanged));
+    FBrush->SetOnChange(TNotifyEvent(this, &TShape::StyleChanged));
+}
+
+TShape::~TShape() {
+    delete FPen;
+    delete FBrush;
+}
+
+void TShape::Published(TPublisher& P) {
+    P.Prop("Shape", &TShape::GetShape, &TShape::SetShape).Default(stRectangle);
+}
+
+void TShape::StyleChanged(TObject*) {
+    Invalidate();
+}
+
+void TShape::SetShape(TShapeType Value) {
+    if (FShape == Value) return;
+    FShape = Value;
+    Invalidate();
+}
+
+TRect TShape::ShapeRect() const {
+    int PenWidth = FPen->GetWidth();
+    int X = PenWidth / 2, Y = X;
+    int W = FWidth - PenWidth + 1, H = FHeight - PenWidth + 1;
+    if (PenWidth == 0) {
+        --W;
+        --H;
+    }
+    int S = std::min(W, H);
+    if (FShape == stSquare || FShape == stRoundSquare || FShape == stCircle) {
+        X += (W - S) / 2;
+        Y += (H - S) / 2;
+        W = S;
+        H = S;
+    }
+    return TRect{X, Y, X + W, Y + H};
+}
+
+void TShape::Paint() {
+    FCanvas->SetPen(FPen);
+    FCanvas->SetBrush(FBrush);
+    TRect R = ShapeRect();
+    int S = std::min(R.Width(), R.Height());
+    switch (FShape) {
+    case stRectangle:
+    case stSquare:
+        FCanvas->Rectangle(R);
+        break;
+    case stRoundRect:
+    case stRoundSquare:
+        FCanvas->RoundRect(R.Left, R.Top, R.Right, R.Bottom, S / 4, S / 4);
+        break;
+    case stEllipse:
+    case stCircle:
+        FCanvas->Ellipse(R);
+        break;
+    }
 }

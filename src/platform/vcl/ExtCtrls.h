@@ -1,5 +1,5 @@
-// Timers and the simple standard controls drawn by the layer: panels and
-// images.
+// Timers and the simple standard controls drawn by the layer: panels,
+// bevels, shapes, images and paint boxes.
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -121,4 +121,57 @@ public:
 
 protected:
     void Paint() override;
+};
+
+// A bevelled box, frame or line (the classic etched separators).
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+K_ENUM_INFO(TBevelShape, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
+enum TBevelStyle { bsLowered, bsRaised };
+K_ENUM_INFO(TBevelStyle, bsLowered, bsRaised)
+
+class TBevel : public TGraphicControl {
+    K_CLASS(TBevel, TGraphicControl)
+public:
+    explicit TBevel(TComponent* AOwner = nullptr);
+    static void Published(TPublisher& P);
+    TBevelShape GetShape() const { return FShape; }
+    void SetShape(TBevelShape Value);
+    TBevelStyle GetStyle() const { return FStyle; }
+    void SetStyle(TBevelStyle Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};
+
+// A geometric shape drawn with its own pen and brush.
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+K_ENUM_INFO(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle)
+
+class TShape : public TGraphicControl {
+    K_CLASS(TShape, TGraphicControl)
+public:
+    explicit TShape(TComponent* AOwner = nullptr);
+    ~TShape() override;
+    static void Published(TPublisher& P);
+    TShapeType GetShape() const { return FShape; }
+    void SetShape(TShapeType Value);
+    TPen* GetPen() const { return FPen; }
+    void SetPen(TPen* Value) { FPen->Assign(Value); }
+    TBrush* GetBrush() const { return FBrush; }
+    void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+    // The rectangle the outline is drawn in (squares and circles centred).
+    TRect ShapeRect() const;
+
+protected:
+    void Paint() override;
+
+private:
+    void StyleChanged(TObject* Sender);
+    TShapeType FShape = stRectangle;
+    TPen* FPen;
+    TBrush* FBrush;
 };

@@ -2,16 +2,35 @@
 
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Thread.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
+#include <functional>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
+THintWindowClass HintWindowClass = THintWindow::ClassRef();
+
+bool IsAccel(Word VK, const AnsiString& Str) {
+    // The accelerator is the character after a single '&'; "&&" is a plain '&'.
+    for (std::size_t I = 0; I + 1 < Str.size(); ++I) {
+        if (Str[I] != '&') continue;
+        if (Str[I + 1] == '&') {
+            ++I;
+            continue;
+        }
+        return AnsiUpperCase(Str.substr(I + 1, 1)) ==
+               AnsiUpperCase(AnsiString(1, static_cast<char>(VK & 0xFF)));
+    }
+    return false;
+}
 
 namespace {
 // The focus bookkeeping counts focus changes, so that a handler of CM_EXIT
@@ -22,6 +41,26 @@ bool SendFocusMessage(TWinControl* Control, UINT Msg) {
     int Count = FocusCount;
     Control->Perform(Msg, 0, 0);
     return FocusCount == Count;
+}
+
+// The hint timer's id on the application window.
+constexpr UINT_PTR HintTimerId = 0x4B48;
+// The hint sits below the arrow cursor, whose drawn part is about 20 pixels high.
+constexpr int HintCursorMargin = 20;
+
+// The control whose hint shows: the first up the parent chain that shows hints.
+TControl* HintControlOf(TControl* Control) {
+    while (Control && !Control->GetShowHint())
+        Control = Control->GetParent();
+    if (Control && Control->IsDesigning()) return nullptr;
+    return Control;
+}
+
+// The hint text: the first non-empty hint up the parent chain.
+AnsiString HintOf(TControl* Control) {
+    for (; Control; Control = Control->GetParent())
+        if (!Control->GetHint().empty()) return Control->GetHint();
+    return "";
 }
 
 void HandleWindowException(TObject* Sender) {
@@ -478,6 +517,12 @@ void TCustomForm::Dispatch(TMessage& M) {
     case CM_RELEASE:
         CMRelease(M);
         break;
+    case CM_ACTIONEXECUTE:
+        CMActionExecute(M);
+        break;
+    case CM_ACTIONUPDATE:
+        CMActionUpdate(M);
+        break;
     case WM_ACTIVATE:
         WMActivate(M);
         break;
@@ -542,6 +587,67 @@ bool TCustomForm::DoKeyDown(TMessage& M) {
     return TWinControl::DoKeyDown(M);
 }
 
+// --- actions and shortcuts
+void TCustomForm::UpdateActions() {
+    if (IsDesigning() || !FShowing) return;
+    InitiateAction();
+    // Depth first over the showing containers; a copy of each child list,
+    // since an update may add or remove controls.
+    std::function<void(TWinControl*)> Traverse = [&](TWinControl* Container) {
+        if (!Container->GetShowing()) return;
+        std::vector<TControl*> Children;
+        for (Integer I = 0; I < Container->GetControlCount(); ++I)
+            Children.push_back(Container->GetControl(I));
+        for (TControl* C : Children) {
+            if (!Container->ContainsControl(C)) continue;
+            if (C->GetControlStyle().Contains(csActionClient) && C->GetVisible()) C->InitiateAction();
+            if (auto* W = dynamic_cast<TWinControl*>(C); W && W->GetControlCount() > 0) Traverse(W);
+        }
+    };
+    Traverse(this);
+}
+
+namespace {
+// Offers an action to the form's controls: the active control, the form,
+// then every visible control of the showing containers, depth first.
+bool OfferAction(TCustomForm* Form, TBasicAction* Action, bool (TControl::*Offer)(TBasicAction*)) {
+    if (TWinControl* Active = Form->GetActiveControl())
+        if ((Active->*Offer)(Action)) return true;
+    if ((Form->*Offer)(Action)) return true;
+    std::function<bool(TWinControl*)> Traverse = [&](TWinControl* Container) {
+        if (!Container->GetShowing()) return false;
+        for (Integer I = 0; I < Container->GetControlCount(); ++I) {
+            TControl* C = Container->GetControl(I);
+            if (C->GetVisible() && (C->*Offer)(Action)) return true;
+            if (auto* W = dynamic_cast<TWinControl*>(C); W && Traverse(W)) return true;
+        }
+        return false;
+    };
+    return Traverse(Form);
+}
+} // namespace
+
+void TCustomForm::CMActionExecute(TMessage& M) {
+    if (IsDesigning() || !FShowing) return;
+    if (OfferAction(this, reinterpret_cast<TBasicAction*>(M.LParam), &TControl::ExecuteAction)) M.Result = 1;
+}
+
+void TCustomForm::CMActionUpdate(TMessage& M) {
+    if (IsDesigning() || !FShowing) return;
+    if (OfferAction(this, reinterpret_cast<TBasicAction*>(M.LParam), &TControl::UpdateAction)) M.Result = 1;
+}
+
+bool TCustomForm::IsShortCut(TMessage& M) {
+    bool Handled = false;
+    if (OnShortCut) OnShortCut(M, Handled);
+    if (Handled) return true;
+    TShortCut SC = ShortCut(static_cast<Word>(M.WParam), KeyDataToShiftState(M.LParam));
+    for (Integer I = 0; I < GetComponentCount(); ++I)
+        if (auto* L = dynamic_cast<TCustomActionList*>(GetComponent(I)))
+            if (L->IsShortCut(SC)) return true;
+    return false;
+}
+
 void TCustomForm::Paint() {
     if (OnPaint) OnPaint(this);
 }
@@ -551,11 +657,12 @@ void TCustomForm::PaintWindow(HDC DC) {
 }
 
 // ------------------------------------------------------------------ screen
-TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner), FHintFont(new TFont) {}
 
 TScreen::~TScreen() {
-    for (auto& [Id, H] : FCursorList)
-        (void)Id, (void)H;
+    for (auto& Entry : FCursorList)
+        DestroyIcon(Entry.second);
+    delete FHintFont;
 }
 
 void TScreen::AddForm(TCustomForm* Form) {
@@ -577,15 +684,17 @@ TCustomForm* TScreen::GetForms(Integer Index) const {
 HCURSOR TScreen::GetCursors(Integer Index) {
     for (auto& [Id, H] : FCursorList)
         if (Id == Index) return H;
+    // The stock cursors; crNone has none, and an unknown index shows the arrow.
     switch (Index) {
-    case crDefault:
-    case crArrow:
-        return LoadCursorA(nullptr, IDC_ARROW);
+    case crNone:
+        return nullptr;
     case crIBeam:
         return LoadCursorA(nullptr, IDC_IBEAM);
     case crHourGlass:
     case crSQLWait:
         return LoadCursorA(nullptr, IDC_WAIT);
+    case crAppStart:
+        return LoadCursorA(nullptr, IDC_APPSTARTING);
     case crCross:
         return LoadCursorA(nullptr, IDC_CROSS);
     case crSizeNWSE:
@@ -598,26 +707,54 @@ HCURSOR TScreen::GetCursors(Integer Index) {
     case crSizeNS:
     case crVSplit:
         return LoadCursorA(nullptr, IDC_SIZENS);
+    case crSizeAll:
+        return LoadCursorA(nullptr, IDC_SIZEALL);
     case crUpArrow:
         return LoadCursorA(nullptr, IDC_UPARROW);
+    case crNo:
+    case crNoDrop:
+        return LoadCursorA(nullptr, IDC_NO);
+    case crHandPoint:
+        return LoadCursorA(nullptr, IDC_HAND);
+    case crHelp:
+        return LoadCursorA(nullptr, IDC_HELP);
     default:
         return LoadCursorA(nullptr, IDC_ARROW);
     }
 }
 
 void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
-    for (auto& E : FCursorList)
-        if (E.first == Index) {
-            E.second = Handle;
+    // The screen owns what it is given: a replaced cursor is destroyed, and
+    // null gives the index its stock cursor back.
+    for (auto It = FCursorList.begin(); It != FCursorList.end(); ++It)
+        if (It->first == Index) {
+            if (It->second == Handle) return;
+            DestroyIcon(It->second);
+            if (Handle)
+                It->second = Handle;
+            else
+                FCursorList.erase(It);
             return;
         }
-    FCursorList.push_back({Index, Handle});
+    if (Handle) FCursorList.push_back({Index, Handle});
 }
 
 void TScreen::SetCursor(TCursor Value) {
     if (FCursor == Value) return;
     FCursor = Value;
-    if (Value != crDefault) ::SetCursor(GetCursors(Value));
+    if (Value == crDefault) {
+        // Each control's own cursor again: the window under the mouse sets it.
+        TPoint P{0, 0};
+        GetCursorPos(&P);
+        if (HWND W = WindowFromPoint(P)) {
+            LRESULT Code =
+                SendMessageA(W, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(P.x), static_cast<WORD>(P.y)));
+            SendMessageA(W, WM_SETCURSOR, reinterpret_cast<WPARAM>(W),
+                         MAKELPARAM(static_cast<WORD>(Code), WM_MOUSEMOVE));
+            return;
+        }
+    }
+    ::SetCursor(GetCursors(Value));
 }
 
 Integer TScreen::GetWidth() const {
@@ -653,7 +790,9 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 
 TApplication::~TApplication() {
     // The forms go first (they are owned), then the hidden window.
+    CancelHint();
     DestroyComponents();
+    StopHintTimer();
     if (FHandle) DeallocateHWnd(FHandle);
     if (ApplicationHandleException == HandleWindowException) ApplicationHandleException = nullptr;
 }
@@ -664,8 +803,28 @@ LRESULT TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
         M.Msg = Msg;
         M.WParam = WParam;
         M.LParam = LParam;
-        for (auto& Hook : Application->FWindowHooks)
+        // A copy: a hook may unhook itself.
+        std::vector<TWindowHook> Hooks = Application->FWindowHooks;
+        for (auto& Hook : Hooks)
             if (Hook(M)) return M.Result;
+        try {
+            switch (Msg) {
+            case WM_TIMER:
+                if (WParam == HintTimerId) {
+                    Application->HintTimerExpired();
+                    return 0;
+                }
+                break;
+            case CM_ACTIONEXECUTE:
+            case CM_ACTIONUPDATE:
+                return Application->DispatchAction(Msg, reinterpret_cast<TBasicAction*>(LParam)) ? 1 : 0;
+            default:
+                break;
+            }
+        } catch (...) {
+            Application->HandleException(Application);
+            return 0;
+        }
     }
     return DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
@@ -748,6 +907,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     }
     bool Handled = false;
     if (OnMessage) OnMessage(Msg, Handled);
+    IsHintMsg(Msg);
     if (!Handled && !IsKeyMsg(Msg)) {
         TranslateMessage(&Msg);
         DispatchMessageA(&Msg);
@@ -755,17 +915,223 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     return true;
 }
 
-void TApplication::Idle(const MSG&) {
+TControl* TApplication::DoMouseIdle() {
     // The control under the mouse: enter and leave notices.
     TPoint P{0, 0};
     GetCursorPos(&P);
     TControl* Control = FindDragTarget(P, true);
     if (Control && !FindControl(WindowFromPoint(P))) Control = nullptr;
+    if (Control && Control->IsDesigning()) Control = nullptr;
     UpdateMouseControl(Control);
+    return Control;
+}
+
+void TApplication::Idle(const MSG&) {
+    TControl* Control = DoMouseIdle();
+    if (FShowHint && !GetMouseControl()) CancelHint();
+    SetHint(GetLongHint(HintOf(Control)));
     bool Done = true;
-    if (OnIdle) OnIdle(this, Done);
+    try {
+        if (OnIdle) OnIdle(this, Done);
+        if (Done) DoActionIdle();
+    } catch (...) {
+        HandleException(this);
+    }
     CheckSynchronize();
     if (Done && !FTerminate) WaitMessage();
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FHintWindow) FHintWindow = nullptr;
+}
+
+// --- hints
+void TApplication::SetShowHint(bool Value) {
+    if (FShowHint == Value) return;
+    FShowHint = Value;
+    if (!Value) {
+        CancelHint();
+        FreeAndNil(FHintWindow);
+    }
+}
+
+void TApplication::SetHintColor(TColor Value) {
+    FHintColor = Value;
+    if (FHintWindow) FHintWindow->SetColor(Value);
+}
+
+void TApplication::SetHint(const AnsiString& Value) {
+    if (FHint == Value) return;
+    FHint = Value;
+    if (OnHint) OnHint(this);
+}
+
+void TApplication::StartHintTimer(Integer Value, THintTimerMode TimerMode) {
+    StopHintTimer();
+    if (SetTimer(GetHandle(), HintTimerId, static_cast<UINT>(std::max(0, Value)), nullptr) == 0) {
+        CancelHint();
+        return;
+    }
+    FTimerMode = TimerMode;
+    FHintTimerRunning = true;
+}
+
+void TApplication::StopHintTimer() {
+    if (!FHintTimerRunning) return;
+    FHintTimerRunning = false;
+    if (FHandle) KillTimer(FHandle, HintTimerId);
+}
+
+void TApplication::HintTimerExpired() {
+    StopHintTimer();
+    if (FTimerMode == tmHide) {
+        HideHint();
+        return;
+    }
+    TPoint P{0, 0};
+    GetCursorPos(&P);
+    ActivateHint(P);
+}
+
+void TApplication::HideHint() {
+    if (FHintWindow && FHintWindow->HandleAllocated() && IsWindowVisible(FHintWindow->GetHandle()))
+        ShowWindow(FHintWindow->GetHandle(), SW_HIDE);
+}
+
+void TApplication::CancelHint() {
+    if (!FHintControl) return;
+    HideHint();
+    FHintControl = nullptr;
+    FHintActive = false;
+    FHintCursorRect = TRect{0, 0, 0, 0};
+    StopHintTimer();
+}
+
+void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
+    // A windowless control off every parent has no place on the screen.
+    if (!Control || (!Control->GetParent() && !dynamic_cast<TWinControl*>(Control))) return;
+    TPoint P = Control->ClientToScreen(SmallPointToPoint(Message.LParam));
+    TControl* NewHintControl = HintControlOf(FindDragTarget(P, true));
+    if (!NewHintControl) {
+        CancelHint();
+        return;
+    }
+    if (NewHintControl == FHintControl && PtInRect(&FHintCursorRect, P)) return;
+    // Once a hint has shown, the next one follows after the short pause.
+    bool WasHintActive = FHintActive;
+    Integer Pause = WasHintActive ? FHintShortPause : FHintPause;
+    NewHintControl->Perform(CM_HINTSHOWPAUSE, WasHintActive ? 1 : 0, reinterpret_cast<LPARAM>(&Pause));
+    CancelHint();
+    FHintActive = WasHintActive;
+    FHintControl = NewHintControl;
+    StartHintTimer(Pause, tmShow);
+}
+
+void TApplication::ActivateHint(TPoint CursorPos) {
+    FHintActive = false;
+    if (!FShowHint || !FHintControl || FHintControl != HintControlOf(FindDragTarget(CursorPos, false))) {
+        CancelHint();
+        return;
+    }
+    TControl* Control = FHintControl;
+    THintInfo HintInfo;
+    HintInfo.HintControl = Control;
+    HintInfo.HintPos = TPoint{CursorPos.x, CursorPos.y + HintCursorMargin};
+    HintInfo.HintMaxWidth = Screen ? Screen->GetWidth() : GetSystemMetrics(SM_CXSCREEN);
+    HintInfo.HintColor = FHintColor;
+    // The whole control, in its client coordinates.
+    TPoint ClientOrigin = Control->GetClientOrigin();
+    TPoint ParentOrigin = Control->GetParent() ? Control->GetParent()->GetClientOrigin() : TPoint{0, 0};
+    HintInfo.CursorRect = Control->GetBoundsRect();
+    OffsetRect(&HintInfo.CursorRect, ParentOrigin.x - ClientOrigin.x, ParentOrigin.y - ClientOrigin.y);
+    HintInfo.CursorPos = Control->ScreenToClient(CursorPos);
+    HintInfo.HintStr = GetShortHint(HintOf(Control));
+    HintInfo.ReshowTimeout = 0;
+    HintInfo.HideTimeout = FHintHidePause;
+    HintInfo.HintWindowClass = HintWindowClass;
+    HintInfo.HintData = nullptr;
+    bool CanShow = Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&HintInfo)) == 0;
+    if (CanShow && OnShowHint) OnShowHint(HintInfo.HintStr, CanShow, HintInfo);
+    // A handler may have freed or moved the control meanwhile.
+    if (FHintControl != Control) return;
+    // The mouse may move inside the cursor rectangle without a new hint.
+    TPoint TL = Control->ClientToScreen(TPoint{HintInfo.CursorRect.Left, HintInfo.CursorRect.Top});
+    TPoint BR = Control->ClientToScreen(TPoint{HintInfo.CursorRect.Right, HintInfo.CursorRect.Bottom});
+    FHintCursorRect = TRect{TL.x, TL.y, BR.x, BR.y};
+    FHintActive = CanShow;
+    if (FHintActive && !HintInfo.HintStr.empty()) {
+        THintWindowClass Class = HintInfo.HintWindowClass ? HintInfo.HintWindowClass : HintWindowClass;
+        if (!FHintWindow || FHintWindow->ClassType() != Class) {
+            FreeAndNil(FHintWindow);
+            TComponent* C = Class->Create(this);
+            FHintWindow = dynamic_cast<THintWindow*>(C);
+            if (!FHintWindow) {
+                if (C) C->Free();
+                FHintWindow = new THintWindow(this);
+            }
+            // The window goes with the application's components; it says so.
+            FHintWindow->FreeNotification(this);
+        }
+        FHintWindow->SetBiDiMode(Control->GetBiDiMode());
+        TRect R = FHintWindow->CalcHintRect(HintInfo.HintMaxWidth, HintInfo.HintStr, HintInfo.HintData);
+        OffsetRect(&R, HintInfo.HintPos.x, HintInfo.HintPos.y);
+        FHintWindow->SetColor(HintInfo.HintColor);
+        FHintWindow->ActivateHintData(R, HintInfo.HintStr, HintInfo.HintData);
+        if (HintInfo.ReshowTimeout > 0)
+            StartHintTimer(HintInfo.ReshowTimeout, tmShow);
+        else if (HintInfo.HideTimeout > 0)
+            StartHintTimer(HintInfo.HideTimeout, tmHide);
+        return;
+    }
+    HideHint();
+    if (HintInfo.ReshowTimeout > 0) StartHintTimer(HintInfo.ReshowTimeout, tmShow);
+}
+
+bool TApplication::IsHintMsg(MSG& Msg) {
+    if (FHintWindow && FHintWindow->IsHintMsg(Msg)) CancelHint();
+    return false;
+}
+
+// --- actions
+bool TApplication::ExecuteAction(TBasicAction* Action) {
+    bool Handled = false;
+    if (OnActionExecute) OnActionExecute(Action, Handled);
+    return Handled;
+}
+
+bool TApplication::UpdateAction(TBasicAction* Action) {
+    bool Handled = false;
+    if (OnActionUpdate) OnActionUpdate(Action, Handled);
+    return Handled;
+}
+
+bool TApplication::DispatchAction(UINT Msg, TBasicAction* Action) {
+    if (!Action) return false;
+    TCustomForm* Form = Screen ? Screen->GetActiveForm() : nullptr;
+    LPARAM LP = reinterpret_cast<LPARAM>(Action);
+    bool Result = (Form && Form->Perform(Msg, 0, LP) == 1) ||
+                  (FMainForm && FMainForm != Form && FMainForm->Perform(Msg, 0, LP) == 1);
+    if (!Result)
+        if (auto* A = dynamic_cast<TCustomAction*>(Action))
+            if (A->GetEnabled() && A->GetDisableIfNoHandler()) A->SetEnabled(A->GetOnExecute().Assigned());
+    return Result;
+}
+
+void TApplication::DoActionIdle() {
+    if (!Screen) return;
+    std::vector<TCustomForm*> Forms;
+    for (Integer I = 0; I < Screen->GetFormCount(); ++I)
+        Forms.push_back(Screen->GetForms(I));
+    for (TCustomForm* F : Forms) {
+        // An update may free a form: only those still on the screen count.
+        bool Alive = false;
+        for (Integer I = 0; I < Screen->GetFormCount() && !Alive; ++I)
+            Alive = Screen->GetForms(I) == F;
+        if (Alive && F->HandleAllocated() && IsWindowVisible(F->GetHandle()) &&
+            IsWindowEnabled(F->GetHandle()))
+            F->UpdateActions();
+    }
 }
 
 void TApplication::HandleMessage() {
@@ -816,11 +1182,17 @@ Integer TApplication::MessageBox(const AnsiString& Text, const AnsiString& Capti
 }
 
 void TApplication::Minimize() {
-    if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->GetHandle(), SW_SHOWMINIMIZED);
+    if (!FMainForm || !FMainForm->HandleAllocated() || IsIconic(FMainForm->GetHandle())) return;
+    ShowWindow(FMainForm->GetHandle(), SW_MINIMIZE);
+    if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {
-    if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->GetHandle(), SW_SHOWNORMAL);
+    if (!FMainForm || !FMainForm->HandleAllocated() || !IsIconic(FMainForm->GetHandle())) return;
+    ShowWindow(FMainForm->GetHandle(), SW_RESTORE);
+    if (Screen && Screen->GetActiveControl() && Screen->GetActiveControl()->HandleAllocated())
+        ::SetFocus(Screen->GetActiveControl()->GetHandle());
+    if (OnRestore) OnRestore(this);
 }
 
 void TApplication::BringToFront() {

@@ -10,8 +10,17 @@
 //
 // The application runs the main loop (Run), the nested loops
 // (ProcessMessages, HandleMessage), key preprocessing (CN_KEYDOWN and dialog
-// keys), idle processing (mouse enter/leave, OnIdle) and the default
-// exception handling, which shows the message in a message box.
+// keys), idle processing (mouse enter/leave, Application.Hint, OnIdle, the
+// actions' update pass) and the default exception handling, which shows the
+// message in a message box.
+//
+// Hints: a mouse move onto a control that shows hints starts a timer on the
+// application window, HintPause long (HintShortPause once a hint has shown;
+// a move elsewhere starts it over, so the mouse must rest). When it fires,
+// the control gets CM_HINTSHOW with a THintInfo it may change or refuse,
+// OnShowHint may too, and the hint window shows the short part of the hint
+// below the cursor until HideTimeout passes, the mouse leaves the cursor
+// rectangle, or a key, click or activation cancels it.
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -56,6 +65,7 @@ constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
 
 using TCloseEvent = TMethodPtr<void(TObject* Sender, TCloseAction& Action)>;
+using TShortCutEvent = TMethodPtr<void(TMessage& Msg, bool& Handled)>;
 using TCloseQueryEvent = TMethodPtr<void(TObject* Sender, bool& CanClose)>;
 
 class TCustomForm : public TWinControl {
@@ -129,6 +139,14 @@ public:
     bool DoKeyDown(TMessage& M) override;
     TCanvas* GetCanvas() const { return FCanvas; }
 
+    // The idle update of the actions: the form's own, then those of every
+    // visible action client on it (csActionClient), depth first.
+    virtual void UpdateActions();
+    // A key (CN_KEYDOWN's WParam and key data in M) as a shortcut: OnShortCut,
+    // then the action lists the form owns; true when taken.
+    virtual bool IsShortCut(TMessage& M);
+    TShortCutEvent OnShortCut;
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
@@ -148,6 +166,10 @@ protected:
     virtual void CMActivate(TMessage& M);
     virtual void CMDeactivate(TMessage& M);
     virtual void CMRelease(TMessage& M);
+    // An action looks for a target: the active control, the form, then every
+    // showing control (LParam: the action); Result 1 when one took it.
+    virtual void CMActionExecute(TMessage& M);
+    virtual void CMActionUpdate(TMessage& M);
     virtual void WMActivate(TMessage& M);
     virtual void WMClose(TMessage& M);
     void WMSetFocus(TMessage& M) override;
@@ -195,7 +217,11 @@ public:
     TCursor GetCursor() const { return FCursor; }
     // Shows the cursor at once; crDefault gives each control its own again.
     void SetCursor(TCursor Value);
+    // The cursor of an index: a custom one set for it, else the stock cursor
+    // (crHourGlass, crHandPoint ...; the arrow for an unknown index).
     HCURSOR GetCursors(Integer Index);
+    // Takes over Handle (made by LoadCursorFromResourceName, say) for the
+    // index, destroying the one it replaces; null restores the stock cursor.
     void SetCursors(Integer Index, HCURSOR Handle);
     Integer GetFormCount() const { return static_cast<Integer>(FForms.size()); }
     TCustomForm* GetForms(Integer Index) const;
@@ -208,6 +234,9 @@ public:
     TRect GetDesktopRect() const;
     Integer GetMonitorCount() const { return 1; }
     Integer GetPixelsPerInch() const { return 96; }
+    // The font of the hint windows.
+    TFont* GetHintFont() const { return FHintFont; }
+    void SetHintFont(TFont* Value) { FHintFont->Assign(Value); }
     // The installed font families, sorted.
     const std::vector<AnsiString>& GetFonts();
 
@@ -221,6 +250,7 @@ public:
 
 private:
     TCursor FCursor = crDefault;
+    TFont* FHintFont;
     std::vector<TCustomForm*> FForms;
     std::vector<std::pair<Integer, HCURSOR>> FCursorList;
     std::vector<AnsiString> FFonts;
@@ -231,6 +261,13 @@ using TIdleEvent = TMethodPtr<void(TObject* Sender, bool& Done)>;
 using TMessageEvent = TMethodPtr<void(MSG& Msg, bool& Handled)>;
 using TExceptionEvent = TMethodPtr<void(TObject* Sender, Exception& E)>;
 using TWindowHook = TMethodPtr<bool(TMessage& Message)>;
+using TShowHintEvent = TMethodPtr<void(AnsiString& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+
+// The class of the application's hint window (THintWindow by default).
+extern THintWindowClass HintWindowClass;
+
+// True when Str's accelerator (the character after a single '&') is the key VK.
+bool IsAccel(Word VK, const AnsiString& Str);
 
 class TApplication : public TComponent {
     K_CLASS(TApplication, TComponent)
@@ -258,11 +295,13 @@ public:
     void ShowException(const Exception& E);
     // A message box through the dialog layer (scripted answers headless).
     Integer MessageBox(const AnsiString& Text, const AnsiString& Caption, UINT Flags = 0);
+    // Minimizes / restores the main form (once), then OnMinimize / OnRestore;
+    // a restore gives the focus back to the screen's active control.
     void Minimize();
     void Restore();
+    TNotifyEvent OnMinimize, OnRestore;
     void BringToFront();
     bool GetActive() const { return FActive; }
-    void CancelHint() {}
     void HookMainWindow(const TWindowHook& Hook);
     void UnhookMainWindow(const TWindowHook& Hook);
 
@@ -276,20 +315,63 @@ public:
     Integer GetHelpContext() const { return FHelpContext; }
     void SetHelpContext(Integer Value) { FHelpContext = Value; }
     TColor GetHintColor() const { return FHintColor; }
-    void SetHintColor(TColor Value) { FHintColor = Value; }
+    // Also recolours a shown hint.
+    void SetHintColor(TColor Value);
     Integer GetHintPause() const { return FHintPause; }
     void SetHintPause(Integer Value) { FHintPause = Value; }
     Integer GetHintHidePause() const { return FHintHidePause; }
     void SetHintHidePause(Integer Value) { FHintHidePause = Value; }
+    Integer GetHintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(Integer Value) { FHintShortPause = Value; }
     bool GetShowHint() const { return FShowHint; }
-    void SetShowHint(bool Value) { FShowHint = Value; }
-    bool GetHintShortCuts() const { return true; }
+    // Turning hints off cancels the one shown and frees the hint window.
+    void SetShowHint(bool Value);
+    bool GetHintShortCuts() const { return FHintShortCuts; }
+    void SetHintShortCuts(bool Value) { FHintShortCuts = Value; }
+
+    // --- hints
+    // The long part of the hint of the control under the mouse (idle pass);
+    // setting it runs OnHint.
+    const AnsiString& GetHint() const { return FHint; }
+    void SetHint(const AnsiString& Value);
+    // Builds the hint of the hint control at the screen point and shows it:
+    // CM_HINTSHOW to the control, then OnShowHint, then the hint window.
+    void ActivateHint(TPoint CursorPos);
+    // Hides the hint and forgets the hint control (the pause starts over).
+    void CancelHint();
+    // Hides the hint window only (the control keeps the quick re-show).
+    void HideHint();
+    // A mouse move over Control (client coordinates in the message): starts
+    // the pause when the mouse reached another control with a hint.
+    void HintMouseMessage(TControl* Control, TMessage& Message);
+    // Cancels a shown hint on a message that ends it; false (the message goes on).
+    bool IsHintMsg(MSG& Msg);
+    TControl* GetHintControl() const { return FHintControl; }
+    // The window of the hint (null before the first hint).
+    THintWindow* GetHintWindow() const { return FHintWindow; }
+    bool GetHintActive() const { return FHintActive; }
+
+    // --- actions
+    // OnActionExecute / OnActionUpdate; true when a handler took the action.
+    bool ExecuteAction(TBasicAction* Action);
+    bool UpdateAction(TBasicAction* Action);
+    // Offers the action (CM_ACTIONEXECUTE or CM_ACTIONUPDATE) to the active
+    // form, then the main form; an action nobody took is disabled when it
+    // asks for that and has no OnExecute.
+    bool DispatchAction(UINT Msg, TBasicAction* Action);
+    // The idle update of every visible, enabled form's actions.
+    void DoActionIdle();
+    // The control under the mouse: enter and leave notices; returns it.
+    TControl* DoMouseIdle();
     // Posted-message window of the application (never shown).
     HWND GetHandle();
     void UpdateFormatSettings() {}
 
     TIdleEvent OnIdle;
     TMessageEvent OnMessage;
+    TNotifyEvent OnHint;
+    TShowHintEvent OnShowHint;
+    TActionEvent OnActionExecute, OnActionUpdate;
     TExceptionEvent OnException;
     TNotifyEvent OnActivate, OnDeactivate;
 
@@ -299,8 +381,15 @@ public:
     // For the forms: the first form created becomes the main form.
     void FormCreated(TCustomForm* Form);
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    enum THintTimerMode { tmShow, tmHide };
     static LRESULT AppWndProc(HWND, UINT, WPARAM, LPARAM);
+    void StartHintTimer(Integer Value, THintTimerMode TimerMode);
+    void StopHintTimer();
+    void HintTimerExpired();
     TCustomForm* FMainForm = nullptr;
     bool FTerminate = false;
     bool FShowMainForm = true;
@@ -312,7 +401,16 @@ private:
     TColor FHintColor = clInfoBk;
     Integer FHintPause = 500;
     Integer FHintHidePause = 2500;
+    Integer FHintShortPause = 50;
     bool FShowHint = true;
+    bool FHintShortCuts = true;
+    AnsiString FHint;
+    TControl* FHintControl = nullptr;
+    THintWindow* FHintWindow = nullptr;
+    bool FHintActive = false;
+    TRect FHintCursorRect{0, 0, 0, 0};
+    THintTimerMode FTimerMode = tmShow;
+    bool FHintTimerRunning = false;
     HWND FHandle = nullptr;
     std::vector<TWindowHook> FWindowHooks;
 };

@@ -1,5 +1,6 @@
 #include "platform/vcl/Graphics.h"
 
+#include "platform/vcl/Icons.h"
 #include "platform/vcl/Jpeg.h"
 
 #include "platform/rtl/Arith.h"
@@ -580,6 +581,46 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     Changed();
 }
 
+void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    Changing();
+    RequiredState({csHandleValid, csPenValid, csBrushValid});
+    ::Arc(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+    Changed();
+}
+
+void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    Changing();
+    RequiredState({csHandleValid, csPenValid, csBrushValid});
+    ::Pie(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+    Changed();
+}
+
+void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    Changing();
+    RequiredState({csHandleValid, csPenValid, csBrushValid});
+    ::Chord(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+    Changed();
+}
+
+void TCanvas::Lock() {
+    FLock.lock();
+    ++FLockCount;
+}
+
+void TCanvas::Unlock() {
+    // An unmatched Unlock is ignored rather than releasing a lock this
+    // thread does not hold.
+    if (FLockCount <= 0) return;
+    --FLockCount;
+    FLock.unlock();
+}
+
+bool TCanvas::TryLock() {
+    if (!FLock.try_lock()) return false;
+    ++FLockCount;
+    return true;
+}
+
 void TCanvas::FillRect(const TRect& R) {
     Changing();
     RequiredState({csHandleValid, csBrushValid});
@@ -741,6 +782,64 @@ void TGraphic::Changed(TObject*) {
 // ------------------------------------------------------------------ bitmap
 namespace {
 const char* const SInvalidBitmap = "Bitmap image is not valid";
+
+// Run-length compressions of 8- and 4-bit bitmaps.
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
+
+// Expands BI_RLE8 / BI_RLE4 data into one palette index per pixel, top row
+// first. The data is a sequence of byte pairs, rows from the bottom:
+//   N > 0, V       N pixels of V (RLE4: the two nibbles of V in turn)
+//   0, 0           end of the row: on to the start of the next one
+//   0, 1           end of the bitmap
+//   0, 2, DX, DY   move DX pixels right and DY rows up
+//   0, N >= 3      N pixels follow as they are (RLE4: two to a byte), padded
+//                  to an even number of bytes
+// Pixels nothing sets keep index 0. Runs that go past the row or the image
+// are clipped, and data that ends early leaves the rest unset: nothing is
+// ever written outside Out.
+void DecodeRle(const Byte* P, std::size_t N, int Bits, int W, int H, std::vector<Byte>& Out) {
+    Out.assign(static_cast<std::size_t>(W) * H, 0);
+    Int64 X = 0, Y = 0;
+    auto Put = [&](Byte Index) {
+        if (X < W && Y < H) Out[static_cast<std::size_t>(H - 1 - Y) * W + X] = Index;
+        if (X <= W) ++X;
+    };
+    std::size_t I = 0;
+    while (I + 2 <= N && Y < H) {
+        Byte Count = P[I], Value = P[I + 1];
+        I += 2;
+        if (Count) {
+            for (int K = 0; K < Count; ++K)
+                Put(Bits == 8 ? Value : static_cast<Byte>(K % 2 == 0 ? Value >> 4 : Value & 0x0F));
+            continue;
+        }
+        switch (Value) {
+        case 0:
+            X = 0;
+            ++Y;
+            break;
+        case 1:
+            return;
+        case 2:
+            if (I + 2 > N) return;
+            X += P[I];
+            Y += P[I + 1];
+            I += 2;
+            break;
+        default: {
+            std::size_t Bytes = Bits == 8 ? Value : (Value + 1u) / 2;
+            for (std::size_t K = 0; K < Value; ++K) {
+                std::size_t At = I + (Bits == 8 ? K : K / 2);
+                if (At >= N) return;
+                Put(Bits == 8 ? P[At] : static_cast<Byte>(K % 2 == 0 ? P[At] >> 4 : P[At] & 0x0F));
+            }
+            I += Bytes + (Bytes & 1);
+            break;
+        }
+        }
+    }
+}
 
 // The 16 colours of the classic 4-bit palette.
 const COLORREF VgaColors[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
@@ -1156,8 +1255,11 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
         throw EInvalidGraphic(SInvalidBitmap);
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32)
         throw EInvalidGraphic(SInvalidBitmap);
-    if (!(Compression == BI_RGB || (Compression == BI_BITFIELDS && (Bits == 16 || Bits == 32))))
+    bool Rle = (Compression == BiRle8 && Bits == 8) || (Compression == BiRle4 && Bits == 4);
+    if (!(Compression == BI_RGB || Rle || (Compression == BI_BITFIELDS && (Bits == 16 || Bits == 32))))
         throw EInvalidGraphic(SInvalidBitmap);
+    // Run-length data is always bottom-up.
+    if (Rle && TopDown) throw EInvalidGraphic(SInvalidBitmap);
 
     std::size_t Pos = Base + HeaderSize;
     std::uint32_t Masks[3] = {0, 0, 0};
@@ -1183,6 +1285,26 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
         Pos += Count * QuadSize;
     }
     if (HasFileHeader && BitsOffset >= Pos && BitsOffset < Data.size()) Pos = BitsOffset;
+    if (Rle) {
+        if (Pos > Data.size()) throw EInvalidGraphic(SInvalidBitmap);
+        std::size_t Avail = Data.size() - Pos;
+        std::uint32_t SizeImage = HeaderSize >= 40 ? ReadLE32(&Data[Base + 20]) : 0;
+        if (SizeImage && SizeImage < Avail) Avail = SizeImage;
+        // A few bytes may legally stand for a large blank image, but not for
+        // any size at all: keep what a header can claim in proportion.
+        if (Width * Height > 0x1000000 && static_cast<std::size_t>(Width * Height) / 1024 > Avail)
+            throw EInvalidGraphic(SInvalidBitmap);
+        std::vector<Byte> Indices;
+        DecodeRle(&Data[0] + Pos, Avail, Bits, static_cast<int>(Width), static_cast<int>(Height), Indices);
+        NewImage(static_cast<Integer>(Width), static_cast<Integer>(Height));
+        std::size_t N = static_cast<std::size_t>(FWidth) * FHeight;
+        for (std::size_t I = 0; I < N; ++I)
+            FBits[I] = ColorToPixel(Indices[I] < Palette.size() ? Palette[Indices[I]] : 0);
+        FPalette = Palette;
+        FPixelFormat = Bits == 8 ? pf8bit : pf4bit;
+        Changed(this);
+        return;
+    }
     std::size_t RowBytes = ((static_cast<std::size_t>(Width) * Bits + 31) / 32) * 4;
     if (Pos > Data.size() || (Data.size() - Pos) / RowBytes < static_cast<std::size_t>(Height))
         throw EInvalidGraphic(SInvalidBitmap);
@@ -1362,7 +1484,8 @@ struct TFileFormat {
 std::vector<TFileFormat>& FileFormats() {
     static std::vector<TFileFormat> Formats{{"jpg", "JPEG Image File", TJPEGImage::ClassRef()},
                                             {"jpeg", "JPEG Image File", TJPEGImage::ClassRef()},
-                                            {"bmp", "Bitmaps", TBitmap::ClassRef()}};
+                                            {"bmp", "Bitmaps", TBitmap::ClassRef()},
+                                            {"ico", "Icons", TIcon::ClassRef()}};
     return Formats;
 }
 } // namespace
@@ -1426,6 +1549,15 @@ void TPicture::ForceType(TGraphicClass GraphicType) {
 TBitmap* TPicture::GetBitmap() {
     ForceType(TBitmap::ClassRef());
     return static_cast<TBitmap*>(FGraphic);
+}
+
+void TPicture::SetIcon(TIcon* Value) {
+    SetGraphic(Value);
+}
+
+TIcon* TPicture::GetIcon() {
+    ForceType(TIcon::ClassRef());
+    return static_cast<TIcon*>(FGraphic);
 }
 
 void TPicture::SetGraphic(TGraphic* Value) {

@@ -14,11 +14,14 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/WinDefs.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class TStream;
 class TCanvas;
+class TIcon;
 
 K_EXCEPTION(EInvalidGraphic, Exception);
 K_EXCEPTION(EInvalidGraphicOperation, Exception);
@@ -319,6 +322,14 @@ public:
     void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
     void Ellipse(int X1, int Y1, int X2, int Y2);
     void Ellipse(const TRect& R) { Ellipse(R.Left, R.Top, R.Right, R.Bottom); }
+    // The part of the ellipse in (X1, Y1)-(X2, Y2) that runs counter-clockwise
+    // from the radial through (X3, Y3) to the radial through (X4, Y4): Arc
+    // draws the curve with the pen; Pie closes it with both radials and
+    // Chord with the straight line between its ends, and both fill with
+    // the brush.
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void FillRect(const TRect& R);
     void FrameRect(const TRect& R);
     void DrawFocusRect(const TRect& R);
@@ -336,9 +347,13 @@ public:
     // around (X, Y) with the brush colour, four-connected.
     void FloodFill(int X, int Y, TColor Color, TFillStyle FillStyle);
 
-    void Lock() { ++FLockCount; }
-    void Unlock() { --FLockCount; }
+    // Keeps other threads off the canvas until the matching Unlock; a
+    // thread may lock a canvas it holds again.
+    void Lock();
+    void Unlock();
+    bool TryLock();
     bool IsLocked() const { return FLockCount > 0; }
+    Integer GetLockCount() const { return FLockCount; }
 
     TNotifyEvent GetOnChange() const { return FOnChange; }
     void SetOnChange(const TNotifyEvent& V) { FOnChange = V; }
@@ -369,7 +384,8 @@ private:
     TBrush* FBrush;
     TPoint FPenPos;
     TCopyMode FCopyMode = SRCCOPY;
-    int FLockCount = 0;
+    std::atomic<int> FLockCount{0};
+    std::recursive_mutex FLock;
     TNotifyEvent FOnChange;
     TNotifyEvent FOnChanging;
 };
@@ -426,7 +442,8 @@ class TBitmapCanvas;
 //   colour table 2^bits RGBQUADs for 1/4/8 bits (biClrUsed when non-zero),
 //                three masks for BI_BITFIELDS
 //   bits         rows bottom-up (top-down for a negative height), each padded
-//                to 4 bytes
+//                to 4 bytes; or, read only, run-length data (BI_RLE8 for 8
+//                bits, BI_RLE4 for 4 bits; bottom-up, see DecodeRle)
 class TBitmap : public TGraphic {
     K_CLASS(TBitmap, TGraphic)
 public:
@@ -532,6 +549,9 @@ public:
     // bitmap.
     TBitmap* GetBitmap();
     void SetBitmap(TBitmap* Value) { SetGraphic(Value); }
+    // The same for an icon (Icons.h).
+    TIcon* GetIcon();
+    void SetIcon(TIcon* Value);
     Integer GetWidth() const { return FGraphic ? FGraphic->GetWidth() : 0; }
     Integer GetHeight() const { return FGraphic ? FGraphic->GetHeight() : 0; }
 

@@ -2,13 +2,23 @@
 // shortcut values with their text.
 //
 // Popup(X, Y) runs the menu as a modal choice: the chosen item's Click runs
-// after the menu has closed. How the choice is made is the popup runner's
-// business; tests install one (SetPopupMenuRunner) that picks an item.
+// after the menu has closed. The layer shows the menu as pop-up windows in
+// the classic look and runs a loop of its own until an item is chosen or the
+// menu is cancelled: the arrow keys move through the items and open and
+// close submenus, Enter chooses, Escape closes a level, an accelerator
+// letter chooses its item; the mouse highlights what it passes over, opens
+// submenus and chooses on release; a press outside the menu cancels it.
+// While the loop waits it sends WM_ENTERIDLE (MSGF_MENU, the deepest menu
+// window) to the window that owns the menu. Headless, a menu that finds no
+// input after that notice is cancelled, as nothing could answer it.
+// A popup runner (SetPopupMenuRunner) replaces the windows and picks the
+// item itself.
 #pragma once
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <functional>
 #include <vector>
@@ -28,6 +38,17 @@ TShortCut TextToShortCut(const AnsiString& Text);
 AnsiString StripHotkey(const AnsiString& Text);
 
 K_EXCEPTION(EMenuError, Exception);
+
+// The idle notice's code of a menu loop.
+constexpr WPARAM MSGF_MENU = 2;
+
+enum TMenuAutoFlag { maAutomatic, maManual, maParent };
+using TMenuItemAutoFlag = TMenuAutoFlag;
+using TMenuMeasureItemEvent =
+    TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
+using TMenuDrawItemEvent = TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent =
+    TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
 class TMenu;
 
@@ -79,17 +100,29 @@ public:
     void SetImageIndex(Integer V) { FImageIndex = V; }
     TBitmap* GetBitmap();
     void SetBitmap(TBitmap* Value);
+    bool HasBitmap() const { return FBitmap && !FBitmap->GetEmpty(); }
     const AnsiString& GetHint() const { return FHint; }
     void SetHint(const AnsiString& V) { FHint = V; }
     TNotifyEvent GetOnClick() const { return OnClick; }
     void SetOnClick(const TNotifyEvent& V) { OnClick = V; }
 
+    // The accelerator character of the caption (upper case), 0 if none.
+    char GetHotkey() const;
+    // The menu the item belongs to (through its parents); null if none.
+    class TMenu* GetParentMenu() const;
+
     TNotifyEvent OnClick;
-    TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)> OnMeasureItem;
-    TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)> OnDrawItem;
+    // For a menu whose OwnerDraw is set: the size of the item (preset to
+    // the size it would have) and its drawing; OnAdvancedDrawItem is used
+    // when assigned, else OnDrawItem, else the item draws itself.
+    TMenuMeasureItemEvent OnMeasureItem;
+    TMenuDrawItemEvent OnDrawItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
 
 private:
+    friend class TMenu;
     TMenuItem* FParent = nullptr;
+    class TMenu* FMenu = nullptr; // set on a menu's root item
     std::vector<TMenuItem*> FItems;
     AnsiString FCaption;
     AnsiString FHint;
@@ -118,14 +151,25 @@ public:
     // Clicks the enabled item with the shortcut of the key; true when found.
     bool IsShortCut(Word Key, TShiftState Shift);
     TComponent* GetImages() const { return FImages; }
-    void SetImages(TComponent* Value) { FImages = Value; }
+    void SetImages(TComponent* Value);
     bool GetOwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool V) { FOwnerDraw = V; }
+    // Stored settings of the menu bar's automatic accelerators and
+    // separator clean-up; the layer's menus keep captions as given.
+    TMenuAutoFlag GetAutoHotkeys() const { return FAutoHotkeys; }
+    void SetAutoHotkeys(TMenuAutoFlag V) { FAutoHotkeys = V; }
+    TMenuAutoFlag GetAutoLineReduction() const { return FAutoLineReduction; }
+    void SetAutoLineReduction(TMenuAutoFlag V) { FAutoLineReduction = V; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     TMenuItem* FItems;
     TComponent* FImages = nullptr;
     bool FOwnerDraw = false;
+    TMenuAutoFlag FAutoHotkeys = maAutomatic;
+    TMenuAutoFlag FAutoLineReduction = maAutomatic;
 };
 
 class TMainMenu : public TMenu {
@@ -143,10 +187,14 @@ public:
     bool GetAutoPopup() const { return FAutoPopup; }
     void SetAutoPopup(bool V) { FAutoPopup = V; }
     TComponent* GetPopupComponent() const { return FPopupComponent; }
-    void SetPopupComponent(TComponent* V) { FPopupComponent = V; }
+    // The component is watched: freeing it clears the reference.
+    void SetPopupComponent(TComponent* V);
     TPopupAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(TPopupAlignment V) { FAlignment = V; }
     TNotifyEvent OnPopup;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     bool FAutoPopup = true;
@@ -154,7 +202,16 @@ private:
     TPopupAlignment FAlignment = paLeft;
 };
 
-// Chooses the item of a shown pop-up menu (null: none). Returns the runner
-// installed before. Without a runner a pop-up closes without a choice.
+// Chooses the item of a shown pop-up menu (null: none) instead of the
+// menu's windows. Returns the runner installed before.
 using TPopupMenuRunner = std::function<TMenuItem*(TPopupMenu* Menu, TPoint At)>;
 TPopupMenuRunner SetPopupMenuRunner(TPopupMenuRunner Runner);
+
+// While a menu runs: the screen rectangle of a shown item (empty when the
+// item is not on screen), and the window of the deepest open level.
+TRect PopupItemRect(TMenuItem* Item);
+HWND PopupMenuWindow();
+// Runs a menu item tree as a pop-up at a screen point and returns the item
+// chosen (null when cancelled) without clicking it; Owner receives the idle
+// notices. TPopupMenu::Popup uses it.
+TMenuItem* TrackMenuItems(TMenuItem* Items, TPoint At, TPopupAlignment Alignment, HWND Owner);

@@ -1,10 +1,161 @@
 // Standard controls drawn by the layer in the classic look: labels, static
-// text, push buttons, check boxes, the single-line edit and the list box.
+// text, push buttons, check boxes, radio buttons, the edit and the memo,
+// the scroll bar and the list box, with the window messages they answer.
 #pragma once
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+
+// ------------------------------------------------------------------ messages
+// List-box messages.
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181;
+constexpr UINT LB_DELETESTRING = 0x0182;
+constexpr UINT LB_SELITEMRANGEEX = 0x0183;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETSEL = 0x0185;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETSEL = 0x0187;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_SELECTSTRING = 0x018C;
+constexpr UINT LB_GETTOPINDEX = 0x018E;
+constexpr UINT LB_FINDSTRING = 0x018F;
+constexpr UINT LB_GETSELCOUNT = 0x0190;
+constexpr UINT LB_GETSELITEMS = 0x0191;
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+constexpr UINT LB_SETTOPINDEX = 0x0197;
+constexpr UINT LB_GETITEMRECT = 0x0198;
+constexpr UINT LB_GETITEMDATA = 0x0199;
+constexpr UINT LB_SETITEMDATA = 0x019A;
+constexpr UINT LB_SELITEMRANGE = 0x019B;
+constexpr UINT LB_SETANCHORINDEX = 0x019C;
+constexpr UINT LB_GETANCHORINDEX = 0x019D;
+constexpr UINT LB_SETCARETINDEX = 0x019E;
+constexpr UINT LB_GETCARETINDEX = 0x019F;
+constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
+constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+constexpr UINT LB_SETCOUNT = 0x01A7;
+constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
+constexpr LRESULT LB_ERR = -1;
+
+// Edit messages.
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_GETRECT = 0x00B2;
+constexpr UINT EM_SCROLL = 0x00B5;
+constexpr UINT EM_LINESCROLL = 0x00B6;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EM_GETMODIFY = 0x00B8;
+constexpr UINT EM_SETMODIFY = 0x00B9;
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_LINEINDEX = 0x00BB;
+constexpr UINT EM_LINELENGTH = 0x00C1;
+constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT EM_GETLINE = 0x00C4;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_CANUNDO = 0x00C6;
+constexpr UINT EM_UNDO = 0x00C7;
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
+constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
+constexpr UINT EM_SETMARGINS = 0x00D3;
+constexpr UINT EM_GETMARGINS = 0x00D4;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr UINT EM_POSFROMCHAR = 0x00D6;
+constexpr UINT EM_CHARFROMPOS = 0x00D7;
+constexpr WPARAM EC_LEFTMARGIN = 0x0001;
+constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
+// Edit styles.
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_UPPERCASE = 0x0008;
+constexpr DWORD ES_LOWERCASE = 0x0010;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_NOHIDESEL = 0x0100;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+// Notification codes (WM_COMMAND, high word).
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_HSCROLL = 0x0601;
+constexpr WORD EN_VSCROLL = 0x0602;
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD BN_DOUBLECLICKED = 5;
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_DBLCLK = 2;
+// Button messages and styles.
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_GETSTATE = 0x00F2;
+constexpr UINT BM_SETSTATE = 0x00F3;
+constexpr UINT BM_SETSTYLE = 0x00F4;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+constexpr WPARAM BST_INDETERMINATE = 2;
+constexpr LRESULT BST_PUSHED = 4;
+constexpr LRESULT BST_FOCUS = 8;
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+constexpr DWORD BS_CHECKBOX = 0x0002;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_RADIOBUTTON = 0x0004;
+constexpr DWORD BS_3STATE = 0x0005;
+constexpr DWORD BS_AUTO3STATE = 0x0006;
+constexpr DWORD BS_GROUPBOX = 0x0007;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
+constexpr DWORD BS_OWNERDRAW = 0x000B;
+constexpr DWORD BS_TYPEMASK = 0x000F;
+constexpr DWORD BS_LEFTTEXT = 0x0020;
+constexpr DWORD BS_MULTILINE = 0x2000;
+// Scroll-bar styles.
+constexpr DWORD SBS_HORZ = 0x0000;
+constexpr DWORD SBS_VERT = 0x0001;
+
+// Owner drawing: WM_DRAWITEM and WM_MEASUREITEM carry these.
+constexpr UINT ODT_MENU = 1;
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_CHECKED = 0x0008;
+constexpr UINT ODS_FOCUS = 0x0010;
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+};
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 K_ENUM_INFO(TTextLayout, tlTop, tlCenter, tlBottom)
@@ -88,8 +239,20 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void Dispatch(TMessage& M) override;
+    // With the BS_OWNERDRAW style the parent draws (DrawOwnerDrawn).
+    void PaintWindow(HDC DC) override;
     void DrawCaption(const TRect& R, UINT Flags);
+    // A click of the user (mouse, Space, BM_CLICK, accelerator) is told to
+    // the parent window as WM_COMMAND with BN_CLICKED, which comes back as
+    // CN_COMMAND and runs ButtonClicked: a descendant can stop it there.
+    void NotifyClicked(WORD Code = BN_CLICKED);
+    // What BN_CLICKED does: Click here.
+    virtual void ButtonClicked() { Click(); }
+    // The owner-draw protocol: sends WM_DRAWITEM for the button to the
+    // parent window; false when the style is not BS_OWNERDRAW.
+    bool DrawOwnerDrawn(HDC DC);
     bool FPressed = false;
+    bool FClicksDisabled = false;
 };
 
 class TButton : public TButtonControl {
@@ -104,12 +267,17 @@ public:
     void SetCancel(bool Value) { FCancel = Value; }
     TModalResult GetModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    // The multi-line style: the caption wraps at word breaks.
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void Dispatch(TMessage& M) override;
 
 private:
+    bool FWordWrap = false;
     bool FDefault = false;
     bool FCancel = false;
     TModalResult FModalResult = 0;
@@ -125,7 +293,7 @@ public:
     bool GetChecked() const override { return FState == cbChecked; }
     void SetChecked(bool Value) override { SetState(Value ? cbChecked : cbUnchecked); }
     TCheckBoxState GetState() const { return FState; }
-    // A change runs OnClick (as the original's check box does).
+    // A change runs OnClick, as a click does.
     void SetState(TCheckBoxState Value);
     bool GetAllowGrayed() const { return FAllowGrayed; }
     void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
@@ -139,7 +307,6 @@ protected:
 private:
     TCheckBoxState FState = cbUnchecked;
     bool FAllowGrayed = false;
-    bool FClicksDisabled = false;
 };
 
 class TCheckBox : public TCustomCheckBox {
@@ -148,16 +315,81 @@ public:
     using TCustomCheckBox::TCustomCheckBox;
 };
 
+// A radio button: checking one unchecks the other radio buttons of the same
+// parent. Drawn by the layer, or, with the BS_OWNERDRAW style, by whoever
+// answers the WM_DRAWITEM its parent receives (reflected as CN_DRAWITEM).
+class TRadioButton : public TButtonControl {
+    K_CLASS(TRadioButton, TButtonControl)
+public:
+    explicit TRadioButton(TComponent* AOwner = nullptr);
+    static void Published(TPublisher& P);
+    bool GetChecked() const override { return FChecked; }
+    bool GetCheckedValue() const { return FChecked; }
+    // Checking turns the siblings off and runs OnClick; unchecking does
+    // neither.
+    void SetChecked(bool Value) override;
+    // taRightJustify: the caption to the right of the glyph.
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    // The glyph's rectangle in client coordinates.
+    TRect GlyphRect();
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Paint() override;
+    void Dispatch(TMessage& M) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void WMGetDlgCode(TMessage& M) override;
+    void ButtonClicked() override;
+
+private:
+    bool FChecked = false;
+    TAlignment FAlignment = taRightJustify;
+    bool FWordWrap = false;
+};
+
 // ------------------------------------------------------------------ edit
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 K_ENUM_INFO(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+K_ENUM_INFO(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 
-// A single-line edit: the text, a caret and a selection, typing and the
-// edit messages (EM_*).
+// One line of an edit's layout: a run of the text and the line break that
+// ends it (2 for CR LF, 1 for a lone CR or LF, 0 for a wrapped line and the
+// last line).
+struct TEditLine {
+    Integer Start = 0;
+    Integer Length = 0;
+    Integer BreakLength = 0;
+};
+
+// The window scroll bars (WS_HSCROLL / WS_VSCROLL) of a control whose
+// window layer only reserves their room: drawn here in WM_NCPAINT, and
+// clicks on them turned into WM_HSCROLL / WM_VSCROLL to the control itself.
+class TWindowScrollBars {
+public:
+    // True when M was a scroll-bar message and has been handled.
+    bool Handle(TWinControl* Control, TMessage& M);
+
+private:
+    void Paint(TWinControl* Control);
+    void Send(TWinControl* Control, WORD Code, int Pos);
+    int FBar = -1; // SB_HORZ / SB_VERT while the mouse holds a part
+    int FPart = 0;
+    int FGrab = 0; // where in the thumb the mouse took it
+};
+
+// An edit: the text, a caret and a selection, typing, the clipboard and
+// the edit messages (EM_*). One line here; TCustomMemo turns on the lines,
+// word wrap and scroll bars of the same machinery.
 class TCustomEdit : public TCustomControl {
     K_CLASS(TCustomEdit, TCustomControl)
 public:
     explicit TCustomEdit(TComponent* AOwner = nullptr);
+    static void Published(TPublisher& P);
+    void WndProc(TMessage& Message) override;
 
     Integer GetSelStart() const { return FSelStart; }
     void SetSelStart(Integer Value);
@@ -172,32 +404,94 @@ public:
     char GetPasswordChar() const { return FPasswordChar; }
     void SetPasswordChar(char Value);
     bool GetReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    void SetReadOnly(bool Value);
     TEditCharCase GetCharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase Value);
     bool GetModified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    bool GetHideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    bool GetAutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
     bool CanUndo() const { return FCanUndo; }
     void Undo();
+    void ClearUndo() { FCanUndo = false; }
     void Clear() { SetText(""); }
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
     TNotifyEvent OnChange;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void Dispatch(TMessage& M) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void DoEnter() override;
     void WMGetDlgCode(TMessage& M) override;
     void CMTextChanged(TMessage& M) override;
+    void CMFontChanged(TMessage& M) override;
     virtual void Change();
-    // The character index nearest the client x coordinate.
-    Integer CharFromX(int X);
-    int XFromChar(Integer Index);
+
+    // --- layout (lines, positions) shared by the one-line and the
+    // multi-line edit
+    const std::vector<TEditLine>& GetLayout();
+    void InvalidateLayout();
+    Integer LineCount() { return static_cast<Integer>(GetLayout().size()); }
+    // The line holding the character Index (the last line for the end).
+    Integer LineFromChar(Integer Index);
+    // The first character of Line; -1 past the last line.
+    Integer LineIndex(Integer Line);
+    int LineHeight();
+    // Whole lines that fit the client area (at least 1).
+    Integer VisibleLineCount();
+    // The client point where the character Index begins.
+    TPoint PosFromChar(Integer Index);
+    // The character boundary nearest a client point.
+    Integer CharFromPos(TPoint P);
+    Integer CharFromX(int X) { return CharFromPos(TPoint{X, PosFromChar(0).y}); }
+    int XFromChar(Integer Index) { return PosFromChar(Index).x; }
+    // Scrolls so that the caret is in view.
+    void ScrollCaret();
+    // Moves the first visible line (clamped); true when it moved.
+    bool SetTopLine(Integer Line);
+    void SetScrollX(int X);
+    // The window scroll bars follow the lines and the widest line.
+    virtual void UpdateScrollBars();
+    // Tells the parent window (WM_COMMAND with Code).
+    void NotifyParent(WORD Code);
+
+    bool FMultiLine = false;
+    bool FWordWrap = false;
+    bool FWantReturns = false;
+    bool FWantTabs = false;
+    TScrollStyle FScrollBars = ssNone;
+    TAlignment FAlignment = taLeftJustify;
+    Integer FTopLine = 0;
+    int FScrollX = 0;
 
 private:
     void ReplaceSelection(const AnsiString& S, bool User);
+    void SetTextInternal(const AnsiString& Value, Integer Caret);
     void UpdateCaret();
+    void MoveCaret(Integer NewCaret, bool Extend);
+    AnsiString DisplayText();
+    // Offset of Index from the start of its line, with tabs expanded.
+    int LineX(const AnsiString& T, const TEditLine& L, Integer Index);
+    int CharWidth(char C, int X);
+    int TextLeft() const { return FLeftMargin; }
+    int TextTop() const { return FMultiLine ? 0 : 1; }
+    int TextWidthAvailable();
+    // Where a line starts for the memo's alignment (0 when left-aligned).
+    int AlignOffset(const AnsiString& T, const TEditLine& L);
+    void DrawLine(const AnsiString& T, const TEditLine& L, int Y, Integer SelA, Integer SelB, bool ShowSel);
+    Integer WordLeft(const AnsiString& T, Integer I);
+    Integer WordRight(const AnsiString& T, Integer I);
     Integer FSelStart = 0;
     Integer FSelLength = 0;
     Integer FMaxLength = 0;
@@ -206,16 +500,162 @@ private:
     TEditCharCase FCharCase = ecNormal;
     bool FModified = false;
     bool FCanUndo = false;
+    bool FSettingText = false;
+    bool FHideSelection = true;
+    bool FAutoSelect = true;
+    bool FSelecting = false;
+    TBorderStyle FBorderStyle = bsSingle;
     AnsiString FUndoText;
+    Integer FUndoCaret = 0;
     Integer FLeftMargin = 1;
     Integer FRightMargin = 1;
-    Integer FScrollX = 0;
+    std::vector<TEditLine> FLines;
+    bool FLayoutValid = false;
+    int FCharWidths[256] = {};
+    int FLineHeight = 0;
+    TWindowScrollBars FWindowBars;
 };
 
 class TEdit : public TCustomEdit {
     K_CLASS(TEdit, TCustomEdit)
 public:
     using TCustomEdit::TCustomEdit;
+};
+
+// ------------------------------------------------------------------ memo
+// A multi-line edit. Lines reads and writes the text line by line (the
+// lines of the layout, as the line messages count them); Lines.Text is the
+// text itself.
+class TCustomMemo : public TCustomEdit {
+    K_CLASS(TCustomMemo, TCustomEdit)
+public:
+    explicit TCustomMemo(TComponent* AOwner = nullptr);
+    ~TCustomMemo() override;
+    static void Published(TPublisher& P);
+    TStrings* GetLines() const { return FLines; }
+    void SetLines(TStrings* Value) { FLines->Assign(Value); }
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    TScrollStyle GetScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    bool GetWantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    bool GetWantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    // Column (x) and line (y) of the caret.
+    TPoint GetCaretPos();
+    void SetCaretPos(TPoint Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    TStrings* FLines;
+};
+
+class TMemo : public TCustomMemo {
+    K_CLASS(TMemo, TCustomMemo)
+public:
+    using TCustomMemo::TCustomMemo;
+};
+
+// ------------------------------------------------------------------ scroll bar
+using TScrollBarInc = SmallInt;
+enum TScrollBarKind { sbHorizontal, sbVertical };
+K_ENUM_INFO(TScrollBarKind, sbHorizontal, sbVertical)
+enum TScrollCode {
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition,
+    scTrack,
+    scTop,
+    scBottom,
+    scEndScroll
+};
+K_ENUM_INFO(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
+            scEndScroll)
+using TScrollEvent = TMethodPtr<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
+
+// The parts of a scroll bar as the layer lays them out: two arrow buttons
+// and the track between them, holding the thumb.
+enum TScrollBarPart { sbpNone, sbpLineUp, sbpLineDown, sbpPageUp, sbpPageDown, sbpThumb };
+struct TScrollBarLayout {
+    TRect Bounds{0, 0, 0, 0};
+    bool Horizontal = false;
+    TRect UpArrow{0, 0, 0, 0}, DownArrow{0, 0, 0, 0}, Thumb{0, 0, 0, 0};
+    // The track along the bar's axis, and the thumb's length on it.
+    int TrackStart = 0, TrackEnd = 0, ThumbLength = 0;
+    bool HasThumb = false;
+};
+// Page 0: a square thumb; a page as large as the range: no thumb.
+TScrollBarLayout CalcScrollBarLayout(const TRect& Bounds, bool Horizontal, int Min, int Max, int Page,
+                                     int Pos);
+TScrollBarPart ScrollBarHitTest(const TScrollBarLayout& L, TPoint P);
+// The position whose thumb starts at ThumbStart (along the axis).
+int ScrollBarPosFromThumb(const TScrollBarLayout& L, int Min, int Max, int Page, int ThumbStart);
+void DrawScrollBar(HDC DC, const TScrollBarLayout& L, bool Enabled, TScrollBarPart Pressed);
+
+// A scroll bar control. Mouse and keys send WM_HSCROLL / WM_VSCROLL to the
+// parent window, which reflects them back as CN_HSCROLL / CN_VSCROLL:
+// DoScroll then computes the new position, runs OnScroll (which may change
+// it) and sets it (OnChange when it moved).
+class TScrollBar : public TWinControl {
+    K_CLASS(TScrollBar, TWinControl)
+public:
+    explicit TScrollBar(TComponent* AOwner = nullptr);
+    static void Published(TPublisher& P);
+    TScrollBarKind GetKind() const { return FKind; }
+    void SetKind(TScrollBarKind Value);
+    Integer GetMin() const { return FMin; }
+    void SetMin(Integer Value) { SetParams(FPosition, Value, FMax); }
+    Integer GetMax() const { return FMax; }
+    void SetMax(Integer Value) { SetParams(FPosition, FMin, Value); }
+    Integer GetPosition() const { return FPosition; }
+    void SetPosition(Integer Value) { SetParams(Value, FMin, FMax); }
+    Integer GetPageSize() const { return FPageSize; }
+    // A page larger than the range (Max - Min + 1) is refused.
+    void SetPageSize(Integer Value);
+    TScrollBarInc GetSmallChange() const { return FSmallChange; }
+    void SetSmallChange(TScrollBarInc Value) { FSmallChange = Value; }
+    TScrollBarInc GetLargeChange() const { return FLargeChange; }
+    void SetLargeChange(TScrollBarInc Value) { FLargeChange = Value; }
+    // Raises EInvalidOperation when Max < Min or APosition > Max (a position
+    // below Min becomes Min); runs OnChange when the position changed.
+    void SetParams(Integer APosition, Integer AMin, Integer AMax);
+    // The layout of the parts in client coordinates.
+    TScrollBarLayout GetLayout();
+    TNotifyEvent OnChange;
+    TScrollEvent OnScroll;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void PaintWindow(HDC DC) override;
+    void Dispatch(TMessage& M) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMGetDlgCode(TMessage& M) override;
+    virtual void Scroll(TScrollCode ScrollCode, Integer& ScrollPos);
+    virtual void Change();
+    // The CN_HSCROLL / CN_VSCROLL reflection of a scroll notification.
+    void DoScroll(TMessage& M);
+
+private:
+    // Sends the scroll notification to the parent window (which reflects it
+    // back as CN_HSCROLL / CN_VSCROLL), or straight to DoScroll without one.
+    void Notify(WORD Code, int Pos);
+    Integer MaxPosition() const;
+    TScrollBarKind FKind = sbHorizontal;
+    Integer FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0;
+    TScrollBarInc FSmallChange = 1, FLargeChange = 1;
+    TScrollBarPart FPressed = sbpNone;
+    int FGrab = 0;
+    Integer FTrackPos = 0;
 };
 
 // ------------------------------------------------------------------ list box
@@ -240,12 +680,14 @@ using TOwnerDrawState = TSet<TOwnerDrawStateFlag, 13>;
 using TDrawItemEvent =
     TMethodPtr<void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TMethodPtr<void(TWinControl* Control, Integer Index, Integer& Height)>;
+using TLBGetDataEvent = TMethodPtr<void(TWinControl* Control, Integer Index, AnsiString& Data)>;
 
 class TCustomListBox : public TCustomControl {
     K_CLASS(TCustomListBox, TCustomControl)
 public:
     explicit TCustomListBox(TComponent* AOwner = nullptr);
     ~TCustomListBox() override;
+    void WndProc(TMessage& Message) override;
 
     TStrings* GetItems() const { return FItems; }
     void SetItems(TStrings* Value) { FItems->Assign(Value); }
@@ -263,11 +705,18 @@ public:
     void SetSorted(bool Value);
     bool GetMultiSelect() const { return FMultiSelect; }
     void SetMultiSelect(bool Value) { FMultiSelect = Value; }
+    // With MultiSelect: Shift extends from the anchor, Ctrl toggles.
+    bool GetExtendedSelect() const { return FExtendedSelect; }
+    void SetExtendedSelect(bool Value) { FExtendedSelect = Value; }
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
     bool GetSelected(Integer Index) const;
     void SetSelected(Integer Index, bool Value);
     Integer GetSelCount() const;
+    void SelectAll();
+    void ClearSelection();
     Integer GetHorizontalExtent() const { return FHorizontalExtent; }
-    void SetHorizontalExtent(Integer Value) { FHorizontalExtent = Value; }
+    void SetHorizontalExtent(Integer Value);
     // The item at a client point; -1 (or Count when Existing is false and
     // the point is below the last item).
     Integer ItemAtPos(TPoint Pos, bool Existing);
@@ -276,28 +725,51 @@ public:
 
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;
+    // The text of an item of the virtual styles (Count items, no Items).
+    TLBGetDataEvent OnData;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
+    // The item's text: from Items, or from OnData for the virtual styles.
+    AnsiString ItemText(Integer Index);
     virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
+    // The height of an item of the variable owner-draw style.
+    virtual void MeasureItem(Integer Index, Integer& Height);
     void Dispatch(TMessage& M) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void WMGetDlgCode(TMessage& M) override;
+    // The reflections of the parent's WM_DRAWITEM and WM_MEASUREITEM:
+    // DrawItem with the canvas on the item's device context (selected
+    // items in the highlight colours), MeasureItem.
+    virtual void CNDrawItem(TMessage& M);
+    virtual void CNMeasureItem(TMessage& M);
 
 private:
     void ItemsChanged(TObject* Sender);
     Integer VisibleCount();
+    // The height of item Index (measured once for the variable style).
+    Integer HeightOf(Integer Index);
+    // Moves the focus to Index, selecting as the keys and clicks do.
+    void SelectWithShift(Integer Index, TShiftState Shift);
+    void UpdateScrollBar();
     TStringList* FItems;
     Integer FVirtualCount = 0;
     Integer FItemIndex = -1;
+    Integer FAnchor = -1;
     Integer FTopIndex = 0;
     Integer FItemHeight = 16;
     TListBoxStyle FStyle = lbStandard;
     bool FSorted = false;
     bool FMultiSelect = false;
+    bool FExtendedSelect = true;
+    TBorderStyle FBorderStyle = bsSingle;
     std::vector<bool> FSelectedFlags;
+    std::vector<Integer> FHeights; // measured heights, -1 not yet
     Integer FHorizontalExtent = 0;
+    int FScrollX = 0;
+    TWindowScrollBars FWindowBars;
 };
 
 class TListBox : public TCustomListBox {
@@ -305,54 +777,3 @@ class TListBox : public TCustomListBox {
 public:
     using TCustomListBox::TCustomListBox;
 };
-
-// List-box messages the controls above send.
-constexpr UINT LB_ADDSTRING = 0x0180;
-constexpr UINT LB_INSERTSTRING = 0x0181;
-constexpr UINT LB_DELETESTRING = 0x0182;
-constexpr UINT LB_SELITEMRANGEEX = 0x0183;
-constexpr UINT LB_RESETCONTENT = 0x0184;
-constexpr UINT LB_SETSEL = 0x0185;
-constexpr UINT LB_SETCURSEL = 0x0186;
-constexpr UINT LB_GETSEL = 0x0187;
-constexpr UINT LB_GETCURSEL = 0x0188;
-constexpr UINT LB_GETCOUNT = 0x018B;
-constexpr UINT LB_GETTOPINDEX = 0x018E;
-constexpr UINT LB_SETTOPINDEX = 0x0197;
-constexpr UINT LB_SETCARETINDEX = 0x019E;
-constexpr UINT LB_GETCARETINDEX = 0x019F;
-constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
-constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
-constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
-constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
-constexpr UINT LB_SETCOUNT = 0x01A7;
-constexpr LRESULT LB_ERR = -1;
-
-// Edit messages.
-constexpr UINT EM_GETSEL = 0x00B0;
-constexpr UINT EM_SETSEL = 0x00B1;
-constexpr UINT EM_GETMODIFY = 0x00B8;
-constexpr UINT EM_SETMODIFY = 0x00B9;
-constexpr UINT EM_REPLACESEL = 0x00C2;
-constexpr UINT EM_LIMITTEXT = 0x00C5;
-constexpr UINT EM_CANUNDO = 0x00C6;
-constexpr UINT EM_UNDO = 0x00C7;
-constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
-constexpr UINT EM_SETREADONLY = 0x00CF;
-constexpr UINT EM_SETMARGINS = 0x00D3;
-constexpr UINT EM_GETMARGINS = 0x00D4;
-constexpr UINT EM_POSFROMCHAR = 0x00D6;
-constexpr UINT EM_CHARFROMPOS = 0x00D7;
-constexpr WPARAM EC_LEFTMARGIN = 0x0001;
-constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
-// Notification codes (WM_COMMAND, high word).
-constexpr WORD EN_CHANGE = 0x0300;
-constexpr WORD BN_CLICKED = 0;
-constexpr WORD LBN_SELCHANGE = 1;
-// Button messages.
-constexpr UINT BM_GETCHECK = 0x00F0;
-constexpr UINT BM_SETCHECK = 0x00F1;
-constexpr UINT BM_CLICK = 0x00F5;
-constexpr WPARAM BST_UNCHECKED = 0;
-constexpr WPARAM BST_CHECKED = 1;
-constexpr WPARAM BST_INDETERMINATE = 2;

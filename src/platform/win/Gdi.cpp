@@ -282,14 +282,9 @@ void PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Bru
     }
     // A monochrome bitmap holds black and white only.
     if (DC.BitsPixel == 1)
-        for (const TRect& R : Area.GetRects())
-            for (int Y = R.Top; Y < R.Bottom; ++Y)
-                for (int X = R.Left; X < R.Right; ++X) {
-                    int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
-                    if (!DC.Target->Inside(SX, SY)) continue;
-                    std::uint32_t& Px = DC.Target->Row(SY)[SX];
-                    Store(Px, (Px & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
-                }
+        ForEachPixel(DC, Area, [](int, int, std::uint32_t& Px) {
+            Store(Px, (Px & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
+        });
 }
 
 // Pen plotting under the clip with the DC's mix mode.
@@ -1673,15 +1668,9 @@ BOOL DrawFocusRect(HDC Handle, LPCRECT R) {
     TRegionData Area = Frame.Intersect(EffectiveClip(*DC));
     // Every other pixel of the frame is inverted, in a checkerboard anchored
     // at the device origin, so drawing it twice restores the pixels.
-    for (const TRect& Q : Area.GetRects())
-        for (int Y = Q.Top; Y < Q.Bottom; ++Y)
-            for (int X = Q.Left; X < Q.Right; ++X) {
-                if (((X + Y) & 1) != 0) continue;
-                int SX = X + DC->Origin.X, SY = Y + DC->Origin.Y;
-                if (!DC->Target->Inside(SX, SY)) continue;
-                std::uint32_t& Px = DC->Target->Row(SY)[SX];
-                Store(Px, Px ^ 0xFFFFFF);
-            }
+    ForEachPixel(*DC, Area, [](int X, int Y, std::uint32_t& Px) {
+        if (((X + Y) & 1) == 0) Store(Px, Px ^ 0xFFFFFF);
+    });
     return TRUE;
 }
 

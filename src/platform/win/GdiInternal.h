@@ -117,6 +117,18 @@ struct TDCObject : TGdiObject {
     std::vector<TFigure> Path;
 };
 
+// Calls Visit(X, Y, Pixel) for each point (X, Y) of Area (device
+// coordinates) that lies on the DC's surface, with its pixel there.
+// Requires: DC.Target is set.
+template <class Fn> void ForEachPixel(TDCObject& DC, const TRegionData& Area, Fn Visit) {
+    for (const TRect& R : Area.GetRects())
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+                int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
+                if (DC.Target->Inside(SX, SY)) Visit(X, Y, DC.Target->Row(SY)[SX]);
+            }
+}
+
 // Handle table.
 HGDIOBJ GdiAddObject(std::unique_ptr<TGdiObject> Object);
 TGdiObject* GdiLookup(HGDIOBJ Handle);

@@ -292,14 +292,7 @@ TRegionData Clip(const TDCObject& DC) {
 void FillSolid(TDCObject& DC, const TRegionData& Area, COLORREF Color) {
     if (!DC.Target) return;
     std::uint32_t P = ColorToPixel(Color & 0x80000000u ? GetSysColor(Color & 0xFF) : Color & 0xFFFFFF);
-    for (const TRect& R : Area.GetRects())
-        for (int Y = R.Top; Y < R.Bottom; ++Y)
-            for (int X = R.Left; X < R.Right; ++X) {
-                int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
-                if (!DC.Target->Inside(SX, SY)) continue;
-                std::uint32_t& Px = DC.Target->Row(SY)[SX];
-                Px = (Px & 0xFF000000u) | P;
-            }
+    ForEachPixel(DC, Area, [P](int, int, std::uint32_t& Px) { Px = (Px & 0xFF000000u) | P; });
 }
 
 // The coverage (0..255) of a run of glyphs whose cell's top-left corner is

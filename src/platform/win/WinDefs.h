@@ -34,7 +34,6 @@ using HMONITOR = HMONITOR__*;
 struct HDWP__;
 using HDWP = HDWP__*;
 using HGDIOBJ = void*;
-using HGLOBAL = HANDLE;
 using ATOM = WORD;
 using COLORREF = DWORD;
 using UINT_PTR = std::uintptr_t;

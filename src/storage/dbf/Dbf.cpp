@@ -1,16 +1,23 @@
 #include "storage/dbf/Dbf.h"
 
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/os/CodePage.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfIdxFile.h"
 #include "storage/dbf/DbfLang.h"
 #include "storage/dbf/DbfMemo.h"
+#include "storage/dbf/DbfParser.h"
+#include "storage/dbf/DbfSearch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,12 +64,25 @@ private:
 TDbf::TDbf(TComponent* AOwner) : TDataSet(AOwner) {
     DbfGlobals();
     SetBookmarkSize(4);
+    FIndexDefs = new TDbfIndexDefs(this);
+    FMasterLink = new TDbfMasterLink(this);
+    FMasterLink->OnMasterChange = [this] { MasterChanged(); };
+    FMasterLink->OnMasterDisable = [this] { MasterDisabled(); };
+    FMasterLink->OnGetMasterFile = [](TDataSet* Master) -> TDbfFile* {
+        auto* Dbf = dynamic_cast<TDbf*>(Master);
+        return Dbf ? Dbf->GetDbfFile() : nullptr;
+    };
     SetFilePath("");
 }
 
 TDbf::~TDbf() {
     if (GetActive()) Close();
+    // The link leaves its source before the data set goes.
+    FMasterLink->SetDataSource(nullptr);
+    delete FIndexDefs;
+    delete FMasterLink;
     delete FMemoryStream;
+    delete FMemoStream;
 }
 
 // The run-time layer pads "%02d" with blanks; a precision gives the zeros.
@@ -151,6 +171,9 @@ void TDbf::CreateTableWithDefs(TDbfFieldDefs* AFieldDefs) {
         if (FStorage == stoMemory) {
             if (!FMemoryStream) FMemoryStream = new TMemoryStream();
             FMemoryStream->SetSize(0);
+            // The new table's memo file starts afresh too.
+            delete FMemoStream;
+            FMemoStream = nullptr;
             File->SetStream(FMemoryStream);
             File->SetMode(pfMemoryCreate);
         } else
@@ -159,6 +182,7 @@ void TDbf::CreateTableWithDefs(TDbfFieldDefs* AFieldDefs) {
         File->SetFileLangId(FLanguageId);
         File->Open();
         File->CreateTable(AFieldDefs, 512);
+        AttachIndexDefs(File, true);
         File->Close();
     } catch (...) {
         delete File;
@@ -195,8 +219,10 @@ void TDbf::InternalOpen() {
         }
         FDbfFile->SetMode(Mode);
         FDbfFile->SetDateTimeHandling(FDateTimeHandling);
+        HandEventsTo(FDbfFile);
         FDbfFile->Open();
         if (FDbfFile->GetHeaderUnusable()) Abort();
+        HoldMemoStream();
         switch (FDbfFile->GetDbfVersion()) {
         case xBaseIII:
             FTableLevel = 3;
@@ -218,14 +244,80 @@ void TDbf::InternalOpen() {
         if (GetDefaultFields()) CreateFields();
         BindFields(true);
         ClassifyCodePage();
+        FSearchBuffer = AllocRecordBuffer();
+        AttachIndexDefs(FDbfFile, false);
         FCursor = new TDbfCursor(FDbfFile);
+        // A filter that does not compile at open is dropped.
+        try {
+            CompileFilter(GetFilter());
+        } catch (EDbfError&) {
+            TDataSet::SetFilterText("");
+        } catch (EParserException&) {
+            TDataSet::SetFilterText("");
+        }
+        SelectIndex(FIndexName);
+        if (FMasterLink->GetActive() && FIndexFile) ApplyMasterRange();
         FCursor->First();
     } catch (...) {
         delete FCursor;
         FCursor = nullptr;
+        FIndexFile = nullptr;
+        FParser.reset();
+        if (FSearchBuffer) FreeRecordBuffer(FSearchBuffer);
+        FIndexDefs->RemoveTemporary();
         delete FDbfFile;
         FDbfFile = nullptr;
         throw;
+    }
+}
+
+// stoMemory: the memo file works on a stream the data set holds, so that
+// memos outlive a close as the table's own stream does (the memo file would
+// otherwise make a stream of its own at every open and free it at close).
+void TDbf::HoldMemoStream() {
+    if (FStorage != stoMemory) return;
+    TMemoFile* Memo = FDbfFile->GetMemoFile();
+    if (!Memo || dynamic_cast<TNullMemoFile*>(Memo) || !Memo->GetStream() || Memo->GetStream() == FMemoStream)
+        return;
+    Memo->Close();
+    if (!FMemoStream) {
+        // A new table: the memo file's header so far becomes the held one.
+        FMemoStream = new TMemoryStream();
+        TStream* Own = Memo->GetStream();
+        Own->SetPosition(0);
+        FMemoStream->CopyFrom(Own, Own->GetSize());
+    }
+    Memo->SetStream(FMemoStream);
+    // The header is read again, from the held stream.
+    Memo->SetHeaderSize(0);
+    Memo->Open();
+}
+
+void TDbf::HandEventsTo(TDbfFile* File) {
+    if (OnIndexMissing) {
+        TDbfIndexMissingMethod Handler = OnIndexMissing;
+        File->SetOnIndexMissing([Handler](bool& DeleteLink) { Handler(DeleteLink); });
+    }
+    if (OnLocaleError) {
+        TDbfLocaleErrorMethod Handler = OnLocaleError;
+        File->SetOnLocaleError(
+            [Handler](TLocaleError Error, TLocaleSolution& Solution) { Handler(Error, Solution); });
+    }
+}
+
+AnsiString TDbf::ResolveIndexName(const AnsiString& Name) const {
+    // A name with an extension is a file of its own beside the table; a tag
+    // name stays as it is.
+    if (ExtractFileExt(Name).empty()) return Name;
+    return GetCompleteFileName(FFilePathFull, Name);
+}
+
+void TDbf::AttachIndexDefs(TDbfFile* File, bool Create) {
+    for (Integer I = 0; I < FIndexDefs->GetCount(); ++I) {
+        TDbfIndexDef* Def = FIndexDefs->GetItem(I);
+        if (Def->GetIndexFile().empty()) continue;
+        File->AttachIndex(ResolveIndexName(Def->GetIndexFile()), Def->GetSortField(), Def->GetOptions(),
+                          Create);
     }
 }
 
@@ -261,14 +353,21 @@ void TDbf::ClassifyCodePage() {
 }
 
 void TDbf::InternalClose() {
+    FIndexDefs->RemoveTemporary();
     FPendingBlobs.clear();
+    if (FSearchBuffer) FreeRecordBuffer(FSearchBuffer);
+    FFilterBuffer = nullptr;
     BindFields(false);
     if (GetDefaultFields()) DestroyFields();
+    FParser.reset();
     delete FCursor;
     FCursor = nullptr;
+    FIndexFile = nullptr;
     delete FDbfFile;
     FDbfFile = nullptr;
     FEditingRecNo = -1;
+    FLocatedRecNo = -1;
+    FMasterEmpty = false;
 }
 
 void TDbf::InternalInitFieldDefs() {
@@ -286,6 +385,13 @@ void TDbf::InternalInitFieldDefs() {
         File = Temp.get();
     }
     TFieldDefs* Defs = GetFieldDefs();
+    const bool WasReading = FReadingDefs;
+    FReadingDefs = true;
+    struct TRestore {
+        bool& Flag;
+        bool Value;
+        ~TRestore() { Flag = Value; }
+    } Restore{FReadingDefs, WasReading};
     Defs->Clear();
     TDbfFieldDefs* Src = File->GetFieldDefs();
     for (Integer I = 0; I < Src->GetCount(); ++I) {
@@ -312,6 +418,30 @@ void TDbf::InternalInitFieldDefs() {
         }
         if (D->GetRequired()) Def->SetRequired(true);
     }
+    // The tags of the production index file that no definition names yet.
+    if (TStringList* Names = File->GetIndexNames()) {
+        for (Integer I = 0; I < Names->GetCount(); ++I) {
+            auto* Index = dynamic_cast<TIndexFile*>(Names->GetObject(I));
+            const AnsiString Name = Names->Get(I);
+            if (!Index || Index != File->GetMdxFile() || FIndexDefs->GetIndexByName(Name)) continue;
+            TDbfIndexDef* Def = FIndexDefs->AddIndexDef();
+            Index->FillIndexDef(Name, Def);
+            Def->SetTemporary(true);
+        }
+    }
+}
+
+void TDbf::DefChanged(TObject* Sender) {
+    (void)Sender;
+    if (!FReadingDefs) FStoreDefs = true;
+}
+
+void TDbf::UpdateIndexDefs() {
+    GetFieldDefs()->Update();
+}
+
+bool TDbf::IsFieldDefsStoredHere() const {
+    return FStoreDefs && GetFieldDefs()->GetCount() > 0;
 }
 
 // --- records ---
@@ -345,6 +475,7 @@ void TDbf::ClearCalcFields(TRecordBuffer Buffer) {
 TGetResult TDbf::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
     (void)DoCheck;
     if (!FCursor) return grError;
+    if (FMasterEmpty) return GetMode == gmNext ? grEOF : (GetMode == gmPrior ? grBOF : grError);
     TGetResult Result = grOK;
     bool Accepted = false;
     do {
@@ -377,20 +508,7 @@ TGetResult TDbf::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck)
             Buffer[BufFlag] = static_cast<char>(bfCurrent);
             SequenceOf(Buffer) = FCursor->GetSequentialRecNo();
             GetCalcFields(Buffer);
-            if (GetFiltered() && GetOnFilterRecord()) {
-                const TDataSetState Saved = SetTempState(dsFilter);
-                TRecordBuffer SavedActive = Buffer;
-                (void)SavedActive;
-                bool Accept = true;
-                try {
-                    GetOnFilterRecord()(this, Accept);
-                } catch (...) {
-                    RestoreState(Saved);
-                    throw;
-                }
-                RestoreState(Saved);
-                Accepted = Accept;
-            }
+            Accepted = FilterAccepts(Buffer);
         }
         if (GetMode == gmCurrent && !Accepted && Result == grOK) Result = grError;
     } while (Result == grOK && !Accepted);
@@ -403,6 +521,10 @@ Byte* TDbf::CurrentRecordBytes() {
     switch (GetState()) {
     case dsCalcFields:
         Buffer = GetCalcBuffer();
+        break;
+    // The record being judged by the filter or a search, not the active one.
+    case dsFilter:
+        Buffer = FFilterBuffer;
         break;
     default:
         Buffer = IsEmpty() && GetState() == dsBrowse ? nullptr : ActiveBuffer();
@@ -423,6 +545,17 @@ bool TDbf::GetFieldData(TField* Field, void* Buffer) {
     if (Field->GetFieldNo() > 0) {
         TDbfFieldDef* Def = DbfFieldOf(Field);
         if (!Def) return false;
+        // Currency fields are the platform's BCD; the file holds the scaled 64-bit value.
+        if (Field->GetDataType() == ftBCD) {
+            Int64 Raw = 0;
+            if (!FDbfFile->DecodeField(Def, ftBCD, true, &Raw, Rec)) return false;
+            if (Buffer) {
+                TBcd Value;
+                CurrToBCD(Currency::FromRaw(Raw), Value);
+                std::memcpy(Buffer, &Value, sizeof(Value));
+            }
+            return true;
+        }
         return FDbfFile->DecodeField(Def, Field->GetDataType(), true, Buffer, Rec);
     }
     const char* Calc = reinterpret_cast<const char*>(Rec) + GetRecordSize() + Field->GetOffset();
@@ -437,7 +570,15 @@ void TDbf::SetFieldData(TField* Field, const void* Buffer) {
     if (Field->GetFieldNo() > 0) {
         TDbfFieldDef* Def = DbfFieldOf(Field);
         if (!Def) return;
-        FDbfFile->EncodeField(Def, Field->GetDataType(), true, Rec, Buffer);
+        if (Field->GetDataType() == ftBCD && Buffer) {
+            TBcd Value;
+            std::memcpy(&Value, Buffer, sizeof(Value));
+            Currency C;
+            if (!BCDToCurr(Value, C)) DatabaseErrorFmt(SFieldValueError, {Field->GetDisplayName()});
+            const Int64 Raw = C.GetRaw();
+            FDbfFile->EncodeField(Def, ftBCD, true, Rec, &Raw);
+        } else
+            FDbfFile->EncodeField(Def, Field->GetDataType(), true, Rec, Buffer);
     } else {
         char* Calc = reinterpret_cast<char*>(Rec) + GetRecordSize() + Field->GetOffset();
         Calc[0] = Buffer ? 1 : 0;
@@ -521,6 +662,10 @@ void TDbf::WritePendingBlobs(Byte* Record) {
 
 Integer TDbf::Translate(const char* Src, char* Dest, bool ToOem) {
     if (!Src || !Dest) return 0;
+    if (OnTranslate) {
+        const Integer N = OnTranslate(this, Src, Dest, ToOem);
+        return N == -1 ? static_cast<Integer>(std::strlen(Dest)) : N;
+    }
     const Integer Len = static_cast<Integer>(std::strlen(Src));
     const Integer Ansi = static_cast<Integer>(GetACP());
     const Integer TableCP = FDbfFile ? FDbfFile->GetUseCodePage() : Ansi;
@@ -543,7 +688,12 @@ void TDbf::InternalLast() {
 }
 
 void TDbf::InternalSetToRecord(TRecordBuffer Buffer) {
-    if (static_cast<TBookmarkFlag>(Buffer[BufFlag]) != bfInserted)
+    if (static_cast<TBookmarkFlag>(Buffer[BufFlag]) == bfInserted) return;
+    // In index order the sequence number is an estimate that shifts when
+    // pages split; the record number finds the row itself.
+    if (FIndexFile && BookmarkOf(Buffer) > 0)
+        FCursor->SetPhysicalRecNo(BookmarkOf(Buffer));
+    else
         FCursor->SetSequentialRecNo(SequenceOf(Buffer));
 }
 
@@ -613,6 +763,7 @@ void TDbf::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
     WritePendingBlobs(Rec);
     const Integer RecNo = FDbfFile->AppendRecord(Rec);
     if (RecNo > 0) FCursor->SetPhysicalRecNo(RecNo);
+    FPosted = true;
 }
 
 void TDbf::InternalEdit() {
@@ -638,6 +789,7 @@ void TDbf::InternalPost() {
         const Integer RecNo = FDbfFile->AppendRecord(Rec);
         if (RecNo > 0) FCursor->SetPhysicalRecNo(RecNo);
     }
+    FPosted = true;
 }
 
 void TDbf::InternalDelete() {
@@ -647,4 +799,512 @@ void TDbf::InternalDelete() {
     Rec[0] = '*';
     FDbfFile->NotifyIndexesDeleted(RecNo, Rec);
     FDbfFile->RewriteRecord(RecNo, Rec);
+}
+
+void TDbf::Resync(TResyncMode Mode) {
+    TDataSet::Resync(Mode);
+    FPosted = false;
+}
+
+bool TDbf::FetchRecord(TRecordBuffer Buffer, Integer RecNo) {
+    if (RecNo <= 0 || RecNo > FDbfFile->GetRecordCount() || !FDbfFile->RecordExists(RecNo)) return false;
+    if (FDbfFile->ReadRecord(RecNo, reinterpret_cast<Byte*>(Buffer + BufRecord)) < FDbfFile->GetRecordSize())
+        return false;
+    BookmarkOf(Buffer) = RecNo;
+    Buffer[BufFlag] = static_cast<char>(bfCurrent);
+    SequenceOf(Buffer) = FCursor->GetSequentialRecNo();
+    return true;
+}
+
+// --- filters ---
+
+bool TDbf::FilterAccepts(TRecordBuffer Buffer) {
+    // A search judges by the filter even while Filtered is off.
+    if (!GetFiltered() && !FFindFlag) return true;
+    const bool UseText = !GetFilter().empty() && FParser;
+    if (!UseText && !GetOnFilterRecord()) return true;
+    TRecordBuffer SavedBuffer = FFilterBuffer;
+    FFilterBuffer = Buffer;
+    const TDataSetState Saved = SetTempState(dsFilter);
+    bool Accept = true;
+    try {
+        if (UseText) {
+            const char* Value = FParser->EvaluateRecord(reinterpret_cast<const Byte*>(Buffer + BufRecord));
+            Accept = Value && FParser->GetResultKind() == vkBoolean && *Value != 0;
+        }
+        if (GetOnFilterRecord()) GetOnFilterRecord()(this, Accept);
+    } catch (...) {
+        RestoreState(Saved);
+        FFilterBuffer = SavedBuffer;
+        throw;
+    }
+    RestoreState(Saved);
+    FFilterBuffer = SavedBuffer;
+    return Accept;
+}
+
+void TDbf::CompileFilter(const AnsiString& Text) {
+    if (Text.empty() || !FDbfFile) return;
+    // A text that fails leaves the filter that was compiled before.
+    auto Parser = std::make_unique<TDbfParser>(FDbfFile);
+    // Filters see trimmed copies in the program's code page.
+    Parser->SetFieldsInPlace(false);
+    Parser->SetPatternEquals(!GetFilterOptions().Contains(foNoPartialCompare));
+    Parser->SetIgnoreCase(GetFilterOptions().Contains(foCaseInsensitive));
+    Parser->ParseExpression(Text);
+    FParser = std::move(Parser);
+}
+
+void TDbf::SetFiltered(bool Value) {
+    if (Value == GetFiltered()) return;
+    TDataSet::SetFiltered(Value);
+    if (GetActive()) Refresh();
+}
+
+void TDbf::SetFilterText(const AnsiString& Value) {
+    if (Value == GetFilter()) return;
+    if (GetActive() && GetFiltered()) CheckBrowseMode();
+    CompileFilter(Value);
+    TDataSet::SetFilterText(Value);
+    if (GetActive() && GetFiltered()) Refresh();
+}
+
+void TDbf::SetFilterOptions(TFilterOptions Value) {
+    if (Value == GetFilterOptions()) return;
+    TDataSet::SetFilterOptions(Value);
+    // The options choose the comparison words the text compiles to.
+    if (GetActive() && !GetFilter().empty()) {
+        CompileFilter(GetFilter());
+        if (GetFiltered()) Refresh();
+    }
+}
+
+// --- index order ---
+
+void TDbf::SetIndexDefs(TDbfIndexDefs* Value) {
+    if (Value && Value != FIndexDefs) FIndexDefs->Assign(Value);
+}
+
+void TDbf::SetIndexName(const AnsiString& Value) {
+    FIndexName = Value;
+    if (FDbfFile && FCursor) SelectIndex(Value);
+}
+
+void TDbf::SelectIndex(const AnsiString& Value) {
+    const AnsiString Name = Trim(Value);
+    TIndexFile* Index = Name.empty() ? nullptr : FDbfFile->FindIndexFile(ResolveIndexName(Name));
+    Integer RecNo = FCursor ? FCursor->GetPhysicalRecNo() : 1;
+    if (RecNo <= 0) RecNo = 1;
+    delete FCursor;
+    FCursor = nullptr;
+    FIndexFile = nullptr;
+    FMasterEmpty = false;
+    if (Index) {
+        // A tag of a multiple-index file is chosen by name; a single-index
+        // file has one.
+        if (Index->GetIndexForm() == ifSingle)
+            Index->SelectTag(0);
+        else if (!Index->SelectTagByName(Name))
+            Index = nullptr;
+    }
+    if (Index) {
+        FIndexFile = Index;
+        FCursor = new TIndexCursor(Index);
+        ApplyMasterRange();
+    } else {
+        FCursor = new TDbfCursor(FDbfFile);
+        FIndexName.clear();
+    }
+    FCursor->SetPhysicalRecNo(RecNo);
+    if (GetState() == dsBrowse) Resync(TResyncMode());
+    if (!Name.empty() && !Index) throw EDbfError(STRING_INDEX_NOT_EXIST, {Name});
+}
+
+AnsiString TDbf::GetIndexFieldNames() const {
+    TDbfIndexDef* Def = FIndexDefs->GetIndexByName(FIndexName);
+    return Def ? Def->GetSortField() : AnsiString();
+}
+
+void TDbf::SetIndexFieldNames(const AnsiString& Value) {
+    TDbfIndexDef* Def = FIndexDefs->GetIndexByField(Value);
+    SetIndexName(Def ? Def->GetIndexFile() : AnsiString());
+}
+
+// --- index files of the open table ---
+
+void TDbf::AddIndex(const AnsiString& IndexName, const AnsiString& Fields, TIndexOptions Options) {
+    CheckActive();
+    CheckBrowseMode();
+    FDbfFile->AttachIndex(ResolveIndexName(Trim(IndexName)), Fields, Options, true);
+    // Keep the definitions in step, as read from the file.
+    const AnsiString Name = UpperCase(Trim(IndexName));
+    if (!FIndexDefs->GetIndexByName(Name)) {
+        TDbfIndexDef* Def = FIndexDefs->AddIndexDef();
+        Def->SetIndexFile(IndexName);
+        Def->SetSortField(Fields);
+        Def->SetOptions(Options);
+        Def->SetTemporary(ExtractFileExt(Name).empty());
+    }
+}
+
+void TDbf::DeleteIndex(const AnsiString& IndexName) {
+    CheckActive();
+    CheckBrowseMode();
+    const AnsiString Name = ResolveIndexName(Trim(IndexName));
+    if (FIndexFile && FDbfFile->FindIndexFile(Name) == FIndexFile &&
+        (FIndexFile->GetIndexForm() == ifSingle || SameText(Trim(IndexName), Trim(FIndexName))))
+        SetIndexName("");
+    FDbfFile->DeleteIndex(Name);
+    if (TDbfIndexDef* Def = FIndexDefs->GetIndexByName(UpperCase(Trim(IndexName)))) delete Def;
+}
+
+void TDbf::OpenIndexFile(const AnsiString& IndexName) {
+    CheckActive();
+    FDbfFile->OpenIndex(ResolveIndexName(Trim(IndexName)));
+}
+
+void TDbf::CloseIndexFile(const AnsiString& IndexName) {
+    CheckActive();
+    const AnsiString Name = ResolveIndexName(Trim(IndexName));
+    if (FIndexFile && FDbfFile->FindIndexFile(Name) == FIndexFile && FIndexFile != FDbfFile->GetMdxFile())
+        SetIndexName("");
+    FDbfFile->CloseIndex(Name);
+}
+
+void TDbf::RegenerateIndexes() {
+    CheckBrowseMode();
+    FDbfFile->RebuildIndexes();
+    if (GetActive()) Refresh();
+}
+
+// --- key ranges and the master ---
+
+void TDbf::SetKeyRange(const Variant& Low, const Variant& High) {
+    if (!FIndexFile) return;
+    const Integer CP = FDbfFile->GetUseCodePage();
+    SetKeyRangeKeys(DbfKeyFromVariant(FIndexFile, Low, CP), DbfKeyFromVariant(FIndexFile, High, CP));
+}
+
+void TDbf::SetKeyRangeKeys(const std::vector<Byte>& Low, const std::vector<Byte>& High) {
+    if (!FIndexFile || Low.empty() || High.empty()) return;
+    FMasterEmpty = false;
+    FIndexFile->SetRange(Low.data(), High.data());
+    if (GetActive()) First();
+}
+
+void TDbf::CancelKeyRange() {
+    FMasterEmpty = false;
+    if (!FIndexFile) return;
+    FIndexFile->CancelRange();
+    if (GetActive()) Refresh();
+}
+
+TDataSource* TDbf::GetMasterSource() const {
+    return FMasterLink->GetDataSource();
+}
+
+void TDbf::SetMasterSource(TDataSource* Value) {
+    FMasterLink->SetDataSource(Value);
+}
+
+const AnsiString& TDbf::GetMasterFields() const {
+    return FMasterLink->GetFieldNames();
+}
+
+void TDbf::SetMasterFields(const AnsiString& Value) {
+    FMasterLink->SetFieldNames(Value);
+}
+
+void TDbf::MasterChanged() {
+    if (!GetActive()) return;
+    CheckBrowseMode();
+    ApplyMasterRange();
+}
+
+void TDbf::MasterDisabled() {
+    CancelKeyRange();
+}
+
+void TDbf::ApplyMasterRange() {
+    if (!FMasterLink->GetActive() || !FMasterLink->GetValid() || !FIndexFile || !FDbfFile) return;
+    // A master without records has no key: the detail shows nothing (its
+    // record buffer would otherwise give a stale or blank key).
+    TDataSet* Master = FMasterLink->GetDataSet();
+    FMasterEmpty = Master && Master->IsEmpty() && Master->GetState() == dsBrowse;
+    if (FMasterEmpty) {
+        if (GetActive()) First();
+        return;
+    }
+    const std::vector<Byte> Key = FMasterLink->MasterKey(FIndexFile, FDbfFile->GetUseCodePage());
+    SetKeyRangeKeys(Key, Key);
+}
+
+// --- searching ---
+
+TDbf::TCursorMark TDbf::MarkCursor() {
+    UpdateCursorPos();
+    return {FCursor->GetPhysicalRecNo(), FCursor->GetSequentialRecNo()};
+}
+
+void TDbf::ReturnToMark(const TCursorMark& Mark) {
+    if (FIndexFile && Mark.PhysicalRecNo > 0)
+        FCursor->SetPhysicalRecNo(Mark.PhysicalRecNo);
+    else
+        FCursor->SetSequentialRecNo(Mark.SequentialRecNo);
+    CursorPosChanged();
+}
+
+bool TDbf::FindRecord(bool Restart, bool GoForward) {
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const TCursorMark Mark = MarkCursor();
+    FFindFlag = true;
+    bool Found = false;
+    try {
+        if (GoForward) {
+            if (Restart) FCursor->First();
+            Found = GetRecord(FSearchBuffer, gmNext, true) == grOK;
+        } else {
+            if (Restart) FCursor->Last();
+            Found = GetRecord(FSearchBuffer, gmPrior, true) == grOK;
+        }
+    } catch (...) {
+        FFindFlag = false;
+        ReturnToMark(Mark);
+        throw;
+    }
+    FFindFlag = false;
+    SetFound(Found);
+    if (!Found) {
+        ReturnToMark(Mark);
+        return false;
+    }
+    CursorPosChanged();
+    Resync(TResyncMode());
+    DoAfterScroll();
+    return true;
+}
+
+bool TDbf::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+    if (!GetActive()) return false;
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const TCursorMark Mark = MarkCursor();
+    FLocatedRecNo = -1;
+    bool Found = false;
+    try {
+        Found = SearchRecord(KeyFields, KeyValues, Options);
+    } catch (...) {
+        ReturnToMark(Mark);
+        throw;
+    }
+    CursorPosChanged();
+    SetFound(Found);
+    if (!Found) {
+        ReturnToMark(Mark);
+        return false;
+    }
+    if (FLocatedRecNo > 0) FCursor->SetPhysicalRecNo(FLocatedRecNo);
+    Resync(TResyncMode());
+    DoAfterScroll();
+    return true;
+}
+
+namespace {
+
+bool SameValues(const Variant& A, const Variant& B) {
+    if (VarIsArray(A) || VarIsArray(B)) {
+        if (!VarIsArray(A) || !VarIsArray(B)) return false;
+        const Integer L = VarArrayLowBound(A, 1), H = VarArrayHighBound(A, 1);
+        if (H - L != VarArrayHighBound(B, 1) - VarArrayLowBound(B, 1)) return false;
+        for (Integer I = 0; I <= H - L; ++I)
+            if (!SameValues(VarArrayGet(A, {L + I}), VarArrayGet(B, {VarArrayLowBound(B, 1) + I})))
+                return false;
+        return true;
+    }
+    if (VarIsNull(A) || VarIsNull(B)) return VarIsNull(A) && VarIsNull(B);
+    if (VarIsStr(A) || VarIsStr(B)) return VarToStr(A) == VarToStr(B);
+    return VarSameValue(A, B);
+}
+
+} // namespace
+
+Variant TDbf::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, const AnsiString& ResultFields) {
+    Variant Result = Null();
+    if (!GetActive() || VarIsNull(KeyValues)) return Result;
+    const TCursorMark Mark = MarkCursor();
+    FLocatedRecNo = -1;
+    try {
+        if (SearchRecord(KeyFields, KeyValues, TLocateOptions())) {
+            GetCalcFields(FSearchBuffer);
+            TRecordBuffer SavedBuffer = FFilterBuffer;
+            FFilterBuffer = FSearchBuffer;
+            const TDataSetState Saved = SetTempState(dsFilter);
+            try {
+                if (SameValues(GetFieldValues(KeyFields), KeyValues)) Result = GetFieldValues(ResultFields);
+            } catch (...) {
+                RestoreState(Saved);
+                FFilterBuffer = SavedBuffer;
+                throw;
+            }
+            RestoreState(Saved);
+            FFilterBuffer = SavedBuffer;
+        }
+    } catch (...) {
+        ReturnToMark(Mark);
+        throw;
+    }
+    ReturnToMark(Mark);
+    return Result;
+}
+
+bool TDbf::SearchRecord(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+    if (FMasterEmpty) return false;
+    // An index answers only what it can answer alike: its keys keep case.
+    const bool IndexUsable = !Options.Contains(loCaseInsensitive);
+    if (IndexUsable && FIndexFile && FIndexFile->GetIndexExpression() == KeyFields)
+        return IndexSearch(FIndexFile, KeyValues, Options);
+    TDbfIndexDef* Def = IndexUsable ? FIndexDefs->GetIndexByField(KeyFields) : nullptr;
+    TIndexFile* Index = Def ? FDbfFile->FindIndexFile(ResolveIndexName(Def->GetIndexFile())) : nullptr;
+    if (Index) {
+        // A temporary cursor on that tag; the file's selected tag and the
+        // data set's cursor come back afterwards.
+        const Integer PrevTag = Index->GetCurrentTag();
+        const AnsiString PrevName = PrevTag >= 0 ? Index->GetTagName(PrevTag) : AnsiString();
+        bool Selected = Index->GetIndexForm() == ifSingle ? (Index->SelectTag(0), true)
+                                                          : Index->SelectTagByName(Def->GetIndexFile());
+        bool Found = false;
+        if (Selected) {
+            try {
+                Found = IndexSearch(Index, KeyValues, Options);
+                if (Found) FLocatedRecNo = Index->CurrentRecord();
+            } catch (...) {
+                if (PrevTag >= 0) Index->SelectTagByName(PrevName);
+                throw;
+            }
+            if (PrevTag >= 0 && PrevTag != Index->GetCurrentTag()) Index->SelectTagByName(PrevName);
+            return Found;
+        }
+        if (PrevTag >= 0) Index->SelectTagByName(PrevName);
+    }
+    return SequentialSearch(KeyFields, KeyValues, Options);
+}
+
+bool TDbf::IndexSearch(TIndexFile* Index, const Variant& KeyValues, TLocateOptions Options) {
+    const bool Partial = Options.Contains(loPartialKey);
+    Variant Value = KeyValues;
+    if (VarIsArray(Value)) {
+        if (VarArrayDimCount(Value) != 1 || VarArrayHighBound(Value, 1) != VarArrayLowBound(Value, 1))
+            return false;
+        Value = VarArrayGet(Value, {VarArrayLowBound(Value, 1)});
+    }
+    const std::vector<Byte> Key = DbfKeyFromVariant(Index, Value, FDbfFile->GetUseCodePage());
+    if (Key.empty()) return false;
+    Integer PartLen = Index->GetKeyLen();
+    if (Partial && Index->GetKeyType() == 'C')
+        PartLen = std::min<Integer>(static_cast<Integer>(VarToStr(Value).size()), Index->GetKeyLen());
+    if (!Index->SearchKey(Key.data(), Partial ? 1 : 0)) return false;
+    // Pass the records that are not shown: deleted ones, and those the
+    // filter refuses (the cursor could not stand on them).
+    while (true) {
+        const Integer RecNo = Index->CurrentRecord();
+        if (!FetchRecord(FSearchBuffer, RecNo)) return false;
+        const bool Shown = FShowDeleted || FSearchBuffer[BufRecord] != '*';
+        if (Shown) {
+            GetCalcFields(FSearchBuffer);
+            if (FilterAccepts(FSearchBuffer)) break;
+        }
+        if (!Index->Next()) return false;
+    }
+    const Integer C = Partial && Index->GetKeyType() == 'C'
+                          ? Index->CompareCurrentKeyPartial(Key.data(), PartLen)
+                          : Index->CompareCurrentKey(Key.data());
+    if (C != 0) return false;
+    FFilterBuffer = FSearchBuffer;
+    return true;
+}
+
+bool TDbf::SequentialSearch(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+    std::vector<TField*> Fields;
+    GetFieldList(Fields, KeyFields);
+    if (Fields.empty()) return false;
+    std::vector<Variant> Values;
+    if (VarIsArray(KeyValues)) {
+        if (VarArrayDimCount(KeyValues) != 1) return false;
+        const Integer Low = VarArrayLowBound(KeyValues, 1), High = VarArrayHighBound(KeyValues, 1);
+        if (High - Low + 1 != static_cast<Integer>(Fields.size())) return false;
+        for (Integer I = Low; I <= High; ++I)
+            Values.push_back(VarArrayGet(KeyValues, {I}));
+    } else {
+        if (Fields.size() != 1) return false;
+        Values.push_back(KeyValues);
+    }
+    TRecordBuffer SavedBuffer = FFilterBuffer;
+    FFilterBuffer = FSearchBuffer;
+    const TDataSetState Saved = SetTempState(dsFilter);
+    bool Matched = false;
+    try {
+        FCursor->First();
+        while (!Matched && FCursor->Next()) {
+            const Integer RecNo = FCursor->GetPhysicalRecNo();
+            if (!FetchRecord(FSearchBuffer, RecNo)) break;
+            if (!FShowDeleted && FSearchBuffer[BufRecord] == '*') continue;
+            GetCalcFields(FSearchBuffer);
+            if (GetFiltered() && !FilterAccepts(FSearchBuffer)) continue;
+            Matched = true;
+            for (std::size_t I = 0; I < Fields.size() && Matched; ++I) {
+                TField* F = Fields[I];
+                const TFieldType T = F->GetDataType();
+                const bool IsText = T == ftString || T == ftFixedChar || T == ftWideString;
+                Matched = DbfValueMatches(IsText ? Variant(F->GetAsString()) : F->GetValue(), IsText,
+                                          Values[I], Options);
+            }
+        }
+    } catch (...) {
+        RestoreState(Saved);
+        FFilterBuffer = SavedBuffer;
+        throw;
+    }
+    RestoreState(Saved);
+    FFilterBuffer = Matched ? FSearchBuffer : SavedBuffer;
+    return Matched;
+}
+
+// --- type information ---
+
+void TDbf::Published(TPublisher& P) {
+    P.Prop("DateTimeHandling", &TDbf::GetDateTimeHandling, &TDbf::SetDateTimeHandling)
+        .Default(dtBDETimeStamp);
+    P.Prop("Exclusive", &TDbf::GetExclusive, &TDbf::SetExclusive).Default(false);
+    P.Prop("FieldDefs", &TDataSet::GetFieldDefs, &TDataSet::SetFieldDefs)
+        .Stored(&TDbf::IsFieldDefsStoredHere);
+    P.Prop("FilePath", &TDbf::GetFilePath, &TDbf::SetFilePath);
+    // Derived from FilePath; written only through its setter.
+    P.Prop("FilePathFull", &TDbf::GetFilePathFull, &TDbf::SetFilePath).Stored(false);
+    P.Prop("Indexes", &TDbf::GetIndexes, &TDbf::SetIndexDefs).Stored(false);
+    P.Prop("IndexDefs", &TDbf::GetIndexDefs, &TDbf::SetIndexDefs);
+    P.Prop("IndexFieldNames", &TDbf::GetIndexFieldNames, &TDbf::SetIndexFieldNames).Stored(false);
+    P.Prop("IndexName", &TDbf::GetIndexName, &TDbf::SetIndexName);
+    P.Prop("MasterFields", &TDbf::GetMasterFields, &TDbf::SetMasterFields);
+    P.Prop("MasterSource", &TDbf::GetMasterSource, &TDbf::SetMasterSource);
+    P.Prop("OpenMode", &TDbf::GetOpenMode, &TDbf::SetOpenMode).Default(omNormal);
+    P.Prop("ReadOnly", &TDbf::GetReadOnly, &TDbf::SetReadOnly).Default(false);
+    P.Prop("ShowDeleted", &TDbf::GetShowDeleted, &TDbf::SetShowDeleted).Default(false);
+    P.Prop("Storage", &TDbf::GetStorage, &TDbf::SetStorage).Default(stoFile);
+    P.Prop("StoreDefs", &TDbf::GetStoreDefs, &TDbf::SetStoreDefs).Default(false);
+    P.Prop("TableName", &TDbf::GetTableName, &TDbf::SetTableName);
+    P.Prop("TableLevel", &TDbf::GetTableLevel, &TDbf::SetTableLevel).NoDefault();
+    P.Prop("Version", &TDbf::GetVersion, &TDbf::SetVersion).Stored(false);
+    P.Prop("BeforeAutoCreate", &TDbf::BeforeAutoCreate, &TDbf::BeforeAutoCreate)
+        .Type(MethodTypeInfo("TBeforeAutoCreateEvent"));
+    P.Prop("OnCompareRecord", &TDbf::OnCompareRecord, &TDbf::OnCompareRecord);
+    P.Prop("OnCopyDateTimeAsString", &TDbf::OnCopyDateTimeAsString, &TDbf::OnCopyDateTimeAsString)
+        .Type(MethodTypeInfo("TConvertFieldEvent"));
+    P.Prop("OnIndexMissing", &TDbf::OnIndexMissing, &TDbf::OnIndexMissing)
+        .Type(MethodTypeInfo("TDbfIndexMissingEvent"));
+    P.Prop("OnLanguageWarning", &TDbf::OnLanguageWarning, &TDbf::OnLanguageWarning)
+        .Type(MethodTypeInfo("TLanguageWarningEvent"));
+    P.Prop("OnLocaleError", &TDbf::OnLocaleError, &TDbf::OnLocaleError)
+        .Type(MethodTypeInfo("TDbfLocaleErrorEvent"));
+    P.Prop("OnTranslate", &TDbf::OnTranslate, &TDbf::OnTranslate).Type(MethodTypeInfo("TTranslateEvent"));
 }

@@ -6,6 +6,8 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "storage/dbf/DbfIdxFile.h"
 #include "storage/dbf/DbfLang.h"
 #include "storage/dbf/DbfMemo.h"
 #include "storage/dbf/ExprWords.h"
@@ -95,7 +97,10 @@ template <class T> void WriteAs(void* Dest, T V) {
 
 } // namespace
 
-TDbfFile::TDbfFile() : FFieldDefs(new TDbfFieldDefs(nullptr)) {}
+TDbfFile::TDbfFile() : FFieldDefs(new TDbfFieldDefs(nullptr)), FIndexNames(std::make_unique<TStringList>()) {
+    // Records are mostly read one after another: read them in windows.
+    SetReadAhead(64 * 1024);
+}
 
 TDbfFile::~TDbfFile() {
     try {
@@ -196,10 +201,14 @@ void TDbfFile::Open() {
         Changed = true;
     }
 
-    if (FDbfVersion != xFoxPro && FHeader[28] != 0) {
-        // The production index file is opened by the index layer; a missing
-        // one is reported here.
-        if (!FileExists(ChangeFileExt(FFileName, ".mdx"))) {
+    const bool Memory = FMode == pfMemoryCreate || FMode == pfMemoryOpen;
+    if (FDbfVersion != xFoxPro && FHeader[28] != 0 && !Memory) {
+        if (FileExists(MdxFileName())) {
+            // An index the locale event leaves unopened is dropped; the
+            // table goes on without it.
+            FMdxFile = AddIndexFile(MdxFileName(), false);
+            RefreshIndexNames();
+        } else {
             bool DeleteLink = true;
             if (FOnIndexMissing) FOnIndexMissing(DeleteLink);
             if (DeleteLink) {
@@ -342,6 +351,7 @@ void TDbfFile::OpenMemoFile(bool Create, Integer MemoBlockSize) {
 
 void TDbfFile::Close() {
     if (!FOpened) return;
+    CloseIndexFiles();
     if (FMemoFile) {
         FMemoFile->Close();
         delete FMemoFile;
@@ -921,10 +931,10 @@ void TDbfFile::UpdateLockField(Byte* Buffer) {
     }
 }
 
+// Requires: in shared modes the caller holds the header lock.
 void TDbfFile::ApplyAutoIncToBuffer(Byte* Buffer) {
     if (!FAutoIncPresent || FDbfVersion != xBaseVII) return;
     const bool Shared = IsSharedMode();
-    if (Shared) LockRecord(0, true);
     for (Integer I = 0; I < FFieldDefs->GetCount(); ++I) {
         TDbfFieldDef* Def = FFieldDefs->GetItem(I);
         if (Def->GetNativeFieldType() != '+') continue;
@@ -936,20 +946,14 @@ void TDbfFile::ApplyAutoIncToBuffer(Byte* Buffer) {
         }
         PutDWordBE(Buffer + Def->GetOffset(), static_cast<Cardinal>(Next) ^ 0x80000000u);
         Def->SetAutoInc(Next + 1);
-        if (At + 4 <= GetHeaderSize())
-            PutDWordLE(&FHeader[static_cast<std::size_t>(At)], static_cast<Cardinal>(Next + 1));
+        if (At + 4 > GetHeaderSize()) continue;
+        Byte* Slot = &FHeader[static_cast<std::size_t>(At)];
+        PutDWordLE(Slot, static_cast<Cardinal>(Next + 1));
+        // Shared: only the value itself is written through, so that no other
+        // part of a header other handles change goes back to an older state.
+        if (Shared) WriteBlock(Slot, 4, FHeaderOffset + At);
     }
-    WriteHeader();
-    if (Shared) UnlockRecord(0);
-}
-
-void TDbfFile::ChangeRecordCount(Integer Delta) {
-    LockRecord(0, true);
-    ReadHeader();
-    const Integer Count = static_cast<Integer>(GetDWordLE(&FHeader[4])) + Delta;
-    PutDWordLE(&FHeader[4], static_cast<Cardinal>(std::max(Count, 0)));
-    WriteHeader();
-    UnlockRecord(0);
+    if (!Shared) SetHeaderModified();
 }
 
 void TDbfFile::RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count) {
@@ -957,8 +961,35 @@ void TDbfFile::RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count) 
         FIndexLinks[I]->Delete(RecNo, Buffer);
 }
 
+namespace {
+
+// Holds the header lock of a shared table for a scope.
+class THeaderLock {
+public:
+    explicit THeaderLock(TPagedFile* File) : FFile(File->IsSharedMode() ? File : nullptr) {
+        if (FFile) FFile->LockRecord(0, true);
+    }
+    THeaderLock(const THeaderLock&) = delete;
+    THeaderLock& operator=(const THeaderLock&) = delete;
+    ~THeaderLock() {
+        if (FFile) FFile->UnlockRecord(0);
+    }
+
+private:
+    TPagedFile* FFile;
+};
+
+} // namespace
+
 Integer TDbfFile::AppendRecord(Byte* Rec) {
+    const bool Shared = IsSharedMode();
+    // Shared: the whole append runs under the header lock, so that the count
+    // from the file size, the end mark and the header's count describe one
+    // state of the file (an end mark can no longer land on the record another
+    // handle has just appended behind this one).
+    THeaderLock HeaderLock(this);
     Integer RecNo = GetRecordCount() + 1;
+    // Writers that claim numbers without the header lock may hold some.
     while (!LockRecord(RecNo, false))
         ++RecNo;
     ApplyAutoIncToBuffer(Rec);
@@ -970,44 +1001,42 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
             UnlockRecord(RecNo);
             RemoveKeys(RecNo, Rec, Ok ? I + 1 : I);
             Link->ResetError();
-            if (!Ok) throw EDbfError(STRING_KEY_VIOLATION, {Link->GetIndexName(), RecNo, Key});
+            if (!Ok) {
+                // The index's own text names the record that holds the key.
+                Link->RaiseKeyViolation();
+                throw EDbfError(STRING_KEY_VIOLATION, {Link->GetIndexName(), RecNo, Key});
+            }
             throw EDbfWriteError(STRING_WRITE_INDEX_ERROR);
         }
     }
-    const bool Shared = IsSharedMode();
-    if (Shared) {
-        // Other handles append too: the count is taken from the file under
-        // the header lock and written through at once.
-        LockRecord(0, true);
-        ReadHeader();
-        PutDWordLE(&FHeader[4], static_cast<Cardinal>(RecNo));
-        WriteHeader();
-        UnlockRecord(0);
-    } else {
-        // Held alone, the buffered header is the truth; it is written at
-        // close (or at the next header write).
-        PutDWordLE(&FHeader[4], static_cast<Cardinal>(RecNo));
-        StampHeaderDate();
-        SetHeaderModified();
-    }
-    if (GetWriteError()) {
-        UnlockRecord(RecNo);
-        RemoveKeys(RecNo, Rec, FIndexLinks.size());
-        ResetError();
-        throw EDbfWriteError(STRING_WRITE_ERROR);
-    }
     UpdateLockField(Rec);
-    // The record and, when it is the last one, the end mark behind it, in one write.
+    // The record and the end mark behind it, in one write: it is the last
+    // record (shared, no append of this engine runs beside it).
     const auto Size = static_cast<std::size_t>(GetRecordSize());
+    const Int64 At = CalcPageOffset(RecNo);
     FAppendBuffer.assign(Rec, Rec + Size);
-    const bool Last = RecNo >= GetRecordCount();
-    if (Last) FAppendBuffer.push_back(0x1A);
-    WriteBlock(FAppendBuffer.data(), static_cast<Integer>(FAppendBuffer.size()), CalcPageOffset(RecNo));
-    GetRecordCount();
-    UpdateCachedSize(CalcPageOffset(RecNo) + static_cast<Int64>(Size));
+    FAppendBuffer.push_back(0x1A);
+    WriteBlock(FAppendBuffer.data(), static_cast<Integer>(FAppendBuffer.size()), At);
+    if (!GetWriteError()) {
+        UpdateCachedSize(At + static_cast<Int64>(Size));
+        if (Shared) {
+            // Written through at once: the date and the count. Under the
+            // header lock the file's size is the count: numbers that writers
+            // without the header lock still hold lie below this record.
+            PutDWordLE(&FHeader[4], static_cast<Cardinal>(RecNo));
+            StampHeaderDate();
+            WriteBlock(FHeader.data(), 8, FHeaderOffset);
+            if (GetWriteError() && GetRecordCount() == RecNo) SetRecordCount(RecNo - 1);
+        } else {
+            // Held alone, the buffered header is the truth; it is written at
+            // close (or at the next header write).
+            PutDWordLE(&FHeader[4], static_cast<Cardinal>(std::max(GetRecordCount(), RecNo)));
+            StampHeaderDate();
+            SetHeaderModified();
+        }
+    }
     UnlockRecord(RecNo);
     if (GetWriteError()) {
-        ChangeRecordCount(-1);
         RemoveKeys(RecNo, Rec, FIndexLinks.size());
         ResetError();
         throw EDbfWriteError(STRING_WRITE_ERROR);
@@ -1032,6 +1061,7 @@ void TDbfFile::RewriteRecord(Integer RecNo, const Byte* Buffer) {
             AnsiString Ignored;
             for (std::size_t J = 0; J < I; ++J)
                 FIndexLinks[J]->Update(RecNo, Buffer, FPrevBuffer.data(), Ignored);
+            FIndexLinks[I]->RaiseKeyViolation();
             throw EDbfError(STRING_KEY_VIOLATION, {FIndexLinks[I]->GetIndexName(), RecNo, Key});
         }
     }
@@ -1059,6 +1089,12 @@ void TDbfFile::RebuildIndexes() {
     if (FIndexLinks.empty()) return;
     std::vector<Byte> Buffer(static_cast<std::size_t>(GetRecordSize()));
     for (TDbfIndexLink* Link : FIndexLinks) {
+        // Tag by tag: a key a distinct tag refuses must not keep the record
+        // out of the other tags of its file.
+        if (auto* Index = dynamic_cast<TIndexFile*>(Link)) {
+            RebuildIndex(Index, AnsiString());
+            continue;
+        }
         Link->Clear();
         const Integer Count = GetRecordCount();
         for (Integer RecNo = 1; RecNo <= Count; ++RecNo) {
@@ -1068,4 +1104,223 @@ void TDbfFile::RebuildIndexes() {
         }
         Link->Flush();
     }
+}
+
+// --- index files ---
+
+AnsiString TDbfFile::MdxFileName() const {
+    return ChangeFileExt(FFileName, ".mdx");
+}
+
+AnsiString TDbfFile::IndexFileName(const AnsiString& IndexName) const {
+    if (ExtractFileExt(IndexName).empty()) return MdxFileName();
+    return GetCompleteFileName(ExtractFilePath(FFileName), IndexName);
+}
+
+TIndexFile* TDbfFile::FindIndexFileByPath(const AnsiString& FileName) const {
+    for (const auto& Index : FIndexFiles)
+        if (SameText(Index->GetFileName(), FileName)) return Index.get();
+    return nullptr;
+}
+
+TIndexFile* TDbfFile::FindIndexFile(const AnsiString& IndexName) const {
+    const AnsiString Name = Trim(IndexName);
+    if (Name.empty()) return nullptr;
+    if (ExtractFileExt(Name).empty()) {
+        for (Integer I = 0; I < FIndexNames->GetCount(); ++I)
+            if (SameText(FIndexNames->Get(I), Name))
+                return static_cast<TIndexFile*>(FIndexNames->GetObject(I));
+        return nullptr;
+    }
+    return FindIndexFileByPath(IndexFileName(Name));
+}
+
+TIndexFile* TDbfFile::AddIndexFile(const AnsiString& FileName, bool Create) {
+    std::unique_ptr<TIndexFile> Index = DbfOpenIndexFile(this, FileName, Create, FOnLocaleError);
+    if (!Index) return nullptr;
+    TIndexFile* Result = Index.get();
+    FIndexFiles.push_back(std::move(Index));
+    AddIndexLink(Result);
+    return Result;
+}
+
+void TDbfFile::RefreshIndexNames() {
+    FIndexNames->Clear();
+    for (const auto& Index : FIndexFiles) {
+        if (Index->GetIndexForm() == ifSingle)
+            FIndexNames->AddObject(ExtractFileName(Index->GetFileName()), Index.get());
+        else
+            Index->GetTagNames(FIndexNames.get());
+    }
+}
+
+void TDbfFile::DropIndexFile(TIndexFile* Index, bool DeleteFile) {
+    RemoveIndexLink(Index);
+    Index->CloseIndex();
+    if (DeleteFile) Index->DeleteClosedFile();
+    if (FMdxFile == Index) FMdxFile = nullptr;
+    FIndexFiles.erase(
+        std::remove_if(FIndexFiles.begin(), FIndexFiles.end(),
+                       [Index](const std::unique_ptr<TIndexFile>& P) { return P.get() == Index; }),
+        FIndexFiles.end());
+    RefreshIndexNames();
+}
+
+void TDbfFile::CloseIndexFiles() {
+    for (const auto& Index : FIndexFiles) {
+        RemoveIndexLink(Index.get());
+        Index->CloseIndex();
+    }
+    FIndexFiles.clear();
+    FMdxFile = nullptr;
+    FIndexNames->Clear();
+}
+
+void TDbfFile::AttachIndex(const AnsiString& IndexName, const AnsiString& Expression, TIndexOptions Options,
+                           bool Create) {
+    const AnsiString Name = Trim(IndexName);
+    if (Name.empty() || !FOpened) return;
+    const AnsiString Ext = ExtractFileExt(Name);
+    const AnsiString FileName = IndexFileName(Name);
+    const bool Production = SameText(FileName, MdxFileName());
+    // A tag of a multiple-index file named by its file takes the file's base name.
+    const AnsiString TagName = Ext.empty() ? Name : ChangeFileExt(ExtractFileName(Name), "");
+    const bool Memory = FMode == pfMemoryCreate || FMode == pfMemoryOpen;
+
+    TIndexFile* Index = FindIndexFileByPath(FileName);
+    bool FileCreated = false;
+    if (!Index) {
+        const bool Exists = !Memory && FileExists(FileName);
+        if (!Exists && !Create && Expression.empty()) throw EDbfError(STRING_INDEX_NOT_EXIST, {Name});
+        Index = AddIndexFile(FileName, !Exists);
+        if (!Index) return;
+        FileCreated = !Exists;
+        if (Production) FMdxFile = Index;
+        RefreshIndexNames();
+    }
+    bool HasTag;
+    if (Index->GetIndexForm() == ifSingle)
+        HasTag = !FileCreated && !Index->GetIndexExpression().empty();
+    else
+        HasTag = FindIndexFile(TagName) == Index;
+    if (!Create && HasTag) return;
+    if (Expression.empty()) {
+        // Nothing to make: a file made for it goes again.
+        if (FileCreated) DropIndexFile(Index, true);
+        if (!HasTag) throw EDbfError(STRING_INDEX_NOT_EXIST, {Name});
+        return;
+    }
+    MakeTag(Index, Expression, TagName, Options, FileCreated);
+}
+
+void TDbfFile::MakeTag(TIndexFile* Index, const AnsiString& Expression, const AnsiString& TagName,
+                       TIndexOptions Options, bool FileCreated) {
+    const bool Shared = IsSharedMode();
+    if (Shared) BeginExclusive();
+    const bool Single = Index->GetIndexForm() == ifSingle;
+    bool TagMade = false;
+    try {
+        if (!Single && FindIndexFile(TagName) == Index) Index->DeleteTag(TagName);
+        Index->CreateTag(UpperCase(Expression), TagName, Options);
+        TagMade = true;
+        RefreshIndexNames();
+        RebuildIndex(Index, Single ? AnsiString() : TagName);
+        if (Index == FMdxFile && FHeader[28] == 0) {
+            FHeader[28] = 1;
+            WriteHeader();
+        }
+    } catch (...) {
+        // A file made for this tag goes; a file that was there keeps its
+        // other tags and loses only the one that failed.
+        try {
+            if (FileCreated)
+                DropIndexFile(Index, true);
+            else if (TagMade && !Single) {
+                Index->DeleteTag(TagName);
+                RefreshIndexNames();
+            }
+        } catch (Exception&) {
+        }
+        if (Shared) EndExclusive();
+        throw;
+    }
+    if (Shared) EndExclusive();
+}
+
+void TDbfFile::OpenIndex(const AnsiString& IndexName) {
+    AttachIndex(IndexName, AnsiString(), TIndexOptions(), false);
+}
+
+bool TDbfFile::CloseIndex(const AnsiString& IndexName) {
+    TIndexFile* Index = FindIndexFile(IndexName);
+    if (!Index || Index == FMdxFile) return false;
+    DropIndexFile(Index, false);
+    return true;
+}
+
+void TDbfFile::DeleteIndex(const AnsiString& IndexName) {
+    TIndexFile* Index = FindIndexFile(IndexName);
+    if (!Index) throw EDbfError(STRING_INDEX_NOT_EXIST, {Trim(IndexName)});
+    RequireExclusive();
+    if (Index->GetIndexForm() == ifSingle) {
+        DropIndexFile(Index, true);
+        return;
+    }
+    Index->DeleteTag(Trim(IndexName));
+    if (Index->GetTagCount() == 0 && Index == FMdxFile) {
+        // No tag left: the production file and the header's mark go.
+        DropIndexFile(Index, true);
+        FHeader[28] = 0;
+        WriteHeader();
+    }
+    RefreshIndexNames();
+}
+
+void TDbfFile::FillIndexDefs(TCollection* Defs) {
+    if (!Defs) return;
+    for (Integer I = 0; I < FIndexNames->GetCount(); ++I) {
+        auto* Index = static_cast<TIndexFile*>(FIndexNames->GetObject(I));
+        TCollectionItem* Item = Defs->Add();
+        auto* Def = dynamic_cast<TDbfIndexDef*>(Item);
+        if (!Def) {
+            delete Item;
+            return;
+        }
+        Index->FillIndexDef(FIndexNames->Get(I), Def);
+    }
+}
+
+void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
+    if (!Index) return;
+    const Integer Previous = Index->GetCurrentTag();
+    std::vector<Integer> Tags;
+    if (Index->GetIndexForm() == ifSingle || TagName.empty()) {
+        for (Integer T = 0; T < Index->GetTagCount(); ++T)
+            Tags.push_back(T);
+    } else {
+        if (!Index->SelectTagByName(TagName)) throw EDbfError(STRING_INDEX_NOT_EXIST, {TagName});
+        Tags.push_back(Index->GetCurrentTag());
+    }
+    std::vector<Byte> Buffer(static_cast<std::size_t>(GetRecordSize()));
+    const Integer Count = GetRecordCount();
+    Index->SetUpdateCurrentOnly(true);
+    try {
+        for (Integer T : Tags) {
+            Index->SelectTag(T);
+            Index->ClearTag();
+            for (Integer RecNo = 1; RecNo <= Count; ++RecNo) {
+                if (ReadRecord(RecNo, Buffer.data()) < GetRecordSize()) break;
+                // A distinct tag keeps the first record of a repeated key.
+                AnsiString Key;
+                Index->Insert(RecNo, Buffer.data(), Key);
+            }
+        }
+    } catch (...) {
+        Index->SetUpdateCurrentOnly(false);
+        Index->SelectTag(Previous);
+        throw;
+    }
+    Index->SetUpdateCurrentOnly(false);
+    Index->Flush();
+    Index->SelectTag(Previous);
 }

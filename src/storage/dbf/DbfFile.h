@@ -22,15 +22,21 @@
 #pragma once
 
 #include "platform/db/DB.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/rtl/Object.h"
 #include "storage/dbf/DbfCommon.h"
 #include "storage/dbf/DbfFieldDef.h"
+#include "storage/dbf/DbfLang.h"
 #include "storage/dbf/PagedFile.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TMemoFile;
+class TIndexFile;
+class TCollection;
+class TStringList;
 
 // What the table file asks of an attached index file; the index files
 // implement it. Keys are taken from whole record buffers.
@@ -52,6 +58,9 @@ public:
     virtual void ResetError() = 0;
     virtual void BeginExclusive() {}
     virtual void EndExclusive() {}
+    // Raises the refusal the last Insert or Update noted, whose text names
+    // the record that already holds the key; returns when none is pending.
+    virtual void RaiseKeyViolation() {}
 };
 
 using TDbfIndexMissingEvent = std::function<void(bool& DeleteLink)>;
@@ -90,12 +99,54 @@ public:
     void NotifyIndexesDeleted(Integer RecNo, const Byte* Buffer);
     void DeleteAllRecords();
 
-    // Index files: the next layer attaches them; the table file keeps their
-    // keys in step on append, rewrite, delete and emptying.
+    // Index files. The table file owns those it opens (the production
+    // ".mdx" named like the table, opened with the table when header byte 28
+    // says so, and every file AttachIndex opens) and keeps the keys of every
+    // attached link in step on append, rewrite, delete and emptying.
+    //
+    // Index names: a name with an extension is an index file of its own
+    // (a relative path is taken from the table's directory); a name without
+    // one is a tag of the production index file.
+    //
+    // Attaches an index by name. With Create the tag is made anew (an old tag
+    // of that name is dropped first); without it a missing tag is made only
+    // when an expression is given. A made tag is filled from every record; a
+    // shared table is switched to exclusive access meanwhile (failing with
+    // "Exclusive access is required for this operation." when another handle
+    // keeps it open). On an error a file this call created is deleted again;
+    // an existing production file only loses the tag that failed.
+    void AttachIndex(const AnsiString& IndexName, const AnsiString& Expression, TIndexOptions Options,
+                     bool Create);
+    // Attaches an existing index; EDbfError "Index \"%s\" does not exist."
+    // when there is no such tag or file.
+    void OpenIndex(const AnsiString& IndexName);
+    // Detaches and frees an index file attached by its name (a tag name
+    // stands for the production file, which stays while the table is open).
+    // False when nothing of that name is attached or it is the production file.
+    bool CloseIndex(const AnsiString& IndexName);
+    // Drops a tag of the production file, or deletes a single-index file;
+    // needs exclusive access.
+    void DeleteIndex(const AnsiString& IndexName);
+    // The attached index file an index name belongs to, or null.
+    TIndexFile* FindIndexFile(const AnsiString& IndexName) const;
+    TIndexFile* GetMdxFile() const { return FMdxFile; }
+    // Every attached index name (tags of multiple-index files, file names of
+    // single-index files) with its index file as object.
+    TStringList* GetIndexNames() const { return FIndexNames.get(); }
+    // Adds one TDbfIndexDef per index name to Defs, a collection of
+    // TDbfIndexDef items (IndexFile, SortField, Options; marked as read from
+    // a file).
+    void FillIndexDefs(TCollection* Defs);
+    // Empties the tag (all tags when TagName is empty) and feeds it every
+    // record; a distinct tag keeps the first record of a repeated key. The
+    // file's selected tag is kept.
+    void RebuildIndex(TIndexFile* Index, const AnsiString& TagName);
+    void RebuildIndexes();
+    // Links the caller owns (tests, other index holders).
     void AddIndexLink(TDbfIndexLink* Link) { FIndexLinks.push_back(Link); }
     void RemoveIndexLink(TDbfIndexLink* Link);
     const std::vector<TDbfIndexLink*>& GetIndexLinks() const { return FIndexLinks; }
-    void RebuildIndexes();
+    void SetOnLocaleError(TDbfLocaleErrorEvent Value) { FOnLocaleError = std::move(Value); }
 
     void SetRecordSize(Integer NewValue) override;
     void WriteHeader() override;
@@ -127,9 +178,18 @@ private:
     void OpenMemoFile(bool Create, Integer MemoBlockSize);
     void UpdateLockField(Byte* Buffer);
     void ApplyAutoIncToBuffer(Byte* Buffer);
-    void ChangeRecordCount(Integer Delta);
     void StampHeaderDate();
     void RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count);
+    void CloseIndexFiles();
+    AnsiString IndexFileName(const AnsiString& IndexName) const;
+    AnsiString MdxFileName() const;
+    // Opens (Create: makes) an index file and makes it one of the table's.
+    TIndexFile* AddIndexFile(const AnsiString& FileName, bool Create);
+    void DropIndexFile(TIndexFile* Index, bool DeleteFile);
+    void RefreshIndexNames();
+    TIndexFile* FindIndexFileByPath(const AnsiString& FileName) const;
+    void MakeTag(TIndexFile* Index, const AnsiString& Expression, const AnsiString& TagName,
+                 TIndexOptions Options, bool FileCreated);
     Integer HeaderStart() const { return FDbfVersion == xBaseVII ? 68 : 32; }
     Integer DescriptorSize() const { return FDbfVersion == xBaseVII ? 48 : 32; }
 
@@ -151,4 +211,8 @@ private:
     bool FOpened = false;
     TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
     TDbfIndexMissingEvent FOnIndexMissing;
+    TDbfLocaleErrorEvent FOnLocaleError;
+    std::vector<std::unique_ptr<TIndexFile>> FIndexFiles;
+    TIndexFile* FMdxFile = nullptr;
+    std::unique_ptr<TStringList> FIndexNames;
 };

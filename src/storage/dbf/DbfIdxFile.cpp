@@ -330,6 +330,7 @@ void TIndexFile::OpenIndex() {
     }
     FBlockSize = BlockSize;
     FUnitsPerPage = FPageBytes / FBlockSize;
+    FKnownEnd = 0;
     if (!GetActive()) OpenFile();
     SetRecordSize(FBlockSize);
     SetHeaderSize(Mdx ? MdxHeaderSize : NdxPageSize);
@@ -375,7 +376,10 @@ void TIndexFile::SettleCollation() {
         Id = IndexId ? IndexId : TableId;
     if (Error == leNone && Id) {
         FCollation = CollationFor(Id);
-        if (!FCollation) Error = leUnknown;
+        if (!FCollation)
+            Error = leUnknown;
+        else if (!CollationAvailable(Id))
+            Error = leNotAvailable;
     } else if (Error == leNone)
         FCollation = nullptr;
     if (Error == leNone) return;
@@ -415,7 +419,7 @@ void TIndexFile::ReadTagHeader(Integer Tag) {
     } else {
         Slot.HeaderPage = EntryView(Tag, FTagView.get())->GetHeaderPageNo();
         Slot.Header.assign(static_cast<std::size_t>(FPageBytes), 0);
-        if (Slot.HeaderPage > 0 && static_cast<Int64>(Slot.HeaderPage) * FBlockSize < GetStream()->GetSize())
+        if (Slot.HeaderPage > 0 && InFile(static_cast<Int64>(Slot.HeaderPage) * FBlockSize))
             ReadBlock(Slot.Header.data(), FPageBytes, static_cast<Int64>(Slot.HeaderPage) * FBlockSize);
     }
     RepairHeader(Slot.Header);
@@ -451,6 +455,7 @@ void TIndexFile::CloseIndex() {
     FPath.clear();
     FOpened = false;
     FLastAllocated = 0;
+    FKnownEnd = 0;
     CloseFile();
 }
 
@@ -676,6 +681,7 @@ void TIndexFile::UnlockHeader() {
 // (those are passed over, so that no page in use is replaced).
 Integer TIndexFile::ClampFreePage(Integer Counter, Integer Lowest) {
     Int64 End = GetStream() ? GetStream()->GetSize() : 0;
+    FKnownEnd = End;
     End = std::max<Int64>(End, static_cast<Int64>(FLastAllocated + FUnitsPerPage) * FBlockSize);
     const Int64 EndUnit = (End + FBlockSize - 1) / FBlockSize;
     Int64 Page = std::clamp<Int64>(Counter, Lowest, std::max<Int64>(EndUnit, Lowest));
@@ -729,7 +735,16 @@ TIndexPage* TIndexFile::NewPageObject(Integer PageNo) {
 bool TIndexFile::ValidPage(Integer PageNo) {
     if (PageNo <= 0) return false;
     if (FPages.count(PageNo)) return true;
-    return static_cast<Int64>(PageNo) * FBlockSize < GetStream()->GetSize();
+    return InFile(static_cast<Int64>(PageNo) * FBlockSize);
+}
+
+// An index file only grows: the size seen last answers for every place below
+// it, and only a place beyond it asks the file again (another handle may
+// have added pages since).
+bool TIndexFile::InFile(Int64 Offset) {
+    if (Offset < FKnownEnd) return true;
+    FKnownEnd = GetStream() ? GetStream()->GetSize() : 0;
+    return Offset < FKnownEnd;
 }
 
 TIndexPage* TIndexFile::GetPage(Integer PageNo) {
@@ -772,10 +787,11 @@ void TIndexFile::DropPageCache() {
 void TIndexFile::Refresh() {
     if (!IsSharedMode() || FSelectedIndex < 0) return;
     DropPageCache();
-    if (FForm != ifSingle)
-        ReadHeader();
-    else
-        ReadHeader();
+    // A single-index file's header is its tag header. The header of a
+    // multiple-index file changes under other handles only in its free-block
+    // counter, which taking a page reads again under the lock; its tag table
+    // changes only while one handle holds the file alone.
+    if (FForm == ifSingle) ReadHeader();
     ReadTagHeader(FSelectedIndex);
 }
 

@@ -43,10 +43,6 @@
 class TDbfIndexParser;
 class TStrings;
 
-enum TLocaleError { leNone, leUnknown, leTableIndexMismatch, leNotAvailable };
-enum TLocaleSolution { lsNotOpen, lsNoEdit, lsBinary };
-using TDbfLocaleErrorEvent = std::function<void(TLocaleError Error, TLocaleSolution& Solution)>;
-
 enum TIndexForm { ifSingle, ifMdx4, ifMdx7 };
 
 constexpr Integer MaxIndexKeyLen = 100;
@@ -201,7 +197,7 @@ public:
     void ClearTag();
     void ClearAllTags();
     void InitHeader();
-    void RaiseKeyViolation();
+    void RaiseKeyViolation() override;
     const AnsiString& GetKeyViolation() const { return FKeyViolation; }
 
     // The current tag's key of a record (key length bytes).
@@ -301,6 +297,7 @@ private:
     bool IsInner(TIndexPage* Page);
     Integer LastIndex(TIndexPage* Page);
     bool ValidPage(Integer PageNo);
+    bool InFile(Int64 Offset);
     Integer RootPage();
     void SetRootPage(Integer PageNo);
     Integer CompareKeys(const Byte* SearchKey, const Byte* EntryKey);
@@ -360,6 +357,7 @@ private:
     std::vector<Byte> FSplitSeparator;
     Integer FSplitRight = 0;
     Integer FLastAllocated = 0;
+    Int64 FKnownEnd = 0; // the file's size as last seen
     const TCollation* FCollation = nullptr;
     Integer FCodePage = 0;
     TDbfLocaleErrorEvent FOnLocaleError;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -399,4 +400,60 @@ bool TDbfGlobals::CodePageInstalled(Integer CodePage) const {
 TDbfGlobals* DbfGlobals() {
     static TDbfGlobals* Globals = new TDbfGlobals();
     return Globals;
+}
+
+// --- locales ---
+
+namespace {
+
+// The list being filled: the system's enumeration takes no context.
+TLCIDList* FillTarget = nullptr;
+
+BOOL AddLocaleText(LPSTR Text) {
+    // Each locale comes as hexadecimal text ("00000409").
+    Cardinal Id = 0;
+    for (const char* P = Text; P && *P; ++P) {
+        const char C = *P;
+        Integer Digit;
+        if (C >= '0' && C <= '9')
+            Digit = C - '0';
+        else if (C >= 'a' && C <= 'f')
+            Digit = C - 'a' + 10;
+        else if (C >= 'A' && C <= 'F')
+            Digit = C - 'A' + 10;
+        else
+            return TRUE;
+        Id = (Id << 4) | static_cast<Cardinal>(Digit);
+    }
+    if (FillTarget) FillTarget->Add(reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(Id)));
+    return TRUE;
+}
+
+} // namespace
+
+TLCIDList::TLCIDList() {
+    FillTarget = this;
+    EnumSystemLocalesA(AddLocaleText, LCID_SUPPORTED);
+    FillTarget = nullptr;
+}
+
+bool TLCIDList::Contains(Cardinal Locale) const {
+    for (Integer I = 0; I < GetCount(); ++I)
+        if ((static_cast<Cardinal>(reinterpret_cast<std::uintptr_t>(Get(I))) & 0xFFFF) == (Locale & 0xFFFF))
+            return true;
+    return false;
+}
+
+TLCIDList* DbfLCIDList() {
+    static TLCIDList* List = new TLCIDList();
+    return List;
+}
+
+bool CollationAvailable(Integer LangId) {
+    const TCollation* Collation = CollationFor(LangId);
+    if (!Collation) return false;
+    if (!Collation->Weights) return true;
+    const Cardinal Locale = LangDriverEntry(static_cast<Byte>(LangId)).Locale;
+    if (Locale == LANG_NO_LOCALE) return true;
+    return DbfLCIDList()->Contains(Locale);
 }

@@ -4,8 +4,10 @@
 // files order character keys by; and the process-wide settings.
 #pragma once
 
+#include "platform/rtl/List.h"
 #include "platform/rtl/Object.h"
 
+#include <functional>
 #include <vector>
 
 // Columns of the language driver table FindLanguageId can match.
@@ -51,6 +53,27 @@ const TCollation* CollationFor(Integer Id);
 // 1, 2 or 3 as the system's string comparison answers.
 Integer CollateCompare(const TCollation* Collation, const char* Text1, Integer Length1, const char* Text2,
                        Integer Length2);
+
+// What an index file whose collation does not fit asks its table's owner,
+// and the answers.
+enum TLocaleError { leNone, leUnknown, leTableIndexMismatch, leNotAvailable };
+enum TLocaleSolution { lsNotOpen, lsNoEdit, lsBinary };
+using TDbfLocaleErrorEvent = std::function<void(TLocaleError Error, TLocaleSolution& Solution)>;
+
+// The locales the system supports, as identifiers (the pointers carry the
+// numbers). Filled once from the system's list.
+class TLCIDList : public TList {
+    K_CLASS(TLCIDList, TList)
+public:
+    TLCIDList();
+    // Only the low 16 bits of an identifier count.
+    bool Contains(Cardinal Locale) const;
+};
+// The one list of the process, made at first use.
+TLCIDList* DbfLCIDList();
+// True when the collation of a language driver can be used: the binary one
+// always, a weighted one when the driver's locale is in DbfLCIDList().
+bool CollationAvailable(Integer LangId);
 
 // The process-wide settings of the engine.
 class TDbfGlobals : public TObject {

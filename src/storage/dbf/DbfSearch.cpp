@@ -76,6 +76,8 @@ void TDbfMasterLink::LayoutChanged() {
 void TDbfMasterLink::RecordChanged(TField* Field) {
     (void)Field;
     if (GetDataSource() && GetDataSource()->GetState() == dsSetKey) return;
+    // A closed detail takes up the master's record when it opens.
+    if (FDetail && !FDetail->GetActive()) return;
     if (OnMasterChange) OnMasterChange();
 }
 
@@ -256,26 +258,34 @@ bool DbfPrepareMatch(TDbfFile* File, const AnsiString& KeyFields, const Variant&
     return true;
 }
 
-bool DbfRecordMatches(TDbfFile* File, const Byte* Record, const TDbfKeyMatch& Match, TLocateOptions Options) {
+bool DbfValueMatches(const Variant& Value, bool IsText, const Variant& Wanted, TLocateOptions Options) {
+    if (!IsText) {
+        if (VarIsNull(Value) || VarIsEmpty(Value)) return VarIsNull(Wanted) || VarIsEmpty(Wanted);
+        if (VarIsNull(Wanted) || VarIsEmpty(Wanted)) return false;
+        try {
+            return VarSameValue(Value, Wanted);
+        } catch (EVariantError&) {
+            // A value that does not convert to the field's kind matches nothing.
+            return false;
+        } catch (EConvertError&) {
+            return false;
+        }
+    }
     const bool IgnoreCase = Options.Contains(loCaseInsensitive);
-    const bool Partial = Options.Contains(loPartialKey);
+    const AnsiString Text = VarToStr(Value), Want = VarToStr(Wanted);
+    if (SameText(Text, Want, IgnoreCase)) return true;
+    if (!Options.Contains(loPartialKey) || Want.size() >= Text.size()) return false;
+    if (Want.empty()) return true;
+    return SameText(Text.substr(0, Want.size()), Want, IgnoreCase);
+}
+
+bool DbfRecordMatches(TDbfFile* File, const Byte* Record, const TDbfKeyMatch& Match, TLocateOptions Options) {
     for (std::size_t I = 0; I < Match.Fields.size(); ++I) {
         bool IsNull;
         const Variant Value = FieldValue(File, Match.Fields[I], Record, IsNull);
-        const Variant& Wanted = Match.Values[I];
-        if (Match.Fields[I]->GetFieldType() != ftString) {
-            if (IsNull) {
-                if (!VarIsNull(Wanted)) return false;
-                continue;
-            }
-            if (VarIsNull(Wanted) || VarIsEmpty(Wanted) || !VarSameValue(Value, Wanted)) return false;
-            continue;
-        }
-        const AnsiString Text = VarToStr(Value), Want = VarToStr(Wanted);
-        if (SameText(Text, Want, IgnoreCase)) continue;
-        if (!Partial || Want.size() >= Text.size()) return false;
-        if (Want.empty()) continue;
-        if (!SameText(Text.substr(0, Want.size()), Want, IgnoreCase)) return false;
+        const bool IsText = Match.Fields[I]->GetFieldType() == ftString;
+        if (!DbfValueMatches(IsNull && !IsText ? Null() : Value, IsText, Match.Values[I], Options))
+            return false;
     }
     return true;
 }

@@ -92,6 +92,11 @@ struct TDbfKeyMatch {
 };
 bool DbfPrepareMatch(TDbfFile* File, const AnsiString& KeyFields, const Variant& KeyValues,
                      TDbfKeyMatch& Match);
+// One value against the wanted one, as Locate compares: text exactly or, with
+// loCaseInsensitive, by the ANSI comparison; with loPartialKey a shorter
+// wanted text matches the beginning (an empty one anything); other values
+// when equal, a null only a null.
+bool DbfValueMatches(const Variant& Value, bool IsText, const Variant& Wanted, TLocateOptions Options);
 // True when every field of Record equals its value under Options.
 bool DbfRecordMatches(TDbfFile* File, const Byte* Record, const TDbfKeyMatch& Match, TLocateOptions Options);
 // The first record from the start, in physical order, that is shown and

@@ -10,6 +10,7 @@
 #include "storage/dbf/DbfCommon.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -98,6 +99,11 @@ void TPagedFile::OpenFile() {
     FNeedLocks = IsSharedMode();
     FActive = true;
     FWriteError = false;
+    // Memory streams gain nothing from a window; files save system calls.
+    FAheadUsable = dynamic_cast<THandleStream*>(FStream) != nullptr;
+    FAheadLen = 0;
+    FLastReadEnd = -1;
+    FStreamPos = -1;
 }
 
 void TPagedFile::CloseFile() {
@@ -111,6 +117,8 @@ void TPagedFile::CloseFile() {
     FMode = FUserMode;
     FActive = false;
     FCachedRecordCount = 0;
+    FAheadLen = 0;
+    FAheadUsable = false;
 }
 
 bool TPagedFile::FileCreated() const {
@@ -205,7 +213,7 @@ Integer TPagedFile::CalcRecordCount() {
 Integer TPagedFile::GetRecordCount() {
     if (!FActive) return 0;
     if (FNeedLocks) {
-        const Int64 Size = FStream->GetSize();
+        const Int64 Size = StreamSize();
         if (Size != FCachedSize) {
             FCachedSize = Size;
             FNeedRecalc = true;
@@ -222,6 +230,8 @@ void TPagedFile::SetRecordCount(Integer NewValue) {
     if (!FActive || GetRecordCount() == NewValue) return;
     FCachedSize = FPageOffsetByHeader ? Int64(FHeaderOffset) + FHeaderSize + Int64(NewValue) * FPageSize
                                       : Int64(NewValue) * FPageSize;
+    FAheadLen = 0;
+    FStreamPos = -1;
     FStream->SetSize(FCachedSize);
     FRecordCount = NewValue;
     FNeedRecalc = false;
@@ -255,38 +265,133 @@ void TPagedFile::WriteRecord(Integer IntRecNum, const void* Buffer) {
     WriteBlock(Buffer, FRecordSize, CalcPageOffset(IntRecNum));
     // Recount first so that the step-wise growth starts from the true count.
     GetRecordCount();
-    UpdateCachedSize(FStream->GetPosition());
+    UpdateCachedSize(CalcPageOffset(IntRecNum) + FRecordSize);
+}
+
+namespace {
+
+constexpr Integer FirstAheadWindow = 512;
+// Shared modes: a window older than this (milliseconds) is read again, so
+// that a paused scan does not go on with what other handles have changed.
+constexpr UInt64 SharedAheadAge = 20;
+
+} // namespace
+
+void TPagedFile::SetReadAhead(Integer Bytes) {
+    FReadAheadMax = std::max(Bytes, 0);
+    FAheadWindow = std::min(FirstAheadWindow, FReadAheadMax);
+    FAheadLen = 0;
+    if (FReadAheadMax == 0) std::vector<Byte>().swap(FAhead);
+}
+
+bool TPagedFile::TracksPosition() const {
+    return FAheadUsable && FReadAheadMax > 0;
+}
+
+void TPagedFile::SeekTo(Int64 Position) {
+    if (FStreamPos == Position && TracksPosition()) return;
+    FStream->SetPosition(Position);
+    FStreamPos = TracksPosition() ? Position : -1;
+}
+
+Integer TPagedFile::Moved(Integer Count) {
+    if (Count > 0 && FStreamPos >= 0)
+        FStreamPos += Count;
+    else if (Count < 0)
+        FStreamPos = -1;
+    return std::max(Count, 0);
+}
+
+Int64 TPagedFile::StreamSize() {
+    if (!TracksPosition()) return FStream->GetSize();
+    // One seek, to the last byte: a table's end mark lies there, and the next
+    // append writes over it without seeking again.
+    Int64 Last = FStream->Seek(Int64(-1), soEnd);
+    if (Last >= 0) {
+        FStreamPos = Last;
+        return Last + 1;
+    }
+    FStreamPos = FStream->Seek(Int64(0), soEnd);
+    return FStreamPos;
+}
+
+Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
+    const Int64 End = APosition + ASize;
+    bool Hit = FAheadLen > 0 && APosition >= FAheadStart && End <= FAheadStart + FAheadLen;
+    // Shared: bytes already handed out once, or from an old window, come from the file again.
+    if (Hit && FNeedLocks && (APosition < FAheadServed || GetTickCount64() - FAheadTime > SharedAheadAge))
+        Hit = false;
+    if (!Hit) {
+        // A run of reads widens the window; a jump starts small again.
+        if (APosition == FLastReadEnd)
+            FAheadWindow = std::min(std::max(FAheadWindow, FirstAheadWindow) * 2, FReadAheadMax);
+        else
+            FAheadWindow = std::min(FirstAheadWindow, FReadAheadMax);
+        const Integer Want = std::max(FAheadWindow, ASize);
+        if (static_cast<Integer>(FAhead.size()) < Want) FAhead.resize(static_cast<std::size_t>(Want));
+        SeekTo(APosition);
+        // Locks here are advisory, so a read never fails on a locked range.
+        FAheadLen = Moved(FStream->Read(FAhead.data(), Want));
+        FAheadStart = APosition;
+        FAheadServed = APosition;
+        if (FNeedLocks) FAheadTime = GetTickCount64();
+    }
+    const Integer Got =
+        static_cast<Integer>(std::clamp<Int64>(FAheadStart + FAheadLen - APosition, 0, Int64(ASize)));
+    std::memcpy(Block, FAhead.data() + (APosition - FAheadStart), static_cast<std::size_t>(Got));
+    FAheadServed = std::max(FAheadServed, APosition + Got);
+    FLastReadEnd = APosition + Got;
+    return Got;
+}
+
+void TPagedFile::PatchReadAhead(const void* Block, Integer ASize, Int64 APosition) {
+    if (FAheadLen <= 0) return;
+    const Int64 From = std::max(APosition, FAheadStart);
+    const Int64 To = std::min(APosition + ASize, FAheadStart + FAheadLen);
+    if (From >= To) return;
+    std::memcpy(FAhead.data() + (From - FAheadStart), static_cast<const Byte*>(Block) + (From - APosition),
+                static_cast<std::size_t>(To - From));
 }
 
 Integer TPagedFile::ReadBlock(void* Block, Integer ASize, Int64 APosition) {
     if (!FActive || ASize <= 0 || APosition < 0) return 0;
-    FStream->SetPosition(APosition);
     if (FCachedSize < APosition) {
         FCachedSize = APosition;
         FNeedRecalc = true;
     }
+    if (FReadAheadMax > 0 && FAheadUsable && ASize <= FReadAheadMax)
+        return ReadAhead(Block, ASize, APosition);
+    SeekTo(APosition);
     // Locks here are advisory, so a read never fails on a locked range.
-    const Integer Got = FStream->Read(Block, ASize);
-    return std::max(Got, 0);
+    return Moved(FStream->Read(Block, ASize));
 }
 
 void TPagedFile::WriteBlock(const void* Block, Integer ASize, Int64 APosition) {
     if (!FActive || ASize <= 0) return;
-    FStream->SetPosition(APosition);
+    SeekTo(APosition);
     if (FCachedSize < APosition) {
         FCachedSize = APosition;
         FNeedRecalc = true;
     }
-    if (FStream->Write(Block, ASize) <= 0) FWriteError = true;
+    const Integer Written = Moved(FStream->Write(Block, ASize));
+    if (Written <= 0) FWriteError = true;
+    if (Written == ASize)
+        PatchReadAhead(Block, ASize, APosition);
+    else
+        FAheadLen = 0;
 }
 
 Integer TPagedFile::ReadByte() {
     Byte B = 0;
+    FAheadLen = 0;
+    FStreamPos = -1;
     if (!FActive || FStream->Read(&B, 1) != 1) return -1;
     return B;
 }
 
 void TPagedFile::WriteByte(Byte Value) {
+    FAheadLen = 0;
+    FStreamPos = -1;
     if (FActive && FStream->Write(&Value, 1) != 1) FWriteError = true;
 }
 
@@ -301,9 +406,14 @@ void TPagedFile::ReadHeader() {
 void TPagedFile::FlushHeader() {
     if (!FHeaderModified) return;
     if (FActive && FHeaderSize > 0) {
-        FStream->SetPosition(FHeaderOffset);
-        if (FStream->Write(FHeader.data(), FHeaderSize) <= 0) FWriteError = true;
-        const Int64 Pos = FStream->GetPosition();
+        SeekTo(FHeaderOffset);
+        const Integer Written = Moved(FStream->Write(FHeader.data(), FHeaderSize));
+        if (Written <= 0) FWriteError = true;
+        if (Written == FHeaderSize)
+            PatchReadAhead(FHeader.data(), FHeaderSize, FHeaderOffset);
+        else
+            FAheadLen = 0;
+        const Int64 Pos = Int64(FHeaderOffset) + std::max(Written, 0);
         if (Pos > FCachedSize) {
             FCachedSize = Pos;
             FNeedRecalc = true;
@@ -320,6 +430,8 @@ void TPagedFile::WriteHeader() {
 void TPagedFile::Flush() {}
 
 bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
+    // What is read under a lock must be what the file holds now.
+    FAheadLen = 0;
     auto* FileStream = dynamic_cast<THandleStream*>(FStream);
     if (!FileStream) return true;
     const HANDLE Handle = HandleFromFd(FileStream->GetHandle());

@@ -8,6 +8,14 @@
 // Record locks (shared modes only): with virtual locks record n is the one
 // byte at 0xEFFFFFFE - n (record 0 = the header), far beyond any data, so a
 // lock never blocks a reader; without them the lock covers the page itself.
+//
+// Read-ahead (files that ask for it): reads are served from a window of the
+// file read in one go, which grows while reads follow one another. Every
+// write through the file patches the window; cutting the file, opening,
+// closing and taking a lock drop it. In shared modes bytes are served from a
+// window only once and only while it is fresh (a few milliseconds): reading
+// them again (a re-read), later, or after a lock goes to the file, so changes
+// of other handles are seen as before.
 #pragma once
 
 #include "platform/rtl/Object.h"
@@ -93,6 +101,11 @@ public:
     Integer GetCachedRecordCount() const { return FCachedRecordCount; }
     // The place of page n in the file.
     Int64 CalcPageOffset(Integer PageNo) const;
+    // The largest read-ahead window in bytes; 0 turns read-ahead off.
+    Integer GetReadAhead() const { return FReadAheadMax; }
+    void SetReadAhead(Integer Bytes);
+    // Forgets the read-ahead window: the next read goes to the file.
+    void DropReadAhead() { FAheadLen = 0; }
 
 protected:
     void UpdateCachedSize(Int64 CurrPos);
@@ -125,6 +138,33 @@ protected:
     bool FNeedLocks = false;
     bool FVirtualLocks = true;
     bool FWriteError = false;
+
+private:
+    // Requires: read-ahead is on. Serves a read from the window, filling it first when needed.
+    Integer ReadAhead(void* Block, Integer ASize, Int64 APosition);
+    void PatchReadAhead(const void* Block, Integer ASize, Int64 APosition);
+    // Files with read-ahead know their stream's position and skip seeks to
+    // where it already is (nothing else moves their stream).
+    bool TracksPosition() const;
+    void SeekTo(Int64 Position);
+    // Count bytes moved by a read or write (negative: failed); answers at least 0.
+    Integer Moved(Integer Count);
+    Int64 StreamSize();
+
+    // Invariant: FAhead holds FAheadLen bytes of the file from FAheadStart.
+    std::vector<Byte> FAhead;
+    Int64 FAheadStart = 0;
+    Integer FAheadLen = 0;
+    // Shared modes: bytes before this position were served from the window already.
+    Int64 FAheadServed = 0;
+    // Shared modes: when the window was read (ticks).
+    UInt64 FAheadTime = 0;
+    // The end of the last read (a read starting there continues a run).
+    Int64 FLastReadEnd = -1;
+    Integer FAheadWindow = 0;
+    Integer FReadAheadMax = 0;
+    bool FAheadUsable = false; // the stream is a file
+    Int64 FStreamPos = -1;     // -1: unknown
 };
 
 // A cursor over the records of a paged file.

@@ -58,6 +58,7 @@ TkbmCustomMemTable::~TkbmCustomMemTable() {
             W = nullptr;
         }
     if (FFilterRecord) FFilterRecord = nullptr;
+    FreeRangeRecords();
     TkbmCommon* Common = FCommon;
     FCommon = nullptr;
     if (Common) {
@@ -118,6 +119,13 @@ void TkbmCustomMemTable::SetAttachedTo(TkbmCustomMemTable* Value) {
         FAttachedTo = Value;
         Value->FreeNotification(this);
         GetFieldDefs()->Assign(Value->GetFieldDefs());
+        // The master's calculated, lookup and persistent fields appear here too.
+        if (!IsDesigning())
+            for (Integer I = 0; I < Value->GetFieldCount(); ++I) {
+                TField* F = Value->GetField(I);
+                if (FindField(F->GetFieldName())) continue;
+                if (TField* Clone = CloneField(F, this)) CopyOneFieldProperties(F, Clone, true);
+            }
     }
     FIndexes->EmptyAll();
     FCurIndex = FIndexes->GetRowOrderIndex();
@@ -295,6 +303,7 @@ void TkbmCustomMemTable::InternalClose() {
             FCommon->FreeRecord(W, true, false);
             W = nullptr;
         }
+    FreeRangeRecords();
     FMasterIndexList.Clear();
     FDetailIndexList.Clear();
     FIndexList.Clear();
@@ -513,7 +522,7 @@ TkbmRecord* TkbmCustomMemTable::GetActiveRecord() {
     case dsBrowse:
         return IsEmpty() ? nullptr : BufferRecord(ActiveBuffer());
     case dsSetKey:
-        return WorkRecord(0);
+        return FKeyBound >= 0 ? FRangeRecords[FKeyBound] : WorkRecord(0);
     case dsCalcFields:
         return BufferRecord(CalcBuffer());
     case dsFilter:
@@ -808,7 +817,12 @@ TUpdateStatus TkbmCustomMemTable::GetUpdateStatus() {
 }
 
 void TkbmCustomMemTable::DoSetupField(Integer FieldNo, Byte& Flags) {
-    if (OnSetupField) OnSetupField(this, FieldNo, Flags);
+    if (!OnSetupField) return;
+    for (Integer I = 0; I < GetFieldCount(); ++I)
+        if (GetField(I)->GetFieldNo() == FieldNo && GetField(I)->GetFieldKind() == fkData) {
+            OnSetupField(this, GetField(I), Flags);
+            return;
+        }
 }
 
 // --- inserting, posting, deleting ---------------------------------------------------------------
@@ -1201,7 +1215,7 @@ void TkbmCustomMemTable::UpdateFilterFlag() {
     TDataSource* Src = FMasterLink ? FMasterLink->GetDataSource() : nullptr;
     const bool MasterDetail = FMasterLinkEnabled && Src && !FMasterLink->GetFieldNames().empty() &&
                               (FDetailIndexList.GetCount() > 0 || FCurIndex->GetFieldList().GetCount() > 0);
-    FIsFiltered = FCommon->GetDeletedCount() > 0 ||
+    FIsFiltered = FCommon->GetDeletedCount() > 0 || FRangeActive ||
                   (GetFiltered() && (FFilterParser || GetOnFilterRecord().Assigned())) || MasterDetail;
 }
 
@@ -1216,12 +1230,16 @@ bool TkbmCustomMemTable::AcceptRecord(TkbmRecord* Record, bool Force) {
     FFilterRecord = Record;
     bool Accept = true;
     try {
+        // Calculated fields the filter or the master key may read are
+        // computed into the record under test.
+        if (FRecalcOnIndex) RecalcFilterRecord(Record);
         TDataSource* Src = FMasterLink->GetDataSource();
         TkbmFieldList& List = FDetailIndexList.GetCount() > 0 ? FDetailIndexList : FCurIndex->GetFieldList();
         if (FMasterLinkEnabled && Src && !FMasterLink->GetFieldNames().empty() && List.GetCount() > 0 &&
             FWorkRecords[3])
             Accept = kbmCompareRecordFields(this, List, static_cast<Integer>(FMasterLink->GetFields().size()),
                                             Record, FWorkRecords[3], false, false, 0) == 0;
+        if (Accept && FRangeActive) Accept = InRange(Record);
         if (Accept && (Force || GetFiltered())) {
             CallFilterRecordEvent(this, Accept);
             if (Accept && FFilterParser) {
@@ -1246,6 +1264,29 @@ bool TkbmCustomMemTable::AcceptRecord(TkbmRecord* Record, bool Force) {
     FFilterRecord = SavedFilter;
     RestoreState(Saved);
     return Accept;
+}
+
+void TkbmCustomMemTable::RecalcFilterRecord(TkbmRecord* Record) {
+    if (GetCalcFieldsSize() <= 0) return;
+    // Requires: the filter state with Record as the filter record, so that
+    // the calculated values are written into Record.
+    CalculateFields(reinterpret_cast<TRecordBuffer>(Record));
+}
+
+void TkbmCustomMemTable::RecalcRecord(TkbmRecord* Record) {
+    if (GetCalcFieldsSize() <= 0) return;
+    const TDataSetState Saved = SetTempState(dsFilter);
+    TkbmRecord* SavedFilter = FFilterRecord;
+    FFilterRecord = Record;
+    try {
+        RecalcFilterRecord(Record);
+    } catch (...) {
+        FFilterRecord = SavedFilter;
+        RestoreState(Saved);
+        throw;
+    }
+    FFilterRecord = SavedFilter;
+    RestoreState(Saved);
 }
 
 void TkbmCustomMemTable::CompileFilter(const AnsiString& Text, TFilterOptions Options) {
@@ -1277,6 +1318,118 @@ void TkbmCustomMemTable::SetFilterText(const AnsiString& Value) {
 void TkbmCustomMemTable::SetOnFilterRecord(const TFilterRecordEvent& Value) {
     TDataSet::SetOnFilterRecord(Value);
     UpdateFilterFlag();
+}
+
+// --- ranges -------------------------------------------------------------------------------------------
+
+void TkbmCustomMemTable::FreeRangeRecords() {
+    for (TkbmRecord*& R : FRangeRecords)
+        if (R) {
+            if (FCommon) FCommon->FreeRecord(R, true, false);
+            R = nullptr;
+        }
+    FRangeActive = false;
+    FKeyBound = -1;
+}
+
+void TkbmCustomMemTable::EnterSetKey(Integer Bound, bool Clear) {
+    CheckBrowseMode();
+    if (GetState() == dsSetKey) SetState(dsBrowse);
+    TkbmRecord*& R = FRangeRecords[Bound];
+    if (!R) {
+        R = FCommon->AllocRecord();
+        Clear = true;
+    }
+    if (Clear) {
+        FCommon->FreeValues(R);
+        FCommon->InitRecord(R);
+        FRangeExclusive[Bound] = false;
+    }
+    FKeyBound = Bound;
+    SetState(dsSetKey);
+    DataEvent(deDataSetChange, 0);
+}
+
+void TkbmCustomMemTable::SetRangeStart() {
+    CheckActive();
+    EnterSetKey(0, true);
+}
+
+void TkbmCustomMemTable::SetRangeEnd() {
+    CheckActive();
+    EnterSetKey(1, true);
+}
+
+void TkbmCustomMemTable::EditRangeStart() {
+    CheckActive();
+    EnterSetKey(0, false);
+}
+
+void TkbmCustomMemTable::EditRangeEnd() {
+    CheckActive();
+    EnterSetKey(1, false);
+}
+
+bool TkbmCustomMemTable::GetKeyExclusive() const {
+    if (GetState() != dsSetKey || FKeyBound < 0)
+        DatabaseError(SNotEditing, const_cast<TkbmCustomMemTable*>(this));
+    return FRangeExclusive[FKeyBound];
+}
+
+void TkbmCustomMemTable::SetKeyExclusive(bool Value) {
+    if (GetState() != dsSetKey || FKeyBound < 0) DatabaseError(SNotEditing, this);
+    FRangeExclusive[FKeyBound] = Value;
+}
+
+void TkbmCustomMemTable::ApplyRange() {
+    CheckActive();
+    if (GetState() == dsSetKey) SetState(dsBrowse);
+    FKeyBound = -1;
+    // A bound never set lets everything through on its side.
+    FRangeActive = true;
+    UpdateFilterFlag();
+    First();
+}
+
+void TkbmCustomMemTable::CancelRange() {
+    CheckActive();
+    if (GetState() == dsSetKey) SetState(dsBrowse);
+    FKeyBound = -1;
+    if (!FRangeActive) return;
+    FRangeActive = false;
+    UpdateFilterFlag();
+    First();
+}
+
+void TkbmCustomMemTable::SetRange(const std::vector<Variant>& StartValues,
+                                  const std::vector<Variant>& EndValues) {
+    CheckActive();
+    TkbmFieldList& List = FCurIndex->GetFieldList();
+    const std::vector<Variant>* Values[2] = {&StartValues, &EndValues};
+    for (Integer Bound = 0; Bound < 2; ++Bound) {
+        EnterSetKey(Bound, true);
+        const Integer N = std::min(static_cast<Integer>(Values[Bound]->size()), List.GetCount());
+        for (Integer I = 0; I < N; ++I)
+            List[I].Field->SetAsVariant((*Values[Bound])[static_cast<std::size_t>(I)]);
+    }
+    ApplyRange();
+}
+
+bool TkbmCustomMemTable::InRange(const TkbmRecord* Record) {
+    TkbmFieldList& List = FCurIndex->GetFieldList();
+    if (List.GetCount() == 0) return true;
+    if (const TkbmRecord* Start = FRangeRecords[0]) {
+        // Negative: the start key lies before the record in index order.
+        const Integer R =
+            kbmCompareRecordFields(this, List, 0, Start, Record, FRangeIgnoreNullKeyValues, false, 0);
+        if (R > 0 || (R == 0 && FRangeExclusive[0])) return false;
+    }
+    if (const TkbmRecord* End = FRangeRecords[1]) {
+        const Integer R =
+            kbmCompareRecordFields(this, List, 0, End, Record, FRangeIgnoreNullKeyValues, false, 0);
+        if (R < 0 || (R == 0 && FRangeExclusive[1])) return false;
+    }
+    return true;
 }
 
 // --- indexes ------------------------------------------------------------------------------------------
@@ -1462,6 +1615,7 @@ Integer TkbmCustomMemTable::ChooseIndexAndSearch(TkbmFieldList& Keys, TkbmRecord
     const Integer Count = FCurIndex->GetCount();
     for (Integer P = 0; P < Count; ++P) {
         TkbmRecord* Rec = FCurIndex->At(P);
+        if (FRecalcOnIndex) RecalcRecord(Rec);
         if (kbmCompareRecordFields(this, Keys, 0, KeyRecord, Rec, false, false, 0) == 0 &&
             (!FIsFiltered || AcceptRecord(Rec, false)))
             return P;
@@ -1696,4 +1850,37 @@ void TkbmMemTable::Published(TPublisher& P) {
     P.Prop("RangeIgnoreNullKeyValues", &TkbmMemTable::GetRangeIgnoreNullKeyValues,
            &TkbmMemTable::SetRangeIgnoreNullKeyValues)
         .Default(true);
+    P.Prop("DeltaHandler", &TkbmMemTable::GetDeltaHandler, &TkbmMemTable::SetDeltaHandler);
+    P.Prop("IndexDefs", &TkbmMemTable::GetIndexDefs, &TkbmMemTable::SetIndexDefs);
+    P.Prop("SortOptions", &TkbmMemTable::GetSortOptions, &TkbmMemTable::SetSortOptions)
+        .Default(TkbmMemTableCompareOptions());
+    P.Prop("Performance", &TkbmMemTable::GetPerformance, &TkbmMemTable::SetPerformance).Default(mtpfFast);
+    P.Prop("ProgressFlags", &TkbmMemTable::GetProgressFlags, &TkbmMemTable::SetProgressFlags)
+        .Default(TkbmProgressCodes{mtpcLoad, mtpcSave, mtpcCopy});
+    P.Prop("LoadedCompletely", &TkbmMemTable::GetLoadedCompletely, nullptr);
+    P.Prop("SavedCompletely", &TkbmMemTable::GetSavedCompletely, nullptr);
+    P.Prop("VersioningMode", &TkbmMemTable::GetVersioningMode, &TkbmMemTable::SetVersioningMode)
+        .Default(mtvm1SinceCheckPoint);
+    P.Prop("DefaultFormat", &TkbmMemTable::GetDefaultFormat, &TkbmMemTable::SetDefaultFormat);
+    P.Prop("CommaTextFormat", &TkbmMemTable::GetCommaTextFormat, &TkbmMemTable::SetCommaTextFormat);
+    P.Prop("PersistentFormat", &TkbmMemTable::GetPersistentFormat, &TkbmMemTable::SetPersistentFormat);
+    P.Prop("AllDataFormat", &TkbmMemTable::GetAllDataFormat, &TkbmMemTable::SetAllDataFormat);
+    P.Prop("FormFormat", &TkbmMemTable::GetFormFormat, &TkbmMemTable::SetFormFormat);
+    P.Prop("OnProgress", &TkbmMemTable::OnProgress, &TkbmMemTable::OnProgress);
+    P.Prop("OnLoadRecord", &TkbmMemTable::OnLoadRecord, &TkbmMemTable::OnLoadRecord);
+    P.Prop("OnLoadField", &TkbmMemTable::OnLoadField, &TkbmMemTable::OnLoadField);
+    P.Prop("OnSaveRecord", &TkbmMemTable::OnSaveRecord, &TkbmMemTable::OnSaveRecord);
+    P.Prop("OnSaveField", &TkbmMemTable::OnSaveField, &TkbmMemTable::OnSaveField);
+    P.Prop("OnSave", &TkbmMemTable::OnSave, &TkbmMemTable::OnSave);
+    P.Prop("OnLoad", &TkbmMemTable::OnLoad, &TkbmMemTable::OnLoad);
+    P.Prop("OnCompressBlobStream", &TkbmMemTable::OnCompressBlobStream, &TkbmMemTable::OnCompressBlobStream);
+    P.Prop("OnDecompressBlobStream", &TkbmMemTable::OnDecompressBlobStream,
+           &TkbmMemTable::OnDecompressBlobStream);
+    P.Prop("OnCompressField", &TkbmMemTable::OnCompressField, &TkbmMemTable::OnCompressField);
+    P.Prop("OnDecompressField", &TkbmMemTable::OnDecompressField, &TkbmMemTable::OnDecompressField);
+    P.Prop("OnSetupField", &TkbmMemTable::OnSetupField, &TkbmMemTable::OnSetupField);
+    P.Prop("OnSetupFieldProperties", &TkbmMemTable::OnSetupFieldProperties,
+           &TkbmMemTable::OnSetupFieldProperties);
+    P.Prop("OnCompareFields", &TkbmMemTable::OnCompareFields, &TkbmMemTable::OnCompareFields);
+    P.Prop("OnFilterIndex", &TkbmMemTable::OnFilterIndex, &TkbmMemTable::OnFilterIndex);
 }

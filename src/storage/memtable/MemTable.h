@@ -39,7 +39,10 @@ enum TkbmProgressCode {
     mtpcSort,
     mtpcUpdate
 };
+K_ENUM_INFO(TkbmProgressCode, mtpcLoad, mtpcSave, mtpcEmpty, mtpcPack, mtpcCheckPoint, mtpcSearch, mtpcCopy,
+            mtpcCompress, mtpcDeCompress, mtpcSort, mtpcUpdate)
 using TkbmProgressCodes = TSet<TkbmProgressCode, 11>;
+K_SET_INFO(TkbmProgressCodes)
 enum TkbmMemTableStorageType { mtstDataSet, mtstStream, mtstBinaryStream, mtstFile, mtstBinaryFile };
 
 // Copy flags of LoadFromDataSet / SaveToDataSet.
@@ -69,7 +72,8 @@ using TkbmOnDeCompress =
 // replacement must stay valid until the handler is called again).
 using TkbmOnCompressField =
     TMethodPtr<void(TDataSet* DataSet, TField* Field, const char*& Data, Integer& Size)>;
-using TkbmOnSetupField = TMethodPtr<void(TDataSet* DataSet, Integer FieldNo, Byte& FieldFlags)>;
+// FieldFlags: the store's flags of the field (kbmffIndirect, kbmffCompress).
+using TkbmOnSetupField = TMethodPtr<void(TDataSet* DataSet, TField* Field, Byte& FieldFlags)>;
 using TkbmOnSetupFieldProperties = TMethodPtr<void(TDataSet* DataSet, TField* Field)>;
 using TkbmOnCompareFields =
     TMethodPtr<void(TDataSet* DataSet, TField* Field, const char* KeyValue, const char* RecordValue,
@@ -252,9 +256,31 @@ public:
     void EmptyTable();
     void CopyStructure(TDataSet* Source, TkbmMemTableCopyTableOptions Flags);
     void CopyFieldProperties(TDataSet* Source, TDataSet* Destination);
+    // The display properties of S given to D (OnSetupFieldProperties when Notify).
+    void CopyOneFieldProperties(TField* S, TField* D, bool Notify);
+    // A field of Source's class in this table (owned by AOwner) with Source's
+    // size, kind, name and lookup settings; nil for an unsupported type.
+    // Requires: this table is closed.
+    TField* CloneField(TField* Source, TComponent* AOwner);
     void SaveToFileViaFormat(const AnsiString& FileName, TkbmCustomStreamFormat* Format);
     void LoadFromFileViaFormat(const AnsiString& FileName, TkbmCustomStreamFormat* Format);
     void LoadFromMemoryStreamViaFormat(TMemoryStream* Stream, TkbmCustomStreamFormat* Format);
+
+    // --- ranges -------------------------------------------------------------------------
+    // The set-key state edits the range's start or end record through the
+    // fields of the current index; ApplyRange lets through only the records
+    // between them (RangeIgnoreNullKeyValues: null key values bound nothing).
+    void SetRangeStart();
+    void SetRangeEnd();
+    void EditRangeStart();
+    void EditRangeEnd();
+    void ApplyRange();
+    void CancelRange();
+    // Start and end values for the current index's fields, in order.
+    void SetRange(const std::vector<Variant>& StartValues, const std::vector<Variant>& EndValues);
+    // Whether the bound being edited in the set-key state excludes its key.
+    bool GetKeyExclusive() const;
+    void SetKeyExclusive(bool Value);
 
     // Writes a value into a work record (key records, auto-increment).
     void SetRecordValue(TkbmRecord* Record, TField* Field, const Variant& Value);
@@ -272,6 +298,8 @@ public:
     void MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos,
                          TkbmRecord* NewRec, TkbmRecord* OldRec);
     bool AcceptRecord(TkbmRecord* Record, bool Force);
+    // Computes the calculated fields of a stored record into it.
+    void RecalcRecord(TkbmRecord* Record);
     bool GetFilterActive() const { return FIsFiltered; }
     Integer GetCurrentPosition() const { return FCurPos; }
     void SetRepositionPos(Integer Value) { FReposRecNo = Value; }
@@ -290,6 +318,8 @@ public:
     void SetMasterLinkEnabled(bool Value) { FMasterLinkEnabled = Value; }
     bool GetRangeActive() const { return FRangeActive; }
     void SetRangeActive(bool Value) { FRangeActive = Value; }
+    // Whether Record lies within the active range.
+    bool InRange(const TkbmRecord* Record);
 
     // --- events ------------------------------------------------------------------------
     TkbmOnProgress OnProgress;
@@ -365,6 +395,9 @@ protected:
     void PersistentSave();
     void PersistentLoad();
     void ReadFormData(TStream* Stream);
+    void RecalcFilterRecord(TkbmRecord* Record);
+    void EnterSetKey(Integer Bound, bool Clear);
+    void FreeRangeRecords();
     void WriteFormData(TStream* Stream);
 
     Integer FAttachIndex = 0;
@@ -425,6 +458,11 @@ protected:
     bool FAutoReposition = false;
     bool FRangeActive = false;
     bool FRangeIgnoreNullKeyValues = true;
+    // The range's start and end records, their exclusive flags, and which
+    // of the two the set-key state edits (-1: none).
+    TkbmRecord* FRangeRecords[2] = {nullptr, nullptr};
+    bool FRangeExclusive[2] = {false, false};
+    Integer FKeyBound = -1;
     TkbmProgressCodes FProgressFlags{mtpcLoad, mtpcSave, mtpcCopy};
     bool FIsFiltered = false;
 };

@@ -18,6 +18,7 @@
 
 #include "platform/db/DB.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <cstdint>
 #include <mutex>
@@ -35,7 +36,9 @@ K_EXCEPTION(EMemTableLocaleError, EMemTableError);
 K_EXCEPTION(EMemTableInvalidLocale, EMemTableLocaleError);
 
 enum TkbmPerformance { mtpfFast, mtpfBalanced, mtpfSmall };
+K_ENUM_INFO(TkbmPerformance, mtpfFast, mtpfBalanced, mtpfSmall)
 enum TkbmVersioningMode { mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint };
+K_ENUM_INFO(TkbmVersioningMode, mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint)
 
 constexpr Integer KBM_MAX_FIELDS = 256;
 constexpr Integer kbmBookmarkEntrySize = 16;

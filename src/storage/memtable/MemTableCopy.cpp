@@ -365,11 +365,49 @@ void TkbmCustomMemTable::CopyStructure(TDataSet* Source, TkbmMemTableCopyTableOp
             D->SetDataType(ftWideString);
     }
     DestroyFields();
-    if (!Source->GetDefaultFields())
+    std::vector<TField*> ToClone;
+    for (Integer I = 0; I < Source->GetFieldCount(); ++I) {
+        TField* F = Source->GetField(I);
+        if ((F->GetFieldKind() == fkLookup && (Flags & mtcfLookupFields)) ||
+            (F->GetFieldKind() == fkCalculated && (Flags & mtcfCalculatedFields)))
+            ToClone.push_back(F);
+    }
+    // A cloned field makes this table's fields persistent, and the field
+    // definitions are then rebuilt from the field objects when it opens: the
+    // data fields must exist as objects too, or they would be lost.
+    if (!Source->GetDefaultFields() || !ToClone.empty())
         for (Integer I = 0; I < Defs->GetCount(); ++I)
             Defs->GetFieldDef(I)->CreateField(this);
+    for (TField* F : ToClone) {
+        TField* Clone = CloneField(F, this);
+        if (Clone && (Flags & mtcfKeepFieldPositions)) Clone->SetIndex(F->GetIndex());
+    }
     if (Flags & mtcfProperties) CopyFieldProperties(Source, this);
     FCommon->SetLastAutoIncValue(FCommon->GetAutoIncMin() - 1);
+}
+
+TField* TkbmCustomMemTable::CloneField(TField* Source, TComponent* AOwner) {
+    if (!Source || !kbmIsSupportedType(Source->GetDataType())) return nullptr;
+    auto FieldClass = static_cast<TFieldClass>(Source->ClassType());
+    auto* Result = static_cast<TField*>(FieldClass->Create(AOwner));
+    try {
+        Result->SetSize(Source->GetSize());
+        Result->SetFieldKind(Source->GetFieldKind());
+        Result->SetFieldName(Source->GetFieldName());
+        Result->SetKeyFields(Source->GetKeyFields());
+        Result->SetLookupDataSet(Source->GetLookupDataSet());
+        Result->SetLookupResultField(Source->GetLookupResultField());
+        Result->SetLookupKeyFields(Source->GetLookupKeyFields());
+        if (auto* S = dynamic_cast<TBCDField*>(Source))
+            static_cast<TBCDField*>(Result)->SetPrecision(S->GetPrecision());
+        if (auto* S = dynamic_cast<TFMTBCDField*>(Source))
+            static_cast<TFMTBCDField*>(Result)->SetPrecision(S->GetPrecision());
+        Result->SetDataSet(this);
+    } catch (...) {
+        Result->Free();
+        throw;
+    }
+    return Result;
 }
 
 void TkbmCustomMemTable::CopyFieldProperties(TDataSet* Source, TDataSet* Destination) {
@@ -378,37 +416,53 @@ void TkbmCustomMemTable::CopyFieldProperties(TDataSet* Source, TDataSet* Destina
         TField* D = Destination->GetField(I);
         TField* S = Source->FindField(D->GetFieldName());
         if (!S || S == D) continue;
-        D->SetEditMask(S->GetEditMask());
-        D->SetDisplayWidth(S->GetDisplayWidth());
-        D->SetDisplayLabel(S->GetDisplayLabel());
-        D->SetRequired(S->GetRequired());
-        D->SetReadOnly(S->GetReadOnly());
-        D->SetVisible(S->GetVisible());
-        D->SetDefaultExpression(S->GetDefaultExpression());
-        D->SetAlignment(S->GetAlignment());
-        D->SetProviderFlags(S->GetProviderFlags());
-        if (auto* SN = dynamic_cast<TNumericField*>(S))
-            if (auto* DN = dynamic_cast<TNumericField*>(D)) {
-                DN->SetDisplayFormat(SN->GetDisplayFormat());
-                DN->SetEditFormat(SN->GetEditFormat());
-            }
-        if (auto* SI = dynamic_cast<TIntegerField*>(S))
-            if (auto* DI = dynamic_cast<TIntegerField*>(D)) {
-                DI->SetMaxValue(SI->GetMaxValue());
-                DI->SetMinValue(SI->GetMinValue());
-            }
-        if (auto* SS = dynamic_cast<TStringField*>(S))
-            if (auto* DS = dynamic_cast<TStringField*>(D)) DS->SetFixedChar(SS->GetFixedChar());
-        if (auto* SF = dynamic_cast<TFloatField*>(S))
-            if (auto* DF = dynamic_cast<TFloatField*>(D)) {
-                DF->SetMaxValue(SF->GetMaxValue());
-                DF->SetMinValue(SF->GetMinValue());
-            }
-        if (auto* SB = dynamic_cast<TBlobField*>(S))
-            if (auto* DB = dynamic_cast<TBlobField*>(D)) {
-                if (IsBlobType(SB->GetBlobType())) DB->SetBlobType(SB->GetBlobType());
-                DB->SetModified(SB->GetModified());
-            }
-        if (OnSetupFieldProperties && Destination == this) OnSetupFieldProperties(this, D);
+        CopyOneFieldProperties(S, D, Destination == this);
     }
+}
+
+void TkbmCustomMemTable::CopyOneFieldProperties(TField* S, TField* D, bool Notify) {
+    D->SetEditMask(S->GetEditMask());
+    D->SetDisplayWidth(S->GetDisplayWidth());
+    D->SetDisplayLabel(S->GetDisplayLabel());
+    D->SetRequired(S->GetRequired());
+    D->SetReadOnly(S->GetReadOnly());
+    D->SetVisible(S->GetVisible());
+    D->SetDefaultExpression(S->GetDefaultExpression());
+    D->SetAlignment(S->GetAlignment());
+    D->SetProviderFlags(S->GetProviderFlags());
+    if (auto* SN = dynamic_cast<TNumericField*>(S))
+        if (auto* DN = dynamic_cast<TNumericField*>(D)) {
+            DN->SetDisplayFormat(SN->GetDisplayFormat());
+            DN->SetEditFormat(SN->GetEditFormat());
+        }
+    if (auto* SI = dynamic_cast<TIntegerField*>(S))
+        if (auto* DI = dynamic_cast<TIntegerField*>(D)) {
+            DI->SetMaxValue(SI->GetMaxValue());
+            DI->SetMinValue(SI->GetMinValue());
+        }
+    if (auto* SS = dynamic_cast<TStringField*>(S))
+        if (auto* DS = dynamic_cast<TStringField*>(D)) DS->SetFixedChar(SS->GetFixedChar());
+    if (auto* SF = dynamic_cast<TFloatField*>(S))
+        if (auto* DF = dynamic_cast<TFloatField*>(D)) {
+            DF->SetMaxValue(SF->GetMaxValue());
+            DF->SetMinValue(SF->GetMinValue());
+            DF->SetPrecision(SF->GetPrecision());
+            DF->SetCurrency(SF->GetCurrency());
+        }
+    if (auto* SB = dynamic_cast<TBCDField*>(S))
+        if (auto* DB = dynamic_cast<TBCDField*>(D)) {
+            DB->SetMaxValue(SB->GetMaxValue());
+            DB->SetMinValue(SB->GetMinValue());
+            DB->SetCurrency(SB->GetCurrency());
+        }
+    if (auto* SD = dynamic_cast<TDateTimeField*>(S))
+        if (auto* DD = dynamic_cast<TDateTimeField*>(D)) DD->SetDisplayFormat(SD->GetDisplayFormat());
+    if (auto* SBo = dynamic_cast<TBooleanField*>(S))
+        if (auto* DBo = dynamic_cast<TBooleanField*>(D)) DBo->SetDisplayValues(SBo->GetDisplayValues());
+    if (auto* SB = dynamic_cast<TBlobField*>(S))
+        if (auto* DB = dynamic_cast<TBlobField*>(D)) {
+            if (IsBlobType(SB->GetBlobType())) DB->SetBlobType(SB->GetBlobType());
+            DB->SetModified(SB->GetModified());
+        }
+    if (OnSetupFieldProperties && Notify) OnSetupFieldProperties(this, D);
 }

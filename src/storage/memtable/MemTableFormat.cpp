@@ -488,6 +488,10 @@ void TkbmBinaryStreamFormat::ReadRecords(TkbmCustomMemTable* Table) {
 
 // --- delta handler -----------------------------------------------------------------------------------
 
+void TkbmCustomDeltaHandler::Published(TPublisher& P) {
+    P.Prop("OnGetValue", &TkbmCustomDeltaHandler::OnGetValue, &TkbmCustomDeltaHandler::OnGetValue);
+}
+
 TkbmCustomDeltaHandler::~TkbmCustomDeltaHandler() {
     if (FTable && FTable->GetDeltaHandler() == this) FTable->FDeltaHandler = nullptr;
 }

@@ -121,6 +121,7 @@ class TkbmCustomDeltaHandler : public TComponent {
 public:
     explicit TkbmCustomDeltaHandler(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
     ~TkbmCustomDeltaHandler() override;
+    static void Published(TPublisher& P);
 
     TkbmCustomMemTable* GetDataSet() const { return FTable; }
     TkbmRecord* GetRecord() const { return FRecord; }

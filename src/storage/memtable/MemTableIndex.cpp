@@ -480,16 +480,28 @@ Integer TkbmIndex::CompareIndexRecords(TkbmFieldList& List, const TkbmRecord* Ke
                                        bool TieBreak, const TkbmRecord* Record) {
     Integer Result = kbmCompareRecordFields(FTable, List, 0, KeyRecord, Record, false, Partial, 0);
     if (Result == 0 && TieBreak) {
-        // Equal keys stand in slot order (records keep no position hint in the store).
-        Result = Sign(KeyRecord->RecordID, Record->RecordID);
+        // Equal keys: records without a position hint in slot order, before
+        // the hinted ones, which compare equal among themselves.
+        const bool KeyHinted = KeyRecord->RecordNo >= 0, Hinted = Record->RecordNo >= 0;
+        if (!KeyHinted && !Hinted)
+            Result = Sign(KeyRecord->RecordID, Record->RecordID);
+        else
+            Result = KeyHinted == Hinted ? 0 : (KeyHinted ? 1 : -1);
         if (List.GetCount() > 0 && (List[0].Options & mtifoDescending)) Result = -Result;
     }
     return Result;
 }
 
 void TkbmIndex::FillIndex() {
-    TkbmCommon* C = FTable->GetCommon();
     std::vector<TkbmRecord*> Refs;
+    CollectRecords(Refs);
+    FReferences.FromVector(std::move(Refs));
+}
+
+void TkbmIndex::CollectRecords(std::vector<TkbmRecord*>& Refs, std::vector<TkbmRecord*>* Hinted) {
+    TkbmCommon* C = FTable->GetCommon();
+    Refs.clear();
+    if (Hinted) Hinted->clear();
     Refs.reserve(static_cast<std::size_t>(C->GetRecordCount()));
     for (Integer I = 0; I < C->GetRecordCount(); ++I) {
         TkbmRecord* Rec = C->GetRecord(I);
@@ -507,23 +519,14 @@ void TkbmIndex::FillIndex() {
             FTable->SetRecordOverride(Saved);
             if (!Accept) continue;
         }
-        Refs.push_back(Rec);
+        if (Hinted && Rec->RecordNo >= 0)
+            Hinted->push_back(Rec);
+        else
+            Refs.push_back(Rec);
     }
-    FReferences.FromVector(std::move(Refs));
 }
 
 namespace {
-
-// A numeric key part taken out of a record once, so that sorting compares
-// plain numbers instead of reading records field by field.
-struct TNumericKey {
-    union {
-        Int64 I;
-        double D;
-    };
-    bool Null;
-    bool Float;
-};
 
 bool IsNumericKeyType(TFieldType T) {
     switch (T) {
@@ -544,141 +547,210 @@ bool IsNumericKeyType(TFieldType T) {
     }
 }
 
-TNumericKey LoadNumericKey(const char* Indicator, TFieldType T) {
-    TNumericKey K;
-    K.I = 0;
-    K.Null = *Indicator == 0;
-    K.Float = false;
-    if (K.Null) return K;
-    const char* P = Indicator + 1;
+// A numeric value as an unsigned number of the same order, so that sorting
+// compares plain integers. False for a value the record comparison cannot
+// order (NaN): the general sort then runs.
+bool OrderedNumericKey(const char* P, TFieldType T, std::uint64_t& Key) {
+    constexpr std::uint64_t Top = std::uint64_t(1) << 63;
     switch (T) {
     case ftSmallint:
-        K.I = Load<std::int16_t>(P);
-        break;
+        Key = static_cast<std::uint16_t>(Load<std::uint16_t>(P) ^ 0x8000u);
+        return true;
     case ftWord:
-        K.I = Load<std::uint16_t>(P);
-        break;
+        Key = Load<std::uint16_t>(P);
+        return true;
     case ftBoolean:
-        K.I = Load<std::uint16_t>(P) != 0;
-        break;
+        Key = Load<std::uint16_t>(P) != 0;
+        return true;
     case ftInteger:
     case ftAutoInc:
     case ftDate:
     case ftTime:
-        K.I = Load<std::int32_t>(P);
-        break;
+        Key = Load<std::uint32_t>(P) ^ 0x80000000u;
+        return true;
     case ftLargeint:
-        K.I = Load<std::int64_t>(P);
-        break;
-    default:
-        K.Float = true;
-        K.D = Load<double>(P);
-        break;
+        Key = Load<std::uint64_t>(P) ^ Top;
+        return true;
+    default: {
+        double D = Load<double>(P);
+        if (D != D) return false;
+        if (D == 0) D = 0; // -0 and +0 compare equal
+        std::uint64_t Bits;
+        std::memcpy(&Bits, &D, 8);
+        Key = (Bits & Top) ? ~Bits : Bits | Top;
+        return true;
     }
-    return K;
+    }
 }
 
-// The same answer as comparing the stored values (null first, descending negated).
-Integer CompareNumericKeys(const TNumericKey& A, const TNumericKey& B, TkbmifoOptions Options) {
-    Integer R;
-    if (!A.Null && !B.Null)
-        R = A.Float ? Sign(A.D, B.D) : Sign(A.I, B.I);
-    else if (!A.Null)
-        R = 1;
-    else if (!B.Null)
-        R = -1;
-    else
-        return 0;
-    return (Options & mtifoDescending) ? -R : R;
+// Stable LSD radix sort of Items on KeyOf(item), 11 bits a pass; only the
+// digits that differ between items get a pass. Work is scratch space.
+template <class Item, class KeyOfFn>
+void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf) {
+    constexpr int Bits = 11, Buckets = 1 << Bits, Passes = (64 + Bits - 1) / Bits;
+    const std::size_t N = Items.size();
+    if (N < 2) return;
+    std::uint64_t Varying = 0;
+    const std::uint64_t First = KeyOf(Items[0]);
+    for (const Item& I : Items)
+        Varying |= KeyOf(I) ^ First;
+    Work.resize(N);
+    std::uint32_t Counts[Buckets];
+    for (int P = 0; P < Passes; ++P) {
+        const int Shift = P * Bits;
+        if (((Varying >> Shift) & (Buckets - 1)) == 0) continue;
+        std::fill(Counts, Counts + Buckets, 0u);
+        for (const Item& I : Items)
+            ++Counts[(KeyOf(I) >> Shift) & (Buckets - 1)];
+        std::uint32_t Sum = 0;
+        for (int B = 0; B < Buckets; ++B) {
+            const std::uint32_t K = Counts[B];
+            Counts[B] = Sum;
+            Sum += K;
+        }
+        for (const Item& I : Items)
+            Work[Counts[(KeyOf(I) >> Shift) & (Buckets - 1)]++] = I;
+        Items.swap(Work);
+    }
+}
+
+// Whether the ordered key of a type fits in 32 bits.
+bool IsNarrowKeyType(TFieldType T) {
+    return T != ftLargeint && T != ftFloat && T != ftCurrency && T != ftDateTime;
 }
 
 } // namespace
 
+void TkbmIndex::JoinTieOrder(std::vector<TkbmRecord*>& Plain, const std::vector<TkbmRecord*>& Hinted) const {
+    // Equal keys: records without a position hint stand in slot order before
+    // the hinted ones, which compare equal among themselves and so keep slot
+    // order; a descending first field reverses the tie-break (hinted first,
+    // then the others in reverse slot order).
+    if (FFieldList.GetCount() > 0 && (FFieldList[0].Options & mtifoDescending)) {
+        std::reverse(Plain.begin(), Plain.end());
+        Plain.insert(Plain.begin(), Hinted.begin(), Hinted.end());
+    } else
+        Plain.insert(Plain.end(), Hinted.begin(), Hinted.end());
+}
+
 bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
     TkbmCommon* C = FTable->GetCommon();
-    const Integer Fields = FFieldList.GetCount();
-    if (FTable->OnCompareFields || Fields == 0) return false;
-    for (Integer F = 0; F < Fields; ++F) {
-        const TkbmFieldList::TEntry& E = FFieldList[F];
-        if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || !IsNumericKeyType(E.Field->GetDataType()) ||
-            (C->GetFieldFlags(E.FieldNo) & kbmffIndirect))
-            return false;
-    }
-    const std::size_t N = Refs.size();
-    const bool FirstDescending = (FFieldList[0].Options & mtifoDescending) != 0;
-    if (Fields == 1 && !(FFieldList[0].Options & mtifoIgnoreNull)) {
-        // One part: kept beside the record, in one allocation.
-        struct TOne {
-            TNumericKey Key;
-            Integer Slot;
+    if (FTable->OnCompareFields || FFieldList.GetCount() != 1) return false;
+    const TkbmFieldList::TEntry& E = FFieldList[0];
+    const TFieldType Type = E.Field->GetDataType();
+    if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || !IsNumericKeyType(Type) ||
+        (C->GetFieldFlags(E.FieldNo) & kbmffIndirect) || (E.Options & mtifoIgnoreNull))
+        return false;
+    const bool Descending = (E.Options & mtifoDescending) != 0;
+    const bool Unique = FOptions.Contains(mtcoUnique);
+    // Refs are in tie order already, so a stable sort on the value alone
+    // gives the order of the record comparison with its tie-break. Scratch
+    // buffers are kept between sorts: fresh large ones cost their page faults.
+    static thread_local std::vector<TkbmRecord*> Source, Nulls;
+    Source.assign(Refs.begin(), Refs.end());
+    Nulls.clear();
+    bool Duplicate = false;
+    std::size_t Out = 0;
+    auto PutNulls = [&] {
+        Duplicate = Duplicate || (Unique && Nulls.size() > 1);
+        for (TkbmRecord* Rec : Nulls)
+            Refs[Out++] = Rec;
+    };
+    if (IsNarrowKeyType(Type)) {
+        // Key and position in one word: half the bytes to move.
+        static thread_local std::vector<std::uint64_t> Items, Work;
+        Items.clear();
+        Items.reserve(Source.size());
+        for (std::size_t I = 0; I < Source.size(); ++I) {
+            const char* Ind = Source[I]->Data + E.Offset;
+            if (*Ind == 0) {
+                Nulls.push_back(Source[I]);
+                continue;
+            }
+            std::uint64_t Key = 0;
+            OrderedNumericKey(Ind + 1, Type, Key);
+            if (Descending) Key = ~Key & 0xFFFFFFFFu;
+            Items.push_back(Key << 32 | I);
+        }
+        RadixSort(Items, Work, [](std::uint64_t V) { return V >> 32; });
+        // Null sorts before any value, after every value when descending.
+        if (!Descending) PutNulls();
+        for (std::size_t I = 0; I < Items.size(); ++I) {
+            if (Unique && I > 0 && (Items[I] >> 32) == (Items[I - 1] >> 32)) Duplicate = true;
+            Refs[Out++] = Source[Items[I] & 0xFFFFFFFFu];
+        }
+        if (Descending) PutNulls();
+    } else {
+        struct TWide {
+            std::uint64_t Key;
             TkbmRecord* Rec;
         };
-        std::vector<TOne> One;
-        One.reserve(N);
-        const Integer Offset = FFieldList[0].Offset;
-        const TFieldType Type = FFieldList[0].Field->GetDataType();
-        for (TkbmRecord* Rec : Refs)
-            One.push_back({LoadNumericKey(Rec->Data + Offset, Type), Rec->RecordID, Rec});
-        const TkbmifoOptions O = FFieldList[0].Options;
-        std::sort(One.begin(), One.end(), [O, FirstDescending](const TOne& A, const TOne& B) {
-            const Integer R = CompareNumericKeys(A.Key, B.Key, O);
-            if (R != 0) return R < 0;
-            return FirstDescending ? A.Slot > B.Slot : A.Slot < B.Slot;
-        });
-        for (std::size_t I = 0; I < N; ++I)
-            Refs[I] = One[I].Rec;
-        return true;
-    }
-    struct TItem {
-        TkbmRecord* Rec;
-        Integer Slot;
-        std::size_t Key; // first key part in Keys
-    };
-    std::vector<TNumericKey> Keys;
-    Keys.reserve(N * static_cast<std::size_t>(Fields));
-    std::vector<TItem> Items;
-    Items.reserve(N);
-    for (TkbmRecord* Rec : Refs) {
-        Items.push_back({Rec, Rec->RecordID, Keys.size()});
-        for (Integer F = 0; F < Fields; ++F)
-            Keys.push_back(
-                LoadNumericKey(Rec->Data + FFieldList[F].Offset, FFieldList[F].Field->GetDataType()));
-    }
-    auto Less = [&](const TItem& A, const TItem& B) {
-        for (Integer F = 0; F < Fields; ++F) {
-            const TkbmifoOptions O = FFieldList[F].Options;
-            const TNumericKey& KA = Keys[A.Key + static_cast<std::size_t>(F)];
-            if (KA.Null && (O & mtifoIgnoreNull)) continue;
-            const Integer R = CompareNumericKeys(KA, Keys[B.Key + static_cast<std::size_t>(F)], O);
-            if (R != 0) return R < 0;
+        static thread_local std::vector<TWide> Items, Work;
+        Items.clear();
+        Items.reserve(Source.size());
+        for (TkbmRecord* Rec : Source) {
+            const char* Ind = Rec->Data + E.Offset;
+            if (*Ind == 0) {
+                Nulls.push_back(Rec);
+                continue;
+            }
+            std::uint64_t Key;
+            if (!OrderedNumericKey(Ind + 1, Type, Key)) return false;
+            Items.push_back({Descending ? ~Key : Key, Rec});
         }
-        return FirstDescending ? A.Slot > B.Slot : A.Slot < B.Slot;
-    };
-    std::sort(Items.begin(), Items.end(), Less);
-    for (std::size_t I = 0; I < N; ++I)
-        Refs[I] = Items[I].Rec;
+        RadixSort(Items, Work, [](const TWide& W) { return W.Key; });
+        if (!Descending) PutNulls();
+        for (std::size_t I = 0; I < Items.size(); ++I) {
+            if (Unique && I > 0 && Items[I].Key == Items[I - 1].Key) Duplicate = true;
+            Refs[Out++] = Items[I].Rec;
+        }
+        if (Descending) PutNulls();
+    }
+    if (Duplicate) {
+        FReferences.FromVector(std::move(Refs));
+        throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+    }
     return true;
 }
 
 void TkbmIndex::SortReferences() {
+    std::vector<TkbmRecord*> Refs;
+    FReferences.ToVector(Refs);
+    std::sort(Refs.begin(), Refs.end(),
+              [](const TkbmRecord* A, const TkbmRecord* B) { return A->RecordID < B->RecordID; });
+    std::vector<TkbmRecord*> Hinted;
+    auto Mid =
+        std::stable_partition(Refs.begin(), Refs.end(), [](const TkbmRecord* R) { return R->RecordNo < 0; });
+    Hinted.assign(Mid, Refs.end());
+    Refs.erase(Mid, Refs.end());
+    SortVector(Refs, Hinted);
+}
+
+void TkbmIndex::SortVector(std::vector<TkbmRecord*>& Refs, const std::vector<TkbmRecord*>& Hinted) {
     if (FIndexType != mtitSorted) {
+        if (!Hinted.empty()) {
+            Refs.insert(Refs.end(), Hinted.begin(), Hinted.end());
+            std::sort(Refs.begin(), Refs.end(),
+                      [](const TkbmRecord* A, const TkbmRecord* B) { return A->RecordID < B->RecordID; });
+        }
+        FReferences.FromVector(std::move(Refs));
         if (FRowOrder) FIsOrdered = true;
         return;
     }
     TkbmLockGuard Guard(FTable->GetCommon());
     FTable->Progress(0, mtpcSort);
-    std::vector<TkbmRecord*> Refs;
-    FReferences.ToVector(Refs);
-    if (!SortNumericKeys(Refs))
-        std::sort(Refs.begin(), Refs.end(), [this](const TkbmRecord* A, const TkbmRecord* B) {
-            return CompareIndexRecords(FFieldList, A, false, true, B) < 0;
+    JoinTieOrder(Refs, Hinted);
+    if (!SortNumericKeys(Refs)) {
+        std::stable_sort(Refs.begin(), Refs.end(), [this](const TkbmRecord* A, const TkbmRecord* B) {
+            return CompareIndexRecords(FFieldList, A, false, false, B) < 0;
         });
-    if (FOptions.Contains(mtcoUnique))
-        for (std::size_t I = 1; I < Refs.size(); ++I)
-            if (CompareIndexRecords(FFieldList, Refs[I - 1], false, false, Refs[I]) == 0) {
-                FReferences.FromVector(std::move(Refs));
-                throw EMemTableDupKey("Duplicate index value. Operation aborted.");
-            }
+        if (FOptions.Contains(mtcoUnique))
+            for (std::size_t I = 1; I < Refs.size(); ++I)
+                if (CompareIndexRecords(FFieldList, Refs[I - 1], false, false, Refs[I]) == 0) {
+                    FReferences.FromVector(std::move(Refs));
+                    throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+                }
+    }
     FReferences.FromVector(std::move(Refs));
     FIsOrdered = true;
     FTable->Progress(100, mtpcSort);
@@ -686,8 +758,27 @@ void TkbmIndex::SortReferences() {
 
 void TkbmIndex::Rebuild() {
     if (FTable->IsCursorOpenPublic()) {
-        FillIndex();
-        if (FReferences.GetCount() > 0) SortReferences();
+        std::vector<TkbmRecord*> Refs;
+        // Kept with the index (OnFilterIndex may rebuild other indexes meanwhile).
+        std::vector<TkbmRecord*>& Hinted = FHintedScratch;
+        CollectRecords(Refs, FIndexType == mtitSorted ? &Hinted : nullptr);
+        if (FIndexType != mtitSorted) Hinted.clear();
+        // Calculated key fields are computed once per record before it is compared.
+        bool CalcKeys = false;
+        for (Integer F = 0; F < FFieldList.GetCount(); ++F)
+            CalcKeys = CalcKeys || FFieldList[F].Field->GetFieldKind() == fkCalculated ||
+                       FFieldList[F].Field->GetFieldKind() == fkLookup;
+        if (CalcKeys && FTable->GetRecalcOnIndex()) {
+            for (TkbmRecord* Rec : Refs)
+                FTable->RecalcRecord(Rec);
+            for (TkbmRecord* Rec : Hinted)
+                FTable->RecalcRecord(Rec);
+        }
+        if (Refs.empty() && Hinted.empty())
+            FReferences.Clear();
+        else
+            SortVector(Refs, Hinted);
+        Hinted.clear();
     }
     FIsOrdered = true;
     if (FTable->GetCurrentIndex() == this && FTable->FCurPos >= FReferences.GetCount())
@@ -696,6 +787,13 @@ void TkbmIndex::Rebuild() {
 
 void TkbmIndex::SearchKey(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool& Found, Integer& Position,
                           bool RespectFilter, bool Nearest) {
+    FTable->Progress(0, mtpcSearch);
+    SearchKeyIn(List, KeyRecord, Found, Position, RespectFilter, Nearest);
+    FTable->Progress(100, mtpcSearch);
+}
+
+void TkbmIndex::SearchKeyIn(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool& Found, Integer& Position,
+                            bool RespectFilter, bool Nearest) {
     TkbmLockGuard Guard(FTable->GetCommon());
     Found = false;
     Position = 0;
@@ -728,6 +826,8 @@ void TkbmIndex::SearchKey(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool
         return;
     }
     for (Integer P = 0; P < Count; ++P) {
+        if (P > 0 && P % 100 == 0)
+            FTable->Progress(static_cast<Integer>(static_cast<double>(P) / Count * 100), mtpcSearch);
         TkbmRecord* Rec = FReferences.At(P);
         const Integer R = CompareIndexRecords(List, KeyRecord, Nearest, false, Rec);
         if (R == 0 && (!Filter || FTable->AcceptRecord(Rec, false))) {
@@ -775,7 +875,7 @@ bool TkbmIndex::LocateStoredRecord(const TkbmRecord* Record, Integer& Position) 
     Integer Start = 0;
     if (FIsOrdered && Count > 5 && FIndexType == mtitSorted) {
         bool Found;
-        SearchKey(FFieldList, Record, Found, Start, false, false);
+        SearchKeyIn(FFieldList, Record, Found, Start, false, false);
         if (!Found) Start = 0;
     }
     for (Integer P = Start; P < Count; ++P)
@@ -930,7 +1030,9 @@ void TkbmIndexes::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool Changin
             Refs.Insert(At, NewRec);
             if (Current) {
                 FTable->SetRepositionPos(At);
-                NewRec->RecordNo = At;
+                // A load keeps indexes off: its records carry no hint, so a
+                // rebuild puts equal keys in slot order.
+                if (FTable->GetEnableIndexes() || !I->GetIsRowOrder()) NewRec->RecordNo = At;
             }
             break;
         }

@@ -30,7 +30,10 @@ enum TkbmMemTableCompareOption {
     mtcoUnique,
     mtcoNonMaintained
 };
+K_ENUM_INFO(TkbmMemTableCompareOption, mtcoDescending, mtcoCaseInsensitive, mtcoPartialKey, mtcoIgnoreNullKey,
+            mtcoIgnoreLocale, mtcoUnique, mtcoNonMaintained)
 using TkbmMemTableCompareOptions = TSet<TkbmMemTableCompareOption, 7>;
+K_SET_INFO(TkbmMemTableCompareOptions)
 
 enum TkbmIndexType { mtitNonSorted, mtitSorted };
 
@@ -131,7 +134,13 @@ public:
                                 const TkbmRecord* Record);
     void Clear() { FReferences.Clear(); }
     void FillIndex();
+    // The stored records this index holds, in slot order; with Hinted, the
+    // records with a position hint go there instead.
+    void CollectRecords(std::vector<TkbmRecord*>& Refs, std::vector<TkbmRecord*>* Hinted = nullptr);
     void SortReferences();
+    // Sorts the records of Refs and Hinted (as CollectRecords splits them)
+    // and makes them the references.
+    void SortVector(std::vector<TkbmRecord*>& Refs, const std::vector<TkbmRecord*>& Hinted);
     void Rebuild();
     // Finds KeyRecord's key; Position is the first equal reference, or the
     // insertion point when there is none.
@@ -143,11 +152,17 @@ public:
 
 private:
     friend class TkbmIndexes;
-    // Sorts on numeric fixed fields by keys taken out once; false when the
-    // fields are not all such (the general sort then runs).
+    void SearchKeyIn(TkbmFieldList& List, const TkbmRecord* KeyRecord, bool& Found, Integer& Position,
+                     bool RespectFilter, bool Nearest);
+    // Joins the records without and with a position hint (each in slot
+    // order) in the order the tie-break gives equal keys.
+    void JoinTieOrder(std::vector<TkbmRecord*>& Plain, const std::vector<TkbmRecord*>& Hinted) const;
+    // Sorts on one numeric fixed field by keys taken out once; false when
+    // the key is not such a field (the general sort then runs).
     bool SortNumericKeys(std::vector<TkbmRecord*>& Refs);
     AnsiString FName;
     TkbmRefList FReferences;
+    std::vector<TkbmRecord*> FHintedScratch;
     TkbmCustomMemTable* FTable;
     AnsiString FIndexFields;
     TkbmFieldList FFieldList;

@@ -29,28 +29,23 @@ void TArrayDataSet::AddRow(const std::vector<Variant>& Values) {
     Row.Id = FNextId++;
     Row.Cells.resize(static_cast<std::size_t>(GetFieldDefs()->GetCount()));
     FRows.push_back(Row);
-    if (!GetActive()) {
+    auto StoreValues = [&] {
+        const Integer Index = static_cast<Integer>(FRows.size()) - 1;
+        const TDataSetState Saved = SetTempState(dsFilter);
+        FillBuffer(FFilterBuffer, Index);
+        for (std::size_t I = 0; I < Values.size() && static_cast<Integer>(I) < GetFieldCount(); ++I)
+            GetField(static_cast<Integer>(I))->SetValue(Values[I]);
+        StoreBuffer(FFilterBuffer, FRows[static_cast<std::size_t>(Index)]);
+        RestoreState(Saved);
+    };
+    if (GetActive()) {
+        StoreValues();
+    } else if (!Values.empty()) {
         // Values need fields to encode them; a closed set takes them at open.
-        if (!Values.empty()) {
-            Open();
-            const Integer Index = static_cast<Integer>(FRows.size()) - 1;
-            const TDataSetState Saved = SetTempState(dsFilter);
-            FillBuffer(FFilterBuffer, Index);
-            for (std::size_t I = 0; I < Values.size() && static_cast<Integer>(I) < GetFieldCount(); ++I)
-                GetField(static_cast<Integer>(I))->SetValue(Values[I]);
-            StoreBuffer(FFilterBuffer, FRows[static_cast<std::size_t>(Index)]);
-            RestoreState(Saved);
-            Close();
-        }
-        return;
+        Open();
+        StoreValues();
+        Close();
     }
-    const Integer Index = static_cast<Integer>(FRows.size()) - 1;
-    const TDataSetState Saved = SetTempState(dsFilter);
-    FillBuffer(FFilterBuffer, Index);
-    for (std::size_t I = 0; I < Values.size() && static_cast<Integer>(I) < GetFieldCount(); ++I)
-        GetField(static_cast<Integer>(I))->SetValue(Values[I]);
-    StoreBuffer(FFilterBuffer, FRows[static_cast<std::size_t>(Index)]);
-    RestoreState(Saved);
 }
 
 TRecordBuffer TArrayDataSet::AllocRecordBuffer() {

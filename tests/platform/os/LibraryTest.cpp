@@ -2,6 +2,7 @@
 
 #include "platform/os/FileIo.h"
 #include "platform/os/HidBackend.h"
+#include "platform/os/HidSlots.h"
 #include "platform/os/Kernel.h"
 #include "platform/os/Library.h"
 
@@ -50,48 +51,7 @@ TEST(Library, TheHidLibraryHasEveryNameTheBindingResolves) {
     UseVirtualHidBackend();
     HMODULE Hid = LoadLibraryA("HID.dll");
     ASSERT_NE(Hid, nullptr);
-    const char* Names[] = {"HidD_Hello",
-                           "HidD_GetHidGuid",
-                           "HidD_GetPreparsedData",
-                           "HidD_FreePreparsedData",
-                           "HidD_GetConfiguration",
-                           "HidD_SetConfiguration",
-                           "HidD_FlushQueue",
-                           "HidD_GetFeature",
-                           "HidD_SetFeature",
-                           "HidD_GetNumInputBuffers",
-                           "HidD_SetNumInputBuffers",
-                           "HidD_GetAttributes",
-                           "HidD_GetManufacturerString",
-                           "HidD_GetProductString",
-                           "HidD_GetSerialNumberString",
-                           "HidD_GetPhysicalDescriptor",
-                           "HidD_GetIndexedString",
-                           "HidD_GetInputReport",
-                           "HidD_SetOutputReport",
-                           "HidP_GetCaps",
-                           "HidP_GetLinkCollectionNodes",
-                           "HidP_GetSpecificButtonCaps",
-                           "HidP_GetSpecificValueCaps",
-                           "HidP_GetData",
-                           "HidP_SetData",
-                           "HidP_MaxDataListLength",
-                           "HidP_GetUsages",
-                           "HidP_GetUsagesEx",
-                           "HidP_SetUsages",
-                           "HidP_UnsetUsages",
-                           "HidP_MaxUsageListLength",
-                           "HidP_GetUsageValue",
-                           "HidP_GetScaledUsageValue",
-                           "HidP_GetUsageValueArray",
-                           "HidP_SetUsageValue",
-                           "HidP_SetScaledUsageValue",
-                           "HidP_SetUsageValueArray",
-                           "HidP_UsageListDifference",
-                           "HidP_TranslateUsagesToI8042ScanCodes",
-                           "HidP_GetExtendedAttributes",
-                           "HidP_InitializeReportForID"};
-    for (const char* Name : Names) {
+    for (const char* Name : HidSlotNames) {
         SCOPED_TRACE(Name);
         EXPECT_NE(GetProcAddress(Hid, Name), nullptr);
     }

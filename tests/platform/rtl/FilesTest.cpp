@@ -3,6 +3,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 
+#include "RtlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,23 +17,6 @@
 #include <vector>
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char Template[] = "/tmp/keldro-files-XXXXXX";
-        FOS = ::mkdtemp(Template);
-        FPath = PathFromOS(FOS);
-    }
-    ~TempDir() { std::system(("chmod -R u+w '" + FOS + "'; rm -rf '" + FOS + "'").c_str()); }
-    AnsiString operator/(const AnsiString& Name) const { return FPath + "\\" + Name; }
-    const AnsiString& Path() const { return FPath; }
-    const std::string& OS() const { return FOS; }
-
-private:
-    std::string FOS;
-    AnsiString FPath;
-};
 
 void Touch(const AnsiString& Name, const std::string& Content = "") {
     TFileStream S(Name, fmCreate);

@@ -6,6 +6,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
+#include "RtlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,36 +17,6 @@
 #include <vector>
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char Template[] = "/tmp/keldro-ini-XXXXXX";
-        FOS = ::mkdtemp(Template);
-        FPath = PathFromOS(FOS);
-    }
-    ~TempDir() { std::system(("rm -rf '" + FOS + "'").c_str()); }
-    AnsiString operator/(const AnsiString& Name) const { return FPath + "\\" + Name; }
-
-private:
-    std::string FOS;
-    AnsiString FPath;
-};
-
-struct ListDeleter {
-    void operator()(TStringList* L) const { L->Free(); }
-};
-using ListPtr = std::unique_ptr<TStringList, ListDeleter>;
-ListPtr NewList() {
-    return ListPtr(new TStringList());
-}
-
-std::vector<std::string> Items(TStrings* L) {
-    std::vector<std::string> R;
-    for (Integer I = 0; I < L->GetCount(); ++I)
-        R.push_back(L->Get(I));
-    return R;
-}
 
 AnsiString Normalised(const AnsiString& Text) {
     TIniText Ini;

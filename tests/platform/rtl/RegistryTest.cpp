@@ -4,6 +4,8 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 
+#include "RtlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,21 +39,6 @@ protected:
     std::string FOld;
     bool FHadOld = false;
 };
-
-struct ObjectDeleter {
-    void operator()(TObject* O) const { O->Free(); }
-};
-using ListPtr = std::unique_ptr<TStringList, ObjectDeleter>;
-ListPtr NewList() {
-    return ListPtr(new TStringList());
-}
-
-std::vector<std::string> Items(TStrings* L) {
-    std::vector<std::string> R;
-    for (Integer I = 0; I < L->GetCount(); ++I)
-        R.push_back(L->Get(I));
-    return R;
-}
 
 template <class F> AnsiString RegistryError(F&& Fn) {
     try {

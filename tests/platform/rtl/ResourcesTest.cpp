@@ -3,6 +3,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 
+#include "RtlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,15 +30,6 @@ const char Strings[] = "; the program's strings\r\n"
                        "103=%d items\r"
                        "100=second entry for 100 is ignored\n";
 const TResourceRegistration StringRegistration("STRING", "TABLE1", Strings, sizeof(Strings) - 1);
-
-template <class E, class F> AnsiString MessageOf(F&& Fn) {
-    try {
-        Fn();
-    } catch (const E& Err) {
-        return Err.GetMessage();
-    }
-    return "(nothing raised)";
-}
 
 std::string Bytes(HMODULE Module, HRSRC Res) {
     void* P = LockResource(LoadResource(Module, Res));

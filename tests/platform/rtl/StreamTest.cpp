@@ -3,6 +3,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 
+#include "RtlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,23 +17,6 @@
 
 namespace {
 
-// A fresh directory under /tmp, named the caller's way ("\" separators), removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        char Template[] = "/tmp/keldro-stream-XXXXXX";
-        FOS = ::mkdtemp(Template);
-        FPath = PathFromOS(FOS);
-    }
-    ~TempDir() { std::system(("rm -rf '" + FOS + "'").c_str()); }
-    AnsiString operator/(const AnsiString& Name) const { return FPath + "\\" + Name; }
-    const std::string& OS() const { return FOS; }
-
-private:
-    std::string FOS;
-    AnsiString FPath;
-};
-
 AnsiString ReadAll(const AnsiString& Name) {
     TFileStream S(Name, fmOpenRead | fmShareDenyNone);
     AnsiString Text(static_cast<size_t>(S.GetSize()), '\0');
@@ -42,15 +27,6 @@ AnsiString ReadAll(const AnsiString& Name) {
 void WriteAll(const AnsiString& Name, const AnsiString& Text) {
     TFileStream S(Name, fmCreate);
     S.WriteBuffer(Text.data(), static_cast<LongInt>(Text.size()));
-}
-
-template <class E, class F> AnsiString MessageOf(F&& Fn) {
-    try {
-        Fn();
-    } catch (const E& Err) {
-        return Err.GetMessage();
-    }
-    return "(nothing raised)";
 }
 
 } // namespace

@@ -4,31 +4,14 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include "RtlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
 
 namespace {
-
-struct TOutcome {
-    bool Raised = false;
-    Variant Value;
-    AnsiString ErrorClass;
-    AnsiString Message;
-};
-
-TOutcome Attempt(const std::function<Variant()>& Fn) {
-    TOutcome R;
-    try {
-        R.Value = Fn();
-    } catch (const Exception& E) {
-        R.Raised = true;
-        R.ErrorClass = E.ClassName();
-        R.Message = E.GetMessage();
-    }
-    return R;
-}
 
 class VariantArithTest : public ::testing::Test {
 protected:

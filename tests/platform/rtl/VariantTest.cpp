@@ -8,6 +8,8 @@
 #include "platform/rtl/VariantFmtBcd.h"
 #include "platform/rtl/VariantSqlTimeStamp.h"
 
+#include "RtlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,26 +26,6 @@ void PrintTo(const Variant& V, std::ostream* OS) {
 }
 
 namespace {
-
-// What running a conversion gave: a value, or an exception's class and text.
-struct TOutcome {
-    bool Raised = false;
-    Variant Value;
-    AnsiString ErrorClass;
-    AnsiString Message;
-};
-
-TOutcome Attempt(const std::function<Variant()>& Fn) {
-    TOutcome R;
-    try {
-        R.Value = Fn();
-    } catch (const Exception& E) {
-        R.Raised = true;
-        R.ErrorClass = E.ClassName();
-        R.Message = E.GetMessage();
-    }
-    return R;
-}
 
 // The value must have the expected type and be equal to it.
 void ExpectValue(const TOutcome& R, const Variant& Expected) {

@@ -291,7 +291,8 @@ TEST_F(TGraphicsTest, BadBmpDataRaisesInvalidGraphic) {
         {"huge height", [](std::vector<Byte>& D) { D[22] = 0xFF, D[23] = 0xFF, D[24] = 0xFF, D[25] = 0x7F; }},
         {"bits 7", [](std::vector<Byte>& D) { D[28] = 7; }},
         {"palette too long", [](std::vector<Byte>& D) { D[46] = 0xFF, D[47] = 0x0F; }},
-        {"run-length compressed", [](std::vector<Byte>& D) { D[30] = 1; }},
+        // 4-bit run-length data in an 8-bit bitmap (BitmapRleTest reads the real ones).
+        {"run-length of the wrong bit count", [](std::vector<Byte>& D) { D[30] = 2; }},
         {"header only", [](std::vector<Byte>& D) { D.resize(20); }},
     };
     for (const TCase& C : Cases) {
@@ -458,6 +459,6 @@ TEST_F(TGraphicsTest, PictureLoadsByExtension) {
     EXPECT_TRUE(B->GetEmpty());
     EXPECT_EQ(TPicture::FindGraphicClass("JPG"), TJPEGImage::ClassRef());
     EXPECT_EQ(TPicture::GraphicFilter(TGraphic::ClassRef()),
-              "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
-              "(*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
+              "All (*.jpg;*.jpeg;*.bmp;*.ico)|*.jpg;*.jpeg;*.bmp;*.ico|JPEG Image File (*.jpg)|*.jpg|JPEG "
+              "Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
 }

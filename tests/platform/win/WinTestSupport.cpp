@@ -113,32 +113,32 @@ HWND TWinTest::Create(const char* Name, DWORD Style, int X, int Y, int W, int H,
     return Wnd;
 }
 
-std::vector<std::string> TWinTest::Log(HWND Wnd, bool Named) const {
+namespace {
+
+// The names of the logged messages of Wnd (null: all windows) that Keep accepts.
+std::vector<std::string> SelectLog(HWND Wnd, bool Named, const std::function<bool(UINT)>& Keep) {
     std::vector<std::string> Out;
-    for (const TLogEntry& E : Entries()) {
-        if (Wnd && E.Wnd != Wnd) continue;
-        std::string N = MessageName(E.Msg);
+    for (const TLogEntry& E : TWinTest::Entries()) {
+        if ((Wnd && E.Wnd != Wnd) || !Keep(E.Msg)) continue;
+        std::string N = TWinTest::MessageName(E.Msg);
         if (Named) {
-            auto It = Names().find(E.Wnd);
-            N = (It != Names().end() ? It->second : std::string("?")) + ":" + N;
+            auto It = TWinTest::Names().find(E.Wnd);
+            N = (It != TWinTest::Names().end() ? It->second : std::string("?")) + ":" + N;
         }
         Out.push_back(N);
     }
     return Out;
 }
 
+} // namespace
+
+std::vector<std::string> TWinTest::Log(HWND Wnd, bool Named) const {
+    return SelectLog(Wnd, Named, [](UINT) { return true; });
+}
+
 std::vector<std::string> TWinTest::Filtered(std::initializer_list<UINT> Messages, HWND Wnd,
                                             bool Named) const {
-    std::vector<std::string> Out;
-    for (const TLogEntry& E : Entries()) {
-        if (Wnd && E.Wnd != Wnd) continue;
-        if (std::find(Messages.begin(), Messages.end(), E.Msg) == Messages.end()) continue;
-        std::string N = MessageName(E.Msg);
-        if (Named) {
-            auto It = Names().find(E.Wnd);
-            N = (It != Names().end() ? It->second : std::string("?")) + ":" + N;
-        }
-        Out.push_back(N);
-    }
-    return Out;
+    return SelectLog(Wnd, Named, [Messages](UINT Msg) {
+        return std::find(Messages.begin(), Messages.end(), Msg) != Messages.end();
+    });
 }

@@ -2,11 +2,15 @@
 
 #include "platform/os/Kernel.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfIdxFile.h"
 #include "storage/dbf/DbfLang.h"
 #include "storage/dbf/DbfMemo.h"
+#include "storage/dbf/DbfSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +73,7 @@ TEST(DbfFile, MemoTableGetsVersion8BAndADbtFile) {
 TEST(DbfFile, VersionBytesByLevel) {
     struct TCase {
         TXBaseVersion Level;
-        std::string Spec;
+        std::string Layout;
         Byte Version;
     };
     const std::vector<TCase> Cases = {
@@ -79,11 +83,11 @@ TEST(DbfFile, VersionBytesByLevel) {
         {xFoxPro, "a:S5;n:A", 0x31},
     };
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Spec + " level " + std::to_string(C.Level));
+        SCOPED_TRACE(C.Layout + " level " + std::to_string(C.Level));
         TDbfTempDir Dir;
         TDbfFieldDefs Defs;
         Defs.SetDbfVersion(C.Level);
-        AddDefs(&Defs, C.Spec);
+        AddDefs(&Defs, C.Layout);
         CreateDbf(Dir / "v.dbf", C.Level, &Defs);
         EXPECT_EQ(ReadAllBytes(Dir / "v.dbf")[0], C.Version);
         auto File = OpenDbf(Dir / "v.dbf", pfReadOnly);
@@ -297,7 +301,7 @@ TEST(DbfFile, FloatTextUsesAPointWhateverTheSeparator) {
 
 TEST(DbfFile, TextFormsReadAsTheRulesSay) {
     struct TCase {
-        const char* Spec;
+        const char* Layout;
         const char* Stored;
         TFieldType Requested;
         bool Present;
@@ -316,7 +320,7 @@ TEST(DbfFile, TextFormsReadAsTheRulesSay) {
         SCOPED_TRACE(C.Stored);
         TDbfTempDir Dir;
         TDbfFieldDefs Defs;
-        AddDefs(&Defs, C.Spec);
+        AddDefs(&Defs, C.Layout);
         auto File = OpenDbf(Dir / "x.dbf", pfExclusiveCreate);
         File->CreateTable(&Defs);
         TDbfFieldDef* F = File->GetFieldDefs()->GetItem(0);
@@ -579,6 +583,107 @@ TEST(DbfFile, AutoIncrementAtLevelSevenCountsInTheHeader) {
     EXPECT_EQ(GetDWordLE(ReadAllBytes(Dir / "a.dbf").data() + 68 + 42), 3u);
 }
 
+TEST(DbfFile, SharedAppendsOfTwoHandlesKeepCountEndMarkAndAutoIncrement) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    Defs.SetDbfVersion(xBaseVII);
+    AddDefs(&Defs, "id:A;name:S10");
+    CreateDbf(Dir / "s.dbf", xBaseVII, &Defs);
+    auto A = OpenDbf(Dir / "s.dbf", pfReadWriteOpen);
+    auto B = OpenDbf(Dir / "s.dbf", pfReadWriteOpen);
+    const Integer HeaderSize = A->GetHeaderSize(), RecordSize = A->GetRecordSize();
+    struct TStep {
+        char Handle;
+        Integer RecNo;
+    };
+    const std::vector<TStep> Steps = {{'A', 1}, {'B', 2}, {'A', 3}, {'B', 4}, {'B', 5}, {'A', 6}};
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.RecNo);
+        TDbfFile& File = Step.Handle == 'A' ? *A : *B;
+        auto Rec = NewRecord(File);
+        SetStr(File, Rec.data(), "NAME", std::string(1, Step.Handle));
+        EXPECT_EQ(File.AppendRecord(Rec.data()), Step.RecNo);
+        const std::vector<Byte> Bytes = ReadAllBytes(Dir / "s.dbf");
+        // The header counts what the file holds, and the end mark follows the last record.
+        ASSERT_EQ(Bytes.size(), static_cast<std::size_t>(HeaderSize + Step.RecNo * RecordSize + 1));
+        EXPECT_EQ(GetDWordLE(Bytes.data() + 4), static_cast<Cardinal>(Step.RecNo));
+        EXPECT_EQ(Bytes.back(), 0x1A);
+        EXPECT_EQ(GetDWordLE(Bytes.data() + 68 + 42), static_cast<Cardinal>(Step.RecNo + 1));
+    }
+    // A writer that claims the next number by its lock alone is passed over.
+    TPagedFile Other;
+    Other.SetFileName(Dir / "s.dbf");
+    Other.SetMode(pfReadWriteOpen);
+    Other.OpenFile();
+    Other.SetHeaderSize(HeaderSize);
+    Other.SetRecordSize(RecordSize);
+    ASSERT_TRUE(Other.LockRecord(7, false));
+    auto Rec = NewRecord(*B);
+    EXPECT_EQ(B->AppendRecord(Rec.data()), 8);
+    EXPECT_EQ(GetDWordLE(ReadAllBytes(Dir / "s.dbf").data() + 4), 8u);
+    Other.CloseFile();
+    // Every record reads back with its own number, on either handle.
+    for (Integer N = 1; N <= 6; ++N) {
+        A->ReadRecord(N, Rec.data());
+        Integer Id = 0;
+        EXPECT_TRUE(GetInt(*A, Rec.data(), "ID", Id));
+        EXPECT_EQ(Id, N);
+        EXPECT_EQ(GetStr(*A, Rec.data(), "NAME"),
+                  std::string(1, Steps[static_cast<std::size_t>(N - 1)].Handle));
+    }
+}
+
+TEST(DbfFile, AppendsLandRightWithAndWithoutAnEndMark) {
+    struct TCase {
+        const char* Name;
+        TPagedFileMode Mode;
+        bool EndMark; // the file ends with 0x1A before the appends
+    };
+    const std::vector<TCase> Cases = {
+        {"exclusive, marked", pfExclusiveOpen, true},
+        {"exclusive, unmarked", pfExclusiveOpen, false},
+        {"shared, marked", pfReadWriteOpen, true},
+        {"shared, unmarked", pfReadWriteOpen, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, "a:S4");
+        CreateDbf(Dir / "m.dbf", xBaseIV, &Defs);
+        {
+            auto File = OpenDbf(Dir / "m.dbf", pfExclusiveOpen);
+            auto Rec = NewRecord(*File);
+            SetStr(*File, Rec.data(), "A", "one");
+            File->AppendRecord(Rec.data());
+        }
+        std::vector<Byte> Bytes = ReadAllBytes(Dir / "m.dbf");
+        const std::size_t HeaderSize = GetWordLE(Bytes.data() + 8);
+        ASSERT_EQ(Bytes.size(), HeaderSize + 5 + 1);
+        if (!C.EndMark) {
+            Bytes.pop_back();
+            WriteAllBytes(Dir / "m.dbf", Bytes);
+        }
+        {
+            auto File = OpenDbf(Dir / "m.dbf", C.Mode);
+            for (const char* Text : {"two", "tri"}) {
+                auto Rec = NewRecord(*File);
+                SetStr(*File, Rec.data(), "A", Text);
+                File->AppendRecord(Rec.data());
+            }
+            // Read back through the same handle right after the writes.
+            auto Rec = NewRecord(*File);
+            File->ReadRecord(2, Rec.data());
+            EXPECT_EQ(GetStr(*File, Rec.data(), "A"), "two");
+        }
+        Bytes = ReadAllBytes(Dir / "m.dbf");
+        ASSERT_EQ(Bytes.size(), HeaderSize + 3 * 5 + 1);
+        EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 3u);
+        EXPECT_EQ(std::string(Bytes.begin() + static_cast<std::ptrdiff_t>(HeaderSize), Bytes.end()),
+                  " one  two  tri \x1A");
+    }
+}
+
 TEST(DbfFile, ShortLockFieldIsWrittenOnlyWithinItself) {
     TDbfTempDir Dir;
     TDbfFieldDefs Defs;
@@ -637,6 +742,419 @@ TEST(DbfFile, CodePageOfTheHeader) {
         EXPECT_EQ(File->GetFileCodePage(), C.FileCP);
         EXPECT_EQ(File->GetUseCodePage(), C.UseCP);
     }
+}
+
+// --- index files of the table ---
+
+// The records of an index file's selected tag in key order.
+std::vector<Integer> IndexOrder(TIndexFile* Index) {
+    std::vector<Integer> Out;
+    Index->First();
+    while (Index->Next())
+        Out.push_back(Index->CurrentRecord());
+    return Out;
+}
+
+std::vector<AnsiString> IndexNames(TDbfFile& File) {
+    std::vector<AnsiString> Out;
+    for (Integer I = 0; I < File.GetIndexNames()->GetCount(); ++I)
+        Out.push_back(File.GetIndexNames()->Get(I));
+    return Out;
+}
+
+TIndexOptions Options(std::initializer_list<TIndexOption> List) {
+    TIndexOptions O;
+    for (TIndexOption I : List)
+        O.Include(I);
+    return O;
+}
+
+// A table of NAME and CODE with the given rows, held exclusively.
+std::unique_ptr<TDbfFile> IndexTable(TDbfTempDir& Dir,
+                                     const std::vector<std::pair<AnsiString, AnsiString>>& Rows,
+                                     TPagedFileMode Mode = pfExclusiveOpen) {
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "name:S10;code:S4");
+    CreateDbf(Dir / "t.dbf", xBaseIV, &Defs);
+    auto File = OpenDbf(Dir / "t.dbf", Mode);
+    for (const auto& Row : Rows) {
+        auto Rec = NewRecord(*File);
+        SetStr(*File, Rec.data(), "NAME", Row.first);
+        SetStr(*File, Rec.data(), "CODE", Row.second);
+        File->AppendRecord(Rec.data());
+    }
+    return File;
+}
+
+Integer Append(TDbfFile& File, const AnsiString& Name, const AnsiString& Code) {
+    auto Rec = NewRecord(File);
+    SetStr(File, Rec.data(), "NAME", Name);
+    SetStr(File, Rec.data(), "CODE", Code);
+    return File.AppendRecord(Rec.data());
+}
+
+TEST(DbfFileIndexes, ProductionIndexOpensWithTheTableAndStaysInStep) {
+    TDbfTempDir Dir;
+    {
+        auto File = IndexTable(Dir, {{"delta", "D"}, {"alpha", "A"}, {"charlie", "C"}});
+        File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+        File->AttachIndex("BYCODE", "CODE", Options({ixDescending}), true);
+        ASSERT_NE(File->GetMdxFile(), nullptr);
+        EXPECT_EQ(File->GetHeader()[28], 1);
+        EXPECT_EQ(IndexNames(*File), (std::vector<AnsiString>{"BYNAME", "BYCODE"}));
+        Append(*File, "bravo", "B");
+    }
+    EXPECT_TRUE(FileExists(Dir / "t.mdx"));
+    EXPECT_EQ(ReadAllBytes(Dir / "t.dbf")[28], 1);
+    // Reopened, the table finds its production index by itself and keeps it.
+    auto File = OpenDbf(Dir / "t.dbf", pfExclusiveOpen);
+    TIndexFile* Mdx = File->GetMdxFile();
+    ASSERT_NE(Mdx, nullptr);
+    EXPECT_EQ(IndexNames(*File), (std::vector<AnsiString>{"BYNAME", "BYCODE"}));
+    EXPECT_EQ(File->FindIndexFile("byname"), Mdx);
+    EXPECT_EQ(File->FindIndexFile("nothing"), nullptr);
+    Append(*File, "echo", "E");
+    ASSERT_TRUE(Mdx->SelectTagByName("BYNAME"));
+    EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{2, 4, 3, 1, 5}));
+    ASSERT_TRUE(Mdx->SelectTagByName("BYCODE"));
+    EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{5, 1, 3, 4, 2}));
+    // Emptying the table empties every tag.
+    File->DeleteAllRecords();
+    EXPECT_EQ(IndexOrder(Mdx), std::vector<Integer>());
+}
+
+TEST(DbfFileIndexes, KeyViolationNamesTheRecordHoldingTheKey) {
+    struct TCase {
+        const char* Step;
+        bool Edit; // rewrite record 3 instead of appending
+        const char* Code;
+        const char* Message;
+    };
+    const std::vector<TCase> Cases = {
+        {"append", false, "AA",
+         "Key violation. (Key already present in file).\r\nIndex: BYCODE\r\nRecord=1 Key='AA'."},
+        {"append", false, "BB",
+         "Key violation. (Key already present in file).\r\nIndex: BYCODE\r\nRecord=2 Key='BB'."},
+        {"edit", true, "AA",
+         "Key violation. (Key already present in file).\r\nIndex: BYCODE\r\nRecord=1 Key='AA'."},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Step + AnsiString(" ") + C.Code);
+        TDbfTempDir Dir;
+        auto File = IndexTable(Dir, {{"one", "AA"}, {"two", "BB"}, {"three", "CC"}});
+        File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+        File->AttachIndex("BYCODE", "CODE", Options({ixPrimary}), true);
+        try {
+            if (C.Edit) {
+                auto Rec = NewRecord(*File);
+                File->LockForEdit(3, Rec.data());
+                SetStr(*File, Rec.data(), "NAME", "changed");
+                SetStr(*File, Rec.data(), "CODE", C.Code);
+                File->RewriteRecord(3, Rec.data());
+            } else
+                Append(*File, "four", C.Code);
+            ADD_FAILURE() << "accepted";
+        } catch (EDbfError& E) {
+            EXPECT_EQ(E.GetMessage(), C.Message);
+        }
+        // No tag keeps a key of the refused change.
+        TIndexFile* Mdx = File->GetMdxFile();
+        Mdx->SelectTagByName("BYNAME");
+        EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{1, 3, 2}));
+        Mdx->SelectTagByName("BYCODE");
+        EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{1, 2, 3}));
+    }
+}
+
+TEST(DbfFileIndexes, AttachingByName) {
+    struct TCase {
+        const char* Name;
+        const char* Expression;
+        bool Create;
+        const char* Error; // "" when it succeeds
+        std::vector<AnsiString> Names;
+        bool MdxLeft;
+    };
+    const std::vector<TCase> Cases = {
+        {"BYNAME", "NAME", false, "", {"BYNAME"}, true},
+        {"byname", "name", true, "", {"BYNAME"}, true},
+        {"NOPE", "", false, "Index \"NOPE\" does not exist.", {}, false},
+        {"NOPE", "", true, "Index \"NOPE\" does not exist.", {}, false},
+        {"other.ndx", "", false, "Index \"other.ndx\" does not exist.", {}, false},
+        {"BAD", "NAME = 'x'", true, "Invalid index type: can only be string or float.", {}, false},
+        {"code.ndx", "CODE", true, "", {"code.ndx"}, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDbfTempDir Dir;
+        auto File = IndexTable(Dir, {{"b", "2"}, {"a", "1"}});
+        try {
+            File->AttachIndex(C.Name, C.Expression, TIndexOptions(), C.Create);
+            EXPECT_STREQ(C.Error, "");
+        } catch (Exception& E) {
+            EXPECT_EQ(E.GetMessage(), C.Error);
+        }
+        EXPECT_EQ(IndexNames(*File), C.Names);
+        // A file made for a failed index is gone again.
+        EXPECT_EQ(FileExists(Dir / "t.mdx"), C.MdxLeft);
+        EXPECT_EQ(File->GetMdxFile() != nullptr, C.MdxLeft);
+        if (!C.Names.empty()) {
+            TIndexFile* Index = File->FindIndexFile(C.Names[0]);
+            ASSERT_NE(Index, nullptr);
+            EXPECT_EQ(IndexOrder(Index), (std::vector<Integer>{2, 1}));
+        }
+    }
+}
+
+TEST(DbfFileIndexes, MemoryTableKeepsItsIndexInMemory) {
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "name:S10;code:S4");
+    TDbfFile File;
+    File.SetMode(pfMemoryCreate);
+    File.Open();
+    File.CreateTable(&Defs);
+    Append(File, "b", "1");
+    Append(File, "a", "2");
+    File.AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+    ASSERT_NE(File.GetMdxFile(), nullptr);
+    EXPECT_EQ(File.GetMdxFile()->GetMode(), pfMemoryCreate);
+    Append(File, "c", "3");
+    EXPECT_EQ(IndexOrder(File.GetMdxFile()), (std::vector<Integer>{2, 1, 3}));
+}
+
+TEST(DbfFileIndexes, MissingProductionIndexAsksTheOwner) {
+    struct TCase {
+        const char* Name;
+        bool Handler;
+        bool DeleteLink;
+        Byte Flag;     // header byte 28 in the file afterwards
+        bool Unusable; // the table marks its header unusable
+    };
+    const std::vector<TCase> Cases = {
+        {"no handler", false, true, 0, false},
+        {"drop the link", true, true, 0, false},
+        {"keep the link", true, false, 1, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDbfTempDir Dir;
+        IndexTable(Dir, {{"a", "1"}})->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+        ASSERT_TRUE(DeleteFile(Dir / "t.mdx"));
+        Integer Asked = 0;
+        auto File = std::make_unique<TDbfFile>();
+        File->SetFileName(Dir / "t.dbf");
+        File->SetMode(pfExclusiveOpen);
+        if (C.Handler)
+            File->SetOnIndexMissing([&](bool& DeleteLink) {
+                ++Asked;
+                EXPECT_TRUE(DeleteLink);
+                DeleteLink = C.DeleteLink;
+            });
+        File->Open();
+        EXPECT_EQ(Asked, C.Handler ? 1 : 0);
+        EXPECT_EQ(File->GetHeaderUnusable(), C.Unusable);
+        EXPECT_EQ(File->GetMdxFile(), nullptr);
+        File.reset();
+        EXPECT_EQ(ReadAllBytes(Dir / "t.dbf")[28], C.Flag);
+    }
+}
+
+TEST(DbfFileIndexes, FailedTagLeavesTheOtherTagsOfTheProductionFile) {
+    TDbfTempDir Dir;
+    auto File = IndexTable(Dir, {{"x", "1"}, {"x", "2"}});
+    File->AttachIndex("BYCODE", "CODE", TIndexOptions(), true);
+    EXPECT_THROW(File->AttachIndex("BROKEN", "NAME +", TIndexOptions(), true), Exception);
+    EXPECT_EQ(IndexNames(*File), (std::vector<AnsiString>{"BYCODE"}));
+    ASSERT_NE(File->GetMdxFile(), nullptr);
+    EXPECT_EQ(IndexOrder(File->GetMdxFile()), (std::vector<Integer>{1, 2}));
+}
+
+TEST(DbfFileIndexes, DistinctTagBuiltOverRepeatedKeysKeepsTheFirstRecord) {
+    TDbfTempDir Dir;
+    auto File = IndexTable(Dir, {{"a", "K"}, {"b", "J"}, {"c", "K"}});
+    File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+    File->AttachIndex("BYCODE", "CODE", Options({ixPrimary}), true);
+    TIndexFile* Mdx = File->GetMdxFile();
+    // Rebuilt together, the refused key keeps its record out of the distinct
+    // tag only.
+    for (const char* Step : {"made", "rebuilt"}) {
+        SCOPED_TRACE(Step);
+        if (Step[0] == 'r') File->RebuildIndexes();
+        Mdx->SelectTagByName("BYCODE");
+        EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{2, 1}));
+        Mdx->SelectTagByName("BYNAME");
+        EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{1, 2, 3}));
+    }
+}
+
+TEST(DbfFileIndexes, RebuildIndexFeedsEveryRecord) {
+    TDbfTempDir Dir;
+    auto File = IndexTable(Dir, {{"b", "2"}});
+    File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+    TIndexFile* Mdx = File->GetMdxFile();
+    // Records written while the index was not attached are missing from it...
+    File->RemoveIndexLink(Mdx);
+    Append(*File, "a", "1");
+    Append(*File, "c", "3");
+    File->AddIndexLink(Mdx);
+    EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{1}));
+    // ... until it is rebuilt, by tag name or whole.
+    File->RebuildIndex(Mdx, "BYNAME");
+    EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{2, 1, 3}));
+    File->RebuildIndex(Mdx, "");
+    EXPECT_EQ(IndexOrder(Mdx), (std::vector<Integer>{2, 1, 3}));
+    try {
+        File->RebuildIndex(Mdx, "NONE");
+        ADD_FAILURE();
+    } catch (EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Index \"NONE\" does not exist.");
+    }
+}
+
+TEST(DbfFileIndexes, IndexDefinitionsOfTheAttachedIndexes) {
+    TDbfTempDir Dir;
+    auto File = IndexTable(Dir, {{"a", "1"}});
+    File->AttachIndex("BYNAME", "name", TIndexOptions(), true);
+    File->AttachIndex("BYCODE", "CODE", Options({ixDescending, ixPrimary}), true);
+    File->AttachIndex("single.ndx", "CODE+NAME", Options({ixUnique}), true);
+    TDbfIndexDefs Defs;
+    File->FillIndexDefs(&Defs);
+    struct TWant {
+        const char* IndexFile;
+        const char* SortField;
+        std::vector<TIndexOption> Options;
+    };
+    const std::vector<TWant> Want = {
+        {"BYNAME", "NAME", {ixExpression}},
+        {"BYCODE", "CODE", {ixExpression, ixDescending, ixPrimary}},
+        {"SINGLE.NDX", "CODE+NAME", {ixExpression, ixUnique}},
+    };
+    ASSERT_EQ(Defs.GetCount(), static_cast<Integer>(Want.size()));
+    for (std::size_t I = 0; I < Want.size(); ++I) {
+        SCOPED_TRACE(Want[I].IndexFile);
+        TDbfIndexDef* Def = Defs.GetItem(static_cast<Integer>(I));
+        EXPECT_EQ(Def->GetIndexFile(), Want[I].IndexFile);
+        EXPECT_EQ(Def->GetSortField(), Want[I].SortField);
+        TIndexOptions O;
+        for (TIndexOption X : Want[I].Options)
+            O.Include(X);
+        EXPECT_TRUE(Def->GetOptions() == O);
+        EXPECT_TRUE(Def->GetTemporary());
+    }
+}
+
+TEST(DbfFileIndexes, CloseAndDeleteIndexes) {
+    TDbfTempDir Dir;
+    auto File = IndexTable(Dir, {{"a", "1"}});
+    File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+    File->AttachIndex("code.ndx", "CODE", TIndexOptions(), true);
+    // The production file stays while the table is open.
+    EXPECT_FALSE(File->CloseIndex("BYNAME"));
+    EXPECT_TRUE(File->CloseIndex("code.ndx"));
+    EXPECT_FALSE(File->CloseIndex("code.ndx"));
+    EXPECT_EQ(IndexNames(*File), (std::vector<AnsiString>{"BYNAME"}));
+    EXPECT_TRUE(FileExists(Dir / "code.ndx"));
+    // Attached again, the single-index file still holds its keys.
+    File->OpenIndex("code.ndx");
+    EXPECT_EQ(IndexOrder(File->FindIndexFile("code.ndx")), (std::vector<Integer>{1}));
+    File->DeleteIndex("code.ndx");
+    EXPECT_FALSE(FileExists(Dir / "code.ndx"));
+    // Dropping the last tag drops the production file and its mark.
+    File->DeleteIndex("BYNAME");
+    EXPECT_EQ(File->GetMdxFile(), nullptr);
+    EXPECT_FALSE(FileExists(Dir / "t.mdx"));
+    EXPECT_EQ(File->GetHeader()[28], 0);
+    try {
+        File->DeleteIndex("BYNAME");
+        ADD_FAILURE();
+    } catch (EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Index \"BYNAME\" does not exist.");
+    }
+}
+
+TEST(DbfFileIndexes, SharedTableIsHeldExclusivelyWhileATagIsMade) {
+    TDbfTempDir Dir;
+    IndexTable(Dir, {{"b", "2"}, {"a", "1"}})->Close();
+    {
+        // Alone, a shared handle switches to exclusive access and back.
+        auto File = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+        File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+        EXPECT_TRUE(File->IsSharedMode());
+        EXPECT_EQ(IndexOrder(File->GetMdxFile()), (std::vector<Integer>{2, 1}));
+        Append(*File, "0", "0");
+        EXPECT_EQ(IndexOrder(File->GetMdxFile()), (std::vector<Integer>{3, 2, 1}));
+    }
+    // With another handle open the tag cannot be made, and nothing is left of it.
+    auto A = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    auto B = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    try {
+        A->AttachIndex("BYCODE", "CODE", TIndexOptions(), true);
+        ADD_FAILURE();
+    } catch (EDbfError& E) {
+        EXPECT_EQ(E.GetMessage(), "Exclusive access is required for this operation.");
+    }
+    EXPECT_EQ(IndexNames(*A), (std::vector<AnsiString>{"BYNAME"}));
+    // Both handles keep the production index in step with their appends.
+    Append(*B, "c", "3");
+    Append(*A, "00", "4");
+    EXPECT_EQ(IndexOrder(A->GetMdxFile()), (std::vector<Integer>{3, 5, 2, 1, 4}));
+    EXPECT_EQ(IndexOrder(B->GetMdxFile()), (std::vector<Integer>{3, 5, 2, 1, 4}));
+}
+
+TEST(DbfFileIndexes, CollationOfALocaleTheSystemLacksAsksTheLocaleEvent) {
+    TDbfTempDir Dir;
+    {
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, "name:S10;code:S4");
+        auto File = std::make_unique<TDbfFile>();
+        File->SetFileName(Dir / "t.dbf");
+        File->SetMode(pfExclusiveCreate);
+        File->SetFileLangId(0x58); // weighted collation, locale 0x0809
+        File->Open();
+        File->CreateTable(&Defs);
+        File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+        Append(*File, "a", "1");
+    }
+    TLCIDList* List = DbfLCIDList();
+    const Integer At = List->IndexOf(reinterpret_cast<Pointer>(std::uintptr_t(0x0809)));
+    ASSERT_GE(At, 0);
+    List->Delete(At);
+    struct TCase {
+        TLocaleSolution Solution;
+        bool Opened;
+        bool KeysKept; // later appends reach the index
+    };
+    for (const TCase& C :
+         std::vector<TCase>{{lsNotOpen, false, false}, {lsNoEdit, true, false}, {lsBinary, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(C.Solution));
+        std::vector<TLocaleError> Asked;
+        auto File = std::make_unique<TDbfFile>();
+        File->SetFileName(Dir / "t.dbf");
+        File->SetMode(pfExclusiveOpen);
+        File->SetOnLocaleError([&](TLocaleError Error, TLocaleSolution& Solution) {
+            Asked.push_back(Error);
+            Solution = C.Solution;
+        });
+        File->Open();
+        EXPECT_EQ(Asked, (std::vector<TLocaleError>{leNotAvailable}));
+        EXPECT_EQ(File->GetMdxFile() != nullptr, C.Opened);
+        if (File->GetMdxFile()) {
+            const Integer RecNo = Append(*File, "b", "2");
+            const auto Order = IndexOrder(File->GetMdxFile());
+            EXPECT_EQ(std::count(Order.begin(), Order.end(), RecNo), C.KeysKept ? 1 : 0);
+            if (C.KeysKept) File->RebuildIndex(File->GetMdxFile(), "");
+        }
+    }
+    List->Insert(At, reinterpret_cast<Pointer>(std::uintptr_t(0x0809)));
+    // With the locale known again the index opens without a question.
+    auto File = std::make_unique<TDbfFile>();
+    File->SetFileName(Dir / "t.dbf");
+    File->SetMode(pfExclusiveOpen);
+    bool AskedAgain = false;
+    File->SetOnLocaleError([&](TLocaleError, TLocaleSolution&) { AskedAgain = true; });
+    File->Open();
+    EXPECT_FALSE(AskedAgain);
+    EXPECT_NE(File->GetMdxFile(), nullptr);
 }
 
 } // namespace

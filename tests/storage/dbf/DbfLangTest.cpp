@@ -129,4 +129,19 @@ TEST(DbfLang, EveryConvertibleCodePageCountsAsInstalled) {
     EXPECT_EQ(DbfGlobals()->GetDefaultOpenCodePage(), 1252);
 }
 
+TEST(DbfLang, LocalesOfTheSystemAndAvailableCollations) {
+    TLCIDList* List = DbfLCIDList();
+    EXPECT_TRUE(List->Contains(0x0409));
+    EXPECT_TRUE(List->Contains(0x0407));
+    EXPECT_TRUE(List->Contains(0x21004)); // only the low 16 bits count
+    EXPECT_FALSE(List->Contains(0x7777));
+    struct TCase {
+        Integer LangId;
+        bool Available;
+    };
+    for (const TCase& C :
+         std::vector<TCase>{{0x57, true}, {0x58, true}, {0x13, true}, {0x26, true}, {256, false}})
+        EXPECT_EQ(CollationAvailable(C.LangId), C.Available) << C.LangId;
+}
+
 } // namespace

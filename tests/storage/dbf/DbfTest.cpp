@@ -16,9 +16,9 @@
 namespace {
 
 // The fields a form would place on the table: "name:S40;when:D;notes:M;count:I;flag:L;id:A;pic:B".
-void AddPersistentFields(TDbf& Dbf, const std::string& Spec) {
+void AddPersistentFields(TDbf& Dbf, const std::string& Layout) {
     TDbfFieldDefs Defs;
-    AddDefs(&Defs, Spec);
+    AddDefs(&Defs, Layout);
     for (Integer I = 0; I < Defs.GetCount(); ++I) {
         TDbfFieldDef* D = Defs.GetItem(I);
         TField* F = nullptr;
@@ -51,12 +51,12 @@ void AddPersistentFields(TDbf& Dbf, const std::string& Spec) {
     }
 }
 
-std::unique_ptr<TDbf> NewTable(const AnsiString& Dir, const AnsiString& Name, const std::string& Spec) {
+std::unique_ptr<TDbf> NewTable(const AnsiString& Dir, const AnsiString& Name, const std::string& Layout) {
     auto Dbf = std::make_unique<TDbf>();
     Dbf->SetFilePath(Dir);
     Dbf->SetTableName(Name);
     Dbf->SetOpenMode(omAutoCreate);
-    AddPersistentFields(*Dbf, Spec);
+    AddPersistentFields(*Dbf, Layout);
     return Dbf;
 }
 

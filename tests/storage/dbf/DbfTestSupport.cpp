@@ -122,8 +122,8 @@ AnsiString GetMemo(TDbfFile& File, const Byte* Rec, const AnsiString& Name) {
     return S.GetDataString();
 }
 
-void AddDefs(TDbfFieldDefs* Defs, const std::string& Spec) {
-    std::stringstream In(Spec);
+void AddDefs(TDbfFieldDefs* Defs, const std::string& Layout) {
+    std::stringstream In(Layout);
     std::string Item;
     while (std::getline(In, Item, ';')) {
         if (Item.empty()) continue;

@@ -48,4 +48,4 @@ AnsiString GetMemo(TDbfFile& File, const Byte* Rec, const AnsiString& Name);
 // A list of field definitions from "name:type[size[,dec]];..." with type
 // S (string), I (integer), L (boolean), D (date), M (memo), B (blob),
 // F (float), T (date-time), A (auto-generated integer).
-void AddDefs(TDbfFieldDefs* Defs, const std::string& Spec);
+void AddDefs(TDbfFieldDefs* Defs, const std::string& Layout);

@@ -91,7 +91,7 @@ TEST(Interop, DbfreadReadsWhatThisEngineWrites) {
     struct TLevel {
         TXBaseVersion Version;
         int Number;
-        std::string Spec;
+        std::string Layout;
         bool Extended; // the level's own types
         AnsiString Accented;
     };
@@ -106,7 +106,7 @@ TEST(Interop, DbfreadReadsWhatThisEngineWrites) {
         TDbfTempDir Dir;
         TDbfFieldDefs Defs;
         Defs.SetDbfVersion(L.Version);
-        AddDefs(&Defs, L.Spec);
+        AddDefs(&Defs, L.Layout);
         if (L.Version == xFoxPro) Defs.Add("cash", ftCurrency);
         auto File = OpenDbf(Dir / "t.dbf", pfExclusiveCreate, L.Version);
         File->CreateTable(&Defs);

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/Ticks.h"
 #include "storage/dbf/DbfCommon.h"
 #include "storage/dbf/PagedFile.h"
 
@@ -247,6 +248,120 @@ TEST(PagedFile, PathsAndTimeStamps) {
     EXPECT_NEAR(BDETimeStampToDateTime(DateTimeToBDETimeStamp(D)), D, 1e-9);
     // Day 1 is 0001-01-01.
     EXPECT_EQ(DateTimeToBDETimeStamp(EncodeDate(1, 1, 1)), 86400000.0);
+}
+
+// --- read-ahead ---
+
+// A file of a 16-byte header and Count records of 10 bytes, record n filled with n.
+void WriteNumberedRecords(const AnsiString& FileName, Integer Count) {
+    std::vector<Byte> Bytes(16, 0xEE);
+    for (Integer N = 1; N <= Count; ++N)
+        Bytes.insert(Bytes.end(), 10, static_cast<Byte>(N));
+    WriteAllBytes(FileName, Bytes);
+}
+
+void OpenRecords(TPagedFile& File, const AnsiString& FileName, TPagedFileMode Mode) {
+    File.SetFileName(FileName);
+    File.SetMode(Mode);
+    File.SetReadAhead(65536);
+    File.OpenFile();
+    File.SetHeaderSize(16);
+    File.SetRecordSize(10);
+}
+
+// The first byte of record n as read through File, or -1 when nothing was read.
+Integer FirstByte(TPagedFile& File, Integer RecNo) {
+    Byte Rec[10] = {};
+    if (File.ReadRecord(RecNo, Rec) != 10) return -1;
+    return Rec[0];
+}
+
+void WriteFilled(TPagedFile& File, Integer RecNo, Byte Value) {
+    std::vector<Byte> Rec(10, Value);
+    File.WriteRecord(RecNo, Rec.data());
+}
+
+TEST(PagedFile, ReadAheadFollowsTheFileItsOwnWritesChange) {
+    TDbfTempDir Dir;
+    WriteNumberedRecords(Dir / "r.bin", 100);
+    TPagedFile File;
+    OpenRecords(File, Dir / "r.bin", pfExclusiveOpen);
+    for (Integer N = 1; N <= 100; ++N)
+        ASSERT_EQ(FirstByte(File, N), N);
+    // Writes through the file reach what it reads next.
+    WriteFilled(File, 3, 0xAA);
+    EXPECT_EQ(FirstByte(File, 3), 0xAA);
+    EXPECT_EQ(FirstByte(File, 4), 4);
+    WriteFilled(File, 101, 0xBB);
+    EXPECT_EQ(FirstByte(File, 101), 0xBB);
+    File.GetHeader()[0] = 0x42;
+    File.WriteHeader();
+    File.FlushHeader();
+    File.ReadHeader();
+    EXPECT_EQ(File.GetHeader()[0], 0x42);
+    // A cut file has nothing behind its end.
+    File.SetRecordCount(2);
+    EXPECT_EQ(FirstByte(File, 3), -1);
+    EXPECT_EQ(FirstByte(File, 2), 2);
+    File.CloseFile();
+    std::vector<Byte> Bytes = ReadAllBytes(Dir / "r.bin");
+    ASSERT_EQ(Bytes.size(), 36u);
+    EXPECT_EQ(Bytes[0], 0x42);
+}
+
+TEST(PagedFile, SharedReadAheadSeesOtherHandlesOnReReadsLaterAndAfterLocks) {
+    struct TCase {
+        const char* Name;
+        // Between A reading record 1 and A reading records 2 and 3, B rewrites 3 and then:
+        bool ReReadFirst; // A reads 1 to 3 first and reads 3 again
+        UInt64 Wait;      // milliseconds pass
+        bool Lock;        // A locks record 3
+        bool Fresh;       // A sees B's record 3
+    };
+    const std::vector<TCase> Cases = {
+        {"within one run", false, 0, false, false},
+        {"re-read", true, 0, false, true},
+        {"later", false, 100, false, true},
+        {"after a lock", false, 0, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TManualTickClock Clock(1000);
+        TTickClockScope Scope(&Clock);
+        TDbfTempDir Dir;
+        WriteNumberedRecords(Dir / "s.bin", 100);
+        TPagedFile A, B;
+        OpenRecords(A, Dir / "s.bin", pfReadWriteOpen);
+        OpenRecords(B, Dir / "s.bin", pfReadWriteOpen);
+        EXPECT_EQ(FirstByte(A, 1), 1);
+        if (C.ReReadFirst) {
+            EXPECT_EQ(FirstByte(A, 2), 2);
+            EXPECT_EQ(FirstByte(A, 3), 3);
+        }
+        WriteFilled(B, 3, 0xCC);
+        Clock.Advance(C.Wait);
+        if (C.Lock) {
+            EXPECT_TRUE(A.LockRecord(3, false));
+        }
+        if (!C.ReReadFirst) {
+            EXPECT_EQ(FirstByte(A, 2), 2);
+        }
+        EXPECT_EQ(FirstByte(A, 3), C.Fresh ? 0xCC : 3);
+    }
+}
+
+TEST(PagedFile, SharedReadAheadSeesAppendsOfOtherHandles) {
+    TDbfTempDir Dir;
+    WriteNumberedRecords(Dir / "a.bin", 50);
+    TPagedFile A, B;
+    OpenRecords(A, Dir / "a.bin", pfReadOnly);
+    OpenRecords(B, Dir / "a.bin", pfReadWriteOpen);
+    for (Integer N = 1; N <= 50; ++N)
+        ASSERT_EQ(FirstByte(A, N), N);
+    EXPECT_EQ(FirstByte(A, 51), -1);
+    WriteFilled(B, 51, 51);
+    EXPECT_EQ(A.GetRecordCount(), 51);
+    EXPECT_EQ(FirstByte(A, 51), 51);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ AnsiString PatternText(int Seed) {
 TEST(ProgramTables, CreateFillReopenAndReadBack) {
     struct TTable {
         const char* File;
-        std::string Spec;
+        std::string Layout;
         Integer Fields;
     };
     const std::vector<TTable> Tables = {
@@ -78,7 +78,7 @@ TEST(ProgramTables, CreateFillReopenAndReadBack) {
         SCOPED_TRACE(T.File);
         TDbfTempDir Dir;
         TDbfFieldDefs Defs;
-        AddDefs(&Defs, T.Spec);
+        AddDefs(&Defs, T.Layout);
         ASSERT_EQ(Defs.GetCount(), T.Fields);
         CreateDbf(Dir / T.File, xBaseIV, &Defs);
         const Integer Rows = 3;
@@ -152,7 +152,7 @@ TEST(ProgramTables, CreateFillReopenAndReadBack) {
         }
         // The auto-generated id is a plain number below level VII, so the table reopens.
         auto File = OpenDbf(Dir / T.File, pfReadOnly);
-        if (TDbfFieldDef* Id = File->FindField("ID"); Id && T.Spec.rfind("id:A", 0) == 0) {
+        if (TDbfFieldDef* Id = File->FindField("ID"); Id && T.Layout.rfind("id:A", 0) == 0) {
             EXPECT_EQ(Id->GetNativeFieldType(), 'N');
             EXPECT_EQ(Id->GetSize(), 11);
         }

@@ -139,9 +139,9 @@ def write(directory):
         ('second', -7, -1.5, False, datetime.date(1999, 12, 31), 'short'),
         ('third', 0, 0.0, True, datetime.date(2000, 1, 1), ''),
     ]
-    for name, (kind, spec) in tables.items():
+    for name, (kind, layout) in tables.items():
         path = os.path.join(directory, name + '.dbf')
-        table = dbf.Table(path, spec, dbf_type=kind, codepage='cp1252')
+        table = dbf.Table(path, layout, dbf_type=kind, codepage='cp1252')
         table.open(dbf.READ_WRITE)
         for row in rows:
             table.append(row)

@@ -2,6 +2,7 @@
 #include "storage/memtable/MemTableTestSupport.h"
 
 #include "platform/db/BlobField.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,106 @@ TEST(MemTableCopy, StructureCopy) {
     EXPECT_EQ(Dst.GetFieldCount(), Src->GetFieldCount());
     EXPECT_EQ(Dst.GetRecordCount(), 3);
     EXPECT_EQ(Dst.FieldByName("descript")->GetDataType(), ftMemo);
+}
+
+// A source with persistent fields: D (calculated, N × 2), N (data), L
+// (lookup of NAME in Names by N = ID).
+struct TFieldedSource {
+    TComponent Owner;
+    std::unique_ptr<TkbmMemTable> Names = MakeTable({{"ID", ftInteger}, {"NAME", ftString, 10}});
+    TkbmMemTable* Table = new TkbmMemTable(&Owner);
+    TFieldedSource() {
+        AddRecord(Names.get(), {Variant(1), Variant("one")});
+        AddRecord(Names.get(), {Variant(2), Variant("two")});
+        auto* D = new TIntegerField(&Owner);
+        D->SetFieldName("D");
+        D->SetFieldKind(fkCalculated);
+        D->SetDataSet(Table);
+        auto* N = new TIntegerField(&Owner);
+        N->SetFieldName("N");
+        N->SetDataSet(Table);
+        auto* L = new TStringField(&Owner);
+        L->SetFieldName("L");
+        L->SetSize(10);
+        L->SetFieldKind(fkLookup);
+        L->SetLookupDataSet(Names.get());
+        L->SetKeyFields("N");
+        L->SetLookupKeyFields("ID");
+        L->SetLookupResultField("NAME");
+        L->SetDataSet(Table);
+        Table->OnCalcFields = [](TDataSet* DS) {
+            DS->FieldByName("D")->SetAsInteger(DS->FieldByName("N")->GetAsInteger() * 2);
+        };
+        Table->SetAttachMaxCount(2);
+        Table->Open();
+        AddRecord(Table, {Null(), Variant(2)});
+        AddRecord(Table, {Null(), Variant(1)});
+    }
+};
+
+std::vector<std::string> FieldKinds(TDataSet* T) {
+    std::vector<std::string> R;
+    for (Integer I = 0; I < T->GetFieldCount(); ++I) {
+        TField* F = T->GetField(I);
+        R.push_back(F->GetFieldName() + ":" +
+                    (F->GetFieldKind() == fkData     ? "data"
+                     : F->GetFieldKind() == fkLookup ? "lookup"
+                                                     : "calc"));
+    }
+    return R;
+}
+
+TEST(MemTableCopy, StructureCopyClonesLookupAndCalculatedFields) {
+    struct Case {
+        Word Flags;
+        std::vector<std::string> Fields;
+    };
+    const std::vector<Case> Cases = {
+        {mtcfStructure, {"N:data"}},
+        {mtcfStructure | mtcfCalculatedFields, {"N:data", "D:calc"}},
+        {mtcfStructure | mtcfLookupFields, {"N:data", "L:lookup"}},
+        {mtcfStructure | mtcfCalculatedFields | mtcfLookupFields, {"N:data", "D:calc", "L:lookup"}},
+        {mtcfStructure | mtcfCalculatedFields | mtcfLookupFields | mtcfKeepFieldPositions,
+         {"D:calc", "N:data", "L:lookup"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Flags);
+        TFieldedSource Src;
+        TkbmMemTable Dst;
+        Dst.OnCalcFields = [](TDataSet* DS) {
+            if (TField* D = DS->FindField("D")) D->SetAsInteger(DS->FieldByName("N")->GetAsInteger() * 2);
+        };
+        // A second structure copy replaces the first one's fields.
+        Dst.LoadFromDataSet(Src.Table, C.Flags);
+        Dst.LoadFromDataSet(Src.Table, C.Flags);
+        ASSERT_TRUE(Dst.GetActive());
+        EXPECT_EQ(FieldKinds(&Dst), C.Fields);
+        EXPECT_EQ(Column(&Dst, "N"), (std::vector<std::string>{"2", "1"}));
+        if (TField* L = Dst.FindField("L")) {
+            EXPECT_EQ(L->GetLookupDataSet(), Src.Names.get());
+            EXPECT_EQ(L->GetKeyFields(), "N");
+            EXPECT_EQ(L->GetLookupKeyFields(), "ID");
+            EXPECT_EQ(L->GetLookupResultField(), "NAME");
+            EXPECT_EQ(L->GetSize(), 10);
+            EXPECT_EQ(Column(&Dst, "L"), (std::vector<std::string>{"two", "one"}));
+        }
+        if (Dst.FindField("D")) {
+            EXPECT_EQ(Column(&Dst, "D"), (std::vector<std::string>{"4", "2"}));
+        }
+    }
+}
+
+TEST(MemTableCopy, AttachingClonesTheMastersFields) {
+    TFieldedSource Src;
+    TkbmMemTable Attached;
+    Attached.SetAttachedTo(Src.Table);
+    EXPECT_EQ(FieldKinds(&Attached), (std::vector<std::string>{"D:calc", "N:data", "L:lookup"}));
+    Attached.OnCalcFields = Src.Table->OnCalcFields;
+    Attached.Open();
+    EXPECT_EQ(Column(&Attached, "L"), (std::vector<std::string>{"two", "one"}));
+    EXPECT_EQ(Column(&Attached, "D"), (std::vector<std::string>{"4", "2"}));
+    Attached.Close();
+    Attached.SetAttachedTo(nullptr);
 }
 
 TEST(MemTableCopy, AutoIncTakesSourceValuesOnlyIntoAnEmptyTable) {

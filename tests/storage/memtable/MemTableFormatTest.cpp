@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -235,6 +237,182 @@ TEST(MemTableFormat, DeltaHandlerStates) {
     H.Resolve();
     EXPECT_EQ(H.Seen, (std::vector<std::pair<int, int>>{{2, 1}, {0, 2}, {2, 3}}));
     T->SetDeltaHandler(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Writes down every resolving step: the step, the state it was given, the
+// N of the record and of its oldest version; a modify asks once to be
+// retried as unmodified.
+class TRecordingHandler : public TkbmCustomDeltaHandler {
+public:
+    std::vector<std::string> Calls;
+    std::vector<bool> AutoRefreshSeen;
+    void ResolveInsert(bool& Retry, Integer& State) override { Note("Insert", Retry, State); }
+    void ResolveDelete(bool& Retry, Integer& State) override { Note("Delete", Retry, State); }
+    void ResolveModify(bool& Retry, Integer& State) override {
+        Note("Modify", Retry, State);
+        if (!FRetried) {
+            FRetried = Retry = true;
+            State = 0;
+        }
+    }
+    void ResolveUnmodified(bool& Retry, Integer& State) override { Note("Unmodified", Retry, State); }
+
+private:
+    Integer ValueOf(TkbmRecord* Rec) {
+        Integer V;
+        std::memcpy(&V, GetDataSet()->GetCommon()->FieldData(Rec, 1) + 1, 4);
+        return V;
+    }
+    void Note(const char* Step, bool Retry, Integer State) {
+        EXPECT_FALSE(Retry); // false at each call
+        AutoRefreshSeen.push_back(GetDataSet()->GetAttachedAutoRefresh());
+        Calls.push_back(std::string(Step) + "(" + std::to_string(State) + "," +
+                        std::to_string(ValueOf(GetRecord())) + "<-" +
+                        std::to_string(ValueOf(GetOrigRecord())) + ")");
+    }
+    bool FRetried = false;
+};
+
+TEST(MemTableFormat, DeltaHandlerResolvesEveryStateWithRetries) {
+    auto T = MakeTable({{"N", ftInteger}}, false);
+    T->SetVersioningMode(mtvmAllSinceCheckPoint);
+    T->Open();
+    for (int I = 1; I <= 3; ++I)
+        AddRecord(T.get(), {Variant(I)}); // unmodified: stored before versioning
+    T->SetEnableVersioning(true);
+    ASSERT_TRUE(T->Locate("N", Variant(1), {}));
+    T->Edit();
+    T->FieldByName("N")->SetAsInteger(10);
+    T->Post();
+    T->Edit();
+    T->FieldByName("N")->SetAsInteger(11); // the oldest version still holds 1
+    T->Post();
+    ASSERT_TRUE(T->Locate("N", Variant(2), {}));
+    T->Delete();
+    AddRecord(T.get(), {Variant(4)});
+    AddRecord(T.get(), {Variant(5)});
+    ASSERT_TRUE(T->Locate("N", Variant(5), {}));
+    T->Delete(); // inserted and deleted: nothing to resolve
+    TRecordingHandler H;
+    T->SetDeltaHandler(&H);
+    EXPECT_EQ(H.GetDataSet(), T.get());
+    H.Resolve();
+    EXPECT_EQ(H.Calls,
+              (std::vector<std::string>{"Modify(1,11<-1)", "Unmodified(0,11<-1)", "Delete(3,2<-2)",
+                                        "Unmodified(0,3<-3)", "Insert(2,4<-4)", "Unmodified(0,5<-5)"}));
+    // AttachedAutoRefresh is off while resolving and back afterwards.
+    EXPECT_EQ(H.AutoRefreshSeen, std::vector<bool>(6, false));
+    EXPECT_TRUE(T->GetAttachedAutoRefresh());
+    EXPECT_EQ(H.GetRecord(), nullptr);
+}
+
+TEST(MemTableFormat, HandlerAndFormatReferencesFollowTheirComponents) {
+    auto A = MakeTable({{"N", ftInteger}});
+    auto B = MakeTable({{"N", ftInteger}});
+    auto* H = new TRecordingHandler;
+    A->SetDeltaHandler(H);
+    // A handler serves one table: giving it to another takes it from the first.
+    B->SetDeltaHandler(H);
+    EXPECT_EQ(A->GetDeltaHandler(), nullptr);
+    EXPECT_EQ(H->GetDataSet(), B.get());
+    delete H;
+    EXPECT_EQ(B->GetDeltaHandler(), nullptr);
+    // Removing a format clears every reference the table holds to it.
+    auto* F = new TkbmBinaryStreamFormat;
+    A->SetDefaultFormat(F);
+    A->SetPersistentFormat(F);
+    A->SetFormFormat(F);
+    A->SetAllDataFormat(F);
+    A->SetCommaTextFormat(F);
+    F->Free();
+    EXPECT_EQ(A->GetDefaultFormat(), nullptr);
+    EXPECT_EQ(A->GetPersistentFormat(), nullptr);
+    EXPECT_EQ(A->GetFormFormat(), nullptr);
+    EXPECT_EQ(A->GetAllDataFormat(), nullptr);
+    EXPECT_EQ(A->GetCommaTextFormat(), nullptr);
+    EXPECT_TRUE(PropIsType(A.get(), "DeltaHandler", tkClass));
+    TRecordingHandler Probe;
+    EXPECT_TRUE(PropIsType(&Probe, "OnGetValue", tkMethod));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTableFormat, WritingIgnoresTheRangeUnlessAskedNotTo) {
+    struct Case {
+        TkbmStreamFlag IgnoreRange;
+        Integer Written;
+    };
+    for (const Case& C : std::vector<Case>{{1, 6}, {0, 3}}) {
+        SCOPED_TRACE(C.IgnoreRange);
+        auto T = MakeTable({{"N", ftInteger}});
+        for (int I = 1; I <= 6; ++I)
+            AddRecord(T.get(), {Variant(I)});
+        T->SetIndexFieldNames("N");
+        T->SetRange({Variant(2)}, {Variant(4)});
+        TkbmBinaryStreamFormat Format;
+        Format.sfIgnoreRange = C.IgnoreRange;
+        TMemoryStream Stream;
+        T->SaveToStreamViaFormat(&Stream, &Format);
+        // The range is back afterwards.
+        EXPECT_TRUE(T->GetRangeActive());
+        EXPECT_EQ(T->GetRecordCount(), 3);
+        auto Copy = MakeTable({{"N", ftInteger}});
+        Copy->LoadFromStreamViaFormat(&Stream, &Format);
+        EXPECT_EQ(Copy->GetRecordCount(), C.Written);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stream of 40 records whose numbers hold NaN, infinities, -0, the
+// extremes of each width and nulls: every sort keeps every record, and the
+// orders without NaN agree with the record comparison.
+TEST(MemTableFormat, ExtremeNumbersSortWithoutLoss) {
+    std::ifstream In(std::string(KELDRO_FIXTURES) + "/memtable/stream_sort_extremes.bin", std::ios::binary);
+    ASSERT_TRUE(In.good());
+    std::stringstream Buf;
+    Buf << In.rdbuf();
+    const std::string Data = Buf.str();
+    auto T = MakeTable({{"I", ftInteger}, {"F", ftFloat}, {"L", ftLargeint}, {"B", ftBoolean}});
+    TMemoryStream S;
+    S.WriteBuffer(Data.data(), static_cast<LongInt>(Data.size()));
+    TkbmBinaryStreamFormat Format;
+    T->LoadFromStreamViaFormat(&S, &Format);
+    ASSERT_EQ(T->GetRecordCount(), 40);
+    struct Case {
+        const char* Fields;
+        bool Ordered; // NaN has no place in an order
+    };
+    for (const Case& C : std::vector<Case>{{"I", true},
+                                           {"I:D", true},
+                                           {"L", true},
+                                           {"L:D", true},
+                                           {"B", true},
+                                           {"F", false},
+                                           {"F:D", false}}) {
+        SCOPED_TRACE(C.Fields);
+        T->SetIndexFieldNames(C.Fields);
+        TkbmIndex* Index = T->GetCurrentIndex();
+        ASSERT_EQ(Index->GetCount(), 40);
+        std::vector<TkbmRecord*> Seen;
+        for (Integer P = 0; P < Index->GetCount(); ++P)
+            Seen.push_back(Index->At(P));
+        std::sort(Seen.begin(), Seen.end());
+        EXPECT_EQ(std::unique(Seen.begin(), Seen.end()), Seen.end());
+        if (!C.Ordered) continue;
+        for (Integer P = 1; P < Index->GetCount(); ++P)
+            EXPECT_LE(Index->CompareIndexRecords(Index->GetFieldList(), Index->At(P - 1), false, true,
+                                                 Index->At(P)),
+                      0);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "storage/memtable/MemTableTestSupport.h"
 
 #include "platform/db/Field.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ TEST(MemTableIndex, FieldNameOptionsOrderTheRecords) {
     const std::vector<Case> Cases = {
         {"NAME", {"<null>", "a", "A", "b", "B", "c"}},
         {"NAME:D", {"c", "B", "b", "A", "a", "<null>"}},
-        // Case ignored and descending: equal keys stand in reverse slot order.
-        {"NAME:CD", {"c", "B", "b", "a", "A", "<null>"}},
+        // Case ignored and descending: appended records carry a position
+        // hint, so equal keys compare equal and keep slot order.
+        {"NAME:CD", {"c", "b", "B", "A", "a", "<null>"}},
         {"NAME:C", {"<null>", "A", "a", "b", "B", "c"}},
         {"NAME:L", {"<null>", "A", "B", "a", "b", "c"}},
         {"NAME:LC", {"<null>", "A", "a", "b", "B", "c"}},
@@ -94,6 +96,88 @@ TEST(MemTableIndex, NumericSortsAgreeWithRecordComparison) {
         T->OnCompareFields = nullptr;
         EXPECT_EQ(Fast, Slow);
         T->SetIndexFieldNames("");
+    }
+}
+
+TEST(MemTableIndex, NumericSortOfEveryTypeAgreesWithRecordComparison) {
+    auto T = MakeTable({{"S", ftSmallint},
+                        {"W", ftWord},
+                        {"B", ftBoolean},
+                        {"L", ftLargeint},
+                        {"D", ftDate},
+                        {"C", ftCurrency},
+                        {"F", ftFloat},
+                        {"ID", ftInteger}});
+    auto Src = MakeTable({{"S", ftSmallint}, {"L", ftLargeint}, {"F", ftFloat}, {"ID", ftInteger}});
+    for (int I = 0; I < 120; ++I)
+        AddRecord(Src.get(), {Variant(static_cast<Integer>((I * 7919) % 61 - 30)),
+                              I % 11 == 0 ? Null() : Variant(static_cast<Int64>((I * 31) % 9 - 4) << 40),
+                              Variant(I % 5 == 0 ? -0.0 : ((I * 13) % 9 - 4) / 4.0), Variant(I)});
+    // Loaded records carry no position hint; those appended afterwards do.
+    T->LoadFromDataSet(Src.get(), 0);
+    for (int I = 120; I < 200; ++I)
+        AddRecord(T.get(), {Variant(static_cast<Integer>((I * 7919) % 61 - 30)),
+                            Variant(static_cast<Integer>((I * 17) % 5)), Variant(I % 3 == 0),
+                            Variant(static_cast<Int64>((I * 31) % 9 - 4) << 40),
+                            Variant(EncodeDate(2020, 1, 1 + I % 4)), Variant((I % 7) * 0.25),
+                            Variant(I % 5 == 0 ? 0.0 : ((I * 13) % 9 - 4) / 4.0), Variant(I)});
+    for (const char* Fields : {"S", "S:D", "W", "W:D", "B", "L", "L:D", "D:D", "C", "F", "F:D"}) {
+        SCOPED_TRACE(Fields);
+        T->SetIndexFieldNames(Fields);
+        const auto Fast = Column(T.get(), "ID");
+        T->OnCompareFields = [](TDataSet*, TField*, const char* K, const char* V, TFieldType Type,
+                                TkbmifoOptions O, bool& Full,
+                                Integer& R) { R = CompareFieldValues(K, V, Type, 1024, O, Full); };
+        T->GetCurrentIndex()->Rebuild();
+        const auto Slow = Column(T.get(), "ID");
+        T->OnCompareFields = nullptr;
+        EXPECT_EQ(Fast, Slow);
+        // Each neighbour pair agrees with the comparison and its tie-break.
+        TkbmIndex* Index = T->GetCurrentIndex();
+        for (Integer P = 1; P < Index->GetCount(); ++P)
+            EXPECT_LE(Index->CompareIndexRecords(Index->GetFieldList(), Index->At(P - 1), false, true,
+                                                 Index->At(P)),
+                      0);
+        T->SetIndexFieldNames("");
+    }
+}
+
+TEST(MemTableIndex, PositionHintsOrderEqualKeysInARebuiltIndex) {
+    auto Src = Names({"b", "A", "a", "B", "a"});
+    auto T = MakeTable({{"NAME", ftString, 20}, {"N", ftInteger}});
+    T->LoadFromDataSet(Src.get(), 0);
+    struct Case {
+        const char* IndexFieldNames;
+        std::vector<std::string> Order;
+    };
+    // Loaded records carry no hint: equal keys in slot order, reversed when descending.
+    const std::vector<Case> Loaded = {
+        {"NAME:C", {"1", "2", "4", "0", "3"}},
+        {"NAME:CD", {"3", "0", "4", "2", "1"}},
+    };
+    for (const Case& C : Loaded) {
+        SCOPED_TRACE(C.IndexFieldNames);
+        T->SetIndexFieldNames(C.IndexFieldNames);
+        EXPECT_EQ(Column(T.get(), "N"), C.Order);
+    }
+    // A record appended under an index (into the slot a delete freed, so
+    // slot order alone would put it first) goes before the equal ones...
+    T->SetIndexFieldNames("NAME:C");
+    ASSERT_TRUE(T->Locate("N", Variant(1), {}));
+    T->Delete();
+    AddRecord(T.get(), {Variant("a"), Variant(5)});
+    EXPECT_EQ(Column(T.get(), "N"), (std::vector<std::string>{"5", "2", "4", "0", "3"}));
+    // ...and, carrying a hint, after them once the index is rebuilt (before
+    // them when descending).
+    const std::vector<Case> Rebuilt = {
+        {"NAME:C", {"2", "4", "5", "0", "3"}},
+        {"NAME:CD", {"3", "0", "5", "4", "2"}},
+    };
+    for (const Case& C : Rebuilt) {
+        SCOPED_TRACE(C.IndexFieldNames);
+        T->SetIndexFieldNames(C.IndexFieldNames);
+        T->GetCurrentIndex()->Rebuild();
+        EXPECT_EQ(Column(T.get(), "N"), C.Order);
     }
 }
 
@@ -293,6 +377,96 @@ TEST(MemTableIndex, IndexErrors) {
     } catch (EMemTableError& E) {
         EXPECT_EQ(E.GetMessage(), "Missing Name or FieldNames in IndexDef!");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTableIndex, RangesLetThroughTheRecordsBetweenTheirBounds) {
+    struct Case {
+        const char* Index;
+        std::vector<Variant> Start, End;
+        bool StartExclusive, EndExclusive, IgnoreNull;
+        std::vector<std::string> Names;
+    };
+    const std::vector<Case> Cases = {
+        {"Q", {Variant(2)}, {Variant(4)}, false, false, true, {"b", "c", "d", "e"}},
+        {"Q", {Variant(2)}, {Variant(4)}, true, false, true, {"d", "e"}},
+        {"Q", {Variant(2)}, {Variant(4)}, false, true, true, {"b", "c", "d"}},
+        {"Q", {Variant(2)}, {Variant(4)}, true, true, true, {"d"}},
+        // A descending index: start and end follow its order.
+        {"Q:D", {Variant(4)}, {Variant(2)}, false, false, true, {"e", "d", "b", "c"}},
+        // Null bounds are ignored, or stand below every value.
+        {"Q", {Null()}, {Variant(2)}, false, false, true, {"x", "a", "b", "c"}},
+        {"Q", {Null()}, {Variant(2)}, false, false, false, {"x", "a", "b", "c"}},
+        {"Q", {Variant(3)}, {Null()}, false, false, true, {"d", "e", "f"}},
+        {"Q", {Variant(3)}, {Null()}, false, false, false, {}},
+        // Two fields: the second bounds within the first.
+        {"Q;NAME", {Variant(2), Variant("c")}, {Variant(4), Variant("d")}, false, false, true, {"c", "d"}},
+    };
+    auto T = MakeTable({{"NAME", ftString, 10}, {"Q", ftInteger}});
+    const std::vector<std::pair<const char*, Variant>> Rows = {
+        {"a", Variant(1)}, {"b", Variant(2)}, {"c", Variant(2)}, {"d", Variant(3)},
+        {"e", Variant(4)}, {"f", Variant(5)}, {"x", Null()}};
+    for (const auto& R : Rows)
+        AddRecord(T.get(), {Variant(R.first), R.second});
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Index) + " " + std::to_string(C.StartExclusive) +
+                     std::to_string(C.EndExclusive) + std::to_string(C.IgnoreNull));
+        T->SetIndexFieldNames(C.Index);
+        T->SetRangeIgnoreNullKeyValues(C.IgnoreNull);
+        TkbmFieldList& Keys = T->GetCurrentIndex()->GetFieldList();
+        T->SetRangeStart();
+        EXPECT_EQ(T->GetState(), dsSetKey);
+        for (std::size_t I = 0; I < C.Start.size(); ++I)
+            Keys[static_cast<Integer>(I)].Field->SetAsVariant(C.Start[I]);
+        T->SetKeyExclusive(C.StartExclusive);
+        T->SetRangeEnd();
+        for (std::size_t I = 0; I < C.End.size(); ++I)
+            Keys[static_cast<Integer>(I)].Field->SetAsVariant(C.End[I]);
+        T->SetKeyExclusive(C.EndExclusive);
+        T->ApplyRange();
+        EXPECT_EQ(T->GetState(), dsBrowse);
+        EXPECT_EQ(Column(T.get(), "NAME"), C.Names);
+        EXPECT_EQ(T->GetRecordCount(), static_cast<Integer>(C.Names.size()));
+        T->CancelRange();
+        EXPECT_EQ(T->GetRecordCount(), 7);
+    }
+}
+
+TEST(MemTableIndex, SetRangeEditRangeAndTheirRules) {
+    auto T = MakeTable({{"NAME", ftString, 10}, {"Q", ftInteger}});
+    for (int I = 1; I <= 6; ++I)
+        AddRecord(T.get(), {Variant(std::string(1, static_cast<char>('a' + I - 1))), Variant(I)});
+    T->SetIndexFieldNames("Q");
+    T->SetRange({Variant(2)}, {Variant(4)});
+    EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"b", "c", "d"}));
+    // Editing one bound keeps the other.
+    T->EditRangeEnd();
+    EXPECT_EQ(T->FieldByName("Q")->GetAsInteger(), 4); // the set-key state shows the bound
+    T->FieldByName("Q")->SetAsInteger(5);
+    T->ApplyRange();
+    EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"b", "c", "d", "e"}));
+    // A record posted outside the range is not shown; Locate does not find it.
+    AddRecord(T.get(), {Variant("z"), Variant(9)});
+    EXPECT_EQ(T->GetRecordCount(), 4);
+    EXPECT_FALSE(T->Locate("NAME", Variant("z"), {}));
+    T->CancelRange();
+    EXPECT_TRUE(T->Locate("NAME", Variant("z"), {}));
+    // Outside the set-key state the exclusive flag has no bound to name.
+    try {
+        T->SetKeyExclusive(true);
+        FAIL();
+    } catch (EDatabaseError& E) {
+        EXPECT_EQ(E.GetMessage(), "Dataset not in edit or insert mode");
+    }
+    // Closing drops the range.
+    T->SetRange({Variant(2)}, {Variant(2)});
+    EXPECT_EQ(T->GetRecordCount(), 1);
+    T->Close();
+    T->Open();
+    EXPECT_FALSE(T->GetRangeActive());
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // The program's stored-table mirror, built as a form would stream it.
@@ -364,6 +367,381 @@ TEST(MemTable, MasterDetail) {
         EXPECT_NE(E.GetMessage().find("Selfreferencing master/detail relations not allowed."),
                   AnsiString::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTable, PublishedPropertiesCarryTheirTypes) {
+    struct Case {
+        const char* Name;
+        TTypeKind Kind;
+        const char* Default; // as text: the enumeration name or the set
+    };
+    const std::vector<Case> Cases = {
+        {"Performance", tkEnumeration, "mtpfFast"},
+        {"VersioningMode", tkEnumeration, "mtvm1SinceCheckPoint"},
+        {"ProgressFlags", tkSet, "mtpcLoad, mtpcSave, mtpcCopy"},
+        {"SortOptions", tkSet, ""},
+        {"FilterOptions", tkSet, ""},
+        {"DeltaHandler", tkClass, nullptr},
+        {"DefaultFormat", tkClass, nullptr},
+        {"PersistentFormat", tkClass, nullptr},
+        {"FormFormat", tkClass, nullptr},
+        {"IndexDefs", tkClass, nullptr},
+        {"LoadedCompletely", tkEnumeration, "False"},
+        {"OnProgress", tkMethod, nullptr},
+        {"OnLoadRecord", tkMethod, nullptr},
+        {"OnSaveField", tkMethod, nullptr},
+        {"OnCompressBlobStream", tkMethod, nullptr},
+        {"OnCompareFields", tkMethod, nullptr},
+        {"OnFilterIndex", tkMethod, nullptr},
+        {"OnSetupFieldProperties", tkMethod, nullptr},
+    };
+    TkbmMemTable T;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PPropInfo Info = GetPropInfo(&T, C.Name);
+        ASSERT_NE(Info, nullptr);
+        EXPECT_TRUE(PropIsType(&T, C.Name, C.Kind));
+        if (C.Kind == tkEnumeration && C.Default) {
+            EXPECT_EQ(GetEnumProp(&T, C.Name), C.Default);
+        }
+        if (C.Kind == tkSet) {
+            EXPECT_EQ(GetSetProp(&T, C.Name), C.Default);
+        }
+    }
+    // The setters run behind the names.
+    SetEnumProp(&T, "Performance", "mtpfSmall");
+    EXPECT_EQ(T.GetPerformance(), mtpfSmall);
+    SetSetProp(&T, "ProgressFlags", "[mtpcSort,mtpcEmpty]");
+    EXPECT_EQ(T.GetProgressFlags(), (TkbmProgressCodes{mtpcEmpty, mtpcSort}));
+    EXPECT_THROW(SetEnumProp(&T, "VersioningMode", "mtvmNever"), EPropertyConvertError);
+}
+
+TEST(MemTable, StreamingCarriesTheEnumAndSetProperties) {
+    TkbmMemTable Source;
+    Source.GetFieldDefs()->Add("N", ftInteger);
+    Source.SetPerformance(mtpfBalanced);
+    Source.SetVersioningMode(mtvmAllSinceCheckPoint);
+    Source.SetProgressFlags({mtpcSort, mtpcUpdate});
+    Source.SetSortOptions({mtcoDescending, mtcoUnique});
+    Source.SetLoadLimit(7);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Source);
+    Stream.SetPosition(0);
+    TkbmMemTable Copy;
+    ReadComponentFromStream(&Stream, &Copy);
+    EXPECT_EQ(Copy.GetPerformance(), mtpfBalanced);
+    EXPECT_EQ(Copy.GetVersioningMode(), mtvmAllSinceCheckPoint);
+    EXPECT_EQ(Copy.GetProgressFlags(), (TkbmProgressCodes{mtpcSort, mtpcUpdate}));
+    EXPECT_EQ(Copy.GetSortOptions(), (TkbmMemTableCompareOptions{mtcoDescending, mtcoUnique}));
+    EXPECT_EQ(Copy.GetLoadLimit(), 7);
+    EXPECT_EQ(Copy.GetFieldDefs()->GetCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A table with a data field N and a calculated field D = N × Factor.
+struct TCalcTable {
+    TComponent Owner;
+    TkbmMemTable* Table;
+    Integer Factor = 1;
+    TCalcTable() {
+        Table = new TkbmMemTable(&Owner);
+        auto* N = new TIntegerField(&Owner);
+        N->SetFieldName("N");
+        N->SetDataSet(Table);
+        auto* D = new TIntegerField(&Owner);
+        D->SetFieldName("D");
+        D->SetFieldKind(fkCalculated);
+        D->SetDataSet(Table);
+        Table->OnCalcFields = [this](TDataSet* DS) {
+            DS->FieldByName("D")->SetAsInteger(DS->FieldByName("N")->GetAsInteger() * Factor);
+        };
+        Table->Open();
+        for (int I = 1; I <= 5; ++I)
+            AddRecord(Table, {Variant(I)});
+    }
+};
+
+TEST(MemTable, RecalcOnIndexComputesCalculatedFieldsBeforeTesting) {
+    struct Case {
+        bool Recalc;
+        std::vector<std::string> Accepted;
+    };
+    // The stored records hold D as computed when they were posted (Factor 1).
+    const std::vector<Case> Cases = {{false, {}}, {true, {"3", "4", "5"}}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Recalc);
+        TCalcTable T;
+        T.Factor = 10;
+        T.Table->SetRecalcOnIndex(C.Recalc);
+        T.Table->SetOnFilterRecord(
+            [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("D")->GetAsInteger() > 25; });
+        T.Table->SetFiltered(true);
+        EXPECT_EQ(Column(T.Table, "N"), C.Accepted);
+        EXPECT_EQ(T.Table->GetRecordCount(), static_cast<Integer>(C.Accepted.size()));
+    }
+}
+
+TEST(MemTable, SortingOnACalculatedFieldRecomputesIt) {
+    TCalcTable T;
+    T.Factor = -1; // the stored records still hold D = N
+    T.Table->SetIndexFieldNames("D");
+    EXPECT_EQ(Column(T.Table, "N"), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+}
+
+TEST(MemTable, LocateOnACalculatedFieldRecomputesIt) {
+    TCalcTable T;
+    T.Factor = 10;
+    ASSERT_TRUE(T.Table->Locate("D", Variant(40), {}));
+    EXPECT_TRUE(T.Table->GetRecalcOnIndex()); // a calculated key field asks for it
+    EXPECT_EQ(T.Table->FieldByName("N")->GetAsInteger(), 4);
+    EXPECT_FALSE(T.Table->Locate("D", Variant(4), {}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTable, CopyEventsComeInOrderAndVeto) {
+    struct Case {
+        const char* Name;
+        bool Load; // else save
+        std::vector<std::string> Log;
+        std::vector<std::string> Copied;
+    };
+    const std::vector<Case> Cases = {
+        {"load",
+         true,
+         {"Load(0)", "Progress(0,6)", "LoadField(0,N=1)", "LoadRecord(1)", "LoadField(0,N=2)",
+          "LoadRecord(2)", "LoadField(0,N=3)", "LoadRecord(3)", "Progress(100,6)"},
+         {"1", "3"}},
+        {"save",
+         false,
+         {"Save(0)", "Progress(0,6)", "SaveRecord(1)", "SaveField(0,N=1)", "SaveRecord(2)",
+          "SaveField(0,N=2)", "SaveRecord(3)", "Progress(100,6)"},
+         {"1", "2"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Src = MakeTable({{"N", ftInteger}});
+        auto Dst = MakeTable({{"N", ftInteger}});
+        for (int I = 1; I <= 3; ++I)
+            AddRecord(Src.get(), {Variant(I)});
+        TkbmMemTable* Own = C.Load ? Dst.get() : Src.get();
+        Log L;
+        Own->OnProgress = [&L](TDataSet*, Integer P, TkbmProgressCode Code) {
+            L.push_back("Progress(" + std::to_string(P) + "," + std::to_string(Code) + ")");
+        };
+        Own->OnLoad = [&L](TDataSet*, TkbmMemTableStorageType T, TStream*) {
+            L.push_back("Load(" + std::to_string(T) + ")");
+        };
+        Own->OnSave = [&L](TDataSet*, TkbmMemTableStorageType T, TStream*) {
+            L.push_back("Save(" + std::to_string(T) + ")");
+        };
+        Own->OnLoadField = [&L](TDataSet*, Integer No, TField* F) {
+            L.push_back("LoadField(" + std::to_string(No) + "," + F->GetFieldName() + "=" + F->GetAsString() +
+                        ")");
+        };
+        Own->OnSaveField = [&L](TDataSet*, Integer No, TField* F) {
+            L.push_back("SaveField(" + std::to_string(No) + "," + F->GetFieldName() + "=" + F->GetAsString() +
+                        ")");
+        };
+        // The load refuses the record holding 2, the save the one holding 3.
+        Own->OnLoadRecord = [&L](TDataSet* DS, bool& Accept) {
+            const Integer N = DS->FieldByName("N")->GetAsInteger();
+            L.push_back("LoadRecord(" + std::to_string(N) + ")");
+            Accept = N != 2;
+        };
+        Own->OnSaveRecord = [&L](TDataSet* DS, bool& Accept) {
+            const Integer N = DS->FieldByName("N")->GetAsInteger();
+            L.push_back("SaveRecord(" + std::to_string(N) + ")");
+            Accept = N != 3;
+        };
+        if (C.Load)
+            Dst->LoadFromDataSet(Src.get(), 0);
+        else {
+            Dst->EmptyTable();
+            Src->SaveToDataSet(Dst.get(), 0);
+        }
+        EXPECT_EQ(L, C.Log);
+        EXPECT_EQ(Column(Dst.get(), "N"), C.Copied);
+    }
+}
+
+TEST(MemTable, ProgressReportsOnlyTheCodesAskedFor) {
+    auto T = MakeTable({{"N", ftInteger}});
+    for (int I = 0; I < 250; ++I)
+        AddRecord(T.get(), {Variant((I * 7) % 250)});
+    Log L;
+    T->OnProgress = [&L](TDataSet*, Integer P, TkbmProgressCode Code) {
+        L.push_back(std::to_string(Code) + ":" + std::to_string(P));
+    };
+    T->SetProgressFlags({mtpcSort, mtpcSearch});
+    T->SetIndexFieldNames("N"); // sorts
+    EXPECT_EQ(L, (Log{"9:0", "9:100"}));
+    L.clear();
+    T->SetIndexFieldNames("");
+    T->GetIndexes()->GetRowOrderIndex();
+    bool Found;
+    Integer Pos;
+    TkbmIndex* Index = T->GetIndexes()->IndexByFields("N");
+    ASSERT_NE(Index, nullptr);
+    // Searching an index that is not in order walks it, reporting every 100 references.
+    Index->SetIsOrdered(false);
+    TkbmRecord* Key = T->GetCommon()->AllocRecord();
+    T->SetRecordValue(Key, T->FieldByName("N"), Variant(1000));
+    Index->SearchKey(Index->GetFieldList(), Key, Found, Pos, false, false);
+    T->GetCommon()->FreeRecord(Key, true, false);
+    EXPECT_FALSE(Found);
+    EXPECT_EQ(L, (Log{"5:0", "5:40", "5:80", "5:100"}));
+    L.clear();
+    T->EmptyTable(); // mtpcEmpty is not asked for
+    EXPECT_TRUE(L.empty());
+}
+
+TEST(MemTable, FilterIndexSetupFieldAndCompressionEvents) {
+    // OnFilterIndex leaves records out of an index.
+    {
+        auto T = MakeTable({{"N", ftInteger}});
+        for (int I = 1; I <= 6; ++I)
+            AddRecord(T.get(), {Variant(7 - I)});
+        T->OnFilterIndex = [](TDataSet* DS, TkbmIndex* Index, bool& Accept) {
+            EXPECT_EQ(Index->GetIndexFields(), "N");
+            Accept = DS->FieldByName("N")->GetAsInteger() % 2 == 1;
+        };
+        T->SetIndexFieldNames("N");
+        EXPECT_EQ(Column(T.get(), "N"), (std::vector<std::string>{"1", "3", "5"}));
+    }
+    // OnSetupField may keep a long string inside the record.
+    for (bool Keep : {false, true}) {
+        SCOPED_TRACE(Keep);
+        auto T = MakeTable({{"NAME", ftString, 20}, {"N", ftInteger}}, false);
+        T->SetPerformance(mtpfBalanced);
+        std::vector<std::string> Asked;
+        T->OnSetupField = [&](TDataSet*, TField* F, Byte& Flags) {
+            Asked.push_back(F->GetFieldName());
+            if (Keep) Flags = 0;
+        };
+        T->Open();
+        EXPECT_EQ(Asked, (std::vector<std::string>{"NAME"}));
+        EXPECT_EQ((T->GetCommon()->GetFieldFlags(1) & kbmffIndirect) != 0, !Keep);
+        AddRecord(T.get(), {Variant("a rather long name"), Variant(1)});
+        EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"a rather long name"}));
+    }
+    // OnCompressField / OnDecompressField: the store holds the compressed
+    // form, reads, sorts and filters see the value.
+    {
+        auto T = MakeTable({{"NAME", ftString, 20}}, false);
+        T->SetPerformance(mtpfSmall);
+        static thread_local std::string Scratch;
+        auto Reverse = [](TDataSet*, TField*, const char*& Data, Integer& Size) {
+            Scratch.assign(Data, static_cast<std::size_t>(Size));
+            std::reverse(Scratch.begin(), Scratch.begin() + std::max<Integer>(Size - 1, 0));
+            Data = Scratch.data();
+        };
+        T->OnCompressField = Reverse;
+        T->OnDecompressField = Reverse;
+        T->Open();
+        for (const char* S : {"cab", "abc", "bca"})
+            AddRecord(T.get(), {Variant(S)});
+        const char* Block = T->GetCommon()->ResolveVarBlock(T->GetCommon()->GetRecord(0), 1);
+        ASSERT_NE(Block, nullptr);
+        EXPECT_STREQ(kbmValueData(Block), "bac");
+        EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"cab", "abc", "bca"}));
+        T->SetIndexFieldNames("NAME");
+        EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"abc", "bca", "cab"}));
+        T->SetFilter("NAME = 'bca'");
+        T->SetFiltered(true);
+        EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"bca"}));
+    }
+    // OnCompressBlobStream / OnDecompressBlobStream.
+    {
+        auto T = MakeTable({{"DATA", ftBlob}});
+        auto Flip = [](TDataSet*, TStream* From, TStream* To) {
+            char C;
+            while (From->Read(&C, 1) == 1) {
+                C = static_cast<char>(C ^ 0x5A);
+                To->Write(&C, 1);
+            }
+        };
+        T->OnCompressBlobStream = Flip;
+        T->OnDecompressBlobStream = Flip;
+        AddRecord(T.get(), {Variant("blob bytes")});
+        const char* Block = T->GetCommon()->ResolveVarBlock(T->GetCommon()->GetRecord(0), 1);
+        ASSERT_NE(Block, nullptr);
+        ASSERT_EQ(kbmValueLength(Block), 10);
+        EXPECT_EQ(kbmValueData(Block)[0], static_cast<char>('b' ^ 0x5A));
+        T->First();
+        EXPECT_EQ(T->FieldByName("DATA")->GetAsString(), "blob bytes");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTable, KeyValueAndStructureErrorTexts) {
+    auto T = MakeTable({{"A", ftInteger}, {"B", ftInteger}});
+    AddRecord(T.get(), {Variant(1), Variant(2)});
+    struct Case {
+        const char* Name;
+        std::function<void()> Action;
+        const char* Message;
+    };
+    const std::vector<Case> Cases = {
+        {"two-dimensional key",
+         [&] {
+             T->Locate("A", VarArrayCreate({0, 1, 0, 1}, varVariant), {});
+         },
+         "Values variant array has invalid dimension count"},
+        {"one value for two fields", [&] { T->Locate("A;B", Variant(1), {}); }, "More fields than values"},
+        {"too few values", [&] { T->Locate("A;B", VarArrayOf({Variant(1)}), {}); },
+         "More fields than values"},
+        {"no field",
+         [&] {
+             TkbmRecord* R = T->GetCommon()->AllocRecord();
+             try {
+                 T->SetRecordValues(R, "", Variant(1));
+             } catch (...) {
+                 T->GetCommon()->FreeRecord(R, true, false);
+                 throw;
+             }
+             T->GetCommon()->FreeRecord(R, true, false);
+         },
+         "There must be at least one field"},
+        {"too many definitions",
+         [&] {
+             TkbmMemTable Wide;
+             for (int I = 0; I <= KBM_MAX_FIELDS; ++I)
+                 Wide.GetFieldDefs()->Add("F" + std::to_string(I), ftInteger);
+             TkbmMemTable Copy;
+             Copy.GetFieldDefs()->Add("N", ftInteger);
+             Copy.CopyStructure(&Wide, mtcfStructure);
+         },
+         "Too many fielddefs. Please raise KBM_MAX_FIELDS value."},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        try {
+            C.Action();
+            ADD_FAILURE() << "no error";
+        } catch (EMemTableError& E) {
+            EXPECT_EQ(E.GetMessage(), C.Message);
+        }
+    }
+    // A failed structure copy leaves this table's definitions as they were.
+    TkbmMemTable Wide, Copy;
+    for (int I = 0; I <= KBM_MAX_FIELDS; ++I)
+        Wide.GetFieldDefs()->Add("F" + std::to_string(I), ftInteger);
+    Copy.GetFieldDefs()->Add("N", ftInteger);
+    EXPECT_THROW(Copy.CopyStructure(&Wide, mtcfStructure), EMemTableError);
+    EXPECT_EQ(Copy.GetFieldDefs()->GetCount(), 1);
 }
 
 } // namespace

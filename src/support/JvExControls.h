@@ -3,7 +3,9 @@
 // the framework's component messages turned into overridable operations.
 // Each operation's default passes its message on to the standard handling
 // (TControl's window procedure, never the control's own override), with
-// WParam 0 and LParam 0 unless the message carries a control or a point.
+// WParam 0 and LParam 0 unless the message carries a control, a point or a
+// hint-info record (CM_HINTSHOW, where the control's hint colour and hint
+// window class are filled in first).
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -31,6 +33,12 @@ public:
     // Pass a message to the standard handling and return its result.
     LRESULT PerformInherited(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     LRESULT PerformInheritedWithControl(UINT Msg, WPARAM WParam, TControl* Control);
+    LRESULT PerformInheritedWithStruct(UINT Msg, WPARAM WParam, void* Struct);
+
+    // Replaces the application's hint window class for this control's hints
+    // (null: the application's).
+    THintWindowClass GetHintWindowClass() const { return FHintWindowClass; }
+    void SetHintWindowClass(THintWindowClass Value) { FHintWindowClass = Value; }
 
 protected:
     virtual void HandleTextChange();
@@ -44,11 +52,16 @@ protected:
     virtual void HandleParentFontChange();
     virtual void ParentColorChanged();
     virtual void HandleParentShowHintChange();
+    // Resolves the hint colour into HintInfo (clNone: the application's;
+    // clDefault: whatever the parent makes of a copy), applies the hint
+    // window class, then the standard handling; true refuses the hint.
+    virtual bool HandleHintShow(THintInfo& HintInfo);
     virtual void MouseEnter(TControl* AControl);
     virtual void MouseLeave(TControl* AControl);
 
 private:
     TColor FHintColor;
+    THintWindowClass FHintWindowClass = nullptr;
     bool FMouseOver = false;
     TNotifyEvent FOnMouseEnter, FOnMouseLeave, FOnParentColorChange;
 };

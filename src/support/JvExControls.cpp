@@ -1,6 +1,9 @@
-#include "core/JvExControls.h"
+#include "support/JvExControls.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+
+#include <memory>
 
 namespace {
 
@@ -33,6 +36,17 @@ LRESULT TJvExGraphicControl::PerformInherited(UINT Msg, WPARAM WParam, LPARAM LP
 
 LRESULT TJvExGraphicControl::PerformInheritedWithControl(UINT Msg, WPARAM WParam, TControl* Control) {
     return PerformInherited(Msg, WParam, reinterpret_cast<LPARAM>(Control));
+}
+
+LRESULT TJvExGraphicControl::PerformInheritedWithStruct(UINT Msg, WPARAM WParam, void* Struct) {
+    // A heap message, freed however the handling ends.
+    auto M = std::make_unique<TMessage>();
+    M->Msg = Msg;
+    M->WParam = WParam;
+    M->LParam = reinterpret_cast<LPARAM>(Struct);
+    M->Result = 0;
+    TControl::WndProc(*M);
+    return M->Result;
 }
 
 void TJvExGraphicControl::HandleTextChange() {
@@ -80,6 +94,22 @@ void TJvExGraphicControl::ParentColorChanged() {
 
 void TJvExGraphicControl::HandleParentShowHintChange() {
     PerformInherited(CM_PARENTSHOWHINTCHANGED);
+}
+
+bool TJvExGraphicControl::HandleHintShow(THintInfo& HintInfo) {
+    if (FHintColor == clNone) {
+        if (Application != nullptr) HintInfo.HintColor = Application->GetHintColor();
+    } else if (FHintColor == clDefault) {
+        if (GetParent() != nullptr) {
+            THintInfo Copy = HintInfo;
+            GetParent()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Copy));
+            HintInfo.HintColor = Copy.HintColor;
+        }
+    } else {
+        HintInfo.HintColor = FHintColor;
+    }
+    if (FHintWindowClass != nullptr) HintInfo.HintWindowClass = FHintWindowClass;
+    return PerformInheritedWithStruct(CM_HINTSHOW, 0, &HintInfo) != 0;
 }
 
 void TJvExGraphicControl::MouseEnter(TControl* AControl) {
@@ -139,6 +169,13 @@ void TJvExGraphicControl::WndProc(TMessage& Message) {
         break;
     case CM_MOUSELEAVE:
         MouseLeave(reinterpret_cast<TControl*>(Message.LParam));
+        break;
+    case CM_HINTSHOW:
+        if (Message.LParam == 0) { // nothing to fill
+            Message.Result = 0;
+            break;
+        }
+        Message.Result = HandleHintShow(*reinterpret_cast<THintInfo*>(Message.LParam)) ? 1 : 0;
         break;
     case CM_SUBCLASSREFUSAL:
         Message.Result = 0;

@@ -1,4 +1,4 @@
-#include "core/JvLED.h"
+#include "controls/JvLED.h"
 
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/ExtCtrls.h"

@@ -5,7 +5,7 @@
 // every colour change re-tints a fresh copy of the green picture.
 #pragma once
 
-#include "core/JvExControls.h"
+#include "support/JvExControls.h"
 
 class TTimer;
 

@@ -1,0 +1,52 @@
+// Small routines the program's controls share: keeping a hot-track font in
+// step with the control's font, and replacing a component reference while
+// keeping the free notifications right.
+#pragma once
+
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Set.h"
+#include "platform/rtl/TypInfo.h"
+
+class TFont;
+class TCustomImageList;
+class TChangeLink;
+
+enum TJvTrackFontOption {
+    hoFollowFont,
+    hoPreserveCharSet,
+    hoPreserveColor,
+    hoPreserveHeight,
+    hoPreserveName,
+    hoPreservePitch,
+    hoPreserveStyle
+};
+K_ENUM_INFO(TJvTrackFontOption, hoFollowFont, hoPreserveCharSet, hoPreserveColor, hoPreserveHeight,
+            hoPreserveName, hoPreservePitch, hoPreserveStyle)
+using TJvTrackFontOptions = TSet<TJvTrackFontOption, 7>;
+K_SET_INFO(TJvTrackFontOptions)
+
+// The controls' default: follow the font's character set, height, name and
+// pitch, keep the hot-track font's own colour and style (stored value 69).
+constexpr TJvTrackFontOptions DefaultTrackFontOptions{hoFollowFont, hoPreserveColor, hoPreserveStyle};
+
+// Copies from Font into HotTrackFont every attribute whose preserve option is
+// absent; nothing at all without hoFollowFont.
+void SyncHotTrackFont(TFont* HotTrackFont, TFont* Font, TJvTrackFontOptions Options);
+
+// False, with nothing changed, when NewValue equals Field or Owner is null.
+// Otherwise the old component drops its free notification to Owner, Field
+// takes NewValue and the new one asks for a free notification; true.
+bool ReplaceComponentReference(TComponent* Owner, TComponent* NewValue, TComponent*& Field);
+
+template <class T> bool ReplaceComponentReference(TComponent* Owner, T* NewValue, T*& Field) {
+    TComponent* F = Field;
+    if (!ReplaceComponentReference(Owner, NewValue, F)) return false;
+    Field = NewValue;
+    return true;
+}
+
+// As ReplaceComponentReference; in addition the old list stops and the new
+// list starts telling ChangeLink of its changes (before the free
+// notification is asked for).
+bool ReplaceImageListReference(TComponent* Owner, TCustomImageList* NewList, TCustomImageList*& Field,
+                               TChangeLink* ChangeLink);

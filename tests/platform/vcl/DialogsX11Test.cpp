@@ -1,0 +1,273 @@
+// The dialogs on a real display (for example under xvfb-run), where they
+// are the layer's own modal forms; skipped without a display. Keys are
+// typed through the display while the dialog waits.
+// The framework's headers come before the display's, whose macros would
+// clash with their names.
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include "VclDemoX11Support.h"
+
+#include <functional>
+
+namespace {
+
+using TStep = std::function<void(TCustomForm* Dialog)>;
+
+class DialogsX11Test : public TX11VclTest {
+protected:
+    // Runs Call; each step runs once, with the next modal form that shows
+    // on the display. A dialog still open long after its step is cancelled
+    // (and the test fails) so that a broken dialog cannot hang the run.
+    void Drive(const std::function<void()>& Call, std::vector<TStep> Steps) {
+        std::size_t Next = 0;
+        TCustomForm* Last = nullptr;
+        DWORD Since = 0;
+        auto* T = new TTimer(Application);
+        T->SetInterval(30);
+        T->SetOnTimer([&](TObject*) {
+            TCustomForm* F = ModalForm();
+            if (!F) return;
+            if (F == Last) {
+                if (GetTickCount() - Since > 10000) {
+                    ADD_FAILURE() << "the dialog \"" << F->GetCaption() << "\" stayed open";
+                    F->SetModalResult(mrCancel);
+                }
+                return;
+            }
+            std::vector<std::uint32_t> Pixels;
+            int W = 0, H = 0;
+            if (Next >= Steps.size() || !ReadWindowPixels(F->GetHandle(), Pixels, W, H)) return;
+            Last = F;
+            Since = GetTickCount();
+            Steps[Next++](F);
+        });
+        Call();
+        T->Free();
+        EXPECT_EQ(Next, Steps.size()) << "every expected dialog showed";
+    }
+    static TCustomForm* ModalForm() {
+        for (Integer I = Screen->GetFormCount() - 1; I >= 0; --I)
+            if (Screen->GetForms(I)->GetFormState().Contains(fsModal)) return Screen->GetForms(I);
+        return nullptr;
+    }
+    template <class T> static T* Part(TCustomForm* F, const char* Name) {
+        T* C = dynamic_cast<T*>(F->FindComponent(Name));
+        EXPECT_NE(C, nullptr) << Name;
+        return C;
+    }
+    // Types the keys one at a time, each handled before the next is
+    // pressed, as a person types: a key goes to the window that has the
+    // focus when it is pressed, and its character follows it.
+    static bool Type(TCustomForm* F, const std::vector<KeySym>& K) {
+        for (KeySym Key : K) {
+            if (!TypeKeys(F->GetHandle(), {Key})) return false;
+            // Until the display has been quiet for a few rounds.
+            for (int I = 0, Quiet = 0; I < 200 && Quiet < 3; ++I) {
+                if (!F->GetFormState().Contains(fsModal) || F->GetModalResult() != mrNone) break;
+                bool Busy = GetWinBackend()->Pump(5);
+                Busy = GetQueueStatus(QS_ALLINPUT) != 0 || Busy;
+                Application->ProcessMessages();
+                Quiet = Busy ? 0 : Quiet + 1;
+            }
+        }
+        return true;
+    }
+    static TStep Keys(std::vector<KeySym> K) {
+        return [K](TCustomForm* F) { EXPECT_TRUE(Type(F, K)); };
+    }
+};
+
+} // namespace
+
+TEST_F(DialogsX11Test, MessageBoxesAnswerWithTheirButtons) {
+    struct TCase {
+        const char* What;
+        UINT Flags;
+        std::vector<KeySym> Keys;
+        int Result;
+        std::vector<const char*> Buttons;
+    };
+    const TCase Cases[] = {
+        {"Enter answers with the default",
+         MB_YESNOCANCEL | MB_ICONQUESTION,
+         {XK_Return},
+         IDYES,
+         {"Yes", "No", "Cancel"}},
+        {"Escape cancels", MB_YESNOCANCEL, {XK_Escape}, IDCANCEL, {"Yes", "No", "Cancel"}},
+        {"Tab moves on, Space presses",
+         MB_YESNOCANCEL | MB_ICONWARNING,
+         {XK_Tab, XK_space},
+         IDNO,
+         {"Yes", "No", "Cancel"}},
+        {"an OK box answers Escape with OK", MB_OK | MB_ICONINFORMATION, {XK_Escape}, IDOK, {"OK"}},
+        {"the second button as default", MB_YESNO | 0x100, {XK_Return}, IDNO, {"Yes", "No"}},
+        {"retry or cancel", MB_RETRYCANCEL | MB_ICONERROR, {XK_Return}, IDRETRY, {"Retry", "Cancel"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        int Result = -1;
+        Drive([&] { Result = MessageBoxText("Replace the pattern?", "Keldro", C.Flags); },
+              {[&](TCustomForm* F) {
+                  EXPECT_EQ(F->GetCaption(), "Keldro");
+                  if (auto* L = Part<TLabel>(F, "Message")) {
+                      EXPECT_EQ(L->GetCaption(), "Replace the pattern?");
+                  }
+                  for (const char* B : C.Buttons)
+                      Part<TButton>(F, B);
+                  EXPECT_EQ(F->FindComponent("Icon") != nullptr, (C.Flags & 0xF0) != 0);
+                  EXPECT_TRUE(Type(F, C.Keys));
+              }});
+        EXPECT_EQ(Result, C.Result);
+    }
+    // MessageDlg's results are the modal results.
+    Integer R = 0;
+    Drive([&] { R = MessageDlg("Delete?", mtConfirmation, {mbYes, mbNo}, 0); }, {Keys({XK_Return})});
+    EXPECT_EQ(R, mrYes);
+    Drive([] { ShowMessage("Done"); }, {Keys({XK_Return})});
+}
+
+TEST_F(DialogsX11Test, InputQueryReturnsTheTypedText) {
+    AnsiString V = "old";
+    bool Ok = false;
+
+    Drive([&] { Ok = InputQuery("Pattern", "&Name:", V); }, {[](TCustomForm* F) {
+              EXPECT_EQ(Part<TEdit>(F, "Value")->GetText(), "old");
+              EXPECT_EQ(Part<TLabel>(F, "Prompt")->GetCaption(), "&Name:");
+              EXPECT_TRUE(Type(F, {XK_K, XK_e, XK_l, XK_Return}));
+          }});
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(V, "Kel");
+    Drive([&] { Ok = InputQuery("Pattern", "Name:", V); }, {Keys({XK_x, XK_Escape})});
+    EXPECT_FALSE(Ok);
+    EXPECT_EQ(V, "Kel");
+    AnsiString Got;
+    Drive([&] { Got = InputBox("Pattern", "Name:", "dflt"); }, {Keys({XK_End, XK_2, XK_Return})});
+    EXPECT_EQ(Got, "dflt2");
+}
+
+TEST_F(DialogsX11Test, ColorAndFontDialogsAreForms) {
+    TColorDialog C(nullptr);
+    C.SetColor(clRed);
+    bool Ok = false;
+    Drive([&] { Ok = C.Execute(); }, {[](TCustomForm* F) {
+              EXPECT_EQ(F->GetCaption(), "Color");
+              EXPECT_EQ(Part<TEdit>(F, "Hex")->GetText(), "FF0000");
+              Part<TButton>(F, "AddCustom")->Click();
+              EXPECT_TRUE(Type(F, {XK_0, XK_0, XK_F, XK_F, XK_0, XK_0, XK_Return}));
+          }});
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(ColorToRGB(C.GetColor()), RGB(0, 255, 0));
+    ASSERT_GE(C.GetCustomColors()->GetCount(), 1);
+    EXPECT_EQ(C.GetCustomColors()->Get(0), "ColorA=0000FF") << "red went to the first custom slot";
+
+    TFontDialog D(nullptr);
+    D.GetFont()->SetName("Arial");
+    D.GetFont()->SetSize(10);
+    D.SetOptions({fdEffects, fdLimitSize, fdApplyButton});
+    D.SetMinFontSize(8);
+    D.SetMaxFontSize(12);
+    std::vector<Integer> Applied;
+    D.OnApply = [&](TObject*, HWND) { Applied.push_back(D.GetFont()->GetSize()); };
+    Drive([&] { Ok = D.Execute(); }, {[](TCustomForm* F) {
+              EXPECT_EQ(F->GetCaption(), "Font");
+              EXPECT_EQ(Part<TEdit>(F, "FontName")->GetText(), "Arial");
+              TListBox* Sizes = Part<TListBox>(F, "Sizes");
+              std::vector<std::string> Offered;
+              for (Integer I = 0; I < Sizes->GetItems()->GetCount(); ++I)
+                  Offered.push_back(Sizes->GetItems()->Get(I));
+              EXPECT_EQ(Offered, (std::vector<std::string>{"8", "9", "10", "11", "12"}));
+              Part<TEdit>(F, "FontSize")->SetText("11");
+              Part<TButton>(F, "Apply")->Click();
+              Part<TCheckBox>(F, "Underline")->SetChecked(true);
+              Part<TEdit>(F, "FontSize")->SetText("40");
+              EXPECT_TRUE(Type(F, {XK_Return}));
+          }});
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(Applied, std::vector<Integer>{11});
+    EXPECT_EQ(D.GetFont()->GetSize(), 12) << "kept within the limits";
+    EXPECT_TRUE(D.GetFont()->GetStyle().Contains(fsUnderline));
+}
+
+TEST_F(DialogsX11Test, FileDialogsBrowseFilterAndConfirm) {
+    AnsiString Dir = IncludeTrailingPathDelimiter(GetTempDir()) + "keldro_dialogs_x11";
+    ForceDirectories(Dir + PathDelim + "sub");
+    for (const char* N : {"a.txt", "b.csv"})
+        SaveFileAtomically(IncludeTrailingPathDelimiter(Dir) + N, "x");
+    TOpenDialog O(nullptr);
+    O.SetTitle("Load pattern");
+    O.SetFilter("Text files (*.txt)|*.txt|All files|*.*");
+    O.SetInitialDir(Dir);
+    O.SetOptions(O.GetOptions() + TOpenOptions{ofFileMustExist});
+    bool Ok = false;
+    Drive([&] { Ok = O.Execute(); }, {[](TCustomForm* F) {
+              EXPECT_EQ(F->GetCaption(), "Load pattern");
+              TListBox* Files = Part<TListBox>(F, "Files");
+              std::vector<std::string> Shown;
+              for (Integer I = 0; I < Files->GetItems()->GetCount(); ++I)
+                  Shown.push_back(Files->GetItems()->Get(I));
+              EXPECT_EQ(Shown, (std::vector<std::string>{"[..]", "[sub]", "a.txt"})) << "only text files";
+              // Into the folder and back, then the file.
+              EXPECT_TRUE(Type(F, {XK_s, XK_u, XK_b, XK_Return, XK_period, XK_period, XK_Return, XK_a,
+                                   XK_period, XK_t, XK_x, XK_t, XK_Return}));
+          }});
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(ExtractFileName(O.GetFileName()), "a.txt");
+    EXPECT_TRUE(FileExists(O.GetFileName()));
+    EXPECT_EQ(O.GetFilterIndex(), 1);
+
+    // Saving over an existing file asks first; No keeps the dialog's answer out.
+    TSaveDialog S(nullptr);
+    S.SetInitialDir(Dir);
+    S.SetFilter("All files|*.*");
+    S.SetOptions(S.GetOptions() + TOpenOptions{ofOverwritePrompt});
+    Drive([&] { Ok = S.Execute(); },
+          {[](TCustomForm* F) {
+               EXPECT_EQ(F->GetCaption(), "Save As");
+               TListBox* Files = Part<TListBox>(F, "Files");
+               EXPECT_EQ(Files->GetItems()->IndexOf("b.csv"), 3);
+               EXPECT_TRUE(Type(F, {XK_b, XK_period, XK_c, XK_s, XK_v, XK_Return}));
+           },
+           [](TCustomForm* F) {
+               EXPECT_EQ(F->GetCaption(), "Save As");
+               Part<TButton>(F, "No");
+               EXPECT_TRUE(Type(F, {XK_Tab, XK_space}));
+           }});
+    EXPECT_FALSE(Ok);
+    DeleteFile(IncludeTrailingPathDelimiter(Dir) + "a.txt");
+    DeleteFile(IncludeTrailingPathDelimiter(Dir) + "b.csv");
+    RemoveDir(Dir + PathDelim + "sub");
+    RemoveDir(Dir);
+}
+
+TEST_F(DialogsX11Test, TheExceptionBoxIsAFormAndTheLoopGoesOn) {
+    Application->SetTitle("Keldro");
+    auto* Form = new TForm(Application);
+    Form->SetBounds(100, 100, 200, 100);
+    Form->AfterConstruction();
+    Form->Show();
+    int Clicks = 0;
+    Form->OnClick = [&](TObject*) {
+        ++Clicks;
+        throw EConvertError("'x' is not a valid integer value");
+    };
+    // A click that raises: the message goes through the window system, so
+    // the exception reaches the application's handler.
+    Drive(
+        [&] {
+            PostMessageA(Form->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            PostMessageA(Form->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            PumpUntil([&] { return Clicks == 1 && !ModalForm(); });
+        },
+        {[](TCustomForm* F) {
+            EXPECT_EQ(F->GetCaption(), "Keldro");
+            EXPECT_EQ(Part<TLabel>(F, "Message")->GetCaption(), "'x' is not a valid integer value.");
+            EXPECT_NE(F->FindComponent("Icon"), nullptr);
+            EXPECT_TRUE(Type(F, {XK_Return}));
+        }});
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(ModalForm(), nullptr);
+    EXPECT_TRUE(Form->GetVisible()) << "the form lives on";
+}

@@ -1,0 +1,142 @@
+// Shared pieces of the framework tests on a real display (for example
+// under xvfb-run): a fixture on the X11 backend, skipped without a
+// display, and keys typed as the display's keyboard would.
+#pragma once
+
+#include "VclTestSupport.h"
+
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
+// Xlib's screen record would clash with the framework's Screen object.
+#define Screen XlibScreen
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#ifdef KELDRO_HAVE_XTEST
+#include <X11/extensions/XTest.h>
+#endif
+#undef Screen
+
+#include <cstdlib>
+#include <vector>
+
+class TX11VclTest : public TVclTest {
+protected:
+    void SetUp() override {
+        const char* Display = std::getenv("DISPLAY");
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        TVclTest::SetUp();
+        // Real time here: the X server does not follow a test clock.
+        FClockScope.reset();
+        ASSERT_TRUE(UseX11Backend(Display));
+        // On a display the dialogs are the layer's own forms.
+        SetDialogResponder(nullptr);
+    }
+    void TearDown() override {
+        if (!IsX11Backend()) return;
+        TVclTest::TearDown();
+        UseHeadlessBackend();
+    }
+    // Runs the application's loop until Done or about ten seconds have passed.
+    template <class F> bool PumpUntil(F Done) {
+        for (int I = 0; I < 1000 && !Done(); ++I) {
+            Application->ProcessMessages();
+            if (!Done()) GetWinBackend()->Pump(10);
+        }
+        return Done();
+    }
+};
+
+// Presses and releases keys as the keyboard would: through the XTest
+// extension when the server has it, else as events sent to the window.
+// The window gets the display's keyboard focus first. Upper-case letters
+// are typed with Shift.
+// False when the window is not on the display (yet).
+inline bool TypeKeys(HWND Wnd, const std::vector<KeySym>& Keys) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    Window Target = GetNativeWindowHandle(Wnd);
+    XWindowAttributes A;
+    if (!Target || !XGetWindowAttributes(D, Target, &A) || A.map_state != IsViewable) {
+        XCloseDisplay(D);
+        return false;
+    }
+    XSetInputFocus(D, Target, RevertToParent, CurrentTime);
+    XSync(D, False);
+    for (KeySym K : Keys) {
+        bool Shift = K >= XK_A && K <= XK_Z;
+        KeyCode Code = XKeysymToKeycode(D, K), ShiftCode = XKeysymToKeycode(D, XK_Shift_L);
+#ifdef KELDRO_HAVE_XTEST
+        int Event, Error, Major, Minor;
+        if (XTestQueryExtension(D, &Event, &Error, &Major, &Minor)) {
+            if (Shift) XTestFakeKeyEvent(D, ShiftCode, True, CurrentTime);
+            XTestFakeKeyEvent(D, Code, True, CurrentTime);
+            XTestFakeKeyEvent(D, Code, False, CurrentTime);
+            if (Shift) XTestFakeKeyEvent(D, ShiftCode, False, CurrentTime);
+            continue;
+        }
+#endif
+        XEvent E{};
+        E.xkey.type = KeyPress;
+        E.xkey.display = D;
+        E.xkey.window = Target;
+        E.xkey.root = DefaultRootWindow(D);
+        E.xkey.keycode = Code;
+        E.xkey.state = Shift ? ShiftMask : 0;
+        E.xkey.same_screen = True;
+        XSendEvent(D, Target, True, KeyPressMask, &E);
+        E.xkey.type = KeyRelease;
+        XSendEvent(D, Target, True, KeyReleaseMask, &E);
+    }
+    XSync(D, False);
+    XCloseDisplay(D);
+    return true;
+}
+
+// Presses and releases a mouse button (1 left, 3 right) at a point of a
+// top-level window's client area, as the display's pointer would.
+inline bool ClickOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    Window Target = GetNativeWindowHandle(Wnd);
+    XWindowAttributes A;
+    if (!Target || !XGetWindowAttributes(D, Target, &A) || A.map_state != IsViewable) {
+        XCloseDisplay(D);
+        return false;
+    }
+    // The client area's place in the X window (the layer draws the frame).
+    TPoint Client{ClientX, ClientY};
+    ClientToScreen(Wnd, &Client);
+    TRect W;
+    GetWindowRect(Wnd, &W);
+    int X = Client.X - W.Left, Y = Client.Y - W.Top;
+    XSetInputFocus(D, Target, RevertToParent, CurrentTime);
+#ifdef KELDRO_HAVE_XTEST
+    int Event, Error, Major, Minor;
+    if (XTestQueryExtension(D, &Event, &Error, &Major, &Minor)) {
+        Window Child;
+        int RX = 0, RY = 0;
+        XTranslateCoordinates(D, Target, DefaultRootWindow(D), X, Y, &RX, &RY, &Child);
+        XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
+        XTestFakeButtonEvent(D, Button, True, CurrentTime);
+        XTestFakeButtonEvent(D, Button, False, CurrentTime);
+        XSync(D, False);
+        XCloseDisplay(D);
+        return true;
+    }
+#endif
+    XEvent E{};
+    E.xbutton.type = ButtonPress;
+    E.xbutton.display = D;
+    E.xbutton.window = Target;
+    E.xbutton.button = Button;
+    E.xbutton.x = X;
+    E.xbutton.y = Y;
+    E.xbutton.same_screen = True;
+    XSendEvent(D, Target, True, ButtonPressMask, &E);
+    E.xbutton.type = ButtonRelease;
+    XSendEvent(D, Target, True, ButtonReleaseMask, &E);
+    XSync(D, False);
+    XCloseDisplay(D);
+    return true;
+}

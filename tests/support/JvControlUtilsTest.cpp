@@ -1,0 +1,90 @@
+#include "support/JvControlUtils.h"
+
+#include "platform/vcl/Graphics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFont* MakeFont(const char* Name, Integer Height, TColor Color, TFontStyles Style, TFontCharset Charset,
+                TFontPitch Pitch) {
+    auto* F = new TFont();
+    F->SetName(Name);
+    F->SetHeight(Height);
+    F->SetColor(Color);
+    F->SetStyle(Style);
+    F->SetCharset(Charset);
+    F->SetPitch(Pitch);
+    return F;
+}
+
+} // namespace
+
+TEST(JvControlUtils, DefaultOptionsAreStoredAs69) {
+    EXPECT_EQ(69u, DefaultTrackFontOptions.ToInt());
+}
+
+TEST(JvControlUtils, SyncHotTrackFontCopiesWhatIsNotPreserved) {
+    struct Case {
+        const char* Name;
+        TJvTrackFontOptions Options;
+        bool CharSet, Color, Height, FontName, Pitch, Style; // copied from the font
+    };
+    const Case Cases[] = {
+        {"without follow nothing moves", TJvTrackFontOptions{hoPreserveColor}, false, false, false, false,
+         false, false},
+        {"the controls' default", DefaultTrackFontOptions, true, false, true, true, true, false},
+        {"follow everything", TJvTrackFontOptions{hoFollowFont}, true, true, true, true, true, true},
+        {"keep all", TJvTrackFontOptions::FromInt(0x7F), false, false, false, false, false, false},
+        {"keep height and name", TJvTrackFontOptions{hoFollowFont, hoPreserveHeight, hoPreserveName}, true,
+         true, false, false, true, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFont* Font = MakeFont("Arial", -13, clRed, TFontStyles{fsBold}, 2, fpFixed);
+        TFont* Hot = MakeFont("Courier", -20, clBlue, TFontStyles{fsUnderline}, 0, fpVariable);
+        SyncHotTrackFont(Hot, Font, C.Options);
+        EXPECT_EQ(C.CharSet ? 2 : 0, Hot->GetCharset());
+        EXPECT_EQ(C.Color ? clRed : clBlue, Hot->GetColor());
+        EXPECT_EQ(C.Height ? -13 : -20, Hot->GetHeight());
+        EXPECT_EQ(C.FontName ? "Arial" : "Courier", Hot->GetName());
+        EXPECT_EQ(C.Pitch ? fpFixed : fpVariable, Hot->GetPitch());
+        EXPECT_EQ(C.Style ? TFontStyles{fsBold} : TFontStyles{fsUnderline}, Hot->GetStyle());
+        Font->Free();
+        Hot->Free();
+    }
+}
+
+namespace {
+
+class TWatcher : public TComponent {
+    K_CLASS(TWatcher, TComponent)
+public:
+    using TComponent::TComponent;
+    TComponent* Ref = nullptr;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == Ref) Ref = nullptr;
+    }
+};
+
+} // namespace
+
+TEST(JvControlUtils, ReplaceComponentReferenceKeepsFreeNotifications) {
+    auto* Owner = new TWatcher(nullptr);
+    auto* A = new TComponent(nullptr);
+    auto* B = new TComponent(nullptr);
+    EXPECT_FALSE(ReplaceComponentReference(nullptr, A, Owner->Ref)); // no owner: nothing stored
+    EXPECT_EQ(nullptr, Owner->Ref);
+    EXPECT_TRUE(ReplaceComponentReference(Owner, A, Owner->Ref));
+    EXPECT_EQ(A, Owner->Ref);
+    EXPECT_FALSE(ReplaceComponentReference(Owner, A, Owner->Ref)); // same value
+    EXPECT_TRUE(ReplaceComponentReference(Owner, B, Owner->Ref));
+    A->Free(); // no longer watched: the reference to B stays
+    EXPECT_EQ(B, Owner->Ref);
+    B->Free(); // watched: the owner hears of it
+    EXPECT_EQ(nullptr, Owner->Ref);
+    Owner->Free();
+}
