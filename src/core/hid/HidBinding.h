@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/os/Hid.h"
+#include "platform/os/HidSlots.h"
 #include "platform/os/WinTypes.h"
 #include "platform/rtl/Types.h"
 
@@ -40,13 +41,11 @@ struct THidBinding {
     BOOLEAN (*HidD_GetProductString)(HANDLE, PVOID, ULONG) = nullptr;
     BOOLEAN (*HidD_SetNumInputBuffers)(HANDLE, ULONG) = nullptr;
     BOOLEAN (*HidD_GetNumInputBuffers)(HANDLE, PULONG) = nullptr;
-    void* Slots[46] = {};
+    void* Slots[HidSlotCount] = {};
 };
 
 extern TSetupApiBinding SetupApi;
 extern THidBinding HidApi;
-constexpr int HidSlotCount = 46;
-extern const char* const HidSlotNames[HidSlotCount];
 
 // Counted: only the first load binds; later ones raise the count.
 bool LoadSetupLibrary();

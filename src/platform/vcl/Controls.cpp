@@ -10,6 +10,7 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 void (*ApplicationHandleException)(TObject* Sender) = nullptr;
@@ -24,6 +25,9 @@ bool DragOwned = false;
 TPoint DragStartPos{0, 0};
 int DragThreshold = -1;
 bool DragActive = false;
+// False while a non-immediate drag waits for the mouse to leave the
+// threshold square around where it began.
+bool DragStarted = false;
 
 std::map<HWND, TWinControl*>& HandleMap() {
     static std::map<HWND, TWinControl*> M;
@@ -1259,7 +1263,8 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
     ::GetCursorPos(&DragStartPos);
     DragThreshold = Threshold;
     DragActive = true;
-    StartDragImage(DragObject, this, DragStartPos);
+    DragStarted = Immediate;
+    if (Immediate) StartDragImage(DragObject, this, DragStartPos);
     SetCaptureControl(this);
     if (Immediate) DragTo(DragStartPos);
 }
@@ -1298,6 +1303,15 @@ TDragObject* GetDragObject() {
 
 void DragTo(TPoint Pos) {
     if (!DragActive || !DragObject) return;
+    if (!DragStarted) {
+        // A press that only jitters stays a click: nothing is dragged until
+        // the mouse has moved the threshold's distance either way.
+        if (std::abs(Pos.x - DragStartPos.x) < DragThreshold &&
+            std::abs(Pos.y - DragStartPos.y) < DragThreshold)
+            return;
+        DragStarted = true;
+        StartDragImage(DragObject, DragControl, DragStartPos);
+    }
     TControl* Target = FindDragTarget(Pos, false);
     if (Target != DragObject->FDragTarget) {
         if (TControl* Old = DragObject->FDragTarget) {

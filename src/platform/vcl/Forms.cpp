@@ -591,6 +591,7 @@ bool TCustomForm::DoKeyDown(TMessage& M) {
 void TCustomForm::UpdateActions() {
     if (IsDesigning() || !FShowing) return;
     InitiateAction();
+    InitiateMenuActions(this);
     // Depth first over the showing containers; a copy of each child list,
     // since an update may add or remove controls.
     std::function<void(TWinControl*)> Traverse = [&](TWinControl* Container) {

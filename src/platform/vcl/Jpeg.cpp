@@ -131,6 +131,19 @@ int ReadHeaderC(const Byte* Data, std::size_t Size, THeader* Out) {
     return 0;
 }
 
+// Bounds on untrusted data: the pixel count the bitmap reader also allows,
+// checked against the header before any scan is read, and a scan count far
+// above what any encoder writes (a progressive file needs ten or so), since
+// every scan costs a pass over the whole image.
+constexpr unsigned long long MaxJPEGPixels = 0x4000000ull;
+constexpr int MaxJPEGScans = 300;
+
+void CountScans(j_common_ptr Info) {
+    if (!Info->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > MaxJPEGScans)
+        ERREXIT(Info, JERR_BAD_PROGRESSION);
+}
+
 struct TDecodeParams {
     int ScaleDenom;
     bool Grayscale;
@@ -152,6 +165,7 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     jpeg_decompress_struct Info;
     TErrorMgr Err;
     TSource Src;
+    jpeg_progress_mgr Progress;
     JSAMPARRAY Row = nullptr;
     Info.err = jpeg_std_error(&Err.Pub);
     Err.Pub.error_exit = ErrorExit;
@@ -167,6 +181,11 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     jpeg_create_decompress(&Info);
     SetSource(&Info, Src, Data, Size);
     jpeg_read_header(&Info, TRUE);
+    if (static_cast<unsigned long long>(Info.image_width) * Info.image_height > MaxJPEGPixels)
+        ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
+    std::memset(&Progress, 0, sizeof Progress);
+    Progress.progress_monitor = CountScans;
+    Info.progress = &Progress;
     Info.scale_num = 1;
     Info.scale_denom = static_cast<unsigned>(P->ScaleDenom);
     if (P->Grayscale)
@@ -184,7 +203,7 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     jpeg_start_decompress(&Info);
     Out->Width = static_cast<int>(Info.output_width);
     Out->Height = static_cast<int>(Info.output_height);
-    if (static_cast<unsigned long long>(Out->Width) * Out->Height > 0x4000000ull)
+    if (static_cast<unsigned long long>(Out->Width) * Out->Height > MaxJPEGPixels)
         ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
     Out->Pixels = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * Out->Width * Out->Height));
     if (!Out->Pixels) ERREXIT1(&Info, JERR_OUT_OF_MEMORY, 0);

@@ -4,7 +4,10 @@
 // SOI marker (FF D8) to the end of what the stream held. Every error the
 // codec reports raises EJPEG "JPEG error #<code>" (the codec's message code);
 // its warnings (a truncated scan, a bad marker inside entropy data) are
-// accepted and the image is decoded as far as it goes.
+// accepted and the image is decoded as far as it goes. Decoding refuses
+// data whose header claims more than 64M pixels (JERR_IMAGE_TOO_BIG) and
+// stops a multi-scan file past a few hundred scans (JERR_BAD_PROGRESSION):
+// both would cost seconds of work on a few bytes of input.
 #pragma once
 
 #include "platform/vcl/Graphics.h"

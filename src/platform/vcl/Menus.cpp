@@ -120,6 +120,10 @@ AnsiString StripHotkey(const AnsiString& Text) {
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
 TMenuItem::~TMenuItem() {
+    if (TMenuActionLink* L = FActionLink) {
+        FActionLink = nullptr;
+        L->Free();
+    }
     if (FParent) FParent->Remove(this);
     Clear();
     delete FBitmap;
@@ -229,8 +233,171 @@ TMenu* TMenuItem::GetParentMenu() const {
 
 void TMenuItem::Click() {
     if (!FEnabled) return;
-    if (FAutoCheck) SetChecked(!FChecked || FRadioItem);
-    if (OnClick) OnClick(this);
+    // An AutoCheck that follows a full action is the action's to apply.
+    if (FAutoCheck && !(FActionLink && FActionLink->IsAutoCheckLinked())) SetChecked(!FChecked || FRadioItem);
+    // A handler of its own (not the action's) wins; else the action runs
+    // through the link; without an action OnClick runs. The handler runs
+    // from a copy: it may free the item.
+    TBasicAction* A = GetAction();
+    TNotifyEvent Handler = OnClick;
+    if (Handler && A && !(Handler == A->GetOnExecute()))
+        Handler(this);
+    else if (FActionLink && !IsDesigning())
+        FActionLink->Execute(this);
+    else if (Handler)
+        Handler(this);
+}
+
+// --- actions
+TBasicAction* TMenuItem::GetAction() const {
+    return FActionLink ? FActionLink->GetAction() : nullptr;
+}
+
+TBasicActionLinkClass TMenuItem::GetActionLinkClass() {
+    return TMenuActionLink::ClassRef();
+}
+
+void TMenuItem::SetAction(TBasicAction* Value) {
+    if (!Value) {
+        if (TMenuActionLink* L = FActionLink) {
+            FActionLink = nullptr;
+            L->Free();
+        }
+        return;
+    }
+    if (!FActionLink) {
+        TBasicActionLink* L = GetActionLinkClass()->Create(this);
+        FActionLink = dynamic_cast<TMenuActionLink*>(L);
+        if (!FActionLink) {
+            if (L) L->Free();
+            RaiseInvalidCast();
+        }
+    }
+    FActionLink->SetAction(Value);
+    FActionLink->OnChange = TNotifyEvent(this, &TMenuItem::DoActionChange);
+    ActionChange(Value, Value->IsLoading());
+    Value->FreeNotification(this);
+}
+
+void TMenuItem::DoActionChange(TObject* Sender) {
+    if (Sender == GetAction()) ActionChange(Sender, false);
+}
+
+void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A) return;
+    if (!CheckDefaults || !FAutoCheck) SetAutoCheck(A->GetAutoCheck());
+    if (!CheckDefaults || FCaption.empty()) SetCaption(A->GetCaption());
+    if (!CheckDefaults || !FChecked) SetChecked(A->GetChecked());
+    if (!CheckDefaults || FEnabled) SetEnabled(A->GetEnabled());
+    if (!CheckDefaults || FHint.empty()) SetHint(A->GetHint());
+    if (!CheckDefaults || FImageIndex == -1) SetImageIndex(A->GetImageIndex());
+    if (!CheckDefaults || FShortCut == scNone) SetShortCut(A->GetShortCut());
+    if (!CheckDefaults || FVisible) SetVisible(A->GetVisible());
+    if (!CheckDefaults || !OnClick) OnClick = A->GetOnExecute();
+}
+
+void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && FActionLink && AComponent == GetAction()) SetAction(nullptr);
+}
+
+void TMenuItem::InitiateAction() {
+    if (FActionLink) FActionLink->Update();
+}
+
+void TMenuItem::InitiateActions() {
+    // A copy: an update may add or remove items; a removed one is skipped.
+    std::vector<TMenuItem*> Items = FItems;
+    for (TMenuItem* I : Items) {
+        if (IndexOf(I) < 0) continue;
+        I->InitiateAction();
+        if (IndexOf(I) >= 0) I->InitiateActions();
+    }
+}
+
+void InitiateMenuActions(TComponent* Root) {
+    if (!Root) return;
+    // Indexed afresh each time: an update may free components of Root.
+    for (Integer I = 0; I < Root->GetComponentCount(); ++I)
+        if (auto* M = dynamic_cast<TMenu*>(Root->GetComponent(I))) M->GetItems()->InitiateActions();
+}
+
+// --- action link
+TMenuActionLink::TMenuActionLink(TObject* AClient) : TActionLink(AClient) {
+    TMenuActionLink::AssignClient(AClient);
+}
+
+void TMenuActionLink::AssignClient(TObject* AClient) {
+    FClient = As<TMenuItem>(AClient);
+}
+
+namespace {
+TCustomAction* FullMenuAction(TBasicAction* A) {
+    return dynamic_cast<TCustomAction*>(A);
+}
+} // namespace
+
+bool TMenuActionLink::IsAutoCheckLinked() {
+    return IsFullAction() && FClient && FClient->GetAutoCheck() == FullMenuAction(FAction)->GetAutoCheck();
+}
+bool TMenuActionLink::IsCaptionLinked() {
+    return TActionLink::IsCaptionLinked() && FClient &&
+           FClient->GetCaption() == FullMenuAction(FAction)->GetCaption();
+}
+bool TMenuActionLink::IsCheckedLinked() {
+    return TActionLink::IsCheckedLinked() && FClient &&
+           FClient->GetChecked() == FullMenuAction(FAction)->GetChecked();
+}
+bool TMenuActionLink::IsEnabledLinked() {
+    return TActionLink::IsEnabledLinked() && FClient &&
+           FClient->GetEnabled() == FullMenuAction(FAction)->GetEnabled();
+}
+bool TMenuActionLink::IsHintLinked() {
+    return TActionLink::IsHintLinked() && FClient && FClient->GetHint() == FullMenuAction(FAction)->GetHint();
+}
+bool TMenuActionLink::IsImageIndexLinked() {
+    return TActionLink::IsImageIndexLinked() && FClient &&
+           FClient->GetImageIndex() == FullMenuAction(FAction)->GetImageIndex();
+}
+bool TMenuActionLink::IsShortCutLinked() {
+    return TActionLink::IsShortCutLinked() && FClient &&
+           FClient->GetShortCut() == FullMenuAction(FAction)->GetShortCut();
+}
+bool TMenuActionLink::IsVisibleLinked() {
+    return TActionLink::IsVisibleLinked() && FClient &&
+           FClient->GetVisible() == FullMenuAction(FAction)->GetVisible();
+}
+bool TMenuActionLink::IsOnExecuteLinked() {
+    return TActionLink::IsOnExecuteLinked() && FClient && FAction &&
+           FClient->OnClick == FAction->GetOnExecute();
+}
+void TMenuActionLink::SetAutoCheck(bool Value) {
+    if (IsAutoCheckLinked()) FClient->SetAutoCheck(Value);
+}
+void TMenuActionLink::SetCaption(const AnsiString& Value) {
+    if (IsCaptionLinked()) FClient->SetCaption(Value);
+}
+void TMenuActionLink::SetChecked(bool Value) {
+    if (IsCheckedLinked()) FClient->SetChecked(Value);
+}
+void TMenuActionLink::SetEnabled(bool Value) {
+    if (IsEnabledLinked()) FClient->SetEnabled(Value);
+}
+void TMenuActionLink::SetHint(const AnsiString& Value) {
+    if (IsHintLinked()) FClient->SetHint(Value);
+}
+void TMenuActionLink::SetImageIndex(Integer Value) {
+    if (IsImageIndexLinked()) FClient->SetImageIndex(Value);
+}
+void TMenuActionLink::SetShortCut(TShortCut Value) {
+    if (IsShortCutLinked()) FClient->SetShortCut(Value);
+}
+void TMenuActionLink::SetVisible(bool Value) {
+    if (IsVisibleLinked()) FClient->SetVisible(Value);
+}
+void TMenuActionLink::SetOnExecute(const TNotifyEvent& Value) {
+    if (IsOnExecuteLinked()) FClient->OnClick = Value;
 }
 
 // ------------------------------------------------------------------ menus
@@ -299,6 +466,8 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TPopupMenu::Popup(Integer X, Integer Y) {
     if (OnPopup) OnPopup(this);
+    // The items show what their actions say now.
+    GetItems()->InitiateActions();
     TMenuItem* Chosen = nullptr;
     if (Runner()) {
         Chosen = Runner()(this, TPoint{X, Y});

@@ -1,5 +1,7 @@
 // Menus: the item tree (TMenuItem), pop-up menus and the main menu, and
-// shortcut values with their text.
+// shortcut values with their text. An item may show and run an action
+// through a TMenuActionLink; the form's idle pass and a pop-up about to show
+// ask the items' actions to update.
 //
 // Popup(X, Y) runs the menu as a modal choice: the chosen item's Click runs
 // after the menu has closed. The layer shows the menu as pop-up windows in
@@ -51,6 +53,7 @@ using TAdvancedMenuDrawItemEvent =
     TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
 class TMenu;
+class TMenuActionLink;
 
 class TMenuItem : public TComponent {
     K_CLASS(TMenuItem, TComponent)
@@ -60,8 +63,21 @@ public:
     static void Published(TPublisher& P);
 
     // Runs OnClick (when enabled); a radio item in a group is checked first
-    // when AutoCheck is set.
+    // when AutoCheck is set. An item linked to an action whose OnClick is not
+    // its own executes the action instead (the action does its own checking).
     virtual void Click();
+
+    // The action the item shows and runs; the item follows its caption,
+    // checked, enabled, hint, image index, shortcut, visible and OnExecute
+    // while its own values still equal the action's. Freeing the action
+    // unlinks the item.
+    TBasicAction* GetAction() const;
+    void SetAction(TBasicAction* Value);
+    TMenuActionLink* GetActionLink() const { return FActionLink; }
+    // Asks the item's action to update itself; InitiateActions does it for
+    // every item below this one (the idle pass of a form uses it).
+    virtual void InitiateAction();
+    void InitiateActions();
 
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     TMenuItem* GetItem(Integer Index) const;
@@ -119,8 +135,17 @@ public:
     TMenuDrawItemEvent OnDrawItem;
     TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Takes the action's values; with CheckDefaults (while loading) only
+    // where the item still has its default.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    virtual TBasicActionLinkClass GetActionLinkClass();
+
 private:
     friend class TMenu;
+    void DoActionChange(TObject* Sender);
+    TMenuActionLink* FActionLink = nullptr;
     TMenuItem* FParent = nullptr;
     class TMenu* FMenu = nullptr; // set on a menu's root item
     std::vector<TMenuItem*> FItems;
@@ -137,6 +162,41 @@ private:
     Integer FImageIndex = -1;
     TBitmap* FBitmap = nullptr;
 };
+
+// The link between a menu item and its action: a property follows the
+// action while the item's value still equals the action's.
+class TMenuActionLink : public TActionLink {
+    K_CLASS(TMenuActionLink, TActionLink)
+public:
+    explicit TMenuActionLink(TObject* AClient);
+    void AssignClient(TObject* AClient) override;
+    TMenuItem* GetClient() const { return FClient; }
+
+    bool IsAutoCheckLinked();
+    bool IsCaptionLinked() override;
+    bool IsCheckedLinked() override;
+    bool IsEnabledLinked() override;
+    bool IsHintLinked() override;
+    bool IsImageIndexLinked() override;
+    bool IsShortCutLinked() override;
+    bool IsVisibleLinked() override;
+    bool IsOnExecuteLinked() override;
+    void SetAutoCheck(bool Value) override;
+    void SetCaption(const AnsiString& Value) override;
+    void SetChecked(bool Value) override;
+    void SetEnabled(bool Value) override;
+    void SetHint(const AnsiString& Value) override;
+    void SetImageIndex(Integer Value) override;
+    void SetShortCut(TShortCut Value) override;
+    void SetVisible(bool Value) override;
+    void SetOnExecute(const TNotifyEvent& Value) override;
+
+protected:
+    TMenuItem* FClient = nullptr;
+};
+
+// Asks the actions of every item of every menu Root owns to update.
+void InitiateMenuActions(TComponent* Root);
 
 enum TPopupAlignment { paLeft, paRight, paCenter };
 

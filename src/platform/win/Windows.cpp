@@ -303,10 +303,34 @@ TSurface* SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWindow) {
 }
 
 // ----------------------------------------------------------------- queue
+// Keyboard input waits in the queue unrouted: it goes to whichever window
+// has the focus when it is taken out, so keys typed ahead follow a focus
+// change made by the keys before them.
+const HWND KeyboardTarget = reinterpret_cast<HWND>(-2);
+bool IsMouseMsg(UINT M);
+
+HWND KeyboardTargetNow() {
+    return FocusWnd ? FocusWnd : ActiveWnd;
+}
+
+bool IsQueuedInput(const MSG& M) {
+    return M.hwnd == KeyboardTarget || IsMouseMsg(M.message);
+}
+
 void PostInternal(const MSG& M) {
     {
         std::lock_guard<std::mutex> Lock(QueueLock);
         Queue.push_back(M);
+    }
+    Notify();
+}
+
+// Posted messages are taken before input, so a character made from a key
+// comes before the keys typed after it.
+void PostAheadOfInput(const MSG& M) {
+    {
+        std::lock_guard<std::mutex> Lock(QueueLock);
+        Queue.insert(std::find_if(Queue.begin(), Queue.end(), IsQueuedInput), M);
     }
     Notify();
 }
@@ -1537,13 +1561,22 @@ BOOL PeekMessageA(LPMSG Out, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
         bool Found = false;
         {
             std::lock_guard<std::mutex> Lock(QueueLock);
-            for (auto It = Queue.begin(); It != Queue.end(); ++It)
-                if (WndFilter(It->hwnd, Wnd) && InFilter(It->message, Min, Max)) {
+            for (auto It = Queue.begin(); It != Queue.end();) {
+                HWND Target = It->hwnd == KeyboardTarget ? KeyboardTargetNow() : It->hwnd;
+                if (!Target && It->hwnd == KeyboardTarget) {
+                    // No window takes keys now: the key is lost, as typing into nothing is.
+                    It = Queue.erase(It);
+                    continue;
+                }
+                if (WndFilter(Target, Wnd) && InFilter(It->message, Min, Max)) {
                     M = *It;
+                    M.hwnd = Target;
                     Found = true;
                     if (Remove & PM_REMOVE) Queue.erase(It);
                     break;
                 }
+                ++It;
+            }
         }
         if (!Found) break;
         // Input hooks may discard the message.
@@ -1696,7 +1729,7 @@ BOOL TranslateMessage(const MSG* Msg) {
     if (Msg->message == WM_SYSKEYDOWN) Ctrl = false;
     char C = CharForKey(static_cast<WORD>(Msg->wParam), Shift, Ctrl, Caps);
     if (!C) return FALSE;
-    PostInternal(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
+    PostAheadOfInput(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
                          static_cast<unsigned char>(C), Msg->lParam));
     return TRUE;
 }
@@ -2746,8 +2779,7 @@ void InjectKey(WORD Vk, bool Down) {
         AsyncKeyState[Vk & 0xFF] |= 0x80;
     else
         AsyncKeyState[Vk & 0xFF] &= static_cast<BYTE>(~0x80);
-    HWND Target = FocusWnd ? FocusWnd : ActiveWnd;
-    if (!Target) return;
+    if (!KeyboardTargetNow()) return;
     bool Alt = AsyncKeyState[VK_MENU] & 0x80;
     bool Ctrl = AsyncKeyState[VK_CONTROL] & 0x80;
     bool Sys = (Alt && !Ctrl) || Vk == VK_F10 || (Vk == VK_MENU);
@@ -2756,7 +2788,7 @@ void InjectKey(WORD Vk, bool Down) {
     if (Alt) L |= 1 << 29;
     if (Down ? WasDown : true) L |= 1 << 30;
     if (!Down) L |= static_cast<LPARAM>(1u << 31);
-    PostInternal(MakeMsg(Target, Msg, Vk, static_cast<LPARAM>(static_cast<DWORD>(L))));
+    PostInternal(MakeMsg(KeyboardTarget, Msg, Vk, static_cast<LPARAM>(static_cast<DWORD>(L))));
 }
 
 COLORREF GetWindowPixel(HWND Wnd, int ClientX, int ClientY) {

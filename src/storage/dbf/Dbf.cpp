@@ -172,9 +172,10 @@ void TDbf::CreateTableWithDefs(TDbfFieldDefs* AFieldDefs) {
             if (!FMemoryStream) FMemoryStream = new TMemoryStream();
             FMemoryStream->SetSize(0);
             // The new table's memo file starts afresh too.
-            delete FMemoStream;
-            FMemoStream = nullptr;
+            if (!FMemoStream) FMemoStream = new TMemoryStream();
+            FMemoStream->SetSize(0);
             File->SetStream(FMemoryStream);
+            File->SetMemoStream(FMemoStream);
             File->SetMode(pfMemoryCreate);
         } else
             File->SetMode(pfExclusiveCreate);
@@ -214,7 +215,9 @@ void TDbf::InternalOpen() {
         FDbfFile->SetFileName(FileName);
         TPagedFileMode Mode = FReadOnly ? pfReadOnly : (FExclusive ? pfExclusiveOpen : pfReadWriteOpen);
         if (FStorage == stoMemory) {
+            if (!FMemoStream) FMemoStream = new TMemoryStream();
             FDbfFile->SetStream(FMemoryStream);
+            FDbfFile->SetMemoStream(FMemoStream);
             Mode = pfMemoryOpen;
         }
         FDbfFile->SetMode(Mode);
@@ -222,7 +225,6 @@ void TDbf::InternalOpen() {
         HandEventsTo(FDbfFile);
         FDbfFile->Open();
         if (FDbfFile->GetHeaderUnusable()) Abort();
-        HoldMemoStream();
         switch (FDbfFile->GetDbfVersion()) {
         case xBaseIII:
             FTableLevel = 3;
@@ -269,28 +271,6 @@ void TDbf::InternalOpen() {
         FDbfFile = nullptr;
         throw;
     }
-}
-
-// stoMemory: the memo file works on a stream the data set holds, so that
-// memos outlive a close as the table's own stream does (the memo file would
-// otherwise make a stream of its own at every open and free it at close).
-void TDbf::HoldMemoStream() {
-    if (FStorage != stoMemory) return;
-    TMemoFile* Memo = FDbfFile->GetMemoFile();
-    if (!Memo || dynamic_cast<TNullMemoFile*>(Memo) || !Memo->GetStream() || Memo->GetStream() == FMemoStream)
-        return;
-    Memo->Close();
-    if (!FMemoStream) {
-        // A new table: the memo file's header so far becomes the held one.
-        FMemoStream = new TMemoryStream();
-        TStream* Own = Memo->GetStream();
-        Own->SetPosition(0);
-        FMemoStream->CopyFrom(Own, Own->GetSize());
-    }
-    Memo->SetStream(FMemoStream);
-    // The header is read again, from the held stream.
-    Memo->SetHeaderSize(0);
-    Memo->Open();
 }
 
 void TDbf::HandEventsTo(TDbfFile* File) {

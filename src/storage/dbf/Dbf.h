@@ -197,7 +197,6 @@ private:
     void BlobReleased(TField* Field, const AnsiString& Content);
     TXBaseVersion LevelVersion() const;
     void HandEventsTo(TDbfFile* File);
-    void HoldMemoStream();
     // A whole record of the table into a buffer of this data set.
     bool FetchRecord(TRecordBuffer Buffer, Integer RecNo);
     // The filter's verdict on Buffer (filter state, the buffer judged).

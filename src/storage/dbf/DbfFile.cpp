@@ -6,6 +6,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "storage/dbf/DbfIdxFile.h"
 #include "storage/dbf/DbfLang.h"
@@ -345,6 +346,13 @@ void TDbfFile::OpenMemoFile(bool Create, Integer MemoBlockSize) {
         if (Mode == pfReadWriteCreate) Mode = pfReadWriteOpen;
     } else if (Memory)
         Mode = pfMemoryCreate;
+    if (Memory && FMemoStream) {
+        // A new memo file starts afresh on the held stream; an empty held
+        // stream has no memo file yet, so one is made.
+        if (Mode == pfMemoryCreate) FMemoStream->SetSize(0);
+        if (FMemoStream->GetSize() == 0) Mode = pfMemoryCreate;
+        FMemoFile->SetStream(FMemoStream);
+    }
     FMemoFile->SetMode(Mode);
     FMemoFile->Open();
 }

@@ -157,6 +157,13 @@ public:
     void SetDbfVersion(TXBaseVersion Value) { FDbfVersion = Value; }
     TDbfFieldDefs* GetFieldDefs() const { return FFieldDefs; }
     TMemoFile* GetMemoFile() const { return FMemoFile; }
+    // Memory modes: the stream the memo file works on, held by the caller and
+    // not freed here, so that memos outlive the file object as the table's own
+    // stream does; none: the memo file makes a stream of its own. Only while closed.
+    TStream* GetMemoStream() const { return FMemoStream; }
+    void SetMemoStream(TStream* Value) {
+        if (!FOpened) FMemoStream = Value;
+    }
     Integer GetFileCodePage() const { return FFileCodePage; }
     Integer GetUseCodePage() const { return FUseCodePage; }
     void SetUseCodePage(Integer Value) { FUseCodePage = Value; }
@@ -196,6 +203,7 @@ private:
     TXBaseVersion FDbfVersion = xBaseIV;
     TDbfFieldDefs* FFieldDefs;
     TMemoFile* FMemoFile = nullptr;
+    TStream* FMemoStream = nullptr;
     std::vector<TDbfIndexLink*> FIndexLinks;
     Integer FFileCodePage = 0;
     Integer FUseCodePage = 0;

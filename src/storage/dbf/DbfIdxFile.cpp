@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/TypInfo.h"
 #include "storage/dbf/DbfParser.h"
 
 #include <algorithm>
@@ -157,6 +158,20 @@ void TDbfIndexDef::SetIndexFile(const AnsiString& Value) {
 }
 void TDbfIndexDef::SetSortField(const AnsiString& Value) {
     FExpression = UpperCase(Trim(Value));
+}
+
+void TDbfIndexDef::Published(TPublisher& P) {
+    // The options are written by name; the data-access layer gives the
+    // enumeration no names of its own.
+    static const PTypeInfo OptionsType =
+        SetTypeInfo("TIndexOptions",
+                    EnumTypeInfo("TIndexOption", {"ixPrimary", "ixUnique", "ixDescending",
+                                                  "ixCaseInsensitive", "ixExpression", "ixNonMaintained"}));
+    P.Prop("IndexFile", &TDbfIndexDef::GetIndexFile, &TDbfIndexDef::SetIndexFile);
+    P.Prop("SortField", &TDbfIndexDef::GetSortField, &TDbfIndexDef::SetSortField);
+    P.Prop("Options", &TDbfIndexDef::GetOptions, &TDbfIndexDef::SetOptions)
+        .Type(OptionsType)
+        .Default(TIndexOptions());
 }
 
 // --- index file ---

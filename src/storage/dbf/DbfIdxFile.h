@@ -156,6 +156,8 @@ class TDbfIndexDef : public TCollectionItem {
     K_CLASS(TDbfIndexDef, TCollectionItem)
 public:
     explicit TDbfIndexDef(TCollection* ACollection = nullptr) : TCollectionItem(ACollection) {}
+    // Published: IndexFile, SortField, Options.
+    static void Published(TPublisher& P);
     void Assign(TPersistent* Source) override;
     const AnsiString& GetIndexFile() const { return FIndexName; }
     void SetIndexFile(const AnsiString& Value);

@@ -376,6 +376,42 @@ TEST_F(TWinTest, KeysBecomeCharactersAndKeyState) {
     PumpMessages();
 }
 
+TEST_F(TWinTest, KeysTypedAheadFollowTheFocusAndComeAfterTheirCharacters) {
+    HWND Main = Create("main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100);
+    HWND A = Create("a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Main);
+    HWND B = Create("b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, Main);
+    // A dialog's field that hands the focus on at a Tab, as Tab then Space would.
+    Handle(A, [&](HWND, UINT Msg, WPARAM WParam, LPARAM, LRESULT& Result) {
+        if (Msg != WM_CHAR || WParam != '\t') return false;
+        SetFocus(B);
+        Result = 0;
+        return true;
+    });
+    SetFocus(A);
+    ClearLog();
+    // Everything is typed before the loop runs once.
+    for (WORD Vk : {WORD('X'), WORD(VK_TAB), WORD(VK_SPACE)}) {
+        InjectKey(Vk, true);
+        InjectKey(Vk, false);
+    }
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_KEYDOWN, WM_CHAR}, nullptr, true),
+              (Strings{"a:WM_KEYDOWN", "a:WM_CHAR", "a:WM_KEYDOWN", "a:WM_CHAR", "b:WM_KEYDOWN", "b:WM_CHAR"}));
+    // A key whose window went away before the loop took it is lost, not kept for a later window.
+    InjectKey('Y', true);
+    DestroyWindow(Main);
+    ASSERT_EQ(GetFocus(), nullptr);
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    ClearLog();
+    PumpMessages();
+    HWND C = Create("c", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    SetFocus(C);
+    PumpMessages();
+    EXPECT_TRUE(Filtered({WM_KEYDOWN, WM_CHAR}).empty());
+    InjectKey('Y', false);
+    PumpMessages();
+}
+
 // ------------------------------------------------------------------ hooks
 namespace {
 HHOOK CallHook = nullptr, GetHook = nullptr, MouseHook = nullptr;

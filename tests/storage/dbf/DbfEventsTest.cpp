@@ -511,4 +511,62 @@ TEST(DbfEvents, TablesTravelInAFormStream) {
     Cust->Close();
 }
 
+TEST(DbfEvents, IndexDefinitionsTravelInAFormStream) {
+    RegisterClasses({TDbfFormLike::ClassRef(), TDbf::ClassRef()});
+    const PPropInfo Options = GetPropInfo(TDbfIndexDef::ClassRef(), "Options");
+    ASSERT_NE(Options, nullptr);
+    EXPECT_EQ(Options->PropType->Kind, tkSet);
+    EXPECT_EQ(Options->PropType->Name, "TIndexOptions");
+    for (const char* Name : {"IndexFile", "SortField"}) {
+        SCOPED_TRACE(Name);
+        const PPropInfo Info = GetPropInfo(TDbfIndexDef::ClassRef(), Name);
+        ASSERT_NE(Info, nullptr);
+        EXPECT_EQ(Info->PropType->Kind, tkLString);
+    }
+    TMemoryStream Stream;
+    {
+        TDbfFormLike Form;
+        Form.SetName("Form");
+        auto* Dbf = new TDbf(&Form);
+        Dbf->SetName("People");
+        Dbf->SetTableName("people.dbf");
+        TDbfIndexDef* ByName = Dbf->GetIndexDefs()->AddIndexDef();
+        ByName->SetIndexFile("byname");
+        ByName->SetSortField(" name ");
+        ByName->SetOptions(TIndexOptions{ixUnique, ixDescending});
+        TDbfIndexDef* ByCode = Dbf->GetIndexDefs()->AddIndexDef();
+        ByCode->SetIndexFile("BYCODE");
+        ByCode->SetSortField("CODE+NAME");
+        WriteComponentToStream(&Stream, &Form);
+    }
+    // The options travel by name.
+    const AnsiString Bytes(static_cast<const char*>(Stream.GetMemory()),
+                           static_cast<std::size_t>(Stream.GetSize()));
+    EXPECT_NE(Bytes.find("ixDescending"), AnsiString::npos);
+    EXPECT_NE(Bytes.find("ixUnique"), AnsiString::npos);
+    Stream.SetPosition(0);
+    TDbfFormLike Form;
+    ReadComponentFromStream(&Stream, &Form);
+    auto* Dbf = dynamic_cast<TDbf*>(Form.FindComponent("People"));
+    ASSERT_NE(Dbf, nullptr);
+    TDbfIndexDefs* Defs = Dbf->GetIndexDefs();
+    ASSERT_EQ(Defs->GetCount(), 2);
+    struct TExpect {
+        const char* IndexFile;
+        const char* SortField;
+        TIndexOptions Options;
+    };
+    const std::vector<TExpect> Expected = {{"BYNAME", "NAME", TIndexOptions{ixUnique, ixDescending}},
+                                           {"BYCODE", "CODE+NAME", TIndexOptions()}};
+    for (Integer I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        const TExpect& E = Expected[static_cast<std::size_t>(I)];
+        EXPECT_EQ(Defs->GetItem(I)->GetIndexFile(), E.IndexFile);
+        EXPECT_EQ(Defs->GetItem(I)->GetSortField(), E.SortField);
+        EXPECT_TRUE(Defs->GetItem(I)->GetOptions() == E.Options);
+        EXPECT_FALSE(Defs->GetItem(I)->GetTemporary());
+    }
+    EXPECT_EQ(Dbf->GetIndexDefs()->GetIndexByField("code+name"), Defs->GetItem(1));
+}
+
 } // namespace

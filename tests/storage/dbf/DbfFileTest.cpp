@@ -922,6 +922,77 @@ TEST(DbfFileIndexes, MemoryTableKeepsItsIndexInMemory) {
     EXPECT_EQ(IndexOrder(File.GetMdxFile()), (std::vector<Integer>{2, 1, 3}));
 }
 
+TEST(DbfFileMemo, MemoryTableKeepsItsMemosOnAHeldStream) {
+    for (TXBaseVersion Version : {xBaseIII, xBaseIV, xFoxPro}) {
+        SCOPED_TRACE(static_cast<int>(Version));
+        TMemoryStream Table, Memos;
+        // Stale bytes of an earlier table: creating starts the memo file afresh.
+        Memos.Write("stale", 5);
+        Integer Block = 0;
+        const AnsiString Text(700, 'q');
+        {
+            TDbfFieldDefs Defs;
+            Defs.SetDbfVersion(Version);
+            AddDefs(&Defs, "name:S10;notes:M");
+            TDbfFile File;
+            File.SetDbfVersion(Version);
+            File.SetStream(&Table);
+            File.SetMemoStream(&Memos);
+            File.SetMode(pfMemoryCreate);
+            File.Open();
+            File.CreateTable(&Defs);
+            TMemoFile* Memo = File.GetMemoFile();
+            ASSERT_NE(Memo, nullptr);
+            EXPECT_EQ(Memo->GetStream(), &Memos);
+            TMemoryStream Src;
+            Src.Write(Text.data(), static_cast<Integer>(Text.size()));
+            Memo->WriteMemo(Block, 0, &Src);
+            EXPECT_GT(Block, 0);
+            File.Close();
+        }
+        // The streams outlive the file object; a new one finds the memo again.
+        ASSERT_GT(Memos.GetSize(), 512);
+        TDbfFile File;
+        File.SetStream(&Table);
+        File.SetMemoStream(&Memos);
+        File.SetMode(pfMemoryOpen);
+        File.Open();
+        TMemoFile* Memo = File.GetMemoFile();
+        ASSERT_NE(Memo, nullptr);
+        EXPECT_EQ(Memo->GetStream(), &Memos);
+        TMemoryStream Dest;
+        Memo->ReadMemo(Block, &Dest);
+        AnsiString Read(static_cast<std::size_t>(Dest.GetSize()), '\0');
+        Dest.SetPosition(0);
+        Dest.Read(Read.data(), static_cast<Integer>(Read.size()));
+        EXPECT_EQ(Read, Text);
+    }
+}
+
+TEST(DbfFileMemo, EmptyHeldStreamGetsAMemoFileAtOpen) {
+    TMemoryStream Table, Memos;
+    {
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, "notes:M");
+        TDbfFile File;
+        File.SetStream(&Table);
+        File.SetMode(pfMemoryCreate);
+        File.Open();
+        File.CreateTable(&Defs);
+        File.Close();
+    }
+    TDbfFile File;
+    File.SetStream(&Table);
+    File.SetMemoStream(&Memos);
+    File.SetMode(pfMemoryOpen);
+    File.Open();
+    ASSERT_NE(File.GetMemoFile(), nullptr);
+    EXPECT_EQ(File.GetMemoFile()->GetStream(), &Memos);
+    EXPECT_EQ(File.GetMemoFile()->GetBlockLen(), 512);
+    File.Close();
+    EXPECT_GE(Memos.GetSize(), 512);
+}
+
 TEST(DbfFileIndexes, MissingProductionIndexAsksTheOwner) {
     struct TCase {
         const char* Name;

@@ -1,0 +1,123 @@
+// The JPEG reader's bounds on untrusted data: a header claiming a huge
+// image and a file with an absurd number of scans are refused with the
+// codec's error number before the work is done; files within the bounds
+// still decode.
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <jerror.h>
+}
+
+namespace {
+using TBytes = std::vector<Byte>;
+
+TBytes EncodeSample(bool Progressive) {
+    TBitmap B(32, 16);
+    B.GetCanvas()->GetBrush()->SetColor(RGB(200, 40, 40));
+    B.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    B.GetCanvas()->GetBrush()->SetColor(RGB(30, 60, 220));
+    B.GetCanvas()->FillRect(TRect{16, 0, 32, 16});
+    TJPEGImage J;
+    J.SetProgressiveEncoding(Progressive);
+    J.Assign(&B);
+    J.JPEGNeeded();
+    return J.GetData();
+}
+
+// The offset of the first marker segment with the code (FF Code), walking
+// the segments from after SOI; npos when absent.
+std::size_t FindSegment(const TBytes& D, Byte Code) {
+    std::size_t I = 2;
+    while (I + 4 <= D.size() && D[I] == 0xFF) {
+        if (D[I + 1] == Code) return I;
+        I += 2 + ((std::size_t(D[I + 2]) << 8) | D[I + 3]);
+    }
+    return std::string::npos;
+}
+
+// The sample with its frame header claiming Width x Height.
+TBytes WithSize(bool Progressive, Word Width, Word Height) {
+    TBytes D = EncodeSample(Progressive);
+    std::size_t Sof = FindSegment(D, Progressive ? 0xC2 : 0xC0);
+    EXPECT_NE(Sof, std::string::npos);
+    if (Sof == std::string::npos) return D;
+    D[Sof + 5] = static_cast<Byte>(Height >> 8);
+    D[Sof + 6] = static_cast<Byte>(Height);
+    D[Sof + 7] = static_cast<Byte>(Width >> 8);
+    D[Sof + 8] = static_cast<Byte>(Width);
+    return D;
+}
+
+// The progressive sample with all its scans repeated Times times.
+TBytes WithScansRepeated(int Times) {
+    TBytes D = EncodeSample(true);
+    std::size_t Sos = FindSegment(D, 0xDA);
+    EXPECT_NE(Sos, std::string::npos);
+    EXPECT_GE(D.size(), Sos + 2);
+    if (Sos == std::string::npos || D.size() < Sos + 2) return D;
+    TBytes Scans(D.begin() + static_cast<std::ptrdiff_t>(Sos), D.end() - 2); // up to EOI
+    TBytes R(D.begin(), D.begin() + static_cast<std::ptrdiff_t>(Sos));
+    for (int I = 0; I < Times; ++I)
+        R.insert(R.end(), Scans.begin(), Scans.end());
+    R.push_back(0xFF);
+    R.push_back(0xD9);
+    return R;
+}
+
+struct TBoundCase {
+    const char* Name;
+    TBytes Data;
+    int Code; // the expected error number; 0: decodes
+};
+
+std::string DecodeError(const TBytes& Data) {
+    TMemoryStream S;
+    S.Write(Data.data(), static_cast<LongInt>(Data.size()));
+    S.SetPosition(0);
+    TJPEGImage J;
+    try {
+        J.LoadFromStream(&S);
+        J.DIBNeeded();
+    } catch (const EJPEG& E) {
+        return E.GetMessage();
+    }
+    return "";
+}
+} // namespace
+
+TEST(JpegBounds, HugeHeadersAndEndlessScansAreRefusedNormalFilesDecode) {
+    const std::vector<TBoundCase> Cases = {
+        {"baseline as it is", EncodeSample(false), 0},
+        {"progressive as it is", EncodeSample(true), 0},
+        {"baseline claiming 65535 x 65535", WithSize(false, 65535, 65535), JERR_IMAGE_TOO_BIG},
+        {"progressive claiming 60000 x 60000", WithSize(true, 60000, 60000), JERR_IMAGE_TOO_BIG},
+        {"progressive claiming 8193 x 8192", WithSize(true, 8193, 8192), JERR_IMAGE_TOO_BIG},
+        {"progressive claiming 2000 x 1000 (short data)", WithSize(true, 2000, 1000), 0},
+        {"progressive with scans repeated 5 times", WithScansRepeated(5), 0},
+        {"progressive with scans repeated 200 times", WithScansRepeated(200), JERR_BAD_PROGRESSION},
+    };
+    for (const TBoundCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::string Expected = C.Code ? "JPEG error #" + std::to_string(C.Code) : "";
+        EXPECT_EQ(DecodeError(C.Data), Expected);
+    }
+}
+
+TEST(JpegBounds, TheClaimedSizeIsStillReportedAfterLoading) {
+    TBytes D = WithSize(true, 60000, 50000);
+    TMemoryStream S;
+    S.Write(D.data(), static_cast<LongInt>(D.size()));
+    S.SetPosition(0);
+    TJPEGImage J;
+    J.LoadFromStream(&S);
+    EXPECT_EQ(J.GetWidth(), 60000);
+    EXPECT_EQ(J.GetHeight(), 50000);
+    EXPECT_THROW(J.DIBNeeded(), EJPEG);
+}
