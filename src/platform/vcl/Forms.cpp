@@ -526,6 +526,13 @@ void TCustomForm::Dispatch(TMessage& M) {
     case WM_ACTIVATE:
         WMActivate(M);
         break;
+    case WM_ACTIVATEAPP:
+        // Every top-level form hears it: the application's window keeps the
+        // one state and fires the events once per change.
+        if (Application && (M.WParam != 0) != Application->GetActive())
+            SendMessageA(Application->GetHandle(), WM_ACTIVATEAPP, M.WParam, M.LParam);
+        TWinControl::Dispatch(M);
+        break;
     case WM_CLOSE:
         WMClose(M);
         break;
@@ -816,6 +823,15 @@ LRESULT TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
                     return 0;
                 }
                 break;
+            case WM_ACTIVATEAPP: {
+                bool Active = WParam != 0;
+                if (Active == Application->FActive) return 0;
+                Application->FActive = Active;
+                if (!Active) Application->CancelHint();
+                TNotifyEvent& Event = Active ? Application->OnActivate : Application->OnDeactivate;
+                if (Event) Event(Application);
+                return 0;
+            }
             case CM_ACTIONEXECUTE:
             case CM_ACTIONUPDATE:
                 return Application->DispatchAction(Msg, reinterpret_cast<TBasicAction*>(LParam)) ? 1 : 0;

@@ -546,6 +546,7 @@ public:
     TRect ItemRect(TMenuItem* Item) const;
     HWND DeepestWindow() const { return FLevels.empty() ? nullptr : FLevels.back()->Wnd; }
     void Paint(TMenuLevel& L);
+    void CancelTracking() { Cancel(); }
 
 private:
     void Open(TMenuItem* Parent, TPoint At, TPopupAlignment Alignment, const TMenuLevel* From);
@@ -595,6 +596,10 @@ LRESULT MenuWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 1;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
+    case WM_ACTIVATEAPP:
+        // Another program took the focus: the menu closes with no choice.
+        if (!WParam && ActiveTracker) ActiveTracker->CancelTracking();
+        return 0;
     default:
         break;
     }
@@ -1014,7 +1019,14 @@ TMenuItem* TMenuTracker::Run(TMenuItem* Items, TPoint At, TPopupAlignment Alignm
     Open(Items, At, Alignment, nullptr);
     HWND Captured = FLevels.front()->Wnd;
     SetCapture(Captured);
+    // The menu belongs to the window active when it opened: activation moving
+    // anywhere else ends it.
+    HWND Active = GetActiveWindow();
     while (!FDone) {
+        if (GetActiveWindow() != Active) {
+            Cancel();
+            break;
+        }
         MSG M;
         if (!PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
             if (FOwner && IsWindow(FOwner))

@@ -634,6 +634,10 @@ void TWindowScrollBars::Send(TWinControl* Control, WORD Code, int Pos) {
     Control->Perform(FBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(Code, static_cast<WORD>(Pos)), 0);
 }
 
+void TWindowScrollBars::StopRepeat(TWinControl* Control) {
+    KillTimer(Control->GetHandle(), ScrollBarRepeatTimer);
+}
+
 bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
     switch (M.Msg) {
     case WM_NCPAINT:
@@ -654,14 +658,32 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
         if (Part == sbpNone) return true;
         FBar = Bar;
         FPart = Part;
+        FMouse = P;
         if (Part == sbpThumb)
             FGrab = (L.Horizontal ? P.x - L.Thumb.Left : P.y - L.Thumb.Top);
         else
             Send(Control, CodeOfPart(Part), 0);
+        // The handler of the step may have ended the press.
         if (FBar >= 0) {
             SetCapture(Wnd);
+            if (FPart != sbpThumb) SetTimer(Wnd, ScrollBarRepeatTimer, ScrollBarRepeatDelay, nullptr);
             Paint(Control);
         }
+        M.Result = 0;
+        return true;
+    }
+    case WM_TIMER: {
+        if (M.WParam != ScrollBarRepeatTimer) return false;
+        HWND Wnd = Control->GetHandle();
+        if (FBar < 0 || FPart == sbpThumb) {
+            KillTimer(Wnd, ScrollBarRepeatTimer);
+            return true;
+        }
+        SetTimer(Wnd, ScrollBarRepeatTimer, ScrollBarRepeatInterval, nullptr);
+        // Off the part pressed (or the thumb come under the mouse) the
+        // repeat waits for the mouse to come back.
+        if (ScrollBarHitTest(WindowBarLayout(Wnd, FBar), FMouse) == FPart)
+            Send(Control, CodeOfPart(static_cast<TScrollBarPart>(FPart)), 0);
         M.Result = 0;
         return true;
     }
@@ -675,11 +697,12 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
         if (FBar < 0) return false;
         HWND Wnd = Control->GetHandle();
         bool Up = M.Msg == WM_LBUTTONUP || M.Msg == WM_NCLBUTTONUP;
+        TPoint P = SmallPointToPoint(M.LParam);
+        if (M.Msg == WM_MOUSEMOVE || M.Msg == WM_LBUTTONUP) ClientToScreen(Wnd, &P);
+        TRect W;
+        GetWindowRect(Wnd, &W);
+        FMouse = TPoint{P.x - W.Left, P.y - W.Top};
         if (FPart == sbpThumb) {
-            TPoint P = SmallPointToPoint(M.LParam);
-            if (M.Msg == WM_MOUSEMOVE || M.Msg == WM_LBUTTONUP) ClientToScreen(Wnd, &P);
-            TRect W;
-            GetWindowRect(Wnd, &W);
             TScrollBarLayout L = WindowBarLayout(Wnd, FBar);
             SCROLLINFO S{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
             GetScrollInfo(Wnd, FBar, &S);
@@ -688,6 +711,7 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
             Send(Control, Up ? SB_THUMBPOSITION : SB_THUMBTRACK, Pos);
         }
         if (Up) {
+            StopRepeat(Control);
             Send(Control, SB_ENDSCROLL, 0);
             FBar = -1;
             FPart = sbpNone;
@@ -699,6 +723,7 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
     }
     case WM_CAPTURECHANGED:
         if (FBar >= 0 && reinterpret_cast<HWND>(M.LParam) != Control->GetHandle()) {
+            StopRepeat(Control);
             FBar = -1;
             FPart = sbpNone;
         }
@@ -2102,33 +2127,60 @@ void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
         if (CanFocus() && !Focused() && GetTabStop()) SetFocus();
         TScrollBarLayout L = GetLayout();
         FPressed = ScrollBarHitTest(L, TPoint{X, Y});
+        FMouse = TPoint{X, Y};
         if (FPressed != sbpNone) SetMouseCapture(true);
         Invalidate();
-        switch (FPressed) {
-        case sbpLineUp:
-            Notify(SB_LINEUP, 0);
-            break;
-        case sbpLineDown:
-            Notify(SB_LINEDOWN, 0);
-            break;
-        case sbpPageUp:
-            Notify(SB_PAGEUP, 0);
-            break;
-        case sbpPageDown:
-            Notify(SB_PAGEDOWN, 0);
-            break;
-        case sbpThumb:
+        if (FPressed == sbpThumb) {
             FGrab = L.Horizontal ? X - L.Thumb.Left : Y - L.Thumb.Top;
             FTrackPos = FPosition;
-            break;
-        default:
-            break;
+        } else if (FPressed != sbpNone) {
+            StepPressed();
+            // The handler of the step may have ended the press (a modal
+            // dialog takes the capture).
+            if (FPressed != sbpNone && HandleAllocated())
+                SetTimer(FHandle, ScrollBarRepeatTimer, ScrollBarRepeatDelay, nullptr);
         }
     }
     TWinControl::MouseDown(Button, Shift, X, Y);
 }
 
+void TScrollBar::StepPressed() {
+    switch (FPressed) {
+    case sbpLineUp:
+        Notify(SB_LINEUP, 0);
+        break;
+    case sbpLineDown:
+        Notify(SB_LINEDOWN, 0);
+        break;
+    case sbpPageUp:
+        Notify(SB_PAGEUP, 0);
+        break;
+    case sbpPageDown:
+        Notify(SB_PAGEDOWN, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TScrollBar::RepeatTimer() {
+    if (FPressed == sbpNone || FPressed == sbpThumb) {
+        StopRepeat();
+        return;
+    }
+    // After the first delay the steps come at the shorter interval.
+    SetTimer(FHandle, ScrollBarRepeatTimer, ScrollBarRepeatInterval, nullptr);
+    // Only while the mouse is on the part pressed: off the arrow, or once the
+    // thumb has come under the mouse on the track, the repeat waits.
+    if (ScrollBarHitTest(GetLayout(), FMouse) == FPressed) StepPressed();
+}
+
+void TScrollBar::StopRepeat() {
+    if (HandleAllocated()) KillTimer(FHandle, ScrollBarRepeatTimer);
+}
+
 void TScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
+    FMouse = TPoint{X, Y};
     if (FPressed == sbpThumb) {
         TScrollBarLayout L = GetLayout();
         int Pos = ScrollBarPosFromThumb(L, FMin, FMax, FPageSize, (L.Horizontal ? X : Y) - FGrab);
@@ -2144,6 +2196,7 @@ void TScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Button == mbLeft && FPressed != sbpNone) {
         TScrollBarPart Was = FPressed;
         FPressed = sbpNone;
+        StopRepeat();
         SetMouseCapture(false);
         if (Was == sbpThumb) Notify(SB_THUMBPOSITION, FTrackPos);
         Notify(SB_ENDSCROLL, 0);
@@ -2158,6 +2211,23 @@ void TScrollBar::Dispatch(TMessage& M) {
     case CN_VSCROLL:
         DoScroll(M);
         return;
+    case WM_TIMER:
+        if (M.WParam == ScrollBarRepeatTimer) {
+            RepeatTimer();
+            return;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        // The capture taken away ends the press: no repeat runs on unseen.
+        if (FPressed != sbpNone && reinterpret_cast<HWND>(M.LParam) != FHandle) {
+            TScrollBarPart Was = FPressed;
+            FPressed = sbpNone;
+            StopRepeat();
+            if (Was == sbpThumb) Notify(SB_THUMBPOSITION, FTrackPos);
+            Notify(SB_ENDSCROLL, 0);
+            Invalidate();
+        }
+        break;
     case WM_ERASEBKGND:
         M.Result = 1;
         return;

@@ -365,6 +365,14 @@ struct TEditLine {
     Integer BreakLength = 0;
 };
 
+// Holding the mouse on an arrow or on the track repeats the step: once at
+// the press, again after the delay, then at every interval while the mouse
+// stays on the part pressed (on the track: until the thumb reaches it).
+constexpr UINT ScrollBarRepeatDelay = 400;
+constexpr UINT ScrollBarRepeatInterval = 50;
+// The window timer that drives the repeat, on the scrolling control's window.
+constexpr UINT_PTR ScrollBarRepeatTimer = 0x5B01;
+
 // The window scroll bars (WS_HSCROLL / WS_VSCROLL) of a control whose
 // window layer only reserves their room: drawn here in WM_NCPAINT, and
 // clicks on them turned into WM_HSCROLL / WM_VSCROLL to the control itself.
@@ -376,9 +384,12 @@ public:
 private:
     void Paint(TWinControl* Control);
     void Send(TWinControl* Control, WORD Code, int Pos);
+    void StopRepeat(TWinControl* Control);
     int FBar = -1; // SB_HORZ / SB_VERT while the mouse holds a part
     int FPart = 0;
     int FGrab = 0; // where in the thumb the mouse took it
+    // The mouse in window coordinates, for the repeat.
+    TPoint FMouse{0, 0};
 };
 
 // An edit: the text, a caret and a selection, typing, the clipboard and
@@ -653,9 +664,15 @@ private:
     TScrollBarKind FKind = sbHorizontal;
     Integer FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0;
     TScrollBarInc FSmallChange = 1, FLargeChange = 1;
+    // The step of an arrow or track part, the repeat of it, and its end.
+    void StepPressed();
+    void RepeatTimer();
+    void StopRepeat();
     TScrollBarPart FPressed = sbpNone;
     int FGrab = 0;
     Integer FTrackPos = 0;
+    // The mouse in client coordinates, for the repeat.
+    TPoint FMouse{0, 0};
 };
 
 // ------------------------------------------------------------------ list box

@@ -13,6 +13,11 @@ void InjectMouseMove(int X, int Y);
 void InjectMouseButton(TInjectedButton Button, bool Down, int X, int Y);
 void InjectMouseWheel(int Delta, int X, int Y);
 void InjectKey(WORD VirtKey, bool Down);
+// The program lost (false) or got back (true) the display's focus: another
+// program took it. Losing it deactivates the active window (WM_ACTIVATEAPP
+// FALSE to the top-level windows); getting it back activates that window
+// again, or the first visible one.
+void InjectAppFocus(bool Gained);
 
 // The colour of a pixel of a window's client area as last painted (also
 // under a child window); CLR_INVALID outside the window.

@@ -96,6 +96,9 @@ std::uintptr_t NextWindow = 0x20000;
 std::vector<HWND> TopLevels; // front = top
 HWND ActiveWnd = nullptr, FocusWnd = nullptr, CaptureWnd = nullptr;
 bool AppActive = false;
+// The window that was active when the program lost the display's focus: it
+// gets the activation back when the focus returns.
+HWND AppLastActive = nullptr;
 
 std::mutex QueueLock;
 std::condition_variable QueueSignal;
@@ -2772,6 +2775,24 @@ void InjectMouseWheel(int Delta, int X, int Y) {
     PostInternal(M);
 }
 
+void InjectAppFocus(bool Gained) {
+    InitOnce();
+    if (!Gained) {
+        if (!ActiveWnd) return;
+        AppLastActive = ActiveWnd;
+        SendActivation(nullptr, false);
+        return;
+    }
+    if (ActiveWnd) return;
+    HWND Last = AppLastActive;
+    AppLastActive = nullptr;
+    TWindow* W = Last ? Find(Last) : nullptr;
+    if (W && !W->Destroying && (W->Style & WS_VISIBLE) && !(W->Style & WS_DISABLED))
+        SendActivation(Last, false);
+    else
+        ActivateOther(nullptr);
+}
+
 void InjectKey(WORD Vk, bool Down) {
     InitOnce();
     bool WasDown = AsyncKeyState[Vk & 0xFF] & 0x80;
@@ -2833,7 +2854,7 @@ void ResetWindowSystem() {
     }
     Timers.clear();
     Hooks.clear();
-    ActiveWnd = FocusWnd = CaptureWnd = TrackLeaveWnd = nullptr;
+    ActiveWnd = FocusWnd = CaptureWnd = TrackLeaveWnd = AppLastActive = nullptr;
     AppActive = false;
     std::memset(KeyState, 0, sizeof(KeyState));
     std::memset(AsyncKeyState, 0, sizeof(AsyncKeyState));

@@ -475,8 +475,29 @@ private:
                 PostMessageA(Wnd, WM_CLOSE, 0, 0);
             break;
         case FocusIn:
-            if (IsWindow(Wnd) && GetActiveWindow() != Wnd) SetActiveWindow(Wnd);
+            // Focus moves made by grabs (a menu, a drag) are no activation.
+            if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab ||
+                E.xfocus.detail == NotifyPointer)
+                break;
+            if (IsWindow(Wnd) && GetActiveWindow() != Wnd) {
+                if (!GetActiveWindow()) InjectAppFocus(true);
+                if (IsWindow(Wnd) && GetActiveWindow() != Wnd) SetActiveWindow(Wnd);
+            }
             break;
+        case FocusOut: {
+            if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab ||
+                E.xfocus.detail == NotifyPointer || E.xfocus.detail == NotifyInferior)
+                break;
+            // Focus going to another of the program's windows is a move
+            // inside the program (its FocusIn follows); anywhere else, the
+            // program lost the focus.
+            Window To = None;
+            int Revert = 0;
+            XGetInputFocus(FDisplay, &To, &Revert);
+            if (To != None && To != PointerRoot && FHandles.count(To)) break;
+            if (GetActiveWindow()) InjectAppFocus(false);
+            break;
+        }
         default:
             break;
         }
