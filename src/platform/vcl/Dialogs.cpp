@@ -297,6 +297,13 @@ TButton* PlaceButton(TWinControl* Parent, const char* Name, const AnsiString& Ca
     return B;
 }
 
+// OK (default) and Cancel side by side in the bottom right corner of a W x H dialog.
+void PlaceOkCancel(TWinControl* Parent, int W, int H) {
+    int Y = H - Margin - ButtonH;
+    PlaceButton(Parent, "OK", "OK", mrOk, W - Margin - 2 * ButtonW - ButtonGap, Y)->SetDefault(true);
+    PlaceButton(Parent, "Cancel", "Cancel", mrCancel, W - Margin - ButtonW, Y)->SetCancel(true);
+}
+
 TLabel* PlaceLabel(TWinControl* Parent, const AnsiString& Caption, int X, int Y, int W) {
     auto* L = Place<TLabel>(Parent, "", X, Y, W, 16);
     L->SetCaption(Caption);
@@ -451,9 +458,7 @@ TDialogAnswer RunInputQuery(const TDialogRequest& R) {
     Prompt->SetFocusControl(Edit);
     Edit->SetText(R.Value);
     Edit->SelectAll();
-    int Y = H - Margin - ButtonH;
-    PlaceButton(F, "OK", "OK", mrOk, W - Margin - 2 * ButtonW - ButtonGap, Y)->SetDefault(true);
-    PlaceButton(F, "Cancel", "Cancel", mrCancel, W - Margin - ButtonW, Y)->SetCancel(true);
+    PlaceOkCancel(F, W, H);
     F->SetActiveControl(Edit);
     TDialogAnswer A;
     A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
@@ -750,9 +755,7 @@ TDialogAnswer RunColorDialog(const TDialogRequest& R) {
         NextCustom = (NextCustom + 1) % Custom.size();
         Customs->Invalidate();
     };
-    int Y = H - Margin - ButtonH;
-    PlaceButton(F, "OK", "OK", mrOk, W - Margin - 2 * ButtonW - ButtonGap, Y)->SetDefault(true);
-    PlaceButton(F, "Cancel", "Cancel", mrCancel, W - Margin - ButtonW, Y)->SetCancel(true);
+    PlaceOkCancel(F, W, H);
     F->SetActiveControl(Hex);
     TDialogAnswer A;
     A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;

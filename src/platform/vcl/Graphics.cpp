@@ -1,5 +1,7 @@
 #include "platform/vcl/Graphics.h"
 
+#include "platform/vcl/GraphicsInternal.h"
+
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Jpeg.h"
 
@@ -841,28 +843,6 @@ void DecodeRle(const Byte* P, std::size_t N, int Bits, int W, int H, std::vector
     }
 }
 
-// The 16 colours of the classic 4-bit palette.
-const COLORREF VgaColors[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
-                                0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
-                                0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-
-int NearestIndex(const std::vector<COLORREF>& Palette, COLORREF C) {
-    int Best = 0;
-    long BestD = -1;
-    for (std::size_t I = 0; I < Palette.size(); ++I) {
-        long DR = long(C & 0xFF) - long(Palette[I] & 0xFF);
-        long DG = long((C >> 8) & 0xFF) - long((Palette[I] >> 8) & 0xFF);
-        long DB = long((C >> 16) & 0xFF) - long((Palette[I] >> 16) & 0xFF);
-        long D = DR * DR + DG * DG + DB * DB;
-        if (BestD < 0 || D < BestD) {
-            BestD = D;
-            Best = static_cast<int>(I);
-            if (D == 0) break;
-        }
-    }
-    return Best;
-}
-
 int BitsOf(TPixelFormat F) {
     switch (F) {
     case pf1bit:
@@ -879,21 +859,6 @@ int BitsOf(TPixelFormat F) {
     default:
         return 32;
     }
-}
-
-std::uint32_t ReadLE32(const Byte* P) {
-    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
-}
-std::uint16_t ReadLE16(const Byte* P) {
-    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
-}
-void PutLE32(std::vector<Byte>& V, std::uint32_t X) {
-    for (int I = 0; I < 4; ++I)
-        V.push_back(static_cast<Byte>(X >> (8 * I)));
-}
-void PutLE16(std::vector<Byte>& V, std::uint16_t X) {
-    V.push_back(static_cast<Byte>(X));
-    V.push_back(static_cast<Byte>(X >> 8));
 }
 
 // Expands a masked channel to 8 bits.
@@ -1319,9 +1284,8 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
             case 1:
             case 4:
             case 8: {
-                int PerByte = 8 / Bits;
-                int Index = (Src[X / PerByte] >> ((PerByte - 1 - X % PerByte) * Bits)) & ((1 << Bits) - 1);
-                C = static_cast<std::size_t>(Index) < Palette.size() ? Palette[Index] : 0;
+                std::size_t Index = DibIndexAt(Src, X, Bits);
+                C = Index < Palette.size() ? Palette[Index] : 0;
                 break;
             }
             case 16: {
@@ -1419,11 +1383,7 @@ void TBitmap::SaveToStream(TStream* Stream) {
             case 1:
             case 4:
             case 8: {
-                COLORREF C = PixelToColor(P);
-                auto It = Index.find(C);
-                if (It == Index.end()) It = Index.emplace(C, NearestIndex(FPalette, C)).first;
-                int PerByte = 8 / Bits;
-                Dst[X / PerByte] |= static_cast<Byte>(It->second << ((PerByte - 1 - X % PerByte) * Bits));
+                DibPutIndex(Dst, X, Bits, CachedNearestIndex(Index, FPalette, PixelToColor(P)));
                 break;
             }
             case 16: {
@@ -1436,9 +1396,7 @@ void TBitmap::SaveToStream(TStream* Stream) {
                 break;
             }
             case 24:
-                Dst[3 * X] = P & 0xFF;
-                Dst[3 * X + 1] = (P >> 8) & 0xFF;
-                Dst[3 * X + 2] = (P >> 16) & 0xFF;
+                DibPut24(Dst, X, P);
                 break;
             default:
                 Dst[4 * X] = P & 0xFF;

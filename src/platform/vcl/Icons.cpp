@@ -1,6 +1,8 @@
 // Icon and cursor files: see Icons.h for the layout read and written.
 #include "platform/vcl/Icons.h"
 
+#include "platform/vcl/GraphicsInternal.h"
+
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Stream.h"
 #include "platform/win/Gdi.h"
@@ -13,21 +15,6 @@
 namespace {
 const char* const SInvalidIcon = "Icon image is not valid";
 const char* const SChangeIconSize = "Cannot change the size of an icon";
-
-std::uint32_t ReadLE32(const Byte* P) {
-    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
-}
-std::uint16_t ReadLE16(const Byte* P) {
-    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
-}
-void PutLE32(std::vector<Byte>& V, std::uint32_t X) {
-    for (int I = 0; I < 4; ++I)
-        V.push_back(static_cast<Byte>(X >> (8 * I)));
-}
-void PutLE16(std::vector<Byte>& V, std::uint16_t X) {
-    V.push_back(static_cast<Byte>(X));
-    V.push_back(static_cast<Byte>(X >> 8));
-}
 
 std::size_t RowBytes(int Width, int Bits) {
     return ((static_cast<std::size_t>(Width) * Bits + 31) / 32) * 4;
@@ -85,9 +72,7 @@ bool ReadImage(const Byte* P, std::size_t Size, TIconImage& Image) {
             case 1:
             case 4:
             case 8: {
-                int PerByte = 8 / Bits;
-                std::size_t Index =
-                    (Row[X / PerByte] >> ((PerByte - 1 - X % PerByte) * Bits)) & ((1 << Bits) - 1);
+                std::size_t Index = DibIndexAt(Row, X, Bits);
                 Dst[X] = ColorToPixel(Index < Image.Palette.size() ? Image.Palette[Index] : 0);
                 break;
             }
@@ -117,28 +102,6 @@ bool ReadImage(const Byte* P, std::size_t Size, TIconImage& Image) {
             if ((Image.Pixels[I] >> 24) < 128) Image.Mask[I] = 1;
     return true;
 }
-
-int NearestIndex(const std::vector<COLORREF>& Palette, COLORREF C) {
-    int Best = 0;
-    long BestD = -1;
-    for (std::size_t I = 0; I < Palette.size(); ++I) {
-        long DR = long(C & 0xFF) - long(Palette[I] & 0xFF);
-        long DG = long((C >> 8) & 0xFF) - long((Palette[I] >> 8) & 0xFF);
-        long DB = long((C >> 16) & 0xFF) - long((Palette[I] >> 16) & 0xFF);
-        long D = DR * DR + DG * DG + DB * DB;
-        if (BestD < 0 || D < BestD) {
-            BestD = D;
-            Best = static_cast<int>(I);
-            if (D == 0) break;
-        }
-    }
-    return Best;
-}
-
-// The classic 16 colours, for 4-bit images that come without a palette.
-const COLORREF VgaColors[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
-                                0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
-                                0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
 // The palette an image of 1/4/8 bits is written with: its own, else one
 // made for it.
@@ -194,17 +157,11 @@ void WriteImage(const TIconImage& Image, std::vector<Byte>& Out) {
             case 1:
             case 4:
             case 8: {
-                COLORREF C = PixelToColor(P & 0xFFFFFF);
-                auto It = Index.find(C);
-                if (It == Index.end()) It = Index.emplace(C, NearestIndex(Palette, C)).first;
-                int PerByte = 8 / Bits;
-                Dst[X / PerByte] |= static_cast<Byte>(It->second << ((PerByte - 1 - X % PerByte) * Bits));
+                DibPutIndex(Dst, X, Bits, CachedNearestIndex(Index, Palette, PixelToColor(P & 0xFFFFFF)));
                 break;
             }
             case 24:
-                Dst[3 * X] = P & 0xFF;
-                Dst[3 * X + 1] = (P >> 8) & 0xFF;
-                Dst[3 * X + 2] = (P >> 16) & 0xFF;
+                DibPut24(Dst, X, P);
                 break;
             default:
                 for (int K = 0; K < 4; ++K)

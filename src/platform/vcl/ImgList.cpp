@@ -468,6 +468,25 @@ void TCustomImageList::GetIcon(Integer Index, TIcon* Image) {
 }
 
 // ------------------------------------------------------------------ loading
+void TCustomImageList::ReplaceWithStrip(TBitmap& B, Integer W, TColor MaskColor) {
+    TCustomImageList Probe(W, B.GetHeight());
+    Probe.SetMasked(FMasked);
+    Probe.AddMasked(&B, MaskColor);
+    BeginUpdate();
+    SetNewDimensions(Probe.FWidth, Probe.FHeight);
+    FImages = std::move(Probe.FImages);
+    Change();
+    EndUpdate();
+}
+
+void TCustomImageList::ReplaceWithIcon(TIcon& Icon, Integer W) {
+    BeginUpdate();
+    SetNewDimensions(W, Icon.GetHeight());
+    AddIcon(&Icon);
+    Change();
+    EndUpdate();
+}
+
 bool TCustomImageList::GetInstRes(HINSTANCE Instance, TResType ResType, const AnsiString& Name, Integer Width,
                                   TLoadResources LoadFlags, TColor MaskColor) {
     try {
@@ -476,15 +495,7 @@ bool TCustomImageList::GetInstRes(HINSTANCE Instance, TResType ResType, const An
             TBitmap B;
             B.LoadFromResourceName(Instance, Name);
             if (LoadFlags.Contains(lrTransparent)) MaskColor = static_cast<TColor>(B.PixelAt(0, 0));
-            Integer W = Width > 0 ? Width : B.GetHeight();
-            TCustomImageList Probe(W, B.GetHeight());
-            Probe.SetMasked(FMasked);
-            Probe.AddMasked(&B, MaskColor);
-            BeginUpdate();
-            SetNewDimensions(Probe.FWidth, Probe.FHeight);
-            FImages = std::move(Probe.FImages);
-            Change();
-            EndUpdate();
+            ReplaceWithStrip(B, Width > 0 ? Width : B.GetHeight(), MaskColor);
             return true;
         }
         const char* Type = ResType == rtCursor ? RT_CURSOR : RT_ICON;
@@ -492,11 +503,7 @@ bool TCustomImageList::GetInstRes(HINSTANCE Instance, TResType ResType, const An
         TResourceStream Stream(Instance, Name, Type);
         TIcon Icon;
         Icon.LoadFromStream(&Stream);
-        BeginUpdate();
-        SetNewDimensions(Width > 0 ? Width : Icon.GetWidth(), Icon.GetHeight());
-        AddIcon(&Icon);
-        Change();
-        EndUpdate();
+        ReplaceWithIcon(Icon, Width > 0 ? Width : Icon.GetWidth());
         return true;
     } catch (const Exception&) {
         return false;
@@ -517,23 +524,12 @@ bool TCustomImageList::FileLoad(TResType ResType, const AnsiString& Name, TColor
         if (ResType == rtBitmap) {
             TBitmap B;
             B.LoadFromFile(Name);
-            TCustomImageList Probe(FWidth, B.GetHeight());
-            Probe.SetMasked(FMasked);
-            Probe.AddMasked(&B, MaskColor);
-            BeginUpdate();
-            SetNewDimensions(Probe.FWidth, Probe.FHeight);
-            FImages = std::move(Probe.FImages);
-            Change();
-            EndUpdate();
+            ReplaceWithStrip(B, FWidth, MaskColor);
             return true;
         }
         TIcon Icon;
         Icon.LoadFromFile(Name);
-        BeginUpdate();
-        SetNewDimensions(Icon.GetWidth(), Icon.GetHeight());
-        AddIcon(&Icon);
-        Change();
-        EndUpdate();
+        ReplaceWithIcon(Icon, Icon.GetWidth());
         return true;
     } catch (const Exception&) {
         return false;

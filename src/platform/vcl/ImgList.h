@@ -157,6 +157,9 @@ private:
     TImage FromIcon(TIcon* Icon) const;
     void InsertImages(Integer Index, std::vector<TImage> Images);
     void SetNewDimensions(Integer AWidth, Integer AHeight);
+    // The loaders' last step: the whole list becomes the strip B cut W wide, or Icon.
+    void ReplaceWithStrip(TBitmap& B, Integer W, TColor MaskColor);
+    void ReplaceWithIcon(TIcon& Icon, Integer W);
 
     std::vector<TImage> FImages;
     Integer FWidth = 16;

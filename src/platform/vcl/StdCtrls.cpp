@@ -11,6 +11,43 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+
+namespace {
+// Where a scroll-bar code moves a position: Line and Page are its steps, Thumb
+// the dragged place, First and Last the ends (no Last: the far-end code is not
+// taken). False, leaving Target alone, for a code that names no place.
+bool ScrollTarget(WORD Code, Integer Pos, Integer Line, Integer Page, Integer Thumb, Integer First,
+                  std::optional<Integer> Last, Integer& Target) {
+    switch (Code) {
+    case SB_LINEUP:
+        Target = Pos - Line;
+        return true;
+    case SB_LINEDOWN:
+        Target = Pos + Line;
+        return true;
+    case SB_PAGEUP:
+        Target = Pos - Page;
+        return true;
+    case SB_PAGEDOWN:
+        Target = Pos + Page;
+        return true;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        Target = Thumb;
+        return true;
+    case SB_TOP:
+        Target = First;
+        return true;
+    case SB_BOTTOM:
+        if (!Last) return false;
+        Target = *Last;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
 
 // ------------------------------------------------------------------ label
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -1507,60 +1544,13 @@ void TCustomEdit::Dispatch(TMessage& M) {
         Integer Before = FTopLine;
         if (Vert) {
             Integer Page = VisibleLineCount(), Top = FTopLine;
-            switch (Code) {
-            case SB_LINEUP:
-                Top -= 1;
-                break;
-            case SB_LINEDOWN:
-                Top += 1;
-                break;
-            case SB_PAGEUP:
-                Top -= Page;
-                break;
-            case SB_PAGEDOWN:
-                Top += Page;
-                break;
-            case SB_THUMBTRACK:
-            case SB_THUMBPOSITION:
-                Top = HIWORD(M.WParam);
-                break;
-            case SB_TOP:
-                Top = 0;
-                break;
-            case SB_BOTTOM:
-                Top = LineCount();
-                break;
-            default:
-                break;
-            }
+            ScrollTarget(Code, FTopLine, 1, Page, HIWORD(M.WParam), 0, LineCount(), Top);
             // The bar's range ends with the last page; never scroll back for it.
             SetTopLine(std::min(Top, std::max(FTopLine, LineCount() - Page)));
         } else {
             int Step = std::max(1, FCharWidths[static_cast<unsigned char>('x')]), Page = TextWidthAvailable();
             int X = FScrollX;
-            switch (Code) {
-            case SB_LINELEFT:
-                X -= Step;
-                break;
-            case SB_LINERIGHT:
-                X += Step;
-                break;
-            case SB_PAGELEFT:
-                X -= Page;
-                break;
-            case SB_PAGERIGHT:
-                X += Page;
-                break;
-            case SB_THUMBTRACK:
-            case SB_THUMBPOSITION:
-                X = HIWORD(M.WParam);
-                break;
-            case SB_LEFT:
-                X = 0;
-                break;
-            default:
-                break;
-            }
+            ScrollTarget(Code, FScrollX, Step, Page, HIWORD(M.WParam), 0, std::nullopt, X);
             SetScrollX(X);
         }
         M.Result = M.Msg == EM_SCROLL ? MAKELPARAM(static_cast<WORD>(FTopLine - Before), 1) : 0;
@@ -2049,34 +2039,10 @@ void TScrollBar::Notify(WORD Code, int Pos) {
 void TScrollBar::DoScroll(TMessage& M) {
     WORD Code = LOWORD(M.WParam);
     Integer NewPos = FPosition;
-    switch (Code) {
-    case SB_LINEUP:
-        NewPos -= FSmallChange;
-        break;
-    case SB_LINEDOWN:
-        NewPos += FSmallChange;
-        break;
-    case SB_PAGEUP:
-        NewPos -= FLargeChange;
-        break;
-    case SB_PAGEDOWN:
-        NewPos += FLargeChange;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        // The word of the message only carries 16 bits: the wide ranges
-        // come from the track position kept here.
-        NewPos = FMin >= 0 && FMax <= 65535 ? static_cast<Integer>(HIWORD(M.WParam)) : FTrackPos;
-        break;
-    case SB_TOP:
-        NewPos = FMin;
-        break;
-    case SB_BOTTOM:
-        NewPos = FMax;
-        break;
-    default:
-        break;
-    }
+    // The word of the message only carries 16 bits: the wide ranges come from
+    // the track position kept here.
+    Integer Thumb = FMin >= 0 && FMax <= 65535 ? static_cast<Integer>(HIWORD(M.WParam)) : FTrackPos;
+    ScrollTarget(Code, FPosition, FSmallChange, FLargeChange, Thumb, FMin, FMax, NewPos);
     // The last page ends the range: a position past its start would scroll
     // beyond the content.
     NewPos = std::clamp(NewPos, FMin, MaxPosition());
@@ -2710,60 +2676,13 @@ void TCustomListBox::Dispatch(TMessage& M) {
         break;
     case WM_VSCROLL: {
         Integer Top = FTopIndex, Page = VisibleCount();
-        switch (LOWORD(M.WParam)) {
-        case SB_LINEUP:
-            Top -= 1;
-            break;
-        case SB_LINEDOWN:
-            Top += 1;
-            break;
-        case SB_PAGEUP:
-            Top -= Page;
-            break;
-        case SB_PAGEDOWN:
-            Top += Page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            Top = HIWORD(M.WParam);
-            break;
-        case SB_TOP:
-            Top = 0;
-            break;
-        case SB_BOTTOM:
-            Top = GetCount();
-            break;
-        default:
-            return;
-        }
+        if (!ScrollTarget(LOWORD(M.WParam), FTopIndex, 1, Page, HIWORD(M.WParam), 0, GetCount(), Top)) return;
         SetTopIndex(std::min(Top, std::max(0, GetCount() - Page)));
         return;
     }
     case WM_HSCROLL: {
         int X = FScrollX, Page = GetClientWidth();
-        switch (LOWORD(M.WParam)) {
-        case SB_LINELEFT:
-            X -= 8;
-            break;
-        case SB_LINERIGHT:
-            X += 8;
-            break;
-        case SB_PAGELEFT:
-            X -= Page;
-            break;
-        case SB_PAGERIGHT:
-            X += Page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            X = HIWORD(M.WParam);
-            break;
-        case SB_LEFT:
-            X = 0;
-            break;
-        default:
-            return;
-        }
+        if (!ScrollTarget(LOWORD(M.WParam), FScrollX, 8, Page, HIWORD(M.WParam), 0, std::nullopt, X)) return;
         X = std::clamp(X, 0, std::max(0, FHorizontalExtent - Page));
         if (X != FScrollX) {
             FScrollX = X;

@@ -18,14 +18,6 @@ public:
     explicit TBox(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
 };
 
-TForm* NewForm() {
-    auto* F = new TForm(Application);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(100, 100, 400, 300);
-    F->AfterConstruction();
-    return F;
-}
-
 TBox* NewBox(TWinControl* Parent, int X = 10, int Y = 10) {
     auto* B = new TBox(Parent);
     B->SetBounds(X, Y, 80, 30);

@@ -1,4 +1,6 @@
 // Run-length compressed bitmaps (8 and 4 bits) read from hand-made bytes.
+#include "VclTestSupport.h"
+
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
 
@@ -11,15 +13,6 @@
 namespace {
 // Palette indexes of the test images and the colours they stand for.
 const COLORREF Colors[4] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
-
-void Put32(std::vector<Byte>& V, std::uint32_t X) {
-    for (int I = 0; I < 4; ++I)
-        V.push_back(static_cast<Byte>(X >> (8 * I)));
-}
-void Put16(std::vector<Byte>& V, std::uint16_t X) {
-    V.push_back(static_cast<Byte>(X));
-    V.push_back(static_cast<Byte>(X >> 8));
-}
 
 // A BMP file: file header, 40-byte info header, a four-colour palette, the
 // data as given.
@@ -41,12 +34,7 @@ std::vector<Byte> MakeBmp(int Width, int Height, int Bits, std::uint32_t Compres
     Put32(V, 0);
     Put32(V, 4);
     Put32(V, 0);
-    for (COLORREF C : Colors) {
-        V.push_back(GetBValue(C));
-        V.push_back(GetGValue(C));
-        V.push_back(GetRValue(C));
-        V.push_back(0);
-    }
+    PutQuads(V, Colors);
     V.insert(V.end(), Bits_.begin(), Bits_.end());
     return V;
 }

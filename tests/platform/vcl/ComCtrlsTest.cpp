@@ -10,17 +10,12 @@
 #include <vector>
 
 namespace {
-struct TPageFixture : TVclTest {
-    TForm* Form = nullptr;
+struct TPageFixture : TVclFormTest {
     TPageControl* Pages = nullptr;
     std::vector<TTabSheet*> Sheets;
     std::vector<std::string> Log;
     void SetUp() override {
-        TVclTest::SetUp();
-        Form = new TForm(Application);
-        Form->SetBorderStyle(bsNone);
-        Form->SetBounds(50, 50, 400, 300);
-        Form->AfterConstruction();
+        TVclFormTest::SetUp();
         Pages = new TPageControl(Form);
         Pages->SetBounds(10, 10, 300, 200);
         Pages->SetParent(Form);

@@ -62,14 +62,6 @@ public:
     using TGraphicControl::TGraphicControl;
 };
 
-TForm* NewForm() {
-    auto* F = new TForm(Application);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(100, 100, 400, 300);
-    F->AfterConstruction();
-    return F;
-}
-
 template <class T> T* Place(TWinControl* Parent, int X, int Y, int W = 80, int H = 30) {
     auto* C = new T(Parent);
     C->SetBounds(X, Y, W, H);

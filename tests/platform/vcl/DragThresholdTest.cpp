@@ -37,10 +37,7 @@ TEST_F(TVclTest, ANonImmediateDragStartsOnlyBeyondTheThreshold) {
         SCOPED_TRACE(C.Name);
         Integer Saved = Mouse->GetDragThreshold();
         Mouse->SetDragThreshold(C.MouseDefault);
-        auto* F = new TForm(Application);
-        F->SetBorderStyle(bsNone);
-        F->SetBounds(100, 100, 200, 200);
-        F->AfterConstruction();
+        auto* F = NewForm(200, 200);
         auto* Spot = new TSpot(F);
         Spot->SetBounds(0, 0, 200, 200);
         Spot->SetParent(F);
@@ -73,10 +70,7 @@ TEST_F(TVclTest, ANonImmediateDragStartsOnlyBeyondTheThreshold) {
 }
 
 TEST_F(TVclTest, AnImmediateDragIgnoresTheThreshold) {
-    auto* F = new TForm(Application);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(100, 100, 200, 200);
-    F->AfterConstruction();
+    auto* F = NewForm(200, 200);
     auto* Spot = new TSpot(F);
     Spot->SetBounds(0, 0, 200, 200);
     Spot->SetParent(F);
@@ -95,10 +89,7 @@ TEST_F(TVclTest, AnImmediateDragIgnoresTheThreshold) {
 }
 
 TEST_F(TVclTest, ReleasingBeforeTheThresholdDropsNothing) {
-    auto* F = new TForm(Application);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(100, 100, 200, 200);
-    F->AfterConstruction();
+    auto* F = NewForm(200, 200);
     auto* Spot = new TSpot(F);
     Spot->SetBounds(0, 0, 200, 200);
     Spot->SetParent(F);

@@ -37,14 +37,6 @@ protected:
     }
 };
 
-TForm* NewForm(int W = 400, int H = 300) {
-    auto* F = new TForm(Application);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(100, 100, W, H);
-    F->AfterConstruction();
-    return F;
-}
-
 TPoint Center(TControl* C) {
     return C->ClientToScreen(TPoint{C->GetWidth() / 2, C->GetHeight() / 2});
 }

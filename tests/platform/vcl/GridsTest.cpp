@@ -6,15 +6,10 @@
 #include <set>
 
 namespace {
-struct TGridFixture : TVclTest {
-    TForm* Form = nullptr;
+struct TGridFixture : TVclFormTest {
     TStringGrid* Grid = nullptr;
     void SetUp() override {
-        TVclTest::SetUp();
-        Form = new TForm(Application);
-        Form->SetBorderStyle(bsNone);
-        Form->SetBounds(50, 50, 400, 300);
-        Form->AfterConstruction();
+        TVclFormTest::SetUp();
         Grid = new TStringGrid(Form);
         Grid->SetBounds(10, 10, 300, 200);
         Grid->SetParent(Form);

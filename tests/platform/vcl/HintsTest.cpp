@@ -21,14 +21,6 @@ public:
     using TGraphicControl::TGraphicControl;
 };
 
-TForm* NewForm() {
-    auto* F = new TForm(Application);
-    F->SetBorderStyle(bsNone);
-    F->SetBounds(100, 100, 400, 300);
-    F->AfterConstruction();
-    return F;
-}
-
 template <class T> T* Place(TWinControl* Parent, int X, int Y, int W, int H, const char* Hint) {
     auto* C = new T(Parent);
     C->SetBounds(X, Y, W, H);

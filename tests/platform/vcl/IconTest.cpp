@@ -3,6 +3,8 @@
 // resources made into cursor handles.
 #include "platform/vcl/Icons.h"
 
+#include "VclTestSupport.h"
+
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Stream.h"
 #include "platform/win/Gdi.h"
@@ -16,15 +18,6 @@
 #include <vector>
 
 namespace {
-void Put32(std::vector<Byte>& V, std::uint32_t X) {
-    for (int I = 0; I < 4; ++I)
-        V.push_back(static_cast<Byte>(X >> (8 * I)));
-}
-void Put16(std::vector<Byte>& V, std::uint16_t X) {
-    V.push_back(static_cast<Byte>(X));
-    V.push_back(static_cast<Byte>(X >> 8));
-}
-
 std::vector<Byte> Save(TIcon& I) {
     TMemoryStream S;
     I.SaveToStream(&S);
@@ -79,12 +72,7 @@ std::vector<Byte> ImageBody(int Width, int Height, int Bits, const std::vector<C
     Put16(V, static_cast<std::uint16_t>(Bits));
     for (int I = 0; I < 6; ++I)
         Put32(V, 0);
-    for (COLORREF C : Palette) {
-        V.push_back(GetBValue(C));
-        V.push_back(GetGValue(C));
-        V.push_back(GetRValue(C));
-        V.push_back(0);
-    }
+    PutQuads(V, Palette);
     V.insert(V.end(), XorRows.begin(), XorRows.end());
     V.insert(V.end(), AndRows.begin(), AndRows.end());
     return V;

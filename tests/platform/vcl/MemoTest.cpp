@@ -12,15 +12,10 @@
 #include <vector>
 
 namespace {
-struct TMemoFixture : TVclTest {
-    TForm* Form = nullptr;
+struct TMemoFixture : TVclFormTest {
     TMemo* Memo = nullptr;
     void SetUp() override {
-        TVclTest::SetUp();
-        Form = new TForm(Application);
-        Form->SetBorderStyle(bsNone);
-        Form->SetBounds(50, 50, 400, 300);
-        Form->AfterConstruction();
+        TVclFormTest::SetUp();
         Memo = new TMemo(Form);
         Memo->SetBounds(10, 10, 200, 100);
         Memo->SetParent(Form);

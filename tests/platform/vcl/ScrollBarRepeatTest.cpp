@@ -27,15 +27,7 @@ const std::vector<THoldCase> HoldCases = {
     {0, 1}, {390, 1}, {400, 2}, {440, 2}, {450, 3}, {1000, 14},
 };
 
-struct TRepeatFixture : TVclTest {
-    TForm* Form = nullptr;
-    void SetUp() override {
-        TVclTest::SetUp();
-        Form = new TForm(Application);
-        Form->SetBorderStyle(bsNone);
-        Form->SetBounds(50, 50, 400, 300);
-        Form->AfterConstruction();
-    }
+struct TRepeatFixture : TVclFormTest {
     void Hold(int Ms) {
         for (int T = 0; T < Ms; T += Tick) {
             FClock->Advance(Tick);

@@ -17,15 +17,7 @@
 using Strings = std::vector<std::string>;
 
 namespace {
-struct TStdFixture : TVclTest {
-    TForm* Form = nullptr;
-    void SetUp() override {
-        TVclTest::SetUp();
-        Form = new TForm(Application);
-        Form->SetBorderStyle(bsNone);
-        Form->SetBounds(50, 50, 400, 300);
-        Form->AfterConstruction();
-    }
+struct TStdFixture : TVclFormTest {
     TPoint At(TControl* C, int X, int Y) { return C->ClientToScreen(TPoint{X, Y}); }
 };
 } // namespace

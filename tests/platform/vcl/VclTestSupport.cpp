@@ -30,6 +30,31 @@ void TVclTest::TearDown() {
     SetFixedFontMetrics(false);
 }
 
+TForm* NewForm(int W, int H) {
+    auto* F = new TForm(Application);
+    F->SetBorderStyle(bsNone);
+    F->SetBounds(100, 100, W, H);
+    F->AfterConstruction();
+    return F;
+}
+
+void TVclFormTest::SetUp() {
+    TVclTest::SetUp();
+    Form = new TForm(Application);
+    Form->SetBorderStyle(bsNone);
+    Form->SetBounds(50, 50, 400, 300);
+    Form->AfterConstruction();
+}
+
+void Put32(std::vector<Byte>& V, std::uint32_t X) {
+    for (int I = 0; I < 4; ++I)
+        V.push_back(static_cast<Byte>(X >> (8 * I)));
+}
+void Put16(std::vector<Byte>& V, std::uint16_t X) {
+    V.push_back(static_cast<Byte>(X));
+    V.push_back(static_cast<Byte>(X >> 8));
+}
+
 std::string MsgName(UINT Msg) {
     static const std::map<UINT, const char*> Names = {
         {WM_CREATE, "WM_CREATE"},

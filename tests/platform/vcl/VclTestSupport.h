@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,28 @@ protected:
     std::unique_ptr<TManualTickClock> FClock;
     std::unique_ptr<TTickClockScope> FClockScope;
 };
+
+// A borderless form the Application owns at 100,100, W x H, constructed but
+// not shown.
+TForm* NewForm(int W = 400, int H = 300);
+
+// TVclTest with Form: borderless at 50,50, 400 x 300, constructed, not shown.
+struct TVclFormTest : TVclTest {
+    void SetUp() override;
+    TForm* Form = nullptr;
+};
+
+// Little-endian writers and a palette of BGR quads, for hand-made image files.
+void Put32(std::vector<Byte>& V, std::uint32_t X);
+void Put16(std::vector<Byte>& V, std::uint16_t X);
+template <class TColors> void PutQuads(std::vector<Byte>& V, const TColors& Palette) {
+    for (COLORREF C : Palette) {
+        V.push_back(GetBValue(C));
+        V.push_back(GetGValue(C));
+        V.push_back(GetRValue(C));
+        V.push_back(0);
+    }
+}
 
 // The name of a message for logs: "WM_PAINT", "CM_ENTER" ... or the number.
 std::string MsgName(UINT Msg);

@@ -1,0 +1,76 @@
+// Byte and pixel helpers shared by the bitmap and icon readers and writers;
+// not part of the public interface.
+#pragma once
+
+#include "platform/rtl/Types.h"
+#include "platform/win/WinDefs.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+inline std::uint32_t ReadLE32(const Byte* P) {
+    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
+}
+inline std::uint16_t ReadLE16(const Byte* P) {
+    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
+}
+inline void PutLE32(std::vector<Byte>& V, std::uint32_t X) {
+    for (int I = 0; I < 4; ++I)
+        V.push_back(static_cast<Byte>(X >> (8 * I)));
+}
+inline void PutLE16(std::vector<Byte>& V, std::uint16_t X) {
+    V.push_back(static_cast<Byte>(X));
+    V.push_back(static_cast<Byte>(X >> 8));
+}
+
+// The palette index of pixel X in a row of 1, 4 or 8 bits a pixel, high bits first.
+inline std::size_t DibIndexAt(const Byte* Row, int X, int Bits) {
+    int PerByte = 8 / Bits;
+    return (Row[X / PerByte] >> ((PerByte - 1 - X % PerByte) * Bits)) & ((1 << Bits) - 1);
+}
+
+// Sets pixel X of a zeroed row of 1, 4 or 8 bits a pixel to palette entry Index.
+inline void DibPutIndex(Byte* Row, int X, int Bits, int Index) {
+    int PerByte = 8 / Bits;
+    Row[X / PerByte] |= static_cast<Byte>(Index << ((PerByte - 1 - X % PerByte) * Bits));
+}
+
+// The classic 16 colours, for 4-bit images that come without a palette.
+inline constexpr COLORREF VgaColors[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
+                                           0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                           0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+
+// The palette entry nearest to C (first of equals), 0 for an empty palette.
+inline int NearestIndex(const std::vector<COLORREF>& Palette, COLORREF C) {
+    int Best = 0;
+    long BestD = -1;
+    for (std::size_t I = 0; I < Palette.size(); ++I) {
+        long DR = long(C & 0xFF) - long(Palette[I] & 0xFF);
+        long DG = long((C >> 8) & 0xFF) - long((Palette[I] >> 8) & 0xFF);
+        long DB = long((C >> 16) & 0xFF) - long((Palette[I] >> 16) & 0xFF);
+        long D = DR * DR + DG * DG + DB * DB;
+        if (BestD < 0 || D < BestD) {
+            BestD = D;
+            Best = static_cast<int>(I);
+            if (D == 0) break;
+        }
+    }
+    return Best;
+}
+
+// Palette entry nearest to C, worked out once per colour through Cache.
+inline int CachedNearestIndex(std::map<COLORREF, int>& Cache, const std::vector<COLORREF>& Palette,
+                              COLORREF C) {
+    auto It = Cache.find(C);
+    if (It == Cache.end()) It = Cache.emplace(C, NearestIndex(Palette, C)).first;
+    return It->second;
+}
+
+// Writes pixel X of a 24-bit row from 0x00RRGGBB.
+inline void DibPut24(Byte* Row, int X, std::uint32_t P) {
+    Row[3 * X] = P & 0xFF;
+    Row[3 * X + 1] = (P >> 8) & 0xFF;
+    Row[3 * X + 2] = (P >> 16) & 0xFF;
+}
