@@ -33,6 +33,38 @@ std::vector<Integer> BuildFieldMap(TDataSet* Source, TDataSet* Destination, bool
     return Map;
 }
 
+// Runs Body with Destination open and both sides' controls held, from the
+// source's first record; puts the destination back as it was found, also
+// when Body fails.
+template <class F> void WritingTo(TDataSet* Source, TDataSet* Destination, F Body) {
+    const bool DestActive = Destination->GetActive();
+    const bool DestDisabled = Destination->ControlsDisabled();
+    if (!DestDisabled) Destination->DisableControls();
+    Source->DisableControls();
+    auto Restore = [&] {
+        try {
+            if (Destination->GetActive()) Destination->First();
+        } catch (...) {
+        }
+        Source->EnableControls();
+        if (!DestActive) Destination->Close();
+        if (!DestDisabled) Destination->EnableControls();
+    };
+    try {
+        if (!DestActive) Destination->Open();
+        Destination->CheckBrowseMode();
+        Destination->UpdateCursorPos();
+        Source->Open();
+        Source->CheckBrowseMode();
+        Source->First();
+        Body();
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+}
+
 } // namespace
 
 Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination, Integer Limit,
@@ -215,59 +247,17 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTable
 void TkbmCustomMemTable::SaveToDataSet(TDataSet* Destination, TkbmMemTableCopyTableOptions Flags) {
     if (!Destination || Destination == this) return;
     if (OnSave) OnSave(this, mtstDataSet, nullptr);
-    const bool DestActive = Destination->GetActive();
-    const bool DestDisabled = Destination->ControlsDisabled();
-    if (!DestDisabled) Destination->DisableControls();
-    DisableControls();
-    auto Restore = [&] {
-        try {
-            if (Destination->GetActive()) Destination->First();
-        } catch (...) {
-        }
-        EnableControls();
-        if (!DestActive) Destination->Close();
-        if (!DestDisabled) Destination->EnableControls();
-    };
-    try {
-        if (!DestActive) Destination->Open();
-        Destination->CheckBrowseMode();
-        Destination->UpdateCursorPos();
-        Open();
-        CheckBrowseMode();
-        First();
+    WritingTo(this, Destination, [&] {
         FSaveCount = CopyRecords(this, Destination, FSaveLimit, (Flags & mtcfIgnoreErrors) != 0,
                                  (Flags & mtcfWideAsUtf8) != 0);
-    } catch (...) {
-        Restore();
-        throw;
-    }
-    Restore();
+    });
 }
 
 void TkbmCustomMemTable::UpdateToDataSet(TDataSet* Destination, const AnsiString& KeyFieldNames, Byte Flags) {
     CheckBrowseMode();
     if (!Destination || Destination == this) return;
     if (OnSave) OnSave(this, mtstDataSet, nullptr);
-    const bool DestActive = Destination->GetActive();
-    const bool DestDisabled = Destination->ControlsDisabled();
-    if (!DestDisabled) Destination->DisableControls();
-    DisableControls();
-    auto Restore = [&] {
-        try {
-            if (Destination->GetActive()) Destination->First();
-        } catch (...) {
-        }
-        EnableControls();
-        if (!DestActive) Destination->Close();
-        if (!DestDisabled) Destination->EnableControls();
-    };
-    try {
-        if (!DestActive) Destination->Open();
-        Destination->CheckBrowseMode();
-        Destination->UpdateCursorPos();
-        Open();
-        CheckBrowseMode();
-        First();
+    WritingTo(this, Destination, [&] {
         Progress(0, mtpcUpdate);
         std::vector<TField*> Keys;
         GetFieldList(Keys, KeyFieldNames);
@@ -326,11 +316,7 @@ void TkbmCustomMemTable::UpdateToDataSet(TDataSet* Destination, const AnsiString
             Next();
         }
         Progress(100, mtpcUpdate);
-    } catch (...) {
-        Restore();
-        throw;
-    }
-    Restore();
+    });
 }
 
 void TkbmCustomMemTable::UpdateToDataSetDefault(TDataSet* Destination, const AnsiString& KeyFieldNames) {
