@@ -3,38 +3,47 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build-release build-test deps bench fuzz clean
+.PHONY: run test build-release build-test deps deps-test bench fuzz measure clean
 
 deps:
 	bash scripts/install-deps
+
+deps-test:
+	bash scripts/install-deps test
 
 build-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build/release -j $(JOBS)
 
+# Without a display the program says so in one line and ends; that is not a
+# failure of `make run`.
 run: build-release
-	./build/release/src/app/keldro
+	@./build/release/src/app/keldro || test -z "$$DISPLAY"
 
-build-test: deps
+build-test: deps-test
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} $(CMAKE_FLAGS)
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
 # Under a virtual display when one can be had, so that the real-window tests
 # run too; every other test stays on the headless backend.
-
 test: build-test
 	cd build/test && $$(command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a) env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: deps
+bench: deps-test
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF -DKELDRO_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 
-fuzz: deps
+fuzz: deps-test
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_TESTS=OFF -DKELDRO_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/fuzz -j $(JOBS)
+
+# Clean build and test run as CI sees it (two cores, no compiler cache),
+# with wall and CPU time per step.
+measure: deps-test
+	bash scripts/measure-build
 
 clean:
 	rm -rf build

@@ -54,30 +54,45 @@ function(keldro_resource_id rel type_var name_var)
   set(${name_var} "${name}" PARENT_SCOPE)
 endfunction()
 
+# The sources of one resource folder are compiled once, into an object
+# library that every target embedding that folder links.
 function(keldro_embed_resources target dir)
   get_filename_component(dir "${dir}" ABSOLUTE)
-  get_property(script GLOBAL PROPERTY KELDRO_EMBED_SCRIPT)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${dir}/*")
-  list(SORT files)
-  foreach(file IN LISTS files)
-    file(RELATIVE_PATH rel "${dir}" "${file}")
-    get_filename_component(file_name "${rel}" NAME)
-    if(file_name MATCHES "^\\.")
-      continue()
-    endif()
-    keldro_resource_id("${rel}" type name)
-    string(MAKE_C_IDENTIFIER "${rel}" id)
-    set(out "${CMAKE_CURRENT_BINARY_DIR}/embedded/${target}/${id}.cpp")
-    add_custom_command(
-      OUTPUT "${out}"
-      COMMAND "${CMAKE_COMMAND}" "-DKELDRO_EMBED_INPUT=${file}" "-DKELDRO_EMBED_OUTPUT=${out}"
-              "-DKELDRO_EMBED_TYPE=${type}" "-DKELDRO_EMBED_NAME=${name}" "-DKELDRO_EMBED_SOURCE=${rel}"
-              -P "${script}"
-      DEPENDS "${file}" "${script}"
-      COMMENT "Embedding resource ${rel}"
-      VERBATIM)
-    target_sources(${target} PRIVATE "${out}")
-  endforeach()
+  string(MAKE_C_IDENTIFIER "${dir}" dir_id)
+  string(MD5 dir_hash "${dir}")
+  string(SUBSTRING "${dir_hash}" 0 8 dir_hash)
+  set(lib keldro_resources_${dir_hash})
+  if(NOT TARGET ${lib})
+    get_property(script GLOBAL PROPERTY KELDRO_EMBED_SCRIPT)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS "${dir}/*")
+    list(SORT files)
+    set(sources)
+    foreach(file IN LISTS files)
+      file(RELATIVE_PATH rel "${dir}" "${file}")
+      get_filename_component(file_name "${rel}" NAME)
+      if(file_name MATCHES "^\\.")
+        continue()
+      endif()
+      keldro_resource_id("${rel}" type name)
+      string(MAKE_C_IDENTIFIER "${rel}" id)
+      set(out "${CMAKE_BINARY_DIR}/embedded/${dir_hash}/${id}.cpp")
+      add_custom_command(
+        OUTPUT "${out}"
+        COMMAND "${CMAKE_COMMAND}" "-DKELDRO_EMBED_INPUT=${file}" "-DKELDRO_EMBED_OUTPUT=${out}"
+                "-DKELDRO_EMBED_TYPE=${type}" "-DKELDRO_EMBED_NAME=${name}" "-DKELDRO_EMBED_SOURCE=${rel}"
+                -P "${script}"
+        DEPENDS "${file}" "${script}"
+        COMMENT "Embedding resource ${rel}"
+        VERBATIM)
+      list(APPEND sources "${out}")
+    endforeach()
+    add_library(${lib} OBJECT ${sources})
+    target_link_libraries(${lib} PRIVATE platform_rtl)
+    set_target_properties(${lib} PROPERTIES UNITY_BUILD OFF)
+  endif()
+  # Objects of an object library go into the executable whole, so every
+  # registration stays.
+  target_link_libraries(${target} PRIVATE ${lib})
 endfunction()
 
 # Script mode: write the source for one file.

@@ -19,7 +19,7 @@ int main() {
     if (!IsX11Backend()) {
         // Without a display nobody could ever close the window: start up,
         // handle what is queued (the first device scan) and end.
-        std::fputs("Keldro: no display (DISPLAY is not set or cannot be opened); started and closed.\n",
+        std::fputs("Keldro: no display (DISPLAY is not set or cannot be opened); start it under one, e.g. xvfb-run -a make run.\n",
                    stderr);
         Application->ProcessMessages();
         frmMain->Close();

@@ -1,7 +1,9 @@
 // Opens a window that draws lines, shapes, regions, a bitmap copy and text,
 // and answers clicks by marking the point. Options:
 //   --snapshot FILE.png   write the window as displayed once painted, then quit
-//   --seconds N           quit after N seconds (default: run until closed)
+//   --seconds N           quit after N seconds (default: run until closed; without a
+//                         display, quit once painted, as nobody could close it)
+//   --help                list these options
 #include "platform/rtl/Ticks.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
@@ -143,6 +145,16 @@ int main(int Argc, char** Argv) {
             Snapshot = Argv[++I];
         else if (!std::strcmp(Argv[I], "--seconds") && I + 1 < Argc)
             Seconds = std::atoi(Argv[++I]);
+        else {
+            const bool Help = !std::strcmp(Argv[I], "--help");
+            std::fprintf(Help ? stdout : stderr,
+                         "usage: %s [--snapshot FILE.png] [--seconds N]\n"
+                         "  --snapshot FILE.png   write the window as displayed once painted, then quit\n"
+                         "  --seconds N           quit after N seconds (default: run until closed;\n"
+                         "                        without a display, quit once painted)\n",
+                         Argv[0]);
+            return Help ? 0 : 2;
+        }
     }
     ChooseWinBackend();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -156,6 +168,12 @@ int main(int Argc, char** Argv) {
     HWND W = CreateWindowExA(0, "KeldroWinDemo", "Keldro window layer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60,
                              60, 420, 240, nullptr, nullptr, nullptr, nullptr);
     if (!W) return 1;
+    // Without a display nobody could close the window: paint it and end.
+    if (Seconds <= 0 && !Snapshot && !IsX11Backend()) {
+        std::printf("no display: the window was shown and closed\n");
+        UpdateWindow(W);
+        DestroyWindow(W);
+    }
     if (Seconds > 0)
         SetTimer(W, 1, static_cast<UINT>(Seconds) * 1000,
                  [](HWND H, UINT, UINT_PTR, DWORD) { DestroyWindow(H); });

@@ -294,7 +294,7 @@ TEST(Files, FileNameMatches) {
 
 TEST(Files, ProgramAndTemporaryNames) {
     AnsiString Exe = ParamStr(0);
-    EXPECT_EQ(ExtractFileName(Exe), "platform_rtl_FilesTest");
+    EXPECT_EQ(ExtractFileName(Exe), "platform_rtl_tests");
     EXPECT_EQ(Exe.substr(0, 1), "\\");
     EXPECT_TRUE(FileExists(Exe));
     EXPECT_TRUE(DirectoryExists(ExtractFileDir(Exe)));

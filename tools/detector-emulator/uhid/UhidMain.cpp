@@ -46,6 +46,15 @@ bool WriteEvent(int Fd, const uhid_event& Event) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        const bool Help = argc == 2 && !std::strcmp(argv[1], "--help");
+        std::fprintf(Help ? stdout : stderr,
+                     "usage: %s [UHID-DEVICE]\n"
+                     "Creates a simulated E-TRAC on the kernel's uhid device (default /dev/uhid;\n"
+                     "needs root or write access to it) until interrupted (Ctrl+C).\n",
+                     argv[0]);
+        return Help ? 0 : 2;
+    }
     const char* Path = argc > 1 ? argv[1] : "/dev/uhid";
     const int Fd = open(Path, O_RDWR | O_CLOEXEC);
     if (Fd < 0) {
