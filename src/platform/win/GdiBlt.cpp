@@ -2,6 +2,8 @@
 // affine blits, and DIB bits drawn straight onto a DC.
 #include "platform/win/Gdi.h"
 
+#include "platform/rtl/Assert.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/win/WinInternal.h"
 
 #include <algorithm>
@@ -77,6 +79,8 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                 if (TX < 0 || TX >= D->Target->Width) continue;
                 int I = (DX - DO.X) * SW / DW;
                 if (FlipX) I = SW - 1 - I;
+                // The scaled source pixel lies inside the block read above.
+                KELDRO_ASSERT(I >= 0 && I < SW && J >= 0 && J < SH);
                 std::size_t K = static_cast<std::size_t>(J) * SW + I;
                 if (!Valid[K]) continue;
                 std::uint32_t P = 0;
@@ -229,10 +233,8 @@ int StretchDIBits(HDC DC, int X, int Y, int Width, int Height, int SrcX, int Src
     const BITMAPINFOHEADER& H = Info->bmiHeader;
     int Rows = H.biHeight < 0 ? -H.biHeight : H.biHeight;
     HBITMAP B = CreateCompatibleBitmap(nullptr, H.biWidth, Rows);
-    if (!B || !SetDIBits(nullptr, B, 0, static_cast<UINT>(Rows), Bits, Info, Usage)) {
-        DeleteObject(B);
-        return 0;
-    }
+    ScopeGuard FreeBitmap([B] { DeleteObject(B); });
+    if (!B || !SetDIBits(nullptr, B, 0, static_cast<UINT>(Rows), Bits, Info, Usage)) return 0;
     // Source coordinates of a DIB count from its bottom row when bottom-up.
     if (H.biHeight > 0) SrcY = Rows - SrcY - SrcHeight;
     HDC M = CreateCompatibleDC(DC);
@@ -240,7 +242,6 @@ int StretchDIBits(HDC DC, int X, int Y, int Width, int Height, int SrcX, int Src
     BOOL Ok = StretchBlt(DC, X, Y, Width, Height, M, SrcX, SrcY, SrcWidth, SrcHeight, Rop);
     SelectObject(M, Old);
     DeleteDC(M);
-    DeleteObject(B);
     return Ok ? std::abs(SrcHeight) : 0;
 }
 
