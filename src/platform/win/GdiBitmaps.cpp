@@ -9,7 +9,6 @@
 
 using namespace WinImpl;
 
-// -------------------------------------------------------------- bitmaps
 namespace {
 
 HBITMAP NewBitmap(int W, int H, int BitsPixel) {
@@ -135,7 +134,6 @@ void WinImpl::SyncSurfaceToForeign(TBitmapObject& B) {
     B.ForeignShadow = B.ForeignBits;
 }
 
-
 HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitsPixel, const void* Bits) {
     if (Planes != 1) return nullptr;
     int BPP = BitsPixel <= 1 ? 1 : static_cast<int>(BitsPixel);
@@ -188,7 +186,6 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT Usage, void** Bits, H
     }
     return Handle;
 }
-
 
 int GetDIBits(HDC, HBITMAP Bitmap, UINT StartScan, UINT Lines, LPVOID Bits, BITMAPINFO* Info, UINT Usage) {
     TBitmapObject* B = BitmapOf(Bitmap);

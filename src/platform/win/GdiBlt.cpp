@@ -12,7 +12,6 @@
 
 using namespace WinImpl;
 
-// ----------------------------------------------------------------- blits
 namespace {
 bool RopUsesSource(BYTE Code) {
     return ((Code >> 2) & 0x33) != (Code & 0x33);

@@ -2,14 +2,13 @@
 // coordinate origins and the clip region.
 #include "platform/win/Gdi.h"
 
-#include "platform/win/WinInternal.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 
 #include <utility>
 
 using namespace WinImpl;
 
-// ------------------------------------------------------- device contexts
 HDC GdiCreateWindowDC(HWND Wnd, TSurface* Target, TPoint Origin, const TRegionData& VisRgn) {
     auto DC = std::make_unique<TDCObject>();
     DC->DCKind = Wnd ? TDCKind::Window : TDCKind::Screen;

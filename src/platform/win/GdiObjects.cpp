@@ -2,8 +2,8 @@
 // fonts, and selecting them into device contexts.
 #include "platform/win/Gdi.h"
 
-#include "platform/win/WinInternal.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -367,7 +367,6 @@ HFONT CreateFont(int Height, int Width, int Escapement, int Orientation, int Wei
     if (FaceName) std::strncpy(L.lfFaceName, FaceName, LF_FACESIZE - 1);
     return CreateFontIndirect(&L);
 }
-
 
 BOOL GdiFlush() {
     for (auto& [H, O] : Table())

@@ -6,7 +6,6 @@
 
 using namespace WinImpl;
 
-// ----------------------------------------------------------------- paths
 BOOL BeginPath(HDC Handle) {
     DC_OR(FALSE);
     DC->Path.clear();

@@ -3,15 +3,14 @@
 // DC's clip.
 #include "platform/win/Gdi.h"
 
-#include "platform/win/WinInternal.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 using namespace WinImpl;
 
-// ---------------------------------------------------------- raster maths
 std::uint32_t WinImpl::Rop3(BYTE Code, std::uint32_t P, std::uint32_t S, std::uint32_t D) {
     switch (Code) {
     case 0xCC:

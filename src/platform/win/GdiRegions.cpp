@@ -7,7 +7,6 @@
 
 using namespace WinImpl;
 
-// --------------------------------------------------------------- regions
 HRGN WinImpl::NewRegion(TRegionData Data) {
     auto R = std::make_unique<TRegionObject>();
     R->Data = std::move(Data);

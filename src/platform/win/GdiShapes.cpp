@@ -2,15 +2,14 @@
 // flood fills.
 #include "platform/win/Gdi.h"
 
-#include "platform/win/WinInternal.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace WinImpl;
 
-// ---------------------------------------------------------------- shapes
 COLORREF SetPixel(HDC Handle, int X, int Y, COLORREF Color) {
     DC_OR(CLR_INVALID);
     TPoint P = ToDevice(*DC, X, Y);

@@ -7,8 +7,8 @@
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/win/WinInternal.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>

@@ -17,7 +17,6 @@ struct HDWP__;
 using HDWP = HDWP__*;
 using ATOM = WORD;
 
-
 // ---------------------------------------------------------------- messages
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;

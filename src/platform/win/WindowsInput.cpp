@@ -79,7 +79,7 @@ BOOL TranslateMessage(const MSG* Msg) {
     char C = CharForKey(static_cast<WORD>(Msg->wParam), Shift, Ctrl, Caps);
     if (!C) return FALSE;
     PostAheadOfInput(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
-                         static_cast<unsigned char>(C), Msg->lParam));
+                             static_cast<unsigned char>(C), Msg->lParam));
     return TRUE;
 }
 

@@ -557,7 +557,6 @@ BOOL EnumWindows(WNDENUMPROC Proc, LPARAM Param) {
     return EnumThreadWindows(0, Proc, Param);
 }
 
-
 int GetWindowTextA(HWND Wnd, LPSTR Buffer, int MaxCount) {
     if (!Buffer || MaxCount <= 0) return 0;
     return static_cast<int>(

@@ -854,12 +854,8 @@ TEST_F(TWinTest, ShowingOrHidingAScrollBarSendsWmSizeWithTheNewClientSize) {
     };
     const int VW = GetSystemMetrics(SM_CXVSCROLL), HH = GetSystemMetrics(SM_CYHSCROLL);
     const TCase Cases[] = {
-        {SB_VERT, TRUE, 100 - VW, 80},
-        {SB_VERT, FALSE, 100, 80},
-        {SB_HORZ, TRUE, 100, 80 - HH},
-        {SB_HORZ, FALSE, 100, 80},
-        {SB_BOTH, TRUE, 100 - VW, 80 - HH},
-        {SB_BOTH, FALSE, 100, 80},
+        {SB_VERT, TRUE, 100 - VW, 80}, {SB_VERT, FALSE, 100, 80},          {SB_HORZ, TRUE, 100, 80 - HH},
+        {SB_HORZ, FALSE, 100, 80},     {SB_BOTH, TRUE, 100 - VW, 80 - HH}, {SB_BOTH, FALSE, 100, 80},
     };
     HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
     for (const TCase& C : Cases) {
