@@ -9,7 +9,7 @@
 
 #include "platform/rtl/Types.h"
 #include "platform/win/Surface.h"
-#include "platform/win/WinDefs.h"
+#include "platform/win/WindowDefs.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,10 @@
 #include "platform/win/Clipboard.h"
 
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/GdiInternal.h"
+#include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -23,13 +24,6 @@ struct TState {
     std::map<std::string, UINT> Registered;
     UINT NextFormat = 0xC000;
 } State;
-
-std::string Lower(const char* S) {
-    std::string R = S ? S : "";
-    for (char& C : R)
-        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return R;
-}
 
 std::vector<BYTE>* Slot(UINT Format) {
     for (auto& [F, D] : State.Formats)
@@ -129,7 +123,7 @@ UINT EnumClipboardFormats(UINT Format) {
 
 UINT RegisterClipboardFormatA(LPCSTR Name) {
     if (!Name || !*Name) return 0;
-    std::string Key = Lower(Name);
+    std::string Key = LowerCase(Name);
     auto It = State.Registered.find(Key);
     if (It != State.Registered.end()) return It->second;
     return State.Registered[Key] = State.NextFormat++;

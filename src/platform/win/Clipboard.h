@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
-#include "platform/win/WinDefs.h"
+#include "platform/win/WindowDefs.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // The drawing interface: device contexts, pens, brushes, fonts, bitmaps,
-// regions, clipping, shapes, raster operations and text, with the original
-// pixel rules (right and bottom edges exclusive, lines without their end
-// point). Coordinates are logical: device = logical - window origin +
-// viewport origin (MM_TEXT).
+// regions, clipping, shapes, raster operations and text. Right and bottom
+// edges of rectangles are exclusive and lines leave out their end point.
+// Coordinates are logical: device = logical - window origin + viewport
+// origin (MM_TEXT).
 #pragma once
 
 #include "platform/rtl/Types.h"
-#include "platform/win/WinDefs.h"
+#include "platform/win/DrawDefs.h"
 
 #include <cstdint>
 

@@ -1,23 +1,10 @@
-// Test control of the window system: input injected as the hardware would
-// deliver it, pixels read back from window surfaces, and a reset between
-// tests. Input goes through the same path as real input (hit test,
-// activation, capture, double-click detection, hooks).
+// Test control of the window system: pixels read back from window surfaces,
+// the queue run to empty, and a reset between tests. Tests inject input
+// through the real entry points (Input.h, included here for them).
 #pragma once
 
-#include "platform/win/WinDefs.h"
-
-enum class TInjectedButton { Left, Right, Middle };
-
-// Screen coordinates.
-void InjectMouseMove(int X, int Y);
-void InjectMouseButton(TInjectedButton Button, bool Down, int X, int Y);
-void InjectMouseWheel(int Delta, int X, int Y);
-void InjectKey(WORD VirtKey, bool Down);
-// The program lost (false) or got back (true) the display's focus: another
-// program took it. Losing it deactivates the active window (WM_ACTIVATEAPP
-// FALSE to the top-level windows); getting it back activates that window
-// again, or the first visible one.
-void InjectAppFocus(bool Gained);
+#include "platform/win/Input.h"
+#include "platform/win/WindowDefs.h"
 
 // The colour of a pixel of a window's client area as last painted (also
 // under a child window); CLR_INVALID outside the window.

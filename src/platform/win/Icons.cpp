@@ -2,7 +2,7 @@
 // destination = (destination AND mask) XOR colour.
 #include "platform/win/Gdi.h"
 
-#include "platform/win/GdiInternal.h"
+#include "platform/win/WinInternal.h"
 
 #include <map>
 

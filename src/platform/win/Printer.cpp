@@ -1,7 +1,7 @@
 #include "platform/win/Printer.h"
 
 #include "platform/win/Gdi.h"
-#include "platform/win/GdiInternal.h"
+#include "platform/win/WinInternal.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

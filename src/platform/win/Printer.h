@@ -4,7 +4,7 @@
 // engine's; this is the device they print on.
 #pragma once
 
-#include "platform/win/WinDefs.h"
+#include "platform/win/DrawDefs.h"
 
 struct DOCINFOA {
     int cbSize;

@@ -1,4 +1,4 @@
-#include "platform/win/WinDefs.h"
+#include "platform/win/DrawDefs.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "platform/win/Region.h"
 
+#include "platform/rtl/Assert.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -95,6 +97,34 @@ void AppendBand(std::vector<TRect>& Rects, int& LastBandStart, int Top, int Bott
         Rects.push_back({S.first, Top, S.second, Bottom});
 }
 
+// True when Rects are in the canonical form Region.h lays down: bands sorted
+// by Top without overlap, each band's rectangles sharing its Top and Bottom,
+// sorted by Left, neither touching nor overlapping; bands that touch
+// vertically differ in their spans.
+bool IsCanonical(const std::vector<TRect>& Rects) {
+    std::size_t I = 0;
+    bool HavePrevious = false;
+    int PreviousBottom = 0;
+    TSpans Previous;
+    while (I < Rects.size()) {
+        const int Top = Rects[I].Top, Bottom = Rects[I].Bottom;
+        if (Top >= Bottom) return false;
+        TSpans Spans;
+        for (; I < Rects.size() && Rects[I].Top == Top; ++I) {
+            const TRect& R = Rects[I];
+            if (R.Bottom != Bottom || R.Left >= R.Right) return false;
+            if (!Spans.empty() && R.Left <= Spans.back().second) return false;
+            Spans.push_back({R.Left, R.Right});
+        }
+        if (HavePrevious && (Top < PreviousBottom || (Top == PreviousBottom && Spans == Previous)))
+            return false;
+        HavePrevious = true;
+        PreviousBottom = Bottom;
+        Previous = std::move(Spans);
+    }
+    return true;
+}
+
 } // namespace
 
 TRegionData::TRegionData(const TRect& R) {
@@ -178,6 +208,7 @@ TRegionData TRegionData::Combine(const TRegionData& A, const TRegionData& B, int
         if (Out.empty()) continue;
         AppendBand(Result.FRects, LastBand, Y0, Y1, Out);
     }
+    KELDRO_ASSERT(IsCanonical(Result.FRects));
     return Result;
 }
 
@@ -188,6 +219,7 @@ TRegionData TRegionData::FromRows(int Top, const std::vector<std::vector<std::pa
         int Y = Top + static_cast<int>(I);
         AppendBand(Result.FRects, LastBand, Y, Y + 1, Rows[I]);
     }
+    KELDRO_ASSERT(IsCanonical(Result.FRects));
     return Result;
 }
 

@@ -6,7 +6,7 @@
 // form makes equality a comparison of the rectangle lists.
 #pragma once
 
-#include "platform/win/WinDefs.h"
+#include "platform/win/DrawDefs.h"
 
 #include <vector>
 
@@ -15,7 +15,6 @@ public:
     TRegionData() = default;
     explicit TRegionData(const TRect& R);
 
-    static TRegionData FromRect(const TRect& R) { return TRegionData(R); }
     static TRegionData Ellipse(const TRect& Bounds);
     static TRegionData RoundRect(const TRect& Bounds, int EllipseWidth, int EllipseHeight);
     // Fill rule ALTERNATE or WINDING; pixel (x, y) belongs when its centre

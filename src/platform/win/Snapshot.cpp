@@ -1,6 +1,8 @@
 // PNG snapshots of top-level windows, written by Cairo.
 #include "platform/win/Backend.h"
 
+#include "platform/rtl/ScopeGuard.h"
+
 #include <cairo.h>
 
 bool SaveWindowPng(HWND Wnd, const char* Path) {
@@ -8,10 +10,8 @@ bool SaveWindowPng(HWND Wnd, const char* Path) {
     int W = 0, H = 0;
     if (!Path || !ReadWindowPixels(Wnd, Pixels, W, H) || W <= 0 || H <= 0) return false;
     cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
-    if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(S);
-        return false;
-    }
+    ScopeGuard Free([S] { cairo_surface_destroy(S); });
+    if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) return false;
     cairo_surface_flush(S);
     unsigned char* Data = cairo_image_surface_get_data(S);
     int Stride = cairo_image_surface_get_stride(S);
@@ -20,7 +20,5 @@ bool SaveWindowPng(HWND Wnd, const char* Path) {
             reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride)[X] =
                 Pixels[static_cast<std::size_t>(Y) * W + X] | 0xFF000000u;
     cairo_surface_mark_dirty(S);
-    bool Ok = cairo_surface_write_to_png(S, Path) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(S);
-    return Ok;
+    return cairo_surface_write_to_png(S, Path) == CAIRO_STATUS_SUCCESS;
 }

@@ -5,7 +5,8 @@
 // The alpha byte is carried, never interpreted, by the drawing operations.
 #pragma once
 
-#include "platform/win/WinDefs.h"
+#include "platform/rtl/Assert.h"
+#include "platform/win/DrawDefs.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,10 +35,13 @@ struct TSurface {
             for (int X = 0; X < Width && X < Old.Width; ++X)
                 Row(Y)[X] = Old.Row(Y)[X];
     }
+    // Requires: 0 <= Y < Height.
     std::uint32_t* Row(int Y) {
+        KELDRO_ASSERT(Y >= 0 && Y < Height);
         return Bits + static_cast<std::ptrdiff_t>(BottomUp ? Height - 1 - Y : Y) * Stride;
     }
     const std::uint32_t* Row(int Y) const {
+        KELDRO_ASSERT(Y >= 0 && Y < Height);
         return Bits + static_cast<std::ptrdiff_t>(BottomUp ? Height - 1 - Y : Y) * Stride;
     }
     bool Inside(int X, int Y) const { return X >= 0 && Y >= 0 && X < Width && Y < Height; }

@@ -1,6 +1,6 @@
 #include "platform/win/SysColors.h"
 
-#include "platform/win/GdiInternal.h"
+#include "platform/win/WinInternal.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // desktop the program runs on. The values are listed in SysColors.cpp.
 #pragma once
 
-#include "platform/win/WinDefs.h"
+#include "platform/win/WindowDefs.h"
 
 COLORREF GetSysColor(int Index);
 HBRUSH GetSysColorBrush(int Index);

@@ -5,8 +5,10 @@
 // font measures by its height alone (see Gdi.h).
 #include "platform/win/Gdi.h"
 
-#include "platform/win/GdiInternal.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -28,21 +30,13 @@ namespace {
 
 bool FixedMetrics = false;
 
-// Code page 1252's 0x80..0x9F; the other bytes are their own code points.
-const char32_t Cp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                 0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-
 std::u32string FromAnsi(const char* Text, int Count) {
     std::u32string S;
     if (!Text) return S;
     if (Count < 0) Count = static_cast<int>(std::strlen(Text));
     S.reserve(Count);
-    for (int I = 0; I < Count; ++I) {
-        unsigned char C = static_cast<unsigned char>(Text[I]);
-        S.push_back(C >= 0x80 && C < 0xA0 ? Cp1252High[C - 0x80] : C);
-    }
+    for (int I = 0; I < Count; ++I)
+        S.push_back(Cp1252ToWide(static_cast<Byte>(Text[I])));
     return S;
 }
 
@@ -107,12 +101,6 @@ const TFaceMap FaceMap[] = {
     {"times", "Liberation Serif"},
     {"", "Liberation Sans"},
 };
-
-std::string Lower(std::string S) {
-    for (char& C : S)
-        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return S;
-}
 
 TFontMetrics FixedMetricsFor(const LOGFONTA& F) {
     TFontMetrics M;
@@ -707,7 +695,7 @@ bool GetFixedFontMetrics() {
 }
 
 AnsiString MapFontFace(const AnsiString& Face) {
-    std::string L = Lower(Face);
+    std::string L = LowerCase(Face);
     for (const TFaceMap& M : FaceMap)
         if (L == M.From) return M.To;
     return Face;
@@ -880,10 +868,10 @@ int EnumFontFamiliesExA(HDC DC, const LOGFONTA* Font, FONTENUMPROCA Proc, LPARAM
         Families.push_back(Alias);
     std::sort(Families.begin(), Families.end());
     Families.erase(std::unique(Families.begin(), Families.end()), Families.end());
-    std::string Wanted = Font ? Lower(Font->lfFaceName) : std::string();
+    std::string Wanted = Font ? LowerCase(Font->lfFaceName) : std::string();
     int Result = 1;
     for (const std::string& F : Families) {
-        if (!Wanted.empty() && Lower(F) != Wanted) continue;
+        if (!Wanted.empty() && LowerCase(F) != Wanted) continue;
         LOGFONTA L{};
         L.lfHeight = -13;
         L.lfWeight = FW_NORMAL;

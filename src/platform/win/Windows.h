@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
-#include "platform/win/WinDefs.h"
+#include "platform/win/WindowDefs.h"
 
 // ---------------------------------------------------------------- classes
 ATOM RegisterClassA(const WNDCLASSA* Class);

@@ -10,7 +10,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Clipboard.h"
-#include "platform/win/Headless.h"
+#include "platform/win/Input.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 

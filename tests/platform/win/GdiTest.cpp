@@ -352,6 +352,43 @@ TEST_F(GdiTest, FocusRectangleDrawnTwiceRestoresThePixels) {
     DeleteObject(B);
 }
 
+TEST_F(GdiTest, FocusRectangleCheckerboardRunsAlongAllFourEdges) {
+    const COLORREF Green = RGB(10, 200, 30);
+    const COLORREF Inverted = RGB(255 - 10, 255 - 200, 255 - 30);
+    TRect R{3, 2, 12, 9};
+    HBRUSH B = CreateSolidBrush(Green);
+    FillRect(DC, &R, B);
+    DeleteObject(B);
+    DrawFocusRect(DC, &R);
+    // Each edge: its pixels alternate, inverted where X + Y is even (the
+    // checkerboard is anchored at the device origin).
+    struct TEdge {
+        const char* Name;
+        int X0, Y0, DX, DY, Count;
+    };
+    const TEdge Edges[] = {
+        {"top", R.Left, R.Top, 1, 0, R.Width()},
+        {"bottom", R.Left, R.Bottom - 1, 1, 0, R.Width()},
+        {"left", R.Left, R.Top, 0, 1, R.Height()},
+        {"right", R.Right - 1, R.Top, 0, 1, R.Height()},
+    };
+    for (const TEdge& E : Edges) {
+        SCOPED_TRACE(E.Name);
+        int Flipped = 0;
+        for (int I = 0; I < E.Count; ++I) {
+            int X = E.X0 + I * E.DX, Y = E.Y0 + I * E.DY;
+            EXPECT_EQ(GetPixel(DC, X, Y), ((X + Y) & 1) == 0 ? Inverted : Green) << X << "," << Y;
+            Flipped += GetPixel(DC, X, Y) == Inverted;
+        }
+        EXPECT_GE(Flipped, E.Count / 2);
+    }
+    for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+        for (int X = R.Left + 1; X < R.Right - 1; ++X)
+            EXPECT_EQ(GetPixel(DC, X, Y), Green) << "inside " << X << "," << Y;
+    EXPECT_EQ(GetPixel(DC, R.Right, R.Top), White) << "the right edge is exclusive";
+    EXPECT_EQ(GetPixel(DC, R.Left, R.Bottom), White) << "the bottom edge is exclusive";
+}
+
 TEST_F(GdiTest, PatternAndHatchBrushesAlignToTheBrushOrigin) {
     // A 2 x 2 checker pattern.
     HDC P = CreateCompatibleDC(DC);

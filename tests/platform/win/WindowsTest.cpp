@@ -4,6 +4,7 @@
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Thread.h"
 
+#include <algorithm>
 #include <thread>
 
 using Strings = std::vector<std::string>;
@@ -843,6 +844,37 @@ TEST_F(TWinTest, ScrollStateOfStandardScrollBars) {
     EXPECT_EQ(Bar.rcScrollBar, Rect(100 - GetSystemMetrics(SM_CXVSCROLL), 0, 100, 80));
     Bar.cbSize = 12;
     EXPECT_FALSE(GetScrollBarInfo(W, OBJID_VSCROLL, &Bar)) << "the record size is checked";
+}
+
+TEST_F(TWinTest, ShowingOrHidingAScrollBarSendsWmSizeWithTheNewClientSize) {
+    struct TCase {
+        int Bar;
+        BOOL Show;
+        int Width, Height; // the client size after the change
+    };
+    const int VW = GetSystemMetrics(SM_CXVSCROLL), HH = GetSystemMetrics(SM_CYHSCROLL);
+    const TCase Cases[] = {
+        {SB_VERT, TRUE, 100 - VW, 80}, {SB_VERT, FALSE, 100, 80},          {SB_HORZ, TRUE, 100, 80 - HH},
+        {SB_HORZ, FALSE, 100, 80},     {SB_BOTH, TRUE, 100 - VW, 80 - HH}, {SB_BOTH, FALSE, 100, 80},
+    };
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "bar " << C.Bar << (C.Show ? " shown" : " hidden"));
+        ClearLog();
+        ShowScrollBar(W, C.Bar, C.Show);
+        // The window keeps its size; only its frame changed.
+        ASSERT_EQ(Filtered({WM_SIZE}, W), Strings{"WM_SIZE"});
+        const TLogEntry& Size = *std::find_if(Entries().begin(), Entries().end(),
+                                              [](const TLogEntry& L) { return L.Msg == WM_SIZE; });
+        EXPECT_EQ(LOWORD(static_cast<DWORD_PTR>(Size.LParam)), C.Width);
+        EXPECT_EQ(HIWORD(static_cast<DWORD_PTR>(Size.LParam)), C.Height);
+        TRect Client;
+        GetClientRect(W, &Client);
+        EXPECT_EQ(Client, Rect(0, 0, C.Width, C.Height));
+    }
+    ClearLog();
+    ShowScrollBar(W, SB_VERT, FALSE);
+    EXPECT_TRUE(Filtered({WM_SIZE}, W).empty()) << "no change of frame, no WM_SIZE";
 }
 
 TEST_F(TWinTest, NonClientHitTestByDefault) {

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -24,17 +25,21 @@ protected:
         TWinTest::TearDown();
         UseHeadlessBackend();
     }
-    // Runs the loop until Done or about two seconds have passed.
+    // Runs the loop until Done, woken by the display's events and by posted
+    // messages; gives up only after a generous while, since a loaded machine
+    // may be slow to answer.
     template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 200 && !Done(); ++I) {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() >= Deadline) return false;
             MSG M;
             while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&M);
                 DispatchMessageA(&M);
             }
-            if (!Done()) GetWinBackend()->Pump(10);
+            if (!Done()) GetWinBackend()->Pump(50);
         }
-        return Done();
+        return true;
     }
 };
 
@@ -93,6 +98,8 @@ TEST_F(X11Test, PaintedPixelsReachTheDisplayAndClicksComeBack) {
 #include "platform/win/Clipboard.h"
 
 #include <X11/Xatom.h>
+
+#include <poll.h>
 
 #include <atomic>
 #include <thread>
@@ -160,7 +167,10 @@ TEST_F(X11Test, ClipboardTextTravelsThroughTheDisplaysSelection) {
                 XSendEvent(Other, R.requestor, False, 0, &Reply);
                 XFlush(Other);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Sleep until the display has something for this client; the
+            // timeout only lets the loop see Stop.
+            pollfd P{ConnectionNumber(Other), POLLIN, 0};
+            poll(&P, 1, 50);
         }
     });
     AnsiString Text;

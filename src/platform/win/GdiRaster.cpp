@@ -1,0 +1,271 @@
+// The pixel engine under the drawing calls: raster operations, brush
+// sampling, pen plotting and lines, all in device coordinates under the
+// DC's clip.
+#include "platform/win/Gdi.h"
+
+#include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace WinImpl;
+
+std::uint32_t WinImpl::Rop3(BYTE Code, std::uint32_t P, std::uint32_t S, std::uint32_t D) {
+    switch (Code) {
+    case 0xCC:
+        return S;
+    case 0xF0:
+        return P;
+    case 0xAA:
+        return D;
+    case 0x55:
+        return ~D;
+    case 0x33:
+        return ~S;
+    case 0x88:
+        return S & D;
+    case 0xEE:
+        return S | D;
+    case 0x66:
+        return S ^ D;
+    case 0x5A:
+        return P ^ D;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return 0xFFFFFFFF;
+    default:
+        break;
+    }
+    std::uint32_t R = 0;
+    for (int I = 0; I < 8; ++I)
+        if (Code & (1 << I)) R |= ((I & 4) ? P : ~P) & ((I & 2) ? S : ~S) & ((I & 1) ? D : ~D);
+    return R;
+}
+
+std::uint32_t WinImpl::Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D) {
+    if (Mode == R2_COPYPEN) return P;
+    int Code = std::clamp(Mode, 1, 16) - 1;
+    std::uint32_t R = 0;
+    for (int I = 0; I < 4; ++I)
+        if (Code & (1 << I)) R |= ((I & 2) ? P : ~P) & ((I & 1) ? D : ~D);
+    return R;
+}
+
+COLORREF WinImpl::ResolveColor(COLORREF C) {
+    if (C & 0x80000000u) return GetSysColor(static_cast<int>(C & 0xFF));
+    return C & 0x00FFFFFF;
+}
+
+TRegionData WinImpl::EffectiveClip(const TDCObject& DC) {
+    if (!DC.State.ClipRgn) return DC.VisRgn;
+    return DC.VisRgn.Intersect(*DC.State.ClipRgn);
+}
+
+TPoint WinImpl::ToDevice(const TDCObject& DC, int X, int Y) {
+    return {X - DC.State.WindowOrg.X + DC.State.ViewportOrg.X,
+            Y - DC.State.WindowOrg.Y + DC.State.ViewportOrg.Y};
+}
+
+TRect WinImpl::ToDevice(const TDCObject& DC, const TRect& R) {
+    TPoint A = ToDevice(DC, R.Left, R.Top), B = ToDevice(DC, R.Right, R.Bottom);
+    return {A.X, A.Y, B.X, B.Y};
+}
+
+TRect WinImpl::Normalized(TRect R) {
+    if (R.Left > R.Right) std::swap(R.Left, R.Right);
+    if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
+    return R;
+}
+
+namespace {
+const BYTE HatchPatterns[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}, // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // \ (forward diagonal, top-left to bottom-right)
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // /
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
+};
+
+} // namespace
+
+WinImpl::TBrushSampler::TBrushSampler(const TDCObject& DC, const TBrushObject* B) : Brush(B) {
+    Org = DC.State.BrushOrg;
+    Opaque = DC.State.BkMode == OPAQUE;
+    if (!B) return;
+    COLORREF C = B->SysColorIndex >= 0 ? GetSysColor(B->SysColorIndex) : ResolveColor(B->Color);
+    Solid = ColorToPixel(C);
+    Fore = ColorToPixel(ResolveColor(DC.State.TextColor));
+    Back = ColorToPixel(ResolveColor(DC.State.BkColor));
+}
+
+bool WinImpl::TBrushSampler::At(int X, int Y, std::uint32_t& Out) const {
+    if (!Brush) return false;
+    switch (Brush->Style) {
+    case BS_SOLID:
+        Out = Solid;
+        return true;
+    case BS_HATCHED: {
+        int PX = ((X - Org.X) % 8 + 8) % 8, PY = ((Y - Org.Y) % 8 + 8) % 8;
+        int H = std::clamp(Brush->Hatch, 0, 5);
+        if (HatchPatterns[H][PY] & (0x80 >> PX)) {
+            Out = Solid;
+            return true;
+        }
+        if (!Opaque) return false;
+        Out = Back;
+        return true;
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN: {
+        const TSurface& S = *Brush->Pattern;
+        if (S.Width <= 0 || S.Height <= 0) return false;
+        int PX = ((X - Org.X) % S.Width + S.Width) % S.Width;
+        int PY = ((Y - Org.Y) % S.Height + S.Height) % S.Height;
+        std::uint32_t V = S.Row(PY)[PX];
+        if (Brush->PatternMono) V = IsMonoWhite(V) ? Back : Fore;
+        Out = V;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Applies a ternary raster operation with pattern and destination (no
+// source) over Region (device coordinates) under the DC's clip.
+void WinImpl::PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Brush, BYTE Code) {
+    if (!DC.Target) return;
+    TRegionData Area = Region.Intersect(EffectiveClip(DC));
+    TBrushSampler Sampler(DC, Brush);
+    bool UsesPattern = ((Code >> 4) & 0xF) != (Code & 0xF);
+    for (const TRect& R : Area.GetRects()) {
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            int SY = Y + DC.Origin.Y;
+            if (SY < 0 || SY >= DC.Target->Height) continue;
+            std::uint32_t* Row = DC.Target->Row(SY);
+            for (int X = R.Left; X < R.Right; ++X) {
+                int SX = X + DC.Origin.X;
+                if (SX < 0 || SX >= DC.Target->Width) continue;
+                std::uint32_t P = 0;
+                if (UsesPattern && !Sampler.At(X, Y, P)) continue;
+                Store(Row[SX], Rop3(Code, P, 0, Row[SX]));
+            }
+        }
+    }
+    // A monochrome bitmap holds black and white only.
+    if (DC.BitsPixel == 1)
+        ForEachPixel(DC, Area, [](int, int, std::uint32_t& Px) {
+            Store(Px, (Px & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
+        });
+}
+
+WinImpl::TPlotter::TPlotter(TDCObject& ADC, COLORREF C)
+    : DC(ADC), Clip(EffectiveClip(ADC)), Color(ColorToPixel(C)), Mode(ADC.State.Rop2) {
+    if (DC.BitsPixel == 1) Color = (Color & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;
+}
+
+void WinImpl::TPlotter::Plot(int X, int Y, std::uint32_t C) {
+    if (!DC.Target || !Clip.Contains(X, Y)) return;
+    int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
+    if (!DC.Target->Inside(SX, SY)) return;
+    std::uint32_t& Px = DC.Target->Row(SY)[SX];
+    Store(Px, Rop2Apply(Mode, C, Px));
+}
+
+namespace {
+// Dash patterns of cosmetic pens, in pixels on / off.
+const std::vector<int>& DashPattern(UINT Style) {
+    static const std::vector<int> None;
+    static const std::vector<int> Dash{18, 6};
+    static const std::vector<int> Dot{3, 3};
+    static const std::vector<int> DashDot{9, 6, 3, 6};
+    static const std::vector<int> DashDotDot{9, 3, 3, 3, 3, 3};
+    static const std::vector<int> Alternate{1, 1};
+    switch (Style) {
+    case PS_DASH:
+        return Dash;
+    case PS_DOT:
+        return Dot;
+    case PS_DASHDOT:
+        return DashDot;
+    case PS_DASHDOTDOT:
+        return DashDotDot;
+    case PS_ALTERNATE:
+        return Alternate;
+    default:
+        return None;
+    }
+}
+
+} // namespace
+
+void WinImpl::DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos) {
+    TPenObject* Pen = PenOf(DC.State.Pen);
+    if (!Pen || Pen->BaseStyle() == PS_NULL) return;
+    TPlotter Plotter(DC, ResolveColor(Pen->Color));
+    const std::vector<int>& Pattern = Pen->Width <= 1 ? DashPattern(Pen->BaseStyle()) : DashPattern(PS_SOLID);
+    int PatternLen = 0;
+    for (int V : Pattern)
+        PatternLen += V;
+    std::uint32_t Back = ColorToPixel(ResolveColor(DC.State.BkColor));
+    bool OpaqueGaps = DC.State.BkMode == OPAQUE;
+    int W = std::max(1, Pen->Width);
+    int DX = std::abs(B.X - A.X), DY = -std::abs(B.Y - A.Y);
+    int SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
+    int Err = DX + DY;
+    int X = A.X, Y = A.Y;
+    while (!(X == B.X && Y == B.Y)) {
+        bool On = true;
+        if (PatternLen > 0) {
+            int P = DashPos % PatternLen, I = 0;
+            while (P >= Pattern[I])
+                P -= Pattern[I++];
+            On = (I % 2) == 0;
+            ++DashPos;
+        }
+        if (On || OpaqueGaps) {
+            std::uint32_t C = On ? Plotter.Color : Back;
+            if (W == 1)
+                Plotter.Plot(X, Y, C);
+            else
+                for (int PY = Y - W / 2; PY < Y - W / 2 + W; ++PY)
+                    for (int PX = X - W / 2; PX < X - W / 2 + W; ++PX)
+                        Plotter.Plot(PX, PY, C);
+        }
+        int E2 = 2 * Err;
+        if (E2 >= DY) {
+            Err += DY;
+            X += SX;
+        }
+        if (E2 <= DX) {
+            Err += DX;
+            Y += SY;
+        }
+    }
+}
+
+// Fills Area with the pen colour under the DC's mix mode (outlines of
+// closed shapes).
+void WinImpl::FillWithPen(TDCObject& DC, const TRegionData& Area) {
+    TPenObject* Pen = PenOf(DC.State.Pen);
+    if (!Pen || Pen->BaseStyle() == PS_NULL) return;
+    TPlotter Plotter(DC, ResolveColor(Pen->Color));
+    TRegionData Clipped = Area.Intersect(Plotter.Clip);
+    for (const TRect& R : Clipped.GetRects())
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                Plotter.Plot(X, Y);
+}
+
+int WinImpl::PenWidth(const TDCObject& DC) {
+    TPenObject* Pen = PenOf(DC.State.Pen);
+    if (!Pen || Pen->BaseStyle() == PS_NULL) return 0;
+    return std::max(1, Pen->Width);
+}
+
+TBrushObject* WinImpl::CurrentBrush(const TDCObject& DC) {
+    return BrushOf(DC.State.Brush);
+}

@@ -1,0 +1,20 @@
+// The entry points of input as the hardware delivers it: the display backend
+// feeds the display's mouse, wheel, keys and focus changes through them, and
+// tests inject input the same way. Each goes the whole way real input does
+// (hit test, activation, capture, double-click detection, hooks).
+#pragma once
+
+#include "platform/win/WindowDefs.h"
+
+enum class TInjectedButton { Left, Right, Middle };
+
+// Screen coordinates.
+void InjectMouseMove(int X, int Y);
+void InjectMouseButton(TInjectedButton Button, bool Down, int X, int Y);
+void InjectMouseWheel(int Delta, int X, int Y);
+void InjectKey(WORD VirtKey, bool Down);
+// The program lost (false) or got back (true) the display's focus: another
+// program took it. Losing it deactivates the active window (WM_ACTIVATEAPP
+// FALSE to the top-level windows); getting it back activates that window
+// again, or the first visible one.
+void InjectAppFocus(bool Gained);

@@ -1,0 +1,446 @@
+// What the files of the window layer share inside it: the handle table of
+// drawing objects, the state of a device context and the pixel engine under
+// the drawing calls; the window records and the window manager's state.
+// Nothing above the layer includes this header.
+#pragma once
+
+#include "platform/rtl/Types.h"
+#include "platform/win/Region.h"
+#include "platform/win/Surface.h"
+#include "platform/win/WindowDefs.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TWinBackend;
+
+enum class TGdiKind { Pen, Brush, Font, Bitmap, Region, DC };
+
+struct TGdiObject {
+    explicit TGdiObject(TGdiKind AKind) : Kind(AKind) {}
+    virtual ~TGdiObject() = default;
+    TGdiKind Kind;
+    bool Stock = false;
+};
+
+struct TPenObject : TGdiObject {
+    TPenObject() : TGdiObject(TGdiKind::Pen) {}
+    UINT Style = PS_SOLID; // with the end-cap/join/type bits
+    int Width = 1;
+    COLORREF Color = 0;
+    UINT BaseStyle() const { return Style & PS_STYLE_MASK; }
+};
+
+struct TBitmapObject;
+
+struct TBrushObject : TGdiObject {
+    TBrushObject() : TGdiObject(TGdiKind::Brush) {}
+    UINT Style = BS_SOLID;
+    COLORREF Color = 0;
+    int Hatch = 0;
+    int SysColorIndex = -1; // a system-colour brush follows the scheme
+    std::shared_ptr<TSurface> Pattern;
+    bool PatternMono = false;
+};
+
+struct TFontObject : TGdiObject {
+    TFontObject() : TGdiObject(TGdiKind::Font) {}
+    LOGFONTA Font;
+};
+
+struct TBitmapObject : TGdiObject {
+    TBitmapObject() : TGdiObject(TGdiKind::Bitmap) {}
+    std::shared_ptr<TSurface> Surface = std::make_shared<TSurface>();
+    int BitsPixel = 32;
+    bool IsDIBSection = false;
+    BITMAPINFOHEADER DIBHeader{};
+    std::vector<RGBQUAD> DIBColors;
+    // Bits handed out for a section whose format is not 32-bit.
+    std::vector<BYTE> ForeignBits;
+    // ForeignBits as last synchronised: a difference means the caller wrote
+    // them, and they are read back before the pixels are used.
+    std::vector<BYTE> ForeignShadow;
+    HDC SelectedInto = nullptr;
+};
+
+struct TRegionObject : TGdiObject {
+    TRegionObject() : TGdiObject(TGdiKind::Region) {}
+    TRegionData Data;
+};
+
+enum class TDCKind { Window, Memory, Screen, Info };
+
+struct TDCState {
+    HPEN Pen = nullptr;
+    HBRUSH Brush = nullptr;
+    HFONT Font = nullptr;
+    COLORREF TextColor = 0;
+    COLORREF BkColor = 0xFFFFFF;
+    int BkMode = OPAQUE;
+    int Rop2 = R2_COPYPEN;
+    int PolyFillMode = ALTERNATE;
+    int StretchMode = BLACKONWHITE;
+    int MapMode = MM_TEXT;
+    UINT TextAlign = 0;
+    int CharExtra = 0;
+    int BreakExtra = 0;
+    int BreakCount = 0;
+    TPoint WindowOrg;
+    TPoint ViewportOrg;
+    TPoint BrushOrg;
+    TPoint CurPos;
+    // Device coordinates; none: no clipping of the application's own.
+    std::optional<TRegionData> ClipRgn;
+};
+
+struct TDCObject : TGdiObject {
+    TDCObject() : TGdiObject(TGdiKind::DC) {}
+    TDCKind DCKind = TDCKind::Memory;
+    HWND Wnd = nullptr;
+    HBITMAP Bitmap = nullptr; // memory DCs
+    TSurface* Target = nullptr;
+    int BitsPixel = 32;
+    int Dpi = 96;
+    bool Printer = false;
+    // Where device (0, 0) lies in the target surface.
+    TPoint Origin;
+    // The part of the device the system lets the DC draw on (device
+    // coordinates); the application's clip region narrows it further.
+    TRegionData VisRgn;
+    TDCState State;
+    std::vector<TDCState> Saved;
+    // Path bracket: figures in device coordinates; a closed figure is a
+    // polygon, an open one a polyline.
+    bool PathOpen = false;
+    bool PathReady = false;
+    struct TFigure {
+        std::vector<TPoint> Points;
+        bool Closed = false;
+    };
+    std::vector<TFigure> Path;
+};
+
+// Calls Visit(X, Y, Pixel) for each point (X, Y) of Area (device
+// coordinates) that lies on the DC's surface, with its pixel there.
+// Requires: DC.Target is set.
+template <class Fn> void ForEachPixel(TDCObject& DC, const TRegionData& Area, Fn Visit) {
+    for (const TRect& R : Area.GetRects())
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+                int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
+                if (DC.Target->Inside(SX, SY)) Visit(X, Y, DC.Target->Row(SY)[SX]);
+            }
+}
+
+// Handle table.
+HGDIOBJ GdiAddObject(std::unique_ptr<TGdiObject> Object);
+TGdiObject* GdiLookup(HGDIOBJ Handle);
+template <class T> T* GdiLookupAs(HGDIOBJ Handle, TGdiKind Kind) {
+    TGdiObject* Object = GdiLookup(Handle);
+    return Object && Object->Kind == Kind ? static_cast<T*>(Object) : nullptr;
+}
+inline TDCObject* GdiDC(HDC DC) {
+    return GdiLookupAs<TDCObject>(DC, TGdiKind::DC);
+}
+inline TRegionObject* GdiRegion(HRGN Rgn) {
+    return GdiLookupAs<TRegionObject>(Rgn, TGdiKind::Region);
+}
+
+// A DC over a window's surface (the window manager fills in target, origin
+// and visible region); default objects selected.
+HDC GdiCreateWindowDC(HWND Wnd, TSurface* Target, TPoint Origin, const TRegionData& VisRgn);
+// A printer DC is going away: its job ends (Printer.cpp).
+void GdiPrinterDCDeleted(HDC DC);
+// Frees a window DC (ReleaseDC, EndPaint).
+void GdiFreeWindowDC(HDC DC);
+// Fills Region (device coordinates of DC) with Brush under the DC's clip.
+void GdiFillRegion(HDC DC, const TRegionData& Region, HBRUSH Brush);
+// Copies the pixels of Src inside Area (surface coordinates) to DX, DY.
+void GdiScrollSurface(TSurface& Surface, const TRect& Area, int DX, int DY);
+// The system colour brush of Index (COLOR_*), never freed.
+HBRUSH GdiSysColorBrush(int Index);
+// A new bitmap with Source's size, depth class and pixels; null for no
+// bitmap (Icons.cpp; the clipboard keeps copies too).
+HBITMAP GdiCopyBitmap(HBITMAP Source);
+
+// Text entry points shared by the text and shape code.
+struct TFontMetrics {
+    int Height = 0;
+    int Ascent = 0;
+    int Descent = 0;
+    int InternalLeading = 0;
+    int ExternalLeading = 0;
+    int AveCharWidth = 0;
+    int MaxCharWidth = 0;
+    int Weight = FW_NORMAL;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    bool FixedPitch = false;
+};
+TFontMetrics GdiFontMetrics(HDC DC);
+// Advances of the characters of Text (8-bit, code page 1252) in the DC's font.
+std::vector<int> GdiCharAdvances(HDC DC, const AnsiString& Text);
+
+// Everything below is the layer's own plumbing, kept out of the global
+// namespace.
+namespace WinImpl {
+
+// ------------------------------------------------------------ drawing
+inline TPenObject* PenOf(HPEN H) {
+    return GdiLookupAs<TPenObject>(H, TGdiKind::Pen);
+}
+inline TBrushObject* BrushOf(HBRUSH H) {
+    return GdiLookupAs<TBrushObject>(H, TGdiKind::Brush);
+}
+inline TBitmapObject* BitmapOf(HBITMAP H) {
+    return GdiLookupAs<TBitmapObject>(H, TGdiKind::Bitmap);
+}
+// Removes a drawing object from the handle table.
+void GdiRemoveObject(HGDIOBJ Handle);
+// The pen, brush and font a new DC starts with; the 1 x 1 monochrome bitmap
+// a new memory DC starts with.
+void SelectDefaults(TDCObject& DC);
+HBITMAP StockBitmap();
+// A brush argument may be a system colour index + 1.
+TBrushObject* BrushArg(HBRUSH Brush);
+HRGN NewRegion(TRegionData Data);
+
+// A section of a format other than 32-bit keeps its caller-visible bits in
+// ForeignBits; the surface is brought up to date before every use, and the
+// bits after every change.
+void SyncForeignToSurface(TBitmapObject& B);
+void SyncSurfaceToForeign(TBitmapObject& B);
+
+// The raster operations: ternary (pattern, source, destination) and the
+// binary mixes of pens, on 0x00RRGGBB pixels.
+std::uint32_t Rop3(BYTE Code, std::uint32_t P, std::uint32_t S, std::uint32_t D);
+std::uint32_t Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D);
+inline BYTE RopCode(DWORD Rop) {
+    return static_cast<BYTE>((Rop >> 16) & 0xFF);
+}
+// Keeps the pixel's alpha byte; the colour bits come from Value.
+inline void Store(std::uint32_t& Pixel, std::uint32_t Value) {
+    Pixel = (Pixel & 0xFF000000u) | (Value & 0x00FFFFFFu);
+}
+COLORREF ResolveColor(COLORREF C);
+inline bool IsMonoWhite(std::uint32_t Pixel) {
+    return (Pixel & 0xFFFFFF) == 0xFFFFFF;
+}
+// The effective clip of a DC: visible region narrowed by the application's.
+TRegionData EffectiveClip(const TDCObject& DC);
+TPoint ToDevice(const TDCObject& DC, int X, int Y);
+TRect ToDevice(const TDCObject& DC, const TRect& R);
+TRect Normalized(TRect R);
+TBrushObject* CurrentBrush(const TDCObject& DC);
+// The width of the DC's pen in pixels; 0 for the null pen.
+int PenWidth(const TDCObject& DC);
+
+// The brush colour at a device pixel; false where a hatched brush on a
+// transparent background leaves the pixel alone.
+struct TBrushSampler {
+    const TBrushObject* Brush = nullptr;
+    std::uint32_t Solid = 0;
+    std::uint32_t Fore = 0, Back = 0;
+    bool Opaque = true;
+    TPoint Org;
+
+    TBrushSampler(const TDCObject& DC, const TBrushObject* B);
+    bool IsNull() const { return !Brush || Brush->Style == BS_NULL; }
+    bool At(int X, int Y, std::uint32_t& Out) const;
+};
+
+// Pen plotting under the clip with the DC's mix mode.
+struct TPlotter {
+    TDCObject& DC;
+    TRegionData Clip;
+    std::uint32_t Color;
+    int Mode;
+    TPlotter(TDCObject& ADC, COLORREF C);
+    void Plot(int X, int Y, std::uint32_t C);
+    void Plot(int X, int Y) { Plot(X, Y, Color); }
+};
+
+// Applies a ternary raster operation with pattern and destination (no
+// source) over Region (device coordinates) under the DC's clip.
+void PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Brush, BYTE Code);
+// Draws the line from A to B (device coordinates) without its end point;
+// DashPos carries the pen's dash phase from segment to segment.
+void DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos);
+// Fills Area with the pen colour under the DC's mix mode (outlines of
+// closed shapes).
+void FillWithPen(TDCObject& DC, const TRegionData& Area);
+// Adds a figure (device coordinates) to the DC's open path.
+void PathFigure(TDCObject& DC, std::vector<TPoint> Points, bool Closed);
+
+} // namespace WinImpl
+
+// Looks up the DC of Handle, or returns Ret from the calling function.
+#define DC_OR(Ret)                                                                                           \
+    TDCObject* DC = GdiDC(Handle);                                                                           \
+    if (!DC) return Ret
+
+namespace WinImpl {
+
+// ------------------------------------------------------------ windows
+struct TWndClass {
+    WNDCLASSA Cls;
+    std::string Name;
+    std::string MenuName;
+    ATOM Atom = 0;
+};
+
+struct TWindow {
+    HWND Handle = nullptr;
+    TWndClass* Class = nullptr;
+    WNDPROC Proc = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    HWND Parent = nullptr; // children only
+    HWND Owner = nullptr;  // top-level windows only
+    bool MessageOnly = false;
+    std::vector<HWND> Children; // front = top of the z-order
+    TRect Rect;                 // parent's client coordinates (screen for top-level)
+    TRect Client;               // window coordinates
+    AnsiString Text;
+    LONG_PTR UserData = 0;
+    LONG_PTR Id = 0;
+    HINSTANCE Instance = nullptr;
+    std::vector<BYTE> Extra;
+    TRegionData Update; // client coordinates
+    bool Erase = false;
+    bool Destroying = false;
+    bool Redraw = true;
+    bool NcDirty = true; // the frame needs WM_NCPAINT
+    bool ActiveLook = false;
+    std::optional<TRegionData> WindowRgn; // window coordinates
+    std::unique_ptr<TSurface> Surface;    // top-level windows
+    int ShowState = SW_SHOWNORMAL;
+    TRect NormalRect;
+    SCROLLINFO Scroll[2] = {{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0},
+                            {sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0}};
+};
+
+struct TTimer {
+    HWND Wnd;
+    UINT_PTR Id;
+    UINT Elapse;
+    TIMERPROC Proc;
+    UInt64 Due;
+};
+
+struct THook {
+    HHOOK Handle;
+    int Id;
+    HOOKPROC Proc;
+};
+
+struct TClickState {
+    HWND Wnd = nullptr;
+    UINT Button = 0;
+    DWORD Time = 0;
+    TPoint Pos;
+    bool Valid = false;
+};
+
+struct TCaret {
+    HWND Wnd = nullptr;
+    TPoint Pos;
+    int Width = 0, Height = 0;
+    int HideCount = 1;
+    bool Drawn = false; // the caret's pixels are inverted on the surface now
+};
+
+// The window manager's state belongs to the GUI thread, except the queue
+// and the window map, which other threads reach under their locks (inside
+// WindowsQueue.cpp and WindowsTree.cpp).
+extern std::vector<HWND> TopLevels; // front = top
+extern HWND ActiveWnd, FocusWnd, CaptureWnd;
+extern bool AppActive;
+// The window that was active when the program lost the display's focus: it
+// gets the activation back when the focus returns.
+extern HWND AppLastActive;
+extern std::vector<TTimer> Timers;
+extern std::vector<THook> Hooks; // newest first within each id
+extern BYTE KeyState[256];
+extern BYTE AsyncKeyState[256];
+extern TPoint CursorPos;
+extern TClickState LastClick;
+extern HWND TrackLeaveWnd;
+extern TCaret Caret;
+
+// Keyboard input waits in the queue under this target: it goes to whichever
+// window has the focus when it is taken out, so keys typed ahead follow a
+// focus change made by the keys before them.
+inline const HWND KeyboardTarget = reinterpret_cast<HWND>(-2);
+
+TWinBackend* Backend();
+// Registers the built-in classes and wakes the loop for hand-overs from
+// worker threads; runs once.
+void InitOnce();
+
+// The window tree.
+TWindow* Find(HWND Wnd);
+// Find, setting the last error for a handle that is not a window.
+TWindow* Valid(HWND Wnd);
+TWindow* Root(TWindow* W);
+// The window's (client area's) top-left corner in screen coordinates.
+TPoint ScreenOrigin(const TWindow* W);
+TPoint ClientScreenOrigin(const TWindow* W);
+bool IsVisibleChain(const TWindow* W);
+std::vector<HWND>& Siblings(TWindow* W);
+void CollectTree(TWindow* W, std::vector<HWND>& Out);
+bool InTree(HWND Root, HWND Wnd);
+// Drops every window record (the reset between tests).
+void ForgetAllWindows();
+
+// Frames and client areas.
+int BorderWidth(DWORD Style, DWORD ExStyle);
+int CaptionHeight(DWORD Style, DWORD ExStyle);
+TRect DefaultClient(const TWindow* W, const TRect& WindowRect);
+// Asks the window for its client area (WM_NCCALCSIZE) and stores it in
+// window coordinates.
+void CalcClient(TWindow* W);
+void InvalidateParentArea(TWindow* W, const TRect& R);
+
+// Messages and the queue.
+LRESULT CallProc(TWindow* W, UINT Msg, WPARAM WParam, LPARAM LParam);
+LRESULT CallHookFrom(std::size_t Start, int Id, int Code, WPARAM WParam, LPARAM LParam);
+bool HasHook(int Id);
+MSG MakeMsg(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+void PostInternal(const MSG& M);
+// Posted messages are taken before input, so a character made from a key
+// comes before the keys typed after it.
+void PostAheadOfInput(const MSG& M);
+HWND KeyboardTargetNow();
+bool IsMouseMsg(UINT M);
+bool IsKeyMsg(UINT M);
+bool WndFilter(HWND MsgWnd, HWND Filter);
+// Empties the queue and forgets a pending quit.
+void ClearQueue();
+// The first visible window (parents before children, top of the z-order
+// first) with something to paint, under Filter.
+TWindow* FindPaintWindow(const std::vector<HWND>& List, HWND Filter);
+TTimer* DueTimer(HWND Filter, UInt64 Now);
+
+// Activation.
+void SendActivation(HWND New, bool Click);
+// Activates the owner or the first other window that can take it.
+void ActivateOther(HWND Leaving);
+
+// Painting.
+// The region of W's client area (whole window) that drawing may touch, in
+// W's client (window) coordinates.
+TRegionData VisibleClientRegion(TWindow* W, bool WholeWindow);
+TSurface* SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWindow);
+void AddInvalid(TWindow* W, const TRegionData& Rgn, bool Erase, bool Children);
+// Shows the painted pixels of Wnd's top-level window on a native display.
+void PresentWindow(HWND Wnd);
+// The caret comes off the surface while something paints under it.
+void LiftCaret();
+void DropCaret();
+
+} // namespace WinImpl

@@ -1,0 +1,265 @@
+// Painting: device contexts of windows, BeginPaint and EndPaint, update
+// regions and their invalidation (children with their parent unless it
+// clips them), UpdateWindow and RedrawWindow.
+#include "platform/win/Windows.h"
+
+#include "platform/win/Backend.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
+
+#include <memory>
+
+using namespace WinImpl;
+
+namespace {
+// The screen's DC draws on a surface of its own.
+std::unique_ptr<TSurface> ScreenSurface;
+} // namespace
+
+TRegionData WinImpl::VisibleClientRegion(TWindow* W, bool WholeWindow) {
+    if (!IsVisibleChain(W)) return {};
+    TPoint Base = WholeWindow ? ScreenOrigin(W) : ClientScreenOrigin(W);
+    TRect Own = WholeWindow ? TRect{0, 0, W->Rect.Width(), W->Rect.Height()}
+                            : TRect{0, 0, W->Client.Width(), W->Client.Height()};
+    TRegionData Vis(Own);
+    if (W->WindowRgn) {
+        TRegionData R = *W->WindowRgn;
+        if (!WholeWindow) R.Offset(-W->Client.Left, -W->Client.Top);
+        Vis = Vis.Intersect(R);
+    }
+    if ((W->Style & WS_CLIPCHILDREN) && !WholeWindow)
+        for (HWND C : W->Children) {
+            TWindow* Child = Find(C);
+            if (!Child || !(Child->Style & WS_VISIBLE)) continue;
+            TRect CR = Child->Rect;
+            Vis = Vis.Subtract(TRegionData(CR));
+        }
+    // Climb: each ancestor's client area bounds it; siblings above clip a
+    // window that asks for it.
+    for (TWindow* Cur = W; Cur->Parent; Cur = Find(Cur->Parent)) {
+        TWindow* Parent = Find(Cur->Parent);
+        TPoint PO = ClientScreenOrigin(Parent);
+        TRegionData ParentArea({PO.X - Base.X, PO.Y - Base.Y, PO.X - Base.X + Parent->Client.Width(),
+                                PO.Y - Base.Y + Parent->Client.Height()});
+        Vis = Vis.Intersect(ParentArea);
+        if (Cur->Style & WS_CLIPSIBLINGS) {
+            for (HWND S : Parent->Children) {
+                if (S == Cur->Handle) break;
+                TWindow* Sib = Find(S);
+                if (!Sib || !(Sib->Style & WS_VISIBLE)) continue;
+                TRegionData SR({PO.X + Sib->Rect.Left - Base.X, PO.Y + Sib->Rect.Top - Base.Y,
+                                PO.X + Sib->Rect.Right - Base.X, PO.Y + Sib->Rect.Bottom - Base.Y});
+                Vis = Vis.Subtract(SR);
+            }
+        }
+    }
+    return Vis;
+}
+
+TSurface* WinImpl::SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWindow) {
+    TWindow* R = Root(W);
+    if (!R || !R->Surface) return nullptr;
+    TPoint P = WholeWindow ? ScreenOrigin(W) : ClientScreenOrigin(W);
+    TPoint RO = ScreenOrigin(R);
+    OriginInSurface = {P.X - RO.X, P.Y - RO.Y};
+    return R->Surface.get();
+}
+
+HDC GetDC(HWND Wnd) {
+    if (!Wnd) {
+        if (!ScreenSurface) {
+            ScreenSurface = std::make_unique<TSurface>();
+            ScreenSurface->Allocate(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                    ColorToPixel(GetSysColor(COLOR_DESKTOP)));
+        }
+        return GdiCreateWindowDC(nullptr, ScreenSurface.get(), {0, 0},
+                                 TRegionData({0, 0, ScreenSurface->Width, ScreenSurface->Height}));
+    }
+    TWindow* W = Valid(Wnd);
+    if (!W) return nullptr;
+    TPoint Origin;
+    TSurface* S = SurfaceOf(W, Origin, false);
+    return GdiCreateWindowDC(Wnd, S, Origin, S ? VisibleClientRegion(W, false) : TRegionData());
+}
+
+HDC GetWindowDC(HWND Wnd) {
+    if (!Wnd) return GetDC(nullptr);
+    TWindow* W = Valid(Wnd);
+    if (!W) return nullptr;
+    TPoint Origin;
+    TSurface* S = SurfaceOf(W, Origin, true);
+    return GdiCreateWindowDC(Wnd, S, Origin, S ? VisibleClientRegion(W, true) : TRegionData());
+}
+
+void WinImpl::PresentWindow(HWND Wnd) {
+    if (!Backend()->IsNative()) return;
+    TWindow* W = Find(Wnd);
+    TWindow* R = W ? Root(W) : nullptr;
+    if (!R || !R->Surface || !(R->Style & WS_VISIBLE)) return;
+    Backend()->Present(R->Handle, *R->Surface, {0, 0, R->Surface->Width, R->Surface->Height});
+}
+
+int ReleaseDC(HWND, HDC DC) {
+    TDCObject* D = GdiDC(DC);
+    if (!D) return 0;
+    HWND Wnd = D->Wnd;
+    GdiFreeWindowDC(DC);
+    if (Wnd) PresentWindow(Wnd);
+    return 1;
+}
+
+HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
+    TWindow* W = Valid(Wnd);
+    if (!W || !Paint) return nullptr;
+    if (W->NcDirty) {
+        W->NcDirty = false;
+        if (!(W->Client == TRect{0, 0, W->Rect.Width(), W->Rect.Height()}))
+            SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+        if (!(W = Find(Wnd))) return nullptr;
+    }
+    if (Caret.Wnd == Wnd) LiftCaret();
+    TRegionData Update = W->Update;
+    bool Erase = W->Erase;
+    W->Update.Clear();
+    W->Erase = false;
+    TPoint Origin;
+    TSurface* S = SurfaceOf(W, Origin, false);
+    TRegionData Vis = S ? VisibleClientRegion(W, false).Intersect(Update) : TRegionData();
+    HDC DC = GdiCreateWindowDC(Wnd, S, Origin, Vis);
+    *Paint = PAINTSTRUCT{};
+    Paint->hdc = DC;
+    Paint->rcPaint = Update.GetBox();
+    Paint->fErase = FALSE;
+    if (Erase) Paint->fErase = SendMessageA(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0) == 0;
+    return DC;
+}
+
+BOOL EndPaint(HWND Wnd, const PAINTSTRUCT* Paint) {
+    if (!Paint) return FALSE;
+    GdiFreeWindowDC(Paint->hdc);
+    if (Caret.Wnd == Wnd) DropCaret();
+    PresentWindow(Wnd);
+    return TRUE;
+}
+
+void WinImpl::AddInvalid(TWindow* W, const TRegionData& Rgn, bool Erase, bool Children) {
+    if (!W->Redraw) return;
+    TRegionData Area = Rgn.IntersectRect({0, 0, W->Client.Width(), W->Client.Height()});
+    if (Area.IsEmpty()) return;
+    W->Update = W->Update.Union(Area);
+    if (Erase) W->Erase = true;
+    // A parent that does not clip its children paints over them: they are
+    // invalidated with it.
+    if (!Children && (W->Style & WS_CLIPCHILDREN)) return;
+    for (HWND C : W->Children) {
+        TWindow* Child = Find(C);
+        if (!Child || !(Child->Style & WS_VISIBLE)) continue;
+        TRegionData Sub = Area;
+        Sub.Offset(-(Child->Rect.Left + Child->Client.Left), -(Child->Rect.Top + Child->Client.Top));
+        AddInvalid(Child, Sub, Erase, Children);
+    }
+}
+
+BOOL InvalidateRect(HWND Wnd, LPCRECT R, BOOL Erase) {
+    if (!Wnd) {
+        for (HWND H : TopLevels)
+            InvalidateRect(H, R, Erase);
+        return TRUE;
+    }
+    TWindow* W = Valid(Wnd);
+    if (!W) return FALSE;
+    TRect Area = R ? *R : TRect{0, 0, W->Client.Width(), W->Client.Height()};
+    AddInvalid(W, TRegionData(Area), Erase, false);
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND Wnd, HRGN Rgn, BOOL Erase) {
+    TWindow* W = Valid(Wnd);
+    if (!W) return FALSE;
+    TRegionObject* R = GdiRegion(Rgn);
+    if (!R) return InvalidateRect(Wnd, nullptr, Erase);
+    AddInvalid(W, R->Data, Erase, false);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND Wnd, LPCRECT R) {
+    TWindow* W = Valid(Wnd);
+    if (!W) return FALSE;
+    if (!R) {
+        W->Update.Clear();
+        W->Erase = false;
+    } else {
+        W->Update = W->Update.Subtract(TRegionData(*R));
+    }
+    return TRUE;
+}
+
+BOOL ValidateRgn(HWND Wnd, HRGN Rgn) {
+    TWindow* W = Valid(Wnd);
+    if (!W) return FALSE;
+    TRegionObject* R = GdiRegion(Rgn);
+    if (!R) return ValidateRect(Wnd, nullptr);
+    W->Update = W->Update.Subtract(R->Data);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND Wnd, LPRECT R, BOOL Erase) {
+    TWindow* W = Valid(Wnd);
+    if (!W) return FALSE;
+    if (R) *R = W->Update.GetBox();
+    if (Erase && W->Erase && !W->Update.IsEmpty()) {
+        W->Erase = false;
+        HDC DC = GetDC(Wnd);
+        SendMessageA(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+        ReleaseDC(Wnd, DC);
+    }
+    W = Find(Wnd);
+    return W && !W->Update.IsEmpty();
+}
+
+int GetUpdateRgn(HWND Wnd, HRGN Rgn, BOOL) {
+    TWindow* W = Valid(Wnd);
+    TRegionObject* R = GdiRegion(Rgn);
+    if (!W || !R) return ERROR;
+    R->Data = W->Update;
+    return R->Data.GetKind();
+}
+
+BOOL UpdateWindow(HWND Wnd) {
+    TWindow* W = Valid(Wnd);
+    if (!W) return FALSE;
+    if (!W->Update.IsEmpty() && IsVisibleChain(W)) SendMessageA(Wnd, WM_PAINT, 0, 0);
+    // Children with pending paint follow their parent.
+    if (!(W = Find(Wnd))) return TRUE;
+    std::vector<HWND> Children = W->Children;
+    for (HWND C : Children)
+        if (IsWindow(C)) UpdateWindow(C);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND Wnd, LPCRECT R, HRGN Rgn, UINT Flags) {
+    if (!Wnd) {
+        for (HWND H : std::vector<HWND>(TopLevels))
+            RedrawWindow(H, R, Rgn, Flags);
+        return TRUE;
+    }
+    TWindow* W = Valid(Wnd);
+    if (!W) return FALSE;
+    TRegionData Area;
+    if (TRegionObject* RO = GdiRegion(Rgn))
+        Area = RO->Data;
+    else
+        Area = TRegionData(R ? *R : TRect{0, 0, W->Client.Width(), W->Client.Height()});
+    if (Flags & RDW_INVALIDATE) AddInvalid(W, Area, Flags & RDW_ERASE, Flags & RDW_ALLCHILDREN);
+    if (Flags & RDW_VALIDATE) {
+        W->Update = W->Update.Subtract(Area);
+        if (Flags & RDW_NOERASE) W->Erase = false;
+    }
+    if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(Wnd);
+    return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND) {
+    return TRUE;
+}

@@ -1,0 +1,470 @@
+// The GUI thread's queue and messages: sent messages (from other threads
+// through Synchronize), posted messages and input in order, then WM_QUIT,
+// WM_PAINT and WM_TIMER synthesised in that order of priority; waiting for
+// them, dispatching and registered message numbers.
+#include "platform/win/Windows.h"
+
+#include "platform/os/HidBackend.h"
+#include "platform/os/Kernel.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Thread.h"
+#include "platform/rtl/Ticks.h"
+#include "platform/win/Backend.h"
+#include "platform/win/WinInternal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+using namespace WinImpl;
+
+namespace {
+
+// The queue is the one piece of state other threads post into.
+std::mutex QueueLock;
+std::condition_variable QueueSignal;
+std::deque<MSG> Queue;
+bool QuitPending = false;
+int QuitCode = 0;
+std::atomic<bool> SyncPending{false};
+std::atomic<bool> DeviceChangePending{false};
+
+DWORD LastMessageTime = 0;
+TPoint LastMessagePos;
+
+std::map<std::string, UINT> RegisteredMessages;
+UINT NextRegisteredMessage = 0xC000;
+
+void Notify() {
+    QueueSignal.notify_all();
+}
+
+LRESULT StaticProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+bool IsQueuedInput(const MSG& M) {
+    return M.hwnd == KeyboardTarget || IsMouseMsg(M.message);
+}
+
+} // namespace
+
+void WinImpl::InitOnce() {
+    static bool Done = false;
+    if (Done) return;
+    Done = true;
+    WNDCLASSA Static{};
+    Static.lpfnWndProc = StaticProc;
+    Static.lpszClassName = "STATIC";
+    RegisterClassA(&Static);
+    WNDCLASSA Util{};
+    Util.lpfnWndProc = StaticProc;
+    Util.lpszClassName = "TPUtilWindow";
+    RegisterClassA(&Util);
+    // Hand-overs from worker threads wake the loop.
+    SetWakeMainThread(TNotifyEvent([](TObject*) {
+        SyncPending.store(true);
+        Notify();
+    }));
+    RegisterDeviceChangeCallback([] {
+        DeviceChangePending.store(true);
+        Notify();
+    });
+}
+
+LRESULT WinImpl::CallProc(TWindow* W, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    WNDPROC Proc = W->Proc;
+    HWND H = W->Handle;
+    return Proc ? Proc(H, Msg, WParam, LParam) : DefWindowProcA(H, Msg, WParam, LParam);
+}
+
+void WinImpl::ClearQueue() {
+    std::lock_guard<std::mutex> Lock(QueueLock);
+    Queue.clear();
+    QuitPending = false;
+}
+
+HWND WinImpl::KeyboardTargetNow() {
+    return FocusWnd ? FocusWnd : ActiveWnd;
+}
+
+void WinImpl::PostInternal(const MSG& M) {
+    {
+        std::lock_guard<std::mutex> Lock(QueueLock);
+        Queue.push_back(M);
+    }
+    Notify();
+}
+
+void WinImpl::PostAheadOfInput(const MSG& M) {
+    {
+        std::lock_guard<std::mutex> Lock(QueueLock);
+        Queue.insert(std::find_if(Queue.begin(), Queue.end(), IsQueuedInput), M);
+    }
+    Notify();
+}
+
+MSG WinImpl::MakeMsg(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    MSG M;
+    M.hwnd = Wnd;
+    M.message = Msg;
+    M.wParam = WParam;
+    M.lParam = LParam;
+    M.time = GetTickCount();
+    // The cursor belongs to the GUI thread; a message posted by another
+    // thread carries the origin.
+    M.pt = IsMainThread() ? CursorPos : TPoint{};
+    return M;
+}
+
+namespace {
+bool InFilter(UINT Msg, UINT Min, UINT Max) {
+    return (Min == 0 && Max == 0) || (Msg >= Min && Msg <= Max);
+}
+} // namespace
+
+bool WinImpl::WndFilter(HWND MsgWnd, HWND Filter) {
+    if (!Filter) return true;
+    if (Filter == reinterpret_cast<HWND>(-1)) return MsgWnd == nullptr;
+    return MsgWnd == Filter;
+}
+
+bool WinImpl::IsMouseMsg(UINT M) {
+    return (M >= WM_MOUSEFIRST && M <= WM_MOUSELAST) || (M >= WM_NCMOUSEMOVE && M <= WM_NCMBUTTONDBLCLK);
+}
+bool WinImpl::IsKeyMsg(UINT M) {
+    return M >= WM_KEYFIRST && M <= WM_KEYLAST;
+}
+
+namespace {
+void UpdateKeyStateFrom(const MSG& M) {
+    auto Press = [](int Vk, bool Down) {
+        if (Down) {
+            if (!(KeyState[Vk] & 0x80)) KeyState[Vk] ^= 0x01;
+            KeyState[Vk] |= 0x80;
+        } else {
+            KeyState[Vk] &= static_cast<BYTE>(~0x80);
+        }
+    };
+    switch (M.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        Press(static_cast<int>(M.wParam & 0xFF), true);
+        if (M.wParam == VK_SHIFT || M.wParam == VK_CONTROL || M.wParam == VK_MENU) break;
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        Press(static_cast<int>(M.wParam & 0xFF), false);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        Press(VK_LBUTTON, true);
+        break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        Press(VK_LBUTTON, false);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+        Press(VK_RBUTTON, true);
+        break;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+        Press(VK_RBUTTON, false);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+        Press(VK_MBUTTON, true);
+        break;
+    case WM_MBUTTONUP:
+    case WM_NCMBUTTONUP:
+        Press(VK_MBUTTON, false);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+TWindow* WinImpl::FindPaintWindow(const std::vector<HWND>& List, HWND Filter) {
+    for (HWND H : List) {
+        TWindow* W = Find(H);
+        if (!W || !(W->Style & WS_VISIBLE) || W->MessageOnly) continue;
+        if (!W->Update.IsEmpty() && (!Filter || Filter == H)) return W;
+        if (TWindow* C = FindPaintWindow(W->Children, Filter)) return C;
+    }
+    return nullptr;
+}
+
+namespace {
+void ExpandBroadcasts() {
+    if (!DeviceChangePending.exchange(false)) return;
+    for (HWND H : TopLevels) {
+        TWindow* W = Find(H);
+        if (W && !W->MessageOnly) PostInternal(MakeMsg(H, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0));
+    }
+}
+
+void ServeSynchronize() {
+    if (!IsMainThread()) return;
+    SyncPending.store(false);
+    CheckSynchronize(0);
+}
+
+bool RunGetMessageHooks(MSG& M, UINT Remove) {
+    if (!HasHook(WH_GETMESSAGE)) return true;
+    CallHookFrom(0, WH_GETMESSAGE, HC_ACTION, Remove & PM_REMOVE, reinterpret_cast<LPARAM>(&M));
+    return true;
+}
+
+} // namespace
+
+LRESULT SendMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Wnd == HWND_BROADCAST) {
+        std::vector<HWND> List = TopLevels;
+        for (HWND H : List)
+            if (IsWindow(H) && !Find(H)->MessageOnly) SendMessageA(H, Msg, WParam, LParam);
+        return 0;
+    }
+    if (!IsMainThread()) {
+        LRESULT Result = 0;
+        TThread::Synchronize(nullptr,
+                             TThreadMethod([&] { Result = SendMessageA(Wnd, Msg, WParam, LParam); }));
+        return Result;
+    }
+    TWindow* W = Valid(Wnd);
+    if (!W) return 0;
+    if (HasHook(WH_CALLWNDPROC)) {
+        CWPSTRUCT C{LParam, WParam, Msg, Wnd};
+        CallHookFrom(0, WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&C));
+        if (!(W = Find(Wnd))) return 0;
+    }
+    return CallProc(W, Msg, WParam, LParam);
+}
+
+BOOL SendNotifyMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (!IsMainThread()) return PostMessageA(Wnd, Msg, WParam, LParam);
+    if (!IsWindow(Wnd) && Wnd != HWND_BROADCAST) return FALSE;
+    SendMessageA(Wnd, Msg, WParam, LParam);
+    return TRUE;
+}
+
+BOOL PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Wnd == HWND_BROADCAST) {
+        std::vector<HWND> List = TopLevels;
+        for (HWND H : List)
+            PostMessageA(H, Msg, WParam, LParam);
+        return TRUE;
+    }
+    if (Wnd && !IsWindow(Wnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    PostInternal(MakeMsg(Wnd, Msg, WParam, LParam));
+    return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (ThreadId != MainThreadID.load()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PostInternal(MakeMsg(nullptr, Msg, WParam, LParam));
+    return TRUE;
+}
+
+void PostQuitMessage(int ExitCode) {
+    {
+        std::lock_guard<std::mutex> Lock(QueueLock);
+        QuitPending = true;
+        QuitCode = ExitCode;
+    }
+    Notify();
+}
+
+BOOL PeekMessageA(LPMSG Out, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
+    InitOnce();
+    if (!Out) return FALSE;
+    if (Backend()->IsNative()) Backend()->Pump(0);
+    ServeSynchronize();
+    ExpandBroadcasts();
+    // Posted messages and input, in order.
+    for (;;) {
+        MSG M;
+        bool Found = false;
+        {
+            std::lock_guard<std::mutex> Lock(QueueLock);
+            for (auto It = Queue.begin(); It != Queue.end();) {
+                HWND Target = It->hwnd == KeyboardTarget ? KeyboardTargetNow() : It->hwnd;
+                if (!Target && It->hwnd == KeyboardTarget) {
+                    // No window takes keys now: the key is lost, as typing into nothing is.
+                    It = Queue.erase(It);
+                    continue;
+                }
+                if (WndFilter(Target, Wnd) && InFilter(It->message, Min, Max)) {
+                    M = *It;
+                    M.hwnd = Target;
+                    Found = true;
+                    if (Remove & PM_REMOVE) Queue.erase(It);
+                    break;
+                }
+                ++It;
+            }
+        }
+        if (!Found) break;
+        // Input hooks may discard the message.
+        if (IsMouseMsg(M.message) && HasHook(WH_MOUSE)) {
+            MOUSEHOOKSTRUCT MH{M.pt, M.hwnd, static_cast<UINT>(HTCLIENT), 0};
+            if (CallHookFrom(0, WH_MOUSE, (Remove & PM_REMOVE) ? HC_ACTION : HC_NOREMOVE, M.message,
+                             reinterpret_cast<LPARAM>(&MH)) &&
+                (Remove & PM_REMOVE))
+                continue;
+        }
+        if (IsKeyMsg(M.message) && HasHook(WH_KEYBOARD)) {
+            if (CallHookFrom(0, WH_KEYBOARD, (Remove & PM_REMOVE) ? HC_ACTION : HC_NOREMOVE, M.wParam,
+                             M.lParam) &&
+                (Remove & PM_REMOVE))
+                continue;
+        }
+        if (Remove & PM_REMOVE) UpdateKeyStateFrom(M);
+        LastMessageTime = M.time;
+        LastMessagePos = M.pt;
+        RunGetMessageHooks(M, Remove);
+        *Out = M;
+        return TRUE;
+    }
+    {
+        std::lock_guard<std::mutex> Lock(QueueLock);
+        if (QuitPending && InFilter(WM_QUIT, Min, Max)) {
+            if (Remove & PM_REMOVE) QuitPending = false;
+            *Out = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(QuitCode), 0);
+            return TRUE;
+        }
+    }
+    if (InFilter(WM_PAINT, Min, Max) && Wnd != reinterpret_cast<HWND>(-1))
+        if (TWindow* P = FindPaintWindow(TopLevels, Wnd)) {
+            MSG M = MakeMsg(P->Handle, WM_PAINT, 0, 0);
+            RunGetMessageHooks(M, Remove);
+            *Out = M;
+            return TRUE;
+        }
+    if (InFilter(WM_TIMER, Min, Max))
+        if (TTimer* T = DueTimer(Wnd, GetTickCount64())) {
+            MSG M = MakeMsg(T->Wnd, WM_TIMER, T->Id, reinterpret_cast<LPARAM>(T->Proc));
+            if (Remove & PM_REMOVE) T->Due = GetTickCount64() + T->Elapse;
+            RunGetMessageHooks(M, Remove);
+            *Out = M;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL GetMessageA(LPMSG Msg, HWND Wnd, UINT Min, UINT Max) {
+    if (Wnd && Wnd != reinterpret_cast<HWND>(-1) && !IsWindow(Wnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    for (;;) {
+        if (PeekMessageA(Msg, Wnd, Min, Max, PM_REMOVE)) return Msg->message != WM_QUIT;
+        WaitMessage();
+    }
+}
+
+BOOL WaitMessage() {
+    InitOnce();
+    for (;;) {
+        ExpandBroadcasts();
+        if (FindPaintWindow(TopLevels, nullptr)) return TRUE;
+        UInt64 Now = GetTickCount64();
+        UInt64 Next = UINT64_MAX;
+        for (const TTimer& T : Timers)
+            Next = std::min(Next, T.Due);
+        if (Next <= Now) return TRUE;
+        std::unique_lock<std::mutex> Lock(QueueLock);
+        if (!Queue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
+        if (Backend()->IsNative()) {
+            // The display's events arrive on its connection: watch it in
+            // short slices so that posted messages are not kept waiting.
+            Lock.unlock();
+            UInt64 Slice = Next == UINT64_MAX ? 20 : std::min<UInt64>(Next - Now, 20);
+            if (Backend()->Pump(static_cast<Cardinal>(Slice))) return TRUE;
+            continue;
+        }
+        if (Next != UINT64_MAX) {
+            UInt64 Wait = Next - Now;
+            if (dynamic_cast<TManualTickClock*>(GetTickClock())) {
+                // Test time passes while the loop waits.
+                Lock.unlock();
+                GetTickClock()->Sleep(static_cast<Cardinal>(std::min<UInt64>(Wait, 0x7FFFFFFF)));
+                continue;
+            }
+            QueueSignal.wait_for(Lock, std::chrono::milliseconds(Wait));
+        } else {
+            QueueSignal.wait(Lock);
+        }
+        if (!Queue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
+    }
+}
+
+LRESULT DispatchMessageA(const MSG* Msg) {
+    if (!Msg) return 0;
+    if (Msg->message == WM_TIMER && Msg->lParam) {
+        // Only a timer that still exists calls its procedure.
+        bool Alive = std::any_of(Timers.begin(), Timers.end(),
+                                 [&](const TTimer& T) { return T.Wnd == Msg->hwnd && T.Id == Msg->wParam; });
+        if (!Alive) return 0;
+        reinterpret_cast<TIMERPROC>(Msg->lParam)(Msg->hwnd, WM_TIMER, Msg->wParam, GetTickCount());
+        return 0;
+    }
+    if (!Msg->hwnd) return 0;
+    TWindow* W = Find(Msg->hwnd);
+    if (!W) return 0;
+    return CallProc(W, Msg->message, Msg->wParam, Msg->lParam);
+}
+
+UINT RegisterWindowMessageA(LPCSTR Name) {
+    if (!Name || !*Name) return 0;
+    std::string Key = LowerCase(Name);
+    auto It = RegisteredMessages.find(Key);
+    if (It != RegisteredMessages.end()) return It->second;
+    return RegisteredMessages[Key] = NextRegisteredMessage++;
+}
+
+DWORD GetMessageTime() {
+    return LastMessageTime;
+}
+DWORD GetMessagePos() {
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(LastMessagePos.X), static_cast<WORD>(LastMessagePos.Y)));
+}
+
+DWORD GetQueueStatus(UINT Flags) {
+    UINT Status = 0;
+    {
+        std::lock_guard<std::mutex> Lock(QueueLock);
+        for (const MSG& M : Queue) {
+            if (IsMouseMsg(M.message))
+                Status |= M.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
+            else if (IsKeyMsg(M.message))
+                Status |= QS_KEY;
+            else
+                Status |= QS_POSTMESSAGE;
+        }
+    }
+    if (FindPaintWindow(TopLevels, nullptr)) Status |= QS_PAINT;
+    if (DueTimer(nullptr, GetTickCount64())) Status |= QS_TIMER;
+    Status &= Flags;
+    return MAKELONG(static_cast<WORD>(Status), static_cast<WORD>(Status));
+}
+
+BOOL InSendMessage() {
+    return FALSE;
+}
