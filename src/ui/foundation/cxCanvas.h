@@ -10,6 +10,7 @@
 #include "ui/foundation/cxRegion.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TCustomImageList;
@@ -126,6 +127,9 @@ public:
     // Drawing code of this library tells the hook (when set) of every
     // primitive it draws.
     void SetHook(TcxCanvasHook AHook) { FHook = std::move(AHook); }
+    // Removes the hook and hands it back (drawing that reports itself as
+    // one primitive).
+    TcxCanvasHook TakeHook() { return std::exchange(FHook, nullptr); }
     void Notify(TcxCanvasPrimitive P) const {
         if (FHook) FHook(P);
     }
