@@ -2,12 +2,12 @@
 
 #include "platform/rtl/Arith.h"
 #include "platform/vcl/ImgList.h"
-
-#include <algorithm>
-#include <cmath>
 #include "platform/win/Gdi.h"
 #include "ui/foundation/cxPainterResources.h"
 #include "ui/foundation/cxRadioButtonImageList.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
