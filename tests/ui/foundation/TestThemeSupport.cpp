@@ -2,6 +2,7 @@
 
 #include "platform/os/Library.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
 #include "ui/foundation/dxThemeManager.h"
 
 #include <cctype>
@@ -66,7 +67,9 @@ HRESULT DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const TRe
     // Paint something so that pixel checks see the themed part.
     if (DC && R) {
         HBRUSH B = CreateSolidBrush(RGB(0x40 + Part, 0x80, 0xC0 + State));
-        FillRect(DC, R, B);
+        TRect Area = *R;
+        if (Clip) IntersectRect(&Area, R, Clip);
+        FillRect(DC, &Area, B);
         DeleteObject(B);
     }
     return S_OK;
