@@ -4,14 +4,26 @@
 #include "ui/foundation/cxStyleRepository.h"
 #include "ui/foundation/cxStyles.h"
 
+#include "platform/rtl/ClassRegistry.h"
+
 #include <algorithm>
 
+namespace {
+// Forms create styles by class name.
+const bool StyleClassRegistered = (RegisterClass(TcxStyle::ClassRef()), true);
+} // namespace
+
 TcxCustomStyle::~TcxCustomStyle() {
-    SetStyleRepository(nullptr);
+    // Also when deleted without Free.
+    Detach();
 }
 
 void TcxCustomStyle::BeforeDestruction() {
     TComponent::BeforeDestruction();
+    Detach();
+}
+
+void TcxCustomStyle::Detach() {
     // Every slot holding this style goes, before the style leaves its
     // repository.
     while (!FListeners.empty()) {

@@ -46,6 +46,7 @@ public:
     void ReadState(TReader* Reader) override;
 
 private:
+    void Detach();
     std::vector<TcxCustomStyles*> FListeners;
     TcxStyleRepository* FStyleRepository = nullptr;
 };

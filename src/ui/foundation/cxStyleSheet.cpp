@@ -13,6 +13,7 @@ TcxCustomStyleSheet::TcxCustomStyleSheet(TComponent* AOwner) : TcxComponent(AOwn
 }
 
 TcxCustomStyleSheet::~TcxCustomStyleSheet() {
+    while (!FStylesList.empty()) FStylesList.back()->SetStyleSheet(nullptr);
     SetStyleRepository(nullptr);
     if (FStyles) FStyles->Free();
 }

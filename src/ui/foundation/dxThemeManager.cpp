@@ -27,7 +27,7 @@ TManager& Manager() {
     return M;
 }
 
-void EnsureInitialized() {
+void EnsureManagerInitialized() {
     if (!Manager().Initialized) InitializeThemeManager();
 }
 
@@ -95,7 +95,7 @@ void FinalizeThemeManager() {
 }
 
 bool AreThemesAvailable(TdxThemedObjectKinds Kinds) {
-    EnsureInitialized();
+    EnsureManagerInitialized();
     if (!Manager().ThemesActive || !IsUxThemeLoaded()) return false;
     for (int K = 0; K < dxThemedObjectKindCount; ++K)
         if (Kinds.Contains(static_cast<TdxThemedObjectKind>(K)) &&
@@ -146,12 +146,12 @@ bool UseThemedPainting(bool ANativeStyle, TdxThemedObjectKind Kind) {
 }
 
 HWND GetThemeChangedReceiverWindow() {
-    EnsureInitialized();
+    EnsureManagerInitialized();
     return Manager().Receiver;
 }
 
 TdxThemeChangedNotificator::TdxThemeChangedNotificator() {
-    EnsureInitialized();
+    EnsureManagerInitialized();
     if (IsUxThemeLoaded() && Manager().Notificators) Manager().Notificators->push_back(this);
 }
 

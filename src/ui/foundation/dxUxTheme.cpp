@@ -43,12 +43,12 @@ void BindThemeFunctions() {
     for (int I = 0; I < uxEntryCount; ++I) B.Entries[I] = GetProcAddress(B.Library, EntryNames[I]);
 }
 
-void EnsureInitialized() {
+void EnsureBindingInitialized() {
     if (!Binding().Initialized) InitializeUxThemeBinding();
 }
 
 template <class F> F Entry(TdxUxThemeEntry E) {
-    EnsureInitialized();
+    EnsureBindingInitialized();
     return reinterpret_cast<F>(Binding().Entries[E]);
 }
 
@@ -83,17 +83,17 @@ void FinalizeUxThemeBinding() {
 }
 
 bool IsWinXPOrLater() {
-    EnsureInitialized();
+    EnsureBindingInitialized();
     return Binding().WinXPOrLater;
 }
 
 bool IsUxThemeLoaded() {
-    EnsureInitialized();
+    EnsureBindingInitialized();
     return Binding().Library != nullptr;
 }
 
 FARPROC GetUxThemeEntry(TdxUxThemeEntry E) {
-    EnsureInitialized();
+    EnsureBindingInitialized();
     return Binding().Entries[E];
 }
 

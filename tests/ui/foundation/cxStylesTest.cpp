@@ -315,3 +315,23 @@ TEST(cxStyles, WritingAFormStoresOnlyOwnSlotsAndTheSheetsBuiltInFlag) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(cxStyle, FormsCanCreateStylesByClassName) {
+    EXPECT_EQ(GetClass("TcxStyle"), TcxStyle::ClassRef());
+}
+
+TEST(cxStyles, AStyleDeletedWithoutFreeStillLeavesItsSlots) {
+    TcxStyleRepository Repository;
+    auto* A = As<TcxStyle>(Repository.NewStyleOwnedBy(TcxStyle::ClassRef(), nullptr));
+    TTestStyles Styles;
+    Styles.SetValue(2, A);
+    Styles.Signals.clear();
+    delete A;
+    EXPECT_EQ(Styles.GetCount(), 0);
+    EXPECT_EQ(Styles.Signals, (std::vector<Integer>{2}));
+    EXPECT_EQ(Repository.GetStyleCount(), 0);
+}
+
+} // namespace
