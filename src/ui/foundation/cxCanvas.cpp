@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -343,6 +344,25 @@ TcxScreenCanvas::TcxScreenCanvas() : TcxCanvas(new TScreenCanvas()) {}
 
 TcxScreenCanvas::~TcxScreenCanvas() {
     GetCanvas()->Free();
+}
+
+void DrawImageListGlyph(TcxCanvas* ACanvas, TCustomImageList* AImages, Integer AIndex, TBitmap* ABitmap,
+                        bool AEnabled, TColor ABackgroundColor, const TRect& R) {
+    const Integer W = AImages->GetWidth(), H = AImages->GetHeight();
+    std::unique_ptr<TBitmap> Temporary;
+    TBitmap* Bitmap = ABitmap;
+    if (!Bitmap) {
+        Temporary = std::make_unique<TBitmap>(W, H);
+        Bitmap = Temporary.get();
+    } else if (Bitmap->GetWidth() != W || Bitmap->GetHeight() != H)
+        Bitmap->SetSize(W, H);
+    TCanvas* C = Bitmap->GetCanvas();
+    C->GetBrush()->SetStyle(bsSolid);
+    C->GetBrush()->SetColor(ABackgroundColor);
+    C->FillRect(TRect{0, 0, W, H});
+    AImages->Draw(C, 0, 0, AIndex, AEnabled);
+    ACanvas->GetCanvas()->Draw(R.Left, R.Top, Bitmap);
+    ACanvas->Notify({cpkImage, Bounds(R.Left, R.Top, W, H), ABackgroundColor, clNone, {}, {}, AIndex});
 }
 
 void FillRectOutside(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInner, TColor AColor) {

@@ -162,6 +162,11 @@ public:
     ~TcxScreenCanvas() override;
 };
 
+// Image AIndex of AImages at R's top-left, composed first on ABitmap (or
+// a temporary bitmap) of the image size filled with ABackgroundColor;
+// dimmed when not AEnabled.
+void DrawImageListGlyph(TcxCanvas* ACanvas, TCustomImageList* AImages, Integer AIndex, TBitmap* ABitmap,
+                        bool AEnabled, TColor ABackgroundColor, const TRect& R);
 // Fills the part of AOuter outside AInner with AColor.
 void FillRectOutside(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInner, TColor AColor);
 // A cached solid brush of a colour, valid until the program ends.

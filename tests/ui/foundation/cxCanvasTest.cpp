@@ -1,5 +1,6 @@
 #include "ui/foundation/cxCanvas.h"
 
+#include "platform/vcl/ImgList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 
@@ -233,6 +234,49 @@ TEST(cxCanvasColors, ScreenCanvasMeasuresWithoutAWindow) {
     EXPECT_GT(Canvas.TextWidth("Abc"), 0);
     EXPECT_EQ(Canvas.TextExtent("").cx, 0);
     EXPECT_GT(Canvas.FontHeight(Canvas.GetFont()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TCanvasFixture, GlyphsEnabledDisabledAndOnABackground) {
+    // A 4 x 4 glyph: red with a white (transparent) corner.
+    TBitmap Glyph(4, 4);
+    Glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+    Glyph.GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+    Glyph.GetCanvas()->SetPixel(0, 3, clWhite);
+    Glyph.SetTransparentMode(tmFixed);
+    Glyph.SetTransparentColor(clWhite);
+    Surface.GetCanvas()->GetBrush()->SetColor(clLime);
+    Surface.GetCanvas()->FillRect(TRect{0, 0, 64, 64});
+    Canvas.DrawGlyph(2, 2, &Glyph);
+    EXPECT_EQ(Surface.PixelAt(3, 3) & 0xFFFFFF, ColorToRGB(clRed) & 0xFFFFFF);
+    EXPECT_EQ(Surface.PixelAt(2, 5) & 0xFFFFFF, ColorToRGB(clLime) & 0xFFFFFF) << "transparent: the background shows";
+    Canvas.DrawGlyph(10, 2, &Glyph, true, clBlue);
+    EXPECT_EQ(Surface.PixelAt(10, 5) & 0xFFFFFF, ColorToRGB(clBlue) & 0xFFFFFF);
+    Canvas.DrawGlyph(20, 2, &Glyph, false, clYellow);
+    EXPECT_NE(Surface.PixelAt(21, 3) & 0xFFFFFF, ColorToRGB(clRed) & 0xFFFFFF) << "disabled is not drawn as is";
+    EXPECT_EQ(Surface.PixelAt(20, 5) & 0xFFFFFF, ColorToRGB(clYellow) & 0xFFFFFF);
+}
+
+TEST_F(TCanvasFixture, ImageListGlyphOnItsBackground) {
+    TBitmap Image(4, 4);
+    Image.GetCanvas()->GetBrush()->SetColor(clRed);
+    Image.GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+    Image.GetCanvas()->SetPixel(0, 0, clWhite);
+    TImageList Images(nullptr);
+    Images.SetWidth(4);
+    Images.SetHeight(4);
+    Images.AddMasked(&Image, clWhite);
+    DrawImageListGlyph(&Canvas, &Images, 0, nullptr, true, clBlue, TRect{5, 5, 20, 20});
+    EXPECT_EQ(Surface.PixelAt(5, 5) & 0xFFFFFF, ColorToRGB(clBlue) & 0xFFFFFF);
+    EXPECT_EQ(Surface.PixelAt(7, 7) & 0xFFFFFF, ColorToRGB(clRed) & 0xFFFFFF);
+    EXPECT_EQ(Surface.PixelAt(9, 9) & 0xFFFFFF, ColorToRGB(clWhite) & 0xFFFFFF) << "only the image's size";
+    TBitmap Given(1, 1);
+    DrawImageListGlyph(&Canvas, &Images, 0, &Given, false, clYellow, TRect{30, 30, 40, 40});
+    EXPECT_EQ(Given.GetWidth(), 4);
+    EXPECT_EQ(Surface.PixelAt(30, 30) & 0xFFFFFF, ColorToRGB(clYellow) & 0xFFFFFF);
 }
 
 } // namespace
