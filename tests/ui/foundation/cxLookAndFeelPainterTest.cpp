@@ -263,3 +263,66 @@ TEST(cxLookAndFeelPainter, ScrollBarPagePatterns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(cxLookAndFeelPainter, PlusGlyphIsTwoPixelsThickAndEmbossedWhenDisabled) {
+    TPaintSurface S(20, 20);
+    const COLORREF Ink = TPaintSurface::Rgb(Base()->GetPlusGlyphColor());
+    Base()->DrawPlusGlyph(&S.Canvas, TRect{0, 0, 10, 10}, cxbsNormal);
+    ExpectPixels(S, {{1, 4, true}, {1, 5, true}, {8, 4, true}, {8, 5, true}, {4, 1, true}, {5, 1, true},
+                     {4, 8, true}, {5, 8, true}, {0, 4, false}, {9, 5, false}, {3, 3, false}, {6, 6, false}},
+                 Ink);
+    S.Clear();
+    Base()->DrawPlusGlyph(&S.Canvas, TRect{0, 0, 10, 10}, cxbsDisabled);
+    struct TFact {
+        int X, Y;
+        TColor C;
+    };
+    const TFact Facts[] = {{2, 4, clBtnShadow}, {2, 5, clBtnHighlight}, {8, 4, clBtnHighlight},
+                           {1, 5, clBtnHighlight}, {4, 8, clBtnHighlight}, {4, 2, clBtnShadow}};
+    for (const TFact& F : Facts) EXPECT_EQ(S.Pixel(F.X, F.Y), TPaintSurface::Rgb(F.C)) << F.X << "," << F.Y;
+}
+
+TEST(cxLookAndFeelPainter, CloseCrossIsAnXTwoPixelsWide) {
+    TPaintSurface S(20, 20);
+    Base()->DrawButtonCross(&S.Canvas, TRect{0, 0, 17, 17}, clBlack, cxbsNormal);
+    ExpectPixels(S, {{5, 5, true}, {6, 5, true}, {11, 11, true}, {12, 11, true}, {5, 11, true}, {6, 11, true},
+                     {11, 5, true}, {12, 5, true}, {8, 8, true}, {12, 12, false}, {4, 5, false}, {5, 12, false}},
+                 0);
+    S.Clear();
+    Base()->DrawButtonCross(&S.Canvas, TRect{0, 0, 17, 17}, clBlack, cxbsPressed);
+    ExpectPixels(S, {{6, 6, true}, {5, 5, false}}, 0);
+}
+
+TEST(cxLookAndFeelPainter, SortMarkLightSideFirst) {
+    TPaintSurface S(20, 20);
+    // An 8 x 7 mark (the standard painter's), ascending, light then dark.
+    class TMarkPainterMeta : public TcxCustomLookAndFeelPainterMeta {
+    public:
+        using TcxCustomLookAndFeelPainterMeta::TcxCustomLookAndFeelPainterMeta;
+        TSize GetSortOrderMarkSize() const override { return TSize{8, 7}; }
+    };
+    static const TMarkPainterMeta Meta("TMarkPainter", TcxCustomLookAndFeelPainter::ClassRef());
+    Meta.DrawSortMark(&S.Canvas, TRect{0, 0, 16, 16}, clRed, clBlue, true);
+    EXPECT_EQ(S.Pixel(8, 4), TPaintSurface::Rgb(clRed)) << "the tip of the light side";
+    EXPECT_EQ(S.Pixel(7, 4), TPaintSurface::Rgb(clBlue));
+    EXPECT_EQ(S.Pixel(6, 10), TPaintSurface::Rgb(clRed)) << "the base";
+    EXPECT_EQ(S.Pixel(4, 10), TPaintSurface::Rgb(clBlue));
+}
+
+TEST(cxLookAndFeelPainter, HeaderArrowsBothSides) {
+    TPaintSurface S(40, 20);
+    Base()->DrawHeaderArrows(&S.Canvas, TRect{0, 0, 40, 20}, haBoth, 8, clRed);
+    // Height 18 after the one-pixel insets: h = 9, y0 = (1 + 19 - 9) / 2 - 1 = 4.
+    auto Polys = S.OfKind(cpkPolygon);
+    ASSERT_EQ(Polys.size(), 2u);
+    EXPECT_EQ(Polys[0].Points[0].X, 7);
+    EXPECT_EQ(Polys[0].Points[0].Y, 4);
+    EXPECT_EQ(Polys[0].Points[2].X, 7 - 5);
+    EXPECT_EQ(Polys[1].Points[0].X, 33);
+    EXPECT_EQ(Polys[1].Points[2].X, 33 + 5);
+    EXPECT_EQ(S.Pixel(6, 9), TPaintSurface::Rgb(clRed));
+}
+
+} // namespace

@@ -305,3 +305,80 @@ TEST(cxLookAndFeelPainters, ButtonCaptionShiftsWhenPressed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(cxLookAndFeelPainters, TabSideStrips) {
+    struct TCase {
+        const char* Name;
+        TcxLookAndFeelPainterClass P;
+        TRect R;
+        TcxBorder Border;
+        TcxBorders Borders;
+        bool Vertical;
+        TRect Filled;
+        TColor Color;
+    };
+    const TcxBorders Three{bLeft, bTop, bRight};
+    const TCase Cases[] = {
+        {"classic top", Standard(), {0, 0, 20, 1}, bTop, Three, false, {1, 0, 19, 1}, clBtnHighlight},
+        {"classic right", Flat(), {19, 0, 20, 10}, bRight, Three, false, {19, 2, 20, 10}, clBtnShadow},
+        {"classic left of a vertical tab", Standard(), {0, 0, 1, 20}, bLeft, cxBordersAll, true, {0, 2, 1, 18},
+         clBtnHighlight},
+        {"classic bottom of a vertical tab", Flat(), {0, 19, 20, 20}, bBottom, cxBordersAll, true, {1, 19, 20, 20},
+         clBtnShadow},
+        {"ultra-flat right loses its bottom", Ultra(), {19, 0, 20, 10}, bRight, Three, false, {19, 0, 20, 9},
+         clBtnText},
+        {"ultra-flat top", Ultra(), {0, 0, 20, 1}, bTop, Three, false, {0, 0, 20, 1}, clBtnShadow},
+        {"ultra-flat far side of a vertical tab", Ultra(), {0, 19, 20, 20}, bBottom, cxBordersAll, true,
+         {0, 19, 20, 20}, clBtnText},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPaintSurface S;
+        C.P->DrawTabFrame(&S.Canvas, C.R, C.Border, C.Borders, C.Vertical);
+        auto Fills = S.OfKind(cpkFillRect);
+        ASSERT_EQ(Fills.size(), 1u);
+        EXPECT_EQ(Fills[0].R, C.Filled);
+        EXPECT_EQ(Fills[0].Color, C.Color);
+    }
+    TPaintSurface S;
+    Standard()->DrawTabFrame(&S.Canvas, TRect{0, 0, 20, 1}, bTop, Three, false);
+    auto Pixels = S.OfKind(cpkPixel);
+    ASSERT_EQ(Pixels.size(), 2u);
+    EXPECT_EQ(Pixels[0].Points[0], (TPoint{0, 1}));
+    EXPECT_EQ(Pixels[1].Points[0], (TPoint{19, 1}));
+}
+
+TEST(cxLookAndFeelPainters, FootersAndFilterButtons) {
+    TPaintSurface S(30, 30);
+    Standard()->DrawFooterCellFrame(&S.Canvas, TRect{0, 0, 10, 10});
+    auto Fills = S.OfKind(cpkFillRect);
+    ASSERT_EQ(Fills.size(), 4u);
+    EXPECT_EQ(Fills[0].Color, clBtnShadow);
+    EXPECT_EQ(Fills[3].Color, clBtnHighlight);
+    S.Clear();
+    Flat()->DrawFilterDropDownButton(&S.Canvas, TRect{0, 0, 15, 20}, cxbsPressed, true);
+    EXPECT_EQ(S.Pixel(0, 5), TPaintSurface::Rgb(clBtnShadow));
+    EXPECT_EQ(S.Pixel(14, 5), TPaintSurface::Rgb(clBtnHighlight));
+    EXPECT_EQ(S.Pixel(2, 2), TPaintSurface::Rgb(clBtnFace));
+    EXPECT_EQ(S.Pixel(7, 9), TPaintSurface::Rgb(clBlue)) << "the active arrow";
+    S.Clear();
+    Ultra()->DrawFilterDropDownButton(&S.Canvas, TRect{0, 0, 15, 20}, cxbsNormal, false);
+    EXPECT_EQ(S.Pixel(0, 5), TPaintSurface::Rgb(clBtnShadow));
+    EXPECT_EQ(S.Pixel(7, 9), TPaintSurface::Rgb(clBtnText));
+    S.Clear();
+    Ultra()->DrawFilterCloseButton(&S.Canvas, TRect{0, 0, 16, 15}, cxbsPressed);
+    EXPECT_EQ(S.Pixel(0, 5), TPaintSurface::Rgb(clHighlight));
+    EXPECT_EQ(S.Pixel(1, 1), TPaintSurface::Rgb(GetPressedBlendColor()));
+}
+
+TEST(cxLookAndFeelPainters, StandardGroupChevronLooksFlat) {
+    TPaintSurface A(20, 20), B(20, 20);
+    Standard()->DrawGroupChevronButton(&A.Canvas, TRect{0, 0, 15, 15}, true, cxbsNormal);
+    Flat()->DrawGroupChevronButton(&B.Canvas, TRect{0, 0, 15, 15}, true, cxbsNormal);
+    for (int Y = 0; Y < 15; ++Y)
+        for (int X = 0; X < 15; ++X) ASSERT_EQ(A.Pixel(X, Y), B.Pixel(X, Y)) << X << "," << Y;
+}
+
+} // namespace
