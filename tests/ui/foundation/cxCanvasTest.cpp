@@ -280,3 +280,36 @@ TEST_F(TCanvasFixture, ImageListGlyphOnItsBackground) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TCanvasFixture, MultiLineTextIsPlacedByItsMeasuredHeight) {
+    const TRect R{0, 0, 60, 60};
+    TRect Calc{0, 0, 60, 0};
+    Canvas.CalcTextRect("One two three four", Calc, ctfWordBreak);
+    const Integer H = Calc.Height();
+    ASSERT_GT(H, 0);
+    Canvas.DrawText("One two three four", R, ctfWordBreak | ctfAlignBottom);
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0].Kind, cpkFormattedText);
+    EXPECT_EQ(Drawn[0].R.Top, 60 - H);
+    Drawn.clear();
+    Canvas.DrawText("One two three four", R, ctfWordBreak | ctfAlignVCenter);
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0].R.Top, (60 - H) / 2);
+}
+
+TEST_F(TCanvasFixture, CalcTextRectAlignsInTheOldRectangle) {
+    TRect R{10, 10, 110, 50};
+    const TSize S = Canvas.TextExtent("Abc");
+    Canvas.CalcTextRect("Abc", R, ctfSingleLine | ctfAlignRight | ctfAlignBottom);
+    EXPECT_EQ(R.Right, 110);
+    EXPECT_EQ(R.Bottom, 50);
+    EXPECT_EQ(R.Width(), S.cx);
+    TRect C{10, 10, 110, 50};
+    Canvas.CalcTextRect("Abc", C, ctfSingleLine | ctfAlignHCenter | ctfAlignVCenter);
+    EXPECT_EQ(C.Left, 10 + (100 - S.cx) / 2);
+    EXPECT_EQ(C.Top, 10 + (40 - S.cy) / 2);
+}
+
+} // namespace
