@@ -1,5 +1,7 @@
 #include "ui/foundation/cxLookAndFeel.h"
 
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
@@ -213,6 +215,42 @@ TEST_F(cxLookAndFeelTest, AssignCopiesOwnValuesAndTheMaster) {
     EXPECT_TRUE(Target.GetNativeStyle());
     ASSERT_EQ(R.Reports.size(), 1u);
     EXPECT_EQ(R.Reports[0], (TcxLookAndFeelValues{lfvKind, lfvNativeStyle}));
+}
+
+} // namespace
+
+namespace {
+
+// A control with its look-and-feel, as written into a form.
+class TLookingThing : public TComponent {
+    K_CLASS(TLookingThing, TComponent)
+public:
+    explicit TLookingThing(TComponent* AOwner = nullptr) : TComponent(AOwner), LookAndFeel(new TcxLookAndFeel(this)) {}
+    ~TLookingThing() override { delete LookAndFeel; }
+    static void Published(TPublisher& P) { P.Prop("LookAndFeel", &TLookingThing::GetLookAndFeel, nullptr); }
+    TcxLookAndFeel* GetLookAndFeel() const { return LookAndFeel; }
+    TcxLookAndFeel* LookAndFeel;
+};
+
+std::string Written(TComponent* C) {
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, C);
+    return std::string(static_cast<const char*>(Stream.GetMemory()), static_cast<size_t>(Stream.GetSize()));
+}
+
+TEST_F(cxLookAndFeelTest, OnlyAssignedValuesAreWritten) {
+    TLookingThing Thing;
+    Thing.SetName("Thing");
+    RootLookAndFeel()->SetKind(lfFlat);
+    std::string Bytes = Written(&Thing);
+    EXPECT_EQ(Bytes.find("LookAndFeel.Kind"), std::string::npos) << "followed from the root: not stored";
+    EXPECT_EQ(Bytes.find("LookAndFeel.NativeStyle"), std::string::npos);
+    Thing.LookAndFeel->SetKind(lfUltraFlat);
+    Bytes = Written(&Thing);
+    EXPECT_NE(Bytes.find("LookAndFeel.Kind"), std::string::npos) << "assigned, even with the default value";
+    EXPECT_NE(Bytes.find("lfUltraFlat"), std::string::npos);
+    EXPECT_NE(Bytes.find("LookAndFeel.AssignedValues"), std::string::npos);
+    EXPECT_EQ(Bytes.find("LookAndFeel.NativeStyle"), std::string::npos);
 }
 
 } // namespace
