@@ -6,7 +6,7 @@
 
 namespace {
 
-struct TItemSpec {
+struct TItemShape {
     Integer Width, MinWidth;
     bool Fixed;
 };
@@ -14,7 +14,7 @@ struct TItemSpec {
 struct TCase {
     const char* Name;
     Integer Available;
-    std::vector<TItemSpec> Items;
+    std::vector<TItemShape> Items;
     std::vector<Integer> Expected;
 };
 
@@ -33,7 +33,7 @@ TEST(cxAutoWidthObject, CalculateSharesTheWidth) {
         SCOPED_TRACE(C.Name);
         TcxAutoWidthObject Object(4);
         Object.AvailableWidth = C.Available;
-        for (const TItemSpec& S : C.Items) {
+        for (const TItemShape& S : C.Items) {
             TcxAutoWidthItem* Item = Object.AppendItem();
             EXPECT_EQ(Item->AutoWidth, -1);
             Item->Width = S.Width;
