@@ -1,0 +1,152 @@
+// The look-and-feel demo form on a real display (for example under
+// xvfb-run); skipped without one. The form is read back from the X server
+// and the painters' pixels are checked where the form puts each part.
+#include "../../../tools/vcl-demo/LookAndFeelDemoForm.h"
+
+#include "platform/rtl/Ticks.h"
+#include "platform/win/Backend.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LookAndFeelDemoX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* Display = std::getenv("DISPLAY");
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        ResetWindowSystem();
+        SetFixedFontMetrics(true);
+        InitApplication();
+        ASSERT_TRUE(UseX11Backend(Display));
+        FStarted = true;
+    }
+    void TearDown() override {
+        if (!FStarted) return;
+        DoneApplication();
+        ResetWindowSystem();
+        SetFixedFontMetrics(false);
+        UseHeadlessBackend();
+    }
+    template <class F> bool PumpUntil(F Done) {
+        for (int I = 0; I < 1000 && !Done(); ++I) {
+            Application->ProcessMessages();
+            if (!Done()) GetWinBackend()->Pump(10);
+        }
+        return Done();
+    }
+    bool Grab(TForm* Form) {
+        if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
+        TRect W;
+        GetWindowRect(Form->GetHandle(), &W);
+        FOrigin = Form->ClientToScreen(TPoint{0, 0});
+        FOrigin.X -= W.Left;
+        FOrigin.Y -= W.Top;
+        return true;
+    }
+    // The pixel at a point of the form's client area, as 0xRRGGBB.
+    std::uint32_t At(int X, int Y) const {
+        int PX = X + FOrigin.X, PY = Y + FOrigin.Y;
+        if (PX < 0 || PY < 0 || PX >= FWidth || PY >= FHeight) return 0xFF000000u;
+        return FPixels[static_cast<std::size_t>(PY) * FWidth + PX] & 0xFFFFFF;
+    }
+    static std::uint32_t Rgb(TColor C) {
+        COLORREF R = ColorToRGB(C);
+        return (GetRValue(R) << 16) | (GetGValue(R) << 8) | GetBValue(R);
+    }
+    bool FStarted = false;
+    std::vector<std::uint32_t> FPixels;
+    int FWidth = 0, FHeight = 0;
+    TPoint FOrigin{0, 0};
+};
+
+using Form = TLookAndFeelDemoForm;
+
+TPoint LeftMiddle(const TRect& R, int Inset = 0) {
+    return TPoint{R.Left + Inset, (R.Top + R.Bottom) / 2};
+}
+TPoint RightMiddle(const TRect& R, int Inset = 0) {
+    return TPoint{R.Right - 1 - Inset, (R.Top + R.Bottom) / 2};
+}
+
+TEST_F(LookAndFeelDemoX11Test, ThePaintersShowSideBySide) {
+    auto* F = new Form(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_NE(GetNativeWindowHandle(F->GetHandle()), 0u);
+    struct TProbe {
+        std::string What;
+        TPoint P;
+        TColor Expected;
+    };
+    const TRect StdNormal = Form::ButtonRect(0, cxbsNormal), FlatNormal = Form::ButtonRect(1, cxbsNormal);
+    const TRect UltraNormal = Form::ButtonRect(2, cxbsNormal), UltraHot = Form::ButtonRect(2, cxbsHot);
+    const TRect UltraDefault = Form::ButtonRect(2, cxbsDefault), StdDefault = Form::ButtonRect(0, cxbsDefault);
+    const TRect StdCheck = Form::CheckRect(0, cxbsNormal, true), UltraCheck = Form::CheckRect(2, cxbsNormal, true);
+    const TPoint Radio = Form::RadioPoint(0, cxbsNormal, true);
+    const TRect UltraRadioOff = Form::CheckRect(2, cxbsNormal, false);
+    (void)UltraRadioOff;
+    const TRect StdHeader = Form::HeaderRect(0, 0), UltraHeader = Form::HeaderRect(2, 0);
+    const TRect Arrow = Form::ArrowRect(1, adDown);
+    const TRect UltraThumb = Form::ScrollRect(2, sbpThumb), StdThumb = Form::ScrollRect(0, sbpThumb);
+    const TRect UltraFooter = Form::FooterRect(2);
+    const std::vector<TProbe> Probes = {
+        {"form background", TPoint{F->GetClientWidth() - 4, F->GetClientHeight() - 4}, clBtnFace},
+        {"standard button, light left edge", LeftMiddle(StdNormal), clBtnHighlight},
+        {"standard button, dark right edge", RightMiddle(StdNormal), cl3DDkShadow},
+        {"standard button, inner right edge", RightMiddle(StdNormal, 1), clBtnShadow},
+        {"standard button face", TPoint{StdNormal.Left + 3, StdNormal.Top + 3}, clBtnFace},
+        {"standard default button, black frame", LeftMiddle(StdDefault), clBlack},
+        {"flat button, light left edge", LeftMiddle(FlatNormal), clBtnHighlight},
+        {"flat button, shadow right edge", RightMiddle(FlatNormal), clBtnShadow},
+        {"ultra-flat button, text-coloured frame", LeftMiddle(UltraNormal), clBtnText},
+        {"ultra-flat hot button, highlight frame", LeftMiddle(UltraHot), clHighlight},
+        {"ultra-flat hot button, blended face", TPoint{UltraHot.Left + 2, UltraHot.Top + 2}, GetHotBlendColor()},
+        {"ultra-flat default button, second frame", LeftMiddle(UltraDefault, 1), clWindowFrame},
+        {"standard check box, outer edge", LeftMiddle(StdCheck), cl3DDkShadow},
+        {"standard check box, inside", TPoint{StdCheck.Left + 3, StdCheck.Top + 3}, clWindow},
+        {"ultra-flat check box frame", LeftMiddle(UltraCheck), clBtnText},
+        {"check mark", TPoint{StdCheck.Left + 5, StdCheck.Top + 7}, clBtnText},
+        {"radio dot", TPoint{Radio.X + 6, Radio.Y + 6}, clBtnText},
+        {"radio outline above", TPoint{Radio.X + 6, Radio.Y}, clBtnShadow},
+        {"radio corner on the background", TPoint{Radio.X, Radio.Y}, clBtnFace},
+        {"arrow", TPoint{(Arrow.Left + Arrow.Right) / 2 - 1, (Arrow.Top + Arrow.Bottom) / 2}, clBtnText},
+        {"standard header, light left", LeftMiddle(StdHeader), clBtnHighlight},
+        {"standard header, shadow bottom", TPoint{StdHeader.Left + 50, StdHeader.Bottom - 1}, clBtnShadow},
+        {"ultra-flat header, dark right", RightMiddle(UltraHeader), clBtnText},
+        {"ultra-flat footer cell frame", LeftMiddle(UltraFooter), clBtnShadow},
+        {"standard thumb face", TPoint{StdThumb.Left + 5, StdThumb.Top + 5}, clBtnFace},
+        {"ultra-flat thumb frame", LeftMiddle(UltraThumb), clBtnText},
+    };
+    auto AllHold = [&] {
+        if (!Grab(F)) return false;
+        for (const TProbe& P : Probes)
+            if (At(P.P.X, P.P.Y) != Rgb(P.Expected)) return false;
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(AllHold)) << "the form reaches the display";
+    ASSERT_TRUE(Grab(F));
+    for (const TProbe& P : Probes) {
+        SCOPED_TRACE(P.What);
+        EXPECT_EQ(At(P.P.X, P.P.Y), Rgb(P.Expected)) << P.P.X << "," << P.P.Y;
+    }
+    // The page areas show the two-colour pattern.
+    const TRect Page = Form::ScrollRect(1, sbpPageDown);
+    const std::uint32_t A = At(Page.Left + 10, Page.Top + 5), B = At(Page.Left + 11, Page.Top + 5);
+    EXPECT_NE(A, B);
+    for (std::uint32_t C : {A, B}) EXPECT_TRUE(C == Rgb(clBtnHighlight) || C == Rgb(clBtnFace));
+    // Captions are drawn: dark pixels inside the standard button.
+    int Dark = 0;
+    for (int Y = StdNormal.Top + 3; Y < StdNormal.Bottom - 3; ++Y)
+        for (int X = StdNormal.Left + 3; X < StdNormal.Right - 3; ++X) Dark += At(X, Y) == Rgb(clBtnText);
+    EXPECT_GT(Dark, 5) << "the caption";
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The look-and-feel demo's form: side by side for the standard, flat and
+// ultra-flat painters, buttons in each state, check boxes and radio
+// buttons in each state, arrows, expand buttons, header and footer cells
+// and a scroll bar's parts. The demo program shows it; the real-display
+// test builds the same form and reads its pixels at the places below.
+#pragma once
+
+#include "platform/vcl/Forms.h"
+#include "platform/win/Gdi.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxFlatLookAndFeelPainter.h"
+#include "ui/foundation/cxStandardLookAndFeelPainter.h"
+#include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
+
+class TLookAndFeelDemoForm : public TForm {
+    K_CLASS(TLookAndFeelDemoForm, TForm)
+public:
+    static constexpr int ColumnWidth = 240;
+
+    explicit TLookAndFeelDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
+        SetCaption("Keldro look and feel");
+        SetBorderStyle(bsSingle);
+        SetBounds(60, 40, 3 * ColumnWidth + 30, 330);
+        SetClientWidth(3 * ColumnWidth + 10);
+        SetClientHeight(290);
+        SetColor(clBtnFace);
+    }
+
+    // Column 0 standard, 1 flat, 2 ultra-flat.
+    static TcxLookAndFeelPainterClass Painter(int Column) {
+        if (Column == 0) return TcxStandardLookAndFeelPainter::ClassRef();
+        if (Column == 1) return TcxFlatLookAndFeelPainter::ClassRef();
+        return TcxUltraFlatLookAndFeelPainter::ClassRef();
+    }
+    static int Left(int Column) { return 10 + Column * ColumnWidth; }
+    // The button of a state (cxbsDefault .. cxbsDisabled).
+    static TRect ButtonRect(int Column, TcxButtonState State) { return Bounds(Left(Column) + 45 * State, 30, 42, 22); }
+    // Check boxes: a row of unchecked, then a row of checked ones.
+    static TRect CheckRect(int Column, TcxButtonState State, bool Checked) {
+        return Bounds(Left(Column) + 20 * State, Checked ? 80 : 60, 13, 13);
+    }
+    // Radio buttons (cxbsNormal .. cxbsDisabled) to the right of the boxes.
+    static TPoint RadioPoint(int Column, TcxButtonState State, bool Checked) {
+        return TPoint{Left(Column) + 110 + 20 * (State - 1), Checked ? 80 : 60};
+    }
+    static TRect ArrowRect(int Column, TcxArrowDirection Direction) {
+        return Bounds(Left(Column) + 20 * Direction, 105, 16, 16);
+    }
+    // Tree expand buttons collapsed and expanded, a small expand button and
+    // a group chevron.
+    static TRect ExpandRect(int Column, bool Expanded) {
+        const int Size = Painter(Column)->GetExpandButtonSize();
+        return Bounds(Left(Column) + 90 + (Expanded ? 20 : 0), 105, Size, Size);
+    }
+    static TRect SmallExpandRect(int Column) { return Bounds(Left(Column) + 135, 106, 9, 9); }
+    static TRect ChevronRect(int Column) { return Bounds(Left(Column) + 155, 104, 15, 15); }
+    static TRect HeaderRect(int Column, int Index) { return Bounds(Left(Column) + 100 * Index, 135, 100, 22); }
+    static TRect FooterRect(int Column) { return Bounds(Left(Column), 170, 200, 22); }
+    // The parts of a horizontal scroll bar.
+    static TRect ScrollRect(int Column, TcxScrollBarPart Part) {
+        const int L = Left(Column), T = 210, H = 17;
+        switch (Part) {
+        case sbpLineUp:
+            return Bounds(L, T, 17, H);
+        case sbpPageUp:
+            return Bounds(L + 17, T, 50, H);
+        case sbpThumb:
+            return Bounds(L + 67, T, 40, H);
+        case sbpPageDown:
+            return Bounds(L + 107, T, 76, H);
+        default:
+            return Bounds(L + 183, T, 17, H);
+        }
+    }
+    static TRect PressedPageRect(int Column) { return Bounds(Left(Column), 240, 100, 17); }
+
+    void Paint() override {
+        TcxCanvas Canvas(GetCanvas());
+        Canvas.FillRect(TRect{0, 0, GetClientWidth(), GetClientHeight()}, clBtnFace);
+        const char* Names[] = {"Standard", "Flat", "Ultra-flat"};
+        for (int Column = 0; Column < 3; ++Column) {
+            TcxLookAndFeelPainterClass P = Painter(Column);
+            Canvas.GetBrush()->SetStyle(bsClear);
+            Canvas.GetFont()->SetColor(clBtnText);
+            Canvas.DrawText(Names[Column], Bounds(Left(Column), 6, 200, 18), ctfSingleLine | ctfAlignLeft);
+            Canvas.GetBrush()->SetStyle(bsSolid);
+            for (int S = cxbsDefault; S <= cxbsDisabled; ++S) {
+                auto State = static_cast<TcxButtonState>(S);
+                P->DrawButton(&Canvas, ButtonRect(Column, State), "Go", State);
+                P->DrawCheckButton(&Canvas, CheckRect(Column, State, false), State, false);
+                P->DrawCheckButton(&Canvas, CheckRect(Column, State, true), State, true);
+                if (State != cxbsDefault) {
+                    TPoint U = RadioPoint(Column, State, false), C = RadioPoint(Column, State, true);
+                    P->DrawRadioButton(&Canvas, U.X, U.Y, State, false, false, clBtnFace);
+                    P->DrawRadioButton(&Canvas, C.X, C.Y, State, true, false, clBtnFace);
+                }
+            }
+            for (int D = adUp; D <= adRight; ++D)
+                P->DrawArrow(&Canvas, ArrowRect(Column, static_cast<TcxArrowDirection>(D)),
+                             static_cast<TcxArrowDirection>(D), clBtnText);
+            P->DrawTreeExpandButton(&Canvas, ExpandRect(Column, false), false, clDefault);
+            P->DrawTreeExpandButton(&Canvas, ExpandRect(Column, true), true, clDefault);
+            P->DrawSmallExpandButton(&Canvas, SmallExpandRect(Column), false, clBtnShadow, clWindow);
+            P->DrawGroupChevronButton(&Canvas, ChevronRect(Column), true, cxbsNormal);
+            // The tree expand buttons leave their rectangles clipped out.
+            SelectClipRgn(Canvas.GetHandle(), nullptr);
+            P->DrawHeader(&Canvas, HeaderRect(Column, 0), cxShrinkRect(HeaderRect(Column, 0), 3), TcxNeighbors{nRight},
+                          cxBordersAll, cxbsNormal, taLeftJustify, vaCenter, false, true, "Name", nullptr, clBtnText,
+                          P->GetDefaultHeaderColor());
+            TRect Second = HeaderRect(Column, 1);
+            P->DrawHeader(&Canvas, Second, cxShrinkRect(Second, 3), TcxNeighbors{nLeft}, cxBordersAll, cxbsNormal,
+                          taLeftJustify, vaCenter, false, true, "Depth", nullptr, clBtnText,
+                          P->GetDefaultHeaderColor());
+            P->DrawSortOrderMark(&Canvas, Bounds(Second.Right - 20, Second.Top + 4, 16, Second.Height() - 8), true);
+            P->DrawFooterCell(&Canvas, FooterRect(Column), taRightJustify, vaCenter, false, "Sum 42", nullptr,
+                              clBtnText, P->GetDefaultFooterColor());
+            for (int Part = sbpLineUp; Part <= sbpPageDown; ++Part)
+                P->DrawScrollBarPart(&Canvas, true, ScrollRect(Column, static_cast<TcxScrollBarPart>(Part)),
+                                     static_cast<TcxScrollBarPart>(Part), cxbsNormal);
+            P->DrawScrollBarPart(&Canvas, true, PressedPageRect(Column), sbpPageUp, cxbsPressed);
+        }
+    }
+
+private:
+    static TRect cxShrinkRect(TRect R, int By) {
+        InflateRect(&R, -By, -By);
+        return R;
+    }
+};
