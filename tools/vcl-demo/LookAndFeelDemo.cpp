@@ -1,8 +1,7 @@
 // Opens the look-and-feel demo: the standard, flat and ultra-flat painters
-// side by side. Options:
-//   --snapshot FILE.png   write the form as displayed once painted, then quit
-//   --seconds N           quit after N seconds (default: run until closed)
+// side by side. Options: see common/DemoOptions.h.
 #include "LookAndFeelDemoForm.h"
+#include "common/DemoOptions.h"
 
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
@@ -33,13 +32,10 @@ void Shoot(HWND, UINT, UINT_PTR Id, DWORD) {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    int Seconds = 0;
-    for (int I = 1; I < Argc; ++I) {
-        if (!std::strcmp(Argv[I], "--snapshot") && I + 1 < Argc)
-            Snapshot = Argv[++I];
-        else if (!std::strcmp(Argv[I], "--seconds") && I + 1 < Argc)
-            Seconds = std::atoi(Argv[++I]);
-    }
+    TDemoOptions Options;
+    if (const int Code = ParseDemoOptions(Argc, Argv, Options); Code >= 0) return Code;
+    Snapshot = Options.Snapshot;
+    const int Seconds = Options.Seconds;
     ChooseWinBackend();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("backend: %s\n", IsX11Backend() ? "X11" : "headless");
@@ -51,7 +47,13 @@ int main(int Argc, char** Argv) {
         if (Seconds > 0) SetTimer(nullptr, 0, static_cast<UINT>(Seconds) * 1000, &Quit);
         // Once the form has been shown and painted for a moment.
         if (Snapshot) SetTimer(nullptr, 0, 500, &Shoot);
-        Application->Run();
+        if (Seconds > 0 || Snapshot || IsX11Backend()) {
+            Application->Run();
+        } else {
+            // Without a display nobody could close the form: paint it and end.
+            std::printf("no display: the form was shown and closed\n");
+            Application->ProcessMessages();
+        }
     }
     DoneApplication();
     return Status;

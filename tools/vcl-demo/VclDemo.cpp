@@ -1,9 +1,6 @@
 // Opens the demo form: an edit, a button, a check box, a list box and a
-// string grid. Options:
-//   --snapshot FILE.png   write the form as displayed once painted, then quit
-//   --seconds N           quit after N seconds (default: run until closed; without a
-//                         display, quit once painted, as nobody could close it)
-//   --help                list these options
+// string grid. Options: see common/DemoOptions.h.
+#include "common/DemoOptions.h"
 #include "DemoForm.h"
 
 #include "platform/vcl/ExtCtrls.h"
@@ -14,24 +11,10 @@
 #include <cstring>
 
 int main(int Argc, char** Argv) {
-    const char* Snapshot = nullptr;
-    int Seconds = 0;
-    for (int I = 1; I < Argc; ++I) {
-        if (!std::strcmp(Argv[I], "--snapshot") && I + 1 < Argc)
-            Snapshot = Argv[++I];
-        else if (!std::strcmp(Argv[I], "--seconds") && I + 1 < Argc)
-            Seconds = std::atoi(Argv[++I]);
-        else {
-            const bool Help = !std::strcmp(Argv[I], "--help");
-            std::fprintf(Help ? stdout : stderr,
-                         "usage: %s [--snapshot FILE.png] [--seconds N]\n"
-                         "  --snapshot FILE.png   write the form as displayed once painted, then quit\n"
-                         "  --seconds N           quit after N seconds (default: run until closed;\n"
-                         "                        without a display, quit once painted)\n",
-                         Argv[0]);
-            return Help ? 0 : 2;
-        }
-    }
+    TDemoOptions Options;
+    if (const int Status = ParseDemoOptions(Argc, Argv, Options); Status >= 0) return Status;
+    const char* Snapshot = Options.Snapshot;
+    const int Seconds = Options.Seconds;
     ChooseWinBackend();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("backend: %s\n", IsX11Backend() ? "X11" : "headless");

@@ -1,9 +1,6 @@
 // Opens a window that draws lines, shapes, regions, a bitmap copy and text,
-// and answers clicks by marking the point. Options:
-//   --snapshot FILE.png   write the window as displayed once painted, then quit
-//   --seconds N           quit after N seconds (default: run until closed; without a
-//                         display, quit once painted, as nobody could close it)
-//   --help                list these options
+// and answers clicks by marking the point. Options: see common/DemoOptions.h.
+#include "common/DemoOptions.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
@@ -138,24 +135,10 @@ LRESULT DemoProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    const char* Snapshot = nullptr;
-    int Seconds = 0;
-    for (int I = 1; I < Argc; ++I) {
-        if (!std::strcmp(Argv[I], "--snapshot") && I + 1 < Argc)
-            Snapshot = Argv[++I];
-        else if (!std::strcmp(Argv[I], "--seconds") && I + 1 < Argc)
-            Seconds = std::atoi(Argv[++I]);
-        else {
-            const bool Help = !std::strcmp(Argv[I], "--help");
-            std::fprintf(Help ? stdout : stderr,
-                         "usage: %s [--snapshot FILE.png] [--seconds N]\n"
-                         "  --snapshot FILE.png   write the window as displayed once painted, then quit\n"
-                         "  --seconds N           quit after N seconds (default: run until closed;\n"
-                         "                        without a display, quit once painted)\n",
-                         Argv[0]);
-            return Help ? 0 : 2;
-        }
-    }
+    TDemoOptions Options;
+    if (const int Status = ParseDemoOptions(Argc, Argv, Options); Status >= 0) return Status;
+    const char* Snapshot = Options.Snapshot;
+    const int Seconds = Options.Seconds;
     ChooseWinBackend();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("backend: %s\n", IsX11Backend() ? "X11" : "headless");
