@@ -48,6 +48,7 @@ class TResourceReader {
 public:
     explicit TResourceReader(const AnsiString& Raw) : FRaw(Raw), Wide(Raw.size() >= 6 && WordAt(4) < 2) {}
 
+    Byte ByteAt(std::size_t P) const { return static_cast<Byte>(FRaw[P]); }
     Word WordAt(std::size_t P) const {
         return static_cast<Word>(static_cast<Byte>(FRaw[P]) | (static_cast<Byte>(FRaw[P + 1]) << 8));
     }
@@ -138,6 +139,86 @@ AnsiString CleanTableKey(AnsiString Key) {
     return Digits;
 }
 
+// The text of one string-table entry; false for a value type that is
+// neither binary (0) nor text (1).
+bool ReadEntryValue(const TResourceReader& R, const TBlock& Entry, AnsiString& Value) {
+    Value.clear();
+    if (Entry.Type == 0) {
+        if (Entry.ValueLength >= 1 && Entry.ValueLength <= 4) {
+            // Only the value's own bytes: a short value is not read as four.
+            Cardinal Number = 0;
+            for (Word I = 0; I < Entry.ValueLength; ++I)
+                Number |= static_cast<Cardinal>(R.ByteAt(Entry.ValueStart + I)) << (8 * I);
+            Value = Format("$%.*x", {2 * Entry.ValueLength, Number});
+        } else if (Entry.ValueLength > 4 && R.Wide) {
+            Value = R.WideText(Entry.ValueStart, Entry.ValueLength / 2);
+        }
+        return true;
+    }
+    if (Entry.Type != 1) return false;
+    if (Entry.ValueLength == 0) return true;
+    if (R.Wide) {
+        Value = R.WideText(Entry.ValueStart, Entry.ValueLength);
+    } else {
+        Value = R.Bytes(Entry.ValueStart, Entry.ValueLength);
+        Value = Value.substr(0, Value.find('\0'));
+    }
+    return true;
+}
+
+// The string tables from Begin to End: each table's language (low word)
+// and code page (high word) into Languages, each entry "key=value" with
+// the table's index into Items. False for a malformed table.
+bool ReadStringFileInfo(const TResourceReader& R, std::size_t Begin, std::size_t End, Integer& Table,
+                        std::vector<Cardinal>& Languages, TStrings* Items) {
+    for (std::size_t Q = Begin; Q < End; ++Table) {
+        TBlock T;
+        if (!R.ReadHeader(Q, End, T)) return false;
+        AnsiString Digits = CleanTableKey(T.Key);
+        if (T.ValueLength != 0 || Digits.size() != 8) return false;
+        Cardinal Language = static_cast<Cardinal>(HexOrZero(Digits.substr(0, 4)));
+        Cardinal CodePage = static_cast<Cardinal>(HexOrZero(Digits.substr(4, 4)));
+        Languages.push_back(Language | (CodePage << 16));
+        for (std::size_t E = T.ValueStart; E < T.End;) {
+            TBlock Entry;
+            AnsiString Value;
+            if (!R.ReadHeader(E, T.End, Entry) || !R.ValueFits(Entry) || !ReadEntryValue(R, Entry, Value))
+                return false;
+            Items->AddObject(Format("%s=%s", {Entry.Key, Value}),
+                             reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Table)));
+            E = Align4(Entry.End);
+        }
+        Q = Align4(T.End);
+    }
+    return true;
+}
+
+// The "Translation" values from Begin to End. False for a malformed block.
+bool ReadVarFileInfo(const TResourceReader& R, std::size_t Begin, std::size_t End,
+                     std::vector<Cardinal>& Translations) {
+    if (Begin >= End) return true;
+    TBlock T;
+    if (!R.ReadHeader(Begin, End, T) || !R.ValueFits(T)) return false;
+    if (T.Key == "Translation")
+        for (std::size_t I = 0; I < T.ValueLength / 4u; ++I)
+            Translations.push_back(R.CardinalAt(T.ValueStart + 4 * I));
+    return true;
+}
+
+TVersionFileFlags FileFlagsOf(const VS_FIXEDFILEINFO& Fixed) {
+    const Cardinal Flags = Fixed.dwFileFlags & Fixed.dwFileFlagsMask;
+    const std::pair<Cardinal, TVersionFileFlag> FlagBits[] = {{VS_FF_DEBUG, vfDebug},
+                                                              {VS_FF_INFOINFERRED, vfInfoInferred},
+                                                              {VS_FF_PATCHED, vfPatched},
+                                                              {VS_FF_PRERELEASE, vfPreRelease},
+                                                              {VS_FF_PRIVATEBUILD, vfPrivateBuild},
+                                                              {VS_FF_SPECIALBUILD, vfSpecialBuild}};
+    TVersionFileFlags Result;
+    for (const auto& [Bit, Flag] : FlagBits)
+        if (Flags & Bit) Result.Include(Flag);
+    return Result;
+}
+
 } // namespace
 
 bool ReadFileVersionResource(const AnsiString& FileName, AnsiString& Raw) {
@@ -199,91 +280,22 @@ void TJclFileVersionInfo::ParseVersionResource() {
                 Error = true;
                 break;
             }
-            std::size_t Q = Align4(Child.ValueStart + R.ValueBytes(Child));
-            if (Child.Key == "StringFileInfo") {
-                while (!Error && Q < Child.End) {
-                    TBlock T;
-                    if (!R.ReadHeader(Q, Child.End, T)) {
-                        Error = true;
-                        break;
-                    }
-                    AnsiString Digits = CleanTableKey(T.Key);
-                    if (T.ValueLength != 0 || Digits.size() != 8) {
-                        Error = true;
-                        break;
-                    }
-                    Cardinal Language = static_cast<Cardinal>(HexOrZero(Digits.substr(0, 4)));
-                    Cardinal CodePage = static_cast<Cardinal>(HexOrZero(Digits.substr(4, 4)));
-                    FLanguages.push_back(Language | (CodePage << 16));
-                    std::size_t E = T.ValueStart;
-                    while (!Error && E < T.End) {
-                        TBlock Entry;
-                        if (!R.ReadHeader(E, T.End, Entry) || !R.ValueFits(Entry)) {
-                            Error = true;
-                            break;
-                        }
-                        AnsiString Value;
-                        if (Entry.Type == 0) {
-                            if (Entry.ValueLength >= 1 && Entry.ValueLength <= 4) {
-                                Cardinal Number = 0;
-                                for (Word I = 0; I < Entry.ValueLength; ++I)
-                                    Number |=
-                                        static_cast<Cardinal>(static_cast<Byte>(Raw[Entry.ValueStart + I]))
-                                        << (8 * I);
-                                Value = Format("$%.*x", {2 * Entry.ValueLength, Number});
-                            } else if (Entry.ValueLength > 4 && R.Wide) {
-                                Value = R.WideText(Entry.ValueStart, Entry.ValueLength / 2);
-                            }
-                        } else if (Entry.Type == 1) {
-                            if (Entry.ValueLength == 0)
-                                ;
-                            else if (R.Wide)
-                                Value = R.WideText(Entry.ValueStart, Entry.ValueLength);
-                            else {
-                                Value = R.Bytes(Entry.ValueStart, Entry.ValueLength);
-                                Value = Value.substr(0, Value.find('\0'));
-                            }
-                        } else {
-                            Error = true;
-                            break;
-                        }
-                        FItemList->AddObject(Format("%s=%s", {Entry.Key, Value}),
-                                             reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Table)));
-                        E = Align4(Entry.End);
-                    }
-                    ++Table;
-                    Q = Align4(T.End);
-                }
-            } else if (Child.Key == "VarFileInfo") {
-                TBlock T;
-                if (Q < Child.End) {
-                    if (!R.ReadHeader(Q, Child.End, T) || !R.ValueFits(T))
-                        Error = true;
-                    else if (T.Key == "Translation")
-                        for (std::size_t I = 0; I < T.ValueLength / 4u; ++I)
-                            FTranslations.push_back(R.CardinalAt(T.ValueStart + 4 * I));
-                }
-            } else {
+            std::size_t Children = Align4(Child.ValueStart + R.ValueBytes(Child));
+            if (Child.Key == "StringFileInfo")
+                Error = !ReadStringFileInfo(R, Children, Child.End, Table, FLanguages, FItemList.get());
+            else if (Child.Key == "VarFileInfo")
+                Error = !ReadVarFileInfo(R, Children, Child.End, FTranslations);
+            else
                 break;
-            }
             P = Align4(Child.End);
         }
-        Cardinal Flags = FFixedInfo.dwFileFlags & FFixedInfo.dwFileFlagsMask;
-        const std::pair<Cardinal, TVersionFileFlag> FlagBits[] = {{VS_FF_DEBUG, vfDebug},
-                                                                  {VS_FF_INFOINFERRED, vfInfoInferred},
-                                                                  {VS_FF_PATCHED, vfPatched},
-                                                                  {VS_FF_PRERELEASE, vfPreRelease},
-                                                                  {VS_FF_PRIVATEBUILD, vfPrivateBuild},
-                                                                  {VS_FF_SPECIALBUILD, vfSpecialBuild}};
-        for (const auto& [Bit, Flag] : FlagBits)
-            if (Flags & Bit) FFileFlags.Include(Flag);
+        FFileFlags = FileFlagsOf(FFixedInfo);
+        const Cardinal Language =
+            static_cast<std::size_t>(FLanguageIndex) < FLanguages.size() ? FLanguages[FLanguageIndex] : 0;
         for (Integer I = 0; I < FItemList->GetCount(); ++I)
             if (reinterpret_cast<std::intptr_t>(FItemList->GetObject(I)) == FLanguageIndex)
                 FLanguageItems->AddObject(FItemList->Get(I),
-                                          reinterpret_cast<TObject*>(static_cast<std::intptr_t>(
-                                              static_cast<std::size_t>(FLanguageIndex) < FLanguages.size()
-                                                  ? FLanguages[FLanguageIndex]
-                                                  : 0)));
+                                          reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Language)));
     }
     if (Error) throw EJclFileVersionInfoError(RsFileUtilsNoVersionInfo);
 }
