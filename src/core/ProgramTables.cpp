@@ -188,8 +188,10 @@ TkbmMemTable* NewMemTable(TComponent* Owner, const char* Name, const std::vector
     T->SetProgressFlags(TkbmProgressCodes{mtpcLoad, mtpcSave, mtpcCopy});
     T->SetLocaleID(1024);
     DefineFields(T, Layout);
+    // Fields exist once the table is open, which in a loading window is
+    // when its loading ends.
+    T->AfterOpen = TDataSetNotifyEvent([Layout](TDataSet* D) { ApplyFieldLayout(D, Layout); });
     T->Open();
-    ApplyFieldLayout(T, Layout);
     return T;
 }
 
@@ -207,6 +209,7 @@ TDbf* NewDbf(TComponent* Owner, const char* Name, TStoredTable Table) {
     D->SetTableName(StoredFileName(Table));
     D->SetOpenMode(Table == TStoredTable::BackupBak ? omNormal : omAutoCreate);
     DefineFields(D, StoredLayout(Table));
+    D->AfterOpen = TDataSetNotifyEvent([Table](TDataSet* DataSet) { ApplyFieldLayout(DataSet, StoredLayout(Table)); });
     return D;
 }
 
@@ -424,7 +427,6 @@ void TProgramTables::OpenStoredTables(const AnsiString& Directory) {
         D->Close();
         D->SetFilePath(Directory.empty() ? AnsiString(".\\") : Directory);
         D->Open();
-        ApplyFieldLayout(D, StoredLayout(Table));
     }
 }
 
