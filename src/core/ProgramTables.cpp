@@ -55,25 +55,44 @@ void AddBackupMode(std::vector<TColumnSpec>& L, const AnsiString& Suffix, const 
     L.push_back({N("atoneidli"), C::Integer, 0, "", 1, 30});
 }
 
+// The preference and universal-setting columns of the named copies and the
+// backups.
+const std::vector<TColumnSpec>& PreferenceColumns() {
+    static const std::vector<TColumnSpec> L = {Int("contrast", "Contrast", 1, 30), Bool("ppmode", "Pinpoint Mode"),
+                                               Bool("showsens", "Show Sensitivity"),
+                                               Bool("showmodinf", "Show Mode Info"),
+                                               Bool("displtout", "Display timeout")};
+    return L;
+}
+
+const std::vector<TColumnSpec>& UniversalColumns() {
+    static const std::vector<TColumnSpec> L = {Bool("sens", "Sensitivity"),
+                                               Int("smanlvl", "Sensitivity Manual Level", 1, 30),
+                                               Int("sautolvl", "Sensitivity Auto Level", -3, 3),
+                                               Int("audiotrlvl", "Audio Treshold Level", 1, 50),
+                                               Int("audiovolim", "Audio Volume Limit", 1, 30),
+                                               Int("audiotrpit", "Audio Treshold Pitch", 1, 30),
+                                               Int("ncancel", "Noise Cancel", 1, 11)};
+    return L;
+}
+
+// A named copy: its short name, date and description, then Columns.
+std::vector<TColumnSpec> CopyLayout(const std::vector<TColumnSpec>& Columns) {
+    std::vector<TColumnSpec> L = {Str("id", 40, "Short Description"), DateCol("date"),
+                                  Memo("descript", "Full Description")};
+    L.insert(L.end(), Columns.begin(), Columns.end());
+    return L;
+}
+
 std::vector<TColumnSpec> BackupBakLayout() {
     std::vector<TColumnSpec> L = {
         AutoId(),
         Str("name", 100, "Name"),
         DateCol("date"),
         Memo("descript", "Full Description"),
-        Int("contrast", "Contrast", 1, 30),
-        Bool("ppmode", "Pinpoint Mode"),
-        Bool("showsens", "Show Sensitivity"),
-        Bool("showmodinf", "Show Mode Info"),
-        Bool("displtout", "Display timeout"),
-        Bool("sens", "Sensitivity"),
-        Int("smanlvl", "Sensitivity Manual Level", 1, 30),
-        Int("sautolvl", "Sensitivity Auto Level", -3, 3),
-        Int("audiotrlvl", "Audio Treshold Level", 1, 50),
-        Int("audiovolim", "Audio Volume Limit", 1, 30),
-        Int("audiotrpit", "Audio Treshold Pitch", 1, 30),
-        Int("ncancel", "Noise Cancel", 1, 11),
     };
+    L.insert(L.end(), PreferenceColumns().begin(), PreferenceColumns().end());
+    L.insert(L.end(), UniversalColumns().begin(), UniversalColumns().end());
     AddBackupMode(L, "", "patterncm", "Pattern Current Mode");
     for (int K = 1; K <= 4; ++K) {
         const AnsiString S = AnsiString(1, static_cast<char>('0' + K));
@@ -234,20 +253,8 @@ const char* StoredFileName(TStoredTable Table) {
 }
 
 const std::vector<TColumnSpec>& StoredLayout(TStoredTable Table) {
-    static const std::vector<TColumnSpec> Prefer = {
-        Str("id", 40, "Short Description"), DateCol("date"),           Memo("descript", "Full Description"),
-        Int("contrast", "Contrast", 1, 30), Bool("ppmode", "Pinpoint Mode"), Bool("showsens", "Show Sensitivity"),
-        Bool("showmodinf", "Show Mode Info"), Bool("displtout", "Display timeout")};
-    static const std::vector<TColumnSpec> Uniset = {Str("id", 40, "Short Description"),
-                                                    DateCol("date"),
-                                                    Memo("descript", "Full Description"),
-                                                    Bool("sens", "Sensitivity"),
-                                                    Int("smanlvl", "Sensitivity Manual Level", 1, 30),
-                                                    Int("sautolvl", "Sensitivity Auto Level", -3, 3),
-                                                    Int("audiotrlvl", "Audio Treshold Level", 1, 50),
-                                                    Int("audiovolim", "Audio Volume Limit", 1, 30),
-                                                    Int("audiotrpit", "Audio Treshold Pitch", 1, 30),
-                                                    Int("ncancel", "Noise Cancel", 1, 11)};
+    static const std::vector<TColumnSpec> Prefer = CopyLayout(PreferenceColumns());
+    static const std::vector<TColumnSpec> Uniset = CopyLayout(UniversalColumns());
     static const std::vector<TColumnSpec> Modes = {AutoId(),
                                                    DateCol("date"),
                                                    Str("name", 100),

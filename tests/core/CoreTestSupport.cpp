@@ -1,5 +1,7 @@
 #include "CoreTestSupport.h"
 
+#include "core/ProgramTables.h"
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 
@@ -49,4 +51,33 @@ int RunSystemPython(const std::string& Script, const std::vector<std::string>& A
     const int Status = ::pclose(P);
     ::unlink(Template);
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+TPatternGrid StripedPattern(int Seed) {
+    TPatternGrid P;
+    for (int C = 1; C <= PatternColumns; ++C)
+        for (int R = 1; R <= PatternRows; ++R)
+            P.Set(C, R, (C * 7 + R * 3 + Seed) % 5 == 0 ? 1 : 0);
+    return P;
+}
+
+TPatternGrid AllRejectPattern() {
+    TPatternGrid P;
+    for (auto& Column : P.Cells)
+        Column.fill(1);
+    return P;
+}
+
+std::vector<Byte> PackedBytes(const TPatternGrid& Pattern) {
+    const TPackedPattern B = PackPattern(Pattern);
+    return {B.begin(), B.end()};
+}
+
+TTestTables::TTestTables() : FOwner(new TComponent(nullptr)), FTables(std::make_unique<TProgramTables>(FOwner)) {
+    FTables->initTableT0();
+}
+
+TTestTables::~TTestTables() {
+    FTables.reset();
+    FOwner->Free();
 }

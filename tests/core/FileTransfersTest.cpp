@@ -28,15 +28,13 @@ class FileTransfersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitApplication();
-        Owner = new TComponent(nullptr);
-        Tables = std::make_unique<TProgramTables>(Owner);
-        Tables->initTableT0();
-        Files = std::make_unique<TFileTransfers>(Tables.get(), &Patterns);
+        Owned = std::make_unique<TTestTables>();
+        Tables = Owned->Get();
+        Files = std::make_unique<TFileTransfers>(Tables, &Patterns);
     }
     void TearDown() override {
         Files.reset();
-        Tables.reset();
-        Owner->Free();
+        Owned.reset();
         ResetWindowSystem();
     }
     TDataSet* Live(Integer Mode) { return Tables->Live(Mode); }
@@ -64,26 +62,11 @@ protected:
     }
 
     TCoreTempDir Dir;
-    TComponent* Owner = nullptr;
-    std::unique_ptr<TProgramTables> Tables;
+    std::unique_ptr<TTestTables> Owned;
+    TProgramTables* Tables = nullptr;
     TPatternArrays Patterns;
     std::unique_ptr<TFileTransfers> Files;
 };
-
-TPatternGrid Striped(int Seed) {
-    TPatternGrid P;
-    for (int C = 1; C <= PatternColumns; ++C)
-        for (int R = 1; R <= PatternRows; ++R)
-            P.Set(C, R, (C * 5 + R + Seed) % 6 == 0 ? 1 : 0);
-    return P;
-}
-
-TPatternGrid AllReject() {
-    TPatternGrid P;
-    for (auto& Column : P.Cells)
-        Column.fill(1);
-    return P;
-}
 
 std::vector<Byte> Tail(const std::vector<Byte>& B, std::size_t N) {
     return {B.end() - static_cast<std::ptrdiff_t>(N), B.end()};
@@ -155,7 +138,7 @@ TEST_F(FileTransfersTest, ModeFileExportAndImport) {
 
     const TModeValues V{11, AnsiString("Pitch Hold"), AnsiString("2"), false, 12, 13, true, false, true, true};
     EditAndPost(Live(2), [&] { AssignMode(Live(2), LiveModeNames(), V); });
-    Patterns.ModePattern(2) = Striped(1);
+    Patterns.ModePattern(2) = StripedPattern(1);
     Files->ExportMode(2, Dir / "m.mode");
     const std::vector<Byte> B = ReadFileBytes(Dir / "m.mode");
     ASSERT_EQ(302u, B.size());
@@ -163,12 +146,12 @@ TEST_F(FileTransfersTest, ModeFileExportAndImport) {
     EXPECT_EQ((std::vector<Byte>{0x01, 0xCC, 0xBB, 0xAA, 0x00, 0x9F}), std::vector<Byte>(B.begin(), B.begin() + 6));
     Files->ImportMode(0, Dir / "m.mode");
     EXPECT_EQ(V, ReadMode(Live(0), LiveModeNames()));
-    EXPECT_EQ(Striped(1), Patterns.CurrentModePattern);
+    EXPECT_EQ(StripedPattern(1), Patterns.CurrentModePattern);
 }
 
 TEST_F(FileTransfersTest, ShortModeFilesSetOnlyTheBytesBeforeTheirLast) {
     const TModeValues V{11, AnsiString("Long"), AnsiString("4"), false, 12, 13, true, true, false, true};
-    const std::vector<Byte> Full = BuildModeFile(V, AllReject());
+    const std::vector<Byte> Full = BuildModeFile(V, AllRejectPattern());
     struct TCase {
         std::size_t Length;
         bool TrashSet;
@@ -178,7 +161,7 @@ TEST_F(FileTransfersTest, ShortModeFilesSetOnlyTheBytesBeforeTheirLast) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Length);
         EditAndPost(Live(1), [&] { AssignMode(Live(1), LiveModeNames(), DefaultMode(25)); });
-        Patterns.ModePattern(1) = Striped(3);
+        Patterns.ModePattern(1) = StripedPattern(3);
         WriteFileBytes(Dir / "short.mode", std::vector<Byte>(Full.begin(), Full.begin() + C.Length));
         Files->ImportMode(1, Dir / "short.mode");
         const TModeValues Got = ReadMode(Live(1), LiveModeNames());
@@ -208,7 +191,7 @@ TEST_F(FileTransfersTest, PatternFileSumsAndShortImport) {
         TPatternGrid Pattern;
         std::vector<Byte> Sum;
     };
-    const TCase Cases[] = {{TPatternGrid(), {0xC7, 0x00, 0x00, 0x00}}, {AllReject(), {0x5D, 0x01, 0x00, 0x00}}};
+    const TCase Cases[] = {{TPatternGrid(), {0xC7, 0x00, 0x00, 0x00}}, {AllRejectPattern(), {0x5D, 0x01, 0x00, 0x00}}};
     for (const TCase& C : Cases) {
         Patterns.Slot(6) = C.Pattern;
         Files->ExportPattern(6, Dir / "p.ptrn");
@@ -217,7 +200,7 @@ TEST_F(FileTransfersTest, PatternFileSumsAndShortImport) {
         EXPECT_EQ(C.Sum, Tail(B, 4));
         EXPECT_EQ((std::vector<Byte>{0x77, 0xFF, 0x23, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x24, 0x00}),
                   std::vector<Byte>(B.begin(), B.begin() + 16));
-        Patterns.Slot(9) = Striped(1);
+        Patterns.Slot(9) = StripedPattern(1);
         Files->ImportPattern(9, Dir / "p.ptrn");
         EXPECT_EQ(C.Pattern, Patterns.Slot(9));
     }
@@ -228,7 +211,7 @@ TEST_F(FileTransfersTest, PatternFileSumsAndShortImport) {
     Short[18] = 0x80;
     Short[19] = 0x0F;
     WriteFileBytes(Dir / "short.ptrn", Short);
-    Patterns.Slot(4) = AllReject();
+    Patterns.Slot(4) = AllRejectPattern();
     Files->ImportPattern(4, Dir / "short.ptrn");
     TPatternGrid Expected;
     for (int R = 1; R <= 8; ++R)
@@ -279,14 +262,14 @@ TEST_F(FileTransfersTest, DetectorImageRoundTrip) {
                                    K == 1, K == 2, K != 0, K == 4});
         });
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Patterns.Slot(Slot) = Striped(Slot);
-    Patterns.CurrentModePattern = Striped(99);
+        Patterns.Slot(Slot) = StripedPattern(Slot);
+    Patterns.CurrentModePattern = StripedPattern(99);
     Files->ExportImage(Dir / "all.duzuz");
     EXPECT_EQ(0xFE, ReadFileBytes(Dir / "all.duzuz")[1474]);
     TState Expected = State();
-    Expected.Patterns.CurrentModePattern = Striped(1); // the SmartFind record
-    Expected.LivePatterns = {PatternToText(Striped(1)), PatternToText(Striped(9)), PatternToText(Striped(10)),
-                             PatternToText(Striped(11)), PatternToText(Striped(12))};
+    Expected.Patterns.CurrentModePattern = StripedPattern(1); // the SmartFind record
+    Expected.LivePatterns = {PatternToText(StripedPattern(1)), PatternToText(StripedPattern(9)), PatternToText(StripedPattern(10)),
+                             PatternToText(StripedPattern(11)), PatternToText(StripedPattern(12))};
 
     Patterns = TPatternArrays();
     for (int K = 0; K < LiveModeCount; ++K)
@@ -316,7 +299,7 @@ TEST_F(FileTransfersTest, RefusedDetectorImagesChangeNothing) {
     Image.Universal = DefaultUniversal();
     Image.Modes.fill(DefaultMode(25));
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Image.SlotPatterns[static_cast<std::size_t>(Slot)] = Striped(Slot);
+        Image.SlotPatterns[static_cast<std::size_t>(Slot)] = StripedPattern(Slot);
     const std::vector<Byte> Good = BuildDetectorImageFile(Image);
     struct TCase {
         const char* What;
@@ -348,12 +331,14 @@ TEST_F(FileTransfersTest, FileNamesAreAskedThroughTheDialogs) {
         A = Asked.size() == 1 ? TDialogAnswer(IDOK, "C:\\x\\u.glb") : TDialogAnswer(IDCANCEL);
         return true;
     });
-    auto* Save = new TSaveDialog(Owner);
+    auto* Save = new TSaveDialog(nullptr);
     Save->SetFileName("old name");
     EXPECT_EQ("C:\\x\\u.glb", AskFileName(Save, UniversalSettingsFileKind));
-    auto* Open = new TOpenDialog(Owner);
+    auto* Open = new TOpenDialog(nullptr);
     EXPECT_EQ("", AskFileName(Open, DetectorImageFileKind));
     SetDialogResponder(Previous);
+    Save->Free();
+    Open->Free();
     ASSERT_EQ(2u, Asked.size());
     EXPECT_EQ(dkSaveFile, Asked[0].Kind);
     EXPECT_EQ("", Asked[0].Value);

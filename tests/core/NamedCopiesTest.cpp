@@ -26,16 +26,14 @@ class NamedCopiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitApplication();
-        Owner = new TComponent(nullptr);
-        Tables = std::make_unique<TProgramTables>(Owner);
-        Tables->initTableT0();
+        Owned = std::make_unique<TTestTables>();
+        Tables = Owned->Get();
         Picture = new TBitmap(50, 35);
-        Copies = std::make_unique<TNamedCopies>(Tables.get(), &Patterns, Picture);
+        Copies = std::make_unique<TNamedCopies>(Tables, &Patterns, Picture);
     }
     void TearDown() override {
         Copies.reset();
-        Tables.reset();
-        Owner->Free();
+        Owned.reset();
         Picture->Free();
         ResetWindowSystem();
     }
@@ -52,20 +50,12 @@ protected:
         Table->BeforePost = Saved;
     }
 
-    TComponent* Owner = nullptr;
-    std::unique_ptr<TProgramTables> Tables;
+    std::unique_ptr<TTestTables> Owned;
+    TProgramTables* Tables = nullptr;
     TPatternArrays Patterns;
     TBitmap* Picture = nullptr;
     std::unique_ptr<TNamedCopies> Copies;
 };
-
-TPatternGrid Striped(int Seed) {
-    TPatternGrid P;
-    for (int C = 1; C <= PatternColumns; ++C)
-        for (int R = 1; R <= PatternRows; ++R)
-            P.Set(C, R, (C + R * 2 + Seed) % 4 == 0 ? 1 : 0);
-    return P;
-}
 
 AnsiString Text(TDataSet* D, const char* Field) {
     return D->FieldByName(Field)->GetAsString();
@@ -145,32 +135,32 @@ TEST_F(NamedCopiesTest, AStoredAutoLevelOfMinusThreeLoads) {
 TEST_F(NamedCopiesTest, ModesSaveAsSaveAndLoad) {
     const TModeValues V{5, AnsiString("Smooth"), AnsiString("4"), false, 9, 17, true, false, false, true};
     EditAndPost(Live(1), [&] { AssignMode(Live(1), LiveModeNames(), V); });
-    Patterns.ModePattern(1) = Striped(1);
+    Patterns.ModePattern(1) = StripedPattern(1);
     Copies->SaveModeAs(1);
-    EXPECT_EQ(PatternToText(Striped(1)), Text(Tables->tbMm, "PATTERN"));
+    EXPECT_EQ(PatternToText(StripedPattern(1)), Text(Tables->tbMm, "PATTERN"));
     Copies->LoadMode(0);
     EXPECT_EQ(V, ReadMode(Live(0), LiveModeNames()));
-    EXPECT_EQ(Striped(1), Patterns.CurrentModePattern);
+    EXPECT_EQ(StripedPattern(1), Patterns.CurrentModePattern);
     // Save rewrites the current copy and keeps its name.
-    Patterns.ModePattern(4) = Striped(2);
+    Patterns.ModePattern(4) = StripedPattern(2);
     Copies->SaveMode(4);
     EXPECT_EQ(1, Tables->tbMm->GetRecordCount());
     EXPECT_EQ("My Mode #001", Text(Tables->tbMm, "NAME"));
     EXPECT_EQ(DefaultMode(25), ReadMode(Tables->tbMm, StoredModeNames()));
     Copies->LoadMode(2);
-    EXPECT_EQ(Striped(2), Patterns.Slot(10));
+    EXPECT_EQ(StripedPattern(2), Patterns.Slot(10));
 }
 
 TEST_F(NamedCopiesTest, PatternsSaveAsSaveAndLoad) {
-    Patterns.Slot(5) = Striped(3);
+    Patterns.Slot(5) = StripedPattern(3);
     Copies->SavePatternAs(5);
     Copies->LoadPattern(7);
-    EXPECT_EQ(Striped(3), Patterns.Slot(7));
-    Patterns.Slot(2) = Striped(4);
+    EXPECT_EQ(StripedPattern(3), Patterns.Slot(7));
+    Patterns.Slot(2) = StripedPattern(4);
     Copies->SavePattern(2);
     EXPECT_EQ("My Pattern #000000", Text(Tables->tbPm, "NAME"));
     Copies->LoadPattern(1);
-    EXPECT_EQ(Striped(4), Patterns.Slot(1));
+    EXPECT_EQ(StripedPattern(4), Patterns.Slot(1));
     // No slot: nothing happens.
     Copies->SavePatternAs(0);
     Copies->LoadPattern(13);
@@ -178,13 +168,13 @@ TEST_F(NamedCopiesTest, PatternsSaveAsSaveAndLoad) {
 }
 
 TEST_F(NamedCopiesTest, EmptyArchivesLoadNothing) {
-    Patterns.Slot(3) = Striped(9);
+    Patterns.Slot(3) = StripedPattern(9);
     Copies->LoadPattern(3);
     Copies->LoadMode(0);
     Copies->LoadBackup();
     Copies->SaveBackup();
     Copies->SaveMode(1);
-    EXPECT_EQ(Striped(9), Patterns.Slot(3));
+    EXPECT_EQ(StripedPattern(9), Patterns.Slot(3));
     EXPECT_EQ(0, Tables->tbBm->GetRecordCount());
     EXPECT_EQ(0, Tables->tbMm->GetRecordCount());
 }
@@ -202,16 +192,16 @@ TEST_F(NamedCopiesTest, BackupSaveAndLoadGiveBackEverythingButALaterQuickMask) {
                          K == 2, false});
         EditAndPost(Live(K), [&] { AssignMode(Live(K), LiveModeNames(), Modes.back()); });
     }
-    Patterns.CurrentModePattern = Striped(100);
+    Patterns.CurrentModePattern = StripedPattern(100);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Patterns.Slot(Slot) = Striped(Slot);
+        Patterns.Slot(Slot) = StripedPattern(Slot);
     Copies->SaveBackupAs();
-    EXPECT_EQ(PatternToText(Striped(2)), Text(Tables->tbBm, "PATTERNQM"));
-    EXPECT_EQ(Striped(1), Patterns.BackupPreviewPattern);
+    EXPECT_EQ(PatternToText(StripedPattern(2)), Text(Tables->tbBm, "PATTERNQM"));
+    EXPECT_EQ(StripedPattern(1), Patterns.BackupPreviewPattern);
 
     const TPatternArrays Saved = Patterns;
     Patterns = TPatternArrays();
-    Patterns.Slot(2) = Striped(77); // a QuickMask changed after the save
+    Patterns.Slot(2) = StripedPattern(77); // a QuickMask changed after the save
     for (int K = 0; K < LiveModeCount; ++K)
         EditAndPost(Live(K), [&] { AssignMode(Live(K), LiveModeNames(), DefaultMode(24)); });
     EditAndPost(Live(0), [&] {
@@ -223,9 +213,9 @@ TEST_F(NamedCopiesTest, BackupSaveAndLoadGiveBackEverythingButALaterQuickMask) {
     EXPECT_EQ(U, ReadUniversal(Live(0), LiveUniversalNames));
     for (int K = 0; K < LiveModeCount; ++K)
         EXPECT_EQ(Modes[static_cast<std::size_t>(K)], ReadMode(Live(K), LiveModeNames())) << K;
-    EXPECT_EQ(Striped(100), Patterns.CurrentModePattern);
+    EXPECT_EQ(StripedPattern(100), Patterns.CurrentModePattern);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(Slot == 2 ? Striped(77) : Saved.SlotPattern[static_cast<std::size_t>(Slot)],
+        EXPECT_EQ(Slot == 2 ? StripedPattern(77) : Saved.SlotPattern[static_cast<std::size_t>(Slot)],
                   Patterns.Slot(Slot))
             << Slot;
 }

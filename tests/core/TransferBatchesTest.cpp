@@ -3,6 +3,7 @@
 // upload, with the waits stepped by the test's clock.
 #include "core/TransferBatches.h"
 
+#include "CoreTestSupport.h"
 #include "MainFormSession.h"
 #include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
@@ -31,19 +32,6 @@ protected:
     std::unique_ptr<TMainFormSession> S;
 };
 
-TPatternGrid Striped(int Seed) {
-    TPatternGrid P;
-    for (int C = 1; C <= PatternColumns; ++C)
-        for (int R = 1; R <= PatternRows; ++R)
-            P.Set(C, R, (C * 3 + R * 5 + Seed) % 7 == 0 ? 1 : 0);
-    return P;
-}
-
-TDetectorBytes Packed(const TPatternGrid& P) {
-    const TPackedPattern B = PackPattern(P);
-    return {B.begin(), B.end()};
-}
-
 // Distinct settings for mode number K (0..4).
 TModeValues ModeSettings(int K) {
     const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold", "Long"};
@@ -60,10 +48,10 @@ Byte LiveSelector(int Mode) {
 
 TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Model().SetSlotPattern(PatternSlotSelector(Slot), Packed(Striped(Slot)));
+        Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     S->Form->btnPDownloadAllClick(nullptr);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(Striped(Slot), Patterns().Slot(Slot)) << Slot;
+        EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     EXPECT_EQ(12, Patterns().SelectedPatternSlot);
     EXPECT_EQ(crDefault, Screen->GetCursor());
     EXPECT_FALSE(Batches()->IsRunning());
@@ -71,7 +59,7 @@ TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
 
 TEST_F(TransferBatchesTest, ALateReplyLandsInItsOwnSlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Model().SetSlotPattern(PatternSlotSelector(Slot), Packed(Striped(Slot)));
+        Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     // Slot 3's reply comes 450 ms after its request, past the batch's wait:
     // meanwhile slot 4's request is refused (a download is running).
     S->Detector.HoldNextReplyTo(0x2A);
@@ -86,10 +74,10 @@ TEST_F(TransferBatchesTest, ALateReplyLandsInItsOwnSlot) {
     };
     S->Form->btnPDownloadAllClick(nullptr);
     EXPECT_NE(0u, HeldSince);
-    EXPECT_EQ(Striped(3), Patterns().Slot(3));
+    EXPECT_EQ(StripedPattern(3), Patterns().Slot(3));
     EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
     for (Integer Slot : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12})
-        EXPECT_EQ(Striped(Slot), Patterns().Slot(Slot)) << Slot;
+        EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     // Slot 4 was never asked for.
     const auto Requests = S->Detector.GetRequests();
     EXPECT_TRUE(std::none_of(Requests.begin(), Requests.end(),
@@ -98,21 +86,21 @@ TEST_F(TransferBatchesTest, ALateReplyLandsInItsOwnSlot) {
 
 TEST_F(TransferBatchesTest, UploadAllSendsEverySlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Patterns().Slot(Slot) = Striped(Slot + 20);
+        Patterns().Slot(Slot) = StripedPattern(Slot + 20);
     S->Form->btnPUploadAllClick(nullptr);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(Packed(Striped(Slot + 20)), Model().GetSlotPattern(PatternSlotSelector(Slot))) << Slot;
+        EXPECT_EQ(PackedBytes(StripedPattern(Slot + 20)), Model().GetSlotPattern(PatternSlotSelector(Slot))) << Slot;
     EXPECT_EQ(12, Patterns().SelectedPatternSlot);
 }
 
 TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
     for (int K = 0; K < LiveModeCount; ++K) {
-        const TDetectorBytes Payload = ModePayload(LiveSelector(K), ModeSettings(K), Striped(40 + K));
+        const TDetectorBytes Payload = ModePayload(LiveSelector(K), ModeSettings(K), StripedPattern(40 + K));
         for (std::size_t I = 12; I < Payload.size(); ++I)
             Model().SetModeByte(LiveSelector(K), I, Payload[I]);
     }
     for (Integer Slot = 1; Slot <= 8; ++Slot)
-        Model().SetSlotPattern(PatternSlotSelector(Slot), Packed(Striped(Slot)));
+        Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     Model().SetPreferencesByte(13, 9);
     Model().SetUniversalByte(3, 4);
     S->Form->SetSoundOn(true);
@@ -127,10 +115,10 @@ TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
     for (int K = 0; K < LiveModeCount; ++K) {
         SCOPED_TRACE(K);
         EXPECT_EQ(ModeSettings(K), ReadMode(Live(K), LiveModeNames()));
-        EXPECT_EQ(Striped(40 + K), Patterns().ModePattern(K));
+        EXPECT_EQ(StripedPattern(40 + K), Patterns().ModePattern(K));
     }
     for (Integer Slot = 1; Slot <= 8; ++Slot)
-        EXPECT_EQ(Striped(Slot), Patterns().Slot(Slot)) << Slot;
+        EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     EXPECT_EQ(9, Live(0)->FieldByName("_contrast")->GetAsInteger());
     EXPECT_EQ(4, Live(0)->FieldByName("_sensitivity_manual_level")->GetAsInteger());
     EXPECT_EQ(12, Patterns().SelectedPatternSlot);
@@ -144,10 +132,10 @@ TEST_F(TransferBatchesTest, WholeDetectorUploadLeavesTheDetectorEqualToTheLiveVa
     });
     for (int K = 0; K < LiveModeCount; ++K) {
         EditAndPost(Live(K), [&] { AssignMode(Live(K), LiveModeNames(), ModeSettings(K)); });
-        Patterns().ModePattern(K) = Striped(60 + K);
+        Patterns().ModePattern(K) = StripedPattern(60 + K);
     }
     for (Integer Slot = 1; Slot <= 8; ++Slot)
-        Patterns().Slot(Slot) = Striped(Slot + 70);
+        Patterns().Slot(Slot) = StripedPattern(Slot + 70);
     S->Form->btnBUploadClick(nullptr);
 
     auto WithoutByte1 = [](TDetectorBytes B) {
@@ -164,7 +152,7 @@ TEST_F(TransferBatchesTest, WholeDetectorUploadLeavesTheDetectorEqualToTheLiveVa
         EXPECT_EQ(WithoutByte1(TDetectorBytes(Mode.begin(), Mode.end())), Model().GetModeRecord(LiveSelector(K)));
     }
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(Packed(Patterns().Slot(Slot)), Model().GetSlotPattern(PatternSlotSelector(Slot))) << Slot;
+        EXPECT_EQ(PackedBytes(Patterns().Slot(Slot)), Model().GetSlotPattern(PatternSlotSelector(Slot))) << Slot;
 }
 
 TEST_F(TransferBatchesTest, OneBatchAtATimeAndTheWindowClosesWhenItEnds) {

@@ -3,6 +3,7 @@
 // values its replies left.
 #include "core/Transfers.h"
 
+#include "CoreTestSupport.h"
 #include "MainFormSession.h"
 #include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
@@ -32,19 +33,6 @@ protected:
 
     std::unique_ptr<TMainFormSession> S;
 };
-
-TDetectorBytes Packed(const TPatternGrid& P) {
-    const TPackedPattern B = PackPattern(P);
-    return {B.begin(), B.end()};
-}
-
-TPatternGrid Striped(int Seed) {
-    TPatternGrid P;
-    for (int C = 1; C <= PatternColumns; ++C)
-        for (int R = 1; R <= PatternRows; ++R)
-            P.Set(C, R, (C * 7 + R * 3 + Seed) % 5 == 0 ? 1 : 0);
-    return P;
-}
 
 } // namespace
 
@@ -125,8 +113,8 @@ TEST_F(TransfersTest, FactoryModeIsFetchedIntoAnEditableMode) {
                                                    {17, 21}, {18, 1}, {19, 1}, {21, 1}, {23, 1}};
     for (auto [Offset, Value] : Beach)
         Model().SetModeByte(0x04, Offset, Value);
-    const TPatternGrid Pattern = Striped(3);
-    const TDetectorBytes Bytes = Packed(Pattern);
+    const TPatternGrid Pattern = StripedPattern(3);
+    const TDetectorBytes Bytes = PackedBytes(Pattern);
     for (std::size_t I = 0; I < Bytes.size(); ++I)
         Model().SetModeByte(0x04, 40 + I, Bytes[I]);
     ASSERT_TRUE(Transfers()->DownloadMode("Factory Beach", 3));
@@ -163,7 +151,7 @@ TEST_F(TransfersTest, ModeReplyWithUnknownCodesLeavesThoseValues) {
 TEST_F(TransfersTest, ModeUploadGoesOutInFiveSlicesWithTheShownModesValues) {
     const TModeValues V{7, AnsiString("Pitch Hold"), AnsiString("4"), false, 3, 28, true, false, false, true};
     EditAndPost(Live(0), [&] { AssignMode(Live(0), LiveModeNames(), V); });
-    Patterns().CurrentModePattern = Striped(1);
+    Patterns().CurrentModePattern = StripedPattern(1);
     ASSERT_TRUE(Transfers()->UploadMode(0, 1));
     const TDetectorRequest R = LastRequest();
     EXPECT_EQ(TDetectorRequestKind::UploadMode, R.Kind);
@@ -175,7 +163,7 @@ TEST_F(TransfersTest, ModeUploadGoesOutInFiveSlicesWithTheShownModesValues) {
     EXPECT_EQ((TDetectorBytes{7, 3, 2, 1, 3, 28, 1, 0, 0, 1, 0, 1, 0x44, 0x02, 0x04, 0x01}),
               TDetectorBytes(R.Payload.begin() + 12, R.Payload.begin() + 28));
     EXPECT_EQ(0x24, R.Payload[38]);
-    EXPECT_EQ(Packed(Patterns().CurrentModePattern), Model().GetSlotPattern(0x24));
+    EXPECT_EQ(PackedBytes(Patterns().CurrentModePattern), Model().GetSlotPattern(0x24));
     EXPECT_EQ((TDetectorBytes{0x2C, 0x8F, 0x0F, 0}), TDetectorBytes(R.Payload.begin() + 290, R.Payload.end()));
     // Back from the detector into another mode: the same values.
     ASSERT_TRUE(Transfers()->DownloadMode("My Mode 1", 4));
@@ -222,25 +210,25 @@ TEST_F(TransfersTest, WithoutASelectedSlotNothingIsSent) {
 }
 
 TEST_F(TransfersTest, PatternReplyLandsInTheSlotOfItsRequest) {
-    Model().SetSlotPattern(0x2A, Packed(Striped(5)));
+    Model().SetSlotPattern(0x2A, PackedBytes(StripedPattern(5)));
     S->Detector.HoldNextReplyTo(0x2A);
     Patterns().SelectedPatternSlot = 3;
     S->Form->btnPDownloadClick(nullptr);
     Patterns().SelectedPatternSlot = 4; // the page moved on before the reply
     S->Detector.ReleaseHeldReplies();
     ASSERT_TRUE(Done());
-    EXPECT_EQ(Striped(5), Patterns().Slot(3));
+    EXPECT_EQ(StripedPattern(5), Patterns().Slot(3));
     EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
 }
 
 TEST_F(TransfersTest, EditorReplyIsDroppedOnceTheEditorClosed) {
-    Model().SetSlotPattern(0x2B, Packed(Striped(2)));
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(2)));
     TPatternGrid Editor;
     int Changes = 0;
     ASSERT_TRUE(Transfers()->DownloadPatternForEditor(4, &Editor, [&] { ++Changes; }));
     EXPECT_EQ("DownloadPatternE", S->Form->GetLink()->GetRunningCommand());
     ASSERT_TRUE(Done());
-    EXPECT_EQ(Striped(2), Editor);
+    EXPECT_EQ(StripedPattern(2), Editor);
     EXPECT_EQ(1, Changes);
 
     TPatternGrid Closed;
