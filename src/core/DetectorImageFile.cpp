@@ -27,7 +27,8 @@ std::vector<Byte> BuildDetectorImageFile(const TDetectorImage& Image) {
     for (Integer R = 0; R < PatternSlotCount; ++R) {
         const std::size_t At = static_cast<std::size_t>(RecordOffset[R]);
         B[At - 2] = 0x24;
-        const TPackedPattern Packed = PackPattern(Image.SlotPatterns[static_cast<std::size_t>(RecordSlot[R])]);
+        const TPackedPattern Packed =
+            PackPattern(Image.SlotPatterns[static_cast<std::size_t>(RecordSlot[R])]);
         std::copy(Packed.begin(), Packed.end(), B.begin() + static_cast<std::ptrdiff_t>(At));
         if (R < LiveModeCount) {
             const TModeValues& V = Image.Modes[static_cast<std::size_t>(R)];

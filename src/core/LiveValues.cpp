@@ -76,18 +76,19 @@ const TPreferenceNames LivePreferenceNames = {LiveField::Contrast, LiveField::Pi
                                               LiveField::ShowSensitivity, LiveField::ShowModeInfo,
                                               LiveField::DisplayTimeout};
 const TPreferenceNames StoredPreferenceNames = {"CONTRAST", "PPMODE", "SHOWSENS", "SHOWMODINF", "DISPLTOUT"};
-const TUniversalNames LiveUniversalNames = {LiveField::Sensitivity,         LiveField::SensitivityManualLevel,
-                                            LiveField::SensitivityAutoLevel, LiveField::AudioVolumeLimit,
-                                            LiveField::AudioThresholdLevel,  LiveField::AudioThresholdPitch,
-                                            LiveField::NoiseCancel};
+const TUniversalNames LiveUniversalNames = {
+    LiveField::Sensitivity,      LiveField::SensitivityManualLevel, LiveField::SensitivityAutoLevel,
+    LiveField::AudioVolumeLimit, LiveField::AudioThresholdLevel,    LiveField::AudioThresholdPitch,
+    LiveField::NoiseCancel};
 const TUniversalNames StoredUniversalNames = {"SENS",       "SMANLVL",    "SAUTOLVL", "AUDIOVOLIM",
                                               "AUDIOTRLVL", "AUDIOTRPIT", "NCANCEL"};
 
 TModeNames LiveModeNames() {
     namespace F = LiveField;
-    return {F::AudioVolumeGain,        F::AudioResponse,     F::AudioNoOfTones, F::AudioToneIdSounds,
-            F::AudioToneIdVariability, F::AudioToneIdLimits, F::RecoveryFast,   F::RecoveryDeep,
-            F::Ground,                 F::TrashDensity};
+    return {F::AudioVolumeGain,   F::AudioResponse,          F::AudioNoOfTones,
+            F::AudioToneIdSounds, F::AudioToneIdVariability, F::AudioToneIdLimits,
+            F::RecoveryFast,      F::RecoveryDeep,           F::Ground,
+            F::TrashDensity};
 }
 
 TModeNames StoredModeNames() {
@@ -95,7 +96,8 @@ TModeNames StoredModeNames() {
 }
 
 TModeNames BackupModeNames(Integer Mode) {
-    return Upper(ModeNames("", Mode == 0 ? AnsiString() : AnsiString(1, static_cast<char>('0' + Mode)), true));
+    return Upper(
+        ModeNames("", Mode == 0 ? AnsiString() : AnsiString(1, static_cast<char>('0' + Mode)), true));
 }
 
 TPreferenceValues ReadPreferences(TDataSet* D, const TPreferenceNames& N) {
@@ -104,14 +106,14 @@ TPreferenceValues ReadPreferences(TDataSet* D, const TPreferenceNames& N) {
 }
 
 TUniversalValues ReadUniversal(TDataSet* D, const TUniversalNames& N) {
-    return {GetBool(D, N.Sensitivity),   GetInt(D, N.ManualLevel),    GetInt(D, N.AutoLevel),
-            GetInt(D, N.VolumeLimit),    GetInt(D, N.ThresholdLevel), GetInt(D, N.ThresholdPitch),
+    return {GetBool(D, N.Sensitivity), GetInt(D, N.ManualLevel),    GetInt(D, N.AutoLevel),
+            GetInt(D, N.VolumeLimit),  GetInt(D, N.ThresholdLevel), GetInt(D, N.ThresholdPitch),
             GetInt(D, N.NoiseCancel)};
 }
 
 TModeValues ReadMode(TDataSet* D, const TModeNames& N) {
-    return {GetInt(D, N.VolumeGain),   GetStr(D, N.Response),     GetStr(D, N.Tones),
-            GetBool(D, N.ToneIdSounds), GetInt(D, N.Variability), GetInt(D, N.Limits),
+    return {GetInt(D, N.VolumeGain),    GetStr(D, N.Response),      GetStr(D, N.Tones),
+            GetBool(D, N.ToneIdSounds), GetInt(D, N.Variability),   GetInt(D, N.Limits),
             GetBool(D, N.RecoveryFast), GetBool(D, N.RecoveryDeep), GetBool(D, N.Ground),
             GetBool(D, N.TrashDensity)};
 }

@@ -45,8 +45,8 @@ struct TUniversalNames {
         *NoiseCancel;
 };
 struct TModeNames {
-    AnsiString VolumeGain, Response, Tones, ToneIdSounds, Variability, Limits, RecoveryFast, RecoveryDeep, Ground,
-        TrashDensity;
+    AnsiString VolumeGain, Response, Tones, ToneIdSounds, Variability, Limits, RecoveryFast, RecoveryDeep,
+        Ground, TrashDensity;
 };
 
 // The live table t0, and the named copies and backups (upper-case names).

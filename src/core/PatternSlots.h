@@ -59,8 +59,8 @@ public:
 };
 
 constexpr int SmallGridCellSize = 3;
-constexpr int SmallGridWidth = PatternColumns * SmallGridCellSize;  // 150
-constexpr int SmallGridHeight = PatternRows * SmallGridCellSize;    // 105
+constexpr int SmallGridWidth = PatternColumns * SmallGridCellSize; // 150
+constexpr int SmallGridHeight = PatternRows * SmallGridCellSize;   // 105
 
 // The pattern editor's colours.
 constexpr Integer EditorAcceptColor = 0xC0DCC0;         // clMoneyGreen
@@ -75,4 +75,5 @@ constexpr const char* DiscriminatedAreaInitialText = "Discriminated area: ";
 Integer SmallGridCellColor(Integer Cell);
 // Fills Rect, the cell at grid column Col and row Row (0-based) of a small
 // grid, with the colour of pattern cell (Col + 1, Row + 1).
-void DrawSmallGridCell(TCanvas* Canvas, const TRect& Rect, const TPatternGrid& Pattern, Integer Col, Integer Row);
+void DrawSmallGridCell(TCanvas* Canvas, const TRect& Rect, const TPatternGrid& Pattern, Integer Col,
+                       Integer Row);

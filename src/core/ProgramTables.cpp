@@ -58,10 +58,10 @@ void AddBackupMode(std::vector<TColumnSpec>& L, const AnsiString& Suffix, const 
 // The preference and universal-setting columns of the named copies and the
 // backups.
 const std::vector<TColumnSpec>& PreferenceColumns() {
-    static const std::vector<TColumnSpec> L = {Int("contrast", "Contrast", 1, 30), Bool("ppmode", "Pinpoint Mode"),
-                                               Bool("showsens", "Show Sensitivity"),
-                                               Bool("showmodinf", "Show Mode Info"),
-                                               Bool("displtout", "Display timeout")};
+    static const std::vector<TColumnSpec> L = {
+        Int("contrast", "Contrast", 1, 30), Bool("ppmode", "Pinpoint Mode"),
+        Bool("showsens", "Show Sensitivity"), Bool("showmodinf", "Show Mode Info"),
+        Bool("displtout", "Display timeout")};
     return L;
 }
 
@@ -119,20 +119,36 @@ std::vector<TColumnSpec> BackupLayout() {
 }
 
 std::vector<TColumnSpec> PatternsLayout() {
-    std::vector<TColumnSpec> L = {AutoId(), DateCol("date"), Str("name", 100), Blob("descript", "Description"),
-                                  Blob("pattern", "Pattern")};
-    const char* Notes[][2] = {{"location", "Location"}, {"soilcond", "Soil Conditions"}, {"emi", "EMI"},
-                              {"trash", "Trash"},       {"iron", "Iron"}};
+    std::vector<TColumnSpec> L = {AutoId(), DateCol("date"), Str("name", 100),
+                                  Blob("descript", "Description"), Blob("pattern", "Pattern")};
+    const char* Notes[][2] = {{"location", "Location"},
+                              {"soilcond", "Soil Conditions"},
+                              {"emi", "EMI"},
+                              {"trash", "Trash"},
+                              {"iron", "Iron"}};
     for (auto& N : Notes)
         L.push_back(Str(N[0], 100, N[1]));
-    const char* Flags[][2] = {
-        {"cladcoins", "Clad Coins"},    {"agcoins", "Silver Coins"},     {"aucoins", "Gold Coins"},
-        {"aujewelry", "Gold Jewelry"},  {"aunuggets", "Gold Nuggets"},   {"agjewelry", "Silver Jewelry"},
-        {"buttons", "Buttons"},         {"bullets", "Bullets"},          {"beltplat", "Belt Plates"},
-        {"relics", "Relics"},           {"airon", "Iron"},               {"other", "Other"},
-        {"foil", "Foil"},               {"pulltabs", "Pulltabs"},        {"btails", "Beaver Tails"},
-        {"crowncaps", "Crown Caps"},    {"screwcaps", "Screw Caps"},     {"nails", "Nails"},
-        {"riron", "Iron"},              {"ironcoins", "Iron Coins"},     {"rother", "Other"}};
+    const char* Flags[][2] = {{"cladcoins", "Clad Coins"},
+                              {"agcoins", "Silver Coins"},
+                              {"aucoins", "Gold Coins"},
+                              {"aujewelry", "Gold Jewelry"},
+                              {"aunuggets", "Gold Nuggets"},
+                              {"agjewelry", "Silver Jewelry"},
+                              {"buttons", "Buttons"},
+                              {"bullets", "Bullets"},
+                              {"beltplat", "Belt Plates"},
+                              {"relics", "Relics"},
+                              {"airon", "Iron"},
+                              {"other", "Other"},
+                              {"foil", "Foil"},
+                              {"pulltabs", "Pulltabs"},
+                              {"btails", "Beaver Tails"},
+                              {"crowncaps", "Crown Caps"},
+                              {"screwcaps", "Screw Caps"},
+                              {"nails", "Nails"},
+                              {"riron", "Iron"},
+                              {"ironcoins", "Iron Coins"},
+                              {"rother", "Other"}};
     for (auto& F : Flags)
         L.push_back(Bool(F[0], F[1]));
     L.push_back(Str("author", 100, "Author"));
@@ -228,7 +244,8 @@ TDbf* NewDbf(TComponent* Owner, const char* Name, TStoredTable Table) {
     D->SetTableName(StoredFileName(Table));
     D->SetOpenMode(Table == TStoredTable::BackupBak ? omNormal : omAutoCreate);
     DefineFields(D, StoredLayout(Table));
-    D->AfterOpen = TDataSetNotifyEvent([Table](TDataSet* DataSet) { ApplyFieldLayout(DataSet, StoredLayout(Table)); });
+    D->AfterOpen =
+        TDataSetNotifyEvent([Table](TDataSet* DataSet) { ApplyFieldLayout(DataSet, StoredLayout(Table)); });
     return D;
 }
 
@@ -456,8 +473,10 @@ void TProgramTables::initTableT0() {
     T0->Post();
     for (int K = 0; K < 5; ++K) {
         TkbmMemTable* T = t[K];
-        if (K > 0) T->Append();
-        else T->Edit();
+        if (K > 0)
+            T->Append();
+        else
+            T->Edit();
         T->FieldByName(F::RecoveryDeep)->SetAsBoolean(false);
         T->FieldByName(F::RecoveryFast)->SetAsBoolean(false);
         T->FieldByName(F::TrashDensity)->SetAsBoolean(false);

@@ -20,7 +20,8 @@ constexpr Integer ModeOrder[LiveModeCount] = {1, 2, 3, 4, 0};
 
 } // namespace
 
-TTransferBatches::TTransferBatches(TDetectorTransfers* Transfers, TDetectorLink* Link, TPatternArrays* Patterns)
+TTransferBatches::TTransferBatches(TDetectorTransfers* Transfers, TDetectorLink* Link,
+                                   TPatternArrays* Patterns)
     : FTransfers(Transfers), FLink(Link), FPatterns(Patterns) {}
 
 template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {

@@ -61,11 +61,24 @@ void TDetectorTransfers::RestoreModeDefaults(Integer Mode) {
     EditAndPost(T, [&] { AssignMode(T, LiveModeNames(), DefaultMode(24)); });
 }
 
+namespace {
+
+// Points Target at Value for the request Start makes; a refused request
+// (another download still running) leaves the running one's target.
+template <class T, class F> bool StartBound(T& Target, T Value, F&& Start) {
+    const T Running = Target;
+    Target = Value;
+    if (Start()) return true;
+    Target = Running;
+    return false;
+}
+
+} // namespace
+
 bool TDetectorTransfers::DownloadMode(const AnsiString& Source, Integer Target) {
     if (!IsLiveMode(Target)) return false;
-    if (!FLink->StartDownload(CmdDownloadModes, ModeSelector(Source))) return false;
-    FModeTarget = Target;
-    return true;
+    return StartBound(FModeTarget, Target,
+                      [&] { return FLink->StartDownload(CmdDownloadModes, ModeSelector(Source)); });
 }
 
 bool TDetectorTransfers::UploadMode(Integer Mode, Integer Target) {
@@ -77,21 +90,22 @@ bool TDetectorTransfers::UploadMode(Integer Mode, Integer Target) {
 
 bool TDetectorTransfers::DownloadPattern(Integer Slot) {
     if (!IsPatternSlot(Slot)) return false;
-    if (!FLink->StartDownload(CmdDownloadPattern, PatternSlotSelector(Slot))) return false;
-    FSlotTarget = Slot;
-    return true;
+    return StartBound(FSlotTarget, Slot,
+                      [&] { return FLink->StartDownload(CmdDownloadPattern, PatternSlotSelector(Slot)); });
 }
 
 bool TDetectorTransfers::UploadPattern(Integer Slot) {
     if (!IsPatternSlot(Slot)) return false;
-    return FLink->StartUpload(CmdUploadPattern, PatternPayload(PatternSlotSelector(Slot), FPatterns->Slot(Slot)));
+    return FLink->StartUpload(CmdUploadPattern,
+                              PatternPayload(PatternSlotSelector(Slot), FPatterns->Slot(Slot)));
 }
 
 bool TDetectorTransfers::DownloadPatternForEditor(Integer Slot, TPatternGrid* Target,
                                                   std::function<void()> Changed) {
     if (!IsPatternSlot(Slot) || Target == nullptr) return false;
-    if (!FLink->StartDownload(CmdDownloadPatternE, PatternSlotSelector(Slot))) return false;
-    FEditorTarget = Target;
+    if (!StartBound(FEditorTarget, Target,
+                    [&] { return FLink->StartDownload(CmdDownloadPatternE, PatternSlotSelector(Slot)); }))
+        return false;
     FEditorChanged = std::move(Changed);
     return true;
 }

@@ -73,7 +73,8 @@ std::vector<Byte> PackedBytes(const TPatternGrid& Pattern) {
     return {B.begin(), B.end()};
 }
 
-TTestTables::TTestTables() : FOwner(new TComponent(nullptr)), FTables(std::make_unique<TProgramTables>(FOwner)) {
+TTestTables::TTestTables()
+    : FOwner(new TComponent(nullptr)), FTables(std::make_unique<TProgramTables>(FOwner)) {
     FTables->initTableT0();
 }
 

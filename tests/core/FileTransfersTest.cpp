@@ -52,7 +52,10 @@ protected:
         }
     };
     TState State() {
-        TState S{ReadPreferences(Live(0), LivePreferenceNames), ReadUniversal(Live(0), LiveUniversalNames), {}, {},
+        TState S{ReadPreferences(Live(0), LivePreferenceNames),
+                 ReadUniversal(Live(0), LiveUniversalNames),
+                 {},
+                 {},
                  Patterns};
         for (int K = 0; K < LiveModeCount; ++K) {
             S.Modes.push_back(ReadMode(Live(K), LiveModeNames()));
@@ -81,7 +84,7 @@ TEST_F(FileTransfersTest, UniversalSettingsExportAndImport) {
     Files->ExportUniversalSettings(Dir / "u.glb");
     const std::vector<Byte> B = ReadFileBytes(Dir / "u.glb");
     EXPECT_EQ((std::vector<Byte>{0x33, 0x02, 0xAA, 0xDE, 0x01, 0x16, 0xFF, 0x1E, 0x1E, 0x1E, 0x1E, 0x0F, 0x06,
-                                 0x00, 0x01, 0x01, 0, 0, 0, 0, 0x01, 0x00, 0x63, 0, 0, 0}),
+                                 0x00, 0x01, 0x01, 0,    0,    0,    0,    0x01, 0x00, 0x63, 0,    0,    0}),
               B);
     std::vector<Byte> In = B;
     In[6] = 0xFD;
@@ -136,14 +139,16 @@ TEST_F(FileTransfersTest, ModeFileExportAndImport) {
     for (std::size_t I = 6; I < 298; ++I)
         EXPECT_EQ(I == 16 ? 24 : 0, Minimal[I]) << I;
 
-    const TModeValues V{11, AnsiString("Pitch Hold"), AnsiString("2"), false, 12, 13, true, false, true, true};
+    const TModeValues V{11,  AnsiString("Pitch Hold"), AnsiString("2"), false, 12, 13, true, false, true,
+                        true};
     EditAndPost(Live(2), [&] { AssignMode(Live(2), LiveModeNames(), V); });
     Patterns.ModePattern(2) = StripedPattern(1);
     Files->ExportMode(2, Dir / "m.mode");
     const std::vector<Byte> B = ReadFileBytes(Dir / "m.mode");
     ASSERT_EQ(302u, B.size());
     EXPECT_EQ(0, B[27]); // trash density on is 0 in the file (1 on the wire)
-    EXPECT_EQ((std::vector<Byte>{0x01, 0xCC, 0xBB, 0xAA, 0x00, 0x9F}), std::vector<Byte>(B.begin(), B.begin() + 6));
+    EXPECT_EQ((std::vector<Byte>{0x01, 0xCC, 0xBB, 0xAA, 0x00, 0x9F}),
+              std::vector<Byte>(B.begin(), B.begin() + 6));
     Files->ImportMode(0, Dir / "m.mode");
     EXPECT_EQ(V, ReadMode(Live(0), LiveModeNames()));
     EXPECT_EQ(StripedPattern(1), Patterns.CurrentModePattern);
@@ -191,7 +196,8 @@ TEST_F(FileTransfersTest, PatternFileSumsAndShortImport) {
         TPatternGrid Pattern;
         std::vector<Byte> Sum;
     };
-    const TCase Cases[] = {{TPatternGrid(), {0xC7, 0x00, 0x00, 0x00}}, {AllRejectPattern(), {0x5D, 0x01, 0x00, 0x00}}};
+    const TCase Cases[] = {{TPatternGrid(), {0xC7, 0x00, 0x00, 0x00}},
+                           {AllRejectPattern(), {0x5D, 0x01, 0x00, 0x00}}};
     for (const TCase& C : Cases) {
         Patterns.Slot(6) = C.Pattern;
         Files->ExportPattern(6, Dir / "p.ptrn");
@@ -234,7 +240,8 @@ TEST_F(FileTransfersTest, MinimalDetectorImage) {
     for (int K = 0; K < LiveModeCount; ++K)
         EditAndPost(Live(K), [&] {
             AssignMode(Live(K), LiveModeNames(),
-                       TModeValues{1, AnsiString("Normal"), AnsiString("1"), false, 1, 1, false, false, false, false});
+                       TModeValues{1, AnsiString("Normal"), AnsiString("1"), false, 1, 1, false, false, false,
+                                   false});
         });
     Files->ExportImage(Dir / "min.duzuz");
     const std::vector<Byte> B = ReadFileBytes(Dir / "min.duzuz");
@@ -258,8 +265,8 @@ TEST_F(FileTransfersTest, DetectorImageRoundTrip) {
     for (int K = 0; K < LiveModeCount; ++K)
         EditAndPost(Live(K), [&] {
             AssignMode(Live(K), LiveModeNames(),
-                       TModeValues{K + 3, AnsiString("Smooth"), AnsiString("Multi"), K % 2 == 1, K + 10, 30 - K,
-                                   K == 1, K == 2, K != 0, K == 4});
+                       TModeValues{K + 3, AnsiString("Smooth"), AnsiString("Multi"), K % 2 == 1, K + 10,
+                                   30 - K, K == 1, K == 2, K != 0, K == 4});
         });
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Patterns.Slot(Slot) = StripedPattern(Slot);
@@ -268,8 +275,9 @@ TEST_F(FileTransfersTest, DetectorImageRoundTrip) {
     EXPECT_EQ(0xFE, ReadFileBytes(Dir / "all.duzuz")[1474]);
     TState Expected = State();
     Expected.Patterns.CurrentModePattern = StripedPattern(1); // the SmartFind record
-    Expected.LivePatterns = {PatternToText(StripedPattern(1)), PatternToText(StripedPattern(9)), PatternToText(StripedPattern(10)),
-                             PatternToText(StripedPattern(11)), PatternToText(StripedPattern(12))};
+    Expected.LivePatterns = {PatternToText(StripedPattern(1)), PatternToText(StripedPattern(9)),
+                             PatternToText(StripedPattern(10)), PatternToText(StripedPattern(11)),
+                             PatternToText(StripedPattern(12))};
 
     Patterns = TPatternArrays();
     for (int K = 0; K < LiveModeCount; ++K)
@@ -307,8 +315,10 @@ TEST_F(FileTransfersTest, RefusedDetectorImagesChangeNothing) {
         std::size_t Offset;
         Byte Value;
     };
-    const TCase Cases[] = {{"empty", 0, 0, 0},           {"3371 bytes", 3371, 0, 0},
-                           {"contrast 0", 3372, 1501, 0}, {"noise cancel 12", 3372, 1480, 12},
+    const TCase Cases[] = {{"empty", 0, 0, 0},
+                           {"3371 bytes", 3371, 0, 0},
+                           {"contrast 0", 3372, 1501, 0},
+                           {"noise cancel 12", 3372, 1480, 12},
                            {"gain 0 in My Mode 4", 3372, 1218 - 28, 0},
                            {"limits 31 of the Current Mode", 3372, 42 - 23, 31}};
     for (const TCase& C : Cases) {

@@ -48,7 +48,8 @@ TEST_F(MainFormTransfersTest, FilesGoThroughTheDialogs) {
         std::size_t Size;
     };
     const TCase Cases[] = {
-        {"u.glb", &TfrmMain::btnUniversalSettingsExportClick, &TfrmMain::btnUniversalSettingsImportClick, "glb", 26},
+        {"u.glb", &TfrmMain::btnUniversalSettingsExportClick, &TfrmMain::btnUniversalSettingsImportClick,
+         "glb", 26},
         {"p.ptrn", &TfrmMain::btnPExportClick, &TfrmMain::btnPImportClick, "ptrn", 274},
         {"all.duzuz", &TfrmMain::btnBExportClick, &TfrmMain::btnBImportClick, "duzuz", 3372},
     };
@@ -83,8 +84,8 @@ TEST_F(MainFormTransfersTest, FilesGoThroughTheDialogs) {
 TEST_F(MainFormTransfersTest, WithoutASelectedSlotThePatternButtonsDoNothing) {
     Patterns().SelectedPatternSlot = 0;
     Answer = Dir / "x.ptrn";
-    for (auto Handler : {&TfrmMain::btnPExportClick, &TfrmMain::btnPImportClick, &TfrmMain::btnPSaveAsNewClick,
-                         &TfrmMain::btnPSaveClick, &TfrmMain::btnPLoadClick})
+    for (auto Handler : {&TfrmMain::btnPExportClick, &TfrmMain::btnPImportClick,
+                         &TfrmMain::btnPSaveAsNewClick, &TfrmMain::btnPSaveClick, &TfrmMain::btnPLoadClick})
         (S->Form->*Handler)(nullptr);
     EXPECT_TRUE(Asked.empty());
     EXPECT_EQ(0, S->Form->GetTables()->tbPm->GetRecordCount());

@@ -76,7 +76,8 @@ TEST_F(NamedCopiesTest, NamesAndPositionsOfNewCopies) {
         {"preferences", Tables->T0am, 2, "ID", "My preferences #03", [&] { Copies->SavePreferencesAs(); }},
         {"preferences", Tables->T0am, 123, "ID", "My preferences #124", [&] { Copies->SavePreferencesAs(); }},
         {"universal", Tables->T0bm, 4, "ID", "My Settings #005", [&] { Copies->SaveUniversalSettingsAs(); }},
-        {"universal", Tables->T0bm, 119, "ID", "My Settings #120", [&] { Copies->SaveUniversalSettingsAs(); }},
+        {"universal", Tables->T0bm, 119, "ID", "My Settings #120",
+         [&] { Copies->SaveUniversalSettingsAs(); }},
         {"modes", Tables->tbMm, 7, "NAME", "My Mode #008", [&] { Copies->SaveModeAs(2); }},
         {"patterns", Tables->tbPm, 0, "NAME", "My Pattern #000000", [&] { Copies->SavePatternAs(1); }},
         {"patterns", Tables->tbPm, 3, "NAME", "My Pattern #000003", [&] { Copies->SavePatternAs(1); }},
@@ -222,8 +223,8 @@ TEST_F(NamedCopiesTest, BackupSaveAndLoadGiveBackEverythingButALaterQuickMask) {
 
 TEST_F(NamedCopiesTest, BackupPictureIsA50By35BitmapOfTheSmartFindPattern) {
     TPatternGrid SmartFind;
-    SmartFind.Set(1, 1, 1);    // top left: reject
-    SmartFind.Set(50, 35, 1);  // bottom right: reject
+    SmartFind.Set(1, 1, 1);   // top left: reject
+    SmartFind.Set(50, 35, 1); // bottom right: reject
     Patterns.Slot(1) = SmartFind;
     Copies->SaveBackupAs();
     TCoreTempDir Dir;

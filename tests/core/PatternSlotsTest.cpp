@@ -75,7 +75,8 @@ TEST(PatternSlots, SmallGridCells) {
         P.Set(3, 3, 7); // not a pattern value: shown as accept
         for (Integer Col = 0; Col < PatternColumns; ++Col)
             for (Integer Row = 0; Row < PatternRows; ++Row)
-                DrawSmallGridCell(Grid.GetCanvas(), Rect(Col * 3, Row * 3, Col * 3 + 3, Row * 3 + 3), P, Col, Row);
+                DrawSmallGridCell(Grid.GetCanvas(), Rect(Col * 3, Row * 3, Col * 3 + 3, Row * 3 + 3), P, Col,
+                                  Row);
         EXPECT_EQ(150, SmallGridWidth);
         EXPECT_EQ(105, SmallGridHeight);
         EXPECT_EQ(PatternAcceptColor, Grid.GetCanvas()->GetPixel(2, 2));

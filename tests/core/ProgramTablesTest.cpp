@@ -140,11 +140,16 @@ TEST_F(ProgramTablesTest, DisplayLabelsKeepTheirSpelling) {
         const char* Label;
     };
     const TCase Cases[] = {
-        {Tables->T0a, "ID", "Short Description"},        {Tables->T0am, "DISPLTOUT", "Display timeout"},
-        {Tables->T0bm, "AUDIOTRLVL", "Audio Treshold Level"}, {Tables->tbMm, "ARESPONSE", "Audio REsponse"},
-        {Tables->tbP, "AUTSENSLVL", "Auro Sensitivity Level"}, {Tables->tbPm, "BTAILS", "Beaver Tails"},
-        {Tables->tbBm, "ARESPONSE2", "Audio Response"},     {Tables->tbBm, "PATTERNQM", "Pattern Quick Mask"},
-        {Tables->t[0], "_audio_response", "Audio REsponse"}, {Tables->t[3], "_audio_no_of_tones", "Audio No. of Tones"},
+        {Tables->T0a, "ID", "Short Description"},
+        {Tables->T0am, "DISPLTOUT", "Display timeout"},
+        {Tables->T0bm, "AUDIOTRLVL", "Audio Treshold Level"},
+        {Tables->tbMm, "ARESPONSE", "Audio REsponse"},
+        {Tables->tbP, "AUTSENSLVL", "Auro Sensitivity Level"},
+        {Tables->tbPm, "BTAILS", "Beaver Tails"},
+        {Tables->tbBm, "ARESPONSE2", "Audio Response"},
+        {Tables->tbBm, "PATTERNQM", "Pattern Quick Mask"},
+        {Tables->t[0], "_audio_response", "Audio REsponse"},
+        {Tables->t[3], "_audio_no_of_tones", "Audio No. of Tones"},
         {Tables->tbMm, "ATONEIDLIM", "ATONEIDLIM"},
     };
     for (const TCase& C : Cases)

@@ -36,8 +36,16 @@ protected:
 TModeValues ModeSettings(int K) {
     const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold", "Long"};
     const char* Tones[] = {"Multi", "1", "2", "4", "2"};
-    return {10 + K, AnsiString(Responses[K]), AnsiString(Tones[K]), K % 2 == 0, 20 + K, 5 + K,
-            K % 2 == 1, K >= 2, K != 3, K % 3 == 0};
+    return {10 + K,
+            AnsiString(Responses[K]),
+            AnsiString(Tones[K]),
+            K % 2 == 0,
+            20 + K,
+            5 + K,
+            K % 2 == 1,
+            K >= 2,
+            K != 3,
+            K % 3 == 0};
 }
 
 Byte LiveSelector(int Mode) {
@@ -89,7 +97,8 @@ TEST_F(TransferBatchesTest, UploadAllSendsEverySlot) {
         Patterns().Slot(Slot) = StripedPattern(Slot + 20);
     S->Form->btnPUploadAllClick(nullptr);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(PackedBytes(StripedPattern(Slot + 20)), Model().GetSlotPattern(PatternSlotSelector(Slot))) << Slot;
+        EXPECT_EQ(PackedBytes(StripedPattern(Slot + 20)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
+            << Slot;
     EXPECT_EQ(12, Patterns().SelectedPatternSlot);
 }
 
@@ -148,11 +157,14 @@ TEST_F(TransferBatchesTest, WholeDetectorUploadLeavesTheDetectorEqualToTheLiveVa
     EXPECT_EQ(WithoutByte1(TDetectorBytes(Uni.begin(), Uni.end())), Model().GetUniversalRecord());
     for (int K = 0; K < LiveModeCount; ++K) {
         SCOPED_TRACE(K);
-        const auto Mode = ModePayload(LiveSelector(K), ReadMode(Live(K), LiveModeNames()), Patterns().ModePattern(K));
-        EXPECT_EQ(WithoutByte1(TDetectorBytes(Mode.begin(), Mode.end())), Model().GetModeRecord(LiveSelector(K)));
+        const auto Mode =
+            ModePayload(LiveSelector(K), ReadMode(Live(K), LiveModeNames()), Patterns().ModePattern(K));
+        EXPECT_EQ(WithoutByte1(TDetectorBytes(Mode.begin(), Mode.end())),
+                  Model().GetModeRecord(LiveSelector(K)));
     }
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(PackedBytes(Patterns().Slot(Slot)), Model().GetSlotPattern(PatternSlotSelector(Slot))) << Slot;
+        EXPECT_EQ(PackedBytes(Patterns().Slot(Slot)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
+            << Slot;
 }
 
 TEST_F(TransferBatchesTest, OneBatchAtATimeAndTheWindowClosesWhenItEnds) {

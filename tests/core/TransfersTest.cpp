@@ -70,12 +70,13 @@ TEST_F(TransfersTest, OutOfRangeReplyValuesAreSkippedAndTheRecordIsPosted) {
     ASSERT_TRUE(Done());
     EXPECT_EQ((TUniversalValues{false, 22, 0, 30, 30, 15, 9}), ReadUniversal(Live(0), LiveUniversalNames));
     EXPECT_EQ(dsBrowse, Live(0)->GetState());
-    Model().SetPreferencesByte(13, 0);  // contrast 0
-    Model().SetPreferencesByte(2, 1);   // pinpoint on
-    Model().SetPreferencesByte(11, 7);  // show mode info: neither 0 nor 1
+    Model().SetPreferencesByte(13, 0); // contrast 0
+    Model().SetPreferencesByte(2, 1);  // pinpoint on
+    Model().SetPreferencesByte(11, 7); // show mode info: neither 0 nor 1
     ASSERT_TRUE(Transfers()->DownloadPreferences());
     ASSERT_TRUE(Done());
-    EXPECT_EQ((TPreferenceValues{15, true, true, false, false}), ReadPreferences(Live(0), LivePreferenceNames));
+    EXPECT_EQ((TPreferenceValues{15, true, true, false, false}),
+              ReadPreferences(Live(0), LivePreferenceNames));
     EXPECT_EQ(dsBrowse, Live(0)->GetState());
 }
 
@@ -89,7 +90,8 @@ TEST_F(TransfersTest, PreferencesAndUniversalSettingsUpload) {
     const TDetectorRequest P = LastRequest();
     EXPECT_EQ(TDetectorRequestKind::UploadPreferences, P.Kind);
     EXPECT_TRUE(P.CheckOk);
-    EXPECT_EQ((TDetectorBytes{0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0x0F, 0, 0, 0x01, 0}), P.Payload);
+    EXPECT_EQ((TDetectorBytes{0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0x0F, 0, 0, 0x01, 0}),
+              P.Payload);
     S->Form->btnUniversalSettingsUploadClick(nullptr);
     const TDetectorRequest U = LastRequest();
     EXPECT_EQ(TDetectorRequestKind::UploadUniversal, U.Kind);
@@ -104,13 +106,14 @@ TEST_F(TransfersTest, PreferencesAndUniversalSettingsUpload) {
     ASSERT_TRUE(Done());
     ASSERT_TRUE(Transfers()->DownloadUniversalSettings());
     ASSERT_TRUE(Done());
-    EXPECT_EQ((TPreferenceValues{15, false, true, false, false}), ReadPreferences(Live(0), LivePreferenceNames));
+    EXPECT_EQ((TPreferenceValues{15, false, true, false, false}),
+              ReadPreferences(Live(0), LivePreferenceNames));
     EXPECT_EQ((TUniversalValues{true, 21, -1, 29, 48, 14, 10}), ReadUniversal(Live(0), LiveUniversalNames));
 }
 
 TEST_F(TransfersTest, FactoryModeIsFetchedIntoAnEditableMode) {
-    const std::pair<std::size_t, Byte> Beach[] = {{12, 9}, {13, 2}, {14, 1}, {15, 1}, {16, 13},
-                                                   {17, 21}, {18, 1}, {19, 1}, {21, 1}, {23, 1}};
+    const std::pair<std::size_t, Byte> Beach[] = {{12, 9},  {13, 2}, {14, 1}, {15, 1}, {16, 13},
+                                                  {17, 21}, {18, 1}, {19, 1}, {21, 1}, {23, 1}};
     for (auto [Offset, Value] : Beach)
         Model().SetModeByte(0x04, Offset, Value);
     const TPatternGrid Pattern = StripedPattern(3);
@@ -164,7 +167,8 @@ TEST_F(TransfersTest, ModeUploadGoesOutInFiveSlicesWithTheShownModesValues) {
               TDetectorBytes(R.Payload.begin() + 12, R.Payload.begin() + 28));
     EXPECT_EQ(0x24, R.Payload[38]);
     EXPECT_EQ(PackedBytes(Patterns().CurrentModePattern), Model().GetSlotPattern(0x24));
-    EXPECT_EQ((TDetectorBytes{0x2C, 0x8F, 0x0F, 0}), TDetectorBytes(R.Payload.begin() + 290, R.Payload.end()));
+    EXPECT_EQ((TDetectorBytes{0x2C, 0x8F, 0x0F, 0}),
+              TDetectorBytes(R.Payload.begin() + 290, R.Payload.end()));
     // Back from the detector into another mode: the same values.
     ASSERT_TRUE(Transfers()->DownloadMode("My Mode 1", 4));
     ASSERT_TRUE(Done());
