@@ -64,6 +64,31 @@ protected:
         return S;
     }
 
+    // A good file spoiled: cut to Length, with Value at Offset (when it is
+    // still within).
+    struct TSpoiled {
+        const char* What;
+        std::size_t Length;
+        std::size_t Offset;
+        Byte Value;
+    };
+    // Each spoiled form of Good is refused by Import and changes nothing.
+    template <class F>
+    void ExpectRefused(const std::vector<Byte>& Good, std::initializer_list<TSpoiled> Cases, F&& Import) {
+        for (const TSpoiled& C : Cases) {
+            SCOPED_TRACE(C.What);
+            std::vector<Byte> B = Good;
+            B.resize(C.Length);
+            if (C.Offset < B.size()) B[C.Offset] = C.Value;
+            WriteFileBytes(Dir / "bad", B);
+            const TState Before = State();
+            EXPECT_THROW(Import(Dir / "bad"), EInOutError);
+            EXPECT_TRUE(Before == State());
+            EXPECT_EQ(dsBrowse, Live(0)->GetState());
+            EXPECT_EQ(crDefault, Screen->GetCursor());
+        }
+    }
+
     TCoreTempDir Dir;
     std::unique_ptr<TTestTables> Owned;
     TProgramTables* Tables = nullptr;
@@ -102,31 +127,15 @@ TEST_F(FileTransfersTest, UniversalSettingsExportAndImport) {
 }
 
 TEST_F(FileTransfersTest, RefusedUniversalSettingsFilesChangeNothing) {
-    const std::vector<Byte> Good = BuildUniversalSettingsFile(TUniversalValues{true, 9, 1, 9, 9, 9, 9});
-    struct TCase {
-        const char* What;
-        std::size_t Length;
-        std::size_t Offset;
-        Byte Value;
-    };
-    const TCase Cases[] = {{"empty", 0, 0, 0},
-                           {"25 bytes", 25, 0, 0},
-                           {"manual level 0", 26, 5, 0},
-                           {"auto level 0x10", 26, 6, 0x10},
-                           {"volume limit 31", 26, 7, 31},
-                           {"threshold level 51", 26, 9, 51},
-                           {"noise cancel 12", 26, 12, 12}};
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.What);
-        std::vector<Byte> B = Good;
-        B.resize(C.Length);
-        if (C.Offset < B.size()) B[C.Offset] = C.Value;
-        WriteFileBytes(Dir / "bad.glb", B);
-        const TState Before = State();
-        EXPECT_THROW(Files->ImportUniversalSettings(Dir / "bad.glb"), EInOutError);
-        EXPECT_TRUE(Before == State());
-        EXPECT_EQ(dsBrowse, Live(0)->GetState());
-    }
+    ExpectRefused(BuildUniversalSettingsFile(TUniversalValues{true, 9, 1, 9, 9, 9, 9}),
+                  {{"empty", 0, 0, 0},
+                   {"25 bytes", 25, 0, 0},
+                   {"manual level 0", 26, 5, 0},
+                   {"auto level 0x10", 26, 6, 0x10},
+                   {"volume limit 31", 26, 7, 31},
+                   {"threshold level 51", 26, 9, 51},
+                   {"noise cancel 12", 26, 12, 12}},
+                  [&](const AnsiString& Name) { Files->ImportUniversalSettings(Name); });
     EXPECT_THROW(Files->ImportUniversalSettings(Dir / "missing.glb"), Exception);
 }
 
@@ -308,30 +317,14 @@ TEST_F(FileTransfersTest, RefusedDetectorImagesChangeNothing) {
     Image.Modes.fill(DefaultMode(25));
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Image.SlotPatterns[static_cast<std::size_t>(Slot)] = StripedPattern(Slot);
-    const std::vector<Byte> Good = BuildDetectorImageFile(Image);
-    struct TCase {
-        const char* What;
-        std::size_t Length;
-        std::size_t Offset;
-        Byte Value;
-    };
-    const TCase Cases[] = {{"empty", 0, 0, 0},
-                           {"3371 bytes", 3371, 0, 0},
-                           {"contrast 0", 3372, 1501, 0},
-                           {"noise cancel 12", 3372, 1480, 12},
-                           {"gain 0 in My Mode 4", 3372, 1218 - 28, 0},
-                           {"limits 31 of the Current Mode", 3372, 42 - 23, 31}};
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.What);
-        std::vector<Byte> B = Good;
-        B.resize(C.Length);
-        if (C.Offset < B.size()) B[C.Offset] = C.Value;
-        WriteFileBytes(Dir / "bad.duzuz", B);
-        const TState Before = State();
-        EXPECT_THROW(Files->ImportImage(Dir / "bad.duzuz"), EInOutError);
-        EXPECT_TRUE(Before == State());
-        EXPECT_EQ(crDefault, Screen->GetCursor());
-    }
+    ExpectRefused(BuildDetectorImageFile(Image),
+                  {{"empty", 0, 0, 0},
+                   {"3371 bytes", 3371, 0, 0},
+                   {"contrast 0", 3372, 1501, 0},
+                   {"noise cancel 12", 3372, 1480, 12},
+                   {"gain 0 in My Mode 4", 3372, 1218 - 28, 0},
+                   {"limits 31 of the Current Mode", 3372, 42 - 23, 31}},
+                  [&](const AnsiString& Name) { Files->ImportImage(Name); });
 }
 
 TEST_F(FileTransfersTest, FileNamesAreAskedThroughTheDialogs) {

@@ -7,12 +7,14 @@
 
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
+#include "core/ProgramTables.h"
 #include "core/hid/HidController.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
+#include "storage/memtable/MemTable.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,20 @@ private:
         if (Current->OnWaitStep) Current->OnWaitStep();
     }
     static inline TMainFormSession* Current = nullptr;
+};
+
+// A test with a connected session and short ways to its parts.
+class TMainFormSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        S = std::make_unique<TMainFormSession>();
+        ASSERT_TRUE(S->Connected);
+    }
+    void TearDown() override { S.reset(); }
+
+    TDetectorModel& Model() { return S->Detector.GetModel(); }
+    TDataSet* Live(Integer Mode) { return S->Form->GetTables()->Live(Mode); }
+    TPatternArrays& Patterns() { return S->Form->GetPatterns(); }
+
+    std::unique_ptr<TMainFormSession> S;
 };

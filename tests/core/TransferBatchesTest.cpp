@@ -16,20 +16,9 @@
 
 namespace {
 
-class TransferBatchesTest : public ::testing::Test {
+class TransferBatchesTest : public TMainFormSessionTest {
 protected:
-    void SetUp() override {
-        S = std::make_unique<TMainFormSession>();
-        ASSERT_TRUE(S->Connected);
-    }
-    void TearDown() override { S.reset(); }
-
-    TDetectorModel& Model() { return S->Detector.GetModel(); }
-    TDataSet* Live(Integer Mode) { return S->Form->GetTables()->Live(Mode); }
-    TPatternArrays& Patterns() { return S->Form->GetPatterns(); }
     TTransferBatches* Batches() { return S->Form->GetBatches(); }
-
-    std::unique_ptr<TMainFormSession> S;
 };
 
 // Distinct settings for mode number K (0..4).

@@ -13,25 +13,14 @@
 
 namespace {
 
-class TransfersTest : public ::testing::Test {
+class TransfersTest : public TMainFormSessionTest {
 protected:
-    void SetUp() override {
-        S = std::make_unique<TMainFormSession>();
-        ASSERT_TRUE(S->Connected);
-    }
-    void TearDown() override { S.reset(); }
-
-    TDetectorModel& Model() { return S->Detector.GetModel(); }
-    TDataSet* Live(Integer Mode) { return S->Form->GetTables()->Live(Mode); }
     TDetectorTransfers* Transfers() { return S->Form->GetTransfers(); }
-    TPatternArrays& Patterns() { return S->Form->GetPatterns(); }
     TDetectorRequest LastRequest() { return S->Detector.GetRequests().back(); }
     // Waits for the running download to complete.
     bool Done() {
         return S->Settle() && PumpUntil([this] { return S->Form->GetLink()->GetRunningCommand().empty(); });
     }
-
-    std::unique_ptr<TMainFormSession> S;
 };
 
 } // namespace
