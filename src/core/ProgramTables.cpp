@@ -14,32 +14,32 @@ namespace {
 
 using C = TColumnType;
 
-TColumnSpec Str(const char* Name, Integer Size, const char* Label = "") {
+TTableColumn Str(const char* Name, Integer Size, const char* Label = "") {
     return {Name, C::String, Size, Label};
 }
-TColumnSpec Int(const char* Name, const char* Label = "", Integer Min = 0, Integer Max = 0) {
+TTableColumn Int(const char* Name, const char* Label = "", Integer Min = 0, Integer Max = 0) {
     return {Name, C::Integer, 0, Label, Min, Max};
 }
-TColumnSpec Bool(const char* Name, const char* Label = "") {
+TTableColumn Bool(const char* Name, const char* Label = "") {
     return {Name, C::Boolean, 0, Label};
 }
-TColumnSpec Blob(const char* Name, const char* Label = "") {
+TTableColumn Blob(const char* Name, const char* Label = "") {
     return {Name, C::Blob, 0, Label};
 }
-TColumnSpec Memo(const char* Name, const char* Label) {
+TTableColumn Memo(const char* Name, const char* Label) {
     return {Name, C::Memo, 0, Label};
 }
-TColumnSpec DateCol(const char* Name, const char* Label = "Date") {
+TTableColumn DateCol(const char* Name, const char* Label = "Date") {
     return {Name, C::Date, 0, Label};
 }
 // The id is numbered by nobody (the program keys its lists on IDX), so it
 // is not required: a required id would refuse every saved pattern.
-TColumnSpec AutoId() {
+TTableColumn AutoId() {
     return {"id", C::AutoInc, 0, ""};
 }
 
 // The ten mode fields of a backup group; Suffix "" for the Current Mode.
-void AddBackupMode(std::vector<TColumnSpec>& L, const AnsiString& Suffix, const AnsiString& PatternName,
+void AddBackupMode(std::vector<TTableColumn>& L, const AnsiString& Suffix, const AnsiString& PatternName,
                    const AnsiString& PatternLabel) {
     auto N = [&](const char* Base) { return AnsiString(Base) + Suffix; };
     L.push_back({PatternName, C::Blob, 0, PatternLabel});
@@ -57,35 +57,35 @@ void AddBackupMode(std::vector<TColumnSpec>& L, const AnsiString& Suffix, const 
 
 // The preference and universal-setting columns of the named copies and the
 // backups.
-const std::vector<TColumnSpec>& PreferenceColumns() {
-    static const std::vector<TColumnSpec> L = {
+const std::vector<TTableColumn>& PreferenceColumns() {
+    static const std::vector<TTableColumn> L = {
         Int("contrast", "Contrast", 1, 30), Bool("ppmode", "Pinpoint Mode"),
         Bool("showsens", "Show Sensitivity"), Bool("showmodinf", "Show Mode Info"),
         Bool("displtout", "Display timeout")};
     return L;
 }
 
-const std::vector<TColumnSpec>& UniversalColumns() {
-    static const std::vector<TColumnSpec> L = {Bool("sens", "Sensitivity"),
-                                               Int("smanlvl", "Sensitivity Manual Level", 1, 30),
-                                               Int("sautolvl", "Sensitivity Auto Level", -3, 3),
-                                               Int("audiotrlvl", "Audio Treshold Level", 1, 50),
-                                               Int("audiovolim", "Audio Volume Limit", 1, 30),
-                                               Int("audiotrpit", "Audio Treshold Pitch", 1, 30),
-                                               Int("ncancel", "Noise Cancel", 1, 11)};
+const std::vector<TTableColumn>& UniversalColumns() {
+    static const std::vector<TTableColumn> L = {Bool("sens", "Sensitivity"),
+                                                Int("smanlvl", "Sensitivity Manual Level", 1, 30),
+                                                Int("sautolvl", "Sensitivity Auto Level", -3, 3),
+                                                Int("audiotrlvl", "Audio Treshold Level", 1, 50),
+                                                Int("audiovolim", "Audio Volume Limit", 1, 30),
+                                                Int("audiotrpit", "Audio Treshold Pitch", 1, 30),
+                                                Int("ncancel", "Noise Cancel", 1, 11)};
     return L;
 }
 
 // A named copy: its short name, date and description, then Columns.
-std::vector<TColumnSpec> CopyLayout(const std::vector<TColumnSpec>& Columns) {
-    std::vector<TColumnSpec> L = {Str("id", 40, "Short Description"), DateCol("date"),
-                                  Memo("descript", "Full Description")};
+std::vector<TTableColumn> CopyLayout(const std::vector<TTableColumn>& Columns) {
+    std::vector<TTableColumn> L = {Str("id", 40, "Short Description"), DateCol("date"),
+                                   Memo("descript", "Full Description")};
     L.insert(L.end(), Columns.begin(), Columns.end());
     return L;
 }
 
-std::vector<TColumnSpec> BackupBakLayout() {
-    std::vector<TColumnSpec> L = {
+std::vector<TTableColumn> BackupBakLayout() {
+    std::vector<TTableColumn> L = {
         AutoId(),
         Str("name", 100, "Name"),
         DateCol("date"),
@@ -107,8 +107,8 @@ std::vector<TColumnSpec> BackupBakLayout() {
     return L;
 }
 
-std::vector<TColumnSpec> BackupLayout() {
-    std::vector<TColumnSpec> L = BackupBakLayout();
+std::vector<TTableColumn> BackupLayout() {
+    std::vector<TTableColumn> L = BackupBakLayout();
     L.push_back(Str("username", 80, "User Name"));
     L.push_back(Str("usernick", 80, "User Nick Name"));
     L.push_back(Str("usercntry", 40, "User Country"));
@@ -118,9 +118,9 @@ std::vector<TColumnSpec> BackupLayout() {
     return L;
 }
 
-std::vector<TColumnSpec> PatternsLayout() {
-    std::vector<TColumnSpec> L = {AutoId(), DateCol("date"), Str("name", 100),
-                                  Blob("descript", "Description"), Blob("pattern", "Pattern")};
+std::vector<TTableColumn> PatternsLayout() {
+    std::vector<TTableColumn> L = {AutoId(), DateCol("date"), Str("name", 100),
+                                   Blob("descript", "Description"), Blob("pattern", "Pattern")};
     const char* Notes[][2] = {{"location", "Location"},
                               {"soilcond", "Soil Conditions"},
                               {"emi", "EMI"},
@@ -215,7 +215,7 @@ AnsiString Upper(AnsiString S) {
     return S;
 }
 
-TkbmMemTable* NewMemTable(TComponent* Owner, const char* Name, const std::vector<TColumnSpec>& Layout) {
+TkbmMemTable* NewMemTable(TComponent* Owner, const char* Name, const std::vector<TTableColumn>& Layout) {
     auto* T = new TkbmMemTable(Owner);
     T->SetName(Name);
     T->SetAttachMaxCount(1);
@@ -269,27 +269,27 @@ const char* StoredFileName(TStoredTable Table) {
     return "";
 }
 
-const std::vector<TColumnSpec>& StoredLayout(TStoredTable Table) {
-    static const std::vector<TColumnSpec> Prefer = CopyLayout(PreferenceColumns());
-    static const std::vector<TColumnSpec> Uniset = CopyLayout(UniversalColumns());
-    static const std::vector<TColumnSpec> Modes = {AutoId(),
-                                                   DateCol("date"),
-                                                   Str("name", 100),
-                                                   Blob("descript", "Description"),
-                                                   Blob("pattern", "Pattern"),
-                                                   Bool("recdeep", "Recovery Deep"),
-                                                   Bool("recfast", "Recovery Fast"),
-                                                   Bool("trashdens", "Trash Density"),
-                                                   Bool("ground", "Ground"),
-                                                   Int("avolgain", "Audio Volume Gain", 1, 30),
-                                                   Str("aresponse", 20, "Audio REsponse"),
-                                                   Str("anooftones", 20, "Audio No. of Tones"),
-                                                   Bool("atoneidsnd", "Audio Tone ID Sounds"),
-                                                   Int("atoneidvar", "Audio Tone ID Variability", 1, 30),
-                                                   Int("atoneidlim", "", 1, 30)};
-    static const std::vector<TColumnSpec> Patterns = PatternsLayout();
-    static const std::vector<TColumnSpec> Backup = BackupLayout();
-    static const std::vector<TColumnSpec> BackupBak = BackupBakLayout();
+const std::vector<TTableColumn>& StoredLayout(TStoredTable Table) {
+    static const std::vector<TTableColumn> Prefer = CopyLayout(PreferenceColumns());
+    static const std::vector<TTableColumn> Uniset = CopyLayout(UniversalColumns());
+    static const std::vector<TTableColumn> Modes = {AutoId(),
+                                                    DateCol("date"),
+                                                    Str("name", 100),
+                                                    Blob("descript", "Description"),
+                                                    Blob("pattern", "Pattern"),
+                                                    Bool("recdeep", "Recovery Deep"),
+                                                    Bool("recfast", "Recovery Fast"),
+                                                    Bool("trashdens", "Trash Density"),
+                                                    Bool("ground", "Ground"),
+                                                    Int("avolgain", "Audio Volume Gain", 1, 30),
+                                                    Str("aresponse", 20, "Audio REsponse"),
+                                                    Str("anooftones", 20, "Audio No. of Tones"),
+                                                    Bool("atoneidsnd", "Audio Tone ID Sounds"),
+                                                    Int("atoneidvar", "Audio Tone ID Variability", 1, 30),
+                                                    Int("atoneidlim", "", 1, 30)};
+    static const std::vector<TTableColumn> Patterns = PatternsLayout();
+    static const std::vector<TTableColumn> Backup = BackupLayout();
+    static const std::vector<TTableColumn> BackupBak = BackupBakLayout();
     switch (Table) {
     case TStoredTable::Preferences:
         return Prefer;
@@ -307,9 +307,9 @@ const std::vector<TColumnSpec>& StoredLayout(TStoredTable Table) {
     return BackupBak;
 }
 
-std::vector<TColumnSpec> MirrorLayout(TStoredTable Table) {
-    std::vector<TColumnSpec> L;
-    for (TColumnSpec S : StoredLayout(Table)) {
+std::vector<TTableColumn> MirrorLayout(TStoredTable Table) {
+    std::vector<TTableColumn> L;
+    for (TTableColumn S : StoredLayout(Table)) {
         S.Name = Upper(S.Name);
         // The mirror's id is a plain number: the stored one is copied in.
         if (S.Type == C::AutoInc) S.Type = C::Integer;
@@ -321,9 +321,9 @@ std::vector<TColumnSpec> MirrorLayout(TStoredTable Table) {
     return L;
 }
 
-const std::vector<TColumnSpec>& LiveLayout() {
+const std::vector<TTableColumn>& LiveLayout() {
     namespace F = LiveField;
-    static const std::vector<TColumnSpec> L = {
+    static const std::vector<TTableColumn> L = {
         Int(F::Contrast, "", 1, 30),
         Bool(F::PinpointMode),
         Bool(F::ShowSensitivity),
@@ -353,23 +353,23 @@ const std::vector<TColumnSpec>& LiveLayout() {
 
 bool InLiveRange(const char* FieldName, const std::optional<Integer>& Value) {
     if (!Value) return false;
-    for (const TColumnSpec& S : LiveLayout())
+    for (const TTableColumn& S : LiveLayout())
         if (S.Name == FieldName) return (S.Min == 0 && S.Max == 0) || (*Value >= S.Min && *Value <= S.Max);
     return true;
 }
 
-std::vector<TColumnSpec> ModeLiveLayout() {
+std::vector<TTableColumn> ModeLiveLayout() {
     const auto& All = LiveLayout();
     return {All.end() - 11, All.end()};
 }
 
-void DefineFields(TDataSet* DataSet, const std::vector<TColumnSpec>& Layout) {
-    for (const TColumnSpec& S : Layout)
+void DefineFields(TDataSet* DataSet, const std::vector<TTableColumn>& Layout) {
+    for (const TTableColumn& S : Layout)
         DataSet->GetFieldDefs()->Add(S.Name, FieldTypeOf(S.Type), S.Size);
 }
 
-void ApplyFieldLayout(TDataSet* DataSet, const std::vector<TColumnSpec>& Layout) {
-    for (const TColumnSpec& S : Layout) {
+void ApplyFieldLayout(TDataSet* DataSet, const std::vector<TTableColumn>& Layout) {
+    for (const TTableColumn& S : Layout) {
         TField* F = DataSet->FindField(S.Name);
         if (F == nullptr) continue;
         if (!S.Label.empty()) F->SetDisplayLabel(S.Label);

@@ -53,7 +53,7 @@ constexpr const char* Pattern = "_pattern";
 enum class TColumnType { String, Date, Memo, Blob, Integer, AutoInc, Boolean, Graphic };
 
 // One field of a table layout. Min/Max both 0: no range.
-struct TColumnSpec {
+struct TTableColumn {
     AnsiString Name;
     TColumnType Type;
     Integer Size = 0;
@@ -64,13 +64,13 @@ struct TColumnSpec {
 enum class TStoredTable { Preferences, UniversalSettings, Modes, Patterns, Backup, BackupBak };
 
 // The dBase layout of a stored table, in field order.
-const std::vector<TColumnSpec>& StoredLayout(TStoredTable Table);
+const std::vector<TTableColumn>& StoredLayout(TStoredTable Table);
 // The mirror's layout (upper-case names, IDX, and PATTERN for the backup).
 // Requires: Table is not BackupBak (it has no mirror).
-std::vector<TColumnSpec> MirrorLayout(TStoredTable Table);
+std::vector<TTableColumn> MirrorLayout(TStoredTable Table);
 // t0's 23 fields; t1..t4 hold the last eleven (the mode values).
-const std::vector<TColumnSpec>& LiveLayout();
-std::vector<TColumnSpec> ModeLiveLayout();
+const std::vector<TTableColumn>& LiveLayout();
+std::vector<TTableColumn> ModeLiveLayout();
 const char* StoredFileName(TStoredTable Table);
 // Whether a value is within the range of a live field (true for a field
 // without a range); false for an absent value.
@@ -78,9 +78,9 @@ bool InLiveRange(const char* FieldName, const std::optional<Integer>& Value);
 
 // Creates the fields of Layout in DataSet's definitions.
 // Requires: DataSet is closed.
-void DefineFields(TDataSet* DataSet, const std::vector<TColumnSpec>& Layout);
+void DefineFields(TDataSet* DataSet, const std::vector<TTableColumn>& Layout);
 // Gives the open DataSet's fields their labels and ranges.
-void ApplyFieldLayout(TDataSet* DataSet, const std::vector<TColumnSpec>& Layout);
+void ApplyFieldLayout(TDataSet* DataSet, const std::vector<TTableColumn>& Layout);
 
 class TProgramTables {
 public:

@@ -89,7 +89,7 @@ TEST_F(ProgramTablesTest, StoredTablesAreCreatedWithTheirLayoutsAndReadByAnOutsi
         ASSERT_NE(3, Status) << "dbfread is missing: " << Out;
         ASSERT_EQ(0, Status) << Out;
         std::istringstream Lines(Out);
-        for (const TColumnSpec& S : Layout) {
+        for (const TTableColumn& S : Layout) {
             std::string Name, Type;
             int Length = 0;
             ASSERT_TRUE(Lines >> Name >> Type >> Length) << S.Name;
