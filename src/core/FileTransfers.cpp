@@ -1,6 +1,7 @@
 #include "core/FileTransfers.h"
 
 #include "core/DetectorImageFile.h"
+#include "core/HourGlass.h"
 #include "core/LiveValues.h"
 #include "core/ModeFile.h"
 #include "core/PatternFile.h"
@@ -12,9 +13,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
-#include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Forms.h"
 #include "storage/memtable/MemTable.h"
 
 #include <algorithm>
@@ -38,18 +37,6 @@ void WriteBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
 [[noreturn]] void Refuse(const AnsiString& FileName, const char* What) {
     throw EInOutError(Format("\"%s\" is not %s file", {FileName, What}), 0);
 }
-
-class THourGlass {
-public:
-    THourGlass() {
-        if (Screen != nullptr) Screen->SetCursor(crHourGlass);
-    }
-    ~THourGlass() {
-        if (Screen != nullptr) Screen->SetCursor(crDefault);
-    }
-    THourGlass(const THourGlass&) = delete;
-    THourGlass& operator=(const THourGlass&) = delete;
-};
 
 } // namespace
 

@@ -5,13 +5,13 @@
 
 #include "core/DetectorLink.h"
 #include "core/FileTransfers.h"
+#include "core/HourGlass.h"
 #include "core/NamedCopies.h"
 #include "core/ProgramTables.h"
 #include "core/Sounds.h"
 #include "core/TransferBatches.h"
 #include "core/Transfers.h"
 #include "platform/rtl/Filer.h"
-#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -54,11 +54,8 @@ void TfrmMain::Click() {
 
 template <class F> void TfrmMain::Busy(F&& Body) {
     Click();
-    if (Screen != nullptr) Screen->SetCursor(crHourGlass);
     {
-        ScopeGuard Restore([] {
-            if (Screen != nullptr) Screen->SetCursor(crDefault);
-        });
+        THourGlass Wait;
         Body();
     }
     if (GetSoundOn()) PlaySound(SoundDone);

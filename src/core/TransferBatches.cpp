@@ -2,12 +2,11 @@
 
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
+#include "core/HourGlass.h"
 #include "core/PatternSlots.h"
 #include "core/Sounds.h"
 #include "core/Transfers.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/Forms.h"
 
 namespace {
 
@@ -29,10 +28,9 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
     FRunning = true;
     const bool SoundOn = FLink->GetSoundOn();
     if (Mute) FLink->SetSoundOn(false);
-    if (Screen != nullptr) Screen->SetCursor(crHourGlass);
     {
+        THourGlass Busy;
         ScopeGuard Restore([&] {
-            if (Screen != nullptr) Screen->SetCursor(crDefault);
             FLink->SetSoundOn(SoundOn);
             FRunning = false;
         });
