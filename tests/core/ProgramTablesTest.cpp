@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -86,7 +87,12 @@ TEST_F(ProgramTablesTest, StoredTablesAreCreatedWithTheirLayoutsAndReadByAnOutsi
 
         std::string Out;
         const int Status = RunSystemPython(ListFields, {Dir.OS() + "/" + StoredFileName(C.Table)}, Out);
-        ASSERT_NE(3, Status) << "dbfread is missing: " << Out;
+        if (Status == 3) {
+            // Installed by the test dependencies: in CI a missing reader is a failure.
+            const char* Ci = std::getenv("CI");
+            if (Ci != nullptr && std::string(Ci) == "true") FAIL() << "dbfread is missing: " << Out;
+            GTEST_SKIP() << "dbfread is missing: " << Out;
+        }
         ASSERT_EQ(0, Status) << Out;
         std::istringstream Lines(Out);
         for (const TTableColumn& S : Layout) {
