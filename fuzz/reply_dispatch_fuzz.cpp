@@ -1,6 +1,6 @@
 // Arbitrary input reports and report sequences into the detector link's data
-// handler, with parsers that read the reply at their fixed offsets and
-// unpack patterns from it, and arbitrary frames into the byte routines.
+// handler, with the program's own reply parsers writing into its live
+// tables and pattern arrays, and arbitrary frames into the byte routines.
 //
 // Input: byte 0 picks the request started first (download of each kind, an
 // upload, or none); then records of [size lo, size hi, report ID, bytes...]
@@ -11,66 +11,57 @@
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
 #include "core/PatternGrid.h"
+#include "core/PatternSlots.h"
+#include "core/ProgramTables.h"
+#include "core/Transfers.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "storage/memtable/MemTable.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
-void ReadAt(const Byte* Buffer, std::size_t Offset, std::size_t Count, Integer Limit) {
-    for (std::size_t I = 0; I < Count; ++I)
-        if (Buffer[Offset + I] > Limit)
-            throw ERangeError("%d is not a valid value", {static_cast<Integer>(Buffer[Offset + I])});
-}
+// The program's tables and pattern arrays, made once: the parsers write
+// into them as the running program's do.
+struct TWorld {
+    TComponent* Owner = new TComponent(nullptr);
+    TProgramTables Tables{Owner};
+    TPatternArrays Patterns;
+    TWorld() { Tables.initTableT0(); }
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size == 0) return 0;
+    static TWorld W;
     TEventLog Log;
     Log.SetClock([] { return 46000.0; });
     TDetectorLink Link(&Log);
     Link.SetSoundPlayer(nullptr);
-    Link.SetParser("DownloadPreferences", [&] {
-        ReadAt(Link.GetReadBuffer(), 13, 12, 200);
-        Link.SetRunningCommand("");
-    });
-    Link.SetParser("DownloadUniversalSettings", [&] {
-        ReadAt(Link.GetReadBuffer(), 13, 9, 200);
-        Link.SetRunningCommand("");
-    });
-    Link.SetParser("DownloadModes", [&] {
-        ReadAt(Link.GetReadBuffer(), 23, 12, 250);
-        UnpackPattern(Link.GetReadBuffer() + 51);
-        Link.SetRunningCommand("");
-    });
-    Link.SetParser("DownloadPattern", [&] {
-        const TPatternGrid P = UnpackPattern(Link.GetReadBuffer() + 25);
-        PatternFromText(PatternToText(P));
-        Link.SetRunningCommand("");
-    });
-    Link.SetParser("DownloadPatternE", [&] {
-        RejectedAreaText(UnpackPattern(Link.GetReadBuffer() + 25));
-        Link.SetRunningCommand("");
-    });
+    TDetectorTransfers Transfers(&Link, &W.Tables, &W.Patterns);
+    TPatternGrid Editor;
 
     switch (Data[0] % 8) {
     case 0:
-        Link.StartDownload(CmdDownloadPreferences, 0x01);
+        Transfers.DownloadPreferences();
         break;
     case 1:
-        Link.StartDownload(CmdDownloadUniversalSettings, 0x00);
+        Transfers.DownloadUniversalSettings();
         break;
     case 2:
-        Link.StartDownload(CmdDownloadModes, Data[0]);
+        Transfers.DownloadMode(Data[0] & 0x80 ? "Factory Relics" : "", Data[0] / 8 % 6);
         break;
     case 3:
-        Link.StartDownload(CmdDownloadPattern, 0x28);
+        Transfers.DownloadPattern(Data[0] / 8 % 14); // slots 0 and 13 are none
         break;
     case 4:
-        Link.StartDownload(CmdDownloadPatternE, 0x24);
+        Transfers.DownloadPatternForEditor(9, &Editor, [&] { RejectedAreaText(Editor); });
         break;
     case 5:
         Link.StartUpload(CmdUploadPattern, std::vector<Byte>(Data, Data + (Size < 268 ? Size : 268)));
@@ -97,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                            static_cast<Word>(Report.size()));
         Pos += Length;
     }
+
+    // No reply leaves a live record half-assigned.
+    for (Integer K = 0; K < LiveModeCount; ++K)
+        if (W.Tables.Live(K)->GetState() != dsBrowse) std::abort();
 
     // The same bytes through the frame routines.
     const AnsiString Text(reinterpret_cast<const char*>(Data), Size);

@@ -6,6 +6,15 @@
 
 #include <cstring>
 
+void PutFrameHeader(Byte* Frame, Byte Sequence, Integer PayloadLength) {
+    Frame[0] = 0x7E;
+    Frame[1] = Sequence;
+    Frame[2] = 0;
+    Frame[3] = 0x7F;
+    Frame[4] = static_cast<Byte>(PayloadLength & 0xFF);
+    Frame[5] = static_cast<Byte>((PayloadLength >> 8) & 0xFF);
+}
+
 Word Crc16Xmodem(const Byte* Data, std::size_t Count) {
     // The accumulator is wider than 16 bits as the frame code has it; the
     // bits above 15 never reach the result.
@@ -108,4 +117,17 @@ void DelayPumping(Cardinal Milliseconds) {
         DelayPump();
         Sleep(1);
     }
+}
+
+Integer SignedByteSum(const Byte* Data, std::size_t Count) {
+    Cardinal Sum = 0;
+    for (std::size_t I = 0; I < Count; ++I)
+        Sum += static_cast<Cardinal>(static_cast<Integer>(static_cast<signed char>(Data[I])));
+    return static_cast<Integer>(Sum);
+}
+
+void PutLittleEndian32(Byte* Data, Integer Value) {
+    const Cardinal V = static_cast<Cardinal>(Value);
+    for (int I = 0; I < 4; ++I)
+        Data[I] = static_cast<Byte>(V >> (8 * I));
 }

@@ -30,6 +30,11 @@ constexpr int DetectorStagedSize = 320;
 // the detector uses, never for more than this.
 constexpr int DetectorReportBufferSize = 81;
 
+// Writes the header of a frame of PayloadLength bytes at Frame: start
+// marker, sequence, check byte 0 (set by the caller), marker, length.
+// Requires: Frame holds at least 6 bytes.
+void PutFrameHeader(Byte* Frame, Byte Sequence, Integer PayloadLength);
+
 // CRC-16/XMODEM: polynomial 0x1021, initial 0, MSB first, no final XOR.
 Word Crc16Xmodem(const Byte* Data, std::size_t Count);
 // The check byte over the first Count characters of Text, each one byte.
@@ -66,3 +71,9 @@ AnsiString CurrentUserName();
 using TMessagePump = void (*)();
 void SetDelayPump(TMessagePump Pump);
 void DelayPumping(Cardinal Milliseconds);
+
+// The trailing sum of the device-format files: the bytes taken as signed
+// 8-bit values, added into a 32-bit two's-complement integer.
+Integer SignedByteSum(const Byte* Data, std::size_t Count);
+// Value as four bytes, least significant first, at Data.
+void PutLittleEndian32(Byte* Data, Integer Value);

@@ -65,10 +65,7 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
     ClearRBuff();
     FExpected = Command.ExpectedReports;
     if (FLog != nullptr) FLog->LogEvent(Command.LogText);
-    FFrame[0] = 0x7E;
-    FFrame[1] = static_cast<Byte>(FWriteCounter & 0xFF);
-    FFrame[3] = 0x7F;
-    FFrame[4] = 2;
+    PutFrameHeader(FFrame.data(), static_cast<Byte>(FWriteCounter & 0xFF), 2);
     FFrame[6] = Selector;
     FFrame[7] = 0;
     const Integer Stored = StoredDownloadCheck(Selector);
@@ -80,10 +77,7 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
 void TDetectorLink::WriteOneSlice(const Byte* Payload, Integer Length) {
     ClearBuffer();
     ClearRBuff();
-    FFrame[0] = 0x7E;
-    FFrame[1] = static_cast<Byte>(FWriteCounter & 0xFF);
-    FFrame[3] = 0x7F;
-    FFrame[4] = static_cast<Byte>(Length);
+    PutFrameHeader(FFrame.data(), static_cast<Byte>(FWriteCounter & 0xFF), Length);
     std::memcpy(FFrame.data() + 6, Payload, Length);
     const AnsiString Text(reinterpret_cast<const char*>(FFrame.data() + 6), Length + 1);
     FFrame[2] = FrameCheckByte(Text, Length);
@@ -107,11 +101,7 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
     }
     ClearRBuff();
     Byte* Staged = FReadBuffer.data();
-    Staged[0] = 0x7E;
-    Staged[1] = static_cast<Byte>(FWriteCounter & 0xFF);
-    Staged[3] = 0x7F;
-    Staged[4] = static_cast<Byte>(Length & 0xFF);
-    Staged[5] = static_cast<Byte>(Length >> 8);
+    PutFrameHeader(Staged, static_cast<Byte>(FWriteCounter & 0xFF), Length);
     std::memcpy(Staged + 6, Payload.data(), Length);
     const AnsiString Text(reinterpret_cast<const char*>(Staged + 6), Length + 1);
     Staged[2] = FrameCheckByte(Text, Length);

@@ -5,11 +5,17 @@
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
+#include "core/FileTransfers.h"
+#include "core/NamedCopies.h"
+#include "core/ProgramTables.h"
 #include "core/Sounds.h"
+#include "core/TransferBatches.h"
+#include "core/Transfers.h"
 #include "core/hid/HidController.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -36,6 +42,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
         if (Application != nullptr) Application->ProcessMessages();
     });
     ConstructLoaded(this, [this] { BuildComponents(); });
+    LoadedTransfers();
 }
 
 void TfrmMain::BuildComponents() {
@@ -129,6 +136,12 @@ void TfrmMain::BuildComponents() {
     bmp->SetVisible(false);
     bmp->SetBounds(0, 0, 50, 35);
     bmp->GetPicture()->GetBitmap()->SetSize(50, 35);
+
+    SaveDialog = new TSaveDialog(this);
+    SaveDialog->SetName("SaveDialog");
+    OpenDialog = new TOpenDialog(this);
+    OpenDialog->SetName("OpenDialog");
+    BuildTransfers();
 }
 
 void TfrmMain::Published(TPublisher& P) {
@@ -137,6 +150,7 @@ void TfrmMain::Published(TPublisher& P) {
     P.Method("timerLEDTimer", &TfrmMain::timerLEDTimer);
     P.Method("btnSoundClick", &TfrmMain::btnSoundClick);
     P.Method("PlaySoundonClick", &TfrmMain::PlaySoundonClick);
+    PublishTransferHandlers(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {
@@ -176,6 +190,8 @@ void TfrmMain::BeforeDestruction() {
     }
     SetDelayPump(nullptr);
     TForm::BeforeDestruction();
+    FBatches.reset();
+    FTransfers.reset();
     FreeAndNil(FLink);
     FreeAndNil(FEventLog);
 }

@@ -6,16 +6,29 @@
 // the loading protocol, so the controller is created while the form loads
 // (its first scan runs from the message loop).
 //
-// The connection handlers that claim the detector and the pages come with
-// the parts of the window that own them; until the page control exists the
-// log control sits on a hidden, disabled panel standing in for its page.
+// It owns the program's tables, the sixteen pattern arrays and the
+// transfers between them, the detector and files; the handlers below are
+// those of the buttons that need no page state beyond the selected slot
+// (MainFormTransfers.cpp). The connection handlers that claim the detector
+// and the pages come with the parts of the window that own them; until the
+// page control exists the log control sits on a hidden, disabled panel
+// standing in for its page.
 #pragma once
 
-#include "core/PatternGrid.h"
+#include "core/PatternSlots.h"
 #include "platform/vcl/Forms.h"
 
+#include <memory>
+
 class TDetectorLink;
+class TDetectorTransfers;
 class TEventLog;
+class TFileTransfers;
+class TNamedCopies;
+class TOpenDialog;
+class TProgramTables;
+class TSaveDialog;
+class TTransferBatches;
 class TJvHidDevice;
 class TJvHidDeviceController;
 class TJvLED;
@@ -30,9 +43,13 @@ class TfrmMain : public TForm {
     K_CLASS(TfrmMain, TForm)
 public:
     explicit TfrmMain(TComponent* AOwner = nullptr);
+    ~TfrmMain() override;
     void BeforeDestruction() override;
+    // Refused while a batch runs: the window closes when it ends.
+    bool CloseQuery() override;
     // The handlers, by name, for streaming and the settings store.
     static void Published(TPublisher& P);
+    static void PublishTransferHandlers(TPublisher& P);
 
     // Components, by their names in the window.
     TJvHidDeviceController* USB = nullptr;
@@ -46,8 +63,16 @@ public:
     TPanel* tsHidden = nullptr; // stands in for the hidden page
     TRichEdit* log = nullptr;
     TImage* bmp = nullptr;
+    TSaveDialog* SaveDialog = nullptr;
+    TOpenDialog* OpenDialog = nullptr;
 
     TDetectorLink* GetLink() const { return FLink; }
+    TProgramTables* GetTables() const { return FTables.get(); }
+    TPatternArrays& GetPatterns() { return FPatterns; }
+    TDetectorTransfers* GetTransfers() const { return FTransfers.get(); }
+    TTransferBatches* GetBatches() const { return FBatches.get(); }
+    TNamedCopies* GetCopies() const { return FCopies.get(); }
+    TFileTransfers* GetFiles() const { return FFiles.get(); }
     TEventLog* GetEventLog() const { return FEventLog; }
     bool GetSoundOn() const;
     void SetSoundOn(bool Value);
@@ -74,11 +99,56 @@ public:
     // complete reply is abandoned once it is too old.
     void timerLEDTimer(TObject* Sender);
 
+    // --- preferences and universal settings ---
+    void btnPreferencesRestoreDefaultsClick(TObject* Sender);
+    void btnUniversalSettingsRestoreDefaultsClick(TObject* Sender);
+    void btnpreferencesSaveClick(TObject* Sender);
+    void btnUniversalSettingsSaveClick(TObject* Sender);
+    void btnPreferencesLoadClick(TObject* Sender);
+    void btnUniversalSettingsLoadClick(TObject* Sender);
+    void btnPreferencesDownloadClick(TObject* Sender);
+    void btnUniversalSettingsDownloadClick(TObject* Sender);
+    void btnPreferencesUploadClick(TObject* Sender);
+    void btnUniversalSettingsUploadClick(TObject* Sender);
+    void btnUniversalSettingsExportClick(TObject* Sender);
+    void btnUniversalSettingsImportClick(TObject* Sender);
+    // --- the selected pattern slot ---
+    void btnPDownloadClick(TObject* Sender);
+    void btnPUploadClick(TObject* Sender);
+    void btnPDownloadAllClick(TObject* Sender);
+    void btnPUploadAllClick(TObject* Sender);
+    void btnPExportClick(TObject* Sender);
+    void btnPImportClick(TObject* Sender);
+    void btnPSaveAsNewClick(TObject* Sender);
+    void btnPSaveClick(TObject* Sender);
+    void btnPLoadClick(TObject* Sender);
+    // --- the whole detector ---
+    void btnBSaveAsNewClick(TObject* Sender);
+    void btnBSaveClick(TObject* Sender);
+    void btnBLoadClick(TObject* Sender);
+    void btnBDownloadClick(TObject* Sender);
+    void btnBUploadClick(TObject* Sender);
+    void btnBExportClick(TObject* Sender);
+    void btnBImportClick(TObject* Sender);
+
 private:
     void BuildComponents();
     // Glyph and hint of btnSound for the switch's state On.
     void ShowSoundSwitch(bool On);
 
+    void BuildTransfers();
+    void LoadedTransfers();
+    void Click();
+    // Click, hourglass while Body runs, then "done" (when the switch is on).
+    template <class F> void Busy(F&& Body);
+
     TEventLog* FEventLog = nullptr;
     TDetectorLink* FLink = nullptr;
+    TPatternArrays FPatterns;
+    std::unique_ptr<TProgramTables> FTables;
+    std::unique_ptr<TDetectorTransfers> FTransfers;
+    std::unique_ptr<TTransferBatches> FBatches;
+    std::unique_ptr<TNamedCopies> FCopies;
+    std::unique_ptr<TFileTransfers> FFiles;
+    bool FCloseAfterBatch = false;
 };

@@ -81,3 +81,36 @@ TEST(DetectorFrame, DelayPumpingWaitsAcrossTheTickWrap) {
         EXPECT_EQ(static_cast<int>(C.Wait), Pumped);
     }
 }
+
+TEST(DetectorFrame, HeaderOfOneAndOfFiveSliceMessages) {
+    struct Case {
+        Byte Sequence;
+        Integer Length;
+        Byte Expected[6];
+    };
+    const Case Cases[] = {{0x05, 2, {0x7E, 0x05, 0x00, 0x7F, 0x02, 0x00}},
+                          {0xFF, 294, {0x7E, 0xFF, 0x00, 0x7F, 0x26, 0x01}},
+                          {0x00, 268, {0x7E, 0x00, 0x00, 0x7F, 0x0C, 0x01}}};
+    for (const Case& C : Cases) {
+        Byte Frame[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+        PutFrameHeader(Frame, C.Sequence, C.Length);
+        for (int I = 0; I < 6; ++I)
+            EXPECT_EQ(C.Expected[I], Frame[I]) << C.Length << " " << I;
+        EXPECT_EQ(0xAA, Frame[6]); // the payload is the caller's
+    }
+}
+
+TEST(DetectorFrame, SignedSumOfTheDeviceFiles) {
+    // The mode-file example: 01 CC BB AA 00 9F and byte 16 = 24 sum to -279.
+    std::vector<Byte> Mode(298, 0);
+    const Byte Head[] = {0x01, 0xCC, 0xBB, 0xAA, 0x00, 0x9F};
+    std::copy(std::begin(Head), std::end(Head), Mode.begin());
+    Mode[16] = 24;
+    EXPECT_EQ(-279, SignedByteSum(Mode.data(), Mode.size()));
+    Byte Out[4];
+    PutLittleEndian32(Out, -279);
+    EXPECT_EQ((std::vector<Byte>{0xE9, 0xFE, 0xFF, 0xFF}), std::vector<Byte>(Out, Out + 4));
+    PutLittleEndian32(Out, 349);
+    EXPECT_EQ((std::vector<Byte>{0x5D, 0x01, 0x00, 0x00}), std::vector<Byte>(Out, Out + 4));
+    EXPECT_EQ(0, SignedByteSum(nullptr, 0));
+}

@@ -43,8 +43,8 @@ private:
     std::map<std::size_t, AnsiString> FBySize;
 };
 
-// The main window's part in this link, as later Parts wire it: the
-// controller's events go to the link; the detector is claimed by index.
+// The main window's part in this link: the controller's events go to the
+// link; the detector is claimed by index.
 class DetectorLinkTest : public ::testing::Test, public TObject {
 protected:
     void SetUp() override {

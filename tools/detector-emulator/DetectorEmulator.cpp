@@ -63,6 +63,11 @@ std::size_t TDetectorEmulator::GetHeldReportCount() const {
     return FHeld.size();
 }
 
+void TDetectorEmulator::HoldNextReplyTo(std::uint8_t Selector) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FHoldSelector = Selector;
+}
+
 void TDetectorEmulator::DropNextReplyReport(int Index) {
     std::lock_guard<std::mutex> Guard(FLock);
     FDropIndex = Index;
@@ -106,6 +111,10 @@ void TDetectorEmulator::OnWrite(const TVirtualHidDevice::TReport& Report) {
             FDropIndex = -1;
         }
         Hold = FHold;
+        if (FHoldSelector >= 0 && FModel.GetRequests().back().Selector == FHoldSelector) {
+            Hold = true;
+            FHoldSelector = -1;
+        }
         if (Hold) FHeld.insert(FHeld.end(), Reply.begin(), Reply.end());
     }
     if (!Hold)

@@ -49,6 +49,9 @@ public:
     void HoldReplies(bool Hold);
     void ReleaseHeldReplies();
     std::size_t GetHeldReportCount() const;
+    // Keeps back the reply to the next request for Selector (a late reply:
+    // ReleaseHeldReplies sends it); the other replies go out as usual.
+    void HoldNextReplyTo(std::uint8_t Selector);
     // Leaves out report Index (0-based) of the next reply.
     void DropNextReplyReport(int Index);
     // Appends Count extra reports (copies of the reply's last one) to the next reply.
@@ -72,5 +75,6 @@ private:
     std::vector<TDetectorBytes> FHeld;
     std::vector<TDetectorBytes> FSent;
     int FDropIndex = -1;
+    int FHoldSelector = -1;
     int FExtraReports = 0;
 };

@@ -135,3 +135,22 @@ TEST_F(DetectorEmulatorTest, UnplugEndsTheLinkAndOpeningFaultsHideIt) {
     EXPECT_FALSE(HidD_GetAttributes(H, &A));
     CloseHandle(H);
 }
+
+TEST_F(DetectorEmulatorTest, OneReplyHeldBackByItsSelector) {
+    TDetectorEmulator D;
+    D.Plug();
+    HANDLE H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+    D.HoldNextReplyTo(0x29);
+    ASSERT_TRUE(Write(H, Download(0x01, 0x28, 0x4F))); // another slot: answered
+    EXPECT_EQ(6u, D.GetSentReports().size());
+    ASSERT_TRUE(Write(H, Download(0x02, 0x29, 0x7E))); // held
+    EXPECT_EQ(6u, D.GetHeldReportCount());
+    EXPECT_EQ(6u, D.GetSentReports().size());
+    ASSERT_TRUE(Write(H, Download(0x03, 0x29, 0x7E))); // only the next one was held
+    EXPECT_EQ(12u, D.GetSentReports().size());
+    D.ReleaseHeldReplies();
+    EXPECT_EQ(18u, D.GetSentReports().size());
+    EXPECT_EQ(0x02, D.GetSentReports()[12][1]); // the held reply echoes its own request
+    CloseHandle(H);
+}

@@ -1,0 +1,131 @@
+#include "core/FileTransfers.h"
+
+#include "core/DetectorImageFile.h"
+#include "core/HourGlass.h"
+#include "core/LiveValues.h"
+#include "core/ModeFile.h"
+#include "core/PatternFile.h"
+#include "core/PatternSlots.h"
+#include "core/ProgramTables.h"
+#include "core/UniversalSettingsFile.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
+#include "storage/memtable/MemTable.h"
+
+#include <algorithm>
+
+namespace {
+
+// At most Limit bytes of the file; the rest of a longer file is not read.
+std::vector<Byte> ReadBytes(const AnsiString& FileName, std::size_t Limit) {
+    TFileStream S(FileName, fmOpenRead | fmShareDenyWrite);
+    const Int64 Size = S.GetSize();
+    std::vector<Byte> Bytes(static_cast<std::size_t>(std::min<Int64>(Size < 0 ? 0 : Size, Int64(Limit))));
+    if (!Bytes.empty()) S.ReadBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    return Bytes;
+}
+
+void WriteBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
+    TFileStream S(FileName, fmCreate);
+    S.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+}
+
+[[noreturn]] void Refuse(const AnsiString& FileName, const char* What) {
+    throw EInOutError(Format("\"%s\" is not %s file", {FileName, What}), 0);
+}
+
+} // namespace
+
+const TDeviceFileKind UniversalSettingsFileKind = {"glb", "E-Trac Universal Settings files (*.glb)|*.glb"};
+const TDeviceFileKind ModeFileKind = {"mode", "E-Trac Modes files (*.mode)|*.mode"};
+const TDeviceFileKind PatternFileKind = {"ptrn", "E-Trac Pattern Files (*.ptrn)|*.ptrn"};
+const TDeviceFileKind DetectorImageFileKind = {"duzuz", "E-Trac backup  files (*.duzuz)|*.duzuz"};
+
+AnsiString AskFileName(TOpenDialog* Dialog, const TDeviceFileKind& Kind) {
+    Dialog->SetFileName("");
+    Dialog->SetDefaultExt(Kind.DefaultExt);
+    Dialog->SetFilter(Kind.Filter);
+    if (!Dialog->Execute()) return "";
+    return Dialog->GetFileName();
+}
+
+TFileTransfers::TFileTransfers(TProgramTables* Tables, TPatternArrays* Patterns)
+    : FTables(Tables), FPatterns(Patterns) {}
+
+void TFileTransfers::ExportUniversalSettings(const AnsiString& FileName) {
+    WriteBytes(FileName, BuildUniversalSettingsFile(ReadUniversal(FTables->Live(0), LiveUniversalNames)));
+}
+
+void TFileTransfers::ImportUniversalSettings(const AnsiString& FileName) {
+    const auto Values = ParseUniversalSettingsFile(ReadBytes(FileName, UniversalSettingsFileSize));
+    if (!Values) Refuse(FileName, "a universal settings");
+    TDataSet* T0 = FTables->Live(0);
+    EditAndPost(T0, [&] { AssignUniversal(T0, LiveUniversalNames, *Values); });
+}
+
+void TFileTransfers::ExportMode(Integer Mode, const AnsiString& FileName) {
+    if (!IsLiveMode(Mode)) return;
+    WriteBytes(FileName,
+               BuildModeFile(ReadMode(FTables->Live(Mode), LiveModeNames()), FPatterns->ModePattern(Mode)));
+}
+
+void TFileTransfers::ImportMode(Integer Mode, const AnsiString& FileName) {
+    if (!IsLiveMode(Mode)) return;
+    // One byte past the layout, so that its last byte counts too.
+    const TModeFileContent C = ParseModeFile(ReadBytes(FileName, ModeFileSize + 1));
+    TDataSet* T = FTables->Live(Mode);
+    EditAndPost(T, [&] {
+        AssignMode(T, LiveModeNames(), C.Values);
+        FPatterns->ModePattern(Mode) = C.Pattern;
+    });
+}
+
+void TFileTransfers::ExportPattern(Integer Slot, const AnsiString& FileName) {
+    if (!IsPatternSlot(Slot)) return;
+    WriteBytes(FileName, BuildPatternFile(FPatterns->Slot(Slot)));
+}
+
+void TFileTransfers::ImportPattern(Integer Slot, const AnsiString& FileName) {
+    if (!IsPatternSlot(Slot)) return;
+    FPatterns->Slot(Slot) = ParsePatternFile(ReadBytes(FileName, PatternFileSize));
+}
+
+void TFileTransfers::ExportImage(const AnsiString& FileName) {
+    THourGlass Busy;
+    TDetectorImage Image;
+    TDataSet* T0 = FTables->Live(0);
+    Image.Preferences = ReadPreferences(T0, LivePreferenceNames);
+    Image.Universal = ReadUniversal(T0, LiveUniversalNames);
+    for (Integer Mode = 0; Mode < LiveModeCount; ++Mode)
+        Image.Modes[static_cast<std::size_t>(Mode)] = ReadMode(FTables->Live(Mode), LiveModeNames());
+    Image.SlotPatterns = FPatterns->SlotPattern;
+    WriteBytes(FileName, BuildDetectorImageFile(Image));
+}
+
+void TFileTransfers::ImportImage(const AnsiString& FileName) {
+    THourGlass Busy;
+    const auto Image = ParseDetectorImageFile(ReadBytes(FileName, DetectorImageFileSize));
+    if (!Image) Refuse(FileName, "a detector backup");
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        FPatterns->Slot(Slot) = Image->SlotPatterns[static_cast<std::size_t>(Slot)];
+    FPatterns->CurrentModePattern = Image->SlotPatterns[1];
+    for (Integer Mode = 0; Mode < LiveModeCount; ++Mode) {
+        TDataSet* T = FTables->Live(Mode);
+        const Integer Record = Mode + 1;
+        const AnsiString Text =
+            PatternToText(Image->SlotPatterns[static_cast<std::size_t>(ImageRecordSlot(Record))]);
+        EditAndPost(T, [&] {
+            T->FieldByName(LiveField::Pattern)->SetAsString(Text);
+            AssignMode(T, LiveModeNames(), Image->Modes[static_cast<std::size_t>(Mode)]);
+        });
+    }
+    TDataSet* T0 = FTables->Live(0);
+    EditAndPost(T0, [&] {
+        AssignPreferences(T0, LivePreferenceNames, Image->Preferences);
+        AssignUniversal(T0, LiveUniversalNames, Image->Universal);
+    });
+}

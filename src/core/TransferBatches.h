@@ -1,0 +1,51 @@
+// The batches: Download All and Upload All of the twelve pattern slots, and
+// the whole-detector download and upload (preferences, universal settings,
+// the five editable modes and the twelve slots). Each request is followed
+// by a wait that keeps the program responsive (DelayPumping), so replies
+// are parsed inside the waits; a download refused because the previous one
+// is still running is skipped.
+//
+// Only one batch runs at a time; a second one asked for meanwhile (from
+// inside a wait) is refused. The cursor, and for the whole-detector batches
+// the muted sound switch, are restored on every way out.
+#pragma once
+
+#include "platform/rtl/Types.h"
+
+#include <functional>
+
+class TDetectorLink;
+class TDetectorTransfers;
+class TPatternArrays;
+
+class TTransferBatches {
+public:
+    TTransferBatches(TDetectorTransfers* Transfers, TDetectorLink* Link, TPatternArrays* Patterns);
+    TTransferBatches(const TTransferBatches&) = delete;
+    TTransferBatches& operator=(const TTransferBatches&) = delete;
+
+    // The mode the whole-detector batches are working on (the modes page
+    // shows it); ends with the Current Mode.
+    std::function<void(Integer Mode)> OnShownModeChanged;
+    // Plays a sound by name (the window's PlaySound).
+    std::function<void(const AnsiString& Name)> OnPlaySound;
+    // A batch has ended (the window closes now if that was asked meanwhile).
+    std::function<void()> OnFinished;
+
+    bool IsRunning() const { return FRunning; }
+
+    // Each returns false when refused because a batch is running.
+    bool DownloadAllPatterns();
+    bool UploadAllPatterns();
+    bool DownloadEverything();
+    bool UploadEverything();
+
+private:
+    template <class F> bool Run(bool Mute, F&& Body);
+    void ShowMode(Integer Mode);
+
+    TDetectorTransfers* FTransfers;
+    TDetectorLink* FLink;
+    TPatternArrays* FPatterns;
+    bool FRunning = false;
+};

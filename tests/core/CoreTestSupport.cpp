@@ -1,0 +1,84 @@
+#include "CoreTestSupport.h"
+
+#include "core/ProgramTables.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TCoreTempDir::TCoreTempDir() {
+    char Template[] = "/tmp/keldro-core-XXXXXX";
+    FOS = ::mkdtemp(Template);
+    FPath = PathFromOS(FOS) + "\\";
+}
+
+TCoreTempDir::~TCoreTempDir() {
+    std::system(("rm -rf '" + FOS + "'").c_str());
+}
+
+std::vector<Byte> ReadFileBytes(const AnsiString& FileName) {
+    TFileStream S(FileName, fmOpenRead | fmShareDenyNone);
+    std::vector<Byte> Bytes(static_cast<std::size_t>(S.GetSize()));
+    if (!Bytes.empty()) S.ReadBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    return Bytes;
+}
+
+void WriteFileBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
+    TFileStream S(FileName, fmCreate);
+    if (!Bytes.empty()) S.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+}
+
+int RunSystemPython(const std::string& Script, const std::vector<std::string>& Args, std::string& Output) {
+    char Template[] = "/tmp/keldro-py-XXXXXX";
+    const int Fd = ::mkstemp(Template);
+    if (Fd < 0) return -1;
+    ::close(Fd);
+    std::ofstream(Template) << Script;
+    std::string Command = "/usr/bin/python3 '" + std::string(Template) + "'";
+    for (const std::string& A : Args)
+        Command += " '" + A + "'";
+    Command += " 2>&1";
+    FILE* P = ::popen(Command.c_str(), "r");
+    if (P == nullptr) return -1;
+    char Buf[512];
+    while (std::fgets(Buf, sizeof(Buf), P))
+        Output += Buf;
+    const int Status = ::pclose(P);
+    ::unlink(Template);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+TPatternGrid StripedPattern(int Seed) {
+    TPatternGrid P;
+    for (int C = 1; C <= PatternColumns; ++C)
+        for (int R = 1; R <= PatternRows; ++R)
+            P.Set(C, R, (C * 7 + R * 3 + Seed) % 5 == 0 ? 1 : 0);
+    return P;
+}
+
+TPatternGrid AllRejectPattern() {
+    TPatternGrid P;
+    for (auto& Column : P.Cells)
+        Column.fill(1);
+    return P;
+}
+
+std::vector<Byte> PackedBytes(const TPatternGrid& Pattern) {
+    const TPackedPattern B = PackPattern(Pattern);
+    return {B.begin(), B.end()};
+}
+
+TTestTables::TTestTables()
+    : FOwner(new TComponent(nullptr)), FTables(std::make_unique<TProgramTables>(FOwner)) {
+    FTables->initTableT0();
+}
+
+TTestTables::~TTestTables() {
+    FTables.reset();
+    FOwner->Free();
+}

@@ -1,0 +1,58 @@
+// Helpers of the program's tests: a scratch directory, whole files as bytes,
+// the outside reader run under the system's Python, patterns to tell apart,
+// and the program's tables with their live records seeded.
+#pragma once
+
+#include "core/PatternGrid.h"
+#include "platform/rtl/Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCoreTempDir {
+public:
+    TCoreTempDir();
+    ~TCoreTempDir();
+    TCoreTempDir(const TCoreTempDir&) = delete;
+    TCoreTempDir& operator=(const TCoreTempDir&) = delete;
+    // The program's form of the directory, with a trailing separator.
+    const AnsiString& Path() const { return FPath; }
+    AnsiString operator/(const AnsiString& Name) const { return FPath + Name; }
+    const std::string& OS() const { return FOS; }
+
+private:
+    std::string FOS;
+    AnsiString FPath;
+};
+
+std::vector<Byte> ReadFileBytes(const AnsiString& FileName);
+void WriteFileBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes);
+
+// Runs /usr/bin/python3 with Script (its text) and Args; returns the exit
+// status and appends everything it printed to Output.
+int RunSystemPython(const std::string& Script, const std::vector<std::string>& Args, std::string& Output);
+
+// A pattern that differs for every Seed (some cells of each column reject).
+TPatternGrid StripedPattern(int Seed);
+TPatternGrid AllRejectPattern();
+std::vector<Byte> PackedBytes(const TPatternGrid& Pattern);
+
+class TComponent;
+class TProgramTables;
+
+// The program's tables, owned by a component of their own, live records
+// seeded.
+class TTestTables {
+public:
+    TTestTables();
+    ~TTestTables();
+    TTestTables(const TTestTables&) = delete;
+    TTestTables& operator=(const TTestTables&) = delete;
+    TProgramTables* operator->() const { return FTables.get(); }
+    TProgramTables* Get() const { return FTables.get(); }
+
+private:
+    TComponent* FOwner;
+    std::unique_ptr<TProgramTables> FTables;
+};

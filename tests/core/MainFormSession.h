@@ -1,0 +1,97 @@
+// A main window connected to the simulated detector, for the end-to-end
+// tests of the transfers: the detector is plugged, the window claims it by
+// index (as its connection handling does), and the waits of the batches
+// run on a clock that moves only by their own steps, after every report
+// the detector has sent has reached the window.
+#pragma once
+
+#include "core/DetectorLink.h"
+#include "core/MainForm.h"
+#include "core/ProgramTables.h"
+#include "core/hid/HidController.h"
+#include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/rtl/Ticks.h"
+#include "platform/vcl/Forms.h"
+#include "storage/memtable/MemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+void ResetWindowSystem();
+
+class TMainFormSession {
+public:
+    TMainFormSession() : Clock(100000), ClockScope(&Clock) {
+        InitHeadlessHid();
+        InitApplication();
+        Detector.Plug();
+        Form = new TfrmMain(nullptr);
+        Form->SetSoundOn(false);
+        Form->USB->SetComponentStateFlag(csLoading, true);
+        Form->USB->SetOnDeviceChange(TNotifyEvent([this](TObject*) { Form->USB->Enumerate(); }));
+        Form->USB->SetOnEnumerate(TJvHidEnumerateEvent([this](TJvHidDevice* Dev, Integer Idx) {
+            TJvHidDevice* Got = nullptr;
+            if (Dev->ReadProductName() == u"E-TRAC" && Form->USB->ClaimDeviceByIndex(Got, Idx))
+                Form->GetLink()->SetClaimedDevice(Got);
+            return true;
+        }));
+        Form->USB->SetComponentStateFlag(csLoading, false);
+        Connected = PumpUntil([this] { return Form->GetLink()->GetClaimedDevice() != nullptr; }) &&
+                    PumpUntil([this] { return Detector.GetDevice().GetOpenHandleCount() > 0; });
+        SetDelayPump(&TMainFormSession::Pump);
+        Current = this;
+    }
+    ~TMainFormSession() {
+        Current = nullptr;
+        Form->Free();
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    TMainFormSession(const TMainFormSession&) = delete;
+    TMainFormSession& operator=(const TMainFormSession&) = delete;
+
+    // Until every report the detector sent has been handed to the window.
+    bool Settle() {
+        return PumpUntil([this] {
+            return static_cast<std::size_t>(Form->GetLink()->GetReadCounter()) ==
+                   Detector.GetSentReports().size();
+        });
+    }
+    // Runs inside every wait step, after the window's messages.
+    std::function<void()> OnWaitStep;
+
+    TManualTickClock Clock;
+    TTickClockScope ClockScope;
+    TDetectorEmulator Detector;
+    TfrmMain* Form = nullptr;
+    bool Connected = false;
+
+private:
+    static void Pump() {
+        if (Application != nullptr) Application->ProcessMessages();
+        if (Current == nullptr) return;
+        Current->Settle();
+        if (Current->OnWaitStep) Current->OnWaitStep();
+    }
+    static inline TMainFormSession* Current = nullptr;
+};
+
+// A test with a connected session and short ways to its parts.
+class TMainFormSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        S = std::make_unique<TMainFormSession>();
+        ASSERT_TRUE(S->Connected);
+    }
+    void TearDown() override { S.reset(); }
+
+    TDetectorModel& Model() { return S->Detector.GetModel(); }
+    TDataSet* Live(Integer Mode) { return S->Form->GetTables()->Live(Mode); }
+    TPatternArrays& Patterns() { return S->Form->GetPatterns(); }
+
+    std::unique_ptr<TMainFormSession> S;
+};

@@ -1,0 +1,119 @@
+// The window's transfer buttons: file names asked through the dialogs,
+// nothing done without a selected slot, the backup buttons' cursor.
+#include "core/MainForm.h"
+
+#include "CoreTestSupport.h"
+#include "MainFormSession.h"
+#include "core/LiveValues.h"
+#include "core/ProgramTables.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/Dialogs.h"
+#include "storage/memtable/MemTable.h"
+
+namespace {
+
+class MainFormTransfersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        S = std::make_unique<TMainFormSession>();
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked.push_back(R);
+            A = Answer.empty() ? TDialogAnswer(IDCANCEL) : TDialogAnswer(IDOK, Answer);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        S.reset();
+    }
+    TDataSet* Live(Integer Mode) { return S->Form->GetTables()->Live(Mode); }
+    TPatternArrays& Patterns() { return S->Form->GetPatterns(); }
+
+    std::unique_ptr<TMainFormSession> S;
+    TDialogResponder Previous;
+    std::vector<TDialogRequest> Asked;
+    AnsiString Answer;
+    TCoreTempDir Dir;
+};
+
+} // namespace
+
+TEST_F(MainFormTransfersTest, FilesGoThroughTheDialogs) {
+    struct TCase {
+        const char* File;
+        void (TfrmMain::*Export)(TObject*);
+        void (TfrmMain::*Import)(TObject*);
+        const char* DefaultExt;
+        std::size_t Size;
+    };
+    const TCase Cases[] = {
+        {"u.glb", &TfrmMain::btnUniversalSettingsExportClick, &TfrmMain::btnUniversalSettingsImportClick,
+         "glb", 26},
+        {"p.ptrn", &TfrmMain::btnPExportClick, &TfrmMain::btnPImportClick, "ptrn", 274},
+        {"all.duzuz", &TfrmMain::btnBExportClick, &TfrmMain::btnBImportClick, "duzuz", 3372},
+    };
+    Patterns().SelectedPatternSlot = 5;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Asked.clear();
+        Answer = "";
+        (S->Form->*C.Export)(nullptr); // cancelled: nothing written
+        ASSERT_EQ(1u, Asked.size());
+        EXPECT_EQ(dkSaveFile, Asked[0].Kind);
+        EXPECT_EQ(C.DefaultExt, Asked[0].DefaultExt);
+        EXPECT_FALSE(FileExists(Dir / C.File));
+        Answer = Dir / C.File;
+        (S->Form->*C.Export)(nullptr);
+        ASSERT_TRUE(FileExists(Dir / C.File));
+        EXPECT_EQ(C.Size, ReadFileBytes(Dir / C.File).size());
+        (S->Form->*C.Import)(nullptr);
+        ASSERT_EQ(3u, Asked.size());
+        EXPECT_EQ(dkOpenFile, Asked[2].Kind);
+        EXPECT_EQ(crDefault, Screen->GetCursor());
+    }
+    // A pattern file reaches the selected slot.
+    Patterns().Slot(5) = StripedPattern(8);
+    Answer = Dir / "p.ptrn";
+    S->Form->btnPExportClick(nullptr);
+    Patterns().SelectedPatternSlot = 6;
+    S->Form->btnPImportClick(nullptr);
+    EXPECT_EQ(StripedPattern(8), Patterns().Slot(6));
+}
+
+TEST_F(MainFormTransfersTest, WithoutASelectedSlotThePatternButtonsDoNothing) {
+    Patterns().SelectedPatternSlot = 0;
+    Answer = Dir / "x.ptrn";
+    for (auto Handler : {&TfrmMain::btnPExportClick, &TfrmMain::btnPImportClick,
+                         &TfrmMain::btnPSaveAsNewClick, &TfrmMain::btnPSaveClick, &TfrmMain::btnPLoadClick})
+        (S->Form->*Handler)(nullptr);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(0, S->Form->GetTables()->tbPm->GetRecordCount());
+    for (const TPatternGrid& P : Patterns().SlotPattern)
+        EXPECT_EQ(TPatternGrid(), P);
+}
+
+TEST_F(MainFormTransfersTest, NamedCopyButtons) {
+    S->Form->btnpreferencesSaveClick(nullptr);
+    S->Form->btnUniversalSettingsSaveClick(nullptr);
+    Patterns().SelectedPatternSlot = 2;
+    Patterns().Slot(2) = StripedPattern(4);
+    S->Form->btnPSaveAsNewClick(nullptr);
+    S->Form->btnBSaveAsNewClick(nullptr);
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+    TProgramTables* T = S->Form->GetTables();
+    EXPECT_EQ("My preferences #01", T->T0am->FieldByName("ID")->GetAsString());
+    EXPECT_EQ("My Settings #001", T->T0bm->FieldByName("ID")->GetAsString());
+    EXPECT_EQ("My Pattern #000000", T->tbPm->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ("My Backup #001", T->tbBm->FieldByName("NAME")->GetAsString());
+
+    EditAndPost(Live(0), [&] { Live(0)->FieldByName("_contrast")->SetAsInteger(2); });
+    S->Form->btnPreferencesLoadClick(nullptr);
+    EXPECT_EQ(15, Live(0)->FieldByName("_contrast")->GetAsInteger());
+    Patterns().Slot(3) = StripedPattern(5);
+    S->Form->btnBSaveClick(nullptr);
+    Patterns().Slot(3) = TPatternGrid();
+    S->Form->btnBLoadClick(nullptr);
+    EXPECT_EQ(StripedPattern(5), Patterns().Slot(3));
+    EXPECT_EQ(1, T->tbBm->GetRecordCount());
+}

@@ -1,0 +1,235 @@
+// Single requests end to end: the window's handlers against the simulated
+// detector, checked by the bytes the detector received and by the live
+// values its replies left.
+#include "core/Transfers.h"
+
+#include "CoreTestSupport.h"
+#include "MainFormSession.h"
+#include "core/DeviceRecords.h"
+#include "core/LiveValues.h"
+#include "core/PatternSlots.h"
+#include "core/ProgramTables.h"
+#include "storage/memtable/MemTable.h"
+
+namespace {
+
+class TransfersTest : public TMainFormSessionTest {
+protected:
+    TDetectorTransfers* Transfers() { return S->Form->GetTransfers(); }
+    TDetectorRequest LastRequest() { return S->Detector.GetRequests().back(); }
+    // Waits for the running download to complete.
+    bool Done() {
+        return S->Settle() && PumpUntil([this] { return S->Form->GetLink()->GetRunningCommand().empty(); });
+    }
+};
+
+} // namespace
+
+TEST_F(TransfersTest, UniversalSettingsDownloadFillsTheLiveValues) {
+    struct TCase {
+        Byte AutoByte;
+        Integer Expected; // the auto level afterwards (it starts at 0, then -2)
+    };
+    // 0xFE is -2; 0x05 is no level and leaves it as it was.
+    const TCase Cases[] = {{0xFE, -2}, {0x05, -2}, {0x03, 3}, {0xFD, -3}};
+    Model().SetUniversalByte(2, 1);
+    Model().SetUniversalByte(3, 17);
+    Model().SetUniversalByte(5, 12);
+    Model().SetUniversalByte(7, 44);
+    Model().SetUniversalByte(9, 8);
+    Model().SetUniversalByte(10, 11);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.AutoByte));
+        Model().SetUniversalByte(4, C.AutoByte);
+        S->Form->btnUniversalSettingsDownloadClick(nullptr);
+        EXPECT_EQ(TDetectorRequestKind::DownloadUniversal, LastRequest().Kind);
+        EXPECT_EQ(0x00, LastRequest().Check);
+        ASSERT_TRUE(Done());
+        EXPECT_EQ((TUniversalValues{true, 17, C.Expected, 12, 44, 8, 11}),
+                  ReadUniversal(Live(0), LiveUniversalNames));
+        EXPECT_EQ(dsBrowse, Live(0)->GetState());
+    }
+}
+
+TEST_F(TransfersTest, OutOfRangeReplyValuesAreSkippedAndTheRecordIsPosted) {
+    Model().SetUniversalByte(3, 99); // manual level
+    Model().SetUniversalByte(7, 0);  // threshold level
+    Model().SetUniversalByte(10, 9); // noise cancel: fine
+    ASSERT_TRUE(Transfers()->DownloadUniversalSettings());
+    ASSERT_TRUE(Done());
+    EXPECT_EQ((TUniversalValues{false, 22, 0, 30, 30, 15, 9}), ReadUniversal(Live(0), LiveUniversalNames));
+    EXPECT_EQ(dsBrowse, Live(0)->GetState());
+    Model().SetPreferencesByte(13, 0); // contrast 0
+    Model().SetPreferencesByte(2, 1);  // pinpoint on
+    Model().SetPreferencesByte(11, 7); // show mode info: neither 0 nor 1
+    ASSERT_TRUE(Transfers()->DownloadPreferences());
+    ASSERT_TRUE(Done());
+    EXPECT_EQ((TPreferenceValues{15, true, true, false, false}),
+              ReadPreferences(Live(0), LivePreferenceNames));
+    EXPECT_EQ(dsBrowse, Live(0)->GetState());
+}
+
+TEST_F(TransfersTest, PreferencesAndUniversalSettingsUpload) {
+    // Contrast 15 and only show sensitivity on.
+    EditAndPost(Live(0), [&] {
+        AssignPreferences(Live(0), LivePreferenceNames, TPreferenceValues{15, false, true, false, false});
+        AssignUniversal(Live(0), LiveUniversalNames, TUniversalValues{true, 21, -1, 29, 48, 14, 10});
+    });
+    S->Form->btnPreferencesUploadClick(nullptr);
+    const TDetectorRequest P = LastRequest();
+    EXPECT_EQ(TDetectorRequestKind::UploadPreferences, P.Kind);
+    EXPECT_TRUE(P.CheckOk);
+    EXPECT_EQ((TDetectorBytes{0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0x0F, 0, 0, 0x01, 0}),
+              P.Payload);
+    S->Form->btnUniversalSettingsUploadClick(nullptr);
+    const TDetectorRequest U = LastRequest();
+    EXPECT_EQ(TDetectorRequestKind::UploadUniversal, U.Kind);
+    EXPECT_TRUE(U.CheckOk);
+    EXPECT_EQ(U.Sequence, P.Sequence + 1);
+    EXPECT_EQ((TDetectorBytes{0x00, 0x01, 0x01, 21, 0xFF, 29, 0, 48, 0, 14, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+              U.Payload);
+    // What the detector now holds comes back unchanged.
+    S->Form->btnPreferencesRestoreDefaultsClick(nullptr);
+    S->Form->btnUniversalSettingsRestoreDefaultsClick(nullptr);
+    ASSERT_TRUE(Transfers()->DownloadPreferences());
+    ASSERT_TRUE(Done());
+    ASSERT_TRUE(Transfers()->DownloadUniversalSettings());
+    ASSERT_TRUE(Done());
+    EXPECT_EQ((TPreferenceValues{15, false, true, false, false}),
+              ReadPreferences(Live(0), LivePreferenceNames));
+    EXPECT_EQ((TUniversalValues{true, 21, -1, 29, 48, 14, 10}), ReadUniversal(Live(0), LiveUniversalNames));
+}
+
+TEST_F(TransfersTest, FactoryModeIsFetchedIntoAnEditableMode) {
+    const std::pair<std::size_t, Byte> Beach[] = {{12, 9},  {13, 2}, {14, 1}, {15, 1}, {16, 13},
+                                                  {17, 21}, {18, 1}, {19, 1}, {21, 1}, {23, 1}};
+    for (auto [Offset, Value] : Beach)
+        Model().SetModeByte(0x04, Offset, Value);
+    const TPatternGrid Pattern = StripedPattern(3);
+    const TDetectorBytes Bytes = PackedBytes(Pattern);
+    for (std::size_t I = 0; I < Bytes.size(); ++I)
+        Model().SetModeByte(0x04, 40 + I, Bytes[I]);
+    ASSERT_TRUE(Transfers()->DownloadMode("Factory Beach", 3));
+    const TDetectorRequest R = LastRequest();
+    EXPECT_EQ((TDetectorBytes{0x04, 0x00}), R.Payload);
+    EXPECT_EQ(0xC4, R.Check);
+    ASSERT_TRUE(Done());
+    EXPECT_EQ((TModeValues{9, AnsiString("Smooth"), AnsiString("2"), false, 13, 21, true, true, false, true}),
+              ReadMode(Live(3), LiveModeNames()));
+    EXPECT_EQ(Pattern, Patterns().ModePattern(3));
+    EXPECT_EQ(Pattern, Patterns().Slot(11));
+    EXPECT_EQ(DefaultMode(25), ReadMode(Live(0), LiveModeNames()));
+    // An empty or unknown source asks for the Current Mode.
+    ASSERT_TRUE(Transfers()->DownloadMode("", 0));
+    EXPECT_EQ((TDetectorBytes{0x0A, 0x00}), LastRequest().Payload);
+    EXPECT_EQ(0xCB, LastRequest().Check);
+    ASSERT_TRUE(Done());
+    EXPECT_FALSE(Transfers()->DownloadMode("My Mode 1", 5));
+}
+
+TEST_F(TransfersTest, ModeReplyWithUnknownCodesLeavesThoseValues) {
+    Model().SetModeByte(0x06, 13, 7);  // response: no such code
+    Model().SetModeByte(0x06, 15, 4);  // tone ID sounds: neither
+    Model().SetModeByte(0x06, 16, 0);  // variability 0: out of range
+    Model().SetModeByte(0x06, 12, 30); // volume gain 30
+    ASSERT_TRUE(Transfers()->DownloadMode("My Mode 1", 1));
+    ASSERT_TRUE(Done());
+    TModeValues Expected = DefaultMode(25);
+    Expected.VolumeGain = 30;
+    EXPECT_EQ(Expected, ReadMode(Live(1), LiveModeNames()));
+    EXPECT_EQ(dsBrowse, Live(1)->GetState());
+}
+
+TEST_F(TransfersTest, ModeUploadGoesOutInFiveSlicesWithTheShownModesValues) {
+    const TModeValues V{7, AnsiString("Pitch Hold"), AnsiString("4"), false, 3, 28, true, false, false, true};
+    EditAndPost(Live(0), [&] { AssignMode(Live(0), LiveModeNames(), V); });
+    Patterns().CurrentModePattern = StripedPattern(1);
+    ASSERT_TRUE(Transfers()->UploadMode(0, 1));
+    const TDetectorRequest R = LastRequest();
+    EXPECT_EQ(TDetectorRequestKind::UploadMode, R.Kind);
+    EXPECT_EQ(5, R.Slices);
+    EXPECT_TRUE(R.CheckOk);
+    ASSERT_EQ(294u, R.Payload.size());
+    EXPECT_EQ(0x06, R.Payload[0]);
+    EXPECT_EQ(0x01, R.Payload[1]);
+    EXPECT_EQ((TDetectorBytes{7, 3, 2, 1, 3, 28, 1, 0, 0, 1, 0, 1, 0x44, 0x02, 0x04, 0x01}),
+              TDetectorBytes(R.Payload.begin() + 12, R.Payload.begin() + 28));
+    EXPECT_EQ(0x24, R.Payload[38]);
+    EXPECT_EQ(PackedBytes(Patterns().CurrentModePattern), Model().GetSlotPattern(0x24));
+    EXPECT_EQ((TDetectorBytes{0x2C, 0x8F, 0x0F, 0}),
+              TDetectorBytes(R.Payload.begin() + 290, R.Payload.end()));
+    // Back from the detector into another mode: the same values.
+    ASSERT_TRUE(Transfers()->DownloadMode("My Mode 1", 4));
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(V, ReadMode(Live(4), LiveModeNames()));
+    EXPECT_EQ(Patterns().CurrentModePattern, Patterns().ModePattern(4));
+}
+
+TEST_F(TransfersTest, PatternDownloadAndUploadOfASlot) {
+    Model().SetSlotPattern(0x29, TDetectorBytes(250, 0xFF));
+    Patterns().SelectedPatternSlot = 2;
+    S->Form->btnPDownloadClick(nullptr);
+    const TDetectorRequest R = LastRequest();
+    EXPECT_EQ((TDetectorBytes{0x29, 0x00}), R.Payload);
+    EXPECT_EQ(0x7E, R.Check);
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(PatternTextLength, RejectedCells(Patterns().Slot(2)));
+
+    // The all-accept SmartFind upload: its first slice.
+    Patterns().SelectedPatternSlot = 1;
+    S->Detector.GetDevice().TakeWrittenReports();
+    S->Form->btnPUploadClick(nullptr);
+    const auto Written = S->Detector.GetDevice().TakeWrittenReports();
+    ASSERT_EQ(5u, Written.size());
+    const TDetectorRequest U = LastRequest();
+    EXPECT_TRUE(U.CheckOk);
+    std::vector<Byte> First(65, 0);
+    const Byte Head[] = {0x00, 0x7E, U.Sequence, U.Check, 0x7F, 0x0C, 0x01, 0x28, 0x01};
+    std::copy(std::begin(Head), std::end(Head), First.begin());
+    First[19] = 0x24;
+    EXPECT_EQ(First, Written[0]);
+    EXPECT_EQ(TDetectorBytes(250, 0), Model().GetSlotPattern(0x28));
+}
+
+TEST_F(TransfersTest, WithoutASelectedSlotNothingIsSent) {
+    const std::size_t Before = S->Detector.GetRequests().size();
+    Patterns().SelectedPatternSlot = 0;
+    S->Form->btnPDownloadClick(nullptr);
+    S->Form->btnPUploadClick(nullptr);
+    EXPECT_FALSE(Transfers()->DownloadPattern(13));
+    EXPECT_FALSE(Transfers()->UploadPattern(-1));
+    EXPECT_EQ(Before, S->Detector.GetRequests().size());
+    EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
+}
+
+TEST_F(TransfersTest, PatternReplyLandsInTheSlotOfItsRequest) {
+    Model().SetSlotPattern(0x2A, PackedBytes(StripedPattern(5)));
+    S->Detector.HoldNextReplyTo(0x2A);
+    Patterns().SelectedPatternSlot = 3;
+    S->Form->btnPDownloadClick(nullptr);
+    Patterns().SelectedPatternSlot = 4; // the page moved on before the reply
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(StripedPattern(5), Patterns().Slot(3));
+    EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
+}
+
+TEST_F(TransfersTest, EditorReplyIsDroppedOnceTheEditorClosed) {
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(2)));
+    TPatternGrid Editor;
+    int Changes = 0;
+    ASSERT_TRUE(Transfers()->DownloadPatternForEditor(4, &Editor, [&] { ++Changes; }));
+    EXPECT_EQ("DownloadPatternE", S->Form->GetLink()->GetRunningCommand());
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(StripedPattern(2), Editor);
+    EXPECT_EQ(1, Changes);
+
+    TPatternGrid Closed;
+    S->Detector.HoldNextReplyTo(0x2B);
+    ASSERT_TRUE(Transfers()->DownloadPatternForEditor(4, &Closed, [&] { ++Changes; }));
+    Transfers()->EditorClosed();
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(TPatternGrid(), Closed);
+    EXPECT_EQ(1, Changes);
+}
