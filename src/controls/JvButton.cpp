@@ -1,5 +1,6 @@
 #include "controls/JvButton.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
@@ -267,13 +268,11 @@ void TJvCustomGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int
 
 void TJvCustomGraphicButton::Click() {
     if (FGroupIndex != 0) SetDown(FAllowAllUp ? !FDown : true);
-    try {
-        TJvExGraphicControl::Click();
-    } catch (...) {
+    ScopeFailGuard Released([this] {
         FStates.Exclude(bsMouseDown);
         RepaintBackground();
-        throw;
-    }
+    });
+    TJvExGraphicControl::Click();
 }
 
 bool TJvCustomGraphicButton::ShowDropDownMenu(TMouseButton Button, TShiftState Shift, int X, int Y) {

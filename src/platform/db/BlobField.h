@@ -5,8 +5,6 @@
 
 #include "platform/db/Field.h"
 
-class TStream;
-
 class TBlobField : public TField {
     K_CLASS(TBlobField, TField)
 public:

@@ -3,20 +3,13 @@
 // and the texts of its messages.
 #pragma once
 
+#include "platform/db/Forward.h"
 #include "platform/rtl/Alignment.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/Set.h"
 
 #include <cstdint>
-
-class TComponent;
-class TDataSet;
-class TDataSource;
-class TDataLink;
-class TField;
-class TFields;
-class TFieldDef;
-class TFieldDefs;
 
 // Field types in their fixed order; the ordinals are part of stored data
 // (ftBlob is 15, ftTypedBinary 21, ftOraBlob 30).

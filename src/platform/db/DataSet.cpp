@@ -4,15 +4,18 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/List.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -104,12 +107,12 @@ void TDataSet::SetActive(bool Value) {
     if (GetActive() == Value) return;
     if (Value) {
         DoBeforeOpen();
-        try {
+        {
+            ScopeFailGuard Closed([this] {
+                SetState(dsInactive);
+                CloseCursor();
+            });
             OpenCursor();
-        } catch (...) {
-            SetState(dsInactive);
-            CloseCursor();
-            throw;
         }
         SetState(dsBrowse);
         DoAfterOpen();
@@ -142,6 +145,20 @@ void TDataSet::CloseCursor() {
     FCalcBuffer = nullptr;
 }
 
+void TDataSet::InternalHandleException() {
+    if (ApplicationHandleException) {
+        ApplicationHandleException(this);
+        return;
+    }
+    try {
+        throw;
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s: %s\n", GetName().c_str(), E.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unknown exception\n", GetName().c_str());
+    }
+}
+
 void TDataSet::Loaded() {
     TComponent::Loaded();
     try {
@@ -152,10 +169,6 @@ void TDataSet::Loaded() {
         else
             throw;
     }
-}
-
-void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
 }
 
 void TDataSet::CheckActive() {
@@ -273,6 +286,7 @@ void TDataSet::EnableControls() {
 
 TRecordBuffer TDataSet::ActiveBuffer() const {
     if (FBuffers.empty()) return nullptr;
+    KELDRO_ASSERT(FActiveRecord >= 0 && static_cast<std::size_t>(FActiveRecord) < FBuffers.size());
     return FBuffers[static_cast<std::size_t>(FActiveRecord)];
 }
 
@@ -342,11 +356,20 @@ void TDataSet::SetBufListSize(Integer Value) {
 
 void TDataSet::MoveBuffer(Integer CurIndex, Integer NewIndex) {
     if (CurIndex == NewIndex) return;
+    KELDRO_ASSERT(CurIndex >= 0 && NewIndex >= 0);
     const auto Cur = static_cast<std::size_t>(CurIndex);
     const auto New = static_cast<std::size_t>(NewIndex);
+    KELDRO_ASSERT(Cur < FBuffers.size() && New < FBuffers.size());
     TRecordBuffer Buffer = FBuffers[Cur];
     FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(Cur));
     FBuffers.insert(FBuffers.begin() + static_cast<std::ptrdiff_t>(New), Buffer);
+}
+
+void TDataSet::CheckBufferWindow() const {
+    KELDRO_ASSERT(FRecordCount >= 0 && FRecordCount <= FBufferCount);
+    KELDRO_ASSERT(FBuffers.size() == static_cast<std::size_t>(FBufferCount) + 1);
+    KELDRO_ASSERT(FRecordCount == 0 || (FActiveRecord >= 0 && FActiveRecord < FRecordCount));
+    KELDRO_ASSERT(FCurrentRecord >= -1 && FCurrentRecord < std::max(FRecordCount, 1));
 }
 
 void TDataSet::ActivateBuffers() {
@@ -368,6 +391,7 @@ void TDataSet::ClearBuffers() {
 void TDataSet::SetCurrentRecord(Integer Index) {
     if (FCurrentRecord == Index) return;
     if (!FIsUniDirectional) {
+        KELDRO_ASSERT(Index >= 0 && Index < FRecordCount);
         TRecordBuffer Buffer = FBuffers[static_cast<std::size_t>(Index)];
         switch (GetBookmarkFlag(Buffer)) {
         case bfCurrent:
@@ -405,6 +429,7 @@ bool TDataSet::GetNextRecord() {
         else
             MoveBuffer(0, FRecordCount);
         FCurrentRecord = FRecordCount - 1;
+        CheckBufferWindow();
     } else
         CursorPosChanged();
     return Result;
@@ -426,6 +451,7 @@ bool TDataSet::GetPriorRecord() {
             }
         }
         FCurrentRecord = 0;
+        CheckBufferWindow();
     } else
         CursorPosChanged();
     return Result;
@@ -464,16 +490,11 @@ void TDataSet::Resync(TResyncMode Mode) {
     Integer Count = Mode.Contains(rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
     MoveBuffer(FRecordCount, 0);
     ActivateBuffers();
-    try {
-        while (Count > 0 && GetPriorRecord())
-            --Count;
-        GetNextRecords();
-        GetPriorRecords();
-    } catch (...) {
-        DataEvent(deDataSetChange, 0);
-        throw;
-    }
-    DataEvent(deDataSetChange, 0);
+    ScopeGuard Changed([this] { DataEvent(deDataSetChange, 0); });
+    while (Count > 0 && GetPriorRecord())
+        --Count;
+    GetNextRecords();
+    GetPriorRecords();
 }
 
 void TDataSet::FreeFieldBuffers() {
@@ -487,17 +508,15 @@ void TDataSet::First() {
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
-    try {
+    {
+        ScopeGuard Changed([this] {
+            FBOF = true;
+            DataEvent(deDataSetChange, 0);
+        });
         InternalFirst();
         GetNextRecord();
         GetNextRecords();
-    } catch (...) {
-        FBOF = true;
-        DataEvent(deDataSetChange, 0);
-        throw;
     }
-    FBOF = true;
-    DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
 
@@ -506,17 +525,15 @@ void TDataSet::Last() {
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
-    try {
+    {
+        ScopeGuard Changed([this] {
+            FEOF = true;
+            DataEvent(deDataSetChange, 0);
+        });
         InternalLast();
         GetPriorRecord();
         GetPriorRecords();
-    } catch (...) {
-        FEOF = true;
-        DataEvent(deDataSetChange, 0);
-        throw;
     }
-    FEOF = true;
-    DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
 
@@ -528,7 +545,8 @@ Integer TDataSet::MoveBy(Integer Distance) {
         FBOF = false;
         FEOF = false;
         Integer ScrollSize = 0;
-        try {
+        {
+            ScopeGuard Scrolled([&] { DataEvent(deDataSetScroll, ScrollSize); });
             while (Distance > 0) {
                 if (FActiveRecord < FRecordCount - 1)
                     ++FActiveRecord;
@@ -561,11 +579,7 @@ Integer TDataSet::MoveBy(Integer Distance) {
                 ++Distance;
                 --Result;
             }
-        } catch (...) {
-            DataEvent(deDataSetScroll, ScrollSize);
-            throw;
         }
-        DataEvent(deDataSetScroll, ScrollSize);
         DoAfterScroll();
     }
     return Result;
@@ -624,14 +638,14 @@ void TDataSet::BeginInsertAppend() {
 
 void TDataSet::EndInsertAppend() {
     SetState(dsInsert);
-    try {
+    {
+        ScopeFailGuard Cancelled([this] {
+            UpdateCursorPos();
+            FreeFieldBuffers();
+            SetState(dsBrowse);
+            Resync({});
+        });
         DoOnNewRecord();
-    } catch (...) {
-        UpdateCursorPos();
-        FreeFieldBuffers();
-        SetState(dsBrowse);
-        Resync({});
-        throw;
     }
     FModified = false;
     DataEvent(deDataSetChange, 0);
@@ -887,15 +901,10 @@ void TDataSet::GetFieldNames(TStrings* List) {
     std::vector<AnsiString> Names;
     GetFieldNames(Names);
     List->BeginUpdate();
-    try {
-        List->Clear();
-        for (const AnsiString& N : Names)
-            List->Add(N);
-    } catch (...) {
-        List->EndUpdate();
-        throw;
-    }
-    List->EndUpdate();
+    ScopeGuard Updated([List] { List->EndUpdate(); });
+    List->Clear();
+    for (const AnsiString& N : Names)
+        List->Add(N);
 }
 
 Variant TDataSet::GetFieldValues(const AnsiString& FieldNames) {
@@ -1126,14 +1135,9 @@ TGetResult TDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCh
 void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
     if (FCalcFieldsSize <= 0 && !FInternalCalcFields) return;
     const TDataSetState Saved = SetTempState(dsCalcFields);
-    try {
-        FCalcBuffer = Buffer;
-        CalculateFields(Buffer);
-    } catch (...) {
-        RestoreState(Saved);
-        throw;
-    }
-    RestoreState(Saved);
+    ScopeGuard Restore([&] { RestoreState(Saved); });
+    FCalcBuffer = Buffer;
+    CalculateFields(Buffer);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer Buffer) {

@@ -24,12 +24,6 @@
 
 #include <vector>
 
-class TList;
-class TStrings;
-class TStream;
-class TFieldDefs;
-class TIndexDefs;
-
 using TDataSetNotifyEvent = TMethodPtr<void(TDataSet* DataSet)>;
 using TDataSetErrorEvent = TMethodPtr<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
 using TFilterRecordEvent = TMethodPtr<void(TDataSet* DataSet, bool& Accept)>;
@@ -237,8 +231,6 @@ public:
     void Loaded() override;
 
 protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
     // --- the descendant's part ------------------------------------------
     virtual TRecordBuffer AllocRecordBuffer() { return nullptr; }
     virtual void FreeRecordBuffer(TRecordBuffer& Buffer) { Buffer = nullptr; }
@@ -254,7 +246,10 @@ protected:
     virtual void InternalOpen() {}
     virtual void InternalClose() {}
     virtual void InternalInitFieldDefs() {}
-    virtual void InternalHandleException() {}
+    // Takes the exception being handled (called inside a catch block): the
+    // application's handling (ApplicationHandleException), or, without an
+    // application, its message on standard error.
+    virtual void InternalHandleException();
     virtual void InternalAddRecord(TRecordBuffer Buffer, bool Append);
     virtual void InternalPost();
     virtual void InternalEdit() {}
@@ -344,6 +339,9 @@ private:
     void SetBufListSize(Integer Value);
     void MoveBuffer(Integer CurIndex, Integer NewIndex);
     void ActivateBuffers();
+    // The buffer window invariant (see the top of this file), checked in the
+    // test build after every fetch.
+    void CheckBufferWindow() const;
     void BeginInsertAppend();
     void EndInsertAppend();
     void AdjustFirstRecords(Integer Delta);

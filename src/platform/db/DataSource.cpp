@@ -3,6 +3,7 @@
 #include "platform/db/DBTypeInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -248,13 +249,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
     FUpdating = true;
-    try {
-        UpdateData();
-    } catch (...) {
-        FUpdating = false;
-        throw;
-    }
-    FUpdating = false;
+    ScopeGuard Done([this] { FUpdating = false; });
+    UpdateData();
 }
 
 bool TDataLink::ExecuteAction(TObject* Action) {
@@ -342,12 +338,8 @@ void TMasterDataLink::SetFieldNames(const AnsiString& Value) {
 void TMasterDataLink::ActiveChanged() {
     FFields.clear();
     if (GetActive()) {
-        try {
-            GetDataSet()->GetFieldList(FFields, FFieldNames);
-        } catch (...) {
-            FFields.clear();
-            throw;
-        }
+        ScopeFailGuard Cleared([this] { FFields.clear(); });
+        GetDataSet()->GetFieldList(FFields, FFieldNames);
     }
     if (FDataSet && FDataSet->GetActive() && !FDataSet->IsDestroying()) {
         if (GetActive() && !FFields.empty()) {

@@ -18,8 +18,6 @@
 
 #include <vector>
 
-class TList;
-
 using TDataChangeEvent = TMethodPtr<void(TObject* Sender, TField* Field)>;
 
 class TDataSource : public TComponent {

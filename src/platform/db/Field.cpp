@@ -5,6 +5,7 @@
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/VariantFmtBcd.h"
@@ -154,15 +155,11 @@ void TField::Validate(const void* Buffer) {
     const bool SavedValidating = FValidating;
     FValueBuffer = Buffer;
     FValidating = true;
-    try {
-        OnValidate(this);
-    } catch (...) {
+    ScopeGuard Restore([&] {
         FValidating = SavedValidating;
         FValueBuffer = Saved;
-        throw;
-    }
-    FValidating = SavedValidating;
-    FValueBuffer = Saved;
+    });
+    OnValidate(this);
 }
 
 bool TField::GetIsNull() {
@@ -277,15 +274,8 @@ void TField::SetVarValue(const Variant& Value) {
 Variant TField::GetOldValue() {
     if (!FDataSet) return Null();
     const TDataSetState Saved = FDataSet->SetTempState(dsOldValue);
-    Variant Result;
-    try {
-        Result = GetAsVariant();
-    } catch (...) {
-        FDataSet->RestoreState(Saved);
-        throw;
-    }
-    FDataSet->RestoreState(Saved);
-    return Result;
+    ScopeGuard Restore([&] { FDataSet->RestoreState(Saved); });
+    return GetAsVariant();
 }
 
 void TField::GetText(AnsiString& Text, bool DisplayText) {

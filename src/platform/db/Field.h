@@ -33,9 +33,7 @@
 #include <vector>
 
 struct TBcd;
-class TList;
 
-class TField;
 using TFieldNotifyEvent = TMethodPtr<void(TField* Sender)>;
 using TFieldGetTextEvent = TMethodPtr<void(TField* Sender, AnsiString& Text, bool DisplayText)>;
 using TFieldSetTextEvent = TMethodPtr<void(TField* Sender, const AnsiString& Text)>;

@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 
 // --- field classes by type ------------------------------------------------------
@@ -142,26 +143,22 @@ TField* TFieldDef::CreateField(TComponent* Owner, const AnsiString& FieldName) {
     if (!FieldClass) DatabaseErrorFmt(SUnknownFieldType, {FName});
     auto* Result = static_cast<TField*>(FieldClass->Create(Owner));
     if (!Result) DatabaseErrorFmt(SUnknownFieldType, {FName});
-    try {
-        Result->SetFieldType(FDataType);
-        if (FDataType == ftString || FDataType == ftFixedChar || FDataType == ftWideString ||
-            FDataType == ftBytes || FDataType == ftVarBytes || FDataType == ftBCD || FDataType == ftFMTBcd ||
-            IsBlobType(FDataType))
-            Result->SetSize(FSize);
-        Result->SetFieldName(FieldName.empty() ? FName : FieldName);
-        Result->SetRequired(FAttributes.Contains(faRequired));
-        Result->SetReadOnly(FAttributes.Contains(faReadonly));
-        if (auto* Bcd = dynamic_cast<TBCDField*>(Result)) Bcd->SetPrecision(FPrecision);
-        if (auto* Fmt = dynamic_cast<TFMTBCDField*>(Result)) Fmt->SetPrecision(FPrecision);
-        if (auto* Flt = dynamic_cast<TFloatField*>(Result); Flt && FPrecision >= 2 && FPrecision <= 15)
-            Flt->SetPrecision(FPrecision);
-        if (FInternalCalcField) Result->SetFieldKind(fkInternalCalc);
-        TFieldDefs* Defs = GetParentDefs();
-        if (Defs && Defs->GetDataSet()) Result->SetDataSet(Defs->GetDataSet());
-    } catch (...) {
-        Result->Free();
-        throw;
-    }
+    ScopeFailGuard Freed([Result] { Result->Free(); });
+    Result->SetFieldType(FDataType);
+    if (FDataType == ftString || FDataType == ftFixedChar || FDataType == ftWideString ||
+        FDataType == ftBytes || FDataType == ftVarBytes || FDataType == ftBCD || FDataType == ftFMTBcd ||
+        IsBlobType(FDataType))
+        Result->SetSize(FSize);
+    Result->SetFieldName(FieldName.empty() ? FName : FieldName);
+    Result->SetRequired(FAttributes.Contains(faRequired));
+    Result->SetReadOnly(FAttributes.Contains(faReadonly));
+    if (auto* Bcd = dynamic_cast<TBCDField*>(Result)) Bcd->SetPrecision(FPrecision);
+    if (auto* Fmt = dynamic_cast<TFMTBCDField*>(Result)) Fmt->SetPrecision(FPrecision);
+    if (auto* Flt = dynamic_cast<TFloatField*>(Result); Flt && FPrecision >= 2 && FPrecision <= 15)
+        Flt->SetPrecision(FPrecision);
+    if (FInternalCalcField) Result->SetFieldKind(fkInternalCalc);
+    TFieldDefs* Defs = GetParentDefs();
+    if (Defs && Defs->GetDataSet()) Result->SetDataSet(Defs->GetDataSet());
     return Result;
 }
 
@@ -198,17 +195,12 @@ TFieldDefs::TFieldDefs(TPersistent* AOwner) : TOwnedCollection(AOwner, TFieldDef
 void TFieldDefs::Add(const AnsiString& Name, TFieldType DataType, Integer Size, bool Required) {
     if (Name.empty()) DatabaseError(SFieldNameMissing, FDataSet);
     BeginUpdate();
-    try {
-        TFieldDef* Def = AddFieldDef();
-        Def->SetName(Name);
-        Def->SetDataType(DataType);
-        Def->SetSize(Size);
-        Def->SetRequired(Required);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    ScopeGuard Updated([this] { EndUpdate(); });
+    TFieldDef* Def = AddFieldDef();
+    Def->SetName(Name);
+    Def->SetDataType(DataType);
+    Def->SetSize(Size);
+    Def->SetRequired(Required);
 }
 
 TFieldDef* TFieldDefs::AddFieldDef() {
@@ -299,16 +291,11 @@ TIndexDefs::TIndexDefs(TDataSet* ADataSet)
 void TIndexDefs::Add(const AnsiString& Name, const AnsiString& Fields, TIndexOptions Options) {
     if (FindDef(Name)) DatabaseErrorFmt(SDuplicateIndexName, {Name}, FDataSet);
     BeginUpdate();
-    try {
-        TIndexDef* Def = AddIndexDef();
-        Def->SetName(Name);
-        Def->SetFields(Fields);
-        Def->SetOptions(Options);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    ScopeGuard Updated([this] { EndUpdate(); });
+    TIndexDef* Def = AddIndexDef();
+    Def->SetName(Name);
+    Def->SetFields(Fields);
+    Def->SetOptions(Options);
 }
 
 TIndexDef* TIndexDefs::AddIndexDef() {

@@ -4,9 +4,6 @@
 #include "platform/db/DB.h"
 #include "platform/rtl/Collection.h"
 
-class TField;
-class TComponent;
-
 // The field class the data set creates for a field type (null for types
 // without one); registered by the field classes' unit.
 TClass GetDefaultFieldClass(TFieldType DataType);

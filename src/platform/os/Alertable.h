@@ -4,14 +4,13 @@
 // virtual devices and closed handles).
 #pragma once
 
+#include "platform/os/Forward.h"
 #include "platform/os/WinTypes.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class TAlertableThread;
 
 // Something an overlapped read waits on.
 class TIoSource {

@@ -28,7 +28,7 @@ BOOL LockRange(HANDLE File, DWORD OffsetLow, DWORD OffsetHigh, DWORD LengthLow, 
     const std::uint64_t Offset = (std::uint64_t(OffsetHigh) << 32) | OffsetLow;
     const std::uint64_t Length = (std::uint64_t(LengthHigh) << 32) | LengthLow;
     // A zero length would mean "to the end of the file and beyond" to the
-    // kernel; the original locks nothing and fails.
+    // kernel; an empty range locks nothing and is refused.
     if (Length == 0 || Offset > std::uint64_t(INT64_MAX) || Length > std::uint64_t(INT64_MAX) - Offset)
         return Fail(ERROR_INVALID_PARAMETER);
     struct flock Request {};

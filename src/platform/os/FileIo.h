@@ -51,15 +51,15 @@ BOOL GetOverlappedResult(HANDLE File, LPOVERLAPPED Overlapped, LPDWORD NumberOfB
 // get ERROR_OPERATION_ABORTED at the next alertable wait.
 BOOL CancelIo(HANDLE File);
 
-// Byte-range locks with the original's semantics between handles: a lock
+// Byte-range locks that hold between handles: a lock
 // taken through one handle conflicts with any overlapping lock of another
 // handle, in this process as in others (Linux open-file-description locks),
 // and a conflict fails at once with ERROR_LOCK_VIOLATION. Ranges may lie
 // beyond the end of the file. The lock is exclusive (a handle opened for
 // reading only takes a shared lock, which conflicts only with exclusive
 // ones). Locks end with UnlockFile or when the last handle of the open file
-// is closed. Two differences from the original: a handle may lock a range
-// it has locked already, and unlocking a range that is not locked succeeds.
+// is closed. A handle may lock a range it has locked already, and unlocking
+// a range that is not locked succeeds.
 BOOL LockFile(HANDLE File, DWORD FileOffsetLow, DWORD FileOffsetHigh, DWORD NumberOfBytesToLockLow,
               DWORD NumberOfBytesToLockHigh);
 BOOL UnlockFile(HANDLE File, DWORD FileOffsetLow, DWORD FileOffsetHigh, DWORD NumberOfBytesToUnlockLow,

@@ -1,5 +1,5 @@
-// Device enumeration and HID calls under their original names, over the HID
-// backend of HidBackend.h. The program binds them by name through the
+// Device enumeration and HID calls under the names the code above calls,
+// over the HID backend of HidBackend.h. The program binds them by name through the
 // libraries "SetupApi.dll" and "HID.dll" (Library.h); they can be called
 // directly too.
 //
@@ -7,12 +7,13 @@
 // device's is "\\?\hid#vid_VVVV&pid_PPPP#virtual&N#{4d1e55b2-...}". Either is
 // opened with CreateFileA (FileIo.h).
 //
-// Reports as the original hands them: an input report is read as
+// Reports are framed alike for every device: an input report is read as
 // InputReportByteLength bytes with the report ID in byte 0 (0 for a device
 // without numbered reports); an output report is written as
 // OutputReportByteLength bytes with the report ID in byte 0.
 #pragma once
 
+#include "platform/os/Forward.h"
 #include "platform/os/WinError.h"
 #include "platform/os/WinTypes.h"
 
@@ -49,7 +50,6 @@ static_assert(sizeof(HIDP_CAPS) == 64);
 
 // The parsed descriptor of one device, owned by the caller until
 // HidD_FreePreparsedData.
-struct THidPreparsedData;
 using PHIDP_PREPARSED_DATA = THidPreparsedData*;
 
 struct SP_DEVICE_INTERFACE_DATA {
@@ -74,7 +74,7 @@ struct SP_DEVICE_INTERFACE_DETAIL_DATA_A {
 };
 using PSP_DEVICE_INTERFACE_DETAIL_DATA_A = SP_DEVICE_INTERFACE_DETAIL_DATA_A*;
 
-// The record sizes the original's 32-bit callers put in cbSize; the native
+// The record sizes 32-bit callers put in cbSize (packed records); the native
 // sizes are accepted too.
 constexpr DWORD SP_DEVICE_INTERFACE_DATA_SIZE32 = 28;
 constexpr DWORD SP_DEVINFO_DATA_SIZE32 = 28;

@@ -13,7 +13,7 @@
 // virtual: Plug and Unplug). Each report calls every registered callback
 // once. The window layer registers one callback at start and turns each call
 // into WM_DEVICECHANGE with wParam DBT_DEVNODES_CHANGED (7) and lParam 0,
-// posted to every top-level window, as the original system broadcasts it.
+// posted to every top-level window, so that any form may rescan.
 // Callbacks run on the monitor thread (hidraw) or on the thread that plugged
 // or unplugged a virtual device: they must be thread-safe and must not block
 // (post, do not send).

@@ -1,5 +1,5 @@
-// Process, user and system services under their original names: the
-// thread's last error and its texts, process and thread ids, the local
+// Process, user and system services under the names the code above calls:
+// the thread's last error and its texts, process and thread ids, the local
 // time, the fixed operating-system version, user and computer names,
 // special folders and system information.
 #pragma once
@@ -13,8 +13,8 @@ DWORD GetLastError();
 void SetLastError(DWORD ErrorCode);
 
 // The text of an error code: the system's own wording for the codes this
-// layer produces (see WinError.h), without a final period as the original
-// trims it; "System Error.  Code: %d" for other codes.
+// layer produces (see WinError.h), without a final period (messages embed
+// it mid-sentence); "System Error.  Code: %d" for other codes.
 AnsiString SysErrorMessage(Integer ErrorCode);
 // Maps a POSIX errno to the nearest error code.
 DWORD ErrorFromErrno(int Errno);

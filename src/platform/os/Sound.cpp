@@ -263,7 +263,7 @@ BOOL PlaySoundA(LPCSTR Sound, HMODULE, DWORD Flags) {
         return FALSE;
     }
     if (Flags & SND_MEMORY) {
-        // The size comes from the RIFF header, as the original reads it.
+        // The size comes from the RIFF header: the caller gave no other.
         const Byte* Header = reinterpret_cast<const Byte*>(Sound);
         if (std::memcmp(Header, "RIFF", 4) != 0) return PlayDefault(Flags);
         std::size_t Size = (std::size_t(Header[4]) | (std::size_t(Header[5]) << 8) |

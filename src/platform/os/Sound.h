@@ -27,8 +27,8 @@
 // default beep when the sound cannot be played), SND_NOSTOP, SND_PURGE or a
 // null Sound (stops the sound playing). SND_RESOURCE is not offered (FALSE).
 // Requires for SND_MEMORY: the block holds the whole RIFF as its header
-// claims (at least 8 bytes), as the original requires; callers that know the
-// block's size use PlaySoundMemory instead.
+// claims (at least 8 bytes), since only the header gives its size; callers
+// that know the block's size use PlaySoundMemory instead.
 BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags);
 inline BOOL PlaySound(LPCSTR Sound, HMODULE Module, DWORD Flags) {
     return PlaySoundA(Sound, Module, Flags);

@@ -1,7 +1,7 @@
 // The scalar types, handle types, records and constants of the operating-
-// system interface that the code above calls by its original names. Records
-// that the code above sizes (cbSize fields) keep their original layouts and
-// sizes; the static_asserts below pin them.
+// system interface, under the names the code above calls. Records that the
+// code above sizes (cbSize fields) keep fixed layouts and sizes; the
+// static_asserts below pin them.
 #pragma once
 
 #include "platform/rtl/SystemTypes.h"

@@ -5,8 +5,8 @@
 // condition and its place and aborts, so the sanitizer shows the stack.
 #if defined(KELDRO_CHECKED)
 [[noreturn]] void KeldroAssertFailed(const char* condition, const char* file, int line);
-#define KELDRO_ASSERT(condition) \
-  ((condition) ? static_cast<void>(0) : KeldroAssertFailed(#condition, __FILE__, __LINE__))
+#define KELDRO_ASSERT(condition)                                                                             \
+    ((condition) ? static_cast<void>(0) : KeldroAssertFailed(#condition, __FILE__, __LINE__))
 #else
 #define KELDRO_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
 #endif

@@ -1,6 +1,7 @@
 #include "platform/rtl/Collection.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -119,15 +120,10 @@ void TCollection::Assign(TPersistent* Source) {
     }
     if (Src == this) return;
     BeginUpdate();
-    try {
-        Clear();
-        for (TCollectionItem* Item : Src->FItems)
-            Add()->Assign(Item);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    ScopeGuard Updated([this] { EndUpdate(); });
+    Clear();
+    for (TCollectionItem* Item : Src->FItems)
+        Add()->Assign(Item);
 }
 
 TCollectionItem* TCollection::FindItemID(Integer ID) const {

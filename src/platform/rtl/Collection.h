@@ -11,12 +11,10 @@
 // returns it complete.
 #pragma once
 
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/Persistent.h"
 
 #include <vector>
-
-class TCollection;
-class TCollectionItem;
 
 // The metaclass of the item family: the virtual constructor. Create(Collection)
 // makes an item in Collection; null where the class is abstract or has no

@@ -1,23 +1,12 @@
 #include "platform/rtl/Component.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <algorithm>
 
 namespace {
-
-// Component names are identifiers, so ASCII case folding is all they need.
-bool SameName(const AnsiString& A, const AnsiString& B) {
-    if (A.size() != B.size()) return false;
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        unsigned char CA = static_cast<unsigned char>(A[I]), CB = static_cast<unsigned char>(B[I]);
-        if (CA >= 'a' && CA <= 'z') CA -= 32;
-        if (CB >= 'a' && CB <= 'z') CB -= 32;
-        if (CA != CB) return false;
-    }
-    return true;
-}
 
 bool IsIdentStart(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
@@ -148,7 +137,7 @@ void TComponent::DestroyComponents() {
 TComponent* TComponent::FindComponent(const AnsiString& AName) const {
     if (AName.empty()) return nullptr;
     for (TComponent* C : FComponents)
-        if (SameName(C->FName, AName)) return C;
+        if (SameText(C->FName, AName)) return C;
     return nullptr;
 }
 
@@ -169,7 +158,7 @@ void TComponent::ChangeName(const TComponentName& NewName) {
 
 void TComponent::ValidateRename(TComponent* AComponent, const AnsiString& CurName,
                                 const AnsiString& NewName) {
-    if (AComponent && !SameName(CurName, NewName) && AComponent->FOwner == this) {
+    if (AComponent && !SameText(CurName, NewName) && AComponent->FOwner == this) {
         TComponent* Found = FindComponent(NewName);
         // The component itself may sit in the list already (a rename that
         // only changes case is caught above).

@@ -18,14 +18,11 @@
 // TComponent's part of the dying owner.
 #pragma once
 
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Set.h"
 
 #include <vector>
-
-class TComponent;
-class TReader;
-class TWriter;
 
 enum TComponentStateFlag {
     csLoading,

@@ -4,4 +4,6 @@
 
 Exception::Exception(const AnsiString& Fmt, TVarRecs Args) : FMessage(Format(Fmt, Args)) {}
 
+void (*ApplicationHandleException)(TObject* Sender) = nullptr;
+
 void Abort() { throw EAbort("Operation aborted"); }

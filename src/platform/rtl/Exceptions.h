@@ -103,3 +103,9 @@ K_EXCEPTION(EPropertyConvertError, Exception);
 K_EXCEPTION(EThread, Exception);
 K_EXCEPTION(EIniFileException, Exception);
 K_EXCEPTION(ERegistryException, Exception);
+
+// Where an exception goes that no caller can take any more: one raised in a
+// window procedure, a timer, or while a destructor stores an edit. Called
+// inside the catch block; the application installs its handler (which may
+// rethrow). Null while there is no application.
+extern void (*ApplicationHandleException)(TObject* Sender);

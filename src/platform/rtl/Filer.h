@@ -61,13 +61,11 @@
 #pragma once
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <functional>
 #include <vector>
-
-class TStream;
-class TCollection;
 
 enum TValueType : Byte {
     vaNull = 0,

@@ -10,3 +10,15 @@ class Currency;
 class Variant;
 struct TFormatSettings;
 struct TGUID;
+
+class TPersistent;
+class TComponent;
+class TFiler;
+class TReader;
+class TWriter;
+class TCollection;
+class TCollectionItem;
+class TList;
+class TStrings;
+class TStringList;
+class TStream;

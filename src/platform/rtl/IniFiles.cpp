@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -27,10 +28,6 @@ void TrimRange(const char*& Begin, const char*& End) {
 AnsiString Trimmed(const char* Begin, const char* End) {
     TrimRange(Begin, End);
     return AnsiString(Begin, End);
-}
-
-bool SameName(const AnsiString& A, const AnsiString& B) {
-    return AnsiSameText(A, B);
 }
 
 } // namespace
@@ -127,13 +124,13 @@ AnsiString TIniText::GetText() const {
 
 Integer TIniText::IndexOfSection(const AnsiString& Section) const {
     for (size_t I = 0; I < FSections.size(); ++I)
-        if (SameName(FSections[I].Name, Section)) return static_cast<Integer>(I);
+        if (AnsiSameText(FSections[I].Name, Section)) return static_cast<Integer>(I);
     return -1;
 }
 
 Integer TIniText::FindKey(const TIniSection& S, const AnsiString& Key) const {
     for (size_t I = 0; I < S.Lines.size(); ++I)
-        if (S.Lines[I].Kind == TIniLine::lkValue && SameName(S.Lines[I].Key, Key))
+        if (S.Lines[I].Kind == TIniLine::lkValue && AnsiSameText(S.Lines[I].Key, Key))
             return static_cast<Integer>(I);
     return -1;
 }
@@ -247,30 +244,16 @@ std::vector<AnsiString> TIniText::SectionLines(const AnsiString& Section) const 
 bool TCustomIniFile::SectionExists(const AnsiString& Section) {
     // Without a cheaper way, a section exists when it lists a key.
     TStringList* List = new TStringList();
-    bool Result;
-    try {
-        ReadSection(Section, List);
-        Result = List->GetCount() > 0;
-    } catch (...) {
-        List->Free();
-        throw;
-    }
-    List->Free();
-    return Result;
+    ScopeGuard Freed([List] { List->Free(); });
+    ReadSection(Section, List);
+    return List->GetCount() > 0;
 }
 
 bool TCustomIniFile::ValueExists(const AnsiString& Section, const AnsiString& Ident) {
     TStringList* List = new TStringList();
-    bool Result;
-    try {
-        ReadSection(Section, List);
-        Result = List->IndexOf(Ident) >= 0;
-    } catch (...) {
-        List->Free();
-        throw;
-    }
-    List->Free();
-    return Result;
+    ScopeGuard Freed([List] { List->Free(); });
+    ReadSection(Section, List);
+    return List->IndexOf(Ident) >= 0;
 }
 
 Integer TCustomIniFile::ReadInteger(const AnsiString& Section, const AnsiString& Ident, Integer Default) {

@@ -27,12 +27,10 @@
 // section that holds a value, and a new section is set off by an empty line.
 #pragma once
 
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/Object.h"
 
 #include <vector>
-
-class TStrings;
-class TStream;
 
 // One line of a section.
 struct TIniLine {

@@ -1,5 +1,6 @@
 #include "platform/rtl/List.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-// The largest count a list may hold (the original's pointer-array bound).
+// The largest count a list may hold: a 2 GB block of 16-byte slots.
 constexpr Integer MaxListSize = 0x7FFFFFFF / 16;
 
 const char* const SListIndexError = "List index out of bounds (%d)";
@@ -55,6 +56,7 @@ void TList::Grow() {
 Integer TList::Add(Pointer Item) {
     Integer Result = GetCount();
     if (Result == FCapacity) Grow();
+    KELDRO_ASSERT(Result < FCapacity);
     FList.push_back(Item);
     if (Item) Notify(Item, lnAdded);
     return Result;
@@ -104,6 +106,7 @@ Integer TList::IndexOf(Pointer Item) const {
 void TList::Insert(Integer Index, Pointer Item) {
     if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
     if (GetCount() == FCapacity) Grow();
+    KELDRO_ASSERT(GetCount() < FCapacity);
     FList.insert(FList.begin() + Index, Item);
     if (Item) Notify(Item, lnAdded);
 }
@@ -112,6 +115,7 @@ void TList::Move(Integer CurIndex, Integer NewIndex) {
     if (CurIndex == NewIndex) return;
     if (NewIndex < 0 || NewIndex >= GetCount()) Error(SListIndexError, NewIndex);
     Pointer Item = Get(CurIndex);
+    KELDRO_ASSERT(CurIndex >= 0 && CurIndex < GetCount());
     FList.erase(FList.begin() + CurIndex);
     FList.insert(FList.begin() + NewIndex, Item);
 }

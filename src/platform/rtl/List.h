@@ -10,12 +10,11 @@
 // destructor.
 #pragma once
 
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/Object.h"
 
 #include <mutex>
 #include <vector>
-
-class TComponent;
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 enum TDuplicates { dupIgnore, dupAccept, dupError };

@@ -2,9 +2,8 @@
 // named in a property path (components, collections, fonts, options).
 #pragma once
 
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/Object.h"
-
-class TFiler;
 
 class TPersistent : public TObject {
     K_CLASS(TPersistent, TObject)

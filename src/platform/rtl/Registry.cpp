@@ -22,6 +22,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 
@@ -605,21 +606,16 @@ void TRegIniFile::ReadSectionValues(const AnsiString& Section, TStrings* Strings
     std::vector<AnsiString> Lines;
     InSection(Section, false, [&] {
         TStringList* Names = new TStringList();
-        try {
-            GetValueNames(Names);
-            for (Integer I = 0; I < Names->GetCount(); ++I) {
-                AnsiString Name = Names->Get(I);
-                TRegDataType Type = GetDataType(Name);
-                AnsiString Value = Type == rdInteger ? IntToStr(TRegistry::ReadInteger(Name))
-                                   : Type == rdString || Type == rdExpandString ? TRegistry::ReadString(Name)
-                                                                                : AnsiString();
-                Lines.push_back(Name + "=" + Value);
-            }
-        } catch (...) {
-            Names->Free();
-            throw;
+        ScopeGuard Freed([Names] { Names->Free(); });
+        GetValueNames(Names);
+        for (Integer I = 0; I < Names->GetCount(); ++I) {
+            AnsiString Name = Names->Get(I);
+            TRegDataType Type = GetDataType(Name);
+            AnsiString Value = Type == rdInteger ? IntToStr(TRegistry::ReadInteger(Name))
+                               : Type == rdString || Type == rdExpandString ? TRegistry::ReadString(Name)
+                                                                            : AnsiString();
+            Lines.push_back(Name + "=" + Value);
         }
-        Names->Free();
     });
     FillStrings(Strings, Lines);
 }

@@ -9,9 +9,8 @@
 // Every root key is kept in the same per-user file under its own name.
 #pragma once
 
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/Object.h"
-
-class TStrings;
 
 using HKEY = LongWord;
 constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;

@@ -1,6 +1,7 @@
 // Streams (share modes of file streams: see FileOpen in Files.cpp).
 #include "platform/rtl/Stream.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
@@ -146,6 +147,7 @@ LongInt TCustomMemoryStream::Read(void* Buffer, LongInt Count) {
     Int64 Avail = FSize - FPosition;
     if (Avail <= 0) return 0;
     LongInt N = static_cast<LongInt>(std::min<Int64>(Avail, Count));
+    KELDRO_ASSERT(FPosition >= 0 && FPosition + N <= FSize);
     std::memcpy(Buffer, static_cast<const char*>(FMemory) + FPosition, static_cast<size_t>(N));
     FPosition += N;
     return N;
@@ -215,6 +217,7 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
 void TMemoryStream::SetSize(Int64 NewSize) {
     if (NewSize < 0) NewSize = 0;
     if (NewSize > FCapacity) SetCapacity(NewSize);
+    KELDRO_ASSERT(NewSize <= FCapacity && FSize <= FCapacity);
     if (NewSize > FSize)
         std::memset(static_cast<char*>(FMemory) + FSize, 0, static_cast<size_t>(NewSize - FSize));
     FSize = NewSize;
@@ -234,6 +237,7 @@ LongInt TMemoryStream::Write(const void* Buffer, LongInt Count) {
             std::memset(static_cast<char*>(FMemory) + FSize, 0, static_cast<size_t>(FPosition - FSize));
         FSize = End;
     }
+    KELDRO_ASSERT(FPosition >= 0 && End <= FSize && FSize <= FCapacity);
     std::memcpy(static_cast<char*>(FMemory) + FPosition, Buffer, static_cast<size_t>(Count));
     FPosition = End;
     return Count;

@@ -110,7 +110,9 @@ public:
 protected:
     void SetPointer(Pointer Ptr, Int64 Size);
 
-    // Invariant: 0 <= FSize; FPosition >= 0 (it may lie past FSize).
+    // Invariant: 0 <= FSize (<= the capacity of a TMemoryStream). FPosition
+    // may lie past FSize, or before 0 after such a Seek: Read and Write then
+    // move nothing.
     Pointer FMemory = nullptr;
     Int64 FSize = 0;
     Int64 FPosition = 0;

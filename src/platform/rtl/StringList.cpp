@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 
@@ -21,13 +22,8 @@ bool IsBlank(char C) {
 // Runs Fn between BeginUpdate and EndUpdate; EndUpdate runs on errors too.
 template <class F> void Updating(TStrings* Strings, F&& Fn) {
     Strings->BeginUpdate();
-    try {
-        Fn();
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
+    ScopeGuard Updated([Strings] { Strings->EndUpdate(); });
+    Fn();
 }
 
 // The quoted text starting at Value[Pos] (the opening quote); doubled
@@ -611,14 +607,9 @@ void TStringList::SetCaseSensitive(bool Value) {
 }
 
 void FillStrings(TStrings* Strings, const std::vector<AnsiString>& Items) {
-    Strings->BeginUpdate();
-    try {
+    Updating(Strings, [&] {
         Strings->Clear();
         for (const AnsiString& S : Items)
             Strings->Add(S);
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
+    });
 }

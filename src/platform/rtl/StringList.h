@@ -15,14 +15,11 @@
 // Files and streams hold the Text form as 8-bit text.
 #pragma once
 
+#include "platform/rtl/Forward.h"
 #include "platform/rtl/List.h"
 #include "platform/rtl/Persistent.h"
 
 #include <vector>
-
-class TStream;
-class TReader;
-class TWriter;
 
 class TStrings : public TPersistent {
     K_CLASS(TStrings, TPersistent)
@@ -135,7 +132,6 @@ private:
     bool FStrictDelimiter = false;
 };
 
-class TStringList;
 using TStringListSortCompare = int (*)(TStringList* List, Integer Index1, Integer Index2);
 
 class TStringList : public TStrings {

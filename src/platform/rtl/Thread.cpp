@@ -91,6 +91,7 @@ void PushRequest(const std::shared_ptr<TSyncRequest>& Request, TThread* Sender) 
     try {
         Wake(Sender);
     } catch (...) {
+        // The call is queued already: the main thread's next pass serves it.
     }
 }
 
@@ -338,8 +339,8 @@ void TThread::StopAndWait() {
         Started = FStarted;
     }
     if (!Started) {
-        // As the original: a thread freed before it ran still starts, skips
-        // Execute (terminated) and fires OnTerminate.
+        // A thread freed before it ran still starts, skips Execute (it is
+        // terminated) and fires OnTerminate, so its owner hears of its end.
         try {
             Start();
         } catch (const std::system_error&) {

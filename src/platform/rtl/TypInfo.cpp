@@ -306,7 +306,7 @@ Integer GetEnumValue(PTypeInfo TypeInfo, const AnsiString& Name) {
     }
     if (TypeInfo->Kind != tkEnumeration) return -1;
     const TTypeData& D = TypeInfo->Data.BaseType ? TypeInfo->Data.BaseType->Data : TypeInfo->Data;
-    // From the highest ordinal down, as the original lookup does.
+    // From the highest ordinal down: where two names match, the later one wins.
     for (size_t I = D.NameList.size(); I-- > 0;)
         if (SameText(D.NameList[I], Name)) {
             Integer V = D.MinValue + static_cast<Integer>(I);

@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <map>
 
-void (*ApplicationHandleException)(TObject* Sender) = nullptr;
-
 namespace {
 TControl* CaptureControl = nullptr;
 TControl* MouseControl = nullptr;

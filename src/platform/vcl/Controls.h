@@ -491,9 +491,6 @@ private:
     TDragKind FDragKind = dkDrag;
 };
 
-// Where exceptions raised inside a window procedure go (the application
-// installs its handler); null: they propagate.
-extern void (*ApplicationHandleException)(TObject* Sender);
 // The control that has the mouse captured (windowed or not); null if none.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -680,6 +681,17 @@ void TDbf::InternalSetToRecord(TRecordBuffer Buffer) {
 void TDbf::InternalGotoBookmark(const void* Bookmark) {
     Integer RecNo;
     std::memcpy(&RecNo, Bookmark, sizeof(RecNo));
+    // 0 and the largest record number stand for the ends: the data set's own
+    // First and Last find the first and last visible rows (filters and
+    // deleted rows included), and the cursor then stands on that row.
+    if (RecNo == 0 || RecNo == std::numeric_limits<Integer>::max()) {
+        if (RecNo == 0)
+            First();
+        else
+            Last();
+        UpdateCursorPos();
+        return;
+    }
     if (FCursor->GetPhysicalRecNo() != RecNo) FCursor->SetPhysicalRecNo(RecNo);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -426,17 +427,6 @@ TExpressList* BuildEquals(TExprFunc Eq) {
     return L;
 }
 
-bool SameName(const AnsiString& A, const AnsiString& B) {
-    if (A.size() != B.size()) return false;
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        char X = A[I], Y = B[I];
-        if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 32);
-        if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 32);
-        if (X != Y) return false;
-    }
-    return true;
-}
-
 bool IsHexDigit(char C) {
     return std::isxdigit(static_cast<unsigned char>(C)) != 0;
 }
@@ -851,7 +841,7 @@ void TCustomExpressionParser::ResolveNode(TExprNode* Node) {
             // Overloads of one name stand together, the newest first.
             for (Integer I = Index; State != 0 && I < FWordsList->GetCount(); ++I) {
                 auto* W = static_cast<TExprWord*>(FWordsList->Get(I));
-                if (!SameName(W->GetName(), Name)) break;
+                if (!SameText(W->GetName(), Name)) break;
                 Node->ExprWord = W;
                 Node->Func = W->GetExprFunc();
                 State = CheckNode(Node);
@@ -867,7 +857,7 @@ void TCustomExpressionParser::ResolveNode(TExprNode* Node) {
         if (FWordsList->Search(const_cast<AnsiString*>(&Name), Index)) {
             for (Integer I = Index; I < FWordsList->GetCount(); ++I) {
                 auto* W = static_cast<TExprWord*>(FWordsList->Get(I));
-                if (!SameName(W->GetName(), Name)) break;
+                if (!SameText(W->GetName(), Name)) break;
                 if (W->IsVariable()) {
                     Node->ExprWord = W;
                     Node->Func = W->GetExprFunc();

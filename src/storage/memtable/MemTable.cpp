@@ -310,11 +310,6 @@ void TkbmCustomMemTable::InternalClose() {
     if (GetDefaultFields()) DestroyFields();
 }
 
-void TkbmCustomMemTable::InternalHandleException() {
-    // The program's default exception dialog is the application's; here the
-    // exception is swallowed like a designer would.
-}
-
 TkbmRecord* TkbmCustomMemTable::WorkRecord(Integer Index) {
     TkbmRecord*& W = FWorkRecords[Index];
     if (!W) W = FCommon->AllocRecord();

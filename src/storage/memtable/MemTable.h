@@ -356,7 +356,6 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalInitFieldDefs() override {}
-    void InternalHandleException() override;
     void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
     void InternalPost() override;
     void InternalDelete() override;

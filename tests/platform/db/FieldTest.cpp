@@ -141,7 +141,20 @@ TEST_F(FieldTest, ValuesRoundTripThroughTheRecord) {
     EXPECT_EQ(VarType(F("Bool")->GetValue()), varBoolean);
 }
 
-TEST_F(FieldTest, ConversionErrorsKeepTheOriginalTexts) {
+// A field may be modified only when neither it nor its data set is read-only.
+TEST_F(FieldTest, CanModifyHonoursReadOnly) {
+    struct Case {
+        bool FieldReadOnly, DataSetReadOnly, Expected;
+    } Cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "field " << C.FieldReadOnly << ", data set " << C.DataSetReadOnly);
+        F("I")->SetReadOnly(C.FieldReadOnly);
+        DS->SetReadOnly(C.DataSetReadOnly);
+        EXPECT_EQ(F("I")->GetCanModify(), C.Expected);
+    }
+}
+
+TEST_F(FieldTest, ConversionErrorsCarryTheirMessageTexts) {
     struct Case {
         const char* Name;
         std::function<void(FieldTest*)> Run;

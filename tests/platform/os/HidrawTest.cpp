@@ -40,7 +40,7 @@ const std::string VendorDescriptor = BIN("\x06\x00\xFF" // usage page 0xFF00
 
 const char* const UsbDevice = "sys/devices/pci0000:00/0000:00:14.0/usb1/1-2";
 const char* const DetectorHid = "sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:04D8:F1AB.0001";
-const char* const KeyboardHid = "sys/devices/virtual/misc/uhid/0005:046D:B01D.0002";
+const char* const KeyboardHid = "sys/devices/virtual/misc/uhid/0005:1234:5678.0002";
 const char* const BrokenHid = "sys/devices/virtual/misc/uhid/0003:0000:0000.0003";
 const char* const GoneHid = "sys/devices/virtual/misc/uhid/0003:1111:2222.0004";
 
@@ -52,16 +52,16 @@ void BuildTree(const TTempFolder& Root) {
     Root.Write(std::string(UsbDevice) + "/idProduct", "f1ab\n");
     Root.Write(std::string(UsbDevice) + "/bcdDevice", "0108\n");
     Root.Write(std::string(UsbDevice) + "/product", "E-TRAC\n");
-    Root.Write(std::string(UsbDevice) + "/manufacturer", "Minelab\n");
+    Root.Write(std::string(UsbDevice) + "/manufacturer", "Test Devices\n");
     Root.Write(std::string(DetectorHid) + "/uevent",
-               "DRIVER=hid-generic\nHID_ID=0003:000004D8:0000F1AB\nHID_NAME=Minelab E-TRAC\n"
+               "DRIVER=hid-generic\nHID_ID=0003:000004D8:0000F1AB\nHID_NAME=Test Devices E-TRAC\n"
                "HID_PHYS=usb-0000:00:14.0-2/input0\nHID_UNIQ=\nMODALIAS=hid:b0003g0001v000004D8p0000F1AB\n");
     Root.Write(std::string(DetectorHid) + "/report_descriptor", VendorDescriptor);
     Root.MakeDir(std::string(DetectorHid) + "/hidraw/hidraw0");
     Root.Link(std::string(DetectorHid) + "/hidraw/hidraw0/device", "../..");
 
     Root.Write(std::string(KeyboardHid) + "/uevent",
-               "HID_ID=0005:0000046D:0000B01D\nHID_NAME=Logitech Keyboard K380\nHID_UNIQ=aa:bb:cc\n");
+               "HID_ID=0005:00001234:00005678\nHID_NAME=Test Devices Keyboard\nHID_UNIQ=aa:bb:cc\n");
     Root.Write(std::string(KeyboardHid) + "/report_descriptor", VendorDescriptor);
     Root.MakeDir(std::string(KeyboardHid) + "/hidraw/hidraw1");
     Root.Link(std::string(KeyboardHid) + "/hidraw/hidraw1/device", "../..");
@@ -77,7 +77,7 @@ void BuildTree(const TTempFolder& Root) {
     Root.Link("sys/class/hidraw/hidraw0", "../../devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/"
                                           "0003:04D8:F1AB.0001/hidraw/hidraw0");
     Root.Link("sys/class/hidraw/hidraw1",
-              "../../devices/virtual/misc/uhid/0005:046D:B01D.0002/hidraw/hidraw1");
+              "../../devices/virtual/misc/uhid/0005:1234:5678.0002/hidraw/hidraw1");
     Root.Link("sys/class/hidraw/hidraw2",
               "../../devices/virtual/misc/uhid/0003:0000:0000.0003/hidraw/hidraw2");
     Root.Link("sys/class/hidraw/hidraw3",
@@ -124,9 +124,9 @@ TEST_F(HidrawTest, EnumerationFindsTheNodesAndTheScanKeepsTheUsableOnes) {
     EXPECT_EQ(Scan[0].Product, u"E-TRAC");
     // Without a USB parent the HID name stands for the product.
     EXPECT_EQ(Scan[1].Path, Node(1));
-    EXPECT_EQ(Scan[1].Attributes.VendorID, 0x046D);
+    EXPECT_EQ(Scan[1].Attributes.VendorID, 0x1234);
     EXPECT_EQ(Scan[1].Attributes.VersionNumber, 0);
-    EXPECT_EQ(Scan[1].Product, u"Logitech Keyboard K380");
+    EXPECT_EQ(Scan[1].Product, u"Test Devices Keyboard");
     EXPECT_NE(Scan[0].DevInst, Scan[1].DevInst);
     // The same devices keep their instance handles in the next scan.
     auto Again = ScanHidDevices();

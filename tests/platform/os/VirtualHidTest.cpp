@@ -449,7 +449,7 @@ TEST_F(VirtualHidTest, WithoutHidAccessThereAreNoLibrariesAndNoDevices) {
     EXPECT_TRUE(FreeLibrary(Hid));
 }
 
-TEST_F(VirtualHidTest, SetupDiRejectsWhatTheOriginalRejects) {
+TEST_F(VirtualHidTest, SetupDiRejectsBadFlagsAndForeignClasses) {
     EXPECT_EQ(SetupDiGetClassDevsA(&HidInterfaceClassGuid, nullptr, nullptr, DIGCF_PRESENT),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);

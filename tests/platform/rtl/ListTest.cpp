@@ -93,7 +93,7 @@ TEST(ListTest, AddInsertDeleteMoveExchange) {
     EXPECT_EQ(Dump(L), "52341");
 }
 
-TEST(ListTest, ErrorsCarryTheOriginalTexts) {
+TEST(ListTest, ErrorsCarryTheirMessageTexts) {
     TList L;
     L.Add(P(1));
     L.Add(P(2));

@@ -203,6 +203,9 @@ TEST_F(StrUtilsTest, PositionsAndPieces) {
     EXPECT_EQ(PosEx("b", "abcb", 1), 2);
     EXPECT_EQ(PosEx("b", "abcb", 0), 0);
     EXPECT_EQ(PosEx("b", "abcb", 5), 0);
+    // A search that starts on the last character still finds a match there.
+    EXPECT_EQ(PosEx("b", "abcb", 4), 4);
+    EXPECT_EQ(PosEx("c", "abcb", 4), 0);
     EXPECT_EQ(Pos(WideString(u"\u00e9"), WideString(u"t\u00e9")), 2);
 
     EXPECT_EQ(Copy("abcdef", 2, 3), "bcd");

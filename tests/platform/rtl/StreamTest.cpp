@@ -63,11 +63,27 @@ TEST(MemoryStream, WriteSeekReadAndSize) {
 }
 
 TEST(MemoryStream, WritingPastTheEndZeroFillsTheGap) {
-    TMemoryStream S;
-    S.SetPosition(4);
-    S.WriteBuffer("x", 1);
-    ASSERT_EQ(S.GetSize(), 5);
-    EXPECT_EQ(std::string(static_cast<const char*>(S.GetMemory()), 5), std::string("\0\0\0\0x", 5));
+    // The second case shrinks over written bytes first: the block still
+    // holds them, so only the fill makes the gap read as zero.
+    struct Case {
+        const char* Before;
+        Int64 ShrinkTo;
+        Int64 WriteAt;
+        std::string Expected;
+    } Cases[] = {
+        {"", 0, 4, std::string("\0\0\0\0x", 5)},
+        {"abcdefgh", 2, 6, std::string("ab\0\0\0\0x", 7)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Before);
+        TMemoryStream S;
+        S.WriteBuffer(C.Before, static_cast<LongInt>(std::strlen(C.Before)));
+        S.SetSize(C.ShrinkTo);
+        S.SetPosition(C.WriteAt);
+        S.WriteBuffer("x", 1);
+        ASSERT_EQ(S.GetSize(), static_cast<Int64>(C.Expected.size()));
+        EXPECT_EQ(std::string(static_cast<const char*>(S.GetMemory()), C.Expected.size()), C.Expected);
+    }
 }
 
 TEST(MemoryStream, CapacityGrowsGeometrically) {

@@ -190,7 +190,7 @@ TEST(StringListTest, ChangingCaseRuleReordersASortedList) {
     EXPECT_EQ(Items(L), (Lines{"a", "A", "b", "B"}));
 }
 
-TEST(StringListTest, ErrorsCarryTheOriginalTexts) {
+TEST(StringListTest, ErrorsCarryTheirMessageTexts) {
     TStringList L;
     Fill(L, {"a", "b"});
     TStringList S;

@@ -1,6 +1,7 @@
 // Our index files read by an independent reader of dBase indexes (the
 // packaged XBase Perl module's index_dump), when it is installed.
 #include "storage/dbf/DbfIdxFile.h"
+#include "OutsideTool.h"
 
 #include "platform/rtl/Format.h"
 #include "storage/dbf/DbfTestSupport.h"
@@ -69,7 +70,7 @@ std::vector<std::pair<std::string, Integer>> ReadWithPerl(const std::string& Pat
 class DbfIdxInteropTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveIndexDump()) GTEST_SKIP() << "the XBase Perl module is not installed";
+        if (!HaveIndexDump()) OUTSIDE_TOOL_MISSING() << "the XBase Perl module is not installed";
         TDbfFieldDefs D;
         AddDefs(&D, "NAME:S10;N:I");
         CreateDbf(Dir / "people.dbf", xBaseIV, &D);

@@ -2,6 +2,7 @@
 // dBase III with a code page, FoxPro and Visual FoxPro, with memos) read
 // back through the data set with every value. Skips without the module.
 #include "DbfTestSupport.h"
+#include "OutsideTool.h"
 
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
@@ -72,13 +73,13 @@ struct TWant {
 };
 
 TEST(PythonDbf, TablesReadBackThroughTheDataSet) {
-    if (::access(Python.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << Python;
+    if (::access(Python.c_str(), X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no " << Python;
     TDbfTempDir Dir;
     const std::string ScriptPath = Dir.OS() + "/make.py";
     std::ofstream(ScriptPath) << MakeTables;
     std::string Log;
     const int Rc = RunPython(ScriptPath, Dir.OS(), Log);
-    if (Rc == 3) GTEST_SKIP() << "python3-dbf missing: " << Log;
+    if (Rc == 3) OUTSIDE_TOOL_MISSING() << "python3-dbf missing: " << Log;
     ASSERT_EQ(Rc, 0) << Log;
     AnsiString Long;
     for (int I = 0; I < 40; ++I)

@@ -1,6 +1,7 @@
 // Outside checks: tables this engine writes are read by dbfread, and tables
 // python-dbf writes are read by this engine.
 #include "DbfTestSupport.h"
+#include "OutsideTool.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -87,7 +88,7 @@ std::string DateText(TDateTime D, bool WithTime) {
 }
 
 TEST(Interop, DbfreadReadsWhatThisEngineWrites) {
-    if (!HavePython()) GTEST_SKIP() << "no " << Python;
+    if (!HavePython()) OUTSIDE_TOOL_MISSING() << "no " << Python;
     struct TLevel {
         TXBaseVersion Version;
         int Number;
@@ -152,17 +153,17 @@ TEST(Interop, DbfreadReadsWhatThisEngineWrites) {
         std::ofstream(Dir.OS() + "/t.json") << Json.str();
         std::string Log;
         const int Rc = RunScript("read '" + Dir.OS() + "/t.dbf' '" + Dir.OS() + "/t.json'", Log);
-        if (Rc == 3) GTEST_SKIP() << "dbfread missing: " << Log;
+        if (Rc == 3) OUTSIDE_TOOL_MISSING() << "dbfread missing: " << Log;
         EXPECT_EQ(Rc, 0) << Log;
     }
 }
 
 TEST(Interop, ThisEngineReadsWhatPythonDbfWrites) {
-    if (!HavePython()) GTEST_SKIP() << "no " << Python;
+    if (!HavePython()) OUTSIDE_TOOL_MISSING() << "no " << Python;
     TDbfTempDir Dir;
     std::string Log;
     const int Rc = RunScript("write '" + Dir.OS() + "'", Log);
-    if (Rc == 3) GTEST_SKIP() << "python-dbf missing: " << Log;
+    if (Rc == 3) OUTSIDE_TOOL_MISSING() << "python-dbf missing: " << Log;
     ASSERT_EQ(Rc, 0) << Log;
     struct TWant {
         AnsiString Name;
