@@ -1,0 +1,315 @@
+#include "ui/data/cxDataProvider.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Variant.h"
+#include "ui/data/cxCustomData.h"
+#include "ui/data/cxDataControllerInfo.h"
+#include "ui/data/cxDataField.h"
+#include "ui/data/cxDataSelection.h"
+#include "ui/data/cxDataStorage.h"
+
+#include <algorithm>
+
+TcxCustomDataProvider::TcxCustomDataProvider(TcxCustomDataController* ADataController)
+    : FDataController(ADataController) {}
+
+TcxCustomDataProvider::~TcxCustomDataProvider() {
+    FreeSavedRecord();
+}
+
+bool TcxCustomDataProvider::CanDelete() {
+    return FDataController->GetRecordCount() > 0;
+}
+
+bool TcxCustomDataProvider::CanInitEditing(Integer RecordIndex) {
+    FDataController->CheckRecordRange(RecordIndex);
+    if (!IsEditing()) EditRecord();
+    if (IsEditing()) SetChanging();
+    return true;
+}
+
+void TcxCustomDataProvider::StartEditing() {
+    TcxCustomDataController* C = FDataController;
+    if (C->GetNewItemRowShown() && C->GetNewItemRowFocused() && !IsInserting()) {
+        Insert();
+        return;
+    }
+    FEditingRecordIndex = C->GetActiveRecordIndex();
+    if (FEditingRecordIndex >= 0) {
+        FEditingRecordIndex1 = FEditingRecordIndex2 = cxNoRecordIndex;
+        const Integer Row = C->GetFocusedRowIndex();
+        if (Row >= 0) {
+            if (Row < C->GetRowCount() - 1)
+                FEditingRecordIndex2 = C->GetRowInfo(Row + 1).RecordIndex;
+            else
+                FEditingRecordIndex1 = C->GetRowInfo(Row > 0 ? Row - 1 : Row).RecordIndex;
+        }
+    }
+    if (IsEditing()) {
+        if (!IsDataSetActive() && !IsInserting()) SaveRecord();
+        C->Change(dccUpdateRecord);
+    }
+}
+
+void TcxCustomDataProvider::SaveRecord() {
+    TcxDataStorage* S = FDataController->GetDataStorage();
+    if (FSavedRecordIndex == 0) FSavedRecordIndex = S->AddInternalRecord();
+    FDataController->CopyRecordToProvider(FEditingRecordIndex, FSavedRecordIndex);
+}
+
+void TcxCustomDataProvider::FreeSavedRecord() {
+    if (FSavedRecordIndex < 0 && FDataController->GetDataStorage())
+        FDataController->GetDataStorage()->FreeInternalRecord(FSavedRecordIndex);
+    FSavedRecordIndex = 0;
+}
+
+void TcxCustomDataProvider::DoInsert(bool IsAppend) {
+    TcxCustomDataController* C = FDataController;
+    if (!IsDataSetActive() && IsInserting() && !IsChanging() && !IsModified()) return;
+    if (IsEditing() && (IsChanging() || IsModified()) && !IsDataSetActive()) {
+        if (IsChanging()) PostEditingData();
+        Post();
+    }
+    C->DoBeforeInsert();
+    {
+        C->BeginUpdate();
+        ScopeGuard Guard([C] { C->EndUpdate(); });
+        std::vector<Variant> GroupValues;
+        if (C->GetNewItemRowShown()) {
+            const Integer Focused = C->GetFocusedRecordIndex();
+            if (Focused >= 0)
+                GroupValues = C->GetGroupValues(Focused);
+            else if (C->GetRowCount() > 0)
+                GroupValues = C->GetGroupValues(C->GetRowInfo(0).RecordIndex);
+            FEditingRecordIndex = C->GetNewItemRecordIndex();
+            C->SetNewItemRowFocused(true);
+        } else {
+            if (!IsAppend) C->ClearSelection();
+            if (IsGridMode()) {
+                GroupValues = C->GetGroupValues(C->GetCurrentRecordIndex());
+                FEditingRecordIndex = C->GetCurrentRecordIndex();
+            } else if (IsAppend) {
+                const Integer Rows = C->GetRowCount();
+                const Integer LastRecord = Rows > 0 ? C->GetRowInfo(Rows - 1).RecordIndex : -1;
+                if (LastRecord >= 0) GroupValues = C->GetGroupValues(LastRecord);
+                FEditingRecordIndex = C->AppendRecord();
+                FEditingRecordIndex1 = LastRecord >= 0 ? LastRecord : cxNoRecordIndex;
+                FEditingRecordIndex2 = cxNoRecordIndex;
+            } else {
+                const Integer Focused = C->GetFocusedRecordIndex();
+                const Integer At = Focused >= 0 ? Focused : 0;
+                GroupValues = C->GetGroupValues(At);
+                FEditingRecordIndex = C->InsertRecord(At);
+                FEditingRecordIndex1 = cxNoRecordIndex;
+                FEditingRecordIndex2 = At + 1;
+            }
+        }
+        DoInitNewRecord(FEditingRecordIndex, GroupValues);
+        ResetChanging();
+        FInserting = true;
+    }
+    C->ChangeFocusedRecordIndex(FEditingRecordIndex);
+    C->DoAfterInsert();
+}
+
+void TcxCustomDataProvider::DoInitNewRecord(Integer RecordIndex, const std::vector<Variant>& GroupValues) {
+    TcxCustomDataController* C = FDataController;
+    TcxGroupingFieldList& G = C->GetDataControllerInfo()->GetGroupingFieldList();
+    if (G.GetCount() > 0 && C->GetOptions().Contains(dcoAssignGroupingValues))
+        for (Integer L = 0; L < G.GetCount() && L < static_cast<Integer>(GroupValues.size()); ++L)
+            AssignFieldValue(RecordIndex, G.GetItem(L).Field, GroupValues[static_cast<std::size_t>(L)]);
+    C->DoNewRecord(RecordIndex);
+}
+
+void TcxCustomDataProvider::AssignFieldValue(Integer RecordIndex, TcxCustomDataField* Field, const Variant& Value) {
+    FDataController->SetValue(RecordIndex, Field->GetIndex(), Value);
+}
+
+void TcxCustomDataProvider::Post() {
+    TcxCustomDataController* C = FDataController;
+    if (IsChanging()) C->UpdateData();
+    if (IsInserting() && !IsModified()) {
+        Cancel();
+        C->DataChanged(dcRecord, -1, -1);
+        return;
+    }
+    C->DoBeforePost();
+    Integer R = FEditingRecordIndex;
+    if (IsInserting() && C->GetNewItemRowShown() && IsEditing() && R < 0) {
+        FDataChangedLock = FRecordSource != nullptr;
+        Integer Appended;
+        {
+            ScopeGuard Unlock([this] { FDataChangedLock = false; });
+            Appended = C->AppendRecord();
+        }
+        FInsertedRecordIndex = Appended;
+        C->CopyRecordToProvider(R, Appended);
+        R = Appended;
+    }
+    ResetEditing();
+    C->DataChanged(dcRecord, -1, R);
+    C->DoAfterPost();
+}
+
+void TcxCustomDataProvider::Cancel() {
+    TcxCustomDataController* C = FDataController;
+    C->DoBeforeCancel();
+    {
+        C->BeginUpdate();
+        ScopeGuard Guard([C] { C->EndUpdate(); });
+        const Integer R = FEditingRecordIndex;
+        if (IsEditing() && ((R >= 0 && R < C->GetRecordCount()) || (R < 0 && R == C->FNewItemRecordIndex))) {
+            if (IsInserting()) {
+                const Integer Focused = C->GetFocusedRecordIndex();
+                if (R >= 0) {
+                    const bool Saved = C->FInAppendProviderRecord;
+                    C->FInAppendProviderRecord = C->IsDirectStorageMode();
+                    ScopeGuard Restore([C, Saved] { C->FInAppendProviderRecord = Saved; });
+                    C->DeleteRecord(R);
+                }
+                if (Focused >= C->GetRecordCount()) C->ChangeFocusedRecordIndex(Focused - 1);
+            } else if (FSavedRecordIndex < 0) {
+                C->CopyRecordToProvider(FSavedRecordIndex, R);
+            }
+        }
+        ResetEditing();
+    }
+    C->DoAfterCancel();
+}
+
+void TcxCustomDataProvider::ResetEditing() {
+    TcxCustomDataController* C = FDataController;
+    if (FEditingRecordIndex < 0 && FEditingRecordIndex != cxNoRecordIndex && C->FNewItemRecordIndex == FEditingRecordIndex) {
+        C->GetDataStorage()->FreeInternalRecord(FEditingRecordIndex);
+        C->FNewItemRecordIndex = 0;
+    }
+    FEditingRecordIndex = FEditingRecordIndex1 = FEditingRecordIndex2 = cxNoRecordIndex;
+    FInserting = false;
+    FChanging = false;
+    FModified = false;
+    FreeSavedRecord();
+}
+
+void TcxCustomDataProvider::PostEditingData() {
+    if (IsChanging()) FDataController->UpdateData();
+    ResetChanging();
+}
+
+Variant TcxCustomDataProvider::GetEditValue(Integer RecordIndex, TcxCustomDataField* Field, Integer) {
+    if (RecordIndex == cxNoRecordIndex)
+        throw EcxInvalidDataControllerOperation(LoadResString(&cxSDataRecordIndexError));
+    return FDataController->GetFieldValue(RecordIndex, Field);
+}
+
+bool TcxCustomDataProvider::SetEditValue(Integer RecordIndex, TcxCustomDataField* Field, const Variant& Value,
+                                         Integer ValueSource) {
+    if (ValueSource == 1 && VarToStr(Value).empty())
+        FDataController->SetValue(RecordIndex, Field->GetIndex(), Null());
+    else
+        FDataController->SetValue(RecordIndex, Field->GetIndex(), Value);
+    SetModified();
+    return true;
+}
+
+void TcxCustomDataProvider::Delete() {
+    TcxCustomDataController* C = FDataController;
+    const Integer R = C->GetFocusedRecordIndex();
+    if (R < 0) return;
+    C->DoBeforeDelete(R);
+    C->DeleteRecord(R);
+    if (C->GetFocusedRowIndex() < 0 && C->GetRowCount() > 0)
+        C->ChangeFocusedRecordIndex(C->GetRowInfo(C->GetRowCount() - 1).RecordIndex);
+    C->DoAfterDelete();
+}
+
+void TcxCustomDataProvider::DeleteRecords(const std::vector<Integer>& RecordIndexes) {
+    TcxCustomDataController* C = FDataController;
+    // Ascending and without duplicates whatever the caller gave, so that
+    // deleting from the highest index down removes exactly these records.
+    std::vector<Integer> List = RecordIndexes;
+    std::sort(List.begin(), List.end());
+    List.erase(std::unique(List.begin(), List.end()), List.end());
+    {
+        C->DoBeginUpdate();
+        ScopeGuard Guard([C] { C->DoEndUpdate(); });
+        for (auto It = List.rbegin(); It != List.rend(); ++It) {
+            C->DoBeforeDelete(*It);
+            C->DeleteRecord(*It);
+            C->DoAfterDelete();
+        }
+    }
+    if (!C->GetDataControllerInfo()->IsLocked() && C->GetFocusedRowIndex() < 0 && C->GetRowCount() > 0)
+        C->ChangeFocusedRecordIndex(C->GetRowInfo(C->GetRowCount() - 1).RecordIndex);
+}
+
+void TcxCustomDataProvider::DeleteSelection() {
+    TcxCustomDataController* C = FDataController;
+    TcxCustomDataControllerInfo* Info = C->GetDataControllerInfo();
+    std::vector<Integer> Records;
+    for (Integer I = 0; I < C->GetSelectedCount(); ++I) {
+        const TcxRowInfo Row = C->GetRowInfo(C->GetSelectedRowIndex(I));
+        if (Row.GroupIndex >= 0)
+            Info->LoadRecordIndexes(Row.GroupIndex, Records);
+        else
+            Records.push_back(Row.RecordIndex);
+    }
+    DeleteRecords(Records);
+    C->ClearSelection();
+}
+
+Variant TcxCustomDataProvider::GetGridModeValue(Integer, TcxCustomDataField*) {
+    return Null();
+}
+
+Variant TcxCustomDataProvider::GetRecordKey(Integer) {
+    return Null();
+}
+
+Variant TcxCustomDataProvider::GetValue(Integer, TcxCustomDataField*) {
+    return Null();
+}
+
+TcxValueDefReader* TcxCustomDataProvider::CreateValueDefReader() {
+    return new TcxValueDefReader();
+}
+
+int TcxCustomDataProvider::CompareRecordValues(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field) {
+    // Without a record source both sides live in the storage.
+    return FDataController->GetDataStorage()->CompareRecords(RecordIndex1, RecordIndex2, Field->GetValueDef());
+}
+
+void TcxCustomDataProvider::ActiveChanged(bool Active) {
+    FDataController->ActiveChanged(Active);
+    ResetChanging();
+}
+
+void TcxCustomDataProvider::DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) {
+    if (FLockCount <= 0) FDataController->DataChanged(Kind, ItemIndex, RecordIndex);
+    if (FDataChangedLock)
+        ResetChanging();
+    else
+        ResetEditing();
+}
+
+void TcxCustomDataProvider::DataScrolled(Integer Distance) {
+    FDataController->DataScrolled(Distance);
+    ResetChanging();
+}
+
+void TcxCustomDataProvider::ReloadData() {
+    FDataController->ReloadData();
+}
+
+void TcxCustomDataProvider::RecordIndexesShifted(Integer RecordIndex, Integer Delta) {
+    auto Shift = [&](Integer& R, bool ClearWhenDeleted) {
+        if (R == cxNoRecordIndex || R < 0) return;
+        if (Delta < 0 && R == RecordIndex) {
+            if (ClearWhenDeleted) R = cxNoRecordIndex;
+        } else if (R >= RecordIndex) {
+            R += Delta;
+        }
+    };
+    Shift(FEditingRecordIndex1, true);
+    Shift(FEditingRecordIndex2, true);
+    if (Delta > 0) Shift(FEditingRecordIndex, false);
+}
