@@ -2,7 +2,7 @@
 // the controller offers them; the row engine does the work.
 #include "ui/data/cxCustomData.h"
 
-#include "platform/rtl/StrUtils.h"
+#include "platform/os/Locale.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
@@ -136,21 +136,40 @@ int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer Record
     return FDataStorage->CompareRecords(RecordIndex1, RecordIndex2, Field->GetValueDef());
 }
 
+namespace {
+
+// The locale's collation (the platform's word sort), -1, 0 or 1.
+int LocaleCompare(const AnsiString& A, const AnsiString& B, bool CaseInsensitive) {
+    return CompareStringA(LOCALE_USER_DEFAULT, CaseInsensitive ? NORM_IGNORECASE : 0, A.data(),
+                          static_cast<int>(A.size()), B.data(), static_cast<int>(B.size())) -
+           CSTR_EQUAL;
+}
+
+int LocaleCompare(const WideString& A, const WideString& B, bool CaseInsensitive) {
+    return CompareStringW(LOCALE_USER_DEFAULT, CaseInsensitive ? NORM_IGNORECASE : 0,
+                          reinterpret_cast<LPCWSTR>(A.data()), static_cast<int>(A.size()),
+                          reinterpret_cast<LPCWSTR>(B.data()), static_cast<int>(B.size())) -
+           CSTR_EQUAL;
+}
+
+AnsiString LocaleUpperCase(AnsiString S) {
+    if (!S.empty()) CharUpperBuffA(S.data(), static_cast<DWORD>(S.size()));
+    return S;
+}
+
+} // namespace
+
 int TcxCustomDataController::CompareStringValues(const Variant& V1, const Variant& V2) {
     const bool CaseInsensitive = FOptions.Contains(dcoCaseInsensitive);
     if (FOptions.Contains(dcoAnsiSort)) {
-        if (V1.GetVType() == varOleStr || V2.GetVType() == varOleStr) {
-            const WideString A = V1.AsWideString(), B = V2.AsWideString();
-            return CaseInsensitive ? WideCompareText(A, B) : WideCompareStr(A, B);
-        }
+        if (V1.GetVType() == varOleStr || V2.GetVType() == varOleStr)
+            return LocaleCompare(V1.AsWideString(), V2.AsWideString(), CaseInsensitive);
         if (V1.GetVType() == varString && V2.GetVType() == varString)
-            return CaseInsensitive ? AnsiCompareText(V1.GetVStringRaw(), V2.GetVStringRaw())
-                                   : AnsiCompareStr(V1.GetVStringRaw(), V2.GetVStringRaw());
-        return CaseInsensitive ? AnsiCompareText(V1.AsString(), V2.AsString())
-                               : AnsiCompareStr(V1.AsString(), V2.AsString());
+            return LocaleCompare(V1.GetVStringRaw(), V2.GetVStringRaw(), CaseInsensitive);
+        return LocaleCompare(V1.AsString(), V2.AsString(), CaseInsensitive);
     }
     if (!CaseInsensitive) return CompareVariants(V1, V2);
-    const int C = AnsiUpperCase(V1.AsString()).compare(AnsiUpperCase(V2.AsString()));
+    const int C = LocaleUpperCase(V1.AsString()).compare(LocaleUpperCase(V2.AsString()));
     return (C > 0) - (C < 0);
 }
 

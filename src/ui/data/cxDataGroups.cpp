@@ -22,7 +22,9 @@ Integer TcxDataGroups::NumberRows() {
     Integer Counter = 0;
     for (TcxDataGroupInfo& G : FItems) {
         const bool Visible = G.Level == 0 || ChildVisible[static_cast<std::size_t>(G.Level)];
-        G.RowIndex = Counter;
+        // A hidden group shares the row of its visible collapsed ancestor,
+        // the last row counted.
+        G.RowIndex = Visible ? Counter : Counter - 1;
         const bool Open = Visible && G.Expanded;
         if (Visible) {
             ++Counter;
