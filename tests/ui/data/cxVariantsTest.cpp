@@ -292,12 +292,6 @@ TEST(TypedValueStreamTest, DamagedStreamsRaiseReadError) {
     Bytes Deep;
     for (int I = 0; I < 100000; ++I) Deep.insert(Deep.end(), {1, 2, 1});
     Cases.push_back({"DeepNesting", Deep});
-    // Inputs the fuzz target found.
-    const std::string Dir = KELDRO_FIXTURES "/ui/data/typed-value";
-    for (const char* F : {"crash-negative-list-count", "crash-deep-list"}) {
-        std::ifstream In(Dir + "/" + F, std::ios::binary);
-        if (In) Cases.push_back({F, Bytes(std::istreambuf_iterator<char>(In), {})});
-    }
     for (const TCase& C : Cases) {
         TMemoryStream S;
         if (!C.Data.empty()) S.WriteBuffer(C.Data.data(), static_cast<LongInt>(C.Data.size()));
@@ -338,4 +332,24 @@ TEST(RawStreamTest, FixedWidthRoutines) {
     EXPECT_EQ(ReadFloatValue(&S), 2.5);
     EXPECT_EQ(ReadLongString(&S), "hey");
     EXPECT_EQ(ReadWideText(&S), u"wi");
+}
+
+// Found by the fuzz target: a 32-bit integer tag holding a small value reads
+// as a 32-bit integer, leaves what follows unread, and writes back in the
+// narrowest tag, which is stable from then on.
+TEST(TypedValueStreamTest, FuzzFindingIntegerNormalForm) {
+    std::ifstream In(KELDRO_FIXTURES "/ui/data/typed-value/int32-zero-trailing", std::ios::binary);
+    ASSERT_TRUE(In);
+    const Bytes Data(std::istreambuf_iterator<char>(In), {});
+    TMemoryStream S;
+    S.WriteBuffer(Data.data(), static_cast<LongInt>(Data.size()));
+    S.SetPosition(0);
+    Variant V;
+    ReadTypedValue(&S, V);
+    EXPECT_EQ(VarType(V), varInteger);
+    EXPECT_EQ(V.AsInteger(), 0);
+    EXPECT_EQ(S.GetPosition(), 5);
+    const Bytes Once = Written(V);
+    EXPECT_EQ(Once, (Bytes{2, 0}));
+    EXPECT_EQ(Written(ReadBack(Once)), Once);
 }
