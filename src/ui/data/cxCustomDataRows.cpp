@@ -119,10 +119,46 @@ void TcxCustomDataController::FullCollapse() {
 
 // --- comparison ------------------------------------------------------------
 
+namespace {
+
+// The storage's record comparison, read from the keys a sort prepared.
+int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
+    const TcxFieldSortKey& A = F->SortKeys[static_cast<std::size_t>(R1)];
+    const TcxFieldSortKey& B = F->SortKeys[static_cast<std::size_t>(R2)];
+    if (A.State != 2 || B.State != 2) return (A.State > B.State) - (A.State < B.State);
+    switch (F->SortKeyKind) {
+    case skDifference:
+        return static_cast<int>(A.I - B.I);
+    case skSignedInt:
+        return (A.I > B.I) - (A.I < B.I);
+    case skFloat:
+        return (A.D > B.D) - (A.D < B.D);
+    default:
+        return F->GetValueDef()->GetValueType()->CompareHeld(A.P, B.P);
+    case skCells:
+        return F->GetValueDef()->GetValueType()->CompareCells(A.P, B.P);
+    }
+}
+
+bool HasKey(const TcxCustomDataField* F, Integer R1, Integer R2) {
+    const std::size_t N = F->SortKeys.size();
+    return R1 >= 0 && R2 >= 0 && static_cast<std::size_t>(R1) < N && static_cast<std::size_t>(R2) < N;
+}
+
+} // namespace
+
 int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field) {
     if ((OnCompare && !Field->IsInternal()) || IsValueCompareNeeded(Field)) {
-        const Variant V1 = GetComparedValue(RecordIndex1, Field);
-        const Variant V2 = GetComparedValue(RecordIndex2, Field);
+        // Values a sort prepared are read in place, others asked for.
+        const std::size_t N = Field->SortValues.size();
+        Variant Asked1, Asked2;
+        auto Compared = [&](Integer R, Variant& Asked) -> const Variant& {
+            if (R >= 0 && static_cast<std::size_t>(R) < N) return Field->SortValues[static_cast<std::size_t>(R)];
+            Asked = GetComparedValue(R, Field);
+            return Asked;
+        };
+        const Variant& V1 = Compared(RecordIndex1, Asked1);
+        const Variant& V2 = Compared(RecordIndex2, Asked2);
         if (OnCompare) {
             int Compare = 0;
             OnCompare(this, RecordIndex1, RecordIndex2, Field->GetIndex(), V1, V2, Compare);
@@ -132,6 +168,7 @@ int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer Record
         return CompareVariants(V1, V2);
     }
     if (!Field->GetValueDef()) return 0;
+    if (HasKey(Field, RecordIndex1, RecordIndex2)) return CompareSortKeys(Field, RecordIndex1, RecordIndex2);
     if (IsProviderMode()) return FProvider->CompareRecordValues(RecordIndex1, RecordIndex2, Field);
     return FDataStorage->CompareRecords(RecordIndex1, RecordIndex2, Field->GetValueDef());
 }

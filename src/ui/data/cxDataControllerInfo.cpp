@@ -7,8 +7,10 @@
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
+#include "ui/data/cxDataStorage.h"
 
 #include <algorithm>
+#include <cstring>
 
 TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* ADataController)
     : FDataController(ADataController), FFocusingInfo(this), FPrevFocusingInfo(this) {
@@ -112,7 +114,76 @@ void TcxCustomDataControllerInfo::ApplyFilter() {
     FSelection->Clear();
 }
 
+namespace {
+
+TcxFieldSortKeyKind KeyKindOf(TcxValueTypeClass T) {
+    if (T == cxValueTypeClass<TcxSmallintValueType>() || T == cxValueTypeClass<TcxWordValueType>() ||
+        T == cxValueTypeClass<TcxBooleanValueType>())
+        return skDifference;
+    if (T == cxValueTypeClass<TcxIntegerValueType>() || T == cxValueTypeClass<TcxCurrencyValueType>() ||
+        T == cxValueTypeClass<TcxLargeIntValueType>())
+        return skSignedInt;
+    if (T == cxValueTypeClass<TcxFloatValueType>() || T == cxValueTypeClass<TcxDateTimeValueType>()) return skFloat;
+    if (T == cxValueTypeClass<TcxStringValueType>()) return skString;
+    return skCells;
+}
+
+template <class T> T LoadCell(const Byte* P) {
+    T V;
+    std::memcpy(&V, P, sizeof(T));
+    return V;
+}
+
+// The raw keys of a field: what the storage's record comparison reads, one
+// record after the other.
+void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
+    TcxValueDef* Def = F->GetValueDef();
+    TcxDataStorage* S = C->GetDataStorage();
+    const Integer Count = S->GetRecordCount();
+    const TcxValueTypeClass T = Def->GetValueType();
+    const TcxFieldSortKeyKind Kind = KeyKindOf(T);
+    F->SortKeyKind = Kind;
+    F->SortKeys.resize(static_cast<std::size_t>(Count));
+    const Integer Offset = Def->GetOffset();
+    const bool Kept = Def->IsKept();
+    for (Integer R = 0; R < Count; ++R) {
+        TcxFieldSortKey& K = F->SortKeys[static_cast<std::size_t>(R)];
+        K.I = 0;
+        const Byte* B = S->GetRecordBuffer(R);
+        if (!B) {
+            K.State = 0;
+            continue;
+        }
+        const Byte* Cell = B + Offset;
+        if (!Kept || !Cell[0]) {
+            K.State = 1;
+            continue;
+        }
+        K.State = 2;
+        const Byte* V = Cell + 1;
+        if (T == cxValueTypeClass<TcxSmallintValueType>())
+            K.I = LoadCell<SmallInt>(V);
+        else if (T == cxValueTypeClass<TcxWordValueType>())
+            K.I = LoadCell<Word>(V);
+        else if (T == cxValueTypeClass<TcxBooleanValueType>())
+            K.I = LoadCell<Byte>(V);
+        else if (T == cxValueTypeClass<TcxIntegerValueType>())
+            K.I = LoadCell<Integer>(V);
+        else if (Kind == skSignedInt)
+            K.I = LoadCell<Int64>(V);
+        else if (Kind == skFloat)
+            K.D = LoadCell<Double>(V);
+        else if (Kind == skString)
+            K.P = T->CellToHeld(V);
+        else
+            K.P = V;
+    }
+}
+
+} // namespace
+
 void TcxCustomDataControllerInfo::PrepareCompareModes() {
+    const bool Keys = !FDataController->IsProviderMode();
     for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
         TcxCustomDataField* F = FTotalSortingFieldList.GetItem(I).Field;
         F->CompareMode = fcmNotPrepared;
@@ -122,12 +193,27 @@ void TcxCustomDataControllerInfo::PrepareCompareModes() {
             F->CompareMode = fcmDisplayText;
         else
             F->CompareMode = fcmValue;
+        if (!Keys) continue;
+        const bool ValueCompare = (FDataController->OnCompare && !F->IsInternal()) || F->CompareMode != fcmRawValue;
+        if (ValueCompare) {
+            const Integer Count = FDataController->GetRecordCount();
+            F->SortValues.resize(static_cast<std::size_t>(Count));
+            for (Integer R = 0; R < Count; ++R)
+                F->SortValues[static_cast<std::size_t>(R)] = FDataController->GetComparedValue(R, F);
+        } else if (F->GetValueDef()) {
+            FillSortKeys(FDataController, F);
+        }
     }
 }
 
 void TcxCustomDataControllerInfo::ResetCompareModes() {
-    for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I)
-        FTotalSortingFieldList.GetItem(I).Field->CompareMode = fcmNotPrepared;
+    for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
+        TcxCustomDataField* F = FTotalSortingFieldList.GetItem(I).Field;
+        F->CompareMode = fcmNotPrepared;
+        F->SortKeys = {};
+        F->SortKeyKind = skNone;
+        F->SortValues = {};
+    }
 }
 
 void TcxCustomDataControllerInfo::ApplySorting() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/Variant.h"
 #include "ui/data/cxValueType.h"
 
 #include <vector>
@@ -15,6 +16,21 @@ class TcxValueDef;
 
 // How the row engine compares a field during one sort.
 enum TcxDataFieldCompareMode : Integer { fcmNotPrepared = 0, fcmRawValue = -1, fcmValue = 1, fcmDisplayText = 2 };
+
+// One record's raw value of a field, copied out of its buffer for one sort
+// so that comparisons read one compact array.
+struct TcxFieldSortKey {
+    union {
+        Int64 I;
+        Double D;
+        const void* P;
+    };
+    // 0 no buffer, 1 Null (or a value that is not kept), 2 a value.
+    Byte State;
+};
+
+// How the keys of a field compare (by its value type).
+enum TcxFieldSortKeyKind : Byte { skNone, skDifference, skSignedInt, skFloat, skString, skCells };
 
 class TcxCustomDataField : public TObject {
     K_CLASS(TcxCustomDataField, TObject)
@@ -42,6 +58,11 @@ public:
 
     bool ValueCompareFlag = false;
     TcxDataFieldCompareMode CompareMode = fcmNotPrepared;
+    // Filled while a sort or a grouping runs, indexed by record: the raw
+    // keys (raw-value mode) or the compared values (value modes).
+    std::vector<TcxFieldSortKey> SortKeys;
+    TcxFieldSortKeyKind SortKeyKind = skNone;
+    std::vector<Variant> SortValues;
     bool Updated = false;
 
 private:

@@ -192,6 +192,9 @@ public:
     TcxInternalValueDefs* GetInternalValueDefs() const { return FInternalValueDefs.get(); }
     Integer GetInternalRecordSlotCount() const { return static_cast<Integer>(FInternalRecordBuffers.size()); }
     bool IsDestroying() const { return FDestroying; }
+    // The buffer of an ordinary record, nil when it has none (for readers
+    // that walk many records, such as the sort's key cache).
+    const Byte* GetRecordBuffer(Integer RecordIndex) { return Buffer(RecordIndex); }
 
     // Fired when Clear drops the internal records.
     TNotifyEvent OnClearInternalRecords;
