@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Set.h"
@@ -90,10 +91,14 @@ public:
     TcxCustomDataController* Ref;
 };
 
-class TcxCustomDataController : public TPersistent {
+// The basic interface without counting: the owner governs the lifetime.
+class TcxCustomDataController : public TPersistent, public virtual IInterface {
     K_CLASS(TcxCustomDataController, TPersistent)
 public:
     explicit TcxCustomDataController(TComponent* AOwner);
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
     ~TcxCustomDataController() override;
     void BeforeDestruction() override;
     void Assign(TPersistent* Source) override;

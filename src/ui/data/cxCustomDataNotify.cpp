@@ -120,6 +120,8 @@ void TcxCustomDataController::UpdateFields() {
             if (F->Updated) continue;
             UpdateField(F);
             if (FFields->FieldDestroyed) {
+                // F itself may be the field that went.
+                if (FFields->IndexOf(F) >= 0) F->Updated = true;
                 All = false;
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include "DataTestSupport.h"
 #include "ui/data/cxDataField.h"
+#include "platform/rtl/Component.h"
 #include "ui/data/cxDataStorage.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,53 @@ TEST(DataControllerValuesTest, ValueTypeChangeKeepsRecordsOutsideProviderMode) {
     EXPECT_TRUE(VarIsNull(C.GetValue(1, 0)));
     C.SetValue(1, 0, Variant(42));
     EXPECT_EQ(VarType(C.GetValue(1, 0)), varString);
+}
+
+TEST(DataControllerItemsTest, BasicInterfaceWithoutCounting) {
+    TTestDataController C;
+    IInterface* I = &C;
+    EXPECT_EQ(GUIDToString(IInterface::IID()), "{00000000-0000-0000-C000-000000000046}");
+    void* Obj = nullptr;
+    EXPECT_EQ(I->QueryInterface(IInterface::IID(), &Obj), S_OK);
+    EXPECT_EQ(Obj, static_cast<void*>(I));
+    EXPECT_EQ(I->QueryInterface(StringToGUID("{6A1C0F50-22B1-4E0B-9E55-7D4C2B1A9F01}"), &Obj), E_NOINTERFACE);
+    EXPECT_EQ(I->_AddRef(), -1);
+    EXPECT_EQ(I->_Release(), -1);
+}
+
+TEST(DataControllerNotifyTest, DataChangesWhileTheOwnerLoadsWaitForLoaded) {
+    TComponent Owner;
+    struct TOwned : TcxDataController {
+        using TcxDataController::TcxDataController;
+        TObject Item;
+        TObject* GetItem(Integer) override { return &Item; }
+    } C(&Owner);
+    C.AddItem(&C.Item);
+    C.ChangeValueTypeClass(0, IntegerType());
+    int Calls = 0;
+    C.OnDataChanged = [&](TcxCustomDataController*) { ++Calls; };
+    Owner.SetComponentStateFlag(csLoading, true);
+    C.SetRecordCount(2);
+    C.SetValue(0, 0, Variant(1));
+    EXPECT_EQ(Calls, 0);
+    Owner.SetComponentStateFlag(csLoading, false);
+    C.Loaded();
+    EXPECT_EQ(Calls, 1);
+    C.Loaded();
+    EXPECT_EQ(Calls, 1);
+}
+
+TEST(DataControllerNotifyTest, UpdateFieldsSurvivesAFieldFreedMeanwhile) {
+    struct TUpdating : TTestDataController {
+        std::vector<TObject*> Updated;
+        void UpdateField(TcxCustomDataField* F) override {
+            Updated.push_back(F->GetItem());
+            // Updating the first item removes the third.
+            if (F->GetItem() == Items[0].get() && GetItemCount() == 4) RemoveItem(Items[2].get());
+        }
+    } C;
+    for (int I = 0; I < 4; ++I) C.AddColumn(IntegerType());
+    C.UpdateFields();
+    const std::vector<TObject*> Expected = {C.Items[0].get(), C.Items[1].get(), C.Items[3].get()};
+    EXPECT_EQ(C.Updated, Expected);
 }
