@@ -21,17 +21,10 @@
 #include <memory>
 #include <vector>
 
+#include "ui/data/Forward.h"
+
 class TComponent;
 class Variant;
-class TcxCustomDataController;
-class TcxCustomDataControllerInfo;
-class TcxCustomDataField;
-class TcxCustomDataFieldList;
-class TcxCustomDataProvider;
-class TcxDataStorage;
-class TcxDataSelection;
-class TcxValueDef;
-class TcxValueDefReader;
 struct TcxRowInfo;
 
 K_EXCEPTION(EcxInvalidDataControllerOperation, Exception);

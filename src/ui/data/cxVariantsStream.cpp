@@ -3,6 +3,7 @@
 #include "ui/data/cxVariants.h"
 
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Variant.h"
 
@@ -11,23 +12,6 @@
 
 namespace {
 
-enum : Byte {
-    vaNull = 0,
-    vaList = 1,
-    vaInt8 = 2,
-    vaInt16 = 3,
-    vaInt32 = 4,
-    vaExtended = 5,
-    vaString = 6,
-    vaFalse = 8,
-    vaTrue = 9,
-    vaLString = 12,
-    vaNil = 13,
-    vaSingle = 15,
-    vaCurrency = 16,
-    vaDate = 17,
-    vaWString = 18,
-};
 
 // Deeper lists than this are refused: the reader recurses per level, and a
 // damaged stream must not exhaust the stack.
