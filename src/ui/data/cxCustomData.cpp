@@ -33,6 +33,10 @@ TcxCustomDataController::~TcxCustomDataController() {
     FListenerLinks.clear();
 }
 
+void TcxCustomDataController::SetDataProvider(TcxCustomDataProvider* AProvider) {
+    FProvider.reset(AProvider);
+}
+
 void TcxCustomDataController::BeforeDestruction() {
     FDestroying = true;
 }
@@ -349,6 +353,22 @@ std::vector<Variant> TcxCustomDataController::GetGroupValues(Integer RecordIndex
         for (Integer I = 0; I < G.GetCount(); ++I)
             Values[static_cast<std::size_t>(I)] = GetGroupingValue(RecordIndex, G.GetItem(I).Field);
     return Values;
+}
+
+Variant TcxCustomDataController::GetFieldsValues(Integer RecordIndex, const std::vector<TcxCustomDataField*>& Fields) {
+    if (Fields.empty()) return IsProviderMode() ? FProvider->GetRecordKey(RecordIndex) : Null();
+    if (Fields.size() == 1) return GetFieldValue(RecordIndex, Fields[0]);
+    std::vector<Variant> Values;
+    for (TcxCustomDataField* F : Fields) Values.push_back(GetFieldValue(RecordIndex, F));
+    return VarArrayOf(Values);
+}
+
+Variant TcxCustomDataController::GetFilterDataValue(Integer RecordIndex, TcxCustomDataField* Field) {
+    return GetFieldValue(RecordIndex, Field);
+}
+
+AnsiString TcxCustomDataController::GetFilterValueListText(Integer RecordIndex, Integer ItemIndex) {
+    return GetDisplayText(RecordIndex, ItemIndex);
 }
 
 namespace {

@@ -140,6 +140,14 @@ public:
     virtual AnsiString GetFieldDisplayText(Integer RecordIndex, TcxCustomDataField* Field);
     virtual bool IsProviderField(TcxCustomDataField* Field);
     virtual Variant GetGroupingValue(Integer RecordIndex, TcxCustomDataField* Field);
+    // No field: the record key (Null outside provider mode); one field: its
+    // value; several: an array 0..count-1 of their values.
+    virtual Variant GetFieldsValues(Integer RecordIndex, const std::vector<TcxCustomDataField*>& Fields);
+    virtual void GetKeyFields(std::vector<TcxCustomDataField*>&) {}
+    virtual Variant GetFilterDataValue(Integer RecordIndex, TcxCustomDataField* Field);
+    virtual AnsiString GetFilterValueListText(Integer RecordIndex, Integer ItemIndex);
+    virtual AnsiString GetFilterItemFieldCaption(TObject*) { return AnsiString(); }
+    virtual AnsiString GetFilterItemFieldName(TObject* AItem) { return GetFilterItemFieldCaption(AItem); }
     std::vector<Variant> GetGroupValues(Integer RecordIndex);
     void CheckRecordRange(Integer RecordIndex);
     void CheckRange(Integer RecordIndex, Integer ItemIndex);
@@ -168,6 +176,9 @@ public:
     virtual void FieldRemoved(TcxCustomDataField* Field);
     virtual void RemoveNotification(TComponent* AComponent);
     virtual void DataScrolled(Integer Distance);
+    virtual void DoStructureChanged();
+    virtual void FilterChanged();
+    virtual void SummaryChanged(bool Redraw);
     virtual void Refresh();
     virtual void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex);
     virtual void DoDataChanged();
@@ -372,6 +383,10 @@ public:
     TcxUpdateControlEvent OnUpdateControl;
 
 protected:
+    // A descendant whose records come from elsewhere installs its provider
+    // from its constructor (a base constructor cannot reach the descendant's
+    // class): the default provider is freed. Takes ownership.
+    void SetDataProvider(TcxCustomDataProvider* AProvider);
     void AddListenerLink(TcxDataListenerLink* Link);
     void RemoveListenerLink(TcxDataListenerLink* Link);
 

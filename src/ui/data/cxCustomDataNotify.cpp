@@ -168,6 +168,21 @@ void TcxCustomDataController::DataScrolled(Integer) {
     CheckFocusedRow();
 }
 
+void TcxCustomDataController::DoStructureChanged() {
+    if (!IsDestroying()) Change(dccData);
+}
+
+void TcxCustomDataController::FilterChanged() {
+    Cancel();
+    Refresh();
+    CheckBookmark(-1);
+    RefreshSelectionSnapshot();
+}
+
+void TcxCustomDataController::SummaryChanged(bool Redraw) {
+    FDataControllerInfo->SummaryChanged(Redraw);
+}
+
 void TcxCustomDataController::Refresh() {
     BeginUpdate();
     ScopeGuard Guard([this] { EndUpdate(); });

@@ -237,3 +237,22 @@ TEST(DataControllerNotifyTest, UpdateFieldsSurvivesAFieldFreedMeanwhile) {
     const std::vector<TObject*> Expected = {C.Items[0].get(), C.Items[1].get(), C.Items[3].get()};
     EXPECT_EQ(C.Updated, Expected);
 }
+
+TEST(DataControllerValuesTest, FieldsValues) {
+    TTestDataController C;
+    C.AddColumn(IntegerType());
+    C.AddColumn(StringType());
+    C.SetRecordCount(1);
+    C.SetValue(0, 0, Variant(4));
+    C.SetValue(0, 1, Variant("x"));
+    TcxCustomDataField* A = C.GetItemField(0);
+    TcxCustomDataField* B = C.GetItemField(1);
+    EXPECT_TRUE(VarIsNull(C.GetFieldsValues(0, {})));
+    EXPECT_EQ(C.GetFieldsValues(0, {A}).AsInteger(), 4);
+    const Variant Both = C.GetFieldsValues(0, {B, A});
+    ASSERT_TRUE(VarIsArray(Both));
+    EXPECT_EQ(VarArrayHighBound(Both, 1), 1);
+    EXPECT_EQ(Both.GetElement(0).AsString(), "x");
+    EXPECT_EQ(Both.GetElement(1).AsInteger(), 4);
+    EXPECT_EQ(C.GetFilterValueListText(0, 0), "4");
+}
