@@ -81,8 +81,10 @@ void TcxCustomDataProvider::DoInsert(bool IsAppend) {
                 GroupValues = C->GetGroupValues(Focused);
             else if (C->GetRowCount() > 0)
                 GroupValues = C->GetGroupValues(C->GetRowInfo(0).RecordIndex);
-            FEditingRecordIndex = C->GetNewItemRecordIndex();
+            // Focus first: focusing posts a record in edit, which must not
+            // be the new one.
             C->SetNewItemRowFocused(true);
+            FEditingRecordIndex = C->GetNewItemRecordIndex();
         } else {
             if (!IsAppend) C->ClearSelection();
             if (IsGridMode()) {

@@ -1,6 +1,7 @@
 #include "ui/data/cxDataProvider.h"
 
 #include "DataTestSupport.h"
+#include "ui/data/cxDataStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,23 @@ TEST(DataProviderTest, NewItemRow) {
     C.Post();
     EXPECT_EQ(C.Values(), "a,n");
     EXPECT_EQ(C.GetProvider()->GetEditingRecordIndex(), cxNoRecordIndex);
+}
+
+TEST(DataProviderTest, InsertWithTheNewItemRowShownButNotFocused) {
+    TTracedController C;
+    Fill(C, {"a", "b"});
+    C.SetNewItemRow(true);
+    C.ChangeFocusedRowIndex(1);
+    // Another internal record first, so that the new-item record is not -1,
+    // the record index that "no focused row" stands for.
+    C.GetDataStorage()->AddInternalRecord();
+    C.TakeTrace();
+    C.Insert();
+    EXPECT_EQ(C.TakeTrace(), "beforeInsert newRecord(" + std::to_string(C.GetNewItemRecordIndex()) + ") afterInsert");
+    EXPECT_EQ(C.GetEditState(), dceInsert);
+    EXPECT_TRUE(C.GetNewItemRowFocused());
+    EXPECT_EQ(C.GetRecordCount(), 2) << "the new record lives in the new-item row until posted";
+    C.SetEditValue(0, Variant("c"), 0);
+    C.Post();
+    EXPECT_EQ(C.Values(), "a,b,c");
 }
