@@ -133,6 +133,10 @@ int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
         return (A.I > B.I) - (A.I < B.I);
     case skFloat:
         return (A.D > B.D) - (A.D < B.D);
+    case skString:
+        // Byte order: unequal prefixes decide as the whole strings would.
+        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
+        return F->GetValueDef()->GetValueType()->CompareHeld(A.P, B.P);
     default:
         return F->GetValueDef()->GetValueType()->CompareHeld(A.P, B.P);
     case skCells:
@@ -148,6 +152,9 @@ bool HasKey(const TcxCustomDataField* F, Integer R1, Integer R2) {
 } // namespace
 
 int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field) {
+    // Keys exist only for a field a sort prepared for raw comparison: its
+    // mode was decided once for the whole sort.
+    if (HasKey(Field, RecordIndex1, RecordIndex2)) return CompareSortKeys(Field, RecordIndex1, RecordIndex2);
     if ((OnCompare && !Field->IsInternal()) || IsValueCompareNeeded(Field)) {
         // Values a sort prepared are read in place, others asked for.
         const std::size_t N = Field->SortValues.size();
@@ -168,7 +175,6 @@ int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer Record
         return CompareVariants(V1, V2);
     }
     if (!Field->GetValueDef()) return 0;
-    if (HasKey(Field, RecordIndex1, RecordIndex2)) return CompareSortKeys(Field, RecordIndex1, RecordIndex2);
     if (IsProviderMode()) return FProvider->CompareRecordValues(RecordIndex1, RecordIndex2, Field);
     return FDataStorage->CompareRecords(RecordIndex1, RecordIndex2, Field->GetValueDef());
 }

@@ -149,6 +149,7 @@ void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
     for (Integer R = 0; R < Count; ++R) {
         TcxFieldSortKey& K = F->SortKeys[static_cast<std::size_t>(R)];
         K.I = 0;
+        K.Prefix = 0;
         const Byte* B = S->GetRecordBuffer(R);
         if (!B) {
             K.State = 0;
@@ -173,8 +174,12 @@ void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
             K.I = LoadCell<Int64>(V);
         else if (Kind == skFloat)
             K.D = LoadCell<Double>(V);
-        else if (Kind == skString)
+        else if (Kind == skString) {
             K.P = T->CellToHeld(V);
+            if (const AnsiString* Str = static_cast<const AnsiString*>(K.P))
+                for (std::size_t I = 0; I < 8; ++I)
+                    K.Prefix = (K.Prefix << 8) | (I < Str->size() ? static_cast<Byte>((*Str)[I]) : 0);
+        }
         else
             K.P = V;
     }

@@ -25,6 +25,9 @@ struct TcxFieldSortKey {
         Double D;
         const void* P;
     };
+    // Strings: their first eight bytes, big-endian and zero-padded, so that
+    // most comparisons need not reach the string itself.
+    UInt64 Prefix;
     // 0 no buffer, 1 Null (or a value that is not kept), 2 a value.
     Byte State;
 };

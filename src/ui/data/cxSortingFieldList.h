@@ -40,7 +40,8 @@ public:
     void MoveField(TcxCustomDataField* Field, Integer Index);
     void Clear();
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-    const TcxDataSortInfo& GetItem(Integer Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
+    // Requires: 0 <= Index < GetCount() (a hot path of every sort).
+    const TcxDataSortInfo& GetItem(Integer Index) const { return FItems[static_cast<std::size_t>(Index)]; }
 
     std::function<void()> OnChanged;
 

@@ -74,6 +74,15 @@ TEST(RowEngineSortTest, StringOptions) {
     }
 }
 
+TEST(RowEngineSortTest, ByteOrderBeyondEightBytes) {
+    TTestDataController C;
+    Fill(C, {"abcdefgh2", "abcdefgh1", "abcdefgh", "ab", "abcdefgi", "", "\xFF", "n"});
+    C.ChangeSorting(0, soAscending);
+    EXPECT_EQ(C.Rows(), "7,5,3,2,1,0,4,6");
+    C.ChangeSorting(0, soDescending);
+    EXPECT_EQ(C.Rows(), "6,4,0,1,2,3,5,7");
+}
+
 TEST(RowEngineSortTest, TwoFieldsAndOnCompare) {
     TTestDataController C;
     C.AddColumn(IntegerType());
