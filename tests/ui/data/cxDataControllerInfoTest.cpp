@@ -223,6 +223,32 @@ TEST(RowEngineFocusTest, FocusOnGroupRow) {
     EXPECT_EQ(C.Rows(), "g0,g1");
 }
 
+TEST(RowEngineFocusTest, GroupRowFocusFollowsTheRecordThatHeadsIt) {
+    TTestDataController C;
+    C.AddColumn(StringType());
+    C.AddColumn(IntegerType());
+    const char* Group[] = {"B", "A", "A"};
+    const int Order[] = {0, 1, 2};
+    C.SetRecordCount(3);
+    for (Integer I = 0; I < 3; ++I) {
+        C.SetValue(I, 0, Variant(Group[I]));
+        C.SetValue(I, 1, Variant(Order[I]));
+    }
+    C.ChangeGroupIndex(0, 0);
+    C.ChangeFocusedRowIndex(0); // group A, headed by record 1
+    ASSERT_EQ(C.GetFocusedRecordIndex(), 1);
+    // Record 1 still heads A: the focus stays on the group row.
+    C.ChangeSorting(1, soAscending);
+    EXPECT_EQ(C.GetFocusedRowIndex(), 0);
+    EXPECT_EQ(C.Rows(), "g1,g0");
+    // Record 2 heads A now: the focus goes to record 1's data row, and its
+    // group opens.
+    C.ChangeSorting(1, soDescending);
+    EXPECT_EQ(C.Rows(), "g2,2,1,g0");
+    EXPECT_EQ(C.GetFocusedRowIndex(), 2);
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
+}
+
 TEST(RowEngineFocusTest, Navigation) {
     TTestDataController C;
     Fill(C, {"a", "b", "c", "d", "e"});
