@@ -2,7 +2,9 @@
 #include "ui/data/cxCustomData.h"
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
+#include "ui/data/cxGuards.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
@@ -91,14 +93,9 @@ void TcxCustomDataController::RemoveItem(TObject* AItem) {
     TcxCustomDataField* F = FFields->FieldByItem(AItem);
     if (!F) return;
     BeginUpdate();
-    try {
-        FDataControllerInfo->RemoveField(F);
-        delete F;
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
+    FDataControllerInfo->RemoveField(F);
+    delete F;
 }
 
 void TcxCustomDataController::UpdateItemIndexes() {
@@ -250,16 +247,13 @@ void TcxCustomDataController::DeleteRecordInStorage(Integer RecordIndex) {
 }
 
 Integer TcxCustomDataController::AppendProviderRecord() {
-    FInAppendProviderRecord = true;
     Integer R;
-    try {
+    {
+        FInAppendProviderRecord = true;
+        ScopeGuard Guard([this] { FInAppendProviderRecord = false; });
         std::unique_ptr<TcxValueDefReader> Reader(FProvider->CreateValueDefReader());
         R = AppendRecordFromReader(Reader.get());
-    } catch (...) {
-        FInAppendProviderRecord = false;
-        throw;
     }
-    FInAppendProviderRecord = false;
     if (!IsProviderMode()) DataChanged(dcNew, -1, -1);
     return R;
 }

@@ -3,6 +3,7 @@
 #include "ui/data/cxCustomData.h"
 
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
@@ -153,7 +154,7 @@ bool TcxCustomDataController::GetNewItemRowFocused() {
 void TcxCustomDataController::SetNewItemRowFocused(bool Value) {
     if (FNewItemRowFocused == Value) return;
     BeginUpdate();
-    ScopeGuard Guard([this] { EndUpdate(); });
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
     if (Value)
         ChangeFocusedRowIndex(-1);
     else if (!IsDestroying())

@@ -2,6 +2,7 @@
 #include "ui/data/cxCustomData.h"
 
 #include "platform/rtl/Variant.h"
+#include "ui/data/cxGuards.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
@@ -192,13 +193,8 @@ void TcxCustomDataController::SelectRows(Integer FirstRowIndex, Integer LastRowI
     if (IsSingleSelect()) return;
     if (LastRowIndex < FirstRowIndex) std::swap(FirstRowIndex, LastRowIndex);
     BeginUpdate();
-    try {
-        for (Integer R = FirstRowIndex; R <= LastRowIndex; ++R) ChangeRowSelection(R, true);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
+    for (Integer R = FirstRowIndex; R <= LastRowIndex; ++R) ChangeRowSelection(R, true);
 }
 
 void TcxCustomDataController::SetSelectionAnchor(Integer RowIndex) {
@@ -221,26 +217,16 @@ bool TcxCustomDataController::IsSelectionAnchorExist() {
 void TcxCustomDataController::SelectFromAnchor(Integer RowIndex, bool KeepSelection) {
     if (!IsSelectionAnchorExist()) return;
     BeginUpdate();
-    try {
-        if (!KeepSelection) ClearSelection();
-        SelectRows(GetSelectionAnchorRowIndex(), RowIndex);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
+    if (!KeepSelection) ClearSelection();
+    SelectRows(GetSelectionAnchorRowIndex(), RowIndex);
 }
 
 void TcxCustomDataController::SyncSelected() {
     BeginUpdate();
-    try {
-        ClearSelection();
-        if (GetFocusedRowIndex() >= 0) SelectRows(GetFocusedRowIndex(), GetFocusedRowIndex());
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
+    ClearSelection();
+    if (GetFocusedRowIndex() >= 0) SelectRows(GetFocusedRowIndex(), GetFocusedRowIndex());
 }
 
 Variant TcxCustomDataController::GetRecordId(Integer RecordIndex) {

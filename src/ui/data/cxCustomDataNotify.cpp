@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
@@ -31,7 +32,7 @@ void TcxCustomDataController::Activate(bool FieldsFlag) {
 
 void TcxCustomDataController::ReloadStep(bool FieldsFlag) {
     BeginUpdate();
-    ScopeGuard Guard([this] { EndUpdate(); });
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
     if (IsDataLoadNeeded()) {
         if ((FieldsFlag || FProvider->HasFields()) && !(FProvider->IsGridModeUpdating() && (GetEditState() & dceInsert)))
             UpdateFields();
@@ -86,7 +87,7 @@ void TcxCustomDataController::ReadRecords() {
         return;
     }
     FProvider->LockNotify();
-    ScopeGuard Unlock([this] { FProvider->UnlockNotify(); });
+    TcxCallOutGuard Unlock([this] { FProvider->UnlockNotify(); });
     FProvider->SavePos();
     FProvider->First();
     if (FProvider->GetFieldsRecreated()) UpdateFields();
@@ -133,7 +134,7 @@ void TcxCustomDataController::UpdateFields() {
 
 void TcxCustomDataController::ResetStorage() {
     BeginUpdate();
-    ScopeGuard Guard([this] { EndUpdate(); });
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
     FProvider->ResetEditing();
     FDataStorage->Clear(false);
     InternalClearBookmark();
@@ -185,7 +186,7 @@ void TcxCustomDataController::SummaryChanged(bool Redraw) {
 
 void TcxCustomDataController::Refresh() {
     BeginUpdate();
-    ScopeGuard Guard([this] { EndUpdate(); });
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
     FDataControllerInfo->Refresh();
 }
 

@@ -2,6 +2,7 @@
 #include "ui/data/cxDataControllerInfo.h"
 
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataField.h"
@@ -45,7 +46,7 @@ void TcxCustomDataControllerInfo::Update() {
     P->SetGrouped(FGroupingFieldList.GetCount() > 0);
     if (P->IsGridMode() != WasGridMode) FDataController->ResetStorage();
     FExpandingFlag = false;
-    ScopeGuard Finally([this] {
+    TcxCallOutGuard Finally([this] {
         const Word Marks = FChanges;
         if (FExpandingFlag || (Marks & (dcicRecords | dcicGrouping | dcicSorting))) UpdateSelectionRowIndexes();
         if (Marks & (dcicExpanding | dcicSorting)) FDataController->RefreshSelectionSnapshot();

@@ -3,6 +3,7 @@
 #include "ui/data/cxDataControllerInfo.h"
 
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxGuards.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataSelection.h"
 
@@ -40,7 +41,7 @@ void TcxCustomDataControllerInfo::ChangeFocusedRowIndex(Integer RowIndex, bool F
     FFocusingFlag = true;
     if (!(FChanges & dcicFocusedRow)) FPrevFocusingInfo.Assign(FFocusingInfo);
     bool Allowed = false;
-    ScopeGuard Finally([&] {
+    TcxCallOutGuard Finally([&] {
         const Integer Rows = GetRowCount();
         if (FFocusingInfo.RowIndex >= Rows) FFocusingInfo.RowIndex = -1;
         if (FPrevFocusingInfo.RowIndex >= Rows) FPrevFocusingInfo.RowIndex = -1;

@@ -1,6 +1,7 @@
 #include "ui/data/cxDataProvider.h"
 
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataControllerInfo.h"
@@ -73,7 +74,7 @@ void TcxCustomDataProvider::DoInsert(bool IsAppend) {
     C->DoBeforeInsert();
     {
         C->BeginUpdate();
-        ScopeGuard Guard([C] { C->EndUpdate(); });
+        TcxCallOutGuard Guard([C] { C->EndUpdate(); });
         std::vector<Variant> GroupValues;
         if (C->GetNewItemRowShown()) {
             const Integer Focused = C->GetFocusedRecordIndex();
@@ -158,7 +159,7 @@ void TcxCustomDataProvider::Cancel() {
     C->DoBeforeCancel();
     {
         C->BeginUpdate();
-        ScopeGuard Guard([C] { C->EndUpdate(); });
+        TcxCallOutGuard Guard([C] { C->EndUpdate(); });
         const Integer R = FEditingRecordIndex;
         if (IsEditing() && ((R >= 0 && R < C->GetRecordCount()) || (R < 0 && R == C->FNewItemRecordIndex))) {
             if (IsInserting()) {
@@ -233,7 +234,7 @@ void TcxCustomDataProvider::DeleteRecords(const std::vector<Integer>& RecordInde
     List.erase(std::unique(List.begin(), List.end()), List.end());
     {
         C->DoBeginUpdate();
-        ScopeGuard Guard([C] { C->DoEndUpdate(); });
+        TcxCallOutGuard Guard([C] { C->DoEndUpdate(); });
         for (auto It = List.rbegin(); It != List.rend(); ++It) {
             C->DoBeforeDelete(*It);
             C->DeleteRecord(*It);

@@ -256,3 +256,34 @@ TEST(DataControllerValuesTest, FieldsValues) {
     EXPECT_EQ(Both.GetElement(1).AsInteger(), 4);
     EXPECT_EQ(C.GetFilterValueListText(0, 0), "4");
 }
+
+// Handlers that raise: the error reaches the caller, locks stay balanced and
+// the controller goes on reporting.
+TEST(DataControllerNotifyTest, RaisingHandlersLeaveLocksBalanced) {
+    TTestDataController C;
+    C.AddColumn(IntegerType());
+    C.SetRecordCount(3);
+    C.OnSortingChanged = [](TcxCustomDataController*) { throw Exception("sorting handler"); };
+    EXPECT_THROW(C.ChangeSorting(0, soDescending), Exception);
+    EXPECT_FALSE(C.GetDataControllerInfo()->IsLocked());
+    C.OnSortingChanged = nullptr;
+    C.OnNewRecord = [](TcxCustomDataController*, Integer) { throw Exception("new record"); };
+    C.ChangeFocusedRowIndex(0);
+    C.TakeLog();
+    EXPECT_THROW(C.Append(), Exception);
+    EXPECT_FALSE(C.GetDataControllerInfo()->IsLocked());
+    // A handler raising while an update ends does not end the program
+    // either.
+    C.OnNewRecord = nullptr;
+    int Calls = 0;
+    C.OnUpdateControl = [&](TcxUpdateControlInfo*) {
+        ++Calls;
+        throw Exception("owner");
+    };
+    C.BeginUpdate();
+    C.SetValue(0, 0, Variant(1));
+    EXPECT_THROW(C.EndUpdate(), Exception);
+    EXPECT_GE(Calls, 1);
+    EXPECT_FALSE(C.GetDataControllerInfo()->IsLocked());
+    C.OnUpdateControl = nullptr;
+}
