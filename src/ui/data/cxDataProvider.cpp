@@ -249,12 +249,16 @@ void TcxCustomDataProvider::DeleteSelection() {
     TcxCustomDataController* C = FDataController;
     TcxCustomDataControllerInfo* Info = C->GetDataControllerInfo();
     std::vector<Integer> Records;
-    for (Integer I = 0; I < C->GetSelectedCount(); ++I) {
-        const TcxRowInfo Row = C->GetRowInfo(C->GetSelectedRowIndex(I));
-        if (Row.GroupIndex >= 0)
-            Info->LoadRecordIndexes(Row.GroupIndex, Records);
-        else
-            Records.push_back(Row.RecordIndex);
+    // From the selection's own items: a selected row inside a collapsed
+    // group has no row number, but still names its record.
+    TcxDataSelection* S = Info->GetSelection();
+    for (Integer I = 0; I < S->GetCount(); ++I) {
+        const TcxDataSelectionInfo& Item = S->GetItem(I);
+        if (Item.Level == -1) {
+            if (Item.RecordIndex < Info->GetDataGroups().GetCount()) Info->LoadRecordIndexes(Item.RecordIndex, Records);
+        } else {
+            Records.push_back(Item.RecordIndex);
+        }
     }
     DeleteRecords(Records);
     C->ClearSelection();
