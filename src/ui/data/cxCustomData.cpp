@@ -16,16 +16,34 @@ const TResStringRec cxSDataItemIndexError = {0, "cxSDataItemIndexError", "ItemIn
 const TResStringRec cxSDataRecordIndexError = {0, "cxSDataRecordIndexError", "RecordIndex out of range"};
 const TResStringRec cxSDataRowIndexError = {0, "cxSDataRowIndexError", "RowIndex out of range"};
 
+class TcxDataControllerNotifier : public TComponent {
+    K_CLASS(TcxDataControllerNotifier, TComponent)
+public:
+    explicit TcxDataControllerNotifier(TcxCustomDataController* ADataController)
+        : TComponent(nullptr), FDataController(ADataController) {}
+
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove && !(AComponent == this && IsDestroying()))
+            FDataController->RemoveNotification(AComponent);
+    }
+
+private:
+    TcxCustomDataController* FDataController;
+};
+
 TcxCustomDataController::TcxCustomDataController(TComponent* AOwner) : FOwner(AOwner) {
     FDataStorage = std::make_unique<TcxDataStorage>();
     FFields = std::make_unique<TcxCustomDataFieldList>(this);
     FProvider = std::make_unique<TcxCustomDataProvider>(this);
     FDataControllerInfo = std::make_unique<TcxCustomDataControllerInfo>(this);
     FDataStorage->OnClearInternalRecords = [this](TObject*) { DataStorageCleared(); };
+    FNotifier = std::make_unique<TcxDataControllerNotifier>(this);
 }
 
 TcxCustomDataController::~TcxCustomDataController() {
     FDestroying = true;
+    if (FNotifier) FNotifier.release()->Free();
     FDataControllerInfo.reset();
     FDataStorage->Clear(false);
     FFields.reset();
@@ -33,6 +51,10 @@ TcxCustomDataController::~TcxCustomDataController() {
     FProvider.reset();
     for (TcxDataListenerLink* L : FListenerLinks) L->Ref = nullptr;
     FListenerLinks.clear();
+}
+
+TComponent* TcxCustomDataController::GetNotifier() const {
+    return FNotifier.get();
 }
 
 void TcxCustomDataController::SetDataProvider(TcxCustomDataProvider* AProvider) {

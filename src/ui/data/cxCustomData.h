@@ -77,6 +77,10 @@ using TcxDataControllerDetailExpandingEvent =
     TMethodPtr<void(TcxCustomDataController* ADataController, Integer ARecordIndex, bool& AAllow)>;
 using TcxUpdateControlEvent = TMethodPtr<void(TcxUpdateControlInfo* AInfo)>;
 
+// The component through which the controller's fields ask for free
+// notifications of other components; a removal reaches the controller.
+class TcxDataControllerNotifier;
+
 // Lets an operation that calls out learn whether the controller survived.
 class TcxDataListenerLink {
 public:
@@ -342,6 +346,7 @@ public:
     // --- parts and state ---------------------------------------------------
     TcxDataStorage* GetDataStorage() const { return FDataStorage.get(); }
     TcxCustomDataProvider* GetProvider() const { return FProvider.get(); }
+    TComponent* GetNotifier() const;
     TcxCustomDataControllerInfo* GetDataControllerInfo() const { return FDataControllerInfo.get(); }
     TcxCustomDataFieldList* GetFields() const { return FFields.get(); }
     TcxDataSelection* GetSelection();
@@ -432,6 +437,7 @@ private:
     // never was selected.
     Integer FPrevSelectedRowIndex = -1;
     std::unique_ptr<TcxCustomDataProvider> FProvider;
+    std::unique_ptr<TcxDataControllerNotifier> FNotifier;
     TcxCustomDataField* FRecordIdentifierField = nullptr;
     Integer FSelectedCount = 0;
     Integer FSelectedRowIndex = -1;

@@ -287,3 +287,25 @@ TEST(DataControllerNotifyTest, RaisingHandlersLeaveLocksBalanced) {
     EXPECT_FALSE(C.GetDataControllerInfo()->IsLocked());
     C.OnUpdateControl = nullptr;
 }
+
+TEST(DataControllerItemsTest, FreedComponentsReachTheFields) {
+    struct TWatchingField : TcxCustomDataField {
+        using TcxCustomDataField::TcxCustomDataField;
+        std::vector<TComponent*> Removed;
+        void RemoveNotification(TComponent* C) override { Removed.push_back(C); }
+    };
+    struct TController : TTestDataController {
+        TWatchingField* Watching = nullptr;
+        TcxCustomDataField* AddField() override {
+            Watching = new TWatchingField(GetFields());
+            GetFields()->Add(Watching);
+            return Watching;
+        }
+    } C;
+    C.AddColumn(IntegerType());
+    auto* Watched = new TComponent(nullptr);
+    Watched->FreeNotification(C.GetNotifier());
+    Watched->Free();
+    ASSERT_EQ(C.Watching->Removed.size(), 1u);
+    EXPECT_EQ(C.Watching->Removed[0], Watched);
+}
