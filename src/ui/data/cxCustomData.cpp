@@ -411,9 +411,45 @@ private:
 } // namespace
 
 void TcxCustomDataController::CopyRecordToProvider(Integer SourceIndex, Integer TargetIndex) {
-    TcxValueDefRecordReader Reader(FDataStorage.get(), SourceIndex);
-    FDataStorage->LoadRecord(TargetIndex, &Reader, true);
+    if (IsProviderMode() && TargetIndex >= 0) {
+        TcxValueDefs* Defs = FDataStorage->ValueDefsFor(SourceIndex);
+        for (Integer I = 0; I < Defs->GetCount(); ++I) CopyValueToProvider(Defs->GetItem(I), SourceIndex, TargetIndex);
+    } else {
+        TcxValueDefRecordReader Reader(FDataStorage.get(), SourceIndex);
+        FDataStorage->LoadRecord(TargetIndex, &Reader, true);
+    }
     if (TargetIndex >= 0) DataChanged(dcRecord, -1, -1);
+}
+
+void TcxCustomDataController::CopyValueToProvider(TcxValueDef* ValueDef, Integer SourceIndex, Integer TargetIndex) {
+    auto* Field = dynamic_cast<TcxCustomDataField*>(ValueDef->GetLink());
+    if (!Field || Field->IsInternal()) return;
+    FProvider->SetValue(TargetIndex, Field, FDataStorage->GetValue(SourceIndex, ValueDef));
+    if (ValueDef->IsTextKept())
+        FProvider->SetDisplayText(TargetIndex, Field, FDataStorage->GetDisplayText(SourceIndex, ValueDef));
+}
+
+void TcxCustomDataController::SetRecordSource(TcxRecordSource* Value) {
+    FProvider->SetRecordSource(Value);
+}
+
+Integer TcxCustomDataController::GetRecordHandle(Integer RecordIndex) {
+    if (!FRecordIdentifierField || !FRecordIdentifierField->GetValueDef()) return -1;
+    const Variant V = FDataStorage->GetValue(RecordIndex, FRecordIdentifierField->GetValueDef());
+    return VarIsNull(V) ? -1 : V.AsInteger();
+}
+
+Integer TcxCustomDataController::GetRecordIndexByHandle(Integer Handle) {
+    for (Integer R = 0; R < FDataStorage->GetRecordCount(); ++R)
+        if (GetRecordHandle(R) == Handle) return R;
+    return -1;
+}
+
+Integer TcxCustomDataController::AppendRecordWithHandle(Integer Handle) {
+    if (!IsProviderMode() || !FRecordIdentifierField) return -1;
+    const Integer R = FDataStorage->AppendRecord();
+    FDataStorage->SetValue(R, FRecordIdentifierField->GetValueDef(), Variant(static_cast<int>(Handle)));
+    return R;
 }
 
 TcxDataSelection* TcxCustomDataController::GetSelection() {

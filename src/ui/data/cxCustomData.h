@@ -156,6 +156,14 @@ public:
     void CheckRecordRange(Integer RecordIndex);
     void CheckRange(Integer RecordIndex, Integer ItemIndex);
     virtual void CopyRecordToProvider(Integer SourceIndex, Integer TargetIndex);
+    virtual void CopyValueToProvider(TcxValueDef* ValueDef, Integer SourceIndex, Integer TargetIndex);
+    // Provider mode: every record keeps its source handle in the internal
+    // record-identifier field.
+    void SetRecordSource(TcxRecordSource* Value);
+    Integer GetRecordHandle(Integer RecordIndex);
+    // The first record holding the handle, -1 when none does.
+    Integer GetRecordIndexByHandle(Integer Handle);
+    Integer AppendRecordWithHandle(Integer Handle);
     virtual void DoReadRecord(Integer RecordIndex);
     virtual bool ExecuteAction(TObject*) { return false; }
     virtual bool UpdateAction(TObject*) { return false; }

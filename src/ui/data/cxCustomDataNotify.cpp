@@ -92,7 +92,9 @@ void TcxCustomDataController::ReadRecords() {
     FProvider->First();
     if (FProvider->GetFieldsRecreated()) UpdateFields();
     FDataStorage->BeginLoad();
-    {
+    if (IsProviderMode()) {
+        FProvider->Source()->LoadRecordHandles();
+    } else {
         std::unique_ptr<TcxValueDefReader> Reader(FProvider->CreateValueDefReader());
         while (!FProvider->IsEOF()) {
             const Integer R = FDataStorage->AppendRecord();

@@ -156,6 +156,9 @@ int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer Record
     // mode was decided once for the whole sort.
     if (HasKey(Field, RecordIndex1, RecordIndex2)) return CompareSortKeys(Field, RecordIndex1, RecordIndex2);
     if ((OnCompare && !Field->IsInternal()) || IsValueCompareNeeded(Field)) {
+        if (IsProviderMode() && !OnCompare && FProvider->GetRecordSource()->IsRecordCompare() && RecordIndex1 >= 0 &&
+            RecordIndex2 >= 0)
+            return FProvider->CompareByRecordSource(RecordIndex1, RecordIndex2, Field);
         // Values a sort prepared are read in place, others asked for.
         const std::size_t N = Field->SortValues.size();
         Variant Asked1, Asked2;
@@ -234,9 +237,7 @@ Variant TcxCustomDataController::GetComparedValue(Integer RecordIndex, TcxCustom
 bool TcxCustomDataController::IsValueCompareNeeded(TcxCustomDataField* Field) {
     if (Field->CompareMode != fcmNotPrepared) return Field->CompareMode != fcmRawValue;
     if (Field->ValueCompareFlag || IsFieldStringCompare(Field) || IsFieldSortByDisplayText(Field)) return true;
-    // A record source that cannot compare natively would need values too;
-    // none is part of the system.
-    return false;
+    return IsProviderMode() && !FProvider->GetRecordSource()->IsNativeCompare();
 }
 
 bool TcxCustomDataController::IsItemAnsiCompare(Integer ItemIndex) {

@@ -16,6 +16,96 @@ TcxCustomDataProvider::TcxCustomDataProvider(TcxCustomDataController* ADataContr
 
 TcxCustomDataProvider::~TcxCustomDataProvider() {
     FreeSavedRecord();
+    if (FRecordSource) {
+        if (FRecordSource->OwnerProvider == this) FRecordSource->OwnerProvider = nullptr;
+        if (FRecordSource->CurrentProvider == this) FRecordSource->CurrentProvider = nullptr;
+    }
+}
+
+// --- record source ---------------------------------------------------------
+
+TcxRecordSource::~TcxRecordSource() {
+    if (OwnerProvider && OwnerProvider->GetRecordSource() == this) OwnerProvider->SetRecordSource(nullptr);
+}
+
+Variant TcxRecordSource::GetRecordId(Integer Handle) {
+    return Variant(static_cast<int>(Handle));
+}
+
+Variant TcxRecordSource::GetValue(Integer, Integer) {
+    return Null();
+}
+
+TcxCustomDataController* TcxRecordSource::GetDataController() const {
+    TcxCustomDataProvider* P = CurrentProvider ? CurrentProvider : OwnerProvider;
+    return P ? P->GetDataController() : nullptr;
+}
+
+Integer TcxRecordSource::AppendRecordHandle(Integer Handle) {
+    TcxCustomDataController* C = GetDataController();
+    return C ? C->AppendRecordWithHandle(Handle) : -1;
+}
+
+void TcxCustomDataProvider::SetRecordSource(TcxRecordSource* Value) {
+    if (!IsRecordSourceSupported() || FRecordSource == Value) return;
+    if (FRecordSource && FRecordSource->OwnerProvider == this) FRecordSource->OwnerProvider = nullptr;
+    FRecordSource = Value;
+    if (FRecordSource && !FRecordSource->OwnerProvider) FRecordSource->OwnerProvider = this;
+    if (!FDataController->IsDestroying()) FDataController->ResetStorage();
+}
+
+TcxRecordSource* TcxCustomDataProvider::Source() {
+    if (FRecordSource) FRecordSource->CurrentProvider = this;
+    return FRecordSource;
+}
+
+bool TcxCustomDataProvider::IsKeyedRecordSource() {
+    return Source() && FRecordSource->IsKeyed();
+}
+
+Integer TcxCustomDataProvider::AppendRecord() {
+    if (!Source()) return -1;
+    return FDataController->GetRecordIndexByHandle(FRecordSource->AppendRecord());
+}
+
+void TcxCustomDataProvider::DeleteRecord(Integer RecordIndex) {
+    if (Source()) FRecordSource->DeleteRecord(FDataController->GetRecordHandle(RecordIndex));
+}
+
+bool TcxCustomDataProvider::GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex) {
+    return Source() && FRecordSource->GetDetailHasChildren(RecordIndex, RelationIndex);
+}
+
+AnsiString TcxCustomDataProvider::GetDisplayText(Integer RecordIndex, TcxCustomDataField* Field) {
+    if (!Source()) return AnsiString();
+    return FRecordSource->GetDisplayText(FDataController->GetRecordHandle(RecordIndex),
+                                         FRecordSource->GetItemHandle(Field->GetIndex()));
+}
+
+Integer TcxCustomDataProvider::InsertRecord(Integer RecordIndex) {
+    if (!Source()) return -1;
+    const Integer Handle = FRecordSource->IsInsertable()
+                               ? FRecordSource->InsertRecord(FDataController->GetRecordHandle(RecordIndex))
+                               : FRecordSource->AppendRecord();
+    return FDataController->GetRecordIndexByHandle(Handle);
+}
+
+int TcxCustomDataProvider::CompareByRecordSource(Integer RecordIndex1, Integer RecordIndex2,
+                                                 TcxCustomDataField* Field) {
+    if (!Source()) return 0;
+    return FRecordSource->CompareHandles(FDataController->GetRecordHandle(RecordIndex1),
+                                         FDataController->GetRecordHandle(RecordIndex2),
+                                         FRecordSource->GetItemHandle(Field->GetIndex()));
+}
+
+void TcxCustomDataProvider::SetRecordCount(Integer Count) {
+    if (Source()) FRecordSource->SetRecordCount(Count);
+}
+
+void TcxCustomDataProvider::SetValue(Integer RecordIndex, TcxCustomDataField* Field, const Variant& Value) {
+    if (Source())
+        FRecordSource->SetValue(FDataController->GetRecordHandle(RecordIndex),
+                                FRecordSource->GetItemHandle(Field->GetIndex()), Value);
 }
 
 bool TcxCustomDataProvider::CanDelete() {
@@ -268,12 +358,15 @@ Variant TcxCustomDataProvider::GetGridModeValue(Integer, TcxCustomDataField*) {
     return Null();
 }
 
-Variant TcxCustomDataProvider::GetRecordKey(Integer) {
-    return Null();
+Variant TcxCustomDataProvider::GetRecordKey(Integer RecordIndex) {
+    if (!Source()) return Null();
+    return FRecordSource->GetRecordId(FDataController->GetRecordHandle(RecordIndex));
 }
 
-Variant TcxCustomDataProvider::GetValue(Integer, TcxCustomDataField*) {
-    return Null();
+Variant TcxCustomDataProvider::GetValue(Integer RecordIndex, TcxCustomDataField* Field) {
+    if (!Source()) return Null();
+    return FRecordSource->GetValue(FDataController->GetRecordHandle(RecordIndex),
+                                   FRecordSource->GetItemHandle(Field->GetIndex()));
 }
 
 TcxValueDefReader* TcxCustomDataProvider::CreateValueDefReader() {
@@ -281,8 +374,21 @@ TcxValueDefReader* TcxCustomDataProvider::CreateValueDefReader() {
 }
 
 int TcxCustomDataProvider::CompareRecordValues(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field) {
-    // Without a record source both sides live in the storage.
-    return FDataController->GetDataStorage()->CompareRecords(RecordIndex1, RecordIndex2, Field->GetValueDef());
+    TcxDataStorage* S = FDataController->GetDataStorage();
+    TcxValueDef* Def = Field->GetValueDef();
+    if ((RecordIndex1 < 0 && RecordIndex2 < 0) || !Source()) return S->CompareRecords(RecordIndex1, RecordIndex2, Def);
+    // Each side from where it lives: internal records in the storage,
+    // ordinary ones in the source (absent counts as Null).
+    auto Side = [&](Integer R, const void*& Address) {
+        if (R < 0) return S->GetValueAddress(R, Def, Address);
+        return !FRecordSource->GetValueAddress(FDataController->GetRecordHandle(R),
+                                               FRecordSource->GetItemHandle(Field->GetIndex()), Address);
+    };
+    const void* A1;
+    const void* A2;
+    const bool Null1 = Side(RecordIndex1, A1), Null2 = Side(RecordIndex2, A2);
+    if (Null1 || Null2) return (Null1 ? 0 : 1) - (Null2 ? 0 : 1);
+    return Def->GetValueType()->CompareHeld(A1, A2);
 }
 
 void TcxCustomDataProvider::ActiveChanged(bool Active) {

@@ -12,12 +12,56 @@
 class Variant;
 class TcxCustomDataController;
 class TcxCustomDataField;
+class TcxCustomDataProvider;
 class TcxValueDefReader;
 
 // The source of records in provider mode. No source is part of the system:
-// an application supplies one. Records are addressed by handles.
+// an application supplies one by deriving from this class. Records are
+// addressed by handles (integers the source gives out), items by the item
+// handle the source gives for a field index. The provider sets the current
+// provider before every call.
 class TcxRecordSource : public TObject {
     K_CLASS(TcxRecordSource, TObject)
+public:
+    ~TcxRecordSource() override;
+
+    // A new record; returns its handle.
+    virtual Integer AppendRecord() { return -1; }
+    virtual void DeleteRecord(Integer) {}
+    virtual bool GetDetailHasChildren(Integer, Integer) { return false; }
+    virtual AnsiString GetDisplayText(Integer, Integer) { return AnsiString(); }
+    // The address of the value as the storage's value type holds it; false
+    // when the value is absent.
+    virtual bool GetValueAddress(Integer, Integer, const void*& Address) {
+        Address = nullptr;
+        return false;
+    }
+    virtual Integer GetItemHandle(Integer FieldIndex) { return FieldIndex; }
+    virtual bool IsInsertable() { return false; }
+    virtual Variant GetRecordId(Integer Handle);
+    virtual Variant GetValue(Integer Handle, Integer ItemHandle);
+    // A new record before the given one; returns its handle.
+    virtual Integer InsertRecord(Integer) { return -1; }
+    // Whether raw comparisons may read values through GetValueAddress.
+    virtual bool IsNativeCompare() { return false; }
+    // Whether CompareHandles orders records itself.
+    virtual bool IsRecordCompare() { return false; }
+    virtual bool IsKeyed() { return false; }
+    // Fills the controller's records: AppendRecordHandle for each handle.
+    virtual void LoadRecordHandles() {}
+    virtual int CompareHandles(Integer, Integer, Integer) { return 0; }
+    virtual void SetRecordCount(Integer) {}
+    virtual void SetValue(Integer, Integer, const Variant&) {}
+
+    // The controller reached through the current provider, or through the
+    // provider that owns the source.
+    TcxCustomDataController* GetDataController() const;
+    // Appends a controller record for a handle; returns its record index
+    // (-1 without a provider).
+    Integer AppendRecordHandle(Integer Handle);
+
+    TcxCustomDataProvider* CurrentProvider = nullptr;
+    TcxCustomDataProvider* OwnerProvider = nullptr;
 };
 
 class TcxCustomDataProvider : public TObject {
@@ -30,7 +74,7 @@ public:
     virtual bool IsGridMode() { return false; }
     virtual bool IsDataSetActive() { return false; }
     virtual bool IsOtherProviderInserting() { return false; }
-    virtual bool IsKeyedRecordSource() { return false; }
+    virtual bool IsKeyedRecordSource();
     virtual bool IsSyncMode() { return false; }
     virtual bool IsActive() { return FRecordSource != nullptr; }
     virtual bool HasFields() { return false; }
@@ -83,23 +127,23 @@ public:
     virtual void EndLocate() { --FLocateCount; }
     virtual void LockNotify() { ++FLockCount; }
     virtual void UnlockNotify() { --FLockCount; }
-    virtual Integer AppendRecord() { return -1; }
-    virtual void DeleteRecord(Integer) {}
-    virtual bool GetDetailHasChildren(Integer, Integer) { return false; }
-    virtual AnsiString GetDisplayText(Integer, TcxCustomDataField*) { return AnsiString(); }
+    virtual Integer AppendRecord();
+    virtual void DeleteRecord(Integer RecordIndex);
+    virtual bool GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex);
+    virtual AnsiString GetDisplayText(Integer RecordIndex, TcxCustomDataField* Field);
     virtual AnsiString GetGridModeDisplayText(Integer, TcxCustomDataField*) { return AnsiString(); }
     virtual Variant GetGridModeValue(Integer RecordIndex, TcxCustomDataField* Field);
     virtual Variant GetRecordKey(Integer RecordIndex);
     virtual Integer GetDataSetRecordIndex() { return -1; }
     virtual Variant GetValue(Integer RecordIndex, TcxCustomDataField* Field);
     virtual TcxValueDefReader* CreateValueDefReader();
-    virtual Integer InsertRecord(Integer) { return -1; }
+    virtual Integer InsertRecord(Integer RecordIndex);
     virtual void LoadGridModeBuffer() {}
     virtual int CompareRecordValues(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field);
-    virtual int CompareByRecordSource(Integer, Integer, TcxCustomDataField*) { return 0; }
+    virtual int CompareByRecordSource(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field);
     virtual void SetDisplayText(Integer, TcxCustomDataField*, const AnsiString&) {}
-    virtual void SetRecordCount(Integer) {}
-    virtual void SetValue(Integer, TcxCustomDataField*, const Variant&) {}
+    virtual void SetRecordCount(Integer Count);
+    virtual void SetValue(Integer RecordIndex, TcxCustomDataField* Field, const Variant& Value);
     virtual void ActiveChanged(bool Active);
     virtual void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex);
     virtual void DataScrolled(Integer Distance);
@@ -107,6 +151,13 @@ public:
 
     TcxCustomDataController* GetDataController() const { return FDataController; }
     TcxRecordSource* GetRecordSource() const { return FRecordSource; }
+    // Nothing when sources are not supported or the source is already set;
+    // otherwise the old source is let go, the new one is taken (with this
+    // provider as its owner provider when it has none) and the controller's
+    // storage is reset. The application keeps the source object.
+    void SetRecordSource(TcxRecordSource* Value);
+    // The source with this provider as its current one; nil without.
+    TcxRecordSource* Source();
     Integer GetEditingRecordIndex() const { return FEditingRecordIndex; }
     void SetEditingRecordIndex(Integer Value) { FEditingRecordIndex = Value; }
     Integer GetPrevNeighbour() const { return FEditingRecordIndex1; }
