@@ -123,3 +123,16 @@ TEST_F(TSourceFixture, EditingAndCancelInProviderMode) {
     C.SetRecordSource(&Source);
     EXPECT_EQ(C.GetRecordCount(), 3);
 }
+
+TEST_F(TSourceFixture, AnActivationUnderAnUpdateLoadsAtTheOutermostEnd) {
+    C.BeginUpdate();
+    Source.Add({Variant(4), Variant("d")});
+    C.GetProvider()->ReloadData();
+    EXPECT_EQ(C.GetRecordCount(), 3);
+    C.BeginUpdate();
+    C.EndUpdate();
+    EXPECT_EQ(C.GetRecordCount(), 3);
+    C.EndUpdate();
+    EXPECT_EQ(C.GetRecordCount(), 4);
+    EXPECT_EQ(C.GetValue(3, 1).AsString(), "d");
+}
