@@ -48,6 +48,22 @@ template <class T> T& HeapValueForWrite(void* Cell) {
     return *P;
 }
 
+// Strings held on the heap: absent first, then code-unit order.
+template <class S> int CompareHeldStrings(const void* H1, const void* H2) {
+    bool Decided;
+    const int R = CompareAbsent(H1, H2, Decided);
+    if (Decided) return R;
+    const int C = static_cast<const S*>(H1)->compare(*static_cast<const S*>(H2));
+    return (C > 0) - (C < 0);
+}
+
+template <class T> void HeldValueToVariant(const void* Held, Variant& V) {
+    if (Held)
+        V = Variant(*static_cast<const T*>(Held));
+    else
+        V = Null();
+}
+
 template <class T> void FreeHeapValue(void* Cell) {
     delete Load<T*>(Cell);
     Store<T*>(Cell, nullptr);
@@ -180,18 +196,11 @@ void TcxStringValueType::WriteCell(const void* Cell, TStream* Stream) const {
 }
 
 int TcxStringValueType::CompareHeld(const void* Held1, const void* Held2) const {
-    bool Decided;
-    int R = CompareAbsent(Held1, Held2, Decided);
-    if (Decided) return R;
-    int C = static_cast<const AnsiString*>(Held1)->compare(*static_cast<const AnsiString*>(Held2));
-    return (C > 0) - (C < 0);
+    return CompareHeldStrings<AnsiString>(Held1, Held2);
 }
 
 void TcxStringValueType::HeldToVariant(const void* Held, Variant& V) const {
-    if (Held)
-        V = Variant(*static_cast<const AnsiString*>(Held));
-    else
-        V = Null();
+    HeldValueToVariant<AnsiString>(Held, V);
 }
 
 Word TcxStringValueType::VariantTypeCode() const { return varString; }
@@ -221,18 +230,11 @@ void TcxWideStringValueType::WriteCell(const void* Cell, TStream* Stream) const 
 }
 
 int TcxWideStringValueType::CompareHeld(const void* Held1, const void* Held2) const {
-    bool Decided;
-    int R = CompareAbsent(Held1, Held2, Decided);
-    if (Decided) return R;
-    int C = static_cast<const WideString*>(Held1)->compare(*static_cast<const WideString*>(Held2));
-    return (C > 0) - (C < 0);
+    return CompareHeldStrings<WideString>(Held1, Held2);
 }
 
 void TcxWideStringValueType::HeldToVariant(const void* Held, Variant& V) const {
-    if (Held)
-        V = Variant(*static_cast<const WideString*>(Held));
-    else
-        V = Null();
+    HeldValueToVariant<WideString>(Held, V);
 }
 
 Word TcxWideStringValueType::VariantTypeCode() const { return varOleStr; }
@@ -392,10 +394,7 @@ int TcxVariantValueType::CompareHeld(const void* Held1, const void* Held2) const
     return CompareVariants(*static_cast<const Variant*>(Held1), *static_cast<const Variant*>(Held2));
 }
 void TcxVariantValueType::HeldToVariant(const void* Held, Variant& V) const {
-    if (Held)
-        V = *static_cast<const Variant*>(Held);
-    else
-        V = Null();
+    HeldValueToVariant<Variant>(Held, V);
 }
 Word TcxVariantValueType::VariantTypeCode() const { return varVariant; }
 const void* TcxVariantValueType::CellToHeld(const void* Cell) const { return Load<const void*>(Cell); }
