@@ -6,6 +6,14 @@
 
 #include <vector>
 
+// Orders the steps above leave to the platform's variant rules, as they
+// come out:
+// - Boolean against Boolean: False before True.
+// - Boolean against a number: as the integer -1 (True) or 0 (False).
+// - Empty equals 0 and ''.
+// - An 8-bit string against a wide one: widened, then by UTF-16 code units.
+// - A date against a text: the text converted to a date; one that does not
+//   read is a conversion error (-1 both ways).
 int CompareVariants(const Variant& V1, const Variant& V2) {
     if (VarIsArray(V1) || VarIsArray(V2)) return CompareVariantArrays(V1, V2);
     try {
