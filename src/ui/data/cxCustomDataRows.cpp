@@ -136,10 +136,9 @@ int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
     case skString:
         // Byte order: unequal prefixes decide as the whole strings would.
         if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
-        return F->GetValueDef()->GetValueType()->CompareHeld(A.P, B.P);
+        return F->GetValueDef()->GetValueType()->CompareHeld(F->SortKeyHeld[static_cast<std::size_t>(R1)],
+                                                             F->SortKeyHeld[static_cast<std::size_t>(R2)]);
     default:
-        return F->GetValueDef()->GetValueType()->CompareHeld(A.P, B.P);
-    case skCells:
         return F->GetValueDef()->GetValueType()->CompareCells(A.P, B.P);
     }
 }

@@ -145,12 +145,12 @@ void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
     const TcxFieldSortKeyKind Kind = KeyKindOf(T);
     F->SortKeyKind = Kind;
     F->SortKeys.resize(static_cast<std::size_t>(Count));
+    if (Kind == skString) F->SortKeyHeld.assign(static_cast<std::size_t>(Count), nullptr);
     const Integer Offset = Def->GetOffset();
     const bool Kept = Def->IsKept();
     for (Integer R = 0; R < Count; ++R) {
         TcxFieldSortKey& K = F->SortKeys[static_cast<std::size_t>(R)];
         K.I = 0;
-        K.Prefix = 0;
         const Byte* B = S->GetRecordBuffer(R);
         if (!B) {
             K.State = 0;
@@ -176,8 +176,9 @@ void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
         else if (Kind == skFloat)
             K.D = LoadCell<Double>(V);
         else if (Kind == skString) {
-            K.P = T->CellToHeld(V);
-            if (const AnsiString* Str = static_cast<const AnsiString*>(K.P))
+            const AnsiString* Str = static_cast<const AnsiString*>(T->CellToHeld(V));
+            F->SortKeyHeld[static_cast<std::size_t>(R)] = Str;
+            if (Str)
                 for (std::size_t I = 0; I < 8; ++I)
                     K.Prefix = (K.Prefix << 8) | (I < Str->size() ? static_cast<Byte>((*Str)[I]) : 0);
         }
@@ -217,6 +218,7 @@ void TcxCustomDataControllerInfo::ResetCompareModes() {
         TcxCustomDataField* F = FTotalSortingFieldList.GetItem(I).Field;
         F->CompareMode = fcmNotPrepared;
         F->SortKeys = {};
+        F->SortKeyHeld = {};
         F->SortKeyKind = skNone;
         F->SortValues = {};
     }
@@ -233,27 +235,34 @@ void TcxCustomDataControllerInfo::ApplySorting() {
     InvalidatePositions();
 }
 
+TcxCustomDataControllerInfo::TEditAnchor TcxCustomDataControllerInfo::ReadEditAnchor() const {
+    TEditAnchor A;
+    const TcxCustomDataProvider* P = FDataController->GetProvider();
+    A.Editing = P->GetEditingRecordIndex();
+    if (A.Editing == cxNoRecordIndex) return A;
+    // A neighbour that no longer names a record counts as unset.
+    const Integer Count = FDataController->GetRecordCount();
+    auto Valid = [Count](Integer R) { return R != cxNoRecordIndex && R >= 0 && R < Count; };
+    A.Prev = Valid(P->GetPrevNeighbour());
+    A.Next = Valid(P->GetNextNeighbour());
+    A.NextRecord = P->GetNextNeighbour();
+    return A;
+}
+
 int TcxCustomDataControllerInfo::CompareRecords(Integer R1, Integer R2) {
     if (R1 == R2) return 0;
-    const TcxCustomDataProvider* P = FDataController->GetProvider();
-    const Integer Editing = P->GetEditingRecordIndex();
-    if (Editing != cxNoRecordIndex) {
-        // A neighbour that no longer names a record counts as unset.
-        const Integer Count = FDataController->GetRecordCount();
-        auto Valid = [Count](Integer R) { return R != cxNoRecordIndex && R >= 0 && R < Count; };
-        const bool Prev = Valid(P->GetPrevNeighbour()), Next = Valid(P->GetNextNeighbour());
-        if (Prev || Next) {
-            // The edited record keeps its row: last, or just before the
-            // record that followed it.
-            if (R1 == Editing) {
-                if (Prev) return 1;
-                if (R2 == P->GetNextNeighbour()) return -1;
-                R1 = P->GetNextNeighbour();
-            } else if (R2 == Editing) {
-                if (Prev) return -1;
-                if (R1 == P->GetNextNeighbour()) return 1;
-                R2 = P->GetNextNeighbour();
-            }
+    const TEditAnchor A = FSortAnchorValid ? FSortAnchor : ReadEditAnchor();
+    if (A.Editing != cxNoRecordIndex && (A.Prev || A.Next)) {
+        // The edited record keeps its row: last, or just before the record
+        // that followed it.
+        if (R1 == A.Editing) {
+            if (A.Prev) return 1;
+            if (R2 == A.NextRecord) return -1;
+            R1 = A.NextRecord;
+        } else if (R2 == A.Editing) {
+            if (A.Prev) return -1;
+            if (R1 == A.NextRecord) return 1;
+            R2 = A.NextRecord;
         }
     }
     for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
@@ -264,6 +273,9 @@ int TcxCustomDataControllerInfo::CompareRecords(Integer R1, Integer R2) {
 }
 
 void TcxCustomDataControllerInfo::SortRecordList() {
+    FSortAnchor = ReadEditAnchor();
+    FSortAnchorValid = true;
+    ScopeGuard Reset([this] { FSortAnchorValid = false; });
     // A merge sort: safe (and still total) with any comparison an OnCompare
     // handler gives, and the record-index tie-break makes the order unique.
     std::stable_sort(FRecordList.begin(), FRecordList.end(),

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Object.h"
 #include "ui/data/cxDataGroups.h"
+#include "ui/data/cxDataUpdateInfo.h"
 #include "ui/data/cxSortingFieldList.h"
 
 #include <memory>
@@ -163,6 +164,15 @@ private:
     TcxSortingFieldList FTotalSortingFieldList;
     Integer FRowCount = 0;
     bool FInUpdate = false;
+    // The edited record and its valid neighbours, read once per sort.
+    struct TEditAnchor {
+        Integer Editing = cxNoRecordIndex;
+        bool Prev = false, Next = false;
+        Integer NextRecord = cxNoRecordIndex;
+    };
+    TEditAnchor ReadEditAnchor() const;
+    TEditAnchor FSortAnchor;
+    bool FSortAnchorValid = false;
     // Record -> record-list position, rebuilt on demand after the list
     // changes (-1 for records not listed).
     mutable std::vector<Integer> FPositions;

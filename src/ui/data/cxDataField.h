@@ -23,11 +23,13 @@ struct TcxFieldSortKey {
     union {
         Int64 I;
         Double D;
+        // Other types: the cell.
         const void* P;
+        // Strings: their first eight bytes, big-endian and zero-padded, so
+        // that most comparisons need not reach the string itself (it is in
+        // SortKeyHeld).
+        UInt64 Prefix;
     };
-    // Strings: their first eight bytes, big-endian and zero-padded, so that
-    // most comparisons need not reach the string itself.
-    UInt64 Prefix;
     // 0 no buffer, 1 Null (or a value that is not kept), 2 a value.
     Byte State;
 };
@@ -64,6 +66,7 @@ public:
     // Filled while a sort or a grouping runs, indexed by record: the raw
     // keys (raw-value mode) or the compared values (value modes).
     std::vector<TcxFieldSortKey> SortKeys;
+    std::vector<const void*> SortKeyHeld;
     TcxFieldSortKeyKind SortKeyKind = skNone;
     std::vector<Variant> SortValues;
     bool Updated = false;
