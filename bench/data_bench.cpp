@@ -28,7 +28,7 @@ class TBenchController : public TcxDataController {
 public:
     TBenchController() : TcxDataController(nullptr) {
         const TcxValueTypeClass Types[fCount] = {
-            cxValueTypeClass<TcxIntegerValueType>(), cxValueTypeClass<TcxFloatValueType>(),
+            cxValueTypeClass<TcxIntegerValueType>(),  cxValueTypeClass<TcxFloatValueType>(),
             cxValueTypeClass<TcxCurrencyValueType>(), cxValueTypeClass<TcxStringValueType>(),
             cxValueTypeClass<TcxDateTimeValueType>(), cxValueTypeClass<TcxBooleanValueType>()};
         for (TcxValueTypeClass T : Types) {
@@ -81,7 +81,8 @@ void Load(TBenchController& C, Integer N) {
     C.BeginUpdate();
     C.SetRecordCount(N);
     for (Integer I = 0; I < N; ++I)
-        for (Integer F = 0; F < fCount; ++F) C.SetValue(I, F, ValueOf(I, F));
+        for (Integer F = 0; F < fCount; ++F)
+            C.SetValue(I, F, ValueOf(I, F));
     C.EndUpdate();
 }
 
@@ -146,7 +147,8 @@ template <class T, class Cmp> void FloorBench(benchmark::State& State, Integer F
     std::vector<char> Nulls(static_cast<std::size_t>(N));
     for (Integer I = 0; I < N; ++I) {
         Nulls[static_cast<std::size_t>(I)] = IsNullCell(I, Field);
-        if (!Nulls[static_cast<std::size_t>(I)]) Keys[static_cast<std::size_t>(I)] = static_cast<T>(ValueOf(I, Field));
+        if (!Nulls[static_cast<std::size_t>(I)])
+            Keys[static_cast<std::size_t>(I)] = static_cast<T>(ValueOf(I, Field));
     }
     std::vector<Integer> Order(static_cast<std::size_t>(N));
     for (auto _ : State) {
@@ -164,12 +166,13 @@ void BM_SortIntFloor(benchmark::State& State) {
     FloorBench<int>(State, fInt, [](int A, int B) { return (A > B) - (A < B); });
 }
 void BM_SortStringFloor(benchmark::State& State) {
-    FloorBench<AnsiString>(State, fString, [](const AnsiString& A, const AnsiString& B) { return A.compare(B); });
+    FloorBench<AnsiString>(State, fString,
+                           [](const AnsiString& A, const AnsiString& B) { return A.compare(B); });
 }
 void BM_SortStringAnsiCIFloor(benchmark::State& State) {
     FloorBench<AnsiString>(State, fString, [](const AnsiString& A, const AnsiString& B) {
-        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()), B.data(),
-                              static_cast<int>(B.size())) -
+        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()),
+                              B.data(), static_cast<int>(B.size())) -
                CSTR_EQUAL;
     });
 }
@@ -227,7 +230,8 @@ template <bool TwoLevels> void BM_Group(benchmark::State& State) {
         C.EndUpdate();
         C.FullExpand();
         Integer Sum = 0;
-        for (Integer R = 0; R < C.GetRowCount(); ++R) Sum += C.GetRowInfo(R).RecordIndex;
+        for (Integer R = 0; R < C.GetRowCount(); ++R)
+            Sum += C.GetRowInfo(R).RecordIndex;
         benchmark::DoNotOptimize(Sum);
         State.PauseTiming();
         C.BeginUpdate();
@@ -269,7 +273,8 @@ void BM_SelectAllDeleteSelection(benchmark::State& State) {
 void BM_DeleteEveryOther(benchmark::State& State) {
     const Integer N = static_cast<Integer>(State.range(0));
     std::vector<Integer> Odd;
-    for (Integer I = 1; I < N; I += 2) Odd.push_back(I);
+    for (Integer I = 1; I < N; I += 2)
+        Odd.push_back(I);
     for (auto _ : State) {
         State.PauseTiming();
         auto C = Loaded(N);
@@ -285,13 +290,16 @@ void BM_DeleteEveryOther(benchmark::State& State) {
 void BM_TypedValues(benchmark::State& State) {
     const Integer N = static_cast<Integer>(State.range(0));
     std::vector<Variant> Values;
-    for (Integer I = 0; I < N; ++I) Values.push_back(ValueOf(I, I % fCount));
+    for (Integer I = 0; I < N; ++I)
+        Values.push_back(ValueOf(I, I % fCount));
     for (auto _ : State) {
         TMemoryStream S;
-        for (const Variant& V : Values) WriteTypedValue(&S, V);
+        for (const Variant& V : Values)
+            WriteTypedValue(&S, V);
         S.SetPosition(0);
         Variant V;
-        for (Integer I = 0; I < N; ++I) ReadTypedValue(&S, V);
+        for (Integer I = 0; I < N; ++I)
+            ReadTypedValue(&S, V);
         benchmark::DoNotOptimize(V);
     }
 }

@@ -4,12 +4,12 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
-#include "ui/data/cxGuards.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/data/cxGuards.h"
 
 const TResStringRec cxSDataItemExistError = {0, "cxSDataItemExistError", "Item already exists"};
 const TResStringRec cxSDataItemIndexError = {0, "cxSDataItemIndexError", "ItemIndex out of range"};
@@ -49,7 +49,8 @@ TcxCustomDataController::~TcxCustomDataController() {
     FFields.reset();
     FDataStorage.reset();
     FProvider.reset();
-    for (TcxDataListenerLink* L : FListenerLinks) L->Ref = nullptr;
+    for (TcxDataListenerLink* L : FListenerLinks)
+        L->Ref = nullptr;
     FListenerLinks.clear();
 }
 
@@ -107,7 +108,8 @@ TcxCustomDataField* TcxCustomDataController::AddField() {
 }
 
 void TcxCustomDataController::AddItem(TObject* AItem) {
-    if (FFields->FieldByItem(AItem)) throw EcxInvalidDataControllerOperation(LoadResString(&cxSDataItemExistError));
+    if (FFields->FieldByItem(AItem))
+        throw EcxInvalidDataControllerOperation(LoadResString(&cxSDataItemExistError));
     AddField()->SetItem(AItem);
 }
 
@@ -318,7 +320,8 @@ AnsiString TcxCustomDataController::GetDisplayText(Integer RecordIndex, Integer 
 }
 
 Variant TcxCustomDataController::GetFieldValue(Integer RecordIndex, TcxCustomDataField* Field) {
-    if (RecordIndex >= 0 && IsProviderMode() && IsProviderField(Field)) return FProvider->GetValue(RecordIndex, Field);
+    if (RecordIndex >= 0 && IsProviderMode() && IsProviderField(Field))
+        return FProvider->GetValue(RecordIndex, Field);
     if (IsGridMode() && IsProviderField(Field)) return FProvider->GetGridModeValue(RecordIndex, Field);
     if (!Field->GetValueDef()) return Null();
     return FDataStorage->GetValue(RecordIndex, Field->GetValueDef());
@@ -371,11 +374,13 @@ std::vector<Variant> TcxCustomDataController::GetGroupValues(Integer RecordIndex
     return Values;
 }
 
-Variant TcxCustomDataController::GetFieldsValues(Integer RecordIndex, const std::vector<TcxCustomDataField*>& Fields) {
+Variant TcxCustomDataController::GetFieldsValues(Integer RecordIndex,
+                                                 const std::vector<TcxCustomDataField*>& Fields) {
     if (Fields.empty()) return IsProviderMode() ? FProvider->GetRecordKey(RecordIndex) : Null();
     if (Fields.size() == 1) return GetFieldValue(RecordIndex, Fields[0]);
     std::vector<Variant> Values;
-    for (TcxCustomDataField* F : Fields) Values.push_back(GetFieldValue(RecordIndex, F));
+    for (TcxCustomDataField* F : Fields)
+        Values.push_back(GetFieldValue(RecordIndex, F));
     return VarArrayOf(Values);
 }
 
@@ -394,14 +399,17 @@ class TcxValueDefRecordReader : public TcxValueDefReader {
 public:
     TcxValueDefRecordReader(TcxDataStorage* AStorage, Integer ARecordIndex)
         : FStorage(AStorage), FRecordIndex(ARecordIndex) {}
-    AnsiString GetDisplayText(TcxValueDef* Def) override { return FStorage->GetDisplayText(FRecordIndex, Source(Def)); }
+    AnsiString GetDisplayText(TcxValueDef* Def) override {
+        return FStorage->GetDisplayText(FRecordIndex, Source(Def));
+    }
     Variant GetValue(TcxValueDef* Def) override { return FStorage->GetValue(FRecordIndex, Source(Def)); }
 
 private:
     // An internal definition stands for its ordinary twin when the source is
     // an ordinary record.
     TcxValueDef* Source(TcxValueDef* Def) const {
-        if (FRecordIndex >= 0 && Def->GetOwner()->IsInternal()) return static_cast<TcxValueDef*>(Def->GetLinkObject());
+        if (FRecordIndex >= 0 && Def->GetOwner()->IsInternal())
+            return static_cast<TcxValueDef*>(Def->GetLinkObject());
         return Def;
     }
     TcxDataStorage* FStorage;
@@ -413,7 +421,8 @@ private:
 void TcxCustomDataController::CopyRecordToProvider(Integer SourceIndex, Integer TargetIndex) {
     if (IsProviderMode() && TargetIndex >= 0) {
         TcxValueDefs* Defs = FDataStorage->ValueDefsFor(SourceIndex);
-        for (Integer I = 0; I < Defs->GetCount(); ++I) CopyValueToProvider(Defs->GetItem(I), SourceIndex, TargetIndex);
+        for (Integer I = 0; I < Defs->GetCount(); ++I)
+            CopyValueToProvider(Defs->GetItem(I), SourceIndex, TargetIndex);
     } else {
         TcxValueDefRecordReader Reader(FDataStorage.get(), SourceIndex);
         FDataStorage->LoadRecord(TargetIndex, &Reader, true);
@@ -421,7 +430,8 @@ void TcxCustomDataController::CopyRecordToProvider(Integer SourceIndex, Integer 
     if (TargetIndex >= 0) DataChanged(dcRecord, -1, -1);
 }
 
-void TcxCustomDataController::CopyValueToProvider(TcxValueDef* ValueDef, Integer SourceIndex, Integer TargetIndex) {
+void TcxCustomDataController::CopyValueToProvider(TcxValueDef* ValueDef, Integer SourceIndex,
+                                                  Integer TargetIndex) {
     auto* Field = dynamic_cast<TcxCustomDataField*>(ValueDef->GetLink());
     if (!Field || Field->IsInternal()) return;
     FProvider->SetValue(TargetIndex, Field, FDataStorage->GetValue(SourceIndex, ValueDef));

@@ -29,10 +29,10 @@ struct TcxRowInfo;
 
 K_EXCEPTION(EcxInvalidDataControllerOperation, Exception);
 
-extern const TResStringRec cxSDataItemExistError;    // "Item already exists"
-extern const TResStringRec cxSDataItemIndexError;    // "ItemIndex out of range"
-extern const TResStringRec cxSDataRecordIndexError;  // "RecordIndex out of range"
-extern const TResStringRec cxSDataRowIndexError;     // "RowIndex out of range"
+extern const TResStringRec cxSDataItemExistError;   // "Item already exists"
+extern const TResStringRec cxSDataItemIndexError;   // "ItemIndex out of range"
+extern const TResStringRec cxSDataRecordIndexError; // "RecordIndex out of range"
+extern const TResStringRec cxSDataRowIndexError;    // "RowIndex out of range"
 
 enum TcxDataControllerOption {
     dcoAnsiSort,
@@ -67,7 +67,8 @@ enum : Integer { dceInsert = 1, dceEdit = 2, dceChanging = 4, dceModified = 8 };
 enum : Integer { dceopAppend = 1, dceopDelete = 2, dceopEdit = 4, dceopInsert = 8, dceopItemEdit = 16 };
 
 using TcxDataControllerNotifyEvent = TMethodPtr<void(TcxCustomDataController* ADataController)>;
-using TcxDataControllerRecordEvent = TMethodPtr<void(TcxCustomDataController* ADataController, Integer ARecordIndex)>;
+using TcxDataControllerRecordEvent =
+    TMethodPtr<void(TcxCustomDataController* ADataController, Integer ARecordIndex)>;
 using TcxDataControllerCompareEvent =
     TMethodPtr<void(TcxCustomDataController* ADataController, Integer ARecordIndex1, Integer ARecordIndex2,
                     Integer AItemIndex, const Variant& V1, const Variant& V2, int& Compare)>;
@@ -236,7 +237,8 @@ public:
     void FullCollapse();
     virtual int CompareByField(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field);
     virtual int CompareEqualRecords(Integer RecordIndex1, Integer RecordIndex2);
-    virtual int CompareBySortingField(Integer RecordIndex1, Integer RecordIndex2, const TcxDataSortInfo& Info);
+    virtual int CompareBySortingField(Integer RecordIndex1, Integer RecordIndex2,
+                                      const TcxDataSortInfo& Info);
     virtual Variant GetComparedValue(Integer RecordIndex, TcxCustomDataField* Field);
     virtual bool IsValueCompareNeeded(TcxCustomDataField* Field);
     virtual bool IsItemAnsiCompare(Integer ItemIndex);

@@ -3,12 +3,12 @@
 #include "ui/data/cxCustomData.h"
 
 #include "platform/rtl/ScopeGuard.h"
-#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/data/cxGuards.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 #include "ui/data/cxCustomData.h"
 
 #include "platform/rtl/Variant.h"
-#include "ui/data/cxGuards.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
+#include "ui/data/cxGuards.h"
 
 #include <algorithm>
 
@@ -194,7 +194,8 @@ void TcxCustomDataController::SelectRows(Integer FirstRowIndex, Integer LastRowI
     if (LastRowIndex < FirstRowIndex) std::swap(FirstRowIndex, LastRowIndex);
     BeginUpdate();
     TcxCallOutGuard Guard([this] { EndUpdate(); });
-    for (Integer R = FirstRowIndex; R <= LastRowIndex; ++R) ChangeRowSelection(R, true);
+    for (Integer R = FirstRowIndex; R <= LastRowIndex; ++R)
+        ChangeRowSelection(R, true);
 }
 
 void TcxCustomDataController::SetSelectionAnchor(Integer RowIndex) {
@@ -240,7 +241,8 @@ void TcxCustomDataController::ForEachRow(bool SelectedRowsOnly, const TcxForEach
             Proc(Row, GetRowInfo(Row));
         }
     } else {
-        for (Integer Row = 0; Row < GetRowCount(); ++Row) Proc(Row, GetRowInfo(Row));
+        for (Integer Row = 0; Row < GetRowCount(); ++Row)
+            Proc(Row, GetRowInfo(Row));
     }
 }
 

@@ -4,12 +4,12 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/data/cxGuards.h"
 
 #include <algorithm>
 
@@ -34,7 +34,8 @@ void TcxCustomDataController::ReloadStep(bool FieldsFlag) {
     BeginUpdate();
     TcxCallOutGuard Guard([this] { EndUpdate(); });
     if (IsDataLoadNeeded()) {
-        if ((FieldsFlag || FProvider->HasFields()) && !(FProvider->IsGridModeUpdating() && (GetEditState() & dceInsert)))
+        if ((FieldsFlag || FProvider->HasFields()) &&
+            !(FProvider->IsGridModeUpdating() && (GetEditState() & dceInsert)))
             UpdateFields();
         if (!FReloadPending) LoadData();
     }
@@ -64,7 +65,8 @@ bool TcxCustomDataController::IsDestroying() {
 }
 
 void TcxCustomDataController::LoadData() {
-    if (!(IsDirectStorageMode() && FInAppendProviderRecord)) FDataStorage->Clear(FProvider->GetDataChangedLock());
+    if (!(IsDirectStorageMode() && FInAppendProviderRecord))
+        FDataStorage->Clear(FProvider->GetDataChangedLock());
     if (FProvider->IsActive() && !IsDirectStorageMode()) {
         ReadRecords();
         FInCheckSelection = true;
@@ -113,7 +115,8 @@ void TcxCustomDataController::DoAfterLoadData() {
 }
 
 void TcxCustomDataController::UpdateFields() {
-    for (Integer I = 0; I < FFields->GetCount(); ++I) FFields->GetField(I)->Updated = false;
+    for (Integer I = 0; I < FFields->GetCount(); ++I)
+        FFields->GetField(I)->Updated = false;
     // A field may vanish while it is updated: start a fresh pass then.
     for (;;) {
         FFields->FieldDestroyed = false;
@@ -239,7 +242,8 @@ void TcxCustomDataController::NotifyDataChanged() {
     if (IsGridMode() && FProvider->GetLocateCount() > 0) return;
     // A listener may remove itself (or others) while it runs.
     const std::vector<TNotifyEvent> Listeners = FDataChangedListeners;
-    for (const TNotifyEvent& E : Listeners) E(this);
+    for (const TNotifyEvent& E : Listeners)
+        E(this);
 }
 
 void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* Info) {
@@ -347,5 +351,6 @@ void TcxCustomDataController::AddListenerLink(TcxDataListenerLink* Link) {
 }
 
 void TcxCustomDataController::RemoveListenerLink(TcxDataListenerLink* Link) {
-    FListenerLinks.erase(std::remove(FListenerLinks.begin(), FListenerLinks.end(), Link), FListenerLinks.end());
+    FListenerLinks.erase(std::remove(FListenerLinks.begin(), FListenerLinks.end(), Link),
+                         FListenerLinks.end());
 }

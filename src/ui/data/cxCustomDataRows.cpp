@@ -150,19 +150,21 @@ bool HasKey(const TcxCustomDataField* F, Integer R1, Integer R2) {
 
 } // namespace
 
-int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field) {
+int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer RecordIndex2,
+                                            TcxCustomDataField* Field) {
     // Keys exist only for a field a sort prepared for raw comparison: its
     // mode was decided once for the whole sort.
     if (HasKey(Field, RecordIndex1, RecordIndex2)) return CompareSortKeys(Field, RecordIndex1, RecordIndex2);
     if ((OnCompare && !Field->IsInternal()) || IsValueCompareNeeded(Field)) {
-        if (IsProviderMode() && !OnCompare && FProvider->GetRecordSource()->IsRecordCompare() && RecordIndex1 >= 0 &&
-            RecordIndex2 >= 0)
+        if (IsProviderMode() && !OnCompare && FProvider->GetRecordSource()->IsRecordCompare() &&
+            RecordIndex1 >= 0 && RecordIndex2 >= 0)
             return FProvider->CompareByRecordSource(RecordIndex1, RecordIndex2, Field);
         // Values a sort prepared are read in place, others asked for.
         const std::size_t N = Field->SortValues.size();
         Variant Asked1, Asked2;
         auto Compared = [&](Integer R, Variant& Asked) -> const Variant& {
-            if (R >= 0 && static_cast<std::size_t>(R) < N) return Field->SortValues[static_cast<std::size_t>(R)];
+            if (R >= 0 && static_cast<std::size_t>(R) < N)
+                return Field->SortValues[static_cast<std::size_t>(R)];
             Asked = GetComparedValue(R, Field);
             return Asked;
         };
@@ -235,7 +237,8 @@ Variant TcxCustomDataController::GetComparedValue(Integer RecordIndex, TcxCustom
 
 bool TcxCustomDataController::IsValueCompareNeeded(TcxCustomDataField* Field) {
     if (Field->CompareMode != fcmNotPrepared) return Field->CompareMode != fcmRawValue;
-    if (Field->ValueCompareFlag || IsFieldStringCompare(Field) || IsFieldSortByDisplayText(Field)) return true;
+    if (Field->ValueCompareFlag || IsFieldStringCompare(Field) || IsFieldSortByDisplayText(Field))
+        return true;
     return IsProviderMode() && !FProvider->GetRecordSource()->IsNativeCompare();
 }
 
@@ -247,7 +250,8 @@ bool TcxCustomDataController::IsItemAnsiCompare(Integer ItemIndex) {
 
 bool TcxCustomDataController::IsFieldStringCompare(TcxCustomDataField* Field) {
     TcxValueTypeClass T = Field->GetValueTypeClass();
-    return (FOptions.Contains(dcoAnsiSort) || FOptions.Contains(dcoCaseInsensitive)) && T && T->IsStringType();
+    return (FOptions.Contains(dcoAnsiSort) || FOptions.Contains(dcoCaseInsensitive)) && T &&
+           T->IsStringType();
 }
 
 bool TcxCustomDataController::IsFieldSortByDisplayText(TcxCustomDataField* Field) {
@@ -282,6 +286,6 @@ bool TcxCustomDataController::IsIncrementalFilterActive() {
 }
 
 bool TcxCustomDataController::DoIncrementalFilterRecord(Integer RecordIndex) {
-    return MatchTextCaseInsensitive(GetFieldDisplayText(RecordIndex, FIncrementalFilterField), FIncrementalFilterText,
-                                    true);
+    return MatchTextCaseInsensitive(GetFieldDisplayText(RecordIndex, FIncrementalFilterField),
+                                    FIncrementalFilterText, true);
 }

@@ -13,17 +13,29 @@ void TcxCustomDataBinding::DataSetChanged() {
     if (OnDataSetChange) OnDataSetChange(FBoundObject);
 }
 
-bool TcxCustomDataBinding::ExecuteAction(TObject*) { return false; }
-bool TcxCustomDataBinding::UpdateAction(TObject*) { return false; }
+bool TcxCustomDataBinding::ExecuteAction(TObject*) {
+    return false;
+}
+bool TcxCustomDataBinding::UpdateAction(TObject*) {
+    return false;
+}
 
 void TcxCustomDataBinding::UpdateData() {
     if (OnUpdateData) OnUpdateData(FBoundObject);
 }
 
-bool TcxCustomDataBinding::CanModify() { return true; }
-Variant TcxCustomDataBinding::GetStoredValue() { return Null(); }
-bool TcxCustomDataBinding::IsDataAvailable() { return true; }
+bool TcxCustomDataBinding::CanModify() {
+    return true;
+}
+Variant TcxCustomDataBinding::GetStoredValue() {
+    return Null();
+}
+bool TcxCustomDataBinding::IsDataAvailable() {
+    return true;
+}
 void TcxCustomDataBinding::Reset() {}
-bool TcxCustomDataBinding::Modify() { return true; }
+bool TcxCustomDataBinding::Modify() {
+    return true;
+}
 void TcxCustomDataBinding::SetStoredValue(const Variant&) {}
 void TcxCustomDataBinding::UpdateDataOnExit() {}

@@ -2,13 +2,13 @@
 #include "ui/data/cxDataControllerInfo.h"
 
 #include "platform/rtl/ScopeGuard.h"
-#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/data/cxGuards.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +48,8 @@ void TcxCustomDataControllerInfo::Update() {
     FExpandingFlag = false;
     TcxCallOutGuard Finally([this] {
         const Word Marks = FChanges;
-        if (FExpandingFlag || (Marks & (dcicRecords | dcicGrouping | dcicSorting))) UpdateSelectionRowIndexes();
+        if (FExpandingFlag || (Marks & (dcicRecords | dcicGrouping | dcicSorting)))
+            UpdateSelectionRowIndexes();
         if (Marks & (dcicExpanding | dcicSorting)) FDataController->RefreshSelectionSnapshot();
         FInUpdate = false;
         NotifyControllerChanges();
@@ -70,9 +71,9 @@ void TcxCustomDataControllerInfo::NotifyControllerChanges() {
     static const struct {
         Word Mark;
         Word Flag;
-    } Map[] = {{dcicRecords, dccData},      {dcicGrouping, dccData},    {dcicSorting, dccLayout},
-               {dcicFocusedRow, dccFocus},  {dcicLayout, dccLayout},    {dcicExpanding, dccData},
-               {dcicFocusCheck, dccFocus},  {dcicSelection, dccSelection}, {dcicSummary, dccSummary},
+    } Map[] = {{dcicRecords, dccData},     {dcicGrouping, dccData},       {dcicSorting, dccLayout},
+               {dcicFocusedRow, dccFocus}, {dcicLayout, dccLayout},       {dcicExpanding, dccData},
+               {dcicFocusCheck, dccFocus}, {dcicSelection, dccSelection}, {dcicSummary, dccSummary},
                {dcicRecordCount, dccFocus}};
     Word Flags = 0;
     for (const auto& M : Map)
@@ -89,7 +90,8 @@ void TcxCustomDataControllerInfo::NotifyControllerChanges() {
 void TcxCustomDataControllerInfo::ResetRecordList() {
     const Integer Count = FDataController->GetRecordCount();
     FRecordList.resize(static_cast<std::size_t>(Count));
-    for (Integer I = 0; I < Count; ++I) FRecordList[static_cast<std::size_t>(I)] = I;
+    for (Integer I = 0; I < Count; ++I)
+        FRecordList[static_cast<std::size_t>(I)] = I;
     InvalidatePositions();
 }
 
@@ -124,7 +126,8 @@ TcxFieldSortKeyKind KeyKindOf(TcxValueTypeClass T) {
     if (T == cxValueTypeClass<TcxIntegerValueType>() || T == cxValueTypeClass<TcxCurrencyValueType>() ||
         T == cxValueTypeClass<TcxLargeIntValueType>())
         return skSignedInt;
-    if (T == cxValueTypeClass<TcxFloatValueType>() || T == cxValueTypeClass<TcxDateTimeValueType>()) return skFloat;
+    if (T == cxValueTypeClass<TcxFloatValueType>() || T == cxValueTypeClass<TcxDateTimeValueType>())
+        return skFloat;
     if (T == cxValueTypeClass<TcxStringValueType>()) return skString;
     return skCells;
 }
@@ -181,8 +184,7 @@ void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
             if (Str)
                 for (std::size_t I = 0; I < 8; ++I)
                     K.Prefix = (K.Prefix << 8) | (I < Str->size() ? static_cast<Byte>((*Str)[I]) : 0);
-        }
-        else
+        } else
             K.P = V;
     }
 }
@@ -201,7 +203,8 @@ void TcxCustomDataControllerInfo::PrepareCompareModes() {
         else
             F->CompareMode = fcmValue;
         if (!Keys) continue;
-        const bool ValueCompare = (FDataController->OnCompare && !F->IsInternal()) || F->CompareMode != fcmRawValue;
+        const bool ValueCompare =
+            (FDataController->OnCompare && !F->IsInternal()) || F->CompareMode != fcmRawValue;
         if (ValueCompare) {
             const Integer Count = FDataController->GetRecordCount();
             F->SortValues.resize(static_cast<std::size_t>(Count));
@@ -284,7 +287,8 @@ void TcxCustomDataControllerInfo::SortRecordList() {
 
 void TcxCustomDataControllerInfo::BuildGroups() {
     FDataGroups.Clear();
-    for (Integer I = 0; I < FGroupingFieldList.GetCount(); ++I) FDataGroups.AddField(FGroupingFieldList.GetItem(I).Field);
+    for (Integer I = 0; I < FGroupingFieldList.GetCount(); ++I)
+        FDataGroups.AddField(FGroupingFieldList.GetItem(I).Field);
     // Selected group rows name groups of the old tree.
     for (Integer I = FSelection->GetCount() - 1; I >= 0; --I)
         if (FSelection->GetItem(I).Level == -1) FSelection->InternalDelete(I);
@@ -302,15 +306,15 @@ void TcxCustomDataControllerInfo::BuildGroups() {
         Cur[static_cast<std::size_t>(Level)] = G;
         Key[static_cast<std::size_t>(Level)] = FRecordList[static_cast<std::size_t>(Position)];
     };
-    for (Integer L = 0; L < Levels; ++L) Open(L, 0);
+    for (Integer L = 0; L < Levels; ++L)
+        Open(L, 0);
     PrepareCompareModes();
     ScopeGuard Reset([this] { ResetCompareModes(); });
     for (Integer P = 1; P < N; ++P) {
         const Integer R = FRecordList[static_cast<std::size_t>(P)];
         Integer L = 0;
-        while (L < Levels &&
-               FDataController->CompareBySortingField(Key[static_cast<std::size_t>(L)], R,
-                                                      FTotalSortingFieldList.GetItem(L)) == 0)
+        while (L < Levels && FDataController->CompareBySortingField(Key[static_cast<std::size_t>(L)], R,
+                                                                    FTotalSortingFieldList.GetItem(L)) == 0)
             ++L;
         for (Integer K = L; K < Levels; ++K) {
             TcxDataGroupInfo& Old = FDataGroups.GetItem(Cur[static_cast<std::size_t>(K)]);
@@ -325,12 +329,14 @@ void TcxCustomDataControllerInfo::BuildGroups() {
         else if (K == Levels - 2)
             G.LastRecordListIndex = FDataGroups.GetCount() - 1;
         else
-            G.LastRecordListIndex = FDataGroups.GetItem(Cur[static_cast<std::size_t>(K) + 1]).FirstRecordListIndex - 1;
+            G.LastRecordListIndex =
+                FDataGroups.GetItem(Cur[static_cast<std::size_t>(K) + 1]).FirstRecordListIndex - 1;
     }
 }
 
 void TcxCustomDataControllerInfo::NumberRows() {
-    FRowCount = FDataGroups.GetCount() > 0 ? FDataGroups.NumberRows() : static_cast<Integer>(FRecordList.size());
+    FRowCount =
+        FDataGroups.GetCount() > 0 ? FDataGroups.NumberRows() : static_cast<Integer>(FRecordList.size());
 }
 
 Integer TcxCustomDataControllerInfo::GetRowCount() const {
@@ -371,10 +377,12 @@ TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
 Integer TcxCustomDataControllerInfo::GetRecordListIndexByRecordIndex(Integer RecordIndex) const {
     if (!FPositionsValid) {
         Integer Max = -1;
-        for (Integer R : FRecordList) Max = std::max(Max, R);
+        for (Integer R : FRecordList)
+            Max = std::max(Max, R);
         FPositions.assign(static_cast<std::size_t>(Max + 1), -1);
         for (std::size_t I = 0; I < FRecordList.size(); ++I)
-            if (FRecordList[I] >= 0) FPositions[static_cast<std::size_t>(FRecordList[I])] = static_cast<Integer>(I);
+            if (FRecordList[I] >= 0)
+                FPositions[static_cast<std::size_t>(FRecordList[I])] = static_cast<Integer>(I);
         FPositionsValid = true;
     }
     if (RecordIndex < 0 || static_cast<std::size_t>(RecordIndex) >= FPositions.size()) return -1;
@@ -410,10 +418,12 @@ Integer TcxCustomDataControllerInfo::GetRowIndexByRecordIndex(Integer RecordInde
     return Pos + Group.RowIndex - Group.FirstRecordListIndex + 1;
 }
 
-void TcxCustomDataControllerInfo::LoadRecordIndexes(Integer GroupIndex, std::vector<Integer>& RecordIndexes) const {
+void TcxCustomDataControllerInfo::LoadRecordIndexes(Integer GroupIndex,
+                                                    std::vector<Integer>& RecordIndexes) const {
     Integer First, Last;
     FDataGroups.RecordListRange(GroupIndex, First, Last);
-    for (Integer I = First; I <= Last; ++I) RecordIndexes.push_back(FRecordList[static_cast<std::size_t>(I)]);
+    for (Integer I = First; I <= Last; ++I)
+        RecordIndexes.push_back(FRecordList[static_cast<std::size_t>(I)]);
 }
 
 void TcxCustomDataControllerInfo::ExpandingChanged() {
@@ -494,7 +504,8 @@ void TcxCustomDataControllerInfo::ClearSorting(bool KeepGroupingFields) {
     const Integer Before = FSortingFieldList.GetCount();
     if (KeepGroupingFields) {
         for (Integer I = FSortingFieldList.GetCount() - 1; I >= 0; --I)
-            if (FGroupingFieldList.FieldIndexOf(FSortingFieldList.GetItem(I).Field) < 0) FSortingFieldList.Delete(I);
+            if (FGroupingFieldList.FieldIndexOf(FSortingFieldList.GetItem(I).Field) < 0)
+                FSortingFieldList.Delete(I);
     } else {
         FSortingFieldList.Clear();
         FGroupingFieldList.SyncSorting(FSortingFieldList);
@@ -544,5 +555,6 @@ void TcxCustomDataControllerInfo::CheckSelection() {
     if (!FDataController->GetLoadingFlag() || FDataController->IsKeyNavigation()) return;
     const Integer Count = FDataController->GetRecordCount();
     for (Integer I = FSelection->GetCount() - 1; I >= 0; --I)
-        if (FSelection->GetItem(I).Level != -1 && FSelection->GetItem(I).RecordIndex >= Count) FSelection->Delete(I);
+        if (FSelection->GetItem(I).Level != -1 && FSelection->GetItem(I).RecordIndex >= Count)
+            FSelection->Delete(I);
 }

@@ -3,9 +3,9 @@
 #include "ui/data/cxDataControllerInfo.h"
 
 #include "platform/rtl/ScopeGuard.h"
-#include "ui/data/cxGuards.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataSelection.h"
+#include "ui/data/cxGuards.h"
 
 #include <algorithm>
 
@@ -65,7 +65,8 @@ void TcxCustomDataControllerInfo::ChangeFocusedRowIndex(Integer RowIndex, bool F
         }
         FFocusingFlag = false;
     });
-    Allowed = Forced || FDataController->CanFocusRecord(RowIndex >= 0 ? GetRowInfo(RowIndex).RecordIndex : -1);
+    Allowed =
+        Forced || FDataController->CanFocusRecord(RowIndex >= 0 ? GetRowInfo(RowIndex).RecordIndex : -1);
     if (Allowed) {
         FDataController->DoFocusedRowChanging(RowIndex);
         FFocusingInfo.RowIndex = RowIndex;
@@ -119,9 +120,11 @@ void TcxCustomDataControllerInfo::RestoreFocus() {
     const Integer Focused = FFocusingInfo.RowIndex;
     if (Row != Focused) {
         const bool OutOfRange = Focused < 0 || Focused >= GetRowCount();
-        if (OutOfRange || GetRowInfo(Focused).RecordIndex != FFocusingInfo.RecordIndex) ChangeFocusedRowIndex(Row, true);
+        if (OutOfRange || GetRowInfo(Focused).RecordIndex != FFocusingInfo.RecordIndex)
+            ChangeFocusedRowIndex(Row, true);
     }
-    if ((FChanges & dcicFocusedRow) && FPrevFocusingInfo.RowIndex >= GetRowCount()) FPrevFocusingInfo.RowIndex = -1;
+    if ((FChanges & dcicFocusedRow) && FPrevFocusingInfo.RowIndex >= GetRowCount())
+        FPrevFocusingInfo.RowIndex = -1;
 }
 
 void TcxCustomDataControllerInfo::KeepFocusVisibleAfterCollapse() {
@@ -196,7 +199,8 @@ void TcxCustomDataControllerInfo::UpdateSelectionRowIndexes() {
     for (Integer I = 0; I < FSelection->GetCount(); ++I) {
         TcxDataSelectionInfo& S = FSelection->GetItem(I);
         if (S.Level == -1)
-            S.RowIndex = S.RecordIndex < FDataGroups.GetCount() ? FDataGroups.GetItem(S.RecordIndex).RowIndex : -1;
+            S.RowIndex =
+                S.RecordIndex < FDataGroups.GetCount() ? FDataGroups.GetItem(S.RecordIndex).RowIndex : -1;
         else
             S.RowIndex = GetRowIndexByRecordIndex(S.RecordIndex, false);
     }

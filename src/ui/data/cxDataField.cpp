@@ -41,8 +41,8 @@ void TcxCustomDataField::BeginRecreateData() {
 
 void TcxCustomDataField::EndRecreateData() {
     if (--FRecreateLockCount == 0 && FValueTypeClass)
-        FValueDef = GetDataController()->GetDataStorage()->GetValueDefs()->Add(FValueTypeClass, FInternal, this,
-                                                                                FTextStored);
+        FValueDef = GetDataController()->GetDataStorage()->GetValueDefs()->Add(FValueTypeClass, FInternal,
+                                                                               this, FTextStored);
 }
 
 void TcxCustomDataField::SetValueTypeClass(TcxValueTypeClass Value) {
@@ -64,7 +64,8 @@ TcxCustomDataFieldList::~TcxCustomDataFieldList() {
 }
 
 void TcxCustomDataFieldList::RemoveNotification(TComponent* AComponent) {
-    for (TcxCustomDataField* F : FItems) F->RemoveNotification(AComponent);
+    for (TcxCustomDataField* F : FItems)
+        F->RemoveNotification(AComponent);
 }
 
 void TcxCustomDataFieldList::Add(TcxCustomDataField* Field) {
@@ -103,10 +104,11 @@ TcxCustomDataField* TcxCustomDataFieldList::FieldByItem(const TObject* Item) con
 }
 
 void TcxCustomDataFieldList::Clear() {
-    while (!FItems.empty()) delete FItems.back();
+    while (!FItems.empty())
+        delete FItems.back();
 }
 
 void TcxCustomDataFieldList::RecountInternal() {
-    FInternalCount = static_cast<Integer>(std::count_if(FItems.begin(), FItems.end(),
-                                                        [](TcxCustomDataField* F) { return F->IsInternal(); }));
+    FInternalCount = static_cast<Integer>(
+        std::count_if(FItems.begin(), FItems.end(), [](TcxCustomDataField* F) { return F->IsInternal(); }));
 }

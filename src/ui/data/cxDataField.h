@@ -15,7 +15,12 @@ class TcxCustomDataFieldList;
 class TcxValueDef;
 
 // How the row engine compares a field during one sort.
-enum TcxDataFieldCompareMode : Integer { fcmNotPrepared = 0, fcmRawValue = -1, fcmValue = 1, fcmDisplayText = 2 };
+enum TcxDataFieldCompareMode : Integer {
+    fcmNotPrepared = 0,
+    fcmRawValue = -1,
+    fcmValue = 1,
+    fcmDisplayText = 2
+};
 
 // One record's raw value of a field, copied out of its buffer for one sort
 // so that comparisons read one compact array.
@@ -87,7 +92,8 @@ private:
 class TcxCustomDataFieldList : public TObject {
     K_CLASS(TcxCustomDataFieldList, TObject)
 public:
-    explicit TcxCustomDataFieldList(TcxCustomDataController* ADataController) : FDataController(ADataController) {}
+    explicit TcxCustomDataFieldList(TcxCustomDataController* ADataController)
+        : FDataController(ADataController) {}
     ~TcxCustomDataFieldList() override;
 
     virtual void RemoveNotification(TComponent* AComponent);

@@ -44,7 +44,8 @@ Integer TcxDataGroups::GroupIndexByRowIndex(Integer RowIndex) const {
     const Integer Row = FItems[static_cast<std::size_t>(I)].RowIndex;
     if (Row == RowIndex) {
         // Hidden groups share the row of the collapsed group before them.
-        while (I > 0 && FItems[static_cast<std::size_t>(I) - 1].RowIndex == Row) --I;
+        while (I > 0 && FItems[static_cast<std::size_t>(I) - 1].RowIndex == Row)
+            --I;
     }
     return I;
 }
@@ -73,11 +74,14 @@ Integer TcxDataGroups::GroupIndexByRecordListIndex(Integer Position) const {
     if (!FLastLevelGroupsValid) {
         FLastLevelGroups.clear();
         for (Integer I = 0; I < GetCount(); ++I)
-            if (FItems[static_cast<std::size_t>(I)].Level == GetLevelCount() - 1) FLastLevelGroups.push_back(I);
+            if (FItems[static_cast<std::size_t>(I)].Level == GetLevelCount() - 1)
+                FLastLevelGroups.push_back(I);
         FLastLevelGroupsValid = true;
     }
     auto It = std::upper_bound(FLastLevelGroups.begin(), FLastLevelGroups.end(), Position,
-                               [this](Integer P, Integer G) { return P < FItems[static_cast<std::size_t>(G)].FirstRecordListIndex; });
+                               [this](Integer P, Integer G) {
+                                   return P < FItems[static_cast<std::size_t>(G)].FirstRecordListIndex;
+                               });
     if (It == FLastLevelGroups.begin()) return -1;
     const Integer G = *(It - 1);
     return Position <= FItems[static_cast<std::size_t>(G)].LastRecordListIndex ? G : -1;
@@ -96,6 +100,7 @@ void TcxDataGroups::RecordListRange(Integer GroupIndex, Integer& First, Integer&
     // group of the same or an outer level.
     const Integer Level = FItems[static_cast<std::size_t>(GroupIndex)].Level;
     Integer G = GroupIndex;
-    while (G + 1 < GetCount() && FItems[static_cast<std::size_t>(G) + 1].Level > Level) ++G;
+    while (G + 1 < GetCount() && FItems[static_cast<std::size_t>(G) + 1].Level > Level)
+        ++G;
     Last = FItems[static_cast<std::size_t>(G)].LastRecordListIndex;
 }

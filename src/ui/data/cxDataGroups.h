@@ -30,7 +30,9 @@ public:
     Integer GetLevelCount() const { return static_cast<Integer>(FFields.size()); }
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     TcxDataGroupInfo& GetItem(Integer Index) { return FItems.at(static_cast<std::size_t>(Index)); }
-    const TcxDataGroupInfo& GetItem(Integer Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
+    const TcxDataGroupInfo& GetItem(Integer Index) const {
+        return FItems.at(static_cast<std::size_t>(Index));
+    }
     TcxCustomDataField* GetField(Integer Level) const { return FFields.at(static_cast<std::size_t>(Level)); }
 
     // Numbers the rows (after a build or an expansion change); returns the

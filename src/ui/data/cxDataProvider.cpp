@@ -1,13 +1,13 @@
 #include "ui/data/cxDataProvider.h"
 
 #include "platform/rtl/ScopeGuard.h"
-#include "ui/data/cxGuards.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/data/cxGuards.h"
 
 #include <algorithm>
 
@@ -214,7 +214,8 @@ void TcxCustomDataProvider::DoInitNewRecord(Integer RecordIndex, const std::vect
     C->DoNewRecord(RecordIndex);
 }
 
-void TcxCustomDataProvider::AssignFieldValue(Integer RecordIndex, TcxCustomDataField* Field, const Variant& Value) {
+void TcxCustomDataProvider::AssignFieldValue(Integer RecordIndex, TcxCustomDataField* Field,
+                                             const Variant& Value) {
     FDataController->SetValue(RecordIndex, Field->GetIndex(), Value);
 }
 
@@ -272,7 +273,8 @@ void TcxCustomDataProvider::Cancel() {
 
 void TcxCustomDataProvider::ResetEditing() {
     TcxCustomDataController* C = FDataController;
-    if (FEditingRecordIndex < 0 && FEditingRecordIndex != cxNoRecordIndex && C->FNewItemRecordIndex == FEditingRecordIndex) {
+    if (FEditingRecordIndex < 0 && FEditingRecordIndex != cxNoRecordIndex &&
+        C->FNewItemRecordIndex == FEditingRecordIndex) {
         C->GetDataStorage()->FreeInternalRecord(FEditingRecordIndex);
         C->FNewItemRecordIndex = 0;
     }
@@ -345,7 +347,8 @@ void TcxCustomDataProvider::DeleteSelection() {
     for (Integer I = 0; I < S->GetCount(); ++I) {
         const TcxDataSelectionInfo& Item = S->GetItem(I);
         if (Item.Level == -1) {
-            if (Item.RecordIndex < Info->GetDataGroups().GetCount()) Info->LoadRecordIndexes(Item.RecordIndex, Records);
+            if (Item.RecordIndex < Info->GetDataGroups().GetCount())
+                Info->LoadRecordIndexes(Item.RecordIndex, Records);
         } else {
             Records.push_back(Item.RecordIndex);
         }
@@ -373,10 +376,12 @@ TcxValueDefReader* TcxCustomDataProvider::CreateValueDefReader() {
     return new TcxValueDefReader();
 }
 
-int TcxCustomDataProvider::CompareRecordValues(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field) {
+int TcxCustomDataProvider::CompareRecordValues(Integer RecordIndex1, Integer RecordIndex2,
+                                               TcxCustomDataField* Field) {
     TcxDataStorage* S = FDataController->GetDataStorage();
     TcxValueDef* Def = Field->GetValueDef();
-    if ((RecordIndex1 < 0 && RecordIndex2 < 0) || !Source()) return S->CompareRecords(RecordIndex1, RecordIndex2, Def);
+    if ((RecordIndex1 < 0 && RecordIndex2 < 0) || !Source())
+        return S->CompareRecords(RecordIndex1, RecordIndex2, Def);
     // Each side from where it lives: internal records in the storage,
     // ordinary ones in the source (absent counts as Null).
     auto Side = [&](Integer R, const void*& Address) {

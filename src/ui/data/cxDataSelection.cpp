@@ -24,7 +24,8 @@ void TcxDataSelection::SetInternalCount(Integer Count) {
         FItems.resize(static_cast<std::size_t>(Count));
         return;
     }
-    while (GetCount() < Count) InternalAdd(-1, GetCount(), 0, GetCount());
+    while (GetCount() < Count)
+        InternalAdd(-1, GetCount(), 0, GetCount());
 }
 
 void TcxDataSelection::Add(Integer Index, Integer RowIndex, Integer Level, Integer RecordIndex) {
@@ -73,6 +74,7 @@ bool TcxDataSelection::IsRowSelected(Integer RowIndex) const {
 }
 
 void TcxDataSelection::Sort() {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const TcxDataSelectionInfo& A, const TcxDataSelectionInfo& B) { return A.RowIndex < B.RowIndex; });
+    std::stable_sort(
+        FItems.begin(), FItems.end(),
+        [](const TcxDataSelectionInfo& A, const TcxDataSelectionInfo& B) { return A.RowIndex < B.RowIndex; });
 }

@@ -42,7 +42,9 @@ public:
     void Sort();
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     TcxDataSelectionInfo& GetItem(Integer Index) { return FItems.at(static_cast<std::size_t>(Index)); }
-    const TcxDataSelectionInfo& GetItem(Integer Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
+    const TcxDataSelectionInfo& GetItem(Integer Index) const {
+        return FItems.at(static_cast<std::size_t>(Index));
+    }
     Integer GetAnchorRowIndex() const { return FAnchorRowIndex; }
     void SetAnchorRowIndex(Integer Value) { FAnchorRowIndex = Value; }
     TcxCustomDataController* GetDataController() const { return FDataController; }

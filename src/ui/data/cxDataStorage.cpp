@@ -60,7 +60,8 @@ TObject* TcxInternalValueDef::GetLink() const {
 
 // --- TcxValueDefs ----------------------------------------------------------
 
-TcxValueDefs::TcxValueDefs(TcxDataStorage* AStorage, bool AInternal) : FStorage(AStorage), FInternal(AInternal) {
+TcxValueDefs::TcxValueDefs(TcxDataStorage* AStorage, bool AInternal)
+    : FStorage(AStorage), FInternal(AInternal) {
     FStorage->DefsChanged(this);
 }
 
@@ -92,7 +93,8 @@ void TcxValueDefs::Layout(Integer StartOffset) {
     FRecordSize = Offset;
 }
 
-TcxValueDef* TcxValueDefs::Add(TcxValueTypeClass AValueType, bool AKeepValue, TObject* ALink, bool AKeepText) {
+TcxValueDef* TcxValueDefs::Add(TcxValueTypeClass AValueType, bool AKeepValue, TObject* ALink,
+                               bool AKeepText) {
     TcxValueDef* Def = CreateValueDef(AValueType);
     Def->FLink = ALink;
     Def->FKeepValue = AKeepValue;
@@ -120,11 +122,13 @@ void TcxValueDefs::Remove(TcxValueDef* Def) {
 }
 
 void TcxValueDefs::Clear() {
-    while (!FItems.empty()) delete FItems.back();
+    while (!FItems.empty())
+        delete FItems.back();
 }
 
 Integer TcxValueDefs::GetKeptCount() const {
-    return static_cast<Integer>(std::count_if(FItems.begin(), FItems.end(), [](TcxValueDef* D) { return D->IsKept(); }));
+    return static_cast<Integer>(
+        std::count_if(FItems.begin(), FItems.end(), [](TcxValueDef* D) { return D->IsKept(); }));
 }
 
 TcxValueDef* TcxInternalValueDefs::CreateValueDef(TcxValueTypeClass AValueType) {
@@ -143,9 +147,15 @@ void TcxInternalValueDefs::RemoveByLink(const TcxValueDef* Def) {
 
 // --- TcxValueDefReader -----------------------------------------------------
 
-AnsiString TcxValueDefReader::GetDisplayText(TcxValueDef*) { return AnsiString(); }
-Variant TcxValueDefReader::GetValue(TcxValueDef*) { return Null(); }
-bool TcxValueDefReader::SkipValueDef(TcxValueDef*) { return false; }
+AnsiString TcxValueDefReader::GetDisplayText(TcxValueDef*) {
+    return AnsiString();
+}
+Variant TcxValueDefReader::GetValue(TcxValueDef*) {
+    return Null();
+}
+bool TcxValueDefReader::SkipValueDef(TcxValueDef*) {
+    return false;
+}
 
 // --- TcxRecordBufferList ---------------------------------------------------
 
@@ -321,8 +331,10 @@ void TcxDataStorage::DeleteRecord(Integer Index) {
 
 void TcxDataStorage::SetRecordCount(Integer Count) {
     Count = std::max(Count, 0);
-    while (FRecordBuffers.GetCount() < Count) AppendRecord();
-    while (FRecordBuffers.GetCount() > Count) DeleteRecord(FRecordBuffers.GetCount() - 1);
+    while (FRecordBuffers.GetCount() < Count)
+        AppendRecord();
+    while (FRecordBuffers.GetCount() > Count)
+        DeleteRecord(FRecordBuffers.GetCount() - 1);
 }
 
 Integer TcxDataStorage::AddInternalRecord() {
@@ -421,10 +433,11 @@ void TcxDataStorage::LoadRecord(Integer RecordIndex, TcxValueDefReader* Reader, 
     }
 }
 
-void TcxDataStorage::ForEachValueDef(Integer RecordIndex, const TForEachValueDefProc& Proc, TObject* DataController,
-                                     TcxValueDefReader* Reader, void* Argument) {
+void TcxDataStorage::ForEachValueDef(Integer RecordIndex, const TForEachValueDefProc& Proc,
+                                     TObject* DataController, TcxValueDefReader* Reader, void* Argument) {
     TcxValueDefs* Defs = ValueDefsFor(RecordIndex);
-    for (Integer I = 0; I < Defs->GetCount(); ++I) Proc(DataController, Defs->GetItem(I), RecordIndex, Reader, Argument);
+    for (Integer I = 0; I < Defs->GetCount(); ++I)
+        Proc(DataController, Defs->GetItem(I), RecordIndex, Reader, Argument);
 }
 
 void TcxDataStorage::Clear(bool KeepInternal) {

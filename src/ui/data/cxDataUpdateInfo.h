@@ -50,7 +50,8 @@ class TcxFocusedRecordChangedInfo : public TcxUpdateControlInfo {
     K_CLASS(TcxFocusedRecordChangedInfo, TcxUpdateControlInfo)
 public:
     TcxFocusedRecordChangedInfo(Integer APrevFocusedRecordIndex, Integer AFocusedRecordIndex,
-                                Integer AFocusedRowIndex, Integer APrevFocusedRowIndex, bool ANewItemRowFocusingChanged)
+                                Integer AFocusedRowIndex, Integer APrevFocusedRowIndex,
+                                bool ANewItemRowFocusingChanged)
         : PrevFocusedRecordIndex(APrevFocusedRecordIndex), FocusedRecordIndex(AFocusedRecordIndex),
           FocusedRowIndex(AFocusedRowIndex), PrevFocusedRowIndex(APrevFocusedRowIndex),
           NewItemRowFocusingChanged(ANewItemRowFocusingChanged) {}

@@ -21,6 +21,7 @@ bool TcxLookupList::Find(const Variant& Value, Integer& Index) const {
 }
 
 void TcxLookupList::Insert(Integer Index, const Variant& Value, const AnsiString& DisplayText) {
-    if (Index < 0 || Index > GetCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index < 0 || Index > GetCount())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
     FItems.insert(FItems.begin() + Index, TcxLookupListItem{Value, DisplayText});
 }

@@ -18,7 +18,9 @@ public:
     // item's index, or false with the index where Value would go.
     bool Find(const Variant& Value, Integer& Index) const;
     void Insert(Integer Index, const Variant& Value, const AnsiString& DisplayText);
-    const TcxLookupListItem& GetItem(Integer Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
+    const TcxLookupListItem& GetItem(Integer Index) const {
+        return FItems.at(static_cast<std::size_t>(Index));
+    }
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
 
 private:

@@ -76,7 +76,8 @@ void TcxSortingFieldList::MoveField(TcxCustomDataField* Field, Integer Index) {
 }
 
 void TcxSortingFieldList::Clear() {
-    while (!FItems.empty()) Delete(0);
+    while (!FItems.empty())
+        Delete(0);
 }
 
 void TcxGroupingFieldList::ChangeSorting(TcxCustomDataField* Field, TcxDataSortOrder SortOrder) {
@@ -85,7 +86,8 @@ void TcxGroupingFieldList::ChangeSorting(TcxCustomDataField* Field, TcxDataSortO
 
 void TcxGroupingFieldList::SyncSorting(const TcxSortingFieldList& SortingFields) {
     for (Integer I = 0; I < GetCount(); ++I) {
-        const TcxDataSortOrder Order = SortingFields.SortOrderByField(FItems[static_cast<std::size_t>(I)].Field);
+        const TcxDataSortOrder Order =
+            SortingFields.SortOrderByField(FItems[static_cast<std::size_t>(I)].Field);
         SetSortOrder(I, Order == soNone ? soAscending : Order);
     }
 }

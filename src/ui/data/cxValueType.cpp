@@ -83,9 +83,13 @@ void TcxValueType::FreeTextCell(void* TextCell) const {
     FreeHeapValue<AnsiString>(TextCell);
 }
 
-Integer TcxValueType::CellSize() const { return 0; }
+Integer TcxValueType::CellSize() const {
+    return 0;
+}
 
-void TcxValueType::CellToVariant(const void*, Variant& V) const { V = Null(); }
+void TcxValueType::CellToVariant(const void*, Variant& V) const {
+    V = Null();
+}
 
 void TcxValueType::CellToText(const void* Cell, AnsiString& Text) const {
     try {
@@ -149,7 +153,9 @@ void TcxValueType::HeldToVariant(const void* Held, Variant& V) const {
     CellToVariant(Held, V);
 }
 
-Word TcxValueType::VariantTypeCode() const { return varVariant; }
+Word TcxValueType::VariantTypeCode() const {
+    return varVariant;
+}
 
 bool TcxValueType::ConformValue(Variant& V) const {
     if (VarIsNull(V) || VariantTypeCode() == varVariant) return true;
@@ -161,9 +167,13 @@ bool TcxValueType::ConformValue(Variant& V) const {
     }
 }
 
-bool TcxValueType::IsStringType() const { return false; }
+bool TcxValueType::IsStringType() const {
+    return false;
+}
 
-const void* TcxValueType::CellToHeld(const void* Cell) const { return Cell; }
+const void* TcxValueType::CellToHeld(const void* Cell) const {
+    return Cell;
+}
 
 // --- strings ---------------------------------------------------------------
 
@@ -171,9 +181,13 @@ int TcxStringValueType::CompareCells(const void* Cell1, const void* Cell2) const
     return CompareHeld(CellToHeld(Cell1), CellToHeld(Cell2));
 }
 
-void TcxStringValueType::FreeCell(void* Cell) const { FreeHeapValue<AnsiString>(Cell); }
+void TcxStringValueType::FreeCell(void* Cell) const {
+    FreeHeapValue<AnsiString>(Cell);
+}
 
-Integer TcxStringValueType::CellSize() const { return sizeof(void*); }
+Integer TcxStringValueType::CellSize() const {
+    return sizeof(void*);
+}
 
 void TcxStringValueType::CellToVariant(const void* Cell, Variant& V) const {
     HeldToVariant(CellToHeld(Cell), V);
@@ -203,11 +217,19 @@ void TcxStringValueType::HeldToVariant(const void* Held, Variant& V) const {
     HeldValueToVariant<AnsiString>(Held, V);
 }
 
-Word TcxStringValueType::VariantTypeCode() const { return varString; }
-bool TcxStringValueType::IsStringType() const { return true; }
-const void* TcxStringValueType::CellToHeld(const void* Cell) const { return Load<const void*>(Cell); }
+Word TcxStringValueType::VariantTypeCode() const {
+    return varString;
+}
+bool TcxStringValueType::IsStringType() const {
+    return true;
+}
+const void* TcxStringValueType::CellToHeld(const void* Cell) const {
+    return Load<const void*>(Cell);
+}
 
-void TcxWideStringValueType::FreeCell(void* Cell) const { FreeHeapValue<WideString>(Cell); }
+void TcxWideStringValueType::FreeCell(void* Cell) const {
+    FreeHeapValue<WideString>(Cell);
+}
 
 void TcxWideStringValueType::CellToVariant(const void* Cell, Variant& V) const {
     HeldToVariant(CellToHeld(Cell), V);
@@ -237,17 +259,21 @@ void TcxWideStringValueType::HeldToVariant(const void* Held, Variant& V) const {
     HeldValueToVariant<WideString>(Held, V);
 }
 
-Word TcxWideStringValueType::VariantTypeCode() const { return varOleStr; }
+Word TcxWideStringValueType::VariantTypeCode() const {
+    return varOleStr;
+}
 
 // --- inline types ----------------------------------------------------------
 
-#define CX_INLINE_STREAM(Name, CType)                                                                      \
-    void Name::ReadCell(void* Cell, TStream* Stream) const {                                               \
-        CType V;                                                                                           \
-        Stream->ReadBuffer(&V, sizeof V);                                                                  \
-        Store(Cell, V);                                                                                    \
-    }                                                                                                      \
-    void Name::WriteCell(const void* Cell, TStream* Stream) const { Stream->WriteBuffer(Cell, sizeof(CType)); }
+#define CX_INLINE_STREAM(Name, CType)                                                                        \
+    void Name::ReadCell(void* Cell, TStream* Stream) const {                                                 \
+        CType V;                                                                                             \
+        Stream->ReadBuffer(&V, sizeof V);                                                                    \
+        Store(Cell, V);                                                                                      \
+    }                                                                                                        \
+    void Name::WriteCell(const void* Cell, TStream* Stream) const {                                          \
+        Stream->WriteBuffer(Cell, sizeof(CType));                                                            \
+    }
 
 CX_INLINE_STREAM(TcxSmallintValueType, SmallInt)
 CX_INLINE_STREAM(TcxIntegerValueType, Integer)
@@ -267,16 +293,22 @@ void TcxSmallintValueType::VariantToCell(void* Cell, const Variant& V) const {
 int TcxSmallintValueType::CompareHeld(const void* H1, const void* H2) const {
     return Load<SmallInt>(H1) - Load<SmallInt>(H2);
 }
-Word TcxSmallintValueType::VariantTypeCode() const { return varSmallint; }
+Word TcxSmallintValueType::VariantTypeCode() const {
+    return varSmallint;
+}
 
 void TcxIntegerValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant(static_cast<int>(Load<Integer>(Cell)));
 }
-void TcxIntegerValueType::VariantToCell(void* Cell, const Variant& V) const { Store(Cell, V.AsInteger()); }
+void TcxIntegerValueType::VariantToCell(void* Cell, const Variant& V) const {
+    Store(Cell, V.AsInteger());
+}
 int TcxIntegerValueType::CompareHeld(const void* H1, const void* H2) const {
     return Sign(Load<Integer>(H1), Load<Integer>(H2));
 }
-Word TcxIntegerValueType::VariantTypeCode() const { return varInteger; }
+Word TcxIntegerValueType::VariantTypeCode() const {
+    return varInteger;
+}
 
 void TcxWordValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant(static_cast<unsigned short>(Load<Word>(Cell)));
@@ -287,7 +319,9 @@ void TcxWordValueType::VariantToCell(void* Cell, const Variant& V) const {
 int TcxWordValueType::CompareHeld(const void* H1, const void* H2) const {
     return Load<Word>(H1) - Load<Word>(H2);
 }
-Word TcxWordValueType::VariantTypeCode() const { return varWord; }
+Word TcxWordValueType::VariantTypeCode() const {
+    return varWord;
+}
 
 void TcxBooleanValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant(Load<Byte>(Cell) != 0);
@@ -298,14 +332,22 @@ void TcxBooleanValueType::VariantToCell(void* Cell, const Variant& V) const {
 int TcxBooleanValueType::CompareHeld(const void* H1, const void* H2) const {
     return Load<Byte>(H1) - Load<Byte>(H2);
 }
-Word TcxBooleanValueType::VariantTypeCode() const { return varBoolean; }
+Word TcxBooleanValueType::VariantTypeCode() const {
+    return varBoolean;
+}
 
-void TcxFloatValueType::CellToVariant(const void* Cell, Variant& V) const { V = Variant(Load<Double>(Cell)); }
-void TcxFloatValueType::VariantToCell(void* Cell, const Variant& V) const { Store(Cell, V.AsDouble()); }
+void TcxFloatValueType::CellToVariant(const void* Cell, Variant& V) const {
+    V = Variant(Load<Double>(Cell));
+}
+void TcxFloatValueType::VariantToCell(void* Cell, const Variant& V) const {
+    Store(Cell, V.AsDouble());
+}
 int TcxFloatValueType::CompareHeld(const void* H1, const void* H2) const {
     return Sign(Load<Double>(H1), Load<Double>(H2));
 }
-Word TcxFloatValueType::VariantTypeCode() const { return varDouble; }
+Word TcxFloatValueType::VariantTypeCode() const {
+    return varDouble;
+}
 
 void TcxCurrencyValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant::MakeCurrencyRaw(Load<Int64>(Cell));
@@ -316,7 +358,9 @@ void TcxCurrencyValueType::VariantToCell(void* Cell, const Variant& V) const {
 int TcxCurrencyValueType::CompareHeld(const void* H1, const void* H2) const {
     return Sign(Load<Int64>(H1), Load<Int64>(H2));
 }
-Word TcxCurrencyValueType::VariantTypeCode() const { return varCurrency; }
+Word TcxCurrencyValueType::VariantTypeCode() const {
+    return varCurrency;
+}
 
 void TcxDateTimeValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant::MakeDate(Load<Double>(Cell));
@@ -327,33 +371,47 @@ void TcxDateTimeValueType::VariantToCell(void* Cell, const Variant& V) const {
 int TcxDateTimeValueType::CompareHeld(const void* H1, const void* H2) const {
     return Sign(Load<Double>(H1), Load<Double>(H2));
 }
-Word TcxDateTimeValueType::VariantTypeCode() const { return varDate; }
+Word TcxDateTimeValueType::VariantTypeCode() const {
+    return varDate;
+}
 
 void TcxLargeIntValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant(static_cast<long long>(Load<Int64>(Cell)));
 }
-void TcxLargeIntValueType::VariantToCell(void* Cell, const Variant& V) const { Store(Cell, V.AsInt64()); }
+void TcxLargeIntValueType::VariantToCell(void* Cell, const Variant& V) const {
+    Store(Cell, V.AsInt64());
+}
 int TcxLargeIntValueType::CompareHeld(const void* H1, const void* H2) const {
     return Sign(Load<Int64>(H1), Load<Int64>(H2));
 }
-Word TcxLargeIntValueType::VariantTypeCode() const { return varInt64; }
+Word TcxLargeIntValueType::VariantTypeCode() const {
+    return varInt64;
+}
 
 // --- BCD and time stamps ---------------------------------------------------
 
-Integer TcxFMTBcdValueType::CellSize() const { return sizeof(TBcd); }
+Integer TcxFMTBcdValueType::CellSize() const {
+    return sizeof(TBcd);
+}
 void TcxFMTBcdValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant(BcdToDouble(Load<TBcd>(Cell)));
 }
 void TcxFMTBcdValueType::CellToText(const void* Cell, AnsiString& Text) const {
     Text = BcdToStr(Load<TBcd>(Cell));
 }
-void TcxFMTBcdValueType::VariantToCell(void* Cell, const Variant& V) const { Store(Cell, VarToBcd(V)); }
+void TcxFMTBcdValueType::VariantToCell(void* Cell, const Variant& V) const {
+    Store(Cell, VarToBcd(V));
+}
 int TcxFMTBcdValueType::CompareHeld(const void* H1, const void* H2) const {
     return BcdCompare(Load<TBcd>(H1), Load<TBcd>(H2));
 }
-Word TcxFMTBcdValueType::VariantTypeCode() const { return VarFMTBcd(); }
+Word TcxFMTBcdValueType::VariantTypeCode() const {
+    return VarFMTBcd();
+}
 
-Integer TcxSQLTimeStampValueType::CellSize() const { return sizeof(TSQLTimeStamp); }
+Integer TcxSQLTimeStampValueType::CellSize() const {
+    return sizeof(TSQLTimeStamp);
+}
 void TcxSQLTimeStampValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant::MakeDate(SQLTimeStampToDateTime(Load<TSQLTimeStamp>(Cell)));
 }
@@ -372,15 +430,21 @@ int TcxSQLTimeStampValueType::CompareHeld(const void* H1, const void* H2) const 
     if (A.Second != B.Second) return Sign(A.Second, B.Second);
     return Sign(A.Fractions, B.Fractions);
 }
-Word TcxSQLTimeStampValueType::VariantTypeCode() const { return VarSQLTimeStamp(); }
+Word TcxSQLTimeStampValueType::VariantTypeCode() const {
+    return VarSQLTimeStamp();
+}
 
 // --- variants --------------------------------------------------------------
 
 int TcxVariantValueType::CompareCells(const void* Cell1, const void* Cell2) const {
     return CompareHeld(CellToHeld(Cell1), CellToHeld(Cell2));
 }
-void TcxVariantValueType::FreeCell(void* Cell) const { FreeHeapValue<Variant>(Cell); }
-Integer TcxVariantValueType::CellSize() const { return sizeof(void*); }
+void TcxVariantValueType::FreeCell(void* Cell) const {
+    FreeHeapValue<Variant>(Cell);
+}
+Integer TcxVariantValueType::CellSize() const {
+    return sizeof(void*);
+}
 void TcxVariantValueType::CellToVariant(const void* Cell, Variant& V) const {
     HeldToVariant(CellToHeld(Cell), V);
 }
@@ -396,8 +460,12 @@ int TcxVariantValueType::CompareHeld(const void* Held1, const void* Held2) const
 void TcxVariantValueType::HeldToVariant(const void* Held, Variant& V) const {
     HeldValueToVariant<Variant>(Held, V);
 }
-Word TcxVariantValueType::VariantTypeCode() const { return varVariant; }
-const void* TcxVariantValueType::CellToHeld(const void* Cell) const { return Load<const void*>(Cell); }
+Word TcxVariantValueType::VariantTypeCode() const {
+    return varVariant;
+}
+const void* TcxVariantValueType::CellToHeld(const void* Cell) const {
+    return Load<const void*>(Cell);
+}
 
 // --- objects ---------------------------------------------------------------
 
@@ -409,7 +477,9 @@ void TcxObjectValueType::FreeCell(void* Cell) const {
     Store<TObject*>(Cell, nullptr);
     if (Obj) Obj->Free();
 }
-Integer TcxObjectValueType::CellSize() const { return sizeof(void*); }
+Integer TcxObjectValueType::CellSize() const {
+    return sizeof(void*);
+}
 void TcxObjectValueType::CellToVariant(const void* Cell, Variant& V) const {
     V = Variant(static_cast<long long>(Load<std::intptr_t>(Cell)));
 }
@@ -421,7 +491,9 @@ void TcxObjectValueType::WriteCell(const void*, TStream*) const {}
 int TcxObjectValueType::CompareHeld(const void* H1, const void* H2) const {
     return Sign(Load<std::intptr_t>(H1), Load<std::intptr_t>(H2));
 }
-Word TcxObjectValueType::VariantTypeCode() const { return varInt64; }
+Word TcxObjectValueType::VariantTypeCode() const {
+    return varInt64;
+}
 
 // --- registry --------------------------------------------------------------
 

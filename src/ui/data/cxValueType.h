@@ -112,19 +112,21 @@ public:
 template <class T> class TcxInlineValueType : public TcxValueType {
 public:
     Integer CellSize() const override { return sizeof(T); }
-    int CompareCells(const void* Cell1, const void* Cell2) const override { return CompareHeld(Cell1, Cell2); }
+    int CompareCells(const void* Cell1, const void* Cell2) const override {
+        return CompareHeld(Cell1, Cell2);
+    }
 };
 
-#define CX_INLINE_VALUE_TYPE(Name, CType)                                                                  \
-    class Name : public TcxInlineValueType<CType> {                                                        \
-        K_CLASS(Name, TcxValueType)                                                                        \
-    public:                                                                                                \
-        void CellToVariant(const void* Cell, Variant& V) const override;                                   \
-        void ReadCell(void* Cell, TStream* Stream) const override;                                         \
-        void VariantToCell(void* Cell, const Variant& V) const override;                                   \
-        void WriteCell(const void* Cell, TStream* Stream) const override;                                  \
-        int CompareHeld(const void* Held1, const void* Held2) const override;                              \
-        Word VariantTypeCode() const override;                                                             \
+#define CX_INLINE_VALUE_TYPE(Name, CType)                                                                    \
+    class Name : public TcxInlineValueType<CType> {                                                          \
+        K_CLASS(Name, TcxValueType)                                                                          \
+    public:                                                                                                  \
+        void CellToVariant(const void* Cell, Variant& V) const override;                                     \
+        void ReadCell(void* Cell, TStream* Stream) const override;                                           \
+        void VariantToCell(void* Cell, const Variant& V) const override;                                     \
+        void WriteCell(const void* Cell, TStream* Stream) const override;                                    \
+        int CompareHeld(const void* Held1, const void* Held2) const override;                                \
+        Word VariantTypeCode() const override;                                                               \
     }
 
 CX_INLINE_VALUE_TYPE(TcxSmallintValueType, SmallInt);

@@ -86,7 +86,8 @@ void AppendToVarArray(Variant& VarArray, const Variant& V) {
     const Integer High = VarArrayHighBound(VarArray, 1);
     std::vector<Variant> Items;
     Items.reserve(static_cast<std::size_t>(High) + 2);
-    for (Integer I = 0; I <= High; ++I) Items.push_back(VarArray.GetElement(I));
+    for (Integer I = 0; I <= High; ++I)
+        Items.push_back(VarArray.GetElement(I));
     Items.push_back(V);
     VarArray = VarArrayOf(Items);
 }

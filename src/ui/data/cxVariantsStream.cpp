@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Deeper lists than this are refused: the reader recurses per level, and a
 // damaged stream must not exhaust the stack.
 constexpr int MaxListDepth = 256;
@@ -217,7 +216,8 @@ void WriteTypedValue(TStream* Stream, const Variant& V) {
         const Integer Low = VarArrayLowBound(V, 1), High = VarArrayHighBound(V, 1);
         WriteTag(Stream, vaList);
         WriteTypedInteger(Stream, High - Low + 1);
-        for (Integer I = Low; I <= High; ++I) WriteTypedValue(Stream, V.GetElement(I));
+        for (Integer I = Low; I <= High; ++I)
+            WriteTypedValue(Stream, V.GetElement(I));
         return;
     }
     switch (VarType(V) & varTypeMask) {
@@ -298,22 +298,54 @@ WideString ReadWideText(TStream* Stream) {
     return S;
 }
 
-void WriteByteValue(TStream* Stream, Byte V) { WriteLE(Stream, V); }
-Byte ReadByteValue(TStream* Stream) { return ReadLE<Byte>(Stream); }
-void WriteBooleanValue(TStream* Stream, bool V) { WriteLE<Byte>(Stream, V ? 1 : 0); }
-bool ReadBooleanValue(TStream* Stream) { return ReadLE<Byte>(Stream) != 0; }
-void WriteSmallIntValue(TStream* Stream, SmallInt V) { WriteLE(Stream, V); }
-SmallInt ReadSmallIntValue(TStream* Stream) { return ReadLE<SmallInt>(Stream); }
-void WriteWordValue(TStream* Stream, Word V) { WriteLE(Stream, V); }
-Word ReadWordValue(TStream* Stream) { return ReadLE<Word>(Stream); }
-void WriteIntegerValue(TStream* Stream, Integer V) { WriteLE(Stream, V); }
-Integer ReadIntegerValue(TStream* Stream) { return ReadLE<Integer>(Stream); }
-void WriteInt64Value(TStream* Stream, Int64 V) { WriteLE(Stream, V); }
-Int64 ReadInt64Value(TStream* Stream) { return ReadLE<Int64>(Stream); }
-void WriteCurrencyValue(TStream* Stream, const Currency& V) { WriteLE<Int64>(Stream, V.GetRaw()); }
-Currency ReadCurrencyValue(TStream* Stream) { return Currency::FromRaw(ReadLE<Int64>(Stream)); }
-void WriteDateTimeValue(TStream* Stream, TDateTime V) { WriteLE<Double>(Stream, V); }
-TDateTime ReadDateTimeValue(TStream* Stream) { return ReadLE<Double>(Stream); }
+void WriteByteValue(TStream* Stream, Byte V) {
+    WriteLE(Stream, V);
+}
+Byte ReadByteValue(TStream* Stream) {
+    return ReadLE<Byte>(Stream);
+}
+void WriteBooleanValue(TStream* Stream, bool V) {
+    WriteLE<Byte>(Stream, V ? 1 : 0);
+}
+bool ReadBooleanValue(TStream* Stream) {
+    return ReadLE<Byte>(Stream) != 0;
+}
+void WriteSmallIntValue(TStream* Stream, SmallInt V) {
+    WriteLE(Stream, V);
+}
+SmallInt ReadSmallIntValue(TStream* Stream) {
+    return ReadLE<SmallInt>(Stream);
+}
+void WriteWordValue(TStream* Stream, Word V) {
+    WriteLE(Stream, V);
+}
+Word ReadWordValue(TStream* Stream) {
+    return ReadLE<Word>(Stream);
+}
+void WriteIntegerValue(TStream* Stream, Integer V) {
+    WriteLE(Stream, V);
+}
+Integer ReadIntegerValue(TStream* Stream) {
+    return ReadLE<Integer>(Stream);
+}
+void WriteInt64Value(TStream* Stream, Int64 V) {
+    WriteLE(Stream, V);
+}
+Int64 ReadInt64Value(TStream* Stream) {
+    return ReadLE<Int64>(Stream);
+}
+void WriteCurrencyValue(TStream* Stream, const Currency& V) {
+    WriteLE<Int64>(Stream, V.GetRaw());
+}
+Currency ReadCurrencyValue(TStream* Stream) {
+    return Currency::FromRaw(ReadLE<Int64>(Stream));
+}
+void WriteDateTimeValue(TStream* Stream, TDateTime V) {
+    WriteLE<Double>(Stream, V);
+}
+TDateTime ReadDateTimeValue(TStream* Stream) {
+    return ReadLE<Double>(Stream);
+}
 
 void WriteFloatValue(TStream* Stream, Double V) {
     Byte B[10];

@@ -35,12 +35,15 @@ public:
         else if (dynamic_cast<TcxLayoutChangedInfo*>(Info))
             S = "layout";
         else if (auto* F = dynamic_cast<TcxFocusedRowChangedInfo*>(Info))
-            S = "row(" + std::to_string(F->PrevFocusedRowIndex) + "->" + std::to_string(F->FocusedRowIndex) + ")";
+            S = "row(" + std::to_string(F->PrevFocusedRowIndex) + "->" + std::to_string(F->FocusedRowIndex) +
+                ")";
         else if (auto* R = dynamic_cast<TcxFocusedRecordChangedInfo*>(Info))
-            S = "record(" + std::to_string(R->PrevFocusedRecordIndex) + "->" + std::to_string(R->FocusedRecordIndex) + ")";
+            S = "record(" + std::to_string(R->PrevFocusedRecordIndex) + "->" +
+                std::to_string(R->FocusedRecordIndex) + ")";
         else if (auto* Sel = dynamic_cast<TcxSelectionChangedInfo*>(Info)) {
             S = "selection(";
-            for (Integer I = 0; I < Sel->GetCount(); ++I) S += (I ? "," : "") + std::to_string(Sel->GetRowIndex(I));
+            for (Integer I = 0; I < Sel->GetCount(); ++I)
+                S += (I ? "," : "") + std::to_string(Sel->GetRowIndex(I));
             S += ")";
         } else if (auto* U = dynamic_cast<TcxUpdateRecordInfo*>(Info))
             S = "update(" + std::to_string(U->RecordIndex) + ")";
@@ -53,7 +56,8 @@ public:
 
     std::string TakeLog() {
         std::string S;
-        for (const std::string& L : Log) S += (S.empty() ? "" : " ") + L;
+        for (const std::string& L : Log)
+            S += (S.empty() ? "" : " ") + L;
         Log.clear();
         return S;
     }
@@ -74,5 +78,9 @@ public:
     std::vector<std::string> Log;
 };
 
-inline TcxValueTypeClass IntegerType() { return cxValueTypeClass<TcxIntegerValueType>(); }
-inline TcxValueTypeClass StringType() { return cxValueTypeClass<TcxStringValueType>(); }
+inline TcxValueTypeClass IntegerType() {
+    return cxValueTypeClass<TcxIntegerValueType>();
+}
+inline TcxValueTypeClass StringType() {
+    return cxValueTypeClass<TcxStringValueType>();
+}

@@ -1,8 +1,8 @@
 #include "ui/data/cxCustomData.h"
 
 #include "DataTestSupport.h"
-#include "ui/data/cxDataField.h"
 #include "platform/rtl/Component.h"
+#include "ui/data/cxDataField.h"
 #include "ui/data/cxDataStorage.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,8 @@ TEST(DataControllerNotifyTest, MergedDataChanges) {
         C.SetRecordCount(3);
         C.TakeLog();
         C.BeginUpdate();
-        for (const TChange& X : Case.Changes) C.SetValue(X.Record, X.Item, Variant(7));
+        for (const TChange& X : Case.Changes)
+            C.SetValue(X.Record, X.Item, Variant(7));
         EXPECT_EQ(C.TakeLog(), "") << Case.Name << ": nothing before the outermost EndUpdate";
         C.BeginUpdate();
         C.EndUpdate();
@@ -232,7 +233,8 @@ TEST(DataControllerNotifyTest, UpdateFieldsSurvivesAFieldFreedMeanwhile) {
             if (F->GetItem() == Items[0].get() && GetItemCount() == 4) RemoveItem(Items[2].get());
         }
     } C;
-    for (int I = 0; I < 4; ++I) C.AddColumn(IntegerType());
+    for (int I = 0; I < 4; ++I)
+        C.AddColumn(IntegerType());
     C.UpdateFields();
     const std::vector<TObject*> Expected = {C.Items[0].get(), C.Items[1].get(), C.Items[3].get()};
     EXPECT_EQ(C.Updated, Expected);

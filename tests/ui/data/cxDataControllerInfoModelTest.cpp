@@ -73,14 +73,16 @@ TEST(RowEngineModelTest, RandomSortsAndGroupsMatchAStableSort) {
         if (Grouped) C.FullExpand();
 
         std::vector<int> Order(Model.size());
-        for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<int>(I);
+        for (std::size_t I = 0; I < Order.size(); ++I)
+            Order[I] = static_cast<int>(I);
         std::vector<std::pair<int, TcxDataSortOrder>> Keys;
         if (Grouped || !BFirst || OrderB == soNone) Keys.push_back({0, OrderA});
         if (OrderB != soNone) Keys.push_back({1, OrderB});
         if (!Grouped && BFirst && OrderB != soNone) Keys.push_back({0, OrderA});
         std::stable_sort(Order.begin(), Order.end(), [&](int X, int Y) {
             for (const auto& K : Keys) {
-                int R = CompareModel(Model[static_cast<std::size_t>(X)], Model[static_cast<std::size_t>(Y)], K.first);
+                int R = CompareModel(Model[static_cast<std::size_t>(X)], Model[static_cast<std::size_t>(Y)],
+                                     K.first);
                 if (K.second == soDescending) R = -R;
                 if (R != 0) return R < 0;
             }

@@ -8,7 +8,8 @@
 namespace {
 
 // One integer column holding Values (Null for "n").
-void Fill(TTestDataController& C, const std::vector<const char*>& Values, TcxValueTypeClass Type = StringType()) {
+void Fill(TTestDataController& C, const std::vector<const char*>& Values,
+          TcxValueTypeClass Type = StringType()) {
     C.AddColumn(Type);
     C.SetRecordCount(static_cast<Integer>(Values.size()));
     for (std::size_t I = 0; I < Values.size(); ++I)
@@ -60,10 +61,10 @@ TEST(RowEngineSortTest, StringOptions) {
     };
     // Records: "b", "A", "a", "B", "\xE1" (a with acute).
     const TCase Cases[] = {
-        {{}, "1,3,2,0,4"},                                   // byte order
-        {{dcoCaseInsensitive}, "1,2,0,3,4"},                 // upper-cased, then ordinal
-        {{dcoAnsiSort}, "2,1,4,0,3"},                        // collation: a < A < a-acute < b < B
-        {{dcoAnsiSort, dcoCaseInsensitive}, "1,2,4,0,3"},    // a = A, record order decides
+        {{}, "1,3,2,0,4"},                                // byte order
+        {{dcoCaseInsensitive}, "1,2,0,3,4"},              // upper-cased, then ordinal
+        {{dcoAnsiSort}, "2,1,4,0,3"},                     // collation: a < A < a-acute < b < B
+        {{dcoAnsiSort, dcoCaseInsensitive}, "1,2,4,0,3"}, // a = A, record order decides
     };
     for (const TCase& Case : Cases) {
         TTestDataController C;
@@ -101,7 +102,8 @@ TEST(RowEngineSortTest, TwoFieldsAndOnCompare) {
     C.ChangeSortIndex(1, 0);
     EXPECT_EQ(C.Rows(), "2,1,0,3");
     // OnCompare decides for item fields: here by the string's reverse.
-    C.OnCompare = [](TcxCustomDataController*, Integer, Integer, Integer Item, const Variant& V1, const Variant& V2,
+    C.OnCompare = [](TcxCustomDataController*, Integer, Integer, Integer Item, const Variant& V1,
+                     const Variant& V2,
                      int& Compare) { Compare = Item == 1 ? -V1.AsString().compare(V2.AsString()) : 0; };
     C.Refresh();
     EXPECT_EQ(C.Rows(), "3,0,1,2");

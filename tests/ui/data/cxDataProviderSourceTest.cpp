@@ -46,7 +46,8 @@ public:
         Records.at(Handle).at(static_cast<std::size_t>(Item)) = V;
     }
     void LoadRecordHandles() override {
-        for (const auto& R : Records) AppendRecordHandle(R.first);
+        for (const auto& R : Records)
+            AppendRecordHandle(R.first);
     }
     bool IsRecordCompare() override { return RecordCompare; }
     int CompareHandles(Integer H1, Integer H2, Integer) override { return (H1 < H2) - (H1 > H2); }

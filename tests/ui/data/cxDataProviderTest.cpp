@@ -21,8 +21,12 @@ struct TTracedController : TTestDataController {
         OnBeforeCancel = Add("beforeCancel");
         OnAfterCancel = Add("afterCancel");
         OnAfterDelete = Add("afterDelete");
-        OnBeforeDelete = [this](TcxCustomDataController*, Integer R) { Trace += "beforeDelete(" + std::to_string(R) + ") "; };
-        OnNewRecord = [this](TcxCustomDataController*, Integer R) { Trace += "newRecord(" + std::to_string(R) + ") "; };
+        OnBeforeDelete = [this](TcxCustomDataController*, Integer R) {
+            Trace += "beforeDelete(" + std::to_string(R) + ") ";
+        };
+        OnNewRecord = [this](TcxCustomDataController*, Integer R) {
+            Trace += "newRecord(" + std::to_string(R) + ") ";
+        };
     }
     std::string TakeTrace() {
         std::string S = Trace;
@@ -32,7 +36,8 @@ struct TTracedController : TTestDataController {
     }
     std::string Values(Integer Item = 0) {
         std::string S;
-        for (Integer R = 0; R < GetRecordCount(); ++R) S += (R ? "," : "") + VarToStrDef(GetValue(R, Item), "?");
+        for (Integer R = 0; R < GetRecordCount(); ++R)
+            S += (R ? "," : "") + VarToStrDef(GetValue(R, Item), "?");
         return S;
     }
 };
@@ -175,7 +180,8 @@ TEST(DataProviderTest, DeleteFocusedAndDeleteRecordsInAnyOrder) {
     // Unsorted and repeated indexes delete exactly those records, highest
     // first.
     C.GetProvider()->DeleteRecords({5, 2, 7, 2});
-    EXPECT_EQ(C.TakeTrace(), "beforeDelete(7) afterDelete beforeDelete(5) afterDelete beforeDelete(2) afterDelete");
+    EXPECT_EQ(C.TakeTrace(),
+              "beforeDelete(7) afterDelete beforeDelete(5) afterDelete beforeDelete(2) afterDelete");
     EXPECT_EQ(C.Values(), "0,1,3,4,6");
     EXPECT_EQ(C.GetFocusedRecordIndex(), 4);
 }
@@ -192,8 +198,9 @@ TEST(DataProviderTest, DeleteSelectionWithAGroupRowDeletesEachRecordOnce) {
     C.ChangeRowSelection(6, true); // record 3
     C.TakeTrace();
     C.DeleteSelection();
-    EXPECT_EQ(C.TakeTrace(), "beforeDelete(4) afterDelete beforeDelete(3) afterDelete beforeDelete(2) afterDelete "
-                             "beforeDelete(0) afterDelete");
+    EXPECT_EQ(C.TakeTrace(),
+              "beforeDelete(4) afterDelete beforeDelete(3) afterDelete beforeDelete(2) afterDelete "
+              "beforeDelete(0) afterDelete");
     EXPECT_EQ(C.Values(), "y");
     EXPECT_EQ(C.GetSelectedCount(), 0);
     // A selected row hidden by collapsing its group is still deleted.
@@ -265,7 +272,8 @@ TEST(DataProviderTest, InsertWithTheNewItemRowShownButNotFocused) {
     C.GetDataStorage()->AddInternalRecord();
     C.TakeTrace();
     C.Insert();
-    EXPECT_EQ(C.TakeTrace(), "beforeInsert newRecord(" + std::to_string(C.GetNewItemRecordIndex()) + ") afterInsert");
+    EXPECT_EQ(C.TakeTrace(),
+              "beforeInsert newRecord(" + std::to_string(C.GetNewItemRecordIndex()) + ") afterInsert");
     EXPECT_EQ(C.GetEditState(), dceInsert);
     EXPECT_TRUE(C.GetNewItemRowFocused());
     EXPECT_EQ(C.GetRecordCount(), 2) << "the new record lives in the new-item row until posted";

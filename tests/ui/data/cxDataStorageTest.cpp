@@ -9,8 +9,12 @@
 
 namespace {
 
-TcxValueTypeClass IntType() { return cxValueTypeClass<TcxIntegerValueType>(); }
-TcxValueTypeClass StrType() { return cxValueTypeClass<TcxStringValueType>(); }
+TcxValueTypeClass IntType() {
+    return cxValueTypeClass<TcxIntegerValueType>();
+}
+TcxValueTypeClass StrType() {
+    return cxValueTypeClass<TcxStringValueType>();
+}
 
 class DataStorageTest : public ::testing::Test {
 protected:
@@ -57,7 +61,8 @@ TEST_F(DataStorageTest, UnwrittenRecordsReadNullAndSortFirst) {
         int Expected;
     };
     const TCase Cases[] = {{0, 3, 0}, {0, 1, -1}, {1, 0, 1}, {1, 2, -1}, {0, 2, -1}, {2, 2, 0}};
-    for (const TCase& C : Cases) EXPECT_EQ(S.CompareRecords(C.R1, C.R2, A), C.Expected) << C.R1 << "," << C.R2;
+    for (const TCase& C : Cases)
+        EXPECT_EQ(S.CompareRecords(C.R1, C.R2, A), C.Expected) << C.R1 << "," << C.R2;
     const void* Address = nullptr;
     EXPECT_TRUE(S.GetValueAddress(0, A, Address));
     EXPECT_TRUE(S.GetValueAddress(1, A, Address));
@@ -105,7 +110,8 @@ TEST_F(DataStorageTest, ColumnsComeAndGoWithLiveRecords) {
     // Removing a column in the middle keeps the others, internal ones too.
     delete B;
     EXPECT_EQ(S.GetInternalValueDefs()->GetCount(), 2);
-    for (Integer I = 0; I < 3; ++I) EXPECT_EQ(S.GetValue(I, A).AsInteger(), I * 10);
+    for (Integer I = 0; I < 3; ++I)
+        EXPECT_EQ(S.GetValue(I, A).AsInteger(), I * 10);
     EXPECT_EQ(S.GetValue(1, C).AsDouble(), 1.5);
     EXPECT_EQ(S.GetValue(Internal, A).AsInteger(), 99);
     EXPECT_EQ(Defs()->GetRecordSize(), 1 + 5 + 9);
@@ -168,17 +174,20 @@ TEST_F(DataStorageTest, InternalRecordsReuseFreeSlots) {
 
 TEST_F(DataStorageTest, InsertAndDeleteShiftRecords) {
     TcxValueDef* A = Defs()->Add(IntType(), true, nullptr, false);
-    for (Integer I = 0; I < 10; ++I) S.SetValue(S.AppendRecord(), A, Variant(I));
+    for (Integer I = 0; I < 10; ++I)
+        S.SetValue(S.AppendRecord(), A, Variant(I));
     S.InsertRecord(3);
     EXPECT_TRUE(VarIsNull(S.GetValue(3, A)));
     EXPECT_EQ(S.GetValue(4, A).AsInteger(), 3);
     // Descending deletes, then an ascending one, then appends.
-    for (Integer I : {9, 7, 5, 3, 1}) S.DeleteRecord(I);
+    for (Integer I : {9, 7, 5, 3, 1})
+        S.DeleteRecord(I);
     S.DeleteRecord(0);
     S.SetValue(S.AppendRecord(), A, Variant(100));
     S.InsertRecord(0);
     std::string Got;
-    for (Integer I = 0; I < S.GetRecordCount(); ++I) Got += VarToStr(S.GetValue(I, A)) + ",";
+    for (Integer I = 0; I < S.GetRecordCount(); ++I)
+        Got += VarToStr(S.GetValue(I, A)) + ",";
     EXPECT_EQ(Got, ",2,3,5,7,9,100,");
     S.SetRecordCount(-5);
     EXPECT_EQ(S.GetRecordCount(), 0);
@@ -205,9 +214,12 @@ TEST_F(DataStorageTest, LoadRecordFromAReader) {
     S.LoadRecord(I, &R, false);
     EXPECT_EQ(S.GetValue(I, A).AsInteger(), 5);
     std::string Seen;
-    S.ForEachValueDef(I, [&](TObject*, TcxValueDef* D, Integer Rec, TcxValueDefReader*, void*) {
-        Seen += (D == A ? "A" : "B") + std::to_string(Rec);
-    }, nullptr, nullptr, nullptr);
+    S.ForEachValueDef(
+        I,
+        [&](TObject*, TcxValueDef* D, Integer Rec, TcxValueDefReader*, void*) {
+            Seen += (D == A ? "A" : "B") + std::to_string(Rec);
+        },
+        nullptr, nullptr, nullptr);
     EXPECT_EQ(Seen, "A0B0");
 }
 

@@ -17,9 +17,9 @@ TEST(CurrencySummaryFormatTest, SymbolPlacement) {
         const char* Expected;
     };
     const TCase Cases[] = {
-        {"$", 0, 2, "$,0.00"},      {"$", 1, 2, ",0.00$"},        {"$", 2, 2, "$ ,0.00"},
-        {"$", 3, 2, ",0.00 $"},     {"kr.", 3, 2, ",0.00 kr'.'"}, {"a,b", 0, 1, "a','b,0.0"},
-        {"$", 0, 0, "$,0."},        {"", 2, 2, ",0.00"},
+        {"$", 0, 2, "$,0.00"},  {"$", 1, 2, ",0.00$"},        {"$", 2, 2, "$ ,0.00"},
+        {"$", 3, 2, ",0.00 $"}, {"kr.", 3, 2, ",0.00 kr'.'"}, {"a,b", 0, 1, "a','b,0.0"},
+        {"$", 0, 0, "$,0."},    {"", 2, 2, ",0.00"},
     };
     for (const TCase& C : Cases) {
         CurrencyString = C.Symbol;
@@ -61,9 +61,9 @@ TEST(MatchTextTest, Table) {
         bool Expected;
     };
     const TCase Cases[] = {
-        {"Abcd", "ab", true, true},   {"Abcd", "ab", false, false}, {"", "", true, true},
-        {"", "", false, true},        {"Abcd", "", true, false},    {"abcd", "ABCD", false, true},
-        {"ab", "abc", true, false},   {"\xE9t\xE9", "\xC9T", true, true},
+        {"Abcd", "ab", true, true}, {"Abcd", "ab", false, false},       {"", "", true, true},
+        {"", "", false, true},      {"Abcd", "", true, false},          {"abcd", "ABCD", false, true},
+        {"ab", "abc", true, false}, {"\xE9t\xE9", "\xC9T", true, true},
     };
     for (const TCase& C : Cases)
         EXPECT_EQ(MatchTextCaseInsensitive(C.Text, C.Pattern, C.Partial), C.Expected)

@@ -15,7 +15,7 @@ TEST(LookupListTest, FindGivesIndexOrInsertPosition) {
         bool Found;
         Integer Index;
     };
-    const TCase Cases[] = {{Variant(4), false, 2}, {Variant(5), true, 2}, {Variant(0), false, 0},
+    const TCase Cases[] = {{Variant(4), false, 2}, {Variant(5), true, 2},   {Variant(0), false, 0},
                            {Variant(9), false, 3}, {Variant(1.0), true, 0}, {Null(), false, 0}};
     for (const TCase& C : Cases) {
         EXPECT_EQ(L.Find(C.Key, I), C.Found) << VarToStr(C.Key);

@@ -17,7 +17,8 @@ namespace {
 
 // A cell with room for any type, freed through its type.
 struct TCell {
-    explicit TCell(TcxValueTypeClass AType) : Type(AType), Bytes(static_cast<std::size_t>(AType->CellSize()) + 1, 0) {}
+    explicit TCell(TcxValueTypeClass AType)
+        : Type(AType), Bytes(static_cast<std::size_t>(AType->CellSize()) + 1, 0) {}
     ~TCell() { Type->FreeCell(Bytes.data()); }
     void* Get() { return Bytes.data(); }
     TcxValueTypeClass Type;
@@ -37,20 +38,28 @@ TEST(ValueTypeTest, CellsVariantsAndNames) {
         const char* Text;
     };
     const TCase Cases[] = {
-        {cxValueTypeClass<TcxStringValueType>(), "String", sizeof(void*), varString, Variant(12), varString, "12"},
-        {cxValueTypeClass<TcxWideStringValueType>(), "WideString", sizeof(void*), varOleStr, Variant("ab"), varOleStr, "ab"},
-        {cxValueTypeClass<TcxSmallintValueType>(), "Smallint", 2, varSmallint, Variant(70000), varSmallint, "4464"},
+        {cxValueTypeClass<TcxStringValueType>(), "String", sizeof(void*), varString, Variant(12), varString,
+         "12"},
+        {cxValueTypeClass<TcxWideStringValueType>(), "WideString", sizeof(void*), varOleStr, Variant("ab"),
+         varOleStr, "ab"},
+        {cxValueTypeClass<TcxSmallintValueType>(), "Smallint", 2, varSmallint, Variant(70000), varSmallint,
+         "4464"},
         {cxValueTypeClass<TcxIntegerValueType>(), "Integer", 4, varInteger, Variant("-5"), varInteger, "-5"},
         {cxValueTypeClass<TcxWordValueType>(), "Word", 2, varWord, Variant(65537), varWord, "1"},
         {cxValueTypeClass<TcxBooleanValueType>(), "Boolean", 1, varBoolean, Variant(1), varBoolean, "True"},
         {cxValueTypeClass<TcxFloatValueType>(), "Float", 8, varDouble, Variant(2.5), varDouble, "2.5"},
-        {cxValueTypeClass<TcxCurrencyValueType>(), "Currency", 8, varCurrency, Variant(1.25), varCurrency, "1.25"},
+        {cxValueTypeClass<TcxCurrencyValueType>(), "Currency", 8, varCurrency, Variant(1.25), varCurrency,
+         "1.25"},
         {cxValueTypeClass<TcxDateTimeValueType>(), "DateTime", 8, varDate, Variant(2.0), varDate, "1/1/1900"},
-        {cxValueTypeClass<TcxLargeIntValueType>(), "LargeInt", 8, varInt64, Variant(1LL << 40), varInt64, "1099511627776"},
+        {cxValueTypeClass<TcxLargeIntValueType>(), "LargeInt", 8, varInt64, Variant(1LL << 40), varInt64,
+         "1099511627776"},
         {cxValueTypeClass<TcxFMTBcdValueType>(), "FMTBcd", 34, varFMTBcdType, Variant(1.5), varDouble, "1.5"},
-        {cxValueTypeClass<TcxSQLTimeStampValueType>(), "SQLTimeStamp", 16, varSQLTimeStampType, Variant::MakeDate(2.5), varDate, "1/1/1900 12:00:00"},
-        {cxValueTypeClass<TcxVariantValueType>(), "Variant", sizeof(void*), varVariant, Variant(true), varBoolean, "True"},
-        {cxValueTypeClass<TcxObjectValueType>(), "Object", sizeof(void*), varInt64, Variant(0), varInt64, "0"},
+        {cxValueTypeClass<TcxSQLTimeStampValueType>(), "SQLTimeStamp", 16, varSQLTimeStampType,
+         Variant::MakeDate(2.5), varDate, "1/1/1900 12:00:00"},
+        {cxValueTypeClass<TcxVariantValueType>(), "Variant", sizeof(void*), varVariant, Variant(true),
+         varBoolean, "True"},
+        {cxValueTypeClass<TcxObjectValueType>(), "Object", sizeof(void*), varInt64, Variant(0), varInt64,
+         "0"},
     };
     for (const TCase& C : Cases) {
         EXPECT_EQ(C.Type->ShortName(), C.ShortName);
@@ -94,7 +103,8 @@ TEST(ValueTypeTest, Comparisons) {
         {cxValueTypeClass<TcxDateTimeValueType>(), Variant(3.0), Variant(3.0), 0},
         {cxValueTypeClass<TcxStringValueType>(), Variant("a"), Variant("B"), 1},
         {cxValueTypeClass<TcxStringValueType>(), Variant("\xE9"), Variant("z"), 1},
-        {cxValueTypeClass<TcxWideStringValueType>(), Variant(WideString(u"\u20AC")), Variant(WideString(u"z")), 1},
+        {cxValueTypeClass<TcxWideStringValueType>(), Variant(WideString(u"\u20AC")),
+         Variant(WideString(u"z")), 1},
         {cxValueTypeClass<TcxVariantValueType>(), Variant(1), Variant("x"), -1},
         {cxValueTypeClass<TcxFMTBcdValueType>(), VarFMTBcdCreate(1.5), VarFMTBcdCreate(1.25), 1},
         // Days differ by one but seconds by much more: the sign, not a
@@ -109,8 +119,9 @@ TEST(ValueTypeTest, Comparisons) {
         EXPECT_EQ(C.Type->CompareCells(A.Get(), B.Get()), C.Expected) << C.Type->ShortName();
     }
     // A pointer-held cell never written sorts first.
-    for (TcxValueTypeClass T : {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxWideStringValueType>(),
-                                cxValueTypeClass<TcxVariantValueType>()}) {
+    for (TcxValueTypeClass T :
+         {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxWideStringValueType>(),
+          cxValueTypeClass<TcxVariantValueType>()}) {
         TCell Empty1(T), Empty2(T), Full(T);
         T->VariantToCell(Full.Get(), Variant(""));
         EXPECT_EQ(T->CompareCells(Empty1.Get(), Full.Get()), -1) << T->ShortName();
@@ -203,7 +214,8 @@ TEST(ValueTypeTest, ObjectCellFreesItsObject) {
     bool Freed = false;
     TcxValueTypeClass T = cxValueTypeClass<TcxObjectValueType>();
     std::vector<Byte> Cell(sizeof(void*), 0);
-    T->VariantToCell(Cell.data(), Variant(static_cast<long long>(reinterpret_cast<std::intptr_t>(new TWatched(Freed)))));
+    T->VariantToCell(Cell.data(),
+                     Variant(static_cast<long long>(reinterpret_cast<std::intptr_t>(new TWatched(Freed)))));
     T->FreeCell(Cell.data());
     EXPECT_TRUE(Freed);
     Variant V;

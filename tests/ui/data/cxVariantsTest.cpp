@@ -79,17 +79,17 @@ TEST(CompareVariantsTest, PairsOfKinds) {
         int Expected;
     };
     const TCase Cases[] = {
-        {"Null", "Null", 0},         {"Null", "Int0", -1},         {"Int0", "Null", 1},
-        {"Null", "Empty", -1},       {"Empty", "Null", 1},         {"Empty", "Empty", 0},
-        {"Empty", "Int0", 0},        {"Empty", "StrEmpty", 0},     {"Empty", "Int5", -1},
-        {"False", "True", -1},       {"True", "False", 1},         {"True", "Int0", -1},
-        {"False", "Int0", 0},        {"Int5", "Small5", 0},        {"Int5", "Double1.5", 1},
+        {"Null", "Null", 0},           {"Null", "Int0", -1},           {"Int0", "Null", 1},
+        {"Null", "Empty", -1},         {"Empty", "Null", 1},           {"Empty", "Empty", 0},
+        {"Empty", "Int0", 0},          {"Empty", "StrEmpty", 0},       {"Empty", "Int5", -1},
+        {"False", "True", -1},         {"True", "False", 1},           {"True", "Int0", -1},
+        {"False", "Int0", 0},          {"Int5", "Small5", 0},          {"Int5", "Double1.5", 1},
         {"Currency2", "Double1.5", 1}, {"Double1.5", "Currency2", -1}, {"StrA", "StrB", 1},
-        {"StrB", "StrA", -1},        {"StrA", "WideA", 0},         {"WideA", "StrB", 1},
-        {"StrNum7", "Int5", 1},      {"Int5", "StrNum7", -1},      {"StrA", "Int5", -1},
-        {"Int5", "StrA", -1},        {"Array12", "Int5", 1},       {"Int5", "Array12", -1},
-        {"Array12", "Null", 1},      {"Null", "Array12", -1},      {"Array12", "Array12", 0},
-        {"Date", "Double1.5", 1},    {"StrA", "Date", -1},         {"Date", "StrA", -1},
+        {"StrB", "StrA", -1},          {"StrA", "WideA", 0},           {"WideA", "StrB", 1},
+        {"StrNum7", "Int5", 1},        {"Int5", "StrNum7", -1},        {"StrA", "Int5", -1},
+        {"Int5", "StrA", -1},          {"Array12", "Int5", 1},         {"Int5", "Array12", -1},
+        {"Array12", "Null", 1},        {"Null", "Array12", -1},        {"Array12", "Array12", 0},
+        {"Date", "Double1.5", 1},      {"StrA", "Date", -1},           {"Date", "StrA", -1},
     };
     const auto K = Kinds();
     for (const TCase& C : Cases)
@@ -133,14 +133,20 @@ TEST(VariantsEqualTest, BooleansMeetTheirText) {
         bool Expected;
     };
     const TCase Cases[] = {
-        {Variant(true), Variant("True"), true},   {Variant("False"), Variant(false), true},
-        {Variant(true), Variant(1), false},       {Variant(true), Variant(-1), false},
-        {Null(), Null(), true},                   {Null(), Variant(false), false},
-        {Variant(true), Variant(true), true},     {Variant(1), Variant(1.0), true},
-        {Variant("a"), Variant("A"), false},      {Variant(true), VarArrayOf({Variant(1)}), false},
+        {Variant(true), Variant("True"), true},
+        {Variant("False"), Variant(false), true},
+        {Variant(true), Variant(1), false},
+        {Variant(true), Variant(-1), false},
+        {Null(), Null(), true},
+        {Null(), Variant(false), false},
+        {Variant(true), Variant(true), true},
+        {Variant(1), Variant(1.0), true},
+        {Variant("a"), Variant("A"), false},
+        {Variant(true), VarArrayOf({Variant(1)}), false},
     };
     for (const TCase& C : Cases)
-        EXPECT_EQ(VariantsEqual(C.A, C.B), C.Expected) << VarToStrDef(C.A, "?") << " / " << VarToStrDef(C.B, "?");
+        EXPECT_EQ(VariantsEqual(C.A, C.B), C.Expected)
+            << VarToStrDef(C.A, "?") << " / " << VarToStrDef(C.B, "?");
 }
 
 TEST(VariantRoutinesTest, Classification) {
@@ -239,8 +245,8 @@ TEST(TypedValueStreamTest, ListsRoundTrip) {
 }
 
 TEST(TypedValueStreamTest, ExtendedKeepsEveryDouble) {
-    const Double Values[] = {1.0, -1.0, 0.1, 1e300, -1e-300, 4.9e-324, 2.2250738585072014e-308,
-                             123456789.123456789, -0.0};
+    const Double Values[] = {
+        1.0, -1.0, 0.1, 1e300, -1e-300, 4.9e-324, 2.2250738585072014e-308, 123456789.123456789, -0.0};
     for (Double D : Values) {
         Byte B[10];
         DoubleToExtended80(D, B);
@@ -290,7 +296,8 @@ TEST(TypedValueStreamTest, DamagedStreamsRaiseReadError) {
         {"ListNoCount", {1}},
     };
     Bytes Deep;
-    for (int I = 0; I < 100000; ++I) Deep.insert(Deep.end(), {1, 2, 1});
+    for (int I = 0; I < 100000; ++I)
+        Deep.insert(Deep.end(), {1, 2, 1});
     Cases.push_back({"DeepNesting", Deep});
     for (const TCase& C : Cases) {
         TMemoryStream S;
