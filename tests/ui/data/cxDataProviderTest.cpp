@@ -99,6 +99,11 @@ TEST(DataProviderTest, InsertPostOrderOfEvents) {
     EXPECT_EQ(C.Values(), "a,new,b,c");
     EXPECT_EQ(C.GetEditState(), 0);
     EXPECT_NE(C.TakeLog().find("data(1,-1,1)"), std::string::npos);
+    // Appending keeps the selection.
+    C.ChangeRowSelection(0, true);
+    C.Append();
+    EXPECT_EQ(C.GetSelectedCount(), 1);
+    C.Cancel();
 }
 
 TEST(DataProviderTest, PostingAnUntouchedNewRecordCancelsIt) {
