@@ -1,0 +1,324 @@
+// The data controller's bulk paths for N = 10^3, 10^4, 10^5 records of six
+// fields (integer, float, currency, 20-character string, date, Boolean;
+// about 5 % Null): loading, sorting (each beside std::stable_sort of the
+// same keys with the same comparison: the floor), grouping with expansion
+// and row walks, filtering, deleting, and the typed value stream.
+#include "platform/os/Locale.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/Variant.h"
+#include "ui/data/cxData.h"
+#include "ui/data/cxDataControllerInfo.h"
+#include "ui/data/cxDataProvider.h"
+#include "ui/data/cxValueType.h"
+#include "ui/data/cxVariants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+enum { fInt, fFloat, fCurrency, fString, fDate, fBool, fCount };
+
+class TBenchController : public TcxDataController {
+public:
+    TBenchController() : TcxDataController(nullptr) {
+        const TcxValueTypeClass Types[fCount] = {
+            cxValueTypeClass<TcxIntegerValueType>(),  cxValueTypeClass<TcxFloatValueType>(),
+            cxValueTypeClass<TcxCurrencyValueType>(), cxValueTypeClass<TcxStringValueType>(),
+            cxValueTypeClass<TcxDateTimeValueType>(), cxValueTypeClass<TcxBooleanValueType>()};
+        for (TcxValueTypeClass T : Types) {
+            FItems.push_back(std::make_unique<TObject>());
+            AddItem(FItems.back().get());
+            ChangeValueTypeClass(GetItemCount() - 1, T);
+        }
+    }
+    TObject* GetItem(Integer Index) override { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TObject>> FItems;
+};
+
+unsigned Scatter(Integer I, unsigned Salt) {
+    return (static_cast<unsigned>(I) * 2654435761u) ^ (Salt * 40503u);
+}
+
+bool IsNullCell(Integer I, Integer Field) {
+    return Scatter(I, static_cast<unsigned>(Field) + 7) % 20 == 0;
+}
+
+AnsiString StringOf(Integer I) {
+    static const char* Words[] = {"alpha", "Bravo", "charlie", "Delta", "echo", "Foxtrot", "golf", "Hotel"};
+    AnsiString S = Words[Scatter(I, 1) % 8];
+    S += std::to_string(Scatter(I, 2) % 1000003u);
+    S.resize(20, 'x');
+    return S;
+}
+
+Variant ValueOf(Integer I, Integer Field) {
+    if (IsNullCell(I, Field)) return Null();
+    switch (Field) {
+    case fInt:
+        return Variant(static_cast<int>(Scatter(I, 3) % 100000u));
+    case fFloat:
+        return Variant(static_cast<double>(Scatter(I, 4) % 1000000u) / 7.0);
+    case fCurrency:
+        return Variant::MakeCurrencyRaw(static_cast<Int64>(Scatter(I, 5) % 10000000u));
+    case fString:
+        return Variant(StringOf(I));
+    case fDate:
+        return Variant::MakeDate(40000.0 + Scatter(I, 6) % 5000u);
+    default:
+        return Variant(Scatter(I, 8) % 2 == 0);
+    }
+}
+
+void Load(TBenchController& C, Integer N) {
+    C.BeginUpdate();
+    C.SetRecordCount(N);
+    for (Integer I = 0; I < N; ++I)
+        for (Integer F = 0; F < fCount; ++F)
+            C.SetValue(I, F, ValueOf(I, F));
+    C.EndUpdate();
+}
+
+std::unique_ptr<TBenchController> Loaded(Integer N) {
+    auto C = std::make_unique<TBenchController>();
+    Load(*C, N);
+    return C;
+}
+
+void BM_Load(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    for (auto _ : State) {
+        TBenchController C;
+        Load(C, N);
+        benchmark::DoNotOptimize(C.GetRowCount());
+    }
+}
+
+// Sorting: each iteration clears the sorting and sorts again.
+template <class Setup> void SortBench(benchmark::State& State, Setup&& Apply) {
+    auto C = Loaded(static_cast<Integer>(State.range(0)));
+    for (auto _ : State) {
+        State.PauseTiming();
+        C->ClearSorting(false);
+        State.ResumeTiming();
+        Apply(*C);
+        benchmark::DoNotOptimize(C->GetRowInfo(0));
+    }
+}
+
+void BM_SortInt(benchmark::State& State) {
+    SortBench(State, [](TBenchController& C) { C.ChangeSorting(fInt, soAscending); });
+}
+void BM_SortString(benchmark::State& State) {
+    SortBench(State, [](TBenchController& C) { C.ChangeSorting(fString, soAscending); });
+}
+void BM_SortStringAnsiCI(benchmark::State& State) {
+    auto C = Loaded(static_cast<Integer>(State.range(0)));
+    C->SetOptions({dcoAnsiSort, dcoCaseInsensitive});
+    for (auto _ : State) {
+        State.PauseTiming();
+        C->ClearSorting(false);
+        State.ResumeTiming();
+        C->ChangeSorting(fString, soAscending);
+        benchmark::DoNotOptimize(C->GetRowInfo(0));
+    }
+}
+void BM_SortTwoFields(benchmark::State& State) {
+    SortBench(State, [](TBenchController& C) {
+        C.BeginUpdate();
+        C.ChangeSorting(fBool, soAscending);
+        C.ChangeSorting(fDate, soDescending);
+        C.EndUpdate();
+    });
+}
+
+// The floors: the same keys (Null first, then the value; ties by record
+// index) sorted with std::stable_sort and the same comparison.
+template <class T, class Cmp> void FloorBench(benchmark::State& State, Integer Field, Cmp&& Compare) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<T> Keys(static_cast<std::size_t>(N));
+    std::vector<char> Nulls(static_cast<std::size_t>(N));
+    for (Integer I = 0; I < N; ++I) {
+        Nulls[static_cast<std::size_t>(I)] = IsNullCell(I, Field);
+        if (!Nulls[static_cast<std::size_t>(I)])
+            Keys[static_cast<std::size_t>(I)] = static_cast<T>(ValueOf(I, Field));
+    }
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    for (auto _ : State) {
+        std::iota(Order.begin(), Order.end(), 0);
+        std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+            const char NA = Nulls[static_cast<std::size_t>(A)], NB = Nulls[static_cast<std::size_t>(B)];
+            if (NA || NB) return NA > NB;
+            return Compare(Keys[static_cast<std::size_t>(A)], Keys[static_cast<std::size_t>(B)]) < 0;
+        });
+        benchmark::DoNotOptimize(Order.data());
+    }
+}
+
+void BM_SortIntFloor(benchmark::State& State) {
+    FloorBench<int>(State, fInt, [](int A, int B) { return (A > B) - (A < B); });
+}
+void BM_SortStringFloor(benchmark::State& State) {
+    FloorBench<AnsiString>(State, fString,
+                           [](const AnsiString& A, const AnsiString& B) { return A.compare(B); });
+}
+void BM_SortStringAnsiCIFloor(benchmark::State& State) {
+    FloorBench<AnsiString>(State, fString, [](const AnsiString& A, const AnsiString& B) {
+        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()),
+                              B.data(), static_cast<int>(B.size())) -
+               CSTR_EQUAL;
+    });
+}
+void BM_SortTwoFieldsFloor(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    struct TKey {
+        char NullA, NullB;
+        bool A;
+        double B;
+    };
+    std::vector<TKey> Keys(static_cast<std::size_t>(N));
+    for (Integer I = 0; I < N; ++I) {
+        TKey& K = Keys[static_cast<std::size_t>(I)];
+        K.NullA = IsNullCell(I, fBool);
+        K.NullB = IsNullCell(I, fDate);
+        K.A = !K.NullA && ValueOf(I, fBool).AsBoolean();
+        K.B = K.NullB ? 0 : ValueOf(I, fDate).AsDouble();
+    }
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    for (auto _ : State) {
+        std::iota(Order.begin(), Order.end(), 0);
+        std::stable_sort(Order.begin(), Order.end(), [&](Integer X, Integer Y) {
+            const TKey &P = Keys[static_cast<std::size_t>(X)], &Q = Keys[static_cast<std::size_t>(Y)];
+            if (P.NullA != Q.NullA) return P.NullA > Q.NullA;
+            if (!P.NullA && P.A != Q.A) return P.A < Q.A;
+            if (P.NullB != Q.NullB) return P.NullB < Q.NullB; // descending
+            if (!P.NullB && P.B != Q.B) return P.B > Q.B;
+            return false;
+        });
+        benchmark::DoNotOptimize(Order.data());
+    }
+}
+
+// Grouping on one level (~100 groups) or two (10 x 10), every group
+// expanded, then the row info of every row.
+template <bool TwoLevels> void BM_Group(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    TBenchController C;
+    C.BeginUpdate();
+    C.SetRecordCount(N);
+    for (Integer I = 0; I < N; ++I) {
+        const unsigned K = Scatter(I, 11) % 100u;
+        if (TwoLevels) {
+            C.SetValue(I, fInt, Variant(static_cast<int>(K / 10)));
+            C.SetValue(I, fFloat, Variant(static_cast<double>(K % 10)));
+        } else {
+            C.SetValue(I, fInt, Variant(static_cast<int>(K)));
+        }
+    }
+    C.EndUpdate();
+    for (auto _ : State) {
+        C.BeginUpdate();
+        C.ChangeGroupIndex(fInt, 0);
+        if (TwoLevels) C.ChangeGroupIndex(fFloat, 1);
+        C.EndUpdate();
+        C.FullExpand();
+        Integer Sum = 0;
+        for (Integer R = 0; R < C.GetRowCount(); ++R)
+            Sum += C.GetRowInfo(R).RecordIndex;
+        benchmark::DoNotOptimize(Sum);
+        State.PauseTiming();
+        C.BeginUpdate();
+        C.ChangeGroupIndex(fInt, -1);
+        C.ChangeGroupIndex(fFloat, -1);
+        C.ClearSorting(false);
+        C.EndUpdate();
+        State.ResumeTiming();
+    }
+}
+
+void BM_Filter(benchmark::State& State) {
+    auto C = Loaded(static_cast<Integer>(State.range(0)));
+    for (auto _ : State) {
+        C->SetIncrementalFilter(fString, "b");
+        benchmark::DoNotOptimize(C->GetRowCount());
+        State.PauseTiming();
+        C->ResetIncrementalFilter();
+        State.ResumeTiming();
+    }
+}
+
+void BM_SelectAllDeleteSelection(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto C = Loaded(N);
+        C->SetMultiSelect(true);
+        State.ResumeTiming();
+        C->SelectAll();
+        C->DeleteSelection();
+        benchmark::DoNotOptimize(C->GetRecordCount());
+        State.PauseTiming();
+        C.reset();
+        State.ResumeTiming();
+    }
+}
+
+void BM_DeleteEveryOther(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<Integer> Odd;
+    for (Integer I = 1; I < N; I += 2)
+        Odd.push_back(I);
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto C = Loaded(N);
+        State.ResumeTiming();
+        C->GetProvider()->DeleteRecords(Odd);
+        benchmark::DoNotOptimize(C->GetRecordCount());
+        State.PauseTiming();
+        C.reset();
+        State.ResumeTiming();
+    }
+}
+
+void BM_TypedValues(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<Variant> Values;
+    for (Integer I = 0; I < N; ++I)
+        Values.push_back(ValueOf(I, I % fCount));
+    for (auto _ : State) {
+        TMemoryStream S;
+        for (const Variant& V : Values)
+            WriteTypedValue(&S, V);
+        S.SetPosition(0);
+        Variant V;
+        for (Integer I = 0; I < N; ++I)
+            ReadTypedValue(&S, V);
+        benchmark::DoNotOptimize(V);
+    }
+}
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Load) SIZES;
+BENCHMARK(BM_SortInt) SIZES;
+BENCHMARK(BM_SortIntFloor) SIZES;
+BENCHMARK(BM_SortString) SIZES;
+BENCHMARK(BM_SortStringFloor) SIZES;
+BENCHMARK(BM_SortStringAnsiCI) SIZES;
+BENCHMARK(BM_SortStringAnsiCIFloor) SIZES;
+BENCHMARK(BM_SortTwoFields) SIZES;
+BENCHMARK(BM_SortTwoFieldsFloor) SIZES;
+BENCHMARK(BM_Group<false>) SIZES;
+BENCHMARK(BM_Group<true>) SIZES;
+BENCHMARK(BM_Filter) SIZES;
+BENCHMARK(BM_SelectAllDeleteSelection) SIZES;
+BENCHMARK(BM_DeleteEveryOther) SIZES;
+BENCHMARK(BM_TypedValues)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+class TcxCustomDataController;
+class TcxDataController;
+class TcxCustomDataControllerInfo;
+class TcxCustomDataField;
+class TcxCustomDataFieldList;
+class TcxCustomDataProvider;
+class TcxDataStorage;
+class TcxDataSelection;
+class TcxDataGroups;
+class TcxLookupList;
+class TcxValueDef;
+class TcxValueDefs;
+class TcxValueDefReader;
+class TcxValueType;
+class TcxRecordSource;
+class TcxUpdateControlInfo;
+class TcxCustomDataBinding;

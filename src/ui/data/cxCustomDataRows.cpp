@@ -1,0 +1,291 @@
+// Rows, sorting, grouping, record comparison and the incremental filter as
+// the controller offers them; the row engine does the work.
+#include "ui/data/cxCustomData.h"
+
+#include "platform/os/Locale.h"
+#include "platform/rtl/Variant.h"
+#include "ui/data/cxDataControllerInfo.h"
+#include "ui/data/cxDataField.h"
+#include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataStorage.h"
+#include "ui/data/cxDataUtils.h"
+#include "ui/data/cxVariants.h"
+
+Integer TcxCustomDataController::GetRowCount() {
+    return FDataControllerInfo->GetRowCount();
+}
+
+TcxRowInfo TcxCustomDataController::GetRowInfo(Integer RowIndex) {
+    return FDataControllerInfo->GetRowInfo(RowIndex);
+}
+
+Integer TcxCustomDataController::GetRowIndexByRecordIndex(Integer RecordIndex, bool MakeVisible) {
+    CheckRecordRange(RecordIndex);
+    return FDataControllerInfo->GetRowIndexByRecordIndex(RecordIndex, MakeVisible);
+}
+
+namespace {
+
+// On a group row the item shown is the one grouped at the row's level.
+Integer RowItemIndex(TcxCustomDataController* C, const TcxRowInfo& RowInfo, Integer ItemIndex) {
+    TcxGroupingFieldList& G = C->GetDataControllerInfo()->GetGroupingFieldList();
+    if (RowInfo.Level < G.GetCount() && !C->IsNewItemRecord(RowInfo.RecordIndex))
+        return G.GetItem(RowInfo.Level).Field->GetIndex();
+    return ItemIndex;
+}
+
+} // namespace
+
+Variant TcxCustomDataController::GetRowValue(const TcxRowInfo& RowInfo, Integer ItemIndex) {
+    return GetValue(RowInfo.RecordIndex, RowItemIndex(this, RowInfo, ItemIndex));
+}
+
+AnsiString TcxCustomDataController::GetRowDisplayText(const TcxRowInfo& RowInfo, Integer ItemIndex) {
+    return GetDisplayText(RowInfo.RecordIndex, RowItemIndex(this, RowInfo, ItemIndex));
+}
+
+Integer TcxCustomDataController::GetFilteredRecordCount() {
+    return FDataControllerInfo->GetRecordListCount();
+}
+
+Integer TcxCustomDataController::GetFilteredRecordIndex(Integer Index) {
+    return FDataControllerInfo->GetRecordListItem(Index);
+}
+
+Integer TcxCustomDataController::GetFilteredIndexByRecordIndex(Integer RecordIndex) {
+    return FDataControllerInfo->GetRecordListIndexByRecordIndex(RecordIndex);
+}
+
+// --- sorting and grouping --------------------------------------------------
+
+void TcxCustomDataController::ChangeSorting(Integer ItemIndex, TcxDataSortOrder ASortOrder) {
+    TcxCustomDataField* F = GetItemField(ItemIndex);
+    if (FDataControllerInfo->GetSortingFieldList().SortOrderByField(F) == ASortOrder) return;
+    FSortingChanged = true;
+    FDataControllerInfo->ChangeSortOrder(F, ASortOrder);
+}
+
+void TcxCustomDataController::ChangeSortIndex(Integer ItemIndex, Integer ASortIndex) {
+    TcxCustomDataField* F = GetItemField(ItemIndex);
+    if (GetItemSortIndex(ItemIndex) == ASortIndex) return;
+    FDataControllerInfo->ChangeSortIndex(F, ASortIndex);
+}
+
+void TcxCustomDataController::ClearSorting(bool KeepGroupingFields) {
+    FDataControllerInfo->ClearSorting(KeepGroupingFields);
+}
+
+TcxDataSortOrder TcxCustomDataController::GetItemSortOrder(Integer ItemIndex) {
+    TcxCustomDataField* F = GetItemField(ItemIndex);
+    TcxDataSortOrder Order = FDataControllerInfo->GetSortingFieldList().SortOrderByField(F);
+    if (Order == soNone) Order = FDataControllerInfo->GetGroupingFieldList().SortOrderByField(F);
+    return Order;
+}
+
+Integer TcxCustomDataController::GetItemSortIndex(Integer ItemIndex) {
+    return FDataControllerInfo->GetSortingFieldList().FieldIndexOf(GetItemField(ItemIndex));
+}
+
+Integer TcxCustomDataController::GetItemGroupIndex(Integer ItemIndex) {
+    return FDataControllerInfo->GetGroupingFieldList().FieldIndexOf(GetItemField(ItemIndex));
+}
+
+void TcxCustomDataController::ChangeGroupIndex(Integer ItemIndex, Integer AGroupIndex) {
+    TcxCustomDataField* F = GetItemField(ItemIndex);
+    if (GetItemGroupIndex(ItemIndex) == AGroupIndex) return;
+    FGroupingChanged = true;
+    FDataControllerInfo->ChangeGroupIndex(F, AGroupIndex);
+}
+
+Integer TcxCustomDataController::GetGroupingItemCount() {
+    return FDataControllerInfo->GetGroupingFieldList().GetCount();
+}
+
+Integer TcxCustomDataController::GetGroupingItemIndex(Integer Level) {
+    return FDataControllerInfo->GetGroupingFieldList().GetItem(Level).Field->GetIndex();
+}
+
+void TcxCustomDataController::ChangeExpanding(Integer RowIndex, bool Expanded, bool Recursive) {
+    FDataControllerInfo->ChangeExpanding(RowIndex, Expanded, Recursive);
+}
+
+void TcxCustomDataController::FullExpand() {
+    FDataControllerInfo->FullExpand();
+}
+
+void TcxCustomDataController::FullCollapse() {
+    FDataControllerInfo->FullCollapse();
+}
+
+// --- comparison ------------------------------------------------------------
+
+namespace {
+
+// The storage's record comparison, read from the keys a sort prepared.
+int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
+    const TcxFieldSortKey& A = F->SortKeys[static_cast<std::size_t>(R1)];
+    const TcxFieldSortKey& B = F->SortKeys[static_cast<std::size_t>(R2)];
+    if (A.State != 2 || B.State != 2) return (A.State > B.State) - (A.State < B.State);
+    switch (F->SortKeyKind) {
+    case skDifference:
+        return static_cast<int>(A.I - B.I);
+    case skSignedInt:
+        return (A.I > B.I) - (A.I < B.I);
+    case skFloat:
+        return (A.D > B.D) - (A.D < B.D);
+    case skString:
+        // Byte order: unequal prefixes decide as the whole strings would.
+        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
+        return F->GetValueDef()->GetValueType()->CompareHeld(F->SortKeyHeld[static_cast<std::size_t>(R1)],
+                                                             F->SortKeyHeld[static_cast<std::size_t>(R2)]);
+    default:
+        return F->GetValueDef()->GetValueType()->CompareCells(A.P, B.P);
+    }
+}
+
+bool HasKey(const TcxCustomDataField* F, Integer R1, Integer R2) {
+    const std::size_t N = F->SortKeys.size();
+    return R1 >= 0 && R2 >= 0 && static_cast<std::size_t>(R1) < N && static_cast<std::size_t>(R2) < N;
+}
+
+} // namespace
+
+int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer RecordIndex2,
+                                            TcxCustomDataField* Field) {
+    // Keys exist only for a field a sort prepared for raw comparison: its
+    // mode was decided once for the whole sort.
+    if (HasKey(Field, RecordIndex1, RecordIndex2)) return CompareSortKeys(Field, RecordIndex1, RecordIndex2);
+    if ((OnCompare && !Field->IsInternal()) || IsValueCompareNeeded(Field)) {
+        if (IsProviderMode() && !OnCompare && FProvider->GetRecordSource()->IsRecordCompare() &&
+            RecordIndex1 >= 0 && RecordIndex2 >= 0)
+            return FProvider->CompareByRecordSource(RecordIndex1, RecordIndex2, Field);
+        // Values a sort prepared are read in place, others asked for.
+        const std::size_t N = Field->SortValues.size();
+        Variant Asked1, Asked2;
+        auto Compared = [&](Integer R, Variant& Asked) -> const Variant& {
+            if (R >= 0 && static_cast<std::size_t>(R) < N)
+                return Field->SortValues[static_cast<std::size_t>(R)];
+            Asked = GetComparedValue(R, Field);
+            return Asked;
+        };
+        const Variant& V1 = Compared(RecordIndex1, Asked1);
+        const Variant& V2 = Compared(RecordIndex2, Asked2);
+        if (OnCompare) {
+            int Compare = 0;
+            OnCompare(this, RecordIndex1, RecordIndex2, Field->GetIndex(), V1, V2, Compare);
+            return Compare;
+        }
+        if (VarIsStr(V1) && VarIsStr(V2)) return CompareStringValues(V1, V2);
+        return CompareVariants(V1, V2);
+    }
+    if (!Field->GetValueDef()) return 0;
+    if (IsProviderMode()) return FProvider->CompareRecordValues(RecordIndex1, RecordIndex2, Field);
+    return FDataStorage->CompareRecords(RecordIndex1, RecordIndex2, Field->GetValueDef());
+}
+
+namespace {
+
+// The locale's collation (the platform's word sort), -1, 0 or 1.
+int LocaleCompare(const AnsiString& A, const AnsiString& B, bool CaseInsensitive) {
+    return CompareStringA(LOCALE_USER_DEFAULT, CaseInsensitive ? NORM_IGNORECASE : 0, A.data(),
+                          static_cast<int>(A.size()), B.data(), static_cast<int>(B.size())) -
+           CSTR_EQUAL;
+}
+
+int LocaleCompare(const WideString& A, const WideString& B, bool CaseInsensitive) {
+    return CompareStringW(LOCALE_USER_DEFAULT, CaseInsensitive ? NORM_IGNORECASE : 0,
+                          reinterpret_cast<LPCWSTR>(A.data()), static_cast<int>(A.size()),
+                          reinterpret_cast<LPCWSTR>(B.data()), static_cast<int>(B.size())) -
+           CSTR_EQUAL;
+}
+
+AnsiString LocaleUpperCase(AnsiString S) {
+    if (!S.empty()) CharUpperBuffA(S.data(), static_cast<DWORD>(S.size()));
+    return S;
+}
+
+} // namespace
+
+int TcxCustomDataController::CompareStringValues(const Variant& V1, const Variant& V2) {
+    const bool CaseInsensitive = FOptions.Contains(dcoCaseInsensitive);
+    if (FOptions.Contains(dcoAnsiSort)) {
+        if (V1.GetVType() == varOleStr || V2.GetVType() == varOleStr)
+            return LocaleCompare(V1.AsWideString(), V2.AsWideString(), CaseInsensitive);
+        if (V1.GetVType() == varString && V2.GetVType() == varString)
+            return LocaleCompare(V1.GetVStringRaw(), V2.GetVStringRaw(), CaseInsensitive);
+        return LocaleCompare(V1.AsString(), V2.AsString(), CaseInsensitive);
+    }
+    if (!CaseInsensitive) return CompareVariants(V1, V2);
+    const int C = LocaleUpperCase(V1.AsString()).compare(LocaleUpperCase(V2.AsString()));
+    return (C > 0) - (C < 0);
+}
+
+int TcxCustomDataController::CompareEqualRecords(Integer RecordIndex1, Integer RecordIndex2) {
+    return RecordIndex1 - RecordIndex2;
+}
+
+int TcxCustomDataController::CompareBySortingField(Integer RecordIndex1, Integer RecordIndex2,
+                                                   const TcxDataSortInfo& Info) {
+    const int R = CompareByField(RecordIndex1, RecordIndex2, Info.Field);
+    return Info.SortOrder == soDescending ? -R : R;
+}
+
+Variant TcxCustomDataController::GetComparedValue(Integer RecordIndex, TcxCustomDataField* Field) {
+    if (Field->CompareMode == fcmDisplayText) return Variant(GetFieldDisplayText(RecordIndex, Field));
+    return GetFieldValue(RecordIndex, Field);
+}
+
+bool TcxCustomDataController::IsValueCompareNeeded(TcxCustomDataField* Field) {
+    if (Field->CompareMode != fcmNotPrepared) return Field->CompareMode != fcmRawValue;
+    if (Field->ValueCompareFlag || IsFieldStringCompare(Field) || IsFieldSortByDisplayText(Field))
+        return true;
+    return IsProviderMode() && !FProvider->GetRecordSource()->IsNativeCompare();
+}
+
+bool TcxCustomDataController::IsItemAnsiCompare(Integer ItemIndex) {
+    if (GetItemSortByDisplayText(ItemIndex, true)) return true;
+    TcxValueTypeClass T = GetItemField(ItemIndex)->GetValueTypeClass();
+    return FOptions.Contains(dcoAnsiSort) && T && T->IsStringType();
+}
+
+bool TcxCustomDataController::IsFieldStringCompare(TcxCustomDataField* Field) {
+    TcxValueTypeClass T = Field->GetValueTypeClass();
+    return (FOptions.Contains(dcoAnsiSort) || FOptions.Contains(dcoCaseInsensitive)) && T &&
+           T->IsStringType();
+}
+
+bool TcxCustomDataController::IsFieldSortByDisplayText(TcxCustomDataField* Field) {
+    if (FNoDisplayTextSort || Field->IsInternal()) return false;
+    return GetItemSortByDisplayText(Field->GetIndex(), FOptions.Contains(dcoSortByDisplayText));
+}
+
+// --- incremental filter ----------------------------------------------------
+
+Integer TcxCustomDataController::SetIncrementalFilter(Integer ItemIndex, const AnsiString& Text) {
+    FIncrementalFilterField = GetItemField(ItemIndex);
+    FIncrementalFilterText = Text;
+    Refresh();
+    return GetFilteredRecordCount() > 0 ? GetFilteredRecordIndex(0) : -1;
+}
+
+bool TcxCustomDataController::SetIncrementalFilterText(const AnsiString& Text) {
+    if (!FIncrementalFilterField || Text == FIncrementalFilterText) return false;
+    SetIncrementalFilter(FIncrementalFilterField->GetIndex(), Text);
+    return true;
+}
+
+void TcxCustomDataController::ResetIncrementalFilter() {
+    const bool WasActive = IsIncrementalFilterActive();
+    FIncrementalFilterField = nullptr;
+    FIncrementalFilterText.clear();
+    if (WasActive && !IsDestroying()) Refresh();
+}
+
+bool TcxCustomDataController::IsIncrementalFilterActive() {
+    return FIncrementalFilterField && !FIncrementalFilterText.empty();
+}
+
+bool TcxCustomDataController::DoIncrementalFilterRecord(Integer RecordIndex) {
+    return MatchTextCaseInsensitive(GetFieldDisplayText(RecordIndex, FIncrementalFilterField),
+                                    FIncrementalFilterText, true);
+}

@@ -1,0 +1,5 @@
+#include "ui/data/cxData.h"
+
+TcxDataController::TcxDataController(TComponent* AOwner) : TcxCustomDataController(AOwner) {
+    ActiveChanged(true);
+}

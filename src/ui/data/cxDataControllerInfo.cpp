@@ -1,0 +1,560 @@
+// The row engine's rebuild: record list, filter, sort, groups and rows.
+#include "ui/data/cxDataControllerInfo.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Variant.h"
+#include "ui/data/cxCustomData.h"
+#include "ui/data/cxDataField.h"
+#include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataSelection.h"
+#include "ui/data/cxDataStorage.h"
+#include "ui/data/cxGuards.h"
+
+#include <algorithm>
+#include <cstring>
+
+TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* ADataController)
+    : FDataController(ADataController), FFocusingInfo(this), FPrevFocusingInfo(this) {
+    FGroupingFieldList.OnChanged = [this] { FChanges |= dcicGrouping | dcicSorting | dcicSummary; };
+    FSortingFieldList.OnChanged = [this] { FChanges |= dcicSorting; };
+    FSelection.reset(new TcxDataSelection(ADataController));
+    FSelection->OnChanged = [this] { FChanges |= dcicSelection; };
+}
+
+TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() = default;
+
+void TcxCustomDataControllerInfo::CheckUpdate() {
+    if (FChanges != 0 && FLockCount == 0 && !FInUpdate) Update();
+}
+
+void TcxCustomDataControllerInfo::Refresh() {
+    FChanges |= dcicRecords | dcicSummary;
+    if (FSortingFieldList.GetCount() > 0) FChanges |= dcicSorting;
+    if (FGroupingFieldList.GetCount() > 0) FChanges |= dcicGrouping;
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::SummaryChanged(bool Redraw) {
+    FChanges |= Redraw ? dcicLayout : dcicSummary;
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::Update() {
+    FInUpdate = true;
+    TcxCustomDataProvider* P = FDataController->GetProvider();
+    const bool WasGridMode = P->IsGridMode();
+    P->SetGrouped(FGroupingFieldList.GetCount() > 0);
+    if (P->IsGridMode() != WasGridMode) FDataController->ResetStorage();
+    FExpandingFlag = false;
+    TcxCallOutGuard Finally([this] {
+        const Word Marks = FChanges;
+        if (FExpandingFlag || (Marks & (dcicRecords | dcicGrouping | dcicSorting)))
+            UpdateSelectionRowIndexes();
+        if (Marks & (dcicExpanding | dcicSorting)) FDataController->RefreshSelectionSnapshot();
+        FInUpdate = false;
+        NotifyControllerChanges();
+    });
+    const Word Marks = FChanges;
+    if (Marks & dcicRecords) {
+        ResetRecordList();
+        ApplyFilter();
+    }
+    if (Marks & (dcicGrouping | dcicSorting)) ApplySorting();
+    if (Marks & dcicGrouping) BuildGroups();
+    if (Marks & (dcicRecords | dcicGrouping | dcicSorting)) NumberRows();
+    if (Marks & (dcicGrouping | dcicSorting)) FocusTopRowAfterSorting();
+    RestoreFocus();
+    FDataController->CheckBookmark(-1);
+}
+
+void TcxCustomDataControllerInfo::NotifyControllerChanges() {
+    static const struct {
+        Word Mark;
+        Word Flag;
+    } Map[] = {{dcicRecords, dccData},     {dcicGrouping, dccData},       {dcicSorting, dccLayout},
+               {dcicFocusedRow, dccFocus}, {dcicLayout, dccLayout},       {dcicExpanding, dccData},
+               {dcicFocusCheck, dccFocus}, {dcicSelection, dccSelection}, {dcicSummary, dccSummary},
+               {dcicRecordCount, dccFocus}};
+    Word Flags = 0;
+    for (const auto& M : Map)
+        if (FChanges & M.Mark) Flags |= M.Flag;
+    if (FDataController->GetGroupingChanged()) Flags |= dccGrouping;
+    if (FDataController->GetSortingChanged()) Flags |= dccSorting;
+    FChanges = 0;
+    FDataController->Change(Flags);
+    FDataController->SetGroupingChanged(false);
+    FDataController->SetSortingChanged(false);
+    FDataController->SetRecordsLoaded(false);
+}
+
+void TcxCustomDataControllerInfo::ResetRecordList() {
+    const Integer Count = FDataController->GetRecordCount();
+    FRecordList.resize(static_cast<std::size_t>(Count));
+    for (Integer I = 0; I < Count; ++I)
+        FRecordList[static_cast<std::size_t>(I)] = I;
+    InvalidatePositions();
+}
+
+void TcxCustomDataControllerInfo::ApplyFilter() {
+    if (!FDataController->IsIncrementalFilterActive()) return;
+    const Integer Editing = FDataController->GetProvider()->GetEditingRecordIndex();
+    // Ask from the last entry down, then compact in one pass.
+    std::vector<char> Keep(FRecordList.size(), 1);
+    bool Removed = false;
+    for (std::size_t I = FRecordList.size(); I-- > 0;) {
+        const Integer R = FRecordList[I];
+        if (R != Editing && !FDataController->DoIncrementalFilterRecord(R)) {
+            Keep[I] = 0;
+            Removed = true;
+        }
+    }
+    if (!Removed) return;
+    std::size_t J = 0;
+    for (std::size_t I = 0; I < FRecordList.size(); ++I)
+        if (Keep[I]) FRecordList[J++] = FRecordList[I];
+    FRecordList.resize(J);
+    InvalidatePositions();
+    FSelection->Clear();
+}
+
+namespace {
+
+TcxFieldSortKeyKind KeyKindOf(TcxValueTypeClass T) {
+    if (T == cxValueTypeClass<TcxSmallintValueType>() || T == cxValueTypeClass<TcxWordValueType>() ||
+        T == cxValueTypeClass<TcxBooleanValueType>())
+        return skDifference;
+    if (T == cxValueTypeClass<TcxIntegerValueType>() || T == cxValueTypeClass<TcxCurrencyValueType>() ||
+        T == cxValueTypeClass<TcxLargeIntValueType>())
+        return skSignedInt;
+    if (T == cxValueTypeClass<TcxFloatValueType>() || T == cxValueTypeClass<TcxDateTimeValueType>())
+        return skFloat;
+    if (T == cxValueTypeClass<TcxStringValueType>()) return skString;
+    return skCells;
+}
+
+template <class T> T LoadCell(const Byte* P) {
+    T V;
+    std::memcpy(&V, P, sizeof(T));
+    return V;
+}
+
+// The raw keys of a field: what the storage's record comparison reads, one
+// record after the other.
+void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
+    TcxValueDef* Def = F->GetValueDef();
+    TcxDataStorage* S = C->GetDataStorage();
+    const Integer Count = S->GetRecordCount();
+    const TcxValueTypeClass T = Def->GetValueType();
+    const TcxFieldSortKeyKind Kind = KeyKindOf(T);
+    F->SortKeyKind = Kind;
+    F->SortKeys.resize(static_cast<std::size_t>(Count));
+    if (Kind == skString) F->SortKeyHeld.assign(static_cast<std::size_t>(Count), nullptr);
+    const Integer Offset = Def->GetOffset();
+    const bool Kept = Def->IsKept();
+    for (Integer R = 0; R < Count; ++R) {
+        TcxFieldSortKey& K = F->SortKeys[static_cast<std::size_t>(R)];
+        K.I = 0;
+        const Byte* B = S->GetRecordBuffer(R);
+        if (!B) {
+            K.State = 0;
+            continue;
+        }
+        const Byte* Cell = B + Offset;
+        if (!Kept || !Cell[0]) {
+            K.State = 1;
+            continue;
+        }
+        K.State = 2;
+        const Byte* V = Cell + 1;
+        if (T == cxValueTypeClass<TcxSmallintValueType>())
+            K.I = LoadCell<SmallInt>(V);
+        else if (T == cxValueTypeClass<TcxWordValueType>())
+            K.I = LoadCell<Word>(V);
+        else if (T == cxValueTypeClass<TcxBooleanValueType>())
+            K.I = LoadCell<Byte>(V);
+        else if (T == cxValueTypeClass<TcxIntegerValueType>())
+            K.I = LoadCell<Integer>(V);
+        else if (Kind == skSignedInt)
+            K.I = LoadCell<Int64>(V);
+        else if (Kind == skFloat)
+            K.D = LoadCell<Double>(V);
+        else if (Kind == skString) {
+            const AnsiString* Str = static_cast<const AnsiString*>(T->CellToHeld(V));
+            F->SortKeyHeld[static_cast<std::size_t>(R)] = Str;
+            if (Str)
+                for (std::size_t I = 0; I < 8; ++I)
+                    K.Prefix = (K.Prefix << 8) | (I < Str->size() ? static_cast<Byte>((*Str)[I]) : 0);
+        } else
+            K.P = V;
+    }
+}
+
+} // namespace
+
+void TcxCustomDataControllerInfo::PrepareCompareModes() {
+    const bool Keys = !FDataController->IsProviderMode();
+    for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
+        TcxCustomDataField* F = FTotalSortingFieldList.GetItem(I).Field;
+        F->CompareMode = fcmNotPrepared;
+        if (!FDataController->IsValueCompareNeeded(F))
+            F->CompareMode = fcmRawValue;
+        else if (FDataController->IsFieldSortByDisplayText(F))
+            F->CompareMode = fcmDisplayText;
+        else
+            F->CompareMode = fcmValue;
+        if (!Keys) continue;
+        const bool ValueCompare =
+            (FDataController->OnCompare && !F->IsInternal()) || F->CompareMode != fcmRawValue;
+        if (ValueCompare) {
+            const Integer Count = FDataController->GetRecordCount();
+            F->SortValues.resize(static_cast<std::size_t>(Count));
+            for (Integer R = 0; R < Count; ++R)
+                F->SortValues[static_cast<std::size_t>(R)] = FDataController->GetComparedValue(R, F);
+        } else if (F->GetValueDef()) {
+            FillSortKeys(FDataController, F);
+        }
+    }
+}
+
+void TcxCustomDataControllerInfo::ResetCompareModes() {
+    for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
+        TcxCustomDataField* F = FTotalSortingFieldList.GetItem(I).Field;
+        F->CompareMode = fcmNotPrepared;
+        F->SortKeys = {};
+        F->SortKeyHeld = {};
+        F->SortKeyKind = skNone;
+        F->SortValues = {};
+    }
+}
+
+void TcxCustomDataControllerInfo::ApplySorting() {
+    FTotalSortingFieldList.Clear();
+    FTotalSortingFieldList.AppendFieldList(FGroupingFieldList);
+    FTotalSortingFieldList.AppendFieldList(FSortingFieldList);
+    if (FDataController->IsGridMode() || FRecordList.empty()) return;
+    PrepareCompareModes();
+    ScopeGuard Reset([this] { ResetCompareModes(); });
+    SortRecordList();
+    InvalidatePositions();
+}
+
+TcxCustomDataControllerInfo::TEditAnchor TcxCustomDataControllerInfo::ReadEditAnchor() const {
+    TEditAnchor A;
+    const TcxCustomDataProvider* P = FDataController->GetProvider();
+    A.Editing = P->GetEditingRecordIndex();
+    if (A.Editing == cxNoRecordIndex) return A;
+    // A neighbour that no longer names a record counts as unset.
+    const Integer Count = FDataController->GetRecordCount();
+    auto Valid = [Count](Integer R) { return R != cxNoRecordIndex && R >= 0 && R < Count; };
+    A.Prev = Valid(P->GetPrevNeighbour());
+    A.Next = Valid(P->GetNextNeighbour());
+    A.NextRecord = P->GetNextNeighbour();
+    return A;
+}
+
+int TcxCustomDataControllerInfo::CompareRecords(Integer R1, Integer R2) {
+    if (R1 == R2) return 0;
+    const TEditAnchor A = FSortAnchorValid ? FSortAnchor : ReadEditAnchor();
+    if (A.Editing != cxNoRecordIndex && (A.Prev || A.Next)) {
+        // The edited record keeps its row: last, or just before the record
+        // that followed it.
+        if (R1 == A.Editing) {
+            if (A.Prev) return 1;
+            if (R2 == A.NextRecord) return -1;
+            R1 = A.NextRecord;
+        } else if (R2 == A.Editing) {
+            if (A.Prev) return -1;
+            if (R1 == A.NextRecord) return 1;
+            R2 = A.NextRecord;
+        }
+    }
+    for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
+        const int C = FDataController->CompareBySortingField(R1, R2, FTotalSortingFieldList.GetItem(I));
+        if (C != 0) return C;
+    }
+    return FDataController->CompareEqualRecords(R1, R2);
+}
+
+void TcxCustomDataControllerInfo::SortRecordList() {
+    FSortAnchor = ReadEditAnchor();
+    FSortAnchorValid = true;
+    ScopeGuard Reset([this] { FSortAnchorValid = false; });
+    // A merge sort: safe (and still total) with any comparison an OnCompare
+    // handler gives, and the record-index tie-break makes the order unique.
+    std::stable_sort(FRecordList.begin(), FRecordList.end(),
+                     [this](Integer A, Integer B) { return CompareRecords(A, B) < 0; });
+}
+
+void TcxCustomDataControllerInfo::BuildGroups() {
+    FDataGroups.Clear();
+    for (Integer I = 0; I < FGroupingFieldList.GetCount(); ++I)
+        FDataGroups.AddField(FGroupingFieldList.GetItem(I).Field);
+    // Selected group rows name groups of the old tree.
+    for (Integer I = FSelection->GetCount() - 1; I >= 0; --I)
+        if (FSelection->GetItem(I).Level == -1) FSelection->InternalDelete(I);
+    const Integer Levels = FDataGroups.GetLevelCount();
+    const Integer N = static_cast<Integer>(FRecordList.size());
+    if (N == 0 || Levels == 0) return;
+    const bool Expanded = FDataController->GetOptions().Contains(dcoGroupsAlwaysExpanded);
+    std::vector<Integer> Cur(static_cast<std::size_t>(Levels)), Key(static_cast<std::size_t>(Levels));
+    auto Open = [&](Integer Level, Integer Position) {
+        const Integer G = FDataGroups.Add();
+        TcxDataGroupInfo& Info = FDataGroups.GetItem(G);
+        Info.Expanded = Expanded;
+        Info.Level = Level;
+        Info.FirstRecordListIndex = Level < Levels - 1 ? G + 1 : Position;
+        Cur[static_cast<std::size_t>(Level)] = G;
+        Key[static_cast<std::size_t>(Level)] = FRecordList[static_cast<std::size_t>(Position)];
+    };
+    for (Integer L = 0; L < Levels; ++L)
+        Open(L, 0);
+    PrepareCompareModes();
+    ScopeGuard Reset([this] { ResetCompareModes(); });
+    for (Integer P = 1; P < N; ++P) {
+        const Integer R = FRecordList[static_cast<std::size_t>(P)];
+        Integer L = 0;
+        while (L < Levels && FDataController->CompareBySortingField(Key[static_cast<std::size_t>(L)], R,
+                                                                    FTotalSortingFieldList.GetItem(L)) == 0)
+            ++L;
+        for (Integer K = L; K < Levels; ++K) {
+            TcxDataGroupInfo& Old = FDataGroups.GetItem(Cur[static_cast<std::size_t>(K)]);
+            Old.LastRecordListIndex = K < Levels - 1 ? FDataGroups.GetCount() - 1 : P - 1;
+            Open(K, P);
+        }
+    }
+    for (Integer K = Levels - 1; K >= 0; --K) {
+        TcxDataGroupInfo& G = FDataGroups.GetItem(Cur[static_cast<std::size_t>(K)]);
+        if (K == Levels - 1)
+            G.LastRecordListIndex = N - 1;
+        else if (K == Levels - 2)
+            G.LastRecordListIndex = FDataGroups.GetCount() - 1;
+        else
+            G.LastRecordListIndex =
+                FDataGroups.GetItem(Cur[static_cast<std::size_t>(K) + 1]).FirstRecordListIndex - 1;
+    }
+}
+
+void TcxCustomDataControllerInfo::NumberRows() {
+    FRowCount =
+        FDataGroups.GetCount() > 0 ? FDataGroups.NumberRows() : static_cast<Integer>(FRecordList.size());
+}
+
+Integer TcxCustomDataControllerInfo::GetRowCount() const {
+    return FDataGroups.GetCount() > 0 ? FRowCount : static_cast<Integer>(FRecordList.size());
+}
+
+void TcxCustomDataControllerInfo::CheckRowIndex(Integer RowIndex) const {
+    if (RowIndex < 0 || RowIndex >= GetRowCount())
+        throw EcxInvalidDataControllerOperation(LoadResString(&cxSDataRowIndexError));
+}
+
+Integer TcxCustomDataControllerInfo::GroupRecordIndex(Integer GroupIndex) const {
+    return FRecordList[static_cast<std::size_t>(FDataGroups.FirstRecordListIndexOf(GroupIndex))];
+}
+
+TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
+    CheckRowIndex(RowIndex);
+    TcxRowInfo Info;
+    if (FDataGroups.GetCount() == 0) {
+        Info.RecordIndex = FRecordList[static_cast<std::size_t>(RowIndex)];
+        return Info;
+    }
+    const Integer G = FDataGroups.GroupIndexByRowIndex(RowIndex);
+    const TcxDataGroupInfo& Group = FDataGroups.GetItem(G);
+    if (Group.RowIndex == RowIndex) {
+        Info.Expanded = Group.Expanded;
+        Info.Level = Group.Level;
+        Info.RecordIndex = GroupRecordIndex(G);
+        Info.GroupIndex = G;
+    } else {
+        Info.Level = FDataGroups.GetLevelCount();
+        Info.RecordIndex =
+            FRecordList[static_cast<std::size_t>(RowIndex - Group.RowIndex + Group.FirstRecordListIndex - 1)];
+    }
+    return Info;
+}
+
+Integer TcxCustomDataControllerInfo::GetRecordListIndexByRecordIndex(Integer RecordIndex) const {
+    if (!FPositionsValid) {
+        Integer Max = -1;
+        for (Integer R : FRecordList)
+            Max = std::max(Max, R);
+        FPositions.assign(static_cast<std::size_t>(Max + 1), -1);
+        for (std::size_t I = 0; I < FRecordList.size(); ++I)
+            if (FRecordList[I] >= 0)
+                FPositions[static_cast<std::size_t>(FRecordList[I])] = static_cast<Integer>(I);
+        FPositionsValid = true;
+    }
+    if (RecordIndex < 0 || static_cast<std::size_t>(RecordIndex) >= FPositions.size()) return -1;
+    return FPositions[static_cast<std::size_t>(RecordIndex)];
+}
+
+void TcxCustomDataControllerInfo::MakeGroupVisible(Integer GroupIndex, bool IncludingSelf) {
+    bool Changed = false;
+    if (IncludingSelf && !FDataGroups.GetItem(GroupIndex).Expanded) {
+        FDataGroups.GetItem(GroupIndex).Expanded = true;
+        Changed = true;
+    }
+    for (Integer P = FDataGroups.ParentIndex(GroupIndex); P >= 0; P = FDataGroups.ParentIndex(P))
+        if (!FDataGroups.GetItem(P).Expanded) {
+            FDataGroups.GetItem(P).Expanded = true;
+            Changed = true;
+        }
+    if (Changed) ExpandingChanged();
+}
+
+Integer TcxCustomDataControllerInfo::GetRowIndexByRecordIndex(Integer RecordIndex, bool MakeVisible) {
+    const Integer Pos = GetRecordListIndexByRecordIndex(RecordIndex);
+    if (Pos < 0) return -1;
+    if (FDataGroups.GetCount() == 0) return Pos;
+    const Integer G = FDataGroups.GroupIndexByRecordListIndex(Pos);
+    if (G < 0) return -1;
+    if (!FDataGroups.GetItem(G).Expanded || !FDataGroups.IsVisible(G)) {
+        if (!MakeVisible) return -1;
+        MakeGroupVisible(G, true);
+        CheckUpdate();
+    }
+    const TcxDataGroupInfo& Group = FDataGroups.GetItem(G);
+    return Pos + Group.RowIndex - Group.FirstRecordListIndex + 1;
+}
+
+void TcxCustomDataControllerInfo::LoadRecordIndexes(Integer GroupIndex,
+                                                    std::vector<Integer>& RecordIndexes) const {
+    Integer First, Last;
+    FDataGroups.RecordListRange(GroupIndex, First, Last);
+    for (Integer I = First; I <= Last; ++I)
+        RecordIndexes.push_back(FRecordList[static_cast<std::size_t>(I)]);
+}
+
+void TcxCustomDataControllerInfo::ExpandingChanged() {
+    FRowCount = FDataGroups.NumberRows();
+    FChanges |= dcicExpanding;
+    FExpandingFlag = true;
+}
+
+void TcxCustomDataControllerInfo::ChangeExpanding(Integer RowIndex, bool Expanded, bool Recursive) {
+    CheckRowIndex(RowIndex);
+    const TcxRowInfo Info = GetRowInfo(RowIndex);
+    if (Info.GroupIndex < 0) return;
+    if (!Expanded && FDataController->GetOptions().Contains(dcoGroupsAlwaysExpanded)) return;
+    bool Changed = false;
+    const Integer Level = FDataGroups.GetItem(Info.GroupIndex).Level;
+    for (Integer G = Info.GroupIndex; G < FDataGroups.GetCount(); ++G) {
+        TcxDataGroupInfo& Group = FDataGroups.GetItem(G);
+        if (G > Info.GroupIndex && (!Recursive || Group.Level <= Level)) break;
+        if (Group.Expanded != Expanded) {
+            Group.Expanded = Expanded;
+            Changed = true;
+        }
+    }
+    if (!Changed) return;
+    ExpandingChanged();
+    if (!Expanded) KeepFocusVisibleAfterCollapse();
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::FullExpand() {
+    bool Changed = false;
+    for (Integer G = 0; G < FDataGroups.GetCount(); ++G)
+        if (!FDataGroups.GetItem(G).Expanded) {
+            FDataGroups.GetItem(G).Expanded = true;
+            Changed = true;
+        }
+    if (Changed) ExpandingChanged();
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::FullCollapse() {
+    if (FDataController->GetOptions().Contains(dcoGroupsAlwaysExpanded)) return;
+    bool Changed = false;
+    for (Integer G = 0; G < FDataGroups.GetCount(); ++G)
+        if (FDataGroups.GetItem(G).Expanded) {
+            FDataGroups.GetItem(G).Expanded = false;
+            Changed = true;
+        }
+    if (Changed) {
+        ExpandingChanged();
+        KeepFocusVisibleAfterCollapse();
+    }
+    CheckUpdate();
+}
+
+// --- sorting and grouping changes ------------------------------------------
+
+void TcxCustomDataControllerInfo::ChangeSortOrder(TcxCustomDataField* Field, TcxDataSortOrder SortOrder) {
+    FSortingFieldList.ChangeSorting(Field, SortOrder);
+    FGroupingFieldList.SyncSorting(FSortingFieldList);
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::ChangeSortIndex(TcxCustomDataField* Field, Integer SortIndex) {
+    const Integer Count = FSortingFieldList.GetCount();
+    const Integer Cur = FSortingFieldList.FieldIndexOf(Field);
+    // Only a sorting field can move; anything else is ignored.
+    if (Count == 0 || Cur < 0) return;
+    SortIndex = std::clamp(SortIndex, 0, Count - 1);
+    if (SortIndex != Cur) {
+        FSortingFieldList.Move(Cur, SortIndex);
+        FDataController->SetSortingChanged(true);
+    }
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::ClearSorting(bool KeepGroupingFields) {
+    const Integer Before = FSortingFieldList.GetCount();
+    if (KeepGroupingFields) {
+        for (Integer I = FSortingFieldList.GetCount() - 1; I >= 0; --I)
+            if (FGroupingFieldList.FieldIndexOf(FSortingFieldList.GetItem(I).Field) < 0)
+                FSortingFieldList.Delete(I);
+    } else {
+        FSortingFieldList.Clear();
+        FGroupingFieldList.SyncSorting(FSortingFieldList);
+    }
+    if (FSortingFieldList.GetCount() != Before) FDataController->SetSortingChanged(true);
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::ChangeGroupIndex(TcxCustomDataField* Field, Integer GroupIndex) {
+    FGroupingFieldList.MoveField(Field, GroupIndex);
+    FGroupingFieldList.SyncSorting(FSortingFieldList);
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::RemoveField(TcxCustomDataField* Field) {
+    FSortingFieldList.ChangeSorting(Field, soNone);
+    if (FGroupingFieldList.FieldIndexOf(Field) >= 0) {
+        FSelection->ClearAll();
+        FGroupingFieldList.MoveField(Field, -1);
+        FGroupingFieldList.SyncSorting(FSortingFieldList);
+    }
+    const Integer T = FTotalSortingFieldList.FieldIndexOf(Field);
+    if (T >= 0) FTotalSortingFieldList.Delete(T);
+    for (Integer L = 0; L < FDataGroups.GetLevelCount(); ++L)
+        if (FDataGroups.GetField(L) == Field) {
+            // The tree was built on this field; it is rebuilt without it.
+            FDataGroups.Clear();
+            FChanges |= dcicGrouping;
+            break;
+        }
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::FieldChanged(TcxCustomDataField* Field) {
+    FChanges |= dcicLayout;
+    FSortingFieldList.CheckField(Field);
+    FGroupingFieldList.CheckField(Field);
+    if (FGroupingFieldList.FieldIndexOf(Field) >= 0) FSelection->ClearAll();
+    CheckUpdate();
+}
+
+void TcxCustomDataControllerInfo::CheckSelection() {
+    if (FDataController->GetRecordCount() == 0) {
+        if (FSelection->GetCount() > 0 || FSelection->GetAnchorRowIndex() != -1) FSelection->ClearAll();
+        return;
+    }
+    if (!FDataController->GetLoadingFlag() || FDataController->IsKeyNavigation()) return;
+    const Integer Count = FDataController->GetRecordCount();
+    for (Integer I = FSelection->GetCount() - 1; I >= 0; --I)
+        if (FSelection->GetItem(I).Level != -1 && FSelection->GetItem(I).RecordIndex >= Count)
+            FSelection->Delete(I);
+}

@@ -1,0 +1,458 @@
+#include "ui/data/cxDataStorage.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr Byte InternalRecordInUse = 1;
+
+Byte* AllocBuffer(Integer Size) {
+    Byte* B = static_cast<Byte*>(std::calloc(1, static_cast<std::size_t>(std::max(Size, 1))));
+    if (!B) throw EOutOfMemory("Out of memory");
+    return B;
+}
+
+void ListIndexError(Integer Index) {
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+} // namespace
+
+// --- TcxValueDef -----------------------------------------------------------
+
+TcxValueDef::TcxValueDef(TcxValueDefs* AOwner, TcxValueTypeClass AValueType)
+    : FOwner(AOwner), FValueType(AValueType) {}
+
+TcxValueDef::~TcxValueDef() {
+    if (FOwner) FOwner->Remove(this);
+}
+
+bool TcxValueDef::IsKept() const {
+    return FKeepValue || !FOwner->GetStorage()->GetStoreFlaggedValuesOnly();
+}
+
+void TcxValueDef::Assign(const TcxValueDef* Source) {
+    FKeepValue = Source->IsKept();
+    FKeepText = Source->IsTextKept();
+}
+
+void TcxValueDef::SetKeepValue(bool Value) {
+    if (FKeepValue == Value) return;
+    FKeepValue = Value;
+    FOwner->Changed(this, false);
+}
+
+void TcxValueDef::SetKeepText(bool Value) {
+    if (FKeepText == Value) return;
+    FKeepText = Value;
+    FOwner->Changed(this, true);
+}
+
+TObject* TcxInternalValueDef::GetLink() const {
+    const TcxValueDef* Ordinary = dynamic_cast<const TcxValueDef*>(FLink);
+    return Ordinary ? Ordinary->GetLink() : nullptr;
+}
+
+// --- TcxValueDefs ----------------------------------------------------------
+
+TcxValueDefs::TcxValueDefs(TcxDataStorage* AStorage, bool AInternal)
+    : FStorage(AStorage), FInternal(AInternal) {
+    FStorage->DefsChanged(this);
+}
+
+TcxValueDefs::~TcxValueDefs() {
+    Clear();
+}
+
+void TcxValueDefs::Changed(TcxValueDef* Def, bool Relayout) {
+    FStorage->ValueDefChanged(Def, Relayout);
+}
+
+TcxValueDef* TcxValueDefs::CreateValueDef(TcxValueTypeClass AValueType) {
+    return new TcxValueDef(this, AValueType);
+}
+
+void TcxValueDefs::Layout(Integer StartOffset) {
+    FStartOffset = StartOffset;
+    Integer Offset = StartOffset;
+    for (TcxValueDef* D : FItems) {
+        D->FOffset = Offset;
+        D->FValueSize = D->FValueType->CellSize();
+        if (D->IsKept()) {
+            D->FCellSize = 1 + D->FValueSize + (D->IsTextKept() ? Integer(sizeof(void*)) : 0);
+            Offset += D->FCellSize;
+        } else {
+            D->FCellSize = 0;
+        }
+    }
+    FRecordSize = Offset;
+}
+
+TcxValueDef* TcxValueDefs::Add(TcxValueTypeClass AValueType, bool AKeepValue, TObject* ALink,
+                               bool AKeepText) {
+    TcxValueDef* Def = CreateValueDef(AValueType);
+    Def->FLink = ALink;
+    Def->FKeepValue = AKeepValue;
+    Def->FKeepText = AKeepText;
+    if (!IsInternal()) FStorage->GetInternalValueDefs()->Add(AValueType, true, Def, AKeepText);
+    // Size it where it will stand: after the last definition.
+    Def->FOffset = FRecordSize;
+    Def->FValueSize = AValueType->CellSize();
+    Def->FCellSize =
+        Def->IsKept() ? 1 + Def->FValueSize + (Def->IsTextKept() ? Integer(sizeof(void*)) : 0) : 0;
+    FStorage->InsertCells(this, Def);
+    FItems.push_back(Def);
+    FStorage->DefsChanged(this);
+    return Def;
+}
+
+void TcxValueDefs::Remove(TcxValueDef* Def) {
+    auto It = std::find(FItems.begin(), FItems.end(), Def);
+    if (It == FItems.end()) return;
+    if (!IsInternal()) FStorage->GetInternalValueDefs()->RemoveByLink(Def);
+    FStorage->RemoveCells(this, Def);
+    FItems.erase(std::find(FItems.begin(), FItems.end(), Def));
+    Def->FOwner = nullptr;
+    FStorage->DefsChanged(this);
+}
+
+void TcxValueDefs::Clear() {
+    while (!FItems.empty())
+        delete FItems.back();
+}
+
+Integer TcxValueDefs::GetKeptCount() const {
+    return static_cast<Integer>(
+        std::count_if(FItems.begin(), FItems.end(), [](TcxValueDef* D) { return D->IsKept(); }));
+}
+
+TcxValueDef* TcxInternalValueDefs::CreateValueDef(TcxValueTypeClass AValueType) {
+    return new TcxInternalValueDef(this, AValueType);
+}
+
+TcxValueDef* TcxInternalValueDefs::FindByLink(const TcxValueDef* Def) const {
+    for (auto It = FItems.rbegin(); It != FItems.rend(); ++It)
+        if ((*It)->GetLinkObject() == Def) return *It;
+    return nullptr;
+}
+
+void TcxInternalValueDefs::RemoveByLink(const TcxValueDef* Def) {
+    delete FindByLink(Def);
+}
+
+// --- TcxValueDefReader -----------------------------------------------------
+
+AnsiString TcxValueDefReader::GetDisplayText(TcxValueDef*) {
+    return AnsiString();
+}
+Variant TcxValueDefReader::GetValue(TcxValueDef*) {
+    return Null();
+}
+bool TcxValueDefReader::SkipValueDef(TcxValueDef*) {
+    return false;
+}
+
+// --- TcxRecordBufferList ---------------------------------------------------
+
+void TcxRecordBufferList::MoveGapTo(std::size_t Index) {
+    if (Index < FGapStart) {
+        const std::size_t N = FGapStart - Index;
+        std::memmove(&FItems[FGapEnd - N], &FItems[Index], N * sizeof(Byte*));
+        FGapStart -= N;
+        FGapEnd -= N;
+    } else if (Index > FGapStart) {
+        const std::size_t N = Index - FGapStart;
+        std::memmove(&FItems[FGapStart], &FItems[FGapEnd], N * sizeof(Byte*));
+        FGapStart += N;
+        FGapEnd += N;
+    }
+}
+
+void TcxRecordBufferList::Insert(Integer Index, Byte* Buffer) {
+    if (FGapStart == FGapEnd) {
+        // Open a gap at the end; appends then cost nothing more.
+        MoveGapTo(FItems.size());
+        const std::size_t Grow = std::max<std::size_t>(16, FItems.size() / 2);
+        FItems.resize(FItems.size() + Grow, nullptr);
+        FGapStart = FItems.size() - Grow;
+        FGapEnd = FItems.size();
+    }
+    MoveGapTo(static_cast<std::size_t>(Index));
+    FItems[FGapStart++] = Buffer;
+}
+
+void TcxRecordBufferList::Delete(Integer Index) {
+    MoveGapTo(static_cast<std::size_t>(Index));
+    FItems[FGapEnd++] = nullptr;
+}
+
+void TcxRecordBufferList::Clear() {
+    FItems.clear();
+    FGapStart = FGapEnd = 0;
+}
+
+// --- TcxDataStorage --------------------------------------------------------
+
+TcxDataStorage::TcxDataStorage() {
+    FInternalValueDefs = std::make_unique<TcxInternalValueDefs>(this);
+    FValueDefs = std::make_unique<TcxValueDefs>(this);
+}
+
+TcxDataStorage::~TcxDataStorage() {
+    FDestroying = true;
+    Clear(false);
+    FValueDefs.reset();
+    FInternalValueDefs.reset();
+}
+
+void TcxDataStorage::DefsChanged(TcxValueDefs* Defs) {
+    Defs->Layout(1);
+}
+
+void TcxDataStorage::ValueDefChanged(TcxValueDef*, bool) {}
+
+TcxValueDefs* TcxDataStorage::ValueDefsFor(Integer RecordIndex) {
+    return RecordIndex < 0 ? static_cast<TcxValueDefs*>(FInternalValueDefs.get()) : FValueDefs.get();
+}
+
+Byte*& TcxDataStorage::BufferSlot(Integer RecordIndex) {
+    if (RecordIndex < 0) {
+        const std::size_t Slot = static_cast<std::size_t>(-(static_cast<Int64>(RecordIndex) + 1));
+        if (Slot >= FInternalRecordBuffers.size()) ListIndexError(RecordIndex);
+        return FInternalRecordBuffers[Slot];
+    }
+    if (RecordIndex >= FRecordBuffers.GetCount()) ListIndexError(RecordIndex);
+    return FRecordBuffers.At(RecordIndex);
+}
+
+Byte* TcxDataStorage::Buffer(Integer RecordIndex) {
+    return BufferSlot(RecordIndex);
+}
+
+Byte* TcxDataStorage::CheckBuffer(Integer RecordIndex) {
+    Byte*& B = BufferSlot(RecordIndex);
+    if (!B) B = AllocBuffer(ValueDefsFor(RecordIndex)->GetRecordSize());
+    return B;
+}
+
+TcxValueDef* TcxDataStorage::Resolve(Integer RecordIndex, TcxValueDef* Def) {
+    if (!Def) return nullptr;
+    if (RecordIndex < 0) {
+        if (Def->GetOwner() == FInternalValueDefs.get()) return Def;
+        return FInternalValueDefs->FindByLink(Def);
+    }
+    return Def->GetOwner() == FValueDefs.get() ? Def : nullptr;
+}
+
+void TcxDataStorage::FreeBuffer(Byte*& B, TcxValueDefs* Defs) {
+    Byte* Buf = B;
+    B = nullptr;
+    if (!Buf) return;
+    for (Integer I = 0; I < Defs->GetCount(); ++I) {
+        TcxValueDef* D = Defs->GetItem(I);
+        if (!D->IsKept()) continue;
+        Byte* Cell = Buf + D->GetOffset();
+        if (Cell[0]) D->GetValueType()->FreeCell(Cell + 1);
+        if (D->IsTextKept()) D->GetValueType()->FreeTextCell(Cell + 1 + D->GetValueSize());
+    }
+    std::free(Buf);
+}
+
+template <class F> void TcxDataStorage::ForEachBuffer(TcxValueDefs* Defs, F&& Fn) {
+    if (Defs->IsInternal()) {
+        for (Byte*& B : FInternalRecordBuffers)
+            if (B) Fn(B);
+    } else {
+        for (Integer I = 0; I < FRecordBuffers.GetCount(); ++I) {
+            Byte*& B = FRecordBuffers.At(I);
+            if (B) Fn(B);
+        }
+    }
+}
+
+void TcxDataStorage::FreeAllBuffers(TcxValueDefs* Defs) {
+    ForEachBuffer(Defs, [&](Byte*& B) { FreeBuffer(B, Defs); });
+}
+
+void TcxDataStorage::InsertCells(TcxValueDefs* Defs, TcxValueDef* Def) {
+    const Integer Grow = Def->GetCellSize();
+    if (Grow == 0) return;
+    const Integer OldSize = Defs->GetRecordSize();
+    ForEachBuffer(Defs, [&](Byte*& B) {
+        Byte* N = static_cast<Byte*>(std::realloc(B, static_cast<std::size_t>(OldSize + Grow)));
+        if (!N) throw EOutOfMemory("Out of memory");
+        std::memset(N + OldSize, 0, static_cast<std::size_t>(Grow));
+        B = N;
+    });
+}
+
+void TcxDataStorage::RemoveCells(TcxValueDefs* Defs, TcxValueDef* Def) {
+    if (!Def->IsKept()) return;
+    if (Defs->GetKeptCount() < 2) {
+        FreeAllBuffers(Defs);
+        return;
+    }
+    const Integer Offset = Def->GetOffset(), Size = Def->GetCellSize();
+    const Integer RecordSize = Defs->GetRecordSize();
+    ForEachBuffer(Defs, [&](Byte*& B) {
+        Byte* Cell = B + Offset;
+        if (Cell[0]) Def->GetValueType()->FreeCell(Cell + 1);
+        if (Def->IsTextKept()) Def->GetValueType()->FreeTextCell(Cell + 1 + Def->GetValueSize());
+        std::memmove(Cell, Cell + Size, static_cast<std::size_t>(RecordSize - Offset - Size));
+        // Shrinking in place cannot fail in practice; keep the old block if
+        // it does.
+        if (Byte* N = static_cast<Byte*>(std::realloc(B, static_cast<std::size_t>(RecordSize - Size)))) B = N;
+    });
+}
+
+Integer TcxDataStorage::AppendRecord() {
+    FRecordBuffers.Insert(FRecordBuffers.GetCount(), nullptr);
+    return FRecordBuffers.GetCount() - 1;
+}
+
+void TcxDataStorage::InsertRecord(Integer Index) {
+    if (Index < 0 || Index > FRecordBuffers.GetCount()) ListIndexError(Index);
+    FRecordBuffers.Insert(Index, nullptr);
+}
+
+void TcxDataStorage::DeleteRecord(Integer Index) {
+    if (Index < 0) {
+        FreeBuffer(BufferSlot(Index), FInternalValueDefs.get());
+        return;
+    }
+    FreeBuffer(BufferSlot(Index), FValueDefs.get());
+    FRecordBuffers.Delete(Index);
+}
+
+void TcxDataStorage::SetRecordCount(Integer Count) {
+    Count = std::max(Count, 0);
+    while (FRecordBuffers.GetCount() < Count)
+        AppendRecord();
+    while (FRecordBuffers.GetCount() > Count)
+        DeleteRecord(FRecordBuffers.GetCount() - 1);
+}
+
+Integer TcxDataStorage::AddInternalRecord() {
+    std::size_t Slot = 0;
+    while (Slot < FInternalRecordBuffers.size() && FInternalRecordBuffers[Slot] &&
+           (FInternalRecordBuffers[Slot][0] & InternalRecordInUse))
+        ++Slot;
+    if (Slot == FInternalRecordBuffers.size()) FInternalRecordBuffers.push_back(nullptr);
+    const Integer Index = -static_cast<Integer>(Slot) - 1;
+    CheckBuffer(Index)[0] |= InternalRecordInUse;
+    return Index;
+}
+
+void TcxDataStorage::FreeInternalRecord(Integer Index) {
+    if (Index >= 0) return;
+    FreeBuffer(BufferSlot(Index), FInternalValueDefs.get());
+}
+
+Variant TcxDataStorage::GetValue(Integer RecordIndex, TcxValueDef* Def) {
+    Byte* B = Buffer(RecordIndex);
+    TcxValueDef* D = B ? Resolve(RecordIndex, Def) : nullptr;
+    if (!D || !D->IsKept()) return Null();
+    const Byte* Cell = B + D->GetOffset();
+    if (!Cell[0]) return Null();
+    Variant V;
+    D->GetValueType()->CellToVariant(Cell + 1, V);
+    return V;
+}
+
+void TcxDataStorage::SetValue(Integer RecordIndex, TcxValueDef* Def, const Variant& Value) {
+    TcxValueDef* D = Resolve(RecordIndex, Def);
+    if (!D || !D->IsKept()) return;
+    Byte* Cell = CheckBuffer(RecordIndex) + D->GetOffset();
+    TcxValueTypeClass T = D->GetValueType();
+    if (VarIsNull(Value)) {
+        if (Cell[0]) T->FreeCell(Cell + 1);
+        std::memset(Cell + 1, 0, static_cast<std::size_t>(D->GetValueSize()));
+        Cell[0] = 0;
+    } else {
+        T->VariantToCell(Cell + 1, Value);
+        Cell[0] = 1;
+    }
+}
+
+AnsiString TcxDataStorage::GetDisplayText(Integer RecordIndex, TcxValueDef* Def) {
+    Byte* B = Buffer(RecordIndex);
+    TcxValueDef* D = B ? Resolve(RecordIndex, Def) : nullptr;
+    AnsiString Text;
+    if (!D || !D->IsKept()) return Text;
+    const Byte* Cell = B + D->GetOffset();
+    if (D->IsTextKept())
+        D->GetValueType()->TextCellToText(Cell + 1 + D->GetValueSize(), Text);
+    else if (Cell[0])
+        D->GetValueType()->CellToText(Cell + 1, Text);
+    return Text;
+}
+
+void TcxDataStorage::SetDisplayText(Integer RecordIndex, TcxValueDef* Def, const AnsiString& Text) {
+    TcxValueDef* D = Resolve(RecordIndex, Def);
+    if (!D || !D->IsTextKept()) return;
+    Byte* Cell = CheckBuffer(RecordIndex) + D->GetOffset();
+    D->GetValueType()->TextToTextCell(Cell + 1 + D->GetValueSize(), Text);
+}
+
+bool TcxDataStorage::GetValueAddress(Integer RecordIndex, TcxValueDef* Def, const void*& Address) {
+    Address = nullptr;
+    Byte* B = Buffer(RecordIndex);
+    TcxValueDef* D = B ? Resolve(RecordIndex, Def) : nullptr;
+    if (!D || !D->IsKept()) return true;
+    const Byte* Cell = B + D->GetOffset();
+    if (!Cell[0]) return true;
+    Address = D->GetValueType()->CellToHeld(Cell + 1);
+    return false;
+}
+
+int TcxDataStorage::CompareRecords(Integer RecordIndex1, Integer RecordIndex2, TcxValueDef* Def) {
+    const Byte* B1 = Buffer(RecordIndex1);
+    const Byte* B2 = Buffer(RecordIndex2);
+    if (!B1 || !B2) return (B1 != nullptr) - (B2 != nullptr);
+    if (!Def->IsKept()) return 0;
+    const Byte* C1 = B1 + Def->GetOffset();
+    const Byte* C2 = B2 + Def->GetOffset();
+    if (!C1[0] || !C2[0]) return C1[0] - C2[0];
+    return Def->GetValueType()->CompareCells(C1 + 1, C2 + 1);
+}
+
+void TcxDataStorage::LoadRecord(Integer RecordIndex, TcxValueDefReader* Reader, bool HonourSkip) {
+    CheckBuffer(RecordIndex);
+    TcxValueDefs* Defs = ValueDefsFor(RecordIndex);
+    for (Integer I = 0; I < Defs->GetCount(); ++I) {
+        TcxValueDef* D = Defs->GetItem(I);
+        if (!D->IsKept()) continue; // nothing to hold it
+        if (HonourSkip && Reader->SkipValueDef(D)) continue;
+        SetValue(RecordIndex, D, Reader->GetValue(D));
+        if (D->IsTextKept()) SetDisplayText(RecordIndex, D, Reader->GetDisplayText(D));
+    }
+}
+
+void TcxDataStorage::ForEachValueDef(Integer RecordIndex, const TForEachValueDefProc& Proc,
+                                     TObject* DataController, TcxValueDefReader* Reader, void* Argument) {
+    TcxValueDefs* Defs = ValueDefsFor(RecordIndex);
+    for (Integer I = 0; I < Defs->GetCount(); ++I)
+        Proc(DataController, Defs->GetItem(I), RecordIndex, Reader, Argument);
+}
+
+void TcxDataStorage::Clear(bool KeepInternal) {
+    if (!KeepInternal) {
+        FreeAllBuffers(FInternalValueDefs.get());
+        FInternalRecordBuffers.clear();
+        if (OnClearInternalRecords) OnClearInternalRecords(this);
+    }
+    FreeAllBuffers(FValueDefs.get());
+    FRecordBuffers.Clear();
+}
+
+void TcxDataStorage::SetStoreFlaggedValuesOnly(bool Value) {
+    if (FStoreFlaggedValuesOnly == Value) return;
+    FreeAllBuffers(FValueDefs.get());
+    FStoreFlaggedValuesOnly = Value;
+    DefsChanged(FValueDefs.get());
+}

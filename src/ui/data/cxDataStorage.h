@@ -1,0 +1,220 @@
+// Record storage: one buffer per record, laid out by a list of value
+// definitions, plus internal records (negative indexes) laid out by a
+// parallel list of internal definitions.
+//
+// Record buffer layout (offsets from the buffer start):
+//   0        header byte (internal records: bit 0 = slot in use)
+//   1..      each kept definition, in list order:
+//              +0  null byte: 0 = Null, 1 = a value is present
+//              +1  the value's cell (the value type's CellSize bytes)
+//              +1+size  pointer to the display text (only when the
+//                       definition keeps its text; nil when none)
+// A definition that is not kept takes no bytes. Buffers are allocated
+// zero-filled when a record is first written; a record without a buffer
+// reads as all Null and sorts before every record that has one.
+#pragma once
+
+#include "platform/rtl/Object.h"
+#include "ui/data/cxValueType.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Variant;
+class TcxDataStorage;
+class TcxValueDefs;
+class TcxValueDefReader;
+
+class TcxValueDef : public TObject {
+    K_CLASS(TcxValueDef, TObject)
+public:
+    TcxValueDef(TcxValueDefs* AOwner, TcxValueTypeClass AValueType);
+    // Leaves the owner list, taking its cells out of every buffer.
+    ~TcxValueDef() override;
+
+    virtual TObject* GetLink() const { return FLink; }
+    // The link as stored (an internal definition's ordinary twin).
+    TObject* GetLinkObject() const { return FLink; }
+    virtual bool IsKept() const;
+    virtual void SetLink(TObject* Value) { FLink = Value; }
+    virtual void Assign(const TcxValueDef* Source);
+
+    // The display text is kept beside a kept value.
+    bool IsTextKept() const { return FKeepText && IsKept(); }
+    bool GetKeepValue() const { return FKeepValue; }
+    void SetKeepValue(bool Value);
+    bool GetKeepText() const { return FKeepText; }
+    void SetKeepText(bool Value);
+    Integer GetOffset() const { return FOffset; }
+    Integer GetCellSize() const { return FCellSize; }
+    Integer GetValueSize() const { return FValueSize; }
+    TcxValueTypeClass GetValueType() const { return FValueType; }
+    TcxValueDefs* GetOwner() const { return FOwner; }
+
+protected:
+    friend class TcxValueDefs;
+    // Invariant: FCellSize is 0 when not kept, else 1 + FValueSize (+ a
+    // pointer when the text is kept).
+    Integer FCellSize = 0;
+    Integer FValueSize = 0;
+    bool FKeepValue = true;
+    TObject* FLink = nullptr;
+    Integer FOffset = 0;
+    bool FKeepText = false;
+    TcxValueDefs* FOwner;
+    TcxValueTypeClass FValueType;
+};
+
+// The internal twin of an ordinary definition: always kept, linked to the
+// ordinary definition it mirrors.
+class TcxInternalValueDef : public TcxValueDef {
+    K_CLASS(TcxInternalValueDef, TcxValueDef)
+public:
+    using TcxValueDef::TcxValueDef;
+    TObject* GetLink() const override;
+    bool IsKept() const override { return true; }
+};
+
+class TcxValueDefs : public TObject {
+    K_CLASS(TcxValueDefs, TObject)
+public:
+    explicit TcxValueDefs(TcxDataStorage* AStorage) : TcxValueDefs(AStorage, false) {}
+    ~TcxValueDefs() override;
+
+    virtual void Changed(TcxValueDef* Def, bool Relayout);
+    virtual TcxValueDef* CreateValueDef(TcxValueTypeClass AValueType);
+    virtual void Layout(Integer StartOffset);
+
+    TcxValueDef* Add(TcxValueTypeClass AValueType, bool AKeepValue, TObject* ALink, bool AKeepText);
+    // Called by a definition being freed.
+    void Remove(TcxValueDef* Def);
+    // Frees the definitions, last first.
+    void Clear();
+    Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+    TcxValueDef* GetItem(Integer Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
+    Integer GetKeptCount() const;
+    Integer GetRecordSize() const { return FRecordSize; }
+    TcxDataStorage* GetStorage() const { return FStorage; }
+    bool IsInternal() const { return FInternal; }
+
+protected:
+    TcxValueDefs(TcxDataStorage* AStorage, bool AInternal);
+    TcxDataStorage* FStorage;
+    bool FInternal;
+    std::vector<TcxValueDef*> FItems;
+    Integer FStartOffset = 0;
+    Integer FRecordSize = 0;
+};
+
+class TcxInternalValueDefs : public TcxValueDefs {
+    K_CLASS(TcxInternalValueDefs, TcxValueDefs)
+public:
+    explicit TcxInternalValueDefs(TcxDataStorage* AStorage) : TcxValueDefs(AStorage, true) {}
+    TcxValueDef* CreateValueDef(TcxValueTypeClass AValueType) override;
+    // The internal definition whose link is Def, searching from the last.
+    TcxValueDef* FindByLink(const TcxValueDef* Def) const;
+    void RemoveByLink(const TcxValueDef* Def);
+};
+
+// Where a record's values come from when it is loaded whole.
+class TcxValueDefReader : public TObject {
+    K_CLASS(TcxValueDefReader, TObject)
+public:
+    TcxValueDefReader() = default;
+    virtual AnsiString GetDisplayText(TcxValueDef* Def);
+    virtual Variant GetValue(TcxValueDef* Def);
+    virtual bool SkipValueDef(TcxValueDef* Def);
+};
+
+// Record buffers, with cheap deletion at decreasing positions: a batch that
+// deletes records from the highest index down moves each buffer once.
+class TcxRecordBufferList {
+public:
+    Integer GetCount() const { return static_cast<Integer>(FItems.size() - (FGapEnd - FGapStart)); }
+    Byte*& At(Integer Index) {
+        std::size_t I = static_cast<std::size_t>(Index);
+        return FItems[I < FGapStart ? I : I + (FGapEnd - FGapStart)];
+    }
+    void Insert(Integer Index, Byte* Buffer);
+    void Delete(Integer Index);
+    void Clear();
+
+private:
+    void MoveGapTo(std::size_t Index);
+    // Invariant: FGapStart <= FGapEnd <= FItems.size(); the slots in the gap
+    // hold no buffer.
+    std::vector<Byte*> FItems;
+    std::size_t FGapStart = 0;
+    std::size_t FGapEnd = 0;
+};
+
+class TcxDataStorage : public TObject {
+    K_CLASS(TcxDataStorage, TObject)
+public:
+    TcxDataStorage();
+    ~TcxDataStorage() override;
+
+    virtual void DefsChanged(TcxValueDefs* Defs);
+    virtual void ValueDefChanged(TcxValueDef* Def, bool Relayout);
+    virtual TcxValueDefs* ValueDefsFor(Integer RecordIndex);
+
+    Integer AppendRecord();
+    void InsertRecord(Integer Index);
+    void DeleteRecord(Integer Index);
+    Integer GetRecordCount() const { return FRecordBuffers.GetCount(); }
+    void SetRecordCount(Integer Count);
+    Integer AddInternalRecord();
+    void FreeInternalRecord(Integer Index);
+
+    Variant GetValue(Integer RecordIndex, TcxValueDef* Def);
+    void SetValue(Integer RecordIndex, TcxValueDef* Def, const Variant& Value);
+    AnsiString GetDisplayText(Integer RecordIndex, TcxValueDef* Def);
+    void SetDisplayText(Integer RecordIndex, TcxValueDef* Def, const AnsiString& Text);
+    // True when the cell is Null (or the record has no buffer); otherwise
+    // false with the address of the held value.
+    bool GetValueAddress(Integer RecordIndex, TcxValueDef* Def, const void*& Address);
+    // Def is used as given, for both records.
+    int CompareRecords(Integer RecordIndex1, Integer RecordIndex2, TcxValueDef* Def);
+    void LoadRecord(Integer RecordIndex, TcxValueDefReader* Reader, bool HonourSkip);
+    using TForEachValueDefProc =
+        std::function<void(TObject* DataController, TcxValueDef* Def, Integer RecordIndex,
+                           TcxValueDefReader* Reader, void* Argument)>;
+    void ForEachValueDef(Integer RecordIndex, const TForEachValueDefProc& Proc, TObject* DataController,
+                         TcxValueDefReader* Reader, void* Argument);
+    void Clear(bool KeepInternal);
+    bool GetStoreFlaggedValuesOnly() const { return FStoreFlaggedValuesOnly; }
+    void SetStoreFlaggedValuesOnly(bool Value);
+    void BeginLoad() {}
+    void EndLoad() {}
+
+    TcxValueDefs* GetValueDefs() const { return FValueDefs.get(); }
+    TcxInternalValueDefs* GetInternalValueDefs() const { return FInternalValueDefs.get(); }
+    Integer GetInternalRecordSlotCount() const { return static_cast<Integer>(FInternalRecordBuffers.size()); }
+    bool IsDestroying() const { return FDestroying; }
+    // The buffer of an ordinary record, nil when it has none (for readers
+    // that walk many records, such as the sort's key cache).
+    const Byte* GetRecordBuffer(Integer RecordIndex) { return Buffer(RecordIndex); }
+
+    // Fired when Clear drops the internal records.
+    TNotifyEvent OnClearInternalRecords;
+
+private:
+    friend class TcxValueDefs;
+    Byte*& BufferSlot(Integer RecordIndex);
+    Byte* Buffer(Integer RecordIndex);
+    Byte* CheckBuffer(Integer RecordIndex);
+    TcxValueDef* Resolve(Integer RecordIndex, TcxValueDef* Def);
+    void FreeBuffer(Byte*& Buffer, TcxValueDefs* Defs);
+    void FreeAllBuffers(TcxValueDefs* Defs);
+    void InsertCells(TcxValueDefs* Defs, TcxValueDef* Def);
+    void RemoveCells(TcxValueDefs* Defs, TcxValueDef* Def);
+    template <class F> void ForEachBuffer(TcxValueDefs* Defs, F&& Fn);
+
+    bool FDestroying = false;
+    std::vector<Byte*> FInternalRecordBuffers; // slot i is record -(i + 1)
+    std::unique_ptr<TcxInternalValueDefs> FInternalValueDefs;
+    bool FStoreFlaggedValuesOnly = false;
+    TcxRecordBufferList FRecordBuffers;
+    std::unique_ptr<TcxValueDefs> FValueDefs;
+};

@@ -1,0 +1,353 @@
+#include "ui/data/cxDataControllerInfo.h"
+
+#include "DataTestSupport.h"
+#include "ui/data/cxDataSelection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One integer column holding Values (Null for "n").
+void Fill(TTestDataController& C, const std::vector<const char*>& Values,
+          TcxValueTypeClass Type = StringType()) {
+    C.AddColumn(Type);
+    C.SetRecordCount(static_cast<Integer>(Values.size()));
+    for (std::size_t I = 0; I < Values.size(); ++I)
+        if (std::string(Values[I]) != "n") C.SetValue(static_cast<Integer>(I), 0, Variant(Values[I]));
+}
+
+std::string RowInfoError(TTestDataController& C, Integer Row) {
+    try {
+        C.GetRowInfo(Row);
+    } catch (const EcxInvalidDataControllerOperation& E) {
+        return E.GetMessage();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(RowEngineSortTest, EqualValuesKeepRecordOrder) {
+    struct TCase {
+        TcxDataSortOrder Order;
+        const char* Expected;
+    };
+    const TCase Cases[] = {{soAscending, "1,3,2,0,4"}, {soDescending, "0,4,2,1,3"}, {soNone, "0,1,2,3,4"}};
+    for (const TCase& Case : Cases) {
+        TTestDataController C;
+        Fill(C, {"3", "1", "2", "1", "3"}, IntegerType());
+        C.ChangeSorting(0, Case.Order);
+        EXPECT_EQ(C.Rows(), Case.Expected) << int(Case.Order);
+    }
+}
+
+TEST(RowEngineSortTest, UnwrittenRecordsSortFirst) {
+    TTestDataController C;
+    C.AddColumn(IntegerType());
+    C.SetRecordCount(4);
+    C.SetValue(0, 0, Variant(5));
+    C.SetValue(2, 0, Null()); // a buffer with a Null cell
+    C.SetValue(3, 0, Variant(-1));
+    C.ChangeSorting(0, soAscending);
+    EXPECT_EQ(C.Rows(), "1,2,3,0");
+    C.ChangeSorting(0, soDescending);
+    EXPECT_EQ(C.Rows(), "0,3,2,1");
+}
+
+TEST(RowEngineSortTest, StringOptions) {
+    struct TCase {
+        TcxDataControllerOptions Options;
+        const char* Expected;
+    };
+    // Records: "b", "A", "a", "B", "\xE1" (a with acute).
+    const TCase Cases[] = {
+        {{}, "1,3,2,0,4"},                                // byte order
+        {{dcoCaseInsensitive}, "1,2,0,3,4"},              // upper-cased, then ordinal
+        {{dcoAnsiSort}, "2,1,4,0,3"},                     // collation: a < A < a-acute < b < B
+        {{dcoAnsiSort, dcoCaseInsensitive}, "1,2,4,0,3"}, // a = A, record order decides
+    };
+    for (const TCase& Case : Cases) {
+        TTestDataController C;
+        Fill(C, {"b", "A", "a", "B", "\xE1"});
+        C.SetOptions(Case.Options);
+        C.ChangeSorting(0, soAscending);
+        EXPECT_EQ(C.Rows(), Case.Expected) << Case.Options.ToInt();
+    }
+}
+
+TEST(RowEngineSortTest, ByteOrderBeyondEightBytes) {
+    TTestDataController C;
+    Fill(C, {"abcdefgh2", "abcdefgh1", "abcdefgh", "ab", "abcdefgi", "", "\xFF", "n"});
+    C.ChangeSorting(0, soAscending);
+    EXPECT_EQ(C.Rows(), "7,5,3,2,1,0,4,6");
+    C.ChangeSorting(0, soDescending);
+    EXPECT_EQ(C.Rows(), "6,4,0,1,2,3,5,7");
+}
+
+TEST(RowEngineSortTest, TwoFieldsAndOnCompare) {
+    TTestDataController C;
+    C.AddColumn(IntegerType());
+    C.AddColumn(StringType());
+    const int A[] = {1, 2, 1, 2};
+    const char* B[] = {"x", "y", "z", "w"};
+    C.SetRecordCount(4);
+    for (Integer I = 0; I < 4; ++I) {
+        C.SetValue(I, 0, Variant(A[I]));
+        C.SetValue(I, 1, Variant(B[I]));
+    }
+    C.ChangeSorting(0, soAscending);
+    C.ChangeSorting(1, soDescending);
+    EXPECT_EQ(C.Rows(), "2,0,1,3");
+    EXPECT_EQ(C.GetItemSortIndex(1), 1);
+    C.ChangeSortIndex(1, 0);
+    EXPECT_EQ(C.Rows(), "2,1,0,3");
+    // OnCompare decides for item fields: here by the string's reverse.
+    C.OnCompare = [](TcxCustomDataController*, Integer, Integer, Integer Item, const Variant& V1,
+                     const Variant& V2,
+                     int& Compare) { Compare = Item == 1 ? -V1.AsString().compare(V2.AsString()) : 0; };
+    C.Refresh();
+    EXPECT_EQ(C.Rows(), "3,0,1,2");
+    C.OnCompare = nullptr;
+    C.ClearSorting(false);
+    EXPECT_EQ(C.Rows(), "0,1,2,3");
+    EXPECT_EQ(C.GetItemSortOrder(0), soNone);
+}
+
+TEST(RowEngineGroupTest, GroupsExpandAndNumberRows) {
+    TTestDataController C;
+    Fill(C, {"A", "A", "B"});
+    C.ChangeGroupIndex(0, 0);
+    EXPECT_EQ(C.GetRowCount(), 2);
+    EXPECT_EQ(C.Rows(), "g0,g2");
+    EXPECT_EQ(C.GetItemSortOrder(0), soAscending) << "a grouping field is always sorted";
+    EXPECT_EQ(C.GetRowIndexByRecordIndex(1, false), -1);
+    C.ChangeExpanding(0, true, false);
+    EXPECT_EQ(C.Rows(), "g0,0,1,g2");
+    TcxRowInfo Info = C.GetRowInfo(2);
+    EXPECT_EQ(Info.Level, 1);
+    EXPECT_EQ(Info.RecordIndex, 1);
+    Info = C.GetRowInfo(3);
+    EXPECT_EQ(Info.Level, 0);
+    EXPECT_FALSE(Info.Expanded);
+    EXPECT_EQ(C.GetRowIndexByRecordIndex(2, false), -1);
+    EXPECT_EQ(C.GetRowIndexByRecordIndex(2, true), 4);
+    EXPECT_EQ(C.Rows(), "g0,0,1,g2,2");
+    EXPECT_EQ(RowInfoError(C, -1), "RowIndex out of range");
+    EXPECT_EQ(RowInfoError(C, 5), "RowIndex out of range");
+    // Group values shown on a group row are those of the grouping item.
+    EXPECT_EQ(C.GetRowDisplayText(C.GetRowInfo(3), 0), "B");
+    // Sorting the grouping field descending flips the groups.
+    C.ChangeSorting(0, soDescending);
+    EXPECT_EQ(C.Rows(), "g2,g0");
+    C.FullExpand();
+    EXPECT_EQ(C.Rows(), "g2,2,g0,0,1");
+    // soNone through the grouping fields means ascending.
+    C.ClearSorting(false);
+    EXPECT_EQ(C.GetItemSortOrder(0), soAscending);
+}
+
+TEST(RowEngineGroupTest, TwoLevels) {
+    TTestDataController C;
+    C.AddColumn(StringType());
+    C.AddColumn(StringType());
+    const char* A[] = {"x", "y", "x", "x", "y"};
+    const char* B[] = {"1", "1", "2", "1", "1"};
+    C.SetRecordCount(5);
+    for (Integer I = 0; I < 5; ++I) {
+        C.SetValue(I, 0, Variant(A[I]));
+        C.SetValue(I, 1, Variant(B[I]));
+    }
+    C.ChangeGroupIndex(0, 0);
+    C.ChangeGroupIndex(1, 1);
+    EXPECT_EQ(C.Rows(), "g0,g1");
+    C.ChangeExpanding(0, true, false);
+    EXPECT_EQ(C.Rows(), "g0,g0,g2,g1");
+    C.FullExpand();
+    EXPECT_EQ(C.Rows(), "g0,g0,0,3,g2,2,g1,g1,1,4");
+    EXPECT_EQ(C.GetRowInfo(1).Level, 1);
+    EXPECT_EQ(C.GetRowInfo(2).Level, 2);
+    C.ChangeExpanding(0, false, true);
+    EXPECT_EQ(C.Rows(), "g0,g1,g1,1,4");
+    C.ChangeExpanding(0, true, false);
+    EXPECT_EQ(C.Rows(), "g0,g0,g2,g1,g1,1,4") << "children collapsed recursively stay collapsed";
+}
+
+TEST(RowEngineFilterTest, IncrementalFilter) {
+    TTestDataController C;
+    Fill(C, {"apple", "banana", "Bandit", "cherry", "n"});
+    EXPECT_EQ(C.SetIncrementalFilter(0, "ba"), 1);
+    EXPECT_EQ(C.Rows(), "1,2");
+    EXPECT_EQ(C.GetFilteredRecordCount(), 2);
+    EXPECT_EQ(C.GetFilteredIndexByRecordIndex(2), 1);
+    EXPECT_EQ(C.GetFilteredIndexByRecordIndex(0), -1);
+    C.TakeLog();
+    EXPECT_FALSE(C.SetIncrementalFilterText("ba"));
+    EXPECT_EQ(C.TakeLog(), "");
+    EXPECT_EQ(C.SetIncrementalFilter(0, "zz"), -1);
+    EXPECT_EQ(C.Rows(), "");
+    C.ResetIncrementalFilter();
+    EXPECT_EQ(C.Rows(), "0,1,2,3,4");
+}
+
+TEST(RowEngineFocusTest, FocusFollowsItsRecordThroughSortAndFilter) {
+    TTestDataController C;
+    Fill(C, {"d", "b", "a", "c"});
+    C.ChangeFocusedRowIndex(1);
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
+    C.TakeLog();
+    C.ChangeSorting(0, soAscending);
+    EXPECT_EQ(C.Rows(), "2,1,3,0");
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
+    EXPECT_EQ(C.GetFocusedRowIndex(), 1);
+    C.ChangeSorting(0, soDescending);
+    EXPECT_EQ(C.GetFocusedRowIndex(), 2);
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
+    C.SetIncrementalFilter(0, "c");
+    EXPECT_EQ(C.GetFocusedRowIndex(), -1) << "the focused record was filtered out";
+}
+
+TEST(RowEngineFocusTest, FocusOnGroupRow) {
+    TTestDataController C;
+    Fill(C, {"B", "A", "A"});
+    C.ChangeGroupIndex(0, 0);
+    C.ChangeFocusedRowIndex(0); // group A, first record 1
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
+    C.ChangeSorting(0, soDescending);
+    EXPECT_EQ(C.Rows(), "g0,g1");
+    EXPECT_EQ(C.GetFocusedRowIndex(), 1) << "the group row of A, now second";
+    // Focusing a data row, then collapsing its group, moves the focus to
+    // the group row.
+    C.ChangeExpanding(1, true, false);
+    C.ChangeFocusedRowIndex(3);
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 2);
+    C.ChangeExpanding(1, false, false);
+    EXPECT_EQ(C.GetFocusedRowIndex(), 1);
+    EXPECT_EQ(C.Rows(), "g0,g1");
+}
+
+TEST(RowEngineFocusTest, GroupRowFocusFollowsTheRecordThatHeadsIt) {
+    TTestDataController C;
+    C.AddColumn(StringType());
+    C.AddColumn(IntegerType());
+    const char* Group[] = {"B", "A", "A"};
+    const int Order[] = {0, 1, 2};
+    C.SetRecordCount(3);
+    for (Integer I = 0; I < 3; ++I) {
+        C.SetValue(I, 0, Variant(Group[I]));
+        C.SetValue(I, 1, Variant(Order[I]));
+    }
+    C.ChangeGroupIndex(0, 0);
+    C.ChangeFocusedRowIndex(0); // group A, headed by record 1
+    ASSERT_EQ(C.GetFocusedRecordIndex(), 1);
+    // Record 1 still heads A: the focus stays on the group row.
+    C.ChangeSorting(1, soAscending);
+    EXPECT_EQ(C.GetFocusedRowIndex(), 0);
+    EXPECT_EQ(C.Rows(), "g1,g0");
+    // Record 2 heads A now: the focus goes to record 1's data row, and its
+    // group opens.
+    C.ChangeSorting(1, soDescending);
+    EXPECT_EQ(C.Rows(), "g2,2,1,g0");
+    EXPECT_EQ(C.GetFocusedRowIndex(), 2);
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
+}
+
+TEST(RowEngineFocusTest, Navigation) {
+    TTestDataController C;
+    Fill(C, {"a", "b", "c", "d", "e"});
+    struct TStep {
+        std::function<void()> Action;
+        Integer Row;
+        bool BOF, EOF_;
+    };
+    const TStep Steps[] = {
+        {[&] { C.GotoNext(); }, 0, true, false},
+        {[&] { C.GotoLast(); }, 4, false, true},
+        {[&] { C.GotoNext(); }, 4, false, true},
+        {[&] { C.MoveBy(-10); }, 0, true, false},
+        {[&] { C.MoveBy(2); }, 2, false, false},
+        {[&] { C.GotoPrev(); }, 1, false, false},
+        {[&] { C.ChangeFocusedRowIndex(-5); }, -1, false, false},
+        {[&] { C.ChangeFocusedRowIndex(100); }, 4, false, true},
+        {[&] { C.GotoFirst(); }, 0, true, false},
+    };
+    for (std::size_t I = 0; I < std::size(Steps); ++I) {
+        Steps[I].Action();
+        EXPECT_EQ(C.GetFocusedRowIndex(), Steps[I].Row) << "step " << I;
+        EXPECT_EQ(C.IsBOF(), Steps[I].BOF) << "step " << I;
+        EXPECT_EQ(C.IsEOF(), Steps[I].EOF_) << "step " << I;
+    }
+    C.TakeLog();
+    C.GotoLast();
+    EXPECT_EQ(C.TakeLog(), "row(0->4) record(0->4)");
+}
+
+TEST(RowEngineSelectionTest, ReportsExactlyTheChangedRows) {
+    TTestDataController C;
+    Fill(C, {"a", "b", "c", "d"});
+    C.SetMultiSelect(true);
+    C.TakeLog();
+    C.ChangeRowSelection(1, true);
+    EXPECT_EQ(C.TakeLog(), "selection(1)");
+    // From one selected row to another: both rows.
+    C.BeginUpdate();
+    C.ChangeRowSelection(1, false);
+    C.ChangeRowSelection(3, true);
+    C.EndUpdate();
+    EXPECT_EQ(C.TakeLog(), "selection(1,3)");
+    // More than one selected row: any row may have changed.
+    C.ChangeRowSelection(0, true);
+    EXPECT_EQ(C.TakeLog(), "selection()");
+    EXPECT_EQ(C.GetSelectedCount(), 2);
+    EXPECT_TRUE(C.IsRowSelected(0));
+    EXPECT_FALSE(C.IsRowSelected(1));
+    C.ClearSelection();
+    EXPECT_EQ(C.TakeLog(), "selection()");
+    // Range selection from an anchor.
+    C.SelectFromAnchor(2, false);
+    EXPECT_EQ(C.GetSelectedCount(), 0) << "no anchor, nothing happens";
+    C.SetSelectionAnchor(3);
+    C.SelectFromAnchor(1, false);
+    EXPECT_EQ(C.GetSelectedCount(), 3);
+    EXPECT_EQ(C.GetSelectedRowIndex(0), 1);
+    // A re-sort carries the selected records to their new rows.
+    C.ChangeSorting(0, soDescending);
+    EXPECT_EQ(C.Rows(), "3,2,1,0");
+    EXPECT_TRUE(C.IsRowSelected(0));
+    EXPECT_TRUE(C.IsRowSelected(2));
+    EXPECT_FALSE(C.IsRowSelected(3));
+}
+
+TEST(RowEngineSelectionTest, SingleSelection) {
+    TTestDataController C;
+    Fill(C, {"a", "b", "c"});
+    C.ChangeFocusedRowIndex(2);
+    EXPECT_EQ(C.GetSelectedCount(), 1);
+    EXPECT_TRUE(C.IsRowSelected(2));
+    C.TakeLog();
+    C.SetFocusedSelected(false);
+    EXPECT_EQ(C.GetSelectedCount(), 0);
+    EXPECT_EQ(C.TakeLog(), "selection(2)");
+    C.ChangeFocusedRowIndex(0);
+    EXPECT_EQ(C.GetSelectedCount(), 1) << "a focus change selects the focused row again";
+}
+
+TEST(RowEngineBookmarkTest, DeletedOrFilteredBookmarkIsCleared) {
+    TTestDataController C;
+    Fill(C, {"a", "b", "c"});
+    C.ChangeFocusedRowIndex(1);
+    C.TakeLog();
+    C.SaveBookmark();
+    EXPECT_EQ(C.TakeLog(), "bookmark");
+    EXPECT_TRUE(C.IsBookmarkRow(1));
+    C.ChangeFocusedRowIndex(2);
+    C.GotoBookmark();
+    EXPECT_EQ(C.GetFocusedRowIndex(), 1);
+    C.TakeLog();
+    C.DeleteRecord(1);
+    EXPECT_FALSE(C.IsBookmarkAvailable());
+    EXPECT_NE(C.TakeLog().find("bookmark"), std::string::npos);
+    C.ChangeFocusedRowIndex(0);
+    C.SaveBookmark();
+    C.SetIncrementalFilter(0, "c");
+    EXPECT_FALSE(C.IsBookmarkAvailable());
+}
