@@ -1,7 +1,7 @@
 // Icon and cursor files: see Icons.h for the layout read and written.
 #include "platform/vcl/Icons.h"
 
-#include "platform/vcl/GraphicsInternal.h"
+#include "platform/vcl/VclInternal.h"
 
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Stream.h"

@@ -119,6 +119,46 @@ TEST_F(TStdFixture, TypingIntoAnEditChangesItsText) {
     EXPECT_EQ(E->Perform(WM_GETTEXT, sizeof(Buf), reinterpret_cast<LPARAM>(Buf)), 3);
 }
 
+TEST_F(TStdFixture, TypingOverASelectionInAFullEditReplacesTheSelection) {
+    auto* E = new TEdit(Form);
+    E->SetBounds(10, 10, 150, 21);
+    E->SetParent(Form);
+    Form->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(E->Focused());
+    E->SetMaxLength(5);
+    // The selection's room counts: what replaces it may be as long.
+    struct TCase {
+        const char* What;
+        Integer SelStart, SelLength;
+        const char* Typed; // keys, or null to paste Pasted
+        const char* Pasted;
+        const char* After;
+    };
+    const TCase Cases[] = {
+        {"a key over two characters", 1, 2, "X", nullptr, "axde"},
+        {"a key over one character", 4, 1, "X", nullptr, "abcdx"},
+        {"two keys over two characters", 0, 2, "XY", nullptr, "xycde"},
+        {"a key with nothing selected", 2, 0, "X", nullptr, "abcde"},
+        {"a paste longer than the selection", 1, 2, nullptr, "XYZ", "aXYde"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        E->SetText("abcde");
+        E->SetSelStart(C.SelStart);
+        E->SetSelLength(C.SelLength);
+        if (C.Typed) {
+            for (const char* K = C.Typed; *K; ++K)
+                TestKeyPress(static_cast<WORD>(*K));
+            Application->ProcessMessages();
+        } else {
+            Clipboard()->SetAsText(C.Pasted);
+            E->PasteFromClipboard();
+        }
+        EXPECT_EQ(E->GetText(), C.After);
+    }
+}
+
 TEST_F(TStdFixture, DefaultAndCancelButtonsEndAModalForm) {
     Form->Show();
     Application->ProcessMessages();
