@@ -3,14 +3,8 @@
 
 #include "platform/vcl/VclInternal.h"
 
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/ImgList.h"
-#include "platform/vcl/Menus.h"
-
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -19,7 +13,6 @@
 
 using namespace VclDetail;
 
-// --- children
 TControl* TWinControl::GetControl(Integer Index) const {
     if (Index < 0 || Index >= GetControlCount()) throw EListError("List index out of bounds (%d)", {Index});
     if (static_cast<std::size_t>(Index) < FControls.size()) return FControls[static_cast<std::size_t>(Index)];

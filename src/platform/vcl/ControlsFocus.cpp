@@ -3,13 +3,8 @@
 
 #include "platform/vcl/VclInternal.h"
 
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 
-#include "platform/rtl/Arith.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -18,7 +13,6 @@
 
 using namespace VclDetail;
 
-// --- focus
 void TWinControl::SetTabStop(bool Value) {
     if (FTabStop == Value) return;
     FTabStop = Value;

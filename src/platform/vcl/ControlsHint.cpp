@@ -4,10 +4,7 @@
 #include "platform/vcl/VclInternal.h"
 
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/ImgList.h"
-#include "platform/vcl/Menus.h"
 
-#include "platform/rtl/Arith.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
@@ -18,7 +15,6 @@
 
 using namespace VclDetail;
 
-// ------------------------------------------------------------------ hint window
 THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
     FVisible = false;
     SetColor(clInfoBk);

@@ -3,12 +3,8 @@
 
 #include "platform/vcl/VclInternal.h"
 
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 
-#include "platform/rtl/Arith.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
@@ -18,7 +14,6 @@
 
 using namespace VclDetail;
 
-// --- mouse
 void TControl::SendCancelMode(TControl* Sender) {
     TControl* C = this;
     while (C) {

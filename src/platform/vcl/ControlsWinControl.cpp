@@ -4,13 +4,9 @@
 #include "platform/vcl/VclInternal.h"
 
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/ImgList.h"
-#include "platform/vcl/Menus.h"
 
-#include "platform/rtl/Arith.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -19,7 +15,6 @@
 
 using namespace VclDetail;
 
-// ------------------------------------------------------------------ TWinControl
 LRESULT ControlWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TWinControl* Control = FindControl(Wnd);
     if (!Control && CreationControl) {

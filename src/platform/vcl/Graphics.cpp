@@ -3,18 +3,10 @@
 
 #include "platform/vcl/VclInternal.h"
 
-#include "platform/vcl/Icons.h"
-#include "platform/vcl/Jpeg.h"
-
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
-#include "platform/rtl/Resources.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Stream.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/Surface.h"
 #include "platform/win/SysColors.h"
 
 #include <algorithm>
@@ -22,7 +14,6 @@
 #include <deque>
 #include <map>
 
-// ------------------------------------------------------------------ colours
 namespace {
 const TIdentMapEntry Colors[] = {
     {clBlack, "clBlack"},

@@ -3,26 +3,14 @@
 
 #include "platform/vcl/VclInternal.h"
 
-#include "platform/vcl/Icons.h"
-#include "platform/vcl/Jpeg.h"
-
-#include "platform/rtl/Arith.h"
-#include "platform/rtl/Conversions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Stream.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Surface.h"
-#include "platform/win/SysColors.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
 
-// ------------------------------------------------------------------ canvas
 TCanvas::TCanvas() : FFont(new TFont), FPen(new TPen), FBrush(new TBrush) {
     FFont->SetOnChange(TNotifyEvent(this, &TCanvas::FontChanged));
     FPen->SetOnChange(TNotifyEvent(this, &TCanvas::PenChanged));

@@ -1,21 +1,11 @@
 // The picture: a graphic of any registered file format.
 #include "platform/vcl/Graphics.h"
 
-#include "platform/vcl/VclInternal.h"
-
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Jpeg.h"
 
-#include "platform/rtl/Arith.h"
-#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Format.h"
-#include "platform/rtl/Resources.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Stream.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Surface.h"
-#include "platform/win/SysColors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +13,6 @@
 #include <map>
 #include <memory>
 
-// ------------------------------------------------------------------ picture
 namespace {
 struct TFileFormat {
     AnsiString Extension;

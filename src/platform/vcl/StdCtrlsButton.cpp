@@ -1,11 +1,7 @@
 // Push buttons, check boxes and radio buttons.
 #include "platform/vcl/StdCtrls.h"
 
-#include "platform/os/Sound.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Clipbrd.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -14,7 +10,6 @@
 #include <cstring>
 #include <optional>
 
-// ------------------------------------------------------------------ buttons
 TButtonControl::TButtonControl(TComponent* AOwner) : TCustomControl(AOwner) {
     // Clicks come as BN_CLICKED (NotifyClicked), not from the mouse-up of
     // every control.

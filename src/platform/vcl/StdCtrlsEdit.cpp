@@ -5,8 +5,6 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Clipbrd.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -15,7 +13,6 @@
 #include <cstring>
 #include <optional>
 
-// ------------------------------------------------------------------ edit
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TCustomControl(AOwner) {
     FControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     SetTabStop(true);

@@ -1,11 +1,6 @@
 // The edit's keys and mouse.
 #include "platform/vcl/StdCtrls.h"
 
-#include "platform/os/Sound.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Clipbrd.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -14,7 +9,6 @@
 #include <cstring>
 #include <optional>
 
-// --- keys and mouse
 Integer TCustomEdit::WordLeft(const AnsiString& T, Integer I) {
     while (I > 0 && std::isspace(static_cast<unsigned char>(T[I - 1])))
         --I;

@@ -1,11 +1,7 @@
 // The edit's layout: lines, positions, scrolling, the caret and painting.
 #include "platform/vcl/StdCtrls.h"
 
-#include "platform/os/Sound.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Clipbrd.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -14,7 +10,6 @@
 #include <cstring>
 #include <optional>
 
-// --- layout
 AnsiString TCustomEdit::DisplayText() {
     AnsiString T = GetText();
     if (FPasswordChar && !FMultiLine) T.assign(T.size(), FPasswordChar);

@@ -1,11 +1,7 @@
 // Labels and static text.
 #include "platform/vcl/StdCtrls.h"
 
-#include "platform/os/Sound.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Clipbrd.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -14,7 +10,6 @@
 #include <cstring>
 #include <optional>
 
-// ------------------------------------------------------------------ label
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     FControlStyle = TControlStyle{csOpaque, csReplicatable, csClickEvents, csSetCaption, csDoubleClicks};
     FWidth = 65;

@@ -1,11 +1,7 @@
 // The list box: items, selection, drawing, keys and mouse.
 #include "platform/vcl/StdCtrls.h"
 
-#include "platform/os/Sound.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Clipbrd.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -14,7 +10,6 @@
 #include <cstring>
 #include <optional>
 
-// ------------------------------------------------------------------ list box
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomControl(AOwner), FItems(new TStringList) {
     // OnClick follows a change of the selection (LBN_SELCHANGE), not the mouse.
     FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csCaptureMouse, csOpaque};

@@ -1,11 +1,5 @@
 // The memo: the multi-line edit and its lines.
 #include "platform/vcl/StdCtrls.h"
-
-#include "platform/os/Sound.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Clipbrd.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -14,7 +8,6 @@
 #include <cstring>
 #include <optional>
 
-// ------------------------------------------------------------------ memo
 namespace {
 // The memo's lines: reads and writes go through the memo's text and line
 // messages, so the lines are what the layout shows.

@@ -3,9 +3,6 @@
 
 #include "platform/vcl/VclInternal.h"
 
-#include "platform/os/Sound.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Clipbrd.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
