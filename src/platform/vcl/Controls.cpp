@@ -4,6 +4,7 @@
 
 #include "platform/vcl/VclInternal.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
 #include "platform/win/Gdi.h"

@@ -3,6 +3,7 @@
 
 #include "platform/vcl/VclInternal.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
 #include "platform/win/Windows.h"

@@ -21,7 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forward.h"
-#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/StdCtrlsMessages.h"
 
 #include <functional>
 #include <vector>

@@ -3,6 +3,7 @@
 // parents receive.
 #pragma once
 
+#include "platform/rtl/Set.h"
 #include "platform/win/WinDefs.h"
 
 // List-box messages.
@@ -134,6 +135,24 @@ constexpr UINT ODS_GRAYED = 0x0002;
 constexpr UINT ODS_DISABLED = 0x0004;
 constexpr UINT ODS_CHECKED = 0x0008;
 constexpr UINT ODS_FOCUS = 0x0010;
+// The item states of owner drawing, as the framework passes them on.
+enum TOwnerDrawStateFlag {
+    odSelected,
+    odGrayed,
+    odDisabled,
+    odChecked,
+    odFocused,
+    odDefault,
+    odHotLight,
+    odInactive,
+    odNoAccel,
+    odNoFocusRect,
+    odReserved1,
+    odReserved2,
+    odComboBoxEdit
+};
+using TOwnerDrawState = TSet<TOwnerDrawStateFlag, 13>;
+
 struct DRAWITEMSTRUCT {
     UINT CtlType;
     UINT CtlID;
