@@ -5,7 +5,6 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -412,17 +411,12 @@ void TRadioButton::BMSetCheck(TMessage& M) {
 
 void TRadioButton::CMDialogChar(TMessage& M) {
     // The caption's accelerator focuses and checks the button.
-    AnsiString T = GetCaption();
-    for (std::size_t I = 0; I + 1 < T.size(); ++I)
-        if (T[I] == '&' && T[I + 1] != '&' &&
-            std::toupper(static_cast<unsigned char>(T[I + 1])) ==
-                std::toupper(static_cast<int>(M.WParam & 0xFF))) {
-            if (CanFocus()) {
-                SetFocus();
-                if (Focused()) NotifyClicked();
-                M.Result = 1;
-            }
-            return;
-        }
-    TButtonControl::CMDialogChar(M);
+    if (!IsAccel(static_cast<Word>(M.WParam), GetCaption())) {
+        TButtonControl::CMDialogChar(M);
+        return;
+    }
+    if (!CanFocus()) return;
+    SetFocus();
+    if (Focused()) NotifyClicked();
+    M.Result = 1;
 }

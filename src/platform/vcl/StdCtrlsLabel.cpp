@@ -5,7 +5,6 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -136,18 +135,12 @@ void TCustomLabel::CMFontChanged(TMessage& M) {
 
 void TCustomLabel::CMDialogChar(TMessage& M) {
     // The accelerator of the caption moves the focus to FocusControl.
-    if (!FFocusControl || !GetEnabled() || !FShowAccelChar) return;
-    AnsiString T = GetCaption();
-    for (std::size_t I = 0; I + 1 < T.size(); ++I)
-        if (T[I] == '&' && T[I + 1] != '&' &&
-            std::toupper(static_cast<unsigned char>(T[I + 1])) ==
-                std::toupper(static_cast<int>(M.WParam & 0xFF))) {
-            if (FFocusControl->CanFocus()) {
-                FFocusControl->SetFocus();
-                M.Result = 1;
-            }
-            return;
-        }
+    if (!FFocusControl || !GetEnabled() || !FShowAccelChar ||
+        !IsAccel(static_cast<Word>(M.WParam), GetCaption()))
+        return;
+    if (!FFocusControl->CanFocus()) return;
+    FFocusControl->SetFocus();
+    M.Result = 1;
 }
 
 // ------------------------------------------------------------------ static text

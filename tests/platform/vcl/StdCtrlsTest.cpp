@@ -241,6 +241,37 @@ TEST_F(TStdFixture, LabelsSizeToTheirCaptionAndFocusTheirControl) {
     EXPECT_TRUE(S->HandleAllocated());
 }
 
+TEST_F(TStdFixture, ADoubledAmpersandIsNoAccelerator) {
+    // "&&" shows one ampersand: the character after it is not underlined and
+    // its key does nothing; the real accelerator still works.
+    auto* E = new TEdit(Form);
+    E->SetBounds(100, 10, 100, 21);
+    E->SetParent(Form);
+    auto* L = new TLabel(Form);
+    L->SetParent(Form);
+    L->SetBounds(10, 10, 10, 10);
+    L->SetCaption("&Fish&&Chips");
+    L->SetFocusControl(E);
+    auto* R = new TRadioButton(Form);
+    R->SetParent(Form);
+    R->SetBounds(10, 50, 100, 20);
+    R->SetCaption("&Salt&&Vinegar");
+    Form->Show();
+    Application->ProcessMessages();
+    struct TCase {
+        TControl* Control;
+        char Key;
+        LRESULT Taken;
+    };
+    const TCase Cases[] = {{L, 'c', 0}, {R, 'v', 0}, {L, 'f', 1}, {R, 's', 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(1, C.Key));
+        EXPECT_EQ(C.Control->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(C.Key), 0), C.Taken);
+    }
+    EXPECT_TRUE(R->Focused());
+    EXPECT_TRUE(R->GetChecked());
+}
+
 TEST_F(TStdFixture, RichEditKeepsPlainLinesAndSavesThem) {
     auto* R = new TRichEdit(Form);
     R->SetBounds(10, 10, 200, 100);
