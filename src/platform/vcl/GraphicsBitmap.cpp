@@ -156,12 +156,7 @@ void TBitmap::NewImage(Integer AWidth, Integer AHeight) {
         FWidth = FHeight = 0;
         throw EOutOfResources("Out of system resources");
     }
-    BITMAPINFO BI{};
-    BI.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    BI.bmiHeader.biWidth = FWidth;
-    BI.bmiHeader.biHeight = -FHeight;
-    BI.bmiHeader.biPlanes = 1;
-    BI.bmiHeader.biBitCount = 32;
+    BITMAPINFO BI = TopDownInfo32(FWidth, FHeight);
     BI.bmiHeader.biCompression = BI_RGB;
     void* Bits = nullptr;
     FHandle = CreateDIBSection(nullptr, &BI, DIB_RGB_COLORS, &Bits, nullptr, 0);
@@ -252,12 +247,7 @@ void TBitmap::SetHandle(HBITMAP Value) {
     }
     NewImage(BM.bmWidth, BM.bmHeight);
     if (FBits) {
-        BITMAPINFO BI{};
-        BI.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        BI.bmiHeader.biWidth = FWidth;
-        BI.bmiHeader.biHeight = -FHeight;
-        BI.bmiHeader.biPlanes = 1;
-        BI.bmiHeader.biBitCount = 32;
+        BITMAPINFO BI = TopDownInfo32(FWidth, FHeight);
         GetDIBits(nullptr, Value, 0, FHeight, FBits, &BI, DIB_RGB_COLORS);
     }
     FPixelFormat = BM.bmBitsPixel == 1 ? pf1bit : pfDevice;

@@ -21,6 +21,17 @@ template <typename H> void DeleteGdiHandle(H& Handle) {
     Handle = nullptr;
 }
 
+// The header of a 32-bit top-down device-independent bitmap.
+inline BITMAPINFO TopDownInfo32(int Width, int Height) {
+    BITMAPINFO BI{};
+    BI.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    BI.bmiHeader.biWidth = Width;
+    BI.bmiHeader.biHeight = -Height;
+    BI.bmiHeader.biPlanes = 1;
+    BI.bmiHeader.biBitCount = 32;
+    return BI;
+}
+
 inline std::uint32_t ReadLE32(const Byte* P) {
     return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
 }
