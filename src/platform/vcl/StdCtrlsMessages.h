@@ -1,6 +1,6 @@
 // The window messages, styles and notifications of the standard controls
-// (list box, edit, buttons, scroll bar) and the owner-drawing records their
-// parents receive.
+// (list box, edit, buttons, scroll bar) and the owner-drawing records and
+// item states their parents receive.
 #pragma once
 
 #include "platform/rtl/Set.h"
