@@ -801,15 +801,9 @@ LRESULT TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
                     return 0;
                 }
                 break;
-            case WM_ACTIVATEAPP: {
-                bool Active = WParam != 0;
-                if (Active == Application->FActive) return 0;
-                Application->FActive = Active;
-                if (!Active) Application->CancelHint();
-                TNotifyEvent& Event = Active ? Application->OnActivate : Application->OnDeactivate;
-                if (Event) Event(Application);
+            case WM_ACTIVATEAPP:
+                Application->WMActivateApp(M);
                 return 0;
-            }
             case CM_ACTIONEXECUTE:
             case CM_ACTIONUPDATE:
                 return Application->DispatchAction(Msg, reinterpret_cast<TBasicAction*>(LParam)) ? 1 : 0;
@@ -822,6 +816,15 @@ LRESULT TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
         }
     }
     return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+void TApplication::WMActivateApp(TMessage& M) {
+    bool Active = M.WParam != 0;
+    if (Active == FActive) return;
+    FActive = Active;
+    if (!Active) CancelHint();
+    TNotifyEvent& Event = Active ? OnActivate : OnDeactivate;
+    if (Event) Event(this);
 }
 
 HWND TApplication::GetHandle() {

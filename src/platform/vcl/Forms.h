@@ -386,6 +386,9 @@ protected:
 private:
     enum THintTimerMode { tmShow, tmHide };
     static LRESULT AppWndProc(HWND, UINT, WPARAM, LPARAM);
+    // The program gained or lost the activation: OnActivate / OnDeactivate
+    // once per change.
+    void WMActivateApp(TMessage& M);
     void StartHintTimer(Integer Value, THintTimerMode TimerMode);
     void StopHintTimer();
     void HintTimerExpired();
