@@ -3,17 +3,13 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/VclInputSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-void TestMouseMove(int X, int Y);
-void TestLeftButton(bool Down, int X, int Y);
-int TestPumpMessages();
-void TestResetWindowSystem();
 
 namespace {
 
@@ -65,7 +61,7 @@ protected:
     }
     static void Press(TControl* C, bool Down, int X, int Y) {
         const TPoint P = At(C, X, Y);
-        TestLeftButton(Down, P.x, P.y);
+        TestMouseButton(true, Down, P.x, P.y);
         TestPumpMessages();
     }
     static void ClickOn(TControl* C) {

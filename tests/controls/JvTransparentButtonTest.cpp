@@ -3,14 +3,9 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/VclInputSupport.h"
 
 #include <gtest/gtest.h>
-
-void TestMouseMove(int X, int Y);
-void TestLeftButton(bool Down, int X, int Y);
-COLORREF TestWindowPixel(HWND Wnd, int ClientX, int ClientY);
-int TestPumpMessages();
-void TestResetWindowSystem();
 
 namespace {
 
@@ -56,7 +51,7 @@ protected:
     }
     static void Press(TControl* C, bool Down, int X, int Y) {
         const TPoint P = C->ClientToScreen(TPoint{X, Y});
-        TestLeftButton(Down, P.x, P.y);
+        TestMouseButton(true, Down, P.x, P.y);
         TestPumpMessages();
     }
     // The colour at a point of the button, as the form shows it.

@@ -1,6 +1,7 @@
 #include "platform/vcl/ActnList.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
@@ -34,15 +35,8 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
         FDestroyed = Outer;
         if (FAction) FAction->SetActionComponent(nullptr);
     };
-    bool Result;
-    try {
-        Result = Action->Execute();
-    } catch (...) {
-        Done();
-        throw;
-    }
-    Done();
-    return Result;
+    ScopeGuard Restore(Done);
+    return Action->Execute();
 }
 
 bool TBasicActionLink::Update() {
@@ -287,16 +281,11 @@ void TCustomAction::UncheckGroup() {
 void TCustomAction::SetChecked(bool Value) {
     if (FChecking || Value == FChecked) return;
     FChecking = true;
-    try {
-        ForEachLink([&](TActionLink* L) { L->SetChecked(Value); });
-        FChecked = Value;
-        UncheckGroup();
-        Change();
-    } catch (...) {
-        FChecking = false;
-        throw;
-    }
-    FChecking = false;
+    ScopeGuard Reset([this] { FChecking = false; });
+    ForEachLink([&](TActionLink* L) { L->SetChecked(Value); });
+    FChecked = Value;
+    UncheckGroup();
+    Change();
 }
 
 void TCustomAction::SetEnabled(bool Value) {

@@ -16,13 +16,10 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Forward.h"
 
 #include <type_traits>
 #include <vector>
-
-class TBasicAction;
-class TBasicActionLink;
-class TCustomActionList;
 
 using TShortCut = Word;
 using TImageIndex = Integer;

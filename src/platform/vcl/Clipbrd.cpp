@@ -1,5 +1,7 @@
 #include "platform/vcl/Clipbrd.h"
 
+#include "platform/vcl/Graphics.h"
+
 #include "platform/win/Clipboard.h"
 #include "platform/win/Gdi.h"
 

@@ -2,8 +2,10 @@
 // registered formats as bytes), over the window layer's clipboard.
 #pragma once
 
-#include "platform/vcl/Graphics.h"
+#include "platform/rtl/Persistent.h"
+#include "platform/win/WinDefs.h"
 
+#include <cstddef>
 #include <vector>
 
 class TClipboard : public TPersistent {

@@ -120,21 +120,17 @@ void TTabSheet::SetImageIndex(Integer Value) {
     if (FPageControl) FPageControl->Invalidate();
 }
 
-void TTabSheet::Dispatch(TMessage& M) {
-    switch (M.Msg) {
-    case CM_TEXTCHANGED:
-        TWinControl::Dispatch(M);
-        if (FPageControl) FPageControl->Invalidate();
-        return;
-    case CM_SHOWINGCHANGED:
-        TWinControl::Dispatch(M);
-        if (GetShowing()) {
-            if (OnShow) OnShow(this);
-        } else if (OnHide)
-            OnHide(this);
-        return;
-    }
-    TWinControl::Dispatch(M);
+void TTabSheet::CMTextChanged(TMessage& M) {
+    TWinControl::CMTextChanged(M);
+    if (FPageControl) FPageControl->Invalidate();
+}
+
+void TTabSheet::CMShowingChanged(TMessage& M) {
+    TWinControl::CMShowingChanged(M);
+    if (GetShowing()) {
+        if (OnShow) OnShow(this);
+    } else if (OnHide)
+        OnHide(this);
 }
 
 // ------------------------------------------------------------------ page control
@@ -414,27 +410,34 @@ void TPageControl::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
 }
 
-void TPageControl::Dispatch(TMessage& M) {
-    switch (M.Msg) {
-    case CM_DIALOGKEY:
-        // Ctrl+Tab and Ctrl+Shift+Tab turn the pages while the focus is in
-        // the control.
-        if (M.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && HandleAllocated() &&
-            (Focused() || IsChild(FHandle, GetFocus()))) {
-            SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
-            M.Result = 1;
-            return;
-        }
-        break;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case CM_FONTCHANGED:
-        Invalidate();
-        break;
-    case WM_SIZE:
-        TCustomControl::Dispatch(M);
-        Invalidate();
+void TPageControl::CMDialogKey(TMessage& M) {
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages while the focus is in the
+    // control.
+    if (M.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && HandleAllocated() &&
+        (Focused() || IsChild(FHandle, GetFocus()))) {
+        SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        M.Result = 1;
         return;
     }
-    TCustomControl::Dispatch(M);
+    TCustomControl::CMDialogKey(M);
+}
+
+void TPageControl::WMSetFocus(TMessage& M) {
+    Invalidate();
+    TCustomControl::WMSetFocus(M);
+}
+
+void TPageControl::WMKillFocus(TMessage& M) {
+    Invalidate();
+    TCustomControl::WMKillFocus(M);
+}
+
+void TPageControl::CMFontChanged(TMessage& M) {
+    Invalidate();
+    TCustomControl::CMFontChanged(M);
+}
+
+void TPageControl::WMSize(TMessage& M) {
+    TCustomControl::WMSize(M);
+    Invalidate();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forward.h"
 
 #include <vector>
 
@@ -47,7 +48,6 @@ public:
 };
 
 // ------------------------------------------------------------------ page control
-class TPageControl;
 using TTabChangingEvent = TMethodPtr<void(TObject* Sender, bool& AllowChange)>;
 
 // One page of a page control: a container shown while it is the active
@@ -72,7 +72,8 @@ public:
     TNotifyEvent OnShow, OnHide;
 
 protected:
-    void Dispatch(TMessage& M) override;
+    void CMTextChanged(TMessage& M) override;
+    void CMShowingChanged(TMessage& M) override;
 
 private:
     friend class TPageControl;
@@ -117,7 +118,11 @@ public:
 protected:
     void Paint() override;
     void AdjustClientRect(TRect& Rect) override;
-    void Dispatch(TMessage& M) override;
+    void CMDialogKey(TMessage& M) override;
+    void WMSetFocus(TMessage& M) override;
+    void WMKillFocus(TMessage& M) override;
+    void CMFontChanged(TMessage& M) override;
+    void WMSize(TMessage& M) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void WMGetDlgCode(TMessage& M) override;

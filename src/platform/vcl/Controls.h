@@ -17,18 +17,11 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 
 #include <vector>
-
-class TWinControl;
-class TCustomForm;
-class TPopupMenu;
-class TControlCanvas;
-class TControl;
-class TControlActionLink;
-class TDragImageList;
 
 // ------------------------------------------------------------------ types
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -716,7 +709,6 @@ protected:
     virtual void WMWinIniChange(TMessage& M);
     virtual void CMSysColorChange(TMessage& M);
     virtual void CMWinIniChange(TMessage& M);
-    void CMTextChanged(TMessage& M) override;
 
     HWND FHandle = nullptr;
     HWND FParentWindow = nullptr;
@@ -805,6 +797,8 @@ public:
 protected:
     virtual void Paint() {}
     void Dispatch(TMessage& Message) override;
+    // Paints on the device context in WParam (the parent's painting).
+    void WMPaint(TMessage& M);
     TCanvas* FCanvas;
 };
 
@@ -831,6 +825,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void Dispatch(TMessage& Message) override;
+    void WMNCHitTest(TMessage& M);
 };
 
 // ------------------------------------------------------------------ mouse
@@ -890,7 +885,6 @@ class TDragControlObject : public TDragObject {
 public:
     explicit TDragControlObject(TControl* AControl) : FControl(AControl) {}
     TControl* GetControl() const { return FControl; }
-    TCursor GetDragCursor(bool Accepted, int X, int Y) override;
     // The control's drag images.
     TDragImageList* GetDragImages() override;
 

@@ -114,12 +114,8 @@ void TCustomPanel::CreateParams(TCreateParams& Params) {
     Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
-void TCustomPanel::Dispatch(TMessage& M) {
-    if (M.Msg == CM_TEXTCHANGED) {
-        Invalidate();
-        return;
-    }
-    TCustomControl::Dispatch(M);
+void TCustomPanel::CMTextChanged(TMessage&) {
+    Invalidate();
 }
 
 void TCustomPanel::SetBevelInner(TBevelCut Value) {

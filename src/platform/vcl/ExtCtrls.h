@@ -2,6 +2,7 @@
 // bevels, shapes, images and paint boxes.
 #pragma once
 
+#include "platform/rtl/AlignmentTypeInfo.h"
 #include "platform/vcl/Controls.h"
 
 // A timer on the GUI thread's queue (WM_TIMER of a hidden window). The
@@ -38,8 +39,6 @@ private:
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 K_ENUM_INFO(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 using TBevelWidth = Integer;
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-K_ENUM_INFO(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 // A container with bevels and a centred caption.
 class TCustomPanel : public TCustomControl {
@@ -66,7 +65,7 @@ protected:
     void Paint() override;
     void AdjustClientRect(TRect& Rect) override;
     void CreateParams(TCreateParams& Params) override;
-    void Dispatch(TMessage& M) override;
+    void CMTextChanged(TMessage& M) override;
 
 private:
     TBevelCut FBevelInner = bvNone;

@@ -2,6 +2,7 @@
 
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/ActnList.h"
@@ -259,20 +260,13 @@ void TCustomForm::PlaceOnScreen() {
               Area.Top + (Area.Bottom - Area.Top - FHeight) / 2, FWidth, FHeight);
 }
 
-void TCustomForm::CMVisibleChanged(TMessage& M) {
-    TWinControl::CMVisibleChanged(M);
-}
-
 void TCustomForm::CMShowingChanged(TMessage&) {
     if (FShowing) {
         FFormState.Include(fsShowing);
-        try {
+        {
+            ScopeGuard Done([this] { FFormState.Exclude(fsShowing); });
             DoShow();
-        } catch (...) {
-            FFormState.Exclude(fsShowing);
-            throw;
         }
-        FFormState.Exclude(fsShowing);
         PlaceOnScreen();
         static const int Cmds[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
         ShowWindow(FHandle, Cmds[FWindowState]);
@@ -385,6 +379,8 @@ Integer TCustomForm::ShowModal() {
         FFormState.Exclude(fsModal);
     };
     Integer Result = mrNone;
+    // Hide and Restore run the form's and the application's events, which may
+    // raise: a scope guard's destructor must not, so these stay catch blocks.
     try {
         Show();
         try {
@@ -455,53 +451,35 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     if (Control->GetControlState().Contains(csFocusing)) return false;
     TControlState State = Control->GetControlState();
     Control->SetControlState(State + TControlState{csFocusing});
-    auto Done = [&] {
+    ScopeGuard Done([Control] {
         TControlState S = Control->GetControlState();
         S.Exclude(csFocusing);
         Control->SetControlState(S);
-    };
-    try {
-        if (Screen && Screen->FFocusedForm != this) {
-            if (TCustomForm* Old = Screen->FFocusedForm) {
-                Screen->FFocusedForm = nullptr;
-                if (!SendFocusMessage(Old, CM_DEACTIVATE)) {
-                    Done();
-                    return false;
-                }
-            }
-            Screen->FFocusedForm = this;
-            if (!SendFocusMessage(this, CM_ACTIVATE)) {
-                Done();
-                return false;
-            }
+    });
+    if (Screen && Screen->FFocusedForm != this) {
+        if (TCustomForm* Old = Screen->FFocusedForm) {
+            Screen->FFocusedForm = nullptr;
+            if (!SendFocusMessage(Old, CM_DEACTIVATE)) return false;
         }
-        if (!FFocusedControl) FFocusedControl = this;
-        if (FFocusedControl != Control) {
-            while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
-                TWinControl* Leaving = FFocusedControl;
-                FFocusedControl = FFocusedControl->GetParent();
-                if (!SendFocusMessage(Leaving, CM_EXIT)) {
-                    Done();
-                    return false;
-                }
-            }
-            while (FFocusedControl != Control) {
-                TWinControl* Temp = Control;
-                while (Temp->GetParent() != FFocusedControl)
-                    Temp = Temp->GetParent();
-                FFocusedControl = Temp;
-                if (!SendFocusMessage(Temp, CM_ENTER)) {
-                    Done();
-                    return false;
-                }
-            }
-            Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
-        }
-    } catch (...) {
-        Done();
-        throw;
+        Screen->FFocusedForm = this;
+        if (!SendFocusMessage(this, CM_ACTIVATE)) return false;
     }
-    Done();
+    if (!FFocusedControl) FFocusedControl = this;
+    if (FFocusedControl != Control) {
+        while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
+            TWinControl* Leaving = FFocusedControl;
+            FFocusedControl = FFocusedControl->GetParent();
+            if (!SendFocusMessage(Leaving, CM_EXIT)) return false;
+        }
+        while (FFocusedControl != Control) {
+            TWinControl* Temp = Control;
+            while (Temp->GetParent() != FFocusedControl)
+                Temp = Temp->GetParent();
+            FFocusedControl = Temp;
+            if (!SendFocusMessage(Temp, CM_ENTER)) return false;
+        }
+        Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+    }
     return true;
 }
 
@@ -527,11 +505,7 @@ void TCustomForm::Dispatch(TMessage& M) {
         WMActivate(M);
         break;
     case WM_ACTIVATEAPP:
-        // Every top-level form hears it: the application's window keeps the
-        // one state and fires the events once per change.
-        if (Application && (M.WParam != 0) != Application->GetActive())
-            SendMessageA(Application->GetHandle(), WM_ACTIVATEAPP, M.WParam, M.LParam);
-        TWinControl::Dispatch(M);
+        WMActivateApp(M);
         break;
     case WM_CLOSE:
         WMClose(M);
@@ -540,6 +514,14 @@ void TCustomForm::Dispatch(TMessage& M) {
         TWinControl::Dispatch(M);
         break;
     }
+}
+
+void TCustomForm::WMActivateApp(TMessage& M) {
+    // Every top-level form hears it: the application's window keeps the one
+    // state and fires the events once per change.
+    if (Application && (M.WParam != 0) != Application->GetActive())
+        SendMessageA(Application->GetHandle(), WM_ACTIVATEAPP, M.WParam, M.LParam);
+    TWinControl::Dispatch(M);
 }
 
 void TCustomForm::CMActivate(TMessage&) {
@@ -588,10 +570,6 @@ void TCustomForm::CMDialogKey(TMessage& M) {
         }
     }
     TWinControl::CMDialogKey(M);
-}
-
-bool TCustomForm::DoKeyDown(TMessage& M) {
-    return TWinControl::DoKeyDown(M);
 }
 
 // --- actions and shortcuts
@@ -823,15 +801,9 @@ LRESULT TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
                     return 0;
                 }
                 break;
-            case WM_ACTIVATEAPP: {
-                bool Active = WParam != 0;
-                if (Active == Application->FActive) return 0;
-                Application->FActive = Active;
-                if (!Active) Application->CancelHint();
-                TNotifyEvent& Event = Active ? Application->OnActivate : Application->OnDeactivate;
-                if (Event) Event(Application);
+            case WM_ACTIVATEAPP:
+                Application->WMActivateApp(M);
                 return 0;
-            }
             case CM_ACTIONEXECUTE:
             case CM_ACTIONUPDATE:
                 return Application->DispatchAction(Msg, reinterpret_cast<TBasicAction*>(LParam)) ? 1 : 0;
@@ -844,6 +816,15 @@ LRESULT TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
         }
     }
     return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+void TApplication::WMActivateApp(TMessage& M) {
+    bool Active = M.WParam != 0;
+    if (Active == FActive) return;
+    FActive = Active;
+    if (!Active) CancelHint();
+    TNotifyEvent& Event = Active ? OnActivate : OnDeactivate;
+    if (Event) Event(this);
 }
 
 HWND TApplication::GetHandle() {
@@ -1174,6 +1155,7 @@ void TApplication::HandleException(TObject* Sender) {
         // A dialog without a scripted answer must fail the run, not be shown.
         throw;
     } catch (EAbort&) {
+        // A silent exception: it ends what raised it and shows nothing.
     } catch (Exception& E) {
         if (OnException)
             OnException(Sender, E);

@@ -136,7 +136,6 @@ public:
     TNotifyEvent GetOnShow() const { return OnShow; }
     void SetOnShow(const TNotifyEvent& V) { OnShow = V; }
 
-    bool DoKeyDown(TMessage& M) override;
     TCanvas* GetCanvas() const { return FCanvas; }
 
     // The idle update of the actions: the form's own, then those of every
@@ -162,7 +161,6 @@ protected:
     void Dispatch(TMessage& M) override;
     void CMShowingChanged(TMessage& M) override;
     void CMDialogKey(TMessage& M) override;
-    void CMVisibleChanged(TMessage& M) override;
     virtual void CMActivate(TMessage& M);
     virtual void CMDeactivate(TMessage& M);
     virtual void CMRelease(TMessage& M);
@@ -171,6 +169,7 @@ protected:
     virtual void CMActionExecute(TMessage& M);
     virtual void CMActionUpdate(TMessage& M);
     virtual void WMActivate(TMessage& M);
+    void WMActivateApp(TMessage& M);
     virtual void WMClose(TMessage& M);
     void WMSetFocus(TMessage& M) override;
     void SetActive(bool Value);
@@ -387,6 +386,9 @@ protected:
 private:
     enum THintTimerMode { tmShow, tmHide };
     static LRESULT AppWndProc(HWND, UINT, WPARAM, LPARAM);
+    // The program gained or lost the activation: OnActivate / OnDeactivate
+    // once per change.
+    void WMActivateApp(TMessage& M);
     void StartHintTimer(Integer Value, THintTimerMode TimerMode);
     void StopHintTimer();
     void HintTimerExpired();

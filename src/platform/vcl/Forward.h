@@ -1,30 +1,43 @@
-// Forward declarations of the framework's classes.
+// Forward declarations of the framework's classes, for headers that need
+// only pointers to them.
 #pragma once
 
 class TApplication;
+class TBasicAction;
+class TBasicActionLink;
 class TBitmap;
+class TBitmapCanvas;
 class TBrush;
 class TButton;
 class TCanvas;
 class TCheckBox;
 class TClipboard;
 class TControl;
+class TControlActionLink;
 class TControlCanvas;
+class TCustomActionList;
 class TCustomControl;
 class TCustomEdit;
 class TCustomForm;
 class TCustomGrid;
+class TCustomImageList;
 class TCustomListBox;
+class TDragImageList;
+class TDragObject;
 class TEdit;
 class TFont;
 class TForm;
 class TGraphic;
 class TGraphicControl;
+class TIcon;
 class TImage;
 class TJPEGImage;
 class TLabel;
 class TListBox;
+class TMenu;
+class TMenuActionLink;
 class TMenuItem;
+class TPageControl;
 class TPanel;
 class TPen;
 class TPicture;

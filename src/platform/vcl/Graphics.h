@@ -12,6 +12,7 @@
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Forward.h"
 #include "platform/win/WinDefs.h"
 
 #include <atomic>
@@ -20,8 +21,6 @@
 #include <vector>
 
 class TStream;
-class TCanvas;
-class TIcon;
 
 K_EXCEPTION(EInvalidGraphic, Exception);
 K_EXCEPTION(EInvalidGraphicOperation, Exception);
@@ -150,8 +149,6 @@ enum TBrushStyle {
 };
 K_ENUM_INFO(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
             bsDiagCross)
-
-class TBitmap;
 
 class TGraphicsObject : public TPersistent {
     K_CLASS(TGraphicsObject, TPersistent)
@@ -285,8 +282,6 @@ enum TCanvasStates { csHandleValid, csFontValid, csPenValid, csBrushValid };
 using TCanvasState = TSet<TCanvasStates, 4>;
 enum TFillStyle { fsSurface, fsBorder };
 using TCopyMode = Integer;
-
-class TGraphic;
 
 class TCanvas : public TPersistent {
     K_CLASS(TCanvas, TPersistent)
@@ -432,8 +427,6 @@ enum TTransparentMode { tmAuto, tmFixed };
 K_ENUM_INFO(TTransparentMode, tmAuto, tmFixed)
 enum TBitmapHandleType { bmDIB, bmDDB };
 
-class TBitmapCanvas;
-
 // A bitmap keeps its pixels as a 32-bit top-down section (one word
 // 0x00RRGGBB per pixel); PixelFormat is the format it reports and writes.
 // BMP layout read and written (little-endian):
@@ -494,8 +487,6 @@ public:
     COLORREF PixelAt(int X, int Y) const;
 
 protected:
-    void Changed(TObject* Sender) override;
-
 private:
     friend class TBitmapCanvas;
     void NewImage(Integer AWidth, Integer AHeight);

@@ -1,7 +1,7 @@
 // Icon and cursor files: see Icons.h for the layout read and written.
 #include "platform/vcl/Icons.h"
 
-#include "platform/vcl/GraphicsInternal.h"
+#include "platform/vcl/VclInternal.h"
 
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Stream.h"
@@ -187,12 +187,7 @@ bool ValidImage(const TIconImage& I) {
 // The 32-bit pixels of a bitmap handle, top row first.
 bool ReadHandlePixels(HBITMAP Bitmap, int W, int H, std::vector<std::uint32_t>& Pixels) {
     Pixels.assign(static_cast<std::size_t>(W) * H, 0);
-    BITMAPINFO BI{};
-    BI.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    BI.bmiHeader.biWidth = W;
-    BI.bmiHeader.biHeight = -H;
-    BI.bmiHeader.biPlanes = 1;
-    BI.bmiHeader.biBitCount = 32;
+    BITMAPINFO BI = TopDownInfo32(W, H);
     return GetDIBits(nullptr, Bitmap, 0, static_cast<UINT>(H), Pixels.data(), &BI, DIB_RGB_COLORS) > 0;
 }
 

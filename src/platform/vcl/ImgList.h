@@ -5,13 +5,11 @@
 #pragma once
 
 #include "platform/rtl/Component.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Graphics.h"
 
 #include <cstdint>
 #include <vector>
-
-class TIcon;
-class TCustomImageList;
 
 enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 K_ENUM_INFO(TDrawingStyle, dsFocus, dsSelected, dsNormal, dsTransparent)

@@ -1,11 +1,13 @@
 #include "platform/vcl/Jpeg.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/win/Gdi.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 extern "C" {
 #include <jerror.h>
@@ -394,20 +396,14 @@ void TJPEGImage::DIBNeeded() {
     TDecodeParams P{1 << FScale, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
     TDecoded D;
     if (int Code = DecodeC(FData.data(), FData.size(), &P, &D)) RaiseJpeg(Code);
-    auto* B = new TBitmap;
-    try {
-        B->SetSize(D.Width, D.Height);
-        for (int Y = 0; Y < D.Height; ++Y)
-            std::memcpy(B->GetScanLine(Y), D.Pixels + static_cast<std::size_t>(Y) * D.Width,
-                        sizeof(std::uint32_t) * D.Width);
-        B->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
-    } catch (...) {
-        std::free(D.Pixels);
-        delete B;
-        throw;
-    }
-    std::free(D.Pixels);
-    FBitmap = B;
+    ScopeGuard FreePixels([&] { std::free(D.Pixels); });
+    auto B = std::make_unique<TBitmap>();
+    B->SetSize(D.Width, D.Height);
+    for (int Y = 0; Y < D.Height; ++Y)
+        std::memcpy(B->GetScanLine(Y), D.Pixels + static_cast<std::size_t>(Y) * D.Width,
+                    sizeof(std::uint32_t) * D.Width);
+    B->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
+    FBitmap = B.release();
 }
 
 TBitmap* TJPEGImage::GetBitmap() {

@@ -1,5 +1,6 @@
 #include "platform/vcl/Menus.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/WinDefs.h"
 
@@ -894,16 +895,12 @@ void TMenuTracker::Paint(TMenuLevel& L) {
     C.GetBrush()->SetColor(clMenu);
     C.FillRect(R);
     DrawEdge(DC, &R, EDGE_RAISED, BF_RECT);
-    try {
-        for (std::size_t I = 0; I < L.Boxes.size(); ++I)
-            PaintItem(L, C, static_cast<int>(I));
-    } catch (...) {
+    ScopeGuard Done([&] {
         C.SetHandle(nullptr);
         EndPaint(L.Wnd, &PS);
-        throw;
-    }
-    C.SetHandle(nullptr);
-    EndPaint(L.Wnd, &PS);
+    });
+    for (std::size_t I = 0; I < L.Boxes.size(); ++I)
+        PaintItem(L, C, static_cast<int>(I));
 }
 
 void TMenuTracker::PaintItem(TMenuLevel& L, TCanvas& C, int Index) {

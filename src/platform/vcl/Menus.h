@@ -20,7 +20,8 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
-#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Forward.h"
+#include "platform/vcl/StdCtrlsMessages.h"
 
 #include <functional>
 #include <vector>
@@ -51,9 +52,6 @@ using TMenuMeasureItemEvent =
 using TMenuDrawItemEvent = TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
 using TAdvancedMenuDrawItemEvent =
     TMethodPtr<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
-
-class TMenu;
-class TMenuActionLink;
 
 class TMenuItem : public TComponent {
     K_CLASS(TMenuItem, TComponent)

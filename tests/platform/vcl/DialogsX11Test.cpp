@@ -4,6 +4,7 @@
 // The framework's headers come before the display's, whose macros would
 // clash with their names.
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
@@ -19,29 +20,34 @@ using TStep = std::function<void(TCustomForm* Dialog)>;
 class DialogsX11Test : public TX11VclTest {
 protected:
     // Runs Call; each step runs once, with the next modal form that shows
-    // on the display. A dialog still open long after its step is cancelled
+    // on the display, once its window can take the keyboard. A step ends
+    // when every key it typed has been handled, so a dialog still open when
+    // the loop comes back to it did not close on its keys: it is cancelled
     // (and the test fails) so that a broken dialog cannot hang the run.
     void Drive(const std::function<void()>& Call, std::vector<TStep> Steps) {
         std::size_t Next = 0;
         TCustomForm* Last = nullptr;
-        DWORD Since = 0;
+        bool Running = false;
         auto* T = new TTimer(Application);
         T->SetInterval(30);
         T->SetOnTimer([&](TObject*) {
+            // The keys of a running step are being handled in a nested loop.
+            if (Running) return;
             TCustomForm* F = ModalForm();
             if (!F) return;
             if (F == Last) {
-                if (GetTickCount() - Since > 10000) {
-                    ADD_FAILURE() << "the dialog \"" << F->GetCaption() << "\" stayed open";
-                    F->SetModalResult(mrCancel);
-                }
+                ADD_FAILURE() << "the dialog \"" << F->GetCaption() << "\" stayed open after its keys";
+                F->SetModalResult(mrCancel);
                 return;
             }
             std::vector<std::uint32_t> Pixels;
             int W = 0, H = 0;
-            if (Next >= Steps.size() || !ReadWindowPixels(F->GetHandle(), Pixels, W, H)) return;
+            if (Next >= Steps.size() || !ReadWindowPixels(F->GetHandle(), Pixels, W, H) ||
+                !IsOnDisplay(F->GetHandle()))
+                return;
             Last = F;
-            Since = GetTickCount();
+            Running = true;
+            ScopeGuard Done([&] { Running = false; });
             Steps[Next++](F);
         });
         Call();
@@ -60,18 +66,31 @@ protected:
     }
     // Types the keys one at a time, each handled before the next is
     // pressed, as a person types: a key goes to the window that has the
-    // focus when it is pressed, and its character follows it.
+    // focus when it is pressed, and its character follows it. A key is
+    // handled once its release has been (or the dialog has closed on it).
     static bool Type(TCustomForm* F, const std::vector<KeySym>& K) {
+        int Released = 0;
+        TMessageEvent Saved = Application->OnMessage;
+        // Shift, held for upper-case letters, comes up after the letter.
+        Application->OnMessage = [&](MSG& Msg, bool&) {
+            if ((Msg.message == WM_KEYUP || Msg.message == WM_SYSKEYUP) && Msg.wParam != VK_SHIFT) ++Released;
+        };
+        ScopeGuard Restore([&] { Application->OnMessage = Saved; });
+        auto Open = [F] { return F->GetFormState().Contains(fsModal) && F->GetModalResult() == mrNone; };
         for (KeySym Key : K) {
+            int Want = Released + 1;
             if (!TypeKeys(F->GetHandle(), {Key})) return false;
-            // Until the display has been quiet for a few rounds.
-            for (int I = 0, Quiet = 0; I < 200 && Quiet < 3; ++I) {
-                if (!F->GetFormState().Contains(fsModal) || F->GetModalResult() != mrNone) break;
-                bool Busy = GetWinBackend()->Pump(5);
-                Busy = GetQueueStatus(QS_ALLINPUT) != 0 || Busy;
+            // A lost key would wait for ever: a minute is far past any load.
+            DWORD Start = GetTickCount();
+            while (Released < Want && Open()) {
+                if (GetTickCount() - Start > 60000) {
+                    ADD_FAILURE() << "a key typed on \"" << F->GetCaption() << "\" never arrived";
+                    return false;
+                }
+                GetWinBackend()->Pump(5);
                 Application->ProcessMessages();
-                Quiet = Busy ? 0 : Quiet + 1;
             }
+            Application->ProcessMessages();
         }
         return true;
     }

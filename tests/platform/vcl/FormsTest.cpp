@@ -4,6 +4,8 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 
+#include <algorithm>
+
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -90,6 +92,71 @@ TEST_F(TVclTest, AlignedAndAnchoredControlsFollowTheFormOnResize) {
     // A hidden aligned control gives its room back.
     Top->SetVisible(false);
     EXPECT_EQ(Left->GetBoundsRect(), (TRect{0, 0, 80, 330}));
+}
+
+TEST_F(TVclTest, BottomAlignedControlsKeepTheirOrderOnResize) {
+    TForm* F = NewForm(400, 300);
+    F->Show();
+    Pump();
+    // Each new one goes to the bottom edge, the earlier ones above it.
+    std::vector<TBox*> Boxes;
+    for (int H : {20, 30, 40}) {
+        auto* B = new TBox(F);
+        B->SetHeight(H);
+        B->SetAlign(alBottom);
+        B->SetParent(F);
+        Boxes.push_back(B);
+    }
+    auto Order = [&] {
+        std::vector<TBox*> Sorted = Boxes;
+        std::sort(Sorted.begin(), Sorted.end(), [](TBox* A, TBox* B) { return A->GetTop() < B->GetTop(); });
+        return Sorted;
+    };
+    const std::vector<TBox*> Before = Order();
+    for (TPoint Size : {TPoint{500, 360}, TPoint{300, 200}, TPoint{400, 300}}) {
+        SCOPED_TRACE(Size.y);
+        F->SetBounds(100, 100, Size.x, Size.y);
+        Pump();
+        EXPECT_EQ(Order(), Before);
+        // Stacked without gaps on the bottom edge, full width.
+        int Bottom = F->GetClientHeight();
+        for (auto It = Before.rbegin(); It != Before.rend(); ++It) {
+            TBox* B = *It;
+            EXPECT_EQ(B->GetBoundsRect(), (TRect{0, Bottom - B->GetHeight(), Size.x, Bottom}));
+            Bottom -= B->GetHeight();
+        }
+    }
+}
+
+TEST_F(TVclTest, AControlAnchoredToNeitherSideKeepsItsCentre) {
+    // Without both anchors of an axis the control's centre keeps its place
+    // relative to the parent's size on that axis; its size stays.
+    struct TCase {
+        const char* What;
+        TAnchors Anchors;
+        TRect Bounds;
+        TRect After; // the form grown from 400 x 300 to 500 x 360
+    };
+    const TCase Cases[] = {
+        {"centred on both axes", TAnchors{}, TRect{180, 130, 220, 170}, TRect{230, 160, 270, 200}},
+        {"off centre on both axes", TAnchors{}, TRect{90, 60, 110, 80}, TRect{115, 74, 135, 94}},
+        {"left only: the vertical centre", TAnchors{akLeft}, TRect{90, 60, 110, 80}, TRect{90, 74, 110, 94}},
+        {"top only: the horizontal centre", TAnchors{akTop}, TRect{90, 60, 110, 80}, TRect{115, 60, 135, 80}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TForm* F = NewForm(400, 300);
+        auto* B = new TBox(F);
+        B->SetParent(F);
+        B->SetBounds(C.Bounds.Left, C.Bounds.Top, C.Bounds.Width(), C.Bounds.Height());
+        B->SetAnchors(C.Anchors);
+        F->Show();
+        Pump();
+        F->SetBounds(100, 100, 500, 360);
+        Pump();
+        EXPECT_EQ(B->GetBoundsRect(), C.After);
+        delete F;
+    }
 }
 
 TEST_F(TVclTest, ConstraintsLimitTheSize) {
@@ -484,6 +551,29 @@ TEST_F(TVclTest, FontChangesNotifyAndReachChildrenWithParentFont) {
     EXPECT_FALSE(B->GetParentFont());
     F->GetFont()->SetSize(9);
     EXPECT_EQ(B->GetFont()->GetSize(), 14);
+}
+
+TEST_F(TVclTest, AParentFontSetWhileLoadingReachesTheChildrenOnLoaded) {
+    // As a form is read: the form and its children loading, the form's font
+    // read before the children are put on it; Loaded hands it down.
+    TForm* F = NewForm();
+    F->SetComponentStateFlag(csLoading, true);
+    F->GetFont()->SetSize(14);
+    auto* Inherits = new TBox(F);
+    auto* Own = new TBox(F);
+    for (TBox* B : {Inherits, Own}) {
+        B->SetComponentStateFlag(csLoading, true);
+        B->SetParent(F);
+    }
+    Own->GetFont()->SetSize(11);
+    for (TComponent* C :
+         {static_cast<TComponent*>(F), static_cast<TComponent*>(Inherits), static_cast<TComponent*>(Own)})
+        C->Loaded();
+    EXPECT_FALSE(Inherits->IsLoading());
+    EXPECT_EQ(Inherits->GetFont()->GetSize(), 14);
+    EXPECT_TRUE(Inherits->GetParentFont());
+    EXPECT_EQ(Own->GetFont()->GetSize(), 11);
+    EXPECT_FALSE(Own->GetParentFont());
 }
 
 TEST_F(TVclTest, TextGoesThroughTheMessagesWithTextChanged) {

@@ -119,6 +119,46 @@ TEST_F(TStdFixture, TypingIntoAnEditChangesItsText) {
     EXPECT_EQ(E->Perform(WM_GETTEXT, sizeof(Buf), reinterpret_cast<LPARAM>(Buf)), 3);
 }
 
+TEST_F(TStdFixture, TypingOverASelectionInAFullEditReplacesTheSelection) {
+    auto* E = new TEdit(Form);
+    E->SetBounds(10, 10, 150, 21);
+    E->SetParent(Form);
+    Form->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(E->Focused());
+    E->SetMaxLength(5);
+    // The selection's room counts: what replaces it may be as long.
+    struct TCase {
+        const char* What;
+        Integer SelStart, SelLength;
+        const char* Typed; // keys, or null to paste Pasted
+        const char* Pasted;
+        const char* After;
+    };
+    const TCase Cases[] = {
+        {"a key over two characters", 1, 2, "X", nullptr, "axde"},
+        {"a key over one character", 4, 1, "X", nullptr, "abcdx"},
+        {"two keys over two characters", 0, 2, "XY", nullptr, "xycde"},
+        {"a key with nothing selected", 2, 0, "X", nullptr, "abcde"},
+        {"a paste longer than the selection", 1, 2, nullptr, "XYZ", "aXYde"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        E->SetText("abcde");
+        E->SetSelStart(C.SelStart);
+        E->SetSelLength(C.SelLength);
+        if (C.Typed) {
+            for (const char* K = C.Typed; *K; ++K)
+                TestKeyPress(static_cast<WORD>(*K));
+            Application->ProcessMessages();
+        } else {
+            Clipboard()->SetAsText(C.Pasted);
+            E->PasteFromClipboard();
+        }
+        EXPECT_EQ(E->GetText(), C.After);
+    }
+}
+
 TEST_F(TStdFixture, DefaultAndCancelButtonsEndAModalForm) {
     Form->Show();
     Application->ProcessMessages();
@@ -199,6 +239,37 @@ TEST_F(TStdFixture, LabelsSizeToTheirCaptionAndFocusTheirControl) {
     S->GetFont()->SetColor(clRed);
     EXPECT_EQ(S->GetCaption(), "5.0 V");
     EXPECT_TRUE(S->HandleAllocated());
+}
+
+TEST_F(TStdFixture, ADoubledAmpersandIsNoAccelerator) {
+    // "&&" shows one ampersand: the character after it is not underlined and
+    // its key does nothing; the real accelerator still works.
+    auto* E = new TEdit(Form);
+    E->SetBounds(100, 10, 100, 21);
+    E->SetParent(Form);
+    auto* L = new TLabel(Form);
+    L->SetParent(Form);
+    L->SetBounds(10, 10, 10, 10);
+    L->SetCaption("&Fish&&Chips");
+    L->SetFocusControl(E);
+    auto* R = new TRadioButton(Form);
+    R->SetParent(Form);
+    R->SetBounds(10, 50, 100, 20);
+    R->SetCaption("&Salt&&Vinegar");
+    Form->Show();
+    Application->ProcessMessages();
+    struct TCase {
+        TControl* Control;
+        char Key;
+        LRESULT Taken;
+    };
+    const TCase Cases[] = {{L, 'c', 0}, {R, 'v', 0}, {L, 'f', 1}, {R, 's', 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(1, C.Key));
+        EXPECT_EQ(C.Control->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(C.Key), 0), C.Taken);
+    }
+    EXPECT_TRUE(R->Focused());
+    EXPECT_TRUE(R->GetChecked());
 }
 
 TEST_F(TStdFixture, RichEditKeepsPlainLinesAndSavesThem) {

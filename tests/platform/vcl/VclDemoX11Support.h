@@ -47,6 +47,18 @@ protected:
     }
 };
 
+// True once the window is mapped and viewable on the display: it can take
+// the keyboard focus.
+inline bool IsOnDisplay(HWND Wnd) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    Window Target = GetNativeWindowHandle(Wnd);
+    XWindowAttributes A;
+    bool Viewable = Target && XGetWindowAttributes(D, Target, &A) && A.map_state == IsViewable;
+    XCloseDisplay(D);
+    return Viewable;
+}
+
 // Presses and releases keys as the keyboard would: through the XTest
 // extension when the server has it, else as events sent to the window.
 // The window gets the display's keyboard focus first. Upper-case letters

@@ -1,6 +1,8 @@
-// Input injection for the framework tests. Kept apart from the framework's
-// headers: the window layer's test button type and the framework's mouse
-// button type share a name.
+// Input injection for the framework and control tests. Kept apart from the
+// framework's headers: the window layer's test button type and the
+// framework's mouse button type share a name.
+#include "platform/vcl/VclInputSupport.h"
+
 #include "platform/win/Headless.h"
 
 void TestMouseMove(int X, int Y) {
@@ -23,6 +25,9 @@ void TestKeyPress(WORD VirtKey) {
 }
 COLORREF TestWindowPixel(HWND Wnd, int ClientX, int ClientY) {
     return GetWindowPixel(Wnd, ClientX, ClientY);
+}
+int TestPumpMessages() {
+    return PumpMessages();
 }
 void TestResetWindowSystem() {
     ResetWindowSystem();

@@ -7,6 +7,7 @@
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/VclInputSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-void TestMouseMove(int X, int Y);
-void TestMouseButton(bool Left, bool Down, int X, int Y);
-void TestClick(int X, int Y);
-void TestKey(WORD VirtKey, bool Down);
-void TestKeyPress(WORD VirtKey);
-COLORREF TestWindowPixel(HWND Wnd, int ClientX, int ClientY);
-void TestResetWindowSystem();
 
 class TVclTest : public ::testing::Test {
 protected:

@@ -1,14 +1,36 @@
-// Byte and pixel helpers shared by the bitmap and icon readers and writers;
-// not part of the public interface.
+// Internals shared by the framework's sources; not part of the public
+// interface: the byte and pixel helpers of the bitmap and icon readers and
+// writers, the scroll-code arithmetic of the standard controls, and the
+// state the control sources share (capture, mouse control, drag).
 #pragma once
 
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Forward.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/WinDefs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
+
+// Deletes a GDI object we own and forgets it, so a second call is harmless.
+template <typename H> void DeleteGdiHandle(H& Handle) {
+    if (Handle) DeleteObject(Handle);
+    Handle = nullptr;
+}
+
+// The header of a 32-bit top-down device-independent bitmap.
+inline BITMAPINFO TopDownInfo32(int Width, int Height) {
+    BITMAPINFO BI{};
+    BI.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    BI.bmiHeader.biWidth = Width;
+    BI.bmiHeader.biHeight = -Height;
+    BI.bmiHeader.biPlanes = 1;
+    BI.bmiHeader.biBitCount = 32;
+    return BI;
+}
 
 inline std::uint32_t ReadLE32(const Byte* P) {
     return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
@@ -74,3 +96,32 @@ inline void DibPut24(Byte* Row, int X, std::uint32_t P) {
     Row[3 * X + 1] = (P >> 8) & 0xFF;
     Row[3 * X + 2] = (P >> 16) & 0xFF;
 }
+
+// Where a scroll-bar code moves a position: Line and Page are its steps, Thumb
+// the dragged place, First and Last the ends (no Last: the far-end code is not
+// taken). False, leaving Target alone, for a code that names no place.
+bool ScrollTarget(WORD Code, Integer Pos, Integer Line, Integer Page, Integer Thumb, Integer First,
+                  std::optional<Integer> Last, Integer& Target);
+
+// The state the control sources share.
+namespace VclDetail {
+// The graphic control holding the mouse capture on its parent's window.
+extern TControl* CaptureControl;
+// The control under the mouse (CM_MOUSEENTER / CM_MOUSELEAVE).
+extern TControl* MouseControl;
+// The control whose window is being created: its first message binds it.
+extern TWinControl* CreationControl;
+extern TDragObject* DragObject;
+extern TControl* DragControl;
+// True when the drag object was made by the drag itself (freed at its end).
+extern bool DragOwned;
+extern TPoint DragStartPos;
+extern int DragThreshold;
+extern bool DragActive;
+// False while a non-immediate drag waits for the mouse to leave the
+// threshold square around where it began.
+extern bool DragStarted;
+// The controls by window handle.
+std::map<HWND, TWinControl*>& HandleMap();
+LPARAM PointToLParam(TPoint P);
+} // namespace VclDetail

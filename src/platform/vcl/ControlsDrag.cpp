@@ -1,0 +1,193 @@
+// Drag and drop between controls, with the drag image.
+#include "platform/vcl/Controls.h"
+
+#include "platform/vcl/VclInternal.h"
+
+#include "platform/vcl/ImgList.h"
+
+#include "platform/win/Windows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+using namespace VclDetail;
+
+void TControl::BeginAutoDrag() {
+    BeginDrag(Mouse->GetDragImmediate(), Mouse->GetDragThreshold());
+}
+
+// --- drag image
+namespace {
+// The drag image is drawn over the top-level window the drag started in, in
+// coordinates relative to that window's top-left corner.
+HWND DragImageWnd = nullptr;
+
+TPoint ScreenToDragWindow(TPoint Pos) {
+    TRect R{0, 0, 0, 0};
+    GetWindowRect(DragImageWnd, &R);
+    return TPoint{Pos.x - R.Left, Pos.y - R.Top};
+}
+
+void StartDragImage(TDragObject* Obj, TControl* Source, TPoint Pos) {
+    DragImageWnd = nullptr;
+    TDragImageList* L = Obj ? Obj->GetDragImages() : nullptr;
+    if (!L || !Source) return;
+    TControl* Top = Source;
+    while (Top->GetParent())
+        Top = Top->GetParent();
+    auto* W = dynamic_cast<TWinControl*>(Top);
+    if (!W || !W->HandleAllocated()) return;
+    DragImageWnd = W->GetHandle();
+    Pos = ScreenToDragWindow(Pos);
+    L->BeginDrag(DragImageWnd, Pos.x, Pos.y);
+    // Shown once the mouse is over a target that wants it.
+    L->HideDragImage();
+}
+
+void MoveDragImage(TDragObject* Obj, TPoint Pos, TControl* Target) {
+    TDragImageList* L = Obj->GetDragImages();
+    if (!L || !L->GetDragging() || !DragImageWnd) return;
+    Pos = ScreenToDragWindow(Pos);
+    L->DragMove(Pos.x, Pos.y);
+    if (Target && Target->GetControlStyle().Contains(csDisplayDragImage))
+        Obj->ShowDragImage();
+    else
+        Obj->HideDragImage();
+}
+
+void EndDragImage(TDragObject* Obj) {
+    if (TDragImageList* L = Obj->GetDragImages()) L->EndDrag();
+    DragImageWnd = nullptr;
+}
+} // namespace
+
+void TControl::BeginDrag(bool Immediate, Integer Threshold) {
+    if (DragControl) return;
+    if (Threshold < 0) Threshold = Mouse->GetDragThreshold();
+    DragControl = this;
+    DragOwned = false;
+    DoStartDrag();
+    if (!DragObject) {
+        DragObject = new TDragControlObject(this);
+        DragOwned = true;
+    }
+    DragObject->FDropped = false;
+    DragObject->FCancelling = false;
+    ::GetCursorPos(&DragStartPos);
+    DragThreshold = Threshold;
+    DragActive = true;
+    DragStarted = Immediate;
+    if (Immediate) StartDragImage(DragObject, this, DragStartPos);
+    SetCaptureControl(this);
+    if (Immediate) DragTo(DragStartPos);
+}
+
+bool TControl::Dragging() const {
+    return DragControl == this && DragActive;
+}
+
+void TControl::EndDrag(bool Drop) {
+    if (Dragging()) DragDone(Drop);
+}
+
+void TControl::DoStartDrag() {
+    if (OnStartDrag) OnStartDrag(this);
+}
+
+void TControl::DoEndDrag(TObject* Target, int X, int Y) {
+    if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    Accept = false;
+    if (OnDragOver) {
+        Accept = true;
+        OnDragOver(this, Source, X, Y, State, Accept);
+    }
+}
+
+void TControl::DragDrop(TObject* Source, int X, int Y) {
+    if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+
+TDragObject* GetDragObject() {
+    return DragActive ? DragObject : nullptr;
+}
+
+void DragTo(TPoint Pos) {
+    if (!DragActive || !DragObject) return;
+    if (!DragStarted) {
+        // A press that only jitters stays a click: nothing is dragged until
+        // the mouse has moved the threshold's distance either way.
+        if (std::abs(Pos.x - DragStartPos.x) < DragThreshold &&
+            std::abs(Pos.y - DragStartPos.y) < DragThreshold)
+            return;
+        DragStarted = true;
+        StartDragImage(DragObject, DragControl, DragStartPos);
+    }
+    TControl* Target = FindDragTarget(Pos, false);
+    if (Target != DragObject->FDragTarget) {
+        if (TControl* Old = DragObject->FDragTarget) {
+            bool Accept = false;
+            TPoint P = Old->ScreenToClient(Pos);
+            Old->DragOver(DragObject, P.x, P.y, dsDragLeave, Accept);
+        }
+        DragObject->FDragTarget = Target;
+        if (Target) {
+            bool Accept = false;
+            TPoint P = Target->ScreenToClient(Pos);
+            Target->DragOver(DragObject, P.x, P.y, dsDragEnter, Accept);
+        }
+    } else if (Target) {
+        bool Accept = false;
+        TPoint P = Target->ScreenToClient(Pos);
+        Target->DragOver(DragObject, P.x, P.y, dsDragMove, Accept);
+    }
+    DragObject->FDragPos = Pos;
+    MoveDragImage(DragObject, Pos, Target);
+}
+
+void DragDone(bool Drop) {
+    if (!DragActive || !DragObject) return;
+    TDragObject* Obj = DragObject;
+    TControl* Source = DragControl;
+    TControl* Target = Obj->FDragTarget;
+    TPoint Pos = Obj->FDragPos;
+    bool Accept = false;
+    if (Target) {
+        TPoint P = Target->ScreenToClient(Pos);
+        Target->DragOver(Obj, P.x, P.y, dsDragLeave, Accept);
+        if (Drop) {
+            Accept = false;
+            Target->DragOver(Obj, P.x, P.y, dsDragMove, Accept);
+        }
+    }
+    EndDragImage(Obj);
+    DragActive = false;
+    DragControl = nullptr;
+    SetCaptureControl(nullptr);
+    Obj->FDropped = Drop && Accept;
+    Obj->FCancelling = !Drop;
+    TPoint TP = Target ? Target->ScreenToClient(Pos) : Pos;
+    if (Obj->FDropped && Target) Target->DragDrop(Obj, TP.x, TP.y);
+    if (Source) Source->DoEndDrag(Obj->FDropped ? Target : nullptr, TP.x, TP.y);
+    DragObject = nullptr;
+    if (DragOwned) delete Obj;
+}
+
+void CancelDrag() {
+    if (DragActive) DragDone(false);
+}
+
+TDragImageList* TDragControlObject::GetDragImages() {
+    return FControl ? FControl->GetDragImages() : nullptr;
+}
+
+void TDragObject::ShowDragImage() {
+    if (TDragImageList* L = GetDragImages()) L->ShowDragImage();
+}
+
+void TDragObject::HideDragImage() {
+    if (TDragImageList* L = GetDragImages()) L->HideDragImage();
+}

@@ -1,0 +1,680 @@
+// Graphics and the bitmap: device-independent bitmaps read and written,
+// pixel formats, transparency and the bitmap's canvas.
+#include "platform/vcl/Graphics.h"
+
+#include "platform/vcl/VclInternal.h"
+
+#include "platform/rtl/Resources.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+
+// ------------------------------------------------------------------ graphic
+void TGraphic::LoadFromFile(const AnsiString& FileName) {
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&Stream);
+}
+
+void TGraphic::SaveToFile(const AnsiString& FileName) {
+    TFileStream Stream(FileName, fmCreate);
+    SaveToStream(&Stream);
+}
+
+void TGraphic::SetTransparent(bool Value) {
+    if (FTransparent == Value) return;
+    FTransparent = Value;
+    Changed(this);
+}
+
+void TGraphic::SetModified(bool Value) {
+    if (Value)
+        Changed(this);
+    else
+        FModified = false;
+}
+
+void TGraphic::Changed(TObject*) {
+    FModified = true;
+    if (FOnChange) FOnChange(this);
+}
+
+// ------------------------------------------------------------------ bitmap
+namespace {
+const char* const SInvalidBitmap = "Bitmap image is not valid";
+
+// Run-length compressions of 8- and 4-bit bitmaps.
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
+
+// Expands BI_RLE8 / BI_RLE4 data into one palette index per pixel, top row
+// first. The data is a sequence of byte pairs, rows from the bottom:
+//   N > 0, V       N pixels of V (RLE4: the two nibbles of V in turn)
+//   0, 0           end of the row: on to the start of the next one
+//   0, 1           end of the bitmap
+//   0, 2, DX, DY   move DX pixels right and DY rows up
+//   0, N >= 3      N pixels follow as they are (RLE4: two to a byte), padded
+//                  to an even number of bytes
+// Pixels nothing sets keep index 0. Runs that go past the row or the image
+// are clipped, and data that ends early leaves the rest unset: nothing is
+// ever written outside Out.
+void DecodeRle(const Byte* P, std::size_t N, int Bits, int W, int H, std::vector<Byte>& Out) {
+    Out.assign(static_cast<std::size_t>(W) * H, 0);
+    Int64 X = 0, Y = 0;
+    auto Put = [&](Byte Index) {
+        if (X < W && Y < H) Out[static_cast<std::size_t>(H - 1 - Y) * W + X] = Index;
+        if (X <= W) ++X;
+    };
+    std::size_t I = 0;
+    while (I + 2 <= N && Y < H) {
+        Byte Count = P[I], Value = P[I + 1];
+        I += 2;
+        if (Count) {
+            for (int K = 0; K < Count; ++K)
+                Put(Bits == 8 ? Value : static_cast<Byte>(K % 2 == 0 ? Value >> 4 : Value & 0x0F));
+            continue;
+        }
+        switch (Value) {
+        case 0:
+            X = 0;
+            ++Y;
+            break;
+        case 1:
+            return;
+        case 2:
+            if (I + 2 > N) return;
+            X += P[I];
+            Y += P[I + 1];
+            I += 2;
+            break;
+        default: {
+            std::size_t Bytes = Bits == 8 ? Value : (Value + 1u) / 2;
+            for (std::size_t K = 0; K < Value; ++K) {
+                std::size_t At = I + (Bits == 8 ? K : K / 2);
+                if (At >= N) return;
+                Put(Bits == 8 ? P[At] : static_cast<Byte>(K % 2 == 0 ? P[At] >> 4 : P[At] & 0x0F));
+            }
+            I += Bytes + (Bytes & 1);
+            break;
+        }
+        }
+    }
+}
+
+int BitsOf(TPixelFormat F) {
+    switch (F) {
+    case pf1bit:
+        return 1;
+    case pf4bit:
+        return 4;
+    case pf8bit:
+        return 8;
+    case pf15bit:
+    case pf16bit:
+        return 16;
+    case pf24bit:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+// Expands a masked channel to 8 bits.
+Byte Channel(std::uint32_t Pixel, std::uint32_t Mask) {
+    if (!Mask) return 0;
+    int Shift = 0;
+    while (!((Mask >> Shift) & 1))
+        ++Shift;
+    std::uint32_t Max = Mask >> Shift;
+    std::uint32_t V = (Pixel & Mask) >> Shift;
+    return static_cast<Byte>((V * 255 + Max / 2) / Max);
+}
+} // namespace
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(Integer AWidth, Integer AHeight) {
+    NewImage(AWidth, AHeight);
+}
+
+TBitmap::~TBitmap() {
+    delete FCanvas;
+    if (FHandle) DeleteObject(FHandle);
+}
+
+void TBitmap::NewImage(Integer AWidth, Integer AHeight) {
+    if (FCanvas) FCanvas->FreeContext();
+    DeleteGdiHandle(FHandle);
+    FBits = nullptr;
+    FWidth = std::max(AWidth, 0);
+    FHeight = std::max(AHeight, 0);
+    if (FWidth == 0 || FHeight == 0) return;
+    if (static_cast<Int64>(FWidth) * FHeight > 0x4000000) {
+        FWidth = FHeight = 0;
+        throw EOutOfResources("Out of system resources");
+    }
+    BITMAPINFO BI = TopDownInfo32(FWidth, FHeight);
+    BI.bmiHeader.biCompression = BI_RGB;
+    void* Bits = nullptr;
+    FHandle = CreateDIBSection(nullptr, &BI, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    if (!FHandle || !Bits) {
+        FWidth = FHeight = 0;
+        FHandle = nullptr;
+        throw EOutOfResources("Out of system resources");
+    }
+    FBits = static_cast<std::uint32_t*>(Bits);
+    std::fill(FBits, FBits + static_cast<std::size_t>(FWidth) * FHeight, 0x00FFFFFFu);
+}
+
+void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
+    if (AWidth == FWidth && AHeight == FHeight) return;
+    std::vector<std::uint32_t> Old;
+    int OW = FWidth, OH = FHeight;
+    if (FBits) {
+        GdiFlush();
+        Old.assign(FBits, FBits + static_cast<std::size_t>(OW) * OH);
+    }
+    NewImage(AWidth, AHeight);
+    for (int Y = 0; Y < std::min(OH, FHeight); ++Y)
+        for (int X = 0; X < std::min(OW, FWidth); ++X)
+            FBits[static_cast<std::size_t>(Y) * FWidth + X] = Old[static_cast<std::size_t>(Y) * OW + X];
+    Changed(this);
+}
+
+void TBitmap::Assign(TPersistent* Source) {
+    if (!Source) {
+        NewImage(0, 0);
+        Changed(this);
+        return;
+    }
+    if (auto* B = dynamic_cast<TBitmap*>(Source)) {
+        if (B == this) return;
+        NewImage(B->FWidth, B->FHeight);
+        if (B->FBits) {
+            GdiFlush();
+            std::memcpy(FBits, B->FBits, static_cast<std::size_t>(FWidth) * FHeight * 4);
+        }
+        FPixelFormat = B->FPixelFormat;
+        FPalette = B->FPalette;
+        FTransparentColor = B->FTransparentColor;
+        FTransparentMode = B->FTransparentMode;
+        SetTransparent(B->GetTransparent());
+        Changed(this);
+        return;
+    }
+    inherited::Assign(Source);
+}
+
+TCanvas* TBitmap::GetCanvas() {
+    if (!FCanvas) {
+        FCanvas = new TBitmapCanvas(this);
+        FCanvas->SetOnChange(TNotifyEvent(this, &TBitmap::Changed));
+    }
+    return FCanvas;
+}
+
+HDC TBitmap::CanvasDC() {
+    return GetCanvas()->GetHandle();
+}
+
+HBITMAP TBitmap::GetHandle() {
+    // A bitmap lives in one device context at a time: whoever asks for the
+    // handle may select it, so the canvas lets it go.
+    if (FCanvas) FCanvas->FreeContext();
+    return FHandle;
+}
+
+HBITMAP TBitmap::ReleaseHandle() {
+    // The caller takes the pixels with the handle; the bitmap is empty after.
+    if (FCanvas) FCanvas->FreeContext();
+    HBITMAP H = FHandle;
+    FHandle = nullptr;
+    FBits = nullptr;
+    FWidth = FHeight = 0;
+    return H;
+}
+
+void TBitmap::SetHandle(HBITMAP Value) {
+    if (Value == FHandle) return;
+    BITMAP BM{};
+    if (!Value || GetObject(Value, sizeof(BM), &BM) == 0) {
+        NewImage(0, 0);
+        Changed(this);
+        return;
+    }
+    NewImage(BM.bmWidth, BM.bmHeight);
+    if (FBits) {
+        BITMAPINFO BI = TopDownInfo32(FWidth, FHeight);
+        GetDIBits(nullptr, Value, 0, FHeight, FBits, &BI, DIB_RGB_COLORS);
+    }
+    FPixelFormat = BM.bmBitsPixel == 1 ? pf1bit : pfDevice;
+    DeleteObject(Value);
+    Changed(this);
+}
+
+void* TBitmap::GetScanLine(Integer Row) {
+    if (Row < 0 || Row >= FHeight || !FBits) throw EInvalidGraphicOperation("Scan line index out of range");
+    GdiFlush();
+    return FBits + static_cast<std::size_t>(Row) * FWidth;
+}
+
+COLORREF TBitmap::PixelAt(int X, int Y) const {
+    if (!FBits || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return CLR_INVALID;
+    GdiFlush();
+    return PixelToColor(FBits[static_cast<std::size_t>(Y) * FWidth + X] & 0xFFFFFF);
+}
+
+void TBitmap::Dormant() {
+    if (FCanvas) FCanvas->FreeContext();
+}
+
+TColor TBitmap::GetTransparentColor() {
+    TColor Result;
+    if (FTransparentColor == clDefault) {
+        if (GetMonochrome())
+            Result = clWhite;
+        else
+            Result = GetEmpty() ? clWhite : static_cast<TColor>(PixelAt(0, FHeight - 1));
+    } else
+        Result = static_cast<TColor>(ColorToRGB(FTransparentColor));
+    return Result | 0x02000000;
+}
+
+void TBitmap::SetTransparentColor(TColor Value) {
+    if (Value == FTransparentColor) return;
+    FTransparentColor = Value;
+    FTransparentMode = Value == clDefault ? tmAuto : tmFixed;
+    Changed(this);
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode Value) {
+    if (Value == FTransparentMode) return;
+    if (Value == tmAuto)
+        SetTransparentColor(clDefault);
+    else
+        SetTransparentColor(GetTransparentColor() & 0xFFFFFF);
+}
+
+void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
+    if (GetEmpty()) return;
+    HDC Src = CanvasDC();
+    HDC Dest = ACanvas->GetHandle();
+    int W = Rect.Right - Rect.Left, H = Rect.Bottom - Rect.Top;
+    if (GetTransparent())
+        TransparentBlt(Dest, Rect.Left, Rect.Top, W, H, Src, 0, 0, FWidth, FHeight,
+                       static_cast<UINT>(ColorToRGB(GetTransparentColor() & 0xFFFFFF)));
+    else
+        StretchBlt(Dest, Rect.Left, Rect.Top, W, H, Src, 0, 0, FWidth, FHeight, ACanvas->GetCopyMode());
+}
+
+void TBitmap::BuildPalette(int Bits) {
+    std::size_t Max = std::size_t(1) << Bits;
+    if (!FPalette.empty() && FPalette.size() <= Max) {
+        // A fixed palette stays; an 8-bit one of the image's own colours is
+        // rebuilt when drawing has added colours it lacks.
+        if (Bits < 8 || FPalette.size() == Max) return;
+        std::vector<COLORREF> Sorted = FPalette;
+        std::sort(Sorted.begin(), Sorted.end());
+        bool All = true;
+        GdiFlush();
+        for (std::size_t I = 0, N = static_cast<std::size_t>(FWidth) * FHeight; I < N && All; ++I)
+            All = std::binary_search(Sorted.begin(), Sorted.end(), PixelToColor(FBits[I] & 0xFFFFFF));
+        if (All) return;
+    }
+    FPalette.clear();
+    if (Bits == 1) {
+        FPalette = {0x000000, 0xFFFFFF};
+        return;
+    }
+    if (Bits == 4) {
+        FPalette.assign(VgaColors, VgaColors + 16);
+        return;
+    }
+    // 8 bits: the image's own colours when they fit, else a colour cube and greys.
+    std::map<COLORREF, int> Seen;
+    GdiFlush();
+    for (std::size_t I = 0, N = static_cast<std::size_t>(FWidth) * FHeight; I < N && Seen.size() <= 256; ++I)
+        Seen.emplace(PixelToColor(FBits[I] & 0xFFFFFF), 0);
+    if (Seen.size() <= 256) {
+        for (auto& [C, _] : Seen)
+            FPalette.push_back(C);
+        return;
+    }
+    for (int R = 0; R < 6; ++R)
+        for (int G = 0; G < 6; ++G)
+            for (int B = 0; B < 6; ++B)
+                FPalette.push_back(RGB(R * 51, G * 51, B * 51));
+    for (int I = 0; I < 40; ++I) {
+        int V = 255 * (I + 1) / 41;
+        FPalette.push_back(RGB(V, V, V));
+    }
+}
+
+void TBitmap::ReducePixels() {
+    if (!FBits) return;
+    GdiFlush();
+    std::size_t N = static_cast<std::size_t>(FWidth) * FHeight;
+    switch (FPixelFormat) {
+    case pf1bit:
+        // What a monochrome conversion does: the background (white) stays
+        // white, every other colour becomes black.
+        for (std::size_t I = 0; I < N; ++I)
+            FBits[I] = (FBits[I] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;
+        FPalette = {0x000000, 0xFFFFFF};
+        break;
+    case pf4bit:
+    case pf8bit: {
+        BuildPalette(BitsOf(FPixelFormat));
+        std::map<COLORREF, COLORREF> Cache;
+        for (std::size_t I = 0; I < N; ++I) {
+            COLORREF C = PixelToColor(FBits[I] & 0xFFFFFF);
+            auto It = Cache.find(C);
+            if (It == Cache.end()) It = Cache.emplace(C, FPalette[NearestIndex(FPalette, C)]).first;
+            FBits[I] = ColorToPixel(It->second);
+        }
+        break;
+    }
+    case pf15bit:
+    case pf16bit:
+        for (std::size_t I = 0; I < N; ++I) {
+            // The values a 16-bit pixel expands to when read back.
+            std::uint32_t P = FBits[I];
+            std::uint32_t GMask = FPixelFormat == pf16bit ? 0xFC : 0xF8;
+            auto Expand = [](std::uint32_t V, std::uint32_t Mask) {
+                std::uint32_t Max = Mask == 0xFC ? 63 : 31, Shift = Mask == 0xFC ? 2 : 3;
+                return ((V >> Shift) * 255 + Max / 2) / Max;
+            };
+            FBits[I] = (Expand((P >> 16) & 0xFF, 0xF8) << 16) | (Expand((P >> 8) & 0xFF, GMask) << 8) |
+                       Expand(P & 0xFF, 0xF8);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat Value) {
+    if (Value == FPixelFormat) return;
+    if (Value == pfCustom) throw EInvalidGraphic("Invalid pixel format");
+    FPixelFormat = Value;
+    if (BitsOf(Value) > 8) FPalette.clear();
+    ReducePixels();
+    Changed(this);
+}
+
+void TBitmap::SetMonochrome(bool Value) {
+    if (Value == GetMonochrome()) return;
+    SetPixelFormat(Value ? pf1bit : pfDevice);
+}
+
+void TBitmap::LoadFromStream(TStream* Stream) {
+    Int64 Size = Stream->GetSize() - Stream->GetPosition();
+    ReadDIB(Stream, Size, true);
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName) {
+    TResourceStream Stream(Instance, ResName, RT_BITMAP);
+    Byte Sig[2] = {0, 0};
+    Int64 Size = Stream.GetSize();
+    if (Size >= 2) {
+        Stream.ReadBuffer(Sig, 2);
+        Stream.SetPosition(0);
+    }
+    ReadDIB(&Stream, Size, Sig[0] == 'B' && Sig[1] == 'M');
+}
+
+void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
+    // Read everything that belongs to the image first; all offsets are then
+    // checked against what was actually read.
+    if (Size <= 0 || Size > 0x10000000) throw EInvalidGraphic(SInvalidBitmap);
+    std::vector<Byte> Data(static_cast<std::size_t>(Size));
+    Data.resize(static_cast<std::size_t>(Stream->Read(Data.data(), static_cast<LongInt>(Size))));
+    std::size_t Base = 0, BitsOffset = 0;
+    if (HasFileHeader) {
+        if (Data.size() < 14 || Data[0] != 'B' || Data[1] != 'M') throw EInvalidGraphic(SInvalidBitmap);
+        BitsOffset = ReadLE32(&Data[10]);
+        Base = 14;
+    }
+    if (Data.size() < Base + 12) throw EInvalidGraphic(SInvalidBitmap);
+    std::uint32_t HeaderSize = ReadLE32(&Data[Base]);
+    Int64 Width, Height;
+    int Bits, Planes;
+    std::uint32_t Compression = BI_RGB, ClrUsed = 0;
+    std::size_t QuadSize = 4;
+    if (HeaderSize == 12) {
+        Width = ReadLE16(&Data[Base + 4]);
+        Height = static_cast<std::int16_t>(ReadLE16(&Data[Base + 6]));
+        Planes = ReadLE16(&Data[Base + 8]);
+        Bits = ReadLE16(&Data[Base + 10]);
+        QuadSize = 3;
+    } else {
+        if (HeaderSize < 40 || HeaderSize > 1024 || Data.size() < Base + HeaderSize)
+            throw EInvalidGraphic(SInvalidBitmap);
+        Width = static_cast<std::int32_t>(ReadLE32(&Data[Base + 4]));
+        Height = static_cast<std::int32_t>(ReadLE32(&Data[Base + 8]));
+        Planes = ReadLE16(&Data[Base + 12]);
+        Bits = ReadLE16(&Data[Base + 14]);
+        Compression = ReadLE32(&Data[Base + 16]);
+        ClrUsed = ReadLE32(&Data[Base + 32]);
+    }
+    bool TopDown = Height < 0;
+    if (TopDown) Height = -Height;
+    if (Planes != 1 || Width <= 0 || Height <= 0 || Width > 0x8000 || Height > 0x8000 ||
+        Width * Height > 0x4000000)
+        throw EInvalidGraphic(SInvalidBitmap);
+    if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32)
+        throw EInvalidGraphic(SInvalidBitmap);
+    bool Rle = (Compression == BiRle8 && Bits == 8) || (Compression == BiRle4 && Bits == 4);
+    if (!(Compression == BI_RGB || Rle || (Compression == BI_BITFIELDS && (Bits == 16 || Bits == 32))))
+        throw EInvalidGraphic(SInvalidBitmap);
+    // Run-length data is always bottom-up.
+    if (Rle && TopDown) throw EInvalidGraphic(SInvalidBitmap);
+
+    std::size_t Pos = Base + HeaderSize;
+    std::uint32_t Masks[3] = {0, 0, 0};
+    if (Compression == BI_BITFIELDS) {
+        // The masks follow a 40-byte header; larger headers carry them inside.
+        std::size_t At = Base + 40;
+        if (Data.size() < At + 12) throw EInvalidGraphic(SInvalidBitmap);
+        for (int I = 0; I < 3; ++I)
+            Masks[I] = ReadLE32(&Data[At + 4 * I]);
+        if (HeaderSize == 40) Pos += 12;
+    } else if (Bits == 16) {
+        Masks[0] = 0x7C00, Masks[1] = 0x03E0, Masks[2] = 0x001F;
+    }
+    std::vector<COLORREF> Palette;
+    if (Bits <= 8) {
+        std::size_t Count = ClrUsed ? ClrUsed : (std::size_t(1) << Bits);
+        if (Count > (std::size_t(1) << Bits)) throw EInvalidGraphic(SInvalidBitmap);
+        if (Data.size() < Pos + Count * QuadSize) throw EInvalidGraphic(SInvalidBitmap);
+        for (std::size_t I = 0; I < Count; ++I) {
+            const Byte* Q = &Data[Pos + I * QuadSize];
+            Palette.push_back(RGB(Q[2], Q[1], Q[0]));
+        }
+        Pos += Count * QuadSize;
+    }
+    if (HasFileHeader && BitsOffset >= Pos && BitsOffset < Data.size()) Pos = BitsOffset;
+    if (Rle) {
+        if (Pos > Data.size()) throw EInvalidGraphic(SInvalidBitmap);
+        std::size_t Avail = Data.size() - Pos;
+        std::uint32_t SizeImage = HeaderSize >= 40 ? ReadLE32(&Data[Base + 20]) : 0;
+        if (SizeImage && SizeImage < Avail) Avail = SizeImage;
+        // A few bytes may legally stand for a large blank image, but not for
+        // any size at all: keep what a header can claim in proportion.
+        if (Width * Height > 0x1000000 && static_cast<std::size_t>(Width * Height) / 1024 > Avail)
+            throw EInvalidGraphic(SInvalidBitmap);
+        std::vector<Byte> Indices;
+        DecodeRle(&Data[0] + Pos, Avail, Bits, static_cast<int>(Width), static_cast<int>(Height), Indices);
+        NewImage(static_cast<Integer>(Width), static_cast<Integer>(Height));
+        std::size_t N = static_cast<std::size_t>(FWidth) * FHeight;
+        for (std::size_t I = 0; I < N; ++I)
+            FBits[I] = ColorToPixel(Indices[I] < Palette.size() ? Palette[Indices[I]] : 0);
+        FPalette = Palette;
+        FPixelFormat = Bits == 8 ? pf8bit : pf4bit;
+        Changed(this);
+        return;
+    }
+    std::size_t RowBytes = ((static_cast<std::size_t>(Width) * Bits + 31) / 32) * 4;
+    if (Pos > Data.size() || (Data.size() - Pos) / RowBytes < static_cast<std::size_t>(Height))
+        throw EInvalidGraphic(SInvalidBitmap);
+
+    NewImage(static_cast<Integer>(Width), static_cast<Integer>(Height));
+    for (int Y = 0; Y < FHeight; ++Y) {
+        const Byte* Src = &Data[Pos + RowBytes * (TopDown ? Y : FHeight - 1 - Y)];
+        std::uint32_t* Dst = FBits + static_cast<std::size_t>(Y) * FWidth;
+        for (int X = 0; X < FWidth; ++X) {
+            COLORREF C = 0;
+            switch (Bits) {
+            case 1:
+            case 4:
+            case 8: {
+                std::size_t Index = DibIndexAt(Src, X, Bits);
+                C = Index < Palette.size() ? Palette[Index] : 0;
+                break;
+            }
+            case 16: {
+                std::uint32_t P = ReadLE16(Src + 2 * X);
+                C = RGB(Channel(P, Masks[0]), Channel(P, Masks[1]), Channel(P, Masks[2]));
+                break;
+            }
+            case 24:
+                C = RGB(Src[3 * X + 2], Src[3 * X + 1], Src[3 * X]);
+                break;
+            case 32: {
+                std::uint32_t P = ReadLE32(Src + 4 * X);
+                C = Compression == BI_BITFIELDS
+                        ? RGB(Channel(P, Masks[0]), Channel(P, Masks[1]), Channel(P, Masks[2]))
+                        : PixelToColor(P & 0xFFFFFF);
+                break;
+            }
+            }
+            Dst[X] = ColorToPixel(C);
+        }
+    }
+    FPalette = Palette;
+    switch (Bits) {
+    case 1:
+        FPixelFormat = pf1bit;
+        break;
+    case 4:
+        FPixelFormat = pf4bit;
+        break;
+    case 8:
+        FPixelFormat = pf8bit;
+        break;
+    case 16:
+        FPixelFormat = Masks[1] == 0x07E0 ? pf16bit : pf15bit;
+        break;
+    case 24:
+        FPixelFormat = pf24bit;
+        break;
+    default:
+        FPixelFormat = pf32bit;
+        break;
+    }
+    Changed(this);
+}
+
+void TBitmap::SaveToStream(TStream* Stream) {
+    int Bits = BitsOf(FPixelFormat);
+    bool Fields = FPixelFormat == pf16bit;
+    if (Bits <= 8) BuildPalette(Bits);
+    std::size_t PalCount = Bits <= 8 ? FPalette.size() : 0;
+    std::size_t RowBytes = ((static_cast<std::size_t>(FWidth) * Bits + 31) / 32) * 4;
+    std::size_t ImageSize = RowBytes * FHeight;
+    std::size_t Offset = 14 + 40 + (Fields ? 12 : 0) + PalCount * 4;
+    std::vector<Byte> Out;
+    Out.reserve(Offset + ImageSize);
+    Out.push_back('B');
+    Out.push_back('M');
+    PutLE32(Out, static_cast<std::uint32_t>(Offset + ImageSize));
+    PutLE32(Out, 0);
+    PutLE32(Out, static_cast<std::uint32_t>(Offset));
+    PutLE32(Out, 40);
+    PutLE32(Out, static_cast<std::uint32_t>(FWidth));
+    PutLE32(Out, static_cast<std::uint32_t>(FHeight));
+    PutLE16(Out, 1);
+    PutLE16(Out, static_cast<std::uint16_t>(Bits));
+    PutLE32(Out, Fields ? BI_BITFIELDS : BI_RGB);
+    PutLE32(Out, static_cast<std::uint32_t>(ImageSize));
+    PutLE32(Out, 0);
+    PutLE32(Out, 0);
+    PutLE32(Out,
+            static_cast<std::uint32_t>(Bits <= 8 && PalCount != (std::size_t(1) << Bits) ? PalCount : 0));
+    PutLE32(Out, 0);
+    if (Fields) {
+        PutLE32(Out, 0xF800);
+        PutLE32(Out, 0x07E0);
+        PutLE32(Out, 0x001F);
+    }
+    for (std::size_t I = 0; I < PalCount; ++I) {
+        COLORREF C = FPalette[I];
+        Out.push_back(GetBValue(C));
+        Out.push_back(GetGValue(C));
+        Out.push_back(GetRValue(C));
+        Out.push_back(0);
+    }
+    GdiFlush();
+    std::map<COLORREF, int> Index;
+    for (int Y = FHeight - 1; Y >= 0; --Y) {
+        std::size_t RowStart = Out.size();
+        Out.resize(RowStart + RowBytes, 0);
+        Byte* Dst = &Out[RowStart];
+        const std::uint32_t* Src = FBits + static_cast<std::size_t>(Y) * FWidth;
+        for (int X = 0; X < FWidth; ++X) {
+            std::uint32_t P = Src[X] & 0xFFFFFF;
+            switch (Bits) {
+            case 1:
+            case 4:
+            case 8: {
+                DibPutIndex(Dst, X, Bits, CachedNearestIndex(Index, FPalette, PixelToColor(P)));
+                break;
+            }
+            case 16: {
+                Byte R = (P >> 16) & 0xFF, G = (P >> 8) & 0xFF, B = P & 0xFF;
+                std::uint16_t W =
+                    Fields ? static_cast<std::uint16_t>(((R >> 3) << 11) | ((G >> 2) << 5) | (B >> 3))
+                           : static_cast<std::uint16_t>(((R >> 3) << 10) | ((G >> 3) << 5) | (B >> 3));
+                Dst[2 * X] = static_cast<Byte>(W);
+                Dst[2 * X + 1] = static_cast<Byte>(W >> 8);
+                break;
+            }
+            case 24:
+                DibPut24(Dst, X, P);
+                break;
+            default:
+                Dst[4 * X] = P & 0xFF;
+                Dst[4 * X + 1] = (P >> 8) & 0xFF;
+                Dst[4 * X + 2] = (P >> 16) & 0xFF;
+                Dst[4 * X + 3] = 0;
+                break;
+            }
+        }
+    }
+    Stream->WriteBuffer(Out.data(), static_cast<LongInt>(Out.size()));
+}
+
+// --- bitmap canvas
+TBitmapCanvas::~TBitmapCanvas() {
+    FreeContext();
+}
+
+void TBitmapCanvas::FreeContext() {
+    if (!FDC) return;
+    SetHandle(nullptr);
+    if (FOldBitmap) SelectObject(FDC, FOldBitmap);
+    DeleteDC(FDC);
+    FDC = nullptr;
+    FOldBitmap = nullptr;
+}
+
+void TBitmapCanvas::CreateHandle() {
+    if (FDC || !FBitmap) return;
+    if (!FBitmap->FHandle) FBitmap->NewImage(std::max(FBitmap->FWidth, 1), std::max(FBitmap->FHeight, 1));
+    FDC = CreateCompatibleDC(nullptr);
+    FOldBitmap = SelectObject(FDC, FBitmap->FHandle);
+    SetHandle(FDC);
+}

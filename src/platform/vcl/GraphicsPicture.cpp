@@ -1,0 +1,140 @@
+// The picture: a graphic of any registered file format.
+#include "platform/vcl/Graphics.h"
+
+#include "platform/vcl/Icons.h"
+#include "platform/vcl/Jpeg.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace {
+struct TFileFormat {
+    AnsiString Extension;
+    AnsiString Description;
+    TGraphicClass Class;
+};
+std::vector<TFileFormat>& FileFormats() {
+    static std::vector<TFileFormat> Formats{{"jpg", "JPEG Image File", TJPEGImage::ClassRef()},
+                                            {"jpeg", "JPEG Image File", TJPEGImage::ClassRef()},
+                                            {"bmp", "Bitmaps", TBitmap::ClassRef()},
+                                            {"ico", "Icons", TIcon::ClassRef()}};
+    return Formats;
+}
+} // namespace
+
+TPicture::~TPicture() {
+    delete FGraphic;
+}
+
+void TPicture::RegisterFileFormat(const AnsiString& Extension, const AnsiString& Description,
+                                  TGraphicClass GraphicClass) {
+    FileFormats().push_back({LowerCase(Extension), Description, GraphicClass});
+}
+
+void TPicture::UnregisterGraphicClass(TGraphicClass AClass) {
+    auto& F = FileFormats();
+    F.erase(std::remove_if(F.begin(), F.end(), [&](const TFileFormat& E) { return E.Class == AClass; }),
+            F.end());
+}
+
+TGraphicClass TPicture::FindGraphicClass(const AnsiString& Extension) {
+    AnsiString Ext = LowerCase(!Extension.empty() && Extension[0] == '.' ? Extension.substr(1) : Extension);
+    for (const TFileFormat& F : FileFormats())
+        if (F.Extension == Ext) return F.Class;
+    return nullptr;
+}
+
+AnsiString TPicture::GraphicFilter(TGraphicClass GraphicClass) {
+    AnsiString All, Each, Masks;
+    for (const TFileFormat& F : FileFormats()) {
+        if (!F.Class->InheritsFrom(GraphicClass)) continue;
+        AnsiString Mask = "*." + F.Extension;
+        if (!Masks.empty()) Masks += ";";
+        Masks += Mask;
+        Each += "|" + F.Description + " (" + Mask + ")|" + Mask;
+    }
+    All = "All (" + Masks + ")|" + Masks;
+    return All + Each;
+}
+
+AnsiString TPicture::GraphicExtension(TGraphicClass GraphicClass) {
+    for (const TFileFormat& F : FileFormats())
+        if (F.Class == GraphicClass) return F.Extension;
+    return "";
+}
+
+AnsiString GraphicFilter(TGraphicClass GraphicClass) {
+    return TPicture::GraphicFilter(GraphicClass);
+}
+
+void TPicture::Changed(TObject*) {
+    if (FOnChange) FOnChange(this);
+}
+
+void TPicture::ForceType(TGraphicClass GraphicType) {
+    if (FGraphic && FGraphic->ClassType() == GraphicType) return;
+    delete FGraphic;
+    FGraphic = static_cast<TGraphic*>(GraphicType->NewInstance());
+    if (FGraphic) FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
+}
+
+TBitmap* TPicture::GetBitmap() {
+    ForceType(TBitmap::ClassRef());
+    return static_cast<TBitmap*>(FGraphic);
+}
+
+void TPicture::SetIcon(TIcon* Value) {
+    SetGraphic(Value);
+}
+
+TIcon* TPicture::GetIcon() {
+    ForceType(TIcon::ClassRef());
+    return static_cast<TIcon*>(FGraphic);
+}
+
+void TPicture::SetGraphic(TGraphic* Value) {
+    std::unique_ptr<TGraphic> NewGraphic;
+    if (Value) {
+        NewGraphic.reset(static_cast<TGraphic*>(Value->ClassType()->NewInstance()));
+        if (!NewGraphic) throw EInvalidGraphicOperation("Cannot create graphic");
+        NewGraphic->Assign(Value);
+        NewGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
+    }
+    delete FGraphic;
+    FGraphic = NewGraphic.release();
+    Changed(this);
+}
+
+void TPicture::Assign(TPersistent* Source) {
+    if (!Source)
+        SetGraphic(nullptr);
+    else if (auto* P = dynamic_cast<TPicture*>(Source))
+        SetGraphic(P->FGraphic);
+    else if (auto* G = dynamic_cast<TGraphic*>(Source))
+        SetGraphic(G);
+    else
+        inherited::Assign(Source);
+}
+
+void TPicture::LoadFromFile(const AnsiString& FileName) {
+    AnsiString Ext = ExtractFileExt(FileName);
+    if (!Ext.empty()) Ext = Ext.substr(1);
+    TGraphicClass Class = FindGraphicClass(Ext);
+    if (!Class) throw EInvalidGraphic("Unknown picture file extension (.%s)", {Ext});
+    std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
+    NewGraphic->LoadFromFile(FileName);
+    delete FGraphic;
+    FGraphic = NewGraphic.release();
+    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
+    Changed(this);
+}
+
+void TPicture::SaveToFile(const AnsiString& FileName) {
+    if (FGraphic) FGraphic->SaveToFile(FileName);
+}

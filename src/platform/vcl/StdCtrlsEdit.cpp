@@ -1,0 +1,235 @@
+// The edit: text, selection, undo and the clipboard.
+#include "platform/vcl/StdCtrls.h"
+
+#include "platform/os/Sound.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/win/Windows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TCustomControl(AOwner) {
+    FControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    SetTabStop(true);
+    FWidth = 121;
+    FHeight = 21;
+    FColor = clWindow;
+    FBrush->SetColor(clWindow);
+    FParentColor = false;
+    SetCursor(crIBeam);
+}
+
+void TCustomEdit::Published(TPublisher& P) {
+    P.Prop("AutoSelect", &TCustomEdit::GetAutoSelect, &TCustomEdit::SetAutoSelect).Default(true);
+    P.Prop("BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
+    P.Prop("CharCase", &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
+    P.Prop("HideSelection", &TCustomEdit::GetHideSelection, &TCustomEdit::SetHideSelection).Default(true);
+    P.Prop("MaxLength", &TCustomEdit::GetMaxLength, &TCustomEdit::SetMaxLength).Default(0);
+    P.Prop("ReadOnly", &TCustomEdit::GetReadOnly, &TCustomEdit::SetReadOnly).Default(false);
+}
+
+void TCustomEdit::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    if (FBorderStyle == bsSingle) {
+        if (FCtl3D)
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
+    if (FMultiLine) Params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
+    if (!FWordWrap || !FMultiLine) Params.Style |= ES_AUTOHSCROLL;
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth) Params.Style |= WS_VSCROLL;
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) Params.Style |= WS_HSCROLL;
+    if (FReadOnly) Params.Style |= ES_READONLY;
+    if (!FHideSelection) Params.Style |= ES_NOHIDESEL;
+    if (FPasswordChar) Params.Style |= ES_PASSWORD;
+    if (FWantReturns) Params.Style |= ES_WANTRETURN;
+}
+
+void TCustomEdit::WndProc(TMessage& Message) {
+    if (HandleAllocated() && FWindowBars.Handle(this, Message)) return;
+    TCustomControl::WndProc(Message);
+}
+
+void TCustomEdit::WMGetDlgCode(TMessage& M) {
+    M.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    if (FMultiLine) {
+        // Ctrl+Enter breaks the line even where Enter belongs to the form.
+        if (FWantReturns || GetKeyState(VK_CONTROL) < 0) M.Result |= DLGC_WANTALLKEYS;
+        if (FWantTabs) M.Result |= DLGC_WANTTAB;
+    }
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetHideSelection(bool Value) {
+    FHideSelection = Value;
+    Invalidate();
+}
+
+void TCustomEdit::SetReadOnly(bool Value) {
+    FReadOnly = Value;
+    Invalidate();
+}
+
+void TCustomEdit::SetSelStart(Integer Value) {
+    Integer Len = static_cast<Integer>(GetText().size());
+    FSelStart = std::clamp(Value, 0, Len);
+    FSelLength = 0;
+    ScrollCaret();
+    Invalidate();
+}
+
+void TCustomEdit::SetSelLength(Integer Value) {
+    Integer Len = static_cast<Integer>(GetText().size());
+    FSelLength = std::clamp(Value, -FSelStart, Len - FSelStart);
+    ScrollCaret();
+    Invalidate();
+}
+
+AnsiString TCustomEdit::GetSelText() {
+    AnsiString T = GetText();
+    Integer A = std::min(FSelStart, FSelStart + FSelLength), B = std::max(FSelStart, FSelStart + FSelLength);
+    A = std::clamp(A, 0, static_cast<Integer>(T.size()));
+    B = std::clamp(B, 0, static_cast<Integer>(T.size()));
+    return T.substr(static_cast<std::size_t>(A), static_cast<std::size_t>(B - A));
+}
+
+void TCustomEdit::SetSelText(const AnsiString& Value) {
+    ReplaceSelection(Value, false);
+}
+
+void TCustomEdit::SelectAll() {
+    FSelStart = 0;
+    FSelLength = static_cast<Integer>(GetText().size());
+    UpdateCaret();
+    Invalidate();
+}
+
+void TCustomEdit::SetPasswordChar(char Value) {
+    FPasswordChar = Value;
+    InvalidateLayout();
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase Value) {
+    FCharCase = Value;
+    if (Value == ecUpperCase) SetText(UpperCase(GetText()));
+    if (Value == ecLowerCase) SetText(LowerCase(GetText()));
+}
+
+void TCustomEdit::Undo() {
+    if (!FCanUndo) return;
+    // Undo is its own undo: the texts and carets swap.
+    AnsiString Current = GetText();
+    Integer Caret = FSelStart + FSelLength;
+    AnsiString Previous = FUndoText;
+    Integer PreviousCaret = FUndoCaret;
+    FUndoText = Current;
+    FUndoCaret = Caret;
+    SetTextInternal(Previous, PreviousCaret);
+    FModified = true;
+}
+
+void TCustomEdit::CopyToClipboard() {
+    // A password is never copied out.
+    AnsiString S = GetSelText();
+    if (S.empty() || FPasswordChar) return;
+    Clipboard()->SetAsText(S);
+}
+
+void TCustomEdit::CutToClipboard() {
+    if (FReadOnly || FPasswordChar) return;
+    CopyToClipboard();
+    ReplaceSelection("", true);
+}
+
+void TCustomEdit::PasteFromClipboard() {
+    if (FReadOnly) return;
+    AnsiString S = Clipboard()->GetAsText();
+    if (!FMultiLine) {
+        // One line takes the clipboard's first line only.
+        std::size_t Break = S.find_first_of("\r\n");
+        if (Break != AnsiString::npos) S.resize(Break);
+    }
+    ReplaceSelection(S, true);
+}
+
+// Sets the text without resetting the selection or the undo state (the
+// text machinery's own changes).
+void TCustomEdit::SetTextInternal(const AnsiString& Value, Integer Caret) {
+    {
+        FSettingText = true;
+        ScopeGuard Done([this] { FSettingText = false; });
+        FSelStart = std::clamp(Caret, 0, static_cast<Integer>(Value.size()));
+        FSelLength = 0;
+        TControl::SetText(Value);
+    }
+    ScrollCaret();
+}
+
+void TCustomEdit::ReplaceSelection(const AnsiString& S, bool User) {
+    AnsiString T = GetText();
+    Integer A = std::clamp(std::min(FSelStart, FSelStart + FSelLength), 0, static_cast<Integer>(T.size()));
+    Integer B = std::clamp(std::max(FSelStart, FSelStart + FSelLength), 0, static_cast<Integer>(T.size()));
+    AnsiString Insert = S;
+    if (FCharCase == ecUpperCase) Insert = UpperCase(Insert);
+    if (FCharCase == ecLowerCase) Insert = LowerCase(Insert);
+    if (FMaxLength > 0) {
+        Integer Room = FMaxLength - (static_cast<Integer>(T.size()) - (B - A));
+        if (Room < 0) Room = 0;
+        if (static_cast<Integer>(Insert.size()) > Room) {
+            Insert.resize(static_cast<std::size_t>(Room));
+            if (User) MessageBeep(0);
+        }
+    }
+    AnsiString NewText =
+        T.substr(0, static_cast<std::size_t>(A)) + Insert + T.substr(static_cast<std::size_t>(B));
+    if (NewText == T) {
+        FSelStart = A + static_cast<Integer>(Insert.size());
+        FSelLength = 0;
+        UpdateCaret();
+        Invalidate();
+        return;
+    }
+    FUndoText = T;
+    FUndoCaret = B;
+    FCanUndo = true;
+    FModified = true;
+    SetTextInternal(NewText, A + static_cast<Integer>(Insert.size()));
+}
+
+void TCustomEdit::CMTextChanged(TMessage& M) {
+    TCustomControl::CMTextChanged(M);
+    Invalidate();
+}
+
+void TCustomEdit::CMFontChanged(TMessage& M) {
+    TCustomControl::CMFontChanged(M);
+    FLineHeight = 0;
+    InvalidateLayout();
+}
+
+void TCustomEdit::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TCustomEdit::NotifyParent(WORD Code) {
+    if (!HandleAllocated() || !FParent || !FParent->HandleAllocated()) return;
+    SendMessageA(FParent->GetHandle(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(FHandle)), Code),
+                 reinterpret_cast<LPARAM>(FHandle));
+}
+
+void TCustomEdit::DoEnter() {
+    // Tabbing into a one-line edit selects its text.
+    if (FAutoSelect && !FMultiLine && !(GetKeyState(VK_LBUTTON) & 0x8000)) SelectAll();
+    TCustomControl::DoEnter();
+}

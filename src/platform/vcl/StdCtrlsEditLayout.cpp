@@ -1,0 +1,303 @@
+// The edit's layout: lines, positions, scrolling, the caret and painting.
+#include "platform/vcl/StdCtrls.h"
+
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+AnsiString TCustomEdit::DisplayText() {
+    AnsiString T = GetText();
+    if (FPasswordChar && !FMultiLine) T.assign(T.size(), FPasswordChar);
+    return T;
+}
+
+void TCustomEdit::InvalidateLayout() {
+    FLayoutValid = false;
+    Invalidate();
+}
+
+int TCustomEdit::LineHeight() {
+    if (FLineHeight == 0) {
+        // Measured on a screen context: the window may not exist yet.
+        HDC DC = GetDC(nullptr);
+        HGDIOBJ Old = SelectObject(DC, FFont->GetHandle());
+        TSize Size{};
+        GetTextExtentPoint32A(DC, "Wg", 2, &Size);
+        FLineHeight = std::max<int>(1, Size.cy);
+        for (int C = 0; C < 256; ++C) {
+            char Ch = static_cast<char>(C);
+            GetTextExtentPoint32A(DC, &Ch, 1, &Size);
+            FCharWidths[C] = Size.cx;
+        }
+        SelectObject(DC, Old);
+        ReleaseDC(nullptr, DC);
+    }
+    return FLineHeight;
+}
+
+int TCustomEdit::CharWidth(char C, int X) {
+    if (C == '\t' && FMultiLine) {
+        // Tab stops every eight average characters.
+        int Stop = std::max(1, 8 * FCharWidths[static_cast<unsigned char>('x')]);
+        return Stop - X % Stop;
+    }
+    return FCharWidths[static_cast<unsigned char>(C)];
+}
+
+int TCustomEdit::AlignOffset(const AnsiString& T, const TEditLine& L) {
+    if (!FMultiLine || FAlignment == taLeftJustify) return 0;
+    int Room = TextWidthAvailable() - LineX(T, L, L.Start + L.Length);
+    return std::max(0, FAlignment == taRightJustify ? Room : Room / 2);
+}
+
+int TCustomEdit::TextWidthAvailable() {
+    return std::max(1, GetClientWidth() - FLeftMargin - FRightMargin);
+}
+
+const std::vector<TEditLine>& TCustomEdit::GetLayout() {
+    if (FLayoutValid) return FLines;
+    LineHeight();
+    FLines.clear();
+    AnsiString T = DisplayText();
+    Integer N = static_cast<Integer>(T.size());
+    if (!FMultiLine) {
+        FLines.push_back(TEditLine{0, N, 0});
+        FLayoutValid = true;
+        return FLines;
+    }
+    // The horizontal scroll bar wins over word wrap.
+    bool Wrap = FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth;
+    int Width = TextWidthAvailable();
+    Integer P = 0;
+    for (;;) {
+        Integer E = P;
+        while (E < N && T[E] != '\r' && T[E] != '\n')
+            ++E;
+        Integer Break = E >= N ? 0 : (T[E] == '\r' && E + 1 < N && T[E + 1] == '\n') ? 2 : 1;
+        Integer S = P;
+        if (Wrap) {
+            while (S < E) {
+                int X = 0;
+                Integer I = S, LastSpace = -1;
+                while (I < E) {
+                    int W = CharWidth(T[I], X);
+                    if (X + W > Width && I > S) break;
+                    X += W;
+                    if (T[I] == ' ' || T[I] == '\t') LastSpace = I + 1;
+                    ++I;
+                }
+                if (I >= E) break;
+                // Break after the last blank that fits; inside a word
+                // that is wider than the line.
+                Integer Cut = LastSpace > S ? LastSpace : I;
+                while (Cut < E && T[Cut] == ' ')
+                    ++Cut;
+                if (Cut >= E) break;
+                FLines.push_back(TEditLine{S, Cut - S, 0});
+                S = Cut;
+            }
+        }
+        FLines.push_back(TEditLine{S, E - S, Break});
+        if (Break == 0) break;
+        P = E + Break;
+    }
+    FLayoutValid = true;
+    return FLines;
+}
+
+Integer TCustomEdit::LineFromChar(Integer Index) {
+    const auto& L = GetLayout();
+    for (Integer I = 0; I < static_cast<Integer>(L.size()); ++I)
+        if (Index < L[I].Start + L[I].Length + L[I].BreakLength) return I;
+    return static_cast<Integer>(L.size()) - 1;
+}
+
+Integer TCustomEdit::LineIndex(Integer Line) {
+    const auto& L = GetLayout();
+    if (Line < 0 || Line >= static_cast<Integer>(L.size())) return -1;
+    return L[Line].Start;
+}
+
+Integer TCustomEdit::VisibleLineCount() {
+    return std::max(1, GetClientHeight() / LineHeight());
+}
+
+int TCustomEdit::LineX(const AnsiString& T, const TEditLine& L, Integer Index) {
+    int X = 0;
+    Integer End = std::min(Index, L.Start + L.Length);
+    for (Integer I = L.Start; I < End && I < static_cast<Integer>(T.size()); ++I)
+        X += CharWidth(T[I], X);
+    return X;
+}
+
+TPoint TCustomEdit::PosFromChar(Integer Index) {
+    const auto& Lines = GetLayout();
+    AnsiString T = DisplayText();
+    Integer Line = LineFromChar(Index);
+    const TEditLine& L = Lines[static_cast<std::size_t>(Line)];
+    int X = TextLeft() + AlignOffset(T, L) + LineX(T, L, Index) - FScrollX;
+    int Y = TextTop() + (Line - FTopLine) * LineHeight();
+    return TPoint{X, Y};
+}
+
+Integer TCustomEdit::CharFromPos(TPoint P) {
+    const auto& Lines = GetLayout();
+    AnsiString T = DisplayText();
+    Integer Line = FTopLine + (P.y - TextTop()) / LineHeight();
+    if (P.y < TextTop()) Line = FTopLine - 1;
+    Line = std::clamp(Line, 0, static_cast<Integer>(Lines.size()) - 1);
+    const TEditLine& L = Lines[static_cast<std::size_t>(Line)];
+    // A wrapped line's end is the next line's start: stop before it.
+    Integer Last = L.Start + L.Length;
+    if (L.BreakLength == 0 && Line + 1 < static_cast<Integer>(Lines.size()) && L.Length > 0) --Last;
+    int Target = P.x - TextLeft() - AlignOffset(T, L) + FScrollX;
+    int X = 0;
+    for (Integer I = L.Start; I < Last; ++I) {
+        int W = CharWidth(T[I], X);
+        if (Target < X + (W + 1) / 2) return I;
+        X += W;
+    }
+    return Last;
+}
+
+bool TCustomEdit::SetTopLine(Integer Line) {
+    Integer Max = std::max(0, LineCount() - 1);
+    Line = std::clamp(Line, 0, Max);
+    if (Line == FTopLine) return false;
+    FTopLine = Line;
+    UpdateCaret();
+    UpdateScrollBars();
+    Invalidate();
+    NotifyParent(EN_VSCROLL);
+    return true;
+}
+
+void TCustomEdit::SetScrollX(int X) {
+    X = std::max(0, X);
+    if (X == FScrollX) return;
+    FScrollX = X;
+    UpdateCaret();
+    UpdateScrollBars();
+    Invalidate();
+    NotifyParent(EN_HSCROLL);
+}
+
+void TCustomEdit::ScrollCaret() {
+    Integer Caret = FSelStart + FSelLength;
+    Integer Line = LineFromChar(Caret);
+    if (FMultiLine) {
+        if (Line < FTopLine)
+            SetTopLine(Line);
+        else if (Line >= FTopLine + VisibleLineCount())
+            SetTopLine(Line - VisibleLineCount() + 1);
+    }
+    bool Wraps = FMultiLine && FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth;
+    if (!Wraps) {
+        AnsiString T = DisplayText();
+        int X = LineX(T, GetLayout()[static_cast<std::size_t>(Line)], Caret);
+        int Width = TextWidthAvailable();
+        if (X < FScrollX)
+            SetScrollX(X - Width / 4);
+        else if (X > FScrollX + Width)
+            SetScrollX(X - Width + Width / 4);
+    } else
+        SetScrollX(0);
+    UpdateCaret();
+    UpdateScrollBars();
+}
+
+void TCustomEdit::UpdateScrollBars() {
+    if (!HandleAllocated() || FScrollBars == ssNone) return;
+    const auto& Lines = GetLayout();
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
+        SCROLLINFO S{sizeof(SCROLLINFO),
+                     SIF_RANGE | SIF_PAGE | SIF_POS,
+                     0,
+                     std::max(0, static_cast<int>(Lines.size()) - 1),
+                     static_cast<UINT>(VisibleLineCount()),
+                     FTopLine,
+                     0};
+        SetScrollInfo(FHandle, SB_VERT, &S, TRUE);
+    }
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
+        AnsiString T = DisplayText();
+        int Widest = 0;
+        for (const TEditLine& L : Lines)
+            Widest = std::max(Widest, LineX(T, L, L.Start + L.Length));
+        int Width = TextWidthAvailable();
+        SCROLLINFO S{sizeof(SCROLLINFO),
+                     SIF_RANGE | SIF_PAGE | SIF_POS,
+                     0,
+                     std::max(Widest, FScrollX + Width),
+                     static_cast<UINT>(Width),
+                     FScrollX,
+                     0};
+        SetScrollInfo(FHandle, SB_HORZ, &S, TRUE);
+    }
+    if (IsWindowVisible(FHandle)) Perform(WM_NCPAINT, 1, 0);
+}
+
+void TCustomEdit::UpdateCaret() {
+    if (!HandleAllocated() || !Focused()) return;
+    TPoint P = PosFromChar(FSelStart + FSelLength);
+    SetCaretPos(P.x, P.y);
+}
+
+void TCustomEdit::DrawLine(const AnsiString& T, const TEditLine& L, int Y, Integer SelA, Integer SelB,
+                           bool ShowSel) {
+    int H = LineHeight();
+    int Base = TextLeft() + AlignOffset(T, L) - FScrollX;
+    // Runs of text between tabs, each drawn at its own position.
+    auto DrawRun = [&](Integer From, Integer To) {
+        Integer I = From;
+        while (I < To) {
+            Integer J = I;
+            while (J < To && T[J] != '\t')
+                ++J;
+            if (J > I)
+                FCanvas->TextOut(Base + LineX(T, L, I), Y,
+                                 T.substr(static_cast<std::size_t>(I), static_cast<std::size_t>(J - I)));
+            I = J + (J < To ? 1 : 0);
+        }
+    };
+    Integer End = L.Start + L.Length;
+    FCanvas->GetBrush()->SetStyle(bsClear);
+    DrawRun(L.Start, End);
+    if (!ShowSel) return;
+    Integer A = std::max(SelA, L.Start), B = std::min(SelB, End);
+    if (B <= A) return;
+    TRect S{Base + LineX(T, L, A), Y, Base + LineX(T, L, B), Y + H};
+    FCanvas->GetBrush()->SetStyle(bsSolid);
+    FCanvas->GetBrush()->SetColor(clHighlight);
+    FCanvas->FillRect(S);
+    TColor Old = FCanvas->GetFont()->GetColor();
+    FCanvas->GetFont()->SetColor(clHighlightText);
+    FCanvas->GetBrush()->SetStyle(bsClear);
+    DrawRun(A, B);
+    FCanvas->GetFont()->SetColor(Old);
+}
+
+void TCustomEdit::Paint() {
+    TRect R = GetClientRect();
+    FCanvas->GetBrush()->SetStyle(bsSolid);
+    FCanvas->GetBrush()->SetColor(GetEnabled() ? FColor : clBtnFace);
+    FCanvas->FillRect(R);
+    FCanvas->SetFont(FFont);
+    if (!GetEnabled()) FCanvas->GetFont()->SetColor(clGrayText);
+    AnsiString T = DisplayText();
+    const auto& Lines = GetLayout();
+    Integer A = std::min(FSelStart, FSelStart + FSelLength), B = std::max(FSelStart, FSelStart + FSelLength);
+    bool ShowSel = B > A && (Focused() || !FHideSelection);
+    int H = LineHeight();
+    for (Integer I = FTopLine; I < static_cast<Integer>(Lines.size()); ++I) {
+        int Y = TextTop() + (I - FTopLine) * H;
+        if (Y >= R.Bottom) break;
+        DrawLine(T, Lines[static_cast<std::size_t>(I)], Y, A, B, ShowSel);
+    }
+    TCustomControl::Paint();
+}
