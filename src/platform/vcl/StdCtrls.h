@@ -507,7 +507,7 @@ using TScrollEvent = TMethodPtr<void(TObject* Sender, TScrollCode ScrollCode, In
 
 // The parts of a scroll bar as the layer lays them out: two arrow buttons
 // and the track between them, holding the thumb.
-enum TScrollBarPart { sbpNone, sbpLineUp, sbpLineDown, sbpPageUp, sbpPageDown, sbpThumb };
+enum TScrollBarHit { sbhNone, sbhLineUp, sbhLineDown, sbhPageUp, sbhPageDown, sbhThumb };
 struct TScrollBarLayout {
     TRect Bounds{0, 0, 0, 0};
     bool Horizontal = false;
@@ -519,10 +519,10 @@ struct TScrollBarLayout {
 // Page 0: a square thumb; a page as large as the range: no thumb.
 TScrollBarLayout CalcScrollBarLayout(const TRect& Bounds, bool Horizontal, int Min, int Max, int Page,
                                      int Pos);
-TScrollBarPart ScrollBarHitTest(const TScrollBarLayout& L, TPoint P);
+TScrollBarHit ScrollBarHitTest(const TScrollBarLayout& L, TPoint P);
 // The position whose thumb starts at ThumbStart (along the axis).
 int ScrollBarPosFromThumb(const TScrollBarLayout& L, int Min, int Max, int Page, int ThumbStart);
-void DrawScrollBar(HDC DC, const TScrollBarLayout& L, bool Enabled, TScrollBarPart Pressed);
+void DrawScrollBar(HDC DC, const TScrollBarLayout& L, bool Enabled, TScrollBarHit Pressed);
 
 // A scroll bar control. Mouse and keys send WM_HSCROLL / WM_VSCROLL to the
 // parent window, which reflects them back as CN_HSCROLL / CN_VSCROLL:
@@ -590,7 +590,7 @@ private:
     void StepPressed();
     void RepeatTimer();
     void StopRepeat();
-    TScrollBarPart FPressed = sbpNone;
+    TScrollBarHit FPressed = sbhNone;
     int FGrab = 0;
     Integer FTrackPos = 0;
     // The mouse in client coordinates, for the repeat.

@@ -66,15 +66,15 @@ TScrollBarLayout WindowBarLayout(HWND Wnd, int Bar) {
                                static_cast<int>(S.nPage), S.nPos);
 }
 
-WORD CodeOfPart(TScrollBarPart Part) {
+WORD CodeOfPart(TScrollBarHit Part) {
     switch (Part) {
-    case sbpLineUp:
+    case sbhLineUp:
         return SB_LINEUP;
-    case sbpLineDown:
+    case sbhLineDown:
         return SB_LINEDOWN;
-    case sbpPageUp:
+    case sbhPageUp:
         return SB_PAGEUP;
-    case sbpPageDown:
+    case sbhPageDown:
         return SB_PAGEDOWN;
     default:
         return SB_THUMBTRACK;
@@ -94,7 +94,7 @@ void TWindowScrollBars::Paint(TWinControl* Control) {
         GetScrollBarInfo(Wnd, Bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &Info);
         bool Enabled = Control->GetEnabled() && !(Info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
         DrawScrollBar(DC, WindowBarLayout(Wnd, Bar), Enabled,
-                      FBar == Bar ? static_cast<TScrollBarPart>(FPart) : sbpNone);
+                      FBar == Bar ? static_cast<TScrollBarHit>(FPart) : sbhNone);
     }
     if ((Style & WS_HSCROLL) && (Style & WS_VSCROLL)) {
         TRect H = WindowBarRect(Wnd, SB_HORZ), V = WindowBarRect(Wnd, SB_VERT);
@@ -128,19 +128,19 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
         TRect W;
         GetWindowRect(Wnd, &W);
         TPoint P{GET_X_LPARAM(M.LParam) - W.Left, GET_Y_LPARAM(M.LParam) - W.Top};
-        TScrollBarPart Part = Control->GetEnabled() ? ScrollBarHitTest(L, P) : sbpNone;
-        if (Part == sbpNone) return true;
+        TScrollBarHit Part = Control->GetEnabled() ? ScrollBarHitTest(L, P) : sbhNone;
+        if (Part == sbhNone) return true;
         FBar = Bar;
         FPart = Part;
         FMouse = P;
-        if (Part == sbpThumb)
+        if (Part == sbhThumb)
             FGrab = (L.Horizontal ? P.x - L.Thumb.Left : P.y - L.Thumb.Top);
         else
             Send(Control, CodeOfPart(Part), 0);
         // The handler of the step may have ended the press.
         if (FBar >= 0) {
             SetCapture(Wnd);
-            if (FPart != sbpThumb) SetTimer(Wnd, ScrollBarRepeatTimer, ScrollBarRepeatDelay, nullptr);
+            if (FPart != sbhThumb) SetTimer(Wnd, ScrollBarRepeatTimer, ScrollBarRepeatDelay, nullptr);
             Paint(Control);
         }
         M.Result = 0;
@@ -149,7 +149,7 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
     case WM_TIMER: {
         if (M.WParam != ScrollBarRepeatTimer) return false;
         HWND Wnd = Control->GetHandle();
-        if (FBar < 0 || FPart == sbpThumb) {
+        if (FBar < 0 || FPart == sbhThumb) {
             KillTimer(Wnd, ScrollBarRepeatTimer);
             return true;
         }
@@ -157,7 +157,7 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
         // Off the part pressed (or the thumb come under the mouse) the
         // repeat waits for the mouse to come back.
         if (ScrollBarHitTest(WindowBarLayout(Wnd, FBar), FMouse) == FPart)
-            Send(Control, CodeOfPart(static_cast<TScrollBarPart>(FPart)), 0);
+            Send(Control, CodeOfPart(static_cast<TScrollBarHit>(FPart)), 0);
         M.Result = 0;
         return true;
     }
@@ -176,7 +176,7 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
         TRect W;
         GetWindowRect(Wnd, &W);
         FMouse = TPoint{P.x - W.Left, P.y - W.Top};
-        if (FPart == sbpThumb) {
+        if (FPart == sbhThumb) {
             TScrollBarLayout L = WindowBarLayout(Wnd, FBar);
             SCROLLINFO S{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
             GetScrollInfo(Wnd, FBar, &S);
@@ -188,7 +188,7 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
             StopRepeat(Control);
             Send(Control, SB_ENDSCROLL, 0);
             FBar = -1;
-            FPart = sbpNone;
+            FPart = sbhNone;
             if (GetCapture() == Wnd) ReleaseCapture();
             Paint(Control);
         }
@@ -199,7 +199,7 @@ bool TWindowScrollBars::Handle(TWinControl* Control, TMessage& M) {
         if (FBar >= 0 && reinterpret_cast<HWND>(M.LParam) != Control->GetHandle()) {
             StopRepeat(Control);
             FBar = -1;
-            FPart = sbpNone;
+            FPart = sbhNone;
         }
         return false;
     }
@@ -246,14 +246,14 @@ TScrollBarLayout CalcScrollBarLayout(const TRect& Bounds, bool Horizontal, int M
     return L;
 }
 
-TScrollBarPart ScrollBarHitTest(const TScrollBarLayout& L, TPoint P) {
-    if (!PtInRect(&L.Bounds, P)) return sbpNone;
-    if (PtInRect(&L.UpArrow, P)) return sbpLineUp;
-    if (PtInRect(&L.DownArrow, P)) return sbpLineDown;
-    if (!L.HasThumb) return sbpNone;
-    if (PtInRect(&L.Thumb, P)) return sbpThumb;
+TScrollBarHit ScrollBarHitTest(const TScrollBarLayout& L, TPoint P) {
+    if (!PtInRect(&L.Bounds, P)) return sbhNone;
+    if (PtInRect(&L.UpArrow, P)) return sbhLineUp;
+    if (PtInRect(&L.DownArrow, P)) return sbhLineDown;
+    if (!L.HasThumb) return sbhNone;
+    if (PtInRect(&L.Thumb, P)) return sbhThumb;
     int A = L.Horizontal ? P.x : P.y;
-    return A < (L.Horizontal ? L.Thumb.Left : L.Thumb.Top) ? sbpPageUp : sbpPageDown;
+    return A < (L.Horizontal ? L.Thumb.Left : L.Thumb.Top) ? sbhPageUp : sbhPageDown;
 }
 
 int ScrollBarPosFromThumb(const TScrollBarLayout& L, int Min, int Max, int Page, int ThumbStart) {
@@ -265,15 +265,15 @@ int ScrollBarPosFromThumb(const TScrollBarLayout& L, int Min, int Max, int Page,
     return Min + static_cast<int>((Offset * (MaxPos - Min) + Room / 2) / Room);
 }
 
-void DrawScrollBar(HDC DC, const TScrollBarLayout& L, bool Enabled, TScrollBarPart Pressed) {
+void DrawScrollBar(HDC DC, const TScrollBarLayout& L, bool Enabled, TScrollBarHit Pressed) {
     UINT Inactive = Enabled ? 0 : DFCS_INACTIVE;
     TRect Up = L.UpArrow, Down = L.DownArrow;
     DrawFrameControl(DC, &Up, DFC_SCROLL,
                      (L.Horizontal ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | Inactive |
-                         (Pressed == sbpLineUp ? DFCS_PUSHED | DFCS_FLAT : 0));
+                         (Pressed == sbhLineUp ? DFCS_PUSHED | DFCS_FLAT : 0));
     DrawFrameControl(DC, &Down, DFC_SCROLL,
                      (L.Horizontal ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | Inactive |
-                         (Pressed == sbpLineDown ? DFCS_PUSHED | DFCS_FLAT : 0));
+                         (Pressed == sbhLineDown ? DFCS_PUSHED | DFCS_FLAT : 0));
     TRect Track = L.Horizontal ? TRect{L.TrackStart, L.Bounds.Top, L.TrackEnd, L.Bounds.Bottom}
                                : TRect{L.Bounds.Left, L.TrackStart, L.Bounds.Right, L.TrackEnd};
     // The classic track: a dither of the highlight and the scroll-bar colour.
@@ -299,9 +299,9 @@ void DrawScrollBar(HDC DC, const TScrollBarLayout& L, bool Enabled, TScrollBarPa
     if (Pattern) DeleteObject(Pattern);
     if (!L.HasThumb || !Enabled) return;
     // The pressed side of the track darkens while the mouse holds it.
-    if (Pressed == sbpPageUp || Pressed == sbpPageDown) {
+    if (Pressed == sbhPageUp || Pressed == sbhPageDown) {
         TRect Side = Track;
-        if (Pressed == sbpPageUp)
+        if (Pressed == sbhPageUp)
             (L.Horizontal ? Side.Right : Side.Bottom) = L.Horizontal ? L.Thumb.Left : L.Thumb.Top;
         else
             (L.Horizontal ? Side.Left : Side.Top) = L.Horizontal ? L.Thumb.Right : L.Thumb.Bottom;
@@ -453,16 +453,16 @@ void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
         TScrollBarLayout L = GetLayout();
         FPressed = ScrollBarHitTest(L, TPoint{X, Y});
         FMouse = TPoint{X, Y};
-        if (FPressed != sbpNone) SetMouseCapture(true);
+        if (FPressed != sbhNone) SetMouseCapture(true);
         Invalidate();
-        if (FPressed == sbpThumb) {
+        if (FPressed == sbhThumb) {
             FGrab = L.Horizontal ? X - L.Thumb.Left : Y - L.Thumb.Top;
             FTrackPos = FPosition;
-        } else if (FPressed != sbpNone) {
+        } else if (FPressed != sbhNone) {
             StepPressed();
             // The handler of the step may have ended the press (a modal
             // dialog takes the capture).
-            if (FPressed != sbpNone && HandleAllocated())
+            if (FPressed != sbhNone && HandleAllocated())
                 SetTimer(FHandle, ScrollBarRepeatTimer, ScrollBarRepeatDelay, nullptr);
         }
     }
@@ -471,16 +471,16 @@ void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TScrollBar::StepPressed() {
     switch (FPressed) {
-    case sbpLineUp:
+    case sbhLineUp:
         Notify(SB_LINEUP, 0);
         break;
-    case sbpLineDown:
+    case sbhLineDown:
         Notify(SB_LINEDOWN, 0);
         break;
-    case sbpPageUp:
+    case sbhPageUp:
         Notify(SB_PAGEUP, 0);
         break;
-    case sbpPageDown:
+    case sbhPageDown:
         Notify(SB_PAGEDOWN, 0);
         break;
     default:
@@ -489,7 +489,7 @@ void TScrollBar::StepPressed() {
 }
 
 void TScrollBar::RepeatTimer() {
-    if (FPressed == sbpNone || FPressed == sbpThumb) {
+    if (FPressed == sbhNone || FPressed == sbhThumb) {
         StopRepeat();
         return;
     }
@@ -506,7 +506,7 @@ void TScrollBar::StopRepeat() {
 
 void TScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
     FMouse = TPoint{X, Y};
-    if (FPressed == sbpThumb) {
+    if (FPressed == sbhThumb) {
         TScrollBarLayout L = GetLayout();
         int Pos = ScrollBarPosFromThumb(L, FMin, FMax, FPageSize, (L.Horizontal ? X : Y) - FGrab);
         if (Pos != FTrackPos) {
@@ -518,12 +518,12 @@ void TScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && FPressed != sbpNone) {
-        TScrollBarPart Was = FPressed;
-        FPressed = sbpNone;
+    if (Button == mbLeft && FPressed != sbhNone) {
+        TScrollBarHit Was = FPressed;
+        FPressed = sbhNone;
         StopRepeat();
         SetMouseCapture(false);
-        if (Was == sbpThumb) Notify(SB_THUMBPOSITION, FTrackPos);
+        if (Was == sbhThumb) Notify(SB_THUMBPOSITION, FTrackPos);
         Notify(SB_ENDSCROLL, 0);
         Invalidate();
     }
@@ -556,11 +556,11 @@ void TScrollBar::WMTimer(TMessage& M) {
 
 void TScrollBar::WMCaptureChanged(TMessage& M) {
     // The capture taken away ends the press: no repeat runs on unseen.
-    if (FPressed != sbpNone && reinterpret_cast<HWND>(M.LParam) != FHandle) {
-        TScrollBarPart Was = FPressed;
-        FPressed = sbpNone;
+    if (FPressed != sbhNone && reinterpret_cast<HWND>(M.LParam) != FHandle) {
+        TScrollBarHit Was = FPressed;
+        FPressed = sbhNone;
         StopRepeat();
-        if (Was == sbpThumb) Notify(SB_THUMBPOSITION, FTrackPos);
+        if (Was == sbhThumb) Notify(SB_THUMBPOSITION, FTrackPos);
         Notify(SB_ENDSCROLL, 0);
         Invalidate();
     }

@@ -151,12 +151,12 @@ TEST_F(TBarFixture, TrackRepeatStopsWhereTheThumbReachesTheMouse) {
     struct TCase {
         int Start, X;
         TScrollCode Code;
-        TScrollBarPart Part;
+        TScrollBarHit Part;
     };
     std::vector<TCase> Cases = {
-        {0, 150, scPageDown, sbpPageDown},
-        {0, 60, scPageDown, sbpPageDown},
-        {90, 30, scPageUp, sbpPageUp},
+        {0, 150, scPageDown, sbhPageDown},
+        {0, 60, scPageDown, sbhPageDown},
+        {90, 30, scPageUp, sbhPageUp},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.X);
@@ -170,7 +170,7 @@ TEST_F(TBarFixture, TrackRepeatStopsWhereTheThumbReachesTheMouse) {
         EXPECT_GT(Steps, 1);
         EXPECT_EQ(static_cast<int>(Codes.size()), Steps + 1); // and the end
         // The thumb is under the mouse now, and was not one step before.
-        EXPECT_EQ(ScrollBarHitTest(Bar->GetLayout(), TPoint{C.X, 8}), sbpThumb);
+        EXPECT_EQ(ScrollBarHitTest(Bar->GetLayout(), TPoint{C.X, 8}), sbhThumb);
         int Before = Bar->GetPosition() + (C.Code == scPageDown ? -10 : 10);
         TScrollBarLayout L = CalcScrollBarLayout(Bar->GetClientRect(), true, 0, 100, 11, Before);
         EXPECT_EQ(ScrollBarHitTest(L, TPoint{C.X, 8}), C.Part);
@@ -226,7 +226,7 @@ TEST_F(TMemoBarFixture, TrackRepeatStopsWhereTheThumbReachesTheMouse) {
     TScrollBarLayout L = Layout();
     ASSERT_TRUE(L.HasThumb);
     TPoint P{BarRect.Left + 5, (L.TrackStart + L.TrackEnd) / 2};
-    ASSERT_EQ(ScrollBarHitTest(L, P), sbpPageDown);
+    ASSERT_EQ(ScrollBarHitTest(L, P), sbhPageDown);
     Press(P);
     Hold(400);
     int Early = FirstLine();
@@ -235,7 +235,7 @@ TEST_F(TMemoBarFixture, TrackRepeatStopsWhereTheThumbReachesTheMouse) {
     Release(P);
     int Last = FirstLine();
     EXPECT_GT(Last, Early);
-    EXPECT_EQ(ScrollBarHitTest(Layout(), P), sbpThumb);
+    EXPECT_EQ(ScrollBarHitTest(Layout(), P), sbhThumb);
     // Not run on to the end of the text.
     SCROLLINFO S{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(Memo->GetHandle(), SB_VERT, &S);
