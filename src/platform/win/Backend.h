@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
-#include "platform/win/Surface.h"
+#include "platform/win/Forward.h"
 #include "platform/win/WindowDefs.h"
 
 #include <cstdint>

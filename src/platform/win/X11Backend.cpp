@@ -9,6 +9,7 @@
 #include "platform/rtl/Ticks.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Backend.h"
+#include "platform/win/Surface.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
 #include "platform/win/SysColors.h"
