@@ -26,9 +26,21 @@
 //
 // Numeric keys: single-index an 8-byte double; .mdx 12 bytes: 0x34 + e,
 // sign 0x80 | digit bytes * 8 + 1, packed digits of 0.d1d2... * 10^e.
+//
+// The "being changed" mark: .mdx header byte 47 (the first of the zero bytes
+// after the rebuild date), single-index header byte 245 (a zero byte before
+// the constant 1 at 246); 1 while the file's trees may not match the table
+// or one another, 0 otherwise. Other readers leave both bytes alone. It is
+// set, and on the disk, before the first key of an operation changes; it is
+// cleared once every page of the change is on the disk again: at Flush or
+// close when the file is held alone, after each operation of the table when
+// shared. A file that opens with the mark set was cut off by a crash: the
+// table rebuilds its tags. Pages reach the file new ones first, then the
+// pages that point to them, then the tag headers with their roots.
 #pragma once
 
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Collection.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/DbfLang.h"
@@ -126,7 +138,11 @@ class TMdxPage : public TIndexPage {
     K_CLASS(TMdxPage, TIndexPage)
 public:
     using TIndexPage::TIndexPage;
-    Byte* EntryAt(Integer I) override { return FData.data() + 8 + I * EntryLen; }
+    Byte* EntryAt(Integer I) override {
+        // Up to the pointer entry of a full page, which the buffer's slack holds.
+        KELDRO_ASSERT(I >= 0 && I <= MaxEntries && 8 + (I + 1) * EntryLen <= Integer(FData.size()));
+        return FData.data() + 8 + I * EntryLen;
+    }
     Integer GetLowerPage(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
     Byte* KeyAt(Integer I) override { return EntryAt(I) + 4; }
     Integer GetRecordNumber(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
@@ -140,7 +156,10 @@ class TNdxPage : public TIndexPage {
     K_CLASS(TNdxPage, TIndexPage)
 public:
     using TIndexPage::TIndexPage;
-    Byte* EntryAt(Integer I) override { return FData.data() + 4 + I * EntryLen; }
+    Byte* EntryAt(Integer I) override {
+        KELDRO_ASSERT(I >= 0 && I <= MaxEntries && 4 + (I + 1) * EntryLen <= Integer(FData.size()));
+        return FData.data() + 4 + I * EntryLen;
+    }
     Integer GetLowerPage(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
     Byte* KeyAt(Integer I) override { return EntryAt(I) + 8; }
     Integer GetRecordNumber(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I) + 4)); }
@@ -199,6 +218,11 @@ public:
     void ClearTag();
     void ClearAllTags();
     void InitHeader();
+    // The "being changed" mark as this handle last read or wrote it.
+    bool GetChangeMark() const;
+    // Reads the mark from the file again (shared files: another handle may
+    // have finished meanwhile).
+    bool ReadChangeMark();
     void RaiseKeyViolation() override;
     const AnsiString& GetKeyViolation() const { return FKeyViolation; }
 
@@ -294,7 +318,13 @@ private:
     TIndexPage* NewPageObject(Integer PageNo);
     void WritePage(TIndexPage* Page);
     void FlushPages();
+    void WriteDirtyTagHeaders();
     void DropPageCache();
+    Integer ChangeMarkOffset() const;
+    // Sets the mark on the disk before a change; clears it after one.
+    void MarkChanging();
+    void ClearChanging();
+    void SyncToDisk();
     void Refresh();
     bool IsInner(TIndexPage* Page);
     Integer LastIndex(TIndexPage* Page);
@@ -306,7 +336,8 @@ private:
     Integer RawCompare(const Byte* Key1, const Byte* Key2);
     // Position of the first entry whose key is > Key (Upper) or >= Key.
     Integer SearchPage(TIndexPage* Page, const Byte* Key, bool Upper);
-    void SplitPage(std::vector<TPathItem>& Path, Integer Level);
+    // Current: where the entry being inserted goes in the page.
+    void SplitPage(std::vector<TPathItem>& Path, Integer Level, Integer Current);
     void UpdateParentKeys(std::vector<TPathItem>& Path, Integer Level, const Byte* Key);
     bool InsertTagKey(const Byte* Key, Integer RecNo);
     bool FindEntry(const Byte* Key, Integer RecNo, std::vector<TPathItem>& Path);
@@ -359,7 +390,10 @@ private:
     std::vector<Byte> FSplitSeparator;
     Integer FSplitRight = 0;
     Integer FLastAllocated = 0;
-    Int64 FKnownEnd = 0; // the file's size as last seen
+    // Pages taken since the last write of the pages: written first.
+    std::vector<Integer> FNewPages;
+    bool FChanging = false; // this handle set the mark
+    Int64 FKnownEnd = 0;    // the file's size as last seen
     const TCollation* FCollation = nullptr;
     Integer FCodePage = 0;
     TDbfLocaleErrorEvent FOnLocaleError;

@@ -3,6 +3,7 @@
 #include "platform/os/FileIo.h"
 #include "platform/os/Kernel.h"
 #include "platform/os/WinTypes.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
@@ -338,6 +339,8 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
     }
     const Integer Got =
         static_cast<Integer>(std::clamp<Int64>(FAheadStart + FAheadLen - APosition, 0, Int64(ASize)));
+    // What is served lies inside the window.
+    KELDRO_ASSERT(APosition >= FAheadStart && FAheadLen <= static_cast<Integer>(FAhead.size()));
     std::memcpy(Block, FAhead.data() + (APosition - FAheadStart), static_cast<std::size_t>(Got));
     FAheadServed = std::max(FAheadServed, APosition + Got);
     FLastReadEnd = APosition + Got;
@@ -404,6 +407,7 @@ void TPagedFile::ReadHeader() {
 }
 
 void TPagedFile::FlushHeader() {
+    KELDRO_ASSERT(static_cast<Integer>(FHeader.size()) == FHeaderSize);
     if (!FHeaderModified) return;
     if (FActive && FHeaderSize > 0) {
         SeekTo(FHeaderOffset);

@@ -747,3 +747,135 @@ TEST_F(DbfIdxFileTest, AttachedProductionIndexKeepsItsTags) {
 }
 
 } // namespace
+
+namespace {
+
+// Walks one tag of an .mdx file's bytes: keys ascend within every leaf and
+// from leaf to leaf, and every inner key is the largest key of the subtree
+// it points to. Answers the subtree's largest key (empty for an empty one).
+std::string CheckMdxSubtree(const std::vector<Byte>& Bytes, Integer PageNo, Integer KeyLen, Integer EntryLen,
+                            Integer MaxEntries, std::string& Previous, Integer Depth = 0) {
+    EXPECT_LT(Depth, 8) << "page chain loops";
+    if (Depth >= 8) return {};
+    const Byte* P = &Bytes.at(static_cast<std::size_t>(PageNo) * 512);
+    const Integer Count = GetWordLE(P);
+    auto Entry = [&](Integer I) { return P + 8 + I * EntryLen; };
+    auto Key = [&](Integer I) { return std::string(reinterpret_cast<const char*>(Entry(I) + 4), KeyLen); };
+    const bool Inner = Count < MaxEntries && GetDWordLE(Entry(Count)) != 0;
+    if (!Inner) {
+        for (Integer I = 0; I < Count; ++I) {
+            EXPECT_LE(Previous, Key(I)) << "leaf " << PageNo << " entry " << I;
+            Previous = Key(I);
+        }
+        return Count ? Key(Count - 1) : std::string();
+    }
+    std::string Last;
+    for (Integer I = 0; I <= Count; ++I) {
+        const std::string Max = CheckMdxSubtree(Bytes, static_cast<Integer>(GetDWordLE(Entry(I))), KeyLen,
+                                                EntryLen, MaxEntries, Previous, Depth + 1);
+        if (I < Count) {
+            EXPECT_EQ(Key(I), Max) << "separator " << I << " of page " << PageNo;
+        }
+        if (!Max.empty()) Last = Max;
+    }
+    return Last;
+}
+
+void CheckMdxTag(const AnsiString& FileName, Integer Tag) {
+    const std::vector<Byte> Bytes = ReadAllBytes(FileName);
+    const Integer HeaderBlock = static_cast<Integer>(GetDWordLE(&Bytes[512 + 32 * (Tag + 1)]));
+    const Byte* H = &Bytes[static_cast<std::size_t>(HeaderBlock) * 512];
+    std::string Previous;
+    CheckMdxSubtree(Bytes, static_cast<Integer>(GetDWordLE(H)), GetWordLE(H + 12), GetWordLE(H + 18),
+                    GetWordLE(H + 14), Previous);
+}
+
+// The counts of the root's two leaves after the first split.
+std::pair<Integer, Integer> FirstSplitCounts(const AnsiString& FileName) {
+    const auto Bytes = ReadAllBytes(FileName);
+    const Byte* H = &Bytes[4 * 512];
+    const Byte* Root = &Bytes[static_cast<std::size_t>(GetDWordLE(H)) * 512];
+    const auto CountOf = [&](Integer EntryOffset) {
+        const auto Page = static_cast<std::size_t>(GetDWordLE(Root + EntryOffset));
+        return static_cast<Integer>(GetDWordLE(&Bytes[Page * 512]));
+    };
+    return {CountOf(8), CountOf(8 + 16)};
+}
+
+TEST_F(DbfIdxFileTest, SplittingAFullLeafFillsBothPagesEvenly) {
+    struct TCase {
+        const char* Name;
+        bool Ascending;
+    };
+    for (const TCase& C : std::vector<TCase>{{"ascending keys", true}, {"descending keys", false}}) {
+        SCOPED_TRACE(C.Name);
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        Open();
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+        File->AddIndexLink(Idx.get());
+        // 63 entries fill a leaf; the 64th splits it.
+        for (Integer I = 0; I < 64; ++I)
+            Append(Format("K%.4d", {C.Ascending ? I : 63 - I}));
+        Idx->Flush();
+        EXPECT_EQ(FirstSplitCounts(Dir / "t.mdx"), std::make_pair(32, 32));
+        CheckMdxTag(Dir / "t.mdx", 0);
+        File->RemoveIndexLink(Idx.get());
+    }
+}
+
+TEST_F(DbfIdxFileTest, RemovingTheLastKeyOfALeafUpdatesTheSeparatorAbove) {
+    Open();
+    auto Idx = NewIndex("t.mdx");
+    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(Idx.get());
+    for (Integer I = 0; I < 64; ++I)
+        Append(Format("K%.4d", {I}));
+    Idx->Flush();
+    const Integer LeftCount = FirstSplitCounts(Dir / "t.mdx").first;
+    // Take the left leaf's keys from its end: each time the root's key must follow.
+    for (Integer RecNo = LeftCount; RecNo > LeftCount - 3; --RecNo) {
+        SCOPED_TRACE(RecNo);
+        File->ReadRecord(RecNo, Rec.data());
+        Idx->DeleteKey(RecNo, Rec.data());
+        Idx->Flush();
+        CheckMdxTag(Dir / "t.mdx", 0);
+    }
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, EstimatedCountStopsAtTheRangesHighBound) {
+    struct TCase {
+        Integer Records;
+        const char* High; // none: no range
+        Integer Count;    // -1: a full page for every child of the root
+    };
+    // One leaf counts its entries; above it the root's entries weigh a full page each.
+    const std::vector<TCase> Cases = {
+        {10, nullptr, 10}, {10, "K0003", 4}, {10, "A", 0}, {200, nullptr, -1}, {200, "K0005", 63},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Records) + " " + (C.High ? C.High : "-"));
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        Open();
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+        File->AddIndexLink(Idx.get());
+        for (Integer I = 0; I < C.Records; ++I)
+            Append(Format("K%.4d", {I}));
+        Idx->Flush();
+        const auto Bytes = ReadAllBytes(Dir / "t.mdx");
+        const auto Root = static_cast<std::size_t>(GetDWordLE(&Bytes[4 * 512]));
+        const Integer RootCount = static_cast<Integer>(GetDWordLE(&Bytes[Root * 512]));
+        const bool Inner = GetDWordLE(&Bytes[Root * 512 + 8 + static_cast<std::size_t>(RootCount) * 16]) != 0;
+        ASSERT_EQ(Inner, C.Records > 63);
+        const Integer Children = RootCount + 1;
+        if (C.High) Idx->SetRange(Idx->KeyFromText("").data(), Idx->KeyFromText(C.High).data());
+        EXPECT_EQ(Idx->EstimatedCount(), C.Count < 0 ? Children * 63 : C.Count);
+        File->RemoveIndexLink(Idx.get());
+    }
+}
+
+} // namespace
