@@ -73,6 +73,21 @@ protected:
         return Out;
     }
 
+    // A new table whose .mdx tag BYNAME (linked to the table) holds the key
+    // "K" and four digits of each number, added in turn.
+    std::unique_ptr<TIndexFile> NamesTag(Integer Count, bool Ascending = true) {
+        File.reset();
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        Open();
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+        File->AddIndexLink(Idx.get());
+        for (Integer I = 0; I < Count; ++I)
+            Append(Format("K%.4d", {Ascending ? I : Count - 1 - I}));
+        return Idx;
+    }
+
     TDbfTempDir Dir;
     std::unique_ptr<TDbfFile> File;
     std::vector<Byte> Rec;
@@ -809,15 +824,8 @@ TEST_F(DbfIdxFileTest, SplittingAFullLeafFillsBothPagesEvenly) {
     };
     for (const TCase& C : std::vector<TCase>{{"ascending keys", true}, {"descending keys", false}}) {
         SCOPED_TRACE(C.Name);
-        Dir.~TDbfTempDir();
-        new (&Dir) TDbfTempDir();
-        Open();
-        auto Idx = NewIndex("t.mdx");
-        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
-        File->AddIndexLink(Idx.get());
         // 63 entries fill a leaf; the 64th splits it.
-        for (Integer I = 0; I < 64; ++I)
-            Append(Format("K%.4d", {C.Ascending ? I : 63 - I}));
+        auto Idx = NamesTag(64, C.Ascending);
         Idx->Flush();
         EXPECT_EQ(FirstSplitCounts(Dir / "t.mdx"), std::make_pair(32, 32));
         CheckMdxTag(Dir / "t.mdx", 0);
@@ -826,12 +834,7 @@ TEST_F(DbfIdxFileTest, SplittingAFullLeafFillsBothPagesEvenly) {
 }
 
 TEST_F(DbfIdxFileTest, RemovingTheLastKeyOfALeafUpdatesTheSeparatorAbove) {
-    Open();
-    auto Idx = NewIndex("t.mdx");
-    Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
-    File->AddIndexLink(Idx.get());
-    for (Integer I = 0; I < 64; ++I)
-        Append(Format("K%.4d", {I}));
+    auto Idx = NamesTag(64);
     Idx->Flush();
     const Integer LeftCount = FirstSplitCounts(Dir / "t.mdx").first;
     // Take the left leaf's keys from its end: each time the root's key must follow.
@@ -857,14 +860,7 @@ TEST_F(DbfIdxFileTest, EstimatedCountStopsAtTheRangesHighBound) {
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(std::to_string(C.Records) + " " + (C.High ? C.High : "-"));
-        Dir.~TDbfTempDir();
-        new (&Dir) TDbfTempDir();
-        Open();
-        auto Idx = NewIndex("t.mdx");
-        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
-        File->AddIndexLink(Idx.get());
-        for (Integer I = 0; I < C.Records; ++I)
-            Append(Format("K%.4d", {I}));
+        auto Idx = NamesTag(C.Records);
         Idx->Flush();
         const auto Bytes = ReadAllBytes(Dir / "t.mdx");
         const auto Root = static_cast<std::size_t>(GetDWordLE(&Bytes[4 * 512]));
