@@ -50,6 +50,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TDbfIndexParser;
@@ -127,6 +128,8 @@ public:
     Integer EntryLen = 0;
     Integer KeyLen = 0;
     Integer MaxEntries = 0;
+    // The page's level in the tree when it last changed (0: the root).
+    Integer Depth = 0;
 
 protected:
     Integer FPageNo;
@@ -317,6 +320,8 @@ private:
     TIndexPage* GetPage(Integer PageNo);
     TIndexPage* NewPageObject(Integer PageNo);
     void WritePage(TIndexPage* Page);
+    // The page of Path at Level, noted as lying at that level.
+    TIndexPage* PageAt(std::vector<TPathItem>& Path, Integer Level);
     void FlushPages();
     void WriteDirtyTagHeaders();
     void DropPageCache();
@@ -391,7 +396,7 @@ private:
     Integer FSplitRight = 0;
     Integer FLastAllocated = 0;
     // Pages taken since the last write of the pages: written first.
-    std::vector<Integer> FNewPages;
+    std::set<Integer> FNewPages;
     bool FChanging = false; // this handle set the mark
     Int64 FKnownEnd = 0;    // the file's size as last seen
     const TCollation* FCollation = nullptr;

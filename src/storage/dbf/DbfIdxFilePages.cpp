@@ -122,7 +122,7 @@ Integer TIndexFile::AllocPage(bool TreePage) {
     if (!TreePage) return PageNo;
     // A new page never replaces one in use: the free counter passes them.
     KELDRO_ASSERT(FPages.count(PageNo) == 0);
-    FNewPages.push_back(PageNo);
+    FNewPages.insert(PageNo);
     // The new page starts empty in memory and reaches the file with the next write.
     auto Page = std::unique_ptr<TIndexPage>(NewPageObject(PageNo));
     Page->SetModified(true);
@@ -183,16 +183,28 @@ void TIndexFile::WritePage(TIndexPage* Page) {
     Page->SetModified(false);
 }
 
+TIndexPage* TIndexFile::PageAt(std::vector<TPathItem>& Path, Integer Level) {
+    TIndexPage* Page = GetPage(Path[static_cast<std::size_t>(Level)].Page);
+    Page->Depth = Level;
+    return Page;
+}
+
 void TIndexFile::FlushPages() {
-    // New pages first: until a page that points to them is written, nothing
-    // in the file leads there.
-    for (Integer PageNo : FNewPages) {
-        auto It = FPages.find(PageNo);
-        if (It != FPages.end()) WritePage(It->second.get());
-    }
-    FNewPages.clear();
+    // From the leaves up, so that a page changes before the parent whose
+    // keys and pointers describe it; within a level, pages taken since the
+    // last write first, since nothing leads to them until their parent is
+    // written. The tag headers, with the root, follow (Flush, UnlockHeader).
+    std::vector<std::pair<TIndexPage*, bool>> Changed; // page, new
     for (auto& Entry : FPages)
-        WritePage(Entry.second.get());
+        if (Entry.second->GetModified())
+            Changed.emplace_back(Entry.second.get(), FNewPages.count(Entry.first) != 0);
+    FNewPages.clear();
+    std::stable_sort(Changed.begin(), Changed.end(), [](const auto& A, const auto& B) {
+        if (A.first->Depth != B.first->Depth) return A.first->Depth > B.first->Depth;
+        return A.second && !B.second;
+    });
+    for (const auto& Entry : Changed)
+        WritePage(Entry.first);
 }
 
 void TIndexFile::WriteDirtyTagHeaders() {
@@ -392,7 +404,7 @@ AnsiString TIndexFile::KeyText(const Byte* Key) {
 void TIndexFile::UpdateParentKeys(std::vector<TPathItem>& Path, Integer Level, const Byte* Key) {
     std::vector<Byte> Copy(Key, Key + FKeyLen);
     for (Integer L = Level - 1; L >= 0; --L) {
-        TIndexPage* Parent = GetPage(Path[static_cast<std::size_t>(L)].Page);
+        TIndexPage* Parent = PageAt(Path, L);
         const Integer J = Path[static_cast<std::size_t>(L)].Index;
         std::memcpy(Parent->KeyAt(J), Copy.data(), static_cast<std::size_t>(FKeyLen));
         Parent->SetModified(true);
@@ -402,12 +414,13 @@ void TIndexFile::UpdateParentKeys(std::vector<TPathItem>& Path, Integer Level, c
 }
 
 void TIndexFile::SplitPage(std::vector<TPathItem>& Path, Integer Level, Integer Current) {
-    TIndexPage* Page = GetPage(Path[static_cast<std::size_t>(Level)].Page);
+    TIndexPage* Page = PageAt(Path, Level);
     const bool Inner = IsInner(Page);
     if (Level == 0) {
         const Integer OldRoot = Page->GetPageNo();
         const Integer NewRoot = AllocPage();
         TIndexPage* Root = GetPage(NewRoot);
+        Root->Depth = 0;
         Root->SetEntryCount(0);
         Root->SetEntryAt(0, 0, OldRoot);
         SetRootPage(NewRoot);
@@ -430,7 +443,8 @@ void TIndexFile::SplitPage(std::vector<TPathItem>& Path, Integer Level, Integer 
     KELDRO_ASSERT(B >= 1 && B < N);
     const Integer NewNo = AllocPage();
     TIndexPage* Right = GetPage(NewNo);
-    Page = GetPage(Path[static_cast<std::size_t>(Level)].Page);
+    Right->Depth = Level;
+    Page = PageAt(Path, Level);
     // Entries B..N-1, and the pointer entry of an inner page, move right.
     const Integer Moved = N - B + (Inner ? 1 : 0);
     std::memcpy(Right->EntryAt(0), Page->EntryAt(B), static_cast<std::size_t>(Moved * FEntryLen));
@@ -443,7 +457,7 @@ void TIndexFile::SplitPage(std::vector<TPathItem>& Path, Integer Level, Integer 
     Page->SetModified(true);
     Right->SetModified(true);
 
-    TIndexPage* Parent = GetPage(Path[static_cast<std::size_t>(Level - 1)].Page);
+    TIndexPage* Parent = PageAt(Path, Level - 1);
     const Integer J = Path[static_cast<std::size_t>(Level - 1)].Index;
     const Integer PC = Parent->GetEntryCount();
     std::memmove(Parent->EntryAt(J + 1), Parent->EntryAt(J),
@@ -531,7 +545,7 @@ bool TIndexFile::InsertTagKey(const Byte* Key, Integer RecNo) {
     std::vector<TPathItem> Path{TPathItem{RootPage(), 0}};
     for (Integer Level = 0;; ++Level) {
         if (Level >= MaxDepth) throw EDbfError(STRING_INDEX_DAMAGED, {GetFileName()});
-        TIndexPage* Page = GetPage(Path[static_cast<std::size_t>(Level)].Page);
+        TIndexPage* Page = PageAt(Path, Level);
         const bool Inner = IsInner(Page);
         const bool Full =
             Inner ? Page->GetEntryCount() >= FMaxEntries - 1 : Page->GetEntryCount() >= FMaxEntries;
@@ -543,7 +557,7 @@ bool TIndexFile::InsertTagKey(const Byte* Key, Integer RecNo) {
                 Path[static_cast<std::size_t>(Level)].Page = FSplitRight;
                 ++Path[static_cast<std::size_t>(Level - 1)].Index;
             }
-            Page = GetPage(Path[static_cast<std::size_t>(Level)].Page);
+            Page = PageAt(Path, Level);
         }
         const Integer I = SearchPage(Page, Key, true);
         Path[static_cast<std::size_t>(Level)].Index = I;
@@ -566,7 +580,7 @@ bool TIndexFile::InsertTagKey(const Byte* Key, Integer RecNo) {
 }
 
 void TIndexFile::RemoveEntry(std::vector<TPathItem>& Path, Integer Level) {
-    TIndexPage* Page = GetPage(Path[static_cast<std::size_t>(Level)].Page);
+    TIndexPage* Page = PageAt(Path, Level);
     const Integer I = Path[static_cast<std::size_t>(Level)].Index;
     const Integer N = Page->GetEntryCount();
     const bool Inner = IsInner(Page);
@@ -596,7 +610,7 @@ void TIndexFile::RemoveEntry(std::vector<TPathItem>& Path, Integer Level) {
     // An empty page leaves its parent unless nothing above holds more than it.
     bool AnyWider = false;
     for (Integer L = 0; L < Level; ++L)
-        if (GetPage(Path[static_cast<std::size_t>(L)].Page)->GetEntryCount() >= 1) AnyWider = true;
+        if (PageAt(Path, L)->GetEntryCount() >= 1) AnyWider = true;
     if (!AnyWider) return;
     if (Inner) {
         // An inner page with no child left is a leaf-less stub: keep it readable as an empty leaf.

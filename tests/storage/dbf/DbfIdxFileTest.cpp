@@ -1,6 +1,7 @@
 #include "storage/dbf/DbfIdxFile.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "storage/dbf/DbfParser.h"
 #include "storage/dbf/DbfTestSupport.h"
 
@@ -872,6 +873,63 @@ TEST_F(DbfIdxFileTest, EstimatedCountStopsAtTheRangesHighBound) {
         EXPECT_EQ(Idx->EstimatedCount(), C.Count < 0 ? Children * 63 : C.Count);
         File->RemoveIndexLink(Idx.get());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A memory stream that notes where each write lands.
+class TWriteLog : public TMemoryStream {
+public:
+    std::vector<Int64> At;
+    LongInt Write(const void* Buffer, LongInt Count) override {
+        At.push_back(GetPosition());
+        return TMemoryStream::Write(Buffer, Count);
+    }
+};
+
+// Pages reach the file in an order that keeps the tree whole at each step:
+// the pages a split made before the pages that point to them, the leaves
+// before their parent, the tag header (and with it the new root) last.
+TEST_F(DbfIdxFileTest, SplitPagesAreWrittenLeavesFirstAndTheRootLast) {
+    Open();
+    TWriteLog Log;
+    TIndexFile Idx(File.get());
+    Idx.SetFileName("t.mdx");
+    Idx.SetStream(&Log);
+    Idx.SetMode(pfMemoryCreate);
+    Idx.OpenIndex();
+    Idx.CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(&Idx);
+    for (Integer I = 0; I < 63; ++I)
+        Append(Format("K%.4d", {I}));
+    Idx.Flush();
+    const Integer OldLeaf = static_cast<Integer>(GetDWordLE(Idx.GetTagHeader()));
+    Append("K0063");
+    Log.At.clear();
+    Idx.Flush();
+    File->RemoveIndexLink(&Idx);
+    const Byte* H = Idx.GetTagHeader();
+    const Integer Root = static_cast<Integer>(GetDWordLE(H));
+    ASSERT_NE(Root, OldLeaf);
+    const Integer HeaderPage = 4; // the first tag's header block
+    auto Position = [&](Integer Block) {
+        auto It = std::find(Log.At.begin(), Log.At.end(), static_cast<Int64>(Block) * 512);
+        return It == Log.At.end() ? -1 : static_cast<Integer>(It - Log.At.begin());
+    };
+    // The root's two children: the old leaf and the new one.
+    const std::vector<Byte> Bytes(static_cast<const Byte*>(Log.GetMemory()),
+                                  static_cast<const Byte*>(Log.GetMemory()) + Log.GetSize());
+    const Integer NewLeaf =
+        static_cast<Integer>(GetDWordLE(&Bytes[static_cast<std::size_t>(Root) * 512 + 8 + 16]));
+    ASSERT_GE(Position(NewLeaf), 0);
+    ASSERT_GE(Position(OldLeaf), 0);
+    ASSERT_GE(Position(Root), 0);
+    ASSERT_GE(Position(HeaderPage), 0);
+    EXPECT_LT(Position(NewLeaf), Position(Root));
+    EXPECT_LT(Position(OldLeaf), Position(Root));
+    EXPECT_LT(Position(Root), Position(HeaderPage));
 }
 
 } // namespace
