@@ -35,7 +35,10 @@
 // cleared once every page of the change is on the disk again: at Flush or
 // close when the file is held alone, after each operation of the table when
 // shared. A file that opens with the mark set was cut off by a crash: the
-// table rebuilds its tags. Pages reach the file new ones first, then the
+// table rebuilds its tags. A file held alone reaches the disk at its marks
+// (the mark before the first page, the table and the pages before the mark
+// goes), so that a power cut is caught too; a shared file's marks follow its
+// writes in order, which a crash of the program keeps. Pages reach the file new ones first, then the
 // pages that point to them, then the tag headers with their roots.
 #pragma once
 
@@ -329,7 +332,8 @@ private:
     // Sets the mark on the disk before a change; clears it after one.
     void MarkChanging();
     void ClearChanging();
-    void SyncToDisk();
+    // WithTable: the table file and its memo file too.
+    void SyncToDisk(bool WithTable);
     void Refresh();
     bool IsInner(TIndexPage* Page);
     Integer LastIndex(TIndexPage* Page);

@@ -10,6 +10,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "storage/dbf/DbfIdxFileInternal.h"
+#include "storage/dbf/DbfMemo.h"
 #include "storage/dbf/DbfParser.h"
 
 #include <algorithm>
@@ -50,8 +51,27 @@ bool TIndexFile::ReadChangeMark() {
     return Mark != 0;
 }
 
-void TIndexFile::SyncToDisk() {
-    if (auto* File = dynamic_cast<THandleStream*>(GetStream())) SyncFileData(File->GetHandle());
+namespace {
+
+void SyncPagedFile(TPagedFile* File) {
+    if (!File) return;
+    if (auto* Stream = dynamic_cast<THandleStream*>(File->GetStream())) SyncFileData(Stream->GetHandle());
+}
+
+} // namespace
+
+// Only a file held alone goes to the disk at its marks: there they come once
+// per run of changes (the first change, then flush or close). A shared file
+// changes its mark with every record, and a record's own bytes are not
+// synced either, so there the mark guards against a crash of the program
+// (the system keeps the order of writes) and not against a power cut.
+void TIndexFile::SyncToDisk(bool WithTable) {
+    if (IsSharedMode()) return;
+    if (WithTable && FDbfFile) {
+        SyncPagedFile(FDbfFile);
+        SyncPagedFile(FDbfFile->GetMemoFile());
+    }
+    SyncPagedFile(this);
 }
 
 void TIndexFile::MarkChanging() {
@@ -63,15 +83,15 @@ void TIndexFile::MarkChanging() {
     if (FForm == ifSingle && !FSlots[0].Header.empty())
         FSlots[0].Header[static_cast<std::size_t>(ChangeMarkOffset())] = One;
     WriteBlock(&One, 1, ChangeMarkOffset());
-    // The mark must be on the disk before any page it covers.
-    SyncToDisk();
+    // The mark on the disk before any page it covers.
+    SyncToDisk(false);
     FChanging = true;
 }
 
 void TIndexFile::ClearChanging() {
     if (!FChanging || !GetActive()) return;
-    // Every page of the change on the disk before the mark goes.
-    SyncToDisk();
+    // The table, its memos and every page of the change on the disk before the mark goes.
+    SyncToDisk(true);
     const Byte Zero = 0;
     FHeader[static_cast<std::size_t>(ChangeMarkOffset())] = Zero;
     if (FForm == ifSingle && !FSlots[0].Header.empty())
