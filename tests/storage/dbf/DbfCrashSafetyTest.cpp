@@ -289,6 +289,11 @@ TEST_P(DbfCrashSafety, KilledWritersLoseNothingCommitted) {
         Expected.Pending.clear();
     }
     EXPECT_GT(Expected.Committed.size(), 0u);
+    Integer Edits = 0;
+    for (const auto& [Id, Version] : Expected.Committed)
+        Edits += Version;
+    RecordProperty("records", static_cast<int>(Expected.Committed.size()));
+    RecordProperty("edits", Edits);
     // An independent reader agrees with the engine.
     auto Dbf = Table(Dir, true);
     Dbf->Open();

@@ -117,6 +117,7 @@ TEST(MemTableCrashSafety, KilledSavesLeaveTheLastCompletedSave) {
         if (HasFailure()) break;
         Last = Gen;
     }
+    RecordProperty("saves", Last);
     std::system(("rm -rf '" + std::string(Template) + "'").c_str());
 }
 
