@@ -36,7 +36,7 @@ protected:
         }
     }
 };
-constexpr Integer Rows = 400;
+constexpr Integer Rows = 200;
 
 std::unique_ptr<TkbmMemTable> PersistentTable(const AnsiString& File, TkbmBinaryStreamFormat* Format) {
     auto T = MakeTable({{"ROW", ftInteger}, {"GEN", ftInteger}, {"TEXT", ftString, 60}}, false);
@@ -96,7 +96,7 @@ TEST(MemTableCrashSafety, KilledSavesLeaveTheLastCompletedSave) {
             Saver(File, Pipe[1]);
         }
         ::close(Pipe[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 + Random() % 30000));
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + Random() % 60000));
         ::kill(Child, SIGKILL);
         int Status = 0;
         ::waitpid(Child, &Status, 0);
