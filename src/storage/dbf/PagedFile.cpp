@@ -317,6 +317,7 @@ Int64 TPagedFile::StreamSize() {
 }
 
 Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
+    KELDRO_ASSERT(TracksPosition() && ASize <= FReadAheadMax);
     const Int64 End = APosition + ASize;
     bool Hit = FAheadLen > 0 && APosition >= FAheadStart && End <= FAheadStart + FAheadLen;
     // Shared: bytes already handed out once, or from an old window, come from the file again.

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Unicode.h"
 #include "storage/memtable/MemTable.h"
@@ -363,6 +364,7 @@ void TkbmCustomMemTable::CopyStructure(TDataSet* Source, TkbmMemTableCopyTableOp
 }
 
 TField* TkbmCustomMemTable::CloneField(TField* Source, TComponent* AOwner) {
+    KELDRO_ASSERT(!GetActive());
     if (!Source || !kbmIsSupportedType(Source->GetDataType())) return nullptr;
     auto FieldClass = static_cast<TFieldClass>(Source->ClassType());
     auto* Result = static_cast<TField*>(FieldClass->Create(AOwner));
