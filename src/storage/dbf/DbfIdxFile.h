@@ -31,15 +31,17 @@
 // after the rebuild date), single-index header byte 245 (a zero byte before
 // the constant 1 at 246); 1 while the file's trees may not match the table
 // or one another, 0 otherwise. Other readers leave both bytes alone. It is
-// set, and on the disk, before the first key of an operation changes; it is
-// cleared once every page of the change is on the disk again: at Flush or
-// close when the file is held alone, after each operation of the table when
-// shared. A file that opens with the mark set was cut off by a crash: the
-// table rebuilds its tags. A file held alone reaches the disk at its marks
-// (the mark before the first page, the table and the pages before the mark
-// goes), so that a power cut is caught too; a shared file's marks follow its
-// writes in order, which a crash of the program keeps. Pages reach the file new ones first, then the
-// pages that point to them, then the tag headers with their roots.
+// set before the first key of an operation changes, and cleared once every
+// page of the change is written: at Flush or close when the file is held
+// alone, after each record change of the table when shared. A file that
+// opens with the mark set was cut off by a crash: the table rebuilds its
+// tags. A file held alone syncs at its marks (the mark before the first
+// page; the table, its memos and the pages before the mark goes), so that a
+// power cut is caught too; a shared file relies on the order of its writes,
+// which a crash of the program keeps.
+//
+// Pages reach the file from the leaves up (within a level, new pages before
+// changed ones), then the tag headers with their roots.
 #pragma once
 
 #include "platform/db/FieldDefs.h"
