@@ -933,3 +933,46 @@ TEST_F(DbfIdxFileTest, SplitPagesAreWrittenLeavesFirstAndTheRootLast) {
 }
 
 } // namespace
+
+namespace {
+
+// Notes each take and release of the header lock (record 0's lock byte).
+class THeaderLockLog : public TIndexFile {
+public:
+    using TIndexFile::TIndexFile;
+    std::string Events;
+    bool LockRange(Int64 Offset, Integer Length, bool Wait) override {
+        if (Offset == HeaderLockByte) Events += 'L';
+        return TIndexFile::LockRange(Offset, Length, Wait);
+    }
+    bool UnlockRange(Int64 Offset, Integer Length) override {
+        if (Offset == HeaderLockByte) Events += 'U';
+        return TIndexFile::UnlockRange(Offset, Length);
+    }
+
+private:
+    static constexpr Int64 HeaderLockByte = 0xEFFFFFFE;
+};
+
+// A shared file holds its header lock through a whole change: taking a new
+// page for a split must not give it up half-way.
+TEST_F(DbfIdxFileTest, SharedSplitKeepsTheHeaderLockThroughout) {
+    Open();
+    NewIndex("t.mdx")->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File.reset();
+    File = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    THeaderLockLog Idx(File.get());
+    Idx.SetFileName(Dir / "t.mdx");
+    Idx.SetMode(pfReadWriteOpen);
+    Idx.OpenIndex();
+    File->AddIndexLink(&Idx);
+    for (Integer I = 0; I < 63; ++I)
+        Append(Format("K%.4d", {I}));
+    Idx.Events.clear();
+    Append("K0063"); // splits the full leaf and grows a root: two new pages
+    File->RemoveIndexLink(&Idx);
+    EXPECT_EQ(Idx.Events, "LU");
+    EXPECT_EQ(DbfIdxFileTest_Scan(Idx).size(), 64u);
+}
+
+} // namespace
