@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +22,19 @@
 namespace {
 
 constexpr Integer Kills = 50;
+
+// A scratch folder that goes with its contents at the end of the test.
+struct TScratch {
+    std::string Dir;
+    TScratch() {
+        char Template[] = "/tmp/kbmcrashXXXXXX";
+        const char* Made = ::mkdtemp(Template);
+        Dir = Made ? Made : "";
+    }
+    ~TScratch() {
+        if (!Dir.empty()) std::system(("rm -rf '" + Dir + "'").c_str());
+    }
+};
 
 // Notes what reaches the data set's exception handling.
 class TReportingTable : public TkbmMemTable {
@@ -80,9 +94,9 @@ Integer LoadedGeneration(TkbmMemTable* T) {
 }
 
 TEST(MemTableCrashSafety, KilledSavesLeaveTheLastCompletedSave) {
-    char Template[] = "/tmp/kbmcrashXXXXXX";
-    ASSERT_NE(::mkdtemp(Template), nullptr);
-    const AnsiString File = PathFromOS(std::string(Template) + "/table.kbm");
+    TScratch Scratch;
+    ASSERT_FALSE(Scratch.Dir.empty());
+    const AnsiString File = PathFromOS(Scratch.Dir + "/table.kbm");
     std::mt19937 Random(20261214u);
     Integer Last = 0; // the last save the saver reported
     for (Integer Kill = 0; Kill < Kills; ++Kill) {
@@ -118,15 +132,14 @@ TEST(MemTableCrashSafety, KilledSavesLeaveTheLastCompletedSave) {
         Last = Gen;
     }
     RecordProperty("saves", Last);
-    std::system(("rm -rf '" + std::string(Template) + "'").c_str());
 }
 
 // A save cut short between writing its temporary and moving it into place
 // left only the temporary: it loads, and becomes the table file again.
 TEST(MemTableCrashSafety, ATemporaryWithoutItsTableIsRecovered) {
-    char Template[] = "/tmp/kbmcrashXXXXXX";
-    ASSERT_NE(::mkdtemp(Template), nullptr);
-    const AnsiString File = PathFromOS(std::string(Template) + "/table.kbm");
+    TScratch Scratch;
+    ASSERT_FALSE(Scratch.Dir.empty());
+    const AnsiString File = PathFromOS(Scratch.Dir + "/table.kbm");
     const AnsiString Temp = ChangeFileExt(File, ".$$$");
     TkbmBinaryStreamFormat Format;
     {
@@ -178,7 +191,6 @@ TEST(MemTableCrashSafety, ATemporaryWithoutItsTableIsRecovered) {
     EXPECT_EQ(Column(T.get(), "TEXT"), (std::vector<std::string>{"new"}));
     T->SetPersistent(false);
     T->Close();
-    std::system(("rm -rf '" + std::string(Template) + "'").c_str());
 }
 
 } // namespace
