@@ -353,6 +353,9 @@ private:
     bool InsertTagKey(const Byte* Key, Integer RecNo);
     bool FindEntry(const Byte* Key, Integer RecNo, std::vector<TPathItem>& Path);
     bool DeleteTagKey(const Byte* Key, Integer RecNo);
+    // Takes the record's key out of tags First..Last (DistinctOnly: of the
+    // distinct ones only); the selected tag is kept, the position dropped.
+    void RemoveFromTags(Integer RecNo, const Byte* Buffer, Integer First, Integer Last, bool DistinctOnly);
     void RemoveEntry(std::vector<TPathItem>& Path, Integer Level);
     bool TagEditable();
     bool HasKey(const Byte* Buffer);

@@ -106,9 +106,13 @@ bool TIndexFile::InsertKey(Integer RecNo, const Byte* Buffer) {
 
 void TIndexFile::DeleteKey(Integer RecNo, const Byte* Buffer) {
     if (!FOpened) return;
-    const Integer Tag = FSelectedIndex;
     const Integer First = CurrentOnly() ? std::max(FSelectedIndex, 0) : 0;
-    const Integer Last = CurrentOnly() ? First : GetTagCount() - 1;
+    RemoveFromTags(RecNo, Buffer, First, CurrentOnly() ? First : GetTagCount() - 1, false);
+}
+
+void TIndexFile::RemoveFromTags(Integer RecNo, const Byte* Buffer, Integer First, Integer Last,
+                                bool DistinctOnly) {
+    const Integer Tag = FSelectedIndex;
     MarkChanging();
     LockHeader();
     {
@@ -119,7 +123,7 @@ void TIndexFile::DeleteKey(Integer RecNo, const Byte* Buffer) {
         for (Integer T = First; T <= Last; ++T) {
             SelectTag(T);
             Refresh();
-            if (!TagEditable()) continue;
+            if (!TagEditable() || (DistinctOnly && FUniqueMode != 2)) continue;
             const std::vector<Byte> Key = ExtractKey(Buffer);
             DeleteTagKey(Key.data(), RecNo);
         }
@@ -187,24 +191,7 @@ bool TIndexFile::UpdateKey(Integer RecNo, const Byte* PrevBuffer, const Byte* Ne
 
 void TIndexFile::DropDeletedKey(Integer RecNo, const Byte* Buffer) {
     if (!FOpened) return;
-    const Integer Tag = FSelectedIndex;
-    MarkChanging();
-    LockHeader();
-    {
-        ScopeGuard Unlock([&] {
-            UnlockHeader();
-            SelectTag(Tag);
-        });
-        for (Integer T = 0; T < GetTagCount(); ++T) {
-            SelectTag(T);
-            Refresh();
-            if (!TagEditable() || FUniqueMode != 2) continue;
-            const std::vector<Byte> Key = ExtractKey(Buffer);
-            DeleteTagKey(Key.data(), RecNo);
-        }
-    }
-    FPath.clear();
-    FPosState = psBOF;
+    RemoveFromTags(RecNo, Buffer, 0, GetTagCount() - 1, true);
 }
 
 void TIndexFile::ForgetViolation() {
