@@ -168,10 +168,10 @@ void TDbf::CreateTable() {
 void TDbf::CreateTableWithDefs(TDbfFieldDefs* AFieldDefs) {
     CheckInactive();
     auto File = std::make_unique<TDbfFile>();
-    ScopeFailGuard Remove([&] {
+    ScopeFailGuard Remove(Quietly([&] {
         File.reset();
         if (FStorage == stoFile) DeleteFile(GetFullFileName());
-    });
+    }));
     {
         File->SetFileName(GetFullFileName());
         if (FStorage == stoMemory) {
@@ -212,7 +212,7 @@ void TDbf::InternalOpen() {
         CreateTable();
     }
     FDbfFile = new TDbfFile();
-    ScopeFailGuard Undo([&] {
+    ScopeFailGuard Undo(Quietly([&] {
         delete FCursor;
         FCursor = nullptr;
         FIndexFile = nullptr;
@@ -221,7 +221,7 @@ void TDbf::InternalOpen() {
         FIndexDefs->RemoveTemporary();
         delete FDbfFile;
         FDbfFile = nullptr;
-    });
+    }));
     {
         FDbfFile->SetFileName(FileName);
         TPagedFileMode Mode = FReadOnly ? pfReadOnly : (FExclusive ? pfExclusiveOpen : pfReadWriteOpen);
@@ -1030,7 +1030,7 @@ bool TDbf::FindRecord(bool Restart, bool GoForward) {
     bool Found = false;
     {
         ScopeGuard Unflag([&] { FFindFlag = false; });
-        ScopeFailGuard Back([&] { ReturnToMark(Mark); });
+        ScopeFailGuard Back(Quietly([&] { ReturnToMark(Mark); }));
         if (GoForward) {
             if (Restart) FCursor->First();
             Found = GetRecord(FSearchBuffer, gmNext, true) == grOK;
@@ -1058,7 +1058,7 @@ bool TDbf::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocate
     FLocatedRecNo = -1;
     bool Found = false;
     {
-        ScopeFailGuard Back([&] { ReturnToMark(Mark); });
+        ScopeFailGuard Back(Quietly([&] { ReturnToMark(Mark); }));
         Found = SearchRecord(KeyFields, KeyValues, Options);
     }
     CursorPosChanged();
@@ -1097,7 +1097,7 @@ Variant TDbf::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, cons
     if (!GetActive() || VarIsNull(KeyValues)) return Result;
     const TCursorMark Mark = MarkCursor();
     FLocatedRecNo = -1;
-    ScopeGuard Back([&] { ReturnToMark(Mark); });
+    ScopeGuard Back(Quietly([&] { ReturnToMark(Mark); }));
     if (SearchRecord(KeyFields, KeyValues, TLocateOptions())) {
         GetCalcFields(FSearchBuffer);
         TRecordBuffer SavedBuffer = FFilterBuffer;
@@ -1109,6 +1109,8 @@ Variant TDbf::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, cons
         });
         if (SameValues(GetFieldValues(KeyFields), KeyValues)) Result = GetFieldValues(ResultFields);
     }
+    Back.Dismiss();
+    ReturnToMark(Mark);
     return Result;
 }
 
@@ -1130,9 +1132,9 @@ bool TDbf::SearchRecord(const AnsiString& KeyFields, const Variant& KeyValues, T
         bool Found = false;
         if (Selected) {
             {
-                ScopeFailGuard Back([&] {
+                ScopeFailGuard Back(Quietly([&] {
                     if (PrevTag >= 0) Index->SelectTagByName(PrevName);
-                });
+                }));
                 Found = IndexSearch(Index, KeyValues, Options);
                 if (Found) FLocatedRecNo = Index->CurrentRecord();
             }
@@ -1198,10 +1200,10 @@ bool TDbf::SequentialSearch(const AnsiString& KeyFields, const Variant& KeyValue
     const TDataSetState Saved = SetTempState(dsFilter);
     bool Matched = false;
     {
-        ScopeFailGuard Restore([&] {
+        ScopeFailGuard Restore(Quietly([&] {
             RestoreState(Saved);
             FFilterBuffer = SavedBuffer;
-        });
+        }));
         FCursor->First();
         while (!Matched && FCursor->Next()) {
             const Integer RecNo = FCursor->GetPhysicalRecNo();

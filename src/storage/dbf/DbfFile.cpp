@@ -1250,13 +1250,14 @@ void TDbfFile::MakeTag(TIndexFile* Index, const AnsiString& Expression, const An
                        TIndexOptions Options, bool FileCreated) {
     const bool Shared = IsSharedMode();
     if (Shared) BeginExclusive();
-    ScopeGuard Back([&] {
+    ScopeGuard Back(Quietly([&] {
         if (Shared) EndExclusive();
-    });
+    }));
     const bool Single = Index->GetIndexForm() == ifSingle;
     const AnsiString FileName = Index->GetFileName();
-    bool TagMade = false;
+    bool TagMade = false, Finished = false;
     ScopeFailGuard Undo([&] {
+        if (Finished) return;
         // A file made for this tag goes; a file that was there keeps its
         // other tags and loses only the one that failed. A failed fill has
         // dropped the tag (and a single-index file) already.
@@ -1269,7 +1270,7 @@ void TDbfFile::MakeTag(TIndexFile* Index, const AnsiString& Expression, const An
                 Index->DeleteTag(TagName);
                 RefreshIndexNames();
             }
-        } catch (Exception&) {
+        } catch (...) {
             // The first error is the one to report; this cleanup is best effort.
         }
     });
@@ -1282,6 +1283,10 @@ void TDbfFile::MakeTag(TIndexFile* Index, const AnsiString& Expression, const An
         FHeader[28] = 1;
         WriteHeader();
     }
+    // Back to shared access, where its own failure is reported.
+    Finished = true;
+    Back.Dismiss();
+    if (Shared) EndExclusive();
 }
 
 void TDbfFile::OpenIndex(const AnsiString& IndexName) {

@@ -112,7 +112,7 @@ void TkbmCustomMemTable::SetAttachedTo(TkbmCustomMemTable* Value) {
         TkbmCommon* Own = FCommon;
         Own->DetachDataSet(this);
         {
-            ScopeFailGuard Back([&] { Own->AttachDataSet(this); });
+            ScopeFailGuard Back(Quietly([&] { Own->AttachDataSet(this); }));
             Value->FCommon->AttachDataSet(this);
         }
         FCommon = Value->FCommon;
@@ -186,7 +186,7 @@ void TkbmCustomMemTable::LoadFieldDefs() {
         TFieldDefs* Defs = GetFieldDefs();
         Defs->BeginUpdate();
         {
-            ScopeGuard End([&] { Defs->EndUpdate(); });
+            ScopeFailGuard End(Quietly([&] { Defs->EndUpdate(); }));
             Defs->Clear();
             for (Integer I = 0; I < GetFieldCount(); ++I) {
                 TField* F = GetField(I);
@@ -197,6 +197,7 @@ void TkbmCustomMemTable::LoadFieldDefs() {
                     Defs->GetFieldDef(Defs->GetCount() - 1)->SetInternalCalcField(true);
             }
         }
+        Defs->EndUpdate();
     }
     GetFieldDefs()->SetUpdated(true);
 }
@@ -229,12 +230,12 @@ void TkbmCustomMemTable::InternalOpen() {
     FIndexes->GetRowOrderIndex()->Clear();
     FCurIndex = FIndexes->GetRowOrderIndex();
     {
-        ScopeFailGuard Undo([&] {
+        ScopeFailGuard Undo(Quietly([&] {
             FCursorOpen = false;
             FIndexes->Clear();
             BindFields(false);
             if (GetDefaultFields()) DestroyFields();
-        });
+        }));
         for (Integer I = 0; I < FIndexDefs->GetCount(); ++I)
             FIndexes->AddFromDefinition(FIndexDefs->GetIndexDef(I));
         FIndexes->MarkAllDirty();
@@ -883,7 +884,7 @@ void TkbmCustomMemTable::InternalPost() {
         const Integer Pos = Append ? -1 : std::max(FInsertRecNo - 1, 0);
         {
             // Roll the insert back on failure: out of every index and out of the store.
-            ScopeFailGuard Undo([&] {
+            ScopeFailGuard Undo(Quietly([&] {
                 for (Integer T = 0; T < FCommon->GetAttachedCount(); ++T)
                     if (TkbmCustomMemTable* Table = FCommon->GetAttachedTable(T); Table && Table->FCursorOpen)
                         for (Integer I = 0; I < Table->FIndexes->GetCount(); ++I) {
@@ -893,7 +894,7 @@ void TkbmCustomMemTable::InternalPost() {
                                 Index->GetReferences().Delete(At);
                         }
                 FCommon->RemoveAndFreeRecord(Copy);
-            });
+            }));
             FCommon->PropagateChange(TkbmCommon::mtiuInsert, this, Pos, Copy, nullptr);
         }
         FCommon->SetContentsChanged(true);
@@ -1065,11 +1066,14 @@ void TkbmCustomMemTable::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool 
 void TkbmCustomMemTable::EmptyTable() {
     Progress(0, mtpcEmpty);
     DisableControls();
-    ScopeGuard Done([&] {
+    const auto Done = [&] {
         EnableControls();
         Progress(100, mtpcEmpty);
-    });
+    };
+    ScopeGuard OnFailure(Quietly(Done));
     FCommon->EmptyStore();
+    OnFailure.Dismiss();
+    Done();
 }
 
 void TkbmCustomMemTable::Progress(Integer Percentage, TkbmProgressCode Code) {

@@ -9,6 +9,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Unicode.h"
 #include "storage/memtable/MemTable.h"
+#include "storage/memtable/MemTableInternal.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ template <class F> void WritingTo(TDataSet* Source, TDataSet* Destination, F Bod
     const bool DestDisabled = Destination->ControlsDisabled();
     if (!DestDisabled) Destination->DisableControls();
     Source->DisableControls();
-    ScopeGuard Restore([&] {
+    const auto Restore = [&] {
         try {
             if (Destination->GetActive()) Destination->First();
         } catch (...) {
@@ -52,7 +53,8 @@ template <class F> void WritingTo(TDataSet* Source, TDataSet* Destination, F Bod
         Source->EnableControls();
         if (!DestActive) Destination->Close();
         if (!DestDisabled) Destination->EnableControls();
-    });
+    };
+    ScopeGuard OnFailure(Quietly(Restore));
     if (!DestActive) Destination->Open();
     Destination->CheckBrowseMode();
     Destination->UpdateCursorPos();
@@ -60,6 +62,8 @@ template <class F> void WritingTo(TDataSet* Source, TDataSet* Destination, F Bod
     Source->CheckBrowseMode();
     Source->First();
     Body();
+    OnFailure.Dismiss();
+    Restore();
 }
 
 } // namespace
@@ -176,7 +180,7 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTable
     FLoadingData = true;
     if (!SourceDisabled) Source->DisableControls();
     DisableControls();
-    ScopeGuard Restore([&] {
+    const auto Restore = [&] {
         FLoadingData = false;
         EnableControls();
         if (!SourceActive) {
@@ -193,7 +197,8 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTable
             UpdateCursorPos();
             CursorPosChanged();
         }
-    });
+    };
+    ScopeGuard OnFailure(Quietly(Restore));
     ScopeFailGuard Indexes([&] { FEnableIndexes = WasEnableIndexes; });
     if (!SourceActive) Source->Open();
     TBookmark Mark;
@@ -226,7 +231,7 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTable
             }
         Mark.clear();
     };
-    ScopeFailGuard FinishOnFailure([&] { Finish(); });
+    ScopeFailGuard FinishOnFailure(Quietly(Finish));
     if (Flags & mtcfStructure) CopyStructure(Source, Flags);
     if (!GetActive()) Open();
     if ((Flags & mtcfProperties) && !(Flags & mtcfAppend)) CopyFieldProperties(Source, this);
@@ -236,6 +241,8 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTable
         CopyRecords(Source, this, FLoadLimit, (Flags & mtcfIgnoreErrors) != 0, (Flags & mtcfWideAsUtf8) != 0);
     Finish();
     First();
+    OnFailure.Dismiss();
+    Restore();
 }
 
 void TkbmCustomMemTable::SaveToDataSet(TDataSet* Destination, TkbmMemTableCopyTableOptions Flags) {
@@ -326,11 +333,12 @@ void TkbmCustomMemTable::CopyStructure(TDataSet* Source, TkbmMemTableCopyTableOp
     TFieldDefs* Defs = GetFieldDefs();
     Defs->BeginUpdate();
     {
-        ScopeGuard End([&] { Defs->EndUpdate(); });
+        ScopeFailGuard End(Quietly([&] { Defs->EndUpdate(); }));
         Defs->Clear();
         for (Integer I = 0; I < From->GetCount(); ++I)
             Defs->AddFieldDef()->Assign(From->GetFieldDef(I));
     }
+    Defs->EndUpdate();
     for (Integer I = Defs->GetCount() - 1; I >= 0; --I) {
         TFieldDef* D = Defs->GetFieldDef(I);
         if (!kbmIsSupportedType(D->GetDataType()) ||
@@ -369,7 +377,7 @@ TField* TkbmCustomMemTable::CloneField(TField* Source, TComponent* AOwner) {
     auto FieldClass = static_cast<TFieldClass>(Source->ClassType());
     auto* Result = static_cast<TField*>(FieldClass->Create(AOwner));
     {
-        ScopeFailGuard Free([&] { Result->Free(); });
+        ScopeFailGuard Free(Quietly([&] { Result->Free(); }));
         Result->SetSize(Source->GetSize());
         Result->SetFieldKind(Source->GetFieldKind());
         Result->SetFieldName(Source->GetFieldName());

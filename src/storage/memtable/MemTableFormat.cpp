@@ -6,6 +6,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "storage/memtable/MemTable.h"
+#include "storage/memtable/MemTableInternal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,7 +139,7 @@ void TkbmCustomStreamFormat::WriteTable(TkbmCustomMemTable* Table) {
 
 void TkbmCustomStreamFormat::FinishWrite(TkbmCustomMemTable* Table) {
     bool Done = false;
-    ScopeGuard Restore([&] {
+    const auto Restore = [&] {
         Table->SetMasterLinkEnabled(true);
         Table->SetRangeActive(FWasRangeActive);
         if (FWasFiltered) Table->SetFiltered(true);
@@ -146,12 +147,15 @@ void TkbmCustomStreamFormat::FinishWrite(TkbmCustomMemTable* Table) {
         Table->GetCommon()->Unlock();
         Table->UpdateFilterFlag();
         Table->EnableControls();
-    });
+    };
+    ScopeGuard OnFailure(Quietly(Restore));
     if (OnStreamCompress) {
         FWorkStream->SetPosition(0);
         OnStreamCompress(Table, FWorkStream, FOrigStream);
     }
     Done = true;
+    OnFailure.Dismiss();
+    Restore();
 }
 
 void TkbmCustomStreamFormat::ListReadNames(TkbmCustomMemTable* Table, std::vector<AnsiString>& List,
@@ -235,7 +239,7 @@ void TkbmCustomStreamFormat::FinishRead(TkbmCustomMemTable* Table) {
         FWorkStream = nullptr;
     }
     {
-        ScopeFailGuard Release([&] { Table->EnableControls(); });
+        ScopeFailGuard Release(Quietly([&] { Table->EnableControls(); }));
         ScopeGuard Unlock([&] { Table->GetCommon()->Unlock(); });
         Table->GetCommon()->MarkIndexesDirty();
         Table->GetCommon()->UpdateIndexes();
@@ -468,7 +472,7 @@ void TkbmBinaryStreamFormat::ReadRecords(TkbmCustomMemTable* Table) {
         Table->Append();
         {
             // A half-read record goes; the error tells why.
-            ScopeFailGuard Drop([&] { Table->Cancel(); });
+            ScopeFailGuard Drop(Quietly([&] { Table->Cancel(); }));
             for (std::size_t I = 0; I < FStored.size(); ++I) {
                 const Byte Flag = ReadByte(FWorkStream);
                 if (Flag > 1) InvalidData();

@@ -13,6 +13,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "storage/memtable/MemTableFilter.h"
 #include "storage/memtable/MemTableFormat.h"
+#include "storage/memtable/MemTableInternal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +28,7 @@ void TkbmCustomMemTable::SelectIndex(TkbmIndex* Index) {
     if (!Index) Index = FIndexes->GetRowOrderIndex();
     if (Index == FCurIndex) return;
     // A table that cannot show itself in the new order closes.
-    ScopeFailGuard Close([&] { SetActive(false); });
+    ScopeFailGuard Close(Quietly([&] { SetActive(false); }));
     {
         TkbmRecord* Active = nullptr;
         if (GetActive()) {
@@ -122,11 +123,11 @@ void TkbmCustomMemTable::DefineIndex(const AnsiString& Name, const AnsiString& F
     if (Options.Contains(mtcoUnique)) O.Include(ixUnique);
     if (Options.Contains(mtcoNonMaintained)) O.Include(ixNonMaintained);
     FIndexDefs->Add(Name, FieldNames, O);
-    ScopeFailGuard Undo([&] {
+    ScopeFailGuard Undo(Quietly([&] {
         const Integer I = FIndexDefs->IndexOf(Name);
         if (I >= 0) FIndexDefs->Delete(I);
         SyncIndexes();
-    });
+    }));
     if (FCursorOpen) {
         auto* Index = new TkbmIndex(Name, this, FieldNames, Options, mtitSorted, false);
         FIndexes->Add(Index);
