@@ -56,8 +56,12 @@ TFieldMap MemTableMap() {
 
 } // namespace
 
+// Filters are short; longer inputs only slow the runs down (large seeds cut
+// the rate to a few runs a second) without reaching new code.
+constexpr size_t MaxInput = 4096;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    if (Size == 0) return 0;
+    if (Size == 0 || Size > MaxInput) return 0;
     static const TFieldMap MemMap = MemTableMap();
     static const TFieldMap PlainMap = DefaultFieldMap();
     const Byte Flags = Data[0];

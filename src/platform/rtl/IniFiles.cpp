@@ -43,8 +43,10 @@ void TIniText::SetText(const char* Data, size_t Size) {
     Clear();
     const char* P = Data;
     const char* End = Data + Size;
-    // A byte-order mark that an editor put in front would hide the first header.
-    if (Size >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0) P += 3;
+    // Byte-order marks that editors put in front (some add one to a file that
+    // has one) would hide the first header.
+    while (End - P >= 3 && std::memcmp(P, "\xEF\xBB\xBF", 3) == 0)
+        P += 3;
     while (P < End) {
         const char* LineEnd = P;
         while (LineEnd < End && *LineEnd != '\r' && *LineEnd != '\n')

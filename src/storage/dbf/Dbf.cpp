@@ -9,6 +9,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -53,6 +54,7 @@ public:
         try {
             FDbf->BlobReleased(FField, Content);
         } catch (...) {
+            // A destructor must not throw; the field keeps its previous value.
         }
     }
 
@@ -166,8 +168,12 @@ void TDbf::CreateTable() {
 
 void TDbf::CreateTableWithDefs(TDbfFieldDefs* AFieldDefs) {
     CheckInactive();
-    auto* File = new TDbfFile();
-    try {
+    auto File = std::make_unique<TDbfFile>();
+    ScopeFailGuard Remove(Quietly([&] {
+        File.reset();
+        if (FStorage == stoFile) DeleteFile(GetFullFileName());
+    }));
+    {
         File->SetFileName(GetFullFileName());
         if (FStorage == stoMemory) {
             if (!FMemoryStream) FMemoryStream = new TMemoryStream();
@@ -184,14 +190,9 @@ void TDbf::CreateTableWithDefs(TDbfFieldDefs* AFieldDefs) {
         File->SetFileLangId(FLanguageId);
         File->Open();
         File->CreateTable(AFieldDefs, 512);
-        AttachIndexDefs(File, true);
+        AttachIndexDefs(File.get(), true);
         File->Close();
-    } catch (...) {
-        delete File;
-        if (FStorage == stoFile) DeleteFile(GetFullFileName());
-        throw;
     }
-    delete File;
 }
 
 void TDbf::EmptyTable() {
@@ -212,7 +213,17 @@ void TDbf::InternalOpen() {
         CreateTable();
     }
     FDbfFile = new TDbfFile();
-    try {
+    ScopeFailGuard Undo(Quietly([&] {
+        delete FCursor;
+        FCursor = nullptr;
+        FIndexFile = nullptr;
+        FParser.reset();
+        if (FSearchBuffer) FreeRecordBuffer(FSearchBuffer);
+        FIndexDefs->RemoveTemporary();
+        delete FDbfFile;
+        FDbfFile = nullptr;
+    }));
+    {
         FDbfFile->SetFileName(FileName);
         TPagedFileMode Mode = FReadOnly ? pfReadOnly : (FExclusive ? pfExclusiveOpen : pfReadWriteOpen);
         if (FStorage == stoMemory) {
@@ -261,16 +272,6 @@ void TDbf::InternalOpen() {
         SelectIndex(FIndexName);
         if (FMasterLink->GetActive() && FIndexFile) ApplyMasterRange();
         FCursor->First();
-    } catch (...) {
-        delete FCursor;
-        FCursor = nullptr;
-        FIndexFile = nullptr;
-        FParser.reset();
-        if (FSearchBuffer) FreeRecordBuffer(FSearchBuffer);
-        FIndexDefs->RemoveTemporary();
-        delete FDbfFile;
-        FDbfFile = nullptr;
-        throw;
     }
 }
 
@@ -599,22 +600,7 @@ TStream* TDbf::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
 }
 
 void TDbf::BlobReleased(TField* Field, const AnsiString& Content) {
-    Integer ReadSize = 0;
-    if (FPendingBlobs.find(Field->GetFieldNo()) == FPendingBlobs.end()) {
-        // The size of the memo as it stands in the file decides whether a
-        // rewrite fits in place.
-        if (Byte* Rec = CurrentRecordBytes()) {
-            TDbfFieldDef* Def = DbfFieldOf(Field);
-            Integer Block = 0;
-            if (Def && FDbfFile->DecodeField(Def, ftInteger, true, &Block, Rec) && Block > 0) {
-                TMemoryStream Old;
-                FDbfFile->GetMemoFile()->ReadMemo(Block, &Old);
-                ReadSize = static_cast<Integer>(Old.GetSize());
-            }
-        }
-    } else
-        ReadSize = FPendingBlobs[Field->GetFieldNo()].ReadSize;
-    FPendingBlobs[Field->GetFieldNo()] = {Content, ReadSize};
+    FPendingBlobs[Field->GetFieldNo()] = {Content};
     const TDataSetState S = GetState();
     if (S != dsCalcFields && S != dsFilter && S != dsNewValue) DataEvent(deFieldChange, FieldInfo(Field));
 }
@@ -635,7 +621,11 @@ void TDbf::WritePendingBlobs(Byte* Record) {
         Integer Block = 0;
         FDbfFile->DecodeField(Def, ftInteger, true, &Block, Record);
         TStringStream Stream(Content);
-        FDbfFile->GetMemoFile()->WriteMemo(Block, Blob.ReadSize, &Stream);
+        // A changed memo goes to fresh blocks: the committed record keeps
+        // pointing to its old text until the record itself is written, so a
+        // crash in between leaves the old memo whole. The old blocks are not
+        // used again (memo files keep no free list).
+        FDbfFile->GetMemoFile()->WriteMemo(Block, 0, &Stream);
         FDbfFile->EncodeField(Def, ftInteger, true, Record, &Block);
     }
     FPendingBlobs.clear();
@@ -819,19 +809,17 @@ bool TDbf::FilterAccepts(TRecordBuffer Buffer) {
     FFilterBuffer = Buffer;
     const TDataSetState Saved = SetTempState(dsFilter);
     bool Accept = true;
-    try {
+    {
+        ScopeGuard Restore([&] {
+            RestoreState(Saved);
+            FFilterBuffer = SavedBuffer;
+        });
         if (UseText) {
             const char* Value = FParser->EvaluateRecord(reinterpret_cast<const Byte*>(Buffer + BufRecord));
             Accept = Value && FParser->GetResultKind() == vkBoolean && *Value != 0;
         }
         if (GetOnFilterRecord()) GetOnFilterRecord()(this, Accept);
-    } catch (...) {
-        RestoreState(Saved);
-        FFilterBuffer = SavedBuffer;
-        throw;
     }
-    RestoreState(Saved);
-    FFilterBuffer = SavedBuffer;
     return Accept;
 }
 
@@ -1052,7 +1040,9 @@ bool TDbf::FindRecord(bool Restart, bool GoForward) {
     const TCursorMark Mark = MarkCursor();
     FFindFlag = true;
     bool Found = false;
-    try {
+    {
+        ScopeGuard Unflag([&] { FFindFlag = false; });
+        ScopeFailGuard Back(Quietly([&] { ReturnToMark(Mark); }));
         if (GoForward) {
             if (Restart) FCursor->First();
             Found = GetRecord(FSearchBuffer, gmNext, true) == grOK;
@@ -1060,12 +1050,7 @@ bool TDbf::FindRecord(bool Restart, bool GoForward) {
             if (Restart) FCursor->Last();
             Found = GetRecord(FSearchBuffer, gmPrior, true) == grOK;
         }
-    } catch (...) {
-        FFindFlag = false;
-        ReturnToMark(Mark);
-        throw;
     }
-    FFindFlag = false;
     SetFound(Found);
     if (!Found) {
         ReturnToMark(Mark);
@@ -1084,11 +1069,9 @@ bool TDbf::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocate
     const TCursorMark Mark = MarkCursor();
     FLocatedRecNo = -1;
     bool Found = false;
-    try {
+    {
+        ScopeFailGuard Back(Quietly([&] { ReturnToMark(Mark); }));
         Found = SearchRecord(KeyFields, KeyValues, Options);
-    } catch (...) {
-        ReturnToMark(Mark);
-        throw;
     }
     CursorPosChanged();
     SetFound(Found);
@@ -1126,26 +1109,19 @@ Variant TDbf::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, cons
     if (!GetActive() || VarIsNull(KeyValues)) return Result;
     const TCursorMark Mark = MarkCursor();
     FLocatedRecNo = -1;
-    try {
-        if (SearchRecord(KeyFields, KeyValues, TLocateOptions())) {
-            GetCalcFields(FSearchBuffer);
-            TRecordBuffer SavedBuffer = FFilterBuffer;
-            FFilterBuffer = FSearchBuffer;
-            const TDataSetState Saved = SetTempState(dsFilter);
-            try {
-                if (SameValues(GetFieldValues(KeyFields), KeyValues)) Result = GetFieldValues(ResultFields);
-            } catch (...) {
-                RestoreState(Saved);
-                FFilterBuffer = SavedBuffer;
-                throw;
-            }
+    ScopeGuard Back(Quietly([&] { ReturnToMark(Mark); }));
+    if (SearchRecord(KeyFields, KeyValues, TLocateOptions())) {
+        GetCalcFields(FSearchBuffer);
+        TRecordBuffer SavedBuffer = FFilterBuffer;
+        FFilterBuffer = FSearchBuffer;
+        const TDataSetState Saved = SetTempState(dsFilter);
+        ScopeGuard Restore([&] {
             RestoreState(Saved);
             FFilterBuffer = SavedBuffer;
-        }
-    } catch (...) {
-        ReturnToMark(Mark);
-        throw;
+        });
+        if (SameValues(GetFieldValues(KeyFields), KeyValues)) Result = GetFieldValues(ResultFields);
     }
+    Back.Dismiss();
     ReturnToMark(Mark);
     return Result;
 }
@@ -1167,12 +1143,12 @@ bool TDbf::SearchRecord(const AnsiString& KeyFields, const Variant& KeyValues, T
                                                           : Index->SelectTagByName(Def->GetIndexFile());
         bool Found = false;
         if (Selected) {
-            try {
+            {
+                ScopeFailGuard Back(Quietly([&] {
+                    if (PrevTag >= 0) Index->SelectTagByName(PrevName);
+                }));
                 Found = IndexSearch(Index, KeyValues, Options);
                 if (Found) FLocatedRecNo = Index->CurrentRecord();
-            } catch (...) {
-                if (PrevTag >= 0) Index->SelectTagByName(PrevName);
-                throw;
             }
             if (PrevTag >= 0 && PrevTag != Index->GetCurrentTag()) Index->SelectTagByName(PrevName);
             return Found;
@@ -1235,7 +1211,11 @@ bool TDbf::SequentialSearch(const AnsiString& KeyFields, const Variant& KeyValue
     FFilterBuffer = FSearchBuffer;
     const TDataSetState Saved = SetTempState(dsFilter);
     bool Matched = false;
-    try {
+    {
+        ScopeFailGuard Restore(Quietly([&] {
+            RestoreState(Saved);
+            FFilterBuffer = SavedBuffer;
+        }));
         FCursor->First();
         while (!Matched && FCursor->Next()) {
             const Integer RecNo = FCursor->GetPhysicalRecNo();
@@ -1252,10 +1232,6 @@ bool TDbf::SequentialSearch(const AnsiString& KeyFields, const Variant& KeyValue
                                           Values[I], Options);
             }
         }
-    } catch (...) {
-        RestoreState(Saved);
-        FFilterBuffer = SavedBuffer;
-        throw;
     }
     RestoreState(Saved);
     FFilterBuffer = Matched ? FSearchBuffer : SavedBuffer;

@@ -237,10 +237,9 @@ private:
     TStream* FMemoryStream = nullptr; // stoMemory: the table's bytes
     TStream* FMemoStream = nullptr;   // stoMemory: the memo file's bytes
     // Blob contents written during the current edit or insert (ANSI side),
-    // by field number, with the size of the memo as read.
+    // by field number.
     struct TPendingBlob {
         AnsiString Content;
-        Integer ReadSize = 0;
     };
     std::map<Integer, TPendingBlob> FPendingBlobs;
 

@@ -4,6 +4,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
@@ -963,7 +964,11 @@ void TCustomExpressionParser::LinkNodes(TExprNode* Node, char** Start, char** Po
 void TCustomExpressionParser::Compile(const AnsiString& Text) {
     if (Text.empty()) return;
     std::vector<TExprWord*> Tokens;
-    try {
+    ScopeFailGuard Forget([&] {
+        FEvalList.clear();
+        FNodes.clear();
+    });
+    {
         Tokenize(Text, Tokens);
         CheckTokens(Tokens);
         if (Tokens.empty()) return;
@@ -977,10 +982,6 @@ void TCustomExpressionParser::Compile(const AnsiString& Text) {
         LinkNodes(Root, &FResultStart, &FResultPos, &FResultSize, List);
         FEvalList = std::move(List);
         FResultKind = Kind;
-    } catch (...) {
-        FEvalList.clear();
-        FNodes.clear();
-        throw;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -107,6 +108,7 @@ TDbfFile::~TDbfFile() {
     try {
         Close();
     } catch (...) {
+        // A destructor must not throw; a failed write is already in the write-error flag.
     }
     delete FFieldDefs;
 }
@@ -996,6 +998,7 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     // state of the file (an end mark can no longer land on the record another
     // handle has just appended behind this one).
     THeaderLock HeaderLock(this);
+    ScopeGuard EndChanges([&] { EndIndexChanges(); });
     Integer RecNo = GetRecordCount() + 1;
     // Writers that claim numbers without the header lock may hold some.
     while (!LockRecord(RecNo, false))
@@ -1063,6 +1066,10 @@ void TDbfFile::LockForEdit(Integer RecNo, Byte* Buffer) {
 }
 
 void TDbfFile::RewriteRecord(Integer RecNo, const Byte* Buffer) {
+    // Shared: the keys and the record change under the header lock, so that
+    // the index files' marks of changes cover both (see AppendRecord).
+    THeaderLock HeaderLock(this);
+    ScopeGuard EndChanges([&] { EndIndexChanges(); });
     for (std::size_t I = 0; I < FIndexLinks.size(); ++I) {
         AnsiString Key;
         if (!FIndexLinks[I]->Update(RecNo, FPrevBuffer.data(), Buffer, Key)) {
@@ -1149,7 +1156,25 @@ TIndexFile* TDbfFile::AddIndexFile(const AnsiString& FileName, bool Create) {
     TIndexFile* Result = Index.get();
     FIndexFiles.push_back(std::move(Index));
     AddIndexLink(Result);
+    if (!Create) RepairCutOffIndex(Result);
     return Result;
+}
+
+void TDbfFile::RepairCutOffIndex(TIndexFile* Index) {
+    if (!Index->GetChangeMark() || FMode == pfReadOnly || !Index->GetEditable()) return;
+    // A shared file's mark may belong to another handle's change still under
+    // way: that handle holds the table's header lock until it is done.
+    THeaderLock Lock(this);
+    if (IsSharedMode() && !Index->ReadChangeMark()) return;
+    // Cut off by a crash: its trees may miss or tear what the table holds.
+    RebuildIndex(Index, AnsiString());
+}
+
+void TDbfFile::EndIndexChanges() {
+    // Held alone, index files keep their pages until flushed or closed.
+    if (!IsSharedMode()) return;
+    for (TDbfIndexLink* Link : FIndexLinks)
+        Link->Flush();
 }
 
 void TDbfFile::RefreshIndexNames() {
@@ -1225,33 +1250,42 @@ void TDbfFile::MakeTag(TIndexFile* Index, const AnsiString& Expression, const An
                        TIndexOptions Options, bool FileCreated) {
     const bool Shared = IsSharedMode();
     if (Shared) BeginExclusive();
+    ScopeGuard Back(Quietly([&] {
+        if (Shared) EndExclusive();
+    }));
     const bool Single = Index->GetIndexForm() == ifSingle;
-    bool TagMade = false;
-    try {
-        if (!Single && FindIndexFile(TagName) == Index) Index->DeleteTag(TagName);
-        Index->CreateTag(UpperCase(Expression), TagName, Options);
-        TagMade = true;
-        RefreshIndexNames();
-        RebuildIndex(Index, Single ? AnsiString() : TagName);
-        if (Index == FMdxFile && FHeader[28] == 0) {
-            FHeader[28] = 1;
-            WriteHeader();
-        }
-    } catch (...) {
+    const AnsiString FileName = Index->GetFileName();
+    bool TagMade = false, Finished = false;
+    ScopeFailGuard Undo([&] {
+        if (Finished) return;
         // A file made for this tag goes; a file that was there keeps its
-        // other tags and loses only the one that failed.
+        // other tags and loses only the one that failed. A failed fill has
+        // dropped the tag (and a single-index file) already.
         try {
+            TIndexFile* Still = FindIndexFileByPath(FileName);
+            if (Still != Index) return;
             if (FileCreated)
                 DropIndexFile(Index, true);
             else if (TagMade && !Single) {
                 Index->DeleteTag(TagName);
                 RefreshIndexNames();
             }
-        } catch (Exception&) {
+        } catch (...) {
+            // The first error is the one to report; this cleanup is best effort.
         }
-        if (Shared) EndExclusive();
-        throw;
+    });
+    if (!Single && FindIndexFile(TagName) == Index) Index->DeleteTag(TagName);
+    Index->CreateTag(UpperCase(Expression), TagName, Options);
+    TagMade = true;
+    RefreshIndexNames();
+    RebuildIndex(Index, Single ? AnsiString() : TagName);
+    if (Index == FMdxFile && FHeader[28] == 0) {
+        FHeader[28] = 1;
+        WriteHeader();
     }
+    // Back to shared access, where its own failure is reported.
+    Finished = true;
+    Back.Dismiss();
     if (Shared) EndExclusive();
 }
 
@@ -1312,9 +1346,15 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
     std::vector<Byte> Buffer(static_cast<std::size_t>(GetRecordSize()));
     const Integer Count = GetRecordCount();
     Index->SetUpdateCurrentOnly(true);
-    try {
-        for (Integer T : Tags) {
-            Index->SelectTag(T);
+    bool Dropped = false;
+    ScopeGuard Reset([&] {
+        if (Dropped) return;
+        Index->SetUpdateCurrentOnly(false);
+        Index->SelectTag(Previous);
+    });
+    for (Integer T : Tags) {
+        Index->SelectTag(T);
+        try {
             Index->ClearTag();
             for (Integer RecNo = 1; RecNo <= Count; ++RecNo) {
                 if (ReadRecord(RecNo, Buffer.data()) < GetRecordSize()) break;
@@ -1322,13 +1362,27 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
                 AnsiString Key;
                 Index->Insert(RecNo, Buffer.data(), Key);
             }
+        } catch (EDbfError&) {
+            // A partly filled tag would answer searches wrongly: it goes.
+            Dropped = true;
+            try {
+                DropPartialTag(Index);
+            } catch (Exception&) {
+                // A shared file cannot lose a tag; the first error is the one to report.
+            }
+            throw;
         }
-    } catch (...) {
-        Index->SetUpdateCurrentOnly(false);
-        Index->SelectTag(Previous);
-        throw;
     }
     Index->SetUpdateCurrentOnly(false);
     Index->Flush();
-    Index->SelectTag(Previous);
+}
+
+void TDbfFile::DropPartialTag(TIndexFile* Index) {
+    Index->SetUpdateCurrentOnly(false);
+    if (Index->GetIndexForm() == ifSingle && FindIndexFileByPath(Index->GetFileName()) == Index) {
+        DropIndexFile(Index, true);
+        return;
+    }
+    Index->DeleteTag(Index->GetTagName(Index->GetCurrentTag()));
+    RefreshIndexNames();
 }

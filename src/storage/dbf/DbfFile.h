@@ -139,7 +139,8 @@ public:
     void FillIndexDefs(TCollection* Defs);
     // Empties the tag (all tags when TagName is empty) and feeds it every
     // record; a distinct tag keeps the first record of a repeated key. The
-    // file's selected tag is kept.
+    // file's selected tag is kept. An engine error while a tag is filled
+    // drops that tag (a single-index file: the file) and propagates.
     void RebuildIndex(TIndexFile* Index, const AnsiString& TagName);
     void RebuildIndexes();
     // Links the caller owns (tests, other index holders).
@@ -193,6 +194,13 @@ private:
     // Opens (Create: makes) an index file and makes it one of the table's.
     TIndexFile* AddIndexFile(const AnsiString& FileName, bool Create);
     void DropIndexFile(TIndexFile* Index, bool DeleteFile);
+    // Rebuilds an index file that a crash left marked as being changed.
+    void RepairCutOffIndex(TIndexFile* Index);
+    // After a record write: shared index files write their pages and clear
+    // their marks.
+    void EndIndexChanges();
+    // Deletes the selected tag of Index (a single-index file: the file).
+    void DropPartialTag(TIndexFile* Index);
     void RefreshIndexNames();
     TIndexFile* FindIndexFileByPath(const AnsiString& FileName) const;
     void MakeTag(TIndexFile* Index, const AnsiString& Expression, const AnsiString& TagName,

@@ -26,9 +26,26 @@
 //
 // Numeric keys: single-index an 8-byte double; .mdx 12 bytes: 0x34 + e,
 // sign 0x80 | digit bytes * 8 + 1, packed digits of 0.d1d2... * 10^e.
+//
+// The "being changed" mark: .mdx header byte 47 (the first of the zero bytes
+// after the rebuild date), single-index header byte 245 (a zero byte before
+// the constant 1 at 246); 1 while the file's trees may not match the table
+// or one another, 0 otherwise. Other readers leave both bytes alone. It is
+// set before the first key of an operation changes, and cleared once every
+// page of the change is written: at Flush or close when the file is held
+// alone, after each record change of the table when shared. A file that
+// opens with the mark set was cut off by a crash: the table rebuilds its
+// tags. A file held alone syncs at its marks (the mark before the first
+// page; the table, its memos and the pages before the mark goes), so that a
+// power cut is caught too; a shared file relies on the order of its writes,
+// which a crash of the program keeps.
+//
+// Pages reach the file from the leaves up (within a level, new pages before
+// changed ones), then the tag headers with their roots.
 #pragma once
 
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Collection.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/DbfLang.h"
@@ -38,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TDbfIndexParser;
@@ -115,6 +133,8 @@ public:
     Integer EntryLen = 0;
     Integer KeyLen = 0;
     Integer MaxEntries = 0;
+    // The page's level in the tree when it last changed (0: the root).
+    Integer Depth = 0;
 
 protected:
     Integer FPageNo;
@@ -126,7 +146,11 @@ class TMdxPage : public TIndexPage {
     K_CLASS(TMdxPage, TIndexPage)
 public:
     using TIndexPage::TIndexPage;
-    Byte* EntryAt(Integer I) override { return FData.data() + 8 + I * EntryLen; }
+    Byte* EntryAt(Integer I) override {
+        // Up to the pointer entry of a full page, which the buffer's slack holds.
+        KELDRO_ASSERT(I >= 0 && I <= MaxEntries && 8 + (I + 1) * EntryLen <= Integer(FData.size()));
+        return FData.data() + 8 + I * EntryLen;
+    }
     Integer GetLowerPage(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
     Byte* KeyAt(Integer I) override { return EntryAt(I) + 4; }
     Integer GetRecordNumber(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
@@ -140,7 +164,10 @@ class TNdxPage : public TIndexPage {
     K_CLASS(TNdxPage, TIndexPage)
 public:
     using TIndexPage::TIndexPage;
-    Byte* EntryAt(Integer I) override { return FData.data() + 4 + I * EntryLen; }
+    Byte* EntryAt(Integer I) override {
+        KELDRO_ASSERT(I >= 0 && I <= MaxEntries && 4 + (I + 1) * EntryLen <= Integer(FData.size()));
+        return FData.data() + 4 + I * EntryLen;
+    }
     Integer GetLowerPage(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I))); }
     Byte* KeyAt(Integer I) override { return EntryAt(I) + 8; }
     Integer GetRecordNumber(Integer I) override { return static_cast<Integer>(GetDWordLE(EntryAt(I) + 4)); }
@@ -199,6 +226,11 @@ public:
     void ClearTag();
     void ClearAllTags();
     void InitHeader();
+    // The "being changed" mark as this handle last read or wrote it.
+    bool GetChangeMark() const;
+    // Reads the mark from the file again (shared files: another handle may
+    // have finished meanwhile).
+    bool ReadChangeMark();
     void RaiseKeyViolation() override;
     const AnsiString& GetKeyViolation() const { return FKeyViolation; }
 
@@ -293,8 +325,17 @@ private:
     TIndexPage* GetPage(Integer PageNo);
     TIndexPage* NewPageObject(Integer PageNo);
     void WritePage(TIndexPage* Page);
+    // The page of Path at Level, noted as lying at that level.
+    TIndexPage* PageAt(std::vector<TPathItem>& Path, Integer Level);
     void FlushPages();
+    void WriteDirtyTagHeaders();
     void DropPageCache();
+    Integer ChangeMarkOffset() const;
+    // Sets the mark on the disk before a change; clears it after one.
+    void MarkChanging();
+    void ClearChanging();
+    // WithTable: the table file and its memo file too.
+    void SyncToDisk(bool WithTable);
     void Refresh();
     bool IsInner(TIndexPage* Page);
     Integer LastIndex(TIndexPage* Page);
@@ -306,11 +347,15 @@ private:
     Integer RawCompare(const Byte* Key1, const Byte* Key2);
     // Position of the first entry whose key is > Key (Upper) or >= Key.
     Integer SearchPage(TIndexPage* Page, const Byte* Key, bool Upper);
-    void SplitPage(std::vector<TPathItem>& Path, Integer Level);
+    // Current: where the entry being inserted goes in the page.
+    void SplitPage(std::vector<TPathItem>& Path, Integer Level, Integer Current);
     void UpdateParentKeys(std::vector<TPathItem>& Path, Integer Level, const Byte* Key);
     bool InsertTagKey(const Byte* Key, Integer RecNo);
     bool FindEntry(const Byte* Key, Integer RecNo, std::vector<TPathItem>& Path);
     bool DeleteTagKey(const Byte* Key, Integer RecNo);
+    // Takes the record's key out of tags First..Last (DistinctOnly: of the
+    // distinct ones only); the selected tag is kept, the position dropped.
+    void RemoveFromTags(Integer RecNo, const Byte* Buffer, Integer First, Integer Last, bool DistinctOnly);
     void RemoveEntry(std::vector<TPathItem>& Path, Integer Level);
     bool TagEditable();
     bool HasKey(const Byte* Buffer);
@@ -359,7 +404,10 @@ private:
     std::vector<Byte> FSplitSeparator;
     Integer FSplitRight = 0;
     Integer FLastAllocated = 0;
-    Int64 FKnownEnd = 0; // the file's size as last seen
+    // Pages taken since the last write of the pages: written first.
+    std::set<Integer> FNewPages;
+    bool FChanging = false; // this handle set the mark
+    Int64 FKnownEnd = 0;    // the file's size as last seen
     const TCollation* FCollation = nullptr;
     Integer FCodePage = 0;
     TDbfLocaleErrorEvent FOnLocaleError;

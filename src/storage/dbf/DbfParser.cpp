@@ -103,6 +103,7 @@ TDbfParser::~TDbfParser() {
     try {
         ClearCompiled();
     } catch (...) {
+        // A destructor must not throw; what is left is freed with the object.
     }
 }
 

@@ -29,6 +29,7 @@ TOCollection::~TOCollection() {
     try {
         FreeAll();
     } catch (...) {
+        // A destructor must not throw; an item's own destructor failing loses nothing stored.
     }
 }
 
@@ -141,6 +142,7 @@ TExpressList::~TExpressList() {
     try {
         FreeAll();
     } catch (...) {
+        // A destructor must not throw; an item's own destructor failing loses nothing stored.
     }
     delete FShortList;
 }

@@ -3,6 +3,7 @@
 #include "platform/os/FileIo.h"
 #include "platform/os/Kernel.h"
 #include "platform/os/WinTypes.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
@@ -316,6 +317,7 @@ Int64 TPagedFile::StreamSize() {
 }
 
 Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
+    KELDRO_ASSERT(TracksPosition() && ASize <= FReadAheadMax);
     const Int64 End = APosition + ASize;
     bool Hit = FAheadLen > 0 && APosition >= FAheadStart && End <= FAheadStart + FAheadLen;
     // Shared: bytes already handed out once, or from an old window, come from the file again.
@@ -338,6 +340,8 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
     }
     const Integer Got =
         static_cast<Integer>(std::clamp<Int64>(FAheadStart + FAheadLen - APosition, 0, Int64(ASize)));
+    // What is served lies inside the window.
+    KELDRO_ASSERT(APosition >= FAheadStart && FAheadLen <= static_cast<Integer>(FAhead.size()));
     std::memcpy(Block, FAhead.data() + (APosition - FAheadStart), static_cast<std::size_t>(Got));
     FAheadServed = std::max(FAheadServed, APosition + Got);
     FLastReadEnd = APosition + Got;
@@ -404,6 +408,7 @@ void TPagedFile::ReadHeader() {
 }
 
 void TPagedFile::FlushHeader() {
+    KELDRO_ASSERT(static_cast<Integer>(FHeader.size()) == FHeaderSize);
     if (!FHeaderModified) return;
     if (FActive && FHeaderSize > 0) {
         SeekTo(FHeaderOffset);

@@ -8,10 +8,12 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/StrUtils.h"
 #include "storage/memtable/MemTableFilter.h"
 #include "storage/memtable/MemTableFormat.h"
+#include "storage/memtable/MemTableInternal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +49,7 @@ TkbmCustomMemTable::~TkbmCustomMemTable() {
             Destroying();
             SetActive(false);
         } catch (...) {
+            // A destructor must not throw; the store is freed whole below.
         }
     }
     if (FDeltaHandler) FDeltaHandler->FTable = nullptr;
@@ -108,11 +111,9 @@ void TkbmCustomMemTable::SetAttachedTo(TkbmCustomMemTable* Value) {
             throw EMemTableError("Cant attach to another table which itself is an attachment.");
         TkbmCommon* Own = FCommon;
         Own->DetachDataSet(this);
-        try {
+        {
+            ScopeFailGuard Back(Quietly([&] { Own->AttachDataSet(this); }));
             Value->FCommon->AttachDataSet(this);
-        } catch (...) {
-            Own->AttachDataSet(this);
-            throw;
         }
         FCommon = Value->FCommon;
         delete Own;
@@ -184,7 +185,8 @@ void TkbmCustomMemTable::LoadFieldDefs() {
     } else if (!GetDefaultFields()) {
         TFieldDefs* Defs = GetFieldDefs();
         Defs->BeginUpdate();
-        try {
+        {
+            ScopeFailGuard End(Quietly([&] { Defs->EndUpdate(); }));
             Defs->Clear();
             for (Integer I = 0; I < GetFieldCount(); ++I) {
                 TField* F = GetField(I);
@@ -194,9 +196,6 @@ void TkbmCustomMemTable::LoadFieldDefs() {
                 if (F->GetFieldKind() == fkInternalCalc)
                     Defs->GetFieldDef(Defs->GetCount() - 1)->SetInternalCalcField(true);
             }
-        } catch (...) {
-            Defs->EndUpdate();
-            throw;
         }
         Defs->EndUpdate();
     }
@@ -230,18 +229,18 @@ void TkbmCustomMemTable::InternalOpen() {
     FIndexes->Clear();
     FIndexes->GetRowOrderIndex()->Clear();
     FCurIndex = FIndexes->GetRowOrderIndex();
-    try {
+    {
+        ScopeFailGuard Undo(Quietly([&] {
+            FCursorOpen = false;
+            FIndexes->Clear();
+            BindFields(false);
+            if (GetDefaultFields()) DestroyFields();
+        }));
         for (Integer I = 0; I < FIndexDefs->GetCount(); ++I)
             FIndexes->AddFromDefinition(FIndexDefs->GetIndexDef(I));
         FIndexes->MarkAllDirty();
         FIndexes->UpdateAll();
         BuildMasterFieldLists();
-    } catch (...) {
-        FCursorOpen = false;
-        FIndexes->Clear();
-        BindFields(false);
-        if (GetDefaultFields()) DestroyFields();
-        throw;
     }
     FIndexList.Clear();
     FBeforeCloseCalled = false;
@@ -251,7 +250,8 @@ void TkbmCustomMemTable::InternalOpen() {
 void TkbmCustomMemTable::DoAfterOpen() {
     if (!FDuringAfterOpen) {
         FDuringAfterOpen = true;
-        try {
+        {
+            ScopeGuard Done([&] { FDuringAfterOpen = false; });
             FIndexes->MarkAllDirty();
             FIndexes->UpdateAll();
             if (!FIndexFieldNames.empty())
@@ -266,11 +266,7 @@ void TkbmCustomMemTable::DoAfterOpen() {
             PersistentLoad();
             CompileFilter(GetFilter(), GetFilterOptions());
             UpdateFilterFlag();
-        } catch (...) {
-            FDuringAfterOpen = false;
-            throw;
         }
-        FDuringAfterOpen = false;
     }
     TDataSet::DoAfterOpen();
 }
@@ -541,15 +537,6 @@ TkbmRecord* TkbmCustomMemTable::GetActiveRecord() {
     }
 }
 
-namespace {
-
-bool IsDataFieldOfStore(TkbmCommon* C, TField* Field) {
-    return Field->GetFieldNo() >= 1 && Field->GetFieldNo() <= C->GetFieldCount() &&
-           (Field->GetFieldKind() == fkData || Field->GetFieldKind() == fkInternalCalc);
-}
-
-} // namespace
-
 bool TkbmCustomMemTable::GetFieldData(TField* Field, void* Buffer) {
     TkbmLockGuard Guard(FCommon);
     if (!FCursorOpen) return false;
@@ -794,15 +781,8 @@ void TkbmCustomMemTable::SetRecordValues(TkbmRecord* Record, const AnsiString& F
 Variant TkbmCustomMemTable::GetRecordFieldValue(TkbmRecord* Record, TField* Field) {
     TkbmRecord* Saved = FOverrideActiveRecordBuffer;
     FOverrideActiveRecordBuffer = Record;
-    Variant V;
-    try {
-        V = Field->GetAsVariant();
-    } catch (...) {
-        FOverrideActiveRecordBuffer = Saved;
-        throw;
-    }
-    FOverrideActiveRecordBuffer = Saved;
-    return V;
+    ScopeGuard Restore([&] { FOverrideActiveRecordBuffer = Saved; });
+    return Field->GetAsVariant();
 }
 
 TUpdateStatus TkbmCustomMemTable::GetUpdateStatus() {
@@ -897,19 +877,20 @@ void TkbmCustomMemTable::InternalPost() {
         Copy->Flag |= kbmrfInTable;
         const bool Append = GetBookmarkFlag(ActiveBuffer()) == bfEOF;
         const Integer Pos = Append ? -1 : std::max(FInsertRecNo - 1, 0);
-        try {
+        {
+            // Roll the insert back on failure: out of every index and out of the store.
+            ScopeFailGuard Undo(Quietly([&] {
+                for (Integer T = 0; T < FCommon->GetAttachedCount(); ++T)
+                    if (TkbmCustomMemTable* Table = FCommon->GetAttachedTable(T); Table && Table->FCursorOpen)
+                        for (Integer I = 0; I < Table->FIndexes->GetCount(); ++I) {
+                            TkbmIndex* Index = Table->FIndexes->GetIndex(I);
+                            Integer At;
+                            if (Index->LocateStoredRecord(Copy, At) && At >= 0)
+                                Index->GetReferences().Delete(At);
+                        }
+                FCommon->RemoveAndFreeRecord(Copy);
+            }));
             FCommon->PropagateChange(TkbmCommon::mtiuInsert, this, Pos, Copy, nullptr);
-        } catch (...) {
-            // Roll the insert back: out of every index and out of the store.
-            for (Integer T = 0; T < FCommon->GetAttachedCount(); ++T)
-                if (TkbmCustomMemTable* Table = FCommon->GetAttachedTable(T); Table && Table->FCursorOpen)
-                    for (Integer I = 0; I < Table->FIndexes->GetCount(); ++I) {
-                        TkbmIndex* Index = Table->FIndexes->GetIndex(I);
-                        Integer At;
-                        if (Index->LocateStoredRecord(Copy, At) && At >= 0) Index->GetReferences().Delete(At);
-                    }
-            FCommon->RemoveAndFreeRecord(Copy);
-            throw;
         }
         FCommon->SetContentsChanged(true);
     }
@@ -1080,15 +1061,14 @@ void TkbmCustomMemTable::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool 
 void TkbmCustomMemTable::EmptyTable() {
     Progress(0, mtpcEmpty);
     DisableControls();
-    try {
-        FCommon->EmptyStore();
-    } catch (...) {
+    const auto Done = [&] {
         EnableControls();
         Progress(100, mtpcEmpty);
-        throw;
-    }
-    EnableControls();
-    Progress(100, mtpcEmpty);
+    };
+    ScopeGuard OnFailure(Quietly(Done));
+    FCommon->EmptyStore();
+    OnFailure.Dismiss();
+    Done();
 }
 
 void TkbmCustomMemTable::Progress(Integer Percentage, TkbmProgressCode Code) {
@@ -1133,653 +1113,6 @@ void TkbmCustomMemTable::RollbackTransaction() {
     UpdateFilterFlag();
     if (FCurPos >= FCurIndex->GetCount()) FCurPos = FCurIndex->GetCount() - 1;
     Refresh();
-}
-
-// --- master-detail ----------------------------------------------------------------------------------
-
-TDataSource* TkbmCustomMemTable::GetDataSource() {
-    return FMasterLink ? FMasterLink->GetDataSource() : nullptr;
-}
-
-TDataSource* TkbmCustomMemTable::GetMasterSource() const {
-    return FMasterLink->GetDataSource();
-}
-
-void TkbmCustomMemTable::SetMasterSource(TDataSource* Value) {
-    if (Value && IsLinkedTo(Value)) DatabaseError(SSelfRefMasterDetail, this);
-    FMasterLink->SetDataSource(Value);
-    if (Value) Value->FreeNotification(this);
-    if (GetActive()) {
-        BuildMasterFieldLists();
-        UpdateFilterFlag();
-    }
-}
-
-const AnsiString& TkbmCustomMemTable::GetMasterFields() const {
-    return FMasterLink->GetFieldNames();
-}
-
-void TkbmCustomMemTable::SetMasterFields(const AnsiString& Value) {
-    FMasterLink->SetFieldNames(Value);
-    if (GetActive()) BuildMasterFieldLists();
-}
-
-void TkbmCustomMemTable::SetDetailFields(const AnsiString& Value) {
-    FDetailFieldNames = Value;
-    if (GetActive()) BuildMasterFieldLists();
-}
-
-void TkbmCustomMemTable::BuildMasterFieldLists() {
-    FMasterIndexList.Clear();
-    TDataSource* Src = FMasterLink->GetDataSource();
-    if (Src && Src->GetDataSet() && !FMasterLink->GetFieldNames().empty() && Src->GetDataSet()->GetActive()) {
-        std::vector<TField*> Fields;
-        Src->GetDataSet()->GetFieldList(Fields, FMasterLink->GetFieldNames());
-        for (TField* F : Fields)
-            FMasterIndexList.Add(F, 0);
-    }
-    FDetailIndexList.Clear();
-    if (!FDetailFieldNames.empty() && FCursorOpen) FDetailIndexList.Build(this, FDetailFieldNames);
-}
-
-void TkbmCustomMemTable::MasterChanged(TObject*) {
-    if (!GetActive()) return;
-    UpdateFilterFlag();
-    if (!FMasterLink->GetFields().empty()) {
-        TkbmFieldList& List = FDetailIndexList.GetCount() > 0 ? FDetailIndexList : FCurIndex->GetFieldList();
-        TkbmRecord* Key = WorkRecord(3);
-        const Integer N = std::min(static_cast<Integer>(FMasterLink->GetFields().size()), List.GetCount());
-        for (Integer I = 0; I < N; ++I)
-            SetRecordValue(Key, List[I].Field,
-                           FMasterLink->GetFields()[static_cast<std::size_t>(I)]->GetAsVariant());
-    }
-    CheckBrowseMode();
-    First();
-}
-
-void TkbmCustomMemTable::MasterDisabled(TObject*) {
-    UpdateFilterFlag();
-    if (GetActive()) First();
-}
-
-// --- filters --------------------------------------------------------------------------------------
-
-void TkbmCustomMemTable::UpdateFilterFlag() {
-    if (!FCommon) return;
-    TkbmLockGuard Guard(FCommon);
-    TDataSource* Src = FMasterLink ? FMasterLink->GetDataSource() : nullptr;
-    const bool MasterDetail = FMasterLinkEnabled && Src && !FMasterLink->GetFieldNames().empty() &&
-                              (FDetailIndexList.GetCount() > 0 || FCurIndex->GetFieldList().GetCount() > 0);
-    FIsFiltered = FCommon->GetDeletedCount() > 0 || FRangeActive ||
-                  (GetFiltered() && (FFilterParser || GetOnFilterRecord().Assigned())) || MasterDetail;
-}
-
-void TkbmCustomMemTable::CallFilterRecordEvent(TDataSet* DataSet, bool& Accept) {
-    if (GetOnFilterRecord()) GetOnFilterRecord()(DataSet, Accept);
-}
-
-bool TkbmCustomMemTable::AcceptRecord(TkbmRecord* Record, bool Force) {
-    if (!Force && !FIsFiltered) return true;
-    const TDataSetState Saved = SetTempState(dsFilter);
-    TkbmRecord* SavedFilter = FFilterRecord;
-    FFilterRecord = Record;
-    bool Accept = true;
-    try {
-        // Calculated fields the filter or the master key may read are
-        // computed into the record under test.
-        if (FRecalcOnIndex) RecalcFilterRecord(Record);
-        TDataSource* Src = FMasterLink->GetDataSource();
-        TkbmFieldList& List = FDetailIndexList.GetCount() > 0 ? FDetailIndexList : FCurIndex->GetFieldList();
-        if (FMasterLinkEnabled && Src && !FMasterLink->GetFieldNames().empty() && List.GetCount() > 0 &&
-            FWorkRecords[3])
-            Accept = kbmCompareRecordFields(this, List, static_cast<Integer>(FMasterLink->GetFields().size()),
-                                            Record, FWorkRecords[3], false, false, 0) == 0;
-        if (Accept && FRangeActive) Accept = InRange(Record);
-        if (Accept && (Force || GetFiltered())) {
-            CallFilterRecordEvent(this, Accept);
-            if (Accept && FFilterParser) {
-                TkbmRecord* SavedOverride = FOverrideActiveRecordBuffer;
-                FOverrideActiveRecordBuffer = Record;
-                try {
-                    Accept = kbmFilterAccepts(FFilterParser->GetFilterData(), [this](const AnsiString& Name) {
-                        return FieldByName(Name)->GetAsVariant();
-                    });
-                } catch (...) {
-                    FOverrideActiveRecordBuffer = SavedOverride;
-                    throw;
-                }
-                FOverrideActiveRecordBuffer = SavedOverride;
-            }
-        }
-    } catch (...) {
-        FFilterRecord = SavedFilter;
-        RestoreState(Saved);
-        throw;
-    }
-    FFilterRecord = SavedFilter;
-    RestoreState(Saved);
-    return Accept;
-}
-
-void TkbmCustomMemTable::RecalcFilterRecord(TkbmRecord* Record) {
-    if (GetCalcFieldsSize() <= 0) return;
-    // Requires: the filter state with Record as the filter record, so that
-    // the calculated values are written into Record.
-    CalculateFields(reinterpret_cast<TRecordBuffer>(Record));
-}
-
-void TkbmCustomMemTable::RecalcRecord(TkbmRecord* Record) {
-    if (GetCalcFieldsSize() <= 0) return;
-    const TDataSetState Saved = SetTempState(dsFilter);
-    TkbmRecord* SavedFilter = FFilterRecord;
-    FFilterRecord = Record;
-    try {
-        RecalcFilterRecord(Record);
-    } catch (...) {
-        FFilterRecord = SavedFilter;
-        RestoreState(Saved);
-        throw;
-    }
-    FFilterRecord = SavedFilter;
-    RestoreState(Saved);
-}
-
-void TkbmCustomMemTable::CompileFilter(const AnsiString& Text, TFilterOptions Options) {
-    FFilterParser.reset();
-    const AnsiString Trimmed = Trim(Text);
-    if (Trimmed.empty()) return;
-    FFilterParser = std::make_unique<TExprParser>(this, Trimmed, Options, TParserOptions{poExtSyntax},
-                                                  kbmFilterFieldMap());
-}
-
-void TkbmCustomMemTable::SetFiltered(bool Value) {
-    if (Value == GetFiltered()) return;
-    TDataSet::SetFiltered(Value);
-    if (!GetActive()) return;
-    if (Value && !GetFilter().empty() && !FFilterParser) CompileFilter(GetFilter(), GetFilterOptions());
-    UpdateFilterFlag();
-    First();
-}
-
-void TkbmCustomMemTable::SetFilterText(const AnsiString& Value) {
-    TDataSet::SetFilterText(Value);
-    FFilterParser.reset();
-    if (!GetActive()) return;
-    CompileFilter(Value, GetFilterOptions());
-    UpdateFilterFlag();
-    if (GetFiltered()) First();
-}
-
-void TkbmCustomMemTable::SetOnFilterRecord(const TFilterRecordEvent& Value) {
-    TDataSet::SetOnFilterRecord(Value);
-    UpdateFilterFlag();
-}
-
-// --- ranges -------------------------------------------------------------------------------------------
-
-void TkbmCustomMemTable::FreeRangeRecords() {
-    for (TkbmRecord*& R : FRangeRecords)
-        if (R) {
-            if (FCommon) FCommon->FreeRecord(R, true, false);
-            R = nullptr;
-        }
-    FRangeActive = false;
-    FKeyBound = -1;
-}
-
-void TkbmCustomMemTable::EnterSetKey(Integer Bound, bool Clear) {
-    CheckBrowseMode();
-    if (GetState() == dsSetKey) SetState(dsBrowse);
-    TkbmRecord*& R = FRangeRecords[Bound];
-    if (!R) {
-        R = FCommon->AllocRecord();
-        Clear = true;
-    }
-    if (Clear) {
-        FCommon->FreeValues(R);
-        FCommon->InitRecord(R);
-        FRangeExclusive[Bound] = false;
-    }
-    FKeyBound = Bound;
-    SetState(dsSetKey);
-    DataEvent(deDataSetChange, 0);
-}
-
-void TkbmCustomMemTable::SetRangeStart() {
-    CheckActive();
-    EnterSetKey(0, true);
-}
-
-void TkbmCustomMemTable::SetRangeEnd() {
-    CheckActive();
-    EnterSetKey(1, true);
-}
-
-void TkbmCustomMemTable::EditRangeStart() {
-    CheckActive();
-    EnterSetKey(0, false);
-}
-
-void TkbmCustomMemTable::EditRangeEnd() {
-    CheckActive();
-    EnterSetKey(1, false);
-}
-
-bool TkbmCustomMemTable::GetKeyExclusive() const {
-    if (GetState() != dsSetKey || FKeyBound < 0)
-        DatabaseError(SNotEditing, const_cast<TkbmCustomMemTable*>(this));
-    return FRangeExclusive[FKeyBound];
-}
-
-void TkbmCustomMemTable::SetKeyExclusive(bool Value) {
-    if (GetState() != dsSetKey || FKeyBound < 0) DatabaseError(SNotEditing, this);
-    FRangeExclusive[FKeyBound] = Value;
-}
-
-void TkbmCustomMemTable::ApplyRange() {
-    CheckActive();
-    if (GetState() == dsSetKey) SetState(dsBrowse);
-    FKeyBound = -1;
-    // A bound never set lets everything through on its side.
-    FRangeActive = true;
-    UpdateFilterFlag();
-    First();
-}
-
-void TkbmCustomMemTable::CancelRange() {
-    CheckActive();
-    if (GetState() == dsSetKey) SetState(dsBrowse);
-    FKeyBound = -1;
-    if (!FRangeActive) return;
-    FRangeActive = false;
-    UpdateFilterFlag();
-    First();
-}
-
-void TkbmCustomMemTable::SetRange(const std::vector<Variant>& StartValues,
-                                  const std::vector<Variant>& EndValues) {
-    CheckActive();
-    TkbmFieldList& List = FCurIndex->GetFieldList();
-    const std::vector<Variant>* Values[2] = {&StartValues, &EndValues};
-    for (Integer Bound = 0; Bound < 2; ++Bound) {
-        EnterSetKey(Bound, true);
-        const Integer N = std::min(static_cast<Integer>(Values[Bound]->size()), List.GetCount());
-        for (Integer I = 0; I < N; ++I)
-            List[I].Field->SetAsVariant((*Values[Bound])[static_cast<std::size_t>(I)]);
-    }
-    ApplyRange();
-}
-
-bool TkbmCustomMemTable::InRange(const TkbmRecord* Record) {
-    TkbmFieldList& List = FCurIndex->GetFieldList();
-    if (List.GetCount() == 0) return true;
-    if (const TkbmRecord* Start = FRangeRecords[0]) {
-        // Negative: the start key lies before the record in index order.
-        const Integer R =
-            kbmCompareRecordFields(this, List, 0, Start, Record, FRangeIgnoreNullKeyValues, false, 0);
-        if (R > 0 || (R == 0 && FRangeExclusive[0])) return false;
-    }
-    if (const TkbmRecord* End = FRangeRecords[1]) {
-        const Integer R =
-            kbmCompareRecordFields(this, List, 0, End, Record, FRangeIgnoreNullKeyValues, false, 0);
-        if (R < 0 || (R == 0 && FRangeExclusive[1])) return false;
-    }
-    return true;
-}
-
-// --- indexes ------------------------------------------------------------------------------------------
-
-void TkbmCustomMemTable::SetIndexDefs(TIndexDefs* Value) {
-    FIndexDefs->Assign(Value);
-}
-
-void TkbmCustomMemTable::SelectIndex(TkbmIndex* Index) {
-    if (!Index) Index = FIndexes->GetRowOrderIndex();
-    if (Index == FCurIndex) return;
-    try {
-        TkbmRecord* Active = nullptr;
-        if (GetActive()) {
-            CheckBrowseMode();
-            UpdateCursorPos();
-            if (FCurPos >= 0 && FCurPos < FCurIndex->GetCount()) Active = FCurIndex->At(FCurPos);
-        }
-        if (!Index->GetIsOrdered()) Index->Rebuild();
-        if (Index->GetIsInternal()) {
-            FIndexFieldNames.clear();
-            FIndexName.clear();
-        } else {
-            FIndexFieldNames = Index->GetIndexFields();
-            FIndexName = Index->GetName();
-        }
-        FCurIndex = Index;
-        FIndexList.AssignFrom(Index->GetFieldList());
-        if (FCurPos >= FCurIndex->GetCount()) FCurPos = FCurIndex->GetCount() - 1;
-        if (GetActive()) {
-            Integer Pos = -1;
-            if (Active && FCurIndex->LocateStoredRecord(Active, Pos) &&
-                (!FIsFiltered || AcceptRecord(Active, false))) {
-                FCurPos = Pos;
-                Resync({});
-            } else
-                First();
-        }
-    } catch (...) {
-        SetActive(false);
-        throw;
-    }
-}
-
-void TkbmCustomMemTable::SetIndexFieldNames(const AnsiString& Value) {
-    FIndexFieldNames = Value;
-    if (!GetActive()) return;
-    if (Value.empty()) {
-        SelectIndex(nullptr);
-        return;
-    }
-    TkbmIndex* Index = FIndexes->IndexByFields(Value);
-    if (!Index) {
-        // A field list names its sort order: build the index it asks for.
-        Index = new TkbmIndex(Value, this, Value, {}, mtitSorted, false);
-        FIndexes->Add(Index);
-    }
-    SelectIndex(Index);
-    FIndexFieldNames = Value;
-}
-
-void TkbmCustomMemTable::SetIndexName(const AnsiString& Value) {
-    FIndexName = Value;
-    if (!GetActive()) return;
-    if (Value.empty()) {
-        SelectIndex(nullptr);
-        return;
-    }
-    if (TkbmIndex* Index = FIndexes->IndexByName(Value)) SelectIndex(Index);
-}
-
-void TkbmCustomMemTable::SyncIndexes() {
-    TkbmIndex* OldCurrent = FCurIndex;
-    bool Rebuilt = false;
-    for (Integer I = FIndexes->GetCount() - 1; I >= 1; --I) {
-        TkbmIndex* Index = FIndexes->GetIndex(I);
-        if (FIndexDefs->IndexOf(Index->GetName()) >= 0 || Index->GetName() == FIndexFieldNames) continue;
-        if (Index == FCurIndex) {
-            FCurIndex = FIndexes->GetRowOrderIndex();
-            FIndexFieldNames.clear();
-        }
-        FIndexes->Delete(Index);
-    }
-    if (FCursorOpen) {
-        for (Integer I = 0; I < FIndexDefs->GetCount(); ++I) {
-            TIndexDef* Def = FIndexDefs->GetIndexDef(I);
-            if (!FIndexes->IndexByName(Def->GetName())) FIndexes->AddFromDefinition(Def);
-        }
-        for (Integer I = 0; I < FIndexes->GetCount(); ++I)
-            if (!FIndexes->GetIndex(I)->GetIsOrdered()) {
-                FIndexes->GetIndex(I)->Rebuild();
-                if (FIndexes->GetIndex(I) == FCurIndex) Rebuilt = true;
-            }
-    }
-    if ((FCurIndex != OldCurrent || Rebuilt) && GetActive()) {
-        FIndexList.AssignFrom(FCurIndex->GetFieldList());
-        Refresh();
-    }
-}
-
-void TkbmCustomMemTable::DefineIndex(const AnsiString& Name, const AnsiString& FieldNames,
-                                     TkbmMemTableCompareOptions Options) {
-    TIndexOptions O;
-    if (Options.Contains(mtcoDescending)) O.Include(ixDescending);
-    if (Options.Contains(mtcoCaseInsensitive)) O.Include(ixCaseInsensitive);
-    if (Options.Contains(mtcoUnique)) O.Include(ixUnique);
-    if (Options.Contains(mtcoNonMaintained)) O.Include(ixNonMaintained);
-    FIndexDefs->Add(Name, FieldNames, O);
-    try {
-        if (FCursorOpen) {
-            auto* Index = new TkbmIndex(Name, this, FieldNames, Options, mtitSorted, false);
-            FIndexes->Add(Index);
-        }
-        SyncIndexes();
-    } catch (...) {
-        const Integer I = FIndexDefs->IndexOf(Name);
-        if (I >= 0) FIndexDefs->Delete(I);
-        SyncIndexes();
-        throw;
-    }
-}
-
-void TkbmCustomMemTable::DropIndex(const AnsiString& Name) {
-    const Integer I = FIndexDefs->IndexOf(Name);
-    if (I >= 0) FIndexDefs->Delete(I);
-    SyncIndexes();
-}
-
-// --- locate and lookup ------------------------------------------------------------------------------------
-
-Integer TkbmCustomMemTable::ChooseIndexAndSearch(TkbmFieldList& Keys, TkbmRecord* KeyRecord,
-                                                 bool CaseInsensitive, bool Partial) {
-    TkbmLockGuard Guard(FCommon);
-    if (FCurIndex->GetIsOrdered() && FCurIndex->GetCount() > 20 && !Partial) {
-        // An index serves only when it orders the keys as the request compares
-        // them: same case rule, no partial, null or ordinal-only fields.
-        auto Fits = [&](TkbmIndex* Index) {
-            if (!Index->GetIsOrdered() || Index->GetIndexType() != mtitSorted) return false;
-            TkbmFieldList& L = Index->GetFieldList();
-            if (!L.StartsWith(Keys)) return false;
-            for (Integer I = 0; I < Keys.GetCount(); ++I) {
-                const TkbmifoOptions O = L[I].Options;
-                if (((O & mtifoCaseInsensitive) != 0) != CaseInsensitive) return false;
-                if (O & (mtifoPartial | mtifoIgnoreNull | mtifoIgnoreLocale)) return false;
-            }
-            return true;
-        };
-        TkbmIndex* Use = nullptr;
-        for (Integer I = FIndexes->GetCount() - 1; I >= 0 && !Use; --I)
-            if (Fits(FIndexes->GetIndex(I))) Use = FIndexes->GetIndex(I);
-        if (!Use && FAutoAddIndexes) {
-            AnsiString Names;
-            for (Integer I = 0; I < Keys.GetCount(); ++I) {
-                if (I > 0) Names += ";";
-                Names += Keys[I].Field->GetFieldName();
-            }
-            TkbmMemTableCompareOptions O;
-            if (CaseInsensitive) O.Include(mtcoCaseInsensitive);
-            DefineIndex("__MT__AUTO_" + Names, Names, O);
-            Use = FIndexes->IndexByName("__MT__AUTO_" + Names);
-            if (Use && !Fits(Use)) Use = nullptr;
-        }
-        if (Use) {
-            Keys.MergeOptionsFrom(Use->GetFieldList());
-            bool Found;
-            Integer Pos;
-            Use->SearchKey(Keys, KeyRecord, Found, Pos, true, false);
-            if (!Found) return -1;
-            if (Use == FCurIndex) return Pos >= 0 && Pos < FCurIndex->GetCount() ? Pos : -1;
-            // Of the equal records, the one the current order shows first, so
-            // that the answer does not depend on which index served.
-            Integer Best = -1;
-            for (Integer P = Pos; P < Use->GetCount(); ++P) {
-                TkbmRecord* Rec = Use->At(P);
-                if (kbmCompareRecordFields(this, Keys, 0, KeyRecord, Rec, false, false, 0) != 0) break;
-                if (FIsFiltered && !AcceptRecord(Rec, false)) continue;
-                Integer At;
-                if (FCurIndex->LocateStoredRecord(Rec, At) && At >= 0 && (Best < 0 || At < Best)) Best = At;
-            }
-            return Best;
-        }
-    }
-    const Integer Count = FCurIndex->GetCount();
-    for (Integer P = 0; P < Count; ++P) {
-        TkbmRecord* Rec = FCurIndex->At(P);
-        if (FRecalcOnIndex) RecalcRecord(Rec);
-        if (kbmCompareRecordFields(this, Keys, 0, KeyRecord, Rec, false, false, 0) == 0 &&
-            (!FIsFiltered || AcceptRecord(Rec, false)))
-            return P;
-    }
-    return -1;
-}
-
-Integer TkbmCustomMemTable::FindKeyPosition(const AnsiString& KeyFields, const Variant& KeyValues,
-                                            TLocateOptions Options) {
-    if (VarArrayDimCount(KeyValues) > 1)
-        throw EMemTableError("Values variant array has invalid dimension count");
-    CheckBrowseMode();
-    CursorPosChanged();
-    TkbmFieldList Keys;
-    Keys.Build(this, KeyFields);
-    const bool CaseIns = Options.Contains(loCaseInsensitive);
-    const bool Partial = Options.Contains(loPartialKey);
-    if (CaseIns) Keys.SetAllOptions(mtifoCaseInsensitive);
-    if (Partial) Keys.SetAllOptions(mtifoPartial);
-    TkbmRecord* Key = WorkRecord(0);
-    FCommon->FreeValues(Key);
-    FCommon->InitRecord(Key);
-    SetRecordValues(Key, KeyFields, KeyValues);
-    return ChooseIndexAndSearch(Keys, Key, CaseIns, Partial);
-}
-
-bool TkbmCustomMemTable::Locate(const AnsiString& KeyFields, const Variant& KeyValues,
-                                TLocateOptions Options) {
-    CheckActive();
-    DoBeforeScroll();
-    const Integer Pos = FindKeyPosition(KeyFields, KeyValues, Options);
-    SetFound(Pos >= 0);
-    if (Pos >= 0) {
-        FCurPos = Pos;
-        Resync({rmExact, rmCenter});
-        DoAfterScroll();
-    }
-    return Pos >= 0;
-}
-
-Variant TkbmCustomMemTable::Lookup(const AnsiString& KeyFields, const Variant& KeyValues,
-                                   const AnsiString& ResultFields) {
-    CheckActive();
-    Variant Result = Null();
-    const Integer Pos = FindKeyPosition(KeyFields, KeyValues, {});
-    SetFound(Pos >= 0);
-    if (Pos < 0) return Result;
-    TkbmRecord* Rec = FCurIndex->At(Pos);
-    TkbmRecord* Work = Rec;
-    if (GetCalcFieldsSize() > 0) {
-        Work = WorkRecord(1);
-        const Integer SavedPos = FCurPos;
-        FCurPos = Pos;
-        FetchInto(Work, Rec);
-        FCurPos = SavedPos;
-        GetCalcFields(reinterpret_cast<TRecordBuffer>(Work));
-    }
-    TkbmRecord* Saved = FOverrideActiveRecordBuffer;
-    FOverrideActiveRecordBuffer = Work;
-    try {
-        Result = GetFieldValues(ResultFields);
-    } catch (...) {
-        FOverrideActiveRecordBuffer = Saved;
-        throw;
-    }
-    FOverrideActiveRecordBuffer = Saved;
-    return Result;
-}
-
-// --- blobs ------------------------------------------------------------------------------------------------
-
-TStream* TkbmCustomMemTable::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
-    auto* Blob = dynamic_cast<TBlobField*>(Field);
-    if (!Blob) DatabaseError(SBlobNotSupported, this);
-    return new TkbmBlobStream(Blob, Mode);
-}
-
-void TkbmCustomMemTable::CloseBlob(TField* Field) {
-    if (!IsEmpty() && (GetState() == dsInactive || GetState() == dsEdit)) return;
-    if (!FCursorOpen || !ActiveBuffer()) return;
-    if (!IsDataFieldOfStore(FCommon, Field) || !(FCommon->GetFieldFlags(Field->GetFieldNo()) & kbmffIndirect))
-        return;
-    char* P = FCommon->FieldData(BufferRecord(ActiveBuffer()), Field->GetFieldNo());
-    kbmFreeValue(TkbmCommon::GetVarBlock(P));
-    TkbmCommon::SetVarBlock(P, nullptr);
-    *P = 0;
-}
-
-TkbmBlobStream::TkbmBlobStream(TBlobField* Field, TBlobStreamMode Mode)
-    : FField(Field), FDataSet(static_cast<TkbmCustomMemTable*>(Field->GetDataSet())), FMode(Mode),
-      FFieldNo(Field->GetFieldNo()) {
-    TkbmCommon* C = FDataSet->GetCommon();
-    TkbmLockGuard Guard(C);
-    if (Mode != bmRead) {
-        if (!FDataSet->GetIsLoading() && (Field->GetReadOnly() || FDataSet->GetReadOnly()))
-            DatabaseErrorFmt(SFieldIsReadOnly, {Field->GetDisplayName()}, FDataSet);
-        if (FDataSet->GetState() != dsEdit && FDataSet->GetState() != dsInsert)
-            DatabaseError(SNotEditingMemTable, FDataSet);
-    }
-    if (!FDataSet->IsCursorOpenPublic()) return;
-    FWorkBuffer = FDataSet->GetActiveRecord();
-    if (!FWorkBuffer || FFieldNo < 1 || FFieldNo > C->GetFieldCount() ||
-        !(C->GetFieldFlags(FFieldNo) & kbmffIndirect)) {
-        FWorkBuffer = nullptr;
-        return;
-    }
-    char* P = C->FieldData(FWorkBuffer, FFieldNo);
-    if (Mode == bmWrite) {
-        kbmFreeValue(TkbmCommon::GetVarBlock(P));
-        TkbmCommon::SetVarBlock(P, nullptr);
-        *P = 0;
-        FModified = true;
-        return;
-    }
-    const char* Block = TkbmCommon::GetVarBlock(P);
-    if (!Block && *P != 0 && FWorkBuffer->RecordID >= 0) Block = C->ResolveVarBlock(FWorkBuffer, FFieldNo);
-    if (Block && *P != 0) {
-        if (FDataSet->OnDecompressBlobStream) {
-            TMemoryStream Packed;
-            Packed.Write(kbmValueData(Block), kbmValueLength(Block));
-            Packed.SetPosition(0);
-            FDataSet->OnDecompressBlobStream(FDataSet, &Packed, this);
-        } else
-            TMemoryStream::Write(kbmValueData(Block), kbmValueLength(Block));
-    }
-    SetPosition(0);
-}
-
-LongInt TkbmBlobStream::Write(const void* Buffer, LongInt Count) {
-    const LongInt Result = TMemoryStream::Write(Buffer, Count);
-    if (FMode != bmRead) FModified = true;
-    return Result;
-}
-
-void TkbmBlobStream::Commit() {
-    TkbmCommon* C = FDataSet->GetCommon();
-    TkbmLockGuard Guard(C);
-    char* P = C->FieldData(FWorkBuffer, FFieldNo);
-    kbmFreeValue(TkbmCommon::GetVarBlock(P));
-    TkbmCommon::SetVarBlock(P, nullptr);
-    const char* Bytes = static_cast<const char*>(GetMemory());
-    Integer Size = static_cast<Integer>(GetSize());
-    TMemoryStream Packed;
-    if (FDataSet->OnCompressBlobStream && Size > 0) {
-        SetPosition(0);
-        FDataSet->OnCompressBlobStream(FDataSet, this, &Packed);
-        Bytes = static_cast<const char*>(Packed.GetMemory());
-        Size = static_cast<Integer>(Packed.GetSize());
-    }
-    if (Size > 0) {
-        char* Block = kbmAllocValue(Size);
-        std::memcpy(kbmValueData(Block), Bytes, static_cast<std::size_t>(Size));
-        TkbmCommon::SetVarBlock(P, Block);
-        *P = 2;
-    } else
-        *P = 0;
-    C->SetFieldModified(FFieldNo);
-    FField->SetModified(true);
-    FDataSet->DataEvent(deFieldChange, FieldInfo(FField));
-}
-
-TkbmBlobStream::~TkbmBlobStream() {
-    if (FModified && FWorkBuffer) {
-        try {
-            Commit();
-        } catch (...) {
-            FDataSet->InternalHandleException();
-        }
-    }
 }
 
 // --- streaming --------------------------------------------------------------------------------------------

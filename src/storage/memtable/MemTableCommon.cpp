@@ -103,6 +103,7 @@ TkbmCommon::~TkbmCommon() {
         try {
             T->Close();
         } catch (...) {
+            // The store goes whatever the table's close handlers say.
         }
         FTables[I] = nullptr;
         T->StoreLost(this);

@@ -5,8 +5,11 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Assert.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Unicode.h"
 #include "storage/memtable/MemTable.h"
+#include "storage/memtable/MemTableInternal.h"
 
 #include <algorithm>
 
@@ -41,27 +44,25 @@ template <class F> void WritingTo(TDataSet* Source, TDataSet* Destination, F Bod
     const bool DestDisabled = Destination->ControlsDisabled();
     if (!DestDisabled) Destination->DisableControls();
     Source->DisableControls();
-    auto Restore = [&] {
+    const auto Restore = [&] {
         try {
             if (Destination->GetActive()) Destination->First();
         } catch (...) {
+            // Only the position is lost; closing and the controls below still matter more.
         }
         Source->EnableControls();
         if (!DestActive) Destination->Close();
         if (!DestDisabled) Destination->EnableControls();
     };
-    try {
-        if (!DestActive) Destination->Open();
-        Destination->CheckBrowseMode();
-        Destination->UpdateCursorPos();
-        Source->Open();
-        Source->CheckBrowseMode();
-        Source->First();
-        Body();
-    } catch (...) {
-        Restore();
-        throw;
-    }
+    ScopeGuard OnFailure(Quietly(Restore));
+    if (!DestActive) Destination->Open();
+    Destination->CheckBrowseMode();
+    Destination->UpdateCursorPos();
+    Source->Open();
+    Source->CheckBrowseMode();
+    Source->First();
+    Body();
+    OnFailure.Dismiss();
     Restore();
 }
 
@@ -122,6 +123,7 @@ Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination,
                     D->SetAsString(S->GetAsString());
                 if (Destination == this && OnLoadField) OnLoadField(this, I, D);
             } catch (...) {
+                // Ignoring errors means a value that does not convert stays empty.
                 if (!IgnoreErrors) {
                     Destination->Cancel();
                     throw;
@@ -134,6 +136,7 @@ Integer TkbmCustomMemTable::CopyRecords(TDataSet* Source, TDataSet* Destination,
             try {
                 Destination->Post();
             } catch (...) {
+                // Ignoring errors means a record that does not post is left out.
                 if (!IgnoreErrors) {
                     Destination->Cancel();
                     throw;
@@ -177,13 +180,14 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTable
     FLoadingData = true;
     if (!SourceDisabled) Source->DisableControls();
     DisableControls();
-    auto Restore = [&] {
+    const auto Restore = [&] {
         FLoadingData = false;
         EnableControls();
         if (!SourceActive) {
             try {
                 Source->Close();
             } catch (...) {
+                // A source that fails to close is the source's own fault; this table is loaded.
             }
         }
         if (!SourceDisabled) Source->EnableControls();
@@ -194,53 +198,50 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* Source, TkbmMemTableCopyTable
             CursorPosChanged();
         }
     };
+    ScopeGuard OnFailure(Quietly(Restore));
+    ScopeFailGuard Indexes([&] { FEnableIndexes = WasEnableIndexes; });
+    if (!SourceActive) Source->Open();
+    TBookmark Mark;
     try {
-        if (!SourceActive) Source->Open();
-        TBookmark Mark;
-        try {
-            Mark = Source->GetBookmark();
-        } catch (...) {
-            Mark.clear();
-        }
-        if (GetFiltered()) SetFiltered(false);
-        if (GetMasterSource()) SetMasterSource(nullptr);
-        Source->CheckBrowseMode();
-        try {
-            Source->UpdateCursorPos();
-        } catch (...) {
-        }
-        auto Finish = [&] {
-            FEnableIndexes = WasEnableIndexes;
-            try {
-                FCommon->MarkIndexesDirty();
-                FCommon->UpdateIndexes();
-            } catch (...) {
-            }
-            if (!Mark.empty()) try {
-                    Source->GotoBookmark(Mark);
-                } catch (...) {
-                }
-            Mark.clear();
-        };
-        try {
-            if (Flags & mtcfStructure) CopyStructure(Source, Flags);
-            if (!GetActive()) Open();
-            if ((Flags & mtcfProperties) && !(Flags & mtcfAppend)) CopyFieldProperties(Source, this);
-            CheckBrowseMode();
-            if (!Source->Bof()) Source->First();
-            FLoadCount = CopyRecords(Source, this, FLoadLimit, (Flags & mtcfIgnoreErrors) != 0,
-                                     (Flags & mtcfWideAsUtf8) != 0);
-            Finish();
-            First();
-        } catch (...) {
-            Finish();
-            throw;
-        }
+        Mark = Source->GetBookmark();
     } catch (...) {
-        FEnableIndexes = WasEnableIndexes;
-        Restore();
-        throw;
+        // A source without bookmarks is read from where it stands and not put back.
+        Mark.clear();
     }
+    if (GetFiltered()) SetFiltered(false);
+    if (GetMasterSource()) SetMasterSource(nullptr);
+    Source->CheckBrowseMode();
+    try {
+        Source->UpdateCursorPos();
+    } catch (...) {
+        // Only the source's own cursor is behind; reading goes by First below.
+    }
+    auto Finish = [&] {
+        FEnableIndexes = WasEnableIndexes;
+        try {
+            FCommon->MarkIndexesDirty();
+            FCommon->UpdateIndexes();
+        } catch (...) {
+            // Indexes marked dirty are rebuilt by their next use.
+        }
+        if (!Mark.empty()) try {
+                Source->GotoBookmark(Mark);
+            } catch (...) {
+                // The source's record may be gone; its position is a courtesy.
+            }
+        Mark.clear();
+    };
+    ScopeFailGuard FinishOnFailure(Quietly(Finish));
+    if (Flags & mtcfStructure) CopyStructure(Source, Flags);
+    if (!GetActive()) Open();
+    if ((Flags & mtcfProperties) && !(Flags & mtcfAppend)) CopyFieldProperties(Source, this);
+    CheckBrowseMode();
+    if (!Source->Bof()) Source->First();
+    FLoadCount =
+        CopyRecords(Source, this, FLoadLimit, (Flags & mtcfIgnoreErrors) != 0, (Flags & mtcfWideAsUtf8) != 0);
+    Finish();
+    First();
+    OnFailure.Dismiss();
     Restore();
 }
 
@@ -331,13 +332,11 @@ void TkbmCustomMemTable::CopyStructure(TDataSet* Source, TkbmMemTableCopyTableOp
         throw EMemTableError("Too many fielddefs. Please raise KBM_MAX_FIELDS value.");
     TFieldDefs* Defs = GetFieldDefs();
     Defs->BeginUpdate();
-    try {
+    {
+        ScopeFailGuard End(Quietly([&] { Defs->EndUpdate(); }));
         Defs->Clear();
         for (Integer I = 0; I < From->GetCount(); ++I)
             Defs->AddFieldDef()->Assign(From->GetFieldDef(I));
-    } catch (...) {
-        Defs->EndUpdate();
-        throw;
     }
     Defs->EndUpdate();
     for (Integer I = Defs->GetCount() - 1; I >= 0; --I) {
@@ -373,10 +372,12 @@ void TkbmCustomMemTable::CopyStructure(TDataSet* Source, TkbmMemTableCopyTableOp
 }
 
 TField* TkbmCustomMemTable::CloneField(TField* Source, TComponent* AOwner) {
+    KELDRO_ASSERT(!GetActive());
     if (!Source || !kbmIsSupportedType(Source->GetDataType())) return nullptr;
     auto FieldClass = static_cast<TFieldClass>(Source->ClassType());
     auto* Result = static_cast<TField*>(FieldClass->Create(AOwner));
-    try {
+    {
+        ScopeFailGuard Free(Quietly([&] { Result->Free(); }));
         Result->SetSize(Source->GetSize());
         Result->SetFieldKind(Source->GetFieldKind());
         Result->SetFieldName(Source->GetFieldName());
@@ -389,9 +390,6 @@ TField* TkbmCustomMemTable::CloneField(TField* Source, TComponent* AOwner) {
         if (auto* S = dynamic_cast<TFMTBCDField*>(Source))
             static_cast<TFMTBCDField*>(Result)->SetPrecision(S->GetPrecision());
         Result->SetDataSet(this);
-    } catch (...) {
-        Result->Free();
-        throw;
     }
     return Result;
 }

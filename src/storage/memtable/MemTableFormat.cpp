@@ -2,8 +2,11 @@
 
 #include "platform/db/BlobField.h"
 #include "platform/db/Field.h"
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "storage/memtable/MemTable.h"
+#include "storage/memtable/MemTableInternal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,27 +138,24 @@ void TkbmCustomStreamFormat::WriteTable(TkbmCustomMemTable* Table) {
 }
 
 void TkbmCustomStreamFormat::FinishWrite(TkbmCustomMemTable* Table) {
-    try {
-        if (OnStreamCompress) {
-            FWorkStream->SetPosition(0);
-            OnStreamCompress(Table, FWorkStream, FOrigStream);
-        }
-    } catch (...) {
+    bool Done = false;
+    const auto Restore = [&] {
         Table->SetMasterLinkEnabled(true);
         Table->SetRangeActive(FWasRangeActive);
         if (FWasFiltered) Table->SetFiltered(true);
+        if (Done) Table->Progress(100, mtpcSave);
         Table->GetCommon()->Unlock();
         Table->UpdateFilterFlag();
         Table->EnableControls();
-        throw;
+    };
+    ScopeGuard OnFailure(Quietly(Restore));
+    if (OnStreamCompress) {
+        FWorkStream->SetPosition(0);
+        OnStreamCompress(Table, FWorkStream, FOrigStream);
     }
-    Table->SetMasterLinkEnabled(true);
-    Table->SetRangeActive(FWasRangeActive);
-    if (FWasFiltered) Table->SetFiltered(true);
-    Table->Progress(100, mtpcSave);
-    Table->GetCommon()->Unlock();
-    Table->UpdateFilterFlag();
-    Table->EnableControls();
+    Done = true;
+    OnFailure.Dismiss();
+    Restore();
 }
 
 void TkbmCustomStreamFormat::ListReadNames(TkbmCustomMemTable* Table, std::vector<AnsiString>& List,
@@ -238,15 +238,12 @@ void TkbmCustomStreamFormat::FinishRead(TkbmCustomMemTable* Table) {
         FOwnsWorkStream = false;
         FWorkStream = nullptr;
     }
-    try {
+    {
+        ScopeFailGuard Release(Quietly([&] { Table->EnableControls(); }));
+        ScopeGuard Unlock([&] { Table->GetCommon()->Unlock(); });
         Table->GetCommon()->MarkIndexesDirty();
         Table->GetCommon()->UpdateIndexes();
-    } catch (...) {
-        Table->GetCommon()->Unlock();
-        Table->EnableControls();
-        throw;
     }
-    Table->GetCommon()->Unlock();
     if (Table->GetActive()) {
         Table->ClearTableBuffers();
         if (Table->GetAutoReposition() && !FBookmark.empty() && Table->BookmarkValid(FBookmark))
@@ -266,36 +263,36 @@ void TkbmCustomMemTable::SaveToStreamViaFormat(TStream* Stream, TkbmCustomStream
     if (!Format) throw EMemTableError("No format specified.");
     Format->SetStreams(Stream);
     Format->PrepareWrite(this);
-    try {
+    ScopeGuard Forget([&] { Format->ForgetStreams(); });
+    {
+        ScopeFailGuard Finish([&] {
+            try {
+                Format->FinishWrite(this);
+            } catch (...) {
+                // The write's own error is the one to report.
+            }
+        });
         Format->WriteTable(this);
-    } catch (...) {
-        try {
-            Format->FinishWrite(this);
-        } catch (...) {
-        }
-        Format->ForgetStreams();
-        throw;
     }
     Format->FinishWrite(this);
-    Format->ForgetStreams();
 }
 
 void TkbmCustomMemTable::LoadFromStreamViaFormat(TStream* Stream, TkbmCustomStreamFormat* Format) {
     if (!Format) throw EMemTableError("No format specified.");
     Format->SetStreams(Stream);
     Format->PrepareRead(this);
-    try {
+    ScopeGuard Forget([&] { Format->ForgetStreams(); });
+    {
+        ScopeFailGuard Finish([&] {
+            try {
+                Format->FinishRead(this);
+            } catch (...) {
+                // The read's own error is the one to report.
+            }
+        });
         Format->ReadTable(this);
-    } catch (...) {
-        try {
-            Format->FinishRead(this);
-        } catch (...) {
-        }
-        Format->ForgetStreams();
-        throw;
     }
     Format->FinishRead(this);
-    Format->ForgetStreams();
 }
 
 void TkbmCustomMemTable::SaveToFileViaFormat(const AnsiString& FileName, TkbmCustomStreamFormat* Format) {
@@ -326,30 +323,51 @@ void TkbmCustomMemTable::LoadFromMemoryStreamViaFormat(TMemoryStream* Stream,
 void TkbmCustomMemTable::PersistentSave() {
     if (!FPersistent || FPersistentSaved || FPersistentFile.empty() || !FPersistentFormat || IsDesigning())
         return;
-    const AnsiString Temp = ChangeFileExt(FPersistentFile, ".$$$");
+    // The save goes to a temporary beside the file and then over it in one
+    // step, so that a crash leaves the old file or the new one. A temporary
+    // without its table file is the only copy of a save that a crash cut
+    // short and that did not load again: it is never written over.
+    AnsiString Temp = ChangeFileExt(FPersistentFile, ".$$$");
+    if (!FileExists(FPersistentFile) && FileExists(Temp)) Temp = ChangeFileExt(FPersistentFile, ".$$1");
     SaveToFileViaFormat(Temp, FPersistentFormat);
-    if (FPersistentBackup) {
+    if (FPersistentBackup && FileExists(FPersistentFile)) {
+        // A crash between the two moves leaves the temporary, which the next load takes.
         const AnsiString Backup = ChangeFileExt(FPersistentFile, FPersistentBackupExt);
         DeleteFile(Backup);
-        if (FileExists(FPersistentFile)) RenameFile(FPersistentFile, Backup);
-    } else if (FileExists(FPersistentFile))
-        DeleteFile(FPersistentFile);
-    if (!RenameFile(Temp, FPersistentFile))
+        RenameFile(FPersistentFile, Backup);
+    }
+    if (!RenameFileReplacing(Temp, FPersistentFile))
         throw EMemTableError("Couldnt rename " + Temp + " to " + FPersistentFile);
     FPersistentSaved = true;
 }
 
 void TkbmCustomMemTable::PersistentLoad() {
-    if (!FPersistent || FPersistentFile.empty() || IsDesigning() || !FileExists(FPersistentFile)) return;
+    if (!FPersistent || FPersistentFile.empty() || IsDesigning()) return;
+    AnsiString From = FPersistentFile;
+    // A save that a crash cut short between writing its temporary and moving
+    // it into place left only the temporary: it holds the last save.
+    const AnsiString Temp = ChangeFileExt(FPersistentFile, ".$$$");
+    const bool Recover = !FileExists(FPersistentFile) && FileExists(Temp);
+    if (Recover) From = Temp;
+    if (!FileExists(From)) return;
     if (!FPersistentFormat) throw EMemTableError("No format specified.");
     FPersistent = false;
-    try {
-        LoadFromFileViaFormat(FPersistentFile, FPersistentFormat);
-    } catch (...) {
-        FPersistent = true;
-        throw;
+    {
+        ScopeGuard Back([&] { FPersistent = true; });
+        try {
+            LoadFromFileViaFormat(From, FPersistentFormat);
+        } catch (Exception&) {
+            if (!Recover) throw;
+            // A temporary that does not load is left as it is for whoever can
+            // repair it (the next save goes elsewhere); the table opens empty
+            // and the error goes to the data set's exception handling.
+            EmptyTable();
+            InternalHandleException();
+            return;
+        }
     }
-    FPersistent = true;
+    if (Recover && !RenameFileReplacing(Temp, FPersistentFile))
+        throw EMemTableError("Couldnt rename " + Temp + " to " + FPersistentFile);
     First();
 }
 
@@ -452,7 +470,9 @@ void TkbmBinaryStreamFormat::ReadRecords(TkbmCustomMemTable* Table) {
         if (Marker == 0) break;
         if (Marker != 1) InvalidData();
         Table->Append();
-        try {
+        {
+            // A half-read record goes; the error tells why.
+            ScopeFailGuard Drop(Quietly([&] { Table->Cancel(); }));
             for (std::size_t I = 0; I < FStored.size(); ++I) {
                 const Byte Flag = ReadByte(FWorkStream);
                 if (Flag > 1) InvalidData();
@@ -479,9 +499,6 @@ void TkbmBinaryStreamFormat::ReadRecords(TkbmCustomMemTable* Table) {
                 }
             }
             Table->Post();
-        } catch (...) {
-            Table->Cancel();
-            throw;
         }
     }
 }
@@ -502,7 +519,11 @@ void TkbmCustomDeltaHandler::Resolve() {
     FTable->SetAttachedAutoRefresh(false);
     TkbmCommon* C = FTable->GetCommon();
     C->Lock();
-    try {
+    {
+        ScopeGuard Unlock([&] {
+            C->Unlock();
+            FTable->SetAttachedAutoRefresh(AutoRefresh);
+        });
         for (Integer I = 0; I < C->GetRecordCount(); ++I) {
             TkbmRecord* Rec = C->GetRecord(I);
             if (!Rec) continue;
@@ -541,13 +562,7 @@ void TkbmCustomDeltaHandler::Resolve() {
                 }
             } while (Retry);
         }
-    } catch (...) {
-        C->Unlock();
-        FTable->SetAttachedAutoRefresh(AutoRefresh);
-        throw;
     }
-    C->Unlock();
-    FTable->SetAttachedAutoRefresh(AutoRefresh);
     if (AutoRefresh) C->RefreshTables(nullptr);
     FRecord = nullptr;
     FOrigRecord = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/os/Locale.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/StrUtils.h"
 #include "storage/memtable/MemTable.h"
@@ -510,13 +511,10 @@ void TkbmIndex::CollectRecords(std::vector<TkbmRecord*>& Refs, std::vector<TkbmR
             bool Accept = true;
             TkbmRecord* Saved = FTable->GetRecordOverride();
             FTable->SetRecordOverride(Rec);
-            try {
+            {
+                ScopeGuard Restore([&] { FTable->SetRecordOverride(Saved); });
                 FTable->OnFilterIndex(FTable, this, Accept);
-            } catch (...) {
-                FTable->SetRecordOverride(Saved);
-                throw;
             }
-            FTable->SetRecordOverride(Saved);
             if (!Accept) continue;
         }
         if (Hinted && Rec->RecordNo >= 0)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -48,6 +50,7 @@ TEST(IniText, ParsesAndWritesTheNormalisedLayout) {
         {"lone bracket", "[A]\r\n[\r\n]\r\n", "[A]\r\n[\r\n]\r\n\r\n"},
         {"nothing", "", ""},
         {"byte-order mark", "\xEF\xBB\xBF[A]\r\nk=v\r\n", "[A]\r\nk=v\r\n\r\n"},
+        {"repeated byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nk=v\r\n", "[A]\r\nk=v\r\n\r\n"},
         {"control characters", "\x01[A]\x02\r\n\x7Fk=v\x1F\r\n", "[A]\r\n\x7Fk=v\r\n\r\n"},
         {"NUL inside", AnsiString("[A]\r\nk=a\0b\r\n", 12), AnsiString("[A]\r\nk=a\0b\r\n\r\n", 14)},
         {"list example", "[Tools\\MRU]\r\nCount=2\r\nItem0=first\r\nItem1=second\r\n",
@@ -109,7 +112,8 @@ TEST(IniText, SurvivesBadInput) {
 }
 
 TEST(IniText, FixturesReadAndWriteBack) {
-    const std::vector<std::string> Names = {"binary-junk.ini", "no-newline.ini", "only-brackets.ini"};
+    const std::vector<std::string> Names = {"binary-junk.ini", "no-newline.ini", "only-brackets.ini",
+                                            "repeated-bom.ini"};
     for (const std::string& Name : Names) {
         SCOPED_TRACE(Name);
         AnsiString Path = PathFromOS(std::string(KELDRO_FIXTURES) + "/ini/" + Name);
@@ -118,6 +122,25 @@ TEST(IniText, FixturesReadAndWriteBack) {
         TIniText Check;
         Check.SetText(Ini.GetIni().GetText());
         EXPECT_EQ(Check.GetText(), Ini.GetIni().GetText());
+    }
+}
+
+// Marks repeated in front (a fuzzer's find) read alike whether or not the
+// layout is kept, and what is written reads back the same.
+TEST(IniText, RepeatedByteOrderMarksReadTheSameInBothModes) {
+    std::ifstream In(std::string(KELDRO_FIXTURES) + "/ini/repeated-bom.ini", std::ios::binary);
+    const std::string Marks((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(Marks.size(), 6u);
+    for (const AnsiString& Input : {AnsiString(Marks), AnsiString(Marks) + "[A]\r\nk=v\r\n"}) {
+        for (bool KeepLayout : {false, true}) {
+            SCOPED_TRACE(KeepLayout);
+            TIniText Ini(KeepLayout);
+            Ini.SetText(Input);
+            EXPECT_EQ(Ini.SectionNames().size(), Input.size() > 6 ? 1u : 0u);
+            TIniText Again(KeepLayout);
+            Again.SetText(Ini.GetText());
+            EXPECT_EQ(Again.GetText(), Ini.GetText());
+        }
     }
 }
 

@@ -1082,6 +1082,49 @@ TEST(DbfFileIndexes, RebuildIndexFeedsEveryRecord) {
     }
 }
 
+// An index file whose fill fails with an engine error at one record.
+class TFailingIndex : public TIndexFile {
+public:
+    TFailingIndex(TDbfFile* File, Integer FailAt) : TIndexFile(File), FFailAt(FailAt) {}
+    bool Insert(Integer RecNo, const Byte* Buffer, AnsiString& KeyText) override {
+        if (RecNo == FFailAt) throw EDbfError("no room");
+        return TIndexFile::Insert(RecNo, Buffer, KeyText);
+    }
+
+private:
+    Integer FFailAt;
+};
+
+TEST(DbfFileIndexes, RebuildFailingWithAnEngineErrorDropsThePartlyFilledTag) {
+    struct TCase {
+        const char* FileName;
+        bool FileStays; // a multiple-index file keeps its other tags
+    };
+    for (const TCase& C : std::vector<TCase>{{"t.mdx", true}, {"one.ndx", false}}) {
+        SCOPED_TRACE(C.FileName);
+        TDbfTempDir Dir;
+        auto File = IndexTable(Dir, {{"b", "2"}, {"a", "1"}, {"c", "3"}});
+        TFailingIndex Index(File.get(), 2);
+        Index.SetFileName(Dir / C.FileName);
+        Index.SetMode(pfExclusiveCreate);
+        Index.OpenIndex();
+        Index.CreateTag("CODE", "BYCODE", TIndexOptions());
+        if (C.FileStays) Index.CreateTag("NAME", "BYNAME", TIndexOptions());
+        try {
+            File->RebuildIndex(&Index, C.FileStays ? "BYNAME" : "");
+            ADD_FAILURE();
+        } catch (EDbfError& E) {
+            EXPECT_EQ(E.GetMessage(), "no room");
+        }
+        EXPECT_EQ(FileExists(Dir / C.FileName), C.FileStays);
+        if (C.FileStays) {
+            ASSERT_EQ(Index.GetTagCount(), 1);
+            EXPECT_EQ(Index.GetTagName(0), "BYCODE");
+            EXPECT_FALSE(Index.SelectTagByName("BYNAME"));
+        }
+    }
+}
+
 TEST(DbfFileIndexes, IndexDefinitionsOfTheAttachedIndexes) {
     TDbfTempDir Dir;
     auto File = IndexTable(Dir, {{"a", "1"}});
@@ -1226,6 +1269,61 @@ TEST(DbfFileIndexes, CollationOfALocaleTheSystemLacksAsksTheLocaleEvent) {
     File->Open();
     EXPECT_FALSE(AskedAgain);
     EXPECT_NE(File->GetMdxFile(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The index files' "being changed" marks: on the disk from the first key
+// change until the file is consistent again, and an index that opens marked
+// is rebuilt from the table.
+TEST(DbfFileIndexes, AnIndexCutOffWhileChangingIsRebuiltOnOpen) {
+    struct TCase {
+        const char* Name;
+        TPagedFileMode Mode;
+        bool Single;
+    };
+    const std::vector<TCase> Cases = {
+        {"exclusive .mdx", pfExclusiveOpen, false},
+        {"exclusive single-index file", pfExclusiveOpen, true},
+        {"shared .mdx", pfReadWriteOpen, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDbfTempDir Dir;
+        const AnsiString IndexName = C.Single ? "t.ndx" : "BYNAME";
+        const AnsiString IndexPath = Dir / (C.Single ? "t.ndx" : "t.mdx");
+        const std::size_t MarkAt = C.Single ? 245 : 47;
+        IndexTable(Dir, {{"m", "1"}, {"c", "2"}})->AttachIndex(IndexName, "NAME", TIndexOptions(), true);
+        EXPECT_EQ(ReadAllBytes(IndexPath)[MarkAt], 0) << "a closed index is consistent";
+        auto File = OpenDbf(Dir / "t.dbf", C.Mode);
+        if (C.Single) File->OpenIndex(IndexName);
+        Append(*File, "a", "3");
+        Append(*File, "z", "4");
+        // Held alone the index keeps its pages and its mark until flushed;
+        // shared, every change ends consistent.
+        EXPECT_EQ(ReadAllBytes(IndexPath)[MarkAt], C.Mode == pfExclusiveOpen ? 1 : 0);
+        // What a crash now would leave: the files as they are on the disk.
+        TDbfTempDir Copy;
+        for (const char* Name : {"t.dbf", "t.mdx", "t.ndx"})
+            if (FileExists(Dir / Name)) WriteAllBytes(Copy / Name, ReadAllBytes(Dir / Name));
+        if (C.Mode != pfExclusiveOpen) {
+            // A shared change cut off half-way leaves the mark set.
+            std::vector<Byte> Bytes = ReadAllBytes(Copy / (C.Single ? "t.ndx" : "t.mdx"));
+            Bytes[MarkAt] = 1;
+            WriteAllBytes(Copy / (C.Single ? "t.ndx" : "t.mdx"), Bytes);
+        }
+        File.reset();
+        EXPECT_EQ(ReadAllBytes(IndexPath)[MarkAt], 0);
+        auto Again = OpenDbf(Copy / "t.dbf", C.Mode);
+        if (C.Single) Again->OpenIndex(IndexName);
+        TIndexFile* Index = Again->FindIndexFile(IndexName);
+        ASSERT_NE(Index, nullptr);
+        EXPECT_EQ(IndexOrder(Index), (std::vector<Integer>{3, 2, 1, 4}));
+        Again.reset();
+        EXPECT_EQ(ReadAllBytes(Copy / (C.Single ? "t.ndx" : "t.mdx"))[MarkAt], 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "storage/dbf/DbfIdxFile.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "storage/dbf/DbfParser.h"
 #include "storage/dbf/DbfTestSupport.h"
 
@@ -71,6 +72,21 @@ protected:
         while (Idx.Prev())
             Out.push_back(Idx.CurrentRecord());
         return Out;
+    }
+
+    // A new table whose .mdx tag BYNAME (linked to the table) holds the key
+    // "K" and four digits of each number, added in turn.
+    std::unique_ptr<TIndexFile> NamesTag(Integer Count, bool Ascending = true) {
+        File.reset();
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        Open();
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+        File->AddIndexLink(Idx.get());
+        for (Integer I = 0; I < Count; ++I)
+            Append(Format("K%.4d", {Ascending ? I : Count - 1 - I}));
+        return Idx;
     }
 
     TDbfTempDir Dir;
@@ -744,6 +760,219 @@ TEST_F(DbfIdxFileTest, AttachedProductionIndexKeepsItsTags) {
     EXPECT_EQ(Def.GetSortField(), "NAME");
     EXPECT_TRUE(Def.GetOptions().Contains(ixExpression));
     EXPECT_TRUE(Def.GetTemporary());
+}
+
+} // namespace
+
+namespace {
+
+// Walks one tag of an .mdx file's bytes: keys ascend within every leaf and
+// from leaf to leaf, and every inner key is the largest key of the subtree
+// it points to. Answers the subtree's largest key (empty for an empty one).
+std::string CheckMdxSubtree(const std::vector<Byte>& Bytes, Integer PageNo, Integer KeyLen, Integer EntryLen,
+                            Integer MaxEntries, std::string& Previous, Integer Depth = 0) {
+    EXPECT_LT(Depth, 8) << "page chain loops";
+    if (Depth >= 8) return {};
+    const Byte* P = &Bytes.at(static_cast<std::size_t>(PageNo) * 512);
+    const Integer Count = GetWordLE(P);
+    auto Entry = [&](Integer I) { return P + 8 + I * EntryLen; };
+    auto Key = [&](Integer I) { return std::string(reinterpret_cast<const char*>(Entry(I) + 4), KeyLen); };
+    const bool Inner = Count < MaxEntries && GetDWordLE(Entry(Count)) != 0;
+    if (!Inner) {
+        for (Integer I = 0; I < Count; ++I) {
+            EXPECT_LE(Previous, Key(I)) << "leaf " << PageNo << " entry " << I;
+            Previous = Key(I);
+        }
+        return Count ? Key(Count - 1) : std::string();
+    }
+    std::string Last;
+    for (Integer I = 0; I <= Count; ++I) {
+        const std::string Max = CheckMdxSubtree(Bytes, static_cast<Integer>(GetDWordLE(Entry(I))), KeyLen,
+                                                EntryLen, MaxEntries, Previous, Depth + 1);
+        if (I < Count) {
+            EXPECT_EQ(Key(I), Max) << "separator " << I << " of page " << PageNo;
+        }
+        if (!Max.empty()) Last = Max;
+    }
+    return Last;
+}
+
+void CheckMdxTag(const AnsiString& FileName, Integer Tag) {
+    const std::vector<Byte> Bytes = ReadAllBytes(FileName);
+    const Integer HeaderBlock = static_cast<Integer>(GetDWordLE(&Bytes[512 + 32 * (Tag + 1)]));
+    const Byte* H = &Bytes[static_cast<std::size_t>(HeaderBlock) * 512];
+    std::string Previous;
+    CheckMdxSubtree(Bytes, static_cast<Integer>(GetDWordLE(H)), GetWordLE(H + 12), GetWordLE(H + 18),
+                    GetWordLE(H + 14), Previous);
+}
+
+// The counts of the root's two leaves after the first split.
+std::pair<Integer, Integer> FirstSplitCounts(const AnsiString& FileName) {
+    const auto Bytes = ReadAllBytes(FileName);
+    const Byte* H = &Bytes[4 * 512];
+    const Byte* Root = &Bytes[static_cast<std::size_t>(GetDWordLE(H)) * 512];
+    const auto CountOf = [&](Integer EntryOffset) {
+        const auto Page = static_cast<std::size_t>(GetDWordLE(Root + EntryOffset));
+        return static_cast<Integer>(GetDWordLE(&Bytes[Page * 512]));
+    };
+    return {CountOf(8), CountOf(8 + 16)};
+}
+
+TEST_F(DbfIdxFileTest, SplittingAFullLeafFillsBothPagesEvenly) {
+    struct TCase {
+        const char* Name;
+        bool Ascending;
+    };
+    for (const TCase& C : std::vector<TCase>{{"ascending keys", true}, {"descending keys", false}}) {
+        SCOPED_TRACE(C.Name);
+        // 63 entries fill a leaf; the 64th splits it.
+        auto Idx = NamesTag(64, C.Ascending);
+        Idx->Flush();
+        EXPECT_EQ(FirstSplitCounts(Dir / "t.mdx"), std::make_pair(32, 32));
+        CheckMdxTag(Dir / "t.mdx", 0);
+        File->RemoveIndexLink(Idx.get());
+    }
+}
+
+TEST_F(DbfIdxFileTest, RemovingTheLastKeyOfALeafUpdatesTheSeparatorAbove) {
+    auto Idx = NamesTag(64);
+    Idx->Flush();
+    const Integer LeftCount = FirstSplitCounts(Dir / "t.mdx").first;
+    // Take the left leaf's keys from its end: each time the root's key must follow.
+    for (Integer RecNo = LeftCount; RecNo > LeftCount - 3; --RecNo) {
+        SCOPED_TRACE(RecNo);
+        File->ReadRecord(RecNo, Rec.data());
+        Idx->DeleteKey(RecNo, Rec.data());
+        Idx->Flush();
+        CheckMdxTag(Dir / "t.mdx", 0);
+    }
+    File->RemoveIndexLink(Idx.get());
+}
+
+TEST_F(DbfIdxFileTest, EstimatedCountStopsAtTheRangesHighBound) {
+    struct TCase {
+        Integer Records;
+        const char* High; // none: no range
+        Integer Count;    // -1: a full page for every child of the root
+    };
+    // One leaf counts its entries; above it the root's entries weigh a full page each.
+    const std::vector<TCase> Cases = {
+        {10, nullptr, 10}, {10, "K0003", 4}, {10, "A", 0}, {200, nullptr, -1}, {200, "K0005", 63},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Records) + " " + (C.High ? C.High : "-"));
+        auto Idx = NamesTag(C.Records);
+        Idx->Flush();
+        const auto Bytes = ReadAllBytes(Dir / "t.mdx");
+        const auto Root = static_cast<std::size_t>(GetDWordLE(&Bytes[4 * 512]));
+        const Integer RootCount = static_cast<Integer>(GetDWordLE(&Bytes[Root * 512]));
+        const bool Inner = GetDWordLE(&Bytes[Root * 512 + 8 + static_cast<std::size_t>(RootCount) * 16]) != 0;
+        ASSERT_EQ(Inner, C.Records > 63);
+        const Integer Children = RootCount + 1;
+        if (C.High) Idx->SetRange(Idx->KeyFromText("").data(), Idx->KeyFromText(C.High).data());
+        EXPECT_EQ(Idx->EstimatedCount(), C.Count < 0 ? Children * 63 : C.Count);
+        File->RemoveIndexLink(Idx.get());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A memory stream that notes where each write lands.
+class TWriteLog : public TMemoryStream {
+public:
+    std::vector<Int64> At;
+    LongInt Write(const void* Buffer, LongInt Count) override {
+        At.push_back(GetPosition());
+        return TMemoryStream::Write(Buffer, Count);
+    }
+};
+
+// Pages reach the file in an order that keeps the tree whole at each step:
+// the pages a split made before the pages that point to them, the leaves
+// before their parent, the tag header (and with it the new root) last.
+TEST_F(DbfIdxFileTest, SplitPagesAreWrittenLeavesFirstAndTheRootLast) {
+    Open();
+    TWriteLog Log;
+    TIndexFile Idx(File.get());
+    Idx.SetFileName("t.mdx");
+    Idx.SetStream(&Log);
+    Idx.SetMode(pfMemoryCreate);
+    Idx.OpenIndex();
+    Idx.CreateTag("NAME", "BYNAME", TIndexOptions());
+    File->AddIndexLink(&Idx);
+    for (Integer I = 0; I < 63; ++I)
+        Append(Format("K%.4d", {I}));
+    Idx.Flush();
+    const Integer OldLeaf = static_cast<Integer>(GetDWordLE(Idx.GetTagHeader()));
+    Append("K0063");
+    Log.At.clear();
+    Idx.Flush();
+    File->RemoveIndexLink(&Idx);
+    const Byte* H = Idx.GetTagHeader();
+    const Integer Root = static_cast<Integer>(GetDWordLE(H));
+    ASSERT_NE(Root, OldLeaf);
+    const Integer HeaderPage = 4; // the first tag's header block
+    auto Position = [&](Integer Block) {
+        auto It = std::find(Log.At.begin(), Log.At.end(), static_cast<Int64>(Block) * 512);
+        return It == Log.At.end() ? -1 : static_cast<Integer>(It - Log.At.begin());
+    };
+    // The root's two children: the old leaf and the new one.
+    const std::vector<Byte> Bytes(static_cast<const Byte*>(Log.GetMemory()),
+                                  static_cast<const Byte*>(Log.GetMemory()) + Log.GetSize());
+    const Integer NewLeaf =
+        static_cast<Integer>(GetDWordLE(&Bytes[static_cast<std::size_t>(Root) * 512 + 8 + 16]));
+    ASSERT_GE(Position(NewLeaf), 0);
+    ASSERT_GE(Position(OldLeaf), 0);
+    ASSERT_GE(Position(Root), 0);
+    ASSERT_GE(Position(HeaderPage), 0);
+    EXPECT_LT(Position(NewLeaf), Position(Root));
+    EXPECT_LT(Position(OldLeaf), Position(Root));
+    EXPECT_LT(Position(Root), Position(HeaderPage));
+}
+
+} // namespace
+
+namespace {
+
+// Notes each take and release of the header lock (record 0's lock byte).
+class THeaderLockLog : public TIndexFile {
+public:
+    using TIndexFile::TIndexFile;
+    std::string Events;
+    bool LockRange(Int64 Offset, Integer Length, bool Wait) override {
+        if (Offset == HeaderLockByte) Events += 'L';
+        return TIndexFile::LockRange(Offset, Length, Wait);
+    }
+    bool UnlockRange(Int64 Offset, Integer Length) override {
+        if (Offset == HeaderLockByte) Events += 'U';
+        return TIndexFile::UnlockRange(Offset, Length);
+    }
+
+private:
+    static constexpr Int64 HeaderLockByte = 0xEFFFFFFE;
+};
+
+// A shared file holds its header lock through a whole change: taking a new
+// page for a split must not give it up half-way.
+TEST_F(DbfIdxFileTest, SharedSplitKeepsTheHeaderLockThroughout) {
+    Open();
+    NewIndex("t.mdx")->CreateTag("NAME", "BYNAME", TIndexOptions());
+    File.reset();
+    File = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    THeaderLockLog Idx(File.get());
+    Idx.SetFileName(Dir / "t.mdx");
+    Idx.SetMode(pfReadWriteOpen);
+    Idx.OpenIndex();
+    File->AddIndexLink(&Idx);
+    for (Integer I = 0; I < 63; ++I)
+        Append(Format("K%.4d", {I}));
+    Idx.Events.clear();
+    Append("K0063"); // splits the full leaf and grows a root: two new pages
+    File->RemoveIndexLink(&Idx);
+    EXPECT_EQ(Idx.Events, "LU");
+    EXPECT_EQ(DbfIdxFileTest_Scan(Idx).size(), 64u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -237,6 +238,35 @@ TEST(Dbf, TooWideValueIsRefusedAndTheRecordKept) {
     EXPECT_THROW(Dbf.FieldByName("small")->SetAsInteger(12345), EDbfError);
     EXPECT_EQ(Dbf.FieldByName("small")->GetAsInteger(), -999);
     Dbf.Post();
+}
+
+} // namespace
+
+namespace {
+
+// A changed memo goes to fresh blocks: the committed text stays whole in the
+// file until the record that points to the new text is written.
+TEST(Dbf, AnEditedMemoIsWrittenToFreshBlocks) {
+    TDbfTempDir Dir;
+    auto Dbf = NewTable(Dir / "", "m.dbf", "name:S10;notes:M");
+    Dbf->Open();
+    Dbf->Append();
+    Dbf->FieldByName("notes")->SetAsString("the first text");
+    Dbf->Post();
+    const std::vector<Byte> Before = ReadAllBytes(Dir / "m.dbt");
+    Dbf->Edit();
+    Dbf->FieldByName("notes")->SetAsString("the other text");
+    Dbf->Post();
+    EXPECT_EQ(Dbf->FieldByName("notes")->GetAsString(), "the other text");
+    Dbf->Close();
+    const std::vector<Byte> After = ReadAllBytes(Dir / "m.dbt");
+    // The old blocks are as they were; the new text lies beyond them.
+    ASSERT_GT(After.size(), Before.size());
+    EXPECT_TRUE(std::equal(Before.begin() + 512, Before.end(), After.begin() + 512));
+    const std::string Tail(After.begin() + static_cast<std::ptrdiff_t>(Before.size()), After.end());
+    EXPECT_NE(Tail.find("the other text"), std::string::npos);
+    Dbf->Open();
+    EXPECT_EQ(Dbf->FieldByName("notes")->GetAsString(), "the other text");
 }
 
 } // namespace

@@ -264,3 +264,66 @@ TEST(MemTableCopy, UpdateToDataSetEditsAndAppends) {
 }
 
 } // namespace
+
+namespace {
+
+// Writing to or reading from another data set puts both back as found: the
+// other one closed again when it was closed, the controls of both enabled
+// again, also when the work fails half-way.
+TEST(MemTableCopy, OtherDataSetAndControlsAreRestoredAlsoOnFailure) {
+    enum TOp { opSave, opUpdate, opLoad };
+    struct TCase {
+        const char* Name;
+        TOp Op;
+        bool Throw;
+    };
+    const std::vector<TCase> Cases = {
+        {"save", opSave, false},     {"save, failing", opSave, true},
+        {"update", opUpdate, false}, {"update, failing", opUpdate, true},
+        {"load", opLoad, false},     {"load, failing", opLoad, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Own = MakeTable({{"K", ftInteger}, {"V", ftString, 5}});
+        AddRecord(Own.get(), {Variant(1), Variant("a")});
+        AddRecord(Own.get(), {Variant(2), Variant("b")});
+        // Written to, the other table is closed before; read from, it is
+        // open (a closed memory table holds no records).
+        auto Other = MakeTable({{"K", ftInteger}, {"V", ftString, 5}}, C.Op == opLoad);
+        if (C.Op == opLoad) {
+            AddRecord(Other.get(), {Variant(7), Variant("x")});
+            AddRecord(Other.get(), {Variant(8), Variant("y")});
+        }
+        const bool OtherActive = Other->GetActive();
+        auto Fail = [](TDataSet*, bool&) { throw Exception("stop"); };
+        if (C.Throw) {
+            if (C.Op == opLoad)
+                Own->OnLoadRecord = Fail;
+            else
+                Own->OnSaveRecord = Fail;
+        }
+        auto Run = [&] {
+            switch (C.Op) {
+            case opSave:
+                Own->SaveToDataSet(Other.get(), 0);
+                break;
+            case opUpdate:
+                Own->UpdateToDataSetDefault(Other.get(), "K");
+                break;
+            case opLoad:
+                Own->LoadFromDataSet(Other.get(), 0);
+                break;
+            }
+        };
+        if (C.Throw)
+            EXPECT_THROW(Run(), Exception);
+        else
+            Run();
+        EXPECT_EQ(Other->GetActive(), OtherActive);
+        EXPECT_FALSE(Other->ControlsDisabled());
+        EXPECT_FALSE(Own->ControlsDisabled());
+        EXPECT_TRUE(Own->GetActive());
+    }
+}
+
+} // namespace

@@ -470,3 +470,42 @@ TEST(MemTableIndex, SetRangeEditRangeAndTheirRules) {
 }
 
 } // namespace
+
+namespace {
+
+// The fields a definition names as descending sort downwards whether or not
+// the definition as a whole is marked descending.
+TEST(MemTableIndex, DescendingFieldsOfADefinitionWithoutTheDescendingOption) {
+    struct TCase {
+        const char* Name;
+        bool Descending; // ixDescending set
+        std::vector<std::string> Order;
+    };
+    const std::vector<TCase> Cases = {
+        {"desc fields only", false, {"a1", "a3", "b2", "b4"}},
+        {"desc fields and option", true, {"a1", "a3", "b2", "b4"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto T = MakeTable({{"G", ftString, 5}, {"N", ftInteger}, {"L", ftString, 5}});
+        AddRecord(T.get(), {Variant("a"), Variant(1), Variant("a3")});
+        AddRecord(T.get(), {Variant("b"), Variant(1), Variant("b4")});
+        AddRecord(T.get(), {Variant("a"), Variant(2), Variant("a1")});
+        AddRecord(T.get(), {Variant("b"), Variant(2), Variant("b2")});
+        TIndexDef* Def = T->GetIndexDefs()->AddIndexDef();
+        Def->SetName("GN");
+        Def->SetFields("G;N");
+        Def->SetDescFields("N");
+        if (C.Descending) {
+            TIndexOptions O;
+            O.Include(ixDescending);
+            Def->SetOptions(O);
+        }
+        T->GetIndexes()->AddFromDefinition(Def);
+        T->SetIndexName("GN");
+        // Descending over the named field only: G still ascends.
+        EXPECT_EQ(Column(T.get(), "L"), C.Order);
+    }
+}
+
+} // namespace
