@@ -4,11 +4,13 @@
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Unicode.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <iconv.h>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +24,7 @@ struct TCodePageDef {
     bool DoubleByte;
 };
 
-const TCodePageDef Candidates[] = {
+constexpr TCodePageDef Candidates[] = {
     {437, "CP437", false},          {737, "CP737", false},
     {775, "CP775", false},          {850, "CP850", false},
     {852, "CP852", false},          {855, "CP855", false},
@@ -54,11 +56,6 @@ struct TSingleByteTable {
     std::unordered_map<WideChar, Byte> FromWide;
 };
 
-struct TCodePages {
-    std::map<UINT, const TCodePageDef*> Supported; // UTF-8 is supported besides these
-    std::map<UINT, std::unique_ptr<TSingleByteTable>> Tables;
-};
-
 std::unique_ptr<TSingleByteTable> BuildTable(iconv_t Cd) {
     auto Table = std::make_unique<TSingleByteTable>();
     bool Defined[256] = {};
@@ -86,19 +83,36 @@ std::unique_ptr<TSingleByteTable> BuildTable(iconv_t Cd) {
     return Table;
 }
 
-TCodePages& CodePages() {
-    static TCodePages* Instance = [] {
-        auto* P = new TCodePages();
-        for (const auto& Def : Candidates) {
-            iconv_t Cd = iconv_open("UTF-16LE", Def.IconvName);
-            if (Cd == reinterpret_cast<iconv_t>(-1)) continue;
-            if (!Def.DoubleByte) P->Tables[Def.Number] = BuildTable(Cd);
-            iconv_close(Cd);
-            P->Supported[Def.Number] = &Def;
-        }
-        return P;
-    }();
-    return *Instance;
+// What is known of one candidate: whether the converter has it (asked the
+// first time anyone needs to know) and, for a single-byte page, its table
+// (built the first time a conversion needs it). Start-up thus pays for the
+// pages it uses and no others; call_once makes first use safe from any
+// thread.
+struct TCodePageState {
+    std::once_flag Probed;
+    bool Supported = false;
+    std::once_flag Built;
+    std::unique_ptr<TSingleByteTable> Table;
+    std::atomic<bool> Ready{false}; // Table is built
+};
+
+constexpr std::size_t CandidateCount = sizeof(Candidates) / sizeof(Candidates[0]);
+// IndexOf searches by halves.
+static_assert(std::is_sorted(std::begin(Candidates), std::end(Candidates),
+                             [](const TCodePageDef& A, const TCodePageDef& B) { return A.Number < B.Number; }));
+
+// Never freed: conversions may run while other statics are torn down.
+TCodePageState& StateOf(std::size_t Index) {
+    static TCodePageState* States = new TCodePageState[CandidateCount];
+    return States[Index];
+}
+
+// The candidate's index; CandidateCount for a number not among them.
+std::size_t IndexOf(UINT CodePage) {
+    const TCodePageDef* It = std::lower_bound(std::begin(Candidates), std::end(Candidates), CodePage,
+                                              [](const TCodePageDef& D, UINT N) { return D.Number < N; });
+    return It != std::end(Candidates) && It->Number == CodePage ? static_cast<std::size_t>(It - Candidates)
+                                                                : CandidateCount;
 }
 
 UINT Resolve(UINT CodePage) {
@@ -115,16 +129,31 @@ UINT Resolve(UINT CodePage) {
     }
 }
 
-const TSingleByteTable* TableOf(UINT CodePage) {
-    auto& P = CodePages();
-    auto It = P.Tables.find(CodePage);
-    return It == P.Tables.end() ? nullptr : It->second.get();
+const TCodePageDef* DefOf(UINT CodePage) {
+    std::size_t Index = IndexOf(CodePage);
+    if (Index == CandidateCount) return nullptr;
+    TCodePageState& State = StateOf(Index);
+    std::call_once(State.Probed, [&] {
+        iconv_t Cd = iconv_open("UTF-16LE", Candidates[Index].IconvName);
+        if (Cd == reinterpret_cast<iconv_t>(-1)) return;
+        iconv_close(Cd);
+        State.Supported = true;
+    });
+    return State.Supported ? &Candidates[Index] : nullptr;
 }
 
-const TCodePageDef* DefOf(UINT CodePage) {
-    auto& P = CodePages();
-    auto It = P.Supported.find(CodePage);
-    return It == P.Supported.end() ? nullptr : It->second;
+const TSingleByteTable* TableOf(UINT CodePage) {
+    const TCodePageDef* Def = DefOf(CodePage);
+    if (!Def || Def->DoubleByte) return nullptr;
+    TCodePageState& State = StateOf(static_cast<std::size_t>(Def - Candidates));
+    std::call_once(State.Built, [&] {
+        iconv_t Cd = iconv_open("UTF-16LE", Def->IconvName);
+        if (Cd == reinterpret_cast<iconv_t>(-1)) return;
+        State.Table = BuildTable(Cd);
+        iconv_close(Cd);
+        State.Ready.store(true, std::memory_order_release);
+    });
+    return State.Table.get();
 }
 
 // A stand-in the code page can show, for a character it cannot.
@@ -501,14 +530,21 @@ BOOL EnumSystemCodePagesA(CODEPAGE_ENUMPROCA Proc, DWORD Flags) {
 
 std::vector<UINT> GetSupportedCodePages() {
     std::vector<UINT> Result;
-    for (const auto& [Number, Def] : CodePages().Supported)
-        Result.push_back(Number);
+    for (const TCodePageDef& Def : Candidates)
+        if (DefOf(Def.Number)) Result.push_back(Def.Number);
     Result.push_back(CP_UTF8);
     return Result;
 }
 
 bool IsSingleByteCodePage(UINT CodePage) {
-    return TableOf(CodePage) != nullptr;
+    const TCodePageDef* Def = DefOf(CodePage);
+    return Def && !Def->DoubleByte;
+}
+
+bool IsCodePageTableBuilt(UINT CodePage) {
+    std::size_t Index = IndexOf(CodePage);
+    if (Index == CandidateCount) return false;
+    return StateOf(Index).Ready.load(std::memory_order_acquire);
 }
 
 WideChar SingleByteToWide(UINT CodePage, Byte B) {
