@@ -52,16 +52,37 @@ TRect SurfaceRect(const TDCObject& DC) {
     return {-DC.Origin.X, -DC.Origin.Y, DC.Target->Width - DC.Origin.X, DC.Target->Height - DC.Origin.Y};
 }
 
+// The row loops are built for the wider vector units too where the compiler
+// and loader can pick per processor; the results are the same words.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+#define KELDRO_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define KELDRO_ROW_LOOP
+#endif
+
 // Colour bits from Value, alpha kept (as Store does, a row at a time).
-void FillRow(std::uint32_t* Row, int Count, std::uint32_t Value) {
+KELDRO_ROW_LOOP void FillRow(std::uint32_t* Row, int Count, std::uint32_t Value) {
     Value &= 0x00FFFFFFu;
     for (int I = 0; I < Count; ++I)
         Row[I] = (Row[I] & 0xFF000000u) | Value;
 }
 
-void CopyRow(std::uint32_t* Row, const std::uint32_t* From, int Count) {
+KELDRO_ROW_LOOP void CopyRow(std::uint32_t* Row, const std::uint32_t* From, int Count) {
     for (int I = 0; I < Count; ++I)
         Row[I] = (Row[I] & 0xFF000000u) | (From[I] & 0x00FFFFFFu);
+}
+
+// The same from the last pixel back, for a span moved right within its row.
+KELDRO_ROW_LOOP void CopyRowBackward(std::uint32_t* Row, const std::uint32_t* From, int Count) {
+    for (int I = Count - 1; I >= 0; --I)
+        Row[I] = (Row[I] & 0xFF000000u) | (From[I] & 0x00FFFFFFu);
+}
+
+// Row[K] takes the colour of From[Column[K]] (scalar: vector gathers are
+// slower than loads on many processors).
+void GatherRow(std::uint32_t* Row, const std::uint32_t* From, const int* Column, int Count) {
+    for (int K = 0; K < Count; ++K)
+        Row[K] = (Row[K] & 0xFF000000u) | (From[Column[K]] & 0x00FFFFFFu);
 }
 
 } // namespace
@@ -108,11 +129,14 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
     TRect Area = Meet(Meet({G.DO.X, G.DO.Y, G.DO.X + G.DW, G.DO.Y + G.DH}, Clip), SurfaceRect(D));
     if (IsEmptyRect(Area) || IsEmptyRect(Readable)) return true;
 
-    // On one surface the source is read before anything is written, as the
-    // blocks may overlap.
+    // On one surface the blocks may overlap. A plain move reads each row
+    // before it is overwritten by going against the direction of the move;
+    // a scaled or mirrored one reads its whole source first.
+    const bool Same = S.Target == D.Target;
+    const bool Plain = G.SW == G.DW && G.SH == G.DH && !G.FlipX && !G.FlipY;
     std::vector<std::uint32_t> Copy;
     const int ReadW = Readable.Width();
-    if (S.Target == D.Target) {
+    if (Same && !Plain) {
         Copy.resize(static_cast<std::size_t>(ReadW) * Readable.Height());
         for (int J = Readable.Top; J < Readable.Bottom; ++J)
             std::memcpy(Copy.data() + static_cast<std::size_t>(J - Readable.Top) * ReadW,
@@ -136,27 +160,56 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
         int X0 = std::max<int>(Area.Left, G.DO.X + Readable.Left);
         int X1 = std::min<int>(Area.Right, G.DO.X + Readable.Right);
         if (X0 >= X1) return true;
-        for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
+        // How far a plain move on one surface shifts rows and columns.
+        const int RowShift = (D.Origin.Y + G.DO.Y) - (S.Origin.Y + G.SO.Y);
+        const int ColumnShift = (D.Origin.X + G.DO.X) - (S.Origin.X + G.SO.X);
+        const bool Upward = Same && Plain && RowShift > 0;
+        const bool Backward = Same && Plain && RowShift == 0 && ColumnShift > 0;
+        for (int K = 0; K < Area.Height(); ++K) {
+            int Y = Upward ? Area.Bottom - 1 - K : Area.Top + K;
             int J = BlockRow(Y);
             if (J < Readable.Top || J >= Readable.Bottom) continue;
-            CopyRow(TargetRow(Y) + (X0 - Area.Left), SourceRow(J) + (X0 - G.DO.X - Readable.Left), X1 - X0);
+            std::uint32_t* To = TargetRow(Y) + (X0 - Area.Left);
+            const std::uint32_t* From = SourceRow(J) + (X0 - G.DO.X - Readable.Left);
+            if (Backward)
+                CopyRowBackward(To, From, X1 - X0);
+            else
+                CopyRow(To, From, X1 - X0);
         }
         return true;
     }
-    // Scaled or mirrored: the source column of each destination column once.
+    // Scaled or mirrored: the source column of each destination column once;
+    // the columns that find a readable one form one run [K0, K1).
     std::vector<int> Column(static_cast<std::size_t>(Area.Width()));
+    int K0 = Area.Width(), K1 = 0;
     for (int X = Area.Left; X < Area.Right; ++X) {
         int I = (X - G.DO.X) * G.SW / G.DW;
         if (G.FlipX) I = G.SW - 1 - I;
-        Column[X - Area.Left] = I >= Readable.Left && I < Readable.Right ? I - Readable.Left : -1;
+        if (I < Readable.Left || I >= Readable.Right) continue;
+        int K = X - Area.Left;
+        Column[K] = I - Readable.Left;
+        K0 = std::min(K0, K);
+        K1 = std::max(K1, K + 1);
     }
+    if (K0 >= K1) return true;
+    // A destination row drawn from the same source row as the one above it
+    // repeats that row's colours.
+    const std::uint32_t* Previous = nullptr;
+    int PreviousJ = -1;
     for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
         int J = BlockRow(Y);
-        if (J < Readable.Top || J >= Readable.Bottom) continue;
+        if (J < Readable.Top || J >= Readable.Bottom) {
+            Previous = nullptr;
+            continue;
+        }
         std::uint32_t* Row = TargetRow(Y);
-        const std::uint32_t* From = SourceRow(J);
-        for (std::size_t K = 0; K < Column.size(); ++K)
-            if (Column[K] >= 0) Store(Row[K], From[Column[K]]);
+        if (Previous && J == PreviousJ) {
+            CopyRow(Row + K0, Previous + K0, K1 - K0);
+        } else {
+            GatherRow(Row + K0, SourceRow(J), Column.data() + K0, K1 - K0);
+        }
+        Previous = Row;
+        PreviousJ = J;
     }
     return true;
 }
