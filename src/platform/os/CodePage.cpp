@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <iterator>
@@ -86,14 +87,15 @@ std::unique_ptr<TSingleByteTable> BuildTable(iconv_t Cd) {
 // What is known of one candidate: whether the converter has it (asked the
 // first time anyone needs to know) and, for a single-byte page, its table
 // (built the first time a conversion needs it). Start-up thus pays for the
-// pages it uses and no others; call_once makes first use safe from any
-// thread.
+// pages it uses and no others. Conversions ask per character, so a known
+// answer is one atomic load; the first answer is found under Guard, and
+// published only once complete.
+enum : int { Unprobed, Present, Absent };
+
 struct TCodePageState {
-    std::once_flag Probed;
-    bool Supported = false;
-    std::once_flag Built;
-    std::unique_ptr<TSingleByteTable> Table;
-    std::atomic<bool> Ready{false}; // Table is built
+    std::atomic<int> Probe{Unprobed};
+    std::atomic<const TSingleByteTable*> Table{nullptr};
+    bool TableTried = false; // under Guard
 };
 
 constexpr std::size_t CandidateCount = sizeof(Candidates) / sizeof(Candidates[0]);
@@ -101,18 +103,27 @@ constexpr std::size_t CandidateCount = sizeof(Candidates) / sizeof(Candidates[0]
 static_assert(std::is_sorted(std::begin(Candidates), std::end(Candidates),
                              [](const TCodePageDef& A, const TCodePageDef& B) { return A.Number < B.Number; }));
 
-// Never freed: conversions may run while other statics are torn down.
-TCodePageState& StateOf(std::size_t Index) {
-    static TCodePageState* States = new TCodePageState[CandidateCount];
-    return States[Index];
-}
+// Constant-initialised, so usable from any static constructor or destructor;
+// the tables are never freed for the same reason.
+std::mutex Guard;
+TCodePageState States[CandidateCount];
+
+// The page last looked up and its index, packed in one word so that any
+// thread reads a matching pair: text converts a character at a time, nearly
+// always through the same page.
+std::atomic<std::uint64_t> LastLookup{0};
 
 // The candidate's index; CandidateCount for a number not among them.
 std::size_t IndexOf(UINT CodePage) {
+    std::uint64_t Last = LastLookup.load(std::memory_order_relaxed);
+    if (Last >> 32 == CodePage && Last != 0) return static_cast<std::size_t>(Last & 0xFFFFFFFFu);
     const TCodePageDef* It = std::lower_bound(std::begin(Candidates), std::end(Candidates), CodePage,
                                               [](const TCodePageDef& D, UINT N) { return D.Number < N; });
-    return It != std::end(Candidates) && It->Number == CodePage ? static_cast<std::size_t>(It - Candidates)
-                                                                : CandidateCount;
+    std::size_t Index = It != std::end(Candidates) && It->Number == CodePage
+                            ? static_cast<std::size_t>(It - Candidates)
+                            : CandidateCount;
+    LastLookup.store(static_cast<std::uint64_t>(CodePage) << 32 | Index, std::memory_order_relaxed);
+    return Index;
 }
 
 UINT Resolve(UINT CodePage) {
@@ -132,28 +143,38 @@ UINT Resolve(UINT CodePage) {
 const TCodePageDef* DefOf(UINT CodePage) {
     std::size_t Index = IndexOf(CodePage);
     if (Index == CandidateCount) return nullptr;
-    TCodePageState& State = StateOf(Index);
-    std::call_once(State.Probed, [&] {
-        iconv_t Cd = iconv_open("UTF-16LE", Candidates[Index].IconvName);
-        if (Cd == reinterpret_cast<iconv_t>(-1)) return;
-        iconv_close(Cd);
-        State.Supported = true;
-    });
-    return State.Supported ? &Candidates[Index] : nullptr;
+    TCodePageState& State = States[Index];
+    int Probe = State.Probe.load(std::memory_order_acquire);
+    if (Probe == Unprobed) {
+        std::lock_guard<std::mutex> Lock(Guard);
+        Probe = State.Probe.load(std::memory_order_relaxed);
+        if (Probe == Unprobed) {
+            iconv_t Cd = iconv_open("UTF-16LE", Candidates[Index].IconvName);
+            Probe = Cd == reinterpret_cast<iconv_t>(-1) ? Absent : Present;
+            if (Probe == Present) iconv_close(Cd);
+            State.Probe.store(Probe, std::memory_order_release);
+        }
+    }
+    return Probe == Present ? &Candidates[Index] : nullptr;
 }
 
 const TSingleByteTable* TableOf(UINT CodePage) {
+    std::size_t Index = IndexOf(CodePage);
+    if (Index == CandidateCount) return nullptr;
+    TCodePageState& State = States[Index];
+    if (const TSingleByteTable* Table = State.Table.load(std::memory_order_acquire)) return Table;
     const TCodePageDef* Def = DefOf(CodePage);
     if (!Def || Def->DoubleByte) return nullptr;
-    TCodePageState& State = StateOf(static_cast<std::size_t>(Def - Candidates));
-    std::call_once(State.Built, [&] {
+    std::lock_guard<std::mutex> Lock(Guard);
+    if (!State.TableTried) {
+        State.TableTried = true;
         iconv_t Cd = iconv_open("UTF-16LE", Def->IconvName);
-        if (Cd == reinterpret_cast<iconv_t>(-1)) return;
-        State.Table = BuildTable(Cd);
-        iconv_close(Cd);
-        State.Ready.store(true, std::memory_order_release);
-    });
-    return State.Table.get();
+        if (Cd != reinterpret_cast<iconv_t>(-1)) {
+            State.Table.store(BuildTable(Cd).release(), std::memory_order_release);
+            iconv_close(Cd);
+        }
+    }
+    return State.Table.load(std::memory_order_relaxed);
 }
 
 // A stand-in the code page can show, for a character it cannot.
@@ -543,8 +564,7 @@ bool IsSingleByteCodePage(UINT CodePage) {
 
 bool IsCodePageTableBuilt(UINT CodePage) {
     std::size_t Index = IndexOf(CodePage);
-    if (Index == CandidateCount) return false;
-    return StateOf(Index).Ready.load(std::memory_order_acquire);
+    return Index != CandidateCount && States[Index].Table.load(std::memory_order_acquire) != nullptr;
 }
 
 WideChar SingleByteToWide(UINT CodePage, Byte B) {
