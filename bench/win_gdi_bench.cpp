@@ -61,7 +61,8 @@ void FillRect800x600(benchmark::State& State) {
     TCanvas C(Width, Height);
     HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
     TRect R{0, 0, Width, Height};
-    for (auto _ : State) FillRect(C.DC, &R, B);
+    for (auto _ : State)
+        FillRect(C.DC, &R, B);
     State.SetBytesProcessed(State.iterations() * Bytes);
     DeleteObject(B);
 }
@@ -74,7 +75,8 @@ void FillRectRectClip800x600(benchmark::State& State) {
     IntersectClipRect(C.DC, 1, 1, Width - 1, Height - 1);
     HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
     TRect R{0, 0, Width, Height};
-    for (auto _ : State) FillRect(C.DC, &R, B);
+    for (auto _ : State)
+        FillRect(C.DC, &R, B);
     State.SetBytesProcessed(State.iterations() * Bytes);
     DeleteObject(B);
 }
@@ -85,7 +87,8 @@ void PatBltPatCopy800x600(benchmark::State& State) {
     TCanvas C(Width, Height);
     HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
     HGDIOBJ Old = SelectObject(C.DC, B);
-    for (auto _ : State) PatBlt(C.DC, 0, 0, Width, Height, PATCOPY);
+    for (auto _ : State)
+        PatBlt(C.DC, 0, 0, Width, Height, PATCOPY);
     State.SetBytesProcessed(State.iterations() * Bytes);
     SelectObject(C.DC, Old);
     DeleteObject(B);
@@ -95,7 +98,8 @@ BENCHMARK(PatBltPatCopy800x600)->ArgName("general")->Arg(0)->Arg(1);
 void BitBltSrcCopy800x600(benchmark::State& State) {
     TPathChoice Path(State.range(0) != 0);
     TCanvas A(Width, Height), B(Width, Height);
-    for (auto _ : State) BitBlt(A.DC, 0, 0, Width, Height, B.DC, 0, 0, SRCCOPY);
+    for (auto _ : State)
+        BitBlt(A.DC, 0, 0, Width, Height, B.DC, 0, 0, SRCCOPY);
     State.SetBytesProcessed(State.iterations() * Bytes);
 }
 BENCHMARK(BitBltSrcCopy800x600)->ArgName("general")->Arg(0)->Arg(1);
@@ -104,7 +108,8 @@ BENCHMARK(BitBltSrcCopy800x600)->ArgName("general")->Arg(0)->Arg(1);
 void BitBltOntoItself800x600(benchmark::State& State) {
     TPathChoice Path(State.range(0) != 0);
     TCanvas A(Width, Height);
-    for (auto _ : State) BitBlt(A.DC, 0, 1, Width, Height - 1, A.DC, 0, 0, SRCCOPY);
+    for (auto _ : State)
+        BitBlt(A.DC, 0, 1, Width, Height - 1, A.DC, 0, 0, SRCCOPY);
     State.SetBytesProcessed(State.iterations() * (Bytes - Width * sizeof(std::uint32_t)));
 }
 BENCHMARK(BitBltOntoItself800x600)->ArgName("general")->Arg(0)->Arg(1);
@@ -113,14 +118,17 @@ BENCHMARK(BitBltOntoItself800x600)->ArgName("general")->Arg(0)->Arg(1);
 void StretchBltDouble800x600(benchmark::State& State) {
     TPathChoice Path(State.range(0) != 0);
     TCanvas A(Width, Height), B(Width / 2, Height / 2);
-    for (auto _ : State) StretchBlt(A.DC, 0, 0, Width, Height, B.DC, 0, 0, Width / 2, Height / 2, SRCCOPY);
+    for (auto _ : State)
+        StretchBlt(A.DC, 0, 0, Width, Height, B.DC, 0, 0, Width / 2, Height / 2, SRCCOPY);
     State.SetBytesProcessed(State.iterations() * Bytes);
 }
 BENCHMARK(StretchBltDouble800x600)->ArgName("general")->Arg(0)->Arg(1);
 
 void CombineRgnOfEllipses(benchmark::State& State) {
-    HRGN A = CreateEllipticRgn(0, 0, 300, 200), B = CreateEllipticRgn(100, 50, 400, 300), D = CreateRectRgn(0, 0, 0, 0);
-    for (auto _ : State) benchmark::DoNotOptimize(CombineRgn(D, A, B, RGN_XOR));
+    HRGN A = CreateEllipticRgn(0, 0, 300, 200), B = CreateEllipticRgn(100, 50, 400, 300),
+         D = CreateRectRgn(0, 0, 0, 0);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(CombineRgn(D, A, B, RGN_XOR));
     DeleteObject(A);
     DeleteObject(B);
     DeleteObject(D);
@@ -132,7 +140,8 @@ void DrawTextLine(benchmark::State& State) {
     HFONT F = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
     SelectObject(C.DC, F);
     TRect R{0, 0, 400, 40};
-    for (auto _ : State) DrawTextA(C.DC, "Discrimination pattern 12", -1, &R, DT_SINGLELINE | DT_VCENTER);
+    for (auto _ : State)
+        DrawTextA(C.DC, "Discrimination pattern 12", -1, &R, DT_SINGLELINE | DT_VCENTER);
     DeleteObject(F);
 }
 BENCHMARK(DrawTextLine);

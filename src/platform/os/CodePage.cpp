@@ -101,7 +101,9 @@ struct TCodePageState {
 constexpr std::size_t CandidateCount = sizeof(Candidates) / sizeof(Candidates[0]);
 // IndexOf searches by halves.
 static_assert(std::is_sorted(std::begin(Candidates), std::end(Candidates),
-                             [](const TCodePageDef& A, const TCodePageDef& B) { return A.Number < B.Number; }));
+                             [](const TCodePageDef& A, const TCodePageDef& B) {
+                                 return A.Number < B.Number;
+                             }));
 
 // Constant-initialised, so usable from any static constructor or destructor;
 // the tables are never freed for the same reason.

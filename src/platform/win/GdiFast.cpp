@@ -123,9 +123,9 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
     ++FastCalls;
     // The source pixels that can be read, as columns and rows of the block.
     TRect Readable = Meet(SourceVis, SurfaceRect(S));
-    Readable = Meet({Readable.Left - G.SO.X, Readable.Top - G.SO.Y, Readable.Right - G.SO.X,
-                     Readable.Bottom - G.SO.Y},
-                    {0, 0, G.SW, G.SH});
+    Readable = Meet(
+        {Readable.Left - G.SO.X, Readable.Top - G.SO.Y, Readable.Right - G.SO.X, Readable.Bottom - G.SO.Y},
+        {0, 0, G.SW, G.SH});
     TRect Area = Meet(Meet({G.DO.X, G.DO.Y, G.DO.X + G.DW, G.DO.Y + G.DH}, Clip), SurfaceRect(D));
     if (IsEmptyRect(Area) || IsEmptyRect(Readable)) return true;
 

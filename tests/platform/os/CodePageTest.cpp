@@ -270,7 +270,8 @@ TEST(CodePage, TablesAreBuiltOnFirstUseOnly) {
         // The first conversion builds the table: 0xC1 is Į there, 0xC0 Ą.
         const char Text[] = "\xC1 \xC0";
         WideChar Out[4] = {};
-        if (MultiByteToWideChar(Used, 0, Text, 3, Out, 4) != 3 || Out[0] != 0x012E || Out[2] != 0x0104) return 4;
+        if (MultiByteToWideChar(Used, 0, Text, 3, Out, 4) != 3 || Out[0] != 0x012E || Out[2] != 0x0104)
+            return 4;
         if (!IsCodePageTableBuilt(Used) || IsCodePageTableBuilt(Untouched)) return 5;
         int Built = 0;
         for (UINT CodePage : GetSupportedCodePages())

@@ -174,9 +174,19 @@ const std::vector<TSetting>& Settings() {
 // empty and inverted.
 const std::vector<TRect>& Rects() {
     static const std::vector<TRect> List = {
-        {8, 6, 30, 20},   {0, 0, W, H},      {-10, -7, 12, 9},    {25, 20, 200, 150}, {-90, -90, -40, -40},
-        {W, 0, W + 5, H}, {10, 10, 10, 25},  {30, 20, 10, 5},     {W - 1, H - 1, W, H}, {0, 0, W, 1},
-        {0, 0, 1, H},     {-5, 3, W + 5, 4}, {INT_MIN / 4, 2, INT_MAX / 4, 3},
+        {8, 6, 30, 20},
+        {0, 0, W, H},
+        {-10, -7, 12, 9},
+        {25, 20, 200, 150},
+        {-90, -90, -40, -40},
+        {W, 0, W + 5, H},
+        {10, 10, 10, 25},
+        {30, 20, 10, 5},
+        {W - 1, H - 1, W, H},
+        {0, 0, W, 1},
+        {0, 0, 1, H},
+        {-5, 3, W + 5, 4},
+        {INT_MIN / 4, 2, INT_MAX / 4, 3},
     };
     return List;
 }
@@ -210,8 +220,8 @@ TEST(GdiFastTest, FillRectMatchesTheGeneralPath) {
             for (const TRect& R : Rects())
                 for (TKind Kind : {TKind::TopDown, TKind::BottomUp, TKind::Dib24, TKind::Mono}) {
                     TCase Case;
-                    Case.Name = std::string("FillRect ") + Brush.Name + " " + Setting.Name + " " + RectName(R) +
-                                " kind " + std::to_string(static_cast<int>(Kind));
+                    Case.Name = std::string("FillRect ") + Brush.Name + " " + Setting.Name + " " +
+                                RectName(R) + " kind " + std::to_string(static_cast<int>(Kind));
                     Case.DstKind = Kind;
                     Case.Prepare = [&](TScene& S) {
                         if (Setting.Apply) Setting.Apply(S.Dst);
@@ -234,7 +244,8 @@ TEST(GdiFastTest, PatBltTakesTheFastPathOnlyForConstantFills) {
         for (bool Hatched : {false, true})
             for (const TSetting& Setting : {Settings()[0], Settings()[1], Settings()[6]}) {
                 TCase Case;
-                Case.Name = "PatBlt rop " + std::to_string(Code) + (Hatched ? " hatched " : " solid ") + Setting.Name;
+                Case.Name =
+                    "PatBlt rop " + std::to_string(Code) + (Hatched ? " hatched " : " solid ") + Setting.Name;
                 Case.Prepare = [&](TScene& S) {
                     if (Setting.Apply) Setting.Apply(S.Dst);
                     SelectObject(S.Dst, Hatched ? CreateHatchBrush(HS_CROSS, RGB(9, 200, 7))
@@ -246,7 +257,8 @@ TEST(GdiFastTest, PatBltTakesTheFastPathOnlyForConstantFills) {
                     DeleteObject(SelectObject(S.Dst, GetStockObject(WHITE_BRUSH)));
                     return Ok;
                 };
-                Case.Fast = Setting.Rectangular && (Code == 0x00 || Code == 0xFF || (Code == 0xF0 && !Hatched));
+                Case.Fast =
+                    Setting.Rectangular && (Code == 0x00 || Code == 0xFF || (Code == 0xF0 && !Hatched));
                 ExpectSame(Case);
             }
 }
@@ -293,8 +305,9 @@ TEST(GdiFastTest, StretchBltCopiesMatchTheGeneralPath) {
         {3, 2, 20, 15, 2, 3, 20, 0},      // nothing high in the source
     };
     const std::pair<TKind, TKind> Kinds[] = {
-        {TKind::TopDown, TKind::TopDown}, {TKind::BottomUp, TKind::TopDown}, {TKind::TopDown, TKind::BottomUp},
-        {TKind::Dib24, TKind::Dib24},     {TKind::Mono, TKind::TopDown},     {TKind::TopDown, TKind::Mono},
+        {TKind::TopDown, TKind::TopDown},  {TKind::BottomUp, TKind::TopDown},
+        {TKind::TopDown, TKind::BottomUp}, {TKind::Dib24, TKind::Dib24},
+        {TKind::Mono, TKind::TopDown},     {TKind::TopDown, TKind::Mono},
         {TKind::Mono, TKind::Mono},
     };
     for (const TGeometry& G : Geometries)
@@ -305,8 +318,8 @@ TEST(GdiFastTest, StretchBltCopiesMatchTheGeneralPath) {
                             std::to_string(G.Width) + "x" + std::to_string(G.Height) + " from " +
                             std::to_string(G.SrcX) + "," + std::to_string(G.SrcY) + " " +
                             std::to_string(G.SrcWidth) + "x" + std::to_string(G.SrcHeight) + " kinds " +
-                            std::to_string(static_cast<int>(DstKind)) + std::to_string(static_cast<int>(SrcKind)) +
-                            " " + Setting.Name;
+                            std::to_string(static_cast<int>(DstKind)) +
+                            std::to_string(static_cast<int>(SrcKind)) + " " + Setting.Name;
                 Case.DstKind = DstKind;
                 Case.SrcKind = SrcKind;
                 Case.Prepare = [&](TScene& S) {
@@ -333,9 +346,9 @@ TEST(GdiFastTest, CopiesWithinOneSurfaceReadBeforeTheyWrite) {
         int DX, DY, Width, Height, SrcWidth, SrcHeight;
     };
     const TMove Moves[] = {
-        {3, 2, 20, 15, 20, 15},  {-3, -2, 20, 15, 20, 15}, {0, 4, 30, 20, 30, 20}, {5, 0, 30, 20, 30, 20},
+        {3, 2, 20, 15, 20, 15},  {-3, -2, 20, 15, 20, 15}, {0, 4, 30, 20, 30, 20},  {5, 0, 30, 20, 30, 20},
         {0, 0, 30, 20, 30, 20},  {4, -3, 25, 18, 25, 18},  {-4, 3, 25, 18, 25, 18}, {2, 1, 30, 24, 15, 12},
-        {-1, -2, 12, 9, 30, 24}, {1, 1, -20, 15, 20, 15}, {-5, 0, 30, 20, 30, 20}, {0, -4, 30, 20, 30, 20},
+        {-1, -2, 12, 9, 30, 24}, {1, 1, -20, 15, 20, 15},  {-5, 0, 30, 20, 30, 20}, {0, -4, 30, 20, 30, 20},
     };
     for (const TMove& M : Moves)
         for (TKind Kind : {TKind::TopDown, TKind::BottomUp}) {
@@ -397,7 +410,8 @@ TEST_F(GdiFastWindowTest, WindowDCsMatchTheGeneralPath) {
              FillRect(DC, &R, SysBrushArg(COLOR_WINDOW));
          },
          false},
-        {"parent copy around its child", Top, [](HDC DC) { BitBlt(DC, 2, 2, 70, 50, DC, 0, 0, SRCCOPY); }, false},
+        {"parent copy around its child", Top, [](HDC DC) { BitBlt(DC, 2, 2, 70, 50, DC, 0, 0, SRCCOPY); },
+         false},
     };
     for (const TWindowCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
