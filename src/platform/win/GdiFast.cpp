@@ -56,8 +56,11 @@ TRect SurfaceRect(const TDCObject& DC) {
 // and loader can pick per processor; the results are the same words.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
 #define KELDRO_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#define KELDRO_WIDE_GATHER 1
+#include <immintrin.h>
 #else
 #define KELDRO_ROW_LOOP
+#define KELDRO_WIDE_GATHER 0
 #endif
 
 // Colour bits from Value, alpha kept (as Store does, a row at a time).
@@ -83,6 +86,44 @@ KELDRO_ROW_LOOP void CopyRowBackward(std::uint32_t* Row, const std::uint32_t* Fr
 void GatherRow(std::uint32_t* Row, const std::uint32_t* From, const int* Column, int Count) {
     for (int K = 0; K < Count; ++K)
         Row[K] = (Row[K] & 0xFF000000u) | (From[Column[K]] & 0x00FFFFFFu);
+}
+
+#if KELDRO_WIDE_GATHER
+// The same for an enlargement, eight pixels at a time: there the columns of
+// eight neighbours lie within eight consecutive source pixels, so one load
+// and one permutation pick them. From holds FromCount readable pixels.
+// Requires: Column non-decreasing in steps of at most one.
+__attribute__((target("avx2"))) void EnlargeRowWide(std::uint32_t* Row, const std::uint32_t* From,
+                                                    int FromCount, const int* Column, int Count) {
+    const __m256i Alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i Colour = _mm256_set1_epi32(0x00FFFFFF);
+    int K = 0;
+    for (; K + 8 <= Count && Column[K] + 8 <= FromCount; K += 8) {
+        const __m256i Lanes = _mm256_sub_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column + K)), _mm256_set1_epi32(Column[K]));
+        const __m256i Picked = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From + Column[K])), Lanes);
+        const __m256i Kept =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + K)), Alpha);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Row + K),
+                            _mm256_or_si256(Kept, _mm256_and_si256(Picked, Colour)));
+    }
+    GatherRow(Row + K, From, Column + K, Count - K);
+}
+#endif
+
+// Row[K] takes the colour of From[Column[K]]; Enlarging: as for
+// EnlargeRowWide.
+void StretchRow(std::uint32_t* Row, const std::uint32_t* From, int FromCount, const int* Column, int Count,
+                bool Enlarging) {
+#if KELDRO_WIDE_GATHER
+    static const bool Wide = __builtin_cpu_supports("avx2");
+    if (Enlarging && Wide) return EnlargeRowWide(Row, From, FromCount, Column, Count);
+#else
+    (void)FromCount;
+    (void)Enlarging;
+#endif
+    GatherRow(Row, From, Column, Count);
 }
 
 } // namespace
@@ -194,6 +235,7 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
     if (K0 >= K1) return true;
     // A destination row drawn from the same source row as the one above it
     // repeats that row's colours.
+    const bool Enlarging = G.SW <= G.DW && !G.FlipX;
     const std::uint32_t* Previous = nullptr;
     int PreviousJ = -1;
     for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
@@ -206,7 +248,7 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
         if (Previous && J == PreviousJ) {
             CopyRow(Row + K0, Previous + K0, K1 - K0);
         } else {
-            GatherRow(Row + K0, SourceRow(J), Column.data() + K0, K1 - K0);
+            StretchRow(Row + K0, SourceRow(J), ReadW, Column.data() + K0, K1 - K0, Enlarging);
         }
         Previous = Row;
         PreviousJ = J;

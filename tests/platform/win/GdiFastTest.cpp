@@ -296,6 +296,8 @@ TEST(GdiFastTest, StretchBltCopiesMatchTheGeneralPath) {
         {3, 2, 20, 15, 100, 100, 20, 15}, // source wholly off
         {60, 60, 10, 10, 0, 0, 10, 10},   // destination wholly off
         {2, 1, 33, 26, 4, 3, 11, 9},      // enlarged
+        {0, 0, W, H, 3, 2, 25, 20},       // enlarged by a fraction
+        {0, 0, W, H, 0, 0, W - 1, H - 3}, // enlarged by one column
         {2, 1, 9, 7, 0, 0, W, H},         // reduced
         {30, 2, -20, 15, 2, 3, 20, 15},   // mirrored left-right
         {3, 25, 20, -15, 2, 3, 20, 15},   // upside down
