@@ -42,6 +42,9 @@ void PrepareEnvironment() {
     const char* Dir = mkdtemp(Template);
     if (!Dir) return;
     static std::string Home = Dir;
+    // The start-ups leave nothing there; a folder that is not empty stays
+    // for a look.
+    std::atexit([] { rmdir(Home.c_str()); });
     setenv("KELDRO_HEADLESS", "1", 1);
     unsetenv("DISPLAY");
     setenv("HOME", Home.c_str(), 1);
