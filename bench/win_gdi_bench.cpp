@@ -1,8 +1,16 @@
 // Figures of the drawing layer on its pixel surfaces: fills, blits, region
-// algebra and text, the operations painting repeats most.
+// algebra and text, the operations painting repeats most. The fills and
+// copies run beside their floors (memset and memcpy of the same bytes) and,
+// as "General", with the fast paths off: the raster path every other case
+// takes.
 #include "platform/win/Gdi.h"
+#include "platform/win/WinInternal.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,26 +26,109 @@ struct TCanvas {
     }
 };
 
+constexpr int Width = 800, Height = 600;
+constexpr std::size_t Bytes = std::size_t(Width) * Height * sizeof(std::uint32_t);
+
+// Turns the fast paths off for one benchmark when asked to.
+struct TPathChoice {
+    explicit TPathChoice(bool General) { WinImpl::SetGdiFastPaths(!General); }
+    ~TPathChoice() { WinImpl::SetGdiFastPaths(true); }
+};
+
+void MemsetFloor800x600(benchmark::State& State) {
+    std::vector<std::uint32_t> Pixels(std::size_t(Width) * Height);
+    for (auto _ : State) {
+        std::memset(Pixels.data(), 0x5A, Bytes);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * Bytes);
+}
+BENCHMARK(MemsetFloor800x600);
+
+void MemcpyFloor800x600(benchmark::State& State) {
+    std::vector<std::uint32_t> From(std::size_t(Width) * Height, 0x123456), To(From.size());
+    for (auto _ : State) {
+        std::memcpy(To.data(), From.data(), Bytes);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * Bytes);
+}
+BENCHMARK(MemcpyFloor800x600);
+
+// Arg 1: the general path.
 void FillRect800x600(benchmark::State& State) {
-    TCanvas C(800, 600);
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas C(Width, Height);
     HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
-    TRect R{0, 0, 800, 600};
-    for (auto _ : State) FillRect(C.DC, &R, B);
-    State.SetItemsProcessed(State.iterations() * 800 * 600);
+    TRect R{0, 0, Width, Height};
+    for (auto _ : State)
+        FillRect(C.DC, &R, B);
+    State.SetBytesProcessed(State.iterations() * Bytes);
     DeleteObject(B);
 }
-BENCHMARK(FillRect800x600);
+BENCHMARK(FillRect800x600)->ArgName("general")->Arg(0)->Arg(1);
+
+// A clip rectangle one pixel in from each side.
+void FillRectRectClip800x600(benchmark::State& State) {
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas C(Width, Height);
+    IntersectClipRect(C.DC, 1, 1, Width - 1, Height - 1);
+    HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
+    TRect R{0, 0, Width, Height};
+    for (auto _ : State)
+        FillRect(C.DC, &R, B);
+    State.SetBytesProcessed(State.iterations() * Bytes);
+    DeleteObject(B);
+}
+BENCHMARK(FillRectRectClip800x600)->ArgName("general")->Arg(0)->Arg(1);
+
+void PatBltPatCopy800x600(benchmark::State& State) {
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas C(Width, Height);
+    HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
+    HGDIOBJ Old = SelectObject(C.DC, B);
+    for (auto _ : State)
+        PatBlt(C.DC, 0, 0, Width, Height, PATCOPY);
+    State.SetBytesProcessed(State.iterations() * Bytes);
+    SelectObject(C.DC, Old);
+    DeleteObject(B);
+}
+BENCHMARK(PatBltPatCopy800x600)->ArgName("general")->Arg(0)->Arg(1);
 
 void BitBltSrcCopy800x600(benchmark::State& State) {
-    TCanvas A(800, 600), B(800, 600);
-    for (auto _ : State) BitBlt(A.DC, 0, 0, 800, 600, B.DC, 0, 0, SRCCOPY);
-    State.SetItemsProcessed(State.iterations() * 800 * 600);
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas A(Width, Height), B(Width, Height);
+    for (auto _ : State)
+        BitBlt(A.DC, 0, 0, Width, Height, B.DC, 0, 0, SRCCOPY);
+    State.SetBytesProcessed(State.iterations() * Bytes);
 }
-BENCHMARK(BitBltSrcCopy800x600);
+BENCHMARK(BitBltSrcCopy800x600)->ArgName("general")->Arg(0)->Arg(1);
+
+// A scroll: the surface copied onto itself one row down.
+void BitBltOntoItself800x600(benchmark::State& State) {
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas A(Width, Height);
+    for (auto _ : State)
+        BitBlt(A.DC, 0, 1, Width, Height - 1, A.DC, 0, 0, SRCCOPY);
+    State.SetBytesProcessed(State.iterations() * (Bytes - Width * sizeof(std::uint32_t)));
+}
+BENCHMARK(BitBltOntoItself800x600)->ArgName("general")->Arg(0)->Arg(1);
+
+// 400 x 300 enlarged to 800 x 600.
+void StretchBltDouble800x600(benchmark::State& State) {
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas A(Width, Height), B(Width / 2, Height / 2);
+    for (auto _ : State)
+        StretchBlt(A.DC, 0, 0, Width, Height, B.DC, 0, 0, Width / 2, Height / 2, SRCCOPY);
+    State.SetBytesProcessed(State.iterations() * Bytes);
+}
+BENCHMARK(StretchBltDouble800x600)->ArgName("general")->Arg(0)->Arg(1);
 
 void CombineRgnOfEllipses(benchmark::State& State) {
-    HRGN A = CreateEllipticRgn(0, 0, 300, 200), B = CreateEllipticRgn(100, 50, 400, 300), D = CreateRectRgn(0, 0, 0, 0);
-    for (auto _ : State) benchmark::DoNotOptimize(CombineRgn(D, A, B, RGN_XOR));
+    HRGN A = CreateEllipticRgn(0, 0, 300, 200), B = CreateEllipticRgn(100, 50, 400, 300),
+         D = CreateRectRgn(0, 0, 0, 0);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(CombineRgn(D, A, B, RGN_XOR));
     DeleteObject(A);
     DeleteObject(B);
     DeleteObject(D);
@@ -49,7 +140,8 @@ void DrawTextLine(benchmark::State& State) {
     HFONT F = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
     SelectObject(C.DC, F);
     TRect R{0, 0, 400, 40};
-    for (auto _ : State) DrawTextA(C.DC, "Discrimination pattern 12", -1, &R, DT_SINGLELINE | DT_VCENTER);
+    for (auto _ : State)
+        DrawTextA(C.DC, "Discrimination pattern 12", -1, &R, DT_SINGLELINE | DT_VCENTER);
     DeleteObject(F);
 }
 BENCHMARK(DrawTextLine);

@@ -4,11 +4,14 @@
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Unicode.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +25,7 @@ struct TCodePageDef {
     bool DoubleByte;
 };
 
-const TCodePageDef Candidates[] = {
+constexpr TCodePageDef Candidates[] = {
     {437, "CP437", false},          {737, "CP737", false},
     {775, "CP775", false},          {850, "CP850", false},
     {852, "CP852", false},          {855, "CP855", false},
@@ -54,11 +57,6 @@ struct TSingleByteTable {
     std::unordered_map<WideChar, Byte> FromWide;
 };
 
-struct TCodePages {
-    std::map<UINT, const TCodePageDef*> Supported; // UTF-8 is supported besides these
-    std::map<UINT, std::unique_ptr<TSingleByteTable>> Tables;
-};
-
 std::unique_ptr<TSingleByteTable> BuildTable(iconv_t Cd) {
     auto Table = std::make_unique<TSingleByteTable>();
     bool Defined[256] = {};
@@ -86,19 +84,48 @@ std::unique_ptr<TSingleByteTable> BuildTable(iconv_t Cd) {
     return Table;
 }
 
-TCodePages& CodePages() {
-    static TCodePages* Instance = [] {
-        auto* P = new TCodePages();
-        for (const auto& Def : Candidates) {
-            iconv_t Cd = iconv_open("UTF-16LE", Def.IconvName);
-            if (Cd == reinterpret_cast<iconv_t>(-1)) continue;
-            if (!Def.DoubleByte) P->Tables[Def.Number] = BuildTable(Cd);
-            iconv_close(Cd);
-            P->Supported[Def.Number] = &Def;
-        }
-        return P;
-    }();
-    return *Instance;
+// What is known of one candidate: whether the converter has it (asked the
+// first time anyone needs to know) and, for a single-byte page, its table
+// (built the first time a conversion needs it). Start-up thus pays for the
+// pages it uses and no others. Conversions ask per character, so a known
+// answer is one atomic load; the first answer is found under Guard, and
+// published only once complete.
+enum : int { Unprobed, Present, Absent };
+
+struct TCodePageState {
+    std::atomic<int> Probe{Unprobed};
+    std::atomic<const TSingleByteTable*> Table{nullptr};
+    bool TableTried = false; // under Guard
+};
+
+constexpr std::size_t CandidateCount = sizeof(Candidates) / sizeof(Candidates[0]);
+// IndexOf searches by halves.
+static_assert(std::is_sorted(std::begin(Candidates), std::end(Candidates),
+                             [](const TCodePageDef& A, const TCodePageDef& B) {
+                                 return A.Number < B.Number;
+                             }));
+
+// Constant-initialised, so usable from any static constructor or destructor;
+// the tables are never freed for the same reason.
+std::mutex Guard;
+TCodePageState States[CandidateCount];
+
+// The page last looked up and its index, packed in one word so that any
+// thread reads a matching pair: text converts a character at a time, nearly
+// always through the same page.
+std::atomic<std::uint64_t> LastLookup{0};
+
+// The candidate's index; CandidateCount for a number not among them.
+std::size_t IndexOf(UINT CodePage) {
+    std::uint64_t Last = LastLookup.load(std::memory_order_relaxed);
+    if (Last >> 32 == CodePage && Last != 0) return static_cast<std::size_t>(Last & 0xFFFFFFFFu);
+    const TCodePageDef* It = std::lower_bound(std::begin(Candidates), std::end(Candidates), CodePage,
+                                              [](const TCodePageDef& D, UINT N) { return D.Number < N; });
+    std::size_t Index = It != std::end(Candidates) && It->Number == CodePage
+                            ? static_cast<std::size_t>(It - Candidates)
+                            : CandidateCount;
+    LastLookup.store(static_cast<std::uint64_t>(CodePage) << 32 | Index, std::memory_order_relaxed);
+    return Index;
 }
 
 UINT Resolve(UINT CodePage) {
@@ -115,16 +142,41 @@ UINT Resolve(UINT CodePage) {
     }
 }
 
-const TSingleByteTable* TableOf(UINT CodePage) {
-    auto& P = CodePages();
-    auto It = P.Tables.find(CodePage);
-    return It == P.Tables.end() ? nullptr : It->second.get();
+const TCodePageDef* DefOf(UINT CodePage) {
+    std::size_t Index = IndexOf(CodePage);
+    if (Index == CandidateCount) return nullptr;
+    TCodePageState& State = States[Index];
+    int Probe = State.Probe.load(std::memory_order_acquire);
+    if (Probe == Unprobed) {
+        std::lock_guard<std::mutex> Lock(Guard);
+        Probe = State.Probe.load(std::memory_order_relaxed);
+        if (Probe == Unprobed) {
+            iconv_t Cd = iconv_open("UTF-16LE", Candidates[Index].IconvName);
+            Probe = Cd == reinterpret_cast<iconv_t>(-1) ? Absent : Present;
+            if (Probe == Present) iconv_close(Cd);
+            State.Probe.store(Probe, std::memory_order_release);
+        }
+    }
+    return Probe == Present ? &Candidates[Index] : nullptr;
 }
 
-const TCodePageDef* DefOf(UINT CodePage) {
-    auto& P = CodePages();
-    auto It = P.Supported.find(CodePage);
-    return It == P.Supported.end() ? nullptr : It->second;
+const TSingleByteTable* TableOf(UINT CodePage) {
+    std::size_t Index = IndexOf(CodePage);
+    if (Index == CandidateCount) return nullptr;
+    TCodePageState& State = States[Index];
+    if (const TSingleByteTable* Table = State.Table.load(std::memory_order_acquire)) return Table;
+    const TCodePageDef* Def = DefOf(CodePage);
+    if (!Def || Def->DoubleByte) return nullptr;
+    std::lock_guard<std::mutex> Lock(Guard);
+    if (!State.TableTried) {
+        State.TableTried = true;
+        iconv_t Cd = iconv_open("UTF-16LE", Def->IconvName);
+        if (Cd != reinterpret_cast<iconv_t>(-1)) {
+            State.Table.store(BuildTable(Cd).release(), std::memory_order_release);
+            iconv_close(Cd);
+        }
+    }
+    return State.Table.load(std::memory_order_relaxed);
 }
 
 // A stand-in the code page can show, for a character it cannot.
@@ -501,14 +553,20 @@ BOOL EnumSystemCodePagesA(CODEPAGE_ENUMPROCA Proc, DWORD Flags) {
 
 std::vector<UINT> GetSupportedCodePages() {
     std::vector<UINT> Result;
-    for (const auto& [Number, Def] : CodePages().Supported)
-        Result.push_back(Number);
+    for (const TCodePageDef& Def : Candidates)
+        if (DefOf(Def.Number)) Result.push_back(Def.Number);
     Result.push_back(CP_UTF8);
     return Result;
 }
 
 bool IsSingleByteCodePage(UINT CodePage) {
-    return TableOf(CodePage) != nullptr;
+    const TCodePageDef* Def = DefOf(CodePage);
+    return Def && !Def->DoubleByte;
+}
+
+bool IsCodePageTableBuilt(UINT CodePage) {
+    std::size_t Index = IndexOf(CodePage);
+    return Index != CandidateCount && States[Index].Table.load(std::memory_order_acquire) != nullptr;
 }
 
 WideChar SingleByteToWide(UINT CodePage, Byte B) {

@@ -15,7 +15,8 @@
 // 858, 860, 861, 862, 863, 864, 865, 866, 868, 869, 874, 1250-1258, 10000,
 // 10007, 10029, 20127, 20866, 21866, 28591-28599, 28605; the double-byte
 // ones 932, 936, 949, 950; UTF-8 (65001). Single-byte pages convert through
-// tables built from the system's converter (glibc iconv) at first use;
+// tables built from the system's converter (glibc iconv) at the page's
+// first use, one page at a time;
 // a byte that the code page leaves undefined maps to U+0080..U+00FF of the
 // same value when that character is not otherwise used, else to
 // U+F700 + byte (private use), and back, so every byte survives a round
@@ -74,6 +75,9 @@ BOOL EnumSystemCodePagesA(CODEPAGE_ENUMPROCA Proc, DWORD Flags);
 // The supported code pages, ascending; and whether one is single-byte.
 std::vector<UINT> GetSupportedCodePages();
 bool IsSingleByteCodePage(UINT CodePage);
+// Whether the conversion table of a single-byte code page exists yet: each
+// is built the first time a conversion needs it, never ahead.
+bool IsCodePageTableBuilt(UINT CodePage);
 // One byte of a single-byte code page to UTF-16 and back (false: no byte).
 // Requires: IsSingleByteCodePage(CodePage).
 WideChar SingleByteToWide(UINT CodePage, Byte B);

@@ -53,6 +53,10 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
     if (Height < 0) DO.Y -= DH;
     if (SrcWidth < 0) SO.X -= SW;
     if (SrcHeight < 0) SO.Y -= SH;
+    if (FastStretchBlt(*D, *S, {DO, SO, DW, DH, SW, SH, FlipX, FlipY}, Code)) {
+        if (D->Bitmap) SyncSurfaceToForeign(*BitmapOf(D->Bitmap));
+        return TRUE;
+    }
     // Read the source block first: source and destination may overlap.
     std::vector<std::uint32_t> Block(static_cast<std::size_t>(SW) * SH);
     std::vector<bool> Valid(Block.size());

@@ -137,7 +137,7 @@ bool WinImpl::TBrushSampler::At(int X, int Y, std::uint32_t& Out) const {
 // Applies a ternary raster operation with pattern and destination (no
 // source) over Region (device coordinates) under the DC's clip.
 void WinImpl::PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Brush, BYTE Code) {
-    if (!DC.Target) return;
+    if (!DC.Target || FastPatternOp(DC, Region, Brush, Code)) return;
     TRegionData Area = Region.Intersect(EffectiveClip(DC));
     TBrushSampler Sampler(DC, Brush);
     bool UsesPattern = ((Code >> 4) & 0xF) != (Code & 0xF);

@@ -267,6 +267,28 @@ struct TPlotter {
 // Applies a ternary raster operation with pattern and destination (no
 // source) over Region (device coordinates) under the DC's clip.
 void PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Brush, BYTE Code);
+// Fast paths of the commonest fills and copies on 32-bit surfaces under no
+// clip or a rectangular one. Each gives the pixels the general raster path
+// gives, and returns false for a case it leaves to that path.
+// FastPatternOp: a solid brush copied (PATCOPY), BLACKNESS or WHITENESS
+// over one rectangle. Requires: DC.Target is set.
+bool FastPatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Brush, BYTE Code);
+// Where a stretched blit reads and writes, in device coordinates: the
+// destination block DO (DW x DH) and the source block SO (SW x SH), both
+// with positive sizes; a flip mirrors the source block.
+struct TBltGeometry {
+    TPoint DO, SO;
+    int DW = 0, DH = 0, SW = 0, SH = 0;
+    bool FlipX = false, FlipY = false;
+};
+// FastStretchBlt: SRCCOPY between colour surfaces, the source readable
+// through at most one rectangle. Requires: both DCs have targets.
+bool FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometry& G, BYTE Code);
+// The fast paths are on unless turned off; the count says how many calls
+// they handled. Both exist so that tests and benchmarks can set the fast
+// path beside the general one.
+void SetGdiFastPaths(bool On);
+unsigned long GdiFastPathCalls();
 // Draws the line from A to B (device coordinates) without its end point;
 // DashPos carries the pen's dash phase from segment to segment.
 void DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos);

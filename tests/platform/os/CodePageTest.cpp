@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -248,3 +251,56 @@ TEST(CodePage, CpInfo) {
 }
 
 } // namespace
+
+// A process converts through the tables of the pages it uses and builds no
+// other. The check runs in a child that starts the test program afresh
+// (nothing else has converted there yet); it ends with the number of the
+// first step that failed.
+TEST(CodePage, TablesAreBuiltOnFirstUseOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto Steps = [] {
+        const UINT Used = 1257, Untouched = 866;
+        if (IsCodePageTableBuilt(Used) || IsCodePageTableBuilt(Untouched)) return 1;
+        // Asking about a page is not converting with it.
+        CPINFO Info;
+        if (!IsValidCodePage(Untouched) || !IsSingleByteCodePage(Untouched) || !GetCPInfo(Untouched, &Info) ||
+            GetSupportedCodePages().size() < 40)
+            return 2;
+        if (IsCodePageTableBuilt(Untouched)) return 3;
+        // The first conversion builds the table: 0xC1 is Į there, 0xC0 Ą.
+        const char Text[] = "\xC1 \xC0";
+        WideChar Out[4] = {};
+        if (MultiByteToWideChar(Used, 0, Text, 3, Out, 4) != 3 || Out[0] != 0x012E || Out[2] != 0x0104)
+            return 4;
+        if (!IsCodePageTableBuilt(Used) || IsCodePageTableBuilt(Untouched)) return 5;
+        int Built = 0;
+        for (UINT CodePage : GetSupportedCodePages())
+            Built += IsCodePageTableBuilt(CodePage) ? 1 : 0;
+        // 1257, and at most the machine's ANSI and OEM pages besides.
+        if (Built > 3) return 6;
+        return 0;
+    };
+    EXPECT_EXIT(std::exit(Steps()), ::testing::ExitedWithCode(0), "");
+}
+
+// Threads that use a page for the first time at once all see one table.
+TEST(CodePage, FirstUseFromManyThreadsAgrees) {
+    for (UINT CodePage : {28594u, 10007u, 1256u}) {
+        std::string All(256, '\0');
+        for (int B = 0; B < 256; ++B)
+            All[static_cast<std::size_t>(B)] = static_cast<char>(B);
+        std::vector<WideString> Results(8);
+        std::vector<std::thread> Threads;
+        for (std::size_t I = 0; I < Results.size(); ++I)
+            Threads.emplace_back([&, I] {
+                WideString W(256, u'\0');
+                MultiByteToWideChar(CodePage, 0, All.data(), 256, W.data(), 256);
+                Results[I] = W;
+            });
+        for (std::thread& T : Threads)
+            T.join();
+        WideString Expected = ToWide(CodePage, All);
+        for (const WideString& R : Results)
+            EXPECT_EQ(R, Expected) << CodePage;
+    }
+}

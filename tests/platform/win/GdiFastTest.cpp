@@ -1,0 +1,438 @@
+// The fast fills and copies against the general raster path: every case is
+// drawn twice on identical surfaces, once with the fast paths and once
+// without, and the two must agree on every word (alpha bytes included),
+// on the return value, and on whether the fast path took the case.
+#include "platform/win/Gdi.h"
+#include "platform/win/WinInternal.h"
+
+#include "WinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace WinImpl;
+
+namespace {
+
+constexpr int W = 37, H = 29;
+
+enum class TKind { TopDown, BottomUp, Mono, Dib24 };
+
+std::uint32_t Seed(int X, int Y, int Salt) {
+    std::uint32_t V = static_cast<std::uint32_t>(X) * 73856093u ^ static_cast<std::uint32_t>(Y) * 19349663u ^
+                      static_cast<std::uint32_t>(Salt) * 83492791u;
+    V ^= V >> 13;
+    return V * 0x9E3779B1u;
+}
+
+HBITMAP MakeBitmap(TKind Kind, int Salt) {
+    if (Kind == TKind::Mono) {
+        std::vector<BYTE> Bits(static_cast<std::size_t>((W + 15) / 16 * 2) * H);
+        for (std::size_t I = 0; I < Bits.size(); ++I)
+            Bits[I] = static_cast<BYTE>(Seed(static_cast<int>(I), 0, Salt));
+        return CreateBitmap(W, H, 1, 1, Bits.data());
+    }
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = W;
+    Info.bmiHeader.biHeight = Kind == TKind::TopDown ? -H : H;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = Kind == TKind::Dib24 ? 24 : 32;
+    void* Bits = nullptr;
+    HBITMAP B = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    if (!B) return nullptr;
+    if (Kind == TKind::Dib24) {
+        auto* P = static_cast<BYTE*>(Bits);
+        for (int I = 0; I < (W * 3 + 3) / 4 * 4 * H; ++I)
+            P[I] = static_cast<BYTE>(Seed(I, 1, Salt));
+    } else {
+        // Every word differs, alpha byte included: a fast path must carry
+        // the destination's alpha exactly as the general one does.
+        auto* P = static_cast<std::uint32_t*>(Bits);
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X)
+                P[Y * W + X] = Seed(X, Y, Salt);
+    }
+    return B;
+}
+
+// A destination and a source memory DC over fresh, seeded bitmaps.
+struct TScene {
+    HDC Dst = CreateCompatibleDC(nullptr), Src = CreateCompatibleDC(nullptr);
+    HBITMAP DstBitmap, SrcBitmap;
+    HGDIOBJ OldDst, OldSrc;
+    TScene(TKind DstKind, TKind SrcKind)
+        : DstBitmap(MakeBitmap(DstKind, 1)), SrcBitmap(MakeBitmap(SrcKind, 2)),
+          OldDst(SelectObject(Dst, DstBitmap)), OldSrc(SelectObject(Src, SrcBitmap)) {}
+    ~TScene() {
+        SelectObject(Dst, OldDst);
+        SelectObject(Src, OldSrc);
+        DeleteObject(DstBitmap);
+        DeleteObject(SrcBitmap);
+        DeleteDC(Dst);
+        DeleteDC(Src);
+    }
+    // Every word of both surfaces and the caller-visible bits of sections
+    // of another format.
+    std::vector<std::uint32_t> Pixels() const {
+        std::vector<std::uint32_t> Out;
+        for (HBITMAP B : {DstBitmap, SrcBitmap}) {
+            TBitmapObject* Object = BitmapOf(B);
+            const TSurface& S = *Object->Surface;
+            for (int Y = 0; Y < S.Height; ++Y)
+                Out.insert(Out.end(), S.Row(Y), S.Row(Y) + S.Width);
+            for (BYTE Byte : Object->ForeignBits)
+                Out.push_back(Byte);
+        }
+        return Out;
+    }
+};
+
+struct TCase {
+    std::string Name;
+    TKind DstKind = TKind::TopDown, SrcKind = TKind::TopDown;
+    std::function<void(TScene&)> Prepare;
+    std::function<BOOL(TScene&)> Draw;
+    bool Fast;
+};
+
+struct TOutcome {
+    BOOL Result;
+    bool TookFast;
+    std::vector<std::uint32_t> Pixels;
+};
+
+TOutcome Run(const TCase& Case, bool Fast) {
+    SetGdiFastPaths(Fast);
+    TScene Scene(Case.DstKind, Case.SrcKind);
+    if (Case.Prepare) Case.Prepare(Scene);
+    unsigned long Before = GdiFastPathCalls();
+    BOOL Result = Case.Draw(Scene);
+    bool Took = GdiFastPathCalls() != Before;
+    SetGdiFastPaths(true);
+    return {Result, Took, Scene.Pixels()};
+}
+
+void ExpectSame(const TCase& Case) {
+    SCOPED_TRACE(Case.Name);
+    TOutcome General = Run(Case, false);
+    TOutcome Fast = Run(Case, true);
+    EXPECT_FALSE(General.TookFast);
+    EXPECT_EQ(Fast.TookFast, Case.Fast);
+    EXPECT_EQ(Fast.Result, General.Result);
+    ASSERT_EQ(Fast.Pixels.size(), General.Pixels.size());
+    std::size_t Differ = 0, First = 0;
+    for (std::size_t I = 0; I < Fast.Pixels.size(); ++I)
+        if (Fast.Pixels[I] != General.Pixels[I] && Differ++ == 0) First = I;
+    EXPECT_EQ(Differ, 0u) << "first at word " << First;
+}
+
+// The clips and coordinate mappings each drawing is tried under; the flag
+// says whether the clip is still one rectangle.
+struct TSetting {
+    const char* Name;
+    std::function<void(HDC)> Apply;
+    bool Rectangular;
+};
+
+const std::vector<TSetting>& Settings() {
+    static const std::vector<TSetting> List = {
+        {"unclipped", nullptr, true},
+        {"rect clip", [](HDC DC) { IntersectClipRect(DC, 4, 3, 30, 22); }, true},
+        {"empty clip", [](HDC DC) { IntersectClipRect(DC, 10, 10, 10, 20); }, true},
+        {"clip off the surface", [](HDC DC) { IntersectClipRect(DC, 50, 40, 90, 90); }, true},
+        {"viewport and window origins",
+         [](HDC DC) {
+             SetViewportOrgEx(DC, 5, -3, nullptr);
+             SetWindowOrgEx(DC, -2, 4, nullptr);
+         },
+         true},
+        {"moved rect clip",
+         [](HDC DC) {
+             IntersectClipRect(DC, 2, 2, 20, 20);
+             OffsetClipRgn(DC, 9, 5);
+         },
+         true},
+        {"elliptic clip",
+         [](HDC DC) {
+             HRGN R = CreateEllipticRgn(2, 1, 33, 27);
+             SelectClipRgn(DC, R);
+             DeleteObject(R);
+         },
+         false},
+        {"clip with a hole", [](HDC DC) { ExcludeClipRect(DC, 10, 8, 20, 16); }, false},
+    };
+    return List;
+}
+
+// Rectangles (left, top, right, bottom) at the edges, off the surface,
+// empty and inverted.
+const std::vector<TRect>& Rects() {
+    static const std::vector<TRect> List = {
+        {8, 6, 30, 20},
+        {0, 0, W, H},
+        {-10, -7, 12, 9},
+        {25, 20, 200, 150},
+        {-90, -90, -40, -40},
+        {W, 0, W + 5, H},
+        {10, 10, 10, 25},
+        {30, 20, 10, 5},
+        {W - 1, H - 1, W, H},
+        {0, 0, W, 1},
+        {0, 0, 1, H},
+        {-5, 3, W + 5, 4},
+        {INT_MIN / 4, 2, INT_MAX / 4, 3},
+    };
+    return List;
+}
+
+std::string RectName(const TRect& R) {
+    return "(" + std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) + "," +
+           std::to_string(R.Bottom) + ")";
+}
+
+HBRUSH SysBrushArg(int Index) {
+    return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(Index + 1));
+}
+
+} // namespace
+
+TEST(GdiFastTest, FillRectMatchesTheGeneralPath) {
+    struct TBrushCase {
+        const char* Name;
+        std::function<HBRUSH()> Make;
+        bool Solid;
+        bool Owned;
+    };
+    const TBrushCase Brushes[] = {
+        {"solid", [] { return CreateSolidBrush(RGB(200, 30, 90)); }, true, true},
+        {"system colour", [] { return SysBrushArg(COLOR_BTNFACE); }, true, false},
+        {"hatched", [] { return CreateHatchBrush(HS_DIAGCROSS, RGB(1, 2, 3)); }, false, true},
+        {"null", [] { return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)); }, false, false},
+    };
+    for (const TBrushCase& Brush : Brushes)
+        for (const TSetting& Setting : Settings())
+            for (const TRect& R : Rects())
+                for (TKind Kind : {TKind::TopDown, TKind::BottomUp, TKind::Dib24, TKind::Mono}) {
+                    TCase Case;
+                    Case.Name = std::string("FillRect ") + Brush.Name + " " + Setting.Name + " " +
+                                RectName(R) + " kind " + std::to_string(static_cast<int>(Kind));
+                    Case.DstKind = Kind;
+                    Case.Prepare = [&](TScene& S) {
+                        if (Setting.Apply) Setting.Apply(S.Dst);
+                    };
+                    Case.Draw = [&](TScene& S) {
+                        HBRUSH B = Brush.Make();
+                        BOOL Ok = FillRect(S.Dst, &R, B);
+                        if (Brush.Owned) DeleteObject(B);
+                        return Ok;
+                    };
+                    Case.Fast = Brush.Solid && Setting.Rectangular && Kind != TKind::Mono;
+                    ExpectSame(Case);
+                }
+}
+
+TEST(GdiFastTest, PatBltTakesTheFastPathOnlyForConstantFills) {
+    // Every raster operation: only the three that write one value per pixel
+    // are fast; the others, source ones included, stay general.
+    for (int Code = 0; Code < 256; ++Code)
+        for (bool Hatched : {false, true})
+            for (const TSetting& Setting : {Settings()[0], Settings()[1], Settings()[6]}) {
+                TCase Case;
+                Case.Name =
+                    "PatBlt rop " + std::to_string(Code) + (Hatched ? " hatched " : " solid ") + Setting.Name;
+                Case.Prepare = [&](TScene& S) {
+                    if (Setting.Apply) Setting.Apply(S.Dst);
+                    SelectObject(S.Dst, Hatched ? CreateHatchBrush(HS_CROSS, RGB(9, 200, 7))
+                                                : CreateSolidBrush(RGB(9, 200, 7)));
+                    SetBkColor(S.Dst, RGB(40, 50, 60));
+                };
+                Case.Draw = [Code](TScene& S) {
+                    BOOL Ok = PatBlt(S.Dst, 30, 25, -22, -17, static_cast<DWORD>(Code) << 16);
+                    DeleteObject(SelectObject(S.Dst, GetStockObject(WHITE_BRUSH)));
+                    return Ok;
+                };
+                Case.Fast =
+                    Setting.Rectangular && (Code == 0x00 || Code == 0xFF || (Code == 0xF0 && !Hatched));
+                ExpectSame(Case);
+            }
+}
+
+TEST(GdiFastTest, BitBltEveryRopMatchesTheGeneralPath) {
+    for (int Code = 0; Code < 256; ++Code) {
+        bool UsesSource = ((Code >> 2) & 0x33) != (Code & 0x33);
+        TCase Case;
+        Case.Name = "BitBlt rop " + std::to_string(Code);
+        Case.Prepare = [](TScene& S) {
+            SelectObject(S.Dst, CreateSolidBrush(RGB(120, 7, 77)));
+            IntersectClipRect(S.Dst, 3, 2, 33, 26);
+        };
+        Case.Draw = [Code](TScene& S) {
+            BOOL Ok = BitBlt(S.Dst, 2, 4, 25, 20, S.Src, 6, 1, static_cast<DWORD>(Code) << 16);
+            DeleteObject(SelectObject(S.Dst, GetStockObject(WHITE_BRUSH)));
+            return Ok;
+        };
+        Case.Fast = UsesSource ? Code == 0xCC : (Code == 0x00 || Code == 0xFF || Code == 0xF0);
+        ExpectSame(Case);
+    }
+}
+
+TEST(GdiFastTest, StretchBltCopiesMatchTheGeneralPath) {
+    struct TGeometry {
+        int X, Y, Width, Height, SrcX, SrcY, SrcWidth, SrcHeight;
+    };
+    const TGeometry Geometries[] = {
+        {3, 2, 20, 15, 5, 4, 20, 15},     // plain copy
+        {0, 0, W, H, 0, 0, W, H},         // whole surface
+        {-6, -4, 20, 15, 0, 0, 20, 15},   // off the destination's top-left
+        {25, 20, 20, 15, 0, 0, 20, 15},   // past its bottom-right
+        {3, 2, 20, 15, -8, -5, 20, 15},   // source partly off its surface
+        {3, 2, 20, 15, 30, 22, 20, 15},   // source mostly past its end
+        {3, 2, 20, 15, 100, 100, 20, 15}, // source wholly off
+        {60, 60, 10, 10, 0, 0, 10, 10},   // destination wholly off
+        {2, 1, 33, 26, 4, 3, 11, 9},      // enlarged
+        {0, 0, W, H, 3, 2, 25, 20},       // enlarged by a fraction
+        {0, 0, W, H, 0, 0, W - 1, H - 3}, // enlarged by one column
+        {2, 1, 9, 7, 0, 0, W, H},         // reduced
+        {30, 2, -20, 15, 2, 3, 20, 15},   // mirrored left-right
+        {3, 25, 20, -15, 2, 3, 20, 15},   // upside down
+        {3, 2, 20, 15, 25, 20, -20, -15}, // both, through the source's sizes
+        {3, 2, 20, 15, 2, 3, -13, 17},    // mirrored and scaled
+        {3, 2, 0, 15, 2, 3, 20, 15},      // nothing wide
+        {3, 2, 20, 15, 2, 3, 20, 0},      // nothing high in the source
+    };
+    const std::pair<TKind, TKind> Kinds[] = {
+        {TKind::TopDown, TKind::TopDown},  {TKind::BottomUp, TKind::TopDown},
+        {TKind::TopDown, TKind::BottomUp}, {TKind::Dib24, TKind::Dib24},
+        {TKind::Mono, TKind::TopDown},     {TKind::TopDown, TKind::Mono},
+        {TKind::Mono, TKind::Mono},
+    };
+    for (const TGeometry& G : Geometries)
+        for (const auto& [DstKind, SrcKind] : Kinds)
+            for (const TSetting& Setting : Settings()) {
+                TCase Case;
+                Case.Name = "StretchBlt " + std::to_string(G.X) + "," + std::to_string(G.Y) + " " +
+                            std::to_string(G.Width) + "x" + std::to_string(G.Height) + " from " +
+                            std::to_string(G.SrcX) + "," + std::to_string(G.SrcY) + " " +
+                            std::to_string(G.SrcWidth) + "x" + std::to_string(G.SrcHeight) + " kinds " +
+                            std::to_string(static_cast<int>(DstKind)) +
+                            std::to_string(static_cast<int>(SrcKind)) + " " + Setting.Name;
+                Case.DstKind = DstKind;
+                Case.SrcKind = SrcKind;
+                Case.Prepare = [&](TScene& S) {
+                    if (Setting.Apply) Setting.Apply(S.Dst);
+                    // A moved source origin must move what is read, not the clip.
+                    SetViewportOrgEx(S.Src, 1, -2, nullptr);
+                    SetTextColor(S.Dst, RGB(10, 20, 30));
+                    SetBkColor(S.Dst, RGB(240, 230, 220));
+                };
+                Case.Draw = [&](TScene& S) {
+                    return StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY, G.SrcWidth,
+                                      G.SrcHeight, SRCCOPY);
+                };
+                bool Drawn = G.Width != 0 && G.Height != 0 && G.SrcWidth != 0 && G.SrcHeight != 0;
+                Case.Fast = Drawn && Setting.Rectangular && DstKind != TKind::Mono && SrcKind != TKind::Mono;
+                ExpectSame(Case);
+            }
+}
+
+TEST(GdiFastTest, CopiesWithinOneSurfaceReadBeforeTheyWrite) {
+    // Overlapping moves in every direction, plain and scaled, and a source
+    // clipped by the destination's own visible area.
+    struct TMove {
+        int DX, DY, Width, Height, SrcWidth, SrcHeight;
+    };
+    const TMove Moves[] = {
+        {3, 2, 20, 15, 20, 15},  {-3, -2, 20, 15, 20, 15}, {0, 4, 30, 20, 30, 20},  {5, 0, 30, 20, 30, 20},
+        {0, 0, 30, 20, 30, 20},  {4, -3, 25, 18, 25, 18},  {-4, 3, 25, 18, 25, 18}, {2, 1, 30, 24, 15, 12},
+        {-1, -2, 12, 9, 30, 24}, {1, 1, -20, 15, 20, 15},  {-5, 0, 30, 20, 30, 20}, {0, -4, 30, 20, 30, 20},
+    };
+    for (const TMove& M : Moves)
+        for (TKind Kind : {TKind::TopDown, TKind::BottomUp}) {
+            TCase Case;
+            Case.Name = "move by " + std::to_string(M.DX) + "," + std::to_string(M.DY) + " size " +
+                        std::to_string(M.Width) + "x" + std::to_string(M.Height) + " from " +
+                        std::to_string(M.SrcWidth) + "x" + std::to_string(M.SrcHeight) + " kind " +
+                        std::to_string(static_cast<int>(Kind));
+            Case.DstKind = Kind;
+            Case.Draw = [&](TScene& S) {
+                return StretchBlt(S.Dst, 5 + M.DX, 4 + M.DY, M.Width, M.Height, S.Dst, 5, 4, M.SrcWidth,
+                                  M.SrcHeight, SRCCOPY);
+            };
+            Case.Fast = true;
+            ExpectSame(Case);
+        }
+}
+
+// Window DCs: the device origin lies inside the top-level surface and the
+// visible region is the system's; a child's area is one rectangle, a parent
+// that clips its children is not.
+class GdiFastWindowTest : public TWinTest {};
+
+TEST_F(GdiFastWindowTest, WindowDCsMatchTheGeneralPath) {
+    HWND Top = Create("top", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 80, 60);
+    HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 12, 9, 40, 30, Top);
+    TSurface* Surface = Find(Top)->Surface.get();
+    ASSERT_NE(Surface, nullptr);
+    auto Seeded = [&] {
+        for (int Y = 0; Y < Surface->Height; ++Y)
+            for (int X = 0; X < Surface->Width; ++X)
+                Surface->Row(Y)[X] = Seed(X, Y, 3);
+    };
+    auto Pixels = [&] {
+        std::vector<std::uint32_t> Out;
+        for (int Y = 0; Y < Surface->Height; ++Y)
+            Out.insert(Out.end(), Surface->Row(Y), Surface->Row(Y) + Surface->Width);
+        return Out;
+    };
+    struct TWindowCase {
+        const char* Name;
+        HWND Wnd;
+        std::function<void(HDC)> Draw;
+        bool Fast;
+    };
+    const TWindowCase Cases[] = {
+        {"child fill", Child,
+         [](HDC DC) {
+             TRect R{-5, -5, 30, 50};
+             FillRect(DC, &R, SysBrushArg(COLOR_HIGHLIGHT));
+         },
+         true},
+        {"child copy onto itself", Child, [](HDC DC) { BitBlt(DC, 3, 2, 40, 30, DC, 0, 0, SRCCOPY); }, true},
+        {"child stretch onto itself", Child,
+         [](HDC DC) { StretchBlt(DC, 0, 0, 40, 30, DC, 5, 5, 13, 9, SRCCOPY); }, true},
+        {"parent around its child", Top,
+         [](HDC DC) {
+             TRect R{0, 0, 80, 60};
+             FillRect(DC, &R, SysBrushArg(COLOR_WINDOW));
+         },
+         false},
+        {"parent copy around its child", Top, [](HDC DC) { BitBlt(DC, 2, 2, 70, 50, DC, 0, 0, SRCCOPY); },
+         false},
+    };
+    for (const TWindowCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<std::uint32_t> Result[2];
+        bool Took[2] = {};
+        for (int Fast = 0; Fast < 2; ++Fast) {
+            Seeded();
+            SetGdiFastPaths(Fast == 1);
+            HDC DC = GetDC(Case.Wnd);
+            unsigned long Before = GdiFastPathCalls();
+            Case.Draw(DC);
+            Took[Fast] = GdiFastPathCalls() != Before;
+            ReleaseDC(Case.Wnd, DC);
+            SetGdiFastPaths(true);
+            Result[Fast] = Pixels();
+        }
+        EXPECT_FALSE(Took[0]);
+        EXPECT_EQ(Took[1], Case.Fast);
+        EXPECT_EQ(Result[0], Result[1]);
+        EXPECT_NE(Result[1], (Seeded(), Pixels())) << "the case drew nothing";
+    }
+}
