@@ -60,3 +60,15 @@ private:
     F fn_;
     int count_;
 };
+
+// A cleanup that never raises, for a guard whose cleanup's own error should
+// not reach the caller even on a normal exit.
+template <class F> auto Quietly(F Cleanup) {
+    return [Cleanup]() mutable {
+        try {
+            Cleanup();
+        } catch (...) {
+            // Dropped by request: the caller reports what matters on its own path.
+        }
+    };
+}

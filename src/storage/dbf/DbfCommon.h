@@ -1,6 +1,7 @@
 // Shared pieces of the dBase engine: its errors and their texts, the format
 // levels, byte order, time stamps and paths.
 #pragma once
+#include "platform/rtl/ScopeGuard.h"
 
 #include "platform/db/DB.h"
 #include "platform/rtl/Types.h"
@@ -26,19 +27,6 @@ extern const char* const STRING_MEMO_BLOCK_LENGTH; // "Memo file \"%s\" has no u
 extern const char* const STRING_HEADER_TOO_LARGE;  // "Cannot create table: header of %d bytes exceeds 65535."
 extern const char* const STRING_RECORD_TOO_LARGE;  // "Cannot create table: record of %d bytes exceeds 65535."
 
-// Cleanup for a scope guard that may itself fail: its error must not end the
-// program while another is on its way out, and that first error is the one
-// reported. (Where the cleanup's own error matters on the normal path, the
-// guard is dismissed and the cleanup called there.)
-template <class F> auto Quietly(F Cleanup) {
-    return [Cleanup]() mutable {
-        try {
-            Cleanup();
-        } catch (...) {
-            // See above: the error already on its way is the one to report.
-        }
-    };
-}
 
 // The format level of a table.
 enum TXBaseVersion { xUnknown, xBaseIII, xBaseIV, xBaseVII, xFoxPro };

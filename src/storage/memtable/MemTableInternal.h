@@ -1,5 +1,6 @@
 // What the sources of TkbmCustomMemTable share.
 #pragma once
+#include "platform/rtl/ScopeGuard.h"
 
 #include "platform/db/Field.h"
 #include "storage/memtable/MemTableCommon.h"
@@ -10,16 +11,3 @@ inline bool IsDataFieldOfStore(TkbmCommon* C, TField* Field) {
            (Field->GetFieldKind() == fkData || Field->GetFieldKind() == fkInternalCalc);
 }
 
-// Cleanup for a scope guard that may itself fail: its error must not end the
-// program while another is on its way out, and that first error is the one
-// reported. (Where the cleanup's own error matters on the normal path, the
-// guard is dismissed and the cleanup called there.)
-template <class F> auto Quietly(F Cleanup) {
-    return [Cleanup]() mutable {
-        try {
-            Cleanup();
-        } catch (...) {
-            // See above: the error already on its way is the one to report.
-        }
-    };
-}
