@@ -405,6 +405,8 @@ void TcxContainer::AlignControls(TControl* AControl, TRect& Rect) {
         return;
     }
     if (FAlignLock > 0 || IsInternalControl(AControl)) return;
+    // The inner control is clipped to the view info's client rectangle.
+    AdjustClientRect(Rect);
     if (!AControl) {
         TcxControl::AlignControls(AControl, Rect);
         // The inner control's own bounds may have changed under us.
