@@ -337,6 +337,8 @@ void TcxControl::CreateWnd() {
     TCustomControl::CreateWnd();
     if (!FHScrollBar && NeedsScrollBars()) CreateScrollBars();
     InitControl();
+    // The bars' parameters wait for the window.
+    UpdateScrollBars();
 }
 
 void TcxControl::Paint() {
