@@ -14,9 +14,9 @@
 namespace {
 
 // The border style drawn for a style's border style in hot states 0-1 and 2.
-const TcxContainerBorderStyle EffectiveBorderStyle[6][2] = {
-    {cbsNone, cbsFlat}, {cbsSingle, cbsThick}, {cbsThick, cbsThick},
-    {cbsFlat, cbs3D},   {cbs3D, cbs3D},        {cbsSingle, cbsSingle}};
+const TcxContainerBorderStyle EffectiveBorderStyle[6][2] = {{cbsNone, cbsFlat},   {cbsSingle, cbsThick},
+                                                            {cbsThick, cbsThick}, {cbsFlat, cbs3D},
+                                                            {cbs3D, cbs3D},       {cbsSingle, cbsSingle}};
 const int BorderWidths[6] = {0, 1, 2, 2, 2, 1};
 constexpr int ShadowSize = 3;
 constexpr int TMT_BORDERCOLOR = 3801;
@@ -40,7 +40,8 @@ void DeflateRectByMargins(TRect& R, const TRect& Margins) {
 void DrawContainerShadow(TcxCanvas* ACanvas, const TRect& R) {
     ACanvas->FillRect(TRect{R.Left + ShadowSize, R.Bottom, R.Right, R.Bottom + ShadowSize}, clBtnShadow);
     ACanvas->ExcludeFromClip(TRect{R.Left, R.Bottom, R.Right, R.Bottom + ShadowSize});
-    ACanvas->FillRect(TRect{R.Right, R.Top + ShadowSize, R.Right + ShadowSize, R.Bottom + ShadowSize}, clBtnShadow);
+    ACanvas->FillRect(TRect{R.Right, R.Top + ShadowSize, R.Right + ShadowSize, R.Bottom + ShadowSize},
+                      clBtnShadow);
     ACanvas->ExcludeFromClip(TRect{R.Right, R.Top, R.Right + ShadowSize, R.Bottom + ShadowSize});
 }
 
@@ -49,10 +50,11 @@ void InvalidateRectOutside(HWND Window, const TRect& R, const TRect& Inner, bool
         InvalidateRect(Window, &R, Erase);
         return;
     }
-    const TRect Strips[] = {TRect{R.Left, R.Top, Inner.Left, R.Bottom}, TRect{Inner.Left, R.Top, Inner.Right, Inner.Top},
-                            TRect{Inner.Right, R.Top, R.Right, R.Bottom},
-                            TRect{Inner.Left, Inner.Bottom, Inner.Right, R.Bottom}};
-    for (const TRect& S : Strips) InvalidateRect(Window, &S, Erase);
+    const TRect Strips[] = {
+        TRect{R.Left, R.Top, Inner.Left, R.Bottom}, TRect{Inner.Left, R.Top, Inner.Right, Inner.Top},
+        TRect{Inner.Right, R.Top, R.Right, R.Bottom}, TRect{Inner.Left, Inner.Bottom, Inner.Right, R.Bottom}};
+    for (const TRect& S : Strips)
+        InvalidateRect(Window, &S, Erase);
 }
 
 void SetControlWindowRegion(TWinControl* Control, const std::optional<TRect>& R) {
@@ -140,8 +142,8 @@ void TcxContainerViewInfo::Paint(TcxCanvas* ACanvas) {
     if (NativeStyle) {
         HTHEME Theme = OpenThemeByType(ThemedObjectType);
         TRect Content = Bounds;
-        CallGetThemeBackgroundContentRect(Theme, ACanvas->GetHandle(), ThemedObjectPart, ThemedObjectState, &Bounds,
-                                          &Content);
+        CallGetThemeBackgroundContentRect(Theme, ACanvas->GetHandle(), ThemedObjectPart, ThemedObjectState,
+                                          &Bounds, &Content);
         ACanvas->FillRect(Content, BackgroundColor);
         COLORREF Border = 0;
         if (CallGetThemeColor(OpenThemeByType(tokComboBox), 1, 1, TMT_BORDERCOLOR, &Border) != S_OK)
@@ -209,7 +211,8 @@ bool TcxContainer::Focused() {
     if (GetIsDesigning()) return false;
     if (!HandleAllocated()) return false;
     const HWND Focus = GetFocus();
-    return Focus == FHandle || (FInnerControl && FInnerControl->HandleAllocated() && Focus == FInnerControl->GetHandle());
+    return Focus == FHandle ||
+           (FInnerControl && FInnerControl->HandleAllocated() && Focus == FInnerControl->GetHandle());
 }
 
 void TcxContainer::SetFocus() {
@@ -283,7 +286,8 @@ int TcxContainer::GetNativeState() {
 void TcxContainer::CalculateViewInfo(TPoint P, bool HotTrackAllowed) {
     TcxContainerViewInfo& V = *FViewInfo;
     V.Bounds = TRect{0, 0, FWidth, FHeight};
-    V.NativeStyle = ContainerUsesThemedPainting(FStyle->GetLookAndFeel()->GetActiveNativeStyle(), GetThemedObjectType());
+    V.NativeStyle =
+        ContainerUsesThemedPainting(FStyle->GetLookAndFeel()->GetActiveNativeStyle(), GetThemedObjectType());
     if (V.NativeStyle) {
         V.ThemedObjectType = GetThemedObjectType();
         V.ThemedObjectPart = GetNativePart();
@@ -376,7 +380,8 @@ void TcxContainer::UpdateInnerControlStyle() {
     FInnerControl->GetFont()->SetColor(GetEnabled() ? GetFont()->GetColor() : clBtnShadow);
 }
 
-std::optional<TRect> TcxContainer::CalculateInnerControlVisibleRect(const TRect& ABounds, TWinControl* AControl) {
+std::optional<TRect> TcxContainer::CalculateInnerControlVisibleRect(const TRect& ABounds,
+                                                                    TWinControl* AControl) {
     if (!AControl) return std::nullopt;
     TRect V{0, 0, AControl->GetWidth(), AControl->GetHeight()};
     const TRect B = AControl->GetBoundsRect();
@@ -495,7 +500,8 @@ void TcxContainer::CreateHandle() {
 }
 
 void TcxContainer::Paint() {
-    if (TcxControl::GetCanvas()->RectVisible(FViewInfo->Bounds)) FViewInfo->PaintContent(TcxControl::GetCanvas());
+    if (TcxControl::GetCanvas()->RectVisible(FViewInfo->Bounds))
+        FViewInfo->PaintContent(TcxControl::GetCanvas());
 }
 
 void TcxContainer::Resize() {
@@ -529,7 +535,8 @@ void TcxContainer::WndProc(TMessage& Message) {
     case CN_KEYUP:
     case CN_CHAR:
         if (FInnerControl && FInnerControl->HandleAllocated()) {
-            Message.Result = SendMessage(FInnerControl->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
+            Message.Result =
+                SendMessage(FInnerControl->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
             return;
         }
         break;
@@ -631,7 +638,8 @@ void TcxContainer::FocusChanged() {
 
 void TcxContainer::KeyDown(Word& Key, TShiftState Shift) {
     TcxControl::KeyDown(Key, Shift);
-    if (Key != VK_TAB || !Focused() || Shift.Contains(ssAlt) || Shift.Contains(ssCtrl) || WantsTabKey()) return;
+    if (Key != VK_TAB || !Focused() || Shift.Contains(ssAlt) || Shift.Contains(ssCtrl) || WantsTabKey())
+        return;
     Key = 0;
     if (TCustomForm* Form = GetParentForm(this)) {
         Form->SelectNext(Form->GetActiveControl(), !Shift.Contains(ssShift), true);
@@ -682,7 +690,8 @@ void TcxContainer::UpdateInnerScrollBars() {
         if (GetParent() && HandleAllocated() && FInnerControl->HandleAllocated()) {
             SCROLLBARINFO Info{};
             Info.cbSize = 60;
-            if (GetScrollBarInfo(FInnerControl->GetHandle(), Index == 0 ? OBJID_HSCROLL : OBJID_VSCROLL, &Info) &&
+            if (GetScrollBarInfo(FInnerControl->GetHandle(), Index == 0 ? OBJID_HSCROLL : OBJID_VSCROLL,
+                                 &Info) &&
                 !(Info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN))) {
                 Show = true;
                 Bar->SetEnabled(Bar->GetParent() && Bar->GetParent()->GetEnabled() &&

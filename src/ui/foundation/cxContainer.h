@@ -79,7 +79,8 @@ public:
     virtual void DataSetChange() {}
     virtual void HandleMouseLeave();
     virtual TRect GetBorderExtent();
-    virtual std::optional<TRect> CalculateInnerControlVisibleRect(const TRect& ABounds, TWinControl* AControl);
+    virtual std::optional<TRect> CalculateInnerControlVisibleRect(const TRect& ABounds,
+                                                                  TWinControl* AControl);
     virtual TRect GetVisibleBounds();
     virtual bool HasShadow();
     virtual bool InnerControlVisibleRectChanged(TWinControl* AControl, const std::optional<TRect>& R);
@@ -94,7 +95,10 @@ public:
     virtual TdxThemedObjectKind GetThemedObjectType() { return tokEdit; }
     virtual int GetNativePart() { return 1; }
     virtual int GetNativeState();
-    virtual bool InnerControlDefaultHandler(TMessage& Message) { (void)Message; return false; }
+    virtual bool InnerControlDefaultHandler(TMessage& Message) {
+        (void)Message;
+        return false;
+    }
     virtual void FocusInnerControl();
     virtual TcxContainerStyleValues GetNotPublishedStyleValues() { return 0; }
 

@@ -51,7 +51,8 @@ void TcxContainerStyle::Published(TPublisher& P) {
         .Stored(&TcxContainerStyle::IsHotTrackStored);
     P.Prop("Shadow", &TcxContainerStyle::GetShadow, &TcxContainerStyle::SetShadow)
         .Stored(&TcxContainerStyle::IsShadowStored);
-    P.Prop("TransparentBorder", &TcxContainerStyle::GetTransparentBorder, &TcxContainerStyle::SetTransparentBorder)
+    P.Prop("TransparentBorder", &TcxContainerStyle::GetTransparentBorder,
+           &TcxContainerStyle::SetTransparentBorder)
         .Stored(&TcxContainerStyle::IsTransparentBorderStored);
 }
 
@@ -84,8 +85,7 @@ void TcxContainerStyle::FontChanged() {
 
 TcxContainerStyle* TcxContainerStyle::FindAssigned(TcxContainerStyleValue Index) {
     // Cycles are refused when controllers are set, so the walk ends.
-    for (TcxContainerStyle* S = this; S;
-         S = S->FStyleController ? S->FStyleController->GetStyle() : nullptr)
+    for (TcxContainerStyle* S = this; S; S = S->FStyleController ? S->FStyleController->GetStyle() : nullptr)
         if (S->IsValueAssigned(Index)) return S;
     return nullptr;
 }
@@ -145,7 +145,8 @@ bool TcxContainerStyle::GetTransparentBorder() {
 TColor TcxContainerStyle::GetColor() {
     if (FDirectAccess) return FColor;
     TcxContainer* Container = GetContainer();
-    if (Container && Container->GetParentColor() && Container->GetParent()) return Container->GetParent()->GetColor();
+    if (Container && Container->GetParentColor() && Container->GetParent())
+        return Container->GetParent()->GetColor();
     if (TcxContainerStyle* S = FindAssigned(csvColor)) return S->FColor;
     return DefaultColor();
 }
@@ -154,7 +155,8 @@ TColor TcxContainerStyle::GetOwnColor() {
     if (FDirectAccess) return FColor;
     if (TcxContainerStyle* S = FindAssigned(csvColor)) return S->FColor;
     TcxContainer* Container = GetContainer();
-    if (Container && Container->GetParentColor() && Container->GetParent()) return Container->GetParent()->GetColor();
+    if (Container && Container->GetParentColor() && Container->GetParent())
+        return Container->GetParent()->GetColor();
     return DefaultColor();
 }
 
@@ -173,12 +175,12 @@ void TcxContainerStyle::SetAssignedValues(TcxContainerStyleValues Value) {
     Changed();
 }
 
-#define K_STYLE_SETTER(Name, Type, Field, Index)                                                           \
-    void TcxContainerStyle::Set##Name(Type Value) {                                                        \
-        if (IsValueAssigned(Index) && Field == Value) return;                                              \
-        Field = Value;                                                                                     \
-        AssignValue(Index);                                                                                \
-        Changed();                                                                                         \
+#define K_STYLE_SETTER(Name, Type, Field, Index)                                                             \
+    void TcxContainerStyle::Set##Name(Type Value) {                                                          \
+        if (IsValueAssigned(Index) && Field == Value) return;                                                \
+        Field = Value;                                                                                       \
+        AssignValue(Index);                                                                                  \
+        Changed();                                                                                           \
     }
 K_STYLE_SETTER(BorderColor, TColor, FBorderColor, csvBorderColor)
 K_STYLE_SETTER(BorderStyle, TcxContainerBorderStyle, FBorderStyle, csvBorderStyle)
@@ -284,7 +286,8 @@ void TcxContainerStyle::Assign(TPersistent* Source) {
     FShadow = S->FShadow;
     FTransparentBorder = S->FTransparentBorder;
     FColor = S->FColor;
-    const TColor FontColor = S->FDirectAccess ? S->FFontColor : (S->FFont ? S->FFont->GetColor() : clWindowText);
+    const TColor FontColor =
+        S->FDirectAccess ? S->FFontColor : (S->FFont ? S->FFont->GetColor() : clWindowText);
     if (FDirectAccess) {
         FFont = S->FFont;
         FFontColor = FontColor;
@@ -317,7 +320,8 @@ TcxStyleController::TcxStyleController(TComponent* AOwner)
 TcxStyleController::~TcxStyleController() {
     FDestroying = true;
     const std::vector<TcxContainerStyle*> Listeners = FListeners;
-    for (TcxContainerStyle* S : Listeners) S->ControllerFreeNotification(this);
+    for (TcxContainerStyle* S : Listeners)
+        S->ControllerFreeNotification(this);
     FListeners.clear();
     delete FStyle;
 }
@@ -354,7 +358,8 @@ void TcxStyleController::Changed() {
     if (OnStyleChanged) OnStyleChanged(this, FStyle);
     if (FDestroying) return;
     const std::vector<TcxContainerStyle*> Listeners = FListeners;
-    for (TcxContainerStyle* S : Listeners) NotifyListener(S);
+    for (TcxContainerStyle* S : Listeners)
+        NotifyListener(S);
 }
 
 void TcxStyleController::NotifyListener(TcxContainerStyle* AStyle) {

@@ -23,8 +23,8 @@ K_ENUM_INFO(TcxContainerBorderStyle, cbsNone, cbsSingle, cbsThick, cbsFlat, cbs3
 
 // Indexes of the style's values; derived styles add theirs from 8 on.
 using TcxContainerStyleValue = int;
-constexpr TcxContainerStyleValue csvBorderColor = 0, csvBorderStyle = 1, csvColor = 2, csvEdges = 3, csvFont = 4,
-                                 csvHotTrack = 5, csvShadow = 6, csvTransparentBorder = 7;
+constexpr TcxContainerStyleValue csvBorderColor = 0, csvBorderStyle = 1, csvColor = 2, csvEdges = 3,
+                                 csvFont = 4, csvHotTrack = 5, csvShadow = 6, csvTransparentBorder = 7;
 // A set of indexes: bit n stands for index n.
 using TcxContainerStyleValues = Cardinal;
 

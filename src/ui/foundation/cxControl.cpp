@@ -75,11 +75,11 @@ void HideHourglassCursor() {
 }
 
 void RegisterControlCursors() {
-    static const char* const Names[] = {
-        "CX_DRAGCOPYCURSOR",  "CX_FULLSCROLLCURSOR", "CX_HORSCROLLCURSOR", "CX_VERSCROLLCURSOR",
-        "CX_UPSCROLLCURSOR",  "CX_RIGHTSCROLLCURSOR", "CX_DOWNSCROLLCURSOR", "CX_LEFTSCROLLCURSOR",
-        "CX_REMOVECURSOR",    "CX_VERTSIZECURSOR",   "CX_HORZSIZECURSOR",  "CX_MULTIDRAGCURSOR",
-        "CX_NODROPCURSOR",    "CX_DRAGCURSOR"};
+    static const char* const Names[] = {"CX_DRAGCOPYCURSOR",   "CX_FULLSCROLLCURSOR", "CX_HORSCROLLCURSOR",
+                                        "CX_VERSCROLLCURSOR",  "CX_UPSCROLLCURSOR",   "CX_RIGHTSCROLLCURSOR",
+                                        "CX_DOWNSCROLLCURSOR", "CX_LEFTSCROLLCURSOR", "CX_REMOVECURSOR",
+                                        "CX_VERTSIZECURSOR",   "CX_HORZSIZECURSOR",   "CX_MULTIDRAGCURSOR",
+                                        "CX_NODROPCURSOR",     "CX_DRAGCURSOR"};
     if (!Screen) return;
     for (int I = 0; I < 14; ++I) {
         const Integer Id = crDragCopy + I;
@@ -102,7 +102,9 @@ TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
     FcxCanvas = new TcxCanvas(TCustomControl::GetCanvas());
     FDefaultCursor = TControl::GetCursor();
     FLookAndFeel = new TcxLookAndFeel(this);
-    FLookAndFeel->OnChanged = [this](TcxLookAndFeel* Sender, TcxLookAndFeelValues) { LookAndFeelChanged(Sender); };
+    FLookAndFeel->OnChanged = [this](TcxLookAndFeel* Sender, TcxLookAndFeelValues) {
+        LookAndFeelChanged(Sender);
+    };
     FScrollBars = ssBoth;
     SetTabStop(MayFocus());
     FParentBackgroundSaved = true;
@@ -117,7 +119,8 @@ TcxControl::~TcxControl() {
     delete FcxCanvas;
     delete FScreenCanvas;
     delete FLookAndFeel;
-    for (TcxControl** Ref : FDestroyWatches) *Ref = nullptr;
+    for (TcxControl** Ref : FDestroyWatches)
+        *Ref = nullptr;
     FDestroyWatches.clear();
 }
 
@@ -255,7 +258,8 @@ void TcxControl::FocusChanged() {
 
 void TcxControl::FontChanged() {
     const std::vector<IcxFontChangeListener*> Listeners = FFontListeners;
-    for (IcxFontChangeListener* L : Listeners) L->FontChanged(this, GetFont());
+    for (IcxFontChangeListener* L : Listeners)
+        L->FontChanged(this, GetFont());
     Invalidate();
 }
 
@@ -323,7 +327,8 @@ void TcxControl::AddFontListener(IcxFontChangeListener* Listener) {
 }
 
 void TcxControl::RemoveFontListener(IcxFontChangeListener* Listener) {
-    FFontListeners.erase(std::remove(FFontListeners.begin(), FFontListeners.end(), Listener), FFontListeners.end());
+    FFontListeners.erase(std::remove(FFontListeners.begin(), FFontListeners.end(), Listener),
+                         FFontListeners.end());
 }
 
 // --------------------------------------------------------------- window
@@ -414,8 +419,9 @@ void TcxControl::HandleMouseButtonDown(TMouseButton Button, int X, int Y) {
     ScopeGuard Unwatch([&Self] {
         if (Self) Self->RemoveDestroyWatch(&Self);
     });
-    if (GetDragMode() == dmAutomatic && (!GetIsDesigning() || AllowAutoDragAtDesignTime(X, Y, TShiftState())) &&
-        CanDrag(X, Y) && DoDragDetection(FHandle) == ddDrag) {
+    if (GetDragMode() == dmAutomatic &&
+        (!GetIsDesigning() || AllowAutoDragAtDesignTime(X, Y, TShiftState())) && CanDrag(X, Y) &&
+        DoDragDetection(FHandle) == ddDrag) {
         if (!Self) return;
         BeginDrag(true);
     }

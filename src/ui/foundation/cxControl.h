@@ -104,7 +104,10 @@ public:
     virtual TRect GetSizeGripBounds();
     virtual TRect GetVScrollBarBounds();
     virtual void InitScrollBarsParameters() {}
-    virtual bool IsScrollBarHideable(TScrollBarKind Kind) { (void)Kind; return false; }
+    virtual bool IsScrollBarHideable(TScrollBarKind Kind) {
+        (void)Kind;
+        return false;
+    }
     virtual bool NeedsScrollBars() { return true; }
     virtual void Scroll(TScrollBarKind Kind, TScrollCode ScrollCode, Integer& ScrollPos) {
         (void)Kind, (void)ScrollCode, (void)ScrollPos;
@@ -131,7 +134,10 @@ public:
     virtual void TextChanged() {}
     virtual void DragAndDrop(TPoint P, bool& Accepted);
     virtual void EndDragAndDrop(bool Accepted);
-    virtual bool StartDragAndDrop(TPoint P) { (void)P; return false; }
+    virtual bool StartDragAndDrop(TPoint P) {
+        (void)P;
+        return false;
+    }
     virtual void BeginDragAndDrop();
 
     void FinishDragAndDrop(bool Accepted);
@@ -161,8 +167,8 @@ public:
     void SetPopupMenu(TComponent* Value);
     TObject* GetMouseCaptureObject() const { return FMouseCaptureObject; }
     void SetMouseCaptureObject(TObject* Value);
-    void SetScrollBarInfo(TScrollBarKind Kind, Integer Min, Integer Max, Integer Step, Integer Page, Integer Pos,
-                          bool AllowShow, bool AllowHide);
+    void SetScrollBarInfo(TScrollBarKind Kind, Integer Min, Integer Max, Integer Step, Integer Page,
+                          Integer Pos, bool AllowShow, bool AllowHide);
     void ScrollContent(TcxScrollDirection Direction);
     void InvalidateRect(const TRect& R, bool Erase);
     bool IsMouseInPressedArea(int X, int Y);

@@ -12,7 +12,8 @@ TcxControlScrollBar::TcxControlScrollBar(TComponent* AOwner) : TcxScrollBar(AOwn
     SetControlStyle(Style);
     SetTabStop(false);
     SetVisible(false);
-    if (auto* Control = dynamic_cast<TcxControl*>(AOwner)) GetLookAndFeel()->SetMasterLookAndFeel(Control->GetLookAndFeel());
+    if (auto* Control = dynamic_cast<TcxControl*>(AOwner))
+        GetLookAndFeel()->SetMasterLookAndFeel(Control->GetLookAndFeel());
 }
 
 void TcxControlScrollBar::ApplyPending() {

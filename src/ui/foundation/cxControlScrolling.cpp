@@ -201,7 +201,8 @@ bool TcxControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos
         Direction = WheelDelta >= 0 ? ssdUp : ssdDown;
     else
         Direction = WheelDelta >= 0 ? ssdLeft : ssdRight;
-    for (Integer I = 0; I < Mouse->GetWheelScrollLines(); ++I) ScrollContent(Direction);
+    for (Integer I = 0; I < Mouse->GetWheelScrollLines(); ++I)
+        ScrollContent(Direction);
     return true;
 }
 
@@ -231,8 +232,8 @@ struct TMiddleScrolling {
     bool Moved = false;
 
     void Update(TPoint P) {
-        TRect Neutral{Anchor.X - AnchorSize / 2, Anchor.Y - AnchorSize / 2, Anchor.X - AnchorSize / 2 + AnchorSize,
-                      Anchor.Y - AnchorSize / 2 + AnchorSize};
+        TRect Neutral{Anchor.X - AnchorSize / 2, Anchor.Y - AnchorSize / 2,
+                      Anchor.X - AnchorSize / 2 + AnchorSize, Anchor.Y - AnchorSize / 2 + AnchorSize};
         if (!HasH) {
             Neutral.Left = 0;
             Neutral.Right = GetSystemMetrics(SM_CXSCREEN);
@@ -289,8 +290,8 @@ void TcxControl::DoMiddleButtonScrolling() {
     if (!State.HasH && !State.HasV) return;
     FMiddleScrolling = true;
     const char* BitmapName = State.HasH && State.HasV ? "CX_FULLSCROLLBITMAP"
-                             : State.HasH            ? "CX_HORSCROLLBITMAP"
-                                                     : "CX_VERSCROLLBITMAP";
+                             : State.HasH             ? "CX_HORSCROLLBITMAP"
+                                                      : "CX_VERSCROLLBITMAP";
     TBitmap Bitmap;
     try {
         Bitmap.LoadFromResourceName(HInstance, BitmapName);

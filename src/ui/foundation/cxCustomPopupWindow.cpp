@@ -111,11 +111,13 @@ LRESULT CallWndProcHookProc(int Code, WPARAM WParam, LPARAM LParam) {
         if (M.wParam != 0) break;
         for (std::size_t I = OpenPopups.size(); I-- > 0;) {
             TcxCustomPopupWindow* P = OpenPopups[I];
-            if (IsBeingDestroyed(P) || IsBeingDestroyed(P->GetOwnerControl()) || OwnerWindow(P) != M.hwnd) continue;
+            if (IsBeingDestroyed(P) || IsBeingDestroyed(P->GetOwnerControl()) || OwnerWindow(P) != M.hwnd)
+                continue;
             // This popup and every one opened after it.
             const std::vector<TcxCustomPopupWindow*> ToClose(OpenPopups.begin() + static_cast<long>(I),
-                                                              OpenPopups.end());
-            for (auto It = ToClose.rbegin(); It != ToClose.rend(); ++It) (*It)->ClosePopup(false);
+                                                             OpenPopups.end());
+            for (auto It = ToClose.rbegin(); It != ToClose.rend(); ++It)
+                (*It)->ClosePopup(false);
             break;
         }
         break;
@@ -137,7 +139,8 @@ LRESULT CallWndProcHookProc(int Code, WPARAM WParam, LPARAM LParam) {
         for (bool Closed = true; Closed;) {
             Closed = false;
             for (TcxCustomPopupWindow* P : OpenPopups) {
-                if (IsBeingDestroyed(P) || !P->HandleAllocated() || IsBeingDestroyed(P->GetOwnerControl())) continue;
+                if (IsBeingDestroyed(P) || !P->HandleAllocated() || IsBeingDestroyed(P->GetOwnerControl()))
+                    continue;
                 const HWND O = OwnerWindow(P);
                 if (O && O == M.hwnd && !IsWindowVisible(O)) {
                     P->ClosePopup(false);
@@ -201,8 +204,8 @@ bool IsWindowInPopupTree(TWinControl* Control, HWND Window) {
     for (Integer I = 0; I < Control->GetControlCount(); ++I) {
         auto* Child = dynamic_cast<TWinControl*>(Control->GetControl(I));
         if (!Child) continue;
-        if ((Child->HandleAllocated() && Child->GetHandle() == Window) || IsWindowInPopupTree(Child, Window) ||
-            IsChildWindowOfControl(Child, Window))
+        if ((Child->HandleAllocated() && Child->GetHandle() == Window) ||
+            IsWindowInPopupTree(Child, Window) || IsChildWindowOfControl(Child, Window))
             return true;
     }
     if (dynamic_cast<TcxCustomPopupWindow*>(Control))
@@ -225,7 +228,8 @@ bool IsWindowOfControlForm(TControl* Control, HWND Window) {
     if (F->GetHandle() == Window || IsWindowInsidePopup(F, Window)) return true;
     if (F->GetParent()) return false;
     HWND A = F->GetHandle();
-    for (HWND P = GetParent(A); P && IsChild(P, A); P = GetParent(A)) A = P;
+    for (HWND P = GetParent(A); P && IsChild(P, A); P = GetParent(A))
+        A = P;
     return A != F->GetHandle() && (Window == A || IsChild(A, Window));
 }
 
@@ -249,12 +253,14 @@ bool CloseOutsidePopups(HWND Window, UINT Message, TPoint P) {
             if (IsWindowOfControlForm(Owner, Window)) {
                 bool AnchorClick = false;
                 auto* OwnerWin = dynamic_cast<TWinControl*>(Owner);
-                if (OwnerWin && ((OwnerWin->HandleAllocated() && OwnerWin->GetHandle() == Window) ||
-                                 IsWindowInsidePopup(OwnerWin, Window)) &&
+                if (OwnerWin &&
+                    ((OwnerWin->HandleAllocated() && OwnerWin->GetHandle() == Window) ||
+                     IsWindowInsidePopup(OwnerWin, Window)) &&
                     (Message == WM_LBUTTONDOWN || Message == WM_LBUTTONDBLCLK)) {
                     TRect B = Popup->GetAnchorBounds();
                     if (TControl* AP = Popup->GetAnchorParent()) {
-                        const TPoint TL = AP->ClientToScreen(B.TopLeft()), BR = AP->ClientToScreen(B.BottomRight());
+                        const TPoint TL = AP->ClientToScreen(B.TopLeft()),
+                                     BR = AP->ClientToScreen(B.BottomRight());
                         B = TRect{TL.X, TL.Y, BR.X, BR.Y};
                     }
                     if (PtInRect(&B, P)) {
@@ -360,7 +366,8 @@ void TcxCustomPopupWindow::Popup(TWinControl* FocusedControl) {
     } else {
         if (FFocusedControl && FFocusedControl->CanFocus()) FFocusedControl->SetFocus();
         TCustomForm* F = OwnerForm(this);
-        const bool Topmost = !F || (F->HandleAllocated() && (GetWindowLongPtr(F->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST));
+        const bool Topmost =
+            !F || (F->HandleAllocated() && (GetWindowLongPtr(F->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST));
         SetWindowPos(FHandle, Topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
@@ -414,7 +421,8 @@ void TcxCustomPopupWindow::CreateParams(TCreateParams& Params) {
         if (HWND F = OwnerFormWindow(this)) Params.WndParent = F;
         Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP;
         TCustomForm* F = OwnerForm(this);
-        if (FTopMost && (!F || (F->HandleAllocated() && (GetWindowLongPtr(F->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST))))
+        if (FTopMost &&
+            (!F || (F->HandleAllocated() && (GetWindowLongPtr(F->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST))))
             Params.ExStyle |= WS_EX_TOPMOST;
     } else {
         Params.Style = WS_CHILD;
@@ -491,8 +499,8 @@ void TcxCustomPopupWindow::VisibleChanged() {
     TcxPopupWindow::VisibleChanged();
     auto* Owner = dynamic_cast<TWinControl*>(FOwnerControl);
     TCustomForm* F = OwnerForm(this);
-    if (HandleAllocated() && !GetVisible() && F && F->HandleAllocated() && GetFocus() == F->GetHandle() && Owner &&
-        Owner->CanFocus() && !F->IsDesigning())
+    if (HandleAllocated() && !GetVisible() && F && F->HandleAllocated() && GetFocus() == F->GetHandle() &&
+        Owner && Owner->CanFocus() && !F->IsDesigning())
         Owner->SetFocus();
 }
 

@@ -64,7 +64,8 @@ void RemoveTimer(TMouseTrackingTimer* Timer) {
     delete Timer;
 }
 
-TMouseTrackingTimer::TMouseTrackingTimer(TControl* AControl, const TRect& ARect, IcxMouseTrackingCaller* ACaller)
+TMouseTrackingTimer::TMouseTrackingTimer(TControl* AControl, const TRect& ARect,
+                                         IcxMouseTrackingCaller* ACaller)
     : TComponent(nullptr), FCaller(ACaller), FControl(AControl), FBounds(ARect) {
     if (FControl) {
         auto* W = dynamic_cast<TWinControl*>(FControl);
@@ -141,5 +142,6 @@ int GetMouseTrackingCount() {
 }
 
 void FinalizeMouseTracking() {
-    while (!Timers().empty()) RemoveTimer(Timers().back());
+    while (!Timers().empty())
+        RemoveTimer(Timers().back());
 }

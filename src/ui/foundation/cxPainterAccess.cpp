@@ -5,8 +5,8 @@
 
 namespace cxPainter {
 
-void DrawScrollBarPart(TcxLookAndFeelPainterClass Painter, TcxCanvas* ACanvas, bool AHorizontal, const TRect& R,
-                       TcxScrollBarPart APart, TcxButtonState AState) {
+void DrawScrollBarPart(TcxLookAndFeelPainterClass Painter, TcxCanvas* ACanvas, bool AHorizontal,
+                       const TRect& R, TcxScrollBarPart APart, TcxButtonState AState) {
     Painter->DrawScrollBarPart(ACanvas, AHorizontal, R, APart, AState);
 }
 

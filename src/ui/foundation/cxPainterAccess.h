@@ -12,8 +12,8 @@ class TcxCustomLookAndFeelPainterMeta;
 using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 
 namespace cxPainter {
-void DrawScrollBarPart(TcxLookAndFeelPainterClass Painter, TcxCanvas* ACanvas, bool AHorizontal, const TRect& R,
-                       TcxScrollBarPart APart, TcxButtonState AState);
+void DrawScrollBarPart(TcxLookAndFeelPainterClass Painter, TcxCanvas* ACanvas, bool AHorizontal,
+                       const TRect& R, TcxScrollBarPart APart, TcxButtonState AState);
 bool HasButtonHotTracking(TcxLookAndFeelPainterClass Painter);
 TcxLookAndFeelStyle GetLookAndFeelStyle(TcxLookAndFeelPainterClass Painter);
 Integer GetBorderSize(TcxLookAndFeelPainterClass Painter);

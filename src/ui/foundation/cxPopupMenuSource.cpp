@@ -3,7 +3,8 @@
 #include "platform/vcl/Menus.h"
 
 bool IsPopupMenuComponent(TComponent* Menu) {
-    return Menu && (dynamic_cast<TPopupMenu*>(Menu) || Supports(static_cast<TObject*>(Menu), IcxPopupMenuSource::IID()));
+    return Menu && (dynamic_cast<TPopupMenu*>(Menu) ||
+                    Supports(static_cast<TObject*>(Menu), IcxPopupMenuSource::IID()));
 }
 
 bool ShowPopupMenu(TControl* Control, TComponent* Menu, int X, int Y) {

@@ -7,14 +7,16 @@
 TRect GetMonitorWorkArea(TPoint P) {
     MONITORINFO Info{};
     Info.cbSize = sizeof(MONITORINFO);
-    if (HMONITOR Monitor = MonitorFromPoint(P, MONITOR_DEFAULTTONEAREST); Monitor && GetMonitorInfo(Monitor, &Info))
+    if (HMONITOR Monitor = MonitorFromPoint(P, MONITOR_DEFAULTTONEAREST);
+        Monitor && GetMonitorInfo(Monitor, &Info))
         return Info.rcWork;
     TRect R{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &R, 0);
     return R;
 }
 
-TcxPopupWindow::TcxPopupWindow(TComponent* AOwner) : TForm(AOwner), FcxCanvas(new TcxCanvas(TForm::GetCanvas())) {
+TcxPopupWindow::TcxPopupWindow(TComponent* AOwner)
+    : TForm(AOwner), FcxCanvas(new TcxCanvas(TForm::GetCanvas())) {
     SetBorderStyle(bsNone);
     SetFormStyle(fsStayOnTop);
     SetVisible(false);

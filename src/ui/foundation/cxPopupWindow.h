@@ -7,7 +7,6 @@
 #include "platform/vcl/Forms.h"
 #include "ui/foundation/cxCanvas.h"
 
-
 enum TcxPopupHorzAlign { phaLeft, phaCenter, phaRight };
 enum TcxPopupVertAlign { pvaTop, pvaCenter, pvaBottom };
 enum TcxPopupFrameKind { pfkNone, pfkSingle, pfkRaised, pfkFrame3D };

@@ -76,7 +76,8 @@ void TcxScrollBar::DoScroll(TScrollCode ScrollCode, Integer& ScrollPos) {
     if (OnScroll) OnScroll(this, ScrollCode, ScrollPos);
 }
 
-void TcxScrollBar::SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APageSize, bool ARedraw) {
+void TcxScrollBar::SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APageSize,
+                                   bool ARedraw) {
     if (AMax < AMin || AMax < APageSize) throw EInvalidOperation("Scrollbar property out of range");
     bool Repaint = ARedraw && HandleAllocated();
     APosition = std::clamp(APosition, AMin, AMax);
@@ -180,7 +181,8 @@ void TcxScrollBar::CalculateThumbRect() {
         Length = GetSystemMetrics(Horz ? SM_CXHTHUMB : SM_CYVTHUMB);
         if (Track < Length) return;
         Start = TrackStart;
-        if (Track - Length > 0 && FMax != FMin) Start += MulDiv(Track - Length, FPosition - FMin, FMax - FMin);
+        if (Track - Length > 0 && FMax != FMin)
+            Start += MulDiv(Track - Length, FPosition - FMin, FMax - FMin);
     }
     FThumbRect = Horz ? TRect{Start, 0, Start + Length, FHeight} : TRect{0, Start, FWidth, Start + Length};
     UpdatePageRects();
@@ -394,7 +396,8 @@ void TcxScrollBar::Paint() {
     const TcxLookAndFeelPainterClass Painter = FLookAndFeel->GetPainter();
     const bool Horz = FKind == sbHorizontal;
     if (!IsRectEmpty(&FThumbRect))
-        cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FThumbRect, sbpThumb, GetPartState(sbpThumb));
+        cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FThumbRect, sbpThumb,
+                                     GetPartState(sbpThumb));
     else
         cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, GetClientRect(), sbpPageUp,
                                      GetEnabled() ? cxbsNormal : cxbsDisabled);
@@ -403,7 +406,8 @@ void TcxScrollBar::Paint() {
     cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FBottomRightArrowRect, sbpLineDown,
                                  GetPartState(sbpLineDown));
     if (!IsRectEmpty(&FPageUpRect))
-        cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FPageUpRect, sbpPageUp, GetPartState(sbpPageUp));
+        cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FPageUpRect, sbpPageUp,
+                                     GetPartState(sbpPageUp));
     if (!IsRectEmpty(&FPageDownRect))
         cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FPageDownRect, sbpPageDown,
                                      GetPartState(sbpPageDown));

@@ -30,7 +30,8 @@ public:
     // Requires: Min <= Max and PageSize <= Max; otherwise EInvalidOperation
     // "Scrollbar property out of range" and nothing changes. The position
     // is clamped into Min .. Max.
-    void SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APageSize, bool ARedraw = true);
+    void SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APageSize,
+                         bool ARedraw = true);
     void ApplyScrollCode(TScrollCode ACode);
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 

@@ -6,8 +6,9 @@ void TestMouseMove(int X, int Y) {
     InjectMouseMove(X, Y);
 }
 void TestMouseButton(int Button, bool Down, int X, int Y) {
-    const TInjectedButton B =
-        Button == 0 ? TInjectedButton::Left : Button == 1 ? TInjectedButton::Right : TInjectedButton::Middle;
+    const TInjectedButton B = Button == 0   ? TInjectedButton::Left
+                              : Button == 1 ? TInjectedButton::Right
+                                            : TInjectedButton::Middle;
     InjectMouseButton(B, Down, X, Y);
 }
 void TestKey(WORD VirtKey, bool Down) {

@@ -64,12 +64,12 @@ TEST_F(TcxContainerTest, EffectiveBorderStyleByHotState) {
         int Width;
     };
     const Case Cases[] = {
-        {cbsNone, true, false, cbsNone, 0},          {cbsNone, true, true, cbsFlat, 2},
-        {cbsSingle, true, false, cbsSingle, 1},      {cbsSingle, true, true, cbsThick, 2},
-        {cbsThick, true, false, cbsThick, 2},        {cbsFlat, true, false, cbsFlat, 2},
-        {cbsFlat, true, true, cbs3D, 2},             {cbs3D, true, true, cbs3D, 2},
-        {cbsUltraFlat, true, false, cbsSingle, 1},   {cbsUltraFlat, true, true, cbsSingle, 1},
-        {cbsSingle, false, true, cbsSingle, 1},      {cbsNone, false, true, cbsNone, 0},
+        {cbsNone, true, false, cbsNone, 0},        {cbsNone, true, true, cbsFlat, 2},
+        {cbsSingle, true, false, cbsSingle, 1},    {cbsSingle, true, true, cbsThick, 2},
+        {cbsThick, true, false, cbsThick, 2},      {cbsFlat, true, false, cbsFlat, 2},
+        {cbsFlat, true, true, cbs3D, 2},           {cbs3D, true, true, cbs3D, 2},
+        {cbsUltraFlat, true, false, cbsSingle, 1}, {cbsUltraFlat, true, true, cbsSingle, 1},
+        {cbsSingle, false, true, cbsSingle, 1},    {cbsNone, false, true, cbsNone, 0},
     };
     for (const Case& C : Cases) {
         Container->GetStyle()->SetBorderStyle(C.Style);

@@ -244,9 +244,11 @@ TEST_F(TcxControlTest, ScrollBarVisibility) {
         {"wider and taller", ssBoth, 400, 400, true, false, true, true, true, true},
         {"vertical only allowed", ssVertical, 400, 400, true, false, false, true, true, true},
         {"none allowed", ssNone, 400, 400, true, false, false, false, true, true},
-        {"a page covering the range stays disabled", ssBoth, 150, 100, false, false, true, true, false, false},
+        {"a page covering the range stays disabled", ssBoth, 150, 100, false, false, true, true, false,
+         false},
         {"both only because of each other", ssBoth, 195, 145, true, true, false, false, true, true},
-        {"both only because of each other, not hideable", ssBoth, 195, 145, true, false, true, true, true, true},
+        {"both only because of each other, not hideable", ssBoth, 195, 145, true, false, true, true, true,
+         true},
         {"a bar its content needs stays", ssBoth, 195, 160, true, true, true, true, true, true},
     };
     for (const Case& C : Cases) {
@@ -261,8 +263,12 @@ TEST_F(TcxControlTest, ScrollBarVisibility) {
         Control->UpdateScrollBars();
         EXPECT_EQ(Control->GetHScrollBarVisible(), C.H) << C.Name;
         EXPECT_EQ(Control->GetVScrollBarVisible(), C.V) << C.Name;
-        if (C.H) EXPECT_EQ(Control->GetHScrollBar()->GetEnabled(), C.HEnabled) << C.Name;
-        if (C.V) EXPECT_EQ(Control->GetVScrollBar()->GetEnabled(), C.VEnabled) << C.Name;
+        if (C.H) {
+            EXPECT_EQ(Control->GetHScrollBar()->GetEnabled(), C.HEnabled) << C.Name;
+        }
+        if (C.V) {
+            EXPECT_EQ(Control->GetVScrollBar()->GetEnabled(), C.VEnabled) << C.Name;
+        }
         EXPECT_EQ(Control->GetSizeGrip()->GetVisible(), C.H && C.V) << C.Name;
     }
 }

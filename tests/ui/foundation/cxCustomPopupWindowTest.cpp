@@ -16,7 +16,8 @@ struct TcxCustomPopupWindowTest : TControlTest {
         Pump();
     }
     void TearDown() override {
-        for (TcxCustomPopupWindow* P : Popups) delete P;
+        for (TcxCustomPopupWindow* P : Popups)
+            delete P;
         TControlTest::TearDown();
         EXPECT_TRUE(GetOpenPopups().empty());
     }
@@ -126,7 +127,8 @@ TEST_F(TcxCustomPopupWindowTest, HidingTheOwnerClosesItsPopupAndThoseOpenedAfter
     Later->Popup(nullptr);
     Pump();
     std::vector<TcxCustomPopupWindow*> Closed;
-    for (TcxCustomPopupWindow* P : {Kept, First, Later}) P->OnClosed = [&Closed, P](TObject*) { Closed.push_back(P); };
+    for (TcxCustomPopupWindow* P : {Kept, First, Later})
+        P->OnClosed = [&Closed, P](TObject*) { Closed.push_back(P); };
     ShowWindow(Owner->GetHandle(), SW_HIDE);
     Pump();
     EXPECT_TRUE(Kept->IsShown());

@@ -26,7 +26,7 @@ TEST_F(TcxDragDetectionTest, TheBoxAroundThePressPoint) {
     };
     // The box spans twice the threshold; its right and bottom edges lie
     // outside it.
-    const Case Cases[] = {{5, 0, ddDrag}, {4, 0, ddNone}, {0, 5, ddDrag}, {0, 4, ddNone},
+    const Case Cases[] = {{5, 0, ddDrag},  {4, 0, ddNone},  {0, 5, ddDrag},  {0, 4, ddNone},
                           {-5, 0, ddNone}, {-6, 0, ddDrag}, {0, -6, ddDrag}, {4, 4, ddNone}};
     for (const Case& C : Cases) {
         const TPoint Start = At(Target, 100, 50);

@@ -53,7 +53,7 @@ TEST_F(TcxScrollBarTest, SetScrollParams) {
         Integer ExpectedPos;
     };
     const Case Cases[] = {
-        {0, 100, 150, 10, false, 100}, {0, 100, -5, 0, false, 0}, {10, 5, 7, 0, true, 0},
+        {0, 100, 150, 10, false, 100}, {0, 100, -5, 0, false, 0},  {10, 5, 7, 0, true, 0},
         {0, 5, 3, 10, true, 0},        {20, 40, 30, 5, false, 30},
     };
     for (const Case& C : Cases) {
@@ -95,15 +95,13 @@ TEST_F(TcxScrollBarTest, ThumbGeometry) {
         int Left, Right;
     };
     const Case Cases[] = {
-        {0, 100, 0, 0, 16, 32},   // the system thumb length at the start
-        {0, 100, 100, 0, 168, 184},
-        {0, 100, 50, 0, 92, 108}, // (168 - 16) * 50 / 100
-        {0, 99, 0, 10, 16, 33},   // a page of 10 of 100: 168 * 10 / 100
-        {0, 99, 45, 10, 92, 109}, // (168 - 17) * 45 / 90
-        {0, 99, 99, 10, 167, 184},
-        {0, 1000, 0, 1, 16, 24},  // never below the minimum thumb length
-        {1, 10, 5, 10, 16, 184},  // the page covers the range: the thumb fills the track at 0
-        {5, 10, 7, 10, 16, 184},  // a page larger than the range
+        {0, 100, 0, 0, 16, 32},                               // the system thumb length at the start
+        {0, 100, 100, 0, 168, 184}, {0, 100, 50, 0, 92, 108}, // (168 - 16) * 50 / 100
+        {0, 99, 0, 10, 16, 33},                               // a page of 10 of 100: 168 * 10 / 100
+        {0, 99, 45, 10, 92, 109},                             // (168 - 17) * 45 / 90
+        {0, 99, 99, 10, 167, 184},  {0, 1000, 0, 1, 16, 24},  // never below the minimum thumb length
+        {1, 10, 5, 10, 16, 184}, // the page covers the range: the thumb fills the track at 0
+        {5, 10, 7, 10, 16, 184}, // a page larger than the range
     };
     for (const Case& C : Cases) {
         Bar->SetScrollParams(C.Min, C.Max, C.Pos, C.Page);
