@@ -6,6 +6,7 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxControlChildComponent.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxDragAndDropObject.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -234,6 +235,14 @@ bool TcxControl::IsWithinDragThreshold(int X, int Y) {
 
 bool TcxControl::IsMouseInPressedArea(int X, int Y) {
     return IsPointNearDragOrigin(FMouseDownPos, X, Y);
+}
+
+void TcxControl::AddChildComponent(TcxControlChildComponent* Child) {
+    Child->SetControl(this);
+}
+
+void TcxControl::RemoveChildComponent(TcxControlChildComponent* Child) {
+    Child->SetControl(nullptr);
 }
 
 void TcxControl::BoundsChanged() {

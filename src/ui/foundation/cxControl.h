@@ -25,6 +25,7 @@ class TcxDragAndDropObject;
 struct TcxDragAndDropObjectMeta;
 class TcxDragImageList;
 class TcxControl;
+class TcxControlChildComponent;
 class TcxCustomLookAndFeelPainterMeta;
 using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 using TcxDragAndDropObjectClass = const TcxDragAndDropObjectMeta*;
@@ -120,6 +121,8 @@ public:
 
     virtual void NotifyColorChanged() {}
     virtual void NotifyVisibleChanged() {}
+    virtual void AddChildComponent(TcxControlChildComponent* Child);
+    virtual void RemoveChildComponent(TcxControlChildComponent* Child);
     virtual bool AllowMouseDownWhenUnfocused() { return false; }
     virtual void BoundsChanged();
     virtual bool CanDrag(int X, int Y);
