@@ -6,6 +6,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeel.h"
 
 #include <optional>
@@ -220,6 +221,53 @@ TEST_F(TcxContainerTest, KeysGoToTheInnerControl) {
     Container->Host(Inner);
     SendMessage(Container->GetHandle(), WM_KEYDOWN, 'A', 0);
     EXPECT_EQ(Keys, 1);
+}
+
+// An inner control with a native vertical scroll bar.
+class TScrolledInner : public TInner {
+    K_CLASS(TScrolledInner, TInner)
+public:
+    using TInner::TInner;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TInner::CreateParams(Params);
+        Params.Style |= WS_VSCROLL;
+    }
+};
+
+class TMirroringContainer : public TTestContainer {
+    K_CLASS(TMirroringContainer, TTestContainer)
+public:
+    using TTestContainer::TTestContainer;
+    bool NeedsScrollBars() override { return true; }
+};
+
+TEST_F(TcxContainerTest, TheInnerControlsScrollBarIsMirrored) {
+    auto* Mirroring = new TMirroringContainer(Form);
+    Mirroring->SetParent(Form);
+    Mirroring->SetBounds(10, 60, 150, 100);
+    auto* Inner = new TScrolledInner(Mirroring);
+    Mirroring->Host(Inner);
+    Pump();
+    SCROLLINFO SI{};
+    SI.cbSize = sizeof(SCROLLINFO);
+    SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    SI.nMin = 0;
+    SI.nMax = 99;
+    SI.nPage = 10;
+    SI.nPos = 20;
+    SetScrollInfo(Inner->GetHandle(), SB_VERT, &SI, TRUE);
+    Mirroring->UpdateInnerScrollBars();
+    TcxScrollBar* V = Mirroring->GetVScrollBar();
+    ASSERT_TRUE(V->GetVisible());
+    EXPECT_FALSE(Mirroring->GetHScrollBar()->GetVisible()) << "the inner control shows no horizontal bar";
+    EXPECT_EQ(V->GetBoundsRect(), (TRect{132, 2, 148, 98})) << "over the native bar";
+    EXPECT_EQ(V->GetMin(), 0);
+    EXPECT_EQ(V->GetMax(), 99);
+    EXPECT_EQ(V->GetPageSize(), 10);
+    EXPECT_EQ(V->GetPosition(), 20);
+    EXPECT_TRUE(V->GetEnabled());
 }
 
 } // namespace
