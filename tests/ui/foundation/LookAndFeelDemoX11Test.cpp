@@ -5,6 +5,7 @@
 #include "../../platform/vcl/VclDemoX11Support.h"
 
 #include "platform/rtl/Ticks.h"
+#include "ui/foundation/cxCustomPopupWindow.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -208,6 +209,40 @@ TEST_F(LookAndFeelDemoX11Test, ControlsAndAPopupClosedByAClickOutside) {
     auto Clicked = [&] { return ClickOnDisplay(F->GetHandle(), 700, 420, 1); };
     ASSERT_TRUE(PumpUntil(Clicked)) << "the form is on the display";
     EXPECT_TRUE(PumpUntil([&] { return !Popup->GetVisible(); })) << "the click outside closes the popup";
+}
+
+TcxCustomPopupWindow* LoopingPopup = nullptr;
+bool GaveUp = false;
+
+// A popup that takes the focus runs its own message loop; a real click on
+// its owner's form ends it.
+TEST_F(LookAndFeelDemoX11Test, AFocusCapturingPopupsLoopEndsWithARealClickOutside) {
+    auto* F = new Form(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    TcxContainer* Owner = F->Containers[0][cbsSingle];
+    auto* P = new TcxCustomPopupWindow(Owner);
+    P->SetAutoFit(false);
+    P->SetAnchorParent(Owner);
+    P->SetAnchorBounds(TRect{0, 0, Owner->GetWidth(), Owner->GetHeight()});
+    P->SetBounds(0, 0, 150, 80);
+    bool Clicked = false;
+    P->OnShowed = [&](TObject*) { Clicked = ClickOnDisplay(F->GetHandle(), 700, 420, 1); };
+    // Should the click never arrive, the loop is ended after ten seconds.
+    LoopingPopup = P;
+    GaveUp = false;
+    const UINT_PTR Guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        GaveUp = true;
+        LoopingPopup->ClosePopup(false);
+    });
+    P->Popup(nullptr);
+    KillTimer(nullptr, Guard);
+    EXPECT_TRUE(Clicked);
+    EXPECT_FALSE(GaveUp) << "the click ended the loop";
+    EXPECT_FALSE(P->IsShown());
+    delete P;
 }
 
 } // namespace
