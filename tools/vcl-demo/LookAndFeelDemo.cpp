@@ -44,6 +44,8 @@ int main(int Argc, char** Argv) {
         Application->Initialize();
         Application->SetTitle("Keldro look and feel");
         Application->CreateForm(DemoForm);
+        DemoForm->Show();
+        DemoForm->OpenPopup();
         if (Seconds > 0) SetTimer(nullptr, 0, static_cast<UINT>(Seconds) * 1000, &Quit);
         // Once the form has been shown and painted for a moment.
         if (Snapshot) SetTimer(nullptr, 0, 500, &Shoot);

@@ -7,7 +7,12 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
+#include "DemoEdit.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxContainer.h"
+#include "ui/foundation/cxControlScrollBar.h"
+#include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxPopupWindow.h"
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
@@ -20,10 +25,34 @@ public:
     explicit TLookAndFeelDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro look and feel");
         SetBorderStyle(bsSingle);
-        SetBounds(60, 40, 3 * ColumnWidth + 30, 330);
+        SetBounds(60, 40, 3 * ColumnWidth + 30, 490);
         SetClientWidth(3 * ColumnWidth + 10);
-        SetClientHeight(290);
+        SetClientHeight(450);
         SetColor(clBtnFace);
+        CreateControls();
+    }
+
+    // Containers hosting an edit, one per border style: a row without and a
+    // row with hot tracking.
+    static TRect ContainerRect(TcxContainerBorderStyle Style, bool HotTrack) {
+        return Bounds(10 + 115 * Style, HotTrack ? 305 : 275, 105, 24);
+    }
+    static TRect ScrollBarRect() { return Bounds(10, 345, 200, 17); }
+    static TRect ScrollingRect() { return Bounds(240, 340, 160, 100); }
+    // The popup opens to the right of this anchor.
+    static TRect AnchorRect() { return Bounds(430, 345, 90, 22); }
+    static constexpr int PopupWidth = 120, PopupHeight = 60;
+
+    TcxContainer* Containers[2][6] = {};
+    TcxScrollBar* ScrollBar = nullptr;
+    TcxControl* Scrolling = nullptr;
+    TcxPopupWindow* PopupWindow = nullptr;
+
+    // Shows the popup beside the anchor.
+    void OpenPopup() {
+        PopupWindow->SetAnchorParent(this);
+        PopupWindow->SetAnchorBounds(AnchorRect());
+        PopupWindow->Popup();
     }
 
     // Column 0 standard, 1 flat, 2 ultra-flat.
@@ -119,9 +148,75 @@ public:
                                      static_cast<TcxScrollBarPart>(Part), cxbsNormal);
             P->DrawScrollBarPart(&Canvas, true, PressedPageRect(Column), sbpPageUp, cxbsPressed);
         }
+        TcxStandardLookAndFeelPainter::ClassRef()->DrawButton(&Canvas, AnchorRect(), "Popup", cxbsNormal);
     }
 
 private:
+    // A control whose content is larger than itself, scrolled by its own bars.
+    class TScrollingDemo : public TcxControl {
+    public:
+        using TcxControl::TcxControl;
+        int Left = 0, Top = 0;
+
+    protected:
+        void InitScrollBarsParameters() override {
+            const TRect R = GetClientBounds();
+            SetScrollBarInfo(sbHorizontal, 0, 399, 8, R.Width(), Left, true, true);
+            SetScrollBarInfo(sbVertical, 0, 299, 8, R.Height(), Top, true, true);
+        }
+        void Scroll(TScrollBarKind Kind, TScrollCode, Integer& Pos) override {
+            (Kind == sbHorizontal ? Left : Top) = Pos;
+            Invalidate();
+        }
+        void Paint() override {
+            TcxCanvas* C = GetCanvas();
+            const TRect R = GetClientBounds();
+            C->FillRect(R, clWindow);
+            for (int X = 0; X < 400; X += 20) C->FillRect(Bounds(X - Left, 0, 1, R.Height()), clBtnShadow);
+        }
+    };
+
+    class TPopupDemo : public TcxPopupWindow {
+    public:
+        using TcxPopupWindow::TcxPopupWindow;
+
+    protected:
+        void Paint() override {
+            GetcxCanvas()->FillRect(TRect{0, 0, GetWidth(), GetHeight()}, clInfoBk);
+            DrawFrame();
+        }
+    };
+
+    void CreateControls() {
+        for (int Hot = 0; Hot < 2; ++Hot)
+            for (int Style = cbsNone; Style <= cbsUltraFlat; ++Style) {
+                auto* C = new TcxContainer(this);
+                C->SetParent(this);
+                C->SetBoundsRect(ContainerRect(static_cast<TcxContainerBorderStyle>(Style), Hot != 0));
+                C->GetStyle()->SetBorderStyle(static_cast<TcxContainerBorderStyle>(Style));
+                C->GetStyle()->SetHotTrack(Hot != 0);
+                C->SetInnerControl(CreateDemoEdit(C, "Edit"));
+                C->ShortRefresh(false);
+                Containers[Hot][Style] = C;
+            }
+        ScrollBar = new TcxScrollBar(this);
+        ScrollBar->SetParent(this);
+        ScrollBar->SetBoundsRect(ScrollBarRect());
+        ScrollBar->GetLookAndFeel()->SetKind(lfStandard);
+        ScrollBar->SetScrollParams(0, 100, 30, 20);
+        Scrolling = new TScrollingDemo(this);
+        Scrolling->GetLookAndFeel()->SetKind(lfStandard);
+        Scrolling->SetParent(this);
+        Scrolling->SetBoundsRect(ScrollingRect());
+        PopupWindow = new TPopupDemo(this);
+        PopupWindow->SetFrameStyle(pfkSingle);
+        PopupWindow->SetAutoFit(false);
+        PopupWindow->SetPopupDirection(pdkHorizontal);
+        PopupWindow->SetHorzAlign(phaRight);
+        PopupWindow->SetVertAlign(pvaTop);
+        PopupWindow->SetBounds(0, 0, PopupWidth, PopupHeight);
+    }
+
     static TRect cxShrinkRect(TRect R, int By) {
         InflateRect(&R, -By, -By);
         return R;

@@ -7,6 +7,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ScrollTypes.h"
 #include "platform/vcl/StdCtrlsMessages.h"
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -228,8 +229,6 @@ private:
 // ------------------------------------------------------------------ edit
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 K_ENUM_INFO(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-K_ENUM_INFO(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 
 // One line of an edit's layout: a run of the text and the line break that
 // ends it (2 for CR LF, 1 for a lone CR or LF, 0 for a wrapped line and the
@@ -487,23 +486,6 @@ public:
 };
 
 // ------------------------------------------------------------------ scroll bar
-using TScrollBarInc = SmallInt;
-enum TScrollBarKind { sbHorizontal, sbVertical };
-K_ENUM_INFO(TScrollBarKind, sbHorizontal, sbVertical)
-enum TScrollCode {
-    scLineUp,
-    scLineDown,
-    scPageUp,
-    scPageDown,
-    scPosition,
-    scTrack,
-    scTop,
-    scBottom,
-    scEndScroll
-};
-K_ENUM_INFO(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
-            scEndScroll)
-using TScrollEvent = TMethodPtr<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
 
 // The parts of a scroll bar as the layer lays them out: two arrow buttons
 // and the track between them, holding the thumb.

@@ -169,6 +169,13 @@ DWORD GetObjectType(HGDIOBJ Object) {
     return 0;
 }
 
+int CountGdiObjects(DWORD ObjectType) {
+    int Count = 0;
+    for (const auto& [Handle, Object] : Table())
+        if (!Object->Stock && GetObjectType(reinterpret_cast<HGDIOBJ>(Handle)) == ObjectType) ++Count;
+    return Count;
+}
+
 HGDIOBJ SelectObject(HDC Handle, HGDIOBJ Object) {
     TDCObject* DC = GdiDC(Handle);
     TGdiObject* O = GdiLookup(Object);

@@ -15,6 +15,10 @@ COLORREF GetWindowPixel(HWND Wnd, int ClientX, int ClientY);
 // leaves in the queue.
 int PumpMessages();
 
+// How many drawing objects of a type (OBJ_REGION, OBJ_BRUSH ...) exist,
+// stock objects aside: tests count them to find handles never deleted.
+int CountGdiObjects(DWORD ObjectType);
+
 // Destroys every window, empties the queue, removes timers and hooks and
 // clears focus, capture, activation and key state.
 void ResetWindowSystem();

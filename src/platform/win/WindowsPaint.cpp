@@ -32,8 +32,14 @@ TRegionData WinImpl::VisibleClientRegion(TWindow* W, bool WholeWindow) {
         for (HWND C : W->Children) {
             TWindow* Child = Find(C);
             if (!Child || !(Child->Style & WS_VISIBLE)) continue;
-            TRect CR = Child->Rect;
-            Vis = Vis.Subtract(TRegionData(CR));
+            // A child with a window region hides only that region: the
+            // parent shows through the rest of its rectangle.
+            if (Child->WindowRgn) {
+                TRegionData CR = *Child->WindowRgn;
+                CR.Offset(Child->Rect.Left, Child->Rect.Top);
+                Vis = Vis.Subtract(CR);
+            } else
+                Vis = Vis.Subtract(TRegionData(Child->Rect));
         }
     // Climb: each ancestor's client area bounds it; siblings above clip a
     // window that asks for it.

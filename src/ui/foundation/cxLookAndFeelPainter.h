@@ -14,20 +14,11 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Set.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeelPainterTypes.h"
 
 #include <array>
 
 class TCustomImageList;
-
-enum TcxButtonState : int { cxbsDefault, cxbsNormal, cxbsHot, cxbsPressed, cxbsDisabled };
-enum TcxArrowDirection { adUp, adDown, adLeft, adRight };
-enum TcxNeighbor { nLeft, nTop, nRight, nBottom };
-using TcxNeighbors = TSet<TcxNeighbor, 4>;
-enum TcxScrollBarPart { sbpNone, sbpLineUp, sbpLineDown, sbpThumb, sbpPageUp, sbpPageDown };
-enum TcxIndicatorKind { ikNone, ikArrow, ikEdit, ikInsert, ikMultiDot, ikMultiArrow };
-enum TcxLookAndFeelStyle : int { lfsFlat, lfsStandard, lfsUltraFlat, lfsNative };
-enum TcxHeaderArrows { haNone, haLeft, haRight, haBoth };
-enum TcxAlignmentVert { vaTop, vaBottom, vaCenter };
 
 // True when the caller painted the background and the painter must not.
 using TcxDrawBackgroundEvent = TMethodPtr<bool(TcxCanvas* ACanvas, const TRect& ABounds)>;

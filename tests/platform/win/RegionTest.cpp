@@ -1,5 +1,6 @@
 #include "platform/win/Region.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,22 @@ TEST(RegionTest, HugeShapesStayBounded) {
     EXPECT_FALSE(PtInRegion(T, 900000000, -60000));
     DeleteObject(E);
     DeleteObject(T);
+}
+
+TEST(Region, LiveRegionsAreCounted) {
+    const int Before = CountGdiObjects(OBJ_REGION);
+    HRGN A = CreateRectRgn(0, 0, 5, 5);
+    HRGN B = CreateEllipticRgn(0, 0, 9, 9);
+    EXPECT_EQ(CountGdiObjects(OBJ_REGION), Before + 2);
+    const int Brushes = CountGdiObjects(OBJ_BRUSH);
+    HBRUSH Brush = CreateSolidBrush(RGB(1, 2, 3));
+    EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes + 1);
+    EXPECT_EQ(CountGdiObjects(OBJ_REGION), Before + 2) << "only the type asked for";
+    DeleteObject(A);
+    DeleteObject(B);
+    DeleteObject(Brush);
+    EXPECT_EQ(CountGdiObjects(OBJ_REGION), Before);
+    EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes);
+    GetStockObject(WHITE_BRUSH);
+    EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes) << "stock objects are not counted";
 }

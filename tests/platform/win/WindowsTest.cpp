@@ -534,6 +534,38 @@ TEST_F(TWinTest, ParentsPaintBeforeChildrenAndNeverOverAClippedChild) {
     EXPECT_EQ(GetWindowPixel(Main, 15, 15), RGB(0, 0, 255));
 }
 
+TEST_F(TWinTest, AParentShowsThroughWhatAChildsRegionCutsAway) {
+    HWND Main = Create("main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
+    HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, Main);
+    auto Painter = [](COLORREF Color) {
+        return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+            if (M != WM_PAINT) return false;
+            PAINTSTRUCT PS;
+            HDC DC = BeginPaint(H, &PS);
+            HBRUSH B = CreateSolidBrush(Color);
+            TRect R{0, 0, 1000, 1000};
+            FillRect(DC, &R, B);
+            DeleteObject(B);
+            EndPaint(H, &PS);
+            return true;
+        };
+    };
+    Handle(Main, Painter(RGB(255, 0, 0)));
+    Handle(Child, Painter(RGB(0, 0, 255)));
+    PumpMessages();
+    ASSERT_EQ(GetWindowPixel(Main, 10, 15), RGB(0, 0, 255));
+    // The child keeps only its part right of x = 2.
+    SetWindowRgn(Child, CreateRectRgn(2, 0, 20, 20), TRUE);
+    PumpMessages();
+    EXPECT_EQ(GetWindowPixel(Main, 10, 15), RGB(255, 0, 0));
+    EXPECT_EQ(GetWindowPixel(Main, 11, 15), RGB(255, 0, 0));
+    EXPECT_EQ(GetWindowPixel(Main, 12, 15), RGB(0, 0, 255));
+    // Without the region the child covers its rectangle again.
+    SetWindowRgn(Child, nullptr, TRUE);
+    PumpMessages();
+    EXPECT_EQ(GetWindowPixel(Main, 10, 15), RGB(0, 0, 255));
+}
+
 TEST_F(TWinTest, EraseBackgroundUsesTheClassBrush) {
     HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 30, 30);
     HDC DC = GetDC(W);

@@ -2,8 +2,10 @@
 // xvfb-run); skipped without one. The form is read back from the X server
 // and the painters' pixels are checked where the form puts each part.
 #include "../../../tools/vcl-demo/LookAndFeelDemoForm.h"
+#include "../../platform/vcl/VclDemoX11Support.h"
 
 #include "platform/rtl/Ticks.h"
+#include "ui/foundation/cxCustomPopupWindow.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -147,6 +149,100 @@ TEST_F(LookAndFeelDemoX11Test, ThePaintersShowSideBySide) {
     for (int Y = StdNormal.Top + 3; Y < StdNormal.Bottom - 3; ++Y)
         for (int X = StdNormal.Left + 3; X < StdNormal.Right - 3; ++X) Dark += At(X, Y) == Rgb(clBtnText);
     EXPECT_GT(Dark, 5) << "the caption";
+}
+
+// The controls below the painters: containers with an edit in each border
+// style, a scroll bar, a control with its own bars and a popup beside its
+// anchor, which a real click elsewhere on the form closes.
+TEST_F(LookAndFeelDemoX11Test, ControlsAndAPopupClosedByAClickOutside) {
+    auto* F = new Form(Application);
+    F->AfterConstruction();
+    F->Show();
+    F->OpenPopup();
+    TcxPopupWindow* Popup = F->PopupWindow;
+    const TRect Single = Form::ContainerRect(cbsSingle, false);
+    const TRect ThreeD = Form::ContainerRect(cbs3D, false);
+    const TRect Bar = Form::ScrollBarRect();
+    const TRect Scrolling = Form::ScrollingRect();
+    struct TProbe {
+        std::string What;
+        TPoint P;
+        TColor Expected;
+    };
+    const int Mid = (Single.Top + Single.Bottom) / 2;
+    const std::vector<TProbe> Probes = {
+        {"the unused transparent border shows the form", TPoint{Single.Left, Mid}, clBtnFace},
+        {"single frame", TPoint{Single.Left + 1, Mid}, clWindowFrame},
+        {"3-D frame, sunken outer edge", TPoint{ThreeD.Left, Mid}, clBtnShadow},
+        {"3-D frame, dark inner edge", TPoint{ThreeD.Left + 1, Mid}, cl3DDkShadow},
+        {"edit inside the container", TPoint{Single.Right - 10, Mid}, clWindow},
+        {"scroll bar thumb face", TPoint{Bar.Left + 82, Bar.Top + 8}, clBtnFace},
+        {"scrolling control content", TPoint{Scrolling.Left + 5, Scrolling.Top + 5}, clWindow},
+        {"scrolling control size grip", TPoint{Scrolling.Right - 3, Scrolling.Bottom - 3}, clBtnFace},
+    };
+    auto AllHold = [&] {
+        if (!Grab(F)) return false;
+        for (const TProbe& P : Probes)
+            if (At(P.P.X, P.P.Y) != Rgb(P.Expected)) return false;
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(AllHold)) << "the controls reach the display";
+    ASSERT_TRUE(Grab(F));
+    for (const TProbe& P : Probes) {
+        SCOPED_TRACE(P.What);
+        EXPECT_EQ(At(P.P.X, P.P.Y), Rgb(P.Expected)) << P.P.X << "," << P.P.Y;
+    }
+    // The popup stands right of the anchor, framed in the outline colour.
+    ASSERT_TRUE(Popup->GetVisible());
+    const TPoint Anchor = F->ClientToScreen(TPoint{Form::AnchorRect().Right, Form::AnchorRect().Top});
+    EXPECT_EQ(Popup->GetLeft(), Anchor.X);
+    EXPECT_EQ(Popup->GetTop(), Anchor.Y);
+    auto PopupPainted = [&] {
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(Popup->GetHandle(), Pixels, W, H) || W < 10 || H < 10) return false;
+        return (Pixels[static_cast<std::size_t>(H / 2) * W] & 0xFFFFFF) == Rgb(clWindowText) &&
+               (Pixels[static_cast<std::size_t>(H / 2) * W + 5] & 0xFFFFFF) == Rgb(clInfoBk);
+    };
+    EXPECT_TRUE(PumpUntil(PopupPainted)) << "the popup's frame and face";
+    // A real click on the form, outside the popup, closes it.
+    auto Clicked = [&] { return ClickOnDisplay(F->GetHandle(), 700, 420, 1); };
+    ASSERT_TRUE(PumpUntil(Clicked)) << "the form is on the display";
+    EXPECT_TRUE(PumpUntil([&] { return !Popup->GetVisible(); })) << "the click outside closes the popup";
+}
+
+TcxCustomPopupWindow* LoopingPopup = nullptr;
+bool GaveUp = false;
+
+// A popup that takes the focus runs its own message loop; a real click on
+// its owner's form ends it.
+TEST_F(LookAndFeelDemoX11Test, AFocusCapturingPopupsLoopEndsWithARealClickOutside) {
+    auto* F = new Form(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    TcxContainer* Owner = F->Containers[0][cbsSingle];
+    auto* P = new TcxCustomPopupWindow(Owner);
+    P->SetAutoFit(false);
+    P->SetAnchorParent(Owner);
+    P->SetAnchorBounds(TRect{0, 0, Owner->GetWidth(), Owner->GetHeight()});
+    P->SetBounds(0, 0, 150, 80);
+    bool Clicked = false;
+    P->OnShowed = [&](TObject*) { Clicked = ClickOnDisplay(F->GetHandle(), 700, 420, 1); };
+    // Should the click never arrive, the loop is ended after ten seconds.
+    LoopingPopup = P;
+    GaveUp = false;
+    const UINT_PTR Guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        GaveUp = true;
+        LoopingPopup->ClosePopup(false);
+    });
+    P->Popup(nullptr);
+    KillTimer(nullptr, Guard);
+    EXPECT_TRUE(Clicked);
+    EXPECT_FALSE(GaveUp) << "the click ended the loop";
+    EXPECT_FALSE(P->IsShown());
+    delete P;
 }
 
 } // namespace

@@ -1,0 +1,273 @@
+#include "ui/foundation/cxContainer.h"
+
+#include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
+
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxControlScrollBar.h"
+#include "ui/foundation/cxLookAndFeel.h"
+
+#include <optional>
+
+namespace {
+
+// A focusable standard control to host.
+class TInner : public TCustomControl {
+    K_CLASS(TInner, TCustomControl)
+public:
+    explicit TInner(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
+};
+
+class TTestContainer : public TcxContainer {
+    K_CLASS(TTestContainer, TcxContainer)
+public:
+    using TcxContainer::TcxContainer;
+    void Host(TWinControl* Inner) {
+        Inner->SetParent(this);
+        SetInnerControl(Inner);
+        ShortRefresh(false);
+    }
+};
+
+struct TcxContainerTest : TControlTest {
+    void SetUp() override {
+        TControlTest::SetUp();
+        Container = new TTestContainer(Form);
+        Container->SetParent(Form);
+        Container->SetBounds(10, 10, 100, 24);
+        Container->GetStyle()->SetBorderStyle(cbsSingle);
+        Pump();
+        // The mouse rests far away.
+        MoveTo(Form, 390, 290);
+    }
+    // The window region's box, or nothing when the window has none.
+    static std::optional<TRect> RegionBox(HWND Wnd) {
+        HRGN R = CreateRectRgn(0, 0, 0, 0);
+        std::optional<TRect> Box;
+        if (GetWindowRgn(Wnd, R) != ERROR) {
+            TRect B;
+            GetRgnBox(R, &B);
+            Box = B;
+        }
+        DeleteObject(R);
+        return Box;
+    }
+    TTestContainer* Container = nullptr;
+};
+
+TEST_F(TcxContainerTest, EffectiveBorderStyleByHotState) {
+    struct Case {
+        TcxContainerBorderStyle Style;
+        bool HotTrack, Hot;
+        TcxContainerBorderStyle Effective;
+        int Width;
+    };
+    const Case Cases[] = {
+        {cbsNone, true, false, cbsNone, 0},        {cbsNone, true, true, cbsFlat, 2},
+        {cbsSingle, true, false, cbsSingle, 1},    {cbsSingle, true, true, cbsThick, 2},
+        {cbsThick, true, false, cbsThick, 2},      {cbsFlat, true, false, cbsFlat, 2},
+        {cbsFlat, true, true, cbs3D, 2},           {cbs3D, true, true, cbs3D, 2},
+        {cbsUltraFlat, true, false, cbsSingle, 1}, {cbsUltraFlat, true, true, cbsSingle, 1},
+        {cbsSingle, false, true, cbsSingle, 1},    {cbsNone, false, true, cbsNone, 0},
+    };
+    for (const Case& C : Cases) {
+        Container->GetStyle()->SetBorderStyle(C.Style);
+        Container->GetStyle()->SetHotTrack(C.HotTrack);
+        Container->CalculateViewInfo(C.Hot ? TPoint{50, 12} : TPoint{500, 500}, true);
+        TcxContainerViewInfo* V = Container->GetViewInfo();
+        EXPECT_EQ(V->BorderStyle, C.Effective) << C.Style << " hot " << C.Hot;
+        EXPECT_EQ(V->BorderWidth, C.Width) << C.Style << " hot " << C.Hot;
+        EXPECT_EQ(V->HotState, C.HotTrack ? (C.Hot ? 2 : 1) : 0);
+    }
+}
+
+TEST_F(TcxContainerTest, UltraFlatColourFollowsTheState) {
+    Container->GetStyle()->SetBorderStyle(cbsUltraFlat);
+    Container->CalculateViewInfo(TPoint{500, 500}, true);
+    EXPECT_EQ(Container->GetViewInfo()->BorderColor, clBtnShadow);
+    Container->CalculateViewInfo(TPoint{50, 12}, true);
+    EXPECT_EQ(Container->GetViewInfo()->BorderColor, clHighlight);
+}
+
+TEST_F(TcxContainerTest, HotTrackingFrameAndWindowRegion) {
+    Container->ShortRefresh(false);
+    Pump();
+    TcxContainerViewInfo* V = Container->GetViewInfo();
+    ASSERT_EQ(V->BorderStyle, cbsSingle);
+    EXPECT_EQ(V->BorderRect, (TRect{2, 2, 98, 22})) << "two pixels reserved on every side";
+    // The pixel outside the idle frame is cut out of the window.
+    EXPECT_EQ(RegionBox(Container->GetHandle()), (TRect{1, 1, 99, 23}));
+    const HWND Wnd = Container->GetHandle();
+    const COLORREF Frame = ColorToRGB(clWindowFrame);
+    EXPECT_EQ(TestWindowPixel(Wnd, 1, 10), Frame);
+    EXPECT_EQ(TestWindowPixel(Wnd, 2, 10), ColorToRGB(clWindow));
+    // Under the mouse: a thick frame over the whole reserve.
+    MoveTo(Container, 50, 12);
+    EXPECT_EQ(V->BorderStyle, cbsThick);
+    EXPECT_EQ(RegionBox(Wnd), (TRect{0, 0, 100, 24}));
+    EXPECT_EQ(TestWindowPixel(Wnd, 0, 10), Frame);
+    EXPECT_EQ(TestWindowPixel(Wnd, 1, 10), Frame);
+    // The mouse leaves: tracking brings the idle frame back.
+    MoveTo(Form, 390, 290);
+    Advance(10);
+    EXPECT_EQ(V->BorderStyle, cbsSingle);
+    EXPECT_EQ(RegionBox(Wnd), (TRect{1, 1, 99, 23}));
+}
+
+TEST_F(TcxContainerTest, ARegionIsReadWithoutLeaking) {
+    Container->ShortRefresh(false);
+    const int Regions = CountGdiObjects(OBJ_REGION);
+    for (int I = 0; I < 20; ++I) {
+        MoveTo(Container, 40 + I, 12);
+        MoveTo(Container, 41 + I, 12);
+    }
+    EXPECT_EQ(CountGdiObjects(OBJ_REGION), Regions + 0) << "moves over the same frame keep the count";
+}
+
+TEST_F(TcxContainerTest, ShadowAndPressedButtons) {
+    Container->GetStyle()->SetShadow(true);
+    Container->ShortRefresh(false);
+    EXPECT_TRUE(Container->HasShadow());
+    EXPECT_EQ(Container->GetViewInfo()->BorderRect, (TRect{2, 2, 95, 19}));
+    // The window keeps the frame and its shadow moved 3 pixels.
+    EXPECT_EQ(RegionBox(Container->GetHandle()), (TRect{1, 1, 99, 23}));
+    // A pressed button keeps hot tracking off.
+    EXPECT_TRUE(Container->RefreshContainer(TPoint{50, 12}, 1, TShiftState{ssLeft}, true));
+    EXPECT_EQ(Container->GetViewInfo()->BorderStyle, cbsSingle);
+}
+
+TEST_F(TcxContainerTest, NativePaintingHasNoShadowAndNoRegion) {
+    TTestThemeLibrary Themes;
+    Container->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    Container->GetStyle()->SetShadow(true);
+    Container->ShortRefresh(false);
+    EXPECT_TRUE(Container->GetViewInfo()->NativeStyle);
+    EXPECT_FALSE(Container->HasShadow());
+    EXPECT_FALSE(RegionBox(Container->GetHandle()).has_value());
+    EXPECT_EQ(Container->GetViewInfo()->ThemedObjectState, 1);
+    Container->SetEnabled(false);
+    EXPECT_EQ(Container->GetViewInfo()->ThemedObjectState, 4);
+}
+
+TEST_F(TcxContainerTest, TabMovesOnCtrlTabStays) {
+    auto* Next = new TInner(Form);
+    Next->SetParent(Form);
+    Next->SetBounds(10, 60, 50, 20);
+    Container->SetKeys(TcxWantedKeys{ckTab});
+    Pump();
+    struct Case {
+        bool Ctrl;
+        bool Moves;
+    };
+    for (const Case C : {Case{true, false}, Case{false, true}}) {
+        Container->SetFocus();
+        Pump();
+        ASSERT_EQ(GetFocus(), Container->GetHandle());
+        if (C.Ctrl) TestKey(VK_CONTROL, true);
+        TestKey(VK_TAB, true);
+        TestKey(VK_TAB, false);
+        if (C.Ctrl) TestKey(VK_CONTROL, false);
+        Pump();
+        EXPECT_EQ(GetFocus() == Next->GetHandle(), C.Moves) << (C.Ctrl ? "Ctrl+Tab" : "Tab");
+    }
+}
+
+TEST_F(TcxContainerTest, InnerControlFillsTheClientAndFollowsTheState) {
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    EXPECT_EQ(Inner->GetBoundsRect(), Container->GetViewInfo()->ClientRect);
+    EXPECT_EQ(Inner->GetColor(), clWindow);
+    Container->SetEnabled(false);
+    EXPECT_FALSE(Inner->GetEnabled());
+    EXPECT_EQ(Inner->GetColor(), clBtnFace);
+    EXPECT_EQ(Inner->GetFont()->GetColor(), clBtnShadow);
+    Container->SetEnabled(true);
+    EXPECT_EQ(Inner->GetColor(), clWindow);
+}
+
+TEST_F(TcxContainerTest, FocusGoesToTheInnerControl) {
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    Pump();
+    Container->SetFocus();
+    Pump();
+    EXPECT_EQ(GetFocus(), Inner->GetHandle());
+    EXPECT_TRUE(Container->Focused());
+    EXPECT_EQ(Container->GetViewInfo()->BorderStyle, cbsThick) << "focused: the hot frame";
+}
+
+TEST_F(TcxContainerTest, AnOversizeInnerControlIsClipped) {
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    Pump();
+    LockContainerAlignment(Container, false);
+    Inner->SetBounds(2, 2, 200, 40);
+    Pump();
+    ASSERT_TRUE(Container->GetInnerControlVisibleRect().has_value());
+    EXPECT_EQ(*Container->GetInnerControlVisibleRect(), (TRect{0, 0, 96, 20}));
+    EXPECT_EQ(RegionBox(Inner->GetHandle()), (TRect{0, 0, 96, 20}));
+    Inner->SetBounds(2, 2, 96, 20);
+    Pump();
+    EXPECT_FALSE(Container->GetInnerControlVisibleRect().has_value());
+    EXPECT_FALSE(RegionBox(Inner->GetHandle()).has_value()) << "the region goes when it fits again";
+}
+
+TEST_F(TcxContainerTest, KeysGoToTheInnerControl) {
+    auto* Inner = new TInner(Container);
+    int Keys = 0;
+    Inner->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++Keys; };
+    Container->Host(Inner);
+    SendMessage(Container->GetHandle(), WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(Keys, 1);
+}
+
+// An inner control with a native vertical scroll bar.
+class TScrolledInner : public TInner {
+    K_CLASS(TScrolledInner, TInner)
+public:
+    using TInner::TInner;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TInner::CreateParams(Params);
+        Params.Style |= WS_VSCROLL;
+    }
+};
+
+class TMirroringContainer : public TTestContainer {
+    K_CLASS(TMirroringContainer, TTestContainer)
+public:
+    using TTestContainer::TTestContainer;
+    bool NeedsScrollBars() override { return true; }
+};
+
+TEST_F(TcxContainerTest, TheInnerControlsScrollBarIsMirrored) {
+    auto* Mirroring = new TMirroringContainer(Form);
+    Mirroring->SetParent(Form);
+    Mirroring->SetBounds(10, 60, 150, 100);
+    auto* Inner = new TScrolledInner(Mirroring);
+    Mirroring->Host(Inner);
+    Pump();
+    SCROLLINFO SI{};
+    SI.cbSize = sizeof(SCROLLINFO);
+    SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    SI.nMin = 0;
+    SI.nMax = 99;
+    SI.nPage = 10;
+    SI.nPos = 20;
+    SetScrollInfo(Inner->GetHandle(), SB_VERT, &SI, TRUE);
+    Mirroring->UpdateInnerScrollBars();
+    TcxScrollBar* V = Mirroring->GetVScrollBar();
+    ASSERT_TRUE(V->GetVisible());
+    EXPECT_FALSE(Mirroring->GetHScrollBar()->GetVisible()) << "the inner control shows no horizontal bar";
+    EXPECT_EQ(V->GetBoundsRect(), (TRect{132, 2, 148, 98})) << "over the native bar";
+    EXPECT_EQ(V->GetMin(), 0);
+    EXPECT_EQ(V->GetMax(), 99);
+    EXPECT_EQ(V->GetPageSize(), 10);
+    EXPECT_EQ(V->GetPosition(), 20);
+    EXPECT_TRUE(V->GetEnabled());
+}
+
+} // namespace

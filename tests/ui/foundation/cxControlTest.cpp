@@ -1,0 +1,454 @@
+#include "ui/foundation/cxControl.h"
+
+#include "ControlTestSupport.h"
+
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxControlScrollBar.h"
+#include "ui/foundation/cxDragAndDropObject.h"
+#include "ui/foundation/cxMouseTracking.h"
+#include "ui/foundation/cxSettingsController.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Log;
+
+// A drag-and-drop operation that records its steps.
+class TRecordingDragObject : public TcxDragAndDropObject {
+    K_CLASS(TRecordingDragObject, TcxDragAndDropObject)
+public:
+    using TcxDragAndDropObject::TcxDragAndDropObject;
+    static bool Immediate;
+    bool GetImmediateStart() override { return Immediate; }
+    void BeginDragAndDrop() override {
+        Log.push_back("begin");
+        TcxDragAndDropObject::BeginDragAndDrop();
+    }
+    void DragAndDrop(TPoint P, bool& Accepted) override {
+        Log.push_back("drag " + std::to_string(P.X));
+        Accepted = true;
+        TcxDragAndDropObject::DragAndDrop(P, Accepted);
+    }
+    void EndDragAndDrop(bool Accepted) override { Log.push_back(Accepted ? "end accepted" : "end refused"); }
+};
+bool TRecordingDragObject::Immediate = false;
+
+// A control whose content is Content pixels wide and high, scrolled by the
+// bars; it records what scrolls it.
+class TTestControl : public TcxControl {
+    K_CLASS(TTestControl, TcxControl)
+public:
+    using TcxControl::TcxControl;
+    bool DragAllowed = false;
+    int ContentWidth = 0, ContentHeight = 0;
+    bool AllowHide = true, Hideable = false, PagesBesideTheOtherBar = false;
+    // Shows the vertical bar exactly while it is hidden (an alternating
+    // descendant).
+    bool Alternating = false;
+    std::vector<std::string> Scrolls;
+    std::vector<UInt64> ScrollTimes;
+    std::function<void()> AfterScroll;
+    int MetricsChanges = 0;
+
+    bool StartDragAndDrop(TPoint) override { return DragAllowed; }
+    bool IsScrollBarHideable(TScrollBarKind) override { return Hideable; }
+    void InitScrollBarsParameters() override {
+        if (Alternating) {
+            SetScrollBarInfo(sbHorizontal, 0, 0, 1, 0, 0, false, true);
+            SetScrollBarInfo(sbVertical, 0, GetVScrollBar()->GetVisible() ? 5 : 100, 1, 10, 0, true, true);
+            return;
+        }
+        TRect R = GetClientBounds();
+        if (PagesBesideTheOtherBar) R = TRect{0, 0, GetWidth() - 16, GetHeight() - 16};
+        SetScrollBarInfo(sbHorizontal, 0, ContentWidth - 1, 1, R.Width(), 0, true, AllowHide);
+        SetScrollBarInfo(sbVertical, 0, ContentHeight - 1, 1, R.Height(), 0, true, AllowHide);
+    }
+    void Scroll(TScrollBarKind Kind, TScrollCode Code, Integer& Pos) override {
+        Scrolls.push_back(std::string(Kind == sbVertical ? "V" : "H") + (Code == scLineDown ? "+" : "-"));
+        ScrollTimes.push_back(GetTickCount64());
+        (void)Pos;
+        if (AfterScroll) AfterScroll();
+    }
+    void CMNCMetricsChanged(TMessage& M) override {
+        ++MetricsChanges;
+        TcxControl::CMNCMetricsChanged(M);
+    }
+};
+
+struct TcxControlTest : TControlTest {
+    void SetUp() override {
+        TControlTest::SetUp();
+        Log.clear();
+        TRecordingDragObject::Immediate = false;
+        Mouse->SetDragThreshold(5);
+        Control = new TTestControl(Form);
+        Control->SetDragAndDropObjectClass(TRecordingDragObject::ClassRef());
+        Control->SetParent(Form);
+        Control->SetBounds(10, 10, 200, 150);
+        Pump();
+    }
+    TTestControl* Control = nullptr;
+};
+
+TEST_F(TcxControlTest, WantedKeysAnswerDialogCodes) {
+    struct Case {
+        TcxWantedKeys Keys;
+        LRESULT Code;
+    };
+    const Case Cases[] = {{{}, 0},
+                          {{ckArrows}, 1},
+                          {{ckTab}, 2},
+                          {{ckArrows, ckTab}, 3},
+                          {{ckAllKeys}, 4},
+                          {{ckChars}, 128},
+                          {{ckAllKeys, ckArrows, ckChars, ckTab}, 135}};
+    for (const Case& C : Cases) {
+        Control->SetKeys(C.Keys);
+        EXPECT_EQ(SendMessage(Control->GetHandle(), WM_GETDLGCODE, 0, 0), C.Code);
+    }
+}
+
+TEST_F(TcxControlTest, APressReleasedWithinTheThresholdNeverDrags) {
+    Control->DragAllowed = true;
+    Press(Control, 50, 50);
+    EXPECT_EQ(Control->GetDragAndDropState(), dpStarting);
+    MoveTo(Control, 54, 50);
+    EXPECT_EQ(Control->GetDragAndDropState(), dpStarting);
+    Release(Control, 54, 50);
+    EXPECT_EQ(Control->GetDragAndDropState(), dpNone);
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(TcxControlTest, DragPhasesEndAcceptedOnRelease) {
+    Control->DragAllowed = true;
+    Screen->SetCursor(crHandPoint);
+    Press(Control, 50, 50);
+    MoveTo(Control, 60, 50);
+    EXPECT_EQ(Control->GetDragAndDropState(), dpDragging);
+    MoveTo(Control, 70, 50);
+    EXPECT_EQ(Screen->GetCursor(), crDrag) << "the operation's cursor while it accepts";
+    Release(Control, 70, 50);
+    EXPECT_EQ(Control->GetDragAndDropState(), dpNone);
+    EXPECT_EQ(Log, (std::vector<std::string>{"begin", "drag 70", "end accepted"}));
+    EXPECT_EQ(Screen->GetCursor(), crHandPoint);
+    Screen->SetCursor(crDefault);
+}
+
+TEST_F(TcxControlTest, EscAndCancelModeEndTheDragRefused) {
+    for (bool ByEsc : {true, false}) {
+        Log.clear();
+        Control->DragAllowed = true;
+        Screen->SetCursor(crHandPoint);
+        Press(Control, 50, 50);
+        MoveTo(Control, 60, 50);
+        ASSERT_EQ(Control->GetDragAndDropState(), dpDragging);
+        if (ByEsc) {
+            EXPECT_EQ(GetFocus(), Control->GetHandle()) << "the press focused the control";
+            TestKey(VK_ESCAPE, true);
+            TestKey(VK_ESCAPE, false);
+            Pump();
+        } else
+            SendMessage(Control->GetHandle(), WM_CANCELMODE, 0, 0);
+        EXPECT_EQ(Control->GetDragAndDropState(), dpNone);
+        ASSERT_FALSE(Log.empty());
+        EXPECT_EQ(Log.back(), "end refused");
+        EXPECT_EQ(Screen->GetCursor(), crHandPoint) << "the screen cursor comes back";
+        EXPECT_NE(GetCapture(), Control->GetHandle());
+        Release(Control, 60, 50);
+        Advance(GetDoubleClickTime() + 1);
+    }
+    Screen->SetCursor(crDefault);
+}
+
+TEST_F(TcxControlTest, AnImmediateOperationStartsAtThePress) {
+    Control->DragAllowed = true;
+    TRecordingDragObject::Immediate = true;
+    Press(Control, 50, 50);
+    EXPECT_EQ(Control->GetDragAndDropState(), dpDragging);
+    Release(Control, 50, 50);
+    EXPECT_EQ(Log.front(), "begin");
+}
+
+// The handler's state lives outside the control it frees.
+TTestControl* ToFree = nullptr;
+bool Freed = false;
+
+TEST_F(TcxControlTest, AControlFreedInItsOwnMouseDown) {
+    ToFree = Control;
+    Freed = false;
+    Control->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        delete ToFree;
+        ToFree = nullptr;
+        Freed = true;
+    };
+    const TPoint P = At(Control, 50, 50);
+    TestMouseMove(P.X, P.Y);
+    TestMouseButton(0, true, P.X, P.Y);
+    TestMouseButton(0, false, P.X, P.Y);
+    Pump();
+    EXPECT_TRUE(Freed);
+}
+
+class TMenuSource : public TComponent, public IcxPopupMenuSource {
+    K_CLASS(TMenuSource, TComponent)
+public:
+    using TComponent::TComponent;
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void Popup(int X, int Y) override { Points.push_back(TPoint{X, Y}); }
+    std::vector<TPoint> Points;
+};
+
+TEST_F(TcxControlTest, KeyboardContextMenuPopsUpAtTheClientOrigin) {
+    auto* Menu = new TMenuSource(Form);
+    Control->SetPopupMenu(Menu);
+    ASSERT_EQ(Control->GetPopupMenu(), Menu);
+    SendMessage(Control->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Control->GetHandle()),
+                PointToLParam(-1, -1));
+    ASSERT_EQ(Menu->Points.size(), 1u);
+    EXPECT_EQ(Menu->Points[0], Control->ClientToScreen(TPoint{0, 0}));
+    // A mouse point is taken where it is.
+    const TPoint P = At(Control, 30, 40);
+    SendMessage(Control->GetHandle(), WM_CONTEXTMENU, 0, PointToLParam(P.X, P.Y));
+    ASSERT_EQ(Menu->Points.size(), 2u);
+    EXPECT_EQ(Menu->Points[1], P);
+    delete Menu;
+    EXPECT_EQ(Control->GetPopupMenu(), nullptr) << "a freed menu clears the property";
+}
+
+TEST_F(TcxControlTest, AComponentThatIsNoMenuIsIgnored) {
+    auto* Other = new TComponent(Form);
+    Control->SetPopupMenu(Other);
+    EXPECT_EQ(Control->GetPopupMenu(), nullptr);
+}
+
+// --- scroll bars
+
+TEST_F(TcxControlTest, ScrollBarVisibility) {
+    struct Case {
+        const char* Name;
+        TScrollStyle Style;
+        int Width, Height;
+        bool AllowHide, Hideable;
+        bool H, V, HEnabled, VEnabled;
+    };
+    // The control is 200 x 150; the bars are 16 thick.
+    const Case Cases[] = {
+        {"content fits", ssBoth, 150, 100, true, false, false, false, true, true},
+        {"taller", ssBoth, 150, 400, true, false, false, true, true, true},
+        {"wider and taller", ssBoth, 400, 400, true, false, true, true, true, true},
+        {"vertical only allowed", ssVertical, 400, 400, true, false, false, true, true, true},
+        {"none allowed", ssNone, 400, 400, true, false, false, false, true, true},
+        {"a page covering the range stays disabled", ssBoth, 150, 100, false, false, true, true, false,
+         false},
+        {"both only because of each other", ssBoth, 195, 145, true, true, false, false, true, true},
+        {"both only because of each other, not hideable", ssBoth, 195, 145, true, false, true, true, true,
+         true},
+        {"a bar its content needs stays", ssBoth, 195, 160, true, true, true, true, true, true},
+    };
+    for (const Case& C : Cases) {
+        Control->ContentWidth = C.Width;
+        Control->ContentHeight = C.Height;
+        Control->AllowHide = C.AllowHide;
+        Control->Hideable = C.Hideable;
+        // Pages computed as if the other bar were there: each bar shows
+        // only because of the other.
+        Control->PagesBesideTheOtherBar = std::string(C.Name).find("each other") != std::string::npos;
+        Control->SetScrollBars(C.Style);
+        Control->UpdateScrollBars();
+        EXPECT_EQ(Control->GetHScrollBarVisible(), C.H) << C.Name;
+        EXPECT_EQ(Control->GetVScrollBarVisible(), C.V) << C.Name;
+        if (C.H) {
+            EXPECT_EQ(Control->GetHScrollBar()->GetEnabled(), C.HEnabled) << C.Name;
+        }
+        if (C.V) {
+            EXPECT_EQ(Control->GetVScrollBar()->GetEnabled(), C.VEnabled) << C.Name;
+        }
+        EXPECT_EQ(Control->GetSizeGrip()->GetVisible(), C.H && C.V) << C.Name;
+    }
+}
+
+TEST_F(TcxControlTest, BarsLieAlongTheClientBounds) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    EXPECT_EQ(Control->GetClientBounds(), (TRect{0, 0, 184, 134}));
+    EXPECT_EQ(Control->GetHScrollBar()->GetBoundsRect(), (TRect{0, 134, 184, 150}));
+    EXPECT_EQ(Control->GetVScrollBar()->GetBoundsRect(), (TRect{184, 0, 200, 134}));
+    EXPECT_EQ(Control->GetSizeGrip()->GetBoundsRect(), (TRect{184, 134, 200, 150}));
+    EXPECT_EQ(Control->GetVScrollBar()->GetPageSize(), 134);
+    EXPECT_EQ(Control->GetVScrollBar()->GetMax(), 399);
+}
+
+TEST_F(TcxControlTest, AnAlternatingUpdateLocksWithTheChangedBarDisabled) {
+    Control->Alternating = true;
+    Control->UpdateScrollBars();
+    EXPECT_TRUE(Control->GetVScrollBar()->GetVisible());
+    EXPECT_FALSE(Control->GetVScrollBar()->GetEnabled());
+    EXPECT_FALSE(Control->IsScrollBarsLocked()) << "the lock lasts for the outermost update only";
+}
+
+TEST_F(TcxControlTest, APageLargerThanTheMaximumIsNeverApplied) {
+    // Min 5 .. Max 10 with a page of 6 fits the range but not the bar's rule
+    // that the page stays within Max.
+    Control->SetScrollBarInfo(sbVertical, 5, 10, 1, 11, 5, true, true);
+    EXPECT_FALSE(Control->GetVScrollBar()->Pending.Visible) << "the page covers the range";
+    Control->SetScrollBarInfo(sbVertical, -20, 3, 1, 5, 0, true, true);
+    EXPECT_FALSE(Control->GetVScrollBar()->Pending.Visible) << "a page above Max";
+    Control->SetScrollBarInfo(sbVertical, -20, 3, 1, 5, 0, true, false);
+    EXPECT_TRUE(Control->GetVScrollBar()->Pending.Visible);
+    EXPECT_FALSE(Control->GetVScrollBar()->Pending.Enabled);
+    EXPECT_NO_THROW(Control->GetVScrollBar()->ApplyPending());
+    Control->SetScrollBarInfo(sbVertical, -20, 3, 1, 3, 0, true, true);
+    EXPECT_TRUE(Control->GetVScrollBar()->Pending.Visible);
+    EXPECT_NO_THROW(Control->GetVScrollBar()->ApplyPending());
+    EXPECT_EQ(Control->GetVScrollBar()->GetPageSize(), 3);
+}
+
+TEST_F(TcxControlTest, WheelScrollsOnlyWithTheVerticalBar) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 100;
+    Control->UpdateScrollBars();
+    ASSERT_TRUE(Control->GetHScrollBarVisible());
+    ASSERT_FALSE(Control->GetVScrollBarVisible());
+    SendMessage(Control->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)),
+                PointToLParam(150, 150));
+    EXPECT_TRUE(Control->Scrolls.empty());
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    SendMessage(Control->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)),
+                PointToLParam(150, 150));
+    EXPECT_EQ(Control->Scrolls, std::vector<std::string>(Mouse->GetWheelScrollLines(), "V+"));
+}
+
+TEST_F(TcxControlTest, MiddleButtonScrollsByDistance) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    const TPoint Anchor = At(Control, 80, 60);
+    // 50 below the anchor: speed (50 - 14) / 5 + 1 = 8, a step every 5 ticks of 20 ms.
+    Control->AfterScroll = [&] {
+        if (Control->Scrolls.size() == 3) TestMouseButton(2, false, Anchor.X, Anchor.Y + 50);
+    };
+    TestMouseMove(Anchor.X, Anchor.Y);
+    TestMouseButton(2, true, Anchor.X, Anchor.Y);
+    TestMouseMove(Anchor.X, Anchor.Y + 50);
+    Pump();
+    EXPECT_EQ(Control->Scrolls, (std::vector<std::string>{"V+", "V+", "V+"}));
+    ASSERT_EQ(Control->ScrollTimes.size(), 3u);
+    EXPECT_EQ(Control->ScrollTimes[1] - Control->ScrollTimes[0], 100u);
+    EXPECT_EQ(Control->ScrollTimes[2] - Control->ScrollTimes[1], 100u);
+    EXPECT_FALSE(Control->IsMiddleScrolling());
+    EXPECT_NE(GetCapture(), Control->GetHandle());
+}
+
+TEST_F(TcxControlTest, AMiddleClickWithoutMovingKeepsTheModeUntilALeftClick) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    int LeftDowns = 0;
+    Control->OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState, int, int) {
+        if (Button == mbLeft) ++LeftDowns;
+    };
+    const TPoint P = At(Control, 80, 60);
+    TestMouseMove(P.X, P.Y);
+    TestMouseButton(2, true, P.X, P.Y);
+    TestMouseButton(2, false, P.X, P.Y);
+    TestMouseButton(0, true, P.X, P.Y);
+    TestMouseButton(0, false, P.X, P.Y);
+    Pump();
+    EXPECT_EQ(LeftDowns, 0) << "the left click ends the mode and is not delivered";
+    EXPECT_FALSE(Control->IsMiddleScrolling());
+    EXPECT_TRUE(Control->Scrolls.empty()) << "no direction within the neutral zone";
+}
+
+TEST_F(TcxControlTest, SettingsChangeOfScrollBarSizesReachesRegisteredControls) {
+    HWND Window = GetSettingsController()->GetWindow();
+    ASSERT_NE(Window, nullptr);
+    Control->MetricsChanges = 0;
+    SendMessage(Window, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+    EXPECT_EQ(Control->MetricsChanges, 1);
+    SendMessage(Window, WM_SETTINGCHANGE, SPI_GETWORKAREA + 1, 0);
+    EXPECT_EQ(Control->MetricsChanges, 1) << "another setting reaches no control";
+    delete Control;
+    EXPECT_EQ(GetSettingsController()->GetWindow(), nullptr) << "the last control frees the window";
+}
+
+// --- mouse tracking
+
+class THotControl : public TcxControl, public IcxMouseTrackingCaller {
+    K_CLASS(THotControl, TcxControl)
+public:
+    using TcxControl::TcxControl;
+    ~THotControl() override { EndMouseTracking(this); }
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void MouseLeave() override { Hot = false; }
+    bool Hot = false;
+
+protected:
+    void MouseMove(TShiftState Shift, int X, int Y) override {
+        TcxControl::MouseMove(Shift, X, Y);
+        Hot = true;
+        BeginMouseTracking(this, GetClientRect(), this);
+    }
+};
+
+TEST_F(TcxControlTest, LeavingEndsTracking) {
+    auto* Hot = new THotControl(Form);
+    Hot->SetParent(Form);
+    Hot->SetBounds(250, 10, 60, 30);
+    Pump();
+    MoveTo(Hot, 10, 10);
+    EXPECT_TRUE(Hot->Hot);
+    EXPECT_EQ(GetMouseTrackingCount(), 1);
+    MoveTo(Form, 5, 200);
+    Advance(10);
+    EXPECT_FALSE(Hot->Hot);
+    EXPECT_EQ(GetMouseTrackingCount(), 0);
+}
+
+TEST_F(TcxControlTest, AHotControlOnADialogClosedByItsOwnClick) {
+    TForm* Dialog = new TForm(Application);
+    Dialog->SetBorderStyle(bsNone);
+    Dialog->SetBounds(500, 100, 200, 100);
+    auto* Hot = new THotControl(Dialog);
+    Hot->SetParent(Dialog);
+    Hot->SetBounds(10, 10, 60, 30);
+    // The click closes and frees the dialog once the click is handled.
+    Hot->OnClick = [Dialog](TObject*) { Dialog->Release(); };
+    Dialog->Show();
+    Pump();
+    Click(Hot, 10, 10);
+    EXPECT_EQ(GetMouseTrackingCount(), 0) << "the control's destruction ended its tracking";
+    Advance(50);
+}
+
+TEST_F(TcxControlTest, ATrackedControlFreedWithoutEndingIsForgotten) {
+    TcxControl* Plain = new TcxControl(Form);
+    struct TCaller : IcxMouseTrackingCaller {
+        HRESULT QueryInterface(const TGUID&, void**) override { return E_NOINTERFACE; }
+        Integer _AddRef() override { return -1; }
+        Integer _Release() override { return -1; }
+        void MouseLeave() override { ++Leaves; }
+        int Leaves = 0;
+    } Caller;
+    BeginMouseTracking(Plain, TRect{0, 0, 10, 10}, &Caller);
+    EXPECT_EQ(GetMouseTrackingCount(), 1);
+    delete Plain;
+    EXPECT_EQ(GetMouseTrackingCount(), 0);
+    Advance(50);
+    EXPECT_EQ(Caller.Leaves, 0);
+    // A caller left at the end is freed quietly.
+    BeginMouseTracking(nullptr, TRect{0, 0, 10, 10}, &Caller);
+    EXPECT_NO_THROW(FinalizeMouseTracking());
+    EXPECT_EQ(GetMouseTrackingCount(), 0);
+}
+
+} // namespace

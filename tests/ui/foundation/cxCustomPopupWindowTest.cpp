@@ -1,0 +1,175 @@
+#include "ui/foundation/cxCustomPopupWindow.h"
+
+#include "ControlTestSupport.h"
+
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxControl.h"
+
+#include <vector>
+
+namespace {
+
+struct TcxCustomPopupWindowTest : TControlTest {
+    void SetUp() override {
+        TControlTest::SetUp();
+        Owner = NewControl(Form, 10, 10, 100, 20);
+        Pump();
+    }
+    void TearDown() override {
+        for (TcxCustomPopupWindow* P : Popups)
+            delete P;
+        TControlTest::TearDown();
+        EXPECT_TRUE(GetOpenPopups().empty());
+    }
+    TcxControl* NewControl(TWinControl* Parent, int X, int Y, int W, int H) {
+        auto* C = new TcxControl(Parent);
+        C->SetParent(Parent);
+        C->SetBounds(X, Y, W, H);
+        return C;
+    }
+    // A popup below Owner's anchor of Size, leaving the focus with the owner.
+    TcxCustomPopupWindow* NewPopup(TControl* AOwner, bool CaptureFocus = false) {
+        auto* P = new TcxCustomPopupWindow(AOwner);
+        Popups.push_back(P);
+        P->SetCaptureFocus(CaptureFocus);
+        P->SetAutoFit(false);
+        P->SetAnchorParent(AOwner);
+        P->SetAnchorBounds(TRect{0, 0, AOwner->GetWidth(), AOwner->GetHeight()});
+        P->SetBounds(0, 0, 120, 80);
+        return P;
+    }
+    TcxControl* Owner = nullptr;
+    std::vector<TcxCustomPopupWindow*> Popups;
+};
+
+TEST_F(TcxCustomPopupWindowTest, ClicksOutsideCloseNestedPopupsThatDoNotContainThem) {
+    TcxCustomPopupWindow* Outer = NewPopup(Owner);
+    TcxControl* Inside = NewControl(Outer, 10, 10, 60, 20);
+    Outer->Popup(nullptr);
+    Pump();
+    ASSERT_TRUE(Outer->IsShown());
+    TcxCustomPopupWindow* Inner = NewPopup(Inside);
+    Inner->Popup(nullptr);
+    Pump();
+    ASSERT_EQ(GetOpenPopups(), (std::vector<TcxCustomPopupWindow*>{Outer, Inner}));
+    // Inside the nested popup: nothing closes.
+    Click(Inner, 50, 50);
+    EXPECT_TRUE(Inner->IsShown());
+    EXPECT_TRUE(Outer->IsShown());
+    // Inside the outer popup only: the nested one closes.
+    Click(Outer, 100, 5);
+    EXPECT_FALSE(Inner->IsShown());
+    EXPECT_TRUE(Outer->IsShown());
+    // Elsewhere on the owner's form: the outer one closes too.
+    Click(Form, 300, 250);
+    EXPECT_FALSE(Outer->IsShown());
+    EXPECT_FALSE(Outer->GetVisible());
+}
+
+TEST_F(TcxCustomPopupWindowTest, AClickOnTheAnchorClosesAndMarksThePopup) {
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    int OwnerDowns = 0;
+    Owner->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++OwnerDowns; };
+    P->Popup(nullptr);
+    Pump();
+    Click(Owner, 20, 10);
+    EXPECT_FALSE(P->IsShown());
+    EXPECT_TRUE(P->GetJustClosed());
+    EXPECT_EQ(OwnerDowns, 1) << "the click reaches the owner";
+}
+
+TEST_F(TcxCustomPopupWindowTest, AltSpaceAndAltEnterAreSwallowedWhileTheLoopRuns) {
+    TcxCustomPopupWindow* P = NewPopup(Owner, true);
+    std::vector<Word> Keys;
+    P->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Keys.push_back(Key); };
+    P->OnShowed = [&](TObject*) {
+        for (WORD K : {VK_SPACE, VK_RETURN}) {
+            TestKey(VK_MENU, true);
+            TestKey(K, true);
+            TestKey(K, false);
+            TestKey(VK_MENU, false);
+        }
+        TestKey('X', true);
+        TestKey('X', false);
+    };
+    P->OnKeyUp = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == 'X') P->SetModalResult(1);
+    };
+    P->Popup(nullptr);
+    EXPECT_FALSE(P->IsShown()) << "the loop ended with the modal result";
+    EXPECT_EQ(Keys, std::vector<Word>{'X'}) << "only the plain key arrived";
+}
+
+TEST_F(TcxCustomPopupWindowTest, ARefusedCloseQueryKeepsThePopup) {
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    bool Allow = false;
+    P->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = Allow; };
+    P->Popup(nullptr);
+    P->SetModalResult(2);
+    P->ClosePopup(true);
+    EXPECT_TRUE(P->IsShown());
+    EXPECT_EQ(P->GetModalResult(), 0);
+    Allow = true;
+    P->ClosePopup(true);
+    EXPECT_FALSE(P->IsShown());
+    P->ClosePopup(false);
+    EXPECT_FALSE(P->IsShown()) << "closing a closed popup does nothing";
+}
+
+TEST_F(TcxCustomPopupWindowTest, HidingTheOwnerClosesItsPopupAndThoseOpenedAfter) {
+    TcxControl* Second = NewControl(Form, 150, 10, 100, 20);
+    TcxControl* Third = NewControl(Form, 260, 10, 100, 20);
+    TcxCustomPopupWindow* Kept = NewPopup(Third);
+    TcxCustomPopupWindow* First = NewPopup(Owner);
+    TcxCustomPopupWindow* Later = NewPopup(Second);
+    Kept->Popup(nullptr);
+    First->Popup(nullptr);
+    Later->Popup(nullptr);
+    Pump();
+    std::vector<TcxCustomPopupWindow*> Closed;
+    for (TcxCustomPopupWindow* P : {Kept, First, Later})
+        P->OnClosed = [&Closed, P](TObject*) { Closed.push_back(P); };
+    ShowWindow(Owner->GetHandle(), SW_HIDE);
+    Pump();
+    EXPECT_TRUE(Kept->IsShown());
+    EXPECT_FALSE(First->IsShown());
+    EXPECT_FALSE(Later->IsShown());
+    EXPECT_EQ(Closed, (std::vector<TcxCustomPopupWindow*>{Later, First})) << "from the topmost down";
+}
+
+TEST_F(TcxCustomPopupWindowTest, PopupKeys) {
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    for (Word K = 0; K < 256; ++K)
+        EXPECT_EQ(P->IsPopupKey(K), (K >= VK_PRIOR && K <= VK_DOWN) || K == VK_F4) << K;
+}
+
+TEST_F(TcxCustomPopupWindowTest, SkippingOneFrameActivationSwallowsOnlyThatMessage) {
+    const HWND Wnd = Form->GetHandle();
+    const LONG_PTR Before = GetWindowLongPtr(Wnd, GWL_WNDPROC);
+    SkipNextFrameActivation(Wnd);
+    SkipNextFrameActivation(Wnd);
+    EXPECT_NE(GetWindowLongPtr(Wnd, GWL_WNDPROC), Before);
+    // Another message passes on and leaves the skip in place.
+    bool Painted = false;
+    Form->OnResize = [&](TObject*) { Painted = true; };
+    SendMessage(Wnd, WM_SIZE, 0, MAKELPARAM(400, 300));
+    EXPECT_TRUE(Painted) << "the form heard its message";
+    EXPECT_NE(GetWindowLongPtr(Wnd, GWL_WNDPROC), Before);
+    EXPECT_EQ(SendMessage(Wnd, WM_NCACTIVATE, 0, 0), 1);
+    EXPECT_EQ(GetWindowLongPtr(Wnd, GWL_WNDPROC), Before) << "the window's procedure is back";
+}
+
+TEST_F(TcxCustomPopupWindowTest, TheHooksWatchOnlyWhilePopupsAreOpen) {
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    P->Popup(nullptr);
+    EXPECT_EQ(GetOpenPopups().size(), 1u);
+    P->ClosePopup(false);
+    EXPECT_TRUE(GetOpenPopups().empty());
+    // A click with nothing open goes where it is meant.
+    int Downs = 0;
+    Owner->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
+    Click(Owner, 5, 5);
+    EXPECT_EQ(Downs, 1);
+}
+
+} // namespace
