@@ -13,11 +13,11 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
 enum TFuzzPick : Byte { fpA, fpB, fpC };
 K_ENUM_INFO(TFuzzPick, fpA, fpB, fpC);
 using TFuzzPicks = TSet<TFuzzPick, 3>;
+
+namespace {
 
 void ReadEveryForm(TJvCustomAppStorage* S, const AnsiString& Path) {
     S->ReadInteger(Path, 1);
@@ -26,7 +26,11 @@ void ReadEveryForm(TJvCustomAppStorage* S, const AnsiString& Path) {
     S->ReadBoolean(Path, true);
     S->ReadDateTime(Path, 2.0);
     Byte Buffer[16];
-    S->ReadBinary(Path, Buffer, sizeof(Buffer));
+    try {
+        S->ReadBinary(Path, Buffer, sizeof(Buffer));
+    } catch (const EConvertError&) {
+        // Binary values are passed on as stored: text that is no hex is the caller's error.
+    }
     S->ReadWideString(Path, WideString());
     TFuzzPick Def = fpB, Pick = fpA;
     S->ReadEnumeration(Path, TypeInfo<TFuzzPick>(), &Def, &Pick);

@@ -394,3 +394,18 @@ TEST(JvAppIniStorage, ConfigParserReadsTheFile) {
     EXPECT_EQ(Expected, Output);
     EXPECT_NE(AnsiString::npos, Output.find("frmMain\\Grid|Zoom|0000000000000080FF3F\n"));
 }
+
+// Found by the fuzz target: binary reads hand a stored text that is no hex
+// to the caller as a conversion error; every other form reads a default.
+TEST(JvAppIniStorage, FuzzFixtureBinaryNotHex) {
+    const AnsiString F = PathFromOS(std::string(KELDRO_FIXTURES) + "/ini/settings-binary-not-hex.ini");
+    auto S = StoreOn(F, false);
+    S->SetFlushOnDestroy(false);
+    S->GetStorageOptions()->SetDefaultIfReadConvertError(true);
+    Byte Buffer[4];
+    EXPECT_THROW(S->ReadBinary("A\\k", Buffer, sizeof(Buffer)), EConvertError);
+    EXPECT_EQ(7, S->ReadInteger("A\\k", 7));
+    EXPECT_EQ(2.5L, S->ReadFloat("A\\k", 2.5L));
+    EXPECT_EQ("v", S->ReadString("A\\k", ""));
+    EXPECT_TRUE(S->ReadBoolean("A\\k", true));
+}
