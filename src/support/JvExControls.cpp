@@ -5,13 +5,7 @@
 
 #include <memory>
 
-namespace {
-
-// The message that asks whether a control refuses subclassing; no control
-// of the program does.
-constexpr UINT CM_SUBCLASSREFUSAL = CM_BASE + 2000;
-
-LPARAM ShiftToKeyData(TShiftState Shift) {
+LPARAM JvShiftToKeyData(TShiftState Shift) {
     LPARAM Data = 0;
     if (Shift.Contains(ssAlt)) Data |= 0x20000000;
     if (Shift.Contains(ssCtrl)) Data |= 0x10000000;
@@ -19,7 +13,24 @@ LPARAM ShiftToKeyData(TShiftState Shift) {
     return Data;
 }
 
-} // namespace
+LPARAM JvPackHitPoint(Integer X, Integer Y) {
+    return static_cast<LPARAM>((static_cast<DWORD>(Y & 0xFFFF) << 16) | static_cast<DWORD>(X & 0xFFFF));
+}
+
+void JvResolveHint(TControl* Control, TColor HintColor, THintWindowClass WindowClass, THintInfo& HintInfo) {
+    if (HintColor == clNone) {
+        if (Application != nullptr) HintInfo.HintColor = Application->GetHintColor();
+    } else if (HintColor == clDefault) {
+        if (Control->GetParent() != nullptr) {
+            THintInfo Copy = HintInfo;
+            Control->GetParent()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Copy));
+            HintInfo.HintColor = Copy.HintColor;
+        }
+    } else {
+        HintInfo.HintColor = HintColor;
+    }
+    if (WindowClass != nullptr) HintInfo.HintWindowClass = WindowClass;
+}
 
 TJvExGraphicControl::TJvExGraphicControl(TComponent* AOwner)
     : TGraphicControl(AOwner), FHintColor(clDefault) {}
@@ -54,13 +65,11 @@ void TJvExGraphicControl::HandleTextChange() {
 }
 
 bool TJvExGraphicControl::HandleSpecialKey(Word Key, TShiftState Shift, const WideString&) {
-    return PerformInherited(CM_DIALOGCHAR, Key, ShiftToKeyData(Shift)) != 0;
+    return PerformInherited(CM_DIALOGCHAR, Key, JvShiftToKeyData(Shift)) != 0;
 }
 
 bool TJvExGraphicControl::HandleHitTest(Integer X, Integer Y) {
-    const LPARAM Point =
-        static_cast<LPARAM>((static_cast<DWORD>(Y & 0xFFFF) << 16) | static_cast<DWORD>(X & 0xFFFF));
-    return PerformInherited(CM_HITTEST, 0, Point) != 0;
+    return PerformInherited(CM_HITTEST, 0, JvPackHitPoint(X, Y)) != 0;
 }
 
 void TJvExGraphicControl::FocusChanged(TWinControl* AControl) {
@@ -97,18 +106,7 @@ void TJvExGraphicControl::HandleParentShowHintChange() {
 }
 
 bool TJvExGraphicControl::HandleHintShow(THintInfo& HintInfo) {
-    if (FHintColor == clNone) {
-        if (Application != nullptr) HintInfo.HintColor = Application->GetHintColor();
-    } else if (FHintColor == clDefault) {
-        if (GetParent() != nullptr) {
-            THintInfo Copy = HintInfo;
-            GetParent()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Copy));
-            HintInfo.HintColor = Copy.HintColor;
-        }
-    } else {
-        HintInfo.HintColor = FHintColor;
-    }
-    if (FHintWindowClass != nullptr) HintInfo.HintWindowClass = FHintWindowClass;
+    JvResolveHint(this, FHintColor, FHintWindowClass, HintInfo);
     return PerformInheritedWithStruct(CM_HINTSHOW, 0, &HintInfo) != 0;
 }
 

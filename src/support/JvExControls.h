@@ -13,6 +13,18 @@
 
 enum TJvAboutInfo { JvAbout };
 
+// The message that asks whether a control refuses subclassing (0xB7D0); no
+// control of the program does.
+constexpr UINT CM_SUBCLASSREFUSAL = 0xB000 + 2000;
+
+// Shared by the extension bases: the shift state as CM_DIALOGCHAR key data,
+// a point as CM_HITTEST's LParam, and the hint colour and window class a
+// control with HintColor puts into a hint's record (clNone: the
+// application's; clDefault: whatever the parent makes of a copy).
+LPARAM JvShiftToKeyData(TShiftState Shift);
+LPARAM JvPackHitPoint(Integer X, Integer Y);
+void JvResolveHint(TControl* Control, TColor HintColor, THintWindowClass WindowClass, THintInfo& HintInfo);
+
 class TJvExGraphicControl : public TGraphicControl {
     K_CLASS(TJvExGraphicControl, TGraphicControl)
 public:
