@@ -9,17 +9,12 @@
 #include "platform/win/Windows.h"
 #include "corelib/JvCommonUtils.h"
 #include "support/JvAppStorage.h"
+#include "support/JvControlUtils.h"
 #include "support/JvWndProcHook.h"
 
 #include <algorithm>
 
 // --- the plain routines ---
-
-bool IsApplicationMinimized() {
-    if (!Application || !Application->GetMainForm()) return false;
-    TCustomForm* F = Application->GetMainForm();
-    return F->HandleAllocated() && IsIconic(F->GetHandle());
-}
 
 namespace {
 

@@ -43,8 +43,6 @@ void StoreWindowPlacement(TCustomForm* Form, TJvCustomAppStorage* Store, const A
                           TPlacementOptions Options);
 void LoadWindowPlacement(TCustomForm* Form, TJvCustomAppStorage* Store, const AnsiString& Path,
                          TPlacementOptions Options);
-// The main form's window is minimised (the application is).
-bool IsApplicationMinimized();
 
 class TJvWinMinMaxInfo : public TPersistent {
     K_CLASS(TJvWinMinMaxInfo, TPersistent)
