@@ -1,5 +1,7 @@
 #include "platform/win/SystemTray.h"
 
+#include "platform/win/Backend.h"
+#include "platform/win/SystemTrayX11.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -30,7 +32,27 @@ void Take(TTrayIconState& S, const NOTIFYICONDATAA& D) {
 
 } // namespace
 
+namespace {
+enum TTrayChoice { tcUnchosen, tcTest, tcDisplay };
+TTrayChoice Choice = tcUnchosen;
+} // namespace
+
+bool UseDisplayTray(const char* DisplayName) {
+    if (!DisplayTrayOpen(DisplayName)) return false;
+    Choice = tcDisplay;
+    return true;
+}
+
+void UseTestTray() {
+    DisplayTrayClose();
+    Choice = tcTest;
+}
+
 BOOL Shell_NotifyIconA(DWORD Message, NOTIFYICONDATAA* Data) {
+    if (Choice == tcUnchosen) {
+        if (!(IsX11Backend() && UseDisplayTray(nullptr))) Choice = tcTest;
+    }
+    if (Choice == tcDisplay) return DisplayTrayNotify(Message, Data);
     TTray& T = Tray();
     if (!T.Running || !Data) return FALSE;
     auto It = FindIcon(Data->hWnd, Data->uID);

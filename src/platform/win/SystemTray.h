@@ -5,9 +5,9 @@
 // posts the registered message "TaskbarCreated" to every top-level window,
 // so that programs add their icons again. Without a tray every call fails.
 //
-// The tray of this layer is a test tray that tests start, stop, restart and
-// click; a desktop tray of the display (the freedesktop system-tray
-// protocol) is not attached yet, so under X11 there is no tray either.
+// Two trays serve the calls: under the X11 backend the display's own tray
+// (the freedesktop system-tray protocol, SystemTrayX11.h), otherwise a test
+// tray that tests start, stop, restart and click.
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -51,6 +51,13 @@ struct NOTIFYICONDATAA {
 // NIM_ADD fails for an icon that is there already, NIM_MODIFY, NIM_DELETE
 // and NIM_SETVERSION for one that is not; every call fails without a tray.
 BOOL Shell_NotifyIconA(DWORD Message, NOTIFYICONDATAA* Data);
+
+// Chooses the display's tray on the named display (null: $DISPLAY); false
+// when the display cannot be opened. UseTestTray goes back to the test tray.
+// Without a choice the first call takes the display's tray under the X11
+// backend and the test tray otherwise.
+bool UseDisplayTray(const char* DisplayName);
+void UseTestTray();
 
 // --- the test tray ---
 
