@@ -629,21 +629,33 @@ void TJvCustomAppStorage::WriteIntegerAt(const AnsiString& Path, Integer Value) 
     DoWriteInteger(Path, Value);
 }
 
-Extended TJvCustomAppStorage::ReadFloatAt(const AnsiString& Path, Extended Default) {
-    if (FStorageOptions->GetDefaultIfValueNotExists() && !ValueExistsAtPath(Path)) return Default;
-    auto AsText = [&] { return StrToFloat(DecryptValue(DoReadString(Path, EncryptValue(FloatToStr(Default))))); };
-    auto AsBinary = [&] { return DoReadFloat(Path, Default); };
-    bool Text = FStorageOptions->GetFloatAsString();
+namespace {
+
+// A value with two stored forms: the preferred form first, the other one
+// when the first does not convert; a second conversion error gives the
+// default or reaches the caller, as the option says.
+template <class T, class F1, class F2>
+T ReadEitherForm(bool TextFirst, F1 AsText, F2 AsBinary, T Default, bool DefaultIfConvertError) {
     try {
-        return Text ? AsText() : AsBinary();
+        return TextFirst ? AsText() : AsBinary();
     } catch (const EConvertError&) {
         try {
-            return Text ? AsBinary() : AsText();
+            return TextFirst ? AsBinary() : AsText();
         } catch (const EConvertError&) {
-            if (FStorageOptions->GetDefaultIfReadConvertError()) return Default;
+            if (DefaultIfConvertError) return Default;
             throw;
         }
     }
+}
+
+} // namespace
+
+Extended TJvCustomAppStorage::ReadFloatAt(const AnsiString& Path, Extended Default) {
+    if (FStorageOptions->GetDefaultIfValueNotExists() && !ValueExistsAtPath(Path)) return Default;
+    return ReadEitherForm(
+        FStorageOptions->GetFloatAsString(),
+        [&] { return StrToFloat(DecryptValue(DoReadString(Path, EncryptValue(FloatToStr(Default))))); },
+        [&] { return DoReadFloat(Path, Default); }, Default, FStorageOptions->GetDefaultIfReadConvertError());
 }
 
 void TJvCustomAppStorage::WriteFloatAt(const AnsiString& Path, Extended Value) {
@@ -672,19 +684,10 @@ void TJvCustomAppStorage::WriteBinaryAt(const AnsiString& Path, const void* Buff
 
 TDateTime TJvCustomAppStorage::ReadDateTimeAt(const AnsiString& Path, TDateTime Default) {
     if (FStorageOptions->GetDefaultIfValueNotExists() && !ValueExistsAtPath(Path)) return Default;
-    auto AsText = [&] { return TextToDateTime(DecryptValue(DoReadString(Path, EncryptValue(DateTimeToText(Default))))); };
-    auto AsBinary = [&] { return DoReadDateTime(Path, Default); };
-    bool Text = FStorageOptions->GetDateTimeAsString();
-    try {
-        return Text ? AsText() : AsBinary();
-    } catch (const EConvertError&) {
-        try {
-            return Text ? AsBinary() : AsText();
-        } catch (const EConvertError&) {
-            if (FStorageOptions->GetDefaultIfReadConvertError()) return Default;
-            throw;
-        }
-    }
+    return ReadEitherForm(
+        FStorageOptions->GetDateTimeAsString(),
+        [&] { return TextToDateTime(DecryptValue(DoReadString(Path, EncryptValue(DateTimeToText(Default))))); },
+        [&] { return DoReadDateTime(Path, Default); }, Default, FStorageOptions->GetDefaultIfReadConvertError());
 }
 
 void TJvCustomAppStorage::WriteDateTimeAt(const AnsiString& Path, TDateTime Value) {

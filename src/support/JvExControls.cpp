@@ -35,14 +35,18 @@ void JvResolveHint(TControl* Control, TColor HintColor, THintWindowClass WindowC
 TJvExGraphicControl::TJvExGraphicControl(TComponent* AOwner)
     : TGraphicControl(AOwner), FHintColor(clDefault) {}
 
+LRESULT JvPerformWith(const std::function<void(TMessage&)>& WndProc, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto M = std::make_unique<TMessage>();
+    M->Msg = Msg;
+    M->WParam = WParam;
+    M->LParam = LParam;
+    M->Result = 0;
+    WndProc(*M);
+    return M->Result;
+}
+
 LRESULT TJvExGraphicControl::PerformInherited(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    TMessage M;
-    M.Msg = Msg;
-    M.WParam = WParam;
-    M.LParam = LParam;
-    M.Result = 0;
-    TControl::WndProc(M);
-    return M.Result;
+    return JvPerformWith([this](TMessage& M) { TControl::WndProc(M); }, Msg, WParam, LParam);
 }
 
 LRESULT TJvExGraphicControl::PerformInheritedWithControl(UINT Msg, WPARAM WParam, TControl* Control) {
@@ -50,14 +54,7 @@ LRESULT TJvExGraphicControl::PerformInheritedWithControl(UINT Msg, WPARAM WParam
 }
 
 LRESULT TJvExGraphicControl::PerformInheritedWithStruct(UINT Msg, WPARAM WParam, void* Struct) {
-    // A heap message, freed however the handling ends.
-    auto M = std::make_unique<TMessage>();
-    M->Msg = Msg;
-    M->WParam = WParam;
-    M->LParam = reinterpret_cast<LPARAM>(Struct);
-    M->Result = 0;
-    TControl::WndProc(*M);
-    return M->Result;
+    return PerformInherited(Msg, WParam, reinterpret_cast<LPARAM>(Struct));
 }
 
 void TJvExGraphicControl::HandleTextChange() {

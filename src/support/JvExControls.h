@@ -11,6 +11,8 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 
+#include <functional>
+
 enum TJvAboutInfo { JvAbout };
 
 // The message that asks whether a control refuses subclassing (0xB7D0); no
@@ -24,6 +26,10 @@ constexpr UINT CM_SUBCLASSREFUSAL = 0xB000 + 2000;
 LPARAM JvShiftToKeyData(TShiftState Shift);
 LPARAM JvPackHitPoint(Integer X, Integer Y);
 void JvResolveHint(TControl* Control, TColor HintColor, THintWindowClass WindowClass, THintInfo& HintInfo);
+// A message built from Msg, WParam and LParam (Result 0) handed to WndProc
+// (a base class's window procedure); its Result. The record lives on the
+// heap, freed however the handling ends.
+LRESULT JvPerformWith(const std::function<void(TMessage&)>& WndProc, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 class TJvExGraphicControl : public TGraphicControl {
     K_CLASS(TJvExGraphicControl, TGraphicControl)

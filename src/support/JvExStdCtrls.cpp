@@ -47,13 +47,7 @@ void TJvExButton::Published(TPublisher& P) {
 }
 
 LRESULT TJvExButton::PerformInherited(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    TMessage M;
-    M.Msg = Msg;
-    M.WParam = WParam;
-    M.LParam = LParam;
-    M.Result = 0;
-    TButtonControl::WndProc(M);
-    return M.Result;
+    return JvPerformWith([this](TMessage& M) { TButtonControl::WndProc(M); }, Msg, WParam, LParam);
 }
 
 LRESULT TJvExButton::PerformInheritedWithControl(UINT Msg, WPARAM WParam, TControl* Control) {
@@ -61,13 +55,7 @@ LRESULT TJvExButton::PerformInheritedWithControl(UINT Msg, WPARAM WParam, TContr
 }
 
 LRESULT TJvExButton::PerformInheritedWithStruct(UINT Msg, WPARAM WParam, void* Struct) {
-    auto M = std::make_unique<TMessage>();
-    M->Msg = Msg;
-    M->WParam = WParam;
-    M->LParam = reinterpret_cast<LPARAM>(Struct);
-    M->Result = 0;
-    TButtonControl::WndProc(*M);
-    return M->Result;
+    return PerformInherited(Msg, WParam, reinterpret_cast<LPARAM>(Struct));
 }
 
 void TJvExButton::HandleTextChange() {

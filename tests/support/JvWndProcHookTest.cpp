@@ -61,7 +61,7 @@ protected:
 TEST_F(JvWndProcHook, ChainsRunAroundTheControl) {
     std::unique_ptr<TProbeControl, ControlDeleter> C(new TProbeControl());
     C->Log = &Log;
-    const TWndMethod Original = C->GetWindowProc();
+    const TWndMethod Unhooked = C->GetWindowProc();
     TClient A("A", &Log), B("B", &Log), Z("Z", &Log);
     EXPECT_TRUE(RegisterWndProcHook(C.get(), A.Callback(), hpBeforeMessage));
     EXPECT_TRUE(RegisterWndProcHook(C.get(), A.Callback(), hpBeforeMessage));
@@ -83,9 +83,9 @@ TEST_F(JvWndProcHook, ChainsRunAroundTheControl) {
 
     UnregisterWndProcHook(C.get(), A.Callback(), hpBeforeMessage);
     UnregisterWndProcHook(C.get(), B.Callback(), hpBeforeMessage);
-    EXPECT_FALSE(C->GetWindowProc() == Original);
+    EXPECT_FALSE(C->GetWindowProc() == Unhooked);
     UnregisterWndProcHook(C.get(), Z.Callback(), hpAfterMessage);
-    EXPECT_TRUE(C->GetWindowProc() == Original);
+    EXPECT_TRUE(C->GetWindowProc() == Unhooked);
 }
 
 TEST_F(JvWndProcHook, RefusesWhatCannotBeHooked) {
