@@ -173,34 +173,8 @@ void TJvExButton::DrawHighlight(bool Leaving) {
     }
 }
 
-void TJvExButton::WndProc(TMessage& Message) {
+void TJvExButton::RouteWindowMessage(TMessage& Message) {
     switch (Message.Msg) {
-    case CM_DIALOGCHAR: {
-        const WideString KeyText(1, static_cast<char16_t>(Message.WParamLo()));
-        Message.Result =
-            HandleSpecialKey(Message.WParamLo(), KeyDataToShiftState(Message.LParam), KeyText) ? 1 : 0;
-        break;
-    }
-    case CM_FOCUSCHANGED: FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam)); break;
-    case CM_PARENTFONTCHANGED: HandleParentFontChange(); break;
-    case CM_PARENTCOLORCHANGED: ParentColorChanged(); break;
-    case CM_VISIBLECHANGED: HandleVisibleChange(); break;
-    case CM_ENABLEDCHANGED: HandleEnabledChange(); break;
-    case CM_COLORCHANGED: HandleColorChange(); break;
-    case CM_FONTCHANGED: HandleFontChange(); break;
-    case CM_TEXTCHANGED: HandleTextChange(); break;
-    case CM_PARENTSHOWHINTCHANGED: HandleParentShowHintChange(); break;
-    case CM_HITTEST:
-        Message.Result =
-            HandleHitTest(static_cast<SHORT>(Message.LParamLo()), static_cast<SHORT>(Message.LParamHi())) ? 1 : 0;
-        break;
-    case CM_MOUSEENTER: MouseEnter(reinterpret_cast<TControl*>(Message.LParam)); break;
-    case CM_MOUSELEAVE: MouseLeave(reinterpret_cast<TControl*>(Message.LParam)); break;
-    case CM_HINTSHOW:
-        Message.Result =
-            Message.LParam != 0 && HandleHintShow(*reinterpret_cast<THintInfo*>(Message.LParam)) ? 1 : 0;
-        break;
-    case CM_SUBCLASSREFUSAL: Message.Result = 0; break;
     case WM_MOVE:
     case WM_SIZE:
         TButton::WndProc(Message);
@@ -247,6 +221,10 @@ void TJvExButton::WndProc(TMessage& Message) {
         break;
     default: TButton::WndProc(Message); break;
     }
+}
+
+void TJvExButton::WndProc(TMessage& Message) {
+    if (!JvDispatchExtension(*this, Message)) RouteWindowMessage(Message);
     if (FDotNetHighlighting && !IsDesigning()) {
         switch (Message.Msg) {
         case WM_SETFOCUS:

@@ -47,6 +47,7 @@ public:
     static void Published(TPublisher& P);
 
 protected:
+    template <class T> friend bool JvDispatchExtension(T& C, TMessage& Message);
     virtual void HandleTextChange();
     virtual bool HandleSpecialKey(Word Key, TShiftState Shift, const WideString& KeyText);
     virtual bool HandleHitTest(Integer X, Integer Y);
@@ -73,6 +74,8 @@ protected:
     virtual void ControlsListChanged(TControl* Control, bool Inserting);
 
 private:
+    // The button's own window-level messages (after the shared routing).
+    void RouteWindowMessage(TMessage& Message);
     void DrawHighlight(bool Leaving);
     void EraseBackground(TMessage& Message);
 
