@@ -3,10 +3,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "support/JvAppIniStorage.h"
+#include "corelib/JclSynch.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -263,4 +265,20 @@ TEST(JvAppStorage, DateTimeAsTextAndAsFloat) {
     EXPECT_EQ(When, S->ReadDateTime("A\\Bin", 0));
     // The other form is tried when the first does not convert.
     EXPECT_EQ(When, S->ReadDateTime("A\\When", 0));
+}
+
+// A holder that ended without letting go leaves the lock abandoned: the next
+// run takes it and goes ahead.
+TEST(JvAppStorage, AbandonedLockCountsAsAcquired) {
+    const AnsiString File = "C:\\abandoned\\Keldro.ini";
+    std::thread Holder([&] {
+        auto* M = new TJclMutex(nullptr, false, AppStorageLockName(File));
+        EXPECT_EQ(wtSignaled, M->WaitForever());
+        M->Free(); // freed while owned: not released
+    });
+    Holder.join();
+    auto S = NewStore();
+    int Runs = 0;
+    S->RunSynchronized(File, [&] { ++Runs; });
+    EXPECT_EQ(1, Runs);
 }
