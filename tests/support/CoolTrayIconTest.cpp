@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Icons.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemTray.h"
@@ -171,4 +173,57 @@ TEST_F(CoolTrayIcon, MinimizeCommandWithHandlerGoesToTheTrayInstead) {
     Tray->OnMinimizeToTray = nullptr;
     Main->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_EQ(1, Minimized);
+}
+
+TEST_F(CoolTrayIcon, IconListIndexAndCycling) {
+    auto* List = new TCustomImageList(Main);
+    List->SetWidth(16);
+    List->SetHeight(16);
+    for (TColor C : {clRed, clLime, clBlue}) {
+        auto* B = new TBitmap();
+        B->SetWidth(16);
+        B->SetHeight(16);
+        B->GetCanvas()->GetBrush()->SetColor(C);
+        TRect R{0, 0, 16, 16};
+        B->GetCanvas()->FillRect(R);
+        List->Add(B, nullptr);
+        B->Free();
+    }
+    Tray->SetIconList(List);
+    Tray->SetIconIndex(7); // beyond the list: the last image
+    EXPECT_EQ(2, Tray->GetIconIndex());
+    EXPECT_FALSE(Tray->GetIcon()->GetEmpty());
+
+    std::vector<Integer> Next;
+    Tray->OnCycle = [&](TObject*, Integer N) { Next.push_back(N); };
+    Tray->SetCycleInterval(100);
+    Tray->SetCycleIcons(true);
+    EXPECT_EQ(0, Tray->GetIconIndex());
+    for (int I = 0; I < 4; ++I)
+        Run(100);
+    EXPECT_EQ((std::vector<Integer>{1, 2, 0, 1}), Next);
+    Tray->SetCycleIcons(false);
+    Run(300);
+    EXPECT_EQ(4u, Next.size());
+
+    List->Free(); // the tray lets go of a list that goes away
+    EXPECT_EQ(nullptr, Tray->GetIconList());
+    EXPECT_EQ(0, Tray->GetIconIndex());
+}
+
+TEST_F(CoolTrayIcon, EnterAndExitEvents) {
+    Tray->SetWantEnterExitEvents(true);
+    Tray->OnMouseEnter = [&](TObject*) { Log += "enter;"; };
+    Tray->OnMouseExit = [&](TObject*) { Log += "exit;"; };
+    SetCursorPos(10, 10);
+    Mouse(WM_MOUSEMOVE);
+    Mouse(WM_MOUSEMOVE);
+    Run(20);
+    EXPECT_EQ("enter;", Log); // the cursor stayed on the icon
+    SetCursorPos(50, 50);
+    Run(20);
+    Run(20);
+    EXPECT_EQ("enter;exit;", Log);
+    Mouse(WM_MOUSEMOVE);
+    EXPECT_EQ("enter;exit;enter;", Log);
 }
