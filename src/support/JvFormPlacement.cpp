@@ -82,8 +82,8 @@ void LoadWindowPlacement(TCustomForm* Form, TJvCustomAppStorage* Store, const An
         const bool HasMinMax = Store->ValueStored(MinMaxKey), HasNorm = Store->ValueStored(NormKey);
         if (HasMinMax) {
             const AnsiString T = Store->ReadString(MinMaxKey, "");
-            if (Location) P.ptMinPosition = {PosField(T, 1, 0), PosField(T, 2, 0)};
-            if (Size) P.ptMaxPosition = {PosField(T, 3, 0), PosField(T, 4, 0)};
+            if (Location) P.ptMinPosition = Point(PosField(T, 1, 0), PosField(T, 2, 0));
+            if (Size) P.ptMaxPosition = Point(PosField(T, 3, 0), PosField(T, 4, 0));
         }
         if (HasNorm) {
             const AnsiString T = Store->ReadString(NormKey, "");
@@ -423,7 +423,7 @@ void TJvFormPlacement::OffsetMaximizedFrame() {
         break;
     default: break;
     }
-    P.ptMaxPosition = {-X, -Y};
+    P.ptMaxPosition = Point(-X, -Y);
     SetWindowPlacement(Form->GetHandle(), &P);
 }
 
@@ -475,8 +475,8 @@ void TJvFormPlacement::WndMessage(TObject*, TMessage& Msg, bool& Handled) {
         case WM_GETMINMAXINFO:
             if (Form->HandleAllocated() && IsWindowVisible(Form->GetHandle())) {
                 auto* Info = reinterpret_cast<MINMAXINFO*>(Msg.LParam);
-                Info->ptMinTrackSize = {Form->GetWidth(), Form->GetHeight()};
-                Info->ptMaxTrackSize = {Form->GetWidth(), Form->GetHeight()};
+                Info->ptMinTrackSize = Point(Form->GetWidth(), Form->GetHeight());
+                Info->ptMaxTrackSize = Point(Form->GetWidth(), Form->GetHeight());
                 Handled = true;
             }
             break;
@@ -503,7 +503,7 @@ void TJvFormPlacement::WndMessage(TObject*, TMessage& Msg, bool& Handled) {
             Put(Info->ptMinTrackSize.X, M->GetMinTrackWidth());
             Put(Info->ptMinTrackSize.Y, M->GetMinTrackHeight());
         } else {
-            Info->ptMaxPosition = {0, 0};
+            Info->ptMaxPosition = Point(0, 0);
         }
         Handled = true;
     }

@@ -98,5 +98,5 @@ void PaintParentBackground(TControl* Control, HDC DC, TPoint Offset, const TRect
 }
 
 void PaintParentBackgroundAtControl(TControl* Control, HDC DC, const TRect& R) {
-    PaintParentBackground(Control, DC, TPoint{Control->GetLeft(), Control->GetTop()}, R);
+    PaintParentBackground(Control, DC, Point(Control->GetLeft(), Control->GetTop()), R);
 }

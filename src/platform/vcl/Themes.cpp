@@ -13,7 +13,7 @@ void TThemeServices::DrawParentBackground(HWND Window, HDC DC, const void*, bool
     if (!Parent) return;
     TRect R;
     GetWindowRect(Window, &R);
-    TPoint Origin{R.Left, R.Top};
+    TPoint Origin = Point(R.Left, R.Top);
     ScreenToClient(Parent, &Origin);
     TPoint OldOrg;
     GetWindowOrgEx(DC, &OldOrg);

@@ -75,7 +75,7 @@ void Paint(const TDockedIcon& I) {
     }
     HGDIOBJ Old = SelectObject(DC, Bmp);
     HBRUSH Face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    TRect R{0, 0, IconSize, IconSize};
+    TRect R = Rect(0, 0, IconSize, IconSize);
     FillRect(DC, &R, Face);
     DeleteObject(Face);
     if (I.Icon) DrawIconEx(DC, 0, 0, I.Icon, IconSize, IconSize, 0, nullptr, DI_NORMAL);
