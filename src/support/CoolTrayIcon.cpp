@@ -49,7 +49,8 @@ LRESULT TrayHandlerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_QUERYENDSESSION:
     case WM_QUIT:
     case WM_ENDSESSION:
-    case WM_NCDESTROY: return 1;
+    case WM_NCDESTROY:
+        return 1;
     case WM_TRAYNOTIFY: {
         if (!GHandler) return 0;
         // The id is looked up among the live icons, never taken as an address.
@@ -64,7 +65,8 @@ LRESULT TrayHandlerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         return 0;
     }
-    default: return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    default:
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
     }
 }
 
@@ -72,7 +74,8 @@ HWND TrayIconHandlerWindow() {
     return GHandler ? GHandler->Handle : nullptr;
 }
 
-TCoolTrayIcon::TCoolTrayIcon(TComponent* AOwner) : TComponent(AOwner), FIconId(GNextId++), FIcon(new TIcon()) {
+TCoolTrayIcon::TCoolTrayIcon(TComponent* AOwner)
+    : TComponent(AOwner), FIconId(GNextId++), FIcon(new TIcon()) {
     if (!GHandler) {
         GHandler = new TTrayIconHandler();
         GHandler->Handle = AllocateHWnd(&TrayHandlerWndProc);
@@ -91,7 +94,8 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* AOwner) : TComponent(AOwner), FIconId(G
         }
         // Through the hook registry, so that other watchers of the form keep their place.
         if (TWinControl* Owner = OwnerControl())
-            FOwnerHooked = RegisterWndProcHook(Owner, TJvControlHook(this, &TCoolTrayIcon::HookFormProc), hpBeforeMessage);
+            FOwnerHooked = RegisterWndProcHook(Owner, TJvControlHook(this, &TCoolTrayIcon::HookFormProc),
+                                               hpBeforeMessage);
     }
 }
 
@@ -101,9 +105,11 @@ TCoolTrayIcon::~TCoolTrayIcon() {
     FClickTimer.reset();
     FExitTimer.reset();
     FIcon->Free();
-    if (FAppHooked && Application) Application->UnhookMainWindow(TWindowHook(this, &TCoolTrayIcon::HookAppProc));
+    if (FAppHooked && Application)
+        Application->UnhookMainWindow(TWindowHook(this, &TCoolTrayIcon::HookAppProc));
     if (FOwnerHooked)
-        UnregisterWndProcHook(OwnerControl(), TJvControlHook(this, &TCoolTrayIcon::HookFormProc), hpBeforeMessage);
+        UnregisterWndProcHook(OwnerControl(), TJvControlHook(this, &TCoolTrayIcon::HookFormProc),
+                              hpBeforeMessage);
     if (GHandler) {
         auto& L = GHandler->Live;
         L.erase(std::remove(L.begin(), L.end(), this), L.end());
@@ -363,7 +369,8 @@ void TCoolTrayIcon::HandleTrayMessage(LPARAM Notification) {
     case NIN_BALLOONUSERCLICK:
         if (OnBalloonHintClick) OnBalloonHintClick(this);
         return;
-    default: break;
+    default:
+        break;
     }
     if (!FEnabled) return;
     const TShiftState Shift = CurrentShift();
@@ -422,14 +429,19 @@ void TCoolTrayIcon::HandleTrayMessage(LPARAM Notification) {
     case WM_RBUTTONUP:
         if (FBehaviour == 0) MouseUp(mbRight, With(ssRight), P.X, P.Y);
         break;
-    case WM_MBUTTONDOWN: MouseDown(mbMiddle, With(ssMiddle), P.X, P.Y); break;
-    case WM_MBUTTONUP: MouseUp(mbMiddle, With(ssMiddle), P.X, P.Y); break;
+    case WM_MBUTTONDOWN:
+        MouseDown(mbMiddle, With(ssMiddle), P.X, P.Y);
+        break;
+    case WM_MBUTTONUP:
+        MouseUp(mbMiddle, With(ssMiddle), P.X, P.Y);
+        break;
     case WM_CONTEXTMENU:
     case NIN_SELECT:
     case NIN_KEYSELECT:
         if (FBehaviour == 1) MouseUp(mbRight, With(ssRight), P.X, P.Y);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -490,7 +502,8 @@ bool TCoolTrayIcon::HookAppProc(TMessage& Msg) {
         if (Msg.WParam == SC_RESTORE && Application && Application->GetMainForm())
             Application->GetMainForm()->SetVisible(true);
         break;
-    default: break;
+    default:
+        break;
     }
     if (Msg.Msg == TaskbarCreatedMessage() && FIconVisible) ShowIcon();
     return false;

@@ -18,10 +18,18 @@ TJvMemIniFile::TJvMemIniFile(const AnsiString& AFileName) : TMemIniFile(AFileNam
 
 void TJvMemIniFile::Apply(TIniText& Ini, const TChange& C) {
     switch (C.Kind) {
-    case TChange::ckWrite: Ini.WriteValue(C.Section, C.Key, C.Value); break;
-    case TChange::ckDeleteKey: Ini.DeleteKey(C.Section, C.Key); break;
-    case TChange::ckEraseSection: Ini.EraseSection(C.Section); break;
-    case TChange::ckReplace: Ini.SetText(C.Value); break;
+    case TChange::ckWrite:
+        Ini.WriteValue(C.Section, C.Key, C.Value);
+        break;
+    case TChange::ckDeleteKey:
+        Ini.DeleteKey(C.Section, C.Key);
+        break;
+    case TChange::ckEraseSection:
+        Ini.EraseSection(C.Section);
+        break;
+    case TChange::ckReplace:
+        Ini.SetText(C.Value);
+        break;
     }
 }
 
@@ -84,7 +92,8 @@ bool FilePhysicallyReadOnlyAt(const AnsiString& FileName) {
 
 } // namespace
 
-TJvCustomAppMemoryFileStorage::TJvCustomAppMemoryFileStorage(TComponent* AOwner) : TJvCustomAppStorage(AOwner) {}
+TJvCustomAppMemoryFileStorage::TJvCustomAppMemoryFileStorage(TComponent* AOwner)
+    : TJvCustomAppStorage(AOwner) {}
 
 template <class F> void TJvCustomAppMemoryFileStorage::ChangeFile(F&& Change) {
     const bool Live = !IsLoading() && !IsUpdating();
@@ -127,9 +136,15 @@ void TJvCustomAppMemoryFileStorage::RecalculateFullName() {
         const AnsiString Expanded = GetActiveTranslateStringEngine()->ExpandMacros(FFileName);
         const AnsiString NamePart = ExtractFileName(Expanded);
         switch (FLocation) {
-        case flCustom: FResolvedFileName = ResolveCustomFileName(Expanded); break;
-        case flWindows: FResolvedFileName = PathWithTrailingSeparator(GetWindowsFolderPath()) + NamePart; break;
-        case flTemp: FResolvedFileName = PathWithTrailingSeparator(GetTempFolderPath()) + NamePart; break;
+        case flCustom:
+            FResolvedFileName = ResolveCustomFileName(Expanded);
+            break;
+        case flWindows:
+            FResolvedFileName = PathWithTrailingSeparator(GetWindowsFolderPath()) + NamePart;
+            break;
+        case flTemp:
+            FResolvedFileName = PathWithTrailingSeparator(GetTempFolderPath()) + NamePart;
+            break;
         case flExeFile:
             FResolvedFileName = PathWithTrailingSeparator(ExtractFilePath(ParamStr(0))) + NamePart;
             break;
@@ -216,7 +231,8 @@ AnsiString IniQuoteText(const AnsiString& Text) {
     if (Text.empty()) return Text;
     // The file loses every blank and control character at either end.
     auto Lost = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
-    if (Lost(Text.front()) || Lost(Text.back()) || (Text.size() > 1 && Text.front() == '"' && Text.back() == '"'))
+    if (Lost(Text.front()) || Lost(Text.back()) ||
+        (Text.size() > 1 && Text.front() == '"' && Text.back() == '"'))
         return "\"" + Text + "\"";
     // A single double quote begins and ends alike: quote it too, or it would
     // read back as the text it is not.
@@ -323,7 +339,8 @@ AnsiString TJvCustomAppIniStorage::ReadValue(const AnsiString& Section, const An
     return Value;
 }
 
-void TJvCustomAppIniStorage::WriteValue(const AnsiString& Section, const AnsiString& Key, const AnsiString& Value) {
+void TJvCustomAppIniStorage::WriteValue(const AnsiString& Section, const AnsiString& Key,
+                                        const AnsiString& Value) {
     if (!FIniFile) return;
     AnsiString Text = Value;
     if (GetIniStorageOptions()->GetReplaceCRLF()) Text = IniEscapeText(Text);
@@ -427,9 +444,9 @@ void TJvCustomAppIniStorage::DeleteSubTreeAtPath(const AnsiString& Path) {
     const AnsiString Abs = GetAbsolutePath(Path);
     bool Changed = false;
     for (const AnsiString& Name : FIniFile->GetIni().SectionNames()) {
-        const bool Below = Abs.empty() || Name == Abs ||
-                           (Name.size() > Abs.size() && Name.compare(0, Abs.size(), Abs) == 0 &&
-                            Name[Abs.size()] == '\\');
+        const bool Below =
+            Abs.empty() || Name == Abs ||
+            (Name.size() > Abs.size() && Name.compare(0, Abs.size(), Abs) == 0 && Name[Abs.size()] == '\\');
         if (Below) {
             FIniFile->EraseSection(Name);
             Changed = true;
@@ -451,8 +468,7 @@ namespace {
 bool IsListItemName(const AnsiString& Name) {
     size_t Slash = Name.rfind('\\');
     AnsiString Last = Slash == AnsiString::npos ? Name : Name.substr(Slash + 1);
-    return Last.size() > 4 && SameText(Last.substr(0, 4), "Item") &&
-           Last[4] >= '0' && Last[4] <= '9';
+    return Last.size() > 4 && SameText(Last.substr(0, 4), "Item") && Last[4] >= '0' && Last[4] <= '9';
 }
 
 } // namespace
@@ -473,7 +489,8 @@ bool TJvCustomAppIniStorage::IsFolderPath(const AnsiString& Path, bool ListIsVal
     return false;
 }
 
-void TJvCustomAppIniStorage::ListSubFolders(const AnsiString& Path, TStrings* Strings, bool ReportListAsValue) {
+void TJvCustomAppIniStorage::ListSubFolders(const AnsiString& Path, TStrings* Strings,
+                                            bool ReportListAsValue) {
     ReloadIfNeeded();
     const AnsiString Abs = GetAbsolutePath(Path);
     const AnsiString Prefix = Abs.empty() ? AnsiString() : Abs + "\\";
@@ -489,7 +506,8 @@ void TJvCustomAppIniStorage::ListSubFolders(const AnsiString& Path, TStrings* St
     }
 }
 
-void TJvCustomAppIniStorage::ListValueNames(const AnsiString& Path, TStrings* Strings, bool ReportListAsValue) {
+void TJvCustomAppIniStorage::ListValueNames(const AnsiString& Path, TStrings* Strings,
+                                            bool ReportListAsValue) {
     ReloadIfNeeded();
     AnsiString S = GetAbsolutePath(Path);
     if (S.empty()) S = FDefaultSection;
@@ -497,7 +515,8 @@ void TJvCustomAppIniStorage::ListValueNames(const AnsiString& Path, TStrings* St
     const TIniText& Ini = FIniFile->GetIni();
     bool ListHere = false;
     for (const AnsiString& Key : Ini.SectionKeys(S)) {
-        if (ReportListAsValue && Ini.ValueExists(S, "Count") && (SameText(Key, "Count") || IsListItemName(Key))) {
+        if (ReportListAsValue && Ini.ValueExists(S, "Count") &&
+            (SameText(Key, "Count") || IsListItemName(Key))) {
             ListHere = true;
             continue;
         }

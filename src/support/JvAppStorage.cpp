@@ -218,8 +218,7 @@ void TJvAppSubStorage::SetRootPath(const AnsiString& Value) {
     AnsiString Root = JoinStoragePaths({Value});
     if (Root == FRootPath) return;
     auto* C = dynamic_cast<TJvAppSubStorages*>(GetCollection());
-    if (C && C->RootConflicts(Root, this))
-        throw EJvAppStorageError("'%s' is not a unique root path", {Root});
+    if (C && C->RootConflicts(Root, this)) throw EJvAppStorageError("'%s' is not a unique root path", {Root});
     FRootPath = Root;
 }
 
@@ -311,7 +310,8 @@ TJvCustomAppStorage::~TJvCustomAppStorage() {
     // still whole; this is the base's last word for stores without a file.
     if (FTranslateStringEngine) FTranslateStringEngine->RemoveFreeNotification(this);
     for (Integer I = 0; I < FSubStorages->GetCount(); ++I)
-        if (TJvCustomAppStorage* S = FSubStorages->GetItems(I)->GetAppStorage()) S->RemoveFreeNotification(this);
+        if (TJvCustomAppStorage* S = FSubStorages->GetItems(I)->GetAppStorage())
+            S->RemoveFreeNotification(this);
     FSubStorages->Clear();
 }
 
@@ -461,9 +461,9 @@ void TJvCustomAppStorage::ResolvePath(const AnsiString& Path, TJvCustomAppStorag
 
 // --- public operations ---
 
-#define K_RESOLVED(Path)                                                                                   \
-    TJvCustomAppStorage* Target;                                                                           \
-    AnsiString TargetPath;                                                                                 \
+#define K_RESOLVED(Path)                                                                                     \
+    TJvCustomAppStorage* Target;                                                                             \
+    AnsiString TargetPath;                                                                                   \
     ResolvePath(Path, Target, TargetPath)
 
 Integer TJvCustomAppStorage::ReadInteger(const AnsiString& Path, Integer Default) {
@@ -545,7 +545,8 @@ void TJvCustomAppStorage::WriteEnumeration(const AnsiString& Path, PTypeInfo Typ
     if (!Target->GetReadOnly()) Target->WriteEnumerationAt(TargetPath, TypeInfo, Value);
 }
 
-void TJvCustomAppStorage::ReadSet(const AnsiString& Path, PTypeInfo TypeInfo, const void* Default, void* Value) {
+void TJvCustomAppStorage::ReadSet(const AnsiString& Path, PTypeInfo TypeInfo, const void* Default,
+                                  void* Value) {
     K_RESOLVED(Path);
     Target->ReadSetAt(TargetPath, TypeInfo, Default, Value);
 }
@@ -686,8 +687,11 @@ TDateTime TJvCustomAppStorage::ReadDateTimeAt(const AnsiString& Path, TDateTime 
     if (FStorageOptions->GetDefaultIfValueNotExists() && !ValueExistsAtPath(Path)) return Default;
     return ReadEitherForm(
         FStorageOptions->GetDateTimeAsString(),
-        [&] { return TextToDateTime(DecryptValue(DoReadString(Path, EncryptValue(DateTimeToText(Default))))); },
-        [&] { return DoReadDateTime(Path, Default); }, Default, FStorageOptions->GetDefaultIfReadConvertError());
+        [&] {
+            return TextToDateTime(DecryptValue(DoReadString(Path, EncryptValue(DateTimeToText(Default)))));
+        },
+        [&] { return DoReadDateTime(Path, Default); }, Default,
+        FStorageOptions->GetDefaultIfReadConvertError());
 }
 
 void TJvCustomAppStorage::WriteDateTimeAt(const AnsiString& Path, TDateTime Value) {

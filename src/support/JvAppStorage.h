@@ -84,8 +84,12 @@ public:
     void SetStoreDefaultValues(bool Value) { FStoreDefaultValues = Value; }
     bool GetUseOldItemNameFormat() const { return FUseOldItemNameFormat; }
     void SetUseOldItemNameFormat(bool Value) { FUseOldItemNameFormat = Value; }
-    bool GetUseTranslateStringEngineDateTimeFormats() const { return FUseTranslateStringEngineDateTimeFormats; }
-    void SetUseTranslateStringEngineDateTimeFormats(bool Value) { FUseTranslateStringEngineDateTimeFormats = Value; }
+    bool GetUseTranslateStringEngineDateTimeFormats() const {
+        return FUseTranslateStringEngineDateTimeFormats;
+    }
+    void SetUseTranslateStringEngineDateTimeFormats(bool Value) {
+        FUseTranslateStringEngineDateTimeFormats = Value;
+    }
     bool GetStringListAsOneValue() const { return FStringListAsOneValue; }
     void SetStringListAsOneValue(bool Value) { FStringListAsOneValue = Value; }
 
@@ -220,16 +224,19 @@ public:
                           const AnsiString& ItemName = "Item");
     void WriteListItems(const AnsiString& Path, TObject* List, Integer ItemCount,
                         const TJvAppStorageListItemEvent& ItemWriter,
-                        const TJvAppStorageListDeleteEvent& SurplusDeleter, const AnsiString& ItemName = "Item");
+                        const TJvAppStorageListDeleteEvent& SurplusDeleter,
+                        const AnsiString& ItemName = "Item");
     Integer ReadStringList(const AnsiString& Path, TStrings* Strings, bool ClearFirst = true,
                            const AnsiString& ItemName = "Item");
     void WriteStringList(const AnsiString& Path, TStrings* Strings, const AnsiString& ItemName = "Item");
     Integer ReadCollection(const AnsiString& Path, TCollection* Collection, bool ClearFirst = true,
                            const AnsiString& ItemName = "Item");
-    void WriteCollection(const AnsiString& Path, TCollection* Collection, const AnsiString& ItemName = "Item");
-    void ReadProperty(const AnsiString& Path, TPersistent* Instance, const AnsiString& PropName, bool ClearFirst,
-                      bool Recursive);
-    void WriteProperty(const AnsiString& Path, TPersistent* Instance, const AnsiString& PropName, bool Recursive);
+    void WriteCollection(const AnsiString& Path, TCollection* Collection,
+                         const AnsiString& ItemName = "Item");
+    void ReadProperty(const AnsiString& Path, TPersistent* Instance, const AnsiString& PropName,
+                      bool ClearFirst, bool Recursive);
+    void WriteProperty(const AnsiString& Path, TPersistent* Instance, const AnsiString& PropName,
+                       bool Recursive);
     void ReadPersistent(const AnsiString& Path, TPersistent* Instance, bool ClearFirst = true,
                         bool Recursive = true, TStrings* IgnoreProperties = nullptr);
     void WritePersistent(const AnsiString& Path, TPersistent* Instance, bool Recursive = true,
@@ -283,7 +290,9 @@ public:
     void SetOnEncryptPropertyValue(const TJvAppStorageCryptEvent& Value) { FOnEncryptPropertyValue = Value; }
     const TJvAppStorageCryptEvent& GetOnDecryptPropertyValue() const { return FOnDecryptPropertyValue; }
     void SetOnDecryptPropertyValue(const TJvAppStorageCryptEvent& Value) { FOnDecryptPropertyValue = Value; }
-    const TJvAppStoragePropTranslateEvent& GetOnTranslatePropertyName() const { return FOnTranslatePropertyName; }
+    const TJvAppStoragePropTranslateEvent& GetOnTranslatePropertyName() const {
+        return FOnTranslatePropertyName;
+    }
     void SetOnTranslatePropertyName(const TJvAppStoragePropTranslateEvent& Value) {
         FOnTranslatePropertyName = Value;
     }
@@ -312,7 +321,8 @@ public:
     virtual void WriteDateTimeAt(const AnsiString& Path, TDateTime Value);
     virtual bool ReadBooleanAt(const AnsiString& Path, bool Default);
     virtual void WriteBooleanAt(const AnsiString& Path, bool Value);
-    virtual void ReadEnumerationAt(const AnsiString& Path, PTypeInfo TypeInfo, const void* Default, void* Value);
+    virtual void ReadEnumerationAt(const AnsiString& Path, PTypeInfo TypeInfo, const void* Default,
+                                   void* Value);
     virtual void WriteEnumerationAt(const AnsiString& Path, PTypeInfo TypeInfo, const void* Value);
     virtual void ReadSetAt(const AnsiString& Path, PTypeInfo TypeInfo, const void* Default, void* Value);
     virtual void WriteSetAt(const AnsiString& Path, PTypeInfo TypeInfo, const void* Value);

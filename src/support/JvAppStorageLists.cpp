@@ -15,10 +15,14 @@
 
 Integer ReadOrdinalValue(PTypeInfo TypeInfo, const void* Value) {
     switch (GetTypeData(TypeInfo)->OrdType) {
-    case otSByte: return *static_cast<const std::int8_t*>(Value);
-    case otUByte: return *static_cast<const std::uint8_t*>(Value);
-    case otSWord: return *static_cast<const std::int16_t*>(Value);
-    case otUWord: return *static_cast<const std::uint16_t*>(Value);
+    case otSByte:
+        return *static_cast<const std::int8_t*>(Value);
+    case otUByte:
+        return *static_cast<const std::uint8_t*>(Value);
+    case otSWord:
+        return *static_cast<const std::int16_t*>(Value);
+    case otUWord:
+        return *static_cast<const std::uint16_t*>(Value);
     default: {
         std::int32_t V;
         std::memcpy(&V, Value, sizeof(V));
@@ -29,10 +33,18 @@ Integer ReadOrdinalValue(PTypeInfo TypeInfo, const void* Value) {
 
 void WriteOrdinalValue(PTypeInfo TypeInfo, Integer Ordinal, void* Value) {
     switch (GetTypeData(TypeInfo)->OrdType) {
-    case otSByte: *static_cast<std::int8_t*>(Value) = static_cast<std::int8_t>(Ordinal); break;
-    case otUByte: *static_cast<std::uint8_t*>(Value) = static_cast<std::uint8_t>(Ordinal); break;
-    case otSWord: *static_cast<std::int16_t*>(Value) = static_cast<std::int16_t>(Ordinal); break;
-    case otUWord: *static_cast<std::uint16_t*>(Value) = static_cast<std::uint16_t>(Ordinal); break;
+    case otSByte:
+        *static_cast<std::int8_t*>(Value) = static_cast<std::int8_t>(Ordinal);
+        break;
+    case otUByte:
+        *static_cast<std::uint8_t*>(Value) = static_cast<std::uint8_t>(Ordinal);
+        break;
+    case otSWord:
+        *static_cast<std::int16_t*>(Value) = static_cast<std::int16_t>(Ordinal);
+        break;
+    case otUWord:
+        *static_cast<std::uint16_t*>(Value) = static_cast<std::uint16_t>(Ordinal);
+        break;
     default: {
         std::int32_t V = Ordinal;
         std::memcpy(Value, &V, sizeof(V));
@@ -131,7 +143,8 @@ AnsiString TJvCustomAppStorage::CharElementName(char Ch) {
     const unsigned char C = static_cast<unsigned char>(Ch);
     // "=" ends an ini key and "\" a folder, and keys ignore case, so that
     // "Char_a" would be the key of "A": those go by their code.
-    if (C >= 33 && C <= 122 && C != '=' && C != '\\' && !(C >= 'a' && C <= 'z')) return AnsiString("Char_") + Ch;
+    if (C >= 33 && C <= 122 && C != '=' && C != '\\' && !(C >= 'a' && C <= 'z'))
+        return AnsiString("Char_") + Ch;
     return "Char#" + IntToStr(static_cast<Integer>(C));
 }
 
@@ -174,7 +187,8 @@ void TJvCustomAppStorage::WriteListItems(const AnsiString& Path, TObject* List, 
     const Integer OldCount = ReadListCount(Path);
     for (Integer I = 0; I < ItemCount; ++I)
         ItemWriter(this, Path, List, I, ItemName);
-    if (ItemCount < OldCount && SurplusDeleter) SurplusDeleter(this, Path, List, ItemCount, OldCount - 1, ItemName);
+    if (ItemCount < OldCount && SurplusDeleter)
+        SurplusDeleter(this, Path, List, ItemCount, OldCount - 1, ItemName);
     WriteListCount(Path, ItemCount);
 }
 
@@ -188,7 +202,8 @@ void DeleteItems(TJvCustomAppStorage* Sender, const AnsiString& Path, TObject*, 
 
 } // namespace
 
-void TJvCustomAppStorage::WriteStringList(const AnsiString& Path, TStrings* Strings, const AnsiString& ItemName) {
+void TJvCustomAppStorage::WriteStringList(const AnsiString& Path, TStrings* Strings,
+                                          const AnsiString& ItemName) {
     if (FStorageOptions->GetStringListAsOneValue()) {
         if (ListStored(Path, ItemName)) DeleteSubTree(Path);
         AnsiString Text;
@@ -201,7 +216,8 @@ void TJvCustomAppStorage::WriteStringList(const AnsiString& Path, TStrings* Stri
     }
     WriteListItems(
         Path, Strings, Strings->GetCount(),
-        [](TJvCustomAppStorage* Sender, const AnsiString& P, TObject* List, Integer Index, const AnsiString& Item) {
+        [](TJvCustomAppStorage* Sender, const AnsiString& P, TObject* List, Integer Index,
+           const AnsiString& Item) {
             Sender->WriteString(JoinStoragePaths({P, Sender->ListItemName(Item, Index)}),
                                 static_cast<TStrings*>(List)->Get(Index));
         },
@@ -220,8 +236,8 @@ Integer TJvCustomAppStorage::ReadStringList(const AnsiString& Path, TStrings* St
             Path, Strings,
             [](TJvCustomAppStorage* Sender, const AnsiString& P, TObject* List, Integer Index,
                const AnsiString& Item) {
-                static_cast<TStrings*>(List)->Add(
-                    Sender->ReadString(JoinStoragePaths({P, Sender->ListItemName(Item, Index)}), AnsiString()));
+                static_cast<TStrings*>(List)->Add(Sender->ReadString(
+                    JoinStoragePaths({P, Sender->ListItemName(Item, Index)}), AnsiString()));
             },
             ItemName);
     }
@@ -233,7 +249,8 @@ void TJvCustomAppStorage::WriteCollection(const AnsiString& Path, TCollection* C
                                           const AnsiString& ItemName) {
     WriteListItems(
         Path, Collection, Collection->GetCount(),
-        [](TJvCustomAppStorage* Sender, const AnsiString& P, TObject* List, Integer Index, const AnsiString& Item) {
+        [](TJvCustomAppStorage* Sender, const AnsiString& P, TObject* List, Integer Index,
+           const AnsiString& Item) {
             Sender->WritePersistent(JoinStoragePaths({P, Sender->ListItemName(Item, Index)}),
                                     static_cast<TCollection*>(List)->GetItem(Index), true);
         },
@@ -243,16 +260,19 @@ void TJvCustomAppStorage::WriteCollection(const AnsiString& Path, TCollection* C
 
 Integer TJvCustomAppStorage::ReadCollection(const AnsiString& Path, TCollection* Collection, bool ClearFirst,
                                             const AnsiString& ItemName) {
-    if (!ListStored(Path, ItemName) && FStorageOptions->GetDefaultIfValueNotExists()) return Collection->GetCount();
+    if (!ListStored(Path, ItemName) && FStorageOptions->GetDefaultIfValueNotExists())
+        return Collection->GetCount();
     Collection->BeginUpdate();
     ScopeGuard End([&] { Collection->EndUpdate(); });
     if (ClearFirst) Collection->Clear();
     ReadPersistent(Path, Collection, false, true);
     return ReadListItems(
         Path, Collection,
-        [](TJvCustomAppStorage* Sender, const AnsiString& P, TObject* List, Integer Index, const AnsiString& Item) {
+        [](TJvCustomAppStorage* Sender, const AnsiString& P, TObject* List, Integer Index,
+           const AnsiString& Item) {
             TCollectionItem* NewItem = static_cast<TCollection*>(List)->Add();
-            Sender->ReadPersistent(JoinStoragePaths({P, Sender->ListItemName(Item, Index)}), NewItem, true, true);
+            Sender->ReadPersistent(JoinStoragePaths({P, Sender->ListItemName(Item, Index)}), NewItem, true,
+                                   true);
         },
         ItemName);
 }
@@ -290,7 +310,9 @@ void TJvCustomAppStorage::ReadEnumerationAt(const AnsiString& Path, PTypeInfo Ty
                 break;
             }
             case tkChar:
-            case tkWChar: Ord = ReadIntegerAt(Path, Ord); break;
+            case tkWChar:
+                Ord = ReadIntegerAt(Path, Ord);
+                break;
             case tkEnumeration: {
                 AnsiString S = ReadStringAt(Path, " #!@not known@!# ");
                 Integer V = GetEnumValue(TypeInfo, S);
@@ -306,7 +328,8 @@ void TJvCustomAppStorage::ReadEnumerationAt(const AnsiString& Path, PTypeInfo Ty
                 Ord = (V < D->MinValue || V > D->MaxValue) ? Def : V;
                 break;
             }
-            default: throw EJvAppStorageError("Invalid type");
+            default:
+                throw EJvAppStorageError("Invalid type");
             }
         }
     } catch (const EConvertError&) {
@@ -333,14 +356,17 @@ void TJvCustomAppStorage::WriteEnumerationAt(const AnsiString& Path, PTypeInfo T
         break;
     }
     case tkChar:
-    case tkWChar: WriteIntegerAt(Path, Ord); break;
+    case tkWChar:
+        WriteIntegerAt(Path, Ord);
+        break;
     case tkEnumeration:
         if (FStorageOptions->GetEnumerationAsString())
             WriteStringAt(Path, GetEnumName(TypeInfo, Ord));
         else
             WriteIntegerAt(Path, Ord);
         break;
-    default: throw EJvAppStorageError("Invalid type");
+    default:
+        throw EJvAppStorageError("Invalid type");
     }
 }
 
@@ -350,9 +376,12 @@ namespace {
 
 AnsiString ElementName(TJvCustomAppStorage* Store, PTypeInfo Comp, Integer Ord) {
     switch (Comp->Kind) {
-    case tkInteger: return Store->IntElementName(Ord);
-    case tkChar: return Store->CharElementName(static_cast<char>(Ord));
-    default: return GetEnumName(Comp, Ord);
+    case tkInteger:
+        return Store->IntElementName(Ord);
+    case tkChar:
+        return Store->CharElementName(static_cast<char>(Ord));
+    default:
+        return GetEnumName(Comp, Ord);
     }
 }
 
@@ -370,7 +399,8 @@ void TJvCustomAppStorage::WriteSetAt(const AnsiString& Path, PTypeInfo TypeInfo,
         WriteBooleanAt(JoinStoragePaths({Path, ElementName(this, Comp, I)}), SetHas(TypeInfo, Value, I));
 }
 
-void TJvCustomAppStorage::ReadSetAt(const AnsiString& Path, PTypeInfo TypeInfo, const void* Default, void* Value) {
+void TJvCustomAppStorage::ReadSetAt(const AnsiString& Path, PTypeInfo TypeInfo, const void* Default,
+                                    void* Value) {
     PTypeInfo Comp = SetBaseType(TypeInfo);
     const Integer Size = GetSetSize(TypeInfo);
     if (IsFolderPath(Path, true)) {
@@ -382,7 +412,8 @@ void TJvCustomAppStorage::ReadSetAt(const AnsiString& Path, PTypeInfo TypeInfo, 
             bool Member = ReadBooleanAt(Key, false);
             if (Comp->Kind == tkChar && I >= 'a' && I <= 'z' && !ValueExistsAtPath(Key)) {
                 // The older name, from a store that wrote letters by themselves.
-                Member = ReadBooleanAt(JoinStoragePaths({Path, AnsiString("Char_") + static_cast<char>(I)}), false);
+                Member = ReadBooleanAt(JoinStoragePaths({Path, AnsiString("Char_") + static_cast<char>(I)}),
+                                       false);
             } else if (Comp->Kind == tkChar && (I == '=' || I == '\\') && !ValueExistsAtPath(Key)) {
                 // The older names "Char_=" and "Char_\" both end up as the key
                 // "Char_": "=" leaves its own "=" in front of the value.
@@ -432,13 +463,14 @@ Int64 BlockMask(const std::vector<Byte>& Block) {
 
 } // namespace
 
-void TJvCustomAppStorage::WriteProperty(const AnsiString& Path, TPersistent* Instance, const AnsiString& PropName,
-                                        bool Recursive) {
+void TJvCustomAppStorage::WriteProperty(const AnsiString& Path, TPersistent* Instance,
+                                        const AnsiString& PropName, bool Recursive) {
     if (!Instance) return;
     PPropInfo P = GetPropInfo(Instance, PropName);
     if (!P) return;
     const bool StoreDefaults = FStorageOptions->GetStoreDefaultValues();
-    if (!StoreDefaults && !(P->GetKind != akNone && P->SetKind != akNone && IsStoredProp(Instance, P))) return;
+    if (!StoreDefaults && !(P->GetKind != akNone && P->SetKind != akNone && IsStoredProp(Instance, P)))
+        return;
     PTypeInfo T = P->PropType;
     switch (T->Kind) {
     case tkInteger:
@@ -508,12 +540,13 @@ void TJvCustomAppStorage::WriteProperty(const AnsiString& Path, TPersistent* Ins
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
-void TJvCustomAppStorage::ReadProperty(const AnsiString& Path, TPersistent* Instance, const AnsiString& PropName,
-                                       bool ClearFirst, bool Recursive) {
+void TJvCustomAppStorage::ReadProperty(const AnsiString& Path, TPersistent* Instance,
+                                       const AnsiString& PropName, bool ClearFirst, bool Recursive) {
     if (!Instance) return;
     PPropInfo P = GetPropInfo(Instance, PropName);
     if (!P) return;
@@ -536,8 +569,12 @@ void TJvCustomAppStorage::ReadProperty(const AnsiString& Path, TPersistent* Inst
             SetFloatProp(Instance, P, ReadFloat(Path, GetFloatProp(Instance, P)));
         break;
     case tkString:
-    case tkLString: SetStrProp(Instance, P, ReadString(Path, GetStrProp(Instance, P))); break;
-    case tkWString: SetWideStrProp(Instance, P, ReadWideString(Path, GetWideStrProp(Instance, P))); break;
+    case tkLString:
+        SetStrProp(Instance, P, ReadString(Path, GetStrProp(Instance, P)));
+        break;
+    case tkWString:
+        SetWideStrProp(Instance, P, ReadWideString(Path, GetWideStrProp(Instance, P)));
+        break;
     case tkSet: {
         std::vector<Byte> Current = SetBlock(T, GetOrdProp(Instance, P));
         std::vector<Byte> Result(Current.size(), 0);
@@ -548,7 +585,9 @@ void TJvCustomAppStorage::ReadProperty(const AnsiString& Path, TPersistent* Inst
     case tkVariant:
         SetVariantProp(Instance, P, Variant(ReadString(Path, VarToStr(GetVariantProp(Instance, P)))));
         break;
-    case tkInt64: SetInt64Prop(Instance, P, StrToInt64(ReadString(Path, IntToStr(GetInt64Prop(Instance, P))))); break;
+    case tkInt64:
+        SetInt64Prop(Instance, P, StrToInt64(ReadString(Path, IntToStr(GetInt64Prop(Instance, P)))));
+        break;
     case tkClass: {
         TObject* Obj = GetObjectProp(Instance, P);
         if (auto* List = dynamic_cast<TStrings*>(Obj))
@@ -561,7 +600,8 @@ void TJvCustomAppStorage::ReadProperty(const AnsiString& Path, TPersistent* Inst
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "support/JvControlUtils.h"
 
-#include "platform/vcl/Graphics.h"
-#include "platform/vcl/ImgList.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 
@@ -46,14 +46,14 @@ bool ReplaceImageListReference(TComponent* Owner, TCustomImageList* NewList, TCu
 void TransparentStretchBlit(HDC DstDC, Integer DstX, Integer DstY, Integer DstW, Integer DstH, HDC SrcDC,
                             Integer SrcX, Integer SrcY, Integer SrcW, Integer SrcH, HPALETTE,
                             COLORREF TransparentColor) {
-    HDC Work = CreateCompatibleDC(DstDC), Mask = CreateCompatibleDC(DstDC), Inverse = CreateCompatibleDC(DstDC),
-        Compose = CreateCompatibleDC(DstDC);
+    HDC Work = CreateCompatibleDC(DstDC), Mask = CreateCompatibleDC(DstDC),
+        Inverse = CreateCompatibleDC(DstDC), Compose = CreateCompatibleDC(DstDC);
     HBITMAP WorkBmp = CreateCompatibleBitmap(DstDC, SrcW, SrcH);
     HBITMAP MaskBmp = CreateBitmap(SrcW, SrcH, 1, 1, nullptr);
     HBITMAP InverseBmp = CreateBitmap(SrcW, SrcH, 1, 1, nullptr);
     HBITMAP ComposeBmp = CreateCompatibleBitmap(DstDC, DstW, DstH);
-    HGDIOBJ Old[4] = {SelectObject(Work, WorkBmp), SelectObject(Mask, MaskBmp), SelectObject(Inverse, InverseBmp),
-                      SelectObject(Compose, ComposeBmp)};
+    HGDIOBJ Old[4] = {SelectObject(Work, WorkBmp), SelectObject(Mask, MaskBmp),
+                      SelectObject(Inverse, InverseBmp), SelectObject(Compose, ComposeBmp)};
     ScopeGuard Release([&] {
         SelectObject(Work, Old[0]);
         SelectObject(Mask, Old[1]);
@@ -104,9 +104,10 @@ void DrawBitmapTransparentStretched(TCanvas* Dest, TBitmap* Bitmap, TColor Trans
         return;
     }
     if (TransparentColor == clDefault) TransparentColor = Source->GetPixel(0, Bitmap->GetHeight() - 1);
-    const COLORREF Key = Bitmap->GetMonochrome() ? 0xFFFFFF : static_cast<COLORREF>(ColorToRGB(TransparentColor));
-    TransparentStretchBlit(Dest->GetHandle(), DstX, DstY, DstW, DstH, Source->GetHandle(), SrcX, SrcY, SrcW, SrcH,
-                           nullptr, Key);
+    const COLORREF Key =
+        Bitmap->GetMonochrome() ? 0xFFFFFF : static_cast<COLORREF>(ColorToRGB(TransparentColor));
+    TransparentStretchBlit(Dest->GetHandle(), DstX, DstY, DstW, DstH, Source->GetHandle(), SrcX, SrcY, SrcW,
+                           SrcH, nullptr, Key);
 }
 
 void DrawBitmapRectTransparentStretched(TCanvas* Dest, Integer DstX, Integer DstY, Integer DstW, Integer DstH,

@@ -10,8 +10,8 @@
 // as properties only.
 #pragma once
 
-#include "platform/vcl/Dialogs.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Dialogs.h"
 
 enum TJvOpenDialogAC { acEdit, acListView };
 K_ENUM_INFO(TJvOpenDialogAC, acEdit, acListView)

@@ -38,31 +38,59 @@ template <class T> bool JvDispatchExtension(T& C, TMessage& Message) {
     switch (Message.Msg) {
     case CM_DIALOGCHAR: {
         const WideString KeyText(1, static_cast<char16_t>(Message.WParamLo()));
-        Message.Result = C.HandleSpecialKey(Message.WParamLo(), KeyDataToShiftState(Message.LParam), KeyText) ? 1 : 0;
+        Message.Result =
+            C.HandleSpecialKey(Message.WParamLo(), KeyDataToShiftState(Message.LParam), KeyText) ? 1 : 0;
         return true;
     }
-    case CM_FOCUSCHANGED: C.FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam)); return true;
-    case CM_PARENTFONTCHANGED: C.HandleParentFontChange(); return true;
-    case CM_PARENTCOLORCHANGED: C.ParentColorChanged(); return true;
-    case CM_VISIBLECHANGED: C.HandleVisibleChange(); return true;
-    case CM_ENABLEDCHANGED: C.HandleEnabledChange(); return true;
-    case CM_COLORCHANGED: C.HandleColorChange(); return true;
-    case CM_FONTCHANGED: C.HandleFontChange(); return true;
-    case CM_TEXTCHANGED: C.HandleTextChange(); return true;
-    case CM_PARENTSHOWHINTCHANGED: C.HandleParentShowHintChange(); return true;
+    case CM_FOCUSCHANGED:
+        C.FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam));
+        return true;
+    case CM_PARENTFONTCHANGED:
+        C.HandleParentFontChange();
+        return true;
+    case CM_PARENTCOLORCHANGED:
+        C.ParentColorChanged();
+        return true;
+    case CM_VISIBLECHANGED:
+        C.HandleVisibleChange();
+        return true;
+    case CM_ENABLEDCHANGED:
+        C.HandleEnabledChange();
+        return true;
+    case CM_COLORCHANGED:
+        C.HandleColorChange();
+        return true;
+    case CM_FONTCHANGED:
+        C.HandleFontChange();
+        return true;
+    case CM_TEXTCHANGED:
+        C.HandleTextChange();
+        return true;
+    case CM_PARENTSHOWHINTCHANGED:
+        C.HandleParentShowHintChange();
+        return true;
     case CM_HITTEST:
         Message.Result =
-            C.HandleHitTest(static_cast<SHORT>(Message.LParamLo()), static_cast<SHORT>(Message.LParamHi())) ? 1 : 0;
+            C.HandleHitTest(static_cast<SHORT>(Message.LParamLo()), static_cast<SHORT>(Message.LParamHi()))
+                ? 1
+                : 0;
         return true;
-    case CM_MOUSEENTER: C.MouseEnter(reinterpret_cast<TControl*>(Message.LParam)); return true;
-    case CM_MOUSELEAVE: C.MouseLeave(reinterpret_cast<TControl*>(Message.LParam)); return true;
+    case CM_MOUSEENTER:
+        C.MouseEnter(reinterpret_cast<TControl*>(Message.LParam));
+        return true;
+    case CM_MOUSELEAVE:
+        C.MouseLeave(reinterpret_cast<TControl*>(Message.LParam));
+        return true;
     case CM_HINTSHOW:
         // Nothing to fill without a record.
         Message.Result =
             Message.LParam != 0 && C.HandleHintShow(*reinterpret_cast<THintInfo*>(Message.LParam)) ? 1 : 0;
         return true;
-    case CM_SUBCLASSREFUSAL: Message.Result = 0; return true;
-    default: return false;
+    case CM_SUBCLASSREFUSAL:
+        Message.Result = 0;
+        return true;
+    default:
+        return false;
     }
 }
 

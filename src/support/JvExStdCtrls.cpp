@@ -180,8 +180,12 @@ void TJvExButton::RouteWindowMessage(TMessage& Message) {
         TButton::WndProc(Message);
         BoundsChanged();
         break;
-    case WM_SETFOCUS: FocusSet(reinterpret_cast<HWND>(Message.WParam)); break;
-    case WM_KILLFOCUS: FocusKilled(reinterpret_cast<HWND>(Message.WParam)); break;
+    case WM_SETFOCUS:
+        FocusSet(reinterpret_cast<HWND>(Message.WParam));
+        break;
+    case WM_KILLFOCUS:
+        FocusKilled(reinterpret_cast<HWND>(Message.WParam));
+        break;
     case WM_ERASEBKGND:
         if (Message.WParam != 0)
             EraseBackground(Message);
@@ -204,9 +208,15 @@ void TJvExButton::RouteWindowMessage(TMessage& Message) {
         TButton::WndProc(Message);
         break;
     }
-    case CM_CURSORCHANGED: CursorChanged(); break;
-    case CM_SHOWINGCHANGED: ShowingChanged(); break;
-    case CM_SHOWHINTCHANGED: ShowHintChanged(); break;
+    case CM_CURSORCHANGED:
+        CursorChanged();
+        break;
+    case CM_SHOWINGCHANGED:
+        ShowingChanged();
+        break;
+    case CM_SHOWHINTCHANGED:
+        ShowHintChanged();
+        break;
     case CM_CONTROLLISTCHANGE:
         if (Message.LParam != 0)
             ControlsListChanging(reinterpret_cast<TControl*>(Message.WParam), true);
@@ -219,7 +229,9 @@ void TJvExButton::RouteWindowMessage(TMessage& Message) {
         else
             ControlsListChanging(reinterpret_cast<TControl*>(Message.WParam), false);
         break;
-    default: TButton::WndProc(Message); break;
+    default:
+        TButton::WndProc(Message);
+        break;
     }
 }
 
@@ -230,9 +242,14 @@ void TJvExButton::WndProc(TMessage& Message) {
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_NCPAINT:
-        case CM_MOUSEENTER: DrawHighlight(false); break;
-        case CM_MOUSELEAVE: DrawHighlight(true); break;
-        default: break;
+        case CM_MOUSEENTER:
+            DrawHighlight(false);
+            break;
+        case CM_MOUSELEAVE:
+            DrawHighlight(true);
+            break;
+        default:
+            break;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "support/JvFormPlacement.h"
 
+#include "corelib/JvCommonUtils.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -7,7 +8,6 @@
 #include "platform/vcl/Messages.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
-#include "corelib/JvCommonUtils.h"
 #include "support/JvAppStorage.h"
 #include "support/JvControlUtils.h"
 #include "support/JvWndProcHook.h"
@@ -48,13 +48,14 @@ void StoreWindowPlacement(TCustomForm* Form, TJvCustomAppStorage* Store, const A
     GetWindowPlacement(Form->GetHandle(), &P);
     if (Application && Application->GetMainForm() == Form && IsApplicationMinimized())
         P.showCmd = SW_SHOWMINIMIZED;
-    if (Form->GetFormStyle() == fsMDIChild && Form->GetWindowState() == wsMinimized) P.flags |= WPF_SETMINPOSITION;
+    if (Form->GetFormStyle() == fsMDIChild && Form->GetWindowState() == wsMinimized)
+        P.flags |= WPF_SETMINPOSITION;
     if (Options.Contains(fpState)) Store->WriteInteger(JoinStoragePaths({Path, "ShowCmd"}), P.showCmd);
     if (Options.Contains(fpSize) || Options.Contains(fpLocation)) {
         Store->WriteInteger(JoinStoragePaths({Path, "Flags"}), P.flags);
         Store->WriteInteger(JoinStoragePaths({Path, "PixelsPerInch"}), ScreenPixelsPerInch());
-        const AnsiString MinMax = Format("%d,%d,%d,%d", {P.ptMinPosition.X, P.ptMinPosition.Y, P.ptMaxPosition.X,
-                                                         P.ptMaxPosition.Y});
+        const AnsiString MinMax = Format(
+            "%d,%d,%d,%d", {P.ptMinPosition.X, P.ptMinPosition.Y, P.ptMaxPosition.X, P.ptMaxPosition.Y});
         const TRect& R = P.rcNormalPosition;
         const AnsiString Norm = Format("%d,%d,%d,%d", {R.Left, R.Top, R.Right, R.Bottom});
         for (const AnsiString& Suffix : {ScreenSuffix(), AnsiString()}) {
@@ -73,7 +74,8 @@ void LoadWindowPlacement(TCustomForm* Form, TJvCustomAppStorage* Store, const An
     if (!IsWindowVisible(Form->GetHandle())) P.showCmd = SW_HIDE;
     const bool Size = Options.Contains(fpSize), Location = Options.Contains(fpLocation);
     if (Size || Location) {
-        P.flags = static_cast<UINT>(Store->ReadInteger(JoinStoragePaths({Path, "Flags"}), static_cast<Integer>(P.flags)));
+        P.flags = static_cast<UINT>(
+            Store->ReadInteger(JoinStoragePaths({Path, "Flags"}), static_cast<Integer>(P.flags)));
         auto Key = [&](const AnsiString& Name) {
             const AnsiString Suffixed = JoinStoragePaths({Path, Name + ScreenSuffix()});
             return Store->ValueStored(Suffixed) ? Suffixed : JoinStoragePaths({Path, Name});
@@ -99,8 +101,10 @@ void LoadWindowPlacement(TCustomForm* Form, TJvCustomAppStorage* Store, const An
                 R.Bottom = R.Top + Form->GetHeight();
             }
         }
-        const Integer Ppi = Store->ReadInteger(JoinStoragePaths({Path, "PixelsPerInch"}), ScreenPixelsPerInch());
-        if ((HasMinMax || HasNorm) && Ppi == ScreenPixelsPerInch() && P.rcNormalPosition.Left < P.rcNormalPosition.Right) {
+        const Integer Ppi =
+            Store->ReadInteger(JoinStoragePaths({Path, "PixelsPerInch"}), ScreenPixelsPerInch());
+        if ((HasMinMax || HasNorm) && Ppi == ScreenPixelsPerInch() &&
+            P.rcNormalPosition.Left < P.rcNormalPosition.Right) {
             if (!Form->IsDesigning()) {
                 // Flagged as designing, so that changing the position moves nothing.
                 Form->SetComponentStateFlag(csDesigning, true);
@@ -130,10 +134,21 @@ void LoadWindowPlacement(TCustomForm* Form, TJvCustomAppStorage* Store, const An
                                  ? wsMaximized
                                  : wsNormal;
         switch (Store->ReadInteger(JoinStoragePaths({Path, "ShowCmd"}), 0)) {
-        case 1: case 5: case 9: State = wsNormal; break;
-        case 2: case 6: case 7: State = wsMinimized; break;
-        case 3: State = wsMaximized; break;
-        default: break;
+        case 1:
+        case 5:
+        case 9:
+            State = wsNormal;
+            break;
+        case 2:
+        case 6:
+        case 7:
+            State = wsMinimized;
+            break;
+        case 3:
+            State = wsMaximized;
+            break;
+        default:
+            break;
         }
         if (State == wsMinimized && Main) {
             Form->SetWindowState(wsNormal);
@@ -399,7 +414,8 @@ void TJvFormPlacement::RestoreLayout() {
 
 void TJvFormPlacement::OffsetMaximizedFrame() {
     TCustomForm* Form = GetForm();
-    if (!Form || !Form->HandleAllocated() || IsLoading() || FPreventResize || !FMinMaxInfo->DefaultMinMaxInfo())
+    if (!Form || !Form->HandleAllocated() || IsLoading() || FPreventResize ||
+        !FMinMaxInfo->DefaultMinMaxInfo())
         return;
     WINDOWPLACEMENT P{};
     P.length = sizeof(P);
@@ -421,7 +437,8 @@ void TJvFormPlacement::OffsetMaximizedFrame() {
         X = GetSystemMetrics(SM_CXDLGFRAME);
         Y = GetSystemMetrics(SM_CYDLGFRAME);
         break;
-    default: break;
+    default:
+        break;
     }
     P.ptMaxPosition = Point(-X, -Y);
     SetWindowPlacement(Form->GetHandle(), &P);
@@ -483,7 +500,8 @@ void TJvFormPlacement::WndMessage(TObject*, TMessage& Msg, bool& Handled) {
         case WM_NCHITTEST:
             if (Msg.Result >= HTLEFT && Msg.Result <= HTBOTTOMRIGHT) Msg.Result = HTNOWHERE;
             break;
-        default: break;
+        default:
+            break;
         }
         return;
     }

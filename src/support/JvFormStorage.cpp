@@ -25,7 +25,8 @@ public:
 
 private:
     void Sync() {
-        if (!FStorage->IsLoading()) SyncStoredList(dynamic_cast<TComponent*>(FStorage->GetOwner()), this, true);
+        if (!FStorage->IsLoading())
+            SyncStoredList(dynamic_cast<TComponent*>(FStorage->GetOwner()), this, true);
     }
     TJvFormStorage* FStorage;
 };
@@ -36,7 +37,8 @@ TJvStoredValue::TJvStoredValue(TCollection* Collection) : TCollectionItem(Collec
 
 void TJvStoredValue::Published(TPublisher& P) {
     P.Prop("Name", &TJvStoredValue::GetName, &TJvStoredValue::SetName);
-    P.Prop("Value", &TJvStoredValue::GetValue, &TJvStoredValue::SetValue).Stored(&TJvStoredValue::IsValueStored);
+    P.Prop("Value", &TJvStoredValue::GetValue, &TJvStoredValue::SetValue)
+        .Stored(&TJvStoredValue::IsValueStored);
     P.Prop("KeyString", &TJvStoredValue::GetKeyString, &TJvStoredValue::SetKeyString);
     P.Prop("OnSave", &TJvStoredValue::GetOnSave, &TJvStoredValue::SetOnSave);
     P.Prop("OnRestore", &TJvStoredValue::GetOnRestore, &TJvStoredValue::SetOnRestore);
@@ -94,10 +96,18 @@ void TJvStoredValue::WriteToStore() {
     switch (VarType(V)) {
     case varSingle:
     case varDouble:
-    case varCurrency: S->WriteFloat(K, V.AsDouble()); break;
-    case varDate: S->WriteDateTime(K, V.AsDouble()); break;
-    case varBoolean: S->WriteBoolean(K, V.AsBoolean()); break;
-    default: S->WriteString(K, VarToStr(V)); break;
+    case varCurrency:
+        S->WriteFloat(K, V.AsDouble());
+        break;
+    case varDate:
+        S->WriteDateTime(K, V.AsDouble());
+        break;
+    case varBoolean:
+        S->WriteBoolean(K, V.AsBoolean());
+        break;
+    default:
+        S->WriteString(K, VarToStr(V));
+        break;
     }
 }
 
@@ -114,10 +124,18 @@ void TJvStoredValue::ReadFromStore() {
         switch (VarType(FValue)) {
         case varSingle:
         case varDouble:
-        case varCurrency: V = Variant(static_cast<double>(S->ReadFloat(K, FValue.AsDouble()))); break;
-        case varDate: V = VarFromDateTime(S->ReadDateTime(K, FValue.AsDouble())); break;
-        case varBoolean: V = Variant(S->ReadBoolean(K, FValue.AsBoolean())); break;
-        default: V = Variant(S->ReadString(K, VarToStr(FValue))); break;
+        case varCurrency:
+            V = Variant(static_cast<double>(S->ReadFloat(K, FValue.AsDouble())));
+            break;
+        case varDate:
+            V = VarFromDateTime(S->ReadDateTime(K, FValue.AsDouble()));
+            break;
+        case varBoolean:
+            V = Variant(S->ReadBoolean(K, FValue.AsBoolean()));
+            break;
+        default:
+            V = Variant(S->ReadString(K, VarToStr(FValue)));
+            break;
         }
     }
     if (OnRestore) OnRestore(this, V);

@@ -66,10 +66,11 @@ AnsiString TJvPropertyStorage::ReadItemString(const AnsiString& Path, const Ansi
         JoinStoragePaths({Path, FAppStorage->TranslatePropertyName(nullptr, Item, true)}), Default);
 }
 
-void TJvPropertyStorage::WriteItemString(const AnsiString& Path, const AnsiString& Item, const AnsiString& Value) {
+void TJvPropertyStorage::WriteItemString(const AnsiString& Path, const AnsiString& Item,
+                                         const AnsiString& Value) {
     if (!FAppStorage) return;
-    FAppStorage->WriteString(JoinStoragePaths({Path, FAppStorage->TranslatePropertyName(nullptr, Item, false)}),
-                             Value);
+    FAppStorage->WriteString(
+        JoinStoragePaths({Path, FAppStorage->TranslatePropertyName(nullptr, Item, false)}), Value);
 }
 
 void TJvPropertyStorage::EraseFolder(const AnsiString& Path) {
@@ -88,8 +89,8 @@ TJvPropertyStorage* TJvPropertyStorage::CloneStorage() {
 
 void TJvPropertyStorage::WriteOne(TComponent* Component, PPropInfo Prop) {
     if (!FAppStorage) return;
-    const AnsiString Key =
-        JoinStoragePaths({FAppStoragePath, FAppStorage->TranslatePropertyName(Component, ItemNameFor(Prop->Name), false)});
+    const AnsiString Key = JoinStoragePaths(
+        {FAppStoragePath, FAppStorage->TranslatePropertyName(Component, ItemNameFor(Prop->Name), false)});
     if (Prop->PropType->Kind == tkClass) {
         if (auto* Ref = dynamic_cast<TComponent*>(GetObjectProp(Component, Prop))) {
             FAppStorage->WriteString(Key, Ref->GetName());

@@ -48,7 +48,8 @@ public:
     void WriteListedProperties(TComponent* Owner, TStrings* List);
     void ReadListedProperties(TComponent* Owner, TStrings* List);
 
-    virtual AnsiString ReadItemString(const AnsiString& Path, const AnsiString& Item, const AnsiString& Default);
+    virtual AnsiString ReadItemString(const AnsiString& Path, const AnsiString& Item,
+                                      const AnsiString& Default);
     virtual void WriteItemString(const AnsiString& Path, const AnsiString& Item, const AnsiString& Value);
     virtual void EraseFolder(const AnsiString& Path);
     virtual AnsiString ItemNameFor(const AnsiString& PropName);

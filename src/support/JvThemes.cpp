@@ -43,8 +43,8 @@ void DrawThemedBackground(TControl* Control, TCanvas* Canvas, const TRect& R, bo
     DrawThemedBackgroundInColor(Control, Canvas, R, NeedsParentBackground, Canvas->GetBrush()->GetColor());
 }
 
-void DrawThemedBackgroundInColor(TControl* Control, TCanvas* Canvas, const TRect& R, bool NeedsParentBackground,
-                                 TColor Color) {
+void DrawThemedBackgroundInColor(TControl* Control, TCanvas* Canvas, const TRect& R,
+                                 bool NeedsParentBackground, TColor Color) {
     TWinControl* Parent = Control->GetParent();
     const bool Fill = !ThemeServices()->GetThemesEnabled() || !Parent ||
                       (Color != Parent->GetColor() && ColorToRGB(Color) != ColorToRGB(Parent->GetColor())) ||
@@ -76,8 +76,8 @@ void PaintParentBackground(TControl* Control, HDC DC, TPoint Offset, const TRect
         else
             SetWindowOrgEx(DC, OldOrg.X + Offset.X, OldOrg.Y + Offset.Y, nullptr);
     }
-    const bool WholeArea =
-        R.Left == WholeAreaMarker && R.Top == WholeAreaMarker && R.Right == WholeAreaMarker && R.Bottom == WholeAreaMarker;
+    const bool WholeArea = R.Left == WholeAreaMarker && R.Top == WholeAreaMarker &&
+                           R.Right == WholeAreaMarker && R.Bottom == WholeAreaMarker;
     HRGN OldClip = nullptr;
     bool HadClip = false;
     if (!WholeArea) {

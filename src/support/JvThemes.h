@@ -12,12 +12,13 @@ class TThemeServices;
 constexpr LONG WholeAreaMarker = 0x7FFFFFFF;
 
 // In the canvas's brush colour.
-void DrawThemedBackground(TControl* Control, TCanvas* Canvas, const TRect& R, bool NeedsParentBackground = true);
+void DrawThemedBackground(TControl* Control, TCanvas* Canvas, const TRect& R,
+                          bool NeedsParentBackground = true);
 // Fills R with Color unless visual styles are on, the control has a parent
 // of the same colour and (when asked) the parent-background style: then the
 // parent paints through.
-void DrawThemedBackgroundInColor(TControl* Control, TCanvas* Canvas, const TRect& R, bool NeedsParentBackground,
-                                 TColor Color);
+void DrawThemedBackgroundInColor(TControl* Control, TCanvas* Canvas, const TRect& R,
+                                 bool NeedsParentBackground, TColor Color);
 // The parent erases its background into DC; the origin moves by Offset only
 // when both coordinates are non-zero, the clipping is cut to R unless R is
 // the whole-area marker; both are restored afterwards, also on an error.

@@ -309,8 +309,9 @@ bool TJvWindowHook::FireAfterMessage(TMessage& Msg) {
 }
 
 void TJvWindowHook::Hook(THookPhase Phase, bool On) {
-    TJvControlHook Callback = Phase == hpBeforeMessage ? TJvControlHook(this, &TJvWindowHook::FireBeforeMessage)
-                                                       : TJvControlHook(this, &TJvWindowHook::FireAfterMessage);
+    TJvControlHook Callback = Phase == hpBeforeMessage
+                                  ? TJvControlHook(this, &TJvWindowHook::FireBeforeMessage)
+                                  : TJvControlHook(this, &TJvWindowHook::FireAfterMessage);
     if (On)
         RegisterWndProcHook(FControl, Callback, Phase);
     else

@@ -2,8 +2,8 @@
 
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Icons.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemTray.h"

@@ -44,11 +44,9 @@ TEST(JvAppIniStorage, FloatIsTheTenByteExtendedForm) {
         const char* Text;
         Extended Expected;
     } Cases[] = {
-        {"0000000000000080FF3F", 1.0L},
-        {"000000000000008000C0", -2.0L},
-        {"00000000000000000000", 0.0L},
-        {"000000000000000000000", 0.0L},           // 21 digits: 10 bytes after a leading "0"
-        {"000000000000080FF3F", 1.0L},             // 19 digits: read as if it began with "0"
+        {"0000000000000080FF3F", 1.0L},  {"000000000000008000C0", -2.0L}, {"00000000000000000000", 0.0L},
+        {"000000000000000000000", 0.0L}, // 21 digits: 10 bytes after a leading "0"
+        {"000000000000080FF3F", 1.0L},   // 19 digits: read as if it began with "0"
         {"00000000000000C0FF3F", 1.5L},
     };
     auto S = MemoryStore();
@@ -89,12 +87,8 @@ TEST(JvAppIniStorage, EscapesRoundTrip) {
     struct Case {
         AnsiString Text, Stored;
     } Cases[] = {
-        {"a\\b", "a\\\\b"},
-        {"\\", "\\\\"},
-        {"one\r\ntwo", "one\\ntwo"},
-        {"lf\nonly", "lf\\nonly"},
-        {"cr\ronly", "cr\\nonly"},
-        {"\\n", "\\\\n"},
+        {"a\\b", "a\\\\b"},        {"\\", "\\\\"},   {"one\r\ntwo", "one\\ntwo"}, {"lf\nonly", "lf\\nonly"},
+        {"cr\ronly", "cr\\nonly"}, {"\\n", "\\\\n"},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(C.Stored, IniEscapeText(C.Text)) << C.Text;
@@ -104,7 +98,8 @@ TEST(JvAppIniStorage, EscapesRoundTrip) {
     auto S = MemoryStore();
     auto* O = static_cast<TJvAppIniStorageOptions*>(S->GetStorageOptions());
     O->SetReplaceCRLF(true);
-    for (const AnsiString& T : {AnsiString("a\\b"), AnsiString("\\"), AnsiString("one\r\ntwo"), AnsiString("\\n")}) {
+    for (const AnsiString& T :
+         {AnsiString("a\\b"), AnsiString("\\"), AnsiString("one\r\ntwo"), AnsiString("\\n")}) {
         S->WriteString("E\\V", T);
         EXPECT_EQ(T, S->ReadString("E\\V")) << T;
     }
@@ -114,9 +109,8 @@ TEST(JvAppIniStorage, QuotesKeepBlanks) {
     struct Case {
         AnsiString Text, Quoted;
     } Cases[] = {
-        {" lead", "\" lead\""}, {"trail ", "\"trail \""}, {"\"q\"", "\"\"q\"\""},
-        {"", ""},               {"in side", "in side"},   {"\"", "\"\"\""},
-        {"\ttab", "\"\ttab\""},     {"a\"b", "a\"b"},
+        {" lead", "\" lead\""}, {"trail ", "\"trail \""}, {"\"q\"", "\"\"q\"\""}, {"", ""},
+        {"in side", "in side"}, {"\"", "\"\"\""},         {"\ttab", "\"\ttab\""}, {"a\"b", "a\"b"},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(C.Quoted, IniQuoteText(C.Text)) << C.Text;
@@ -148,7 +142,7 @@ TEST(JvAppIniStorage, FileNameRules) {
     struct Case {
         AnsiString Set, Stored;
     } Cases[] = {
-        {"Settings", "Settings.ini"}, {"Settings.cfg", "Settings.cfg"}, {"Dot.", "Dot."},
+        {"Settings", "Settings.ini"},         {"Settings.cfg", "Settings.cfg"}, {"Dot.", "Dot."},
         {"dir.d\\plain", "dir.d\\plain.ini"}, {"Keldro.INI", "Keldro.INI"},
     };
     for (const Case& C : Cases) {

@@ -152,8 +152,8 @@ TEST(JvAppStorageLists, Enumerations) {
         const char* Stored;
         TPick Default, Expected;
     } Cases[] = {
-        {"2", pkRed, pkBlue},      {"pkgreen", pkRed, pkGreen}, {"PKBLUE", pkRed, pkBlue},
-        {"7", pkGreen, pkGreen},   {"-3", pkGreen, pkGreen},    {"nothing", pkBlue, pkBlue},
+        {"2", pkRed, pkBlue},    {"pkgreen", pkRed, pkGreen}, {"PKBLUE", pkRed, pkBlue},
+        {"7", pkGreen, pkGreen}, {"-3", pkGreen, pkGreen},    {"nothing", pkBlue, pkBlue},
         {"", pkBlue, pkRed}, // an empty text is the number 0
     };
     for (const Case& C : Cases) {

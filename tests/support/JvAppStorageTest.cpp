@@ -1,9 +1,9 @@
 #include "support/JvAppStorage.h"
 
+#include "corelib/JclSynch.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "support/JvAppIniStorage.h"
-#include "corelib/JclSynch.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST(JvAppStorage, BooleanWords) {
         const char* Stored;
         bool Default, Expected;
     } Cases[] = {
-        {"yes", false, true}, {"Y", false, true}, {"True", false, true}, {"TRUE", false, true},
+        {"yes", false, true}, {"Y", false, true},  {"True", false, true},  {"TRUE", false, true},
         {"n", true, false},   {"No", true, false}, {"false", true, false}, {"1", false, true},
         {"0", true, false},   {"", true, false}, // an empty text counts as the integer 0
     };

@@ -51,8 +51,13 @@ TEST(JvDlgCodes, BitsAndFlags) {
         LRESULT Bits;
         TJvDlgCodes Codes;
     } Cases[] = {
-        {0x0004, {dcWantAllKeys}}, {0x0001, {dcWantArrows}}, {0x0080, {dcWantChars}}, {0x2000, {dcButton}},
-        {0x0008, {dcHasSetSel}},   {0x0002, {dcWantTab}},    {0x208F, {dcWantAllKeys, dcWantArrows, dcWantChars, dcButton, dcHasSetSel, dcWantTab}},
+        {0x0004, {dcWantAllKeys}},
+        {0x0001, {dcWantArrows}},
+        {0x0080, {dcWantChars}},
+        {0x2000, {dcButton}},
+        {0x0008, {dcHasSetSel}},
+        {0x0002, {dcWantTab}},
+        {0x208F, {dcWantAllKeys, dcWantArrows, dcWantChars, dcButton, dcHasSetSel, dcWantTab}},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(C.Codes, DlgCodesFromBits(C.Bits)) << C.Bits;
@@ -65,8 +70,10 @@ TEST(JvDlgCodes, BitsAndFlags) {
 
 TEST_F(JvExButton, MouseOverAndEventsInOrder) {
     std::vector<std::string> Seen;
-    Button->SetOnMouseEnter([&](TObject*) { Seen.push_back(Button->GetMouseOver() ? "enter/over" : "enter"); });
-    Button->SetOnMouseLeave([&](TObject*) { Seen.push_back(Button->GetMouseOver() ? "leave/over" : "leave"); });
+    Button->SetOnMouseEnter(
+        [&](TObject*) { Seen.push_back(Button->GetMouseOver() ? "enter/over" : "enter"); });
+    Button->SetOnMouseLeave(
+        [&](TObject*) { Seen.push_back(Button->GetMouseOver() ? "leave/over" : "leave"); });
     Button->Perform(CM_MOUSEENTER, 0, 0);
     Button->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ((std::vector<std::string>{"enter/over", "leave"}), Seen);

@@ -93,9 +93,10 @@ TEST_F(JvFormPlacement, SaveAndRestoreRoundTrip) {
     Form->Close();
     EXPECT_TRUE(P->GetLayoutSaved());
     EXPECT_EQ("30,40,530,390", Norm());
-    EXPECT_EQ("30,40,530,390", Store->ReadString("F1\\NormPos(" + AnsiString(std::to_string(Screen->GetWidth())) +
-                                                     "x" + std::to_string(Screen->GetHeight()) + ")",
-                                                 ""));
+    EXPECT_EQ("30,40,530,390",
+              Store->ReadString("F1\\NormPos(" + AnsiString(std::to_string(Screen->GetWidth())) + "x" +
+                                    std::to_string(Screen->GetHeight()) + ")",
+                                ""));
     EXPECT_EQ(96, Store->ReadInteger("F1\\PixelsPerInch", 0));
     EXPECT_EQ(0, Store->ReadInteger("F1\\FormVersion", -1));
 
@@ -149,8 +150,9 @@ TEST_F(JvFormPlacement, VersionCheck) {
         Integer Stored, Version;
         bool Applied;
     } Cases[] = {
-        {fpvcCheckEqual, 1, 2, false},       {fpvcCheckEqual, 2, 2, true},  {fpvcCheckGreaterEqual, 3, 2, true},
-        {fpvcCheckGreaterEqual, 1, 2, false}, {fpvcNocheck, 0, 5, true},
+        {fpvcCheckEqual, 1, 2, false},       {fpvcCheckEqual, 2, 2, true},
+        {fpvcCheckGreaterEqual, 3, 2, true}, {fpvcCheckGreaterEqual, 1, 2, false},
+        {fpvcNocheck, 0, 5, true},
     };
     for (const Case& C : Cases) {
         Form->SetBounds(100, 120, 400, 300);

@@ -103,23 +103,28 @@ TEST_F(JvWndProcHook, ChangesDuringDispatch) {
         std::function<void(TControl*, TClient&, TClient&, TClient&)> Change;
         const char* Expected;
     } Cases[] = {
-        {"A removes the next", [](TControl* C, TClient&, TClient& B, TClient&) {
+        {"A removes the next",
+         [](TControl* C, TClient&, TClient& B, TClient&) {
              UnregisterWndProcHook(C, B.Callback(), hpBeforeMessage);
          },
          "A;D;control;"},
-        {"A removes itself", [](TControl* C, TClient& A, TClient&, TClient&) {
+        {"A removes itself",
+         [](TControl* C, TClient& A, TClient&, TClient&) {
              UnregisterWndProcHook(C, A.Callback(), hpBeforeMessage);
          },
          "A;B;D;control;"},
-        {"A adds a before-callback at the end", [](TControl* C, TClient&, TClient&, TClient& N) {
+        {"A adds a before-callback at the end",
+         [](TControl* C, TClient&, TClient&, TClient& N) {
              RegisterWndProcHook(C, N.Callback(), hpBeforeMessage);
          },
          "A;B;D;N;control;"},
-        {"A adds an after-callback", [](TControl* C, TClient&, TClient&, TClient& N) {
+        {"A adds an after-callback",
+         [](TControl* C, TClient&, TClient&, TClient& N) {
              RegisterWndProcHook(C, N.Callback(), hpAfterMessage);
          },
          "A;B;D;control;N;"},
-        {"A sends the message again", [](TControl* C, TClient& A, TClient&, TClient&) {
+        {"A sends the message again",
+         [](TControl* C, TClient& A, TClient&, TClient&) {
              A.Then = nullptr;
              C->Perform(WM_PROBE, 0, 0);
          },

@@ -21,7 +21,8 @@ TTray& Tray() {
 
 std::vector<TTrayIconState>::iterator FindIcon(HWND Wnd, UINT Id) {
     auto& I = Tray().Icons;
-    return std::find_if(I.begin(), I.end(), [&](const TTrayIconState& S) { return S.Wnd == Wnd && S.Id == Id; });
+    return std::find_if(I.begin(), I.end(),
+                        [&](const TTrayIconState& S) { return S.Wnd == Wnd && S.Id == Id; });
 }
 
 void Take(TTrayIconState& S, const NOTIFYICONDATAA& D) {
@@ -78,8 +79,10 @@ BOOL Shell_NotifyIconA(DWORD Message, NOTIFYICONDATAA* Data) {
         if (It == T.Icons.end()) return FALSE;
         It->Version = Data->uVersion;
         return TRUE;
-    case NIM_SETFOCUS: return It != T.Icons.end();
-    default: return FALSE;
+    case NIM_SETFOCUS:
+        return It != T.Icons.end();
+    default:
+        return FALSE;
     }
 }
 

@@ -82,9 +82,10 @@ void Paint(const TDockedIcon& I) {
     GdiFlush();
     Visual* V = DefaultVisual(GTray->Dpy, DefaultScreen(GTray->Dpy));
     const int Depth = DefaultDepth(GTray->Dpy, DefaultScreen(GTray->Dpy));
-    std::vector<char> Copy(static_cast<const char*>(Bits), static_cast<const char*>(Bits) + IconSize * IconSize * 4);
-    XImage* Image = XCreateImage(GTray->Dpy, V, static_cast<unsigned>(Depth), ZPixmap, 0, Copy.data(), IconSize,
-                                 IconSize, 32, IconSize * 4);
+    std::vector<char> Copy(static_cast<const char*>(Bits),
+                           static_cast<const char*>(Bits) + IconSize * IconSize * 4);
+    XImage* Image = XCreateImage(GTray->Dpy, V, static_cast<unsigned>(Depth), ZPixmap, 0, Copy.data(),
+                                 IconSize, IconSize, 32, IconSize * 4);
     if (Image) {
         GC Gc = XCreateGC(GTray->Dpy, I.XWin, 0, nullptr);
         XPutImage(GTray->Dpy, I.XWin, Gc, Image, 0, 0, 0, 0, IconSize, IconSize);
@@ -107,7 +108,8 @@ void Post(const TDockedIcon& I, UINT Notification) {
 }
 
 void HandleEvent(XEvent& E) {
-    if (E.type == ClientMessage && E.xclient.window == GTray->Root && E.xclient.message_type == GTray->Manager &&
+    if (E.type == ClientMessage && E.xclient.window == GTray->Root &&
+        E.xclient.message_type == GTray->Manager &&
         static_cast<Atom>(E.xclient.data.l[1]) == GTray->Selection) {
         // A tray (re)started: it knows none of our icons.
         for (TDockedIcon& I : GTray->Icons)
@@ -140,8 +142,11 @@ void HandleEvent(XEvent& E) {
             if (E.xbutton.button == Button2) Post(I, WM_MBUTTONUP);
             if (E.xbutton.button == Button3) Post(I, WM_RBUTTONUP);
             break;
-        case MotionNotify: Post(I, WM_MOUSEMOVE); break;
-        default: break;
+        case MotionNotify:
+            Post(I, WM_MOUSEMOVE);
+            break;
+        default:
+            break;
         }
         return;
     }
@@ -169,8 +174,9 @@ bool Dock(TDockedIcon& I) {
     if (Manager == None) return false;
     Display* D = GTray->Dpy;
     I.XWin = XCreateSimpleWindow(D, GTray->Root, 0, 0, IconSize, IconSize, 0, 0, GetSysColor(COLOR_BTNFACE));
-    XSelectInput(D, I.XWin, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                               StructureNotifyMask);
+    XSelectInput(D, I.XWin,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     StructureNotifyMask);
     long Info[2] = {0, XEMBED_MAPPED};
     XChangeProperty(D, I.XWin, GTray->XEmbedInfo, GTray->XEmbedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(Info), 2);
@@ -263,7 +269,9 @@ BOOL DisplayTrayNotify(DWORD Message, NOTIFYICONDATAA* Data) {
         XFlush(GTray->Dpy);
         return TRUE;
     case NIM_SETVERSION:
-    case NIM_SETFOCUS: return I ? TRUE : FALSE;
-    default: return FALSE;
+    case NIM_SETFOCUS:
+        return I ? TRUE : FALSE;
+    default:
+        return FALSE;
     }
 }

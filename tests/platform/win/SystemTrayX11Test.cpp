@@ -1,8 +1,8 @@
 // The display's tray against a small tray manager of our own (an X client
 // that owns the system-tray selection and embeds what docks). Runs only with
 // a display (for example under xvfb-run); skipped otherwise.
-#include "platform/win/SystemTray.h"
 #include "platform/win/SystemTrayX11.h"
+#include "platform/win/SystemTray.h"
 
 #include "platform/win/Windows.h"
 
@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
-#include <thread>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,7 +28,8 @@ public:
         Dpy = XOpenDisplay(Name);
         if (!Dpy) return;
         Root = DefaultRootWindow(Dpy);
-        Selection = XInternAtom(Dpy, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(Dpy))).c_str(), False);
+        Selection =
+            XInternAtom(Dpy, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(Dpy))).c_str(), False);
         Opcode = XInternAtom(Dpy, "_NET_SYSTEM_TRAY_OPCODE", False);
         Win = XCreateSimpleWindow(Dpy, Root, 0, 0, 200, 30, 0, 0, 0);
         XMapWindow(Dpy, Win);
@@ -95,7 +96,8 @@ protected:
         if (!Name || !*Name) GTEST_SKIP() << "no display";
         Seen.clear();
         TaskbarCreatedCount = 0;
-        Wnd = CreateWindowExA(0, "TrayX11Probe", "probe", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        Wnd =
+            CreateWindowExA(0, "TrayX11Probe", "probe", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override {
         if (!Name || !*Name) return;
@@ -157,8 +159,9 @@ TEST_F(SystemTrayX11, DocksAndClicksArrive) {
     M.Press(Icon, Button1, false, 1150);
     M.Press(Icon, Button3, true, 5000);
     ASSERT_TRUE(Until([&] { return Seen.size() >= 5; }, &M));
-    EXPECT_EQ((std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONDOWN}),
-              Seen);
+    EXPECT_EQ(
+        (std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONDOWN}),
+        Seen);
 
     EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &D));
     EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &D));
@@ -172,7 +175,7 @@ TEST_F(SystemTrayX11, RestartedTrayAnnouncesAndIconsDockAgain) {
     NOTIFYICONDATAA D = Data();
     ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &D));
     ASSERT_TRUE(Until([&] { return !M->Docked.empty(); }, M.get()));
-    M.reset(); // the tray goes away ...
+    M.reset();                                             // the tray goes away ...
     auto Again = std::make_unique<TTestTrayManager>(Name); // ... and comes back
     ASSERT_TRUE(Until([&] { return TaskbarCreatedCount > 0; }, Again.get()));
     // The program answers by adding its icon again.
