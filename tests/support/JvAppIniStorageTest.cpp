@@ -1,7 +1,9 @@
 #include "support/JvAppIniStorage.h"
 
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/RtlTestSupport.h"
+#include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -402,4 +404,35 @@ TEST(JvAppIniStorage, FuzzFixtureBinaryNotHex) {
     EXPECT_EQ(2.5L, S->ReadFloat("A\\k", 2.5L));
     EXPECT_EQ("v", S->ReadString("A\\k", ""));
     EXPECT_TRUE(S->ReadBoolean("A\\k", true));
+}
+
+// The store as the main window's form stream carries it: the name, the
+// options and the switches come back; loading reads the file once, at its end.
+TEST(JvAppIniStorage, StreamsLikeTheMainWindowsStore) {
+    TempDir Dir;
+    const AnsiString F = Dir / "Keldro.ini";
+    WriteText(F, "[A]\r\nX=5\r\n");
+    TMemoryStream Stream;
+    {
+        TJvAppIniFileStorage S;
+        S.SetName("storageMain");
+        S.SetFlushOnDestroy(false);
+        S.SetLocation(flCustom);
+        S.SetFileName(F);
+        S.SetSynchronizeFlushReload(true);
+        S.GetStorageOptions()->SetBooleanStringTrueValues("TRUE, YES, Y");
+        static_cast<TJvAppIniStorageOptions*>(S.GetStorageOptions())->SetReplaceCRLF(true);
+        WriteComponentToStream(&Stream, &S);
+    }
+    Stream.SetPosition(0);
+    TJvAppIniFileStorage Back;
+    Back.SetFlushOnDestroy(false);
+    ReadComponentFromStream(&Stream, &Back);
+    EXPECT_EQ("storageMain", Back.GetName());
+    EXPECT_EQ(flCustom, Back.GetLocation());
+    EXPECT_EQ(F, Back.GetFileName());
+    EXPECT_TRUE(Back.GetSynchronizeFlushReload());
+    EXPECT_TRUE(static_cast<TJvAppIniStorageOptions*>(Back.GetStorageOptions())->GetReplaceCRLF());
+    EXPECT_TRUE(Back.GetFileWasLoaded());
+    EXPECT_EQ(5, Back.GetIniFile()->ReadInteger("A", "X", 0));
 }
