@@ -6,6 +6,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Graphics.h"
 
 class TFont;
 class TCustomImageList;
@@ -50,3 +51,26 @@ template <class T> bool ReplaceComponentReference(TComponent* Owner, T* NewValue
 // notification is asked for).
 bool ReplaceImageListReference(TComponent* Owner, TCustomImageList* NewList, TCustomImageList*& Field,
                                TChangeLink* ChangeLink);
+
+// --- bitmaps and application state ---
+
+// Copies the source rectangle stretched onto the destination, leaving the
+// destination as it was where the source has TransparentColor. The palette
+// is accepted for the call's shape; this layer has no palettes.
+void TransparentStretchBlit(HDC DstDC, Integer DstX, Integer DstY, Integer DstW, Integer DstH, HDC SrcDC,
+                            Integer SrcX, Integer SrcY, Integer SrcW, Integer SrcH, HPALETTE Palette,
+                            COLORREF TransparentColor);
+// DstW / DstH below 1: the bitmap's size; SrcW or SrcH below 1: the whole
+// bitmap. clNone: a plain stretch; clDefault: the bottom-left pixel's colour
+// is transparent (white for a monochrome bitmap).
+void DrawBitmapTransparentStretched(TCanvas* Dest, TBitmap* Bitmap, TColor TransparentColor, Integer DstX,
+                                    Integer DstY, Integer DstW, Integer DstH, Integer SrcX, Integer SrcY,
+                                    Integer SrcW, Integer SrcH);
+void DrawBitmapRectTransparentStretched(TCanvas* Dest, Integer DstX, Integer DstY, Integer DstW, Integer DstH,
+                                        const TRect& SrcRect, TBitmap* Bitmap, TColor TransparentColor);
+// ColorToRGB(Color) | 0x02000000.
+COLORREF PaletteRelativeColor(TColor Color);
+// The application's own top-level window is minimised.
+bool IsApplicationMinimized();
+// The active window is one of the calling thread's windows.
+bool IsActiveWindowOfThisThread();

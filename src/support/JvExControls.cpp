@@ -5,13 +5,7 @@
 
 #include <memory>
 
-namespace {
-
-// The message that asks whether a control refuses subclassing; no control
-// of the program does.
-constexpr UINT CM_SUBCLASSREFUSAL = CM_BASE + 2000;
-
-LPARAM ShiftToKeyData(TShiftState Shift) {
+LPARAM JvShiftToKeyData(TShiftState Shift) {
     LPARAM Data = 0;
     if (Shift.Contains(ssAlt)) Data |= 0x20000000;
     if (Shift.Contains(ssCtrl)) Data |= 0x10000000;
@@ -19,19 +13,40 @@ LPARAM ShiftToKeyData(TShiftState Shift) {
     return Data;
 }
 
-} // namespace
+LPARAM JvPackHitPoint(Integer X, Integer Y) {
+    return static_cast<LPARAM>((static_cast<DWORD>(Y & 0xFFFF) << 16) | static_cast<DWORD>(X & 0xFFFF));
+}
+
+void JvResolveHint(TControl* Control, TColor HintColor, THintWindowClass WindowClass, THintInfo& HintInfo) {
+    if (HintColor == clNone) {
+        if (Application != nullptr) HintInfo.HintColor = Application->GetHintColor();
+    } else if (HintColor == clDefault) {
+        if (Control->GetParent() != nullptr) {
+            THintInfo Copy = HintInfo;
+            Control->GetParent()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Copy));
+            HintInfo.HintColor = Copy.HintColor;
+        }
+    } else {
+        HintInfo.HintColor = HintColor;
+    }
+    if (WindowClass != nullptr) HintInfo.HintWindowClass = WindowClass;
+}
 
 TJvExGraphicControl::TJvExGraphicControl(TComponent* AOwner)
     : TGraphicControl(AOwner), FHintColor(clDefault) {}
 
+LRESULT JvPerformWith(const std::function<void(TMessage&)>& WndProc, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto M = std::make_unique<TMessage>();
+    M->Msg = Msg;
+    M->WParam = WParam;
+    M->LParam = LParam;
+    M->Result = 0;
+    WndProc(*M);
+    return M->Result;
+}
+
 LRESULT TJvExGraphicControl::PerformInherited(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    TMessage M;
-    M.Msg = Msg;
-    M.WParam = WParam;
-    M.LParam = LParam;
-    M.Result = 0;
-    TControl::WndProc(M);
-    return M.Result;
+    return JvPerformWith([this](TMessage& M) { TControl::WndProc(M); }, Msg, WParam, LParam);
 }
 
 LRESULT TJvExGraphicControl::PerformInheritedWithControl(UINT Msg, WPARAM WParam, TControl* Control) {
@@ -39,14 +54,7 @@ LRESULT TJvExGraphicControl::PerformInheritedWithControl(UINT Msg, WPARAM WParam
 }
 
 LRESULT TJvExGraphicControl::PerformInheritedWithStruct(UINT Msg, WPARAM WParam, void* Struct) {
-    // A heap message, freed however the handling ends.
-    auto M = std::make_unique<TMessage>();
-    M->Msg = Msg;
-    M->WParam = WParam;
-    M->LParam = reinterpret_cast<LPARAM>(Struct);
-    M->Result = 0;
-    TControl::WndProc(*M);
-    return M->Result;
+    return PerformInherited(Msg, WParam, reinterpret_cast<LPARAM>(Struct));
 }
 
 void TJvExGraphicControl::HandleTextChange() {
@@ -54,13 +62,11 @@ void TJvExGraphicControl::HandleTextChange() {
 }
 
 bool TJvExGraphicControl::HandleSpecialKey(Word Key, TShiftState Shift, const WideString&) {
-    return PerformInherited(CM_DIALOGCHAR, Key, ShiftToKeyData(Shift)) != 0;
+    return PerformInherited(CM_DIALOGCHAR, Key, JvShiftToKeyData(Shift)) != 0;
 }
 
 bool TJvExGraphicControl::HandleHitTest(Integer X, Integer Y) {
-    const LPARAM Point =
-        static_cast<LPARAM>((static_cast<DWORD>(Y & 0xFFFF) << 16) | static_cast<DWORD>(X & 0xFFFF));
-    return PerformInherited(CM_HITTEST, 0, Point) != 0;
+    return PerformInherited(CM_HITTEST, 0, JvPackHitPoint(X, Y)) != 0;
 }
 
 void TJvExGraphicControl::FocusChanged(TWinControl* AControl) {
@@ -97,18 +103,7 @@ void TJvExGraphicControl::HandleParentShowHintChange() {
 }
 
 bool TJvExGraphicControl::HandleHintShow(THintInfo& HintInfo) {
-    if (FHintColor == clNone) {
-        if (Application != nullptr) HintInfo.HintColor = Application->GetHintColor();
-    } else if (FHintColor == clDefault) {
-        if (GetParent() != nullptr) {
-            THintInfo Copy = HintInfo;
-            GetParent()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Copy));
-            HintInfo.HintColor = Copy.HintColor;
-        }
-    } else {
-        HintInfo.HintColor = FHintColor;
-    }
-    if (FHintWindowClass != nullptr) HintInfo.HintWindowClass = FHintWindowClass;
+    JvResolveHint(this, FHintColor, FHintWindowClass, HintInfo);
     return PerformInheritedWithStruct(CM_HINTSHOW, 0, &HintInfo) != 0;
 }
 
@@ -125,63 +120,5 @@ void TJvExGraphicControl::MouseLeave(TControl* AControl) {
 }
 
 void TJvExGraphicControl::WndProc(TMessage& Message) {
-    switch (Message.Msg) {
-    case CM_DIALOGCHAR: {
-        const WideString KeyText(1, static_cast<char16_t>(Message.WParamLo()));
-        Message.Result =
-            HandleSpecialKey(Message.WParamLo(), KeyDataToShiftState(Message.LParam), KeyText) ? 1 : 0;
-        break;
-    }
-    case CM_FOCUSCHANGED:
-        FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam));
-        break;
-    case CM_PARENTFONTCHANGED:
-        HandleParentFontChange();
-        break;
-    case CM_PARENTCOLORCHANGED:
-        ParentColorChanged();
-        break;
-    case CM_VISIBLECHANGED:
-        HandleVisibleChange();
-        break;
-    case CM_ENABLEDCHANGED:
-        HandleEnabledChange();
-        break;
-    case CM_COLORCHANGED:
-        HandleColorChange();
-        break;
-    case CM_FONTCHANGED:
-        HandleFontChange();
-        break;
-    case CM_TEXTCHANGED:
-        HandleTextChange();
-        break;
-    case CM_PARENTSHOWHINTCHANGED:
-        HandleParentShowHintChange();
-        break;
-    case CM_HITTEST:
-        Message.Result =
-            HandleHitTest(static_cast<SHORT>(Message.LParamLo()), static_cast<SHORT>(Message.LParamHi())) ? 1
-                                                                                                          : 0;
-        break;
-    case CM_MOUSEENTER:
-        MouseEnter(reinterpret_cast<TControl*>(Message.LParam));
-        break;
-    case CM_MOUSELEAVE:
-        MouseLeave(reinterpret_cast<TControl*>(Message.LParam));
-        break;
-    case CM_HINTSHOW:
-        if (Message.LParam == 0) { // nothing to fill
-            Message.Result = 0;
-            break;
-        }
-        Message.Result = HandleHintShow(*reinterpret_cast<THintInfo*>(Message.LParam)) ? 1 : 0;
-        break;
-    case CM_SUBCLASSREFUSAL:
-        Message.Result = 0;
-        break;
-    default:
-        TGraphicControl::WndProc(Message);
-        break;
-    }
+    if (!JvDispatchExtension(*this, Message)) TGraphicControl::WndProc(Message);
 }

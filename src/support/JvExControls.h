@@ -10,8 +10,89 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
+
+#include <functional>
 
 enum TJvAboutInfo { JvAbout };
+
+// The message that asks whether a control refuses subclassing (0xB7D0); no
+// control of the program does.
+constexpr UINT CM_SUBCLASSREFUSAL = 0xB000 + 2000;
+
+// Shared by the extension bases: the shift state as CM_DIALOGCHAR key data,
+// a point as CM_HITTEST's LParam, and the hint colour and window class a
+// control with HintColor puts into a hint's record (clNone: the
+// application's; clDefault: whatever the parent makes of a copy).
+LPARAM JvShiftToKeyData(TShiftState Shift);
+LPARAM JvPackHitPoint(Integer X, Integer Y);
+void JvResolveHint(TControl* Control, TColor HintColor, THintWindowClass WindowClass, THintInfo& HintInfo);
+// A message built from Msg, WParam and LParam (Result 0) handed to WndProc
+// (a base class's window procedure); its Result. The record lives on the
+// heap, freed however the handling ends.
+LRESULT JvPerformWith(const std::function<void(TMessage&)>& WndProc, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+// Routes the component messages both extension bases turn into overridable
+// operations; false for every other message.
+template <class T> bool JvDispatchExtension(T& C, TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_DIALOGCHAR: {
+        const WideString KeyText(1, static_cast<char16_t>(Message.WParamLo()));
+        Message.Result =
+            C.HandleSpecialKey(Message.WParamLo(), KeyDataToShiftState(Message.LParam), KeyText) ? 1 : 0;
+        return true;
+    }
+    case CM_FOCUSCHANGED:
+        C.FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam));
+        return true;
+    case CM_PARENTFONTCHANGED:
+        C.HandleParentFontChange();
+        return true;
+    case CM_PARENTCOLORCHANGED:
+        C.ParentColorChanged();
+        return true;
+    case CM_VISIBLECHANGED:
+        C.HandleVisibleChange();
+        return true;
+    case CM_ENABLEDCHANGED:
+        C.HandleEnabledChange();
+        return true;
+    case CM_COLORCHANGED:
+        C.HandleColorChange();
+        return true;
+    case CM_FONTCHANGED:
+        C.HandleFontChange();
+        return true;
+    case CM_TEXTCHANGED:
+        C.HandleTextChange();
+        return true;
+    case CM_PARENTSHOWHINTCHANGED:
+        C.HandleParentShowHintChange();
+        return true;
+    case CM_HITTEST:
+        Message.Result =
+            C.HandleHitTest(static_cast<SHORT>(Message.LParamLo()), static_cast<SHORT>(Message.LParamHi()))
+                ? 1
+                : 0;
+        return true;
+    case CM_MOUSEENTER:
+        C.MouseEnter(reinterpret_cast<TControl*>(Message.LParam));
+        return true;
+    case CM_MOUSELEAVE:
+        C.MouseLeave(reinterpret_cast<TControl*>(Message.LParam));
+        return true;
+    case CM_HINTSHOW:
+        // Nothing to fill without a record.
+        Message.Result =
+            Message.LParam != 0 && C.HandleHintShow(*reinterpret_cast<THintInfo*>(Message.LParam)) ? 1 : 0;
+        return true;
+    case CM_SUBCLASSREFUSAL:
+        Message.Result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
 
 class TJvExGraphicControl : public TGraphicControl {
     K_CLASS(TJvExGraphicControl, TGraphicControl)
@@ -41,6 +122,7 @@ public:
     void SetHintWindowClass(THintWindowClass Value) { FHintWindowClass = Value; }
 
 protected:
+    template <class T> friend bool JvDispatchExtension(T& C, TMessage& Message);
     virtual void HandleTextChange();
     virtual bool HandleSpecialKey(Word Key, TShiftState Shift, const WideString& KeyText);
     virtual bool HandleHitTest(Integer X, Integer Y);

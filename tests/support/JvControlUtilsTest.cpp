@@ -88,3 +88,52 @@ TEST(JvControlUtils, ReplaceComponentReferenceKeepsFreeNotifications) {
     EXPECT_EQ(nullptr, Owner->Ref);
     Owner->Free();
 }
+
+namespace {
+
+TBitmap* NewBitmap(int W, int H, TColor Fill) {
+    auto* B = new TBitmap();
+    B->SetWidth(W);
+    B->SetHeight(H);
+    B->GetCanvas()->GetBrush()->SetColor(Fill);
+    TRect R{0, 0, W, H};
+    B->GetCanvas()->FillRect(R);
+    return B;
+}
+
+} // namespace
+
+TEST(JvControlUtils, TransparentStretchKeepsTheBackgroundWhereTheSourceIsTransparent) {
+    struct Case {
+        const char* Name;
+        TColor Transparent;
+        TColor ExpectedWhereGreen;
+    } Cases[] = {
+        {"bottom-left pixel", clDefault, clBlue},
+        {"named colour", clLime, clBlue},
+        {"nothing transparent", clNone, clLime},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Source 2 x 2: red on the top row, green (lime) on the bottom row.
+        TBitmap* Src = NewBitmap(2, 2, clLime);
+        Src->GetCanvas()->SetPixel(0, 0, clRed);
+        Src->GetCanvas()->SetPixel(1, 0, clRed);
+        TBitmap* Dst = NewBitmap(4, 4, clBlue);
+        // Size 0 x 0: drawn at the bitmap's own size; then stretched to 4 x 4.
+        DrawBitmapTransparentStretched(Dst->GetCanvas(), Src, C.Transparent, 0, 0, 0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(clRed, Dst->GetCanvas()->GetPixel(1, 0));
+        EXPECT_EQ(C.ExpectedWhereGreen, Dst->GetCanvas()->GetPixel(0, 1));
+        EXPECT_EQ(clBlue, Dst->GetCanvas()->GetPixel(2, 2)); // outside the drawn 2 x 2
+        DrawBitmapTransparentStretched(Dst->GetCanvas(), Src, C.Transparent, 0, 0, 4, 4, 0, 0, 2, 2);
+        EXPECT_EQ(clRed, Dst->GetCanvas()->GetPixel(3, 1));
+        EXPECT_EQ(C.ExpectedWhereGreen, Dst->GetCanvas()->GetPixel(3, 3));
+        Src->Free();
+        Dst->Free();
+    }
+}
+
+TEST(JvControlUtils, PaletteRelativeColor) {
+    EXPECT_EQ(0x020000FFu, PaletteRelativeColor(clRed));
+    EXPECT_EQ(0x02000000u | static_cast<COLORREF>(ColorToRGB(clBtnFace)), PaletteRelativeColor(clBtnFace));
+}

@@ -1,0 +1,20 @@
+// The display's notification area through the freedesktop system-tray
+// protocol (used by SystemTray.cpp). Each icon is a small window of our own
+// that the tray manager (the owner of the selection _NET_SYSTEM_TRAY_S<n>)
+// embeds after a dock request (_NET_SYSTEM_TRAY_OPCODE, opcode 0); we paint
+// the icon into it and turn its button presses into the icon's callback
+// messages. The manager's MANAGER announcement on the root window (a tray
+// that starts or starts again) forgets the icons and broadcasts
+// "TaskbarCreated". The connection is polled from a timer of the GUI thread.
+#pragma once
+
+#include "platform/win/SystemTray.h"
+
+// Opens the display (null: $DISPLAY); false when it cannot be opened.
+bool DisplayTrayOpen(const char* DisplayName);
+void DisplayTrayClose();
+bool DisplayTrayActive();
+// Shell_NotifyIconA against the display's tray: fails without a manager.
+BOOL DisplayTrayNotify(DWORD Message, NOTIFYICONDATAA* Data);
+// The X window of an icon (0 when it has none): for tests.
+unsigned long DisplayTrayIconWindow(HWND Wnd, UINT Id);

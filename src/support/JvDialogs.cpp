@@ -1,0 +1,51 @@
+#include "support/JvDialogs.h"
+
+#include "platform/rtl/Files.h"
+
+void TJvOpenDialog::Published(TPublisher& P) {
+    using D = TJvOpenDialog;
+    P.Prop("ActiveControl", &D::GetActiveControl, &D::SetActiveControl).Default(acEdit);
+    P.Prop("ActiveStyle", &D::GetActiveStyle, &D::SetActiveStyle).Default(asSmallIcon);
+    P.Prop("AutoSize", &D::GetAutoSize, &D::SetAutoSize).Default(false);
+    P.Prop("DefBtnCaption", &D::GetDefBtnCaption, &D::SetDefBtnCaption);
+    P.Prop("FilterLabelCaption", &D::GetFilterLabelCaption, &D::SetFilterLabelCaption);
+    P.Prop("Height", &D::GetHeight, &D::SetHeight).Default(0);
+    P.Prop("UseUserSize", &D::GetUseUserSize, &D::SetUseUserSize).Default(false);
+    P.Prop("Width", &D::GetWidth, &D::SetWidth).Default(0);
+    P.Prop("OnError", &D::GetOnError, &D::SetOnError);
+    P.Prop("OnShareViolation", &D::GetOnShareViolation, &D::SetOnShareViolation);
+}
+
+bool TJvOpenDialog::Execute() {
+    const bool Result = RunPlatformDialog();
+    // The platform's dialogs have no extended error: every way of coming
+    // back without a file is the plain cancel.
+    if (!Result) DoError(0);
+    return Result;
+}
+
+void TJvOpenDialog::DoError(Cardinal ErrorCode) {
+    if (FOnError) FOnError(this, ErrorCode);
+}
+
+bool TJvOpenDialog::DoShareViolation() {
+    bool CanClose = true;
+    if (FOnShareViolation) FOnShareViolation(this, CanClose);
+    return CanClose;
+}
+
+bool TJvSaveDialog::RunPlatformDialog() {
+    // The save dialog's own steps (the overwrite prompt) on this object.
+    TSaveDialog Save(nullptr);
+    Save.SetFileName(FFileName);
+    Save.SetFilter(FFilter);
+    Save.SetFilterIndex(FFilterIndex);
+    Save.SetDefaultExt(FDefaultExt);
+    Save.SetInitialDir(FInitialDir);
+    Save.SetTitle(FTitle);
+    Save.SetOptions(FOptions);
+    if (!Save.Execute()) return false;
+    FFileName = Save.GetFileName();
+    FFilterIndex = Save.GetFilterIndex();
+    return true;
+}

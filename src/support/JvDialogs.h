@@ -1,0 +1,85 @@
+// The program's open and save dialogs: the platform's file dialogs with an
+// error event that reports why no file came back (0 after a plain cancel),
+// a share-violation event, and the view, focus, size and caption settings
+// the program streams into them.
+//
+// The platform's file dialogs are answered as a whole (platform/vcl
+// Dialogs.h): they have no window of their own for these settings to act on,
+// so the OK-button and file-type-label captions, the details view, the
+// list focus, the window size and centring, and the own resizing are kept
+// as properties only.
+#pragma once
+
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Dialogs.h"
+
+enum TJvOpenDialogAC { acEdit, acListView };
+K_ENUM_INFO(TJvOpenDialogAC, acEdit, acListView)
+enum TJvOpenDialogAS { asSmallIcon, asReport };
+K_ENUM_INFO(TJvOpenDialogAS, asSmallIcon, asReport)
+
+using TDialogErrorEvent = TMethodPtr<void(TObject* Sender, Cardinal ErrorCode)>;
+using TJvShareViolationEvent = TMethodPtr<void(TObject* Sender, bool& CanClose)>;
+
+class TJvOpenDialog : public TOpenDialog {
+    K_CLASS(TJvOpenDialog, TOpenDialog)
+public:
+    explicit TJvOpenDialog(TComponent* AOwner = nullptr) : TOpenDialog(AOwner) {}
+
+    // The platform dialog; a dialog that returns no file reports DoError.
+    bool Execute() override;
+
+    TJvOpenDialogAC GetActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TJvOpenDialogAC V) { FActiveControl = V; }
+    TJvOpenDialogAS GetActiveStyle() const { return FActiveStyle; }
+    void SetActiveStyle(TJvOpenDialogAS V) { FActiveStyle = V; }
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool V) { FAutoSize = V; }
+    const AnsiString& GetDefBtnCaption() const { return FDefBtnCaption; }
+    void SetDefBtnCaption(const AnsiString& V) { FDefBtnCaption = V; }
+    const AnsiString& GetFilterLabelCaption() const { return FFilterLabelCaption; }
+    void SetFilterLabelCaption(const AnsiString& V) { FFilterLabelCaption = V; }
+    Integer GetHeight() const { return FHeight; }
+    void SetHeight(Integer V) { FHeight = V; }
+    Integer GetWidth() const { return FWidth; }
+    void SetWidth(Integer V) { FWidth = V; }
+    bool GetUseUserSize() const { return FUseUserSize; }
+    void SetUseUserSize(bool V) { FUseUserSize = V; }
+    const TDialogErrorEvent& GetOnError() const { return FOnError; }
+    void SetOnError(const TDialogErrorEvent& V) { FOnError = V; }
+    const TJvShareViolationEvent& GetOnShareViolation() const { return FOnShareViolation; }
+    void SetOnShareViolation(const TJvShareViolationEvent& V) { FOnShareViolation = V; }
+
+    static void Published(TPublisher& P);
+
+protected:
+    virtual void DoError(Cardinal ErrorCode);
+    // True: the file in use is accepted.
+    virtual bool DoShareViolation();
+    // The platform dialog of this kind.
+    virtual bool RunPlatformDialog() { return TOpenDialog::Execute(); }
+
+private:
+    TJvOpenDialogAC FActiveControl = acEdit;
+    TJvOpenDialogAS FActiveStyle = asSmallIcon;
+    bool FAutoSize = false;
+    AnsiString FDefBtnCaption;
+    AnsiString FFilterLabelCaption;
+    Integer FHeight = 0;
+    Integer FWidth = 0;
+    bool FUseUserSize = false;
+    TDialogErrorEvent FOnError;
+    TJvShareViolationEvent FOnShareViolation;
+};
+
+class TJvSaveDialog : public TJvOpenDialog {
+    K_CLASS(TJvSaveDialog, TJvOpenDialog)
+public:
+    using TJvOpenDialog::TJvOpenDialog;
+
+protected:
+    TDialogKind Kind() const override { return dkSaveFile; }
+    AnsiString DefaultTitle() const override { return "Save As"; }
+    // The platform's save dialog, overwrite prompt included.
+    bool RunPlatformDialog() override;
+};
