@@ -17,3 +17,6 @@ class TcxValueType;
 class TcxRecordSource;
 class TcxUpdateControlInfo;
 class TcxCustomDataBinding;
+class TcxDataControllerSearch;
+class TcxDataControllerLocateObject;
+class TcxValueDefUnboundReader;

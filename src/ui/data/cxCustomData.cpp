@@ -7,6 +7,7 @@
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataSearch.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxGuards.h"
@@ -44,6 +45,8 @@ TcxCustomDataController::TcxCustomDataController(TComponent* AOwner) : FOwner(AO
 TcxCustomDataController::~TcxCustomDataController() {
     FDestroying = true;
     if (FNotifier) FNotifier.release()->Free();
+    // The search reports its end; nobody is left to hear it.
+    FSearch.reset();
     FDataControllerInfo.reset();
     FDataStorage->Clear(false);
     FFields.reset();
@@ -395,9 +398,9 @@ AnsiString TcxCustomDataController::GetFilterValueListText(Integer RecordIndex, 
 namespace {
 
 // Reads the values of one storage record, for copying it into another.
-class TcxValueDefRecordReader : public TcxValueDefReader {
+class TcxStorageRecordReader : public TcxValueDefReader {
 public:
-    TcxValueDefRecordReader(TcxDataStorage* AStorage, Integer ARecordIndex)
+    TcxStorageRecordReader(TcxDataStorage* AStorage, Integer ARecordIndex)
         : FStorage(AStorage), FRecordIndex(ARecordIndex) {}
     AnsiString GetDisplayText(TcxValueDef* Def) override {
         return FStorage->GetDisplayText(FRecordIndex, Source(Def));
@@ -424,7 +427,7 @@ void TcxCustomDataController::CopyRecordToProvider(Integer SourceIndex, Integer 
         for (Integer I = 0; I < Defs->GetCount(); ++I)
             CopyValueToProvider(Defs->GetItem(I), SourceIndex, TargetIndex);
     } else {
-        TcxValueDefRecordReader Reader(FDataStorage.get(), SourceIndex);
+        TcxStorageRecordReader Reader(FDataStorage.get(), SourceIndex);
         FDataStorage->LoadRecord(TargetIndex, &Reader, true);
     }
     if (TargetIndex >= 0) DataChanged(dcRecord, -1, -1);

@@ -255,6 +255,21 @@ public:
     AnsiString GetIncrementalFilterText() const { return FIncrementalFilterText; }
     virtual bool DoIncrementalFilterRecord(Integer RecordIndex);
 
+    // --- incremental search and text search --------------------------------
+    TcxDataControllerSearch* GetSearch();
+    // The text the incremental search compares.
+    virtual AnsiString GetIncrementalSearchText(Integer RecordIndex, Integer ItemIndex) {
+        return GetDisplayText(RecordIndex, ItemIndex);
+    }
+    // A grid-mode controller searches its data set; nothing found here.
+    virtual bool LocateByTextInGridMode(const AnsiString&, bool, bool) { return false; }
+    // Positions are those of the filtered records in row order; the record
+    // at the matching position, -1 when none matches.
+    Integer FindRecordIndexByText(Integer StartPosition, Integer ItemIndex, const AnsiString& Text,
+                                  bool Partial, bool Wrap, bool Forward);
+    // The focused record changed: the search is over.
+    void FocusedRecordChanged();
+
     // --- focus and navigation ----------------------------------------------
     Integer GetFocusedRowIndex();
     Integer GetFocusedRecordIndex();
@@ -371,6 +386,7 @@ public:
     void SetRecordsLoaded(bool Value) { FRecordsLoaded = Value; }
     bool GetLoadingFlag() const { return FInCheckSelection; }
     bool GetNoDisplayTextSort() const { return FNoDisplayTextSort; }
+    void SetNoDisplayTextSort(bool Value) { FNoDisplayTextSort = Value; }
     TcxCustomDataField* GetRecordIdentifierField() const { return FRecordIdentifierField; }
     Integer GetBookmarkRecordIndex() const { return FBookmarkRecordIndex; }
     Word GetPendingChanges() const { return FChanges; }
@@ -447,6 +463,7 @@ private:
     // never was selected.
     Integer FPrevSelectedRowIndex = -1;
     std::unique_ptr<TcxCustomDataProvider> FProvider;
+    std::unique_ptr<TcxDataControllerSearch> FSearch;
     std::unique_ptr<TcxDataControllerNotifier> FNotifier;
     TcxCustomDataField* FRecordIdentifierField = nullptr;
     Integer FSelectedCount = 0;

@@ -106,6 +106,10 @@ public:
     Integer GetRecordListIndexByRecordIndex(Integer RecordIndex) const;
     // Every record under a group row, in row order.
     void LoadRecordIndexes(Integer GroupIndex, std::vector<Integer>& RecordIndexes) const;
+    // The comparison modes of the total sorting fields as a sort sets them,
+    // and their reset (locates compare records the way a sort does).
+    void PrepareCompareModes();
+    void ResetCompareModes();
     // Expands or collapses a group row (and its descendants when recursive).
     void ChangeExpanding(Integer RowIndex, bool Expanded, bool Recursive);
     void FullExpand();
@@ -135,8 +139,6 @@ private:
     void ResetRecordList();
     void ApplyFilter();
     void ApplySorting();
-    void PrepareCompareModes();
-    void ResetCompareModes();
     void SortRecordList();
     void BuildGroups();
     void NumberRows();
