@@ -97,15 +97,19 @@ void TcxCustomDataController::Loaded() {
 
 // --- items -----------------------------------------------------------------
 
+TcxCustomDataField* TcxCustomDataController::CreateDataField() {
+    return new TcxCustomDataField(FFields.get());
+}
+
 TcxCustomDataField* TcxCustomDataController::AddInternalField() {
-    auto* F = new TcxCustomDataField(FFields.get());
+    TcxCustomDataField* F = CreateDataField();
     F->SetInternal(true);
     FFields->Add(F);
     return F;
 }
 
 TcxCustomDataField* TcxCustomDataController::AddField() {
-    auto* F = new TcxCustomDataField(FFields.get());
+    TcxCustomDataField* F = CreateDataField();
     FFields->Add(F);
     return F;
 }

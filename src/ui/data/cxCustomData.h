@@ -105,6 +105,8 @@ public:
     virtual void Loaded();
 
     // --- items -------------------------------------------------------------
+    // A new data field of the controller's own class, not yet listed.
+    virtual TcxCustomDataField* CreateDataField();
     virtual TcxCustomDataField* AddInternalField();
     virtual TcxCustomDataField* AddField();
     virtual void AddItem(TObject* AItem);

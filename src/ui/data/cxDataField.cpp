@@ -108,7 +108,7 @@ void TcxCustomDataFieldList::RemoveNotification(TComponent* AComponent) {
 }
 
 void TcxCustomDataFieldList::Add(TcxCustomDataField* Field) {
-    if (Field->IsInternal())
+    if (Field->GetInternalFlag())
         FItems.push_back(Field);
     else
         FItems.insert(FItems.begin() + GetItemCount(), Field);
@@ -148,6 +148,6 @@ void TcxCustomDataFieldList::Clear() {
 }
 
 void TcxCustomDataFieldList::RecountInternal() {
-    FInternalCount = static_cast<Integer>(
-        std::count_if(FItems.begin(), FItems.end(), [](TcxCustomDataField* F) { return F->IsInternal(); }));
+    FInternalCount = static_cast<Integer>(std::count_if(
+        FItems.begin(), FItems.end(), [](TcxCustomDataField* F) { return F->GetInternalFlag(); }));
 }

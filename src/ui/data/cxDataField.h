@@ -58,6 +58,9 @@ public:
     virtual bool IsInternal() const { return FInternal; }
 
     void SetInternal(bool Value);
+    // The flag as set: where the field stands in its list. A descendant's
+    // IsInternal may answer otherwise (a data-set field without its field).
+    bool GetInternalFlag() const { return FInternal; }
     TObject* GetItem() const { return FItem; }
     void SetItem(TObject* Value) { FItem = Value; }
     // The position in the list, which is the item index for item fields.

@@ -1,0 +1,125 @@
+#include "ui/data/cxDBDataProvider.h"
+
+#include "DBDataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TPair {
+    explicit TPair(TTestTable& T) {
+        for (TTestDBDataController* C : {&First, &Second}) {
+            C->AddColumn("IDX");
+            C->AddColumn("NAME");
+            C->SetKeyFieldNames("IDX");
+            C->SetDataSource(&T.Source);
+        }
+    }
+    TTestDBDataController First;
+    TTestDBDataController Second;
+};
+
+bool Reloaded(const std::string& Log) {
+    return Log.find("data(4") != std::string::npos;
+}
+
+Integer FocusedIdx(TTestDBDataController& C) {
+    const Integer R = C.GetFocusedRecordIndex();
+    return R < 0 ? -1 : C.GetValue(R, 0).AsInteger();
+}
+
+} // namespace
+
+TEST(DBDataProviderTest, ProvidersOfOneDataSetAreListed) {
+    TTestTable T({{1, "a"}});
+    const std::size_t Before = TcxDBDataProvider::Providers().size();
+    {
+        TPair P(T);
+        EXPECT_EQ(TcxDBDataProvider::Providers().size(), Before + 2);
+        EXPECT_EQ(P.First.GetDBProvider()->GetDataLink()->GetDataSet(), &T.Table);
+    }
+    EXPECT_EQ(TcxDBDataProvider::Providers().size(), Before);
+}
+
+TEST(DBDataProviderTest, LoadingOneControllerDoesNotReloadTheOther) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TPair P(T);
+    P.Second.ChangeFocusedRowIndex(1);
+    P.Second.Recorder.TakeLog();
+    P.First.ReloadData();
+    EXPECT_FALSE(Reloaded(P.Second.Recorder.TakeLog())) << "the other gets the change as a scroll";
+    EXPECT_EQ(P.Second.GetRecordCount(), 3);
+    EXPECT_EQ(T.CurrentIdx(), 2) << "the walk restored the position";
+    EXPECT_EQ(FocusedIdx(P.Second), 2);
+}
+
+TEST(DBDataProviderTest, AScrollWhileAnotherControllerLoadsIsReplayedAfterwards) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TPair P(T);
+    P.Second.ChangeFocusedRowIndex(0);
+    TcxCustomDataProvider* Walker = P.First.GetProvider();
+    Walker->LockNotify();
+    T.Table.Next();
+    T.Table.Next();
+    Walker->UnlockNotify();
+    EXPECT_EQ(FocusedIdx(P.Second), 1) << "deferred while the first walks";
+    P.Second.Recorder.TakeLog();
+    P.First.ReloadData();
+    EXPECT_EQ(FocusedIdx(P.Second), 3) << "replayed once the first has loaded";
+    EXPECT_FALSE(Reloaded(P.Second.Recorder.TakeLog()));
+    EXPECT_EQ(FocusedIdx(P.First), 3);
+}
+
+TEST(DBDataProviderTest, ACancelledEditMakesTheChangeReal) {
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TPair P(T);
+    T.Table.First();
+    T.Table.Edit();
+    T.Table.FieldByName("NAME")->SetAsString("lost");
+    P.Second.Recorder.TakeLog();
+    P.First.ReloadData();
+    EXPECT_EQ(T.Table.GetState(), dsBrowse);
+    EXPECT_TRUE(P.First.GetDBProvider()->GetEditCancelled() == false) << "cleared by the load";
+    EXPECT_TRUE(Reloaded(P.Second.Recorder.TakeLog()));
+    EXPECT_EQ(P.Second.Column(1), "a,b");
+}
+
+TEST(DBDataProviderTest, SavedPositionReturnsToTheSameWindowRow) {
+    std::vector<std::pair<int, const char*>> Rows;
+    for (int I = 0; I < 30; ++I)
+        Rows.push_back({I, "r"});
+    TTestTable T(Rows);
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.GetDataModeController()->SetGridMode(true);
+    C.GetDataModeController()->SetGridModeBufferCount(10);
+    C.SetDataSource(&T.Source);
+    ASSERT_TRUE(C.IsGridMode());
+    T.Table.MoveBy(14);
+    TcxDBDataLink* Link = C.GetDBProvider()->GetDataLink();
+    const Integer Row = Link->GetActiveRecord();
+    const int Idx = T.CurrentIdx();
+    C.GetProvider()->SavePos();
+    T.Table.First();
+    C.GetProvider()->RestorePos();
+    EXPECT_EQ(T.CurrentIdx(), Idx);
+    EXPECT_EQ(Link->GetActiveRecord(), Row);
+}
+
+TEST(DBDataProviderTest, BookmarksOfTheMemoryTable) {
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.SetDataSource(&T.Source);
+    TcxDBDataProvider* P = C.GetDBProvider();
+    T.Table.First();
+    const TBookmarkStr A = T.Table.GetBookmarkStr();
+    T.Table.Next();
+    const TBookmarkStr B = T.Table.GetBookmarkStr();
+    EXPECT_TRUE(P->BookmarkValid(A));
+    EXPECT_LT(P->CompareBookmarks(A, B), 0);
+    EXPECT_GT(P->CompareBookmarks(B, A), 0);
+    EXPECT_EQ(P->CompareBookmarks(A, A), 0);
+    C.SetDataSource(nullptr);
+    EXPECT_EQ(P->CompareBookmarks(A, A), -1) << "no active link";
+}
