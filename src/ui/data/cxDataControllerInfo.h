@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/rtl/Object.h"
+#include "ui/data/cxDataExpandingInfos.h"
 #include "ui/data/cxDataGroups.h"
 #include "ui/data/cxDataUpdateInfo.h"
 #include "ui/data/cxSortingFieldList.h"
@@ -134,8 +135,19 @@ public:
     void UpdateSelectionRowIndexes();
     void CheckRowIndex(Integer RowIndex) const;
 
+    // --- saved expansion -----------------------------------------------------
+    TcxDataExpandingInfos& GetExpandingInfos() { return FExpandingInfos; }
+    // Saves the expanded and selected groups whatever the options say (the
+    // selected keys of a full update).
+    void SaveExpanding(Byte States);
+
 private:
     friend class TcxDataFocusingInfo;
+    // The first and the restore step of a rebuild.
+    void SaveExpandingForRebuild(Word Marks);
+    void RestoreExpanding();
+    void SaveGroups(Byte States);
+    bool IsGroupRowSelected(Integer GroupIndex) const;
     void ResetRecordList();
     void ApplyFilter();
     void ApplySorting();
@@ -153,6 +165,7 @@ private:
 
     Word FChanges = 0;
     TcxCustomDataController* FDataController;
+    TcxDataExpandingInfos FExpandingInfos;
     TcxDataGroups FDataGroups;
     bool FExpandingFlag = false;
     bool FFocusingFlag = false;
