@@ -20,3 +20,5 @@ class TcxCustomDataBinding;
 class TcxDataControllerSearch;
 class TcxDataControllerLocateObject;
 class TcxValueDefUnboundReader;
+class TcxDataControllerGroups;
+class TcxSaveObject;

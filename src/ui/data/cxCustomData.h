@@ -235,6 +235,11 @@ public:
     Integer GetGroupingItemCount();
     Integer GetGroupingItemIndex(Integer Level);
     void ChangeExpanding(Integer RowIndex, bool Expanded, bool Recursive);
+    TcxDataControllerGroups* GetGroups();
+    // A series of changes after which the selection is found again by the
+    // records' keys (with key navigation).
+    void BeginFullUpdate();
+    void EndFullUpdate();
     void FullExpand();
     void FullCollapse();
     virtual int CompareByField(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field);
@@ -466,6 +471,9 @@ private:
     Integer FPrevSelectedRowIndex = -1;
     std::unique_ptr<TcxCustomDataProvider> FProvider;
     std::unique_ptr<TcxDataControllerSearch> FSearch;
+    std::unique_ptr<TcxDataControllerGroups> FGroups;
+    Integer FFullUpdateCount = 0;
+    std::unique_ptr<TcxSaveObject> FSaveObject;
     std::unique_ptr<TcxDataControllerNotifier> FNotifier;
     TcxCustomDataField* FRecordIdentifierField = nullptr;
     Integer FSelectedCount = 0;
