@@ -706,6 +706,7 @@ void TcxDBDataController::DataChanged(Byte Kind, Integer ItemIndex, Integer Reco
 
 void TcxDBDataController::DeleteRecordInStorage(Integer RecordIndex) {
     InvalidateKeyIndex();
+    GetDBProvider()->RecordDeleted(RecordIndex);
     TcxCustomDataController::DeleteRecordInStorage(RecordIndex);
 }
 

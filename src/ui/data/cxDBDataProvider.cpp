@@ -9,6 +9,7 @@
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataUtils.h"
 #include "ui/data/cxGuards.h"
+#include "ui/data/cxVariants.h"
 
 #include <algorithm>
 
@@ -282,33 +283,42 @@ bool TcxDBDataProvider::CanModify() {
 }
 
 void TcxDBDataProvider::Append() {
-    TDataSet* DS = GetDataSet();
-    if (!DS) return;
-    FInAppend = true;
-    ScopeGuard Clear([this] { FInAppend = false; });
-    if (IsDataSetEditing()) {
-        DS->CheckBrowseMode();
-        DS->DisableControls();
-        ScopeGuard Enable([DS] { DS->EnableControls(); });
-        DS->Append();
-        return;
-    }
-    DS->Append();
+    AppendOrInsert(true);
 }
 
 void TcxDBDataProvider::Insert() {
+    AppendOrInsert(false);
+}
+
+void TcxDBDataProvider::AppendOrInsert(bool IsAppend) {
     TDataSet* DS = GetDataSet();
     if (!DS) return;
     FInAppend = true;
     ScopeGuard Clear([this] { FInAppend = false; });
-    if (IsDataSetEditing()) {
-        DS->CheckBrowseMode();
-        DS->DisableControls();
-        ScopeGuard Enable([DS] { DS->EnableControls(); });
-        DS->Insert();
+    auto Run = [DS, IsAppend] {
+        if (IsAppend)
+            DS->Append();
+        else
+            DS->Insert();
+    };
+    if (!IsDataSetEditing()) {
+        Run();
         return;
     }
-    DS->Insert();
+    const bool Smart = IsSmartRefresh();
+    if (!Smart) DS->CheckBrowseMode();
+    DS->DisableControls();
+    ScopeGuard Enable([DS] { DS->EnableControls(); });
+    if (Smart && IsDataSetEditing()) {
+        FDataLink->UpdateRecord();
+        if (DS->GetModified())
+            DS->Post();
+        else
+            DS->Cancel();
+        SmartRefreshUpdate();
+        ClearSmartRefresh();
+    }
+    Run();
 }
 
 void TcxDBDataProvider::Cancel() {
@@ -324,7 +334,23 @@ void TcxDBDataProvider::Post() {
 }
 
 void TcxDBDataProvider::Delete() {
-    if (TDataSet* DS = GetDataSet()) DS->Delete();
+    TDataSet* DS = GetDataSet();
+    if (!DS) return;
+    if (!IsSmartRefresh()) {
+        DS->Delete();
+        return;
+    }
+    TcxCustomDataController* C = GetDataController();
+    FDeletedRecordIndex = C->GetFocusedRecordIndex();
+    if (FDeletedRecordIndex < 0) return;
+    DS->Delete();
+    if (IsSmartRefresh() && FDeletedRecordIndex >= 0 && FDeletedRecordIndex < C->GetRecordCount()) {
+        const Integer R = FDeletedRecordIndex;
+        FDeletedRecordIndex = -1;
+        C->DeleteRecord(R);
+        C->CheckFocusedRow();
+    }
+    FDeletedRecordIndex = -1;
 }
 
 void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& RecordIndexes) {
@@ -342,8 +368,19 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& RecordIndexes)
         std::vector<Variant> Keys;
         for (Integer R : List)
             Keys.push_back(C->GetRecordKeyValue(R));
-        for (auto It = Keys.rbegin(); It != Keys.rend(); ++It)
-            if (DS->Locate(C->GetKeyFieldNames(), *It, {})) DS->Delete();
+        const bool Smart = IsSmartRefresh();
+        for (auto It = Keys.rbegin(); It != Keys.rend(); ++It) {
+            if (!DS->Locate(C->GetKeyFieldNames(), *It, {})) continue;
+            if (!Smart) {
+                DS->Delete();
+                continue;
+            }
+            const Integer R = C->FindRecordIndexByDataSetKey();
+            if (R < 0) continue;
+            DS->Delete();
+            C->DeleteRecord(R);
+        }
+        if (Smart) C->CheckFocusedRow();
         return;
     }
     // Positional: relative moves from the highest record down.
@@ -556,6 +593,8 @@ void TcxDBDataProvider::RefreshEditedRecord() {
     TcxCustomDataController* C = GetDataController();
     const Integer R = GetEditingRecordIndex();
     if (R == cxNoRecordIndex || IsGridMode()) return;
+    FRefreshRecordIndex = R;
+    FRefreshWasInsert = IsInserting();
     TcxValueDefDBReader Reader;
     C->GetDataStorage()->LoadRecord(R, &Reader, true);
     C->DoReadRecord(R);
@@ -618,7 +657,14 @@ void TcxDBDataProvider::DataSetChanged() {
         return;
     }
     if (!IsDataSetEditing()) {
-        DataChanged(dcTotal, -1, -1);
+        if (IsSmartRefresh()) {
+            SmartRefreshUpdate();
+            ClearSmartRefresh();
+            DataScrolled(0);
+        } else {
+            ClearSmartRefresh();
+            DataChanged(dcTotal, -1, -1);
+        }
         return;
     }
     if (IsInserting() && GetDBDataController()->GetDataModeController()->GetSyncInsert() && !FFollowingInsert)
@@ -641,6 +687,13 @@ void TcxDBDataProvider::EditingChanged() {
             FollowInsert();
         return;
     }
+    TcxCustomDataController* C = GetDataController();
+    const Integer Edited = GetEditingRecordIndex();
+    if (Edited != cxNoRecordIndex && Edited < 0 && C->IsNewItemRecord(Edited) && FRefreshWasInsert) {
+        // The new record leaves the new-item row for the records.
+        FAppendedRecordIndex = C->AppendRecord();
+        C->CopyRecordToProvider(Edited, FAppendedRecordIndex);
+    }
     ResetEditing();
 }
 
@@ -653,6 +706,63 @@ void TcxDBDataProvider::ReplayDeferred() {
     for (TcxDBDataProvider* P : List)
         if (std::find(ProviderList().begin(), ProviderList().end(), P) != ProviderList().end())
             P->FDataLink->DataSetChanged();
+}
+
+// --- smart refresh ----------------------------------------------------------------
+
+bool TcxDBDataProvider::IsSmartRefresh() {
+    TcxDBDataController* C = GetDBDataController();
+    return C->GetKeyField() != nullptr && !IsGridMode() && C->GetDataModeController()->GetSmartRefresh();
+}
+
+void TcxDBDataProvider::ClearSmartRefresh() {
+    FRefreshRecordIndex = cxNoRecordIndex;
+    FRefreshWasInsert = false;
+    FAppendedRecordIndex = -1;
+}
+
+void TcxDBDataProvider::RecordDeleted(Integer RecordIndex) {
+    if (RecordIndex == FDeletedRecordIndex) FDeletedRecordIndex = -1;
+    if (RecordIndex == FRefreshRecordIndex || RecordIndex == FAppendedRecordIndex) ClearSmartRefresh();
+}
+
+void TcxDBDataProvider::SmartRefreshUpdate() {
+    TcxDBDataController* C = GetDBDataController();
+    TDataSet* DS = GetDataSet();
+    if (FRefreshRecordIndex != cxNoRecordIndex && DS && DS->GetActive()) {
+        Integer R = C->GetFocusedRecordIndex();
+        if (R < 0 && FAppendedRecordIndex >= 0) R = FAppendedRecordIndex;
+        const bool Refreshed = R >= 0 && (R == FRefreshRecordIndex || R == FAppendedRecordIndex);
+        if (Refreshed) {
+            auto Reload = [&](Integer Record) {
+                TcxValueDefDBReader Reader;
+                C->GetDataStorage()->LoadRecord(Record, &Reader, true);
+                C->DoReadRecord(Record);
+            };
+            const Variant Stored = C->GetRecordKeyValue(R);
+            const Variant Current = DS->GetFieldValues(C->GetKeyFieldNames());
+            std::vector<TcxCustomDataField*> Keys;
+            C->GetKeyFields(Keys);
+            auto* Key = Keys.size() == 1 ? dynamic_cast<TcxDBDataField*>(Keys[0]) : nullptr;
+            if (VariantsEqual(Stored, Current)) {
+                Reload(R);
+            } else if (FRefreshWasInsert && VarIsNull(Stored) && Key && Key->GetField() &&
+                       Key->GetField()->GetDataType() == ftAutoInc && C->FindRecordIndexByKey(Current) < 0) {
+                Reload(R);
+            } else {
+                const Integer Found = C->FindRecordIndexByKey(Stored);
+                if (Found < 0 || Found == R) {
+                    C->DeleteRecord(R);
+                    C->CheckFocusedRow();
+                    R = -1;
+                }
+            }
+        }
+        if (R != -1) C->DataChanged(dcRecord, -1, R);
+    }
+    C->FilterChanged();
+    C->SummaryChanged(false);
+    FEditCancelled = false;
 }
 
 // --- TcxValueDefDBReader ---------------------------------------------------------

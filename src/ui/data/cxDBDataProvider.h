@@ -140,6 +140,15 @@ public:
     void EditingChanged();
     // Tells the providers deferred while this one walked the data set.
     void ReplayDeferred();
+    // Key fields, outside grid mode, with the mode controller's switch on:
+    // a post or cancel updates the one record refreshed instead of
+    // reloading.
+    bool IsSmartRefresh();
+    // The one-record update after the data set posted or cancelled.
+    void SmartRefreshUpdate();
+    void ClearSmartRefresh();
+    // The controller deleted a record by other means.
+    void RecordDeleted(Integer RecordIndex);
 
     // The providers of every data set, in creation order.
     static const std::vector<TcxDBDataProvider*>& Providers();
@@ -151,6 +160,7 @@ private:
     bool IsOtherProviderWalking(TcxDBDataProvider*& Walker);
     void SetEditCancelledOnAll();
     void FollowInsert();
+    void AppendOrInsert(bool IsAppend);
     void RefreshEditedRecord();
     void RemoveFromDeferredLists();
     void DeleteOne();
@@ -171,6 +181,11 @@ private:
     Integer FCurrentRecordIndex = 0;
     TcxDBDataProviderSavePosInfo FSavePosInfo;
     bool FFollowingInsert = false;
+    // Smart-refresh bookkeeping.
+    Integer FDeletedRecordIndex = -1;
+    Integer FRefreshRecordIndex = cxNoRecordIndex;
+    bool FRefreshWasInsert = false;
+    Integer FAppendedRecordIndex = -1;
 };
 
 // Reads the data set's current record into a controller record.

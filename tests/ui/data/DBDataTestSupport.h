@@ -41,8 +41,20 @@ public:
         return S;
     }
 
+    void LoadData() override {
+        ++Loads;
+        TcxDBDataController::LoadData();
+    }
+    // Takes the number of loads since the last call.
+    int TakeLoads() {
+        const int N = Loads;
+        Loads = 0;
+        return N;
+    }
+
     std::vector<std::unique_ptr<TObject>> Items;
     TTestDataController Recorder;
+    int Loads = 0;
 };
 
 // A table of IDX (integer) and NAME (string) with the given rows, open.

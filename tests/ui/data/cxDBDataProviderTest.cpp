@@ -19,10 +19,6 @@ struct TPair {
     TTestDBDataController Second;
 };
 
-bool Reloaded(const std::string& Log) {
-    return Log.find("data(4") != std::string::npos;
-}
-
 Integer FocusedIdx(TTestDBDataController& C) {
     const Integer R = C.GetFocusedRecordIndex();
     return R < 0 ? -1 : C.GetValue(R, 0).AsInteger();
@@ -45,9 +41,9 @@ TEST(DBDataProviderTest, LoadingOneControllerDoesNotReloadTheOther) {
     TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
     TPair P(T);
     P.Second.ChangeFocusedRowIndex(1);
-    P.Second.Recorder.TakeLog();
+    P.Second.TakeLoads();
     P.First.ReloadData();
-    EXPECT_FALSE(Reloaded(P.Second.Recorder.TakeLog())) << "the other gets the change as a scroll";
+    EXPECT_EQ(P.Second.TakeLoads(), 0) << "the other gets the change as a scroll";
     EXPECT_EQ(P.Second.GetRecordCount(), 3);
     EXPECT_EQ(T.CurrentIdx(), 2) << "the walk restored the position";
     EXPECT_EQ(FocusedIdx(P.Second), 2);
@@ -63,10 +59,10 @@ TEST(DBDataProviderTest, AScrollWhileAnotherControllerLoadsIsReplayedAfterwards)
     T.Table.Next();
     Walker->UnlockNotify();
     EXPECT_EQ(FocusedIdx(P.Second), 1) << "deferred while the first walks";
-    P.Second.Recorder.TakeLog();
+    P.Second.TakeLoads();
     P.First.ReloadData();
     EXPECT_EQ(FocusedIdx(P.Second), 3) << "replayed once the first has loaded";
-    EXPECT_FALSE(Reloaded(P.Second.Recorder.TakeLog()));
+    EXPECT_EQ(P.Second.TakeLoads(), 0);
     EXPECT_EQ(FocusedIdx(P.First), 3);
 }
 
@@ -76,11 +72,11 @@ TEST(DBDataProviderTest, ACancelledEditMakesTheChangeReal) {
     T.Table.First();
     T.Table.Edit();
     T.Table.FieldByName("NAME")->SetAsString("lost");
-    P.Second.Recorder.TakeLog();
+    P.Second.TakeLoads();
     P.First.ReloadData();
     EXPECT_EQ(T.Table.GetState(), dsBrowse);
-    EXPECT_TRUE(P.First.GetDBProvider()->GetEditCancelled() == false) << "cleared by the load";
-    EXPECT_TRUE(Reloaded(P.Second.Recorder.TakeLog()));
+    EXPECT_FALSE(P.First.GetDBProvider()->GetEditCancelled()) << "cleared by the load";
+    EXPECT_EQ(P.Second.TakeLoads(), 1);
     EXPECT_EQ(P.Second.Column(1), "a,b");
 }
 
@@ -122,4 +118,41 @@ TEST(DBDataProviderTest, BookmarksOfTheMemoryTable) {
     EXPECT_EQ(P->CompareBookmarks(A, A), 0);
     C.SetDataSource(nullptr);
     EXPECT_EQ(P->CompareBookmarks(A, A), -1) << "no active link";
+}
+
+TEST(DBDataProviderTest, SmartRefreshUpdatesOneRecord) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.AddColumn("NAME");
+    C.SetKeyFieldNames("IDX");
+    C.GetDataModeController()->SetSmartRefresh(true);
+    C.SetDataSource(&T.Source);
+    ASSERT_TRUE(C.GetDBProvider()->IsSmartRefresh());
+    C.ChangeFocusedRowIndex(1);
+    C.TakeLoads();
+    ASSERT_TRUE(C.SetEditValue(1, Variant("bee"), 0));
+    C.Post();
+    EXPECT_EQ(C.TakeLoads(), 0) << "no reload";
+    EXPECT_EQ(C.Column(1), "a,bee,c");
+    EXPECT_EQ(T.Table.FieldByName("NAME")->GetAsString(), "bee");
+    // A delete removes the controller's record itself.
+    C.DeleteFocused();
+    EXPECT_EQ(C.TakeLoads(), 0);
+    EXPECT_EQ(C.Column(0), "1,3");
+    EXPECT_EQ(T.Table.GetRecordCount(), 2);
+    // An insert through the controller keeps its record after the post.
+    C.Append();
+    ASSERT_EQ(T.Table.GetState(), dsInsert);
+    C.SetEditValue(0, Variant(9), 0);
+    C.SetEditValue(1, Variant("new"), 0);
+    C.Post();
+    EXPECT_EQ(C.TakeLoads(), 0);
+    EXPECT_EQ(C.Column(1), "a,c,new");
+    // A cancelled insert leaves nothing behind.
+    C.Append();
+    C.SetEditValue(0, Variant(10), 0);
+    C.Cancel();
+    EXPECT_EQ(C.Column(0), "1,3,9");
+    EXPECT_EQ(T.Table.GetRecordCount(), 3);
 }
