@@ -22,3 +22,6 @@ class TcxDataControllerLocateObject;
 class TcxValueDefUnboundReader;
 class TcxDataControllerGroups;
 class TcxSaveObject;
+class TcxCustomDataRelation;
+class TcxCustomDataRelationList;
+class TcxDetailObject;

@@ -9,6 +9,7 @@
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataKeys.h"
 #include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataRelations.h"
 #include "ui/data/cxDataSearch.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
@@ -49,8 +50,13 @@ TcxCustomDataController::~TcxCustomDataController() {
     if (FNotifier) FNotifier.release()->Free();
     // The search reports its end; nobody is left to hear it.
     FSearch.reset();
+    if (FMasterRelation && FMasterRelation->GetDetailDataController() == this)
+        FMasterRelation->SetDetailDataController(nullptr);
     FDataControllerInfo.reset();
+    // The records' detail objects (and the clones they hold) go before the
+    // relations those clones refer to.
     FDataStorage->Clear(false);
+    FRelations.reset();
     FFields.reset();
     FDataStorage.reset();
     FProvider.reset();
@@ -248,6 +254,7 @@ Integer TcxCustomDataController::InsertRecord(Integer RecordIndex) {
     if (IsProviderMode()) return FProvider->InsertRecord(RecordIndex);
     FDataStorage->InsertRecord(RecordIndex);
     FProvider->RecordIndexesShifted(RecordIndex, 1);
+    RecordInserted(RecordIndex);
     DataChanged(dcNew, -1, -1);
     return RecordIndex;
 }
@@ -265,7 +272,7 @@ void TcxCustomDataController::DeleteRecord(Integer RecordIndex) {
     }
     FDataStorage->DeleteRecord(RecordIndex);
     if (RecordIndex >= 0) {
-        UpdateEditingRecordIndex(RecordIndex);
+        RecordDeleted(RecordIndex);
         FProvider->RecordIndexesShifted(RecordIndex, -1);
     }
     FDataControllerInfo->CheckSelection();

@@ -18,6 +18,7 @@
 #include "ui/data/cxSortingFieldList.h"
 #include "ui/data/cxValueType.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -375,6 +376,54 @@ public:
     virtual void DoBeforePost();
     virtual void DoNewRecord(Integer RecordIndex);
 
+    // --- master-detail ------------------------------------------------------
+    TcxCustomDataRelationList* GetRelations();
+    virtual TcxCustomDataRelation* CreateRelation(TcxCustomDataRelationList* AList, TObject* AItem);
+    // Master side: per-record detail state (record indexes are checked).
+    TcxDetailObject* GetDetailObject(Integer RecordIndex);
+    bool GetDetailExpanding(Integer RecordIndex);
+    bool ChangeDetailExpanding(Integer RecordIndex, bool Expanded);
+    virtual bool CanChangeDetailExpanding(Integer RecordIndex, bool Expanded);
+    virtual Integer GetDefaultActiveRelationIndex() { return 0; }
+    Integer GetDetailActiveRelationIndex(Integer RecordIndex);
+    void ChangeDetailActiveRelationIndex(Integer RecordIndex, Integer RelationIndex);
+    TObject* GetDetailLinkObject(Integer RecordIndex, Integer RelationIndex);
+    bool IsDetailLinkObjectExist(Integer RecordIndex, Integer RelationIndex);
+    TcxCustomDataController* GetDetailDataController(Integer RecordIndex, Integer RelationIndex);
+    bool GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex);
+    // Frees the link objects of one record and relation (-1: all relations).
+    void ClearDetailLinkObject(Integer RecordIndex, Integer RelationIndex);
+    void ClearDetailLinkObjects();
+    void CollapseDetails();
+    void ClearDetails(TObject* AItem);
+    // A detail's data changed: the has-children answers are forgotten.
+    void ResetRelationDetailFlags();
+    // Every detail clone of a relation, from the topmost master down.
+    void ForEachDetailController(TcxCustomDataRelation* Relation,
+                                 const std::function<void(TcxCustomDataController*)>& Proc);
+    virtual void RecordInserted(Integer RecordIndex);
+    virtual void RecordDeleted(Integer RecordIndex);
+    virtual void DoDetailExpanding(Integer RecordIndex, bool& Allow);
+    virtual void DoDetailCollapsing(Integer RecordIndex, bool& Allow);
+    virtual void DoDetailExpanded(Integer RecordIndex);
+    virtual void DoDetailCollapsed(Integer RecordIndex);
+    // Detail side.
+    virtual void SetMasterRelation(TcxCustomDataRelation* Relation, Integer MasterRecordIndex);
+    void SetMasterMode(TcxCustomDataRelation* Relation, bool IsPattern);
+    void SetIsPatternFlag(bool Value);
+    TcxCustomDataController* GetMasterDataController();
+    Integer GetMasterRecordIndex() const { return FMasterRecordIndex; }
+    TcxCustomDataRelation* GetMasterRelation() const { return FMasterRelation; }
+    bool IsDetailMode() const { return FMasterRelation != nullptr; }
+    // 0 normal, 1 pattern, 2 clone.
+    Integer GetDetailMode() const;
+    bool IsPattern() const { return GetDetailMode() == 1; }
+    TcxCustomDataController* GetPatternDataController();
+    virtual TObject* CreateDetailLinkObject(TcxCustomDataRelation*, Integer) { return nullptr; }
+    virtual TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject*) { return nullptr; }
+    virtual void SyncDetailToMaster() {}
+    bool GetInDetailLink() const { return FInDetailLink; }
+
     // --- parts and state ---------------------------------------------------
     TcxDataStorage* GetDataStorage() const { return FDataStorage.get(); }
     TcxCustomDataProvider* GetProvider() const { return FProvider.get(); }
@@ -472,6 +521,17 @@ private:
     std::unique_ptr<TcxCustomDataProvider> FProvider;
     std::unique_ptr<TcxDataControllerSearch> FSearch;
     std::unique_ptr<TcxDataControllerGroups> FGroups;
+    std::unique_ptr<TcxCustomDataRelationList> FRelations;
+    TcxCustomDataRelation* FMasterRelation = nullptr;
+    Integer FMasterRecordIndex = -1;
+    bool FIsPatternFlag = false;
+    bool FInDetailLink = false;
+    bool FInDetailLinkRetry = false;
+    friend class TcxCustomDataRelationList;
+    friend class TcxCustomDataRelation;
+    bool HasPatternDetailControllers();
+    void SetDetailObject(Integer RecordIndex, TcxDetailObject* Value);
+    TcxDetailObject* CheckDetailObject(Integer RecordIndex);
     Integer FFullUpdateCount = 0;
     std::unique_ptr<TcxSaveObject> FSaveObject;
     std::unique_ptr<TcxDataControllerNotifier> FNotifier;

@@ -10,6 +10,7 @@
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataRelations.h"
 #include "ui/data/cxDataSearch.h"
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxGuards.h"
@@ -168,6 +169,7 @@ void TcxCustomDataController::FieldRemoved(TcxCustomDataField* Field) {
     if (Field == FRecordIdentifierField) FRecordIdentifierField = nullptr;
     if (Field == FIncrementalFilterField) ResetIncrementalFilter();
     if (FSearch) FSearch->FieldRemoved(Field);
+    if (FRelations) FRelations->RemoveDataField(Field);
 }
 
 void TcxCustomDataController::RemoveNotification(TComponent* AComponent) {
