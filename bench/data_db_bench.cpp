@@ -2,7 +2,8 @@
 // records (IDX integer key with an index, NAME 20 characters, GRP one of
 // about 100 values): bind and load; a walk over every record of a
 // key-navigated controller; 10 % of the records edited through the
-// controller inside one update and outside; incremental search of 1-3
+// controller inside one update and outside (outside an update every post
+// reloads, or with smart refresh rebuilds the rows, so those stop at 10^4); incremental search of 1-3
 // letters; a rebuild that restores ~100 expanded groups.
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -182,7 +183,7 @@ BENCHMARK(BM_EditSmartRefreshInsideUpdate)
     ->Iterations(1);
 BENCHMARK(BM_EditSmartRefreshOutsideUpdate)
     ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Range(1000, 10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_IncrementalSearch)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);

@@ -241,6 +241,7 @@ public:
     // records' keys (with key navigation).
     void BeginFullUpdate();
     void EndFullUpdate();
+    bool IsFullUpdating() const { return FFullUpdateCount > 0; }
     void FullExpand();
     void FullCollapse();
     virtual int CompareByField(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field);

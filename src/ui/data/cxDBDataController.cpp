@@ -701,6 +701,14 @@ void TcxDBDataController::RefreshExternalData() {
 
 void TcxDBDataController::DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) {
     InvalidateKeyIndex();
+    // Under an update lock a reload waits for the outermost EndUpdate, so
+    // that a series of posts reads the data set once. A full update reloads
+    // at once: it finds its keys in the records read.
+    if (Kind == dcTotal && GetDataControllerInfo()->IsLocked() && !IsFullUpdating() && !IsGridMode() &&
+        GetDBProvider()->GetLockCount() == 0) {
+        ReloadData();
+        return;
+    }
     TcxCustomDataController::DataChanged(Kind, ItemIndex, RecordIndex);
 }
 

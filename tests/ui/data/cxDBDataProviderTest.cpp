@@ -156,3 +156,23 @@ TEST(DBDataProviderTest, SmartRefreshUpdatesOneRecord) {
     EXPECT_EQ(C.Column(0), "1,3,9");
     EXPECT_EQ(T.Table.GetRecordCount(), 3);
 }
+
+TEST(DBDataProviderTest, PostsInsideAnUpdateReloadOnce) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.AddColumn("NAME");
+    C.SetKeyFieldNames("IDX");
+    C.SetDataSource(&T.Source);
+    C.TakeLoads();
+    C.BeginUpdate();
+    for (Integer Row : {0, 2}) {
+        C.ChangeFocusedRowIndex(Row);
+        ASSERT_TRUE(C.SetEditValue(1, Variant("x"), 0));
+        C.Post();
+    }
+    EXPECT_EQ(C.TakeLoads(), 0);
+    C.EndUpdate();
+    EXPECT_EQ(C.TakeLoads(), 1);
+    EXPECT_EQ(C.Column(1), "x,b,x");
+}
