@@ -304,8 +304,8 @@ public:
     void SaveBookmark();
     void ClearBookmark();
     void GotoBookmark();
-    bool IsBookmarkAvailable() const { return FBookmarkRecordIndex != -1; }
-    bool IsBookmarkRow(Integer RowIndex);
+    virtual bool IsBookmarkAvailable() { return FBookmarkRecordIndex != -1; }
+    virtual bool IsBookmarkRow(Integer RowIndex);
     virtual void CheckBookmark(Integer RecordIndex);
     virtual bool IsBookmarkAffected(Integer RecordIndex);
     virtual void InternalClearBookmark() { FBookmarkRecordIndex = -1; }

@@ -10,6 +10,7 @@
 #include "ui/data/cxDBDataProvider.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataLocate.h"
+#include "ui/data/cxDataSearch.h"
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxGuards.h"
 #include "ui/data/cxVariants.h"
@@ -531,8 +532,8 @@ void TcxDBDataController::CheckBrowseMode() {
     DS->CheckBrowseMode();
 }
 
-bool TcxDBDataController::LocateByTextInGridMode(const AnsiString&, bool, bool) {
-    return false;
+bool TcxDBDataController::LocateByTextInGridMode(const AnsiString& Text, bool Forward, bool Next) {
+    return GetDBProvider()->LocateByTextInGridMode(GetSearch()->GetItemIndex(), Text, Forward, Next);
 }
 
 Integer TcxDBDataController::GetCurrentRecordIndex() {
@@ -723,4 +724,52 @@ void TcxDBDataController::UpdateGridModeBufferCount() {
     FBufferCountUpdating = true;
     ScopeGuard Clear([this] { FBufferCountUpdating = false; });
     GetDBProvider()->UpdateGridModeBuffer();
+}
+
+// --- grid-mode bookmark ------------------------------------------------------
+
+bool TcxDBDataController::IsBookmarkAffected(Integer RecordIndex) {
+    if (!IsGridMode()) return TcxCustomDataController::IsBookmarkAffected(RecordIndex);
+    return !GetDataSet() || !GetDBProvider()->BookmarkValid(FGridModeBookmark);
+}
+
+void TcxDBDataController::InternalClearBookmark() {
+    FGridModeBookmark.clear();
+    TcxCustomDataController::InternalClearBookmark();
+}
+
+void TcxDBDataController::InternalGotoBookmark() {
+    if (!IsGridMode()) {
+        TcxCustomDataController::InternalGotoBookmark();
+        return;
+    }
+    if (TDataSet* DS = GetDataSet()) DS->SetBookmarkStr(FGridModeBookmark);
+    RefreshSelectionSnapshot();
+}
+
+bool TcxDBDataController::InternalSaveBookmark() {
+    if (!IsGridMode()) return TcxCustomDataController::InternalSaveBookmark();
+    TDataSet* DS = GetDataSet();
+    const TBookmarkStr B = DS && DS->BookmarkAvailable() ? DS->GetBookmarkStr() : TBookmarkStr();
+    if (B == FGridModeBookmark) return false;
+    FGridModeBookmark = B;
+    return true;
+}
+
+bool TcxDBDataController::IsBookmarkAvailable() {
+    if (!IsGridMode()) return TcxCustomDataController::IsBookmarkAvailable();
+    return !FGridModeBookmark.empty();
+}
+
+bool TcxDBDataController::IsBookmarkRow(Integer RowIndex) {
+    if (!IsGridMode()) return TcxCustomDataController::IsBookmarkRow(RowIndex);
+    if (!IsBookmarkAvailable()) return false;
+    TcxDBDataLink* Link = GetDBProvider()->GetDataLink();
+    TDataSet* DS = GetDataSet();
+    const Integer Record = GetRowInfo(RowIndex).RecordIndex;
+    if (!DS || Record < 0 || Record >= Link->GetRecordCount()) return false;
+    const Integer Saved = Link->GetActiveRecord();
+    Link->SetActiveRecord(Record);
+    ScopeGuard Restore([Link, Saved] { Link->SetActiveRecord(Saved); });
+    return DS->GetBookmarkStr() == FGridModeBookmark;
 }

@@ -166,6 +166,14 @@ public:
     void RefreshExternalData() override;
     void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) override;
     void DeleteRecordInStorage(Integer RecordIndex) override;
+    // In grid mode the bookmark is the data set's.
+    bool IsBookmarkAffected(Integer RecordIndex) override;
+    void InternalClearBookmark() override;
+    void InternalGotoBookmark() override;
+    bool InternalSaveBookmark() override;
+    bool IsBookmarkAvailable() override;
+    bool IsBookmarkRow(Integer RowIndex) override;
+    const AnsiString& GetGridModeBookmark() const { return FGridModeBookmark; }
 
 private:
     friend class TcxDBDataField;
@@ -179,6 +187,7 @@ private:
     bool CanUseKeyIndex(const std::vector<TcxCustomDataField*>& Fields);
     void InvalidateKeyIndex() { FKeyIndexValid = false; }
 
+    AnsiString FGridModeBookmark;
     std::unique_ptr<TcxDBDataModeController> FDataModeController;
     bool FInCheckBrowseMode = false;
     TcxDBDataField* FKeyField = nullptr;

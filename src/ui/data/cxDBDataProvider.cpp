@@ -708,6 +708,61 @@ void TcxDBDataProvider::ReplayDeferred() {
             P->FDataLink->DataSetChanged();
 }
 
+// --- grid-mode text search -----------------------------------------------------
+
+bool TcxDBDataProvider::LocateByTextInGridMode(Integer ItemIndex, const AnsiString& Text, bool Forward,
+                                               bool Next) {
+    TDataSet* DS = GetDataSet();
+    TcxCustomDataController* C = GetDataController();
+    if (IsEditing() || !DS || !DS->GetActive() || DS->IsEmpty() || ItemIndex < 0) return false;
+    TcxCustomDataField* Field = C->GetItemField(ItemIndex);
+    auto Matches = [&] {
+        FReadingCurrentRecord = true;
+        ScopeGuard Clear([this] { FReadingCurrentRecord = false; });
+        return MatchTextCaseInsensitive(C->GetFieldDisplayText(-1, Field), Text, true);
+    };
+    if (!Next && Matches()) {
+        C->CheckFocusedRow();
+        return true;
+    }
+    bool Found = false;
+    {
+        LockNotify();
+        TcxCallOutGuard Unlock([this] { UnlockNotify(); });
+        SavePos();
+        auto Step = [&] {
+            if (Forward)
+                DS->Next();
+            else
+                DS->Prior();
+        };
+        if (Next) Step();
+        bool Wrapped = false;
+        for (;;) {
+            if (Forward ? DS->Eof() : DS->Bof()) {
+                if (Next || Wrapped) break;
+                Wrapped = true;
+                if (Forward)
+                    DS->First();
+                else
+                    DS->Last();
+            }
+            if (Wrapped && DS->GetBookmarkStr() == FSavePosInfo.Bookmark) break;
+            if (Matches()) {
+                Found = true;
+                break;
+            }
+            Step();
+        }
+        if (!Found) RestorePos();
+    }
+    if (Found) {
+        C->RefreshSelectionSnapshot();
+        C->Change(dccLayout);
+    }
+    return Found;
+}
+
 // --- smart refresh ----------------------------------------------------------------
 
 bool TcxDBDataProvider::IsSmartRefresh() {

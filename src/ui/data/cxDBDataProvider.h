@@ -138,6 +138,11 @@ public:
     void DataSetChanged();
     // The data set's edit state changed.
     void EditingChanged();
+    // Grid mode: the data set is walked for a record whose text of the
+    // item starts with the text (case ignored); the current record is tried
+    // first unless the next match is wanted. A search for the next match
+    // stops at the end; any other wraps and gives up at its start.
+    bool LocateByTextInGridMode(Integer ItemIndex, const AnsiString& Text, bool Forward, bool Next);
     // Tells the providers deferred while this one walked the data set.
     void ReplayDeferred();
     // Key fields, outside grid mode, with the mode controller's switch on:

@@ -1,6 +1,7 @@
 #include "ui/data/cxDBDataProvider.h"
 
 #include "DBDataTestSupport.h"
+#include "ui/data/cxDataSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,50 @@ TEST(DBDataProviderTest, PostsInsideAnUpdateReloadOnce) {
     C.EndUpdate();
     EXPECT_EQ(C.TakeLoads(), 1);
     EXPECT_EQ(C.Column(1), "x,b,x");
+}
+
+TEST(DBDataProviderTest, GridModeTextSearch) {
+    TTestTable T({{1, "apple"}, {2, "Bandit"}, {3, "cherry"}, {4, "banana"}, {5, "date"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.AddColumn("NAME");
+    C.GetDataModeController()->SetGridMode(true);
+    C.GetDataModeController()->SetGridModeBufferCount(3);
+    C.SetDataSource(&T.Source);
+    ASSERT_TRUE(C.IsGridMode());
+    TcxDataControllerSearch* S = C.GetSearch();
+    T.Table.Last();
+    ASSERT_TRUE(S->Locate(1, "BAN")) << "a new search wraps";
+    EXPECT_EQ(T.CurrentIdx(), 2);
+    EXPECT_TRUE(S->LocateNext(true));
+    EXPECT_EQ(T.CurrentIdx(), 4);
+    EXPECT_FALSE(S->LocateNext(true)) << "the next match stops at the end";
+    EXPECT_EQ(T.CurrentIdx(), 4) << "the position is restored";
+    EXPECT_TRUE(S->LocateNext(false));
+    EXPECT_EQ(T.CurrentIdx(), 2);
+    EXPECT_FALSE(S->Locate(1, "zz")) << "gives up where it started";
+    EXPECT_EQ(T.CurrentIdx(), 2);
+}
+
+TEST(DBDataProviderTest, GridModeBookmarkIsTheDataSets) {
+    std::vector<std::pair<int, const char*>> Rows;
+    for (int I = 0; I < 20; ++I)
+        Rows.push_back({I, "r"});
+    TTestTable T(Rows);
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.GetDataModeController()->SetGridMode(true);
+    C.GetDataModeController()->SetGridModeBufferCount(5);
+    C.SetDataSource(&T.Source);
+    T.Table.MoveBy(12);
+    EXPECT_FALSE(C.IsBookmarkAvailable());
+    C.SaveBookmark();
+    EXPECT_TRUE(C.IsBookmarkAvailable());
+    EXPECT_TRUE(C.IsBookmarkRow(C.GetFocusedRowIndex()));
+    T.Table.First();
+    EXPECT_FALSE(C.IsBookmarkRow(C.GetFocusedRowIndex()));
+    C.GotoBookmark();
+    EXPECT_EQ(T.CurrentIdx(), 12);
+    C.ClearBookmark();
+    EXPECT_FALSE(C.IsBookmarkAvailable());
 }
