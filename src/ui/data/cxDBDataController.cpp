@@ -701,7 +701,6 @@ void TcxDBDataController::RefreshExternalData() {
 }
 
 void TcxDBDataController::DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) {
-    InvalidateKeyIndex();
     // Under an update lock a reload waits for the outermost EndUpdate, so
     // that a series of posts reads the data set once. A full update reloads
     // at once: it finds its keys in the records read.
@@ -710,6 +709,7 @@ void TcxDBDataController::DataChanged(Byte Kind, Integer ItemIndex, Integer Reco
         ReloadData();
         return;
     }
+    InvalidateKeyIndex();
     TcxCustomDataController::DataChanged(Kind, ItemIndex, RecordIndex);
 }
 

@@ -128,6 +128,8 @@ public:
     Integer FindRecordIndexByKey(const Variant& KeyValue);
     bool LocateByKey(const Variant& KeyValue);
     void UpdateGridModeBufferCount();
+    // The records' keys changed: the key lookup index is built again.
+    void InvalidateKeyIndex() { FKeyIndexValid = false; }
     bool GetInCheckBrowseMode() const { return FInCheckBrowseMode; }
     bool GetBufferCountUpdating() const { return FBufferCountUpdating; }
     bool GetFieldRelease() const { return FFieldRelease; }
@@ -185,7 +187,6 @@ private:
     Integer FindByKeyIndex(Integer InternalRecord, const std::vector<TcxCustomDataField*>& Fields);
     std::size_t HashOfRecord(Integer RecordIndex, const std::vector<TcxCustomDataField*>& Fields);
     bool CanUseKeyIndex(const std::vector<TcxCustomDataField*>& Fields);
-    void InvalidateKeyIndex() { FKeyIndexValid = false; }
 
     AnsiString FGridModeBookmark;
     std::unique_ptr<TcxDBDataModeController> FDataModeController;

@@ -595,9 +595,12 @@ void TcxDBDataProvider::RefreshEditedRecord() {
     if (R == cxNoRecordIndex || IsGridMode()) return;
     FRefreshRecordIndex = R;
     FRefreshWasInsert = IsInserting();
+    TcxDBDataController* DC = GetDBDataController();
+    const Variant KeyBefore = R >= 0 ? DC->GetRecordKeyValue(R) : Variant();
     TcxValueDefDBReader Reader;
     C->GetDataStorage()->LoadRecord(R, &Reader, true);
     C->DoReadRecord(R);
+    if (R >= 0 && !VariantsEqual(KeyBefore, DC->GetRecordKeyValue(R))) DC->InvalidateKeyIndex();
     if (!FInCanInitEditing) C->Change(dccUpdateRecord);
 }
 
@@ -799,6 +802,7 @@ void TcxDBDataProvider::SmartRefreshUpdate() {
             std::vector<TcxCustomDataField*> Keys;
             C->GetKeyFields(Keys);
             auto* Key = Keys.size() == 1 ? dynamic_cast<TcxDBDataField*>(Keys[0]) : nullptr;
+            C->InvalidateKeyIndex();
             if (VariantsEqual(Stored, Current)) {
                 Reload(R);
             } else if (FRefreshWasInsert && VarIsNull(Stored) && Key && Key->GetField() &&

@@ -82,6 +82,14 @@ TEST(DBDataControllerTest, KeyNavigationMovesTheDataSetAndFollowsIt) {
     EXPECT_TRUE(C.LocateByKey(Variant(10)));
     EXPECT_EQ(T.CurrentIdx(), 10);
     EXPECT_FALSE(C.LocateByKey(Variant(11)));
+    // A key edited inside an update is found by its new value at once.
+    C.BeginUpdate();
+    ASSERT_TRUE(C.SetEditValue(0, Variant(11), 0));
+    EXPECT_EQ(C.FindRecordIndexByKey(Variant(11)), 0);
+    EXPECT_EQ(C.FindRecordIndexByKey(Variant(10)), -1);
+    C.Post();
+    C.EndUpdate();
+    EXPECT_EQ(C.GetValue(C.FindRecordIndexByKey(Variant(11)), 1).AsString(), "a");
 }
 
 TEST(DBDataControllerTest, KeyOfTwoFieldsNeedsAnArray) {
