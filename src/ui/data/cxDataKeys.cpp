@@ -60,14 +60,59 @@ void TcxSelectedKeys::Apply() {
     Info->ExpandingChanged();
 }
 
+TcxDetailKeys::~TcxDetailKeys() = default;
+
+void TcxDetailKeys::Collect() {
+    FItems.clear();
+    TcxCustomDataController* C = FDataController;
+    for (Integer R = 0; R < C->GetRecordCount(); ++R) {
+        if (!C->GetDetailExpanding(R)) continue;
+        TcxDetailKeyInfo Info{KeyOf(R), C->GetDetailActiveRelationIndex(R),
+                              std::make_unique<TcxSaveObject>()};
+        if (C->IsDetailLinkObjectExist(R, Info.ActiveRelationIndex)) {
+            // Expanded details of details are kept too.
+            TcxCustomDataController* Detail = C->GetDetailDataController(R, Info.ActiveRelationIndex);
+            if (Detail && Detail->InheritsFrom(C->ClassType())) Info.SaveObject->Save(Detail);
+        }
+        FItems.push_back(std::move(Info));
+    }
+    std::stable_sort(FItems.begin(), FItems.end(), [](const TcxDetailKeyInfo& A, const TcxDetailKeyInfo& B) {
+        return CompareVariants(A.Key, B.Key) < 0;
+    });
+}
+
+void TcxDetailKeys::Apply() {
+    TcxCustomDataController* C = FDataController;
+    if (FItems.empty()) return;
+    for (Integer R = 0; R < C->GetRecordCount(); ++R) {
+        const Variant Key = KeyOf(R);
+        auto It = std::lower_bound(
+            FItems.begin(), FItems.end(), Key,
+            [](const TcxDetailKeyInfo& A, const Variant& K) { return CompareVariants(A.Key, K) < 0; });
+        if (It == FItems.end() || CompareVariants(It->Key, Key) != 0) continue;
+        C->ChangeDetailExpanding(R, true);
+        C->ChangeDetailActiveRelationIndex(R, It->ActiveRelationIndex);
+        if (!It->SaveObject) continue;
+        TcxCustomDataController* Detail = C->GetDetailDataController(R, It->ActiveRelationIndex);
+        if (Detail && Detail->InheritsFrom(C->ClassType())) It->SaveObject->Restore(Detail);
+    }
+}
+
 void TcxSaveObject::Save(TcxCustomDataController* ADataController) {
-    if (ADataController->IsDestroying() || !ADataController->IsKeyNavigation()) return;
+    if (ADataController->GetInDetailLink() || ADataController->IsDestroying() ||
+        !ADataController->IsKeyNavigation())
+        return;
+    FDetailKeys = std::make_unique<TcxDetailKeys>(ADataController);
+    FDetailKeys->Collect();
     FSelectedKeys = std::make_unique<TcxSelectedKeys>(ADataController);
     FSelectedKeys->Collect();
 }
 
 void TcxSaveObject::Restore(TcxCustomDataController* ADataController) {
+    if (ADataController->GetInDetailLink()) return;
     if (ADataController->IsKeyNavigation() && FSelectedKeys) {
+        FDetailKeys->Apply();
+        FDetailKeys->Clear();
         FSelectedKeys->Apply();
         FSelectedKeys->Clear();
         return;

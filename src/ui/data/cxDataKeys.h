@@ -1,5 +1,7 @@
-// What a full update carries across a series of changes: the selected
-// records, by the values of the controller's key fields.
+// What a full update carries across a series of changes: the records with
+// expanded details (and, within them, the state of their detail
+// controllers) and the selected records, by the values of the controller's
+// key fields.
 #pragma once
 
 #include "platform/rtl/Object.h"
@@ -45,6 +47,30 @@ private:
     std::vector<TcxSelectedKeyInfo> FItems;
 };
 
+class TcxSaveObject;
+
+struct TcxDetailKeyInfo {
+    Variant Key;
+    Integer ActiveRelationIndex;
+    // The saved state of the detail controller, when one was saved.
+    std::unique_ptr<TcxSaveObject> SaveObject;
+};
+
+class TcxDetailKeys : public TcxKeys {
+    K_CLASS(TcxDetailKeys, TcxKeys)
+public:
+    using TcxKeys::TcxKeys;
+    ~TcxDetailKeys() override;
+    void Apply() override;
+    void Collect() override;
+    void Clear() override { FItems.clear(); }
+    Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+
+private:
+    // Sorted by key.
+    std::vector<TcxDetailKeyInfo> FItems;
+};
+
 class TcxSaveObject : public TObject {
     K_CLASS(TcxSaveObject, TObject)
 public:
@@ -53,5 +79,6 @@ public:
     void Restore(TcxCustomDataController* ADataController);
 
 private:
+    std::unique_ptr<TcxDetailKeys> FDetailKeys;
     std::unique_ptr<TcxSelectedKeys> FSelectedKeys;
 };

@@ -2,6 +2,7 @@
 
 #include "DBDataTestSupport.h"
 #include "DataTestSupport.h"
+#include "ui/data/cxDataRelations.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,30 @@ TEST(DataControllerGroupsTest, FullUpdateRestoresTheSelectionByKey) {
     EXPECT_EQ(C.GetSelectedCount(), 2) << "restored only by the outermost end";
     C.EndFullUpdate();
     EXPECT_EQ(Selected(), "2");
+}
+
+TEST(DataControllerGroupsTest, FullUpdateRestoresExpandedDetailsByKey) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.SetKeyFieldNames("IDX");
+    C.SetDataSource(&T.Source);
+    TObject Level;
+    TTestDataController Pattern;
+    Pattern.AddColumn(IntegerType());
+    Pattern.SetMasterRelation(C.GetRelations()->Add(&Level), -1);
+    ASSERT_TRUE(C.ChangeDetailExpanding(2, true));
+    C.ChangeDetailActiveRelationIndex(2, 0);
+    C.BeginFullUpdate();
+    T.Table.First();
+    T.Table.Delete();
+    C.EndFullUpdate();
+    ASSERT_EQ(C.GetRecordCount(), 2);
+    EXPECT_FALSE(C.GetDetailExpanding(0));
+    EXPECT_TRUE(C.GetDetailExpanding(1)) << "the record of key 3";
+    EXPECT_EQ(C.GetValue(1, 0).AsInteger(), 3);
+    // Without a full update the reload forgets the expansion.
+    T.Table.First();
+    T.Table.Delete();
+    EXPECT_FALSE(C.GetDetailExpanding(0));
 }
