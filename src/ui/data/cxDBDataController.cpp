@@ -709,7 +709,7 @@ void TcxDBDataController::DataChanged(Byte Kind, Integer ItemIndex, Integer Reco
         ReloadData();
         return;
     }
-    InvalidateKeyIndex();
+    if (!FKeepKeyIndex) InvalidateKeyIndex();
     TcxCustomDataController::DataChanged(Kind, ItemIndex, RecordIndex);
 }
 

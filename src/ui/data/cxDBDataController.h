@@ -130,6 +130,8 @@ public:
     void UpdateGridModeBufferCount();
     // The records' keys changed: the key lookup index is built again.
     void InvalidateKeyIndex() { FKeyIndexValid = false; }
+    // Set around a data change that leaves every key as it was.
+    void SetKeepKeyIndex(bool Value) { FKeepKeyIndex = Value; }
     bool GetInCheckBrowseMode() const { return FInCheckBrowseMode; }
     bool GetBufferCountUpdating() const { return FBufferCountUpdating; }
     bool GetFieldRelease() const { return FFieldRelease; }
@@ -199,5 +201,6 @@ private:
     bool FFieldRelease = false;
     std::unordered_multimap<std::size_t, Integer> FKeyIndex;
     bool FKeyIndexValid = false;
+    bool FKeepKeyIndex = false;
     Integer FKeyIndexRecordCount = -1;
 };

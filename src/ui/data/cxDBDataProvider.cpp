@@ -802,12 +802,12 @@ void TcxDBDataProvider::SmartRefreshUpdate() {
             std::vector<TcxCustomDataField*> Keys;
             C->GetKeyFields(Keys);
             auto* Key = Keys.size() == 1 ? dynamic_cast<TcxDBDataField*>(Keys[0]) : nullptr;
-            C->InvalidateKeyIndex();
             if (VariantsEqual(Stored, Current)) {
                 Reload(R);
             } else if (FRefreshWasInsert && VarIsNull(Stored) && Key && Key->GetField() &&
                        Key->GetField()->GetDataType() == ftAutoInc && C->FindRecordIndexByKey(Current) < 0) {
                 Reload(R);
+                C->InvalidateKeyIndex();
             } else {
                 const Integer Found = C->FindRecordIndexByKey(Stored);
                 if (Found < 0 || Found == R) {
@@ -817,7 +817,12 @@ void TcxDBDataProvider::SmartRefreshUpdate() {
                 }
             }
         }
-        if (R != -1) C->DataChanged(dcRecord, -1, R);
+        if (R != -1) {
+            // The record's key is what the data set holds: the key index stands.
+            C->SetKeepKeyIndex(true);
+            ScopeGuard Keep([C] { C->SetKeepKeyIndex(false); });
+            C->DataChanged(dcRecord, -1, R);
+        }
     }
     C->FilterChanged();
     C->SummaryChanged(false);
