@@ -773,3 +773,48 @@ bool TcxDBDataController::IsBookmarkRow(Integer RowIndex) {
     ScopeGuard Restore([Link, Saved] { Link->SetActiveRecord(Saved); });
     return DS->GetBookmarkStr() == FGridModeBookmark;
 }
+
+// --- grid mode and lookups -----------------------------------------------------
+
+bool TcxDBDataController::CanChangeDetailExpanding(Integer RecordIndex, bool Expanded) {
+    if (IsGridMode() && Expanded) {
+        // The window's record stands for the data set's row only while it is
+        // the current one.
+        if (GetFocusedRecordIndex() != RecordIndex) ChangeFocusedRecordIndex(RecordIndex);
+        if (GetFocusedRecordIndex() != RecordIndex) ChangeFocusedRecordIndex(RecordIndex);
+        if (GetFocusedRecordIndex() != RecordIndex) return false;
+    }
+    return TcxCustomDataController::CanChangeDetailExpanding(RecordIndex, Expanded);
+}
+
+Variant TcxDBDataController::GetGroupingValue(Integer RecordIndex, TcxCustomDataField* Field) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    if (!F || !F->IsLookup() || F->GetFieldCount() == 0)
+        return TcxCustomDataController::GetGroupingValue(RecordIndex, Field);
+    if (F->GetFieldCount() == 1) return GetGroupingValue(RecordIndex, F->GetSubField(0));
+    std::vector<Variant> Values;
+    for (Integer I = 0; I < F->GetFieldCount(); ++I)
+        Values.push_back(GetGroupingValue(RecordIndex, F->GetSubField(I)));
+    return VarArrayOf(Values);
+}
+
+void TcxDBDataController::ForEachRow(bool SelectedRowsOnly, const TcxForEachRowProc& Proc) {
+    TDataSet* DS = GetDataSet();
+    if (!IsGridMode() || !DS || (SelectedRowsOnly && !IsSingleSelect())) {
+        TcxCustomDataController::ForEachRow(SelectedRowsOnly, Proc);
+        return;
+    }
+    auto Focused = [&] {
+        const Integer Row = GetFocusedRowIndex();
+        if (Row >= 0) Proc(Row, GetRowInfo(Row));
+    };
+    if (SelectedRowsOnly) {
+        Focused();
+        return;
+    }
+    DS->First();
+    while (!DS->Eof()) {
+        Focused();
+        DS->Next();
+    }
+}

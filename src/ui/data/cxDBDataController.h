@@ -170,6 +170,9 @@ public:
     void RefreshExternalData() override;
     void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) override;
     void DeleteRecordInStorage(Integer RecordIndex) override;
+    bool CanChangeDetailExpanding(Integer RecordIndex, bool Expanded) override;
+    Variant GetGroupingValue(Integer RecordIndex, TcxCustomDataField* Field) override;
+    void ForEachRow(bool SelectedRowsOnly, const TcxForEachRowProc& Proc) override;
     // In grid mode the bookmark is the data set's.
     bool IsBookmarkAffected(Integer RecordIndex) override;
     void InternalClearBookmark() override;

@@ -270,3 +270,25 @@ TEST(DBDataControllerTest, GridModeBufferCount) {
     C.GetDataModeController()->SetGridMode(false);
     EXPECT_EQ(C.GetRecordCount(), 250);
 }
+
+TEST(DBDataControllerTest, GridModeVisitsEveryRecordOfTheDataSet) {
+    std::vector<std::pair<int, const char*>> Rows;
+    for (int I = 0; I < 12; ++I)
+        Rows.push_back({I, "r"});
+    TTestTable T(Rows);
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.GetDataModeController()->SetGridMode(true);
+    C.GetDataModeController()->SetGridModeBufferCount(4);
+    C.SetDataSource(&T.Source);
+    ASSERT_EQ(C.GetRecordCount(), 4);
+    std::string Seen;
+    C.ForEachRow(false, [&](Integer, const TcxRowInfo& Info) {
+        Seen += VarToStr(C.GetValue(Info.RecordIndex, 0)) + ",";
+    });
+    EXPECT_EQ(Seen, "0,1,2,3,4,5,6,7,8,9,10,11,");
+    Seen.clear();
+    C.ForEachRow(true,
+                 [&](Integer, const TcxRowInfo& Info) { Seen += VarToStr(C.GetValue(Info.RecordIndex, 0)); });
+    EXPECT_EQ(Seen, "11") << "single selection: the focused row";
+}
