@@ -266,10 +266,9 @@ public:
 
     // --- incremental search and text search --------------------------------
     TcxDataControllerSearch* GetSearch();
-    // The text the incremental search compares.
-    virtual AnsiString GetIncrementalSearchText(Integer RecordIndex, Integer ItemIndex) {
-        return GetDisplayText(RecordIndex, ItemIndex);
-    }
+    // The text the incremental search compares (record -1 in grid mode:
+    // the data set's current record).
+    virtual AnsiString GetIncrementalSearchText(Integer RecordIndex, Integer ItemIndex);
     // A grid-mode controller searches its data set; nothing found here.
     virtual bool LocateByTextInGridMode(const AnsiString&, bool, bool) { return false; }
     // Positions are those of the filtered records in row order; the record

@@ -718,11 +718,10 @@ bool TcxDBDataProvider::LocateByTextInGridMode(Integer ItemIndex, const AnsiStri
     TDataSet* DS = GetDataSet();
     TcxCustomDataController* C = GetDataController();
     if (IsEditing() || !DS || !DS->GetActive() || DS->IsEmpty() || ItemIndex < 0) return false;
-    TcxCustomDataField* Field = C->GetItemField(ItemIndex);
     auto Matches = [&] {
         FReadingCurrentRecord = true;
         ScopeGuard Clear([this] { FReadingCurrentRecord = false; });
-        return MatchTextCaseInsensitive(C->GetFieldDisplayText(-1, Field), Text, true);
+        return MatchTextCaseInsensitive(C->GetIncrementalSearchText(-1, ItemIndex), Text, true);
     };
     if (!Next && Matches()) {
         C->CheckFocusedRow();

@@ -105,6 +105,10 @@ void TcxDataControllerSearch::FieldRemoved(TcxCustomDataField* Field) {
 
 // --- the controller's text search ------------------------------------------
 
+AnsiString TcxCustomDataController::GetIncrementalSearchText(Integer RecordIndex, Integer ItemIndex) {
+    return GetFieldDisplayText(RecordIndex, GetItemField(ItemIndex));
+}
+
 Integer TcxCustomDataController::FindRecordIndexByText(Integer StartPosition, Integer ItemIndex,
                                                        const AnsiString& Text, bool Partial, bool Wrap,
                                                        bool Forward) {
