@@ -4,9 +4,13 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
+#include "ui/data/cxDataControllerGroups.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
+#include "ui/data/cxDataKeys.h"
 #include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataRelations.h"
+#include "ui/data/cxDataSearch.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxGuards.h"
@@ -44,8 +48,15 @@ TcxCustomDataController::TcxCustomDataController(TComponent* AOwner) : FOwner(AO
 TcxCustomDataController::~TcxCustomDataController() {
     FDestroying = true;
     if (FNotifier) FNotifier.release()->Free();
+    // The search reports its end; nobody is left to hear it.
+    FSearch.reset();
+    if (FMasterRelation && FMasterRelation->GetDetailDataController() == this)
+        FMasterRelation->SetDetailDataController(nullptr);
     FDataControllerInfo.reset();
+    // The records' detail objects (and the clones they hold) go before the
+    // relations those clones refer to.
     FDataStorage->Clear(false);
+    FRelations.reset();
     FFields.reset();
     FDataStorage.reset();
     FProvider.reset();
@@ -94,15 +105,19 @@ void TcxCustomDataController::Loaded() {
 
 // --- items -----------------------------------------------------------------
 
+TcxCustomDataField* TcxCustomDataController::CreateDataField() {
+    return new TcxCustomDataField(FFields.get());
+}
+
 TcxCustomDataField* TcxCustomDataController::AddInternalField() {
-    auto* F = new TcxCustomDataField(FFields.get());
+    TcxCustomDataField* F = CreateDataField();
     F->SetInternal(true);
     FFields->Add(F);
     return F;
 }
 
 TcxCustomDataField* TcxCustomDataController::AddField() {
-    auto* F = new TcxCustomDataField(FFields.get());
+    TcxCustomDataField* F = CreateDataField();
     FFields->Add(F);
     return F;
 }
@@ -239,6 +254,7 @@ Integer TcxCustomDataController::InsertRecord(Integer RecordIndex) {
     if (IsProviderMode()) return FProvider->InsertRecord(RecordIndex);
     FDataStorage->InsertRecord(RecordIndex);
     FProvider->RecordIndexesShifted(RecordIndex, 1);
+    RecordInserted(RecordIndex);
     DataChanged(dcNew, -1, -1);
     return RecordIndex;
 }
@@ -256,7 +272,7 @@ void TcxCustomDataController::DeleteRecord(Integer RecordIndex) {
     }
     FDataStorage->DeleteRecord(RecordIndex);
     if (RecordIndex >= 0) {
-        UpdateEditingRecordIndex(RecordIndex);
+        RecordDeleted(RecordIndex);
         FProvider->RecordIndexesShifted(RecordIndex, -1);
     }
     FDataControllerInfo->CheckSelection();
@@ -395,9 +411,9 @@ AnsiString TcxCustomDataController::GetFilterValueListText(Integer RecordIndex, 
 namespace {
 
 // Reads the values of one storage record, for copying it into another.
-class TcxValueDefRecordReader : public TcxValueDefReader {
+class TcxStorageRecordReader : public TcxValueDefReader {
 public:
-    TcxValueDefRecordReader(TcxDataStorage* AStorage, Integer ARecordIndex)
+    TcxStorageRecordReader(TcxDataStorage* AStorage, Integer ARecordIndex)
         : FStorage(AStorage), FRecordIndex(ARecordIndex) {}
     AnsiString GetDisplayText(TcxValueDef* Def) override {
         return FStorage->GetDisplayText(FRecordIndex, Source(Def));
@@ -424,7 +440,7 @@ void TcxCustomDataController::CopyRecordToProvider(Integer SourceIndex, Integer 
         for (Integer I = 0; I < Defs->GetCount(); ++I)
             CopyValueToProvider(Defs->GetItem(I), SourceIndex, TargetIndex);
     } else {
-        TcxValueDefRecordReader Reader(FDataStorage.get(), SourceIndex);
+        TcxStorageRecordReader Reader(FDataStorage.get(), SourceIndex);
         FDataStorage->LoadRecord(TargetIndex, &Reader, true);
     }
     if (TargetIndex >= 0) DataChanged(dcRecord, -1, -1);

@@ -18,6 +18,7 @@
 #include "ui/data/cxSortingFieldList.h"
 #include "ui/data/cxValueType.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,8 @@ public:
     virtual void Loaded();
 
     // --- items -------------------------------------------------------------
+    // A new data field of the controller's own class, not yet listed.
+    virtual TcxCustomDataField* CreateDataField();
     virtual TcxCustomDataField* AddInternalField();
     virtual TcxCustomDataField* AddField();
     virtual void AddItem(TObject* AItem);
@@ -233,6 +236,12 @@ public:
     Integer GetGroupingItemCount();
     Integer GetGroupingItemIndex(Integer Level);
     void ChangeExpanding(Integer RowIndex, bool Expanded, bool Recursive);
+    TcxDataControllerGroups* GetGroups();
+    // A series of changes after which the selection is found again by the
+    // records' keys (with key navigation).
+    void BeginFullUpdate();
+    void EndFullUpdate();
+    bool IsFullUpdating() const { return FFullUpdateCount > 0; }
     void FullExpand();
     void FullCollapse();
     virtual int CompareByField(Integer RecordIndex1, Integer RecordIndex2, TcxCustomDataField* Field);
@@ -254,6 +263,20 @@ public:
     bool IsIncrementalFilterActive();
     AnsiString GetIncrementalFilterText() const { return FIncrementalFilterText; }
     virtual bool DoIncrementalFilterRecord(Integer RecordIndex);
+
+    // --- incremental search and text search --------------------------------
+    TcxDataControllerSearch* GetSearch();
+    // The text the incremental search compares (record -1 in grid mode:
+    // the data set's current record).
+    virtual AnsiString GetIncrementalSearchText(Integer RecordIndex, Integer ItemIndex);
+    // A grid-mode controller searches its data set; nothing found here.
+    virtual bool LocateByTextInGridMode(const AnsiString&, bool, bool) { return false; }
+    // Positions are those of the filtered records in row order; the record
+    // at the matching position, -1 when none matches.
+    Integer FindRecordIndexByText(Integer StartPosition, Integer ItemIndex, const AnsiString& Text,
+                                  bool Partial, bool Wrap, bool Forward);
+    // The focused record changed: the search is over.
+    void FocusedRecordChanged();
 
     // --- focus and navigation ----------------------------------------------
     Integer GetFocusedRowIndex();
@@ -280,8 +303,8 @@ public:
     void SaveBookmark();
     void ClearBookmark();
     void GotoBookmark();
-    bool IsBookmarkAvailable() const { return FBookmarkRecordIndex != -1; }
-    bool IsBookmarkRow(Integer RowIndex);
+    virtual bool IsBookmarkAvailable() { return FBookmarkRecordIndex != -1; }
+    virtual bool IsBookmarkRow(Integer RowIndex);
     virtual void CheckBookmark(Integer RecordIndex);
     virtual bool IsBookmarkAffected(Integer RecordIndex);
     virtual void InternalClearBookmark() { FBookmarkRecordIndex = -1; }
@@ -353,6 +376,54 @@ public:
     virtual void DoBeforePost();
     virtual void DoNewRecord(Integer RecordIndex);
 
+    // --- master-detail ------------------------------------------------------
+    TcxCustomDataRelationList* GetRelations();
+    virtual TcxCustomDataRelation* CreateRelation(TcxCustomDataRelationList* AList, TObject* AItem);
+    // Master side: per-record detail state (record indexes are checked).
+    TcxDetailObject* GetDetailObject(Integer RecordIndex);
+    bool GetDetailExpanding(Integer RecordIndex);
+    bool ChangeDetailExpanding(Integer RecordIndex, bool Expanded);
+    virtual bool CanChangeDetailExpanding(Integer RecordIndex, bool Expanded);
+    virtual Integer GetDefaultActiveRelationIndex() { return 0; }
+    Integer GetDetailActiveRelationIndex(Integer RecordIndex);
+    void ChangeDetailActiveRelationIndex(Integer RecordIndex, Integer RelationIndex);
+    TObject* GetDetailLinkObject(Integer RecordIndex, Integer RelationIndex);
+    bool IsDetailLinkObjectExist(Integer RecordIndex, Integer RelationIndex);
+    TcxCustomDataController* GetDetailDataController(Integer RecordIndex, Integer RelationIndex);
+    bool GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex);
+    // Frees the link objects of one record and relation (-1: all relations).
+    void ClearDetailLinkObject(Integer RecordIndex, Integer RelationIndex);
+    void ClearDetailLinkObjects();
+    void CollapseDetails();
+    void ClearDetails(TObject* AItem);
+    // A detail's data changed: the has-children answers are forgotten.
+    void ResetRelationDetailFlags();
+    // Every detail clone of a relation, from the topmost master down.
+    void ForEachDetailController(TcxCustomDataRelation* Relation,
+                                 const std::function<void(TcxCustomDataController*)>& Proc);
+    virtual void RecordInserted(Integer RecordIndex);
+    virtual void RecordDeleted(Integer RecordIndex);
+    virtual void DoDetailExpanding(Integer RecordIndex, bool& Allow);
+    virtual void DoDetailCollapsing(Integer RecordIndex, bool& Allow);
+    virtual void DoDetailExpanded(Integer RecordIndex);
+    virtual void DoDetailCollapsed(Integer RecordIndex);
+    // Detail side.
+    virtual void SetMasterRelation(TcxCustomDataRelation* Relation, Integer MasterRecordIndex);
+    void SetMasterMode(TcxCustomDataRelation* Relation, bool IsPattern);
+    void SetIsPatternFlag(bool Value);
+    TcxCustomDataController* GetMasterDataController();
+    Integer GetMasterRecordIndex() const { return FMasterRecordIndex; }
+    TcxCustomDataRelation* GetMasterRelation() const { return FMasterRelation; }
+    bool IsDetailMode() const { return FMasterRelation != nullptr; }
+    // 0 normal, 1 pattern, 2 clone.
+    Integer GetDetailMode() const;
+    bool IsPattern() const { return GetDetailMode() == 1; }
+    TcxCustomDataController* GetPatternDataController();
+    virtual TObject* CreateDetailLinkObject(TcxCustomDataRelation*, Integer) { return nullptr; }
+    virtual TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject*) { return nullptr; }
+    virtual void SyncDetailToMaster() {}
+    bool GetInDetailLink() const { return FInDetailLink; }
+
     // --- parts and state ---------------------------------------------------
     TcxDataStorage* GetDataStorage() const { return FDataStorage.get(); }
     TcxCustomDataProvider* GetProvider() const { return FProvider.get(); }
@@ -371,6 +442,7 @@ public:
     void SetRecordsLoaded(bool Value) { FRecordsLoaded = Value; }
     bool GetLoadingFlag() const { return FInCheckSelection; }
     bool GetNoDisplayTextSort() const { return FNoDisplayTextSort; }
+    void SetNoDisplayTextSort(bool Value) { FNoDisplayTextSort = Value; }
     TcxCustomDataField* GetRecordIdentifierField() const { return FRecordIdentifierField; }
     Integer GetBookmarkRecordIndex() const { return FBookmarkRecordIndex; }
     Word GetPendingChanges() const { return FChanges; }
@@ -447,6 +519,21 @@ private:
     // never was selected.
     Integer FPrevSelectedRowIndex = -1;
     std::unique_ptr<TcxCustomDataProvider> FProvider;
+    std::unique_ptr<TcxDataControllerSearch> FSearch;
+    std::unique_ptr<TcxDataControllerGroups> FGroups;
+    std::unique_ptr<TcxCustomDataRelationList> FRelations;
+    TcxCustomDataRelation* FMasterRelation = nullptr;
+    Integer FMasterRecordIndex = -1;
+    bool FIsPatternFlag = false;
+    bool FInDetailLink = false;
+    bool FInDetailLinkRetry = false;
+    friend class TcxCustomDataRelationList;
+    friend class TcxCustomDataRelation;
+    bool HasPatternDetailControllers();
+    void SetDetailObject(Integer RecordIndex, TcxDetailObject* Value);
+    TcxDetailObject* CheckDetailObject(Integer RecordIndex);
+    Integer FFullUpdateCount = 0;
+    std::unique_ptr<TcxSaveObject> FSaveObject;
     std::unique_ptr<TcxDataControllerNotifier> FNotifier;
     TcxCustomDataField* FRecordIdentifierField = nullptr;
     Integer FSelectedCount = 0;

@@ -2,12 +2,16 @@
 // data changes and the order of dispatch.
 #include "ui/data/cxCustomData.h"
 
+#include "ui/data/cxDataSearch.h"
+
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataRelations.h"
+#include "ui/data/cxDataSearch.h"
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxGuards.h"
 
@@ -164,6 +168,8 @@ void TcxCustomDataController::DataStorageCleared() {
 void TcxCustomDataController::FieldRemoved(TcxCustomDataField* Field) {
     if (Field == FRecordIdentifierField) FRecordIdentifierField = nullptr;
     if (Field == FIncrementalFilterField) ResetIncrementalFilter();
+    if (FSearch) FSearch->FieldRemoved(Field);
+    if (FRelations) FRelations->RemoveDataField(Field);
 }
 
 void TcxCustomDataController::RemoveNotification(TComponent* AComponent) {

@@ -55,6 +55,7 @@ void TcxCustomDataControllerInfo::Update() {
         NotifyControllerChanges();
     });
     const Word Marks = FChanges;
+    SaveExpandingForRebuild(Marks);
     if (Marks & dcicRecords) {
         ResetRecordList();
         ApplyFilter();
@@ -63,6 +64,10 @@ void TcxCustomDataControllerInfo::Update() {
     if (Marks & dcicGrouping) BuildGroups();
     if (Marks & (dcicRecords | dcicGrouping | dcicSorting)) NumberRows();
     if (Marks & (dcicGrouping | dcicSorting)) FocusTopRowAfterSorting();
+    {
+        ScopeGuard Clear([this] { FExpandingInfos.Clear(); });
+        RestoreExpanding();
+    }
     RestoreFocus();
     FDataController->CheckBookmark(-1);
 }
@@ -521,6 +526,7 @@ void TcxCustomDataControllerInfo::ChangeGroupIndex(TcxCustomDataField* Field, In
 }
 
 void TcxCustomDataControllerInfo::RemoveField(TcxCustomDataField* Field) {
+    FExpandingInfos.FieldRemoved(Field);
     FSortingFieldList.ChangeSorting(Field, soNone);
     if (FGroupingFieldList.FieldIndexOf(Field) >= 0) {
         FSelection->ClearAll();
@@ -540,6 +546,7 @@ void TcxCustomDataControllerInfo::RemoveField(TcxCustomDataField* Field) {
 }
 
 void TcxCustomDataControllerInfo::FieldChanged(TcxCustomDataField* Field) {
+    FExpandingInfos.FieldRemoved(Field);
     FChanges |= dcicLayout;
     FSortingFieldList.CheckField(Field);
     FGroupingFieldList.CheckField(Field);

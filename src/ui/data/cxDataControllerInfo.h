@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/rtl/Object.h"
+#include "ui/data/cxDataExpandingInfos.h"
 #include "ui/data/cxDataGroups.h"
 #include "ui/data/cxDataUpdateInfo.h"
 #include "ui/data/cxSortingFieldList.h"
@@ -106,6 +107,10 @@ public:
     Integer GetRecordListIndexByRecordIndex(Integer RecordIndex) const;
     // Every record under a group row, in row order.
     void LoadRecordIndexes(Integer GroupIndex, std::vector<Integer>& RecordIndexes) const;
+    // The comparison modes of the total sorting fields as a sort sets them,
+    // and their reset (locates compare records the way a sort does).
+    void PrepareCompareModes();
+    void ResetCompareModes();
     // Expands or collapses a group row (and its descendants when recursive).
     void ChangeExpanding(Integer RowIndex, bool Expanded, bool Recursive);
     void FullExpand();
@@ -130,13 +135,22 @@ public:
     void UpdateSelectionRowIndexes();
     void CheckRowIndex(Integer RowIndex) const;
 
+    // --- saved expansion -----------------------------------------------------
+    TcxDataExpandingInfos& GetExpandingInfos() { return FExpandingInfos; }
+    // Saves the expanded and selected groups whatever the options say (the
+    // selected keys of a full update).
+    void SaveExpanding(Byte States);
+
 private:
     friend class TcxDataFocusingInfo;
+    // The first and the restore step of a rebuild.
+    void SaveExpandingForRebuild(Word Marks);
+    void RestoreExpanding();
+    void SaveGroups(Byte States);
+    bool IsGroupRowSelected(Integer GroupIndex) const;
     void ResetRecordList();
     void ApplyFilter();
     void ApplySorting();
-    void PrepareCompareModes();
-    void ResetCompareModes();
     void SortRecordList();
     void BuildGroups();
     void NumberRows();
@@ -151,6 +165,7 @@ private:
 
     Word FChanges = 0;
     TcxCustomDataController* FDataController;
+    TcxDataExpandingInfos FExpandingInfos;
     TcxDataGroups FDataGroups;
     bool FExpandingFlag = false;
     bool FFocusingFlag = false;

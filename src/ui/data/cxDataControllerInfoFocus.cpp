@@ -170,6 +170,7 @@ void TcxCustomDataControllerInfo::NotifyFocusChanges() {
         FDataController->UpdateControl(&Info);
     }
     const Integer Record = GetFocusedRecordIndex();
+    if (Record != FPrevFocusingInfo.RowRecordIndex) FDataController->FocusedRecordChanged();
     if (FPrevFocusingInfo.RowRecordIndex >= 0 || Record >= 0 || FPrevFocusingInfo.Changed) {
         TcxFocusedRecordChangedInfo Info(FPrevFocusingInfo.RowRecordIndex, Record, Row, PrevRow,
                                          FPrevFocusingInfo.Changed);

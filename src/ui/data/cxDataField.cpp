@@ -10,8 +10,47 @@ TcxCustomDataField::TcxCustomDataField(TcxCustomDataFieldList* AFieldList) : FFi
 TcxCustomDataField::~TcxCustomDataField() {
     FFieldList->FieldDestroyed = true;
     GetDataController()->FieldRemoved(this);
+    // Fields that shared this field's data keep it: the first takes it over,
+    // the others refer to the first.
+    TcxCustomDataField* Heir = nullptr;
+    for (Integer I = 0; I < FFieldList->GetCount(); ++I) {
+        TcxCustomDataField* F = FFieldList->GetField(I);
+        if (F == this || F->FReferenceField != this) continue;
+        if (!Heir) {
+            Heir = F;
+            F->TakeOver(this);
+        } else
+            F->FReferenceField = Heir;
+    }
     FFieldList->Remove(this);
+    if (!FReferenceField) delete FValueDef;
+}
+
+void TcxCustomDataField::TakeOver(TcxCustomDataField* Source) {
+    FReferenceField = nullptr;
     delete FValueDef;
+    FValueDef = Source->FValueDef;
+    FValueTypeClass = Source->FValueTypeClass;
+    FTextStored = Source->FTextStored;
+    if (FValueDef) FValueDef->SetLink(this);
+    Source->FValueDef = nullptr;
+    Source->FValueTypeClass = nullptr;
+}
+
+void TcxCustomDataField::SetReferenceField(TcxCustomDataField* Value) {
+    if (FReferenceField == Value) return;
+    TcxCustomDataField* End = Value;
+    while (End && End->FReferenceField)
+        End = End->FReferenceField;
+    if (End == this) return;
+    if (!FReferenceField) SetValueTypeClass(nullptr);
+    FReferenceField = End;
+}
+
+bool TcxCustomDataField::IsReferenced() const {
+    for (Integer I = 0; I < FFieldList->GetCount(); ++I)
+        if (FFieldList->GetField(I)->FReferenceField == this) return true;
+    return false;
 }
 
 bool TcxCustomDataField::CanValueBeHeld(Integer) {
@@ -33,27 +72,27 @@ TcxCustomDataController* TcxCustomDataField::GetDataController() const {
 }
 
 void TcxCustomDataField::BeginRecreateData() {
-    if (FRecreateLockCount++ == 0) {
+    if (FRecreateLockCount++ == 0 && !FReferenceField) {
         delete FValueDef;
         FValueDef = nullptr;
     }
 }
 
 void TcxCustomDataField::EndRecreateData() {
-    if (--FRecreateLockCount == 0 && FValueTypeClass)
+    if (--FRecreateLockCount == 0 && !FReferenceField && FValueTypeClass)
         FValueDef = GetDataController()->GetDataStorage()->GetValueDefs()->Add(FValueTypeClass, FInternal,
                                                                                this, FTextStored);
 }
 
 void TcxCustomDataField::SetValueTypeClass(TcxValueTypeClass Value) {
-    if (FValueTypeClass == Value) return;
+    if (FReferenceField || FValueTypeClass == Value) return;
     BeginRecreateData();
     FValueTypeClass = Value;
     EndRecreateData();
 }
 
 void TcxCustomDataField::SetTextStored(bool Value) {
-    if (FTextStored == Value) return;
+    if (FReferenceField || FTextStored == Value) return;
     BeginRecreateData();
     FTextStored = Value;
     EndRecreateData();
@@ -69,7 +108,7 @@ void TcxCustomDataFieldList::RemoveNotification(TComponent* AComponent) {
 }
 
 void TcxCustomDataFieldList::Add(TcxCustomDataField* Field) {
-    if (Field->IsInternal())
+    if (Field->GetInternalFlag())
         FItems.push_back(Field);
     else
         FItems.insert(FItems.begin() + GetItemCount(), Field);
@@ -109,6 +148,6 @@ void TcxCustomDataFieldList::Clear() {
 }
 
 void TcxCustomDataFieldList::RecountInternal() {
-    FInternalCount = static_cast<Integer>(
-        std::count_if(FItems.begin(), FItems.end(), [](TcxCustomDataField* F) { return F->IsInternal(); }));
+    FInternalCount = static_cast<Integer>(std::count_if(
+        FItems.begin(), FItems.end(), [](TcxCustomDataField* F) { return F->GetInternalFlag(); }));
 }

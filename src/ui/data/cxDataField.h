@@ -50,21 +50,38 @@ public:
     // value definition.
     ~TcxCustomDataField() override;
 
+    // Takes the source's value definition (its link becomes this field) and
+    // value type; the source keeps neither, and this field's reference goes.
+    virtual void TakeOver(TcxCustomDataField* Source);
     virtual void RemoveNotification(TComponent*) {}
     virtual bool CanValueBeHeld(Integer ValueSource);
     virtual bool IsInternal() const { return FInternal; }
 
     void SetInternal(bool Value);
+    // The flag as set: where the field stands in its list. A descendant's
+    // IsInternal may answer otherwise (a data-set field without its field).
+    bool GetInternalFlag() const { return FInternal; }
     TObject* GetItem() const { return FItem; }
     void SetItem(TObject* Value) { FItem = Value; }
     // The position in the list, which is the item index for item fields.
     Integer GetIndex() const;
     TcxCustomDataController* GetDataController() const;
-    TcxValueDef* GetValueDef() const { return FValueDef; }
-    TcxValueTypeClass GetValueTypeClass() const { return FValueTypeClass; }
+    // A field that refers to another reads these from the field that holds
+    // the data.
+    TcxValueDef* GetValueDef() const { return FReferenceField ? FReferenceField->GetValueDef() : FValueDef; }
+    TcxValueTypeClass GetValueTypeClass() const {
+        return FReferenceField ? FReferenceField->GetValueTypeClass() : FValueTypeClass;
+    }
     void SetValueTypeClass(TcxValueTypeClass Value);
-    bool GetTextStored() const { return FTextStored; }
+    bool GetTextStored() const { return FReferenceField ? FReferenceField->GetTextStored() : FTextStored; }
     void SetTextStored(bool Value);
+    // The field whose data this one shares; nil when it holds its own.
+    TcxCustomDataField* GetReferenceField() const { return FReferenceField; }
+    // Refers to the end of the given field's reference chain; a chain that
+    // ends at this field is refused (no cycles) and changes nothing.
+    void SetReferenceField(TcxCustomDataField* Value);
+    // Whether a field of the list refers to this one.
+    bool IsReferenced() const;
 
     bool ValueCompareFlag = false;
     TcxDataFieldCompareMode CompareMode = fcmNotPrepared;
@@ -81,6 +98,7 @@ private:
     void EndRecreateData();
 
     TcxCustomDataFieldList* FFieldList;
+    TcxCustomDataField* FReferenceField = nullptr;
     bool FInternal = false;
     TObject* FItem = nullptr;
     Integer FRecreateLockCount = 0;

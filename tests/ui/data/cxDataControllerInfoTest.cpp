@@ -136,11 +136,12 @@ TEST(RowEngineGroupTest, GroupsExpandAndNumberRows) {
     EXPECT_EQ(RowInfoError(C, 5), "RowIndex out of range");
     // Group values shown on a group row are those of the grouping item.
     EXPECT_EQ(C.GetRowDisplayText(C.GetRowInfo(3), 0), "B");
-    // Sorting the grouping field descending flips the groups.
+    // Sorting the grouping field descending flips the groups; their
+    // expansion is kept by their values.
     C.ChangeSorting(0, soDescending);
-    EXPECT_EQ(C.Rows(), "g2,g0");
-    C.FullExpand();
     EXPECT_EQ(C.Rows(), "g2,2,g0,0,1");
+    C.FullCollapse();
+    EXPECT_EQ(C.Rows(), "g2,g0");
     // soNone through the grouping fields means ascending.
     C.ClearSorting(false);
     EXPECT_EQ(C.GetItemSortOrder(0), soAscending);

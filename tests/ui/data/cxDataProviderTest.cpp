@@ -208,16 +208,21 @@ TEST(DataProviderTest, DeleteSelectionWithAGroupRowDeletesEachRecordOnce) {
               "beforeDelete(0) afterDelete");
     EXPECT_EQ(C.Values(), "y");
     EXPECT_EQ(C.GetSelectedCount(), 0);
-    // A selected row hidden by collapsing its group is still deleted.
-    TTracedController H;
-    Fill(H, {"x", "y", "x"});
-    H.ChangeGroupIndex(0, 0);
-    H.SetMultiSelect(true);
-    H.FullExpand();
-    H.ChangeRowSelection(2, true); // record 2
-    H.ChangeExpanding(0, false, false);
-    H.DeleteSelection();
-    EXPECT_EQ(H.Values(), "x,y");
+    // Without saved expansion a selected row hidden by collapsing its group
+    // stays selected and is deleted; with it, the rebuild fits the
+    // selection to the visible rows and the hidden row leaves it.
+    for (bool Save : {false, true}) {
+        TTracedController H;
+        if (!Save) H.SetOptions(H.GetOptions() - dcoSaveExpanding);
+        Fill(H, {"x", "y", "x"});
+        H.ChangeGroupIndex(0, 0);
+        H.SetMultiSelect(true);
+        H.FullExpand();
+        H.ChangeRowSelection(2, true); // record 2
+        H.ChangeExpanding(0, false, false);
+        H.DeleteSelection();
+        EXPECT_EQ(H.Values(), Save ? "x,y,x" : "x,y");
+    }
     // On a group row, DeleteFocused deletes the whole group.
     TTracedController D;
     Fill(D, {"x", "y", "x"});

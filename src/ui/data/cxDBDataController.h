@@ -1,0 +1,209 @@
+// The data controller whose records come from a data set: items bound to the
+// data set's fields by name, optional key fields that identify records, the
+// loading mode (all records, or the grid-mode window of buffered records),
+// and a data set that moves with the focused record and moves it.
+#pragma once
+
+#include "platform/rtl/Persistent.h"
+#include "ui/data/cxCustomData.h"
+#include "ui/data/cxDataField.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TDataSet;
+class TDataSource;
+class TField;
+class TcxDBDataController;
+class TcxDBDataProvider;
+
+class TcxDBDataModeController : public TPersistent {
+    K_CLASS(TcxDBDataModeController, TPersistent)
+public:
+    explicit TcxDBDataModeController(TcxDBDataController* ADataController)
+        : FDataController(ADataController) {}
+    void Assign(TPersistent* Source) override;
+
+    bool GetDetailInSQLMode() const { return FDetailInSQLMode; }
+    void SetDetailInSQLMode(bool Value) { FDetailInSQLMode = Value; }
+    bool GetSyncDetails() const { return FSyncDetails; }
+    void SetSyncDetails(bool Value) { FSyncDetails = Value; }
+    bool GetGridMode() const { return FGridMode; }
+    void SetGridMode(bool Value);
+    Integer GetGridModeBufferCount() const { return FGridModeBufferCount; }
+    void SetGridModeBufferCount(Integer Value);
+    bool GetSmartRefresh() const { return FSmartRefresh; }
+    void SetSmartRefresh(bool Value);
+    bool GetSyncInsert() const { return FSyncInsert; }
+    void SetSyncInsert(bool Value) { FSyncInsert = Value; }
+    bool GetSyncMode() const { return FSyncMode; }
+    void SetSyncMode(bool Value);
+
+private:
+    TcxDBDataController* FDataController;
+    bool FDetailInSQLMode = false;
+    // Not published: whether details follow their master.
+    bool FSyncDetails = true;
+    bool FGridMode = false;
+    Integer FGridModeBufferCount = 0;
+    bool FSmartRefresh = false;
+    // Not published: whether an insert started in the data set is followed.
+    bool FSyncInsert = true;
+    bool FSyncMode = true;
+};
+
+// A data field bound to a field of the data set by name. A name listing
+// several fields (separated by ";") owns one internal subfield per name.
+class TcxDBDataField : public TcxCustomDataField {
+    K_CLASS(TcxDBDataField, TcxCustomDataField)
+public:
+    using TcxCustomDataField::TcxCustomDataField;
+    ~TcxDBDataField() override;
+
+    void TakeOver(TcxCustomDataField* Source) override;
+    void RemoveNotification(TComponent* AComponent) override;
+    bool CanValueBeHeld(Integer ValueSource) override;
+    // Without a bound field, or in grid mode, the data-set reader skips it.
+    bool IsInternal() const override;
+
+    // The bound field (the referred field's for a reference field).
+    TField* GetField() const;
+    void SetField(TField* Value);
+    const AnsiString& GetFieldName() const { return FFieldName; }
+    // Binds the field to a name (or to the key fields of a lookup).
+    void SetFieldName(const AnsiString& Value, bool IsLookupKeys = false);
+    Integer GetFieldCount() const;
+    TcxDBDataField* GetSubField(Integer Index) const;
+    TcxDBDataField* GetParentField() const { return FParentField; }
+    bool IsLookup() const;
+    TcxDBDataController* GetDBDataController() const;
+
+private:
+    void ClearSubFields();
+    void AddSubField(TcxDBDataField* Field);
+
+    TField* FField = nullptr;
+    AnsiString FFieldName;
+    std::vector<TcxDBDataField*> FFields;
+    TcxDBDataField* FParentField = nullptr;
+};
+
+class TcxDBDataController : public TcxCustomDataController {
+    K_CLASS(TcxDBDataController, TcxCustomDataController)
+public:
+    explicit TcxDBDataController(TComponent* AOwner);
+    ~TcxDBDataController() override;
+
+    TcxCustomDataField* CreateDataField() override;
+    void Assign(TPersistent* Source) override;
+
+    TcxDBDataProvider* GetDBProvider() const;
+    TcxDBDataModeController* GetDataModeController() const { return FDataModeController.get(); }
+    void SetDataModeController(TcxDBDataModeController* Value) { FDataModeController->Assign(Value); }
+    TDataSource* GetDataSource() const;
+    void SetDataSource(TDataSource* Value);
+    TDataSet* GetDataSet() const;
+    const AnsiString& GetKeyFieldNames() const { return FKeyFieldNames; }
+    void SetKeyFieldNames(const AnsiString& Value);
+    const AnsiString& GetDetailKeyFieldNames() const { return FDetailKeyFieldNames; }
+    void SetDetailKeyFieldNames(const AnsiString& Value) { FDetailKeyFieldNames = Value; }
+    const AnsiString& GetMasterKeyFieldNames() const { return FMasterKeyFieldNames; }
+    void SetMasterKeyFieldNames(const AnsiString& Value) { FMasterKeyFieldNames = Value; }
+    TcxDBDataField* GetKeyField() const { return FKeyField; }
+
+    // The data set's field of an item (named so beside the item's data
+    // field, GetItemField).
+    TField* GetItemDataSetField(Integer ItemIndex);
+    AnsiString GetItemFieldName(Integer ItemIndex);
+    void ChangeFieldName(Integer ItemIndex, const AnsiString& FieldName);
+
+    Integer GetDataSetRecordCount();
+    Integer GetDataSetRecNo();
+    void SetDataSetRecNo(Integer Value);
+    bool IsDataSetSequenced();
+    // One value, or an array for several key fields.
+    Variant GetRecordKeyValue(Integer RecordIndex);
+    // -1 when no record has the key; several key fields need an array.
+    Integer FindRecordIndexByKey(const Variant& KeyValue);
+    bool LocateByKey(const Variant& KeyValue);
+    void UpdateGridModeBufferCount();
+    // The records' keys changed: the key lookup index is built again.
+    void InvalidateKeyIndex() { FKeyIndexValid = false; }
+    // Set around a data change that leaves every key as it was.
+    void SetKeepKeyIndex(bool Value) { FKeepKeyIndex = Value; }
+    bool GetInCheckBrowseMode() const { return FInCheckBrowseMode; }
+    bool GetBufferCountUpdating() const { return FBufferCountUpdating; }
+    bool GetFieldRelease() const { return FFieldRelease; }
+    // Every data field drops its data-set field (the data set closed and its
+    // fields go with it).
+    void ReleaseFields();
+
+    // Hooks, in order.
+    virtual void DoCurrentDetailChanged(bool) {}
+    virtual void DoDataSourceChanged() {}
+    virtual void DoNewRecordInitialized(Integer) {}
+    virtual Integer GetDefaultGridModeBufferCount() { return 100; }
+    virtual void DoGridModeDataScrolled() { Change(dccLayout); }
+    virtual Integer FindRecordIndexByDataSetKey();
+    virtual void DoGridModeScrolled() {}
+
+    // Overrides of the base controller.
+    bool CanFocusRecord(Integer RecordIndex) override;
+    void CheckBrowseMode() override;
+    bool LocateByTextInGridMode(const AnsiString& Text, bool Forward, bool Next) override;
+    Integer GetCurrentRecordIndex() override;
+    void GetKeyFields(std::vector<TcxCustomDataField*>& List) override;
+    bool IsProviderField(TcxCustomDataField* Field) override;
+    bool IsKeyNavigation() override;
+    void LoadData() override;
+    bool IsDataLoadNeeded() override { return true; }
+    bool IsReloadNeeded() override;
+    void DoDataLoaded() override;
+    void UpdateField(TcxCustomDataField* Field) override;
+    void RemoveNotification(TComponent* AComponent) override;
+    void ResetStorage() override;
+    void UpdateFields() override;
+    void CheckFocusedRow() override;
+    void Loaded() override;
+    void ChangeValueTypeClass(Integer ItemIndex, TcxValueTypeClass AValueTypeClass) override;
+    void RefreshExternalData() override;
+    void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) override;
+    void DeleteRecordInStorage(Integer RecordIndex) override;
+    bool CanChangeDetailExpanding(Integer RecordIndex, bool Expanded) override;
+    Variant GetGroupingValue(Integer RecordIndex, TcxCustomDataField* Field) override;
+    void ForEachRow(bool SelectedRowsOnly, const TcxForEachRowProc& Proc) override;
+    // In grid mode the bookmark is the data set's.
+    bool IsBookmarkAffected(Integer RecordIndex) override;
+    void InternalClearBookmark() override;
+    void InternalGotoBookmark() override;
+    bool InternalSaveBookmark() override;
+    bool IsBookmarkAvailable() override;
+    bool IsBookmarkRow(Integer RowIndex) override;
+    const AnsiString& GetGridModeBookmark() const { return FGridModeBookmark; }
+
+private:
+    friend class TcxDBDataField;
+    // The value type of a data-set field's type.
+    static TcxValueTypeClass ValueTypeOf(TField* Field);
+    void BindField(TcxDBDataField* Field);
+    // Key lookups: the records of each key's hash, ascending; rebuilt on
+    // first use after a change of the records.
+    Integer FindByKeyIndex(Integer InternalRecord, const std::vector<TcxCustomDataField*>& Fields);
+    std::size_t HashOfRecord(Integer RecordIndex, const std::vector<TcxCustomDataField*>& Fields);
+    bool CanUseKeyIndex(const std::vector<TcxCustomDataField*>& Fields);
+
+    AnsiString FGridModeBookmark;
+    std::unique_ptr<TcxDBDataModeController> FDataModeController;
+    bool FInCheckBrowseMode = false;
+    TcxDBDataField* FKeyField = nullptr;
+    AnsiString FKeyFieldNames;
+    AnsiString FDetailKeyFieldNames;
+    AnsiString FMasterKeyFieldNames;
+    bool FBufferCountUpdating = false;
+    bool FFieldRelease = false;
+    std::unordered_multimap<std::size_t, Integer> FKeyIndex;
+    bool FKeyIndexValid = false;
+    bool FKeepKeyIndex = false;
+    Integer FKeyIndexRecordCount = -1;
+};

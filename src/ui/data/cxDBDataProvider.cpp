@@ -1,0 +1,849 @@
+#include "ui/data/cxDBDataProvider.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Variant.h"
+#include "ui/data/cxDBDataController.h"
+#include "ui/data/cxDataControllerInfo.h"
+#include "ui/data/cxDataSelection.h"
+#include "ui/data/cxDataUtils.h"
+#include "ui/data/cxGuards.h"
+#include "ui/data/cxVariants.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<TcxDBDataProvider*>& ProviderList() {
+    static std::vector<TcxDBDataProvider*> List;
+    return List;
+}
+
+bool IsEditState(TDataSet* DS) {
+    if (!DS) return false;
+    const TDataSetState S = DS->GetState();
+    return S == dsEdit || S == dsInsert || S == dsSetKey;
+}
+
+TcxDBDataField* DBFieldOf(TcxValueDef* Def) {
+    return Def ? dynamic_cast<TcxDBDataField*>(Def->GetLink()) : nullptr;
+}
+
+} // namespace
+
+// --- TcxDBDataLink -------------------------------------------------------------
+
+TcxDBDataLink::TcxDBDataLink(TcxDBDataProvider* AProvider) : FProvider(AProvider) {
+    SetVisualControl(true);
+}
+
+void TcxDBDataLink::DataEvent(TDataEvent Event, TDataEventInfo Info) {
+    if (FProvider->FDestroying) return;
+    TDataLink::DataEvent(Event, Info);
+    if (Event == deDisabledStateChange && Info == 0) LayoutChangePending = true;
+}
+
+void TcxDBDataLink::ActiveChanged() {
+    if (FProvider->FDestroying) return;
+    FProvider->FInActiveChange = true;
+    ScopeGuard Clear([this] { FProvider->FInActiveChange = false; });
+    FProvider->ActiveChanged(GetActive());
+}
+
+void TcxDBDataLink::DataSetChanged() {
+    FProvider->DataSetChanged();
+}
+
+void TcxDBDataLink::DataSetScrolled(Integer Distance) {
+    FProvider->DataScrolled(Distance);
+}
+
+void TcxDBDataLink::EditingChanged() {
+    if (FProvider->FDestroying) return;
+    FProvider->EditingChanged();
+}
+
+void TcxDBDataLink::FocusControl(TField** Field) {
+    if (!Field || !*Field) return;
+    TcxCustomDataController* C = FProvider->GetDataController();
+    TcxCustomDataFieldList* Fields = C->GetFields();
+    for (Integer I = 0; I < Fields->GetCount(); ++I) {
+        auto* F = dynamic_cast<TcxDBDataField*>(Fields->GetField(I));
+        if (!F || F->GetInternalFlag() || F->GetField() != *Field) continue;
+        if (I < C->GetItemCount()) {
+            bool Done = false;
+            C->FocusControl(I, Done);
+            if (Done) *Field = nullptr;
+        }
+        return;
+    }
+}
+
+void TcxDBDataLink::LayoutChanged() {
+    FProvider->ReloadData();
+    LayoutChangePending = false;
+}
+
+void TcxDBDataLink::RecordChanged(TField* Field) {
+    FProvider->RecordChanged(Field);
+}
+
+void TcxDBDataLink::UpdateData() {
+    if (FProvider->IsChanging()) FProvider->GetDataController()->UpdateData();
+    FProvider->ResetChanging();
+}
+
+// --- TcxDBDataProvider -----------------------------------------------------------
+
+TcxDBDataProvider::TcxDBDataProvider(TcxCustomDataController* ADataController)
+    : TcxCustomDataProvider(ADataController), FDataLink(std::make_unique<TcxDBDataLink>(this)) {
+    ProviderList().push_back(this);
+}
+
+TcxDBDataProvider::~TcxDBDataProvider() {
+    FDestroying = true;
+    auto& L = ProviderList();
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+    RemoveFromDeferredLists();
+    FDataLink->SetDataSource(nullptr);
+}
+
+const std::vector<TcxDBDataProvider*>& TcxDBDataProvider::Providers() {
+    return ProviderList();
+}
+
+void TcxDBDataProvider::RemoveFromDeferredLists() {
+    for (TcxDBDataProvider* P : ProviderList()) {
+        auto& D = P->FDeferredProviders;
+        D.erase(std::remove(D.begin(), D.end(), this), D.end());
+    }
+}
+
+TcxDBDataController* TcxDBDataProvider::GetDBDataController() const {
+    return static_cast<TcxDBDataController*>(GetDataController());
+}
+
+bool TcxDBDataProvider::IsDataSetEditing() {
+    return IsEditState(GetDataSet());
+}
+
+bool TcxDBDataProvider::IsKeyNavigation() {
+    return GetDataController()->IsKeyNavigation();
+}
+
+bool TcxDBDataProvider::IsGridMode() {
+    TDataSet* DS = GetDataSet();
+    return GetDBDataController()->GetDataModeController()->GetGridMode() && !(DS && DS->IsUniDirectional()) &&
+           !GetGrouped();
+}
+
+bool TcxDBDataProvider::IsDataSetActive() {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->GetState() != dsInactive;
+}
+
+bool TcxDBDataProvider::IsOtherProviderInserting() {
+    TDataSet* DS = GetDataSet();
+    for (TcxDBDataProvider* P : ProviderList())
+        if (P != this && DS && P->GetDataSet() == DS && P->FInAppend) return true;
+    return false;
+}
+
+bool TcxDBDataProvider::IsSyncMode() {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->GetActive() &&
+           (IsGridMode() || GetDBDataController()->GetDataModeController()->GetSyncMode()) &&
+           !DS->IsUniDirectional();
+}
+
+bool TcxDBDataProvider::IsActive() {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->GetActive() && !DS->ControlsDisabled();
+}
+
+bool TcxDBDataProvider::HasFields() {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->GetFieldCount() > 0 && (DS->GetActive() || !DS->GetDefaultFields());
+}
+
+bool TcxDBDataProvider::IsBOF() {
+    TDataSet* DS = GetDataSet();
+    return !DS || DS->Bof();
+}
+
+bool TcxDBDataProvider::IsEOF() {
+    TDataSet* DS = GetDataSet();
+    return !DS || DS->Eof();
+}
+
+bool TcxDBDataProvider::IsEditing() {
+    return IsDataSetEditing();
+}
+
+bool TcxDBDataProvider::IsInserting() {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->GetState() == dsInsert;
+}
+
+bool TcxDBDataProvider::IsModified() {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->GetModified();
+}
+
+void TcxDBDataProvider::DoReadRecord(Integer RecordIndex) {
+    if (IsKeyNavigation() || FSavePosInfo.Bookmark.empty()) return;
+    TDataSet* DS = GetDataSet();
+    if (DS->BookmarkAvailable() && DS->GetBookmarkStr() == FSavePosInfo.Bookmark)
+        FCurrentRecordIndex = RecordIndex;
+}
+
+void TcxDBDataProvider::First() {
+    FInFirst = true;
+    ScopeGuard Clear([this] { FInFirst = false; });
+    TcxCustomDataProvider::First();
+    if (TDataSet* DS = GetDataSet()) DS->First();
+}
+
+void TcxDBDataProvider::Prior() {
+    if (TDataSet* DS = GetDataSet()) DS->Prior();
+}
+
+void TcxDBDataProvider::Next() {
+    if (TDataSet* DS = GetDataSet()) DS->Next();
+}
+
+void TcxDBDataProvider::Last() {
+    if (TDataSet* DS = GetDataSet()) DS->Last();
+}
+
+void TcxDBDataProvider::MoveBy(Integer Distance) {
+    if (TDataSet* DS = GetDataSet()) DS->MoveBy(Distance);
+}
+
+void TcxDBDataProvider::Scroll(Integer Distance) {
+    if (!IsGridMode() || Distance == 0 || !IsActive()) return;
+    const Integer Active = FDataLink->GetActiveRecord();
+    if (Distance < 0)
+        Distance -= Active;
+    else
+        Distance += FDataLink->GetRecordCount() - Active - 1;
+    GetDataSet()->MoveBy(Distance);
+    TcxCustomDataController* C = GetDataController();
+    C->RefreshSelectionSnapshot();
+    C->SetFocusedSelected(true);
+}
+
+void TcxDBDataProvider::SavePos() {
+    TDataSet* DS = GetDataSet();
+    if (!DS) return;
+    FSavePosInfo.Bookmark = DS->BookmarkAvailable() ? DS->GetBookmarkStr() : TBookmarkStr();
+    FSavePosInfo.ActiveRecord = DS->GetActiveRecord();
+    FSavePosInfo.BOF = DS->Bof();
+    FSavePosInfo.EOF_ = DS->Eof();
+}
+
+void TcxDBDataProvider::RestorePos() {
+    TDataSet* DS = GetDataSet();
+    if (!DS || FSavePosInfo.Bookmark.empty() || !BookmarkValid(FSavePosInfo.Bookmark)) return;
+    try {
+        DS->SetBookmarkStr(FSavePosInfo.Bookmark);
+        // Back to the same row of the buffer window.
+        const Integer S = FSavePosInfo.ActiveRecord, A = DS->GetActiveRecord(), B = DS->GetBufferCount();
+        if (A > S) {
+            DS->MoveBy(B - 1 - S);
+            DS->MoveBy(S - B + 1);
+        } else if (A < S) {
+            DS->MoveBy(-S);
+            DS->MoveBy(S);
+        }
+        if (FSavePosInfo.BOF && !DS->Bof()) DS->Prior();
+        if (FSavePosInfo.EOF_ && !DS->Eof()) DS->Next();
+    } catch (const EDatabaseError&) {
+        // The data set stays where the bookmark left it.
+    }
+}
+
+bool TcxDBDataProvider::CanDelete() {
+    TDataSet* DS = GetDataSet();
+    return CanModify() && DS && !DS->IsEmpty();
+}
+
+bool TcxDBDataProvider::CanInitEditing(Integer) {
+    FInCanInitEditing = true;
+    ScopeGuard Clear([this] { FInCanInitEditing = false; });
+    const bool Result = FDataLink->Edit();
+    if (Result) SetChanging();
+    return Result;
+}
+
+bool TcxDBDataProvider::CanModify() {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->GetActive() && DS->CanModify() && IsSyncMode();
+}
+
+void TcxDBDataProvider::Append() {
+    AppendOrInsert(true);
+}
+
+void TcxDBDataProvider::Insert() {
+    AppendOrInsert(false);
+}
+
+void TcxDBDataProvider::AppendOrInsert(bool IsAppend) {
+    TDataSet* DS = GetDataSet();
+    if (!DS) return;
+    FInAppend = true;
+    ScopeGuard Clear([this] { FInAppend = false; });
+    auto Run = [DS, IsAppend] {
+        if (IsAppend)
+            DS->Append();
+        else
+            DS->Insert();
+    };
+    if (!IsDataSetEditing()) {
+        Run();
+        return;
+    }
+    const bool Smart = IsSmartRefresh();
+    if (!Smart) DS->CheckBrowseMode();
+    DS->DisableControls();
+    ScopeGuard Enable([DS] { DS->EnableControls(); });
+    if (Smart && IsDataSetEditing()) {
+        FDataLink->UpdateRecord();
+        if (DS->GetModified())
+            DS->Post();
+        else
+            DS->Cancel();
+        SmartRefreshUpdate();
+        ClearSmartRefresh();
+    }
+    Run();
+}
+
+void TcxDBDataProvider::Cancel() {
+    if (TDataSet* DS = GetDataSet()) DS->Cancel();
+}
+
+void TcxDBDataProvider::Edit() {
+    if (TDataSet* DS = GetDataSet()) DS->Edit();
+}
+
+void TcxDBDataProvider::Post() {
+    if (TDataSet* DS = GetDataSet()) DS->Post();
+}
+
+void TcxDBDataProvider::Delete() {
+    TDataSet* DS = GetDataSet();
+    if (!DS) return;
+    if (!IsSmartRefresh()) {
+        DS->Delete();
+        return;
+    }
+    TcxCustomDataController* C = GetDataController();
+    FDeletedRecordIndex = C->GetFocusedRecordIndex();
+    if (FDeletedRecordIndex < 0) return;
+    DS->Delete();
+    if (IsSmartRefresh() && FDeletedRecordIndex >= 0 && FDeletedRecordIndex < C->GetRecordCount()) {
+        const Integer R = FDeletedRecordIndex;
+        FDeletedRecordIndex = -1;
+        C->DeleteRecord(R);
+        C->CheckFocusedRow();
+    }
+    FDeletedRecordIndex = -1;
+}
+
+void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& RecordIndexes) {
+    TDataSet* DS = GetDataSet();
+    if (!DS) return;
+    // Ascending and without duplicates whatever the caller gave.
+    std::vector<Integer> List = RecordIndexes;
+    std::sort(List.begin(), List.end());
+    List.erase(std::unique(List.begin(), List.end()), List.end());
+    if (List.empty()) return;
+    TcxDBDataController* C = GetDBDataController();
+    DS->DisableControls();
+    ScopeGuard Enable([DS] { DS->EnableControls(); });
+    if (IsKeyNavigation()) {
+        std::vector<Variant> Keys;
+        for (Integer R : List)
+            Keys.push_back(C->GetRecordKeyValue(R));
+        const bool Smart = IsSmartRefresh();
+        for (auto It = Keys.rbegin(); It != Keys.rend(); ++It) {
+            if (!DS->Locate(C->GetKeyFieldNames(), *It, {})) continue;
+            if (!Smart) {
+                DS->Delete();
+                continue;
+            }
+            const Integer R = C->FindRecordIndexByDataSetKey();
+            if (R < 0) continue;
+            DS->Delete();
+            C->DeleteRecord(R);
+        }
+        if (Smart) C->CheckFocusedRow();
+        return;
+    }
+    // Positional: relative moves from the highest record down.
+    if (!C->CanFocusRecord(List.back())) return;
+    const Integer StartCount = C->GetRecordCount();
+    Integer Previous = -1, Deleted = 0;
+    for (auto It = List.rbegin(); It != List.rend(); ++It) {
+        if (Previous >= 0) {
+            Integer Distance = *It - Previous;
+            // The previous record was the data set's last one: the cursor
+            // already stands one record before it.
+            if (Previous == StartCount - (Deleted - 1) - 1) Distance += 1;
+            DS->MoveBy(Distance);
+        }
+        DS->Delete();
+        Previous = *It;
+        ++Deleted;
+    }
+}
+
+void TcxDBDataProvider::DeleteSelection() {
+    TcxCustomDataProvider::DeleteSelection();
+}
+
+Variant TcxDBDataProvider::GetEditValue(Integer, TcxCustomDataField* Field, Integer ValueSource) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    TField* DF = F ? F->GetField() : nullptr;
+    if (!DF) return Null();
+    if (ValueSource == 1) return Variant(DF->GetText());
+    if (ValueSource == 2 && DF->GetLookup() && !DF->GetKeyFields().empty())
+        return GetDataSet()->GetFieldValues(DF->GetKeyFields());
+    return DF->IsNull() ? Null() : DF->GetValue();
+}
+
+void TcxDBDataProvider::PostEditingData() {
+    FDataLink->UpdateRecord();
+}
+
+bool TcxDBDataProvider::SetEditValue(Integer, TcxCustomDataField* Field, const Variant& Value,
+                                     Integer ValueSource) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    TField* DF = F ? F->GetField() : nullptr;
+    if (!DF) return false;
+    if (ValueSource == 1 || DF->OnSetText)
+        DF->SetText(VarIsNull(Value) ? AnsiString() : VarToStr(Value));
+    else if (ValueSource == 2 && !DF->GetKeyFields().empty())
+        GetDataSet()->SetFieldValues(DF->GetKeyFields(), Value);
+    else
+        DF->SetValue(Value);
+    return true;
+}
+
+void TcxDBDataProvider::AssignFieldValue(Integer, TcxCustomDataField* Field, const Variant& Value) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    TField* DF = F ? F->GetField() : nullptr;
+    if (!DF) return;
+    if (DF->GetLookup() && !DF->GetKeyFields().empty())
+        GetDataSet()->SetFieldValues(DF->GetKeyFields(), Value);
+    else
+        DF->SetValue(Value);
+}
+
+void TcxDBDataProvider::DoInitNewRecord(Integer RecordIndex, const std::vector<Variant>& GroupValues) {
+    if (FInAppend || FInCanInitEditing || IsOtherProviderInserting()) {
+        TcxCustomDataProvider::DoInitNewRecord(RecordIndex, GroupValues);
+        GetDBDataController()->DoNewRecordInitialized(RecordIndex);
+    }
+    RefreshEditedRecord();
+}
+
+void TcxDBDataProvider::SetEditCancelledOnAll() {
+    TDataSet* DS = GetDataSet();
+    for (TcxDBDataProvider* P : ProviderList())
+        if (P->GetDataSet() == DS) P->FEditCancelled = true;
+}
+
+void TcxDBDataProvider::BeginLocate() {
+    TcxCustomDataProvider::BeginLocate();
+    if (IsDataSetEditing()) SetEditCancelledOnAll();
+}
+
+void TcxDBDataProvider::LockNotify() {
+    TcxCustomDataProvider::LockNotify();
+    TDataSet* DS = GetDataSet();
+    if (!DS) return;
+    DS->DisableControls();
+    if (DS->GetActive() && IsDataSetEditing()) {
+        SetEditCancelledOnAll();
+        DS->Cancel();
+    }
+}
+
+void TcxDBDataProvider::UnlockNotify() {
+    if (TDataSet* DS = GetDataSet()) DS->EnableControls();
+    TcxCustomDataProvider::UnlockNotify();
+}
+
+bool TcxDBDataProvider::GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex) {
+    return TcxCustomDataProvider::GetDetailHasChildren(RecordIndex, RelationIndex);
+}
+
+Integer TcxDBDataProvider::GetGridModeBufferCount() {
+    TcxDBDataController* C = GetDBDataController();
+    const Integer N = C->GetDataModeController()->GetGridModeBufferCount();
+    return N > 0 ? N : C->GetDefaultGridModeBufferCount();
+}
+
+AnsiString TcxDBDataProvider::GetGridModeDisplayText(Integer RecordIndex, TcxCustomDataField* Field) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    TField* DF = F ? F->GetField() : nullptr;
+    if (!DF) return AnsiString();
+    if (RecordIndex >= 0 && RecordIndex < FDataLink->GetRecordCount()) {
+        const Integer Saved = FDataLink->GetActiveRecord();
+        FDataLink->SetActiveRecord(RecordIndex);
+        ScopeGuard Restore([this, Saved] { FDataLink->SetActiveRecord(Saved); });
+        return DF->GetDisplayText();
+    }
+    if (IsInserting() || FReadingCurrentRecord) return DF->GetDisplayText();
+    return AnsiString();
+}
+
+Variant TcxDBDataProvider::GetGridModeValue(Integer RecordIndex, TcxCustomDataField* Field) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    TField* DF = F ? F->GetField() : nullptr;
+    if (!DF) return Null();
+    auto Read = [DF] { return DF->IsNull() ? Null() : DF->GetValue(); };
+    if (RecordIndex >= 0 && RecordIndex < FDataLink->GetRecordCount()) {
+        const Integer Saved = FDataLink->GetActiveRecord();
+        FDataLink->SetActiveRecord(RecordIndex);
+        ScopeGuard Restore([this, Saved] { FDataLink->SetActiveRecord(Saved); });
+        return Read();
+    }
+    if (IsInserting() || FReadingCurrentRecord) return Read();
+    return Null();
+}
+
+Integer TcxDBDataProvider::GetDataSetRecordIndex() {
+    TcxCustomDataController* C = GetDataController();
+    if (IsInserting()) {
+        if (!FInGridChange) return GetEditingRecordIndex();
+        if (C->GetNewItemRowFocused()) return C->GetNewItemRecordIndex();
+    }
+    return FCurrentRecordIndex;
+}
+
+TcxValueDefReader* TcxDBDataProvider::CreateValueDefReader() {
+    return new TcxValueDefDBReader();
+}
+
+void TcxDBDataProvider::LoadGridModeBuffer() {
+    if (!FDataLink->GetActive() || !IsGridMode()) {
+        FDataLink->SetBufferCount(1);
+        return;
+    }
+    FDataLink->SetBufferCount(GetGridModeBufferCount());
+    TcxCustomDataController* C = GetDataController();
+    C->GetDataStorage()->Clear(false);
+    for (Integer I = 0; I < FDataLink->GetRecordCount(); ++I)
+        C->GetDataStorage()->AppendRecord();
+    FCurrentRecordIndex = FDataLink->GetActiveRecord();
+}
+
+void TcxDBDataProvider::UpdateGridModeBuffer() {
+    if (!IsGridMode()) return;
+    TcxCustomDataController* C = GetDataController();
+    FDataLink->SetBufferCount(GetGridModeBufferCount());
+    FCurrentRecordIndex = FDataLink->GetActiveRecord();
+    if (C->GetRecordCount() == FDataLink->GetRecordCount()) {
+        DataChanged(dcRecord, -1, -1);
+        C->CheckFocusedRow();
+    } else {
+        DataChanged(dcTotal, -1, -1);
+    }
+}
+
+void TcxDBDataProvider::ActiveChanged(bool Active) {
+    TcxCustomDataProvider::ActiveChanged(Active);
+    TDataSet* DS = GetDataSet();
+    if (DS && !DS->GetActive() && DS->GetDefaultFields()) GetDBDataController()->ReleaseFields();
+}
+
+void TcxDBDataProvider::DataScrolled(Integer Distance) {
+    TcxDBDataController* C = GetDBDataController();
+    if (IsGridMode()) {
+        FCurrentRecordIndex = FDataLink->GetActiveRecord();
+        if (Distance != 0) C->DoGridModeDataScrolled();
+    } else {
+        FCurrentRecordIndex += Distance;
+    }
+    TcxCustomDataProvider::DataScrolled(Distance);
+    if (IsGridMode() && GetDataSet() && GetDataSet()->IsSequenced()) C->DoGridModeScrolled();
+}
+
+void TcxDBDataProvider::ReloadData() {
+    TcxCustomDataProvider::ReloadData();
+}
+
+bool TcxDBDataProvider::BookmarkValid(const TBookmarkStr& Bookmark) {
+    TDataSet* DS = GetDataSet();
+    return DS && DS->BookmarkValid(Bookmark);
+}
+
+Integer TcxDBDataProvider::CompareBookmarks(const TBookmarkStr& Bookmark1, const TBookmarkStr& Bookmark2) {
+    if (!FDataLink->GetActive()) return -1;
+    return GetDataSet()->CompareBookmarks(Bookmark1, Bookmark2);
+}
+
+void TcxDBDataProvider::RefreshEditedRecord() {
+    if (!IsEditing()) return;
+    TcxCustomDataController* C = GetDataController();
+    const Integer R = GetEditingRecordIndex();
+    if (R == cxNoRecordIndex || IsGridMode()) return;
+    FRefreshRecordIndex = R;
+    FRefreshWasInsert = IsInserting();
+    TcxDBDataController* DC = GetDBDataController();
+    const Variant KeyBefore = R >= 0 ? DC->GetRecordKeyValue(R) : Variant();
+    TcxValueDefDBReader Reader;
+    C->GetDataStorage()->LoadRecord(R, &Reader, true);
+    C->DoReadRecord(R);
+    if (R >= 0 && !VariantsEqual(KeyBefore, DC->GetRecordKeyValue(R))) DC->InvalidateKeyIndex();
+    if (!FInCanInitEditing) C->Change(dccUpdateRecord);
+}
+
+void TcxDBDataProvider::RecordChanged(TField*) {
+    RefreshEditedRecord();
+    ResetChanging();
+}
+
+bool TcxDBDataProvider::IsOtherProviderWalking(TcxDBDataProvider*& Walker) {
+    TDataSet* DS = GetDataSet();
+    for (TcxDBDataProvider* P : ProviderList()) {
+        if (P == this || P->GetDataSet() != DS) continue;
+        if (P->GetLockCount() > 0 || (IsKeyNavigation() && P->GetLocateCount() > 0)) {
+            Walker = P;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TcxDBDataProvider::DataSetChanged() {
+    if (FDataLink->LayoutChangePending) {
+        FDataLink->LayoutChanged();
+        return;
+    }
+    TcxCustomDataController* C = GetDataController();
+    TDataSet* DS = GetDataSet();
+    if (TcxDBDataProvider* Walker = nullptr; IsOtherProviderWalking(Walker)) {
+        auto& D = Walker->FDeferredProviders;
+        if (Walker->GetLocateCount() == 0 && std::find(D.begin(), D.end(), this) == D.end())
+            D.push_back(this);
+        return;
+    }
+    // Some provider walks the data set (this one too): a scroll, unless an
+    // edit was cancelled on the way.
+    for (TcxDBDataProvider* P : ProviderList()) {
+        if (P->GetDataSet() != DS) continue;
+        const bool Walking = P->GetLockCount() > 0 || P->FReplaying ||
+                             ((P->IsKeyNavigation() || P->IsGridMode()) && P->GetLocateCount() > 0);
+        if (!Walking) continue;
+        const bool AsScroll =
+            P->FReplaying ? !FEditCancelled : !(FEditCancelled || (IsGridMode() && GetLocateCount() > 0));
+        if (AsScroll) {
+            DataScrolled(0);
+            return;
+        }
+        break;
+    }
+    if (IsGridMode()) {
+        FInGridChange = true;
+        ScopeGuard Clear([this] { FInGridChange = false; });
+        C->BeginUpdate();
+        TcxCallOutGuard Guard([C] { C->EndUpdate(); });
+        UpdateGridModeBuffer();
+        C->CheckBookmark(-1);
+        if (IsInserting()) FollowInsert();
+        return;
+    }
+    if (!IsDataSetEditing()) {
+        if (IsSmartRefresh()) {
+            SmartRefreshUpdate();
+            ClearSmartRefresh();
+            DataScrolled(0);
+        } else {
+            ClearSmartRefresh();
+            DataChanged(dcTotal, -1, -1);
+        }
+        return;
+    }
+    if (IsInserting() && GetDBDataController()->GetDataModeController()->GetSyncInsert() && !FFollowingInsert)
+        FollowInsert();
+}
+
+void TcxDBDataProvider::FollowInsert() {
+    FFollowingInsert = true;
+    ScopeGuard Clear([this] { FFollowingInsert = false; });
+    TDataSet* DS = GetDataSet();
+    DoInsert(DS && DS->Eof());
+}
+
+void TcxDBDataProvider::EditingChanged() {
+    TDataSet* DS = GetDataSet();
+    if (FDataLink->GetActive() && IsEditState(DS)) {
+        if (DS->GetState() == dsEdit)
+            StartEditing();
+        else if (DS->GetState() == dsInsert && IsGridMode() && !FInAppend && !FFollowingInsert)
+            FollowInsert();
+        return;
+    }
+    TcxCustomDataController* C = GetDataController();
+    const Integer Edited = GetEditingRecordIndex();
+    if (Edited != cxNoRecordIndex && Edited < 0 && C->IsNewItemRecord(Edited) && FRefreshWasInsert) {
+        // The new record leaves the new-item row for the records.
+        FAppendedRecordIndex = C->AppendRecord();
+        C->CopyRecordToProvider(Edited, FAppendedRecordIndex);
+    }
+    ResetEditing();
+}
+
+void TcxDBDataProvider::ReplayDeferred() {
+    if (FReplaying || FDeferredProviders.empty()) return;
+    FReplaying = true;
+    ScopeGuard Clear([this] { FReplaying = false; });
+    std::vector<TcxDBDataProvider*> List;
+    List.swap(FDeferredProviders);
+    for (TcxDBDataProvider* P : List)
+        if (std::find(ProviderList().begin(), ProviderList().end(), P) != ProviderList().end())
+            P->FDataLink->DataSetChanged();
+}
+
+// --- grid-mode text search -----------------------------------------------------
+
+bool TcxDBDataProvider::LocateByTextInGridMode(Integer ItemIndex, const AnsiString& Text, bool Forward,
+                                               bool Next) {
+    TDataSet* DS = GetDataSet();
+    TcxCustomDataController* C = GetDataController();
+    if (IsEditing() || !DS || !DS->GetActive() || DS->IsEmpty() || ItemIndex < 0) return false;
+    auto Matches = [&] {
+        FReadingCurrentRecord = true;
+        ScopeGuard Clear([this] { FReadingCurrentRecord = false; });
+        return MatchTextCaseInsensitive(C->GetIncrementalSearchText(-1, ItemIndex), Text, true);
+    };
+    if (!Next && Matches()) {
+        C->CheckFocusedRow();
+        return true;
+    }
+    bool Found = false;
+    {
+        LockNotify();
+        TcxCallOutGuard Unlock([this] { UnlockNotify(); });
+        SavePos();
+        auto Step = [&] {
+            if (Forward)
+                DS->Next();
+            else
+                DS->Prior();
+        };
+        if (Next) Step();
+        bool Wrapped = false;
+        for (;;) {
+            if (Forward ? DS->Eof() : DS->Bof()) {
+                if (Next || Wrapped) break;
+                Wrapped = true;
+                if (Forward)
+                    DS->First();
+                else
+                    DS->Last();
+            }
+            if (Wrapped && DS->GetBookmarkStr() == FSavePosInfo.Bookmark) break;
+            if (Matches()) {
+                Found = true;
+                break;
+            }
+            Step();
+        }
+        if (!Found) RestorePos();
+    }
+    if (Found) {
+        C->RefreshSelectionSnapshot();
+        C->Change(dccLayout);
+    }
+    return Found;
+}
+
+// --- smart refresh ----------------------------------------------------------------
+
+bool TcxDBDataProvider::IsSmartRefresh() {
+    TcxDBDataController* C = GetDBDataController();
+    return C->GetKeyField() != nullptr && !IsGridMode() && C->GetDataModeController()->GetSmartRefresh();
+}
+
+void TcxDBDataProvider::ClearSmartRefresh() {
+    FRefreshRecordIndex = cxNoRecordIndex;
+    FRefreshWasInsert = false;
+    FAppendedRecordIndex = -1;
+}
+
+void TcxDBDataProvider::RecordDeleted(Integer RecordIndex) {
+    if (RecordIndex == FDeletedRecordIndex) FDeletedRecordIndex = -1;
+    if (RecordIndex == FRefreshRecordIndex || RecordIndex == FAppendedRecordIndex) ClearSmartRefresh();
+}
+
+void TcxDBDataProvider::SmartRefreshUpdate() {
+    TcxDBDataController* C = GetDBDataController();
+    TDataSet* DS = GetDataSet();
+    if (FRefreshRecordIndex != cxNoRecordIndex && DS && DS->GetActive()) {
+        Integer R = C->GetFocusedRecordIndex();
+        if (R < 0 && FAppendedRecordIndex >= 0) R = FAppendedRecordIndex;
+        const bool Refreshed = R >= 0 && (R == FRefreshRecordIndex || R == FAppendedRecordIndex);
+        if (Refreshed) {
+            auto Reload = [&](Integer Record) {
+                TcxValueDefDBReader Reader;
+                C->GetDataStorage()->LoadRecord(Record, &Reader, true);
+                C->DoReadRecord(Record);
+            };
+            const Variant Stored = C->GetRecordKeyValue(R);
+            const Variant Current = DS->GetFieldValues(C->GetKeyFieldNames());
+            std::vector<TcxCustomDataField*> Keys;
+            C->GetKeyFields(Keys);
+            auto* Key = Keys.size() == 1 ? dynamic_cast<TcxDBDataField*>(Keys[0]) : nullptr;
+            if (VariantsEqual(Stored, Current)) {
+                Reload(R);
+            } else if (FRefreshWasInsert && VarIsNull(Stored) && Key && Key->GetField() &&
+                       Key->GetField()->GetDataType() == ftAutoInc && C->FindRecordIndexByKey(Current) < 0) {
+                Reload(R);
+                C->InvalidateKeyIndex();
+            } else {
+                const Integer Found = C->FindRecordIndexByKey(Stored);
+                if (Found < 0 || Found == R) {
+                    C->DeleteRecord(R);
+                    C->CheckFocusedRow();
+                    R = -1;
+                }
+            }
+        }
+        if (R != -1) {
+            // The record's key is what the data set holds: the key index stands.
+            C->SetKeepKeyIndex(true);
+            ScopeGuard Keep([C] { C->SetKeepKeyIndex(false); });
+            C->DataChanged(dcRecord, -1, R);
+        }
+    }
+    C->FilterChanged();
+    C->SummaryChanged(false);
+    FEditCancelled = false;
+}
+
+// --- TcxValueDefDBReader ---------------------------------------------------------
+
+AnsiString TcxValueDefDBReader::GetDisplayText(TcxValueDef* Def) {
+    TcxDBDataField* F = DBFieldOf(Def);
+    if (!F || !F->GetField()) return TcxValueDefReader::GetDisplayText(Def);
+    return F->GetField()->GetDisplayText();
+}
+
+Variant TcxValueDefDBReader::GetValue(TcxValueDef* Def) {
+    TcxDBDataField* F = DBFieldOf(Def);
+    if (!F || !F->GetField()) return TcxValueDefReader::GetValue(Def);
+    TField* DF = F->GetField();
+    return DF->IsNull() ? Null() : DF->GetValue();
+}
+
+bool TcxValueDefDBReader::SkipValueDef(TcxValueDef* Def) {
+    TcxDBDataField* F = DBFieldOf(Def);
+    return !F || F->IsInternal();
+}

@@ -1,0 +1,203 @@
+// The provider of a data-set-bound controller and the data link through
+// which it follows its data set.
+//
+// Outside grid mode every record of the data set is read into the
+// controller's storage when the data set opens or changes; in grid mode the
+// controller holds only the window of records the link buffers around the
+// current record and reads their values from the data set's buffers.
+//
+// Several controllers may share one data set. All data-set providers are
+// listed process-wide; a provider that walks the data set (loading, or
+// locating a record) keeps the others from reloading meanwhile: their
+// data-set change is deferred and replayed, as a scroll, once the walk ends.
+//
+// Note for integrators: locking a provider (every record load and position
+// walk) cancels a pending edit or insert of the data set, also when another
+// controller on the same data set is the one that loads. The unposted values
+// are lost; the change that follows counts as a real change, not a walk.
+#pragma once
+
+#include "platform/db/DataSource.h"
+#include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataStorage.h"
+
+#include <vector>
+
+class TcxDBDataController;
+class TcxDBDataProvider;
+
+class TcxDBDataLink : public TDataLink {
+    K_CLASS(TcxDBDataLink, TDataLink)
+public:
+    explicit TcxDBDataLink(TcxDBDataProvider* AProvider);
+    void DataEvent(TDataEvent Event, TDataEventInfo Info) override;
+    TcxDBDataProvider* GetProvider() const { return FProvider; }
+    bool LayoutChangePending = false;
+
+protected:
+    friend class TcxDBDataProvider;
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void DataSetScrolled(Integer Distance) override;
+    void EditingChanged() override;
+    void FocusControl(TField** Field) override;
+    void LayoutChanged() override;
+    void RecordChanged(TField* Field) override;
+    void UpdateData() override;
+
+private:
+    TcxDBDataProvider* FProvider;
+};
+
+struct TcxDBDataProviderSavePosInfo {
+    TBookmarkStr Bookmark;
+    bool BOF = false;
+    bool EOF_ = false;
+    // The row of the buffer window.
+    Integer ActiveRecord = 0;
+};
+
+class TcxDBDataProvider : public TcxCustomDataProvider {
+    K_CLASS(TcxDBDataProvider, TcxCustomDataProvider)
+public:
+    explicit TcxDBDataProvider(TcxCustomDataController* ADataController);
+    ~TcxDBDataProvider() override;
+
+    bool IsRecordSourceSupported() override { return false; }
+    bool IsGridMode() override;
+    bool IsDataSetActive() override;
+    bool IsOtherProviderInserting() override;
+    bool IsSyncMode() override;
+    bool IsActive() override;
+    bool HasFields() override;
+    bool IsBOF() override;
+    bool IsEOF() override;
+    bool IsEditing() override;
+    bool IsGridModeUpdating() override { return IsGridMode() && FInGridChange; }
+    bool IsInserting() override;
+    bool IsModified() override;
+    void DoReadRecord(Integer RecordIndex) override;
+    void First() override;
+    void Prior() override;
+    void Next() override;
+    void Last() override;
+    void MoveBy(Integer Distance) override;
+    void Scroll(Integer Distance) override;
+    void SavePos() override;
+    void RestorePos() override;
+    bool CanDelete() override;
+    bool CanInitEditing(Integer RecordIndex) override;
+    bool CanModify() override;
+    void Append() override;
+    void Insert() override;
+    void Cancel() override;
+    void Edit() override;
+    void Post() override;
+    void Delete() override;
+    void DeleteRecords(const std::vector<Integer>& RecordIndexes) override;
+    void DeleteSelection() override;
+    Variant GetEditValue(Integer RecordIndex, TcxCustomDataField* Field, Integer ValueSource) override;
+    void PostEditingData() override;
+    bool SetEditValue(Integer RecordIndex, TcxCustomDataField* Field, const Variant& Value,
+                      Integer ValueSource) override;
+    void AssignFieldValue(Integer RecordIndex, TcxCustomDataField* Field, const Variant& Value) override;
+    void DoInitNewRecord(Integer RecordIndex, const std::vector<Variant>& GroupValues) override;
+    void BeginLocate() override;
+    void LockNotify() override;
+    void UnlockNotify() override;
+    bool GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex) override;
+    AnsiString GetGridModeDisplayText(Integer RecordIndex, TcxCustomDataField* Field) override;
+    Variant GetGridModeValue(Integer RecordIndex, TcxCustomDataField* Field) override;
+    Integer GetDataSetRecordIndex() override;
+    TcxValueDefReader* CreateValueDefReader() override;
+    void LoadGridModeBuffer() override;
+    void ActiveChanged(bool Active) override;
+    void DataScrolled(Integer Distance) override;
+    void ReloadData() override;
+
+    virtual bool BookmarkValid(const TBookmarkStr& Bookmark);
+    virtual Integer CompareBookmarks(const TBookmarkStr& Bookmark1, const TBookmarkStr& Bookmark2);
+    virtual void RecordChanged(TField* Field);
+
+    TcxDBDataLink* GetDataLink() const { return FDataLink.get(); }
+    TDataSet* GetDataSet() const { return FDataLink->GetDataSet(); }
+    TcxDBDataController* GetDBDataController() const;
+    Integer GetCurrentRecordIndex() const { return FCurrentRecordIndex; }
+    void SetCurrentRecordIndex(Integer Value) { FCurrentRecordIndex = Value; }
+    bool GetEditCancelled() const { return FEditCancelled; }
+    void SetEditCancelled(bool Value) { FEditCancelled = Value; }
+    bool GetInAppend() const { return FInAppend; }
+    bool GetInCanInitEditing() const { return FInCanInitEditing; }
+    bool GetReplaying() const { return FReplaying; }
+    // The buffer count the link keeps in grid mode.
+    Integer GetGridModeBufferCount();
+    // Rebuilds the grid-mode window after a change of the data set or of
+    // the buffer count.
+    void UpdateGridModeBuffer();
+    // The change of the data set, as the link reports it.
+    void DataSetChanged();
+    // The data set's edit state changed.
+    void EditingChanged();
+    // Grid mode: the data set is walked for a record whose text of the
+    // item starts with the text (case ignored); the current record is tried
+    // first unless the next match is wanted. A search for the next match
+    // stops at the end; any other wraps and gives up at its start.
+    bool LocateByTextInGridMode(Integer ItemIndex, const AnsiString& Text, bool Forward, bool Next);
+    // Tells the providers deferred while this one walked the data set.
+    void ReplayDeferred();
+    // Key fields, outside grid mode, with the mode controller's switch on:
+    // a post or cancel updates the one record refreshed instead of
+    // reloading.
+    bool IsSmartRefresh();
+    // The one-record update after the data set posted or cancelled.
+    void SmartRefreshUpdate();
+    void ClearSmartRefresh();
+    // The controller deleted a record by other means.
+    void RecordDeleted(Integer RecordIndex);
+
+    // The providers of every data set, in creation order.
+    static const std::vector<TcxDBDataProvider*>& Providers();
+
+private:
+    friend class TcxDBDataLink;
+    bool IsDataSetEditing();
+    bool IsKeyNavigation();
+    bool IsOtherProviderWalking(TcxDBDataProvider*& Walker);
+    void SetEditCancelledOnAll();
+    void FollowInsert();
+    void AppendOrInsert(bool IsAppend);
+    void RefreshEditedRecord();
+    void RemoveFromDeferredLists();
+    void DeleteOne();
+
+    // Set while the provider is freed: the link's last notifications go
+    // nowhere.
+    bool FDestroying = false;
+    bool FInActiveChange = false;
+    std::unique_ptr<TcxDBDataLink> FDataLink;
+    bool FInCanInitEditing = false;
+    bool FReadingCurrentRecord = false;
+    bool FInFirst = false;
+    bool FInAppend = false;
+    bool FInGridChange = false;
+    bool FReplaying = false;
+    std::vector<TcxDBDataProvider*> FDeferredProviders;
+    bool FEditCancelled = false;
+    Integer FCurrentRecordIndex = 0;
+    TcxDBDataProviderSavePosInfo FSavePosInfo;
+    bool FFollowingInsert = false;
+    // Smart-refresh bookkeeping.
+    Integer FDeletedRecordIndex = -1;
+    Integer FRefreshRecordIndex = cxNoRecordIndex;
+    bool FRefreshWasInsert = false;
+    Integer FAppendedRecordIndex = -1;
+};
+
+// Reads the data set's current record into a controller record.
+class TcxValueDefDBReader : public TcxValueDefReader {
+    K_CLASS(TcxValueDefDBReader, TcxValueDefReader)
+public:
+    AnsiString GetDisplayText(TcxValueDef* Def) override;
+    Variant GetValue(TcxValueDef* Def) override;
+    bool SkipValueDef(TcxValueDef* Def) override;
+};

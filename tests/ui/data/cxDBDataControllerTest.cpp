@@ -1,0 +1,294 @@
+#include "ui/data/cxDBDataController.h"
+
+#include "DBDataTestSupport.h"
+#include "ui/data/cxDataField.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TBound {
+    explicit TBound(TTestTable& T, const AnsiString& Keys = "") {
+        C.AddColumn("IDX");
+        C.AddColumn("NAME");
+        C.SetKeyFieldNames(Keys);
+        C.SetDataSource(&T.Source);
+    }
+    TTestDBDataController C;
+};
+
+} // namespace
+
+TEST(DBDataControllerTest, LoadsTheTableAndFollowsItsChanges) {
+    TTestTable T({{1, "one"}, {2, "two"}, {3, "three"}});
+    TBound B(T);
+    TTestDBDataController& C = B.C;
+    EXPECT_EQ(C.GetRecordCount(), 3);
+    EXPECT_EQ(C.Column(1), "one,two,three");
+    EXPECT_EQ(C.GetItemValueTypeClass(0), IntegerType());
+    EXPECT_EQ(C.GetItemDataSetField(1), T.Table.FieldByName("NAME"));
+    // An edit made in the table.
+    T.Table.First();
+    T.Table.Edit();
+    T.Table.FieldByName("NAME")->SetAsString("uno");
+    T.Table.Post();
+    EXPECT_EQ(C.Column(1), "uno,two,three");
+    // An insert and a delete.
+    T.Add(4, "four");
+    EXPECT_EQ(C.Column(0), "1,2,3,4");
+    T.Table.First();
+    T.Table.Delete();
+    EXPECT_EQ(C.Column(1), "two,three,four");
+    // Closing drops the records (the memory table empties too); a table
+    // opened again is read again.
+    T.Table.Close();
+    EXPECT_EQ(C.GetRecordCount(), 0);
+    T.Table.Open();
+    T.Add(9, "nine");
+    EXPECT_EQ(C.Column(1), "nine");
+}
+
+TEST(DBDataControllerTest, ItemsOfOneFieldShareOneDataField) {
+    TTestTable T({{1, "a"}});
+    TBound B(T);
+    const Integer Second = B.C.AddColumn("name");
+    EXPECT_EQ(B.C.GetItemField(Second)->GetReferenceField(), B.C.GetItemField(1));
+    EXPECT_EQ(B.C.GetValue(0, Second).AsString(), "a");
+}
+
+TEST(DBDataControllerTest, KeyNavigationMovesTheDataSetAndFollowsIt) {
+    TTestTable T({{10, "a"}, {20, "b"}, {30, "c"}, {40, "d"}});
+    TBound B(T, "IDX");
+    TTestDBDataController& C = B.C;
+    EXPECT_TRUE(C.IsKeyNavigation());
+    C.ChangeSorting(1, soDescending);
+    EXPECT_EQ(C.Column(0), "40,30,20,10");
+    // A row click locates the data set.
+    C.ChangeFocusedRowIndex(1);
+    EXPECT_EQ(T.CurrentIdx(), 30);
+    C.ChangeFocusedRowIndex(3);
+    EXPECT_EQ(T.CurrentIdx(), 10);
+    // A data-set move moves the focus.
+    T.Table.Next();
+    EXPECT_EQ(T.CurrentIdx(), 20);
+    EXPECT_EQ(C.GetFocusedRowIndex(), 2);
+    T.Table.Last();
+    EXPECT_EQ(C.GetFocusedRowIndex(), 0);
+    // The controller's own navigation walks the rows and the data set.
+    C.GotoNext();
+    EXPECT_EQ(T.CurrentIdx(), 30);
+    EXPECT_EQ(C.FindRecordIndexByKey(Variant(20)), 1);
+    EXPECT_EQ(C.FindRecordIndexByKey(Variant(25)), -1);
+    EXPECT_TRUE(C.LocateByKey(Variant(10)));
+    EXPECT_EQ(T.CurrentIdx(), 10);
+    EXPECT_FALSE(C.LocateByKey(Variant(11)));
+    // A key edited inside an update is found by its new value at once.
+    C.BeginUpdate();
+    ASSERT_TRUE(C.SetEditValue(0, Variant(11), 0));
+    EXPECT_EQ(C.FindRecordIndexByKey(Variant(11)), 0);
+    EXPECT_EQ(C.FindRecordIndexByKey(Variant(10)), -1);
+    C.Post();
+    C.EndUpdate();
+    EXPECT_EQ(C.GetValue(C.FindRecordIndexByKey(Variant(11)), 1).AsString(), "a");
+}
+
+TEST(DBDataControllerTest, KeyOfTwoFieldsNeedsAnArray) {
+    TTestTable T({{1, "a"}, {1, "b"}, {2, "a"}});
+    TBound B(T, "IDX;NAME");
+    TTestDBDataController& C = B.C;
+    ASSERT_NE(C.GetKeyField(), nullptr);
+    EXPECT_EQ(C.GetKeyField()->GetFieldCount(), 2);
+    EXPECT_EQ(C.FindRecordIndexByKey(Variant(1)), -1) << "not an array";
+    EXPECT_EQ(C.FindRecordIndexByKey(VarArrayOf({Variant(1), Variant("b")})), 1);
+    EXPECT_EQ(C.FindRecordIndexByKey(VarArrayOf({Variant(2), Variant("a")})), 2);
+    C.ChangeFocusedRowIndex(1);
+    EXPECT_EQ(T.Table.FieldByName("NAME")->GetAsString(), "b");
+}
+
+TEST(DBDataControllerTest, WithoutKeysFocusingMovesByTheDifference) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TBound B(T);
+    TTestDBDataController& C = B.C;
+    EXPECT_FALSE(C.IsKeyNavigation());
+    C.ChangeFocusedRowIndex(2);
+    EXPECT_EQ(T.CurrentIdx(), 3);
+    C.ChangeFocusedRowIndex(0);
+    EXPECT_EQ(T.CurrentIdx(), 1);
+    T.Table.Next();
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
+}
+
+TEST(DBDataControllerTest, EditingThroughTheController) {
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TBound B(T, "IDX");
+    TTestDBDataController& C = B.C;
+    C.ChangeFocusedRowIndex(1);
+    EXPECT_TRUE(C.SetEditValue(1, Variant("bee"), 0));
+    EXPECT_EQ(T.Table.GetState(), dsEdit);
+    EXPECT_EQ(C.GetEditState() & (dceEdit | dceModified), dceEdit | dceModified);
+    EXPECT_EQ(C.GetEditValue(1, 0).AsString(), "bee");
+    EXPECT_EQ(C.GetValue(1, 1).AsString(), "bee") << "the edited record follows the data set";
+    C.Post();
+    EXPECT_EQ(T.Table.GetState(), dsBrowse);
+    EXPECT_EQ(C.Column(1), "a,bee");
+    EXPECT_EQ(C.GetFocusedRowIndex(), 1);
+    // Cancel restores the data set's record.
+    C.SetEditValue(1, Variant("x"), 1);
+    C.Cancel();
+    EXPECT_EQ(C.Column(1), "a,bee");
+    EXPECT_FALSE(C.IsEditing());
+}
+
+TEST(DBDataControllerTest, TypingOnTheNewItemRowInsertsAndPosts) {
+    TTestTable T({{1, "a"}});
+    TBound B(T, "IDX");
+    TTestDBDataController& C = B.C;
+    C.SetNewItemRow(true);
+    C.SetNewItemRowFocused(true);
+    EXPECT_TRUE(VarIsNull(C.GetEditValue(1, 0)));
+    EXPECT_TRUE(C.SetEditValue(0, Variant(7), 0));
+    EXPECT_EQ(T.Table.GetState(), dsInsert);
+    EXPECT_TRUE(C.GetNewItemRowFocused());
+    EXPECT_EQ(C.GetRecordCount(), 1) << "the new record lives in the new-item row";
+    EXPECT_TRUE(C.SetEditValue(1, Variant("new"), 0));
+    C.Post();
+    EXPECT_EQ(T.Table.GetState(), dsBrowse);
+    EXPECT_EQ(T.Table.GetRecordCount(), 2);
+    // The data set inserts before its current record.
+    EXPECT_EQ(C.Column(1), "new,a");
+}
+
+TEST(DBDataControllerTest, NavigatorDeleteOfTheFocusedRecord) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TBound B(T, "IDX");
+    TTestDBDataController& C = B.C;
+    C.ChangeFocusedRowIndex(1);
+    EXPECT_TRUE(C.GetEditOperations() & dceopDelete);
+    C.DeleteFocused();
+    EXPECT_EQ(T.Table.GetRecordCount(), 2);
+    EXPECT_EQ(C.Column(0), "1,3");
+    EXPECT_GE(C.GetFocusedRowIndex(), 0);
+    EXPECT_EQ(C.GetValue(C.GetFocusedRecordIndex(), 0).AsInteger(), T.CurrentIdx())
+        << "the focus stays on the data set's record";
+    // A delete made in the table directly (the navigator's button).
+    T.Table.Last();
+    T.Table.Delete();
+    EXPECT_EQ(C.Column(0), "1");
+    EXPECT_EQ(C.GetFocusedRowIndex(), 0);
+}
+
+TEST(DBDataControllerTest, DeletingAGroupRowDeletesItsRecords) {
+    struct Case {
+        const char* Keys;
+    };
+    for (const char* Keys : {"IDX", ""}) {
+        SCOPED_TRACE(Keys);
+        TTestTable T({{1, "x"}, {2, "y"}, {3, "x"}, {4, "y"}, {5, "x"}});
+        TBound B(T, Keys);
+        TTestDBDataController& C = B.C;
+        C.ChangeGroupIndex(1, 0);
+        ASSERT_EQ(C.GetRowCount(), 2);
+        C.ChangeFocusedRowIndex(0);
+        C.DeleteFocused();
+        EXPECT_EQ(T.Table.GetRecordCount(), 2);
+        C.ChangeGroupIndex(1, -1);
+        EXPECT_EQ(C.Column(0), "2,4");
+    }
+}
+
+TEST(DBDataControllerTest, PositionalDeleteOfTheLastRecords) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}});
+    TBound B(T);
+    B.C.GetProvider()->DeleteRecords({3, 1, 2});
+    EXPECT_EQ(T.Table.GetRecordCount(), 1);
+    EXPECT_EQ(B.C.Column(0), "1");
+}
+
+TEST(DBDataControllerTest, DataSetThatRefusesToEdit) {
+    TTestTable T({{1, "a"}});
+    TBound B(T, "IDX");
+    TTestDBDataController& C = B.C;
+    C.ChangeFocusedRowIndex(0);
+    T.Table.SetReadOnly(true);
+    EXPECT_FALSE(C.CanInitEditing(1));
+    EXPECT_FALSE(C.SetEditValue(1, Variant("z"), 0));
+    EXPECT_EQ(C.GetEditOperations() & (dceopEdit | dceopDelete), 0);
+    C.DeleteFocused();
+    EXPECT_EQ(T.Table.GetRecordCount(), 1);
+    EXPECT_EQ(T.Table.GetState(), dsBrowse);
+    T.Table.SetReadOnly(false);
+    // An edit the data set raises on passes through and changes nothing.
+    T.Table.BeforeEdit = [](TDataSet*) { throw EDatabaseError("refused"); };
+    EXPECT_THROW(C.SetEditValue(1, Variant("z"), 0), EDatabaseError);
+    EXPECT_EQ(T.Table.GetState(), dsBrowse);
+    EXPECT_EQ(C.Column(1), "a");
+}
+
+TEST(DBDataControllerTest, ReloadingCancelsAPendingEdit) {
+    TTestTable T({{1, "a"}});
+    TBound B(T);
+    T.Table.Edit();
+    T.Table.FieldByName("NAME")->SetAsString("lost");
+    B.C.ReloadData();
+    EXPECT_EQ(T.Table.GetState(), dsBrowse);
+    EXPECT_EQ(B.C.Column(1), "a");
+}
+
+TEST(DBDataControllerTest, ClosingDropsDefaultFieldsFirst) {
+    TTestTable T({{1, "a"}});
+    TBound B(T);
+    ASSERT_TRUE(T.Table.GetDefaultFields());
+    T.Table.Close();
+    EXPECT_EQ(B.C.GetItemDataSetField(0), nullptr);
+    T.Table.Open();
+    EXPECT_EQ(B.C.GetItemDataSetField(0), T.Table.FieldByName("IDX"));
+}
+
+TEST(DBDataControllerTest, GridModeBufferCount) {
+    std::vector<std::pair<int, const char*>> Rows;
+    for (int I = 0; I < 250; ++I)
+        Rows.push_back({I, "r"});
+    TTestTable T(Rows);
+    TBound B(T, "IDX");
+    TTestDBDataController& C = B.C;
+    C.GetDataModeController()->SetGridModeBufferCount(-5);
+    EXPECT_EQ(C.GetDataModeController()->GetGridModeBufferCount(), 0);
+    C.GetDataModeController()->SetGridMode(true);
+    ASSERT_TRUE(C.IsGridMode());
+    EXPECT_FALSE(C.IsKeyNavigation());
+    EXPECT_EQ(C.GetDBProvider()->GetDataLink()->GetBufferCount(), 100);
+    EXPECT_EQ(C.GetRecordCount(), 100) << "the window, not the table";
+    EXPECT_EQ(C.GetValue(0, 0).AsInteger(), 0);
+    EXPECT_EQ(C.GetValue(99, 0).AsInteger(), 99);
+    // Scrolling by +1 moves the data set one row past the window's bottom.
+    C.ChangeFocusedRowIndex(0);
+    C.GetProvider()->Scroll(1);
+    EXPECT_EQ(T.CurrentIdx(), 100);
+    EXPECT_EQ(C.GetValue(0, 0).AsInteger(), 1);
+    C.GetDataModeController()->SetGridModeBufferCount(10);
+    EXPECT_EQ(C.GetRecordCount(), 10);
+    C.GetDataModeController()->SetGridMode(false);
+    EXPECT_EQ(C.GetRecordCount(), 250);
+}
+
+TEST(DBDataControllerTest, GridModeVisitsEveryRecordOfTheDataSet) {
+    std::vector<std::pair<int, const char*>> Rows;
+    for (int I = 0; I < 12; ++I)
+        Rows.push_back({I, "r"});
+    TTestTable T(Rows);
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.GetDataModeController()->SetGridMode(true);
+    C.GetDataModeController()->SetGridModeBufferCount(4);
+    C.SetDataSource(&T.Source);
+    ASSERT_EQ(C.GetRecordCount(), 4);
+    std::string Seen;
+    C.ForEachRow(false, [&](Integer, const TcxRowInfo& Info) {
+        Seen += VarToStr(C.GetValue(Info.RecordIndex, 0)) + ",";
+    });
+    EXPECT_EQ(Seen, "0,1,2,3,4,5,6,7,8,9,10,11,");
+    Seen.clear();
+    C.ForEachRow(true,
+                 [&](Integer, const TcxRowInfo& Info) { Seen += VarToStr(C.GetValue(Info.RecordIndex, 0)); });
+    EXPECT_EQ(Seen, "11") << "single selection: the focused row";
+}
