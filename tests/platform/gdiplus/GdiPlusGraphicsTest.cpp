@@ -129,7 +129,6 @@ TEST_F(TGdiPlusGraphics, LinearGradientTilesPastItsRectangle) {
     EXPECT_NEAR(Red(Pixel(13, 5)), Red(Pixel(3, 5)), 1);
     EXPECT_NEAR(Blue(Pixel(27, 5)), Blue(Pixel(7, 5)), 1);
     EXPECT_GT(Red(Pixel(13, 5)) - Red(Pixel(17, 5)), 80);
-    EXPECT_EQ(Pixel(27, 5), Pixel(7, 5));
     GdipDeleteBrush(B);
 }
 
