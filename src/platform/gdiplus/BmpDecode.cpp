@@ -9,16 +9,23 @@ std::uint32_t Le(const std::uint8_t* P, int Bytes) {
     return V;
 }
 
-// Scales a masked field to 8 bits.
+// Scales a masked field to 8 bits: narrower fields repeat their top bits
+// below themselves (5 bits 10101 -> 10101101), wider ones keep their top 8.
 std::uint32_t Field(std::uint32_t Value, std::uint32_t Mask) {
     if (!Mask) return 0;
-    int Shift = 0;
+    int Shift = 0, Width = 0;
     while (!(Mask & 1)) {
         Mask >>= 1;
         ++Shift;
     }
-    std::uint32_t V = (Value >> Shift) & Mask;
-    return Mask == 0xFF ? V : static_cast<std::uint32_t>((V * 255ull + Mask / 2) / Mask);
+    while (Mask & (1u << Width))
+        ++Width;
+    std::uint32_t V = (Value >> Shift) & ((1u << Width) - 1);
+    if (Width >= 8) return V >> (Width - 8);
+    std::uint32_t Out = 0;
+    for (int Filled = 0; Filled < 8; Filled += Width)
+        Out |= (V << (8 - Width)) >> Filled;
+    return Out & 0xFF;
 }
 
 } // namespace

@@ -13,9 +13,12 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <new>
 
@@ -54,8 +57,10 @@ std::string Utf8(const std::u16string& S) {
     return Out;
 }
 
+bool FontconfigReady();
+
 bool FamilyInstalled(const std::string& Family) {
-    if (!FcInit()) return false;
+    if (!FontconfigReady()) return false;
     FcPattern* P = FcPatternCreate();
     FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
     FcObjectSet* O = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -67,23 +72,52 @@ bool FamilyInstalled(const std::string& Family) {
     return Found;
 }
 
+bool FontconfigReady() {
+    static const bool Ready = [] {
+        bool Ok = FcInit();
+        if (Ok) std::atexit([] { FcFini(); });
+        return Ok;
+    }();
+    return Ready;
+}
+
+FT_Library FreeTypeLibrary() {
+    static FT_Library Lib = [] {
+        FT_Library L = nullptr;
+        return FT_Init_FreeType(&L) == 0 ? L : nullptr;
+    }();
+    return Lib;
+}
+
+// The face of the font's family and style, from the file fontconfig names;
+// kept for the program's life (null: no file, draw nothing).
 cairo_font_face_t* FaceFor(const GpFont& Font) {
     static std::map<std::string, cairo_font_face_t*> Cache;
     bool Bold = Font.Style & FontStyleBold, Italic = Font.Style & FontStyleItalic;
     std::string Key = Font.Family + (Bold ? "|b" : "|") + (Italic ? "i" : "");
     auto It = Cache.find(Key);
     if (It != Cache.end()) return It->second;
-    FcPattern* P = FcPatternCreate();
-    FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Family.c_str()));
-    FcPatternAddInteger(P, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, P, FcMatchPattern);
-    FcDefaultSubstitute(P);
-    FcResult R;
-    FcPattern* Match = FcFontMatch(nullptr, P, &R);
-    FcPatternDestroy(P);
-    cairo_font_face_t* Face = cairo_ft_font_face_create_for_pattern(Match ? Match : P);
-    if (Match) FcPatternDestroy(Match);
+    cairo_font_face_t* Face = nullptr;
+    if (FontconfigReady() && FreeTypeLibrary()) {
+        FcPattern* P = FcPatternCreate();
+        FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Family.c_str()));
+        FcPatternAddInteger(P, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, P, FcMatchPattern);
+        FcDefaultSubstitute(P);
+        FcResult R;
+        FcPattern* Match = FcFontMatch(nullptr, P, &R);
+        FcPatternDestroy(P);
+        FcChar8* File = nullptr;
+        int Index = 0;
+        if (Match && FcPatternGetString(Match, FC_FILE, 0, &File) == FcResultMatch) {
+            FcPatternGetInteger(Match, FC_INDEX, 0, &Index);
+            FT_Face Ft = nullptr;
+            if (FT_New_Face(FreeTypeLibrary(), reinterpret_cast<const char*>(File), Index, &Ft) == 0)
+                Face = cairo_ft_font_face_create_for_ft_face(Ft, 0);
+        }
+        if (Match) FcPatternDestroy(Match);
+    }
     Cache[Key] = Face;
     return Face;
 }
@@ -145,7 +179,7 @@ void Trim(cairo_t* Cr, TLine& Line, double Width, Integer Mode) {
 TLayout Lay(cairo_t* Cr, const GpFont& Font, const std::u16string& Source, GpRectF Rect, const GpStringFormat* Format) {
     GpStringFormat Default;
     const GpStringFormat& F = Format ? *Format : Default;
-    cairo_set_font_face(Cr, FaceFor(Font));
+    if (cairo_font_face_t* Face = FaceFor(Font)) cairo_set_font_face(Cr, Face);
     cairo_set_font_size(Cr, Font.Pixels);
     cairo_font_extents_t FE;
     cairo_font_extents(Cr, &FE);
