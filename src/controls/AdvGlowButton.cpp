@@ -558,6 +558,12 @@ void TAdvCustomGlowButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         FHot = false;
         Repaint();
         PopupMenuAt();
+        // The menu took the press: its release is no click of the button's.
+        TControlState CS = GetControlState();
+        CS.Exclude(csClicked);
+        SetControlState(CS);
+        FLeftButtonDown = false;
+        FMouseHeld = false;
         FPressed = false;
         FDroppedDown = false;
         TPoint P = ScreenToClient(Mouse->GetCursorPos());
