@@ -1,12 +1,15 @@
 #include "controls/GDIPicture.h"
 
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,93 @@ TEST(GDIPicture, BitmapsDrawWithTheirBottomLeftColourTransparent) {
             }
         }
     EXPECT_GE(Keyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+std::string RunCommand(const std::string& Command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> P(popen(Command.c_str(), "r"), pclose);
+    std::string Out;
+    char Buf[4096];
+    std::size_t N;
+    while (P && (N = fread(Buf, 1, sizeof Buf, P.get())) > 0)
+        Out.append(Buf, N);
+    return Out;
+}
+
+struct TPagerBitmap {
+    const char* Name;
+    int Width, Height, FileSize;
+};
+
+class PagerBitmaps : public ::testing::TestWithParam<TPagerBitmap> {};
+
+// The pager's button pictures: embedded as raw data, loaded by name, laid out
+// as the pager expects and read the same by an independent BMP reader.
+TEST_P(PagerBitmaps, LoadByNameWithTheirLayoutAndTransparentBackground) {
+    const TPagerBitmap& C = GetParam();
+    TGDIPPicture P;
+    P.LoadFromResourceName(HInstance, C.Name);
+    ASSERT_FALSE(P.GetEmpty()) << C.Name;
+    EXPECT_EQ(P.GetWidth(), C.Width);
+    EXPECT_EQ(P.GetHeight(), C.Height);
+    TMemoryStream Data;
+    P.SaveToStream(&Data);
+    ASSERT_EQ(Data.GetSize(), C.FileSize);
+    const auto* B = static_cast<const std::uint8_t*>(Data.GetMemory());
+    auto Le = [&](int At, int N) {
+        std::uint32_t V = 0;
+        for (int I = N - 1; I >= 0; --I)
+            V = (V << 8) | B[At + I];
+        return V;
+    };
+    EXPECT_EQ(Le(10, 4), 1078u);
+    EXPECT_EQ(Le(28, 2), 8u);
+    EXPECT_EQ(Le(46, 4), 256u);
+    EXPECT_EQ(Le(54, 4), 0x847B42u) << "outline";
+    EXPECT_EQ(Le(58, 4), 0xEFEFDEu) << "background";
+    EXPECT_EQ(Le(62, 4), 0xFFFFFFu) << "fill";
+    EXPECT_EQ(B[1078], 1) << "the bottom-left pixel is background";
+
+    // Drawn on black, the background disappears and the glyph stays.
+    TBitmap Canvas;
+    Canvas.SetWidth(C.Width);
+    Canvas.SetHeight(C.Height);
+    Canvas.GetCanvas()->GetBrush()->SetColor(clBlack);
+    Canvas.GetCanvas()->FillRect(TRect{0, 0, C.Width, C.Height});
+    Canvas.GetCanvas()->StretchDraw(TRect{0, 0, C.Width, C.Height}, &P);
+    int White = 0;
+    for (int Y = 0; Y < C.Height; ++Y)
+        for (int X = 0; X < C.Width; ++X) {
+            TColor Got = Canvas.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF;
+            EXPECT_NE(Got, 0xDEEFEF) << X << "," << Y;
+            if (Got == clWhite) ++White;
+        }
+    EXPECT_GT(White, 3);
+
+    std::string File = std::string(KELDRO_SOURCE_DIR) + "/resources/RCDATA/" + C.Name + ".bmp";
+    std::string Read = RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]);"
+                                  " print(im.format, im.width, im.height, im.getpixel((0, im.height - 1)))\" '" +
+                                  File + "'");
+    if (Read.empty()) GTEST_SKIP() << "no independent reader";
+    EXPECT_EQ(Read, "BMP " + std::to_string(C.Width) + " " + std::to_string(C.Height) + " 1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PagerBitmaps,
+    ::testing::Values(TPagerBitmap{"PGRAOCLOSE", 9, 9, 1186}, TPagerBitmap{"PGRAOLIST", 9, 9, 1186},
+                      TPagerBitmap{"PGRAOPREV", 9, 9, 1186}, TPagerBitmap{"PGRAONEXT", 9, 9, 1186},
+                      TPagerBitmap{"PGRAOFIRST", 16, 9, 1222}, TPagerBitmap{"PGRAOLAST", 16, 9, 1222},
+                      TPagerBitmap{"PGRAODOWN", 9, 9, 1186}, TPagerBitmap{"PGRAOUP", 9, 9, 1186},
+                      TPagerBitmap{"PGRAODOWNLAST", 9, 16, 1270}, TPagerBitmap{"PGRAOUPFIRST", 9, 16, 1270}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(GDIPicture, MissingResourceLeavesThePictureUnchanged) {
+    TGDIPPicture P;
+    P.LoadFromResourceName(HInstance, "NOSUCHPICTURE");
+    EXPECT_TRUE(P.GetEmpty());
 }
 
 } // namespace
