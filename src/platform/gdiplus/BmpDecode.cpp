@@ -18,9 +18,10 @@ std::uint32_t Field(std::uint32_t Value, std::uint32_t Mask) {
         Mask >>= 1;
         ++Shift;
     }
-    while (Mask & (1u << Width))
+    while (Width < 32 && (Mask & (1u << Width)))
         ++Width;
-    std::uint32_t V = (Value >> Shift) & ((1u << Width) - 1);
+    std::uint32_t V = Value >> Shift;
+    if (Width < 32) V &= (1u << Width) - 1;
     if (Width >= 8) return V >> (Width - 8);
     std::uint32_t Out = 0;
     for (int Filled = 0; Filled < 8; Filled += Width)
@@ -42,7 +43,7 @@ bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     std::uint32_t Compression = Core ? 0 : Le(Data + 30, 4);
     bool TopDown = H < 0;
     if (TopDown) H = -H;
-    if (W <= 0 || H <= 0 || W > 32768 || H > 32768 || W * H > (1 << 26)) return false;
+    if (W <= 0 || H <= 0 || W > 32768 || H > 32768 || W * H > (1 << 24)) return false;
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32) return false;
     if (Compression != 0 && !(Compression == 3 && (Bits == 16 || Bits == 32))) return false;
 

@@ -14,7 +14,8 @@
 //   54     ...   bit-field masks (compression 3, when the header is 40 bytes),
 //                then the palette: 4 bytes per entry (core: 3), B G R x
 // Rows are padded to 4 bytes. Pixels outside what the file holds, and palette
-// indices past the palette, read as black. Compressed (RLE) files fail.
+// indices past the palette, read as black. Compressed (RLE) files fail, and
+// so do images of more than 16,777,216 pixels or wider or taller than 32,768.
 #pragma once
 
 #include <cstddef>

@@ -66,6 +66,14 @@ TEST(BmpDecode, PaletteIndicesPastThePaletteReadAsBlack) {
     EXPECT_EQ(Out.Pixels[2], 0xFF000000u);
 }
 
+TEST(BmpDecode, AFieldMaskOfAllBitsKeepsItsTopByte) {
+    std::vector<std::uint8_t> D = ReadFixture("fuzz/bitfield-full-mask.bmp");
+    TBmpPixels Out;
+    ASSERT_TRUE(DecodeBmp(D.data(), D.size(), Out));
+    EXPECT_EQ(Out.Pixels[0], 0xFF125600u);
+    EXPECT_EQ(Out.Pixels[1], 0xFFFFFF00u);
+}
+
 // Inputs the fuzzer once tripped over decode (or are refused) without harm.
 TEST(BmpDecode, FuzzFindingsStayHarmless) {
     std::filesystem::path Dir = std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/gdiplus/fuzz";
