@@ -5,6 +5,7 @@
 #include "controls/AdvGDIP.h"
 #include "controls/GlowButtonDrawing.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
