@@ -162,33 +162,36 @@ TGPStatus TGPGraphics::SetTextRenderingHint(GpTextRenderingHint Hint) {
 }
 
 TGPStatus TGPGraphics::DrawPath(TGPPen* Pen, TGPGraphicsPath* Path) {
-    return Record(Api().GdipDrawPath(FNativeGraphics, Pen ? Pen->Native() : nullptr, Path ? Path->Native() : nullptr));
+    return Record(
+        Api().GdipDrawPath(FNativeGraphics, Pen ? Pen->Native() : nullptr, Path ? Path->Native() : nullptr));
 }
 
 TGPStatus TGPGraphics::DrawRectangle(TGPPen* Pen, REAL X, REAL Y, REAL Width, REAL Height) {
-    return Record(Api().GdipDrawRectangle(FNativeGraphics, Pen ? Pen->Native() : nullptr, X, Y, Width, Height));
+    return Record(
+        Api().GdipDrawRectangle(FNativeGraphics, Pen ? Pen->Native() : nullptr, X, Y, Width, Height));
 }
 
 TGPStatus TGPGraphics::FillRectangle(TGPBrush* Brush, REAL X, REAL Y, REAL Width, REAL Height) {
-    return Record(Api().GdipFillRectangle(FNativeGraphics, Brush ? Brush->Native() : nullptr, X, Y, Width, Height));
+    return Record(
+        Api().GdipFillRectangle(FNativeGraphics, Brush ? Brush->Native() : nullptr, X, Y, Width, Height));
 }
 
 TGPStatus TGPGraphics::FillRectangle(TGPBrush* Brush, const TGPRectF& R) {
     return FillRectangle(Brush, R.X, R.Y, R.Width, R.Height);
 }
 
-TGPStatus TGPGraphics::MeasureString(const WideString& Text, Integer Length, TGPFont* Font, const TGPRectF& LayoutRect,
-                                     TGPStringFormat* Format, TGPRectF& BoundingBox, Integer* CodepointsFitted,
-                                     Integer* LinesFilled) {
+TGPStatus TGPGraphics::MeasureString(const WideString& Text, Integer Length, TGPFont* Font,
+                                     const TGPRectF& LayoutRect, TGPStringFormat* Format,
+                                     TGPRectF& BoundingBox, Integer* CodepointsFitted, Integer* LinesFilled) {
     Integer Held = static_cast<Integer>(Text.size());
     if (Length < 0 || Length > Held) Length = Held;
-    return Record(Api().GdipMeasureString(FNativeGraphics, Text.c_str(), Length, Font ? Font->Native() : nullptr,
-                                          &LayoutRect, Format ? Format->Native() : nullptr, &BoundingBox,
-                                          CodepointsFitted, LinesFilled));
+    return Record(Api().GdipMeasureString(
+        FNativeGraphics, Text.c_str(), Length, Font ? Font->Native() : nullptr, &LayoutRect,
+        Format ? Format->Native() : nullptr, &BoundingBox, CodepointsFitted, LinesFilled));
 }
 
-TGPStatus TGPGraphics::DrawString(const AnsiString& Text, Integer Length, TGPFont* Font, const TGPRectF& LayoutRect,
-                                  TGPStringFormat* Format, TGPBrush* Brush) {
+TGPStatus TGPGraphics::DrawString(const AnsiString& Text, Integer Length, TGPFont* Font,
+                                  const TGPRectF& LayoutRect, TGPStringFormat* Format, TGPBrush* Brush) {
     // A zero-filled buffer of the text's length plus a terminator; the call
     // gets at most the characters it holds.
     std::vector<WCHAR> Buffer(Text.size() + 1, 0);
@@ -196,13 +199,13 @@ TGPStatus TGPGraphics::DrawString(const AnsiString& Text, Integer Length, TGPFon
     std::copy_n(Wide.begin(), std::min(Wide.size(), Text.size()), Buffer.begin());
     Integer Held = static_cast<Integer>(std::min(Wide.size(), Text.size()));
     if (Length < 0 || Length > Held) Length = Held;
-    return Record(Api().GdipDrawString(FNativeGraphics, Buffer.data(), Length, Font ? Font->Native() : nullptr,
-                                       &LayoutRect, Format ? Format->Native() : nullptr,
-                                       Brush ? Brush->Native() : nullptr));
+    return Record(Api().GdipDrawString(
+        FNativeGraphics, Buffer.data(), Length, Font ? Font->Native() : nullptr, &LayoutRect,
+        Format ? Format->Native() : nullptr, Brush ? Brush->Native() : nullptr));
 }
 
-TGPStatus TGPGraphics::DrawString(const WideString& Text, Integer Length, TGPFont* Font, const TGPRectF& LayoutRect,
-                                  TGPStringFormat* Format, TGPBrush* Brush) {
+TGPStatus TGPGraphics::DrawString(const WideString& Text, Integer Length, TGPFont* Font,
+                                  const TGPRectF& LayoutRect, TGPStringFormat* Format, TGPBrush* Brush) {
     // Through the 8-bit code page: characters without an equivalent draw as
     // its substitute.
     return DrawString(WideToAnsi(Text), Length, Font, LayoutRect, Format, Brush);
@@ -213,14 +216,14 @@ TGPStatus TGPGraphics::DrawImage(TGPImage* Image, Integer X, Integer Y) {
 }
 
 TGPStatus TGPGraphics::DrawImage(TGPImage* Image, Integer X, Integer Y, Integer Width, Integer Height) {
-    return Record(Api().GdipDrawImageRect(FNativeGraphics, Image ? Image->Native() : nullptr, REAL(X), REAL(Y),
-                                          REAL(Width), REAL(Height)));
+    return Record(Api().GdipDrawImageRect(FNativeGraphics, Image ? Image->Native() : nullptr, REAL(X),
+                                          REAL(Y), REAL(Width), REAL(Height)));
 }
 
 TGPStatus TGPGraphics::DrawImage(TGPImage* Image, const TGPRectF& D, REAL SrcX, REAL SrcY, REAL SrcWidth,
                                  REAL SrcHeight, GpUnit SrcUnit, TGPImageAttributes* Attributes) {
-    return Record(Api().GdipDrawImageRectRect(FNativeGraphics, Image ? Image->Native() : nullptr, D.X, D.Y, D.Width,
-                                              D.Height, SrcX, SrcY, SrcWidth, SrcHeight, SrcUnit,
+    return Record(Api().GdipDrawImageRectRect(FNativeGraphics, Image ? Image->Native() : nullptr, D.X, D.Y,
+                                              D.Width, D.Height, SrcX, SrcY, SrcWidth, SrcHeight, SrcUnit,
                                               Attributes ? Attributes->Native() : nullptr, nullptr, nullptr));
 }
 
@@ -327,7 +330,8 @@ TGPStatus TGPGraphicsPath::AddBezier(REAL X1, REAL Y1, REAL X2, REAL Y2, REAL X3
     return Record(Api().GdipAddPathBezier(FNativePath, X1, Y1, X2, Y2, X3, Y3, X4, Y4));
 }
 
-TGPStatus TGPGraphicsPath::AddBezier(const GpPointF& P1, const GpPointF& P2, const GpPointF& P3, const GpPointF& P4) {
+TGPStatus TGPGraphicsPath::AddBezier(const GpPointF& P1, const GpPointF& P2, const GpPointF& P3,
+                                     const GpPointF& P4) {
     return AddBezier(P1.X, P1.Y, P2.X, P2.Y, P3.X, P3.Y, P4.X, P4.Y);
 }
 
@@ -358,7 +362,8 @@ TGPFontFamily::~TGPFontFamily() {
 }
 
 TGPFont::TGPFont(TGPFontFamily* Family, REAL EmSize, Integer Style, GpUnit Unit) {
-    FLastStatus = Api().GdipCreateFont(Family ? Family->Native() : nullptr, EmSize, Style, Unit, &FNativeFont);
+    FLastStatus =
+        Api().GdipCreateFont(Family ? Family->Native() : nullptr, EmSize, Style, Unit, &FNativeFont);
 }
 
 TGPFont::~TGPFont() {
@@ -423,8 +428,8 @@ UINT TGPImage::GetHeight() {
 TImageFormat TGPImage::GetFormat() {
     TGUID Raw{};
     if (Api().GdipGetImageRawFormat(FNativeImage, &Raw) != TGPStatus::Ok) return ifUndefined;
-    const TGUID* Formats[] = {&ImageFormatMemoryBMP, &ImageFormatBMP, &ImageFormatEMF,  &ImageFormatWMF,
-                              &ImageFormatJPEG,      &ImageFormatPNG, &ImageFormatGIF,  &ImageFormatTIFF,
+    const TGUID* Formats[] = {&ImageFormatMemoryBMP, &ImageFormatBMP, &ImageFormatEMF, &ImageFormatWMF,
+                              &ImageFormatJPEG,      &ImageFormatPNG, &ImageFormatGIF, &ImageFormatTIFF,
                               &ImageFormatEXIF,      &ImageFormatIcon};
     for (int I = 0; I < 10; ++I)
         if (IsEqualGUID(Raw, *Formats[I])) return static_cast<TImageFormat>(ifMemoryBMP + I);

@@ -80,8 +80,8 @@ public:
     TGPStatus FillRectangle(TGPBrush* Brush, REAL X, REAL Y, REAL Width, REAL Height);
     TGPStatus FillRectangle(TGPBrush* Brush, const TGPRectF& Rect);
     TGPStatus MeasureString(const WideString& Text, Integer Length, TGPFont* Font, const TGPRectF& LayoutRect,
-                            TGPStringFormat* Format, TGPRectF& BoundingBox, Integer* CodepointsFitted = nullptr,
-                            Integer* LinesFilled = nullptr);
+                            TGPStringFormat* Format, TGPRectF& BoundingBox,
+                            Integer* CodepointsFitted = nullptr, Integer* LinesFilled = nullptr);
     TGPStatus DrawString(const AnsiString& Text, Integer Length, TGPFont* Font, const TGPRectF& LayoutRect,
                          TGPStringFormat* Format, TGPBrush* Brush);
     TGPStatus DrawString(const WideString& Text, Integer Length, TGPFont* Font, const TGPRectF& LayoutRect,

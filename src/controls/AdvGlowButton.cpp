@@ -115,8 +115,8 @@ void TAdvGlowButton::Published(TPublisher& P) {
 
 AnsiString TAdvCustomGlowButton::GetVersion() {
     Cardinal V = GetVersionNr();
-    return Format("%d.%d.%d.%d", {Integer(V >> 24), Integer((V >> 16) & 0xFF), Integer((V >> 8) & 0xFF),
-                                  Integer(V & 0xFF)});
+    return Format("%d.%d.%d.%d",
+                  {Integer(V >> 24), Integer((V >> 16) & 0xFF), Integer((V >> 8) & 0xFF), Integer(V & 0xFF)});
 }
 
 void TAdvCustomGlowButton::SetComponentStyle(Byte AStyle) {
@@ -658,15 +658,17 @@ void TAdvCustomGlowButton::WMLButtonUp(TMessage& M) {
 void TAdvCustomGlowButton::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomControl::MouseMove(Shift, X, Y);
     if (IsDesigning()) return;
-    bool Over = FDropDownButton && (FDropDownPosition == dpRight ? X > GetWidth() - ArrowHover
-                                                                  : Y > GetHeight() - ArrowHover);
+    bool Over = FDropDownButton &&
+                (FDropDownPosition == dpRight ? X > GetWidth() - ArrowHover : Y > GetHeight() - ArrowHover);
     if (Over != FMouseOverDropDown) {
         FMouseOverDropDown = Over;
         Invalidate();
     }
     if (FMouseDownInControl) {
         bool Inside = X >= 0 && X < GetClientWidth() && Y >= 0 && Y <= GetClientHeight();
-        TGlowFaceState New = FDown ? TGlowFaceState::Checked : Inside ? TGlowFaceState::Pressed : TGlowFaceState::Up;
+        TGlowFaceState New = FDown    ? TGlowFaceState::Checked
+                             : Inside ? TGlowFaceState::Pressed
+                                      : TGlowFaceState::Up;
         if (FStyle == bsCheck && FDown) New = TGlowFaceState::Pressed;
         if (New != FState) {
             FState = New;
@@ -794,12 +796,19 @@ void TAdvCustomGlowButton::WMSetText(TMessage& M) {
 
 void TAdvCustomGlowButton::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
-    case CM_BUTTONPRESSED: CMButtonPressed(Message); return;
-    case WM_SETTEXT: WMSetText(Message); return;
+    case CM_BUTTONPRESSED:
+        CMButtonPressed(Message);
+        return;
+    case WM_SETTEXT:
+        WMSetText(Message);
+        return;
     case CN_COMMAND:
         if (((Message.WParam >> 16) & 0xFFFF) == 0) Click();
         return;
-    case WM_GETDLGCODE: TCustomControl::Dispatch(Message); return;
-    default: TCustomControl::Dispatch(Message);
+    case WM_GETDLGCODE:
+        TCustomControl::Dispatch(Message);
+        return;
+    default:
+        TCustomControl::Dispatch(Message);
     }
 }

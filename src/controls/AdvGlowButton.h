@@ -70,7 +70,8 @@ K_ENUM_INFO(TButtonSizeState, bsGlyph, bsLabel, bsLarge)
 enum TImageListType { ipActionList, ipOwnLists };
 K_ENUM_INFO(TImageListType, ipActionList, ipOwnLists)
 
-using TGlowButtonDrawEvent = TMethodPtr<void(TObject* Sender, TCanvas* Canvas, TRect Rect, TGlowButtonState State)>;
+using TGlowButtonDrawEvent =
+    TMethodPtr<void(TObject* Sender, TCanvas* Canvas, TRect Rect, TGlowButtonState State)>;
 
 // The face states.
 enum class TGlowFaceState : Byte { Up = 0, Disabled = 1, Pressed = 2, Checked = 4 };
@@ -97,7 +98,9 @@ public:
     void SetVersion(const AnsiString&) {}
     virtual bool IsMenuButton() { return false; }
     virtual bool HasBorder() { return FBorderStyle == bsSingle; }
-    virtual bool ShowFocusBorder() { return FFocused && (FFocusType == ftBorder || FFocusType == ftHotBorder); }
+    virtual bool ShowFocusBorder() {
+        return FFocused && (FFocusType == ftBorder || FFocusType == ftHotBorder);
+    }
 
     // Properties.
     TAntiAlias GetAntiAlias() const { return FAntiAlias; }

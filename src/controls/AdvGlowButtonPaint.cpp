@@ -7,8 +7,8 @@
 #include "controls/GlowButtonAppearance.h"
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "platform/rtl/StringList.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
@@ -26,24 +26,26 @@ struct TLookColors {
 };
 
 TLookColors Normal(const TGlowButtonAppearance& A) {
-    return {A.GetColor(), A.GetColorTo(), A.GetColorMirror(), A.GetColorMirrorTo(), A.GetBorderColor(),
-            A.GetGradient(), A.GetGradientMirror()};
+    return {A.GetColor(),       A.GetColorTo(),  A.GetColorMirror(),   A.GetColorMirrorTo(),
+            A.GetBorderColor(), A.GetGradient(), A.GetGradientMirror()};
 }
 TLookColors Hot(const TGlowButtonAppearance& A) {
-    return {A.GetColorHot(), A.GetColorHotTo(), A.GetColorMirrorHot(), A.GetColorMirrorHotTo(),
+    return {A.GetColorHot(),       A.GetColorHotTo(),  A.GetColorMirrorHot(),   A.GetColorMirrorHotTo(),
             A.GetBorderColorHot(), A.GetGradientHot(), A.GetGradientMirrorHot()};
 }
 TLookColors Down(const TGlowButtonAppearance& A) {
-    return {A.GetColorDown(), A.GetColorDownTo(), A.GetColorMirrorDown(), A.GetColorMirrorDownTo(),
+    return {A.GetColorDown(),       A.GetColorDownTo(),  A.GetColorMirrorDown(),   A.GetColorMirrorDownTo(),
             A.GetBorderColorDown(), A.GetGradientDown(), A.GetGradientMirrorDown()};
 }
 TLookColors Checked(const TGlowButtonAppearance& A) {
-    return {A.GetColorChecked(), A.GetColorCheckedTo(), A.GetColorMirrorChecked(), A.GetColorMirrorCheckedTo(),
-            A.GetBorderColorChecked(), A.GetGradientChecked(), A.GetGradientMirrorChecked()};
+    return {A.GetColorChecked(),         A.GetColorCheckedTo(),     A.GetColorMirrorChecked(),
+            A.GetColorMirrorCheckedTo(), A.GetBorderColorChecked(), A.GetGradientChecked(),
+            A.GetGradientMirrorChecked()};
 }
 TLookColors Disabled(const TGlowButtonAppearance& A) {
-    return {A.GetColorDisabled(), A.GetColorDisabledTo(), A.GetColorMirrorDisabled(), A.GetColorMirrorDisabledTo(),
-            A.GetBorderColorDisabled(), A.GetGradientDisabled(), A.GetGradientMirrorDisabled()};
+    return {A.GetColorDisabled(),         A.GetColorDisabledTo(),     A.GetColorMirrorDisabled(),
+            A.GetColorMirrorDisabledTo(), A.GetBorderColorDisabled(), A.GetGradientDisabled(),
+            A.GetGradientMirrorDisabled()};
 }
 
 void Blend(TLookColors& Out, const TLookColors& A, const TLookColors& B, Integer Percent, bool Border) {
@@ -166,7 +168,8 @@ void TAdvCustomGlowButton::Paint() {
     P.Caption = FShowCaption ? GetCaption() : AnsiString();
     TFont Font;
     Font.Assign(GetFont());
-    if (!GetParentFont() && FAppearance->GetSystemFont()) Font.SetName(IsVistaOrLater() ? "Segoe UI" : "Tahoma");
+    if (!GetParentFont() && FAppearance->GetSystemFont())
+        Font.SetName(IsVistaOrLater() ? "Segoe UI" : "Tahoma");
     P.Font = &Font;
     P.Images = Images;
     P.ImageIndex = FImageIndex;
@@ -181,7 +184,8 @@ void TAdvCustomGlowButton::Paint() {
     P.ImageSize = TPoint{0, 0};
     P.AntiAlias = FAntiAlias;
     P.DropDownHotPart = (FMouseInControl || FMouseHeld) && FDropDownButton ? (FMouseOverDropDown ? 2 : 1) : 0;
-    P.NoFace = FTransparent && !FHot && !(FFocused && (FFocusType == ftHot || FFocusType == ftHotBorder)) && !Pressed;
+    P.NoFace = FTransparent && !FHot && !(FFocused && (FFocusType == ftHot || FFocusType == ftHotBorder)) &&
+               !Pressed;
     P.Hot = FHot;
     P.Position = FPosition;
     P.DropDownSplit = FDropDownSplit;
@@ -219,10 +223,10 @@ void TAdvCustomGlowButton::Paint() {
     TPoint Unused{0, 0};
     DrawButton(C, R, P, Unused);
     AfterDrawButton();
-    if (FOnDrawButton)
-        FOnDrawButton(this, C, R, Pressed ? gsDown : FHot ? gsHot : gsNormal);
+    if (FOnDrawButton) FOnDrawButton(this, C, R, Pressed ? gsDown : FHot ? gsHot : gsNormal);
 
-    if (GetParent() && FRounded && (!FTransparent || FHot || Pressed || FHotPainting) && FPosition != bpMiddle) {
+    if (GetParent() && FRounded && (!FTransparent || FHot || Pressed || FHotPainting) &&
+        FPosition != bpMiddle) {
         HRGN Rgn = CreateRectRgn(0, 0, 0, 0);
         auto Corner = [&](int X, int Y) {
             HRGN Pixel = CreateRectRgn(X, Y, X + 1, Y + 1);
@@ -259,8 +263,8 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
         if (!Split) {
             DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + Half - 1, R.Right, R.Bottom}, P.ColorMirrorTo,
                          P.ColorMirror, P.GradientMirror, false);
-            DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - Half}, P.Color, P.ColorTo, P.Gradient,
-                         true);
+            DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - Half}, P.Color, P.ColorTo,
+                         P.Gradient, true);
         } else {
             auto Dark = [](TColor C) { return DarkenColor(C, -10); };
             bool ArrowHot = P.DropDownHotPart == 2;
@@ -273,19 +277,20 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
             if (P.DropDownPosition == dpRight) {
                 DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + Half - 1, R.Right - 12, R.Bottom}, MMT, MM,
                              P.GradientMirror, false);
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right - 12, R.Bottom - Half}, MC, MCT, P.Gradient,
-                             true);
+                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right - 12, R.Bottom - Half}, MC, MCT,
+                             P.Gradient, true);
                 DrawHalfFace(Canvas, &G, TRect{R.Right - 12, R.Top + Half - 1, R.Right, R.Bottom}, AMT, AM,
                              P.GradientMirror, false);
-                DrawHalfFace(Canvas, &G, TRect{R.Right - 12, R.Top, R.Right, R.Bottom - Half}, AC, ACT, ggRadial,
-                             true);
+                DrawHalfFace(Canvas, &G, TRect{R.Right - 12, R.Top, R.Right, R.Bottom - Half}, AC, ACT,
+                             ggRadial, true);
             } else {
                 Integer K = (Height - 12) / 2;
                 DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + K - 1, R.Right, R.Bottom - 12}, MMT, MM,
                              P.GradientMirror, false);
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - K - 12}, MC, MCT, P.Gradient,
+                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - K - 12}, MC, MCT,
+                             P.Gradient, true);
+                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Bottom - 12, R.Right, R.Bottom}, AC, ACT, ggRadial,
                              true);
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Bottom - 12, R.Right, R.Bottom}, AC, ACT, ggRadial, true);
             }
         }
     }
@@ -295,12 +300,16 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
         case bpStandalone:
             DrawRoundRect(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius);
             break;
-        case bpLeft: DrawGroupLeft(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius); break;
+        case bpLeft:
+            DrawGroupLeft(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius);
+            break;
         case bpMiddle:
-            DrawGroupMiddle(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius, P.Hot || P.Down);
+            DrawGroupMiddle(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius,
+                            P.Hot || P.Down);
             break;
         case bpRight:
-            DrawGroupRight(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius, P.Hot || P.Down);
+            DrawGroupRight(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius,
+                           P.Hot || P.Down);
             break;
         }
     }
@@ -373,8 +382,9 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
             Layout == blGlyphBottomAdjusted)
             Measured = TPoint{std::max(Wb + P.Spacing, D + P.Spacing), Hb + C + P.Spacing};
         else
-            Measured = TPoint{std::max(static_cast<Integer>(Round(NotesBox.Width)), Wb) + D + P.Spacing,
-                              std::max(Hb + P.Spacing + static_cast<Integer>(Round(NotesBox.Height)), C + P.Spacing)};
+            Measured = TPoint{
+                std::max(static_cast<Integer>(Round(NotesBox.Width)), Wb) + D + P.Spacing,
+                std::max(Hb + P.Spacing + static_cast<Integer>(Round(NotesBox.Height)), C + P.Spacing)};
         if (P.MeasureOnly) return;
         switch (Layout) {
         case blGlyphLeft:
@@ -420,7 +430,8 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
     if (Caption.empty()) IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
     if (P.Picture && !P.Picture->GetEmpty()) {
         if (P.ImageSize.x > 0 && P.ImageSize.y > 0)
-            DrawPictureStretched(&G, Canvas, TRect{IX, IY, IX + P.ImageSize.x, IY + P.ImageSize.y}, P.Picture);
+            DrawPictureStretched(&G, Canvas, TRect{IX, IY, IX + P.ImageSize.x, IY + P.ImageSize.y},
+                                 P.Picture);
         else
             DrawPicture(&G, TPoint{IX, IY}, P.Picture);
     } else if (P.Images && P.ImageIndex != -1) {
@@ -440,8 +451,9 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
             }
         }
         Integer AX = DD.Left + (DD.Right - DD.Left - 5) / 2;
-        Integer AY = P.DropDownPosition == dpBottom || Caption.empty() ? DD.Top + 1 + (DD.Bottom - DD.Top - 3) / 2
-                                                                      : TextBottom - 8;
+        Integer AY = P.DropDownPosition == dpBottom || Caption.empty()
+                         ? DD.Top + 1 + (DD.Bottom - DD.Top - 3) / 2
+                         : TextBottom - 8;
         DrawArrow(Canvas, TPoint{AX, AY}, P.Enabled ? clBlack : clGray, clWhite, P.DownArrow);
     }
 }

@@ -145,6 +145,7 @@ void TGDIPPicture::Draw(TCanvas* ACanvas, const TRect& Rect) {
     } else {
         FWidth = static_cast<Integer>(O->Image->GetWidth());
         FHeight = static_cast<Integer>(O->Image->GetHeight());
-        Graphics.DrawImage(O->Image.get(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
+        Graphics.DrawImage(O->Image.get(), Rect.Left, Rect.Top, Rect.Right - Rect.Left,
+                           Rect.Bottom - Rect.Top);
     }
 }

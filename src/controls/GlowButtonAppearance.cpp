@@ -32,49 +32,127 @@ TGlowButtonAppearance::TGlowButtonAppearance() {
     SetColorMirrorDisabled(AdjustColor(clSilver, -5, -5, -5));
     for (Integer I : {ggGradient, ggGradientMirror, ggGradientMirrorChecked})
         SetGradientValue(I, ggVertical);
-    for (Integer I : {ggGradientHot, ggGradientMirrorHot, ggGradientDown, ggGradientMirrorDown, ggGradientChecked,
-                      ggGradientDisabled, ggGradientMirrorDisabled})
+    for (Integer I : {ggGradientHot, ggGradientMirrorHot, ggGradientDown, ggGradientMirrorDown,
+                      ggGradientChecked, ggGradientDisabled, ggGradientMirrorDisabled})
         SetGradientValue(I, ggRadial);
     FSystemFont = true;
 }
 
 void TGlowButtonAppearance::Published(TPublisher& P) {
-    P.Prop("BorderColor", gcBorderColor, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0xC0C0C0);
-    P.Prop("BorderColorHot", gcBorderColorHot, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0xFF0000);
-    P.Prop("BorderColorDown", gcBorderColorDown, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0x800000);
-    P.Prop("Color", gcColor, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0xFFFFFF);
-    P.Prop("ColorTo", gcColorTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0xFFFFFF);
-    P.Prop("ColorDown", gcColorDown, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorDownTo", gcColorDownTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorHot", gcColorHot, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorHotTo", gcColorHotTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorCheckedTo", gcColorCheckedTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("BorderColorDisabled", gcBorderColorDisabled, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0x808080);
-    P.Prop("BorderColorChecked", gcBorderColorChecked, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0xFF0000);
-    P.Prop("ColorDisabled", gcColorDisabled, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorDisabledTo", gcColorDisabledTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorChecked", gcColorChecked, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorMirror", gcColorMirror, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0xC0C0C0);
-    P.Prop("ColorMirrorTo", gcColorMirrorTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo()).Default(0xFFFFFF);
-    P.Prop("ColorMirrorHot", gcColorMirrorHot, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorMirrorHotTo", gcColorMirrorHotTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorMirrorDown", gcColorMirrorDown, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorMirrorDownTo", gcColorMirrorDownTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("GradientDown", ggGradientDown, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggRadial);
-    P.Prop("GradientMirror", ggGradientMirror, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggVertical);
-    P.Prop("GradientMirrorHot", ggGradientMirrorHot, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggRadial);
-    P.Prop("Gradient", ggGradient, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggVertical);
-    P.Prop("GradientMirrorDown", ggGradientMirrorDown, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggRadial);
-    P.Prop("GradientHot", ggGradientHot, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggRadial);
-    P.Prop("ColorMirrorDisabledTo", gcColorMirrorDisabledTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorMirrorDisabled", gcColorMirrorDisabled, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorMirrorCheckedTo", gcColorMirrorCheckedTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("ColorMirrorChecked", gcColorMirrorChecked, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue).Type(ColorTypeInfo());
-    P.Prop("GradientChecked", ggGradientChecked, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggRadial);
-    P.Prop("GradientDisabled", ggGradientDisabled, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggRadial);
-    P.Prop("GradientMirrorChecked", ggGradientMirrorChecked, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggVertical);
-    P.Prop("GradientMirrorDisabled", ggGradientMirrorDisabled, &TGlowButtonAppearance::GetGradientValue, &TGlowButtonAppearance::SetGradientValue).Default(ggRadial);
-    P.Prop("SystemFont", &TGlowButtonAppearance::GetSystemFont, &TGlowButtonAppearance::SetSystemFont).Default(true);
+    P.Prop("BorderColor", gcBorderColor, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0xC0C0C0);
+    P.Prop("BorderColorHot", gcBorderColorHot, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0xFF0000);
+    P.Prop("BorderColorDown", gcBorderColorDown, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0x800000);
+    P.Prop("Color", gcColor, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0xFFFFFF);
+    P.Prop("ColorTo", gcColorTo, &TGlowButtonAppearance::GetColorValue, &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0xFFFFFF);
+    P.Prop("ColorDown", gcColorDown, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorDownTo", gcColorDownTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorHot", gcColorHot, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorHotTo", gcColorHotTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorCheckedTo", gcColorCheckedTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("BorderColorDisabled", gcBorderColorDisabled, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0x808080);
+    P.Prop("BorderColorChecked", gcBorderColorChecked, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0xFF0000);
+    P.Prop("ColorDisabled", gcColorDisabled, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorDisabledTo", gcColorDisabledTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorChecked", gcColorChecked, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorMirror", gcColorMirror, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0xC0C0C0);
+    P.Prop("ColorMirrorTo", gcColorMirrorTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo())
+        .Default(0xFFFFFF);
+    P.Prop("ColorMirrorHot", gcColorMirrorHot, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorMirrorHotTo", gcColorMirrorHotTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorMirrorDown", gcColorMirrorDown, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorMirrorDownTo", gcColorMirrorDownTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("GradientDown", ggGradientDown, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggRadial);
+    P.Prop("GradientMirror", ggGradientMirror, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggVertical);
+    P.Prop("GradientMirrorHot", ggGradientMirrorHot, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggRadial);
+    P.Prop("Gradient", ggGradient, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggVertical);
+    P.Prop("GradientMirrorDown", ggGradientMirrorDown, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggRadial);
+    P.Prop("GradientHot", ggGradientHot, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggRadial);
+    P.Prop("ColorMirrorDisabledTo", gcColorMirrorDisabledTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorMirrorDisabled", gcColorMirrorDisabled, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorMirrorCheckedTo", gcColorMirrorCheckedTo, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("ColorMirrorChecked", gcColorMirrorChecked, &TGlowButtonAppearance::GetColorValue,
+           &TGlowButtonAppearance::SetColorValue)
+        .Type(ColorTypeInfo());
+    P.Prop("GradientChecked", ggGradientChecked, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggRadial);
+    P.Prop("GradientDisabled", ggGradientDisabled, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggRadial);
+    P.Prop("GradientMirrorChecked", ggGradientMirrorChecked, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggVertical);
+    P.Prop("GradientMirrorDisabled", ggGradientMirrorDisabled, &TGlowButtonAppearance::GetGradientValue,
+           &TGlowButtonAppearance::SetGradientValue)
+        .Default(ggRadial);
+    P.Prop("SystemFont", &TGlowButtonAppearance::GetSystemFont, &TGlowButtonAppearance::SetSystemFont)
+        .Default(true);
 }
 
 void TGlowButtonAppearance::Changed() {

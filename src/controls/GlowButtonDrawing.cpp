@@ -55,8 +55,8 @@ void DrawKeyed(TGPGraphics* Graphics, TGPBitmap* Image, TPoint P) {
     ARGB Key = MakeColor(GetRed(Corner), GetGreen(Corner), GetBlue(Corner));
     TGPImageAttributes Attributes;
     Attributes.SetColorKey(Key, Key);
-    Graphics->DrawImage(Image, MakeRect(REAL(P.x), REAL(P.y), REAL(W), REAL(H)), 0, 0, REAL(W), REAL(H), UnitPixel,
-                        &Attributes);
+    Graphics->DrawImage(Image, MakeRect(REAL(P.x), REAL(P.y), REAL(W), REAL(H)), 0, 0, REAL(W), REAL(H),
+                        UnitPixel, &Attributes);
 }
 
 void Line(TGPGraphics* Graphics, TColor Color, REAL X1, REAL Y1, REAL X2, REAL Y2) {
@@ -110,7 +110,8 @@ TColor BlendColor(TColor Color1, TColor Color2, Integer Percent) {
     return FromChannels(Mix(R8(A), R8(B)), Mix(G8(A), G8(B)), Mix(B8(A), B8(B)));
 }
 
-void DrawGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const TRect& R, Integer Steps) {
+void DrawGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const TRect& R,
+                  Integer Steps) {
     if (Steps == 0) Steps = 1;
     COLORREF From = ColorToRGB(FromColor), To = ColorToRGB(ToColor);
     Extended DR = Extended(R8(To) - R8(From)) / Steps, DG = Extended(G8(To) - G8(From)) / Steps,
@@ -153,13 +154,14 @@ void DrawHalfFace(TCanvas*, TGPGraphics* Graphics, const TRect& R, TColor Color1
         GpLinearGradientMode Mode = Gradient == ggVertical          ? LinearGradientModeVertical
                                     : Gradient == ggDiagonalForward ? LinearGradientModeForwardDiagonal
                                                                     : LinearGradientModeBackwardDiagonal;
-        TGPLinearGradientBrush Brush(MakeRect(REAL(R.Left), REAL(R.Top), REAL(W), REAL(H)), ColorToARGB(Color1),
-                                     ColorToARGB(Color2), Mode);
+        TGPLinearGradientBrush Brush(MakeRect(REAL(R.Left), REAL(R.Top), REAL(W), REAL(H)),
+                                     ColorToARGB(Color1), ColorToARGB(Color2), Mode);
         Graphics->FillRectangle(&Brush, Fill);
     }
 }
 
-void DrawRoundRect(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H, Integer Radius) {
+void DrawRoundRect(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
+                   Integer Radius) {
     TGPPen Pen(ColorToARGB(Color), 1);
     if (Radius == 0) {
         Graphics->DrawRectangle(&Pen, REAL(X), REAL(Y), REAL(W), REAL(H));
@@ -179,7 +181,8 @@ void DrawDottedRoundRect(TGPGraphics* Graphics, TColor Color, Integer X, Integer
     Graphics->DrawPath(&Pen, &Path);
 }
 
-void DrawGroupLeft(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H, Integer Radius) {
+void DrawGroupLeft(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
+                   Integer Radius) {
     REAL D = REAL(2 * Radius), R = REAL(Radius);
     TGPPen Pen(ColorToARGB(Color), 1);
     TGPGraphicsPath Path;
@@ -200,8 +203,8 @@ void DrawGroupMiddle(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, 
     GroupLeftLine(Graphics, Color, REAL(X), REAL(Y), REAL(H), Highlighted);
 }
 
-void DrawGroupRight(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H, Integer Radius,
-                    bool Highlighted) {
+void DrawGroupRight(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
+                    Integer Radius, bool Highlighted) {
     REAL D = REAL(2 * Radius), R = REAL(Radius);
     TGPPen Pen(ColorToARGB(Color), 1);
     TGPGraphicsPath Path;
@@ -247,7 +250,8 @@ void DrawPicture(TGPGraphics* Graphics, TPoint P, TGDIPPicture* Picture) {
                             static_cast<Integer>(O.Image->GetHeight()));
 }
 
-void DrawImageListImage(TGPGraphics* Graphics, TPoint P, TCustomImageList* ImageList, bool Enabled, Integer Index) {
+void DrawImageListImage(TGPGraphics* Graphics, TPoint P, TCustomImageList* ImageList, bool Enabled,
+                        Integer Index) {
     if (!ImageList || Index < 0 || !Graphics) return;
     TBitmap Bitmap;
     Bitmap.SetWidth(ImageList->GetWidth());

@@ -23,20 +23,23 @@ TColor DarkenColor(TColor Color, Integer Percent);
 // Percent >= 100: Color1 as given; <= 0: Color2 as given; otherwise the mix.
 TColor BlendColor(TColor Color1, TColor Color2, Integer Percent);
 
-void DrawGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const TRect& R, Integer Steps);
+void DrawGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const TRect& R,
+                  Integer Steps);
 // Requires: Graphics draws on Canvas. R is in the painter's convention: its
 // Right and Bottom are the extents filled from Left and Top.
 void DrawHalfFace(TCanvas* Canvas, TGPGraphics* Graphics, const TRect& R, TColor Color1, TColor Color2,
                   TGDIPGradient Gradient, bool Upper);
 
-void DrawRoundRect(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H, Integer Radius);
+void DrawRoundRect(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
+                   Integer Radius);
 void DrawDottedRoundRect(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
                          Integer Radius);
-void DrawGroupLeft(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H, Integer Radius);
-void DrawGroupMiddle(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H, Integer Radius,
-                     bool Highlighted);
-void DrawGroupRight(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H, Integer Radius,
-                    bool Highlighted);
+void DrawGroupLeft(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
+                   Integer Radius);
+void DrawGroupMiddle(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
+                     Integer Radius, bool Highlighted);
+void DrawGroupRight(TGPGraphics* Graphics, TColor Color, Integer X, Integer Y, Integer W, Integer H,
+                    Integer Radius, bool Highlighted);
 
 void DrawArrow(TCanvas* Canvas, TPoint P, TColor Color, TColor HighlightColor, bool Down);
 
@@ -44,4 +47,5 @@ void DrawPictureStretched(TGPGraphics* Graphics, TCanvas* Canvas, const TRect& R
 // The picture at natural size; a Windows bitmap with its bottom-left colour
 // transparent.
 void DrawPicture(TGPGraphics* Graphics, TPoint P, TGDIPPicture* Picture);
-void DrawImageListImage(TGPGraphics* Graphics, TPoint P, TCustomImageList* ImageList, bool Enabled, Integer Index);
+void DrawImageListImage(TGPGraphics* Graphics, TPoint P, TCustomImageList* ImageList, bool Enabled,
+                        Integer Index);

@@ -39,27 +39,36 @@ const TStyle Styles[16] = {
     /* 4 */ {{0xEEDBC8, 0xF6DDC9, 0xEDD4C0, 0xF7E1D0, 0xE0B99B}, AHot, ADown, ACheckedBorder, false},
     /* 5 */ {{0xDFDED6, 0xE4E2DB, 0xD7D5CE, 0xE7E5E0, 0xC0BCB2}, AHot, ADown, ACheckedBorder, false},
     /* 6 */
-    {{0xFFFFFF, 0xB9D8DC, 0xB9D8DC, 0xB9D8DC, 0xB9D8DC}, Four(0xEFD3C6, Highlight), Four(0xB59284, Highlight),
-     Four(0xB9D8DC, 0x000000), false},
+    {{0xFFFFFF, 0xB9D8DC, 0xB9D8DC, 0xB9D8DC, 0xB9D8DC},
+     Four(0xEFD3C6, Highlight),
+     Four(0xB59284, Highlight),
+     Four(0xB9D8DC, 0x000000),
+     false},
     /* 7 */ {{0xFFFFFF, 0xDFEDF0, 0xDFEDF0, 0xDFEDF0, 0x99A8AC}, AHot, ADown, AChecked, true},
     /* 8 */ {},
     /* 9 */ {{0xF3F3F1, 0xF5F5F3, 0xEEEAE7, 0xF8F7F6, 0xCCCAC9}, AHot, ADown, ACheckedBorder, false},
     /* 10 */
-    {{0xFDF8F1, 0xFDF8F1, 0xFCEFD5, 0xFDF8F1, 0xFDDE99}, {clNone, 0xFFFAF0, 0xFFFAF0, 0xFFFAF0, 0xFCF2DA},
-     {0xFCEFD5, 0xFCEFD5, 0xFDF4E3, 0xFDF4E3, 0xFEDF9A}, {0xFCEFD5, 0xFAE9C6, 0xF7DAA2, 0xFBEDD3, 0xFEDF9A}, false},
-    /* 11 */
-    {{0xFCEBDC, 0xFCDBC1, 0xFCDBC1, 0xFCDBC1, 0xCEA27D}, {0xFDFBFA, 0xFDF3EB, 0xFDF3EB, 0xFDFBFA, 0xFBD6B8},
-     {0xFCEBDC, 0xFCDBC1, 0xFCDBC1, 0xFCEBDC, 0xCEA27D}, {0xFDFBFA, 0xFDF3EB, 0xFCEBDC, 0xFCEBDC, Highlight}, false},
-    /* 12 */
-    {Four(clBtnFace, Unchanged), Four(0xC0C0C0, 0x808080), Four(Highlight, Highlight), Four(0x808080, 0x808080),
+    {{0xFDF8F1, 0xFDF8F1, 0xFCEFD5, 0xFDF8F1, 0xFDDE99},
+     {clNone, 0xFFFAF0, 0xFFFAF0, 0xFFFAF0, 0xFCF2DA},
+     {0xFCEFD5, 0xFCEFD5, 0xFDF4E3, 0xFDF4E3, 0xFEDF9A},
+     {0xFCEFD5, 0xFAE9C6, 0xF7DAA2, 0xFBEDD3, 0xFEDF9A},
      false},
+    /* 11 */
+    {{0xFCEBDC, 0xFCDBC1, 0xFCDBC1, 0xFCDBC1, 0xCEA27D},
+     {0xFDFBFA, 0xFDF3EB, 0xFDF3EB, 0xFDFBFA, 0xFBD6B8},
+     {0xFCEBDC, 0xFCDBC1, 0xFCDBC1, 0xFCEBDC, 0xCEA27D},
+     {0xFDFBFA, 0xFDF3EB, 0xFCEBDC, 0xFCEBDC, Highlight},
+     false},
+    /* 12 */
+    {Four(clBtnFace, Unchanged), Four(0xC0C0C0, 0x808080), Four(Highlight, Highlight),
+     Four(0x808080, 0x808080), false},
     /* 13 */ {{0xFDF6EF, 0xF0DAC7, 0xF0DAC7, 0xF0DAC7, 0xC7B29F}, BHot, BDown, BChecked, false},
     /* 14 */ {{0xFFFFFF, 0xEDE5E0, 0xEDE5E0, 0xEDE5E0, 0xD2CDC8}, BHot, BDown, BChecked, false},
     /* 15 */ {{0xBFBFBF, 0x919191, 0x919191, 0x919191, 0x6D6D6D}, BHot, BDown, BChecked, false},
 };
 
-void SetLook(TGlowButtonAppearance* A, const TLook& L, TGlowColor C, TGlowColor CTo, TGlowColor M, TGlowColor MTo,
-             TGlowColor Border) {
+void SetLook(TGlowButtonAppearance* A, const TLook& L, TGlowColor C, TGlowColor CTo, TGlowColor M,
+             TGlowColor MTo, TGlowColor Border) {
     A->SetColorValue(C, L.Color);
     A->SetColorValue(CTo, L.ColorTo);
     A->SetColorValue(M, L.Mirror);

@@ -16,7 +16,8 @@ TShortCutHintWindow::TShortCutHintWindow(TComponent* AOwner) : THintWindow(AOwne
 
 void TShortCutHintWindow::Published(TPublisher& P) {
     P.Prop("Color", &TShortCutHintWindow::GetColor, &TShortCutHintWindow::SetColor).Type(ColorTypeInfo());
-    P.Prop("ColorTo", &TShortCutHintWindow::GetColorTo, &TShortCutHintWindow::SetColorTo).Type(ColorTypeInfo());
+    P.Prop("ColorTo", &TShortCutHintWindow::GetColorTo, &TShortCutHintWindow::SetColorTo)
+        .Type(ColorTypeInfo());
 }
 
 void TShortCutHintWindow::SetColor(TColor Value) {

@@ -46,8 +46,9 @@ TEST(AdvGDIP, SurroundColoursAboveThePointCountRecordStatusTwo) {
         TGPStatus Status;
     };
     ARGB Colors[14] = {};
-    for (TCase C : {TCase{true, 14, TGPStatus::InvalidParameter}, TCase{false, 1, TGPStatus::InvalidParameter},
-                    TCase{true, 13, TGPStatus::Ok}, TCase{true, 1, TGPStatus::Ok}}) {
+    for (TCase C :
+         {TCase{true, 14, TGPStatus::InvalidParameter}, TCase{false, 1, TGPStatus::InvalidParameter},
+          TCase{true, 13, TGPStatus::Ok}, TCase{true, 1, TGPStatus::Ok}}) {
         TGPPathGradientBrush B(&Path);
         Integer Count = C.Count;
         EXPECT_EQ(B.SetSurroundColors(C.Given ? Colors : nullptr, Count), C.Status) << C.Count;

@@ -74,7 +74,8 @@ TEST(GDIPicture, LoadingKeepsTheBytesAndAMissingFileLeavesItEmpty) {
     std::string Bytes((std::istreambuf_iterator<char>(In)), {});
     TMemoryStream Out;
     P.SaveToStream(&Out);
-    EXPECT_EQ(std::string(static_cast<const char*>(Out.GetMemory()), static_cast<std::size_t>(Out.GetSize())), Bytes);
+    EXPECT_EQ(std::string(static_cast<const char*>(Out.GetMemory()), static_cast<std::size_t>(Out.GetSize())),
+              Bytes);
 
     TGDIPPicture Missing;
     EXPECT_NO_THROW(Missing.LoadFromFile(FixturePath("no-such-file.png")));
@@ -199,9 +200,10 @@ TEST_P(PagerBitmaps, LoadByNameWithTheirLayoutAndTransparentBackground) {
     EXPECT_GT(White, 3);
 
     std::string File = std::string(KELDRO_SOURCE_DIR) + "/resources/RCDATA/" + C.Name + ".bmp";
-    std::string Read = RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]);"
-                                  " print(im.format, im.width, im.height, im.getpixel((0, im.height - 1)))\" '" +
-                                  File + "'");
+    std::string Read =
+        RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]);"
+                   " print(im.format, im.width, im.height, im.getpixel((0, im.height - 1)))\" '" +
+                   File + "'");
     if (Read.empty()) GTEST_SKIP() << "no independent reader";
     EXPECT_EQ(Read, "BMP " + std::to_string(C.Width) + " " + std::to_string(C.Height) + " 1\n");
 }

@@ -20,11 +20,11 @@ TEST(GlowButtonAppearance, AFreshAppearanceStreamsOnlyTheLookColours) {
     std::set<std::string> Streamed;
     for (PPropInfo P : GetPropList(&A))
         if (IsStoredProp(&A, P) && !IsDefaultPropValue(&A, P)) Streamed.insert(P->Name);
-    std::set<std::string> Expected = {"ColorHot", "ColorHotTo", "ColorMirrorHot", "ColorMirrorHotTo",
-                                      "ColorDown", "ColorDownTo", "ColorMirrorDown", "ColorMirrorDownTo",
-                                      "ColorChecked", "ColorCheckedTo", "ColorMirrorChecked", "ColorMirrorCheckedTo",
-                                      "ColorDisabled", "ColorDisabledTo", "ColorMirrorDisabled",
-                                      "ColorMirrorDisabledTo"};
+    std::set<std::string> Expected = {
+        "ColorHot",      "ColorHotTo",      "ColorMirrorHot",      "ColorMirrorHotTo",
+        "ColorDown",     "ColorDownTo",     "ColorMirrorDown",     "ColorMirrorDownTo",
+        "ColorChecked",  "ColorCheckedTo",  "ColorMirrorChecked",  "ColorMirrorCheckedTo",
+        "ColorDisabled", "ColorDisabledTo", "ColorMirrorDisabled", "ColorMirrorDisabledTo"};
     EXPECT_EQ(Streamed, Expected);
     EXPECT_EQ(GetPropList(&A).size(), 36u);
 }

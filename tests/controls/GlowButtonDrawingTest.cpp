@@ -20,11 +20,13 @@ struct TBlendCase {
 };
 
 TEST(GlowButtonDrawing, BlendColorKeepsTheEndsExactAndMixesBetween) {
-    for (TBlendCase C : {TBlendCase{0x123456, 0xABCDEF, 100, 0x123456}, TBlendCase{0x123456, 0xABCDEF, 0, 0xABCDEF},
-                         TBlendCase{clBtnFace, clWhite, 100, clBtnFace}, TBlendCase{clWhite, clBtnFace, 0, clBtnFace},
-                         TBlendCase{0x000000, 0xFFFFFF, 50, 0x808080}, TBlendCase{0x0000FF, 0x000000, 150, 0x0000FF},
-                         TBlendCase{0x0000FF, 0x000000, -3, 0x000000}, TBlendCase{0x0A0000, 0x000000, 25, 0x020000}})
-        EXPECT_EQ(BlendColor(C.A, C.B, C.Percent), C.Expected) << std::hex << C.A << " " << C.B << " " << C.Percent;
+    for (TBlendCase C :
+         {TBlendCase{0x123456, 0xABCDEF, 100, 0x123456}, TBlendCase{0x123456, 0xABCDEF, 0, 0xABCDEF},
+          TBlendCase{clBtnFace, clWhite, 100, clBtnFace}, TBlendCase{clWhite, clBtnFace, 0, clBtnFace},
+          TBlendCase{0x000000, 0xFFFFFF, 50, 0x808080}, TBlendCase{0x0000FF, 0x000000, 150, 0x0000FF},
+          TBlendCase{0x0000FF, 0x000000, -3, 0x000000}, TBlendCase{0x0A0000, 0x000000, 25, 0x020000}})
+        EXPECT_EQ(BlendColor(C.A, C.B, C.Percent), C.Expected)
+            << std::hex << C.A << " " << C.B << " " << C.Percent;
 }
 
 struct TAdjustCase {
@@ -34,10 +36,11 @@ struct TAdjustCase {
 };
 
 TEST(GlowButtonDrawing, AdjustColorDarkensAndLiftsZeroChannels) {
-    for (TAdjustCase C : {TAdjustCase{0xFFFFFF, -5, -5, -5, 0xF2F2F2}, TAdjustCase{0xFFFFFF, -10, -10, -10, 0xE6E6E6},
-                          TAdjustCase{clSilver, -5, -5, -5, 0xB6B6B6}, TAdjustCase{0x000000, 10, 10, 10, 0x0A0A0A},
-                          TAdjustCase{0x000000, -10, -10, -10, 0x000000}, TAdjustCase{0xF5F0E1, -10, -10, 0, 0xF5D8CA},
-                          TAdjustCase{0x808080, 20, 0, -50, 0x408080}})
+    for (TAdjustCase C :
+         {TAdjustCase{0xFFFFFF, -5, -5, -5, 0xF2F2F2}, TAdjustCase{0xFFFFFF, -10, -10, -10, 0xE6E6E6},
+          TAdjustCase{clSilver, -5, -5, -5, 0xB6B6B6}, TAdjustCase{0x000000, 10, 10, 10, 0x0A0A0A},
+          TAdjustCase{0x000000, -10, -10, -10, 0x000000}, TAdjustCase{0xF5F0E1, -10, -10, 0, 0xF5D8CA},
+          TAdjustCase{0x808080, 20, 0, -50, 0x408080}})
         EXPECT_EQ(AdjustColor(C.Color, C.R, C.G, C.B), C.Expected) << std::hex << C.Color;
     EXPECT_EQ(DarkenColor(clWhite, -10), 0xE6E6E6);
 }

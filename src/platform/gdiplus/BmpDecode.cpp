@@ -38,7 +38,8 @@ bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     bool Core = HeaderSize == 12;
     if (!Core && (HeaderSize < 40 || Size < 14 + 40)) return false;
     std::int64_t W = Core ? Le(Data + 18, 2) : static_cast<std::int32_t>(Le(Data + 18, 4));
-    std::int64_t H = Core ? static_cast<std::int16_t>(Le(Data + 20, 2)) : static_cast<std::int32_t>(Le(Data + 22, 4));
+    std::int64_t H =
+        Core ? static_cast<std::int16_t>(Le(Data + 20, 2)) : static_cast<std::int32_t>(Le(Data + 22, 4));
     int Bits = static_cast<int>(Le(Data + (Core ? 24 : 28), 2));
     std::uint32_t Compression = Core ? 0 : Le(Data + 30, 4);
     bool TopDown = H < 0;

@@ -110,7 +110,11 @@ enum GpFontStyle : LongInt {
     FontStyleUnderline = 4,
     FontStyleStrikeout = 8,
 };
-enum GpStringAlignment : LongInt { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
+enum GpStringAlignment : LongInt {
+    StringAlignmentNear = 0,
+    StringAlignmentCenter = 1,
+    StringAlignmentFar = 2
+};
 enum GpStringFormatFlags : LongInt {
     StringFormatFlagsDirectionVertical = 0x2,
     StringFormatFlagsNoWrap = 0x1000,
@@ -186,8 +190,9 @@ GpStatus GdipDrawString(GpGraphics* Graphics, const WCHAR* Text, Integer Length,
 GpStatus GdipDrawImageI(GpGraphics* Graphics, GpImage* Image, Integer X, Integer Y);
 GpStatus GdipDrawImageRect(GpGraphics* Graphics, GpImage* Image, REAL X, REAL Y, REAL Width, REAL Height);
 GpStatus GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, REAL DstX, REAL DstY, REAL DstWidth,
-                               REAL DstHeight, REAL SrcX, REAL SrcY, REAL SrcWidth, REAL SrcHeight, GpUnit SrcUnit,
-                               const GpImageAttributes* Attributes, void* Callback, void* CallbackData);
+                               REAL DstHeight, REAL SrcX, REAL SrcY, REAL SrcWidth, REAL SrcHeight,
+                               GpUnit SrcUnit, const GpImageAttributes* Attributes, void* Callback,
+                               void* CallbackData);
 GpStatus GdipSetClipRegion(GpGraphics* Graphics, GpRegion* Region, GpCombineMode Mode);
 GpStatus GdipResetClip(GpGraphics* Graphics);
 
@@ -207,9 +212,11 @@ GpStatus GdipDeleteBrush(GpBrush* Brush);
 
 GpStatus GdipCreatePath(GpFillMode Mode, GpPath** Path);
 GpStatus GdipAddPathLine(GpPath* Path, REAL X1, REAL Y1, REAL X2, REAL Y2);
-GpStatus GdipAddPathArc(GpPath* Path, REAL X, REAL Y, REAL Width, REAL Height, REAL StartAngle, REAL SweepAngle);
+GpStatus GdipAddPathArc(GpPath* Path, REAL X, REAL Y, REAL Width, REAL Height, REAL StartAngle,
+                        REAL SweepAngle);
 GpStatus GdipAddPathEllipse(GpPath* Path, REAL X, REAL Y, REAL Width, REAL Height);
-GpStatus GdipAddPathBezier(GpPath* Path, REAL X1, REAL Y1, REAL X2, REAL Y2, REAL X3, REAL Y3, REAL X4, REAL Y4);
+GpStatus GdipAddPathBezier(GpPath* Path, REAL X1, REAL Y1, REAL X2, REAL Y2, REAL X3, REAL Y3, REAL X4,
+                           REAL Y4);
 GpStatus GdipAddPathCurve2I(GpPath* Path, const GpPoint* Points, Integer Count, REAL Tension);
 GpStatus GdipClosePathFigure(GpPath* Path);
 GpStatus GdipGetPointCount(GpPath* Path, Integer* Count);

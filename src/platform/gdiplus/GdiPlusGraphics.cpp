@@ -90,7 +90,8 @@ double Channel(ARGB C, int Shift) {
 }
 
 void AddStop(cairo_pattern_t* P, double Offset, ARGB C) {
-    cairo_pattern_add_color_stop_rgba(P, Offset, Channel(C, 16), Channel(C, 8), Channel(C, 0), Channel(C, 24));
+    cairo_pattern_add_color_stop_rgba(P, Offset, Channel(C, 16), Channel(C, 8), Channel(C, 0),
+                                      Channel(C, 24));
 }
 
 void MeshColor(cairo_pattern_t* P, int Corner, ARGB C) {
@@ -129,15 +130,25 @@ void SetPen(cairo_t* Cr, const GpPen& Pen) {
     cairo_set_line_width(Cr, W);
     cairo_set_line_cap(Cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(Cr, CAIRO_LINE_JOIN_MITER);
-    static const double Dash[] = {3, 1}, Dot[] = {1, 1}, DashDot[] = {3, 1, 1, 1}, DashDotDot[] = {3, 1, 1, 1, 1, 1};
+    static const double Dash[] = {3, 1}, Dot[] = {1, 1}, DashDot[] = {3, 1, 1, 1},
+                        DashDotDot[] = {3, 1, 1, 1, 1, 1};
     const double* Pattern = nullptr;
     int Count = 0;
     switch (Pen.Dash) {
-    case DashStyleDash: Pattern = Dash, Count = 2; break;
-    case DashStyleDot: Pattern = Dot, Count = 2; break;
-    case DashStyleDashDot: Pattern = DashDot, Count = 4; break;
-    case DashStyleDashDotDot: Pattern = DashDotDot, Count = 6; break;
-    default: break;
+    case DashStyleDash:
+        Pattern = Dash, Count = 2;
+        break;
+    case DashStyleDot:
+        Pattern = Dot, Count = 2;
+        break;
+    case DashStyleDashDot:
+        Pattern = DashDot, Count = 4;
+        break;
+    case DashStyleDashDotDot:
+        Pattern = DashDotDot, Count = 6;
+        break;
+    default:
+        break;
     }
     double Scaled[6];
     for (int I = 0; I < Count; ++I)
@@ -170,7 +181,9 @@ void GpSetColorSource(cairo_t* Cr, ARGB C) {
 
 bool GpSetBrushSource(cairo_t* Cr, const GpBrush& B) {
     switch (B.Kind) {
-    case TGpBrushKind::Solid: GpSetColorSource(Cr, B.Color); return true;
+    case TGpBrushKind::Solid:
+        GpSetColorSource(Cr, B.Color);
+        return true;
     case TGpBrushKind::Linear: {
         if (B.Rect.Width <= 0 || B.Rect.Height <= 0) return false;
         // The gradient runs over the unit square mapped onto the rectangle,

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <new>
 
-const TGUID ImageFormatMemoryBMP{0xB96B3CAA, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const TGUID ImageFormatMemoryBMP{
+    0xB96B3CAA, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 const TGUID ImageFormatBMP{0xB96B3CAB, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 const TGUID ImageFormatEMF{0xB96B3CAC, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 const TGUID ImageFormatWMF{0xB96B3CAD, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
@@ -50,8 +51,9 @@ public:
         return S_OK;
     }
     HRESULT Seek(std::int64_t Move, DWORD Origin, std::uint64_t* NewPosition) override {
-        std::int64_t Base = Origin == 0 ? 0 : Origin == 1 ? static_cast<std::int64_t>(FPos)
-                                                          : static_cast<std::int64_t>(FData.size());
+        std::int64_t Base = Origin == 0   ? 0
+                            : Origin == 1 ? static_cast<std::int64_t>(FPos)
+                                          : static_cast<std::int64_t>(FData.size());
         if (Origin > 2 || Base + Move < 0) return static_cast<HRESULT>(0x80030019u); // invalid seek
         FPos = static_cast<std::size_t>(Base + Move);
         if (NewPosition) *NewPosition = FPos;
@@ -121,7 +123,8 @@ GpStatus Load(IStream* Stream, GpImage** Image) {
         unsigned char* Bits = cairo_image_surface_get_data(Surface);
         int Stride = cairo_image_surface_get_stride(Surface);
         for (int Y = 0; Y < Bmp.Height; ++Y)
-            std::memcpy(Bits + static_cast<std::size_t>(Y) * Stride, &Bmp.Pixels[static_cast<std::size_t>(Y) * Bmp.Width],
+            std::memcpy(Bits + static_cast<std::size_t>(Y) * Stride,
+                        &Bmp.Pixels[static_cast<std::size_t>(Y) * Bmp.Width],
                         static_cast<std::size_t>(Bmp.Width) * 4);
         cairo_surface_mark_dirty(Surface);
         Format = ImageFormatBMP;
@@ -245,8 +248,9 @@ GpStatus GdipBitmapGetPixel(GpBitmap* Bitmap, Integer X, Integer Y, ARGB* Color)
         return GpStatus::InvalidParameter;
     cairo_surface_flush(S);
     std::uint32_t P;
-    std::memcpy(&P, cairo_image_surface_get_data(S) + static_cast<std::size_t>(Y) * cairo_image_surface_get_stride(S) +
-                        X * 4,
+    std::memcpy(&P,
+                cairo_image_surface_get_data(S) +
+                    static_cast<std::size_t>(Y) * cairo_image_surface_get_stride(S) + X * 4,
                 4);
     // Stored premultiplied; answered straight.
     std::uint32_t A = P >> 24;
@@ -272,7 +276,8 @@ GpStatus GdipCreateImageAttributes(GpImageAttributes** Attributes) {
     return *Attributes ? GpStatus::Ok : GpStatus::OutOfMemory;
 }
 
-GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* A, GpColorAdjustType, BOOL Enable, ARGB Low, ARGB High) {
+GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* A, GpColorAdjustType, BOOL Enable, ARGB Low,
+                                         ARGB High) {
     if (!A) return GpStatus::InvalidParameter;
     A->KeyEnabled = Enable != FALSE;
     A->KeyLow = Low;
@@ -288,19 +293,21 @@ GpStatus GdipDisposeImageAttributes(GpImageAttributes* A) {
 
 GpStatus GdipDrawImageI(GpGraphics* G, GpImage* Image, Integer X, Integer Y) {
     if (!G || !Image) return GpStatus::InvalidParameter;
-    double W = cairo_image_surface_get_width(Image->Surface), H = cairo_image_surface_get_height(Image->Surface);
+    double W = cairo_image_surface_get_width(Image->Surface),
+           H = cairo_image_surface_get_height(Image->Surface);
     return Paint(G, Image->Surface, 0, 0, W, H, X, Y, W, H);
 }
 
 GpStatus GdipDrawImageRect(GpGraphics* G, GpImage* Image, REAL X, REAL Y, REAL Width, REAL Height) {
     if (!G || !Image) return GpStatus::InvalidParameter;
-    double W = cairo_image_surface_get_width(Image->Surface), H = cairo_image_surface_get_height(Image->Surface);
+    double W = cairo_image_surface_get_width(Image->Surface),
+           H = cairo_image_surface_get_height(Image->Surface);
     return Paint(G, Image->Surface, 0, 0, W, H, X, Y, Width, Height);
 }
 
-GpStatus GdipDrawImageRectRect(GpGraphics* G, GpImage* Image, REAL DstX, REAL DstY, REAL DstWidth, REAL DstHeight,
-                               REAL SrcX, REAL SrcY, REAL SrcWidth, REAL SrcHeight, GpUnit SrcUnit,
-                               const GpImageAttributes* Attributes, void*, void*) {
+GpStatus GdipDrawImageRectRect(GpGraphics* G, GpImage* Image, REAL DstX, REAL DstY, REAL DstWidth,
+                               REAL DstHeight, REAL SrcX, REAL SrcY, REAL SrcWidth, REAL SrcHeight,
+                               GpUnit SrcUnit, const GpImageAttributes* Attributes, void*, void*) {
     if (!G || !Image) return GpStatus::InvalidParameter;
     if (SrcUnit != UnitPixel) return GpStatus::NotImplemented;
     if (!Attributes || !Attributes->KeyEnabled)

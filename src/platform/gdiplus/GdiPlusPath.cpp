@@ -40,8 +40,10 @@ std::vector<TGpPathPoint> ArcPoints(REAL X, REAL Y, REAL W, REAL H, REAL Start, 
     std::vector<TGpPathPoint> Points{{At(T0), TGpPointKind::Start}};
     for (int I = 0; I < Pieces; ++I) {
         double Ta = T0 + I * D, Tb = Ta + D;
-        GpPointF P1{REAL(CX + A * (std::cos(Ta) - K * std::sin(Ta))), REAL(CY + B * (std::sin(Ta) + K * std::cos(Ta)))};
-        GpPointF P2{REAL(CX + A * (std::cos(Tb) + K * std::sin(Tb))), REAL(CY + B * (std::sin(Tb) - K * std::cos(Tb)))};
+        GpPointF P1{REAL(CX + A * (std::cos(Ta) - K * std::sin(Ta))),
+                    REAL(CY + B * (std::sin(Ta) + K * std::cos(Ta)))};
+        GpPointF P2{REAL(CX + A * (std::cos(Tb) + K * std::sin(Tb))),
+                    REAL(CY + B * (std::sin(Tb) - K * std::cos(Tb)))};
         Points.push_back({P1, TGpPointKind::Bezier});
         Points.push_back({P2, TGpPointKind::Bezier});
         Points.push_back({At(Tb), TGpPointKind::Bezier});
@@ -128,8 +130,8 @@ void GpPath::Trace(cairo_t* Cr) const {
             if (I == 0 || P.Kind == TGpPointKind::Start) {
                 cairo_move_to(Cr, P.P.X, P.P.Y);
             } else if (P.Kind == TGpPointKind::Bezier && I + 2 < F.Points.size()) {
-                cairo_curve_to(Cr, P.P.X, P.P.Y, F.Points[I + 1].P.X, F.Points[I + 1].P.Y, F.Points[I + 2].P.X,
-                               F.Points[I + 2].P.Y);
+                cairo_curve_to(Cr, P.P.X, P.P.Y, F.Points[I + 1].P.X, F.Points[I + 1].P.Y,
+                               F.Points[I + 2].P.X, F.Points[I + 2].P.Y);
                 I += 2;
             } else {
                 cairo_line_to(Cr, P.P.X, P.P.Y);
@@ -152,7 +154,8 @@ GpStatus GdipAddPathLine(GpPath* Path, REAL X1, REAL Y1, REAL X2, REAL Y2) {
     return GpStatus::Ok;
 }
 
-GpStatus GdipAddPathArc(GpPath* Path, REAL X, REAL Y, REAL Width, REAL Height, REAL StartAngle, REAL SweepAngle) {
+GpStatus GdipAddPathArc(GpPath* Path, REAL X, REAL Y, REAL Width, REAL Height, REAL StartAngle,
+                        REAL SweepAngle) {
     if (!Path || Width <= 0 || Height <= 0) return GpStatus::InvalidParameter;
     Path->Append(ArcPoints(X, Y, Width, Height, StartAngle, SweepAngle));
     return GpStatus::Ok;
@@ -167,7 +170,8 @@ GpStatus GdipAddPathEllipse(GpPath* Path, REAL X, REAL Y, REAL Width, REAL Heigh
     return GpStatus::Ok;
 }
 
-GpStatus GdipAddPathBezier(GpPath* Path, REAL X1, REAL Y1, REAL X2, REAL Y2, REAL X3, REAL Y3, REAL X4, REAL Y4) {
+GpStatus GdipAddPathBezier(GpPath* Path, REAL X1, REAL Y1, REAL X2, REAL Y2, REAL X3, REAL Y3, REAL X4,
+                           REAL Y4) {
     if (!Path) return GpStatus::InvalidParameter;
     Path->Append({{{X1, Y1}, TGpPointKind::Start},
                   {{X2, Y2}, TGpPointKind::Bezier},
@@ -186,8 +190,10 @@ GpStatus GdipAddPathCurve2I(GpPath* Path, const GpPoint* Points, Integer Count, 
     std::vector<TGpPathPoint> Out{{P(0), TGpPointKind::Start}};
     for (int I = 0; I + 1 < Count; ++I) {
         GpPointF A = P(I), B = P(I + 1), Prev = P(I - 1), Next = P(I + 2);
-        Out.push_back({{REAL(A.X + T * (B.X - Prev.X)), REAL(A.Y + T * (B.Y - Prev.Y))}, TGpPointKind::Bezier});
-        Out.push_back({{REAL(B.X - T * (Next.X - A.X)), REAL(B.Y - T * (Next.Y - A.Y))}, TGpPointKind::Bezier});
+        Out.push_back(
+            {{REAL(A.X + T * (B.X - Prev.X)), REAL(A.Y + T * (B.Y - Prev.Y))}, TGpPointKind::Bezier});
+        Out.push_back(
+            {{REAL(B.X - T * (Next.X - A.X)), REAL(B.Y - T * (Next.Y - A.Y))}, TGpPointKind::Bezier});
         Out.push_back({B, TGpPointKind::Bezier});
     }
     Path->Append(Out);

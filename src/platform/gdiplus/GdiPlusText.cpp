@@ -176,7 +176,8 @@ void Trim(cairo_t* Cr, TLine& Line, double Width, Integer Mode) {
     Line.Width = Measure(Cr, Line.Text);
 }
 
-TLayout Lay(cairo_t* Cr, const GpFont& Font, const std::u16string& Source, GpRectF Rect, const GpStringFormat* Format) {
+TLayout Lay(cairo_t* Cr, const GpFont& Font, const std::u16string& Source, GpRectF Rect,
+            const GpStringFormat* Format) {
     GpStringFormat Default;
     const GpStringFormat& F = Format ? *Format : Default;
     if (cairo_font_face_t* Face = FaceFor(Font)) cairo_set_font_face(Cr, Face);
@@ -222,8 +223,9 @@ TLayout Lay(cairo_t* Cr, const GpFont& Font, const std::u16string& Source, GpRec
                 while (P + Fit < Para.size() && Measure(Cr, Para.substr(P, Fit + 1)) <= W)
                     ++Fit;
                 std::size_t Space = Para.rfind(u' ', P + Fit);
-                Take = (Space != std::u16string::npos && Space > P && Space <= P + Fit) ? Space - P + 1
-                                                                                         : std::max<std::size_t>(Fit, 1);
+                Take = (Space != std::u16string::npos && Space > P && Space <= P + Fit)
+                           ? Space - P + 1
+                           : std::max<std::size_t>(Fit, 1);
             }
             TLine Line;
             Line.Text = Para.substr(P, Take);
@@ -368,8 +370,8 @@ GpStatus GdipMeasureString(GpGraphics* G, const WCHAR* Text, Integer Length, con
     return GpStatus::Ok;
 }
 
-GpStatus GdipDrawString(GpGraphics* G, const WCHAR* Text, Integer Length, const GpFont* Font, const GpRectF* Layout,
-                        const GpStringFormat* Format, const GpBrush* Brush) {
+GpStatus GdipDrawString(GpGraphics* G, const WCHAR* Text, Integer Length, const GpFont* Font,
+                        const GpRectF* Layout, const GpStringFormat* Format, const GpBrush* Brush) {
     if (!G || !Text || !Font || !Layout || !Brush) return GpStatus::InvalidParameter;
     TGpSession S(*G);
     cairo_t* Cr = S.Cr();
@@ -404,11 +406,13 @@ GpStatus GdipDrawString(GpGraphics* G, const WCHAR* Text, Integer Length, const 
         for (std::size_t I = 0; I < Line.Text.size(); ++I) {
             double Adv = Measure(Cr, Line.Text.substr(I, 1));
             if (All || (I < Line.Underlined.size() && Line.Underlined[I]))
-                cairo_rectangle(Cr, std::round(X), std::round(Base + 1), std::max(1.0, std::round(Adv)), Thick);
+                cairo_rectangle(Cr, std::round(X), std::round(Base + 1), std::max(1.0, std::round(Adv)),
+                                Thick);
             X += Adv;
         }
         if (Font->Style & FontStyleStrikeout)
-            cairo_rectangle(Cr, std::round(Line.X), std::round(Base - L.Ascent / 3), std::round(Line.Width), Thick);
+            cairo_rectangle(Cr, std::round(Line.X), std::round(Base - L.Ascent / 3), std::round(Line.Width),
+                            Thick);
         cairo_fill(Cr);
     }
     return GpStatus::Ok;

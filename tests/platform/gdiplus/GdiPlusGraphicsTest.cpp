@@ -95,15 +95,16 @@ TEST_P(TGdiPlusLinear, RunsFromTheFirstColourToTheSecond) {
     const TLinearCase& C = GetParam();
     GpRectF R{0, 0, 39, 39};
     GpBrush* B = nullptr;
-    ASSERT_EQ(GdipCreateLineBrushFromRect(&R, 0xFFFF0000, 0xFF0000FF, C.Mode, WrapModeTile, &B), GpStatus::Ok);
+    ASSERT_EQ(GdipCreateLineBrushFromRect(&R, 0xFFFF0000, 0xFF0000FF, C.Mode, WrapModeTile, &B),
+              GpStatus::Ok);
     ASSERT_EQ(GdipFillRectangle(Graphics(), B, 0, 0, 40, 40), GpStatus::Ok);
     EXPECT_EQ(Pixel(C.StartX, C.StartY), 0xFF0000u);
     EXPECT_EQ(Pixel(C.EndX, C.EndY), 0x0000FFu);
     for (auto [X, Y] : {std::pair{20, 20}, std::pair{5, 30}, std::pair{38, 38}, std::pair{1, 1}}) {
-        double Share = C.Mode == LinearGradientModeHorizontal ? X / 39.0
-                       : C.Mode == LinearGradientModeVertical ? Y / 39.0
+        double Share = C.Mode == LinearGradientModeHorizontal        ? X / 39.0
+                       : C.Mode == LinearGradientModeVertical        ? Y / 39.0
                        : C.Mode == LinearGradientModeForwardDiagonal ? (X + Y) / 78.0
-                                                                      : (39 - X + Y) / 78.0;
+                                                                     : (39 - X + Y) / 78.0;
         if (Share >= 1) continue;
         std::uint32_t P = Pixel(X, Y);
         EXPECT_NEAR(Blue(P), 255 * Share, 2) << X << "," << Y;
@@ -113,13 +114,13 @@ TEST_P(TGdiPlusLinear, RunsFromTheFirstColourToTheSecond) {
     GdipDeleteBrush(B);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TGdiPlusLinear,
-                         ::testing::Values(TLinearCase{"Horizontal", LinearGradientModeHorizontal, 0, 17, 39, 17},
-                                           TLinearCase{"Vertical", LinearGradientModeVertical, 17, 0, 17, 39},
-                                           TLinearCase{"Forward", LinearGradientModeForwardDiagonal, 0, 0, 39, 39},
-                                           TLinearCase{"Backward", LinearGradientModeBackwardDiagonal, 39, 0, 0,
-                                                       39}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TGdiPlusLinear,
+    ::testing::Values(TLinearCase{"Horizontal", LinearGradientModeHorizontal, 0, 17, 39, 17},
+                      TLinearCase{"Vertical", LinearGradientModeVertical, 17, 0, 17, 39},
+                      TLinearCase{"Forward", LinearGradientModeForwardDiagonal, 0, 0, 39, 39},
+                      TLinearCase{"Backward", LinearGradientModeBackwardDiagonal, 39, 0, 0, 39}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TGdiPlusGraphics, LinearGradientTilesPastItsRectangle) {
     GpRectF R{0, 0, 10, 40};

@@ -63,10 +63,11 @@ class TGdiPlusImageDecode : public TGpCanvas, public ::testing::WithParamInterfa
 
 TEST_P(TGdiPlusImageDecode, AgreesWithAnIndependentDecoderPixelForPixel) {
     const char* Name = GetParam().Name;
-    std::string Dump = RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1])."
-                           "convert('RGBA'); print(im.width, im.height); "
-                           "print(' '.join('%02x%02x%02x%02x' % (a, r, g, b) for (r, g, b, a) in im.getdata()))\" '" +
-                           Fixture(Name) + "'");
+    std::string Dump =
+        RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1])."
+                   "convert('RGBA'); print(im.width, im.height); "
+                   "print(' '.join('%02x%02x%02x%02x' % (a, r, g, b) for (r, g, b, a) in im.getdata()))\" '" +
+                   Fixture(Name) + "'");
     std::istringstream In(Dump);
     int W = 0, H = 0;
     In >> W >> H;
@@ -138,8 +139,9 @@ TEST_F(TGdiPlusImage, ColourKeyMakesTheKeyedColourTransparent) {
     ASSERT_EQ(GdipCreateImageAttributes(&A), GpStatus::Ok);
     ASSERT_EQ(GdipSetImageAttributesColorKeys(A, ColorAdjustTypeDefault, TRUE, 0xFFFF00FF, 0xFFFF00FF),
               GpStatus::Ok);
-    ASSERT_EQ(GdipDrawImageRectRect(Graphics(), Image, 0, 0, 7, 5, 0, 0, 7, 5, UnitPixel, A, nullptr, nullptr),
-              GpStatus::Ok);
+    ASSERT_EQ(
+        GdipDrawImageRectRect(Graphics(), Image, 0, 0, 7, 5, 0, 0, 7, 5, UnitPixel, A, nullptr, nullptr),
+        GpStatus::Ok);
     int Keyed = 0;
     for (int Y = 0; Y < 5; ++Y)
         for (int X = 0; X < 7; ++X) {

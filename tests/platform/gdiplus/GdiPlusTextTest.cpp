@@ -15,14 +15,16 @@ protected:
         GdipDeleteFontFamily(Family);
         TGpCanvas::TearDown();
     }
-    GpRectF Measure(const char16_t* Text, GpRectF Layout, Integer Flags = 0, Integer Prefix = HotkeyPrefixNone,
-                    Integer* Lines = nullptr, GpStringTrimming Trimming = StringTrimmingNone) {
+    GpRectF Measure(const char16_t* Text, GpRectF Layout, Integer Flags = 0,
+                    Integer Prefix = HotkeyPrefixNone, Integer* Lines = nullptr,
+                    GpStringTrimming Trimming = StringTrimmingNone) {
         GpStringFormat* F = nullptr;
         GdipCreateStringFormat(Flags, 0, &F);
         GdipSetStringFormatHotkeyPrefix(F, Prefix);
         GdipSetStringFormatTrimming(F, Trimming);
         GpRectF Box{};
-        EXPECT_EQ(GdipMeasureString(Graphics(), Text, -1, Font, &Layout, F, &Box, nullptr, Lines), GpStatus::Ok);
+        EXPECT_EQ(GdipMeasureString(Graphics(), Text, -1, Font, &Layout, F, &Box, nullptr, Lines),
+                  GpStatus::Ok);
         GdipDeleteStringFormat(F);
         return Box;
     }
@@ -36,7 +38,8 @@ TEST_F(TGdiPlusText, FamiliesResolveOrReportNotFound) {
         GpStatus Status;
     };
     for (TCase C : {TCase{u"Tahoma", GpStatus::Ok}, TCase{u"Liberation Sans", GpStatus::Ok},
-                    TCase{u"No Such Face 123", GpStatus::FontFamilyNotFound}, TCase{u"", GpStatus::FontFamilyNotFound}}) {
+                    TCase{u"No Such Face 123", GpStatus::FontFamilyNotFound},
+                    TCase{u"", GpStatus::FontFamilyNotFound}}) {
         GpFontFamily* F = nullptr;
         EXPECT_EQ(GdipCreateFontFamilyFromName(C.Name, nullptr, &F), C.Status);
         EXPECT_EQ(F != nullptr, C.Status == GpStatus::Ok);
@@ -55,11 +58,12 @@ TEST_F(TGdiPlusText, LineBreaksWrappingAndPrefixesShapeTheMeasure) {
     EXPECT_NEAR(Two.Height, 2 * One.Height, 0.5);
     Measure(u"Back\r\n\nup", Wide, 0, HotkeyPrefixNone, &Lines);
     EXPECT_EQ(Lines, 3);
-    GpRectF Wrapped = Measure(u"Backup and Restore", GpRectF{0, 0, One.Width + 2, 4096}, 0, HotkeyPrefixNone, &Lines);
+    GpRectF Wrapped =
+        Measure(u"Backup and Restore", GpRectF{0, 0, One.Width + 2, 4096}, 0, HotkeyPrefixNone, &Lines);
     EXPECT_GE(Lines, 2);
     EXPECT_LE(Wrapped.Width, One.Width + 2);
-    Measure(u"Backup and Restore", GpRectF{0, 0, One.Width + 2, 4096}, StringFormatFlagsNoWrap, HotkeyPrefixNone,
-            &Lines);
+    Measure(u"Backup and Restore", GpRectF{0, 0, One.Width + 2, 4096}, StringFormatFlagsNoWrap,
+            HotkeyPrefixNone, &Lines);
     EXPECT_EQ(Lines, 1);
     GpRectF Prefixed = Measure(u"&Backup", Wide, 0, HotkeyPrefixShow);
     EXPECT_FLOAT_EQ(Prefixed.Width, One.Width);
