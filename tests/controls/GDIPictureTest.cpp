@@ -56,8 +56,12 @@ TEST(GDIPicture, AssignSourcesAndTheirEvents) {
         P.Assign(Source);
         EXPECT_EQ(E.Log, C.Events) << C.Name;
         EXPECT_EQ(P.GetEmpty(), C.Empty) << C.Name;
-        if (N == "picture") EXPECT_EQ(P.GetWidth(), 5);
-        if (N == "bitmap") EXPECT_EQ(P.GetHeight(), 2);
+        if (N == "picture") {
+            EXPECT_EQ(P.GetWidth(), 5);
+        }
+        if (N == "bitmap") {
+            EXPECT_EQ(P.GetHeight(), 2);
+        }
     }
 }
 

@@ -81,8 +81,9 @@ TEST(BmpDecode, FuzzFindingsStayHarmless) {
     for (const auto& E : std::filesystem::directory_iterator(Dir)) {
         std::vector<std::uint8_t> D = ReadFixture(("fuzz/" + E.path().filename().string()).c_str());
         TBmpPixels Out;
-        if (DecodeBmp(D.data(), D.size(), Out))
+        if (DecodeBmp(D.data(), D.size(), Out)) {
             EXPECT_EQ(Out.Pixels.size(), static_cast<std::size_t>(Out.Width) * Out.Height);
+        }
     }
 }
 

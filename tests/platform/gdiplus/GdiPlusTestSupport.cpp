@@ -51,7 +51,9 @@ std::uint32_t TGpCanvas::Pixel(int X, int Y) const {
 }
 
 GpGraphics* TGpCanvas::Graphics() {
-    if (!FGraphics) EXPECT_EQ(GdipCreateFromHDC(DC, &FGraphics), GpStatus::Ok);
+    if (!FGraphics) {
+        EXPECT_EQ(GdipCreateFromHDC(DC, &FGraphics), GpStatus::Ok);
+    }
     return FGraphics;
 }
 
