@@ -5,8 +5,12 @@
 // the pointer type from the declaration (decltype(&GdipCreatePen1)).
 //
 // Every call answers a status and never throws. Coordinates are floats in the
-// device context's logical units; a pixel's centre lies on integer
-// coordinates (a 1-wide line at Y = 0 covers row 0). Colours are 0xAARRGGBB.
+// device context's logical units. Outlines run through pixel centres (a
+// 1-wide line at Y = 0 covers row 0); fills cover pixels from their left and
+// top edges (a rectangle from 0 to 10 fills pixels 0 to 9), so a figure and
+// its outline meet as on the pixel grid. Images sit on the grid. Colours are
+// 0xAARRGGBB. A graphics draws straight into the context's pixels, under its
+// clip, so GDI drawing between calls sees every result.
 #pragma once
 
 #include "platform/os/WinTypes.h"
