@@ -1,5 +1,6 @@
 #include "controls/AdvGlowButton.h"
 
+#include "controls/AdvGlowButtonActionLink.h"
 #include "controls/AdvHintInfo.h"
 #include "controls/GDIPicture.h"
 #include "controls/GlowButtonAppearance.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -390,6 +392,25 @@ void TAdvCustomGlowButton::CreateWnd() {
     FActive = FDefault;
 }
 
+TControlActionLinkClass TAdvCustomGlowButton::GetActionLinkClass() {
+    return TAdvGlowButtonActionLink::ClassRef();
+}
+
+void TAdvCustomGlowButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TCustomControl::ActionChange(Sender, CheckDefaults);
+    if (auto* A = dynamic_cast<TCustomAction*>(Sender)) {
+        if (CheckDefaults || FGroupIndex == 0) FGroupIndex = A->GetGroupIndex();
+        if (IsDesigning()) {
+            if (A->GetActionList() && A->GetActionList()->GetImages()) SetImageIndex(A->GetImageIndex());
+            SetDown(A->GetChecked());
+        }
+    }
+    if (FAutoSize && HandleAllocated()) {
+        FSizeDirty = true;
+        UpdateSize();
+    }
+}
+
 void TAdvCustomGlowButton::Assign(TPersistent* Source) {
     auto* S = dynamic_cast<TAdvCustomGlowButton*>(Source);
     if (!S) {
@@ -629,7 +650,10 @@ void TAdvCustomGlowButton::WMLButtonUp(TMessage& M) {
     if (FMouseDownInControl) {
         FMouseDownInControl = false;
         bool Inside = X >= 0 && X < GetClientWidth() && Y >= 0 && Y <= GetClientHeight();
-        if (FGroupIndex != 0) {
+        bool Linked = GetAction() && (FCheckedLinked || FGroupIndexLinked);
+        if (FGroupIndex != 0 && Linked) {
+            // The action decides Down.
+        } else if (FGroupIndex != 0) {
             if (Inside) {
                 SetDown(!FDown);
                 if (FDown) Invalidate();
@@ -640,7 +664,14 @@ void TAdvCustomGlowButton::WMLButtonUp(TMessage& M) {
         } else {
             FState = TGlowFaceState::Up;
             FMouseInControl = false;
-            if (FStyle == bsCheck && !Inside && FDown) FDown = false;
+            bool ActionDecides = false;
+            if (FStyle == bsCheck && GetAction()) {
+                TCustomControl::WMLButtonUp(M);
+                Ran = true;
+                auto* A = dynamic_cast<TAction*>(GetAction());
+                ActionDecides = FCheckedLinked || FGroupIndexLinked || (A && A->GetAutoCheck());
+            }
+            if (!ActionDecides && FStyle == bsCheck && !Inside && FDown) FDown = false;
             Invalidate();
         }
         HitTest();

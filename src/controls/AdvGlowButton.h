@@ -200,6 +200,13 @@ public:
     TTimer* GetGlowTimer() const { return FTimer; }
     TGlowFaceState GetFaceState() const { return FState; }
     TShortCutHintWindow* GetShortCutHintWindow() const { return FShortCutHintWindow; }
+    // Written by the action link: Checked and GroupIndex follow the action.
+    bool GetCheckedLinked() const { return FCheckedLinked; }
+    bool GetGroupIndexLinked() const { return FGroupIndexLinked; }
+    void SetLinkFlags(bool Checked, bool GroupIndex) {
+        FCheckedLinked = Checked;
+        FGroupIndexLinked = GroupIndex;
+    }
     void SetShortCutHintWindow(TShortCutHintWindow* Value);
 
 protected:
@@ -207,6 +214,8 @@ protected:
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    TControlActionLinkClass GetActionLinkClass() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
@@ -259,6 +268,8 @@ private:
     bool FMouseOverDropDown = false;
     bool FHotPainting = false;
     bool FLeftButtonDown = false;
+    bool FCheckedLinked = false;
+    bool FGroupIndexLinked = false;
     bool FFocused = false;
     bool FSizing = false;
     bool FSizeDirty = true;
