@@ -107,6 +107,8 @@ void TAdvGlowButton::Published(TPublisher& P) {
     P.Prop("GroupIndex", &B::GetGroupIndex, &B::SetGroupIndex).Default(0);
     P.Prop("Layout", &B::GetLayout, &B::SetLayout).Default(blGlyphLeft);
     P.Prop("Style", &B::GetStyle, &B::SetStyle).Default(bsButton);
+    P.Prop("MaxButtonSizeState", &B::GetMaxButtonSizeState, &B::SetMaxButtonSizeState).Default(bsLarge);
+    P.Prop("MinButtonSizeState", &B::GetMinButtonSizeState, &B::SetMinButtonSizeState).Default(bsGlyph);
     P.Prop("DropDownButton", &B::GetDropDownButton, &B::SetDropDownButton).Default(false);
     P.Prop("DropDownPosition", &B::GetDropDownPosition, &B::SetDropDownPosition).Default(dpRight);
     P.Prop("DropDownDirection", &B::GetDropDownDirection, &B::SetDropDownDirection).Default(ddDown);
@@ -304,6 +306,38 @@ void TAdvCustomGlowButton::SetGroupIndex(Integer Value) {
 
 void TAdvCustomGlowButton::SetLayout(TButtonLayout Value) {
     FLayout = Value;
+    Invalidate();
+}
+
+void TAdvCustomGlowButton::SetMaxButtonSizeState(TButtonSizeState Value) {
+    if (FMaxButtonSizeState == Value) return;
+    FMaxButtonSizeState = Value;
+    SetSizeState(Value);
+}
+
+void TAdvCustomGlowButton::SetMinButtonSizeState(TButtonSizeState Value) {
+    if (FMinButtonSizeState == Value) return;
+    FMinButtonSizeState = Value;
+    if (FSizeState < Value) SetSizeState(Value);
+}
+
+void TAdvCustomGlowButton::SetSizeState(TButtonSizeState Value) {
+    if (Value == FSizeState) return;
+    if (FSizeState == bsLarge) {
+        FOldLayout = FLayout;
+        FOldDropDownPosition = FDropDownPosition;
+    }
+    FSizeState = Value;
+    if (FAutoSize) {
+        if (Value == bsLarge) {
+            FLayout = FOldLayout;
+            FDropDownPosition = FOldDropDownPosition;
+        } else {
+            FLayout = blGlyphLeft;
+            FDropDownPosition = dpRight;
+        }
+    }
+    FSizeDirty = true;
     Invalidate();
 }
 

@@ -191,6 +191,14 @@ public:
     void SetDropDownSplit(bool Value) { FDropDownSplit = Value; }
     TPopupMenu* GetDropDownMenu() const { return FDropDownMenu; }
     void SetDropDownMenu(TPopupMenu* Value);
+    TButtonSizeState GetMaxButtonSizeState() const { return FMaxButtonSizeState; }
+    void SetMaxButtonSizeState(TButtonSizeState Value);
+    TButtonSizeState GetMinButtonSizeState() const { return FMinButtonSizeState; }
+    void SetMinButtonSizeState(TButtonSizeState Value);
+    TButtonSizeState GetSizeState() const { return FSizeState; }
+    // For containers that shrink buttons: a glyph-only or a glyph-and-label
+    // button draws its image at 16 x 16 when auto-sized.
+    void SetSizeState(TButtonSizeState Value);
     TNotifyEvent GetOnDropDown() const { return FOnDropDown; }
     void SetOnDropDown(const TNotifyEvent& V) { FOnDropDown = V; }
 
@@ -326,6 +334,10 @@ private:
     Integer FRepeatPause = 100;
     bool FRepeatClick = false;
     TButtonSizeState FSizeState = bsLarge;
+    TButtonSizeState FMaxButtonSizeState = bsLarge;
+    TButtonSizeState FMinButtonSizeState = bsGlyph;
+    TButtonLayout FOldLayout = blGlyphLeft;
+    TDropDownPosition FOldDropDownPosition = dpRight;
     TStringList* FNotes = nullptr;
     TFont* FNotesFont = nullptr;
 };

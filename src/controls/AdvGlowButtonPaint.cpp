@@ -200,6 +200,12 @@ void TAdvCustomGlowButton::Paint() {
     P.Down = FDown;
     P.DroppedDown = FDroppedDown;
 
+    if (FAutoSize && FSizeState < bsLarge) {
+        P.ImageSize = TPoint{16, 16};
+        if (FImages && FImageIndex >= 0) P.Picture = nullptr;
+        if (FSizeState == bsGlyph) P.Caption = AnsiString();
+    }
+
     TBitmap Tool;
     Tool.SetWidth(1);
     Tool.SetHeight(1);

@@ -213,6 +213,24 @@ TEST_F(AdvGlowButtonTest, AutoSizeFitsAnImageAndTheDropDownPart) {
     EXPECT_EQ(B->GetHeight(), 22);
 }
 
+TEST_F(AdvGlowButtonTest, GlyphSizeStateDropsTheCaptionAndRestoresTheLayout) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetCaption("Backup and Restore");
+    B->SetLayout(blGlyphTop);
+    B->SetAutoSize(true);
+    PumpMessages();
+    int Large = B->GetWidth();
+    B->SetMaxButtonSizeState(bsGlyph);
+    EXPECT_EQ(B->GetSizeState(), bsGlyph);
+    EXPECT_EQ(B->GetLayout(), blGlyphLeft);
+    B->Repaint();
+    PumpMessages();
+    EXPECT_LT(B->GetWidth(), Large) << "no caption in the glyph state";
+    B->SetMaxButtonSizeState(bsLarge);
+    EXPECT_EQ(B->GetLayout(), blGlyphTop);
+}
+
 TEST_F(AdvGlowButtonTest, StyleRecoloursTheShortcutHintWindow) {
     TAdvGlowButton* B = Button();
     B->SetShortCutHintWindow(new TShortCutHintWindow(nullptr));
