@@ -70,6 +70,12 @@ AnsiString Breaks(const AnsiString& S, bool Override) {
     return Out;
 }
 
+// An outline font the 2-D library finds by its name.
+bool FontInstalled(const AnsiString& Name) {
+    TGPFontFamily Family(AnsiToWide(Name));
+    return Family.GetLastStatus() == TGPStatus::Ok;
+}
+
 } // namespace
 
 void TAdvCustomGlowButton::WMEraseBkgnd(TMessage& M) {
@@ -346,7 +352,43 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
 
     Integer IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
     Integer TextBottom = R.Top + H / 2;
-    if (!Caption.empty()) {
+    bool GdiText = P.AntiAlias == aaNone || !FontInstalled(P.Font->GetName());
+    if (!Caption.empty() && GdiText) {
+        // Plain GDI text: the canvas's font, wrapped or on one line.
+        Canvas->GetFont()->Assign(P.Font);
+        if (!P.Enabled) Canvas->GetFont()->SetColor(clGray);
+        Canvas->GetBrush()->SetStyle(bsClear);
+        UINT Flags = P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+        TRect Calc{0, 0, P.WordWrap ? 4096 : W, 0};
+        DrawTextA(Canvas->GetHandle(), Caption.c_str(), static_cast<int>(Caption.size()), &Calc,
+                  Flags | DT_CALCRECT);
+        Integer TW = Calc.Right - Calc.Left, TH = Calc.Bottom - Calc.Top;
+        if (Layout == blGlyphTop || Layout == blGlyphBottom || Layout == blGlyphTopAdjusted ||
+            Layout == blGlyphBottomAdjusted)
+            Measured = TPoint{std::max(TW + P.Spacing, D + P.Spacing), TH + C + P.Spacing};
+        else
+            Measured = TPoint{TW + D + P.Spacing, std::max(TH + P.Spacing, C + P.Spacing)};
+        if (P.MeasureOnly) return;
+        TRect TR{R.Left, R.Top + (H - TH) / 2, R.Left + W, R.Top + (H - TH) / 2 + TH};
+        UINT Align = DT_CENTER;
+        if (Layout == blGlyphLeft || Layout == blGlyphLeftAdjusted) {
+            TR.Left += D + 2;
+            IX = std::max<Integer>(2, TR.Left + (TR.Right - TR.Left - TW) / 2 - D);
+            if (Layout == blGlyphLeftAdjusted) Align = DT_LEFT, IX = 2;
+        } else if (Layout == blGlyphRight || Layout == blGlyphRightAdjusted) {
+            TR.Right -= D + 2;
+            IX = W - D - 2 + P.Spacing;
+            if (Layout == blGlyphRightAdjusted) Align = DT_RIGHT;
+        } else if (Layout == blGlyphTop || Layout == blGlyphTopAdjusted) {
+            IY = std::max<Integer>(2, (H - C - TH) / 2);
+            TR.Top = IY + C, TR.Bottom = TR.Top + TH;
+        } else {
+            TR.Top = std::max<Integer>(2, (H - C - TH) / 2), TR.Bottom = TR.Top + TH;
+            IY = std::min<Integer>(TR.Bottom + 2, H - C - 2);
+        }
+        TextBottom = TR.Bottom;
+        DrawTextA(Canvas->GetHandle(), Caption.c_str(), static_cast<int>(Caption.size()), &TR, Flags | Align);
+    } else if (!Caption.empty()) {
         TGPFontFamily Family(AnsiToWide(P.Font->GetName()));
         std::unique_ptr<TGPFontFamily> Fallback;
         TGPFontFamily* F = &Family;

@@ -345,6 +345,32 @@ TEST_F(AdvGlowButtonPaintTest, BackslashNBreaksTheCaptionInTwo) {
     EXPECT_GT(B->GetHeight(), OneLine + 8) << "a second line";
 }
 
+TEST_F(AdvGlowButtonPaintTest, CaptionsDrawWhetherTheFontIsFoundOrNot) {
+    struct TCase {
+        const char* Font;
+        TAntiAlias AntiAlias;
+    };
+    for (TCase C :
+         {TCase{"Arial", aaClearType}, TCase{"No Such Face 123", aaClearType}, TCase{"Arial", aaNone}}) {
+        TAdvGlowButton* B = Button();
+        B->SetParentFont(false);
+        B->GetAppearance()->SetSystemFont(false);
+        B->GetFont()->SetName(C.Font);
+        B->GetFont()->SetColor(clBlack);
+        B->SetAntiAlias(C.AntiAlias);
+        B->SetCaption("MMMM");
+        Form->Show();
+        B->Repaint();
+        PumpMessages();
+        int Ink = 0;
+        for (int Y = 5; Y < 36; ++Y)
+            for (int X = 10; X < 90; ++X)
+                if ((Pixel(B, X, Y) & 0xFF) < 0x40) ++Ink;
+        EXPECT_GT(Ink, 10) << C.Font << " " << C.AntiAlias;
+        B->Free();
+    }
+}
+
 TEST(ShortCutHintWindow, WidensToTheLetterOPlusEight) {
     InitPlatformOS();
     InitApplication();
