@@ -42,6 +42,10 @@ TAdvCustomGlowButton::TAdvCustomGlowButton(TComponent* AOwner) : TCustomControl(
     FNotesFont->SetSize(8);
     FImageChangeLink = new TChangeLink();
     FImageChangeLink->SetOnChange(TNotifyEvent(this, &TAdvCustomGlowButton::ImageListChange));
+    FHotImageChangeLink = new TChangeLink();
+    FHotImageChangeLink->SetOnChange(TNotifyEvent(this, &TAdvCustomGlowButton::ImageListChange));
+    FDisabledImageChangeLink = new TChangeLink();
+    FDisabledImageChangeLink->SetOnChange(TNotifyEvent(this, &TAdvCustomGlowButton::ImageListChange));
     TControlStyle Style = GetControlStyle();
     Style.Exclude(csDoubleClicks);
     SetControlStyle(Style);
@@ -62,6 +66,8 @@ TAdvCustomGlowButton::~TAdvCustomGlowButton() {
     delete FNotes;
     delete FNotesFont;
     delete FImageChangeLink;
+    delete FHotImageChangeLink;
+    delete FDisabledImageChangeLink;
 }
 
 void TAdvCustomGlowButton::Published(TPublisher& P) {
@@ -71,11 +77,14 @@ void TAdvCustomGlowButton::Published(TPublisher& P) {
     P.Prop("BorderStyle", &B::GetBorderStyle, &B::SetBorderStyle).Default(bsSingle);
     P.Prop("Cancel", &B::GetCancel, &B::SetCancel).Default(false);
     P.Prop("Default", &B::GetDefault, &B::SetDefault).Default(false);
+    P.Prop("DisabledImages", &B::GetDisabledImages, &B::SetDisabledImages);
     P.Prop("DisabledPicture", &B::GetDisabledPicture, &B::SetDisabledPicture);
     P.Prop("FocusType", &B::GetFocusType, &B::SetFocusType).Default(ftBorder);
+    P.Prop("HotImages", &B::GetHotImages, &B::SetHotImages);
     P.Prop("HotPicture", &B::GetHotPicture, &B::SetHotPicture);
     P.Prop("ImageIndex", &B::GetImageIndex, &B::SetImageIndex).Default(-1);
     P.Prop("Images", &B::GetImages, &B::SetImages);
+    P.Prop("ImageListType", &B::GetImageListType, &B::SetImageListType).Default(ipActionList);
     P.Prop("MarginVert", &B::GetMarginVert, &B::SetMarginVert).Default(1);
     P.Prop("MarginHorz", &B::GetMarginHorz, &B::SetMarginHorz).Default(1);
     P.Prop("ModalResult", &B::GetModalResult, &B::SetModalResult).Default(0);
@@ -191,15 +200,39 @@ void TAdvCustomGlowButton::SetImageIndex(Integer Value) {
     UpdateSize();
 }
 
-void TAdvCustomGlowButton::SetImages(TCustomImageList* Value) {
-    if (FImages) FImages->UnRegisterChanges(FImageChangeLink);
-    FImages = Value;
-    if (FImages) {
-        FImages->RegisterChanges(FImageChangeLink);
-        FImages->FreeNotification(this);
+void TAdvCustomGlowButton::LinkImageList(TCustomImageList*& Slot, TChangeLink* Link,
+                                         TCustomImageList* Value) {
+    if (Slot) Slot->UnRegisterChanges(Link);
+    Slot = Value;
+    if (Slot) {
+        Slot->RegisterChanges(Link);
+        Slot->FreeNotification(this);
     }
+}
+
+void TAdvCustomGlowButton::SetImages(TCustomImageList* Value) {
+    LinkImageList(FImages, FImageChangeLink, Value);
     FSizeDirty = true;
     UpdateSize();
+    Invalidate();
+}
+
+void TAdvCustomGlowButton::SetHotImages(TCustomImageList* Value) {
+    LinkImageList(FHotImages, FHotImageChangeLink, Value);
+    Invalidate();
+}
+
+void TAdvCustomGlowButton::SetDisabledImages(TCustomImageList* Value) {
+    LinkImageList(FDisabledImages, FDisabledImageChangeLink, Value);
+    Invalidate();
+}
+
+void TAdvCustomGlowButton::SetImageListType(TImageListType Value) {
+    if (FImageListType == Value) return;
+    FImageListType = Value;
+    FSizeDirty = true;
+    UpdateSize();
+    Invalidate();
 }
 
 void TAdvCustomGlowButton::SetMarginVert(Integer Value) {
@@ -374,6 +407,8 @@ void TAdvCustomGlowButton::Notification(TComponent* AComponent, TOperation Opera
     TCustomControl::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
     if (AComponent == FImages) FImages = nullptr;
+    if (AComponent == FHotImages) FHotImages = nullptr;
+    if (AComponent == FDisabledImages) FDisabledImages = nullptr;
     if (AComponent == FDropDownMenu) FDropDownMenu = nullptr;
 }
 
@@ -462,8 +497,10 @@ void TAdvCustomGlowButton::Assign(TPersistent* Source) {
     GetFont()->Assign(S->GetFont());
     SetImageIndex(S->GetImageIndex());
     SetImages(S->GetImages());
+    SetDisabledImages(S->GetDisabledImages());
     SetDisabledPicture(S->GetDisabledPicture());
     SetFocusType(S->GetFocusType());
+    SetHotImages(S->GetHotImages());
     SetHotPicture(S->GetHotPicture());
     SetMarginVert(S->GetMarginVert());
     SetMarginHorz(S->GetMarginHorz());

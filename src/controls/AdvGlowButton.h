@@ -119,6 +119,12 @@ public:
     void SetImageIndex(Integer Value);
     TCustomImageList* GetImages() const { return FImages; }
     void SetImages(TCustomImageList* Value);
+    TCustomImageList* GetHotImages() const { return FHotImages; }
+    void SetHotImages(TCustomImageList* Value);
+    TCustomImageList* GetDisabledImages() const { return FDisabledImages; }
+    void SetDisabledImages(TCustomImageList* Value);
+    TImageListType GetImageListType() const { return FImageListType; }
+    void SetImageListType(TImageListType Value);
     Integer GetMarginVert() const { return FMarginVert; }
     void SetMarginVert(Integer Value);
     Integer GetMarginHorz() const { return FMarginHorz; }
@@ -259,6 +265,8 @@ private:
     void AppearanceChanged(TObject* Sender);
     void PictureChanged(TObject* Sender);
     void ImageListChange(TObject* Sender);
+    // Moves Link from the list in Slot to Value and asks for its freeing.
+    void LinkImageList(TCustomImageList*& Slot, TChangeLink* Link, TCustomImageList* Value);
     void PopupMenuAt();
     // Repaints the parent's background into Region (client coordinates).
     void PaintParentBackground(TCanvas* Canvas, HRGN Region);
@@ -292,6 +300,10 @@ private:
     TCustomImageList* FImages = nullptr;
     Integer FImageIndex = -1;
     TChangeLink* FImageChangeLink = nullptr;
+    TCustomImageList* FHotImages = nullptr;
+    TChangeLink* FHotImageChangeLink = nullptr;
+    TCustomImageList* FDisabledImages = nullptr;
+    TChangeLink* FDisabledImageChangeLink = nullptr;
     TImageListType FImageListType = ipActionList;
     TAdvButtonStyle FStyle = bsButton;
     Integer FGroupIndex = 0;

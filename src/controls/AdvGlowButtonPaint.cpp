@@ -10,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/win/Gdi.h"
@@ -156,7 +157,24 @@ void TAdvCustomGlowButton::Paint() {
 
     TCustomImageList* Images = nullptr;
     bool ImageEnabled = Enabled;
-    Images = FImages;
+    if (Enabled || !FDisabledImages) {
+        Images = FHotPainting && FHotImages ? FHotImages : FImages;
+    } else {
+        Images = FDisabledImages;
+        ImageEnabled = true;
+    }
+    Integer ImageIndex = FImageIndex;
+    // An action with an image in its list's images shows that one.
+    if (auto* A = dynamic_cast<TCustomAction*>(GetAction());
+        A && A->GetImageIndex() >= 0 && A->GetActionList()) {
+        if (auto* ActionImages = dynamic_cast<TCustomImageList*>(A->GetActionList()->GetImages())) {
+            if (!Images || FImageListType == ipActionList) {
+                Images = ActionImages;
+                ImageEnabled = Enabled;
+            }
+            ImageIndex = A->GetImageIndex();
+        }
+    }
     TGDIPPicture* Picture = FIPicture;
     if (!Enabled && !FIPictureDisabled->GetEmpty())
         Picture = FIPictureDisabled;
@@ -178,7 +196,7 @@ void TAdvCustomGlowButton::Paint() {
         Font.SetName(IsVistaOrLater() ? "Segoe UI" : "Tahoma");
     P.Font = &Font;
     P.Images = Images;
-    P.ImageIndex = FImageIndex;
+    P.ImageIndex = ImageIndex;
     P.ImageEnabled = ImageEnabled;
     P.Layout = FLayout;
     P.DropDownButton = FDropDownButton;
@@ -208,7 +226,7 @@ void TAdvCustomGlowButton::Paint() {
 
     if (FAutoSize && FSizeState < bsLarge) {
         P.ImageSize = TPoint{16, 16};
-        if (FImages && FImageIndex >= 0) P.Picture = nullptr;
+        if (Images && ImageIndex >= 0) P.Picture = nullptr;
         if (FSizeState == bsGlyph) P.Caption = AnsiString();
     }
 
