@@ -371,6 +371,42 @@ TEST_F(AdvGlowButtonPaintTest, CaptionsDrawWhetherTheFontIsFoundOrNot) {
     }
 }
 
+TEST_F(AdvGlowButtonPaintTest, HotAndDisabledButtonsTakeTheirOwnImageLists) {
+    auto List = [&](TColor Color) {
+        auto* L = new TImageList(Form);
+        L->SetWidth(16);
+        L->SetHeight(16);
+        TBitmap Image;
+        Image.SetWidth(16);
+        Image.SetHeight(16);
+        Image.GetCanvas()->GetBrush()->SetColor(Color);
+        Image.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+        L->Add(&Image, nullptr);
+        return L;
+    };
+    struct TCase {
+        const char* Name;
+        bool Hot, Enabled;
+        COLORREF Expected;
+    };
+    for (TCase C : {TCase{"normal", false, true, 0x0000FF}, TCase{"hot", true, true, 0x00FF00},
+                    TCase{"disabled", false, false, 0xFF0000}}) {
+        TAdvGlowButton* B = Button();
+        B->SetShowCaption(false);
+        B->SetImages(List(clRed));
+        B->SetHotImages(List(clLime));
+        B->SetDisabledImages(List(clBlue));
+        B->SetImageIndex(0);
+        B->SetEnabled(C.Enabled);
+        Form->Show();
+        if (C.Hot) B->Perform(CM_MOUSEENTER, 0, 0);
+        B->Repaint();
+        PumpMessages();
+        EXPECT_EQ(Pixel(B, 50, 20), C.Expected) << C.Name;
+        B->Free();
+    }
+}
+
 TEST(ShortCutHintWindow, WidensToTheLetterOPlusEight) {
     InitPlatformOS();
     InitApplication();
