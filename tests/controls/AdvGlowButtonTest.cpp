@@ -177,6 +177,28 @@ TEST_F(AdvGlowButtonTest, HoverFadeRunsInFiveStepsAndFreesItsTimerOnTheSixth) {
     EXPECT_EQ(B->GetHoverPosition(), 80);
 }
 
+TEST_F(AdvGlowButtonTest, HoldingARepeatButtonClicksAfter400ThenEvery100Ms) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetRepeatClick(true);
+    TRecorder R;
+    B->SetOnClick(TNotifyEvent(&R, &TRecorder::Click));
+    B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20));
+    struct TStep {
+        int Ms, Clicks;
+    };
+    for (TStep S : {TStep{399, 0}, TStep{1, 1}, TStep{99, 1}, TStep{1, 2}, TStep{100, 3}}) {
+        FClock->Advance(S.Ms);
+        PumpMessages();
+        EXPECT_EQ(R.Clicks, S.Clicks);
+    }
+    B->Perform(WM_LBUTTONUP, 0, At(20, 20));
+    EXPECT_EQ(R.Clicks, 4) << "the release clicks once more";
+    FClock->Advance(500);
+    PumpMessages();
+    EXPECT_EQ(R.Clicks, 4) << "released: no more repeats";
+}
+
 TEST_F(AdvGlowButtonTest, SpaceClicksOnceFromTheKeyPress) {
     Form->Show();
     TAdvGlowButton* B = Button();
