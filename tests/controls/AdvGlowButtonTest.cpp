@@ -1,0 +1,447 @@
+#include "controls/AdvGlowButton.h"
+
+#include "controls/GDIPicture.h"
+#include "controls/GlowButtonAppearance.h"
+#include "controls/ShortCutHintWindow.h"
+#include "platform/os/PlatformOS.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/Ticks.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/Windows.h"
+
+int PumpMessages();
+void ResetWindowSystem();
+COLORREF GetWindowPixel(HWND Wnd, int ClientX, int ClientY);
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+LPARAM At(int X, int Y) {
+    return static_cast<LPARAM>((Y << 16) | (X & 0xFFFF));
+}
+
+struct TRecorder : TObject {
+    int Clicks = 0, DropDowns = 0;
+    void Click(TObject*) { ++Clicks; }
+    void DropDown(TObject*) { ++DropDowns; }
+};
+
+class AdvGlowButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatformOS();
+        FClock = std::make_unique<TManualTickClock>(1000);
+        FScope = std::make_unique<TTickClockScope>(FClock.get());
+        InitApplication();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 300, 200);
+        Form->SetColor(clBlue);
+    }
+    void TearDown() override {
+        Form->Free();
+        ResetWindowSystem();
+        FScope.reset();
+        FClock.reset();
+    }
+    TAdvGlowButton* Button(int X = 10, int Y = 10) {
+        auto* B = new TAdvGlowButton(Form);
+        B->SetParent(Form);
+        B->SetBounds(X, Y, 100, 41);
+        return B;
+    }
+    void Tick() {
+        FClock->Advance(30);
+        PumpMessages();
+    }
+    TForm* Form = nullptr;
+    std::unique_ptr<TManualTickClock> FClock;
+    std::unique_ptr<TTickClockScope> FScope;
+};
+
+TEST_F(AdvGlowButtonTest, VersionAndDefaults) {
+    TAdvGlowButton* B = Button();
+    EXPECT_EQ(B->GetVersion(), "2.0.1.3");
+    B->SetVersion("9.9.9.9");
+    EXPECT_EQ(B->GetVersion(), "2.0.1.3");
+    auto* Fresh = new TAdvGlowButton(Form);
+    EXPECT_EQ(Fresh->GetWidth(), 100);
+    EXPECT_EQ(Fresh->GetHeight(), 41);
+    EXPECT_EQ(Fresh->GetAntiAlias(), aaClearType);
+    EXPECT_EQ(Fresh->GetSpacing(), 2);
+    EXPECT_TRUE(Fresh->GetRounded());
+    EXPECT_FALSE(Fresh->GetControlStyle().Contains(csDoubleClicks));
+}
+
+TEST_F(AdvGlowButtonTest, DownFollowsStyleAndGroup) {
+    TAdvGlowButton* Plain = Button();
+    Plain->SetDown(true);
+    EXPECT_FALSE(Plain->GetDown()) << "an ungrouped push button is never down";
+
+    TAdvGlowButton* Check = Button(120, 10);
+    Check->SetStyle(bsCheck);
+    Check->SetDown(true);
+    EXPECT_TRUE(Check->GetDown());
+
+    TAdvGlowButton* First = Button(10, 60);
+    TAdvGlowButton* Second = Button(120, 60);
+    First->SetGroupIndex(1);
+    Second->SetGroupIndex(1);
+    First->SetDown(true);
+    EXPECT_TRUE(First->GetDown());
+    Second->SetDown(true);
+    EXPECT_TRUE(Second->GetDown());
+    EXPECT_FALSE(First->GetDown()) << "one of a group is down";
+    Second->SetDown(false);
+    EXPECT_TRUE(Second->GetDown()) << "released only by another of its group";
+    Second->SetAllowAllUp(true);
+    Second->SetDown(false);
+    EXPECT_FALSE(Second->GetDown());
+}
+
+TEST_F(AdvGlowButtonTest, SplitPressOpensTheMenuPartOnlyOverTheArrow) {
+    Form->Show();
+    struct TCase {
+        int X;
+        int DropDowns, Clicks;
+    };
+    for (TCase C : {TCase{90, 1, 0}, TCase{80, 0, 1}}) {
+        TAdvGlowButton* B = Button();
+        B->SetDropDownButton(true);
+        auto* Menu = new TPopupMenu(Form);
+        auto* Item = new TMenuItem(Menu);
+        Item->SetCaption("Item");
+        Menu->GetItems()->Add(Item);
+        B->SetDropDownMenu(Menu);
+        TRecorder R;
+        B->SetOnClick(TNotifyEvent(&R, &TRecorder::Click));
+        B->SetOnDropDown(TNotifyEvent(&R, &TRecorder::DropDown));
+        B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(C.X, 20));
+        B->Perform(WM_LBUTTONUP, 0, At(C.X, 20));
+        EXPECT_EQ(R.DropDowns, C.DropDowns) << C.X;
+        EXPECT_EQ(R.Clicks, C.Clicks) << C.X;
+        B->Free();
+    }
+}
+
+TEST_F(AdvGlowButtonTest, WithoutSplitTheMenuOpensAnywhereButACheckButtonToggles) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetDropDownButton(true);
+    B->SetDropDownSplit(false);
+    TRecorder R;
+    B->SetOnDropDown(TNotifyEvent(&R, &TRecorder::DropDown));
+    B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+    B->Perform(WM_LBUTTONUP, 0, At(10, 10));
+    EXPECT_EQ(R.DropDowns, 1);
+    B->SetStyle(bsCheck);
+    B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+    B->Perform(WM_LBUTTONUP, 0, At(10, 10));
+    EXPECT_EQ(R.DropDowns, 1);
+    EXPECT_TRUE(B->GetDown());
+}
+
+TEST_F(AdvGlowButtonTest, HoverFadeRunsInFiveStepsAndFreesItsTimerOnTheSixth) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_NE(B->GetGlowTimer(), nullptr);
+    std::vector<int> Seen;
+    for (int I = 0; I < 5; ++I) {
+        Tick();
+        Seen.push_back(B->GetHoverPosition());
+        EXPECT_NE(B->GetGlowTimer(), nullptr) << "tick " << I + 1;
+    }
+    EXPECT_EQ(Seen, (std::vector<int>{20, 40, 60, 80, 100}));
+    Tick();
+    EXPECT_EQ(B->GetGlowTimer(), nullptr) << "freed on the sixth tick";
+    EXPECT_EQ(B->GetHoverPosition(), 100);
+
+    // Leaving part-way through a fade in starts the fade out from 100.
+    B->Perform(CM_MOUSELEAVE, 0, 0);
+    Tick();
+    EXPECT_EQ(B->GetHoverPosition(), 80);
+    B->Perform(CM_MOUSEENTER, 0, 0);
+    Tick();
+    EXPECT_EQ(B->GetHoverPosition(), 100) << "continues from where it was";
+    B->Perform(CM_MOUSELEAVE, 0, 0);
+    Tick();
+    EXPECT_EQ(B->GetHoverPosition(), 80);
+}
+
+TEST_F(AdvGlowButtonTest, HoldingARepeatButtonClicksAfter400ThenEvery100Ms) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetRepeatClick(true);
+    TRecorder R;
+    B->SetOnClick(TNotifyEvent(&R, &TRecorder::Click));
+    B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20));
+    struct TStep {
+        int Ms, Clicks;
+    };
+    for (TStep S : {TStep{399, 0}, TStep{1, 1}, TStep{99, 1}, TStep{1, 2}, TStep{100, 3}}) {
+        FClock->Advance(S.Ms);
+        PumpMessages();
+        EXPECT_EQ(R.Clicks, S.Clicks);
+    }
+    B->Perform(WM_LBUTTONUP, 0, At(20, 20));
+    EXPECT_EQ(R.Clicks, 4) << "the release clicks once more";
+    FClock->Advance(500);
+    PumpMessages();
+    EXPECT_EQ(R.Clicks, 4) << "released: no more repeats";
+}
+
+TEST_F(AdvGlowButtonTest, SpaceClicksOnceFromTheKeyPress) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetTabStop(true);
+    B->SetFocus();
+    TRecorder R;
+    B->SetOnClick(TNotifyEvent(&R, &TRecorder::Click));
+    B->Perform(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(B->GetFaceState(), TGlowFaceState::Pressed);
+    B->Perform(WM_CHAR, ' ', 0);
+    B->Perform(WM_KEYUP, VK_SPACE, 0);
+    PumpMessages();
+    EXPECT_EQ(R.Clicks, 1);
+    EXPECT_EQ(B->GetFaceState(), TGlowFaceState::Up);
+}
+
+TEST_F(AdvGlowButtonTest, AutoSizeFitsAnImageAndTheDropDownPart) {
+    Form->Show();
+    auto* List = new TImageList(Form);
+    List->SetWidth(16);
+    List->SetHeight(16);
+    TBitmap Image;
+    Image.SetWidth(16);
+    Image.SetHeight(16);
+    List->Add(&Image, nullptr);
+    TAdvGlowButton* B = Button();
+    B->SetShowCaption(false);
+    B->SetImages(List);
+    B->SetImageIndex(0);
+    B->SetDropDownButton(true);
+    B->SetAutoSize(true);
+    PumpMessages();
+    EXPECT_EQ(B->GetWidth(), 40);
+    EXPECT_EQ(B->GetHeight(), 22);
+}
+
+TEST_F(AdvGlowButtonTest, GlyphSizeStateDropsTheCaptionAndRestoresTheLayout) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetCaption("Backup and Restore");
+    B->SetLayout(blGlyphTop);
+    B->SetAutoSize(true);
+    PumpMessages();
+    int Large = B->GetWidth();
+    B->SetMaxButtonSizeState(bsGlyph);
+    EXPECT_EQ(B->GetSizeState(), bsGlyph);
+    EXPECT_EQ(B->GetLayout(), blGlyphLeft);
+    B->Repaint();
+    PumpMessages();
+    EXPECT_LT(B->GetWidth(), Large) << "no caption in the glyph state";
+    B->SetMaxButtonSizeState(bsLarge);
+    EXPECT_EQ(B->GetLayout(), blGlyphTop);
+}
+
+TEST_F(AdvGlowButtonTest, StyleRecoloursTheShortcutHintWindow) {
+    TAdvGlowButton* B = Button();
+    B->SetShortCutHintWindow(new TShortCutHintWindow(nullptr));
+    B->SetComponentStyle(0);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColor(), clWhite);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColorTo(), 0xEEDBC8);
+    EXPECT_EQ(B->GetAppearance()->GetColor(), 0xEEDBC8);
+}
+
+// ---- face painting
+
+class AdvGlowButtonPaintTest : public AdvGlowButtonTest {
+protected:
+    COLORREF Pixel(TAdvGlowButton* B, int X, int Y) {
+        return GetWindowPixel(Form->GetHandle(), B->GetLeft() + X, B->GetTop() + Y);
+    }
+};
+
+TEST_F(AdvGlowButtonPaintTest, PictureIsCentredAndCornersShowTheParent) {
+    TAdvGlowButton* B = Button();
+    // A 9 x 9 picture: a red square whose bottom-left pixel is the key.
+    std::vector<std::uint8_t> Bmp(54 + 9 * 28, 0);
+    auto Put = [&](std::size_t At, std::uint32_t V, int N) {
+        for (int I = 0; I < N; ++I)
+            Bmp[At + I] = static_cast<std::uint8_t>(V >> (8 * I));
+    };
+    Bmp[0] = 'B', Bmp[1] = 'M';
+    Put(2, static_cast<std::uint32_t>(Bmp.size()), 4);
+    Put(10, 54, 4);
+    Put(14, 40, 4);
+    Put(18, 9, 4);
+    Put(22, 9, 4);
+    Put(26, 1, 2);
+    Put(28, 24, 2);
+    for (int Y = 0; Y < 9; ++Y)
+        for (int X = 0; X < 9; ++X) {
+            std::size_t At = 54 + Y * 28 + X * 3;
+            bool Key = X == 0 && Y == 0;
+            Bmp[At] = Key ? 0x00 : 0x00, Bmp[At + 1] = Key ? 0xFF : 0x00, Bmp[At + 2] = Key ? 0x00 : 0xFF;
+        }
+    TMemoryStream Data;
+    Data.Write(Bmp.data(), static_cast<LongInt>(Bmp.size()));
+    Data.Seek(Int64(0), soBeginning);
+    B->GetPicture()->LoadFromStream(&Data);
+    Form->Show();
+    PumpMessages();
+    EXPECT_EQ(Pixel(B, 45 + 4, 16 + 4), 0x0000FFu) << "red at the picture's middle";
+    EXPECT_EQ(Pixel(B, 45, 16), 0x0000FFu);
+    EXPECT_EQ(Pixel(B, 53, 24), 0x0000FFu);
+    EXPECT_NE(Pixel(B, 44, 20), 0x0000FFu);
+    EXPECT_NE(Pixel(B, 54, 20), 0x0000FFu);
+    for (auto [X, Y] : {std::pair{0, 0}, std::pair{99, 0}, std::pair{0, 40}, std::pair{99, 40}})
+        EXPECT_EQ(Pixel(B, X, Y), static_cast<COLORREF>(clBlue)) << X << "," << Y;
+    EXPECT_NE(Pixel(B, 1, 20), static_cast<COLORREF>(clBlue));
+}
+
+TEST_F(AdvGlowButtonPaintTest, SplitHotPartIsTenPercentDarker) {
+    struct TCase {
+        int MouseX;
+        bool ArrowDarker;
+    };
+    for (TCase C : {TCase{95, true}, TCase{40, false}}) {
+        TAdvGlowButton* B = Button();
+        B->SetDropDownButton(true);
+        B->GetAppearance()->SetGradientHot(ggVertical);
+        B->GetAppearance()->SetGradientMirrorHot(ggVertical);
+        Form->Show();
+        Mouse->SetCursorPos(B->ClientToScreen(TPoint{C.MouseX, 20}));
+        B->Perform(CM_MOUSEENTER, 0, 0);
+        for (int I = 0; I < 6; ++I)
+            Tick();
+        B->Perform(WM_MOUSEMOVE, 0, At(C.MouseX, 20));
+        B->Repaint();
+        PumpMessages();
+        COLORREF Main = Pixel(B, 40, 35), Arrow = Pixel(B, 95, 35);
+        int MainG = (Main >> 8) & 0xFF, ArrowG = (Arrow >> 8) & 0xFF;
+        if (C.ArrowDarker)
+            EXPECT_LT(ArrowG, MainG) << C.MouseX;
+        else
+            EXPECT_LT(MainG, ArrowG) << C.MouseX;
+        B->Free();
+    }
+}
+
+TEST_F(AdvGlowButtonPaintTest, DisabledButtonUsesTheDisabledLookAndAGreyCaption) {
+    TAdvGlowButton* B = Button();
+    B->SetCaption("Backup");
+    B->SetEnabled(false);
+    Form->Show();
+    PumpMessages();
+    EXPECT_EQ(B->GetFaceState(), TGlowFaceState::Disabled);
+    EXPECT_EQ(Pixel(B, 50, 3), 0xF2F2F2u) << "the disabled face";
+    bool Grey = false;
+    for (int Y = 5; Y < 36 && !Grey; ++Y)
+        for (int X = 20; X < 80 && !Grey; ++X) {
+            COLORREF P = Pixel(B, X, Y);
+            int R = P & 0xFF, G = (P >> 8) & 0xFF, Bl = (P >> 16) & 0xFF;
+            Grey = R < 0xA0 && R == G && G == Bl;
+        }
+    EXPECT_TRUE(Grey) << "grey caption ink";
+}
+
+TEST_F(AdvGlowButtonPaintTest, BackslashNBreaksTheCaptionInTwo) {
+    TAdvGlowButton* B = Button();
+    B->SetAutoSize(true);
+    B->SetCaption("Back");
+    Form->Show();
+    PumpMessages();
+    int OneLine = B->GetHeight();
+    B->SetCaption("Back\\nup");
+    PumpMessages();
+    EXPECT_GT(B->GetHeight(), OneLine + 8) << "a second line";
+}
+
+TEST_F(AdvGlowButtonPaintTest, CaptionsDrawWhetherTheFontIsFoundOrNot) {
+    struct TCase {
+        const char* Font;
+        TAntiAlias AntiAlias;
+    };
+    for (TCase C :
+         {TCase{"Arial", aaClearType}, TCase{"No Such Face 123", aaClearType}, TCase{"Arial", aaNone}}) {
+        TAdvGlowButton* B = Button();
+        B->SetParentFont(false);
+        B->GetAppearance()->SetSystemFont(false);
+        B->GetFont()->SetName(C.Font);
+        B->GetFont()->SetColor(clBlack);
+        B->SetAntiAlias(C.AntiAlias);
+        B->SetCaption("MMMM");
+        Form->Show();
+        B->Repaint();
+        PumpMessages();
+        int Ink = 0;
+        for (int Y = 5; Y < 36; ++Y)
+            for (int X = 10; X < 90; ++X)
+                if ((Pixel(B, X, Y) & 0xFF) < 0x40) ++Ink;
+        EXPECT_GT(Ink, 10) << C.Font << " " << C.AntiAlias;
+        B->Free();
+    }
+}
+
+TEST_F(AdvGlowButtonPaintTest, HotAndDisabledButtonsTakeTheirOwnImageLists) {
+    auto List = [&](TColor Color) {
+        auto* L = new TImageList(Form);
+        L->SetWidth(16);
+        L->SetHeight(16);
+        TBitmap Image;
+        Image.SetWidth(16);
+        Image.SetHeight(16);
+        Image.GetCanvas()->GetBrush()->SetColor(Color);
+        Image.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+        L->Add(&Image, nullptr);
+        return L;
+    };
+    struct TCase {
+        const char* Name;
+        bool Hot, Enabled;
+        COLORREF Expected;
+    };
+    for (TCase C : {TCase{"normal", false, true, 0x0000FF}, TCase{"hot", true, true, 0x00FF00},
+                    TCase{"disabled", false, false, 0xFF0000}}) {
+        TAdvGlowButton* B = Button();
+        B->SetShowCaption(false);
+        B->SetImages(List(clRed));
+        B->SetHotImages(List(clLime));
+        B->SetDisabledImages(List(clBlue));
+        B->SetImageIndex(0);
+        B->SetEnabled(C.Enabled);
+        Form->Show();
+        if (C.Hot) B->Perform(CM_MOUSEENTER, 0, 0);
+        B->Repaint();
+        PumpMessages();
+        EXPECT_EQ(Pixel(B, 50, 20), C.Expected) << C.Name;
+        B->Free();
+    }
+}
+
+TEST(ShortCutHintWindow, WidensToTheLetterOPlusEight) {
+    InitPlatformOS();
+    InitApplication();
+    auto* W = new TShortCutHintWindow(nullptr);
+    W->SetCaption("A");
+    W->SetBounds(0, 0, 2, 16);
+    EXPECT_GT(W->GetWidth(), 8);
+    int Wide = W->GetWidth();
+    W->SetBounds(0, 0, 200, 16);
+    EXPECT_EQ(W->GetWidth(), 200) << "wider windows stay";
+    EXPECT_GT(Wide, 2);
+    W->Free();
+    ResetWindowSystem();
+}
+
+} // namespace

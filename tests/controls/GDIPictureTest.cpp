@@ -1,0 +1,230 @@
+#include "controls/GDIPicture.h"
+
+#include "platform/rtl/Resources.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string FixturePath(const char* Name) {
+    return std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/gdiplus/" + Name;
+}
+
+struct TEvents : TObject {
+    std::vector<std::string> Log;
+    void Change(TObject*) { Log.push_back("change"); }
+    void Clear(TObject*) { Log.push_back("clear"); }
+};
+
+void Watch(TGDIPPicture& P, TEvents& E) {
+    P.SetOnChange(TNotifyEvent(&E, &TEvents::Change));
+    P.SetOnClear(TNotifyEvent(&E, &TEvents::Clear));
+}
+
+TEST(GDIPicture, AssignSourcesAndTheirEvents) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Events;
+        bool Empty;
+    };
+    TGDIPPicture Loaded;
+    Loaded.LoadFromFile(FixturePath("rgb.png"));
+    TGDIPPicture EmptyPicture;
+    TBitmap Bitmap;
+    Bitmap.SetWidth(3);
+    Bitmap.SetHeight(2);
+    for (TCase C : {TCase{"nil", {"change", "clear"}, true}, TCase{"empty picture", {"change"}, true},
+                    TCase{"picture", {"change"}, false}, TCase{"bitmap", {"change"}, false}}) {
+        TGDIPPicture P;
+        P.LoadFromFile(FixturePath("rgb24.bmp"));
+        TEvents E;
+        Watch(P, E);
+        std::string N = C.Name;
+        TPersistent* Source = N == "nil"             ? nullptr
+                              : N == "empty picture" ? static_cast<TPersistent*>(&EmptyPicture)
+                              : N == "picture"       ? static_cast<TPersistent*>(&Loaded)
+                                                     : static_cast<TPersistent*>(&Bitmap);
+        P.Assign(Source);
+        EXPECT_EQ(E.Log, C.Events) << C.Name;
+        EXPECT_EQ(P.GetEmpty(), C.Empty) << C.Name;
+        if (N == "picture") {
+            EXPECT_EQ(P.GetWidth(), 5);
+        }
+        if (N == "bitmap") {
+            EXPECT_EQ(P.GetHeight(), 2);
+        }
+    }
+}
+
+TEST(GDIPicture, LoadingKeepsTheBytesAndAMissingFileLeavesItEmpty) {
+    TGDIPPicture P;
+    TEvents E;
+    Watch(P, E);
+    P.LoadFromFile(FixturePath("rgb.png"));
+    EXPECT_EQ(E.Log, (std::vector<std::string>{"clear", "change"}));
+    EXPECT_FALSE(P.GetEmpty());
+    EXPECT_EQ(P.GetWidth(), 5);
+    EXPECT_EQ(P.GetHeight(), 4);
+    std::ifstream In(FixturePath("rgb.png"), std::ios::binary);
+    std::string Bytes((std::istreambuf_iterator<char>(In)), {});
+    TMemoryStream Out;
+    P.SaveToStream(&Out);
+    EXPECT_EQ(std::string(static_cast<const char*>(Out.GetMemory()), static_cast<std::size_t>(Out.GetSize())),
+              Bytes);
+
+    TGDIPPicture Missing;
+    EXPECT_NO_THROW(Missing.LoadFromFile(FixturePath("no-such-file.png")));
+    EXPECT_TRUE(Missing.GetEmpty());
+}
+
+TEST(GDIPicture, PngStretchesToTheRectangleAndRecordsItsOwnSize) {
+    TBitmap B;
+    B.SetWidth(40);
+    B.SetHeight(40);
+    B.GetCanvas()->GetBrush()->SetColor(clWhite);
+    B.GetCanvas()->FillRect(TRect{0, 0, 40, 40});
+    TGDIPPicture P;
+    TMemoryStream Data;
+    Data.LoadFromFile(FixturePath("rgb.png"));
+    Data.Seek(Int64(0), soBeginning);
+    P.LoadFromStream(&Data);
+    B.GetCanvas()->StretchDraw(TRect{4, 4, 36, 36}, &P);
+    EXPECT_EQ(P.GetWidth(), 5);
+    EXPECT_EQ(P.GetHeight(), 4);
+    EXPECT_NE(B.GetCanvas()->GetPixel(35, 35) & 0xFFFFFF, 0xFFFFFF);
+    EXPECT_NE(B.GetCanvas()->GetPixel(4, 4) & 0xFFFFFF, 0xFFFFFF);
+    EXPECT_EQ(B.GetCanvas()->GetPixel(36, 20) & 0xFFFFFF, 0xFFFFFF);
+    EXPECT_EQ(B.GetCanvas()->GetPixel(20, 3) & 0xFFFFFF, 0xFFFFFF);
+}
+
+TEST(GDIPicture, BitmapsDrawWithTheirBottomLeftColourTransparent) {
+    // pal8.bmp: palette entry 4 is RGB(239, 239, 222); make the bottom-left
+    // pixel that colour's index.
+    std::ifstream In(FixturePath("pal8.bmp"), std::ios::binary);
+    std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), {});
+    Bytes[1078] = 4; // bottom row first: the bottom-left pixel
+    TMemoryStream Data;
+    Data.Write(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    Data.Seek(Int64(0), soBeginning);
+    TGDIPPicture P;
+    P.LoadFromStream(&Data);
+    TBitmap B;
+    B.SetWidth(7);
+    B.SetHeight(5);
+    B.GetCanvas()->GetBrush()->SetColor(clBlack);
+    B.GetCanvas()->FillRect(TRect{0, 0, 7, 5});
+    B.GetCanvas()->StretchDraw(TRect{0, 0, 7, 5}, &P);
+    EXPECT_EQ(B.GetCanvas()->GetPixel(0, 4) & 0xFFFFFF, 0u) << "the keyed colour shows what was beneath";
+    int Keyed = 0;
+    for (int Y = 0; Y < 5; ++Y)
+        for (int X = 0; X < 7; ++X) {
+            std::uint8_t Index = static_cast<std::uint8_t>(Bytes[1078 + (4 - Y) * 8 + X]);
+            TColor Got = B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF;
+            if (Index == 4) {
+                EXPECT_EQ(Got, 0) << X << "," << Y;
+                ++Keyed;
+            } else {
+                EXPECT_NE(Got, 0) << X << "," << Y;
+            }
+        }
+    EXPECT_GE(Keyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+std::string RunCommand(const std::string& Command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> P(popen(Command.c_str(), "r"), pclose);
+    std::string Out;
+    char Buf[4096];
+    std::size_t N;
+    while (P && (N = fread(Buf, 1, sizeof Buf, P.get())) > 0)
+        Out.append(Buf, N);
+    return Out;
+}
+
+struct TPagerBitmap {
+    const char* Name;
+    int Width, Height, FileSize;
+};
+
+class PagerBitmaps : public ::testing::TestWithParam<TPagerBitmap> {};
+
+// The pager's button pictures: embedded as raw data, loaded by name, laid out
+// as the pager expects and read the same by an independent BMP reader.
+TEST_P(PagerBitmaps, LoadByNameWithTheirLayoutAndTransparentBackground) {
+    const TPagerBitmap& C = GetParam();
+    TGDIPPicture P;
+    P.LoadFromResourceName(HInstance, C.Name);
+    ASSERT_FALSE(P.GetEmpty()) << C.Name;
+    EXPECT_EQ(P.GetWidth(), C.Width);
+    EXPECT_EQ(P.GetHeight(), C.Height);
+    TMemoryStream Data;
+    P.SaveToStream(&Data);
+    ASSERT_EQ(Data.GetSize(), C.FileSize);
+    const auto* B = static_cast<const std::uint8_t*>(Data.GetMemory());
+    auto Le = [&](int At, int N) {
+        std::uint32_t V = 0;
+        for (int I = N - 1; I >= 0; --I)
+            V = (V << 8) | B[At + I];
+        return V;
+    };
+    EXPECT_EQ(Le(10, 4), 1078u);
+    EXPECT_EQ(Le(28, 2), 8u);
+    EXPECT_EQ(Le(46, 4), 256u);
+    EXPECT_EQ(Le(54, 4), 0x847B42u) << "outline";
+    EXPECT_EQ(Le(58, 4), 0xEFEFDEu) << "background";
+    EXPECT_EQ(Le(62, 4), 0xFFFFFFu) << "fill";
+    EXPECT_EQ(B[1078], 1) << "the bottom-left pixel is background";
+
+    // Drawn on black, the background disappears and the glyph stays.
+    TBitmap Canvas;
+    Canvas.SetWidth(C.Width);
+    Canvas.SetHeight(C.Height);
+    Canvas.GetCanvas()->GetBrush()->SetColor(clBlack);
+    Canvas.GetCanvas()->FillRect(TRect{0, 0, C.Width, C.Height});
+    Canvas.GetCanvas()->StretchDraw(TRect{0, 0, C.Width, C.Height}, &P);
+    int White = 0;
+    for (int Y = 0; Y < C.Height; ++Y)
+        for (int X = 0; X < C.Width; ++X) {
+            TColor Got = Canvas.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF;
+            EXPECT_NE(Got, 0xDEEFEF) << X << "," << Y;
+            if (Got == clWhite) ++White;
+        }
+    EXPECT_GT(White, 3);
+
+    std::string File = std::string(KELDRO_SOURCE_DIR) + "/resources/RCDATA/" + C.Name + ".bmp";
+    std::string Read =
+        RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]);"
+                   " print(im.format, im.width, im.height, im.getpixel((0, im.height - 1)))\" '" +
+                   File + "'");
+    if (Read.empty()) GTEST_SKIP() << "no independent reader";
+    EXPECT_EQ(Read, "BMP " + std::to_string(C.Width) + " " + std::to_string(C.Height) + " 1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PagerBitmaps,
+    ::testing::Values(TPagerBitmap{"PGRAOCLOSE", 9, 9, 1186}, TPagerBitmap{"PGRAOLIST", 9, 9, 1186},
+                      TPagerBitmap{"PGRAOPREV", 9, 9, 1186}, TPagerBitmap{"PGRAONEXT", 9, 9, 1186},
+                      TPagerBitmap{"PGRAOFIRST", 16, 9, 1222}, TPagerBitmap{"PGRAOLAST", 16, 9, 1222},
+                      TPagerBitmap{"PGRAODOWN", 9, 9, 1186}, TPagerBitmap{"PGRAOUP", 9, 9, 1186},
+                      TPagerBitmap{"PGRAODOWNLAST", 9, 16, 1270}, TPagerBitmap{"PGRAOUPFIRST", 9, 16, 1270}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(GDIPicture, MissingResourceLeavesThePictureUnchanged) {
+    TGDIPPicture P;
+    P.LoadFromResourceName(HInstance, "NOSUCHPICTURE");
+    EXPECT_TRUE(P.GetEmpty());
+}
+
+} // namespace

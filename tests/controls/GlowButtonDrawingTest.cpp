@@ -1,0 +1,148 @@
+#include "controls/GlowButtonDrawing.h"
+
+#include "controls/AdvGDIP.h"
+#include "controls/GDIPicture.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TBlendCase {
+    TColor A, B;
+    Integer Percent;
+    TColor Expected;
+};
+
+TEST(GlowButtonDrawing, BlendColorKeepsTheEndsExactAndMixesBetween) {
+    for (TBlendCase C :
+         {TBlendCase{0x123456, 0xABCDEF, 100, 0x123456}, TBlendCase{0x123456, 0xABCDEF, 0, 0xABCDEF},
+          TBlendCase{clBtnFace, clWhite, 100, clBtnFace}, TBlendCase{clWhite, clBtnFace, 0, clBtnFace},
+          TBlendCase{0x000000, 0xFFFFFF, 50, 0x808080}, TBlendCase{0x0000FF, 0x000000, 150, 0x0000FF},
+          TBlendCase{0x0000FF, 0x000000, -3, 0x000000}, TBlendCase{0x0A0000, 0x000000, 25, 0x020000}})
+        EXPECT_EQ(BlendColor(C.A, C.B, C.Percent), C.Expected)
+            << std::hex << C.A << " " << C.B << " " << C.Percent;
+}
+
+struct TAdjustCase {
+    TColor Color;
+    Integer R, G, B;
+    TColor Expected;
+};
+
+TEST(GlowButtonDrawing, AdjustColorDarkensAndLiftsZeroChannels) {
+    for (TAdjustCase C :
+         {TAdjustCase{0xFFFFFF, -5, -5, -5, 0xF2F2F2}, TAdjustCase{0xFFFFFF, -10, -10, -10, 0xE6E6E6},
+          TAdjustCase{clSilver, -5, -5, -5, 0xB6B6B6}, TAdjustCase{0x000000, 10, 10, 10, 0x0A0A0A},
+          TAdjustCase{0x000000, -10, -10, -10, 0x000000}, TAdjustCase{0xF5F0E1, -10, -10, 0, 0xF5D8CA},
+          TAdjustCase{0x808080, 20, 0, -50, 0x408080}})
+        EXPECT_EQ(AdjustColor(C.Color, C.R, C.G, C.B), C.Expected) << std::hex << C.Color;
+    EXPECT_EQ(DarkenColor(clWhite, -10), 0xE6E6E6);
+}
+
+class TDrawCanvas : public ::testing::Test {
+protected:
+    void SetUp() override { Make(100, 41); }
+    void Make(int W, int H) {
+        B.SetWidth(W);
+        B.SetHeight(H);
+        B.GetCanvas()->GetBrush()->SetColor(clWhite);
+        B.GetCanvas()->FillRect(TRect{0, 0, W, H});
+    }
+    TColor At(int X, int Y) { return B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF; }
+    TBitmap B;
+};
+
+TEST_F(TDrawCanvas, SixteenStepGradientDrawsOnePixelBands) {
+    Make(4, 16);
+    DrawGradient(B.GetCanvas(), 0x000000, 0xF0F0F0, false, TRect{0, 0, 4, 16}, 16);
+    for (int Y = 0; Y < 16; ++Y)
+        EXPECT_EQ(At(1, Y), 0x0F0F0F * Y) << Y;
+}
+
+TEST_F(TDrawCanvas, RoundRectOutlinesTheButtonWithRoundedCorners) {
+    {
+        TGPGraphics G(B.GetCanvas()->GetHandle());
+        G.SetSmoothingMode(SmoothingModeAntiAlias);
+        DrawRoundRect(&G, clBlack, 0, 0, 99, 40, 3);
+    }
+    EXPECT_EQ(At(50, 0), 0);
+    EXPECT_EQ(At(50, 40), 0);
+    EXPECT_EQ(At(0, 20), 0);
+    EXPECT_EQ(At(99, 20), 0);
+    EXPECT_EQ(At(0, 0), clWhite) << "the corner is cut";
+    EXPECT_EQ(At(50, 20), clWhite);
+}
+
+TEST_F(TDrawCanvas, HalfFacesRunFromTheirFirstColourToTheirSecond) {
+    {
+        TGPGraphics G(B.GetCanvas()->GetHandle());
+        DrawHalfFace(B.GetCanvas(), &G, TRect{0, 20, 100, 41}, 0x000000, 0xFF0000, ggVertical, false);
+        DrawHalfFace(B.GetCanvas(), &G, TRect{0, 0, 100, 21}, 0x0000FF, 0x00FF00, ggVertical, true);
+    }
+    EXPECT_EQ(At(50, 0), 0x0000FF);
+    EXPECT_LT(At(50, 21) >> 16, 0x20) << "the lower half starts near its first colour";
+    EXPECT_EQ(At(50, 21) & 0xFFFF, 0);
+    EXPECT_GT(At(50, 40) >> 16, 0xE0);
+    TColor Mid = At(50, 10);
+    EXPECT_GT(Mid & 0xFF, 0x60);
+    EXPECT_GT((Mid >> 8) & 0xFF, 0x60);
+}
+
+TEST_F(TDrawCanvas, RadialUpperHalfGlowsFromTheTopCentre) {
+    {
+        TGPGraphics G(B.GetCanvas()->GetHandle());
+        DrawHalfFace(B.GetCanvas(), &G, TRect{0, 0, 100, 20}, 0x0000FF, 0xFF0000, ggRadial, true);
+    }
+    EXPECT_GT(At(50, 0) >> 16, 0xE0) << "the second colour at the top centre";
+    EXPECT_EQ(At(0, 19), 0x0000FF) << "outside the ellipse the first colour";
+}
+
+TEST_F(TDrawCanvas, ArrowsPointDownAndRight) {
+    DrawArrow(B.GetCanvas(), TPoint{10, 10}, clBlack, clRed, true);
+    for (int X = 10; X <= 14; ++X)
+        EXPECT_EQ(At(X, 10), 0);
+    EXPECT_EQ(At(12, 12), 0);
+    EXPECT_EQ(At(12, 13), clRed);
+    EXPECT_EQ(At(10, 11), clRed);
+    DrawArrow(B.GetCanvas(), TPoint{30, 10}, clBlack, clRed, false);
+    for (int Y = 10; Y <= 14; ++Y)
+        EXPECT_EQ(At(30, Y), 0);
+    EXPECT_EQ(At(33, 12), clRed);
+    EXPECT_EQ(At(32, 12), 0);
+}
+
+TEST_F(TDrawCanvas, MagentaKeyedPictureLeavesEveryMagentaPixelTransparent) {
+    // pal8.bmp with its bottom-left pixel set to palette entry 3, magenta.
+    std::ifstream In(std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/gdiplus/pal8.bmp", std::ios::binary);
+    std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), {});
+    Bytes[1078] = 3;
+    TMemoryStream Data;
+    Data.Write(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    Data.Seek(Int64(0), soBeginning);
+    TGDIPPicture P;
+    P.LoadFromStream(&Data);
+    {
+        TGPGraphics G(B.GetCanvas()->GetHandle());
+        DrawPicture(&G, TPoint{20, 10}, &P);
+    }
+    int Magenta = 0;
+    for (int Y = 0; Y < 5; ++Y)
+        for (int X = 0; X < 7; ++X) {
+            std::uint8_t Index = static_cast<std::uint8_t>(Bytes[1078 + (4 - Y) * 8 + X]);
+            if (Index == 3) {
+                EXPECT_EQ(At(20 + X, 10 + Y), clWhite) << X << "," << Y;
+                ++Magenta;
+            } else {
+                EXPECT_NE(At(20 + X, 10 + Y), clWhite) << X << "," << Y;
+            }
+        }
+    EXPECT_GE(Magenta, 1);
+}
+
+} // namespace

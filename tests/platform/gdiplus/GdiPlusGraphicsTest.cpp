@@ -1,0 +1,270 @@
+#include "GdiPlusTestSupport.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace {
+
+int Red(std::uint32_t P) {
+    return (P >> 16) & 0xFF;
+}
+int Green(std::uint32_t P) {
+    return (P >> 8) & 0xFF;
+}
+int Blue(std::uint32_t P) {
+    return P & 0xFF;
+}
+
+// Share of the pixel (X, Y) inside the disc, by 16 x 16 samples.
+double DiscCoverage(int X, int Y, double CX, double CY, double R) {
+    int In = 0;
+    for (int I = 0; I < 16; ++I)
+        for (int J = 0; J < 16; ++J) {
+            double SX = X + (I + 0.5) / 16, SY = Y + (J + 0.5) / 16;
+            if ((SX - CX) * (SX - CX) + (SY - CY) * (SY - CY) <= R * R) ++In;
+        }
+    return In / 256.0;
+}
+
+using TGdiPlusGraphics = TGpCanvas;
+
+TEST_F(TGdiPlusGraphics, SolidFillCoversWholePixelsAndSmoothsFractionalEdges) {
+    GpBrush* Black = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(0xFF000000, &Black), GpStatus::Ok);
+    GdipSetSmoothingMode(Graphics(), SmoothingModeAntiAlias);
+    ASSERT_EQ(GdipFillRectangle(Graphics(), Black, 2, 2, 10, 10), GpStatus::Ok);
+    EXPECT_EQ(Pixel(2, 2), 0u);
+    EXPECT_EQ(Pixel(11, 11), 0u);
+    EXPECT_EQ(Pixel(12, 5), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(1, 5), 0xFFFFFFu);
+    // A half-pixel edge is half covered.
+    ASSERT_EQ(GdipFillRectangle(Graphics(), Black, 20.5f, 2, 5, 5), GpStatus::Ok);
+    EXPECT_NEAR(Red(Pixel(20, 4)), 128, 3);
+    EXPECT_EQ(Pixel(21, 4), 0u);
+    GdipDeleteBrush(Black);
+}
+
+TEST_F(TGdiPlusGraphics, AliasedFillHasNoPartialPixels) {
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    GpPath* Path = nullptr;
+    GdipCreatePath(FillModeAlternate, &Path);
+    GdipAddPathEllipse(Path, 5, 5, 25, 25);
+    ASSERT_EQ(GdipFillPath(Graphics(), Black, Path), GpStatus::Ok);
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X)
+            ASSERT_TRUE(Pixel(X, Y) == 0 || Pixel(X, Y) == 0xFFFFFF) << X << "," << Y;
+    GdipDeletePath(Path);
+    GdipDeleteBrush(Black);
+}
+
+TEST_F(TGdiPlusGraphics, AntiAliasedDiscEdgeMatchesItsCoverage) {
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    GpPath* Path = nullptr;
+    GdipCreatePath(FillModeAlternate, &Path);
+    GdipAddPathEllipse(Path, 4, 4, 30, 30);
+    GdipSetSmoothingMode(Graphics(), SmoothingModeAntiAlias);
+    ASSERT_EQ(GdipFillPath(Graphics(), Black, Path), GpStatus::Ok);
+    int Partial = 0;
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) {
+            double Expected = DiscCoverage(X, Y, 19, 19, 15);
+            double Got = 1.0 - Red(Pixel(X, Y)) / 255.0;
+            ASSERT_NEAR(Got, Expected, 0.12) << X << "," << Y;
+            if (Got > 0.05 && Got < 0.95) ++Partial;
+        }
+    EXPECT_GT(Partial, 40);
+    GdipDeletePath(Path);
+    GdipDeleteBrush(Black);
+}
+
+struct TLinearCase {
+    const char* Name;
+    GpLinearGradientMode Mode;
+    int StartX, StartY; // the pixel whose centre is the gradient's start
+    int EndX, EndY;     // and its end
+};
+
+class TGdiPlusLinear : public TGpCanvas, public ::testing::WithParamInterface<TLinearCase> {};
+
+// The brush rectangle spans pixel centres 0 to 39: the end pixels carry the
+// end colours exactly, the rest the mix by their distance along the gradient.
+TEST_P(TGdiPlusLinear, RunsFromTheFirstColourToTheSecond) {
+    const TLinearCase& C = GetParam();
+    GpRectF R{0, 0, 39, 39};
+    GpBrush* B = nullptr;
+    ASSERT_EQ(GdipCreateLineBrushFromRect(&R, 0xFFFF0000, 0xFF0000FF, C.Mode, WrapModeTile, &B),
+              GpStatus::Ok);
+    ASSERT_EQ(GdipFillRectangle(Graphics(), B, 0, 0, 40, 40), GpStatus::Ok);
+    EXPECT_EQ(Pixel(C.StartX, C.StartY), 0xFF0000u);
+    EXPECT_EQ(Pixel(C.EndX, C.EndY), 0x0000FFu);
+    for (auto [X, Y] : {std::pair{20, 20}, std::pair{5, 30}, std::pair{38, 38}, std::pair{1, 1}}) {
+        double Share = C.Mode == LinearGradientModeHorizontal        ? X / 39.0
+                       : C.Mode == LinearGradientModeVertical        ? Y / 39.0
+                       : C.Mode == LinearGradientModeForwardDiagonal ? (X + Y) / 78.0
+                                                                     : (39 - X + Y) / 78.0;
+        if (Share >= 1) continue;
+        std::uint32_t P = Pixel(X, Y);
+        EXPECT_NEAR(Blue(P), 255 * Share, 2) << X << "," << Y;
+        EXPECT_NEAR(Red(P), 255 * (1 - Share), 2) << X << "," << Y;
+        EXPECT_EQ(Green(P), 0);
+    }
+    GdipDeleteBrush(B);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TGdiPlusLinear,
+    ::testing::Values(TLinearCase{"Horizontal", LinearGradientModeHorizontal, 0, 17, 39, 17},
+                      TLinearCase{"Vertical", LinearGradientModeVertical, 17, 0, 17, 39},
+                      TLinearCase{"Forward", LinearGradientModeForwardDiagonal, 0, 0, 39, 39},
+                      TLinearCase{"Backward", LinearGradientModeBackwardDiagonal, 39, 0, 0, 39}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TGdiPlusGraphics, LinearGradientTilesPastItsRectangle) {
+    GpRectF R{0, 0, 10, 40};
+    GpBrush* B = nullptr;
+    GdipCreateLineBrushFromRect(&R, 0xFFFF0000, 0xFF0000FF, LinearGradientModeHorizontal, WrapModeTile, &B);
+    GdipFillRectangle(Graphics(), B, 0, 0, 40, 40);
+    EXPECT_NEAR(Red(Pixel(13, 5)), Red(Pixel(3, 5)), 1);
+    EXPECT_NEAR(Blue(Pixel(27, 5)), Blue(Pixel(7, 5)), 1);
+    EXPECT_GT(Red(Pixel(13, 5)) - Red(Pixel(17, 5)), 80);
+    GdipDeleteBrush(B);
+}
+
+TEST_F(TGdiPlusGraphics, PathGradientShowsTheCentreColourAtAnOffCentreCentrePoint) {
+    GpPath* Path = nullptr;
+    GdipCreatePath(FillModeAlternate, &Path);
+    GdipAddPathEllipse(Path, 0, 0, 40, 40);
+    GpBrush* B = nullptr;
+    ASSERT_EQ(GdipCreatePathGradientFromPath(Path, &B), GpStatus::Ok);
+    Integer Count = 0;
+    GdipGetPathGradientPointCount(B, &Count);
+    EXPECT_EQ(Count, 13);
+    ASSERT_EQ(GdipSetPathGradientCenterColor(B, 0xFFFF0000), GpStatus::Ok);
+    ARGB Surround = 0xFF0000FF;
+    Integer One = 1;
+    ASSERT_EQ(GdipSetPathGradientSurroundColorsWithCount(B, &Surround, &One), GpStatus::Ok);
+    GpPoint Centre{20, 8};
+    ASSERT_EQ(GdipSetPathGradientCenterPointI(B, &Centre), GpStatus::Ok);
+    GdipFillRectangle(Graphics(), B, 0, 0, 40, 40);
+    EXPECT_NEAR(Red(Pixel(20, 8)), 255, 8);
+    EXPECT_LT(Blue(Pixel(20, 8)), 8);
+    EXPECT_GT(Blue(Pixel(20, 37)), 200);
+    EXPECT_EQ(Pixel(0, 0), 0xFFFFFFu) << "outside the path nothing is painted";
+    GdipDeleteBrush(B);
+    GdipDeletePath(Path);
+}
+
+TEST_F(TGdiPlusGraphics, SurroundColoursBeyondThePointCountAreRefused) {
+    GpPath* Path = nullptr;
+    GdipCreatePath(FillModeAlternate, &Path);
+    GdipAddPathLine(Path, 0, 0, 10, 0);
+    GdipAddPathLine(Path, 10, 10, 0, 10);
+    GpBrush* B = nullptr;
+    GdipCreatePathGradientFromPath(Path, &B);
+    ARGB Colors[5] = {};
+    Integer Count = 5;
+    EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(B, Colors, &Count), GpStatus::InvalidParameter);
+    Count = 4;
+    EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(B, Colors, &Count), GpStatus::Ok);
+    EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(B, nullptr, &Count), GpStatus::InvalidParameter);
+    GdipDeleteBrush(B);
+    GdipDeletePath(Path);
+}
+
+TEST_F(TGdiPlusGraphics, PenOutlinesOnPixelCentresAndDotsAlternate) {
+    GpPen* Pen = nullptr;
+    ASSERT_EQ(GdipCreatePen1(0xFF000000, 1, UnitWorld, &Pen), GpStatus::Ok);
+    GdipSetSmoothingMode(Graphics(), SmoothingModeAntiAlias);
+    ASSERT_EQ(GdipDrawRectangle(Graphics(), Pen, 2, 2, 10, 10), GpStatus::Ok);
+    EXPECT_EQ(Pixel(2, 6), 0u);
+    EXPECT_EQ(Pixel(12, 6), 0u);
+    EXPECT_EQ(Pixel(6, 12), 0u);
+    EXPECT_EQ(Pixel(6, 6), 0xFFFFFFu);
+    ASSERT_EQ(GdipSetPenDashStyle(Pen, DashStyleDot), GpStatus::Ok);
+    GdipSetSmoothingMode(Graphics(), SmoothingModeNone);
+    GpPath* Path = nullptr;
+    GdipCreatePath(FillModeAlternate, &Path);
+    GdipAddPathLine(Path, 0, 30, 20, 30);
+    GdipDrawPath(Graphics(), Pen, Path);
+    // One pixel on, one off.
+    for (int X = 0; X < 18; ++X) {
+        EXPECT_TRUE(Pixel(X, 30) == 0 || Pixel(X, 30) == 0xFFFFFF) << X;
+        EXPECT_NE(Pixel(X, 30), Pixel(X + 1, 30)) << X;
+    }
+    GdipDeletePath(Path);
+    GdipDeletePen(Pen);
+}
+
+TEST_F(TGdiPlusGraphics, ClipRegionLimitsDrawingUntilReset) {
+    GpPath* Path = nullptr;
+    GdipCreatePath(FillModeAlternate, &Path);
+    GdipAddPathEllipse(Path, 0, 0, 40, 40);
+    GpRegion* Region = nullptr;
+    ASSERT_EQ(GdipCreateRegionPath(Path, &Region), GpStatus::Ok);
+    ASSERT_EQ(GdipSetClipRegion(Graphics(), Region, CombineModeReplace), GpStatus::Ok);
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    GdipFillRectangle(Graphics(), Black, 0, 0, 40, 40);
+    EXPECT_EQ(Pixel(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(20, 20), 0u);
+    GdipResetClip(Graphics());
+    GdipFillRectangle(Graphics(), Black, 0, 0, 40, 40);
+    EXPECT_EQ(Pixel(1, 1), 0u);
+    GdipDeleteBrush(Black);
+    GdipDeleteRegion(Region);
+    GdipDeletePath(Path);
+}
+
+TEST_F(TGdiPlusGraphics, DrawsIntoBottomUpSectionsTheSameWay) {
+    Make(20, 20, true);
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    GdipFillRectangle(Graphics(), Black, 0, 0, 20, 5);
+    EXPECT_EQ(Pixel(3, 0), 0u);
+    EXPECT_EQ(Pixel(3, 4), 0u);
+    EXPECT_EQ(Pixel(3, 5), 0xFFFFFFu);
+    GdipDeleteBrush(Black);
+}
+
+TEST_F(TGdiPlusGraphics, FollowsTheContextsWindowOriginAndClip) {
+    SetWindowOrgEx(DC, -10, -10, nullptr);
+    HRGN Clip = CreateRectRgn(0, 0, 15, 40);
+    SelectClipRgn(DC, Clip);
+    DeleteObject(Clip);
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    GdipFillRectangle(Graphics(), Black, 0, 0, 10, 10);
+    EXPECT_EQ(Pixel(9, 9), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(10, 10), 0u);
+    EXPECT_EQ(Pixel(14, 15), 0u);
+    EXPECT_EQ(Pixel(15, 15), 0xFFFFFFu) << "outside the context's clip";
+    GdipDeleteBrush(Black);
+}
+
+TEST_F(TGdiPlusGraphics, CallsAnswerStatusesInsteadOfFailing) {
+    EXPECT_EQ(GdipFillRectangle(nullptr, nullptr, 0, 0, 1, 1), GpStatus::InvalidParameter);
+    GpGraphics* G = nullptr;
+    EXPECT_EQ(GdipCreateFromHDC(nullptr, &G), GpStatus::InvalidParameter);
+    EXPECT_EQ(G, nullptr);
+    GpPen* Pen = nullptr;
+    GdipCreatePen1(0xFF000000, 1, UnitWorld, &Pen);
+    EXPECT_EQ(GdipSetPenDashStyle(Pen, static_cast<GpDashStyle>(9)), GpStatus::InvalidParameter);
+    GdipDeletePen(Pen);
+    GdiplusShutdown(Token);
+    EXPECT_EQ(GdipCreatePen1(0xFF000000, 1, UnitWorld, &Pen), GpStatus::GdiplusNotInitialized);
+    GdiplusStartupInput Input;
+    GdiplusStartupOutput Output;
+    Input.GdiplusVersion = 2;
+    ULONG_PTR Other = 0;
+    EXPECT_EQ(GdiplusStartup(&Other, &Input, &Output), GpStatus::UnsupportedGdiplusVersion);
+    Input.GdiplusVersion = 1;
+    Input.SuppressBackgroundThread = TRUE;
+    ASSERT_EQ(GdiplusStartup(&Token, &Input, &Output), GpStatus::Ok);
+    ASSERT_NE(Output.NotificationHook, nullptr);
+    EXPECT_EQ(Output.NotificationHook(&Token), GpStatus::Ok);
+}
+
+} // namespace

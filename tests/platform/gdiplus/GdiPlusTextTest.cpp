@@ -1,0 +1,98 @@
+#include "GdiPlusTestSupport.h"
+
+namespace {
+
+class TGdiPlusText : public TGpCanvas {
+protected:
+    void SetUp() override {
+        TGpCanvas::SetUp();
+        Make(200, 60);
+        ASSERT_EQ(GdipCreateFontFamilyFromName(u"Arial", nullptr, &Family), GpStatus::Ok);
+        ASSERT_EQ(GdipCreateFont(Family, 10, FontStyleRegular, UnitPoint, &Font), GpStatus::Ok);
+    }
+    void TearDown() override {
+        GdipDeleteFont(Font);
+        GdipDeleteFontFamily(Family);
+        TGpCanvas::TearDown();
+    }
+    GpRectF Measure(const char16_t* Text, GpRectF Layout, Integer Flags = 0,
+                    Integer Prefix = HotkeyPrefixNone, Integer* Lines = nullptr,
+                    GpStringTrimming Trimming = StringTrimmingNone) {
+        GpStringFormat* F = nullptr;
+        GdipCreateStringFormat(Flags, 0, &F);
+        GdipSetStringFormatHotkeyPrefix(F, Prefix);
+        GdipSetStringFormatTrimming(F, Trimming);
+        GpRectF Box{};
+        EXPECT_EQ(GdipMeasureString(Graphics(), Text, -1, Font, &Layout, F, &Box, nullptr, Lines),
+                  GpStatus::Ok);
+        GdipDeleteStringFormat(F);
+        return Box;
+    }
+    GpFontFamily* Family = nullptr;
+    GpFont* Font = nullptr;
+};
+
+TEST_F(TGdiPlusText, FamiliesResolveOrReportNotFound) {
+    struct TCase {
+        const char16_t* Name;
+        GpStatus Status;
+    };
+    for (TCase C : {TCase{u"Tahoma", GpStatus::Ok}, TCase{u"Liberation Sans", GpStatus::Ok},
+                    TCase{u"No Such Face 123", GpStatus::FontFamilyNotFound},
+                    TCase{u"", GpStatus::FontFamilyNotFound}}) {
+        GpFontFamily* F = nullptr;
+        EXPECT_EQ(GdipCreateFontFamilyFromName(C.Name, nullptr, &F), C.Status);
+        EXPECT_EQ(F != nullptr, C.Status == GpStatus::Ok);
+        if (F) GdipDeleteFontFamily(F);
+    }
+}
+
+TEST_F(TGdiPlusText, LineBreaksWrappingAndPrefixesShapeTheMeasure) {
+    GpRectF Wide{0, 0, 4096, 4096};
+    Integer Lines = 0;
+    GpRectF One = Measure(u"Backup", Wide, 0, HotkeyPrefixNone, &Lines);
+    EXPECT_EQ(Lines, 1);
+    EXPECT_GT(One.Width, 20);
+    GpRectF Two = Measure(u"Back\n\rup", Wide, 0, HotkeyPrefixNone, &Lines);
+    EXPECT_EQ(Lines, 2) << "LF CR is one break";
+    EXPECT_NEAR(Two.Height, 2 * One.Height, 0.5);
+    Measure(u"Back\r\n\nup", Wide, 0, HotkeyPrefixNone, &Lines);
+    EXPECT_EQ(Lines, 3);
+    GpRectF Wrapped =
+        Measure(u"Backup and Restore", GpRectF{0, 0, One.Width + 2, 4096}, 0, HotkeyPrefixNone, &Lines);
+    EXPECT_GE(Lines, 2);
+    EXPECT_LE(Wrapped.Width, One.Width + 2);
+    Measure(u"Backup and Restore", GpRectF{0, 0, One.Width + 2, 4096}, StringFormatFlagsNoWrap,
+            HotkeyPrefixNone, &Lines);
+    EXPECT_EQ(Lines, 1);
+    GpRectF Prefixed = Measure(u"&Backup", Wide, 0, HotkeyPrefixShow);
+    EXPECT_FLOAT_EQ(Prefixed.Width, One.Width);
+    GpRectF Trimmed = Measure(u"Backup and Restore", GpRectF{0, 0, One.Width, 4096}, StringFormatFlagsNoWrap,
+                              HotkeyPrefixNone, nullptr, StringTrimmingEllipsisCharacter);
+    EXPECT_LE(Trimmed.Width, One.Width);
+}
+
+TEST_F(TGdiPlusText, CentredTextStaysInsideItsRectangle) {
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    GpStringFormat* F = nullptr;
+    GdipCreateStringFormat(0, 0, &F);
+    GdipSetStringFormatAlign(F, StringAlignmentCenter);
+    GdipSetStringFormatLineAlign(F, StringAlignmentCenter);
+    GpRectF R{50, 10, 100, 40};
+    ASSERT_EQ(GdipDrawString(Graphics(), u"Modes", -1, Font, &R, F, Black), GpStatus::Ok);
+    int Inked = 0, Left = 200, Right = 0;
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X)
+            if (Pixel(X, Y) != 0xFFFFFF) {
+                ++Inked;
+                EXPECT_TRUE(X >= 50 && X < 150 && Y >= 10 && Y < 50) << X << "," << Y;
+                Left = std::min(Left, X), Right = std::max(Right, X);
+            }
+    EXPECT_GT(Inked, 20);
+    EXPECT_NEAR((Left + Right) / 2.0, 100, 3) << "centred";
+    GdipDeleteStringFormat(F);
+    GdipDeleteBrush(Black);
+}
+
+} // namespace
