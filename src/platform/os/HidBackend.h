@@ -18,6 +18,9 @@
 // or unplugged a virtual device: they must be thread-safe and must not block
 // (post, do not send).
 #pragma once
+#include <cstdint>
+#include <string>
+#include <map>
 
 #include "platform/os/Alertable.h"
 #include "platform/os/WinTypes.h"
@@ -135,6 +138,18 @@ void NotifyHidDeviceChange();
 // then NUL-separated KEY=VALUE pairs) tells that a hidraw node was added or
 // removed. Never reads beyond Size.
 bool IsHidrawUevent(const char* Message, std::size_t Size);
+// The KEY=VALUE lines of a sysfs "uevent" file (a line without "=" is
+// skipped; a later key replaces an earlier one).
+std::map<AnsiString, AnsiString> ParseSysfsUevent(const std::string& Text);
+// The first line of a sysfs attribute (a USB string, a hex number), without
+// its trailing blanks, CR or NULs.
+AnsiString SysfsFirstLine(const std::string& Raw);
+// One to eight hex digits; false for anything else.
+bool ParseSysfsHex(const AnsiString& Text, std::uint32_t& Value);
+// True when a buffer of inotify events names a node whose name starts with
+// "hidraw". An event whose name runs past Size ends the walk: never reads
+// beyond Size.
+bool InotifyNamesHidraw(const char* Buffer, std::size_t Size);
 // Report lengths and the top-level collection from a HID report descriptor.
 // Never reads beyond Size; a malformed descriptor gives what was parsed up to
 // the fault. Lengths include the report ID byte.

@@ -63,10 +63,7 @@ bool ReadFileBytes(const AnsiString& Path, std::string& Out, std::size_t Limit =
 bool ReadLine(const AnsiString& Path, AnsiString& Line) {
     std::string Raw;
     if (!ReadFileBytes(Path, Raw, 4096)) return false;
-    std::size_t End = Raw.find('\n');
-    Line = Raw.substr(0, End);
-    while (!Line.empty() && (Line.back() == '\r' || Line.back() == ' ' || Line.back() == '\0'))
-        Line.pop_back();
+    Line = SysfsFirstLine(Raw);
     return true;
 }
 
@@ -78,20 +75,6 @@ AnsiString RealPath(const AnsiString& Path) {
 AnsiString ParentOf(const AnsiString& Path) {
     std::size_t Slash = Path.find_last_of('/');
     return Slash == AnsiString::npos || Slash == 0 ? AnsiString() : Path.substr(0, Slash);
-}
-
-bool ParseHex(const AnsiString& Text, std::uint32_t& Value) {
-    if (Text.empty() || Text.size() > 8) return false;
-    Value = 0;
-    for (char C : Text) {
-        int Digit = C >= '0' && C <= '9'   ? C - '0'
-                    : C >= 'a' && C <= 'f' ? C - 'a' + 10
-                    : C >= 'A' && C <= 'F' ? C - 'A' + 10
-                                           : -1;
-        if (Digit < 0) return false;
-        Value = Value * 16 + static_cast<std::uint32_t>(Digit);
-    }
-    return true;
 }
 
 // "hidraw" followed by digits only.
@@ -135,8 +118,8 @@ public:
         if (Ok) {
             const AnsiString& Id = It->second;
             std::size_t A = Id.find(':'), B = A == AnsiString::npos ? A : Id.find(':', A + 1);
-            Ok = B != AnsiString::npos && ParseHex(Id.substr(0, A), Bus) &&
-                 ParseHex(Id.substr(A + 1, B - A - 1), Vendor) && ParseHex(Id.substr(B + 1), Product) &&
+            Ok = B != AnsiString::npos && ParseSysfsHex(Id.substr(0, A), Bus) &&
+                 ParseSysfsHex(Id.substr(A + 1, B - A - 1), Vendor) && ParseSysfsHex(Id.substr(B + 1), Product) &&
                  Bus <= 0xFFFF && Vendor <= 0xFFFF && Product <= 0xFFFF;
         }
         if (!Ok) {
@@ -148,7 +131,7 @@ public:
         Identity.ProductID = static_cast<WORD>(Product);
         std::uint32_t Version = 0;
         AnsiString Bcd;
-        if (!Node.UsbDir.empty() && ReadLine(Node.UsbDir + "/bcdDevice", Bcd) && ParseHex(Bcd, Version) &&
+        if (!Node.UsbDir.empty() && ReadLine(Node.UsbDir + "/bcdDevice", Bcd) && ParseSysfsHex(Bcd, Version) &&
             Version <= 0xFFFF)
             Identity.VersionNumber = static_cast<WORD>(Version);
         else
@@ -367,17 +350,8 @@ public:
         Node.Name = Name;
         Node.HidDir = RealPath(SysDir + "/device");
         std::string Uevent;
-        if (!Node.HidDir.empty() && ReadFileBytes(Node.HidDir + "/uevent", Uevent, 16384)) {
-            std::size_t Start = 0;
-            while (Start < Uevent.size()) {
-                std::size_t End = Uevent.find('\n', Start);
-                if (End == std::string::npos) End = Uevent.size();
-                std::string Line = Uevent.substr(Start, End - Start);
-                std::size_t Eq = Line.find('=');
-                if (Eq != std::string::npos) Node.Uevent[Line.substr(0, Eq)] = Line.substr(Eq + 1);
-                Start = End + 1;
-            }
-        }
+        if (!Node.HidDir.empty() && ReadFileBytes(Node.HidDir + "/uevent", Uevent, 16384))
+            Node.Uevent = ParseSysfsUevent(Uevent);
         Node.UsbDir = FindUsbParent(Node.HidDir);
 
         int Fd = -1;
@@ -460,13 +434,7 @@ private:
             if (Netlink) {
                 Changed = IsHidrawUevent(Buffer, static_cast<std::size_t>(N));
             } else {
-                for (ssize_t Pos = 0; Pos + static_cast<ssize_t>(sizeof(inotify_event)) <= N;) {
-                    auto* Event = reinterpret_cast<inotify_event*>(Buffer + Pos);
-                    std::size_t NameLength = strnlen(Event->name, Event->len);
-                    if (Event->len && std::string(Event->name, NameLength).rfind("hidraw", 0) == 0)
-                        Changed = true;
-                    Pos += static_cast<ssize_t>(sizeof(inotify_event) + Event->len);
-                }
+                Changed = InotifyNamesHidraw(Buffer, static_cast<std::size_t>(N));
             }
             if (Changed) NotifyHidDeviceChange();
         }
@@ -503,6 +471,58 @@ private:
 };
 
 } // namespace
+
+std::map<AnsiString, AnsiString> ParseSysfsUevent(const std::string& Text) {
+    std::map<AnsiString, AnsiString> Pairs;
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        std::size_t End = Text.find('\n', Start);
+        if (End == std::string::npos) End = Text.size();
+        const std::size_t Eq = Text.find('=', Start);
+        if (Eq != std::string::npos && Eq < End)
+            Pairs[Text.substr(Start, Eq - Start)] = Text.substr(Eq + 1, End - Eq - 1);
+        Start = End + 1;
+    }
+    return Pairs;
+}
+
+AnsiString SysfsFirstLine(const std::string& Raw) {
+    AnsiString Line = Raw.substr(0, Raw.find('\n'));
+    while (!Line.empty() && (Line.back() == '\r' || Line.back() == ' ' || Line.back() == '\0'))
+        Line.pop_back();
+    return Line;
+}
+
+bool ParseSysfsHex(const AnsiString& Text, std::uint32_t& Value) {
+    if (Text.empty() || Text.size() > 8) return false;
+    Value = 0;
+    for (char C : Text) {
+        int Digit = C >= '0' && C <= '9'   ? C - '0'
+                    : C >= 'a' && C <= 'f' ? C - 'a' + 10
+                    : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                           : -1;
+        if (Digit < 0) return false;
+        Value = Value * 16 + static_cast<std::uint32_t>(Digit);
+    }
+    return true;
+}
+
+bool InotifyNamesHidraw(const char* Buffer, std::size_t Size) {
+    bool Named = false;
+    std::size_t Pos = 0;
+    while (Size - Pos >= sizeof(inotify_event)) {
+        inotify_event Event;
+        std::memcpy(&Event, Buffer + Pos, sizeof(Event));
+        Pos += sizeof(inotify_event);
+        // A name said to run past what was read ends the walk.
+        if (Event.len > Size - Pos) break;
+        const char* Name = Buffer + Pos;
+        const std::size_t NameLength = strnlen(Name, Event.len);
+        if (NameLength >= 6 && std::memcmp(Name, "hidraw", 6) == 0) Named = true;
+        Pos += Event.len;
+    }
+    return Named;
+}
 
 bool IsHidrawUevent(const char* Message, std::size_t Size) {
     bool Subsystem = false, Action = false;
