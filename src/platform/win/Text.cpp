@@ -84,7 +84,6 @@ struct TFaceMap {
 // Metric-compatible faces for the names the program asks for.
 const TFaceMap FaceMap[] = {
     {"ms sans serif", "Liberation Sans"},
-    {"microsoft sans serif", "Liberation Sans"},
     {"tahoma", "Liberation Sans"},
     {"arial", "Liberation Sans"},
     {"segoe ui", "Liberation Sans"},
