@@ -1,6 +1,9 @@
 // The GIF picture as a graphic: frames, assignment, drawing, the clipboard.
 #include "controls/JvGIF.h"
 
+#include "controls/JvAni.h"
+#include "platform/vcl/Icons.h"
+
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -192,6 +195,8 @@ void TJvGIFImage::Assign(TPersistent* Source) {
     } else if (auto* B = dynamic_cast<TBitmap*>(Source)) {
         ResetImage();
         AppendFrame(B);
+    } else if (auto* A = dynamic_cast<TJvAni*>(Source)) {
+        AssignFromAni(A);
     } else {
         inherited::Assign(Source);
         return;
@@ -215,6 +220,23 @@ void TJvGIFImage::AssignTo(TPersistent* Dest) {
         Graphic->Assign(CurrentBitmap());
     } else {
         FItems[static_cast<std::size_t>(FFrameIndex)]->AssignTo(Dest);
+    }
+}
+
+// Every step becomes a frame of the image of the same number, shown for
+// the step's rate.
+void TJvGIFImage::AssignFromAni(TJvAni* Ani) {
+    ResetImage();
+    FBackgroundColor = clWindow;
+    for (Integer I = 0; I < Ani->GetStepCount(); ++I) {
+        TJvIconFrame* Step = Ani->StepFrames(I);
+        TIcon* Icon = Ani->IconImages(I);
+        // A step past the images shows the image its sequence names.
+        if (Icon == nullptr && Step != nullptr) Icon = Step->GetIcon();
+        if (Icon == nullptr) continue;
+        const std::uint32_t Rate = Step ? static_cast<std::uint32_t>(Step->GetRate()) : Ani->GetHeader().JifRate;
+        AppendFrame(Icon);
+        FItems.back()->FAnimationDelay = static_cast<Word>(std::min<Cardinal>(TJvAni::RateToInterval(Rate), 0xFFFF));
     }
 }
 
