@@ -231,6 +231,10 @@ void TJvAni::WriteRiffStream(TStream* Stream) {
     }
     TAniHeader H = FHeader;
     H.Frames = static_cast<std::uint32_t>(FImages.size());
+    // Every image is written as an icon resource, and a reader needs the
+    // flag that says so (a file read without a header has none).
+    H.Flags |= 1;
+    if (H.Size == 0) H.Size = 36;
     W.Begin("anih");
     for (std::uint32_t V : {H.Size, H.Frames, H.Steps, H.Width, H.Height, H.BitCount, H.Planes, H.JifRate, H.Flags})
         W.U32(V);

@@ -284,3 +284,12 @@ open(sys.argv[1], 'wb').write(chunk(b'RIFF', body))
         EXPECT_EQ(TJvAni::RateToInterval(static_cast<std::uint32_t>(F->GetRate())), Steps[I].Interval) << I;
     }
 }
+
+TEST_F(JvAniTest, AFileWithoutAHeaderSavesAsAReadableFile) {
+    auto A = Load(AniFile({Frames()}));
+    ASSERT_EQ(A->GetImageCount(), 3);
+    auto B = Load(Save(A.get()));
+    EXPECT_EQ(B->GetImageCount(), 3);
+    EXPECT_EQ(B->GetHeader().Flags & 1, 1u);
+    EXPECT_EQ(B->GetHeader().Size, 36u);
+}
