@@ -174,8 +174,8 @@ public:
     // without frames.
     void SaveToStream(TStream* Stream) override;
     // The form-data form: a 4-byte length, then the file.
-    void ReadData(TStream* Stream);
-    void WriteData(TStream* Stream);
+    void ReadData(TStream* Stream) override;
+    void WriteData(TStream* Stream) override;
     // The clipboard: "JvGIF Image" when it holds one (frame 0's bitmap
     // replaced by the clipboard's bitmap when there is one), else its bitmap.
     void LoadFromClipboard();

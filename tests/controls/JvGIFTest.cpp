@@ -5,6 +5,8 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Filer.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -357,4 +359,34 @@ TEST_F(JvGIFTest, AssigningSharesTheDataAndFramesGetLocalColours) {
 TEST_F(JvGIFTest, RegisteredAsAPictureFormat) {
     EXPECT_EQ(TPicture::FindGraphicClass("gif"), TJvGIFImage::ClassRef());
     EXPECT_NE(TPicture::GraphicFilter(TGraphic::ClassRef()).find("CompuServe GIF Image (*.gif)"), std::string::npos);
+}
+
+TEST_F(JvGIFTest, PicturesCarryTheirGifInFormData) {
+    InitApplication();
+    auto G = Load(GifFile(Cat({GraphicControl(1, 7, 1), OnePixelImage()})));
+    std::unique_ptr<TImage> Image(new TImage(nullptr));
+    Image->SetName("Logo");
+    Image->GetPicture()->SetGraphic(G.get());
+    TMemoryStream S;
+    WriteComponentToStream(&S, Image.get());
+    // The data: the class name, the length, then the file itself.
+    const TBytes Saved = Save(G.get());
+    TBytes All(static_cast<std::size_t>(S.GetSize()));
+    S.SetPosition(0);
+    S.ReadBuffer(All.data(), static_cast<LongInt>(All.size()));
+    const std::string Name = "TJvGIFImage";
+    TBytes Data{Byte(Name.size())};
+    Data.insert(Data.end(), Name.begin(), Name.end());
+    const std::uint32_t N = static_cast<std::uint32_t>(Saved.size());
+    Data.insert(Data.end(), {Byte(N), Byte(N >> 8), Byte(N >> 16), Byte(N >> 24)});
+    Data.insert(Data.end(), Saved.begin(), Saved.end());
+    EXPECT_LT(Find(All, Data), All.size());
+    std::unique_ptr<TImage> Back(new TImage(nullptr));
+    S.SetPosition(0);
+    ReadComponentFromStream(&S, Back.get());
+    auto* Read = dynamic_cast<TJvGIFImage*>(Back->GetPicture()->GetGraphic());
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->GetCount(), 1);
+    EXPECT_EQ(Read->GetFrame(0)->GetAnimationDelay(), 70);
+    EXPECT_EQ(Read->GetWidth(), 1);
 }
