@@ -274,10 +274,12 @@ void TJvGIFImage::SaveToClipboard() {
         TClipboard* C;
         ~TClose() { C->Close(); }
     } Close{C};
-    C->Assign(FItems[0]->GetBitmap());
+    // Both formats go in under one open, the bitmap first.
+    EmptyClipboard();
+    SetClipboardBitmap(FItems[0]->GetBitmap()->GetHandle());
     for (TJvGIFFrame* F : FItems)
         if (F->FItem->ZipData.empty()) return;
     TMemoryStream S;
     WriteData(&S);
-    C->SetBuffer(CF_JVGIF(), S.GetMemory(), static_cast<std::size_t>(S.GetSize()));
+    SetClipboardBytes(CF_JVGIF(), S.GetMemory(), static_cast<std::size_t>(S.GetSize()));
 }

@@ -267,8 +267,14 @@ void TJvGIFFrame::EncodeBitmap() {
     File->ReadBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
     auto Item = std::make_shared<TGIFItem>();
     const TGIFProgress NoProgress;
-    Item->ZipData = EncodeGIFFrame(Bytes, Item->ColorMap, Item->Width, Item->Height,
-                                   FOwner ? FOwner->OnProgress : NoProgress);
+    try {
+        Item->ZipData = EncodeGIFFrame(Bytes, Item->ColorMap, Item->Width, Item->Height,
+                                       FOwner ? FOwner->OnProgress : NoProgress);
+    } catch (const EAbort&) {
+        // An encode abandoned from the progress handler leaves an empty frame.
+        ResetFrame();
+        throw;
+    }
     Item->BitsPerPixel = ColorsToBits(Item->ColorMap.Count);
     FItem = Item;
     FInterlaced = false;

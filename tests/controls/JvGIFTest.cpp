@@ -7,7 +7,9 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Filer.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/WindowDefs.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,22 @@ std::string MessageOf(const std::function<void()>& F) {
 std::size_t Find(const TBytes& Hay, const TBytes& Needle) {
     return static_cast<std::size_t>(std::search(Hay.begin(), Hay.end(), Needle.begin(), Needle.end()) - Hay.begin());
 }
+
+// A component with a published picture, as a form's image has.
+class TPictureHolder : public TComponent {
+    K_CLASS(TPictureHolder, TComponent)
+public:
+    explicit TPictureHolder(TComponent* AOwner = nullptr) : TComponent(AOwner), FPicture(new TPicture) {}
+    ~TPictureHolder() override { delete FPicture; }
+    static void Published(TPublisher& P) {
+        P.Prop("Picture", &TPictureHolder::GetPicture, &TPictureHolder::SetPicture);
+    }
+    TPicture* GetPicture() const { return FPicture; }
+    void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+
+private:
+    TPicture* FPicture;
+};
 
 class JvGIFTest : public ::testing::Test {
 protected:
@@ -364,7 +382,7 @@ TEST_F(JvGIFTest, RegisteredAsAPictureFormat) {
 TEST_F(JvGIFTest, PicturesCarryTheirGifInFormData) {
     InitApplication();
     auto G = Load(GifFile(Cat({GraphicControl(1, 7, 1), OnePixelImage()})));
-    std::unique_ptr<TImage> Image(new TImage(nullptr));
+    std::unique_ptr<TPictureHolder> Image(new TPictureHolder(nullptr));
     Image->SetName("Logo");
     Image->GetPicture()->SetGraphic(G.get());
     TMemoryStream S;
@@ -381,7 +399,7 @@ TEST_F(JvGIFTest, PicturesCarryTheirGifInFormData) {
     Data.insert(Data.end(), {Byte(N), Byte(N >> 8), Byte(N >> 16), Byte(N >> 24)});
     Data.insert(Data.end(), Saved.begin(), Saved.end());
     EXPECT_LT(Find(All, Data), All.size());
-    std::unique_ptr<TImage> Back(new TImage(nullptr));
+    std::unique_ptr<TPictureHolder> Back(new TPictureHolder(nullptr));
     S.SetPosition(0);
     ReadComponentFromStream(&S, Back.get());
     auto* Read = dynamic_cast<TJvGIFImage*>(Back->GetPicture()->GetGraphic());
@@ -389,4 +407,39 @@ TEST_F(JvGIFTest, PicturesCarryTheirGifInFormData) {
     EXPECT_EQ(Read->GetCount(), 1);
     EXPECT_EQ(Read->GetFrame(0)->GetAnimationDelay(), 70);
     EXPECT_EQ(Read->GetWidth(), 1);
+}
+
+TEST_F(JvGIFTest, TheClipboardGetsTheGifOnlyWhenEveryFrameIsEncoded) {
+    InitApplication();
+    auto B = MakeBitmap(4, 3, pf1bit, [](int X, int) { return X % 2 ? clWhite : clBlack; });
+    struct Case {
+        bool Saved;
+        bool HasGif;
+    };
+    for (const Case& C : {Case{false, false}, Case{true, true}}) {
+        TJvGIFImage G;
+        G.Assign(B.get());
+        if (C.Saved) Save(&G);
+        Clipboard()->Clear();
+        G.SaveToClipboard();
+        EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+        EXPECT_EQ(Clipboard()->HasFormat(CF_JVGIF()), C.HasGif);
+        TJvGIFImage Back;
+        Back.LoadFromClipboard();
+        ASSERT_EQ(Back.GetCount(), 1);
+        EXPECT_EQ(Back.GetWidth(), 4);
+        EXPECT_EQ(Back.CurrentBitmap()->PixelAt(1, 0) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+TEST_F(JvGIFTest, AnAbortWhileEncodingLeavesAnEmptyFrame) {
+    auto B = MakeBitmap(4, 40, pf8bit, [](int X, int Y) { return RGB(X, Y, 0); });
+    TJvGIFImage G;
+    G.Assign(B.get());
+    G.OnProgress = [](TGIFProgressStage Stage, Byte Percent, const AnsiString&) {
+        if (Stage == gpsRunning && Percent >= 50) throw EAbort("Operation aborted");
+    };
+    TMemoryStream S;
+    EXPECT_THROW(G.SaveToStream(&S), EAbort);
+    EXPECT_TRUE(G.GetFrame(0)->GetCodeStream().empty());
 }
