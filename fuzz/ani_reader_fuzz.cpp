@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const EReadError&) {
         return 0;
     }
-    if (Ani.GetImageCount() == 0) abort();
+    // An empty stream loads as an empty graphic; anything else has images.
+    if (Ani.GetImageCount() == 0) {
+        if (Size != 0) abort();
+        return 0;
+    }
     for (Integer I = 0; I < Ani.GetStepCount(); ++I)
         if (TJvIconFrame* F = Ani.StepFrames(I); F != nullptr && F->GetIcon() == nullptr) abort();
     // Strips of absurd sizes are not the reader's concern.

@@ -145,7 +145,8 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Inte
     if (Width < 0 || Height < 0) Fail("GIF image is too large");
     const std::uint64_t Stride64 = ((static_cast<std::uint64_t>(Width) * Bpp + 31) / 32) * 4;
     const std::uint64_t Area64 = Stride64 * static_cast<std::uint64_t>(Height);
-    if (Area64 > MaxGIFPixelBytes) Fail("GIF image is too large");
+    if (static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(Height) > MaxGIFPixels)
+        Fail("GIF image is too large");
     const std::size_t Stride = static_cast<std::size_t>(Stride64), AreaSize = static_cast<std::size_t>(Area64);
     const std::size_t PaletteCount = std::size_t(1) << Bpp;
     const std::size_t Offset = 54 + 4 * PaletteCount;
@@ -308,7 +309,7 @@ TGIFBytes EncodeGIFFrame(const TGIFBytes& F, TGIFColorTable& Colors, Integer& Wi
     if (W <= 0 || H <= 0) Fail("GIF image encoding error");
     const std::uint64_t Stride = ((static_cast<std::uint64_t>(W) * Bits + 31) / 32) * 4;
     const std::uint32_t PixelOffset = Get32(F, 10);
-    if (Stride * static_cast<std::uint64_t>(H) > MaxGIFPixelBytes ||
+    if (static_cast<std::uint64_t>(W) * static_cast<std::uint64_t>(H) > MaxGIFPixels ||
         static_cast<std::uint64_t>(PixelOffset) + Stride * static_cast<std::uint64_t>(H) > F.size())
         Fail("GIF image encoding error");
     // The palette: colours-used entries, or 2^bits.

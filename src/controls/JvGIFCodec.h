@@ -40,8 +40,9 @@ struct TGIFColorTable {
 // The smallest b >= 1 with 2^b >= Count (1 for 0..2; 8 for 129..256).
 Integer ColorsToBits(Integer Count);
 
-// Pixel areas larger than this are refused instead of allocated.
-constexpr std::uint64_t MaxGIFPixelBytes = 256u * 1024 * 1024;
+// Frames of more pixels than this (4096 x 4096; a bitmap keeps 4 bytes a
+// pixel) are refused instead of allocated.
+constexpr std::uint64_t MaxGIFPixels = 16u * 1024 * 1024;
 
 // The bitmap file of a frame: Width x Height pixels at the bit count for
 // FrameBits (1 -> 1, 2..4 -> 4, 5..8 -> 8), the palette filled with 128 and
@@ -50,7 +51,7 @@ constexpr std::uint64_t MaxGIFPixelBytes = 256u * 1024 * 1024;
 // the missing pixels stay 0.
 // EInvalidGraphicOperation: "Wrong number of colors; must be a power of 2",
 // "GIF code size not in range 2 to 9", "GIF encoded data is corrupt", and
-// "GIF image is too large" for an area beyond MaxGIFPixelBytes.
+// "GIF image is too large" for a frame of more than MaxGIFPixels.
 TGIFBytes DecodeGIFFrame(const TGIFBytes& CodeStream, Integer Width, Integer Height, Integer FrameBits,
                          const TGIFColorTable& Colors, bool Interlaced, bool Tolerate, bool& Corrupt,
                          const TGIFProgress& Progress = nullptr);
