@@ -112,3 +112,12 @@ void TJvCustomLED::BlinkTimerTick(TObject*) {
     if (Application != nullptr && IsIconic(Application->GetHandle())) return;
     SetStatus(!FStatus);
 }
+
+void TJvLED::Published(TPublisher& P) {
+    using T = TJvCustomLED;
+    P.Prop("Active", &T::GetActive, &T::SetActive).Default(false);
+    P.Prop("ColorOn", &T::GetColorOn, &T::SetColorOn).Default(clLime);
+    P.Prop("ColorOff", &T::GetColorOff, &T::SetColorOff).Default(clRed);
+    P.Prop("Interval", &T::GetInterval, &T::SetInterval).Default(1000);
+    P.Prop("Status", &T::GetStatus, &T::SetStatus).Default(true);
+}

@@ -54,4 +54,5 @@ class TJvLED : public TJvCustomLED {
     K_CLASS(TJvLED, TJvCustomLED)
 public:
     explicit TJvLED(TComponent* AOwner = nullptr) : TJvCustomLED(AOwner) {}
+    static void Published(TPublisher& P);
 };

@@ -1,6 +1,7 @@
 #include "controls/JvLED.h"
 
 #include "platform/os/PlatformOS.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -111,4 +112,25 @@ TEST_F(JvLEDTest, PaintsTheLampWithoutABox) {
     EXPECT_EQ(clBlue, GetWindowPixel(Wnd, 10 + 0, 10 + 0)); // the corner keeps the background
     EXPECT_EQ(clBlue, GetWindowPixel(Wnd, 10 + 15, 10 + 16));
     Form->Free();
+}
+
+TEST_F(JvLEDTest, PublishesTheLampsPropertiesWithTheirDefaults) {
+    auto* Owned = new TJvLED(nullptr);
+    TJvLED& Led = *Owned;
+    struct Case {
+        const char* Name;
+        Int64 Other;
+    };
+    for (const Case& C : {Case{"Active", 1}, Case{"ColorOn", clGray}, Case{"ColorOff", clGray},
+                          Case{"Interval", 0}, Case{"Status", 0}}) {
+        PPropInfo P = GetPropInfo(&Led, C.Name);
+        ASSERT_NE(P, nullptr) << C.Name;
+        EXPECT_TRUE(IsDefaultPropValue(&Led, P)) << C.Name;
+        SetOrdProp(&Led, P, C.Other);
+        EXPECT_EQ(GetOrdProp(&Led, P), C.Other) << C.Name;
+        EXPECT_FALSE(IsDefaultPropValue(&Led, P)) << C.Name;
+    }
+    EXPECT_EQ(Led.GetInterval(), 0u);
+    EXPECT_EQ(Led.GetColor(), clGray); // off, in its off colour
+    Owned->Free();
 }

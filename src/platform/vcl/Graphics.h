@@ -400,6 +400,10 @@ public:
     virtual void SaveToStream(TStream* Stream) = 0;
     virtual void LoadFromFile(const AnsiString& FileName);
     virtual void SaveToFile(const AnsiString& FileName);
+    // The graphic's bytes in a picture's form data ("Data"): by default what
+    // SaveToStream writes; a class whose form data differs overrides both.
+    virtual void ReadData(TStream* Stream) { LoadFromStream(Stream); }
+    virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
     virtual bool GetTransparent() const { return FTransparent; }
     virtual void SetTransparent(bool Value);
     bool GetModified() const { return FModified; }
@@ -553,6 +557,10 @@ public:
     TNotifyEvent GetOnChange() const { return FOnChange; }
     void SetOnChange(const TNotifyEvent& V) { FOnChange = V; }
 
+    // Form data: the property "Data" holds the graphic's class name (a
+    // length byte and the name) and then the graphic's own ReadData bytes.
+    void DefineProperties(TFiler* Filer) override;
+
     static void RegisterFileFormat(const AnsiString& Extension, const AnsiString& Description,
                                    TGraphicClass GraphicClass);
     static void UnregisterGraphicClass(TGraphicClass AClass);
@@ -568,6 +576,8 @@ protected:
 
 private:
     void ForceType(TGraphicClass GraphicType);
+    void ReadData(TStream* Stream);
+    void WriteData(TStream* Stream);
     TGraphic* FGraphic = nullptr;
     TNotifyEvent FOnChange;
 };

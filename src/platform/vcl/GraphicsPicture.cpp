@@ -4,7 +4,10 @@
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Jpeg.h"
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
@@ -137,4 +140,36 @@ void TPicture::LoadFromFile(const AnsiString& FileName) {
 
 void TPicture::SaveToFile(const AnsiString& FileName) {
     if (FGraphic) FGraphic->SaveToFile(FileName);
+}
+
+void TPicture::DefineProperties(TFiler* Filer) {
+    Filer->DefineBinaryProperty("Data", TStreamProc(this, &TPicture::ReadData),
+                                TStreamProc(this, &TPicture::WriteData), FGraphic != nullptr);
+}
+
+void TPicture::ReadData(TStream* Stream) {
+    Byte Length = 0;
+    Stream->ReadBuffer(&Length, 1);
+    AnsiString Name(Length, '\0');
+    if (Length > 0) Stream->ReadBuffer(Name.data(), Length);
+    // The registered picture formats first, then every registered class.
+    TGraphicClass Class = nullptr;
+    for (const TFileFormat& F : FileFormats())
+        if (F.Class->ClassNameIs(Name)) Class = F.Class;
+    if (Class == nullptr) Class = FindClass(Name);
+    if (!Class->InheritsFrom(TGraphic::ClassRef())) throw EInvalidGraphic("Invalid graphic format");
+    std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
+    NewGraphic->ReadData(Stream);
+    delete FGraphic;
+    FGraphic = NewGraphic.release();
+    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
+    Changed(this);
+}
+
+void TPicture::WriteData(TStream* Stream) {
+    const AnsiString Name = FGraphic->ClassName();
+    const Byte Length = static_cast<Byte>(Name.size());
+    Stream->WriteBuffer(&Length, 1);
+    Stream->WriteBuffer(Name.data(), Length);
+    FGraphic->WriteData(Stream);
 }

@@ -1,0 +1,6 @@
+// The base of the control library's own errors.
+#pragma once
+
+#include "platform/rtl/Exceptions.h"
+
+K_EXCEPTION(EJvException, Exception);
