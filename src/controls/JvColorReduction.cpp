@@ -1,7 +1,7 @@
 #include "controls/JvColorReduction.h"
 
 #include "platform/rtl/Stream.h"
-#include "support/JvException.h"
+#include "support/JvComponent.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "support/JvControlUtils.h"
-#include "support/JvExButton.h"
+#include "support/JvExStdCtrls.h"
 
 class TPopupMenu;
 

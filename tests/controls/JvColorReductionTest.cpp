@@ -4,7 +4,7 @@
 #include "OutsideTool.h"
 
 #include "platform/rtl/Stream.h"
-#include "support/JvException.h"
+#include "support/JvComponent.h"
 
 #include <gtest/gtest.h>
 
