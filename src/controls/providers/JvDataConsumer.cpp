@@ -1,5 +1,6 @@
 #include "controls/providers/JvDataConsumer.h"
 
+#include "controls/providers/JvDataConsumerViewList.h"
 #include "controls/providers/JvDataContexts.h"
 #include "controls/providers/JvDataItemExtensions.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -182,10 +183,18 @@ void TJvDataConsumer::SyncServices() {
         auto Service = dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtensionOfClass(ServiceClass, this));
         if (Service && OnAfterServiceCreate) OnAfterServiceCreate(this, Service);
     }
+    if (HasAttribute(DPA_ConsumerDisplaysList) && IndexOfImplementerClass(TJvCustomDataConsumerViewList::ClassRef()) < 0) {
+        auto ServiceClass = static_cast<TAggregatedPersistentExClass>(TJvDataConsumerViewList::ClassRef());
+        if (OnBeforeServiceCreate) OnBeforeServiceCreate(this, ServiceClass);
+        if (!ServiceClass) return;
+        if (auto Service = dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtensionOfClass(ServiceClass, this)))
+            ServiceCreated(Service);
+    }
 }
 
 void TJvDataConsumer::ServiceCreated(TJvDataConsumerAggregatedObject* Service) {
     if (OnAfterServiceCreate) OnAfterServiceCreate(this, Service);
+    if (auto ViewList = dynamic_cast<TJvCustomDataConsumerViewList*>(Service)) ViewList->RebuildRows();
 }
 
 TJvDataContextID TJvDataConsumer::GetContext() {

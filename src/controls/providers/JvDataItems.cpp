@@ -131,8 +131,13 @@ TJvBaseDataItems::TJvBaseDataItems(IJvDataItem* Parent) {
         if (ParentList->ItemsAreDynamic()) FParentIntf = Parent;
     }
     FParent = Parent;
-    if (auto Ext = dynamic_cast<TExtensibleInterfacedPersistent*>(Parent->Implementer()))
+    if (auto Ext = dynamic_cast<TExtensibleInterfacedPersistent*>(Parent->Implementer())) {
+        // Checked before the extension takes its reference to this list: a
+        // failed attach would release the list while it is being built.
+        if (Ext->IndexOfImplementerClass(TJvBaseDataItemSubItems::ClassRef()) >= 0)
+            throw EJvException(SExtensionExists);
         FSubItems = CreateExtension<TJvBaseDataItemSubItems>(Ext, this);
+    }
 }
 
 TJvBaseDataItems::~TJvBaseDataItems() {
