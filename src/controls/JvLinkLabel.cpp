@@ -223,7 +223,11 @@ void TJvCustomLinkLabel::Paint() {
 void TJvCustomLinkLabel::RepaintLink(TLinkNode* Link) {
     TCanvas* Canvas = GetCanvas();
     Canvas->Lock();
-    ScopeGuard Unlock([&] { Canvas->Unlock(); });
+    ScopeGuard Unlock([&] {
+        // Giving the device context back shows the drawing on the display.
+        if (auto Control = dynamic_cast<TControlCanvas*>(Canvas)) Control->FreeHandle();
+        Canvas->Unlock();
+    });
     EraseLink(Link);
     Canvas->SetFont(GetFont());
     Canvas->GetBrush()->SetStyle(bsClear);
