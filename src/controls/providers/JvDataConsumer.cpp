@@ -6,6 +6,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
@@ -424,4 +425,13 @@ void RegisterDataProviderClasses() {
                      TJvDataConsumerItemSelect::ClassRef(), TJvDataContexts::ClassRef(),
                      TJvDataContext::ClassRef(), TJvManagedDataContext::ClassRef(),
                      TJvFixedDataContext::ClassRef()});
+}
+
+void TJvDataConsumer::Published(TPublisher& P) {
+    P.Prop("Context", &TJvDataConsumer::GetContext, &TJvDataConsumer::SetContext)
+        .Stored(&TJvDataConsumer::ShouldStoreContext);
+}
+
+void TJvDataConsumerItemSelect::Published(TPublisher& P) {
+    P.Prop("Item", &TJvDataConsumerItemSelect::GetItem, &TJvDataConsumerItemSelect::SetItem);
 }

@@ -40,6 +40,9 @@ public:
     // Raises EJvDataConsumer for a context of another provider.
     virtual void ChooseContext(IJvDataContext* Context);
     bool ShouldStoreContext();
+    // Context (stored only when ShouldStoreContext holds); the provider is
+    // a reference the owning form sets.
+    static void Published(TPublisher& P);
 
     // Makes this consumer and its context the provider's current ones.
     void BeginAccess();
@@ -143,6 +146,7 @@ public:
     // provider's items hold no such ID.
     void SetItem(const TJvDataItemID& Value);
     void ApplyFixups() override;
+    static void Published(TPublisher& P);
     void ProviderChangePending(IJvDataProvider* Provider, TDataProviderChangeReason Reason,
                                IInterface* Source) override;
 

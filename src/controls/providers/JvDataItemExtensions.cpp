@@ -1,6 +1,9 @@
 #include "controls/providers/JvDataItemExtensions.h"
 
+#include "platform/rtl/AlignmentTypeInfo.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -184,4 +187,28 @@ void TJvDP_ProviderTextOnlyRender::DoDraw() {
 
 TSize TJvDP_ProviderTextOnlyRender::DoMeasure() {
     return Canvas->TextExtent(Text);
+}
+
+// ---- published properties
+
+void TJvDataItemTextImpl::Published(TPublisher& P) {
+    P.Prop("Text", &TJvDataItemTextImpl::ReadText, &TJvDataItemTextImpl::WriteText);
+}
+
+void TJvDataItemBlockableTextImpl::Published(TPublisher& P) {
+    P.Prop("ReadOnly", &TJvDataItemBlockableTextImpl::GetReadOnly, &TJvDataItemBlockableTextImpl::SetReadOnly);
+}
+
+void TJvDataItemImageImpl::Published(TPublisher& P) {
+    using T = TJvDataItemImageImpl;
+    P.Prop("Alignment", &T::ReadAlignment, &T::WriteAlignment).Default(taLeftJustify);
+    P.Prop("ImageIndex", &T::ReadImageIndex, &T::WriteImageIndex).Default(0);
+    P.Prop("SelectedIndex", &T::ReadSelectedIndex, &T::WriteSelectedIndex).Default(0);
+}
+
+void TJvCustomDataItemsImages::Published(TPublisher& P) {
+    using T = TJvCustomDataItemsImages;
+    P.Prop("DisabledImages", &T::ReadDisabledImages, &T::WriteDisabledImages);
+    P.Prop("HotImages", &T::ReadHotImages, &T::WriteHotImages);
+    P.Prop("Images", &T::ReadImages, &T::WriteImages);
 }

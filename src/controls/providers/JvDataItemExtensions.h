@@ -26,6 +26,7 @@ public:
     AnsiString ReadText() override { return FText; }
     void WriteText(const AnsiString& Value) override;
     bool CanEditText() override { return true; }
+    static void Published(TPublisher& P);
 
 protected:
     AnsiString FText;
@@ -59,6 +60,7 @@ public:
     bool CanEditText() override { return !FReadOnly; }
     bool GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
+    static void Published(TPublisher& P);
 
 private:
     bool FReadOnly = false;
@@ -80,6 +82,7 @@ public:
     void WriteImageIndex(Integer Value) override;
     Integer ReadSelectedIndex() override { return FSelectedIndex; }
     void WriteSelectedIndex(Integer Value) override;
+    static void Published(TPublisher& P);
 
 private:
     template <class T> void Change(T& Field, T Value);
@@ -105,6 +108,7 @@ public:
     void WriteHotImages(TCustomImageList* Value) override { Change(FHotImages, Value); }
     TCustomImageList* ReadImages() override { return FImages; }
     void WriteImages(TCustomImageList* Value) override { Change(FImages, Value); }
+    static void Published(TPublisher& P);
 
 private:
     void Change(TCustomImageList*& Field, TCustomImageList* Value);

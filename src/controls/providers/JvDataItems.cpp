@@ -4,6 +4,8 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -357,4 +359,93 @@ void TJvBaseDataItemsListManagement::DeleteItem(TInterfacePtr<IJvDataItem>& Item
     Integer Index = L->IndexOfObject(Obj);
     if (Index >= 0) L->InternalDelete(Index);
     if (Provider) Provider->NotifyChanged(pcrDelete, nullptr);
+}
+
+// ---- streaming
+
+void TJvBaseDataItem::Published(TPublisher& P) {
+    P.Prop("ID", &TJvBaseDataItem::GetID, &TJvBaseDataItem::SetID);
+}
+
+void TJvBaseDataItem::DefineProperties(TFiler* Filer) {
+    TExtensibleInterfacedPersistent::DefineProperties(Filer);
+    TInterfacePtr<IJvDataItems> Children;
+    bool HasData = Supports(static_cast<IInterface*>(static_cast<IJvDataItem*>(this)), Children);
+    Filer->DefineProperty("SubItems", TReaderProc(this, &TJvBaseDataItem::ReadSubItems),
+                          TWriterProc(this, &TJvBaseDataItem::WriteSubItems), HasData);
+}
+
+void TJvBaseDataItem::WriteSubItems(TWriter* Writer) {
+    TInterfacePtr<IJvDataItems> Children;
+    if (!Supports(static_cast<IInterface*>(static_cast<IJvDataItem*>(this)), Children)) return;
+    Writer->WriteValue(vaCollection);
+    AnsiString SavedPath = Writer->GetPropPath();
+    Writer->SetPropPath("");
+    ScopeGuard Restore([&] { Writer->SetPropPath(SavedPath); });
+    WriteClassEntry(Writer, As<TPersistent>(Children->Implementer()));
+    Writer->WriteListEnd();
+}
+
+void TJvBaseDataItem::ReadSubItems(TReader* Reader) {
+    SuspendRefCount();
+    ScopeGuard Resume([&] { ResumeRefCount(); });
+    ReadCollectionMarker(Reader);
+    TClass C = ReadClassEntryHead(Reader);
+    auto ListClass = dynamic_cast<const TJvBaseDataItems::MetaType*>(C);
+    if (!ListClass || !C->InheritsFrom(TJvBaseDataItems::ClassRef())) throw EReadError(SInvalidClassType);
+    Integer Index = IndexOfImplementerClass(TJvBaseDataItemSubItems::ClassRef());
+    TJvBaseDataItems* List = nullptr;
+    if (Index >= 0) {
+        auto Ext = static_cast<TJvBaseDataItemSubItems*>(ImplementerAt(Index));
+        if (Ext->ItemsObject()->ClassType() != C)
+            DetachImplementer(Ext);
+        else
+            List = Ext->ItemsObject();
+    }
+    if (!List) {
+        // The new list's sub-items extension holds it for this item.
+        List = ListClass->Create(static_cast<IJvDataItem*>(this));
+        if (!List) throw EReadError(SInvalidClassType);
+    }
+    while (!Reader->EndOfList()) Reader->ReadProperty(List);
+    Reader->ReadListEnd();
+    Reader->ReadListEnd();
+}
+
+void TJvBaseDataItems::DefineProperties(TFiler* Filer) {
+    TExtensibleInterfacedPersistent::DefineProperties(Filer);
+    Filer->DefineProperty("Items", TReaderProc(this, &TJvBaseDataItems::ReadItems),
+                          TWriterProc(this, &TJvBaseDataItems::WriteItems), true);
+}
+
+void TJvBaseDataItems::WriteItems(TWriter* Writer) {
+    Writer->WriteValue(vaCollection);
+    AnsiString SavedPath = Writer->GetPropPath();
+    Writer->SetPropPath("");
+    ScopeGuard Restore([&] { Writer->SetPropPath(SavedPath); });
+    for (Integer I = 0; I < ItemCount(); ++I) {
+        TInterfacePtr<IJvDataItem> Item = ItemAt(I);
+        if (IsStreamableItem(Item.Get())) WriteClassEntry(Writer, As<TPersistent>(Item->Implementer()));
+    }
+    Writer->WriteListEnd();
+}
+
+void TJvBaseDataItems::ReadItems(TReader* Reader) {
+    ReadCollectionMarker(Reader);
+    while (!Reader->EndOfList()) {
+        TClass C = ReadClassEntryHead(Reader);
+        auto ItemClass = dynamic_cast<const TJvBaseDataItem::MetaType*>(C);
+        if (!ItemClass || !C->InheritsFrom(TJvBaseDataItem::ClassRef())) throw EReadError(SInvalidClassType);
+        TJvBaseDataItem* Item = ItemClass->Create(static_cast<IJvDataItems*>(this));
+        if (!Item) throw EReadError(SInvalidClassType);
+        try {
+            InternalAdd(Item);
+        } catch (...) {
+            Item->Free();
+            throw;
+        }
+        while (!Reader->EndOfList()) Reader->ReadProperty(Item);
+        Reader->ReadListEnd();
+    }
+    Reader->ReadListEnd();
 }

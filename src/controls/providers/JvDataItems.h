@@ -10,6 +10,9 @@
 class TJvBaseDataItemSubItems;
 
 class TJvBaseDataItem : public TExtensibleInterfacedPersistent, public IJvDataItem {
+public:
+    // The virtual constructor: Create(List).
+    using MetaType = TCreateMeta<TJvBaseDataItem, IJvDataItems*>;
     K_CLASS(TJvBaseDataItem, TExtensibleInterfacedPersistent)
 public:
     explicit TJvBaseDataItem(IJvDataItems* AOwner);
@@ -33,18 +36,26 @@ public:
     AnsiString GetNamePath() override;
     void RevertContextValues();
     bool ContextValuesAreDefault();
+    // SubItems: the child list as one collection entry, when there is one.
+    void DefineProperties(TFiler* Filer) override;
+    static void Published(TPublisher& P);
 
 protected:
     // 30 upper-case hexadecimal digits: the first 15 bytes of a new GUID.
     virtual void InitID();
 
 private:
+    void ReadSubItems(TReader* Reader);
+    void WriteSubItems(TWriter* Writer);
     IJvDataItems* FItems;
     TInterfacePtr<IJvDataItems> FItemsIntf;
     TJvDataItemID FID;
 };
 
 class TJvBaseDataItems : public TExtensibleInterfacedPersistent, public IJvDataItemIDLookup, public IJvDataItems {
+public:
+    // The virtual constructor: Create(Parent).
+    using MetaType = TCreateMeta<TJvBaseDataItems, IJvDataItem*>;
     K_CLASS(TJvBaseDataItems, TExtensibleInterfacedPersistent)
 public:
     TJvBaseDataItems() = default;
@@ -68,8 +79,13 @@ public:
 
     // The sub-items extension forgets itself here when it goes first.
     void SubItemsGone() { FSubItems = nullptr; }
+    // Items: one collection entry per streamable item, always written.
+    // Reading adds the items without notifying the provider.
+    void DefineProperties(TFiler* Filer) override;
 
 private:
+    void ReadItems(TReader* Reader);
+    void WriteItems(TWriter* Writer);
     IJvDataItem* FParent = nullptr;
     TInterfacePtr<IJvDataItem> FParentIntf;
     TInterfacePtr<IJvDataProvider> FProvider;

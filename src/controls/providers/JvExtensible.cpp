@@ -2,7 +2,11 @@
 
 #include "controls/providers/JvDataProviderIntf.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 
 TExtensibleInterfacedPersistent::~TExtensibleInterfacedPersistent() {
     ClearImplementers();
@@ -114,4 +118,59 @@ void TAggregatedPersistentEx::BeforeDestruction() {
     // An entry already emptied by the owner is dropped by the owner.
     FOwner->RemoveImplementerEntry(this);
     TAggregatedPersistent::BeforeDestruction();
+}
+
+void WriteClassEntry(TWriter* Writer, TPersistent* Instance) {
+    Writer->WriteListBegin();
+    Writer->WritePropName("ClassName");
+    Writer->WriteString(Instance->ClassName());
+    Writer->WriteProperties(Instance);
+    Writer->WriteListEnd();
+}
+
+void ReadCollectionMarker(TReader* Reader) {
+    if (Reader->ReadValue() != vaCollection) throw EReadError(SExpectedCollection);
+}
+
+TClass ReadClassEntryHead(TReader* Reader) {
+    Reader->ReadListBegin();
+    if (!SameText(Reader->ReadStr(), "ClassName")) throw EReadError(SMissingClassName);
+    return FindClass(Reader->ReadString());
+}
+
+void TExtensibleInterfacedPersistent::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    bool HasData = false;
+    for (TAggregatedPersistentEx* E : FImplementers)
+        if (E && IsStreamableExtension(E)) HasData = true;
+    Filer->DefineProperty("Extensions", TReaderProc(this, &TExtensibleInterfacedPersistent::ReadExtensions),
+                          TWriterProc(this, &TExtensibleInterfacedPersistent::WriteExtensions), HasData);
+}
+
+void TExtensibleInterfacedPersistent::WriteExtensions(TWriter* Writer) {
+    Writer->WriteValue(vaCollection);
+    AnsiString SavedPath = Writer->GetPropPath();
+    Writer->SetPropPath("");
+    ScopeGuard Restore([&] { Writer->SetPropPath(SavedPath); });
+    for (TAggregatedPersistentEx* E : std::vector<TAggregatedPersistentEx*>(FImplementers))
+        if (E && IsStreamableExtension(E)) WriteClassEntry(Writer, E);
+    Writer->WriteListEnd();
+}
+
+void TExtensibleInterfacedPersistent::ReadExtensions(TReader* Reader) {
+    SuspendRefCount();
+    ScopeGuard Resume([&] { ResumeRefCount(); });
+    ReadCollectionMarker(Reader);
+    while (!Reader->EndOfList()) {
+        TClass C = ReadClassEntryHead(Reader);
+        auto ExtClass = dynamic_cast<TAggregatedPersistentExClass>(C);
+        if (!ExtClass || !C->InheritsFrom(TAggregatedPersistentEx::ClassRef())) throw EReadError(SInvalidClassType);
+        Integer Index = IndexOfImplementerClass(C);
+        TAggregatedPersistentEx* Extension =
+            Index >= 0 ? FImplementers[Index] : CreateExtensionOfClass(ExtClass, this);
+        if (!Extension) throw EReadError(SInvalidClassType);
+        while (!Reader->EndOfList()) Reader->ReadProperty(Extension);
+        Reader->ReadListEnd();
+    }
+    Reader->ReadListEnd();
 }

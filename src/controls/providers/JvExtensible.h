@@ -41,6 +41,9 @@ public:
     void ResumeRefCount() { --FRefCount; }
     Integer RefCount() const { return FRefCount.load(); }
     virtual bool IsStreamableExtension(TAggregatedPersistentEx* Extension);
+    // Extensions: a collection of entries "ClassName" = the class, then the
+    // extension's published properties; present when any is streamable.
+    void DefineProperties(TFiler* Filer) override;
 
     // Removes the extension's entry without freeing it (its destruction).
     void RemoveImplementerEntry(TAggregatedPersistentEx* Extension);
@@ -49,6 +52,8 @@ protected:
     virtual void InitImplementers() {}
 
 private:
+    void ReadExtensions(TReader* Reader);
+    void WriteExtensions(TWriter* Writer);
     // Entries are null while their extension is being freed.
     std::vector<TAggregatedPersistentEx*> FImplementers;
     std::atomic<Integer> FRefCount{0};
@@ -93,6 +98,15 @@ private:
 };
 
 using TAggregatedPersistentExClass = const TAggregatedPersistentEx::MetaType*;
+
+// Writes Instance's published properties as one collection entry headed by
+// "ClassName", with the writer's property path cleared meanwhile; reads the
+// "ClassName" head of an entry (EReadError when missing) and resolves the
+// class (EClassNotFound when unregistered).
+void WriteClassEntry(TWriter* Writer, TPersistent* Instance);
+TClass ReadClassEntryHead(TReader* Reader);
+// Requires the collection marker next (EReadError "Expected collection").
+void ReadCollectionMarker(TReader* Reader);
 
 // Makes an extension and attaches it to Owner; when an extension of its
 // class is already there, it is freed again and EJvException raised.
