@@ -404,6 +404,7 @@ void TJvCustomLabel::Published(TPublisher& P) {
     P.Prop("Images", &T::GetImages, &T::SetImages);
     P.Prop("Layout", &T::GetLayout, &T::SetLayout).Default(tlTop);
     P.Prop("Margin", &T::GetMargin, &T::SetMargin).Default(0);
+    P.Prop("Provider", &T::GetProvider, &T::SetProvider);
     P.Prop("RoundedFrame", &T::GetRoundedFrame, &T::SetRoundedFrame).Default(0);
     P.Prop("ShadowColor", &T::GetShadowColor, &T::SetShadowColor).Default(clBtnHighlight);
     P.Prop("ShadowPos", &T::GetShadowPos, &T::SetShadowPos).Default(spRightBottom);

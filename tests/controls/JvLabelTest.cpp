@@ -6,6 +6,7 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/os/Shell.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Gdi.h"
 #include "platform/vcl/VclInputSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,19 @@ TEST_F(JvLabelTest, StoredValues) {
     for (auto [In, Stored] : {std::pair{-5, 0}, std::pair{3, 3}}) {
         L->SetMargin(In);
         EXPECT_EQ(Stored, L->GetMargin());
+    }
+}
+
+TEST_F(JvLabelTest, RotatedTextUsesTenthsOfADegree) {
+    auto L = NewLabel("Turn");
+    for (auto [Angle, Escapement] : {std::pair{360, 3600}, std::pair{-90, 2700}, std::pair{45, 450}}) {
+        L->SetAngle(static_cast<TJvLabelRotateAngle>(Angle));
+        L->Invalidate();
+        TestPumpMessages();
+        LOGFONTA Log{};
+        ASSERT_NE(0, GetObjectA(L->GetCanvas()->GetFont()->GetHandle(), sizeof(Log), &Log));
+        EXPECT_EQ(Escapement, Log.lfEscapement) << Angle;
+        EXPECT_EQ(OUT_TT_ONLY_PRECIS, Log.lfOutPrecision);
     }
 }
 
