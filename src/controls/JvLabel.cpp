@@ -21,8 +21,8 @@ bool IsActiveWindowOfThisThread() {
 } // namespace
 
 TJvCustomLabel::TJvCustomLabel(TComponent* AOwner)
-    : TJvExGraphicControl(AOwner), FShadowColor(clBtnHighlight), FHotTrackFontOptions(DefaultTrackFontOptions),
-      FFrameColor(clNone) {
+    : TJvExGraphicControl(AOwner), FShadowColor(clBtnHighlight),
+      FHotTrackFontOptions(DefaultTrackFontOptions), FFrameColor(clNone) {
     FConsumer = new TJvDataConsumer(this, {DPA_RendersSingleItem});
     FConsumer->OnAfterChange = TJvDataConsumerChangeEvent(this, &TJvCustomLabel::ProviderChanged);
     FChangeLink = new TChangeLink;
@@ -136,7 +136,8 @@ void TJvCustomLabel::SetLayout(TTextLayout Value) {
 
 void TJvCustomLabel::SetMargin(Integer Value) {
     if (Value < 0) Value = 0;
-    if (Value == FMarginLeft && Value == FMarginTop && Value == FMarginRight && Value == FMarginBottom) return;
+    if (Value == FMarginLeft && Value == FMarginTop && Value == FMarginRight && Value == FMarginBottom)
+        return;
     FMarginLeft = FMarginTop = FMarginRight = FMarginBottom = Value;
     NeedsResizeAndFit();
     Invalidate();

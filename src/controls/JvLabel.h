@@ -140,10 +140,10 @@ private:
     void UpdateHoverState();
     bool IsPressed() const;
     bool IsHot();
-    Integer DrawShadowText(const AnsiString& Text, TRect& Rect, UINT Flags, Integer Size, COLORREF ShadowColor,
-                           TShadowPosition Position);
-    void DrawRotatedText(TRect& Rect, UINT Flags, TShadowPosition Position, TColor ShadowColor, Integer ShadowSize,
-                         bool WithImage);
+    Integer DrawShadowText(const AnsiString& Text, TRect& Rect, UINT Flags, Integer Size,
+                           COLORREF ShadowColor, TShadowPosition Position);
+    void DrawRotatedText(TRect& Rect, UINT Flags, TShadowPosition Position, TColor ShadowColor,
+                         Integer ShadowSize, bool WithImage);
     void NeedsResizeAndFit();
 
     TWinControl* FFocusControl = nullptr;

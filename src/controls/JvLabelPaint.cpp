@@ -6,8 +6,8 @@
 #include "controls/JvHotTrackPersistent.h"
 #include "controls/providers/JvDataConsumer.h"
 #include "corelib/JvCommonUtils.h"
-#include "platform/rtl/ScopeGuard.h"
 #include "platform/os/Kernel.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -66,8 +66,15 @@ TPoint ShadowOffset(TShadowPosition Position, int D) {
 void DrawRoundedFrame(TCanvas* Canvas, TRect R, TColor Color, int A) {
     Canvas->GetPen()->SetColor(Color);
     int L = R.Left, T = R.Top, Rt = R.Right - 1, B = R.Bottom - 1;
-    Canvas->Polygon({{L + A, T}, {Rt - A, T}, {Rt, T + A}, {Rt, B - A}, {Rt - A, B}, {L + A, B}, {L, B - A},
-                     {L, T + A}, {L + A, T}});
+    Canvas->Polygon({{L + A, T},
+                     {Rt - A, T},
+                     {Rt, T + A},
+                     {Rt, B - A},
+                     {Rt - A, B},
+                     {L + A, B},
+                     {L, B - A},
+                     {L, T + A},
+                     {L + A, T}});
 }
 
 struct TRotatedExtent {
@@ -154,8 +161,8 @@ void TJvCustomLabel::Paint() {
                     Canvas->Rectangle(0, 0, GetWidth(), GetHeight());
                 } else {
                     if (!GetTransparent())
-                        Canvas->FloodFill(Client.Left + 1, Client.Top + FRoundedFrame, FHotTrackOptions->GetFrameColor(),
-                                          fsSurface);
+                        Canvas->FloodFill(Client.Left + 1, Client.Top + FRoundedFrame,
+                                          FHotTrackOptions->GetFrameColor(), fsSurface);
                     DrawRoundedFrame(Canvas, Client, FHotTrackOptions->GetFrameColor(), FRoundedFrame);
                 }
                 Canvas->GetPen()->SetColor(SavedPen);
@@ -229,7 +236,8 @@ void TJvCustomLabel::DrawProviderItem(TRect& Rect, UINT Flags) {
     Canvas->GetBrush()->SetColor(GetColor());
     Canvas->SetFont(GetMouseOver() ? FHotTrackFont : GetFont());
     if (Flags & DT_CALCRECT) {
-        TSize Size = ListRenderer ? ListRenderer->SizeItem(Canvas, Item.Get()) : ItemRenderer->SizeSelf(Canvas);
+        TSize Size =
+            ListRenderer ? ListRenderer->SizeItem(Canvas, Item.Get()) : ItemRenderer->SizeSelf(Canvas);
         Rect.Right = Size.cx;
         Rect.Bottom = Size.cy;
     } else {
@@ -324,7 +332,8 @@ void TJvCustomLabel::DrawRotatedText(TRect& Rect, UINT Flags, TShadowPosition Po
     Log.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     Canvas->GetFont()->SetHandle(CreateFontIndirectA(&Log));
     Canvas->GetBrush()->SetStyle(bsClear);
-    TRotatedExtent E = CalcRotatedTextExtent(Canvas, FAngle, Text, FAlignment, GetAutoSize(), GetClientRect());
+    TRotatedExtent E =
+        CalcRotatedTextExtent(Canvas, FAngle, Text, FAlignment, GetAutoSize(), GetClientRect());
     if (Measuring) {
         Rect.Right = Rect.Left + E.TW + (WithImage ? FImages->GetWidth() : 0) + FMarginLeft + FMarginRight;
         Rect.Bottom = Rect.Top + E.TH + FMarginTop + FMarginBottom;
@@ -378,8 +387,8 @@ void TJvCustomLabel::FitBoundsToText() {
         // The top margin counts twice in the height.
         R.Bottom += FMarginBottom + FMarginTop;
     } else {
-        DrawRotatedText(R, AlignmentFlags[FAlignment] | DT_CALCRECT | DT_EXPANDTABS | DT_WORDBREAK, spLeftTop, 0, 0,
-                        HasImage());
+        DrawRotatedText(R, AlignmentFlags[FAlignment] | DT_CALCRECT | DT_EXPANDTABS | DT_WORDBREAK, spLeftTop,
+                        0, 0, HasImage());
     }
     R.Left -= 1;
     R.Right += 1;
@@ -388,7 +397,9 @@ void TJvCustomLabel::FitBoundsToText() {
     if (UseRightToLeftAlignment() && Alignment != taCenter)
         Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
     Integer X = GetLeft();
-    if (HasImage()) R.Bottom = std::max(R.Bottom, R.Top + ImageHeight());
-    else if (Alignment == taRightJustify) X += GetWidth() - R.Right;
+    if (HasImage())
+        R.Bottom = std::max(R.Bottom, R.Top + ImageHeight());
+    else if (Alignment == taRightJustify)
+        X += GetWidth() - R.Right;
     SetBounds(X, GetTop(), R.Right, R.Bottom);
 }

@@ -6,7 +6,8 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Graphics.h"
 
-TJvCustomLinkLabel::TJvCustomLinkLabel(TComponent* AOwner) : TJvExGraphicControl(AOwner), FLinkCursor(crHandPoint) {
+TJvCustomLinkLabel::TJvCustomLinkLabel(TComponent* AOwner)
+    : TJvExGraphicControl(AOwner), FLinkCursor(crHandPoint) {
     FText = new TStringList;
     TControlStyle Style = GetControlStyle();
     Style.Include(csOpaque);
@@ -155,7 +156,8 @@ void TJvCustomLinkLabel::CaptionChanged() {
     if (FOnCaptionChanged) FOnCaptionChanged(this);
 }
 
-void TJvCustomLinkLabel::LinkClicked(Integer LinkNumber, const AnsiString& LinkText, const AnsiString& LinkParam) {
+void TJvCustomLinkLabel::LinkClicked(Integer LinkNumber, const AnsiString& LinkText,
+                                     const AnsiString& LinkParam) {
     if (FOnLinkClick) FOnLinkClick(this, LinkNumber, LinkText, LinkParam);
 }
 
@@ -173,7 +175,8 @@ void TJvCustomLinkLabel::SupplyDynamicText(AnsiString& Source, TDynamicNode* Nod
 
 TRect TJvCustomLinkLabel::MarginRect() {
     TRect R = GetClientRect();
-    return TRect{R.Left + FMarginWidth, R.Top + FMarginHeight, R.Right - FMarginWidth, R.Bottom - FMarginHeight};
+    return TRect{R.Left + FMarginWidth, R.Top + FMarginHeight, R.Right - FMarginWidth,
+                 R.Bottom - FMarginHeight};
 }
 
 void TJvCustomLinkLabel::Paint() {
@@ -196,7 +199,8 @@ void TJvCustomLinkLabel::Paint() {
     BC->SetFont(Canvas->GetFont());
     BC->GetPen()->Assign(Canvas->GetPen());
     if (GetTransparent()) {
-        BC->CopyRect(TRect{0, 0, W, H}, Canvas, TRect{Client.Left, Client.Top, Client.Left + W, Client.Top + H});
+        BC->CopyRect(TRect{0, 0, W, H}, Canvas,
+                     TRect{Client.Left, Client.Top, Client.Left + W, Client.Top + H});
         BC->GetBrush()->SetStyle(bsClear);
     }
     Canvas->GetBrush()->SetStyle(bsClear);
@@ -267,7 +271,8 @@ bool TJvCustomLinkLabel::IsOverLink(int X, int Y) {
 
 void TJvCustomLinkLabel::UpdateLinkState(TPoint Point, TLinkState NewState) {
     if (!IsOverLink(Point.X, Point.Y)) return;
-    auto Link = dynamic_cast<TLinkNode*>(FNodeTree->NodeAtPoint(FromOrigin(Point.X, Point.Y), TLinkNode::ClassRef()));
+    auto Link =
+        dynamic_cast<TLinkNode*>(FNodeTree->NodeAtPoint(FromOrigin(Point.X, Point.Y), TLinkNode::ClassRef()));
     if (!Link || (Link == FActiveLink && Link->State == NewState)) return;
     DeactivateLink();
     Link->State = NewState;
@@ -321,7 +326,8 @@ void TJvCustomLinkLabel::HandleFontChange() {
         Root->Styles = GetFont()->GetStyle();
         Root->Color = GetFont()->GetColor();
         auto Runs = FNodeTree->EnumerateNodes(TStringNode::ClassRef());
-        while (Runs->HasNext()) static_cast<TStringNode*>(Runs->GetNext())->ClearWordInfo();
+        while (Runs->HasNext())
+            static_cast<TStringNode*>(Runs->GetNext())->ClearWordInfo();
     }
     Invalidate();
 }

@@ -15,8 +15,8 @@
 class TDefaultRenderer;
 class TStringList;
 
-using TLinkClickEvent =
-    TMethodPtr<void(TObject* Sender, Integer LinkNumber, const AnsiString& LinkText, const AnsiString& LinkParam)>;
+using TLinkClickEvent = TMethodPtr<void(TObject* Sender, Integer LinkNumber, const AnsiString& LinkText,
+                                        const AnsiString& LinkParam)>;
 using TDynamicTagInitEvent = TMethodPtr<void(TObject* Sender, AnsiString& Source, Integer Number)>;
 
 class TJvCustomLinkLabel : public TJvExGraphicControl, public IDynamicNodeHandler {

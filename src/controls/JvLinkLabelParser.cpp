@@ -32,7 +32,8 @@ void TElementEnumerator::GetNextElement(TElement& Element, bool Advance) {
         }
         if (E.Kind == ekText) {
             Integer P = FPos;
-            while (P <= Len && At(P) != '<') ++P;
+            while (P <= Len && At(P) != '<')
+                ++P;
             E.Text = FText.substr(static_cast<size_t>(FPos - 1), static_cast<size_t>(P - FPos));
             Next = P;
         } else {
@@ -40,7 +41,8 @@ void TElementEnumerator::GetNextElement(TElement& Element, bool Advance) {
             // The scan stops at ">" or at the last position; an unterminated
             // tag at the end therefore loses its last character.
             Integer P = Start;
-            while (P < Len && At(P) != '>') ++P;
+            while (P < Len && At(P) != '>')
+                ++P;
             if (P > Len) P = Len + 1; // a lone "<" or "</" at the very end
             E.Text = P > Start ? FText.substr(static_cast<size_t>(Start - 1), static_cast<size_t>(P - Start))
                                : AnsiString();
@@ -61,7 +63,8 @@ TTag TDefaultParser::RecognizeTag(const AnsiString& TagText) {
         if (Upper == Entry) return static_cast<TTag>(I);
         if (Entry.back() == '=') {
             AnsiString Name = Entry.substr(0, Entry.size() - 1);
-            if (Upper.compare(0, Name.size(), Name) == 0 && Upper.size() >= Name.size()) return static_cast<TTag>(I);
+            if (Upper.compare(0, Name.size(), Name) == 0 && Upper.size() >= Name.size())
+                return static_cast<TTag>(I);
         }
     }
     return ttUnknown;
@@ -151,7 +154,8 @@ namespace {
 void SetRoots(TNode* Node, TNode* Root) {
     Node->Root = Root;
     if (auto P = dynamic_cast<TParentNode*>(Node))
-        for (TNode* Child : P->Children) SetRoots(Child, Root);
+        for (TNode* Child : P->Children)
+            SetRoots(Child, Root);
 }
 
 } // namespace

@@ -23,7 +23,17 @@ struct TElement {
 };
 
 // Tag kinds, in table order.
-enum TTag { ttBold, ttItalic, ttUnderline, ttColor, ttLink, ttLineBreak, ttParagraphBreak, ttDynamic, ttUnknown };
+enum TTag {
+    ttBold,
+    ttItalic,
+    ttUnderline,
+    ttColor,
+    ttLink,
+    ttLineBreak,
+    ttParagraphBreak,
+    ttDynamic,
+    ttUnknown
+};
 
 // Fills a dynamic area with text when a caption is parsed.
 class IDynamicNodeHandler {

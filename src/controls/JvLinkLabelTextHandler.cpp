@@ -161,7 +161,8 @@ TWordInfo TTextHandler::MeasureWord(size_t K, const AnsiString& Word, Integer N,
         const TElement& Prev = FBuffer[I - 1];
         const TElement& Next = FBuffer[I];
         if (Prev.IsAction || Next.IsAction || !Prev.Run || !Next.Run) break;
-        if (TStringTools::EndsWith(Prev.Run->Text, " ") || TStringTools::BeginsWith(Next.Run->Text, " ")) break;
+        if (TStringTools::EndsWith(Prev.Run->Text, " ") || TStringTools::BeginsWith(Next.Run->Text, " "))
+            break;
         AnsiString First = FirstWord(Next.Run->Text);
         FCanvas->GetFont()->SetStyle(Next.Style);
         Info.Width += FCanvas->TextWidth(First);

@@ -10,7 +10,8 @@ void CollectStrings(TNode* Node, std::vector<TStringNode*>& Out) {
     if (auto S = dynamic_cast<TStringNode*>(Node)) {
         Out.push_back(S);
     } else if (auto P = dynamic_cast<TParentNode*>(Node)) {
-        for (TNode* Child : P->Children) CollectStrings(Child, Out);
+        for (TNode* Child : P->Children)
+            CollectStrings(Child, Out);
     }
 }
 
@@ -22,13 +23,17 @@ void ResetCounters() {
 }
 
 TNodeType TNode::GetNodeType() const {
-    static const std::pair<TClass, TNodeType> Types[] = {
-        {TNode::ClassRef(), ntNode},           {TParentNode::ClassRef(), ntParentNode},
-        {TAreaNode::ClassRef(), ntAreaNode},   {TStyleNode::ClassRef(), ntStyleNode},
-        {TColorNode::ClassRef(), ntColorNode}, {TLinkNode::ClassRef(), ntLinkNode},
-        {TDynamicNode::ClassRef(), ntDynamicNode}, {TRootNode::ClassRef(), ntRootNode},
-        {TStringNode::ClassRef(), ntStringNode}, {TActionNode::ClassRef(), ntActionNode},
-        {TUnknownNode::ClassRef(), ntUnknownNode}};
+    static const std::pair<TClass, TNodeType> Types[] = {{TNode::ClassRef(), ntNode},
+                                                         {TParentNode::ClassRef(), ntParentNode},
+                                                         {TAreaNode::ClassRef(), ntAreaNode},
+                                                         {TStyleNode::ClassRef(), ntStyleNode},
+                                                         {TColorNode::ClassRef(), ntColorNode},
+                                                         {TLinkNode::ClassRef(), ntLinkNode},
+                                                         {TDynamicNode::ClassRef(), ntDynamicNode},
+                                                         {TRootNode::ClassRef(), ntRootNode},
+                                                         {TStringNode::ClassRef(), ntStringNode},
+                                                         {TActionNode::ClassRef(), ntActionNode},
+                                                         {TUnknownNode::ClassRef(), ntUnknownNode}};
     for (auto [Class, Type] : Types)
         if (ClassType() == Class) return Type;
     throw ENodeError("TNode.GetNodeType: Unknown class");
@@ -46,7 +51,8 @@ void TParentNode::AddChild(TNode* Child, TNode* ARoot) {
 
 void TParentNode::FreeChildren() {
     if (OwnsChildren)
-        for (auto I = Children.rbegin(); I != Children.rend(); ++I) delete *I;
+        for (auto I = Children.rbegin(); I != Children.rend(); ++I)
+            delete *I;
     Children.clear();
 }
 
@@ -77,7 +83,8 @@ std::unique_ptr<TRectEnumerator> TAreaNode::EnumerateRects() {
     std::vector<TStringNode*> Strings;
     CollectStrings(this, Strings);
     for (TStringNode* S : Strings)
-        for (const TRect& R : S->Rects) List->Add(R);
+        for (const TRect& R : S->Rects)
+            List->Add(R);
     return std::make_unique<TRectEnumerator>(std::move(List));
 }
 
@@ -85,7 +92,8 @@ AnsiString TAreaNode::AreaText() {
     std::vector<TStringNode*> Strings;
     CollectStrings(this, Strings);
     AnsiString Text;
-    for (TStringNode* S : Strings) Text += S->Text;
+    for (TStringNode* S : Strings)
+        Text += S->Text;
     return Text;
 }
 
@@ -143,7 +151,8 @@ void TRootNode::CollectLinkRects() {
     TTopLevelNodeEnumerator E(this, TLinkNode::ClassRef());
     while (E.HasNext()) {
         auto Rects = static_cast<TAreaNode*>(E.GetNext())->EnumerateRects();
-        while (Rects->HasNext()) LinkRects.push_back(Rects->GetNext());
+        while (Rects->HasNext())
+            LinkRects.push_back(Rects->GetNext());
     }
 }
 
@@ -170,7 +179,8 @@ bool TStringNode::ContainsPoint(const TPoint& Point) const {
 
 TTopLevelNodeEnumerator::TTopLevelNodeEnumerator(TNode* Start, TNodeClass NodeClass) {
     if (auto P = dynamic_cast<TParentNode*>(Start))
-        for (TNode* Child : P->Children) Collect(Child, NodeClass);
+        for (TNode* Child : P->Children)
+            Collect(Child, NodeClass);
 }
 
 void TTopLevelNodeEnumerator::Collect(TNode* Node, TNodeClass NodeClass) {
@@ -179,7 +189,8 @@ void TTopLevelNodeEnumerator::Collect(TNode* Node, TNodeClass NodeClass) {
         return;
     }
     if (auto P = dynamic_cast<TParentNode*>(Node))
-        for (TNode* Child : P->Children) Collect(Child, NodeClass);
+        for (TNode* Child : P->Children)
+            Collect(Child, NodeClass);
 }
 
 TNode* TTopLevelNodeEnumerator::GetNext() {

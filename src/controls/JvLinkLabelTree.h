@@ -212,11 +212,15 @@ public:
     TNodeTree();
     ~TNodeTree() override;
     TRootNode* GetRoot() const { return FRoot; }
-    TAreaNode* NodeAtPoint(const TPoint& Point, TNodeClass NodeClass) { return FRoot->NodeAtPoint(Point, NodeClass); }
+    TAreaNode* NodeAtPoint(const TPoint& Point, TNodeClass NodeClass) {
+        return FRoot->NodeAtPoint(Point, NodeClass);
+    }
     std::unique_ptr<TTopLevelNodeEnumerator> EnumerateNodes(TNodeClass NodeClass) {
         return FRoot->EnumerateNodes(NodeClass);
     }
-    bool HitTestClass(const TPoint& Point, TNodeClass NodeClass) { return FRoot->HitTestClass(Point, NodeClass); }
+    bool HitTestClass(const TPoint& Point, TNodeClass NodeClass) {
+        return FRoot->HitTestClass(Point, NodeClass);
+    }
 
 private:
     TRootNode* FRoot;

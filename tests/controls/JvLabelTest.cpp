@@ -6,8 +6,8 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/os/Shell.h"
 #include "platform/vcl/Forms.h"
-#include "platform/win/Gdi.h"
 #include "platform/vcl/VclInputSupport.h"
+#include "platform/win/Gdi.h"
 
 #include <gtest/gtest.h>
 

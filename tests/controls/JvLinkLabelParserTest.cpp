@@ -10,7 +10,8 @@ std::string Describe(TNode* Node) {
     std::string S;
     auto Kids = [&](TParentNode* P) {
         std::string K;
-        for (TNode* Child : P->Children) K += (K.empty() ? "" : " ") + Describe(Child);
+        for (TNode* Child : P->Children)
+            K += (K.empty() ? "" : " ") + Describe(Child);
         return "(" + K + ")";
     };
     if (auto St = dynamic_cast<TStyleNode*>(Node))
@@ -55,33 +56,27 @@ TEST_P(LinkLabelParserTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Captions, LinkLabelParserTest,
-    testing::Values(
-        ParseCase{"", "()"},
-        // The about page's caption: one link without a value, CR LF after it.
-        ParseCase{"<link>someone@example.org</link>\r\n", "(L0:(\"someone@example.org\"))"},
-        ParseCase{"<b>Bold <LINK=x>go</link></b> end", "(B(\"Bold \" L0:x(\"go\")) \" end\")"},
-        // A leading end tag ends the parse.
-        ParseCase{"</b>ignored <b>all</b>", "()"},
-        ParseCase{"a</i>b", "(\"a\")"},
-        // An unknown colour is black; names and numbers are read.
-        ParseCase{"<color=clNoSuchColour>x</color>", "(C000000(\"x\"))"},
-        ParseCase{"<COLOR=clRed>x</color><color=$00FF00>y</color>", "(C0000FF(\"x\") C00FF00(\"y\"))"},
-        // CR LF pairs vanish, a lone LF stays.
-        ParseCase{"a\r\nb\nc", "(\"ab\nc\")"},
-        // A line break's end tag closes the element around it.
-        ParseCase{"<b>x<br></br>y", "(B(\"x\" BR) \"y\")"},
-        ParseCase{"<p>text", "(P \"text\")"},
-        // Tags are not trimmed; unknown tags keep their text.
-        ParseCase{"<b >x", "(?b  \"x\")"},
-        ParseCase{"<colorful>x", "(C000000(\"x\"))"},
-        ParseCase{"&lt;b&gt;", "(\"<b>\")"},
-        // An unterminated tag at the end loses its last character.
-        ParseCase{"x<linkz", "(\"x\" L0:())"},
-        ParseCase{"<", "(?)"},
-        ParseCase{"</", "()"},
-        ParseCase{"<><//>", "(?)"},
-        ParseCase{"<i><u>deep", "(I(U(\"deep\")))"},
-        ParseCase{"<link>a</link><link=b>b</link>", "(L0:(\"a\") L1:b(\"b\"))"}));
+    testing::Values(ParseCase{"", "()"},
+                    // The about page's caption: one link without a value, CR LF after it.
+                    ParseCase{"<link>someone@example.org</link>\r\n", "(L0:(\"someone@example.org\"))"},
+                    ParseCase{"<b>Bold <LINK=x>go</link></b> end", "(B(\"Bold \" L0:x(\"go\")) \" end\")"},
+                    // A leading end tag ends the parse.
+                    ParseCase{"</b>ignored <b>all</b>", "()"}, ParseCase{"a</i>b", "(\"a\")"},
+                    // An unknown colour is black; names and numbers are read.
+                    ParseCase{"<color=clNoSuchColour>x</color>", "(C000000(\"x\"))"},
+                    ParseCase{"<COLOR=clRed>x</color><color=$00FF00>y</color>",
+                              "(C0000FF(\"x\") C00FF00(\"y\"))"},
+                    // CR LF pairs vanish, a lone LF stays.
+                    ParseCase{"a\r\nb\nc", "(\"ab\nc\")"},
+                    // A line break's end tag closes the element around it.
+                    ParseCase{"<b>x<br></br>y", "(B(\"x\" BR) \"y\")"}, ParseCase{"<p>text", "(P \"text\")"},
+                    // Tags are not trimmed; unknown tags keep their text.
+                    ParseCase{"<b >x", "(?b  \"x\")"}, ParseCase{"<colorful>x", "(C000000(\"x\"))"},
+                    ParseCase{"&lt;b&gt;", "(\"<b>\")"},
+                    // An unterminated tag at the end loses its last character.
+                    ParseCase{"x<linkz", "(\"x\" L0:())"}, ParseCase{"<", "(?)"}, ParseCase{"</", "()"},
+                    ParseCase{"<><//>", "(?)"}, ParseCase{"<i><u>deep", "(I(U(\"deep\")))"},
+                    ParseCase{"<link>a</link><link=b>b</link>", "(L0:(\"a\") L1:b(\"b\"))"}));
 
 class TSupplier : public IDynamicNodeHandler {
 public:
@@ -114,11 +109,12 @@ TEST(LinkLabelDynamicTest, MovedNodesTakeTheTreesRoot) {
 }
 
 TEST(LinkLabelParserTagsTest, Recognition) {
-    std::pair<const char*, TTag> Cases[] = {{"b", ttBold},        {"I", ttItalic},    {"u", ttUnderline},
-                                            {"color=x", ttColor}, {"COLOR", ttColor}, {"link", ttLink},
-                                            {"Link=a=b", ttLink}, {"br", ttLineBreak}, {"P", ttParagraphBreak},
-                                            {"dynamic", ttDynamic}, {"bb", ttUnknown}, {"", ttUnknown}};
-    for (auto [Tag, Kind] : Cases) EXPECT_EQ(Kind, TDefaultParser::RecognizeTag(Tag)) << Tag;
+    std::pair<const char*, TTag> Cases[] = {
+        {"b", ttBold},           {"I", ttItalic},        {"u", ttUnderline},   {"color=x", ttColor},
+        {"COLOR", ttColor},      {"link", ttLink},       {"Link=a=b", ttLink}, {"br", ttLineBreak},
+        {"P", ttParagraphBreak}, {"dynamic", ttDynamic}, {"bb", ttUnknown},    {"", ttUnknown}};
+    for (auto [Tag, Kind] : Cases)
+        EXPECT_EQ(Kind, TDefaultParser::RecognizeTag(Tag)) << Tag;
 }
 
 } // namespace

@@ -29,7 +29,8 @@ protected:
         std::function<void(TNode*)> Walk = [&](TNode* N) {
             if (auto S = dynamic_cast<TStringNode*>(N)) AllRuns.push_back(S);
             if (auto P = dynamic_cast<TParentNode*>(N))
-                for (TNode* C : P->Children) Walk(C);
+                for (TNode* C : P->Children)
+                    Walk(C);
         };
         AllRuns.clear();
         Walk(Tree->GetRoot());
@@ -119,7 +120,8 @@ TEST_F(LinkLabelLayoutTest, LinksTakeTheirColourAndAreCollected) {
 TEST(WordEnumeratorTest, Words) {
     TWordEnumerator E("ab  cd");
     std::vector<AnsiString> Words;
-    while (E.HasNext()) Words.push_back(E.GetNext());
+    while (E.HasNext())
+        Words.push_back(E.GetNext());
     EXPECT_EQ((std::vector<AnsiString>{"ab ", " ", "cd"}), Words);
     EXPECT_EQ(3, E.Count());
     EXPECT_THROW(E.GetNext(), ETextHandlerError);

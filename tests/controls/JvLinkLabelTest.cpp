@@ -27,9 +27,10 @@ protected:
         Label->SetParent(Form);
         Label->SetBounds(10, 10, 300, 17);
         Label->SetColor(clWhite);
-        Label->SetOnLinkClick(TLinkClickEvent([this](TObject*, Integer N, const AnsiString& T, const AnsiString& P) {
-            Clicks.push_back(TClick{N, T, P});
-        }));
+        Label->SetOnLinkClick(
+            TLinkClickEvent([this](TObject*, Integer N, const AnsiString& T, const AnsiString& P) {
+                Clicks.push_back(TClick{N, T, P});
+            }));
     }
     void TearDown() override {
         Form->Free();
@@ -40,7 +41,8 @@ protected:
         TestPumpMessages();
         auto E = Label->GetTree()->EnumerateNodes(TLinkNode::ClassRef());
         TLinkNode* Link = nullptr;
-        for (int I = 0; I <= Index; ++I) Link = static_cast<TLinkNode*>(E->GetNext());
+        for (int I = 0; I <= Index; ++I)
+            Link = static_cast<TLinkNode*>(E->GetNext());
         auto Rects = Link->EnumerateRects();
         TRect R = Rects->GetNext();
         TPoint O = Label->GetTree()->GetRoot()->StartPos;
@@ -67,7 +69,8 @@ protected:
         TestPumpMessages();
         auto E = Label->GetTree()->EnumerateNodes(TLinkNode::ClassRef());
         TLinkNode* Link = nullptr;
-        for (int I = 0; I <= Index; ++I) Link = static_cast<TLinkNode*>(E->GetNext());
+        for (int I = 0; I <= Index; ++I)
+            Link = static_cast<TLinkNode*>(E->GetNext());
         TRect R = Link->EnumerateRects()->GetNext();
         TPoint O = Label->GetTree()->GetRoot()->StartPos;
         for (int Y = R.Top; Y < R.Bottom; ++Y)
@@ -127,7 +130,7 @@ TEST_F(JvLinkLabelTest, Clicks) {
         std::vector<TClick> Expected;
     } Cases[] = {
         {First, First, {TClick{0, "first", ""}}},
-        {First, Outside, {}}, // released outside every link
+        {First, Outside, {}},                         // released outside every link
         {First, Second, {TClick{1, "second", "P2"}}}, // the link under the release point
         {Second, Second, {TClick{1, "second", "P2"}}},
     };

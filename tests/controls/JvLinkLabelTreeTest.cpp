@@ -16,9 +16,11 @@ TEST(LinkLabelTreeTest, NodeTypeNumbers) {
     TNode Node;
     TParentNode Parent;
     TAreaNode Area;
-    std::pair<TNode*, int> Cases[] = {{&Node, 0},    {&Parent, 1}, {&Area, 2}, {&Style, 3},  {&Color, 4},   {&Link, 5},
-                                      {&Dynamic, 6}, {&Root, 7},   {&Run, 8},  {&Action, 9}, {&Unknown, 10}};
-    for (auto [N, Type] : Cases) EXPECT_EQ(Type, N->GetNodeType()) << N->ClassName();
+    std::pair<TNode*, int> Cases[] = {{&Node, 0},  {&Parent, 1}, {&Area, 2},    {&Style, 3},
+                                      {&Color, 4}, {&Link, 5},   {&Dynamic, 6}, {&Root, 7},
+                                      {&Run, 8},   {&Action, 9}, {&Unknown, 10}};
+    for (auto [N, Type] : Cases)
+        EXPECT_EQ(Type, N->GetNodeType()) << N->ClassName();
     EXPECT_EQ(0x80000400u, static_cast<std::uint32_t>(Link.GetColor()));
     Link.State = lsClicked;
     EXPECT_EQ(0x80000401u, static_cast<std::uint32_t>(Link.GetColor()));
@@ -30,14 +32,17 @@ TEST(LinkLabelTreeTest, Entities) {
     struct Case {
         const char* In;
         const char* Out;
-    } Cases[] = {{"a &lt;b&gt; c", "a <b> c"}, {"&LT;&GT;", "&LT;&GT;"}, {"&amp;lt;", "&amp;lt;"}, {"&lt;&lt;", "<<"}};
-    for (const Case& C : Cases) EXPECT_EQ(C.Out, TStringNode(C.In).Text);
+    } Cases[] = {
+        {"a &lt;b&gt; c", "a <b> c"}, {"&LT;&GT;", "&LT;&GT;"}, {"&amp;lt;", "&amp;lt;"}, {"&lt;&lt;", "<<"}};
+    for (const Case& C : Cases)
+        EXPECT_EQ(C.Out, TStringNode(C.In).Text);
 }
 
 TEST(LinkLabelTreeTest, ToolsAreNotMadeAndRectEdgesCount) {
     EXPECT_THROW(TStringTools(), EGenericToolsError);
     TRect R{0, 0, 10, 5};
-    for (TPoint P : {TPoint{10, 5}, TPoint{0, 0}, TPoint{10, 0}}) EXPECT_TRUE(TGraphicTools::PointInRect(R, P));
+    for (TPoint P : {TPoint{10, 5}, TPoint{0, 0}, TPoint{10, 0}})
+        EXPECT_TRUE(TGraphicTools::PointInRect(R, P));
     EXPECT_FALSE(TGraphicTools::PointInRect(R, TPoint{11, 5}));
     EXPECT_EQ("ab\rc\nd", TStringTools::RemoveCRLF("a\r\nb\rc\nd\r\n"));
 }
@@ -72,7 +77,9 @@ TEST(LinkLabelTreeTest, LookupsAndHitTests) {
     Root->CollectLinkRects();
     ASSERT_EQ(1u, Root->LinkRects.size());
     EXPECT_EQ("go", Link->AreaText());
-    EXPECT_EQ("boldit" "go", Root->AreaText());
+    EXPECT_EQ("boldit"
+              "go",
+              Root->AreaText());
     auto Rects = Link->EnumerateRects();
     ASSERT_TRUE(Rects->HasNext());
     EXPECT_EQ((TRect{50, 0, 60, 10}), Rects->GetNext());

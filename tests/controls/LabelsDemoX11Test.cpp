@@ -68,7 +68,8 @@ protected:
         for (int Y = R.Top; Y < R.Bottom; ++Y)
             for (int X = R.Left; X < R.Right; ++X) {
                 int PX = X + O.X - Frame.Left, PY = Y + O.Y - Frame.Top;
-                if (PX >= 0 && PY >= 0 && PX < W && PY < H && (Pixels[static_cast<size_t>(PY) * W + PX] & 0xFFFFFF) == Want)
+                if (PX >= 0 && PY >= 0 && PX < W && PY < H &&
+                    (Pixels[static_cast<size_t>(PY) * W + PX] & 0xFFFFFF) == Want)
                     return true;
             }
         return false;
@@ -85,7 +86,8 @@ protected:
         Window Target = GetNativeWindowHandle(Form->GetHandle());
         Window Child;
         int RX = 0, RY = 0;
-        XTranslateCoordinates(D, Target, DefaultRootWindow(D), S.X - Frame.Left, S.Y - Frame.Top, &RX, &RY, &Child);
+        XTranslateCoordinates(D, Target, DefaultRootWindow(D), S.X - Frame.Left, S.Y - Frame.Top, &RX, &RY,
+                              &Child);
         XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
         if (Click) {
             XTestFakeButtonEvent(D, 1, True, CurrentTime);

@@ -50,7 +50,7 @@ private:
     }
     // The event's arguments do not matter: the message goes to one address.
     void MailClick(TObject*, Integer, const AnsiString&, const AnsiString&) {
-        ShellExecute(nullptr, "open", (AnsiString("mailto:") + Address + "?subject=Keldro").c_str(), nullptr, nullptr,
-                     SW_SHOWNORMAL);
+        ShellExecute(nullptr, "open", (AnsiString("mailto:") + Address + "?subject=Keldro").c_str(), nullptr,
+                     nullptr, SW_SHOWNORMAL);
     }
 };

@@ -38,7 +38,8 @@ void ProviderPopConsumer(IJvDataProvider* Provider) {
 
 // ---- consumer
 
-TJvDataConsumer::TJvDataConsumer(TComponent* AOwner, std::initializer_list<Integer> Attributes) : FOwner(AOwner) {
+TJvDataConsumer::TJvDataConsumer(TComponent* AOwner, std::initializer_list<Integer> Attributes)
+    : FOwner(AOwner) {
     for (Integer A : Attributes)
         if (!HasAttribute(A)) FAttributes.push_back(A);
 }
@@ -67,7 +68,8 @@ template <class F> void TJvDataConsumer::ForEachService(F Fn) const {
     std::vector<TJvDataConsumerAggregatedObject*> Services;
     for (Integer I = 0; I < ImplementerCount(); ++I)
         if (auto S = dynamic_cast<TJvDataConsumerAggregatedObject*>(ImplementerAt(I))) Services.push_back(S);
-    for (auto S : Services) Fn(S);
+    for (auto S : Services)
+        Fn(S);
 }
 
 Integer TJvDataConsumer::ServiceCount() const {
@@ -121,7 +123,8 @@ void TJvDataConsumer::SetProvider(IJvDataProvider* Value) {
     bool Fixups = ServiceFixups || (FHasFixupContext && !OwnerLoading());
     if (!Fixups) {
         auto Servers = FServers;
-        for (auto& S : Servers) S->ClientProviderChanged(this);
+        for (auto& S : Servers)
+            S->ClientProviderChanged(this);
     }
     if (ServiceFixups) {
         ForEachService([](TJvDataConsumerAggregatedObject* S) { S->ApplyFixups(); });
@@ -181,14 +184,17 @@ void TJvDataConsumer::SyncServices() {
         auto ServiceClass = dynamic_cast<TAggregatedPersistentExClass>(C);
         if (OnBeforeServiceCreate) OnBeforeServiceCreate(this, ServiceClass);
         if (!ServiceClass) continue;
-        auto Service = dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtensionOfClass(ServiceClass, this));
+        auto Service =
+            dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtensionOfClass(ServiceClass, this));
         if (Service && OnAfterServiceCreate) OnAfterServiceCreate(this, Service);
     }
-    if (HasAttribute(DPA_ConsumerDisplaysList) && IndexOfImplementerClass(TJvCustomDataConsumerViewList::ClassRef()) < 0) {
+    if (HasAttribute(DPA_ConsumerDisplaysList) &&
+        IndexOfImplementerClass(TJvCustomDataConsumerViewList::ClassRef()) < 0) {
         auto ServiceClass = static_cast<TAggregatedPersistentExClass>(TJvDataConsumerViewList::ClassRef());
         if (OnBeforeServiceCreate) OnBeforeServiceCreate(this, ServiceClass);
         if (!ServiceClass) return;
-        if (auto Service = dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtensionOfClass(ServiceClass, this)))
+        if (auto Service =
+                dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtensionOfClass(ServiceClass, this)))
             ServiceCreated(Service);
     }
 }
@@ -287,14 +293,16 @@ void TJvDataConsumer::SignalChanged(Integer Reason) {
 void TJvDataConsumer::BeforeProviderChange(IJvDataProvider* Provider, TDataProviderChangeReason Reason,
                                            IInterface* Source) {
     if (OnBeforeProviderChange) OnBeforeProviderChange(Provider, Reason, Source);
-    ForEachService([&](TJvDataConsumerAggregatedObject* S) { S->ProviderChangePending(Provider, Reason, Source); });
+    ForEachService(
+        [&](TJvDataConsumerAggregatedObject* S) { S->ProviderChangePending(Provider, Reason, Source); });
     if (Reason == pcrDestroy) SetProvider(nullptr);
 }
 
 void TJvDataConsumer::AfterProviderChange(IJvDataProvider* Provider, TDataProviderChangeReason Reason,
                                           IInterface* Source) {
     if (OnAfterProviderChange) OnAfterProviderChange(Provider, Reason, Source);
-    ForEachService([&](TJvDataConsumerAggregatedObject* S) { S->ProviderChangeDone(Provider, Reason, Source); });
+    ForEachService(
+        [&](TJvDataConsumerAggregatedObject* S) { S->ProviderChangeDone(Provider, Reason, Source); });
     if (Reason == pcrFullRefresh)
         BroadcastViewChange(nullptr);
     else
@@ -417,14 +425,13 @@ void TJvDataConsumerItemSelect::ProviderChangePending(IJvDataProvider*, TDataPro
 }
 
 void RegisterDataProviderClasses() {
-    RegisterClasses({TJvDataItemsList::ClassRef(), TJvCustomDataItemsImages::ClassRef(),
-                     TJvCustomDataItemsTextRenderer::ClassRef(), TJvBaseDataItemsListManagement::ClassRef(),
-                     TJvBaseDataItem::ClassRef(), TJvDataItemTextImpl::ClassRef(),
-                     TJvDataItemImageImpl::ClassRef(), TJvDataItemContextTextImpl::ClassRef(),
-                     TJvDataItemBlockableTextImpl::ClassRef(), TJvDataConsumer::ClassRef(),
-                     TJvDataConsumerItemSelect::ClassRef(), TJvDataContexts::ClassRef(),
-                     TJvDataContext::ClassRef(), TJvManagedDataContext::ClassRef(),
-                     TJvFixedDataContext::ClassRef()});
+    RegisterClasses(
+        {TJvDataItemsList::ClassRef(), TJvCustomDataItemsImages::ClassRef(),
+         TJvCustomDataItemsTextRenderer::ClassRef(), TJvBaseDataItemsListManagement::ClassRef(),
+         TJvBaseDataItem::ClassRef(), TJvDataItemTextImpl::ClassRef(), TJvDataItemImageImpl::ClassRef(),
+         TJvDataItemContextTextImpl::ClassRef(), TJvDataItemBlockableTextImpl::ClassRef(),
+         TJvDataConsumer::ClassRef(), TJvDataConsumerItemSelect::ClassRef(), TJvDataContexts::ClassRef(),
+         TJvDataContext::ClassRef(), TJvManagedDataContext::ClassRef(), TJvFixedDataContext::ClassRef()});
 }
 
 void TJvDataConsumer::Published(TPublisher& P) {

@@ -11,7 +11,8 @@ class TJvDataConsumerAggregatedObject;
 
 using TJvDataConsumerChangeEvent = TMethodPtr<void(TObject* Sender, Integer Reason)>;
 using TJvDataServiceCreateEvent = TMethodPtr<void(TObject* Sender, TJvDataConsumerAggregatedObject* Service)>;
-using TJvDataServiceBeforeCreateEvent = TMethodPtr<void(TObject* Sender, TAggregatedPersistentExClass& ServiceClass)>;
+using TJvDataServiceBeforeCreateEvent =
+    TMethodPtr<void(TObject* Sender, TAggregatedPersistentExClass& ServiceClass)>;
 using TJvDataProviderChangeEvent =
     TMethodPtr<void(IJvDataProvider* Provider, TDataProviderChangeReason Reason, IInterface* Source)>;
 
@@ -66,7 +67,9 @@ public:
                               IInterface* Source) override;
     void AfterProviderChange(IJvDataProvider* Provider, TDataProviderChangeReason Reason,
                              IInterface* Source) override;
-    TInterfacePtr<IJvDataConsumer> ListeningConsumer() override { return static_cast<IJvDataConsumer*>(this); }
+    TInterfacePtr<IJvDataConsumer> ListeningConsumer() override {
+        return static_cast<IJvDataConsumer*>(this);
+    }
     // IJvDataConsumerClientLink
     void LinkedItemChanged(IJvDataConsumerServerLink* Server, IJvDataItem* Item) override;
     void AttachServer(IJvDataConsumerServerLink* Server) override;

@@ -38,7 +38,8 @@ void TJvCustomDataConsumerViewList::WriteLevelIndent(Integer Value) {
 }
 
 void TJvCustomDataConsumerViewList::ClearRows() {
-    while (RowCount() > 0) DeleteRow(0);
+    while (RowCount() > 0)
+        DeleteRow(0);
 }
 
 void TJvCustomDataConsumerViewList::RebuildRows() {
@@ -71,7 +72,8 @@ void TJvCustomDataConsumerViewList::RevealItem(IJvDataItem* Item) {
 Integer TJvCustomDataConsumerViewList::SiblingScan(Integer R, Integer& Scan) {
     Integer Depth = RowLevel(R);
     if (Scan <= R) Scan = R + 1;
-    while (Scan < RowCount() && RowLevel(Scan) > Depth) ++Scan;
+    while (Scan < RowCount() && RowLevel(Scan) > Depth)
+        ++Scan;
     if (Scan > RowCount()) Scan = RowCount();
     return Scan < RowCount() && RowLevel(Scan) == Depth ? Scan : -1;
 }
@@ -126,7 +128,8 @@ void TJvCustomDataConsumerViewList::ProviderChangeDone(IJvDataProvider*, TDataPr
         AppendChildRow(ParentRow, Item.Get());
         RequestViewUpdate();
     } else if (FRevealNewItems) {
-        if (!RowHasChildren(ParentRow)) UpdateRowFlags(ParentRow, vlHasChildList | vlHasChildren, vlHasChildList | vlHasChildren);
+        if (!RowHasChildren(ParentRow))
+            UpdateRowFlags(ParentRow, vlHasChildList | vlHasChildren, vlHasChildList | vlHasChildren);
         ToggleRow(ParentRow);
     }
 }
@@ -142,7 +145,8 @@ TJvDataConsumerViewList::TJvDataConsumerViewList(TExtensibleInterfacedPersistent
 Integer TJvDataConsumerViewList::EndOfSubtree(Integer Row) {
     Integer Depth = RowLevel(Row);
     Integer R = Row + 1;
-    while (R < RowCount() && RowLevel(R) > Depth) ++R;
+    while (R < RowCount() && RowLevel(R) > Depth)
+        ++R;
     return R;
 }
 
@@ -185,7 +189,8 @@ void TJvDataConsumerViewList::AddItemRow(Integer ParentRow, IJvDataItem* Item, I
             return;
         }
         At = EndOfSubtree(ParentRow);
-        FRows.insert(FRows.begin() + At, TViewListItem{Item->ItemID(), FlagsFor(Item, RowLevel(ParentRow) + 1)});
+        FRows.insert(FRows.begin() + At,
+                     TViewListItem{Item->ItemID(), FlagsFor(Item, RowLevel(ParentRow) + 1)});
         FRows[ParentRow].Flags |= vlExpanded | vlHasChildList | vlHasChildren;
     }
     if (ExpandDepth != 0 && (FRows[At].Flags & vlHasChildren)) {
@@ -323,6 +328,7 @@ Integer TJvDataConsumerViewList::ChildRowOfItem(IJvDataItem* Parent, Integer N) 
 Integer TJvDataConsumerViewList::ChildRowOfRow(Integer ParentRow, Integer N) {
     Integer Row = ParentRow + 1;
     if (Row >= RowCount()) return -1;
-    for (Integer I = 0; I < N && Row >= 0; ++I) Row = RowSiblingIndex(Row);
+    for (Integer I = 0; I < N && Row >= 0; ++I)
+        Row = RowSiblingIndex(Row);
     return Row;
 }

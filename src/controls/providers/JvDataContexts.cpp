@@ -4,7 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 
-TJvBaseDataContexts::TJvBaseDataContexts(IJvDataProvider* Provider, IJvDataContext* Ancestor, TClass ExtensionClass)
+TJvBaseDataContexts::TJvBaseDataContexts(IJvDataProvider* Provider, IJvDataContext* Ancestor,
+                                         TClass ExtensionClass)
     : FProvider(Provider), FAncestor(Ancestor) {
     if (ExtensionClass) {
         auto Meta = dynamic_cast<TAggregatedPersistentExClass>(ExtensionClass);
@@ -76,7 +77,8 @@ TInterfacePtr<IJvDataContext> TJvDataContexts::ContextAt(Integer Index) {
     return FContexts[Index];
 }
 
-TJvBaseDataContext::TJvBaseDataContext(TJvBaseDataContexts* Contexts, const AnsiString& Name) : FContexts(Contexts) {
+TJvBaseDataContext::TJvBaseDataContext(TJvBaseDataContexts* Contexts, const AnsiString& Name)
+    : FContexts(Contexts) {
     if (!Contexts) throw EJvDataContexts(SNoContextListOwner);
     (void)Name; // named by the concrete class, whose name field exists only then
 }

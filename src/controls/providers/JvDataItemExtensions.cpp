@@ -3,8 +3,8 @@
 #include "platform/rtl/AlignmentTypeInfo.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 
 namespace {
 
@@ -14,8 +14,9 @@ TInterfacePtr<IJvDataProvider> ProviderOfItem(const TInterfacePtr<IJvDataItem>& 
 }
 
 // Announce a change of Source before and after Store runs.
-template <class F> void Announce(const TInterfacePtr<IJvDataProvider>& Provider, TDataProviderChangeReason Reason,
-                                 IInterface* Source, F Store) {
+template <class F>
+void Announce(const TInterfacePtr<IJvDataProvider>& Provider, TDataProviderChangeReason Reason,
+              IInterface* Source, F Store) {
     if (Provider) Provider->NotifyChanging(Reason, Source);
     Store();
     if (Provider) Provider->NotifyChanged(Reason, Source);
@@ -125,7 +126,8 @@ void TJvCustomDataItemsImages::Change(TCustomImageList*& Field, TCustomImageList
 
 // ---- renderers
 
-void TJvBaseDataItemsRenderer::PaintAt(TCanvas* Canvas, TRect Rect, Integer Index, TProviderDrawStates State) {
+void TJvBaseDataItemsRenderer::PaintAt(TCanvas* Canvas, TRect Rect, Integer Index,
+                                       TProviderDrawStates State) {
     TInterfacePtr<IJvDataItems> Items = OwnerItems();
     if (Index < 0 || Index >= Items->ItemCount()) throw EJvDataItems(SListIndexOutOfBounds, {Index});
     PaintItem(Canvas, Rect, State, Items->ItemAt(Index).Get());
@@ -138,7 +140,8 @@ TSize TJvBaseDataItemsRenderer::SizeAt(TCanvas* Canvas, Integer Index) {
     return SizeItem(Canvas, Items->ItemAt(Index).Get());
 }
 
-void TJvBaseDataItemsRenderer::PaintItem(TCanvas* Canvas, TRect Rect, TProviderDrawStates State, IJvDataItem* Item) {
+void TJvBaseDataItemsRenderer::PaintItem(TCanvas* Canvas, TRect Rect, TProviderDrawStates State,
+                                         IJvDataItem* Item) {
     TInterfacePtr<IJvDataItemRenderer> Self;
     if (Supports(static_cast<IInterface*>(Item), Self))
         Self->PaintSelf(Canvas, Rect, State);
@@ -196,7 +199,8 @@ void TJvDataItemTextImpl::Published(TPublisher& P) {
 }
 
 void TJvDataItemBlockableTextImpl::Published(TPublisher& P) {
-    P.Prop("ReadOnly", &TJvDataItemBlockableTextImpl::GetReadOnly, &TJvDataItemBlockableTextImpl::SetReadOnly);
+    P.Prop("ReadOnly", &TJvDataItemBlockableTextImpl::GetReadOnly,
+           &TJvDataItemBlockableTextImpl::SetReadOnly);
 }
 
 void TJvDataItemImageImpl::Published(TPublisher& P) {

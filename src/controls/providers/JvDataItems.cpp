@@ -5,9 +5,9 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
-#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <cstring>
 
@@ -84,7 +84,8 @@ bool TJvBaseDataItem::IsAncestorOf(IJvDataItem* Item, bool DirectOnly) {
 
 TPersistent* TJvBaseDataItem::GetOwner() {
     if (!FItems) return TExtensibleInterfacedPersistent::GetOwner();
-    TInterfacePtr<IJvDataProviderComponent> Comp = InterfaceCast<IJvDataProviderComponent>(FItems->OwningProvider());
+    TInterfacePtr<IJvDataProviderComponent> Comp =
+        InterfaceCast<IJvDataProviderComponent>(FItems->OwningProvider());
     return Comp ? Comp->ProviderComponent() : nullptr;
 }
 
@@ -208,7 +209,8 @@ TInterfacePtr<IJvDataItem> TJvBaseDataItems::LocateByID(const AnsiString& ID, bo
     TInterfacePtr<IJvDataItem> Result = FindByIDPath(ID);
     for (Integer I = ItemCount() - 1; !Result && Recursive && I >= 0; --I) {
         TInterfacePtr<IJvDataItemIDLookup> Lookup;
-        if (Supports(static_cast<IInterface*>(ItemAt(I).Get()), Lookup)) Result = Lookup->LocateByID(ID, true);
+        if (Supports(static_cast<IInterface*>(ItemAt(I).Get()), Lookup))
+            Result = Lookup->LocateByID(ID, true);
     }
     return Result;
 }
@@ -217,11 +219,13 @@ void TJvBaseDataItems::NotifyContextDestroying(IJvDataContext* Context) {
     for (Integer I = 0; I < ImplementerCount(); ++I)
         if (auto Ext = dynamic_cast<TJvDataItemsAggregatedObject*>(ImplementerAt(I)))
             Ext->NotifyContextDestroying(Context);
-    for (Integer I = 0; I < ItemCount(); ++I) ItemAt(I)->NotifyContextDestroying(Context);
+    for (Integer I = 0; I < ItemCount(); ++I)
+        ItemAt(I)->NotifyContextDestroying(Context);
 }
 
 TJvDataItemsList::~TJvDataItemsList() {
-    while (!FList.empty()) InternalDelete(static_cast<Integer>(FList.size()) - 1);
+    while (!FList.empty())
+        InternalDelete(static_cast<Integer>(FList.size()) - 1);
 }
 
 void TJvDataItemsList::InternalAdd(IJvDataItem* Item) {
@@ -238,8 +242,10 @@ void TJvDataItemsList::InternalDelete(Integer Index) {
 }
 
 void TJvDataItemsList::InternalMove(Integer OldIndex, Integer NewIndex) {
-    if (OldIndex < 0 || OldIndex >= ItemCount()) throw EListError("List index out of bounds (%d)", {OldIndex});
-    if (NewIndex < 0 || NewIndex >= ItemCount()) throw EListError("List index out of bounds (%d)", {NewIndex});
+    if (OldIndex < 0 || OldIndex >= ItemCount())
+        throw EListError("List index out of bounds (%d)", {OldIndex});
+    if (NewIndex < 0 || NewIndex >= ItemCount())
+        throw EListError("List index out of bounds (%d)", {NewIndex});
     TJvBaseDataItem* Obj = FList[OldIndex];
     FList.erase(FList.begin() + OldIndex);
     FList.insert(FList.begin() + NewIndex, Obj);
@@ -283,7 +289,8 @@ TJvBaseDataItems* TJvDataItemsAggregatedObject::OwnerItemsObject() {
     return As<TJvBaseDataItems>(Owner());
 }
 
-TJvBaseDataItemSubItems::TJvBaseDataItemSubItems(TExtensibleInterfacedPersistent* AOwner, TJvBaseDataItems* Items)
+TJvBaseDataItemSubItems::TJvBaseDataItemSubItems(TExtensibleInterfacedPersistent* AOwner,
+                                                 TJvBaseDataItems* Items)
     : TJvDataItemAggregatedObject(AOwner), FItems(static_cast<IJvDataItems*>(Items)), FItemsObject(Items) {}
 
 TJvBaseDataItemSubItems::~TJvBaseDataItemSubItems() {
@@ -325,7 +332,8 @@ void TJvBaseDataItemsListManagement::RemoveAll() {
     TJvDataItemsList* L = List();
     TInterfacePtr<IJvDataProvider> Provider = L->OwningProvider();
     if (Provider) Provider->NotifyChanging(pcrUpdateItems, static_cast<IJvDataItems*>(L));
-    while (L->ItemCount() > 0) L->InternalDelete(L->ItemCount() - 1);
+    while (L->ItemCount() > 0)
+        L->InternalDelete(L->ItemCount() - 1);
     if (Provider) Provider->NotifyChanged(pcrUpdateItems, static_cast<IJvDataItems*>(L));
 }
 
@@ -407,7 +415,8 @@ void TJvBaseDataItem::ReadSubItems(TReader* Reader) {
         List = ListClass->Create(static_cast<IJvDataItem*>(this));
         if (!List) throw EReadError(SInvalidClassType);
     }
-    while (!Reader->EndOfList()) Reader->ReadProperty(List);
+    while (!Reader->EndOfList())
+        Reader->ReadProperty(List);
     Reader->ReadListEnd();
     Reader->ReadListEnd();
 }
@@ -444,7 +453,8 @@ void TJvBaseDataItems::ReadItems(TReader* Reader) {
             Item->Free();
             throw;
         }
-        while (!Reader->EndOfList()) Reader->ReadProperty(Item);
+        while (!Reader->EndOfList())
+            Reader->ReadProperty(Item);
         Reader->ReadListEnd();
     }
     Reader->ReadListEnd();

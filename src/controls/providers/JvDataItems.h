@@ -52,7 +52,9 @@ private:
     TJvDataItemID FID;
 };
 
-class TJvBaseDataItems : public TExtensibleInterfacedPersistent, public IJvDataItemIDLookup, public IJvDataItems {
+class TJvBaseDataItems : public TExtensibleInterfacedPersistent,
+                         public IJvDataItemIDLookup,
+                         public IJvDataItems {
 public:
     // The virtual constructor: Create(Parent).
     using MetaType = TCreateMeta<TJvBaseDataItems, IJvDataItem*>;

@@ -28,7 +28,8 @@ TDataItemState ItemVisibilityState(IJvDataItem* Item) {
     TInterfacePtr<IJvDataConsumerVisibility> ConsumerVisibility;
     if (Consumer && Supports(Consumer, ConsumerVisibility)) Result = ConsumerVisibility->ItemVisibility(Item);
     TInterfacePtr<IJvDataItemVisibility> OwnVisibility;
-    if ((Result == disIndeterminate || Result == disNotUsed) && Supports(static_cast<IInterface*>(Item), OwnVisibility))
+    if ((Result == disIndeterminate || Result == disNotUsed) &&
+        Supports(static_cast<IInterface*>(Item), OwnVisibility))
         Result = OwnVisibility->OwnVisibility();
     return Result;
 }

@@ -33,15 +33,15 @@ constexpr TProviderDrawStates pdsDisabled = 4;
 
 // Why a provider announces a change (sent before and after the change).
 using TDataProviderChangeReason = Byte;
-constexpr TDataProviderChangeReason pcrAdd = 0;          // source before: the list; after: the new item
-constexpr TDataProviderChangeReason pcrDelete = 1;       // before: the item; after: none
-constexpr TDataProviderChangeReason pcrUpdateItem = 2;   // the item, both times
-constexpr TDataProviderChangeReason pcrUpdateItems = 3;  // the list, both times
-constexpr TDataProviderChangeReason pcrDestroy = 4;      // the provider is going away
-constexpr TDataProviderChangeReason pcrContextAdd = 5;   // before: ancestor context; after: new context
-constexpr TDataProviderChangeReason pcrContextDelete = 6; // before: the context; after: ancestor context
+constexpr TDataProviderChangeReason pcrAdd = 0;            // source before: the list; after: the new item
+constexpr TDataProviderChangeReason pcrDelete = 1;         // before: the item; after: none
+constexpr TDataProviderChangeReason pcrUpdateItem = 2;     // the item, both times
+constexpr TDataProviderChangeReason pcrUpdateItems = 3;    // the list, both times
+constexpr TDataProviderChangeReason pcrDestroy = 4;        // the provider is going away
+constexpr TDataProviderChangeReason pcrContextAdd = 5;     // before: ancestor context; after: new context
+constexpr TDataProviderChangeReason pcrContextDelete = 6;  // before: the context; after: ancestor context
 constexpr TDataProviderChangeReason pcrConsumerChange = 7; // never sent by this framework
-constexpr TDataProviderChangeReason pcrFullRefresh = 8;  // rebuild views instead of repainting
+constexpr TDataProviderChangeReason pcrFullRefresh = 8;    // rebuild views instead of repainting
 
 // Whether an item is shown to the current consumer: 0 hidden, 1 shown
 // (final), 2 and 3 shown unless the item says otherwise.

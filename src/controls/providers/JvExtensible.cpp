@@ -2,7 +2,6 @@
 
 #include "controls/providers/JvDataProviderIntf.h"
 #include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -164,12 +163,14 @@ void TExtensibleInterfacedPersistent::ReadExtensions(TReader* Reader) {
     while (!Reader->EndOfList()) {
         TClass C = ReadClassEntryHead(Reader);
         auto ExtClass = dynamic_cast<TAggregatedPersistentExClass>(C);
-        if (!ExtClass || !C->InheritsFrom(TAggregatedPersistentEx::ClassRef())) throw EReadError(SInvalidClassType);
+        if (!ExtClass || !C->InheritsFrom(TAggregatedPersistentEx::ClassRef()))
+            throw EReadError(SInvalidClassType);
         Integer Index = IndexOfImplementerClass(C);
         TAggregatedPersistentEx* Extension =
             Index >= 0 ? FImplementers[Index] : CreateExtensionOfClass(ExtClass, this);
         if (!Extension) throw EReadError(SInvalidClassType);
-        while (!Reader->EndOfList()) Reader->ReadProperty(Extension);
+        while (!Reader->EndOfList())
+            Reader->ReadProperty(Extension);
         Reader->ReadListEnd();
     }
     Reader->ReadListEnd();

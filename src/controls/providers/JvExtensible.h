@@ -65,7 +65,9 @@ class TAggregatedPersistent : public TPersistent, public virtual IInterface {
     K_CLASS(TAggregatedPersistent, TPersistent)
 public:
     explicit TAggregatedPersistent(IInterface* Controller) : FController(Controller) {}
-    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return FController->QueryInterface(IID, Obj); }
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
+        return FController->QueryInterface(IID, Obj);
+    }
     Integer _AddRef() override { return FController->_AddRef(); }
     Integer _Release() override { return FController->_Release(); }
     TInterfacePtr<IInterface> Controller() const { return FController; }

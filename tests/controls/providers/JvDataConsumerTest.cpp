@@ -13,8 +13,12 @@ protected:
         P = new TTestProvider;
         Owner = std::make_unique<TComponent>(nullptr);
         Consumer = std::make_unique<TJvDataConsumer>(Owner.get(), std::initializer_list<Integer>{2, 2, 5});
-        Consumer->OnBeforeChange = [this](TObject*, Integer R) { Log.push_back("before " + std::to_string(R)); };
-        Consumer->OnAfterChange = [this](TObject*, Integer R) { Log.push_back("after " + std::to_string(R)); };
+        Consumer->OnBeforeChange = [this](TObject*, Integer R) {
+            Log.push_back("before " + std::to_string(R));
+        };
+        Consumer->OnAfterChange = [this](TObject*, Integer R) {
+            Log.push_back("after " + std::to_string(R));
+        };
         A = P->AddItem("A", "a");
         A1 = P->AddItem("A1", "a1", P->AddChildList(A));
         B = P->AddItem("B", "b");
@@ -28,7 +32,9 @@ protected:
             if (auto S = dynamic_cast<TJvDataConsumerItemSelect*>(Consumer->ServiceAt(I))) return S;
         return nullptr;
     }
-    int Count(const std::string& Entry) const { return static_cast<int>(std::count(Log.begin(), Log.end(), Entry)); }
+    int Count(const std::string& Entry) const {
+        return static_cast<int>(std::count(Log.begin(), Log.end(), Entry));
+    }
 
     TTestProvider* P;
     std::unique_ptr<TComponent> Owner;

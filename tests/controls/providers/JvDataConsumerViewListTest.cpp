@@ -119,7 +119,7 @@ TEST_F(ViewListTest, Navigation) {
     EXPECT_EQ(TDynIntegerArray{1}, V->RowGuideBits(2));
     EXPECT_TRUE(V->RowGuideBits(0).empty());
     V->ToggleRow(0);
-    V->ToggleRow(2); // E: nothing
+    V->ToggleRow(2);     // E: nothing
     V->ToggleRow(2 - 1); // B
     EXPECT_EQ("A0 B0+ B11 E0", Rows(V));
     EXPECT_EQ(TDynIntegerArray{1}, V->RowGuideBits(2));

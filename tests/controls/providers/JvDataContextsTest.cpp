@@ -37,11 +37,20 @@ TEST_F(DataContextsTest, NamePaths) {
         const char* Path;
         int Expected; // 0 none, 1 Default, 2 Other, 3 Sub
     } Cases[] = {
-        {false, "default", 1}, {false, "OTHER", 2}, {false, "..", 0}, {false, "/Default", 0},
-        {true, "..\\Other", 2}, {true, "/Other", 2}, {true, "sub", 3}, {false, "Missing", 0}, {false, "", 0},
+        {false, "default", 1},
+        {false, "OTHER", 2},
+        {false, "..", 0},
+        {false, "/Default", 0},
+        {true, "..\\Other", 2},
+        {true, "/Other", 2},
+        {true, "sub", 3},
+        {false, "Missing", 0},
+        {false, "", 0},
         // The rest of a path is looked up in the list that holds the found
         // context, at either separator.
-        {false, "Default/Other", 2}, {false, "Other\\default", 1}, {false, "Default/Sub", 0},
+        {false, "Default/Other", 2},
+        {false, "Other\\default", 1},
+        {false, "Default/Sub", 0},
         {true, "\\Default/other", 2},
     };
     IJvDataContext* Targets[] = {nullptr, Default, Other, Sub};

@@ -49,22 +49,18 @@ TEST_F(DataItemExtensionsTest, SameValueSendsNoNotification) {
         std::function<void()> Write;
         const char* Reason; // null: no notification expected
     } Steps[] = {
-        {[&] { Text->WriteText("plain"); }, nullptr},
-        {[&] { Text->WriteText("new"); }, "2"},
-        {[&] { Image->WriteImageIndex(0); }, nullptr},
-        {[&] { Image->WriteImageIndex(3); }, "2"},
-        {[&] { Image->WriteAlignment(taCenter); }, "2"},
-        {[&] { Image->WriteAlignment(taCenter); }, nullptr},
-        {[&] { Images->WriteImages(nullptr); }, nullptr},
-        {[&] { Images->WriteHotImages(List); }, "3"},
-        {[&] { Images->WriteHotImages(List); }, nullptr},
-        {[&] { Images->WriteHotImages(nullptr); }, "3"},
+        {[&] { Text->WriteText("plain"); }, nullptr},     {[&] { Text->WriteText("new"); }, "2"},
+        {[&] { Image->WriteImageIndex(0); }, nullptr},    {[&] { Image->WriteImageIndex(3); }, "2"},
+        {[&] { Image->WriteAlignment(taCenter); }, "2"},  {[&] { Image->WriteAlignment(taCenter); }, nullptr},
+        {[&] { Images->WriteImages(nullptr); }, nullptr}, {[&] { Images->WriteHotImages(List); }, "3"},
+        {[&] { Images->WriteHotImages(List); }, nullptr}, {[&] { Images->WriteHotImages(nullptr); }, "3"},
     };
     for (auto& S : Steps) {
         P->Log.clear();
         S.Write();
         if (S.Reason)
-            EXPECT_EQ((std::vector<std::string>{std::string("before ") + S.Reason, std::string("after ") + S.Reason}),
+            EXPECT_EQ((std::vector<std::string>{std::string("before ") + S.Reason,
+                                                std::string("after ") + S.Reason}),
                       P->Log);
         else
             EXPECT_TRUE(P->Log.empty());
@@ -106,7 +102,8 @@ TEST_F(DataItemExtensionsTest, DestroyedContextTakesItsTextAlong) {
 TEST_F(DataItemExtensionsTest, ContextSensitivityIsAnsweredOnlyByItsExtension) {
     auto Image = CreateExtension<TJvDataItemImageImpl>(Item);
     void* Raw = nullptr;
-    EXPECT_EQ(E_NOINTERFACE, static_cast<IJvDataItemImage*>(Image)->QueryInterface(IJvDataContextSensitive::IID(), &Raw));
+    EXPECT_EQ(E_NOINTERFACE,
+              static_cast<IJvDataItemImage*>(Image)->QueryInterface(IJvDataContextSensitive::IID(), &Raw));
     TInterfacePtr<IJvDataContextSensitive> S;
     EXPECT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItem*>(Item)), S));
     // Other interfaces pass to the item.
@@ -135,7 +132,8 @@ TEST_F(DataItemExtensionsTest, RendererMeasures) {
     EXPECT_EQ(Canvas->TextExtent("plain"), R->SizeAt(Canvas, 0));
     auto Bare = new TJvBaseDataItem(static_cast<IJvDataItems*>(P->Items));
     P->Items->InternalAdd(Bare);
-    EXPECT_EQ(Canvas->TextExtent("(item does not support the IJvDataItemText interface)"), R->SizeAt(Canvas, 1));
+    EXPECT_EQ(Canvas->TextExtent("(item does not support the IJvDataItemText interface)"),
+              R->SizeAt(Canvas, 1));
     for (int Bad : {-2, 2}) {
         try {
             R->SizeAt(Canvas, Bad);

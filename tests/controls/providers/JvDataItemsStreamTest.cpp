@@ -49,11 +49,13 @@ protected:
     }
     void Read(TPersistent* Instance) {
         TReader Reader(&Stream);
-        while (!Reader.EndOfList()) Reader.ReadProperty(Instance);
+        while (!Reader.EndOfList())
+            Reader.ReadProperty(Instance);
         Reader.ReadListEnd();
     }
     bool StreamHas(const std::string& Text) {
-        std::string Bytes(static_cast<const char*>(Stream.GetMemory()), static_cast<size_t>(Stream.GetSize()));
+        std::string Bytes(static_cast<const char*>(Stream.GetMemory()),
+                          static_cast<size_t>(Stream.GetSize()));
         return Bytes.find(Text) != std::string::npos;
     }
 

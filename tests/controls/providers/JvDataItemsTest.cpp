@@ -43,7 +43,8 @@ TEST_F(DataItemsTest, NewItemsGetDistinct30DigitIDs) {
     auto Fresh2 = new TJvBaseDataItem(static_cast<IJvDataItems*>(P->Items));
     for (const AnsiString& ID : {Fresh1->ItemID(), Fresh2->ItemID()}) {
         ASSERT_EQ(30u, ID.size());
-        for (char C : ID) EXPECT_TRUE((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F')) << ID;
+        for (char C : ID)
+            EXPECT_TRUE((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F')) << ID;
     }
     EXPECT_NE(Fresh1->ItemID(), Fresh2->ItemID());
     Fresh1->Free();
@@ -60,11 +61,10 @@ TEST_F(DataItemsTest, IDPaths) {
         const char* Path;
         int Expected;
     } Cases[] = {
-        {0, "A", 1},          {0, "a", 1},          {0, "ABC", 5},          {0, "A/A1", 2},
-        {0, "A\\A2", 3},      {0, "A\\A2/x", 4},    {0, "A/A2\\X", 4},      {0, "..", 0},
-        {1, "../X", 6},       {1, "..\\abc", 5},    {2, "../../abc", 5},    {0, "Nope/B", 0},
-        {0, "Nope/abc", 5},   {1, "/X", 6},         {0, "/X", 6},           {0, "B/A1", 0},
-        {0, "A/Nope", 0},     {1, "A1", 2},         {0, "", 0},
+        {0, "A", 1},         {0, "a", 1},       {0, "ABC", 5},      {0, "A/A1", 2}, {0, "A\\A2", 3},
+        {0, "A\\A2/x", 4},   {0, "A/A2\\X", 4}, {0, "..", 0},       {1, "../X", 6}, {1, "..\\abc", 5},
+        {2, "../../abc", 5}, {0, "Nope/B", 0},  {0, "Nope/abc", 5}, {1, "/X", 6},   {0, "/X", 6},
+        {0, "B/A1", 0},      {0, "A/Nope", 0},  {1, "A1", 2},       {0, "", 0},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(Targets[C.Expected], Lists[C.From]->FindByIDPath(C.Path).Get()) << C.From << " " << C.Path;

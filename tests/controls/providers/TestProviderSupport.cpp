@@ -40,12 +40,14 @@ void TTestProvider::RemoveChangeListener(IJvDataProviderNotify* Listener) {
 
 void TTestProvider::NotifyChanging(TDataProviderChangeReason Reason, IInterface* Source) {
     Log.push_back("before " + std::to_string(Reason));
-    for (auto L : std::vector<IJvDataProviderNotify*>(Listeners)) L->BeforeProviderChange(this, Reason, Source);
+    for (auto L : std::vector<IJvDataProviderNotify*>(Listeners))
+        L->BeforeProviderChange(this, Reason, Source);
 }
 
 void TTestProvider::NotifyChanged(TDataProviderChangeReason Reason, IInterface* Source) {
     Log.push_back("after " + std::to_string(Reason));
-    for (auto L : std::vector<IJvDataProviderNotify*>(Listeners)) L->AfterProviderChange(this, Reason, Source);
+    for (auto L : std::vector<IJvDataProviderNotify*>(Listeners))
+        L->AfterProviderChange(this, Reason, Source);
 }
 
 TInterfacePtr<IJvDataConsumer> TTestProvider::CurrentConsumer() {
@@ -56,7 +58,8 @@ TInterfacePtr<IJvDataContext> TTestProvider::CurrentContext() {
     return Contexts.empty() ? nullptr : Contexts.back();
 }
 
-TJvBaseDataItem* TTestProvider::AddItem(const AnsiString& ID, const AnsiString& Text, TJvDataItemsList* List) {
+TJvBaseDataItem* TTestProvider::AddItem(const AnsiString& ID, const AnsiString& Text,
+                                        TJvDataItemsList* List) {
     if (!List) List = Items;
     auto Item = new TJvBaseDataItem(static_cast<IJvDataItems*>(List));
     Item->SetID(ID);
