@@ -179,7 +179,10 @@ TEST_F(DataConsumerTest, DeletingTheSelectedItemOrItsAncestorClearsTheSelection)
     P->ServiceClasses = {TJvDataConsumerItemSelect::ClassRef()};
     Consumer->SetProvider(P);
     TInterfacePtr<IJvDataItemsManagement> M;
-    ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItems*>(P->Items)), M));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItems&>(*P->Items));
+        ASSERT_TRUE(Supports(Unknown, M));
+    }
     P->AddItem("C", "c");
     struct Case {
         const char* Select;

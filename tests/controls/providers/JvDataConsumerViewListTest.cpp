@@ -140,7 +140,10 @@ TEST_F(ViewListTest, DeletionsFollowTheProvider) {
     auto V = Attach();
     V->ToggleRow(0);
     TInterfacePtr<IJvDataItemsManagement> M;
-    ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItems*>(AList)), M));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItems&>(*AList));
+        ASSERT_TRUE(Supports(Unknown, M));
+    }
     M->DeleteAt(1); // A2
     EXPECT_EQ("A0+ A11 B0 E0", Rows(V));
     M->DeleteAt(0); // A1
@@ -153,7 +156,10 @@ TEST_F(ViewListTest, AdditionsUnderCollapsedParent) {
         auto V = Attach();
         V->WriteRevealNewItems(Reveal);
         TInterfacePtr<IJvDataItemsManagement> M;
-        ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItems*>(BList)), M));
+        {
+            IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItems&>(*BList));
+            ASSERT_TRUE(Supports(Unknown, M));
+        }
         auto Item = new TJvBaseDataItem(static_cast<IJvDataItems*>(BList));
         Item->SetID(Reveal ? "N2" : "N1");
         M->AppendItem(Item);

@@ -81,7 +81,10 @@ TEST_F(DataContextsTest, RenameChecksOtherNames) {
     auto Managed = new TJvManagedDataContext(P->RootContexts, "Managed");
     P->RootContexts->AppendContext(Managed);
     TInterfacePtr<IJvDataManagedContext> M;
-    ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataContext*>(Managed)), M));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataContext&>(*Managed));
+        ASSERT_TRUE(Supports(Unknown, M));
+    }
     EXPECT_THROW(M->Rename("other"), EJvDataContexts);
     EXPECT_EQ("Managed", Managed->ContextName());
     M->Rename("MANAGED");

@@ -102,13 +102,20 @@ TEST_F(DataItemExtensionsTest, DestroyedContextTakesItsTextAlong) {
 TEST_F(DataItemExtensionsTest, ContextSensitivityIsAnsweredOnlyByItsExtension) {
     auto Image = CreateExtension<TJvDataItemImageImpl>(Item);
     void* Raw = nullptr;
-    EXPECT_EQ(E_NOINTERFACE,
-              static_cast<IJvDataItemImage*>(Image)->QueryInterface(IJvDataContextSensitive::IID(), &Raw));
+    IJvDataItemImage* ImageIntf = Image;
+    const HRESULT Answer = ImageIntf->QueryInterface(IJvDataContextSensitive::IID(), &Raw);
+    EXPECT_EQ(E_NOINTERFACE, Answer);
     TInterfacePtr<IJvDataContextSensitive> S;
-    EXPECT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItem*>(Item)), S));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItem&>(*Item));
+        EXPECT_TRUE(Supports(Unknown, S));
+    }
     // Other interfaces pass to the item.
     TInterfacePtr<IJvDataItemText> T;
-    EXPECT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItemImage*>(Image)), T));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItemImage&>(*Image));
+        EXPECT_TRUE(Supports(Unknown, T));
+    }
 }
 
 TEST_F(DataItemExtensionsTest, BlockableTextStaysWritable) {
@@ -127,7 +134,10 @@ TEST_F(DataItemExtensionsTest, RendererMeasures) {
     Bitmap.SetHeight(10);
     TCanvas* Canvas = Bitmap.GetCanvas();
     TInterfacePtr<IJvDataItemsRenderer> R;
-    ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItems*>(P->Items)), R));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItems&>(*P->Items));
+        ASSERT_TRUE(Supports(Unknown, R));
+    }
     EXPECT_EQ(Canvas->TextExtent("WyWyWyWyWyWyWyWyWyWy"), R->SizeAt(Canvas, -1));
     EXPECT_EQ(Canvas->TextExtent("plain"), R->SizeAt(Canvas, 0));
     auto Bare = new TJvBaseDataItem(static_cast<IJvDataItems*>(P->Items));

@@ -99,7 +99,10 @@ TEST_F(DataItemsStreamTest, ExtensionsAreWrittenOnlyWhenStreamable) {
     EXPECT_EQ(1, Target->ImplementerCount());
     EXPECT_EQ("T", Target->ItemID());
     TInterfacePtr<IJvDataItemText> Text;
-    ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItem*>(Target)), Text));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItem&>(*Target));
+        ASSERT_TRUE(Supports(Unknown, Text));
+    }
     EXPECT_EQ("text", Text->ReadText());
 }
 

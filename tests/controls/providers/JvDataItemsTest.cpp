@@ -99,7 +99,10 @@ TEST_F(DataItemsTest, IndexPathsAndPlaces) {
 
 TEST_F(DataItemsTest, ManagementAnnouncesAndRefusesUndeletableItems) {
     TInterfacePtr<IJvDataItemsManagement> M;
-    ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<IJvDataItems*>(P->Items)), M));
+    {
+        IInterface* Unknown = &static_cast<IInterface&>(static_cast<IJvDataItems&>(*P->Items));
+        ASSERT_TRUE(Supports(Unknown, M));
+    }
     auto Pinned = new TPinnedItem(static_cast<IJvDataItems*>(P->Items));
     M->AppendItem(Pinned);
     EXPECT_EQ((std::vector<std::string>{"before 0", "after 0"}), P->Log);

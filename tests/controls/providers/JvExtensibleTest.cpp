@@ -56,7 +56,9 @@ TEST(ExtensibleTest, ExtensionAnswersThroughItsOwnerAndPassesTheRestBack) {
     // Asked for something it lacks, the extension passes the query to its owner.
     TInterfacePtr<IInterface> FromExt;
     void* P = nullptr;
-    ASSERT_EQ(S_OK, static_cast<IProbeB*>(Ext)->QueryInterface(IInterface::IID(), &P));
+    IProbeB* ExtIntf = Ext;
+    const HRESULT Answer = ExtIntf->QueryInterface(IInterface::IID(), &P);
+    ASSERT_EQ(S_OK, Answer);
     FromExt = TInterfacePtr<IInterface>::Adopt(static_cast<IInterface*>(P));
     EXPECT_EQ(Host.Get(), FromExt.Get());
 }
