@@ -1,14 +1,4 @@
-// The least of the support library's bases that the HID link stands on: a
-// component base class and the library's exception base.
+// The HID link's component base lives in the support library.
 #pragma once
 
-#include "platform/rtl/Component.h"
-#include "platform/rtl/Exceptions.h"
-
-class TJvComponent : public TComponent {
-    K_CLASS(TJvComponent, TComponent)
-public:
-    explicit TJvComponent(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
-};
-
-K_EXCEPTION(EJvException, Exception);
+#include "support/JvComponent.h"
