@@ -1,62 +1,11 @@
 // Opens the look-and-feel demo: the standard, flat and ultra-flat painters
 // side by side. Options: see common/DemoOptions.h.
 #include "LookAndFeelDemoForm.h"
-#include "common/DemoOptions.h"
-
-#include "platform/win/Backend.h"
-#include "platform/win/Windows.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-// The framework's timer unit declares its own alignment type beside the
-// one the painters use, so the demo takes the system's timers directly.
-namespace {
-TLookAndFeelDemoForm* DemoForm = nullptr;
-const char* Snapshot = nullptr;
-int Status = 0;
-
-void Quit(HWND, UINT, UINT_PTR Id, DWORD) {
-    KillTimer(nullptr, Id);
-    Application->Terminate();
-}
-
-void Shoot(HWND, UINT, UINT_PTR Id, DWORD) {
-    KillTimer(nullptr, Id);
-    bool Ok = SaveWindowPng(DemoForm->GetHandle(), Snapshot);
-    std::printf("snapshot %s: %s\n", Snapshot, Ok ? "written" : "failed");
-    if (!Ok) Status = 1;
-    Application->Terminate();
-}
-} // namespace
+#include "common/DemoMain.h"
 
 int main(int Argc, char** Argv) {
-    TDemoOptions Options;
-    if (const int Code = ParseDemoOptions(Argc, Argv, Options); Code >= 0) return Code;
-    Snapshot = Options.Snapshot;
-    const int Seconds = Options.Seconds;
-    ChooseWinBackend();
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::printf("backend: %s\n", IsX11Backend() ? "X11" : "headless");
-    InitApplication();
-    {
-        Application->Initialize();
-        Application->SetTitle("Keldro look and feel");
-        Application->CreateForm(DemoForm);
-        DemoForm->Show();
-        DemoForm->OpenPopup();
-        if (Seconds > 0) SetTimer(nullptr, 0, static_cast<UINT>(Seconds) * 1000, &Quit);
-        // Once the form has been shown and painted for a moment.
-        if (Snapshot) SetTimer(nullptr, 0, 500, &Shoot);
-        if (Seconds > 0 || Snapshot || IsX11Backend()) {
-            Application->Run();
-        } else {
-            // Without a display nobody could close the form: paint it and end.
-            std::printf("no display: the form was shown and closed\n");
-            Application->ProcessMessages();
-        }
-    }
-    DoneApplication();
-    return Status;
+    return RunDemoForm<TLookAndFeelDemoForm>(Argc, Argv, "Keldro look and feel", [](TLookAndFeelDemoForm* Form) {
+        Form->Show();
+        Form->OpenPopup();
+    });
 }
