@@ -9,6 +9,7 @@
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "storage/dbf/Dbf.h"
@@ -163,6 +164,26 @@ TEST_F(MainFormLifecycleTest, SecondStartReadsTheSettingsAndTheTablesBack) {
         EXPECT_EQ(K, P->FieldByName("IDX")->GetAsInteger());
         EXPECT_EQ("kept described at length", P->FieldByName("DESCRIPT")->GetAsString());
     }
+}
+
+TEST_F(MainFormLifecycleTest, SettingsStoreKeepsWhatOthersWroteToTheFileWhileTheProgramRan) {
+    {
+        std::ofstream Ini(fs::path(Dir.OS()) / "Keldro.ini", std::ios::binary);
+        Ini << "[frmPattern]\r\nClientWidth=700\r\n[frmMain]\r\nClientWidth=900\r\n";
+    }
+    TRun Run(Dir);
+    EXPECT_EQ(900, Run.Form->GetClientWidth());
+    {
+        // Another writer of the file while the program runs (the pattern
+        // editor's window size, stored when it closes).
+        TIniFile Other(Dir / "Keldro.ini");
+        Other.WriteInteger("frmPattern", "ClientWidth", 640);
+    }
+    Run.Form->SetClientWidth(1010);
+    Run.Close();
+    TIniFile After(Dir / "Keldro.ini");
+    EXPECT_EQ(640, After.ReadInteger("frmPattern", "ClientWidth", 0));
+    EXPECT_EQ(1010, After.ReadInteger("frmMain", "ClientWidth", 0));
 }
 
 TEST_F(MainFormLifecycleTest, CloseAfterAFailedStartEmptiesNoTable) {
