@@ -13,6 +13,7 @@
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -44,6 +45,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     ConstructLoaded(this, [this] { BuildComponents(); });
     LoadedTransfers();
 }
+
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::BuildComponents() {
     SetName("frmMain");
@@ -141,6 +144,9 @@ void TfrmMain::BuildComponents() {
     SaveDialog->SetName("SaveDialog");
     OpenDialog = new TOpenDialog(this);
     OpenDialog->SetName("OpenDialog");
+    BuildConnection();
+    SetOnCreate(TNotifyEvent(this, &TfrmMain::FormCreate));
+    OnClose = TCloseEvent(this, &TfrmMain::FormClose);
     BuildTransfers();
 }
 
@@ -150,7 +156,15 @@ void TfrmMain::Published(TPublisher& P) {
     P.Method("timerLEDTimer", &TfrmMain::timerLEDTimer);
     P.Method("btnSoundClick", &TfrmMain::btnSoundClick);
     P.Method("PlaySoundonClick", &TfrmMain::PlaySoundonClick);
+    P.Method("USBEnumerate", &TfrmMain::USBEnumerate);
+    P.Method("USBDeviceUnplug", &TfrmMain::USBDeviceUnplug);
+    P.Method("USBDeviceChange", &TfrmMain::USBDeviceChange);
+    P.Method("USBArrival", &TfrmMain::USBArrival);
+    P.Method("USBRemoval", &TfrmMain::USBRemoval);
+    P.Method("timerConnectionTimer", &TfrmMain::timerConnectionTimer);
+    P.Method("cbReadOnlyPropertiesChange", &TfrmMain::cbReadOnlyPropertiesChange);
     PublishTransferHandlers(P);
+    PublishLifecycle(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

@@ -9,16 +9,20 @@
 // It owns the program's tables, the sixteen pattern arrays and the
 // transfers between them, the detector and files; the handlers below are
 // those of the buttons that need no page state beyond the selected slot
-// (MainFormTransfers.cpp). The connection handlers that claim the detector
-// and the pages come with the parts of the window that own them; until the
-// page control exists the log control sits on a hidden, disabled panel
-// standing in for its page.
+// (MainFormTransfers.cpp). Its life (creation and close, with the stored
+// tables, the settings and the log file) is in MainFormLifecycle.cpp, the
+// connection handling (claiming the detector, the status strip, the
+// transfer buttons' states) in MainFormConnection.cpp. The pages come with
+// the parts of the window that own them; until the page control exists the
+// log control sits on a hidden, disabled panel standing in for its page.
 #pragma once
 
 #include "core/PatternSlots.h"
 #include "platform/vcl/Forms.h"
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class TDetectorLink;
 class TDetectorTransfers;
@@ -34,6 +38,11 @@ class TJvHidDeviceController;
 class TJvLED;
 class TJvTransparentButton;
 class TImage;
+class TCheckBox;
+class TControl;
+class TIniFile;
+class TJvAppIniFileStorage;
+class TJvFormStorage;
 class TPanel;
 class TRichEdit;
 class TStaticText;
@@ -50,6 +59,7 @@ public:
     // The handlers, by name, for streaming and the settings store.
     static void Published(TPublisher& P);
     static void PublishTransferHandlers(TPublisher& P);
+    static void PublishLifecycle(TPublisher& P);
 
     // Components, by their names in the window.
     TJvHidDeviceController* USB = nullptr;
@@ -57,6 +67,13 @@ public:
     TJvLED* ledWrite = nullptr;
     TJvLED* ledRead = nullptr;
     TTimer* timerLED = nullptr;
+    TTimer* timerConnection = nullptr;
+    TStaticText* lblConnectionStatus = nullptr;
+    TStaticText* lblTime = nullptr;
+    // Stands in for the settings page's check box until that page exists.
+    TCheckBox* cbReadOnly = nullptr;
+    TJvAppIniFileStorage* storageMain = nullptr;
+    TJvFormStorage* fsMain = nullptr;
     TStaticText* lblWriteC = nullptr;
     TStaticText* lblReadC = nullptr;
     TJvTransparentButton* btnSound = nullptr;
@@ -91,6 +108,25 @@ public:
     void btnSoundClick(TObject* Sender);
     // Draws Pattern into the hidden image, one pixel per cell.
     void RenderPatternBitmap(const TPatternGrid& Pattern);
+
+    // --- life (MainFormLifecycle.cpp) ---
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    const AnsiString& GetProgramDirectory() const { return FProgramDirectory; }
+    bool GetMirrorLoaded(Integer Index) const { return FMirrorLoaded.at(static_cast<std::size_t>(Index)); }
+
+    // --- connection (MainFormConnection.cpp) ---
+    bool USBEnumerate(TJvHidDevice* HidDev, Integer Idx);
+    void USBDeviceUnplug(TJvHidDevice* HidDev);
+    void USBDeviceChange(TObject* Sender);
+    void USBArrival(TJvHidDevice* HidDev);
+    void USBRemoval(TJvHidDevice* HidDev);
+    void timerConnectionTimer(TObject* Sender);
+    void cbReadOnlyPropertiesChange(TObject* Sender);
+    TDateTime GetConnectionStart() const { return FConnectionStart; }
+    // The twelve transfer buttons that exist in the window (the pages bring
+    // them), downloads first, by their names in the window.
+    std::vector<TControl*> TransferButtons(bool Downloads, bool Uploads) const;
 
     // The controller's data events.
     void USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const void* Data, Word Size);
@@ -133,6 +169,14 @@ public:
 
 private:
     void BuildComponents();
+    void BuildConnection();
+    // Seams for the pages: the start page, the grid views' layouts in
+    // "Keldro.ini" and the page buttons come with them.
+    void ShowStartPage();
+    void RestoreGridLayouts(const AnsiString& IniFileName);
+    void StoreGridLayouts(const AnsiString& IniFileName);
+    void LoadMirrors();
+    void RewriteStoredTables();
     // Glyph and hint of btnSound for the switch's state On.
     void ShowSoundSwitch(bool On);
 
@@ -151,4 +195,10 @@ private:
     std::unique_ptr<TNamedCopies> FCopies;
     std::unique_ptr<TFileTransfers> FFiles;
     bool FCloseAfterBatch = false;
+    AnsiString FProgramDirectory;
+    std::unique_ptr<TIniFile> FSettings;
+    TDateTime FConnectionStart = 0;
+    // Per mirror (tbBm, T0am, T0bm, tbMm, tbPm): loaded from its table, so
+    // the close may write it back.
+    std::array<bool, 5> FMirrorLoaded{};
 };

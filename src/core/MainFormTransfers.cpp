@@ -16,8 +16,6 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 
-TfrmMain::~TfrmMain() = default;
-
 void TfrmMain::BuildTransfers() {
     // The tables open when the window's loading ends; the live records are
     // seeded after that (LoadedTransfers).

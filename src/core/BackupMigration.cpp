@@ -1,0 +1,105 @@
+#include "core/BackupMigration.h"
+
+#include "core/ProgramTables.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "storage/dbf/Dbf.h"
+
+namespace {
+
+// Opening a file takes its fields as the definitions; a table created later
+// must get the current layout again.
+void ResetBackupDefs(TDbf* B) {
+    B->GetFieldDefs()->Clear();
+    DefineFields(B, StoredLayout(TStoredTable::Backup));
+}
+
+} // namespace
+
+void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
+    TDbf* B = Tables.tbB;
+    B->Close();
+    B->SetFilePath(Directory + "\\");
+    B->Open();
+    // An old file opens without complaint; it is the missing fields of the
+    // current layout that make it unusable.
+    for (const TTableColumn& C : StoredLayout(TStoredTable::Backup))
+        if (B->FindField(C.Name) == nullptr) {
+            B->Close();
+            ResetBackupDefs(B);
+            throw Exception("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name + "\"");
+        }
+}
+
+namespace {
+
+void RenameOrStop(const AnsiString& From, const AnsiString& To) {
+    if (!RenameFile(From, To))
+        throw Exception("The old backup table cannot be moved aside: renaming \"" + From + "\" to \"" + To +
+                        "\" failed; nothing was changed");
+}
+
+void CopyField(TField* From, TField* To) {
+    if (From->IsNull()) return;
+    switch (To->GetDataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        To->SetAsInteger(From->GetAsInteger());
+        break;
+    case ftBoolean:
+        To->SetAsBoolean(From->GetAsBoolean());
+        break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        To->SetAsDateTime(From->GetAsDateTime());
+        break;
+    default:
+        To->SetAsString(From->GetAsString());
+        break;
+    }
+}
+
+} // namespace
+
+void MigrateBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
+    TDbf* B = Tables.tbB;
+    TDbf* Bak = Tables.tbBbak;
+    B->Close();
+    const AnsiString Dir = Directory + "\\";
+    const AnsiString OldDbf = Dir + "backup.dbf", OldDbt = Dir + "backup.dbt";
+    const AnsiString BakDbf = Dir + "backup.bak.dbf", BakDbt = Dir + "backup.bak.dbt";
+    // Both renames or none: a missing memo is no reason to stop, a memo
+    // that stays behind would be taken by the new table.
+    RenameOrStop(OldDbf, BakDbf);
+    if (FileExists(OldDbt)) {
+        try {
+            RenameOrStop(OldDbt, BakDbt);
+        } catch (...) {
+            RenameFile(BakDbf, OldDbf);
+            throw;
+        }
+    }
+    Bak->Close();
+    Bak->SetFilePath(Dir);
+    Bak->Open();
+    ResetBackupDefs(B);
+    B->SetFilePath(Dir);
+    B->Open();
+    for (Bak->First(); !Bak->Eof(); Bak->Next()) {
+        B->Append();
+        for (Integer K = 0; K < Bak->GetFieldCount(); ++K) {
+            TField* From = Bak->GetFields()->GetField(K);
+            if (TField* To = B->FindField(From->GetFieldName()); To != nullptr && !To->GetReadOnly())
+                CopyField(From, To);
+        }
+        B->Post();
+    }
+    Bak->Close();
+}

@@ -1,0 +1,19 @@
+// The start-up's move of an old "backup.dbf" (a layout without the user
+// fields and the print flag) to the current layout: the old pair is renamed
+// to "backup.bak.dbf"/".dbt" and kept, a new "backup.dbf" is created, and
+// every old record is copied across, field by field by name.
+#pragma once
+
+#include "platform/rtl/Types.h"
+
+class TProgramTables;
+
+// Opens tbB in Directory (no trailing separator); raises when the file's
+// fields are not those of the current layout (the table is closed again).
+void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory);
+
+// Requires: tbB could not be opened with the current layout.
+// Renames the old pair, creates the new table and copies the records. A
+// rename that fails stops the migration with an error and leaves the files
+// as they were.
+void MigrateBackupTable(TProgramTables& Tables, const AnsiString& Directory);

@@ -1,0 +1,154 @@
+// The connection to the detector: the controller's events claim the device
+// whose product string is "E-TRAC" and let it go when it leaves; the
+// status strip shows the link (lamp, text, clock) and the transfer buttons
+// follow the connection and the read-only switch.
+#include "controls/JvLED.h"
+#include "core/DetectorLink.h"
+#include "core/EventLog.h"
+#include "core/MainForm.h"
+#include "core/Sounds.h"
+#include "core/hid/HidController.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "support/JvAppIniStorage.h"
+#include "support/JvFormPlacement.h"
+
+namespace {
+
+constexpr const char* DetectorProduct = "E-TRAC";
+constexpr const char* DownloadButtons[] = {"btnPreferencesDownload", "btnUniversalSettingsDownload",
+                                           "btnModesDownload",       "btnPDownload",
+                                           "btnPDownloadAll",        "btnBDownload"};
+constexpr const char* UploadButtons[] = {"btnPreferencesUpload", "btnUniversalSettingsUpload",
+                                         "btnModesUpload",       "btnPUpload",
+                                         "btnPUploadAll",        "btnBUpload"};
+constexpr const char* ClockReset = "   0:00:00";
+
+bool IsDetector(TJvHidDevice* HidDev) {
+    return HidDev != nullptr && HidDev->ReadProductName() == WideString(u"E-TRAC");
+}
+
+} // namespace
+
+void TfrmMain::BuildConnection() {
+    timerConnection = new TTimer(this);
+    timerConnection->SetName("timerConnection");
+    timerConnection->SetEnabled(false);
+    timerConnection->SetInterval(1000);
+    timerConnection->SetOnTimer(TNotifyEvent(this, &TfrmMain::timerConnectionTimer));
+
+    lblConnectionStatus = new TStaticText(this);
+    lblConnectionStatus->SetName("lblConnectionStatus");
+    lblConnectionStatus->SetParent(this);
+    lblConnectionStatus->SetBounds(184, 4, 150, 17);
+    lblConnectionStatus->SetCaption("  E-TRAC disconnected");
+    lblConnectionStatus->GetFont()->SetColor(clRed);
+
+    lblTime = new TStaticText(this);
+    lblTime->SetName("lblTime");
+    lblTime->SetParent(this);
+    lblTime->SetBounds(334, 4, 70, 17);
+    lblTime->SetCaption(ClockReset);
+    lblTime->GetFont()->SetColor(clSilver);
+
+    cbReadOnly = new TCheckBox(this);
+    cbReadOnly->SetName("cbReadOnly");
+    cbReadOnly->SetParent(this);
+    cbReadOnly->SetBounds(410, 4, 120, 17);
+    cbReadOnly->SetCaption("Read only");
+    cbReadOnly->SetOnClick(TNotifyEvent(this, &TfrmMain::cbReadOnlyPropertiesChange));
+
+    storageMain = new TJvAppIniFileStorage(this);
+    storageMain->SetName("storageMain");
+    storageMain->SetSynchronizeFlushReload(true);
+    // The window names the file in full, beside the program.
+    storageMain->SetLocation(flCustom);
+    fsMain = new TJvFormStorage(this);
+    fsMain->SetName("fsMain");
+
+    USB->SetOnEnumerate(TJvHidEnumerateEvent(this, &TfrmMain::USBEnumerate));
+    USB->SetOnDeviceUnplug(TJvHidPlugEvent(this, &TfrmMain::USBDeviceUnplug));
+    USB->SetOnDeviceChange(TNotifyEvent(this, &TfrmMain::USBDeviceChange));
+    USB->SetOnArrival(TJvHidPlugEvent(this, &TfrmMain::USBArrival));
+    USB->SetOnRemoval(TJvHidPlugEvent(this, &TfrmMain::USBRemoval));
+}
+
+std::vector<TControl*> TfrmMain::TransferButtons(bool Downloads, bool Uploads) const {
+    std::vector<TControl*> Buttons;
+    auto Add = [&](const char* Name) {
+        if (auto* C = dynamic_cast<TControl*>(FindComponent(Name))) Buttons.push_back(C);
+    };
+    if (Downloads)
+        for (const char* N : DownloadButtons)
+            Add(N);
+    if (Uploads)
+        for (const char* N : UploadButtons)
+            Add(N);
+    return Buttons;
+}
+
+bool TfrmMain::USBEnumerate(TJvHidDevice* HidDev, Integer Idx) {
+    if (HidDev->ReadProductName() != WideString(u"E-TRAC")) return true;
+    lblConnectionStatus->SetCaption(AnsiString(" ") + DetectorProduct + " connected");
+    lblConnectionStatus->GetFont()->SetColor(clLime);
+    lblTime->GetFont()->SetColor(clLime);
+    ledDUZUZ->SetStatus(true);
+
+    for (TControl* B : TransferButtons(true, false))
+        if (B->GetName() != "btnPDownload" || GetPatterns().SelectedPatternSlot > 0) B->SetEnabled(true);
+    if (!cbReadOnly->GetChecked())
+        for (TControl* B : TransferButtons(false, true))
+            B->SetEnabled(true);
+
+    TJvHidDevice* Claimed = nullptr;
+    // A device claimed before stays the claimed one.
+    if (USB->ClaimDeviceByIndex(Claimed, Idx)) FLink->SetClaimedDevice(Claimed);
+
+    FEventLog->LogEvent(" E-Trac detector connected");
+    if (GetSoundOn()) PlaySound(SoundConnected);
+    FConnectionStart = Now();
+    timerConnection->SetEnabled(true);
+    return true;
+}
+
+void TfrmMain::USBDeviceUnplug(TJvHidDevice* HidDev) {
+    if (!IsDetector(HidDev)) return;
+    lblConnectionStatus->SetCaption(AnsiString(" ") + DetectorProduct + " disconnected");
+    lblConnectionStatus->GetFont()->SetColor(clRed);
+    lblTime->GetFont()->SetColor(clRed);
+    ledDUZUZ->SetStatus(false);
+    for (TControl* B : TransferButtons(true, true))
+        B->SetEnabled(false);
+    FEventLog->LogEvent(" E-Trac detector disconnected");
+    if (GetSoundOn()) PlaySound(SoundError);
+
+    FConnectionStart = 0;
+    if (TJvHidDevice* Device = FLink->GetClaimedDevice()) {
+        FLink->SetClaimedDevice(nullptr);
+        FLink->DeviceReleased();
+        Device->Free();
+    }
+    timerConnection->SetEnabled(false);
+    lblTime->SetCaption(ClockReset);
+}
+
+void TfrmMain::USBDeviceChange(TObject*) {
+    USB->Enumerate();
+}
+
+void TfrmMain::USBArrival(TJvHidDevice*) {}
+
+void TfrmMain::USBRemoval(TJvHidDevice*) {}
+
+void TfrmMain::timerConnectionTimer(TObject*) {
+    lblTime->SetCaption("  " + TimeToStr(Now() - FConnectionStart));
+}
+
+void TfrmMain::cbReadOnlyPropertiesChange(TObject*) {
+    if (timerConnection->GetEnabled() && !cbReadOnly->GetChecked())
+        for (TControl* B : TransferButtons(true, true))
+            B->SetEnabled(true);
+    if (cbReadOnly->GetChecked())
+        for (TControl* B : TransferButtons(false, true))
+            B->SetEnabled(false);
+}

@@ -1,0 +1,106 @@
+#include "core/TableRewrite.h"
+
+#include "core/ProgramTables.h"
+#include "platform/os/FileReplace.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+#include "storage/dbf/Dbf.h"
+#include "storage/memtable/MemTable.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void Fail(const AnsiString& What, const AnsiString& FileName) {
+    throw EInOutError("Cannot " + What + " \"" + FileName + "\": " + AnsiString(std::strerror(errno)), errno);
+}
+
+void SyncFile(const AnsiString& FileName) {
+    const Integer Fd = FileOpen(FileName, fmOpenRead | fmShareDenyNone);
+    if (Fd < 0) Fail("open", FileName);
+    const bool Synced = SyncFileData(Fd);
+    FileClose(Fd);
+    if (!Synced) Fail("write", FileName);
+}
+
+void Replace(const AnsiString& Source, const AnsiString& Target) {
+    if (!RenameFileReplacing(Source, Target)) Fail("replace", Target);
+}
+
+} // namespace
+
+TTableRewrite::TTableRewrite(const AnsiString& Directory, const AnsiString& TableFileName)
+    : FDirectory(ExcludeTrailingPathDelimiter(Directory)), FBase(ChangeFileExt(TableFileName, "")) {}
+
+AnsiString TTableRewrite::TablePath() const {
+    return FDirectory + "\\" + FBase + ".dbf";
+}
+AnsiString TTableRewrite::MemoPath() const {
+    return FDirectory + "\\" + FBase + ".dbt";
+}
+AnsiString TTableRewrite::NewTablePath() const {
+    return FDirectory + "\\" + FBase + ".new.dbf";
+}
+AnsiString TTableRewrite::NewMemoPath() const {
+    return FDirectory + "\\" + FBase + ".new.dbt";
+}
+AnsiString TTableRewrite::MarkerPath() const {
+    return FDirectory + "\\" + FBase + ".commit";
+}
+
+void TTableRewrite::Recover() const {
+    if (FileExists(MarkerPath())) {
+        Commit();
+        return;
+    }
+    // Never committed: the new pair may be half-written.
+    for (const AnsiString& F : {NewTablePath(), NewMemoPath()})
+        if (FileExists(F) && !DeleteFile(F)) Fail("delete", F);
+}
+
+void TTableRewrite::Commit() const {
+    // The memo first: until the table itself is replaced, the marker says
+    // the rest is still to do.
+    if (FileExists(NewMemoPath())) Replace(NewMemoPath(), MemoPath());
+    if (FileExists(NewTablePath())) Replace(NewTablePath(), TablePath());
+    if (!DeleteFile(MarkerPath())) Fail("delete", MarkerPath());
+}
+
+void TTableRewrite::Rewrite(TkbmCustomMemTable* Source, const std::vector<TTableColumn>& Layout,
+                            TDbf* Table) const {
+    Recover();
+    {
+        // The new table is ours alone while it is written.
+        auto Fresh = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
+        Fresh->SetTableLevel(4);
+        Fresh->SetFilePath(FDirectory + "\\");
+        Fresh->SetTableName(FBase + ".new.dbf");
+        Fresh->SetOpenMode(omAutoCreate);
+        Fresh->SetExclusive(true);
+        DefineFields(Fresh.get(), Layout);
+        try {
+            Fresh->Open();
+            Source->SaveToDataSet(Fresh.get(), 0);
+            Fresh->Close();
+        } catch (...) {
+            Fresh->Close();
+            DeleteFile(NewTablePath());
+            DeleteFile(NewMemoPath());
+            throw;
+        }
+    }
+    SyncFile(NewTablePath());
+    if (FileExists(NewMemoPath())) SyncFile(NewMemoPath());
+
+    const AnsiString MarkerTemp = MarkerPath() + ".tmp";
+    const Integer Fd = FileCreate(MarkerTemp);
+    if (Fd < 0) Fail("create", MarkerTemp);
+    FileClose(Fd);
+    Replace(MarkerTemp, MarkerPath());
+
+    if (Table != nullptr) Table->Close();
+    Commit();
+}

@@ -1,0 +1,111 @@
+#include "core/BackupMigration.h"
+
+#include "CoreTestSupport.h"
+#include "core/ProgramTables.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/Forms.h"
+#include "storage/dbf/Dbf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupMigrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Owner = new TComponent(nullptr);
+        Tables = std::make_unique<TProgramTables>(Owner);
+    }
+    void TearDown() override {
+        Tables.reset();
+        Owner->Free();
+    }
+    // "backup.dbf" of the old layout with one record.
+    void WriteOldBackup() {
+        auto Old = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
+        Old->SetTableLevel(4);
+        Old->SetFilePath(Dir.Path());
+        Old->SetTableName("backup.dbf");
+        Old->SetOpenMode(omAutoCreate);
+        DefineFields(Old.get(), StoredLayout(TStoredTable::BackupBak));
+        Old->Open();
+        Old->Append();
+        Old->FieldByName("name")->SetAsString("Beach");
+        Old->FieldByName("date")->SetAsDateTime(EncodeDate(2024, 5, 17));
+        Old->FieldByName("descript")->SetAsString("Wet sand, many coins");
+        Old->FieldByName("contrast")->SetAsInteger(12);
+        Old->FieldByName("ppmode")->SetAsBoolean(true);
+        Old->FieldByName("patternsf")->SetAsString(AnsiString(1750, '1'));
+        Old->FieldByName("aresponse1")->SetAsString("Fast");
+        Old->Post();
+        Old->Close();
+    }
+    AnsiString Directory() const { return ExcludeTrailingPathDelimiter(Dir.Path()); }
+
+    TCoreTempDir Dir;
+    TComponent* Owner = nullptr;
+    std::unique_ptr<TProgramTables> Tables;
+};
+
+TEST_F(BackupMigrationTest, OldLayoutIsRefusedThenMigratedWithAllItsValues) {
+    WriteOldBackup();
+    EXPECT_ANY_THROW(OpenBackupTable(*Tables, Directory()));
+    EXPECT_FALSE(Tables->tbB->GetActive());
+    MigrateBackupTable(*Tables, Directory());
+
+    EXPECT_TRUE(FileExists(Dir / "backup.bak.dbf"));
+    EXPECT_TRUE(FileExists(Dir / "backup.bak.dbt"));
+    TDbf* B = Tables->tbB;
+    ASSERT_TRUE(B->GetActive());
+    ASSERT_EQ(1, B->GetRecordCount());
+    B->First();
+    EXPECT_EQ("Beach", B->FieldByName("name")->GetAsString());
+    EXPECT_EQ(static_cast<double>(EncodeDate(2024, 5, 17)),
+              static_cast<double>(B->FieldByName("date")->GetAsDateTime()));
+    EXPECT_EQ("Wet sand, many coins", B->FieldByName("descript")->GetAsString());
+    EXPECT_EQ(12, B->FieldByName("contrast")->GetAsInteger());
+    EXPECT_TRUE(B->FieldByName("ppmode")->GetAsBoolean());
+    EXPECT_EQ(AnsiString(1750, '1'), B->FieldByName("patternsf")->GetAsString());
+    EXPECT_EQ("Fast", B->FieldByName("aresponse1")->GetAsString());
+    for (const char* Empty : {"username", "usernick", "usercntry", "userage", "useravatar", "print"})
+        EXPECT_TRUE(B->FieldByName(Empty)->IsNull()) << Empty;
+    B->Close();
+    // The new table opens with the current layout from now on.
+    EXPECT_NO_THROW(OpenBackupTable(*Tables, Directory()));
+}
+
+TEST_F(BackupMigrationTest, FailedRenameStopsAndChangesNothing) {
+    WriteOldBackup();
+    const std::vector<Byte> Before = ReadFileBytes(Dir / "backup.dbf");
+    const std::vector<Byte> MemoBefore = ReadFileBytes(Dir / "backup.dbt");
+    // Something already holds the name the old table would move to.
+    fs::create_directory(fs::path(Dir.OS()) / "backup.bak.dbf");
+    try {
+        MigrateBackupTable(*Tables, Directory());
+        ADD_FAILURE() << "the migration went on";
+    } catch (const Exception& E) {
+        EXPECT_NE(std::string::npos, E.GetMessage().find("nothing was changed")) << E.GetMessage();
+    }
+    EXPECT_EQ(Before, ReadFileBytes(Dir / "backup.dbf"));
+    EXPECT_EQ(MemoBefore, ReadFileBytes(Dir / "backup.dbt"));
+    EXPECT_FALSE(FileExists(Dir / "backup.bak.dbt"));
+    EXPECT_FALSE(Tables->tbB->GetActive());
+}
+
+TEST_F(BackupMigrationTest, FailedMemoRenamePutsTheTableBack) {
+    WriteOldBackup();
+    fs::create_directory(fs::path(Dir.OS()) / "backup.bak.dbt");
+    EXPECT_ANY_THROW(MigrateBackupTable(*Tables, Directory()));
+    EXPECT_TRUE(FileExists(Dir / "backup.dbf"));
+    EXPECT_TRUE(FileExists(Dir / "backup.dbt"));
+    EXPECT_FALSE(FileExists(Dir / "backup.bak.dbf"));
+}
+
+} // namespace

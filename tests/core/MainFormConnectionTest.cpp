@@ -1,0 +1,176 @@
+#include "CoreTestSupport.h"
+#include "controls/JvLED.h"
+#include "core/DetectorLink.h"
+#include "core/EventLog.h"
+#include "core/MainForm.h"
+#include "core/PatternSlots.h"
+#include "core/ProgramDirectory.h"
+#include "core/hid/HidController.h"
+#include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
+#include "platform/os/Sound.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+void ResetWindowSystem();
+
+namespace {
+
+bool EndsWith(const AnsiString& Text, const AnsiString& Tail) {
+    return Text.size() >= Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0;
+}
+
+class MainFormConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+        Sounds = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sounds);
+    }
+    void TearDown() override {
+        if (Form != nullptr) Form->Free();
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    void Start(const char* Ini = nullptr) {
+        if (Ini != nullptr) {
+            std::ofstream Out(Dir.OS() + "/Keldro.ini", std::ios::binary);
+            Out << Ini;
+        }
+        Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+    }
+    int LinesEnding(const char* Text) const {
+        int N = 0;
+        for (const AnsiString& L : Form->GetEventLog()->GetLines())
+            N += EndsWith(L, Text) ? 1 : 0;
+        return N;
+    }
+    bool Connected() const { return Form->timerConnection->GetEnabled(); }
+
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope{Dir.Path()};
+    std::shared_ptr<TRecordingSoundSink> Sounds;
+    TDetectorEmulator Detector;
+    TfrmMain* Form = nullptr;
+};
+
+TEST_F(MainFormConnectionTest, DetectorPluggedBeforeStartIsClaimedUnpluggedAndClaimedAgain) {
+    Detector.Plug();
+    Start();
+    // Nothing is offered during the creation: the first scan runs from the loop.
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ("  E-TRAC disconnected", Form->lblConnectionStatus->GetCaption());
+    EXPECT_EQ(clRed, Form->lblConnectionStatus->GetFont()->GetColor());
+    EXPECT_EQ(1000u, Form->timerConnection->GetInterval());
+
+    ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));
+    EXPECT_TRUE(Connected());
+    EXPECT_TRUE(Form->ledDUZUZ->GetStatus());
+    EXPECT_EQ(" E-TRAC connected", Form->lblConnectionStatus->GetCaption());
+    EXPECT_EQ(clLime, Form->lblConnectionStatus->GetFont()->GetColor());
+    EXPECT_EQ(clLime, Form->lblTime->GetFont()->GetColor());
+    EXPECT_EQ(1, LinesEnding(" E-Trac detector connected"));
+    EXPECT_TRUE(PumpUntil([&] { return Detector.GetDevice().GetOpenHandleCount() > 0; }));
+    WaitForSoundIdle();
+    EXPECT_EQ(1u, Sounds->GetCount()); // "connected", the switch being on
+
+    Form->timerConnectionTimer(Form->timerConnection);
+    const AnsiString Clock = Form->lblTime->GetCaption();
+    EXPECT_EQ("  0:00:0", Clock.substr(0, 8)) << Clock;
+
+    Detector.Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return !Connected(); }));
+    EXPECT_EQ(nullptr, Form->GetLink()->GetClaimedDevice());
+    EXPECT_FALSE(Form->ledDUZUZ->GetStatus());
+    EXPECT_EQ(" E-TRAC disconnected", Form->lblConnectionStatus->GetCaption());
+    EXPECT_EQ(clRed, Form->lblTime->GetFont()->GetColor());
+    EXPECT_EQ("   0:00:00", Form->lblTime->GetCaption());
+    EXPECT_EQ(1, LinesEnding(" E-Trac detector disconnected"));
+    EXPECT_EQ(0.0, static_cast<double>(Form->GetConnectionStart()));
+    WaitForSoundIdle();
+    EXPECT_EQ(2u, Sounds->GetCount()); // "error"
+
+    Detector.Plug();
+    ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));
+    EXPECT_TRUE(Connected());
+    EXPECT_EQ(2, LinesEnding(" E-Trac detector connected"));
+}
+
+TEST_F(MainFormConnectionTest, NoDetectorNoConnection) {
+    Start("[frmMain]\r\nsound=0\r\n");
+    for (int K = 0; K < 20; ++K)
+        PumpTestMessages();
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(0, LinesEnding(" E-Trac detector connected"));
+    EXPECT_EQ(0u, Sounds->GetCount());
+}
+
+// The transfer buttons the pages bring, under their names in the window.
+struct TButtonCase {
+    bool ReadOnly;
+    Integer Slot;
+    bool DownloadOne, DownloadAll, UploadOne, Uploads;
+};
+
+class MainFormTransferButtonsTest : public MainFormConnectionTest,
+                                    public ::testing::WithParamInterface<TButtonCase> {};
+
+TEST_P(MainFormTransferButtonsTest, FollowTheConnectionAndTheReadOnlySwitch) {
+    const TButtonCase C = GetParam();
+    Start(C.ReadOnly ? "[frmMain]\r\nsound=0\r\nreadonly=1\r\n" : "[frmMain]\r\nsound=0\r\nreadonly=0\r\n");
+    const char* Names[] = {"btnPreferencesDownload", "btnUniversalSettingsDownload",
+                           "btnModesDownload",       "btnPDownload",
+                           "btnPDownloadAll",        "btnBDownload",
+                           "btnPreferencesUpload",   "btnUniversalSettingsUpload",
+                           "btnModesUpload",         "btnPUpload",
+                           "btnPUploadAll",          "btnBUpload"};
+    for (const char* N : Names) {
+        auto* B = new TButton(Form);
+        B->SetName(N);
+        B->SetEnabled(false);
+    }
+    auto Enabled = [&](const char* N) {
+        return static_cast<TControl*>(Form->FindComponent(N))->GetEnabled();
+    };
+    ASSERT_EQ(12u, Form->TransferButtons(true, true).size());
+    Form->GetPatterns().SelectedPatternSlot = C.Slot;
+    Detector.Plug();
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
+    EXPECT_EQ(C.DownloadOne, Enabled("btnPDownload"));
+    EXPECT_EQ(C.DownloadAll, Enabled("btnPreferencesDownload"));
+    EXPECT_EQ(C.DownloadAll, Enabled("btnBDownload"));
+    EXPECT_EQ(C.UploadOne, Enabled("btnPUpload"));
+    EXPECT_EQ(C.Uploads, Enabled("btnModesUpload"));
+    EXPECT_EQ(C.Uploads, Enabled("btnBUpload"));
+
+    // Read-only off while connected enables all twelve; on disables the uploads.
+    Form->cbReadOnly->SetChecked(false);
+    Form->cbReadOnlyPropertiesChange(Form->cbReadOnly);
+    for (const char* N : Names)
+        EXPECT_TRUE(Enabled(N)) << N;
+    Form->cbReadOnly->SetChecked(true);
+    Form->cbReadOnlyPropertiesChange(Form->cbReadOnly);
+    EXPECT_FALSE(Enabled("btnPUploadAll"));
+    EXPECT_TRUE(Enabled("btnPDownloadAll"));
+
+    Detector.Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return !Connected(); }));
+    for (const char* N : Names)
+        EXPECT_FALSE(Enabled(N)) << N;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainFormTransferButtonsTest,
+                         ::testing::Values(TButtonCase{true, 0, false, true, false, false},
+                                           TButtonCase{true, 3, true, true, false, false},
+                                           TButtonCase{false, 0, false, true, true, true},
+                                           TButtonCase{false, 5, true, true, true, true}));
+
+} // namespace

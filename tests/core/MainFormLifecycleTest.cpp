@@ -1,0 +1,309 @@
+#include "CoreTestSupport.h"
+#include "controls/JvTransparentButton.h"
+#include "core/EventLog.h"
+#include "core/MainForm.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/db/Field.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "storage/dbf/Dbf.h"
+#include "storage/memtable/MemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void ResetWindowSystem();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run of the program in Dir: the window as the entry creates it.
+class TRun {
+public:
+    explicit TRun(const TCoreTempDir& Dir) : Scope(Dir.Path()) {
+        Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+    }
+    ~TRun() {
+        if (Form != nullptr) Form->Free();
+    }
+    void Close() { Form->Close(); }
+    TProgramDirectoryScope Scope;
+    TfrmMain* Form = nullptr;
+};
+
+class MainFormLifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+        Previous = fs::current_path();
+        fs::current_path(Elsewhere.OS());
+    }
+    void TearDown() override {
+        fs::current_path(Previous);
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    bool Exists(const char* Name) const { return fs::exists(fs::path(Dir.OS()) / Name); }
+    std::string Text(const char* Name) const {
+        std::ifstream In(fs::path(Dir.OS()) / Name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    }
+
+    TCoreTempDir Dir;
+    // The current directory, which must stay empty.
+    TCoreTempDir Elsewhere;
+    fs::path Previous;
+};
+
+bool EndsWith(const AnsiString& Text, const AnsiString& Tail) {
+    return Text.size() >= Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0;
+}
+
+// Appends records described by Name to every stored-data mirror.
+void AddNamedRecords(TfrmMain* Form, const AnsiString& Name, int Count) {
+    for (TStoredTable T : {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
+                           TStoredTable::Modes, TStoredTable::Patterns}) {
+        TkbmMemTable* M = Form->GetTables()->Mirror(T);
+        for (int K = 0; K < Count; ++K) {
+            M->Append();
+            M->FieldByName("DESCRIPT")->SetAsString(Name + " described at length");
+            M->Post();
+        }
+    }
+}
+
+constexpr const char* CheckFirstRun = R"PY(
+import sys, os, configparser, dbfread
+d = sys.argv[1]
+for t in ("prefer", "uniset", "modes", "patterns", "backup"):
+    tab = dbfread.DBF(os.path.join(d, t + ".dbf"), load=True)
+    print(t, len(tab.records), sep="=")
+assert os.path.exists(os.path.join(d, "backup.dbt"))
+c = configparser.ConfigParser()
+c.optionxform = str
+c.read(os.path.join(d, "Keldro.ini"))
+print(sorted(c.sections()))
+print(dict(c["frmMain"]))
+)PY";
+
+TEST_F(MainFormLifecycleTest, FirstStartInAnEmptyDirectoryCreatesTablesAndCloseWritesSettingsAndLog) {
+    {
+        TRun Run(Dir);
+        TfrmMain* F = Run.Form;
+        EXPECT_EQ(800, F->GetClientWidth());
+        EXPECT_EQ(600, F->GetClientHeight());
+        EXPECT_TRUE(F->GetSoundOn());
+        EXPECT_TRUE(F->cbReadOnly->GetChecked());
+        EXPECT_EQ("Sound OFF", F->btnSound->GetHint());
+        ASSERT_EQ(7, F->GetEventLog()->GetCount());
+        EXPECT_TRUE(EndsWith(F->GetEventLog()->GetLine(6), " Application Keldro started"));
+        for (const char* N :
+             {"prefer.dbf", "uniset.dbf", "modes.dbf", "patterns.dbf", "backup.dbf", "backup.dbt"})
+            EXPECT_TRUE(Exists(N)) << N;
+        // Nothing is written before the close.
+        EXPECT_FALSE(Exists("Keldro.ini"));
+        EXPECT_FALSE(Exists("Keldro.log"));
+        AddNamedRecords(F, "first", 2);
+        Run.Close();
+    }
+    EXPECT_TRUE(fs::is_empty(Elsewhere.OS()));
+    std::string Out;
+    ASSERT_EQ(0, RunSystemPython(CheckFirstRun, {Dir.OS()}, Out)) << Out;
+    EXPECT_EQ("prefer=2\nuniset=2\nmodes=2\npatterns=2\nbackup=2\n['frmMain']\n"
+              "{'ClientHeight': '600', 'ClientWidth': '800', 'sound': '1', 'readonly': '1'}\n",
+              Out);
+
+    const std::string Log = Text("Keldro.log");
+    std::vector<std::string> Lines;
+    for (std::size_t P = 0, E; (E = Log.find("\r\n", P)) != std::string::npos; P = E + 2)
+        Lines.push_back(Log.substr(P, E - P));
+    ASSERT_EQ(8u, Lines.size()) << Log;
+    for (int K = 0; K < 6; ++K)
+        EXPECT_EQ(EventLogBanner[K], Lines[K]);
+    EXPECT_TRUE(EndsWith(Lines[6], " Application Keldro started"));
+    EXPECT_TRUE(EndsWith(Lines[7], " Application Keldro closed"));
+    EXPECT_EQ(Log.size(), Log.rfind("\r\n") + 2);
+}
+
+TEST_F(MainFormLifecycleTest, SecondStartReadsTheSettingsAndTheTablesBack) {
+    {
+        TRun Run(Dir);
+        AddNamedRecords(Run.Form, "kept", 3);
+        Run.Close();
+    }
+    {
+        std::ofstream Ini(fs::path(Dir.OS()) / "Keldro.ini", std::ios::binary | std::ios::trunc);
+        Ini << "[frmMain]\r\nClientWidth=1000\r\nsound=0\r\nreadonly=0\r\n";
+    }
+    TRun Run(Dir);
+    TfrmMain* F = Run.Form;
+    EXPECT_EQ(1000, F->GetClientWidth());
+    EXPECT_EQ(600, F->GetClientHeight());
+    EXPECT_FALSE(F->GetSoundOn());
+    EXPECT_FALSE(F->cbReadOnly->GetChecked());
+    EXPECT_EQ("Sound ON", F->btnSound->GetHint());
+    TkbmMemTable* P = F->GetTables()->tbPm;
+    ASSERT_EQ(3, P->GetRecordCount());
+    P->First();
+    for (int K = 1; K <= 3; ++K, P->Next()) {
+        EXPECT_EQ(K, P->FieldByName("IDX")->GetAsInteger());
+        EXPECT_EQ("kept described at length", P->FieldByName("DESCRIPT")->GetAsString());
+    }
+}
+
+TEST_F(MainFormLifecycleTest, SettingsStoreKeepsWhatOthersWroteToTheFileWhileTheProgramRan) {
+    {
+        std::ofstream Ini(fs::path(Dir.OS()) / "Keldro.ini", std::ios::binary);
+        Ini << "[frmPattern]\r\nClientWidth=700\r\n[frmMain]\r\nClientWidth=900\r\n";
+    }
+    TRun Run(Dir);
+    EXPECT_EQ(900, Run.Form->GetClientWidth());
+    {
+        // Another writer of the file while the program runs (the pattern
+        // editor's window size, stored when it closes).
+        TIniFile Other(Dir / "Keldro.ini");
+        Other.WriteInteger("frmPattern", "ClientWidth", 640);
+    }
+    Run.Form->SetClientWidth(1010);
+    Run.Close();
+    TIniFile After(Dir / "Keldro.ini");
+    EXPECT_EQ(640, After.ReadInteger("frmPattern", "ClientWidth", 0));
+    EXPECT_EQ(1010, After.ReadInteger("frmMain", "ClientWidth", 0));
+}
+
+TEST_F(MainFormLifecycleTest, CloseAfterAFailedStartEmptiesNoTable) {
+    {
+        TRun Run(Dir);
+        AddNamedRecords(Run.Form, "precious", 1);
+        Run.Close();
+    }
+    // A table the start cannot open (a directory holds its name) stops the
+    // start before any mirror loads.
+    const fs::path Modes = fs::path(Dir.OS()) / "modes.dbf", Aside = fs::path(Dir.OS()) / "modes.keep";
+    fs::rename(Modes, Aside);
+    fs::create_directory(Modes);
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        auto* Form = new TfrmMain(nullptr);
+        EXPECT_ANY_THROW(Form->FormCreate(Form));
+        for (int K = 0; K < 5; ++K)
+            EXPECT_FALSE(Form->GetMirrorLoaded(K));
+        Form->Close();
+        Form->Free();
+    }
+    fs::remove(Modes);
+    fs::rename(Aside, Modes);
+    TRun Run(Dir);
+    for (TStoredTable T : {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
+                           TStoredTable::Modes, TStoredTable::Patterns})
+        EXPECT_EQ(1, Run.Form->GetTables()->Mirror(T)->GetRecordCount());
+}
+
+TEST_F(MainFormLifecycleTest, RepeatedClosesDoNotGrowTheBackupMemo) {
+    {
+        TRun Run(Dir);
+        AddNamedRecords(Run.Form, "memo", 4);
+        Run.Close();
+    }
+    const auto First = fs::file_size(fs::path(Dir.OS()) / "backup.dbt");
+    for (int K = 0; K < 3; ++K) {
+        TRun Run(Dir);
+        Run.Close();
+    }
+    EXPECT_EQ(First, fs::file_size(fs::path(Dir.OS()) / "backup.dbt"));
+}
+
+// The close is killed at moments drawn from a fixed seed; every restart
+// finds each table either as the previous close left it or as this close
+// wrote it.
+TEST_F(MainFormLifecycleTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
+    {
+        TRun Run(Dir);
+        AddNamedRecords(Run.Form, "old", 2);
+        Run.Close();
+    }
+    std::mt19937 Random(20261212);
+    int Interrupted = 0;
+    for (int Round = 0; Round < 24; ++Round) {
+        int Pipe[2];
+        ASSERT_EQ(0, ::pipe(Pipe));
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            ::close(Pipe[0]);
+            {
+                TRun Run(Dir);
+                // Replace the records: the new content differs in count and text.
+                for (TStoredTable T :
+                     {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
+                      TStoredTable::Modes, TStoredTable::Patterns})
+                    Run.Form->GetTables()->Mirror(T)->EmptyTable();
+                AddNamedRecords(Run.Form, "new" + IntToStr(Round), 3 + Round % 2);
+                const char Go = 1;
+                (void)!::write(Pipe[1], &Go, 1);
+                Run.Close();
+            }
+            ::_exit(0);
+        }
+        ::close(Pipe[1]);
+        char Go = 0;
+        ASSERT_EQ(1, ::read(Pipe[0], &Go, 1));
+        ::close(Pipe[0]);
+        ::usleep(std::uniform_int_distribution<int>(0, 40000)(Random));
+        ::kill(Child, SIGKILL);
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        if (WIFSIGNALED(Status)) ++Interrupted;
+
+        TRun Run(Dir);
+        for (TStoredTable T :
+             {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
+              TStoredTable::Modes, TStoredTable::Patterns}) {
+            TkbmMemTable* M = Run.Form->GetTables()->Mirror(T);
+            M->First();
+            const AnsiString Text = M->FieldByName("DESCRIPT")->GetAsString();
+            const AnsiString Name = Text.substr(0, Text.find(' '));
+            const Integer Count = M->GetRecordCount();
+            ASSERT_FALSE(M->Eof()) << StoredFileName(T);
+            // Every record of one table comes from one close.
+            for (; !M->Eof(); M->Next()) {
+                ASSERT_EQ(Name + " described at length", M->FieldByName("DESCRIPT")->GetAsString())
+                    << StoredFileName(T);
+            }
+            if (Name == "old")
+                EXPECT_EQ(2, Count);
+            else if (Name == "new" + IntToStr(Round))
+                EXPECT_EQ(3 + Round % 2, Count);
+            else
+                ADD_FAILURE() << StoredFileName(T) << " holds " << Name;
+        }
+        // The restart's own close makes the old state again for the next round.
+        for (TStoredTable T :
+             {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
+              TStoredTable::Modes, TStoredTable::Patterns}) {
+            TkbmMemTable* M = Run.Form->GetTables()->Mirror(T);
+            M->EmptyTable();
+        }
+        AddNamedRecords(Run.Form, "old", 2);
+        Run.Close();
+    }
+    // The seed puts some kills inside the close, not all after it.
+    EXPECT_GT(Interrupted, 0);
+}
+
+} // namespace
