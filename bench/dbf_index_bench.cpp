@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -159,6 +160,11 @@ void EnsureIndex() {
     static bool Done = false;
     if (Done) return;
     OpenWithIndex(false, "seek.mdx", "NAME", true);
+    // Dated back, as an index a program opens was mostly written long before:
+    // a shared reader trusts its pages only once the file's time stamp is
+    // older than any a new write could get.
+    std::filesystem::last_write_time(ScratchDir() + "/seek.mdx",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
     Done = true;
 }
 
