@@ -3,16 +3,23 @@
 // 10^4 and 10^5 records, exclusive and shared; sequential read with every
 // field decoded; and the program's shut-down cycle on the backup layout
 // (85 fields with pattern memos: empty, refill, reopen). Shapelib has no
-// memos, so the cycle has no peer.
+// memos, so the cycle has no peer. The data set over the same table
+// (TDbf: append and post through fields, a scan reading every field) runs
+// beside them, shared and exclusive. Every benchmark works in a directory
+// of its own.
+#include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
+#include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/DbfMemo.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <shapefil.h>
+
+#include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +67,26 @@ TShapeLib& ShapeLib() {
     return Lib;
 }
 
+// A directory of the benchmark's own, removed at the end of the run.
+class TScratchDir {
+public:
+    TScratchDir() {
+        char Template[] = "/tmp/keldro-dbf-bench-XXXXXX";
+        if (::mkdtemp(Template)) FPath = Template;
+    }
+    ~TScratchDir() {
+        std::error_code Ignored;
+        if (!FPath.empty()) std::filesystem::remove_all(FPath, Ignored);
+    }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
 std::string Scratch(const char* Name) {
-    return "/tmp/keldro-dbf-bench-" + std::string(Name);
+    static TScratchDir Dir;
+    return Dir.Path() + "/" + Name;
 }
 
 // name C(20), qty N(9), price N(12,3), day D(8)
@@ -199,6 +224,86 @@ void BM_ShapeLibRead(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_ShapeLibRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same records through the data set: Append, four fields set, Post.
+// Shared (range 1 = 1) is the mode the program opens its tables in.
+void AppendDataSet(const std::string& Dir, Integer Count, bool Shared) {
+    std::filesystem::remove(Dir + "/dsappend.dbf");
+    {
+        TDbfFieldDefs Defs;
+        Defs.Add("name", ftString, 20);
+        Defs.Add("qty", ftInteger);
+        Defs.Add("price", ftFloat, 12, 3);
+        Defs.Add("day", ftDate);
+        TDbf Dbf;
+        Dbf.SetFilePath(PathFromOS(Dir));
+        Dbf.SetTableName("dsappend.dbf");
+        Dbf.CreateTableWithDefs(&Defs);
+    }
+    TDbf Dbf;
+    Dbf.SetFilePath(PathFromOS(Dir));
+    Dbf.SetTableName("dsappend.dbf");
+    Dbf.SetExclusive(!Shared);
+    Dbf.Open();
+    TField* Name = Dbf.FieldByName("name");
+    TField* Qty = Dbf.FieldByName("qty");
+    TField* Price = Dbf.FieldByName("price");
+    TField* Day = Dbf.FieldByName("day");
+    const TDateTime When = EncodeDate(2024, 2, 29);
+    for (Integer I = 0; I < Count; ++I) {
+        char Text[24];
+        std::snprintf(Text, sizeof(Text), "item %d", I);
+        Dbf.Append();
+        Name->SetAsString(Text);
+        Qty->SetAsInteger(I);
+        Price->SetAsFloat(I * 0.25);
+        Day->SetAsDateTime(When);
+        Dbf.Post();
+    }
+}
+
+std::string DataSetDir(const char* Name) {
+    const std::string Dir = Scratch(Name);
+    std::filesystem::create_directories(Dir);
+    return Dir;
+}
+
+void BM_DataSetAppend(benchmark::State& State) {
+    const std::string Dir = DataSetDir("dsappend");
+    for (auto _ : State)
+        AppendDataSet(Dir, static_cast<Integer>(State.range(0)), State.range(1) != 0);
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_DataSetAppend)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
+
+// Range 1: 0 exclusive, 1 read-only (shared), 2 read-write shared.
+void BM_DataSetRead(benchmark::State& State) {
+    const std::string Dir = DataSetDir("dsread");
+    AppendDataSet(Dir, static_cast<Integer>(State.range(0)), false);
+    for (auto _ : State) {
+        TDbf Dbf;
+        Dbf.SetFilePath(PathFromOS(Dir));
+        Dbf.SetTableName("dsappend.dbf");
+        Dbf.SetExclusive(State.range(1) == 0);
+        Dbf.SetReadOnly(State.range(1) == 1);
+        Dbf.Open();
+        TField* Name = Dbf.FieldByName("name");
+        TField* Qty = Dbf.FieldByName("qty");
+        TField* Price = Dbf.FieldByName("price");
+        TField* Day = Dbf.FieldByName("day");
+        double Sum = 0;
+        for (Dbf.First(); !Dbf.GetEof(); Dbf.Next())
+            Sum += Qty->GetAsInteger() + Price->GetAsFloat() + Day->GetAsDateTime() +
+                   static_cast<Byte>(Name->GetAsString()[0]);
+        benchmark::DoNotOptimize(Sum);
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_DataSetRead)
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The backup table at every shut-down: empty, refill 20 records of 85
 // fields with their pattern memos, close, reopen.

@@ -1,7 +1,8 @@
 // Figures of the dBase index engine: building a tag over 100 000 records
 // (character and numeric keys), seeking and locating through an index, a full
 // scan in index order, each on an exclusive and a shared table; and a tag made
-// through the table file's production index.
+// through the table file's production index. Beside the builds, their floor:
+// std::sort of the same keys, read from the table outside the timing.
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include "storage/dbf/DbfFile.h"
@@ -10,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -94,6 +98,42 @@ void BM_BuildTag(benchmark::State& State, const char* Expression) {
 BENCHMARK_CAPTURE(BM_BuildTag, character, "NAME")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildTag, numeric, "N")->Unit(benchmark::kMillisecond);
 
+// The floor of a build: the keys of every record, sorted once.
+void BM_SortKeysFloor(benchmark::State& State, bool Character) {
+    const AnsiString Table = ScratchDir() + "/bench.dbf";
+    MakeTable(Table);
+    TDbfFile File;
+    File.SetFileName(Table);
+    File.SetMode(pfExclusiveOpen);
+    File.Open();
+    std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
+    std::vector<std::string> Names;
+    std::vector<double> Numbers;
+    for (Integer R = 1; R <= File.GetRecordCount(); ++R) {
+        File.ReadRecord(R, Rec.data());
+        char Name[16] = {};
+        File.DecodeField(File.FindField("NAME"), ftString, false, Name, Rec.data());
+        Names.emplace_back(Name, std::strlen(Name));
+        Integer N = 0;
+        File.DecodeField(File.FindField("N"), ftInteger, false, &N, Rec.data());
+        Numbers.push_back(N);
+    }
+    for (auto _ : State) {
+        if (Character) {
+            std::vector<std::string> Keys = Names;
+            std::sort(Keys.begin(), Keys.end());
+            benchmark::DoNotOptimize(Keys.data());
+        } else {
+            std::vector<double> Keys = Numbers;
+            std::sort(Keys.begin(), Keys.end());
+            benchmark::DoNotOptimize(Keys.data());
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * RecordCount);
+}
+BENCHMARK_CAPTURE(BM_SortKeysFloor, character, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortKeysFloor, numeric, false)->Unit(benchmark::kMillisecond);
+
 // The same through the table file: the production index gets the tag, which
 // is filled from every record as the table reads them.
 void BM_AttachIndex(benchmark::State& State, const char* Expression) {
@@ -120,6 +160,11 @@ void EnsureIndex() {
     static bool Done = false;
     if (Done) return;
     OpenWithIndex(false, "seek.mdx", "NAME", true);
+    // Dated back, as an index a program opens was mostly written long before:
+    // a shared reader trusts its pages only once the file's time stamp is
+    // older than any a new write could get.
+    std::filesystem::last_write_time(ScratchDir() + "/seek.mdx",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
     Done = true;
 }
 

@@ -2,7 +2,8 @@
 // from another data set, append/post, sorting on a string and on an integer
 // field beside std::stable_sort of the same keys (the floor), Locate with and
 // without a fitting index, deleting every record one by one, and RecordCount
-// under a filter.
+// under a filter. The growth of deleting every record and of loading from
+// 10^3 to 10^5 records is reported directly (near-linear is 100).
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/os/Locale.h"
@@ -11,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -158,6 +161,57 @@ void BM_DeleteAll(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_DeleteAll)->Apply(Sizes);
+
+// CPU seconds of the best of Runs runs of Step (the machine may be busy);
+// Prepare runs untimed before each.
+double BestCpuSeconds(Integer Runs, const std::function<void()>& Prepare, const std::function<void()>& Step) {
+    double Best = 1e30;
+    for (Integer R = 0; R < Runs; ++R) {
+        Prepare();
+        timespec A{}, B{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &A);
+        Step();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &B);
+        Best = std::min(Best, double(B.tv_sec - A.tv_sec) + double(B.tv_nsec - A.tv_nsec) * 1e-9);
+    }
+    return Best;
+}
+
+double DeleteAllSeconds(Integer N, Integer Runs) {
+    std::unique_ptr<TkbmMemTable> T;
+    return BestCpuSeconds(
+        Runs,
+        [&] {
+            T = Filled(N);
+            T->SetIndexFieldNames("QTY");
+            T->SetIndexFieldNames("");
+            T->First();
+        },
+        [&] {
+            while (!T->IsEmpty())
+                T->Delete();
+        });
+}
+
+double LoadSeconds(Integer N, Integer Runs) {
+    auto Source = Filled(N);
+    auto Dest = std::make_unique<TkbmMemTable>();
+    Dest->GetFieldDefs()->Add("NAME", ftString, 20);
+    Dest->GetFieldDefs()->Add("QTY", ftInteger);
+    Dest->Open();
+    return BestCpuSeconds(
+        Runs, [] {}, [&] { Dest->LoadFromDataSet(Source.get(), 0); });
+}
+
+void BM_GrowthFrom1000To100000(benchmark::State& State) {
+    for (auto _ : State) {
+        const double DeleteSmall = DeleteAllSeconds(1000, 30), DeleteLarge = DeleteAllSeconds(100000, 3);
+        const double LoadSmall = LoadSeconds(1000, 30), LoadLarge = LoadSeconds(100000, 3);
+        State.counters["delete_all_growth"] = DeleteLarge / DeleteSmall;
+        State.counters["load_growth"] = LoadLarge / LoadSmall;
+    }
+}
+BENCHMARK(BM_GrowthFrom1000To100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_RecordCountFiltered(benchmark::State& State) {
     auto T = Filled(static_cast<Integer>(State.range(0)));

@@ -474,7 +474,10 @@ TGetResult TDbf::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck)
         }
         if (Result == grOK) {
             const Integer RecNo = FCursor->GetPhysicalRecNo();
-            if (RecNo == 0 || !FDbfFile->RecordExists(RecNo) || RecNo > FDbfFile->GetRecordCount()) {
+            // RecordExists asks the file for its size only past the count it
+            // saw last: tables only grow while shared, so a step costs no
+            // system call.
+            if (RecNo == 0 || !FDbfFile->RecordExists(RecNo)) {
                 Result = grError;
             } else {
                 Byte* Rec = reinterpret_cast<Byte*>(Buffer + BufRecord);
@@ -789,7 +792,8 @@ void TDbf::Resync(TResyncMode Mode) {
 }
 
 bool TDbf::FetchRecord(TRecordBuffer Buffer, Integer RecNo) {
-    if (RecNo <= 0 || RecNo > FDbfFile->GetRecordCount() || !FDbfFile->RecordExists(RecNo)) return false;
+    // As in GetRecord: the file's size is asked only past the count seen last.
+    if (RecNo <= 0 || !FDbfFile->RecordExists(RecNo)) return false;
     if (FDbfFile->ReadRecord(RecNo, reinterpret_cast<Byte*>(Buffer + BufRecord)) < FDbfFile->GetRecordSize())
         return false;
     BookmarkOf(Buffer) = RecNo;

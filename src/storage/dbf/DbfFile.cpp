@@ -1046,6 +1046,8 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
             SetHeaderModified();
         }
     }
+    // The record just written exists: reading it back needs no look at the file's size.
+    if (!GetWriteError()) FCachedRecordCount = std::max(FCachedRecordCount, RecNo);
     UnlockRecord(RecNo);
     if (GetWriteError()) {
         RemoveKeys(RecNo, Rec, FIndexLinks.size());

@@ -341,6 +341,7 @@ void TIndexFile::OpenIndex() {
     FBlockSize = BlockSize;
     FUnitsPerPage = FPageBytes / FBlockSize;
     FKnownEnd = 0;
+    FStampTag = -1;
     if (!GetActive()) OpenFile();
     SetRecordSize(FBlockSize);
     SetHeaderSize(Mdx ? MdxHeaderSize : NdxPageSize);
@@ -471,6 +472,7 @@ void TIndexFile::CloseIndex() {
     FOpened = false;
     FLastAllocated = 0;
     FKnownEnd = 0;
+    FStampTag = -1;
     CloseFile();
 }
 

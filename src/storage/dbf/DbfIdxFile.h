@@ -337,6 +337,9 @@ private:
     // WithTable: the table file and its memo file too.
     void SyncToDisk(bool WithTable);
     void Refresh();
+    // Shared: whether the file is as it was when the selected tag was last
+    // read afresh (see Refresh), so that its pages may be kept.
+    bool TreeUnchanged();
     bool IsInner(TIndexPage* Page);
     Integer LastIndex(TIndexPage* Page);
     bool ValidPage(Integer PageNo);
@@ -408,6 +411,12 @@ private:
     std::set<Integer> FNewPages;
     bool FChanging = false; // this handle set the mark
     Int64 FKnownEnd = 0;    // the file's size as last seen
+    // Shared: the file's size and modification time (nanoseconds) when the
+    // tag FStampTag was last read afresh, and the time of that look. Tag -1: none.
+    Int64 FStampSize = -1;
+    Int64 FStampModified = 0;
+    Int64 FStampTaken = 0;
+    Integer FStampTag = -1;
     const TCollation* FCollation = nullptr;
     Integer FCodePage = 0;
     TDbfLocaleErrorEvent FOnLocaleError;

@@ -352,7 +352,7 @@ struct TPosition {
 
 bool TIndexFile::Next() {
     if (FSelectedIndex < 0) return false;
-    if (IsSharedMode() && AtEntry()) {
+    if (IsSharedMode() && AtEntry() && !TreeUnchanged()) {
         // Another program may have changed the tree: find the entry again.
         const std::vector<Byte> Key = CurrentKey();
         const Integer RecNo = CurrentRecord();
@@ -393,7 +393,7 @@ bool TIndexFile::Next() {
 
 bool TIndexFile::Prev() {
     if (FSelectedIndex < 0) return false;
-    if (IsSharedMode() && AtEntry()) {
+    if (IsSharedMode() && AtEntry() && !TreeUnchanged()) {
         const std::vector<Byte> Key = CurrentKey();
         const Integer RecNo = CurrentRecord();
         Refresh();

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <time.h>
 
 using namespace DbfIdxDetail;
 
@@ -242,8 +244,45 @@ void TIndexFile::DropPageCache() {
     FPages.clear();
 }
 
+namespace {
+
+// A file's size and modification time, from one fstat; false when it has none.
+bool FileStamp(TStream* Stream, Int64& Size, Int64& Modified) {
+    auto* File = dynamic_cast<THandleStream*>(Stream);
+    struct stat St {};
+    if (!File || ::fstat(File->GetHandle(), &St) != 0) return false;
+    Size = static_cast<Int64>(St.st_size);
+    Modified = static_cast<Int64>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+    return true;
+}
+
+Int64 NowNanoseconds() {
+    timespec T{};
+    clock_gettime(CLOCK_REALTIME, &T);
+    return static_cast<Int64>(T.tv_sec) * 1000000000 + T.tv_nsec;
+}
+
+// File systems stamp writes with a coarse clock (a tick, up to two seconds on
+// some). A stamp this much older than the look that took it cannot be given
+// again to a later write, so an equal stamp then means no write came since.
+constexpr Int64 StampMargin = Int64(3) * 1000000000;
+
+} // namespace
+
+bool TIndexFile::TreeUnchanged() {
+    if (FStampTag < 0 || FStampTag != FSelectedIndex || FLockDepth != 0) return false;
+    if (FStampModified + StampMargin >= FStampTaken) return false;
+    Int64 Size = 0, Modified = 0;
+    return FileStamp(GetStream(), Size, Modified) && Size == FStampSize && Modified == FStampModified;
+}
+
 void TIndexFile::Refresh() {
     if (!IsSharedMode() || FSelectedIndex < 0) return;
+    // Nothing written since the last fresh read: the pages held are the file's.
+    if (TreeUnchanged()) return;
+    // Taken before anything is read, so that a write during the reads shows in the next look.
+    FStampTag = FileStamp(GetStream(), FStampSize, FStampModified) ? FSelectedIndex : -1;
+    FStampTaken = NowNanoseconds();
     DropPageCache();
     // A single-index file's header is its tag header. The header of a
     // multiple-index file changes under other handles only in its free-block

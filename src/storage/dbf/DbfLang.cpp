@@ -382,9 +382,6 @@ Integer CollateCompare(const TCollation* Collation, const char* Text1, Integer L
 // --- globals ---
 
 TDbfGlobals::TDbfGlobals() {
-    // Every code page the platform can convert counts as installed.
-    for (UINT CP : GetSupportedCodePages())
-        FCodePages.push_back(static_cast<Integer>(CP));
     FDefaultOpenCodePage = static_cast<Integer>(GetACP());
     FDefaultCreateLangId =
         static_cast<Byte>(LanguageIdFor(static_cast<Integer>(GetACP()), GetUserDefaultLCID(), false));
@@ -393,8 +390,19 @@ TDbfGlobals::TDbfGlobals() {
     if (GetComputerNameA(Name, &Size)) FUserName = AnsiString(Name).substr(0, 15);
 }
 
+// Every code page the platform can convert counts as installed; asking
+// about one probes that one alone.
 bool TDbfGlobals::CodePageInstalled(Integer CodePage) const {
-    return std::find(FCodePages.begin(), FCodePages.end(), CodePage) != FCodePages.end();
+    return CodePage > 0 && IsValidCodePage(static_cast<UINT>(CodePage));
+}
+
+const std::vector<Integer>& TDbfGlobals::GetCodePages() const {
+    if (!FCodePagesListed) {
+        for (UINT CP : GetSupportedCodePages())
+            FCodePages.push_back(static_cast<Integer>(CP));
+        FCodePagesListed = true;
+    }
+    return FCodePages;
 }
 
 TDbfGlobals* DbfGlobals() {

@@ -82,7 +82,9 @@ public:
     TDbfGlobals();
 
     bool CodePageInstalled(Integer CodePage) const;
-    const std::vector<Integer>& GetCodePages() const { return FCodePages; }
+    // Every code page the platform converts, listed at the first call only:
+    // listing probes them all, which start-up has no need to pay for.
+    const std::vector<Integer>& GetCodePages() const;
     Integer GetDefaultOpenCodePage() const { return FDefaultOpenCodePage; }
     void SetDefaultOpenCodePage(Integer Value) { FDefaultOpenCodePage = Value; }
     Byte GetDefaultCreateLangId() const { return FDefaultCreateLangId; }
@@ -94,7 +96,8 @@ public:
     void SetCurrencyAsBCD(bool Value) { FCurrencyAsBCD = Value; }
 
 private:
-    std::vector<Integer> FCodePages;
+    mutable std::vector<Integer> FCodePages;
+    mutable bool FCodePagesListed = false;
     Integer FDefaultOpenCodePage;
     Byte FDefaultCreateLangId;
     AnsiString FUserName;

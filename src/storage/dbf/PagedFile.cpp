@@ -11,7 +11,9 @@
 #include "storage/dbf/DbfCommon.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -101,7 +103,9 @@ void TPagedFile::OpenFile() {
     FActive = true;
     FWriteError = false;
     // Memory streams gain nothing from a window; files save system calls.
-    FAheadUsable = dynamic_cast<THandleStream*>(FStream) != nullptr;
+    auto* FileStream = dynamic_cast<THandleStream*>(FStream);
+    FAheadUsable = FileStream != nullptr;
+    FAheadFd = FileStream ? FileStream->GetHandle() : -1;
     FAheadLen = 0;
     FLastReadEnd = -1;
     FStreamPos = -1;
@@ -120,6 +124,7 @@ void TPagedFile::CloseFile() {
     FCachedRecordCount = 0;
     FAheadLen = 0;
     FAheadUsable = false;
+    FAheadFd = -1;
 }
 
 bool TPagedFile::FileCreated() const {
@@ -331,9 +336,8 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
             FAheadWindow = std::min(FirstAheadWindow, FReadAheadMax);
         const Integer Want = std::max(FAheadWindow, ASize);
         if (static_cast<Integer>(FAhead.size()) < Want) FAhead.resize(static_cast<std::size_t>(Want));
-        SeekTo(APosition);
         // Locks here are advisory, so a read never fails on a locked range.
-        FAheadLen = Moved(FStream->Read(FAhead.data(), Want));
+        FAheadLen = ReadAt(FAhead.data(), Want, APosition);
         FAheadStart = APosition;
         FAheadServed = APosition;
         if (FNeedLocks) FAheadTime = GetTickCount64();
@@ -348,8 +352,44 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
     return Got;
 }
 
+Integer TPagedFile::ReadAt(void* Block, Integer ASize, Int64 APosition) {
+    if (FAheadFd < 0) {
+        SeekTo(APosition);
+        return Moved(FStream->Read(Block, ASize));
+    }
+    // One positioned read: the stream's position stays where it was. A
+    // regular file reads short only at its end.
+    ssize_t N;
+    do
+        N = ::pread(FAheadFd, Block, static_cast<std::size_t>(ASize), static_cast<off_t>(APosition));
+    while (N < 0 && errno == EINTR);
+    return N > 0 ? static_cast<Integer>(N) : 0;
+}
+
 void TPagedFile::PatchReadAhead(const void* Block, Integer ASize, Int64 APosition) {
     if (FAheadLen <= 0) return;
+    // Held alone, the file changes only through this handle: a write that
+    // starts inside the window or at its end extends it, so that reading
+    // back what was just appended costs no system call.
+    const Int64 WindowEnd = FAheadStart + FAheadLen;
+    if (!FNeedLocks && APosition >= FAheadStart && APosition <= WindowEnd && APosition + ASize > WindowEnd) {
+        const Int64 NewLen = APosition + ASize - FAheadStart;
+        if (NewLen <= FReadAheadMax) {
+            if (static_cast<Int64>(FAhead.size()) < NewLen) FAhead.resize(static_cast<std::size_t>(NewLen));
+            std::memcpy(FAhead.data() + (APosition - FAheadStart), Block, static_cast<std::size_t>(ASize));
+            FAheadLen = static_cast<Integer>(NewLen);
+            return;
+        }
+        if (ASize <= FReadAheadMax) {
+            // The window would outgrow its limit: it starts again at the write.
+            if (static_cast<Integer>(FAhead.size()) < ASize) FAhead.resize(static_cast<std::size_t>(ASize));
+            std::memcpy(FAhead.data(), Block, static_cast<std::size_t>(ASize));
+            FAheadStart = APosition;
+            FAheadLen = ASize;
+            FAheadServed = APosition;
+            return;
+        }
+    }
     const Int64 From = std::max(APosition, FAheadStart);
     const Int64 To = std::min(APosition + ASize, FAheadStart + FAheadLen);
     if (From >= To) return;

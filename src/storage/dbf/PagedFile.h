@@ -10,8 +10,9 @@
 // lock never blocks a reader; without them the lock covers the page itself.
 //
 // Read-ahead (files that ask for it): reads are served from a window of the
-// file read in one go, which grows while reads follow one another. Every
-// write through the file patches the window; cutting the file, opening,
+// file read in one go (one positioned read), which grows while reads follow
+// one another. Every write through the file patches the window (held alone,
+// a write at its end also extends it); cutting the file, opening,
 // closing and taking a lock drop it. In shared modes bytes are served from a
 // window only once and only while it is fresh (a few milliseconds): reading
 // them again (a re-read), later, or after a lock goes to the file, so changes
@@ -143,6 +144,8 @@ private:
     // Requires: read-ahead is on. Serves a read from the window, filling it first when needed.
     Integer ReadAhead(void* Block, Integer ASize, Int64 APosition);
     void PatchReadAhead(const void* Block, Integer ASize, Int64 APosition);
+    // Reads ASize bytes at APosition, positioned where the stream allows it.
+    Integer ReadAt(void* Block, Integer ASize, Int64 APosition);
     // Files with read-ahead know their stream's position and skip seeks to
     // where it already is (nothing else moves their stream).
     bool TracksPosition() const;
@@ -164,6 +167,7 @@ private:
     Integer FAheadWindow = 0;
     Integer FReadAheadMax = 0;
     bool FAheadUsable = false; // the stream is a file
+    Integer FAheadFd = -1;     // its descriptor, for positioned reads
     Int64 FStreamPos = -1;     // -1: unknown
 };
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -714,6 +716,75 @@ TEST_F(DbfIdxFileTest, SharedFilesSeeEachOthersKeys) {
         Idx->SelectTagByName("BYN");
         EXPECT_EQ(Scan(*Idx).size(), 100u);
     }
+    FileA->RemoveIndexLink(IdxA.get());
+    FileB->RemoveIndexLink(IdxB.get());
+}
+
+// A reader keeps the pages of an index that nothing changed; a write by
+// another handle, one that leaves the file's size as it was included, is
+// seen at the reader's next step, and a reopened file is read afresh.
+TEST_F(DbfIdxFileTest, SharedScanKeepsPagesUntilAnotherHandleWrites) {
+    Open();
+    {
+        auto Idx = NewIndex("t.mdx");
+        Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+        File->AddIndexLink(Idx.get());
+        for (Integer I = 0; I < 40; ++I)
+            Append(Format("M%.3d", {I * 2}), I);
+        File->RemoveIndexLink(Idx.get());
+    }
+    File.reset();
+    // Written long ago, as the tables a program opens mostly are.
+    const auto Long = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time(Dir.OS() + "/t.mdx", Long);
+    auto FileA = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    auto FileB = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+    auto Attach = [&](TDbfFile* F) {
+        auto Idx = std::make_unique<TIndexFile>(F);
+        Idx->SetFileName(Dir / "t.mdx");
+        Idx->SetMode(pfReadWriteOpen);
+        Idx->OpenIndex();
+        Idx->SelectTagByName("BYNAME");
+        F->AddIndexLink(Idx.get());
+        return Idx;
+    };
+    auto IdxA = Attach(FileA.get());
+    auto IdxB = Attach(FileB.get());
+    std::vector<Byte> R(static_cast<std::size_t>(FileA->GetRecordSize()));
+    auto NameOf = [&](Integer RecNo) {
+        FileA->ReadRecord(RecNo, R.data());
+        return GetStr(*FileA, R.data(), "NAME");
+    };
+    const Int64 SizeBefore = static_cast<Int64>(std::filesystem::file_size(Dir.OS() + "/t.mdx"));
+    std::vector<AnsiString> Seen;
+    IdxA->First();
+    for (Integer I = 0; I < 10 && IdxA->Next(); ++I)
+        Seen.push_back(NameOf(IdxA->CurrentRecord()));
+    ASSERT_EQ(Seen.back(), "M018");
+    // B adds keys on both sides of A's place, into the leaf A reads.
+    FileB->InitRecord(R.data());
+    SetStr(*FileB, R.data(), "NAME", "M019");
+    FileB->AppendRecord(R.data());
+    FileB->InitRecord(R.data());
+    SetStr(*FileB, R.data(), "NAME", "M001");
+    FileB->AppendRecord(R.data());
+    EXPECT_EQ(static_cast<Int64>(std::filesystem::file_size(Dir.OS() + "/t.mdx")), SizeBefore);
+    while (IdxA->Next())
+        Seen.push_back(NameOf(IdxA->CurrentRecord()));
+    ASSERT_EQ(Seen.size(), 41u);
+    EXPECT_EQ(Seen[10], "M019");
+    EXPECT_EQ(Seen.back(), "M078");
+    EXPECT_EQ(Scan(*IdxA).size(), 42u);
+    // Reopened, the file is read afresh.
+    FileA->RemoveIndexLink(IdxA.get());
+    IdxA.reset();
+    FileB->InitRecord(R.data());
+    SetStr(*FileB, R.data(), "NAME", "A000");
+    FileB->AppendRecord(R.data());
+    IdxA = Attach(FileA.get());
+    const auto Recs = Scan(*IdxA);
+    ASSERT_EQ(Recs.size(), 43u);
+    EXPECT_EQ(NameOf(Recs.front()), "A000");
     FileA->RemoveIndexLink(IdxA.get());
     FileB->RemoveIndexLink(IdxB.get());
 }

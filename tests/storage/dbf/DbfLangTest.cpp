@@ -129,6 +129,16 @@ TEST(DbfLang, EveryConvertibleCodePageCountsAsInstalled) {
     EXPECT_EQ(DbfGlobals()->GetDefaultOpenCodePage(), 1252);
 }
 
+TEST(DbfLang, InstalledCodePagesAgreeWithTheListedOnes) {
+    const std::vector<Integer>& Listed = DbfGlobals()->GetCodePages();
+    ASSERT_FALSE(Listed.empty());
+    for (Integer CP : Listed)
+        EXPECT_TRUE(DbfGlobals()->CodePageInstalled(CP)) << CP;
+    for (Integer CP : {0, -1, 620, 867, 895, 10006, 12345})
+        EXPECT_FALSE(DbfGlobals()->CodePageInstalled(CP)) << CP;
+    EXPECT_EQ(std::count(Listed.begin(), Listed.end(), 850), 1);
+}
+
 TEST(DbfLang, LocalesOfTheSystemAndAvailableCollations) {
     TLCIDList* List = DbfLCIDList();
     EXPECT_TRUE(List->Contains(0x0409));

@@ -240,6 +240,65 @@ TEST(Dbf, TooWideValueIsRefusedAndTheRecordKept) {
     Dbf.Post();
 }
 
+TEST(Dbf, SharedScanSeesAnotherHandlesAppendsAndEdits) {
+    TDbfTempDir Dir;
+    {
+        auto Dbf = NewTable(Dir / "", "shared.dbf", "name:S20;count:I");
+        Dbf->Open();
+        for (Integer I = 1; I <= 300; ++I) {
+            Dbf->Append();
+            Dbf->FieldByName("name")->SetAsString("row " + std::to_string(I));
+            Dbf->FieldByName("count")->SetAsInteger(I);
+            Dbf->Post();
+        }
+    }
+    auto Scan = [](TDbf& Dbf) {
+        std::vector<AnsiString> Names;
+        for (Dbf.First(); !Dbf.Eof(); Dbf.Next())
+            Names.push_back(Dbf.FieldByName("name")->GetAsString());
+        return Names;
+    };
+    for (bool ReadOnly : {true, false}) {
+        SCOPED_TRACE(ReadOnly);
+        auto A = NewTable(Dir / "", "shared.dbf", "name:S20;count:I");
+        A->SetReadOnly(ReadOnly);
+        A->Open();
+        auto B = NewTable(Dir / "", "shared.dbf", "name:S20;count:I");
+        B->Open();
+        std::vector<AnsiString> Names = Scan(*A);
+        ASSERT_EQ(Names.size(), 300u);
+        EXPECT_EQ(Names.back(), "row 300");
+        B->Append();
+        B->FieldByName("name")->SetAsString("appended");
+        B->Post();
+        B->First();
+        B->Edit();
+        B->FieldByName("name")->SetAsString("edited");
+        B->Post();
+        // The next scan of A, at once, shows both.
+        Names = Scan(*A);
+        ASSERT_EQ(Names.size(), 301u);
+        EXPECT_EQ(Names.front(), "edited");
+        EXPECT_EQ(Names[150], "row 151");
+        EXPECT_EQ(Names.back(), "appended");
+        EXPECT_EQ(A->GetRecordCount(), ReadOnly ? 301 : 302); // deleted records count
+        // Undone for the next round.
+        B->Last();
+        B->Delete();
+        B->First();
+        B->Edit();
+        B->FieldByName("name")->SetAsString("row 1");
+        B->Post();
+        A->Close();
+        B->Close();
+        auto Check = NewTable(Dir / "", "shared.dbf", "name:S20;count:I");
+        Check->SetExclusive(true);
+        Check->Open();
+        Check->Last();
+        EXPECT_EQ(Check->FieldByName("name")->GetAsString(), "row 300");
+    }
+}
+
 } // namespace
 
 namespace {

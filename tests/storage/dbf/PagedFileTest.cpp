@@ -364,4 +364,50 @@ TEST(PagedFile, SharedReadAheadSeesAppendsOfOtherHandles) {
     EXPECT_EQ(FirstByte(A, 51), 51);
 }
 
+TEST(PagedFile, ExclusiveAppendsExtendTheWindowWithinItsLimit) {
+    // Window limits: one that holds every record, and one the appends outgrow again and again.
+    for (Integer Limit : {65536, 64}) {
+        SCOPED_TRACE(Limit);
+        TDbfTempDir Dir;
+        WriteNumberedRecords(Dir / "e.bin", 3);
+        TPagedFile File;
+        OpenRecords(File, Dir / "e.bin", pfExclusiveOpen);
+        File.SetReadAhead(Limit);
+        ASSERT_EQ(FirstByte(File, 3), 3);
+        // Each append is read back at once, then a record written over the window's end.
+        for (Integer N = 4; N <= 200; ++N) {
+            WriteFilled(File, N, static_cast<Byte>(N));
+            ASSERT_EQ(FirstByte(File, N), N);
+        }
+        WriteFilled(File, 150, 0xAB);
+        EXPECT_EQ(FirstByte(File, 150), 0xAB);
+        for (Integer N = 1; N <= 200; ++N)
+            ASSERT_EQ(FirstByte(File, N), N == 150 ? 0xAB : N);
+        EXPECT_EQ(FirstByte(File, 201), -1);
+        // A cut file has nothing behind its end, window or not.
+        File.SetRecordCount(199);
+        EXPECT_EQ(FirstByte(File, 200), -1);
+        File.CloseFile();
+        // Reopened, the file holds what was read back.
+        TPagedFile Again;
+        OpenRecords(Again, Dir / "e.bin", pfReadOnly);
+        for (Integer N = 1; N <= 199; ++N)
+            ASSERT_EQ(FirstByte(Again, N), N == 150 ? 0xAB : N);
+        EXPECT_EQ(FirstByte(Again, 200), -1);
+    }
+}
+
+TEST(PagedFile, SharedWritesAtTheWindowsEndLeaveOtherHandlesVisible) {
+    TDbfTempDir Dir;
+    WriteNumberedRecords(Dir / "w.bin", 50);
+    TPagedFile A, B;
+    OpenRecords(A, Dir / "w.bin", pfReadWriteOpen);
+    OpenRecords(B, Dir / "w.bin", pfReadWriteOpen);
+    for (Integer N = 1; N <= 50; ++N)
+        ASSERT_EQ(FirstByte(A, N), N);
+    WriteFilled(A, 51, 0x51);
+    WriteFilled(B, 51, 0x77);
+    EXPECT_EQ(FirstByte(A, 51), 0x77);
+}
+
 } // namespace
