@@ -1,4 +1,5 @@
 #include "controls/JvLabel.h"
+#include "support/JvControlUtils.h"
 
 #include "controls/JvHotTrackPersistent.h"
 #include "controls/providers/JvDataConsumer.h"
@@ -12,11 +13,6 @@ namespace {
 
 // The platform draws no visual styles, so the themed branches never apply.
 constexpr bool ThemesEnabled = false;
-
-bool IsActiveWindowOfThisThread() {
-    // One GUI thread owns every window of the program.
-    return GetActiveWindow() != nullptr;
-}
 
 } // namespace
 
