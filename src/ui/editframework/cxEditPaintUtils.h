@@ -6,8 +6,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Graphics.h"
 #include "ui/editframework/cxEditStyle.h"
-
-enum TcxArrowDirection { adUp, adDown, adLeft, adRight };
+#include "ui/foundation/cxLookAndFeelPainterTypes.h"
 
 // Width of a frame drawn in that border style.
 int GetBorderStyleWidth(TcxEditBorderStyle ABorderStyle);
