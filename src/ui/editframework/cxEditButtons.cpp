@@ -23,6 +23,7 @@ TcxEditButton::TcxEditButton(TCollection* Collection) : TCollectionItem(Collecti
         TComponent* C = OwningComponent(Collection->GetOwner());
         if (C && C->IsDesigning() && !C->IsLoading()) FDefault = true;
     }
+    if (Collection) Changed(false);
 }
 
 TcxEditButton::~TcxEditButton() {
@@ -62,7 +63,7 @@ void TcxEditButton::SetDefault(bool Value) {
     if (Value) {
         if (TCollection* C = GetCollection())
             for (int I = 0; I < C->GetCount(); ++I)
-                static_cast<TcxEditButton*>(C->GetItem(I))->FDefault = false;
+                if (auto* B = dynamic_cast<TcxEditButton*>(C->GetItem(I))) B->FDefault = false;
     }
     FDefault = Value;
     Changed(true);
@@ -117,17 +118,21 @@ void TcxEditButton::SetWidth(int Value) {
 TcxEditButtons::TcxEditButtons(TPersistent* AOwner)
     : TCollection(TcxEditButton::ClassRef()), FOwner(AOwner) {}
 
-void TcxEditButtons::Update(TCollectionItem*) {
+void TcxEditButtons::Update(TCollectionItem* Item) {
+    // A button joins while its base is being built; it announces itself
+    // once it is whole.
+    if (Item && !dynamic_cast<TcxEditButton*>(Item)) return;
     if (OnChange) OnChange(this);
 }
 
 TcxEditButton* TcxEditButtons::GetItem(int Index) const {
-    return static_cast<TcxEditButton*>(TCollection::GetItem(Index));
+    // Null for an item still being built or already being freed.
+    return dynamic_cast<TcxEditButton*>(TCollection::GetItem(Index));
 }
 
 int TcxEditButtons::GetVisibleCount() const {
     int N = 0;
     for (int I = 0; I < GetCount(); ++I)
-        if (GetItem(I)->GetVisible()) ++N;
+        if (TcxEditButton* B = GetItem(I); B && B->GetVisible()) ++N;
     return N;
 }

@@ -57,6 +57,7 @@ public:
     TPersistent* GetOwner() override { return FOwner; }
     void Update(TCollectionItem* Item) override;
 
+    // Null while the item at Index is being built or freed.
     TcxEditButton* GetItem(int Index) const;
     int GetVisibleCount() const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Resources.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditDefaultValuesProvider.h"
 
@@ -198,6 +199,10 @@ bool TcxCustomEditProperties::UseProviderDisplayFormat() {
 
 void TcxCustomEditProperties::GetDisplayText(const Variant&, WideString& DisplayText, bool) {
     DisplayText = WideString();
+}
+
+const TComponentMeta* TcxCustomEditProperties::GetContainerClass() {
+    return TcxCustomEdit::ClassRef();
 }
 
 int TcxCustomEditProperties::GetSpecialFeatures() {

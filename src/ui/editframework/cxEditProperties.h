@@ -13,6 +13,7 @@
 #include <vector>
 
 class TComponent;
+struct TComponentMeta;
 class TcxCustomEditProperties;
 class TcxCustomEditDefaultValuesProvider;
 class TcxEditButtons;
@@ -111,6 +112,8 @@ public:
     bool IsDefaultDisplayFormatDefined(bool IsInplace);
     virtual bool IsChangeFiredByInnerEdit() { return false; }
     virtual bool WantsTabs() { return false; }
+    // The editor class of these properties.
+    virtual const TComponentMeta* GetContainerClass();
     virtual bool CompareDisplayValues(const Variant& EditValue1, const Variant& EditValue2) {
         (void)EditValue1;
         (void)EditValue2;

@@ -227,7 +227,7 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas* ACanvas, const T
     TcxEditButtons* Buttons = Properties->GetButtons();
     int ViewIndex = ButtonVisibleCount - 1;
     for (int I = Buttons->GetCount() - 1; I >= 0; --I) {
-        if (!Buttons->GetItem(I)->GetVisible()) continue;
+        if (!Buttons->GetItem(I) || !Buttons->GetItem(I)->GetVisible()) continue;
         TcxEditButtonViewInfo* B = V->ButtonsInfo[ViewIndex];
         B->Index = I;
         B->Style = ButtonStyle;
