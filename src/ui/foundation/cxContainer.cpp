@@ -194,6 +194,20 @@ TcxContainer::~TcxContainer() {
     delete FMouseTrackingHelper;
 }
 
+void TcxContainer::ReplaceStyle(TcxContainerStyle* AStyle) {
+    TcxContainerStyle* Old = FStyle;
+    FStyle = AStyle;
+    FStyle->OnChanged = TNotifyEvent(this, &TcxContainer::ContainerStyleChanged);
+    GetLookAndFeel()->SetMasterLookAndFeel(FStyle->GetLookAndFeel());
+    Old->OnChanged = nullptr;
+    delete Old;
+}
+
+void TcxContainer::ReplaceViewInfo(TcxContainerViewInfo* AViewInfo) {
+    delete FViewInfo;
+    FViewInfo = AViewInfo;
+}
+
 void TcxContainer::BeforeDestruction() {
     EndMouseTracking(FMouseTrackingHelper);
     FDestroying = true;

@@ -154,6 +154,10 @@ protected:
     void CMNCMetricsChanged(TMessage& M) override;
     virtual void EnabledChanged();
     void UpdateWindowRegion();
+    // A derived container with its own style and view-info classes puts
+    // them in place of the plain ones while it is being constructed.
+    void ReplaceStyle(TcxContainerStyle* AStyle);
+    void ReplaceViewInfo(TcxContainerViewInfo* AViewInfo);
 
 private:
     TWinControl* FInnerControl = nullptr;

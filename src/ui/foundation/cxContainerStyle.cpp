@@ -313,7 +313,10 @@ void TcxContainerStyle::RestoreDefaults() {
 // -------------------------------------------------------------- controller
 
 TcxStyleController::TcxStyleController(TComponent* AOwner)
-    : TComponent(AOwner), FStyle(new TcxContainerStyle(this, false)) {
+    : TcxStyleController(AOwner, new TcxContainerStyle(this, false)) {}
+
+TcxStyleController::TcxStyleController(TComponent* AOwner, TcxContainerStyle* AStyle)
+    : TComponent(AOwner), FStyle(AStyle) {
     FStyle->OnChanged = [this](TObject*) { Changed(); };
 }
 

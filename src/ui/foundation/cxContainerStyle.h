@@ -158,6 +158,8 @@ public:
     TcxStyleChangedEvent OnStyleChanged;
 
 protected:
+    // A controller of a derived style takes ownership of AStyle.
+    TcxStyleController(TComponent* AOwner, TcxContainerStyle* AStyle);
     void Loaded() override;
 
 private:

@@ -1,0 +1,94 @@
+#include "ui/editframework/cxEditPaintUtils.h"
+
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+
+int GetBorderStyleWidth(TcxEditBorderStyle ABorderStyle) {
+    static const int Widths[] = {0, 1, 2, 2, 2, 1};
+    return Widths[ABorderStyle];
+}
+
+int GetEditButtonMargin(TcxEditButtonStyle AStyle) {
+    static const int Margins[] = {2, 4, 3, 3, 2, 2};
+    return Margins[AStyle];
+}
+
+int GetEditButtonStyleFrameHeight(TcxEditButtonStyle AStyle) {
+    static const int Heights[] = {0, 4, 2, 2, 2, 2};
+    return Heights[AStyle];
+}
+
+int GetEditButtonClassicWidth(TcxEditButtonStyle AStyle, int AWidth, int AGlyphWidth) {
+    const int M = GetEditButtonMargin(AStyle);
+    if (AWidth > 0) return AWidth > M ? AWidth : M;
+    if (AGlyphWidth > 0) return AGlyphWidth + M;
+    return GetSystemMetrics(SM_CYHSCROLL);
+}
+
+namespace {
+
+// Editor text flag bit -> canvas flag.
+const struct {
+    unsigned Edit, Canvas;
+} TextFlagPairs[] = {{1u << 0, 4}, {1u << 1, 2}, {1u << 4, 32}, {1u << 5, 16}, {1u << 9, 64}};
+
+} // namespace
+
+unsigned EditTextFlagsToCanvasFlags(unsigned AFlags) {
+    unsigned R = 0;
+    for (const auto& P : TextFlagPairs)
+        if (AFlags & P.Edit) R |= P.Canvas;
+    return R;
+}
+
+unsigned CanvasFlagsToEditTextFlags(unsigned AFlags) {
+    unsigned R = 0;
+    for (const auto& P : TextFlagPairs)
+        if (AFlags & P.Canvas) R |= P.Edit;
+    return R;
+}
+
+void CenterSizeInRect(const TRect& R, const TSize& ASize, int& X, int& Y, bool AShiftOdd) {
+    const int FreeX = (R.Right - R.Left) - ASize.cx;
+    const int FreeY = (R.Bottom - R.Top) - ASize.cy;
+    auto Half = [](int V) { return V >= 0 ? V / 2 : -((-V + 1) / 2); };
+    X = R.Left + Half(FreeX);
+    Y = R.Top + Half(FreeY);
+    if (AShiftOdd) {
+        if (FreeX % 2 != 0) ++X;
+        if (FreeY % 2 != 0) ++Y;
+    }
+}
+
+void GetArrowSizeInRect(const TSize& ASize, TcxArrowDirection ADirection, TSize& AArrowSize) {
+    const int Side = ASize.cx < ASize.cy ? ASize.cx : ASize.cy;
+    int W = Side / 2 - 1;
+    if (W < 1) W = 1;
+    if (W % 2 == 0) --W;
+    if (W < 1) W = 1;
+    AArrowSize.cx = W;
+    AArrowSize.cy = W / 2 + 1;
+    if (ADirection == adLeft || ADirection == adRight) {
+        const int T = AArrowSize.cx;
+        AArrowSize.cx = AArrowSize.cy;
+        AArrowSize.cy = T;
+    }
+}
+
+TColor GetHotTrackLinkColor() {
+    return clHotLight;
+}
+
+void StripAccelChars(const AnsiString& ACaption, AnsiString& AText) {
+    AText.clear();
+    for (size_t I = 0; I < ACaption.size(); ++I) {
+        if (ACaption[I] != '&') {
+            AText += ACaption[I];
+            continue;
+        }
+        if (I + 1 < ACaption.size())
+            AText += ACaption[++I];
+        else
+            AText += '_';
+    }
+}

@@ -1,0 +1,32 @@
+// Layout and colour helpers shared by the editors' painting: border and
+// button widths, text-flag conversions, centring, arrows, the hot-track
+// link colour and captions without accelerator marks.
+#pragma once
+
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Graphics.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/foundation/cxLookAndFeelPainterTypes.h"
+
+// Width of a frame drawn in that border style.
+int GetBorderStyleWidth(TcxEditBorderStyle ABorderStyle);
+// The margin a button of that style keeps around its content.
+int GetEditButtonMargin(TcxEditButtonStyle AStyle);
+// The frame height of a button of that style (measuring).
+int GetEditButtonStyleFrameHeight(TcxEditButtonStyle AStyle);
+// The classic width of a button: Width when positive (at least the
+// margin), a usable glyph's width plus the margin, else the height of a
+// horizontal scroll bar.
+int GetEditButtonClassicWidth(TcxEditButtonStyle AStyle, int AWidth, int AGlyphWidth);
+
+unsigned EditTextFlagsToCanvasFlags(unsigned AFlags);
+unsigned CanvasFlagsToEditTextFlags(unsigned AFlags);
+// Top-left of ASize centred in R (floor); ShiftOdd adds one where the
+// free space is odd.
+void CenterSizeInRect(const TRect& R, const TSize& ASize, int& X, int& Y, bool AShiftOdd = false);
+// The arrow that fits a button of ASize.
+void GetArrowSizeInRect(const TSize& ASize, TcxArrowDirection ADirection, TSize& AArrowSize);
+TColor GetHotTrackLinkColor();
+// Drops each "&" keeping the character after it ("&&" is one "&"); a
+// trailing "&" becomes "_".
+void StripAccelChars(const AnsiString& ACaption, AnsiString& AText);

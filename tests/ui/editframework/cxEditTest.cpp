@@ -1,0 +1,259 @@
+#include "ui/editframework/cxEdit.h"
+
+#include "ControlTestSupport.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxEditButtons.h"
+#include "ui/editframework/cxEditDataBinding.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxEditViewInfo.h"
+#include "ui/editframework/cxInplaceEditList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Properties that compare values, validate and restore on Escape, as the
+// text editors' do.
+class TComparingProperties : public TcxCustomEditProperties {
+    K_CLASS(TComparingProperties, TcxCustomEditProperties)
+public:
+    using TcxCustomEditProperties::TcxCustomEditProperties;
+    bool CanCompareEditValue() override { return true; }
+    bool CanValidate() override { return true; }
+    bool CanResetEditValue() override { return true; }
+};
+
+class TTestEdit : public TcxCustomEdit {
+    K_CLASS(TTestEdit, TcxCustomEdit)
+public:
+    explicit TTestEdit(TComponent* AOwner = nullptr)
+        : TcxCustomEdit(AOwner, TComparingProperties::ClassRef()) {}
+    void GetDisplayText(AnsiString& Text) override { Text = GetEditValue().AsString(); }
+    // A user edit, as the inner control's change would make it.
+    void Type(const AnsiString& Text) {
+        SetUserAction(true);
+        SetEditValue(Variant(Text));
+        SetUserAction(false);
+    }
+};
+
+struct TEvents {
+    int Changes = 0, ValueChanges = 0;
+    void Attach(TcxCustomEditProperties* P) {
+        P->OnChange = [this](TObject*) { ++Changes; };
+        P->OnEditValueChanged = [this](TObject*) { ++ValueChanges; };
+    }
+};
+
+struct TcxCustomEditTest : TControlTest {
+    TTestEdit* Edit = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Edit = new TTestEdit(Form);
+        Edit->AfterConstruction();
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 120, 24);
+        Pump();
+    }
+};
+
+TEST_F(TcxCustomEditTest, EqualValueOfTheSameTypeFiresNothing) {
+    TEvents E;
+    Edit->SetEditValue(Variant(1.0));
+    E.Attach(Edit->GetActiveProperties());
+    Edit->SetEditValue(Variant(1.0));
+    EXPECT_EQ(E.Changes, 0);
+    EXPECT_EQ(E.ValueChanges, 0);
+    Edit->SetEditValue(Variant(1));
+    EXPECT_EQ(E.Changes, 1);
+    EXPECT_EQ(E.ValueChanges, 1);
+}
+
+TEST_F(TcxCustomEditTest, LockedChangeFiresOnceAtTheFinalUnlock) {
+    TEvents E;
+    E.Attach(Edit->GetActiveProperties());
+    Edit->LockChangeEvents(true);
+    Edit->LockChangeEvents(true);
+    Edit->SetEditValue(Variant(5));
+    Edit->SetEditValue(Variant(6));
+    Edit->LockChangeEvents(false);
+    EXPECT_EQ(E.Changes, 0) << "a second lock level does not fire early";
+    Edit->LockChangeEvents(false);
+    EXPECT_EQ(E.Changes, 1);
+    EXPECT_EQ(E.ValueChanges, 1);
+}
+
+TEST_F(TcxCustomEditTest, UserEditMarksModifiedAndCodeSetValueClearsIt) {
+    Edit->Type("abc");
+    EXPECT_TRUE(Edit->GetModified());
+    EXPECT_TRUE(Edit->GetModifiedAfterEnter());
+    Edit->SetEditValue(Variant(AnsiString("code")));
+    EXPECT_FALSE(Edit->GetModified());
+    EXPECT_FALSE(Edit->GetDataBinding()->IsEditModified()) << "a value set by code is never posted";
+    EXPECT_FALSE(Edit->CanPostEditValue());
+}
+
+TEST_F(TcxCustomEditTest, ReadOnlyRefusesUserChanges) {
+    Edit->GetActiveProperties()->SetReadOnly(true);
+    Edit->SetEditValue(Variant(AnsiString("before")));
+    Edit->Type("after");
+    EXPECT_EQ(Edit->GetEditValue().AsString(), "before");
+    EXPECT_FALSE(Edit->GetModified());
+}
+
+TEST_F(TcxCustomEditTest, OnEditingCanRefuse) {
+    Edit->OnEditing = [](TObject*, bool& CanEdit) { CanEdit = false; };
+    Edit->Type("x");
+    EXPECT_TRUE(VarIsNull(Edit->GetEditValue()));
+}
+
+TEST_F(TcxCustomEditTest, BaseBindingValidatesAndWritesNothing) {
+    Edit->Type("posted");
+    int Validations = 0;
+    Edit->GetActiveProperties()->OnValidate = [&](TObject*, Variant&, AnsiString&, bool&) { ++Validations; };
+    EXPECT_TRUE(Edit->ValidateEdit(true));
+    Edit->WriteEditValue(false);
+    EXPECT_EQ(Validations, 1);
+    EXPECT_EQ(Edit->GetEditValue().AsString(), "posted");
+    Edit->GetActiveProperties()->OnValidate = nullptr;
+}
+
+TEST_F(TcxCustomEditTest, ValidationErrorRaisesItsText) {
+    Edit->Type("bad");
+    Edit->GetActiveProperties()->OnValidate = [](TObject*, Variant&, AnsiString& Text, bool& Error) {
+        Error = true;
+        Text = "Nope";
+    };
+    try {
+        Edit->ValidateEdit(true);
+        ADD_FAILURE() << "no error raised";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.GetMessage(), "Nope");
+    }
+    EXPECT_FALSE(Edit->ValidateEdit(false));
+    Edit->GetActiveProperties()->OnValidate = nullptr;
+}
+
+TEST_F(TcxCustomEditTest, EscapeRestoresTheValueSavedOnEntry) {
+    Edit->SetEditValue(Variant(AnsiString("saved")));
+    Edit->SetFocus();
+    Pump();
+    Edit->Type("typed");
+    Word Key = VK_ESCAPE;
+    Edit->DoEditKeyDown(Key, TShiftState());
+    EXPECT_EQ(Key, 0);
+    EXPECT_EQ(Edit->GetEditValue().AsString(), "saved");
+}
+
+TEST_F(TcxCustomEditTest, ClearKeyClearsOnlyWhenSet) {
+    Edit->SetEditValue(Variant(AnsiString("v")));
+    Word Key = VK_DELETE;
+    Edit->DoEditKeyDown(Key, TShiftState{ssCtrl});
+    EXPECT_EQ(Edit->GetEditValue().AsString(), "v") << "ClearKey 0 never matches";
+    Edit->GetActiveProperties()->ClearKey = ShortCut(VK_DELETE, TShiftState{ssCtrl});
+    Key = VK_DELETE;
+    Edit->DoEditKeyDown(Key, TShiftState{ssCtrl});
+    EXPECT_TRUE(VarIsNull(Edit->GetEditValue()));
+    EXPECT_EQ(Key, 0);
+    Edit->GetActiveProperties()->ClearKey = 0;
+}
+
+TEST_F(TcxCustomEditTest, ReleasingOverThePressedButtonClicksIt) {
+    auto* B = static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add());
+    B->SetWidth(20);
+    std::vector<int> Clicks;
+    Edit->GetActiveProperties()->OnButtonClick = [&](TObject*, int Index) { Clicks.push_back(Index); };
+    Pump();
+    Edit->UpdateStateAtCursor(false);
+    ASSERT_EQ(Edit->GetViewInfo()->GetButtonCount(), 1);
+    Click(Edit, 110, 12);
+    Pump();
+    EXPECT_EQ(Clicks, (std::vector<int>{0}));
+    Edit->GetActiveProperties()->OnButtonClick = nullptr;
+    Edit->GetActiveProperties()->GetButtons()->Clear();
+}
+
+TEST_F(TcxCustomEditTest, ClickKeyClicksTheDefaultButton) {
+    auto* B = static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add());
+    Edit->GetActiveProperties()->GetButtons()->Add();
+    static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->GetItem(1))->SetDefault(true);
+    (void)B;
+    Pump();
+    Edit->UpdateStateAtCursor(false);
+    std::vector<int> Clicks;
+    Edit->GetActiveProperties()->OnButtonClick = [&](TObject*, int Index) { Clicks.push_back(Index); };
+    Word Key = VK_RETURN;
+    Edit->DoEditKeyDown(Key, TShiftState{ssCtrl});
+    EXPECT_EQ(Clicks, (std::vector<int>{1}));
+    EXPECT_EQ(Key, 0);
+    Edit->GetActiveProperties()->OnButtonClick = nullptr;
+    Edit->GetActiveProperties()->GetButtons()->Clear();
+}
+
+TEST_F(TcxCustomEditTest, ForeignDeferredErrorBlockIsIgnored) {
+    AnsiString Foreign("not ours");
+    SendMessage(Edit->GetHandle(), CM_DEFERREDEDITERROR, reinterpret_cast<WPARAM>(&Foreign), 0);
+    SendMessage(Edit->GetHandle(), CM_DEFERREDEDITERROR, 0x1234, 0);
+    EXPECT_EQ(Foreign, "not ours");
+}
+
+TEST_F(TcxCustomEditTest, OwnDeferredErrorIsRaisedOnce) {
+    Edit->PostDeferredError("later");
+    MSG Msg;
+    ASSERT_TRUE(PeekMessage(&Msg, Edit->GetHandle(), CM_DEFERREDEDITERROR, CM_DEFERREDEDITERROR, PM_REMOVE));
+    EXPECT_THROW(Edit->Perform(Msg.message, Msg.wParam, 0), Exception);
+    EXPECT_NO_THROW(Edit->Perform(Msg.message, Msg.wParam, 0)) << "a block is taken back only once";
+}
+
+TEST_F(TcxCustomEditTest, EditorStylesKeepButtonValuesOutOfTheForm) {
+    Edit->GetStyle()->SetButtonStyle(btsFlat);
+    EXPECT_FALSE(Edit->GetStyle()->IsButtonStyleStored());
+    Edit->GetStyle()->SetBorderStyle(ebsFlat);
+    EXPECT_TRUE(Edit->GetStyle()->IsEditBorderStyleStored());
+}
+
+TEST_F(TcxCustomEditTest, RepositoryItemSharesPropertiesAndItsDeathFreesTheLink) {
+    TcxEditRepository Repository;
+    TcxEditRepositoryItem* Item = Repository.CreateItem(TcxEditRepositoryItem::ClassRef());
+    TTestEdit* Other = new TTestEdit(Form);
+    Other->AfterConstruction();
+    EXPECT_THROW(Edit->SetRepositoryItem(Item), Exception) << "plain properties are not the editor's class";
+    TcxEditRepositoryItem Fitting(nullptr);
+    (void)Fitting;
+    Item->Free();
+    EXPECT_EQ(Edit->GetRepositoryItem(), nullptr);
+    EXPECT_EQ(Other->GetActiveProperties(), Other->GetProperties());
+}
+
+TEST_F(TcxCustomEditTest, InplaceListReusesOneEditorPerProperties) {
+    TcxInplaceEditList List;
+    TcxCustomEditProperties A(nullptr), B(nullptr);
+    TcxCustomEdit* EA = List.GetEdit(&A);
+    EXPECT_EQ(List.GetEdit(&A), EA);
+    TcxCustomEdit* EB = List.GetEdit(&B);
+    EXPECT_NE(EA, EB);
+    EXPECT_TRUE(EA->GetIsInplace());
+    EXPECT_FALSE(EA->GetVisible());
+    EXPECT_EQ(List.GetEditByPropertiesClass(TcxCustomEditProperties::ClassRef()), EA);
+    List.RemoveEdit(&A);
+    List.RemoveEdit(&A);
+    EXPECT_EQ(List.FindEdit(&A), nullptr);
+    EXPECT_NE(List.GetEdit(&A), nullptr);
+}
+
+TEST_F(TcxCustomEditTest, InplaceListDropsAPendingChange) {
+    TcxInplaceEditList List;
+    TComparingProperties P(nullptr);
+    int Changes = 0;
+    P.OnChange = [&](TObject*) { ++Changes; };
+    TcxCustomEdit* E = List.GetEdit(&P);
+    E->LockChangeEvents(true);
+    E->SetEditValue(Variant(3));
+    E->LockChangeEvents(false, false);
+    EXPECT_EQ(Changes, 0);
+    List.GetEdit(&P);
+    EXPECT_EQ(Changes, 0);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "ui/editframework/cxEditViewInfo.h"
+
+#include "PainterTestSupport.h"
+#include "ui/editframework/cxEditButtons.h"
+#include "ui/editframework/cxEditViewData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TPaintCase {
+    TcxEditBorderStyle Border;
+    // Outermost pixel, the one inside it, and the client area.
+    TColor Outer, Inner;
+};
+
+// A 40 x 20 editor with a plain frame (no transparent border, no hot
+// tracking), painted on a white surface.
+void PaintEditor(TPaintSurface& S, TcxCustomEditProperties& P, TcxEditStyle& Style, TcxCustomEditViewInfo& V,
+                 TPoint Mouse = {-1, -1}) {
+    TcxCustomEditViewData D(&P, &Style, false);
+    D.Calculate(&S.Canvas, TRect{0, 0, 40, 20}, Mouse, mbLeft, TShiftState(), &V, false);
+    V.Paint(&S.Canvas);
+}
+
+TEST(cxEditViewInfo, FramePixelsPerBorderStyle) {
+    const TPaintCase Cases[] = {
+        {ebsNone, clWhite, clWindow},
+        {ebsSingle, clWindowFrame, clWindow},
+        {ebsThick, clWindowFrame, clWindowFrame},
+        {ebsFlat, clBtnShadow, clBtnFace},
+        {ebs3D, clBtnShadow, cl3DDkShadow},
+        {ebsUltraFlat, clBtnShadow, clWindow},
+    };
+    for (const auto& C : Cases) {
+        TPaintSurface S(60, 30, clWhite);
+        TcxCustomEditProperties P(nullptr);
+        TcxEditStyle Style(nullptr, false);
+        Style.SetTransparentBorder(false);
+        Style.SetHotTrack(false);
+        Style.SetBorderStyle(C.Border);
+        TcxCustomEditViewInfo V;
+        PaintEditor(S, P, Style, V);
+        // ebsNone and the flat kinds have their own extents; the frame
+        // starts at the bounds whenever there is one.
+        EXPECT_EQ(S.Pixel(0, 0), TPaintSurface::Rgb(C.Outer)) << C.Border;
+        EXPECT_EQ(S.Pixel(1, 1), TPaintSurface::Rgb(C.Inner)) << C.Border;
+        EXPECT_EQ(S.Pixel(20, 10), TPaintSurface::Rgb(clWindow)) << C.Border;
+        EXPECT_EQ(S.Pixel(45, 10), TPaintSurface::Rgb(clWhite)) << "nothing outside the bounds";
+    }
+}
+
+TEST(cxEditViewInfo, FlatFrameIsLitOnTheBottomRight) {
+    TPaintSurface S(60, 30, clWhite);
+    TcxCustomEditProperties P(nullptr);
+    TcxEditStyle Style(nullptr, false);
+    Style.SetTransparentBorder(false);
+    Style.SetHotTrack(false);
+    Style.SetBorderStyle(ebsFlat);
+    TcxCustomEditViewInfo V;
+    PaintEditor(S, P, Style, V);
+    EXPECT_EQ(S.Pixel(39, 19), TPaintSurface::Rgb(clBtnHighlight));
+}
+
+TEST(cxEditViewInfo, ButtonIsPaintedInsideTheFrame) {
+    TPaintSurface S(60, 30, clWhite);
+    TcxCustomEditProperties P(nullptr);
+    auto* B = static_cast<TcxEditButton*>(P.GetButtons()->Add());
+    B->SetWidth(14);
+    B->SetKind(bkEllipsis);
+    TcxEditStyle Style(nullptr, false);
+    Style.SetTransparentBorder(false);
+    Style.SetHotTrack(false);
+    Style.SetBorderStyle(ebsSingle);
+    Style.SetButtonStyle(bts3D);
+    TcxCustomEditViewInfo V;
+    PaintEditor(S, P, Style, V);
+    ASSERT_EQ(V.GetButtonCount(), 1);
+    EXPECT_EQ(V.GetButton(0)->Bounds, (TRect{25, 1, 39, 19}));
+    EXPECT_EQ(S.Pixel(25, 1), TPaintSurface::Rgb(cl3DLight)) << "outer top-left of a raised 3D button";
+    EXPECT_EQ(S.Pixel(38, 18), TPaintSurface::Rgb(cl3DDkShadow));
+    EXPECT_EQ(S.Pixel(26, 2), TPaintSurface::Rgb(clBtnHighlight));
+    EXPECT_EQ(S.Pixel(39, 10), TPaintSurface::Rgb(clWindowFrame)) << "the frame is not overpainted";
+    EXPECT_EQ(S.Pixel(27, 9), TPaintSurface::Rgb(clBtnFace));
+}
+
+TEST(cxEditViewInfo, DisabledEllipsisIsEmbossed) {
+    TPaintSurface S(60, 30, clWhite);
+    TcxCustomEditProperties P(nullptr);
+    auto* B = static_cast<TcxEditButton*>(P.GetButtons()->Add());
+    B->SetWidth(16);
+    B->SetKind(bkEllipsis);
+    TcxEditStyle Style(nullptr, false);
+    Style.SetBorderStyle(ebsSingle);
+    Style.SetButtonStyle(btsFlat);
+    TcxCustomEditViewData D(&P, &Style, false);
+    D.Enabled = false;
+    TcxCustomEditViewInfo V;
+    D.Calculate(&S.Canvas, TRect{0, 0, 40, 20}, TPoint{-1, -1}, mbLeft, TShiftState(), &V, false);
+    V.Paint(&S.Canvas);
+    int Shadow = 0, Light = 0;
+    const TRect& R = V.GetButton(0)->VisibleBounds;
+    for (int Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+        for (int X = R.Left + 2; X < R.Right - 2; ++X) {
+            if (S.Pixel(X, Y) == TPaintSurface::Rgb(clBtnShadow)) ++Shadow;
+            if (S.Pixel(X, Y) == TPaintSurface::Rgb(clBtnHighlight)) ++Light;
+        }
+    EXPECT_GT(Shadow, 0);
+    EXPECT_GT(Light, 0);
+}
+
+} // namespace
