@@ -469,7 +469,7 @@ TcxFilterCriteriaItem* TcxFilterCriteria::FindItemByItemLink(TObject* AItemLink)
                 if (Child->IsItemList()) {
                     if (auto* Found = Find(static_cast<TcxFilterCriteriaItemList*>(Child), ALink))
                         return Found;
-                } else if (static_cast<TcxFilterCriteriaItem*>(Child)->GetItemLink() == ALink)
+                } else if (static_cast<TcxFilterCriteriaItem*>(Child)->GetStoredItemLink() == ALink)
                     return static_cast<TcxFilterCriteriaItem*>(Child);
             }
             return nullptr;

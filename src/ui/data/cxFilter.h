@@ -143,6 +143,8 @@ public:
     virtual AnsiString GetFieldName();
     virtual TcxFilterOperatorClass GetFilterOperatorClass();
     virtual TObject* GetItemLink() { return FItemLink; }
+    // The link as stored, which finding and streaming go by.
+    TObject* GetStoredItemLink() const { return FItemLink; }
     virtual void RecreateOperator();
     virtual bool IsNullValue(const Variant& AValue);
 
