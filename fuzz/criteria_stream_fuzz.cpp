@@ -15,9 +15,22 @@
 
 namespace {
 
+class TFuzzItem : public TcxFilterCriteriaItem {
+public:
+    using TcxFilterCriteriaItem::TcxFilterCriteriaItem;
+    AnsiString GetFieldName() override { return "F1; F2"; }
+    AnsiString GetFieldCaption() override { return "F"; }
+};
+
+TcxFilterCriteriaItem* CreateFuzzItem(TcxFilterCriteriaItemList* AParent, TObject* ALink, TcxFilterOperatorKind AKind,
+                                      const Variant& AValue, const AnsiString& ADisplay) {
+    return new TFuzzItem(AParent, ALink, AKind, AValue, ADisplay);
+}
+
 // Item links are plain IDs: any streamed ID maps to a link and back.
 class TFuzzCriteria : public TcxFilterCriteria {
 public:
+    TcxFilterCriteriaItemClass GetItemClass() override { return &CreateFuzzItem; }
     Integer GetIDByItemLink(TObject* ALink) override {
         return static_cast<Integer>(reinterpret_cast<std::intptr_t>(ALink) - 1);
     }
@@ -69,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (C.IsLocked()) std::abort();
     try {
         (void)C.GetFilterText();
+        (void)C.GetFilterCaption();
     } catch (const EVariantError&) {
         // A value with no text form (a nested array) has no expression.
     }
