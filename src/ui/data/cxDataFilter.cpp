@@ -146,13 +146,15 @@ void TcxDataFilterValueList::Load(Integer AItemIndex) {
     if (!Blanks) {
         TcxCustomDataField* Field = Controller->GetItemField(AItemIndex);
         const Integer Count = Controller->GetRecordCount();
+        std::vector<TcxFilterValueItem> Entries;
         for (Integer R = 0; R < Count; ++R) {
             Variant V = Controller->GetFilterDataValue(R, Field);
             if (Criteria->IsNullValue(V))
                 Blanks = true;
             else
-                Add(fviValue, V, Controller->GetFilterValueListText(R, AItemIndex));
+                Entries.push_back(TcxFilterValueItem{fviValue, V, Controller->GetFilterValueListText(R, AItemIndex)});
         }
+        AddValues(Entries);
     }
     if (Blanks) {
         Add(fviBlanks, Null(), cxFilterLoadString(cxSFilterBoxBlanksCaption));

@@ -4,22 +4,54 @@
 #include "ui/data/cxFilter.h"
 #include "ui/data/cxVariants.h"
 
+#include <algorithm>
+
 void TcxFilterValueList::Insert(Integer AIndex, TcxFilterValueItemKind AKind, const Variant& AValue,
                                 const AnsiString& AText) {
     FItems.insert(FItems.begin() + AIndex, TcxFilterValueItem{AKind, AValue, AText});
 }
 
+Variant TcxFilterValueList::KeyOf(const Variant& AValue, const AnsiString& AText) const {
+    if (FSortByDisplayText)
+        return Variant(FCriteria->GetOptions().Contains(fcoCaseInsensitive) ? AnsiUpperCase(AText) : AText);
+    return FCriteria->PrepareValue(AValue);
+}
+
+int TcxFilterValueList::CompareKeys(const Variant& AKey1, const Variant& AKey2) const {
+    if (FSortByDisplayText)
+        return AnsiCompareStr(AKey1.GetVStringRaw(), AKey2.GetVStringRaw());
+    return CompareVariants(AKey1, AKey2);
+}
+
 int TcxFilterValueList::Compare(Integer AIndex, const Variant& AValue, const AnsiString& ADisplayText) {
     const TcxFilterValueItem& Item = FItems[static_cast<size_t>(AIndex)];
-    if (FSortByDisplayText) {
-        AnsiString S1 = Item.DisplayText, S2 = ADisplayText;
-        if (FCriteria->GetOptions().Contains(fcoCaseInsensitive)) {
-            S1 = AnsiUpperCase(S1);
-            S2 = AnsiUpperCase(S2);
-        }
-        return AnsiCompareStr(S1, S2);
+    return CompareKeys(KeyOf(Item.Value, Item.DisplayText), KeyOf(AValue, ADisplayText));
+}
+
+void TcxFilterValueList::AddValues(std::vector<TcxFilterValueItem>& AEntries) {
+    // With a limit the first distinct values in order are kept, and with
+    // values present the present ones win: both are what Add does one by one.
+    if (MaxCount() != 0 || FirstValueIndex() != Count() || IndexOfKind(fviMRU) >= 0) {
+        for (TcxFilterValueItem& E : AEntries)
+            Add(fviValue, E.Value, E.DisplayText);
+        return;
     }
-    return CompareVariants(FCriteria->PrepareValue(Item.Value), FCriteria->PrepareValue(AValue));
+    std::vector<Variant> Keys;
+    Keys.reserve(AEntries.size());
+    for (const TcxFilterValueItem& E : AEntries)
+        Keys.push_back(KeyOf(E.Value, E.DisplayText));
+    std::vector<size_t> Order(AEntries.size());
+    for (size_t I = 0; I < Order.size(); ++I)
+        Order[I] = I;
+    // Stable, so the first of equal entries leads its run and is the one kept.
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&](size_t A, size_t B) { return CompareKeys(Keys[A], Keys[B]) < 0; });
+    for (size_t I = 0; I < Order.size(); ++I) {
+        if (I > 0 && CompareKeys(Keys[Order[I - 1]], Keys[Order[I]]) == 0)
+            continue;
+        TcxFilterValueItem& E = AEntries[Order[I]];
+        FItems.push_back(TcxFilterValueItem{fviValue, std::move(E.Value), std::move(E.DisplayText)});
+    }
 }
 
 void TcxFilterValueList::Add(TcxFilterValueItemKind AKind, const Variant& AValue, const AnsiString& ADisplayText,

@@ -39,6 +39,9 @@ public:
     virtual void Add(TcxFilterValueItemKind AKind, const Variant& AValue, const AnsiString& ADisplayText,
                      bool AIsUnsorted = false);
     virtual void Clear() { FItems.clear(); }
+    // The same as Add (fviValue, ...) for each entry in order, in
+    // O(n log n) when the list has no values and no limit yet.
+    void AddValues(std::vector<TcxFilterValueItem>& AEntries);
     // True with the index of an equal entry; false with the insertion position.
     virtual bool Find(const Variant& AValue, const AnsiString& ADisplayText, Integer& AIndex);
     virtual Integer GetIndexByCriteriaItem(TcxFilterCriteriaItem* AItem);
@@ -53,6 +56,9 @@ public:
     void SetSortByDisplayText(bool Value) { FSortByDisplayText = Value; }
 
 private:
+    // The comparison of Compare on two entries' prepared keys.
+    int CompareKeys(const Variant& AKey1, const Variant& AKey2) const;
+    Variant KeyOf(const Variant& AValue, const AnsiString& AText) const;
     void Insert(Integer AIndex, TcxFilterValueItemKind AKind, const Variant& AValue, const AnsiString& AText);
     TcxFilterCriteria* FCriteria;
     std::vector<TcxFilterValueItem> FItems;

@@ -85,3 +85,40 @@ TEST(FilterValueList, IndexByCriteriaItem) {
 }
 
 } // namespace
+
+namespace {
+
+// The bulk path keeps the same entries, texts and order as adding one by one.
+TEST(FilterValueList, AddValuesMatchesAddingOneByOne) {
+    struct TCase {
+        bool SortByText;
+        bool CaseInsensitive;
+        Integer MaxCount;
+    };
+    const TCase Cases[] = {{false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 0}, {false, false, 6}};
+    const char* Words[] = {"b", "A", "a", "B", "c", "a", "C", "d", "b", "e"};
+    for (const TCase& Case : Cases) {
+        TTestFilterCriteria C;
+        C.SetMaxValueListCount(Case.MaxCount);
+        if (Case.CaseInsensitive)
+            C.SetOptions({fcoCaseInsensitive});
+        std::unique_ptr<TcxFilterValueList> One(C.CreateValueList()), Bulk(C.CreateValueList());
+        std::vector<TcxFilterValueItem> Entries;
+        for (TcxFilterValueList* L : {One.get(), Bulk.get()}) {
+            L->SetSortByDisplayText(Case.SortByText);
+            L->Add(fviAll, Null(), "(All)");
+        }
+        for (int I = 0; I < 10; ++I) {
+            Variant V = Case.SortByText ? Variant(I % 4) : Variant(Words[I]);
+            AnsiString Text = AnsiString(Words[I]) + "#" + std::to_string(I);
+            if (Case.SortByText)
+                Text = Words[I];
+            One->Add(fviValue, V, Text);
+            Entries.push_back(TcxFilterValueItem{fviValue, V, Text});
+        }
+        Bulk->AddValues(Entries);
+        EXPECT_EQ(Texts(*Bulk), Texts(*One)) << Case.SortByText << Case.CaseInsensitive << Case.MaxCount;
+    }
+}
+
+} // namespace
