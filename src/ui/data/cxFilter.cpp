@@ -222,7 +222,11 @@ void TcxFilterCriteriaItem::WriteData(TStream* Stream) {
 bool TcxFilterCriteriaItem::Evaluate(Integer RecordIndex) {
     TcxFilterCriteria* Criteria = GetCriteria();
     try {
-        return FOperator->Evaluate(Criteria->PrepareValue(GetDataValue(RecordIndex)), Criteria->PrepareValue(FValue));
+        if (FPreparedGeneration != Criteria->GetChangeGeneration()) {
+            FPreparedValue = Criteria->PrepareValue(FValue);
+            FPreparedGeneration = Criteria->GetChangeGeneration();
+        }
+        return FOperator->Evaluate(Criteria->PrepareValue(GetDataValue(RecordIndex)), FPreparedValue);
     } catch (EVariantError&) {
         if (Criteria->GetOptions().Contains(fcoSoftCompare))
             return false; // a value that does not convert simply does not match
@@ -242,6 +246,7 @@ TcxFilterCriteria::~TcxFilterCriteria() {
 }
 
 void TcxFilterCriteria::Changed() {
+    ++FChangeGeneration;
     FChanged = true;
     CheckChanges();
 }

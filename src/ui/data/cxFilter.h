@@ -165,6 +165,10 @@ private:
     TcxFilterOperator* FOperator = nullptr; // owned
     TcxFilterOperatorKind FOperatorKind;
     Variant FValue;
+    // The filter value as PrepareValue gives it, valid while the criteria's
+    // change count is FPreparedGeneration.
+    Variant FPreparedValue;
+    UInt64 FPreparedGeneration = 0;
 };
 
 class TcxFilterCriteria : public TPersistent {
@@ -213,6 +217,8 @@ public:
     bool HasCriteriaData();
     bool AcceptsRecord(Integer RecordIndex);
     bool IsLocked() const { return FLockCount > 0; }
+    // Grows with every change; 0 is never current.
+    UInt64 GetChangeGeneration() const { return FChangeGeneration; }
 
     TcxFilterCriteriaItemList* GetRoot() const { return FRoot; }
     Integer GetMaxValueListCount() const { return FMaxValueListCount; }
@@ -247,6 +253,7 @@ private:
     bool FTranslateBetween = false;
     bool FTranslateIn = false;
     bool FChanged = false;
+    UInt64 FChangeGeneration = 1;
     Integer FLockCount = 0;
     TcxFilterCriteriaItemList* FRoot; // owned
 };
