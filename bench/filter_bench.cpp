@@ -19,7 +19,8 @@ namespace {
 class TBenchController : public TcxDataController {
 public:
     TBenchController() : TcxDataController(nullptr) {
-        for (TcxValueTypeClass T : {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxIntegerValueType>()}) {
+        for (TcxValueTypeClass T :
+             {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxIntegerValueType>()}) {
             FItems.push_back(std::make_unique<TObject>());
             AddItem(FItems.back().get());
             ChangeValueTypeClass(GetItemCount() - 1, T);
@@ -27,7 +28,9 @@ public:
     }
     TObject* GetItem(Integer Index) override { return FItems.at(static_cast<std::size_t>(Index)).get(); }
     Integer GetItemID(TObject* AItem) override { return AItem == FItems[0].get() ? 0 : 1; }
-    AnsiString GetFilterItemFieldCaption(TObject* AItem) override { return GetItemID(AItem) == 0 ? "Name" : "Price"; }
+    AnsiString GetFilterItemFieldCaption(TObject* AItem) override {
+        return GetItemID(AItem) == 0 ? "Name" : "Price";
+    }
 
     // Name cycles through Distinct values when Distinct > 0, else all differ.
     void Fill(Integer N, Integer Distinct) {
@@ -122,10 +125,20 @@ void BM_CriteriaStream100(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(BM_FilterPriceAndLike)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterTenOredEqualities)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterInList50)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValueListLoad)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 50}})
+BENCHMARK(BM_FilterPriceAndLike)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterTenOredEqualities)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterInList50)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueListLoad)->ArgsProduct({{1000, 10000, 100000}, {0, 50}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CriteriaStream100)->Unit(benchmark::kMicrosecond);

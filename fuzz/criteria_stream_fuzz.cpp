@@ -22,8 +22,9 @@ public:
     AnsiString GetFieldCaption() override { return "F"; }
 };
 
-TcxFilterCriteriaItem* CreateFuzzItem(TcxFilterCriteriaItemList* AParent, TObject* ALink, TcxFilterOperatorKind AKind,
-                                      const Variant& AValue, const AnsiString& ADisplay) {
+TcxFilterCriteriaItem* CreateFuzzItem(TcxFilterCriteriaItemList* AParent, TObject* ALink,
+                                      TcxFilterOperatorKind AKind, const Variant& AValue,
+                                      const AnsiString& ADisplay) {
     return new TFuzzItem(AParent, ALink, AKind, AValue, ADisplay);
 }
 

@@ -38,15 +38,13 @@ Variant TcxDataFilterCriteriaItem::GetDataValue(Integer RecordIndex) {
 
 AnsiString TcxDataFilterCriteriaItem::GetFieldCaption() {
     TcxCustomDataField* Field = GetField();
-    if (Field == nullptr || Field->GetItem() == nullptr)
-        return AnsiString();
+    if (Field == nullptr || Field->GetItem() == nullptr) return AnsiString();
     return GetDataController()->GetFilterItemFieldCaption(Field->GetItem());
 }
 
 AnsiString TcxDataFilterCriteriaItem::GetFieldName() {
     TcxCustomDataField* Field = GetField();
-    if (Field == nullptr || Field->GetItem() == nullptr)
-        return AnsiString();
+    if (Field == nullptr || Field->GetItem() == nullptr) return AnsiString();
     return GetDataController()->GetFilterItemFieldName(Field->GetItem());
 }
 
@@ -66,8 +64,7 @@ TcxDataFilterCriteria::~TcxDataFilterCriteria() {
 }
 
 TObject* TcxDataFilterCriteria::FieldOfLink(TObject* AItemLink) {
-    if (AItemLink == nullptr || dynamic_cast<TcxCustomDataField*>(AItemLink) != nullptr)
-        return AItemLink;
+    if (AItemLink == nullptr || dynamic_cast<TcxCustomDataField*>(AItemLink) != nullptr) return AItemLink;
     return FDataController->GetFields()->FieldByItem(AItemLink);
 }
 
@@ -76,19 +73,21 @@ Integer TcxDataFilterCriteria::GetIDByItemLink(TObject* AItemLink) {
     return FDataController->GetItemID(Field != nullptr ? Field->GetItem() : AItemLink);
 }
 
-TcxFilterCriteriaItemClass TcxDataFilterCriteria::GetItemClass() { return &CreateDataFilterItem; }
+TcxFilterCriteriaItemClass TcxDataFilterCriteria::GetItemClass() {
+    return &CreateDataFilterItem;
+}
 
-TObject* TcxDataFilterCriteria::GetItemLinkByID(Integer AID) { return FieldOfLink(FDataController->FindItemByID(AID)); }
+TObject* TcxDataFilterCriteria::GetItemLinkByID(Integer AID) {
+    return FieldOfLink(FDataController->FindItemByID(AID));
+}
 
 void TcxDataFilterCriteria::DoChanged() {
-    if (FDestroying || FDataController->IsDestroying() || FDataController->IsLoading())
-        return;
+    if (FDestroying || FDataController->IsDestroying() || FDataController->IsLoading()) return;
     if (!FDataController->GetProvider()->IsDataSetActive() && FDataController->IsEditing())
         FDataController->Post();
     PrepareOperators();
     FDataController->FilterChanged();
-    if (OnChanged)
-        OnChanged(this);
+    if (OnChanged) OnChanged(this);
 }
 
 void TcxDataFilterCriteria::AssignEvents(TPersistent* Source) {
@@ -98,7 +97,8 @@ void TcxDataFilterCriteria::AssignEvents(TPersistent* Source) {
 }
 
 TcxFilterCriteriaItem* TcxDataFilterCriteria::AddItem(TcxFilterCriteriaItemList* AParent, TObject* AItemLink,
-                                                      TcxFilterOperatorKind AOperatorKind, const Variant& AValue,
+                                                      TcxFilterOperatorKind AOperatorKind,
+                                                      const Variant& AValue,
                                                       const AnsiString& ADisplayValue) {
     return TcxFilterCriteria::AddItem(AParent, FieldOfLink(AItemLink), AOperatorKind, AValue, ADisplayValue);
 }
@@ -107,9 +107,13 @@ TcxFilterCriteriaItem* TcxDataFilterCriteria::FindItemByItemLink(TObject* AItemL
     return TcxFilterCriteria::FindItemByItemLink(FieldOfLink(AItemLink));
 }
 
-TcxFilterValueList* TcxDataFilterCriteria::CreateValueList() { return new TcxDataFilterValueList(this); }
+TcxFilterValueList* TcxDataFilterCriteria::CreateValueList() {
+    return new TcxDataFilterValueList(this);
+}
 
-bool TcxDataFilterCriteria::IsFiltering() { return FActive && !IsEmpty() && !FDataController->IsGridMode(); }
+bool TcxDataFilterCriteria::IsFiltering() {
+    return FActive && !IsEmpty() && !FDataController->IsGridMode();
+}
 
 void TcxDataFilterCriteria::Assign(TPersistent* Source) {
     auto* Criteria = dynamic_cast<TcxDataFilterCriteria*>(Source);
@@ -126,8 +130,7 @@ void TcxDataFilterCriteria::Assign(TPersistent* Source) {
 }
 
 void TcxDataFilterCriteria::SetActive(bool Value) {
-    if (FActive == Value)
-        return;
+    if (FActive == Value) return;
     FActive = Value;
     Changed();
 }
@@ -152,7 +155,8 @@ void TcxDataFilterValueList::Load(Integer AItemIndex) {
             if (Criteria->IsNullValue(V))
                 Blanks = true;
             else
-                Entries.push_back(TcxFilterValueItem{fviValue, V, Controller->GetFilterValueListText(R, AItemIndex)});
+                Entries.push_back(
+                    TcxFilterValueItem{fviValue, V, Controller->GetFilterValueListText(R, AItemIndex)});
         }
         AddValues(Entries);
     }
@@ -160,6 +164,5 @@ void TcxDataFilterValueList::Load(Integer AItemIndex) {
         Add(fviBlanks, Null(), cxFilterLoadString(cxSFilterBoxBlanksCaption));
         Add(fviNonBlanks, Null(), cxFilterLoadString(cxSFilterBoxNonBlanksCaption));
     }
-    if (Criteria->OnGetValueList)
-        Criteria->OnGetValueList(Criteria, AItemIndex, this);
+    if (Criteria->OnGetValueList) Criteria->OnGetValueList(Criteria, AItemIndex, this);
 }

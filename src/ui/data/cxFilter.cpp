@@ -5,8 +5,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "ui/data/cxFilterValueList.h"
 #include "ui/data/cxVariants.h"
 
@@ -20,9 +20,13 @@ constexpr Integer cxFilterMaxNesting = 256;
 // The fewest bytes a child can take in a stream (a list with no children).
 constexpr Integer cxFilterMinChildSize = 6;
 
-[[noreturn]] void StreamReadError() { throw EReadError("Stream read error"); }
+[[noreturn]] void StreamReadError() {
+    throw EReadError("Stream read error");
+}
 
-[[noreturn]] void NotImplemented() { throw EAbstractError("Abstract Error"); }
+[[noreturn]] void NotImplemented() {
+    throw EAbstractError("Abstract Error");
+}
 
 TcxFilterCriteriaItem* CreateCriteriaItem(TcxFilterCriteriaItemList* AParent, TObject* AItemLink,
                                           TcxFilterOperatorKind AOperatorKind, const Variant& AValue,
@@ -35,20 +39,20 @@ TcxFilterCriteriaItem* CreateCriteriaItem(TcxFilterCriteriaItemList* AParent, TO
 // --- TcxCustomFilterCriteriaItem ---
 
 TcxCustomFilterCriteriaItem::~TcxCustomFilterCriteriaItem() {
-    if (FParent != nullptr)
-        FParent->RemoveItem(this);
+    if (FParent != nullptr) FParent->RemoveItem(this);
 }
 
 void TcxCustomFilterCriteriaItem::Changed() {
-    if (TcxFilterCriteria* Criteria = GetCriteria())
-        Criteria->Changed();
+    if (TcxFilterCriteria* Criteria = GetCriteria()) Criteria->Changed();
 }
 
 TcxFilterCriteria* TcxCustomFilterCriteriaItem::GetCriteria() {
     return FParent != nullptr ? FParent->GetCriteria() : nullptr;
 }
 
-void TcxCustomFilterCriteriaItem::WriteData(TStream* Stream) { WriteBooleanValue(Stream, IsItemList()); }
+void TcxCustomFilterCriteriaItem::WriteData(TStream* Stream) {
+    WriteBooleanValue(Stream, IsItemList());
+}
 
 // --- TcxFilterCriteriaItemList ---
 
@@ -75,8 +79,7 @@ void TcxFilterCriteriaItemList::WriteData(TStream* Stream) {
 
 void TcxFilterCriteriaItemList::RemoveItem(TcxCustomFilterCriteriaItem* AItem) {
     auto It = std::find(FItems.begin(), FItems.end(), AItem);
-    if (It == FItems.end())
-        return;
+    if (It == FItems.end()) return;
     FItems.erase(It);
     AItem->FParent = nullptr;
     Changed();
@@ -87,12 +90,15 @@ void TcxFilterCriteriaItemList::AppendItem(TcxCustomFilterCriteriaItem* AItem) {
     FItems.push_back(AItem);
 }
 
-TcxFilterCriteriaItem* TcxFilterCriteriaItemList::AddItem(TObject* AItemLink, TcxFilterOperatorKind AOperatorKind,
-                                                          const Variant& AValue, const AnsiString& ADisplayValue) {
+TcxFilterCriteriaItem* TcxFilterCriteriaItemList::AddItem(TObject* AItemLink,
+                                                          TcxFilterOperatorKind AOperatorKind,
+                                                          const Variant& AValue,
+                                                          const AnsiString& ADisplayValue) {
     return GetCriteria()->AddItem(this, AItemLink, AOperatorKind, AValue, ADisplayValue);
 }
 
-TcxFilterCriteriaItemList* TcxFilterCriteriaItemList::AddItemList(TcxFilterBoolOperatorKind ABoolOperatorKind) {
+TcxFilterCriteriaItemList*
+TcxFilterCriteriaItemList::AddItemList(TcxFilterBoolOperatorKind ABoolOperatorKind) {
     auto* List = new TcxFilterCriteriaItemList(this, ABoolOperatorKind);
     AppendItem(List);
     Changed();
@@ -104,8 +110,7 @@ TcxCustomFilterCriteriaItem* TcxFilterCriteriaItemList::Items(Integer Index) con
 }
 
 void TcxFilterCriteriaItemList::SetBoolOperatorKind(TcxFilterBoolOperatorKind Value) {
-    if (FBoolOperatorKind == Value)
-        return;
+    if (FBoolOperatorKind == Value) return;
     FBoolOperatorKind = Value;
     Changed();
 }
@@ -131,10 +136,18 @@ bool TcxFilterCriteriaItemList::Evaluate(Integer RecordIndex) {
             continue;
         }
         switch (FBoolOperatorKind) {
-        case fboAnd: Result = Result && V; break;
-        case fboOr: Result = Result || V; break;
-        case fboNotAnd: Result = Result || !V; break;
-        case fboNotOr: Result = Result && !V; break;
+        case fboAnd:
+            Result = Result && V;
+            break;
+        case fboOr:
+            Result = Result || V;
+            break;
+        case fboNotAnd:
+            Result = Result || !V;
+            break;
+        case fboNotOr:
+            Result = Result && !V;
+            break;
         }
     }
     return Result;
@@ -152,9 +165,13 @@ TcxFilterCriteriaItem::TcxFilterCriteriaItem(TcxFilterCriteriaItemList* AParent,
         FDisplayValue = cxFilterLoadString(cxSFilterBlankCaption);
 }
 
-TcxFilterCriteriaItem::~TcxFilterCriteriaItem() { delete FOperator; }
+TcxFilterCriteriaItem::~TcxFilterCriteriaItem() {
+    delete FOperator;
+}
 
-Variant TcxFilterCriteriaItem::GetDataValue(Integer) { NotImplemented(); }
+Variant TcxFilterCriteriaItem::GetDataValue(Integer) {
+    NotImplemented();
+}
 
 AnsiString TcxFilterCriteriaItem::GetDisplayValueText() {
     AnsiString Result = FDisplayValue;
@@ -166,9 +183,13 @@ AnsiString TcxFilterCriteriaItem::GetValueText(bool AForDisplay) {
     return AForDisplay ? GetDisplayValueText() : FOperator->GetValueExpression(FValue);
 }
 
-AnsiString TcxFilterCriteriaItem::GetFieldCaption() { NotImplemented(); }
+AnsiString TcxFilterCriteriaItem::GetFieldCaption() {
+    NotImplemented();
+}
 
-AnsiString TcxFilterCriteriaItem::GetFieldName() { NotImplemented(); }
+AnsiString TcxFilterCriteriaItem::GetFieldName() {
+    NotImplemented();
+}
 
 TcxFilterOperatorClass TcxFilterCriteriaItem::GetFilterOperatorClass() {
     bool Null = (FOperatorKind == foEqual || FOperatorKind == foLike || FOperatorKind == foNotEqual ||
@@ -181,8 +202,7 @@ void TcxFilterCriteriaItem::RecreateOperator() {
     delete FOperator;
     FOperator = nullptr;
     TcxFilterOperatorClass OperatorClass = GetFilterOperatorClass();
-    if (OperatorClass == nullptr)
-        throw Exception("Invalid filter operator kind");
+    if (OperatorClass == nullptr) throw Exception("Invalid filter operator kind");
     FOperator = OperatorClass(this);
     Changed();
 }
@@ -193,15 +213,13 @@ bool TcxFilterCriteriaItem::IsNullValue(const Variant& AValue) {
 }
 
 void TcxFilterCriteriaItem::SetDisplayValue(const AnsiString& Value) {
-    if (FDisplayValue == Value)
-        return;
+    if (FDisplayValue == Value) return;
     FDisplayValue = Value;
     Changed();
 }
 
 void TcxFilterCriteriaItem::SetOperatorKind(TcxFilterOperatorKind Value) {
-    if (FOperatorKind == Value)
-        return;
+    if (FOperatorKind == Value) return;
     FOperatorKind = Value;
     RecreateOperator();
 }
@@ -258,57 +276,66 @@ void TcxFilterCriteria::CheckChanges() {
     }
 }
 
-AnsiString TcxFilterCriteria::GetValueText(const Variant& AValue) { return VarToStr(AValue); }
+AnsiString TcxFilterCriteria::GetValueText(const Variant& AValue) {
+    return VarToStr(AValue);
+}
 
 AnsiString TcxFilterCriteria::GetDateTimeText(const Variant& AValue) {
-    if (FDateTimeFormat.empty())
-        return VarToStr(AValue);
+    if (FDateTimeFormat.empty()) return VarToStr(AValue);
     return FormatDateTime(FDateTimeFormat, VarToDateTime(AValue));
 }
 
 void TcxFilterCriteria::FormatFilterTextValue(TcxFilterCriteriaItem*, const Variant&, AnsiString&) {}
 
-AnsiString TcxFilterCriteria::GetFilterCaption() { return BuildFilterText(true); }
+AnsiString TcxFilterCriteria::GetFilterCaption() {
+    return BuildFilterText(true);
+}
 
-AnsiString TcxFilterCriteria::BuildFilterText(bool AForDisplay) { return BuildListText(FRoot, AForDisplay); }
+AnsiString TcxFilterCriteria::BuildFilterText(bool AForDisplay) {
+    return BuildListText(FRoot, AForDisplay);
+}
 
 AnsiString TcxFilterCriteria::BuildListText(TcxFilterCriteriaItemList* AList, bool AForDisplay) {
     AnsiString Result;
-    if (AList->Count() == 0)
-        return Result;
+    if (AList->Count() == 0) return Result;
     TcxFilterBoolOperatorKind Kind = AList->GetBoolOperatorKind();
     bool IsOr = Kind == fboOr || Kind == fboNotOr;
-    AnsiString Word = AForDisplay ? cxFilterLoadString(IsOr ? cxSFilterBoolOperatorOr : cxSFilterBoolOperatorAnd)
-                                  : AnsiString(IsOr ? "OR" : "AND");
+    AnsiString Word = AForDisplay
+                          ? cxFilterLoadString(IsOr ? cxSFilterBoolOperatorOr : cxSFilterBoolOperatorAnd)
+                          : AnsiString(IsOr ? "OR" : "AND");
     for (Integer I = 0; I < AList->Count(); ++I) {
         TcxCustomFilterCriteriaItem* Child = AList->Items(I);
-        if (I > 0)
-            Result += " " + Word + " ";
-        Result += "(" +
-                  (Child->IsItemList()
-                       ? BuildListText(static_cast<TcxFilterCriteriaItemList*>(Child), AForDisplay)
-                       : BuildItemText(static_cast<TcxFilterCriteriaItem*>(Child), AForDisplay)) +
-                  ")";
+        if (I > 0) Result += " " + Word + " ";
+        Result +=
+            "(" +
+            (Child->IsItemList() ? BuildListText(static_cast<TcxFilterCriteriaItemList*>(Child), AForDisplay)
+                                 : BuildItemText(static_cast<TcxFilterCriteriaItem*>(Child), AForDisplay)) +
+            ")";
     }
     if (Kind == fboNotAnd || Kind == fboNotOr)
-        Result = (AForDisplay ? cxFilterLoadString(cxSFilterBoolOperatorNot) : AnsiString("NOT")) + " (" + Result +
-                 ")";
+        Result = (AForDisplay ? cxFilterLoadString(cxSFilterBoolOperatorNot) : AnsiString("NOT")) + " (" +
+                 Result + ")";
     return Result;
 }
 
-AnsiString TcxFilterCriteria::GetFilterText() { return BuildFilterText(false); }
+AnsiString TcxFilterCriteria::GetFilterText() {
+    return BuildFilterText(false);
+}
 
-Integer TcxFilterCriteria::GetIDByItemLink(TObject*) { NotImplemented(); }
+Integer TcxFilterCriteria::GetIDByItemLink(TObject*) {
+    NotImplemented();
+}
 
-TcxFilterCriteriaItemClass TcxFilterCriteria::GetItemClass() { return &CreateCriteriaItem; }
+TcxFilterCriteriaItemClass TcxFilterCriteria::GetItemClass() {
+    return &CreateCriteriaItem;
+}
 
 AnsiString TcxFilterCriteria::BuildItemText(TcxFilterCriteriaItem* AItem, bool AForDisplay) {
     if (!AForDisplay && AItem->GetOperator()->HasOwnExpression())
         return AItem->GetOperator()->GetExpression(AItem->GetValue());
     AnsiString Result = GetItemFieldText(AItem, AForDisplay) + " " + GetItemOperatorText(AItem, AForDisplay);
     AnsiString Value = GetItemValueText(AItem, AForDisplay);
-    if (!Value.empty())
-        Result += " " + Value;
+    if (!Value.empty()) Result += " " + Value;
     return Result;
 }
 
@@ -327,9 +354,13 @@ AnsiString TcxFilterCriteria::GetItemValueText(TcxFilterCriteriaItem* AItem, boo
     return AItem->GetValueText(AForDisplay);
 }
 
-TObject* TcxFilterCriteria::GetItemLinkByID(Integer) { NotImplemented(); }
+TObject* TcxFilterCriteria::GetItemLinkByID(Integer) {
+    NotImplemented();
+}
 
-TcxFilterValueList* TcxFilterCriteria::CreateValueList() { return new TcxFilterValueList(this); }
+TcxFilterValueList* TcxFilterCriteria::CreateValueList() {
+    return new TcxFilterValueList(this);
+}
 
 void TcxFilterCriteria::PrepareOperators() {
     struct Walker {
@@ -347,11 +378,9 @@ void TcxFilterCriteria::PrepareOperators() {
 }
 
 Variant TcxFilterCriteria::PrepareValue(const Variant& AValue) {
-    if (VarType(AValue) == varCurrency)
-        return Variant(AValue.AsDouble());
+    if (VarType(AValue) == varCurrency) return Variant(AValue.AsDouble());
     if (FOptions.Contains(fcoCaseInsensitive)) {
-        if (VarIsStr(AValue))
-            return Variant(AnsiUpperCase(VarToStr(AValue)));
+        if (VarIsStr(AValue)) return Variant(AnsiUpperCase(VarToStr(AValue)));
         if (VarIsArray(AValue)) {
             // Range and list elements are prepared like a single value, so a
             // case-insensitive in-list matches what the value alone would.
@@ -368,34 +397,33 @@ Variant TcxFilterCriteria::PrepareValue(const Variant& AValue) {
 Integer TcxFilterCriteria::ReadCount(TStream* Stream, Integer AMinItemSize) {
     Integer Count = ReadIntegerValue(Stream);
     Int64 Remaining = Stream->GetSize() - Stream->GetPosition();
-    if (Count < 0 || static_cast<Int64>(Count) * AMinItemSize > Remaining)
-        StreamReadError();
+    if (Count < 0 || static_cast<Int64>(Count) * AMinItemSize > Remaining) StreamReadError();
     return Count;
 }
 
-void TcxFilterCriteria::ReadList(TStream* Stream, TcxFilterCriteriaItemList* AList, Integer ACount, Integer ADepth) {
-    if (ADepth > cxFilterMaxNesting)
-        StreamReadError();
+void TcxFilterCriteria::ReadList(TStream* Stream, TcxFilterCriteriaItemList* AList, Integer ACount,
+                                 Integer ADepth) {
+    if (ADepth > cxFilterMaxNesting) StreamReadError();
     for (Integer I = 0; I < ACount; ++I) {
         Byte IsList = ReadByteValue(Stream);
         TcxCustomFilterCriteriaItem* Child;
         if (IsList == 1) {
             Byte Kind = ReadByteValue(Stream);
-            if (Kind > cxFilterBoolOperatorKindMax)
-                StreamReadError();
+            if (Kind > cxFilterBoolOperatorKindMax) StreamReadError();
             Integer Count = ReadCount(Stream, cxFilterMinChildSize);
-            TcxFilterCriteriaItemList* List = AList->AddItemList(static_cast<TcxFilterBoolOperatorKind>(Kind));
+            TcxFilterCriteriaItemList* List =
+                AList->AddItemList(static_cast<TcxFilterBoolOperatorKind>(Kind));
             ReadList(Stream, List, Count, ADepth + 1);
             Child = List;
         } else if (IsList == 0) {
             Byte Kind = ReadByteValue(Stream);
-            if (Kind > cxFilterOperatorKindMax)
-                StreamReadError();
+            if (Kind > cxFilterOperatorKindMax) StreamReadError();
             AnsiString DisplayValue = ReadLongString(Stream);
             Integer ID = ReadIntegerValue(Stream);
             Variant Value;
             ReadTypedValue(Stream, Value);
-            Child = AddItem(AList, GetItemLinkByID(ID), static_cast<TcxFilterOperatorKind>(Kind), Value, DisplayValue);
+            Child = AddItem(AList, GetItemLinkByID(ID), static_cast<TcxFilterOperatorKind>(Kind), Value,
+                            DisplayValue);
         } else
             StreamReadError();
         Child->ReadExtraData(Stream);
@@ -410,15 +438,13 @@ void TcxFilterCriteria::ReadData(TStream* Stream) {
     Integer Count;
     if (First == -1) {
         Byte Kind = ReadByteValue(Stream);
-        if (Kind > cxFilterBoolOperatorKindMax)
-            StreamReadError();
+        if (Kind > cxFilterBoolOperatorKindMax) StreamReadError();
         FRoot->SetBoolOperatorKind(static_cast<TcxFilterBoolOperatorKind>(Kind));
         Count = ReadCount(Stream, cxFilterMinChildSize);
     } else {
         // The older layout: the root's child count comes first.
         Int64 Remaining = Stream->GetSize() - Stream->GetPosition();
-        if (First < 0 || static_cast<Int64>(First) * cxFilterMinChildSize > Remaining)
-            StreamReadError();
+        if (First < 0 || static_cast<Int64>(First) * cxFilterMinChildSize > Remaining) StreamReadError();
         Count = First;
     }
     ReadList(Stream, FRoot, Count, 0);
@@ -426,8 +452,7 @@ void TcxFilterCriteria::ReadData(TStream* Stream) {
 
 void TcxFilterCriteria::DoChanged() {
     PrepareOperators();
-    if (OnChanged)
-        OnChanged(this);
+    if (OnChanged) OnChanged(this);
 }
 
 void TcxFilterCriteria::WriteData(TStream* Stream) {
@@ -439,8 +464,7 @@ void TcxFilterCriteria::WriteData(TStream* Stream) {
 }
 
 void TcxFilterCriteria::AssignEvents(TPersistent* Source) {
-    if (auto* Criteria = dynamic_cast<TcxFilterCriteria*>(Source))
-        OnChanged = Criteria->OnChanged;
+    if (auto* Criteria = dynamic_cast<TcxFilterCriteria*>(Source)) OnChanged = Criteria->OnChanged;
 }
 
 void TcxFilterCriteria::AssignItems(TcxFilterCriteria* Source) {
@@ -458,8 +482,7 @@ TcxFilterCriteriaItem* TcxFilterCriteria::AddItem(TcxFilterCriteriaItemList* APa
                                                   const AnsiString& ADisplayValue) {
     BeginUpdate();
     ScopeGuard Unlock([&] { EndUpdate(); });
-    if (AParent == nullptr)
-        AParent = FRoot;
+    if (AParent == nullptr) AParent = FRoot;
     TcxFilterCriteriaItem* Item = GetItemClass()(AParent, AItemLink, AOperatorKind, AValue, ADisplayValue);
     AParent->AppendItem(Item);
     Changed();
@@ -483,7 +506,9 @@ TcxFilterCriteriaItem* TcxFilterCriteria::FindItemByItemLink(TObject* AItemLink)
     return Finder::Find(FRoot, AItemLink);
 }
 
-bool TcxFilterCriteria::IsEmpty() { return FRoot->Count() == 0; }
+bool TcxFilterCriteria::IsEmpty() {
+    return FRoot->Count() == 0;
+}
 
 void TcxFilterCriteria::RestoreDefaults() {
     BeginUpdate();
@@ -497,8 +522,7 @@ void TcxFilterCriteria::RestoreDefaults() {
 }
 
 bool TcxFilterCriteria::IsNullValue(const Variant& AValue) {
-    if (FOptions.Contains(fcoSoftNull))
-        return IsNullOrEmptyStringVariant(AValue);
+    if (FOptions.Contains(fcoSoftNull)) return IsNullOrEmptyStringVariant(AValue);
     return VarIsNull(AValue);
 }
 
@@ -523,14 +547,12 @@ void TcxFilterCriteria::Assign(TPersistent* Source) {
 }
 
 void TcxFilterCriteria::EndUpdate() {
-    if (FLockCount > 0)
-        --FLockCount;
+    if (FLockCount > 0) --FLockCount;
     CheckChanges();
 }
 
 void TcxFilterCriteria::CancelUpdate() {
-    if (FLockCount > 0)
-        --FLockCount;
+    if (FLockCount > 0) --FLockCount;
 }
 
 void TcxFilterCriteria::Clear() {
@@ -553,8 +575,7 @@ void TcxFilterCriteria::RemoveItemByItemLink(TObject* AItemLink) {
         TcxFilterCriteriaItemList* List = Item->GetParent();
         delete Item;
         Removed = true;
-        if (List == FRoot)
-            continue;
+        if (List == FRoot) continue;
         TcxFilterCriteriaItemList* Parent = List->GetParent();
         if (List->Count() == 0)
             delete List;
@@ -568,34 +589,34 @@ void TcxFilterCriteria::RemoveItemByItemLink(TObject* AItemLink) {
     }
 }
 
-bool TcxFilterCriteria::HasCriteriaData() { return FRoot->GetBoolOperatorKind() != fboAnd || FRoot->Count() > 0; }
+bool TcxFilterCriteria::HasCriteriaData() {
+    return FRoot->GetBoolOperatorKind() != fboAnd || FRoot->Count() > 0;
+}
 
-bool TcxFilterCriteria::AcceptsRecord(Integer RecordIndex) { return FRoot->Evaluate(RecordIndex); }
+bool TcxFilterCriteria::AcceptsRecord(Integer RecordIndex) {
+    return FRoot->Evaluate(RecordIndex);
+}
 
 void TcxFilterCriteria::SetOptions(TcxFilterCriteriaOptions Value) {
-    if (FOptions == Value)
-        return;
+    if (FOptions == Value) return;
     FOptions = Value;
     Changed();
 }
 
 void TcxFilterCriteria::SetPercentWildcard(char Value) {
-    if (FPercentWildcard == Value)
-        return;
+    if (FPercentWildcard == Value) return;
     FPercentWildcard = Value;
     Changed();
 }
 
 void TcxFilterCriteria::SetUnderscoreWildcard(char Value) {
-    if (FUnderscoreWildcard == Value)
-        return;
+    if (FUnderscoreWildcard == Value) return;
     FUnderscoreWildcard = Value;
     Changed();
 }
 
 void TcxFilterCriteria::SetDateTimeFormat(const AnsiString& Value) {
-    if (FDateTimeFormat == Value)
-        return;
+    if (FDateTimeFormat == Value) return;
     FDateTimeFormat = Value;
     Changed();
 }

@@ -72,7 +72,8 @@ constexpr Byte cxFilterBoolOperatorKindMax = fboNotOr;
 enum TcxFilterCriteriaOption { fcoCaseInsensitive, fcoShowOperatorDescription, fcoSoftNull, fcoSoftCompare };
 using TcxFilterCriteriaOptions = TSet<TcxFilterCriteriaOption, 4>;
 
-using TcxFilterCriteriaItemClass = TcxFilterCriteriaItem* (*)(TcxFilterCriteriaItemList* AParent, TObject* AItemLink,
+using TcxFilterCriteriaItemClass = TcxFilterCriteriaItem* (*)(TcxFilterCriteriaItemList* AParent,
+                                                              TObject* AItemLink,
                                                               TcxFilterOperatorKind AOperatorKind,
                                                               const Variant& AValue,
                                                               const AnsiString& ADisplayValue);
@@ -99,7 +100,8 @@ private:
 class TcxFilterCriteriaItemList : public TcxCustomFilterCriteriaItem {
     K_CLASS(TcxFilterCriteriaItemList, TcxCustomFilterCriteriaItem)
 public:
-    TcxFilterCriteriaItemList(TcxFilterCriteriaItemList* AParent, TcxFilterBoolOperatorKind ABoolOperatorKind);
+    TcxFilterCriteriaItemList(TcxFilterCriteriaItemList* AParent,
+                              TcxFilterBoolOperatorKind ABoolOperatorKind);
     ~TcxFilterCriteriaItemList() override;
 
     TcxFilterCriteria* GetCriteria() override;
@@ -107,8 +109,8 @@ public:
     void WriteData(TStream* Stream) override;
     virtual void RemoveItem(TcxCustomFilterCriteriaItem* AItem);
 
-    TcxFilterCriteriaItem* AddItem(TObject* AItemLink, TcxFilterOperatorKind AOperatorKind, const Variant& AValue,
-                                   const AnsiString& ADisplayValue);
+    TcxFilterCriteriaItem* AddItem(TObject* AItemLink, TcxFilterOperatorKind AOperatorKind,
+                                   const Variant& AValue, const AnsiString& ADisplayValue);
     TcxFilterCriteriaItemList* AddItemList(TcxFilterBoolOperatorKind ABoolOperatorKind);
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
     // Nothing for an index outside the list.
@@ -132,8 +134,9 @@ private:
 class TcxFilterCriteriaItem : public TcxCustomFilterCriteriaItem {
     K_CLASS(TcxFilterCriteriaItem, TcxCustomFilterCriteriaItem)
 public:
-    TcxFilterCriteriaItem(TcxFilterCriteriaItemList* AParent, TObject* AItemLink, TcxFilterOperatorKind AOperatorKind,
-                          const Variant& AValue, const AnsiString& ADisplayValue);
+    TcxFilterCriteriaItem(TcxFilterCriteriaItemList* AParent, TObject* AItemLink,
+                          TcxFilterOperatorKind AOperatorKind, const Variant& AValue,
+                          const AnsiString& ADisplayValue);
     ~TcxFilterCriteriaItem() override;
 
     virtual Variant GetDataValue(Integer RecordIndex);
@@ -181,7 +184,8 @@ public:
     virtual void CheckChanges();
     virtual AnsiString GetValueText(const Variant& AValue);
     virtual AnsiString GetDateTimeText(const Variant& AValue);
-    virtual void FormatFilterTextValue(TcxFilterCriteriaItem* AItem, const Variant& AValue, AnsiString& AText);
+    virtual void FormatFilterTextValue(TcxFilterCriteriaItem* AItem, const Variant& AValue,
+                                       AnsiString& AText);
     virtual AnsiString GetFilterCaption();
     virtual AnsiString BuildFilterText(bool AForDisplay);
     virtual AnsiString GetFilterText();

@@ -80,16 +80,16 @@ protected:
     virtual bool Accepts(int ACompareResult) = 0;
 };
 
-#define K_FILTER_COMPARE_OPERATOR(Name, Text, Test)                                                                 \
-    class Name : public TcxFilterCompareOperator {                                                                  \
-        K_CLASS(Name, TcxFilterCompareOperator)                                                                     \
-    public:                                                                                                         \
-        using TcxFilterCompareOperator::TcxFilterCompareOperator;                                                   \
-        AnsiString GetDisplayText() override;                                                                       \
-        AnsiString GetOperatorText() override { return Text; }                                                      \
-                                                                                                                    \
-    protected:                                                                                                      \
-        bool Accepts(int R) override { return Test; }                                                               \
+#define K_FILTER_COMPARE_OPERATOR(Name, Text, Test)                                                          \
+    class Name : public TcxFilterCompareOperator {                                                           \
+        K_CLASS(Name, TcxFilterCompareOperator)                                                              \
+    public:                                                                                                  \
+        using TcxFilterCompareOperator::TcxFilterCompareOperator;                                            \
+        AnsiString GetDisplayText() override;                                                                \
+        AnsiString GetOperatorText() override { return Text; }                                               \
+                                                                                                             \
+    protected:                                                                                               \
+        bool Accepts(int R) override { return Test; }                                                        \
     };
 K_FILTER_COMPARE_OPERATOR(TcxFilterLessOperator, "<", R < 0)
 K_FILTER_COMPARE_OPERATOR(TcxFilterLessEqualOperator, "<=", R <= 0)
@@ -213,7 +213,8 @@ private:
 };
 
 // The range [Start, End) of a date operator kind (12..23) for the given day.
-void cxGetFilterDateRange(TcxFilterOperatorKindByte AKind, TDateTime AToday, TDateTime& AStart, TDateTime& AEnd);
+void cxGetFilterDateRange(TcxFilterOperatorKindByte AKind, TDateTime AToday, TDateTime& AStart,
+                          TDateTime& AEnd);
 
 // Creates the operator object of a condition (the condition's kind decides
 // the date range of a date operator).

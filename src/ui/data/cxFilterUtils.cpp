@@ -17,8 +17,7 @@ struct TLikeToken {
 bool SegmentMatchesAt(const std::vector<TLikeToken>& Tokens, size_t First, size_t Last, const char* Text,
                       size_t Pos) {
     for (size_t I = First; I < Last; ++I, ++Pos)
-        if (Tokens[I].Kind == TLikeTokenKind::Literal && Tokens[I].Ch != Text[Pos])
-            return false;
+        if (Tokens[I].Kind == TLikeTokenKind::Literal && Tokens[I].Ch != Text[Pos]) return false;
     return true;
 }
 
@@ -33,8 +32,7 @@ bool MatchLikePattern(const AnsiString& Text, const AnsiString& Pattern, char An
     for (size_t I = 0; I < PLen; ++I) {
         char C = P[I];
         if (EscapeChar != '\0' && C == EscapeChar) {
-            if (I + 1 < PLen)
-                Tokens.push_back({TLikeTokenKind::Literal, P[++I]});
+            if (I + 1 < PLen) Tokens.push_back({TLikeTokenKind::Literal, P[++I]});
             // A trailing escape escapes nothing: the pattern ends there.
             continue;
         }
@@ -58,8 +56,7 @@ bool MatchLikePattern(const AnsiString& Text, const AnsiString& Pattern, char An
         ++I;
     if (I == Count) // no wildcard run at all
         return Count == TLen && SegmentMatchesAt(Tokens, 0, Count, T, 0);
-    if (I > TLen || !SegmentMatchesAt(Tokens, 0, I, T, 0))
-        return false;
+    if (I > TLen || !SegmentMatchesAt(Tokens, 0, I, T, 0)) return false;
     Pos = I;
 
     // The trailing segment (after the last run) is anchored at the end.
@@ -79,12 +76,10 @@ bool MatchLikePattern(const AnsiString& Text, const AnsiString& Pattern, char An
             // starts with a wildcard that is not the last, which needs a character.
             return RunLen == 1 || Pos < TLen;
         }
-        if (Pos >= TLen)
-            return false; // a non-final wildcard with no text left
+        if (Pos >= TLen) return false; // a non-final wildcard with no text left
         if (I == LastRunEnd) {
             // Only the anchored tail remains.
-            if (TLen - Pos < TailLen)
-                return false;
+            if (TLen - Pos < TailLen) return false;
             return SegmentMatchesAt(Tokens, I, Count, T, TLen - TailLen);
         }
         // A middle segment: its leftmost occurrence leaves the most text for the rest.
@@ -99,16 +94,14 @@ bool MatchLikePattern(const AnsiString& Text, const AnsiString& Pattern, char An
                 Found = true;
                 break;
             }
-        if (!Found)
-            return false;
+        if (!Found) return false;
         I = SegEnd;
     }
 }
 
 bool GetNextSemicolonToken(const AnsiString& S, Integer& Pos, AnsiString& Token) {
     const Integer Len = static_cast<Integer>(S.size());
-    if (Pos > Len)
-        return false;
+    if (Pos > Len) return false;
     Integer Start = Pos < 1 ? 1 : Pos;
     Integer End = Start;
     while (End <= Len && S[End - 1] != ';')

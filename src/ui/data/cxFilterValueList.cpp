@@ -18,8 +18,7 @@ Variant TcxFilterValueList::KeyOf(const Variant& AValue, const AnsiString& AText
 }
 
 int TcxFilterValueList::CompareKeys(const Variant& AKey1, const Variant& AKey2) const {
-    if (FSortByDisplayText)
-        return AnsiCompareStr(AKey1.GetVStringRaw(), AKey2.GetVStringRaw());
+    if (FSortByDisplayText) return AnsiCompareStr(AKey1.GetVStringRaw(), AKey2.GetVStringRaw());
     return CompareVariants(AKey1, AKey2);
 }
 
@@ -47,15 +46,14 @@ void TcxFilterValueList::AddValues(std::vector<TcxFilterValueItem>& AEntries) {
     std::stable_sort(Order.begin(), Order.end(),
                      [&](size_t A, size_t B) { return CompareKeys(Keys[A], Keys[B]) < 0; });
     for (size_t I = 0; I < Order.size(); ++I) {
-        if (I > 0 && CompareKeys(Keys[Order[I - 1]], Keys[Order[I]]) == 0)
-            continue;
+        if (I > 0 && CompareKeys(Keys[Order[I - 1]], Keys[Order[I]]) == 0) continue;
         TcxFilterValueItem& E = AEntries[Order[I]];
         FItems.push_back(TcxFilterValueItem{fviValue, std::move(E.Value), std::move(E.DisplayText)});
     }
 }
 
-void TcxFilterValueList::Add(TcxFilterValueItemKind AKind, const Variant& AValue, const AnsiString& ADisplayText,
-                             bool AIsUnsorted) {
+void TcxFilterValueList::Add(TcxFilterValueItemKind AKind, const Variant& AValue,
+                             const AnsiString& ADisplayText, bool AIsUnsorted) {
     switch (AKind) {
     case fviMRU: {
         Integer Separator = -1;
@@ -64,8 +62,7 @@ void TcxFilterValueList::Add(TcxFilterValueItemKind AKind, const Variant& AValue
                 Separator = I;
                 break;
             }
-            if (FItems[static_cast<size_t>(I)].Kind != fviMRU)
-                break;
+            if (FItems[static_cast<size_t>(I)].Kind != fviMRU) break;
         }
         if (Separator < 0) {
             Insert(0, fviMRUSeparator, Null(), AnsiString());
@@ -79,14 +76,14 @@ void TcxFilterValueList::Add(TcxFilterValueItemKind AKind, const Variant& AValue
             Insert(Count(), AKind, AValue, ADisplayText);
             return;
         }
-        if (MaxCount() != 0 && Count() >= MaxCount())
-            return;
+        if (MaxCount() != 0 && Count() >= MaxCount()) return;
         Integer Index;
-        if (!Find(AValue, ADisplayText, Index))
-            Insert(Index, AKind, AValue, ADisplayText);
+        if (!Find(AValue, ADisplayText, Index)) Insert(Index, AKind, AValue, ADisplayText);
         return;
     }
-    default: Insert(FirstValueIndex(), AKind, AValue, ADisplayText); return;
+    default:
+        Insert(FirstValueIndex(), AKind, AValue, ADisplayText);
+        return;
     }
 }
 
@@ -114,26 +111,21 @@ bool TcxFilterValueList::Find(const Variant& AValue, const AnsiString& ADisplayT
 }
 
 Integer TcxFilterValueList::GetIndexByCriteriaItem(TcxFilterCriteriaItem* AItem) {
-    if (AItem == nullptr)
-        return -1;
+    if (AItem == nullptr) return -1;
     if (AItem->IsNullValue(AItem->GetValue())) {
-        if (AItem->GetOperatorKind() == foEqual)
-            return IndexOfKind(fviBlanks);
-        if (AItem->GetOperatorKind() == foNotEqual)
-            return IndexOfKind(fviNonBlanks);
+        if (AItem->GetOperatorKind() == foEqual) return IndexOfKind(fviBlanks);
+        if (AItem->GetOperatorKind() == foNotEqual) return IndexOfKind(fviNonBlanks);
     }
     if (AItem->GetParent() != FCriteria->GetRoot() || AItem->GetOperatorKind() != foEqual)
         return IndexOfKind(fviCustom);
     Integer Index;
-    if (Find(AItem->GetValue(), AItem->GetDisplayValue(), Index))
-        return Index;
+    if (Find(AItem->GetValue(), AItem->GetDisplayValue(), Index)) return Index;
     return IndexOfKind(fviAll);
 }
 
 Integer TcxFilterValueList::IndexOfKind(TcxFilterValueItemKind AKind) const {
     for (Integer I = 0; I < Count(); ++I)
-        if (FItems[static_cast<size_t>(I)].Kind == AKind)
-            return I;
+        if (FItems[static_cast<size_t>(I)].Kind == AKind) return I;
     return -1;
 }
 
@@ -142,4 +134,6 @@ Integer TcxFilterValueList::FirstValueIndex() const {
     return Index < 0 ? Count() : Index;
 }
 
-Integer TcxFilterValueList::MaxCount() const { return FCriteria->GetMaxValueListCount(); }
+Integer TcxFilterValueList::MaxCount() const {
+    return FCriteria->GetMaxValueListCount();
+}

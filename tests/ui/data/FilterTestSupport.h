@@ -28,8 +28,7 @@ public:
     TcxFilterCriteriaItemClass GetItemClass() override { return &CreateItem; }
     Integer GetIDByItemLink(TObject* ALink) override {
         for (size_t I = 0; I < Fields.size(); ++I)
-            if (Fields[I].get() == ALink)
-                return static_cast<Integer>(I);
+            if (Fields[I].get() == ALink) return static_cast<Integer>(I);
         return -1;
     }
     TObject* GetItemLinkByID(Integer AID) override {

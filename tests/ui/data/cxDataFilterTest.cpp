@@ -18,8 +18,7 @@ public:
     }
     Integer GetItemID(TObject* AItem) override {
         for (size_t I = 0; I < Items.size(); ++I)
-            if (Items[I].get() == AItem)
-                return static_cast<Integer>(I);
+            if (Items[I].get() == AItem) return static_cast<Integer>(I);
         return -1;
     }
     AnsiString GetFilterItemFieldCaption(TObject* AItem) override {
@@ -93,12 +92,16 @@ struct TValueListCase {
 
 TEST(DataFilterValueList, SpecialEntriesAndSortedDistinctValues) {
     const TValueListCase Cases[] = {
-        {"values and a null", {"b", Null(), "a", "b"}, false,
+        {"values and a null",
+         {"b", Null(), "a", "b"},
+         false,
          {"(All)", "(Custom...)", "(Blanks)", "(NonBlanks)", "a", "b"}},
         {"no null", {"b", "a"}, false, {"(All)", "(Custom...)", "a", "b"}},
         {"all null", {Null(), Null()}, false, {"(All)", "(Custom...)", "(Blanks)", "(NonBlanks)"}},
         {"empty text is a value", {"", "a"}, false, {"(All)", "(Custom...)", "", "a"}},
-        {"soft null: empty text is blank", {"", "a"}, true,
+        {"soft null: empty text is blank",
+         {"", "a"},
+         true,
          {"(All)", "(Custom...)", "(Blanks)", "(NonBlanks)", "a"}},
     };
     for (const TValueListCase& Case : Cases) {
@@ -107,8 +110,7 @@ TEST(DataFilterValueList, SpecialEntriesAndSortedDistinctValues) {
         for (const Variant& N : Case.Names)
             Rows.emplace_back(N, 0);
         C.Fill(Rows);
-        if (Case.SoftNull)
-            C.GetFilter()->SetOptions({fcoSoftNull});
+        if (Case.SoftNull) C.GetFilter()->SetOptions({fcoSoftNull});
         std::unique_ptr<TcxFilterValueList> L(C.GetFilter()->CreateValueList());
         static_cast<TcxDataFilterValueList*>(L.get())->Load(0);
         EXPECT_EQ(Texts(*L), Case.Expected) << Case.Title;

@@ -65,8 +65,7 @@ print('\n'.join(out))
 
 TEST(FilterDateRange, AgreesWithPythonDatetime) {
     const std::string Python = "/usr/bin/python3";
-    if (::access(Python.c_str(), X_OK) != 0)
-        OUTSIDE_TOOL_MISSING() << "no " << Python;
+    if (::access(Python.c_str(), X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no " << Python;
     const LCID Saved = GetThreadLocale();
     auto Restore = ScopeGuard([&] { SetThreadLocale(Saved); });
     char Dir[] = "/tmp/keldro-dates-XXXXXX";
@@ -85,7 +84,8 @@ TEST(FilterDateRange, AgreesWithPythonDatetime) {
     for (LCID Locale : {LCID(0x0409), LCID(0x0407)}) {
         SetThreadLocale(Locale);
         std::string Output;
-        std::string Command = Python + " '" + Script + "' " + std::to_string(LocaleFirstWeekDay()) + " < '" + Input + "'";
+        std::string Command =
+            Python + " '" + Script + "' " + std::to_string(LocaleFirstWeekDay()) + " < '" + Input + "'";
         FILE* Pipe = ::popen(Command.c_str(), "r");
         ASSERT_NE(Pipe, nullptr);
         char Buf[4096];

@@ -52,8 +52,8 @@ const TExpressionCase ExpressionCases[] = {
          C.AddItem(nullptr, C.Field(1), foGreater, 5, "5");
      },
      "NOT ((Name = 'a') OR (Price > 5))", "not ((Name = a) or (Price > 5))"},
-    {"null", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, Null(), ""); }, "(Name = NULL)",
-     "(Name = blank)"},
+    {"null", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, Null(), ""); },
+     "(Name = NULL)", "(Name = blank)"},
     {"null described",
      [](TTestFilterCriteria& C) {
          C.SetOptions({fcoShowOperatorDescription});
@@ -84,10 +84,13 @@ const TExpressionCase ExpressionCases[] = {
      },
      "(Name LIKE 'ab%%') AND (Name NOT LIKE '%ab') AND (Name NOT LIKE '%%a%') AND (Name LIKE '%')",
      "(Name begins with ab) and (Name does not end with ab) and (Name does not contain a) and (Name like %)"},
-    {"quote doubled", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, "can't", "can't"); },
+    {"quote doubled",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, "can't", "can't"); },
      "(Name = 'can''t')", "(Name = can't)"},
     {"between",
-     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(1), foBetween, VarArrayOf({1, 9}), " 1 ; 9 "); },
+     [](TTestFilterCriteria& C) {
+         C.AddItem(nullptr, C.Field(1), foBetween, VarArrayOf({1, 9}), " 1 ; 9 ");
+     },
      "(Price BETWEEN 1 AND 9)", "(Price between 1 and 9)"},
     {"between translated",
      [](TTestFilterCriteria& C) {
@@ -96,7 +99,9 @@ const TExpressionCase ExpressionCases[] = {
      },
      "(NOT ((1 <= Price) AND (Price <= 9)))", "(Price not between 1 and 9)"},
     {"in list",
-     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foInList, VarArrayOf({"a", "b"}), "a; b"); },
+     [](TTestFilterCriteria& C) {
+         C.AddItem(nullptr, C.Field(0), foInList, VarArrayOf({"a", "b"}), "a; b");
+     },
      "(Name IN ('a', 'b'))", "(Name in (a, b))"},
     {"in list translated",
      [](TTestFilterCriteria& C) {
@@ -159,7 +164,8 @@ TEST_P(FilterEvaluate, AcceptsRows) {
 
 const TEvalCase EvalCases[] = {
     {"empty", [](TTestFilterCriteria&) {}, {true, true, true, true}},
-    {"equal", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, "abc", ""); },
+    {"equal",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, "abc", ""); },
      {true, false, false, false}},
     {"greater and like",
      [](TTestFilterCriteria& C) {
@@ -167,66 +173,82 @@ const TEvalCase EvalCases[] = {
          C.AddItem(nullptr, C.Field(0), foLike, "%b%", "");
      },
      {true, false, false, false}},
-    {"or", [](TTestFilterCriteria& C) {
+    {"or",
+     [](TTestFilterCriteria& C) {
          C.GetRoot()->SetBoolOperatorKind(fboOr);
          C.AddItem(nullptr, C.Field(1), foLess, 4, "");
          C.AddItem(nullptr, C.Field(0), foEqual, "abc", "");
      },
      {true, true, false, false}},
-    {"not and", [](TTestFilterCriteria& C) {
+    {"not and",
+     [](TTestFilterCriteria& C) {
          C.GetRoot()->SetBoolOperatorKind(fboNotAnd);
          C.AddItem(nullptr, C.Field(1), foEqual, 5, "");
          C.AddItem(nullptr, C.Field(0), foLike, Null(), "");
      },
      {true, true, false, true}},
-    {"null", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, Null(), ""); },
+    {"null",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foEqual, Null(), ""); },
      {false, false, true, false}},
-    {"soft null", [](TTestFilterCriteria& C) {
+    {"soft null",
+     [](TTestFilterCriteria& C) {
          C.SetOptions({fcoSoftNull});
          C.AddItem(nullptr, C.Field(0), foEqual, "", "");
      },
      {false, false, true, true}},
-    {"not null", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foNotEqual, Null(), ""); },
+    {"not null",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(0), foNotEqual, Null(), ""); },
      {true, true, false, true}},
-    {"currency record value", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(1), foEqual, 5.0, ""); },
+    {"currency record value",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(1), foEqual, 5.0, ""); },
      {false, false, true, true}},
-    {"between inclusive", [](TTestFilterCriteria& C) {
+    {"between inclusive",
+     [](TTestFilterCriteria& C) {
          C.AddItem(nullptr, C.Field(1), foBetween, VarArrayOf({3, 5}), "");
      },
      {false, true, true, true}},
-    {"not between", [](TTestFilterCriteria& C) {
+    {"not between",
+     [](TTestFilterCriteria& C) {
          C.AddItem(nullptr, C.Field(1), foNotBetween, VarArrayOf({3, 5}), "");
      },
      {true, false, false, false}},
-    {"in list", [](TTestFilterCriteria& C) {
+    {"in list",
+     [](TTestFilterCriteria& C) {
          C.AddItem(nullptr, C.Field(0), foInList, VarArrayOf({"abc", "Abd"}), "");
      },
      {true, true, false, false}},
-    {"not in list", [](TTestFilterCriteria& C) {
+    {"not in list",
+     [](TTestFilterCriteria& C) {
          C.AddItem(nullptr, C.Field(1), foNotInList, VarArrayOf({10, 3}), "");
      },
      {false, false, true, true}},
-    {"case-insensitive like", [](TTestFilterCriteria& C) {
+    {"case-insensitive like",
+     [](TTestFilterCriteria& C) {
          C.SetOptions({fcoCaseInsensitive});
          C.AddItem(nullptr, C.Field(0), foLike, "AB%", "");
      },
      {true, true, false, false}},
     // Elements are prepared like the value, so a lower-case list matches.
-    {"case-insensitive in list", [](TTestFilterCriteria& C) {
+    {"case-insensitive in list",
+     [](TTestFilterCriteria& C) {
          C.SetOptions({fcoCaseInsensitive});
          C.AddItem(nullptr, C.Field(0), foInList, VarArrayOf({"abc", "abd"}), "");
      },
      {true, true, false, false}},
-    {"case-insensitive between", [](TTestFilterCriteria& C) {
+    {"case-insensitive between",
+     [](TTestFilterCriteria& C) {
          C.SetOptions({fcoCaseInsensitive});
          C.AddItem(nullptr, C.Field(0), foBetween, VarArrayOf({"abc", "abc"}), "");
      },
      {true, false, false, false}},
-    {"today", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(2), foToday, Null(), ""); },
+    {"today",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(2), foToday, Null(), ""); },
      {true, false, false, false}},
-    {"yesterday", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(2), foYesterday, Null(), ""); },
+    {"yesterday",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(2), foYesterday, Null(), ""); },
      {false, false, false, true}},
-    {"tomorrow", [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(2), foTomorrow, Null(), ""); },
+    {"tomorrow",
+     [](TTestFilterCriteria& C) { C.AddItem(nullptr, C.Field(2), foTomorrow, Null(), ""); },
      {false, true, false, false}},
 };
 
@@ -323,8 +345,7 @@ std::vector<Byte> Bytes(TMemoryStream& S) {
 
 void Load(TcxFilterCriteria& C, const std::vector<Byte>& Data) {
     TMemoryStream S;
-    if (!Data.empty())
-        S.WriteBuffer(Data.data(), static_cast<LongInt>(Data.size()));
+    if (!Data.empty()) S.WriteBuffer(Data.data(), static_cast<LongInt>(Data.size()));
     S.SetPosition(0);
     C.ReadData(&S);
 }
@@ -343,10 +364,10 @@ TEST(FilterStream, CurrentLayoutBytes) {
     C.AddItem(nullptr, C.Field(1), foGreater, 5, "5");
     TMemoryStream S;
     C.WriteData(&S);
-    const std::vector<Byte> Expected = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, // marker, AND, 1 child
-                                        0x00, 0x04, 0x01, 0, 0, 0, '5',             // condition, >, "5"
-                                        0x01, 0, 0, 0,                              // ID 1
-                                        0x02, 0x05};                                // 8-bit integer 5
+    const std::vector<Byte> Expected = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0,   0, 0, // marker, AND, 1 child
+                                        0x00, 0x04, 0x01, 0,    0,    0,    '5',       // condition, >, "5"
+                                        0x01, 0,    0,    0,                           // ID 1
+                                        0x02, 0x05};                                   // 8-bit integer 5
     EXPECT_EQ(Bytes(S), Expected);
 }
 
@@ -365,9 +386,9 @@ TEST(FilterStream, RoundTrip) {
 }
 
 TEST(FilterStream, OlderLayoutLoadsWithAnd) {
-    const std::vector<Byte> Old = {0x02, 0, 0, 0,                                        // two children
+    const std::vector<Byte> Old = {0x02, 0,    0,    0,                                      // two children
                                    0x00, 0x00, 0x01, 0, 0, 0, 'x', 0, 0, 0, 0, 0x06, 1, 'x', // Name = 'x'
-                                   0x01, 0x01, 0x00, 0, 0, 0};                           // empty OR list
+                                   0x01, 0x01, 0x00, 0, 0, 0};                               // empty OR list
     TTestFilterCriteria C;
     C.GetRoot()->SetBoolOperatorKind(fboOr);
     Load(C, Old);
@@ -427,12 +448,15 @@ const TDamagedCase DamagedCases[] = {
      {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, 0x00, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0x00}},
     {"display longer than the stream",
      {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0x00}},
-    {"unknown value tag", {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x63}},
-    {"nested list count too big", {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00}},
+    {"unknown value tag",
+     {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x63}},
+    {"nested list count too big",
+     {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00}},
     {"nesting too deep", Nested(300)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilterStreamDamaged, ::testing::ValuesIn(DamagedCases), CaseName<TDamagedCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, FilterStreamDamaged, ::testing::ValuesIn(DamagedCases),
+                         CaseName<TDamagedCase>);
 
 TEST(FilterStream, ModerateNestingReads) {
     TTestFilterCriteria C;
@@ -442,8 +466,8 @@ TEST(FilterStream, ModerateNestingReads) {
 
 TEST(FilterStream, DamagedStreamKeepsWhatWasRead) {
     const std::vector<Byte> Data = {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x02, 0, 0, 0, // OR, two children
-                                    0x01, 0x00, 0x00, 0, 0, 0,                   // an empty list
-                                    0x07, 0, 0, 0, 0, 0};                         // a bad tag
+                                    0x01, 0x00, 0x00, 0,    0,    0,             // an empty list
+                                    0x07, 0,    0,    0,    0,    0};            // a bad tag
     TTestFilterCriteria C;
     EXPECT_THROW(Load(C, Data), EReadError);
     EXPECT_EQ(C.GetRoot()->GetBoolOperatorKind(), fboOr);

@@ -21,12 +21,12 @@ struct TLikeCase {
 };
 
 const TLikeCase LikeCases[] = {
-    {"abc", "abc%", true},   {"abcdef", "abc%", true}, {"b", "%b%", true},    {"abc", "a_c", true},
-    {"ac", "a_c", false},    {"a", "a%%", false},      {"ab", "a%%", true},   {"", "%", true},
-    {"", "%%", false},       {"x", "%%", true},        {"", "", true},        {"a", "", false},
-    {"", "_", false},        {"ABC", "abc", false},    {"abc", "%c", true},   {"abc", "%b", false},
-    {"aXbXc", "a%b%c", true}, {"abab", "%ab", true},   {"aab", "a%ab", true}, {"ab", "a%ab", false},
-    {"abc", "_%_", true},    {"a", "_%_", false},      {"abcabd", "%abd", true}, {"xay", "%a%", true},
+    {"abc", "abc%", true},    {"abcdef", "abc%", true}, {"b", "%b%", true},       {"abc", "a_c", true},
+    {"ac", "a_c", false},     {"a", "a%%", false},      {"ab", "a%%", true},      {"", "%", true},
+    {"", "%%", false},        {"x", "%%", true},        {"", "", true},           {"a", "", false},
+    {"", "_", false},         {"ABC", "abc", false},    {"abc", "%c", true},      {"abc", "%b", false},
+    {"aXbXc", "a%b%c", true}, {"abab", "%ab", true},    {"aab", "a%ab", true},    {"ab", "a%ab", false},
+    {"abc", "_%_", true},     {"a", "_%_", false},      {"abcabd", "%abd", true}, {"xay", "%a%", true},
 };
 
 TEST(MatchLikePattern, Table) {
@@ -56,7 +56,9 @@ TEST(MatchLikePattern, LongTextStaysFast) {
 
 // Our only departure from SQLite: a run of two or more final wildcards needs a
 // character left where it starts.
-bool EndsWithDoubleWildcard(const std::string& P) { return P.size() >= 2 && P.substr(P.size() - 2) == "%%"; }
+bool EndsWithDoubleWildcard(const std::string& P) {
+    return P.size() >= 2 && P.substr(P.size() - 2) == "%%";
+}
 
 const char* const SqliteScript = R"PY(import sqlite3
 import sys
@@ -71,8 +73,7 @@ print(''.join(out))
 
 TEST(MatchLikePattern, AgreesWithSqlite) {
     const std::string Python = "/usr/bin/python3";
-    if (::access(Python.c_str(), X_OK) != 0)
-        OUTSIDE_TOOL_MISSING() << "no " << Python;
+    if (::access(Python.c_str(), X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no " << Python;
     std::mt19937 Gen(20261212);
     const char Alphabet[] = "abA%_";
     std::vector<std::pair<std::string, std::string>> Pairs;
@@ -127,7 +128,8 @@ TEST(GetNextSemicolonToken, SplitsAndTrims) {
         std::vector<std::string> Tokens;
     };
     const TCase Cases[] = {
-        {"", {}}, {"a", {"a"}}, {" a ; b ", {"a", "b"}}, {"a;", {"a"}}, {";a", {"", "a"}}, {"a;;b", {"a", "", "b"}},
+        {"", {}},      {"a", {"a"}},      {" a ; b ", {"a", "b"}},
+        {"a;", {"a"}}, {";a", {"", "a"}}, {"a;;b", {"a", "", "b"}},
     };
     for (const TCase& C : Cases) {
         std::vector<std::string> Got;

@@ -26,8 +26,8 @@ TEST(FilterValueList, SpecialEntriesThenSortedDistinctValues) {
     L->Add(fviNonBlanks, Null(), "(NonBlanks)");
     L->Add(fviMRU, 9, "9 recent");
     L->Add(fviMRU, 1, "1 recent");
-    EXPECT_EQ(Texts(*L), (std::vector<std::string>{"9 recent", "1 recent", "", "(All)", "(Custom...)", "(Blanks)",
-                                                   "(NonBlanks)", "1", "3", "5", "9"}));
+    EXPECT_EQ(Texts(*L), (std::vector<std::string>{"9 recent", "1 recent", "", "(All)", "(Custom...)",
+                                                   "(Blanks)", "(NonBlanks)", "1", "3", "5", "9"}));
     EXPECT_EQ(L->FirstValueIndex(), 7);
     EXPECT_EQ(L->IndexOfKind(fviMRUSeparator), 2);
     Integer Index;
@@ -95,13 +95,13 @@ TEST(FilterValueList, AddValuesMatchesAddingOneByOne) {
         bool CaseInsensitive;
         Integer MaxCount;
     };
-    const TCase Cases[] = {{false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 0}, {false, false, 6}};
+    const TCase Cases[] = {
+        {false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 0}, {false, false, 6}};
     const char* Words[] = {"b", "A", "a", "B", "c", "a", "C", "d", "b", "e"};
     for (const TCase& Case : Cases) {
         TTestFilterCriteria C;
         C.SetMaxValueListCount(Case.MaxCount);
-        if (Case.CaseInsensitive)
-            C.SetOptions({fcoCaseInsensitive});
+        if (Case.CaseInsensitive) C.SetOptions({fcoCaseInsensitive});
         std::unique_ptr<TcxFilterValueList> One(C.CreateValueList()), Bulk(C.CreateValueList());
         std::vector<TcxFilterValueItem> Entries;
         for (TcxFilterValueList* L : {One.get(), Bulk.get()}) {
@@ -111,8 +111,7 @@ TEST(FilterValueList, AddValuesMatchesAddingOneByOne) {
         for (int I = 0; I < 10; ++I) {
             Variant V = Case.SortByText ? Variant(I % 4) : Variant(Words[I]);
             AnsiString Text = AnsiString(Words[I]) + "#" + std::to_string(I);
-            if (Case.SortByText)
-                Text = Words[I];
+            if (Case.SortByText) Text = Words[I];
             One->Add(fviValue, V, Text);
             Entries.push_back(TcxFilterValueItem{fviValue, V, Text});
         }
