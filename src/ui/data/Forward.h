@@ -25,3 +25,7 @@ class TcxSaveObject;
 class TcxCustomDataRelation;
 class TcxCustomDataRelationList;
 class TcxDetailObject;
+class TcxFilterCriteria;
+class TcxDataFilterCriteria;
+class TcxFilterValueList;
+class TcxDataFilterValueList;

@@ -6,6 +6,7 @@
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/data/cxDataControllerInfo.h"
+#include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataKeys.h"
 #include "ui/data/cxDataProvider.h"
@@ -43,10 +44,14 @@ TcxCustomDataController::TcxCustomDataController(TComponent* AOwner) : FOwner(AO
     FDataControllerInfo = std::make_unique<TcxCustomDataControllerInfo>(this);
     FDataStorage->OnClearInternalRecords = [this](TObject*) { DataStorageCleared(); };
     FNotifier = std::make_unique<TcxDataControllerNotifier>(this);
+    FFilter = std::make_unique<TcxDataFilterCriteria>(this);
 }
+
+void TcxCustomDataController::SetFilterCriteria(TcxDataFilterCriteria* AFilter) { FFilter.reset(AFilter); }
 
 TcxCustomDataController::~TcxCustomDataController() {
     FDestroying = true;
+    FFilter.reset();
     if (FNotifier) FNotifier.release()->Free();
     // The search reports its end; nobody is left to hear it.
     FSearch.reset();

@@ -430,6 +430,9 @@ public:
     TComponent* GetNotifier() const;
     TcxCustomDataControllerInfo* GetDataControllerInfo() const { return FDataControllerInfo.get(); }
     TcxCustomDataFieldList* GetFields() const { return FFields.get(); }
+    // The filter criteria; a descendant installs its own kind (owned).
+    TcxDataFilterCriteria* GetFilter() const { return FFilter.get(); }
+    void SetFilterCriteria(TcxDataFilterCriteria* AFilter);
     TcxDataSelection* GetSelection();
     TcxDataControllerOptions GetOptions() const { return FOptions; }
     void SetOptions(const TcxDataControllerOptions& Value);
@@ -500,6 +503,7 @@ private:
     bool FGroupingChanged = false;
     bool FRecordsLoaded = false;
     std::unique_ptr<TcxCustomDataFieldList> FFields;
+    std::unique_ptr<TcxDataFilterCriteria> FFilter;
     bool FFocusedSelected = true;
     TcxCustomDataField* FIncrementalFilterField = nullptr;
     AnsiString FIncrementalFilterText;

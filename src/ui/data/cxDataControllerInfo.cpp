@@ -1,5 +1,6 @@
 // The row engine's rebuild: record list, filter, sort, groups and rows.
 #include "ui/data/cxDataControllerInfo.h"
+#include "ui/data/cxDataFilter.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
@@ -101,14 +102,18 @@ void TcxCustomDataControllerInfo::ResetRecordList() {
 }
 
 void TcxCustomDataControllerInfo::ApplyFilter() {
-    if (!FDataController->IsIncrementalFilterActive()) return;
+    const bool Incremental = FDataController->IsIncrementalFilterActive();
+    TcxDataFilterCriteria* Criteria = FDataController->GetFilter();
+    const bool ByCriteria = Criteria != nullptr && Criteria->IsFiltering();
+    if (!Incremental && !ByCriteria) return;
     const Integer Editing = FDataController->GetProvider()->GetEditingRecordIndex();
     // Ask from the last entry down, then compact in one pass.
     std::vector<char> Keep(FRecordList.size(), 1);
     bool Removed = false;
     for (std::size_t I = FRecordList.size(); I-- > 0;) {
         const Integer R = FRecordList[I];
-        if (R != Editing && !FDataController->DoIncrementalFilterRecord(R)) {
+        if (R != Editing && ((Incremental && !FDataController->DoIncrementalFilterRecord(R)) ||
+                             (ByCriteria && !Criteria->AcceptsRecord(R)))) {
             Keep[I] = 0;
             Removed = true;
         }
