@@ -8,6 +8,7 @@
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxPCGoDialog.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
@@ -30,6 +31,12 @@ TcxCustomTabControl::~TcxCustomTabControl() {
     StopScrollTimer();
     delete FScrollTimer;
     FScrollTimer = nullptr;
+    if (FGoDialog) {
+        FGoDialog->OnClosed = nullptr;
+        if (FGoDialog->IsShown()) FGoDialog->ClosePopup(false);
+        delete FGoDialog;
+        FGoDialog = nullptr;
+    }
     delete FTabs;
     FTabs = nullptr;
     if (FPainter) PaintersFactory()->FreePainter(FPainter);
@@ -49,6 +56,10 @@ void TcxCustomTabControl::CreateParams(TCreateParams& Params) {
 
 void TcxCustomTabControl::CreateWnd() {
     TcxControl::CreateWnd();
+    if (!IsDesigning() && !FGoDialog) {
+        FGoDialog = new TcxPCGoDialog(this);
+        FGoDialog->SetSorted(FOptions.Contains(pcoSort));
+    }
     RequestLayout();
     Realign();
 }
@@ -140,6 +151,7 @@ void TcxCustomTabControl::SetOptions(TcxPCOptions Value) {
     FOptions = Value;
     auto Differs = [&](TcxPCOption O) { return Old.Contains(O) != Value.Contains(O); };
     if (Differs(pcoGoDialog) || Differs(pcoNoArrows) || Differs(pcoTopToBottomText)) RequestLayout();
+    if (Differs(pcoSort) && FGoDialog && !IsDesigning()) FGoDialog->SetSorted(Value.Contains(pcoSort));
 }
 
 void TcxCustomTabControl::SetOwnerDraw(bool Value) {
@@ -487,6 +499,10 @@ void TcxCustomTabControl::StopScrollTimer() {
 
 void TcxCustomTabControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TcxControl::MouseUp(Button, Shift, X, Y);
+    if (FPressedButtons == TcxPCNavigatorButtons{nbGoDialog} && !IsDesigning() && FGoDialog) {
+        ShowGoDialog();
+        return;
+    }
     if (!FPressedButtons.Empty()) {
         StopScrollTimer();
         for (int I = 0; I < 3; ++I) {
@@ -536,6 +552,28 @@ bool TcxCustomTabControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint
         }
     }
     return TcxControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+}
+
+// ---------------------------------------------------------------- tab list
+
+void TcxCustomTabControl::ShowGoDialog() {
+    if (!FGoDialog || FGoDialogShown) return;
+    FGoDialogShown = true;
+    FGoDialog->OnClosed = TNotifyEvent([this](TObject*) { CloseGoDialog(); });
+    FGoDialog->Show(FMainTabVisibleIndex);
+}
+
+void TcxCustomTabControl::CloseGoDialog() {
+    if (!FGoDialogShown) return;
+    FGoDialogShown = false;
+    FGoDialog->OnClosed = nullptr;
+    if (FGoDialog->IsShown()) FGoDialog->ClosePopup(false);
+    SetNavigatorButtonState(nbGoDialog, nbsNormal);
+    FPressedButtons = {};
+    const Integer Chosen = FGoDialog->GetChosenTab();
+    if (Chosen >= 0 && Chosen < GetVisibleTabCount() && FVisibleTabList->GetTab(Chosen)->GetRealEnabled())
+        SetTabIndex(FVisibleTabList->TabIndexOf(Chosen));
+    UpdateHotTrackAtCursor();
 }
 
 // --------------------------------------------------------------- keyboard

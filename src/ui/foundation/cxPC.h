@@ -17,6 +17,7 @@ class TcxPCCustomPainter;
 class TcxCustomTabControl;
 class TCustomImageList;
 class TTimer;
+class TcxPCGoDialog;
 
 using TcxDrawTabEvent = TMethodPtr<void(TcxCustomTabControl* AControl, TcxTab* ATab, bool& DefaultDraw)>;
 using TcxDrawTabExEvent = TMethodPtr<void(TcxCustomTabControl* AControl, TcxTab* ATab, TFont* Font)>;
@@ -40,7 +41,7 @@ public:
     virtual bool GetTabEnabled(Integer TabIndex) { (void)TabIndex; return true; }
     virtual void TabNotification() {}
     virtual Integer GetImageIndex(Integer TabIndex);
-    virtual void CloseGoDialog() {}
+    virtual void CloseGoDialog();
     virtual void ImagesChanged();
     virtual bool HandleTabKeys(Word& Key, TShiftState Shift);
     virtual bool HiddenTabsUnselectable() { return false; }
@@ -125,6 +126,8 @@ public:
     Integer GetPressedTabVisibleIndex() const { return FPressedTab; }
     Integer GetFocusedTabVisibleIndex() const { return FFocusedTab; }
     bool IsGoDialogShown() const { return FGoDialogShown; }
+    TcxPCGoDialog* GetGoDialog() const { return FGoDialog; }
+    void ShowGoDialog();
     bool IsMultiSelect() const { return FMultiSelect; }
     bool AreEventsLocked() const;
     void LockEvents() { ++FEventLockCount; }
@@ -222,6 +225,7 @@ protected:
     TcxPCNavigatorButtons FNavigatorButtons, FHotButtons, FPressedButtons;
     TcxPCNavigatorButtonState FButtonStates[3] = {nbsNormal, nbsNormal, nbsNormal};
     TTimer* FScrollTimer = nullptr;
+    TcxPCGoDialog* FGoDialog = nullptr;
     TcxPCNavigatorButton FScrollButton = nbTopLeft;
     bool FGoDialogShown = false, FMultiSelect = false, FInLayout = false, FDestroying = false;
 };
