@@ -56,7 +56,11 @@ void MultiLineLayoutGrowth(benchmark::State& State) {
         C->RequestLayout();
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(MultiLineLayoutGrowth)->RangeMultiplier(2)->Range(25, 800)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MultiLineLayoutGrowth)
+    ->RangeMultiplier(2)
+    ->Range(25, 800)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 void MultiLinePaint(benchmark::State& State) {
     TApp App;

@@ -55,8 +55,9 @@ void TcxButtonColors::SetAssignedColors(TcxButtonAssignedColors Value) {
 
 // ---------------------------------------------------------------- layout
 
-TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TSize Text, TButtonLayout Layout,
-                                                 int Margin, int Spacing, bool RightToLeft) {
+TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TSize Text,
+                                                 TButtonLayout Layout, int Margin, int Spacing,
+                                                 bool RightToLeft) {
     if (RightToLeft && Layout == blGlyphLeft)
         Layout = blGlyphRight;
     else if (RightToLeft && Layout == blGlyphRight)
@@ -132,9 +133,12 @@ TcxLookAndFeelPainterClass TcxCustomButton::GetPainter() {
         (FLookAndFeel->GetNativeStyle() || (FUseSystemPaint && FLookAndFeel->GetKind() == lfStandard)))
         return TcxWinXPLookAndFeelPainter::ClassRef();
     switch (FLookAndFeel->GetKind()) {
-    case lfFlat: return TcxFlatLookAndFeelPainter::ClassRef();
-    case lfUltraFlat: return TcxUltraFlatLookAndFeelPainter::ClassRef();
-    default: return FLookAndFeel->GetPainter();
+    case lfFlat:
+        return TcxFlatLookAndFeelPainter::ClassRef();
+    case lfUltraFlat:
+        return TcxUltraFlatLookAndFeelPainter::ClassRef();
+    default:
+        return FLookAndFeel->GetPainter();
     }
 }
 
@@ -229,8 +233,12 @@ TcxButtonState TcxCustomButton::GetState() {
 
 void TcxCustomButton::Dispatch(TMessage& M) {
     switch (M.Msg) {
-    case CN_DRAWITEM: CNDrawItem(M); return;
-    case CM_DROPDOWNPOPUPMENU: DoDropDownMenu(); return;
+    case CN_DRAWITEM:
+        CNDrawItem(M);
+        return;
+    case CM_DROPDOWNPOPUPMENU:
+        DoDropDownMenu();
+        return;
     case CM_CLOSEUPPOPUPMENU: {
         TPoint P{};
         ::GetCursorPos(&P);
@@ -240,7 +248,8 @@ void TcxCustomButton::Dispatch(TMessage& M) {
         Invalidate();
         return;
     }
-    default: break;
+    default:
+        break;
     }
     TButton::Dispatch(M);
 }
@@ -265,11 +274,11 @@ void TcxCustomButton::DrawItem(HDC DC, bool Selected, bool HasFocus) {
         R.Right = Arrow.Left + 2;
         if (FMenuFromArrow) Pressed = false;
     }
-    TcxButtonState State = !GetEnabled()          ? cxbsDisabled
+    TcxButtonState State = !GetEnabled()                                        ? cxbsDisabled
                            : Pressed || (FMenuVisible && FKind == cxbkDropDown) ? cxbsPressed
-                           : FHot                 ? cxbsHot
-                           : (HasFocus || GetDefault()) ? cxbsDefault
-                                                  : cxbsNormal;
+                           : FHot                                               ? cxbsHot
+                           : (HasFocus || GetDefault())                         ? cxbsDefault
+                                                                                : cxbsNormal;
     Canvas.SetFont(GetFont());
     TColor Color = FColors->GetColor(State);
     Canvas.GetFont()->SetColor(Painter->GetButtonSymbolColor(State));
@@ -299,8 +308,8 @@ void TcxCustomButton::DrawGlyphAndCaption(TcxCanvas* C, const TRect& R, TcxButto
     }
     TSize GlyphSize{0, 0};
     if (!FGlyph->GetEmpty()) GlyphSize = {FGlyph->GetWidth() / FNumGlyphs, FGlyph->GetHeight()};
-    const TcxButtonContentLayout L =
-        cxCalcButtonContentLayout(R, GlyphSize, TextSize, FLayout, FMargin, FSpacing, UseRightToLeftReading());
+    const TcxButtonContentLayout L = cxCalcButtonContentLayout(R, GlyphSize, TextSize, FLayout, FMargin,
+                                                               FSpacing, UseRightToLeftReading());
     TRect G = L.GlyphRect, T = L.TextRect;
     OffsetRect(&G, Shift, Shift);
     OffsetRect(&T, Shift, Shift);
@@ -366,7 +375,8 @@ void TcxCustomButton::DoDropDownMenu() {
 }
 
 void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    FDownInArrow = Button == mbLeft && FKind == cxbkDropDownButton && X >= GetClientWidth() - cxDropDownButtonWidth;
+    FDownInArrow =
+        Button == mbLeft && FKind == cxbkDropDownButton && X >= GetClientWidth() - cxDropDownButtonWidth;
     if (Button == mbLeft && FKind != cxbkStandard) {
         if (FMenuVisible) {
             FIgnoreClick = true;
@@ -405,7 +415,9 @@ void TcxCustomButton::Click() {
 
 void TcxCustomButton::CMMouseEnter(TMessage& M) {
     TButton::CMMouseEnter(M);
-    if (IsDesigning() || FHot || IsSystemPaint() || !GetEnabled() || !cxPainter::HasButtonHotTracking(GetPainter())) return;
+    if (IsDesigning() || FHot || IsSystemPaint() || !GetEnabled() ||
+        !cxPainter::HasButtonHotTracking(GetPainter()))
+        return;
     FHot = true;
     Invalidate();
 }

@@ -56,8 +56,9 @@ struct TcxButtonContentLayout {
 };
 
 // Requires: R is the content rectangle; Glyph and Text the sizes (0 x 0 for none).
-TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TSize Text, TButtonLayout Layout,
-                                                 int Margin, int Spacing, bool RightToLeft);
+TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TSize Text,
+                                                 TButtonLayout Layout, int Margin, int Spacing,
+                                                 bool RightToLeft);
 
 class TcxCustomButton : public TButton {
     K_CLASS(TcxCustomButton, TButton)

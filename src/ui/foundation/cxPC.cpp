@@ -92,9 +92,9 @@ TColor TcxCustomTabControl::GetHotTrackColor() const {
 
 // ------------------------------------------------------------- properties
 
-#define K_SET_RELAYOUT(Field, Value)                                                                        \
-    if (Field == Value) return;                                                                             \
-    Field = Value;                                                                                          \
+#define K_SET_RELAYOUT(Field, Value)                                                                         \
+    if (Field == Value) return;                                                                              \
+    Field = Value;                                                                                           \
     RequestLayout()
 
 void TcxCustomTabControl::SetHideTabs(bool Value) {
@@ -129,21 +129,34 @@ void TcxCustomTabControl::ImagesChanged() {
 
 void TcxCustomTabControl::SetMaxRotatedTabWidth(Integer Value) {
     if (Value < 0) Value = 0;
-    if (Value > 0 && FPainter && Value < FPainter->GetMinTabNormalWidth()) Value = FPainter->GetMinTabNormalWidth();
+    if (Value > 0 && FPainter && Value < FPainter->GetMinTabNormalWidth())
+        Value = FPainter->GetMinTabNormalWidth();
     if (FMaxRotatedTabWidth == Value) return;
     FMaxRotatedTabWidth = Value;
     if (FRotate && GetVisibleTabCount() > 0) RequestLayout();
 }
 
-void TcxCustomTabControl::SetMultiLine(bool Value) { K_SET_RELAYOUT(FMultiLine, Value); }
+void TcxCustomTabControl::SetMultiLine(bool Value) {
+    K_SET_RELAYOUT(FMultiLine, Value);
+}
 void TcxCustomTabControl::SetNavigatorPosition(TcxPCNavigatorPosition Value) {
     K_SET_RELAYOUT(FNavigatorPosition, Value);
 }
-void TcxCustomTabControl::SetRotate(bool Value) { K_SET_RELAYOUT(FRotate, Value); }
-void TcxCustomTabControl::SetShowFrame(bool Value) { K_SET_RELAYOUT(FShowFrame, Value); }
-void TcxCustomTabControl::SetTabHeight(SmallInt Value) { K_SET_RELAYOUT(FTabHeight, Value); }
-void TcxCustomTabControl::SetTabPosition(TcxTabPosition Value) { K_SET_RELAYOUT(FTabPosition, Value); }
-void TcxCustomTabControl::SetTabWidth(SmallInt Value) { K_SET_RELAYOUT(FTabWidth, Value); }
+void TcxCustomTabControl::SetRotate(bool Value) {
+    K_SET_RELAYOUT(FRotate, Value);
+}
+void TcxCustomTabControl::SetShowFrame(bool Value) {
+    K_SET_RELAYOUT(FShowFrame, Value);
+}
+void TcxCustomTabControl::SetTabHeight(SmallInt Value) {
+    K_SET_RELAYOUT(FTabHeight, Value);
+}
+void TcxCustomTabControl::SetTabPosition(TcxTabPosition Value) {
+    K_SET_RELAYOUT(FTabPosition, Value);
+}
+void TcxCustomTabControl::SetTabWidth(SmallInt Value) {
+    K_SET_RELAYOUT(FTabWidth, Value);
+}
 
 void TcxCustomTabControl::SetOptions(TcxPCOptions Value) {
     if (FOptions == Value) return;
@@ -366,7 +379,8 @@ void TcxCustomTabControl::DefineProperties(TFiler* Filer) {
     auto Writer = [](LONG Value) { return TWriterProc([Value](TWriter* W) { W->WriteInteger(Value); }); };
     Filer->DefineProperty("ClientRectBottom", Reader(FStoredClientRect.Bottom, false), Writer(R.Bottom),
                           R.Bottom != 0);
-    Filer->DefineProperty("ClientRectLeft", Reader(FStoredClientRect.Left, false), Writer(R.Left), R.Left != 0);
+    Filer->DefineProperty("ClientRectLeft", Reader(FStoredClientRect.Left, false), Writer(R.Left),
+                          R.Left != 0);
     Filer->DefineProperty("ClientRectRight", Reader(FStoredClientRect.Right, false), Writer(R.Right), true);
     Filer->DefineProperty("ClientRectTop", Reader(FStoredClientRect.Top, true), Writer(R.Top), true);
 }
@@ -402,8 +416,10 @@ void TcxCustomTabControl::UpdateHotTrack(TShiftState Shift) {
     for (int I = 0; I < 3; ++I) {
         auto B = static_cast<TcxPCNavigatorButton>(I);
         if (!FNavigatorButtons.Contains(B)) continue;
-        if (NewHotButtons.Contains(B) && FButtonStates[B] == nbsNormal) SetNavigatorButtonState(B, nbsHotTrack);
-        if (!NewHotButtons.Contains(B) && FButtonStates[B] == nbsHotTrack) SetNavigatorButtonState(B, nbsNormal);
+        if (NewHotButtons.Contains(B) && FButtonStates[B] == nbsNormal)
+            SetNavigatorButtonState(B, nbsHotTrack);
+        if (!NewHotButtons.Contains(B) && FButtonStates[B] == nbsHotTrack)
+            SetNavigatorButtonState(B, nbsNormal);
     }
     FHotButtons = NewHotButtons;
     SetHotTab(NewHot);
@@ -507,7 +523,8 @@ void TcxCustomTabControl::MouseUp(TMouseButton Button, TShiftState Shift, int X,
         StopScrollTimer();
         for (int I = 0; I < 3; ++I) {
             auto B = static_cast<TcxPCNavigatorButton>(I);
-            if (FPressedButtons.Contains(B) && FButtonStates[B] == nbsPressed) SetNavigatorButtonState(B, nbsNormal);
+            if (FPressedButtons.Contains(B) && FButtonStates[B] == nbsPressed)
+                SetNavigatorButtonState(B, nbsNormal);
         }
         FPressedButtons = {};
         UpdateNavigatorButtonStates();
@@ -593,17 +610,28 @@ bool TcxCustomTabControl::HandleTabKeys(Word& Key, TShiftState Shift) {
         Wrap = true;
         break;
     case VK_LEFT:
-    case VK_UP: Step = Reversed ? 1 : -1; break;
+    case VK_UP:
+        Step = Reversed ? 1 : -1;
+        break;
     case VK_RIGHT:
-    case VK_DOWN: Step = Reversed ? -1 : 1; break;
-    case VK_HOME: FromEnd = Reversed; Step = Reversed ? -1 : 1; break;
-    case VK_END: FromEnd = !Reversed; Step = Reversed ? 1 : -1; break;
+    case VK_DOWN:
+        Step = Reversed ? -1 : 1;
+        break;
+    case VK_HOME:
+        FromEnd = Reversed;
+        Step = Reversed ? -1 : 1;
+        break;
+    case VK_END:
+        FromEnd = !Reversed;
+        Step = Reversed ? 1 : -1;
+        break;
     case VK_RETURN:
     case VK_SPACE:
         if (FFocusedTab == -1) return false;
         SetTabIndex(FVisibleTabList->TabIndexOf(FFocusedTab));
         return true;
-    default: return false;
+    default:
+        return false;
     }
     Integer Start;
     if (Key == VK_HOME || Key == VK_END) {
@@ -692,8 +720,11 @@ void TcxCustomTabControl::WndProc(TMessage& Message) {
         break;
     }
     case CM_ENABLEDCHANGED:
-    case CM_PARENTCOLORCHANGED: Invalidate(); break;
-    default: break;
+    case CM_PARENTCOLORCHANGED:
+        Invalidate();
+        break;
+    default:
+        break;
     }
     TcxControl::WndProc(Message);
 }

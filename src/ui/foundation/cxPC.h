@@ -38,7 +38,10 @@ public:
     void BeforeDestruction() override;
 
     // Virtual operations the tab control adds, in this order.
-    virtual bool GetTabEnabled(Integer TabIndex) { (void)TabIndex; return true; }
+    virtual bool GetTabEnabled(Integer TabIndex) {
+        (void)TabIndex;
+        return true;
+    }
     virtual void TabNotification() {}
     virtual Integer GetImageIndex(Integer TabIndex);
     virtual void CloseGoDialog();
@@ -120,7 +123,9 @@ public:
     const TRect& GetNearTabArea() const { return FNearTabArea; }
     const TRect& GetFarTabArea() const { return FFarTabArea; }
     TcxPCNavigatorButtons GetNavigatorButtons() const { return FNavigatorButtons; }
-    TcxPCNavigatorButtonState GetNavigatorButtonState(TcxPCNavigatorButton B) const { return FButtonStates[B]; }
+    TcxPCNavigatorButtonState GetNavigatorButtonState(TcxPCNavigatorButton B) const {
+        return FButtonStates[B];
+    }
     Integer GetMainTabVisibleIndex() const { return FMainTabVisibleIndex; }
     Integer GetHotTabVisibleIndex() const { return FHotTab; }
     Integer GetPressedTabVisibleIndex() const { return FPressedTab; }
@@ -188,8 +193,8 @@ protected:
     // Places visible tabs First..Last along the strip; reports the last tab
     // whose start lies before the end, whether it lies entirely inside, and
     // the last tab of which the minimum visible part is inside.
-    void PlaceAlong(Integer First, Integer Last, const TcxPCTabsPosition& P, Integer& LastShown, bool& LastInside,
-                    Integer& LastPlaced);
+    void PlaceAlong(Integer First, Integer Last, const TcxPCTabsPosition& P, Integer& LastShown,
+                    bool& LastInside, Integer& LastPlaced);
     bool PlaceSingleLineFrom(Integer First, const TcxPCTabsPosition& P);
     void PlaceRowsAcross(const TcxPCTabsPosition& P);
     void ComputeRowExtent();

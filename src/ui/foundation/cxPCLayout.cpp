@@ -12,10 +12,18 @@
 
 namespace {
 
-int AlongNear(const TRect& R, bool Horizontal) { return Horizontal ? R.Left : R.Top; }
-int AlongFar(const TRect& R, bool Horizontal) { return Horizontal ? R.Right : R.Bottom; }
-int AcrossNear(const TRect& R, bool Horizontal) { return Horizontal ? R.Top : R.Left; }
-int AcrossFar(const TRect& R, bool Horizontal) { return Horizontal ? R.Bottom : R.Right; }
+int AlongNear(const TRect& R, bool Horizontal) {
+    return Horizontal ? R.Left : R.Top;
+}
+int AlongFar(const TRect& R, bool Horizontal) {
+    return Horizontal ? R.Right : R.Bottom;
+}
+int AcrossNear(const TRect& R, bool Horizontal) {
+    return Horizontal ? R.Top : R.Left;
+}
+int AcrossFar(const TRect& R, bool Horizontal) {
+    return Horizontal ? R.Bottom : R.Right;
+}
 
 TRect MakeRect(bool Horizontal, int Along1, int Along2, int Across1, int Across2) {
     return Horizontal ? TRect{Along1, Across1, Along2, Across2} : TRect{Across1, Along1, Across2, Along2};
@@ -79,8 +87,8 @@ void TcxCustomTabControl::Calculate() {
         FPainter->GetTabOffsets(V, FVisibleTabList->GetTab(V)->Offsets);
 }
 
-void TcxCustomTabControl::PlaceAlong(Integer First, Integer Last, const TcxPCTabsPosition& P, Integer& LastShown,
-                                     bool& LastInside, Integer& LastPlaced) {
+void TcxCustomTabControl::PlaceAlong(Integer First, Integer Last, const TcxPCTabsPosition& P,
+                                     Integer& LastShown, bool& LastInside, Integer& LastPlaced) {
     const bool H = IsHorizontalStrip();
     const bool Reversed = IsReversedStrip();
     const int Start = AlongNear(P.TabsRect, H);
@@ -361,7 +369,8 @@ void TcxCustomTabControl::PlaceRowsAcross(const TcxPCTabsPosition& P) {
     for (Integer V = 0; V < GetVisibleTabCount(); ++V) {
         TcxTab* Tab = FVisibleTabList->GetTab(V);
         const Integer R = Tab->VisibleRow;
-        const int Across = R < FRowsBefore ? R * (E + G) + TabsNear : TabsFar - (Rows - R) * E - (Rows - R - 1) * G;
+        const int Across =
+            R < FRowsBefore ? R * (E + G) + TabsNear : TabsFar - (Rows - R) * E - (Rows - R - 1) * G;
         (H ? Tab->Top : Tab->Left) = Across;
     }
     const int CNear = AcrossNear(P.ContainerRect, H), CFar = AcrossFar(P.ContainerRect, H);

@@ -51,15 +51,38 @@ TcxTabPosition TabSide(TcxCustomTabControl* C, Integer V) {
 
 } // namespace
 
-const TcxPCPainterMeta TcxPCTabsPainter::Meta = {"TcxPCTabsPainter", 1, "Tabs", 0, true, false, false,
-                                                 TabsMain, TabsDefault, CreatePainter<TcxPCTabsPainter>};
-const TcxPCPainterMeta TcxPCButtonsPainter::Meta = {"TcxPCButtonsPainter", 2, "Buttons", 1, false, true, true,
-                                                    Never, Never, CreatePainter<TcxPCButtonsPainter>};
-const TcxPCPainterMeta TcxPCFlatButtonsPainter::Meta = {
-    "TcxPCFlatButtonsPainter", 3, "FlatButtons", 2, false, true, true, FlatButtonsMain, Never,
-    CreatePainter<TcxPCFlatButtonsPainter>};
-const TcxPCPainterMeta TcxPCFlatPainter::Meta = {"TcxPCFlatPainter", 5, "Flat", 0, true, false, false,
-                                                 FlatMain, Never, CreatePainter<TcxPCFlatPainter>};
+const TcxPCPainterMeta TcxPCTabsPainter::Meta = {"TcxPCTabsPainter",
+                                                 1,
+                                                 "Tabs",
+                                                 0,
+                                                 true,
+                                                 false,
+                                                 false,
+                                                 TabsMain,
+                                                 TabsDefault,
+                                                 CreatePainter<TcxPCTabsPainter>};
+const TcxPCPainterMeta TcxPCButtonsPainter::Meta = {"TcxPCButtonsPainter",
+                                                    2,
+                                                    "Buttons",
+                                                    1,
+                                                    false,
+                                                    true,
+                                                    true,
+                                                    Never,
+                                                    Never,
+                                                    CreatePainter<TcxPCButtonsPainter>};
+const TcxPCPainterMeta TcxPCFlatButtonsPainter::Meta = {"TcxPCFlatButtonsPainter",
+                                                        3,
+                                                        "FlatButtons",
+                                                        2,
+                                                        false,
+                                                        true,
+                                                        true,
+                                                        FlatButtonsMain,
+                                                        Never,
+                                                        CreatePainter<TcxPCFlatButtonsPainter>};
+const TcxPCPainterMeta TcxPCFlatPainter::Meta = {
+    "TcxPCFlatPainter", 5, "Flat", 0, true, false, false, FlatMain, Never, CreatePainter<TcxPCFlatPainter>};
 
 void cxPCRegisterPainters() {
     TcxPCPaintersFactory* F = PaintersFactory();
@@ -92,10 +115,18 @@ void TcxPCTabsPainter::GetTabOffsets(Integer VisibleIndex, TcxPCOffsets& Offsets
     Offsets = {};
     if (VisibleIndex != FTabControl->GetMainTabVisibleIndex()) return;
     switch (TabSide(FTabControl, VisibleIndex)) {
-    case tpTop: Offsets = {-2, -2, 2, 1}; break;
-    case tpBottom: Offsets = {-2, -1, 2, 2}; break;
-    case tpLeft: Offsets = {-2, -2, 1, 2}; break;
-    case tpRight: Offsets = {-1, -2, 2, 2}; break;
+    case tpTop:
+        Offsets = {-2, -2, 2, 1};
+        break;
+    case tpBottom:
+        Offsets = {-2, -1, 2, 2};
+        break;
+    case tpLeft:
+        Offsets = {-2, -2, 1, 2};
+        break;
+    case tpRight:
+        Offsets = {-1, -2, 2, 2};
+        break;
     }
 }
 
@@ -164,10 +195,18 @@ TRect TcxPCButtonedPainter::GetPageFrameRect() {
     TRect R = GetStandardPageRect();
     if (FTabControl->GetRowCount() > 0 && !FTabControl->GetHideTabs()) {
         switch (FTabControl->GetTabPosition()) {
-        case tpTop: R.Top += 2; break;
-        case tpBottom: R.Bottom -= 2; break;
-        case tpLeft: R.Left += 2; break;
-        case tpRight: R.Right -= 2; break;
+        case tpTop:
+            R.Top += 2;
+            break;
+        case tpBottom:
+            R.Bottom -= 2;
+            break;
+        case tpLeft:
+            R.Left += 2;
+            break;
+        case tpRight:
+            R.Right -= 2;
+            break;
         }
     }
     if (FTabControl->GetShowFrame()) InflateRect(&R, -2, -2);
@@ -297,10 +336,18 @@ void TcxPCFlatPainter::DrawTabFrame(Integer V) {
         // The side toward the page in the tab's colour.
         const TColor C = GetTabColor(V);
         switch (TabSide(FTabControl, V)) {
-        case tpTop: FCanvas->FillRect(TRect{R.Left + 1, R.Bottom - 1, R.Right - 1, R.Bottom}, C); break;
-        case tpBottom: FCanvas->FillRect(TRect{R.Left + 1, R.Top, R.Right - 1, R.Top + 1}, C); break;
-        case tpLeft: FCanvas->FillRect(TRect{R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1}, C); break;
-        case tpRight: FCanvas->FillRect(TRect{R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1}, C); break;
+        case tpTop:
+            FCanvas->FillRect(TRect{R.Left + 1, R.Bottom - 1, R.Right - 1, R.Bottom}, C);
+            break;
+        case tpBottom:
+            FCanvas->FillRect(TRect{R.Left + 1, R.Top, R.Right - 1, R.Top + 1}, C);
+            break;
+        case tpLeft:
+            FCanvas->FillRect(TRect{R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1}, C);
+            break;
+        case tpRight:
+            FCanvas->FillRect(TRect{R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1}, C);
+            break;
         }
     }
 }

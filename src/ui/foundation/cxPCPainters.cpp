@@ -37,7 +37,7 @@ TcxPCPainterClass TcxPCPaintersFactory::FindByStyleID(TcxPCStyleID ID) const {
 }
 
 TcxPCCustomPainter* TcxPCPaintersFactory::GetPainterInstance(TcxPCPainterClass C,
-                                                              TcxCustomTabControl* TabControl) const {
+                                                             TcxCustomTabControl* TabControl) const {
     if (!C) cxPCRaise("TcxPCPaintersFactory", "GetPainterInstance", "PCPainterClass is nil");
     return C->Create(TabControl);
 }
@@ -53,7 +53,8 @@ TcxPCStyleID TcxPCPaintersFactory::GetStyleByLookAndFeel(TcxLookAndFeel* LookAnd
 }
 
 TcxPCStyleID TcxPCPaintersFactory::GetDefaultStyleID(TcxLookAndFeel* LookAndFeel) const {
-    if (FClasses.empty()) cxPCRaise("TcxPCPaintersFactory", "GetDefaultStyleID", "There are no styles registered");
+    if (FClasses.empty())
+        cxPCRaise("TcxPCPaintersFactory", "GetDefaultStyleID", "There are no styles registered");
     for (auto It = FClasses.rbegin(); It != FClasses.rend(); ++It)
         if ((*It)->IsDefaultStyleFor(LookAndFeel)) return (*It)->StyleID;
     return FClasses.front()->StyleID;
@@ -92,7 +93,7 @@ void TcxPCCustomPainter::RepaintTab(Integer VisibleIndex, TcxPCTabPropertyChange
     if (Kind == tpcIsMainTab && !GetClass()->StyleKind) {
         // The main tab's outline overlaps its neighbours: repaint its whole area.
         R = FTabControl->IsNearSideTab(VisibleIndex) ? FTabControl->GetNearTabArea()
-                                                       : FTabControl->GetFarTabArea();
+                                                     : FTabControl->GetFarTabArea();
     }
     if (!IsRectEmpty(&R)) FTabControl->InvalidateRect(R, false);
 }
@@ -236,7 +237,8 @@ void TcxPCStandardPainter::CalculateTabsPosition(TcxPCNavigatorButtons Buttons, 
     for (const TButtonInfo& B : FButtons)
         Extent += GetNavigatorButtonLength(B.Button);
     const TcxPCNavigatorPosition NP = FTabControl->GetNavigatorPosition();
-    const bool AtStart = Horizontal ? (NP == npLeftTop || NP == npLeftBottom) : (NP == npLeftTop || NP == npRightTop);
+    const bool AtStart =
+        Horizontal ? (NP == npLeftTop || NP == npLeftBottom) : (NP == npLeftTop || NP == npRightTop);
     if (Horizontal) {
         if (AtStart)
             P.TabsRect.Left += Extent;
@@ -259,7 +261,8 @@ void TcxPCStandardPainter::BuildNavigatorButtonList(TcxPCNavigatorButtons Button
     const TcxTabPosition TP = FTabControl->GetTabPosition();
     const bool Horizontal = TP == tpTop || TP == tpBottom;
     const TcxPCNavigatorPosition NP = FTabControl->GetNavigatorPosition();
-    const bool AtStart = Horizontal ? (NP == npLeftTop || NP == npLeftBottom) : (NP == npLeftTop || NP == npRightTop);
+    const bool AtStart =
+        Horizontal ? (NP == npLeftTop || NP == npLeftBottom) : (NP == npLeftTop || NP == npRightTop);
     std::vector<TcxPCNavigatorButton> Order =
         AtStart ? std::vector<TcxPCNavigatorButton>{nbTopLeft, nbBottomRight, nbGoDialog}
                 : std::vector<TcxPCNavigatorButton>{nbGoDialog, nbTopLeft, nbBottomRight};
@@ -271,8 +274,7 @@ void TcxPCStandardPainter::BuildNavigatorButtonList(TcxPCNavigatorButtons Button
         if (Buttons.Contains(B)) Extent += GetNavigatorButtonLength(B);
     int Pos = AtStart ? Inset : (Horizontal ? W : H) - Inset - Extent;
     // On the row of tabs: the edge of the strip's side.
-    const int AcrossStart =
-        (TP == tpTop || TP == tpLeft) ? Inset : (Horizontal ? H : W) - Inset - Thick;
+    const int AcrossStart = (TP == tpTop || TP == tpLeft) ? Inset : (Horizontal ? H : W) - Inset - Thick;
     for (auto B : Order) {
         if (!Buttons.Contains(B)) continue;
         const int L = GetNavigatorButtonLength(B);
@@ -327,7 +329,8 @@ void TcxPCStandardPainter::Paint(TcxCanvas* ACanvas) {
     FCanvas = ACanvas;
     TcxPCCustomPainter::Paint(ACanvas);
     // What no part covered takes the control's colour.
-    FCanvas->FillRect(TRect{0, 0, FTabControl->GetWidth(), FTabControl->GetHeight()}, FTabControl->GetColor());
+    FCanvas->FillRect(TRect{0, 0, FTabControl->GetWidth(), FTabControl->GetHeight()},
+                      FTabControl->GetColor());
 }
 
 void TcxPCStandardPainter::PaintNavigatorButtons() {
@@ -347,10 +350,18 @@ void DrawArrow(TcxCanvas* C, int CX, int CY, int Size, int Dir, TColor Color) {
     for (int I = 0; I < Size; ++I) {
         const int Half = Size - 1 - I;
         switch (Dir) {
-        case 0: C->FillRect(TRect{CX - Size / 2 + I, CY - Half, CX - Size / 2 + I + 1, CY + Half + 1}, Color); break;
-        case 1: C->FillRect(TRect{CX + Size / 2 - I, CY - Half, CX + Size / 2 - I + 1, CY + Half + 1}, Color); break;
-        case 2: C->FillRect(TRect{CX - Half, CY - Size / 2 + I, CX + Half + 1, CY - Size / 2 + I + 1}, Color); break;
-        default: C->FillRect(TRect{CX - Half, CY + Size / 2 - I, CX + Half + 1, CY + Size / 2 - I + 1}, Color); break;
+        case 0:
+            C->FillRect(TRect{CX - Size / 2 + I, CY - Half, CX - Size / 2 + I + 1, CY + Half + 1}, Color);
+            break;
+        case 1:
+            C->FillRect(TRect{CX + Size / 2 - I, CY - Half, CX + Size / 2 - I + 1, CY + Half + 1}, Color);
+            break;
+        case 2:
+            C->FillRect(TRect{CX - Half, CY - Size / 2 + I, CX + Half + 1, CY - Size / 2 + I + 1}, Color);
+            break;
+        default:
+            C->FillRect(TRect{CX - Half, CY + Size / 2 - I, CX + Half + 1, CY + Size / 2 - I + 1}, Color);
+            break;
         }
     }
 }
@@ -413,7 +424,8 @@ void TcxPCStandardPainter::DrawTab(Integer VisibleIndex) {
     if (!BeginClip(Clip, false)) return;
     TcxTab* Tab = FTabControl->GetVisibleTabs()->GetTab(VisibleIndex);
     bool DefaultDraw = true;
-    if (FTabControl->GetOwnerDraw() && FTabControl->OnDrawTab) FTabControl->OnDrawTab(FTabControl, Tab, DefaultDraw);
+    if (FTabControl->GetOwnerDraw() && FTabControl->OnDrawTab)
+        FTabControl->OnDrawTab(FTabControl, Tab, DefaultDraw);
     if (DefaultDraw) {
         const TRect R = FTabControl->GetTabFullRect(VisibleIndex);
         FCanvas->FillRect(R, GetTabColor(VisibleIndex));

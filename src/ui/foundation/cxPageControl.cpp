@@ -261,8 +261,10 @@ void TcxPageControl::RemovePage(TcxTabSheet* Page) {
     FPages.erase(It);
     Page->FPageControl = nullptr;
     if (!IsDestroying() && !FDestroying) {
-        if (GetTabIndex() == Index) FTabIndex = -1;
-        else if (GetTabIndex() > Index) --FTabIndex;
+        if (GetTabIndex() == Index)
+            FTabIndex = -1;
+        else if (GetTabIndex() > Index)
+            --FTabIndex;
         GetTabs()->Delete(Index);
         if (WasActive) SetActivePage(Next);
         RecalcMainTab();

@@ -19,7 +19,8 @@ struct TcxButtonTest : TControlTest {
         Pump();
     }
     bool OwnerDrawn() {
-        return (static_cast<DWORD>(GetWindowLongA(Button->GetHandle(), GWL_STYLE)) & BS_TYPEMASK) == BS_OWNERDRAW;
+        return (static_cast<DWORD>(GetWindowLongA(Button->GetHandle(), GWL_STYLE)) & BS_TYPEMASK) ==
+               BS_OWNERDRAW;
     }
     TcxButton* Button = nullptr;
 };
@@ -60,7 +61,11 @@ TEST_F(TcxButtonTest, NumGlyphsFromBitmap) {
         int W, H;
         int Before, Expected;
     };
-    const Case Cases[] = {{64, 16, 1, 4}, {100, 16, 3, 3}, {96, 16, 2, 1}, {32, 16, 1, 2}, {16, 16, 4, 1},
+    const Case Cases[] = {{64, 16, 1, 4},
+                          {100, 16, 3, 3},
+                          {96, 16, 2, 1},
+                          {32, 16, 1, 2},
+                          {16, 16, 4, 1},
                           // No height: no glyph, and no division by zero.
                           {64, 0, 2, 2}};
     for (const Case& K : Cases) {
@@ -102,13 +107,14 @@ TEST(cxButtonLayout, GlyphAndCaptionPositions) {
         {blGlyphTop, -1, 4, {42, -1, 58, 15}, {35, 19, 65, 32}},
     };
     for (const Case& K : Cases) {
-        const TcxButtonContentLayout L =
-            cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {16, 16}, {30, 13}, K.Layout, K.Margin, K.Spacing, false);
+        const TcxButtonContentLayout L = cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {16, 16}, {30, 13},
+                                                                   K.Layout, K.Margin, K.Spacing, false);
         EXPECT_EQ(L.GlyphRect, K.Glyph) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
         EXPECT_EQ(L.TextRect, K.Text) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
     }
     // Right-to-left swaps the side layouts.
-    const auto RTL = cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {16, 16}, {30, 13}, blGlyphLeft, -1, 4, true);
+    const auto RTL =
+        cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {16, 16}, {30, 13}, blGlyphLeft, -1, 4, true);
     EXPECT_EQ(RTL.GlyphRect.Left, 59);
 }
 

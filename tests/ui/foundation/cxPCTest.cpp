@@ -40,8 +40,11 @@ TEST(cxPCTabs, AcceleratorMarks) {
         const char* Display;
         char Accel;
     };
-    const Case Cases[] = {{"&File", "File", 'F'}, {"A&&B", "A&B", 0}, {"Save&", "Save_", 0},
-                          {"a&b&&c", "ab&c", 'b'}, {"", "", 0}};
+    const Case Cases[] = {{"&File", "File", 'F'},
+                          {"A&&B", "A&B", 0},
+                          {"Save&", "Save_", 0},
+                          {"a&b&&c", "ab&c", 'b'},
+                          {"", "", 0}};
     for (const Case& C : Cases) {
         EXPECT_EQ(cxPCRemoveAccelChars(C.Caption), C.Display) << C.Caption;
         EXPECT_EQ(cxPCGetAccelChar(C.Caption), C.Accel) << C.Caption;
@@ -149,8 +152,8 @@ TEST_F(TcxPCTest, ScrollingBackNeverLeavesSpace) {
 TEST_F(TcxPCTest, MultiLineRows) {
     struct Case {
         int Width;
-        int TabWidth;            // 0: widths from the captions
-        std::vector<int> Chars;  // caption lengths (6 pixels a character + 12, at least 42)
+        int TabWidth;           // 0: widths from the captions
+        std::vector<int> Chars; // caption lengths (6 pixels a character + 12, at least 42)
         bool RaggedRight;
         std::vector<std::vector<int>> Rows;
         std::vector<int> FinalWidths;
@@ -259,8 +262,11 @@ TEST_F(TcxPCTest, FactoryStylesAndErrors) {
         bool Native;
         TcxPCStyleID Style;
     };
-    const Case Cases[] = {{lfStandard, false, 1}, {lfFlat, false, 3}, {lfUltraFlat, false, 5},
-                          {lfFlat, true, 3},      {lfUltraFlat, true, 5}};
+    const Case Cases[] = {{lfStandard, false, 1},
+                          {lfFlat, false, 3},
+                          {lfUltraFlat, false, 5},
+                          {lfFlat, true, 3},
+                          {lfUltraFlat, true, 5}};
     for (const Case& K : Cases) {
         TcxLookAndFeel L(nullptr);
         L.SetKind(K.Kind);
@@ -309,7 +315,7 @@ TEST_F(TcxPCTest, TabHeights) {
     };
     const Case Cases[] = {
         {1, 0, 13, 18}, {1, 10, 13, 18}, {1, 40, 13, 40}, {1, 0, 24, 29},
-        {2, 0, 13, 21}, {2, 10, 13, 21}, {5, 0, 13, 17}, {5, 40, 13, 36},
+        {2, 0, 13, 21}, {2, 10, 13, 21}, {5, 0, 13, 17},  {5, 40, 13, 36},
     };
     for (const Case& K : Cases) {
         TcxTabControl* C = Make(300, 2, 50, K.Style);
@@ -332,9 +338,8 @@ TEST_F(TcxPCTest, CaptionCutting) {
         bool Cut;
     };
     const Case Cases[] = {
-        {"abcdef", 6 * Ch, "abcdef", false}, {"abcdef", 5 * Ch, "ab...", true},
-        {"abcdef", Ch, "a", true},           {"&abcdef", 4 * Ch, "&a...", true},
-        {"a&&bcdef", 5 * Ch, "a&&...", true},
+        {"abcdef", 6 * Ch, "abcdef", false}, {"abcdef", 5 * Ch, "ab...", true},    {"abcdef", Ch, "a", true},
+        {"&abcdef", 4 * Ch, "&a...", true},  {"a&&bcdef", 5 * Ch, "a&&...", true},
     };
     for (const Case& K : Cases) {
         bool Cut = false;
