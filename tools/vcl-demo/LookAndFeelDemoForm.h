@@ -1,17 +1,20 @@
 // The look-and-feel demo's form: side by side for the standard, flat and
 // ultra-flat painters, buttons in each state, check boxes and radio
 // buttons in each state, arrows, expand buttons, header and footer cells
-// and a scroll bar's parts. The demo program shows it; the real-display
+// and a scroll bar's parts, a page control with three pages and a push
+// button per painter. The demo program shows it; the real-display
 // test builds the same form and reads its pixels at the places below.
 #pragma once
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
 #include "DemoEdit.h"
+#include "ui/foundation/cxButtons.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxContainer.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxPageControl.h"
 #include "ui/foundation/cxPopupWindow.h"
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
@@ -25,9 +28,9 @@ public:
     explicit TLookAndFeelDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro look and feel");
         SetBorderStyle(bsSingle);
-        SetBounds(60, 40, 3 * ColumnWidth + 30, 490);
+        SetBounds(60, 40, 3 * ColumnWidth + 30, 660);
         SetClientWidth(3 * ColumnWidth + 10);
-        SetClientHeight(450);
+        SetClientHeight(620);
         SetColor(clBtnFace);
         CreateControls();
     }
@@ -42,6 +45,20 @@ public:
     // The popup opens to the right of this anchor.
     static TRect AnchorRect() { return Bounds(430, 345, 90, 22); }
     static constexpr int PopupWidth = 120, PopupHeight = 60;
+    // The page control ("Tabs" style, tabs 60 wide) and a push button per
+    // look-and-feel kind (standard, flat, ultra-flat), each with a glyph.
+    static TRect PageControlRect() { return Bounds(10, 455, 330, 150); }
+    static TRect PushButtonRect(int Column) { return Bounds(360 + 115 * Column, 470, 105, 28); }
+    // Each page's colour.
+    static TColor PageColor(int Index) {
+        static const TColor Colors[] = {clWindow, clInfoBk, clAqua};
+        return Colors[Index];
+    }
+
+    TcxPageControl* PageControl = nullptr;
+    TcxTabSheet* Pages[3] = {};
+    TcxButton* PushButtons[3] = {};
+    int PushButtonClicks = 0;
 
     TcxContainer* Containers[2][6] = {};
     TcxScrollBar* ScrollBar = nullptr;
@@ -208,6 +225,31 @@ private:
         Scrolling->GetLookAndFeel()->SetKind(lfStandard);
         Scrolling->SetParent(this);
         Scrolling->SetBoundsRect(ScrollingRect());
+        PageControl = new TcxPageControl(this);
+        PageControl->SetParent(this);
+        PageControl->SetBoundsRect(PageControlRect());
+        PageControl->SetStyle(cxPCTabsStyle);
+        PageControl->SetTabWidth(60);
+        for (int I = 0; I < 3; ++I) {
+            Pages[I] = new TcxTabSheet(this);
+            Pages[I]->SetCaption("Page " + std::to_string(I + 1));
+            Pages[I]->SetColor(PageColor(I));
+            Pages[I]->SetPageControl(PageControl);
+        }
+        const TcxLookAndFeelKind Kinds[] = {lfStandard, lfFlat, lfUltraFlat};
+        for (int Column = 0; Column < 3; ++Column) {
+            auto* B = new TcxButton(this);
+            B->SetParent(this);
+            B->SetBoundsRect(PushButtonRect(Column));
+            B->SetCaption("Push");
+            B->GetLookAndFeel()->SetKind(Kinds[Column]);
+            TBitmap Glyph(16, 16);
+            Glyph.GetCanvas()->GetBrush()->SetColor(clGreen);
+            Glyph.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+            B->SetGlyph(&Glyph);
+            B->OnClick = [this](TObject*) { ++PushButtonClicks; };
+            PushButtons[Column] = B;
+        }
         PopupWindow = new TPopupDemo(this);
         PopupWindow->SetFrameStyle(pfkSingle);
         PopupWindow->SetAutoFit(false);

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Ticks.h"
 #include "ui/foundation/cxCustomPopupWindow.h"
+#include "ui/foundation/cxPCPainters.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -243,6 +244,68 @@ TEST_F(LookAndFeelDemoX11Test, AFocusCapturingPopupsLoopEndsWithARealClickOutsid
     EXPECT_FALSE(GaveUp) << "the click ended the loop";
     EXPECT_FALSE(P->IsShown());
     delete P;
+}
+
+} // namespace
+
+namespace {
+
+// The page control switches pages on a real click on a tab, shows only its
+// page inside the frame with the tabs hidden, and the push buttons draw
+// their glyphs and click.
+TEST_F(LookAndFeelDemoX11Test, APageControlAndPushButtons) {
+    auto* F = new Form(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_NE(GetNativeWindowHandle(F->GetHandle()), 0u);
+    TcxPageControl* PC = F->PageControl;
+    const TRect R = Form::PageControlRect();
+    const TPoint Inside{R.Left + 150, R.Top + 90};
+    auto PageShows = [&](int Index, TPoint P) {
+        return [&, Index, P] { return Grab(F) && At(P.X, P.Y) == Rgb(Form::PageColor(Index)); };
+    };
+    ASSERT_TRUE(PumpUntil(PageShows(0, Inside))) << "the first page reaches the display";
+    // The main tab's face, the page frame's light outer line beside it.
+    const TRect Tab1 = PC->GetTabFullRect(0);
+    const TRect Frame = PC->GetPainter()->GetPageFrameRect();
+    auto TabAndFrame = [&] {
+        return Grab(F) && At(R.Left + Tab1.Left + 3, R.Top + Tab1.Top + 3) == Rgb(clBtnFace) &&
+               At(R.Left + Frame.Left - 2, R.Top + Frame.Bottom - 10) == Rgb(clBtnHighlight);
+    };
+    EXPECT_TRUE(PumpUntil(TabAndFrame)) << "the tab strip and the page frame";
+    EXPECT_EQ(At(R.Left + Tab1.Left + 3, R.Top + Tab1.Top + 3), Rgb(clBtnFace));
+    // A real click on the second tab.
+    const TRect Tab2 = PC->GetTabNormalRect(1);
+    auto ClickTab = [&] { return ClickOnDisplay(F->GetHandle(), R.Left + Tab2.Left + 20, R.Top + Tab2.Top + 6, 1); };
+    ASSERT_TRUE(PumpUntil(ClickTab));
+    ASSERT_TRUE(PumpUntil([&] { return PC->GetActivePage() == F->Pages[1]; })) << "the click selects the tab";
+    EXPECT_TRUE(PumpUntil(PageShows(1, Inside))) << "the second page is shown";
+    // Without tabs the page fills the frame, two pixels in from the edges.
+    PC->SetHideTabs(true);
+    EXPECT_TRUE(PumpUntil(PageShows(1, TPoint{R.Left + 3, R.Top + 3})));
+    EXPECT_EQ(At(R.Left + 1, R.Top + 40), Rgb(cl3DLight));
+    PC->SetHideTabs(false);
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && At(R.Left + 3, R.Top + 3) != Rgb(Form::PageColor(1)); }));
+    // The flat push button: its glyph is on the display, and a real click clicks it.
+    const TRect B = Form::PushButtonRect(1);
+    auto GlyphShown = [&] {
+        if (!Grab(F)) return false;
+        for (int X = B.Left; X < B.Right; ++X)
+            if (At(X, (B.Top + B.Bottom) / 2) == Rgb(clGreen)) return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(GlyphShown)) << "the glyph is drawn";
+    EXPECT_EQ(At(B.Left + 3, B.Top + 3), Rgb(clBtnFace));
+    int Downs = 0, Ups = 0;
+    F->PushButtons[1]->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
+    F->PushButtons[1]->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Ups; };
+    auto ClickButton = [&] { return ClickOnDisplay(F->GetHandle(), B.Left + 80, B.Top + 14, 1); };
+    ASSERT_TRUE(PumpUntil(ClickButton));
+    EXPECT_TRUE(PumpUntil([&] { return Downs >= 1 && Ups >= 1; })) << "the press and release reach the button";
+    EXPECT_TRUE(F->PushButtons[1]->Focused());
+    // The flat painter's pressed-then-released face is back to normal: the
+    // glyph is still there.
+    EXPECT_TRUE(PumpUntil(GlyphShown));
 }
 
 } // namespace

@@ -1,0 +1,436 @@
+#include "ui/foundation/cxButtons.h"
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxFlatLookAndFeelPainter.h"
+#include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
+#include "ui/foundation/cxPainterAccess.h"
+#include "ui/foundation/cxStandardLookAndFeelPainter.h"
+#include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
+#include "ui/foundation/cxWinXPLookAndFeelPainter.h"
+#include "ui/foundation/dxThemeManager.h"
+
+#include <algorithm>
+
+// --------------------------------------------------------------- colours
+
+void TcxButtonColors::Assign(TPersistent* Source) {
+    if (auto* S = dynamic_cast<TcxButtonColors*>(Source)) {
+        std::copy(std::begin(S->FColors), std::end(S->FColors), std::begin(FColors));
+        FAssigned = S->FAssigned;
+        if (FButton) FButton->Invalidate();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TcxButtonColors::SetColor(TcxButtonState State, TColor Value) {
+    if (Value == clNone || Value == clDefault) {
+        FColors[State] = clDefault;
+        FAssigned.Exclude(State);
+    } else {
+        if (FColors[State] == Value && FAssigned.Contains(State)) return;
+        FColors[State] = Value;
+        FAssigned.Include(State);
+    }
+    if (FButton) FButton->Invalidate();
+}
+
+void TcxButtonColors::SetAssignedColors(TcxButtonAssignedColors Value) {
+    if (!FButton || !FButton->IsDesigning() || FAssigned == Value) return;
+    for (int I = 0; I < 5; ++I) {
+        auto S = static_cast<TcxButtonState>(I);
+        if (!Value.Contains(S)) FColors[S] = clDefault;
+        if (Value.Contains(S) && FColors[S] == clDefault) Value.Exclude(S);
+    }
+    FAssigned = Value;
+    FButton->Invalidate();
+}
+
+// ---------------------------------------------------------------- layout
+
+TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TSize Text,
+                                                 TButtonLayout Layout, int Margin, int Spacing,
+                                                 bool RightToLeft) {
+    if (RightToLeft && Layout == blGlyphLeft)
+        Layout = blGlyphRight;
+    else if (RightToLeft && Layout == blGlyphRight)
+        Layout = blGlyphLeft;
+    const bool Side = Layout == blGlyphLeft || Layout == blGlyphRight;
+    const int RW = R.Width(), RH = R.Height();
+    TPoint GP, TP;
+    if (Side) {
+        GP.Y = (RH - Glyph.cy + 1) / 2;
+        TP.Y = (RH - Text.cy + 1) / 2;
+    } else {
+        GP.X = (RW - Glyph.cx + 1) / 2;
+        TP.X = (RW - Text.cx + 1) / 2;
+    }
+    const int Extent = Side ? RW : RH;
+    const int GE = Side ? Glyph.cx : Glyph.cy, TE = Side ? Text.cx : Text.cy;
+    if (Text.cx == 0 || Glyph.cx == 0) Spacing = 0;
+    if (Margin == -1 && Spacing == -1) {
+        Margin = Spacing = (Extent - TE - GE) / 3;
+    } else if (Margin == -1) {
+        Margin = (Extent - GE - Spacing - TE + 1) / 2;
+    } else if (Spacing == -1) {
+        Spacing = (Extent - Margin - GE - TE) / 2;
+    }
+    int G, T;
+    switch (Layout) {
+    case blGlyphLeft:
+    case blGlyphTop:
+        G = Margin;
+        T = Margin + GE + Spacing;
+        break;
+    default:
+        G = Extent - Margin - GE;
+        T = G - Spacing - TE;
+        break;
+    }
+    (Side ? GP.X : GP.Y) = G;
+    (Side ? TP.X : TP.Y) = T;
+    TcxButtonContentLayout L;
+    L.GlyphRect = Bounds(R.Left + GP.X, R.Top + GP.Y, Glyph.cx, Glyph.cy);
+    L.TextRect = Bounds(R.Left + TP.X, R.Top + TP.Y, Text.cx, Text.cy);
+    return L;
+}
+
+// ---------------------------------------------------------------- button
+
+TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TButton(AOwner) {
+    FColors = new TcxButtonColors(this);
+    FGlyph = new TBitmap();
+    FLookAndFeel = new TcxLookAndFeel(this);
+    FLookAndFeel->OnChanged = [this](TcxLookAndFeel*, TcxLookAndFeelValues) {
+        if (HandleAllocated()) RecreateWnd();
+    };
+    SetDoubleBuffered(true);
+    TControlStyle S = GetControlStyle();
+    S.Include(csOpaque).Include(csReflector);
+    SetControlStyle(S);
+}
+
+TcxCustomButton::~TcxCustomButton() {
+    delete FColors;
+    delete FGlyph;
+    delete FLookAndFeel;
+}
+
+bool TcxCustomButton::IsSystemPaint() {
+    if (FKind != cxbkStandard || !FUseSystemPaint || !FGlyph->GetEmpty()) return false;
+    return (FLookAndFeel->GetNativeStyle() && AreThemesAvailable()) || FLookAndFeel->GetKind() == lfStandard;
+}
+
+TcxLookAndFeelPainterClass TcxCustomButton::GetPainter() {
+    if (AreThemesAvailable() &&
+        (FLookAndFeel->GetNativeStyle() || (FUseSystemPaint && FLookAndFeel->GetKind() == lfStandard)))
+        return TcxWinXPLookAndFeelPainter::ClassRef();
+    switch (FLookAndFeel->GetKind()) {
+    case lfFlat:
+        return TcxFlatLookAndFeelPainter::ClassRef();
+    case lfUltraFlat:
+        return TcxUltraFlatLookAndFeelPainter::ClassRef();
+    default:
+        return FLookAndFeel->GetPainter();
+    }
+}
+
+void TcxCustomButton::CreateParams(TCreateParams& Params) {
+    TButton::CreateParams(Params);
+    if (!IsSystemPaint()) Params.Style = (Params.Style & ~BS_TYPEMASK) | BS_OWNERDRAW;
+}
+
+void TcxCustomButton::GlyphChanged() {
+    const bool System = IsSystemPaint();
+    (void)System;
+    if (HandleAllocated()) RecreateWnd();
+    Invalidate();
+}
+
+void TcxCustomButton::SetGlyph(TBitmap* Value) {
+    // A bitmap without height has no images: treated as no glyph.
+    if (!Value || Value->GetEmpty()) {
+        FGlyph->SetSize(0, 0);
+        GlyphChanged();
+        return;
+    }
+    FGlyph->Assign(Value);
+    const int W = FGlyph->GetWidth(), H = FGlyph->GetHeight();
+    if (W % H == 0) FNumGlyphs = W / H < 5 ? W / H : 1;
+    FUseSystemPaint = false;
+    GlyphChanged();
+}
+
+void TcxCustomButton::SetNumGlyphs(Integer Value) {
+    Value = std::clamp<Integer>(Value, 1, 4);
+    if (FNumGlyphs == Value) return;
+    FNumGlyphs = Value;
+    Invalidate();
+}
+
+void TcxCustomButton::SetUseSystemPaint(bool Value) {
+    if (FUseSystemPaint == Value) return;
+    FUseSystemPaint = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TcxCustomButton::SetLookAndFeel(TcxLookAndFeel* Value) {
+    FLookAndFeel->Assign(Value);
+}
+
+void TcxCustomButton::SetKind(TcxButtonKind Value) {
+    if (FKind == Value) return;
+    FKind = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TcxCustomButton::SetLayout(TButtonLayout Value) {
+    if (FLayout == Value) return;
+    FLayout = Value;
+    Invalidate();
+}
+
+void TcxCustomButton::SetSpacing(Integer Value) {
+    if (FSpacing == Value) return;
+    FSpacing = Value;
+    Invalidate();
+}
+
+void TcxCustomButton::SetMargin(Integer Value) {
+    if (Value < -1 || FMargin == Value) return;
+    FMargin = Value;
+    Invalidate();
+}
+
+void TcxCustomButton::SetDropDownMenu(TPopupMenu* Value) {
+    if (FDropDownMenu == Value) return;
+    if (FDropDownMenu) FDropDownMenu->RemoveFreeNotification(this);
+    FDropDownMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TcxCustomButton::Notification(TComponent* AComponent, TOperation Operation) {
+    TButton::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
+}
+
+TcxButtonState TcxCustomButton::GetState() {
+    if (!GetEnabled()) return cxbsDisabled;
+    if ((FPressed && !FMenuFromArrow) || FMenuVisible) return cxbsPressed;
+    if (FHot) return cxbsHot;
+    if (Focused() || GetDefault()) return cxbsDefault;
+    return cxbsNormal;
+}
+
+// -------------------------------------------------------------- painting
+
+void TcxCustomButton::Dispatch(TMessage& M) {
+    switch (M.Msg) {
+    case CN_DRAWITEM:
+        CNDrawItem(M);
+        return;
+    case CM_DROPDOWNPOPUPMENU:
+        DoDropDownMenu();
+        return;
+    case CM_CLOSEUPPOPUPMENU: {
+        TPoint P{};
+        ::GetCursorPos(&P);
+        FHot = HandleAllocated() && WindowFromPoint(P) == GetHandle();
+        FMenuVisible = false;
+        FMenuFromArrow = false;
+        Invalidate();
+        return;
+    }
+    default:
+        break;
+    }
+    TButton::Dispatch(M);
+}
+
+void TcxCustomButton::CNDrawItem(TMessage& M) {
+    auto* D = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
+    DrawItem(D->hDC, (D->itemState & ODS_SELECTED) != 0, (D->itemState & ODS_FOCUS) != 0);
+    M.Result = 1;
+}
+
+void TcxCustomButton::DrawItem(HDC DC, bool Selected, bool HasFocus) {
+    TCanvas Canvas;
+    Canvas.SetHandle(DC);
+    TcxCanvas C(&Canvas);
+    TcxLookAndFeelPainterClass Painter = GetPainter();
+    TRect R = GetClientRect();
+    bool Pressed = Selected && !FMenuFromArrow;
+    TRect Arrow{};
+    if (FKind == cxbkDropDown) Pressed = FMenuVisible;
+    if (FKind == cxbkDropDownButton) {
+        Arrow = TRect{R.Right - cxDropDownButtonWidth, R.Top, R.Right, R.Bottom};
+        R.Right = Arrow.Left + 2;
+        if (FMenuFromArrow) Pressed = false;
+    }
+    TcxButtonState State = !GetEnabled()                                        ? cxbsDisabled
+                           : Pressed || (FMenuVisible && FKind == cxbkDropDown) ? cxbsPressed
+                           : FHot                                               ? cxbsHot
+                           : (HasFocus || GetDefault())                         ? cxbsDefault
+                                                                                : cxbsNormal;
+    Canvas.SetFont(GetFont());
+    TColor Color = FColors->GetColor(State);
+    Canvas.GetFont()->SetColor(Painter->GetButtonSymbolColor(State));
+    if (OnGetDrawParams) OnGetDrawParams(this, State, Color, Canvas.GetFont());
+    Painter->DrawButton(&C, R, "", State, true, Color, Canvas.GetFont()->GetColor());
+    const int Shift = State == cxbsPressed ? Painter->GetButtonTextShift() : 0;
+    DrawGlyphAndCaption(&C, R, State, Shift);
+    if (FKind == cxbkDropDownButton) {
+        const TcxButtonState AS = FMenuVisible && FMenuFromArrow ? cxbsPressed : State;
+        Painter->DrawButton(&C, Arrow, "", AS, true, Color, Canvas.GetFont()->GetColor());
+        Painter->DrawButtonArrow(&C, Arrow, AS, adDown);
+    }
+    if (HasFocus && !FMenuVisible) C.DrawFocusRect(Painter->GetButtonFocusRect(&C, R));
+    Canvas.SetHandle(nullptr);
+}
+
+// Glyph images lie side by side; the state picks one: up for normal, hot
+// and default, down when pressed (up with fewer than three images), the
+// disabled image, or an embossed copy of the up image when there is one image.
+void TcxCustomButton::DrawGlyphAndCaption(TcxCanvas* C, const TRect& R, TcxButtonState State, int Shift) {
+    const AnsiString Caption = GetCaption();
+    TSize TextSize{0, 0};
+    if (!Caption.empty()) {
+        TRect TR{0, 0, R.Width(), 0};
+        C->CalcTextRect(Caption, TR, DT_CALCRECT | DT_SINGLELINE);
+        TextSize = {TR.Width(), TR.Height()};
+    }
+    TSize GlyphSize{0, 0};
+    if (!FGlyph->GetEmpty()) GlyphSize = {FGlyph->GetWidth() / FNumGlyphs, FGlyph->GetHeight()};
+    const TcxButtonContentLayout L = cxCalcButtonContentLayout(R, GlyphSize, TextSize, FLayout, FMargin,
+                                                               FSpacing, UseRightToLeftReading());
+    TRect G = L.GlyphRect, T = L.TextRect;
+    OffsetRect(&G, Shift, Shift);
+    OffsetRect(&T, Shift, Shift);
+    if (GlyphSize.cx > 0) {
+        int Index = 0;
+        if (State == cxbsDisabled) Index = FNumGlyphs >= 2 ? 1 : -1;
+        if (State == cxbsPressed) Index = FNumGlyphs >= 3 ? 2 : 0;
+        TBitmap Image(GlyphSize.cx, GlyphSize.cy);
+        Image.GetCanvas()->GetBrush()->SetColor(clBtnFace);
+        Image.GetCanvas()->FillRect(TRect{0, 0, GlyphSize.cx, GlyphSize.cy});
+        const int Src = std::max(Index, 0) * GlyphSize.cx;
+        Image.GetCanvas()->CopyRect(TRect{0, 0, GlyphSize.cx, GlyphSize.cy}, FGlyph->GetCanvas(),
+                                    TRect{Src, 0, Src + GlyphSize.cx, GlyphSize.cy});
+        Image.SetTransparentColor(static_cast<TColor>(0x008080));
+        Image.SetTransparent(true);
+        C->DrawGlyph(G.Left, G.Top, &Image, Index != -1);
+    }
+    if (Caption.empty()) return;
+    C->GetBrush()->SetStyle(bsClear);
+    if (State == cxbsDisabled) {
+        TRect S = T;
+        OffsetRect(&S, 1, 1);
+        const TColor Old = C->GetFont()->GetColor();
+        C->GetFont()->SetColor(clBtnHighlight);
+        C->DrawText(Caption, S, DT_CENTER | DT_SINGLELINE);
+        C->GetFont()->SetColor(Old);
+    }
+    C->DrawText(Caption, T, DT_CENTER | DT_SINGLELINE);
+    C->GetBrush()->SetStyle(bsSolid);
+}
+
+// --------------------------------------------------------------- drop-down
+
+void TcxCustomButton::RequestDropDown(bool FromArrowPart) {
+    FMenuFromArrow = FromArrowPart;
+    if (HandleAllocated()) PostMessageA(GetHandle(), CM_DROPDOWNPOPUPMENU, 0, 0);
+}
+
+TPoint TcxCustomButton::GetDropDownMenuPoint(int MenuHeight) {
+    TPoint P = ClientToScreen(TPoint{0, GetHeight()});
+    if (P.Y + MenuHeight > GetSystemMetrics(SM_CYSCREEN)) P.Y -= MenuHeight + GetHeight() + 2;
+    return P;
+}
+
+void TcxCustomButton::DoDropDownMenu() {
+    if (FKind == cxbkStandard || !FDropDownMenu) {
+        FMenuFromArrow = false;
+        return;
+    }
+    FMenuVisible = true;
+    Invalidate();
+    Update();
+    int Border = GetSystemMetrics(SM_CYBORDER);
+    int Height = 2 * (Border > 0 ? Border : 1);
+    for (Integer I = 0; I < FDropDownMenu->GetItems()->GetCount(); ++I)
+        Height += GetSystemMetrics(SM_CYMENU);
+    const TPoint P = GetDropDownMenuPoint(Height);
+    if (OnPopupDropDownMenu)
+        OnPopupDropDownMenu(FDropDownMenu, P.X, P.Y);
+    else
+        FDropDownMenu->Popup(P.X, P.Y);
+    if (HandleAllocated()) PostMessageA(GetHandle(), CM_CLOSEUPPOPUPMENU, 0, 0);
+}
+
+void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FDownInArrow =
+        Button == mbLeft && FKind == cxbkDropDownButton && X >= GetClientWidth() - cxDropDownButtonWidth;
+    if (Button == mbLeft && FKind != cxbkStandard) {
+        if (FMenuVisible) {
+            FIgnoreClick = true;
+            FMenuVisible = false;
+            FPressed = false;
+            Invalidate();
+        } else if (FKind == cxbkDropDown || X >= GetClientWidth() - cxDropDownButtonWidth) {
+            RequestDropDown(FKind == cxbkDropDownButton);
+        }
+    }
+    TButton::MouseDown(Button, Shift, X, Y);
+}
+
+void TcxCustomButton::KeyDown(Word& Key, TShiftState Shift) {
+    FDownInArrow = false;
+    if (FKind == cxbkDropDownButton && (Key == VK_UP || Key == VK_DOWN) &&
+        (Shift.Contains(ssAlt) || Shift.Contains(ssShift))) {
+        RequestDropDown(true);
+        Key = 0;
+        return;
+    }
+    TButton::KeyDown(Key, Shift);
+}
+
+void TcxCustomButton::Click() {
+    if (FKind == cxbkDropDown) return;
+    if (FIgnoreClick) {
+        FIgnoreClick = false;
+        return;
+    }
+    if (FMenuFromArrow || FDownInArrow) return;
+    TButton::Click();
+}
+
+// ------------------------------------------------------------ hot tracking
+
+void TcxCustomButton::CMMouseEnter(TMessage& M) {
+    TButton::CMMouseEnter(M);
+    if (IsDesigning() || FHot || IsSystemPaint() || !GetEnabled() ||
+        !cxPainter::HasButtonHotTracking(GetPainter()))
+        return;
+    FHot = true;
+    Invalidate();
+}
+
+void TcxCustomButton::CMMouseLeave(TMessage& M) {
+    TButton::CMMouseLeave(M);
+    if (!FHot) return;
+    FHot = false;
+    Invalidate();
+}
+
+void TcxCustomButton::CMEnabledChanged(TMessage& M) {
+    TButton::CMEnabledChanged(M);
+    if (!GetEnabled()) FHot = false;
+    Invalidate();
+}

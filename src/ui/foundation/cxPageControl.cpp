@@ -1,0 +1,302 @@
+#include "ui/foundation/cxPageControl.h"
+
+#include "platform/rtl/Format.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
+#include "ui/foundation/cxPCTabs.h"
+
+#include <algorithm>
+
+// ------------------------------------------------------------ TcxTabSheet
+
+TcxTabSheet::TcxTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetAlign(alClient);
+    TControlStyle S = GetControlStyle();
+    S.Include(csAcceptsControls).Include(csNoDesignVisible);
+    SetControlStyle(S);
+    SetVisible(false);
+    SetTabStop(false);
+}
+
+TcxTabSheet::~TcxTabSheet() {
+    if (FPageControl) FPageControl->RemovePage(this);
+}
+
+void TcxTabSheet::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TcxTabSheet::SetParent(TWinControl* AParent) {
+    TCustomControl::SetParent(AParent);
+    if (IsReading()) {
+        if (auto* PC = dynamic_cast<TcxPageControl*>(AParent)) SetPageControl(PC);
+    }
+}
+
+void TcxTabSheet::SetPageControl(TcxPageControl* Value) {
+    if (FPageControl == Value) return;
+    if (FPageControl) FPageControl->RemovePage(this);
+    SetParent(Value);
+    if (Value) Value->InsertPage(this);
+}
+
+TcxTab* TcxTabSheet::GetTab() const {
+    const Integer I = GetTabIndex();
+    return I < 0 ? nullptr : FPageControl->GetTabs()->GetTab(I);
+}
+
+Integer TcxTabSheet::GetTabIndex() const {
+    return GetPageIndex();
+}
+
+Integer TcxTabSheet::GetPageIndex() const {
+    if (!FPageControl) return -1;
+    auto& P = FPageControl->FPages;
+    auto It = std::find(P.begin(), P.end(), this);
+    return It == P.end() ? -1 : static_cast<Integer>(It - P.begin());
+}
+
+void TcxTabSheet::SetPageIndex(Integer Value) {
+    if (!FPageControl) return;
+    const Integer Max = FPageControl->GetPageCount() - 1;
+    if (Value > Max)
+        throw EListError(
+            Format("%d is an invalid PageIndex value.  PageIndex must be between 0 and %d", {Value, Max}));
+    if (Value < 0) throw EListError(Format("List index out of bounds (%d)", {Value}));
+    FPageControl->MovePage(this, Value);
+}
+
+void TcxTabSheet::SetImageIndex(Integer Value) {
+    if (FImageIndex == Value) return;
+    FImageIndex = Value;
+    Changed();
+}
+
+void TcxTabSheet::SetHighlighted(bool Value) {
+    if (FHighlighted == Value) return;
+    FHighlighted = Value;
+    Changed();
+}
+
+void TcxTabSheet::SetTabVisible(bool Value) {
+    if (FTabVisible == Value) return;
+    FTabVisible = Value;
+    Changed();
+}
+
+void TcxTabSheet::Changed() {
+    if (FPageControl) FPageControl->UpdateTab(this);
+}
+
+void TcxTabSheet::CMTextChanged(TMessage& M) {
+    TCustomControl::CMTextChanged(M);
+    Changed();
+}
+
+void TcxTabSheet::CMEnabledChanged(TMessage& M) {
+    TCustomControl::CMEnabledChanged(M);
+    Changed();
+}
+
+void TcxTabSheet::CMVisibleChanged(TMessage& M) {
+    TCustomControl::CMVisibleChanged(M);
+    if (IsDestroying()) return;
+    // A failing handler must not leave the page control half switched.
+    try {
+        if (GetVisible()) {
+            if (OnShow) OnShow(this);
+        } else if (OnHide) {
+            OnHide(this);
+        }
+    } catch (Exception& E) {
+        if (Application) Application->ShowException(E);
+    }
+}
+
+void TcxTabSheet::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_WINDOWPOSCHANGED) Invalidate();
+    TCustomControl::WndProc(Message);
+}
+
+// --------------------------------------------------------- TcxPageControl
+
+TcxPageControl::TcxPageControl(TComponent* AOwner) : TcxCustomTabControl(AOwner) {
+    TControlStyle S = GetControlStyle();
+    S.Exclude(csAcceptsControls);
+    SetControlStyle(S);
+}
+
+TcxPageControl::~TcxPageControl() {
+    FDestroying = true;
+    for (TcxTabSheet* P : FPages)
+        P->FPageControl = nullptr;
+    FPages.clear();
+    FActivePage = nullptr;
+}
+
+void TcxPageControl::Loaded() {
+    TcxCustomTabControl::Loaded();
+    for (TcxTabSheet* P : FPages)
+        UpdateTab(P);
+    if (!IsDesigning() && FActivePage && !FActivePage->GetEnabled()) SetActivePage(nullptr);
+}
+
+bool TcxPageControl::GetTabEnabled(Integer TabIndex) {
+    return TabIndex >= 0 && TabIndex < GetPageCount() && FPages[TabIndex]->GetEnabled();
+}
+
+bool TcxPageControl::CanChange(Integer NewTabIndex) {
+    if (!TcxCustomTabControl::CanChange(NewTabIndex)) return false;
+    if (NewTabIndex == -1 || NewTabIndex >= GetPageCount()) return true;
+    return CanChangeActivePage(FPages[NewTabIndex]);
+}
+
+bool TcxPageControl::CanChangeActivePage(TcxTabSheet* NewPage) {
+    bool Allow = true;
+    if (OnPageChanging && !AreEventsLocked()) OnPageChanging(this, NewPage, Allow);
+    return Allow;
+}
+
+void TcxPageControl::SelectPageOfTabIndex() {
+    const Integer I = GetTabIndex();
+    SetActivePage(I < 0 || I >= GetPageCount() ? nullptr : FPages[I]);
+}
+
+void TcxPageControl::Change() {
+    LockEvents();
+    const Integer I = GetTabIndex();
+    if (I >= 0 && I < GetPageCount()) ChangeActivePage(FPages[I]);
+    // With no tab selected the active page stays: a hidden tab's page may be active.
+    UnlockEvents();
+    TcxCustomTabControl::Change();
+}
+
+void TcxPageControl::SetActivePage(TcxTabSheet* Page) {
+    if (Page && Page->FPageControl != this) return;
+    ChangeActivePage(Page);
+    if (Page != FActivePage) return;
+    LockEvents();
+    if (!Page)
+        SetTabIndex(-1);
+    else
+        SetTabIndex(Page->GetTabVisible() ? Page->GetPageIndex() : -1);
+    UnlockEvents();
+}
+
+Integer TcxPageControl::GetActivePageIndex() const {
+    return FActivePage ? FActivePage->GetPageIndex() : -1;
+}
+
+void TcxPageControl::SetActivePageIndex(Integer Index) {
+    SetActivePage(Index >= 0 && Index < GetPageCount() ? FPages[Index] : nullptr);
+}
+
+void TcxPageControl::ChangeActivePage(TcxTabSheet* Page) {
+    if (FActivePage == Page) return;
+    if (!CanChangeActivePage(Page)) return;
+    TCustomForm* Form = GetParentForm(this);
+    TcxTabSheet* Old = FActivePage;
+    if (Form && Old && Form->GetActiveControl() && Old->ContainsControl(Form->GetActiveControl())) {
+        Form->SetActiveControl(Old);
+        if (Form->GetActiveControl() != Old) {
+            SetTabIndex(Old->GetPageIndex());
+            return;
+        }
+    }
+    if (Page) {
+        Page->BringToFront();
+        Page->SetVisible(true);
+        if (Form && Old && Form->GetActiveControl() == Old) {
+            if (Page->CanFocus())
+                Form->SetActiveControl(Page);
+            else
+                Form->SetActiveControl(this);
+        }
+    }
+    if (Old) Old->SetVisible(false);
+    FActivePage = Page;
+    if (OnChange && !AreEventsLocked()) OnChange(this);
+    if (Form && Page && Form->GetActiveControl() == Page) Page->SelectFirst();
+}
+
+TcxTabSheet* TcxPageControl::FindNextPage(TcxTabSheet* CurPage, bool GoForward, bool CheckTabVisible) {
+    const Integer N = GetPageCount();
+    if (N == 0) return nullptr;
+    auto It = std::find(FPages.begin(), FPages.end(), CurPage);
+    if (It == FPages.end()) return GoForward ? FPages.front() : FPages.back();
+    const Integer Start = static_cast<Integer>(It - FPages.begin());
+    Integer I = Start;
+    do {
+        I = GoForward ? (I + 1) % N : (I + N - 1) % N;
+        if (!CheckTabVisible || FPages[I]->GetTabVisible()) return FPages[I];
+    } while (I != Start);
+    return FPages[Start];
+}
+
+void TcxPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
+    TcxTabSheet* P = FindNextPage(FActivePage, GoForward, CheckTabVisible);
+    if (P && P != FActivePage) SetActivePage(P);
+}
+
+void TcxPageControl::InsertPage(TcxTabSheet* Page) {
+    HandleNeeded();
+    FInserting = true;
+    FPages.push_back(Page);
+    Page->FPageControl = this;
+    GetTabs()->Add(Page->GetCaption());
+    FInserting = false;
+    UpdateTab(Page);
+    if (!IsLoading() && !FActivePage) SetActivePage(Page);
+}
+
+void TcxPageControl::RemovePage(TcxTabSheet* Page) {
+    auto It = std::find(FPages.begin(), FPages.end(), Page);
+    if (It == FPages.end()) return;
+    TcxTabSheet* Next = FindNextPage(Page, true, !IsDesigning());
+    if (Next == Page) Next = nullptr;
+    const Integer Index = static_cast<Integer>(It - FPages.begin());
+    const bool WasActive = FActivePage == Page;
+    if (WasActive) FActivePage = nullptr;
+    FPages.erase(It);
+    Page->FPageControl = nullptr;
+    if (!IsDestroying() && !FDestroying) {
+        if (GetTabIndex() == Index)
+            FTabIndex = -1;
+        else if (GetTabIndex() > Index)
+            --FTabIndex;
+        GetTabs()->Delete(Index);
+        if (WasActive) SetActivePage(Next);
+        RecalcMainTab();
+    }
+}
+
+void TcxPageControl::UpdateTab(TcxTabSheet* Page) {
+    if (IsLoading() || FInserting) return;
+    const Integer I = Page->GetPageIndex();
+    if (I < 0 || I >= GetTabs()->GetCount()) return;
+    TcxTab* Tab = GetTabs()->GetTab(I);
+    if (Tab->GetCaption() != Page->GetCaption()) Tab->SetCaption(Page->GetCaption());
+    Tab->SetEnabled(Page->GetEnabled());
+    Tab->SetImageIndex(Page->GetImageIndex());
+    Tab->SetHighlighted(Page->GetHighlighted());
+    Tab->SetVisible(Page->GetTabVisible());
+    if (Page == FActivePage) {
+        LockEvents();
+        SetTabIndex(Page->GetTabVisible() ? I : -1);
+        UnlockEvents();
+    }
+}
+
+void TcxPageControl::MovePage(TcxTabSheet* Page, Integer NewIndex) {
+    const Integer Cur = Page->GetPageIndex();
+    if (Cur == NewIndex) return;
+    FPages.erase(FPages.begin() + Cur);
+    FPages.insert(FPages.begin() + NewIndex, Page);
+    GetTabs()->Move(Cur, NewIndex);
+    UpdateTab(Page);
+    LockEvents();
+    FTabIndex = -1;
+    SetTabIndex(NewIndex);
+    UnlockEvents();
+}

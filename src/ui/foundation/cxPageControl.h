@@ -1,0 +1,92 @@
+// The page control: a tab control whose tab i belongs to page i, a
+// TcxTabSheet of which only the active one is visible.
+#pragma once
+
+#include "ui/foundation/cxPC.h"
+
+#include <vector>
+
+class TcxPageControl;
+class TcxTabSheet;
+
+using TcxPageChangingEvent = TMethodPtr<void(TObject* Sender, TcxTabSheet* NewPage, bool& AllowChange)>;
+
+class TcxTabSheet : public TCustomControl {
+    K_CLASS(TcxTabSheet, TCustomControl)
+public:
+    explicit TcxTabSheet(TComponent* AOwner = nullptr);
+    ~TcxTabSheet() override;
+
+    TcxPageControl* GetPageControl() const { return FPageControl; }
+    void SetPageControl(TcxPageControl* Value);
+    TcxTab* GetTab() const;
+    Integer GetTabIndex() const;
+    Integer GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
+    bool GetHighlighted() const { return FHighlighted; }
+    void SetHighlighted(bool Value);
+    bool GetTabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool Value);
+    Integer GetPageIndex() const;
+    void SetPageIndex(Integer Value);
+
+    TNotifyEvent OnShow, OnHide;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void SetParent(TWinControl* AParent) override;
+    void CMTextChanged(TMessage& M) override;
+    void CMEnabledChanged(TMessage& M) override;
+    void CMVisibleChanged(TMessage& M) override;
+    void WndProc(TMessage& Message) override;
+
+private:
+    friend class TcxPageControl;
+    void Changed();
+    TcxPageControl* FPageControl = nullptr;
+    Integer FImageIndex = -1;
+    bool FHighlighted = false, FTabVisible = true;
+};
+
+class TcxPageControl : public TcxCustomTabControl {
+    K_CLASS(TcxPageControl, TcxCustomTabControl)
+public:
+    explicit TcxPageControl(TComponent* AOwner = nullptr);
+    ~TcxPageControl() override;
+
+    bool GetTabEnabled(Integer TabIndex) override;
+    bool HiddenTabsUnselectable() override { return true; }
+    virtual void SelectPageOfTabIndex();
+    bool CanChange(Integer NewTabIndex) override;
+    void Change() override;
+    virtual bool CanChangeActivePage(TcxTabSheet* NewPage);
+
+    TcxTabSheet* GetActivePage() const { return FActivePage; }
+    void SetActivePage(TcxTabSheet* Page);
+    Integer GetActivePageIndex() const;
+    void SetActivePageIndex(Integer Index);
+    Integer GetPageCount() const { return static_cast<Integer>(FPages.size()); }
+    TcxTabSheet* GetPage(Integer Index) const { return FPages.at(Index); }
+    bool GetFocusable() const { return FFocusable; }
+    void SetFocusable(bool Value) { FFocusable = Value; }
+    TcxTabSheet* FindNextPage(TcxTabSheet* CurPage, bool GoForward, bool CheckTabVisible);
+    void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
+
+    TcxPageChangingEvent OnPageChanging;
+
+protected:
+    void Loaded() override;
+
+private:
+    friend class TcxTabSheet;
+    void ChangeActivePage(TcxTabSheet* Page);
+    void InsertPage(TcxTabSheet* Page);
+    void RemovePage(TcxTabSheet* Page);
+    void UpdateTab(TcxTabSheet* Page);
+    void MovePage(TcxTabSheet* Page, Integer NewIndex);
+
+    TcxTabSheet* FActivePage = nullptr;
+    bool FFocusable = true;
+    bool FInserting = false;
+    std::vector<TcxTabSheet*> FPages;
+};

@@ -1,0 +1,149 @@
+#include "ui/foundation/cxButtons.h"
+
+#include "ControlTestSupport.h"
+
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxLookAndFeel.h"
+
+namespace {
+
+struct TcxButtonTest : TControlTest {
+    void SetUp() override {
+        TControlTest::SetUp();
+        Button = new TcxButton(Form);
+        Button->SetParent(Form);
+        Button->SetBounds(10, 10, 100, 30);
+        Button->SetCaption("Go");
+        Pump();
+    }
+    bool OwnerDrawn() {
+        return (static_cast<DWORD>(GetWindowLongA(Button->GetHandle(), GWL_STYLE)) & BS_TYPEMASK) ==
+               BS_OWNERDRAW;
+    }
+    TcxButton* Button = nullptr;
+};
+
+TEST_F(TcxButtonTest, Defaults) {
+    EXPECT_EQ(Button->GetSpacing(), 4);
+    EXPECT_EQ(Button->GetMargin(), -1);
+    EXPECT_EQ(Button->GetNumGlyphs(), 1);
+    EXPECT_TRUE(Button->GetUseSystemPaint());
+    EXPECT_EQ(Button->GetKind(), cxbkStandard);
+    EXPECT_EQ(Button->GetLayout(), blGlyphLeft);
+    EXPECT_EQ(CM_DROPDOWNPOPUPMENU, 0x812Cu);
+    EXPECT_EQ(CM_CLOSEUPPOPUPMENU, 0x812Du);
+}
+
+TEST_F(TcxButtonTest, SystemPaintUntilGlyph) {
+    Button->GetLookAndFeel()->SetKind(lfStandard);
+    Pump();
+    EXPECT_TRUE(Button->IsSystemPaint());
+    EXPECT_FALSE(OwnerDrawn());
+    TBitmap B(16, 16);
+    Button->SetGlyph(&B);
+    Pump();
+    EXPECT_FALSE(Button->GetUseSystemPaint());
+    EXPECT_FALSE(Button->IsSystemPaint());
+    EXPECT_TRUE(OwnerDrawn());
+}
+
+TEST_F(TcxButtonTest, FlatLookAndFeelIsOwnerDrawn) {
+    Button->GetLookAndFeel()->SetKind(lfFlat);
+    Pump();
+    EXPECT_FALSE(Button->IsSystemPaint());
+    EXPECT_TRUE(OwnerDrawn());
+}
+
+TEST_F(TcxButtonTest, NumGlyphsFromBitmap) {
+    struct Case {
+        int W, H;
+        int Before, Expected;
+    };
+    const Case Cases[] = {{64, 16, 1, 4},
+                          {100, 16, 3, 3},
+                          {96, 16, 2, 1},
+                          {32, 16, 1, 2},
+                          {16, 16, 4, 1},
+                          // No height: no glyph, and no division by zero.
+                          {64, 0, 2, 2}};
+    for (const Case& K : Cases) {
+        Button->SetNumGlyphs(K.Before);
+        TBitmap B(K.W, K.H);
+        Button->SetGlyph(&B);
+        EXPECT_EQ(Button->GetNumGlyphs(), K.Expected) << K.W << "x" << K.H;
+        EXPECT_EQ(Button->GetGlyph()->GetEmpty(), K.H == 0);
+    }
+    Button->SetNumGlyphs(9);
+    EXPECT_EQ(Button->GetNumGlyphs(), 4);
+}
+
+TEST_F(TcxButtonTest, Colors) {
+    TcxButtonColors* C = Button->GetColors();
+    C->SetColor(cxbsHot, clRed);
+    EXPECT_TRUE(C->GetAssignedColors().Contains(cxbsHot));
+    C->SetColor(cxbsHot, clNone);
+    EXPECT_EQ(C->GetColor(cxbsHot), clDefault);
+    EXPECT_FALSE(C->GetAssignedColors().Contains(cxbsHot));
+}
+
+TEST(cxButtonLayout, GlyphAndCaptionPositions) {
+    struct Case {
+        TButtonLayout Layout;
+        int Margin, Spacing;
+        TRect Glyph, Text;
+    };
+    // R is 100 x 30 at (0, 0); glyph 16 x 16, text 30 x 13.
+    const Case Cases[] = {
+        // Centred: margin (100 - 16 - 4 - 30 + 1) / 2 = 25.
+        {blGlyphLeft, -1, 4, {25, 7, 41, 23}, {45, 9, 75, 22}},
+        {blGlyphRight, -1, 4, {59, 7, 75, 23}, {25, 9, 55, 22}},
+        // Both -1: the free space in three equal parts of 18.
+        {blGlyphLeft, -1, -1, {18, 7, 34, 23}, {52, 9, 82, 22}},
+        {blGlyphLeft, 5, -1, {5, 7, 21, 23}, {45, 9, 75, 22}},
+        {blGlyphLeft, 5, 4, {5, 7, 21, 23}, {25, 9, 55, 22}},
+        // Along the height: margin (30 - 16 - 4 - 13 + 1) / 2 = -1.
+        {blGlyphTop, -1, 4, {42, -1, 58, 15}, {35, 19, 65, 32}},
+    };
+    for (const Case& K : Cases) {
+        const TcxButtonContentLayout L = cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {16, 16}, {30, 13},
+                                                                   K.Layout, K.Margin, K.Spacing, false);
+        EXPECT_EQ(L.GlyphRect, K.Glyph) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
+        EXPECT_EQ(L.TextRect, K.Text) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
+    }
+    // Right-to-left swaps the side layouts.
+    const auto RTL =
+        cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {16, 16}, {30, 13}, blGlyphLeft, -1, 4, true);
+    EXPECT_EQ(RTL.GlyphRect.Left, 59);
+}
+
+TEST_F(TcxButtonTest, ArrowPartOpensMenuBelow) {
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    Button->SetKind(cxbkDropDownButton);
+    Button->SetDropDownMenu(Menu);
+    int Opened = 0;
+    TPoint At{};
+    Button->OnPopupDropDownMenu = [&](TPopupMenu* M, int X, int Y) {
+        EXPECT_EQ(M, Menu);
+        ++Opened;
+        At = TPoint{X, Y};
+        EXPECT_TRUE(Button->IsMenuVisible());
+    };
+    int Clicks = 0;
+    Button->SetOnClick([&](TObject*) { ++Clicks; });
+    Pump();
+    Click(Button, 20, 10);
+    EXPECT_EQ(Opened, 0);
+    EXPECT_EQ(Clicks, 1);
+    Click(Button, 95, 10);
+    EXPECT_EQ(Opened, 1);
+    EXPECT_EQ(At, Button->ClientToScreen(TPoint{0, 30}));
+    EXPECT_FALSE(Button->IsMenuVisible());
+    EXPECT_EQ(Clicks, 1);
+}
+
+} // namespace

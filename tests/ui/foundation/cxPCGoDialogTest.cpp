@@ -1,0 +1,107 @@
+#include "ui/foundation/cxPCGoDialog.h"
+
+#include "ControlTestSupport.h"
+
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxPC.h"
+#include "ui/foundation/cxPCPainters.h"
+#include "ui/foundation/cxPCTabs.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TcxPCGoDialogTest : TControlTest {
+    TcxTabControl* Make(int Count) {
+        auto* C = new TcxTabControl(Form);
+        C->SetParent(Form);
+        C->SetBounds(0, 0, 200, 120);
+        C->SetStyle(cxPCTabsStyle);
+        C->SetTabWidth(50);
+        C->SetOptions({pcoGoDialog});
+        for (int I = 0; I < Count; ++I)
+            C->GetTabs()->Add("Tab" + std::to_string(I));
+        Pump();
+        return C;
+    }
+    static std::vector<std::string> Items(TcxPCGoDialog* D) {
+        std::vector<std::string> R;
+        for (Integer I = 0; I < D->GetListBox()->GetItems()->GetCount(); ++I)
+            R.push_back(D->GetListBox()->GetItems()->Get(I));
+        return R;
+    }
+};
+
+TEST_F(TcxPCGoDialogTest, SizeByItemCount) {
+    struct Case {
+        int Tabs;
+        int Rows;
+        bool VScroll;
+    };
+    const Case Cases[] = {{3, 3, false}, {7, 7, false}, {10, 7, true}};
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(K.Tabs);
+        TcxPCGoDialog* D = C->GetGoDialog();
+        ASSERT_NE(D, nullptr);
+        D->FillList(0);
+        const int ItemH = D->GetListBox()->GetItemHeight();
+        EXPECT_EQ(D->GetListBox()->GetHeight(), K.Rows * ItemH) << K.Tabs;
+        EXPECT_EQ(D->GetWidth(), 125 + 4);
+        EXPECT_EQ(D->GetHeight(), K.Rows * ItemH + 4);
+        EXPECT_EQ(D->GetListBox()->GetItems()->GetCount(), K.Tabs);
+        delete C;
+    }
+}
+
+TEST_F(TcxPCGoDialogTest, HiddenAndDisabledTabsLeftOut) {
+    TcxTabControl* C = Make(5);
+    C->GetTabs()->GetTab(0)->SetVisible(false);
+    C->GetTabs()->GetTab(2)->SetEnabled(false);
+    C->SetTabIndex(3);
+    TcxPCGoDialog* D = C->GetGoDialog();
+    const Integer Main = C->GetMainTabVisibleIndex();
+    D->FillList(Main);
+    EXPECT_EQ(Items(D), (std::vector<std::string>{"Tab1", "Tab3", "Tab4"}));
+    EXPECT_EQ(D->GetListBox()->GetItemIndex(), 1) << "the selected tab is current";
+    // Choosing an item selects exactly its tab (the pop-up runs its own loop).
+    D->OnShowed = [&](TObject*) { D->Choose(2); };
+    C->ShowGoDialog();
+    Pump();
+    EXPECT_FALSE(C->IsGoDialogShown());
+    EXPECT_EQ(C->GetTabIndex(), 4);
+}
+
+TEST_F(TcxPCGoDialogTest, EscapeKeepsSelection) {
+    TcxTabControl* C = Make(6);
+    C->SetTabIndex(2);
+    bool WasShown = false;
+    TcxPCGoDialog* D = C->GetGoDialog();
+    D->OnShowed = [&](TObject*) {
+        WasShown = C->IsGoDialogShown();
+        D->GetListBox()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    C->ShowGoDialog();
+    Pump();
+    EXPECT_TRUE(WasShown);
+    EXPECT_FALSE(C->IsGoDialogShown());
+    EXPECT_EQ(C->GetTabIndex(), 2);
+    EXPECT_EQ(C->GetNavigatorButtonState(nbGoDialog), nbsNormal);
+}
+
+TEST_F(TcxPCGoDialogTest, SortedCaptions) {
+    TcxTabControl* C = Make(0);
+    for (const char* S : {"pear", "apple", "fig"})
+        C->GetTabs()->Add(S);
+    C->SetOptions({pcoGoDialog, pcoSort});
+    TcxPCGoDialog* D = C->GetGoDialog();
+    D->FillList(-1);
+    EXPECT_EQ(Items(D), (std::vector<std::string>{"apple", "fig", "pear"}));
+    D->OnShowed = [&](TObject*) { D->Choose(0); };
+    C->ShowGoDialog();
+    Pump();
+    EXPECT_EQ(C->GetTabIndex(), 1);
+}
+
+} // namespace

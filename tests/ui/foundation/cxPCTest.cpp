@@ -1,0 +1,450 @@
+#include "ui/foundation/cxPC.h"
+
+#include "ControlTestSupport.h"
+
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxPCPainters.h"
+#include "ui/foundation/cxPCTabs.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TcxPCTest : TControlTest {
+    TcxTabControl* Make(int Width, int Count, int TabWidth, TcxPCStyleID Style = cxPCTabsStyle) {
+        auto* C = new TcxTabControl(Form);
+        C->SetParent(Form);
+        C->SetBounds(0, 0, Width, 150);
+        C->SetStyle(Style);
+        C->SetTabWidth(static_cast<SmallInt>(TabWidth));
+        for (int I = 0; I < Count; ++I)
+            C->GetTabs()->Add("T" + std::to_string(I));
+        Pump();
+        return C;
+    }
+    // The rows of the layout as lists of visible indexes by visible row.
+    static std::vector<std::vector<int>> Rows(TcxCustomTabControl* C) {
+        std::vector<std::vector<int>> R(C->GetRowCount());
+        for (int V = 0; V < C->GetVisibleTabCount(); ++V)
+            R[C->GetVisibleTabs()->GetTab(V)->Row].push_back(V);
+        return R;
+    }
+};
+
+TEST(cxPCTabs, AcceleratorMarks) {
+    struct Case {
+        const char* Caption;
+        const char* Display;
+        char Accel;
+    };
+    const Case Cases[] = {{"&File", "File", 'F'},
+                          {"A&&B", "A&B", 0},
+                          {"Save&", "Save_", 0},
+                          {"a&b&&c", "ab&c", 'b'},
+                          {"", "", 0}};
+    for (const Case& C : Cases) {
+        EXPECT_EQ(cxPCRemoveAccelChars(C.Caption), C.Display) << C.Caption;
+        EXPECT_EQ(cxPCGetAccelChar(C.Caption), C.Accel) << C.Caption;
+    }
+}
+
+TEST_F(TcxPCTest, TabListErrors) {
+    TcxTabControl* C = Make(300, 2, 50);
+    struct Case {
+        std::function<void()> Call;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {[&] { C->GetTabs()->Get(5); }, "TcxTabs.Get: Tab's index (5) out of bounds"},
+        {[&] { C->GetTabs()->GetTab(-1); }, "TcxTabs.GetTab: Tab's index (-1) out of bounds"},
+        {[&] { C->GetTabs()->Delete(2); }, "TcxTabs.Delete: Tab's index (2) out of bounds"},
+        {[&] { C->GetTabs()->Insert(3, "x"); }, "TcxTabs.Insert: Tab's index (3) out of bounds"},
+        {[&] { C->GetTabs()->GetVisibleTab(2); },
+         "TcxTabs.GetVisibleTab: TabVisibleIndex (2) must be between 0 and 1"},
+        {[&] { C->GetVisibleTabs()->GetTab(7); },
+         "TcxVisibleTabList.GetTab: TabVisibleIndex (7) must be between 0 and 1"},
+    };
+    for (const Case& K : Cases) {
+        try {
+            K.Call();
+            ADD_FAILURE() << "no error for " << K.Message;
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.GetMessage(), K.Message);
+        }
+    }
+    C->GetTabs()->Clear();
+    try {
+        C->GetVisibleTabs()->GetTab(0);
+        ADD_FAILURE();
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.GetMessage(), "TcxVisibleTabList.GetTab: There are no visible tabs");
+    }
+}
+
+TEST_F(TcxPCTest, VisibleListFollowsVisibility) {
+    TcxTabControl* C = Make(400, 5, 50);
+    C->GetTabs()->GetTab(1)->SetVisible(false);
+    C->GetTabs()->GetTab(3)->SetVisible(false);
+    EXPECT_EQ(C->GetVisibleTabCount(), 3);
+    EXPECT_EQ(C->GetVisibleTabs()->TabIndexOf(1), 2);
+    EXPECT_EQ(C->GetVisibleTabs()->IndexOfTab(3), -1);
+    C->GetTabs()->GetTab(1)->SetVisible(true);
+    EXPECT_EQ(C->GetVisibleTabs()->IndexOfTab(1), 1);
+    EXPECT_EQ(C->GetVisibleTabs()->IndexOfTab(4), 3);
+}
+
+// "Tabs": the strip runs from 2 to Width - 2 without buttons; arrows take 40.
+TEST_F(TcxPCTest, SingleLineFitAndNavigatorButtons) {
+    struct Case {
+        int Width;
+        TcxPCOptions Options;
+        TcxPCNavigatorButtons Buttons;
+    };
+    const TcxPCNavigatorButtons Arrows{nbTopLeft, nbBottomRight};
+    const Case Cases[] = {
+        {154, {}, {}},
+        {153, {}, Arrows},
+        {153, {pcoGoDialog}, {nbTopLeft, nbBottomRight, nbGoDialog}},
+        {153, {pcoNoArrows}, Arrows},
+        {153, {pcoNoArrows, pcoGoDialog}, {nbGoDialog}},
+        {154, {pcoNoArrows, pcoGoDialog}, {}},
+    };
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(K.Width, 3, 50);
+        C->SetOptions(K.Options);
+        EXPECT_EQ(C->GetNavigatorButtons(), K.Buttons) << K.Width;
+        if (K.Buttons.Empty()) {
+            EXPECT_EQ(C->GetLastShownIndex(), 2);
+            EXPECT_EQ(C->GetTabNormalRect(2).Right, K.Width - 2);
+        }
+        delete C;
+    }
+}
+
+TEST_F(TcxPCTest, StripTooNarrowShowsNothing) {
+    TcxTabControl* C = Make(4, 3, 50);
+    EXPECT_EQ(C->GetRowCount(), 0);
+    EXPECT_EQ(C->VisibleIndexOfTabAt(1, 1), -1);
+    EXPECT_TRUE(IsRectEmpty(&C->GetNearTabArea()));
+    const TRect Page = C->GetPageArea();
+    EXPECT_LE(Page.Left, Page.Right);
+}
+
+TEST_F(TcxPCTest, ScrollingBackNeverLeavesSpace) {
+    TcxTabControl* C = Make(200, 10, 50);
+    // 156 along for the tabs: three tabs, the third partly.
+    EXPECT_EQ(C->GetFirstShownIndex(), 0);
+    EXPECT_EQ(C->GetNavigatorButtonState(nbTopLeft), nbsDisabled);
+    C->MakeTabVisible(9);
+    EXPECT_EQ(C->GetLastShownIndex(), 9);
+    EXPECT_EQ(C->GetFirstShownIndex(), 7);
+    EXPECT_EQ(C->GetNavigatorButtonState(nbBottomRight), nbsDisabled);
+    C->ScrollTabs(1);
+    EXPECT_EQ(C->GetFirstShownIndex(), 7);
+    C->ScrollTabs(-1);
+    EXPECT_EQ(C->GetFirstShownIndex(), 6);
+    EXPECT_EQ(C->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+}
+
+TEST_F(TcxPCTest, MultiLineRows) {
+    struct Case {
+        int Width;
+        int TabWidth;           // 0: widths from the captions
+        std::vector<int> Chars; // caption lengths (6 pixels a character + 12, at least 42)
+        bool RaggedRight;
+        std::vector<std::vector<int>> Rows;
+        std::vector<int> FinalWidths;
+    };
+    // Available extent is Width - 4 ("Tabs", no intervals).
+    const Case Cases[] = {
+        // Four equal tabs of which three fit: two rows of two, each filling the strip.
+        {164, 50, {1, 1, 1, 1}, false, {{0, 1}, {2, 3}}, {80, 80, 80, 80}},
+        {164, 50, {1, 1, 1, 1}, true, {{0, 1}, {2, 3}}, {50, 50, 50, 50}},
+        // An exact fit stays one row.
+        {154, 50, {1, 1, 1}, false, {{0, 1, 2}}, {50, 50, 50}},
+        // Free space spread by width, the last tab taking what rounding leaves.
+        {104, 0, {5, 6, 7}, false, {{0, 1}, {2}}, {46, 54, 100}},
+        {104, 0, {5, 6, 7}, true, {{0, 1}, {2}}, {42, 48, 54}},
+    };
+    for (const Case& K : Cases) {
+        auto* C = new TcxTabControl(Form);
+        C->SetParent(Form);
+        ASSERT_EQ(C->GetCanvas()->TextWidth("x"), 6);
+        C->SetBounds(0, 0, K.Width, 200);
+        C->SetStyle(cxPCTabsStyle);
+        C->SetMultiLine(true);
+        C->SetRaggedRight(K.RaggedRight);
+        C->SetTabWidth(static_cast<SmallInt>(K.TabWidth));
+        for (int N : K.Chars)
+            C->GetTabs()->Add(std::string(N, 'x'));
+        Pump();
+        EXPECT_EQ(Rows(C), K.Rows) << K.Width;
+        std::vector<int> W;
+        for (int V = 0; V < C->GetVisibleTabCount(); ++V)
+            W.push_back(C->GetVisibleTabs()->GetTab(V)->NormalWidth);
+        EXPECT_EQ(W, K.FinalWidths) << K.Width;
+        delete C;
+    }
+}
+
+TEST_F(TcxPCTest, OverWideTabAloneInItsRow) {
+    auto* C = new TcxTabControl(Form);
+    C->SetParent(Form);
+    C->SetBounds(0, 0, 104, 200);
+    C->SetStyle(cxPCTabsStyle);
+    C->SetMultiLine(true);
+    C->GetTabs()->Add("ab");
+    C->GetTabs()->Add(std::string(40, 'x'));
+    C->GetTabs()->Add("cd");
+    Pump();
+    ASSERT_EQ(C->GetRowCount(), 3);
+    EXPECT_EQ(Rows(C), (std::vector<std::vector<int>>{{0}, {1}, {2}}));
+    EXPECT_EQ(C->GetVisibleTabs()->GetTab(1)->NormalWidth, 100);
+}
+
+TEST_F(TcxPCTest, SelectedRowMovesToThePage) {
+    struct Case {
+        TcxTabPosition Position;
+        bool ScrollOpposite;
+        int ExpectedVisibleRow, ExpectedRowsBefore;
+    };
+    // Six tabs of 50 in a strip of 100: three rows of two; tab 0 is in row 0.
+    const Case Cases[] = {
+        {tpTop, false, 2, 3},
+        {tpTop, true, 0, 1},
+        {tpBottom, false, 0, 0},
+    };
+    for (const Case& K : Cases) {
+        auto* C = new TcxTabControl(Form);
+        C->SetParent(Form);
+        C->SetBounds(0, 0, 104, 250);
+        C->SetStyle(cxPCTabsStyle);
+        C->SetMultiLine(true);
+        C->SetTabPosition(K.Position);
+        C->SetScrollOpposite(K.ScrollOpposite);
+        C->SetTabWidth(50);
+        for (int I = 0; I < 6; ++I)
+            C->GetTabs()->Add("t");
+        C->SetTabIndex(0);
+        Pump();
+        ASSERT_EQ(C->GetRowCount(), 3);
+        EXPECT_EQ(C->GetVisibleTabs()->GetTab(0)->VisibleRow, K.ExpectedVisibleRow) << int(K.Position);
+        EXPECT_EQ(C->GetRowsBefore(), K.ExpectedRowsBefore) << int(K.Position);
+        // The selected tab touches the page frame.
+        const TRect Tab = C->GetTabNormalRect(0);
+        const TRect Page = C->GetPainter()->GetPageFrameRect();
+        if (K.Position == tpTop && !K.ScrollOpposite) {
+            EXPECT_EQ(Tab.Bottom + 2, Page.Top);
+        }
+        if (K.Position == tpBottom) {
+            EXPECT_EQ(Tab.Top - 2, Page.Bottom);
+        }
+        delete C;
+    }
+}
+
+TEST_F(TcxPCTest, FactoryStylesAndErrors) {
+    TcxPCPaintersFactory* F = PaintersFactory();
+    ASSERT_EQ(F->GetCount(), 4);
+    const char* Names[] = {"Tabs", "Buttons", "FlatButtons", "Flat"};
+    const TcxPCStyleID IDs[] = {1, 2, 3, 5};
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_EQ(F->GetClass(I)->StyleID, IDs[I]);
+        EXPECT_STREQ(F->GetClass(I)->StyleName, Names[I]);
+        EXPECT_EQ(F->FindByStyleID(IDs[I]), F->GetClass(I));
+    }
+    EXPECT_EQ(F->FindByStyleID(4), nullptr);
+    struct Case {
+        TcxLookAndFeelKind Kind;
+        bool Native;
+        TcxPCStyleID Style;
+    };
+    const Case Cases[] = {{lfStandard, false, 1},
+                          {lfFlat, false, 3},
+                          {lfUltraFlat, false, 5},
+                          {lfFlat, true, 3},
+                          {lfUltraFlat, true, 5}};
+    for (const Case& K : Cases) {
+        TcxLookAndFeel L(nullptr);
+        L.SetKind(K.Kind);
+        L.SetNativeStyle(K.Native);
+        TcxPCStyleID S = F->GetStyleByLookAndFeel(&L);
+        if (S == -1) S = F->GetDefaultStyleID(&L);
+        EXPECT_EQ(S, K.Style) << int(K.Kind) << K.Native;
+    }
+    try {
+        F->GetPainterInstance(nullptr, nullptr);
+        ADD_FAILURE();
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.GetMessage(), "TcxPCPaintersFactory.GetPainterInstance: PCPainterClass is nil");
+    }
+    cxPCUnregisterPainters();
+    try {
+        F->GetDefaultStyleID(nullptr);
+        ADD_FAILURE();
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.GetMessage(), "TcxPCPaintersFactory.GetDefaultStyleID: There are no styles registered");
+    }
+    cxPCRegisterPainters();
+    EXPECT_EQ(F->GetCount(), 4);
+}
+
+TEST_F(TcxPCTest, StyleFollowsLookAndFeelWhileZero) {
+    TcxTabControl* C = Make(300, 3, 50, 0);
+    EXPECT_EQ(C->GetStyle(), 0);
+    C->GetLookAndFeel()->SetKind(lfFlat);
+    EXPECT_EQ(C->GetPainter()->GetClass()->StyleID, 3);
+    C->GetLookAndFeel()->SetKind(lfStandard);
+    EXPECT_EQ(C->GetPainter()->GetClass()->StyleID, 1);
+    C->SetStyle(2);
+    C->GetLookAndFeel()->SetKind(lfUltraFlat);
+    EXPECT_EQ(C->GetStyle(), 2);
+    EXPECT_EQ(C->GetPainter()->GetClass()->StyleID, 2);
+    C->SetStyle(4);
+    EXPECT_EQ(C->GetStyle(), 2);
+}
+
+TEST_F(TcxPCTest, TabHeights) {
+    // Fixed metrics: the default font is 13 high, so "Zg" + 8 = 21 ("Tabs": - 3 = 18).
+    struct Case {
+        TcxPCStyleID Style;
+        int TabHeight, FontHeight, Expected;
+    };
+    const Case Cases[] = {
+        {1, 0, 13, 18}, {1, 10, 13, 18}, {1, 40, 13, 40}, {1, 0, 24, 29},
+        {2, 0, 13, 21}, {2, 10, 13, 21}, {5, 0, 13, 17},  {5, 40, 13, 36},
+    };
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 2, 50, K.Style);
+        C->GetFont()->SetHeight(-K.FontHeight);
+        C->SetTabHeight(static_cast<SmallInt>(K.TabHeight));
+        Pump();
+        EXPECT_EQ(C->GetTabs()->TabNormalHeight, K.Expected) << K.Style << " " << K.TabHeight;
+        delete C;
+    }
+}
+
+TEST_F(TcxPCTest, CaptionCutting) {
+    TcxTabControl* C = Make(300, 1, 50);
+    TcxCanvas* Canvas = C->GetCanvas();
+    const int Ch = Canvas->TextWidth("x");
+    struct Case {
+        const char* Text;
+        int Width;
+        const char* Expected;
+        bool Cut;
+    };
+    const Case Cases[] = {
+        {"abcdef", 6 * Ch, "abcdef", false}, {"abcdef", 5 * Ch, "ab...", true},    {"abcdef", Ch, "a", true},
+        {"&abcdef", 4 * Ch, "&a...", true},  {"a&&bcdef", 5 * Ch, "a&&...", true},
+    };
+    for (const Case& K : Cases) {
+        bool Cut = false;
+        EXPECT_EQ(cxPCCutText(Canvas, K.Text, K.Width, Cut), K.Expected) << K.Text << " " << K.Width;
+        EXPECT_EQ(Cut, K.Cut) << K.Text;
+    }
+}
+
+TEST_F(TcxPCTest, PaintLeavesNoClipAndKeepsTabsOverPage) {
+    TcxTabControl* C = Make(300, 3, 60);
+    C->SetColor(clWhite);
+    C->SetTabIndex(1);
+    C->Repaint();
+    Pump();
+    EXPECT_EQ(C->GetPainter()->GetClipStackDepth(), 0);
+    // Inside the main tab: its face colour, not the control's white.
+    const TRect Main = C->GetTabFullRect(1);
+    EXPECT_EQ(TestWindowPixel(C->GetHandle(), Main.Left + 3, Main.Top + 3), ColorToRGB(clBtnFace));
+    // The page inside its frame is the control's colour.
+    const TRect Page = C->GetPainter()->GetPageFrameRect();
+    EXPECT_EQ(TestWindowPixel(C->GetHandle(), Page.Left + 5, Page.Top + 5), ColorToRGB(clWhite));
+    // The frame's outer top-left line.
+    EXPECT_EQ(TestWindowPixel(C->GetHandle(), Page.Left - 2, Page.Bottom - 3), ColorToRGB(clBtnHighlight));
+}
+
+TEST_F(TcxPCTest, ClipStackPushesAndRestores) {
+    TcxTabControl* C = Make(300, 3, 60);
+    TcxPCCustomPainter* P = C->GetPainter();
+    C->GetCanvas();
+    // Paint into the control's canvas through the painter directly.
+    C->Repaint();
+    EXPECT_EQ(P->GetClipStackDepth(), 0);
+}
+
+TEST_F(TcxPCTest, KeyboardTable) {
+    struct Case {
+        TcxTabPosition Position;
+        int Start;
+        WORD Key;
+        TShiftState Shift;
+        int Expected;
+        bool Handled;
+    };
+    const Case Cases[] = {
+        {tpTop, 3, VK_TAB, {ssCtrl}, 0, true},
+        {tpTop, 0, VK_TAB, {ssCtrl, ssShift}, 3, true},
+        {tpTop, 3, VK_RIGHT, {}, 3, true},
+        {tpTop, 1, VK_RIGHT, {}, 2, true},
+        {tpTop, 1, VK_LEFT, {}, 0, true},
+        {tpTop, 2, VK_HOME, {}, 0, true},
+        {tpTop, 0, VK_END, {}, 3, true},
+        {tpTop, 1, VK_TAB, {}, 1, false},
+        {tpTop, 1, VK_RIGHT, {ssAlt}, 1, false},
+        // Tabs on the left without Rotate run against their axis.
+        {tpLeft, 2, VK_DOWN, {}, 1, true},
+        {tpLeft, 2, VK_UP, {}, 3, true},
+    };
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 4, 50);
+        C->SetTabPosition(K.Position);
+        C->SetTabIndex(K.Start);
+        Word Key = K.Key;
+        EXPECT_EQ(C->HandleTabKeys(Key, K.Shift), K.Handled) << K.Key;
+        EXPECT_EQ(C->GetTabIndex(), K.Expected) << int(K.Position) << " " << K.Key;
+        delete C;
+    }
+}
+
+TEST_F(TcxPCTest, DisabledTabsAreSkippedByKeys) {
+    TcxTabControl* C = Make(300, 4, 50);
+    C->GetTabs()->GetTab(1)->SetEnabled(false);
+    C->SetTabIndex(0);
+    Word Key = VK_RIGHT;
+    C->HandleTabKeys(Key, {});
+    EXPECT_EQ(C->GetTabIndex(), 2);
+}
+
+TEST_F(TcxPCTest, ClickSelectsAndChangingVetoes) {
+    TcxTabControl* C = Make(300, 3, 60);
+    int Changes = 0;
+    bool Allow = true;
+    C->OnChange = [&](TObject*) { ++Changes; };
+    C->OnChanging = [&](TObject*, bool& A) { A = Allow; };
+    const TRect R = C->GetTabNormalRect(2);
+    Click(C, R.Left + 5, R.Top + 5);
+    EXPECT_EQ(C->GetTabIndex(), 2);
+    EXPECT_EQ(Changes, 1);
+    Allow = false;
+    const TRect R1 = C->GetTabNormalRect(1);
+    Click(C, R1.Left + 5, R1.Top + 5);
+    EXPECT_EQ(C->GetTabIndex(), 2);
+    EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(TcxPCTest, ButtonsStyleMultiSelect) {
+    TcxTabControl* C = Make(300, 3, 60, cxPCButtonsStyle);
+    C->SetTabIndex(0);
+    C->GetTabs()->GetTab(1)->SetSelected(true);
+    EXPECT_TRUE(C->IsMultiSelect());
+    const TRect R = C->GetTabNormalRect(2);
+    TestKey(VK_CONTROL, true);
+    Click(C, R.Left + 5, R.Top + 5);
+    TestKey(VK_CONTROL, false);
+    EXPECT_TRUE(C->GetTabs()->GetTab(2)->GetSelected());
+    EXPECT_EQ(C->GetTabIndex(), 0);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "ui/foundation/cxPageControl.h"
+
+#include "ControlTestSupport.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "ui/foundation/cxPCPainters.h"
+#include "ui/foundation/cxPCTabs.h"
+
+#include <vector>
+
+namespace {
+
+struct TcxPageControlTest : TControlTest {
+    void SetUp() override {
+        TControlTest::SetUp();
+        PC = new TcxPageControl(Form);
+        PC->SetParent(Form);
+        PC->SetBounds(0, 0, 300, 200);
+        PC->SetStyle(cxPCTabsStyle);
+        PC->SetTabWidth(60);
+        for (int I = 0; I < 3; ++I) {
+            auto* S = new TcxTabSheet(Form);
+            S->SetCaption("Page" + std::to_string(I));
+            S->SetPageControl(PC);
+            Sheets.push_back(S);
+        }
+        PC->OnChange = [this](TObject*) { ++Changes; };
+        PC->OnPageChanging = [this](TObject*, TcxTabSheet* P, bool& A) {
+            Asked.push_back(P);
+            A = Allow;
+        };
+        Pump();
+    }
+    TcxPageControl* PC = nullptr;
+    std::vector<TcxTabSheet*> Sheets;
+    std::vector<TcxTabSheet*> Asked;
+    int Changes = 0;
+    bool Allow = true;
+};
+
+TEST_F(TcxPageControlTest, FirstPageActiveOnly) {
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    EXPECT_EQ(PC->GetTabIndex(), 0);
+    EXPECT_TRUE(Sheets[0]->GetVisible());
+    EXPECT_FALSE(Sheets[1]->GetVisible());
+    EXPECT_EQ(PC->GetTabs()->GetCount(), 3);
+    EXPECT_EQ(PC->GetTabs()->Get(2), "Page2");
+}
+
+TEST_F(TcxPageControlTest, ActivePageIndexTable) {
+    struct Case {
+        int Index;
+        int ExpectedPage; // -1: none
+        int ExpectedTab;
+    };
+    const Case Cases[] = {{2, 2, 2}, {-1, -1, -1}, {3, -1, -1}, {1, 1, 1}, {0, 0, 0}};
+    for (const Case& K : Cases) {
+        PC->SetActivePageIndex(K.Index);
+        EXPECT_EQ(PC->GetActivePage(), K.ExpectedPage < 0 ? nullptr : Sheets[K.ExpectedPage]) << K.Index;
+        EXPECT_EQ(PC->GetTabIndex(), K.ExpectedTab) << K.Index;
+        for (int I = 0; I < 3; ++I)
+            EXPECT_EQ(Sheets[I]->GetVisible(), I == K.ExpectedPage) << K.Index << " " << I;
+    }
+}
+
+TEST_F(TcxPageControlTest, ForeignSheetIgnored) {
+    auto* Other = new TcxPageControl(Form);
+    Other->SetParent(Form);
+    auto* S = new TcxTabSheet(Form);
+    S->SetPageControl(Other);
+    PC->SetActivePage(S);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(TcxPageControlTest, HiddenTabPageActiveWithoutTab) {
+    Sheets[1]->SetTabVisible(false);
+    PC->SetActivePage(Sheets[1]);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[1]);
+    EXPECT_EQ(PC->GetTabIndex(), -1);
+    EXPECT_TRUE(Sheets[1]->GetVisible());
+}
+
+TEST_F(TcxPageControlTest, ChangingVetoForClickAndCode) {
+    Allow = false;
+    PC->SetActivePage(Sheets[2]);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    const TRect R = PC->GetTabNormalRect(1);
+    Click(PC, R.Left + 5, R.Top + 5);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    EXPECT_EQ(PC->GetTabIndex(), 0);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Asked, (std::vector<TcxTabSheet*>{Sheets[2], Sheets[1]}));
+    Allow = true;
+    Click(PC, R.Left + 5, R.Top + 5);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[1]);
+    EXPECT_EQ(Changes, 1);
+    PC->SetActivePage(Sheets[2]);
+    EXPECT_EQ(PC->GetTabIndex(), 2);
+    EXPECT_EQ(Changes, 2);
+}
+
+TEST_F(TcxPageControlTest, FreeingActivePage) {
+    PC->SetActivePage(Sheets[1]);
+    delete Sheets[1];
+    EXPECT_EQ(PC->GetActivePage(), Sheets[2]);
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    EXPECT_EQ(PC->GetPageCount(), 2);
+    Sheets[0]->SetTabVisible(false);
+    delete Sheets[2];
+    EXPECT_EQ(PC->GetActivePage(), nullptr);
+    EXPECT_EQ(PC->GetTabIndex(), -1);
+}
+
+TEST_F(TcxPageControlTest, HideTabs) {
+    const TRect WithTabs = PC->GetPageArea();
+    PC->SetHideTabs(true);
+    Pump();
+    const TRect R = PC->GetPageArea();
+    // Only the page frame: two pixels in from every edge.
+    EXPECT_EQ(R.Left, 2);
+    EXPECT_EQ(R.Top, 2);
+    EXPECT_EQ(R.Right, 298);
+    EXPECT_EQ(R.Bottom, 198);
+    EXPECT_LT(R.Top, WithTabs.Top);
+    EXPECT_EQ(Sheets[0]->GetBoundsRect(), R);
+    // The strip is not hit.
+    Click(PC, 70, 8);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    PC->SetActivePageIndex(2);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[2]);
+    PC->SetHideTabs(false);
+    Pump();
+    EXPECT_EQ(PC->GetPageArea(), WithTabs);
+}
+
+TEST_F(TcxPageControlTest, PageIndexErrorAndMove) {
+    try {
+        Sheets[0]->SetPageIndex(3);
+        ADD_FAILURE();
+    } catch (const EListError& E) {
+        EXPECT_EQ(E.GetMessage(), "3 is an invalid PageIndex value.  PageIndex must be between 0 and 2");
+    }
+    Sheets[0]->SetPageIndex(2);
+    EXPECT_EQ(PC->GetPage(2), Sheets[0]);
+    EXPECT_EQ(PC->GetTabs()->Get(2), "Page0");
+    EXPECT_EQ(PC->GetTabIndex(), 2);
+}
+
+TEST_F(TcxPageControlTest, CaptionFollowsSheet) {
+    Sheets[1]->SetCaption("A&&B");
+    EXPECT_EQ(PC->GetTabs()->GetTab(1)->GetDisplayCaption(), "A&B");
+    Sheets[1]->SetEnabled(false);
+    EXPECT_FALSE(PC->GetTabs()->GetTab(1)->GetEnabled());
+}
+
+TEST_F(TcxPageControlTest, FindNextPageWraps) {
+    Sheets[1]->SetTabVisible(false);
+    EXPECT_EQ(PC->FindNextPage(Sheets[0], true, true), Sheets[2]);
+    EXPECT_EQ(PC->FindNextPage(Sheets[2], true, true), Sheets[0]);
+    EXPECT_EQ(PC->FindNextPage(Sheets[0], false, false), Sheets[2]);
+    EXPECT_EQ(PC->FindNextPage(nullptr, false, true), Sheets[2]);
+}
+
+} // namespace
