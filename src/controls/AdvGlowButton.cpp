@@ -19,6 +19,8 @@
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 
+using namespace AdvGlowButtonTypes;
+
 namespace {
 
 // The fade timer's interval, shared by every glow button.

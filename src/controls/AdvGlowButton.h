@@ -25,6 +25,9 @@ class TTimer;
 
 enum TAdvButtonStyle { bsButton, bsCheck };
 K_ENUM_INFO(TAdvButtonStyle, bsButton, bsCheck)
+// The glow button's own layouts (more than the framework's button layouts,
+// whose names they share), kept apart in a namespace of their own.
+namespace AdvGlowButtonTypes {
 enum TButtonLayout {
     blGlyphLeft,
     blGlyphTop,
@@ -37,6 +40,7 @@ enum TButtonLayout {
 };
 K_ENUM_INFO(TButtonLayout, blGlyphLeft, blGlyphTop, blGlyphRight, blGlyphBottom, blGlyphLeftAdjusted,
             blGlyphRightAdjusted, blGlyphTopAdjusted, blGlyphBottomAdjusted)
+} // namespace AdvGlowButtonTypes
 enum TDropDownPosition { dpRight, dpBottom };
 K_ENUM_INFO(TDropDownPosition, dpRight, dpBottom)
 enum TDropDownDirection { ddDown, ddRight };
@@ -183,8 +187,8 @@ public:
     void SetDown(bool Value);
     Integer GetGroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(Integer Value);
-    TButtonLayout GetLayout() const { return FLayout; }
-    void SetLayout(TButtonLayout Value);
+    AdvGlowButtonTypes::TButtonLayout GetLayout() const { return FLayout; }
+    void SetLayout(AdvGlowButtonTypes::TButtonLayout Value);
     TAdvButtonStyle GetStyle() const { return FStyle; }
     void SetStyle(TAdvButtonStyle Value) { FStyle = Value; }
     bool GetDropDownButton() const { return FDropDownButton; }
@@ -309,7 +313,7 @@ private:
     Integer FGroupIndex = 0;
     bool FAllowAllUp = false;
     bool FTransparent = false;
-    TButtonLayout FLayout = blGlyphLeft;
+    AdvGlowButtonTypes::TButtonLayout FLayout = AdvGlowButtonTypes::blGlyphLeft;
     bool FDropDownButton = false;
     bool FDropDownSplit = true;
     TDropDownDirection FDropDownDirection = ddDown;
@@ -348,7 +352,7 @@ private:
     TButtonSizeState FSizeState = bsLarge;
     TButtonSizeState FMaxButtonSizeState = bsLarge;
     TButtonSizeState FMinButtonSizeState = bsGlyph;
-    TButtonLayout FOldLayout = blGlyphLeft;
+    AdvGlowButtonTypes::TButtonLayout FOldLayout = AdvGlowButtonTypes::blGlyphLeft;
     TDropDownPosition FOldDropDownPosition = dpRight;
     TStringList* FNotes = nullptr;
     TFont* FNotesFont = nullptr;
@@ -370,7 +374,7 @@ struct TGlowDrawParams {
     TCustomImageList* Images;
     Integer ImageIndex;
     bool ImageEnabled;
-    TButtonLayout Layout;
+    AdvGlowButtonTypes::TButtonLayout Layout;
     bool DropDownButton, Lit, Enabled, FocusBorder;
     TDropDownPosition DropDownPosition;
     TGDIPPicture* Picture;

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace AdvGlowButtonTypes;
+
 namespace {
 
 struct TLookColors {

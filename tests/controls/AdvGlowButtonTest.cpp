@@ -23,6 +23,8 @@ COLORREF GetWindowPixel(HWND Wnd, int ClientX, int ClientY);
 #include <string>
 #include <vector>
 
+using namespace AdvGlowButtonTypes;
+
 namespace {
 
 LPARAM At(int X, int Y) {
