@@ -31,6 +31,8 @@ void TcxButtonColors::Assign(TPersistent* Source) {
 }
 
 void TcxButtonColors::SetColor(TcxButtonState State, TColor Value) {
+    // A state read from outside (a stream) may be out of range.
+    if (State < cxbsDefault || State > cxbsDisabled) return;
     if (Value == clNone || Value == clDefault) {
         FColors[State] = clDefault;
         FAssigned.Exclude(State);
