@@ -621,7 +621,7 @@ public:
     bool GetShowing() const override { return FShowing; }
     void SetParentBackground(bool Value) override;
 
-    // --- docking (the site flags and notifications the Parts use)
+    // --- docking (the site flags and notifications the controls above use)
     bool GetDockSite() const { return FDockSite; }
     void SetDockSite(bool Value) { FDockSite = Value; }
     TWinControl* GetHostDockSite() const { return FHostDockSite; }
