@@ -302,7 +302,7 @@ TEST_F(MainFormLifecycleTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
         AddNamedRecords(Run.Form, "old", 2);
         Run.Close();
     }
-    // The seed puts some kills inside the close, not all after it.
+    // Some of the kills must land while the close runs, not all after it.
     EXPECT_GT(Interrupted, 0);
 }
 

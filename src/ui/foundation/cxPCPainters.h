@@ -88,7 +88,7 @@ public:
     // Clipping: push the current clip, narrow it to R; false (nothing
     // pushed) when R is empty or not visible.
     bool BeginClip(const TRect& R, bool ReplaceClip);
-    // Restore the saved clip and exclude R so later parts never overdraw it.
+    // Restore the saved clip and exclude R so what is drawn next never overdraws it.
     void EndClip(const TRect& R);
     Integer GetClipStackDepth() const { return static_cast<Integer>(FClipStack.size()); }
 
