@@ -300,6 +300,10 @@ public:
     void SetHideSelection(bool Value);
     bool GetAutoSelect() const { return FAutoSelect; }
     void SetAutoSelect(bool Value) { FAutoSelect = Value; }
+    // Typed and pasted text goes to the OEM code page and back, so that it
+    // holds only characters both pages have.
+    bool GetOEMConvert() const { return FOEMConvert; }
+    void SetOEMConvert(bool Value);
     bool CanUndo() const { return FCanUndo; }
     void Undo();
     void ClearUndo() { FCanUndo = false; }
@@ -427,6 +431,7 @@ private:
     bool FSettingText = false;
     bool FHideSelection = true;
     bool FAutoSelect = true;
+    bool FOEMConvert = false;
     bool FSelecting = false;
     TBorderStyle FBorderStyle = bsSingle;
     AnsiString FUndoText;

@@ -1,6 +1,7 @@
 // The edit: text, selection, undo and the clipboard.
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/os/CodePage.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
@@ -49,6 +50,13 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     if (!FHideSelection) Params.Style |= ES_NOHIDESEL;
     if (FPasswordChar) Params.Style |= ES_PASSWORD;
     if (FWantReturns) Params.Style |= ES_WANTRETURN;
+    if (FOEMConvert) Params.Style |= ES_OEMCONVERT;
+}
+
+void TCustomEdit::SetOEMConvert(bool Value) {
+    if (FOEMConvert == Value) return;
+    FOEMConvert = Value;
+    RecreateWnd();
 }
 
 void TCustomEdit::WndProc(TMessage& Message) {
@@ -183,6 +191,11 @@ void TCustomEdit::ReplaceSelection(const AnsiString& S, bool User) {
     AnsiString Insert = S;
     if (FCharCase == ecUpperCase) Insert = UpperCase(Insert);
     if (FCharCase == ecLowerCase) Insert = LowerCase(Insert);
+    if (FOEMConvert && !Insert.empty()) {
+        const DWORD N = static_cast<DWORD>(Insert.size());
+        CharToOemBuffA(Insert.data(), Insert.data(), N);
+        OemToCharBuffA(Insert.data(), Insert.data(), N);
+    }
     if (FMaxLength > 0) {
         Integer Room = FMaxLength - (static_cast<Integer>(T.size()) - (B - A));
         if (Room < 0) Room = 0;

@@ -50,9 +50,15 @@ int TCustomEdit::CharWidth(char C, int X) {
 }
 
 int TCustomEdit::AlignOffset(const AnsiString& T, const TEditLine& L) {
-    if (!FMultiLine || FAlignment == taLeftJustify) return 0;
+    TAlignment Alignment = FAlignment;
+    if (!FMultiLine) {
+        // A one-line edit takes its alignment from its window style.
+        const LONG_PTR Style = HandleAllocated() ? GetWindowLong(GetHandle(), GWL_STYLE) : 0;
+        Alignment = (Style & ES_RIGHT) ? taRightJustify : (Style & ES_CENTER) ? taCenter : taLeftJustify;
+    }
+    if (Alignment == taLeftJustify) return 0;
     int Room = TextWidthAvailable() - LineX(T, L, L.Start + L.Length);
-    return std::max(0, FAlignment == taRightJustify ? Room : Room / 2);
+    return std::max(0, Alignment == taRightJustify ? Room : Room / 2);
 }
 
 int TCustomEdit::TextWidthAvailable() {

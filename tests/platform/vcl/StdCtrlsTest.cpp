@@ -1,5 +1,6 @@
 #include "VclTestSupport.h"
 
+#include "platform/os/CodePage.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ComCtrls.h"
@@ -345,6 +346,64 @@ TEST_F(TStdFixture, EditMarginsPositionsCaseAndPassword) {
     E->SelectAll();
     E->CopyToClipboard();
     EXPECT_EQ(Clipboard()->GetAsText(), "before");
+}
+
+namespace {
+// A one-line edit whose window style aligns its text.
+struct TAlignedEdit : TEdit {
+    explicit TAlignedEdit(TComponent* AOwner, DWORD AStyle) : TEdit(AOwner), FStyle(AStyle) {}
+    void CreateParams(TCreateParams& Params) override {
+        TEdit::CreateParams(Params);
+        Params.Style |= FStyle;
+    }
+    DWORD FStyle;
+};
+} // namespace
+
+TEST_F(TStdFixture, OneLineEditAlignsByItsWindowStyle) {
+    const struct {
+        DWORD Style;
+        int Share; // of the free room before the text, in halves
+    } Cases[] = {{ES_LEFT, 0}, {ES_CENTER, 1}, {ES_RIGHT, 2}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Style);
+        auto* E = new TAlignedEdit(Form, C.Style);
+        E->SetBounds(10, 10, 150, 21);
+        E->SetParent(Form);
+        Form->Show();
+        Pump();
+        E->Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 1));
+        E->SetText("ab");
+        const int Start = GET_X_LPARAM(E->Perform(EM_POSFROMCHAR, 0, 0));
+        const int End = GET_X_LPARAM(E->Perform(EM_POSFROMCHAR, 2, 0));
+        const int Room = E->GetClientWidth() - 1 - (End - Start);
+        EXPECT_EQ(Start, C.Share == 0 ? 0 : (C.Share == 1 ? Room / 2 : Room));
+        // The position of a point follows the same offset.
+        EXPECT_EQ(LOWORD(E->Perform(EM_CHARFROMPOS, 0, MAKELPARAM(static_cast<WORD>(Start), 5))), 0);
+        delete E;
+    }
+}
+
+TEST_F(TStdFixture, OemConvertKeepsOnlyCharactersBothCodePagesHave) {
+    auto* E = new TEdit(Form);
+    E->SetBounds(10, 10, 150, 21);
+    E->SetParent(Form);
+    Form->Show();
+    Pump();
+    const AnsiString Typed = "a\x80\xE9";
+    AnsiString Expected = Typed;
+    CharToOemBuffA(Expected.data(), Expected.data(), static_cast<DWORD>(Expected.size()));
+    OemToCharBuffA(Expected.data(), Expected.data(), static_cast<DWORD>(Expected.size()));
+    ASSERT_NE(Expected, Typed) << "the euro sign has no place in the OEM page";
+    EXPECT_EQ(Expected.substr(0, 1), "a");
+    EXPECT_EQ(Expected.substr(2), "\xE9") << "e acute survives the round trip";
+    E->SetSelText(Typed);
+    EXPECT_EQ(E->GetText(), Typed) << "off by default";
+    E->Clear();
+    E->SetOEMConvert(true);
+    EXPECT_TRUE(GetWindowLong(E->GetHandle(), GWL_STYLE) & ES_OEMCONVERT);
+    E->SetSelText(Typed);
+    EXPECT_EQ(E->GetText(), Expected);
 }
 
 TEST_F(TStdFixture, EditClipboardUndoAndHorizontalScroll) {
