@@ -106,7 +106,7 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
     case VK_DELETE:
         if (FReadOnly) break;
         if (Ext && FSelLength != 0) {
-            CutToClipboard();
+            Perform(WM_CUT, 0, 0);
             break;
         }
         if (FSelLength == 0) {
@@ -121,14 +121,16 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
         if (FMultiLine && Ctrl && !FReadOnly) ReplaceSelection("\r\n", true);
         break;
     case VK_INSERT:
-        if (Ctrl) CopyToClipboard();
-        if (Ext) PasteFromClipboard();
+        if (Ctrl) Perform(WM_COPY, 0, 0);
+        if (Ext) Perform(WM_PASTE, 0, 0);
         break;
     default:
         if (Ctrl && !Shift.Contains(ssAlt)) {
-            if (Key == 'C') CopyToClipboard();
-            if (Key == 'X') CutToClipboard();
-            if (Key == 'V') PasteFromClipboard();
+            // The clipboard keys go through the clipboard messages, so a
+            // control that handles those sees them.
+            if (Key == 'C') Perform(WM_COPY, 0, 0);
+            if (Key == 'X') Perform(WM_CUT, 0, 0);
+            if (Key == 'V') Perform(WM_PASTE, 0, 0);
             if (Key == 'Z' && !FReadOnly) Undo();
             if (Key == 'A' && FMultiLine) SelectAll();
         }

@@ -72,13 +72,16 @@ public:
     virtual bool CanEdit() { return true; }
     virtual void InternalSetDisplayValue(const Variant& Value) { (void)Value; }
     virtual void InternalSetEditValue(const Variant& Value, bool AValidateEditValue);
-    void SetInternalDisplayValue(const Variant& Value);
+    virtual void SetInternalDisplayValue(const Variant& Value);
     virtual bool IsClickKey(Word Key, TShiftState Shift);
     virtual void ProcessViewInfoChanges(TcxCustomEditViewInfo* AOldViewInfo, bool AIsMouseEvent);
     virtual void PropertiesChanged(TObject* Sender);
     virtual void RestoreEditValue();
     virtual const Variant& GetEditValue() const { return FEditValue; }
     virtual void SetEditValue(const Variant& Value);
+    // Stores the value without showing it anew: the text it came from is
+    // already shown.
+    void StoreEditValue(const Variant& Value) { FEditValue = Value; }
     void SetInternalEditValue(const Variant& Value);
     virtual void SetInnerEditDisplayValue(const Variant& Value) { (void)Value; }
     virtual void SynchronizeDisplayValue() {}

@@ -1,0 +1,187 @@
+// The standard one-line edit that lives inside every text editor: no border
+// of its own; keys, mouse, drag and focus go to its container editor first,
+// clipboard commands back to it; it keeps the state of double-byte input
+// and shows its state to the editor through IcxInnerTextEdit.
+#pragma once
+
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/StdCtrls.h"
+
+class TcxContainer;
+class TcxCustomTextEdit;
+class TcxCustomInnerTextEdit;
+
+// The inner edit as the text editor reaches it.
+class IcxInnerTextEdit {
+public:
+    // --- the inner control and its container
+    virtual TWinControl* GetControl() = 0;
+    virtual TcxContainer* GetControlContainer() = 0;
+    // --- the inner edit of an editor
+    virtual Variant GetEditValue() = 0;
+    virtual TNotifyEvent GetOnChange() = 0;
+    virtual bool GetReadOnly() = 0;
+    virtual void LockBounds(bool ALock) = 0;
+    virtual void SafelySetFocus() = 0;
+    virtual void SetEditValue(const Variant& Value) = 0;
+    virtual void SetParent(TWinControl* Value) = 0;
+    virtual void SetOnChange(const TNotifyEvent& Value) = 0;
+    virtual void SetReadOnly(bool Value) = 0;
+    // --- the text edit
+    virtual void CopyToClipboard() = 0;
+    virtual TAlignment GetAlignment() = 0;
+    virtual bool GetAutoSelect() = 0;
+    virtual TEditCharCase GetCharCase() = 0;
+    virtual bool GetEchoMode() = 0;
+    virtual bool GetHideSelection() = 0;
+    virtual char GetImeLastChar() = 0;
+    virtual bool GetKeyHandled() = 0;
+    virtual int GetMaxLength() = 0;
+    virtual bool GetMultiLine() = 0;
+    virtual bool GetOEMConvert() = 0;
+    virtual int GetSelLength() = 0;
+    virtual int GetSelStart() = 0;
+    virtual AnsiString GetSelText() = 0;
+    virtual void SelectAll() = 0;
+    virtual void SetAlignment(TAlignment Value) = 0;
+    virtual void SetAutoSelect(bool Value) = 0;
+    virtual void SetCharCase(TEditCharCase Value) = 0;
+    virtual void SetEchoMode(bool Value) = 0;
+    virtual void SetHideSelection(bool Value) = 0;
+    virtual void SetKeyHandled(bool Value) = 0;
+    virtual void SetMaxLength(int Value) = 0;
+    virtual void SetOEMConvert(bool Value) = 0;
+    virtual void SetSelLength(int Value) = 0;
+    virtual void SetSelStart(int Value) = 0;
+    virtual void SetSelText(const AnsiString& Value) = 0;
+
+protected:
+    ~IcxInnerTextEdit() = default;
+};
+
+// A snapshot of an inner edit before a key message is processed.
+struct TcxCustomInnerTextEditPrevState {
+    AnsiString Text;
+    int SelLength = 0;
+    int SelStart = 0;
+};
+
+// Implements IcxInnerTextEdit for the edit.
+class TcxCustomInnerTextEditHelper : public TObject, public IcxInnerTextEdit {
+    K_CLASS(TcxCustomInnerTextEditHelper, TObject)
+public:
+    explicit TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit) : FEdit(AEdit) {}
+
+    TWinControl* GetControl() override;
+    TcxContainer* GetControlContainer() override;
+    Variant GetEditValue() override;
+    TNotifyEvent GetOnChange() override;
+    bool GetReadOnly() override;
+    void LockBounds(bool ALock) override;
+    void SafelySetFocus() override;
+    void SetEditValue(const Variant& Value) override;
+    void SetParent(TWinControl* Value) override;
+    void SetOnChange(const TNotifyEvent& Value) override;
+    void SetReadOnly(bool Value) override;
+    void CopyToClipboard() override;
+    TAlignment GetAlignment() override;
+    bool GetAutoSelect() override;
+    TEditCharCase GetCharCase() override;
+    bool GetEchoMode() override;
+    bool GetHideSelection() override;
+    char GetImeLastChar() override;
+    bool GetKeyHandled() override;
+    int GetMaxLength() override;
+    bool GetMultiLine() override { return false; }
+    bool GetOEMConvert() override;
+    int GetSelLength() override;
+    int GetSelStart() override;
+    AnsiString GetSelText() override;
+    void SelectAll() override;
+    void SetAlignment(TAlignment Value) override;
+    void SetAutoSelect(bool Value) override;
+    void SetCharCase(TEditCharCase Value) override;
+    void SetEchoMode(bool Value) override;
+    void SetHideSelection(bool Value) override;
+    void SetKeyHandled(bool Value) override;
+    void SetMaxLength(int Value) override;
+    void SetOEMConvert(bool Value) override;
+    void SetSelLength(int Value) override;
+    void SetSelStart(int Value) override;
+    void SetSelText(const AnsiString& Value) override;
+
+    // The selection while an IME character is pending.
+    int SavedSelStart = 0, SavedSelLength = 0;
+
+private:
+    TcxCustomInnerTextEdit* FEdit;
+};
+
+class TcxCustomInnerTextEdit : public TCustomEdit {
+    K_CLASS(TcxCustomInnerTextEdit, TCustomEdit)
+public:
+    // AOwner is the container editor.
+    explicit TcxCustomInnerTextEdit(TComponent* AOwner = nullptr);
+    ~TcxCustomInnerTextEdit() override;
+
+    IcxInnerTextEdit* GetHelper() const { return FHelper; }
+    TcxCustomTextEdit* GetContainer() const;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    bool CanFocus() override;
+    void DefaultHandler(TMessage& Message) override;
+
+    bool GetEchoPassword() const { return FEchoPassword; }
+    TAlignment GetAlignment() const { return FAlignment; }
+    bool GetKeyHandled() const { return FKeyHandled; }
+    void SetKeyHandled(bool Value) { FKeyHandled = Value; }
+    int GetImeCharCount() const { return FImeCharCount; }
+    char GetImeLastChar() const { return FImeLastChar; }
+    // Sets the alignment and makes the window anew when it changed.
+    void SetAlignment(TAlignment Value);
+    void SetEchoPassword(bool Value);
+    void LockBounds(bool ALock);
+
+    void SaveState(TcxCustomInnerTextEditPrevState& AState);
+    // True when the edit has no window, or its selection or text (case
+    // ignored) differs from AState.
+    bool IsStateChanged(const TcxCustomInnerTextEditPrevState& AState);
+
+protected:
+    friend class TcxCustomInnerTextEditHelper;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void WMGetDlgCode(TMessage& M) override;
+    void WMKeyDown(TMessage& M) override;
+    void WMChar(TMessage& M) override;
+    void WMSize(TMessage& M) override;
+    void WMSetFocus(TMessage& M) override;
+    void WMKillFocus(TMessage& M) override;
+    void Click() override;
+    void DblClick() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void CMMouseEnter(TMessage& M) override;
+    void CMMouseLeave(TMessage& M) override;
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
+
+private:
+    void SetEditMargins();
+    void WMImeChar(TMessage& M);
+    void ClipboardMessage(TMessage& M);
+
+    bool FEchoPassword = false;
+    TcxCustomInnerTextEditHelper* FHelper = nullptr;
+    bool FKeyHandled = false;
+    bool FCreating = true;
+    int FBoundsLockCount = 0;
+    TAlignment FAlignment = taLeftJustify;
+    int FImeCharCount = 0;
+    char FImeLastChar = 0;
+};

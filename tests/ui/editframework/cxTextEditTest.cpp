@@ -1,0 +1,308 @@
+#include "ui/editframework/cxTextEdit.h"
+
+#include "ControlTestSupport.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editframework/cxTextEditLookupData.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Text properties whose editing style a test chooses.
+class TStyledTextProperties : public TcxTextEditProperties {
+    K_CLASS(TStyledTextProperties, TcxTextEditProperties)
+public:
+    using TcxTextEditProperties::TcxTextEditProperties;
+    TcxTextEditingStyle GetEditingStyle() override { return Style; }
+    TcxTextEditingStyle Style = tesEdit;
+};
+
+// A text editor that may step through its lookup items with keys.
+class TStyledTextEdit : public TcxCustomTextEdit {
+    K_CLASS(TStyledTextEdit, TcxCustomTextEdit)
+public:
+    explicit TStyledTextEdit(TComponent* AOwner = nullptr)
+        : TcxCustomTextEdit(AOwner, TStyledTextProperties::ClassRef()) {}
+    bool CanScrollLookupItems(int) override { return Scrolls; }
+    TStyledTextProperties* Styled() { return static_cast<TStyledTextProperties*>(GetProperties()); }
+    bool Scrolls = false;
+};
+
+struct TcxTextEditTest : TControlTest {
+    TStyledTextEdit* Edit = nullptr;
+    HWND Inner = nullptr;
+    std::vector<Word> AfterKeys;
+
+    void SetUp() override {
+        TControlTest::SetUp();
+        Edit = new TStyledTextEdit(Form);
+        Edit->AfterConstruction();
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 120, 21);
+        Edit->OnAfterKeyDown = [this](TObject*, Word& Key, TShiftState) { AfterKeys.push_back(Key); };
+        Pump();
+        Inner = Edit->GetInnerEditControl()->GetHandle();
+    }
+    void Focus() {
+        Edit->SetFocus();
+        Pump();
+    }
+    void Type(const char* Text) {
+        for (const char* C = Text; *C; ++C) SendMessage(Inner, WM_CHAR, static_cast<BYTE>(*C), 0);
+        Pump();
+    }
+    void Key(Word K) {
+        SendMessage(Inner, WM_KEYDOWN, K, 0);
+        SendMessage(Inner, WM_KEYUP, K, 0);
+        Pump();
+    }
+    AnsiString Text() {
+        AnsiString S;
+        Edit->GetDisplayText(S);
+        return S;
+    }
+    void Items(std::initializer_list<const char*> L) {
+        for (const char* S : L) Edit->GetProperties()->GetLookupItems()->Add(S);
+    }
+};
+
+TEST_F(TcxTextEditTest, CompletionFromLookupItems) {
+    const struct {
+        TcxTextEditingStyle Style;
+        bool FixedListSelection;
+        const char* Start;
+        const char* Typed;
+        const char* Shown;
+        int SelStart, SelLength;
+    } Cases[] = {
+        // The first item that starts with the typed text, its tail selected.
+        {tesEdit, true, "", "b", "banana", 1, 5},
+        {tesEdit, true, "", "B", "banana", 1, 5},
+        // No item starts with "bx": the typed character replaces the tail.
+        {tesEdit, true, "", "bx", "bx", 2, 0},
+        {tesEditList, true, "", "b", "banana", 1, 5},
+        // ...while a list-only editor refuses it.
+        {tesEditList, true, "", "bx", "banana", 1, 5},
+        {tesEditList, true, "", "x", "", 0, 0},
+        // A fixed list without its selection takes a new first letter.
+        {tesFixedList, false, "banana", "a", "Apple", 1, 4},
+        {tesFixedList, true, "", "ban", "banana", 3, 3},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        SCOPED_TRACE(C.Style);
+        Edit->Styled()->Style = C.Style;
+        Edit->Styled()->SetFixedListSelection(C.FixedListSelection);
+        Edit->GetProperties()->GetLookupItems()->Clear();
+        Items({"Apple", "banana"});
+        Edit->SetEditValue(Variant(AnsiString(C.Start)));
+        Focus();
+        ASSERT_EQ(Text(), C.Start);
+        Type(C.Typed);
+        EXPECT_EQ(Text(), C.Shown);
+        EXPECT_EQ(Edit->GetSelStart(), C.SelStart);
+        EXPECT_EQ(Edit->GetSelLength(), C.SelLength);
+    }
+}
+
+TEST_F(TcxTextEditTest, BackspaceShortensTheCompletedPrefix) {
+    Items({"Apple", "banana", "band"});
+    Focus();
+    Type("ban");
+    EXPECT_EQ(Text(), "banana");
+    Type("\b");
+    EXPECT_EQ(Text(), "banana") << "the prefix ba still completes";
+    EXPECT_EQ(Edit->GetSelStart(), 2);
+    Type("\b\b");
+    EXPECT_EQ(Text(), "") << "an empty prefix never matches and empties the editor";
+}
+
+TEST_F(TcxTextEditTest, MaxLengthLimitsTypingAndPasting) {
+    Edit->GetProperties()->SetMaxLength(3);
+    Focus();
+    Edit->SetText("abc");
+    Edit->SetSelection(3, 0);
+    Type("d");
+    EXPECT_EQ(Text(), "abc");
+    Clipboard()->SetAsText("XYZ");
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), "abc") << "no room at the end";
+    Edit->SetSelection(1, 1);
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), "aXY");
+    EXPECT_EQ(Edit->GetSelStart(), 3);
+    EXPECT_TRUE(Edit->GetModifiedAfterEnter());
+}
+
+TEST_F(TcxTextEditTest, NavigationKeysNeverReachTheOneLineEdit) {
+    Focus();
+    Edit->SetText("hello");
+    for (Word K : {VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT}) {
+        SCOPED_TRACE(K);
+        Edit->SetSelection(2, 0);
+        AfterKeys.clear();
+        Key(K);
+        EXPECT_EQ(AfterKeys, std::vector<Word>{K}) << "the owner gets the key";
+        EXPECT_EQ(Edit->GetSelStart(), 2) << "the caret stays";
+    }
+    // A key that changes nothing in the edit ends there too.
+    Edit->SetSelection(5, 0);
+    AfterKeys.clear();
+    Key(VK_END);
+    EXPECT_EQ(AfterKeys, std::vector<Word>{VK_END});
+    AfterKeys.clear();
+    Key(VK_LEFT);
+    EXPECT_TRUE(AfterKeys.empty()) << "the caret moved";
+    EXPECT_EQ(Edit->GetSelStart(), 4);
+}
+
+TEST_F(TcxTextEditTest, NavigationKeysStepLookupItemsWhereAllowed) {
+    Edit->Scrolls = true;
+    Items({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10"});
+    Focus();
+    const struct {
+        Word Key;
+        const char* Shown;
+    } Steps[] = {{VK_DOWN, "a1"}, {VK_DOWN, "a2"}, {VK_NEXT, "a9"}, {VK_NEXT, "a10"},
+                 {VK_UP, "a9"},   {VK_PRIOR, "a2"}, {VK_PRIOR, "a1"}, {VK_UP, "a1"}};
+    for (const auto& S : Steps) {
+        Key(S.Key);
+        EXPECT_EQ(Text(), S.Shown) << S.Key;
+    }
+    EXPECT_TRUE(AfterKeys.empty());
+}
+
+TEST_F(TcxTextEditTest, TheWindowTextIsTheDisplayText) {
+    Edit->SetText("hello");
+    EXPECT_EQ(Text(), "hello");
+    EXPECT_EQ(Edit->GetText(), "hello");
+    const struct {
+        WPARAM Size;
+        LRESULT Answer;
+        const char* Copied;
+    } Cases[] = {{0, 0, "##"}, {1, 0, ""}, {3, 2, "he"}, {10, 5, "hello"}};
+    for (const auto& C : Cases) {
+        char Buffer[16];
+        std::memset(Buffer, '#', sizeof Buffer);
+        Buffer[2] = 0;
+        EXPECT_EQ(Edit->Perform(WM_GETTEXT, C.Size, reinterpret_cast<LPARAM>(Buffer)), C.Answer) << C.Size;
+        EXPECT_STREQ(Buffer, C.Copied) << C.Size;
+    }
+    EXPECT_EQ(Edit->Perform(WM_GETTEXTLENGTH, 0, 0), 5);
+    // A text is cut at its first NUL.
+    EXPECT_TRUE(Edit->TrySetDisplayText(AnsiString("ab\0cd", 5)));
+    EXPECT_EQ(Text(), "ab");
+}
+
+TEST_F(TcxTextEditTest, AListOnlyEditorRefusesOtherTexts) {
+    Edit->Styled()->Style = tesEditList;
+    Items({"Apple", "banana"});
+    EXPECT_EQ(Edit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("cherry")), 0);
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Edit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("apple")), 1);
+    EXPECT_EQ(Text(), "apple");
+    EXPECT_EQ(Edit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("")), 1) << "an empty text is valid";
+}
+
+TEST_F(TcxTextEditTest, EditValueFollowsTheText) {
+    int Changes = 0, ValueChanges = 0;
+    Edit->GetProperties()->OnChange = [&](TObject*) { ++Changes; };
+    Edit->GetProperties()->OnEditValueChanged = [&](TObject*) { ++ValueChanges; };
+    Edit->SetText("abc");
+    EXPECT_EQ(Edit->GetEditValue().AsString(), "abc");
+    EXPECT_EQ(ValueChanges, 1);
+    EXPECT_EQ(Changes, 1) << "the inner edit's change";
+    EXPECT_FALSE(Edit->GetModified());
+    Edit->SetEditValue(Variant(AnsiString("xyz")));
+    EXPECT_EQ(Text(), "xyz");
+}
+
+TEST_F(TcxTextEditTest, CharCaseAndPasswordReachTheInnerEdit) {
+    Edit->GetProperties()->SetCharCase(ecUpperCase);
+    Focus();
+    Type("ab");
+    EXPECT_EQ(Text(), "AB");
+    Edit->GetProperties()->SetEchoMode(eemPassword);
+    EXPECT_EQ(Edit->GetInnerEditControl()->GetPasswordChar(), '*');
+    Edit->GetProperties()->SetEchoMode(eemNormal);
+    EXPECT_EQ(Edit->GetInnerEditControl()->GetPasswordChar(), 0);
+}
+
+TEST_F(TcxTextEditTest, ARightAlignedEditorShowsItsInnerEditOnlyWhenActive) {
+    auto* Other = new TStyledTextEdit(Form);
+    Other->AfterConstruction();
+    Other->SetParent(Form);
+    Other->SetBounds(10, 50, 120, 21);
+    Edit->GetProperties()->GetAlignment()->SetHorz(taRightJustify);
+    Other->SetFocus();
+    Pump();
+    EXPECT_FALSE(Edit->NeedsInnerEdit());
+    Edit->SetText("abc");
+    Pump();
+    // The view info paints the text at the right.
+    auto* V = Edit->GetTextViewInfo();
+    EXPECT_EQ(V->Text, "abc");
+    EXPECT_EQ(V->DrawTextFlags & CXTO_HORZ_ALIGNMENT_MASK, CXTO_RIGHT);
+    Focus();
+    EXPECT_TRUE(Edit->NeedsInnerEdit());
+    EXPECT_TRUE(Other->NeedsInnerEdit()) << "left-aligned editors always show it";
+}
+
+TEST_F(TcxTextEditTest, EnterNeverReachesTheEditWithoutBeep) {
+    Edit->SetBeepOnEnter(false);
+    Focus();
+    Edit->SetText("ab");
+    char Key = '\r';
+    auto* InnerEdit = Edit->GetInnerEditControl();
+    int Pressed = 0;
+    InnerEdit->OnKeyPress = [&](TObject*, char& K) {
+        if (K == '\r') ++Pressed;
+    };
+    SendMessage(Inner, WM_CHAR, static_cast<BYTE>(Key), 0);
+    EXPECT_EQ(Pressed, 0) << "the standard edit never sees it";
+}
+
+TEST_F(TcxTextEditTest, ImeCharacterArrivesAsTypedCharacters) {
+    Items({"Apple", "banana"});
+    Focus();
+    Type("b");
+    ASSERT_EQ(Edit->GetSelLength(), 5);
+    auto* InnerEdit = Edit->GetInnerEditControl();
+    // With the single-byte ANSI page a composed character is one byte.
+    SendMessage(Inner, WM_IME_CHAR, 'z', 0);
+    EXPECT_EQ(InnerEdit->GetImeCharCount(), 0);
+    EXPECT_EQ(Text(), "bz");
+}
+
+TEST_F(TcxTextEditTest, ClipboardMessagesOfTheInnerEditComeBackToTheEditor) {
+    Edit->Styled()->Style = tesEditList;
+    Items({"Apple", "banana"});
+    Focus();
+    Edit->SetText("banana");
+    Edit->SetSelection(0, 3);
+    SendMessage(Inner, WM_CUT, 0, 0);
+    EXPECT_EQ(Text(), "banana") << "the rest is no lookup text";
+    EXPECT_EQ(Clipboard()->GetAsText(), "ban");
+    Edit->SelectAll();
+    SendMessage(Inner, WM_CLEAR, 0, 0);
+    EXPECT_EQ(Text(), "");
+    Edit->GetProperties()->SetReadOnly(true);
+    Clipboard()->SetAsText("Apple");
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), "") << "read-only";
+}
+
+TEST_F(TcxTextEditTest, TheTextEditorKindIsRegistered) {
+    EXPECT_EQ(Edit->GetProperties()->GetContainerClass(), TcxTextEdit::ClassRef());
+    EXPECT_EQ(Edit->GetProperties()->GetSpecialFeatures(), 174);
+    Edit->GetProperties()->GetButtons()->Add();
+    EXPECT_EQ(Edit->GetProperties()->GetSpecialFeatures(), 190);
+}
+
+} // namespace
