@@ -103,6 +103,7 @@ void TcxCustomTextEdit::ModifiedAndClick() {
 // --- value synchronisation
 
 void TcxCustomTextEdit::SynchronizeDisplayValue() {
+    if (!GetDataBinding()) return;
     TcxCustomTextEditProperties* P = GetProperties();
     const bool Focus = IsEditFocused();
     Variant Display;
@@ -163,7 +164,10 @@ bool TcxCustomTextEdit::TrySetDisplayText(const AnsiString& Text) {
 }
 
 void TcxCustomTextEdit::InternalSetDisplayValue(const Variant& Value) {
-    GetDataBinding()->SetDisplayValue(Value);
+    if (GetDataBinding())
+        GetDataBinding()->SetDisplayValue(Value);
+    else
+        SetInnerEditDisplayValue(Value);
     if (GetUserAction()) return;
     ResetLookupDisplayState();
     SynchronizeEditValue();
@@ -726,7 +730,8 @@ std::optional<TRect> TcxCustomTextEdit::CalculateInnerControlVisibleRect(const T
 
 void TcxCustomTextEdit::CheckValueBoundsIfNeeded() {
     TcxCustomTextEditProperties* P = GetProperties();
-    if (GetDataBinding()->CanCheckEditorValue() && P->IsEditValueNumeric() && !IsInnerEditMissing() &&
+    if (GetDataBinding() && GetDataBinding()->CanCheckEditorValue() && P->IsEditValueNumeric() &&
+        !IsInnerEditMissing() &&
         P->GetMaxValue() != P->GetMinValue())
         CheckValueBounds();
 }
@@ -758,7 +763,8 @@ void TcxCustomTextEdit::PropertiesChanged(TObject* Sender) {
 }
 
 void TcxCustomTextEdit::RecheckDisplayValue() {
-    if (IsInnerEditMissing()) return;
+    // Before construction ends there is no binding and nothing to re-check.
+    if (IsInnerEditMissing() || !GetDataBinding()) return;
     TcxCustomTextEditProperties* P = GetProperties();
     const TcxTextEditingStyle Style = P->GetEditingStyle();
     if (Style == tesEditList || Style == tesFixedList) {
