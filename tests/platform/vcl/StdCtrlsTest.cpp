@@ -406,6 +406,43 @@ TEST_F(TStdFixture, OemConvertKeepsOnlyCharactersBothCodePagesHave) {
     EXPECT_EQ(E->GetText(), Expected);
 }
 
+namespace {
+// An edit that records the clipboard messages it receives.
+struct TRecordingEdit : TEdit {
+    using TEdit::TEdit;
+    void WndProc(TMessage& M) override {
+        if (M.Msg >= WM_CUT && M.Msg <= WM_CLEAR) Seen.push_back(M.Msg);
+        TEdit::WndProc(M);
+    }
+    std::vector<UINT> Seen;
+};
+} // namespace
+
+TEST_F(TStdFixture, ClipboardKeysGoThroughTheClipboardMessages) {
+    auto* E = new TRecordingEdit(Form);
+    E->SetBounds(10, 10, 150, 21);
+    E->SetParent(Form);
+    Form->Show();
+    E->SetFocus();
+    Pump();
+    E->SetText("abc");
+    const struct {
+        WORD Modifier, Key;
+        UINT Message;
+    } Cases[] = {{VK_CONTROL, 'C', WM_COPY},       {VK_CONTROL, 'X', WM_CUT},    {VK_CONTROL, 'V', WM_PASTE},
+                 {VK_CONTROL, VK_INSERT, WM_COPY}, {VK_SHIFT, VK_INSERT, WM_PASTE}, {VK_SHIFT, VK_DELETE, WM_CUT}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Key);
+        E->SelectAll();
+        E->Seen.clear();
+        TestKey(C.Modifier, true);
+        TestKeyPress(C.Key);
+        TestKey(C.Modifier, false);
+        Pump();
+        EXPECT_EQ(E->Seen, std::vector<UINT>{C.Message});
+    }
+}
+
 TEST_F(TStdFixture, EditClipboardUndoAndHorizontalScroll) {
     auto* E = new TEdit(Form);
     E->SetBounds(10, 10, 60, 21);
