@@ -115,8 +115,9 @@ public:
     bool IsMatchComplete();
     bool IsAtStart();
 
-    // Switching it on advances at once over the literals forced from here.
-    void SetAutoComplete(bool Value);
+    // Switching it on advances at once over the literals forced from here,
+    // unless Advance is false.
+    void SetAutoComplete(bool Value, bool Advance = true);
     bool GetAutoComplete() const { return FAutoComplete; }
     void SetIgnoreCase(bool Value) { FIgnoreCase = Value; }
     bool GetIgnoreCase() const { return FIgnoreCase; }

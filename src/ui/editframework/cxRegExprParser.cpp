@@ -348,9 +348,9 @@ bool TcxRegExpr::IsAtStart() {
     return FAutomaton->IsAtStart();
 }
 
-void TcxRegExpr::SetAutoComplete(bool Value) {
+void TcxRegExpr::SetAutoComplete(bool Value, bool Advance) {
     FAutoComplete = Value;
-    if (Value && FCompiled) AutoAdvance();
+    if (Value && Advance && FCompiled) AutoAdvance();
 }
 
 AnsiString TcxRegExpr::Print() const {
