@@ -249,9 +249,11 @@ void cxRegExprLinkAlternative(TcxRegExprParserAlt* Alt) {
 }
 
 void cxRegExprMarkFinal(TcxRegExprParserAlt* Alt) {
+    // A trailing item that can match nothing (a block such as x{0,2}, whose
+    // own quantifier is plain) lets the items before it end a match too.
     for (size_t J = Alt->Items.size(); J-- > 0;) {
         Alt->Items[J]->SetFinal();
-        if (!Alt->Items[J]->Quantifier->CanBeMissing()) break;
+        if (!Alt->Items[J]->CanBeEmpty()) break;
     }
 }
 
@@ -262,7 +264,7 @@ TcxRegExprAutomat::TcxRegExprAutomat(TcxRegExprParserAlts* AAlts, TcxRegExpr* AO
         cxRegExprLinkAlternative(A.get());
         cxRegExprMarkFinal(A.get());
         AddLeadingEntries(StartState.get(), A.get(), 0);
-        if (A->AllCanBeMissing()) StartState->IsFinal = true;
+        if (A->AllCanBeEmpty()) StartState->IsFinal = true;
         for (auto& I : A->Items) FStateCount += I->StateCount();
     }
     Restart();

@@ -280,7 +280,8 @@ public:
 
 // Links the states of the alternatives (and of the blocks inside them).
 void cxRegExprLinkAlternative(TcxRegExprParserAlt* Alt);
-// Marks the items that may end a match in a top-level alternative.
+// Marks the items that may end a match in a top-level alternative: those from
+// the end up to and including the first that cannot match nothing.
 void cxRegExprMarkFinal(TcxRegExprParserAlt* Alt);
 AnsiString cxRegExprPrintAlts(const TcxRegExprParserAlts& Alts);
 

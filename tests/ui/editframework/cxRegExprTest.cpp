@@ -1,8 +1,14 @@
 #include "ui/editframework/cxRegExpr.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "ui/editframework/cxFormats.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +101,14 @@ TEST_F(cxRegExprTest, Matching) {
         {"(a?)b", "b", fComplete},
         {"((a|b)c)+", "acbc", fComplete},
         {"(a*)?{2}", "", fRefused},
+        // A trailing part that can match nothing ends a match.
+        {"\\d{2}(-\\d{2}){0,2}", "50", fComplete},
+        {"\\d{2}(-\\d{2}){0,2}", "50-1", fPrefix},
+        {"\\d{2}(-\\d{2}){0,2}", "50-12", fComplete},
+        {"x{0,2}", "", fComplete},
+        {"x(y?)", "x", fComplete},
+        {"(a?)(b?)", "", fComplete},
+        {"((a?)b?)c?", "", fComplete},
     };
     for (const auto& C : Cases) {
         if (AnsiString(C.Pattern) == "(a*)?{2}") continue; // an error, below
@@ -309,6 +323,121 @@ TEST_F(cxRegExprTest, PrintShowsTheTree) {
     EXPECT_EQ(R.Print(), "<Start_Alt>\r\nitem --> \r\n<Start_Block>\r\n<Start_Alt>\r\nitem --> \r\n"
                          "<Finish_Alt>\r\n<Start_Alt>\r\nitem --> \r\n<Finish_Alt>\r\n<Finish_Block> --> *\r\n"
                          "<Finish_Alt>\r\n");
+}
+
+// ---------------------------------------------------------------- reference
+// Full-match and prefix answers of the engine against an independent engine
+// (Python's `regex` module with partial matching), on random inputs that
+// mostly follow what the expression accepts.
+namespace reference {
+
+AnsiString Classify(TcxRegExpr& R, const AnsiString& Input) {
+    R.Restart();
+    for (char C : Input)
+        if (!R.FeedChar(C)) return "refused";
+    return R.IsMatchComplete() ? "complete" : "prefix";
+}
+
+AnsiString Hex(const AnsiString& S) {
+    static const char* Digits = "0123456789abcdef";
+    AnsiString Result;
+    for (unsigned char C : S) {
+        Result += Digits[C >> 4];
+        Result += Digits[C & 15];
+    }
+    return Result;
+}
+
+} // namespace reference
+
+TEST_F(cxRegExprTest, AgreesWithAPartialMatchReference) {
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+    const struct {
+        AnsiString Pattern;
+        bool IgnoreCase;
+    } Cases[] = {
+        {"\\d\\d-\\d\\d", false},
+        {"x{2,4}", false},
+        {"x{0,3}y", false},
+        {"x{2,}", false},
+        {"(ab)-\\1", false},
+        {"(a.)-\\1\\1", false},
+        {"a b' 'c", false},
+        {"(a|bc)*d", false},
+        {"[a-c]+\\d?", false},
+        {"[^a-c]x", false},
+        {"x(y)?z?", false},
+        {"(x(y)?)+", false},
+        {"(a|b)(c|d)?\\1", false},
+        {"[0-9A-F]{2}(:[0-9A-F]{2}){0,2}", false},
+        {"\\w+@\\w+('.'\\w+)+", false},
+        {"(0?[1-9]|1[012])/\\d\\d", false},
+        {"'No.'\\d+", false},
+        {"\\x41[\\x30-\\x39]+", false},
+        {"(a*)?b", false},
+        {"(.)?x[.*]", false},
+        {"\\s\\S\\D\\W", false},
+        {"'it''s'(\\t|\\n)?", false},
+        {"'abc'(d|e)+", true},
+        {"today|tomorrow((\\+|-)\\d)?", true},
+        {GetFormatController()->RegExprDateEditMask(), true},
+    };
+    char Name[] = "/tmp/cxRegExprReferenceXXXXXX";
+    const int Fd = mkstemp(Name);
+    ASSERT_GE(Fd, 0);
+    close(Fd);
+    std::mt19937 Rng(2009);
+    Integer Lines = 0;
+    {
+        std::ofstream Out(Name, std::ios::binary);
+        for (const auto& C : Cases) {
+            TcxRegExpr R;
+            R.SetIgnoreCase(C.IgnoreCase);
+            R.Compile(C.Pattern);
+            std::string Alphabet = "0123456789xyzXYZ -/.:";
+            for (char Ch : C.Pattern)
+                if (Ch != '\\' && Ch != '\'' && Alphabet.find(Ch) == std::string::npos) Alphabet += Ch;
+            if (C.IgnoreCase) Alphabet += "ABCDEOTMR";
+            for (Integer N = 0; N < 2000; ++N) {
+                AnsiString Input;
+                R.Restart();
+                bool Alive = true;
+                const Integer Length = static_cast<Integer>(Rng() % 15);
+                for (Integer I = 0; I < Length; ++I) {
+                    // Mostly a character the expression takes here.
+                    std::string Accepted;
+                    if (Alive)
+                        for (char Ch : Alphabet) {
+                            char Probe = Ch;
+                            if (R.FeedChar(Probe)) {
+                                Accepted += Ch;
+                                R.StepBack();
+                            }
+                        }
+                    char Next = Alphabet[Rng() % Alphabet.size()];
+                    if (!Accepted.empty() && Rng() % 10 < 9) Next = Accepted[Rng() % Accepted.size()];
+                    Input += Next;
+                    char Fed = Next;
+                    if (Alive && !R.FeedChar(Fed)) Alive = false;
+                }
+                Out << C.Pattern << '\t' << (C.IgnoreCase ? "i" : "-") << '\t' << reference::Hex(Input) << '\t'
+                    << reference::Classify(R, Input) << '\n';
+                ++Lines;
+            }
+        }
+    }
+    const std::string Command = std::string("/usr/bin/python3 ") + KELDRO_SOURCE_DIR +
+                                "/tests/ui/editframework/regexpr_reference.py " + Name + " / : 2>&1";
+    FILE* Pipe = popen(Command.c_str(), "r");
+    ASSERT_NE(Pipe, nullptr);
+    std::string Output;
+    char Buffer[4096];
+    while (size_t Got = fread(Buffer, 1, sizeof(Buffer), Pipe)) Output.append(Buffer, Got);
+    const int Status = pclose(Pipe);
+    unlink(Name);
+    EXPECT_EQ(Status, 0) << Output;
+    EXPECT_EQ(Output, "") << "disagreements among " << Lines << " inputs";
+    EXPECT_EQ(Lines, 2000 * static_cast<Integer>(std::size(Cases)));
 }
 
 } // namespace
