@@ -1,10 +1,16 @@
 #include "ui/editframework/cxDateUtils.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "ui/foundation/cxClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -203,6 +209,64 @@ TEST(cxDateUtils, DaysAndParts) {
     EXPECT_EQ(TruncDateTime(-3.5), -3);
     EXPECT_EQ(TruncDateTime(-3 + 1e-12), -3);
     EXPECT_DOUBLE_EQ(GetTimePart(40000.5), 0.5);
+}
+
+// The date arithmetic against Python's datetime and calendar, on random
+// dates over the whole range of years.
+TEST_F(cxDateUtilsTest, AgreesWithPythonDatetime) {
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+    char Name[] = "/tmp/cxDateReferenceXXXXXX";
+    const int Fd = mkstemp(Name);
+    ASSERT_GE(Fd, 0);
+    close(Fd);
+    std::mt19937 Rng(1899);
+    const char* Words[] = {"today",  "yesterday", "tomorrow", "Sunday", "Monday", "Tuesday", "Wednesday",
+                           "Thursday", "Friday",  "Saturday", "first",  "second", "third",   "fourth",
+                           "fifth",  "sixth",     "seventh",  "bom",    "eom"};
+    {
+        std::ofstream Out(Name);
+        for (Integer N = 0; N < 3000; ++N) {
+            const Word Y = static_cast<Word>(1 + Rng() % 9999), M = static_cast<Word>(1 + Rng() % 12);
+            const Word D = static_cast<Word>(1 + Rng() % GetDaysInMonth(Y, M));
+            const TDateTime S = EncodeDate(Y, M, D);
+            Out << "serial\t" << Y << "\t" << M << "\t" << D << "\t" << static_cast<long>(S) << "\n";
+            Word DY, DM, DD;
+            DecodeDate(S, DY, DM, DD);
+            Out << "decode\t" << static_cast<long>(S) << "\t" << DY << " " << DM << " " << DD << "\n";
+            const Integer Delta = static_cast<Integer>(Rng() % 2001) - 1000;
+            if (Y > 100 && Y < 9900) {
+                Word AY = Y, AM = M;
+                AddMonthsToYearMonth(AY, AM, Delta);
+                Out << "addmonths\t" << Y << "\t" << M << "\t" << Delta << "\t" << AY << " " << AM << "\n";
+            }
+            Out << "days\t" << Y << "\t" << M << "\t" << GetDaysInMonth(Y, M) << "\n";
+            Out << "leap\t" << Y << "\t" << (IsGregorianLeapYear(Y) ? 1 : 0) << "\n";
+            const Integer Day = static_cast<Integer>(Rng() % 40) - 5;
+            Out << "clamp\t" << Y << "\t" << M << "\t" << Day << "\t" << ClampDayToMonth(Y, M, Day) << "\n";
+            if (Y > 1 && Y < 9999) {
+                SetNow(Y, M, D);
+                const char* W = Words[Rng() % std::size(Words)];
+                const Integer Offset = static_cast<Integer>(Rng() % 61) - 30;
+                AnsiString Text = W;
+                if (Rng() % 2) Text += "+" + IntToStr(Offset);
+                TDateTime Result = 0;
+                ASSERT_TRUE(ParseSmartDateInput(Text, Result)) << Text;
+                // Python reads "+-5" as an offset of -5 as this reader does.
+                Out << "smart\t" << static_cast<long>(S) << "\t" << Text << "\t" << static_cast<long>(Result) << "\n";
+            }
+        }
+    }
+    const std::string Command = std::string("/usr/bin/python3 ") + KELDRO_SOURCE_DIR +
+                                "/tests/ui/editframework/date_reference.py " + Name + " 2>&1";
+    FILE* Pipe = popen(Command.c_str(), "r");
+    ASSERT_NE(Pipe, nullptr);
+    std::string Output;
+    char Buffer[4096];
+    while (size_t Got = fread(Buffer, 1, sizeof(Buffer), Pipe)) Output.append(Buffer, Got);
+    const int Status = pclose(Pipe);
+    unlink(Name);
+    EXPECT_EQ(Status, 0) << Output;
+    EXPECT_EQ(Output, "");
 }
 
 } // namespace
