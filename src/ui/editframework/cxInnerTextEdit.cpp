@@ -8,6 +8,9 @@
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editframework/cxTextEditLookupData.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 // --- TcxCustomInnerTextEdit ---
 
 TcxCustomInnerTextEdit::TcxCustomInnerTextEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
@@ -97,6 +100,10 @@ void TcxCustomInnerTextEdit::SaveState(TcxCustomInnerTextEditPrevState& AState) 
     AState.Text = GetText();
     AState.SelStart = GetSelStart();
     AState.SelLength = GetSelLength();
+}
+
+int TcxCustomInnerTextEdit::GetCaretIndex() const {
+    return GetSelStart() + GetSelLength();
 }
 
 bool TcxCustomInnerTextEdit::IsStateChanged(const TcxCustomInnerTextEditPrevState& AState) {
@@ -432,12 +439,16 @@ bool TcxCustomInnerTextEditHelper::GetOEMConvert() {
     return FEdit->GetOEMConvert();
 }
 
+// The edit keeps a selection made leftwards with a negative length; the
+// editor reads it as start and length.
 int TcxCustomInnerTextEditHelper::GetSelLength() {
-    return FEdit->GetImeCharCount() > 0 ? SavedSelLength : FEdit->GetSelLength();
+    if (FEdit->GetImeCharCount() > 0) return SavedSelLength;
+    return std::abs(FEdit->GetSelLength());
 }
 
 int TcxCustomInnerTextEditHelper::GetSelStart() {
-    return FEdit->GetImeCharCount() > 0 ? SavedSelStart : FEdit->GetSelStart();
+    if (FEdit->GetImeCharCount() > 0) return SavedSelStart;
+    return std::min(FEdit->GetSelStart(), FEdit->GetSelStart() + FEdit->GetSelLength());
 }
 
 AnsiString TcxCustomInnerTextEditHelper::GetSelText() {

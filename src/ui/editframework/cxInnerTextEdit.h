@@ -142,6 +142,8 @@ public:
     void LockBounds(bool ALock);
 
     void SaveState(TcxCustomInnerTextEditPrevState& AState);
+    // Where the caret stands: the moving end of the selection.
+    int GetCaretIndex() const;
     // True when the edit has no window, or its selection or text (case
     // ignored) differs from AState.
     bool IsStateChanged(const TcxCustomInnerTextEditPrevState& AState);

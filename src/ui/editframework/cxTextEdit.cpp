@@ -62,10 +62,12 @@ void TcxCustomTextEdit::Initialize() {
         FLookupData = C->Create(this);
         FLookupData->SetOnSelectItem(TNotifyEvent(this, &TcxCustomTextEdit::ApplyLookupSelection));
     }
+    GetFormatController()->AddListener(this);
     FConstructing = false;
 }
 
 TcxCustomTextEdit::~TcxCustomTextEdit() {
+    GetFormatController()->RemoveListener(this);
     SetInnerControl(nullptr);
     delete FLookupData;
     FLookupData = nullptr;
@@ -309,6 +311,9 @@ void TcxCustomTextEdit::SelectAll() {
 
 int TcxCustomTextEdit::GetCaretCharIndex() {
     if (!FInnerEdit || !FInnerEdit->HandleAllocated()) return 0;
+    // The system caret is the focused window's: an edit without the focus
+    // answers from its selection.
+    if (GetFocus() != FInnerEdit->GetHandle()) return FInnerEdit->GetCaretIndex();
     POINT Caret{};
     GetCaretPos(&Caret);
     const int N = static_cast<int>(FInnerEdit->GetText().size());

@@ -14,7 +14,7 @@ class TcxCustomInnerTextEdit;
 class TcxCustomTextEditLookupData;
 class TcxCustomTextEditViewInfo;
 
-class TcxCustomTextEdit : public TcxCustomEdit {
+class TcxCustomTextEdit : public TcxCustomEdit, public IcxRegionalFormatListener {
     K_CLASS(TcxCustomTextEdit, TcxCustomEdit)
 public:
     explicit TcxCustomTextEdit(TComponent* AOwner = nullptr);
@@ -23,7 +23,11 @@ public:
 
     // --- operations the text editors add
     // The regional formats changed: the text is made anew.
-    virtual void FormatChanged();
+    void FormatChanged() override;
+    // IInterface: not counted; the owner frees the editor.
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
     virtual void AdjustInnerEditAppearance();
     virtual void CheckValueBoundsIfNeeded();
     virtual void CheckValueBounds() {}
@@ -113,6 +117,8 @@ public:
 
 protected:
     friend class TcxCustomInnerTextEdit;
+    // The editor is going away, or has no inner edit.
+    bool IsInnerEditMissing();
     void Loaded() override;
     void DoExit() override;
     void KeyPress(char& Key) override;
@@ -129,7 +135,6 @@ private:
     void WMSetText(TMessage& M);
     // Text cut to at most N wide characters of the ANSI code page.
     static AnsiString CutToWideLength(const AnsiString& S, int N);
-    bool IsInnerEditMissing();
 
     bool FBeepOnEnter = true;
     bool FLookupMatchLock = false;

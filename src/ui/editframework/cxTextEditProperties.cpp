@@ -56,9 +56,11 @@ TcxCustomTextEditProperties::TcxCustomTextEditProperties(TPersistent* AOwner)
     : TcxCustomEditProperties(AOwner) {
     FLookupItems = new TStringList();
     FLookupItems->OnChange = TNotifyEvent(this, &TcxCustomTextEditProperties::LookupItemsChanged);
+    GetFormatController()->AddListener(this);
 }
 
 TcxCustomTextEditProperties::~TcxCustomTextEditProperties() {
+    GetFormatController()->RemoveListener(this);
     FLookupItems->OnChange = nullptr;
     delete FLookupItems;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/vcl/StdCtrls.h"
 #include "ui/editframework/cxEditProperties.h"
+#include "ui/editframework/cxFormats.h"
 
 #include <bitset>
 
@@ -43,7 +44,7 @@ public:
     bool MinValue = false;
 };
 
-class TcxCustomTextEditProperties : public TcxCustomEditProperties {
+class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxRegionalFormatListener {
     K_CLASS(TcxCustomTextEditProperties, TcxCustomEditProperties)
 public:
     explicit TcxCustomTextEditProperties(TPersistent* AOwner = nullptr);
@@ -52,7 +53,7 @@ public:
 
     // --- operations the text editors override
     // The regional formats changed: everything shown is re-made.
-    virtual void FormatChanged();
+    void FormatChanged() override;
     virtual void ValidateValueBounds(Variant& DisplayValue, AnsiString& ErrorText, bool& Error, TObject* AEdit);
     virtual void GetEmptyEditValue(Variant& EditValue) { EditValue = Variant(AnsiString()); }
     virtual void PrepareDisplayText(AnsiString& Text);

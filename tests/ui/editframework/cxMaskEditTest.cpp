@@ -1,0 +1,264 @@
+#include "ui/editframework/cxMaskEdit.h"
+
+#include "ControlTestSupport.h"
+#include "platform/os/Sound.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxEditDefaultValuesProvider.h"
+#include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editframework/cxRegExprMaskModes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct cxMaskEditTest : TControlTest {
+    TcxMaskEdit* Edit = nullptr;
+    TcxMaskEdit* Other = nullptr;
+    HWND Inner = nullptr;
+    std::vector<Word> AfterKeys;
+
+    void SetUp() override {
+        TControlTest::SetUp();
+        Edit = new TcxMaskEdit(Form);
+        Edit->AfterConstruction();
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 120, 21);
+        Edit->OnAfterKeyDown = [this](TObject*, Word& Key, TShiftState) { AfterKeys.push_back(Key); };
+        Other = new TcxMaskEdit(Form);
+        Other->AfterConstruction();
+        Other->SetParent(Form);
+        Other->SetBounds(10, 50, 120, 21);
+        Pump();
+        Inner = Edit->GetInnerEditControl()->GetHandle();
+    }
+    TcxCustomMaskEditProperties* Props() { return Edit->GetMaskProperties(); }
+    void Focus() {
+        Edit->SetFocus();
+        Pump();
+    }
+    void Type(const char* Text) {
+        for (const char* C = Text; *C; ++C) SendMessage(Inner, WM_CHAR, static_cast<BYTE>(*C), 0);
+        Pump();
+    }
+    void Key(Word K) {
+        SendMessage(Inner, WM_KEYDOWN, K, 0);
+        SendMessage(Inner, WM_KEYUP, K, 0);
+        Pump();
+    }
+    AnsiString Text() {
+        AnsiString S;
+        Edit->GetDisplayText(S);
+        return S;
+    }
+    void Mask(TcxEditMaskKind Kind, const char* M) {
+        Props()->BeginUpdate();
+        Props()->SetMaskKind(Kind);
+        Props()->SetEditMask(M);
+        Props()->EndUpdate();
+    }
+};
+
+TEST_F(cxMaskEditTest, ABlankMaskLeavesAPlainTextEditor) {
+    for (const char* Blank : {"", " ", "\t\r\n", "\f "}) {
+        Props()->SetEditMask(Blank);
+        EXPECT_FALSE(Props()->IsMasked()) << Blank;
+    }
+    Props()->SetMaxLength(4);
+    EXPECT_EQ(Props()->GetMaxLength(), 4) << "no mask: a length is taken";
+    Props()->GetLookupItems()->Add("banana");
+    EXPECT_TRUE(Props()->UseLookupData());
+    Focus();
+    Type("b");
+    EXPECT_EQ(Text(), "banana") << "completion: a set text is never cut to the length";
+    Props()->SetEditMask("99");
+    EXPECT_TRUE(Props()->IsMasked());
+    EXPECT_FALSE(Props()->UseLookupData()) << "a mask switches the lookup items off";
+    EXPECT_EQ(Props()->GetMaxLength(), 0) << "a mask decides the length";
+    Props()->SetMaxLength(7);
+    EXPECT_EQ(Props()->GetMaxLength(), 0);
+}
+
+TEST_F(cxMaskEditTest, StandardMaskTypingAndLiterals) {
+    Props()->SetEditMask("!99/99/0000;1;_");
+    Focus();
+    EXPECT_EQ(Text(), "__/__/____");
+    Type("2412");
+    EXPECT_EQ(Text(), "24/12/____");
+    EXPECT_EQ(Edit->GetSelStart(), 6);
+    // Typing on a literal moves past it and types there.
+    Edit->SetSelection(2, 0);
+    Type("3");
+    EXPECT_EQ(Text(), "24/32/____");
+    EXPECT_EQ(Edit->GetSelStart(), 4);
+    // A letter in a digit place changes nothing, and beeps when asked to.
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    Props()->BeepOnError = true;
+    Type("x");
+    WaitForSoundIdle();
+    EXPECT_EQ(Text(), "24/32/____");
+    EXPECT_EQ(Edit->GetSelStart(), 4);
+    EXPECT_EQ(Sink->GetEvents().size(), 1u);
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+TEST_F(cxMaskEditTest, RegularExpressionMaskTypingAndBackspace) {
+    Mask(emkRegExprEx, "\\d\\d-\\d\\d");
+    Focus();
+    Type("1");
+    EXPECT_EQ(Text(), "1");
+    Type("2");
+    EXPECT_EQ(Text(), "12-") << "the forced literal is inserted";
+    Type("\b");
+    EXPECT_EQ(Text(), "1") << "Backspace takes the literal with the digit";
+    Type("234");
+    EXPECT_EQ(Text(), "12-34");
+    Type("5");
+    EXPECT_EQ(Text(), "12-34") << "nothing more fits";
+    EXPECT_TRUE(Edit->ValidateEdit(false));
+    EXPECT_EQ(Edit->GetEditValue().AsString(), "12-34");
+    // A plain expression mask leaves the literal to the user.
+    Mask(emkRegExpr, "\\d\\d-\\d\\d");
+    Edit->SetText("");
+    Type("12");
+    EXPECT_EQ(Text(), "12");
+    Type("x-");
+    EXPECT_EQ(Text(), "12-");
+}
+
+TEST_F(cxMaskEditTest, ChangingTheKindAloneClearsTheMask) {
+    Props()->SetEditMask("99");
+    Props()->SetMaskKind(emkRegExpr);
+    EXPECT_EQ(Props()->GetEditMask(), "") << "a standard mask means nothing to an expression";
+    EXPECT_EQ(Edit->GetMaskMode()->GetMaskKind(), emkRegExpr);
+    Mask(emkRegExprEx, "\\d+");
+    EXPECT_EQ(Props()->GetEditMask(), "\\d+");
+    Props()->SetMaskKind(emkRegExpr);
+    EXPECT_EQ(Props()->GetEditMask(), "\\d+") << "between the expression kinds the mask stays";
+    // Kind and mask in one update: both survive.
+    Mask(emkStandard, "00");
+    EXPECT_EQ(Props()->GetEditMask(), "00");
+    EXPECT_EQ(Edit->GetMaskMode()->GetMaskKind(), emkStandard);
+    EXPECT_EQ(Edit->GetMaskMode()->GetMaskText(), "00");
+}
+
+TEST_F(cxMaskEditTest, AMaskThatDoesNotCompileIsRefused) {
+    Mask(emkRegExpr, "\\d+");
+    EXPECT_THROW(Props()->SetEditMask("x?{2}"), EcxMaskEditError);
+    EXPECT_EQ(Props()->GetEditMask(), "\\d+");
+}
+
+TEST_F(cxMaskEditTest, TheFieldsOwnMaskIsStoredWithoutAChange) {
+    struct TMaskProvider : TcxCustomEditDefaultValuesProvider {
+        TMaskProvider() : TcxCustomEditDefaultValuesProvider(nullptr) {}
+        void GetDefaultEditMask(AnsiString& Text) override { Text = "999"; }
+    } Provider;
+    TcxMaskEditProperties P;
+    P.SetDefaultValuesProvider(&Provider);
+    EXPECT_EQ(P.GetEditMask(), "999");
+    EXPECT_TRUE(P.IsMasked());
+    int Changes = 0;
+    P.OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    P.SetEditMask("999");
+    EXPECT_EQ(Changes, 0);
+    EXPECT_TRUE(P.IsEditMaskStored());
+    P.SetEditMask("00");
+    EXPECT_EQ(Changes, 1);
+    P.SetDefaultValuesProvider(nullptr);
+}
+
+TEST_F(cxMaskEditTest, ValidationOfTheStandardMask) {
+    const struct {
+        bool IgnoreMaskBlank;
+        const char* Typed;
+        bool Valid;
+    } Cases[] = {{false, "", false}, {true, "", true}, {true, "1", false}, {false, "12", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        Props()->SetEditMask("");
+        Props()->SetEditMask("!00;1;_");
+        Props()->SetIgnoreMaskBlank(C.IgnoreMaskBlank);
+        Focus();
+        Edit->SetSelection(0, 0);
+        Type(C.Typed);
+        Variant V(Text());
+        AnsiString ErrorText;
+        bool Error = false;
+        Props()->ValidateDisplayValue(V, ErrorText, Error, Edit);
+        EXPECT_EQ(Error, !C.Valid);
+        if (Error) EXPECT_EQ(ErrorText, "The edit value is invalid");
+    }
+}
+
+TEST_F(cxMaskEditTest, UnfocusedStandardMaskShowsTheValueWithoutBlanks) {
+    Props()->SetEditMask("!99/99;0;_");
+    const struct {
+        bool Focused, Always;
+        const char* Shown;
+    } Cases[] = {{false, false, "1   "}, {true, false, "1_/__"}, {false, true, "1_/__"}};
+    for (const auto& C : Cases) {
+        Props()->SetAlwaysShowBlanksAndLiterals(C.Always);
+        Variant D;
+        Props()->PrepareDisplayValue(Variant(AnsiString("1")), D, C.Focused);
+        EXPECT_EQ(VarToStr(D), C.Shown) << C.Focused << C.Always;
+    }
+}
+
+TEST_F(cxMaskEditTest, KeysInAMaskedEditor) {
+    Props()->SetEditMask("!99/99;1;_");
+    Focus();
+    Type("12");
+    ASSERT_EQ(Edit->GetSelStart(), 3);
+    // Up and Down do nothing without a popup.
+    AfterKeys.clear();
+    Key(VK_UP);
+    Key(VK_DOWN);
+    EXPECT_EQ(AfterKeys, (std::vector<Word>{VK_UP, VK_DOWN}));
+    EXPECT_EQ(Edit->GetSelStart(), 3);
+    // Ctrl+Left to the start, Ctrl+Right to the end.
+    TestKey(VK_CONTROL, true);
+    Pump();
+    Key(VK_LEFT);
+    EXPECT_EQ(Edit->GetSelStart(), 0);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Edit->GetSelStart(), 5);
+    TestKey(VK_CONTROL, false);
+    Pump();
+    // Left steps over the literal.
+    Edit->SetSelection(3, 0);
+    Key(VK_LEFT);
+    EXPECT_EQ(Edit->GetSelStart(), 1);
+    // Delete blanks the place instead of closing up the text.
+    Key(VK_DELETE);
+    EXPECT_EQ(Text(), "1_/__");
+}
+
+TEST_F(cxMaskEditTest, PastingOverwritesAsManyPlacesAsItBrings) {
+    Props()->SetEditMask("!9999;1;_");
+    Focus();
+    Edit->SetSelection(0, 0);
+    Clipboard()->SetAsText("12");
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "12__");
+    EXPECT_EQ(Edit->GetSelStart(), 2);
+}
+
+TEST_F(cxMaskEditTest, TheMaskEditorKindIsRegistered) {
+    EXPECT_EQ(Props()->GetContainerClass(), TcxMaskEdit::ClassRef());
+    EXPECT_TRUE(Props()->ValidateOnEnter);
+    EXPECT_TRUE(Props()->GetCaseInsensitive());
+    Props()->SetCaseInsensitive(false);
+    EXPECT_FALSE(Props()->GetCaseInsensitive());
+    Props()->SetCharCase(ecUpperCase);
+    EXPECT_TRUE(Props()->GetCaseInsensitive()) << "a case conversion matches either case";
+    Props()->SetCaseInsensitive(false);
+    EXPECT_TRUE(Props()->GetCaseInsensitive());
+}
+
+} // namespace
