@@ -1,0 +1,85 @@
+// The editors demo form on a real display (for example under xvfb-run);
+// skipped without one. Keys are typed through the display's keyboard (the
+// XTest extension when the server has it) into the text editor and the date
+// mask editor, and the values are read back.
+#include "../../../tools/vcl-demo/EditorsDemoForm.h"
+#include "../../platform/vcl/VclDemoX11Support.h"
+
+#include "platform/win/Backend.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class EditorsDemoX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* Display = std::getenv("DISPLAY");
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        ResetWindowSystem();
+        SetFixedFontMetrics(true);
+        InitApplication();
+        ASSERT_TRUE(UseX11Backend(Display));
+        FStarted = true;
+    }
+    void TearDown() override {
+        if (!FStarted) return;
+        DoneApplication();
+        ResetWindowSystem();
+        SetFixedFontMetrics(false);
+        UseHeadlessBackend();
+    }
+    template <class F> bool PumpUntil(F Done) {
+        for (int I = 0; I < 1000 && !Done(); ++I) {
+            Application->ProcessMessages();
+            if (!Done()) GetWinBackend()->Pump(10);
+        }
+        return Done();
+    }
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    // Clicks the editor's left end: it takes the focus.
+    bool ClickInto(TForm* F, const TRect& R) {
+        return PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
+    }
+    bool FStarted = false;
+};
+
+TEST_F(EditorsDemoX11Test, TypingIntoTheTextAndTheDateEditor) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+
+    // The text editor completes "b" to banana; "x" then replaces the tail.
+    ASSERT_TRUE(ClickInto(F, F->TextEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->TextEdit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_b}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->TextEdit) == "banana"; })) << Shown(F->TextEdit);
+    EXPECT_EQ(F->TextEdit->GetSelLength(), 5);
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_x, XK_y}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->TextEdit) == "bxy"; })) << Shown(F->TextEdit);
+
+    // The date editor fills its places and steps over the literals.
+    ASSERT_TRUE(ClickInto(F, F->DateEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->DateEdit->Focused(); }));
+    EXPECT_EQ(Shown(F->DateEdit), "__/__/____");
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Home, XK_2, XK_4, XK_1, XK_2, XK_a, XK_2, XK_0, XK_0, XK_9}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->DateEdit) == "24/12/2009"; })) << Shown(F->DateEdit);
+    EXPECT_EQ(F->TextEdit->GetEditValue().AsString(), "bxy") << "the text editor posted on leaving";
+
+    // Leaving the date editor validates and keeps its value.
+    ASSERT_TRUE(ClickInto(F, F->TextEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->TextEdit->Focused(); }));
+    EXPECT_EQ(F->DateEdit->GetEditValue().AsString(), "24/12/2009");
+}
+
+} // namespace
