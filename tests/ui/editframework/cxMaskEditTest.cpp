@@ -1,6 +1,6 @@
 #include "ui/editframework/cxMaskEdit.h"
 
-#include "ControlTestSupport.h"
+#include "TextEditTestSupport.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -16,45 +16,8 @@
 
 namespace {
 
-struct cxMaskEditTest : TControlTest {
-    TcxMaskEdit* Edit = nullptr;
-    TcxMaskEdit* Other = nullptr;
-    HWND Inner = nullptr;
-    std::vector<Word> AfterKeys;
-
-    void SetUp() override {
-        TControlTest::SetUp();
-        Edit = new TcxMaskEdit(Form);
-        Edit->AfterConstruction();
-        Edit->SetParent(Form);
-        Edit->SetBounds(10, 10, 120, 21);
-        Edit->OnAfterKeyDown = [this](TObject*, Word& Key, TShiftState) { AfterKeys.push_back(Key); };
-        Other = new TcxMaskEdit(Form);
-        Other->AfterConstruction();
-        Other->SetParent(Form);
-        Other->SetBounds(10, 50, 120, 21);
-        Pump();
-        Inner = Edit->GetInnerEditControl()->GetHandle();
-    }
+struct cxMaskEditTest : TTextEditFixture<TcxMaskEdit> {
     TcxCustomMaskEditProperties* Props() { return Edit->GetMaskProperties(); }
-    void Focus() {
-        Edit->SetFocus();
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* C = Text; *C; ++C) SendMessage(Inner, WM_CHAR, static_cast<BYTE>(*C), 0);
-        Pump();
-    }
-    void Key(Word K) {
-        SendMessage(Inner, WM_KEYDOWN, K, 0);
-        SendMessage(Inner, WM_KEYUP, K, 0);
-        Pump();
-    }
-    AnsiString Text() {
-        AnsiString S;
-        Edit->GetDisplayText(S);
-        return S;
-    }
     void Mask(TcxEditMaskKind Kind, const char* M) {
         Props()->BeginUpdate();
         Props()->SetMaskKind(Kind);

@@ -1,6 +1,6 @@
 #include "ui/editframework/cxTextEdit.h"
 
-#include "ControlTestSupport.h"
+#include "TextEditTestSupport.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxInnerTextEdit.h"
@@ -34,39 +34,7 @@ public:
     bool Scrolls = false;
 };
 
-struct TcxTextEditTest : TControlTest {
-    TStyledTextEdit* Edit = nullptr;
-    HWND Inner = nullptr;
-    std::vector<Word> AfterKeys;
-
-    void SetUp() override {
-        TControlTest::SetUp();
-        Edit = new TStyledTextEdit(Form);
-        Edit->AfterConstruction();
-        Edit->SetParent(Form);
-        Edit->SetBounds(10, 10, 120, 21);
-        Edit->OnAfterKeyDown = [this](TObject*, Word& Key, TShiftState) { AfterKeys.push_back(Key); };
-        Pump();
-        Inner = Edit->GetInnerEditControl()->GetHandle();
-    }
-    void Focus() {
-        Edit->SetFocus();
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* C = Text; *C; ++C) SendMessage(Inner, WM_CHAR, static_cast<BYTE>(*C), 0);
-        Pump();
-    }
-    void Key(Word K) {
-        SendMessage(Inner, WM_KEYDOWN, K, 0);
-        SendMessage(Inner, WM_KEYUP, K, 0);
-        Pump();
-    }
-    AnsiString Text() {
-        AnsiString S;
-        Edit->GetDisplayText(S);
-        return S;
-    }
+struct TcxTextEditTest : TTextEditFixture<TStyledTextEdit> {
     void Items(std::initializer_list<const char*> L) {
         for (const char* S : L) Edit->GetProperties()->GetLookupItems()->Add(S);
     }
