@@ -6,6 +6,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
@@ -440,6 +441,44 @@ TEST_F(TStdFixture, ClipboardKeysGoThroughTheClipboardMessages) {
         TestKey(C.Modifier, false);
         Pump();
         EXPECT_EQ(E->Seen, std::vector<UINT>{C.Message});
+    }
+}
+
+TEST_F(TStdFixture, EditSelectionOnEnterAndWithoutTheFocus) {
+    auto* A = new TEdit(Form);
+    A->SetBounds(10, 10, 150, 21);
+    A->SetParent(Form);
+    auto* B = new TEdit(Form);
+    B->SetBounds(10, 40, 150, 21);
+    B->SetParent(Form);
+    Form->Show();
+    Pump();
+    A->SetText("abcdef");
+    B->SetText("xyz");
+    // Entering selects the whole text, unless AutoSelect is off.
+    for (bool Auto : {true, false}) {
+        A->SetFocus();
+        Pump();
+        B->SetAutoSelect(Auto);
+        B->SetSelStart(1);
+        B->SetFocus();
+        Pump();
+        EXPECT_EQ(B->GetSelLength(), Auto ? 3 : 0) << Auto;
+    }
+    // A selection shows in the highlight colour only while the edit has the
+    // focus, unless HideSelection is off.
+    const TPoint P{3, 10};
+    const COLORREF Highlight = ColorToRGB(clHighlight);
+    for (bool Hide : {true, false}) {
+        A->SetHideSelection(Hide);
+        A->SetFocus();
+        Pump();
+        A->SelectAll();
+        Pump();
+        EXPECT_EQ(GetWindowPixel(A->GetHandle(), P.x, P.y), Highlight) << Hide;
+        B->SetFocus();
+        Pump();
+        EXPECT_EQ(GetWindowPixel(A->GetHandle(), P.x, P.y) == Highlight, !Hide) << Hide;
     }
 }
 
