@@ -266,6 +266,41 @@ TEST_F(TcxTextEditTest, ClipboardMessagesOfTheInnerEditComeBackToTheEditor) {
     EXPECT_EQ(Text(), "") << "read-only";
 }
 
+TEST_F(TcxTextEditTest, ANewTextIsAnnouncedWhenItIsNoLookupItem) {
+    Items({"Apple"});
+    std::vector<AnsiString> Announced;
+    Edit->GetProperties()->OnNewLookupDisplayText = [&](TObject* Sender, const AnsiString& Text) {
+        EXPECT_EQ(Sender, Edit);
+        Announced.push_back(Text);
+    };
+    Focus();
+    Type("xyz");
+    EXPECT_TRUE(Edit->ValidateEdit(false));
+    EXPECT_EQ(Announced, std::vector<AnsiString>{"xyz"});
+    EXPECT_EQ(Edit->GetEditValue().AsString(), "xyz");
+    Edit->SetText("");
+    Type("a");
+    EXPECT_EQ(Text(), "Apple");
+    Announced.clear();
+    EXPECT_TRUE(Edit->ValidateEdit(false));
+    EXPECT_TRUE(Announced.empty()) << "a lookup item is no news";
+}
+
+TEST_F(TcxTextEditTest, ARegionalFormatChangeRemakesTheText) {
+    bool SawFormatChange = false;
+    const TNotifyEvent EditorsOwn = Edit->GetProperties()->OnPropertiesChanged;
+    Edit->GetProperties()->OnPropertiesChanged = [&](TObject* Sender) {
+        if (Edit->GetProperties()->GetFormatChanging()) SawFormatChange = true;
+        EditorsOwn(Sender);
+    };
+    Edit->SetEditValue(Variant(AnsiString("abc")));
+    Edit->GetInnerEditControl()->SetText("stale");
+    GetFormatController()->NotifyListeners();
+    EXPECT_TRUE(SawFormatChange);
+    EXPECT_FALSE(Edit->GetProperties()->GetFormatChanging()) << "only while the change runs";
+    EXPECT_EQ(Text(), "abc") << "the editor shows its value anew";
+}
+
 TEST_F(TcxTextEditTest, TheTextEditorKindIsRegistered) {
     EXPECT_EQ(Edit->GetProperties()->GetContainerClass(), TcxTextEdit::ClassRef());
     EXPECT_EQ(Edit->GetProperties()->GetSpecialFeatures(), 174);
