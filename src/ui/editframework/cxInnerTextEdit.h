@@ -4,6 +4,7 @@
 // and shows its state to the editor through IcxInnerTextEdit.
 #pragma once
 
+#include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -12,8 +13,8 @@ class TcxCustomTextEdit;
 class TcxCustomInnerTextEdit;
 
 // The inner edit as the text editor reaches it.
-class IcxInnerTextEdit {
-public:
+class IcxInnerTextEdit : public virtual IInterface {
+    K_INTERFACE(IcxInnerTextEdit, "{263EBB8D-1EA9-4CAC-8367-ADD74D2A9651}")
     // --- the inner control and its container
     virtual TWinControl* GetControl() = 0;
     virtual TcxContainer* GetControlContainer() = 0;
@@ -54,9 +55,6 @@ public:
     virtual void SetSelLength(int Value) = 0;
     virtual void SetSelStart(int Value) = 0;
     virtual void SetSelText(const AnsiString& Value) = 0;
-
-protected:
-    ~IcxInnerTextEdit() = default;
 };
 
 // A snapshot of an inner edit before a key message is processed.
@@ -71,6 +69,10 @@ class TcxCustomInnerTextEditHelper : public TObject, public IcxInnerTextEdit {
     K_CLASS(TcxCustomInnerTextEditHelper, TObject)
 public:
     explicit TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit) : FEdit(AEdit) {}
+    // IInterface: not counted; the edit frees its helper.
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
 
     TWinControl* GetControl() override;
     TcxContainer* GetControlContainer() override;

@@ -3,6 +3,7 @@
 // and the optional drop-down list that shows the items.
 #pragma once
 
+#include "platform/rtl/Interfaces.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/foundation/cxClasses.h"
@@ -14,8 +15,8 @@ class TcxCustomEditListBox;
 enum TcxEditLookupDataGoDirection { egdBegin, egdEnd, egdNext, egdPrev, egdPageUp, egdPageDown };
 
 // The lookup data as the text and drop-down editors drive it.
-class IcxTextEditLookupData {
-public:
+class IcxTextEditLookupData : public virtual IInterface {
+    K_INTERFACE(IcxTextEditLookupData, "{F49C5F08-7758-4362-A360-1DF02354E708}")
     virtual bool AdjustListSize(TSize& ASize) = 0;
     virtual void SyncListToCurrentKey() = 0;
     virtual void BeforeOwnerDestroy() = 0;
@@ -40,9 +41,6 @@ public:
     virtual void SetOnCurrentKeyChanged(const TNotifyEvent& Value) = 0;
     virtual void SetOnSelectItem(const TNotifyEvent& Value) = 0;
     virtual void SyncWithEditText() = 0;
-
-protected:
-    ~IcxTextEditLookupData() = default;
 };
 
 class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTextEditLookupData {

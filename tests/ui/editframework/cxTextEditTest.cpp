@@ -301,6 +301,18 @@ TEST_F(TcxTextEditTest, ARegionalFormatChangeRemakesTheText) {
     EXPECT_EQ(Text(), "abc") << "the editor shows its value anew";
 }
 
+TEST_F(TcxTextEditTest, TheInterfacesAnswerByTheirIdentifiers) {
+    const std::pair<TGUID, const char*> Ids[] = {
+        {IcxTextEditLookupData::IID(), "{F49C5F08-7758-4362-A360-1DF02354E708}"},
+        {IcxInnerTextEdit::IID(), "{263EBB8D-1EA9-4CAC-8367-ADD74D2A9651}"},
+        {IcxRegionalFormatListener::IID(), "{A7F2F6D3-1A7D-4295-A6E6-9297BD83D0DE}"}};
+    for (const auto& [Id, Text] : Ids) EXPECT_EQ(GUIDToString(Id), Text);
+    EXPECT_TRUE(Supports(static_cast<TObject*>(Edit->GetLookupData()), IcxTextEditLookupData::IID()));
+    EXPECT_TRUE(Supports(static_cast<IInterface*>(Edit->GetInnerTextEdit()), IcxInnerTextEdit::IID()));
+    EXPECT_TRUE(Supports(static_cast<TObject*>(Edit), IcxRegionalFormatListener::IID()));
+    EXPECT_TRUE(Supports(static_cast<TObject*>(Edit->GetProperties()), IcxRegionalFormatListener::IID()));
+}
+
 TEST_F(TcxTextEditTest, TheTextEditorKindIsRegistered) {
     EXPECT_EQ(Edit->GetProperties()->GetContainerClass(), TcxTextEdit::ClassRef());
     EXPECT_EQ(Edit->GetProperties()->GetSpecialFeatures(), 174);
