@@ -27,7 +27,8 @@ public:
         TextEdit->AfterConstruction();
         TextEdit->SetParent(this);
         TextEdit->SetBoundsRect(TextEditRect());
-        for (const char* Item : {"Apple", "banana", "cherry"}) TextEdit->GetProperties()->GetLookupItems()->Add(Item);
+        for (const char* Item : {"Apple", "banana", "cherry"})
+            TextEdit->GetProperties()->GetLookupItems()->Add(Item);
         DateEdit = new TcxMaskEdit(this);
         DateEdit->AfterConstruction();
         DateEdit->SetParent(this);

@@ -39,9 +39,11 @@ bool IsBreak(const TcxTextParams& Params, char C) {
 }
 
 // The row limit: the row being cut is the last one laid out.
-bool IsRowLimitReached(const TcxTextParams& Params, const TRect& R, int MaxLineCount, int RowCount, int Height) {
+bool IsRowLimitReached(const TcxTextParams& Params, const TRect& R, int MaxLineCount, int RowCount,
+                       int Height) {
     if (Params.SingleLine) return true;
-    if (Params.VertAlignment != CXTO_TOP || Params.CalcRect) return MaxLineCount > 0 && RowCount == MaxLineCount;
+    if (Params.VertAlignment != CXTO_TOP || Params.CalcRect)
+        return MaxLineCount > 0 && RowCount == MaxLineCount;
     int AvailableHeight = R.Bottom - R.Top;
     if (Params.FullRows && !Params.NoClip) return Height + Params.RowHeight > AvailableHeight;
     return Height > AvailableHeight;
@@ -76,7 +78,7 @@ void DrawEndEllipsis(HDC DC, const TRect& R, const TcxTextParams& Params, const 
                 static_cast<UINT>(cxEndEllipsisCharsLength), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 void InitTextParams(HDC DC, int Flags, TcxTextParams& Params) {
     TEXTMETRICA TM{};
@@ -143,7 +145,8 @@ void MeasureTextRow(HDC DC, TcxTextRow& Row, const TcxTextParams& Params) {
 
 int GetTextRowsWidth(const TcxTextRows& Rows, int Count) {
     int W = 0;
-    for (int I = 0; I < Count && I < static_cast<int>(Rows.size()); ++I) W = std::max(W, Rows[I].Width);
+    for (int I = 0; I < Count && I < static_cast<int>(Rows.size()); ++I)
+        W = std::max(W, Rows[I].Width);
     return W;
 }
 
@@ -157,7 +160,8 @@ void GetNextTextRow(HDC DC, const char*& Cursor, int& Remaining, TcxTextRow& Row
     Row.Text = Cursor;
     Row.Length = 0;
     Row.BreakCount = 0;
-    bool CutHere = LastRow && Params.EndEllipsis && !Params.FullRows && !Params.NoClip && !Params.IsJustified();
+    bool CutHere =
+        LastRow && Params.EndEllipsis && !Params.FullRows && !Params.NoClip && !Params.IsJustified();
     bool Measure = Params.IsWordWrap() || CutHere || Params.SingleLine;
     int W = 0;
     int LastBreakEnd = -1, LastBreakCount = 0;
@@ -213,7 +217,8 @@ void GetNextTextRow(HDC DC, const char*& Cursor, int& Remaining, TcxTextRow& Row
 
     // Past the row, then the blanks, one tab and one line break that end it.
     int Consumed = Row.Length;
-    while (Consumed < Remaining && Cursor[Consumed] == Params.BreakChar) ++Consumed;
+    while (Consumed < Remaining && Cursor[Consumed] == Params.BreakChar)
+        ++Consumed;
     if (Consumed < Remaining && Cursor[Consumed] == '\t') ++Consumed;
     bool CrossedCR = false;
     if (Consumed < Remaining && Cursor[Consumed] == '\r') {
@@ -257,12 +262,14 @@ bool LayoutTextRows(HDC DC, const char* Text, int TextLength, const TRect& R, in
         if (Remaining <= 0) Limit = true;
     }
     Rows.resize(RowCount);
-    return Params.SingleLine || Params.CalcRect || MaxLineCount <= 0 || RowCount != MaxLineCount || Remaining <= 0;
+    return Params.SingleLine || Params.CalcRect || MaxLineCount <= 0 || RowCount != MaxLineCount ||
+           Remaining <= 0;
 }
 
 bool LayoutTextRows(HDC DC, const AnsiString& Text, const TRect& R, int MaxLineCount, int& RowCount,
                     TcxTextRows& Rows, const TcxTextParams& Params) {
-    return LayoutTextRows(DC, Text.data(), static_cast<int>(Text.size()), R, MaxLineCount, RowCount, Rows, Params);
+    return LayoutTextRows(DC, Text.data(), static_cast<int>(Text.size()), R, MaxLineCount, RowCount, Rows,
+                          Params);
 }
 
 bool LayoutCanvasTextRows(TCanvas* ACanvas, const AnsiString& Text, const TRect& R, int MaxLineCount,
@@ -285,18 +292,30 @@ void PositionTextRows(HDC DC, const TRect& R, const TcxTextParams& Params, int R
     }
     int Top;
     switch (Params.VertAlignment) {
-    case CXTO_CENTER_VERTICALLY: Top = R.Top + (R.Bottom - R.Top - RowCount * Pitch) / 2; break;
-    case CXTO_BOTTOM: Top = R.Bottom - RowCount * Pitch + Params.ExternalLeading; break;
-    default: Top = R.Top; break;
+    case CXTO_CENTER_VERTICALLY:
+        Top = R.Top + (R.Bottom - R.Top - RowCount * Pitch) / 2;
+        break;
+    case CXTO_BOTTOM:
+        Top = R.Bottom - RowCount * Pitch + Params.ExternalLeading;
+        break;
+    default:
+        Top = R.Top;
+        break;
     }
     if (Params.NoTopExceed) Top = std::max(Top, static_cast<int>(R.Top));
     int Width = R.Right - R.Left;
     for (int I = 0; I < RowCount; ++I) {
         TcxTextRow& Row = Rows[I];
         switch (Params.HorzAlignment) {
-        case CXTO_CENTER_HORIZONTALLY: Row.Left = R.Left + (Width - Row.Width) / 2; break;
-        case CXTO_RIGHT: Row.Left = R.Right - Row.Width; break;
-        default: Row.Left = R.Left; break;
+        case CXTO_CENTER_HORIZONTALLY:
+            Row.Left = R.Left + (Width - Row.Width) / 2;
+            break;
+        case CXTO_RIGHT:
+            Row.Left = R.Right - Row.Width;
+            break;
+        default:
+            Row.Left = R.Left;
+            break;
         }
         if (Params.NoLeftExceed) Row.Left = std::max(Row.Left, static_cast<int>(R.Left));
         Row.Top = Top;
@@ -341,8 +360,8 @@ void DrawTextRows(HDC DC, const TRect& R, const TcxTextParams& Params, bool CutL
         bool Cut = IsLast && Params.EndEllipsis && (CutLastRow || Row.Width > Width);
         bool Justify = Params.IsJustified() && !Cut && Row.BreakCount > 0;
         if (Justify) SetTextJustification(DC, Width - Row.Width, Row.BreakCount);
-        bool Clip = !Params.NoClip &&
-                    (Row.Width > Width || Row.Top < R.Top || Row.Top + Params.RowHeight > R.Bottom);
+        bool Clip =
+            !Params.NoClip && (Row.Width > Width || Row.Top < R.Top || Row.Top + Params.RowHeight > R.Bottom);
         HRGN Saved = nullptr;
         if (Clip) Saved = SaveClipAndIntersect(DC, Band);
         if (Cut) {
@@ -406,7 +425,8 @@ int DrawFormattedText(HDC DC, const AnsiString& Text, TRect& R, int Flags, int S
             SelLength = 0;
         else if (SelLength > Length - SelStart)
             SelLength = Length - SelStart;
-        DrawTextRows(DC, TextR, Params, CutLastRow, SelTextColor, SelBkColor, SelLength, SelStart, RowCount, Rows);
+        DrawTextRows(DC, TextR, Params, CutLastRow, SelTextColor, SelBkColor, SelLength, SelStart, RowCount,
+                     Rows);
     }
     int Height = Rows[RowCount - 1].Top + Params.LineHeight - TextR.Top;
     if (Params.CalcRect) {
@@ -421,13 +441,14 @@ int DrawCanvasFormattedText(TCanvas* ACanvas, const AnsiString& Text, TRect& R, 
                             int SelLength, COLORREF SelBkColor, COLORREF SelTextColor, int MaxLineCount,
                             int LeftIndent, int RightIndent) {
     ACanvas->RequiredState(TCanvasState{csHandleValid, csFontValid});
-    return DrawFormattedText(ACanvas->GetHandle(), Text, R, Flags, SelStart, SelLength, SelBkColor, SelTextColor,
-                             MaxLineCount, LeftIndent, RightIndent);
+    return DrawFormattedText(ACanvas->GetHandle(), Text, R, Flags, SelStart, SelLength, SelBkColor,
+                             SelTextColor, MaxLineCount, LeftIndent, RightIndent);
 }
 
 int DrawCanvasText(TCanvas* ACanvas, const AnsiString& Text, TRect& R, int MaxLineCount, int LeftIndent,
                    int RightIndent, int Flags) {
-    return DrawCanvasFormattedText(ACanvas, Text, R, Flags, 0, 0, 0, 0, MaxLineCount, LeftIndent, RightIndent);
+    return DrawCanvasFormattedText(ACanvas, Text, R, Flags, 0, 0, 0, 0, MaxLineCount, LeftIndent,
+                                   RightIndent);
 }
 
 void ShrinkRectHorz(TRect& R, int ALeft, int ARight) {

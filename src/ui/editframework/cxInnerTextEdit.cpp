@@ -237,22 +237,35 @@ void TcxCustomInnerTextEdit::ClipboardMessage(TMessage& M) {
         else
             C->CutToClipboard();
         break;
-    case WM_PASTE: C->PasteFromClipboard(); break;
-    case WM_CLEAR: C->DeleteSelection(); break;
-    default: break;
+    case WM_PASTE:
+        C->PasteFromClipboard();
+        break;
+    case WM_CLEAR:
+        C->DeleteSelection();
+        break;
+    default:
+        break;
     }
 }
 
 void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     TcxCustomTextEdit* C = GetContainer();
     switch (Message.Msg) {
-    case WM_IME_CHAR: WMImeChar(Message); return;
+    case WM_IME_CHAR:
+        WMImeChar(Message);
+        return;
     case WM_CUT:
     case WM_COPY:
     case WM_PASTE:
-    case WM_CLEAR: ClipboardMessage(Message); return;
-    case WM_NCPAINT: Message.Result = 0; return;
-    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_CLEAR:
+        ClipboardMessage(Message);
+        return;
+    case WM_NCPAINT:
+        Message.Result = 0;
+        return;
+    case WM_ERASEBKGND:
+        Message.Result = 1;
+        return;
     case WM_CONTEXTMENU:
         if (C && !C->NeedsInnerEdit()) return;
         break;
@@ -263,7 +276,8 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     TCustomEdit::WndProc(Message);
 }

@@ -10,7 +10,8 @@
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editframework/cxRegExprMaskModes.h"
 
-const TResStringRec scxMaskEditInvalidEditValue = {0, "scxMaskEditInvalidEditValue", "The edit value is invalid"};
+const TResStringRec scxMaskEditInvalidEditValue = {0, "scxMaskEditInvalidEditValue",
+                                                   "The edit value is invalid"};
 
 namespace {
 
@@ -139,8 +140,8 @@ void TcxCustomMaskEditProperties::PrepareDisplayValue(const Variant& EditValue, 
         DisplayValue = Variant(Mode->GetTextWithoutBlanks(Text));
 }
 
-void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,
-                                                       TObject* AEdit) {
+void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText,
+                                                       bool& Error, TObject* AEdit) {
     if (!Error) {
         if (IsMasked()) {
             // The editor checks with its own mode; without one the display
@@ -157,7 +158,8 @@ void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& DisplayValue, An
 
 void TcxMaskEditProperties::Published(TPublisher& P) {
     using C = TcxCustomMaskEditProperties;
-    P.Prop("AlwaysShowBlanksAndLiterals", &C::GetAlwaysShowBlanksAndLiterals, &C::SetAlwaysShowBlanksAndLiterals)
+    P.Prop("AlwaysShowBlanksAndLiterals", &C::GetAlwaysShowBlanksAndLiterals,
+           &C::SetAlwaysShowBlanksAndLiterals)
         .Default(false);
     P.Prop("CaseInsensitive", &C::GetCaseInsensitive, &C::SetCaseInsensitive).Default(true);
     P.Prop("IgnoreMaskBlank", &C::GetIgnoreMaskBlank, &C::SetIgnoreMaskBlank).Default(false);
@@ -386,7 +388,8 @@ void TcxCustomMaskEdit::DoEditKeyDown(Word& Key, TShiftState Shift) {
     case VK_END:
         if (!FMaskMode->PressEnd()) Key = 0;
         break;
-    default: break;
+    default:
+        break;
     }
     if (Key != 0) TcxCustomTextEdit::DoEditKeyDown(Key, Shift);
 }
@@ -516,7 +519,8 @@ void TcxCustomMaskEdit::PropertiesChanged(TObject* Sender) {
         }
         FMaskMode->EchoCopy = static_cast<Integer>(P->GetEchoMode());
     }
-    if (MaskChanged || KindChanged || CaseChanged) FUnmaskedText = FMaskMode->GetTextWithoutBlanks(InnerText());
+    if (MaskChanged || KindChanged || CaseChanged)
+        FUnmaskedText = FMaskMode->GetTextWithoutBlanks(InnerText());
 }
 
 // --- TcxMaskEdit ---

@@ -200,7 +200,8 @@ void TcxCustomTextEdit::UpdateDrawValue() {
     std::unique_ptr<TcxCustomEditViewData> D(CreateViewData());
     AnsiString Text;
     GetDisplayText(Text);
-    if (auto* TD = dynamic_cast<TcxCustomTextEditViewData*>(D.get())) TD->DisplayValueToDrawValue(Variant(Text), V);
+    if (auto* TD = dynamic_cast<TcxCustomTextEditViewData*>(D.get()))
+        TD->DisplayValueToDrawValue(Variant(Text), V);
     if (!HandleAllocated()) return;
     // Where the view info paints the text, it shows a completed lookup tail.
     const TcxTextEditingStyle Style = GetProperties()->GetEditingStyle();
@@ -355,7 +356,8 @@ void TcxCustomTextEdit::SetSelText(const AnsiString& Value) {
         const AnsiString Head = Text.substr(0, static_cast<std::size_t>(Start)) + Value;
         const AnsiString CutHead = CutToWideLength(Head, MaxLength);
         // No room left for any of the new text.
-        if (static_cast<int>(AnsiToWide(CutHead).size()) <= static_cast<int>(AnsiToWide(Text.substr(0, Start)).size()))
+        if (static_cast<int>(AnsiToWide(CutHead).size()) <=
+            static_cast<int>(AnsiToWide(Text.substr(0, Start)).size()))
             return;
         NewText = CutToWideLength(Head + Text.substr(static_cast<std::size_t>(End)), MaxLength);
         Caret = static_cast<int>(CutHead.size());
@@ -363,7 +365,8 @@ void TcxCustomTextEdit::SetSelText(const AnsiString& Value) {
         if (Style == tesFixedList)
             NewText = Value;
         else
-            NewText = Text.substr(0, static_cast<std::size_t>(Start)) + Value + Text.substr(static_cast<std::size_t>(End));
+            NewText = Text.substr(0, static_cast<std::size_t>(Start)) + Value +
+                      Text.substr(static_cast<std::size_t>(End));
         Caret = Start + static_cast<int>(Value.size());
     }
     if (TrySetDisplayText(NewText)) SetSelStart(Caret);
@@ -489,12 +492,24 @@ void TcxCustomTextEdit::DoEditKeyDown(Word& Key, TShiftState Shift) {
                 const bool Ctrl = Shift.Contains(ssCtrl);
                 TcxEditLookupDataGoDirection D = egdNext;
                 switch (Key) {
-                case VK_PRIOR: D = Ctrl ? egdBegin : egdPageUp; break;
-                case VK_NEXT: D = Ctrl ? egdEnd : egdPageDown; break;
-                case VK_END: D = egdEnd; break;
-                case VK_HOME: D = egdBegin; break;
-                case VK_UP: D = egdPrev; break;
-                default: D = egdNext; break;
+                case VK_PRIOR:
+                    D = Ctrl ? egdBegin : egdPageUp;
+                    break;
+                case VK_NEXT:
+                    D = Ctrl ? egdEnd : egdPageDown;
+                    break;
+                case VK_END:
+                    D = egdEnd;
+                    break;
+                case VK_HOME:
+                    D = egdBegin;
+                    break;
+                case VK_UP:
+                    D = egdPrev;
+                    break;
+                default:
+                    D = egdNext;
+                    break;
                 }
                 StepLookupItems(D);
                 Key = 0;
@@ -507,7 +522,8 @@ void TcxCustomTextEdit::DoEditKeyDown(Word& Key, TShiftState Shift) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (Key == VK_END && GetSelLength() == 0 && Style != tesFixedList) SetLookupMatchSelected(false);
@@ -536,7 +552,8 @@ bool TcxCustomTextEdit::LocateTypedText(AnsiString& Text) {
     }
     FLookupMatchSelected = Found;
     if (Text.empty()) {
-        if (GetProperties()->GetEditingStyle() != tesFixedList) InternalSetDisplayValue(Variant(AnsiString()));
+        if (GetProperties()->GetEditingStyle() != tesFixedList)
+            InternalSetDisplayValue(Variant(AnsiString()));
         FLookupMatchSelected = false;
     }
     if (Found) {
@@ -583,7 +600,8 @@ void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
             if (FLookupMatchSelected) {
                 AnsiString Prefix = Text.substr(0, Text.size() - static_cast<std::size_t>(GetSelLength()));
                 if (!Prefix.empty()) {
-                    const bool Double = Prefix.size() >= 2 && IsDBCSLeadByte(static_cast<BYTE>(Prefix[Prefix.size() - 2]));
+                    const bool Double =
+                        Prefix.size() >= 2 && IsDBCSLeadByte(static_cast<BYTE>(Prefix[Prefix.size() - 2]));
                     Prefix.resize(Prefix.size() - (Double ? 2 : 1));
                 }
                 FLookupTextChangeLock = true;
@@ -597,8 +615,9 @@ void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
             if (GetSelLength() >= 1)
                 Text = Text.substr(0, static_cast<std::size_t>(GetSelStart())) + Key;
             else if (!Fixed)
-                Text.insert(static_cast<std::size_t>(std::clamp(GetSelStart(), 0, static_cast<int>(Text.size()))),
-                            1, Key);
+                Text.insert(
+                    static_cast<std::size_t>(std::clamp(GetSelStart(), 0, static_cast<int>(Text.size()))), 1,
+                    Key);
             else if (FLookupMatchSelected) {
                 Text += Key;
                 Found = LocateTypedText(Text);
@@ -646,7 +665,8 @@ void TcxCustomTextEdit::KeyPress(char& Key) {
 bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     if (TcxCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
     const bool Taken = CanScrollLookupItems(1) && !HasPopupWindow() && GetProperties()->UseLookupData() &&
-                       FLookupData && !FLookupData->IsEmpty() && (!GetIsInplace() || GetProperties()->GetWheelFlag() || Shift.Contains(ssCtrl));
+                       FLookupData && !FLookupData->IsEmpty() &&
+                       (!GetIsInplace() || GetProperties()->GetWheelFlag() || Shift.Contains(ssCtrl));
     if (Taken && DoEditing()) StepLookupItems(WheelDelta > 0 ? egdPrev : egdNext);
     return Taken;
 }
@@ -683,7 +703,9 @@ void TcxCustomTextEdit::AdjustInnerEditPosition(int AInnerHeight) {
         Top = R.Top + 1 + (R.Bottom - R.Top - AInnerHeight + Native) / 2;
         if (GetIsInplace()) Top = std::max(Top, static_cast<int>(R.Top) + 1);
         break;
-    default: Top = R.Top + 1; break;
+    default:
+        Top = R.Top + 1;
+        break;
     }
     const TRect Bounds{R.Left + 1, Top, R.Right, Top + AInnerHeight};
     if (!(FInnerEdit->GetBoundsRect() == Bounds)) FInnerEdit->SetBoundsRect(Bounds);
@@ -736,8 +758,7 @@ std::optional<TRect> TcxCustomTextEdit::CalculateInnerControlVisibleRect(const T
 void TcxCustomTextEdit::CheckValueBoundsIfNeeded() {
     TcxCustomTextEditProperties* P = GetProperties();
     if (GetDataBinding() && GetDataBinding()->CanCheckEditorValue() && P->IsEditValueNumeric() &&
-        !IsInnerEditMissing() &&
-        P->GetMaxValue() != P->GetMinValue())
+        !IsInnerEditMissing() && P->GetMaxValue() != P->GetMinValue())
         CheckValueBounds();
 }
 
@@ -833,14 +854,18 @@ void TcxCustomTextEdit::WMSetText(TMessage& M) {
 
 void TcxCustomTextEdit::WndProc(TMessage& Message) {
     switch (Message.Msg) {
-    case WM_GETTEXT: WMGetText(Message); return;
+    case WM_GETTEXT:
+        WMGetText(Message);
+        return;
     case WM_GETTEXTLENGTH: {
         AnsiString Text;
         GetTextForLookup(Text);
         Message.Result = static_cast<LRESULT>(Text.size());
         return;
     }
-    case WM_SETTEXT: WMSetText(Message); return;
+    case WM_SETTEXT:
+        WMSetText(Message);
+        return;
     case WM_CLEAR: {
         const bool Saved = GetUserAction();
         SetUserAction(true);
@@ -848,7 +873,8 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
         if (!GetProperties()->GetReadOnly()) DeleteSelection();
         return;
     }
-    default: break;
+    default:
+        break;
     }
     TcxCustomEdit::WndProc(Message);
 }
@@ -856,6 +882,7 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
 // --- TcxTextEdit ---
 
 void TcxTextEdit::Published(TPublisher& P) {
-    P.Prop("BeepOnEnter", &TcxCustomTextEdit::GetBeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter).Default(true);
+    P.Prop("BeepOnEnter", &TcxCustomTextEdit::GetBeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter)
+        .Default(true);
     P.Prop("Properties", &TcxTextEdit::GetTextProperties, &TcxTextEdit::SetTextProperties);
 }

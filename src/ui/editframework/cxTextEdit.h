@@ -83,7 +83,8 @@ public:
     void SelectAll() override;
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
     void AdjustInnerControl() override;
-    std::optional<TRect> CalculateInnerControlVisibleRect(const TRect& ABounds, TWinControl* AControl) override;
+    std::optional<TRect> CalculateInnerControlVisibleRect(const TRect& ABounds,
+                                                          TWinControl* AControl) override;
 
     // --- state
     IcxInnerTextEdit* GetInnerTextEdit() const;

@@ -111,7 +111,9 @@ bool TcxCustomTextEditLookupData::Locate(AnsiString& AText, AnsiString& ATail, b
         TcxCustomTextEditProperties* P = GetProperties();
         switch (P ? P->GetEditingStyle() : tesEdit) {
         case tesEdit:
-        case tesNoEdit: Reset = true; break;
+        case tesNoEdit:
+            Reset = true;
+            break;
         case tesEditList:
             if (AText.empty()) {
                 Reset = true;
@@ -122,7 +124,8 @@ bool TcxCustomTextEditLookupData::Locate(AnsiString& AText, AnsiString& ATail, b
                 }
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (Reset) SetCurrentKey(-1);
@@ -148,8 +151,12 @@ void TcxCustomTextEditLookupData::Go(TcxEditLookupDataGoDirection ADirection, bo
     const int I = FItemIndex != -1 ? FItemIndex : FCurrentKey;
     int Target = I;
     switch (ADirection) {
-    case egdBegin: Target = 0; break;
-    case egdEnd: Target = N - 1; break;
+    case egdBegin:
+        Target = 0;
+        break;
+    case egdEnd:
+        Target = N - 1;
+        break;
     case egdNext:
         Target = I + 1;
         if (Target >= N) Target = ACircular ? 0 : I;

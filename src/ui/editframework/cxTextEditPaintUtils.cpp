@@ -105,9 +105,9 @@ void AdjustTextEditDrawFlags(TcxCanvas* ACanvas, TcxCustomTextEditViewData* AVie
     const TRect& T = AViewInfo->TextRect;
     TRect R{T.Left, T.Top, T.Right, T.Top};
     const int WrapFlags = (Flags & ~CXTO_SINGLELINE) | CXTO_WORDBREAK;
-    const int Rows = DrawFormattedText(C->GetHandle(), AViewInfo->Text, R,
-                                       WrapFlags | CXTO_CALCRECT | CXTO_CALCROWCOUNT, 0, 0, 0, 0,
-                                       AViewInfo->MaxLineCount);
+    const int Rows =
+        DrawFormattedText(C->GetHandle(), AViewInfo->Text, R, WrapFlags | CXTO_CALCRECT | CXTO_CALCROWCOUNT,
+                          0, 0, 0, 0, AViewInfo->MaxLineCount);
     if (Rows <= 1) return;
     Flags = WrapFlags;
     if (R.Bottom - R.Top > T.Bottom - T.Top) Flags &= ~CXTO_VERT_ALIGNMENT_MASK;

@@ -22,7 +22,8 @@ void GetTextEditTextMargins(TcxCustomTextEditViewData* AViewData, TRect& R);
 void CalculateEditTextRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo);
 // The size AText needs in the style's font with the text flags AFlags.
 void CalculateTextEditSize(TcxCanvas* ACanvas, TcxCustomTextEditViewData* AViewData, const AnsiString& AText,
-                           TSize& ASize, bool AAddMargin, const TcxEditSizeProperties& ASizeProperties, int AFlags);
+                           TSize& ASize, bool AAddMargin, const TcxEditSizeProperties& ASizeProperties,
+                           int AFlags);
 // A cell that grows to its text wraps it when it needs more than one row.
 void AdjustTextEditDrawFlags(TcxCanvas* ACanvas, TcxCustomTextEditViewData* AViewData,
                              TcxCustomTextEditViewInfo* AViewInfo);

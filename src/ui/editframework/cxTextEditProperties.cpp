@@ -136,9 +136,12 @@ int TcxCustomTextEditProperties::GetSpecialFeatures() {
 
 AnsiString TcxCustomTextEditProperties::ApplyCharCase(const AnsiString& Text) const {
     switch (FCharCase) {
-    case ecUpperCase: return AnsiUpperCase(Text);
-    case ecLowerCase: return AnsiLowerCase(Text);
-    default: return Text;
+    case ecUpperCase:
+        return AnsiUpperCase(Text);
+    case ecLowerCase:
+        return AnsiLowerCase(Text);
+    default:
+        return Text;
     }
 }
 
@@ -312,7 +315,8 @@ AnsiString TcxCustomTextEditProperties::FormatNumber(double X, bool Focused) {
         else if (D) {
             D->GetDefaultDisplayFormat(Format);
             if (Format.empty())
-                FixedCurrency = D->HasDisplayFormat(!(CanUseDefaultDisplayFormat() & cxCurrencyIsNoDisplayFormat));
+                FixedCurrency =
+                    D->HasDisplayFormat(!(CanUseDefaultDisplayFormat() & cxCurrencyIsNoDisplayFormat));
         }
     }
     if (FixedCurrency) return BcdToStrF(DoubleToBcd(X), ffFixed, Precision, CurrencyDecimals);
@@ -391,15 +395,15 @@ bool TcxCustomTextEditProperties::IsEditValueValid(Variant& EditValue, bool AEdi
     return IsDisplayValueValid(EditValue, AEditFocused);
 }
 
-void TcxCustomTextEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,
-                                                       TObject* AEdit) {
+void TcxCustomTextEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText,
+                                                       bool& Error, TObject* AEdit) {
     if (IsEditValueNumeric() && GetMaxValue() > GetMinValue())
         ValidateValueBounds(DisplayValue, ErrorText, Error, AEdit);
     TcxCustomEditProperties::ValidateDisplayValue(DisplayValue, ErrorText, Error, AEdit);
 }
 
-void TcxCustomTextEditProperties::ValidateValueBounds(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,
-                                                      TObject* AEdit) {
+void TcxCustomTextEditProperties::ValidateValueBounds(Variant& DisplayValue, AnsiString& ErrorText,
+                                                      bool& Error, TObject* AEdit) {
     Variant Value = DisplayValue;
     if (auto* E = dynamic_cast<TcxCustomTextEdit*>(AEdit))
         E->ConvertDisplayToEditValue(DisplayValue, Value, E->IsEditFocused());

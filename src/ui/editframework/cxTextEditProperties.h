@@ -54,7 +54,8 @@ public:
     // --- operations the text editors override
     // The regional formats changed: everything shown is re-made.
     void FormatChanged() override;
-    virtual void ValidateValueBounds(Variant& DisplayValue, AnsiString& ErrorText, bool& Error, TObject* AEdit);
+    virtual void ValidateValueBounds(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,
+                                     TObject* AEdit);
     virtual void GetEmptyEditValue(Variant& EditValue) { EditValue = Variant(AnsiString()); }
     virtual void PrepareDisplayText(AnsiString& Text);
     virtual void DoNewLookupDisplayText(TObject* AEdit, const AnsiString& AText);
@@ -151,7 +152,9 @@ public:
     TcxNewLookupDisplayTextEvent OnNewLookupDisplayText;
 
 protected:
-    TcxCustomEditPropertiesValues* CreateAssignedValues() override { return new TcxTextEditPropertiesValues(); }
+    TcxCustomEditPropertiesValues* CreateAssignedValues() override {
+        return new TcxTextEditPropertiesValues();
+    }
 
 private:
     void LookupItemsChanged(TObject* Sender);

@@ -70,7 +70,8 @@ void TcxCustomTextEditViewInfo::ShiftBounds(int DX, int DY) {
 }
 
 bool TcxCustomTextEditViewInfo::NeedShowHintAt(TcxCanvas* ACanvas, TPoint P, AnsiString& AText,
-                                               bool& AIsMultiLine, TRect& ATextRect, const TRect& AVisibleBounds) {
+                                               bool& AIsMultiLine, TRect& ATextRect,
+                                               const TRect& AVisibleBounds) {
     P.X -= PaintOffsetX;
     P.Y -= PaintOffsetY;
     TRect R = TextRect;
@@ -100,7 +101,8 @@ bool TcxCustomTextEditViewInfo::NeedShowHintAt(TcxCanvas* ACanvas, TPoint P, Ans
             while (Row.Length > 0 && (Row.Text[Row.Length - 1] == ' ' || Row.Text[Row.Length - 1] == '\t'))
                 --Row.Length;
             MeasureTextRow(C->GetHandle(), Row, Params);
-            Cut = Row.Width > Width || Row.Left + Row.Width > R.Right || Row.Top + Params.LineHeight > R.Bottom;
+            Cut =
+                Row.Width > Width || Row.Left + Row.Width > R.Right || Row.Top + Params.LineHeight > R.Bottom;
         }
     }
     if (!Cut) return false;
@@ -153,14 +155,24 @@ void TcxCustomTextEditViewData::CalculateDrawTextFlags(TcxCanvas* ACanvas, TcxCu
 int TcxCustomTextEditViewData::GetDrawTextFlags() {
     int Flags = CXTO_SINGLELINE | CXTO_NO_LEFT_EXCEED | CXTO_NO_TOP_EXCEED;
     switch (HorzAlignment) {
-    case taRightJustify: Flags |= CXTO_RIGHT; break;
-    case taCenter: Flags |= CXTO_CENTER_HORIZONTALLY; break;
-    default: break;
+    case taRightJustify:
+        Flags |= CXTO_RIGHT;
+        break;
+    case taCenter:
+        Flags |= CXTO_CENTER_HORIZONTALLY;
+        break;
+    default:
+        break;
     }
     switch (VertAlignment) {
-    case taBottomJustify: Flags |= CXTO_BOTTOM; break;
-    case taVCenter: Flags |= CXTO_CENTER_VERTICALLY; break;
-    default: break;
+    case taBottomJustify:
+        Flags |= CXTO_BOTTOM;
+        break;
+    case taVCenter:
+        Flags |= CXTO_CENTER_VERTICALLY;
+        break;
+    default:
+        break;
     }
     return Flags;
 }
@@ -186,7 +198,8 @@ void TcxCustomTextEditViewData::ValueToDisplay(const Variant& AEditValue, TcxCus
     V->SelLength = SelLength;
     if (SelLength != 0) {
         V->SelTextColor = SelectionTextColor == clDefault ? clHighlightText : SelectionTextColor;
-        V->SelBackgroundColor = SelectionBackgroundColor == clDefault ? clHighlight : SelectionBackgroundColor;
+        V->SelBackgroundColor =
+            SelectionBackgroundColor == clDefault ? clHighlight : SelectionBackgroundColor;
     }
 }
 

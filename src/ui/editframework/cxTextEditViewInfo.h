@@ -68,8 +68,8 @@ public:
     virtual int GetDrawTextFlags();
     virtual void GetTextMargins(TRect& AMargins);
 
-    void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton, TShiftState AShift,
-                   TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+    void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
+                   TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
     void GetContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
                         const TcxEditSizeProperties& ASizeProperties) override;
     void GetClientExtent(TcxCustomEditViewInfo* AViewInfo, TRect& R) override;

@@ -48,7 +48,8 @@ protected:
     }
     // Clicks the editor's left end: it takes the focus.
     bool ClickInto(TForm* F, const TRect& R) {
-        return PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
+        return PumpUntil(
+            [&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
     }
     bool FStarted = false;
 };

@@ -30,7 +30,8 @@ template <class TEdit> struct TTextEditFixture : TControlTest {
         Pump();
     }
     void Type(const char* Text) {
-        for (const char* C = Text; *C; ++C) SendMessage(Inner, WM_CHAR, static_cast<BYTE>(*C), 0);
+        for (const char* C = Text; *C; ++C)
+            SendMessage(Inner, WM_CHAR, static_cast<BYTE>(*C), 0);
         Pump();
     }
     void Key(Word K) {

@@ -34,7 +34,8 @@ protected:
         bool Done = LayoutTextRows(DC, Text, R, MaxLineCount, Count, Rows, Params);
         if (Complete) *Complete = Done;
         std::vector<std::string> Result;
-        for (int I = 0; I < Count; ++I) Result.emplace_back(Rows[I].Text, Rows[I].Length);
+        for (int I = 0; I < Count; ++I)
+            Result.emplace_back(Rows[I].Text, Rows[I].Length);
         if (Out) *Out = Rows;
         return Result;
     }
@@ -104,7 +105,8 @@ TEST_F(cxDrawTextUtils, JustificationGapsPerAlignment) {
         TcxTextRows Out;
         Rows R = Layout(C.Text, C.Flags, TRect{0, 0, 30, 80}, 0, nullptr, &Out);
         std::vector<int> Breaks;
-        for (const auto& Row : Out) Breaks.push_back(Row.BreakCount);
+        for (const auto& Row : Out)
+            Breaks.push_back(Row.BreakCount);
         EXPECT_EQ(Breaks, C.Breaks) << C.Text << " " << C.Flags;
     }
 }
@@ -156,7 +158,8 @@ TEST_F(cxDrawTextUtils, VerticalPlacement) {
         LayoutTextRows(DC, C.Text, R, 0, Count, Rows, Params);
         PositionTextRows(DC, R, Params, Count, Rows);
         std::vector<int> Tops;
-        for (int I = 0; I < Count; ++I) Tops.push_back(Rows[I].Top);
+        for (int I = 0; I < Count; ++I)
+            Tops.push_back(Rows[I].Top);
         EXPECT_EQ(Tops, C.Tops) << C.Flags << " " << C.Text;
     }
 }
@@ -231,7 +234,8 @@ TEST_F(cxDrawTextUtils, EndEllipsisCutsTheLastRow) {
     TRect R{0, 0, 30, 10};
     DrawFormattedText(DC, "abcdefghij", R, CXTO_SINGLELINE | CXTO_END_ELLIPSIS, 0, 0, 0, 0);
     // 30 - 15 for the ellipsis leaves three characters, then "..." from 15.
-    for (int X : {1, 6, 11, 16, 21, 26}) EXPECT_TRUE(IsInk(X, 5)) << X;
+    for (int X : {1, 6, 11, 16, 21, 26})
+        EXPECT_TRUE(IsInk(X, 5)) << X;
     EXPECT_FALSE(IsInk(31, 5));
     // Without the ellipsis the text is just clipped at the edge.
     Surface->Clear();
@@ -274,7 +278,8 @@ TEST_F(cxDrawTextUtils, DoubleByteCharactersAreNeverSplit) {
         int Count = 0;
         LayoutTextRows(DC, Text, TRect{0, 0, 15, 100}, 0, Count, Rows, Params);
         std::vector<int> Lengths;
-        for (int I = 0; I < Count; ++I) Lengths.push_back(Rows[I].Length);
+        for (int I = 0; I < Count; ++I)
+            Lengths.push_back(Rows[I].Length);
         if (CodePage == 932)
             EXPECT_EQ(Lengths, (std::vector<int>{2, 2, 2, 2}));
         else

@@ -30,7 +30,8 @@ struct cxTextEditLookupDataTest : TControlTest {
         Data = Edit->GetLookupData();
     }
     void Items(int N) {
-        for (int I = 0; I < N; ++I) Edit->GetProperties()->GetLookupItems()->Add("item" + std::to_string(I));
+        for (int I = 0; I < N; ++I)
+            Edit->GetProperties()->GetLookupItems()->Add("item" + std::to_string(I));
     }
     void SetKey(int K) {
         Data->SetCurrentKey(K);
@@ -45,20 +46,17 @@ TEST_F(cxTextEditLookupDataTest, GoSteps) {
         bool Wrap;
         int To;
     } Cases[] = {
-        {10, 3, egdBegin, false, 0},     {10, 3, egdEnd, false, 9},
-        {10, 3, egdNext, false, 4},      {10, 9, egdNext, false, 9},
-        {10, 9, egdNext, true, 0},       {10, 0, egdPrev, false, 0},
-        {10, 0, egdPrev, true, 9},       {10, -1, egdPrev, false, -1},
-        {10, 5, egdPageUp, false, 0},    {10, 9, egdPageUp, false, 2},
-        {10, 0, egdPageUp, true, 9},     {10, 1, egdPageUp, true, 0},
-        {10, -1, egdPageUp, false, -1},  {10, -1, egdPageUp, true, 9},
-        {10, -1, egdPageDown, false, 7}, {5, -1, egdPageDown, false, 4},
-        {10, 2, egdPageDown, false, 9},  {10, 1, egdPageDown, false, 8},
-        {10, 9, egdPageDown, true, 0},   {10, 8, egdPageDown, true, 9},
+        {10, 3, egdBegin, false, 0},    {10, 3, egdEnd, false, 9},      {10, 3, egdNext, false, 4},
+        {10, 9, egdNext, false, 9},     {10, 9, egdNext, true, 0},      {10, 0, egdPrev, false, 0},
+        {10, 0, egdPrev, true, 9},      {10, -1, egdPrev, false, -1},   {10, 5, egdPageUp, false, 0},
+        {10, 9, egdPageUp, false, 2},   {10, 0, egdPageUp, true, 9},    {10, 1, egdPageUp, true, 0},
+        {10, -1, egdPageUp, false, -1}, {10, -1, egdPageUp, true, 9},   {10, -1, egdPageDown, false, 7},
+        {5, -1, egdPageDown, false, 4}, {10, 2, egdPageDown, false, 9}, {10, 1, egdPageDown, false, 8},
+        {10, 9, egdPageDown, true, 0},  {10, 8, egdPageDown, true, 9},
     };
     for (const auto& C : Cases) {
-        SCOPED_TRACE(std::to_string(C.Count) + " " + std::to_string(C.From) + " " + std::to_string(C.Direction) +
-                     (C.Wrap ? " wrap" : ""));
+        SCOPED_TRACE(std::to_string(C.Count) + " " + std::to_string(C.From) + " " +
+                     std::to_string(C.Direction) + (C.Wrap ? " wrap" : ""));
         Edit->GetProperties()->GetLookupItems()->Clear();
         Items(C.Count);
         SetKey(C.From);
@@ -74,7 +72,8 @@ TEST_F(cxTextEditLookupDataTest, GoSteps) {
 }
 
 TEST_F(cxTextEditLookupDataTest, LocateFindsThePrefixWithoutWrapping) {
-    for (const char* S : {"Apple", "banana", "Bandit", "cherry"}) Edit->GetProperties()->GetLookupItems()->Add(S);
+    for (const char* S : {"Apple", "banana", "Bandit", "cherry"})
+        Edit->GetProperties()->GetLookupItems()->Add(S);
     const struct {
         const char* Typed;
         int From;
@@ -86,9 +85,9 @@ TEST_F(cxTextEditLookupDataTest, LocateFindsThePrefixWithoutWrapping) {
     } Cases[] = {
         {"BAN", -1, false, true, "ban", "ana", 1},
         {"ban", 1, true, true, "Ban", "dit", 2},
-        {"ban", 2, true, false, "ban", "", -1},  // nothing after the highlighted item
+        {"ban", 2, true, false, "ban", "", -1}, // nothing after the highlighted item
         {"a", 3, false, true, "A", "pple", 0},
-        {"", -1, false, false, "", "", -1},       // an empty text never matches
+        {"", -1, false, false, "", "", -1}, // an empty text never matches
         {"applesauce", -1, false, false, "applesauce", "", -1},
     };
     for (const auto& C : Cases) {
@@ -132,7 +131,8 @@ TEST_F(cxTextEditLookupDataTest, SelectingTheShownItemAgainFiresNothing) {
 
 TEST_F(cxTextEditLookupDataTest, TheDropDownListShowsTheItems) {
     TListLookupData List(Edit);
-    for (int I = 0; I < 20; ++I) Edit->GetProperties()->GetLookupItems()->Add("item" + std::to_string(I));
+    for (int I = 0; I < 20; ++I)
+        Edit->GetProperties()->GetLookupItems()->Add("item" + std::to_string(I));
     List.DropDown(Form);
     auto* Box = List.GetListBox();
     ASSERT_NE(Box, nullptr);

@@ -66,8 +66,8 @@ TEST(cxTextEditProperties, EachBoundKeepsToTheOtherAssignedOne) {
         bool MinFirst;
         double WantMin, WantMax;
     } Cases[] = {
-        {5, 2, true, 5, 5},   // MaxValue below an assigned MinValue stores MinValue
-        {5, 2, false, 2, 2},  // MinValue above an assigned MaxValue stores MaxValue
+        {5, 2, true, 5, 5},  // MaxValue below an assigned MinValue stores MinValue
+        {5, 2, false, 2, 2}, // MinValue above an assigned MaxValue stores MaxValue
         {1, 10, true, 1, 10},
     };
     for (const auto& C : Cases) {
@@ -177,8 +177,8 @@ TEST(cxTextEditProperties, ListStylesAcceptOnlyLookupTexts) {
         TcxTextEditingStyle Style;
         const char* Text;
         bool Valid;
-    } Cases[] = {{tesEdit, "cherry", true},      {tesEditList, "cherry", false}, {tesEditList, "", true},
-                 {tesEditList, "APPLE", true},   {tesFixedList, "cherry", false}, {tesNoEdit, "cherry", true}};
+    } Cases[] = {{tesEdit, "cherry", true},    {tesEditList, "cherry", false},  {tesEditList, "", true},
+                 {tesEditList, "APPLE", true}, {tesFixedList, "cherry", false}, {tesNoEdit, "cherry", true}};
     for (const auto& C : Cases) {
         TNumericProperties P;
         P.Style = C.Style;

@@ -36,7 +36,8 @@ public:
 
 struct TcxTextEditTest : TTextEditFixture<TStyledTextEdit> {
     void Items(std::initializer_list<const char*> L) {
-        for (const char* S : L) Edit->GetProperties()->GetLookupItems()->Add(S);
+        for (const char* S : L)
+            Edit->GetProperties()->GetLookupItems()->Add(S);
     }
 };
 
@@ -137,7 +138,7 @@ TEST_F(TcxTextEditTest, NavigationKeysStepLookupItemsWhereAllowed) {
     const struct {
         Word Key;
         const char* Shown;
-    } Steps[] = {{VK_DOWN, "a1"}, {VK_DOWN, "a2"}, {VK_NEXT, "a9"}, {VK_NEXT, "a10"},
+    } Steps[] = {{VK_DOWN, "a1"}, {VK_DOWN, "a2"},  {VK_NEXT, "a9"},  {VK_NEXT, "a10"},
                  {VK_UP, "a9"},   {VK_PRIOR, "a2"}, {VK_PRIOR, "a1"}, {VK_UP, "a1"}};
     for (const auto& S : Steps) {
         Key(S.Key);
@@ -306,7 +307,8 @@ TEST_F(TcxTextEditTest, TheInterfacesAnswerByTheirIdentifiers) {
         {IcxTextEditLookupData::IID(), "{F49C5F08-7758-4362-A360-1DF02354E708}"},
         {IcxInnerTextEdit::IID(), "{263EBB8D-1EA9-4CAC-8367-ADD74D2A9651}"},
         {IcxRegionalFormatListener::IID(), "{A7F2F6D3-1A7D-4295-A6E6-9297BD83D0DE}"}};
-    for (const auto& [Id, Text] : Ids) EXPECT_EQ(GUIDToString(Id), Text);
+    for (const auto& [Id, Text] : Ids)
+        EXPECT_EQ(GUIDToString(Id), Text);
     EXPECT_TRUE(Supports(static_cast<TObject*>(Edit->GetLookupData()), IcxTextEditLookupData::IID()));
     EXPECT_TRUE(Supports(static_cast<IInterface*>(Edit->GetInnerTextEdit()), IcxInnerTextEdit::IID()));
     EXPECT_TRUE(Supports(static_cast<TObject*>(Edit), IcxRegionalFormatListener::IID()));
