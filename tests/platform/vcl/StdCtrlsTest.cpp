@@ -430,8 +430,9 @@ TEST_F(TStdFixture, ClipboardKeysGoThroughTheClipboardMessages) {
     const struct {
         WORD Modifier, Key;
         UINT Message;
-    } Cases[] = {{VK_CONTROL, 'C', WM_COPY},       {VK_CONTROL, 'X', WM_CUT},    {VK_CONTROL, 'V', WM_PASTE},
-                 {VK_CONTROL, VK_INSERT, WM_COPY}, {VK_SHIFT, VK_INSERT, WM_PASTE}, {VK_SHIFT, VK_DELETE, WM_CUT}};
+    } Cases[] = {{VK_CONTROL, 'C', WM_COPY},      {VK_CONTROL, 'X', WM_CUT},
+                 {VK_CONTROL, 'V', WM_PASTE},     {VK_CONTROL, VK_INSERT, WM_COPY},
+                 {VK_SHIFT, VK_INSERT, WM_PASTE}, {VK_SHIFT, VK_DELETE, WM_CUT}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Key);
         E->SelectAll();
