@@ -5,6 +5,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxTextEdit.h"
@@ -301,6 +302,17 @@ void TcxCustomEditListBox::MouseMove(TShiftState Shift, int X, int Y) {
     if (!HotTrack || (HandleAllocated() && GetCapture() == GetHandle())) return;
     const Integer I = ItemAtPos(TPoint{X, Y}, true);
     if (I >= 0 && I != GetItemIndex()) SetItemIndex(I);
+}
+
+bool TcxCustomEditListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    if (TCustomListBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+    if (!HandleAllocated()) return false;
+    UINT Lines = 3;
+    SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
+    LRESULT Last = 1;
+    for (UINT I = 0; I < Lines; ++I)
+        Last = SendMessage(GetHandle(), WM_VSCROLL, WheelDelta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    return Last == 0;
 }
 
 void TcxCustomEditListBox::Click() {

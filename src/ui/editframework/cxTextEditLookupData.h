@@ -143,4 +143,6 @@ protected:
     void MeasureItem(Integer Index, Integer& Height) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void Click() override;
+    // A wheel turn the list box leaves scrolls it by the system's lines.
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 };

@@ -2,6 +2,7 @@
 
 #include "ControlTestSupport.h"
 #include "platform/rtl/StringList.h"
+#include "platform/win/Windows.h"
 #include "ui/editframework/cxTextEdit.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,13 @@ TEST_F(cxTextEditLookupDataTest, TheDropDownListShowsTheItems) {
     EXPECT_EQ(List.GetCurrentKeyIndex(), -1);
     List.SelectListItem();
     EXPECT_EQ(List.GetCurrentKeyIndex(), 0);
+    // The wheel scrolls the list by the system's wheel lines.
+    Box->SetTopIndex(0);
+    const TPoint Centre = Box->ClientToScreen(TPoint{10, 10});
+    SendMessage(Box->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                MAKELPARAM(Centre.X, Centre.Y));
+    Pump();
+    EXPECT_EQ(Box->GetTopIndex(), 3);
     Box->SetItemCount(3);
     EXPECT_EQ(Box->GetItems()->GetCount(), 3);
     delete Box;
