@@ -14,8 +14,51 @@
 class TcxCustomEditStyle;
 class TcxCustomEditViewData;
 class TcxCustomEditViewInfo;
+class TcxCustomEdit;
 class TcxEditDataBinding;
+struct TcxEditSizeProperties;
 class TTimer;
+
+// The inner standard control of an editor (the text editor's edit), as the
+// editor base reaches it. The control itself belongs to the editor as its
+// owner component; the interface is only the way in.
+class IcxCustomInnerEdit {
+public:
+    virtual TWinControl* GetControl() = 0;
+    virtual TcxContainer* GetControlContainer() = 0;
+    virtual Variant GetEditValue() = 0;
+    virtual TNotifyEvent GetOnChange() = 0;
+    virtual bool GetReadOnly() = 0;
+    virtual void LockBounds(bool ALock) = 0;
+    virtual void SafelySetFocus() = 0;
+    virtual void SetEditValue(const Variant& Value) = 0;
+    virtual void SetParent(TWinControl* Value) = 0;
+    virtual void SetOnChange(const TNotifyEvent& Value) = 0;
+    virtual void SetReadOnly(bool Value) = 0;
+
+protected:
+    ~IcxCustomInnerEdit() = default;
+};
+
+// What an in-place owner keeps for one editor between activations (a drop-
+// down's popup size, say). The owner frees it; either side that dies first
+// makes the other forget it.
+class TcxCustomEditData : public TObject {
+    K_CLASS(TcxCustomEditData, TObject)
+public:
+    explicit TcxCustomEditData(TcxCustomEdit* AEdit) : FEdit(AEdit) {}
+    ~TcxCustomEditData() override;
+    // The cell must be re-read: the editor resets what it kept.
+    void Clear();
+    TcxCustomEdit* GetEdit() const { return FEdit; }
+    bool GetCleared() const { return FCleared; }
+
+private:
+    friend class TcxCustomEdit;
+    TcxCustomEdit* FEdit;
+    bool FCleared = true;
+};
+using TcxCustomEditDataFactory = TcxCustomEditData* (*)(TcxCustomEdit* AEdit);
 
 using TcxEditEditingEvent = TMethodPtr<void(TObject* Sender, bool& CanEdit)>;
 using TcxEditAfterKeyDownEvent = TMethodPtr<void(TObject* Sender, Word& Key, TShiftState Shift)>;
@@ -60,6 +103,53 @@ public:
         return false;
     }
     virtual bool CanModify();
+    virtual void AdjustInnerEditPosition();
+    virtual bool CanAutoSize() { return true; }
+    using TcxContainer::CanAutoSize;
+    virtual bool CanAutoWidth() { return false; }
+    virtual void ChangeHandler(TObject* Sender);
+    virtual const TComponentMeta* GetInnerEditClass() { return nullptr; }
+    IcxCustomInnerEdit* CreateInnerEdit();
+    void InitializeInnerEdit();
+    virtual bool NeedsInnerEdit() { return false; }
+    virtual void GetEditSizeProperties(TcxEditSizeProperties& P);
+    // The maker of this editor's edit data; none by default.
+    virtual TcxCustomEditDataFactory GetEditDataClass() { return nullptr; }
+    virtual void ResetEditData() {}
+    virtual bool IsValidChar(char Key);
+    virtual bool ValidateKeyDown(Word& Key, TShiftState Shift);
+    virtual void ValidateKeyPress(char& Key);
+    virtual void DoEditKeyPress(char& Key) { ValidateKeyPress(Key); }
+    virtual void DoEditKeyUp(Word& Key, TShiftState Shift) {
+        (void)Key;
+        (void)Shift;
+    }
+    virtual bool CanClickWhileLoading() { return false; }
+    virtual bool SendActivationKey(char Key) {
+        (void)Key;
+        return true;
+    }
+    virtual bool TrySetDisplayText(const AnsiString& Text) {
+        (void)Text;
+        return false;
+    }
+    virtual void SynchronizeEditValue() {}
+    virtual void PrepareDisplayValue(const Variant& AEditValue, Variant& DisplayValue, bool AFocused);
+    virtual void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool AFocused) {
+        (void)DisplayValue;
+        (void)AEditValue;
+        (void)AFocused;
+    }
+    virtual void RepositoryItemChanged() {}
+    virtual void RepositoryItemChanging() {}
+    virtual bool EditValueNeedsStoring() { return !VarIsNull(GetEditValue()); }
+    bool IsActiveControl();
+    virtual void CopyToClipboard() {}
+    virtual void CutToClipboard() {}
+    virtual void PasteFromClipboard() {}
+    void HookInnerEditWndProc();
+    void UnhookInnerEditWndProc();
+    virtual void InnerEditWndProc(TMessage& Message);
     virtual TcxCustomEditViewData* CreateViewData();
     void ClickDefaultButton();
     virtual void DoButtonClick(int AButtonIndex);
@@ -90,7 +180,9 @@ public:
     virtual bool HasPopupWindow() { return false; }
     virtual bool IsEditFocused() { return Focused(); }
     virtual void SelectAll() {}
-    virtual void Activate();
+    virtual void Activate(TcxCustomEditData*& AEditData);
+    virtual void ActivateByKey(char Key, TcxCustomEditData*& AEditData);
+    virtual void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData);
     // The properties class the editor accepts.
     virtual bool CanAcceptProperties(TcxCustomEditProperties* AProperties);
     virtual TcxEditDataBinding* CreateDataBinding();
@@ -112,10 +204,17 @@ public:
     }
     int GetButtonAt(TPoint P);
     void UpdateStateAtCursor(bool AIsMouseEvent);
+    void UpdateHotTrack();
+    bool CanHandleMouseWheel(TShiftState Shift);
     // Posts ErrorText to be raised from the editor's own message loop.
     void PostDeferredError(const AnsiString& ErrorText);
 
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
+    void AdjustInnerControl() override;
+    TRect GetVisibleBounds() override;
+    void FocusInnerControl() override;
+    void FocusChanged() override;
+    void SetAutoSize(bool Value) override;
     TcxContainerStyleValues GetNotPublishedStyleValues() override {
         return (1u << 8) | (1u << 9) | (1u << 10);
     }
@@ -138,6 +237,10 @@ public:
     void SetUserAction(bool Value) { FUserAction = Value; }
     const Variant& GetPrevEditValue() const { return FPrevEditValue; }
     bool GetPosting() const { return FPosting; }
+    IcxCustomInnerEdit* GetInnerEdit() const { return FInnerEdit; }
+    TcxCustomEditData* GetEditData() const { return FEditData; }
+    bool GetFocusedActive() const { return FFocusedActive; }
+    TTimer* GetDblClickTimer() const { return FDblClickTimer; }
 
     Variant GetCurrentDisplayValue() override;
     void ItemRemoved(TcxEditRepositoryItem* Sender) override;
@@ -152,7 +255,13 @@ protected:
     void Paint() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseLeave(TControl* AControl) override;
+    void DblClick() override;
+    bool CanResize(int& NewWidth, int& NewHeight) override;
+    void CreateHandle() override;
+    void CMShowingChanged(TMessage& M) override;
     void DoEnter() override;
     void DoExit() override;
     void Click() override;
@@ -161,9 +270,15 @@ protected:
     void Loaded() override;
 
 private:
+    friend class TcxCustomEditData;
     static bool& InplaceNext();
     void DeferredError(TMessage& Message);
     void EditPropertiesChanged(TObject* Sender) { PropertiesChanged(Sender); }
+    void DblClickTimerTick(TObject*);
+    void InnerEditChanged(TObject* Sender) { ChangeHandler(Sender); }
+    // The size the current value needs (auto height), from a fresh view data.
+    bool GetNeededSize(TSize& Size, TRect& ClientExtent);
+    void ClipboardMessage(TMessage& Message);
 
     bool FIsInplace;
     int FPressedButtonIndex = -1;
@@ -171,6 +286,14 @@ private:
     int FChangeEventsLock = 0;
     int FClickLock = 0;
     int FEditingQueryLock = 0;
+    TTimer* FDblClickTimer = nullptr;
+    TcxCustomEditData* FEditData = nullptr;
+    bool FFocusedActive = false;
+    IcxCustomInnerEdit* FInnerEdit = nullptr;
+    TWndMethod FSavedInnerEditWndProc;
+    bool FInnerEditHooked = false;
+    bool FRegionUpdating = false;
+    bool FAdjustingSize = false;
     bool FEditValueValid = false;
     bool FEscapeHandled = false;
     bool FPosting = false;

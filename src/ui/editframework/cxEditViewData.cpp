@@ -397,6 +397,29 @@ void GetEditVisibleBounds(TcxCustomEditViewInfo* V, const TRect& ABounds, TRect&
     if (V->Edges.Contains(bBottom)) R.Bottom += W;
 }
 
+void GetContainerContentRect(TcxCustomEditViewInfo* V, TRect& R) {
+    R = V->Bounds;
+    if (V->NativeStyle) return;
+    if (V->Shadow) R.Bottom -= 3;
+    if (V->IsInplace) return;
+    const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
+    R = TRect{R.Left - (W - 2), R.Top - (W - 2), R.Right + (W - 2), R.Bottom + (W - 2)};
+    if (!V->Edges.Contains(bLeft)) R.Left += W;
+    if (!V->Edges.Contains(bTop)) R.Top += W;
+    if (!V->Edges.Contains(bRight)) R.Right -= W;
+    if (!V->Edges.Contains(bBottom)) R.Bottom -= W;
+}
+
+void UpdateEditWindowRegion(TcxCustomEditViewInfo* V, HWND Handle) {
+    TRect R = V->WindowRect;
+    const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
+    if (V->Edges.Contains(bLeft)) R.Left -= W;
+    if (V->Edges.Contains(bTop)) R.Top -= W;
+    if (V->Edges.Contains(bRight)) R.Right += W;
+    if (V->Edges.Contains(bBottom)) R.Bottom += W;
+    UpdateShadowWindowRegion(Handle, R, V->NativeStyle, V->Shadow);
+}
+
 int GetEditButtonWidth(TcxEditButtonViewInfo* B) {
     const int GlyphWidth =
         (B->Kind == bkGlyph && B->Glyph && !B->Glyph->GetEmpty()) ? B->Glyph->GetWidth() : 0;

@@ -107,5 +107,10 @@ private:
 
 // R shrunk to the part of the editor a mouse counts as over.
 void GetEditVisibleBounds(TcxCustomEditViewInfo* AViewInfo, const TRect& ABounds, TRect& R);
+// The content rectangle of a container drawn from the view info.
+void GetContainerContentRect(TcxCustomEditViewInfo* AViewInfo, TRect& R);
+// The window region of a stand-alone editor: its window rectangle with the
+// border on the listed edges, and the shadow; none when drawn natively.
+void UpdateEditWindowRegion(TcxCustomEditViewInfo* AViewInfo, HWND AHandle);
 // The button width by style, Width and glyph.
 int GetEditButtonWidth(TcxEditButtonViewInfo* AButton);

@@ -65,6 +65,12 @@ void TcxCustomEditViewInfo::SetButtonCount(int N) {
 void TcxCustomEditViewInfo::Assign(TcxContainerViewInfo* Source) {
     if (auto* S = dynamic_cast<TcxCustomEditViewInfo*>(Source)) {
         BorderColor = S->BorderColor;
+        BackgroundColor = S->BackgroundColor;
+        BorderRect = S->BorderRect;
+        Bounds = S->Bounds;
+        ContainerState = S->ContainerState;
+        NativeStyle = S->NativeStyle;
+        TextColor = S->TextColor;
         EffectiveBorderStyle = S->EffectiveBorderStyle;
         NativeState = S->NativeState;
         SetButtonCount(S->GetButtonCount());

@@ -52,6 +52,8 @@ struct TcxCustomEditTest : TControlTest {
         TControlTest::SetUp();
         Edit = new TTestEdit(Form);
         Edit->AfterConstruction();
+        // The bare base measures no content: a fixed height keeps room to click.
+        Edit->SetAutoSize(false);
         Edit->SetParent(Form);
         Edit->SetBounds(10, 10, 120, 24);
         Pump();
