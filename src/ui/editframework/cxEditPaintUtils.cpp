@@ -2,6 +2,11 @@
 
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxFlatLookAndFeelPainter.h"
+#include "ui/foundation/cxStandardLookAndFeelPainter.h"
+#include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
+#include "ui/foundation/cxWinXPLookAndFeelPainter.h"
+#include "ui/foundation/dxThemeManager.h"
 
 int GetBorderStyleWidth(TcxEditBorderStyle ABorderStyle) {
     static const int Widths[] = {0, 1, 2, 2, 2, 1};
@@ -91,4 +96,30 @@ void StripAccelChars(const AnsiString& ACaption, AnsiString& AText) {
         else
             AText += '_';
     }
+}
+
+TcxLookAndFeelPainterClass GetLookAndFeelPainterClass(bool ANativeStyle, TcxLookAndFeelKind AKind) {
+    if (ANativeStyle && AreThemesAvailable()) return TcxWinXPLookAndFeelPainter::ClassRef();
+    switch (AKind) {
+    case lfFlat:
+        return TcxFlatLookAndFeelPainter::ClassRef();
+    case lfStandard:
+        return TcxStandardLookAndFeelPainter::ClassRef();
+    default:
+        return TcxUltraFlatLookAndFeelPainter::ClassRef();
+    }
+}
+
+void GetTextEditContentMargins(bool AIsInplace, bool ANativeStyle, TSize& AMargins) {
+    AMargins.cx = 3;
+    AMargins.cy = !AIsInplace ? 4 : (ANativeStyle ? 3 : 2);
+}
+
+void GetAlignmentFlags(TAlignment AHorzAlignment, bool AIsInplace, TRect& R) {
+    const int Bottom = AIsInplace ? 1 : 3;
+    R = TRect{1, 1, AHorzAlignment == taRightJustify ? 2 : 1, Bottom};
+}
+
+void GetMemoAlignmentFlags(TAlignment AAlignment, TRect& R) {
+    R = AAlignment == taRightJustify ? TRect{0, 1, 2, 1} : TRect{1, 1, 1, 1};
 }
