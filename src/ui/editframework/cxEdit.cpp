@@ -419,7 +419,6 @@ bool TcxCustomEdit::Deactivate() {
     return Result;
 }
 
-
 void TcxCustomEdit::RestoreEditValue() {
     if (!FModifiedAfterEnter || !GetActiveProperties()->CanResetEditValue()) return;
     LockChangeEvents(true);
@@ -659,8 +658,9 @@ bool TcxCustomEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bo
                           Old.GetButtonCount() != V->GetButtonCount();
     for (int I = 0; !ButtonsChanged && I < V->GetButtonCount(); ++I)
         ButtonsChanged = V->GetButton(I)->Changed(*Old.GetButton(I));
-    const bool Changed = ButtonsChanged || Old.ClientRect != V->ClientRect || Old.BorderRect != V->BorderRect ||
-                         Old.BackgroundColor != V->BackgroundColor || Old.BorderColor != V->BorderColor ||
+    const bool Changed = ButtonsChanged || Old.ClientRect != V->ClientRect ||
+                         Old.BorderRect != V->BorderRect || Old.BackgroundColor != V->BackgroundColor ||
+                         Old.BorderColor != V->BorderColor ||
                          Old.EffectiveBorderStyle != V->EffectiveBorderStyle;
     if (IsMouseEvent && !Changed) return false;
     if (Changed) Invalidate();

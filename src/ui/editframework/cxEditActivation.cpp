@@ -221,7 +221,8 @@ void TcxCustomEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEd
     Activate(AEditData);
     TPoint P{X, Y};
     if (GetParent()) P = ScreenToClient(GetParent()->ClientToScreen(P));
-    const LPARAM Pos = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(P.X)), static_cast<WORD>(static_cast<SHORT>(P.Y)));
+    const LPARAM Pos =
+        MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(P.X)), static_cast<WORD>(static_cast<SHORT>(P.Y)));
     if (Shift.Contains(ssLeft)) {
         SendMessage(GetHandle(), WM_LBUTTONDOWN, ShiftStateToMouseKeys(Shift), Pos);
         // The press that opened the cell is over unless the button is still held.

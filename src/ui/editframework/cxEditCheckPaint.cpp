@@ -39,7 +39,8 @@ struct TCheckSheet {
         Mask.resize(static_cast<size_t>(Size.cx * Size.cy));
         for (int Y = 0; Y < Size.cy; ++Y)
             for (int X = 0; X < Size.cx; ++X)
-                Mask[static_cast<size_t>(Y * Size.cx + X)] = GetPixel(DC, X, Y) != GetPixel(DC, X + Size.cx, Y);
+                Mask[static_cast<size_t>(Y * Size.cx + X)] =
+                    GetPixel(DC, X, Y) != GetPixel(DC, X + Size.cx, Y);
     }
 };
 
@@ -58,7 +59,8 @@ TColor GetUltraFlatButtonColor(bool APressed) {
     return TcxUltraFlatLookAndFeelPainter::ClassRef()->GetButtonColor(APressed ? cxbsPressed : cxbsHot);
 }
 
-void GetCheckGlyphSize(TcxCanvas* ACanvas, bool ANativeStyle, TBitmap* AGlyph, TSize& ASize, int AGlyphCount) {
+void GetCheckGlyphSize(TcxCanvas* ACanvas, bool ANativeStyle, TBitmap* AGlyph, TSize& ASize,
+                       int AGlyphCount) {
     if (AGlyphCount > 0 && IsGlyphUsable(AGlyph)) {
         ASize = TSize{AGlyph->GetWidth() / AGlyphCount, AGlyph->GetHeight()};
         return;
@@ -66,8 +68,8 @@ void GetCheckGlyphSize(TcxCanvas* ACanvas, bool ANativeStyle, TBitmap* AGlyph, T
     if (ANativeStyle) {
         if (HTHEME Theme = OpenThemeByType(tokButton)) {
             TSize S{};
-            if (CallGetThemePartSize(Theme, ACanvas ? ACanvas->GetHandle() : nullptr, BP_CHECKBOX, 1, nullptr, 1,
-                                     &S) == S_OK) {
+            if (CallGetThemePartSize(Theme, ACanvas ? ACanvas->GetHandle() : nullptr, BP_CHECKBOX, 1, nullptr,
+                                     1, &S) == S_OK) {
                 ASize = S;
                 return;
             }
@@ -97,7 +99,8 @@ int GetCheckGlyphFrameIndex(TcxCheckBoxState AState, bool APressed, int AGlyphCo
 
 void DrawCheckGlyphFrame(TcxCanvas* ACanvas, const TcxCheckBoxDrawInfo& I) {
     const int FrameWidth = I.Glyph->GetWidth() / I.GlyphCount;
-    const int Index = GetCheckGlyphFrameIndex(I.CheckState, I.ButtonState == cxCheckButtonPressed, I.GlyphCount);
+    const int Index =
+        GetCheckGlyphFrameIndex(I.CheckState, I.ButtonState == cxCheckButtonPressed, I.GlyphCount);
     const int W = I.CheckRect.Right - I.CheckRect.Left, H = I.CheckRect.Bottom - I.CheckRect.Top;
     if (W <= 0 || H <= 0 || FrameWidth <= 0) return;
     TBitmap Frame;

@@ -15,7 +15,8 @@ enum TcxCheckBoxState : unsigned char { cbsUnchecked, cbsChecked, cbsGrayed };
 enum TcxCheckBoxNullValueShowingStyle { nssUnchecked, nssInactive, nssGrayedChecked };
 
 // The state of a check button: one byte.
-constexpr int cxCheckButtonNormal = 0, cxCheckButtonHot = 1, cxCheckButtonPressed = 2, cxCheckButtonDisabled = 3;
+constexpr int cxCheckButtonNormal = 0, cxCheckButtonHot = 1, cxCheckButtonPressed = 2,
+              cxCheckButtonDisabled = 3;
 
 // What one check square is drawn from.
 struct TcxCheckBoxDrawInfo {

@@ -124,7 +124,8 @@ void CalculatePopupWindowViewInfo(TcxCustomEditPopupWindowViewInfo* V) {
     const bool GripLeft = IsLeftCorner(V->SizeGripCorner);
     if (V->Sizeable) {
         int Side = H - 2;
-        if (V->NativeStyle) Side = std::max(Side, ThemedPartHeight(tokScrollBar, SBP_SIZEBOX, SZB_RIGHTALIGN) + 2);
+        if (V->NativeStyle)
+            Side = std::max(Side, ThemedPartHeight(tokScrollBar, SBP_SIZEBOX, SZB_RIGHTALIGN) + 2);
         const int Top = IsTopCorner(V->SizeGripCorner) ? Panel.Top : Panel.Bottom - Side;
         V->SizeGripRect = GripLeft ? TRect{Panel.Left, Top, Panel.Left + Side, Top + Side}
                                    : TRect{Panel.Right - Side, Top, Panel.Right, Top + Side};
@@ -182,10 +183,11 @@ void DrawPopupCloseButton(TcxCanvas* ACanvas, TcxCustomEditPopupWindowViewInfo* 
     if (R.Right <= R.Left || R.Bottom <= R.Top) return;
     if (V->CloseButtonNativeState != 0) {
         if (HTHEME Theme = OpenThemeByType(tokWindow)) {
-            if (CallIsThemeBackgroundPartiallyTransparent(Theme, WP_SMALLCLOSEBUTTON, V->CloseButtonNativeState))
+            if (CallIsThemeBackgroundPartiallyTransparent(Theme, WP_SMALLCLOSEBUTTON,
+                                                          V->CloseButtonNativeState))
                 ACanvas->FillRect(R, clBtnFace);
-            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), WP_SMALLCLOSEBUTTON, V->CloseButtonNativeState,
-                                    &R);
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), WP_SMALLCLOSEBUTTON,
+                                    V->CloseButtonNativeState, &R);
             return;
         }
     }
@@ -213,7 +215,8 @@ void DrawSizeGrip(TcxCanvas* ACanvas, const TRect& R, TcxPopupSizeGripCorner ACo
             const TColor Colors[] = {clBtnShadow, clBtnShadow, clBtnHighlight};
             for (int Line = 0; Line < 3; ++Line) {
                 const int D = Base - Line * Step;
-                for (int K = 0; K <= D; ++K) Pixel(W - 1 - D + K, H - 1 - K, Colors[Line]);
+                for (int K = 0; K <= D; ++K)
+                    Pixel(W - 1 - D + K, H - 1 - K, Colors[Line]);
             }
         }
         return;

@@ -31,8 +31,8 @@ bool TouchedBefore(TcxCustomEditViewInfo* V, int AIndex, const TRect& R, bool AH
 
 } // namespace
 
-void DrawArrowGlyph(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed, bool ADouble,
-                    TcxArrowDirection ADirection) {
+void DrawArrowGlyph(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed,
+                    bool ADouble, TcxArrowDirection ADirection) {
     if (AArrowSize <= 0) return;
     const int Heads = ADouble ? 2 : 1;
     const int Depth = AArrowSize * Heads, Breadth = 2 * AArrowSize - 1;
@@ -55,13 +55,15 @@ void DrawArrowGlyph(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor A
                 Line = RECT{X + AArrowSize - 1 - L, Y + Along, X + AArrowSize + L, Y + Along + 1};
                 break;
             case adDown:
-                Line = RECT{X + AArrowSize - 1 - L, Y + Depth - 1 - Along, X + AArrowSize + L, Y + Depth - Along};
+                Line = RECT{X + AArrowSize - 1 - L, Y + Depth - 1 - Along, X + AArrowSize + L,
+                            Y + Depth - Along};
                 break;
             case adLeft:
                 Line = RECT{X + Along, Y + AArrowSize - 1 - L, X + Along + 1, Y + AArrowSize + L};
                 break;
             case adRight:
-                Line = RECT{X + Depth - 1 - Along, Y + AArrowSize - 1 - L, X + Depth - Along, Y + AArrowSize + L};
+                Line = RECT{X + Depth - 1 - Along, Y + AArrowSize - 1 - L, X + Depth - Along,
+                            Y + AArrowSize + L};
                 break;
             }
             FillRect(DC, &Line, Brush);
@@ -93,7 +95,8 @@ void CalculateSpinButtonsThemeState(TcxCustomEditViewInfo* V, bool ANativeStyle,
         }
         B->NativePart = GetSpinButtonNativePart(I, APosition);
         B->NativeState = ByState[B->State & 3];
-        B->IsThemePartTransparent = CallIsThemeBackgroundPartiallyTransparent(Theme, B->NativePart, B->NativeState);
+        B->IsThemePartTransparent =
+            CallIsThemeBackgroundPartiallyTransparent(Theme, B->NativePart, B->NativeState);
     }
 }
 

@@ -21,8 +21,8 @@ struct TcxSpinButtonsLayout {
 
 // One or two arrow heads of ArrowSize one-pixel lines, centred in R (one
 // pixel further right and down when pressed).
-void DrawArrowGlyph(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed, bool ADouble,
-                    TcxArrowDirection ADirection);
+void DrawArrowGlyph(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed,
+                    bool ADouble, TcxArrowDirection ADirection);
 // The direction of a spin button's arrow.
 TcxArrowDirection GetSpinButtonArrowDirection(int AIndex, TcxSpinEditButtonsPosition APosition);
 // The themed Spin part of a button.

@@ -113,8 +113,9 @@ TEST_F(TcxEditActivationTest, AutoHeightFollowsTheContentStandAloneOnly) {
         int Height;
     };
     const TCase Cases[] = {
-        {ebsNone, false, false, 17},     {ebsSingle, false, false, 17 + 2}, {ebsThick, false, false, 17 + 4},
-        {ebsSingle, true, false, 17 + 4}, {ebsSingle, false, true, 17 + 2 + 3},
+        {ebsNone, false, false, 17},          {ebsSingle, false, false, 17 + 2},
+        {ebsThick, false, false, 17 + 4},     {ebsSingle, true, false, 17 + 4},
+        {ebsSingle, false, true, 17 + 2 + 3},
     };
     Alone->GetStyle()->SetTransparentBorder(false);
     for (const TCase& C : Cases) {
@@ -242,8 +243,8 @@ TEST_F(TcxEditActivationTest, ClipboardMessagesRespectReadOnlyAndMarkUserAction)
         std::vector<std::string> Log;
     };
     const TCase Cases[] = {
-        {WM_CUT, false, {"cut+user"}},   {WM_CUT, true, {"copy+user"}}, {WM_COPY, false, {"copy"}},
-        {WM_COPY, true, {"copy"}},       {WM_PASTE, false, {"paste+user"}}, {WM_PASTE, true, {}},
+        {WM_CUT, false, {"cut+user"}}, {WM_CUT, true, {"copy+user"}},     {WM_COPY, false, {"copy"}},
+        {WM_COPY, true, {"copy"}},     {WM_PASTE, false, {"paste+user"}}, {WM_PASTE, true, {}},
     };
     TProbeEdit* E = Make(false);
     for (const TCase& C : Cases) {

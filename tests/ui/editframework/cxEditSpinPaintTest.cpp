@@ -25,8 +25,8 @@ TEST(cxEditSpinPaint, ArrowHeadsAreGrowingLines) {
     };
     // A 21 x 21 area; a head of 3 lines is 5 wide and 3 deep.
     const TCase Cases[] = {
-        {adUp, false, false, {10, 9}},   {adDown, false, false, {10, 11}}, {adLeft, false, false, {9, 10}},
-        {adRight, false, false, {11, 10}}, {adUp, false, true, {11, 10}},  {adUp, true, false, {10, 7}},
+        {adUp, false, false, {10, 9}},     {adDown, false, false, {10, 11}}, {adLeft, false, false, {9, 10}},
+        {adRight, false, false, {11, 10}}, {adUp, false, true, {11, 10}},    {adUp, true, false, {10, 7}},
     };
     for (const TCase& C : Cases) {
         TPaintSurface S(21, 21, clWhite);
@@ -44,13 +44,14 @@ TEST(cxEditSpinPaint, DirectionsAndThemedPartsByIndexAndPosition) {
         int Part;
     };
     const TCase Cases[] = {
-        {0, sbpVert, adDown, 2},           {1, sbpVert, adUp, 1},
-        {2, sbpVert, adDown, 4},           {3, sbpVert, adUp, 3},
-        {0, sbpHorzRight, adLeft, 4},      {1, sbpHorzRight, adRight, 3},
-        {0, sbpHorzLeftRight, adLeft, 4},  {3, sbpHorzLeftRight, adRight, 3},
+        {0, sbpVert, adDown, 2},          {1, sbpVert, adUp, 1},
+        {2, sbpVert, adDown, 4},          {3, sbpVert, adUp, 3},
+        {0, sbpHorzRight, adLeft, 4},     {1, sbpHorzRight, adRight, 3},
+        {0, sbpHorzLeftRight, adLeft, 4}, {3, sbpHorzLeftRight, adRight, 3},
     };
     for (const TCase& C : Cases) {
-        EXPECT_EQ(GetSpinButtonArrowDirection(C.Index, C.Position), C.Direction) << C.Index << "/" << C.Position;
+        EXPECT_EQ(GetSpinButtonArrowDirection(C.Index, C.Position), C.Direction)
+            << C.Index << "/" << C.Position;
         EXPECT_EQ(GetSpinButtonNativePart(C.Index, C.Position), C.Part) << C.Index << "/" << C.Position;
     }
 }
@@ -114,7 +115,8 @@ TEST(cxEditSpinPaint, UltraFlatHotButtonOutlinedAwayFromTheBorder) {
     DrawSpinButton(&S.Canvas, &V, 1, R, btsUltraFlat, L);
     EXPECT_EQ(S.Pixel(40, 5), TPaintSurface::Rgb(clHighlight)) << "the side facing the text";
     EXPECT_EQ(S.Pixel(45, 14), TPaintSurface::Rgb(clHighlight)) << "the side facing the other button";
-    EXPECT_EQ(S.Pixel(59, 5), TPaintSurface::Rgb(GetUltraFlatButtonColor(false))) << "not on the editor's border";
+    EXPECT_EQ(S.Pixel(59, 5), TPaintSurface::Rgb(GetUltraFlatButtonColor(false)))
+        << "not on the editor's border";
 }
 
 TEST(cxEditSpinPaint, ThemedStatesAndParts) {
