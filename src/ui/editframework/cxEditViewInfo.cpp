@@ -173,13 +173,18 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* ACanvas, int AIndex, TRe
         break;
     case btsHotFlat: {
         const bool Innermost = B->LeftAlignment ? B->RightEdge : B->LeftEdge;
-        if (Innermost)
+        if (Innermost) {
             ACanvas->FrameRect(R, clBtnShadow);
-        else
+            R = Inflated(R, -1);
+        } else {
+            // Open towards the neighbour, whose frame line it shares: the
+            // face reaches that side.
             ACanvas->FrameRect(R, clBtnShadow, 1,
                                B->LeftAlignment ? TcxBorders{bLeft, bTop, bBottom}
                                                 : TcxBorders{bTop, bRight, bBottom});
-        R = Inflated(R, -1);
+            R = TRect{R.Left + (B->LeftAlignment ? 1 : 0), R.Top + 1, R.Right - (B->LeftAlignment ? 0 : 1),
+                      R.Bottom - 1};
+        }
         switch (B->State) {
         case ebsPressedState:
             Face = clBtnText;
@@ -356,7 +361,13 @@ void DrawEditButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, bool AFillBac
         TcxEditButtonViewInfo* B = V->ButtonsInfo[I];
         if (IsEmpty(B->VisibleBounds)) continue;
         B->BackgroundColor = V->BackgroundColor;
-        if (B->VisibleBounds == B->Bounds) {
+        // Only a button that sticks out of the border rectangle is cut to its
+        // visible part; a hot-flat button reaching one pixel into the text
+        // keeps its frame line there.
+        const TRect& BR = V->BorderRect;
+        const bool Inside = B->Bounds.Left >= BR.Left && B->Bounds.Top >= BR.Top &&
+                            B->Bounds.Right <= BR.Right && B->Bounds.Bottom <= BR.Bottom;
+        if (Inside || B->VisibleBounds == B->Bounds) {
             V->DrawButton(ACanvas, I);
             continue;
         }
