@@ -1,7 +1,12 @@
 #include "ui/editframework/cxEditPaintUtils.h"
 
+#include <algorithm>
+
+#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxSolidBrushCache.h"
+#include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
@@ -122,4 +127,45 @@ void GetAlignmentFlags(TAlignment AHorzAlignment, bool AIsInplace, TRect& R) {
 
 void GetMemoAlignmentFlags(TAlignment AAlignment, TRect& R) {
     R = AAlignment == taRightJustify ? TRect{0, 1, 2, 1} : TRect{1, 1, 1, 1};
+}
+
+void FillRectWithBrush(HDC ADC, const TRect& R, HBRUSH ABrush) {
+    const RECT Box{R.Left, R.Top, R.Right, R.Bottom};
+    FillRect(ADC, &Box, ABrush);
+}
+
+bool IsBitmapUsable(TBitmap* ABitmap) {
+    return ABitmap && !ABitmap->GetEmpty();
+}
+
+void DrawPolyLine(TcxCanvas* ACanvas, const TPoint* APoints, int ACount, bool ACrisp, TColor AColor) {
+    if (ACount <= 0) return;
+    if (!ACrisp) {
+        ACanvas->GetPen()->SetColor(AColor);
+        ACanvas->MoveTo(APoints[0].X, APoints[0].Y);
+        for (int I = 1; I < ACount; ++I)
+            ACanvas->LineTo(APoints[I].X, APoints[I].Y);
+        ACanvas->SetPixel(APoints[ACount - 1].X, APoints[ACount - 1].Y, AColor);
+        return;
+    }
+    HBRUSH Brush = GetSolidBrush(AColor);
+    HDC DC = ACanvas->GetHandle();
+    for (int I = 0; I + 1 < ACount; ++I) {
+        const TPoint A = APoints[I], B = APoints[I + 1];
+        if (A.X == B.X || A.Y == B.Y)
+            FillRectWithBrush(
+                DC,
+                TRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X) + 1, std::max(A.Y, B.Y) + 1},
+                Brush);
+        else {
+            // A slanted segment has no rectangle: the pen draws it.
+            ACanvas->GetPen()->SetColor(AColor);
+            ACanvas->MoveTo(A.X, A.Y);
+            ACanvas->LineTo(B.X, B.Y);
+        }
+    }
+    FillRectWithBrush(DC,
+                      TRect{APoints[ACount - 1].X, APoints[ACount - 1].Y, APoints[ACount - 1].X + 1,
+                            APoints[ACount - 1].Y + 1},
+                      Brush);
 }

@@ -10,6 +10,9 @@
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxLookAndFeelPainterTypes.h"
 
+class TBitmap;
+class TcxCanvas;
+
 // Width of a frame drawn in that border style.
 int GetBorderStyleWidth(TcxEditBorderStyle ABorderStyle);
 // The margin a button of that style keeps around its content.
@@ -44,3 +47,11 @@ void GetTextEditContentMargins(bool AIsInplace, bool ANativeStyle, TSize& AMargi
 void GetAlignmentFlags(TAlignment AHorzAlignment, bool AIsInplace, TRect& R);
 // Text margins of a memo by its alignment.
 void GetMemoAlignmentFlags(TAlignment AAlignment, TRect& R);
+
+// A polyline in one colour, its last point included. Crisp: horizontal and
+// vertical segments are filled one-pixel rectangles of a cached brush, so
+// no pen is made and no end point is left out.
+void DrawPolyLine(TcxCanvas* ACanvas, const TPoint* APoints, int ACount, bool ACrisp, TColor AColor);
+void FillRectWithBrush(HDC ADC, const TRect& R, HBRUSH ABrush);
+// A bitmap with something in it.
+bool IsBitmapUsable(TBitmap* ABitmap);

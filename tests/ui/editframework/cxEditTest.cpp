@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Properties that compare values, validate and restore on Escape, as the
@@ -30,6 +32,8 @@ public:
     explicit TTestEdit(TComponent* AOwner = nullptr)
         : TcxCustomEdit(AOwner, TComparingProperties::ClassRef()) {}
     void GetDisplayText(AnsiString& Text) override { Text = GetEditValue().AsString(); }
+    void DoButtonUp(int AButtonIndex) override { ButtonUps.push_back(AButtonIndex); }
+    std::vector<int> ButtonUps;
     // A user edit, as the inner control's change would make it.
     void Type(const AnsiString& Text) {
         SetUserAction(true);
@@ -191,6 +195,84 @@ TEST_F(TcxCustomEditTest, ClickKeyClicksTheDefaultButton) {
     EXPECT_EQ(Key, 0);
     Edit->GetActiveProperties()->OnButtonClick = nullptr;
     Edit->GetActiveProperties()->GetButtons()->Clear();
+}
+
+TEST_F(TcxCustomEditTest, DraggingOffAPressedButtonReleasesWithoutAClick) {
+    static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add())->SetWidth(20);
+    std::vector<int> Clicks;
+    Edit->GetActiveProperties()->OnButtonClick = [&](TObject*, int Index) { Clicks.push_back(Index); };
+    Pump();
+    Edit->UpdateStateAtCursor(false);
+    Press(Edit, 110, 12);
+    Pump();
+    EXPECT_EQ(Edit->GetPressedButtonIndex(), 0);
+    MoveTo(Edit, 40, 12);
+    Release(Edit, 40, 12);
+    Pump();
+    EXPECT_EQ(Edit->ButtonUps, (std::vector<int>{0}));
+    EXPECT_TRUE(Clicks.empty());
+    Edit->GetActiveProperties()->OnButtonClick = nullptr;
+    Edit->GetActiveProperties()->GetButtons()->Clear();
+}
+
+TEST_F(TcxCustomEditTest, CtrlEnterIsAnOrdinaryKeyWithoutButtons) {
+    std::vector<Word> Downs;
+    Edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Downs.push_back(Key); };
+    Edit->SetFocus();
+    Pump();
+    auto CtrlEnter = [&] {
+        TestKey(VK_CONTROL, true);
+        TestKey(VK_RETURN, true);
+        TestKey(VK_RETURN, false);
+        TestKey(VK_CONTROL, false);
+        Pump();
+    };
+    CtrlEnter();
+    EXPECT_EQ(std::count(Downs.begin(), Downs.end(), VK_RETURN), 1);
+    Downs.clear();
+    auto* B = static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add());
+    B->SetDefault(true);
+    Pump();
+    Edit->UpdateStateAtCursor(false);
+    int Clicks = 0;
+    Edit->GetActiveProperties()->OnButtonClick = [&](TObject*, int) { ++Clicks; };
+    CtrlEnter();
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(std::count(Downs.begin(), Downs.end(), VK_RETURN), 0)
+        << "the click key never reaches OnKeyDown";
+    Edit->GetActiveProperties()->OnButtonClick = nullptr;
+    Edit->GetActiveProperties()->GetButtons()->Clear();
+}
+
+TEST_F(TcxCustomEditTest, EscapeWithoutAChangeReachesOnKeyPress) {
+    std::vector<char> Presses;
+    Edit->OnKeyPress = [&](TObject*, char& Key) { Presses.push_back(Key); };
+    Edit->SetFocus();
+    Pump();
+    TestKey(VK_ESCAPE, true);
+    TestKey(VK_ESCAPE, false);
+    Pump();
+    EXPECT_EQ(Presses, (std::vector<char>{27}));
+    Presses.clear();
+    Edit->Type("typed");
+    TestKey(VK_ESCAPE, true);
+    TestKey(VK_ESCAPE, false);
+    Pump();
+    EXPECT_TRUE(Presses.empty()) << "an Escape that restored the value is swallowed";
+}
+
+TEST_F(TcxCustomEditTest, InplacePostingGoesToTheOwnerAndSwallowsItsError) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TTestEdit>(Form);
+    int Posts = 0;
+    Cell->OnPostEditValue = [&](TObject*) { ++Posts; };
+    Cell->Type("cell");
+    Cell->WriteEditValue(false);
+    EXPECT_EQ(Posts, 1);
+    EXPECT_FALSE(Cell->GetModified());
+    Cell->Type("again");
+    Cell->OnPostEditValue = [&](TObject*) { throw Exception("owner refuses"); };
+    EXPECT_NO_THROW(Cell->WriteEditValue(false));
+    EXPECT_FALSE(Cell->GetPosting());
 }
 
 TEST_F(TcxCustomEditTest, ForeignDeferredErrorBlockIsIgnored) {
