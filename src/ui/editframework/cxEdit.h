@@ -215,6 +215,8 @@ public:
     void FocusInnerControl() override;
     void FocusChanged() override;
     void SetAutoSize(bool Value) override;
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     TcxContainerStyleValues GetNotPublishedStyleValues() override {
         return (1u << 8) | (1u << 9) | (1u << 10);
     }

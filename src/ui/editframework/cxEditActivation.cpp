@@ -6,6 +6,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditUtils.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxEditViewInfo.h"
@@ -271,6 +272,16 @@ void TcxCustomEdit::UpdateHotTrack() {
 
 bool TcxCustomEdit::CanHandleMouseWheel(TShiftState Shift) {
     return !FIsInplace || GetActiveProperties()->GetWheelFlag() || Shift.Contains(ssCtrl);
+}
+
+// --- actions ---
+
+bool TcxCustomEdit::ExecuteAction(TBasicAction* Action) {
+    return TcxContainer::ExecuteAction(Action) || (FDataBinding && FDataBinding->ExecuteAction(Action));
+}
+
+bool TcxCustomEdit::UpdateAction(TBasicAction* Action) {
+    return TcxContainer::UpdateAction(Action) || (FDataBinding && FDataBinding->UpdateAction(Action));
 }
 
 // --- clipboard ---

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/SysColors.h"
@@ -90,6 +91,29 @@ public:
     int Resets = 0;
     std::vector<std::string> Log;
     std::vector<Word> KeyUps;
+};
+
+// A binding that takes every action, as a data-aware one passes them to its link.
+class TActionBinding : public TcxEditDataBinding {
+    K_CLASS(TActionBinding, TcxEditDataBinding)
+public:
+    using TcxEditDataBinding::TcxEditDataBinding;
+    bool ExecuteAction(TBasicAction*) override {
+        ++Executed;
+        return true;
+    }
+    bool UpdateAction(TBasicAction*) override {
+        ++Updated;
+        return true;
+    }
+    int Executed = 0, Updated = 0;
+};
+
+class TActionEdit : public TcxCustomEdit {
+    K_CLASS(TActionEdit, TcxCustomEdit)
+public:
+    using TcxCustomEdit::TcxCustomEdit;
+    TcxEditDataBinding* CreateDataBinding() override { return new TActionBinding(this); }
 };
 
 struct TcxEditActivationTest : TControlTest {
@@ -347,6 +371,17 @@ TEST_F(TcxEditActivationTest, LeavingReturnsHotButtonsToNormal) {
     Pump();
     EXPECT_EQ(E->GetViewInfo()->GetButton(0)->State, ebsNormalState);
     EXPECT_EQ(E->GetViewInfo()->HotButton, -1);
+}
+
+TEST_F(TcxEditActivationTest, ActionsTheControlLeavesGoToTheBinding) {
+    auto* E = new TActionEdit(Form);
+    E->AfterConstruction();
+    TBasicAction Action(Form);
+    auto* B = static_cast<TActionBinding*>(E->GetDataBinding());
+    EXPECT_TRUE(E->ExecuteAction(&Action));
+    EXPECT_TRUE(E->UpdateAction(&Action));
+    EXPECT_EQ(B->Executed, 1);
+    EXPECT_EQ(B->Updated, 1);
 }
 
 } // namespace
