@@ -90,6 +90,9 @@ TcxCustomEdit::~TcxCustomEdit() {
 
 void TcxCustomEdit::Published(TPublisher& P) {
     P.Prop("RepositoryItem", &TcxCustomEdit::GetRepositoryItem, &TcxCustomEdit::SetRepositoryItem);
+    // A place the form designer keeps the properties' events under; nothing calls it.
+    P.Prop("PropertiesEvents", &TcxCustomEdit::GetPropertiesEvents, &TcxCustomEdit::SetPropertiesEvents);
+    P.Prop("OnFocusChanged", &TcxCustomEdit::GetOnFocusChanged, &TcxCustomEdit::SetOnFocusChanged);
 }
 
 TcxEditDataBinding* TcxCustomEdit::CreateDataBinding() {

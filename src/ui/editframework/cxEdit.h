@@ -229,6 +229,10 @@ public:
     TcxCustomEditViewInfo* GetViewInfo() const;
     TcxEditDataBinding* GetDataBinding() const { return FDataBinding; }
     TcxEditRepositoryItem* GetRepositoryItem() const { return FRepositoryItem; }
+    TNotifyEvent GetPropertiesEvents() const { return PropertiesEvents; }
+    void SetPropertiesEvents(const TNotifyEvent& Value) { PropertiesEvents = Value; }
+    TNotifyEvent GetOnFocusChanged() const { return OnFocusChanged; }
+    void SetOnFocusChanged(const TNotifyEvent& Value) { OnFocusChanged = Value; }
     void SetRepositoryItem(TcxEditRepositoryItem* Value);
     bool GetIsInplace() const { return FIsInplace; }
     bool GetModified() const { return FModified; }

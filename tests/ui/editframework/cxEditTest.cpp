@@ -1,6 +1,7 @@
 #include "ui/editframework/cxEdit.h"
 
 #include "ControlTestSupport.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
@@ -273,6 +274,12 @@ TEST_F(TcxCustomEditTest, InplacePostingGoesToTheOwnerAndSwallowsItsError) {
     Cell->OnPostEditValue = [&](TObject*) { throw Exception("owner refuses"); };
     EXPECT_NO_THROW(Cell->WriteEditValue(false));
     EXPECT_FALSE(Cell->GetPosting());
+}
+
+TEST_F(TcxCustomEditTest, BasePublishesItsOwnThree) {
+    for (const char* Name : {"RepositoryItem", "PropertiesEvents", "OnFocusChanged"})
+        EXPECT_NE(GetPropInfo(TcxCustomEdit::ClassRef(), Name), nullptr) << Name;
+    EXPECT_EQ(GetPropInfo(TcxCustomEdit::ClassRef(), "EditValue"), nullptr) << "the concrete editors publish the value";
 }
 
 TEST_F(TcxCustomEditTest, ForeignDeferredErrorBlockIsIgnored) {
