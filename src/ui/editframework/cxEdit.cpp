@@ -732,6 +732,15 @@ void TcxCustomEdit::WndProc(TMessage& Message) {
             return;
         }
         break;
+    case WM_KILLFOCUS: {
+        // The system's focus may still name this window while it is told it
+        // lost it; focus state is judged by where the focus goes.
+        FLosingFocus = true;
+        FFocusTarget = reinterpret_cast<HWND>(Message.WParam);
+        ScopeGuard Done([this] { FLosingFocus = false; });
+        TcxContainer::WndProc(Message);
+        return;
+    }
     case WM_CUT:
     case WM_COPY:
     case WM_PASTE:

@@ -300,6 +300,9 @@ private:
     bool FInnerEditHooked = false;
     bool FRegionUpdating = false;
     bool FAdjustingSize = false;
+    // While WM_KILLFOCUS runs: the window that takes the focus.
+    bool FLosingFocus = false;
+    HWND FFocusTarget = nullptr;
     bool FEditValueValid = false;
     bool FEscapeHandled = false;
     bool FPosting = false;

@@ -165,7 +165,10 @@ TRect TcxCustomEdit::GetVisibleBounds() {
 
 void TcxCustomEdit::FocusChanged() {
     if (IsDestroying() || GetIsContainerDestroying() || FFocusingForError) return;
-    const bool Now = Focused() && Application && Application->GetActive();
+    const bool HasFocus = FLosingFocus ? (FInnerEdit && FInnerEdit->GetControl()->HandleAllocated() &&
+                                          FFocusTarget == FInnerEdit->GetControl()->GetHandle())
+                                       : Focused();
+    const bool Now = HasFocus && Application && Application->GetActive();
     if (Now != FFocusedActive) {
         FFocusedActive = Now;
         TcxContainer::FocusChanged();

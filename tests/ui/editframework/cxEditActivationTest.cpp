@@ -373,6 +373,23 @@ TEST_F(TcxEditActivationTest, LeavingReturnsHotButtonsToNormal) {
     EXPECT_EQ(E->GetViewInfo()->HotButton, -1);
 }
 
+TEST_F(TcxEditActivationTest, FocusChangeIsReportedOncePerFlip) {
+    TProbeEdit* E = Make(false);
+    TProbeEdit* Other = Make(false);
+    int Reports = 0;
+    E->OnFocusChanged = [&](TObject*) { ++Reports; };
+    E->SetFocus();
+    Pump();
+    EXPECT_TRUE(E->GetFocusedActive());
+    EXPECT_EQ(Reports, 1);
+    E->FocusChanged();
+    EXPECT_EQ(Reports, 1) << "no flip, no report";
+    Other->SetFocus();
+    Pump();
+    EXPECT_FALSE(E->GetFocusedActive());
+    EXPECT_EQ(Reports, 2);
+}
+
 TEST_F(TcxEditActivationTest, ActionsTheControlLeavesGoToTheBinding) {
     auto* E = new TActionEdit(Form);
     E->AfterConstruction();

@@ -279,7 +279,8 @@ TEST_F(TcxCustomEditTest, InplacePostingGoesToTheOwnerAndSwallowsItsError) {
 TEST_F(TcxCustomEditTest, BasePublishesItsOwnThree) {
     for (const char* Name : {"RepositoryItem", "PropertiesEvents", "OnFocusChanged"})
         EXPECT_NE(GetPropInfo(TcxCustomEdit::ClassRef(), Name), nullptr) << Name;
-    EXPECT_EQ(GetPropInfo(TcxCustomEdit::ClassRef(), "EditValue"), nullptr) << "the concrete editors publish the value";
+    EXPECT_EQ(GetPropInfo(TcxCustomEdit::ClassRef(), "EditValue"), nullptr)
+        << "the concrete editors publish the value";
 }
 
 TEST_F(TcxCustomEditTest, ForeignDeferredErrorBlockIsIgnored) {
