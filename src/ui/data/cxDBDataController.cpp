@@ -251,6 +251,54 @@ void TcxDBDataField::SetFieldName(const AnsiString& Value, bool IsLookupKeys) {
         C->DoValueTypeClassChanged(GetIndex());
 }
 
+// --- TcxDBDataSummaryItem ----------------------------------------------------
+
+TcxDBDataSummaryItem::~TcxDBDataSummaryItem() {
+    TcxDBDataField* F = FDataField;
+    FDataField = nullptr;
+    delete F;
+}
+
+void TcxDBDataSummaryItem::Published(TPublisher& P) {
+    P.Prop("FieldName", &TcxDBDataSummaryItem::GetFieldName, &TcxDBDataSummaryItem::SetFieldName);
+}
+
+void TcxDBDataSummaryItem::Assign(TPersistent* Source) {
+    TcxDataSummaryItem::Assign(Source);
+    if (auto* S = dynamic_cast<TcxDBDataSummaryItem*>(Source)) SetFieldName(S->FFieldName);
+}
+
+TcxCustomDataField* TcxDBDataSummaryItem::GetDataField() {
+    return FDataField ? FDataField : TcxDataSummaryItem::GetDataField();
+}
+
+bool TcxDBDataSummaryItem::ForgetField(TcxCustomDataField* AField) {
+    bool Forgot = TcxDataSummaryItem::ForgetField(AField);
+    if (AField && AField == FDataField) {
+        FDataField = nullptr;
+        Forgot = true;
+    }
+    return Forgot;
+}
+
+void TcxDBDataSummaryItem::SetFieldName(const AnsiString& Value) {
+    if (FFieldName == Value) return;
+    FFieldName = Value;
+    auto* C = dynamic_cast<TcxDBDataController*>(GetDataController());
+    if (!C) return;
+    if (!Value.empty()) {
+        if (!FDataField) FDataField = static_cast<TcxDBDataField*>(C->AddInternalField());
+        FDataField->SetFieldName(Value);
+        C->UpdateField(FDataField);
+    } else if (FDataField) {
+        TcxDBDataField* F = FDataField;
+        FDataField = nullptr;
+        delete F;
+        C->Change(dccData);
+    }
+    Changed(true);
+}
+
 // --- TcxDBDataController ----------------------------------------------------
 
 TcxDBDataController::TcxDBDataController(TComponent* AOwner) : TcxCustomDataController(AOwner) {

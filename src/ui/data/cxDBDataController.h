@@ -7,6 +7,7 @@
 #include "platform/rtl/Persistent.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataField.h"
+#include "ui/data/cxDataSummary.h"
 
 #include <memory>
 #include <unordered_map>
@@ -89,6 +90,26 @@ private:
     TcxDBDataField* FParentField = nullptr;
 };
 
+// The summary item of data-set controllers: besides an item it may name a
+// field of the data set, bound to an internal data field of its own.
+class TcxDBDataSummaryItem : public TcxDataSummaryItem {
+    K_CLASS(TcxDBDataSummaryItem, TcxDataSummaryItem)
+public:
+    explicit TcxDBDataSummaryItem(TCollection* Collection = nullptr) : TcxDataSummaryItem(Collection) {}
+    ~TcxDBDataSummaryItem() override;
+    static void Published(TPublisher& P);
+    void Assign(TPersistent* Source) override;
+    TcxCustomDataField* GetDataField() override;
+    bool ForgetField(TcxCustomDataField* AField) override;
+
+    const AnsiString& GetFieldName() const { return FFieldName; }
+    void SetFieldName(const AnsiString& Value);
+
+private:
+    AnsiString FFieldName;
+    TcxDBDataField* FDataField = nullptr;
+};
+
 class TcxDBDataController : public TcxCustomDataController {
     K_CLASS(TcxDBDataController, TcxCustomDataController)
 public:
@@ -97,6 +118,7 @@ public:
 
     TcxCustomDataField* CreateDataField() override;
     void Assign(TPersistent* Source) override;
+    TCollectionItemClass GetSummaryItemClass() override { return TcxDBDataSummaryItem::ClassRef(); }
 
     TcxDBDataProvider* GetDBProvider() const;
     TcxDBDataModeController* GetDataModeController() const { return FDataModeController.get(); }

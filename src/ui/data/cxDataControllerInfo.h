@@ -158,6 +158,8 @@ private:
     void RestoreFocus();
     Integer FindFocusRow(bool MakeVisible);
     void NotifyControllerChanges();
+    // Recalculates the summary unless the owner is reading or going.
+    void UpdateSummary();
     void InvalidatePositions() { FPositionsValid = false; }
     Integer GroupRecordIndex(Integer GroupIndex) const;
     void MakeGroupVisible(Integer GroupIndex, bool IncludingSelf);

@@ -292,3 +292,20 @@ TEST(DBDataControllerTest, GridModeVisitsEveryRecordOfTheDataSet) {
                  [&](Integer, const TcxRowInfo& Info) { Seen += VarToStr(C.GetValue(Info.RecordIndex, 0)); });
     EXPECT_EQ(Seen, "11") << "single selection: the focused row";
 }
+
+TEST(DBDataControllerTest, SummaryItemsByFieldNameFollowTheTable) {
+    TTestTable T({{1, "one"}, {2, "two"}, {4, "three"}});
+    TTestDBDataController C;
+    C.AddColumn("NAME");
+    C.SetDataSource(&T.Source);
+    TcxDataSummaryItem* S = C.GetSummary()->GetFooterSummaryItems()->Add();
+    ASSERT_NE(dynamic_cast<TcxDBDataSummaryItem*>(S), nullptr);
+    S->SetKind(skSum);
+    static_cast<TcxDBDataSummaryItem*>(S)->SetFieldName("IDX");
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "7.00") << "a field no item shows";
+    T.Add(8, "eight");
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "15.00");
+    static_cast<TcxDBDataSummaryItem*>(S)->SetFieldName("");
+    EXPECT_EQ(S->GetDataField(), nullptr);
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "");
+}
