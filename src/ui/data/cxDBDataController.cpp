@@ -7,7 +7,9 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
+#include "ui/data/cxDBDataFilter.h"
 #include "ui/data/cxDBDataProvider.h"
+#include "ui/data/cxDBDataUtils.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataLocate.h"
 #include "ui/data/cxDataSearch.h"
@@ -19,20 +21,6 @@
 
 namespace {
 
-// Field names of a ";" list, blanks around each name dropped, empty ones
-// skipped.
-std::vector<AnsiString> SplitFieldNames(const AnsiString& Names) {
-    std::vector<AnsiString> Result;
-    std::size_t Start = 0;
-    while (Start <= Names.size()) {
-        std::size_t End = Names.find(';', Start);
-        if (End == AnsiString::npos) End = Names.size();
-        AnsiString Name = Trim(Names.substr(Start, End - Start));
-        if (!Name.empty()) Result.push_back(Name);
-        Start = End + 1;
-    }
-    return Result;
-}
 
 bool IsBytesType(TFieldType T) {
     switch (T) {
@@ -210,7 +198,8 @@ void TcxDBDataField::SetFieldName(const AnsiString& Value, bool IsLookupKeys) {
     TcxDBDataController* C = GetDBDataController();
     ClearSubFields();
     if (!IsLookupKeys) FFieldName = Value;
-    const std::vector<AnsiString> Names = SplitFieldNames(Value);
+    std::vector<AnsiString> Names;
+    SplitFieldNames(Value, Names);
     if (IsLookupKeys || Names.size() > 1) {
         C->BeginUpdate();
         TcxCallOutGuard Guard([C] { C->EndUpdate(); });
@@ -304,6 +293,36 @@ void TcxDBDataSummaryItem::SetFieldName(const AnsiString& Value) {
 TcxDBDataController::TcxDBDataController(TComponent* AOwner) : TcxCustomDataController(AOwner) {
     SetDataProvider(new TcxDBDataProvider(this));
     FDataModeController = std::make_unique<TcxDBDataModeController>(this);
+    SetFilterCriteria(new TcxDBDataFilterCriteria(this));
+}
+
+TcxDBDataFilterCriteria* TcxDBDataController::GetDBFilter() const {
+    return static_cast<TcxDBDataFilterCriteria*>(GetFilter());
+}
+
+AnsiString TcxDBDataController::GetFilterItemFieldName(TObject* AItem) {
+    auto* F = dynamic_cast<TcxDBDataField*>(GetFields()->FieldByItem(AItem));
+    if (!F || !F->GetField()) return AnsiString();
+    const bool IgnoreOrigin = GetDBFilter()->GetIgnoreOrigin();
+    if (!F->IsLookup()) return GetFilterFieldName(F->GetField(), IgnoreOrigin);
+    AnsiString Names;
+    for (Integer I = 0; I < F->GetFieldCount(); ++I) {
+        if (I > 0) Names += ";";
+        Names += GetFilterFieldName(F->GetSubField(I)->GetField(), IgnoreOrigin);
+    }
+    return Names;
+}
+
+Variant TcxDBDataController::GetFilterDataValue(Integer RecordIndex, TcxCustomDataField* Field) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    if (!F || !F->IsLookup()) return TcxCustomDataController::GetFilterDataValue(RecordIndex, Field);
+    const Integer Count = F->GetFieldCount();
+    if (Count == 0) return Null();
+    if (Count == 1) return GetFieldValue(RecordIndex, F->GetSubField(0));
+    std::vector<Variant> Values;
+    for (Integer I = 0; I < Count; ++I)
+        Values.push_back(GetFieldValue(RecordIndex, F->GetSubField(I)));
+    return VarArrayOf(Values);
 }
 
 TcxDBDataController::~TcxDBDataController() {

@@ -18,6 +18,7 @@ class TDataSource;
 class TField;
 class TcxDBDataController;
 class TcxDBDataProvider;
+class TcxDBDataFilterCriteria;
 
 class TcxDBDataModeController : public TPersistent {
     K_CLASS(TcxDBDataModeController, TPersistent)
@@ -178,6 +179,11 @@ public:
     void GetKeyFields(std::vector<TcxCustomDataField*>& List) override;
     bool IsProviderField(TcxCustomDataField* Field) override;
     bool IsKeyNavigation() override;
+    // Filter expressions name the data set's fields; a lookup is filtered by
+    // its key fields.
+    AnsiString GetFilterItemFieldName(TObject* AItem) override;
+    Variant GetFilterDataValue(Integer RecordIndex, TcxCustomDataField* Field) override;
+    TcxDBDataFilterCriteria* GetDBFilter() const;
     void LoadData() override;
     bool IsDataLoadNeeded() override { return true; }
     bool IsReloadNeeded() override;
