@@ -9,6 +9,7 @@
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDBDataFilter.h"
 #include "ui/data/cxDBDataProvider.h"
+#include "ui/data/cxDBDataSelection.h"
 #include "ui/data/cxDBDataUtils.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataLocate.h"
@@ -294,6 +295,85 @@ TcxDBDataController::TcxDBDataController(TComponent* AOwner) : TcxCustomDataCont
     SetDataProvider(new TcxDBDataProvider(this));
     FDataModeController = std::make_unique<TcxDBDataModeController>(this);
     SetFilterCriteria(new TcxDBDataFilterCriteria(this));
+    GetDataControllerInfo()->SetSelection(new TcxDBDataSelection(this));
+}
+
+// --- grid-mode selection ------------------------------------------------------
+
+const TResStringRec cxSDBNotInGridMode = {0, "cxSDBNotInGridMode", "DataController not in GridMode"};
+
+TcxDBDataSelection* TcxDBDataController::GetDBSelection() {
+    return static_cast<TcxDBDataSelection*>(GetDataControllerInfo()->GetSelection());
+}
+
+Variant TcxDBDataController::GetRecordId(Integer RecordIndex) {
+    if (!IsGridMode()) return TcxCustomDataController::GetRecordId(RecordIndex);
+    return Variant(GetDBSelection()->GetRowBookmark(RecordIndex));
+}
+
+Integer TcxDBDataController::GetSelectedRowIndex(Integer Index) {
+    if (!IsGridMode() || IsSingleSelect()) return TcxCustomDataController::GetSelectedRowIndex(Index);
+    TcxDBDataSelection* S = GetDBSelection();
+    const TBookmarkStr& B = S->GetBookmark(Index);
+    const Integer Rows = GetRowCount();
+    if (Rows == 0) return -1;
+    TcxDBDataProvider* P = GetDBProvider();
+    if (P->CompareBookmarks(B, S->GetRowBookmark(0)) < 0 ||
+        P->CompareBookmarks(B, S->GetRowBookmark(Rows - 1)) > 0)
+        return -1;
+    for (Integer R = 0; R < Rows; ++R)
+        if (S->GetRowBookmark(R) == B) return R;
+    return -1;
+}
+
+Integer TcxDBDataController::GetSelectionAnchorRowIndex() {
+    return IsGridMode() ? -1 : TcxCustomDataController::GetSelectionAnchorRowIndex();
+}
+
+bool TcxDBDataController::IsSelectionAnchorExist() {
+    if (!IsGridMode()) return TcxCustomDataController::IsSelectionAnchorExist();
+    return !GetDBSelection()->GetAnchorBookmark().empty();
+}
+
+void TcxDBDataController::SelectAll() {
+    if (!IsGridMode()) {
+        TcxCustomDataController::SelectAll();
+        return;
+    }
+    if (!IsSingleSelect()) GetDBSelection()->SelectAll();
+}
+
+void TcxDBDataController::SelectFromAnchor(Integer RowIndex, bool KeepSelection) {
+    if (!IsGridMode()) {
+        TcxCustomDataController::SelectFromAnchor(RowIndex, KeepSelection);
+        return;
+    }
+    GetDataControllerInfo()->CheckRowIndex(RowIndex);
+    if (IsSelectionAnchorExist())
+        GetDBSelection()->SelectFromAnchor(GetDBSelection()->GetRowBookmark(RowIndex), KeepSelection);
+}
+
+void TcxDBDataController::SetSelectionAnchor(Integer RowIndex) {
+    if (!IsGridMode()) {
+        TcxCustomDataController::SetSelectionAnchor(RowIndex);
+        return;
+    }
+    GetDataControllerInfo()->CheckRowIndex(RowIndex);
+    GetDBSelection()->SetAnchorBookmark(GetDBSelection()->GetRowBookmark(RowIndex));
+}
+
+TBookmarkStr TcxDBDataController::GetSelectedBookmark(Integer Index) {
+    if (!IsGridMode()) throw EcxInvalidDataControllerOperation(LoadResString(&cxSDBNotInGridMode));
+    if (IsSingleSelect()) {
+        const Integer Row = GetFocusedRowIndex();
+        return Row >= 0 ? GetDBSelection()->GetRowBookmark(Row) : TBookmarkStr();
+    }
+    return GetDBSelection()->GetBookmark(Index);
+}
+
+TBookmarkStr TcxDBDataController::GetAnchorBookmark() {
+    if (!IsGridMode()) throw EcxInvalidDataControllerOperation(LoadResString(&cxSDBNotInGridMode));
+    return GetDBSelection()->GetAnchorBookmark();
 }
 
 TcxDBDataFilterCriteria* TcxDBDataController::GetDBFilter() const {

@@ -4,6 +4,7 @@
 // and a data set that moves with the focused record and moves it.
 #pragma once
 
+#include "platform/db/DB.h"
 #include "platform/rtl/Persistent.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataField.h"
@@ -19,6 +20,7 @@ class TField;
 class TcxDBDataController;
 class TcxDBDataProvider;
 class TcxDBDataFilterCriteria;
+class TcxDBDataSelection;
 
 class TcxDBDataModeController : public TPersistent {
     K_CLASS(TcxDBDataModeController, TPersistent)
@@ -201,6 +203,18 @@ public:
     bool CanChangeDetailExpanding(Integer RecordIndex, bool Expanded) override;
     Variant GetGroupingValue(Integer RecordIndex, TcxCustomDataField* Field) override;
     void ForEachRow(bool SelectedRowsOnly, const TcxForEachRowProc& Proc) override;
+    // Grid mode selects by bookmarks (cxDBDataSelection.h).
+    Variant GetRecordId(Integer RecordIndex) override;
+    Integer GetSelectedRowIndex(Integer Index) override;
+    Integer GetSelectionAnchorRowIndex() override;
+    bool IsSelectionAnchorExist() override;
+    void SelectAll() override;
+    void SelectFromAnchor(Integer RowIndex, bool KeepSelection) override;
+    void SetSelectionAnchor(Integer RowIndex) override;
+    TcxDBDataSelection* GetDBSelection();
+    // Raise outside grid mode.
+    TBookmarkStr GetSelectedBookmark(Integer Index);
+    TBookmarkStr GetAnchorBookmark();
     // In grid mode the bookmark is the data set's.
     bool IsBookmarkAffected(Integer RecordIndex) override;
     void InternalClearBookmark() override;

@@ -5,6 +5,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDBDataController.h"
+#include "ui/data/cxDBDataSelection.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataUtils.h"
@@ -402,7 +403,19 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& RecordIndexes)
 }
 
 void TcxDBDataProvider::DeleteSelection() {
-    TcxCustomDataProvider::DeleteSelection();
+    TDataSet* DS = GetDataSet();
+    if (!IsGridMode() || !DS) {
+        TcxCustomDataProvider::DeleteSelection();
+        return;
+    }
+    TcxDBDataSelection* S = GetDBDataController()->GetDBSelection();
+    DS->DisableControls();
+    ScopeGuard Enable([DS] { DS->EnableControls(); });
+    for (Integer I = S->GetBookmarkCount() - 1; I >= 0; --I) {
+        DS->SetBookmarkStr(S->GetBookmark(I));
+        DS->Delete();
+        S->Delete(I);
+    }
 }
 
 Variant TcxDBDataProvider::GetEditValue(Integer, TcxCustomDataField* Field, Integer ValueSource) {
@@ -655,6 +668,8 @@ void TcxDBDataProvider::DataSetChanged() {
         C->BeginUpdate();
         TcxCallOutGuard Guard([C] { C->EndUpdate(); });
         UpdateGridModeBuffer();
+        if (!C->IsSingleSelect())
+            static_cast<TcxDBDataController*>(C)->GetDBSelection()->RemoveInvalidBookmarks();
         C->CheckBookmark(-1);
         if (IsInserting()) FollowInsert();
         return;

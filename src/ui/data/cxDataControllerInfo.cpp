@@ -30,6 +30,11 @@ TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController
 
 TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() = default;
 
+void TcxCustomDataControllerInfo::SetSelection(TcxDataSelection* ASelection) {
+    ASelection->OnChanged = std::move(FSelection->OnChanged);
+    FSelection.reset(ASelection);
+}
+
 void TcxCustomDataControllerInfo::CheckUpdate() {
     if (FChanges != 0 && FLockCount == 0 && !FInUpdate) Update();
 }
@@ -579,6 +584,8 @@ void TcxCustomDataControllerInfo::CheckSelection() {
         return;
     }
     if (!FDataController->GetLoadingFlag() || FDataController->IsKeyNavigation()) return;
+    // Grid mode selects by bookmarks, beyond the window's records.
+    if (FDataController->IsGridMode()) return;
     const Integer Count = FDataController->GetRecordCount();
     for (Integer I = FSelection->GetCount() - 1; I >= 0; --I)
         if (FSelection->GetItem(I).Level != -1 && FSelection->GetItem(I).RecordIndex >= Count)

@@ -131,6 +131,9 @@ public:
 
     // --- selection ---------------------------------------------------------
     TcxDataSelection* GetSelection() const { return FSelection.get(); }
+    // A controller with its own selection class installs it (owned); the
+    // change hook moves over.
+    void SetSelection(TcxDataSelection* ASelection);
     void ChangeRowSelection(Integer RowIndex, bool Selection);
     void UpdateSelectionRowIndexes();
     void CheckRowIndex(Integer RowIndex) const;
