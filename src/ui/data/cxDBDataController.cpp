@@ -62,6 +62,8 @@ void TcxDBDataModeController::Assign(TPersistent* Source) {
     SetSmartRefresh(S->FSmartRefresh);
     FSyncInsert = S->FSyncInsert;
     SetSyncMode(S->FSyncMode);
+    OnDetailFirst = S->OnDetailFirst;
+    OnDetailIsCurrentQuery = S->OnDetailIsCurrentQuery;
 }
 
 void TcxDBDataModeController::SetGridMode(bool Value) {
@@ -427,6 +429,7 @@ void TcxDBDataController::Assign(TPersistent* Source) {
     SetKeyFieldNames(S->FKeyFieldNames);
     SetDetailKeyFieldNames(S->FDetailKeyFieldNames);
     SetMasterKeyFieldNames(S->FMasterKeyFieldNames);
+    OnDetailHasChildren = S->OnDetailHasChildren;
 }
 
 TDataSource* TcxDBDataController::GetDataSource() const {

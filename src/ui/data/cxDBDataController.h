@@ -6,6 +6,7 @@
 
 #include "platform/db/DB.h"
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataSummary.h"
@@ -18,9 +19,22 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TcxDBDataController;
+class TcxDBDataModeController;
 class TcxDBDataProvider;
 class TcxDBDataFilterCriteria;
 class TcxDBDataSelection;
+class TcxDBProviderDetailFilterAdapter;
+
+using TcxDBDataModeControllerDetailFirstEvent =
+    TMethodPtr<void(TcxDBDataModeController* Sender, TDataSet* ADataSet, const AnsiString& AMasterDetailKeyFieldNames,
+                    const Variant& AMasterDetailKeyValues, bool& AReopened)>;
+using TcxDBDataModeControllerDetailIsCurrentQueryEvent =
+    TMethodPtr<bool(TcxDBDataModeController* Sender, TDataSet* ADataSet, const AnsiString& AMasterDetailKeyFieldNames,
+                    const Variant& AMasterDetailKeyValues)>;
+using TcxDBDataDetailHasChildrenEvent =
+    TMethodPtr<void(TcxDBDataController* Sender, Integer ARecordIndex, Integer ARelationIndex,
+                    const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues,
+                    bool& HasChildren)>;
 
 class TcxDBDataModeController : public TPersistent {
     K_CLASS(TcxDBDataModeController, TPersistent)
@@ -43,6 +57,12 @@ public:
     void SetSyncInsert(bool Value) { FSyncInsert = Value; }
     bool GetSyncMode() const { return FSyncMode; }
     void SetSyncMode(bool Value);
+    // Positions (or re-opens) the detail data set on the master key values.
+    virtual void DoDetailFirst(const AnsiString& ANames, const Variant& AValues, bool& AReopened);
+    virtual bool DoDetailIsCurrentQuery(const AnsiString& ANames, const Variant& AValues);
+
+    TcxDBDataModeControllerDetailFirstEvent OnDetailFirst;
+    TcxDBDataModeControllerDetailIsCurrentQueryEvent OnDetailIsCurrentQuery;
 
 private:
     TcxDBDataController* FDataController;
@@ -132,9 +152,35 @@ public:
     const AnsiString& GetKeyFieldNames() const { return FKeyFieldNames; }
     void SetKeyFieldNames(const AnsiString& Value);
     const AnsiString& GetDetailKeyFieldNames() const { return FDetailKeyFieldNames; }
-    void SetDetailKeyFieldNames(const AnsiString& Value) { FDetailKeyFieldNames = Value; }
+    void SetDetailKeyFieldNames(const AnsiString& Value);
     const AnsiString& GetMasterKeyFieldNames() const { return FMasterKeyFieldNames; }
-    void SetMasterKeyFieldNames(const AnsiString& Value) { FMasterKeyFieldNames = Value; }
+    void SetMasterKeyFieldNames(const AnsiString& Value);
+
+    // --- master-detail over data sets (cxDBDataControllerDetails.cpp) ----------
+    // The names the detail data set is positioned on: DetailKeyFieldNames
+    // when MasterKeyFieldNames is set, else none.
+    AnsiString GetDetailKeyFieldNamesForPositioning() const;
+    // The master record's key values of a clone; unassigned when unknown.
+    const Variant& GetMasterKeyValues() const { return FMasterKeyValues; }
+    // The detail data set's current values of the detail key fields.
+    Variant GetDataSetDetailKeyValues();
+    // The detail data set's current record belongs to another master.
+    bool IsDataSetOfOtherMaster();
+    bool GetDetailClearing() const { return FDetailClearing; }
+    bool GetDetailFirst() const { return FDetailFirst; }
+    TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
+    TcxCustomDataRelation* CreateRelation(TcxCustomDataRelationList* AList, TObject* AItem) override;
+    void SetMasterRelation(TcxCustomDataRelation* Relation, Integer MasterRecordIndex) override;
+    bool CanFocusOtherRecord() override;
+    void DoStructureChanged() override;
+    // Every clone of this detail's relation loses the current-detail mark
+    // and its focus; this one takes the mark.
+    void MakeCurrentDetail();
+    // Refreshes the detail query in SQL mode.
+    void SyncDetailToMaster() override;
+    void RefreshDetailQuery();
+
+    TcxDBDataDetailHasChildrenEvent OnDetailHasChildren;
     TcxDBDataField* GetKeyField() const { return FKeyField; }
 
     // The data set's field of an item (named so beside the item's data
@@ -248,4 +294,9 @@ private:
     bool FKeyIndexValid = false;
     bool FKeepKeyIndex = false;
     Integer FKeyIndexRecordCount = -1;
+    Variant FMasterKeyValues;
+    bool FDetailClearing = false;
+    bool FDetailFirst = false;
+    bool FInMasterSync = false;
+    void UpdateRelationKeyFields();
 };

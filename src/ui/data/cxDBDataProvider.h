@@ -154,6 +154,11 @@ public:
     void ClearSmartRefresh();
     // The controller deleted a record by other means.
     void RecordDeleted(Integer RecordIndex);
+    // The shared detail data set shows this clone's rows.
+    bool GetIsCurrentDetail() const { return FIsCurrentDetail; }
+    void SetIsCurrentDetail(bool Value) { FIsCurrentDetail = Value; }
+    // A detail owns the data set's position (its moves are real).
+    bool IsDetailPositionOwner();
 
     // The providers of every data set, in creation order.
     static const std::vector<TcxDBDataProvider*>& Providers();
@@ -174,6 +179,7 @@ private:
     // nowhere.
     bool FDestroying = false;
     bool FInActiveChange = false;
+    bool FIsCurrentDetail = false;
     std::unique_ptr<TcxDBDataLink> FDataLink;
     bool FInCanInitEditing = false;
     bool FReadingCurrentRecord = false;
