@@ -424,6 +424,10 @@ public:
     virtual TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject*) { return nullptr; }
     virtual void SyncDetailToMaster() {}
     bool GetInDetailLink() const { return FInDetailLink; }
+    // Detail controllers exist for the relations of the pattern.
+    bool HasDetailControllers() { return HasPatternDetailControllers(); }
+    // Every record's detail state (expansion, clones) goes.
+    void ClearDetailObjects();
 
     // --- parts and state ---------------------------------------------------
     TcxDataStorage* GetDataStorage() const { return FDataStorage.get(); }

@@ -128,9 +128,11 @@ void TcxDBDataField::RemoveNotification(TComponent* AComponent) {
     if (AComponent != FField) return;
     TcxDBDataProvider* P = GetDBDataController()->GetDBProvider();
     TDataSet* DS = P->GetDataSet();
+    // Fields freed while the data set is re-opened inside First (a detail
+    // query): the load that follows binds the new ones.
+    if (P->GetInFirst() && P->GetDataLink()->GetActive() && DS && !DS->GetActive()) P->SetFieldsRecreated(true);
     FField = nullptr;
-    if (P->GetLockCount() == 0) P->ReloadData();
-    (void)DS;
+    if (P->GetLockCount() == 0) P->ReloadData(1);
 }
 
 bool TcxDBDataField::CanValueBeHeld(Integer ValueSource) {
@@ -376,6 +378,14 @@ TBookmarkStr TcxDBDataController::GetSelectedBookmark(Integer Index) {
 TBookmarkStr TcxDBDataController::GetAnchorBookmark() {
     if (!IsGridMode()) throw EcxInvalidDataControllerOperation(LoadResString(&cxSDBNotInGridMode));
     return GetDBSelection()->GetAnchorBookmark();
+}
+
+bool TcxDBDataController::ExecuteAction(TObject* Action) {
+    return TcxCustomDataController::ExecuteAction(Action) || GetDBProvider()->GetDataLink()->ExecuteAction(Action);
+}
+
+bool TcxDBDataController::UpdateAction(TObject* Action) {
+    return TcxCustomDataController::UpdateAction(Action) || GetDBProvider()->GetDataLink()->UpdateAction(Action);
 }
 
 TcxDBDataFilterCriteria* TcxDBDataController::GetDBFilter() const {

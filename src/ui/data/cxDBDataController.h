@@ -244,6 +244,9 @@ public:
     void Loaded() override;
     void ChangeValueTypeClass(Integer ItemIndex, TcxValueTypeClass AValueTypeClass) override;
     void RefreshExternalData() override;
+    // Actions the controller does not take go to the data link.
+    bool ExecuteAction(TObject* Action) override;
+    bool UpdateAction(TObject* Action) override;
     void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) override;
     void DeleteRecordInStorage(Integer RecordIndex) override;
     bool CanChangeDetailExpanding(Integer RecordIndex, bool Expanded) override;

@@ -83,7 +83,7 @@ void TcxDBDataLink::FocusControl(TField** Field) {
 }
 
 void TcxDBDataLink::LayoutChanged() {
-    FProvider->ReloadData();
+    FProvider->ReloadData(3);
     LayoutChangePending = false;
 }
 
@@ -630,6 +630,8 @@ void TcxDBDataProvider::DataScrolled(Integer Distance) {
     if (IsGridMode()) {
         FCurrentRecordIndex = FDataLink->GetActiveRecord();
         if (Distance != 0) C->DoGridModeDataScrolled();
+        // The window's records now stand for other rows.
+        if (C->HasDetailControllers()) C->ClearDetailObjects();
     } else {
         FCurrentRecordIndex += Distance;
     }
@@ -637,8 +639,19 @@ void TcxDBDataProvider::DataScrolled(Integer Distance) {
     if (IsGridMode() && GetDataSet() && GetDataSet()->IsSequenced()) C->DoGridModeScrolled();
 }
 
-void TcxDBDataProvider::ReloadData() {
-    TcxCustomDataProvider::ReloadData();
+void TcxDBDataProvider::ReloadData(Integer Kind) {
+    // While a provider of the data set walks it, a detail only rebinds its
+    // fields: the walk would be lost to a load in the middle of it.
+    TcxDBDataController* C = GetDBDataController();
+    if (C->IsDetailMode()) {
+        TDataSet* DS = GetDataSet();
+        for (TcxDBDataProvider* P : ProviderList())
+            if (P->GetDataSet() == DS && P->GetLockCount() > 0) {
+                if (IsActive()) C->UpdateFields();
+                return;
+            }
+    }
+    TcxCustomDataProvider::ReloadData(Kind);
 }
 
 bool TcxDBDataProvider::BookmarkValid(const TBookmarkStr& Bookmark) {

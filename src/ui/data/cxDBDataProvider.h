@@ -113,7 +113,7 @@ public:
     void LoadGridModeBuffer() override;
     void ActiveChanged(bool Active) override;
     void DataScrolled(Integer Distance) override;
-    void ReloadData() override;
+    void ReloadData(Integer Kind = 0) override;
 
     virtual bool BookmarkValid(const TBookmarkStr& Bookmark);
     virtual Integer CompareBookmarks(const TBookmarkStr& Bookmark1, const TBookmarkStr& Bookmark2);
@@ -129,6 +129,7 @@ public:
     bool GetInAppend() const { return FInAppend; }
     bool GetInCanInitEditing() const { return FInCanInitEditing; }
     bool GetReplaying() const { return FReplaying; }
+    bool GetInFirst() const { return FInFirst; }
     // The buffer count the link keeps in grid mode.
     Integer GetGridModeBufferCount();
     // Rebuilds the grid-mode window after a change of the data set or of

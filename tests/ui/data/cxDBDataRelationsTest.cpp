@@ -157,3 +157,62 @@ TEST(DBDataRelationsTest, WithoutDetailKeysNoMasterKey) {
     EXPECT_EQ(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyField(), nullptr);
     EXPECT_THROW(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyValue(9), EcxInvalidDataControllerOperation);
 }
+
+TEST(DBDataRelationsTest, FieldsRecreatedWhileFirstReopensAreBoundAgain) {
+    TDBMasterDetail F;
+    // The application re-opens the detail data set for each master with only
+    // that master's rows, as a parameterised query would: its default fields
+    // are freed and made anew inside First.
+    TField* Old = F.D.FieldByName("NAME");
+    F.Pattern.GetDataModeController()->OnDetailFirst = [&](TcxDBDataModeController*, TDataSet* DS,
+                                                           const AnsiString&, const Variant& Values,
+                                                           bool& Reopened) {
+        DS->Close();
+        DS->Open();
+        const int Mid = static_cast<int>(Values);
+        for (const char* Name : {"x", "y"}) {
+            DS->Append();
+            DS->FieldByName("MID")->SetAsInteger(Mid);
+            DS->FieldByName("NAME")->SetAsString(AnsiString(Name) + std::to_string(Mid).c_str());
+            DS->Post();
+        }
+        DS->First();
+        Reopened = true;
+    };
+    TTestDBDataController* C2 = F.Clone(2);
+    ASSERT_NE(C2, nullptr);
+    EXPECT_NE(F.D.FieldByName("NAME"), Old) << "the fields were made anew";
+    EXPECT_EQ(C2->GetItemDataSetField(1), F.D.FieldByName("NAME"));
+    EXPECT_EQ(C2->Column(1), "x3,y3");
+}
+
+TEST(DBDataRelationsTest, ADetailOnlyRebindsWhileAnotherProviderWalks) {
+    TDBMasterDetail F;
+    TTestDBDataController* C1 = F.Clone(1);
+    ASSERT_NE(C1, nullptr);
+    C1->TakeLoads();
+    TcxDBDataProvider* Other = F.Pattern.GetDBProvider();
+    Other->LockNotify();
+    C1->GetDBProvider()->ReloadData(1);
+    Other->UnlockNotify();
+    EXPECT_EQ(C1->TakeLoads(), 0);
+    C1->GetDBProvider()->ReloadData(1);
+    EXPECT_EQ(C1->TakeLoads(), 1);
+    EXPECT_EQ(C1->Column(1), "c");
+}
+
+TEST(DBDataRelationsTest, AGridModeScrollClearsTheMastersDetailState) {
+    TDBMasterDetail F;
+    F.Master.GetDataModeController()->SetGridMode(true);
+    F.Master.GetDataModeController()->SetGridModeBufferCount(2);
+    ASSERT_TRUE(F.Master.IsGridMode());
+    F.M.Table.First();
+    ASSERT_TRUE(F.Master.ChangeDetailExpanding(0, true));
+    ASSERT_NE(F.Master.GetDetailDataController(0, 0), nullptr);
+    EXPECT_TRUE(F.Master.GetDetailExpanding(0));
+    EXPECT_TRUE(F.Master.IsDetailLinkObjectExist(0, 0));
+    F.M.Table.First();
+    F.M.Table.MoveBy(2); // the two-row window moves on by one
+    EXPECT_FALSE(F.Master.IsDetailLinkObjectExist(0, 0)) << "row 0 now stands for another record";
+    EXPECT_FALSE(F.Master.GetDetailExpanding(0));
+}
