@@ -960,7 +960,7 @@ Variant TcxDBDataController::GetGroupingValue(Integer RecordIndex, TcxCustomData
 
 void TcxDBDataController::ForEachRow(bool SelectedRowsOnly, const TcxForEachRowProc& Proc) {
     TDataSet* DS = GetDataSet();
-    if (!IsGridMode() || !DS || (SelectedRowsOnly && !IsSingleSelect())) {
+    if (!IsGridMode() || !DS) {
         TcxCustomDataController::ForEachRow(SelectedRowsOnly, Proc);
         return;
     }
@@ -968,8 +968,18 @@ void TcxDBDataController::ForEachRow(bool SelectedRowsOnly, const TcxForEachRowP
         const Integer Row = GetFocusedRowIndex();
         if (Row >= 0) Proc(Row, GetRowInfo(Row));
     };
-    if (SelectedRowsOnly) {
+    if (SelectedRowsOnly && IsSingleSelect()) {
         Focused();
+        return;
+    }
+    if (SelectedRowsOnly) {
+        // The selected records may lie outside the window: each is visited
+        // where its bookmark takes the data set.
+        TcxDBDataSelection* S = GetDBSelection();
+        for (Integer I = 0; I < S->GetBookmarkCount(); ++I) {
+            DS->SetBookmarkStr(S->GetBookmark(I));
+            Focused();
+        }
         return;
     }
     DS->First();

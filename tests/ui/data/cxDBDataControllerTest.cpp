@@ -309,3 +309,18 @@ TEST(DBDataControllerTest, SummaryItemsByFieldNameFollowTheTable) {
     EXPECT_EQ(S->GetDataField(), nullptr);
     EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "");
 }
+
+TEST(DBDataControllerTest, GridModeFooterSummariesStayEmpty) {
+    TTestTable T({{1, "one"}, {2, "two"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.GetDataModeController()->SetGridMode(true);
+    C.SetDataSource(&T.Source);
+    ASSERT_TRUE(C.IsGridMode());
+    TcxDataSummaryItem* S = C.GetSummary()->GetFooterSummaryItems()->Add();
+    S->SetItemLink(C.GetItem(0));
+    S->SetKind(skSum);
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "") << "only a window of records is held";
+    C.GetDataModeController()->SetGridMode(false);
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "3.00");
+}

@@ -163,3 +163,13 @@ TEST(DBDataSelectionTest, BookmarksOnlyInGridMode) {
     }
     EXPECT_THROW(G.C.GetAnchorBookmark(), EcxInvalidDataControllerOperation);
 }
+
+TEST(DBDataSelectionTest, SelectedRowsAreVisitedWhereverTheyAre) {
+    TGridMode G(30, 5);
+    G.C.ChangeRowSelection(G.RowOf(2), true);
+    G.T.Table.Last();
+    G.C.ChangeRowSelection(G.RowOf(29), true);
+    std::vector<int> Seen;
+    G.C.ForEachRow(true, [&](Integer Row, const TcxRowInfo&) { Seen.push_back(static_cast<int>(G.C.GetValue(Row, 0))); });
+    EXPECT_EQ(Seen, (std::vector<int>{2, 29}));
+}
