@@ -6,8 +6,8 @@
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/data/cxDataControllerInfo.h"
-#include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataField.h"
+#include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataKeys.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataRelations.h"
@@ -48,7 +48,9 @@ TcxCustomDataController::TcxCustomDataController(TComponent* AOwner) : FOwner(AO
     FFilter = std::make_unique<TcxDataFilterCriteria>(this);
 }
 
-void TcxCustomDataController::SetFilterCriteria(TcxDataFilterCriteria* AFilter) { FFilter.reset(AFilter); }
+void TcxCustomDataController::SetFilterCriteria(TcxDataFilterCriteria* AFilter) {
+    FFilter.reset(AFilter);
+}
 
 TcxCustomDataController::~TcxCustomDataController() {
     FDestroying = true;

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 bool IsBytesType(TFieldType T) {
     switch (T) {
     case ftBytes:
@@ -130,7 +129,8 @@ void TcxDBDataField::RemoveNotification(TComponent* AComponent) {
     TDataSet* DS = P->GetDataSet();
     // Fields freed while the data set is re-opened inside First (a detail
     // query): the load that follows binds the new ones.
-    if (P->GetInFirst() && P->GetDataLink()->GetActive() && DS && !DS->GetActive()) P->SetFieldsRecreated(true);
+    if (P->GetInFirst() && P->GetDataLink()->GetActive() && DS && !DS->GetActive())
+        P->SetFieldsRecreated(true);
     FField = nullptr;
     if (P->GetLockCount() == 0) P->ReloadData(1);
 }
@@ -381,11 +381,13 @@ TBookmarkStr TcxDBDataController::GetAnchorBookmark() {
 }
 
 bool TcxDBDataController::ExecuteAction(TObject* Action) {
-    return TcxCustomDataController::ExecuteAction(Action) || GetDBProvider()->GetDataLink()->ExecuteAction(Action);
+    return TcxCustomDataController::ExecuteAction(Action) ||
+           GetDBProvider()->GetDataLink()->ExecuteAction(Action);
 }
 
 bool TcxDBDataController::UpdateAction(TObject* Action) {
-    return TcxCustomDataController::UpdateAction(Action) || GetDBProvider()->GetDataLink()->UpdateAction(Action);
+    return TcxCustomDataController::UpdateAction(Action) ||
+           GetDBProvider()->GetDataLink()->UpdateAction(Action);
 }
 
 TcxDBDataFilterCriteria* TcxDBDataController::GetDBFilter() const {

@@ -25,16 +25,15 @@ class TcxDBDataFilterCriteria;
 class TcxDBDataSelection;
 class TcxDBProviderDetailFilterAdapter;
 
-using TcxDBDataModeControllerDetailFirstEvent =
-    TMethodPtr<void(TcxDBDataModeController* Sender, TDataSet* ADataSet, const AnsiString& AMasterDetailKeyFieldNames,
-                    const Variant& AMasterDetailKeyValues, bool& AReopened)>;
+using TcxDBDataModeControllerDetailFirstEvent = TMethodPtr<void(
+    TcxDBDataModeController* Sender, TDataSet* ADataSet, const AnsiString& AMasterDetailKeyFieldNames,
+    const Variant& AMasterDetailKeyValues, bool& AReopened)>;
 using TcxDBDataModeControllerDetailIsCurrentQueryEvent =
-    TMethodPtr<bool(TcxDBDataModeController* Sender, TDataSet* ADataSet, const AnsiString& AMasterDetailKeyFieldNames,
-                    const Variant& AMasterDetailKeyValues)>;
-using TcxDBDataDetailHasChildrenEvent =
-    TMethodPtr<void(TcxDBDataController* Sender, Integer ARecordIndex, Integer ARelationIndex,
-                    const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues,
-                    bool& HasChildren)>;
+    TMethodPtr<bool(TcxDBDataModeController* Sender, TDataSet* ADataSet,
+                    const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues)>;
+using TcxDBDataDetailHasChildrenEvent = TMethodPtr<void(
+    TcxDBDataController* Sender, Integer ARecordIndex, Integer ARelationIndex,
+    const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues, bool& HasChildren)>;
 
 class TcxDBDataModeController : public TPersistent {
     K_CLASS(TcxDBDataModeController, TPersistent)

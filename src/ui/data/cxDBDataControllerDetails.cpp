@@ -15,11 +15,12 @@
 #include "ui/data/cxVariants.h"
 
 const TResStringRec cxSDBDetailFilterControllerNotFound = {0, "cxSDBDetailFilterControllerNotFound",
-                                                          "DetailFilterController not found"};
+                                                           "DetailFilterController not found"};
 
 // --- mode controller ------------------------------------------------------------
 
-void TcxDBDataModeController::DoDetailFirst(const AnsiString& ANames, const Variant& AValues, bool& AReopened) {
+void TcxDBDataModeController::DoDetailFirst(const AnsiString& ANames, const Variant& AValues,
+                                            bool& AReopened) {
     AReopened = false;
     TDataSet* DS = FDataController->GetDataSet();
     if (OnDetailFirst) {
@@ -38,7 +39,8 @@ bool TcxDBDataModeController::DoDetailIsCurrentQuery(const AnsiString& ANames, c
 // --- controller -----------------------------------------------------------------
 
 TcxDBProviderDetailFilterAdapter* TcxDBDataController::GetDetailFilterAdapter() {
-    auto* A = dynamic_cast<TcxDBProviderDetailFilterAdapter*>(cxGetDetailFilterAdapters()->FindFor(GetDataSet()));
+    auto* A =
+        dynamic_cast<TcxDBProviderDetailFilterAdapter*>(cxGetDetailFilterAdapters()->FindFor(GetDataSet()));
     if (!A) throw EcxInvalidDataControllerOperation(LoadResString(&cxSDBDetailFilterControllerNotFound));
     return A;
 }

@@ -26,7 +26,8 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::GetFilterOperatorClass() {
     TcxFilterOperatorClass Result = TcxDataFilterCriteriaItem::GetFilterOperatorClass();
     auto* C = dynamic_cast<TcxDBDataController*>(GetDataController());
     TDataSet* DataSet = C ? C->GetDataSet() : nullptr;
-    if (auto* Adapter = dynamic_cast<TcxDBFilterOperatorAdapter*>(cxGetFilterOperatorAdapters()->FindFor(DataSet)))
+    if (auto* Adapter =
+            dynamic_cast<TcxDBFilterOperatorAdapter*>(cxGetFilterOperatorAdapters()->FindFor(DataSet)))
         Adapter->PrepareOperatorClass(this, DataSet, Result);
     return Result;
 }

@@ -41,7 +41,8 @@ public:
     TcxFilterCriteriaItemClass GetItemClass() override;
     void DoChanged() override;
     bool IsFiltering() override;
-    void FormatFilterTextValue(TcxFilterCriteriaItem* AItem, const Variant& AValue, AnsiString& AText) override;
+    void FormatFilterTextValue(TcxFilterCriteriaItem* AItem, const Variant& AValue,
+                               AnsiString& AText) override;
     void Assign(TPersistent* Source) override;
     void AssignEvents(TPersistent* Source) override;
     void RestoreDefaults() override;

@@ -7,7 +7,8 @@
 #include "ui/data/cxDBDataProvider.h"
 #include "ui/data/cxDataControllerInfo.h"
 
-TcxDBDataSelection::TcxDBDataSelection(TcxDBDataController* ADataController) : TcxDataSelection(ADataController) {}
+TcxDBDataSelection::TcxDBDataSelection(TcxDBDataController* ADataController)
+    : TcxDataSelection(ADataController) {}
 
 TcxDBDataController* TcxDBDataSelection::GetDBDataController() const {
     return static_cast<TcxDBDataController*>(GetDataController());

@@ -39,7 +39,9 @@ public:
     bool RemoveInvalidBookmarks();
 
     Integer GetBookmarkCount() const { return static_cast<Integer>(FBookmarks.size()); }
-    const TBookmarkStr& GetBookmark(Integer Index) const { return FBookmarks.at(static_cast<std::size_t>(Index)); }
+    const TBookmarkStr& GetBookmark(Integer Index) const {
+        return FBookmarks.at(static_cast<std::size_t>(Index));
+    }
     const TBookmarkStr& GetAnchorBookmark() const { return FAnchorBookmark; }
     void SetAnchorBookmark(const TBookmarkStr& Value) { FAnchorBookmark = Value; }
     // The selection changed as a whole: its change notification.

@@ -263,7 +263,8 @@ void TcxDataSummaryGroupItemLink::ItemLinkChanging(TcxCustomDataField* AField) {
         if (!Groups->Items(G)) continue;
         TcxDataSummaryGroupItemLinks* L = Groups->Items(G)->GetLinks();
         for (Integer I = 0; I < L->GetCount(); ++I)
-            if (L->Items(I) && L->Items(I) != this && L->Items(I)->GetField() == AField) L->Items(I)->UnbindField();
+            if (L->Items(I) && L->Items(I) != this && L->Items(I)->GetField() == AField)
+                L->Items(I)->UnbindField();
     }
 }
 
@@ -289,10 +290,10 @@ Integer TcxDataSummaryGroupItemLinks::IndexOfItemLink(TObject* AItemLink) const 
 TcxDataSummaryGroup::TcxDataSummaryGroup(TCollection* Collection) : TCollectionItem(Collection) {
     TcxDataSummary* S = GetSummary();
     TcxCustomDataController* C = S ? S->GetDataController() : nullptr;
-    FLinks = new TcxDataSummaryGroupItemLinks(
-        this, C ? C->GetSummaryGroupItemLinkClass() : TcxDataSummaryGroupItemLink::ClassRef());
-    FSummaryItems = new TcxDataGroupSummaryItems(S, C ? C->GetSummaryItemClass() : TcxDataSummaryItem::ClassRef(),
-                                                 this);
+    FLinks = new TcxDataSummaryGroupItemLinks(this, C ? C->GetSummaryGroupItemLinkClass()
+                                                      : TcxDataSummaryGroupItemLink::ClassRef());
+    FSummaryItems =
+        new TcxDataGroupSummaryItems(S, C ? C->GetSummaryItemClass() : TcxDataSummaryItem::ClassRef(), this);
 }
 
 TcxDataSummaryGroup::~TcxDataSummaryGroup() {

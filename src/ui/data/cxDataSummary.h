@@ -42,8 +42,9 @@ struct TcxSummaryEventOutArguments {
     bool Done;
 };
 
-using TcxSummaryEvent = TMethodPtr<void(TcxDataSummaryItems* ASender, const TcxSummaryEventArguments& Arguments,
-                                        TcxSummaryEventOutArguments& OutArguments)>;
+using TcxSummaryEvent =
+    TMethodPtr<void(TcxDataSummaryItems* ASender, const TcxSummaryEventArguments& Arguments,
+                    TcxSummaryEventOutArguments& OutArguments)>;
 using TcxDataSummaryItemGetTextEvent =
     TMethodPtr<void(TcxDataSummaryItem* Sender, const Variant& AValue, bool AIsFooter, AnsiString& AText)>;
 using TcxAfterSummaryEvent = TMethodPtr<void(TcxDataSummary* ASender)>;
@@ -119,7 +120,9 @@ public:
 
     TcxDataSummaryItem* Add() { return static_cast<TcxDataSummaryItem*>(TCollection::Add()); }
     // Null while the item at Index is still being built.
-    TcxDataSummaryItem* Items(Integer Index) const { return dynamic_cast<TcxDataSummaryItem*>(GetItem(Index)); }
+    TcxDataSummaryItem* Items(Integer Index) const {
+        return dynamic_cast<TcxDataSummaryItem*>(GetItem(Index));
+    }
     Integer IndexOfItemLink(TObject* AItemLink) const;
     TcxDataSummary* GetSummary() const { return FSummary; }
 
@@ -177,7 +180,9 @@ public:
     TPersistent* GetOwner() override;
     void Update(TCollectionItem* Item) override;
 
-    TcxDataSummaryGroupItemLink* Add() { return static_cast<TcxDataSummaryGroupItemLink*>(TCollection::Add()); }
+    TcxDataSummaryGroupItemLink* Add() {
+        return static_cast<TcxDataSummaryGroupItemLink*>(TCollection::Add());
+    }
     // Null while the item at Index is still being built.
     TcxDataSummaryGroupItemLink* Items(Integer Index) const {
         return dynamic_cast<TcxDataSummaryGroupItemLink*>(GetItem(Index));
@@ -214,7 +219,9 @@ public:
 
     TcxDataSummaryGroup* Add() { return static_cast<TcxDataSummaryGroup*>(TCollection::Add()); }
     // Null while the item at Index is still being built.
-    TcxDataSummaryGroup* Items(Integer Index) const { return dynamic_cast<TcxDataSummaryGroup*>(GetItem(Index)); }
+    TcxDataSummaryGroup* Items(Integer Index) const {
+        return dynamic_cast<TcxDataSummaryGroup*>(GetItem(Index));
+    }
     // The first group whose links hold the field; nil when none does.
     TcxDataSummaryGroup* FindByField(TcxCustomDataField* AField) const;
     TcxDataSummary* GetSummary() const { return FSummary; }
@@ -234,8 +241,9 @@ public:
     virtual void BeginCalculate(TcxDataSummaryItems* AItems, TcxDataSummaryCountValues& ACounts,
                                 TcxDataSummaryValues& AValues);
     // Accumulates the records at record-list positions AFirst..ALast.
-    virtual void CalculateRows(TcxDataSummaryItems* AItems, Integer AFirst, TcxDataSummaryCountValues& ACounts,
-                               TcxDataSummaryValues& AValues, Integer ALast);
+    virtual void CalculateRows(TcxDataSummaryItems* AItems, Integer AFirst,
+                               TcxDataSummaryCountValues& ACounts, TcxDataSummaryValues& AValues,
+                               Integer ALast);
     virtual void Recalculate(bool ARedraw);
     virtual void DoAfterSummary();
     virtual void EndCalculateItem(TcxDataSummaryItem* AItem, Variant& AValue, Integer ACount);

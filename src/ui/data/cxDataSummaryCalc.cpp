@@ -125,15 +125,17 @@ void TcxDataSummary::BeginCalculate(TcxDataSummaryItems* AItems, TcxDataSummaryC
     AValues.assign(N, Variant());
 }
 
-void TcxDataSummary::CalculateRows(TcxDataSummaryItems* AItems, Integer AFirst, TcxDataSummaryCountValues& ACounts,
-                                   TcxDataSummaryValues& AValues, Integer ALast) {
+void TcxDataSummary::CalculateRows(TcxDataSummaryItems* AItems, Integer AFirst,
+                                   TcxDataSummaryCountValues& ACounts, TcxDataSummaryValues& AValues,
+                                   Integer ALast) {
     if (!AItems || AItems->GetCount() == 0) return;
     for (Integer Row = AFirst; Row <= ALast; ++Row) {
         const Integer R = GetRecordIndex(Row);
         if (R == -1) continue;
         for (Integer I = 0; I < AItems->GetCount(); ++I)
             if (TcxDataSummaryItem* Item = AItems->Items(I))
-                AccumulateRecord(Item, R, ACounts[static_cast<std::size_t>(I)], AValues[static_cast<std::size_t>(I)]);
+                AccumulateRecord(Item, R, ACounts[static_cast<std::size_t>(I)],
+                                 AValues[static_cast<std::size_t>(I)]);
     }
 }
 
@@ -206,7 +208,8 @@ void TcxDataSummary::EndCalculate(TcxDataSummaryItems* AItems, TcxDataSummaryCou
                                   TcxDataSummaryValues& AValues, Variant& AResult) {
     for (Integer I = 0; AItems && I < AItems->GetCount(); ++I)
         if (TcxDataSummaryItem* Item = AItems->Items(I))
-            EndCalculateItem(Item, AValues[static_cast<std::size_t>(I)], ACounts[static_cast<std::size_t>(I)]);
+            EndCalculateItem(Item, AValues[static_cast<std::size_t>(I)],
+                             ACounts[static_cast<std::size_t>(I)]);
     AResult = VarArrayOf(AValues);
 }
 
@@ -303,7 +306,8 @@ AnsiString TcxDataSummary::GetGroupFooterSummaryText(Integer RowIndex, Integer L
     if (G < 0 || Groups.GetItem(G).Level != Level) return AnsiString();
     TcxDataGroupSummaryItems* Items = GetGroupSummaryItems(Level);
     const Variant& Values = Groups.GetItem(G).SummaryValues;
-    if (!Items || Index < 0 || Index >= Items->GetCount() || !IsValueIndex(Values, Index)) return AnsiString();
+    if (!Items || Index < 0 || Index >= Items->GetCount() || !IsValueIndex(Values, Index))
+        return AnsiString();
     AnsiString Text;
     Items->Items(Index)->FormatValue(Values[Index], true, Text);
     return Text;
@@ -312,8 +316,8 @@ AnsiString TcxDataSummary::GetGroupFooterSummaryText(Integer RowIndex, Integer L
 Integer TcxDataSummary::IndexOfGroupFooterItem(Integer Level, TObject* AItem) {
     TcxDataGroupSummaryItems* Items = GetGroupSummaryItems(Level);
     for (Integer I = 0; Items && I < Items->GetCount(); ++I)
-        if (TcxDataSummaryItem* Item = Items->Items(I); Item && Item->GetPosition() == spFooter &&
-                                                        Item->GetItemLink() == AItem)
+        if (TcxDataSummaryItem* Item = Items->Items(I);
+            Item && Item->GetPosition() == spFooter && Item->GetItemLink() == AItem)
             return I;
     return -1;
 }

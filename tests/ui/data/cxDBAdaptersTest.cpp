@@ -47,7 +47,8 @@ TEST(DBAdaptersTest, MoreSpecificClassesAreFoundFirst) {
 TEST(DBAdaptersTest, EveryDataSetFindsTheDefaultAdapters) {
     TkbmMemTable T(nullptr);
     EXPECT_NE(dynamic_cast<TcxDBFilterOperatorAdapter*>(cxGetFilterOperatorAdapters()->FindFor(&T)), nullptr);
-    EXPECT_NE(dynamic_cast<TcxDBProviderDetailFilterAdapter*>(cxGetDetailFilterAdapters()->FindFor(&T)), nullptr);
+    EXPECT_NE(dynamic_cast<TcxDBProviderDetailFilterAdapter*>(cxGetDetailFilterAdapters()->FindFor(&T)),
+              nullptr);
 }
 
 TEST(DBAdaptersTest, DetailFirstLocatesOutsideSQLMode) {

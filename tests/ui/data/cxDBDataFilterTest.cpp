@@ -105,12 +105,9 @@ TEST(DBDataFilterTest, QueryDataSetsTestForNullWithIs) {
         TcxFilterOperatorKind Kind;
         const char* Text;
     } Cases[] = {
-        {false, foEqual, "(NAME = NULL)"},
-        {false, foNotEqual, "(NAME <> NULL)"},
-        {true, foEqual, "(NAME IS NULL)"},
-        {true, foNotEqual, "(NAME IS NOT NULL)"},
-        {true, foLike, "(NAME IS NULL)"},
-        {true, foGreater, "(NAME > 'a')"},
+        {false, foEqual, "(NAME = NULL)"}, {false, foNotEqual, "(NAME <> NULL)"},
+        {true, foEqual, "(NAME IS NULL)"}, {true, foNotEqual, "(NAME IS NOT NULL)"},
+        {true, foLike, "(NAME IS NULL)"},  {true, foGreater, "(NAME > 'a')"},
     };
     for (const Case& K : Cases) {
         std::unique_ptr<TkbmMemTable> Table(K.Query ? new TTestMemQuery : new TkbmMemTable(nullptr));
@@ -122,7 +119,8 @@ TEST(DBDataFilterTest, QueryDataSetsTestForNullWithIs) {
         C.AddColumn("NAME");
         C.SetDataSource(&Source);
         TcxDBDataFilterCriteria* Filter = C.GetDBFilter();
-        Filter->AddItem(Filter->GetRoot(), C.GetItem(0), K.Kind, K.Kind == foGreater ? Variant("a") : Null(), "");
+        Filter->AddItem(Filter->GetRoot(), C.GetItem(0), K.Kind, K.Kind == foGreater ? Variant("a") : Null(),
+                        "");
         EXPECT_EQ(Filter->GetFilterText(), K.Text) << K.Query << " " << int(K.Kind);
         C.SetDataSource(nullptr);
     }

@@ -37,7 +37,8 @@ struct TDBMasterDetail {
         D.GetFieldDefs()->Add("MID", ftInteger);
         D.GetFieldDefs()->Add("NAME", ftString, 20);
         D.Open();
-        const std::pair<int, const char*> Rows[] = {{1, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {3, "e"}, {3, "f"}};
+        const std::pair<int, const char*> Rows[] = {{1, "a"}, {1, "b"}, {2, "c"},
+                                                    {3, "d"}, {3, "e"}, {3, "f"}};
         for (auto [Mid, Name] : Rows)
             AddDetail(Mid, Name);
         D.First();
@@ -155,7 +156,8 @@ TEST(DBDataRelationsTest, WithoutDetailKeysNoMasterKey) {
     EXPECT_TRUE(VarIsEmpty(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyValue(0)));
     F.Pattern.SetMasterKeyFieldNames("");
     EXPECT_EQ(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyField(), nullptr);
-    EXPECT_THROW(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyValue(9), EcxInvalidDataControllerOperation);
+    EXPECT_THROW(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyValue(9),
+                 EcxInvalidDataControllerOperation);
 }
 
 TEST(DBDataRelationsTest, FieldsRecreatedWhileFirstReopensAreBoundAgain) {

@@ -170,6 +170,8 @@ TEST(DBDataSelectionTest, SelectedRowsAreVisitedWhereverTheyAre) {
     G.T.Table.Last();
     G.C.ChangeRowSelection(G.RowOf(29), true);
     std::vector<int> Seen;
-    G.C.ForEachRow(true, [&](Integer Row, const TcxRowInfo&) { Seen.push_back(static_cast<int>(G.C.GetValue(Row, 0))); });
+    G.C.ForEachRow(true, [&](Integer Row, const TcxRowInfo&) {
+        Seen.push_back(static_cast<int>(G.C.GetValue(Row, 0)));
+    });
     EXPECT_EQ(Seen, (std::vector<int>{2, 29}));
 }

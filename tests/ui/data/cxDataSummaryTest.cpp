@@ -46,7 +46,7 @@ TEST(DataSummaryTest, FooterKindsOverNulls) {
         const char* Text;
     };
     const Case Cases[] = {
-        {skSum, false, {std::nullopt, 2, 3}, "5.00"},           // starts at 0
+        {skSum, false, {std::nullopt, 2, 3}, "5.00"},            // starts at 0
         {skAverage, false, {1, std::nullopt, 2, 3}, "AVG=1.50"}, // divided by 4
         {skAverage, true, {1, std::nullopt, 2, 3}, "AVG=2.00"},  // divided by 3
         {skAverage, false, {std::nullopt, 2, 4, 6}, "AVG=3.00"}, // a Null first becomes 0
@@ -108,8 +108,8 @@ TEST(DataSummaryTest, TwoLevelGroupSummaries) {
     std::vector<std::string> Texts;
     for (Integer R = 0; R < F.C.GetRowCount(); ++R)
         Texts.push_back(F.C.GetSummary()->GetGroupSummaryText(R));
-    EXPECT_EQ(Texts, (std::vector<std::string>{"(SUM=9.00)", "(SUM=6.00)", "", "", "(SUM=3.00)", "", "(SUM=6.00)",
-                                               "(SUM=6.00)", "", ""}));
+    EXPECT_EQ(Texts, (std::vector<std::string>{"(SUM=9.00)", "(SUM=6.00)", "", "", "(SUM=3.00)", "",
+                                               "(SUM=6.00)", "(SUM=6.00)", "", ""}));
     EXPECT_EQ(F.C.GetSummary()->GetGroupFooterSummaryText(2, 1, 1), "2") << "count of a.x";
     EXPECT_EQ(F.C.GetSummary()->GetGroupFooterSummaryText(2, 0, 1), "3") << "count of a";
     EXPECT_EQ(F.C.GetSummary()->GetGroupFooterSummaryText(2, 0, 5), "") << "no such value";
@@ -169,7 +169,7 @@ TEST(DataSummaryTest, OnSummaryTakesOverARecord) {
     TcxDataSummaryItem* S = F.AddFooter(skSum);
     F.C.GetSummary()->GetFooterSummaryItems()->OnSummary =
         [](TcxDataSummaryItems*, const TcxSummaryEventArguments& A, TcxSummaryEventOutArguments& Out) {
-            if (A.RecordIndex == 1) Out.Done = true;        // skipped
+            if (A.RecordIndex == 1) Out.Done = true;         // skipped
             if (A.RecordIndex == 2) Out.Value = Variant(10); // replaced
         };
     F.C.GetSummary()->Recalculate(false);
@@ -217,10 +217,14 @@ TEST(DataSummaryTest, DefaultFormats) {
         bool Footer;
         const char* Format;
     } Cases[] = {
-        {varDouble, skSum, false, "SUM=0.00;SUM=-0.00"}, {varDouble, skSum, true, "0.00;-0.00"},
-        {varDate, skSum, true, ""},                      {varDate, skMin, false, "MIN="},
-        {varInteger, skCount, false, "COUNT=0"},         {varDate, skCount, true, "0"},
-        {varDouble, skNone, true, ""},                   {varDouble, skAverage, true, "AVG=0.00;AVG=-0.00"},
+        {varDouble, skSum, false, "SUM=0.00;SUM=-0.00"},
+        {varDouble, skSum, true, "0.00;-0.00"},
+        {varDate, skSum, true, ""},
+        {varDate, skMin, false, "MIN="},
+        {varInteger, skCount, false, "COUNT=0"},
+        {varDate, skCount, true, "0"},
+        {varDouble, skNone, true, ""},
+        {varDouble, skAverage, true, "AVG=0.00;AVG=-0.00"},
     };
     for (const Case& K : Cases) {
         AnsiString Format;
