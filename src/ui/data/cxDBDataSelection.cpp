@@ -90,11 +90,9 @@ void TcxDBDataSelection::SyncCount() {
     SetInternalCount(static_cast<Integer>(FBookmarks.size()));
 }
 
-void TcxDBDataSelection::SelectAll() {
+void TcxDBDataSelection::Walk(const std::function<void()>& AWalk) {
     TcxDBDataController* C = GetDBDataController();
     TcxDBDataProvider* P = C->GetDBProvider();
-    TDataSet* DS = P->GetDataSet();
-    if (!DS) return;
     P->LockNotify();
     ScopeGuard Finally([this, P, C] {
         P->UnlockNotify();
@@ -102,52 +100,47 @@ void TcxDBDataSelection::SelectAll() {
         C->GetDataControllerInfo()->CheckUpdate();
     });
     P->SavePos();
-    P->First();
     try {
+        AWalk();
+    } catch (...) {
+        // Where the walk failed, the selection cannot be trusted.
+        FBookmarks.clear();
+        SyncCount();
+        throw;
+    }
+    SyncCount();
+    P->RestorePos();
+}
+
+void TcxDBDataSelection::SelectAll() {
+    TcxDBDataProvider* P = GetDBDataController()->GetDBProvider();
+    TDataSet* DS = P->GetDataSet();
+    if (!DS) return;
+    Walk([&] {
+        P->First();
         TcxDataSelection::InternalClear();
         FBookmarks.clear();
         while (!DS->Eof()) {
             FBookmarks.push_back(DS->GetBookmarkStr());
             DS->Next();
         }
-        SyncCount();
-    } catch (...) {
-        FBookmarks.clear();
-        SyncCount();
-        throw;
-    }
-    P->RestorePos();
+    });
 }
 
 void TcxDBDataSelection::SelectFromAnchor(const TBookmarkStr& ABookmark, bool AKeepSelection) {
-    TcxDBDataController* C = GetDBDataController();
-    TcxDBDataProvider* P = C->GetDBProvider();
+    TcxDBDataProvider* P = GetDBDataController()->GetDBProvider();
     TDataSet* DS = P->GetDataSet();
     if (!DS || (P->IsInserting() && DS->Eof())) return;
-    P->LockNotify();
-    ScopeGuard Finally([this, P, C] {
-        P->UnlockNotify();
-        Changed();
-        C->GetDataControllerInfo()->CheckUpdate();
+    Walk([&] {
+        const bool Forward = CompareBookmarks(FAnchorBookmark, ABookmark) < 0;
+        const TBookmarkStr From = Forward ? FAnchorBookmark : ABookmark;
+        const TBookmarkStr To = Forward ? ABookmark : FAnchorBookmark;
+        bool Done = false;
+        if (!AKeepSelection && !FBookmarks.empty()) SelectFromAnchorQuickly(From, To, Forward, Done);
+        if (Done) return;
+        if (!AKeepSelection) FBookmarks.clear();
+        SelectRange(From, To);
     });
-    P->SavePos();
-    const bool Forward = CompareBookmarks(FAnchorBookmark, ABookmark) < 0;
-    const TBookmarkStr From = Forward ? FAnchorBookmark : ABookmark;
-    const TBookmarkStr To = Forward ? ABookmark : FAnchorBookmark;
-    bool Done = false;
-    if (!AKeepSelection && !FBookmarks.empty()) SelectFromAnchorQuickly(From, To, Forward, Done);
-    if (!Done) {
-        try {
-            if (!AKeepSelection) FBookmarks.clear();
-            SelectRange(From, To);
-        } catch (...) {
-            FBookmarks.clear();
-            SyncCount();
-            throw;
-        }
-    }
-    SyncCount();
-    P->RestorePos();
 }
 
 void TcxDBDataSelection::SelectFromAnchorQuickly(const TBookmarkStr& AFrom, const TBookmarkStr& ATo,

@@ -9,6 +9,7 @@
 #include "platform/db/DB.h"
 #include "ui/data/cxDataSelection.h"
 
+#include <functional>
 #include <vector>
 
 class TcxDBDataController;
@@ -53,6 +54,9 @@ private:
     Integer CompareBookmarks(const TBookmarkStr& A, const TBookmarkStr& B) const;
     // The inherited items take the bookmark count.
     void SyncCount();
+    // Runs a walk of the data set between the provider's locks, from and
+    // back to the saved position; a failed walk leaves no selection.
+    void Walk(const std::function<void()>& AWalk);
     void SelectFromAnchorQuickly(const TBookmarkStr& AFrom, const TBookmarkStr& ATo, bool AForward,
                                  bool& ADone);
     void SelectRange(const TBookmarkStr& AFrom, const TBookmarkStr& ATo);
