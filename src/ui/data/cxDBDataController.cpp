@@ -669,7 +669,9 @@ bool TcxDBDataController::CanFocusRecord(Integer RecordIndex) {
     {
         ScopeGuard End([P] { P->EndLocate(); });
         TDataSet* DS = GetDataSet();
-        if (!P->IsSyncMode()) {
+        const bool DetailSync = IsDetailMode() && GetDataModeController()->GetSyncDetails();
+        if (DetailSync && !FDetailClearing) RefreshDetailQuery();
+        if ((DetailSync && FDetailClearing) || !P->IsSyncMode()) {
             Result = TcxCustomDataController::CanFocusRecord(RecordIndex);
         } else if (RecordIndex < 0) {
             Result = false;
@@ -716,7 +718,8 @@ void TcxDBDataController::LoadData() {
 }
 
 bool TcxDBDataController::IsReloadNeeded() {
-    return TcxCustomDataController::IsReloadNeeded() || FBufferCountUpdating;
+    return TcxCustomDataController::IsReloadNeeded() || FBufferCountUpdating ||
+           (IsGridMode() && GetDetailMode() == 2 && IsDataSetOfOtherMaster());
 }
 
 void TcxDBDataController::DoDataLoaded() {
@@ -839,7 +842,10 @@ void TcxDBDataController::CheckFocusedRow() {
     TcxCallOutGuard Guard([this] { EndUpdate(); });
     TcxCustomDataController::CheckFocusedRow();
     TcxDBDataProvider* P = GetDBProvider();
-    if (!P->IsSyncMode() || !IsKeyNavigation()) return;
+    if (!P->IsSyncMode()) return;
+    if (IsPattern() && !P->GetInActiveChange() && !P->IsDataSetWalked() && !FSyncingMasterPos && !IsEditing())
+        SyncMasterPos();
+    if (!IsKeyNavigation()) return;
     const Integer R = FindRecordIndexByDataSetKey();
     if (R != P->GetCurrentRecordIndex()) {
         P->SetCurrentRecordIndex(R);

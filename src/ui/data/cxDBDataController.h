@@ -178,6 +178,11 @@ public:
     // Refreshes the detail query in SQL mode.
     void SyncDetailToMaster() override;
     void RefreshDetailQuery();
+    // The detail data set moved by other means: the master rows follow.
+    // The detail controller of the master's focused record, or this one.
+    TcxDBDataController* SyncMasterPos();
+    // The provider in sync mode, key navigation, not editing, up the chain.
+    bool CanMasterFollow();
 
     TcxDBDataDetailHasChildrenEvent OnDetailHasChildren;
     TcxDBDataField* GetKeyField() const { return FKeyField; }
@@ -300,5 +305,6 @@ private:
     bool FDetailClearing = false;
     bool FDetailFirst = false;
     bool FInMasterSync = false;
+    bool FSyncingMasterPos = false;
     void UpdateRelationKeyFields();
 };

@@ -156,6 +156,44 @@ void TcxDBDataController::RefreshDetailQuery() {
     P->SetCurrentRecordIndex(0);
 }
 
+bool TcxDBDataController::CanMasterFollow() {
+    for (TcxDBDataController* C = this; C;) {
+        if (!C->GetDBProvider()->IsSyncMode() || !C->IsKeyNavigation() || C->IsEditing()) return false;
+        auto* R = dynamic_cast<TcxDBDataRelation*>(C->GetMasterRelation());
+        C = R ? dynamic_cast<TcxDBDataController*>(R->GetDataController()) : nullptr;
+    }
+    return true;
+}
+
+TcxDBDataController* TcxDBDataController::SyncMasterPos() {
+    auto* R = dynamic_cast<TcxDBDataRelation*>(GetMasterRelation());
+    auto* Master = R ? dynamic_cast<TcxDBDataController*>(R->GetDataController()) : nullptr;
+    if (!Master || GetDetailKeyFieldNamesForPositioning().empty()) return this;
+    FSyncingMasterPos = true;
+    ScopeGuard Done([this] { FSyncingMasterPos = false; });
+    TDataSet* MasterDS = Master->GetDataSet();
+    if (GetDBProvider()->IsSyncMode() && Master->CanMasterFollow() && !Master->GetInDetailLink() &&
+        MasterDS) {
+        Master->FInMasterSync = true;
+        ScopeGuard Clear([Master] { Master->FInMasterSync = false; });
+        const Variant DetailValue = GetDataSetDetailKeyValues();
+        if (!VariantsEqual(DetailValue, MasterDS->GetFieldValues(FMasterKeyFieldNames))) {
+            TcxDBDataProvider* MP = Master->GetDBProvider();
+            MP->BeginLocate();
+            ScopeGuard End([MP] { MP->EndLocate(); });
+            if (!MasterDS->Locate(FMasterKeyFieldNames, DetailValue, {})) return this;
+        }
+    }
+    TcxDBDataController* Owner = Master->SyncMasterPos();
+    const Integer Record = Owner->GetFocusedRecordIndex();
+    if (Record < 0) return this;
+    Owner->ChangeDetailExpanding(Record, true);
+    if (!Owner->GetDetailExpanding(Record)) return this;
+    Owner->ChangeDetailActiveRelationIndex(Record, R->GetIndex());
+    auto* Detail = dynamic_cast<TcxDBDataController*>(Owner->GetDetailDataController(Record, R->GetIndex()));
+    return Detail ? Detail : this;
+}
+
 // --- provider ---------------------------------------------------------------------
 
 bool TcxDBDataProvider::IsDetailPositionOwner() {

@@ -685,6 +685,14 @@ void TcxDBDataProvider::RecordChanged(TField*) {
     ResetChanging();
 }
 
+bool TcxDBDataProvider::IsDataSetWalked() {
+    TDataSet* DS = GetDataSet();
+    for (TcxDBDataProvider* P : ProviderList())
+        if (P->GetDataSet() == DS && (P->GetLockCount() > 0 || P->FReplaying || P->GetLocateCount() > 0))
+            return true;
+    return false;
+}
+
 bool TcxDBDataProvider::IsOtherProviderWalking(TcxDBDataProvider*& Walker) {
     TDataSet* DS = GetDataSet();
     for (TcxDBDataProvider* P : ProviderList()) {

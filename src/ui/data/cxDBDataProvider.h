@@ -160,6 +160,10 @@ public:
     void SetIsCurrentDetail(bool Value) { FIsCurrentDetail = Value; }
     // A detail owns the data set's position (its moves are real).
     bool IsDetailPositionOwner();
+    bool GetInActiveChange() const { return FInActiveChange; }
+    // Some provider of the data set (this one too) walks it: locked,
+    // replaying, or locating.
+    bool IsDataSetWalked();
 
     // The providers of every data set, in creation order.
     static const std::vector<TcxDBDataProvider*>& Providers();

@@ -218,3 +218,23 @@ TEST(DBDataRelationsTest, AGridModeScrollClearsTheMastersDetailState) {
     EXPECT_FALSE(F.Master.IsDetailLinkObjectExist(0, 0)) << "row 0 now stands for another record";
     EXPECT_FALSE(F.Master.GetDetailExpanding(0));
 }
+
+TEST(DBDataRelationsTest, MovingTheDetailDataSetBringsTheMasterAlong) {
+    TDBMasterDetail F;
+    F.Master.SetKeyFieldNames("IDX");
+    F.Pattern.SetKeyFieldNames("NAME");
+    ASSERT_EQ(F.Master.GetFocusedRecordIndex(), 0);
+    // Another control on the detail data source moves it to a detail row of
+    // the third master.
+    ASSERT_TRUE(F.D.Locate("NAME", Variant("e"), {}));
+    EXPECT_EQ(F.M.CurrentIdx(), 3);
+    EXPECT_EQ(F.Master.GetFocusedRecordIndex(), 2);
+    EXPECT_TRUE(F.Master.GetDetailExpanding(2));
+    EXPECT_EQ(F.Master.GetDetailActiveRelationIndex(2), 0);
+    ASSERT_TRUE(F.Master.IsDetailLinkObjectExist(2, 0));
+    EXPECT_EQ(F.Clone(2)->Column(1), "d,e,f");
+    EXPECT_EQ(F.D.FieldByName("NAME")->GetAsString(), "e") << "the detail data set stays where it was moved";
+    // Within the same master nothing moves.
+    ASSERT_TRUE(F.D.Locate("NAME", Variant("f"), {}));
+    EXPECT_EQ(F.Master.GetFocusedRecordIndex(), 2);
+}
