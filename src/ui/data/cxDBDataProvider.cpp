@@ -681,7 +681,12 @@ void TcxDBDataProvider::RefreshEditedRecord() {
 }
 
 void TcxDBDataProvider::RecordChanged(TField*) {
-    RefreshEditedRecord();
+    // Of the clones sharing a detail data set only the one whose rows it
+    // shows takes its record.
+    TcxDBDataController* C = GetDBDataController();
+    const bool OtherDetail =
+        C->IsDetailMode() && C->GetDataModeController()->GetSyncDetails() && !IsDetailPositionOwner();
+    if (!OtherDetail) RefreshEditedRecord();
     ResetChanging();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/data/cxDBDataRelations.h"
 
 #include "DBDataTestSupport.h"
+#include "platform/db/Params.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDBAdapters.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +239,77 @@ TEST(DBDataRelationsTest, MovingTheDetailDataSetBringsTheMasterAlong) {
     // Within the same master nothing moves.
     ASSERT_TRUE(F.D.Locate("NAME", Variant("f"), {}));
     EXPECT_EQ(F.Master.GetFocusedRecordIndex(), 2);
+}
+
+namespace {
+
+// A detail "query": a memory table with published Params that, when opened,
+// holds the detail rows of the master named by its MID parameter.
+class TTestParamQuery : public TkbmMemTable {
+    K_CLASS(TTestParamQuery, TkbmMemTable)
+public:
+    TTestParamQuery() : TkbmMemTable(nullptr), FParams(new TParams(this)) {
+        FParams->CreateParam(ftInteger, "MID", ptInput);
+        GetFieldDefs()->Add("MID", ftInteger);
+        GetFieldDefs()->Add("NAME", ftString, 20);
+    }
+    ~TTestParamQuery() override { delete FParams; }
+    static void Published(TPublisher& P) {
+        P.Prop("Params", &TTestParamQuery::GetParams, &TTestParamQuery::SetParams);
+    }
+    TParams* GetParams() const { return FParams; }
+    void SetParams(TParams* Value) { FParams->Assign(Value); }
+
+    int Opens = 0;
+
+protected:
+    void DoAfterOpen() override {
+        ++Opens;
+        const Variant Mid = FParams->GetParamValues("MID");
+        if (!VarIsNull(Mid) && !VarIsEmpty(Mid)) {
+            const std::pair<int, const char*> Rows[] = {{1, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {3, "e"}};
+            for (auto [M, Name] : Rows)
+                if (M == static_cast<int>(Mid)) {
+                    Append();
+                    FieldByName("MID")->SetAsInteger(M);
+                    FieldByName("NAME")->SetAsString(Name);
+                    Post();
+                }
+            First();
+        }
+        TkbmMemTable::DoAfterOpen();
+    }
+
+private:
+    TParams* FParams;
+};
+
+} // namespace
+
+TEST(DBDataRelationsTest, SQLModeReopensTheQueryOnlyForAnotherMaster) {
+    TDBMasterDetail F;
+    TTestParamQuery Q;
+    Q.Open();
+    F.Pattern.SetDataSource(nullptr);
+    F.DSource.SetDataSet(&Q);
+    F.Pattern.SetDataSource(&F.DSource);
+    F.Pattern.GetDataModeController()->SetDetailInSQLMode(true);
+    TcxDBProviderDetailFilterAdapter* A = F.Pattern.GetDetailFilterAdapter();
+    EXPECT_FALSE(A->IsCurrentQuery(&Q, "MID", Variant(2)));
+    const int Before = Q.Opens;
+    TTestDBDataController* C1 = F.Clone(1);
+    ASSERT_NE(C1, nullptr);
+    EXPECT_EQ(Q.Opens, Before + 1);
+    EXPECT_EQ(C1->Column(1), "c");
+    EXPECT_TRUE(A->IsCurrentQuery(&Q, "MID", Variant(2)));
+    EXPECT_TRUE(F.IsCurrent(C1));
+    // The same master again: the parameters already hold its key.
+    C1->ReloadData();
+    EXPECT_EQ(Q.Opens, Before + 1);
+    EXPECT_EQ(C1->Column(1), "c");
+    TTestDBDataController* C2 = F.Clone(2);
+    EXPECT_EQ(Q.Opens, Before + 2);
+    EXPECT_EQ(C2->Column(1), "d,e");
+    EXPECT_TRUE(F.IsCurrent(C2));
+    EXPECT_FALSE(F.IsCurrent(C1));
 }
