@@ -57,6 +57,7 @@ void TcxDataSummaryItem::Published(TPublisher& P) {
     P.Prop("Kind", &TcxDataSummaryItem::GetKind, &TcxDataSummaryItem::SetKind).Default(skNone);
     P.Prop("Position", &TcxDataSummaryItem::GetPosition, &TcxDataSummaryItem::SetPosition)
         .Stored(&TcxDataSummaryItem::IsPositionStored);
+    P.Prop("OnGetText", &TcxDataSummaryItem::OnGetText, &TcxDataSummaryItem::OnGetText);
 }
 
 void TcxDataSummaryItem::Assign(TPersistent* Source) {
@@ -150,6 +151,10 @@ void TcxDataSummaryItem::FormatValue(const Variant& AValue, bool AIsFooter, Ansi
 TcxDataSummaryItems::TcxDataSummaryItems(TcxDataSummary* ASummary, TCollectionItemClass AItemClass)
     : TCollection(AItemClass), FSummary(ASummary) {}
 
+void TcxDataSummaryItems::Published(TPublisher& P) {
+    P.Prop("OnSummary", &TcxDataSummaryItems::OnSummary, &TcxDataSummaryItems::OnSummary);
+}
+
 TPersistent* TcxDataSummaryItems::GetOwner() {
     return FSummary;
 }
@@ -201,6 +206,15 @@ Integer TcxDataSummaryItems::IndexOfItemLink(TObject* AItemLink) const {
 TcxDataGroupSummaryItems::TcxDataGroupSummaryItems(TcxDataSummary* ASummary, TCollectionItemClass AItemClass,
                                                    TPersistent* AOwner)
     : TcxDataSummaryItems(ASummary, AItemClass), FOwner(AOwner) {}
+
+void TcxDataGroupSummaryItems::Published(TPublisher& P) {
+    P.Prop("BeginText", &TcxDataGroupSummaryItems::GetBeginText, &TcxDataGroupSummaryItems::SetBeginText)
+        .Stored(&TcxDataGroupSummaryItems::IsBeginTextStored);
+    P.Prop("EndText", &TcxDataGroupSummaryItems::GetEndText, &TcxDataGroupSummaryItems::SetEndText)
+        .Stored(&TcxDataGroupSummaryItems::IsEndTextStored);
+    P.Prop("Separator", &TcxDataGroupSummaryItems::GetSeparator, &TcxDataGroupSummaryItems::SetSeparator)
+        .Stored(&TcxDataGroupSummaryItems::IsSeparatorStored);
+}
 
 void TcxDataGroupSummaryItems::Assign(TPersistent* Source) {
     TcxDataSummaryItems::Assign(Source);
@@ -294,6 +308,11 @@ TcxDataSummaryGroup::TcxDataSummaryGroup(TCollection* Collection) : TCollectionI
                                                       : TcxDataSummaryGroupItemLink::ClassRef());
     FSummaryItems =
         new TcxDataGroupSummaryItems(S, C ? C->GetSummaryItemClass() : TcxDataSummaryItem::ClassRef(), this);
+}
+
+void TcxDataSummaryGroup::Published(TPublisher& P) {
+    P.Prop("Links", &TcxDataSummaryGroup::GetLinks, &TcxDataSummaryGroup::SetLinks);
+    P.Prop("SummaryItems", &TcxDataSummaryGroup::GetSummaryItems, &TcxDataSummaryGroup::SetSummaryItems);
 }
 
 TcxDataSummaryGroup::~TcxDataSummaryGroup() {

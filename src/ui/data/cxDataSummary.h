@@ -26,6 +26,7 @@ K_ENUM_INFO(TcxSummaryPosition, spGroup, spFooter)
 enum TcxSummaryOption { soNullIgnore, soSelectedRecords };
 K_ENUM_INFO(TcxSummaryOption, soNullIgnore, soSelectedRecords)
 using TcxSummaryOptions = TSet<TcxSummaryOption, 2>;
+K_SET_INFO(TcxSummaryOptions)
 
 // One entry per summary item during a calculation.
 using TcxDataSummaryValues = std::vector<Variant>;
@@ -107,6 +108,7 @@ class TcxDataSummaryItems : public TCollection {
     K_CLASS(TcxDataSummaryItems, TCollection)
 public:
     TcxDataSummaryItems(TcxDataSummary* ASummary, TCollectionItemClass AItemClass);
+    static void Published(TPublisher& P);
     TPersistent* GetOwner() override;
     void Update(TCollectionItem* Item) override;
     void Assign(TPersistent* Source) override;
@@ -145,6 +147,7 @@ class TcxDataGroupSummaryItems : public TcxDataSummaryItems {
 public:
     // AOwner: the summary group holding the items, else the summary.
     TcxDataGroupSummaryItems(TcxDataSummary* ASummary, TCollectionItemClass AItemClass, TPersistent* AOwner);
+    static void Published(TPublisher& P);
     TPersistent* GetOwner() override { return FOwner; }
     void Assign(TPersistent* Source) override;
     void GetGroupSummaryText(const Variant& AValues, AnsiString& AText) override;
@@ -158,6 +161,9 @@ public:
 
 private:
     void TextChanged();
+    bool IsBeginTextStored() const { return FBeginText != "("; }
+    bool IsEndTextStored() const { return FEndText != ")"; }
+    bool IsSeparatorStored() const { return FSeparator != ","; }
     AnsiString FBeginText = "(";
     AnsiString FEndText = ")";
     AnsiString FSeparator = ",";
@@ -199,6 +205,9 @@ class TcxDataSummaryGroup : public TCollectionItem {
 public:
     explicit TcxDataSummaryGroup(TCollection* Collection = nullptr);
     ~TcxDataSummaryGroup() override;
+    static void Published(TPublisher& P);
+    void SetLinks(TcxDataSummaryGroupItemLinks* Value) { FLinks->Assign(Value); }
+    void SetSummaryItems(TcxDataGroupSummaryItems* Value) { FSummaryItems->Assign(Value); }
     void Assign(TPersistent* Source) override;
 
     TcxDataSummaryGroupItemLinks* GetLinks() const { return FLinks; }
@@ -235,6 +244,12 @@ class TcxDataSummary : public TPersistent {
 public:
     explicit TcxDataSummary(TcxCustomDataController* ADataController);
     ~TcxDataSummary() override;
+    static void Published(TPublisher& P);
+    void SetDefaultGroupSummaryItems(TcxDataGroupSummaryItems* Value) {
+        FDefaultGroupSummaryItems->Assign(Value);
+    }
+    void SetFooterSummaryItems(TcxDataFooterSummaryItems* Value) { FFooterSummaryItems->Assign(Value); }
+    void SetSummaryGroups(TcxDataSummaryGroups* Value) { FSummaryGroups->Assign(Value); }
     void Assign(TPersistent* Source) override;
     TPersistent* GetOwner() override;
 

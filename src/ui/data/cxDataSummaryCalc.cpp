@@ -20,6 +20,16 @@ TcxDataSummary::TcxDataSummary(TcxCustomDataController* ADataController) : FData
     FSummaryGroups->SetPropName("SummaryGroups");
 }
 
+void TcxDataSummary::Published(TPublisher& P) {
+    P.Prop("DefaultGroupSummaryItems", &TcxDataSummary::GetDefaultGroupSummaryItems,
+           &TcxDataSummary::SetDefaultGroupSummaryItems);
+    P.Prop("FooterSummaryItems", &TcxDataSummary::GetFooterSummaryItems,
+           &TcxDataSummary::SetFooterSummaryItems);
+    P.Prop("SummaryGroups", &TcxDataSummary::GetSummaryGroups, &TcxDataSummary::SetSummaryGroups);
+    P.Prop("Options", &TcxDataSummary::GetOptions, &TcxDataSummary::SetOptions).Default(TcxSummaryOptions());
+    P.Prop("OnAfterSummary", &TcxDataSummary::OnAfterSummary, &TcxDataSummary::OnAfterSummary);
+}
+
 TcxDataSummary::~TcxDataSummary() {
     FDestroying = true;
     FreeAndNil(FSummaryGroups);

@@ -3,6 +3,7 @@
 #include "DataTestSupport.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/data/cxDataUtils.h"
 
@@ -235,4 +236,25 @@ TEST(DataSummaryTest, DefaultFormats) {
     GetCurrencySummaryFormat(Currency);
     D->GetDefaultFormat(varCurrency, skMax, true, Format);
     EXPECT_EQ(Format, "MAX=" + Currency + ";MAX=-" + Currency);
+}
+
+TEST(DataSummaryTest, PublishedPropertiesAndTheirStoredRules) {
+    TSummaryFixture F({{"a", 1}});
+    TcxDataSummary* S = F.C.GetSummary();
+    EXPECT_EQ(GetObjectProp(S, "FooterSummaryItems"), S->GetFooterSummaryItems());
+    EXPECT_EQ(GetObjectProp(S, "SummaryGroups"), S->GetSummaryGroups());
+    SetSetProp(S, "Options", "soNullIgnore");
+    EXPECT_TRUE(S->GetOptions().Contains(soNullIgnore));
+    TcxDataGroupSummaryItems* D = S->GetDefaultGroupSummaryItems();
+    EXPECT_FALSE(IsStoredProp(D, "Separator")) << "the default is not stored";
+    SetStrProp(D, "Separator", ";");
+    EXPECT_TRUE(IsStoredProp(D, "Separator"));
+    EXPECT_EQ(D->GetSeparator(), ";");
+    TcxDataSummaryItem* Footer = F.AddFooter(skSum);
+    TcxDataSummaryItem* Group = D->Add();
+    EXPECT_FALSE(IsStoredProp(Footer, "Position")) << "footer items are always in the footer";
+    EXPECT_EQ(Footer->GetPosition(), spFooter);
+    EXPECT_FALSE(IsStoredProp(Group, "Position"));
+    Group->SetPosition(spFooter);
+    EXPECT_TRUE(IsStoredProp(Group, "Position"));
 }
