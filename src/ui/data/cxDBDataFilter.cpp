@@ -35,6 +35,18 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::GetFilterOperatorClass() {
 TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxDBDataController* ADataController)
     : TcxDataFilterCriteria(ADataController) {}
 
+void TcxDBDataFilterCriteria::Published(TPublisher& P) {
+    using C = TcxDBDataFilterCriteria;
+    P.Prop("AutoDataSetFilter", &C::GetAutoDataSetFilter, &C::SetAutoDataSetFilter).Default(false);
+    P.Prop("DateTimeFormat", &C::GetDateTimeFormat, &C::SetDateTimeFormat);
+    P.Prop("IgnoreOrigin", &C::GetIgnoreOrigin, &C::SetIgnoreOrigin).Default(true);
+    P.Prop("TranslateBetween", &C::GetTranslateBetween, &C::SetTranslateBetween).Default(false);
+    P.Prop("TranslateIn", &C::GetTranslateIn, &C::SetTranslateIn).Default(false);
+    P.Prop("SupportedLike", &C::GetSupportedLike, &C::SetSupportedLike).Default(true);
+    P.Prop("OnBeforeChange", &C::OnBeforeChange, &C::OnBeforeChange);
+    P.Prop("OnFormatFilterTextValue", &C::OnFormatFilterTextValue, &C::OnFormatFilterTextValue);
+}
+
 TcxDBDataFilterCriteria::~TcxDBDataFilterCriteria() {
     FDestroying = true;
 }

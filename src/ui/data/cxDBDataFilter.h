@@ -8,6 +8,7 @@
 // option: the others stay as the application left them.
 #pragma once
 
+#include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDataFilter.h"
 
 class TDataSet;
@@ -37,6 +38,7 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
 public:
     explicit TcxDBDataFilterCriteria(TcxDBDataController* ADataController);
     ~TcxDBDataFilterCriteria() override;
+    static void Published(TPublisher& P);
 
     TcxFilterCriteriaItemClass GetItemClass() override;
     void DoChanged() override;

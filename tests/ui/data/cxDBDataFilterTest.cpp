@@ -153,3 +153,24 @@ TEST(DBDataFilterTest, AssignCopiesTheDataSetSettings) {
     EXPECT_FALSE(B.Filter()->GetAutoDataSetFilter());
     EXPECT_TRUE(B.Filter()->GetIgnoreOrigin());
 }
+
+TEST(DBDataFilterTest, PublishedSettings) {
+    TTestTable T({{1, "one"}});
+    TFiltered F(T);
+    TcxDBDataFilterCriteria* C = F.Filter();
+    struct Case {
+        const char* Name;
+        bool Default;
+    } Cases[] = {{"AutoDataSetFilter", false},
+                 {"IgnoreOrigin", true},
+                 {"TranslateBetween", false},
+                 {"TranslateIn", false},
+                 {"SupportedLike", true}};
+    for (const Case& K : Cases) {
+        EXPECT_EQ(GetOrdProp(C, K.Name) != 0, K.Default) << K.Name;
+        SetOrdProp(C, K.Name, K.Default ? 0 : 1);
+        EXPECT_EQ(GetOrdProp(C, K.Name) != 0, !K.Default) << K.Name;
+    }
+    EXPECT_FALSE(C->GetIgnoreOrigin());
+    EXPECT_TRUE(C->GetAutoDataSetFilter());
+}
