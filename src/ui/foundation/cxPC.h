@@ -199,7 +199,6 @@ protected:
     void PlaceRowsAcross(const TcxPCTabsPosition& P);
     void ComputeRowExtent();
     void OrderRows();
-    void BalanceRows(std::vector<TcxPCLineIndexBounds>& Rows, size_t FirstRow, Integer W, Integer I);
     Integer TabExtent(Integer VisibleIndex);
     TSize GetIntervals();
     bool IsHorizontalStrip() const { return FTabPosition == tpTop || FTabPosition == tpBottom; }
