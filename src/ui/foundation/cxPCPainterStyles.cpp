@@ -352,6 +352,22 @@ void TcxPCFlatPainter::DrawTabFrame(Integer V) {
     }
 }
 
+// Hot: a one-pixel raised frame on the face; pressed: the frame sunken and
+// the arrow light; otherwise the lightened face without a frame.
+void TcxPCFlatPainter::DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) {
+    const TcxPCNavigatorButtonState S = FTabControl->GetNavigatorButtonState(Button);
+    if (S == nbsHotTrack || S == nbsPressed) {
+        const bool Pressed = S == nbsPressed;
+        FCanvas->DrawComplexFrame(R, Pressed ? cl3DDkShadow : cl3DLight, Pressed ? cl3DLight : cl3DDkShadow);
+        TRect In = R;
+        InflateRect(&In, -1, -1);
+        FCanvas->FillRect(In, clBtnFace);
+    } else {
+        FCanvas->FillRect(R, cxPCLightBtnFaceColor());
+    }
+    DrawNavigatorGlyph(Button, R, S == nbsPressed ? clBtnHighlight : clBtnText, S == nbsDisabled);
+}
+
 void TcxPCFlatPainter::PaintPageFrame() {
     const TRect R = GetPageFrameRect();
     FCanvas->FillRect(R, FTabControl->GetColor());

@@ -233,9 +233,7 @@ void TcxPCStandardPainter::CalculateTabsPosition(TcxPCNavigatorButtons Buttons, 
     BuildNavigatorButtonList(Buttons);
     const TcxTabPosition TP = FTabControl->GetTabPosition();
     const bool Horizontal = TP == tpTop || TP == tpBottom;
-    int Extent = 0;
-    for (const TButtonInfo& B : FButtons)
-        Extent += GetNavigatorButtonLength(B.Button);
+    const int Extent = FButtons.empty() ? 0 : GetNavigatorButtonsExtent(Buttons);
     const TcxPCNavigatorPosition NP = FTabControl->GetNavigatorPosition();
     const bool AtStart =
         Horizontal ? (NP == npLeftTop || NP == npLeftBottom) : (NP == npLeftTop || NP == npRightTop);
@@ -267,23 +265,36 @@ void TcxPCStandardPainter::BuildNavigatorButtonList(TcxPCNavigatorButtons Button
         AtStart ? std::vector<TcxPCNavigatorButton>{nbTopLeft, nbBottomRight, nbGoDialog}
                 : std::vector<TcxPCNavigatorButton>{nbGoDialog, nbTopLeft, nbBottomRight};
     const int W = FTabControl->GetWidth(), H = FTabControl->GetHeight();
-    const int Inset = GetKind() == 0 ? 2 : 0;
+    const int Along = GetNavigatorButtonsAlongInset(), Across = GetNavigatorButtonsAcrossInset();
     const int Thick = GetNavigatorButtonThickness();
-    int Extent = 0;
-    for (auto B : Order)
-        if (Buttons.Contains(B)) Extent += GetNavigatorButtonLength(B);
-    int Pos = AtStart ? Inset : (Horizontal ? W : H) - Inset - Extent;
+    const int Extent = GetNavigatorButtonsExtent(Buttons);
+    const int Start = AtStart ? Along : (Horizontal ? W : H) - Along - Extent;
+    int Pos = Start + GetNavigatorButtonsEndGap();
     // On the row of tabs: the edge of the strip's side.
-    const int AcrossStart = (TP == tpTop || TP == tpLeft) ? Inset : (Horizontal ? H : W) - Inset - Thick;
+    const int AcrossStart = (TP == tpTop || TP == tpLeft) ? Across : (Horizontal ? H : W) - Across - Thick;
     for (auto B : Order) {
         if (!Buttons.Contains(B)) continue;
         const int L = GetNavigatorButtonLength(B);
         const TRect R = Horizontal ? TRect{Pos, AcrossStart, Pos + L, AcrossStart + Thick}
                                    : TRect{AcrossStart, Pos, AcrossStart + Thick, Pos + L};
         FButtons.push_back({B, R});
-        UnionRect(&FNavigatorArea, &FNavigatorArea, &R);
-        Pos += L;
+        Pos += L + GetNavigatorButtonsGap();
     }
+    // The area holds the gaps at both ends too.
+    FNavigatorArea = Horizontal ? TRect{Start, AcrossStart, Start + Extent, AcrossStart + Thick}
+                                : TRect{AcrossStart, Start, AcrossStart + Thick, Start + Extent};
+}
+
+int TcxPCStandardPainter::GetNavigatorButtonsExtent(TcxPCNavigatorButtons Buttons) {
+    int Extent = 0, Count = 0;
+    for (int I = 0; I < 3; ++I) {
+        const auto B = static_cast<TcxPCNavigatorButton>(I);
+        if (!Buttons.Contains(B)) continue;
+        Extent += GetNavigatorButtonLength(B);
+        ++Count;
+    }
+    if (Count == 0) return 0;
+    return Extent + (Count - 1) * GetNavigatorButtonsGap() + 2 * GetNavigatorButtonsEndGap();
 }
 
 bool TcxPCStandardPainter::HitTestNavigatorButton(int X, int Y, TcxPCNavigatorButton& Button) {
@@ -386,6 +397,12 @@ void TcxPCStandardPainter::DrawNavigatorButton(TcxPCNavigatorButton Button, cons
     TRect In = R;
     InflateRect(&In, -2, -2);
     FCanvas->FillRect(In, clBtnFace);
+    DrawNavigatorGlyph(Button, R, S == nbsHotTrack ? FTabControl->GetHotTrackColor() : clBtnText,
+                       S == nbsDisabled);
+}
+
+void TcxPCStandardPainter::DrawNavigatorGlyph(TcxPCNavigatorButton Button, const TRect& R, TColor Color,
+                                              bool Disabled) {
     const TcxTabPosition TP = FTabControl->GetTabPosition();
     const bool Horizontal = TP == tpTop || TP == tpBottom;
     int Dir, Size = 5;
@@ -396,11 +413,11 @@ void TcxPCStandardPainter::DrawNavigatorButton(TcxPCNavigatorButton Button, cons
         Dir = Horizontal ? (Button == nbTopLeft ? 0 : 1) : (Button == nbTopLeft ? 2 : 3);
     }
     const int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-    if (S == nbsDisabled) {
+    if (Disabled) {
         DrawArrow(FCanvas, CX + 1, CY + 1, Size, Dir, clBtnHighlight);
         DrawArrow(FCanvas, CX, CY, Size, Dir, clBtnShadow);
     } else {
-        DrawArrow(FCanvas, CX, CY, Size, Dir, S == nbsHotTrack ? FTabControl->GetHotTrackColor() : clBtnText);
+        DrawArrow(FCanvas, CX, CY, Size, Dir, Color);
     }
 }
 

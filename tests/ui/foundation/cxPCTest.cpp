@@ -448,3 +448,53 @@ TEST_F(TcxPCTest, ButtonsStyleMultiSelect) {
 }
 
 } // namespace
+
+namespace {
+
+// "Flat" navigator buttons: 13 x 13, 6 pixels in from the tab-side edge,
+// one pixel at both ends of the group and four between the buttons; a hot
+// button is framed light then dark, a pressed one the reverse, others are
+// plain in the lightened face colour.
+TEST_F(TcxPCTest, FlatNavigatorButtons) {
+    TcxTabControl* C = Make(200, 8, 50, cxPCFlatStyle);
+    C->SetOptions(TcxPCOptions{pcoGoDialog});
+    C->SetHotTrack(true);
+    Pump();
+    ASSERT_EQ(C->GetNavigatorButtons(), (TcxPCNavigatorButtons{nbTopLeft, nbBottomRight, nbGoDialog}));
+    auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+    std::vector<std::pair<TcxPCNavigatorButton, TRect>> Got;
+    for (const auto& B : P->GetNavigatorButtonList())
+        Got.push_back({B.Button, B.Rect});
+    const int W = C->GetWidth(), Start = W - (3 * 13 + 2 * 4 + 2);
+    const std::vector<std::pair<TcxPCNavigatorButton, TRect>> Expected = {
+        {nbGoDialog, TRect{Start + 1, 6, Start + 14, 19}},
+        {nbTopLeft, TRect{Start + 18, 6, Start + 31, 19}},
+        {nbBottomRight, TRect{Start + 35, 6, Start + 48, 19}},
+    };
+    ASSERT_EQ(Got.size(), Expected.size());
+    for (size_t I = 0; I < Got.size(); ++I) {
+        EXPECT_EQ(Got[I].first, Expected[I].first) << I;
+        EXPECT_TRUE(EqualRect(&Got[I].second, &Expected[I].second)) << I;
+    }
+    // The tabs end before the group.
+    EXPECT_LE(C->GetTabNormalRect(C->GetLastShownIndex()).Left, Start);
+    C->Repaint();
+    Pump();
+    const TRect Next = Expected[2].second;
+    auto Px = [&](int X, int Y) { return TestWindowPixel(C->GetHandle(), X, Y); };
+    EXPECT_EQ(Px(Next.Left, Next.Top), ColorToRGB(cxPCLightBtnFaceColor())) << "normal: no frame";
+    EXPECT_EQ(Px(Next.Left - 2, Next.Top + 5), ColorToRGB(C->GetColor())) << "the gap between buttons";
+    MoveTo(C, Next.Left + 2, Next.Top + 2);
+    ASSERT_EQ(C->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
+    EXPECT_EQ(Px(Next.Left, Next.Top), ColorToRGB(cl3DLight)) << "hot: raised";
+    EXPECT_EQ(Px(Next.Right - 1, Next.Bottom - 1), ColorToRGB(cl3DDkShadow));
+    EXPECT_EQ(Px(Next.Left + 1, Next.Top + 1), ColorToRGB(clBtnFace));
+    Press(C, Next.Left + 2, Next.Top + 2);
+    ASSERT_EQ(C->GetNavigatorButtonState(nbBottomRight), nbsPressed);
+    EXPECT_EQ(Px(Next.Left, Next.Top), ColorToRGB(cl3DDkShadow)) << "pressed: sunken";
+    EXPECT_EQ(Px(Next.Right - 1, Next.Bottom - 1), ColorToRGB(cl3DLight));
+    Release(C, Next.Left + 2, Next.Top + 2);
+    delete C;
+}
+
+} // namespace
