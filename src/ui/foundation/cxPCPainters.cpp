@@ -5,6 +5,7 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPC.h"
+#include "ui/foundation/cxPCImageList.h"
 #include "ui/foundation/cxPCTabs.h"
 #include "ui/foundation/cxRegion.h"
 
@@ -460,7 +461,6 @@ void TcxPCStandardPainter::DrawTab(Integer VisibleIndex) {
 }
 
 void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
-    (void)Color;
     TcxTab* Tab = FTabControl->GetVisibleTabs()->GetTab(VisibleIndex);
     const bool Main = VisibleIndex == FTabControl->GetMainTabVisibleIndex();
     const TKindValues& K = KindValues[GetKind()];
@@ -486,11 +486,21 @@ void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
         FImageRect = TRect{Start, R.Top, Start + ImgW, R.Bottom};
         FTextRect = TRect{Start + ImgW, Top, Start + ImgW + TextW, Top + TextH};
     }
-    if (HasImages(FTabControl) && Tab->GetImageIndex() >= 0) {
-        TCustomImageList* L = FTabControl->GetImages();
-        FCanvas->DrawImage(L, FImageRect.Left + FTabControl->GetImageBorder() + 3,
-                           (FImageRect.Top + FImageRect.Bottom - L->GetHeight()) / 2, Tab->GetImageIndex(),
-                           Tab->GetRealEnabled());
+    const Integer ImageIndex = Tab->GetImageIndex();
+    if (HasImages(FTabControl) && ImageIndex >= 0) {
+        TcxPCImageList* L = FTabControl->GetImageList();
+        if (Vertical) {
+            // Turned with the text: at the start of the text's run, centred across.
+            const int Along = FTabControl->GetImageBorder() + 3 + Margins[0];
+            const int Across = (R.Left + R.Right - L->GetWidth()) / 2;
+            const bool Up = L->GetRotationKind() == 1;
+            L->Draw(FCanvas, Across, Up ? R.Bottom - Along - L->GetHeight() : R.Top + Along, ImageIndex,
+                    Color, Tab->GetRealEnabled());
+        } else {
+            L->Draw(FCanvas, FImageRect.Left + FTabControl->GetImageBorder() + 3,
+                    (FImageRect.Top + FImageRect.Bottom - L->GetHeight()) / 2, ImageIndex, Color,
+                    Tab->GetRealEnabled());
+        }
     }
     if (FShortText.empty()) return;
     FCanvas->GetBrush()->SetStyle(bsClear);
