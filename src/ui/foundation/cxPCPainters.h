@@ -177,6 +177,19 @@ public:
     TColor GetTabColor(Integer VisibleIndex) override;
     void DrawTabFrame(Integer VisibleIndex) override;
     void PaintPageFrame() override;
+
+    // Native painting: the look-and-feel asks for the native style, themes
+    // are on and the tab theme opens. Tabs, pane and navigator buttons are
+    // then the theme's parts.
+    bool IsNativePainting() override;
+    // The tab theme's part and state for a visible tab.
+    void GetTabNativePartAndState(Integer VisibleIndex, int& Part, int& State);
+    TRect GetPageClientRect() override;
+    void Paint(TcxCanvas* ACanvas) override;
+    void DrawTab(Integer VisibleIndex) override;
+    int GetNavigatorButtonThickness() override;
+    int GetNavigatorButtonLength(TcxPCNavigatorButton Button) override;
+    void DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) override;
 };
 
 // Styles 2 "Buttons" and 3 "FlatButtons": tabs as push buttons.
