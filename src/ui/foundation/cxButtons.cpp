@@ -1,7 +1,9 @@
 #include "ui/foundation/cxButtons.h"
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/SysColors.h"
@@ -170,6 +172,19 @@ void TcxCustomButton::SetGlyph(TBitmap* Value) {
     const bool Given = Value && !Value->GetEmpty();
     if (Given) FUseSystemPaint = false;
     FGlyph->SetGlyph(Given ? Value : nullptr);
+}
+
+void TcxCustomButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TButton::ActionChange(Sender, CheckDefaults);
+    auto* Action = dynamic_cast<TCustomAction*>(Sender);
+    if (!Action || !FGlyph->IsEmpty() || Action->GetImageIndex() < 0 || !Action->GetActionList()) return;
+    auto* Images = dynamic_cast<TCustomImageList*>(Action->GetActionList()->GetImages());
+    if (!Images || Action->GetImageIndex() >= Images->GetCount()) return;
+    TBitmap Image(Images->GetWidth(), Images->GetHeight());
+    Image.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    Image.GetCanvas()->FillRect(TRect{0, 0, Images->GetWidth(), Images->GetHeight()});
+    Images->Draw(Image.GetCanvas(), 0, 0, Action->GetImageIndex());
+    SetGlyph(&Image);
 }
 
 void TcxCustomButton::SetNumGlyphs(Integer Value) {

@@ -113,6 +113,8 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Click() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // An action's image becomes the glyph while the button has none.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
     void CMMouseEnter(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;

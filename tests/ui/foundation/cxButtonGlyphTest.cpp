@@ -2,6 +2,7 @@
 
 #include "ControlTestSupport.h"
 
+#include "platform/vcl/ActnList.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxButtons.h"
 
@@ -153,6 +154,38 @@ TEST_F(TcxButtonGlyphTest, AButtonRepaintsWhenItsGlyphBitmapChanges) {
     Pump();
     EXPECT_NE(Button->GetButtonGlyph()->GetImageIndex(TcxGlyphKind::Up), -1) << "made again on repaint";
     delete Button;
+}
+
+TEST_F(TcxButtonGlyphTest, AnActionsImageBecomesTheGlyphOnlyWhenThereIsNone) {
+    auto* Images = new TImageList(Form);
+    Images->SetWidth(12);
+    Images->SetHeight(12);
+    TBitmap Red(12, 12);
+    Red.GetCanvas()->GetBrush()->SetColor(clRed);
+    Red.GetCanvas()->FillRect(TRect{0, 0, 12, 12});
+    Images->Add(&Red, nullptr);
+    auto* List = new TActionList(Form);
+    List->SetImages(Images);
+    auto* Action = new TAction(Form);
+    Action->SetActionList(List);
+    Action->SetImageIndex(0);
+    struct TCase {
+        const char* What;
+        bool OwnGlyph;
+        int Width;
+        COLORREF Pixel;
+    };
+    for (TCase C : {TCase{"taken from the action", false, 12, 0x0000FF},
+                    TCase{"its own glyph stays", true, 16, 0x000000}}) {
+        auto* Button = new TcxButton(Form);
+        Button->SetParent(Form);
+        if (C.OwnGlyph) Button->SetGlyph(Strip(1, 16).get());
+        Button->SetAction(Action);
+        EXPECT_EQ(Button->GetGlyph()->GetWidth(), C.Width) << C.What;
+        EXPECT_EQ(Button->GetGlyph()->PixelAt(6, 6), C.Pixel) << C.What;
+        EXPECT_FALSE(Button->GetUseSystemPaint()) << C.What;
+        delete Button;
+    }
 }
 
 } // namespace
