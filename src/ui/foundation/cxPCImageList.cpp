@@ -8,26 +8,26 @@
 
 #include <utility>
 
-namespace {
-
-// Turns B a quarter: counter-clockwise for kind 1, clockwise for kind 2.
-void TurnQuarter(TBitmap* B, Integer Kind) {
+void cxPCTurnBitmap(TBitmap* B, int Quarters) {
+    Quarters = ((Quarters % 4) + 4) % 4;
+    if (Quarters == 0) return;
     const int W = B->GetWidth(), H = B->GetHeight();
-    TBitmap Turned(H, W);
+    const bool Swap = Quarters % 2 == 1;
+    TBitmap Turned(Swap ? H : W, Swap ? W : H);
     Turned.SetPixelFormat(pf32bit);
     TCanvas* C = Turned.GetCanvas();
     for (int Y = 0; Y < H; ++Y)
         for (int X = 0; X < W; ++X) {
             const auto P = static_cast<TColor>(B->PixelAt(X, Y));
-            if (Kind == 1)
-                C->SetPixel(Y, W - 1 - X, P);
-            else
+            if (Quarters == 1)
                 C->SetPixel(H - 1 - Y, X, P);
+            else if (Quarters == 2)
+                C->SetPixel(W - 1 - X, H - 1 - Y, P);
+            else
+                C->SetPixel(Y, W - 1 - X, P);
         }
     B->Assign(&Turned);
 }
-
-} // namespace
 
 TcxPCImageList::TcxPCImageList(std::function<void()> Changed) : FChanged(std::move(Changed)) {
     FChangeLink = std::make_unique<TChangeLink>();
@@ -136,7 +136,8 @@ void TcxPCImageList::Draw(TcxCanvas* ACanvas, int X, int Y, Integer Index, TColo
         E.Bitmap->GetCanvas()->GetBrush()->SetColor(BkColor);
         E.Bitmap->GetCanvas()->FillRect(TRect{0, 0, W, H});
         FImages->Draw(E.Bitmap->GetCanvas(), 0, 0, Index, Enabled);
-        TurnQuarter(E.Bitmap.get(), FRotationKind);
+        // Kind 1 turns counter-clockwise, kind 2 clockwise.
+        cxPCTurnBitmap(E.Bitmap.get(), FRotationKind == 1 ? 3 : 1);
         E.Color = BkColor;
         E.Valid = true;
     }

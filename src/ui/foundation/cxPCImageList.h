@@ -16,6 +16,10 @@ class TcxCanvas;
 class TcxFreeNotificator;
 class TComponent;
 
+// Turns B by Quarters quarter turns clockwise (3: one counter-clockwise);
+// width and height swap with every odd count.
+void cxPCTurnBitmap(TBitmap* B, int Quarters);
+
 class TcxPCImageList : public TObject {
     K_CLASS(TcxPCImageList, TObject)
 public:

@@ -10,6 +10,7 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPC.h"
+#include "ui/foundation/cxPCImageList.h"
 #include "ui/foundation/cxPCTabs.h"
 #include "ui/foundation/dxThemeManager.h"
 #include "ui/foundation/dxUxTheme.h"
@@ -259,22 +260,6 @@ void TcxPCTabsPainter::Paint(TcxCanvas* ACanvas) {
     CallDrawThemeParentBackground(FTabControl->GetHandle(), FCanvas->GetHandle(), &All);
 }
 
-namespace {
-
-// Turns B by Quarters quarter turns clockwise (1, 2 or 3).
-void TurnClockwise(TBitmap* B, int Quarters) {
-    for (int Q = 0; Q < Quarters; ++Q) {
-        const int W = B->GetWidth(), H = B->GetHeight();
-        TBitmap T(H, W);
-        for (int Y = 0; Y < H; ++Y)
-            for (int X = 0; X < W; ++X)
-                T.GetCanvas()->SetPixel(H - 1 - Y, X, static_cast<TColor>(B->PixelAt(X, Y)));
-        B->Assign(&T);
-    }
-}
-
-} // namespace
-
 // The themed tab is drawn as a top tab and turned into place: bottom tabs
 // upside down, left tabs a quarter counter-clockwise, right ones clockwise.
 void TcxPCTabsPainter::DrawTab(Integer V) {
@@ -301,7 +286,7 @@ void TcxPCTabsPainter::DrawTab(Integer V) {
         Face.GetCanvas()->FillRect(TRect{0, 0, W, H});
         const TRect FaceRect{0, 0, W, H};
         CallDrawThemeBackground(Theme, Face.GetCanvas()->GetHandle(), Part, State, &FaceRect, nullptr);
-        TurnClockwise(&Face, Side == tpBottom ? 2 : Side == tpLeft ? 3 : Side == tpRight ? 1 : 0);
+        cxPCTurnBitmap(&Face, Side == tpBottom ? 2 : Side == tpLeft ? 3 : Side == tpRight ? 1 : 0);
         FCanvas->GetCanvas()->Draw(R.Left, R.Top, &Face);
         // The theme's text colour for the part and state, else the font's.
         COLORREF Text = 0;

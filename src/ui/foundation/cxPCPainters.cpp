@@ -478,8 +478,16 @@ void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
     const int TextH = FCanvas->TextHeight("Zg");
     const int ImgW = ImagePartWidth();
     if (Vertical) {
-        // Rotated text is drawn unrotated at the centre of the tab here.
-        FTextRect = R;
+        // Along the text from its start: the bottom for bottom-to-top text,
+        // else the top; across, the text line is centred in the tab.
+        const bool Up = FTabControl->GetTextRotationKind() == 1;
+        const int Start = Cut ? UsedMargins[0] : (R.Height() - ImgW - TextW) / 2;
+        const int Across = R.Left + (R.Width() - TextH) / 2;
+        const int TextStart = Start + ImgW;
+        FImageRect = Up ? TRect{R.Left, R.Bottom - Start - ImgW, R.Right, R.Bottom - Start}
+                        : TRect{R.Left, R.Top + Start, R.Right, R.Top + Start + ImgW};
+        FTextRect = Up ? TRect{Across, R.Bottom - TextStart - TextW, Across + TextH, R.Bottom - TextStart}
+                       : TRect{Across, R.Top + TextStart, Across + TextH, R.Top + TextStart + TextW};
     } else {
         const int Start = Cut ? R.Left + UsedMargins[0] : R.Left + (R.Width() - ImgW - TextW) / 2;
         const int Top = R.Top + TO.Top + (R.Height() - TO.Top - TO.Bottom - TextH) / 2;
@@ -491,11 +499,11 @@ void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
         TcxPCImageList* L = FTabControl->GetImageList();
         if (Vertical) {
             // Turned with the text: at the start of the text's run, centred across.
-            const int Along = FTabControl->GetImageBorder() + 3 + Margins[0];
+            const int Inset = FTabControl->GetImageBorder() + 3;
             const int Across = (R.Left + R.Right - L->GetWidth()) / 2;
-            const bool Up = L->GetRotationKind() == 1;
-            L->Draw(FCanvas, Across, Up ? R.Bottom - Along - L->GetHeight() : R.Top + Along, ImageIndex,
-                    Color, Tab->GetRealEnabled());
+            const bool Up = FTabControl->GetTextRotationKind() == 1;
+            L->Draw(FCanvas, Across, Up ? FImageRect.Bottom - Inset - L->GetHeight() : FImageRect.Top + Inset,
+                    ImageIndex, Color, Tab->GetRealEnabled());
         } else {
             L->Draw(FCanvas, FImageRect.Left + FTabControl->GetImageBorder() + 3,
                     (FImageRect.Top + FImageRect.Bottom - L->GetHeight()) / 2, ImageIndex, Color,
@@ -503,20 +511,39 @@ void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
         }
     }
     if (FShortText.empty()) return;
-    FCanvas->GetBrush()->SetStyle(bsClear);
-    if (!Tab->GetRealEnabled()) {
-        TRect Sh = FTextRect;
-        OffsetRect(&Sh, 1, 1);
-        FCanvas->GetFont()->SetColor(clBtnHighlight);
-        FCanvas->DrawText(FShortText, Sh, 0);
-        FCanvas->GetFont()->SetColor(clBtnShadow);
-    } else if (VisibleIndex == FTabControl->GetHotTabVisibleIndex() && FTabControl->GetHotTrack()) {
-        FCanvas->GetFont()->SetColor(FTabControl->GetHotTrackColor());
-    } else if (Tab->GetHighlighted()) {
-        FCanvas->GetFont()->SetColor(clHighlightText);
+    // The caption on Target in Rect: embossed when the tab is disabled.
+    auto DrawCaption = [&](TcxCanvas* Target, const TRect& Rect) {
+        Target->GetBrush()->SetStyle(bsClear);
+        if (!Tab->GetRealEnabled()) {
+            TRect Sh = Rect;
+            OffsetRect(&Sh, 1, 1);
+            Target->GetFont()->SetColor(clBtnHighlight);
+            Target->DrawText(FShortText, Sh, 0);
+            Target->GetFont()->SetColor(clBtnShadow);
+        } else if (VisibleIndex == FTabControl->GetHotTabVisibleIndex() && FTabControl->GetHotTrack()) {
+            Target->GetFont()->SetColor(FTabControl->GetHotTrackColor());
+        } else if (Tab->GetHighlighted()) {
+            Target->GetFont()->SetColor(clHighlightText);
+        }
+        Target->DrawText(FShortText, Rect, 0);
+        Target->GetBrush()->SetStyle(bsSolid);
+    };
+    if (!Vertical) {
+        DrawCaption(FCanvas, FTextRect);
+        return;
     }
-    FCanvas->DrawText(FShortText, FTextRect, 0);
-    FCanvas->GetBrush()->SetStyle(bsSolid);
+    // Vertical text: drawn level on the tab's colour, then turned into place.
+    const int W = FTextRect.Height() + 1, H = FTextRect.Width() + 1;
+    TBitmap Text(W, H);
+    Text.SetPixelFormat(pf32bit);
+    Text.GetCanvas()->GetBrush()->SetColor(Color);
+    Text.GetCanvas()->FillRect(TRect{0, 0, W, H});
+    Text.GetCanvas()->GetFont()->Assign(FCanvas->GetFont());
+    TcxCanvas TextCanvas(Text.GetCanvas());
+    DrawCaption(&TextCanvas, TRect{0, 0, W - 1, H - 1});
+    const bool Up = FTabControl->GetTextRotationKind() == 1;
+    cxPCTurnBitmap(&Text, Up ? 3 : 1);
+    FCanvas->GetCanvas()->Draw(FTextRect.Left, FTextRect.Top - (Up ? 1 : 0), &Text);
 }
 
 void TcxPCStandardPainter::PaintPageFrame() {

@@ -498,3 +498,49 @@ TEST_F(TcxPCTest, FlatNavigatorButtons) {
 }
 
 } // namespace
+
+namespace {
+
+// Side tabs carry their captions turned: bottom to top by default, top to
+// bottom with pcoTopToBottomText; the ink box is taller than wide and the
+// heavy start of "MMMMi" sits at the bottom or the top.
+TEST_F(TcxPCTest, VerticalCaptionsAreTurned) {
+    struct TCase {
+        bool TopToBottom;
+        bool HeavyAtBottom;
+    };
+    for (TCase K : {TCase{false, true}, TCase{true, false}}) {
+        auto* C = new TcxTabControl(Form);
+        C->SetParent(Form);
+        C->SetBounds(0, 0, 200, 200);
+        C->SetStyle(cxPCTabsStyle);
+        C->SetTabPosition(tpLeft);
+        C->GetFont()->SetColor(clRed);
+        if (K.TopToBottom) C->SetOptions(TcxPCOptions{pcoTopToBottomText});
+        C->GetTabs()->Add("MMMMi");
+        C->GetTabs()->Add("Other");
+        C->SetTabIndex(1);
+        C->Repaint();
+        Pump();
+        const TRect R = C->GetTabFullRect(0);
+        TRect Box{1 << 20, 1 << 20, -1, -1};
+        int Top = 0, Bottom = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+                const COLORREF P = TestWindowPixel(C->GetHandle(), X, Y);
+                if ((P & 0xFF) < 0x80 || ((P >> 8) & 0xFF) > 0x60) continue; // red ink only
+                Box.Left = std::min<int>(Box.Left, X), Box.Right = std::max<int>(Box.Right, X + 1);
+                Box.Top = std::min<int>(Box.Top, Y), Box.Bottom = std::max<int>(Box.Bottom, Y + 1);
+                (Y < (R.Top + R.Bottom) / 2 ? Top : Bottom) += 1;
+            }
+        ASSERT_GT(Box.Right, Box.Left) << K.TopToBottom;
+        EXPECT_GT(Box.Height(), 2 * Box.Width()) << K.TopToBottom;
+        if (K.HeavyAtBottom)
+            EXPECT_GT(Bottom, Top);
+        else
+            EXPECT_GT(Top, Bottom);
+        delete C;
+    }
+}
+
+} // namespace
