@@ -10,6 +10,7 @@
 #include "ui/data/cxData.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataSummary.h"
 #include "ui/data/cxValueType.h"
 #include "ui/data/cxVariants.h"
 
@@ -304,6 +305,62 @@ void BM_TypedValues(benchmark::State& State) {
     }
 }
 
+// Summaries: five columns by five kinds, recalculated each iteration; with
+// Selected, over the selected records after SelectAll.
+void AddSummaryItems(TcxDataSummaryItems* Items, TBenchController& C) {
+    const Integer Columns[] = {fInt, fFloat, fCurrency, fDate, fBool};
+    const TcxSummaryKind Kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+    for (Integer Column : Columns)
+        for (TcxSummaryKind Kind : Kinds) {
+            TcxDataSummaryItem* S = Items->Add();
+            S->SetItemLink(C.GetItem(Column));
+            S->SetKind(Kind);
+        }
+}
+
+void SelectAllIf(TBenchController& C, bool Selected) {
+    if (!Selected) return;
+    C.SetMultiSelect(true);
+    C.SelectAll();
+    C.GetSummary()->SetOptions(TcxSummaryOptions{soSelectedRecords});
+}
+
+template <bool Selected> void BM_FooterSummaries(benchmark::State& State) {
+    auto C = Loaded(static_cast<Integer>(State.range(0)));
+    C->GetSummary()->BeginUpdate();
+    AddSummaryItems(C->GetSummary()->GetFooterSummaryItems(), *C);
+    C->GetSummary()->EndUpdate();
+    SelectAllIf(*C, Selected);
+    for (auto _ : State) {
+        C->GetSummary()->Recalculate(false);
+        benchmark::DoNotOptimize(C->GetSummary()->GetFooterSummaryValue(0));
+    }
+    State.counters["sum0"] = static_cast<double>(C->GetSummary()->GetFooterSummaryValue(0));
+}
+
+template <bool Selected> void BM_GroupSummaries(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    auto C = Loaded(N);
+    C->BeginUpdate();
+    // Ten groups of ten subgroups on two extra columns' worth of keys.
+    for (Integer I = 0; I < N; ++I)
+        C->SetValue(I, fString, Variant(AnsiString(1, static_cast<char>('a' + Scatter(I, 11) % 10u))));
+    C->ChangeGroupIndex(fString, 0);
+    C->ChangeGroupIndex(fBool, 1);
+    C->EndUpdate();
+    C->GetSummary()->BeginUpdate();
+    AddSummaryItems(C->GetSummary()->GetDefaultGroupSummaryItems(), *C);
+    C->GetSummary()->EndUpdate();
+    // Expanded, so that SelectAll selects the data rows, not only groups.
+    C->FullExpand();
+    SelectAllIf(*C, Selected);
+    for (auto _ : State) {
+        C->GetSummary()->Recalculate(false);
+        benchmark::DoNotOptimize(C->GetSummary()->GetGroupSummaryValues(0));
+    }
+    State.counters["count0"] = static_cast<double>(C->GetSummary()->GetGroupSummaryValues(0)[3]);
+}
+
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Load) SIZES;
 BENCHMARK(BM_SortInt) SIZES;
@@ -319,6 +376,10 @@ BENCHMARK(BM_Group<true>) SIZES;
 BENCHMARK(BM_Filter) SIZES;
 BENCHMARK(BM_SelectAllDeleteSelection) SIZES;
 BENCHMARK(BM_DeleteEveryOther) SIZES;
+BENCHMARK(BM_FooterSummaries<false>) SIZES;
+BENCHMARK(BM_FooterSummaries<true>) SIZES;
+BENCHMARK(BM_GroupSummaries<false>) SIZES;
+BENCHMARK(BM_GroupSummaries<true>) SIZES;
 BENCHMARK(BM_TypedValues)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

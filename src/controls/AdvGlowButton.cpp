@@ -11,6 +11,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -100,6 +101,7 @@ void TAdvCustomGlowButton::Published(TPublisher& P) {
     P.Prop("RepeatClick", &B::GetRepeatClick, &B::SetRepeatClick).Default(false);
     P.Prop("Rounded", &B::GetRounded, &B::SetRounded).Default(true);
     P.Prop("ShortCutHint", &B::GetShortCutHint, &B::SetShortCutHint);
+    P.Prop("ShortCutHintPos", &B::GetShortCutHintPos, &B::SetShortCutHintPos).Default(shpTop);
     P.Prop("ShowCaption", &B::GetShowCaption, &B::SetShowCaption).Default(true);
     P.Prop("ShowDisabled", &B::GetShowDisabled, &B::SetShowDisabled).Default(true);
     P.Prop("Spacing", &B::GetSpacing, &B::SetSpacing).Default(2);
@@ -108,6 +110,7 @@ void TAdvCustomGlowButton::Published(TPublisher& P) {
     P.Prop("WordWrap", &B::GetWordWrap, &B::SetWordWrap).Default(true);
     P.Prop("OnMouseEnter", &B::GetOnMouseEnter, &B::SetOnMouseEnter);
     P.Prop("OnMouseLeave", &B::GetOnMouseLeave, &B::SetOnMouseLeave);
+    P.Prop("OnDrawButton", &B::GetOnDrawButton, &B::SetOnDrawButton);
 }
 
 void TAdvGlowButton::Published(TPublisher& P) {
@@ -154,6 +157,13 @@ void TAdvCustomGlowButton::AppearanceChanged(TObject*) {
 void TAdvCustomGlowButton::SetShortCutHintWindow(TShortCutHintWindow* Value) {
     delete FShortCutHintWindow;
     FShortCutHintWindow = Value;
+}
+
+void TAdvCustomGlowButton::SetWideCaption(const WideString& Value) {
+    if (FWideCaption == Value) return;
+    FWideCaption = Value;
+    FSizeDirty = true;
+    UpdateSize();
 }
 
 void TAdvCustomGlowButton::PictureChanged(TObject*) {
@@ -489,18 +499,22 @@ void TAdvCustomGlowButton::Assign(TPersistent* Source) {
         return;
     }
     SetAlign(S->GetAlign());
+    SetAction(S->GetAction());
     SetAnchors(S->GetAnchors());
     SetAntiAlias(S->GetAntiAlias());
     SetAutoSize(S->GetAutoSize());
     SetBorderStyle(S->GetBorderStyle());
     SetCancel(S->GetCancel());
     SetCaption(S->GetCaption());
+    GetConstraints()->Assign(S->GetConstraints());
     SetDefault(S->GetDefault());
     GetFont()->Assign(S->GetFont());
     SetImageIndex(S->GetImageIndex());
     SetImages(S->GetImages());
     SetDisabledImages(S->GetDisabledImages());
     SetDisabledPicture(S->GetDisabledPicture());
+    SetDragMode(S->GetDragMode());
+    SetDragKind(S->GetDragKind());
     SetFocusType(S->GetFocusType());
     SetHotImages(S->GetHotImages());
     SetHotPicture(S->GetHotPicture());
@@ -512,12 +526,14 @@ void TAdvCustomGlowButton::Assign(TPersistent* Source) {
     SetOfficeHint(S->GetOfficeHint());
     SetParentFont(S->GetParentFont());
     SetPicture(S->GetPicture());
+    SetPopupMenu(S->GetPopupMenu());
     SetPosition(S->GetPosition());
     SetInitRepeatPause(S->GetInitRepeatPause());
     SetRepeatPause(S->GetRepeatPause());
     SetRepeatClick(S->GetRepeatClick());
     SetRounded(S->GetRounded());
     SetShortCutHint(S->GetShortCutHint());
+    SetShortCutHintPos(S->GetShortCutHintPos());
     SetShowCaption(S->GetShowCaption());
     SetShowDisabled(S->GetShowDisabled());
     SetSpacing(S->GetSpacing());
@@ -533,6 +549,7 @@ void TAdvCustomGlowButton::Assign(TPersistent* Source) {
 
 void TAdvCustomGlowButton::Click() {
     if (TCustomForm* Form = GetParentForm(this)) Form->SetModalResult(FModalResult);
+    if (FOnInternalClick) FOnInternalClick(this);
     TCustomControl::Click();
 }
 
@@ -680,8 +697,8 @@ void TAdvCustomGlowButton::PopupMenuAt() {
 }
 
 void TAdvCustomGlowButton::DoDropDown() {
-    if (!IsMenuButton() && !FDropDownMenu) return;
     if (!FDropDownMenu) return;
+    if (FOnInternalDropDown) FOnInternalDropDown(this);
     FState = TGlowFaceState::Pressed;
     if (FOnDropDown) FOnDropDown(this);
     Repaint();
@@ -802,6 +819,7 @@ void TAdvCustomGlowButton::KeyDown(Word& Key, TShiftState Shift) {
         Invalidate();
     }
     if (Key == VK_F4) DoDropDown();
+    if (FOnInternalKeyDown) FOnInternalKeyDown(this, Key, Shift);
 }
 
 void TAdvCustomGlowButton::KeyUp(Word& Key, TShiftState Shift) {
@@ -847,7 +865,8 @@ void TAdvCustomGlowButton::CMDialogKey(TMessage& M) {
 
 void TAdvCustomGlowButton::CMDialogChar(TMessage& M) {
     bool Alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
-    if (Alt && IsAccel(static_cast<Word>(M.WParam), GetCaption()) && CanFocus()) {
+    AnsiString Caption = GetCaption().empty() ? WideToAnsi(FWideCaption) : GetCaption();
+    if (Alt && IsAccel(static_cast<Word>(M.WParam), Caption) && CanFocus()) {
         if (IsMenuButton() || FDropDownMenu)
             DoDropDown();
         else
@@ -910,7 +929,10 @@ void TAdvCustomGlowButton::Dispatch(TMessage& Message) {
         if (((Message.WParam >> 16) & 0xFFFF) == 0) Click();
         return;
     case WM_GETDLGCODE:
-        TCustomControl::Dispatch(Message);
+        if (FOnInternalKeyDown)
+            Message.Result = DLGC_WANTARROWS;
+        else
+            TCustomControl::Dispatch(Message);
         return;
     default:
         TCustomControl::Dispatch(Message);

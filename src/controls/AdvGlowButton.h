@@ -12,6 +12,8 @@
 #include "controls/GlowButtonDrawing.h"
 #include "platform/vcl/Controls.h"
 
+#include <functional>
+
 class TGlowButtonAppearance;
 class TShortCutHintWindow;
 class TAdvHintInfo;
@@ -66,6 +68,9 @@ enum TShortCutHintPos {
     shpBelowBottomRight,
     shpBelowBottomCenter
 };
+K_ENUM_INFO(TShortCutHintPos, shpLeft, shpTop, shpRight, shpBottom, shpCenter, shpAuto, shpTopLeft,
+            shpTopRight, shpAboveTop, shpAboveTopLeft, shpAboveTopRight, shpBottomLeft, shpBottomRight,
+            shpBelowBottom, shpBelowBottomLeft, shpBelowBottomRight, shpBelowBottomCenter)
 enum TButtonPosition { bpStandalone, bpLeft, bpMiddle, bpRight };
 K_ENUM_INFO(TButtonPosition, bpStandalone, bpLeft, bpMiddle, bpRight)
 enum TGlowButtonState { gsNormal, gsHot, gsDown };
@@ -80,6 +85,23 @@ using TGlowButtonDrawEvent =
 // The face states.
 enum class TGlowFaceState : Byte { Up = 0, Disabled = 1, Pressed = 2, Checked = 4 };
 enum class TGlowFade : Byte { Hover = 0, Press = 1, None = 2 };
+
+// Gives the painter the framework's child-control painting of a parent.
+class TWinCtrl : public TWinControl {
+    K_CLASS(TWinCtrl, TWinControl)
+public:
+    using TWinControl::TWinControl;
+    // Paints Parent's graphic children from First on (all with nullptr).
+    static void PaintCtrls(TWinControl* Parent, HDC DC, TControl* First) {
+        auto Paint = &TWinCtrl::PaintControls;
+        (Parent->*Paint)(DC, First);
+    }
+};
+
+// Hooks a container (a tool bar, a ribbon) sets on the buttons it hosts.
+using TGlowKeyHook = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TGlowSizeHook = std::function<void(TObject* Sender, Integer& Width, Integer& Height)>;
+using TGlowNotifyHook = std::function<void(TObject* Sender)>;
 
 class TAdvCustomGlowButton : public TCustomControl, public IComponentStyle {
     K_CLASS(TAdvCustomGlowButton, TCustomControl)
@@ -159,6 +181,8 @@ public:
     void SetRounded(bool Value);
     const AnsiString& GetShortCutHint() const { return FShortCutHint; }
     void SetShortCutHint(const AnsiString& Value) { FShortCutHint = Value; }
+    TShortCutHintPos GetShortCutHintPos() const { return FShortCutHintPos; }
+    void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
     bool GetShowCaption() const { return FShowCaption; }
     void SetShowCaption(bool Value);
     bool GetShowDisabled() const { return FShowDisabled; }
@@ -226,6 +250,18 @@ public:
         FGroupIndexLinked = GroupIndex;
     }
     void SetShortCutHintWindow(TShortCutHintWindow* Value);
+
+    // The caption in wide characters, drawn when Caption is empty.
+    const WideString& GetWideCaption() const { return FWideCaption; }
+    void SetWideCaption(const WideString& Value);
+
+    // Container hooks: a key pressed on the button (the button then asks for
+    // the arrow keys), every click, every drop-down, and the size an
+    // auto-sized button is about to take.
+    void SetOnInternalKeyDown(TGlowKeyHook Hook) { FOnInternalKeyDown = std::move(Hook); }
+    void SetOnInternalClick(TGlowNotifyHook Hook) { FOnInternalClick = std::move(Hook); }
+    void SetOnInternalDropDown(TGlowNotifyHook Hook) { FOnInternalDropDown = std::move(Hook); }
+    void SetOnSetButtonSize(TGlowSizeHook Hook) { FOnSetButtonSize = std::move(Hook); }
 
 protected:
     void Paint() override;
@@ -335,6 +371,7 @@ private:
     TFocusType FFocusType = ftBorder;
     TShortCutHintWindow* FShortCutHintWindow = nullptr;
     AnsiString FShortCutHint;
+    TShortCutHintPos FShortCutHintPos = shpTop;
     bool FShowDisabled = true;
     TNotifyEvent FOnMouseLeave;
     TNotifyEvent FOnMouseEnter;
@@ -356,6 +393,11 @@ private:
     TDropDownPosition FOldDropDownPosition = dpRight;
     TStringList* FNotes = nullptr;
     TFont* FNotesFont = nullptr;
+    WideString FWideCaption;
+    TGlowKeyHook FOnInternalKeyDown;
+    TGlowNotifyHook FOnInternalClick;
+    TGlowNotifyHook FOnInternalDropDown;
+    TGlowSizeHook FOnSetButtonSize;
 };
 
 class TAdvGlowButton : public TAdvCustomGlowButton {
@@ -367,9 +409,11 @@ public:
 
 // Draws (or, with MeasureOnly, measures into Measured) a glow button's face.
 struct TGlowDrawParams {
+    TControl* Control; // the button; its parent's class picks the image-list drawing
     TColor Color, ColorTo, ColorMirror, ColorMirrorTo, BorderColor;
     TGDIPGradient Gradient, GradientMirror;
     AnsiString Caption;
+    WideString WideCaption; // drawn when Caption is empty
     TFont* Font;
     TCustomImageList* Images;
     Integer ImageIndex;
@@ -378,7 +422,8 @@ struct TGlowDrawParams {
     bool DropDownButton, Lit, Enabled, FocusBorder;
     TDropDownPosition DropDownPosition;
     TGDIPPicture* Picture;
-    TPoint ImageSize; // 0 x 0: none
+    TPoint ImageSize;   // 0 x 0: none
+    TBitmap* ToolImage; // drawn instead of the picture when at least 2 x 2
     TAntiAlias AntiAlias;
     Integer DropDownHotPart; // 0 none, 1 main, 2 arrow
     bool NoFace, Hot;
@@ -391,3 +436,15 @@ struct TGlowDrawParams {
     bool Down, DroppedDown;
 };
 void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoint& Measured);
+
+// Where a caption goes beside an image of D x C in a content area of W x H
+// at R's top-left: the text rectangle (L, M, N, O) and the image position.
+// Box is the caption's measured box (for plain GDI text its X is the
+// centred left edge and its size the DT_CALCRECT size).
+struct TGlowCaptionPlace {
+    REAL L, M, N, O;
+    Integer IX, IY;
+};
+TGlowCaptionPlace PlaceGlowCaption(AdvGlowButtonTypes::TButtonLayout Layout, const TRect& R, Integer W,
+                                   Integer H, Integer D, Integer C, const TGPRectF& Box, Integer Spacing,
+                                   bool Gdi);

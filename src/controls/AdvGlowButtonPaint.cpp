@@ -12,6 +12,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -59,24 +60,47 @@ void Blend(TLookColors& Out, const TLookColors& A, const TLookColors& B, Integer
     if (Border) Out.Border = BlendColor(A.Border, B.Border, Percent);
 }
 
-// "\n" typed as two characters, either case, is a line break.
-AnsiString Breaks(const AnsiString& S, bool Override) {
-    AnsiString Out;
-    for (std::size_t I = 0; I < S.size(); ++I) {
-        if (S[I] == '\\' && I + 1 < S.size() && (S[I + 1] == 'n' || S[I + 1] == 'N')) {
-            Out += Override ? AnsiString(" ") : AnsiString("\n\r");
+// "\n" typed as two characters, either case, is a line break (a space when
+// the image is drawn at a forced size, where there is room for one line).
+template <class S> S Breaks(const S& Text, bool Override) {
+    S Out;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] == '\\' && I + 1 < Text.size() && (Text[I + 1] == 'n' || Text[I + 1] == 'N')) {
+            if (Override)
+                Out += ' ';
+            else
+                Out += '\n', Out += '\r';
             ++I;
         } else {
-            Out += S[I];
+            Out += Text[I];
         }
     }
     return Out;
 }
 
-// An outline font the 2-D library finds by its name.
-bool FontInstalled(const AnsiString& Name) {
-    TGPFontFamily Family(AnsiToWide(Name));
-    return Family.GetLastStatus() == TGPStatus::Ok;
+Integer Rnd(double V) {
+    return static_cast<Integer>(Round(V));
+}
+
+// The anti-aliased text path needs an outline font the screen lists; any
+// other font is drawn as plain GDI text.
+bool InstalledOutlineFont(TCanvas* Canvas, TFont* Font) {
+    Canvas->GetFont()->Assign(Font);
+    TEXTMETRICA TM{};
+    if (!GetTextMetricsA(Canvas->GetHandle(), &TM)) return false;
+    if (!(TM.tmPitchAndFamily & TMPF_VECTOR) || (TM.tmPitchAndFamily & TMPF_DEVICE)) return false;
+    if (!Screen) return false;
+    for (const AnsiString& Name : Screen->GetFonts())
+        if (SameText(Name, Font->GetName())) return true;
+    return false;
+}
+
+Integer GdipStyle(TFont* Font) {
+    Integer Style = 0;
+    if (Font->GetStyle().Contains(fsBold)) Style |= FontStyleBold;
+    if (Font->GetStyle().Contains(fsItalic)) Style |= FontStyleItalic;
+    if (Font->GetStyle().Contains(fsUnderline)) Style |= FontStyleUnderline;
+    return Style;
 }
 
 } // namespace
@@ -94,6 +118,7 @@ void TAdvCustomGlowButton::PaintParentBackground(TCanvas* Canvas, HRGN Region) {
     OffsetWindowOrgEx(DC, GetLeft(), GetTop(), nullptr);
     P->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
     P->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    TWinCtrl::PaintCtrls(P, DC, nullptr);
     RestoreDC(DC, Saved);
 }
 
@@ -184,6 +209,7 @@ void TAdvCustomGlowButton::Paint() {
         Picture = FIPictureHot;
 
     TGlowDrawParams P{};
+    P.Control = this;
     P.Color = L.Color;
     P.ColorTo = L.ColorTo;
     P.ColorMirror = L.Mirror;
@@ -192,6 +218,7 @@ void TAdvCustomGlowButton::Paint() {
     P.Gradient = L.Gradient;
     P.GradientMirror = L.GradientMirror;
     P.Caption = FShowCaption ? GetCaption() : AnsiString();
+    P.WideCaption = FShowCaption ? FWideCaption : WideString();
     TFont Font;
     Font.Assign(GetFont());
     if (!GetParentFont() && FAppearance->GetSystemFont())
@@ -229,13 +256,14 @@ void TAdvCustomGlowButton::Paint() {
     if (FAutoSize && FSizeState < bsLarge) {
         P.ImageSize = TPoint{16, 16};
         if (Images && ImageIndex >= 0) P.Picture = nullptr;
-        if (FSizeState == bsGlyph) P.Caption = AnsiString();
+        if (FSizeState == bsGlyph) P.Caption = AnsiString(), P.WideCaption = WideString();
     }
 
     TBitmap Tool;
     Tool.SetWidth(1);
     Tool.SetHeight(1);
     GetToolImage(&Tool);
+    P.ToolImage = &Tool;
 
     if (FSizing || (FSizeDirty && FAutoSize)) {
         TGlowDrawParams M = P;
@@ -246,6 +274,7 @@ void TAdvCustomGlowButton::Paint() {
             Integer W = 3 * FSpacing + Size.x + 2 * FMarginHorz + 2;
             Integer H = 2 * FSpacing + Size.y + 2 * FMarginVert;
             if (FDropDownButton) (FDropDownPosition == dpBottom ? H : W) += 14;
+            if (FOnSetButtonSize) FOnSetButtonSize(this, W, H);
             if (W != GetWidth()) SetWidth(W);
             if (H != GetHeight()) SetHeight(H);
             R = GetClientRect();
@@ -350,19 +379,33 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
         DrawDottedRoundRect(&G, clGray, R.Left + 2, R.Top + 2, R.Right - 5, R.Bottom - 5, Radius);
     }
 
-    // Image size.
+    // Image size: a tool bitmap of at least 2 x 2, else the picture, else the
+    // image-list image; an override replaces a bitmap's or picture's size.
+    bool Override = P.ImageSize.x > 0 && P.ImageSize.y > 0;
+    bool UseTool = P.ToolImage && !P.ToolImage->GetEmpty() && P.ToolImage->GetWidth() >= 2 &&
+                   P.ToolImage->GetHeight() >= 2;
+    bool UsePicture = !UseTool && P.Picture && !P.Picture->GetEmpty();
     Integer D = 0, C = 0;
-    if (P.Picture && !P.Picture->GetEmpty()) {
+    if (UseTool) {
+        D = P.ToolImage->GetWidth();
+        C = P.ToolImage->GetHeight();
+    } else if (UsePicture) {
         P.Picture->ReadImageSize();
         D = P.Picture->GetWidth();
         C = P.Picture->GetHeight();
-        if (P.ImageSize.x > 0 && P.ImageSize.y > 0) D = P.ImageSize.x, C = P.ImageSize.y;
     } else if (P.Images && P.ImageIndex >= 0) {
         D = P.Images->GetWidth();
         C = P.Images->GetHeight();
     }
-    AnsiString Caption = Breaks(P.Caption, P.ImageSize.x > 0);
-    if (!Caption.empty()) {
+    if (Override && (UseTool || UsePicture)) D = P.ImageSize.x, C = P.ImageSize.y;
+
+    // The 8-bit caption, else the wide one.
+    bool UseWide = P.Caption.empty();
+    AnsiString Caption = Breaks(P.Caption, Override);
+    WideString WideCaption = UseWide ? Breaks(P.WideCaption, Override) : WideString();
+    bool HasCaption = UseWide ? !WideCaption.empty() : !Caption.empty();
+    bool HasNotes = P.Notes && P.Notes->GetCount() > 0;
+    if (HasCaption) {
         if (D > 0 && (Layout == blGlyphLeft || Layout == blGlyphRight || Layout == blGlyphLeftAdjusted ||
                       Layout == blGlyphRightAdjusted))
             D += P.Spacing;
@@ -372,138 +415,180 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
 
     Integer IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
     Integer TextBottom = R.Top + H / 2;
-    bool GdiText = P.AntiAlias == aaNone || !FontInstalled(P.Font->GetName());
-    if (!Caption.empty() && GdiText) {
-        // Plain GDI text: the canvas's font, wrapped or on one line.
-        Canvas->GetFont()->Assign(P.Font);
-        if (!P.Enabled) Canvas->GetFont()->SetColor(clGray);
-        Canvas->GetBrush()->SetStyle(bsClear);
-        UINT Flags = P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-        TRect Calc{0, 0, P.WordWrap ? 4096 : W, 0};
-        DrawTextA(Canvas->GetHandle(), Caption.c_str(), static_cast<int>(Caption.size()), &Calc,
-                  Flags | DT_CALCRECT);
-        Integer TW = Calc.Right - Calc.Left, TH = Calc.Bottom - Calc.Top;
-        if (Layout == blGlyphTop || Layout == blGlyphBottom || Layout == blGlyphTopAdjusted ||
-            Layout == blGlyphBottomAdjusted)
-            Measured = TPoint{std::max(TW + P.Spacing, D + P.Spacing), TH + C + P.Spacing};
-        else
-            Measured = TPoint{TW + D + P.Spacing, std::max(TH + P.Spacing, C + P.Spacing)};
-        if (P.MeasureOnly) return;
-        TRect TR{R.Left, R.Top + (H - TH) / 2, R.Left + W, R.Top + (H - TH) / 2 + TH};
-        UINT Align = DT_CENTER;
-        if (Layout == blGlyphLeft || Layout == blGlyphLeftAdjusted) {
-            TR.Left += D + 2;
-            IX = std::max<Integer>(2, TR.Left + (TR.Right - TR.Left - TW) / 2 - D);
-            if (Layout == blGlyphLeftAdjusted) Align = DT_LEFT, IX = 2;
-        } else if (Layout == blGlyphRight || Layout == blGlyphRightAdjusted) {
-            TR.Right -= D + 2;
-            IX = W - D - 2 + P.Spacing;
-            if (Layout == blGlyphRightAdjusted) Align = DT_RIGHT;
-        } else if (Layout == blGlyphTop || Layout == blGlyphTopAdjusted) {
-            IY = std::max<Integer>(2, (H - C - TH) / 2);
-            TR.Top = IY + C, TR.Bottom = TR.Top + TH;
-        } else {
-            TR.Top = std::max<Integer>(2, (H - C - TH) / 2), TR.Bottom = TR.Top + TH;
-            IY = std::min<Integer>(TR.Bottom + 2, H - C - 2);
-        }
-        TextBottom = TR.Bottom;
-        DrawTextA(Canvas->GetHandle(), Caption.c_str(), static_cast<int>(Caption.size()), &TR, Flags | Align);
-    } else if (!Caption.empty()) {
-        TGPFontFamily Family(AnsiToWide(P.Font->GetName()));
-        std::unique_ptr<TGPFontFamily> Fallback;
-        TGPFontFamily* F = &Family;
-        if (Family.GetLastStatus() == TGPStatus::FontFamilyNotFound ||
-            Family.GetLastStatus() == TGPStatus::FontStyleNotFound) {
-            Fallback.reset(new TGPFontFamily(u"Arial"));
-            F = Fallback.get();
-        }
-        Integer Style = 0;
-        if (P.Font->GetStyle().Contains(fsBold)) Style |= FontStyleBold;
-        if (P.Font->GetStyle().Contains(fsItalic)) Style |= FontStyleItalic;
-        if (P.Font->GetStyle().Contains(fsUnderline)) Style |= FontStyleUnderline;
-        TGPFont Font(F, REAL(P.Font->GetSize()), Style, UnitPoint);
-        TGPStringFormat Format(P.WordWrap ? 0 : StringFormatFlagsNoWrap);
-        Format.SetAlignment(Layout == blGlyphLeftAdjusted    ? StringAlignmentNear
-                            : Layout == blGlyphRightAdjusted ? StringAlignmentFar
-                                                             : StringAlignmentCenter);
-        Format.SetLineAlignment(Layout == blGlyphTopAdjusted      ? StringAlignmentNear
-                                : Layout == blGlyphBottomAdjusted ? StringAlignmentFar
-                                                                  : StringAlignmentCenter);
-        Format.SetHotkeyPrefix(HotkeyPrefixShow);
-        Format.SetTrimming(P.Trimming);
-        if (P.AntiAlias == aaClearType) G.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
-        if (P.AntiAlias == aaAntiAlias) G.SetTextRenderingHint(TextRenderingHintAntiAlias);
+    if (HasCaption) {
+        const bool Vertical = Layout == blGlyphTop || Layout == blGlyphBottom ||
+                              Layout == blGlyphTopAdjusted || Layout == blGlyphBottomAdjusted;
+        const bool Gdi = P.AntiAlias == aaNone || !InstalledOutlineFont(Canvas, P.Font);
+        HDC DC = Canvas->GetHandle();
+        auto DrawText8or16 = [&](TRect& Rect, UINT Flags) {
+            if (UseWide)
+                DrawTextW(DC, WideCaption.c_str(), static_cast<int>(WideCaption.size()), &Rect, Flags);
+            else
+                DrawTextA(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Rect, Flags);
+        };
+        AnsiString NotesText = HasNotes ? AnsiString(P.Notes->GetText()) : AnsiString();
+
+        // Measure: the caption's box and the notes' size.
+        TGPRectF Box{};
+        REAL NotesW = 0, NotesH = 0;
+        std::unique_ptr<TGPFontFamily> Family, NotesFamily;
+        std::unique_ptr<TGPFont> Font, NotesFont;
+        std::unique_ptr<TGPStringFormat> Format;
         REAL L = REAL(R.Left), M = REAL(R.Top), N = REAL(W), O = REAL(H);
         if (P.MeasureOnly) N = O = 4096;
-        TGPRectF Box{};
-        G.MeasureString(AnsiToWide(Caption), -1, &Font, MakeRect(L, M, N, O), &Format, Box);
-        TGPRectF NotesBox{};
-        if (P.Notes && P.Notes->GetCount() > 0) {
-            TGPFontFamily NF(AnsiToWide(P.NotesFont->GetName()));
-            TGPFont NotesFont(&NF, REAL(P.NotesFont->GetSize()));
-            G.MeasureString(AnsiToWide(P.Notes->GetText()), -1, &NotesFont, MakeRect(L, M, N, O), &Format,
-                            NotesBox);
+        if (Gdi) {
+            Canvas->GetFont()->Assign(P.Font);
+            TRect Calc{0, 0, 4096, 0};
+            DrawText8or16(Calc, (P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_CALCRECT);
+            Integer TW = Calc.Right - Calc.Left, TH = Calc.Bottom - Calc.Top;
+            Box = MakeRect(REAL(Layout == blGlyphLeft ? (W - TW - D) / 2 : R.Left), M, REAL(TW), REAL(TH));
+            if (HasNotes) {
+                Canvas->GetFont()->Assign(P.NotesFont);
+                TRect NotesCalc{0, 0, 4096, 0};
+                DrawTextA(DC, NotesText.c_str(), static_cast<int>(NotesText.size()), &NotesCalc,
+                          DT_CALCRECT | DT_WORDBREAK);
+                NotesW = REAL(NotesCalc.Right - NotesCalc.Left),
+                NotesH = REAL(NotesCalc.Bottom - NotesCalc.Top);
+                Canvas->GetFont()->Assign(P.Font);
+            }
+            TextBottom = (H + TH) / 2;
+        } else {
+            Family = std::make_unique<TGPFontFamily>(AnsiToWide(P.Font->GetName()));
+            if (Family->GetLastStatus() == TGPStatus::FontFamilyNotFound ||
+                Family->GetLastStatus() == TGPStatus::FontStyleNotFound)
+                Family = std::make_unique<TGPFontFamily>(u"Arial");
+            Font = std::make_unique<TGPFont>(Family.get(), REAL(P.Font->GetSize()), GdipStyle(P.Font),
+                                             UnitPoint);
+            Format = std::make_unique<TGPStringFormat>(P.WordWrap ? 0 : StringFormatFlagsNoWrap);
+            Format->SetAlignment(Layout == blGlyphLeftAdjusted    ? StringAlignmentNear
+                                 : Layout == blGlyphRightAdjusted ? StringAlignmentFar
+                                                                  : StringAlignmentCenter);
+            Format->SetLineAlignment(Layout == blGlyphTopAdjusted      ? StringAlignmentNear
+                                     : Layout == blGlyphBottomAdjusted ? StringAlignmentFar
+                                                                       : StringAlignmentCenter);
+            Format->SetHotkeyPrefix(HotkeyPrefixShow);
+            Format->SetTrimming(P.Trimming);
+            if (P.AntiAlias == aaClearType) G.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
+            if (P.AntiAlias == aaAntiAlias) G.SetTextRenderingHint(TextRenderingHintAntiAlias);
+            G.MeasureString(UseWide ? WideCaption : AnsiToWide(Caption), -1, Font.get(), MakeRect(L, M, N, O),
+                            Format.get(), Box);
+            if (HasNotes) {
+                NotesFamily = std::make_unique<TGPFontFamily>(AnsiToWide(P.NotesFont->GetName()));
+                if (NotesFamily->GetLastStatus() == TGPStatus::FontFamilyNotFound ||
+                    NotesFamily->GetLastStatus() == TGPStatus::FontStyleNotFound)
+                    NotesFamily = std::make_unique<TGPFontFamily>(u"Arial");
+                NotesFont = std::make_unique<TGPFont>(NotesFamily.get(), REAL(P.NotesFont->GetSize()),
+                                                      GdipStyle(P.NotesFont), UnitPoint);
+                TGPRectF NotesBox{};
+                G.MeasureString(AnsiToWide(NotesText), -1, NotesFont.get(), MakeRect(L, M, N, O),
+                                Format.get(), NotesBox);
+                NotesW = NotesBox.Width, NotesH = NotesBox.Height;
+            }
+            TextBottom = Rnd(Box.Y + Box.Height);
         }
-        TextBottom = static_cast<Integer>(Round(Box.Y + Box.Height));
-        Integer Wb = static_cast<Integer>(Round(Box.Width)), Hb = static_cast<Integer>(Round(Box.Height));
-        if (Layout == blGlyphTop || Layout == blGlyphBottom || Layout == blGlyphTopAdjusted ||
-            Layout == blGlyphBottomAdjusted)
+        const Integer Wb = Rnd(Box.Width), Hb = Rnd(Box.Height);
+        if (Vertical)
             Measured = TPoint{std::max(Wb + P.Spacing, D + P.Spacing), Hb + C + P.Spacing};
         else
-            Measured = TPoint{
-                std::max(static_cast<Integer>(Round(NotesBox.Width)), Wb) + D + P.Spacing,
-                std::max(Hb + P.Spacing + static_cast<Integer>(Round(NotesBox.Height)), C + P.Spacing)};
+            Measured = TPoint{std::max(Rnd(NotesW), Wb) + D + P.Spacing,
+                              std::max(Hb + P.Spacing + Rnd(NotesH), C + P.Spacing)};
         if (P.MeasureOnly) return;
-        switch (Layout) {
-        case blGlyphLeft:
-        case blGlyphLeftAdjusted:
-            L = REAL(R.Left + D + 2), N = REAL(W - D - 2);
-            IX = std::max<Integer>(2, static_cast<Integer>(Round(Box.X - D / 2)));
-            break;
-        case blGlyphRight:
-        case blGlyphRightAdjusted:
-            L = 2, N = REAL(W - D - 4);
-            IX = W - D - 2 + P.Spacing;
-            break;
-        case blGlyphTop:
-        case blGlyphTopAdjusted:
-            M = REAL(R.Top + C), O = REAL(H - C - 2);
-            IY = std::max<Integer>(2, R.Top);
-            break;
-        case blGlyphBottom:
-        case blGlyphBottomAdjusted:
-            M = 2, O = REAL(H - C - 2);
-            IY = std::min<Integer>(H / 2 + static_cast<Integer>(Round(Hb + 2)), H - C - 2);
-            break;
-        }
-        TGPSolidBrush Brush(ColorToARGB(P.Enabled ? P.Font->GetColor() : clGray));
-        TGPRectF TR = MakeRect(L - 1, M, N, O);
-        if (P.Notes && P.Notes->GetCount() > 0) {
-            Format.SetLineAlignment(StringAlignmentNear);
-            TR.Y += (O - Hb - static_cast<Integer>(Round(NotesBox.Height))) / 2;
-        }
-        G.DrawString(Caption, -1, &Font, TR, &Format, &Brush);
-        if (P.Notes && P.Notes->GetCount() > 0) {
-            TR.Y += Hb;
-            TGPFontFamily NF(AnsiToWide(P.NotesFont->GetName()));
-            TGPFont NotesFont(&NF, REAL(P.NotesFont->GetSize()));
-            TGPSolidBrush NotesBrush(ColorToARGB(P.NotesFont->GetColor()));
-            G.DrawString(AnsiString(P.Notes->GetText()), -1, &NotesFont, TR, &Format, &NotesBrush);
+
+        TGlowCaptionPlace Place = PlaceGlowCaption(Layout, R, W, H, D, C, Box, P.Spacing, Gdi);
+        IX = Place.IX, IY = Place.IY;
+        L = Place.L, M = Place.M, N = Place.N, O = Place.O;
+        if (Gdi) {
+            Canvas->GetBrush()->SetStyle(bsClear);
+            Canvas->GetFont()->Assign(P.Font);
+            if (!P.Enabled) Canvas->GetFont()->SetColor(clGray);
+            TRect TR{Rnd(L), Rnd(M), Rnd(L) + Rnd(N), Rnd(M) + Rnd(O)};
+            UINT Flags = P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+            switch (Layout) {
+            case blGlyphLeft:
+            case blGlyphRight:
+            case blGlyphBottom:
+                Flags |= DT_CENTER | DT_VCENTER;
+                break;
+            case blGlyphTop:
+            case blGlyphTopAdjusted:
+                Flags |= DT_CENTER;
+                break;
+            case blGlyphLeftAdjusted:
+                TR.Left += 2;
+                if (HasNotes)
+                    TR.Top = (TR.Bottom - TR.Top - Hb - Rnd(NotesH)) / 2;
+                else
+                    Flags |= DT_VCENTER;
+                break;
+            case blGlyphRightAdjusted:
+                Flags |= DT_RIGHT | DT_VCENTER;
+                break;
+            case blGlyphBottomAdjusted:
+                Flags |= DT_CENTER | DT_BOTTOM;
+                break;
+            }
+            Integer TextHeight = Hb;
+            if (P.WordWrap) {
+                TRect Calc = TR;
+                DrawText8or16(Calc, Flags | DT_CALCRECT);
+                TextHeight = Calc.Bottom - Calc.Top;
+                if (Layout == blGlyphTop)
+                    TR.Top = IY + C;
+                else if (Layout == blGlyphBottomAdjusted)
+                    TR.Top = TR.Bottom - TextHeight;
+                else if (Layout != blGlyphTopAdjusted && !(Layout == blGlyphLeftAdjusted && HasNotes))
+                    TR.Top = (TR.Bottom - TR.Top - TextHeight) / 2;
+            }
+            DrawText8or16(TR, Flags);
+            if (HasNotes) {
+                Canvas->GetFont()->Assign(P.NotesFont);
+                TRect NR = TR;
+                NR.Top += TextHeight;
+                DrawTextA(DC, NotesText.c_str(), static_cast<int>(NotesText.size()), &NR,
+                          Flags & ~DT_VCENTER);
+            }
+        } else {
+            TGPSolidBrush Brush(ColorToARGB(P.Enabled ? P.Font->GetColor() : clGray));
+            TGPRectF TR = MakeRect(L - 1, M, N, O);
+            if (HasNotes) {
+                Format->SetLineAlignment(StringAlignmentNear);
+                TR.Y += (O - REAL(Hb) - REAL(Rnd(NotesH))) / 2;
+            }
+            if (UseWide)
+                G.DrawString(WideCaption, -1, Font.get(), TR, Format.get(), &Brush);
+            else
+                G.DrawString(Caption, -1, Font.get(), TR, Format.get(), &Brush);
+            if (HasNotes) {
+                TR.Y += REAL(Hb);
+                TGPSolidBrush NotesBrush(ColorToARGB(P.NotesFont->GetColor()));
+                G.DrawString(NotesText, -1, NotesFont.get(), TR, Format.get(), &NotesBrush);
+            }
         }
     } else if (P.MeasureOnly) {
         return;
     }
 
     if (P.DropDownButton) (P.DropDownPosition == dpRight ? W : H) -= 8;
-    if (Caption.empty()) IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
-    if (P.Picture && !P.Picture->GetEmpty()) {
-        if (P.ImageSize.x > 0 && P.ImageSize.y > 0)
+    if (!HasCaption) IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
+    if (UseTool) {
+        if (Override) {
+            P.ToolImage->SetTransparent(true);
+            Canvas->StretchDraw(TRect{IX, IY, IX + P.ImageSize.x, IY + P.ImageSize.y}, P.ToolImage);
+        } else {
+            Canvas->Draw(IX, IY, P.ToolImage);
+        }
+    } else if (UsePicture) {
+        if (Override)
             DrawPictureStretched(&G, Canvas, TRect{IX, IY, IX + P.ImageSize.x, IY + P.ImageSize.y},
                                  P.Picture);
         else
             DrawPicture(&G, TPoint{IX, IY}, P.Picture);
     } else if (P.Images && P.ImageIndex != -1) {
-        P.Images->Draw(Canvas, IX, IY, P.ImageIndex, P.ImageEnabled);
+        TWinControl* Parent = P.Control ? P.Control->GetParent() : nullptr;
+        if (Parent && Parent->ClassNameIs("TAdvQuickAccessToolBar"))
+            DrawImageListImage(&G, TPoint{IX, IY}, P.Images, P.ImageEnabled, P.ImageIndex);
+        else
+            P.Images->Draw(Canvas, IX, IY, P.ImageIndex, P.ImageEnabled);
     }
 
     if (P.DropDownButton) {
@@ -519,9 +604,52 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
             }
         }
         Integer AX = DD.Left + (DD.Right - DD.Left - 5) / 2;
-        Integer AY = P.DropDownPosition == dpBottom || Caption.empty()
-                         ? DD.Top + 1 + (DD.Bottom - DD.Top - 3) / 2
-                         : TextBottom - 8;
+        Integer AY = P.DropDownPosition == dpBottom || !HasCaption ? DD.Top + 1 + (DD.Bottom - DD.Top - 3) / 2
+                                                                   : TextBottom - 8;
         DrawArrow(Canvas, TPoint{AX, AY}, P.Enabled ? clBlack : clGray, clWhite, P.DownArrow);
     }
+}
+
+TGlowCaptionPlace PlaceGlowCaption(TButtonLayout Layout, const TRect& R, Integer W, Integer H, Integer D,
+                                   Integer C, const TGPRectF& Box, Integer Spacing, bool Gdi) {
+    const Integer Lf = R.Left, Tp = R.Top;
+    const REAL Wb = Box.Width, Hb = Box.Height;
+    TGlowCaptionPlace P{
+        REAL(Lf), REAL(Tp), REAL(W), REAL(H), Lf + std::max(0, (W - D) / 2), Tp + std::max(0, (H - C) / 2)};
+    switch (Layout) {
+    case blGlyphLeft:
+    case blGlyphLeftAdjusted:
+        P.L = REAL(Lf + D + 2), P.N = REAL(W - D - 2);
+        P.IX = std::max<Integer>(2, Layout == blGlyphLeft && Gdi ? Rnd(Box.X) : Rnd(Box.X - REAL(D / 2)));
+        break;
+    case blGlyphTop:
+        P.M = REAL(Tp + C), P.O = REAL(H - C - 2);
+        P.IY = std::max<Integer>(2, Tp + std::max<Integer>(0, Rnd(P.O - Hb) / 2) - (Gdi ? 4 : 0));
+        break;
+    case blGlyphRight:
+        P.L = 2, P.N = REAL(W - D - 4);
+        P.IX = std::max<Integer>(0, Rnd(P.N - Wb) / 2) + Rnd(Wb) + 4;
+        if (P.IX > W - D) P.IX = W - D - 2;
+        P.IX += Spacing;
+        break;
+    case blGlyphBottom:
+        P.M = 2, P.O = REAL(H - C - 2);
+        P.IY = std::max<Integer>(0, Rnd(P.O - Hb) / 2) + Rnd(Hb + (Gdi ? 5 : 2));
+        if (P.IY > H - C) P.IY = H - C - 2;
+        break;
+    case blGlyphRightAdjusted:
+        P.L = 2, P.N = REAL(W - D - 4);
+        P.IX = W - D - 2 + Spacing;
+        break;
+    case blGlyphTopAdjusted:
+        P.M = REAL(Tp + C), P.O = REAL(H - C - 2);
+        P.IY = std::max<Integer>(2, Tp);
+        break;
+    case blGlyphBottomAdjusted:
+        P.M = 2, P.O = REAL(Gdi ? H - C - 4 : H - C - 2);
+        P.IY = H / 2 + Rnd(Hb + 2);
+        if (P.IY > H - C) P.IY = H - C - 2;
+        break;
+    }
+    return P;
 }

@@ -251,6 +251,18 @@ void TJvTransparentButton::Published(TPublisher& P) {
     P.Prop("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
     P.Prop("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
     P.Prop("OnParentColorChange", &T::GetOnParentColorChange, &T::SetOnParentColorChange);
+    P.Prop("Action", &TControl::GetAction, &TControl::SetAction);
+    P.Prop("Constraints", &TControl::GetConstraints, &T::SetConstraints);
+    P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    P.Prop("Font", &TControl::GetFont, &TControl::SetFont);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
 }
 
 // ------------------------------------------------------------------ properties
@@ -300,6 +312,9 @@ void TJvTransparentButton::SetWordWrap(bool Value) {
 
 void TJvTransparentButton::SetGlyph(TBitmap* Value) {
     FGlyph->Assign(Value); // the change notification rebuilds the list
+    // An empty glyph assigned over an empty one changes nothing, yet the
+    // image lists must still be the source.
+    if (FGlyph->GetEmpty()) BuildGlyphList();
     const Integer W = FGlyph->GetWidth(), H = FGlyph->GetHeight();
     if (H > 0 && W % H == 0) {
         const Integer N = W / H;

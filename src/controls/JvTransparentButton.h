@@ -138,6 +138,9 @@ public:
     bool GetWordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
 
+    // Streaming copies the size limits into the button's own.
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
+
     // The glyph list (see the top of this file); empty without a glyph.
     TImageList* GetGlyphList() const { return FGlyphList; }
     Integer GetGlyphCount() const;

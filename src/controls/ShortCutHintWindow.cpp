@@ -46,6 +46,7 @@ void TShortCutHintWindow::Paint() {
     TRect R = GetClientRect();
     DrawGradient(C, FColor, FColorTo, false, R, 16);
     C->GetBrush()->SetStyle(bsClear);
+    C->GetFont()->Assign(GetFont());
     AnsiString Text = GetCaption();
     TRect TR = R;
     DrawTextA(C->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &TR,
@@ -56,6 +57,7 @@ void TShortCutHintWindow::Paint() {
 
 void TShortCutHintWindow::Resize() {
     THintWindow::Resize();
+    GetCanvas()->GetFont()->Assign(GetFont());
     Integer Wide = GetCanvas()->TextWidth("O") + 8;
     if (GetWidth() < Wide) SetWidth(Wide);
 }

@@ -81,6 +81,30 @@ TEST_F(AdvGlowButtonTest, VersionAndDefaults) {
     EXPECT_EQ(Fresh->GetSpacing(), 2);
     EXPECT_TRUE(Fresh->GetRounded());
     EXPECT_FALSE(Fresh->GetControlStyle().Contains(csDoubleClicks));
+    EXPECT_EQ(Fresh->GetShortCutHintPos(), shpTop);
+}
+
+TEST_F(AdvGlowButtonTest, AssignCopiesTheButtonsSettings) {
+    TAdvGlowButton* Source = Button();
+    auto* Menu = new TPopupMenu(Form);
+    Source->SetPopupMenu(Menu);
+    Source->SetDragMode(dmAutomatic);
+    Source->GetConstraints()->SetMaxWidth(120);
+    Source->SetShortCutHint("B");
+    Source->SetShortCutHintPos(shpBelowBottom);
+    Source->SetCaption("Backup");
+    Source->SetRounded(false);
+    Source->SetSpacing(5);
+    TAdvGlowButton* Copy = Button(150, 10);
+    Copy->Assign(Source);
+    EXPECT_EQ(Copy->GetPopupMenu(), Menu);
+    EXPECT_EQ(Copy->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Copy->GetConstraints()->GetMaxWidth(), 120);
+    EXPECT_EQ(Copy->GetShortCutHint(), "B");
+    EXPECT_EQ(Copy->GetShortCutHintPos(), shpBelowBottom);
+    EXPECT_EQ(Copy->GetCaption(), "Backup");
+    EXPECT_FALSE(Copy->GetRounded());
+    EXPECT_EQ(Copy->GetSpacing(), 5);
 }
 
 TEST_F(AdvGlowButtonTest, DownFollowsStyleAndGroup) {
@@ -429,6 +453,176 @@ TEST_F(AdvGlowButtonPaintTest, HotAndDisabledButtonsTakeTheirOwnImageLists) {
         EXPECT_EQ(Pixel(B, 50, 20), C.Expected) << C.Name;
         B->Free();
     }
+}
+
+TEST_F(AdvGlowButtonTest, ContainerHooksSeeKeysClicksDropDownsAndSizes) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetTabStop(true);
+    B->SetFocus();
+    LRESULT Plain = B->Perform(WM_GETDLGCODE, 0, 0);
+    std::vector<std::string> Log;
+    B->SetOnInternalKeyDown([&](TObject* Sender, Word& Key, TShiftState) {
+        EXPECT_EQ(Sender, B);
+        Log.push_back("key " + std::to_string(Key));
+    });
+    B->SetOnInternalClick([&](TObject*) { Log.push_back("hook click"); });
+    B->SetOnInternalDropDown([&](TObject*) { Log.push_back("hook dropdown"); });
+    struct TEvents : TObject {
+        std::vector<std::string>* Log;
+        void Click(TObject*) { Log->push_back("OnClick"); }
+        void DropDown(TObject*) { Log->push_back("OnDropDown"); }
+    } Events;
+    Events.Log = &Log;
+    B->SetOnClick(TNotifyEvent(&Events, &TEvents::Click));
+    B->SetOnDropDown(TNotifyEvent(&Events, &TEvents::DropDown));
+    EXPECT_EQ(B->Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS) << "a hooked button wants the arrows";
+    EXPECT_NE(Plain, DLGC_WANTARROWS);
+    B->Perform(WM_KEYDOWN, VK_LEFT, 0);
+    B->Perform(WM_KEYUP, VK_LEFT, 0);
+    B->Click();
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("Item");
+    Menu->GetItems()->Add(Item);
+    B->SetDropDownMenu(Menu);
+    B->Perform(WM_KEYDOWN, VK_F4, 0);
+    B->Perform(WM_KEYUP, VK_F4, 0);
+    EXPECT_EQ(Log, (std::vector<std::string>{"key 37", "hook click", "OnClick", "hook dropdown", "OnDropDown",
+                                             "key 115"}));
+
+    // The size hook has the last word on an auto-sized button's size.
+    B->SetOnSetButtonSize([](TObject*, Integer& W, Integer& H) {
+        EXPECT_EQ(W, 3 * 2 + 16 + 2 + 2);
+        W += 7, H = 30;
+    });
+    auto* List = new TImageList(Form);
+    List->SetWidth(16);
+    List->SetHeight(16);
+    TBitmap Image;
+    Image.SetWidth(16);
+    Image.SetHeight(16);
+    List->Add(&Image, nullptr);
+    B->SetShowCaption(false);
+    B->SetImages(List);
+    B->SetImageIndex(0);
+    B->SetAutoSize(true);
+    PumpMessages();
+    EXPECT_EQ(B->GetWidth(), 26 + 7);
+    EXPECT_EQ(B->GetHeight(), 30);
+}
+
+TEST_F(AdvGlowButtonTest, WideCaptionStandsInForAnEmptyCaption) {
+    Form->Show();
+    TAdvGlowButton* B = Button();
+    B->SetAutoSize(true);
+    PumpMessages();
+    int Bare = B->GetWidth();
+    B->SetWideCaption(u"&Wide caption");
+    PumpMessages();
+    int Wide = B->GetWidth();
+    EXPECT_GT(Wide, Bare + 30) << "the wide caption is measured";
+    B->SetCaption("X");
+    PumpMessages();
+    EXPECT_LT(B->GetWidth(), Wide) << "a caption of its own wins";
+    B->SetCaption("");
+    PumpMessages();
+    EXPECT_EQ(B->GetWidth(), Wide);
+}
+
+TEST(AdvGlowButtonPlacement, CaptionAndImagePositionsPerLayout) {
+    struct TCase {
+        TButtonLayout Layout;
+        bool Gdi;
+        Integer D, C, H;
+        REAL BoxX, Wb, Hb;
+        REAL L, M, N, O;
+        Integer IX, IY;
+    };
+    const TCase Cases[] = {
+        // layout                gdi    D   C   H   box X  Wb    Hb    L   M   N   O   IX  IY
+        {blGlyphLeft, false, 18, 16, 41, 30.4f, 40.6f, 17, 20, 0, 80, 41, 21, 12},
+        {blGlyphLeft, true, 18, 16, 41, 30.4f, 40.6f, 17, 20, 0, 80, 41, 30, 12},
+        {blGlyphLeft, true, 0, 16, 41, 22.5f, 40, 17, 2, 0, 98, 41, 22, 12}, // half to even
+        {blGlyphLeft, false, 18, 16, 41, 5, 40, 17, 20, 0, 80, 41, 2, 12},   // at least 2
+        {blGlyphTop, false, 16, 18, 41, 0, 40, 9, 0, 18, 100, 21, 42, 6},
+        {blGlyphTop, true, 16, 18, 41, 0, 40, 9, 0, 18, 100, 21, 42, 2},
+        {blGlyphRight, false, 18, 16, 41, 0, 40.6f, 17, 2, 0, 78, 41, 65, 12},
+        {blGlyphRight, false, 18, 16, 41, 0, 90, 17, 2, 0, 78, 41, 82, 12}, // pushed to W - D - 2
+        {blGlyphBottom, false, 16, 16, 41, 0, 40, 17, 0, 2, 100, 23, 42, 22},
+        {blGlyphBottom, true, 16, 16, 41, 0, 40, 17, 0, 2, 100, 23, 42, 25},
+        {blGlyphBottom, true, 16, 16, 41, 0, 40, 20, 0, 2, 100, 23, 42, 23}, // pushed to H - C - 2
+        {blGlyphLeftAdjusted, true, 18, 16, 41, 30.4f, 40, 17, 20, 0, 80, 41, 21, 12},
+        {blGlyphRightAdjusted, false, 18, 16, 41, 0, 40, 17, 2, 0, 78, 41, 82, 12},
+        {blGlyphTopAdjusted, false, 16, 18, 41, 0, 40, 17, 0, 18, 100, 21, 42, 2},
+        {blGlyphBottomAdjusted, false, 16, 16, 41, 0, 40, 17, 0, 2, 100, 23, 42, 23},
+        {blGlyphBottomAdjusted, true, 16, 16, 80, 0, 40, 17, 0, 2, 100, 60, 42, 59},
+    };
+    for (const TCase& C : Cases) {
+        TGPRectF Box = MakeRect(C.BoxX, 0, C.Wb, C.Hb);
+        TGlowCaptionPlace P =
+            PlaceGlowCaption(C.Layout, TRect{0, 0, 100, C.H}, 100, C.H, C.D, C.C, Box, 2, C.Gdi);
+        std::string Name =
+            std::to_string(C.Layout) + (C.Gdi ? " gdi" : " gdi+") + " box " + std::to_string(C.BoxX);
+        EXPECT_FLOAT_EQ(P.L, C.L) << Name;
+        EXPECT_FLOAT_EQ(P.M, C.M) << Name;
+        EXPECT_FLOAT_EQ(P.N, C.N) << Name;
+        EXPECT_FLOAT_EQ(P.O, C.O) << Name;
+        EXPECT_EQ(P.IX, C.IX) << Name;
+        EXPECT_EQ(P.IY, C.IY) << Name;
+    }
+}
+
+class TToolImageButton : public TAdvGlowButton {
+public:
+    using TAdvGlowButton::TAdvGlowButton;
+    Integer Size = 6;
+
+protected:
+    void GetToolImage(TBitmap* Bitmap) override {
+        EXPECT_EQ(Bitmap->GetWidth(), 1) << "a fresh 1 x 1 bitmap every paint";
+        Bitmap->SetWidth(Size);
+        Bitmap->SetHeight(Size);
+        Bitmap->GetCanvas()->GetBrush()->SetColor(clLime);
+        Bitmap->GetCanvas()->FillRect(TRect{0, 0, Size, Size});
+    }
+};
+
+TEST_F(AdvGlowButtonPaintTest, ToolImageIsDrawnBeforeThePictureAndOnlyFrom2x2) {
+    struct TCase {
+        Integer Size;
+        bool Drawn;
+    };
+    for (TCase C : {TCase{6, true}, TCase{1, false}}) {
+        auto* B = new TToolImageButton(Form);
+        B->Size = C.Size;
+        B->SetParent(Form);
+        B->SetBounds(10, 10, 100, 41);
+        Form->Show();
+        B->Repaint();
+        PumpMessages();
+        // Centred: ((100 - 6) div 2, (41 - 6) div 2).
+        for (auto [X, Y] : {std::pair{47, 17}, std::pair{52, 22}})
+            EXPECT_EQ(Pixel(B, X, Y) == 0x00FF00u, C.Drawn) << C.Size << " at " << X << "," << Y;
+        EXPECT_NE(Pixel(B, 46, 17), 0x00FF00u);
+        EXPECT_NE(Pixel(B, 53, 22), 0x00FF00u);
+        B->Free();
+    }
+}
+
+TEST_F(AdvGlowButtonPaintTest, TransparentButtonShowsTheParentsGraphicControls) {
+    auto* Shape = new TShape(Form);
+    Shape->SetParent(Form);
+    Shape->SetBounds(10, 10, 100, 41);
+    Shape->GetBrush()->SetColor(clRed);
+    Shape->GetPen()->SetColor(clRed);
+    TAdvGlowButton* B = Button();
+    B->SetTransparent(true);
+    Form->Show();
+    B->Repaint();
+    PumpMessages();
+    EXPECT_EQ(Pixel(B, 50, 20), 0x0000FFu) << "the shape behind the button";
+    EXPECT_EQ(Pixel(B, 3, 3), 0x0000FFu);
 }
 
 TEST(ShortCutHintWindow, WidensToTheLetterOPlusEight) {

@@ -36,6 +36,9 @@ protected:
     }
     void TearDown() override {
         Form->Free();
+        // The application's hidden window (the hint timer's) dies with the
+        // window system, so the application goes too.
+        DoneApplication();
         TestResetWindowSystem();
     }
     TJvTransparentButton* NewButton(int Left, int Top, int W, int H) {
@@ -577,4 +580,84 @@ TEST_F(JvTransparentButtonTest, HintShowsWithTheButtonsColour) {
         Application->OnShowHint = nullptr;
         Move(B, 250, 180);
     }
+}
+
+TEST_F(JvTransparentButtonTest, PublishesWhatFormsStream) {
+    auto* B = new TJvTransparentButton(nullptr);
+    for (const char* Name : {"Action",
+                             "Align",
+                             "Anchors",
+                             "Constraints",
+                             "Caption",
+                             "Enabled",
+                             "Font",
+                             "ParentFont",
+                             "ParentShowHint",
+                             "PopupMenu",
+                             "ShowHint",
+                             "Visible",
+                             "OnClick",
+                             "OnDragDrop",
+                             "OnDragOver",
+                             "OnEndDrag",
+                             "OnMouseDown",
+                             "OnMouseMove",
+                             "OnMouseUp",
+                             "OnStartDrag",
+                             "DropDownMenu",
+                             "DropArrow",
+                             "HotTrack",
+                             "HotTrackFontOptions",
+                             "OnDropDownMenu",
+                             "BorderWidth",
+                             "Color",
+                             "Images",
+                             "KeepMouseLeavePressed",
+                             "PressOffset",
+                             "ShowPressed",
+                             "Spacing",
+                             "WordWrap",
+                             "OnMouseLeave",
+                             "OnParentColorChange"})
+        EXPECT_TRUE(IsPublishedProp(B, Name)) << Name;
+    B->Free();
+}
+
+TEST_F(JvTransparentButtonTest, OpaqueFaceTakesTheParentsColourUntilItHasItsOwn) {
+    TJvTransparentButton* B = NewButton(10, 10, 60, 24);
+    B->SetFrameStyle(fsNone);
+    B->SetTransparent(false);
+    Form->SetColor(clMaroon);
+    EXPECT_EQ(static_cast<COLORREF>(clMaroon), Pixel(B, 30, 12));
+    B->SetColor(clTeal);
+    EXPECT_EQ(static_cast<COLORREF>(clTeal), Pixel(B, 30, 12));
+    Form->SetColor(clNavy);
+    EXPECT_EQ(static_cast<COLORREF>(clTeal), Pixel(B, 30, 12)) << "its own colour stays";
+}
+
+TEST_F(JvTransparentButtonTest, DisabledCaptionIsEmbossed) {
+    TJvTransparentButton* B = NewButton(10, 10, 80, 24);
+    B->SetFrameStyle(fsNone);
+    B->SetTransparent(false);
+    B->SetColor(clWhite);
+    B->GetFont()->SetColor(clRed);
+    B->GetFont()->SetSize(14);
+    B->GetFont()->SetStyle(TFontStyles{fsBold});
+    B->SetCaption("MMMM");
+    B->SetEnabled(false);
+    int Shadow = 0, Red = 0;
+    for (int Y = 0; Y < 24; ++Y)
+        for (int X = 0; X < 80; ++X) {
+            const COLORREF P = Pixel(B, X, Y);
+            Shadow += P == Sys(clBtnShadow);
+            Red += P == 0x0000FF;
+        }
+    EXPECT_GT(Shadow, 10) << "the caption in the shadow colour";
+    EXPECT_EQ(0, Red) << "not in the font's colour";
+    B->SetEnabled(true);
+    Red = 0;
+    for (int Y = 0; Y < 24; ++Y)
+        for (int X = 0; X < 80; ++X)
+            Red += Pixel(B, X, Y) == 0x0000FF;
+    EXPECT_GT(Red, 10);
 }

@@ -244,8 +244,11 @@ private:
             B->SetCaption("Push");
             B->GetLookAndFeel()->SetKind(Kinds[Column]);
             TBitmap Glyph(16, 16);
-            Glyph.GetCanvas()->GetBrush()->SetColor(clGreen);
+            // A green square on olive, the colour glyphs leave transparent.
+            Glyph.GetCanvas()->GetBrush()->SetColor(clOlive);
             Glyph.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+            Glyph.GetCanvas()->GetBrush()->SetColor(clGreen);
+            Glyph.GetCanvas()->FillRect(TRect{2, 2, 14, 14});
             B->SetGlyph(&Glyph);
             B->OnClick = [this](TObject*) { ++PushButtonClicks; };
             PushButtons[Column] = B;

@@ -224,6 +224,8 @@ public:
     bool FindRecord(bool Restart, bool GoForward) override;
     void SetFiltered(bool Value) override;
     void SetFilterText(const AnsiString& Value) override;
+    // The filter is compiled with its options: a change compiles it again.
+    void SetFilterOptions(TFilterOptions Value) override;
     void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
     TUpdateStatus GetUpdateStatus() override;
     void DataEvent(TDataEvent Event, TDataEventInfo Info) override;

@@ -181,6 +181,15 @@ void TkbmCustomMemTable::SetFilterText(const AnsiString& Value) {
     if (GetFiltered()) First();
 }
 
+void TkbmCustomMemTable::SetFilterOptions(TFilterOptions Value) {
+    if (Value == GetFilterOptions()) return;
+    TDataSet::SetFilterOptions(Value);
+    if (!GetActive() || !FFilterParser) return;
+    CompileFilter(GetFilter(), Value);
+    UpdateFilterFlag();
+    if (GetFiltered()) First();
+}
+
 void TkbmCustomMemTable::SetOnFilterRecord(const TFilterRecordEvent& Value) {
     TDataSet::SetOnFilterRecord(Value);
     UpdateFilterFlag();

@@ -29,3 +29,6 @@ class TcxFilterCriteria;
 class TcxDataFilterCriteria;
 class TcxFilterValueList;
 class TcxDataFilterValueList;
+class TcxDataSummary;
+class TcxDBDataSelection;
+class TcxDBDataFilterCriteria;

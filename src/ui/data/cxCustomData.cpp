@@ -6,14 +6,15 @@
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/data/cxDataControllerInfo.h"
-#include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataField.h"
+#include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataKeys.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataRelations.h"
 #include "ui/data/cxDataSearch.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/data/cxDataSummary.h"
 #include "ui/data/cxGuards.h"
 
 const TResStringRec cxSDataItemExistError = {0, "cxSDataItemExistError", "Item already exists"};
@@ -47,10 +48,13 @@ TcxCustomDataController::TcxCustomDataController(TComponent* AOwner) : FOwner(AO
     FFilter = std::make_unique<TcxDataFilterCriteria>(this);
 }
 
-void TcxCustomDataController::SetFilterCriteria(TcxDataFilterCriteria* AFilter) { FFilter.reset(AFilter); }
+void TcxCustomDataController::SetFilterCriteria(TcxDataFilterCriteria* AFilter) {
+    FFilter.reset(AFilter);
+}
 
 TcxCustomDataController::~TcxCustomDataController() {
     FDestroying = true;
+    FSummary.reset();
     FFilter.reset();
     if (FNotifier) FNotifier.release()->Free();
     // The search reports its end; nobody is left to hear it.
@@ -97,6 +101,20 @@ void TcxCustomDataController::Assign(TPersistent* Source) {
     OnGroupingChanged = S->OnGroupingChanged;
     OnRecordChanged = S->OnRecordChanged;
     OnSortingChanged = S->OnSortingChanged;
+    if (S->FSummary) GetSummary()->Assign(S->FSummary.get());
+}
+
+TcxDataSummary* TcxCustomDataController::GetSummary() {
+    if (!FSummary) FSummary = std::make_unique<TcxDataSummary>(this);
+    return FSummary.get();
+}
+
+TCollectionItemClass TcxCustomDataController::GetSummaryItemClass() {
+    return TcxDataSummaryItem::ClassRef();
+}
+
+TCollectionItemClass TcxCustomDataController::GetSummaryGroupItemLinkClass() {
+    return TcxDataSummaryGroupItemLink::ClassRef();
 }
 
 TPersistent* TcxCustomDataController::GetOwner() {
@@ -105,6 +123,7 @@ TPersistent* TcxCustomDataController::GetOwner() {
 
 void TcxCustomDataController::Loaded() {
     if (FDataChangeDeferred) DoDataChanged();
+    if (FAfterSummaryDeferred && FSummary) FSummary->DoAfterSummary();
     FAfterSummaryDeferred = false;
 }
 

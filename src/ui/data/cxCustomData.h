@@ -9,6 +9,7 @@
 // internal records; cxNoRecordIndex (0x80000001) for none.
 #pragma once
 
+#include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Persistent.h"
@@ -423,6 +424,10 @@ public:
     virtual TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject*) { return nullptr; }
     virtual void SyncDetailToMaster() {}
     bool GetInDetailLink() const { return FInDetailLink; }
+    // Detail controllers exist for the relations of the pattern.
+    bool HasDetailControllers() { return HasPatternDetailControllers(); }
+    // Every record's detail state (expansion, clones) goes.
+    void ClearDetailObjects();
 
     // --- parts and state ---------------------------------------------------
     TcxDataStorage* GetDataStorage() const { return FDataStorage.get(); }
@@ -434,6 +439,12 @@ public:
     TcxDataFilterCriteria* GetFilter() const { return FFilter.get(); }
     void SetFilterCriteria(TcxDataFilterCriteria* AFilter);
     TcxDataSelection* GetSelection();
+    // Created on first use, of the controller's own summary item classes.
+    TcxDataSummary* GetSummary();
+    bool HasSummary() const { return FSummary != nullptr; }
+    virtual TCollectionItemClass GetSummaryItemClass();
+    virtual TCollectionItemClass GetSummaryGroupItemLinkClass();
+    void SetAfterSummaryDeferred(bool Value) { FAfterSummaryDeferred = Value; }
     TcxDataControllerOptions GetOptions() const { return FOptions; }
     void SetOptions(const TcxDataControllerOptions& Value);
     bool GetFocusedSelected() const { return FFocusedSelected; }
@@ -504,6 +515,7 @@ private:
     bool FRecordsLoaded = false;
     std::unique_ptr<TcxCustomDataFieldList> FFields;
     std::unique_ptr<TcxDataFilterCriteria> FFilter;
+    std::unique_ptr<TcxDataSummary> FSummary;
     bool FFocusedSelected = true;
     TcxCustomDataField* FIncrementalFilterField = nullptr;
     AnsiString FIncrementalFilterText;

@@ -208,6 +208,23 @@ void TcxCustomDataController::ClearDetailLinkObject(Integer RecordIndex, Integer
     Change(dccDetail);
 }
 
+void TcxCustomDataController::ClearDetailObjects() {
+    if (!FRelations || !FRelations->GetDetailObjectField()) return;
+    BeginUpdate();
+    TcxCallOutGuard Guard([this] { EndUpdate(); });
+    for (Integer R = 0; R < GetRecordCount(); ++R) {
+        TcxDetailObject* D = GetDetailObject(R);
+        if (!D) continue;
+        for (auto& Info : D->LinkObjects)
+            if (Info && Info->LinkObject)
+                if (TcxCustomDataController* Clone = GetDetailDataControllerByLinkObject(Info->LinkObject))
+                    Clone->SetMasterRelation(nullptr, -1);
+        SetDetailObject(R, nullptr);
+        D->Free();
+        Change(dccDetail);
+    }
+}
+
 void TcxCustomDataController::ClearDetailLinkObjects() {
     BeginUpdate();
     TcxCallOutGuard Guard([this] { EndUpdate(); });

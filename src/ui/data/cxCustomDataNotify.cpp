@@ -1,6 +1,7 @@
 // Loading records and reporting changes: locks, change flags, the merge of
 // data changes and the order of dispatch.
 #include "ui/data/cxCustomData.h"
+#include "ui/data/cxDataSummary.h"
 
 #include "ui/data/cxDataSearch.h"
 
@@ -170,6 +171,7 @@ void TcxCustomDataController::FieldRemoved(TcxCustomDataField* Field) {
     if (Field == FIncrementalFilterField) ResetIncrementalFilter();
     if (FSearch) FSearch->FieldRemoved(Field);
     if (FRelations) FRelations->RemoveDataField(Field);
+    if (FSummary) FSummary->RemoveField(Field);
 }
 
 void TcxCustomDataController::RemoveNotification(TComponent* AComponent) {

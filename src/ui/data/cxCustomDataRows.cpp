@@ -127,13 +127,13 @@ int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
     const TcxFieldSortKey& B = F->SortKeys[static_cast<std::size_t>(R2)];
     if (A.State != 2 || B.State != 2) return (A.State > B.State) - (A.State < B.State);
     switch (F->SortKeyKind) {
-    case skDifference:
+    case fskDifference:
         return static_cast<int>(A.I - B.I);
-    case skSignedInt:
+    case fskSignedInt:
         return (A.I > B.I) - (A.I < B.I);
-    case skFloat:
+    case fskFloat:
         return (A.D > B.D) - (A.D < B.D);
-    case skString:
+    case fskString:
         // Byte order: unequal prefixes decide as the whole strings would.
         if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
         return F->GetValueDef()->GetValueType()->CompareHeld(F->SortKeyHeld[static_cast<std::size_t>(R1)],

@@ -7,7 +7,10 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
+#include "ui/data/cxDBDataFilter.h"
 #include "ui/data/cxDBDataProvider.h"
+#include "ui/data/cxDBDataSelection.h"
+#include "ui/data/cxDBDataUtils.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataLocate.h"
 #include "ui/data/cxDataSearch.h"
@@ -18,21 +21,6 @@
 #include <functional>
 
 namespace {
-
-// Field names of a ";" list, blanks around each name dropped, empty ones
-// skipped.
-std::vector<AnsiString> SplitFieldNames(const AnsiString& Names) {
-    std::vector<AnsiString> Result;
-    std::size_t Start = 0;
-    while (Start <= Names.size()) {
-        std::size_t End = Names.find(';', Start);
-        if (End == AnsiString::npos) End = Names.size();
-        AnsiString Name = Trim(Names.substr(Start, End - Start));
-        if (!Name.empty()) Result.push_back(Name);
-        Start = End + 1;
-    }
-    return Result;
-}
 
 bool IsBytesType(TFieldType T) {
     switch (T) {
@@ -73,6 +61,8 @@ void TcxDBDataModeController::Assign(TPersistent* Source) {
     SetSmartRefresh(S->FSmartRefresh);
     FSyncInsert = S->FSyncInsert;
     SetSyncMode(S->FSyncMode);
+    OnDetailFirst = S->OnDetailFirst;
+    OnDetailIsCurrentQuery = S->OnDetailIsCurrentQuery;
 }
 
 void TcxDBDataModeController::SetGridMode(bool Value) {
@@ -137,9 +127,12 @@ void TcxDBDataField::RemoveNotification(TComponent* AComponent) {
     if (AComponent != FField) return;
     TcxDBDataProvider* P = GetDBDataController()->GetDBProvider();
     TDataSet* DS = P->GetDataSet();
+    // Fields freed while the data set is re-opened inside First (a detail
+    // query): the load that follows binds the new ones.
+    if (P->GetInFirst() && P->GetDataLink()->GetActive() && DS && !DS->GetActive())
+        P->SetFieldsRecreated(true);
     FField = nullptr;
-    if (P->GetLockCount() == 0) P->ReloadData();
-    (void)DS;
+    if (P->GetLockCount() == 0) P->ReloadData(1);
 }
 
 bool TcxDBDataField::CanValueBeHeld(Integer ValueSource) {
@@ -210,7 +203,8 @@ void TcxDBDataField::SetFieldName(const AnsiString& Value, bool IsLookupKeys) {
     TcxDBDataController* C = GetDBDataController();
     ClearSubFields();
     if (!IsLookupKeys) FFieldName = Value;
-    const std::vector<AnsiString> Names = SplitFieldNames(Value);
+    std::vector<AnsiString> Names;
+    SplitFieldNames(Value, Names);
     if (IsLookupKeys || Names.size() > 1) {
         C->BeginUpdate();
         TcxCallOutGuard Guard([C] { C->EndUpdate(); });
@@ -251,11 +245,178 @@ void TcxDBDataField::SetFieldName(const AnsiString& Value, bool IsLookupKeys) {
         C->DoValueTypeClassChanged(GetIndex());
 }
 
+// --- TcxDBDataSummaryItem ----------------------------------------------------
+
+TcxDBDataSummaryItem::~TcxDBDataSummaryItem() {
+    TcxDBDataField* F = FDataField;
+    FDataField = nullptr;
+    delete F;
+}
+
+void TcxDBDataSummaryItem::Published(TPublisher& P) {
+    P.Prop("FieldName", &TcxDBDataSummaryItem::GetFieldName, &TcxDBDataSummaryItem::SetFieldName);
+}
+
+void TcxDBDataSummaryItem::Assign(TPersistent* Source) {
+    TcxDataSummaryItem::Assign(Source);
+    if (auto* S = dynamic_cast<TcxDBDataSummaryItem*>(Source)) SetFieldName(S->FFieldName);
+}
+
+TcxCustomDataField* TcxDBDataSummaryItem::GetDataField() {
+    return FDataField ? FDataField : TcxDataSummaryItem::GetDataField();
+}
+
+bool TcxDBDataSummaryItem::ForgetField(TcxCustomDataField* AField) {
+    bool Forgot = TcxDataSummaryItem::ForgetField(AField);
+    if (AField && AField == FDataField) {
+        FDataField = nullptr;
+        Forgot = true;
+    }
+    return Forgot;
+}
+
+void TcxDBDataSummaryItem::SetFieldName(const AnsiString& Value) {
+    if (FFieldName == Value) return;
+    FFieldName = Value;
+    auto* C = dynamic_cast<TcxDBDataController*>(GetDataController());
+    if (!C) return;
+    if (!Value.empty()) {
+        if (!FDataField) FDataField = static_cast<TcxDBDataField*>(C->AddInternalField());
+        FDataField->SetFieldName(Value);
+        C->UpdateField(FDataField);
+    } else if (FDataField) {
+        TcxDBDataField* F = FDataField;
+        FDataField = nullptr;
+        delete F;
+        C->Change(dccData);
+    }
+    Changed(true);
+}
+
 // --- TcxDBDataController ----------------------------------------------------
 
 TcxDBDataController::TcxDBDataController(TComponent* AOwner) : TcxCustomDataController(AOwner) {
     SetDataProvider(new TcxDBDataProvider(this));
     FDataModeController = std::make_unique<TcxDBDataModeController>(this);
+    SetFilterCriteria(new TcxDBDataFilterCriteria(this));
+    GetDataControllerInfo()->SetSelection(new TcxDBDataSelection(this));
+}
+
+// --- grid-mode selection ------------------------------------------------------
+
+const TResStringRec cxSDBNotInGridMode = {0, "cxSDBNotInGridMode", "DataController not in GridMode"};
+
+TcxDBDataSelection* TcxDBDataController::GetDBSelection() {
+    return static_cast<TcxDBDataSelection*>(GetDataControllerInfo()->GetSelection());
+}
+
+Variant TcxDBDataController::GetRecordId(Integer RecordIndex) {
+    if (!IsGridMode()) return TcxCustomDataController::GetRecordId(RecordIndex);
+    return Variant(GetDBSelection()->GetRowBookmark(RecordIndex));
+}
+
+Integer TcxDBDataController::GetSelectedRowIndex(Integer Index) {
+    if (!IsGridMode() || IsSingleSelect()) return TcxCustomDataController::GetSelectedRowIndex(Index);
+    TcxDBDataSelection* S = GetDBSelection();
+    const TBookmarkStr& B = S->GetBookmark(Index);
+    const Integer Rows = GetRowCount();
+    if (Rows == 0) return -1;
+    TcxDBDataProvider* P = GetDBProvider();
+    if (P->CompareBookmarks(B, S->GetRowBookmark(0)) < 0 ||
+        P->CompareBookmarks(B, S->GetRowBookmark(Rows - 1)) > 0)
+        return -1;
+    for (Integer R = 0; R < Rows; ++R)
+        if (S->GetRowBookmark(R) == B) return R;
+    return -1;
+}
+
+Integer TcxDBDataController::GetSelectionAnchorRowIndex() {
+    return IsGridMode() ? -1 : TcxCustomDataController::GetSelectionAnchorRowIndex();
+}
+
+bool TcxDBDataController::IsSelectionAnchorExist() {
+    if (!IsGridMode()) return TcxCustomDataController::IsSelectionAnchorExist();
+    return !GetDBSelection()->GetAnchorBookmark().empty();
+}
+
+void TcxDBDataController::SelectAll() {
+    if (!IsGridMode()) {
+        TcxCustomDataController::SelectAll();
+        return;
+    }
+    if (!IsSingleSelect()) GetDBSelection()->SelectAll();
+}
+
+void TcxDBDataController::SelectFromAnchor(Integer RowIndex, bool KeepSelection) {
+    if (!IsGridMode()) {
+        TcxCustomDataController::SelectFromAnchor(RowIndex, KeepSelection);
+        return;
+    }
+    GetDataControllerInfo()->CheckRowIndex(RowIndex);
+    if (IsSelectionAnchorExist())
+        GetDBSelection()->SelectFromAnchor(GetDBSelection()->GetRowBookmark(RowIndex), KeepSelection);
+}
+
+void TcxDBDataController::SetSelectionAnchor(Integer RowIndex) {
+    if (!IsGridMode()) {
+        TcxCustomDataController::SetSelectionAnchor(RowIndex);
+        return;
+    }
+    GetDataControllerInfo()->CheckRowIndex(RowIndex);
+    GetDBSelection()->SetAnchorBookmark(GetDBSelection()->GetRowBookmark(RowIndex));
+}
+
+TBookmarkStr TcxDBDataController::GetSelectedBookmark(Integer Index) {
+    if (!IsGridMode()) throw EcxInvalidDataControllerOperation(LoadResString(&cxSDBNotInGridMode));
+    if (IsSingleSelect()) {
+        const Integer Row = GetFocusedRowIndex();
+        return Row >= 0 ? GetDBSelection()->GetRowBookmark(Row) : TBookmarkStr();
+    }
+    return GetDBSelection()->GetBookmark(Index);
+}
+
+TBookmarkStr TcxDBDataController::GetAnchorBookmark() {
+    if (!IsGridMode()) throw EcxInvalidDataControllerOperation(LoadResString(&cxSDBNotInGridMode));
+    return GetDBSelection()->GetAnchorBookmark();
+}
+
+bool TcxDBDataController::ExecuteAction(TObject* Action) {
+    return TcxCustomDataController::ExecuteAction(Action) ||
+           GetDBProvider()->GetDataLink()->ExecuteAction(Action);
+}
+
+bool TcxDBDataController::UpdateAction(TObject* Action) {
+    return TcxCustomDataController::UpdateAction(Action) ||
+           GetDBProvider()->GetDataLink()->UpdateAction(Action);
+}
+
+TcxDBDataFilterCriteria* TcxDBDataController::GetDBFilter() const {
+    return static_cast<TcxDBDataFilterCriteria*>(GetFilter());
+}
+
+AnsiString TcxDBDataController::GetFilterItemFieldName(TObject* AItem) {
+    auto* F = dynamic_cast<TcxDBDataField*>(GetFields()->FieldByItem(AItem));
+    if (!F || !F->GetField()) return AnsiString();
+    const bool IgnoreOrigin = GetDBFilter()->GetIgnoreOrigin();
+    if (!F->IsLookup()) return GetFilterFieldName(F->GetField(), IgnoreOrigin);
+    AnsiString Names;
+    for (Integer I = 0; I < F->GetFieldCount(); ++I) {
+        if (I > 0) Names += ";";
+        Names += GetFilterFieldName(F->GetSubField(I)->GetField(), IgnoreOrigin);
+    }
+    return Names;
+}
+
+Variant TcxDBDataController::GetFilterDataValue(Integer RecordIndex, TcxCustomDataField* Field) {
+    auto* F = dynamic_cast<TcxDBDataField*>(Field);
+    if (!F || !F->IsLookup()) return TcxCustomDataController::GetFilterDataValue(RecordIndex, Field);
+    const Integer Count = F->GetFieldCount();
+    if (Count == 0) return Null();
+    if (Count == 1) return GetFieldValue(RecordIndex, F->GetSubField(0));
+    std::vector<Variant> Values;
+    for (Integer I = 0; I < Count; ++I)
+        Values.push_back(GetFieldValue(RecordIndex, F->GetSubField(I)));
+    return VarArrayOf(Values);
 }
 
 TcxDBDataController::~TcxDBDataController() {
@@ -280,6 +441,7 @@ void TcxDBDataController::Assign(TPersistent* Source) {
     SetKeyFieldNames(S->FKeyFieldNames);
     SetDetailKeyFieldNames(S->FDetailKeyFieldNames);
     SetMasterKeyFieldNames(S->FMasterKeyFieldNames);
+    OnDetailHasChildren = S->OnDetailHasChildren;
 }
 
 TDataSource* TcxDBDataController::GetDataSource() const {
@@ -507,7 +669,9 @@ bool TcxDBDataController::CanFocusRecord(Integer RecordIndex) {
     {
         ScopeGuard End([P] { P->EndLocate(); });
         TDataSet* DS = GetDataSet();
-        if (!P->IsSyncMode()) {
+        const bool DetailSync = IsDetailMode() && GetDataModeController()->GetSyncDetails();
+        if (DetailSync && !FDetailClearing) RefreshDetailQuery();
+        if ((DetailSync && FDetailClearing) || !P->IsSyncMode()) {
             Result = TcxCustomDataController::CanFocusRecord(RecordIndex);
         } else if (RecordIndex < 0) {
             Result = false;
@@ -554,7 +718,8 @@ void TcxDBDataController::LoadData() {
 }
 
 bool TcxDBDataController::IsReloadNeeded() {
-    return TcxCustomDataController::IsReloadNeeded() || FBufferCountUpdating;
+    return TcxCustomDataController::IsReloadNeeded() || FBufferCountUpdating ||
+           (IsGridMode() && GetDetailMode() == 2 && IsDataSetOfOtherMaster());
 }
 
 void TcxDBDataController::DoDataLoaded() {
@@ -677,7 +842,10 @@ void TcxDBDataController::CheckFocusedRow() {
     TcxCallOutGuard Guard([this] { EndUpdate(); });
     TcxCustomDataController::CheckFocusedRow();
     TcxDBDataProvider* P = GetDBProvider();
-    if (!P->IsSyncMode() || !IsKeyNavigation()) return;
+    if (!P->IsSyncMode()) return;
+    if (IsPattern() && !P->GetInActiveChange() && !P->IsDataSetWalked() && !FSyncingMasterPos && !IsEditing())
+        SyncMasterPos();
+    if (!IsKeyNavigation()) return;
     const Integer R = FindRecordIndexByDataSetKey();
     if (R != P->GetCurrentRecordIndex()) {
         P->SetCurrentRecordIndex(R);
@@ -800,7 +968,7 @@ Variant TcxDBDataController::GetGroupingValue(Integer RecordIndex, TcxCustomData
 
 void TcxDBDataController::ForEachRow(bool SelectedRowsOnly, const TcxForEachRowProc& Proc) {
     TDataSet* DS = GetDataSet();
-    if (!IsGridMode() || !DS || (SelectedRowsOnly && !IsSingleSelect())) {
+    if (!IsGridMode() || !DS) {
         TcxCustomDataController::ForEachRow(SelectedRowsOnly, Proc);
         return;
     }
@@ -808,8 +976,18 @@ void TcxDBDataController::ForEachRow(bool SelectedRowsOnly, const TcxForEachRowP
         const Integer Row = GetFocusedRowIndex();
         if (Row >= 0) Proc(Row, GetRowInfo(Row));
     };
-    if (SelectedRowsOnly) {
+    if (SelectedRowsOnly && IsSingleSelect()) {
         Focused();
+        return;
+    }
+    if (SelectedRowsOnly) {
+        // The selected records may lie outside the window: each is visited
+        // where its bookmark takes the data set.
+        TcxDBDataSelection* S = GetDBSelection();
+        for (Integer I = 0; I < S->GetBookmarkCount(); ++I) {
+            DS->SetBookmarkStr(S->GetBookmark(I));
+            Focused();
+        }
         return;
     }
     DS->First();

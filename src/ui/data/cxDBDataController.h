@@ -4,9 +4,12 @@
 // and a data set that moves with the focused record and moves it.
 #pragma once
 
+#include "platform/db/DB.h"
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataField.h"
+#include "ui/data/cxDataSummary.h"
 
 #include <memory>
 #include <unordered_map>
@@ -16,7 +19,21 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TcxDBDataController;
+class TcxDBDataModeController;
 class TcxDBDataProvider;
+class TcxDBDataFilterCriteria;
+class TcxDBDataSelection;
+class TcxDBProviderDetailFilterAdapter;
+
+using TcxDBDataModeControllerDetailFirstEvent = TMethodPtr<void(
+    TcxDBDataModeController* Sender, TDataSet* ADataSet, const AnsiString& AMasterDetailKeyFieldNames,
+    const Variant& AMasterDetailKeyValues, bool& AReopened)>;
+using TcxDBDataModeControllerDetailIsCurrentQueryEvent =
+    TMethodPtr<bool(TcxDBDataModeController* Sender, TDataSet* ADataSet,
+                    const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues)>;
+using TcxDBDataDetailHasChildrenEvent = TMethodPtr<void(
+    TcxDBDataController* Sender, Integer ARecordIndex, Integer ARelationIndex,
+    const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues, bool& HasChildren)>;
 
 class TcxDBDataModeController : public TPersistent {
     K_CLASS(TcxDBDataModeController, TPersistent)
@@ -39,6 +56,12 @@ public:
     void SetSyncInsert(bool Value) { FSyncInsert = Value; }
     bool GetSyncMode() const { return FSyncMode; }
     void SetSyncMode(bool Value);
+    // Positions (or re-opens) the detail data set on the master key values.
+    virtual void DoDetailFirst(const AnsiString& ANames, const Variant& AValues, bool& AReopened);
+    virtual bool DoDetailIsCurrentQuery(const AnsiString& ANames, const Variant& AValues);
+
+    TcxDBDataModeControllerDetailFirstEvent OnDetailFirst;
+    TcxDBDataModeControllerDetailIsCurrentQueryEvent OnDetailIsCurrentQuery;
 
 private:
     TcxDBDataController* FDataController;
@@ -89,6 +112,26 @@ private:
     TcxDBDataField* FParentField = nullptr;
 };
 
+// The summary item of data-set controllers: besides an item it may name a
+// field of the data set, bound to an internal data field of its own.
+class TcxDBDataSummaryItem : public TcxDataSummaryItem {
+    K_CLASS(TcxDBDataSummaryItem, TcxDataSummaryItem)
+public:
+    explicit TcxDBDataSummaryItem(TCollection* Collection = nullptr) : TcxDataSummaryItem(Collection) {}
+    ~TcxDBDataSummaryItem() override;
+    static void Published(TPublisher& P);
+    void Assign(TPersistent* Source) override;
+    TcxCustomDataField* GetDataField() override;
+    bool ForgetField(TcxCustomDataField* AField) override;
+
+    const AnsiString& GetFieldName() const { return FFieldName; }
+    void SetFieldName(const AnsiString& Value);
+
+private:
+    AnsiString FFieldName;
+    TcxDBDataField* FDataField = nullptr;
+};
+
 class TcxDBDataController : public TcxCustomDataController {
     K_CLASS(TcxDBDataController, TcxCustomDataController)
 public:
@@ -97,6 +140,7 @@ public:
 
     TcxCustomDataField* CreateDataField() override;
     void Assign(TPersistent* Source) override;
+    TCollectionItemClass GetSummaryItemClass() override { return TcxDBDataSummaryItem::ClassRef(); }
 
     TcxDBDataProvider* GetDBProvider() const;
     TcxDBDataModeController* GetDataModeController() const { return FDataModeController.get(); }
@@ -107,9 +151,40 @@ public:
     const AnsiString& GetKeyFieldNames() const { return FKeyFieldNames; }
     void SetKeyFieldNames(const AnsiString& Value);
     const AnsiString& GetDetailKeyFieldNames() const { return FDetailKeyFieldNames; }
-    void SetDetailKeyFieldNames(const AnsiString& Value) { FDetailKeyFieldNames = Value; }
+    void SetDetailKeyFieldNames(const AnsiString& Value);
     const AnsiString& GetMasterKeyFieldNames() const { return FMasterKeyFieldNames; }
-    void SetMasterKeyFieldNames(const AnsiString& Value) { FMasterKeyFieldNames = Value; }
+    void SetMasterKeyFieldNames(const AnsiString& Value);
+
+    // --- master-detail over data sets (cxDBDataControllerDetails.cpp) ----------
+    // The names the detail data set is positioned on: DetailKeyFieldNames
+    // when MasterKeyFieldNames is set, else none.
+    AnsiString GetDetailKeyFieldNamesForPositioning() const;
+    // The master record's key values of a clone; unassigned when unknown.
+    const Variant& GetMasterKeyValues() const { return FMasterKeyValues; }
+    // The detail data set's current values of the detail key fields.
+    Variant GetDataSetDetailKeyValues();
+    // The detail data set's current record belongs to another master.
+    bool IsDataSetOfOtherMaster();
+    bool GetDetailClearing() const { return FDetailClearing; }
+    bool GetDetailFirst() const { return FDetailFirst; }
+    TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
+    TcxCustomDataRelation* CreateRelation(TcxCustomDataRelationList* AList, TObject* AItem) override;
+    void SetMasterRelation(TcxCustomDataRelation* Relation, Integer MasterRecordIndex) override;
+    bool CanFocusOtherRecord() override;
+    void DoStructureChanged() override;
+    // Every clone of this detail's relation loses the current-detail mark
+    // and its focus; this one takes the mark.
+    void MakeCurrentDetail();
+    // Refreshes the detail query in SQL mode.
+    void SyncDetailToMaster() override;
+    void RefreshDetailQuery();
+    // The detail data set moved by other means: the master rows follow.
+    // The detail controller of the master's focused record, or this one.
+    TcxDBDataController* SyncMasterPos();
+    // The provider in sync mode, key navigation, not editing, up the chain.
+    bool CanMasterFollow();
+
+    TcxDBDataDetailHasChildrenEvent OnDetailHasChildren;
     TcxDBDataField* GetKeyField() const { return FKeyField; }
 
     // The data set's field of an item (named so beside the item's data
@@ -156,6 +231,11 @@ public:
     void GetKeyFields(std::vector<TcxCustomDataField*>& List) override;
     bool IsProviderField(TcxCustomDataField* Field) override;
     bool IsKeyNavigation() override;
+    // Filter expressions name the data set's fields; a lookup is filtered by
+    // its key fields.
+    AnsiString GetFilterItemFieldName(TObject* AItem) override;
+    Variant GetFilterDataValue(Integer RecordIndex, TcxCustomDataField* Field) override;
+    TcxDBDataFilterCriteria* GetDBFilter() const;
     void LoadData() override;
     bool IsDataLoadNeeded() override { return true; }
     bool IsReloadNeeded() override;
@@ -168,11 +248,26 @@ public:
     void Loaded() override;
     void ChangeValueTypeClass(Integer ItemIndex, TcxValueTypeClass AValueTypeClass) override;
     void RefreshExternalData() override;
+    // Actions the controller does not take go to the data link.
+    bool ExecuteAction(TObject* Action) override;
+    bool UpdateAction(TObject* Action) override;
     void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex) override;
     void DeleteRecordInStorage(Integer RecordIndex) override;
     bool CanChangeDetailExpanding(Integer RecordIndex, bool Expanded) override;
     Variant GetGroupingValue(Integer RecordIndex, TcxCustomDataField* Field) override;
     void ForEachRow(bool SelectedRowsOnly, const TcxForEachRowProc& Proc) override;
+    // Grid mode selects by bookmarks (cxDBDataSelection.h).
+    Variant GetRecordId(Integer RecordIndex) override;
+    Integer GetSelectedRowIndex(Integer Index) override;
+    Integer GetSelectionAnchorRowIndex() override;
+    bool IsSelectionAnchorExist() override;
+    void SelectAll() override;
+    void SelectFromAnchor(Integer RowIndex, bool KeepSelection) override;
+    void SetSelectionAnchor(Integer RowIndex) override;
+    TcxDBDataSelection* GetDBSelection();
+    // Raise outside grid mode.
+    TBookmarkStr GetSelectedBookmark(Integer Index);
+    TBookmarkStr GetAnchorBookmark();
     // In grid mode the bookmark is the data set's.
     bool IsBookmarkAffected(Integer RecordIndex) override;
     void InternalClearBookmark() override;
@@ -206,4 +301,10 @@ private:
     bool FKeyIndexValid = false;
     bool FKeepKeyIndex = false;
     Integer FKeyIndexRecordCount = -1;
+    Variant FMasterKeyValues;
+    bool FDetailClearing = false;
+    bool FDetailFirst = false;
+    bool FInMasterSync = false;
+    bool FSyncingMasterPos = false;
+    void UpdateRelationKeyFields();
 };

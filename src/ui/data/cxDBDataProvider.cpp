@@ -5,6 +5,8 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDBDataController.h"
+#include "ui/data/cxDBDataRelations.h"
+#include "ui/data/cxDBDataSelection.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataUtils.h"
@@ -81,7 +83,7 @@ void TcxDBDataLink::FocusControl(TField** Field) {
 }
 
 void TcxDBDataLink::LayoutChanged() {
-    FProvider->ReloadData();
+    FProvider->ReloadData(3);
     LayoutChangePending = false;
 }
 
@@ -152,9 +154,14 @@ bool TcxDBDataProvider::IsOtherProviderInserting() {
 
 bool TcxDBDataProvider::IsSyncMode() {
     TDataSet* DS = GetDataSet();
-    return DS && DS->GetActive() &&
-           (IsGridMode() || GetDBDataController()->GetDataModeController()->GetSyncMode()) &&
-           !DS->IsUniDirectional();
+    TcxDBDataController* C = GetDBDataController();
+    const bool Base = DS && DS->GetActive() && (IsGridMode() || C->GetDataModeController()->GetSyncMode()) &&
+                      !DS->IsUniDirectional();
+    if (!C->IsDetailMode()) return Base;
+    if (!C->GetDataModeController()->GetSyncDetails()) return false;
+    if (C->GetDataModeController()->GetDetailInSQLMode()) return Base && IsDetailPositionOwner();
+    if (!IsKeyNavigation()) return Base && IsGridMode();
+    return Base;
 }
 
 bool TcxDBDataProvider::IsActive() {
@@ -174,7 +181,13 @@ bool TcxDBDataProvider::IsBOF() {
 
 bool TcxDBDataProvider::IsEOF() {
     TDataSet* DS = GetDataSet();
-    return !DS || DS->Eof();
+    if (!DS) return true;
+    TcxDBDataController* C = GetDBDataController();
+    if (!C->IsDetailMode() || IsGridMode()) return DS->Eof();
+    // A detail's rows end where the detail keys leave its master's values:
+    // the shared data set is ordered by them.
+    if (VarIsEmpty(C->GetMasterKeyValues()) || DS->Eof()) return true;
+    return !IsDataSetEditing() && C->IsDataSetOfOtherMaster();
 }
 
 bool TcxDBDataProvider::IsEditing() {
@@ -202,7 +215,20 @@ void TcxDBDataProvider::First() {
     FInFirst = true;
     ScopeGuard Clear([this] { FInFirst = false; });
     TcxCustomDataProvider::First();
-    if (TDataSet* DS = GetDataSet()) DS->First();
+    TDataSet* DS = GetDataSet();
+    if (!DS) return;
+    TcxDBDataController* C = GetDBDataController();
+    if (!C->IsDetailMode() || IsGridMode()) {
+        DS->First();
+        return;
+    }
+    if (!VarIsEmpty(C->GetMasterKeyValues())) {
+        bool Reopened = false;
+        C->GetDataModeController()->DoDetailFirst(C->GetDetailKeyFieldNamesForPositioning(),
+                                                  C->GetMasterKeyValues(), Reopened);
+        if (Reopened) SavePos();
+    }
+    if (C->GetDetailMode() == 2) C->MakeCurrentDetail();
 }
 
 void TcxDBDataProvider::Prior() {
@@ -402,7 +428,19 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& RecordIndexes)
 }
 
 void TcxDBDataProvider::DeleteSelection() {
-    TcxCustomDataProvider::DeleteSelection();
+    TDataSet* DS = GetDataSet();
+    if (!IsGridMode() || !DS) {
+        TcxCustomDataProvider::DeleteSelection();
+        return;
+    }
+    TcxDBDataSelection* S = GetDBDataController()->GetDBSelection();
+    DS->DisableControls();
+    ScopeGuard Enable([DS] { DS->EnableControls(); });
+    for (Integer I = S->GetBookmarkCount() - 1; I >= 0; --I) {
+        DS->SetBookmarkStr(S->GetBookmark(I));
+        DS->Delete();
+        S->Delete(I);
+    }
 }
 
 Variant TcxDBDataProvider::GetEditValue(Integer, TcxCustomDataField* Field, Integer ValueSource) {
@@ -446,7 +484,12 @@ void TcxDBDataProvider::AssignFieldValue(Integer, TcxCustomDataField* Field, con
 void TcxDBDataProvider::DoInitNewRecord(Integer RecordIndex, const std::vector<Variant>& GroupValues) {
     if (FInAppend || FInCanInitEditing || IsOtherProviderInserting()) {
         TcxCustomDataProvider::DoInitNewRecord(RecordIndex, GroupValues);
-        GetDBDataController()->DoNewRecordInitialized(RecordIndex);
+        TcxDBDataController* C = GetDBDataController();
+        const AnsiString Names = C->GetDetailKeyFieldNamesForPositioning();
+        if (C->GetOptions().Contains(dcoAssignMasterDetailKeys) && C->IsDetailMode() && !Names.empty() &&
+            !VarIsEmpty(C->GetMasterKeyValues()))
+            GetDataSet()->SetFieldValues(Names, C->GetMasterKeyValues());
+        C->DoNewRecordInitialized(RecordIndex);
     }
     RefreshEditedRecord();
 }
@@ -479,7 +522,27 @@ void TcxDBDataProvider::UnlockNotify() {
 }
 
 bool TcxDBDataProvider::GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex) {
-    return TcxCustomDataProvider::GetDetailHasChildren(RecordIndex, RelationIndex);
+    TcxDBDataController* C = GetDBDataController();
+    auto* R = dynamic_cast<TcxDBDataRelation*>(C->GetRelations()->GetItem(RelationIndex));
+    auto* Detail = R ? dynamic_cast<TcxDBDataController*>(R->GetDetailDataController()) : nullptr;
+    if (!Detail) return TcxCustomDataProvider::GetDetailHasChildren(RecordIndex, RelationIndex);
+    const Variant Values = R->GetMasterKeyValue(RecordIndex);
+    const AnsiString Names = Detail->GetDetailKeyFieldNamesForPositioning();
+    if (C->OnDetailHasChildren) {
+        bool HasChildren = true;
+        C->OnDetailHasChildren(C, RecordIndex, RelationIndex, Names, Values, HasChildren);
+        return HasChildren;
+    }
+    if (Detail->IsGridMode() || Detail->GetDataModeController()->GetDetailInSQLMode())
+        return TcxCustomDataProvider::GetDetailHasChildren(RecordIndex, RelationIndex);
+    TDataSet* DS = Detail->GetDataSet();
+    if (!DS || !DS->GetActive()) return false;
+    TcxDBDataProvider* P = Detail->GetDBProvider();
+    P->LockNotify();
+    ScopeGuard Unlock([P] { P->UnlockNotify(); });
+    P->SavePos();
+    ScopeGuard Restore([P] { P->RestorePos(); });
+    return DS->Locate(Names, Values, {});
 }
 
 Integer TcxDBDataProvider::GetGridModeBufferCount() {
@@ -567,6 +630,8 @@ void TcxDBDataProvider::DataScrolled(Integer Distance) {
     if (IsGridMode()) {
         FCurrentRecordIndex = FDataLink->GetActiveRecord();
         if (Distance != 0) C->DoGridModeDataScrolled();
+        // The window's records now stand for other rows.
+        if (C->HasDetailControllers()) C->ClearDetailObjects();
     } else {
         FCurrentRecordIndex += Distance;
     }
@@ -574,8 +639,19 @@ void TcxDBDataProvider::DataScrolled(Integer Distance) {
     if (IsGridMode() && GetDataSet() && GetDataSet()->IsSequenced()) C->DoGridModeScrolled();
 }
 
-void TcxDBDataProvider::ReloadData() {
-    TcxCustomDataProvider::ReloadData();
+void TcxDBDataProvider::ReloadData(Integer Kind) {
+    // While a provider of the data set walks it, a detail only rebinds its
+    // fields: the walk would be lost to a load in the middle of it.
+    TcxDBDataController* C = GetDBDataController();
+    if (C->IsDetailMode()) {
+        TDataSet* DS = GetDataSet();
+        for (TcxDBDataProvider* P : ProviderList())
+            if (P->GetDataSet() == DS && P->GetLockCount() > 0) {
+                if (IsActive()) C->UpdateFields();
+                return;
+            }
+    }
+    TcxCustomDataProvider::ReloadData(Kind);
 }
 
 bool TcxDBDataProvider::BookmarkValid(const TBookmarkStr& Bookmark) {
@@ -605,8 +681,21 @@ void TcxDBDataProvider::RefreshEditedRecord() {
 }
 
 void TcxDBDataProvider::RecordChanged(TField*) {
-    RefreshEditedRecord();
+    // Of the clones sharing a detail data set only the one whose rows it
+    // shows takes its record.
+    TcxDBDataController* C = GetDBDataController();
+    const bool OtherDetail =
+        C->IsDetailMode() && C->GetDataModeController()->GetSyncDetails() && !IsDetailPositionOwner();
+    if (!OtherDetail) RefreshEditedRecord();
     ResetChanging();
+}
+
+bool TcxDBDataProvider::IsDataSetWalked() {
+    TDataSet* DS = GetDataSet();
+    for (TcxDBDataProvider* P : ProviderList())
+        if (P->GetDataSet() == DS && (P->GetLockCount() > 0 || P->FReplaying || P->GetLocateCount() > 0))
+            return true;
+    return false;
 }
 
 bool TcxDBDataProvider::IsOtherProviderWalking(TcxDBDataProvider*& Walker) {
@@ -649,12 +738,22 @@ void TcxDBDataProvider::DataSetChanged() {
         }
         break;
     }
+    if (C->IsDetailMode() && C->GetDetailMode() == 2) {
+        TcxDBDataController* D = GetDBDataController();
+        if (D->GetDataModeController()->GetDetailInSQLMode() &&
+            (!D->GetDataModeController()->GetSyncDetails() ||
+             (!IsDetailPositionOwner() && D->IsDataSetOfOtherMaster())))
+            return;
+        if (IsGridMode() && D->IsDataSetOfOtherMaster()) return;
+    }
     if (IsGridMode()) {
         FInGridChange = true;
         ScopeGuard Clear([this] { FInGridChange = false; });
         C->BeginUpdate();
         TcxCallOutGuard Guard([C] { C->EndUpdate(); });
         UpdateGridModeBuffer();
+        if (!C->IsSingleSelect())
+            static_cast<TcxDBDataController*>(C)->GetDBSelection()->RemoveInvalidBookmarks();
         C->CheckBookmark(-1);
         if (IsInserting()) FollowInsert();
         return;

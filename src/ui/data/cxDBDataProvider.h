@@ -113,7 +113,7 @@ public:
     void LoadGridModeBuffer() override;
     void ActiveChanged(bool Active) override;
     void DataScrolled(Integer Distance) override;
-    void ReloadData() override;
+    void ReloadData(Integer Kind = 0) override;
 
     virtual bool BookmarkValid(const TBookmarkStr& Bookmark);
     virtual Integer CompareBookmarks(const TBookmarkStr& Bookmark1, const TBookmarkStr& Bookmark2);
@@ -129,6 +129,7 @@ public:
     bool GetInAppend() const { return FInAppend; }
     bool GetInCanInitEditing() const { return FInCanInitEditing; }
     bool GetReplaying() const { return FReplaying; }
+    bool GetInFirst() const { return FInFirst; }
     // The buffer count the link keeps in grid mode.
     Integer GetGridModeBufferCount();
     // Rebuilds the grid-mode window after a change of the data set or of
@@ -154,6 +155,15 @@ public:
     void ClearSmartRefresh();
     // The controller deleted a record by other means.
     void RecordDeleted(Integer RecordIndex);
+    // The shared detail data set shows this clone's rows.
+    bool GetIsCurrentDetail() const { return FIsCurrentDetail; }
+    void SetIsCurrentDetail(bool Value) { FIsCurrentDetail = Value; }
+    // A detail owns the data set's position (its moves are real).
+    bool IsDetailPositionOwner();
+    bool GetInActiveChange() const { return FInActiveChange; }
+    // Some provider of the data set (this one too) walks it: locked,
+    // replaying, or locating.
+    bool IsDataSetWalked();
 
     // The providers of every data set, in creation order.
     static const std::vector<TcxDBDataProvider*>& Providers();
@@ -174,6 +184,7 @@ private:
     // nowhere.
     bool FDestroying = false;
     bool FInActiveChange = false;
+    bool FIsCurrentDetail = false;
     std::unique_ptr<TcxDBDataLink> FDataLink;
     bool FInCanInitEditing = false;
     bool FReadingCurrentRecord = false;

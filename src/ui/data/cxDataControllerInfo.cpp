@@ -9,6 +9,7 @@
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/data/cxDataSummary.h"
 #include "ui/data/cxGuards.h"
 
 #include <algorithm>
@@ -19,10 +20,20 @@ TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController
     FGroupingFieldList.OnChanged = [this] { FChanges |= dcicGrouping | dcicSorting | dcicSummary; };
     FSortingFieldList.OnChanged = [this] { FChanges |= dcicSorting; };
     FSelection.reset(new TcxDataSelection(ADataController));
-    FSelection->OnChanged = [this] { FChanges |= dcicSelection; };
+    FSelection->OnChanged = [this] {
+        FChanges |= dcicSelection;
+        if (FDataController->HasSummary() &&
+            FDataController->GetSummary()->GetOptions().Contains(soSelectedRecords))
+            FChanges |= dcicSummary;
+    };
 }
 
 TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() = default;
+
+void TcxCustomDataControllerInfo::SetSelection(TcxDataSelection* ASelection) {
+    ASelection->OnChanged = std::move(FSelection->OnChanged);
+    FSelection.reset(ASelection);
+}
 
 void TcxCustomDataControllerInfo::CheckUpdate() {
     if (FChanges != 0 && FLockCount == 0 && !FInUpdate) Update();
@@ -47,12 +58,14 @@ void TcxCustomDataControllerInfo::Update() {
     P->SetGrouped(FGroupingFieldList.GetCount() > 0);
     if (P->IsGridMode() != WasGridMode) FDataController->ResetStorage();
     FExpandingFlag = false;
-    TcxCallOutGuard Finally([this] {
+    const bool SummaryMarked = (FChanges & dcicSummary) != 0;
+    TcxCallOutGuard Finally([this, SummaryMarked] {
         const Word Marks = FChanges;
         if (FExpandingFlag || (Marks & (dcicRecords | dcicGrouping | dcicSorting)))
             UpdateSelectionRowIndexes();
         if (Marks & (dcicExpanding | dcicSorting)) FDataController->RefreshSelectionSnapshot();
         FInUpdate = false;
+        if (SummaryMarked) UpdateSummary();
         NotifyControllerChanges();
     });
     const Word Marks = FChanges;
@@ -71,6 +84,12 @@ void TcxCustomDataControllerInfo::Update() {
     }
     RestoreFocus();
     FDataController->CheckBookmark(-1);
+}
+
+void TcxCustomDataControllerInfo::UpdateSummary() {
+    if (!FDataController->HasSummary() || FDataController->IsReading() || FDataController->IsDestroying())
+        return;
+    FDataController->GetSummary()->Calculate();
 }
 
 void TcxCustomDataControllerInfo::NotifyControllerChanges() {
@@ -132,14 +151,14 @@ namespace {
 TcxFieldSortKeyKind KeyKindOf(TcxValueTypeClass T) {
     if (T == cxValueTypeClass<TcxSmallintValueType>() || T == cxValueTypeClass<TcxWordValueType>() ||
         T == cxValueTypeClass<TcxBooleanValueType>())
-        return skDifference;
+        return fskDifference;
     if (T == cxValueTypeClass<TcxIntegerValueType>() || T == cxValueTypeClass<TcxCurrencyValueType>() ||
         T == cxValueTypeClass<TcxLargeIntValueType>())
-        return skSignedInt;
+        return fskSignedInt;
     if (T == cxValueTypeClass<TcxFloatValueType>() || T == cxValueTypeClass<TcxDateTimeValueType>())
-        return skFloat;
-    if (T == cxValueTypeClass<TcxStringValueType>()) return skString;
-    return skCells;
+        return fskFloat;
+    if (T == cxValueTypeClass<TcxStringValueType>()) return fskString;
+    return fskCells;
 }
 
 template <class T> T LoadCell(const Byte* P) {
@@ -158,7 +177,7 @@ void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
     const TcxFieldSortKeyKind Kind = KeyKindOf(T);
     F->SortKeyKind = Kind;
     F->SortKeys.resize(static_cast<std::size_t>(Count));
-    if (Kind == skString) F->SortKeyHeld.assign(static_cast<std::size_t>(Count), nullptr);
+    if (Kind == fskString) F->SortKeyHeld.assign(static_cast<std::size_t>(Count), nullptr);
     const Integer Offset = Def->GetOffset();
     const bool Kept = Def->IsKept();
     for (Integer R = 0; R < Count; ++R) {
@@ -184,11 +203,11 @@ void FillSortKeys(TcxCustomDataController* C, TcxCustomDataField* F) {
             K.I = LoadCell<Byte>(V);
         else if (T == cxValueTypeClass<TcxIntegerValueType>())
             K.I = LoadCell<Integer>(V);
-        else if (Kind == skSignedInt)
+        else if (Kind == fskSignedInt)
             K.I = LoadCell<Int64>(V);
-        else if (Kind == skFloat)
+        else if (Kind == fskFloat)
             K.D = LoadCell<Double>(V);
-        else if (Kind == skString) {
+        else if (Kind == fskString) {
             const AnsiString* Str = static_cast<const AnsiString*>(T->CellToHeld(V));
             F->SortKeyHeld[static_cast<std::size_t>(R)] = Str;
             if (Str)
@@ -232,7 +251,7 @@ void TcxCustomDataControllerInfo::ResetCompareModes() {
         F->CompareMode = fcmNotPrepared;
         F->SortKeys = {};
         F->SortKeyHeld = {};
-        F->SortKeyKind = skNone;
+        F->SortKeyKind = fskNone;
         F->SortValues = {};
     }
 }
@@ -565,6 +584,8 @@ void TcxCustomDataControllerInfo::CheckSelection() {
         return;
     }
     if (!FDataController->GetLoadingFlag() || FDataController->IsKeyNavigation()) return;
+    // Grid mode selects by bookmarks, beyond the window's records.
+    if (FDataController->IsGridMode()) return;
     const Integer Count = FDataController->GetRecordCount();
     for (Integer I = FSelection->GetCount() - 1; I >= 0; --I)
         if (FSelection->GetItem(I).Level != -1 && FSelection->GetItem(I).RecordIndex >= Count)

@@ -131,6 +131,9 @@ public:
 
     // --- selection ---------------------------------------------------------
     TcxDataSelection* GetSelection() const { return FSelection.get(); }
+    // A controller with its own selection class installs it (owned); the
+    // change hook moves over.
+    void SetSelection(TcxDataSelection* ASelection);
     void ChangeRowSelection(Integer RowIndex, bool Selection);
     void UpdateSelectionRowIndexes();
     void CheckRowIndex(Integer RowIndex) const;
@@ -158,6 +161,8 @@ private:
     void RestoreFocus();
     Integer FindFocusRow(bool MakeVisible);
     void NotifyControllerChanges();
+    // Recalculates the summary unless the owner is reading or going.
+    void UpdateSummary();
     void InvalidatePositions() { FPositionsValid = false; }
     Integer GroupRecordIndex(Integer GroupIndex) const;
     void MakeGroupVisible(Integer GroupIndex, bool IncludingSelf);

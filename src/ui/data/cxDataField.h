@@ -40,7 +40,7 @@ struct TcxFieldSortKey {
 };
 
 // How the keys of a field compare (by its value type).
-enum TcxFieldSortKeyKind : Byte { skNone, skDifference, skSignedInt, skFloat, skString, skCells };
+enum TcxFieldSortKeyKind : Byte { fskNone, fskDifference, fskSignedInt, fskFloat, fskString, fskCells };
 
 class TcxCustomDataField : public TObject {
     K_CLASS(TcxCustomDataField, TObject)
@@ -89,7 +89,7 @@ public:
     // keys (raw-value mode) or the compared values (value modes).
     std::vector<TcxFieldSortKey> SortKeys;
     std::vector<const void*> SortKeyHeld;
-    TcxFieldSortKeyKind SortKeyKind = skNone;
+    TcxFieldSortKeyKind SortKeyKind = fskNone;
     std::vector<Variant> SortValues;
     bool Updated = false;
 

@@ -414,7 +414,7 @@ void TcxCustomDataProvider::DataScrolled(Integer Distance) {
     ResetChanging();
 }
 
-void TcxCustomDataProvider::ReloadData() {
+void TcxCustomDataProvider::ReloadData(Integer) {
     FDataController->ReloadData();
 }
 

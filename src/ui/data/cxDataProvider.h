@@ -147,7 +147,8 @@ public:
     virtual void ActiveChanged(bool Active);
     virtual void DataChanged(Byte Kind, Integer ItemIndex, Integer RecordIndex);
     virtual void DataScrolled(Integer Distance);
-    virtual void ReloadData();
+    // Kind: 0 any, 1 fields, 2 a detail's master, 3 the source's layout.
+    virtual void ReloadData(Integer Kind = 0);
 
     TcxCustomDataController* GetDataController() const { return FDataController; }
     TcxRecordSource* GetRecordSource() const { return FRecordSource; }
@@ -167,6 +168,7 @@ public:
     Integer GetLocateCount() const { return FLocateCount; }
     Integer GetLockCount() const { return FLockCount; }
     bool GetFieldsRecreated() const { return FFieldsRecreated; }
+    void SetFieldsRecreated(bool Value) { FFieldsRecreated = Value; }
     bool GetDataChangedLock() const { return FDataChangedLock; }
     Integer GetSavedRecordIndex() const { return FSavedRecordIndex; }
     void ClearSavedRecordIndex() { FSavedRecordIndex = 0; }

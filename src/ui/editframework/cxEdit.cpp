@@ -3,7 +3,10 @@
 #include "platform/os/Sound.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
 #include "ui/editframework/cxEditDataBinding.h"
@@ -55,11 +58,27 @@ TcxCustomEdit::TcxCustomEdit(TComponent* AOwner, const TcxCustomEditPropertiesMe
     ReplaceStyle(S);
     ReplaceViewInfo(new TcxCustomEditViewInfo());
     FProperties = APropertiesClass->Create(this);
+    TControlStyle CS = GetControlStyle();
+    CS.Include(csCaptureMouse);
+    CS.Include(csSetCaption);
+    SetControlStyle(CS);
+    SetTabStop(true);
+    // Auto height is a stand-alone editor's; a cell's height is the grid's.
+    TcxContainer::SetAutoSize(!FIsInplace);
     FEditValue = Null();
     FProperties->OnPropertiesChanged = TNotifyEvent(this, &TcxCustomEdit::EditPropertiesChanged);
+    FDblClickTimer = new TTimer(nullptr);
+    FDblClickTimer->SetEnabled(false);
+    FDblClickTimer->SetInterval(GetDoubleClickTime());
+    FDblClickTimer->SetOnTimer(TNotifyEvent(this, &TcxCustomEdit::DblClickTimerTick));
 }
 
 TcxCustomEdit::~TcxCustomEdit() {
+    delete FDblClickTimer;
+    FDblClickTimer = nullptr;
+    if (FEditData && FEditData->FEdit == this) FEditData->FEdit = nullptr;
+    FEditData = nullptr;
+    FInnerEdit = nullptr;
     if (FRepositoryItem) {
         FRepositoryItem->RemoveListener(this);
         FRepositoryItem->RemoveFreeNotification(this);
@@ -71,6 +90,9 @@ TcxCustomEdit::~TcxCustomEdit() {
 
 void TcxCustomEdit::Published(TPublisher& P) {
     P.Prop("RepositoryItem", &TcxCustomEdit::GetRepositoryItem, &TcxCustomEdit::SetRepositoryItem);
+    // A place the form designer keeps the properties' events under; nothing calls it.
+    P.Prop("PropertiesEvents", &TcxCustomEdit::GetPropertiesEvents, &TcxCustomEdit::SetPropertiesEvents);
+    P.Prop("OnFocusChanged", &TcxCustomEdit::GetOnFocusChanged, &TcxCustomEdit::SetOnFocusChanged);
 }
 
 TcxEditDataBinding* TcxCustomEdit::CreateDataBinding() {
@@ -80,6 +102,18 @@ TcxEditDataBinding* TcxCustomEdit::CreateDataBinding() {
 void TcxCustomEdit::AfterConstruction() {
     if (FConstructed) return;
     FConstructed = true;
+    FInnerEdit = CreateInnerEdit();
+    if (FInnerEdit) {
+        InitializeInnerEdit();
+        SetInnerControl(FInnerEdit->GetControl());
+    }
+    if (FIsInplace) {
+        TcxWantedKeys Keys = GetKeys();
+        Keys.Include(ckAllKeys);
+        Keys.Include(ckArrows);
+        if (!GetInnerEditClass()) Keys.Include(ckTab);
+        SetKeys(Keys);
+    }
     FDataBinding = CreateDataBinding();
     if (!FIsInplace) {
         FProperties->SetDefaultValuesProvider(FDataBinding->GetDefaultValuesProvider());
@@ -94,7 +128,10 @@ void TcxCustomEdit::Loaded() {
     if (!FIsInplace && FDataBinding) FDataBinding->UpdateNotConnected();
     if (!FRepositoryItem)
         FProperties->OnPropertiesChanged = TNotifyEvent(this, &TcxCustomEdit::EditPropertiesChanged);
+    AdjustInnerControl();
     PropertiesChanged(GetActiveProperties());
+    GetViewInfo()->Shadow = false;
+    ContainerStyleChanged(GetStyle());
 }
 
 TcxCustomEditStyle* TcxCustomEdit::GetStyle() const {
@@ -122,6 +159,7 @@ void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
     if (FRepositoryItem == Value) return;
     if (Value && !CanAcceptProperties(Value->GetProperties()))
         throw Exception(LoadLibraryResourceString(&cxSEditRepositoryItemNotAcceptable));
+    RepositoryItemChanging();
     if (FRepositoryItem) {
         FRepositoryItem->RemoveListener(this);
         FRepositoryItem->RemoveFreeNotification(this);
@@ -140,6 +178,7 @@ void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
         if (!FIsInplace && FDataBinding)
             FProperties->SetDefaultValuesProvider(FDataBinding->GetDefaultValuesProvider());
     }
+    RepositoryItemChanged();
 }
 
 void TcxCustomEdit::ItemRemoved(TcxEditRepositoryItem* Sender) {
@@ -163,6 +202,7 @@ void TcxCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TcxCustomEdit::PropertiesChanged(TObject*) {
     FEditValueValid = false;
+    if (FInnerEdit && !IsDestroying()) FInnerEdit->SetReadOnly(GetActiveProperties()->GetReadOnly());
     UpdateStateAtCursor(false);
     Invalidate();
 }
@@ -191,12 +231,16 @@ void TcxCustomEdit::SetInternalEditValue(const Variant& Value) {
 
 void TcxCustomEdit::InternalSetEditValue(const Variant& Value, bool) {
     if (FUserAction && !DoEditing()) return;
+    ChangeEditValue(Value, true);
+}
+
+void TcxCustomEdit::ChangeEditValue(const Variant& Value, bool ASynchronizeDisplay) {
     TcxCustomEditProperties* P = GetActiveProperties();
     bool Changed = false;
     if (P->CanCompareEditValue())
         Changed = VarType(FEditValue) != VarType(Value) || !VariantsEqual(FEditValue, Value);
     FEditValue = Value;
-    SynchronizeDisplayValue();
+    if (ASynchronizeDisplay) SynchronizeDisplayValue();
     if (FUserAction)
         SetUserModified(true);
     else
@@ -384,16 +428,6 @@ bool TcxCustomEdit::Deactivate() {
     return Result;
 }
 
-void TcxCustomEdit::Activate() {
-    SetVisible(true);
-    if (HandleAllocated() && CanFocus()) {
-        SetFocus();
-        if (GetActiveProperties()->GetAutoSelect()) SelectAll();
-    }
-    SynchronizeDisplayValue();
-    SetModifiedFlag(false);
-}
-
 void TcxCustomEdit::RestoreEditValue() {
     if (!FModifiedAfterEnter || !GetActiveProperties()->CanResetEditValue()) return;
     LockChangeEvents(true);
@@ -474,18 +508,33 @@ void TcxCustomEdit::DoEditKeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     if (IsClickKey(Key, Shift)) {
+        // The Enter's character would otherwise reach the editor after the click.
         MSG Msg;
-        if (HandleAllocated()) PeekMessage(&Msg, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+        if (HandleAllocated() && PeekMessage(&Msg, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE) &&
+            Msg.message == WM_QUIT)
+            PostQuitMessage(static_cast<int>(Msg.wParam));
         ClickDefaultButton();
         Key = 0;
         return;
     }
-    if (!(FDataBinding->IsEditModified() || !CanKeyDownModifyEdit(Key, Shift) || DoEditing())) {
+    if (!ValidateKeyDown(Key, Shift)) {
         DoPostKeyDown(Key, Shift);
         Key = 0;
         return;
     }
     switch (Key) {
+    case VK_TAB:
+        if (Focused() && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !P->WantsTabs()) {
+            DoPostKeyDown(Key, Shift);
+            if (Key == 0) return;
+            Key = 0;
+            if (FIsInplace || !HasPopupWindow()) {
+                if (TCustomForm* F = GetParentForm(this))
+                    F->SelectNext(static_cast<TWinControl*>(this), !Shift.Contains(ssShift), true);
+            }
+            if (HandleAllocated() && GetFocus() == GetHandle() && FInnerEdit) FInnerEdit->SafelySetFocus();
+        }
+        return;
     case VK_RETURN:
         if (P->ValidateOnEnter) {
             Key = 0;
@@ -518,8 +567,25 @@ void TcxCustomEdit::KeyPress(char& Key) {
     }
     TcxContainer::KeyPress(Key);
     if (Key == 0) return;
+    DoEditKeyPress(Key);
+}
+
+void TcxCustomEdit::KeyUp(Word& Key, TShiftState Shift) {
+    TcxContainer::KeyUp(Key, Shift);
+    DoEditKeyUp(Key, Shift);
+}
+
+bool TcxCustomEdit::IsValidChar(char Key) {
     TcxCustomEditDefaultValuesProvider* D = GetActiveProperties()->GetDefaultValuesProvider();
-    if (static_cast<unsigned char>(Key) >= 32 && D && !D->IsValidChar(Key))
+    return !D || D->IsValidChar(Key);
+}
+
+bool TcxCustomEdit::ValidateKeyDown(Word& Key, TShiftState Shift) {
+    return FDataBinding->IsEditModified() || !CanKeyDownModifyEdit(Key, Shift) || DoEditing();
+}
+
+void TcxCustomEdit::ValidateKeyPress(char& Key) {
+    if (static_cast<unsigned char>(Key) >= 32 && !IsValidChar(Key))
         Key = 0;
     else if (!FDataBinding->IsEditModified() && CanKeyPressModifyEdit(Key) && !DoEditing())
         Key = 0;
@@ -551,7 +617,18 @@ void TcxCustomEdit::Click() {
 }
 
 void TcxCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // A press soon after an activation by mouse completes a double click
+    // that began in the owner, unless it hits an edit button.
+    bool Double = false;
+    if (Button == mbLeft && FDblClickTimer && FDblClickTimer->GetEnabled()) {
+        FDblClickTimer->SetEnabled(false);
+        if (GetButtonAt(TPoint{X, Y}) < 0) {
+            Shift.Include(ssDouble);
+            Double = true;
+        }
+    }
     TcxContainer::MouseDown(Button, Shift, X, Y);
+    if (Double) TcxContainer::DblClick();
     if (Button == mbLeft && GetMouseCapture()) {
         const int I = GetButtonAt(TPoint{X, Y});
         if (I >= 0 && GetViewInfo()->GetButton(I)->State == ebsPressedState) FPressedButtonIndex = I;
@@ -568,7 +645,11 @@ void TcxCustomEdit::InitializeViewData(TcxCustomEditViewData* D) {
     D->IsDesigning = IsDesigning();
     D->PressedButtonIndex = FPressedButtonIndex;
     D->HasMouseCapture = HandleAllocated() && GetMouseCapture();
-    D->AutoSize = false;
+    D->AutoSize = GetAutoSize() && !FIsInplace;
+    if (FInnerEdit) {
+        D->HasInnerEdit = true;
+        D->InnerEditBounds = FInnerEdit->GetControl()->GetBoundsRect();
+    }
 }
 
 bool TcxCustomEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) {
@@ -582,10 +663,22 @@ bool TcxCustomEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bo
     // Button: 0 none, 1 left, 2 right, 3 middle.
     const TMouseButton MouseButton = Button == 1 ? mbLeft : (Button == 3 ? mbMiddle : mbRight);
     D->Calculate(GetCanvas(), GetControlRect(this), P, MouseButton, Shift, V, IsMouseEvent && Button != 0);
-    const bool ButtonsChanged = Old.PressedButton != V->PressedButton || Old.HotButton != V->HotButton ||
-                                Old.GetButtonCount() != V->GetButtonCount();
-    Invalidate();
+    bool ButtonsChanged = Old.PressedButton != V->PressedButton || Old.HotButton != V->HotButton ||
+                          Old.GetButtonCount() != V->GetButtonCount();
+    for (int I = 0; !ButtonsChanged && I < V->GetButtonCount(); ++I)
+        ButtonsChanged = V->GetButton(I)->Changed(*Old.GetButton(I));
+    const bool Changed = ButtonsChanged || Old.ClientRect != V->ClientRect ||
+                         Old.BorderRect != V->BorderRect || Old.BackgroundColor != V->BackgroundColor ||
+                         Old.BorderColor != V->BorderColor ||
+                         Old.EffectiveBorderStyle != V->EffectiveBorderStyle;
+    if (IsMouseEvent && !Changed) return false;
+    if (Changed) Invalidate();
     AdjustInnerControl();
+    {
+        FRegionUpdating = true;
+        ScopeGuard Done([this] { FRegionUpdating = false; });
+        UpdateEditWindowRegion(V, GetHandle());
+    }
     if (IsMouseEvent && ButtonsChanged) ProcessViewInfoChanges(&Old, Button != 1);
     return true;
 }
@@ -635,9 +728,32 @@ void TcxCustomEdit::DeferredError(TMessage& Message) {
 }
 
 void TcxCustomEdit::WndProc(TMessage& Message) {
-    if (Message.Msg == CM_DEFERREDEDITERROR) {
+    switch (Message.Msg) {
+    case CM_DEFERREDEDITERROR:
         DeferredError(Message);
         return;
+    case WM_NCCALCSIZE:
+        if (FRegionUpdating) {
+            Message.Result = 0;
+            return;
+        }
+        break;
+    case WM_KILLFOCUS: {
+        // The system's focus may still name this window while it is told it
+        // lost it; focus state is judged by where the focus goes.
+        FLosingFocus = true;
+        FFocusTarget = reinterpret_cast<HWND>(Message.WParam);
+        ScopeGuard Done([this] { FLosingFocus = false; });
+        TcxContainer::WndProc(Message);
+        return;
+    }
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+        ClipboardMessage(Message);
+        return;
+    default:
+        break;
     }
     TcxContainer::WndProc(Message);
 }

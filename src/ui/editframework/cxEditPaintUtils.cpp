@@ -1,7 +1,17 @@
 #include "ui/editframework/cxEditPaintUtils.h"
 
+#include <algorithm>
+
+#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxSolidBrushCache.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxFlatLookAndFeelPainter.h"
+#include "ui/foundation/cxStandardLookAndFeelPainter.h"
+#include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
+#include "ui/foundation/cxWinXPLookAndFeelPainter.h"
+#include "ui/foundation/dxThemeManager.h"
 
 int GetBorderStyleWidth(TcxEditBorderStyle ABorderStyle) {
     static const int Widths[] = {0, 1, 2, 2, 2, 1};
@@ -91,4 +101,71 @@ void StripAccelChars(const AnsiString& ACaption, AnsiString& AText) {
         else
             AText += '_';
     }
+}
+
+TcxLookAndFeelPainterClass GetLookAndFeelPainterClass(bool ANativeStyle, TcxLookAndFeelKind AKind) {
+    if (ANativeStyle && AreThemesAvailable()) return TcxWinXPLookAndFeelPainter::ClassRef();
+    switch (AKind) {
+    case lfFlat:
+        return TcxFlatLookAndFeelPainter::ClassRef();
+    case lfStandard:
+        return TcxStandardLookAndFeelPainter::ClassRef();
+    default:
+        return TcxUltraFlatLookAndFeelPainter::ClassRef();
+    }
+}
+
+void GetTextEditContentMargins(bool AIsInplace, bool ANativeStyle, TSize& AMargins) {
+    AMargins.cx = 3;
+    AMargins.cy = !AIsInplace ? 4 : (ANativeStyle ? 3 : 2);
+}
+
+void GetAlignmentFlags(TAlignment AHorzAlignment, bool AIsInplace, TRect& R) {
+    const int Bottom = AIsInplace ? 1 : 3;
+    R = TRect{1, 1, AHorzAlignment == taRightJustify ? 2 : 1, Bottom};
+}
+
+void GetMemoAlignmentFlags(TAlignment AAlignment, TRect& R) {
+    R = AAlignment == taRightJustify ? TRect{0, 1, 2, 1} : TRect{1, 1, 1, 1};
+}
+
+void FillRectWithBrush(HDC ADC, const TRect& R, HBRUSH ABrush) {
+    const RECT Box{R.Left, R.Top, R.Right, R.Bottom};
+    FillRect(ADC, &Box, ABrush);
+}
+
+bool IsBitmapUsable(TBitmap* ABitmap) {
+    return ABitmap && !ABitmap->GetEmpty();
+}
+
+void DrawPolyLine(TcxCanvas* ACanvas, const TPoint* APoints, int ACount, bool ACrisp, TColor AColor) {
+    if (ACount <= 0) return;
+    if (!ACrisp) {
+        ACanvas->GetPen()->SetColor(AColor);
+        ACanvas->MoveTo(APoints[0].X, APoints[0].Y);
+        for (int I = 1; I < ACount; ++I)
+            ACanvas->LineTo(APoints[I].X, APoints[I].Y);
+        ACanvas->SetPixel(APoints[ACount - 1].X, APoints[ACount - 1].Y, AColor);
+        return;
+    }
+    HBRUSH Brush = GetSolidBrush(AColor);
+    HDC DC = ACanvas->GetHandle();
+    for (int I = 0; I + 1 < ACount; ++I) {
+        const TPoint A = APoints[I], B = APoints[I + 1];
+        if (A.X == B.X || A.Y == B.Y)
+            FillRectWithBrush(
+                DC,
+                TRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X) + 1, std::max(A.Y, B.Y) + 1},
+                Brush);
+        else {
+            // A slanted segment has no rectangle: the pen draws it.
+            ACanvas->GetPen()->SetColor(AColor);
+            ACanvas->MoveTo(A.X, A.Y);
+            ACanvas->LineTo(B.X, B.Y);
+        }
+    }
+    FillRectWithBrush(DC,
+                      TRect{APoints[ACount - 1].X, APoints[ACount - 1].Y, APoints[ACount - 1].X + 1,
+                            APoints[ACount - 1].Y + 1},
+                      Brush);
 }

@@ -1,10 +1,12 @@
 #include "ui/editframework/cxEditViewData.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/win/SysColors.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/dxThemeManager.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,9 +44,7 @@ void TcxCustomEditViewData::InitializeFromProperties() {
     ValueIsText = Properties->GetEditValueSource(false) == 0;
     HorzAlignment = Properties->GetAlignment()->GetHorz();
     VertAlignment = Properties->GetAlignment()->GetVert();
-    // Themed painting needs the visual-style parts, which the classic
-    // look-and-feel kinds never use.
-    NativeStyle = false;
+    NativeStyle = UseThemedPainting(Style->GetLookAndFeel()->GetActiveNativeStyle(), tokEdit);
 }
 
 TcxEditBorderStyle TcxCustomEditViewData::GetEffectiveBorderStyle(int AHotState) {
@@ -95,10 +95,42 @@ void TcxCustomEditViewData::GetBorderExtent(TRect& R) {
 }
 
 void TcxCustomEditViewData::GetContentExtent(TcxCanvas*, TRect& R) {
-    if (IsInplace)
+    if (IsInplace) {
         R = ContentOffsets;
-    else
-        GetBorderExtent(R);
+        return;
+    }
+    if (NativeStyle) {
+        if (HTHEME Theme = OpenThemeByType(tokEdit)) {
+            const TRect Box{0, 0, 100, 100};
+            TRect C{};
+            if (CallGetThemeBackgroundContentRect(Theme, nullptr, 1, 1, &Box, &C) == S_OK) {
+                R = TRect{C.Left, C.Top, 100 - C.Right, 100 - C.Bottom};
+                return;
+            }
+        }
+    }
+    GetBorderExtent(R);
+}
+
+int TcxCustomEditViewData::GetEditNativeState() {
+    if (!Enabled) return 4;
+    if (Properties->GetReadOnly()) return 6;
+    if (ContainerState.Contains(csFocused)) return 5;
+    if (ContainerState.Contains(csHotTrack)) return 2;
+    return 1;
+}
+
+void TcxCustomEditViewData::CalculateButtonNativeInfo(TcxEditButtonViewInfo* B) {
+    B->NativePart = B->NativeState = 0;
+    B->IsThemePartTransparent = false;
+    if (!B->NativeStyle) return;
+    HTHEME Theme = OpenThemeByType(B->IsComboDropDown ? tokComboBox : tokButton);
+    if (!Theme) return;
+    static const int ByState[] = {4, 1, 3, 2}; // disabled, normal, pressed, hot
+    B->NativePart = 1;
+    B->NativeState = ByState[B->State & 3];
+    B->IsThemePartTransparent =
+        CallIsThemeBackgroundPartiallyTransparent(Theme, B->NativePart, B->NativeState);
 }
 
 void TcxCustomEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo, TRect& R) {
@@ -123,7 +155,12 @@ void TcxCustomEditViewData::GetContentSize(TcxCanvas*, const Variant&, TSize& AS
 
 void TcxCustomEditViewData::CalculateCommon(TcxCustomEditViewInfo* V) {
     V->NativeStyle = NativeStyle;
-    V->NativeState = 0;
+    V->NativeState = NativeStyle ? GetEditNativeState() : 0;
+    if (NativeStyle) {
+        V->ThemedObjectType = tokEdit;
+        V->ThemedObjectPart = 1;
+        V->ThemedObjectState = V->NativeState;
+    }
     GetBorderExtent(V->BorderExtent);
     V->BorderRect = Deflate(V->Bounds, V->BorderExtent);
     TRect Plain;
@@ -141,7 +178,16 @@ void TcxCustomEditViewData::CalculateCommon(TcxCustomEditViewInfo* V) {
             V->BorderColor = Style->GetBorderColor();
     }
     V->TextColor = Enabled ? Style->GetFont()->GetColor() : clBtnShadow;
-    V->SetBackgroundColor(Enabled ? Style->GetColor() : clBtnFace);
+    TColor Background = Style->GetColor();
+    if (!Enabled) {
+        Background = clBtnFace;
+        COLORREF Fill = 0;
+        HTHEME Theme = NativeStyle ? OpenThemeByType(tokEdit) : nullptr;
+        // Theme property 3802: the part's fill colour.
+        if (Theme && CallGetThemeColor(Theme, 1, V->NativeState, 3802, &Fill) == S_OK)
+            Background = static_cast<TColor>(Fill);
+    }
+    V->SetBackgroundColor(Background);
 }
 
 void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P,
@@ -235,6 +281,8 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas* ACanvas, const T
         --ViewIndex;
     }
     CalculateButtonStates(V, P, AButton, AShift, AIsMouseEvent, PreviousPressed);
+    for (TcxEditButtonViewInfo* B : V->ButtonsInfo)
+        CalculateButtonNativeInfo(B);
 
     // Edge flags: the outer side of the outermost buttons and the side of
     // the innermost ones that faces the text.
@@ -349,7 +397,7 @@ void TcxCustomEditViewData::GetButtonsHeightCorrection(TcxCanvas*, TSize& AConst
             Glyph = std::max(Glyph, B->Glyph->GetHeight());
     TRect Content;
     GetContentExtent(nullptr, Content);
-    const int Frame = V->GetButtonCount() > 0 ? GetEditButtonStyleFrameHeight(V->ButtonsInfo[0]->Style) : 0;
+    const int Frame = GetEditButtonFrameHeight(V);
     ACorrection = std::max(0, Glyph + Content.Top + Content.Bottom + Frame - AConstantPartSize.cy);
 }
 
@@ -397,8 +445,55 @@ void GetEditVisibleBounds(TcxCustomEditViewInfo* V, const TRect& ABounds, TRect&
     if (V->Edges.Contains(bBottom)) R.Bottom += W;
 }
 
+void GetContainerContentRect(TcxCustomEditViewInfo* V, TRect& R) {
+    R = V->Bounds;
+    if (V->NativeStyle) return;
+    if (V->Shadow) R.Bottom -= 3;
+    if (V->IsInplace) return;
+    const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
+    R = TRect{R.Left - (W - 2), R.Top - (W - 2), R.Right + (W - 2), R.Bottom + (W - 2)};
+    if (!V->Edges.Contains(bLeft)) R.Left += W;
+    if (!V->Edges.Contains(bTop)) R.Top += W;
+    if (!V->Edges.Contains(bRight)) R.Right -= W;
+    if (!V->Edges.Contains(bBottom)) R.Bottom -= W;
+}
+
+void UpdateEditWindowRegion(TcxCustomEditViewInfo* V, HWND Handle) {
+    TRect R = V->WindowRect;
+    const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
+    if (V->Edges.Contains(bLeft)) R.Left -= W;
+    if (V->Edges.Contains(bTop)) R.Top -= W;
+    if (V->Edges.Contains(bRight)) R.Right += W;
+    if (V->Edges.Contains(bBottom)) R.Bottom += W;
+    UpdateShadowWindowRegion(Handle, R, V->NativeStyle, V->Shadow);
+}
+
+bool GetThemedButtonMargins(bool AComboDropDown, TRect& AMargins) {
+    HTHEME Theme = OpenThemeByType(AComboDropDown ? tokComboBox : tokButton);
+    if (!Theme) return false;
+    const TRect Box{0, 0, 100, 100};
+    TRect C{};
+    if (CallGetThemeBackgroundContentRect(Theme, nullptr, 1, 1, &Box, &C) != S_OK) return false;
+    AMargins = TRect{C.Left, C.Top, 100 - C.Right, 100 - C.Bottom};
+    return true;
+}
+
 int GetEditButtonWidth(TcxEditButtonViewInfo* B) {
     const int GlyphWidth =
         (B->Kind == bkGlyph && B->Glyph && !B->Glyph->GetEmpty()) ? B->Glyph->GetWidth() : 0;
+    TRect Themed{};
+    if (B->NativeStyle && GetThemedButtonMargins(B->IsComboDropDown, Themed)) {
+        const int M = Themed.Left + Themed.Right;
+        if (B->Width > 0) return std::max(B->Width, M);
+        if (GlyphWidth > 0) return GlyphWidth + M;
+        return GetSystemMetrics(SM_CYHSCROLL);
+    }
     return GetEditButtonClassicWidth(B->Style, B->Width, GlyphWidth);
+}
+
+int GetEditButtonFrameHeight(TcxCustomEditViewInfo* V) {
+    if (V->GetButtonCount() == 0) return 0;
+    TRect Themed{};
+    if (V->NativeStyle && GetThemedButtonMargins(false, Themed)) return Themed.Top + Themed.Bottom;
+    return GetEditButtonStyleFrameHeight(V->ButtonsInfo[0]->Style);
 }

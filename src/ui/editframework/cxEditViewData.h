@@ -62,6 +62,10 @@ public:
         GetContentSize(ACanvas, AValue, ASize, ASizeProperties);
     }
     virtual bool HasShadow();
+    // Themed part and state of a button (none when not drawn natively).
+    virtual void CalculateButtonNativeInfo(TcxEditButtonViewInfo* AButtonViewInfo);
+    // The themed Edit state: 1 normal, 2 hot, 4 disabled, 5 focused, 6 read-only.
+    int GetEditNativeState();
 
     void GetEditSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
                      const TcxEditSizeProperties& ASizeProperties);
@@ -107,5 +111,15 @@ private:
 
 // R shrunk to the part of the editor a mouse counts as over.
 void GetEditVisibleBounds(TcxCustomEditViewInfo* AViewInfo, const TRect& ABounds, TRect& R);
+// The content rectangle of a container drawn from the view info.
+void GetContainerContentRect(TcxCustomEditViewInfo* AViewInfo, TRect& R);
+// The window region of a stand-alone editor: its window rectangle with the
+// border on the listed edges, and the shadow; none when drawn natively.
+void UpdateEditWindowRegion(TcxCustomEditViewInfo* AViewInfo, HWND AHandle);
 // The button width by style, Width and glyph.
 int GetEditButtonWidth(TcxEditButtonViewInfo* AButton);
+// The height a button's frame adds (measuring): the themed push button's
+// vertical margins, or by the first button's style.
+int GetEditButtonFrameHeight(TcxCustomEditViewInfo* AViewInfo);
+// The margins of the themed push button (or combo drop-down) part.
+bool GetThemedButtonMargins(bool AComboDropDown, TRect& AMargins);

@@ -1,5 +1,7 @@
 #include "ui/editframework/cxEditViewInfo.h"
 
+#include "ui/foundation/dxThemeManager.h"
+
 #include "platform/vcl/Graphics.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/foundation/cxCanvas.h"
@@ -65,6 +67,12 @@ void TcxCustomEditViewInfo::SetButtonCount(int N) {
 void TcxCustomEditViewInfo::Assign(TcxContainerViewInfo* Source) {
     if (auto* S = dynamic_cast<TcxCustomEditViewInfo*>(Source)) {
         BorderColor = S->BorderColor;
+        BackgroundColor = S->BackgroundColor;
+        BorderRect = S->BorderRect;
+        Bounds = S->Bounds;
+        ContainerState = S->ContainerState;
+        NativeStyle = S->NativeStyle;
+        TextColor = S->TextColor;
         EffectiveBorderStyle = S->EffectiveBorderStyle;
         NativeState = S->NativeState;
         SetButtonCount(S->GetButtonCount());
@@ -109,7 +117,8 @@ void TcxCustomEditViewInfo::Paint(TcxCanvas* ACanvas) {
 void TcxCustomEditViewInfo::DrawButton(TcxCanvas* ACanvas, int AIndex) {
     TcxEditButtonViewInfo* B = ButtonsInfo[AIndex];
     TcxEditButtonStyle Style = B->Style;
-    if (Style == btsSimple && (B->State == ebsPressedState || B->State == ebsHotState)) Style = btsFlat;
+    if (Style == btsSimple && B->NativePart == 0 && (B->State == ebsPressedState || B->State == ebsHotState))
+        Style = btsFlat;
     TRect R = B->Bounds;
     DrawButtonBorder(ACanvas, AIndex, R, Style);
 }
@@ -119,6 +128,18 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* ACanvas, int AIndex, TRe
     TcxEditButtonViewInfo* B = ButtonsInfo[AIndex];
     const bool Pressed = B->State == ebsPressedState;
     const bool Disabled = B->State == ebsDisabledState;
+    if (B->NativePart != 0) {
+        if (HTHEME Theme = OpenThemeByType(B->IsComboDropDown ? tokComboBox : tokButton)) {
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), B->NativePart, B->NativeState, &R);
+            if (B->IsComboDropDown) return;
+            TRect Content = R;
+            CallGetThemeBackgroundContentRect(Theme, ACanvas->GetHandle(), B->NativePart, B->NativeState, &R,
+                                              &Content);
+            R = Content;
+            DrawButtonContent(ACanvas, AIndex, R, clNone, clBtnText);
+            return;
+        }
+    }
     TColor Face = (B->Transparent && !Disabled) ? B->BackgroundColor : clBtnFace;
     TColor Text = clBtnText;
     switch (AStyle) {
@@ -152,13 +173,18 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* ACanvas, int AIndex, TRe
         break;
     case btsHotFlat: {
         const bool Innermost = B->LeftAlignment ? B->RightEdge : B->LeftEdge;
-        if (Innermost)
+        if (Innermost) {
             ACanvas->FrameRect(R, clBtnShadow);
-        else
+            R = Inflated(R, -1);
+        } else {
+            // Open towards the neighbour, whose frame line it shares: the
+            // face reaches that side.
             ACanvas->FrameRect(R, clBtnShadow, 1,
                                B->LeftAlignment ? TcxBorders{bLeft, bTop, bBottom}
                                                 : TcxBorders{bTop, bRight, bBottom});
-        R = Inflated(R, -1);
+            R = TRect{R.Left + (B->LeftAlignment ? 1 : 0), R.Top + 1, R.Right - (B->LeftAlignment ? 0 : 1),
+                      R.Bottom - 1};
+        }
         switch (B->State) {
         case ebsPressedState:
             Face = clBtnText;
@@ -211,7 +237,8 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, int AIndex, co
     const bool Pressed = B->State == ebsPressedState;
     const bool Disabled = B->State == ebsDisabledState;
     const bool GlyphUsable = B->Kind == bkGlyph && B->Glyph && !B->Glyph->GetEmpty();
-    if (!GlyphUsable) ACanvas->FillRect(R, AFaceColor);
+    const bool Themed = B->NativePart != 0;
+    if (!GlyphUsable && !Themed) ACanvas->FillRect(R, AFaceColor);
     switch (B->Kind) {
     case bkEllipsis: {
         const int Size = (R.Right - R.Left) > 11 ? 2 : 1;
@@ -248,7 +275,7 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, int AIndex, co
             int X, Y;
             CenterSizeInRect(R, TSize{B->Glyph->GetWidth(), B->Glyph->GetHeight()}, X, Y, Pressed);
             const TRect G{X, Y, X + B->Glyph->GetWidth(), Y + B->Glyph->GetHeight()};
-            FillRectOutside(ACanvas, R, G, AFaceColor);
+            if (!Themed) FillRectOutside(ACanvas, R, G, AFaceColor);
             std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
             ACanvas->IntersectClip(R);
             ACanvas->DrawGlyph(X, Y, B->Glyph, !Disabled);
@@ -258,44 +285,89 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, int AIndex, co
     }
 }
 
-void DrawEditButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, bool AFillBackground) {
+namespace {
+
+// The themed Edit frame over the bounds, its content area kept free; then
+// what lies between that area and the client rectangle.
+void DrawNativeEditFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, HTHEME Theme, bool AFillBackground,
+                         int AContentMode) {
+    TRect Content = V->ClientRect;
+    switch (AContentMode) {
+    case 0:
+        CallGetThemeBackgroundContentRect(Theme, ACanvas->GetHandle(), 1, V->NativeState, &V->Bounds,
+                                          &Content);
+        break;
+    case 1:
+        Content = TRect{V->Bounds.Left + 3, V->Bounds.Top + 3, V->ClientRect.Right - 1, V->Bounds.Bottom - 3};
+        break;
+    default:
+        break;
+    }
     {
         std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
-        for (TcxEditButtonViewInfo* B : V->ButtonsInfo)
-            ACanvas->ExcludeFromClip(B->VisibleBounds);
-        if (V->Shadow) DrawContainerShadow(ACanvas, V->BorderRect);
-        const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
-        TRect R = V->BorderRect;
-        R.Left -= W;
-        R.Top -= W;
-        if (V->Edges.Contains(bRight)) R.Right += W;
-        if (V->Edges.Contains(bBottom)) R.Bottom += W;
-        switch (V->EffectiveBorderStyle) {
-        case ebsSingle:
-        case ebsThick:
-            ACanvas->FrameRect(R, V->BorderColor, W, V->Edges);
-            break;
-        case ebsFlat:
-            ACanvas->DrawEdge(R, true, true, V->Edges);
-            ACanvas->FrameRect(Inflated(R, -1), clBtnFace, 1, V->Edges);
-            break;
-        case ebs3D:
-            ACanvas->DrawEdge(R, true, true, V->Edges);
-            ACanvas->DrawComplexFrame(Inflated(R, -1), cl3DDkShadow, cl3DLight, V->Edges);
-            break;
-        default:
-            break;
-        }
-        if (V->IsInplace && V->HasContentOffsets && !V->Transparent)
-            FillRectOutside(ACanvas, V->Bounds, V->BorderRect, V->BackgroundColor);
-        if (AFillBackground && !V->Transparent) ACanvas->FillRect(V->ClientRect, V->BackgroundColor);
+        ACanvas->ExcludeFromClip(Content);
+        CallDrawThemeBackground(Theme, ACanvas->GetHandle(), 1, V->NativeState, &V->Bounds);
         ACanvas->SetClipRegion(Saved.release(), rcmCopy);
+    }
+    if (V->Transparent) return;
+    FillRectOutside(ACanvas, Content, V->ClientRect, V->BackgroundColor);
+    if (AFillBackground) ACanvas->FillRect(V->ClientRect, V->BackgroundColor);
+}
+
+} // namespace
+
+void DrawEditButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, bool AFillBackground, int AContentMode) {
+    HTHEME Theme = V->NativeStyle ? OpenThemeByType(tokEdit) : nullptr;
+    {
+        std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
+        // A partly transparent themed button needs the frame beneath it.
+        if (V->GetButtonCount() > 0 && !V->ButtonsInfo[0]->IsThemePartTransparent)
+            for (TcxEditButtonViewInfo* B : V->ButtonsInfo)
+                ACanvas->ExcludeFromClip(B->VisibleBounds);
+        if (Theme) {
+            DrawNativeEditFrame(ACanvas, V, Theme, AFillBackground, AContentMode);
+            ACanvas->SetClipRegion(Saved.release(), rcmCopy);
+        } else {
+            if (V->Shadow) DrawContainerShadow(ACanvas, V->BorderRect);
+            const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
+            TRect R = V->BorderRect;
+            R.Left -= W;
+            R.Top -= W;
+            if (V->Edges.Contains(bRight)) R.Right += W;
+            if (V->Edges.Contains(bBottom)) R.Bottom += W;
+            switch (V->EffectiveBorderStyle) {
+            case ebsSingle:
+            case ebsThick:
+                ACanvas->FrameRect(R, V->BorderColor, W, V->Edges);
+                break;
+            case ebsFlat:
+                ACanvas->DrawEdge(R, true, true, V->Edges);
+                ACanvas->FrameRect(Inflated(R, -1), clBtnFace, 1, V->Edges);
+                break;
+            case ebs3D:
+                ACanvas->DrawEdge(R, true, true, V->Edges);
+                ACanvas->DrawComplexFrame(Inflated(R, -1), cl3DDkShadow, cl3DLight, V->Edges);
+                break;
+            default:
+                break;
+            }
+            if (V->IsInplace && V->HasContentOffsets && !V->Transparent)
+                FillRectOutside(ACanvas, V->Bounds, V->BorderRect, V->BackgroundColor);
+            if (AFillBackground && !V->Transparent) ACanvas->FillRect(V->ClientRect, V->BackgroundColor);
+            ACanvas->SetClipRegion(Saved.release(), rcmCopy);
+        }
     }
     for (int I = 0; I < V->GetButtonCount(); ++I) {
         TcxEditButtonViewInfo* B = V->ButtonsInfo[I];
         if (IsEmpty(B->VisibleBounds)) continue;
         B->BackgroundColor = V->BackgroundColor;
-        if (B->VisibleBounds == B->Bounds) {
+        // Only a button that sticks out of the border rectangle is cut to its
+        // visible part; a hot-flat button reaching one pixel into the text
+        // keeps its frame line there.
+        const TRect& BR = V->BorderRect;
+        const bool Inside = B->Bounds.Left >= BR.Left && B->Bounds.Top >= BR.Top &&
+                            B->Bounds.Right <= BR.Right && B->Bounds.Bottom <= BR.Bottom;
+        if (Inside || B->VisibleBounds == B->Bounds) {
             V->DrawButton(ACanvas, I);
             continue;
         }

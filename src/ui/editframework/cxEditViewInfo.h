@@ -106,4 +106,8 @@ public:
 };
 
 // Paints the frame and background of an edit view info, then its buttons.
-void DrawEditButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFillBackground);
+// AContentMode says what a themed frame leaves free: 0 the themed content
+// rectangle, 1 the bounds less 3 up to the client's right less 1, 2 the
+// client rectangle.
+void DrawEditButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFillBackground,
+                     int AContentMode = 0);

@@ -28,6 +28,11 @@ TcxCustomInnerTextEdit::~TcxCustomInnerTextEdit() {
     delete FHelper;
 }
 
+bool TcxCustomInnerTextEdit::GetInterface(const TGUID& IID, void*& Obj) {
+    if (FHelper && FHelper->GetInterface(IID, Obj)) return true;
+    return TCustomEdit::GetInterface(IID, Obj);
+}
+
 TcxCustomTextEdit* TcxCustomInnerTextEdit::GetContainer() const {
     return dynamic_cast<TcxCustomTextEdit*>(const_cast<TcxCustomInnerTextEdit*>(this)->GetOwner());
 }

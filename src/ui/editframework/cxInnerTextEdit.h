@@ -4,30 +4,16 @@
 // and shows its state to the editor through IcxInnerTextEdit.
 #pragma once
 
-#include "platform/rtl/Interfaces.h"
-#include "platform/rtl/Variant.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/editframework/cxEdit.h"
 
-class TcxContainer;
 class TcxCustomTextEdit;
 class TcxCustomInnerTextEdit;
 
-// The inner edit as the text editor reaches it.
-class IcxInnerTextEdit : public virtual IInterface {
+// The inner edit as the text editor reaches it: the editor base's inner edit
+// and the state of a text edit.
+class IcxInnerTextEdit : public IcxCustomInnerEdit {
     K_INTERFACE(IcxInnerTextEdit, "{263EBB8D-1EA9-4CAC-8367-ADD74D2A9651}")
-    // --- the inner control and its container
-    virtual TWinControl* GetControl() = 0;
-    virtual TcxContainer* GetControlContainer() = 0;
-    // --- the inner edit of an editor
-    virtual Variant GetEditValue() = 0;
-    virtual TNotifyEvent GetOnChange() = 0;
-    virtual bool GetReadOnly() = 0;
-    virtual void LockBounds(bool ALock) = 0;
-    virtual void SafelySetFocus() = 0;
-    virtual void SetEditValue(const Variant& Value) = 0;
-    virtual void SetParent(TWinControl* Value) = 0;
-    virtual void SetOnChange(const TNotifyEvent& Value) = 0;
-    virtual void SetReadOnly(bool Value) = 0;
     // --- the text edit
     virtual void CopyToClipboard() = 0;
     virtual TAlignment GetAlignment() = 0;
@@ -127,6 +113,8 @@ public:
     ~TcxCustomInnerTextEdit() override;
 
     IcxInnerTextEdit* GetHelper() const { return FHelper; }
+    // The helper answers for the inner-edit interfaces.
+    bool GetInterface(const TGUID& IID, void*& Obj) override;
     TcxCustomTextEdit* GetContainer() const;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     bool CanFocus() override;

@@ -416,6 +416,12 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
     if (!Pass) Key = 0;
 }
 
+void TcxCustomMaskEdit::DoEditKeyUp(Word& Key, TShiftState Shift) {
+    // The keys the mode sends to the edit are its own, not the user's.
+    if (FSendingOwnKey) return;
+    TcxCustomTextEdit::DoEditKeyUp(Key, Shift);
+}
+
 // --- mouse and focus
 
 void TcxCustomMaskEdit::DblClick() {
@@ -521,6 +527,11 @@ void TcxCustomMaskEdit::PropertiesChanged(TObject* Sender) {
     }
     if (MaskChanged || KindChanged || CaseChanged)
         FUnmaskedText = FMaskMode->GetTextWithoutBlanks(InnerText());
+}
+
+void TcxCustomMaskEdit::RepositoryItemChanged() {
+    TcxCustomTextEdit::RepositoryItemChanged();
+    if (FMaskMode) FMaskMode->SetProperties(GetMaskProperties());
 }
 
 // --- TcxMaskEdit ---

@@ -128,7 +128,9 @@ public:
     void CutToClipboard() override;
     void DoEditKeyDown(Word& Key, TShiftState Shift) override;
     void DoEditKeyPress(char& Key) override;
+    void DoEditKeyUp(Word& Key, TShiftState Shift) override;
     void PropertiesChanged(TObject* Sender) override;
+    void RepositoryItemChanged() override;
 
 protected:
     void Loaded() override;

@@ -50,12 +50,6 @@ TcxCustomTextEdit::TcxCustomTextEdit(TComponent* AOwner, const TcxCustomEditProp
 
 void TcxCustomTextEdit::Initialize() {
     ReplaceViewInfo(new TcxCustomTextEditViewInfo());
-    FInnerEdit = new TcxCustomInnerTextEdit(this);
-    FInnerEdit->SetParent(this);
-    FInnerEdit->SetParentShowHint(false);
-    FInnerEdit->OnChange = TNotifyEvent(this, &TcxCustomTextEdit::ChangeHandler);
-    FInnerEdit->SetColor(clWindow);
-    SetInnerControl(FInnerEdit);
     SetParentColor(false);
     SetBounds(GetLeft(), GetTop(), 121, 21);
     if (TcxCustomTextEditLookupDataClass C = GetProperties()->GetLookupDataClass()) {
@@ -69,12 +63,23 @@ void TcxCustomTextEdit::Initialize() {
 TcxCustomTextEdit::~TcxCustomTextEdit() {
     GetFormatController()->RemoveListener(this);
     SetInnerControl(nullptr);
+    FInnerTextEdit = nullptr;
     delete FLookupData;
     FLookupData = nullptr;
 }
 
+const TComponentMeta* TcxCustomTextEdit::GetInnerEditClass() {
+    return TcxCustomInnerTextEdit::ClassRef();
+}
+
+void TcxCustomTextEdit::InitializeInnerEdit() {
+    TcxCustomEdit::InitializeInnerEdit();
+    FInnerTextEdit = dynamic_cast<TcxCustomInnerTextEdit*>(GetInnerEdit()->GetControl());
+    if (FInnerTextEdit) FInnerTextEdit->SetColor(clWindow);
+}
+
 IcxInnerTextEdit* TcxCustomTextEdit::GetInnerTextEdit() const {
-    return FInnerEdit ? FInnerEdit->GetHelper() : nullptr;
+    return dynamic_cast<IcxInnerTextEdit*>(GetInnerEdit());
 }
 
 IcxTextEditLookupData* TcxCustomTextEdit::GetLookupDataIntf() const {
@@ -83,18 +88,6 @@ IcxTextEditLookupData* TcxCustomTextEdit::GetLookupDataIntf() const {
 
 TcxCustomTextEditViewInfo* TcxCustomTextEdit::GetTextViewInfo() const {
     return dynamic_cast<TcxCustomTextEditViewInfo*>(GetViewInfo());
-}
-
-bool TcxCustomTextEdit::IsInnerEditMissing() {
-    return GetIsContainerDestroying() || IsDestroying() || !FInnerEdit;
-}
-
-bool TcxCustomTextEdit::IsActiveControl() {
-    if (Focused()) return true;
-    TCustomForm* Form = GetParentForm(this);
-    if (!Form) return false;
-    TWinControl* Active = Form->GetActiveControl();
-    return Active == this || (Active && Active == FInnerEdit);
 }
 
 void TcxCustomTextEdit::ModifiedAndClick() {
@@ -138,23 +131,12 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
 }
 
 void TcxCustomTextEdit::SynchronizeEditValue() {
-    TcxCustomTextEditProperties* P = GetProperties();
-    const bool Compare = P->CanCompareEditValue();
-    const Variant Old = GetEditValue();
     AnsiString Text;
     GetDisplayText(Text);
     Variant NewValue;
     ConvertDisplayToEditValue(Variant(Text), NewValue, IsEditFocused());
-    StoreEditValue(NewValue);
-    const bool Changed = Compare && !SameEditValue(Old, NewValue);
-    if (GetUserAction())
-        SetUserModified(true);
-    else
-        SetModifiedFlag(false);
-    if (Changed) {
-        DoEditValueChanged();
-        if (!P->IsChangeFiredByInnerEdit()) DoChange();
-    }
+    // The text is already shown: only the value and its events follow.
+    ChangeEditValue(NewValue, false);
 }
 
 bool TcxCustomTextEdit::TrySetDisplayText(const AnsiString& Text) {
@@ -311,16 +293,16 @@ void TcxCustomTextEdit::SelectAll() {
 }
 
 int TcxCustomTextEdit::GetCaretCharIndex() {
-    if (!FInnerEdit || !FInnerEdit->HandleAllocated()) return 0;
+    if (!FInnerTextEdit || !FInnerTextEdit->HandleAllocated()) return 0;
     // The system caret is the focused window's: an edit without the focus
     // answers from its selection.
-    if (GetFocus() != FInnerEdit->GetHandle()) return FInnerEdit->GetCaretIndex();
+    if (GetFocus() != FInnerTextEdit->GetHandle()) return FInnerTextEdit->GetCaretIndex();
     POINT Caret{};
     GetCaretPos(&Caret);
-    const int N = static_cast<int>(FInnerEdit->GetText().size());
+    const int N = static_cast<int>(FInnerTextEdit->GetText().size());
     auto XOf = [this](int I) {
         return static_cast<int>(
-            static_cast<short>(LOWORD(SendMessage(FInnerEdit->GetHandle(), EM_POSFROMCHAR, I, 0))));
+            static_cast<short>(LOWORD(SendMessage(FInnerTextEdit->GetHandle(), EM_POSFROMCHAR, I, 0))));
     };
     int Lo = 0, Hi = N - 1;
     while (Hi - Lo >= 2) {
@@ -568,7 +550,7 @@ bool TcxCustomTextEdit::LocateTypedText(AnsiString& Text) {
 void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
     IcxInnerTextEdit* Inner = GetInnerTextEdit();
     if (Inner) Inner->SetKeyHandled(true);
-    if (static_cast<unsigned char>(Key) >= 32 && !IsValidChar(Key)) Key = 0;
+    TcxCustomEdit::DoEditKeyPress(Key);
     if (Key == 0) return;
     TcxCustomTextEditProperties* P = GetProperties();
     FLookupTextChangeLock = false;
@@ -659,7 +641,6 @@ void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
 void TcxCustomTextEdit::KeyPress(char& Key) {
     if (Key == 27 && FPopupJustClosed && !HasPopupWindow()) FPopupJustClosed = false;
     TcxCustomEdit::KeyPress(Key);
-    if (Key != 0) DoEditKeyPress(Key);
 }
 
 bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
@@ -687,7 +668,7 @@ TcxCustomEditViewData* TcxCustomTextEdit::CreateViewData() {
 }
 
 void TcxCustomTextEdit::AdjustInnerEditPosition(int AInnerHeight) {
-    if (!FInnerEdit || FInnerEditPositioning) return;
+    if (!FInnerTextEdit || FInnerEditPositioning) return;
     FInnerEditPositioning = true;
     ScopeGuard Clear([this] { FInnerEditPositioning = false; });
     TcxCustomEditViewInfo* V = GetViewInfo();
@@ -708,29 +689,28 @@ void TcxCustomTextEdit::AdjustInnerEditPosition(int AInnerHeight) {
         break;
     }
     const TRect Bounds{R.Left + 1, Top, R.Right, Top + AInnerHeight};
-    if (!(FInnerEdit->GetBoundsRect() == Bounds)) FInnerEdit->SetBoundsRect(Bounds);
+    if (!(FInnerTextEdit->GetBoundsRect() == Bounds)) FInnerTextEdit->SetBoundsRect(Bounds);
+    TRect Align = R;
+    if (GetIsInplace()) {
+        ++Align.Top;
+        --Align.Bottom;
+    }
+    AlignControls(nullptr, Align);
 }
 
-void TcxCustomTextEdit::AdjustInnerControl() {
-    if (!FInnerEdit || !HandleAllocated()) return;
-    // The inner edit is a text line tall: the font's height and the margins
-    // the edit keeps above and below it.
-    TCanvas* C = GetCanvas()->GetCanvas();
-    C->GetFont()->Assign(GetStyle()->GetFont());
-    std::unique_ptr<TcxCustomEditViewData> D(CreateViewData());
-    TSize Margins{};
-    GetTextEditContentMargins(D.get(), Margins);
-    const int Client = GetViewInfo()->ClientRect.Bottom - GetViewInfo()->ClientRect.Top;
-    AdjustInnerEditPosition(std::min(Client, C->TextHeight("Zg") + Margins.cy - 2));
+void TcxCustomTextEdit::GetEditSizeProperties(TcxEditSizeProperties& P) {
+    if (!GetViewInfo()) return;
+    P.MaxLineCount = 1;
+    P.Width = -1;
 }
 
 void TcxCustomTextEdit::AdjustInnerEditAppearance() {
-    if (!FInnerEdit || FConstructing) return;
-    FInnerEdit->LockBounds(true);
-    ScopeGuard Unlock([this] { FInnerEdit->LockBounds(false); });
-    FInnerEdit->SetColor(GetViewInfo()->BackgroundColor);
-    FInnerEdit->GetFont()->Assign(GetStyle()->GetFont());
-    FInnerEdit->GetFont()->SetColor(GetViewInfo()->TextColor);
+    if (!FInnerTextEdit || FConstructing) return;
+    FInnerTextEdit->LockBounds(true);
+    ScopeGuard Unlock([this] { FInnerTextEdit->LockBounds(false); });
+    FInnerTextEdit->SetColor(GetViewInfo()->BackgroundColor);
+    FInnerTextEdit->GetFont()->Assign(GetStyle()->GetFont());
+    FInnerTextEdit->GetFont()->SetColor(GetViewInfo()->TextColor);
 }
 
 bool TcxCustomTextEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) {
@@ -785,7 +765,7 @@ void TcxCustomTextEdit::PropertiesChanged(TObject* Sender) {
         UpdateDrawValue();
     }
     TcxCustomEdit::PropertiesChanged(Sender);
-    if (FInnerEdit && FInnerEdit->HandleAllocated()) FInnerEdit->Invalidate();
+    if (FInnerTextEdit && FInnerTextEdit->HandleAllocated()) FInnerTextEdit->Invalidate();
 }
 
 void TcxCustomTextEdit::RecheckDisplayValue() {
@@ -812,11 +792,34 @@ void TcxCustomTextEdit::RecheckDisplayValue() {
     if (!NeedsInnerEdit()) UpdateDrawValue();
 }
 
-void TcxCustomTextEdit::Activate() {
-    TcxCustomEdit::Activate();
+void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
+    TcxCustomEdit::Activate(AEditData);
     if (!HandleAllocated()) return;
     SetSelStart(0);
     if (GetProperties()->GetAutoSelect()) SelectAll();
+}
+
+void TcxCustomTextEdit::InnerEditWndProc(TMessage& Message) {
+    // While hooked (a cell opened by a key) the edit's own focus handling
+    // waits until the opening key is typed; only its selection is made now.
+    if (Message.Msg == WM_SETFOCUS) {
+        IcxInnerTextEdit* E = GetInnerTextEdit();
+        if (E && E->GetAutoSelect()) SelectAll();
+        return;
+    }
+    TcxCustomEdit::InnerEditWndProc(Message);
+}
+
+void TcxCustomTextEdit::UnhookInnerEditWndProc() {
+    TcxCustomEdit::UnhookInnerEditWndProc();
+    // The edit now receives the focus message it missed while hooked, without
+    // selecting everything.
+    IcxInnerTextEdit* E = GetInnerTextEdit();
+    if (!E || !FInnerTextEdit->HandleAllocated()) return;
+    const bool Saved = E->GetAutoSelect();
+    E->SetAutoSelect(false);
+    ScopeGuard Restore([E, Saved] { E->SetAutoSelect(Saved); });
+    SendMessage(FInnerTextEdit->GetHandle(), WM_SETFOCUS, 0, 0);
 }
 
 void TcxCustomTextEdit::Loaded() {

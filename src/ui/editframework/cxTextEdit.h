@@ -48,25 +48,27 @@ public:
     virtual void RecheckDisplayValue();
     virtual void DeleteSelection();
 
-    // --- editor operations
-    virtual bool TrySetDisplayText(const AnsiString& Text);
-    virtual void SynchronizeEditValue();
-    virtual void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool AFocused) {
+    // --- overrides of the editor base
+    bool TrySetDisplayText(const AnsiString& Text) override;
+    void SynchronizeEditValue() override;
+    void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool AFocused) override {
         (void)AFocused;
         AEditValue = DisplayValue;
     }
-    virtual bool IsValidChar(char Key);
-    virtual void DoEditKeyPress(char& Key);
-    virtual bool NeedsInnerEdit();
-    virtual void AdjustInnerEditPosition(int AInnerHeight);
-    virtual void ChangeHandler(TObject* Sender);
-    virtual void CopyToClipboard();
-    virtual void CutToClipboard();
-    virtual void PasteFromClipboard();
-    bool IsActiveControl();
-
-    // --- overrides of the editor base
-    void Activate() override;
+    bool IsValidChar(char Key) override;
+    void DoEditKeyPress(char& Key) override;
+    bool NeedsInnerEdit() override;
+    void AdjustInnerEditPosition(int AInnerHeight) override;
+    void ChangeHandler(TObject* Sender) override;
+    void CopyToClipboard() override;
+    void CutToClipboard() override;
+    void PasteFromClipboard() override;
+    const TComponentMeta* GetInnerEditClass() override;
+    void InitializeInnerEdit() override;
+    void InnerEditWndProc(TMessage& Message) override;
+    void UnhookInnerEditWndProc() override;
+    void GetEditSizeProperties(TcxEditSizeProperties& P) override;
+    void Activate(TcxCustomEditData*& AEditData) override;
     bool CanEdit() override { return GetProperties()->GetEditingStyle() != tesNoEdit; }
     bool CanKeyDownModifyEdit(Word Key, TShiftState Shift) override;
     bool CanKeyPressModifyEdit(char Key) override;
@@ -82,13 +84,13 @@ public:
     bool WantsNavigationKeys() override { return true; }
     void SelectAll() override;
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
-    void AdjustInnerControl() override;
     std::optional<TRect> CalculateInnerControlVisibleRect(const TRect& ABounds,
                                                           TWinControl* AControl) override;
 
     // --- state
     IcxInnerTextEdit* GetInnerTextEdit() const;
-    TcxCustomInnerTextEdit* GetInnerEditControl() const { return FInnerEdit; }
+    // The inner edit control; nullptr before the editor is constructed.
+    TcxCustomInnerTextEdit* GetInnerEditControl() const { return FInnerTextEdit; }
     IcxTextEditLookupData* GetLookupDataIntf() const;
     TcxCustomTextEditLookupData* GetLookupData() const { return FLookupData; }
     TcxCustomTextEditProperties* GetProperties() {
@@ -118,8 +120,6 @@ public:
 
 protected:
     friend class TcxCustomInnerTextEdit;
-    // The editor is going away, or has no inner edit.
-    bool IsInnerEditMissing();
     void Loaded() override;
     void DoExit() override;
     void KeyPress(char& Key) override;
@@ -148,7 +148,8 @@ private:
     TcxCustomTextEditLookupData* FLookupData = nullptr;
     bool FLookupTextChangeLock = false;
     bool FConstructing = true;
-    TcxCustomInnerTextEdit* FInnerEdit = nullptr;
+    // The base's inner edit as its control.
+    TcxCustomInnerTextEdit* FInnerTextEdit = nullptr;
 };
 
 class TcxTextEdit : public TcxCustomTextEdit {

@@ -3,6 +3,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
 #include "ui/editframework/cxDrawTextUtils.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
@@ -20,16 +21,7 @@ int LineHeight(HDC DC) {
 } // namespace
 
 void GetTextEditContentMargins(TcxCustomEditViewData* AViewData, TSize& AMargins) {
-    AMargins.cx = 3;
-    if (!AViewData->IsInplace)
-        AMargins.cy = 4;
-    else
-        AMargins.cy = AViewData->NativeStyle ? 3 : 2;
-}
-
-void GetAlignmentFlags(TAlignment AHorzAlignment, bool AIsInplace, TRect& R) {
-    const int Bottom = AIsInplace ? 1 : 3;
-    R = TRect{1, 1, AHorzAlignment == taRightJustify ? 2 : 1, Bottom};
+    GetTextEditContentMargins(AViewData->IsInplace, AViewData->NativeStyle, AMargins);
 }
 
 void GetTextEditTextMargins(TcxCustomTextEditViewData* AViewData, TRect& R) {

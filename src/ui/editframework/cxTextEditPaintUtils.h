@@ -15,8 +15,7 @@ struct TcxEditSizeProperties;
 
 // Horizontal (cx) and vertical (cy) content margins of a text editor.
 void GetTextEditContentMargins(TcxCustomEditViewData* AViewData, TSize& AMargins);
-// Text margins (left, top, right, bottom) for the alignment and mode.
-void GetAlignmentFlags(TAlignment AHorzAlignment, bool AIsInplace, TRect& R);
+// Text margins (left, top, right, bottom) for the alignment, mode and style.
 void GetTextEditTextMargins(TcxCustomTextEditViewData* AViewData, TRect& R);
 // TextRect := the client rectangle less the text margins.
 void CalculateEditTextRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo);

@@ -1,11 +1,14 @@
 #include "ui/foundation/cxButtons.h"
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxButtonGlyph.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -108,7 +111,7 @@ TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TS
 
 TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TButton(AOwner) {
     FColors = new TcxButtonColors(this);
-    FGlyph = new TBitmap();
+    FGlyph = std::make_unique<TcxButtonGlyph>([this] { GlyphChanged(); });
     FLookAndFeel = new TcxLookAndFeel(this);
     FLookAndFeel->OnChanged = [this](TcxLookAndFeel*, TcxLookAndFeelValues) {
         if (HandleAllocated()) RecreateWnd();
@@ -121,12 +124,12 @@ TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TButton(AOwner) {
 
 TcxCustomButton::~TcxCustomButton() {
     delete FColors;
-    delete FGlyph;
+    FGlyph.reset();
     delete FLookAndFeel;
 }
 
 bool TcxCustomButton::IsSystemPaint() {
-    if (FKind != cxbkStandard || !FUseSystemPaint || !FGlyph->GetEmpty()) return false;
+    if (FKind != cxbkStandard || !FUseSystemPaint || !FGlyph->IsEmpty()) return false;
     return (FLookAndFeel->GetNativeStyle() && AreThemesAvailable()) || FLookAndFeel->GetKind() == lfStandard;
 }
 
@@ -156,25 +159,36 @@ void TcxCustomButton::GlyphChanged() {
     Invalidate();
 }
 
+TBitmap* TcxCustomButton::GetGlyph() const {
+    return FGlyph->GetGlyph();
+}
+
+Integer TcxCustomButton::GetNumGlyphs() const {
+    return FGlyph->GetNumGlyphs();
+}
+
 void TcxCustomButton::SetGlyph(TBitmap* Value) {
     // A bitmap without height has no images: treated as no glyph.
-    if (!Value || Value->GetEmpty()) {
-        FGlyph->SetSize(0, 0);
-        GlyphChanged();
-        return;
-    }
-    FGlyph->Assign(Value);
-    const int W = FGlyph->GetWidth(), H = FGlyph->GetHeight();
-    if (W % H == 0) FNumGlyphs = W / H < 5 ? W / H : 1;
-    FUseSystemPaint = false;
-    GlyphChanged();
+    const bool Given = Value && !Value->GetEmpty();
+    if (Given) FUseSystemPaint = false;
+    FGlyph->SetGlyph(Given ? Value : nullptr);
+}
+
+void TcxCustomButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TButton::ActionChange(Sender, CheckDefaults);
+    auto* Action = dynamic_cast<TCustomAction*>(Sender);
+    if (!Action || !FGlyph->IsEmpty() || Action->GetImageIndex() < 0 || !Action->GetActionList()) return;
+    auto* Images = dynamic_cast<TCustomImageList*>(Action->GetActionList()->GetImages());
+    if (!Images || Action->GetImageIndex() >= Images->GetCount()) return;
+    TBitmap Image(Images->GetWidth(), Images->GetHeight());
+    Image.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    Image.GetCanvas()->FillRect(TRect{0, 0, Images->GetWidth(), Images->GetHeight()});
+    Images->Draw(Image.GetCanvas(), 0, 0, Action->GetImageIndex());
+    SetGlyph(&Image);
 }
 
 void TcxCustomButton::SetNumGlyphs(Integer Value) {
-    Value = std::clamp<Integer>(Value, 1, 4);
-    if (FNumGlyphs == Value) return;
-    FNumGlyphs = Value;
-    Invalidate();
+    FGlyph->SetNumGlyphs(Value);
 }
 
 void TcxCustomButton::SetUseSystemPaint(bool Value) {
@@ -308,27 +322,13 @@ void TcxCustomButton::DrawGlyphAndCaption(TcxCanvas* C, const TRect& R, TcxButto
         C->CalcTextRect(Caption, TR, DT_CALCRECT | DT_SINGLELINE);
         TextSize = {TR.Width(), TR.Height()};
     }
-    TSize GlyphSize{0, 0};
-    if (!FGlyph->GetEmpty()) GlyphSize = {FGlyph->GetWidth() / FNumGlyphs, FGlyph->GetHeight()};
+    const TSize GlyphSize = FGlyph->GetImageSize();
     const TcxButtonContentLayout L = cxCalcButtonContentLayout(R, GlyphSize, TextSize, FLayout, FMargin,
                                                                FSpacing, UseRightToLeftReading());
     TRect G = L.GlyphRect, T = L.TextRect;
     OffsetRect(&G, Shift, Shift);
     OffsetRect(&T, Shift, Shift);
-    if (GlyphSize.cx > 0) {
-        int Index = 0;
-        if (State == cxbsDisabled) Index = FNumGlyphs >= 2 ? 1 : -1;
-        if (State == cxbsPressed) Index = FNumGlyphs >= 3 ? 2 : 0;
-        TBitmap Image(GlyphSize.cx, GlyphSize.cy);
-        Image.GetCanvas()->GetBrush()->SetColor(clBtnFace);
-        Image.GetCanvas()->FillRect(TRect{0, 0, GlyphSize.cx, GlyphSize.cy});
-        const int Src = std::max(Index, 0) * GlyphSize.cx;
-        Image.GetCanvas()->CopyRect(TRect{0, 0, GlyphSize.cx, GlyphSize.cy}, FGlyph->GetCanvas(),
-                                    TRect{Src, 0, Src + GlyphSize.cx, GlyphSize.cy});
-        Image.SetTransparentColor(static_cast<TColor>(0x008080));
-        Image.SetTransparent(true);
-        C->DrawGlyph(G.Left, G.Top, &Image, Index != -1);
-    }
+    if (GlyphSize.cx > 0) FGlyph->Draw(C->GetCanvas(), G.Left, G.Top, State);
     if (Caption.empty()) return;
     C->GetBrush()->SetStyle(bsClear);
     if (State == cxbsDisabled) {

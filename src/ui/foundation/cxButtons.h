@@ -8,6 +8,7 @@
 #include "ui/foundation/cxLookAndFeelPainterTypes.h"
 
 #include <functional>
+#include <memory>
 
 class TcxLookAndFeel;
 class TcxCanvas;
@@ -16,6 +17,7 @@ class TBitmap;
 class TPopupMenu;
 class TControlCanvas;
 class TcxCustomLookAndFeelPainterMeta;
+class TcxButtonGlyph;
 using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 
 enum TcxButtonKind : Byte { cxbkStandard, cxbkDropDown, cxbkDropDownButton };
@@ -68,10 +70,12 @@ public:
 
     TcxButtonColors* GetColors() const { return FColors; }
     void SetColors(TcxButtonColors* Value) { FColors->Assign(Value); }
-    TBitmap* GetGlyph() const { return FGlyph; }
+    TBitmap* GetGlyph() const;
+    // The glyph with its images in the shared glyph lists.
+    TcxButtonGlyph* GetButtonGlyph() const { return FGlyph.get(); }
     // Copies the bitmap; a bitmap switches system painting off.
     void SetGlyph(TBitmap* Value);
-    Integer GetNumGlyphs() const { return FNumGlyphs; }
+    Integer GetNumGlyphs() const;
     void SetNumGlyphs(Integer Value);
     bool GetUseSystemPaint() const { return FUseSystemPaint; }
     void SetUseSystemPaint(bool Value);
@@ -109,6 +113,8 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Click() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // An action's image becomes the glyph while the button has none.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
     void CMMouseEnter(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;
@@ -122,8 +128,7 @@ protected:
 private:
     void GlyphChanged();
     TcxButtonColors* FColors = nullptr;
-    TBitmap* FGlyph = nullptr;
-    Integer FNumGlyphs = 1;
+    std::unique_ptr<TcxButtonGlyph> FGlyph;
     bool FUseSystemPaint = true;
     TcxLookAndFeel* FLookAndFeel = nullptr;
     TcxButtonKind FKind = cxbkStandard;

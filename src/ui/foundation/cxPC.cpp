@@ -9,6 +9,7 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPCGoDialog.h"
+#include "ui/foundation/cxPCImageList.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
@@ -21,6 +22,7 @@ TcxCustomTabControl::TcxCustomTabControl(TComponent* AOwner) : TcxControl(AOwner
     SetBounds(GetLeft(), GetTop(), 289, 193);
     SetTabStop(true);
     FTabs = new TcxTabs(this);
+    FImageList = std::make_unique<TcxPCImageList>([this] { ImagesChanged(); });
     FVisibleTabList = std::make_unique<TcxVisibleTabList>(FTabs);
     SetKeys(TcxWantedKeys{ckArrows});
     SetStyleInternal(0);
@@ -117,10 +119,12 @@ void TcxCustomTabControl::SetImageBorder(Integer Value) {
     if (GetVisibleTabCount() > 0) RequestLayout();
 }
 
+TCustomImageList* TcxCustomTabControl::GetImages() const {
+    return FImageList->GetImages();
+}
+
 void TcxCustomTabControl::SetImages(TCustomImageList* Value) {
-    if (FImages == Value) return;
-    FImages = Value;
-    ImagesChanged();
+    FImageList->SetImages(Value);
 }
 
 void TcxCustomTabControl::ImagesChanged() {
@@ -238,8 +242,9 @@ void TcxCustomTabControl::FontChanged() {
 Integer TcxCustomTabControl::GetImageIndex(Integer TabIndex) {
     Integer Result = FTabs->GetTab(TabIndex)->GetStoredImageIndex();
     if (OnGetImageIndex) OnGetImageIndex(this, TabIndex, Result);
-    if (Result < 0 || !FImages || FImages->GetWidth() == 0 || FImages->GetHeight() == 0 ||
-        Result >= FImages->GetCount())
+    TCustomImageList* Images = GetImages();
+    if (Result < 0 || !Images || Images->GetWidth() == 0 || Images->GetHeight() == 0 ||
+        Result >= Images->GetCount())
         return -1;
     return Result;
 }
@@ -331,6 +336,10 @@ void TcxCustomTabControl::RequestLayout() {
     GetCanvas()->GetFont()->Assign(GetFont());
     try {
         Calculate();
+        // Images turn with vertical text; a native painter turns whole tabs.
+        const bool Native = FPainter->IsNativePainting();
+        FImageList->SetNativePainting(Native);
+        FImageList->SetRotationKind(Native ? 0 : GetTextRotationKind());
     } catch (...) {
         FInLayout = false;
         throw;

@@ -18,6 +18,7 @@ class TcxCustomTabControl;
 class TCustomImageList;
 class TTimer;
 class TcxPCGoDialog;
+class TcxPCImageList;
 
 using TcxDrawTabEvent = TMethodPtr<void(TcxCustomTabControl* AControl, TcxTab* ATab, bool& DefaultDraw)>;
 using TcxDrawTabExEvent = TMethodPtr<void(TcxCustomTabControl* AControl, TcxTab* ATab, TFont* Font)>;
@@ -60,7 +61,9 @@ public:
     void SetHotTrack(bool Value);
     Integer GetImageBorder() const { return FImageBorder; }
     void SetImageBorder(Integer Value);
-    TCustomImageList* GetImages() const { return FImages; }
+    TCustomImageList* GetImages() const;
+    // The wrapper the painters draw tab images through.
+    TcxPCImageList* GetImageList() const { return FImageList.get(); }
     void SetImages(TCustomImageList* Value);
     Integer GetMaxRotatedTabWidth() const { return FMaxRotatedTabWidth; }
     void SetMaxRotatedTabWidth(Integer Value);
@@ -199,7 +202,6 @@ protected:
     void PlaceRowsAcross(const TcxPCTabsPosition& P);
     void ComputeRowExtent();
     void OrderRows();
-    void BalanceRows(std::vector<TcxPCLineIndexBounds>& Rows, size_t FirstRow, Integer W, Integer I);
     Integer TabExtent(Integer VisibleIndex);
     TSize GetIntervals();
     bool IsHorizontalStrip() const { return FTabPosition == tpTop || FTabPosition == tpBottom; }
@@ -207,7 +209,7 @@ protected:
     bool FHideTabs = false, FHotTrack = false, FMultiLine = false, FOwnerDraw = false, FRaggedRight = false,
          FRotate = false, FScrollOpposite = false, FShowFrame = false;
     Integer FImageBorder = 0, FMaxRotatedTabWidth = 0;
-    TCustomImageList* FImages = nullptr;
+    std::unique_ptr<TcxPCImageList> FImageList;
     TcxPCNavigatorPosition FNavigatorPosition = npRightTop;
     TcxPCOptions FOptions;
     TcxPCStyleID FStyle = 0;

@@ -9,6 +9,7 @@
 #include "ui/foundation/cxPCTabs.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -196,60 +197,80 @@ void TcxCustomTabControl::ComputeRowExtent() {
     FRowExtent = E;
 }
 
-// Chooses row breaks for Rows[FirstRow..] so that every row fits in W and
-// the largest free space among them is as small as possible; among equal
-// splits the one closest to the greedy rows (earlier rows as full as
-// possible) wins. The number of rows stays that of the greedy split.
-void TcxCustomTabControl::BalanceRows(std::vector<TcxPCLineIndexBounds>& Rows, size_t FirstRow, Integer W,
-                                      Integer I) {
-    const size_t K = Rows.size() - FirstRow;
-    if (K < 2) return;
-    const Integer Base = Rows[FirstRow].First;
-    const Integer N = Rows.back().Last - Base + 1;
-    std::vector<Int64> Sum(N + 1, 0);
-    for (Integer J = 0; J < N; ++J)
-        Sum[J + 1] = Sum[J] + TabExtent(Base + J);
-    // Length of tabs [A, B) with intervals.
-    auto Length = [&](Integer A, Integer B) { return Sum[B] - Sum[A] + Int64(B - A - 1) * I; };
-    // Fin[r][i]: tabs i..N-1 split into exactly r rows, each with free space <= F.
-    auto Solve = [&](Int64 F, std::vector<std::vector<char>>* Fin) {
-        std::vector<std::vector<char>> T(K + 1, std::vector<char>(N + 1, 0));
-        T[0][N] = 1;
-        for (size_t R = 1; R <= K; ++R)
-            for (Integer A = N - 1; A >= 0; --A)
-                for (Integer B = A + 1; B <= N; ++B) {
-                    const Int64 L = Length(A, B);
-                    if (L > W) break;
-                    if (W - L <= F && T[R - 1][B]) {
-                        T[R][A] = 1;
-                        break;
-                    }
-                }
-        const bool Ok = T[K][0];
-        if (Fin) *Fin = std::move(T);
-        return Ok;
-    };
-    Int64 Lo = 0, Hi = W;
-    if (!Solve(Hi, nullptr)) return;
-    while (Lo < Hi) {
-        const Int64 Mid = (Lo + Hi) / 2;
-        if (Solve(Mid, nullptr))
-            Hi = Mid;
-        else
-            Lo = Mid + 1;
-    }
-    std::vector<std::vector<char>> Fin;
-    Solve(Lo, &Fin);
-    Integer A = 0;
-    for (size_t R = 0; R < K; ++R) {
-        const size_t Left = K - R - 1;
-        Integer Best = -1;
-        for (Integer B = A + 1; B <= N; ++B) {
-            const Int64 L = Length(A, B);
-            if (L > W) break;
-            if (W - L <= Lo && Fin[Left][B]) Best = B;
+// The balancing bisects on the largest free space F. For a given F a row
+// starting at tab A may end before any tab B of a window [Lo(A), Hi(A)]: long
+// enough to leave at most F free, short enough to fit; both ends only grow
+// with A. The numbers of rows the tabs from A on can be split into form an
+// interval [MinRows(A), MaxRows(A)], so one sweep from the last tab with two
+// monotone queues over the window tells whether exactly K rows are possible:
+// O(N) per F, O(N log W) in all.
+void cxPCBalanceRows(std::vector<TcxPCLineIndexBounds>& Rows, size_t FirstRow, int W, int I,
+                     const std::vector<int>& Extents) {
+    if (Rows.size() < FirstRow + 2) return;
+    const int K = static_cast<int>(Rows.size() - FirstRow);
+    const int Base = Rows[FirstRow].First;
+    const int N = Rows.back().Last - Base + 1;
+    std::vector<Int64> Sum(static_cast<size_t>(N) + 1, 0);
+    for (int J = 0; J < N; ++J)
+        Sum[J + 1] = Sum[J] + Extents[static_cast<size_t>(Base + J)];
+    // Length of tabs [A, B) with their intervals.
+    auto Length = [&](int A, int B) { return Sum[B] - Sum[A] + Int64(B - A - 1) * I; };
+    constexpr int None = 1 << 30;
+    std::vector<int> MinRows(static_cast<size_t>(N) + 1), MaxRows(static_cast<size_t>(N) + 1);
+    std::vector<int> Lo(static_cast<size_t>(N)), Hi(static_cast<size_t>(N));
+    auto Solve = [&](Int64 F) {
+        MinRows[N] = MaxRows[N] = 0;
+        // Window positions, the nearest in front; MinQ's values grow and
+        // MaxQ's fall toward the back, so the back holds the answer.
+        std::deque<int> MinQ, MaxQ;
+        int H = N, L = N + 1, Added = N + 1;
+        for (int A = N - 1; A >= 0; --A) {
+            while (H > A + 1 && Length(A, H) > W)
+                --H;
+            while (L - 1 > A && Length(A, L - 1) >= W - F)
+                --L;
+            if (L <= N && Length(A, L) < W - F) L = N + 1;
+            Lo[A] = L, Hi[A] = H;
+            while (!MinQ.empty() && MinQ.back() > H)
+                MinQ.pop_back();
+            while (!MaxQ.empty() && MaxQ.back() > H)
+                MaxQ.pop_back();
+            for (int B = std::min(Added - 1, H); B >= L; --B) {
+                while (!MinQ.empty() && MinRows[MinQ.front()] >= MinRows[B])
+                    MinQ.pop_front();
+                MinQ.push_front(B);
+                while (!MaxQ.empty() && MaxRows[MaxQ.front()] <= MaxRows[B])
+                    MaxQ.pop_front();
+                MaxQ.push_front(B);
+            }
+            Added = std::min(Added, L);
+            const bool Any = L <= H && !MinQ.empty() && MinRows[MinQ.back()] < None;
+            MinRows[A] = Any ? MinRows[MinQ.back()] + 1 : None;
+            MaxRows[A] = Any ? MaxRows[MaxQ.back()] + 1 : -None;
         }
-        Rows[FirstRow + R] = {Base + A, Base + Best - 1};
+        return MinRows[0] <= K && K <= MaxRows[0];
+    };
+    Int64 LoF = 0, HiF = W;
+    if (!Solve(HiF)) return;
+    while (LoF < HiF) {
+        const Int64 Mid = (LoF + HiF) / 2;
+        if (Solve(Mid))
+            HiF = Mid;
+        else
+            LoF = Mid + 1;
+    }
+    Solve(LoF);
+    // Each row as long as it can be while the rest still makes the rows left.
+    int A = 0;
+    for (int R = 0; R < K; ++R) {
+        const int Left = K - R - 1;
+        int Best = -1;
+        for (int B = Hi[A]; B >= Lo[A] && B > A; --B)
+            if (MinRows[B] <= Left && Left <= MaxRows[B]) {
+                Best = B;
+                break;
+            }
+        Rows[FirstRow + static_cast<size_t>(R)] = {Base + A, Base + Best - 1};
         A = Best;
     }
 }
@@ -266,6 +287,9 @@ void TcxCustomTabControl::CalculateMultiLine() {
     if (W <= 0) return;
     const Integer I = GetIntervals().cx;
     std::vector<TcxPCLineIndexBounds> Rows;
+    std::vector<int> Extents(static_cast<size_t>(Count));
+    for (Integer V = 0; V < Count; ++V)
+        Extents[static_cast<size_t>(V)] = TabExtent(V);
     size_t RunStart = 0;
     Int64 Running = 0;
     const bool Balance = !(FRotate && FRaggedRight);
@@ -280,14 +304,14 @@ void TcxCustomTabControl::CalculateMultiLine() {
             }
             Running += E + I;
         } else {
-            if (Balance && Rows.size() - RunStart >= 2) BalanceRows(Rows, RunStart, W, I);
+            if (Balance && Rows.size() - RunStart >= 2) cxPCBalanceRows(Rows, RunStart, W, I, Extents);
             if (!FRotate && FPainter->GetMinTabNormalWidth() < W) FVisibleTabList->GetTab(V)->NormalWidth = W;
             Rows.push_back({V, V});
             Running = 0;
             RunStart = Rows.size();
         }
     }
-    if (Balance && Rows.size() - RunStart >= 2) BalanceRows(Rows, RunStart, W, I);
+    if (Balance && Rows.size() - RunStart >= 2) cxPCBalanceRows(Rows, RunStart, W, I, Extents);
     if (Rows.size() == 1) {
         FMultiLine = false;
         CalculateSingleLine(0);

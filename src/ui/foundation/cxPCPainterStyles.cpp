@@ -10,8 +10,10 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPC.h"
+#include "ui/foundation/cxPCImageList.h"
 #include "ui/foundation/cxPCTabs.h"
 #include "ui/foundation/dxThemeManager.h"
+#include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
 
@@ -41,6 +43,10 @@ bool FlatButtonsMain(TcxLookAndFeel* L) {
 bool FlatMain(TcxLookAndFeel* L) {
     return L && L->GetActiveKind() == lfUltraFlat && !(L->GetActiveNativeStyle() && TabThemeAvailable());
 }
+
+constexpr int TabPane = 9;
+constexpr int ThemeTextColor = 3803;
+constexpr int ThemeSizeTrue = 1;
 
 TcxTabPosition TabSide(TcxCustomTabControl* C, Integer V) {
     const bool Near = C->IsNearSideTab(V);
@@ -186,7 +192,165 @@ void TcxPCTabsPainter::DrawTabFrame(Integer VisibleIndex) {
 }
 
 void TcxPCTabsPainter::PaintPageFrame() {
-    TcxPCStandardPainter::PaintPageFrame();
+    if (!IsNativePainting()) {
+        TcxPCStandardPainter::PaintPageFrame();
+        return;
+    }
+    TRect F = GetPageFrameRect();
+    InflateRect(&F, 2, 2);
+    HTHEME Theme = OpenThemeByType(tokTab);
+    if (CallIsThemeBackgroundPartiallyTransparent(Theme, TabPane, 0))
+        CallDrawThemeParentBackground(FTabControl->GetHandle(), FCanvas->GetHandle(), &F);
+    CallDrawThemeBackground(Theme, FCanvas->GetHandle(), TabPane, 0, &F, nullptr);
+    FCanvas->ExcludeFromClip(F);
+}
+
+// ------------------------------------------------------------ Tabs, native
+//
+// Theme parts of the tab class: 1 item, 2 item at the left edge, 3 at the
+// right edge; 5, 6, 7 the same for the selected (top) item; 9 the pane.
+// The spin class draws the navigator buttons: 1 up, 2 down, 3 right, 4 left.
+
+bool TcxPCTabsPainter::IsNativePainting() {
+    TcxLookAndFeel* L = FTabControl->GetLookAndFeel();
+    return L && L->GetNativeStyle() && !FTabControl->GetIsDestroying() &&
+           AreThemesAvailable(TdxThemedObjectKinds{tokTab}) && OpenThemeByType(tokTab) != nullptr;
+}
+
+void TcxPCTabsPainter::GetTabNativePartAndState(Integer V, int& Part, int& State) {
+    TcxVisibleTabList* Tabs = FTabControl->GetVisibleTabs();
+    const Integer Count = FTabControl->GetVisibleTabCount();
+    const bool Main = V == FTabControl->GetMainTabVisibleIndex();
+    const bool MultiRow = FTabControl->GetMultiLine() && FTabControl->GetRowCount() > 1;
+    const Integer Row = Tabs->GetTab(V)->Row;
+    const bool First = MultiRow ? V == 0 || Tabs->GetTab(V - 1)->Row != Row : V == 0;
+    bool Last = MultiRow ? V == Count - 1 || Tabs->GetTab(V + 1)->Row != Row : V == Count - 1;
+    // A selected tab at the end of a row that is not stretched to the end
+    // looks like one inside it.
+    if (Main && Last && (!FTabControl->GetMultiLine() || FTabControl->GetRaggedRight())) Last = false;
+    if (First)
+        Part = Main ? 6 : 2;
+    else if (Last)
+        Part = Main ? 7 : 3;
+    else
+        Part = Main ? 5 : 1;
+    State = Main ? 3 : V == FTabControl->GetHotTabVisibleIndex() ? 2 : 1;
+}
+
+TRect TcxPCTabsPainter::GetPageClientRect() {
+    TRect R = GetPageFrameRect();
+    if (!IsNativePainting()) return R;
+    InflateRect(&R, 2, 2);
+    TRect Content;
+    if (CallGetThemeBackgroundContentRect(OpenThemeByType(tokTab), FTabControl->GetCanvas()->GetHandle(),
+                                          TabPane, 0, &R, &Content) == S_OK)
+        R = Content;
+    return R;
+}
+
+void TcxPCTabsPainter::Paint(TcxCanvas* ACanvas) {
+    if (!IsNativePainting()) {
+        TcxPCStandardPainter::Paint(ACanvas);
+        return;
+    }
+    FCanvas = ACanvas;
+    TcxPCCustomPainter::Paint(ACanvas);
+    // What no part covered shows the parent, as the theme draws it.
+    TRect All{0, 0, FTabControl->GetWidth(), FTabControl->GetHeight()};
+    CallDrawThemeParentBackground(FTabControl->GetHandle(), FCanvas->GetHandle(), &All);
+}
+
+// The themed tab is drawn as a top tab and turned into place: bottom tabs
+// upside down, left tabs a quarter counter-clockwise, right ones clockwise.
+void TcxPCTabsPainter::DrawTab(Integer V) {
+    if (!IsNativePainting()) {
+        TcxPCStandardPainter::DrawTab(V);
+        return;
+    }
+    const TRect Clip = FTabControl->GetTabVisibleRect(V);
+    if (!BeginClip(Clip, false)) return;
+    TcxTab* Tab = FTabControl->GetVisibleTabs()->GetTab(V);
+    bool DefaultDraw = true;
+    if (FTabControl->GetOwnerDraw() && FTabControl->OnDrawTab)
+        FTabControl->OnDrawTab(FTabControl, Tab, DefaultDraw);
+    if (DefaultDraw) {
+        const TRect R = FTabControl->GetTabFullRect(V);
+        const TcxTabPosition Side = TabSide(FTabControl, V);
+        const bool Across = Side == tpLeft || Side == tpRight;
+        const int W = Across ? R.Height() : R.Width(), H = Across ? R.Width() : R.Height();
+        int Part, State;
+        GetTabNativePartAndState(V, Part, State);
+        HTHEME Theme = OpenThemeByType(tokTab);
+        TBitmap Face(W, H);
+        Face.GetCanvas()->GetBrush()->SetColor(FTabControl->GetColor());
+        Face.GetCanvas()->FillRect(TRect{0, 0, W, H});
+        const TRect FaceRect{0, 0, W, H};
+        CallDrawThemeBackground(Theme, Face.GetCanvas()->GetHandle(), Part, State, &FaceRect, nullptr);
+        cxPCTurnBitmap(&Face, Side == tpBottom ? 2 : Side == tpLeft ? 3 : Side == tpRight ? 1 : 0);
+        FCanvas->GetCanvas()->Draw(R.Left, R.Top, &Face);
+        // The theme's text colour for the part and state, else the font's.
+        COLORREF Text = 0;
+        const bool Themed = CallGetThemeColor(Theme, Part, State, ThemeTextColor, &Text) == S_OK;
+        FCanvas->GetFont()->SetColor(Themed ? static_cast<TColor>(Text) : FTabControl->GetFont()->GetColor());
+        DrawTabContent(V, FTabControl->GetColor());
+        if (V == FTabControl->GetMainTabVisibleIndex() && Tab->GetRealEnabled() && FTabControl->Focused()) {
+            TRect F = R;
+            InflateRect(&F, -1, -1);
+            FCanvas->DrawFocusRect(F);
+        }
+    }
+    EndClip(Clip);
+}
+
+int TcxPCTabsPainter::GetNavigatorButtonThickness() {
+    return IsNativePainting() ? 17 : TcxPCStandardPainter::GetNavigatorButtonThickness();
+}
+
+int TcxPCTabsPainter::GetNavigatorButtonLength(TcxPCNavigatorButton Button) {
+    if (!IsNativePainting()) return TcxPCStandardPainter::GetNavigatorButtonLength(Button);
+    if (Button != nbGoDialog) return 17;
+    // As wide as the spin class's down arrow; 17 when the theme has no size.
+    TSize S{0, 0};
+    if (CallGetThemePartSize(OpenThemeByType(tokSpin), FTabControl->GetCanvas()->GetHandle(), 2, 1, nullptr,
+                             ThemeSizeTrue, &S) == S_OK &&
+        S.cx > 0)
+        return S.cx;
+    return 17;
+}
+
+void TcxPCTabsPainter::DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) {
+    if (!IsNativePainting()) {
+        TcxPCStandardPainter::DrawNavigatorButton(Button, R);
+        return;
+    }
+    const TcxTabPosition TP = FTabControl->GetTabPosition();
+    const bool Horizontal = TP == tpTop || TP == tpBottom;
+    int Part;
+    if (Button == nbGoDialog)
+        Part = 2;
+    else if (Horizontal)
+        Part = Button == nbTopLeft ? 4 : 3;
+    else
+        Part = Button == nbTopLeft ? 1 : 2;
+    int State = 1;
+    switch (FTabControl->GetNavigatorButtonState(Button)) {
+    case nbsHotTrack:
+        State = 2;
+        break;
+    case nbsPressed:
+        State = 3;
+        break;
+    case nbsDisabled:
+        State = 4;
+        break;
+    default:
+        break;
+    }
+    HTHEME Theme = OpenThemeByType(tokSpin);
+    TRect B = R;
+    if (CallIsThemeBackgroundPartiallyTransparent(Theme, Part, State))
+        CallDrawThemeParentBackground(FTabControl->GetHandle(), FCanvas->GetHandle(), &B);
+    CallDrawThemeBackground(Theme, FCanvas->GetHandle(), Part, State, &B, nullptr);
 }
 
 // ------------------------------------------------------------ buttoned
@@ -350,6 +514,22 @@ void TcxPCFlatPainter::DrawTabFrame(Integer V) {
             break;
         }
     }
+}
+
+// Hot: a one-pixel raised frame on the face; pressed: the frame sunken and
+// the arrow light; otherwise the lightened face without a frame.
+void TcxPCFlatPainter::DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) {
+    const TcxPCNavigatorButtonState S = FTabControl->GetNavigatorButtonState(Button);
+    if (S == nbsHotTrack || S == nbsPressed) {
+        const bool Pressed = S == nbsPressed;
+        FCanvas->DrawComplexFrame(R, Pressed ? cl3DDkShadow : cl3DLight, Pressed ? cl3DLight : cl3DDkShadow);
+        TRect In = R;
+        InflateRect(&In, -1, -1);
+        FCanvas->FillRect(In, clBtnFace);
+    } else {
+        FCanvas->FillRect(R, cxPCLightBtnFaceColor());
+    }
+    DrawNavigatorGlyph(Button, R, S == nbsPressed ? clBtnHighlight : clBtnText, S == nbsDisabled);
 }
 
 void TcxPCFlatPainter::PaintPageFrame() {

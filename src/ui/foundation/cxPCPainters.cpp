@@ -5,6 +5,7 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPC.h"
+#include "ui/foundation/cxPCImageList.h"
 #include "ui/foundation/cxPCTabs.h"
 #include "ui/foundation/cxRegion.h"
 
@@ -233,9 +234,7 @@ void TcxPCStandardPainter::CalculateTabsPosition(TcxPCNavigatorButtons Buttons, 
     BuildNavigatorButtonList(Buttons);
     const TcxTabPosition TP = FTabControl->GetTabPosition();
     const bool Horizontal = TP == tpTop || TP == tpBottom;
-    int Extent = 0;
-    for (const TButtonInfo& B : FButtons)
-        Extent += GetNavigatorButtonLength(B.Button);
+    const int Extent = FButtons.empty() ? 0 : GetNavigatorButtonsExtent(Buttons);
     const TcxPCNavigatorPosition NP = FTabControl->GetNavigatorPosition();
     const bool AtStart =
         Horizontal ? (NP == npLeftTop || NP == npLeftBottom) : (NP == npLeftTop || NP == npRightTop);
@@ -267,23 +266,36 @@ void TcxPCStandardPainter::BuildNavigatorButtonList(TcxPCNavigatorButtons Button
         AtStart ? std::vector<TcxPCNavigatorButton>{nbTopLeft, nbBottomRight, nbGoDialog}
                 : std::vector<TcxPCNavigatorButton>{nbGoDialog, nbTopLeft, nbBottomRight};
     const int W = FTabControl->GetWidth(), H = FTabControl->GetHeight();
-    const int Inset = GetKind() == 0 ? 2 : 0;
+    const int Along = GetNavigatorButtonsAlongInset(), Across = GetNavigatorButtonsAcrossInset();
     const int Thick = GetNavigatorButtonThickness();
-    int Extent = 0;
-    for (auto B : Order)
-        if (Buttons.Contains(B)) Extent += GetNavigatorButtonLength(B);
-    int Pos = AtStart ? Inset : (Horizontal ? W : H) - Inset - Extent;
+    const int Extent = GetNavigatorButtonsExtent(Buttons);
+    const int Start = AtStart ? Along : (Horizontal ? W : H) - Along - Extent;
+    int Pos = Start + GetNavigatorButtonsEndGap();
     // On the row of tabs: the edge of the strip's side.
-    const int AcrossStart = (TP == tpTop || TP == tpLeft) ? Inset : (Horizontal ? H : W) - Inset - Thick;
+    const int AcrossStart = (TP == tpTop || TP == tpLeft) ? Across : (Horizontal ? H : W) - Across - Thick;
     for (auto B : Order) {
         if (!Buttons.Contains(B)) continue;
         const int L = GetNavigatorButtonLength(B);
         const TRect R = Horizontal ? TRect{Pos, AcrossStart, Pos + L, AcrossStart + Thick}
                                    : TRect{AcrossStart, Pos, AcrossStart + Thick, Pos + L};
         FButtons.push_back({B, R});
-        UnionRect(&FNavigatorArea, &FNavigatorArea, &R);
-        Pos += L;
+        Pos += L + GetNavigatorButtonsGap();
     }
+    // The area holds the gaps at both ends too.
+    FNavigatorArea = Horizontal ? TRect{Start, AcrossStart, Start + Extent, AcrossStart + Thick}
+                                : TRect{AcrossStart, Start, AcrossStart + Thick, Start + Extent};
+}
+
+int TcxPCStandardPainter::GetNavigatorButtonsExtent(TcxPCNavigatorButtons Buttons) {
+    int Extent = 0, Count = 0;
+    for (int I = 0; I < 3; ++I) {
+        const auto B = static_cast<TcxPCNavigatorButton>(I);
+        if (!Buttons.Contains(B)) continue;
+        Extent += GetNavigatorButtonLength(B);
+        ++Count;
+    }
+    if (Count == 0) return 0;
+    return Extent + (Count - 1) * GetNavigatorButtonsGap() + 2 * GetNavigatorButtonsEndGap();
 }
 
 bool TcxPCStandardPainter::HitTestNavigatorButton(int X, int Y, TcxPCNavigatorButton& Button) {
@@ -386,6 +398,12 @@ void TcxPCStandardPainter::DrawNavigatorButton(TcxPCNavigatorButton Button, cons
     TRect In = R;
     InflateRect(&In, -2, -2);
     FCanvas->FillRect(In, clBtnFace);
+    DrawNavigatorGlyph(Button, R, S == nbsHotTrack ? FTabControl->GetHotTrackColor() : clBtnText,
+                       S == nbsDisabled);
+}
+
+void TcxPCStandardPainter::DrawNavigatorGlyph(TcxPCNavigatorButton Button, const TRect& R, TColor Color,
+                                              bool Disabled) {
     const TcxTabPosition TP = FTabControl->GetTabPosition();
     const bool Horizontal = TP == tpTop || TP == tpBottom;
     int Dir, Size = 5;
@@ -396,11 +414,11 @@ void TcxPCStandardPainter::DrawNavigatorButton(TcxPCNavigatorButton Button, cons
         Dir = Horizontal ? (Button == nbTopLeft ? 0 : 1) : (Button == nbTopLeft ? 2 : 3);
     }
     const int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-    if (S == nbsDisabled) {
+    if (Disabled) {
         DrawArrow(FCanvas, CX + 1, CY + 1, Size, Dir, clBtnHighlight);
         DrawArrow(FCanvas, CX, CY, Size, Dir, clBtnShadow);
     } else {
-        DrawArrow(FCanvas, CX, CY, Size, Dir, S == nbsHotTrack ? FTabControl->GetHotTrackColor() : clBtnText);
+        DrawArrow(FCanvas, CX, CY, Size, Dir, Color);
     }
 }
 
@@ -443,7 +461,6 @@ void TcxPCStandardPainter::DrawTab(Integer VisibleIndex) {
 }
 
 void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
-    (void)Color;
     TcxTab* Tab = FTabControl->GetVisibleTabs()->GetTab(VisibleIndex);
     const bool Main = VisibleIndex == FTabControl->GetMainTabVisibleIndex();
     const TKindValues& K = KindValues[GetKind()];
@@ -461,35 +478,72 @@ void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
     const int TextH = FCanvas->TextHeight("Zg");
     const int ImgW = ImagePartWidth();
     if (Vertical) {
-        // Rotated text is drawn unrotated at the centre of the tab here.
-        FTextRect = R;
+        // Along the text from its start: the bottom for bottom-to-top text,
+        // else the top; across, the text line is centred in the tab.
+        const bool Up = FTabControl->GetTextRotationKind() == 1;
+        const int Start = Cut ? UsedMargins[0] : (R.Height() - ImgW - TextW) / 2;
+        const int Across = R.Left + (R.Width() - TextH) / 2;
+        const int TextStart = Start + ImgW;
+        FImageRect = Up ? TRect{R.Left, R.Bottom - Start - ImgW, R.Right, R.Bottom - Start}
+                        : TRect{R.Left, R.Top + Start, R.Right, R.Top + Start + ImgW};
+        FTextRect = Up ? TRect{Across, R.Bottom - TextStart - TextW, Across + TextH, R.Bottom - TextStart}
+                       : TRect{Across, R.Top + TextStart, Across + TextH, R.Top + TextStart + TextW};
     } else {
         const int Start = Cut ? R.Left + UsedMargins[0] : R.Left + (R.Width() - ImgW - TextW) / 2;
         const int Top = R.Top + TO.Top + (R.Height() - TO.Top - TO.Bottom - TextH) / 2;
         FImageRect = TRect{Start, R.Top, Start + ImgW, R.Bottom};
         FTextRect = TRect{Start + ImgW, Top, Start + ImgW + TextW, Top + TextH};
     }
-    if (HasImages(FTabControl) && Tab->GetImageIndex() >= 0) {
-        TCustomImageList* L = FTabControl->GetImages();
-        FCanvas->DrawImage(L, FImageRect.Left + FTabControl->GetImageBorder() + 3,
-                           (FImageRect.Top + FImageRect.Bottom - L->GetHeight()) / 2, Tab->GetImageIndex(),
-                           Tab->GetRealEnabled());
+    const Integer ImageIndex = Tab->GetImageIndex();
+    if (HasImages(FTabControl) && ImageIndex >= 0) {
+        TcxPCImageList* L = FTabControl->GetImageList();
+        if (Vertical) {
+            // Turned with the text: at the start of the text's run, centred across.
+            const int Inset = FTabControl->GetImageBorder() + 3;
+            const int Across = (R.Left + R.Right - L->GetWidth()) / 2;
+            const bool Up = FTabControl->GetTextRotationKind() == 1;
+            L->Draw(FCanvas, Across, Up ? FImageRect.Bottom - Inset - L->GetHeight() : FImageRect.Top + Inset,
+                    ImageIndex, Color, Tab->GetRealEnabled());
+        } else {
+            L->Draw(FCanvas, FImageRect.Left + FTabControl->GetImageBorder() + 3,
+                    (FImageRect.Top + FImageRect.Bottom - L->GetHeight()) / 2, ImageIndex, Color,
+                    Tab->GetRealEnabled());
+        }
     }
     if (FShortText.empty()) return;
-    FCanvas->GetBrush()->SetStyle(bsClear);
-    if (!Tab->GetRealEnabled()) {
-        TRect Sh = FTextRect;
-        OffsetRect(&Sh, 1, 1);
-        FCanvas->GetFont()->SetColor(clBtnHighlight);
-        FCanvas->DrawText(FShortText, Sh, 0);
-        FCanvas->GetFont()->SetColor(clBtnShadow);
-    } else if (VisibleIndex == FTabControl->GetHotTabVisibleIndex() && FTabControl->GetHotTrack()) {
-        FCanvas->GetFont()->SetColor(FTabControl->GetHotTrackColor());
-    } else if (Tab->GetHighlighted()) {
-        FCanvas->GetFont()->SetColor(clHighlightText);
+    // The caption on Target in Rect: embossed when the tab is disabled.
+    auto DrawCaption = [&](TcxCanvas* Target, const TRect& Rect) {
+        Target->GetBrush()->SetStyle(bsClear);
+        if (!Tab->GetRealEnabled()) {
+            TRect Sh = Rect;
+            OffsetRect(&Sh, 1, 1);
+            Target->GetFont()->SetColor(clBtnHighlight);
+            Target->DrawText(FShortText, Sh, 0);
+            Target->GetFont()->SetColor(clBtnShadow);
+        } else if (VisibleIndex == FTabControl->GetHotTabVisibleIndex() && FTabControl->GetHotTrack()) {
+            Target->GetFont()->SetColor(FTabControl->GetHotTrackColor());
+        } else if (Tab->GetHighlighted()) {
+            Target->GetFont()->SetColor(clHighlightText);
+        }
+        Target->DrawText(FShortText, Rect, 0);
+        Target->GetBrush()->SetStyle(bsSolid);
+    };
+    if (!Vertical) {
+        DrawCaption(FCanvas, FTextRect);
+        return;
     }
-    FCanvas->DrawText(FShortText, FTextRect, 0);
-    FCanvas->GetBrush()->SetStyle(bsSolid);
+    // Vertical text: drawn level on the tab's colour, then turned into place.
+    const int W = FTextRect.Height() + 1, H = FTextRect.Width() + 1;
+    TBitmap Text(W, H);
+    Text.SetPixelFormat(pf32bit);
+    Text.GetCanvas()->GetBrush()->SetColor(Color);
+    Text.GetCanvas()->FillRect(TRect{0, 0, W, H});
+    Text.GetCanvas()->GetFont()->Assign(FCanvas->GetFont());
+    TcxCanvas TextCanvas(Text.GetCanvas());
+    DrawCaption(&TextCanvas, TRect{0, 0, W - 1, H - 1});
+    const bool Up = FTabControl->GetTextRotationKind() == 1;
+    cxPCTurnBitmap(&Text, Up ? 3 : 1);
+    FCanvas->GetCanvas()->Draw(FTextRect.Left, FTextRect.Top - (Up ? 1 : 0), &Text);
 }
 
 void TcxPCStandardPainter::PaintPageFrame() {

@@ -136,11 +136,21 @@ public:
     virtual void DrawTab(Integer VisibleIndex);
     virtual int GetNavigatorButtonThickness() { return 20; }
     virtual int GetNavigatorButtonLength(TcxPCNavigatorButton Button);
+    // The group of buttons along the strip: its whole length, the gap at
+    // each end and between buttons, and how far in from the control's edge
+    // it starts across and along.
+    int GetNavigatorButtonsExtent(TcxPCNavigatorButtons Buttons);
+    virtual int GetNavigatorButtonsEndGap() { return 0; }
+    virtual int GetNavigatorButtonsGap() { return 0; }
+    virtual int GetNavigatorButtonsAcrossInset() { return GetKind() == 0 ? 2 : 0; }
+    virtual int GetNavigatorButtonsAlongInset() { return GetKind() == 0 ? 2 : 0; }
     virtual int GetMinTabNormalHeight();
     virtual int CalculateTabContentHeight();
     virtual TColor GetTabColor(Integer VisibleIndex);
     virtual void DrawTabFrame(Integer VisibleIndex) = 0;
     virtual void DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R);
+    // The button's arrow centred in R: in Color, or embossed when Disabled.
+    void DrawNavigatorGlyph(TcxPCNavigatorButton Button, const TRect& R, TColor Color, bool Disabled);
     virtual void DrawTabContent(Integer VisibleIndex, TColor Color);
     // The page frame rectangle computed from the control and its tab areas.
     TRect GetStandardPageRect();
@@ -167,6 +177,19 @@ public:
     TColor GetTabColor(Integer VisibleIndex) override;
     void DrawTabFrame(Integer VisibleIndex) override;
     void PaintPageFrame() override;
+
+    // Native painting: the look-and-feel asks for the native style, themes
+    // are on and the tab theme opens. Tabs, pane and navigator buttons are
+    // then the theme's parts.
+    bool IsNativePainting() override;
+    // The tab theme's part and state for a visible tab.
+    void GetTabNativePartAndState(Integer VisibleIndex, int& Part, int& State);
+    TRect GetPageClientRect() override;
+    void Paint(TcxCanvas* ACanvas) override;
+    void DrawTab(Integer VisibleIndex) override;
+    int GetNavigatorButtonThickness() override;
+    int GetNavigatorButtonLength(TcxPCNavigatorButton Button) override;
+    void DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) override;
 };
 
 // Styles 2 "Buttons" and 3 "FlatButtons": tabs as push buttons.
@@ -211,6 +234,14 @@ public:
     TColor GetTabColor(Integer VisibleIndex) override;
     void DrawTabFrame(Integer VisibleIndex) override;
     void PaintPageFrame() override;
+    // Small square buttons, 6 pixels in from the edge on the tab side.
+    int GetNavigatorButtonThickness() override { return 13; }
+    int GetNavigatorButtonLength(TcxPCNavigatorButton) override { return 13; }
+    int GetNavigatorButtonsEndGap() override { return 1; }
+    int GetNavigatorButtonsGap() override { return 4; }
+    int GetNavigatorButtonsAcrossInset() override { return 6; }
+    int GetNavigatorButtonsAlongInset() override { return 0; }
+    void DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) override;
 };
 
 // clBtnFace lightened by 20 in each of red, green and blue.

@@ -1,6 +1,8 @@
 // The value types shared by the tab control, its layout and its painters.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/Set.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/DrawDefs.h"
@@ -56,3 +58,12 @@ struct TcxPCTabsPosition {
 struct TcxPCLineIndexBounds {
     int First = 0, Last = -1;
 };
+
+// Re-breaks the greedy rows Rows[FirstRow..] (same number of rows, tabs in
+// order) so that every row still fits in W and the largest free space among
+// them is as small as possible; among equal splits earlier rows are as full
+// as possible. Extents[V] is the extent of visible tab V, I the interval
+// between tabs of a row.
+// Requires: every tab of the rows is narrower than W; extents and I >= 0.
+void cxPCBalanceRows(std::vector<TcxPCLineIndexBounds>& Rows, size_t FirstRow, int W, int I,
+                     const std::vector<int>& Extents);

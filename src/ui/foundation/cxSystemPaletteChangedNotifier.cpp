@@ -21,7 +21,12 @@ public:
         List.erase(std::remove(List.begin(), List.end(), N), List.end());
     }
     bool Empty() const { return FPrimary.empty() && FNormal.empty(); }
-    HWND Window() const { return FWindow; }
+    // A window system started anew (between tests) has taken the window
+    // with it: the listener makes another.
+    HWND Window() {
+        if (!IsWindow(FWindow)) FWindow = AllocateHWnd(&WndProc);
+        return FWindow;
+    }
 
 private:
     static LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);

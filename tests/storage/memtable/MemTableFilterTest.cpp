@@ -91,6 +91,17 @@ TEST(MemTableFilter, InListOfAnyLength) {
     EXPECT_EQ(Expected.size(), 60u);
 }
 
+TEST(MemTableFilter, ChangedOptionsApplyToTheActiveFilter) {
+    auto T = People();
+    T->SetFilter("NAME = 'ANNA'");
+    T->SetFiltered(true);
+    EXPECT_TRUE(Column(T.get(), "NAME").empty());
+    T->SetFilterOptions(TFilterOptions{foCaseInsensitive});
+    EXPECT_EQ(Column(T.get(), "NAME"), (std::vector<std::string>{"Anna"}));
+    T->SetFilterOptions(TFilterOptions{});
+    EXPECT_TRUE(Column(T.get(), "NAME").empty());
+}
+
 TEST(MemTableFilter, EmptyTextLeavesNoCompiledFilter) {
     auto T = People();
     T->SetFilter("   ");

@@ -292,3 +292,35 @@ TEST(DBDataControllerTest, GridModeVisitsEveryRecordOfTheDataSet) {
                  [&](Integer, const TcxRowInfo& Info) { Seen += VarToStr(C.GetValue(Info.RecordIndex, 0)); });
     EXPECT_EQ(Seen, "11") << "single selection: the focused row";
 }
+
+TEST(DBDataControllerTest, SummaryItemsByFieldNameFollowTheTable) {
+    TTestTable T({{1, "one"}, {2, "two"}, {4, "three"}});
+    TTestDBDataController C;
+    C.AddColumn("NAME");
+    C.SetDataSource(&T.Source);
+    TcxDataSummaryItem* S = C.GetSummary()->GetFooterSummaryItems()->Add();
+    ASSERT_NE(dynamic_cast<TcxDBDataSummaryItem*>(S), nullptr);
+    S->SetKind(skSum);
+    static_cast<TcxDBDataSummaryItem*>(S)->SetFieldName("IDX");
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "7.00") << "a field no item shows";
+    T.Add(8, "eight");
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "15.00");
+    static_cast<TcxDBDataSummaryItem*>(S)->SetFieldName("");
+    EXPECT_EQ(S->GetDataField(), nullptr);
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "");
+}
+
+TEST(DBDataControllerTest, GridModeFooterSummariesStayEmpty) {
+    TTestTable T({{1, "one"}, {2, "two"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.GetDataModeController()->SetGridMode(true);
+    C.SetDataSource(&T.Source);
+    ASSERT_TRUE(C.IsGridMode());
+    TcxDataSummaryItem* S = C.GetSummary()->GetFooterSummaryItems()->Add();
+    S->SetItemLink(C.GetItem(0));
+    S->SetKind(skSum);
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "") << "only a window of records is held";
+    C.GetDataModeController()->SetGridMode(false);
+    EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "3.00");
+}

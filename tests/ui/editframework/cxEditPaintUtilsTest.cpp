@@ -3,6 +3,8 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/WindowDefs.h"
 
+#include "PainterTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +82,53 @@ TEST(cxEditPaintUtils, ArrowSize) {
 
 TEST(cxEditPaintUtils, HotTrackLinkColourIsTheSystemHotLight) {
     EXPECT_EQ(GetHotTrackLinkColor(), TColor(0xFF000000 | COLOR_HOTLIGHT));
+}
+
+TEST(cxEditPaintUtils, PolyLineIncludesItsEndPointPlainOrCrisp) {
+    const TPoint L[] = {{2, 2}, {2, 8}, {9, 8}};
+    for (bool Crisp : {false, true}) {
+        TPaintSurface S(20, 20, clWhite);
+        DrawPolyLine(&S.Canvas, L, 3, Crisp, clRed);
+        int Red = 0;
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 20; ++X)
+                if (S.Pixel(X, Y) == TPaintSurface::Rgb(clRed)) ++Red;
+        EXPECT_EQ(Red, 7 + 7) << "crisp " << Crisp;
+        EXPECT_EQ(S.Pixel(9, 8), TPaintSurface::Rgb(clRed)) << "the end point, crisp " << Crisp;
+        EXPECT_EQ(S.Pixel(2, 2), TPaintSurface::Rgb(clRed));
+        EXPECT_EQ(S.Pixel(5, 5), TPaintSurface::Rgb(clWhite));
+    }
+}
+
+TEST(cxEditPaintUtils, TextMarginsByAlignmentAndMode) {
+    struct TCase {
+        TAlignment Align;
+        bool Inplace;
+        TRect Margins;
+    };
+    const TCase Cases[] = {
+        {taLeftJustify, false, {1, 1, 1, 3}}, {taRightJustify, false, {1, 1, 2, 3}},
+        {taCenter, false, {1, 1, 1, 3}},      {taLeftJustify, true, {1, 1, 1, 1}},
+        {taRightJustify, true, {1, 1, 2, 1}}, {taCenter, true, {1, 1, 1, 1}},
+    };
+    for (const TCase& C : Cases) {
+        TRect R;
+        GetAlignmentFlags(C.Align, C.Inplace, R);
+        EXPECT_EQ(R, C.Margins) << C.Align << "/" << C.Inplace;
+    }
+    TRect M;
+    GetMemoAlignmentFlags(taRightJustify, M);
+    EXPECT_EQ(M, (TRect{0, 1, 2, 1}));
+    GetMemoAlignmentFlags(taCenter, M);
+    EXPECT_EQ(M, (TRect{1, 1, 1, 1}));
+    TSize Content;
+    GetTextEditContentMargins(false, false, Content);
+    EXPECT_EQ(Content.cx, 3);
+    EXPECT_EQ(Content.cy, 4);
+    GetTextEditContentMargins(true, true, Content);
+    EXPECT_EQ(Content.cy, 3);
+    GetTextEditContentMargins(true, false, Content);
+    EXPECT_EQ(Content.cy, 2);
 }
 
 } // namespace

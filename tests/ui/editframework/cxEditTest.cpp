@@ -1,6 +1,7 @@
 #include "ui/editframework/cxEdit.h"
 
 #include "ControlTestSupport.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
@@ -10,6 +11,11 @@
 #include "ui/editframework/cxInplaceEditList.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,12 +36,24 @@ public:
     explicit TTestEdit(TComponent* AOwner = nullptr)
         : TcxCustomEdit(AOwner, TComparingProperties::ClassRef()) {}
     void GetDisplayText(AnsiString& Text) override { Text = GetEditValue().AsString(); }
+    void DoButtonUp(int AButtonIndex) override { ButtonUps.push_back(AButtonIndex); }
+    std::vector<int> ButtonUps;
     // A user edit, as the inner control's change would make it.
     void Type(const AnsiString& Text) {
         SetUserAction(true);
         SetEditValue(Variant(Text));
         SetUserAction(false);
     }
+};
+
+// Logs which repository item each announcement of a change sees.
+class TItemWatchingEdit : public TcxCustomEdit {
+    K_CLASS(TItemWatchingEdit, TcxCustomEdit)
+public:
+    using TcxCustomEdit::TcxCustomEdit;
+    void RepositoryItemChanging() override { Log.emplace_back("changing", GetRepositoryItem()); }
+    void RepositoryItemChanged() override { Log.emplace_back("changed", GetRepositoryItem()); }
+    std::vector<std::pair<std::string, TcxEditRepositoryItem*>> Log;
 };
 
 struct TEvents {
@@ -52,6 +70,8 @@ struct TcxCustomEditTest : TControlTest {
         TControlTest::SetUp();
         Edit = new TTestEdit(Form);
         Edit->AfterConstruction();
+        // The bare base measures no content: a fixed height keeps room to click.
+        Edit->SetAutoSize(false);
         Edit->SetParent(Form);
         Edit->SetBounds(10, 10, 120, 24);
         Pump();
@@ -191,6 +211,91 @@ TEST_F(TcxCustomEditTest, ClickKeyClicksTheDefaultButton) {
     Edit->GetActiveProperties()->GetButtons()->Clear();
 }
 
+TEST_F(TcxCustomEditTest, DraggingOffAPressedButtonReleasesWithoutAClick) {
+    static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add())->SetWidth(20);
+    std::vector<int> Clicks;
+    Edit->GetActiveProperties()->OnButtonClick = [&](TObject*, int Index) { Clicks.push_back(Index); };
+    Pump();
+    Edit->UpdateStateAtCursor(false);
+    Press(Edit, 110, 12);
+    Pump();
+    EXPECT_EQ(Edit->GetPressedButtonIndex(), 0);
+    MoveTo(Edit, 40, 12);
+    Release(Edit, 40, 12);
+    Pump();
+    EXPECT_EQ(Edit->ButtonUps, (std::vector<int>{0}));
+    EXPECT_TRUE(Clicks.empty());
+    Edit->GetActiveProperties()->OnButtonClick = nullptr;
+    Edit->GetActiveProperties()->GetButtons()->Clear();
+}
+
+TEST_F(TcxCustomEditTest, CtrlEnterIsAnOrdinaryKeyWithoutButtons) {
+    std::vector<Word> Downs;
+    Edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Downs.push_back(Key); };
+    Edit->SetFocus();
+    Pump();
+    auto CtrlEnter = [&] {
+        TestKey(VK_CONTROL, true);
+        TestKey(VK_RETURN, true);
+        TestKey(VK_RETURN, false);
+        TestKey(VK_CONTROL, false);
+        Pump();
+    };
+    CtrlEnter();
+    EXPECT_EQ(std::count(Downs.begin(), Downs.end(), VK_RETURN), 1);
+    Downs.clear();
+    auto* B = static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add());
+    B->SetDefault(true);
+    Pump();
+    Edit->UpdateStateAtCursor(false);
+    int Clicks = 0;
+    Edit->GetActiveProperties()->OnButtonClick = [&](TObject*, int) { ++Clicks; };
+    CtrlEnter();
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(std::count(Downs.begin(), Downs.end(), VK_RETURN), 0)
+        << "the click key never reaches OnKeyDown";
+    Edit->GetActiveProperties()->OnButtonClick = nullptr;
+    Edit->GetActiveProperties()->GetButtons()->Clear();
+}
+
+TEST_F(TcxCustomEditTest, EscapeWithoutAChangeReachesOnKeyPress) {
+    std::vector<char> Presses;
+    Edit->OnKeyPress = [&](TObject*, char& Key) { Presses.push_back(Key); };
+    Edit->SetFocus();
+    Pump();
+    TestKey(VK_ESCAPE, true);
+    TestKey(VK_ESCAPE, false);
+    Pump();
+    EXPECT_EQ(Presses, (std::vector<char>{27}));
+    Presses.clear();
+    Edit->Type("typed");
+    TestKey(VK_ESCAPE, true);
+    TestKey(VK_ESCAPE, false);
+    Pump();
+    EXPECT_TRUE(Presses.empty()) << "an Escape that restored the value is swallowed";
+}
+
+TEST_F(TcxCustomEditTest, InplacePostingGoesToTheOwnerAndSwallowsItsError) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TTestEdit>(Form);
+    int Posts = 0;
+    Cell->OnPostEditValue = [&](TObject*) { ++Posts; };
+    Cell->Type("cell");
+    Cell->WriteEditValue(false);
+    EXPECT_EQ(Posts, 1);
+    EXPECT_FALSE(Cell->GetModified());
+    Cell->Type("again");
+    Cell->OnPostEditValue = [&](TObject*) { throw Exception("owner refuses"); };
+    EXPECT_NO_THROW(Cell->WriteEditValue(false));
+    EXPECT_FALSE(Cell->GetPosting());
+}
+
+TEST_F(TcxCustomEditTest, BasePublishesItsOwnThree) {
+    for (const char* Name : {"RepositoryItem", "PropertiesEvents", "OnFocusChanged"})
+        EXPECT_NE(GetPropInfo(TcxCustomEdit::ClassRef(), Name), nullptr) << Name;
+    EXPECT_EQ(GetPropInfo(TcxCustomEdit::ClassRef(), "EditValue"), nullptr)
+        << "the concrete editors publish the value";
+}
+
 TEST_F(TcxCustomEditTest, ForeignDeferredErrorBlockIsIgnored) {
     AnsiString Foreign("not ours");
     SendMessage(Edit->GetHandle(), CM_DEFERREDEDITERROR, reinterpret_cast<WPARAM>(&Foreign), 0);
@@ -224,6 +329,24 @@ TEST_F(TcxCustomEditTest, RepositoryItemSharesPropertiesAndItsDeathFreesTheLink)
     Item->Free();
     EXPECT_EQ(Edit->GetRepositoryItem(), nullptr);
     EXPECT_EQ(Other->GetActiveProperties(), Other->GetProperties());
+}
+
+TEST_F(TcxCustomEditTest, ARepositoryItemChangeIsAnnouncedBeforeAndAfter) {
+    TcxEditRepository Repository;
+    TcxEditRepositoryItem* A = Repository.CreateItem(TcxEditRepositoryItem::ClassRef());
+    TcxEditRepositoryItem* B = Repository.CreateItem(TcxEditRepositoryItem::ClassRef());
+    auto* E = new TItemWatchingEdit(Form);
+    E->AfterConstruction();
+    using TLog = std::vector<std::pair<std::string, TcxEditRepositoryItem*>>;
+    E->SetRepositoryItem(A);
+    EXPECT_EQ(E->Log, (TLog{{"changing", nullptr}, {"changed", A}}));
+    E->Log.clear();
+    E->SetRepositoryItem(A);
+    EXPECT_TRUE(E->Log.empty()) << "the same item is no change";
+    E->SetRepositoryItem(B);
+    E->SetRepositoryItem(nullptr);
+    EXPECT_EQ(E->Log, (TLog{{"changing", A}, {"changed", B}, {"changing", B}, {"changed", nullptr}}));
+    E->Free();
 }
 
 TEST_F(TcxCustomEditTest, InplaceListReusesOneEditorPerProperties) {

@@ -84,6 +84,31 @@ TEST(cxEditViewInfo, ButtonIsPaintedInsideTheFrame) {
     EXPECT_EQ(S.Pixel(27, 9), TPaintSurface::Rgb(clBtnFace));
 }
 
+// Two hot-flat buttons: the inner one reaches a pixel into the text with its
+// frame line; the outer one shares the line between them and fills up to it.
+TEST(cxEditViewInfo, HotFlatButtonsShareTheirInnerLine) {
+    TPaintSurface S(80, 30, clWhite);
+    TcxCustomEditProperties P(nullptr);
+    for (int I = 0; I < 2; ++I)
+        static_cast<TcxEditButton*>(P.GetButtons()->Add())->SetWidth(14);
+    TcxEditStyle Style(nullptr, false);
+    Style.SetTransparentBorder(false);
+    Style.SetHotTrack(false);
+    Style.SetBorderStyle(ebsSingle);
+    Style.SetButtonStyle(btsHotFlat);
+    TcxCustomEditViewInfo V;
+    TcxCustomEditViewData D(&P, &Style, false);
+    D.Calculate(&S.Canvas, TRect{0, 0, 60, 20}, TPoint{-1, -1}, mbLeft, TShiftState(), &V, false);
+    V.Paint(&S.Canvas);
+    ASSERT_EQ(V.GetButtonCount(), 2);
+    const TRect Inner = V.GetButton(0)->Bounds, Outer = V.GetButton(1)->Bounds;
+    EXPECT_EQ(Inner.Left + 1, V.GetButton(0)->VisibleBounds.Left) << "one pixel into the text";
+    EXPECT_EQ(S.Pixel(Inner.Left, 10), TPaintSurface::Rgb(clBtnShadow)) << "the inner line is drawn";
+    EXPECT_EQ(S.Pixel(Inner.Right - 1, 10), TPaintSurface::Rgb(clBtnShadow)) << "the shared line";
+    EXPECT_EQ(S.Pixel(Outer.Left, 10), TPaintSurface::Rgb(clBtnFace)) << "the open side is face, not a gap";
+    EXPECT_EQ(S.Pixel(Outer.Right - 1, 10), TPaintSurface::Rgb(clBtnShadow));
+}
+
 TEST(cxEditViewInfo, DisabledEllipsisIsEmbossed) {
     TPaintSurface S(60, 30, clWhite);
     TcxCustomEditProperties P(nullptr);

@@ -315,6 +315,82 @@ TEST_F(TcxTextEditTest, TheInterfacesAnswerByTheirIdentifiers) {
     EXPECT_TRUE(Supports(static_cast<TObject*>(Edit->GetProperties()), IcxRegionalFormatListener::IID()));
 }
 
+TEST_F(TcxTextEditTest, TheOneInnerEditComesThroughTheEditorBase) {
+    ASSERT_NE(Edit->GetInnerEdit(), nullptr);
+    EXPECT_EQ(Edit->GetInnerEdit()->GetControl(), Edit->GetInnerEditControl());
+    EXPECT_EQ(static_cast<IcxCustomInnerEdit*>(Edit->GetInnerTextEdit()), Edit->GetInnerEdit());
+    int Inner = 0;
+    for (int I = 0; I < Edit->GetComponentCount(); ++I)
+        if (dynamic_cast<TcxCustomInnerTextEdit*>(Edit->GetComponent(I))) ++Inner;
+    EXPECT_EQ(Inner, 1);
+    void* Intf = nullptr;
+    ASSERT_TRUE(Edit->GetInnerEditControl()->GetInterface(IcxCustomInnerEdit::IID(), Intf));
+    EXPECT_EQ(Intf, static_cast<void*>(Edit->GetInnerEdit())) << "the helper answers for the edit";
+    EXPECT_FALSE(Edit->IsInnerEditMissing());
+}
+
+TEST_F(TcxTextEditTest, AutoHeightFollowsTheFont) {
+    TCanvas* C = Edit->GetCanvas()->GetCanvas();
+    C->GetFont()->Assign(Edit->GetStyle()->GetFont());
+    const int Small = C->TextHeight("Zg");
+    const int Height = Edit->GetHeight();
+    Edit->GetStyle()->GetFont()->SetSize(Edit->GetStyle()->GetFont()->GetSize() * 2);
+    Pump();
+    C->GetFont()->Assign(Edit->GetStyle()->GetFont());
+    const int Large = C->TextHeight("Zg");
+    ASSERT_GT(Large, Small);
+    EXPECT_EQ(Edit->GetHeight(), Height + Large - Small);
+    // The inner edit holds the line and its margins inside the client area.
+    const TRect Client = Edit->GetViewInfo()->ClientRect;
+    const TRect Inner = Edit->GetInnerEditControl()->GetBoundsRect();
+    EXPECT_EQ(Inner.Top, Client.Top + 1);
+    EXPECT_EQ(Inner.Bottom - Inner.Top, Client.Bottom - Client.Top);
+    Edit->SetAutoSize(false);
+    Edit->SetHeight(60);
+    EXPECT_EQ(Edit->GetHeight(), 60) << "without auto size the height is the caller's";
+}
+
+struct TcxInplaceTextEditTest : TControlTest {
+    TcxTextEdit* Edit = nullptr;
+    TcxCustomEditData* Data = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Edit = TcxCustomEdit::CreateInplace<TcxTextEdit>(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 120, 20);
+        Edit->SetEditValue(Variant(AnsiString("abc")));
+        Pump();
+    }
+    AnsiString Text() {
+        AnsiString S;
+        Edit->GetDisplayText(S);
+        return S;
+    }
+};
+
+TEST_F(TcxInplaceTextEditTest, ActivationPutsTheCaretFirstOrSelectsAll) {
+    Edit->GetProperties()->SetAutoSelect(false);
+    Edit->Activate(Data);
+    Pump();
+    EXPECT_EQ(Edit->GetSelStart(), 0);
+    EXPECT_EQ(Edit->GetSelLength(), 0);
+    Edit->GetProperties()->SetAutoSelect(true);
+    Edit->Activate(Data);
+    Pump();
+    EXPECT_EQ(Edit->GetSelStart(), 0);
+    EXPECT_EQ(Edit->GetSelLength(), 3);
+    EXPECT_EQ(GetFocus(), Edit->GetInnerEditControl()->GetHandle());
+}
+
+TEST_F(TcxInplaceTextEditTest, TheOpeningKeyReplacesTheTextAndTheCaretStaysAfterIt) {
+    Edit->ActivateByKey('x', Data);
+    Pump();
+    EXPECT_EQ(Text(), "x");
+    EXPECT_EQ(Edit->GetSelStart(), 1);
+    EXPECT_EQ(Edit->GetSelLength(), 0) << "the focus arriving after the key selects nothing";
+    EXPECT_EQ(GetFocus(), Edit->GetInnerEditControl()->GetHandle());
+}
+
 TEST_F(TcxTextEditTest, TheTextEditorKindIsRegistered) {
     EXPECT_EQ(Edit->GetProperties()->GetContainerClass(), TcxTextEdit::ClassRef());
     EXPECT_EQ(Edit->GetProperties()->GetSpecialFeatures(), 174);

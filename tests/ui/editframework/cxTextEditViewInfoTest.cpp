@@ -50,19 +50,8 @@ TEST_F(cxTextEditViewInfoTest, DrawTextFlagsFollowTheAlignment) {
 }
 
 TEST_F(cxTextEditViewInfoTest, TextMargins) {
-    const struct {
-        TAlignment Horz;
-        bool Inplace;
-        TRect Margins;
-    } Cases[] = {{taLeftJustify, false, {1, 1, 1, 3}}, {taRightJustify, false, {1, 1, 2, 3}},
-                 {taCenter, false, {1, 1, 1, 3}},      {taLeftJustify, true, {1, 1, 1, 1}},
-                 {taRightJustify, true, {1, 1, 2, 1}}, {taCenter, true, {1, 1, 1, 1}}};
-    for (const auto& C : Cases) {
-        TRect R;
-        GetAlignmentFlags(C.Horz, C.Inplace, R);
-        EXPECT_EQ(R, C.Margins) << C.Horz << " " << C.Inplace;
-    }
-    // A stand-alone editor without a caret indents one more pixel.
+    // The margins by alignment and mode are the shared painting's; a
+    // stand-alone editor without a caret indents one more pixel.
     Props()->SetHideCursor(true);
     Props()->GetAlignment()->SetVert(taVCenter);
     TRect R;

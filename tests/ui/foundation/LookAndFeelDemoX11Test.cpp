@@ -5,11 +5,11 @@
 #include "../../platform/vcl/VclDemoX11Support.h"
 
 #include "platform/rtl/Ticks.h"
-#include "ui/foundation/cxCustomPopupWindow.h"
-#include "ui/foundation/cxPCPainters.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxCustomPopupWindow.h"
+#include "ui/foundation/cxPCPainters.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +38,15 @@ protected:
         SetFixedFontMetrics(false);
         UseHeadlessBackend();
     }
+    // Done is asked once per round and never again once it holds: some
+    // conditions act (a click on the display) and must act only once.
     template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
+        for (int I = 0; I < 1000; ++I) {
+            if (Done()) return true;
             Application->ProcessMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
+            GetWinBackend()->Pump(10);
         }
-        return Done();
+        return false;
     }
     bool Grab(TForm* Form) {
         if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
@@ -91,8 +94,10 @@ TEST_F(LookAndFeelDemoX11Test, ThePaintersShowSideBySide) {
     };
     const TRect StdNormal = Form::ButtonRect(0, cxbsNormal), FlatNormal = Form::ButtonRect(1, cxbsNormal);
     const TRect UltraNormal = Form::ButtonRect(2, cxbsNormal), UltraHot = Form::ButtonRect(2, cxbsHot);
-    const TRect UltraDefault = Form::ButtonRect(2, cxbsDefault), StdDefault = Form::ButtonRect(0, cxbsDefault);
-    const TRect StdCheck = Form::CheckRect(0, cxbsNormal, true), UltraCheck = Form::CheckRect(2, cxbsNormal, true);
+    const TRect UltraDefault = Form::ButtonRect(2, cxbsDefault),
+                StdDefault = Form::ButtonRect(0, cxbsDefault);
+    const TRect StdCheck = Form::CheckRect(0, cxbsNormal, true),
+                UltraCheck = Form::CheckRect(2, cxbsNormal, true);
     const TPoint Radio = Form::RadioPoint(0, cxbsNormal, true);
     const TRect UltraRadioOff = Form::CheckRect(2, cxbsNormal, false);
     (void)UltraRadioOff;
@@ -111,7 +116,8 @@ TEST_F(LookAndFeelDemoX11Test, ThePaintersShowSideBySide) {
         {"flat button, shadow right edge", RightMiddle(FlatNormal), clBtnShadow},
         {"ultra-flat button, text-coloured frame", LeftMiddle(UltraNormal), clBtnText},
         {"ultra-flat hot button, highlight frame", LeftMiddle(UltraHot), clHighlight},
-        {"ultra-flat hot button, blended face", TPoint{UltraHot.Left + 2, UltraHot.Top + 2}, GetHotBlendColor()},
+        {"ultra-flat hot button, blended face", TPoint{UltraHot.Left + 2, UltraHot.Top + 2},
+         GetHotBlendColor()},
         {"ultra-flat default button, second frame", LeftMiddle(UltraDefault, 1), clWindowFrame},
         {"standard check box, outer edge", LeftMiddle(StdCheck), cl3DDkShadow},
         {"standard check box, inside", TPoint{StdCheck.Left + 3, StdCheck.Top + 3}, clWindow},
@@ -144,11 +150,13 @@ TEST_F(LookAndFeelDemoX11Test, ThePaintersShowSideBySide) {
     const TRect Page = Form::ScrollRect(1, sbpPageDown);
     const std::uint32_t A = At(Page.Left + 10, Page.Top + 5), B = At(Page.Left + 11, Page.Top + 5);
     EXPECT_NE(A, B);
-    for (std::uint32_t C : {A, B}) EXPECT_TRUE(C == Rgb(clBtnHighlight) || C == Rgb(clBtnFace));
+    for (std::uint32_t C : {A, B})
+        EXPECT_TRUE(C == Rgb(clBtnHighlight) || C == Rgb(clBtnFace));
     // Captions are drawn: dark pixels inside the standard button.
     int Dark = 0;
     for (int Y = StdNormal.Top + 3; Y < StdNormal.Bottom - 3; ++Y)
-        for (int X = StdNormal.Left + 3; X < StdNormal.Right - 3; ++X) Dark += At(X, Y) == Rgb(clBtnText);
+        for (int X = StdNormal.Left + 3; X < StdNormal.Right - 3; ++X)
+            Dark += At(X, Y) == Rgb(clBtnText);
     EXPECT_GT(Dark, 5) << "the caption";
 }
 
@@ -276,7 +284,9 @@ TEST_F(LookAndFeelDemoX11Test, APageControlAndPushButtons) {
     EXPECT_EQ(At(R.Left + Tab1.Left + 3, R.Top + Tab1.Top + 3), Rgb(clBtnFace));
     // A real click on the second tab.
     const TRect Tab2 = PC->GetTabNormalRect(1);
-    auto ClickTab = [&] { return ClickOnDisplay(F->GetHandle(), R.Left + Tab2.Left + 20, R.Top + Tab2.Top + 6, 1); };
+    auto ClickTab = [&] {
+        return ClickOnDisplay(F->GetHandle(), R.Left + Tab2.Left + 20, R.Top + Tab2.Top + 6, 1);
+    };
     ASSERT_TRUE(PumpUntil(ClickTab));
     ASSERT_TRUE(PumpUntil([&] { return PC->GetActivePage() == F->Pages[1]; })) << "the click selects the tab";
     EXPECT_TRUE(PumpUntil(PageShows(1, Inside))) << "the second page is shown";
@@ -296,12 +306,23 @@ TEST_F(LookAndFeelDemoX11Test, APageControlAndPushButtons) {
     };
     EXPECT_TRUE(PumpUntil(GlyphShown)) << "the glyph is drawn";
     EXPECT_EQ(At(B.Left + 3, B.Top + 3), Rgb(clBtnFace));
-    int Downs = 0, Ups = 0;
+    int Downs = 0, Ups = 0, Clicks = 0;
+    struct TCounter : TObject {
+        int* Count;
+        void Click(TObject*) { ++*Count; }
+    } Counter;
+    Counter.Count = &Clicks;
+    F->PushButtons[1]->SetOnClick(TNotifyEvent(&Counter, &TCounter::Click));
     F->PushButtons[1]->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
     F->PushButtons[1]->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Ups; };
     auto ClickButton = [&] { return ClickOnDisplay(F->GetHandle(), B.Left + 80, B.Top + 14, 1); };
     ASSERT_TRUE(PumpUntil(ClickButton));
-    EXPECT_TRUE(PumpUntil([&] { return Downs >= 1 && Ups >= 1; })) << "the press and release reach the button";
+    EXPECT_TRUE(PumpUntil([&] { return Downs >= 1 && Ups >= 1; }))
+        << "the press and release reach the button";
+    EXPECT_TRUE(PumpUntil([&] { return Clicks >= 1; })) << "the release over the button clicks it";
+    EXPECT_EQ(Clicks, 1) << "one click on the display, one OnClick";
+    EXPECT_EQ(Downs, 1);
+    EXPECT_EQ(Ups, 1);
     EXPECT_TRUE(F->PushButtons[1]->Focused());
     // The flat painter's pressed-then-released face is back to normal: the
     // glyph is still there.

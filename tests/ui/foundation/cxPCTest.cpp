@@ -448,3 +448,99 @@ TEST_F(TcxPCTest, ButtonsStyleMultiSelect) {
 }
 
 } // namespace
+
+namespace {
+
+// "Flat" navigator buttons: 13 x 13, 6 pixels in from the tab-side edge,
+// one pixel at both ends of the group and four between the buttons; a hot
+// button is framed light then dark, a pressed one the reverse, others are
+// plain in the lightened face colour.
+TEST_F(TcxPCTest, FlatNavigatorButtons) {
+    TcxTabControl* C = Make(200, 8, 50, cxPCFlatStyle);
+    C->SetOptions(TcxPCOptions{pcoGoDialog});
+    C->SetHotTrack(true);
+    Pump();
+    ASSERT_EQ(C->GetNavigatorButtons(), (TcxPCNavigatorButtons{nbTopLeft, nbBottomRight, nbGoDialog}));
+    auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+    std::vector<std::pair<TcxPCNavigatorButton, TRect>> Got;
+    for (const auto& B : P->GetNavigatorButtonList())
+        Got.push_back({B.Button, B.Rect});
+    const int W = C->GetWidth(), Start = W - (3 * 13 + 2 * 4 + 2);
+    const std::vector<std::pair<TcxPCNavigatorButton, TRect>> Expected = {
+        {nbGoDialog, TRect{Start + 1, 6, Start + 14, 19}},
+        {nbTopLeft, TRect{Start + 18, 6, Start + 31, 19}},
+        {nbBottomRight, TRect{Start + 35, 6, Start + 48, 19}},
+    };
+    ASSERT_EQ(Got.size(), Expected.size());
+    for (size_t I = 0; I < Got.size(); ++I) {
+        EXPECT_EQ(Got[I].first, Expected[I].first) << I;
+        EXPECT_TRUE(EqualRect(&Got[I].second, &Expected[I].second)) << I;
+    }
+    // The tabs end before the group.
+    EXPECT_LE(C->GetTabNormalRect(C->GetLastShownIndex()).Left, Start);
+    C->Repaint();
+    Pump();
+    const TRect Next = Expected[2].second;
+    auto Px = [&](int X, int Y) { return TestWindowPixel(C->GetHandle(), X, Y); };
+    EXPECT_EQ(Px(Next.Left, Next.Top), ColorToRGB(cxPCLightBtnFaceColor())) << "normal: no frame";
+    EXPECT_EQ(Px(Next.Left - 2, Next.Top + 5), ColorToRGB(C->GetColor())) << "the gap between buttons";
+    MoveTo(C, Next.Left + 2, Next.Top + 2);
+    ASSERT_EQ(C->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
+    EXPECT_EQ(Px(Next.Left, Next.Top), ColorToRGB(cl3DLight)) << "hot: raised";
+    EXPECT_EQ(Px(Next.Right - 1, Next.Bottom - 1), ColorToRGB(cl3DDkShadow));
+    EXPECT_EQ(Px(Next.Left + 1, Next.Top + 1), ColorToRGB(clBtnFace));
+    Press(C, Next.Left + 2, Next.Top + 2);
+    ASSERT_EQ(C->GetNavigatorButtonState(nbBottomRight), nbsPressed);
+    EXPECT_EQ(Px(Next.Left, Next.Top), ColorToRGB(cl3DDkShadow)) << "pressed: sunken";
+    EXPECT_EQ(Px(Next.Right - 1, Next.Bottom - 1), ColorToRGB(cl3DLight));
+    Release(C, Next.Left + 2, Next.Top + 2);
+    delete C;
+}
+
+} // namespace
+
+namespace {
+
+// Side tabs carry their captions turned: bottom to top by default, top to
+// bottom with pcoTopToBottomText; the ink box is taller than wide and the
+// heavy start of "MMMMi" sits at the bottom or the top.
+TEST_F(TcxPCTest, VerticalCaptionsAreTurned) {
+    struct TCase {
+        bool TopToBottom;
+        bool HeavyAtBottom;
+    };
+    for (TCase K : {TCase{false, true}, TCase{true, false}}) {
+        auto* C = new TcxTabControl(Form);
+        C->SetParent(Form);
+        C->SetBounds(0, 0, 200, 200);
+        C->SetStyle(cxPCTabsStyle);
+        C->SetTabPosition(tpLeft);
+        C->GetFont()->SetColor(clRed);
+        if (K.TopToBottom) C->SetOptions(TcxPCOptions{pcoTopToBottomText});
+        C->GetTabs()->Add("MMMMi");
+        C->GetTabs()->Add("Other");
+        C->SetTabIndex(1);
+        C->Repaint();
+        Pump();
+        const TRect R = C->GetTabFullRect(0);
+        TRect Box{1 << 20, 1 << 20, -1, -1};
+        int Top = 0, Bottom = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+                const COLORREF P = TestWindowPixel(C->GetHandle(), X, Y);
+                if ((P & 0xFF) < 0x80 || ((P >> 8) & 0xFF) > 0x60) continue; // red ink only
+                Box.Left = std::min<int>(Box.Left, X), Box.Right = std::max<int>(Box.Right, X + 1);
+                Box.Top = std::min<int>(Box.Top, Y), Box.Bottom = std::max<int>(Box.Bottom, Y + 1);
+                (Y < (R.Top + R.Bottom) / 2 ? Top : Bottom) += 1;
+            }
+        ASSERT_GT(Box.Right, Box.Left) << K.TopToBottom;
+        EXPECT_GT(Box.Height(), 2 * Box.Width()) << K.TopToBottom;
+        if (K.HeavyAtBottom)
+            EXPECT_GT(Bottom, Top);
+        else
+            EXPECT_GT(Top, Bottom);
+        delete C;
+    }
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "ui/editframework/cxEditCheckPaint.h"
+
+#include "PainterTestSupport.h"
+#include "TestThemeSupport.h"
+#include "platform/win/DrawDefs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int CountPixels(TPaintSurface& S, const TRect& R, TColor C) {
+    int N = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            if (S.Pixel(X, Y) == TPaintSurface::Rgb(C)) ++N;
+    return N;
+}
+
+TEST(cxEditCheckPaint, ThemedCheckStatePerValueAndButtonState) {
+    struct TCase {
+        TcxCheckBoxState State;
+        int Button;
+        bool FromNull;
+        TcxCheckBoxNullValueShowingStyle Null;
+        int Expected;
+    };
+    const TCase Cases[] = {
+        {cbsUnchecked, cxCheckButtonNormal, false, nssGrayedChecked, 1},
+        {cbsChecked, cxCheckButtonHot, false, nssGrayedChecked, 6},
+        {cbsGrayed, cxCheckButtonPressed, false, nssUnchecked, 11},
+        {cbsChecked, cxCheckButtonDisabled, false, nssGrayedChecked, 8},
+        {cbsGrayed, cxCheckButtonHot, true, nssUnchecked, 2},
+        {cbsGrayed, cxCheckButtonNormal, true, nssInactive, 4},
+        {cbsGrayed, cxCheckButtonPressed, true, nssInactive, 4},
+        {cbsGrayed, cxCheckButtonPressed, true, nssGrayedChecked, 11},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(GetCheckNativeState(C.State, C.Button, C.FromNull, C.Null), C.Expected)
+            << C.State << "/" << C.Button << "/" << C.Null;
+}
+
+TEST(cxEditCheckPaint, GlyphFrameIndexWrapsForThreeFrames) {
+    struct TCase {
+        TcxCheckBoxState State;
+        bool Pressed;
+        int Count, Expected;
+    };
+    const TCase Cases[] = {
+        {cbsChecked, false, 3, 1}, {cbsChecked, true, 3, 1}, {cbsGrayed, true, 3, 2},
+        {cbsChecked, true, 6, 4},  {cbsGrayed, true, 6, 5},  {cbsUnchecked, true, 4, 3},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(GetCheckGlyphFrameIndex(C.State, C.Pressed, C.Count), C.Expected);
+}
+
+TEST(cxEditCheckPaint, ClassicMarkFrameControlFlags) {
+    struct TCase {
+        TcxCheckBoxState State;
+        TcxCheckBoxNullValueShowingStyle Null;
+        int Button;
+        TcxEditBorderStyle Border;
+        UINT Expected;
+    };
+    const TCase Cases[] = {
+        {cbsUnchecked, nssGrayedChecked, cxCheckButtonNormal, ebsSingle, DFCS_FLAT},
+        {cbsChecked, nssGrayedChecked, cxCheckButtonNormal, ebs3D, DFCS_CHECKED},
+        {cbsChecked, nssGrayedChecked, cxCheckButtonPressed, ebs3D, DFCS_CHECKED | DFCS_PUSHED},
+        {cbsGrayed, nssUnchecked, cxCheckButtonNormal, ebs3D, DFCS_BUTTON3STATE},
+        {cbsGrayed, nssInactive, cxCheckButtonNormal, ebs3D, DFCS_BUTTON3STATE | DFCS_INACTIVE},
+        {cbsGrayed, nssGrayedChecked, cxCheckButtonNormal, ebs3D, DFCS_BUTTON3STATE | DFCS_CHECKED},
+        {cbsChecked, nssGrayedChecked, cxCheckButtonDisabled, ebs3D,
+         DFCS_BUTTON3STATE | DFCS_PUSHED | DFCS_CHECKED},
+        {cbsUnchecked, nssGrayedChecked, cxCheckButtonDisabled, ebsFlat,
+         DFCS_BUTTON3STATE | DFCS_PUSHED | DFCS_INACTIVE | DFCS_FLAT},
+    };
+    for (const TCase& C : Cases) {
+        TcxCheckBoxDrawInfo I;
+        I.CheckState = C.State;
+        I.NullStyle = C.Null;
+        I.ButtonState = C.Button;
+        I.CheckBorderStyle = C.Border;
+        EXPECT_EQ(GetCheckFrameControlState(I), C.Expected) << C.State << "/" << C.Null << "/" << C.Button;
+    }
+}
+
+TEST(cxEditCheckPaint, GlyphSizeFromCustomGlyphOrSystem) {
+    TBitmap Glyph;
+    Glyph.SetSize(60, 10);
+    TSize S{};
+    GetCheckGlyphSize(nullptr, false, &Glyph, S, 6);
+    EXPECT_EQ(S.cx, 10);
+    EXPECT_EQ(S.cy, 10);
+    GetCheckGlyphSize(nullptr, false, nullptr, S, 6);
+    EXPECT_EQ(S.cx, GetSystemCheckGlyphSize().cx);
+    EXPECT_EQ(S.cx, 13) << "the system sheet is four 13-pixel boxes across";
+    EXPECT_EQ(S.cy, 13);
+}
+
+// The ultra-flat square per state: its frame pixel and its face.
+TEST(cxEditCheckPaint, UltraFlatSquarePerState) {
+    struct TCase {
+        int Button;
+        bool Focused, Hot;
+        TcxCheckBoxState State;
+        TColor Frame, Face;
+    };
+    const TCase Cases[] = {
+        {cxCheckButtonNormal, false, false, cbsUnchecked, clBtnShadow, clWindow},
+        {cxCheckButtonNormal, false, true, cbsUnchecked, clHighlight, clWindow},
+        {cxCheckButtonNormal, true, false, cbsUnchecked, clHighlight, clWindow},
+        {cxCheckButtonHot, false, true, cbsUnchecked, clHighlight, GetUltraFlatButtonColor(false)},
+        {cxCheckButtonPressed, false, true, cbsUnchecked, clHighlight, GetUltraFlatButtonColor(true)},
+        {cxCheckButtonDisabled, true, false, cbsUnchecked, clBtnShadow, clBtnFace},
+    };
+    for (const TCase& C : Cases) {
+        TPaintSurface S(40, 40, clWhite);
+        TcxCheckBoxDrawInfo I;
+        I.CheckRect = TRect{5, 5, 22, 22};
+        I.CheckBorderStyle = ebsUltraFlat;
+        I.ButtonState = C.Button;
+        I.Focused = C.Focused;
+        I.Hot = C.Hot;
+        I.CheckState = C.State;
+        I.BackgroundColor = clWindow;
+        DrawCheckBox(&S.Canvas, I);
+        EXPECT_EQ(S.Pixel(5, 5), TPaintSurface::Rgb(C.Frame)) << "button " << C.Button;
+        EXPECT_EQ(S.Pixel(8, 8), TPaintSurface::Rgb(C.Face)) << "button " << C.Button;
+        EXPECT_EQ(S.Pixel(30, 30), TPaintSurface::Rgb(clWhite));
+    }
+}
+
+TEST(cxEditCheckPaint, UltraFlatMarkOnlyWhenChecked) {
+    struct TCase {
+        TcxCheckBoxState State;
+        bool GrayedShown;
+        int Button;
+        TColor Mark;
+        bool Marked;
+    };
+    const TCase Cases[] = {
+        {cbsUnchecked, true, cxCheckButtonNormal, clBtnText, false},
+        {cbsChecked, true, cxCheckButtonNormal, clBtnText, true},
+        {cbsChecked, true, cxCheckButtonDisabled, clBtnShadow, true},
+        {cbsGrayed, true, cxCheckButtonNormal, clBtnShadow, true},
+        {cbsGrayed, false, cxCheckButtonNormal, clBtnShadow, false},
+    };
+    for (const TCase& C : Cases) {
+        TPaintSurface S(40, 40, clWhite);
+        TcxCheckBoxDrawInfo I;
+        I.CheckRect = TRect{5, 5, 22, 22};
+        I.CheckBorderStyle = ebsUltraFlat;
+        I.CheckState = C.State;
+        I.GrayedShown = C.GrayedShown;
+        I.ButtonState = C.Button;
+        DrawCheckBox(&S.Canvas, I);
+        const int N = CountPixels(S, TRect{7, 7, 20, 20}, C.Mark);
+        if (C.Marked)
+            EXPECT_GT(N, 5) << C.State;
+        else
+            EXPECT_EQ(N, 0) << C.State;
+    }
+}
+
+TEST(cxEditCheckPaint, ClassicBordersPerStyle) {
+    struct TCase {
+        TcxEditBorderStyle Border;
+        TColor Outer, Second;
+    };
+    const TCase Cases[] = {
+        {ebsSingle, clRed, clWindow},
+        {ebsThick, clRed, clRed},
+        {ebsFlat, clBtnShadow, clBtnFace},
+        {ebs3D, clBtnShadow, cl3DDkShadow},
+    };
+    for (const TCase& C : Cases) {
+        TPaintSurface S(40, 40, clWhite);
+        TcxCheckBoxDrawInfo I;
+        I.CheckRect = TRect{5, 5, 22, 22};
+        I.CheckBorderStyle = C.Border;
+        I.BorderColor = clRed;
+        I.BackgroundColor = clWindow;
+        I.Focused = true;
+        DrawCheckBorder(&S.Canvas, I);
+        EXPECT_EQ(S.Pixel(5, 12), TPaintSurface::Rgb(C.Outer)) << C.Border;
+        EXPECT_EQ(S.Pixel(6, 12), TPaintSurface::Rgb(C.Second)) << C.Border;
+    }
+}
+
+TEST(cxEditCheckPaint, CustomGlyphWithThreeFramesLooksTheSamePressed) {
+    TBitmap Glyph;
+    Glyph.SetSize(30, 10);
+    const TColor Frames[] = {clRed, clLime, clBlue};
+    for (int F = 0; F < 3; ++F) {
+        Glyph.GetCanvas()->GetBrush()->SetColor(Frames[F]);
+        Glyph.GetCanvas()->FillRect(TRect{F * 10, 0, F * 10 + 10, 10});
+    }
+    Glyph.SetTransparentColor(clFuchsia);
+    for (bool Pressed : {false, true}) {
+        TPaintSurface S(30, 30, clWhite);
+        TcxCheckBoxDrawInfo I;
+        I.CheckRect = TRect{2, 2, 12, 12};
+        I.Glyph = &Glyph;
+        I.GlyphCount = 3;
+        I.CheckState = cbsChecked;
+        I.ButtonState = Pressed ? cxCheckButtonPressed : cxCheckButtonNormal;
+        DrawCheckBox(&S.Canvas, I);
+        EXPECT_EQ(S.Pixel(6, 6), TPaintSurface::Rgb(clLime)) << "pressed " << Pressed;
+    }
+}
+
+TEST(cxEditCheckPaint, ThemedBorderDrawsTheCheckPart) {
+    TTestThemeLibrary Themes;
+    TPaintSurface S(40, 40, clWhite);
+    TcxCheckBoxDrawInfo I;
+    I.CheckRect = TRect{5, 5, 18, 18};
+    I.NativeStyle = true;
+    I.NativeCheckState = GetCheckNativeState(cbsChecked, cxCheckButtonHot, false, nssGrayedChecked);
+    DrawCheckBox(&S.Canvas, I);
+    auto Calls = Themes.CallsOf("DrawThemeBackground");
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Class, "BUTTON");
+    EXPECT_EQ(Calls[0].Part, 3);
+    EXPECT_EQ(Calls[0].State, 6);
+    EXPECT_EQ(Calls[0].R, I.CheckRect);
+}
+
+} // namespace
