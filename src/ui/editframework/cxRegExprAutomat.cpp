@@ -4,6 +4,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "ui/editframework/cxRegExpr.h"
 
+#include <cstdint>
+
 namespace {
 
 char UpperChar(char C) {
@@ -63,38 +65,72 @@ unsigned cxRegExprNewStamp() {
     return Stamp;
 }
 
-void TcxRegExprSimpleState::Closure(std::vector<TcxRegExprSimpleState*>& Result, unsigned Stamp) {
-    if (FStamp == Stamp) return;
-    FStamp = Stamp;
-    Result.push_back(this);
-}
+namespace {
 
-void TcxRegExprBlockState::Closure(std::vector<TcxRegExprSimpleState*>& Result, unsigned Stamp) {
-    // A block that may repeat and be empty links its exit back to its entry:
-    // each block state is walked once.
-    if (FStamp == Stamp) return;
-    FStamp = Stamp;
-    for (TcxRegExprState* S : Next) S->Closure(Result, Stamp);
-}
+// A closure this long is walked each time rather than kept: keeping every
+// state's closure would cost memory quadratic in a long row of optional
+// parts.
+constexpr size_t MaxKeptClosure = 48;
 
-const std::vector<TcxRegExprSimpleState*>& TcxRegExprSimpleState::NextClosure() {
-    if (!FClosureReady) {
-        const unsigned Stamp = cxRegExprNewStamp();
-        for (TcxRegExprState* S : Next) S->Closure(FNextClosure, Stamp);
-        FClosureReady = true;
+// Walks from the successors of From through the block states to the simple
+// states, calling Visit for each simple state not stamped yet. Iterative,
+// since a long row of blocks that may be empty makes a long chain of block
+// states; a block that may repeat and be empty links its exit and entry both
+// ways, so each state is walked once per stamp.
+// Stops after Limit simple states.
+template <class TVisit>
+void WalkFrom(TcxRegExprSimpleState* From, unsigned Stamp, TVisit& Visit, size_t Limit = SIZE_MAX) {
+    std::vector<TcxRegExprState*> Stack(From->Next.rbegin(), From->Next.rend());
+    size_t Count = 0;
+    while (!Stack.empty()) {
+        TcxRegExprState* S = Stack.back();
+        Stack.pop_back();
+        if (S->Stamp == Stamp) continue;
+        S->Stamp = Stamp;
+        if (TcxRegExprSimpleState* Simple = S->AsSimple()) {
+            Visit(Simple);
+            if (++Count >= Limit) return;
+        } else
+            for (auto N = S->Next.rbegin(); N != S->Next.rend(); ++N)
+                if ((*N)->Stamp != Stamp) Stack.push_back(*N);
     }
-    return FNextClosure;
+}
+
+// The simple states that follow any of From, each once, in order.
+template <class TVisit> void WalkNextClosure(const std::vector<TcxRegExprSimpleState*>& From, TVisit Visit) {
+    for (TcxRegExprSimpleState* S : From) S->SmallNextClosure();
+    const unsigned Stamp = cxRegExprNewStamp();
+    for (TcxRegExprSimpleState* S : From) {
+        if (const std::vector<TcxRegExprSimpleState*>* Kept = S->SmallNextClosure()) {
+            for (TcxRegExprSimpleState* N : *Kept)
+                if (N->Stamp != Stamp) {
+                    N->Stamp = Stamp;
+                    Visit(N);
+                }
+        } else
+            WalkFrom(S, Stamp, Visit);
+    }
+}
+
+} // namespace
+
+const std::vector<TcxRegExprSimpleState*>* TcxRegExprSimpleState::SmallNextClosure() {
+    if (FNextClosureKind == ncUnknown) {
+        std::vector<TcxRegExprSimpleState*> Result;
+        auto Collect = [&Result](TcxRegExprSimpleState* S) { Result.push_back(S); };
+        WalkFrom(this, cxRegExprNewStamp(), Collect, MaxKeptClosure + 1);
+        if (Result.size() <= MaxKeptClosure) {
+            FNextClosure = std::move(Result);
+            FNextClosureKind = ncSmall;
+        } else
+            FNextClosureKind = ncLarge;
+    }
+    return FNextClosureKind == ncSmall ? &FNextClosure : nullptr;
 }
 
 TcxRegExprStates TcxRegExprStates::AllNextClosure() const {
     TcxRegExprStates Result;
-    const unsigned Stamp = cxRegExprNewStamp();
-    for (TcxRegExprSimpleState* S : FItems)
-        for (TcxRegExprSimpleState* N : S->NextClosure())
-            if (N->Mark != Stamp) {
-                N->Mark = Stamp;
-                Result.Add(N);
-            }
+    WalkNextClosure(FItems, [&Result](TcxRegExprSimpleState* S) { Result.Add(S); });
     return Result;
 }
 
@@ -102,20 +138,16 @@ TcxRegExprStates TcxRegExprStates::AllNextMatch(char& Ch, bool IgnoreCase) const
     TcxRegExprStates Result;
     const char Given = Ch;
     bool Changed = false;
-    const unsigned Stamp = cxRegExprNewStamp();
-    for (TcxRegExprSimpleState* S : FItems)
-        for (TcxRegExprSimpleState* N : S->NextClosure()) {
-            if (N->Mark == Stamp) continue;
-            N->Mark = Stamp;
-            // Every state sees the character as it was typed.
-            char C = Given;
-            if (!N->Item->Check(C, IgnoreCase)) continue;
-            Result.Add(N);
-            if (!Changed) {
-                Ch = C;
-                Changed = true;
-            }
+    WalkNextClosure(FItems, [&](TcxRegExprSimpleState* S) {
+        // Every state sees the character as it was typed.
+        char C = Given;
+        if (!S->Item->Check(C, IgnoreCase)) return;
+        Result.Add(S);
+        if (!Changed) {
+            Ch = C;
+            Changed = true;
         }
+    });
     return Result;
 }
 

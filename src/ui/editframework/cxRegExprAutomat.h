@@ -136,34 +136,32 @@ class TcxRegExprState : public TObject {
     K_CLASS(TcxRegExprState, TObject)
 public:
     void AddNext(TcxRegExprState* State) { Next.push_back(State); }
-    // Appends the simple states this state stands for (each once).
-    virtual void Closure(std::vector<TcxRegExprSimpleState*>& Result, unsigned Stamp) = 0;
+    // The simple state itself; null for a block state, which stands for the
+    // states after it.
+    virtual TcxRegExprSimpleState* AsSimple() { return nullptr; }
     std::vector<TcxRegExprState*> Next;
-
-protected:
-    unsigned FStamp = 0;
+    // The last walk that reached this state.
+    unsigned Stamp = 0;
 };
 
 class TcxRegExprSimpleState : public TcxRegExprState {
     K_CLASS(TcxRegExprSimpleState, TcxRegExprState)
 public:
     explicit TcxRegExprSimpleState(TcxRegExprItem* AItem) : Item(AItem) {}
-    void Closure(std::vector<TcxRegExprSimpleState*>& Result, unsigned Stamp) override;
-    // The simple states that may consume the next character (computed once).
-    const std::vector<TcxRegExprSimpleState*>& NextClosure();
+    TcxRegExprSimpleState* AsSimple() override { return this; }
+    // The simple states that follow this one, when there are few of them
+    // (kept once computed); null when there are many.
+    const std::vector<TcxRegExprSimpleState*>* SmallNextClosure();
     std::unique_ptr<TcxRegExprItem> Item; // null only for the start state
     bool IsFinal = false;
-    unsigned Mark = 0;
 
 private:
     std::vector<TcxRegExprSimpleState*> FNextClosure;
-    bool FClosureReady = false;
+    enum : Byte { ncUnknown, ncSmall, ncLarge } FNextClosureKind = ncUnknown;
 };
 
 class TcxRegExprBlockState : public TcxRegExprState {
     K_CLASS(TcxRegExprBlockState, TcxRegExprState)
-public:
-    void Closure(std::vector<TcxRegExprSimpleState*>& Result, unsigned Stamp) override;
 };
 
 // A fresh stamp for one closure walk.

@@ -307,6 +307,17 @@ TEST_F(cxRegExprTest, EmptyRepeatableBlocksDoNotLoop) {
     EXPECT_EQ(Feed("((x?)){1,}", "xx"), fComplete);
 }
 
+TEST_F(cxRegExprTest, LongRowsOfEmptyBlocks) {
+    // Thousands of blocks that may match nothing, one after the other.
+    TcxRegExpr R;
+    R.Compile("(a?){19000}b");
+    EXPECT_LE(R.StateCount(), TcxRegExpr::MaxStates);
+    for (char C : AnsiString(50, 'a') + "b") ASSERT_TRUE(R.FeedChar(C));
+    EXPECT_TRUE(R.IsMatchComplete());
+    char C = 'b';
+    EXPECT_FALSE(R.FeedChar(C));
+}
+
 TEST_F(cxRegExprTest, ExpansionBeyondTheBoundIsRefused) {
     EXPECT_EQ(CompileErrors("x{1000}{1000}"), "Line1, Char8: The parameter quantifier cannot be applied here");
     EXPECT_EQ(CompileErrors("x{99999999999}"), "Line1, Char2: The parameter quantifier cannot be applied here");
