@@ -3,12 +3,15 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "ui/editframework/cxEditPaintUtils.h"
+#include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxSolidBrushCache.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxRegion.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
 #include "ui/foundation/dxThemeManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -225,4 +228,75 @@ void DrawCheckBox(TcxCanvas* ACanvas, const TcxCheckBoxDrawInfo& AInfo) {
     }
     DrawCheckBorder(ACanvas, I);
     DrawCheckMark(ACanvas, I);
+}
+
+// --- check-box-like editors
+
+void CalculateCheckTextViewInfo(TcxCanvas* ACanvas, TcxCustomEditViewData* AViewData,
+                                TcxCustomTextEditViewInfo* V, TcxCheckTextInfo& C) {
+    TcxCheckBoxDrawInfo& I = C.Check;
+    const TcxCheckBoxState Shown = I.CheckState == cbsGrayed && !I.GrayedShown ? cbsUnchecked : I.CheckState;
+    I.NativeCheckState =
+        OpenThemeByType(tokButton) ? GetCheckNativeState(Shown, I.ButtonState, true, I.NullStyle) : 0;
+    V->BackgroundColor = AViewData->Style->GetColor();
+    I.BackgroundColor = V->BackgroundColor;
+    C.FocusRect = TRect{};
+    if (!V->Focused || C.Alignment == taCenter || V->Text.empty()) return;
+    TRect R = V->TextRect;
+    if (!C.FullFocusRect) {
+        if (V->Font) ACanvas->GetFont()->Assign(V->Font);
+        TRect Text = R;
+        ACanvas->CalcTextRect(V->Text, Text, V->DrawTextFlags);
+        const int W = Text.Right - Text.Left, H = Text.Bottom - Text.Top;
+        // Where the caption's alignment puts a text of that size.
+        if (V->DrawTextFlags & ctfAlignRight)
+            R.Left = R.Right - W;
+        else if (V->DrawTextFlags & ctfAlignHCenter)
+            R.Left = (R.Left + R.Right - W) / 2;
+        R.Right = R.Left + W;
+        if (V->DrawTextFlags & ctfAlignBottom)
+            R.Top = R.Bottom - H;
+        else if (V->DrawTextFlags & ctfAlignVCenter)
+            R.Top = (R.Top + R.Bottom - H) / 2;
+        R.Bottom = R.Top + H;
+    }
+    const TRect Limit = Inflated(V->TextRect, 1);
+    R = Inflated(R, 1);
+    C.FocusRect = TRect{std::max(R.Left, Limit.Left), std::max(R.Top, Limit.Top),
+                        std::min(R.Right, Limit.Right), std::min(R.Bottom, Limit.Bottom)};
+}
+
+void DrawCheckCaption(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V) {
+    if (V->Text.empty()) return;
+    if (V->Font) ACanvas->GetFont()->Assign(V->Font);
+    ACanvas->GetFont()->SetColor(V->TextColor);
+    ACanvas->GetBrush()->SetStyle(bsClear);
+    ACanvas->DrawText(V->Text, V->TextRect, V->DrawTextFlags, V->Enabled);
+    ACanvas->GetBrush()->SetStyle(bsSolid);
+}
+
+void DrawCheckBoxLikeEdit(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V, const TcxCheckTextInfo& C) {
+    const TcxCheckBoxDrawInfo& I = C.Check;
+    {
+        std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
+        // A themed check that lets the background through is drawn over it.
+        HTHEME Theme = I.NativeStyle ? OpenThemeByType(tokButton) : nullptr;
+        if (!(Theme && CallIsThemeBackgroundPartiallyTransparent(Theme, BP_CHECKBOX, I.NativeCheckState)))
+            ACanvas->ExcludeFromClip(I.CheckRect);
+        if (!V->NativeStyle)
+            DrawEditButtons(ACanvas, V, !V->Transparent);
+        else if (C.ParentBackgroundWindow) {
+            TRect R = V->Bounds;
+            CallDrawThemeParentBackground(C.ParentBackgroundWindow, ACanvas->GetHandle(), &R);
+        } else if (!V->Transparent)
+            ACanvas->FillRect(V->Bounds, V->BackgroundColor);
+        ACanvas->SetClipRegion(Saved.release(), rcmCopy);
+    }
+    DrawCheckBox(ACanvas, I);
+    if (C.Alignment == taCenter) return;
+    DrawCheckCaption(ACanvas, V);
+    if (!V->Focused || C.FocusRect.Right <= C.FocusRect.Left || C.FocusRect.Bottom <= C.FocusRect.Top) return;
+    ACanvas->GetBrush()->SetColor(V->BackgroundColor);
+    ACanvas->GetFont()->SetColor(V->TextColor);
+    ACanvas->DrawFocusRect(C.FocusRect);
 }

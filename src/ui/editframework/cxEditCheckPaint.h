@@ -3,12 +3,15 @@
 // themed).
 #pragma once
 
+#include "platform/rtl/Alignment.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Graphics.h"
 #include "ui/editframework/cxEditStyle.h"
 
 class TBitmap;
 class TcxCanvas;
+class TcxCustomEditViewData;
+class TcxCustomTextEditViewInfo;
 
 enum TcxCheckBoxState : unsigned char { cbsUnchecked, cbsChecked, cbsGrayed };
 // How a grayed (null) value is shown.
@@ -61,3 +64,33 @@ int GetCheckGlyphFrameIndex(TcxCheckBoxState AState, bool APressed, int AGlyphCo
 UINT GetCheckFrameControlState(const TcxCheckBoxDrawInfo& AInfo);
 // The ultra-flat button colour of a pressed or hot button.
 TColor GetUltraFlatButtonColor(bool APressed);
+
+// The check and caption of a check-box-like editor as its view info keeps
+// them. The caption's text, font, colour and rectangle are the text view
+// info's (Text, Font, TextColor, TextRect); its DrawTextFlags hold canvas
+// text flags (ctf*).
+struct TcxCheckTextInfo {
+    TcxCheckBoxDrawInfo Check;
+    // taCenter: the check alone, without a caption.
+    TAlignment Alignment = taLeftJustify;
+    // Frame the whole caption rectangle instead of the text alone.
+    bool FullFocusRect = false;
+    TRect FocusRect{};
+    // Drawn natively over the parent's background: the window whose parent
+    // shows through (nullptr: nothing is drawn under the check and caption).
+    HWND ParentBackgroundWindow = nullptr;
+};
+
+// The themed check state (0 without the Button theme), the background
+// colour (the style's) and the focus rectangle: the caption's text, or its
+// whole rectangle, inflated by 1 and kept inside the rectangle grown by 1;
+// empty when not focused, without a caption or with an empty one.
+void CalculateCheckTextViewInfo(TcxCanvas* ACanvas, TcxCustomEditViewData* AViewData,
+                                TcxCustomTextEditViewInfo* AViewInfo, TcxCheckTextInfo& ACheck);
+// Background (edit frame classically, the parent's themed background or a
+// fill), the check box, the caption and the focus rectangle.
+void DrawCheckBoxLikeEdit(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo,
+                          const TcxCheckTextInfo& ACheck);
+// The caption in the view info's font and text colour on a clear brush;
+// embossed through the canvas's disabled-text mode when disabled.
+void DrawCheckCaption(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo);

@@ -2,8 +2,11 @@
 
 #include "platform/win/Gdi.h"
 #include "ui/editframework/cxEditCheckPaint.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxSolidBrushCache.h"
+#include "ui/editframework/cxTextEditPaintUtils.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/dxThemeManager.h"
 
@@ -180,4 +183,12 @@ void DrawSpinButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, int AIndex, TR
         break;
     }
     }
+}
+
+void DrawSpinEditButtons(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V, const TcxSpinButtonsLayout& L) {
+    DrawTextEdit(ACanvas, V);
+    const bool Themed = V->GetButtonCount() > 0 && V->GetButton(0)->NativePart != 0;
+    if (!Themed || L.Position == sbpHorzLeftRight || L.SeparatorFrom == L.SeparatorTo) return;
+    const TPoint Line[] = {L.SeparatorFrom, L.SeparatorTo};
+    DrawPolyLine(ACanvas, Line, 2, true, V->BackgroundColor);
 }

@@ -9,6 +9,7 @@
 
 class TcxCanvas;
 class TcxCustomEditViewInfo;
+class TcxCustomTextEditViewInfo;
 
 enum TcxSpinEditButtonsPosition { sbpHorzLeftRight, sbpHorzRight, sbpVert };
 
@@ -17,6 +18,9 @@ struct TcxSpinButtonsLayout {
     TcxSpinEditButtonsPosition Position = sbpVert;
     // Lines of one arrow head.
     int ArrowSize = 3;
+    // The line between themed buttons (from, to; the end point included);
+    // equal points for none.
+    TPoint SeparatorFrom{}, SeparatorTo{};
 };
 
 // One or two arrow heads of ArrowSize one-pixel lines, centred in R (one
@@ -36,3 +40,7 @@ void DrawSpinButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AI
                     TcxEditButtonStyle AButtonStyle, const TcxSpinButtonsLayout& ALayout);
 void DrawSpinButtonArrow(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AIndex, TColor AFaceColor,
                          TColor AArrowColor, const TRect& R, const TcxSpinButtonsLayout& ALayout);
+// The text editor's painting, then the separator of themed buttons (not in
+// the left-right layout) in the background colour.
+void DrawSpinEditButtons(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo,
+                         const TcxSpinButtonsLayout& ALayout);

@@ -148,13 +148,26 @@ void DrawEditTextRows(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V) {
                  ColorToRGB(V->SelBackgroundColor), SelLength, SelStart, V->TextRowCount, V->TextRows);
 }
 
-void DrawTextEditText(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V) {
+namespace {
+
+void DrawViewInfoText(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V, TColor AColor) {
     if (V->Text.empty()) return;
     TCanvas* C = ACanvas->GetCanvas();
     if (V->Font) C->GetFont()->Assign(V->Font);
-    C->GetFont()->SetColor(V->InvertedSelection ? clHighlightText : V->TextColor);
+    C->GetFont()->SetColor(AColor);
+    V->AdjustTextFont(C->GetFont());
     C->RequiredState(TCanvasState{csHandleValid, csFontValid});
     SetTextColor(C->GetHandle(), ColorToRGB(C->GetFont()->GetColor()));
     LayoutEditTextRows(ACanvas, V);
     DrawEditTextRows(ACanvas, V);
+}
+
+} // namespace
+
+void DrawTextEditText(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V) {
+    DrawViewInfoText(ACanvas, V, V->InvertedSelection ? clHighlightText : V->TextColor);
+}
+
+void DrawMemoText(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V) {
+    DrawViewInfoText(ACanvas, V, V->TextColor);
 }

@@ -27,7 +27,11 @@ void CalculateTextEditSize(TcxCanvas* ACanvas, TcxCustomTextEditViewData* AViewD
 void AdjustTextEditDrawFlags(TcxCanvas* ACanvas, TcxCustomTextEditViewData* AViewData,
                              TcxCustomTextEditViewInfo* AViewInfo);
 void DrawTextEdit(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo);
+// The text in the view info's font and colour (the highlight text colour
+// when the selection is inverted), laid out once, with its selection.
 void DrawTextEditText(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo);
+// The same for a memo, always in its text colour.
+void DrawMemoText(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo);
 // Lays out the view info's text once (until the text or rectangle changes).
 void LayoutEditTextRows(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo);
 void DrawEditTextRows(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo);

@@ -24,6 +24,8 @@ public:
     void Assign(TcxContainerViewInfo* Source) override;
     // Draws the text (the view info's, in its font, colour and selection).
     virtual void DrawText(TcxCanvas* ACanvas);
+    // Changes the font the text is drawn in (a link's underline, say).
+    virtual void AdjustTextFont(TFont* AFont) { (void)AFont; }
     // Whether the painted text is cut at P, so that a hint must show all of
     // it; Text, IsMultiLine and TextRect then describe that hint. P and
     // AVisibleBounds are in the coordinates the view info is drawn in.

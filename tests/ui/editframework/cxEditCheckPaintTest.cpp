@@ -3,8 +3,15 @@
 #include "PainterTestSupport.h"
 #include "TestThemeSupport.h"
 #include "platform/win/DrawDefs.h"
+#include "ui/editframework/cxEditProperties.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxEditViewData.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -222,6 +229,174 @@ TEST(cxEditCheckPaint, ThemedBorderDrawsTheCheckPart) {
     EXPECT_EQ(Calls[0].Part, 3);
     EXPECT_EQ(Calls[0].State, 6);
     EXPECT_EQ(Calls[0].R, I.CheckRect);
+}
+
+// A check-box-like view info: a 13-pixel check at the left, the caption
+// "Ab" in blue after it, on a yellow style colour.
+struct TCheckTextFixture {
+    TcxCustomEditProperties Properties{nullptr};
+    TcxEditStyle Style{nullptr, false};
+    TcxCustomEditViewData Data{&Properties, &Style, false};
+    TFont Font;
+    TcxCustomTextEditViewInfo V;
+    TcxCheckTextInfo C;
+    TCheckTextFixture() {
+        Style.SetColor(clYellow);
+        V.Bounds = V.ClientRect = V.BorderRect = TRect{0, 0, 100, 20};
+        V.TextRect = TRect{20, 2, 98, 18};
+        V.Text = "Ab";
+        V.Font = &Font;
+        V.TextColor = clBlue;
+        V.DrawTextFlags = ctfAlignLeft | ctfAlignVCenter | ctfSingleLine | ctfShowPrefix;
+        C.Check.CheckRect = TRect{3, 3, 16, 16};
+        C.Check.BorderColor = clBtnShadow;
+    }
+    // The caption's extent where the flags put it.
+    TRect CaptionAt(TcxCanvas* ACanvas) {
+        ACanvas->GetFont()->Assign(&Font);
+        const TSize E = ACanvas->TextExtent(V.Text);
+        const int Top = (V.TextRect.Top + V.TextRect.Bottom - E.cy) / 2;
+        return TRect{V.TextRect.Left, Top, V.TextRect.Left + E.cx, Top + E.cy};
+    }
+};
+
+TRect Grown(const TRect& R) {
+    return TRect{R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1};
+}
+
+TEST(cxEditCheckPaint, CheckTextFocusRectanglePerState) {
+    struct TCase {
+        bool Focused;
+        TAlignment Alignment;
+        const char* Text;
+        bool Full;
+        int Expected; // 0 none, 1 the text, 2 the whole caption rectangle
+    };
+    const TCase Cases[] = {
+        {false, taLeftJustify, "Ab", false, 0}, {true, taCenter, "Ab", false, 0},
+        {true, taLeftJustify, "", false, 0},    {true, taLeftJustify, "Ab", false, 1},
+        {true, taLeftJustify, "Ab", true, 2},
+    };
+    for (const TCase& T : Cases) {
+        TCheckTextFixture F;
+        TPaintSurface S(100, 20);
+        F.V.Focused = T.Focused;
+        F.V.Text = T.Text;
+        F.C.Alignment = T.Alignment;
+        F.C.FullFocusRect = T.Full;
+        CalculateCheckTextViewInfo(&S.Canvas, &F.Data, &F.V, F.C);
+        const TRect Expected = T.Expected == 0
+                                   ? TRect{}
+                                   : (T.Expected == 1 ? Grown(F.CaptionAt(&S.Canvas)) : Grown(F.V.TextRect));
+        EXPECT_EQ(F.C.FocusRect, Expected)
+            << T.Focused << "/" << T.Alignment << "/" << T.Text << "/" << T.Full;
+        EXPECT_EQ(F.V.BackgroundColor, clYellow) << "the style's colour";
+        EXPECT_EQ(F.C.Check.BackgroundColor, clYellow);
+    }
+    // A caption wider than its rectangle is framed within the rectangle grown by 1.
+    TCheckTextFixture F;
+    TPaintSurface S(100, 20);
+    F.V.Focused = true;
+    F.V.Text = "A caption far too wide for the rectangle";
+    CalculateCheckTextViewInfo(&S.Canvas, &F.Data, &F.V, F.C);
+    EXPECT_EQ(F.C.FocusRect.Right, F.V.TextRect.Right + 1);
+}
+
+TEST(cxEditCheckPaint, CheckTextThemedStateOnlyWithTheButtonTheme) {
+    struct TCase {
+        TcxCheckBoxState State;
+        bool GrayedShown;
+        TcxCheckBoxNullValueShowingStyle Null;
+        int Button, Expected;
+    };
+    const TCase Cases[] = {
+        {cbsChecked, true, nssGrayedChecked, cxCheckButtonHot, 6},
+        {cbsGrayed, true, nssInactive, cxCheckButtonPressed, 4},
+        {cbsGrayed, true, nssGrayedChecked, cxCheckButtonNormal, 9},
+        {cbsGrayed, false, nssGrayedChecked, cxCheckButtonNormal, 1},
+    };
+    {
+        TTestThemeLibrary Themes;
+        for (const TCase& T : Cases) {
+            TCheckTextFixture F;
+            TPaintSurface S(100, 20);
+            F.C.Check.CheckState = T.State;
+            F.C.Check.GrayedShown = T.GrayedShown;
+            F.C.Check.NullStyle = T.Null;
+            F.C.Check.ButtonState = T.Button;
+            CalculateCheckTextViewInfo(&S.Canvas, &F.Data, &F.V, F.C);
+            EXPECT_EQ(F.C.Check.NativeCheckState, T.Expected) << T.State << "/" << T.Null << "/" << T.Button;
+        }
+    }
+    RestartThemesWithoutLibrary();
+    TCheckTextFixture F;
+    TPaintSurface S(100, 20);
+    F.C.Check.CheckState = cbsChecked;
+    CalculateCheckTextViewInfo(&S.Canvas, &F.Data, &F.V, F.C);
+    EXPECT_EQ(F.C.Check.NativeCheckState, 0);
+}
+
+TEST(cxEditCheckPaint, CheckBoxLikeEditPerState) {
+    struct TCase {
+        bool Transparent, Focused, Enabled;
+        TAlignment Alignment;
+        bool Filled, Caption, FocusRect;
+    };
+    const TCase Cases[] = {
+        {false, false, true, taLeftJustify, true, true, false},
+        {false, true, true, taLeftJustify, true, true, true},
+        {false, true, true, taCenter, true, false, false},
+        {true, false, true, taLeftJustify, false, true, false},
+        {false, false, false, taLeftJustify, true, true, false},
+    };
+    for (const TCase& T : Cases) {
+        TCheckTextFixture F;
+        TPaintSurface S(100, 20, clWhite);
+        F.V.Transparent = T.Transparent;
+        F.V.Focused = T.Focused;
+        F.V.Enabled = T.Enabled;
+        F.C.Alignment = T.Alignment;
+        CalculateCheckTextViewInfo(&S.Canvas, &F.Data, &F.V, F.C);
+        S.Drawn.clear();
+        DrawCheckBoxLikeEdit(&S.Canvas, &F.V, F.C);
+        const std::string Case = std::to_string(&T - Cases);
+        EXPECT_EQ(S.Pixel(60, 1), TPaintSurface::Rgb(T.Filled ? clYellow : clWhite)) << Case;
+        EXPECT_EQ(S.Pixel(3, 3), TPaintSurface::Rgb(clBtnShadow)) << Case << ": the check's single border";
+        std::vector<TColor> Inks;
+        for (TcxCanvasPrimitiveKind K : {cpkText, cpkFormattedText})
+            for (const TcxCanvasPrimitive& P : S.OfKind(K))
+                if (P.Text == "Ab") Inks.push_back(P.Color);
+        if (!T.Caption)
+            EXPECT_TRUE(Inks.empty()) << Case;
+        else if (T.Enabled)
+            EXPECT_EQ(Inks, (std::vector<TColor>{clBlue})) << Case;
+        else
+            EXPECT_EQ(Inks, (std::vector<TColor>{clBtnHighlight, clBtnShadow})) << Case << ": embossed";
+        const auto Focus = S.OfKind(cpkFocusRect);
+        EXPECT_EQ(Focus.size(), T.FocusRect ? 1u : 0u) << Case;
+        if (T.FocusRect && !Focus.empty()) EXPECT_EQ(Focus[0].R, F.C.FocusRect);
+    }
+}
+
+TEST(cxEditCheckPaint, CheckBoxLikeEditNativeBackground) {
+    TTestThemeLibrary Themes;
+    for (bool OverParent : {false, true}) {
+        TCheckTextFixture F;
+        TPaintSurface S(100, 20, clWhite);
+        F.V.NativeStyle = F.C.Check.NativeStyle = true;
+        if (OverParent) F.C.ParentBackgroundWindow = reinterpret_cast<HWND>(1);
+        CalculateCheckTextViewInfo(&S.Canvas, &F.Data, &F.V, F.C);
+        Themes.Calls().clear();
+        DrawCheckBoxLikeEdit(&S.Canvas, &F.V, F.C);
+        const auto Parent = Themes.CallsOf("DrawThemeParentBackground");
+        EXPECT_EQ(Parent.size(), OverParent ? 1u : 0u);
+        if (OverParent && !Parent.empty()) EXPECT_EQ(Parent[0].R, F.V.Bounds);
+        EXPECT_EQ(S.Pixel(60, 1), TPaintSurface::Rgb(OverParent ? clWhite : clYellow)) << OverParent;
+        const auto Check = Themes.CallsOf("DrawThemeBackground");
+        ASSERT_EQ(Check.size(), 1u);
+        EXPECT_EQ(Check[0].Class, "BUTTON");
+        EXPECT_EQ(Check[0].R, F.C.Check.CheckRect);
+    }
 }
 
 } // namespace

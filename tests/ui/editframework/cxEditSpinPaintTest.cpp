@@ -4,6 +4,7 @@
 #include "TestThemeSupport.h"
 #include "ui/editframework/cxEditCheckPaint.h"
 #include "ui/editframework/cxEditViewInfo.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,38 @@ TEST(cxEditSpinPaint, ThemedStatesAndParts) {
     CalculateSpinButtonsThemeState(&V, false, sbpVert);
     EXPECT_EQ(V.GetButton(0)->NativePart, 0);
     EXPECT_EQ(V.GetButton(0)->NativeState, 0);
+}
+
+TEST(cxEditSpinPaint, SpinEditButtonsDrawTheSeparatorOnlyBetweenThemedButtons) {
+    struct TCase {
+        bool Themed;
+        TcxSpinEditButtonsPosition Position;
+        bool Separator;
+    };
+    const TCase Cases[] = {{true, sbpVert, true},
+                           {true, sbpHorzRight, true},
+                           {true, sbpHorzLeftRight, false},
+                           {false, sbpVert, false}};
+    TTestThemeLibrary Themes;
+    for (const TCase& C : Cases) {
+        TcxCustomTextEditViewInfo V;
+        MakeVerticalPair(V, ebsNormalState, ebsNormalState);
+        V.Bounds = V.BorderRect = TRect{0, 0, 60, 30};
+        V.ClientRect = TRect{0, 0, 40, 30};
+        V.BackgroundColor = clYellow;
+        CalculateSpinButtonsThemeState(&V, C.Themed, C.Position);
+        TcxSpinButtonsLayout L;
+        L.Position = C.Position;
+        // Across the button column, below both buttons.
+        L.SeparatorFrom = TPoint{42, 29};
+        L.SeparatorTo = TPoint{57, 29};
+        TPaintSurface S(60, 30, clWhite);
+        DrawSpinEditButtons(&S.Canvas, &V, L);
+        EXPECT_EQ(S.Pixel(10, 10), TPaintSurface::Rgb(clYellow)) << "the text editor's background";
+        EXPECT_EQ(S.Pixel(50, 29) == TPaintSurface::Rgb(clYellow), C.Separator)
+            << C.Themed << "/" << C.Position;
+        EXPECT_EQ(S.Pixel(57, 29) == TPaintSurface::Rgb(clYellow), C.Separator) << "the end point is drawn";
+    }
 }
 
 } // namespace
