@@ -6,6 +6,8 @@
 #include "VclTestSupport.h"
 
 #include "platform/win/Backend.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
 
 // Xlib's screen record would clash with the framework's Screen object.
@@ -17,6 +19,7 @@
 #endif
 #undef Screen
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -45,6 +48,65 @@ protected:
         }
         return Done();
     }
+};
+
+// A demonstration form's test on the display: a fresh window system and
+// application on the X11 backend, fixed font metrics (so the forms' layout is
+// the headless one), and the form's pixels read back from the X server.
+class TX11DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* Display = std::getenv("DISPLAY");
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        ResetWindowSystem();
+        SetFixedFontMetrics(true);
+        InitApplication();
+        ASSERT_TRUE(UseX11Backend(Display));
+        FStarted = true;
+    }
+    void TearDown() override {
+        if (!FStarted) return;
+        DoneApplication();
+        ResetWindowSystem();
+        SetFixedFontMetrics(false);
+        UseHeadlessBackend();
+    }
+    // Runs the application's loop until Done or about ten seconds have
+    // passed. Done is asked once per round and never again once it holds:
+    // some conditions act (a click on the display) and must act only once.
+    template <class F> bool PumpUntil(F Done) {
+        for (int I = 0; I < 1000; ++I) {
+            if (Done()) return true;
+            Application->ProcessMessages();
+            GetWinBackend()->Pump(10);
+        }
+        return false;
+    }
+    // Reads the form's window back from the display.
+    bool Grab(TForm* Form) {
+        if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
+        TRect W;
+        GetWindowRect(Form->GetHandle(), &W);
+        FOrigin = Form->ClientToScreen(TPoint{0, 0});
+        FOrigin.X -= W.Left;
+        FOrigin.Y -= W.Top;
+        return true;
+    }
+    // The grabbed pixel at a point of the form's client area, as 0xRRGGBB;
+    // 0xFF000000 outside the window.
+    std::uint32_t At(int X, int Y) const {
+        const int PX = X + FOrigin.X, PY = Y + FOrigin.Y;
+        if (PX < 0 || PY < 0 || PX >= FWidth || PY >= FHeight) return 0xFF000000u;
+        return FPixels[static_cast<std::size_t>(PY) * FWidth + PX] & 0xFFFFFF;
+    }
+    static std::uint32_t Rgb(TColor C) {
+        const COLORREF R = ColorToRGB(C);
+        return (GetRValue(R) << 16) | (GetGValue(R) << 8) | GetBValue(R);
+    }
+    bool FStarted = false;
+    std::vector<std::uint32_t> FPixels;
+    int FWidth = 0, FHeight = 0;
+    TPoint FOrigin{0, 0};
 };
 
 // True once the window is mapped and viewable on the display: it can take

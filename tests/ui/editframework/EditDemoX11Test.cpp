@@ -7,7 +7,6 @@
 
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditCheckPaint.h"
 #include "ui/editframework/cxEditViewInfo.h"
@@ -21,53 +20,16 @@
 
 namespace {
 
-class EditDemoX11Test : public ::testing::Test {
+class EditDemoX11Test : public TX11DemoTest {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
-        if (!Display || !*Display) GTEST_SKIP() << "no display";
-        ResetWindowSystem();
-        SetFixedFontMetrics(true);
-        InitApplication();
-        ASSERT_TRUE(UseX11Backend(Display));
-        FStarted = true;
+        TX11DemoTest::SetUp();
+        if (!FStarted) return;
         Form = new TEditDemoForm(Application);
         Form->AfterConstruction();
         Form->Show();
     }
-    void TearDown() override {
-        if (!FStarted) return;
-        DoneApplication();
-        ResetWindowSystem();
-        SetFixedFontMetrics(false);
-        UseHeadlessBackend();
-    }
-    template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            Application->ProcessMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
-    }
-    bool Grab() {
-        if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
-        TRect W;
-        GetWindowRect(Form->GetHandle(), &W);
-        FOrigin = Form->ClientToScreen(TPoint{0, 0});
-        FOrigin.X -= W.Left;
-        FOrigin.Y -= W.Top;
-        return true;
-    }
-    // The pixel at a point of the form's client area, as 0xRRGGBB.
-    std::uint32_t At(int X, int Y) const {
-        const int PX = X + FOrigin.X, PY = Y + FOrigin.Y;
-        if (PX < 0 || PY < 0 || PX >= FWidth || PY >= FHeight) return 0xFF000000u;
-        return FPixels[static_cast<std::size_t>(PY) * FWidth + PX] & 0xFFFFFF;
-    }
-    static std::uint32_t Rgb(TColor C) {
-        COLORREF R = ColorToRGB(C);
-        return (GetRValue(R) << 16) | (GetGValue(R) << 8) | GetBValue(R);
-    }
+    bool Grab() { return TX11DemoTest::Grab(Form); }
     // A button's rectangle in the form's client coordinates.
     static TRect ButtonOnForm(TcxCustomEdit* E, int AViewIndex) {
         TRect B = E->GetViewInfo()->GetButton(AViewIndex)->Bounds;
@@ -93,11 +55,7 @@ protected:
             EXPECT_EQ(At(P.P.X, P.P.Y), Rgb(P.Expected)) << P.P.X << "," << P.P.Y;
         }
     }
-    bool FStarted = false;
     TEditDemoForm* Form = nullptr;
-    std::vector<std::uint32_t> FPixels;
-    int FWidth = 0, FHeight = 0;
-    TPoint FOrigin{0, 0};
 };
 
 TEST_F(EditDemoX11Test, FramesPerBorderStyle) {

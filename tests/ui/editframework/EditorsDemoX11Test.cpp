@@ -7,7 +7,6 @@
 
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +15,8 @@
 
 namespace {
 
-class EditorsDemoX11Test : public ::testing::Test {
+class EditorsDemoX11Test : public TX11DemoTest {
 protected:
-    void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
-        if (!Display || !*Display) GTEST_SKIP() << "no display";
-        ResetWindowSystem();
-        SetFixedFontMetrics(true);
-        InitApplication();
-        ASSERT_TRUE(UseX11Backend(Display));
-        FStarted = true;
-    }
-    void TearDown() override {
-        if (!FStarted) return;
-        DoneApplication();
-        ResetWindowSystem();
-        SetFixedFontMetrics(false);
-        UseHeadlessBackend();
-    }
-    template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            Application->ProcessMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
-    }
     static AnsiString Shown(TcxCustomTextEdit* E) {
         AnsiString S;
         E->GetDisplayText(S);
@@ -51,7 +27,6 @@ protected:
         return PumpUntil(
             [&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
     }
-    bool FStarted = false;
 };
 
 TEST_F(EditorsDemoX11Test, TypingIntoTheTextAndTheDateEditor) {

@@ -6,7 +6,6 @@
 
 #include "platform/rtl/Ticks.h"
 #include "platform/win/Backend.h"
-#include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCustomPopupWindow.h"
 #include "ui/foundation/cxPCPainters.h"
@@ -20,58 +19,7 @@
 
 namespace {
 
-class LookAndFeelDemoX11Test : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
-        if (!Display || !*Display) GTEST_SKIP() << "no display";
-        ResetWindowSystem();
-        SetFixedFontMetrics(true);
-        InitApplication();
-        ASSERT_TRUE(UseX11Backend(Display));
-        FStarted = true;
-    }
-    void TearDown() override {
-        if (!FStarted) return;
-        DoneApplication();
-        ResetWindowSystem();
-        SetFixedFontMetrics(false);
-        UseHeadlessBackend();
-    }
-    // Done is asked once per round and never again once it holds: some
-    // conditions act (a click on the display) and must act only once.
-    template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000; ++I) {
-            if (Done()) return true;
-            Application->ProcessMessages();
-            GetWinBackend()->Pump(10);
-        }
-        return false;
-    }
-    bool Grab(TForm* Form) {
-        if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
-        TRect W;
-        GetWindowRect(Form->GetHandle(), &W);
-        FOrigin = Form->ClientToScreen(TPoint{0, 0});
-        FOrigin.X -= W.Left;
-        FOrigin.Y -= W.Top;
-        return true;
-    }
-    // The pixel at a point of the form's client area, as 0xRRGGBB.
-    std::uint32_t At(int X, int Y) const {
-        int PX = X + FOrigin.X, PY = Y + FOrigin.Y;
-        if (PX < 0 || PY < 0 || PX >= FWidth || PY >= FHeight) return 0xFF000000u;
-        return FPixels[static_cast<std::size_t>(PY) * FWidth + PX] & 0xFFFFFF;
-    }
-    static std::uint32_t Rgb(TColor C) {
-        COLORREF R = ColorToRGB(C);
-        return (GetRValue(R) << 16) | (GetGValue(R) << 8) | GetBValue(R);
-    }
-    bool FStarted = false;
-    std::vector<std::uint32_t> FPixels;
-    int FWidth = 0, FHeight = 0;
-    TPoint FOrigin{0, 0};
-};
+using LookAndFeelDemoX11Test = TX11DemoTest;
 
 using Form = TLookAndFeelDemoForm;
 
