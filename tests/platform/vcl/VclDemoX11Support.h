@@ -50,10 +50,38 @@ protected:
     }
 };
 
+// A form's window as the display shows it, read back from the X server.
+class TFormPixels {
+protected:
+    bool Grab(TForm* Form) {
+        if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
+        TRect W;
+        GetWindowRect(Form->GetHandle(), &W);
+        FOrigin = Form->ClientToScreen(TPoint{0, 0});
+        FOrigin.X -= W.Left;
+        FOrigin.Y -= W.Top;
+        return true;
+    }
+    // The grabbed pixel at a point of the form's client area, as 0xRRGGBB;
+    // 0xFF000000 outside the window.
+    std::uint32_t At(int X, int Y) const {
+        const int PX = X + FOrigin.X, PY = Y + FOrigin.Y;
+        if (PX < 0 || PY < 0 || PX >= FWidth || PY >= FHeight) return 0xFF000000u;
+        return FPixels[static_cast<std::size_t>(PY) * FWidth + PX] & 0xFFFFFF;
+    }
+    static std::uint32_t Rgb(TColor C) {
+        const COLORREF R = ColorToRGB(C);
+        return (GetRValue(R) << 16) | (GetGValue(R) << 8) | GetBValue(R);
+    }
+    std::vector<std::uint32_t> FPixels;
+    int FWidth = 0, FHeight = 0;
+    TPoint FOrigin{0, 0};
+};
+
 // A demonstration form's test on the display: a fresh window system and
-// application on the X11 backend, fixed font metrics (so the forms' layout is
-// the headless one), and the form's pixels read back from the X server.
-class TX11DemoTest : public ::testing::Test {
+// application on the X11 backend, with fixed font metrics so that the forms
+// lay out as in the headless tests.
+class TX11DemoTest : public ::testing::Test, protected TFormPixels {
 protected:
     void SetUp() override {
         const char* Display = std::getenv("DISPLAY");
@@ -82,31 +110,7 @@ protected:
         }
         return false;
     }
-    // Reads the form's window back from the display.
-    bool Grab(TForm* Form) {
-        if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
-        TRect W;
-        GetWindowRect(Form->GetHandle(), &W);
-        FOrigin = Form->ClientToScreen(TPoint{0, 0});
-        FOrigin.X -= W.Left;
-        FOrigin.Y -= W.Top;
-        return true;
-    }
-    // The grabbed pixel at a point of the form's client area, as 0xRRGGBB;
-    // 0xFF000000 outside the window.
-    std::uint32_t At(int X, int Y) const {
-        const int PX = X + FOrigin.X, PY = Y + FOrigin.Y;
-        if (PX < 0 || PY < 0 || PX >= FWidth || PY >= FHeight) return 0xFF000000u;
-        return FPixels[static_cast<std::size_t>(PY) * FWidth + PX] & 0xFFFFFF;
-    }
-    static std::uint32_t Rgb(TColor C) {
-        const COLORREF R = ColorToRGB(C);
-        return (GetRValue(R) << 16) | (GetGValue(R) << 8) | GetBValue(R);
-    }
     bool FStarted = false;
-    std::vector<std::uint32_t> FPixels;
-    int FWidth = 0, FHeight = 0;
-    TPoint FOrigin{0, 0};
 };
 
 // True once the window is mapped and viewable on the display: it can take

@@ -13,33 +13,14 @@
 
 namespace {
 
-class VclDemoX11Test : public TX11VclTest {
+class VclDemoX11Test : public TX11VclTest, protected TFormPixels {
 protected:
-    // The form as the display shows it.
-    bool Grab(TForm* Form) {
-        if (!ReadWindowPixels(Form->GetHandle(), FPixels, FWidth, FHeight)) return false;
-        TRect W;
-        GetWindowRect(Form->GetHandle(), &W);
-        FOrigin = Form->ClientToScreen(TPoint{0, 0});
-        FOrigin.X -= W.Left;
-        FOrigin.Y -= W.Top;
-        return true;
-    }
     // The pixel at a point of a control's client area, as 0xRRGGBB.
     std::uint32_t At(TControl* Control, int X, int Y) {
         TPoint P = Control->ClientToScreen(TPoint{X, Y});
         TPoint F = Control->GetParentFormOf()->ClientToScreen(TPoint{0, 0});
-        int PX = P.X - F.X + FOrigin.X, PY = P.Y - F.Y + FOrigin.Y;
-        if (PX < 0 || PY < 0 || PX >= FWidth || PY >= FHeight) return 0xFF000000u;
-        return FPixels[static_cast<std::size_t>(PY) * FWidth + PX] & 0xFFFFFFu;
+        return TFormPixels::At(P.X - F.X, P.Y - F.Y);
     }
-    static std::uint32_t Rgb(TColor C) {
-        COLORREF R = ColorToRGB(C);
-        return (GetRValue(R) << 16) | (GetGValue(R) << 8) | GetBValue(R);
-    }
-    std::vector<std::uint32_t> FPixels;
-    int FWidth = 0, FHeight = 0;
-    TPoint FOrigin{0, 0};
 };
 
 } // namespace

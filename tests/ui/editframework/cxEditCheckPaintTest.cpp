@@ -15,14 +15,6 @@
 
 namespace {
 
-int CountPixels(TPaintSurface& S, const TRect& R, TColor C) {
-    int N = 0;
-    for (int Y = R.Top; Y < R.Bottom; ++Y)
-        for (int X = R.Left; X < R.Right; ++X)
-            if (S.Pixel(X, Y) == TPaintSurface::Rgb(C)) ++N;
-    return N;
-}
-
 TEST(cxEditCheckPaint, ThemedCheckStatePerValueAndButtonState) {
     struct TCase {
         TcxCheckBoxState State;
@@ -160,7 +152,7 @@ TEST(cxEditCheckPaint, UltraFlatMarkOnlyWhenChecked) {
         I.GrayedShown = C.GrayedShown;
         I.ButtonState = C.Button;
         DrawCheckBox(&S.Canvas, I);
-        const int N = CountPixels(S, TRect{7, 7, 20, 20}, C.Mark);
+        const int N = S.Count(C.Mark, TRect{7, 7, 20, 20});
         if (C.Marked)
             EXPECT_GT(N, 5) << C.State;
         else

@@ -10,14 +10,6 @@
 
 namespace {
 
-int CountPixels(TPaintSurface& S, TColor C) {
-    int N = 0;
-    for (int Y = 0; Y < S.Bitmap.GetHeight(); ++Y)
-        for (int X = 0; X < S.Bitmap.GetWidth(); ++X)
-            if (S.Pixel(X, Y) == TPaintSurface::Rgb(C)) ++N;
-    return N;
-}
-
 TEST(cxEditSpinPaint, ArrowHeadsAreGrowingLines) {
     struct TCase {
         TcxArrowDirection Direction;
@@ -32,7 +24,7 @@ TEST(cxEditSpinPaint, ArrowHeadsAreGrowingLines) {
     for (const TCase& C : Cases) {
         TPaintSurface S(21, 21, clWhite);
         DrawArrowGlyph(&S.Canvas, 3, TRect{0, 0, 21, 21}, clBlack, C.Pressed, C.Double, C.Direction);
-        EXPECT_EQ(CountPixels(S, clBlack), C.Double ? 18 : 9) << C.Direction;
+        EXPECT_EQ(S.Count(clBlack), C.Double ? 18 : 9) << C.Direction;
         EXPECT_EQ(S.Pixel(C.Tip.X, C.Tip.Y), TPaintSurface::Rgb(clBlack)) << C.Direction << " tip";
     }
 }
@@ -102,9 +94,9 @@ TEST(cxEditSpinPaint, DisabledArrowIsEmbossed) {
     MakeVerticalPair(V, ebsDisabledState, ebsNormalState);
     TcxSpinButtonsLayout L;
     DrawSpinButtonArrow(&S.Canvas, &V, 1, clBtnFace, clBtnText, TRect{41, 1, 59, 14}, L);
-    EXPECT_GT(CountPixels(S, clBtnHighlight), 0);
-    EXPECT_GT(CountPixels(S, clBtnShadow), 0);
-    EXPECT_EQ(CountPixels(S, clBtnText), 0);
+    EXPECT_GT(S.Count(clBtnHighlight), 0);
+    EXPECT_GT(S.Count(clBtnShadow), 0);
+    EXPECT_EQ(S.Count(clBtnText), 0);
 }
 
 TEST(cxEditSpinPaint, UltraFlatHotButtonOutlinedAwayFromTheBorder) {

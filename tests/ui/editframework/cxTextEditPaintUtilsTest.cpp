@@ -9,14 +9,6 @@
 
 namespace {
 
-int CountPixels(TPaintSurface& S, const TRect& R, TColor C) {
-    int N = 0;
-    for (int Y = R.Top; Y < R.Bottom; ++Y)
-        for (int X = R.Left; X < R.Right; ++X)
-            if (S.Pixel(X, Y) == TPaintSurface::Rgb(C)) ++N;
-    return N;
-}
-
 // A view info whose text makes ink: black "WWW" on white, laid out on one row.
 struct TTextViewInfo {
     TFont Font;
@@ -60,7 +52,7 @@ TEST(cxTextEditPaintUtils, TextEditPerState) {
         const TColor Ink = C.Inverted ? clHighlightText : clBlack;
         const TColor Back = C.Inverted ? clHighlight : clWhite;
         EXPECT_EQ(S.Pixel(40, 1), TPaintSurface::Rgb(Back)) << Case;
-        EXPECT_EQ(CountPixels(S, T.V.TextRect, Ink) > 0, C.Text) << Case;
+        EXPECT_EQ(S.Count(Ink, T.V.TextRect) > 0, C.Text) << Case;
         const auto Focus = S.OfKind(cpkFocusRect);
         EXPECT_EQ(Focus.size(), C.FocusRect ? 1u : 0u) << Case;
         if (C.FocusRect && !Focus.empty()) EXPECT_EQ(Focus[0].R, (TRect{1, 1, 79, 19}));
@@ -76,14 +68,14 @@ TEST(cxTextEditPaintUtils, MemoTextKeepsItsColourUnderAnInvertedSelection) {
             DrawMemoText(&S.Canvas, &T.V);
         else
             DrawTextEditText(&S.Canvas, &T.V);
-        EXPECT_EQ(CountPixels(S, T.V.TextRect, clBlack) > 0, Memo);
-        EXPECT_EQ(CountPixels(S, T.V.TextRect, clHighlightText) > 0, !Memo);
+        EXPECT_EQ(S.Count(clBlack, T.V.TextRect) > 0, Memo);
+        EXPECT_EQ(S.Count(clHighlightText, T.V.TextRect) > 0, !Memo);
     }
     TTextViewInfo Empty;
     Empty.V.Text.clear();
     TPaintSurface S(80, 20, clWhite);
     DrawMemoText(&S.Canvas, &Empty.V);
-    EXPECT_EQ(CountPixels(S, Empty.V.TextRect, clWhite), 76 * 16) << "an empty text draws nothing";
+    EXPECT_EQ(S.Count(clWhite, Empty.V.TextRect), 76 * 16) << "an empty text draws nothing";
 }
 
 // A view info that draws its text in a colour of its own, as a link does.
@@ -103,8 +95,8 @@ TEST(cxTextEditPaintUtils, TheViewInfoMayAdjustTheFont) {
     V.DrawTextFlags = T.V.DrawTextFlags;
     TPaintSurface S(80, 20, clWhite);
     DrawTextEditText(&S.Canvas, &V);
-    EXPECT_GT(CountPixels(S, V.TextRect, clGreen), 0);
-    EXPECT_EQ(CountPixels(S, V.TextRect, clWindowText), 0);
+    EXPECT_GT(S.Count(clGreen, V.TextRect), 0);
+    EXPECT_EQ(S.Count(clWindowText, V.TextRect), 0);
 }
 
 } // namespace

@@ -21,6 +21,16 @@ COLORREF TPaintSurface::Pixel(int X, int Y) {
     return Bitmap.PixelAt(X, Y) & 0xFFFFFF;
 }
 
+int TPaintSurface::Count(TColor C, TRect R) {
+    if (R.Right < R.Left) R = TRect{0, 0, Bitmap.GetWidth(), Bitmap.GetHeight()};
+    const COLORREF Want = Rgb(C);
+    int N = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            if (Pixel(X, Y) == Want) ++N;
+    return N;
+}
+
 COLORREF TPaintSurface::Rgb(TColor C) {
     return ColorToRGB(C) & 0xFFFFFF;
 }

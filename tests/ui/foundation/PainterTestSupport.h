@@ -13,6 +13,8 @@ struct TPaintSurface {
     void Clear(TColor Background = clWhite);
     // The pixel as 0x00BBGGRR.
     COLORREF Pixel(int X, int Y);
+    // How many pixels of R (the whole surface by default) show C.
+    int Count(TColor C, TRect R = TRect{0, 0, -1, -1});
     // The colour as the surface stores it.
     static COLORREF Rgb(TColor C);
     // The fills recorded, in order.

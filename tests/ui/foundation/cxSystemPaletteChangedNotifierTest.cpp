@@ -11,6 +11,9 @@ namespace {
 
 TEST(cxSystemPaletteChangedNotifier, PrimaryNotifiersAreToldFirst) {
     std::vector<std::string> Order;
+    // Notifiers kept for the whole run (the painters' shared ones) keep the
+    // listener alive.
+    const bool Kept = GetSystemPaletteListenerWindow() != nullptr;
     {
         TcxSystemPaletteChangedNotifier Normal1(false), Primary1(true), Normal2(false), Primary2(true);
         Normal1.OnPaletteChanged = [&](TObject*) { Order.push_back("normal 1"); };
@@ -26,7 +29,7 @@ TEST(cxSystemPaletteChangedNotifier, PrimaryNotifiersAreToldFirst) {
         SendMessage(Window, WM_USER + 1, 0, 0);
         EXPECT_TRUE(Order.empty());
     }
-    EXPECT_EQ(GetSystemPaletteListenerWindow(), nullptr) << "the last notifier frees the listener";
+    EXPECT_EQ(GetSystemPaletteListenerWindow() != nullptr, Kept) << "the last notifier frees the listener";
 }
 
 TEST(cxSystemPaletteChangedNotifier, ANotifierFreedByAnotherIsNotCalled) {
