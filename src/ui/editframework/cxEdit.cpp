@@ -123,6 +123,11 @@ void TcxCustomEdit::AfterConstruction() {
     FDataBinding->NotifyEditDataChanged();
 }
 
+void TcxCustomEdit::ReadState(TReader* Reader) {
+    AfterConstruction();
+    TcxContainer::ReadState(Reader);
+}
+
 void TcxCustomEdit::Loaded() {
     TcxContainer::Loaded();
     if (!FIsInplace && FDataBinding) FDataBinding->UpdateNotConnected();

@@ -283,6 +283,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
     void Loaded() override;
+    // A streamed editor is finished (inner edit, binding) before its
+    // properties are read.
+    void ReadState(TReader* Reader) override;
 
 private:
     friend class TcxCustomEditData;

@@ -242,6 +242,8 @@ TEST_F(cxTextEditPropertiesStreaming, AnAssignedEmptyDisplayFormatSurvivesTheFor
         ReadComponentFromStream(&Stream, &Copy);
         auto* Read = dynamic_cast<TcxTextEdit*>(Copy.FindComponent("Edit1"));
         ASSERT_NE(Read, nullptr);
+        EXPECT_NE(Read->GetInnerEditControl(), nullptr) << "a streamed editor has its inner edit";
+        EXPECT_NE(Read->GetDataBinding(), nullptr);
         auto* Q = static_cast<TcxCustomTextEditProperties*>(Read->TcxCustomEdit::GetProperties());
         EXPECT_EQ(Q->IsDisplayFormatStored(), Assigned);
     }
