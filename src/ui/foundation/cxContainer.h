@@ -160,6 +160,8 @@ protected:
     void ReplaceViewInfo(TcxContainerViewInfo* AViewInfo);
 
 private:
+    // The inner list box hands its keys, mouse and drag and drop here.
+    friend class TcxCustomInnerListBox;
     TWinControl* FInnerControl = nullptr;
     bool FForwardedMouseDown = false;
     std::optional<TRect> FInnerControlVisibleRect;
