@@ -394,7 +394,9 @@ protected:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoContextPopup(TPoint MousePos, bool& Handled);
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
-    virtual void DoStartDrag();
+    // A drag starts: the control may supply its drag object (freed by the
+    // drag when it ends), or refuse the drag with CancelDrag.
+    virtual void DoStartDrag(TDragObject*& DragObject);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
     virtual void FontChanged(TObject* Sender);
     virtual void VisibleChanging() {}
