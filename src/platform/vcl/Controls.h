@@ -599,7 +599,9 @@ public:
     void SetTabStop(bool Value);
     Integer GetTabOrder() const;
     void SetTabOrder(Integer Value);
-    void GetTabOrderList(std::vector<TWinControl*>& List);
+    // The windowed controls in tab order, depth first; a control may put
+    // others in its place (FindNextControl walks this list).
+    virtual void GetTabOrderList(std::vector<TWinControl*>& List);
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
                                  bool CheckParent);
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);

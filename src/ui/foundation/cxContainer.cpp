@@ -242,6 +242,19 @@ void TcxContainer::FocusInnerControl() {
     if (FInnerControl && FInnerControl->CanFocus()) FInnerControl->SetFocus();
 }
 
+void TcxContainer::GetTabOrderList(std::vector<TWinControl*>& List) {
+    if (IsContainerClass()) {
+        TcxControl::GetTabOrderList(List);
+        return;
+    }
+    TCustomForm* Form = GetParentForm(this);
+    if (!Form || Form->GetActiveControl() == this || !CanFocus() || !FInnerControl ||
+        FInnerControl != Form->GetActiveControl())
+        return;
+    List.push_back(FInnerControl);
+    List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
+}
+
 bool TcxContainer::MayFocus() {
     return !(FInnerControl && FInnerControl->HandleAllocated() && FInnerControl->Focused());
 }

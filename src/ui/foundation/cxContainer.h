@@ -104,6 +104,10 @@ public:
 
     bool Focused() override;
     void SetFocus() override;
+    // The inner control stands in the container's place while it is the
+    // form's active control, and is not listed otherwise: Tab and Shift+Tab
+    // then step past the pair.
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
     bool MayFocus() override;
     bool CanFocusOnClick() override;
     TRect GetClientBounds() override;

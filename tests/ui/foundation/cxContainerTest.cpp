@@ -270,4 +270,33 @@ TEST_F(TcxContainerTest, TheInnerControlsScrollBarIsMirrored) {
     EXPECT_TRUE(V->GetEnabled());
 }
 
+// The inner control takes the container's place in the tab order only
+// while it is the form's active control, so Shift+Tab from it leaves the
+// pair instead of landing on the container, which would hand the focus
+// straight back.
+TEST_F(TcxContainerTest, TheInnerControlStandsInTheContainersPlaceInTheTabOrder) {
+    auto* Prev = new TInner(Form);
+    Prev->SetParent(Form);
+    Prev->SetBounds(10, 100, 50, 20);
+    Prev->SetTabOrder(0);
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    auto* Next = new TInner(Form);
+    Next->SetParent(Form);
+    Next->SetBounds(10, 130, 50, 20);
+    Pump();
+    std::vector<TWinControl*> List;
+    Form->GetTabOrderList(List);
+    EXPECT_EQ(List, (std::vector<TWinControl*>{Prev, Container, Next})) << "the inner control is not listed";
+
+    Container->SetFocus();
+    Pump();
+    ASSERT_EQ(Form->GetActiveControl(), Inner);
+    List.clear();
+    Form->GetTabOrderList(List);
+    EXPECT_EQ(List, (std::vector<TWinControl*>{Prev, Inner, Next}));
+    EXPECT_EQ(Form->FindNextControl(Inner, false, true, false), Prev);
+    EXPECT_EQ(Form->FindNextControl(Inner, true, true, false), Next);
+}
+
 } // namespace
