@@ -233,6 +233,28 @@ bool IsWindowOfControlForm(TControl* Control, HWND Window) {
     return A != F->GetHandle() && (Window == A || IsChild(A, Window));
 }
 
+bool IsWindowInMDIOwnerFamily(TcxCustomPopupWindow* Popup, HWND Window) {
+    TCustomForm* F = OwnerForm(Popup);
+    if (!F || F->GetFormStyle() != fsMDIChild || !F->HandleAllocated()) return false;
+    const HWND Client = GetParent(F->GetHandle());
+    if (!Client) return false;
+    if (Window == Client) return true;
+    for (Integer I = 0; Screen && I < Screen->GetFormCount(); ++I) {
+        TCustomForm* Frame = Screen->GetForms(I);
+        if (Frame->GetFormStyle() != fsMDIForm || Frame->GetClientHandle() != Client) continue;
+        if ((Frame->HandleAllocated() && Window == Frame->GetHandle()) || IsWindowInsidePopup(Frame, Window))
+            return true;
+        for (Integer J = 0; J < Frame->GetMDIChildCount(); ++J) {
+            TCustomForm* Child = Frame->GetMDIChildren(J);
+            if (Child != F && ((Child->HandleAllocated() && Window == Child->GetHandle()) ||
+                               IsWindowInsidePopup(Child, Window)))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 void SkipNextFrameActivation(HWND Window) {
     const WNDPROC Current = reinterpret_cast<WNDPROC>(GetWindowLongPtr(Window, GWL_WNDPROC));
     if (Current == SkipOneMessageWndProc) return;
@@ -278,6 +300,12 @@ bool CloseOutsidePopups(HWND Window, UINT Message, TPoint P) {
                     Popup->ClosePopup(false);
                 }
                 if (AnchorClick && (IsBeingDestroyed(Owner) || !Owner->GetVisible())) Result = false;
+                Restart = true;
+                break;
+            }
+            // A click elsewhere in the MDI frame of the owner's form.
+            if (IsWindowInMDIOwnerFamily(Popup, Window)) {
+                Popup->ClosePopup(false);
                 Restart = true;
                 break;
             }

@@ -99,6 +99,9 @@ bool IsChildWindowOfControl(TWinControl* Control, HWND Window);
 bool IsWindowInPopupTree(TWinControl* Control, HWND Window);
 bool IsWindowInsidePopup(TWinControl* Control, HWND Window);
 bool IsWindowOfControlForm(TControl* Control, HWND Window);
+// For a popup whose owner sits on an MDI child form: Window is the MDI
+// client, the frame or inside it, or (inside) another child of the frame.
+bool IsWindowInMDIOwnerFamily(TcxCustomPopupWindow* Popup, HWND Window);
 // Keeps a caption's active look through the WM_NCACTIVATE(0) about to
 // arrive: that one message is answered without reaching the window.
 void SkipNextFrameActivation(HWND Window);

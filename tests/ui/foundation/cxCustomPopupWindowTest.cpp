@@ -172,4 +172,53 @@ TEST_F(TcxCustomPopupWindowTest, TheHooksWatchOnlyWhilePopupsAreOpen) {
     EXPECT_EQ(Downs, 1);
 }
 
+// A popup whose owner sits on an MDI child: the MDI client, the frame and
+// the frame's other children belong to the owner's family; a form outside
+// the frame does not, nor does any window for a popup on a plain form.
+TEST_F(TcxCustomPopupWindowTest, TheMDIOwnerFamily) {
+    TForm* Frame = nullptr;
+    Application->CreateForm(Frame);
+    ASSERT_EQ(Application->GetMainForm(), Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(0, 0, 500, 400);
+    Frame->Show();
+    auto* Outside = new TForm(Application);
+    Outside->SetBounds(450, 50, 100, 100);
+    Outside->Show();
+    auto* Child = new TForm(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    auto* Sibling = new TForm(Application);
+    Sibling->SetFormStyle(fsMDIChild);
+    Sibling->Show();
+    TcxControl* OnSibling = NewControl(Sibling, 5, 5, 50, 20);
+    TcxControl* ChildOwner = NewControl(Child, 5, 5, 50, 20);
+    Pump();
+    TcxCustomPopupWindow* P = NewPopup(ChildOwner);
+    TcxCustomPopupWindow* Plain = NewPopup(Owner);
+    struct Case {
+        const char* Name;
+        TcxCustomPopupWindow* Popup;
+        HWND Window;
+        bool InFamily;
+    };
+    const Case Cases[] = {
+        {"MDI client", P, Frame->GetClientHandle(), true},
+        {"frame", P, Frame->GetHandle(), true},
+        {"another child", P, Sibling->GetHandle(), true},
+        {"inside another child", P, OnSibling->GetHandle(), true},
+        {"a form outside the frame", P, Outside->GetHandle(), false},
+        {"a popup on a plain form", Plain, Frame->GetHandle(), false},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(IsWindowInMDIOwnerFamily(C.Popup, C.Window), C.InFamily) << C.Name;
+
+    // A click on another child of the frame closes the popup.
+    P->Popup(nullptr);
+    ASSERT_TRUE(P->IsShown());
+    Click(OnSibling, 10, 10);
+    Pump();
+    EXPECT_FALSE(P->IsShown());
+}
+
 } // namespace
