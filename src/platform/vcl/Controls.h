@@ -295,9 +295,9 @@ public:
     bool GetParentBackground() const { return FControlStyle.Contains(csParentBackground); }
     virtual void SetParentBackground(bool Value);
     TDragMode GetDragMode() const { return FDragMode; }
-    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    virtual void SetDragMode(TDragMode Value) { FDragMode = Value; }
     TDragKind GetDragKind() const { return FDragKind; }
-    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    virtual void SetDragKind(TDragKind Value) { FDragKind = Value; }
     virtual bool GetShowing() const;
 
     // --- painting

@@ -10,6 +10,7 @@
 #include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -55,6 +56,45 @@ void InvalidateRectOutside(HWND Window, const TRect& R, const TRect& Inner, bool
         TRect{Inner.Right, R.Top, R.Right, R.Bottom}, TRect{Inner.Left, Inner.Bottom, Inner.Right, R.Bottom}};
     for (const TRect& S : Strips)
         InvalidateRect(Window, &S, Erase);
+}
+
+void InvalidateControlRect(TWinControl* Control, const TRect& R, bool Erase) {
+    if (Control && Control->HandleAllocated()) InvalidateRect(Control->GetHandle(), &R, Erase);
+}
+
+TPoint GetCursorScreenPos() {
+    TPoint P{0, 0};
+    GetCursorPos(&P);
+    return P;
+}
+
+int MouseButtonToOptionalButton(TMouseButton Button) {
+    return static_cast<int>(Button) + 1;
+}
+
+bool IsControlWindow(TWinControl* Control, HWND Window) {
+    return Control && Control->HandleAllocated() && Control->GetHandle() == Window;
+}
+
+HWND WindowHandleIdentity(HWND Window) {
+    return Window;
+}
+
+bool IsControlWindowPassed(TWinControl* Control, HWND Window) {
+    return IsControlWindow(Control, WindowHandleIdentity(Window));
+}
+
+bool IsControlWindowVisible(TWinControl* Control) {
+    return Control && Control->HandleAllocated() && IsWindowVisible(Control->GetHandle());
+}
+
+TcxCanvas* GetScreenCanvas() {
+    static const std::unique_ptr<TcxScreenCanvas> Canvas = std::make_unique<TcxScreenCanvas>();
+    return Canvas.get();
+}
+
+bool IsGetScrollBarInfoAvailable() {
+    return true;
 }
 
 void SetControlWindowRegion(TWinControl* Control, const std::optional<TRect>& R) {
@@ -240,6 +280,21 @@ void TcxContainer::SetFocus() {
 
 void TcxContainer::FocusInnerControl() {
     if (FInnerControl && FInnerControl->CanFocus()) FInnerControl->SetFocus();
+}
+
+void TcxContainer::SetDragMode(TDragMode Value) {
+    TcxControl::SetDragMode(Value);
+    if (FInnerControl) FInnerControl->SetDragMode(Value);
+}
+
+void TcxContainer::SetDragKind(TDragKind Value) {
+    TcxControl::SetDragKind(Value);
+    if (FInnerControl) FInnerControl->SetDragKind(Value);
+}
+
+void TcxContainer::CursorChanged() {
+    TcxControl::CursorChanged();
+    if (FInnerControl) FInnerControl->SetCursor(TControl::GetCursor());
 }
 
 void TcxContainer::GetTabOrderList(std::vector<TWinControl*>& List) {
@@ -676,12 +731,12 @@ void TcxContainer::KeyDown(Word& Key, TShiftState Shift) {
 
 void TcxContainer::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TcxControl::MouseDown(Button, Shift, X, Y);
-    RefreshContainer(TPoint{X, Y}, static_cast<int>(Button) + 1, Shift, true);
+    RefreshContainer(TPoint{X, Y}, MouseButtonToOptionalButton(Button), Shift, true);
 }
 
 void TcxContainer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TcxControl::MouseUp(Button, Shift, X, Y);
-    RefreshContainer(TPoint{X, Y}, static_cast<int>(Button) + 1, Shift, true);
+    RefreshContainer(TPoint{X, Y}, MouseButtonToOptionalButton(Button), Shift, true);
 }
 
 void TcxContainer::MouseMove(TShiftState Shift, int X, int Y) {

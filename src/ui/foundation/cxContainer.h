@@ -111,6 +111,10 @@ public:
     bool MayFocus() override;
     bool CanFocusOnClick() override;
     TRect GetClientBounds() override;
+    // The drag mode, drag kind and cursor go to the inner control too.
+    void SetDragMode(TDragMode Value) override;
+    void SetDragKind(TDragKind Value) override;
+    void CursorChanged() override;
     bool NeedsScrollBars() override { return false; }
     bool AllowAutoDragAtDesignTime(int, int, TShiftState) override { return false; }
     void FocusChanged() override;
@@ -194,4 +198,16 @@ void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native
 bool ContainerUsesThemedPainting(bool NativeStyle, TdxThemedObjectKind Kind);
 TShiftState GetCurrentShiftState();
 bool IsContainerDestroying(TComponent* Component);
+void InvalidateControlRect(TWinControl* Control, const TRect& R, bool Erase);
+TPoint GetCursorScreenPos();
+// A mouse button as an optional one: 0 stands for none.
+int MouseButtonToOptionalButton(TMouseButton Button);
+bool IsControlWindow(TWinControl* Control, HWND Window);
+HWND WindowHandleIdentity(HWND Window);
+bool IsControlWindowPassed(TWinControl* Control, HWND Window);
+bool IsControlWindowVisible(TWinControl* Control);
+// The measuring canvas shared by the editors.
+TcxCanvas* GetScreenCanvas();
+// The window layer always reports its scroll bars.
+bool IsGetScrollBarInfoAvailable();
 void LockContainerAlignment(TcxContainer* Container, bool Lock);

@@ -28,6 +28,10 @@ bool IsCtrlPressed() {
     return GetAsyncKeyState(VK_CONTROL) < 0;
 }
 
+char GetKeyChar(Word Key) {
+    return static_cast<char>(Key);
+}
+
 TPoint GetMouseCursorPos() {
     POINT P{0, 0};
     ::GetCursorPos(&P);

@@ -285,6 +285,8 @@ private:
 // Plain routines of the control unit.
 bool IsPointNearDragOrigin(TPoint P, int X, int Y);
 bool IsCtrlPressed();
+// The key value unchanged, as a character.
+char GetKeyChar(Word Key);
 TPoint GetMouseCursorPos();
 UINT GetDoubleClickInterval();
 TPoint MapWindowPoint(HWND From, HWND To, TPoint P);

@@ -137,7 +137,15 @@ void TcxCustomInnerListBox::UpdateScrollBars() {
 }
 
 void TcxCustomInnerListBox::WndProc(TMessage& Message) {
-    TListBox::WndProc(Message);
+    if (Message.Msg == WM_LBUTTONDOWN && FContainer && FContainer->GetDragMode() == dmAutomatic &&
+        GetDragMode() == dmAutomatic && !FContainer->GetIsDesigning()) {
+        // The drag mode it shares with its container would start a drag of
+        // the list itself here; the press handler starts the container's.
+        SetDragMode(dmManual);
+        ScopeGuard Restore([this] { SetDragMode(dmAutomatic); });
+        TListBox::WndProc(Message);
+    } else
+        TListBox::WndProc(Message);
     switch (Message.Msg) {
     case WM_SETREDRAW:
         if (Message.WParam != 0) UpdateScrollBars();

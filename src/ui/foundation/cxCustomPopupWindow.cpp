@@ -461,6 +461,27 @@ void TcxCustomPopupWindow::CreateParams(TCreateParams& Params) {
     Params.Style |= WS_CLIPCHILDREN;
 }
 
+void TcxCustomPopupWindow::CreateHandle() {
+    // While its window is made the popup counts as open, so that the hooks
+    // treat the messages of the creation as the popup's own.
+    const bool WasOpen = IsOpen(this);
+    if (!WasOpen) AddOpen(this);
+    ScopeGuard Leave([this, WasOpen] {
+        if (!WasOpen) RemoveOpen(this);
+    });
+    TcxPopupWindow::CreateHandle();
+}
+
+void TcxCustomPopupWindow::CMMouseEnter(TMessage& M) {
+    TcxPopupWindow::CMMouseEnter(M);
+    MouseEnterHook(M.LParam ? reinterpret_cast<TControl*>(M.LParam) : this);
+}
+
+void TcxCustomPopupWindow::CMMouseLeave(TMessage& M) {
+    TcxPopupWindow::CMMouseLeave(M);
+    MouseLeaveHook(M.LParam ? reinterpret_cast<TControl*>(M.LParam) : this);
+}
+
 void TcxCustomPopupWindow::CreateWnd() {
     TcxPopupWindow::CreateWnd();
     // A popup that leaves the focus with its owner floats free of it.

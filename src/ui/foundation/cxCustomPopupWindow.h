@@ -67,8 +67,14 @@ public:
     TNotifyEvent OnClosed, OnClosing, OnShowed, OnShowing;
 
 protected:
+    // The control the mouse entered or left: from the message, or the popup.
+    virtual void MouseEnterHook(TControl* AControl) { (void)AControl; }
+    virtual void MouseLeaveHook(TControl* AControl) { (void)AControl; }
     void CreateParams(TCreateParams& Params) override;
+    void CreateHandle() override;
     void CreateWnd() override;
+    void CMMouseEnter(TMessage& M) override;
+    void CMMouseLeave(TMessage& M) override;
     void CMShowingChanged(TMessage& M) override;
     void Deactivate() override;
     void Paint() override;

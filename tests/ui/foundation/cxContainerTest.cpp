@@ -299,4 +299,34 @@ TEST_F(TcxContainerTest, TheInnerControlStandsInTheContainersPlaceInTheTabOrder)
     EXPECT_EQ(Form->FindNextControl(Inner, true, true, false), Next);
 }
 
+TEST_F(TcxContainerTest, DragModeDragKindAndCursorReachTheInnerControl) {
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    Container->SetDragMode(dmAutomatic);
+    Container->SetDragKind(dkDock);
+    Container->SetCursor(crHandPoint);
+    EXPECT_EQ(Inner->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Inner->GetDragKind(), dkDock);
+    EXPECT_EQ(Inner->GetCursor(), crHandPoint);
+    EXPECT_EQ(Container->GetDragKind(), dkDock);
+}
+
+TEST(cxContainerRoutines, SmallRoutines) {
+    EXPECT_EQ(MouseButtonToOptionalButton(mbLeft), 1);
+    EXPECT_EQ(MouseButtonToOptionalButton(mbRight), 2);
+    EXPECT_EQ(MouseButtonToOptionalButton(mbMiddle), 3);
+    EXPECT_TRUE(IsGetScrollBarInfoAvailable());
+    EXPECT_EQ(GetScreenCanvas(), GetScreenCanvas()) << "one shared canvas";
+}
+
+TEST_F(TcxContainerTest, WindowRoutines) {
+    EXPECT_TRUE(IsControlWindow(Container, Container->GetHandle()));
+    EXPECT_TRUE(IsControlWindowPassed(Container, Container->GetHandle()));
+    EXPECT_FALSE(IsControlWindow(Container, Form->GetHandle()));
+    EXPECT_FALSE(IsControlWindow(nullptr, Form->GetHandle()));
+    EXPECT_TRUE(IsControlWindowVisible(Container));
+    Container->SetVisible(false);
+    EXPECT_FALSE(IsControlWindowVisible(Container));
+}
+
 } // namespace

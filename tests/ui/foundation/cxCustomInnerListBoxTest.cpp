@@ -241,7 +241,7 @@ TEST_F(TcxCustomInnerListBoxTest, APressOnAMultipleSelectionStartsTheContainersD
     EXPECT_TRUE(Container->Dragging()) << "the container drags";
     EXPECT_TRUE(List->GetSelected(1)) << "the selection survives";
     EXPECT_TRUE(List->GetSelected(3));
-    EXPECT_EQ(List->GetDragMode(), dmManual) << "the list's own drag mode is back";
+    EXPECT_EQ(List->GetDragMode(), dmAutomatic) << "the list's drag mode, its container's, is back";
     Release(List, 5, Item.Top + 2);
     Pump();
     EXPECT_FALSE(Container->Dragging());

@@ -221,4 +221,33 @@ TEST_F(TcxCustomPopupWindowTest, TheMDIOwnerFamily) {
     EXPECT_FALSE(P->IsShown());
 }
 
+class TRecordingPopup : public TcxCustomPopupWindow {
+    K_CLASS(TRecordingPopup, TcxCustomPopupWindow)
+public:
+    using TcxCustomPopupWindow::TcxCustomPopupWindow;
+    std::vector<bool> OpenWhileCreating;
+    std::vector<TControl*> Entered, Left;
+
+protected:
+    void CreateWnd() override {
+        OpenWhileCreating.push_back(IsShown());
+        TcxCustomPopupWindow::CreateWnd();
+    }
+    void MouseEnterHook(TControl* AControl) override { Entered.push_back(AControl); }
+    void MouseLeaveHook(TControl* AControl) override { Left.push_back(AControl); }
+};
+
+TEST_F(TcxCustomPopupWindowTest, CountsAsOpenWhileItsWindowIsMadeAndHearsTheMouse) {
+    auto* P = new TRecordingPopup(Owner);
+    Popups.push_back(P);
+    P->HandleNeeded();
+    EXPECT_EQ(P->OpenWhileCreating, std::vector<bool>{true});
+    EXPECT_FALSE(P->IsShown()) << "and no longer afterwards";
+    EXPECT_TRUE(GetOpenPopups().empty());
+    P->Perform(CM_MOUSEENTER, 0, 0);
+    P->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Owner));
+    EXPECT_EQ(P->Entered, std::vector<TControl*>{P});
+    EXPECT_EQ(P->Left, std::vector<TControl*>{Owner});
+}
+
 } // namespace
