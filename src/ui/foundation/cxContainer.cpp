@@ -7,6 +7,7 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxRegion.h"
 #include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
@@ -150,6 +151,10 @@ void LockContainerAlignment(TcxContainer* Container, bool Lock) {
 }
 
 // -------------------------------------------------------------- view info
+
+TcxRegion* TcxContainerViewInfo::GetRepaintRegion(TcxContainerViewInfo*) {
+    return TcxRegion::CreateEmpty();
+}
 
 void TcxContainerViewInfo::ShiftBounds(int DX, int DY) {
     OffsetRect(&BorderRect, DX, DY);

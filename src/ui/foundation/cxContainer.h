@@ -16,6 +16,7 @@
 #include <optional>
 
 class TcxCanvas;
+class TcxRegion;
 class TcxContainer;
 
 // Container state flags (one byte): bit 0 focused, 1 disabled, 2 hot, 3 normal.
@@ -30,6 +31,9 @@ public:
     virtual void Paint(TcxCanvas* ACanvas);
     virtual void SetBackgroundColor(TColor Value) { BackgroundColor = Value; }
     virtual void Assign(TcxContainerViewInfo* Source) { ClientRect = Source->ClientRect; }
+    // What changed against an older state, to repaint; the caller frees it.
+    // Empty here: descendants that compare their contents fill it.
+    virtual TcxRegion* GetRepaintRegion(TcxContainerViewInfo* OldViewInfo);
     virtual void ShiftBounds(int DX, int DY);
     virtual void PaintContent(TcxCanvas* ACanvas) { Paint(ACanvas); }
 

@@ -8,7 +8,9 @@
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxRegion.h"
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -316,6 +318,11 @@ TEST(cxContainerRoutines, SmallRoutines) {
     EXPECT_EQ(MouseButtonToOptionalButton(mbRight), 2);
     EXPECT_EQ(MouseButtonToOptionalButton(mbMiddle), 3);
     EXPECT_TRUE(IsGetScrollBarInfoAvailable());
+    TcxContainerViewInfo Old, New;
+    New.ClientRect = TRect{1, 1, 5, 5};
+    std::unique_ptr<TcxRegion> Repaint(New.GetRepaintRegion(&Old));
+    ASSERT_NE(Repaint, nullptr);
+    EXPECT_TRUE(Repaint->IsRegionEmpty()) << "nothing of the content to repaint in the base";
     EXPECT_EQ(GetScreenCanvas(), GetScreenCanvas()) << "one shared canvas";
 }
 
