@@ -208,12 +208,7 @@ void TcxCustomInnerListBox::WMWindowPosChanged(TMessage& M) {
 void TcxCustomInnerListBox::CNDrawItem(TMessage& M) {
     auto* D = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
     if (!D) return;
-    TOwnerDrawState State;
-    if (D->itemState & ODS_SELECTED) State.Include(odSelected);
-    if (D->itemState & ODS_GRAYED) State.Include(odGrayed);
-    if (D->itemState & ODS_DISABLED) State.Include(odDisabled);
-    if (D->itemState & ODS_CHECKED) State.Include(odChecked);
-    if (D->itemState & ODS_FOCUS) State.Include(odFocused);
+    const TOwnerDrawState State = OwnerDrawStateOf(D->itemState);
     TCanvas* Canvas = FcxCanvas->GetCanvas();
     PaintOnCanvas(Canvas, D->hDC, [&] {
         Canvas->SetFont(GetFont());
