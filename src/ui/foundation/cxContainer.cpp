@@ -104,7 +104,8 @@ void SetControlWindowRegion(TWinControl* Control, const std::optional<TRect>& R)
     SetWindowRgn(Control->GetHandle(), Region, FALSE);
 }
 
-void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow) {
+void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow,
+                              const TRect* Subtract) {
     HRGN Region = nullptr;
     if (!Native) {
         Region = CreateRectRgnIndirect(&VisibleRect);
@@ -114,6 +115,11 @@ void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native
             HRGN ShadowRegion = CreateRectRgnIndirect(&Moved);
             CombineRgn(Region, Region, ShadowRegion, RGN_OR);
             DeleteObject(ShadowRegion);
+        }
+        if (Subtract) {
+            HRGN Cut = CreateRectRgnIndirect(Subtract);
+            CombineRgn(Region, Region, Cut, RGN_DIFF);
+            DeleteObject(Cut);
         }
     }
     // The current region is read into a region of our own, which is freed

@@ -196,9 +196,10 @@ void InvalidateRectOutside(HWND Window, const TRect& R, const TRect& Inner, bool
 // SetWindowRgn with a rectangle region of R, or none; no redraw.
 void SetControlWindowRegion(TWinControl* Control, const std::optional<TRect>& R);
 // The region of VisibleRect (united with itself 3 pixels right and down for
-// a shadow), or none when Native; set only when it differs from the
-// window's current one.
-void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow);
+// a shadow, less Subtract when given), or none when Native; set only when
+// it differs from the window's current one.
+void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow,
+                              const TRect* Subtract = nullptr);
 bool ContainerUsesThemedPainting(bool NativeStyle, TdxThemedObjectKind Kind);
 TShiftState GetCurrentShiftState();
 bool IsContainerDestroying(TComponent* Component);

@@ -332,6 +332,9 @@ TEST_F(TcxContainerTest, WindowRoutines) {
     EXPECT_FALSE(IsControlWindow(Container, Form->GetHandle()));
     EXPECT_FALSE(IsControlWindow(nullptr, Form->GetHandle()));
     EXPECT_TRUE(IsControlWindowVisible(Container));
+    const TRect Cut{90, 0, 100, 24};
+    UpdateShadowWindowRegion(Container->GetHandle(), TRect{0, 0, 100, 24}, false, false, &Cut);
+    EXPECT_EQ(RegionBox(Container->GetHandle()), (TRect{0, 0, 90, 24})) << "less the part subtracted";
     Container->SetVisible(false);
     EXPECT_FALSE(IsControlWindowVisible(Container));
 }
