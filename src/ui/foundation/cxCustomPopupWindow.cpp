@@ -333,6 +333,18 @@ TcxCustomPopupWindow::~TcxCustomPopupWindow() {
     delete FStyle;
 }
 
+void TcxCustomPopupWindow::ReplaceStyle(TcxContainerStyle* AStyle) {
+    FStyle->OnChanged = nullptr;
+    delete FStyle;
+    FStyle = AStyle;
+    FStyle->OnChanged = [this](TObject*) { StyleChanged(); };
+}
+
+void TcxCustomPopupWindow::ReplaceViewInfo(TcxContainerViewInfo* AViewInfo) {
+    delete FViewInfo;
+    FViewInfo = AViewInfo;
+}
+
 bool TcxCustomPopupWindow::IsShown() {
     return IsOpen(this);
 }

@@ -83,6 +83,10 @@ protected:
     void Dispatch(TMessage& M) override;
     void WMActivateApp(TMessage& M) override;
     void VisibleChanged() override;
+    // A descendant with its own style and view-info classes puts them in
+    // place of the plain ones while it is being constructed.
+    void ReplaceStyle(TcxContainerStyle* AStyle);
+    void ReplaceViewInfo(TcxContainerViewInfo* AViewInfo);
 
 private:
     void RecreatePopup();

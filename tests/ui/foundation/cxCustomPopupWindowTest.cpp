@@ -3,6 +3,8 @@
 #include "ControlTestSupport.h"
 
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxContainer.h"
+#include "ui/foundation/cxContainerStyle.h"
 #include "ui/foundation/cxControl.h"
 
 #include <vector>
@@ -248,6 +250,43 @@ TEST_F(TcxCustomPopupWindowTest, CountsAsOpenWhileItsWindowIsMadeAndHearsTheMous
     P->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Owner));
     EXPECT_EQ(P->Entered, std::vector<TControl*>{P});
     EXPECT_EQ(P->Left, std::vector<TControl*>{Owner});
+}
+
+class TOwnViewInfo : public TcxContainerViewInfo {
+    K_CLASS(TOwnViewInfo, TcxContainerViewInfo)
+public:
+    int Painted = 0;
+    void PaintContent(TcxCanvas* ACanvas) override {
+        ++Painted;
+        TcxContainerViewInfo::PaintContent(ACanvas);
+    }
+};
+
+class TOwnClassesPopup : public TcxCustomPopupWindow {
+    K_CLASS(TOwnClassesPopup, TcxCustomPopupWindow)
+public:
+    explicit TOwnClassesPopup(TControl* AOwner) : TcxCustomPopupWindow(AOwner) {
+        ReplaceViewInfo(new TOwnViewInfo);
+        ReplaceStyle(new TcxContainerStyle(this, false));
+    }
+    int StyleChanges = 0;
+    void StyleChanged() override { ++StyleChanges; }
+};
+
+TEST_F(TcxCustomPopupWindowTest, ADescendantBringsItsOwnViewInfoAndStyle) {
+    auto* P = new TOwnClassesPopup(Owner);
+    Popups.push_back(P);
+    auto* V = dynamic_cast<TOwnViewInfo*>(P->GetViewInfo());
+    ASSERT_NE(V, nullptr);
+    P->GetStyle()->SetBorderStyle(cbsThick);
+    EXPECT_EQ(P->StyleChanges, 1) << "the new style reports to the popup";
+    P->SetAutoFit(false);
+    P->SetBounds(0, 0, 50, 40);
+    P->SetCaptureFocus(false);
+    P->Popup(nullptr);
+    UpdateWindow(P->GetHandle());
+    EXPECT_GE(V->Painted, 1) << "the popup paints its view info";
+    P->ClosePopup(false);
 }
 
 } // namespace
