@@ -295,9 +295,9 @@ public:
     bool GetParentBackground() const { return FControlStyle.Contains(csParentBackground); }
     virtual void SetParentBackground(bool Value);
     TDragMode GetDragMode() const { return FDragMode; }
-    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    virtual void SetDragMode(TDragMode Value) { FDragMode = Value; }
     TDragKind GetDragKind() const { return FDragKind; }
-    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    virtual void SetDragKind(TDragKind Value) { FDragKind = Value; }
     virtual bool GetShowing() const;
 
     // --- painting
@@ -394,7 +394,9 @@ protected:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoContextPopup(TPoint MousePos, bool& Handled);
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
-    virtual void DoStartDrag();
+    // A drag starts: the control may supply its drag object (freed by the
+    // drag when it ends), or refuse the drag with CancelDrag.
+    virtual void DoStartDrag(TDragObject*& DragObject);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
     virtual void FontChanged(TObject* Sender);
     virtual void VisibleChanging() {}
@@ -597,7 +599,9 @@ public:
     void SetTabStop(bool Value);
     Integer GetTabOrder() const;
     void SetTabOrder(Integer Value);
-    void GetTabOrderList(std::vector<TWinControl*>& List);
+    // The windowed controls in tab order, depth first; a control may put
+    // others in its place (FindNextControl walks this list).
+    virtual void GetTabOrderList(std::vector<TWinControl*>& List);
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
                                  bool CheckParent);
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);

@@ -66,12 +66,17 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
     if (DragControl) return;
     if (Threshold < 0) Threshold = Mouse->GetDragThreshold();
     DragControl = this;
-    DragOwned = false;
-    DoStartDrag();
-    if (!DragObject) {
-        DragObject = new TDragControlObject(this);
-        DragOwned = true;
+    // A drag object the control supplies is the drag's to free, as the
+    // one made here when it supplies none.
+    TDragObject* Supplied = nullptr;
+    DoStartDrag(Supplied);
+    if (DragControl != this) {
+        // The start was refused (CancelDrag).
+        delete Supplied;
+        return;
     }
+    DragObject = Supplied ? Supplied : new TDragControlObject(this);
+    DragOwned = true;
     DragObject->FDropped = false;
     DragObject->FCancelling = false;
     ::GetCursorPos(&DragStartPos);
@@ -91,7 +96,7 @@ void TControl::EndDrag(bool Drop) {
     if (Dragging()) DragDone(Drop);
 }
 
-void TControl::DoStartDrag() {
+void TControl::DoStartDrag(TDragObject*&) {
     if (OnStartDrag) OnStartDrag(this);
 }
 
@@ -177,7 +182,10 @@ void DragDone(bool Drop) {
 }
 
 void CancelDrag() {
-    if (DragActive) DragDone(false);
+    if (DragActive)
+        DragDone(false);
+    else
+        DragControl = nullptr; // a drag being started
 }
 
 TDragImageList* TDragControlObject::GetDragImages() {
