@@ -72,6 +72,7 @@ TAdvOfficePager::~TAdvOfficePager() {
     delete FClosedPageList;
     for (TShortCutHintWindow* W : FShortCutHintWindows) delete W;
     delete FButtonsBkg;
+    delete FMeasure;
 }
 
 void TAdvOfficePager::Published(TPublisher& P) {
@@ -234,6 +235,13 @@ void TAdvOfficePager::SwitchToPageIndex(Integer Index) {
 
     TAdvOfficePage* New = GetActivePage();
     const bool Shown = GetVisible() || IsDesigning();
+    // The pager fires OnShow itself, once per switch, never the showing
+    // notification.
+    TNotifyEvent SavedOnShow;
+    if (New) {
+        SavedOnShow = New->FOnShow;
+        New->FOnShow = nullptr;
+    }
     if (New && Shown) {
         if (New->GetControlCount() == 0) {
             New->SetVisible(true);
@@ -245,16 +253,13 @@ void TAdvOfficePager::SwitchToPageIndex(Integer Index) {
             else
                 Form->SetActiveControl(this);
         }
-    }
-    if (Shown && New) {
-        // The pager fires OnShow itself, once per switch.
-        TNotifyEvent SavedOnShow = New->FOnShow;
-        New->FOnShow = nullptr;
         New->SetVisible(true);
         New->BringToFront();
         if (!IsDesigning() && Form && FocusInside) New->SelectFirst();
+    }
+    if (New) {
         New->FOnShow = SavedOnShow;
-        if (!IsLoading() && HandleAllocated() && GetVisible() && New->FOnShow && New->GetVisible())
+        if (Shown && !IsLoading() && HandleAllocated() && GetVisible() && New->FOnShow && New->GetVisible())
             New->FOnShow(New);
     }
     if (OnChange && !IsLoading() && !IsDestroying()) OnChange(this);
@@ -300,6 +305,11 @@ Integer TAdvOfficePager::AddPage(TAdvOfficePage* Page) {
 void TAdvOfficePager::RemovePage(TAdvOfficePage* Page) {
     Integer Index = IndexOfPage(Page);
     if (Index < 0) return;
+    if (IsDestroying()) {
+        FAdvPages.erase(FAdvPages.begin() + Index);
+        Page->FAdvOfficePager = nullptr;
+        return;
+    }
     Integer Select = FActivePageIndex;
     if (Index < FActivePageIndex) --Select;
     if (Page == GetActivePage()) SelectNextPage(true);
@@ -341,17 +351,20 @@ void TAdvOfficePager::MovePage(Integer FromIndex, Integer ToIndex) {
 
 void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
-    if (Operation != opRemove || IsDestroying()) return;
+    if (Operation != opRemove) return;
+    // References are dropped even while the pager itself goes, so that
+    // nothing reaches a component already freed.
     if (AComponent == FAdvOfficePagerStyler) {
-        // The styler is on its way out: nothing to unregister from.
         FAdvOfficePagerStyler = nullptr;
-        SetAdvOfficePagerStyler(nullptr);
+        FCurrentStyler = FInternalStyler;
+        if (!IsDestroying()) SetAdvOfficePagerStyler(nullptr);
     }
-    if (AComponent == GetPopupMenu()) SetPopupMenu(nullptr);
     if (AComponent == FImages) FImages = nullptr;
     if (AComponent == FDisabledImages) FDisabledImages = nullptr;
     if (AComponent == FPageListMenu) FPageListMenu = nullptr;
     if (AComponent == FClosedListMenu) FClosedListMenu = nullptr;
+    if (IsDestroying()) return;
+    if (AComponent == GetPopupMenu()) SetPopupMenu(nullptr);
     if (auto* Page = dynamic_cast<TAdvOfficePage*>(AComponent)) RemovePage(Page);
 }
 

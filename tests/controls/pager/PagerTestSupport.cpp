@@ -87,6 +87,11 @@ TAdvOfficePager* PagerFixture::MakeMainPager() {
     return Pager;
 }
 
+void PagerFixture::FreePager(TAdvOfficePager* Pager) {
+    while (Pager->GetPageCount() > 0) Pager->GetPage(0)->Free();
+    Pager->Free();
+}
+
 void PagerFixture::Pump() {
     for (Integer I = 0; I < 3; ++I) {
         TestPumpMessages();

@@ -38,6 +38,8 @@ protected:
     TAdvOfficePager* MakePager(Integer Count, const std::vector<std::string>& Captions = {});
     // The main window's seven pages with 40 x 40 images.
     TAdvOfficePager* MakeMainPager();
+    // Frees the pager and its pages (they belong to the form).
+    void FreePager(TAdvOfficePager* Pager);
     void Pump();
     void Advance(Cardinal Ms);
     // Screen point of a pager client point.
