@@ -54,13 +54,16 @@ void PagerFixture::TearDown() {
 
 TAdvOfficePager* PagerFixture::MakePager(Integer Count, const std::vector<std::string>& Captions) {
     auto* Pager = new TAdvOfficePager(Form);
-    Pager->SetName("AdvOfficePager1");
+    // Names stay unique when a test makes several pagers.
+    const std::string Prefix = Made == 0 ? "" : "P" + std::to_string(Made);
+    ++Made;
+    Pager->SetName(Prefix + "AdvOfficePager1");
     Pager->SetParent(Form);
     Pager->SetBounds(4, 30, 741, 197);
     Pager->GetTabSettings()->SetHeight(48);
     for (Integer I = 0; I < Count; ++I) {
         auto* Page = new TAdvOfficePage(Form);
-        Page->SetName("Page" + std::to_string(I));
+        Page->SetName(Prefix + "Page" + std::to_string(I));
         Page->SetCaption(I < static_cast<Integer>(Captions.size()) ? Captions[I] : "Tab " + std::to_string(I));
         Page->SetAdvOfficePager(Pager);
     }

@@ -48,6 +48,7 @@ protected:
     TForm* Form = nullptr;
     TImageList* Images = nullptr;
     TPagerLog Log;
+    Integer Made = 0;
     std::unique_ptr<TManualTickClock> Clock;
     std::unique_ptr<TTickClockScope> Scope;
 };
