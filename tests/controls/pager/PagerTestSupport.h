@@ -5,6 +5,7 @@
 #include "controls/pager/AdvOfficePager.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/VclInputSupport.h"
 
 #include <gtest/gtest.h>
 
