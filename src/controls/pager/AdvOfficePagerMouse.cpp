@@ -257,7 +257,8 @@ void TAdvOfficePager::CreateReorderIndicator() {
 
 void TAdvOfficePager::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
     TCustomControl::DragOver(Source, X, Y, State, Accept);
-    if (FTabReorder && Source == this) {
+    auto* Dragged = dynamic_cast<TDragControlObject*>(Source);
+    if (FTabReorder && (Source == this || (Dragged && Dragged->GetControl() == this))) {
         const Integer I = TabAtPos(X, Y);
         Accept = I >= 0;
         if (Accept && FArrow) {

@@ -94,7 +94,8 @@ TEST_F(AdvOfficePagerTest, RemovingPages) {
         EXPECT_EQ(P->GetPageCount(), 3) << C.Name;
         EXPECT_EQ(Removed->GetAdvOfficePager(), nullptr) << C.Name;
         ASSERT_NE(P->GetActivePage(), nullptr) << C.Name;
-        EXPECT_EQ(P->GetActivePage()->GetName(), C.ActiveAfter) << C.Name;
+        const std::string Name = P->GetActivePage()->GetName();
+        EXPECT_EQ(Name.substr(Name.find("Page")), C.ActiveAfter) << C.Name;
         Removed->Free();
         FreePager(P);
     }

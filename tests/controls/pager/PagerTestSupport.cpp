@@ -14,12 +14,15 @@ void TPagerLog::TabClick(TObject*, Integer Index) { Lines.push_back("click " + s
 void TPagerLog::TabRightClick(TObject*, Integer Index) { Lines.push_back("rightclick " + std::to_string(Index)); }
 void TPagerLog::Enter(TObject*, Integer Index) { Lines.push_back("enter " + std::to_string(Index)); }
 void TPagerLog::Leave(TObject*, Integer Index) { Lines.push_back("leave " + std::to_string(Index)); }
-void TPagerLog::Show(TObject* Sender) {
-    Lines.push_back("show " + static_cast<TComponent*>(Sender)->GetName());
+namespace {
+// The page's name without the prefix a second pager's pages carry.
+std::string PageName(TObject* Sender) {
+    const std::string Name = static_cast<TComponent*>(Sender)->GetName();
+    return Name.substr(Name.find("Page"));
 }
-void TPagerLog::Hide(TObject* Sender) {
-    Lines.push_back("hide " + static_cast<TComponent*>(Sender)->GetName());
-}
+} // namespace
+void TPagerLog::Show(TObject* Sender) { Lines.push_back("show " + PageName(Sender)); }
+void TPagerLog::Hide(TObject* Sender) { Lines.push_back("hide " + PageName(Sender)); }
 
 void TPagerLog::Bind(TAdvOfficePager* Pager) {
     Pager->OnChanging = AdvOfficePagerTypes::TTabChangingEvent(this, &TPagerLog::Changing);
@@ -96,9 +99,10 @@ void PagerFixture::FreePager(TAdvOfficePager* Pager) {
 }
 
 void PagerFixture::Pump() {
+    // Through the application first: keys take their dialog-key road there.
     for (Integer I = 0; I < 3; ++I) {
-        TestPumpMessages();
         Application->ProcessMessages();
+        TestPumpMessages();
     }
 }
 
