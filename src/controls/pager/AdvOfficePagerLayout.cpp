@@ -37,7 +37,14 @@ TCanvas* TAdvOfficePager::MeasureCanvas(Integer Index) {
         FMeasure->SetHeight(1);
     }
     TCanvas* C = FMeasure->GetCanvas();
-    C->SetFont(TabFont(Index));
+    // Only a different font is selected again: making a font is the costly
+    // part of measuring.
+    TFont* Want = TabFont(Index);
+    TFont* Have = C->GetFont();
+    if (Have->GetName() != Want->GetName() || Have->GetHeight() != Want->GetHeight() ||
+        Have->GetStyle() != Want->GetStyle() || Have->GetCharset() != Want->GetCharset() ||
+        Have->GetPitch() != Want->GetPitch() || Have->GetOrientation() != Want->GetOrientation())
+        C->SetFont(Want);
     return C;
 }
 
