@@ -11,6 +11,7 @@
 //   AdvOfficePagerContent.cpp   a tab's image and caption
 //   AdvOfficePagerMouse.cpp     mouse, fades, pulse, reordering
 //   AdvOfficePagerKeyboard.cpp  keys, accelerators, shortcut hints
+//   AdvOfficePagerDock.cpp      docked controls on pages of their own
 #pragma once
 
 #include "controls/AdvGDIP.h"
@@ -398,6 +399,11 @@ public:
     bool HasGlowingTabs();
     void StartFade(Integer Index, Integer Step);
 
+    // The docked control of the tab under the point, or nil.
+    TWinControl* DockClientAtPos(Integer X, Integer Y);
+    // The page whose child Client is, when the pager hosts Client.
+    TAdvOfficePage* HostingPage(TControl* Client);
+
     // --- keyboard (AdvOfficePagerKeyboard.cpp)
     void ShowAllShortCutHints();
     void HideAllShortCutHints();
@@ -495,6 +501,13 @@ protected:
     void WMKillFocus(TMessage& M) override;
     void WMGetDlgCode(TMessage& M) override;
     void WMLButtonDblClk(TMessage& M) override;
+    void WMLButtonDown(TMessage& M) override;
+    // Docking: every docked control gets a page of its own.
+    void CMDockClient(TMessage& M) override;
+    void CMUnDockClient(TMessage& M) override;
+    void CMDockNotification(TMessage& M) override;
+    void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+    void DoRemoveDockClient(TControl* Client) override;
     // One tab: body, frame lines, check box, content.
     virtual void DrawTab(TCanvas* Canvas, Integer Index);
 
@@ -549,6 +562,8 @@ private:
     TWndMethod FFormWndProc;
     TCustomForm* FHookedForm = nullptr;
     TArrowWindow* FArrow = nullptr;
+    TAdvOfficePage* FNewDockSheet = nullptr;
+    TAdvOfficePage* FUndockingPage = nullptr;
     TTimer* FGlowTimer = nullptr;
     Integer FGlowStep = 20;
     Integer FStepGlow = 0;

@@ -291,6 +291,7 @@ void TAdvOfficePager::DragDrop(TObject* Source, int X, int Y) {
 void TAdvOfficePager::WMLButtonDblClk(TMessage& M) {
     TCustomControl::WMLButtonDblClk(M);
     const Integer X = static_cast<SmallInt>(M.LParam & 0xFFFF), Y = static_cast<SmallInt>((M.LParam >> 16) & 0xFFFF);
+    if (TWinControl* Docked = DockClientAtPos(X, Y)) Docked->ManualDock(nullptr, nullptr, alNone);
     if (!Inside(GetTabRowRect(), X, Y)) return;
     const Integer I = TabAtPos(X, Y);
     if (I >= 0 && OnTabDblClick) OnTabDblClick(this, I);

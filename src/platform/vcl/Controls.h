@@ -552,6 +552,14 @@ struct TCreateParams {
     AnsiString WinClassName;
 };
 
+// What CM_DOCKCLIENT carries: the control to dock, where it is to go (screen
+// coordinates) and the mouse position of the drop.
+struct TDockClientInfo {
+    TWinControl* Control = nullptr;
+    TRect DockRect;
+    TPoint MousePos;
+};
+
 class TWinControl : public TControl {
     K_CLASS(TWinControl, TControl)
 public:
@@ -625,6 +633,17 @@ public:
     bool GetDockSite() const { return FDockSite; }
     void SetDockSite(bool Value) { FDockSite = Value; }
     TWinControl* GetHostDockSite() const { return FHostDockSite; }
+    // Docks this control into NewDockSite: the site hears CM_DOCKCLIENT (a
+    // TDockClientInfo in LParam) and makes it a child through
+    // DoAddDockClient. Without a site the control floats: it leaves its
+    // parent (a form becomes a window of its own again). A site it leaves
+    // hears CM_UNDOCKCLIENT first (WParam the new site, LParam this control;
+    // a non-zero answer refuses) and DoRemoveDockClient last; docking into
+    // the site it is in already tells that site again. While docked, a
+    // change of text or visibility reaches the site as
+    // CM_DOCKNOTIFICATION (WParam this control, LParam the TMessage).
+    // Drop and side only matter to sites that arrange several clients.
+    bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
 
     TNotifyEvent OnEnter, OnExit;
     TKeyEvent OnKeyDown, OnKeyUp;
@@ -709,6 +728,13 @@ protected:
     virtual void WMWinIniChange(TMessage& M);
     virtual void CMSysColorChange(TMessage& M);
     virtual void CMWinIniChange(TMessage& M);
+    // Docking: the client becomes a child placed at ARect (screen
+    // coordinates); a departed client is announced after it left.
+    virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
+    virtual void DoRemoveDockClient(TControl* Client) { (void)Client; }
+    virtual void CMDockClient(TMessage& M);
+    virtual void CMUnDockClient(TMessage& M) { M.Result = 0; }
+    virtual void CMDockNotification(TMessage& M) { (void)M; }
 
     HWND FHandle = nullptr;
     HWND FParentWindow = nullptr;
