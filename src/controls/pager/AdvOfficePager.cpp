@@ -8,6 +8,7 @@
 #include "controls/pager/AdvOfficePagerCaption.h"
 #include "controls/pager/AdvOfficePagerHelpers.h"
 #include "controls/pager/AdvOfficePagerStylers.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
@@ -21,6 +22,13 @@
 #include <algorithm>
 
 using namespace AdvOfficePager;
+
+namespace {
+// Forms name these classes in their streams.
+const bool PagerClassesRegistered = (RegisterClasses({TAdvOfficePager::ClassRef(), TAdvOfficePage::ClassRef(),
+                                                      TAdvOfficePagerOfficeStyler::ClassRef()}),
+                                     true);
+} // namespace
 
 TAdvOfficePager::TAdvOfficePager(TComponent* AOwner) : TCustomControl(AOwner) {
     TControlStyle Style = GetControlStyle();

@@ -2,7 +2,10 @@
 
 #include "PagerTestSupport.h"
 #include "controls/pager/AdvOfficePagerHelpers.h"
+#include "controls/pager/AdvOfficePagerStylers.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 
 namespace {
 
@@ -165,6 +168,56 @@ TEST_F(AdvOfficePagerTest, TheActivePageFollowsThePagersVisibility) {
     EXPECT_FALSE(P->GetPage(0)->GetVisible());
     P->SetVisible(true);
     EXPECT_TRUE(P->GetPage(0)->GetVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdvOfficePagerTest, AFormStreamKeepsThePagesTheirOrderAndTheActivePage) {
+    TMemoryStream Stream;
+    {
+        auto* Root = new TForm(nullptr);
+        Root->SetName("StreamForm");
+        auto* Styler = new TAdvOfficePagerOfficeStyler(Root);
+        Styler->SetName("Styler");
+        auto* P = new TAdvOfficePager(Root);
+        P->SetName("Pager");
+        P->SetParent(Root);
+        P->SetBounds(4, 30, 741, 197);
+        P->SetAdvOfficePagerStyler(Styler);
+        P->GetTabSettings()->SetHeight(48);
+        P->SetAntiAlias(aaNone);
+        for (const char* Name : {"First", "Second", "Third"}) {
+            auto* Page = new TAdvOfficePage(Root);
+            Page->SetName(Name);
+            Page->SetCaption(Name);
+            Page->SetAdvOfficePager(P);
+        }
+        P->MovePage(2, 0);
+        P->SetActivePage(P->GetPage(1));
+        P->SetNextPictureChanged(false);
+        P->SetPrevPictureChanged(true);
+        WriteComponentToStream(&Stream, Root);
+        Root->Free();
+    }
+    Stream.SetPosition(0);
+    auto* Root = new TForm(nullptr);
+    ReadComponentFromStream(&Stream, Root);
+    auto* P = dynamic_cast<TAdvOfficePager*>(Root->FindComponent("Pager"));
+    ASSERT_NE(P, nullptr);
+    EXPECT_TRUE(P->IsReady()) << "loading ends with the pager ready";
+    ASSERT_EQ(P->GetPageCount(), 3);
+    EXPECT_EQ(P->GetPage(0)->GetName(), "Third");
+    EXPECT_EQ(P->GetPage(1)->GetName(), "First");
+    EXPECT_EQ(P->GetActivePageIndex(), 1);
+    EXPECT_EQ(P->GetAdvOfficePagerStyler(), Root->FindComponent("Styler"));
+    EXPECT_EQ(P->GetTabSettings()->GetHeight(), 48);
+    EXPECT_EQ(P->GetAntiAlias(), aaNone);
+    EXPECT_FALSE(P->GetNextPictureChanged());
+    EXPECT_TRUE(P->GetPrevPictureChanged());
+    EXPECT_EQ(P->GetPage(2)->GetBoundsRect(), (TRect{1, 48, 740, 195}));
+    Root->Free();
 }
 
 } // namespace
