@@ -3,6 +3,7 @@
 #include "PagerTestSupport.h"
 #include "controls/pager/AdvOfficePagerHelpers.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Messages.h"
 
 namespace {
 
@@ -166,6 +167,35 @@ TEST_F(PagerMouseTest, DraggingTheActiveTabReordersThePages) {
     EXPECT_EQ(Moves, (std::vector<std::string>{"1>3"}));
     EXPECT_EQ(P->GetPage(3)->GetName(), "Page1");
     EXPECT_EQ(P->GetActivePageIndex(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PagerMouseTest, TabHintsAndDoubleClicks) {
+    TAdvOfficePager* P = MakePager(3);
+    P->GetPage(1)->SetTabHint("The second page");
+    P->SetHint("The pager");
+    std::vector<Integer> Doubles;
+    P->OnTabDblClick = TTabClickEvent([&](TObject*, Integer I) { Doubles.push_back(I); });
+    MoveTo(P, 1);
+    ASSERT_EQ(P->GetHintIndex(), 1);
+    struct TCase {
+        bool ShowTabHint;
+        const char* Expected;
+    };
+    for (const TCase& C : {TCase{true, "The second page"}, TCase{false, ""}}) {
+        P->SetShowTabHint(C.ShowTabHint);
+        THintInfo Info;
+        Info.HintStr = "The pager";
+        P->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
+        EXPECT_EQ(Info.HintStr, C.Expected) << C.ShowTabHint;
+    }
+    const TRect R = P->GetTabRect(2);
+    P->Perform(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>(((R.Top + 5) << 16) | (R.Left + 5)));
+    P->Perform(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>((120 << 16) | 300)); // on the page area
+    EXPECT_EQ(Doubles, (std::vector<Integer>{2}));
 }
 
 } // namespace

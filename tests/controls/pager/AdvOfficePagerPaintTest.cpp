@@ -117,3 +117,56 @@ TEST_F(PagerPaintTest, TheSelectedTabsFaceTakesTheStylersColours) {
 }
 
 } // namespace
+
+namespace {
+
+class PagerStateColoursTest : public PagerFixture {
+protected:
+    // A pager whose states each have a solid face colour of their own.
+    TAdvOfficePager* Coloured() {
+        TAdvOfficePager* P = MakePager(3);
+        P->SetGlow(false);
+        Styler = new TAdvOfficePagerOfficeStyler(Form);
+        Styler->SetStyle(psCustom);
+        TTabAppearance* A = Styler->GetTabAppearance();
+        for (Integer I = tcColorSelected; I <= tcColorMirrorSelectedTo; ++I) A->SetColorValue(I, 0x0000C0);
+        for (Integer I = tcColorHot; I <= tcColorMirrorHotTo; ++I) A->SetColorValue(I, 0x00C000);
+        A->SetBorderColorSelected(0x000000);
+        A->SetBorderColorSelectedHot(0x000000);
+        A->SetBorderColorDown(clNone);
+        P->SetAdvOfficePagerStyler(Styler);
+        P->SetTabStop(true);
+        Pump();
+        return P;
+    }
+    TAdvOfficePagerOfficeStyler* Styler = nullptr;
+};
+
+TEST_F(PagerStateColoursTest, AFocusedPagerPaintsItsActiveTabHot) {
+    TAdvOfficePager* P = Coloured();
+    const TRect R = P->GetTabRect(0);
+    EXPECT_EQ(Pixel(P, R.Right - 6, R.Top + 30) & 0xFFFFFF, 0x0000C0u);
+    P->SetFocus();
+    Pump();
+    ASSERT_TRUE(P->Focused());
+    EXPECT_EQ(Pixel(P, R.Right - 6, R.Top + 30) & 0xFFFFFF, 0x00C000u);
+}
+
+TEST_F(PagerStateColoursTest, APressedSelectedTabTakesTheDownBorder) {
+    TAdvOfficePager* P = Coloured();
+    const TRect R = P->GetTabRect(0);
+    // The rounded border runs along the tab's left edge.
+    const COLORREF Bordered = Pixel(P, R.Left, R.Top + 20) & 0xFFFFFF;
+    EXPECT_NE(Bordered, 0x0000C0u);
+    TPoint S = Screen(P, R.Left + 20, R.Top + 10);
+    TestMouseMove(S.X, S.Y);
+    TestMouseButton(true, true, S.X, S.Y);
+    Pump();
+    ASSERT_EQ(P->GetDownIndex(), 0);
+    EXPECT_EQ(Pixel(P, R.Left, R.Top + 20) & 0xFFFFFF, 0x0000C0u) << "a down border of none: no outline";
+    TestMouseButton(true, false, S.X, S.Y);
+    Pump();
+    EXPECT_EQ(Pixel(P, R.Left, R.Top + 20) & 0xFFFFFF, Bordered);
+}
+
+} // namespace
