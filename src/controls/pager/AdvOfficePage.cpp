@@ -12,6 +12,8 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
 
+using namespace AdvOfficePagerTypes;
+
 using namespace AdvOfficePager;
 
 TAdvOfficePage::TAdvOfficePage(TComponent* AOwner) : TCustomControl(AOwner) {

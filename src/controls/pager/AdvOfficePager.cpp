@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+using namespace AdvOfficePagerTypes;
+
 using namespace AdvOfficePager;
 
 namespace {

@@ -447,8 +447,8 @@ public:
     void SetShowShortCutHints(bool Value) { FShowShortCutHints = Value; }
     bool GetShowTabHint() const { return FShowTabHint; }
     void SetShowTabHint(bool Value) { FShowTabHint = Value; }
-    TTabPosition GetTabPosition() const { return FTabPosition; }
-    void SetTabPosition(TTabPosition Value);
+    AdvOfficePagerTypes::TTabPosition GetTabPosition() const { return FTabPosition; }
+    void SetTabPosition(AdvOfficePagerTypes::TTabPosition Value);
     bool GetTabReorder() const { return FTabReorder; }
     void SetTabReorder(bool Value) { FTabReorder = Value; }
     TColor GetTabReorderIndicatorColor() const { return FTabReorderIndicatorColor; }
@@ -590,7 +590,7 @@ private:
     bool FShowNonSelectedTabs = false;
     bool FShowShortCutHints = false;
     bool FShowTabHint = false;
-    TTabPosition FTabPosition = tpTop;
+    AdvOfficePagerTypes::TTabPosition FTabPosition = AdvOfficePagerTypes::tpTop;
     bool FTabReorder = false;
     TColor FTabReorderIndicatorColor = 0xFF0000;
     TPagerTabSettings* FTabSettings = nullptr;

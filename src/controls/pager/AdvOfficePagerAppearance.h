@@ -15,9 +15,12 @@ enum TImagePosition { ipLeft, ipTop, ipRight, ipBottom };
 K_ENUM_INFO(TImagePosition, ipLeft, ipTop, ipRight, ipBottom)
 enum TAdvTabShape { tsRectangle, tsLeftRamp, tsRightRamp, tsLeftRightRamp };
 K_ENUM_INFO(TAdvTabShape, tsRectangle, tsLeftRamp, tsRightRamp, tsLeftRightRamp)
-// Where the tabs sit relative to the page.
+// Where the tabs sit relative to the page. The foundation's page control
+// names its tab positions alike, so these live in a namespace of their own.
+namespace AdvOfficePagerTypes {
 enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 K_ENUM_INFO(TTabPosition, tpTop, tpBottom, tpLeft, tpRight)
+} // namespace AdvOfficePagerTypes
 // 0..8
 using TTabRounding = Integer;
 

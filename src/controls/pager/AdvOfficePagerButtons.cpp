@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace AdvOfficePagerTypes;
+
 UINT OPDESTROYCLOSEBTN() {
     static const UINT Message = RegisterWindowMessageA("OPDESTROYCLOSEBTN");
     return Message;

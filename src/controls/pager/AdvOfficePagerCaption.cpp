@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace AdvOfficePagerTypes;
+
 namespace AdvOfficePager {
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace AdvOfficePagerTypes;
+
 using namespace AdvOfficePager;
 
 void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) {

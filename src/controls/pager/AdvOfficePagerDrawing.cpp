@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Arith.h"
 
+using namespace AdvOfficePagerTypes;
+
 namespace AdvOfficePager {
 
 namespace {

@@ -30,7 +30,7 @@ void DrawRectOutline(TGPGraphics* Graphics, TGPPen* Pen, Integer X, Integer Y, I
 // ColorMirror to ColorMirrorTo) oriented by F, without border.
 void DrawTwoHalves(TGPGraphics* Graphics, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
                    TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
-                   TTabPosition F, bool TallMirror, bool BorderWidening);
+                   AdvOfficePagerTypes::TTabPosition F, bool TallMirror, bool BorderWidening);
 
 // Caption, Font, ImagePosition, Enabled, Focus and AntiAlias serve only a
 // caption and focus frame nobody asks for here.
@@ -38,19 +38,19 @@ void DrawGlassTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo,
                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
                   const AnsiString& Caption, TFont* Font, TImagePosition ImagePosition, bool Enabled, bool Focus,
                   TAntiAlias AntiAlias, bool RoundedBorder, bool TallMirror, TTabProgress* Progress,
-                  TTabPosition TabPosition);
+                  AdvOfficePagerTypes::TTabPosition TabPosition);
 
 // A new closed path owned by the caller.
 TGPGraphicsPath* CreateTabShapePath(const TRect& R, TAdvTabShape Shape, TTabRounding Rounding,
-                                    bool RotateLeftRight, TTabPosition TabPosition);
+                                    bool RotateLeftRight, AdvOfficePagerTypes::TTabPosition TabPosition);
 
 void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
                    TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
                    bool Enabled, TAdvTabShape Shape, TTabRounding Rounding, bool RotateLeftRight,
-                   TTabPosition TabPosition, TTabProgress* Progress);
+                   AdvOfficePagerTypes::TTabPosition TabPosition, TTabProgress* Progress);
 
 // Paints the bar over R (not clipped: a position past Max overdraws).
-void DrawTabProgress(TTabProgress* Progress, TGPGraphics* Graphics, const TRect& R, TTabPosition F,
+void DrawTabProgress(TTabProgress* Progress, TGPGraphics* Graphics, const TRect& R, AdvOfficePagerTypes::TTabPosition F,
                      bool Rotated);
 
 } // namespace AdvOfficePager

@@ -8,6 +8,8 @@
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 
+using namespace AdvOfficePagerTypes;
+
 namespace {
 bool Inside(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 constexpr Cardinal FadeInterval = 50;

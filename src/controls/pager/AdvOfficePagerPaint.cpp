@@ -12,6 +12,8 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 
+using namespace AdvOfficePagerTypes;
+
 using namespace AdvOfficePager;
 
 bool TAdvOfficePager::UseGlass() {

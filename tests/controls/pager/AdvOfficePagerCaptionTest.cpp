@@ -8,6 +8,7 @@
 #include <memory>
 
 using namespace AdvOfficePager;
+using namespace AdvOfficePagerTypes;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 using namespace AdvOfficePager;
+using namespace AdvOfficePagerTypes;
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "PagerTestSupport.h"
 #include "controls/pager/AdvOfficePagerHelpers.h"
 
+using namespace AdvOfficePagerTypes;
+
 namespace {
 
 class PagerLayoutTest : public PagerFixture {};
