@@ -12,6 +12,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -513,6 +514,14 @@ TPoint MenuPoint(TAdvOfficePager* Pager, TAdvGlowButton* Button, bool CornerRigh
     TPoint P = CornerRight ? TPoint{R.Right, R.Top} : TPoint{R.Left, R.Bottom};
     return Pager->ClientToScreen(P);
 }
+
+// Below tabs at the bottom a menu that would run off the screen opens above
+// its button.
+void KeepMenuOnScreen(TPoint& P, TAdvGlowButton* Button, TTabPosition Position, Integer Items) {
+    if (Position != tpBottom || !Button) return;
+    const Integer MenuHeight = GetSystemMetrics(SM_CYMENU) * Items;
+    if (P.Y + MenuHeight + 10 > GetSystemMetrics(SM_CYSCREEN)) P.Y -= MenuHeight + Button->GetHeight() + 4;
+}
 } // namespace
 
 void TAdvOfficePager::PageListButtonClick(TObject*) {
@@ -535,6 +544,7 @@ void TAdvOfficePager::PageListButtonClick(TObject*) {
     }
     TPoint P{};
     if (FPageListButton) P = MenuPoint(this, FPageListButton, FTabPosition == tpLeft || FTabPosition == tpRight);
+    if (FPageListMenu) KeepMenuOnScreen(P, FPageListButton, FTabPosition, FPageListMenu->GetItems()->GetCount());
     if (OnPageListClick)
         OnPageListClick(this, P.X, P.Y);
     else if (FPageListMenu)
@@ -566,7 +576,18 @@ void TAdvOfficePager::ClosedListButtonClick(TObject*) {
         Menu->GetItems()->Add(Item);
     }
     TPoint P{};
-    if (FClosedListButton) P = MenuPoint(this, FClosedListButton, FTabPosition == tpLeft);
+    if (FClosedListButton) {
+        if (FTabPosition == tpRight) {
+            // At the pager's right edge, level with the button's bottom.
+            TWinControl* Parent = GetParent();
+            TPoint Corner{GetLeft() + GetWidth(), GetTop() + FClosedListButton->GetTop() + FClosedListButton->GetHeight()};
+            P = Parent ? Parent->ClientToScreen(Corner) : ClientToScreen(TPoint{GetWidth(), Corner.Y - GetTop()});
+        } else {
+            TRect R = FClosedListButton->GetBoundsRect();
+            P = ClientToScreen(FTabPosition == tpLeft ? TPoint{R.Right, R.Bottom} : TPoint{R.Left, R.Bottom});
+        }
+        KeepMenuOnScreen(P, FClosedListButton, FTabPosition, Menu->GetItems()->GetCount());
+    }
     if (OnClosedListClick)
         OnClosedListClick(this, P.X, P.Y);
     else

@@ -5,6 +5,10 @@
 #include "controls/pager/AdvOfficePagerHelpers.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/WindowDefs.h"
+
+using namespace AdvOfficePagerTypes;
 
 namespace {
 
@@ -156,6 +160,34 @@ TEST_F(PagerButtonsTest, ScrollClicksFireTheirEvents) {
     P->PrevButtonClick(P->GetPrevButton());
     EXPECT_EQ(Events, (std::vector<std::string>{"next 1 button", "next 2 button", "prev"}));
     EXPECT_TRUE(P->GetPrevButton()->GetEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PagerButtonsTest, AMenuBelowBottomTabsOpensAboveWhenTheScreenEnds) {
+    TAdvOfficePager* P = MakePager(3);
+    P->SetTabPosition(tpBottom);
+    P->GetButtonSettings()->SetPageListButton(true);
+    auto* Menu = new TPopupMenu(Form);
+    P->SetPageListMenu(Menu);
+    TPoint At{};
+    P->OnPageListClick = TOnPageListClick([&](TObject*, Integer X, Integer Y) { At = {X, Y}; });
+    const TRect B = P->GetPageListButtonRect();
+    struct TCase {
+        Integer FormTop;
+        bool Above;
+    };
+    for (const TCase& C : {TCase{0, false}, TCase{GetSystemMetrics(SM_CYSCREEN) - 240, true}}) {
+        Form->SetTop(C.FormTop);
+        P->PageListButtonClick(P->GetPageListButton());
+        const TPoint Below = P->ClientToScreen(TPoint{B.Left, B.Bottom});
+        if (C.Above)
+            EXPECT_EQ(At.Y, Below.Y - (GetSystemMetrics(SM_CYMENU) * 3 + 18 + 4)) << C.FormTop;
+        else
+            EXPECT_EQ(At, Below) << C.FormTop;
+    }
 }
 
 } // namespace
