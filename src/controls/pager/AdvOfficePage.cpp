@@ -123,10 +123,6 @@ void TAdvOfficePage::SetParent(TWinControl* AParent) {
             Invalidate();
             return;
         }
-        if (!FAdvOfficePager && TargetPager) {
-            SetAdvOfficePager(TargetPager);
-            return;
-        }
     }
     TCustomControl::SetParent(AParent);
 }

@@ -89,3 +89,31 @@ TEST_F(AdvOfficePageTest, TheBorderIsLightenedByTheStyler) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdvOfficePageTest, APageWithoutAPagerIsParentedAsAsked) {
+    TAdvOfficePager* P = MakePager(1);
+    auto* Loose = new TAdvOfficePage(Form);
+    Loose->SetParent(P);
+    EXPECT_EQ(Loose->GetParent(), P);
+    EXPECT_EQ(Loose->GetAdvOfficePager(), nullptr) << "only SetAdvOfficePager or loading joins the list";
+    EXPECT_EQ(P->GetPageCount(), 1);
+    Loose->SetAdvOfficePager(P);
+    EXPECT_EQ(P->GetPageCount(), 2);
+}
+
+TEST_F(AdvOfficePageTest, ParentingIntoAPageOfAnotherPagerTakesItsPlaceThere) {
+    TAdvOfficePager* P = MakePager(2);
+    auto* Other = new TAdvOfficePager(Form);
+    Other->SetParent(Form);
+    auto* Stranger = new TAdvOfficePage(Form);
+    Stranger->SetAdvOfficePager(Other);
+    TAdvOfficePage* Page = P->GetPage(0);
+    // A page of another pager moves the page there (the target's pager wins).
+    Page->SetParent(Stranger);
+    EXPECT_EQ(Page->GetAdvOfficePager(), Other);
+    EXPECT_EQ(Other->GetPage(0), Page) << "then it moves to the target page's index";
+}
+
+} // namespace
