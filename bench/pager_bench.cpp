@@ -56,14 +56,16 @@ BENCHMARK(PagerLayout100Tabs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void PagerPaint100Tabs(benchmark::State& State) {
     TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)));
-    for (auto _ : State) Scene.Pager->Repaint();
+    for (auto _ : State)
+        Scene.Pager->Repaint();
 }
 BENCHMARK(PagerPaint100Tabs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void PagerPaint100TabsScrolledToTheMiddle(benchmark::State& State) {
     TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)));
     Scene.Pager->SetActivePage(Scene.Pager->GetPage(Tabs / 2));
-    for (auto _ : State) Scene.Pager->Repaint();
+    for (auto _ : State)
+        Scene.Pager->Repaint();
 }
 BENCHMARK(PagerPaint100TabsScrolledToTheMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -16,8 +16,8 @@
 class TPagerDemoForm : public TForm {
     K_CLASS(TPagerDemoForm, TForm)
 public:
-    static constexpr const char* Captions[7] = {"User    ",  "Discrim. ", "Sensitiv.",   "Audio   ",
-                                                "Expert  ",  "Prefer. ",  "Print       "};
+    static constexpr const char* Captions[7] = {"User    ", "Discrim. ", "Sensitiv.",   "Audio   ",
+                                                "Expert  ", "Prefer. ",  "Print       "};
 
     explicit TPagerDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro pager");
@@ -29,7 +29,8 @@ public:
         Styler = new TAdvOfficePagerOfficeStyler(this);
         GreyLook(Styler);
         Images = new TImageList(40, 40, this);
-        for (int I = 0; I < 7; ++I) AddImage(I);
+        for (int I = 0; I < 7; ++I)
+            AddImage(I);
         Pager = new TAdvOfficePager(this);
         Pager->SetParent(this);
         Pager->SetBounds(4, 30, 500, 197);
@@ -59,8 +60,10 @@ public:
     // The colours the main window's form gives its styler.
     static void GreyLook(TAdvOfficePagerOfficeStyler* S) {
         TTabAppearance* T = S->GetTabAppearance();
-        for (Integer I = tcColor; I <= tcColorMirrorDisabledTo; ++I) T->SetColorValue(I, clGray);
-        for (Integer I = 0; I < tgCount; ++I) T->SetGradientValue(I, ggVertical);
+        for (Integer I = tcColor; I <= tcColorMirrorDisabledTo; ++I)
+            T->SetColorValue(I, clGray);
+        for (Integer I = 0; I < tgCount; ++I)
+            T->SetGradientValue(I, ggVertical);
         T->SetBorderColor(clBlack);
         T->SetBorderColorSelected(clBlack);
         T->SetBorderColorSelectedHot(clBlack);
@@ -72,7 +75,8 @@ public:
         T->SetTextColorSelected(clBlack);
         T->SetTextColorDisabled(clGray);
         T->SetShadowColor(clGray);
-        for (Integer I = tcHighLightColor; I <= tcHighLightColorDown; ++I) T->SetColorValue(I, clGray);
+        for (Integer I = tcHighLightColor; I <= tcHighLightColorDown; ++I)
+            T->SetColorValue(I, clGray);
         T->GetFont()->SetName("MS Sans Serif");
         T->GetFont()->SetHeight(-11);
         T->GetFont()->SetStyle(TFontStyles{fsBold});
@@ -89,7 +93,8 @@ public:
         P->SetGradient(ggVertical);
         P->SetGradientMirror(ggVertical);
         TGlowButtonAppearance* G = S->GetGlowButtonAppearance();
-        for (Integer I = 0; I < gcCount; ++I) G->SetColorValue(I, clGray);
+        for (Integer I = 0; I < gcCount; ++I)
+            G->SetColorValue(I, clGray);
         G->SetBorderColorChecked(clBlack);
     }
 
@@ -100,7 +105,8 @@ public:
 private:
     // A framed square in a colour of its own.
     void AddImage(int I) {
-        static const TColor Colors[7] = {0x3050C0, 0x30A030, 0xC07030, 0x20A0C0, 0x9040A0, 0x808020, 0x4040E0};
+        static const TColor Colors[7] = {0x3050C0, 0x30A030, 0xC07030, 0x20A0C0,
+                                         0x9040A0, 0x808020, 0x4040E0};
         TBitmap Bmp;
         Bmp.SetWidth(40);
         Bmp.SetHeight(40);

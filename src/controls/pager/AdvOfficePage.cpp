@@ -272,7 +272,9 @@ void TAdvOfficePage::SetGlow(bool Value) {
     }
 }
 
-void TAdvOfficePage::SetOfficeHint(TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
+void TAdvOfficePage::SetOfficeHint(TAdvHintInfo* Value) {
+    FOfficeHint->Assign(Value);
+}
 
 void TAdvOfficePage::PictureChanged(TObject*) {
     InvalidatePager();
@@ -289,9 +291,13 @@ void TAdvOfficePage::TabAppearanceChanged(TObject*) {
     Invalidate();
 }
 
-void TAdvOfficePage::TabAppearanceFontChanged(TObject*) { AppearanceUpdate(); }
+void TAdvOfficePage::TabAppearanceFontChanged(TObject*) {
+    AppearanceUpdate();
+}
 
-void TAdvOfficePage::PageAppearanceChanged(TObject*) { Invalidate(); }
+void TAdvOfficePage::PageAppearanceChanged(TObject*) {
+    Invalidate();
+}
 
 void TAdvOfficePage::ProgressChanged(TObject*) {
     InvalidatePager();
@@ -379,36 +385,59 @@ void TAdvOfficePage::Paint() {
                 const TAdvTabShape Shape = Pager->GetTabSettings()->GetShape();
                 switch (Pager->GetTabPosition()) {
                 case tpTop:
-                    if (Shape == tsRectangle) S1 += 1;
-                    else if (Shape == tsLeftRamp) S1 += Rr + 2;
-                    else if (Shape == tsRightRamp) S1 += 1, S2 -= Rr + 1;
-                    else S1 += Rr + 2, S2 -= Rr + 1;
+                    if (Shape == tsRectangle)
+                        S1 += 1;
+                    else if (Shape == tsLeftRamp)
+                        S1 += Rr + 2;
+                    else if (Shape == tsRightRamp)
+                        S1 += 1, S2 -= Rr + 1;
+                    else
+                        S1 += Rr + 2, S2 -= Rr + 1;
                     break;
                 case tpBottom:
-                    if (Shape == tsRectangle) S1 += 1;
-                    else if (Shape == tsLeftRamp) S1 += Rr + 2;
-                    else if (Shape == tsRightRamp) S1 += 1, S2 -= Rr;
-                    else S1 += Rr + 1, S2 -= Rr;
+                    if (Shape == tsRectangle)
+                        S1 += 1;
+                    else if (Shape == tsLeftRamp)
+                        S1 += Rr + 2;
+                    else if (Shape == tsRightRamp)
+                        S1 += 1, S2 -= Rr;
+                    else
+                        S1 += Rr + 1, S2 -= Rr;
                     break;
                 case tpLeft:
-                    if (Shape == tsRectangle) S1 += 1;
-                    else if (Shape == tsLeftRamp) S1 += 1, S2 -= Rr + 1;
-                    else if (Shape == tsRightRamp) S1 += Rr + 2;
-                    else S1 += Rr + 2, S2 -= Rr + 1;
+                    if (Shape == tsRectangle)
+                        S1 += 1;
+                    else if (Shape == tsLeftRamp)
+                        S1 += 1, S2 -= Rr + 1;
+                    else if (Shape == tsRightRamp)
+                        S1 += Rr + 2;
+                    else
+                        S1 += Rr + 2, S2 -= Rr + 1;
                     break;
                 case tpRight:
-                    if (Shape == tsRectangle) S1 += 1;
-                    else if (Shape == tsLeftRamp) S1 += Rr + 1;
-                    else S1 += (Shape == tsRightRamp ? 1 : Rr + 2), S2 -= Rr + 1;
+                    if (Shape == tsRectangle)
+                        S1 += 1;
+                    else if (Shape == tsLeftRamp)
+                        S1 += Rr + 1;
+                    else
+                        S1 += (Shape == tsRightRamp ? 1 : Rr + 2), S2 -= Rr + 1;
                     break;
                 }
             }
             C->GetPen()->SetColor(A->GetColor());
             switch (Pager->GetTabPosition()) {
-            case tpTop: Line(S1, 0, S2, 0); break;
-            case tpBottom: Line(S1, GetHeight() - 1, S2, GetHeight() - 1); break;
-            case tpLeft: Line(0, S1 - 1, 0, S2 - 1); break;
-            case tpRight: Line(GetWidth() - 1, S1 - 1, GetWidth() - 1, S2 - 1); break;
+            case tpTop:
+                Line(S1, 0, S2, 0);
+                break;
+            case tpBottom:
+                Line(S1, GetHeight() - 1, S2, GetHeight() - 1);
+                break;
+            case tpLeft:
+                Line(0, S1 - 1, 0, S2 - 1);
+                break;
+            case tpRight:
+                Line(GetWidth() - 1, S1 - 1, GetWidth() - 1, S2 - 1);
+                break;
             }
         }
     }

@@ -73,14 +73,16 @@ TAdvOfficePager::~TAdvOfficePager() {
     FCurrentStyler = nullptr;
     delete FInternalStyler;
     FInternalStyler = nullptr;
-    for (TAdvOfficePage* Page : FAdvPages) Page->FAdvOfficePager = nullptr;
+    for (TAdvOfficePage* Page : FAdvPages)
+        Page->FAdvOfficePager = nullptr;
     FAdvPages.clear();
     delete FTabSettings;
     delete FTabScroller;
     delete FOfficeHint;
     delete FButtonSettings;
     delete FClosedPageList;
-    for (TShortCutHintWindow* W : FShortCutHintWindows) delete W;
+    for (TShortCutHintWindow* W : FShortCutHintWindows)
+        delete W;
     delete FButtonsBkg;
     delete FMeasure;
 }
@@ -159,7 +161,8 @@ void TAdvOfficePager::Loaded() {
 }
 
 void TAdvOfficePager::GetChildren(TGetChildProc Proc, TComponent* Root) {
-    for (TAdvOfficePage* Page : FAdvPages) Proc(Page);
+    for (TAdvOfficePage* Page : FAdvPages)
+        Proc(Page);
     for (Integer I = 0; I < GetControlCount(); ++I) {
         TControl* C = GetControl(I);
         if (!dynamic_cast<TAdvOfficePage*>(C) && C->GetOwner() == Root) Proc(C);
@@ -180,10 +183,18 @@ void TAdvOfficePager::DefineProperties(TFiler* Filer) {
         [this](TWriter* W) { W->WriteBoolean(GetPrevPictureChanged()); }, true);
 }
 
-bool TAdvOfficePager::GetNextPictureChanged() const { return FButtonSettings->GetNextPictureChanged(); }
-void TAdvOfficePager::SetNextPictureChanged(bool Value) { FButtonSettings->SetNextPictureChanged(Value); }
-bool TAdvOfficePager::GetPrevPictureChanged() const { return FButtonSettings->GetPrevPictureChanged(); }
-void TAdvOfficePager::SetPrevPictureChanged(bool Value) { FButtonSettings->SetPrevPictureChanged(Value); }
+bool TAdvOfficePager::GetNextPictureChanged() const {
+    return FButtonSettings->GetNextPictureChanged();
+}
+void TAdvOfficePager::SetNextPictureChanged(bool Value) {
+    FButtonSettings->SetNextPictureChanged(Value);
+}
+bool TAdvOfficePager::GetPrevPictureChanged() const {
+    return FButtonSettings->GetPrevPictureChanged();
+}
+void TAdvOfficePager::SetPrevPictureChanged(bool Value) {
+    FButtonSettings->SetPrevPictureChanged(Value);
+}
 
 // --- pages
 
@@ -192,7 +203,9 @@ TAdvOfficePage* TAdvOfficePager::GetPage(Integer Index) const {
     return FAdvPages[static_cast<std::size_t>(Index)];
 }
 
-TAdvOfficePage* TAdvOfficePager::GetActivePage() const { return GetPage(FActivePageIndex); }
+TAdvOfficePage* TAdvOfficePager::GetActivePage() const {
+    return GetPage(FActivePageIndex);
+}
 
 Integer TAdvOfficePager::IndexOfPage(TAdvOfficePage* Page) const {
     auto It = std::find(FAdvPages.begin(), FAdvPages.end(), Page);
@@ -225,7 +238,8 @@ void TAdvOfficePager::SwitchToPageIndex(Integer Index) {
     if (Index == FActivePageIndex && GetPageCount() != 1) return;
     if (FShortCutHintsShowing) HideAllShortCutHints();
     bool AllowChange = true;
-    if (OnChanging && FPropertiesLoaded && !IsDestroying()) OnChanging(this, FActivePageIndex, Index, AllowChange);
+    if (OnChanging && FPropertiesLoaded && !IsDestroying())
+        OnChanging(this, FActivePageIndex, Index, AllowChange);
     if (!AllowChange) return;
 
     TCustomForm* Form = GetParentForm(this);
@@ -292,8 +306,10 @@ void TAdvOfficePager::SelectNextPage(bool Forward) {
 Integer TAdvOfficePager::AddPage(TAdvOfficePage* Page) {
     if (IndexOfPage(Page) < 0) FAdvPages.push_back(Page);
     if (IsDesigning() && FCurrentStyler) {
-        if (!Page->GetUsePageAppearance()) Page->GetPageAppearance()->Assign(FCurrentStyler->GetPageAppearance());
-        if (!Page->GetUseTabAppearance()) Page->GetTabAppearance()->Assign(FCurrentStyler->GetTabAppearance());
+        if (!Page->GetUsePageAppearance())
+            Page->GetPageAppearance()->Assign(FCurrentStyler->GetPageAppearance());
+        if (!Page->GetUseTabAppearance())
+            Page->GetTabAppearance()->Assign(FCurrentStyler->GetTabAppearance());
     }
     Page->FAdvOfficePager = this;
     if (Page->GetParent() != this) {
@@ -328,8 +344,10 @@ void TAdvOfficePager::RemovePage(TAdvOfficePage* Page) {
     // The active index may have moved with the selection above.
     Integer ActiveBefore = FActivePageIndex;
     FAdvPages.erase(FAdvPages.begin() + Index);
-    if (ActiveBefore == Index) FActivePageIndex = -1;
-    else if (ActiveBefore > Index) FActivePageIndex = ActiveBefore - 1;
+    if (ActiveBefore == Index)
+        FActivePageIndex = -1;
+    else if (ActiveBefore > Index)
+        FActivePageIndex = ActiveBefore - 1;
     Page->FAdvOfficePager = nullptr;
     if (Page->FCloseButton) {
         PostCloseButtonDestroy(Page->FCloseButton);
@@ -422,7 +440,8 @@ void TAdvOfficePager::TabSettingsChanged(TObject*) {
 }
 
 void TAdvOfficePager::InvalidatePages() {
-    for (TAdvOfficePage* Page : FAdvPages) Page->Invalidate();
+    for (TAdvOfficePage* Page : FAdvPages)
+        Page->Invalidate();
 }
 
 // --- plain properties
@@ -488,7 +507,9 @@ void TAdvOfficePager::SetFixedTabs(Integer Value) {
     Invalidate();
 }
 
-void TAdvOfficePager::SetOfficeHint(TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
+void TAdvOfficePager::SetOfficeHint(TAdvHintInfo* Value) {
+    FOfficeHint->Assign(Value);
+}
 
 void TAdvOfficePager::SetPageMargin(Integer Value) {
     if (FPageMargin == Value) return;
@@ -527,7 +548,9 @@ void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
     FArrow = nullptr;
 }
 
-void TAdvOfficePager::SetTabSettings(TPagerTabSettings* Value) { FTabSettings->Assign(Value); }
+void TAdvOfficePager::SetTabSettings(TPagerTabSettings* Value) {
+    FTabSettings->Assign(Value);
+}
 
 void TAdvOfficePager::SetTransparent(bool Value) {
     if (FTransparent == Value) return;

@@ -147,7 +147,9 @@ void TVistaBackground::Published(TPublisher& P) {
     P.Prop("Color", &B::GetColor, &B::SetColor).Type(ColorTypeInfo()).Default(clWhite);
     P.Prop("ColorTo", &B::GetColorTo, &B::SetColorTo).Type(ColorTypeInfo()).Default(clWhite);
     P.Prop("ColorMirror", &B::GetColorMirror, &B::SetColorMirror).Type(ColorTypeInfo()).Default(0xC0C0C0);
-    P.Prop("ColorMirrorTo", &B::GetColorMirrorTo, &B::SetColorMirrorTo).Type(ColorTypeInfo()).Default(clWhite);
+    P.Prop("ColorMirrorTo", &B::GetColorMirrorTo, &B::SetColorMirrorTo)
+        .Type(ColorTypeInfo())
+        .Default(clWhite);
     P.Prop("Gradient", &B::GetGradient, &B::SetGradient).Default(ggVertical);
     P.Prop("GradientMirror", &B::GetGradientMirror, &B::SetGradientMirror).Default(ggVertical);
     P.Prop("Steps", &B::GetSteps, &B::SetSteps).Default(64);
@@ -240,22 +242,26 @@ const TTabColorInfo TabColors[tcCount] = {
     {"HighLightColorSelectedHot", 0xBDFFFF},
     {"HighLightColorDown", 0xFFFBD0},
 };
-const char* const TabGradients[tgCount] = {"Gradient",         "GradientMirror",         "GradientHot",
-                                           "GradientMirrorHot", "GradientSelected", "GradientMirrorSelected",
-                                           "GradientDisabled",  "GradientMirrorDisabled"};
+const char* const TabGradients[tgCount] = {
+    "Gradient",         "GradientMirror",         "GradientHot",      "GradientMirrorHot",
+    "GradientSelected", "GradientMirrorSelected", "GradientDisabled", "GradientMirrorDisabled"};
 
 } // namespace
 
 TCustomTabAppearance::TCustomTabAppearance() {
-    for (Integer I = 0; I < tcCount; ++I) FColors[I] = TabColors[I].Default;
-    for (auto& G : FGradients) G = ggVertical;
+    for (Integer I = 0; I < tcCount; ++I)
+        FColors[I] = TabColors[I].Default;
+    for (auto& G : FGradients)
+        G = ggVertical;
     FFont = new TFont();
     FFont->SetName("Tahoma");
     FFont->SetSize(8);
     FFont->SetOnChange(TNotifyEvent(this, &TCustomTabAppearance::FontChanged));
 }
 
-TCustomTabAppearance::~TCustomTabAppearance() { delete FFont; }
+TCustomTabAppearance::~TCustomTabAppearance() {
+    delete FFont;
+}
 
 void TCustomTabAppearance::Published(TPublisher& P) {
     using A = TCustomTabAppearance;
@@ -277,7 +283,8 @@ void TCustomTabAppearance::Assign(TPersistent* Source) {
     // Everything directly but the normal and hot text colours, which notify.
     for (Integer I = 0; I < tcCount; ++I)
         if (I != tcTextColor && I != tcTextColorHot) FColors[I] = S->FColors[I];
-    for (Integer I = 0; I < tgCount; ++I) FGradients[I] = S->FGradients[I];
+    for (Integer I = 0; I < tgCount; ++I)
+        FGradients[I] = S->FGradients[I];
     FFont->Assign(S->FFont);
     SetTextColor(S->GetTextColor());
     SetTextColorHot(S->GetTextColorHot());
@@ -315,7 +322,9 @@ TTabAppearance::TTabAppearance() {
     FBackGround->SetOnChange(TNotifyEvent(this, &TTabAppearance::BackGroundChanged));
 }
 
-TTabAppearance::~TTabAppearance() { delete FBackGround; }
+TTabAppearance::~TTabAppearance() {
+    delete FBackGround;
+}
 
 void TTabAppearance::Published(TPublisher& P) {
     P.Prop("BackGround", &TTabAppearance::GetBackGround, &TTabAppearance::SetBackGround);
@@ -326,7 +335,9 @@ void TTabAppearance::Assign(TPersistent* Source) {
     if (auto* S = dynamic_cast<TTabAppearance*>(Source)) FBackGround->Assign(S->FBackGround);
 }
 
-void TTabAppearance::BackGroundChanged(TObject*) { Changed(); }
+void TTabAppearance::BackGroundChanged(TObject*) {
+    Changed();
+}
 
 // --- TTabProgress
 
@@ -334,7 +345,9 @@ void TTabProgress::Published(TPublisher& P) {
     using T = TTabProgress;
     P.Prop("Color", &T::GetColor, &T::SetColor).Type(ColorTypeInfo()).Default(clWhite);
     P.Prop("ColorTo", &T::GetColorTo, &T::SetColorTo).Type(ColorTypeInfo()).Default(0xC0C0C0);
-    P.Prop("CompleteColor", &T::GetCompleteColor, &T::SetCompleteColor).Type(ColorTypeInfo()).Default(clWhite);
+    P.Prop("CompleteColor", &T::GetCompleteColor, &T::SetCompleteColor)
+        .Type(ColorTypeInfo())
+        .Default(clWhite);
     P.Prop("CompleteColorTo", &T::GetCompleteColorTo, &T::SetCompleteColorTo)
         .Type(ColorTypeInfo())
         .Default(0x0000FF);

@@ -210,12 +210,20 @@ enum TTabGradient {
     tgCount
 };
 
-#define K_TAB_COLOR(Name)                                                                                  \
-    TColor Get##Name() const { return FColors[tc##Name]; }                                                 \
-    void Set##Name(TColor Value) { SetColorValue(tc##Name, Value); }
-#define K_TAB_GRADIENT(Name)                                                                               \
-    TGDIPGradient Get##Name() const { return FGradients[tg##Name]; }                                       \
-    void Set##Name(TGDIPGradient Value) { SetGradientValue(tg##Name, Value); }
+#define K_TAB_COLOR(Name)                                                                                    \
+    TColor Get##Name() const {                                                                               \
+        return FColors[tc##Name];                                                                            \
+    }                                                                                                        \
+    void Set##Name(TColor Value) {                                                                           \
+        SetColorValue(tc##Name, Value);                                                                      \
+    }
+#define K_TAB_GRADIENT(Name)                                                                                 \
+    TGDIPGradient Get##Name() const {                                                                        \
+        return FGradients[tg##Name];                                                                         \
+    }                                                                                                        \
+    void Set##Name(TGDIPGradient Value) {                                                                    \
+        SetGradientValue(tg##Name, Value);                                                                   \
+    }
 
 class TCustomTabAppearance : public TPersistent {
     K_CLASS(TCustomTabAppearance, TPersistent)

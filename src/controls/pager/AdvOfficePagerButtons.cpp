@@ -47,17 +47,17 @@ TPageButtonSettings::TPageButtonSettings() {
     FScrollButtonDownLastPicture = LoadPicture("PGRAODOWNLAST");
     FScrollButtonUpFirstPicture = LoadPicture("PGRAOUPFIRST");
     // Bound after loading, so that a new settings object carries no change flag.
-    for (TGDIPPicture* P : {FCloseButtonPicture, FPageListButtonPicture, FClosedListButtonPicture,
-                            FScrollButtonPrevPicture, FScrollButtonNextPicture, FScrollButtonFirstPicture,
-                            FScrollButtonLastPicture})
+    for (TGDIPPicture* P :
+         {FCloseButtonPicture, FPageListButtonPicture, FClosedListButtonPicture, FScrollButtonPrevPicture,
+          FScrollButtonNextPicture, FScrollButtonFirstPicture, FScrollButtonLastPicture})
         P->SetOnChange(TNotifyEvent(this, &TPageButtonSettings::PictureChanged));
 }
 
 TPageButtonSettings::~TPageButtonSettings() {
-    for (TGDIPPicture* P :
-         {FCloseButtonPicture, FPageListButtonPicture, FClosedListButtonPicture, FScrollButtonPrevPicture,
-          FScrollButtonNextPicture, FScrollButtonFirstPicture, FScrollButtonLastPicture, FScrollButtonDownPicture,
-          FScrollButtonUpPicture, FScrollButtonDownLastPicture, FScrollButtonUpFirstPicture})
+    for (TGDIPPicture* P : {FCloseButtonPicture, FPageListButtonPicture, FClosedListButtonPicture,
+                            FScrollButtonPrevPicture, FScrollButtonNextPicture, FScrollButtonFirstPicture,
+                            FScrollButtonLastPicture, FScrollButtonDownPicture, FScrollButtonUpPicture,
+                            FScrollButtonDownLastPicture, FScrollButtonUpFirstPicture})
         delete P;
 }
 
@@ -140,19 +140,26 @@ void TPageButtonSettings::PictureChanged(TObject* Sender) {
 
 namespace {
 const TRect NoRect{-1, -1, -1, -1};
-bool Valid(const TRect& R) { return R.Left != -1; }
+bool Valid(const TRect& R) {
+    return R.Left != -1;
+}
 } // namespace
 
 TRect TAdvOfficePager::GetScrollButtonsRect() {
     if (!FTabScroller->GetVisible()) return NoRect;
     const TRect B = GetButtonsRect();
-    const Integer N = 2 + (FButtonSettings->GetFirstButton() ? 1 : 0) + (FButtonSettings->GetLastButton() ? 1 : 0);
+    const Integer N =
+        2 + (FButtonSettings->GetFirstButton() ? 1 : 0) + (FButtonSettings->GetLastButton() ? 1 : 0);
     const Integer Len = N * 18 + 8;
     switch (FTabPosition) {
-    case tpBottom: return TRect{B.Left, B.Top + 5, B.Left + Len, B.Top + 23};
-    case tpLeft: return TRect{B.Right - 23, B.Top, B.Right - 5, B.Top + Len};
-    case tpRight: return TRect{B.Left + 5, B.Top, B.Left + 23, B.Top + Len};
-    default: return TRect{B.Left, B.Bottom - 23, B.Left + Len, B.Bottom - 5};
+    case tpBottom:
+        return TRect{B.Left, B.Top + 5, B.Left + Len, B.Top + 23};
+    case tpLeft:
+        return TRect{B.Right - 23, B.Top, B.Right - 5, B.Top + Len};
+    case tpRight:
+        return TRect{B.Left + 5, B.Top, B.Left + 23, B.Top + Len};
+    default:
+        return TRect{B.Left, B.Bottom - 23, B.Left + Len, B.Bottom - 5};
     }
 }
 
@@ -162,8 +169,12 @@ TRect Along(TTabPosition P, const TRect& Across, Integer Start, Integer Length) 
     if (P == tpLeft || P == tpRight) return TRect{Across.Left, Start, Across.Right, Start + Length};
     return TRect{Start, Across.Top, Start + Length, Across.Bottom};
 }
-Integer StartOf(TTabPosition P, const TRect& R) { return (P == tpLeft || P == tpRight) ? R.Top : R.Left; }
-Integer EndOf(TTabPosition P, const TRect& R) { return (P == tpLeft || P == tpRight) ? R.Bottom : R.Right; }
+Integer StartOf(TTabPosition P, const TRect& R) {
+    return (P == tpLeft || P == tpRight) ? R.Top : R.Left;
+}
+Integer EndOf(TTabPosition P, const TRect& R) {
+    return (P == tpLeft || P == tpRight) ? R.Bottom : R.Right;
+}
 } // namespace
 
 TRect TAdvOfficePager::GetFirstButtonRect() {
@@ -177,7 +188,7 @@ TRect TAdvOfficePager::GetPrevButtonRect() {
     if (!Valid(S)) return NoRect;
     const Integer Gap = (FTabPosition == tpLeft || FTabPosition == tpRight) ? 3 : 2;
     const Integer Start = FButtonSettings->GetFirstButton() ? EndOf(FTabPosition, GetFirstButtonRect()) + Gap
-                                                             : StartOf(FTabPosition, S) + Gap;
+                                                            : StartOf(FTabPosition, S) + Gap;
     return Along(FTabPosition, S, Start, 18);
 }
 
@@ -198,10 +209,14 @@ namespace {
 // The scroll area's extent across the strip, also where there is no scroller.
 TRect ScrollAcross(TTabPosition P, const TRect& B) {
     switch (P) {
-    case tpBottom: return TRect{B.Left, B.Top + 5, B.Right, B.Top + 23};
-    case tpLeft: return TRect{B.Right - 23, B.Top, B.Right - 5, B.Bottom};
-    case tpRight: return TRect{B.Left + 5, B.Top, B.Left + 23, B.Bottom};
-    default: return TRect{B.Left, B.Bottom - 23, B.Right, B.Bottom - 5};
+    case tpBottom:
+        return TRect{B.Left, B.Top + 5, B.Right, B.Top + 23};
+    case tpLeft:
+        return TRect{B.Right - 23, B.Top, B.Right - 5, B.Bottom};
+    case tpRight:
+        return TRect{B.Left + 5, B.Top, B.Left + 23, B.Bottom};
+    default:
+        return TRect{B.Left, B.Bottom - 23, B.Right, B.Bottom - 5};
     }
 }
 } // namespace
@@ -237,7 +252,9 @@ TRect TAdvOfficePager::GetCloseButtonRect(Integer Index) {
         switch (FTabPosition) {
         case tpTop:
         case tpBottom: {
-            Integer X = Fixed ? FC.Left : Left ? T.Left + StartRampExtra() + 4 : T.Right - EndRampExtra() - 22;
+            Integer X = Fixed  ? FC.Left
+                        : Left ? T.Left + StartRampExtra() + 4
+                               : T.Right - EndRampExtra() - 22;
             Integer Y = FTabPosition == tpTop ? T.Bottom - 23 : T.Top + 5;
             return TRect{X, Y, X + 18, Y + 18};
         }
@@ -249,7 +266,9 @@ TRect TAdvOfficePager::GetCloseButtonRect(Integer Index) {
                 if (FTabPosition == tpLeft)
                     Y = Fixed ? FC.Top : Left ? T.Bottom - StartRampExtra() - 22 : T.Top + EndRampExtra() + 4;
                 else
-                    Y = (Fixed ? FC.Bottom : Left ? T.Top + StartRampExtra() + 22 : T.Bottom - EndRampExtra() - 4) -
+                    Y = (Fixed  ? FC.Bottom
+                         : Left ? T.Top + StartRampExtra() + 22
+                                : T.Bottom - EndRampExtra() - 4) -
                         18;
                 return TRect{X, Y, X + 18, Y + 18};
             } else {
@@ -394,18 +413,18 @@ void TAdvOfficePager::UpdateButtons() {
         B->SetVisible(Visible);
         if (!Visible) B->SetWidth(0);
     };
-    Scroll(FButtonFirst, &TAdvOfficePager::FirstButtonClick, GetFirstButtonRect(), S->GetScrollButtonFirstPicture(),
-           S->GetScrollButtonUpFirstPicture(), S->GetFirstPictureChanged(), S->GetScrollButtonFirstHint(),
-           FTabScroller->CanGoBack(), S->GetFirstButton());
-    Scroll(FButtonLast, &TAdvOfficePager::LastButtonClick, GetLastButtonRect(), S->GetScrollButtonLastPicture(),
-           S->GetScrollButtonDownLastPicture(), S->GetLastPictureChanged(), S->GetScrollButtonLastHint(),
-           FTabScroller->CanGoForward(), S->GetLastButton());
-    Scroll(FButtonPrev, &TAdvOfficePager::PrevButtonClick, GetPrevButtonRect(), S->GetScrollButtonPrevPicture(),
-           S->GetScrollButtonUpPicture(), S->GetPrevPictureChanged(), S->GetScrollButtonPrevHint(),
-           FTabScroller->CanGoBack(), true);
-    Scroll(FButtonNext, &TAdvOfficePager::NextButtonClick, GetNextButtonRect(), S->GetScrollButtonNextPicture(),
-           S->GetScrollButtonDownPicture(), S->GetNextPictureChanged(), S->GetScrollButtonNextHint(),
-           FTabScroller->CanGoForward(), true);
+    Scroll(FButtonFirst, &TAdvOfficePager::FirstButtonClick, GetFirstButtonRect(),
+           S->GetScrollButtonFirstPicture(), S->GetScrollButtonUpFirstPicture(), S->GetFirstPictureChanged(),
+           S->GetScrollButtonFirstHint(), FTabScroller->CanGoBack(), S->GetFirstButton());
+    Scroll(FButtonLast, &TAdvOfficePager::LastButtonClick, GetLastButtonRect(),
+           S->GetScrollButtonLastPicture(), S->GetScrollButtonDownLastPicture(), S->GetLastPictureChanged(),
+           S->GetScrollButtonLastHint(), FTabScroller->CanGoForward(), S->GetLastButton());
+    Scroll(FButtonPrev, &TAdvOfficePager::PrevButtonClick, GetPrevButtonRect(),
+           S->GetScrollButtonPrevPicture(), S->GetScrollButtonUpPicture(), S->GetPrevPictureChanged(),
+           S->GetScrollButtonPrevHint(), FTabScroller->CanGoBack(), true);
+    Scroll(FButtonNext, &TAdvOfficePager::NextButtonClick, GetNextButtonRect(),
+           S->GetScrollButtonNextPicture(), S->GetScrollButtonDownPicture(), S->GetNextPictureChanged(),
+           S->GetScrollButtonNextHint(), FTabScroller->CanGoForward(), true);
 }
 
 void TAdvOfficePager::UpdateClosedListButton() {
@@ -533,7 +552,8 @@ void TAdvOfficePager::PageListButtonClick(TObject*) {
             TAdvOfficePage* Page = FAdvPages[I];
             if (!Page->GetTabVisible()) continue;
             auto* Item = new TMenuItem(this);
-            Item->SetCaption(!Page->GetCaption().empty() ? Page->GetCaption() : WideToAnsi(Page->GetWideCaption()));
+            Item->SetCaption(!Page->GetCaption().empty() ? Page->GetCaption()
+                                                         : WideToAnsi(Page->GetWideCaption()));
             Item->SetRadioItem(true);
             Item->SetChecked(I == FActivePageIndex);
             Item->SetTag(I);
@@ -543,8 +563,10 @@ void TAdvOfficePager::PageListButtonClick(TObject*) {
         }
     }
     TPoint P{};
-    if (FPageListButton) P = MenuPoint(this, FPageListButton, FTabPosition == tpLeft || FTabPosition == tpRight);
-    if (FPageListMenu) KeepMenuOnScreen(P, FPageListButton, FTabPosition, FPageListMenu->GetItems()->GetCount());
+    if (FPageListButton)
+        P = MenuPoint(this, FPageListButton, FTabPosition == tpLeft || FTabPosition == tpRight);
+    if (FPageListMenu)
+        KeepMenuOnScreen(P, FPageListButton, FTabPosition, FPageListMenu->GetItems()->GetCount());
     if (OnPageListClick)
         OnPageListClick(this, P.X, P.Y);
     else if (FPageListMenu)
@@ -580,8 +602,10 @@ void TAdvOfficePager::ClosedListButtonClick(TObject*) {
         if (FTabPosition == tpRight) {
             // At the pager's right edge, level with the button's bottom.
             TWinControl* Parent = GetParent();
-            TPoint Corner{GetLeft() + GetWidth(), GetTop() + FClosedListButton->GetTop() + FClosedListButton->GetHeight()};
-            P = Parent ? Parent->ClientToScreen(Corner) : ClientToScreen(TPoint{GetWidth(), Corner.Y - GetTop()});
+            TPoint Corner{GetLeft() + GetWidth(),
+                          GetTop() + FClosedListButton->GetTop() + FClosedListButton->GetHeight()};
+            P = Parent ? Parent->ClientToScreen(Corner)
+                       : ClientToScreen(TPoint{GetWidth(), Corner.Y - GetTop()});
         } else {
             TRect R = FClosedListButton->GetBoundsRect();
             P = ClientToScreen(FTabPosition == tpLeft ? TPoint{R.Right, R.Bottom} : TPoint{R.Left, R.Bottom});
@@ -597,5 +621,6 @@ void TAdvOfficePager::ClosedListButtonClick(TObject*) {
 void TAdvOfficePager::ClosedListItemClick(TObject* Sender) {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
     if (!Item || Item->GetTag() < 0 || Item->GetTag() >= FClosedPageList->GetCount()) return;
-    if (auto* Page = dynamic_cast<TAdvOfficePage*>(FClosedPageList->GetObject(Item->GetTag()))) ReopenPage(Page);
+    if (auto* Page = dynamic_cast<TAdvOfficePage*>(FClosedPageList->GetObject(Item->GetTag())))
+        ReopenPage(Page);
 }

@@ -22,8 +22,12 @@ Integer Available(const TRect& R, TTabPosition TabPosition) {
     return (TabPosition == tpLeft || TabPosition == tpRight) ? R.Bottom - R.Top : R.Right - R.Left;
 }
 
-WideString Wide(const AnsiString& S) { return AnsiToWide(S); }
-WideString Wide(const WideString& S) { return S; }
+WideString Wide(const AnsiString& S) {
+    return AnsiToWide(S);
+}
+WideString Wide(const WideString& S) {
+    return S;
+}
 
 // The right edge of Text measured by GDI on one line in a 1000 x 100 box.
 template <class S> Integer GdiRight(TCanvas* Canvas, const S& Text) {
@@ -34,8 +38,7 @@ template <class S> Integer GdiRight(TCanvas* Canvas, const S& Text) {
     return M.Right;
 }
 
-template <class S>
-REAL GdipWidth(TGPGraphics* Graphics, TGPFont* Font, const S& Text, const TRect& R) {
+template <class S> REAL GdipWidth(TGPGraphics* Graphics, TGPFont* Font, const S& Text, const TRect& R) {
     TGPRectF Box{};
     WideString W = Wide(Text);
     Graphics->MeasureString(W, static_cast<Integer>(W.size()), Font,
@@ -127,7 +130,8 @@ void DrawTabCaption(TCanvas* Canvas, TAlignment Alignment, const TRect& R, const
             TextRect = TRect{static_cast<Integer>(Round(Box.X)), static_cast<Integer>(Round(Box.Y)),
                              static_cast<Integer>(Round(Box.X + Box.Width)),
                              static_cast<Integer>(Round(Box.Y)) + static_cast<Integer>(Round(Box.Height))};
-            if (Draw) Graphics.DrawString(Text, static_cast<Integer>(Text.size()), &GFont, Layout, &Format, &Brush);
+            if (Draw)
+                Graphics.DrawString(Text, static_cast<Integer>(Text.size()), &GFont, Layout, &Format, &Brush);
             return;
         }
         // GDI: the canvas's own font and colour.
@@ -231,7 +235,9 @@ void DrawGraphicImage(TGPGraphics* Graphics, TCanvas* Canvas, TPoint Pt, TGraphi
 
 // There is no common-controls library of version 6 on this platform: check
 // boxes on tabs take the frame-control road.
-bool IsComCtlVersion6() { return false; }
+bool IsComCtlVersion6() {
+    return false;
+}
 
 bool IsDesktopCompositionOn() {
     BOOL Enabled = FALSE;

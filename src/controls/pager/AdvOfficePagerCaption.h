@@ -16,17 +16,18 @@ namespace AdvOfficePager {
 // in R. Both captions empty: nothing happens. Errors are swallowed.
 void DrawTabCaption(TCanvas* Canvas, TAlignment Alignment, const TRect& R, const AnsiString& Caption,
                     const WideString& WideCaption, TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias,
-                    AdvOfficePagerTypes::TTabPosition TabPosition, bool Ellipsis, bool WordWrap, TRect& TextRect);
+                    AdvOfficePagerTypes::TTabPosition TabPosition, bool Ellipsis, bool WordWrap,
+                    TRect& TextRect);
 
 // Text shortened (with "..." when Ellipsis) until it fits R's length;
 // NoTrim answers Text. UseGdiPlus measures with Font on Graphics, else with
 // Canvas's font.
 AnsiString TrimTextToFit(const AnsiString& Text, const TRect& R, bool UseGdiPlus, bool NoTrim,
-                         AdvOfficePagerTypes::TTabPosition TabPosition, bool Ellipsis, TGPFont* Font, TCanvas* Canvas,
-                         TGPGraphics* Graphics);
+                         AdvOfficePagerTypes::TTabPosition TabPosition, bool Ellipsis, TGPFont* Font,
+                         TCanvas* Canvas, TGPGraphics* Graphics);
 WideString TrimWideTextToFit(const WideString& Text, const TRect& R, bool UseGdiPlus, bool NoTrim,
-                             AdvOfficePagerTypes::TTabPosition TabPosition, bool Ellipsis, TGPFont* Font, TCanvas* Canvas,
-                             TGPGraphics* Graphics);
+                             AdvOfficePagerTypes::TTabPosition TabPosition, bool Ellipsis, TGPFont* Font,
+                             TCanvas* Canvas, TGPGraphics* Graphics);
 
 Integer WideTextWidth(TCanvas* Canvas, const WideString& WideText);
 

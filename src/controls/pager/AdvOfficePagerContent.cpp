@@ -45,16 +45,20 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
     const bool CloseLeft = FCloseOnTabPos == cpLeft && Al != taCenter;
     Integer CloseRoom = 0;
     if (!FShowCloseOnNonSelectedTabs) {
-        if (!Active && ShowCloseOnTab) CloseRoom = 11;
-        else if (Active && ShowCloseOnTab && CloseLeft) CloseRoom = 22;
+        if (!Active && ShowCloseOnTab)
+            CloseRoom = 11;
+        else if (Active && ShowCloseOnTab && CloseLeft)
+            CloseRoom = 22;
     } else if (ShowCloseOnTab && CloseLeft) {
         CloseRoom = 22;
     }
     const bool CheckBox = Page->GetShowCheckBox();
     TRect CR = TR;
     if (!Side || (Rotated && FTabPosition == tpRight)) {
-        if (!Side) CR.Left += FTabSettings->GetLeftMargin() + CloseRoom + (CheckBox ? 20 : 0);
-        else CR.Top += FTabSettings->GetLeftMargin() + CloseRoom + (CheckBox ? 20 : 0);
+        if (!Side)
+            CR.Left += FTabSettings->GetLeftMargin() + CloseRoom + (CheckBox ? 20 : 0);
+        else
+            CR.Top += FTabSettings->GetLeftMargin() + CloseRoom + (CheckBox ? 20 : 0);
     } else if (Rotated) {
         CR.Bottom -= FTabSettings->GetLeftMargin() + CloseRoom + (CheckBox ? 25 : 0);
     } else {
@@ -68,8 +72,8 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
 
     // 4. Image.
     const bool Enabled = Page->GetEnabled();
-    TGDIPPicture* Pic =
-        (!Enabled && !Page->GetDisabledPicture()->GetEmpty()) ? Page->GetDisabledPicture() : Page->GetPicture();
+    TGDIPPicture* Pic = (!Enabled && !Page->GetDisabledPicture()->GetEmpty()) ? Page->GetDisabledPicture()
+                                                                              : Page->GetPicture();
     TCustomImageList* List = nullptr;
     bool ListEnabled = true;
     if (Pic->GetEmpty()) {
@@ -87,8 +91,10 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
         }
     }
     Integer W = 0, H = 0;
-    if (Pic) W = Pic->GetWidth(), H = Pic->GetHeight();
-    else if (List) W = List->GetWidth(), H = List->GetHeight();
+    if (Pic)
+        W = Pic->GetWidth(), H = Pic->GetHeight();
+    else if (List)
+        W = List->GetWidth(), H = List->GetHeight();
     TPoint ImgAt{};
     const bool HasImage = Pic || List;
     if (HasImage) {
@@ -106,7 +112,8 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
             case ipRight: {
                 Integer X = FixedCentred ? FI.Left : CR.Right - W - FTabSettings->GetRightMargin();
                 CR.Right = X - 2;
-                if (ShowCloseOnTab && Room && FCloseOnTabPos == cpRight && (Width < 1 || !FixedCentred)) X -= 18;
+                if (ShowCloseOnTab && Room && FCloseOnTabPos == cpRight && (Width < 1 || !FixedCentred))
+                    X -= 18;
                 if (CheckBox) X -= 25;
                 ImgAt = {X, YC};
                 break;
@@ -118,23 +125,35 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
             }
         } else if (Rotated && FTabPosition == tpLeft) {
             switch (IP) {
-            case ipLeft: ImgAt = {XC, FixedCentred ? FI.Top : CR.Bottom - H}, CR.Bottom = ImgAt.Y - 2; break;
-            case ipTop: ImgAt = {CR.Left, YC}, CR.Left += W; break;
+            case ipLeft:
+                ImgAt = {XC, FixedCentred ? FI.Top : CR.Bottom - H}, CR.Bottom = ImgAt.Y - 2;
+                break;
+            case ipTop:
+                ImgAt = {CR.Left, YC}, CR.Left += W;
+                break;
             case ipRight:
                 ImgAt = {XC, FixedCentred ? FI.Top : CR.Top + FTabSettings->GetRightMargin()};
                 CR.Top = ImgAt.Y + 2;
                 break;
-            case ipBottom: ImgAt = {CR.Right - W, YC}, CR.Right -= W; break;
+            case ipBottom:
+                ImgAt = {CR.Right - W, YC}, CR.Right -= W;
+                break;
             }
         } else if (Rotated) {
             switch (IP) {
-            case ipLeft: ImgAt = {XC, FixedCentred ? FI.Top : CR.Top}, CR.Top += H + 2; break;
-            case ipTop: ImgAt = {CR.Right - W, YC}, CR.Right -= W; break;
+            case ipLeft:
+                ImgAt = {XC, FixedCentred ? FI.Top : CR.Top}, CR.Top += H + 2;
+                break;
+            case ipTop:
+                ImgAt = {CR.Right - W, YC}, CR.Right -= W;
+                break;
             case ipRight:
                 ImgAt = {XC, FixedCentred ? FI.Top : CR.Bottom - H - FTabSettings->GetRightMargin()};
                 CR.Bottom = ImgAt.Y - 2;
                 break;
-            case ipBottom: ImgAt = {CR.Left, YC}, CR.Left += W; break;
+            case ipBottom:
+                ImgAt = {CR.Left, YC}, CR.Left += W;
+                break;
             }
         } else {
             switch (IP) {
@@ -142,13 +161,13 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
                 ImgAt = {FixedCentred ? FI.Left : CR.Left + ((FTabPosition == tpLeft && !Pic) ? 2 : 0), YC};
                 CR.Left += W + 2;
                 break;
-            case ipTop: ImgAt = {XC, CR.Top}, CR.Top += H; break;
+            case ipTop:
+                ImgAt = {XC, CR.Top}, CR.Top += H;
+                break;
             case ipRight:
-                ImgAt = {(FixedCentred && !(Pic && FTabPosition == tpRight)) ? FI.Left
-                                                                             : CR.Right - W -
-                                                                                   (FTabPosition == tpLeft
-                                                                                        ? FTabSettings->GetRightMargin()
-                                                                                        : 0),
+                ImgAt = {(FixedCentred && !(Pic && FTabPosition == tpRight))
+                             ? FI.Left
+                             : CR.Right - W - (FTabPosition == tpLeft ? FTabSettings->GetRightMargin() : 0),
                          YC};
                 CR.Right = ImgAt.X - 2;
                 break;
@@ -160,7 +179,8 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
         }
         if (List) {
             if (Glass)
-                AdvOfficePager::DrawImageListImage(nullptr, C, ImgAt, List, Page->GetImageIndex(), ListEnabled);
+                AdvOfficePager::DrawImageListImage(nullptr, C, ImgAt, List, Page->GetImageIndex(),
+                                                   ListEnabled);
             else
                 List->Draw(C, ImgAt.X, ImgAt.Y, Page->GetImageIndex(), ListEnabled);
         }
@@ -173,7 +193,8 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
     const WideString& WideCaption = Page->GetWideCaption();
     TRect TextBox{};
     const bool Ellipsis = Width >= 1 && !FTabSettings->GetWordWrap();
-    const bool ThroughCaption = !Side || !Rotated || (FTabPosition == tpRight && FAntiAlias != aaNone && Width < 1);
+    const bool ThroughCaption =
+        !Side || !Rotated || (FTabPosition == tpRight && FAntiAlias != aaNone && Width < 1);
     if (ThroughCaption) {
         TRect TextR = CR;
         TAlignment Align = taLeftJustify;
@@ -194,8 +215,10 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
             }
         } else if (!Rotated) {
             if (Width > 0) {
-                if (Al == taRightJustify) Align = taRightJustify, TextR.Right -= 3;
-                else if (Al == taCenter) Align = taCenter;
+                if (Al == taRightJustify)
+                    Align = taRightJustify, TextR.Right -= 3;
+                else if (Al == taCenter)
+                    Align = taCenter;
             } else if (IP == ipTop || IP == ipBottom) {
                 Align = taCenter;
                 if (FTabPosition == tpLeft) TextR.Left -= FTabSettings->GetLeftMargin(), TextR.Right -= 3;
@@ -207,9 +230,10 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
         if (!A.empty())
             A = TrimTextToFit(A, TextR, false, FTabSettings->GetWordWrap(), TP, true, nullptr, C, nullptr);
         else
-            Wd = TrimWideTextToFit(Wd, TextR, false, FTabSettings->GetWordWrap(), TP, true, nullptr, C, nullptr);
-        DrawTabCaption(C, Align, TextR, A, Wd, C->GetFont(), Page->GetTabEnabled(), true, FAntiAlias, TP, Ellipsis,
-                       FTabSettings->GetWordWrap(), TextBox);
+            Wd = TrimWideTextToFit(Wd, TextR, false, FTabSettings->GetWordWrap(), TP, true, nullptr, C,
+                                   nullptr);
+        DrawTabCaption(C, Align, TextR, A, Wd, C->GetFont(), Page->GetTabEnabled(), true, FAntiAlias, TP,
+                       Ellipsis, FTabSettings->GetWordWrap(), TextBox);
     } else {
         // Turned text, centred across the tab.
         TFont Turned;

@@ -92,7 +92,8 @@ void TAdvOfficePager::DoRemoveDockClient(TControl*) {
 
 void TAdvOfficePager::WMLButtonDown(TMessage& M) {
     TCustomControl::WMLButtonDown(M);
-    const Integer X = static_cast<SmallInt>(M.LParam & 0xFFFF), Y = static_cast<SmallInt>((M.LParam >> 16) & 0xFFFF);
+    const Integer X = static_cast<SmallInt>(M.LParam & 0xFFFF),
+                  Y = static_cast<SmallInt>((M.LParam >> 16) & 0xFFFF);
     if (TWinControl* Docked = DockClientAtPos(X, Y))
         if (Docked->GetDragMode() == dmAutomatic && Docked->GetDragKind() == dkDock) Docked->BeginDrag(false);
 }

@@ -7,11 +7,21 @@ using namespace AdvOfficePagerTypes;
 namespace AdvOfficePager {
 
 namespace {
-Integer Red(COLORREF C) { return C & 0xFF; }
-Integer Green(COLORREF C) { return (C >> 8) & 0xFF; }
-Integer Blue(COLORREF C) { return (C >> 16) & 0xFF; }
-TColor FromChannels(Integer R, Integer G, Integer B) { return static_cast<TColor>(R | (G << 8) | (B << 16)); }
-REAL F(Integer V) { return static_cast<REAL>(V); }
+Integer Red(COLORREF C) {
+    return C & 0xFF;
+}
+Integer Green(COLORREF C) {
+    return (C >> 8) & 0xFF;
+}
+Integer Blue(COLORREF C) {
+    return (C >> 16) & 0xFF;
+}
+TColor FromChannels(Integer R, Integer G, Integer B) {
+    return static_cast<TColor>(R | (G << 8) | (B << 16));
+}
+REAL F(Integer V) {
+    return static_cast<REAL>(V);
+}
 } // namespace
 
 void DrawGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const TRect& R,
@@ -63,7 +73,8 @@ void DrawRoundRect(TGPGraphics* Graphics, TGPPen* Pen, Integer X, Integer Y, Int
     Graphics->DrawPath(Pen, &Path);
 }
 
-void DrawRectOutline(TGPGraphics* Graphics, TGPPen* Pen, Integer X, Integer Y, Integer Width, Integer Height) {
+void DrawRectOutline(TGPGraphics* Graphics, TGPPen* Pen, Integer X, Integer Y, Integer Width,
+                     Integer Height) {
     TGPGraphicsPath Path;
     Path.AddLine(F(X), F(Y), F(X + Width), F(Y));
     Path.AddLine(F(X + Width), F(Y), F(X + Width), F(Y + Height));
@@ -111,7 +122,7 @@ void PaintHalf(TGPGraphics* G, const THalf& H, TTabPosition F) {
         Mode = (F == tpLeft || F == tpRight) ? LinearGradientModeHorizontal : LinearGradientModeVertical;
     } else {
         Mode = H.Gradient == ggDiagonalForward ? LinearGradientModeForwardDiagonal
-                                                : LinearGradientModeBackwardDiagonal;
+                                               : LinearGradientModeBackwardDiagonal;
         B = &H.BrushDiagonal;
     }
     TGPLinearGradientBrush Brush(MakeRect(REAL(B->X), REAL(B->Y), REAL(B->W), REAL(B->H)),
@@ -142,7 +153,8 @@ void DrawTwoHalves(TGPGraphics* G, const TRect& R, TColor CFU, TColor CTU, TColo
         Out.BrushVertical = {L, T, W, HH + 1};
         Out.BrushDiagonal = {L, T, W, H};
         Out.First = CFU, Out.Second = CTU;
-        Out.Fill = (BorderWidening && PC == clNone) ? TRectF4{L, T + 1, W, HH} : TRectF4{L + 1, T + 1, W - 1, HH};
+        Out.Fill =
+            (BorderWidening && PC == clNone) ? TRectF4{L, T + 1, W, HH} : TRectF4{L + 1, T + 1, W - 1, HH};
         Out.Centre = {L + HW, T};
         Out.RadialFill = {L + 1, T + 1, W - 1, H - HH - 1};
         break;
@@ -208,15 +220,16 @@ void DrawTwoHalves(TGPGraphics* G, const TRect& R, TColor CFU, TColor CTU, TColo
 }
 
 void DrawGlassTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
-                  TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
-                  const AnsiString&, TFont*, TImagePosition, bool, bool, TAntiAlias, bool RoundedBorder,
-                  bool TallMirror, TTabProgress* Progress, TTabPosition TabPosition) {
+                  TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                  TGDIPGradient GradientMirror, const AnsiString&, TFont*, TImagePosition, bool, bool,
+                  TAntiAlias, bool RoundedBorder, bool TallMirror, TTabProgress* Progress,
+                  TTabPosition TabPosition) {
     TGPGraphics G(Canvas->GetHandle());
     if (Progress && Progress->GetVisible())
         DrawTabProgress(Progress, &G, TRect{R.Left, R.Top, R.Right - 2, R.Bottom}, TabPosition, TallMirror);
     else
-        DrawTwoHalves(&G, R, Color, ColorTo, ColorMirror, ColorMirrorTo, BorderColor, Gradient, GradientMirror,
-                      TabPosition, TallMirror, true);
+        DrawTwoHalves(&G, R, Color, ColorTo, ColorMirror, ColorMirrorTo, BorderColor, Gradient,
+                      GradientMirror, TabPosition, TallMirror, true);
     G.SetSmoothingMode(SmoothingModeAntiAlias);
     if (BorderColor == clNone) return;
     TGPPen Pen(ColorToARGB(BorderColor), 1.0f);
@@ -238,10 +251,14 @@ TGPGraphicsPath* CreateTabShapePath(const TRect& R, TAdvTabShape Shape, TTabRoun
     const Integer J = A + ((Side && RotateLeftRight) ? (R.Right - R.Left) : (R.Bottom - R.Top)) / 3;
     auto Map = [&](Integer U, Integer V) -> TGPPoint {
         switch (TabPosition) {
-        case tpBottom: return MakePoint(R.Left + U, R.Bottom - V);
-        case tpLeft: return MakePoint(R.Left + V, R.Bottom - U);
-        case tpRight: return MakePoint(R.Right - V, R.Top + U);
-        default: return MakePoint(R.Left + U, R.Top + V);
+        case tpBottom:
+            return MakePoint(R.Left + U, R.Bottom - V);
+        case tpLeft:
+            return MakePoint(R.Left + V, R.Bottom - U);
+        case tpRight:
+            return MakePoint(R.Right - V, R.Top + U);
+        default:
+            return MakePoint(R.Left + U, R.Top + V);
         }
     };
     auto* Path = new TGPGraphicsPath();
@@ -291,11 +308,12 @@ TGPGraphicsPath* CreateTabShapePath(const TRect& R, TAdvTabShape Shape, TTabRoun
 }
 
 void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
-                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
-                   bool, TAdvTabShape Shape, TTabRounding Rounding, bool RotateLeftRight, TTabPosition TabPosition,
-                   TTabProgress* Progress) {
+                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                   TGDIPGradient GradientMirror, bool, TAdvTabShape Shape, TTabRounding Rounding,
+                   bool RotateLeftRight, TTabPosition TabPosition, TTabProgress* Progress) {
     TGPGraphics G(Canvas->GetHandle());
-    std::unique_ptr<TGPGraphicsPath> Path(CreateTabShapePath(R, Shape, Rounding, RotateLeftRight, TabPosition));
+    std::unique_ptr<TGPGraphicsPath> Path(
+        CreateTabShapePath(R, Shape, Rounding, RotateLeftRight, TabPosition));
     TGPRegion Region(Path.get());
     G.SetClip(&Region, CombineModeReplace);
     TTabPosition F = TabPosition;
@@ -303,8 +321,8 @@ void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo
     if (Progress && Progress->GetVisible())
         DrawTabProgress(Progress, &G, R, F, RotateLeftRight);
     else
-        DrawTwoHalves(&G, R, Color, ColorTo, ColorMirror, ColorMirrorTo, BorderColor, Gradient, GradientMirror, F,
-                      RotateLeftRight, false);
+        DrawTwoHalves(&G, R, Color, ColorTo, ColorMirror, ColorMirrorTo, BorderColor, Gradient,
+                      GradientMirror, F, RotateLeftRight, false);
     G.SetSmoothingMode(SmoothingModeAntiAlias);
     if (BorderColor == clNone) return;
     G.ResetClip();
@@ -317,10 +335,18 @@ void DrawTabProgress(TTabProgress* Progress, TGPGraphics* Graphics, const TRect&
     if (!Graphics || !Progress) return;
     TRect R = Bounds;
     switch (F) {
-    case tpTop: R.Top += 1, R.Right += 2; break;
-    case tpBottom: R.Right += 1; break;
-    case tpLeft: R.Bottom -= 1; break;
-    case tpRight: R.Right += 2; break;
+    case tpTop:
+        R.Top += 1, R.Right += 2;
+        break;
+    case tpBottom:
+        R.Right += 1;
+        break;
+    case tpLeft:
+        R.Bottom -= 1;
+        break;
+    case tpRight:
+        R.Right += 2;
+        break;
     }
     Integer Length = R.Right - R.Left;
     GpLinearGradientMode Mode = LinearGradientModeVertical;

@@ -29,15 +29,17 @@ void DrawRectOutline(TGPGraphics* Graphics, TGPPen* Pen, Integer X, Integer Y, I
 // The two halves of a face (outer from Color to ColorTo, inner from
 // ColorMirror to ColorMirrorTo) oriented by F, without border.
 void DrawTwoHalves(TGPGraphics* Graphics, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
-                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
-                   AdvOfficePagerTypes::TTabPosition F, bool TallMirror, bool BorderWidening);
+                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                   TGDIPGradient GradientMirror, AdvOfficePagerTypes::TTabPosition F, bool TallMirror,
+                   bool BorderWidening);
 
 // Caption, Font, ImagePosition, Enabled, Focus and AntiAlias serve only a
 // caption and focus frame nobody asks for here.
 void DrawGlassTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
-                  TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
-                  const AnsiString& Caption, TFont* Font, TImagePosition ImagePosition, bool Enabled, bool Focus,
-                  TAntiAlias AntiAlias, bool RoundedBorder, bool TallMirror, TTabProgress* Progress,
+                  TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                  TGDIPGradient GradientMirror, const AnsiString& Caption, TFont* Font,
+                  TImagePosition ImagePosition, bool Enabled, bool Focus, TAntiAlias AntiAlias,
+                  bool RoundedBorder, bool TallMirror, TTabProgress* Progress,
                   AdvOfficePagerTypes::TTabPosition TabPosition);
 
 // A new closed path owned by the caller.
@@ -45,12 +47,13 @@ TGPGraphicsPath* CreateTabShapePath(const TRect& R, TAdvTabShape Shape, TTabRoun
                                     bool RotateLeftRight, AdvOfficePagerTypes::TTabPosition TabPosition);
 
 void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
-                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
-                   bool Enabled, TAdvTabShape Shape, TTabRounding Rounding, bool RotateLeftRight,
-                   AdvOfficePagerTypes::TTabPosition TabPosition, TTabProgress* Progress);
+                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                   TGDIPGradient GradientMirror, bool Enabled, TAdvTabShape Shape, TTabRounding Rounding,
+                   bool RotateLeftRight, AdvOfficePagerTypes::TTabPosition TabPosition,
+                   TTabProgress* Progress);
 
 // Paints the bar over R (not clipped: a position past Max overdraws).
-void DrawTabProgress(TTabProgress* Progress, TGPGraphics* Graphics, const TRect& R, AdvOfficePagerTypes::TTabPosition F,
-                     bool Rotated);
+void DrawTabProgress(TTabProgress* Progress, TGPGraphics* Graphics, const TRect& R,
+                     AdvOfficePagerTypes::TTabPosition F, bool Rotated);
 
 } // namespace AdvOfficePager

@@ -23,7 +23,9 @@ TArrowWindow::TArrowWindow(TWinControl* Pager, Integer Direction) : TPanel(Pager
     SetBounds(GetLeft(), GetTop(), 9, 9);
 }
 
-const TPoint* TArrowWindow::Outline(Integer Direction) { return Outlines[Direction & 3]; }
+const TPoint* TArrowWindow::Outline(Integer Direction) {
+    return Outlines[Direction & 3];
+}
 
 void TArrowWindow::CreateParams(TCreateParams& Params) {
     TPanel::CreateParams(Params);

@@ -15,12 +15,15 @@
 namespace {
 bool SameText(const AnsiString& A, const AnsiString& B) {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::toupper(static_cast<unsigned char>(X)) == std::toupper(static_cast<unsigned char>(Y));
+               return std::toupper(static_cast<unsigned char>(X)) ==
+                      std::toupper(static_cast<unsigned char>(Y));
            });
 }
 } // namespace
 
-void TAdvOfficePager::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+void TAdvOfficePager::WMGetDlgCode(TMessage& M) {
+    M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
 
 void TAdvOfficePager::WMKeyDown(TMessage& M) {
     const Word Key = static_cast<Word>(M.WParam);
@@ -30,7 +33,9 @@ void TAdvOfficePager::WMKeyDown(TMessage& M) {
             if (TWinControl* Next = GetParent()->FindNextControl(this, true, true, true))
                 if (Next->CanFocus()) Next->SetFocus();
         break;
-    case VK_ESCAPE: HideAllShortCutHints(); break;
+    case VK_ESCAPE:
+        HideAllShortCutHints();
+        break;
     case VK_LEFT:
     case VK_UP:
         HideAllShortCutHints();
@@ -72,8 +77,7 @@ void TAdvOfficePager::WMKeyDown(TMessage& M) {
 }
 
 void TAdvOfficePager::CMDialogKey(TMessage& M) {
-    const bool Inside =
-        Focused() || (GetFocus() && HandleAllocated() && IsChild(GetHandle(), GetFocus()));
+    const bool Inside = Focused() || (GetFocus() && HandleAllocated() && IsChild(GetHandle(), GetFocus()));
     if (Inside && M.WParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000)) {
         SelectNextPage(!(GetKeyState(VK_SHIFT) & 0x8000));
         M.Result = 1;
@@ -85,8 +89,8 @@ void TAdvOfficePager::CMDialogKey(TMessage& M) {
 void TAdvOfficePager::CMDialogChar(TMessage& M) {
     for (Integer I = 0; I < GetPageCount(); ++I) {
         TAdvOfficePage* Page = FAdvPages[I];
-        const AnsiString Caption = !Page->GetCaption().empty() ? Page->GetCaption()
-                                                               : WideToAnsi(Page->GetWideCaption());
+        const AnsiString Caption =
+            !Page->GetCaption().empty() ? Page->GetCaption() : WideToAnsi(Page->GetWideCaption());
         if (IsAccel(static_cast<Word>(M.WParam), Caption) && Page->GetTabVisible() && CanFocus()) {
             SelectPageByIndex(I);
             M.Result = 1;
@@ -125,7 +129,8 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
 
 void TAdvOfficePager::ShowAllShortCutHints() {
     if (!FShowShortCutHints) return;
-    for (TAdvOfficePage* Page : FAdvPages) Page->ShowShortCutHint();
+    for (TAdvOfficePage* Page : FAdvPages)
+        Page->ShowShortCutHint();
     FShortCutHintsShowing = true;
     FShortCutChars.clear();
     if (IsDesigning() || FHookedForm) return;
@@ -137,7 +142,8 @@ void TAdvOfficePager::ShowAllShortCutHints() {
 }
 
 void TAdvOfficePager::HideAllShortCutHints() {
-    for (TAdvOfficePage* Page : FAdvPages) Page->HideShortCutHint();
+    for (TAdvOfficePage* Page : FAdvPages)
+        Page->HideShortCutHint();
     FShortCutHintsShowing = false;
     if (!IsDesigning() && FHookedForm) {
         FHookedForm->SetWindowProc(FFormWndProc);
@@ -147,8 +153,9 @@ void TAdvOfficePager::HideAllShortCutHints() {
 
 void TAdvOfficePager::FormWndProc(TMessage& Message) {
     if (FFormWndProc) FFormWndProc(Message);
-    const bool Hide = Message.Msg == WM_SIZE || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_MOVING ||
-                      (Message.Msg == WM_SYSCOMMAND && (Message.WParam == SC_MINIMIZE || Message.WParam == 0xF030));
+    const bool Hide =
+        Message.Msg == WM_SIZE || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_MOVING ||
+        (Message.Msg == WM_SYSCOMMAND && (Message.WParam == SC_MINIMIZE || Message.WParam == 0xF030));
     if (Hide) HideAllShortCutHints();
 }
 
@@ -169,11 +176,20 @@ void TAdvOfficePage::ShowShortCutHint() {
     const Integer RW = R.Right - R.Left, RH = R.Bottom - R.Top;
     Integer X = FShortCutHintWindow->GetLeft(), Y = FShortCutHintWindow->GetTop();
     switch (FShortCutHintPos) {
-    case shpLeft: X = P.X - W / 2, Y = P.Y + (RH - H) / 2; break;
-    case shpTop: X = P.X + (RW - W) / 2, Y = P.Y - H / 2; break;
-    case shpRight: X = P.X + RW - W / 2, Y = P.Y + (RH - H) / 2; break;
-    case shpBottom: X = P.X + (RW - W) / 2, Y = P.Y + RH - H / 2; break;
-    default: break;
+    case shpLeft:
+        X = P.X - W / 2, Y = P.Y + (RH - H) / 2;
+        break;
+    case shpTop:
+        X = P.X + (RW - W) / 2, Y = P.Y - H / 2;
+        break;
+    case shpRight:
+        X = P.X + RW - W / 2, Y = P.Y + (RH - H) / 2;
+        break;
+    case shpBottom:
+        X = P.X + (RW - W) / 2, Y = P.Y + RH - H / 2;
+        break;
+    default:
+        break;
     }
     FShortCutHintWindow->SetBounds(X, Y, W, H);
     FShortCutHintWindow->SetVisible(true);

@@ -23,7 +23,9 @@ namespace {
 constexpr Integer StripInset = 4;
 constexpr Integer ButtonAreaThickness = 26;
 const TRect NoRect{-1, -1, -1, -1};
-bool IsSide(TTabPosition P) { return P == tpLeft || P == tpRight; }
+bool IsSide(TTabPosition P) {
+    return P == tpLeft || P == tpRight;
+}
 } // namespace
 
 TFont* TAdvOfficePager::TabFont(Integer Index) {
@@ -53,25 +55,34 @@ TCanvas* TAdvOfficePager::MeasureCanvas(Integer Index) {
 TRect TAdvOfficePager::GetPageRect() {
     const Integer W = GetWidth(), Ht = GetHeight(), H = FTabSettings->GetHeight(), M = FPageMargin;
     switch (FTabPosition) {
-    case tpBottom: return TRect{M, M + 1, W - M, Ht - H};
-    case tpLeft: return TRect{H, M + 1, W - M, Ht - M - 1};
-    case tpRight: return TRect{M, M + 1, W - H, Ht - M - 1};
-    default: return TRect{M, H, W - M, Ht - M - 1};
+    case tpBottom:
+        return TRect{M, M + 1, W - M, Ht - H};
+    case tpLeft:
+        return TRect{H, M + 1, W - M, Ht - M - 1};
+    case tpRight:
+        return TRect{M, M + 1, W - H, Ht - M - 1};
+    default:
+        return TRect{M, H, W - M, Ht - M - 1};
     }
 }
 
 void TAdvOfficePager::PlacePages() {
     TRect R = GetPageRect();
-    for (TAdvOfficePage* Page : FAdvPages) Page->SetBoundsRect(R);
+    for (TAdvOfficePage* Page : FAdvPages)
+        Page->SetBoundsRect(R);
 }
 
 TRect TAdvOfficePager::GetTabRowRect() {
     const Integer W = GetWidth(), Ht = GetHeight(), H = FTabSettings->GetHeight();
     switch (FTabPosition) {
-    case tpBottom: return TRect{0, Ht - H, W, Ht};
-    case tpLeft: return TRect{0, 0, H, Ht};
-    case tpRight: return TRect{W - H, 0, W, Ht};
-    default: return TRect{0, 0, W, H};
+    case tpBottom:
+        return TRect{0, Ht - H, W, Ht};
+    case tpLeft:
+        return TRect{0, 0, H, Ht};
+    case tpRight:
+        return TRect{W - H, 0, W, Ht};
+    default:
+        return TRect{0, 0, W, H};
     }
 }
 
@@ -80,10 +91,14 @@ TRect TAdvOfficePager::GetTabStripRect() {
     const Integer Start = FTabSettings->GetStartMargin() + FPageMargin;
     const TRect B = GetButtonsRect();
     switch (FTabPosition) {
-    case tpBottom: return TRect{Start, Ht - H - StripInset, B.Left, Ht - StripInset};
-    case tpLeft: return TRect{StripInset, Start, StripInset + H, B.Top};
-    case tpRight: return TRect{W - H - StripInset, Start, W - StripInset, B.Top};
-    default: return TRect{Start, StripInset, B.Left, StripInset + H};
+    case tpBottom:
+        return TRect{Start, Ht - H - StripInset, B.Left, Ht - StripInset};
+    case tpLeft:
+        return TRect{StripInset, Start, StripInset + H, B.Top};
+    case tpRight:
+        return TRect{W - H - StripInset, Start, W - StripInset, B.Top};
+    default:
+        return TRect{Start, StripInset, B.Left, StripInset + H};
     }
 }
 
@@ -99,10 +114,14 @@ TRect TAdvOfficePager::GetButtonsRect() {
     if (S->GetClosedListButton() && FClosedPageList->GetCount() > 0) Start -= 21;
     const Integer End = E - 3;
     switch (FTabPosition) {
-    case tpBottom: return TRect{Start, Ht - H - StripInset, End, Ht - H - StripInset + ButtonAreaThickness};
-    case tpLeft: return TRect{StripInset + H - ButtonAreaThickness, Start, StripInset + H, End};
-    case tpRight: return TRect{W - H - StripInset, Start, W - H - StripInset + ButtonAreaThickness, End};
-    default: return TRect{Start, StripInset + H - ButtonAreaThickness, End, StripInset + H};
+    case tpBottom:
+        return TRect{Start, Ht - H - StripInset, End, Ht - H - StripInset + ButtonAreaThickness};
+    case tpLeft:
+        return TRect{StripInset + H - ButtonAreaThickness, Start, StripInset + H, End};
+    case tpRight:
+        return TRect{W - H - StripInset, Start, W - H - StripInset + ButtonAreaThickness, End};
+    default:
+        return TRect{Start, StripInset + H - ButtonAreaThickness, End, StripInset + H};
     }
 }
 
@@ -135,15 +154,16 @@ Integer TAdvOfficePager::EndRampExtra() {
 }
 
 Integer TAdvOfficePager::VisibleTabCount() {
-    return static_cast<Integer>(
-        std::count_if(FAdvPages.begin(), FAdvPages.end(), [](TAdvOfficePage* P) { return P->GetTabVisible(); }));
+    return static_cast<Integer>(std::count_if(FAdvPages.begin(), FAdvPages.end(),
+                                              [](TAdvOfficePage* P) { return P->GetTabVisible(); }));
 }
 
 TPoint TAdvOfficePager::GetTabImageSize(Integer Index) {
     TAdvOfficePage* Page = GetPage(Index);
     if (!Page) return {};
-    TGDIPPicture* Pic = (Page->GetEnabled() || Page->GetDisabledPicture()->GetEmpty()) ? Page->GetPicture()
-                                                                                        : Page->GetDisabledPicture();
+    TGDIPPicture* Pic = (Page->GetEnabled() || Page->GetDisabledPicture()->GetEmpty())
+                            ? Page->GetPicture()
+                            : Page->GetDisabledPicture();
     if (!Pic->GetEmpty()) return TPoint{Pic->GetWidth(), Pic->GetHeight()};
     if ((FImages || FDisabledImages) && Page->GetImageIndex() >= 0) {
         TCustomImageList* List = (!Page->GetEnabled() && FDisabledImages) ? FDisabledImages : FImages;
@@ -163,7 +183,8 @@ TSize TAdvOfficePager::GetTabTextSize(Integer Index) {
               DT_CALCRECT | DT_SINGLELINE);
     TSize S{R.Right - R.Left, R.Bottom - R.Top};
     if (FAntiAlias == aaNone || FAntiAlias == aaClearType)
-        S.cx += Ansi ? static_cast<Integer>(Page->GetCaption().size()) / 3 : static_cast<Integer>(Text.size());
+        S.cx +=
+            Ansi ? static_cast<Integer>(Page->GetCaption().size()) / 3 : static_cast<Integer>(Text.size());
     return S;
 }
 
@@ -187,21 +208,22 @@ void TAdvOfficePager::CalcTabRect(Integer Start, Integer Index, TRect& R, bool U
         if (!Side) {
             if (FShortenedStrip) A.Right = GetTabRowRect().Right - FTabSettings->GetEndMargin() - M - 3;
             TRect Box{};
-            DrawTabCaption(C, taLeftJustify, TRect{0, 0, 1000, 100}, Page->GetCaption(), Page->GetWideCaption(),
-                           TabFont(I), Page->GetEnabled(), false, FAntiAlias, tpTop, false,
-                           FTabSettings->GetWordWrap(), Box);
-            Length = StartRampExtra() + FTabSettings->GetLeftMargin() + Box.Right + FTabSettings->GetRightMargin() +
-                     EndRampExtra() + 3;
+            DrawTabCaption(C, taLeftJustify, TRect{0, 0, 1000, 100}, Page->GetCaption(),
+                           Page->GetWideCaption(), TabFont(I), Page->GetEnabled(), false, FAntiAlias, tpTop,
+                           false, FTabSettings->GetWordWrap(), Box);
+            Length = StartRampExtra() + FTabSettings->GetLeftMargin() + Box.Right +
+                     FTabSettings->GetRightMargin() + EndRampExtra() + 3;
             if ((IP == ipLeft || IP == ipRight) && Img.X > 0) Length += Img.X + 2;
         } else {
             if (FShortenedStrip) A.Bottom = GetTabRowRect().Bottom - FTabSettings->GetEndMargin() - M - 3;
             TRect Box{0, 0, 1000, 100};
             const bool Ansi = !Page->GetCaption().empty();
             WideString Text = Ansi ? AnsiToWide(Page->GetCaption()) : Page->GetWideCaption();
-            DrawTextW(C->GetHandle(), reinterpret_cast<LPCWSTR>(Text.c_str()), static_cast<int>(Text.size()), &Box,
-                      DT_CALCRECT | DT_SINGLELINE);
+            DrawTextW(C->GetHandle(), reinterpret_cast<LPCWSTR>(Text.c_str()), static_cast<int>(Text.size()),
+                      &Box, DT_CALCRECT | DT_SINGLELINE);
             Integer Across = Box.Bottom - Box.Top;
-            Length = FTabSettings->GetLeftMargin() + (Box.Right - Box.Left) + 5 + FTabSettings->GetRightMargin();
+            Length =
+                FTabSettings->GetLeftMargin() + (Box.Right - Box.Left) + 5 + FTabSettings->GetRightMargin();
             if (IP == ipTop || IP == ipBottom) Across += Img.Y + 2;
             if (IP == ipLeft || IP == ipRight) {
                 Across = std::max<Integer>(Across, Img.Y);
@@ -222,7 +244,8 @@ void TAdvOfficePager::CalcTabRect(Integer Start, Integer Index, TRect& R, bool U
         }
         const Integer Far = Side ? A.Bottom : A.Right;
         if (P + Length > Far - M &&
-            (!UseScroll || (FTabScroller->GetVisible() && I == Index && FTabScroller->GetPosition() != Index)) &&
+            (!UseScroll ||
+             (FTabScroller->GetVisible() && I == Index && FTabScroller->GetPosition() != Index)) &&
             (I >= Fixed || Start != 0))
             return;
         const bool FixedShown = Fixed > 0 && I < Fixed && Start == 0;
@@ -363,7 +386,8 @@ bool TAdvOfficePager::PtInCheckBox(Integer Index, Integer X, Integer Y) {
     return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
 }
 
-void TAdvOfficePager::CalcFixedTabContent(Integer Index, TRect& CloseRect, TRect& ImageRect, TRect& TextRect) {
+void TAdvOfficePager::CalcFixedTabContent(Integer Index, TRect& CloseRect, TRect& ImageRect,
+                                          TRect& TextRect) {
     CloseRect = ImageRect = TextRect = NoRect;
     if (FTabSettings->GetWidth() < 1 || FTabSettings->GetHeight() < 1) return;
     TRect T = GetTabRect(Index);

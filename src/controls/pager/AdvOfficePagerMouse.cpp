@@ -11,7 +11,9 @@
 using namespace AdvOfficePagerTypes;
 
 namespace {
-bool Inside(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+bool Inside(const TRect& R, Integer X, Integer Y) {
+    return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+}
 constexpr Cardinal FadeInterval = 50;
 constexpr Cardinal PulseInterval = 70;
 } // namespace
@@ -124,10 +126,18 @@ void TAdvOfficePager::CMMouseLeave(TMessage& M) {
     P = ScreenToClient(P);
     TRect Strip = GetTabStripRect();
     switch (FTabPosition) {
-    case tpTop: Strip.Bottom -= 4; break;
-    case tpBottom: Strip.Top += 4; break;
-    case tpLeft: Strip.Right -= 4; break;
-    case tpRight: Strip.Left += 4; break;
+    case tpTop:
+        Strip.Bottom -= 4;
+        break;
+    case tpBottom:
+        Strip.Top += 4;
+        break;
+    case tpLeft:
+        Strip.Right -= 4;
+        break;
+    case tpRight:
+        Strip.Left += 4;
+        break;
     }
     if (Inside(Strip, P.X, P.Y)) return;
     if (FHotPageIndex >= 0 && FHotPageIndex == FActivePageIndex) {
@@ -292,7 +302,8 @@ void TAdvOfficePager::DragDrop(TObject* Source, int X, int Y) {
 
 void TAdvOfficePager::WMLButtonDblClk(TMessage& M) {
     TCustomControl::WMLButtonDblClk(M);
-    const Integer X = static_cast<SmallInt>(M.LParam & 0xFFFF), Y = static_cast<SmallInt>((M.LParam >> 16) & 0xFFFF);
+    const Integer X = static_cast<SmallInt>(M.LParam & 0xFFFF),
+                  Y = static_cast<SmallInt>((M.LParam >> 16) & 0xFFFF);
     if (TWinControl* Docked = DockClientAtPos(X, Y)) Docked->ManualDock(nullptr, nullptr, alNone);
     if (!Inside(GetTabRowRect(), X, Y)) return;
     const Integer I = TabAtPos(X, Y);

@@ -70,8 +70,8 @@ void TAdvOfficePager::DrawTabs(TCanvas* C) {
     if (!FTransparent) {
         TRect R = GetClientRect();
         if (Bg->GetColor() != clNone && Bg->GetColorTo() != clNone) {
-            AdvOfficePager::DrawGradient(C, Bg->GetColor(), Bg->GetColorTo(), Bg->GetDirection() == gdHorizontal, R,
-                         Bg->GetSteps());
+            AdvOfficePager::DrawGradient(C, Bg->GetColor(), Bg->GetColorTo(),
+                                         Bg->GetDirection() == gdHorizontal, R, Bg->GetSteps());
         } else if (Bg->GetColor() != clNone) {
             C->GetBrush()->SetStyle(bsSolid);
             C->GetBrush()->SetColor(Bg->GetColor());
@@ -86,7 +86,8 @@ void TAdvOfficePager::DrawTabs(TCanvas* C) {
         FButtonsBkg->GetCanvas()->SetCopyMode(SRCCOPY);
         FButtonsBkg->GetCanvas()->CopyRect(TRect{0, 0, B.Right - B.Left, B.Bottom - B.Top}, C, B);
     }
-    for (Integer I = 0; I < GetPageCount(); ++I) DrawTab(C, I);
+    for (Integer I = 0; I < GetPageCount(); ++I)
+        DrawTab(C, I);
 }
 
 namespace {
@@ -128,8 +129,8 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer Index) {
     const TRect TR = GetTabRect(Index);
     if (TR.Left == -1) return;
     TAdvOfficePage* Page = FAdvPages[Index];
-    TTabAppearance* A = Page->GetUseTabAppearance() ? Page->GetTabAppearance()
-                                                    : FCurrentStyler->GetTabAppearance();
+    TTabAppearance* A =
+        Page->GetUseTabAppearance() ? Page->GetTabAppearance() : FCurrentStyler->GetTabAppearance();
     TGradientBackground* Bg = FCurrentStyler->GetTabAppearance()->GetBackGround();
     const bool IsSelected = Index == FActivePageIndex;
     const bool IsHot = Index == FHotPageIndex;
@@ -234,12 +235,16 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer Index) {
         }
         TColor C0 = Face.Color, C1 = Face.Color, C2 = Face.Color, C3 = Face.Color;
         switch (FTabPosition) {
-        case tpTop: C0 = C->GetPixel(L, T), C1 = C->GetPixel(R - 1, T); break;
+        case tpTop:
+            C0 = C->GetPixel(L, T), C1 = C->GetPixel(R - 1, T);
+            break;
         case tpBottom:
             C0 = C->GetPixel(L, B - 2), C1 = C->GetPixel(R - 1, B - 1);
             C2 = C->GetPixel(L, T), C3 = C->GetPixel(R - 1, T);
             break;
-        case tpLeft: C0 = C->GetPixel(L, T), C1 = C->GetPixel(L, B - 1); break;
+        case tpLeft:
+            C0 = C->GetPixel(L, T), C1 = C->GetPixel(L, B - 1);
+            break;
         case tpRight:
             C0 = C->GetPixel(R, T), C1 = C->GetPixel(R, B - 1);
             C2 = C->GetPixel(R - 1, T), C3 = C->GetPixel(R - 1, B - 1);
@@ -249,21 +254,30 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer Index) {
         TTabProgress* Progress = Page->GetProgress();
         auto DrawBody = [&](TCanvas* Target, const TRect& Box) {
             if (Plain) {
-                DrawGlassTab(Target, Box, Face.Color, Face.ColorTo, Face.ColorMirror, Face.ColorMirrorTo, Border,
-                             Gradient, GradientMirror, "", A->GetFont(), FTabSettings->GetImagePosition(),
-                             GetEnabled(), false, FAntiAlias, true, Rotated, Progress, Position);
+                DrawGlassTab(Target, Box, Face.Color, Face.ColorTo, Face.ColorMirror, Face.ColorMirrorTo,
+                             Border, Gradient, GradientMirror, "", A->GetFont(),
+                             FTabSettings->GetImagePosition(), GetEnabled(), false, FAntiAlias, true, Rotated,
+                             Progress, Position);
                 return;
             }
             TRect S = Box;
             switch (FTabPosition) {
-            case tpTop: S.Bottom -= 3; break;
-            case tpBottom: S.Top += 2; break;
-            case tpLeft: S.Right -= 3; break;
-            case tpRight: S.Left += 2; break;
+            case tpTop:
+                S.Bottom -= 3;
+                break;
+            case tpBottom:
+                S.Top += 2;
+                break;
+            case tpLeft:
+                S.Right -= 3;
+                break;
+            case tpRight:
+                S.Left += 2;
+                break;
             }
-            DrawShapedTab(Target, S, Face.Color, Face.ColorTo, Face.ColorMirror, Face.ColorMirrorTo, Border, Gradient,
-                          GradientMirror, GetEnabled(), Shape, FTabSettings->GetRounding(), FRotateTabLeftRight,
-                          FTabPosition, Progress);
+            DrawShapedTab(Target, S, Face.Color, Face.ColorTo, Face.ColorMirror, Face.ColorMirrorTo, Border,
+                          Gradient, GradientMirror, GetEnabled(), Shape, FTabSettings->GetRounding(),
+                          FRotateTabLeftRight, FTabPosition, Progress);
         };
         if (IsSelected && FCloseOnTab && FButtonSettings->GetCloseButton()) {
             // Through a bitmap, so that the tab's close button is not painted over twice.
@@ -282,15 +296,22 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer Index) {
             }
             TRect Box = Local;
             if (!Plain) switch (FTabPosition) {
-                case tpTop: Box.Right -= 1; break;
-                case tpBottom: Box.Right -= 1, Box.Bottom -= 1; break;
-                case tpLeft: Box.Bottom -= 1; break;
-                case tpRight: Box.Right -= 1, Box.Bottom -= 2; break;
+                case tpTop:
+                    Box.Right -= 1;
+                    break;
+                case tpBottom:
+                    Box.Right -= 1, Box.Bottom -= 1;
+                    break;
+                case tpLeft:
+                    Box.Bottom -= 1;
+                    break;
+                case tpRight:
+                    Box.Right -= 1, Box.Bottom -= 2;
+                    break;
                 }
             DrawBody(Bmp.GetCanvas(), Box);
             if (UseGlass())
-                DrawGraphicImage(nullptr, C, TPoint{L, T}, &Bmp,
-                                 !Plain || FTabSettings->GetRounding() > 3);
+                DrawGraphicImage(nullptr, C, TPoint{L, T}, &Bmp, !Plain || FTabSettings->GetRounding() > 3);
             else
                 C->Draw(L, T, &Bmp);
         } else {
@@ -323,7 +344,8 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer Index) {
             const TColor Inner = MixColor(clWhite, Face.Color, (Focus || HoverFade) ? 20 : 50);
             const TColor Outer = MixColor(Face.Color, Border, 80);
             const bool DrawInner = !ProgressShown;
-            const bool DrawOuter = Highlight != clNone && !(ProgressShown && FShowNonSelectedTabs && !IsSelected);
+            const bool DrawOuter =
+                Highlight != clNone && !(ProgressShown && FShowNonSelectedTabs && !IsSelected);
             const bool DrawShadow = S != clNone && !UseGlass();
             const TColor S2 = MixColor(S, G, 40);
             switch (FTabPosition) {

@@ -44,9 +44,13 @@ void TCustomAdvOfficePagerStyler::Assign(TPersistent* Source) {
     SetRoundEdges(S->FRoundEdges);
 }
 
-void TCustomAdvOfficePagerStyler::RegisterPager(TComponent* Pager) { FPagers->Add(Pager); }
+void TCustomAdvOfficePagerStyler::RegisterPager(TComponent* Pager) {
+    FPagers->Add(Pager);
+}
 
-void TCustomAdvOfficePagerStyler::UnregisterPager(TComponent* Pager) { FPagers->Remove(Pager); }
+void TCustomAdvOfficePagerStyler::UnregisterPager(TComponent* Pager) {
+    FPagers->Remove(Pager);
+}
 
 void TCustomAdvOfficePagerStyler::NotifyPagers(Integer Kind) {
     if (IsDestroying()) return;
@@ -65,10 +69,18 @@ void TCustomAdvOfficePagerStyler::Notification(TComponent* AComponent, TOperatio
     if (!IsDestroying() && Operation == opRemove) FPagers->Remove(AComponent);
 }
 
-void TCustomAdvOfficePagerStyler::TabAppearanceChanged(TObject*) { NotifyPagers(pscTabs); }
-void TCustomAdvOfficePagerStyler::TabFontChanged(TObject*) { NotifyPagers(pscFont); }
-void TCustomAdvOfficePagerStyler::PageAppearanceChanged(TObject*) { NotifyPagers(pscPage); }
-void TCustomAdvOfficePagerStyler::GlowButtonAppearanceChanged(TObject*) { NotifyPagers(pscGlowButtons); }
+void TCustomAdvOfficePagerStyler::TabAppearanceChanged(TObject*) {
+    NotifyPagers(pscTabs);
+}
+void TCustomAdvOfficePagerStyler::TabFontChanged(TObject*) {
+    NotifyPagers(pscFont);
+}
+void TCustomAdvOfficePagerStyler::PageAppearanceChanged(TObject*) {
+    NotifyPagers(pscPage);
+}
+void TCustomAdvOfficePagerStyler::GlowButtonAppearanceChanged(TObject*) {
+    NotifyPagers(pscGlowButtons);
+}
 
 // --- TNotifierWindow
 
@@ -112,7 +124,9 @@ void TAdvOfficePagerOfficeStyler::SetComponentStyle(Byte AStyle) {
     if (AStyle <= psOffice2010Black) SetStyle(static_cast<TOfficePagerStyle>(AStyle));
 }
 
-void TAdvOfficePagerOfficeStyler::SetTabAppearance(TTabAppearance* Value) { GetTabAppearance()->Assign(Value); }
+void TAdvOfficePagerOfficeStyler::SetTabAppearance(TTabAppearance* Value) {
+    GetTabAppearance()->Assign(Value);
+}
 void TAdvOfficePagerOfficeStyler::SetPageAppearance(TVistaBackground* Value) {
     GetPageAppearance()->Assign(Value);
 }
@@ -136,12 +150,22 @@ void TAdvOfficePagerOfficeStyler::Loaded() {
 void TAdvOfficePagerOfficeStyler::ThemeChanged(TObject*) {
     if (!FAutoThemeAdapt) return;
     switch (CurrentXPTheme()) {
-    case 1: SetStyle(psOffice2003Blue); break;
-    case 2: SetStyle(psOffice2003Olive); break;
-    case 3: SetStyle(psOffice2003Silver); break;
-    default: SetStyle(psWindowsXP); break;
+    case 1:
+        SetStyle(psOffice2003Blue);
+        break;
+    case 2:
+        SetStyle(psOffice2003Olive);
+        break;
+    case 3:
+        SetStyle(psOffice2003Silver);
+        break;
+    default:
+        SetStyle(psWindowsXP);
+        break;
     }
 }
 
 // This platform's windows carry no visual-styles colour schemes.
-Integer CurrentXPTheme() { return 0; }
+Integer CurrentXPTheme() {
+    return 0;
+}

@@ -40,6 +40,7 @@ const TGlowRow GlowDefault = {0xE0B99B, 0x99CEDB, 0x45667B, 0x45667B, 0xEEDBC8, 
                               0xF7E1D0, 0xEBFDFF, 0xACECFF, 0x59DAFF, 0xA4E9FF, 0x76AFF1, 0x4190F3,
                               0x0E72F1, 0x4C9FFD, 0xB5DBFB, 0x78C7FE, 0x9FEBFD, 0x56B4FE};
 
+// clang-format off
 const TStyleRow Office2003Blue = {
     0xE4AE88, 0xFADAC4, false,                                     // background
     clNone, clHighlight, 0x000000, 0x60CCF9,                        // borders
@@ -65,6 +66,7 @@ const TStyleRow Office2007Luna = {
     true, 0xFFFABF, 0xFDF4ED, 0x63CCF8, 0xBDFFFF, 0xFFFBD0,
     0xE3B28D, 0xFAF1E9, 0xEDD8C7, 0xEDD8C7, 0xFFF2E7,
     true, GlowDefault, true, 50};
+// clang-format on
 
 // The colours that tell one style from another.
 struct TCharacteristic {
@@ -91,12 +93,12 @@ const TCharacteristic Characteristics[] = {
      0xD9E9EC, 0xFFFFFF, 0x000000, true},
     {psOffice2007Silver, 0xDDD4D0, clNone, 0xF8F8F4, 0xEFE7E2, 0xEFE7E2, 0xEFE7E2, 0xCEE1E9, 0x5C534C,
      0xF9F5F3, 0xE7DCD5, 0xFBFAF0, 0xBEBEBE, true},
-    {psWindowsVista, 0xFFFDF9, 0xFFFAF0, 0xFEF9F0, 0xFDF0D7, 0xFDF0D7, 0xFEF9F0, 0xFFFDF9, 0x000000,
-     0xFFFDF9, 0xFDF0D7, 0xFEF9F0, 0xFCF2DA, false},
+    {psWindowsVista, 0xFFFDF9, 0xFFFAF0, 0xFEF9F0, 0xFDF0D7, 0xFDF0D7, 0xFEF9F0, 0xFFFDF9, 0x000000, 0xFFFDF9,
+     0xFDF0D7, 0xFEF9F0, 0xFCF2DA, false},
     {psWindows7, 0xFCEBDC, 0xFCDBC1, 0xFCEBDC, 0xFCDBC1, 0xFCDBC1, 0xFCEBDC, 0xFDFBFA, 0x000000, 0xFCEBDC,
      0xFCDBC1, 0xFCEBDC, 0xCEA27D, false},
-    {psTerminal, clBtnFace, clBtnFace, clHighlight, clHighlight, clHighlight, clHighlight, 0xC0C0C0,
-     0x000000, clBtnFace, clBtnFace, clBtnFace, 0x808080, false},
+    {psTerminal, clBtnFace, clBtnFace, clHighlight, clHighlight, clHighlight, clHighlight, 0xC0C0C0, 0x000000,
+     clBtnFace, clBtnFace, clBtnFace, 0x808080, false},
     {psOffice2010Blue, 0xF0DAC7, 0xFDF6EF, 0xF0DAC7, 0xF0DAC7, 0xF0DAC7, 0xF0DAC7, 0xF2EBE4, 0x000000,
      0xFDF6EF, 0xF0DAC7, 0xF0DAC7, 0xC7B29F, false},
     {psOffice2010Silver, 0xEDE5E0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFDFBFA, 0x000000,
@@ -132,11 +134,12 @@ bool StyleRow(TOfficePagerStyle Style, TStyleRow& Row) {
         Row.PageColorMirrorTo = C.PageColorMirrorTo;
         Row.PageBorder = Row.BorderColorSelected = C.PageBorder;
         Row.RoundEdges = C.RoundEdges;
-        Row.GradientHot = (Style == psOffice2007Obsidian || Style == psOffice2007Silver) ? ggRadial : ggVertical;
+        Row.GradientHot =
+            (Style == psOffice2007Obsidian || Style == psOffice2007Silver) ? ggRadial : ggVertical;
         Row.GradientMirrorHot = Style == psOffice2007Obsidian ? ggRadial : ggVertical;
-        Row.SetHighLightColor = !(Style == psWindowsVista || Style == psWindows7 || Style == psTerminal ||
-                                  Style == psOffice2010Blue || Style == psOffice2010Silver ||
-                                  Style == psOffice2010Black);
+        Row.SetHighLightColor =
+            !(Style == psWindowsVista || Style == psWindows7 || Style == psTerminal ||
+              Style == psOffice2010Blue || Style == psOffice2010Silver || Style == psOffice2010Black);
         Row.SetBorderColorChecked = !(Is2003Family(Style) || Style == psTerminal);
         Row.BlendFactor = Style == psOffice2003Classic ? 80 : 50;
         return true;

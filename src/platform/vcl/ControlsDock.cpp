@@ -7,14 +7,16 @@ bool TWinControl::ManualDock(TWinControl* NewDockSite, TControl*, TAlign) {
     // nothing leaves it.
     TWinControl* Old = NewDockSite == FHostDockSite ? nullptr : FHostDockSite;
     if (Old) {
-        if (Old->Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(NewDockSite), reinterpret_cast<LPARAM>(this)) != 0)
+        if (Old->Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(NewDockSite),
+                         reinterpret_cast<LPARAM>(this)) != 0)
             return false;
         FHostDockSite = nullptr;
     }
     if (NewDockSite) {
         TDockClientInfo Info;
         Info.Control = this;
-        TPoint Origin = FParent ? FParent->ClientToScreen(TPoint{GetLeft(), GetTop()}) : TPoint{GetLeft(), GetTop()};
+        TPoint Origin =
+            FParent ? FParent->ClientToScreen(TPoint{GetLeft(), GetTop()}) : TPoint{GetLeft(), GetTop()};
         Info.DockRect = TRect{Origin.X, Origin.Y, Origin.X + GetWidth(), Origin.Y + GetHeight()};
         Info.MousePos = Origin;
         NewDockSite->Perform(CM_DOCKCLIENT, 0, reinterpret_cast<LPARAM>(&Info));

@@ -27,8 +27,10 @@ TEST_F(PagerButtonsTest, SettingsDefaults) {
         TGDIPPicture* Picture;
         Integer W, H;
     };
-    const TCase Cases[] = {{S.GetCloseButtonPicture(), 9, 9},      {S.GetScrollButtonNextPicture(), 9, 9},
-                           {S.GetScrollButtonFirstPicture(), 16, 9}, {S.GetScrollButtonDownLastPicture(), 9, 16},
+    const TCase Cases[] = {{S.GetCloseButtonPicture(), 9, 9},
+                           {S.GetScrollButtonNextPicture(), 9, 9},
+                           {S.GetScrollButtonFirstPicture(), 16, 9},
+                           {S.GetScrollButtonDownLastPicture(), 9, 16},
                            {S.GetScrollButtonUpFirstPicture(), 9, 16}};
     for (const TCase& C : Cases) {
         EXPECT_EQ(C.Picture->GetWidth(), C.W);
@@ -140,14 +142,16 @@ TEST_F(PagerButtonsTest, ThePageListMenuListsVisibleTabs) {
     EXPECT_TRUE(Menu->GetItems()->GetItem(1)->GetChecked());
     EXPECT_FALSE(Menu->GetItems()->GetItem(0)->GetChecked());
     EXPECT_EQ(Menu->GetItems()->GetItem(2)->GetTag(), 3);
-    EXPECT_EQ(At, P->ClientToScreen(TPoint{P->GetPageListButtonRect().Left, P->GetPageListButtonRect().Bottom}));
+    EXPECT_EQ(At,
+              P->ClientToScreen(TPoint{P->GetPageListButtonRect().Left, P->GetPageListButtonRect().Bottom}));
     P->PageListItemClick(Menu->GetItems()->GetItem(2));
     EXPECT_EQ(P->GetActivePageIndex(), 3);
 }
 
 TEST_F(PagerButtonsTest, ScrollClicksFireTheirEvents) {
     std::vector<std::string> Captions;
-    for (Integer I = 0; I < 20; ++I) Captions.push_back("Long caption number " + std::to_string(I));
+    for (Integer I = 0; I < 20; ++I)
+        Captions.push_back("Long caption number " + std::to_string(I));
     TAdvOfficePager* P = MakePager(20, Captions);
     std::vector<std::string> Events;
     P->OnNextClick = TNotifyEvent([&](TObject* S) {

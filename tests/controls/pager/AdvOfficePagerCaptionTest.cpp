@@ -65,10 +65,12 @@ TEST_F(PagerCaptionTest, TrimmingFitsTheTextToTheLength) {
     for (const TCase& Case : Cases) {
         // For side tabs the length is the rectangle's height (here 10).
         TRect R = Case.Position == tpLeft ? TRect{0, 0, Case.Length, 10} : TRect{0, 0, Case.Length, 30};
-        Case.Check(TrimTextToFit(Text, R, false, Case.NoTrim, Case.Position, Case.Ellipsis, nullptr, C(), nullptr));
+        Case.Check(
+            TrimTextToFit(Text, R, false, Case.NoTrim, Case.Position, Case.Ellipsis, nullptr, C(), nullptr));
     }
-    EXPECT_EQ(TrimWideTextToFit(u"Audio", TRect{0, 0, 500, 20}, false, false, tpTop, true, nullptr, C(), nullptr),
-              u"Audio");
+    EXPECT_EQ(
+        TrimWideTextToFit(u"Audio", TRect{0, 0, 500, 20}, false, false, tpTop, true, nullptr, C(), nullptr),
+        u"Audio");
 }
 
 TEST_F(PagerCaptionTest, WithoutAntiAliasTheCanvasFontMeasures) {
@@ -76,23 +78,24 @@ TEST_F(PagerCaptionTest, WithoutAntiAliasTheCanvasFontMeasures) {
     Big.SetName("Tahoma");
     Big.SetSize(30);
     TRect Box{};
-    DrawTabCaption(C(), taLeftJustify, TRect{0, 0, 1000, 100}, "Expert", u"", &Big, false, false, aaNone, tpTop, false,
-                   false, Box);
+    DrawTabCaption(C(), taLeftJustify, TRect{0, 0, 1000, 100}, "Expert", u"", &Big, false, false, aaNone,
+                   tpTop, false, false, Box);
     EXPECT_EQ(Box.Right - Box.Left, C()->TextWidth("Expert"));
     EXPECT_EQ(Box.Bottom - Box.Top, C()->TextHeight("Expert"));
     // Nothing drawn without Draw.
-    for (Integer X = 0; X < 200; ++X) ASSERT_EQ(C()->GetPixel(X, 20) & 0xFFFFFF, TColor(0xFFFFFF));
+    for (Integer X = 0; X < 200; ++X)
+        ASSERT_EQ(C()->GetPixel(X, 20) & 0xFFFFFF, TColor(0xFFFFFF));
     TRect Untouched{1, 2, 3, 4};
-    DrawTabCaption(C(), taLeftJustify, TRect{0, 0, 100, 20}, "", u"", &Big, true, true, aaNone, tpTop, false, false,
-                   Untouched);
+    DrawTabCaption(C(), taLeftJustify, TRect{0, 0, 100, 20}, "", u"", &Big, true, true, aaNone, tpTop, false,
+                   false, Untouched);
     EXPECT_EQ(Untouched, (TRect{1, 2, 3, 4})) << "no caption: nothing happens";
 }
 
 TEST_F(PagerCaptionTest, DrawingPutsTheTextThreePixelsIn) {
     C()->GetFont()->SetColor(0x000000);
     TRect Box{};
-    DrawTabCaption(C(), taLeftJustify, TRect{10, 0, 190, 40}, "Wide", u"", nullptr, true, true, aaNone, tpTop, false,
-                   false, Box);
+    DrawTabCaption(C(), taLeftJustify, TRect{10, 0, 190, 40}, "Wide", u"", nullptr, true, true, aaNone, tpTop,
+                   false, false, Box);
     Integer First = -1;
     for (Integer X = 0; X < 200 && First < 0; ++X)
         for (Integer Y = 0; Y < 40; ++Y)

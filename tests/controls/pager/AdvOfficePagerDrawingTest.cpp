@@ -42,13 +42,12 @@ TEST_F(PagerDrawingTest, MixColorRoundsHalvesToEven) {
         {0x000003, 0x000000, 50, 0x000002}, // 1.5 -> 2
         {0x000001, 0x000000, 50, 0x000000}, // 0.5 -> 0
         {clBtnFace, Red, 100, clBtnFace},   // unchanged, even a system colour
-        {Red, clBtnFace, 0, clBtnFace},
-        {Red, Blue, 120, Red},
-        {Red, Blue, -5, Blue},
+        {Red, clBtnFace, 0, clBtnFace},     {Red, Blue, 120, Red}, {Red, Blue, -5, Blue},
         {0x0000C8, 0x000064, 20, 0x000078}, // 0.2 * 200 + 0.8 * 100
     };
     for (const TCase& C : Cases)
-        EXPECT_EQ(MixColor(C.C1, C.C2, C.Percent), C.Expected) << std::hex << C.C1 << " " << C.C2 << " " << C.Percent;
+        EXPECT_EQ(MixColor(C.C1, C.C2, C.Percent), C.Expected)
+            << std::hex << C.C1 << " " << C.C2 << " " << C.Percent;
 }
 
 TEST_F(PagerDrawingTest, GradientBands) {
@@ -67,7 +66,8 @@ TEST_F(PagerDrawingTest, GradientBands) {
     };
     for (const TCase& C : Cases) {
         auto B = Surface(20, 20);
-        AdvOfficePager::DrawGradient(B->GetCanvas(), C.From, C.To, C.Horizontal, TRect{0, 0, 20, 20}, C.Steps);
+        AdvOfficePager::DrawGradient(B->GetCanvas(), C.From, C.To, C.Horizontal, TRect{0, 0, 20, 20},
+                                     C.Steps);
         EXPECT_EQ(At(B.get(), 0, 0), C.First) << C.Name;
         EXPECT_EQ(At(B.get(), 19, 19), C.Last) << C.Name;
     }
@@ -98,8 +98,8 @@ TEST_F(PagerDrawingTest, TheHalvesFollowTheTabPosition) {
     for (const TCase& C : Cases) {
         auto B = Surface(40, 40);
         TGPGraphics G(B->GetCanvas()->GetHandle());
-        DrawTwoHalves(&G, TRect{0, 0, 40, 40}, Red, Red, Blue, Blue, clNone, ggVertical, ggVertical, C.F, true,
-                      true);
+        DrawTwoHalves(&G, TRect{0, 0, 40, 40}, Red, Red, Blue, Blue, clNone, ggVertical, ggVertical, C.F,
+                      true, true);
         EXPECT_EQ(At(B.get(), C.Outer.X, C.Outer.Y), Red) << C.F;
         EXPECT_EQ(At(B.get(), C.Inner.X, C.Inner.Y), Blue) << C.F;
     }
@@ -108,8 +108,8 @@ TEST_F(PagerDrawingTest, TheHalvesFollowTheTabPosition) {
 TEST_F(PagerDrawingTest, RoundingZeroGivesAPlainRectangle) {
     for (Integer Rounding : {0, 8}) {
         auto B = Surface(40, 30);
-        DrawShapedTab(B->GetCanvas(), TRect{0, 0, 40, 30}, Red, Red, Red, Red, clNone, ggVertical, ggVertical, true,
-                      tsRectangle, Rounding, true, tpTop, nullptr);
+        DrawShapedTab(B->GetCanvas(), TRect{0, 0, 40, 30}, Red, Red, Red, Red, clNone, ggVertical, ggVertical,
+                      true, tsRectangle, Rounding, true, tpTop, nullptr);
         // Integer coordinates are pixel centres: the outline's own pixels are
         // half covered, the ones inside fully.
         if (Rounding == 0) {
@@ -125,8 +125,8 @@ TEST_F(PagerDrawingTest, RoundingZeroGivesAPlainRectangle) {
 TEST_F(PagerDrawingTest, ABorderOfNoneDrawsNoOutline) {
     for (TColor Border : {clNone, TColor(0x000000)}) {
         auto B = Surface(40, 30);
-        DrawGlassTab(B->GetCanvas(), TRect{0, 0, 40, 30}, Red, Red, Red, Red, Border, ggVertical, ggVertical, "",
-                     nullptr, ipLeft, true, false, aaNone, false, true, nullptr, tpTop);
+        DrawGlassTab(B->GetCanvas(), TRect{0, 0, 40, 30}, Red, Red, Red, Red, Border, ggVertical, ggVertical,
+                     "", nullptr, ipLeft, true, false, aaNone, false, true, nullptr, tpTop);
         if (Border == clNone)
             EXPECT_EQ(At(B.get(), 0, 2), Red) << "the outer half widens to the full width";
         else

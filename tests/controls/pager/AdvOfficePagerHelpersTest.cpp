@@ -25,7 +25,8 @@ TEST(ArrowWindowTest, OutlinesPerDirection) {
         Integer Direction;
         TPoint First, Fifth;
     };
-    const TCase Cases[] = {{0, {5, 0}, {3, 9}}, {1, {3, 0}, {5, 8}}, {2, {0, 3}, {8, 5}}, {3, {0, 5}, {8, 3}}};
+    const TCase Cases[] = {
+        {0, {5, 0}, {3, 9}}, {1, {3, 0}, {5, 8}}, {2, {0, 3}, {8, 5}}, {3, {0, 5}, {8, 3}}};
     for (const TCase& C : Cases) {
         const TPoint* P = TArrowWindow::Outline(C.Direction);
         EXPECT_EQ(P[0], C.First) << C.Direction;

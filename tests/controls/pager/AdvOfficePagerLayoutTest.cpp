@@ -78,7 +78,8 @@ TEST_F(PagerLayoutTest, AHiddenTabTakesNoSpace) {
     EXPECT_EQ(P->GetTabRect(1), (TRect{-1, -1, -1, -1}));
     EXPECT_EQ(P->GetTabRect(2).Left, Second.Left);
     EXPECT_EQ(P->TabAtPos(Second.Left + 2, 10), 2);
-    for (Integer X = First.Left; X < P->GetWidth(); ++X) ASSERT_NE(P->TabAtPos(X, 10), 1);
+    for (Integer X = First.Left; X < P->GetWidth(); ++X)
+        ASSERT_NE(P->TabAtPos(X, 10), 1);
 }
 
 TEST_F(PagerLayoutTest, EveryTabFits) {
@@ -94,7 +95,8 @@ TEST_F(PagerLayoutTest, EveryTabFits) {
 
 TEST_F(PagerLayoutTest, TooManyTabsScroll) {
     std::vector<std::string> Captions;
-    for (Integer I = 0; I < 20; ++I) Captions.push_back("Long caption number " + std::to_string(I));
+    for (Integer I = 0; I < 20; ++I)
+        Captions.push_back("Long caption number " + std::to_string(I));
     TAdvOfficePager* P = MakePager(20, Captions);
     TPagerTabScroller* S = P->GetScroller();
     ASSERT_TRUE(S->GetVisible());
@@ -128,7 +130,8 @@ TEST_F(PagerLayoutTest, TooManyTabsScroll) {
 
 TEST_F(PagerLayoutTest, FixedTabsStayWhileTheRestScrolls) {
     std::vector<std::string> Captions;
-    for (Integer I = 0; I < 20; ++I) Captions.push_back("Long caption number " + std::to_string(I));
+    for (Integer I = 0; I < 20; ++I)
+        Captions.push_back("Long caption number " + std::to_string(I));
     TAdvOfficePager* P = MakePager(20, Captions);
     P->SetFixedTabs(1);
     P->ScrollNext();
@@ -160,11 +163,8 @@ TEST_F(PagerLayoutTest, ShapesAndRamps) {
         Integer Start, End;
     };
     const TCase Cases[] = {
-        {tsRectangle, 1, true, 0, 0},
-        {tsRectangle, 2, false, 0, 0},
-        {tsLeftRamp, 2, false, 9, 0},
-        {tsRightRamp, 3, false, 0, 11},
-        {tsLeftRightRamp, 1, false, 7, 7},
+        {tsRectangle, 1, true, 0, 0},   {tsRectangle, 2, false, 0, 0},     {tsLeftRamp, 2, false, 9, 0},
+        {tsRightRamp, 3, false, 0, 11}, {tsLeftRightRamp, 1, false, 7, 7},
     };
     for (const TCase& C : Cases) {
         P->GetTabSettings()->SetShape(C.Shape);

@@ -42,8 +42,20 @@ TEST_F(PagerMouseTest, PressingTabs) {
         Integer ActiveAfter, DownAfter;
     };
     const TCase Cases[] = {
-        {"an inactive tab", 2, true, true, {"click 2", "changing 0>2", "hide Page0", "show Page2", "change"}, 2, -1},
-        {"right press", 1, false, true, {"rightclick 1", "changing 0>1", "hide Page0", "show Page1", "change"}, 1, -1},
+        {"an inactive tab",
+         2,
+         true,
+         true,
+         {"click 2", "changing 0>2", "hide Page0", "show Page2", "change"},
+         2,
+         -1},
+        {"right press",
+         1,
+         false,
+         true,
+         {"rightclick 1", "changing 0>1", "hide Page0", "show Page1", "change"},
+         1,
+         -1},
         {"the active tab: a click only", 0, true, true, {"click 0"}, 0, 0},
         {"a disabled tab never switches", 3, true, false, {"click 3"}, 0, 3},
     };
@@ -105,7 +117,8 @@ TEST_F(PagerMouseTest, WithoutGlowNoTimerIsMade) {
     MoveTo(P, 1);
     Press(P, 2);
     EXPECT_EQ(P->GetHotIndex(), 2);
-    for (Integer I = 0; I < 3; ++I) EXPECT_EQ(P->GetPage(I)->GetFadeTimer(), nullptr) << I;
+    for (Integer I = 0; I < 3; ++I)
+        EXPECT_EQ(P->GetPage(I)->GetFadeTimer(), nullptr) << I;
 }
 
 TEST_F(PagerMouseTest, SelectingFadesFromHotToSelected) {
@@ -114,7 +127,8 @@ TEST_F(PagerMouseTest, SelectingFadesFromHotToSelected) {
     TAdvOfficePage* Page = P->GetPage(1);
     ASSERT_NE(Page->GetFadeTimer(), nullptr);
     EXPECT_EQ(Page->GetFadeMode(), 1);
-    for (Integer Tick = 0; Tick < 8 && Page->GetFadeTimer(); ++Tick) Advance(50);
+    for (Integer Tick = 0; Tick < 8 && Page->GetFadeTimer(); ++Tick)
+        Advance(50);
     EXPECT_EQ(Page->GetFadeTimer(), nullptr);
     EXPECT_EQ(Page->GetFadeMode(), 2);
 }
@@ -151,8 +165,9 @@ TEST_F(PagerMouseTest, DraggingTheActiveTabReordersThePages) {
     TAdvOfficePager* P = MakePager(4);
     P->SetTabReorder(true);
     std::vector<std::string> Moves;
-    P->OnTabMoved = TTabMovedEvent(
-        [&](TObject*, Integer From, Integer To) { Moves.push_back(std::to_string(From) + ">" + std::to_string(To)); });
+    P->OnTabMoved = TTabMovedEvent([&](TObject*, Integer From, Integer To) {
+        Moves.push_back(std::to_string(From) + ">" + std::to_string(To));
+    });
     Press(P, 1);
     ASSERT_NE(P->GetReorderIndicator(), nullptr);
     EXPECT_EQ(P->GetReorderIndicator()->GetDirection(), 1);

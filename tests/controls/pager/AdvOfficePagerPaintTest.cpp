@@ -48,7 +48,8 @@ TEST_F(PagerPaintTest, TheSelectedTabIsDrawnAfterEachNeighbour) {
     Pump();
     P->Drawn.clear();
     P->Repaint();
-    EXPECT_EQ(P->Drawn, (std::vector<Integer>{0, 2, 1, 2, 3, 2})) << "tab 1 has no rectangle and draws nothing";
+    EXPECT_EQ(P->Drawn, (std::vector<Integer>{0, 2, 1, 2, 3, 2}))
+        << "tab 1 has no rectangle and draws nothing";
 }
 
 TEST_F(PagerPaintTest, OnDrawTabReplacesTheContentOnly) {
@@ -69,7 +70,8 @@ TEST_F(PagerPaintTest, OnDrawTabReplacesTheContentOnly) {
     TPoint B = Blank(P, 1);
     const COLORREF Got = Pixel(P, B.X, 30), Want = ColorToRGB(A->GetColorMirrorSelected());
     for (Integer Shift : {0, 8, 16})
-        EXPECT_NEAR(Integer((Got >> Shift) & 0xFF), Integer((Want >> Shift) & 0xFF), 6) << "the body is still drawn";
+        EXPECT_NEAR(Integer((Got >> Shift) & 0xFF), Integer((Want >> Shift) & 0xFF), 6)
+            << "the body is still drawn";
 }
 
 TEST_F(PagerPaintTest, OnlySelectedHotOrFadingTabsHaveABody) {
@@ -129,8 +131,10 @@ protected:
         Styler = new TAdvOfficePagerOfficeStyler(Form);
         Styler->SetStyle(psCustom);
         TTabAppearance* A = Styler->GetTabAppearance();
-        for (Integer I = tcColorSelected; I <= tcColorMirrorSelectedTo; ++I) A->SetColorValue(I, 0x0000C0);
-        for (Integer I = tcColorHot; I <= tcColorMirrorHotTo; ++I) A->SetColorValue(I, 0x00C000);
+        for (Integer I = tcColorSelected; I <= tcColorMirrorSelectedTo; ++I)
+            A->SetColorValue(I, 0x0000C0);
+        for (Integer I = tcColorHot; I <= tcColorMirrorHotTo; ++I)
+            A->SetColorValue(I, 0x00C000);
         A->SetBorderColorSelected(0x000000);
         A->SetBorderColorSelectedHot(0x000000);
         A->SetBorderColorDown(clNone);

@@ -37,7 +37,9 @@ TEST_F(StylerTest, ChangesReachThePagerByKind) {
     const std::vector<TCase> Cases = {
         {"the same style", [](auto* S) { S->SetStyle(psOffice2003Blue); }, {}},
         {"a tab colour", [](auto* S) { S->GetTabAppearance()->SetColorHot(0x123456); }, {1}},
-        {"the tab row background", [](auto* S) { S->GetTabAppearance()->GetBackGround()->SetColor(0x10); }, {1}},
+        {"the tab row background",
+         [](auto* S) { S->GetTabAppearance()->GetBackGround()->SetColor(0x10); },
+         {1}},
         {"the unchanged background colour",
          [](auto* S) {
              auto* B = S->GetTabAppearance()->GetBackGround();
@@ -146,8 +148,8 @@ TEST_F(StylerTest, LaterStylesLeaveWhatTheirRowDoesNotSet) {
 }
 
 struct TLoadableStyler : TAdvOfficePagerOfficeStyler {
-    using TAdvOfficePagerOfficeStyler::TAdvOfficePagerOfficeStyler;
     using TAdvOfficePagerOfficeStyler::Loaded;
+    using TAdvOfficePagerOfficeStyler::TAdvOfficePagerOfficeStyler;
 };
 
 TEST_F(StylerTest, AutoThemeAdaptWithoutVisualStylesPicksWindowsXP) {

@@ -83,14 +83,18 @@ TEST_F(AdvOfficePagerTest, RemovingPages) {
     const TCase Cases[] = {
         {"the active page: the next one", 1, 1, {true, true, true, true}, "Page2"},
         {"the active last page: wraps to the first", 3, 3, {true, true, true, true}, "Page0"},
-        {"the active page: the remembered index wins over the next enabled tab", 1, 1, {true, true, false, true},
+        {"the active page: the remembered index wins over the next enabled tab",
+         1,
+         1,
+         {true, true, false, true},
          "Page2"},
         {"a page before the active one", 2, 0, {true, true, true, true}, "Page2"},
         {"a page after the active one", 1, 3, {true, true, true, true}, "Page1"},
     };
     for (const TCase& C : Cases) {
         TAdvOfficePager* P = MakePager(4);
-        for (Integer I = 0; I < 4; ++I) P->GetPage(I)->SetTabEnabled(C.Enabled[I]);
+        for (Integer I = 0; I < 4; ++I)
+            P->GetPage(I)->SetTabEnabled(C.Enabled[I]);
         P->SetActivePage(P->GetPage(C.Active));
         TAdvOfficePage* Removed = P->GetPage(C.Removed);
         P->RemovePage(Removed);
@@ -114,8 +118,9 @@ TEST_F(AdvOfficePagerTest, FreeingAPageTakesItOutOfThePager) {
 TEST_F(AdvOfficePagerTest, MovingAPageKeepsTheActiveOne) {
     TAdvOfficePager* P = MakePager(4);
     std::vector<std::string> Moves;
-    P->OnTabMoved = TTabMovedEvent(
-        [&](TObject*, Integer From, Integer To) { Moves.push_back(std::to_string(From) + ">" + std::to_string(To)); });
+    P->OnTabMoved = TTabMovedEvent([&](TObject*, Integer From, Integer To) {
+        Moves.push_back(std::to_string(From) + ">" + std::to_string(To));
+    });
     P->SetActivePage(P->GetPage(1));
     P->MovePage(1, 3);
     EXPECT_EQ(P->GetPage(3)->GetName(), "Page1");

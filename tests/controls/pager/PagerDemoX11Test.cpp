@@ -78,8 +78,8 @@ protected:
         TRect Frame;
         GetWindowRect(Form->GetHandle(), &Frame);
         Window Child;
-        XTranslateCoordinates(D, GetNativeWindowHandle(Form->GetHandle()), DefaultRootWindow(D), S.X - Frame.Left,
-                              S.Y - Frame.Top, &RX, &RY, &Child);
+        XTranslateCoordinates(D, GetNativeWindowHandle(Form->GetHandle()), DefaultRootWindow(D),
+                              S.X - Frame.Left, S.Y - Frame.Top, &RX, &RY, &Child);
     }
     // Moves the pointer there; Button 0 only moves, 1 clicks, 5 turns the
     // wheel down.
@@ -141,15 +141,18 @@ TEST_F(PagerDemoX11Test, ClicksWheelAndKeysDriveTheSevenPages) {
     // The wheel scrolls the tab row by one tab.
     const Integer Before = P->GetScroller()->GetPosition();
     Pointer(F, Blank(P, 1), 5);
-    ASSERT_TRUE(PumpUntil([&] { return P->GetScroller()->GetPosition() == Before + 1; })) << "the wheel scrolls";
+    ASSERT_TRUE(PumpUntil([&] { return P->GetScroller()->GetPosition() == Before + 1; }))
+        << "the wheel scrolls";
     EXPECT_EQ(P->GetTabRect(0).Left, -1);
-    EXPECT_TRUE(PumpUntil([&] { return Shown(F, Blank(P, 2)) == Face; })) << "the scrolled tab row is painted";
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F, Blank(P, 2)) == Face; }))
+        << "the scrolled tab row is painted";
 
     // The arrow key moves to the next page and keeps it in view.
     P->SetFocus();
     PumpUntil([&] { return P->Focused(); });
     Key(XK_Right);
-    ASSERT_TRUE(PumpUntil([&] { return P->GetActivePageIndex() == 3; })) << "the right arrow selects the next page";
+    ASSERT_TRUE(PumpUntil([&] { return P->GetActivePageIndex() == 3; }))
+        << "the right arrow selects the next page";
     Key(XK_Right);
     Key(XK_Right);
     Key(XK_Right);

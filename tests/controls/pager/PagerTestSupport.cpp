@@ -9,11 +9,21 @@ void TPagerLog::Changing(TObject*, Integer From, Integer To, bool& AllowChange) 
     Lines.push_back("changing " + std::to_string(From) + ">" + std::to_string(To));
     AllowChange = Allow;
 }
-void TPagerLog::Change(TObject*) { Lines.push_back("change"); }
-void TPagerLog::TabClick(TObject*, Integer Index) { Lines.push_back("click " + std::to_string(Index)); }
-void TPagerLog::TabRightClick(TObject*, Integer Index) { Lines.push_back("rightclick " + std::to_string(Index)); }
-void TPagerLog::Enter(TObject*, Integer Index) { Lines.push_back("enter " + std::to_string(Index)); }
-void TPagerLog::Leave(TObject*, Integer Index) { Lines.push_back("leave " + std::to_string(Index)); }
+void TPagerLog::Change(TObject*) {
+    Lines.push_back("change");
+}
+void TPagerLog::TabClick(TObject*, Integer Index) {
+    Lines.push_back("click " + std::to_string(Index));
+}
+void TPagerLog::TabRightClick(TObject*, Integer Index) {
+    Lines.push_back("rightclick " + std::to_string(Index));
+}
+void TPagerLog::Enter(TObject*, Integer Index) {
+    Lines.push_back("enter " + std::to_string(Index));
+}
+void TPagerLog::Leave(TObject*, Integer Index) {
+    Lines.push_back("leave " + std::to_string(Index));
+}
 namespace {
 // The page's name without the prefix a second pager's pages carry.
 std::string PageName(TObject* Sender) {
@@ -21,8 +31,12 @@ std::string PageName(TObject* Sender) {
     return Name.substr(Name.find("Page"));
 }
 } // namespace
-void TPagerLog::Show(TObject* Sender) { Lines.push_back("show " + PageName(Sender)); }
-void TPagerLog::Hide(TObject* Sender) { Lines.push_back("hide " + PageName(Sender)); }
+void TPagerLog::Show(TObject* Sender) {
+    Lines.push_back("show " + PageName(Sender));
+}
+void TPagerLog::Hide(TObject* Sender) {
+    Lines.push_back("hide " + PageName(Sender));
+}
 
 void TPagerLog::Bind(TAdvOfficePager* Pager) {
     Pager->OnChanging = AdvOfficePagerTypes::TTabChangingEvent(this, &TPagerLog::Changing);
@@ -67,7 +81,8 @@ TAdvOfficePager* PagerFixture::MakePager(Integer Count, const std::vector<std::s
     for (Integer I = 0; I < Count; ++I) {
         auto* Page = new TAdvOfficePage(Form);
         Page->SetName(Prefix + "Page" + std::to_string(I));
-        Page->SetCaption(I < static_cast<Integer>(Captions.size()) ? Captions[I] : "Tab " + std::to_string(I));
+        Page->SetCaption(I < static_cast<Integer>(Captions.size()) ? Captions[I]
+                                                                   : "Tab " + std::to_string(I));
         Page->SetAdvOfficePager(Pager);
     }
     if (Count > 0) Pager->SetActivePage(Pager->GetPage(0));
@@ -89,12 +104,14 @@ TAdvOfficePager* PagerFixture::MakeMainPager() {
     Pager->SetAntiAlias(aaNone);
     Pager->SetImages(Images);
     Pager->SetTransparent(true);
-    for (Integer I = 0; I < 7; ++I) Pager->GetPage(I)->SetImageIndex(I);
+    for (Integer I = 0; I < 7; ++I)
+        Pager->GetPage(I)->SetImageIndex(I);
     return Pager;
 }
 
 void PagerFixture::FreePager(TAdvOfficePager* Pager) {
-    while (Pager->GetPageCount() > 0) Pager->GetPage(0)->Free();
+    while (Pager->GetPageCount() > 0)
+        Pager->GetPage(0)->Free();
     Pager->Free();
 }
 
@@ -111,7 +128,9 @@ void PagerFixture::Advance(Cardinal Ms) {
     Pump();
 }
 
-TPoint PagerFixture::Screen(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint{X, Y}); }
+TPoint PagerFixture::Screen(TControl* C, Integer X, Integer Y) {
+    return C->ClientToScreen(TPoint{X, Y});
+}
 
 COLORREF PagerFixture::Pixel(TWinControl* C, Integer X, Integer Y) {
     C->Repaint();

@@ -29,7 +29,8 @@ protected:
     }
     void CMDockNotification(TMessage& M) override {
         auto* N = reinterpret_cast<TMessage*>(M.LParam);
-        std::string What = N->Msg == WM_SETTEXT            ? "text " + std::string(reinterpret_cast<const char*>(N->LParam))
+        std::string What = N->Msg == WM_SETTEXT
+                               ? "text " + std::string(reinterpret_cast<const char*>(N->LParam))
                            : N->Msg == CM_VISIBLECHANGED ? "visible " + std::to_string(N->WParam)
                                                          : "other";
         Log.push_back(reinterpret_cast<TControl*>(M.WParam)->GetName() + " " + What);
@@ -60,8 +61,8 @@ TEST_F(TVclFormTest, AControlDocksIntoASiteAndFloatsAgain) {
     EXPECT_EQ(Client->GetParent(), Site);
     Client->SetCaption("Log");
     Client->SetVisible(false);
-    EXPECT_EQ(Site->Log,
-              (std::vector<std::string>{"dock Client", "dock Client", "Client text Log", "Client visible 0"}));
+    EXPECT_EQ(Site->Log, (std::vector<std::string>{"dock Client", "dock Client", "Client text Log",
+                                                   "Client visible 0"}));
 
     Site->Log.clear();
     Site->Refuse = true;
