@@ -174,3 +174,42 @@ TEST_F(PagerStateColoursTest, APressedSelectedTabTakesTheDownBorder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PagerStateColoursTest, EveryPositionAndShapePaintsTheSelectedFace) {
+    TAdvOfficePager* P = Coloured();
+    P->GetButtonSettings()->SetCloseButton(true);
+    P->SetCloseOnTab(true);
+    P->GetPage(1)->SetShowCheckBox(true);
+    P->GetPage(2)->GetProgress()->SetVisible(true);
+    struct TCase {
+        AdvOfficePagerTypes::TTabPosition Position;
+        TAdvTabShape Shape;
+        Integer Rounding;
+        bool Rotate;
+    };
+    std::vector<TCase> Cases;
+    for (auto Position : {AdvOfficePagerTypes::tpTop, AdvOfficePagerTypes::tpBottom,
+                          AdvOfficePagerTypes::tpLeft, AdvOfficePagerTypes::tpRight})
+        for (TAdvTabShape Shape : {tsRectangle, tsLeftRamp, tsRightRamp, tsLeftRightRamp})
+            for (bool Rotate : {true, false})
+                Cases.push_back({Position, Shape, Shape == tsRectangle ? 1 : 4, Rotate});
+    for (const TCase& C : Cases) {
+        P->SetTabPosition(C.Position);
+        P->SetRotateTabLeftRight(C.Rotate);
+        P->GetTabSettings()->SetShape(C.Shape);
+        P->GetTabSettings()->SetRounding(C.Rounding);
+        Pump();
+        const TRect R = P->GetTabRect(0);
+        ASSERT_NE(R.Left, -1);
+        P->Repaint();
+        Integer Hits = 0;
+        for (Integer Y = R.Top; Y < R.Bottom; Y += 2)
+            for (Integer X = R.Left; X < R.Right; X += 2)
+                if ((TestWindowPixel(P->GetHandle(), X, Y) & 0xFFFFFF) == 0x0000C0) ++Hits;
+        EXPECT_GT(Hits, 20) << C.Position << " " << C.Shape << " " << C.Rotate;
+    }
+}
+
+} // namespace
