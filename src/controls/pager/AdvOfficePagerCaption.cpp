@@ -88,6 +88,20 @@ WideString TrimWideTextToFit(const WideString& Text, const TRect& R, bool UseGdi
     return TrimToFit(Text, R, UseGdiPlus, NoTrim, TabPosition, Ellipsis, Font, Canvas, Graphics);
 }
 
+TTabFont::TTabFont(TFont* Source) {
+    Family = std::make_unique<TGPFontFamily>(AnsiToWide(Source->GetName()));
+    TGPStatus St = Family->GetLastStatus();
+    if (St == TGPStatus::FontFamilyNotFound || St == TGPStatus::FontStyleNotFound)
+        Family = std::make_unique<TGPFontFamily>(u"Arial");
+    Integer Style = FontStyleRegular;
+    if (Source->GetStyle().Contains(fsBold)) Style |= FontStyleBold;
+    if (Source->GetStyle().Contains(fsItalic)) Style |= FontStyleItalic;
+    if (Source->GetStyle().Contains(fsUnderline)) Style |= FontStyleUnderline;
+    Font = std::make_unique<TGPFont>(Family.get(), REAL(Source->GetSize()), Style, UnitPoint);
+}
+
+TTabFont::~TTabFont() = default;
+
 void DrawTabCaption(TCanvas* Canvas, TAlignment Alignment, const TRect& R, const AnsiString& Caption,
                     const WideString& WideCaption, TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias,
                     TTabPosition TabPosition, bool Ellipsis, bool WordWrap, TRect& TextRect) {
@@ -97,15 +111,8 @@ void DrawTabCaption(TCanvas* Canvas, TAlignment Alignment, const TRect& R, const
         TGPRectF Layout = MakeRect(REAL(R.Left), REAL(R.Top), REAL(R.Right - R.Left), REAL(R.Bottom - R.Top));
         if (AntiAlias != aaNone) {
             TGPGraphics Graphics(Canvas->GetHandle());
-            auto Family = std::make_unique<TGPFontFamily>(AnsiToWide(Font->GetName()));
-            TGPStatus St = Family->GetLastStatus();
-            if (St == TGPStatus::FontFamilyNotFound || St == TGPStatus::FontStyleNotFound)
-                Family = std::make_unique<TGPFontFamily>(u"Arial");
-            Integer Style = FontStyleRegular;
-            if (Font->GetStyle().Contains(fsBold)) Style |= FontStyleBold;
-            if (Font->GetStyle().Contains(fsItalic)) Style |= FontStyleItalic;
-            if (Font->GetStyle().Contains(fsUnderline)) Style |= FontStyleUnderline;
-            TGPFont GFont(Family.get(), REAL(Font->GetSize()), Style, UnitPoint);
+            TTabFont Made(Font);
+            TGPFont& GFont = *Made.Font;
             Graphics.SetSmoothingMode(SmoothingModeAntiAlias);
             TGPStringFormat Format(Draw && TabPosition == tpRight ? StringFormatFlagsDirectionVertical : 0);
             TGPSolidBrush Brush(ColorToARGB(Enabled ? Font->GetColor() : TColor(0x808080)));

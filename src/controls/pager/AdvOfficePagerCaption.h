@@ -7,10 +7,22 @@
 #include "controls/AdvGDIP.h"
 #include "controls/pager/AdvOfficePagerAppearance.h"
 
+#include <memory>
+
 class TGPFont;
+class TGPFontFamily;
 class TCustomImageList;
 
 namespace AdvOfficePager {
+
+// A canvas font made for the 2-D library: family (Arial when the font's own
+// family is missing), size in points, bold, italic and underline.
+struct TTabFont {
+    explicit TTabFont(TFont* Source);
+    ~TTabFont();
+    std::unique_ptr<TGPFontFamily> Family;
+    std::unique_ptr<TGPFont> Font;
+};
 
 // TextRect receives the caption's box; with Draw the caption is also drawn
 // in R. Both captions empty: nothing happens. Errors are swallowed.

@@ -8,6 +8,7 @@
 #include "platform/vcl/ImgList.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace AdvOfficePagerTypes;
 
@@ -227,11 +228,22 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
         AnsiString A = Caption;
         WideString Wd = WideCaption;
         const TTabPosition TP = Side && !Rotated ? tpTop : FTabPosition;
+        // Measured the way the caption is drawn.
+        const bool Gdip = FAntiAlias != aaNone;
+        std::unique_ptr<TGPGraphics> Graphics;
+        std::unique_ptr<TTabFont> Font;
+        if (Gdip) {
+            Graphics = std::make_unique<TGPGraphics>(C->GetHandle());
+            Font = std::make_unique<TTabFont>(C->GetFont());
+        }
+        TGPFont* GFont = Gdip ? Font->Font.get() : nullptr;
         if (!A.empty())
-            A = TrimTextToFit(A, TextR, false, FTabSettings->GetWordWrap(), TP, true, nullptr, C, nullptr);
+            A = TrimTextToFit(A, TextR, Gdip, FTabSettings->GetWordWrap(), TP, true, GFont, C,
+                              Graphics.get());
         else
-            Wd = TrimWideTextToFit(Wd, TextR, false, FTabSettings->GetWordWrap(), TP, true, nullptr, C,
-                                   nullptr);
+            Wd = TrimWideTextToFit(Wd, TextR, Gdip, FTabSettings->GetWordWrap(), TP, true, GFont, C,
+                                   Graphics.get());
+        Graphics.reset();
         DrawTabCaption(C, Align, TextR, A, Wd, C->GetFont(), Page->GetTabEnabled(), true, FAntiAlias, TP,
                        Ellipsis, FTabSettings->GetWordWrap(), TextBox);
     } else {

@@ -44,15 +44,19 @@ TEST_F(PagerContentTest, AnImagePushesTheCaptionRight) {
 }
 
 TEST_F(PagerContentTest, ALongCaptionEndsInAnEllipsisInsideAFixedTab) {
-    TAdvOfficePager* P = MakePager(1, {"A very long caption that cannot fit"});
-    P->SetAntiAlias(aaNone);
-    P->GetCurrentStyler()->GetTabAppearance()->SetTextColorSelected(0x000000);
-    P->GetTabSettings()->SetWidth(80);
-    Pump();
-    const TRect R = P->GetTabRect(0);
-    ASSERT_EQ(R.Right - R.Left, 80);
-    EXPECT_GE(FirstInk(P, R.Left, R.Right, R.Top, R.Bottom - 4), R.Left);
-    EXPECT_EQ(FirstInk(P, R.Right, R.Right + 200, R.Top, R.Bottom - 4), -1) << "nothing beyond the tab";
+    for (TAntiAlias AntiAlias : {aaNone, aaClearType}) {
+        TAdvOfficePager* P = MakePager(1, {"A very long caption that cannot fit"});
+        P->SetAntiAlias(AntiAlias);
+        P->GetCurrentStyler()->GetTabAppearance()->SetTextColorSelected(0x000000);
+        P->GetTabSettings()->SetWidth(80);
+        Pump();
+        const TRect R = P->GetTabRect(0);
+        ASSERT_EQ(R.Right - R.Left, 80);
+        EXPECT_GE(FirstInk(P, R.Left, R.Right, R.Top, R.Bottom - 4), R.Left) << AntiAlias;
+        EXPECT_EQ(FirstInk(P, R.Right, R.Right + 200, R.Top, R.Bottom - 4), -1)
+            << "nothing beyond the tab " << AntiAlias;
+        FreePager(P);
+    }
 }
 
 } // namespace
