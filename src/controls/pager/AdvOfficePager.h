@@ -508,6 +508,7 @@ protected:
     void CMDockNotification(TMessage& M) override;
     void DoAddDockClient(TControl* Client, const TRect& ARect) override;
     void DoRemoveDockClient(TControl* Client) override;
+    void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) override;
     // One tab: body, frame lines, check box, content.
     virtual void DrawTab(TCanvas* Canvas, Integer Index);
 

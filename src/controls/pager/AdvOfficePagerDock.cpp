@@ -4,6 +4,7 @@
 #include "controls/pager/AdvOfficePager.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/Windows.h"
 
 TAdvOfficePage* TAdvOfficePager::HostingPage(TControl* Client) {
     auto* W = dynamic_cast<TWinControl*>(Client);
@@ -88,6 +89,14 @@ void TAdvOfficePager::DoRemoveDockClient(TControl*) {
     FUndockingPage = nullptr;
     SelectNextPage(true);
     delete Page;
+}
+
+void TAdvOfficePager::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    // A docked control fills a page: the drop shows over the whole pager.
+    TRect R;
+    GetWindowRect(GetHandle(), &R);
+    Source->SetDockRect(R);
+    TCustomControl::DockOver(Source, X, Y, State, Accept);
 }
 
 void TAdvOfficePager::WMLButtonDown(TMessage& M) {

@@ -123,6 +123,9 @@ using TContextPopupEvent = TMethodPtr<void(TObject* Sender, TPoint MousePos, boo
 using TDragOverEvent =
     TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y)>;
+class TDragDockObject;
+using TDockOverEvent =
+    TMethodPtr<void(TObject* Sender, TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TEndDragEvent = TMethodPtr<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // ------------------------------------------------------------------ hints
@@ -644,6 +647,13 @@ public:
     // CM_DOCKNOTIFICATION (WParam this control, LParam the TMessage).
     // Drop and side only matter to sites that arrange several clients.
     bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+    // ManualDock to the rectangle (screen coordinates) a dock drag chose.
+    bool DockInto(TWinControl* NewDockSite, const TRect& DockRect);
+    // A dock drag (a windowed control with DragKind dkDock) over this site
+    // (DockSite set): Source's DockRect may be changed; the default accepts
+    // and then asks OnDockOver. A drop the site accepts docks the control.
+    virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+    TDockOverEvent OnDockOver;
 
     TNotifyEvent OnEnter, OnExit;
     TKeyEvent OnKeyDown, OnKeyUp;
@@ -916,6 +926,19 @@ public:
 
 private:
     TControl* FControl;
+};
+
+// A drag that docks: the dragged windowed control and where it would go
+// (screen coordinates; at first its own size at the mouse).
+class TDragDockObject : public TDragControlObject {
+    K_CLASS(TDragDockObject, TDragControlObject)
+public:
+    explicit TDragDockObject(TControl* AControl) : TDragControlObject(AControl) {}
+    TRect GetDockRect() const { return FDockRect; }
+    void SetDockRect(const TRect& Value) { FDockRect = Value; }
+
+private:
+    TRect FDockRect;
 };
 
 // The drag in progress (null when none): moves, drops and cancels.

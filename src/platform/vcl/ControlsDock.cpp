@@ -3,6 +3,12 @@
 #include "platform/vcl/Messages.h"
 
 bool TWinControl::ManualDock(TWinControl* NewDockSite, TControl*, TAlign) {
+    const TPoint Origin =
+        FParent ? FParent->ClientToScreen(TPoint{GetLeft(), GetTop()}) : TPoint{GetLeft(), GetTop()};
+    return DockInto(NewDockSite, TRect{Origin.X, Origin.Y, Origin.X + GetWidth(), Origin.Y + GetHeight()});
+}
+
+bool TWinControl::DockInto(TWinControl* NewDockSite, const TRect& DockRect) {
     // Docked again into its own site: the site hears CM_DOCKCLIENT again and
     // nothing leaves it.
     TWinControl* Old = NewDockSite == FHostDockSite ? nullptr : FHostDockSite;
@@ -15,16 +21,19 @@ bool TWinControl::ManualDock(TWinControl* NewDockSite, TControl*, TAlign) {
     if (NewDockSite) {
         TDockClientInfo Info;
         Info.Control = this;
-        TPoint Origin =
-            FParent ? FParent->ClientToScreen(TPoint{GetLeft(), GetTop()}) : TPoint{GetLeft(), GetTop()};
-        Info.DockRect = TRect{Origin.X, Origin.Y, Origin.X + GetWidth(), Origin.Y + GetHeight()};
-        Info.MousePos = Origin;
+        Info.DockRect = DockRect;
+        Info.MousePos = TPoint{DockRect.Left, DockRect.Top};
         NewDockSite->Perform(CM_DOCKCLIENT, 0, reinterpret_cast<LPARAM>(&Info));
     } else {
         SetParent(nullptr);
     }
     if (Old) Old->DoRemoveDockClient(this);
     return true;
+}
+
+void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    Accept = true;
+    if (OnDockOver) OnDockOver(this, Source, X, Y, State, Accept);
 }
 
 void TWinControl::CMDockClient(TMessage& M) {

@@ -124,7 +124,8 @@ void TWinControl::WndProc(TMessage& Message) {
         (Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED) ? FHostDockSite : nullptr;
     TControl::WndProc(Message);
     if (Site)
-        Site->Perform(CM_DOCKNOTIFICATION, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&Message));
+        Site->Perform(CM_DOCKNOTIFICATION, reinterpret_cast<WPARAM>(this),
+                      reinterpret_cast<LPARAM>(&Message));
 }
 
 bool TWinControl::IsControlMouseMsg(TMessage& M) {

@@ -2,6 +2,8 @@
 
 #include "PagerTestSupport.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/WindowDefs.h"
 
 namespace {
 
@@ -57,6 +59,41 @@ TEST_F(PagerDockTest, APanelsPageTakesTheFirstLineOfItsText) {
     EXPECT_EQ(P->GetPage(1), Page);
     Panel->ManualDock(nullptr);
     EXPECT_EQ(P->GetPageCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PagerDockTest, DraggingAControlOntoThePagerDocksIt) {
+    TAdvOfficePager* P = MakePager(1);
+    P->SetDockSite(true);
+    TRect Shown{};
+    P->OnDockOver = TDockOverEvent([&](TObject*, TDragDockObject* Source, int, int, TDragState, bool&) {
+        Shown = Source->GetDockRect();
+    });
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(600, 240, 60, 40);
+    Tool->SetDragKind(dkDock);
+    Tool->SetDragMode(dmAutomatic);
+    Pump();
+    Tool->BeginDrag(true);
+    const TPoint Over = P->ClientToScreen(TPoint{300, 120});
+    TestMouseMove(Over.X, Over.Y);
+    Pump();
+    const TPoint Corner = P->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(Shown.Left, Corner.X) << "the drop shows over the whole pager";
+    EXPECT_EQ(Shown.Right - Shown.Left, P->GetWidth());
+    Tool->EndDrag(true);
+    ASSERT_EQ(P->GetPageCount(), 2);
+    EXPECT_EQ(Tool->GetParent(), P->GetPage(1));
+    EXPECT_EQ(Tool->GetHostDockSite(), P);
+    // A press on its tab starts a dock drag of the docked control.
+    const TRect Tab = P->GetTabRect(1);
+    P->Perform(WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>(((Tab.Top + 5) << 16) | (Tab.Left + 5)));
+    EXPECT_TRUE(Tool->Dragging());
+    Tool->EndDrag(false);
 }
 
 } // namespace

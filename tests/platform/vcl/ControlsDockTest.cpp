@@ -79,3 +79,64 @@ TEST_F(TVclFormTest, AControlDocksIntoASiteAndFloatsAgain) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TVclFormTest, ADockDragDocksIntoTheSiteThatAcceptsTheDrop) {
+    auto* Site = new TPanel(Form);
+    Site->SetParent(Form);
+    Site->SetBounds(10, 10, 200, 150);
+    Site->SetDockSite(true);
+    std::vector<std::string> Overs;
+    Site->OnDockOver =
+        TDockOverEvent([&](TObject*, TDragDockObject* Source, int, int, TDragState State, bool&) {
+            Overs.push_back(State == dsDragEnter ? "enter" : State == dsDragMove ? "move" : "leave");
+            Source->SetDockRect(TRect{0, 0, 50, 30});
+        });
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(250, 20, 60, 40);
+    Tool->SetDragKind(dkDock);
+    Form->Show();
+    Pump();
+
+    const TPoint Start = Tool->ClientToScreen(TPoint{5, 5});
+    TestMouseMove(Start.x, Start.y);
+    Pump();
+    Tool->BeginDrag(false, 4);
+    ASSERT_NE(dynamic_cast<TDragDockObject*>(GetDragObject()), nullptr) << "a dock drag";
+    const TPoint Over = Site->ClientToScreen(TPoint{50, 50});
+    TestMouseMove(Over.x, Over.y);
+    Pump();
+    EXPECT_EQ(GetDragObject()->GetDragTarget(), Site);
+    Tool->EndDrag(true);
+    EXPECT_EQ(Tool->GetHostDockSite(), Site);
+    EXPECT_EQ(Tool->GetParent(), Site);
+    EXPECT_EQ(Tool->GetWidth(), 50) << "the rectangle the site chose";
+    EXPECT_EQ(Overs.front(), "enter");
+    EXPECT_EQ(Overs.back(), "move") << "the drop asks once more";
+}
+
+TEST_F(TVclFormTest, ADockDragThatNobodyAcceptsLeavesTheControl) {
+    auto* Site = new TPanel(Form);
+    Site->SetParent(Form);
+    Site->SetBounds(10, 10, 200, 150);
+    Site->SetDockSite(true);
+    Site->OnDockOver = TDockOverEvent(
+        [](TObject*, TDragDockObject*, int, int, TDragState, bool& Accept) { Accept = false; });
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(250, 20, 60, 40);
+    Tool->SetDragKind(dkDock);
+    Form->Show();
+    Pump();
+    Tool->BeginDrag(true);
+    const TPoint Over = Site->ClientToScreen(TPoint{50, 50});
+    TestMouseMove(Over.x, Over.y);
+    Pump();
+    Tool->EndDrag(true);
+    EXPECT_EQ(Tool->GetHostDockSite(), nullptr);
+    EXPECT_EQ(Tool->GetParent(), Form);
+}
+
+} // namespace
