@@ -1,6 +1,7 @@
-// The tabbed pager with 100 tabs on the headless backend: the layout (the
-// scroller's range and every tab's rectangle, measured afresh on every call
-// as the pager does) and one full paint of the pager, per frame.
+// The tabbed pager on the headless backend, with 100 tabs and with the main
+// window's seven: the layout (the scroller's range and every tab's
+// rectangle, measured afresh on every call as the pager does) and one full
+// paint of the pager, per frame.
 #include "controls/pager/AdvOfficePager.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/Forms.h"
@@ -11,12 +12,11 @@
 
 namespace {
 
-constexpr int Tabs = 100;
-
 struct TPagerScene {
     TForm* Form = nullptr;
     TAdvOfficePager* Pager = nullptr;
-    explicit TPagerScene(TAntiAlias AntiAlias) {
+    int Tabs;
+    TPagerScene(TAntiAlias AntiAlias, int Count) : Tabs(Count) {
         InitPlatformOS();
         InitApplication();
         Form = new TForm(nullptr);
@@ -38,35 +38,36 @@ struct TPagerScene {
     ~TPagerScene() { Form->Free(); }
 };
 
-void PagerLayout100Tabs(benchmark::State& State) {
-    TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)));
+void PagerLayout(benchmark::State& State) {
+    TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)), static_cast<int>(State.range(1)));
     int Shown = 0;
     for (auto _ : State) {
         Scene.Pager->UpdateScroller();
         Shown = 0;
-        for (int I = 0; I < Tabs; ++I)
+        for (int I = 0; I < Scene.Tabs; ++I)
             if (Scene.Pager->GetTabRect(I).Left != -1) ++Shown;
         benchmark::DoNotOptimize(Shown);
     }
     State.counters["shown"] = Shown;
 }
-// Argument: the AntiAlias setting (0 aaNone, as the main window; 1 aaClearType,
-// the default, which measures through the 2-D library).
-BENCHMARK(PagerLayout100Tabs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments: the AntiAlias setting (0 aaNone, as the main window; 1
+// aaClearType, the default, which measures through the 2-D library) and the
+// number of tabs.
+BENCHMARK(PagerLayout)->ArgsProduct({{0, 1}, {7, 100}})->Unit(benchmark::kMillisecond);
 
-void PagerPaint100Tabs(benchmark::State& State) {
-    TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)));
+void PagerPaint(benchmark::State& State) {
+    TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)), static_cast<int>(State.range(1)));
     for (auto _ : State)
         Scene.Pager->Repaint();
 }
-BENCHMARK(PagerPaint100Tabs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PagerPaint)->ArgsProduct({{0, 1}, {7, 100}})->Unit(benchmark::kMillisecond);
 
-void PagerPaint100TabsScrolledToTheMiddle(benchmark::State& State) {
-    TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)));
-    Scene.Pager->SetActivePage(Scene.Pager->GetPage(Tabs / 2));
+void PagerPaintScrolledToTheMiddle(benchmark::State& State) {
+    TPagerScene Scene(static_cast<TAntiAlias>(State.range(0)), static_cast<int>(State.range(1)));
+    Scene.Pager->SetActivePage(Scene.Pager->GetPage(Scene.Tabs / 2));
     for (auto _ : State)
         Scene.Pager->Repaint();
 }
-BENCHMARK(PagerPaint100TabsScrolledToTheMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PagerPaintScrolledToTheMiddle)->ArgsProduct({{0, 1}, {100}})->Unit(benchmark::kMillisecond);
 
 } // namespace
