@@ -1,3 +1,23 @@
+# A subfolder with a CMakeLists.txt of its own is a library of its own
+# (controls/pager inside controls): its files are not the parent's.
+function(_keldro_drop_nested_libraries var)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(kept)
+  foreach(file ${${var}})
+    set(keep TRUE)
+    foreach(list_file ${lists})
+      get_filename_component(sub ${list_file} DIRECTORY)
+      if(file MATCHES "^(${CMAKE_CURRENT_SOURCE_DIR}/)?${sub}/")
+        set(keep FALSE)
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One static library per layer or subsystem. A library sees only the include
 # roots of what it links, so a layer cannot reach above itself: every library
 # publishes a private root in the build tree holding a link to its own folder.
@@ -5,6 +25,7 @@ function(keldro_add_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  _keldro_drop_nested_libraries(sources)
   if(NOT sources)
     # A layer whose first sources are still to come builds as an empty library.
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -32,6 +53,7 @@ endfunction()
 function(keldro_check_headers name dir)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  _keldro_drop_nested_libraries(headers)
   if(NOT headers)
     return()
   endif()

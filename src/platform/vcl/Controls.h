@@ -123,6 +123,9 @@ using TContextPopupEvent = TMethodPtr<void(TObject* Sender, TPoint MousePos, boo
 using TDragOverEvent =
     TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = TMethodPtr<void(TObject* Sender, TObject* Source, int X, int Y)>;
+class TDragDockObject;
+using TDockOverEvent =
+    TMethodPtr<void(TObject* Sender, TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TEndDragEvent = TMethodPtr<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // ------------------------------------------------------------------ hints
@@ -295,9 +298,9 @@ public:
     bool GetParentBackground() const { return FControlStyle.Contains(csParentBackground); }
     virtual void SetParentBackground(bool Value);
     TDragMode GetDragMode() const { return FDragMode; }
-    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    virtual void SetDragMode(TDragMode Value) { FDragMode = Value; }
     TDragKind GetDragKind() const { return FDragKind; }
-    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    virtual void SetDragKind(TDragKind Value) { FDragKind = Value; }
     virtual bool GetShowing() const;
 
     // --- painting
@@ -394,7 +397,9 @@ protected:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoContextPopup(TPoint MousePos, bool& Handled);
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
-    virtual void DoStartDrag();
+    // A drag starts: the control may supply its drag object (freed by the
+    // drag when it ends), or refuse the drag with CancelDrag.
+    virtual void DoStartDrag(TDragObject*& DragObject);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
     virtual void FontChanged(TObject* Sender);
     virtual void VisibleChanging() {}
@@ -552,6 +557,14 @@ struct TCreateParams {
     AnsiString WinClassName;
 };
 
+// What CM_DOCKCLIENT carries: the control to dock, where it is to go (screen
+// coordinates) and the mouse position of the drop.
+struct TDockClientInfo {
+    TWinControl* Control = nullptr;
+    TRect DockRect;
+    TPoint MousePos;
+};
+
 class TWinControl : public TControl {
     K_CLASS(TWinControl, TControl)
 public:
@@ -597,7 +610,9 @@ public:
     void SetTabStop(bool Value);
     Integer GetTabOrder() const;
     void SetTabOrder(Integer Value);
-    void GetTabOrderList(std::vector<TWinControl*>& List);
+    // The windowed controls in tab order, depth first; a control may put
+    // others in its place (FindNextControl walks this list).
+    virtual void GetTabOrderList(std::vector<TWinControl*>& List);
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
                                  bool CheckParent);
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
@@ -625,6 +640,24 @@ public:
     bool GetDockSite() const { return FDockSite; }
     void SetDockSite(bool Value) { FDockSite = Value; }
     TWinControl* GetHostDockSite() const { return FHostDockSite; }
+    // Docks this control into NewDockSite: the site hears CM_DOCKCLIENT (a
+    // TDockClientInfo in LParam) and makes it a child through
+    // DoAddDockClient. Without a site the control floats: it leaves its
+    // parent (a form becomes a window of its own again). A site it leaves
+    // hears CM_UNDOCKCLIENT first (WParam the new site, LParam this control;
+    // a non-zero answer refuses) and DoRemoveDockClient last; docking into
+    // the site it is in already tells that site again. While docked, a
+    // change of text or visibility reaches the site as
+    // CM_DOCKNOTIFICATION (WParam this control, LParam the TMessage).
+    // Drop and side only matter to sites that arrange several clients.
+    bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+    // ManualDock to the rectangle (screen coordinates) a dock drag chose.
+    bool DockInto(TWinControl* NewDockSite, const TRect& DockRect);
+    // A dock drag (a windowed control with DragKind dkDock) over this site
+    // (DockSite set): Source's DockRect may be changed; the default accepts
+    // and then asks OnDockOver. A drop the site accepts docks the control.
+    virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+    TDockOverEvent OnDockOver;
 
     TNotifyEvent OnEnter, OnExit;
     TKeyEvent OnKeyDown, OnKeyUp;
@@ -709,6 +742,13 @@ protected:
     virtual void WMWinIniChange(TMessage& M);
     virtual void CMSysColorChange(TMessage& M);
     virtual void CMWinIniChange(TMessage& M);
+    // Docking: the client becomes a child placed at ARect (screen
+    // coordinates); a departed client is announced after it left.
+    virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
+    virtual void DoRemoveDockClient(TControl* Client) { (void)Client; }
+    virtual void CMDockClient(TMessage& M);
+    virtual void CMUnDockClient(TMessage& M) { M.Result = 0; }
+    virtual void CMDockNotification(TMessage& M) { (void)M; }
 
     HWND FHandle = nullptr;
     HWND FParentWindow = nullptr;
@@ -890,6 +930,19 @@ public:
 
 private:
     TControl* FControl;
+};
+
+// A drag that docks: the dragged windowed control and where it would go
+// (screen coordinates; at first its own size at the mouse).
+class TDragDockObject : public TDragControlObject {
+    K_CLASS(TDragDockObject, TDragControlObject)
+public:
+    explicit TDragDockObject(TControl* AControl) : TDragControlObject(AControl) {}
+    TRect GetDockRect() const { return FDockRect; }
+    void SetDockRect(const TRect& Value) { FDockRect = Value; }
+
+private:
+    TRect FDockRect;
 };
 
 // The drag in progress (null when none): moves, drops and cancels.

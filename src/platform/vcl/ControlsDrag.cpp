@@ -66,12 +66,22 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
     if (DragControl) return;
     if (Threshold < 0) Threshold = Mouse->GetDragThreshold();
     DragControl = this;
-    DragOwned = false;
-    DoStartDrag();
-    if (!DragObject) {
-        DragObject = new TDragControlObject(this);
-        DragOwned = true;
+    // A drag object the control supplies is the drag's to free, as the
+    // one made here when it supplies none.
+    TDragObject* Supplied = nullptr;
+    DoStartDrag(Supplied);
+    if (DragControl != this) {
+        // The start was refused (CancelDrag).
+        delete Supplied;
+        return;
     }
+    if (Supplied)
+        DragObject = Supplied;
+    else if (FDragKind == dkDock && dynamic_cast<TWinControl*>(this))
+        DragObject = new TDragDockObject(this);
+    else
+        DragObject = new TDragControlObject(this);
+    DragOwned = true;
     DragObject->FDropped = false;
     DragObject->FCancelling = false;
     ::GetCursorPos(&DragStartPos);
@@ -91,7 +101,7 @@ void TControl::EndDrag(bool Drop) {
     if (Dragging()) DragDone(Drop);
 }
 
-void TControl::DoStartDrag() {
+void TControl::DoStartDrag(TDragObject*&) {
     if (OnStartDrag) OnStartDrag(this);
 }
 
@@ -115,8 +125,54 @@ TDragObject* GetDragObject() {
     return DragActive ? DragObject : nullptr;
 }
 
+namespace {
+// The dock site under Pos for the dragged control: the nearest window with
+// DockSite set, neither the control nor inside it.
+TWinControl* DockSiteAt(TPoint Pos, TControl* Dragged) {
+    TControl* Under = FindDragTarget(Pos, false);
+    TWinControl* Site = dynamic_cast<TWinControl*>(Under);
+    if (!Site && Under) Site = Under->GetParent();
+    auto* DraggedWin = dynamic_cast<TWinControl*>(Dragged);
+    while (Site &&
+           (!Site->GetDockSite() || Site == Dragged || (DraggedWin && DraggedWin->ContainsControl(Site))))
+        Site = Site->GetParent();
+    return Site;
+}
+
+} // namespace
+
 void DragTo(TPoint Pos) {
     if (!DragActive || !DragObject) return;
+    if (auto* Dock = dynamic_cast<TDragDockObject*>(DragObject)) {
+        if (!DragStarted) {
+            if (std::abs(Pos.x - DragStartPos.x) < DragThreshold &&
+                std::abs(Pos.y - DragStartPos.y) < DragThreshold)
+                return;
+            DragStarted = true;
+        }
+        // The sites under the mouse hear DockOver instead of DragOver; the
+        // dock rectangle starts as the control's size at the mouse.
+        TControl* Dragged = Dock->GetControl();
+        Dock->SetDockRect(TRect{Pos.x, Pos.y, Pos.x + Dragged->GetWidth(), Pos.y + Dragged->GetHeight()});
+        TWinControl* Site = DockSiteAt(Pos, Dragged);
+        bool Accept = false;
+        if (Site != Dock->FDragTarget) {
+            if (auto* Old = dynamic_cast<TWinControl*>(Dock->FDragTarget)) {
+                TPoint P = Old->ScreenToClient(Pos);
+                Old->DockOver(Dock, P.x, P.y, dsDragLeave, Accept);
+            }
+            Dock->FDragTarget = Site;
+            if (Site) {
+                TPoint P = Site->ScreenToClient(Pos);
+                Site->DockOver(Dock, P.x, P.y, dsDragEnter, Accept);
+            }
+        } else if (Site) {
+            TPoint P = Site->ScreenToClient(Pos);
+            Site->DockOver(Dock, P.x, P.y, dsDragMove, Accept);
+        }
+        Dock->FDragPos = Pos;
+        return;
+    }
     if (!DragStarted) {
         // A press that only jitters stays a click: nothing is dragged until
         // the mouse has moved the threshold's distance either way.
@@ -150,6 +206,33 @@ void DragTo(TPoint Pos) {
 
 void DragDone(bool Drop) {
     if (!DragActive || !DragObject) return;
+    if (auto* Dock = dynamic_cast<TDragDockObject*>(DragObject)) {
+        // A dock drag ends by docking into the site that accepts the drop.
+        auto* Site = dynamic_cast<TWinControl*>(Dock->FDragTarget);
+        TControl* Source = DragControl;
+        bool Accept = false;
+        if (Site) {
+            TPoint P = Site->ScreenToClient(Dock->FDragPos);
+            Site->DockOver(Dock, P.x, P.y, dsDragLeave, Accept);
+            if (Drop) {
+                Accept = false;
+                Site->DockOver(Dock, P.x, P.y, dsDragMove, Accept);
+            }
+        }
+        DragActive = false;
+        DragControl = nullptr;
+        SetCaptureControl(nullptr);
+        Dock->FDropped = Drop && Accept && Site;
+        Dock->FCancelling = !Drop;
+        if (Dock->FDropped)
+            if (auto* Control = dynamic_cast<TWinControl*>(Source))
+                Control->DockInto(Site, Dock->GetDockRect());
+        TPoint TP = Site ? Site->ScreenToClient(Dock->FDragPos) : Dock->FDragPos;
+        if (Source) Source->DoEndDrag(Dock->FDropped ? Site : nullptr, TP.x, TP.y);
+        DragObject = nullptr;
+        if (DragOwned) delete Dock;
+        return;
+    }
     TDragObject* Obj = DragObject;
     TControl* Source = DragControl;
     TControl* Target = Obj->FDragTarget;
@@ -177,7 +260,10 @@ void DragDone(bool Drop) {
 }
 
 void CancelDrag() {
-    if (DragActive) DragDone(false);
+    if (DragActive)
+        DragDone(false);
+    else
+        DragControl = nullptr; // a drag being started
 }
 
 TDragImageList* TDragControlObject::GetDragImages() {

@@ -118,7 +118,14 @@ void TWinControl::WndProc(TMessage& Message) {
         }
         break;
     }
+    // A docked control's site follows its text and visibility. The site is
+    // taken first: some messages free the control they reach.
+    TWinControl* Site =
+        (Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED) ? FHostDockSite : nullptr;
     TControl::WndProc(Message);
+    if (Site)
+        Site->Perform(CM_DOCKNOTIFICATION, reinterpret_cast<WPARAM>(this),
+                      reinterpret_cast<LPARAM>(&Message));
 }
 
 bool TWinControl::IsControlMouseMsg(TMessage& M) {
@@ -234,6 +241,15 @@ void TWinControl::Dispatch(TMessage& M) {
         break;
     case CM_SHOWHINTCHANGED:
         CMShowHintChanged(M);
+        break;
+    case CM_DOCKCLIENT:
+        CMDockClient(M);
+        break;
+    case CM_UNDOCKCLIENT:
+        CMUnDockClient(M);
+        break;
+    case CM_DOCKNOTIFICATION:
+        CMDockNotification(M);
         break;
     case WM_SYSCOLORCHANGE:
         WMSysColorChange(M);

@@ -182,6 +182,14 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
         }
     }
     if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+    if (FFormStyle == fsMDIChild) {
+        TCustomForm* Frame = Application ? Application->GetMainForm() : nullptr;
+        if (!Frame || Frame == this || Frame->GetFormStyle() != fsMDIForm)
+            throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+        Frame->HandleNeeded();
+        Params.WndParent = Frame->GetClientHandle();
+        Params.Style = (Params.Style & ~WS_POPUP) | WS_CHILD;
+    }
     if (!GetEnabled()) Params.Style |= WS_DISABLED;
     Params.WindowClass.style = CS_DBLCLKS;
 }
@@ -189,6 +197,47 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 void TCustomForm::CreateWnd() {
     TWinControl::CreateWnd();
     if (!FText.empty()) SetWindowTextA(FHandle, FText.c_str());
+    if (FFormStyle == fsMDIForm) {
+        const TRect R = TWinControl::GetClientRect();
+        FClientHandle = CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", "",
+                                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+                                        R.Width(), R.Height(), FHandle, nullptr, nullptr, nullptr);
+    }
+}
+
+void TCustomForm::DestroyWnd() {
+    // The client window goes with the frame's.
+    FClientHandle = nullptr;
+    TWinControl::DestroyWnd();
+}
+
+void TCustomForm::Resize() {
+    if (FClientHandle) {
+        const TRect R = TWinControl::GetClientRect();
+        SetWindowPos(FClientHandle, nullptr, 0, 0, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    TWinControl::Resize();
+}
+
+Integer TCustomForm::GetMDIChildCount() {
+    Integer N = 0;
+    for (Integer I = 0; FClientHandle && Screen && I < Screen->GetFormCount(); ++I) {
+        TCustomForm* F = Screen->GetForms(I);
+        if (F->GetFormStyle() == fsMDIChild && F->HandleAllocated() &&
+            ::GetParent(F->GetHandle()) == FClientHandle)
+            ++N;
+    }
+    return N;
+}
+
+TCustomForm* TCustomForm::GetMDIChildren(Integer Index) {
+    for (Integer I = 0; FClientHandle && Screen && I < Screen->GetFormCount(); ++I) {
+        TCustomForm* F = Screen->GetForms(I);
+        if (F->GetFormStyle() == fsMDIChild && F->HandleAllocated() &&
+            ::GetParent(F->GetHandle()) == FClientHandle && Index-- == 0)
+            return F;
+    }
+    return nullptr;
 }
 
 TRect TCustomForm::GetClientRect() {
@@ -216,7 +265,14 @@ void TCustomForm::SetBorderIcons(TBorderIcons Value) {
 
 void TCustomForm::SetFormStyle(TFormStyle Value) {
     if (FFormStyle == Value) return;
+    const bool Mdi =
+        FFormStyle == fsMDIForm || FFormStyle == fsMDIChild || Value == fsMDIForm || Value == fsMDIChild;
     FFormStyle = Value;
+    if (Mdi) {
+        // The window's kind and parent change with it.
+        if (FHandle) RecreateWnd();
+        return;
+    }
     if (FHandle)
         SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -426,6 +482,13 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
     if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->GetParent();
     if (Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+}
+
+void TCustomForm::SetFocus() {
+    if (FActive) return;
+    if (!(GetVisible() && GetEnabled()))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    SetWindowFocus();
 }
 
 void TCustomForm::SetWindowFocus() {

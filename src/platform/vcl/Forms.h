@@ -102,6 +102,8 @@ public:
     // CM_ENTER down to the new, CM_FOCUSCHANGED; false when a handler moved
     // the focus elsewhere meanwhile.
     virtual bool SetFocusedControl(TWinControl* Control);
+    // An inactive form takes the focus into its active control (or itself).
+    void SetFocus() override;
     bool GetActive() const { return FActive; }
 
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -110,6 +112,12 @@ public:
     void SetBorderIcons(TBorderIcons Value);
     TFormStyle GetFormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Value);
+    // An MDI frame (fsMDIForm) holds its MDI children (fsMDIChild) in a
+    // client window that fills its client area; a child's window is a child
+    // of the main form's client window.
+    HWND GetClientHandle() const { return FClientHandle; }
+    Integer GetMDIChildCount();
+    TCustomForm* GetMDIChildren(Integer Index);
     TPosition GetPosition() const { return FPosition; }
     void SetPosition(TPosition Value) { FPosition = Value; }
     TWindowState GetWindowState() const;
@@ -149,6 +157,8 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    void Resize() override;
     void PaintWindow(HDC DC) override;
     virtual void Paint();
     virtual void DoCreate();
@@ -185,6 +195,7 @@ private:
     TBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TFormStyle FFormStyle = fsNormal;
+    HWND FClientHandle = nullptr;
     TPosition FPosition = poDesigned;
     TWindowState FWindowState = wsNormal;
     TModalResult FModalResult = mrNone;

@@ -135,15 +135,20 @@ void TCustomListBox::CNMeasureItem(TMessage& M) {
     M.Result = 1;
 }
 
+TOwnerDrawState OwnerDrawStateOf(UINT ItemState) {
+    TOwnerDrawState State;
+    if (ItemState & ODS_SELECTED) State.Include(odSelected);
+    if (ItemState & ODS_GRAYED) State.Include(odGrayed);
+    if (ItemState & ODS_DISABLED) State.Include(odDisabled);
+    if (ItemState & ODS_CHECKED) State.Include(odChecked);
+    if (ItemState & ODS_FOCUS) State.Include(odFocused);
+    return State;
+}
+
 void TCustomListBox::CNDrawItem(TMessage& M) {
     auto* D = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
     if (!D) return;
-    TOwnerDrawState State;
-    if (D->itemState & ODS_SELECTED) State.Include(odSelected);
-    if (D->itemState & ODS_GRAYED) State.Include(odGrayed);
-    if (D->itemState & ODS_DISABLED) State.Include(odDisabled);
-    if (D->itemState & ODS_CHECKED) State.Include(odChecked);
-    if (D->itemState & ODS_FOCUS) State.Include(odFocused);
+    const TOwnerDrawState State = OwnerDrawStateOf(D->itemState);
     auto Draw = [&] {
         FCanvas->SetFont(FFont);
         FCanvas->SetBrush(FBrush);

@@ -153,6 +153,8 @@ enum TOwnerDrawStateFlag {
     odComboBoxEdit
 };
 using TOwnerDrawState = TSet<TOwnerDrawStateFlag, 13>;
+// The state set of an item's ODS_* bits.
+TOwnerDrawState OwnerDrawStateOf(UINT ItemState);
 
 struct DRAWITEMSTRUCT {
     UINT CtlType;

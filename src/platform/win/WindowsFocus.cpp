@@ -97,8 +97,15 @@ HWND SetFocus(HWND Wnd) {
         Old = FocusWnd;
     }
     if (Old == Wnd) return Old;
-    if (Old && IsWindow(Old)) SendMessageA(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Wnd), 0);
+    // The focus has moved by the time the old window hears of it, so that
+    // its WM_KILLFOCUS handler already sees where it went.
     FocusWnd = Wnd && IsWindow(Wnd) ? Wnd : nullptr;
+    if (Old && IsWindow(Old)) {
+        SendMessageA(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Wnd), 0);
+        // The handler moved the focus on itself.
+        if (FocusWnd != Wnd) return Old;
+    }
+    if (FocusWnd && !IsWindow(FocusWnd)) FocusWnd = nullptr;
     if (FocusWnd) SendMessageA(FocusWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(Old), 0);
     return Old;
 }

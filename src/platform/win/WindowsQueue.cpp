@@ -60,6 +60,11 @@ void WinImpl::InitOnce() {
     Static.lpfnWndProc = StaticProc;
     Static.lpszClassName = "STATIC";
     RegisterClassA(&Static);
+    // The client window of an MDI frame: a plain window its children live in.
+    WNDCLASSA MdiClient{};
+    MdiClient.lpfnWndProc = StaticProc;
+    MdiClient.lpszClassName = "MDICLIENT";
+    RegisterClassA(&MdiClient);
     WNDCLASSA Util{};
     Util.lpfnWndProc = StaticProc;
     Util.lpszClassName = "TPUtilWindow";

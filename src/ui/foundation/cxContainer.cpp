@@ -7,9 +7,11 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxRegion.h"
 #include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -57,13 +59,53 @@ void InvalidateRectOutside(HWND Window, const TRect& R, const TRect& Inner, bool
         InvalidateRect(Window, &S, Erase);
 }
 
+void InvalidateControlRect(TWinControl* Control, const TRect& R, bool Erase) {
+    if (Control && Control->HandleAllocated()) InvalidateRect(Control->GetHandle(), &R, Erase);
+}
+
+TPoint GetCursorScreenPos() {
+    TPoint P{0, 0};
+    GetCursorPos(&P);
+    return P;
+}
+
+int MouseButtonToOptionalButton(TMouseButton Button) {
+    return static_cast<int>(Button) + 1;
+}
+
+bool IsControlWindow(TWinControl* Control, HWND Window) {
+    return Control && Control->HandleAllocated() && Control->GetHandle() == Window;
+}
+
+HWND WindowHandleIdentity(HWND Window) {
+    return Window;
+}
+
+bool IsControlWindowPassed(TWinControl* Control, HWND Window) {
+    return IsControlWindow(Control, WindowHandleIdentity(Window));
+}
+
+bool IsControlWindowVisible(TWinControl* Control) {
+    return Control && Control->HandleAllocated() && IsWindowVisible(Control->GetHandle());
+}
+
+TcxCanvas* GetScreenCanvas() {
+    static const std::unique_ptr<TcxScreenCanvas> Canvas = std::make_unique<TcxScreenCanvas>();
+    return Canvas.get();
+}
+
+bool IsGetScrollBarInfoAvailable() {
+    return true;
+}
+
 void SetControlWindowRegion(TWinControl* Control, const std::optional<TRect>& R) {
     if (!Control->HandleAllocated()) return;
     HRGN Region = R ? CreateRectRgnIndirect(&*R) : nullptr;
     SetWindowRgn(Control->GetHandle(), Region, FALSE);
 }
 
-void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow) {
+void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow,
+                              const TRect* Subtract) {
     HRGN Region = nullptr;
     if (!Native) {
         Region = CreateRectRgnIndirect(&VisibleRect);
@@ -73,6 +115,11 @@ void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native
             HRGN ShadowRegion = CreateRectRgnIndirect(&Moved);
             CombineRgn(Region, Region, ShadowRegion, RGN_OR);
             DeleteObject(ShadowRegion);
+        }
+        if (Subtract) {
+            HRGN Cut = CreateRectRgnIndirect(Subtract);
+            CombineRgn(Region, Region, Cut, RGN_DIFF);
+            DeleteObject(Cut);
         }
     }
     // The current region is read into a region of our own, which is freed
@@ -110,6 +157,10 @@ void LockContainerAlignment(TcxContainer* Container, bool Lock) {
 }
 
 // -------------------------------------------------------------- view info
+
+TcxRegion* TcxContainerViewInfo::GetRepaintRegion(TcxContainerViewInfo*) {
+    return TcxRegion::CreateEmpty();
+}
 
 void TcxContainerViewInfo::ShiftBounds(int DX, int DY) {
     OffsetRect(&BorderRect, DX, DY);
@@ -240,6 +291,34 @@ void TcxContainer::SetFocus() {
 
 void TcxContainer::FocusInnerControl() {
     if (FInnerControl && FInnerControl->CanFocus()) FInnerControl->SetFocus();
+}
+
+void TcxContainer::SetDragMode(TDragMode Value) {
+    TcxControl::SetDragMode(Value);
+    if (FInnerControl) FInnerControl->SetDragMode(Value);
+}
+
+void TcxContainer::SetDragKind(TDragKind Value) {
+    TcxControl::SetDragKind(Value);
+    if (FInnerControl) FInnerControl->SetDragKind(Value);
+}
+
+void TcxContainer::CursorChanged() {
+    TcxControl::CursorChanged();
+    if (FInnerControl) FInnerControl->SetCursor(TControl::GetCursor());
+}
+
+void TcxContainer::GetTabOrderList(std::vector<TWinControl*>& List) {
+    if (IsContainerClass()) {
+        TcxControl::GetTabOrderList(List);
+        return;
+    }
+    TCustomForm* Form = GetParentForm(this);
+    if (!Form || Form->GetActiveControl() == this || !CanFocus() || !FInnerControl ||
+        FInnerControl != Form->GetActiveControl())
+        return;
+    List.push_back(FInnerControl);
+    List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
 }
 
 bool TcxContainer::MayFocus() {
@@ -663,12 +742,12 @@ void TcxContainer::KeyDown(Word& Key, TShiftState Shift) {
 
 void TcxContainer::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TcxControl::MouseDown(Button, Shift, X, Y);
-    RefreshContainer(TPoint{X, Y}, static_cast<int>(Button) + 1, Shift, true);
+    RefreshContainer(TPoint{X, Y}, MouseButtonToOptionalButton(Button), Shift, true);
 }
 
 void TcxContainer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TcxControl::MouseUp(Button, Shift, X, Y);
-    RefreshContainer(TPoint{X, Y}, static_cast<int>(Button) + 1, Shift, true);
+    RefreshContainer(TPoint{X, Y}, MouseButtonToOptionalButton(Button), Shift, true);
 }
 
 void TcxContainer::MouseMove(TShiftState Shift, int X, int Y) {

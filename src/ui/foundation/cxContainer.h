@@ -16,6 +16,7 @@
 #include <optional>
 
 class TcxCanvas;
+class TcxRegion;
 class TcxContainer;
 
 // Container state flags (one byte): bit 0 focused, 1 disabled, 2 hot, 3 normal.
@@ -30,6 +31,9 @@ public:
     virtual void Paint(TcxCanvas* ACanvas);
     virtual void SetBackgroundColor(TColor Value) { BackgroundColor = Value; }
     virtual void Assign(TcxContainerViewInfo* Source) { ClientRect = Source->ClientRect; }
+    // What changed against an older state, to repaint; the caller frees it.
+    // Empty here: descendants that compare their contents fill it.
+    virtual TcxRegion* GetRepaintRegion(TcxContainerViewInfo* OldViewInfo);
     virtual void ShiftBounds(int DX, int DY);
     virtual void PaintContent(TcxCanvas* ACanvas) { Paint(ACanvas); }
 
@@ -104,9 +108,17 @@ public:
 
     bool Focused() override;
     void SetFocus() override;
+    // The inner control stands in the container's place while it is the
+    // form's active control, and is not listed otherwise: Tab and Shift+Tab
+    // then step past the pair.
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
     bool MayFocus() override;
     bool CanFocusOnClick() override;
     TRect GetClientBounds() override;
+    // The drag mode, drag kind and cursor go to the inner control too.
+    void SetDragMode(TDragMode Value) override;
+    void SetDragKind(TDragKind Value) override;
+    void CursorChanged() override;
     bool NeedsScrollBars() override { return false; }
     bool AllowAutoDragAtDesignTime(int, int, TShiftState) override { return false; }
     void FocusChanged() override;
@@ -160,6 +172,8 @@ protected:
     void ReplaceViewInfo(TcxContainerViewInfo* AViewInfo);
 
 private:
+    // The inner list box hands its keys, mouse and drag and drop here.
+    friend class TcxCustomInnerListBox;
     TWinControl* FInnerControl = nullptr;
     bool FForwardedMouseDown = false;
     std::optional<TRect> FInnerControlVisibleRect;
@@ -182,10 +196,23 @@ void InvalidateRectOutside(HWND Window, const TRect& R, const TRect& Inner, bool
 // SetWindowRgn with a rectangle region of R, or none; no redraw.
 void SetControlWindowRegion(TWinControl* Control, const std::optional<TRect>& R);
 // The region of VisibleRect (united with itself 3 pixels right and down for
-// a shadow), or none when Native; set only when it differs from the
-// window's current one.
-void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow);
+// a shadow, less Subtract when given), or none when Native; set only when
+// it differs from the window's current one.
+void UpdateShadowWindowRegion(HWND Window, const TRect& VisibleRect, bool Native, bool Shadow,
+                              const TRect* Subtract = nullptr);
 bool ContainerUsesThemedPainting(bool NativeStyle, TdxThemedObjectKind Kind);
 TShiftState GetCurrentShiftState();
 bool IsContainerDestroying(TComponent* Component);
+void InvalidateControlRect(TWinControl* Control, const TRect& R, bool Erase);
+TPoint GetCursorScreenPos();
+// A mouse button as an optional one: 0 stands for none.
+int MouseButtonToOptionalButton(TMouseButton Button);
+bool IsControlWindow(TWinControl* Control, HWND Window);
+HWND WindowHandleIdentity(HWND Window);
+bool IsControlWindowPassed(TWinControl* Control, HWND Window);
+bool IsControlWindowVisible(TWinControl* Control);
+// The measuring canvas shared by the editors.
+TcxCanvas* GetScreenCanvas();
+// The window layer always reports its scroll bars.
+bool IsGetScrollBarInfoAvailable();
 void LockContainerAlignment(TcxContainer* Container, bool Lock);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Icons.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
@@ -25,6 +26,10 @@ bool IsPointNearDragOrigin(TPoint P, int X, int Y) {
 
 bool IsCtrlPressed() {
     return GetAsyncKeyState(VK_CONTROL) < 0;
+}
+
+char GetKeyChar(Word Key) {
+    return static_cast<char>(Key);
 }
 
 TPoint GetMouseCursorPos() {
@@ -117,6 +122,7 @@ TcxControl::~TcxControl() {
     FFontListeners.clear();
     delete FDragAndDropObject;
     FDragAndDropObject = nullptr;
+    delete FDragImages;
     delete FcxCanvas;
     delete FScreenCanvas;
     delete FLookAndFeel;
@@ -217,6 +223,65 @@ bool TcxControl::IsInternalControl(TControl* AControl) {
 
 TcxLookAndFeelPainterClass TcxControl::GetLookAndFeelPainter() {
     return FLookAndFeel->GetPainter();
+}
+
+TComponentClass TcxControl::GetDragImagesClass() {
+    return TcxDragImageList::ClassRef();
+}
+
+void TcxControl::InitDragImages(TcxDragImageList* AImages) {
+    const TSize Size = GetDragImagesSize();
+    AImages->SetWidth(Size.cx);
+    AImages->SetHeight(Size.cy);
+    TBitmap Image;
+    Image.SetSize(Size.cx, Size.cy);
+    TcxCanvas Canvas(Image.GetCanvas());
+    DrawDragImage(&Canvas, TRect{0, 0, Size.cx, Size.cy});
+    AImages->AddMasked(&Image, Image.GetTransparentColor());
+}
+
+TDragImageList* TcxControl::GetDragImages() {
+    if (!HasDragImages()) return nullptr;
+    if (!FDragImages) {
+        FDragImages = As<TcxDragImageList>(GetDragImagesClass()->Create(nullptr));
+        InitDragImages(FDragImages);
+    }
+    return FDragImages;
+}
+
+TcxDragControlObjectClass TcxControl::GetDragObjectClass() {
+    return TcxDragControlObject::ClassRef();
+}
+
+void TcxControl::DoStartDrag(TDragObject*& DragObject) {
+    TCustomControl::DoStartDrag(DragObject);
+    if (!DragObject && GetDragObjectClass()) DragObject = GetDragObjectClass()->Create(this);
+    if (!StartDrag(DragObject)) {
+        delete DragObject;
+        DragObject = nullptr;
+        CancelDrag();
+    }
+}
+
+void TcxControl::DoEndDrag(TObject* Target, int X, int Y) {
+    TCustomControl::DoEndDrag(Target, X, Y);
+    // The next drag draws its image afresh.
+    delete FDragImages;
+    FDragImages = nullptr;
+}
+
+void TcxControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    FDragObject = State == dsDragLeave ? nullptr : dynamic_cast<TDragObject*>(Source);
+    TCustomControl::DragOver(Source, X, Y, State, Accept);
+}
+
+// The image of a drag over the control is taken off while the control
+// paints, so that it neither paints over the image nor leaves it stale.
+void TcxControl::WMPaint(TMessage& M) {
+    TDragObject* Drag = FDragObject && GetDragObject() == FDragObject ? FDragObject : nullptr;
+    if (Drag) Drag->HideDragImage();
+    TCustomControl::WMPaint(M);
+    if (Drag && GetDragObject() == Drag) Drag->ShowDragImage();
 }
 
 TcxDragAndDropObjectClass TcxControl::GetDragAndDropObjectClass() {
@@ -348,6 +413,9 @@ void TcxControl::CreateParams(TCreateParams& Params) {
 }
 
 void TcxControl::CreateWnd() {
+    // Asked here rather than in the constructor, where the descendant's
+    // answer is not yet there.
+    if (HasDragImages()) FControlStyle.Include(csDisplayDragImage);
     TCustomControl::CreateWnd();
     if (!FHScrollBar && NeedsScrollBars()) CreateScrollBars();
     InitControl();

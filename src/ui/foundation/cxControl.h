@@ -29,6 +29,8 @@ class TcxControlChildComponent;
 class TcxCustomLookAndFeelPainterMeta;
 using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 using TcxDragAndDropObjectClass = const TcxDragAndDropObjectMeta*;
+struct TcxDragControlObjectMeta;
+using TcxDragControlObjectClass = const TcxDragControlObjectMeta*;
 
 enum TcxControlBorderStyle : Byte { cxcbsNone, cxcbsDefault };
 K_ENUM_INFO(TcxControlBorderStyle, cxcbsNone, cxcbsDefault)
@@ -116,6 +118,14 @@ public:
     virtual void SetInternalControlsBounds();
     virtual void UpdateScrollBars();
     virtual TcxDragAndDropObjectClass GetDragAndDropObjectClass();
+    // The image that follows the mouse while the framework drags the
+    // control: drawn by DrawDragImage at GetDragImagesSize, only when
+    // HasDragImages.
+    virtual void DrawDragImage(TcxCanvas* ACanvas, const TRect& R) { (void)ACanvas, (void)R; }
+    virtual TComponentClass GetDragImagesClass();
+    virtual TSize GetDragImagesSize() { return TSize{0, 0}; }
+    virtual bool HasDragImages() { return false; }
+    virtual void InitDragImages(TcxDragImageList* AImages);
     virtual bool CanFocusEx();
     virtual bool IsWithinDragThreshold(int X, int Y);
 
@@ -142,6 +152,14 @@ public:
         return false;
     }
     virtual void BeginDragAndDrop();
+    // The drag object of the framework's drag (none: the framework's own).
+    virtual TcxDragControlObjectClass GetDragObjectClass();
+    // False refuses the framework's drag as it starts.
+    virtual bool StartDrag(TDragObject* DragObject) {
+        (void)DragObject;
+        return true;
+    }
+    TDragImageList* GetDragImages() override;
 
     void FinishDragAndDrop(bool Accepted);
     TcxDragDropPhase GetDragAndDropState() const { return FDragAndDropState; }
@@ -203,6 +221,10 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void DoContextPopup(TPoint MousePos, bool& Handled) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void DoStartDrag(TDragObject*& DragObject) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void WMPaint(TMessage& M) override;
     void WMCancelMode(TMessage& M) override;
     void WMContextMenu(TMessage& M) override;
     void WMEraseBkgnd(TMessage& M) override;
@@ -238,6 +260,9 @@ private:
     TCursor FDragAndDropPrevCursor = crDefault;
     TcxDragDropPhase FDragAndDropState = dpNone;
     bool FFinishingDragAndDrop = false;
+    TcxDragImageList* FDragImages = nullptr;
+    // The framework's drag over the control, for painting under its image.
+    TDragObject* FDragObject = nullptr;
     std::vector<IcxFontChangeListener*> FFontListeners;
     TcxControlScrollBar* FHScrollBar = nullptr;
     bool FSavedHScrollBarVisible = false, FSavedVScrollBarVisible = false;
@@ -260,6 +285,8 @@ private:
 // Plain routines of the control unit.
 bool IsPointNearDragOrigin(TPoint P, int X, int Y);
 bool IsCtrlPressed();
+// The key value unchanged, as a character.
+char GetKeyChar(Word Key);
 TPoint GetMouseCursorPos();
 UINT GetDoubleClickInterval();
 TPoint MapWindowPoint(HWND From, HWND To, TPoint P);

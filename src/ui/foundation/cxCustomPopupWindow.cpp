@@ -233,6 +233,28 @@ bool IsWindowOfControlForm(TControl* Control, HWND Window) {
     return A != F->GetHandle() && (Window == A || IsChild(A, Window));
 }
 
+bool IsWindowInMDIOwnerFamily(TcxCustomPopupWindow* Popup, HWND Window) {
+    TCustomForm* F = OwnerForm(Popup);
+    if (!F || F->GetFormStyle() != fsMDIChild || !F->HandleAllocated()) return false;
+    const HWND Client = GetParent(F->GetHandle());
+    if (!Client) return false;
+    if (Window == Client) return true;
+    for (Integer I = 0; Screen && I < Screen->GetFormCount(); ++I) {
+        TCustomForm* Frame = Screen->GetForms(I);
+        if (Frame->GetFormStyle() != fsMDIForm || Frame->GetClientHandle() != Client) continue;
+        if ((Frame->HandleAllocated() && Window == Frame->GetHandle()) || IsWindowInsidePopup(Frame, Window))
+            return true;
+        for (Integer J = 0; J < Frame->GetMDIChildCount(); ++J) {
+            TCustomForm* Child = Frame->GetMDIChildren(J);
+            if (Child != F && ((Child->HandleAllocated() && Window == Child->GetHandle()) ||
+                               IsWindowInsidePopup(Child, Window)))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 void SkipNextFrameActivation(HWND Window) {
     const WNDPROC Current = reinterpret_cast<WNDPROC>(GetWindowLongPtr(Window, GWL_WNDPROC));
     if (Current == SkipOneMessageWndProc) return;
@@ -281,6 +303,12 @@ bool CloseOutsidePopups(HWND Window, UINT Message, TPoint P) {
                 Restart = true;
                 break;
             }
+            // A click elsewhere in the MDI frame of the owner's form.
+            if (IsWindowInMDIOwnerFamily(Popup, Window)) {
+                Popup->ClosePopup(false);
+                Restart = true;
+                break;
+            }
         }
     }
     return Result;
@@ -303,6 +331,18 @@ TcxCustomPopupWindow::~TcxCustomPopupWindow() {
     delete FViewInfo;
     FStyle->OnChanged = nullptr;
     delete FStyle;
+}
+
+void TcxCustomPopupWindow::ReplaceStyle(TcxContainerStyle* AStyle) {
+    FStyle->OnChanged = nullptr;
+    delete FStyle;
+    FStyle = AStyle;
+    FStyle->OnChanged = [this](TObject*) { StyleChanged(); };
+}
+
+void TcxCustomPopupWindow::ReplaceViewInfo(TcxContainerViewInfo* AViewInfo) {
+    delete FViewInfo;
+    FViewInfo = AViewInfo;
 }
 
 bool TcxCustomPopupWindow::IsShown() {
@@ -431,6 +471,27 @@ void TcxCustomPopupWindow::CreateParams(TCreateParams& Params) {
             if (HWND O = OwnerWindow(this)) Params.WndParent = O;
     }
     Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TcxCustomPopupWindow::CreateHandle() {
+    // While its window is made the popup counts as open, so that the hooks
+    // treat the messages of the creation as the popup's own.
+    const bool WasOpen = IsOpen(this);
+    if (!WasOpen) AddOpen(this);
+    ScopeGuard Leave([this, WasOpen] {
+        if (!WasOpen) RemoveOpen(this);
+    });
+    TcxPopupWindow::CreateHandle();
+}
+
+void TcxCustomPopupWindow::CMMouseEnter(TMessage& M) {
+    TcxPopupWindow::CMMouseEnter(M);
+    MouseEnterHook(M.LParam ? reinterpret_cast<TControl*>(M.LParam) : this);
+}
+
+void TcxCustomPopupWindow::CMMouseLeave(TMessage& M) {
+    TcxPopupWindow::CMMouseLeave(M);
+    MouseLeaveHook(M.LParam ? reinterpret_cast<TControl*>(M.LParam) : this);
 }
 
 void TcxCustomPopupWindow::CreateWnd() {

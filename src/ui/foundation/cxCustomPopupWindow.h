@@ -67,8 +67,14 @@ public:
     TNotifyEvent OnClosed, OnClosing, OnShowed, OnShowing;
 
 protected:
+    // The control the mouse entered or left: from the message, or the popup.
+    virtual void MouseEnterHook(TControl* AControl) { (void)AControl; }
+    virtual void MouseLeaveHook(TControl* AControl) { (void)AControl; }
     void CreateParams(TCreateParams& Params) override;
+    void CreateHandle() override;
     void CreateWnd() override;
+    void CMMouseEnter(TMessage& M) override;
+    void CMMouseLeave(TMessage& M) override;
     void CMShowingChanged(TMessage& M) override;
     void Deactivate() override;
     void Paint() override;
@@ -77,6 +83,10 @@ protected:
     void Dispatch(TMessage& M) override;
     void WMActivateApp(TMessage& M) override;
     void VisibleChanged() override;
+    // A descendant with its own style and view-info classes puts them in
+    // place of the plain ones while it is being constructed.
+    void ReplaceStyle(TcxContainerStyle* AStyle);
+    void ReplaceViewInfo(TcxContainerViewInfo* AViewInfo);
 
 private:
     void RecreatePopup();
@@ -99,6 +109,9 @@ bool IsChildWindowOfControl(TWinControl* Control, HWND Window);
 bool IsWindowInPopupTree(TWinControl* Control, HWND Window);
 bool IsWindowInsidePopup(TWinControl* Control, HWND Window);
 bool IsWindowOfControlForm(TControl* Control, HWND Window);
+// For a popup whose owner sits on an MDI child form: Window is the MDI
+// client, the frame or inside it, or (inside) another child of the frame.
+bool IsWindowInMDIOwnerFamily(TcxCustomPopupWindow* Popup, HWND Window);
 // Keeps a caption's active look through the WM_NCACTIVATE(0) about to
 // arrive: that one message is answered without reaching the window.
 void SkipNextFrameActivation(HWND Window);

@@ -56,8 +56,15 @@ private:
     TPoint FPrevMousePos{-1, -1};
 };
 
-// The drag object a control supplies for the framework's automatic drag.
+struct TcxDragControlObjectMeta : TCreateMeta<TDragControlObject, TControl*> {
+    using TCreateMeta::TCreateMeta;
+};
+
+// The drag object a control supplies for the framework's automatic drag;
+// the drag frees it when it ends.
 class TcxDragControlObject : public TDragControlObject {
+public:
+    using MetaType = TcxDragControlObjectMeta;
     K_CLASS(TcxDragControlObject, TDragControlObject)
 public:
     using TDragControlObject::TDragControlObject;

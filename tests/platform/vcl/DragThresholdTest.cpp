@@ -2,6 +2,8 @@
 // moved the threshold's distance before it reaches any target.
 #include "VclTestSupport.h"
 
+#include "platform/win/Windows.h"
+
 #include <string>
 #include <vector>
 
@@ -115,5 +117,51 @@ TEST_F(TVclTest, ReleasingBeforeTheThresholdDropsNothing) {
     EXPECT_TRUE(Ended);
     EXPECT_EQ(EndTarget, nullptr);
     EXPECT_EQ(Spot->Overs, 0);
+    delete F;
+}
+
+namespace {
+class TSupplyingSpot : public TCustomControl {
+    K_CLASS(TSupplyingSpot, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    bool Refuse = false;
+    TDragObject* Supplied = nullptr;
+
+protected:
+    void DoStartDrag(TDragObject*& DragObject) override {
+        if (Refuse) {
+            CancelDrag();
+            return;
+        }
+        DragObject = Supplied = new TDragControlObject(this);
+    }
+};
+} // namespace
+
+// A control may supply its own drag object, which the drag frees when it
+// ends, or refuse the drag as it starts.
+TEST_F(TVclTest, AStartingDragTakesTheControlsObjectOrIsRefused) {
+    auto* F = NewForm(200, 200);
+    auto* Spot = new TSupplyingSpot(F);
+    Spot->SetBounds(0, 0, 200, 200);
+    Spot->SetParent(F);
+    F->Show();
+    Pump();
+    Spot->BeginDrag(true);
+    EXPECT_TRUE(Spot->Dragging());
+    EXPECT_EQ(GetDragObject(), Spot->Supplied);
+    Spot->EndDrag(false); // the leak checker sees the supplied object go
+    EXPECT_EQ(GetDragObject(), nullptr);
+
+    Spot->Refuse = true;
+    Spot->BeginDrag(true);
+    EXPECT_FALSE(Spot->Dragging());
+    EXPECT_EQ(GetDragObject(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr) << "nothing holds the mouse";
+    Spot->Refuse = false;
+    Spot->BeginDrag(true);
+    EXPECT_TRUE(Spot->Dragging()) << "a refused start leaves no drag behind";
+    Spot->EndDrag(false);
     delete F;
 }

@@ -595,3 +595,53 @@ TEST_F(TVclTest, TextGoesThroughTheMessagesWithTextChanged) {
     EXPECT_EQ(B->Perform(WM_GETTEXT, sizeof(Buf), reinterpret_cast<LPARAM>(Buf)), 2);
     EXPECT_STREQ(Buf, "ab");
 }
+
+// An MDI frame holds its children in a client window that fills its client
+// area; a child form's window lives in that client window.
+TEST_F(TVclTest, MDIChildrenLiveInTheFramesClientWindow) {
+    TForm* Frame = nullptr;
+    Application->CreateForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(0, 0, 400, 300);
+    Frame->Show();
+    Pump();
+    const HWND Client = Frame->GetClientHandle();
+    ASSERT_NE(Client, nullptr);
+    EXPECT_EQ(GetParent(Client), Frame->GetHandle());
+    TRect CR, FR;
+    GetWindowRect(Client, &CR);
+    GetClientRect(Frame->GetHandle(), &FR);
+    EXPECT_EQ(CR.Width(), FR.Width()) << "filling the frame's client area";
+    EXPECT_EQ(CR.Height(), FR.Height());
+    EXPECT_EQ(Frame->GetMDIChildCount(), 0);
+
+    auto* A = new TForm(Application);
+    A->SetFormStyle(fsMDIChild);
+    A->Show();
+    auto* B = new TForm(Application);
+    B->SetFormStyle(fsMDIChild);
+    B->Show();
+    Pump();
+    EXPECT_EQ(GetParent(A->GetHandle()), Client);
+    EXPECT_TRUE(IsChild(Frame->GetHandle(), B->GetHandle()));
+    ASSERT_EQ(Frame->GetMDIChildCount(), 2);
+    EXPECT_EQ(Frame->GetMDIChildren(0), A);
+    EXPECT_EQ(Frame->GetMDIChildren(1), B);
+    // A control on a child takes the focus though the child form itself is
+    // never the active window.
+    auto* Box = new TBox(B);
+    Box->SetParent(B);
+    Box->SetBounds(5, 5, 40, 20);
+    Box->SetFocus();
+    EXPECT_EQ(GetFocus(), Box->GetHandle());
+    EXPECT_EQ(B->GetActiveControl(), Box);
+    delete A;
+    EXPECT_EQ(Frame->GetMDIChildCount(), 1);
+
+    // Without an MDI frame as the main form there is nowhere to put a child.
+    Frame->SetFormStyle(fsNormal);
+    auto* Orphan = new TForm(Application);
+    Orphan->SetFormStyle(fsMDIChild);
+    EXPECT_THROW(Orphan->HandleNeeded(), EInvalidOperation);
+    delete Orphan;
+}

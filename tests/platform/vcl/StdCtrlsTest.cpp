@@ -1186,3 +1186,17 @@ TEST_F(TStdFixture, VerticalScrollBarAndHorizontalListExtent) {
     Lb->SetHorizontalExtent(0);
     EXPECT_FALSE(static_cast<DWORD>(GetWindowLongA(H, GWL_STYLE)) & WS_HSCROLL);
 }
+
+TEST(OwnerDrawState, FromTheItemStateBits) {
+    struct Case {
+        UINT Bits;
+        TOwnerDrawState State;
+    };
+    const Case Cases[] = {
+        {0, TOwnerDrawState{}},
+        {ODS_SELECTED | ODS_FOCUS, TOwnerDrawState{odSelected, odFocused}},
+        {ODS_GRAYED | ODS_DISABLED | ODS_CHECKED, TOwnerDrawState{odGrayed, odDisabled, odChecked}},
+    };
+    for (const Case& C : Cases)
+        EXPECT_TRUE(OwnerDrawStateOf(C.Bits) == C.State) << C.Bits;
+}

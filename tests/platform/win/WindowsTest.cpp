@@ -251,6 +251,35 @@ TEST_F(TWinTest, FocusMovesWithKillAndSetFocus) {
     EXPECT_FALSE(IsWindowEnabled(B));
 }
 
+// The loser's WM_KILLFOCUS handler already sees the focus where it went;
+// a handler that moves it elsewhere wins, and the gainer hears nothing.
+TEST_F(TWinTest, FocusHasMovedWhenTheLoserHearsOfIt) {
+    HWND Main = Create("main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100);
+    HWND A = Create("a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Main);
+    HWND B = Create("b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, Main);
+    HWND C = Create("c", WS_CHILD | WS_VISIBLE, 40, 0, 10, 10, Main);
+    static HWND SeenInKill = nullptr;
+    static HWND Redirect = nullptr;
+    SeenInKill = nullptr;
+    Redirect = nullptr;
+    Handle(A, [](HWND, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M == WM_KILLFOCUS) {
+            SeenInKill = GetFocus();
+            if (Redirect) SetFocus(Redirect);
+        }
+        return false;
+    });
+    SetFocus(A);
+    SetFocus(B);
+    EXPECT_EQ(SeenInKill, B);
+    SetFocus(A);
+    Redirect = C;
+    ClearLog();
+    SetFocus(B);
+    EXPECT_EQ(GetFocus(), C) << "the handler's choice stands";
+    EXPECT_EQ(Filtered({WM_SETFOCUS}, B), (Strings{})) << "the window passed over gets no WM_SETFOCUS";
+}
+
 TEST_F(TWinTest, CaptureChangesAreAnnounced) {
     HWND Main = Create("main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100);
     HWND A = Create("a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Main);
@@ -396,8 +425,9 @@ TEST_F(TWinTest, KeysTypedAheadFollowTheFocusAndComeAfterTheirCharacters) {
         InjectKey(Vk, false);
     }
     PumpMessages();
-    EXPECT_EQ(Filtered({WM_KEYDOWN, WM_CHAR}, nullptr, true),
-              (Strings{"a:WM_KEYDOWN", "a:WM_CHAR", "a:WM_KEYDOWN", "a:WM_CHAR", "b:WM_KEYDOWN", "b:WM_CHAR"}));
+    EXPECT_EQ(
+        Filtered({WM_KEYDOWN, WM_CHAR}, nullptr, true),
+        (Strings{"a:WM_KEYDOWN", "a:WM_CHAR", "a:WM_KEYDOWN", "a:WM_CHAR", "b:WM_KEYDOWN", "b:WM_CHAR"}));
     // A key whose window went away before the loop took it is lost, not kept for a later window.
     InjectKey('Y', true);
     DestroyWindow(Main);

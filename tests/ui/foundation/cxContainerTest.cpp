@@ -8,7 +8,9 @@
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxRegion.h"
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -268,6 +270,73 @@ TEST_F(TcxContainerTest, TheInnerControlsScrollBarIsMirrored) {
     EXPECT_EQ(V->GetPageSize(), 10);
     EXPECT_EQ(V->GetPosition(), 20);
     EXPECT_TRUE(V->GetEnabled());
+}
+
+// The inner control takes the container's place in the tab order only
+// while it is the form's active control, so Shift+Tab from it leaves the
+// pair instead of landing on the container, which would hand the focus
+// straight back.
+TEST_F(TcxContainerTest, TheInnerControlStandsInTheContainersPlaceInTheTabOrder) {
+    auto* Prev = new TInner(Form);
+    Prev->SetParent(Form);
+    Prev->SetBounds(10, 100, 50, 20);
+    Prev->SetTabOrder(0);
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    auto* Next = new TInner(Form);
+    Next->SetParent(Form);
+    Next->SetBounds(10, 130, 50, 20);
+    Pump();
+    std::vector<TWinControl*> List;
+    Form->GetTabOrderList(List);
+    EXPECT_EQ(List, (std::vector<TWinControl*>{Prev, Container, Next})) << "the inner control is not listed";
+
+    Container->SetFocus();
+    Pump();
+    ASSERT_EQ(Form->GetActiveControl(), Inner);
+    List.clear();
+    Form->GetTabOrderList(List);
+    EXPECT_EQ(List, (std::vector<TWinControl*>{Prev, Inner, Next}));
+    EXPECT_EQ(Form->FindNextControl(Inner, false, true, false), Prev);
+    EXPECT_EQ(Form->FindNextControl(Inner, true, true, false), Next);
+}
+
+TEST_F(TcxContainerTest, DragModeDragKindAndCursorReachTheInnerControl) {
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    Container->SetDragMode(dmAutomatic);
+    Container->SetDragKind(dkDock);
+    Container->SetCursor(crHandPoint);
+    EXPECT_EQ(Inner->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Inner->GetDragKind(), dkDock);
+    EXPECT_EQ(Inner->GetCursor(), crHandPoint);
+    EXPECT_EQ(Container->GetDragKind(), dkDock);
+}
+
+TEST(cxContainerRoutines, SmallRoutines) {
+    EXPECT_EQ(MouseButtonToOptionalButton(mbLeft), 1);
+    EXPECT_EQ(MouseButtonToOptionalButton(mbRight), 2);
+    EXPECT_EQ(MouseButtonToOptionalButton(mbMiddle), 3);
+    EXPECT_TRUE(IsGetScrollBarInfoAvailable());
+    TcxContainerViewInfo Old, New;
+    New.ClientRect = TRect{1, 1, 5, 5};
+    std::unique_ptr<TcxRegion> Repaint(New.GetRepaintRegion(&Old));
+    ASSERT_NE(Repaint, nullptr);
+    EXPECT_TRUE(Repaint->IsRegionEmpty()) << "nothing of the content to repaint in the base";
+    EXPECT_EQ(GetScreenCanvas(), GetScreenCanvas()) << "one shared canvas";
+}
+
+TEST_F(TcxContainerTest, WindowRoutines) {
+    EXPECT_TRUE(IsControlWindow(Container, Container->GetHandle()));
+    EXPECT_TRUE(IsControlWindowPassed(Container, Container->GetHandle()));
+    EXPECT_FALSE(IsControlWindow(Container, Form->GetHandle()));
+    EXPECT_FALSE(IsControlWindow(nullptr, Form->GetHandle()));
+    EXPECT_TRUE(IsControlWindowVisible(Container));
+    const TRect Cut{90, 0, 100, 24};
+    UpdateShadowWindowRegion(Container->GetHandle(), TRect{0, 0, 100, 24}, false, false, &Cut);
+    EXPECT_EQ(RegionBox(Container->GetHandle()), (TRect{0, 0, 90, 24})) << "less the part subtracted";
+    Container->SetVisible(false);
+    EXPECT_FALSE(IsControlWindowVisible(Container));
 }
 
 } // namespace

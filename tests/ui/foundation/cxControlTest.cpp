@@ -4,6 +4,7 @@
 
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxDragAndDropObject.h"
 #include "ui/foundation/cxMouseTracking.h"
@@ -449,6 +450,74 @@ TEST_F(TcxControlTest, ATrackedControlFreedWithoutEndingIsForgotten) {
     BeginMouseTracking(nullptr, TRect{0, 0, 10, 10}, &Caller);
     EXPECT_NO_THROW(FinalizeMouseTracking());
     EXPECT_EQ(GetMouseTrackingCount(), 0);
+}
+
+// A control that shows an 8 x 8 red image while the framework drags it and
+// paints itself in PaintColor.
+class TImageDragControl : public TcxControl {
+    K_CLASS(TImageDragControl, TcxControl)
+public:
+    using TcxControl::TcxControl;
+    TColor PaintColor = clBlue;
+    int Drawn = 0;
+    bool Refuse = false;
+    bool HasDragImages() override { return true; }
+    TSize GetDragImagesSize() override { return TSize{8, 8}; }
+    void DrawDragImage(TcxCanvas* ACanvas, const TRect& R) override {
+        ACanvas->FillRect(R, clRed);
+        ++Drawn;
+    }
+    bool StartDrag(TDragObject*) override { return !Refuse; }
+    // Whether the drag image was on the screen while the control painted.
+    std::vector<bool> ImageShownWhilePainting;
+
+protected:
+    void Paint() override {
+        if (FDragImagesForTest) ImageShownWhilePainting.push_back(FDragImagesForTest->GetDragImageShown());
+        GetCanvas()->FillRect(GetClientRect(), PaintColor);
+    }
+
+public:
+    TDragImageList* FDragImagesForTest = nullptr;
+};
+
+TEST_F(TcxControlTest, AFrameworkDragShowsTheControlsImageAndPaintsUnderIt) {
+    auto* Dragged = new TImageDragControl(Form);
+    Dragged->SetParent(Form);
+    Dragged->SetBounds(10, 170, 200, 100);
+    Pump();
+    EXPECT_TRUE(Dragged->GetControlStyle().Contains(csDisplayDragImage));
+    MoveTo(Dragged, 50, 50);
+    Dragged->BeginDrag(true);
+    ASSERT_TRUE(Dragged->Dragging());
+    EXPECT_NE(dynamic_cast<TcxDragControlObject*>(GetDragObject()), nullptr) << "the library's drag object";
+    auto* Images = dynamic_cast<TcxDragImageList*>(Dragged->GetDragImages());
+    ASSERT_NE(Images, nullptr);
+    EXPECT_EQ(Images->GetCount(), 1);
+    EXPECT_EQ(Images->GetWidth(), 8);
+    EXPECT_EQ(Dragged->Drawn, 1);
+    MoveTo(Dragged, 60, 60);
+    EXPECT_TRUE(Images->GetDragImageShown()) << "over a control that shows drag images";
+
+    // The image is off the screen while the control paints under it.
+    Dragged->FDragImagesForTest = Images;
+    Dragged->Invalidate();
+    UpdateWindow(Dragged->GetHandle());
+    EXPECT_EQ(Dragged->ImageShownWhilePainting, std::vector<bool>{false});
+    EXPECT_TRUE(Images->GetDragImageShown()) << "shown again after the paint";
+    Dragged->FDragImagesForTest = nullptr;
+    Dragged->EndDrag(false);
+
+    // The images are drawn afresh for the next drag; a refused start
+    // leaves no drag.
+    Dragged->BeginDrag(true);
+    ASSERT_NE(Dragged->GetDragImages(), nullptr);
+    EXPECT_EQ(Dragged->Drawn, 2);
+    Dragged->EndDrag(false);
+    Dragged->Refuse = true;
+    Dragged->BeginDrag(true);
+    EXPECT_FALSE(Dragged->Dragging());
+    EXPECT_EQ(GetDragObject(), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ControlTestSupport.h"
 
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxContainer.h"
+#include "ui/foundation/cxContainerStyle.h"
 #include "ui/foundation/cxControl.h"
 
 #include <vector>
@@ -170,6 +172,121 @@ TEST_F(TcxCustomPopupWindowTest, TheHooksWatchOnlyWhilePopupsAreOpen) {
     Owner->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
     Click(Owner, 5, 5);
     EXPECT_EQ(Downs, 1);
+}
+
+// A popup whose owner sits on an MDI child: the MDI client, the frame and
+// the frame's other children belong to the owner's family; a form outside
+// the frame does not, nor does any window for a popup on a plain form.
+TEST_F(TcxCustomPopupWindowTest, TheMDIOwnerFamily) {
+    TForm* Frame = nullptr;
+    Application->CreateForm(Frame);
+    ASSERT_EQ(Application->GetMainForm(), Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(0, 0, 500, 400);
+    Frame->Show();
+    auto* Outside = new TForm(Application);
+    Outside->SetBounds(450, 50, 100, 100);
+    Outside->Show();
+    auto* Child = new TForm(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    auto* Sibling = new TForm(Application);
+    Sibling->SetFormStyle(fsMDIChild);
+    Sibling->Show();
+    TcxControl* OnSibling = NewControl(Sibling, 5, 5, 50, 20);
+    TcxControl* ChildOwner = NewControl(Child, 5, 5, 50, 20);
+    Pump();
+    TcxCustomPopupWindow* P = NewPopup(ChildOwner);
+    TcxCustomPopupWindow* Plain = NewPopup(Owner);
+    struct Case {
+        const char* Name;
+        TcxCustomPopupWindow* Popup;
+        HWND Window;
+        bool InFamily;
+    };
+    const Case Cases[] = {
+        {"MDI client", P, Frame->GetClientHandle(), true},
+        {"frame", P, Frame->GetHandle(), true},
+        {"another child", P, Sibling->GetHandle(), true},
+        {"inside another child", P, OnSibling->GetHandle(), true},
+        {"a form outside the frame", P, Outside->GetHandle(), false},
+        {"a popup on a plain form", Plain, Frame->GetHandle(), false},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(IsWindowInMDIOwnerFamily(C.Popup, C.Window), C.InFamily) << C.Name;
+
+    // A click on another child of the frame closes the popup.
+    P->Popup(nullptr);
+    ASSERT_TRUE(P->IsShown());
+    Click(OnSibling, 10, 10);
+    Pump();
+    EXPECT_FALSE(P->IsShown());
+}
+
+class TRecordingPopup : public TcxCustomPopupWindow {
+    K_CLASS(TRecordingPopup, TcxCustomPopupWindow)
+public:
+    using TcxCustomPopupWindow::TcxCustomPopupWindow;
+    std::vector<bool> OpenWhileCreating;
+    std::vector<TControl*> Entered, Left;
+
+protected:
+    void CreateWnd() override {
+        OpenWhileCreating.push_back(IsShown());
+        TcxCustomPopupWindow::CreateWnd();
+    }
+    void MouseEnterHook(TControl* AControl) override { Entered.push_back(AControl); }
+    void MouseLeaveHook(TControl* AControl) override { Left.push_back(AControl); }
+};
+
+TEST_F(TcxCustomPopupWindowTest, CountsAsOpenWhileItsWindowIsMadeAndHearsTheMouse) {
+    auto* P = new TRecordingPopup(Owner);
+    Popups.push_back(P);
+    P->HandleNeeded();
+    EXPECT_EQ(P->OpenWhileCreating, std::vector<bool>{true});
+    EXPECT_FALSE(P->IsShown()) << "and no longer afterwards";
+    EXPECT_TRUE(GetOpenPopups().empty());
+    P->Perform(CM_MOUSEENTER, 0, 0);
+    P->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Owner));
+    EXPECT_EQ(P->Entered, std::vector<TControl*>{P});
+    EXPECT_EQ(P->Left, std::vector<TControl*>{Owner});
+}
+
+class TOwnViewInfo : public TcxContainerViewInfo {
+    K_CLASS(TOwnViewInfo, TcxContainerViewInfo)
+public:
+    int Painted = 0;
+    void PaintContent(TcxCanvas* ACanvas) override {
+        ++Painted;
+        TcxContainerViewInfo::PaintContent(ACanvas);
+    }
+};
+
+class TOwnClassesPopup : public TcxCustomPopupWindow {
+    K_CLASS(TOwnClassesPopup, TcxCustomPopupWindow)
+public:
+    explicit TOwnClassesPopup(TControl* AOwner) : TcxCustomPopupWindow(AOwner) {
+        ReplaceViewInfo(new TOwnViewInfo);
+        ReplaceStyle(new TcxContainerStyle(this, false));
+    }
+    int StyleChanges = 0;
+    void StyleChanged() override { ++StyleChanges; }
+};
+
+TEST_F(TcxCustomPopupWindowTest, ADescendantBringsItsOwnViewInfoAndStyle) {
+    auto* P = new TOwnClassesPopup(Owner);
+    Popups.push_back(P);
+    auto* V = dynamic_cast<TOwnViewInfo*>(P->GetViewInfo());
+    ASSERT_NE(V, nullptr);
+    P->GetStyle()->SetBorderStyle(cbsThick);
+    EXPECT_EQ(P->StyleChanges, 1) << "the new style reports to the popup";
+    P->SetAutoFit(false);
+    P->SetBounds(0, 0, 50, 40);
+    P->SetCaptureFocus(false);
+    P->Popup(nullptr);
+    UpdateWindow(P->GetHandle());
+    EXPECT_GE(V->Painted, 1) << "the popup paints its view info";
+    P->ClosePopup(false);
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#include "controls/pager/AdvOfficePager.h"
+
+#include "PagerTestSupport.h"
+#include "controls/pager/AdvOfficePagerStylers.h"
+
+namespace {
+
+class PagerContentTest : public PagerFixture {
+protected:
+    // The first column from X0 on whose pixels in rows Y0..Y1 hold dark text.
+    Integer FirstInk(TAdvOfficePager* P, Integer X0, Integer X1, Integer Y0, Integer Y1) {
+        P->Repaint();
+        for (Integer X = X0; X < X1; ++X)
+            for (Integer Y = Y0; Y < Y1; ++Y) {
+                COLORREF C = TestWindowPixel(P->GetHandle(), X, Y);
+                if ((C & 0xFF) < 0x60 && ((C >> 8) & 0xFF) < 0x60 && ((C >> 16) & 0xFF) < 0x60) return X;
+            }
+        return -1;
+    }
+};
+
+TEST_F(PagerContentTest, WithoutAnImageTheCaptionStartsAtTheLeftMargin) {
+    TAdvOfficePager* P = MakePager(2, {"Wwww", "Mmmm"});
+    P->SetAntiAlias(aaNone);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColorSelected(0x000000);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColor(0x000000);
+    Pump();
+    const TRect R = P->GetTabRect(1);
+    const Integer Ink = FirstInk(P, R.Left, R.Right, R.Top, R.Bottom - 4);
+    // The text box starts at the margin; the text is drawn 3 pixels into it.
+    EXPECT_GE(Ink, R.Left + 4 + 3);
+    EXPECT_LE(Ink, R.Left + 4 + 3 + 2);
+}
+
+TEST_F(PagerContentTest, AnImagePushesTheCaptionRight) {
+    TAdvOfficePager* P = MakeMainPager();
+    Pump();
+    const TRect R = P->GetTabRect(2);
+    const Integer Ink = FirstInk(P, R.Left + 4 + 40 + 2, R.Right, R.Top + 20, R.Top + 30);
+    EXPECT_GE(Ink, R.Left + 4 + 40 + 2 + 3);
+    EXPECT_LE(Ink, R.Left + 4 + 40 + 2 + 3 + 2);
+    // The image itself, at the margin, vertically centred in the tab.
+    EXPECT_EQ(Pixel(P, R.Left + 4 + 20, R.Top + 24) & 0xFFFFFF, 0x606060u);
+}
+
+TEST_F(PagerContentTest, ALongCaptionEndsInAnEllipsisInsideAFixedTab) {
+    for (TAntiAlias AntiAlias : {aaNone, aaClearType}) {
+        TAdvOfficePager* P = MakePager(1, {"A very long caption that cannot fit"});
+        P->SetAntiAlias(AntiAlias);
+        P->GetCurrentStyler()->GetTabAppearance()->SetTextColorSelected(0x000000);
+        P->GetTabSettings()->SetWidth(80);
+        Pump();
+        const TRect R = P->GetTabRect(0);
+        ASSERT_EQ(R.Right - R.Left, 80);
+        EXPECT_GE(FirstInk(P, R.Left, R.Right, R.Top, R.Bottom - 4), R.Left) << AntiAlias;
+        EXPECT_EQ(FirstInk(P, R.Right, R.Right + 200, R.Top, R.Bottom - 4), -1)
+            << "nothing beyond the tab " << AntiAlias;
+        FreePager(P);
+    }
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "controls/pager/AdvOfficePager.h"
+
+#include "PagerTestSupport.h"
+#include "controls/pager/AdvOfficePagerHelpers.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Messages.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PagerMouseTest : public PagerFixture {
+protected:
+    TPoint TabPoint(TAdvOfficePager* P, Integer Index) {
+        TRect R = P->GetTabRect(Index);
+        return Screen(P, (R.Left + R.Right) / 2, R.Top + 10);
+    }
+    void MoveTo(TAdvOfficePager* P, Integer Index) {
+        TPoint S = TabPoint(P, Index);
+        TestMouseMove(S.X, S.Y);
+        Pump();
+    }
+    void Press(TAdvOfficePager* P, Integer Index, bool Left = true) {
+        TPoint S = TabPoint(P, Index);
+        TestMouseMove(S.X, S.Y);
+        TestMouseButton(Left, true, S.X, S.Y);
+        Pump();
+    }
+    void Release(TAdvOfficePager* P, Integer Index, bool Left = true) {
+        TPoint S = TabPoint(P, Index);
+        TestMouseButton(Left, false, S.X, S.Y);
+        Pump();
+    }
+};
+
+TEST_F(PagerMouseTest, PressingTabs) {
+    struct TCase {
+        const char* Name;
+        Integer Tab;
+        bool Left, Enabled;
+        Lines Expected;
+        Integer ActiveAfter, DownAfter;
+    };
+    const TCase Cases[] = {
+        {"an inactive tab",
+         2,
+         true,
+         true,
+         {"click 2", "changing 0>2", "hide Page0", "show Page2", "change"},
+         2,
+         -1},
+        {"right press",
+         1,
+         false,
+         true,
+         {"rightclick 1", "changing 0>1", "hide Page0", "show Page1", "change"},
+         1,
+         -1},
+        {"the active tab: a click only", 0, true, true, {"click 0"}, 0, 0},
+        {"a disabled tab never switches", 3, true, false, {"click 3"}, 0, 3},
+    };
+    for (const TCase& C : Cases) {
+        TAdvOfficePager* P = MakePager(4);
+        P->GetPage(C.Tab)->SetTabEnabled(C.Enabled);
+        Log.Lines.clear();
+        Log.Bind(P);
+        P->OnTabMouseEnter = nullptr;
+        P->OnTabMouseLeave = nullptr;
+        Press(P, C.Tab, C.Left);
+        EXPECT_EQ(Log.Lines, C.Expected) << C.Name;
+        EXPECT_EQ(P->GetActivePageIndex(), C.ActiveAfter) << C.Name;
+        EXPECT_EQ(P->GetDownIndex(), C.DownAfter) << C.Name;
+        Release(P, C.Tab, C.Left);
+        EXPECT_EQ(P->GetDownIndex(), -1) << C.Name;
+        FreePager(P);
+    }
+}
+
+TEST_F(PagerMouseTest, LeavingComesBeforeEntering) {
+    TAdvOfficePager* P = MakePager(3);
+    Log.Bind(P);
+    MoveTo(P, 1);
+    MoveTo(P, 2);
+    EXPECT_EQ(Log.Lines, (Lines{"enter 1", "leave 1", "enter 2"}));
+    EXPECT_EQ(P->GetHotIndex(), 2);
+}
+
+TEST_F(PagerMouseTest, HoverFadesInFiveTicksAndOutAgain) {
+    TAdvOfficePager* P = MakePager(3);
+    MoveTo(P, 1);
+    TAdvOfficePage* Page = P->GetPage(1);
+    ASSERT_NE(Page->GetFadeTimer(), nullptr);
+    EXPECT_EQ(Page->GetFadeTimer()->GetInterval(), 50u);
+    std::vector<Integer> Levels;
+    for (Integer Tick = 0; Tick < 5; ++Tick) {
+        Advance(50);
+        Levels.push_back(Page->GetHoverLevel());
+    }
+    EXPECT_EQ(Levels, (std::vector<Integer>{20, 40, 60, 80, 100}));
+    // Away from the tabs: down from 120 in steps of 20, then the timer goes.
+    TPoint Away = Screen(P, 300, 120);
+    TestMouseMove(Away.X, Away.Y);
+    Pump();
+    Advance(50);
+    Levels.clear();
+    for (Integer Tick = 0; Tick < 8 && Page->GetFadeTimer(); ++Tick) {
+        Advance(50);
+        Levels.push_back(Page->GetHoverLevel());
+    }
+    EXPECT_EQ(Page->GetFadeTimer(), nullptr);
+    EXPECT_EQ(Page->GetHoverLevel(), -20);
+}
+
+TEST_F(PagerMouseTest, WithoutGlowNoTimerIsMade) {
+    TAdvOfficePager* P = MakePager(3);
+    P->SetGlow(false);
+    MoveTo(P, 1);
+    Press(P, 2);
+    EXPECT_EQ(P->GetHotIndex(), 2);
+    for (Integer I = 0; I < 3; ++I)
+        EXPECT_EQ(P->GetPage(I)->GetFadeTimer(), nullptr) << I;
+}
+
+TEST_F(PagerMouseTest, SelectingFadesFromHotToSelected) {
+    TAdvOfficePager* P = MakePager(3);
+    Press(P, 1);
+    TAdvOfficePage* Page = P->GetPage(1);
+    ASSERT_NE(Page->GetFadeTimer(), nullptr);
+    EXPECT_EQ(Page->GetFadeMode(), 1);
+    for (Integer Tick = 0; Tick < 8 && Page->GetFadeTimer(); ++Tick)
+        Advance(50);
+    EXPECT_EQ(Page->GetFadeTimer(), nullptr);
+    EXPECT_EQ(Page->GetFadeMode(), 2);
+}
+
+TEST_F(PagerMouseTest, GlowingPagesPulse) {
+    TAdvOfficePager* P = MakePager(2);
+    P->GetPage(0)->SetGlow(true);
+    ASSERT_NE(P->GetPulseTimer(), nullptr);
+    EXPECT_EQ(P->GetPulseTimer()->GetInterval(), 70u);
+    std::vector<Integer> Values;
+    for (Integer Tick = 0; Tick < 10; ++Tick) {
+        Advance(70);
+        Values.push_back(P->GetPulseValue());
+    }
+    EXPECT_EQ(Values, (std::vector<Integer>{20, 40, 60, 80, 100, 120, 140, 160, 140, 120}));
+    P->GetPage(0)->SetGlow(false);
+    EXPECT_FALSE(P->GetPulseTimer()->GetEnabled());
+}
+
+TEST_F(PagerMouseTest, TheCheckBoxToggles) {
+    TAdvOfficePager* P = MakePager(2);
+    P->GetPage(1)->SetShowCheckBox(true);
+    std::vector<Integer> Clicks;
+    P->OnTabCheckBoxClick = TTabClickEvent([&](TObject*, Integer I) { Clicks.push_back(I); });
+    TRect Box = P->GetCheckBoxRect(1);
+    TPoint S = Screen(P, Box.Left + 5, Box.Top + 5);
+    TestClick(S.X, S.Y);
+    Pump();
+    EXPECT_TRUE(P->GetPage(1)->GetChecked());
+    EXPECT_EQ(Clicks, (std::vector<Integer>{1}));
+}
+
+TEST_F(PagerMouseTest, DraggingTheActiveTabReordersThePages) {
+    TAdvOfficePager* P = MakePager(4);
+    P->SetTabReorder(true);
+    std::vector<std::string> Moves;
+    P->OnTabMoved = TTabMovedEvent([&](TObject*, Integer From, Integer To) {
+        Moves.push_back(std::to_string(From) + ">" + std::to_string(To));
+    });
+    Press(P, 1);
+    ASSERT_NE(P->GetReorderIndicator(), nullptr);
+    EXPECT_EQ(P->GetReorderIndicator()->GetDirection(), 1);
+    TPoint Target = TabPoint(P, 3);
+    TestMouseMove(Target.X - 10, Target.Y);
+    Pump();
+    TestMouseMove(Target.X, Target.Y);
+    Pump();
+    EXPECT_TRUE(P->GetReorderIndicator()->GetVisible());
+    TestMouseButton(true, false, Target.X, Target.Y);
+    Pump();
+    EXPECT_EQ(Moves, (std::vector<std::string>{"1>3"}));
+    EXPECT_EQ(P->GetPage(3)->GetName(), "Page1");
+    EXPECT_EQ(P->GetActivePageIndex(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PagerMouseTest, TabHintsAndDoubleClicks) {
+    TAdvOfficePager* P = MakePager(3);
+    P->GetPage(1)->SetTabHint("The second page");
+    P->SetHint("The pager");
+    std::vector<Integer> Doubles;
+    P->OnTabDblClick = TTabClickEvent([&](TObject*, Integer I) { Doubles.push_back(I); });
+    MoveTo(P, 1);
+    ASSERT_EQ(P->GetHintIndex(), 1);
+    struct TCase {
+        bool ShowTabHint;
+        const char* Expected;
+    };
+    for (const TCase& C : {TCase{true, "The second page"}, TCase{false, ""}}) {
+        P->SetShowTabHint(C.ShowTabHint);
+        THintInfo Info;
+        Info.HintStr = "The pager";
+        P->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
+        EXPECT_EQ(Info.HintStr, C.Expected) << C.ShowTabHint;
+    }
+    const TRect R = P->GetTabRect(2);
+    P->Perform(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>(((R.Top + 5) << 16) | (R.Left + 5)));
+    P->Perform(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>((120 << 16) | 300)); // on the page area
+    EXPECT_EQ(Doubles, (std::vector<Integer>{2}));
+}
+
+} // namespace

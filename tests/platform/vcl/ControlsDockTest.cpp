@@ -1,0 +1,142 @@
+// Docking a windowed control into a site and floating it again: the
+// messages the site hears, in order, and where the control ends up.
+#include "VclTestSupport.h"
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Messages.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TLoggingSite : public TPanel {
+    K_CLASS(TLoggingSite, TPanel)
+public:
+    using TPanel::TPanel;
+    std::vector<std::string> Log;
+    bool Refuse = false;
+
+protected:
+    void CMDockClient(TMessage& M) override {
+        auto* Info = reinterpret_cast<TDockClientInfo*>(M.LParam);
+        Log.push_back("dock " + Info->Control->GetName());
+        TPanel::CMDockClient(M);
+    }
+    void CMUnDockClient(TMessage& M) override {
+        Log.push_back("undock " + reinterpret_cast<TControl*>(M.LParam)->GetName());
+        M.Result = Refuse ? 1 : 0;
+    }
+    void CMDockNotification(TMessage& M) override {
+        auto* N = reinterpret_cast<TMessage*>(M.LParam);
+        std::string What = N->Msg == WM_SETTEXT
+                               ? "text " + std::string(reinterpret_cast<const char*>(N->LParam))
+                           : N->Msg == CM_VISIBLECHANGED ? "visible " + std::to_string(N->WParam)
+                                                         : "other";
+        Log.push_back(reinterpret_cast<TControl*>(M.WParam)->GetName() + " " + What);
+    }
+    void DoRemoveDockClient(TControl* Client) override { Log.push_back("removed " + Client->GetName()); }
+};
+
+TEST_F(TVclFormTest, AControlDocksIntoASiteAndFloatsAgain) {
+    auto* Site = new TLoggingSite(Form);
+    Site->SetParent(Form);
+    Site->SetBounds(10, 10, 200, 150);
+    Site->SetDockSite(true);
+    auto* Client = new TPanel(Form);
+    Client->SetName("Client");
+    Client->SetParent(Form);
+    Client->SetBounds(250, 20, 60, 40);
+    Form->Show();
+    Pump();
+
+    const TPoint Before = Client->ClientToScreen(TPoint{0, 0});
+    EXPECT_TRUE(Client->ManualDock(Site));
+    EXPECT_EQ(Client->GetParent(), Site);
+    EXPECT_EQ(Client->GetHostDockSite(), Site);
+    EXPECT_EQ(Client->ClientToScreen(TPoint{0, 0}), Before) << "placed where it was on the screen";
+    EXPECT_EQ(Client->GetWidth(), 60);
+
+    EXPECT_TRUE(Client->ManualDock(Site)) << "docked again into its own site";
+    EXPECT_EQ(Client->GetParent(), Site);
+    Client->SetCaption("Log");
+    Client->SetVisible(false);
+    EXPECT_EQ(Site->Log, (std::vector<std::string>{"dock Client", "dock Client", "Client text Log",
+                                                   "Client visible 0"}));
+
+    Site->Log.clear();
+    Site->Refuse = true;
+    EXPECT_FALSE(Client->ManualDock(nullptr));
+    EXPECT_EQ(Client->GetHostDockSite(), Site) << "a refused undock keeps the control";
+    Site->Refuse = false;
+    EXPECT_TRUE(Client->ManualDock(nullptr));
+    EXPECT_EQ(Client->GetParent(), nullptr);
+    EXPECT_EQ(Client->GetHostDockSite(), nullptr);
+    EXPECT_EQ(Site->Log, (std::vector<std::string>{"undock Client", "undock Client", "removed Client"}));
+    Client->SetCaption("Gone");
+    EXPECT_EQ(Site->Log.size(), 3u) << "a floating control notifies nobody";
+    Client->Free();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TVclFormTest, ADockDragDocksIntoTheSiteThatAcceptsTheDrop) {
+    auto* Site = new TPanel(Form);
+    Site->SetParent(Form);
+    Site->SetBounds(10, 10, 200, 150);
+    Site->SetDockSite(true);
+    std::vector<std::string> Overs;
+    Site->OnDockOver =
+        TDockOverEvent([&](TObject*, TDragDockObject* Source, int, int, TDragState State, bool&) {
+            Overs.push_back(State == dsDragEnter ? "enter" : State == dsDragMove ? "move" : "leave");
+            Source->SetDockRect(TRect{0, 0, 50, 30});
+        });
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(250, 20, 60, 40);
+    Tool->SetDragKind(dkDock);
+    Form->Show();
+    Pump();
+
+    const TPoint Start = Tool->ClientToScreen(TPoint{5, 5});
+    TestMouseMove(Start.x, Start.y);
+    Pump();
+    Tool->BeginDrag(false, 4);
+    ASSERT_NE(dynamic_cast<TDragDockObject*>(GetDragObject()), nullptr) << "a dock drag";
+    const TPoint Over = Site->ClientToScreen(TPoint{50, 50});
+    TestMouseMove(Over.x, Over.y);
+    Pump();
+    EXPECT_EQ(GetDragObject()->GetDragTarget(), Site);
+    Tool->EndDrag(true);
+    EXPECT_EQ(Tool->GetHostDockSite(), Site);
+    EXPECT_EQ(Tool->GetParent(), Site);
+    EXPECT_EQ(Tool->GetWidth(), 50) << "the rectangle the site chose";
+    EXPECT_EQ(Overs.front(), "enter");
+    EXPECT_EQ(Overs.back(), "move") << "the drop asks once more";
+}
+
+TEST_F(TVclFormTest, ADockDragThatNobodyAcceptsLeavesTheControl) {
+    auto* Site = new TPanel(Form);
+    Site->SetParent(Form);
+    Site->SetBounds(10, 10, 200, 150);
+    Site->SetDockSite(true);
+    Site->OnDockOver = TDockOverEvent(
+        [](TObject*, TDragDockObject*, int, int, TDragState, bool& Accept) { Accept = false; });
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(250, 20, 60, 40);
+    Tool->SetDragKind(dkDock);
+    Form->Show();
+    Pump();
+    Tool->BeginDrag(true);
+    const TPoint Over = Site->ClientToScreen(TPoint{50, 50});
+    TestMouseMove(Over.x, Over.y);
+    Pump();
+    Tool->EndDrag(true);
+    EXPECT_EQ(Tool->GetHostDockSite(), nullptr);
+    EXPECT_EQ(Tool->GetParent(), Form);
+}
+
+} // namespace
