@@ -146,7 +146,9 @@ TEST_F(X11Test, ClipboardTextTravelsThroughTheDisplaysSelection) {
     // The other client takes the clipboard; this process reads its text.
     std::atomic<bool> Stop{false};
     XSetSelectionOwner(Other, Clipboard, Requestor, CurrentTime);
-    XFlush(Other);
+    // A round trip, not a flush: the server must have taken the new owner
+    // before this process asks who owns the clipboard.
+    XSync(Other, False);
     std::thread Owner([&] {
         while (!Stop) {
             while (XPending(Other)) {
