@@ -1357,13 +1357,17 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
     for (Integer T : Tags) {
         Index->SelectTag(T);
         try {
-            Index->ClearTag();
+            // Keys are taken record by record, then laid out at once.
+            Index->BeginBuild(Count);
+            ScopeGuard Abandon([&] { Index->CancelBuild(); });
             for (Integer RecNo = 1; RecNo <= Count; ++RecNo) {
                 if (ReadRecord(RecNo, Buffer.data()) < GetRecordSize()) break;
                 // A distinct tag keeps the first record of a repeated key.
                 AnsiString Key;
                 Index->Insert(RecNo, Buffer.data(), Key);
             }
+            Abandon.Dismiss();
+            Index->EndBuild();
         } catch (EDbfError&) {
             // A partly filled tag would answer searches wrongly: it goes.
             Dropped = true;
