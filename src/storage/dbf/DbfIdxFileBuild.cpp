@@ -55,14 +55,17 @@ std::size_t TIndexFile::SortForm(std::vector<Byte>& Form, const Byte*& Forms) {
     const std::size_t Count = FBuildRecNos.size();
     std::size_t FormLen = 0;
     if (FKeyType == 'C') {
-        // A collation weighs characters: only its own comparison orders them.
-        if (FCollation && FCollation->Weights) return 0;
         FormLen = KeyLen;
-        if (!FDescending) {
+        const Byte* Weights = FCollation ? FCollation->Weights : nullptr;
+        if (!Weights && !FDescending) {
             Forms = FBuildKeys.data();
             return FormLen;
         }
+        // A collation compares the characters' weights, one by one.
         Form = FBuildKeys;
+        if (Weights)
+            for (Byte& B : Form)
+                B = Weights[B];
     } else if (FForm != ifSingle) {
         if (KeyLen != 12) return 0;
         FormLen = MdxSortFormLen;
