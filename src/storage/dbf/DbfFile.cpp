@@ -793,8 +793,18 @@ void TDbfFile::EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool N
         case ftCurrency: {
             const double Value = ReadAs<double>(Src);
             char Buf[400];
-            std::snprintf(Buf, sizeof(Buf), "%.*f", std::clamp(Field->GetPrecision(), 0, 30), Value);
-            Text = Buf;
+            const Integer Decimals = std::clamp(Field->GetPrecision(), 0, 30);
+            // The same digits as "%.*f" (exact rounding), without the format machinery.
+            const auto Made =
+                std::isfinite(Value)
+                    ? std::to_chars(Buf, Buf + sizeof(Buf), Value, std::chars_format::fixed, Decimals)
+                    : std::to_chars_result{nullptr, std::errc::value_too_large};
+            if (Made.ec == std::errc())
+                Text.assign(Buf, Made.ptr);
+            else {
+                std::snprintf(Buf, sizeof(Buf), "%.*f", Decimals, Value);
+                Text = Buf;
+            }
             RightAligned = true;
             if (!std::isfinite(Value) || static_cast<Integer>(Text.size()) > Size)
                 throw EDbfError(STRING_VALUE_TOO_WIDE, {Text, Field->GetFieldName(), Size});

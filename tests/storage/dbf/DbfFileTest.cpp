@@ -299,6 +299,35 @@ TEST(DbfFile, FloatTextUsesAPointWhateverTheSeparator) {
     DecimalSeparator = Saved;
 }
 
+// Numbers take the digits of C's "%.*f": exact decimal rounding of the binary
+// value (2.675 is 2.67499..., 0.125 rounds to even), a minus on negative
+// zero, every precision the field allows.
+TEST(DbfFile, FloatTextRoundsLikeTheCLibrary) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "a:F20,0;b:F20,2;c:F20,3;d:F20,15");
+    auto File = OpenDbf(Dir / "f.dbf", pfExclusiveCreate);
+    File->CreateTable(&Defs);
+    auto Rec = NewRecord(*File);
+    const std::vector<double> Values = {0,           -0.0,  0.5,    1.5,     2.5,     -2.5,
+                                        2.675,       0.125, 0.0005, -0.0015, 1e-7,    123.4567,
+                                        -98765.4321, 1e15,  3e17,   0.1,     1.0 / 3, 4503599627370497.0};
+    for (const char* Name : {"A", "B", "C", "D"}) {
+        TDbfFieldDef* F = File->FindField(Name);
+        for (double V : Values) {
+            char Want[400];
+            std::snprintf(Want, sizeof(Want), "%*.*f", F->GetSize(), F->GetPrecision(), V);
+            if (std::strlen(Want) > static_cast<std::size_t>(F->GetSize())) {
+                EXPECT_THROW(File->EncodeField(F, ftFloat, true, Rec.data(), &V), EDbfError)
+                    << Name << " " << V;
+                continue;
+            }
+            File->EncodeField(F, ftFloat, true, Rec.data(), &V);
+            EXPECT_EQ(FieldBytes(*File, Rec, Name), Want) << Name << " " << V;
+        }
+    }
+}
+
 TEST(DbfFile, TextFormsReadAsTheRulesSay) {
     struct TCase {
         const char* Layout;
