@@ -12,13 +12,6 @@
 
 namespace {
 
-TIndexOptions Opts(std::initializer_list<TIndexOption> List) {
-    TIndexOptions O;
-    for (auto I : List)
-        O.Include(I);
-    return O;
-}
-
 // The entries of a tag in index order: record and key.
 using TEntries = std::vector<std::pair<Integer, std::vector<Byte>>>;
 
@@ -144,14 +137,14 @@ TEST_F(DbfIdxFileBuild, HoldsWhatInsertingEveryRecordGives) {
         {"one full leaf", "b.mdx", "NAME", {}, 63},
         {"one key more", "b.mdx", "NAME", {}, 64},
         {"three levels", "b.mdx", "NAME", {}, 5000},
-        {"descending", "b.mdx", "NAME", Opts({ixDescending}), 700},
+        {"descending", "b.mdx", "NAME", TIndexOptions{ixDescending}, 700},
         {"numbers", "b.mdx", "N", {}, 700},
-        {"numbers descending", "b.mdx", "N", Opts({ixDescending}), 700},
-        {"unique", "b.mdx", "CODE", Opts({ixUnique}), 200},
-        {"distinct", "b.mdx", "CODE", Opts({ixPrimary}), 200},
+        {"numbers descending", "b.mdx", "N", TIndexOptions{ixDescending}, 700},
+        {"unique", "b.mdx", "CODE", TIndexOptions{ixUnique}, 200},
+        {"distinct", "b.mdx", "CODE", TIndexOptions{ixPrimary}, 200},
         {"expression", "b.mdx", "CODE+NAME", {}, 700},
         {"single index, numbers", "b.ndx", "N", {}, 700},
-        {"single index, names", "b.ndx", "NAME", Opts({ixDescending}), 700},
+        {"single index, names", "b.ndx", "NAME", TIndexOptions{ixDescending}, 700},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
