@@ -1,8 +1,9 @@
 // Figures of the dBase index engine: building a tag over 100 000 records
-// (character and numeric keys) at once and by one insert per record, seeking and locating through an index, a
-// full scan in index order, each on an exclusive and a shared table; and a tag made through the table file's
-// production index. Beside the builds, their floor: std::sort of the same keys, read from the table outside
-// the timing.
+// (character and numeric keys) at once and by one insert per record,
+// seeking and locating through an index, a full scan in index order, each on
+// an exclusive and a shared table; and a tag made through the table file's
+// production index. Beside the builds, their floor: std::sort of the same
+// keys, read from the table outside the timing.
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include "storage/dbf/DbfFile.h"
