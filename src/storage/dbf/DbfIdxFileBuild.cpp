@@ -175,7 +175,9 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
     // The pages of each level, from the leaves up.
     std::vector<Integer> LevelPages;
     for (Integer Items = static_cast<Integer>(Order.size());;) {
-        const Integer Pages = (Items + FMaxEntries - 1) / FMaxEntries;
+        // A repaired header allows at least three entries a page; two keep every level smaller.
+        const Integer PerPage = std::max(FMaxEntries, 2);
+        const Integer Pages = (Items + PerPage - 1) / PerPage;
         LevelPages.push_back(Pages);
         if (Pages == 1) break;
         Items = Pages;
