@@ -901,9 +901,17 @@ void TDbfFile::EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool N
         if (!SaneDateTime(Value)) return;
         Word Y, M, D, H, N, S, MS;
         DecodeDateTime(Value, Y, M, D, H, N, S, MS);
-        char Buf[32];
-        std::snprintf(Buf, sizeof(Buf), "%04u%02u%02u%02u%02u%02u", unsigned(Y) % 10000, unsigned(M),
-                      unsigned(D), unsigned(H), unsigned(N), unsigned(S));
+        // YYYYMMDDhhmmss: every part of a decoded date has its width.
+        char Buf[14];
+        const unsigned Parts[6] = {unsigned(Y) % 10000, M, D, H, N, S};
+        char* Out = Buf;
+        for (std::size_t I = 0; I < 6; ++I) {
+            const int Width = I == 0 ? 4 : 2;
+            unsigned Value = std::min(Parts[I], Width == 4 ? 9999u : 99u);
+            for (int Digit = Width - 1; Digit >= 0; --Digit, Value /= 10)
+                Out[Digit] = static_cast<char>('0' + Value % 10);
+            Out += Width;
+        }
         const Integer Len = RequestedType == ftDateTime && Size >= 14 ? 14 : 8;
         std::memcpy(P, Buf, static_cast<std::size_t>(std::min(Len, Size)));
         return;

@@ -328,6 +328,35 @@ TEST(DbfFile, FloatTextRoundsLikeTheCLibrary) {
     }
 }
 
+// Dates as text: four digits of year, two of each other part, zeros in front.
+TEST(DbfFile, DateTextHasAFixedWidthPerPart) {
+    struct TCase {
+        const char* Layout;
+        TFieldType Requested;
+        TDateTime Value;
+        const char* Want;
+    };
+    const std::vector<TCase> Cases = {
+        {"d:D", ftDate, EncodeDate(2024, 2, 29), "20240229"},
+        {"d:D", ftDate, EncodeDate(987, 3, 4), "09870304"},
+        {"d:D", ftDateTime, EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 58, 0), "19991231"},
+        {"d:S14", ftDateTime, EncodeDate(2000, 1, 2) + EncodeTime(3, 4, 5, 0), "20000102030405"},
+        {"d:S14", ftDateTime, EncodeDate(9999, 12, 31) + EncodeTime(0, 0, 0, 0), "99991231000000"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Want);
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, C.Layout);
+        auto File = OpenDbf(Dir / "x.dbf", pfExclusiveCreate);
+        File->CreateTable(&Defs);
+        auto Rec = NewRecord(*File);
+        const double Value = C.Value;
+        File->EncodeField(File->FindField("D"), C.Requested, false, Rec.data(), &Value);
+        EXPECT_EQ(FieldBytes(*File, Rec, "D"), C.Want);
+    }
+}
+
 TEST(DbfFile, TextFormsReadAsTheRulesSay) {
     struct TCase {
         const char* Layout;
