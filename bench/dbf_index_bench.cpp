@@ -1,8 +1,9 @@
 // Figures of the dBase index engine: building a tag over 100 000 records
-// (character and numeric keys), seeking and locating through an index, a full
-// scan in index order, each on an exclusive and a shared table; and a tag made
-// through the table file's production index. Beside the builds, their floor:
-// std::sort of the same keys, read from the table outside the timing.
+// (character and numeric keys) at once and by one insert per record,
+// seeking and locating through an index, a full scan in index order, each on
+// an exclusive and a shared table; and a tag made through the table file's
+// production index. Beside the builds, their floor: std::sort of the same
+// keys, read from the table outside the timing.
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include "storage/dbf/DbfFile.h"
@@ -62,7 +63,12 @@ struct TOpened {
     std::unique_ptr<TIndexFile> Index;
 };
 
-TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression, bool Create) {
+// How a new tag is filled: built at once from every record's key, or one
+// insert per record (as records added later are).
+enum TFill { fBuild, fInsertEach };
+
+TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression, bool Create,
+                      TFill Fill = fBuild) {
     const AnsiString Table = ScratchDir() + "/bench.dbf";
     MakeTable(Table);
     TOpened O;
@@ -77,10 +83,12 @@ TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression
     if (Create) {
         O.Index->CreateTag(Expression, "T", TIndexOptions());
         std::vector<Byte> Rec(static_cast<std::size_t>(O.File->GetRecordSize()));
+        if (Fill == fBuild) O.Index->BeginBuild(O.File->GetRecordCount());
         for (Integer R = 1; R <= O.File->GetRecordCount(); ++R) {
             O.File->ReadRecord(R, Rec.data());
             O.Index->InsertKey(R, Rec.data());
         }
+        if (Fill == fBuild) O.Index->EndBuild();
         O.Index->Flush();
     }
     return O;
@@ -97,6 +105,18 @@ void BM_BuildTag(benchmark::State& State, const char* Expression) {
 }
 BENCHMARK_CAPTURE(BM_BuildTag, character, "NAME")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildTag, numeric, "N")->Unit(benchmark::kMillisecond);
+
+// The same tags filled by one insert per record.
+void BM_InsertEveryKey(benchmark::State& State, const char* Expression) {
+    MakeTable(ScratchDir() + "/bench.dbf");
+    for (auto _ : State) {
+        auto O = OpenWithIndex(false, "insert.mdx", Expression, true, fInsertEach);
+        benchmark::DoNotOptimize(O.Index->EstimatedCount());
+    }
+    State.SetItemsProcessed(State.iterations() * RecordCount);
+}
+BENCHMARK_CAPTURE(BM_InsertEveryKey, character, "NAME")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InsertEveryKey, numeric, "N")->Unit(benchmark::kMillisecond);
 
 // The floor of a build: the keys of every record, sorted once.
 void BM_SortKeysFloor(benchmark::State& State, bool Character) {

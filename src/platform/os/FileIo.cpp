@@ -36,15 +36,20 @@ BOOL LockRange(HANDLE File, DWORD OffsetLow, DWORD OffsetHigh, DWORD LengthLow, 
     Request.l_start = static_cast<off_t>(Offset);
     Request.l_len = static_cast<off_t>(Length);
     Request.l_pid = 0; // required for open-file-description locks
-    if (!Lock) {
-        Request.l_type = F_UNLCK;
-    } else {
-        int Flags = fcntl(Fd, F_GETFL);
+    // The kernel wants write access for an exclusive lock: a handle opened
+    // for reading only is refused one (EBADF) and takes a shared lock.
+    Request.l_type = Lock ? F_WRLCK : F_UNLCK;
+    int Result = fcntl(Fd, F_OFD_SETLK, &Request);
+    if (Result != 0 && Lock && errno == EBADF) {
+        const int Flags = fcntl(Fd, F_GETFL);
         if (Flags < 0) return Fail(ERROR_INVALID_HANDLE);
-        // The kernel wants write access for an exclusive lock.
-        Request.l_type = (Flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+        if ((Flags & O_ACCMODE) == O_RDONLY) {
+            Request.l_type = F_RDLCK;
+            Result = fcntl(Fd, F_OFD_SETLK, &Request);
+        } else
+            errno = EBADF;
     }
-    if (fcntl(Fd, F_OFD_SETLK, &Request) != 0) {
+    if (Result != 0) {
         if (errno == EAGAIN || errno == EACCES) return Fail(ERROR_LOCK_VIOLATION);
         return Fail(ErrorFromErrno(errno));
     }

@@ -793,8 +793,18 @@ void TDbfFile::EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool N
         case ftCurrency: {
             const double Value = ReadAs<double>(Src);
             char Buf[400];
-            std::snprintf(Buf, sizeof(Buf), "%.*f", std::clamp(Field->GetPrecision(), 0, 30), Value);
-            Text = Buf;
+            const Integer Decimals = std::clamp(Field->GetPrecision(), 0, 30);
+            // The same digits as "%.*f" (exact rounding), without the format machinery.
+            const auto Made =
+                std::isfinite(Value)
+                    ? std::to_chars(Buf, Buf + sizeof(Buf), Value, std::chars_format::fixed, Decimals)
+                    : std::to_chars_result{nullptr, std::errc::value_too_large};
+            if (Made.ec == std::errc())
+                Text.assign(Buf, Made.ptr);
+            else {
+                std::snprintf(Buf, sizeof(Buf), "%.*f", Decimals, Value);
+                Text = Buf;
+            }
             RightAligned = true;
             if (!std::isfinite(Value) || static_cast<Integer>(Text.size()) > Size)
                 throw EDbfError(STRING_VALUE_TOO_WIDE, {Text, Field->GetFieldName(), Size});
@@ -891,9 +901,17 @@ void TDbfFile::EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool N
         if (!SaneDateTime(Value)) return;
         Word Y, M, D, H, N, S, MS;
         DecodeDateTime(Value, Y, M, D, H, N, S, MS);
-        char Buf[32];
-        std::snprintf(Buf, sizeof(Buf), "%04u%02u%02u%02u%02u%02u", unsigned(Y) % 10000, unsigned(M),
-                      unsigned(D), unsigned(H), unsigned(N), unsigned(S));
+        // YYYYMMDDhhmmss: every part of a decoded date has its width.
+        char Buf[14];
+        const unsigned Parts[6] = {unsigned(Y) % 10000, M, D, H, N, S};
+        char* Out = Buf;
+        for (std::size_t I = 0; I < 6; ++I) {
+            const int Width = I == 0 ? 4 : 2;
+            unsigned Value = std::min(Parts[I], Width == 4 ? 9999u : 99u);
+            for (int Digit = Width - 1; Digit >= 0; --Digit, Value /= 10)
+                Out[Digit] = static_cast<char>('0' + Value % 10);
+            Out += Width;
+        }
         const Integer Len = RequestedType == ftDateTime && Size >= 14 ? 14 : 8;
         std::memcpy(P, Buf, static_cast<std::size_t>(std::min(Len, Size)));
         return;
@@ -1357,13 +1375,17 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
     for (Integer T : Tags) {
         Index->SelectTag(T);
         try {
-            Index->ClearTag();
+            // Keys are taken record by record, then laid out at once.
+            Index->BeginBuild(Count);
+            ScopeGuard Abandon([&] { Index->CancelBuild(); });
             for (Integer RecNo = 1; RecNo <= Count; ++RecNo) {
                 if (ReadRecord(RecNo, Buffer.data()) < GetRecordSize()) break;
                 // A distinct tag keeps the first record of a repeated key.
                 AnsiString Key;
                 Index->Insert(RecNo, Buffer.data(), Key);
             }
+            Abandon.Dismiss();
+            Index->EndBuild();
         } catch (EDbfError&) {
             // A partly filled tag would answer searches wrongly: it goes.
             Dropped = true;

@@ -92,6 +92,24 @@ void EncodeMdxNumber(double Value, Byte* Dest) {
 
 namespace DbfIdxDetail {
 
+void MdxSortForm(const Byte* Key, Byte* Out) {
+    // Byte order as CompareMdxNumbers: sign, then zero before any other
+    // magnitude, then exponent and digits; a negative's magnitude reversed.
+    const bool Negative = Key[1] & 0x80;
+    std::memset(Out, 0, MdxSortFormLen);
+    Out[0] = Negative ? 0 : 1;
+    if (MdxIsZero(Key)) {
+        Out[1] = Negative ? 1 : 0;
+        return;
+    }
+    Out[1] = Negative ? 0 : 1;
+    Out[2] = Key[0];
+    std::memcpy(Out + 3, Key + 2, 10);
+    if (Negative)
+        for (Integer I = 2; I < MdxSortFormLen; ++I)
+            Out[I] = static_cast<Byte>(~Out[I]);
+}
+
 double DecodeMdxNumber(const Byte* Key) {
     const Integer Bytes = std::min<Integer>((Key[1] & 0x7F) >> 3, 10);
     double Value = 0, Scale = 0.1;

@@ -225,6 +225,14 @@ public:
     void SetUpdateCurrentOnly(bool Value);
     void ClearTag();
     void ClearAllTags();
+    // Filling the selected tag at once: BeginBuild empties it; until
+    // EndBuild, inserting a record only takes its key for that tag; EndBuild
+    // sorts the keys once and lays out the tree from the leaves up, holding
+    // what inserting them in turn would. CancelBuild drops the keys taken.
+    // Expected: the records to come, if known.
+    void BeginBuild(Integer Expected = 0);
+    void EndBuild();
+    void CancelBuild();
     void InitHeader();
     // The "being changed" mark as this handle last read or wrote it.
     bool GetChangeMark() const;
@@ -321,7 +329,10 @@ private:
                        Integer KeyLen);
     void SettleCollation();
     Integer AllocPage(bool TreePage = true);
-    Integer ClampFreePage(Integer Counter, Integer Lowest);
+    // Takes Count pages in a row from the free counter; the caller writes them.
+    Integer AllocPageRun(Integer Count);
+    // Count: pages in a row that must all be free.
+    Integer ClampFreePage(Integer Counter, Integer Lowest, Integer Count = 1);
     TIndexPage* GetPage(Integer PageNo);
     TIndexPage* NewPageObject(Integer PageNo);
     void WritePage(TIndexPage* Page);
@@ -347,6 +358,18 @@ private:
     Integer RootPage();
     void SetRootPage(Integer PageNo);
     Integer CompareKeys(const Byte* SearchKey, const Byte* EntryKey);
+    // Key-length bytes of the key of a record, or of a number, into Dest.
+    bool ExtractKeyInto(const Byte* Buffer, Byte* Dest);
+    void PrepareKeyInto(const void* Value, TValueKind Kind, Byte* Dest);
+    // The built keys in a form whose byte order (memcmp) is the tag's order;
+    // answers the length of one, 0 where only CompareKeys can order them.
+    // Forms: the first form, in Form or in the built keys themselves.
+    std::size_t SortForm(std::vector<Byte>& Form, const Byte*& Forms);
+    // A record's key taken for the tag being built.
+    void TakeBuildKey(Integer RecNo, const Byte* Buffer);
+    // Writes the levels of a new tree over the built keys in Order, from
+    // FirstPage on; answers the root.
+    Integer WriteSortedTree(const std::vector<Integer>& Order, Integer FirstPage);
     Integer RawCompare(const Byte* Key1, const Byte* Key2);
     // Position of the first entry whose key is > Key (Upper) or >= Key.
     Integer SearchPage(TIndexPage* Page, const Byte* Key, bool Upper);
@@ -425,6 +448,10 @@ private:
     bool FForceReadOnly = false;
     Integer FExclusiveDepth = 0;
     Integer FLockDepth = 0;
+    // Between BeginBuild and EndBuild: the keys taken, in the order taken, and their records.
+    bool FBuilding = false;
+    std::vector<Byte> FBuildKeys;
+    std::vector<Integer> FBuildRecNos;
 };
 
 // A tag presented as a record cursor.

@@ -57,6 +57,10 @@ struct TPositionKeeper {
 
 bool TIndexFile::InsertKey(Integer RecNo, const Byte* Buffer) {
     if (!FOpened) return true;
+    if (FBuilding) {
+        TakeBuildKey(RecNo, Buffer);
+        return true;
+    }
     TPositionKeeper Keep(this);
     const Integer First = CurrentOnly() ? std::max(FSelectedIndex, 0) : 0;
     const Integer Last = CurrentOnly() ? First : GetTagCount() - 1;

@@ -18,4 +18,8 @@ inline constexpr Integer MaxDepth = 32;
 // The value of a 12-byte .mdx numeric key.
 double DecodeMdxNumber(const Byte* Key);
 
+// A 12-byte .mdx numeric key as bytes whose memcmp order is CompareMdxNumbers'.
+inline constexpr Integer MdxSortFormLen = 13;
+void MdxSortForm(const Byte* Key, Byte* Out);
+
 } // namespace DbfIdxDetail

@@ -105,19 +105,22 @@ void TIndexFile::ClearChanging() {
 // A free counter from a damaged header may point far past the end of the
 // file (new pages then start at the end instead) or at pages held in memory
 // (those are passed over, so that no page in use is replaced).
-Integer TIndexFile::ClampFreePage(Integer Counter, Integer Lowest) {
+Integer TIndexFile::ClampFreePage(Integer Counter, Integer Lowest, Integer Count) {
     Int64 End = GetStream() ? GetStream()->GetSize() : 0;
     FKnownEnd = End;
     End = std::max<Int64>(End, static_cast<Int64>(FLastAllocated + FUnitsPerPage) * FBlockSize);
     const Int64 EndUnit = (End + FBlockSize - 1) / FBlockSize;
     Int64 Page = std::clamp<Int64>(Counter, Lowest, std::max<Int64>(EndUnit, Lowest));
-    while (FPages.count(static_cast<Integer>(Page)))
-        Page += FUnitsPerPage;
+    const Int64 Span = static_cast<Int64>(Count) * FUnitsPerPage;
+    for (auto It = FPages.lower_bound(static_cast<Integer>(Page));
+         It != FPages.end() && It->first < Page + Span; It = FPages.lower_bound(static_cast<Integer>(Page)))
+        Page = It->first + FUnitsPerPage;
     return static_cast<Integer>(std::min<Int64>(Page, INT_MAX / 2));
 }
 
-Integer TIndexFile::AllocPage(bool TreePage) {
+Integer TIndexFile::AllocPageRun(Integer Count) {
     const bool Shared = IsSharedMode();
+    const Integer Units = Count * FUnitsPerPage;
     // Counted with the operation's own hold on the header lock: a plain
     // unlock here would give it up in the middle of the operation.
     LockHeader();
@@ -128,19 +131,24 @@ Integer TIndexFile::AllocPage(bool TreePage) {
             ReadHeader();
             std::memcpy(H + 4, &FHeader[4], 4);
         }
-        PageNo = ClampFreePage(static_cast<Integer>(GetDWordLE(H + 4)), 1);
-        PutDWordLE(H + 4, static_cast<Cardinal>(PageNo + 1));
+        PageNo = ClampFreePage(static_cast<Integer>(GetDWordLE(H + 4)), 1, Count);
+        PutDWordLE(H + 4, static_cast<Cardinal>(PageNo + Units));
         WriteTagHeader(0);
     } else {
         if (Shared) ReadHeader();
-        PageNo = ClampFreePage(static_cast<Integer>(GetDWordLE(&FHeader[32])), MdxHeaderSize / FBlockSize);
-        PutDWordLE(&FHeader[32], static_cast<Cardinal>(PageNo + FUnitsPerPage));
+        PageNo =
+            ClampFreePage(static_cast<Integer>(GetDWordLE(&FHeader[32])), MdxHeaderSize / FBlockSize, Count);
+        PutDWordLE(&FHeader[32], static_cast<Cardinal>(PageNo + Units));
         TPagedFile::WriteHeader();
-        if (Byte* H = GetTagHeader())
-            PutDWordLE(H + 4, GetDWordLE(H + 4) + static_cast<Cardinal>(FUnitsPerPage));
+        if (Byte* H = GetTagHeader()) PutDWordLE(H + 4, GetDWordLE(H + 4) + static_cast<Cardinal>(Units));
     }
     UnlockHeader();
-    FLastAllocated = std::max(FLastAllocated, PageNo);
+    FLastAllocated = std::max(FLastAllocated, PageNo + Units - FUnitsPerPage);
+    return PageNo;
+}
+
+Integer TIndexFile::AllocPage(bool TreePage) {
+    const Integer PageNo = AllocPageRun(1);
     if (!TreePage) return PageNo;
     // A new page never replaces one in use: the free counter passes them.
     KELDRO_ASSERT(FPages.count(PageNo) == 0);
@@ -374,7 +382,14 @@ Integer TIndexFile::SearchPage(TIndexPage* Page, const Byte* Key, bool Upper) {
 }
 
 std::vector<Byte> TIndexFile::PrepareKey(const void* Value, TValueKind Kind) {
-    std::vector<Byte> Key(static_cast<std::size_t>(std::max<Integer>(FKeyLen, 12)), 0);
+    std::vector<Byte> Key(static_cast<std::size_t>(std::max<Integer>(FKeyLen, 0)), 0);
+    PrepareKeyInto(Value, Kind, Key.data());
+    return Key;
+}
+
+void TIndexFile::PrepareKeyInto(const void* Value, TValueKind Kind, Byte* Dest) {
+    // Room for either numeric form; a longer key from outside is zero past it.
+    Byte Key[16] = {};
     double D = 0;
     Int64 L = 0;
     bool IsInt = false;
@@ -396,18 +411,26 @@ std::vector<Byte> TIndexFile::PrepareKey(const void* Value, TValueKind Kind) {
     }
     if (FForm == ifSingle) {
         if (IsInt) D = static_cast<double>(L);
-        std::memcpy(Key.data(), &D, 8);
+        std::memcpy(Key, &D, 8);
     } else if (IsInt)
-        EncodeMdxInteger(L, Key.data());
+        EncodeMdxInteger(L, Key);
     else
-        EncodeMdxNumber(D, Key.data());
-    Key.resize(static_cast<std::size_t>(FKeyLen));
-    return Key;
+        EncodeMdxNumber(D, Key);
+    const auto Len = static_cast<std::size_t>(std::max<Integer>(FKeyLen, 0));
+    std::memcpy(Dest, Key, std::min(Len, sizeof Key));
+    if (Len > sizeof Key) std::memset(Dest + sizeof Key, 0, Len - sizeof Key);
 }
 
 std::vector<Byte> TIndexFile::ExtractKey(const Byte* Buffer) {
+    if (!GetParser() || FKeyLen <= 0) return {};
+    std::vector<Byte> Key(static_cast<std::size_t>(FKeyLen));
+    ExtractKeyInto(Buffer, Key.data());
+    return Key;
+}
+
+bool TIndexFile::ExtractKeyInto(const Byte* Buffer, Byte* Dest) {
     TDbfIndexParser* Parser = GetParser();
-    if (!Parser || FKeyLen <= 0) return {};
+    if (!Parser || FKeyLen <= 0) return false;
     const char* Result = Parser->EvaluateRecord(Buffer);
     // What the expression wrote: a tag header from outside may promise a
     // longer key or another type than the expression gives.
@@ -416,19 +439,22 @@ std::vector<Byte> TIndexFile::ExtractKey(const Byte* Buffer) {
     if (FKeyType != 'C') {
         const TValueKind Kind = Parser->GetResultKind();
         double Value = 0;
-        if (Result && (Kind == vkInteger || Kind == vkLargeInt || Kind == vkFloat || Kind == vkDateTime))
-            return PrepareKey(Result, Kind);
+        if (Result && (Kind == vkInteger || Kind == vkLargeInt || Kind == vkFloat || Kind == vkDateTime)) {
+            PrepareKeyInto(Result, Kind, Dest);
+            return true;
+        }
         if (Result && Kind == vkBoolean)
             Value = Result[0] ? 1 : 0;
         else if (Result && Kind == vkString)
             Value =
                 StrToFloatDef(Trim(AnsiString(Result, static_cast<std::size_t>(std::max(Available, 0)))), 0);
-        return PrepareKey(&Value, vkFloat);
+        PrepareKeyInto(&Value, vkFloat, Dest);
+        return true;
     }
-    std::vector<Byte> Key(static_cast<std::size_t>(FKeyLen), ' ');
-    if (Result)
-        std::memcpy(Key.data(), Result, static_cast<std::size_t>(std::clamp<Integer>(Available, 0, FKeyLen)));
-    return Key;
+    const Integer Copied = Result ? std::clamp<Integer>(Available, 0, FKeyLen) : 0;
+    if (Copied) std::memcpy(Dest, Result, static_cast<std::size_t>(Copied));
+    std::memset(Dest + Copied, ' ', static_cast<std::size_t>(FKeyLen - Copied));
+    return true;
 }
 
 std::vector<Byte> TIndexFile::KeyFromText(const AnsiString& Text) {

@@ -410,14 +410,32 @@ Integer TPagedFile::ReadBlock(void* Block, Integer ASize, Int64 APosition) {
     return Moved(FStream->Read(Block, ASize));
 }
 
+Integer TPagedFile::WriteAt(const void* Block, Integer ASize, Int64 APosition) {
+    // Where the stream already is, a plain write keeps its place known for the next.
+    if (FAheadFd < 0 || (TracksPosition() && FStreamPos == APosition)) {
+        SeekTo(APosition);
+        return Moved(FStream->Write(Block, ASize));
+    }
+    // One positioned write: the stream's position stays where it was.
+    Integer Done = 0;
+    while (Done < ASize) {
+        const ssize_t N =
+            ::pwrite(FAheadFd, static_cast<const Byte*>(Block) + Done, static_cast<std::size_t>(ASize - Done),
+                     static_cast<off_t>(APosition + Done));
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) break;
+        Done += static_cast<Integer>(N);
+    }
+    return Done;
+}
+
 void TPagedFile::WriteBlock(const void* Block, Integer ASize, Int64 APosition) {
     if (!FActive || ASize <= 0) return;
-    SeekTo(APosition);
     if (FCachedSize < APosition) {
         FCachedSize = APosition;
         FNeedRecalc = true;
     }
-    const Integer Written = Moved(FStream->Write(Block, ASize));
+    const Integer Written = WriteAt(Block, ASize, APosition);
     if (Written <= 0) FWriteError = true;
     if (Written == ASize)
         PatchReadAhead(Block, ASize, APosition);
@@ -451,8 +469,7 @@ void TPagedFile::FlushHeader() {
     KELDRO_ASSERT(static_cast<Integer>(FHeader.size()) == FHeaderSize);
     if (!FHeaderModified) return;
     if (FActive && FHeaderSize > 0) {
-        SeekTo(FHeaderOffset);
-        const Integer Written = Moved(FStream->Write(FHeader.data(), FHeaderSize));
+        const Integer Written = WriteAt(FHeader.data(), FHeaderSize, FHeaderOffset);
         if (Written <= 0) FWriteError = true;
         if (Written == FHeaderSize)
             PatchReadAhead(FHeader.data(), FHeaderSize, FHeaderOffset);

@@ -146,6 +146,8 @@ private:
     void PatchReadAhead(const void* Block, Integer ASize, Int64 APosition);
     // Reads ASize bytes at APosition, positioned where the stream allows it.
     Integer ReadAt(void* Block, Integer ASize, Int64 APosition);
+    // Writes ASize bytes at APosition the same way; answers the bytes written.
+    Integer WriteAt(const void* Block, Integer ASize, Int64 APosition);
     // Files with read-ahead know their stream's position and skip seeks to
     // where it already is (nothing else moves their stream).
     bool TracksPosition() const;

@@ -287,22 +287,55 @@ Integer CompareFieldValues(const char* Key, const char* Value, TFieldType FieldT
 
 // --- reference lists -------------------------------------------------------------------------
 
-void TkbmRefList::Restart(std::size_t) const {
-    if (FValid >= FChunks.size()) return;
-    FStarts.resize(FChunks.size());
-    Integer S = FValid == 0 ? 0 : FStarts[FValid - 1] + static_cast<Integer>(FChunks[FValid - 1].size());
-    for (std::size_t I = FValid; I < FChunks.size(); ++I) {
-        FStarts[I] = S;
-        S += static_cast<Integer>(FChunks[I].size());
-    }
-    FValid = FChunks.size();
-}
-
 void TkbmRefList::Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const {
-    Restart(0);
     auto It = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
     Chunk = static_cast<std::size_t>(It - FStarts.begin()) - 1;
     Offset = static_cast<std::size_t>(Index - FStarts[Chunk]);
+}
+
+void TkbmRefList::Shift(std::size_t AfterChunk, Integer By) {
+    for (std::size_t I = AfterChunk + 1; I < FStarts.size(); ++I)
+        FStarts[I] += By;
+}
+
+void TkbmRefList::InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items, Integer Start) {
+    const auto Id = static_cast<Integer>(FChunkAt.size());
+    FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk), std::move(Items));
+    FStarts.insert(FStarts.begin() + static_cast<std::ptrdiff_t>(Chunk), Start);
+    FChunkIds.insert(FChunkIds.begin() + static_cast<std::ptrdiff_t>(Chunk), Id);
+    FChunkAt.push_back(static_cast<Integer>(Chunk));
+    for (std::size_t I = Chunk + 1; I < FChunkIds.size(); ++I)
+        FChunkAt[static_cast<std::size_t>(FChunkIds[I])] = static_cast<Integer>(I);
+    for (const TkbmRecord* Rec : FChunks[Chunk])
+        Note(Rec, Chunk);
+}
+
+void TkbmRefList::EraseChunk(std::size_t Chunk) {
+    FChunkAt[static_cast<std::size_t>(FChunkIds[Chunk])] = -1;
+    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
+    FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(Chunk));
+    FChunkIds.erase(FChunkIds.begin() + static_cast<std::ptrdiff_t>(Chunk));
+    for (std::size_t I = Chunk; I < FChunkIds.size(); ++I)
+        FChunkAt[static_cast<std::size_t>(FChunkIds[I])] = static_cast<Integer>(I);
+}
+
+void TkbmRefList::Note(const TkbmRecord* Rec, std::size_t Chunk) {
+    if (!Rec || Rec->RecordID < 0) return;
+    const auto Slot = static_cast<std::size_t>(Rec->RecordID);
+    if (Slot >= FSlotChunk.size()) FSlotChunk.resize(std::max(Slot + 1, FSlotChunk.size() * 2), -1);
+    FSlotChunk[Slot] = FChunkIds[Chunk];
+}
+
+Integer TkbmRefList::Find(const TkbmRecord* Rec) const {
+    if (!Rec || Rec->RecordID < 0 || static_cast<std::size_t>(Rec->RecordID) >= FSlotChunk.size()) return -1;
+    const Integer Id = FSlotChunk[static_cast<std::size_t>(Rec->RecordID)];
+    if (Id < 0) return -1;
+    const Integer Chunk = FChunkAt[static_cast<std::size_t>(Id)];
+    if (Chunk < 0) return -1;
+    const auto& Items = FChunks[static_cast<std::size_t>(Chunk)];
+    const auto It = std::find(Items.begin(), Items.end(), Rec);
+    if (It == Items.end()) return -1;
+    return FStarts[static_cast<std::size_t>(Chunk)] + static_cast<Integer>(It - Items.begin());
 }
 
 TkbmRecord* TkbmRefList::At(Integer Index) const {
@@ -314,11 +347,12 @@ TkbmRecord* TkbmRefList::At(Integer Index) const {
 
 void TkbmRefList::Add(TkbmRecord* Rec) {
     if (FChunks.empty() || FChunks.back().size() >= ChunkMax) {
-        FChunks.emplace_back();
-        FChunks.back().reserve(ChunkMax);
+        std::vector<TkbmRecord*> Items;
+        Items.reserve(ChunkMax);
+        InsertChunk(FChunks.size(), std::move(Items), FCount);
     }
     FChunks.back().push_back(Rec);
-    FValid = std::min(FValid, FChunks.size() - 1);
+    Note(Rec, FChunks.size() - 1);
     ++FCount;
 }
 
@@ -332,13 +366,13 @@ void TkbmRefList::Insert(Integer Index, TkbmRecord* Rec) {
     Locate(Index, C, O);
     auto& Chunk = FChunks[C];
     Chunk.insert(Chunk.begin() + static_cast<std::ptrdiff_t>(O), Rec);
+    Note(Rec, C);
     ++FCount;
-    FValid = std::min(FValid, C + 1);
+    Shift(C, 1);
     if (Chunk.size() >= 2 * ChunkMax) {
         std::vector<TkbmRecord*> Tail(Chunk.begin() + static_cast<std::ptrdiff_t>(ChunkMax), Chunk.end());
         Chunk.resize(ChunkMax);
-        FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(C) + 1, std::move(Tail));
-        FValid = std::min(FValid, C + 1);
+        InsertChunk(C + 1, std::move(Tail), FStarts[C] + static_cast<Integer>(ChunkMax));
     }
 }
 
@@ -349,17 +383,16 @@ void TkbmRefList::Delete(Integer Index) {
     auto& Chunk = FChunks[C];
     Chunk.erase(Chunk.begin() + static_cast<std::ptrdiff_t>(O));
     --FCount;
-    if (Chunk.empty()) {
-        FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(C));
-        FValid = std::min(FValid, C);
-    } else
-        FValid = std::min(FValid, C + 1);
+    Shift(C, -1);
+    if (Chunk.empty()) EraseChunk(C);
 }
 
 void TkbmRefList::Clear() {
     FChunks.clear();
     FStarts.clear();
-    FValid = 0;
+    FChunkIds.clear();
+    FChunkAt.clear();
+    FSlotChunk.clear();
     FCount = 0;
 }
 
@@ -374,8 +407,10 @@ void TkbmRefList::FromVector(std::vector<TkbmRecord*>&& In) {
     Clear();
     for (std::size_t I = 0; I < In.size(); I += ChunkMax) {
         const std::size_t End = std::min(In.size(), I + ChunkMax);
-        FChunks.emplace_back(In.begin() + static_cast<std::ptrdiff_t>(I),
-                             In.begin() + static_cast<std::ptrdiff_t>(End));
+        InsertChunk(FChunks.size(),
+                    std::vector<TkbmRecord*>(In.begin() + static_cast<std::ptrdiff_t>(I),
+                                             In.begin() + static_cast<std::ptrdiff_t>(End)),
+                    static_cast<Integer>(I));
     }
     FCount = static_cast<Integer>(In.size());
 }
@@ -870,6 +905,9 @@ bool TkbmIndex::LocateSlotID(Integer SlotID, Integer& Position) {
 bool TkbmIndex::LocateStoredRecord(const TkbmRecord* Record, Integer& Position) {
     const Integer Count = FReferences.GetCount();
     if (FRowOrder) return LocateSlotID(Record->RecordID, Position);
+    // A record appears once: where the list last put it answers without a search.
+    Position = FReferences.Find(Record);
+    if (Position >= 0) return true;
     Integer Start = 0;
     if (FIsOrdered && Count > 5 && FIndexType == mtitSorted) {
         bool Found;

@@ -96,15 +96,30 @@ public:
     // The whole list as one vector, and back.
     void ToVector(std::vector<TkbmRecord*>& Out) const;
     void FromVector(std::vector<TkbmRecord*>&& In);
+    // The position of Rec, looked up in the chunk it last went into; -1
+    // when that chunk no longer holds it (a search by key finds it then).
+    Integer Find(const TkbmRecord* Rec) const;
 
 private:
     static constexpr std::size_t ChunkMax = 1024;
     void Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const;
-    void Restart(std::size_t FromChunk) const;
+    // Moves the starts of the chunks after AfterChunk by By.
+    void Shift(std::size_t AfterChunk, Integer By);
+    // A new chunk at Chunk (its id taken), and the chunk at Chunk gone.
+    void InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items, Integer Start);
+    void EraseChunk(std::size_t Chunk);
+    // Notes that Rec went into Chunk.
+    void Note(const TkbmRecord* Rec, std::size_t Chunk);
+    // Invariant: no chunk is empty; FStarts[i] is the index of chunk i's
+    // first element and FChunkIds[i] its id; FChunkAt[id] is the chunk's
+    // index (-1: gone).
     std::vector<std::vector<TkbmRecord*>> FChunks;
-    // FStarts[i]: index of chunk i's first element, valid for i < FValid.
-    mutable std::vector<Integer> FStarts;
-    mutable std::size_t FValid = 0;
+    std::vector<Integer> FStarts;
+    std::vector<Integer> FChunkIds;
+    std::vector<Integer> FChunkAt;
+    // By slot id: the id of the chunk the record last went into (-1: none).
+    // Only a hint: records move between chunks without it.
+    std::vector<Integer> FSlotChunk;
     Integer FCount = 0;
 };
 

@@ -299,6 +299,64 @@ TEST(DbfFile, FloatTextUsesAPointWhateverTheSeparator) {
     DecimalSeparator = Saved;
 }
 
+// Numbers take the digits of C's "%.*f": exact decimal rounding of the binary
+// value (2.675 is 2.67499..., 0.125 rounds to even), a minus on negative
+// zero, every precision the field allows.
+TEST(DbfFile, FloatTextRoundsLikeTheCLibrary) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "a:F20,0;b:F20,2;c:F20,3;d:F20,15");
+    auto File = OpenDbf(Dir / "f.dbf", pfExclusiveCreate);
+    File->CreateTable(&Defs);
+    auto Rec = NewRecord(*File);
+    const std::vector<double> Values = {0,           -0.0,  0.5,    1.5,     2.5,     -2.5,
+                                        2.675,       0.125, 0.0005, -0.0015, 1e-7,    123.4567,
+                                        -98765.4321, 1e15,  3e17,   0.1,     1.0 / 3, 4503599627370497.0};
+    for (const char* Name : {"A", "B", "C", "D"}) {
+        TDbfFieldDef* F = File->FindField(Name);
+        for (double V : Values) {
+            char Want[400];
+            std::snprintf(Want, sizeof(Want), "%*.*f", F->GetSize(), F->GetPrecision(), V);
+            if (std::strlen(Want) > static_cast<std::size_t>(F->GetSize())) {
+                EXPECT_THROW(File->EncodeField(F, ftFloat, true, Rec.data(), &V), EDbfError)
+                    << Name << " " << V;
+                continue;
+            }
+            File->EncodeField(F, ftFloat, true, Rec.data(), &V);
+            EXPECT_EQ(FieldBytes(*File, Rec, Name), Want) << Name << " " << V;
+        }
+    }
+}
+
+// Dates as text: four digits of year, two of each other part, zeros in front.
+TEST(DbfFile, DateTextHasAFixedWidthPerPart) {
+    struct TCase {
+        const char* Layout;
+        TFieldType Requested;
+        TDateTime Value;
+        const char* Want;
+    };
+    const std::vector<TCase> Cases = {
+        {"d:D", ftDate, EncodeDate(2024, 2, 29), "20240229"},
+        {"d:D", ftDate, EncodeDate(987, 3, 4), "09870304"},
+        {"d:D", ftDateTime, EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 58, 0), "19991231"},
+        {"d:S14", ftDateTime, EncodeDate(2000, 1, 2) + EncodeTime(3, 4, 5, 0), "20000102030405"},
+        {"d:S14", ftDateTime, EncodeDate(9999, 12, 31) + EncodeTime(0, 0, 0, 0), "99991231000000"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Want);
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, C.Layout);
+        auto File = OpenDbf(Dir / "x.dbf", pfExclusiveCreate);
+        File->CreateTable(&Defs);
+        auto Rec = NewRecord(*File);
+        const double Value = C.Value;
+        File->EncodeField(File->FindField("D"), C.Requested, false, Rec.data(), &Value);
+        EXPECT_EQ(FieldBytes(*File, Rec, "D"), C.Want);
+    }
+}
+
 TEST(DbfFile, TextFormsReadAsTheRulesSay) {
     struct TCase {
         const char* Layout;

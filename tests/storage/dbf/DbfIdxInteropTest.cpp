@@ -1,7 +1,7 @@
 // Our index files read by an independent reader of dBase indexes (the
 // packaged XBase Perl module's index_dump), when it is installed.
-#include "storage/dbf/DbfIdxFile.h"
 #include "OutsideTool.h"
+#include "storage/dbf/DbfIdxFile.h"
 
 #include "platform/rtl/Format.h"
 #include "storage/dbf/DbfTestSupport.h"
@@ -77,14 +77,18 @@ protected:
         File = OpenDbf(Dir / "people.dbf", pfExclusiveOpen);
         Rec.resize(static_cast<std::size_t>(File->GetRecordSize()));
     }
-    void Fill(TIndexFile& Idx, Integer Count) {
-        File->AddIndexLink(&Idx);
+    void AddRecords(Integer Count) {
         for (Integer I = 0; I < Count; ++I) {
             File->InitRecord(Rec.data());
             SetStr(*File, Rec.data(), "NAME", Format("N%.4d", {(I * 7919) % Count}));
             SetInt(*File, Rec.data(), "N", (I * 31) % 97 - 40);
             File->AppendRecord(Rec.data());
         }
+    }
+    // The records go in one by one, each key inserted as it comes.
+    void Fill(TIndexFile& Idx, Integer Count) {
+        File->AddIndexLink(&Idx);
+        AddRecords(Count);
         File->RemoveIndexLink(&Idx);
     }
     static std::vector<std::pair<std::string, Integer>> Ours(TIndexFile& Idx) {
@@ -130,6 +134,37 @@ TEST_F(DbfIdxInteropTest, NdxReadsTheSame) {
     Idx.CloseIndex();
     ASSERT_EQ(Names.size(), 300u);
     EXPECT_EQ(ReadWithPerl(Dir.OS() + "/people.ndx", ""), Names);
+}
+
+// Tags built at once over the table (three levels for the names) read the
+// same as through this engine.
+TEST_F(DbfIdxInteropTest, BuiltTagsReadTheSame) {
+    AddRecords(5000);
+    for (const char* Name : {"people.mdx", "people.ndx"}) {
+        SCOPED_TRACE(Name);
+        const bool Mdx = std::string(Name) == "people.mdx";
+        TIndexFile Idx(File.get());
+        Idx.SetFileName(Dir / Name);
+        Idx.SetMode(pfExclusiveCreate);
+        Idx.OpenIndex();
+        Idx.CreateTag("NAME", Mdx ? "BYNAME" : Name, TIndexOptions());
+        if (Mdx) Idx.CreateTag("N", "BYN", TIndexOptions{ixDescending});
+        File->RebuildIndex(&Idx, "");
+        Idx.SelectTag(0);
+        const auto Names = Ours(Idx);
+        std::vector<std::pair<std::string, Integer>> Numbers;
+        if (Mdx) {
+            Idx.SelectTag(1);
+            Numbers = Ours(Idx);
+        }
+        Idx.CloseIndex();
+        const std::string Path = Dir.OS() + "/" + Name;
+        ASSERT_EQ(Names.size(), 5000u);
+        EXPECT_EQ(ReadWithPerl(Path, Mdx ? "BYNAME" : ""), Names);
+        if (Mdx) {
+            EXPECT_EQ(ReadWithPerl(Path, "BYN"), Numbers);
+        }
+    }
 }
 
 } // namespace

@@ -410,4 +410,41 @@ TEST(PagedFile, SharedWritesAtTheWindowsEndLeaveOtherHandlesVisible) {
     EXPECT_EQ(FirstByte(A, 51), 0x77);
 }
 
+// Writes land where they are aimed whether the stream is already there or
+// not: appends at the end between header writes and writes in the middle,
+// held alone and shared, with and without read-ahead.
+TEST(PagedFile, WritesBetweenAppendsLandWhereAimed) {
+    struct TCase {
+        TPagedFileMode Mode;
+        Integer ReadAhead;
+    };
+    for (const TCase& C : std::vector<TCase>{{pfExclusiveOpen, 65536},
+                                             {pfExclusiveOpen, 0},
+                                             {pfReadWriteOpen, 65536},
+                                             {pfReadWriteOpen, 0}}) {
+        SCOPED_TRACE(std::to_string(C.Mode) + " " + std::to_string(C.ReadAhead));
+        TDbfTempDir Dir;
+        WriteNumberedRecords(Dir / "a.bin", 3);
+        {
+            TPagedFile File;
+            OpenRecords(File, Dir / "a.bin", C.Mode);
+            File.SetReadAhead(C.ReadAhead);
+            for (Integer N = 4; N <= 40; ++N) {
+                // The count looks at the file's end, where the next record goes.
+                ASSERT_EQ(File.GetRecordCount(), N - 1);
+                WriteFilled(File, N, static_cast<Byte>(N));
+                File.GetHeader()[0] = static_cast<Byte>(N);
+                File.WriteHeader();
+                File.FlushHeader();
+                WriteFilled(File, 2, static_cast<Byte>(0x80 + N));
+            }
+        }
+        const std::vector<Byte> Bytes = ReadAllBytes(Dir / "a.bin");
+        ASSERT_EQ(Bytes.size(), 16u + 40 * 10);
+        EXPECT_EQ(Bytes[0], 40);
+        for (Integer N = 1; N <= 40; ++N)
+            EXPECT_EQ(Bytes[static_cast<std::size_t>(16 + (N - 1) * 10)], N == 2 ? 0x80 + 40 : N) << N;
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -506,6 +507,71 @@ TEST(MemTableIndex, DescendingFieldsOfADefinitionWithoutTheDescendingOption) {
         // Descending over the named field only: G still ascends.
         EXPECT_EQ(Column(T.get(), "L"), C.Order);
     }
+}
+
+// The reference list against a plain vector: positions, chunk starts and the
+// chunk each record was noted in stay right through inserts that split
+// chunks, deletes that empty them, a refill and a reused slot id.
+TEST(MemTableRefList, FindsEveryRecordWhereThePositionsSay) {
+    std::vector<std::unique_ptr<TkbmRecord>> Store;
+    auto NewRecord = [&](Integer Slot) {
+        Store.push_back(std::make_unique<TkbmRecord>());
+        Store.back()->RecordID = Slot;
+        return Store.back().get();
+    };
+    TkbmRefList List;
+    std::vector<TkbmRecord*> Model, Gone;
+    std::mt19937 Random(7);
+    auto Check = [&](const char* Step) {
+        SCOPED_TRACE(Step);
+        ASSERT_EQ(List.GetCount(), static_cast<Integer>(Model.size()));
+        for (std::size_t I = 0; I < Model.size(); ++I) {
+            ASSERT_EQ(List.At(static_cast<Integer>(I)), Model[I]) << I;
+            ASSERT_EQ(List.Find(Model[I]), static_cast<Integer>(I)) << I;
+        }
+        for (TkbmRecord* Rec : Gone)
+            ASSERT_EQ(List.Find(Rec), -1);
+    };
+    Integer Slot = 0;
+    // Inserts in the middle split chunks (two chunks' worth and more).
+    for (Integer I = 0; I < 5000; ++I) {
+        const auto At = static_cast<Integer>(Random() % (Model.size() + 1));
+        TkbmRecord* Rec = NewRecord(Slot++);
+        List.Insert(At, Rec);
+        Model.insert(Model.begin() + At, Rec);
+    }
+    Check("inserted");
+    // Deleting a whole stretch empties chunks; the rest at random.
+    for (Integer I = 0; I < 1500; ++I) {
+        Gone.push_back(Model[100]);
+        List.Delete(100);
+        Model.erase(Model.begin() + 100);
+    }
+    for (Integer I = 0; I < 1000; ++I) {
+        const auto At = static_cast<Integer>(Random() % Model.size());
+        Gone.push_back(Model[static_cast<std::size_t>(At)]);
+        List.Delete(At);
+        Model.erase(Model.begin() + At);
+    }
+    Check("deleted");
+    // A freed slot id comes back with a new record.
+    TkbmRecord* Reused = NewRecord(Gone.front()->RecordID);
+    List.Insert(3, Reused);
+    Model.insert(Model.begin() + 3, Reused);
+    for (Integer I = 0; I < 300; ++I) {
+        TkbmRecord* Rec = NewRecord(Slot++);
+        List.Add(Rec);
+        Model.push_back(Rec);
+    }
+    Check("added");
+    std::vector<TkbmRecord*> Reversed(Model.rbegin(), Model.rend());
+    Model = Reversed;
+    List.FromVector(std::move(Reversed));
+    Check("refilled");
+    List.Clear();
+    Gone.insert(Gone.end(), Model.begin(), Model.end());
+    Model.clear();
+    Check("cleared");
 }
 
 } // namespace

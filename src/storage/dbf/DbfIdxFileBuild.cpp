@@ -1,0 +1,239 @@
+// Building a whole tag at once. The keys of every record are taken and
+// sorted once (equal keys in the order taken, as inserting them in turn would
+// place them; a unique or distinct tag keeps the first record of each key),
+// then the tree is laid out from the leaves up:
+//
+//   leaves  every key in order, spread evenly over as few pages as hold them
+//           (a leaf holds the tag's maximum entry count)
+//   inner   one entry per page of the level below, carrying that page's
+//           largest key; a page holds one entry fewer than the maximum plus
+//           its pointer entry, which also carries its subtree's largest key
+//   root    the level that fits in one page
+//
+// The first leaf is the page the emptied tag already had; the other pages
+// are taken from the free counter in one run, so that each level goes to the
+// file in one write. The file is marked as being changed throughout; the
+// leaves reach it before the levels above, and the tag header with its new
+// root last.
+#include "storage/dbf/DbfIdxFile.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "storage/dbf/DbfIdxFileInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace DbfIdxDetail;
+
+void TIndexFile::BeginBuild(Integer Expected) {
+    CancelBuild();
+    if (FSelectedIndex < 0) return;
+    ClearTag();
+    FBuilding = true;
+    const auto Records = static_cast<std::size_t>(std::max(Expected, 0));
+    FBuildKeys.reserve(Records * static_cast<std::size_t>(std::max(FKeyLen, 0)));
+    FBuildRecNos.reserve(Records);
+}
+
+void TIndexFile::CancelBuild() {
+    FBuilding = false;
+    FBuildKeys = {};
+    FBuildRecNos = {};
+}
+
+void TIndexFile::TakeBuildKey(Integer RecNo, const Byte* Buffer) {
+    if (!TagEditable() || !HasKey(Buffer)) return;
+    const auto KeyLen = static_cast<std::size_t>(FKeyLen);
+    FBuildKeys.resize(FBuildKeys.size() + KeyLen);
+    ExtractKeyInto(Buffer, FBuildKeys.data() + FBuildKeys.size() - KeyLen);
+    FBuildRecNos.push_back(RecNo);
+}
+
+std::size_t TIndexFile::SortForm(std::vector<Byte>& Form, const Byte*& Forms) {
+    const auto KeyLen = static_cast<std::size_t>(FKeyLen);
+    const std::size_t Count = FBuildRecNos.size();
+    std::size_t FormLen = 0;
+    if (FKeyType == 'C') {
+        FormLen = KeyLen;
+        const Byte* Weights = FCollation ? FCollation->Weights : nullptr;
+        if (!Weights && !FDescending) {
+            Forms = FBuildKeys.data();
+            return FormLen;
+        }
+        // A collation compares the characters' weights, one by one.
+        Form = FBuildKeys;
+        if (Weights)
+            for (Byte& B : Form)
+                B = Weights[B];
+    } else if (FForm != ifSingle) {
+        if (KeyLen != 12) return 0;
+        FormLen = MdxSortFormLen;
+        Form.resize(Count * FormLen);
+        for (std::size_t I = 0; I < Count; ++I)
+            MdxSortForm(FBuildKeys.data() + I * KeyLen, Form.data() + I * FormLen);
+    } else {
+        if (KeyLen != 8) return 0;
+        FormLen = 8;
+        Form.resize(Count * FormLen);
+        for (std::size_t I = 0; I < Count; ++I) {
+            double Value;
+            std::memcpy(&Value, FBuildKeys.data() + I * KeyLen, 8);
+            // NaN equals every number to the comparison: no order of bytes says that.
+            if (std::isnan(Value)) return 0;
+            if (Value == 0) Value = 0; // -0 equals 0
+            UInt64 Bits;
+            std::memcpy(&Bits, &Value, 8);
+            Bits = Bits >> 63 ? ~Bits : Bits | (UInt64(1) << 63);
+            for (std::size_t B = 0; B < 8; ++B)
+                Form[I * FormLen + B] = static_cast<Byte>(Bits >> (56 - 8 * B));
+        }
+    }
+    if (FDescending)
+        for (Byte& B : Form)
+            B = static_cast<Byte>(~B);
+    Forms = Form.data();
+    return FormLen;
+}
+
+void TIndexFile::EndBuild() {
+    if (!FBuilding) return;
+    ScopeGuard Done([&] { CancelBuild(); });
+    FBuilding = false;
+    if (FBuildRecNos.empty()) return;
+    const auto KeyLen = static_cast<std::size_t>(FKeyLen);
+    const auto Count = FBuildRecNos.size();
+    std::vector<Integer> Order(Count);
+    std::vector<Byte> Form;
+    const Byte* Forms = nullptr;
+    const std::size_t FormLen = SortForm(Form, Forms);
+    if (FormLen) {
+        // Equal keys stay in the order they came, where inserting puts them.
+        // The first eight bytes as a number settle most comparisons.
+        struct TItem {
+            UInt64 Head;
+            Integer Index;
+        };
+        std::vector<TItem> Items(Count);
+        const std::size_t HeadLen = std::min<std::size_t>(FormLen, 8);
+        for (std::size_t I = 0; I < Count; ++I) {
+            const Byte* F = Forms + I * FormLen;
+            UInt64 Head = 0;
+            for (std::size_t B = 0; B < 8; ++B)
+                Head = Head << 8 | (B < HeadLen ? F[B] : 0);
+            Items[I] = TItem{Head, static_cast<Integer>(I)};
+        }
+        const std::size_t TailLen = FormLen - HeadLen;
+        const Byte* Tails = Forms + HeadLen;
+        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
+            if (A.Head != B.Head) return A.Head < B.Head;
+            if (TailLen) {
+                const int C = std::memcmp(Tails + static_cast<std::size_t>(A.Index) * FormLen,
+                                          Tails + static_cast<std::size_t>(B.Index) * FormLen, TailLen);
+                if (C != 0) return C < 0;
+            }
+            return A.Index < B.Index;
+        });
+        // A unique or distinct tag keeps the first of equal keys.
+        std::size_t Kept = 0;
+        for (std::size_t I = 0; I < Count; ++I) {
+            const Integer Index = Items[I].Index;
+            if (FUniqueMode != 0 && Kept > 0 && Items[I].Head == Items[I - 1].Head &&
+                (!TailLen ||
+                 std::memcmp(Tails + static_cast<std::size_t>(Index) * FormLen,
+                             Tails + static_cast<std::size_t>(Items[I - 1].Index) * FormLen, TailLen) == 0))
+                continue;
+            Order[Kept++] = Index;
+        }
+        Order.resize(Kept);
+    } else {
+        const auto KeyOf = [&](Integer I) {
+            return FBuildKeys.data() + static_cast<std::size_t>(I) * KeyLen;
+        };
+        for (std::size_t I = 0; I < Count; ++I)
+            Order[I] = static_cast<Integer>(I);
+        std::sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+            const Integer C = CompareKeys(KeyOf(A), KeyOf(B));
+            return C != 0 ? C < 0 : A < B;
+        });
+        if (FUniqueMode != 0) {
+            std::size_t Kept = 1;
+            for (std::size_t I = 1; I < Order.size(); ++I)
+                if (CompareKeys(KeyOf(Order[I]), KeyOf(Order[Kept - 1])) != 0) Order[Kept++] = Order[I];
+            Order.resize(Kept);
+        }
+    }
+    MarkChanging();
+    LockHeader();
+    ScopeGuard Unlock([&] { UnlockHeader(); });
+    SetRootPage(WriteSortedTree(Order, RootPage()));
+}
+
+Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer FirstPage) {
+    const auto KeyLen = static_cast<std::size_t>(FKeyLen);
+    const auto PageBytes = static_cast<std::size_t>(FPageBytes);
+    // The pages of each level, from the leaves up.
+    std::vector<Integer> LevelPages;
+    for (Integer Items = static_cast<Integer>(Order.size());;) {
+        // A repaired header allows at least three entries a page; two keep every level smaller.
+        const Integer PerPage = std::max(FMaxEntries, 2);
+        const Integer Pages = (Items + PerPage - 1) / PerPage;
+        LevelPages.push_back(Pages);
+        if (Pages == 1) break;
+        Items = Pages;
+    }
+    Integer Total = 0;
+    for (Integer Pages : LevelPages)
+        Total += Pages;
+    // The emptied tag's page is written here, not from memory.
+    FPages.erase(FirstPage);
+    FNewPages.erase(FirstPage);
+    const Integer Run = Total > 1 ? AllocPageRun(Total - 1) : 0;
+    const auto PageNoAt = [&](Integer I) { return I == 0 ? FirstPage : Run + (I - 1) * FUnitsPerPage; };
+
+    std::unique_ptr<TIndexPage> Page(NewPageObject(0));
+    // The level below: the largest key of each of its pages (an index into Keys), in order.
+    std::vector<Integer> Largest;
+    std::vector<Byte> Level;
+    Integer First = 0, Below = 0; // where this level's and the lower level's pages start among all
+    for (std::size_t L = 0; L < LevelPages.size(); ++L) {
+        const bool Leaf = L == 0;
+        const Integer Pages = LevelPages[L];
+        const auto Items = static_cast<Integer>(Leaf ? Order.size() : Largest.size());
+        Level.assign(static_cast<std::size_t>(Pages) * PageBytes, 0);
+        std::vector<Integer> Above;
+        Above.reserve(static_cast<std::size_t>(Pages));
+        Integer Item = 0;
+        for (Integer P = 0; P < Pages; ++P) {
+            // Evenly spread: the first Items % Pages pages take one more.
+            const Integer Here = Items / Pages + (P < Items % Pages ? 1 : 0);
+            std::memset(Page->GetData(), 0, PageBytes);
+            Integer Key = 0;
+            for (Integer E = 0; E < Here; ++E, ++Item) {
+                const auto At = static_cast<std::size_t>(Item);
+                Key = Leaf ? Order[At] : Largest[At];
+                Page->SetEntryAt(E, Leaf ? FBuildRecNos[static_cast<std::size_t>(Key)] : 0,
+                                 Leaf ? 0 : PageNoAt(Below + Item));
+                std::memcpy(Page->KeyAt(E), FBuildKeys.data() + static_cast<std::size_t>(Key) * KeyLen,
+                            KeyLen);
+            }
+            // An inner page counts its entries without the pointer entry.
+            Page->SetEntryCount(Leaf ? Here : Here - 1);
+            Above.push_back(Key);
+            std::memcpy(Level.data() + static_cast<std::size_t>(P) * PageBytes, Page->GetData(), PageBytes);
+        }
+        // The first page lies apart from the run; the rest of a level is one stretch of the file.
+        Integer P = 0;
+        if (First == 0) {
+            WriteBlock(Level.data(), FPageBytes, static_cast<Int64>(FirstPage) * FBlockSize);
+            P = 1;
+        }
+        if (P < Pages)
+            WriteBlock(Level.data() + static_cast<std::size_t>(P) * PageBytes, (Pages - P) * FPageBytes,
+                       static_cast<Int64>(PageNoAt(First + P)) * FBlockSize);
+        Largest = std::move(Above);
+        Below = First;
+        First += Pages;
+    }
+    return PageNoAt(Total - 1);
+}
