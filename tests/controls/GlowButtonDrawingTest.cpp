@@ -79,6 +79,65 @@ TEST_F(TDrawCanvas, RoundRectOutlinesTheButtonWithRoundedCorners) {
     EXPECT_EQ(At(50, 20), clWhite);
 }
 
+// Grouped outlines in 0x808080: the separator on the right in it darkened
+// by 5 % (0x7A7A7A); the left line of middle and right buttons darkened
+// when highlighted, otherwise a shorter 0xE6E6E6 line.
+TEST_F(TDrawCanvas, GroupOutlinesJoinTheirNeighbours) {
+    constexpr TColor Grey = 0x808080, Separator = 0x7A7A7A, Light = 0xE6E6E6, White = clWhite;
+    enum TKind { Left, Middle, Right };
+    struct TPixel {
+        int X, Y;
+        TColor Expected;
+    };
+    struct TCase {
+        TKind Kind;
+        bool Highlighted;
+        std::vector<TPixel> Pixels;
+    };
+    // Each drawn at X = 10, Y = 0, W = 80, H = 40, Radius 3.
+    const TCase Cases[] = {
+        {Left, false, {{50, 0, Grey}, {50, 40, Grey}, {10, 20, Grey}, {90, 20, Separator}, {10, 0, White}}},
+        {Middle, false,
+         {{9, 0, Grey}, {9, 40, Grey}, {50, 0, Grey}, {90, 20, Separator}, {10, 20, Light}, {10, 1, White},
+          {10, 39, White}}},
+        {Middle, true, {{90, 20, Separator}, {10, 20, Separator}, {10, 1, Separator}, {10, 39, Separator}}},
+        {Right, false,
+         {{50, 0, Grey}, {50, 40, Grey}, {90, 20, Grey}, {10, 20, Light}, {10, 1, White}, {90, 0, White}}},
+        {Right, true, {{10, 20, Separator}, {10, 1, Separator}, {90, 20, Grey}}},
+    };
+    for (const TCase& C : Cases) {
+        Make(100, 41);
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            if (C.Kind == Left) DrawGroupLeft(&G, Grey, 10, 0, 80, 40, 3);
+            if (C.Kind == Middle) DrawGroupMiddle(&G, Grey, 10, 0, 80, 40, 3, C.Highlighted);
+            if (C.Kind == Right) DrawGroupRight(&G, Grey, 10, 0, 80, 40, 3, C.Highlighted);
+        }
+        for (const TPixel& P : C.Pixels)
+            EXPECT_EQ(At(P.X, P.Y), P.Expected)
+                << "kind " << C.Kind << (C.Highlighted ? " highlighted" : "") << " at " << P.X << "," << P.Y;
+        EXPECT_EQ(At(50, 20), White) << "outlines only";
+    }
+}
+
+// The focus outline is drawn smoothed: its dots cover whole pixels, one on,
+// one off, rather than greying the whole edge.
+TEST_F(TDrawCanvas, DottedRoundRectAlternatesAlongItsEdges) {
+    for (int Radius : {0, 3}) {
+        Make(100, 41);
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            G.SetSmoothingMode(SmoothingModeAntiAlias);
+            DrawDottedRoundRect(&G, clBlack, 0, 0, 99, 40, Radius);
+        }
+        for (int X = 10; X < 90; ++X) {
+            EXPECT_TRUE(At(X, 0) == 0 || At(X, 0) == clWhite) << "radius " << Radius << " at " << X;
+            EXPECT_NE(At(X, 0), At(X + 1, 0)) << "radius " << Radius << " at " << X;
+        }
+        EXPECT_EQ(At(50, 20), clWhite);
+    }
+}
+
 TEST_F(TDrawCanvas, HalfFacesRunFromTheirFirstColourToTheirSecond) {
     {
         TGPGraphics G(B.GetCanvas()->GetHandle());
