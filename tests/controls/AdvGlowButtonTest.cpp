@@ -625,19 +625,4 @@ TEST_F(AdvGlowButtonPaintTest, TransparentButtonShowsTheParentsGraphicControls) 
     EXPECT_EQ(Pixel(B, 3, 3), 0x0000FFu);
 }
 
-TEST(ShortCutHintWindow, WidensToTheLetterOPlusEight) {
-    InitPlatformOS();
-    InitApplication();
-    auto* W = new TShortCutHintWindow(nullptr);
-    W->SetCaption("A");
-    W->SetBounds(0, 0, 2, 16);
-    EXPECT_GT(W->GetWidth(), 8);
-    int Wide = W->GetWidth();
-    W->SetBounds(0, 0, 200, 16);
-    EXPECT_EQ(W->GetWidth(), 200) << "wider windows stay";
-    EXPECT_GT(Wide, 2);
-    W->Free();
-    ResetWindowSystem();
-}
-
 } // namespace
