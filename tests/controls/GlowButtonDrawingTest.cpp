@@ -3,6 +3,7 @@
 #include "controls/AdvGDIP.h"
 #include "controls/GDIPicture.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/ImgList.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,67 @@ TEST_F(TDrawCanvas, MagentaKeyedPictureLeavesEveryMagentaPixelTransparent) {
             }
         }
     EXPECT_GE(Magenta, 1);
+}
+
+// An image-list image goes through a bitmap with its bottom-left colour keyed
+// out; nothing is drawn without a list, with index -1 or without graphics.
+TEST_F(TDrawCanvas, ImageListImagesDrawWithTheirCornerColourKeyed) {
+    TImageList List(nullptr);
+    List.SetWidth(8);
+    List.SetHeight(8);
+    TBitmap Image;
+    Image.SetWidth(8);
+    Image.SetHeight(8);
+    Image.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    Image.GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+    Image.GetCanvas()->GetBrush()->SetColor(clRed);
+    Image.GetCanvas()->FillRect(TRect{2, 2, 6, 6});
+    List.Add(&Image, nullptr);
+    struct TCase {
+        const char* Name;
+        bool WithList, WithGraphics;
+        Integer Index;
+        bool Drawn;
+    };
+    for (TCase C : {TCase{"drawn", true, true, 0, true}, TCase{"no list", false, true, 0, false},
+                    TCase{"index -1", true, true, -1, false}, TCase{"no graphics", true, false, 0, false}}) {
+        Make(40, 40);
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            DrawImageListImage(C.WithGraphics ? &G : nullptr, TPoint{10, 20}, C.WithList ? &List : nullptr, true,
+                               C.Index);
+        }
+        EXPECT_EQ(At(14, 24), C.Drawn ? clRed : clWhite) << C.Name;
+        EXPECT_EQ(At(10, 20), clWhite) << C.Name << ": the corner colour is transparent";
+        EXPECT_EQ(At(17, 27), clWhite) << C.Name;
+    }
+}
+
+// Stretched pictures: a bitmap through the framework with its bottom-left
+// colour transparent, any other format through the library.
+TEST_F(TDrawCanvas, PicturesStretchIntoTheirRectangle) {
+    struct TCase {
+        const char* File;
+        bool CornerTransparent;
+    };
+    for (TCase C : {TCase{"pal8.bmp", true}, TCase{"rgb.png", false}}) {
+        Make(40, 40);
+        TGDIPPicture P;
+        P.LoadFromFile(std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/gdiplus/" + C.File);
+        ASSERT_FALSE(P.GetEmpty()) << C.File;
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            DrawPictureStretched(&G, B.GetCanvas(), TRect{4, 4, 36, 36}, &P);
+        }
+        EXPECT_EQ(At(4, 35) == clWhite, C.CornerTransparent) << C.File << ": the bottom-left corner";
+        EXPECT_EQ(At(36, 20), clWhite) << C.File << ": nothing right of the rectangle";
+        EXPECT_EQ(At(20, 3), clWhite) << C.File << ": nothing above it";
+        int Inked = 0;
+        for (int Y = 4; Y < 36; ++Y)
+            for (int X = 4; X < 36; ++X)
+                Inked += At(X, Y) != clWhite;
+        EXPECT_GT(Inked, 32 * 32 / 2) << C.File;
+    }
 }
 
 } // namespace
