@@ -156,13 +156,10 @@ AnsiString TAdvCustomGlowButton::GetVersion() {
 
 void TAdvCustomGlowButton::SetComponentStyle(Byte AStyle) {
     ApplyGlowButtonStyle(FAppearance, AStyle);
-    Invalidate();
-    if (FShortCutHintWindow) {
-        FShortCutHintWindow->SetColor(clWhite);
-        FShortCutHintWindow->SetColorTo(FAppearance->GetColor());
-    }
+    AppearanceChanged(this);
 }
 
+// The shortcut hint runs from white down to the face's top colour.
 void TAdvCustomGlowButton::AppearanceChanged(TObject*) {
     Invalidate();
     if (FShortCutHintWindow) {
@@ -358,6 +355,8 @@ void TAdvCustomGlowButton::SetAllowAllUp(bool Value) {
 
 void TAdvCustomGlowButton::SetAppearance(TGlowButtonAppearance* Value) {
     FAppearance->Assign(Value);
+    // Also when nothing differed: the hint window follows every assignment.
+    AppearanceChanged(this);
 }
 
 void TAdvCustomGlowButton::SetGroupIndex(Integer Value) {

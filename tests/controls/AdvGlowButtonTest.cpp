@@ -289,6 +289,20 @@ TEST_F(AdvGlowButtonTest, StyleRecoloursTheShortcutHintWindow) {
     EXPECT_EQ(B->GetShortCutHintWindow()->GetColor(), clWhite);
     EXPECT_EQ(B->GetShortCutHintWindow()->GetColorTo(), 0xEEDBC8);
     EXPECT_EQ(B->GetAppearance()->GetColor(), 0xEEDBC8);
+
+    // Assigning an appearance recolours it, also when no colour differs.
+    B->GetShortCutHintWindow()->SetColor(clRed);
+    B->GetShortCutHintWindow()->SetColorTo(clRed);
+    TGlowButtonAppearance Same;
+    Same.Assign(B->GetAppearance());
+    B->SetAppearance(&Same);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColor(), clWhite);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColorTo(), 0xEEDBC8);
+    // And so does a single change of the appearance.
+    B->GetShortCutHintWindow()->SetColor(clRed);
+    B->GetAppearance()->SetColor(0x010203);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColor(), clWhite);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColorTo(), 0x010203);
 }
 
 // ---- face painting
