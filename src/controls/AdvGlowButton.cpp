@@ -111,6 +111,23 @@ void TAdvCustomGlowButton::Published(TPublisher& P) {
     P.Prop("OnMouseEnter", &B::GetOnMouseEnter, &B::SetOnMouseEnter);
     P.Prop("OnMouseLeave", &B::GetOnMouseLeave, &B::SetOnMouseLeave);
     P.Prop("OnDrawButton", &B::GetOnDrawButton, &B::SetOnDrawButton);
+    // The framework's properties and events the button publishes.
+    P.Prop("Action", &TControl::GetAction, &TControl::SetAction);
+    P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    P.Prop("Constraints", &TControl::GetConstraints, &B::SetConstraints);
+    P.Prop("Font", &TControl::GetFont, &TControl::SetFont).Stored(&B::IsFontStored);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+    P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
 }
 
 void TAdvGlowButton::Published(TPublisher& P) {
@@ -139,13 +156,10 @@ AnsiString TAdvCustomGlowButton::GetVersion() {
 
 void TAdvCustomGlowButton::SetComponentStyle(Byte AStyle) {
     ApplyGlowButtonStyle(FAppearance, AStyle);
-    Invalidate();
-    if (FShortCutHintWindow) {
-        FShortCutHintWindow->SetColor(clWhite);
-        FShortCutHintWindow->SetColorTo(FAppearance->GetColor());
-    }
+    AppearanceChanged(this);
 }
 
+// The shortcut hint runs from white down to the face's top colour.
 void TAdvCustomGlowButton::AppearanceChanged(TObject*) {
     Invalidate();
     if (FShortCutHintWindow) {
@@ -341,6 +355,8 @@ void TAdvCustomGlowButton::SetAllowAllUp(bool Value) {
 
 void TAdvCustomGlowButton::SetAppearance(TGlowButtonAppearance* Value) {
     FAppearance->Assign(Value);
+    // Also when nothing differed: the hint window follows every assignment.
+    AppearanceChanged(this);
 }
 
 void TAdvCustomGlowButton::SetGroupIndex(Integer Value) {

@@ -119,6 +119,10 @@ public:
     void Click() override;
     void DoDropDown();
 
+    // Streamed only when the button has a font of its own.
+    bool IsFontStored() const { return !GetParentFont(); }
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
+
     virtual Cardinal GetVersionNr() { return 0x02000103; }
     AnsiString GetVersion();
     void SetVersion(const AnsiString&) {}

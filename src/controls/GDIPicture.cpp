@@ -52,8 +52,11 @@ void TGDIPPicture::Assign(TPersistent* Source) {
         return;
     }
     if (auto* P = dynamic_cast<TGDIPPicture*>(Source)) {
-        FDatastream->Clear();
-        FDatastream->LoadFromStream(P->FDatastream);
+        // Assigned to itself it keeps its bytes: clearing first would lose them.
+        if (P != this) {
+            FDatastream->Clear();
+            FDatastream->LoadFromStream(P->FDatastream);
+        }
         FIsEmpty = FDatastream->GetSize() == 0;
         Changed(this);
     } else if (auto* B = dynamic_cast<TBitmap*>(Source)) {

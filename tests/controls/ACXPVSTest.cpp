@@ -24,9 +24,9 @@ TEST(ACXPVS, WithoutTheLibraryNothingIsBound) {
 TEST(ACXPVS, AMissingEntryNamesItsLineAndAFullLibraryBindsOnce) {
     RegisterLibrary("UXTHEME.DLL", [] { return ThemesPresent; });
     ThemesPresent = true;
-    // Everything before "GetThemeColor", the 15th entry.
-    for (int I = 0; I < 14; ++I)
-        RegisterLibraryExport("UXTHEME.DLL", ThemeEntryPoints[I], ToFarProc(&NoTheme));
+    // Everything but "GetThemeColor", the 15th entry.
+    for (int I = 0; I < 45; ++I)
+        if (I != 14) RegisterLibraryExport("UXTHEME.DLL", ThemeEntryPoints[I], ToFarProc(&NoTheme));
     try {
         InitThemeLibrary();
         ADD_FAILURE() << "no assertion error";
@@ -34,6 +34,7 @@ TEST(ACXPVS, AMissingEntryNamesItsLineAndAFullLibraryBindsOnce) {
         EXPECT_EQ(E.GetMessage(), "Assertion failure (ACXPVS, line 1579)");
     }
     EXPECT_EQ(ThemeEntryPoint(14), nullptr);
+    EXPECT_NE(ThemeEntryPoint(13), nullptr);
     EXPECT_EQ(ThemeEntryPoint(15), nullptr) << "the rest are not looked up";
     FreeThemeLibrary();
 

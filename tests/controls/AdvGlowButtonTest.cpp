@@ -4,8 +4,11 @@
 #include "controls/GlowButtonAppearance.h"
 #include "controls/ShortCutHintWindow.h"
 #include "platform/os/PlatformOS.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -286,6 +289,20 @@ TEST_F(AdvGlowButtonTest, StyleRecoloursTheShortcutHintWindow) {
     EXPECT_EQ(B->GetShortCutHintWindow()->GetColor(), clWhite);
     EXPECT_EQ(B->GetShortCutHintWindow()->GetColorTo(), 0xEEDBC8);
     EXPECT_EQ(B->GetAppearance()->GetColor(), 0xEEDBC8);
+
+    // Assigning an appearance recolours it, also when no colour differs.
+    B->GetShortCutHintWindow()->SetColor(clRed);
+    B->GetShortCutHintWindow()->SetColorTo(clRed);
+    TGlowButtonAppearance Same;
+    Same.Assign(B->GetAppearance());
+    B->SetAppearance(&Same);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColor(), clWhite);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColorTo(), 0xEEDBC8);
+    // And so does a single change of the appearance.
+    B->GetShortCutHintWindow()->SetColor(clRed);
+    B->GetAppearance()->SetColor(0x010203);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColor(), clWhite);
+    EXPECT_EQ(B->GetShortCutHintWindow()->GetColorTo(), 0x010203);
 }
 
 // ---- face painting
@@ -625,19 +642,45 @@ TEST_F(AdvGlowButtonPaintTest, TransparentButtonShowsTheParentsGraphicControls) 
     EXPECT_EQ(Pixel(B, 3, 3), 0x0000FFu);
 }
 
-TEST(ShortCutHintWindow, WidensToTheLetterOPlusEight) {
-    InitPlatformOS();
-    InitApplication();
-    auto* W = new TShortCutHintWindow(nullptr);
-    W->SetCaption("A");
-    W->SetBounds(0, 0, 2, 16);
-    EXPECT_GT(W->GetWidth(), 8);
-    int Wide = W->GetWidth();
-    W->SetBounds(0, 0, 200, 16);
-    EXPECT_EQ(W->GetWidth(), 200) << "wider windows stay";
-    EXPECT_GT(Wide, 2);
-    W->Free();
-    ResetWindowSystem();
+
+TEST_F(AdvGlowButtonTest, PublishesWhatFormsStream) {
+    TAdvGlowButton* B = Button();
+    for (const char* Name :
+         {"Align",      "Action",      "Anchors",     "Caption",        "Constraints", "Font",
+          "DragMode",   "DragKind",    "ParentFont",  "PopupMenu",      "ParentShowHint", "ShowHint",
+          "TabOrder",   "TabStop",     "Visible",     "Enabled",        "OnClick",     "OnDragDrop",
+          "OnDragOver", "OnExit",      "OnEnter",     "OnStartDrag",    "OnMouseDown", "OnMouseUp",
+          "OnMouseMove", "OnKeyDown",  "OnKeyUp",     "OnKeyPress",     "AntiAlias",   "Appearance",
+          "Down",       "GroupIndex",  "Layout",      "DropDownMenu",   "Version",     "OnMouseEnter",
+          "OnDropDown", "OfficeHint"})
+        EXPECT_TRUE(IsPublishedProp(B, Name)) << Name;
+    PPropInfo Font = GetPropInfo(B, "Font");
+    ASSERT_NE(Font, nullptr);
+    EXPECT_FALSE(IsStoredProp(B, Font)) << "the parent's font is not streamed";
+    B->GetFont()->SetSize(14);
+    EXPECT_FALSE(B->GetParentFont());
+    EXPECT_TRUE(IsStoredProp(B, Font)) << "a font of its own is";
+}
+
+TEST_F(AdvGlowButtonTest, AFormStreamCarriesCaptionPictureAndAppearance) {
+    TAdvGlowButton* B = Button();
+    B->SetName("Next");
+    B->SetCaption("Backup");
+    B->GetPicture()->LoadFromResourceName(HInstance, "PGRAONEXT");
+    B->GetAppearance()->SetColor(0x123456);
+    B->SetDragMode(dmAutomatic);
+    TMemoryStream S;
+    WriteComponentToStream(&S, B);
+    B->SetName("Written");
+    auto* Back = new TAdvGlowButton(Form);
+    S.SetPosition(0);
+    ReadComponentFromStream(&S, Back);
+    EXPECT_EQ(Back->GetCaption(), "Backup");
+    EXPECT_EQ(Back->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Back->GetAppearance()->GetColor(), 0x123456);
+    ASSERT_FALSE(Back->GetPicture()->GetEmpty());
+    EXPECT_EQ(Back->GetPicture()->GetData()->GetSize(), B->GetPicture()->GetData()->GetSize());
+    EXPECT_TRUE(Back->GetParentFont());
 }
 
 } // namespace

@@ -106,6 +106,54 @@ TEST(GDIPicture, PngStretchesToTheRectangleAndRecordsItsOwnSize) {
     EXPECT_EQ(B.GetCanvas()->GetPixel(20, 3) & 0xFFFFFF, 0xFFFFFF);
 }
 
+TEST(GDIPicture, AssignedToItselfItKeepsItsBytes) {
+    TGDIPPicture P;
+    P.LoadFromFile(FixturePath("rgb.png"));
+    TEvents E;
+    Watch(P, E);
+    P.Assign(&P);
+    EXPECT_FALSE(P.GetEmpty());
+    EXPECT_EQ(E.Log, (std::vector<std::string>{"change"}));
+    TMemoryStream Out;
+    P.SaveToStream(&Out);
+    std::ifstream In(FixturePath("rgb.png"), std::ios::binary);
+    std::string Bytes((std::istreambuf_iterator<char>(In)), {});
+    EXPECT_EQ(std::string(static_cast<const char*>(Out.GetMemory()), static_cast<std::size_t>(Out.GetSize())),
+              Bytes);
+    EXPECT_EQ(P.GetWidth(), 5);
+}
+
+// A picture read from a form has no size until it is measured or drawn.
+struct TFormPicture : TGDIPPicture {
+    using TGDIPPicture::ReadData;
+};
+
+TEST(GDIPicture, DrawingAFormLoadedPngRecordsItsOwnSize) {
+    struct TCase {
+        const char* File;
+        int Width, Height; // after drawing into 32 x 32
+    };
+    for (TCase C : {TCase{"rgb.png", 5, 4}, TCase{"rgb24.bmp", 0, 0}}) {
+        TFormPicture P;
+        TMemoryStream Data;
+        Data.LoadFromFile(FixturePath(C.File));
+        Data.Seek(Int64(0), soBeginning);
+        P.ReadData(&Data);
+        ASSERT_FALSE(P.GetEmpty());
+        EXPECT_EQ(P.GetWidth(), 0) << "reading does not measure";
+        TBitmap B;
+        B.SetWidth(40);
+        B.SetHeight(40);
+        B.GetCanvas()->GetBrush()->SetColor(clWhite);
+        B.GetCanvas()->FillRect(TRect{0, 0, 40, 40});
+        B.GetCanvas()->StretchDraw(TRect{4, 4, 36, 36}, &P);
+        EXPECT_EQ(P.GetWidth(), C.Width) << C.File << ": bitmaps draw through the framework unmeasured";
+        EXPECT_EQ(P.GetHeight(), C.Height) << C.File;
+        EXPECT_NE(B.GetCanvas()->GetPixel(35, 35) & 0xFFFFFF, 0xFFFFFF) << C.File << ": stretched to 32 x 32";
+        EXPECT_EQ(B.GetCanvas()->GetPixel(36, 36) & 0xFFFFFF, 0xFFFFFF) << C.File;
+    }
+}
+
 TEST(GDIPicture, BitmapsDrawWithTheirBottomLeftColourTransparent) {
     // pal8.bmp: palette entry 4 is RGB(239, 239, 222); make the bottom-left
     // pixel that colour's index.
@@ -179,9 +227,21 @@ TEST_P(PagerBitmaps, LoadByNameWithTheirLayoutAndTransparentBackground) {
             V = (V << 8) | B[At + I];
         return V;
     };
+    EXPECT_EQ(Le(2, 4), std::uint32_t(C.FileSize));
+    EXPECT_EQ(Le(6, 4), 0u) << "reserved words";
     EXPECT_EQ(Le(10, 4), 1078u);
+    EXPECT_EQ(Le(14, 4), 40u);
+    EXPECT_EQ(Le(18, 4), std::uint32_t(C.Width));
+    EXPECT_EQ(Le(22, 4), std::uint32_t(C.Height)) << "positive: rows bottom-up";
+    EXPECT_EQ(Le(26, 2), 1u);
     EXPECT_EQ(Le(28, 2), 8u);
+    EXPECT_EQ(Le(30, 4), 0u) << "no compression";
+    // The 16-wide pictures leave the image size 0 and use 3,780 pixels per metre.
+    EXPECT_EQ(Le(34, 4), C.Width == 16 ? 0u : std::uint32_t(C.FileSize - 1078));
+    EXPECT_EQ(Le(38, 4), C.Width == 16 ? 3780u : 3779u);
+    EXPECT_EQ(Le(42, 4), C.Width == 16 ? 3780u : 3779u);
     EXPECT_EQ(Le(46, 4), 256u);
+    EXPECT_EQ(Le(50, 4), 256u);
     EXPECT_EQ(Le(54, 4), 0x847B42u) << "outline";
     EXPECT_EQ(Le(58, 4), 0xEFEFDEu) << "background";
     EXPECT_EQ(Le(62, 4), 0xFFFFFFu) << "fill";

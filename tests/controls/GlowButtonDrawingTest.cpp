@@ -3,6 +3,7 @@
 #include "controls/AdvGDIP.h"
 #include "controls/GDIPicture.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/ImgList.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,65 @@ TEST_F(TDrawCanvas, RoundRectOutlinesTheButtonWithRoundedCorners) {
     EXPECT_EQ(At(50, 20), clWhite);
 }
 
+// Grouped outlines in 0x808080: the separator on the right in it darkened
+// by 5 % (0x7A7A7A); the left line of middle and right buttons darkened
+// when highlighted, otherwise a shorter 0xE6E6E6 line.
+TEST_F(TDrawCanvas, GroupOutlinesJoinTheirNeighbours) {
+    constexpr TColor Grey = 0x808080, Separator = 0x7A7A7A, Light = 0xE6E6E6, White = clWhite;
+    enum TKind { Left, Middle, Right };
+    struct TPixel {
+        int X, Y;
+        TColor Expected;
+    };
+    struct TCase {
+        TKind Kind;
+        bool Highlighted;
+        std::vector<TPixel> Pixels;
+    };
+    // Each drawn at X = 10, Y = 0, W = 80, H = 40, Radius 3.
+    const TCase Cases[] = {
+        {Left, false, {{50, 0, Grey}, {50, 40, Grey}, {10, 20, Grey}, {90, 20, Separator}, {10, 0, White}}},
+        {Middle, false,
+         {{9, 0, Grey}, {9, 40, Grey}, {50, 0, Grey}, {90, 20, Separator}, {10, 20, Light}, {10, 1, White},
+          {10, 39, White}}},
+        {Middle, true, {{90, 20, Separator}, {10, 20, Separator}, {10, 1, Separator}, {10, 39, Separator}}},
+        {Right, false,
+         {{50, 0, Grey}, {50, 40, Grey}, {90, 20, Grey}, {10, 20, Light}, {10, 1, White}, {90, 0, White}}},
+        {Right, true, {{10, 20, Separator}, {10, 1, Separator}, {90, 20, Grey}}},
+    };
+    for (const TCase& C : Cases) {
+        Make(100, 41);
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            if (C.Kind == Left) DrawGroupLeft(&G, Grey, 10, 0, 80, 40, 3);
+            if (C.Kind == Middle) DrawGroupMiddle(&G, Grey, 10, 0, 80, 40, 3, C.Highlighted);
+            if (C.Kind == Right) DrawGroupRight(&G, Grey, 10, 0, 80, 40, 3, C.Highlighted);
+        }
+        for (const TPixel& P : C.Pixels)
+            EXPECT_EQ(At(P.X, P.Y), P.Expected)
+                << "kind " << C.Kind << (C.Highlighted ? " highlighted" : "") << " at " << P.X << "," << P.Y;
+        EXPECT_EQ(At(50, 20), White) << "outlines only";
+    }
+}
+
+// The focus outline is drawn smoothed: its dots cover whole pixels, one on,
+// one off, rather than greying the whole edge.
+TEST_F(TDrawCanvas, DottedRoundRectAlternatesAlongItsEdges) {
+    for (int Radius : {0, 3}) {
+        Make(100, 41);
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            G.SetSmoothingMode(SmoothingModeAntiAlias);
+            DrawDottedRoundRect(&G, clBlack, 0, 0, 99, 40, Radius);
+        }
+        for (int X = 10; X < 90; ++X) {
+            EXPECT_TRUE(At(X, 0) == 0 || At(X, 0) == clWhite) << "radius " << Radius << " at " << X;
+            EXPECT_NE(At(X, 0), At(X + 1, 0)) << "radius " << Radius << " at " << X;
+        }
+        EXPECT_EQ(At(50, 20), clWhite);
+    }
+}
+
 TEST_F(TDrawCanvas, HalfFacesRunFromTheirFirstColourToTheirSecond) {
     {
         TGPGraphics G(B.GetCanvas()->GetHandle());
@@ -143,6 +203,67 @@ TEST_F(TDrawCanvas, MagentaKeyedPictureLeavesEveryMagentaPixelTransparent) {
             }
         }
     EXPECT_GE(Magenta, 1);
+}
+
+// An image-list image goes through a bitmap with its bottom-left colour keyed
+// out; nothing is drawn without a list, with index -1 or without graphics.
+TEST_F(TDrawCanvas, ImageListImagesDrawWithTheirCornerColourKeyed) {
+    TImageList List(nullptr);
+    List.SetWidth(8);
+    List.SetHeight(8);
+    TBitmap Image;
+    Image.SetWidth(8);
+    Image.SetHeight(8);
+    Image.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    Image.GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+    Image.GetCanvas()->GetBrush()->SetColor(clRed);
+    Image.GetCanvas()->FillRect(TRect{2, 2, 6, 6});
+    List.Add(&Image, nullptr);
+    struct TCase {
+        const char* Name;
+        bool WithList, WithGraphics;
+        Integer Index;
+        bool Drawn;
+    };
+    for (TCase C : {TCase{"drawn", true, true, 0, true}, TCase{"no list", false, true, 0, false},
+                    TCase{"index -1", true, true, -1, false}, TCase{"no graphics", true, false, 0, false}}) {
+        Make(40, 40);
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            DrawImageListImage(C.WithGraphics ? &G : nullptr, TPoint{10, 20}, C.WithList ? &List : nullptr, true,
+                               C.Index);
+        }
+        EXPECT_EQ(At(14, 24), C.Drawn ? clRed : clWhite) << C.Name;
+        EXPECT_EQ(At(10, 20), clWhite) << C.Name << ": the corner colour is transparent";
+        EXPECT_EQ(At(17, 27), clWhite) << C.Name;
+    }
+}
+
+// Stretched pictures: a bitmap through the framework with its bottom-left
+// colour transparent, any other format through the library.
+TEST_F(TDrawCanvas, PicturesStretchIntoTheirRectangle) {
+    struct TCase {
+        const char* File;
+        bool CornerTransparent;
+    };
+    for (TCase C : {TCase{"pal8.bmp", true}, TCase{"rgb.png", false}}) {
+        Make(40, 40);
+        TGDIPPicture P;
+        P.LoadFromFile(std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/gdiplus/" + C.File);
+        ASSERT_FALSE(P.GetEmpty()) << C.File;
+        {
+            TGPGraphics G(B.GetCanvas()->GetHandle());
+            DrawPictureStretched(&G, B.GetCanvas(), TRect{4, 4, 36, 36}, &P);
+        }
+        EXPECT_EQ(At(4, 35) == clWhite, C.CornerTransparent) << C.File << ": the bottom-left corner";
+        EXPECT_EQ(At(36, 20), clWhite) << C.File << ": nothing right of the rectangle";
+        EXPECT_EQ(At(20, 3), clWhite) << C.File << ": nothing above it";
+        int Inked = 0;
+        for (int Y = 4; Y < 36; ++Y)
+            for (int X = 4; X < 36; ++X)
+                Inked += At(X, Y) != clWhite;
+        EXPECT_GT(Inked, 32 * 32 / 2) << C.File;
+    }
 }
 
 } // namespace

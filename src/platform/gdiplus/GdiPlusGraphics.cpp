@@ -150,10 +150,13 @@ void SetPen(cairo_t* Cr, const GpPen& Pen) {
     default:
         break;
     }
-    double Scaled[6];
+    double Scaled[6], Period = 0;
     for (int I = 0; I < Count; ++I)
-        Scaled[I] = Pattern[I] * W;
-    cairo_set_dash(Cr, Scaled, Count, 0);
+        Period += Scaled[I] = Pattern[I] * W;
+    // Figures lie on pixel centres: starting half a pen width before the
+    // pattern's end puts every dash edge on a pixel edge, so dots cover whole
+    // pixels instead of halves of two (grey when smoothed, solid when not).
+    cairo_set_dash(Cr, Scaled, Count, Count ? Period - 0.5 * W : 0);
 }
 
 template <class T> GpStatus Create(T** Out) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,70 @@ TEST_F(TGdiPlusGraphics, PenOutlinesOnPixelCentresAndDotsAlternate) {
         EXPECT_NE(Pixel(X, 30), Pixel(X + 1, 30)) << X;
     }
     GdipDeletePath(Path);
+    GdipDeletePen(Pen);
+}
+
+// Curves pass through their points: a cardinal curve through (10, 30),
+// (30, 10), (50, 30) with tension T runs its first span as the Bezier with
+// control points P0 + T / 3 (P1 - P0) and P1 - T / 3 (P2 - P0), whose middle
+// is (18, 18) at T = 0.8; at T = 0 the spans are straight and pass (20, 20).
+TEST_F(TGdiPlusGraphics, CurvesAndBeziersPassTheirAnalyticPoints) {
+    struct TCase {
+        const char* Name;
+        REAL Tension; // < 0: the Bezier (0, 30) (0, 0) (40, 0) (40, 30) instead
+        std::vector<std::pair<int, int>> Inked, Clear;
+    };
+    const TCase Cases[] = {
+        {"tension 0.8", 0.8f, {{10, 30}, {30, 10}, {50, 30}, {18, 18}}, {{20, 20}, {18, 22}}},
+        {"tension 0", 0.0f, {{10, 30}, {30, 10}, {50, 30}, {20, 20}}, {{18, 18}}},
+        // Middle of the Bezier: (20, 7.5).
+        {"bezier", -1, {{0, 29}, {40, 29}, {20, 7}}, {{20, 12}, {20, 3}}},
+    };
+    GpPen* Pen = nullptr;
+    ASSERT_EQ(GdipCreatePen1(0xFF000000, 1, UnitWorld, &Pen), GpStatus::Ok);
+    for (const TCase& C : Cases) {
+        Make(64, 40);
+        GpPath* Path = nullptr;
+        GdipCreatePath(FillModeAlternate, &Path);
+        if (C.Tension >= 0) {
+            GpPoint Points[] = {{10, 30}, {30, 10}, {50, 30}};
+            ASSERT_EQ(GdipAddPathCurve2I(Path, Points, 3, C.Tension), GpStatus::Ok);
+            int Count = 0;
+            GdipGetPointCount(Path, &Count);
+            EXPECT_EQ(Count, 7) << C.Name << ": two Bezier spans";
+        } else {
+            ASSERT_EQ(GdipAddPathBezier(Path, 0, 30, 0, 0, 40, 0, 40, 30), GpStatus::Ok);
+        }
+        ASSERT_EQ(GdipDrawPath(Graphics(), Pen, Path), GpStatus::Ok);
+        for (auto [X, Y] : C.Inked)
+            EXPECT_TRUE(Pixel(X, Y) != 0xFFFFFF || Pixel(X, Y + 1) != 0xFFFFFF) << C.Name << " " << X << "," << Y;
+        for (auto [X, Y] : C.Clear)
+            EXPECT_EQ(Pixel(X, Y), 0xFFFFFFu) << C.Name << " " << X << "," << Y;
+        GdipDeletePath(Path);
+    }
+    GdipDeletePen(Pen);
+}
+
+// Smoothed, a dotted pen still draws whole pixels: its dash edges fall on
+// pixel edges, on straight paths and on paths with curves alike.
+TEST_F(TGdiPlusGraphics, SmoothedDotsCoverWholePixels) {
+    GpPen* Pen = nullptr;
+    ASSERT_EQ(GdipCreatePen1(0xFF000000, 1, UnitWorld, &Pen), GpStatus::Ok);
+    ASSERT_EQ(GdipSetPenDashStyle(Pen, DashStyleDot), GpStatus::Ok);
+    for (bool WithArc : {false, true}) {
+        Make(40, 12);
+        GdipSetSmoothingMode(Graphics(), SmoothingModeAntiAlias);
+        GpPath* Path = nullptr;
+        GdipCreatePath(FillModeAlternate, &Path);
+        GdipAddPathLine(Path, 3, 2, 30, 2);
+        if (WithArc) GdipAddPathArc(Path, 27, 2, 6, 6, 270, 90);
+        ASSERT_EQ(GdipDrawPath(Graphics(), Pen, Path), GpStatus::Ok);
+        for (int X = 5; X < 28; ++X) {
+            EXPECT_TRUE(Pixel(X, 2) == 0 || Pixel(X, 2) == 0xFFFFFF) << WithArc << " " << X;
+            EXPECT_NE(Pixel(X, 2), Pixel(X + 1, 2)) << WithArc << " " << X;
+        }
+        GdipDeletePath(Path);
+    }
     GdipDeletePen(Pen);
 }
 

@@ -95,4 +95,31 @@ TEST_F(TGdiPlusText, CentredTextStaysInsideItsRectangle) {
     GdipDeleteBrush(Black);
 }
 
+TEST_F(TGdiPlusText, VerticalTextRunsDownItsRectangle) {
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    struct TCase {
+        Integer Flags;
+        bool Taller;
+    };
+    for (TCase C : {TCase{0, false}, TCase{StringFormatFlagsDirectionVertical, true}}) {
+        Make(Width, Height);
+        GpStringFormat* F = nullptr;
+        GdipCreateStringFormat(C.Flags, 0, &F);
+        GpRectF R{10, 5, 150, 50};
+        ASSERT_EQ(GdipDrawString(Graphics(), u"Modes", -1, Font, &R, F, Black), GpStatus::Ok);
+        int Left = Width, Right = -1, Top = Height, Bottom = -1;
+        for (int Y = 0; Y < Height; ++Y)
+            for (int X = 0; X < Width; ++X)
+                if (Pixel(X, Y) != 0xFFFFFF) {
+                    Left = std::min(Left, X), Right = std::max(Right, X);
+                    Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+                }
+        ASSERT_GE(Right, Left) << C.Flags;
+        EXPECT_EQ(Bottom - Top > Right - Left, C.Taller) << C.Flags;
+        GdipDeleteStringFormat(F);
+    }
+    GdipDeleteBrush(Black);
+}
+
 } // namespace
