@@ -483,13 +483,15 @@ public:
     // The owner's receiver of update-info objects.
     TcxUpdateControlEvent OnUpdateControl;
 
+    // The link's Ref becomes nil when the controller is freed meanwhile.
+    void AddListenerLink(TcxDataListenerLink* Link);
+    void RemoveListenerLink(TcxDataListenerLink* Link);
+
 protected:
     // A descendant whose records come from elsewhere installs its provider
     // from its constructor (a base constructor cannot reach the descendant's
     // class): the default provider is freed. Takes ownership.
     void SetDataProvider(TcxCustomDataProvider* AProvider);
-    void AddListenerLink(TcxDataListenerLink* Link);
-    void RemoveListenerLink(TcxDataListenerLink* Link);
 
 private:
     friend class TcxCustomDataControllerInfo;

@@ -692,7 +692,15 @@ void TcxDBDataController::CheckBrowseMode() {
     TDataSet* DS = GetDataSet();
     if (!DS) return;
     FInCheckBrowseMode = true;
-    ScopeGuard Clear([this] { FInCheckBrowseMode = false; });
+    // Posting may free this controller (an application handler of the data
+    // set's events): the flag is reset only on a controller still there.
+    TcxDataListenerLink Link(this);
+    AddListenerLink(&Link);
+    ScopeGuard Clear([this, &Link] {
+        if (!Link.Ref) return;
+        RemoveListenerLink(&Link);
+        FInCheckBrowseMode = false;
+    });
     DS->CheckBrowseMode();
 }
 

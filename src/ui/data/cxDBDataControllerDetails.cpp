@@ -107,14 +107,18 @@ bool TcxDBDataController::CanFocusOtherRecord() {
     if (!R) return true;
     TcxCustomDataController* Master = R->GetDataController();
     if (!Master->CanFocusOtherRecord()) return false;
+    // Posting either pending edit may free either controller.
     TcxDataListenerLink SelfLink(this);
+    TcxDataListenerLink MasterLink(Master);
     AddListenerLink(&SelfLink);
-    ScopeGuard Remove([this, &SelfLink] {
+    Master->AddListenerLink(&MasterLink);
+    ScopeGuard Remove([this, Master, &SelfLink, &MasterLink] {
         if (SelfLink.Ref) RemoveListenerLink(&SelfLink);
+        if (MasterLink.Ref) Master->RemoveListenerLink(&MasterLink);
     });
     Master->CheckBrowseMode();
     if (SelfLink.Ref) CheckBrowseMode();
-    return SelfLink.Ref != nullptr;
+    return SelfLink.Ref && MasterLink.Ref;
 }
 
 void TcxDBDataController::MakeCurrentDetail() {

@@ -537,6 +537,9 @@ bool TcxDBDataProvider::GetDetailHasChildren(Integer RecordIndex, Integer Relati
         return TcxCustomDataProvider::GetDetailHasChildren(RecordIndex, RelationIndex);
     TDataSet* DS = Detail->GetDataSet();
     if (!DS || !DS->GetActive()) return false;
+    // Without key names or a master key no detail rows can be told apart:
+    // a clone would show none.
+    if (Names.empty() || VarIsEmpty(Values)) return false;
     TcxDBDataProvider* P = Detail->GetDBProvider();
     P->LockNotify();
     ScopeGuard Unlock([P] { P->UnlockNotify(); });

@@ -313,3 +313,82 @@ TEST(DBDataRelationsTest, SQLModeReopensTheQueryOnlyForAnotherMaster) {
     EXPECT_TRUE(F.IsCurrent(C2));
     EXPECT_FALSE(F.IsCurrent(C1));
 }
+
+TEST(DBDataRelationsTest, ADetailStaysWhenPostingTheMastersEditFreesTheMaster) {
+    TTestTable M({{1, "one"}, {2, "two"}});
+    TkbmMemTable D{nullptr};
+    D.GetFieldDefs()->Add("MID", ftInteger);
+    D.GetFieldDefs()->Add("NAME", ftString, 20);
+    D.Open();
+    TDataSource DSource;
+    DSource.SetDataSet(&D);
+    auto Master = std::make_unique<TTestDBDataController>();
+    Master->AddColumn("IDX");
+    Master->SetDataSource(&M.Source);
+    TTestDBDataController Pattern;
+    Pattern.AddColumn("MID");
+    Pattern.SetDataSource(&DSource);
+    Pattern.SetDetailKeyFieldNames("MID");
+    Pattern.SetMasterKeyFieldNames("IDX");
+    TObject Level;
+    Pattern.SetMasterRelation(Master->GetRelations()->Add(&Level), -1);
+    ASSERT_NE(Pattern.GetMasterRelation(), nullptr);
+    // The application frees the master's view while its pending edit posts.
+    int Posts = 0;
+    M.Table.BeforePost = [&](TDataSet*) {
+        ++Posts;
+        Master.reset();
+    };
+    M.Table.Edit();
+    M.Table.FieldByName("NAME")->SetAsString("uno");
+    EXPECT_FALSE(Pattern.CanFocusOtherRecord()) << "the master is gone";
+    EXPECT_EQ(Posts, 1);
+    EXPECT_EQ(Pattern.GetMasterRelation(), nullptr);
+    EXPECT_TRUE(Pattern.CanFocusOtherRecord()) << "without a master nothing holds the detail";
+}
+
+TEST(DBDataRelationsTest, OnlyTheCurrentDetailTakesAChangedRecord) {
+    TDBMasterDetail F;
+    TTestDBDataController* C0 = F.Clone(0);
+    TTestDBDataController* C2 = F.Clone(2);
+    ASSERT_TRUE(C0 && C2);
+    ASSERT_TRUE(F.IsCurrent(C2));
+    ASSERT_TRUE(F.D.Locate("NAME", Variant("d"), {}));
+    C2->ChangeFocusedRowIndex(0);
+    C0->ChangeFocusedRowIndex(1);
+    ASSERT_EQ(C0->GetFocusedRowIndex(), 1);
+    // Another control edits the shared detail data set: its record is the
+    // current detail's, never the other clone's focused one.
+    F.D.Edit();
+    F.D.FieldByName("NAME")->SetAsString("x");
+    EXPECT_EQ(C0->Column(1), "a,b");
+    EXPECT_EQ(C2->Column(1), "x,e,f");
+    F.D.Post();
+    EXPECT_EQ(C0->Column(1), "a,b");
+    EXPECT_EQ(C2->Column(1), "x,e,f");
+}
+
+TEST(DBDataRelationsTest, WithoutMasterKeyNamesAClonePositionsNothingAndShowsNoRows) {
+    TDBMasterDetail F;
+    F.Pattern.SetMasterKeyFieldNames("");
+    EXPECT_EQ(F.Pattern.GetDetailKeyFieldNamesForPositioning(), "");
+    EXPECT_FALSE(static_cast<TcxDBDataRelation*>(F.Relation)->HasMasterKey());
+    int Firsts = 0;
+    F.Pattern.GetDataModeController()->OnDetailFirst = [&](TcxDBDataModeController*, TDataSet*,
+                                                           const AnsiString&, const Variant&, bool&) {
+        ++Firsts;
+    };
+    ASSERT_TRUE(F.D.Locate("NAME", Variant("d"), {}));
+    TTestDBDataController* C1 = F.Clone(1);
+    ASSERT_NE(C1, nullptr);
+    // No key to tell its rows by: the clone shows none rather than another
+    // master's, and the data set is not moved.
+    EXPECT_TRUE(VarIsEmpty(C1->GetMasterKeyValues()));
+    EXPECT_EQ(C1->GetRecordCount(), 0);
+    EXPECT_EQ(Firsts, 0);
+    EXPECT_EQ(F.D.FieldByName("NAME")->GetAsString(), "d");
+    EXPECT_TRUE(F.IsCurrent(C1));
+    EXPECT_FALSE(C1->IsDataSetOfOtherMaster());
+    // Nothing to look for: no children, and no error.
+    EXPECT_FALSE(F.Master.GetDetailHasChildren(0, 0));
+}
