@@ -76,7 +76,9 @@ void TcxDBDataController::SetMasterKeyFieldNames(const AnsiString& Value) {
 void TcxDBDataController::UpdateRelationKeyFields() {
     auto* R = dynamic_cast<TcxDBDataRelation*>(GetMasterRelation());
     if (!R || R->GetDataController()->GetDetailMode() == 2 || GetDetailMode() == 2) return;
-    R->UpdateMasterKeyField();
+    // The master's clones showed the old keys' rows; the master's structure
+    // change rebinds its key field to the new names.
+    R->GetRelationList()->Changed();
 }
 
 TcxCustomDataRelation* TcxDBDataController::CreateRelation(TcxCustomDataRelationList* AList, TObject* AItem) {

@@ -392,3 +392,16 @@ TEST(DBDataRelationsTest, WithoutMasterKeyNamesAClonePositionsNothingAndShowsNoR
     // Nothing to look for: no children, and no error.
     EXPECT_FALSE(F.Master.GetDetailHasChildren(0, 0));
 }
+
+TEST(DBDataRelationsTest, ChangingTheKeyNamesDropsTheClonesOfTheOldKeys) {
+    TDBMasterDetail F;
+    ASSERT_TRUE(F.Master.ChangeDetailExpanding(1, true));
+    ASSERT_EQ(F.Clone(1)->Column(1), "c");
+    F.Pattern.SetMasterKeyFieldNames("");
+    EXPECT_FALSE(F.Master.IsDetailLinkObjectExist(1, 0));
+    EXPECT_EQ(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyField(), nullptr);
+    EXPECT_EQ(F.Clone(1)->GetRecordCount(), 0);
+    F.Pattern.SetMasterKeyFieldNames("IDX");
+    EXPECT_FALSE(F.Master.IsDetailLinkObjectExist(1, 0));
+    EXPECT_EQ(F.Clone(1)->Column(1), "c");
+}
