@@ -1,6 +1,7 @@
 #include "ui/data/cxDBDataController.h"
 
 #include "DBDataTestSupport.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDataField.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +324,26 @@ TEST(DBDataControllerTest, GridModeFooterSummariesStayEmpty) {
     EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "") << "only a window of records is held";
     C.GetDataModeController()->SetGridMode(false);
     EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "3.00");
+}
+
+TEST(DBDataControllerTest, ModeControllerPublishesItsSettingsButNotTheSwitches) {
+    TTestDBDataController C;
+    TcxDBDataModeController* M = C.GetDataModeController();
+    std::vector<std::string> Names;
+    for (PPropInfo Info : GetPropList(M->ClassType(), tkAny, false))
+        Names.push_back(std::string(Info->Name));
+    EXPECT_EQ(Names, (std::vector<std::string>{"DetailInSQLMode", "GridMode", "GridModeBufferCount",
+                                               "SmartRefresh", "SyncMode", "OnDetailFirst",
+                                               "OnDetailIsCurrentQuery"}));
+    // The defaults, which the writer leaves out.
+    const std::pair<const char*, Integer> Defaults[] = {
+        {"DetailInSQLMode", 0}, {"GridMode", 0}, {"GridModeBufferCount", 0}, {"SmartRefresh", 0}, {"SyncMode", 1}};
+    for (auto [Name, Default] : Defaults) {
+        EXPECT_EQ(GetPropInfo(M, Name)->Default, Default) << Name;
+        EXPECT_EQ(GetOrdProp(M, Name), Default) << Name;
+    }
+    SetOrdProp(M, "SyncMode", 0);
+    EXPECT_FALSE(M->GetSyncMode());
+    SetOrdProp(M, "GridModeBufferCount", 20);
+    EXPECT_EQ(M->GetGridModeBufferCount(), 20);
 }
