@@ -17,6 +17,13 @@ public:
     TTestMemQuery() : TkbmMemTable(nullptr) {}
 };
 
+// The same, the word in small letters.
+class TTestMemquery : public TkbmMemTable {
+    K_CLASS(TTestMemquery, TkbmMemTable)
+public:
+    TTestMemquery() : TkbmMemTable(nullptr) {}
+};
+
 struct TFiltered {
     explicit TFiltered(TTestTable& T) {
         C.AddColumn("IDX");
@@ -104,16 +111,19 @@ TEST(DBDataFilterTest, FieldNamesInExpressions) {
 
 TEST(DBDataFilterTest, QueryDataSetsTestForNullWithIs) {
     struct Case {
-        bool Query;
+        int Query; // 0 a table, 1 "Query", 2 "query"
         TcxFilterOperatorKind Kind;
         const char* Text;
     } Cases[] = {
-        {false, foEqual, "(NAME = NULL)"}, {false, foNotEqual, "(NAME <> NULL)"},
-        {true, foEqual, "(NAME IS NULL)"}, {true, foNotEqual, "(NAME IS NOT NULL)"},
-        {true, foLike, "(NAME IS NULL)"},  {true, foGreater, "(NAME > 'a')"},
+        {0, foEqual, "(NAME = NULL)"}, {0, foNotEqual, "(NAME <> NULL)"},
+        {1, foEqual, "(NAME IS NULL)"}, {1, foNotEqual, "(NAME IS NOT NULL)"},
+        {1, foLike, "(NAME IS NULL)"},  {1, foGreater, "(NAME > 'a')"},
+        {2, foEqual, "(NAME IS NULL)"}, {2, foNotEqual, "(NAME IS NOT NULL)"},
     };
     for (const Case& K : Cases) {
-        std::unique_ptr<TkbmMemTable> Table(K.Query ? new TTestMemQuery : new TkbmMemTable(nullptr));
+        std::unique_ptr<TkbmMemTable> Table(K.Query == 1   ? new TTestMemQuery
+                                            : K.Query == 2 ? new TTestMemquery
+                                                           : new TkbmMemTable(nullptr));
         Table->GetFieldDefs()->Add("NAME", ftString, 10);
         Table->Open();
         TDataSource Source;
