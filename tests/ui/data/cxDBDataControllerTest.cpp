@@ -347,3 +347,29 @@ TEST(DBDataControllerTest, ModeControllerPublishesItsSettingsButNotTheSwitches) 
     SetOrdProp(M, "GridModeBufferCount", 20);
     EXPECT_EQ(M->GetGridModeBufferCount(), 20);
 }
+
+TEST(DBDataControllerTest, InPlaceEditingNeedsSyncModeOnAnOpenDataSet) {
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TBound B(T);
+    TTestDBDataController& C = B.C;
+    EXPECT_TRUE(C.GetEditOperations() & dceopItemEdit);
+    C.GetDataModeController()->SetSyncMode(false);
+    EXPECT_FALSE(C.GetEditOperations() & dceopItemEdit) << "the data set does not follow the focus";
+    EXPECT_FALSE(C.GetEditOperations() & dceopEdit) << "nor may the record be edited";
+    T.Table.Close();
+    EXPECT_TRUE(C.GetEditOperations() & dceopItemEdit) << "no open data set";
+}
+
+TEST(DBDataControllerTest, ShowingTheNewItemRowIsADataChange) {
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TBound B(T);
+    TTestDBDataController& C = B.C;
+    C.ChangeFocusedRowIndex(1);
+    C.SetEditValue(1, Variant("x"), 0);
+    ASSERT_TRUE(C.IsEditing());
+    C.Recorder.TakeLog();
+    C.SetNewItemRow(true);
+    EXPECT_FALSE(C.IsEditing()) << "the pending edit is cancelled";
+    EXPECT_EQ(C.Column(1), "a,b");
+    EXPECT_NE(C.Recorder.TakeLog().find("data("), std::string::npos);
+}
