@@ -373,3 +373,21 @@ TEST(DBDataControllerTest, ShowingTheNewItemRowIsADataChange) {
     EXPECT_EQ(C.Column(1), "a,b");
     EXPECT_NE(C.Recorder.TakeLog().find("data("), std::string::npos);
 }
+
+TEST(DBDataControllerTest, PositionalDeletesTakeAnyOrderAndRepeats) {
+    struct Case {
+        std::vector<Integer> Records;
+        const char* Left;
+    } Cases[] = {
+        {{2, 0, 2}, "2,4,5"},
+        {{4, 4, 3}, "1,2,3"},
+        {{0, 4, 2, 0}, "2,4"},
+        {{1}, "1,3,4,5"},
+    };
+    for (const Case& K : Cases) {
+        TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}});
+        TBound B(T);
+        B.C.GetProvider()->DeleteRecords(K.Records);
+        EXPECT_EQ(B.C.Column(0), K.Left);
+    }
+}
