@@ -2,6 +2,7 @@
 
 #include "DBDataTestSupport.h"
 #include "platform/rtl/TypInfo.h"
+#include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 
 #include <gtest/gtest.h>
@@ -390,4 +391,28 @@ TEST(DBDataControllerTest, PositionalDeletesTakeAnyOrderAndRepeats) {
         B.C.GetProvider()->DeleteRecords(K.Records);
         EXPECT_EQ(B.C.Column(0), K.Left);
     }
+}
+
+TEST(DBDataControllerTest, LookupsGroupByTheirKeyValues) {
+    TLookupTables L;
+    TTestDBDataController C;
+    C.AddColumn("L");
+    C.AddColumn("L2");
+    C.SetDataSource(&L.Source);
+    EXPECT_EQ(VarToStr(C.GetGroupingValue(1, C.GetItemField(0))), "2");
+    const Variant Pair = C.GetGroupingValue(2, C.GetItemField(1));
+    ASSERT_TRUE(VarIsArray(Pair));
+    const Integer Low = VarArrayLowBound(Pair, 1);
+    EXPECT_EQ(VarArrayHighBound(Pair, 1) - Low, 1);
+    EXPECT_EQ(VarToStr(Pair[Low]), "2");
+    EXPECT_EQ(VarToStr(Pair[Low + 1]), "2");
+    // Grouped by the single key: two groups, N = 1 and N = 2.
+    TcxDataGroups& Groups = C.GetDataControllerInfo()->GetDataGroups();
+    C.ChangeGroupIndex(0, 0);
+    EXPECT_EQ(Groups.GetCount(), 2);
+    // Grouped by both keys: every row its own group.
+    C.ChangeGroupIndex(0, -1);
+    C.ChangeGroupIndex(1, 0);
+    EXPECT_EQ(Groups.GetCount(), 3);
+    C.SetDataSource(nullptr);
 }

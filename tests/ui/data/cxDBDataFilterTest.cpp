@@ -1,12 +1,10 @@
 #include "ui/data/cxDBDataFilter.h"
 
 #include "DBDataTestSupport.h"
-#include "platform/db/FieldTypes.h"
 #include "ui/data/cxDBAdapters.h"
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 
 namespace {
 
@@ -189,53 +187,13 @@ TEST(DBDataFilterTest, PublishedSettings) {
 }
 
 TEST(DBDataFilterTest, ALookupIsFilteredByItsKeyFields) {
-    TComponent Owner(nullptr);
-    TkbmMemTable Names(nullptr);
-    Names.GetFieldDefs()->Add("ID", ftInteger);
-    Names.GetFieldDefs()->Add("ID2", ftInteger);
-    Names.GetFieldDefs()->Add("NAME", ftString, 10);
-    Names.Open();
-    const std::tuple<int, int, const char*> NameRows[] = {{1, 1, "one"}, {2, 1, "two"}, {2, 2, "deux"}};
-    for (auto [Id, Id2, Name] : NameRows) {
-        Names.Append();
-        Names.FieldByName("ID")->SetAsInteger(Id);
-        Names.FieldByName("ID2")->SetAsInteger(Id2);
-        Names.FieldByName("NAME")->SetAsString(Name);
-        Names.Post();
-    }
-    TkbmMemTable Table(nullptr);
-    auto AddField = [&](TField* F, const char* Name) {
-        F->SetFieldName(Name);
-        F->SetDataSet(&Table);
-    };
-    AddField(new TIntegerField(&Owner), "N");
-    AddField(new TIntegerField(&Owner), "Key Two");
-    auto AddLookup = [&](const char* Name, const char* Keys, const char* LookupKeys) {
-        auto* L = new TStringField(&Owner);
-        L->SetSize(10);
-        L->SetFieldKind(fkLookup);
-        L->SetLookupDataSet(&Names);
-        L->SetKeyFields(Keys);
-        L->SetLookupKeyFields(LookupKeys);
-        L->SetLookupResultField("NAME");
-        AddField(L, Name);
-    };
-    AddLookup("L", "N", "ID");
-    AddLookup("L2", "N;Key Two", "ID;ID2");
-    Table.Open();
-    for (auto [N, M] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{2, 2}}) {
-        Table.Append();
-        Table.FieldByName("N")->SetAsInteger(N);
-        Table.FieldByName("Key Two")->SetAsInteger(M);
-        Table.Post();
-    }
-    TDataSource Source;
-    Source.SetDataSet(&Table);
+    TLookupTables L;
     TTestDBDataController C;
     C.AddColumn("L");
     C.AddColumn("L2");
-    C.SetDataSource(&Source);
+    C.SetDataSource(&L.Source);
     ASSERT_EQ(C.Column(0), "one,two,two");
+    ASSERT_EQ(C.Column(1), "one,two,deux");
     EXPECT_EQ(C.GetFilterItemFieldName(C.GetItem(0)), "N");
     EXPECT_EQ(C.GetFilterItemFieldName(C.GetItem(1)), "N;[Key Two]");
     // The values filtered are the keys, not the looked-up texts.
