@@ -772,13 +772,17 @@ void TcxDBDataProvider::DataSetChanged() {
         }
         return;
     }
-    if (IsInserting() && GetDBDataController()->GetDataModeController()->GetSyncInsert() && !FFollowingInsert)
+    // A detail follows only an insert among its own rows; a pattern shows no
+    // rows at all.
+    TcxDBDataController* D = GetDBDataController();
+    if (IsInserting() && (!D->IsDetailMode() || IsDetailPositionOwner()) && !D->IsPattern() &&
+        D->GetDataModeController()->GetSyncInsert() && !GetDataSetInsert())
         FollowInsert();
 }
 
 void TcxDBDataProvider::FollowInsert() {
-    FFollowingInsert = true;
-    ScopeGuard Clear([this] { FFollowingInsert = false; });
+    SetDataSetInsert(true);
+    ScopeGuard Clear([this] { SetDataSetInsert(false); });
     TDataSet* DS = GetDataSet();
     DoInsert(DS && DS->Eof());
 }
@@ -788,7 +792,7 @@ void TcxDBDataProvider::EditingChanged() {
     if (FDataLink->GetActive() && IsEditState(DS)) {
         if (DS->GetState() == dsEdit)
             StartEditing();
-        else if (DS->GetState() == dsInsert && IsGridMode() && !FInAppend && !FFollowingInsert)
+        else if (DS->GetState() == dsInsert && IsGridMode() && !FInAppend && !GetDataSetInsert())
             FollowInsert();
         return;
     }

@@ -405,3 +405,34 @@ TEST(DBDataRelationsTest, ChangingTheKeyNamesDropsTheClonesOfTheOldKeys) {
     EXPECT_FALSE(F.Master.IsDetailLinkObjectExist(1, 0));
     EXPECT_EQ(F.Clone(1)->Column(1), "c");
 }
+
+TEST(DBDataRelationsTest, ANewDetailRecordTakesItsMastersKey) {
+    for (bool Assign : {true, false}) {
+        SCOPED_TRACE(Assign);
+        TDBMasterDetail F;
+        F.Pattern.SetKeyFieldNames("NAME"); // keyed, so the clone follows the data set
+        TTestDBDataController* C0 = F.Clone(0);
+        TTestDBDataController* C1 = F.Clone(1);
+        ASSERT_TRUE(C0 && C1);
+        if (!Assign) {
+            TcxDataControllerOptions Options = C1->GetOptions();
+            Options.Exclude(dcoAssignMasterDetailKeys);
+            C1->SetOptions(Options);
+        }
+        ASSERT_TRUE(C1->IsKeyNavigation());
+        ASSERT_TRUE(C1->GetDBProvider()->IsSyncMode());
+        ASSERT_TRUE(C1->GetEditOperations() & dceopAppend);
+        C1->Append();
+        ASSERT_EQ(F.D.GetState(), dsInsert);
+        // Only the clone that appends takes the new record.
+        EXPECT_EQ(C1->GetRecordCount(), 2);
+        EXPECT_TRUE(C1->IsEditing());
+        EXPECT_EQ(C0->GetRecordCount(), 2);
+        EXPECT_EQ(F.Pattern.GetRecordCount(), 0);
+        EXPECT_EQ(VarToStr(F.D.FieldByName("MID")->GetValue()), Assign ? "2" : "");
+        F.D.FieldByName("NAME")->SetAsString("new");
+        F.D.Post();
+        ASSERT_TRUE(F.D.Locate("NAME", Variant("new"), {}));
+        EXPECT_EQ(F.D.FieldByName("MID")->IsNull(), !Assign);
+    }
+}
