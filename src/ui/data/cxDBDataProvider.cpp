@@ -496,8 +496,9 @@ void TcxDBDataProvider::DoInitNewRecord(Integer RecordIndex, const std::vector<V
 
 void TcxDBDataProvider::SetEditCancelledOnAll() {
     TDataSet* DS = GetDataSet();
+    // A pattern shows no rows: the change reaches its clones.
     for (TcxDBDataProvider* P : ProviderList())
-        if (P->GetDataSet() == DS) P->FEditCancelled = true;
+        if (P->GetDataSet() == DS && !P->GetDataController()->IsPattern()) P->FEditCancelled = true;
 }
 
 void TcxDBDataProvider::BeginLocate() {

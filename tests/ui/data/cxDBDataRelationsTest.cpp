@@ -436,3 +436,21 @@ TEST(DBDataRelationsTest, ANewDetailRecordTakesItsMastersKey) {
         EXPECT_EQ(F.D.FieldByName("MID")->IsNull(), !Assign);
     }
 }
+
+TEST(DBDataRelationsTest, APatternTakesALocateOverAnEditAsAScroll) {
+    TDBMasterDetail F;
+    TTestDBDataController Other;
+    Other.AddColumn("NAME");
+    Other.SetKeyFieldNames("NAME");
+    Other.SetDataSource(&F.DSource);
+    F.D.First();
+    F.D.Edit();
+    F.D.FieldByName("NAME")->SetAsString("a2");
+    F.Pattern.TakeLoads();
+    // Another control focuses a record of its own: it locates over the
+    // pending edit, which posts; the pattern has no rows to reload.
+    ASSERT_TRUE(Other.LocateByKey(Variant("d")));
+    EXPECT_EQ(F.D.FieldByName("NAME")->GetAsString(), "d");
+    EXPECT_EQ(F.Pattern.TakeLoads(), 0);
+    Other.SetDataSource(nullptr);
+}
