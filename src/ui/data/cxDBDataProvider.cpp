@@ -93,6 +93,9 @@ void TcxDBDataLink::RecordChanged(TField* Field) {
 
 void TcxDBDataLink::UpdateData() {
     if (FProvider->IsChanging()) FProvider->GetDataController()->UpdateData();
+    // The link hears no field change while it updates the record: under
+    // smart refresh the record is taken from the data set here.
+    if (FProvider->IsSmartRefresh()) FProvider->RecordChanged(nullptr);
     FProvider->ResetChanging();
 }
 
@@ -137,7 +140,7 @@ bool TcxDBDataProvider::IsKeyNavigation() {
 bool TcxDBDataProvider::IsGridMode() {
     TDataSet* DS = GetDataSet();
     return GetDBDataController()->GetDataModeController()->GetGridMode() && !(DS && DS->IsUniDirectional()) &&
-           !GetGrouped();
+           !GetGrouped() && !GetDataController()->IsPattern();
 }
 
 bool TcxDBDataProvider::IsDataSetActive() {

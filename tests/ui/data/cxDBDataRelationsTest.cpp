@@ -454,3 +454,15 @@ TEST(DBDataRelationsTest, APatternTakesALocateOverAnEditAsAScroll) {
     EXPECT_EQ(F.Pattern.TakeLoads(), 0);
     Other.SetDataSource(nullptr);
 }
+
+TEST(DBDataRelationsTest, APatternIsNeverInGridMode) {
+    TDBMasterDetail F;
+    F.Pattern.GetDataModeController()->SetGridMode(true);
+    EXPECT_FALSE(F.Pattern.IsGridMode());
+    EXPECT_EQ(F.Pattern.GetRecordCount(), 0);
+    EXPECT_EQ(F.Pattern.GetDBProvider()->GetDataLink()->GetBufferCount(), 1);
+    // Its clones are.
+    TTestDBDataController* C = F.Clone(0);
+    ASSERT_NE(C, nullptr);
+    EXPECT_TRUE(C->IsGridMode());
+}
