@@ -283,6 +283,9 @@ public:
     Integer GetFocusedRowIndex();
     Integer GetFocusedRecordIndex();
     virtual Integer GetCurrentRecordIndex() { return GetFocusedRecordIndex(); }
+    // False only when the record being edited cannot be left (a data set in
+    // sync mode that refuses); true also when the row engine kept the focus
+    // where it was, so a caller that needs the new row reads it back.
     bool ChangeFocusedRowIndex(Integer RowIndex);
     bool ChangeFocusedRecordIndex(Integer RecordIndex);
     virtual void CheckFocusedRow();
@@ -359,10 +362,15 @@ public:
     virtual Integer GetActiveRecordIndex();
     virtual Integer GetNewItemRecordIndex();
     virtual void UpdateEditingRecordIndex(Integer RecordIndex);
+    // Bits: 1 append, 2 delete, 4 modify, 8 insert, and 16 when an item may
+    // be edited in place: the provider is not on an active data set or
+    // follows it in sync mode. Views test the bits only.
     virtual Integer GetEditOperations();
     virtual Integer GetEditState();
     bool IsEditing();
     bool GetNewItemRowShown() const { return FNewItemRowShown; }
+    // Cancels a pending edit, clears the selection and raises a data change
+    // (the rows change), not only a layout change.
     void SetNewItemRow(bool Value);
     bool GetNewItemRowFocused();
     void SetNewItemRowFocused(bool Value);
@@ -483,13 +491,15 @@ public:
     // The owner's receiver of update-info objects.
     TcxUpdateControlEvent OnUpdateControl;
 
+    // The link's Ref becomes nil when the controller is freed meanwhile.
+    void AddListenerLink(TcxDataListenerLink* Link);
+    void RemoveListenerLink(TcxDataListenerLink* Link);
+
 protected:
     // A descendant whose records come from elsewhere installs its provider
     // from its constructor (a base constructor cannot reach the descendant's
     // class): the default provider is freed. Takes ownership.
     void SetDataProvider(TcxCustomDataProvider* AProvider);
-    void AddListenerLink(TcxDataListenerLink* Link);
-    void RemoveListenerLink(TcxDataListenerLink* Link);
 
 private:
     friend class TcxCustomDataControllerInfo;

@@ -48,6 +48,17 @@ bool IsBytesType(TFieldType T) {
 
 // --- TcxDBDataModeController ------------------------------------------------
 
+void TcxDBDataModeController::Published(TPublisher& P) {
+    using M = TcxDBDataModeController;
+    P.Prop("DetailInSQLMode", &M::GetDetailInSQLMode, &M::SetDetailInSQLMode).Default(false);
+    P.Prop("GridMode", &M::GetGridMode, &M::SetGridMode).Default(false);
+    P.Prop("GridModeBufferCount", &M::GetGridModeBufferCount, &M::SetGridModeBufferCount).Default(0);
+    P.Prop("SmartRefresh", &M::GetSmartRefresh, &M::SetSmartRefresh).Default(false);
+    P.Prop("SyncMode", &M::GetSyncMode, &M::SetSyncMode).Default(true);
+    P.Prop("OnDetailFirst", &M::OnDetailFirst, &M::OnDetailFirst);
+    P.Prop("OnDetailIsCurrentQuery", &M::OnDetailIsCurrentQuery, &M::OnDetailIsCurrentQuery);
+}
+
 void TcxDBDataModeController::Assign(TPersistent* Source) {
     auto* S = dynamic_cast<TcxDBDataModeController*>(Source);
     if (!S) {
@@ -692,7 +703,15 @@ void TcxDBDataController::CheckBrowseMode() {
     TDataSet* DS = GetDataSet();
     if (!DS) return;
     FInCheckBrowseMode = true;
-    ScopeGuard Clear([this] { FInCheckBrowseMode = false; });
+    // Posting may free this controller (an application handler of the data
+    // set's events): the flag is reset only on a controller still there.
+    TcxDataListenerLink Link(this);
+    AddListenerLink(&Link);
+    ScopeGuard Clear([this, &Link] {
+        if (!Link.Ref) return;
+        RemoveListenerLink(&Link);
+        FInCheckBrowseMode = false;
+    });
     DS->CheckBrowseMode();
 }
 

@@ -40,6 +40,8 @@ class TcxDBDataModeController : public TPersistent {
 public:
     explicit TcxDBDataModeController(TcxDBDataController* ADataController)
         : FDataController(ADataController) {}
+    // The detail-sync and insert-follow switches are set by code only.
+    static void Published(TPublisher& P);
     void Assign(TPersistent* Source) override;
 
     bool GetDetailInSQLMode() const { return FDetailInSQLMode; }

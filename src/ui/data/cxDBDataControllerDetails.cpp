@@ -76,7 +76,9 @@ void TcxDBDataController::SetMasterKeyFieldNames(const AnsiString& Value) {
 void TcxDBDataController::UpdateRelationKeyFields() {
     auto* R = dynamic_cast<TcxDBDataRelation*>(GetMasterRelation());
     if (!R || R->GetDataController()->GetDetailMode() == 2 || GetDetailMode() == 2) return;
-    R->UpdateMasterKeyField();
+    // The master's clones showed the old keys' rows; the master's structure
+    // change rebinds its key field to the new names.
+    R->GetRelationList()->Changed();
 }
 
 TcxCustomDataRelation* TcxDBDataController::CreateRelation(TcxCustomDataRelationList* AList, TObject* AItem) {
@@ -107,14 +109,18 @@ bool TcxDBDataController::CanFocusOtherRecord() {
     if (!R) return true;
     TcxCustomDataController* Master = R->GetDataController();
     if (!Master->CanFocusOtherRecord()) return false;
+    // Posting either pending edit may free either controller.
     TcxDataListenerLink SelfLink(this);
+    TcxDataListenerLink MasterLink(Master);
     AddListenerLink(&SelfLink);
-    ScopeGuard Remove([this, &SelfLink] {
+    Master->AddListenerLink(&MasterLink);
+    ScopeGuard Remove([this, Master, &SelfLink, &MasterLink] {
         if (SelfLink.Ref) RemoveListenerLink(&SelfLink);
+        if (MasterLink.Ref) Master->RemoveListenerLink(&MasterLink);
     });
     Master->CheckBrowseMode();
     if (SelfLink.Ref) CheckBrowseMode();
-    return SelfLink.Ref != nullptr;
+    return SelfLink.Ref && MasterLink.Ref;
 }
 
 void TcxDBDataController::MakeCurrentDetail() {

@@ -93,6 +93,9 @@ void TcxDBDataLink::RecordChanged(TField* Field) {
 
 void TcxDBDataLink::UpdateData() {
     if (FProvider->IsChanging()) FProvider->GetDataController()->UpdateData();
+    // The link hears no field change while it updates the record: under
+    // smart refresh the record is taken from the data set here.
+    if (FProvider->IsSmartRefresh()) FProvider->RecordChanged(nullptr);
     FProvider->ResetChanging();
 }
 
@@ -137,7 +140,7 @@ bool TcxDBDataProvider::IsKeyNavigation() {
 bool TcxDBDataProvider::IsGridMode() {
     TDataSet* DS = GetDataSet();
     return GetDBDataController()->GetDataModeController()->GetGridMode() && !(DS && DS->IsUniDirectional()) &&
-           !GetGrouped();
+           !GetGrouped() && !GetDataController()->IsPattern();
 }
 
 bool TcxDBDataProvider::IsDataSetActive() {
@@ -496,8 +499,9 @@ void TcxDBDataProvider::DoInitNewRecord(Integer RecordIndex, const std::vector<V
 
 void TcxDBDataProvider::SetEditCancelledOnAll() {
     TDataSet* DS = GetDataSet();
+    // A pattern shows no rows: the change reaches its clones.
     for (TcxDBDataProvider* P : ProviderList())
-        if (P->GetDataSet() == DS) P->FEditCancelled = true;
+        if (P->GetDataSet() == DS && !P->GetDataController()->IsPattern()) P->FEditCancelled = true;
 }
 
 void TcxDBDataProvider::BeginLocate() {
@@ -537,6 +541,9 @@ bool TcxDBDataProvider::GetDetailHasChildren(Integer RecordIndex, Integer Relati
         return TcxCustomDataProvider::GetDetailHasChildren(RecordIndex, RelationIndex);
     TDataSet* DS = Detail->GetDataSet();
     if (!DS || !DS->GetActive()) return false;
+    // Without key names or a master key no detail rows can be told apart:
+    // a clone would show none.
+    if (Names.empty() || VarIsEmpty(Values)) return false;
     TcxDBDataProvider* P = Detail->GetDBProvider();
     P->LockNotify();
     ScopeGuard Unlock([P] { P->UnlockNotify(); });
@@ -769,13 +776,17 @@ void TcxDBDataProvider::DataSetChanged() {
         }
         return;
     }
-    if (IsInserting() && GetDBDataController()->GetDataModeController()->GetSyncInsert() && !FFollowingInsert)
+    // A detail follows only an insert among its own rows; a pattern shows no
+    // rows at all.
+    TcxDBDataController* D = GetDBDataController();
+    if (IsInserting() && (!D->IsDetailMode() || IsDetailPositionOwner()) && !D->IsPattern() &&
+        D->GetDataModeController()->GetSyncInsert() && !GetDataSetInsert())
         FollowInsert();
 }
 
 void TcxDBDataProvider::FollowInsert() {
-    FFollowingInsert = true;
-    ScopeGuard Clear([this] { FFollowingInsert = false; });
+    SetDataSetInsert(true);
+    ScopeGuard Clear([this] { SetDataSetInsert(false); });
     TDataSet* DS = GetDataSet();
     DoInsert(DS && DS->Eof());
 }
@@ -785,7 +796,7 @@ void TcxDBDataProvider::EditingChanged() {
     if (FDataLink->GetActive() && IsEditState(DS)) {
         if (DS->GetState() == dsEdit)
             StartEditing();
-        else if (DS->GetState() == dsInsert && IsGridMode() && !FInAppend && !FFollowingInsert)
+        else if (DS->GetState() == dsInsert && IsGridMode() && !FInAppend && !GetDataSetInsert())
             FollowInsert();
         return;
     }

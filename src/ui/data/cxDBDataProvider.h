@@ -196,7 +196,6 @@ private:
     bool FEditCancelled = false;
     Integer FCurrentRecordIndex = 0;
     TcxDBDataProviderSavePosInfo FSavePosInfo;
-    bool FFollowingInsert = false;
     // Smart-refresh bookkeeping.
     Integer FDeletedRecordIndex = -1;
     Integer FRefreshRecordIndex = cxNoRecordIndex;

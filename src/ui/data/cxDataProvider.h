@@ -174,7 +174,10 @@ public:
     void ClearSavedRecordIndex() { FSavedRecordIndex = 0; }
     bool GetGrouped() const { return FGrouped; }
     void SetGrouped(bool Value) { FGrouped = Value; }
+    // Set while an insert started in the data set itself is followed: the
+    // focus then moves to the new record without posting anything first.
     bool GetDataSetInsert() const { return FDataSetInsert; }
+    void SetDataSetInsert(bool Value) { FDataSetInsert = Value; }
     // Keeps the edited record and its neighbours pointing at the same
     // records when a record is inserted (Delta 1) or deleted (Delta -1) at
     // RecordIndex; a neighbour that was deleted becomes unset.

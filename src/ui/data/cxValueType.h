@@ -64,8 +64,10 @@ public:
     virtual Word VariantTypeCode() const;
     // True when V can stand in a cell of this type; V is converted in place.
     bool ConformValue(Variant& V) const;
+    // One check under both names views use; it may convert V.
     bool IsValueValid(Variant& V) const { return ConformValue(V); }
     virtual bool IsStringType() const;
+    // The same answer as IsStringType.
     bool IsString() const { return IsStringType(); }
     // The address of the value a cell holds: the cell itself for inline
     // types, the heap value for pointer-held ones (nil when none).

@@ -5,12 +5,14 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxDBDataController.h"
 #include "ui/data/cxDBDataProvider.h"
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class TTestDBDataController : public TcxDBDataController {
@@ -76,5 +78,55 @@ struct TTestTable {
     }
     int CurrentIdx() { return Table.FieldByName("IDX")->GetAsInteger(); }
     TkbmMemTable Table;
+    TDataSource Source;
+};
+
+// A table of N and "Key Two" (integers) with two lookups into a table of
+// names: L on N, L2 on N and "Key Two". Rows (N, Key Two): (1,1), (2,1),
+// (2,2); names: (1,1) one, (2,1) two, (2,2) deux.
+struct TLookupTables {
+    TLookupTables() {
+        Names.GetFieldDefs()->Add("ID", ftInteger);
+        Names.GetFieldDefs()->Add("ID2", ftInteger);
+        Names.GetFieldDefs()->Add("NAME", ftString, 10);
+        Names.Open();
+        const std::tuple<int, int, const char*> NameRows[] = {{1, 1, "one"}, {2, 1, "two"}, {2, 2, "deux"}};
+        for (auto [Id, Id2, Name] : NameRows) {
+            Names.Append();
+            Names.FieldByName("ID")->SetAsInteger(Id);
+            Names.FieldByName("ID2")->SetAsInteger(Id2);
+            Names.FieldByName("NAME")->SetAsString(Name);
+            Names.Post();
+        }
+        AddField(new TIntegerField(&Owner), "N");
+        AddField(new TIntegerField(&Owner), "Key Two");
+        AddLookup("L", "N", "ID");
+        AddLookup("L2", "N;Key Two", "ID;ID2");
+        Table.Open();
+        for (auto [N, M] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{2, 2}}) {
+            Table.Append();
+            Table.FieldByName("N")->SetAsInteger(N);
+            Table.FieldByName("Key Two")->SetAsInteger(M);
+            Table.Post();
+        }
+        Source.SetDataSet(&Table);
+    }
+    void AddField(TField* F, const char* Name) {
+        F->SetFieldName(Name);
+        F->SetDataSet(&Table);
+    }
+    void AddLookup(const char* Name, const char* Keys, const char* LookupKeys) {
+        auto* L = new TStringField(&Owner);
+        L->SetSize(10);
+        L->SetFieldKind(fkLookup);
+        L->SetLookupDataSet(&Names);
+        L->SetKeyFields(Keys);
+        L->SetLookupKeyFields(LookupKeys);
+        L->SetLookupResultField("NAME");
+        AddField(L, Name);
+    }
+    TComponent Owner{nullptr};
+    TkbmMemTable Names{nullptr};
+    TkbmMemTable Table{nullptr};
     TDataSource Source;
 };

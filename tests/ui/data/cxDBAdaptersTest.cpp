@@ -2,6 +2,7 @@
 
 #include "DBDataTestSupport.h"
 #include "platform/db/Params.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,21 @@ TEST(DBAdaptersTest, DetailFirstLocatesOutsideSQLMode) {
     EXPECT_FALSE(Reopened);
     EXPECT_EQ(T.CurrentIdx(), 2);
     EXPECT_FALSE(A.IsCurrentQuery(&T.Table, "IDX", Variant(2)));
+}
+
+TEST(DBAdaptersTest, WithoutADetailAdapterTheControllerSaysSo) {
+    TcxDBAdapterList* L = cxGetDetailFilterAdapters();
+    L->UnregisterAdapter(TDataSet::ClassRef(), cxDBAdapterClass<TcxDBProviderDetailFilterAdapter>());
+    ScopeGuard Restore(
+        [L] { L->RegisterAdapter(TDataSet::ClassRef(), cxDBAdapterClass<TcxDBProviderDetailFilterAdapter>()); });
+    TTestTable T({{1, "a"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.SetDataSource(&T.Source);
+    try {
+        C.GetDetailFilterAdapter();
+        FAIL() << "no adapter";
+    } catch (const EcxInvalidDataControllerOperation& E) {
+        EXPECT_EQ(E.GetMessage(), "DetailFilterController not found");
+    }
 }

@@ -1,6 +1,8 @@
 #include "ui/data/cxDBDataController.h"
 
 #include "DBDataTestSupport.h"
+#include "platform/rtl/TypInfo.h"
+#include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +325,94 @@ TEST(DBDataControllerTest, GridModeFooterSummariesStayEmpty) {
     EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "") << "only a window of records is held";
     C.GetDataModeController()->SetGridMode(false);
     EXPECT_EQ(C.GetSummary()->GetFooterSummaryText(0), "3.00");
+}
+
+TEST(DBDataControllerTest, ModeControllerPublishesItsSettingsButNotTheSwitches) {
+    TTestDBDataController C;
+    TcxDBDataModeController* M = C.GetDataModeController();
+    std::vector<std::string> Names;
+    for (PPropInfo Info : GetPropList(M->ClassType(), tkAny, false))
+        Names.push_back(std::string(Info->Name));
+    EXPECT_EQ(Names, (std::vector<std::string>{"DetailInSQLMode", "GridMode", "GridModeBufferCount",
+                                               "SmartRefresh", "SyncMode", "OnDetailFirst",
+                                               "OnDetailIsCurrentQuery"}));
+    // The defaults, which the writer leaves out.
+    const std::pair<const char*, Integer> Defaults[] = {
+        {"DetailInSQLMode", 0}, {"GridMode", 0}, {"GridModeBufferCount", 0}, {"SmartRefresh", 0}, {"SyncMode", 1}};
+    for (auto [Name, Default] : Defaults) {
+        EXPECT_EQ(GetPropInfo(M, Name)->Default, Default) << Name;
+        EXPECT_EQ(GetOrdProp(M, Name), Default) << Name;
+    }
+    SetOrdProp(M, "SyncMode", 0);
+    EXPECT_FALSE(M->GetSyncMode());
+    SetOrdProp(M, "GridModeBufferCount", 20);
+    EXPECT_EQ(M->GetGridModeBufferCount(), 20);
+}
+
+TEST(DBDataControllerTest, InPlaceEditingNeedsSyncModeOnAnOpenDataSet) {
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TBound B(T);
+    TTestDBDataController& C = B.C;
+    EXPECT_TRUE(C.GetEditOperations() & dceopItemEdit);
+    C.GetDataModeController()->SetSyncMode(false);
+    EXPECT_FALSE(C.GetEditOperations() & dceopItemEdit) << "the data set does not follow the focus";
+    EXPECT_FALSE(C.GetEditOperations() & dceopEdit) << "nor may the record be edited";
+    T.Table.Close();
+    EXPECT_TRUE(C.GetEditOperations() & dceopItemEdit) << "no open data set";
+}
+
+TEST(DBDataControllerTest, ShowingTheNewItemRowIsADataChange) {
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TBound B(T);
+    TTestDBDataController& C = B.C;
+    C.ChangeFocusedRowIndex(1);
+    C.SetEditValue(1, Variant("x"), 0);
+    ASSERT_TRUE(C.IsEditing());
+    C.Recorder.TakeLog();
+    C.SetNewItemRow(true);
+    EXPECT_FALSE(C.IsEditing()) << "the pending edit is cancelled";
+    EXPECT_EQ(C.Column(1), "a,b");
+    EXPECT_NE(C.Recorder.TakeLog().find("data("), std::string::npos);
+}
+
+TEST(DBDataControllerTest, PositionalDeletesTakeAnyOrderAndRepeats) {
+    struct Case {
+        std::vector<Integer> Records;
+        const char* Left;
+    } Cases[] = {
+        {{2, 0, 2}, "2,4,5"},
+        {{4, 4, 3}, "1,2,3"},
+        {{0, 4, 2, 0}, "2,4"},
+        {{1}, "1,3,4,5"},
+    };
+    for (const Case& K : Cases) {
+        TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}});
+        TBound B(T);
+        B.C.GetProvider()->DeleteRecords(K.Records);
+        EXPECT_EQ(B.C.Column(0), K.Left);
+    }
+}
+
+TEST(DBDataControllerTest, LookupsGroupByTheirKeyValues) {
+    TLookupTables L;
+    TTestDBDataController C;
+    C.AddColumn("L");
+    C.AddColumn("L2");
+    C.SetDataSource(&L.Source);
+    EXPECT_EQ(VarToStr(C.GetGroupingValue(1, C.GetItemField(0))), "2");
+    const Variant Pair = C.GetGroupingValue(2, C.GetItemField(1));
+    ASSERT_TRUE(VarIsArray(Pair));
+    const Integer Low = VarArrayLowBound(Pair, 1);
+    EXPECT_EQ(VarArrayHighBound(Pair, 1) - Low, 1);
+    EXPECT_EQ(VarToStr(Pair[Low]), "2");
+    EXPECT_EQ(VarToStr(Pair[Low + 1]), "2");
+    // Grouped by the single key: two groups, N = 1 and N = 2.
+    TcxDataGroups& Groups = C.GetDataControllerInfo()->GetDataGroups();
+    C.ChangeGroupIndex(0, 0);
+    EXPECT_EQ(Groups.GetCount(), 2);
+    // Grouped by both keys: every row its own group.
+    C.ChangeGroupIndex(0, -1);
+    C.ChangeGroupIndex(1, 0);
+    EXPECT_EQ(Groups.GetCount(), 3);
+    C.SetDataSource(nullptr);
 }

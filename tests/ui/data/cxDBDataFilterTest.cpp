@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace {
 
 // A memory table whose class name says it is a query.
@@ -12,6 +13,13 @@ class TTestMemQuery : public TkbmMemTable {
     K_CLASS(TTestMemQuery, TkbmMemTable)
 public:
     TTestMemQuery() : TkbmMemTable(nullptr) {}
+};
+
+// The same, the word in small letters.
+class TTestMemquery : public TkbmMemTable {
+    K_CLASS(TTestMemquery, TkbmMemTable)
+public:
+    TTestMemquery() : TkbmMemTable(nullptr) {}
 };
 
 struct TFiltered {
@@ -101,16 +109,19 @@ TEST(DBDataFilterTest, FieldNamesInExpressions) {
 
 TEST(DBDataFilterTest, QueryDataSetsTestForNullWithIs) {
     struct Case {
-        bool Query;
+        int Query; // 0 a table, 1 "Query", 2 "query"
         TcxFilterOperatorKind Kind;
         const char* Text;
     } Cases[] = {
-        {false, foEqual, "(NAME = NULL)"}, {false, foNotEqual, "(NAME <> NULL)"},
-        {true, foEqual, "(NAME IS NULL)"}, {true, foNotEqual, "(NAME IS NOT NULL)"},
-        {true, foLike, "(NAME IS NULL)"},  {true, foGreater, "(NAME > 'a')"},
+        {0, foEqual, "(NAME = NULL)"}, {0, foNotEqual, "(NAME <> NULL)"},
+        {1, foEqual, "(NAME IS NULL)"}, {1, foNotEqual, "(NAME IS NOT NULL)"},
+        {1, foLike, "(NAME IS NULL)"},  {1, foGreater, "(NAME > 'a')"},
+        {2, foEqual, "(NAME IS NULL)"}, {2, foNotEqual, "(NAME IS NOT NULL)"},
     };
     for (const Case& K : Cases) {
-        std::unique_ptr<TkbmMemTable> Table(K.Query ? new TTestMemQuery : new TkbmMemTable(nullptr));
+        std::unique_ptr<TkbmMemTable> Table(K.Query == 1   ? new TTestMemQuery
+                                            : K.Query == 2 ? new TTestMemquery
+                                                           : new TkbmMemTable(nullptr));
         Table->GetFieldDefs()->Add("NAME", ftString, 10);
         Table->Open();
         TDataSource Source;
@@ -173,4 +184,28 @@ TEST(DBDataFilterTest, PublishedSettings) {
     }
     EXPECT_FALSE(C->GetIgnoreOrigin());
     EXPECT_TRUE(C->GetAutoDataSetFilter());
+}
+
+TEST(DBDataFilterTest, ALookupIsFilteredByItsKeyFields) {
+    TLookupTables L;
+    TTestDBDataController C;
+    C.AddColumn("L");
+    C.AddColumn("L2");
+    C.SetDataSource(&L.Source);
+    ASSERT_EQ(C.Column(0), "one,two,two");
+    ASSERT_EQ(C.Column(1), "one,two,deux");
+    EXPECT_EQ(C.GetFilterItemFieldName(C.GetItem(0)), "N");
+    EXPECT_EQ(C.GetFilterItemFieldName(C.GetItem(1)), "N;[Key Two]");
+    // The values filtered are the keys, not the looked-up texts.
+    EXPECT_EQ(VarToStr(C.GetFilterDataValue(1, C.GetItemField(0))), "2");
+    const Variant Pair = C.GetFilterDataValue(2, C.GetItemField(1));
+    ASSERT_TRUE(VarIsArray(Pair));
+    EXPECT_EQ(VarToStr(Pair[VarArrayLowBound(Pair, 1)]), "2");
+    EXPECT_EQ(VarToStr(Pair[VarArrayLowBound(Pair, 1) + 1]), "2");
+    TcxDBDataFilterCriteria* Filter = C.GetDBFilter();
+    Filter->AddItem(Filter->GetRoot(), C.GetItem(0), foEqual, Variant(2), "two");
+    EXPECT_EQ(Filter->GetFilterText(), "(N = 2)");
+    Filter->SetActive(true);
+    EXPECT_EQ(C.GetRowCount(), 2);
+    C.SetDataSource(nullptr);
 }

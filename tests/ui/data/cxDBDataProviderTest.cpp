@@ -223,3 +223,29 @@ TEST(DBDataProviderTest, GridModeBookmarkIsTheDataSets) {
     C.ClearBookmark();
     EXPECT_FALSE(C.IsBookmarkAvailable());
 }
+
+TEST(DBDataProviderTest, UnderSmartRefreshAnEditorsValueReachesTheRecordAtOnce) {
+    // A view whose in-place editor holds "typed" and writes it when asked.
+    struct TView : TTestDBDataController {
+        void UpdateData() override { GetDataSet()->FieldByName("NAME")->SetAsString("typed"); }
+    };
+    for (bool Smart : {true, false}) {
+        SCOPED_TRACE(Smart);
+        TTestTable T({{1, "a"}, {2, "b"}});
+        TView C;
+        C.AddColumn("IDX");
+        C.AddColumn("NAME");
+        C.SetKeyFieldNames("IDX");
+        C.GetDataModeController()->SetSmartRefresh(Smart);
+        C.SetDataSource(&T.Source);
+        C.ChangeFocusedRowIndex(0);
+        // The editor opened: the record is in edit, the value not yet written.
+        ASSERT_TRUE(C.CanInitEditing(1));
+        C.PostEditingData();
+        EXPECT_EQ(T.Table.FieldByName("NAME")->GetAsString(), "typed");
+        EXPECT_EQ(C.GetValue(C.GetFocusedRecordIndex(), 1).AsString(), Smart ? "typed" : "a");
+        C.Post();
+        EXPECT_EQ(C.Column(1), "typed,b");
+        C.SetDataSource(nullptr);
+    }
+}

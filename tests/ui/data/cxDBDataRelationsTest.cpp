@@ -313,3 +313,156 @@ TEST(DBDataRelationsTest, SQLModeReopensTheQueryOnlyForAnotherMaster) {
     EXPECT_TRUE(F.IsCurrent(C2));
     EXPECT_FALSE(F.IsCurrent(C1));
 }
+
+TEST(DBDataRelationsTest, ADetailStaysWhenPostingTheMastersEditFreesTheMaster) {
+    TTestTable M({{1, "one"}, {2, "two"}});
+    TkbmMemTable D{nullptr};
+    D.GetFieldDefs()->Add("MID", ftInteger);
+    D.GetFieldDefs()->Add("NAME", ftString, 20);
+    D.Open();
+    TDataSource DSource;
+    DSource.SetDataSet(&D);
+    auto Master = std::make_unique<TTestDBDataController>();
+    Master->AddColumn("IDX");
+    Master->SetDataSource(&M.Source);
+    TTestDBDataController Pattern;
+    Pattern.AddColumn("MID");
+    Pattern.SetDataSource(&DSource);
+    Pattern.SetDetailKeyFieldNames("MID");
+    Pattern.SetMasterKeyFieldNames("IDX");
+    TObject Level;
+    Pattern.SetMasterRelation(Master->GetRelations()->Add(&Level), -1);
+    ASSERT_NE(Pattern.GetMasterRelation(), nullptr);
+    // The application frees the master's view while its pending edit posts.
+    int Posts = 0;
+    M.Table.BeforePost = [&](TDataSet*) {
+        ++Posts;
+        Master.reset();
+    };
+    M.Table.Edit();
+    M.Table.FieldByName("NAME")->SetAsString("uno");
+    EXPECT_FALSE(Pattern.CanFocusOtherRecord()) << "the master is gone";
+    EXPECT_EQ(Posts, 1);
+    EXPECT_EQ(Pattern.GetMasterRelation(), nullptr);
+    EXPECT_TRUE(Pattern.CanFocusOtherRecord()) << "without a master nothing holds the detail";
+}
+
+TEST(DBDataRelationsTest, OnlyTheCurrentDetailTakesAChangedRecord) {
+    TDBMasterDetail F;
+    TTestDBDataController* C0 = F.Clone(0);
+    TTestDBDataController* C2 = F.Clone(2);
+    ASSERT_TRUE(C0 && C2);
+    ASSERT_TRUE(F.IsCurrent(C2));
+    ASSERT_TRUE(F.D.Locate("NAME", Variant("d"), {}));
+    C2->ChangeFocusedRowIndex(0);
+    C0->ChangeFocusedRowIndex(1);
+    ASSERT_EQ(C0->GetFocusedRowIndex(), 1);
+    // Another control edits the shared detail data set: its record is the
+    // current detail's, never the other clone's focused one.
+    F.D.Edit();
+    F.D.FieldByName("NAME")->SetAsString("x");
+    EXPECT_EQ(C0->Column(1), "a,b");
+    EXPECT_EQ(C2->Column(1), "x,e,f");
+    F.D.Post();
+    EXPECT_EQ(C0->Column(1), "a,b");
+    EXPECT_EQ(C2->Column(1), "x,e,f");
+}
+
+TEST(DBDataRelationsTest, WithoutMasterKeyNamesAClonePositionsNothingAndShowsNoRows) {
+    TDBMasterDetail F;
+    F.Pattern.SetMasterKeyFieldNames("");
+    EXPECT_EQ(F.Pattern.GetDetailKeyFieldNamesForPositioning(), "");
+    EXPECT_FALSE(static_cast<TcxDBDataRelation*>(F.Relation)->HasMasterKey());
+    int Firsts = 0;
+    F.Pattern.GetDataModeController()->OnDetailFirst = [&](TcxDBDataModeController*, TDataSet*,
+                                                           const AnsiString&, const Variant&, bool&) {
+        ++Firsts;
+    };
+    ASSERT_TRUE(F.D.Locate("NAME", Variant("d"), {}));
+    TTestDBDataController* C1 = F.Clone(1);
+    ASSERT_NE(C1, nullptr);
+    // No key to tell its rows by: the clone shows none rather than another
+    // master's, and the data set is not moved.
+    EXPECT_TRUE(VarIsEmpty(C1->GetMasterKeyValues()));
+    EXPECT_EQ(C1->GetRecordCount(), 0);
+    EXPECT_EQ(Firsts, 0);
+    EXPECT_EQ(F.D.FieldByName("NAME")->GetAsString(), "d");
+    EXPECT_TRUE(F.IsCurrent(C1));
+    EXPECT_FALSE(C1->IsDataSetOfOtherMaster());
+    // Nothing to look for: no children, and no error.
+    EXPECT_FALSE(F.Master.GetDetailHasChildren(0, 0));
+}
+
+TEST(DBDataRelationsTest, ChangingTheKeyNamesDropsTheClonesOfTheOldKeys) {
+    TDBMasterDetail F;
+    ASSERT_TRUE(F.Master.ChangeDetailExpanding(1, true));
+    ASSERT_EQ(F.Clone(1)->Column(1), "c");
+    F.Pattern.SetMasterKeyFieldNames("");
+    EXPECT_FALSE(F.Master.IsDetailLinkObjectExist(1, 0));
+    EXPECT_EQ(static_cast<TcxDBDataRelation*>(F.Relation)->GetMasterKeyField(), nullptr);
+    EXPECT_EQ(F.Clone(1)->GetRecordCount(), 0);
+    F.Pattern.SetMasterKeyFieldNames("IDX");
+    EXPECT_FALSE(F.Master.IsDetailLinkObjectExist(1, 0));
+    EXPECT_EQ(F.Clone(1)->Column(1), "c");
+}
+
+TEST(DBDataRelationsTest, ANewDetailRecordTakesItsMastersKey) {
+    for (bool Assign : {true, false}) {
+        SCOPED_TRACE(Assign);
+        TDBMasterDetail F;
+        F.Pattern.SetKeyFieldNames("NAME"); // keyed, so the clone follows the data set
+        TTestDBDataController* C0 = F.Clone(0);
+        TTestDBDataController* C1 = F.Clone(1);
+        ASSERT_TRUE(C0 && C1);
+        if (!Assign) {
+            TcxDataControllerOptions Options = C1->GetOptions();
+            Options.Exclude(dcoAssignMasterDetailKeys);
+            C1->SetOptions(Options);
+        }
+        ASSERT_TRUE(C1->IsKeyNavigation());
+        ASSERT_TRUE(C1->GetDBProvider()->IsSyncMode());
+        ASSERT_TRUE(C1->GetEditOperations() & dceopAppend);
+        C1->Append();
+        ASSERT_EQ(F.D.GetState(), dsInsert);
+        // Only the clone that appends takes the new record.
+        EXPECT_EQ(C1->GetRecordCount(), 2);
+        EXPECT_TRUE(C1->IsEditing());
+        EXPECT_EQ(C0->GetRecordCount(), 2);
+        EXPECT_EQ(F.Pattern.GetRecordCount(), 0);
+        EXPECT_EQ(VarToStr(F.D.FieldByName("MID")->GetValue()), Assign ? "2" : "");
+        F.D.FieldByName("NAME")->SetAsString("new");
+        F.D.Post();
+        ASSERT_TRUE(F.D.Locate("NAME", Variant("new"), {}));
+        EXPECT_EQ(F.D.FieldByName("MID")->IsNull(), !Assign);
+    }
+}
+
+TEST(DBDataRelationsTest, APatternTakesALocateOverAnEditAsAScroll) {
+    TDBMasterDetail F;
+    TTestDBDataController Other;
+    Other.AddColumn("NAME");
+    Other.SetKeyFieldNames("NAME");
+    Other.SetDataSource(&F.DSource);
+    F.D.First();
+    F.D.Edit();
+    F.D.FieldByName("NAME")->SetAsString("a2");
+    F.Pattern.TakeLoads();
+    // Another control focuses a record of its own: it locates over the
+    // pending edit, which posts; the pattern has no rows to reload.
+    ASSERT_TRUE(Other.LocateByKey(Variant("d")));
+    EXPECT_EQ(F.D.FieldByName("NAME")->GetAsString(), "d");
+    EXPECT_EQ(F.Pattern.TakeLoads(), 0);
+    Other.SetDataSource(nullptr);
+}
+
+TEST(DBDataRelationsTest, APatternIsNeverInGridMode) {
+    TDBMasterDetail F;
+    F.Pattern.GetDataModeController()->SetGridMode(true);
+    EXPECT_FALSE(F.Pattern.IsGridMode());
+    EXPECT_EQ(F.Pattern.GetRecordCount(), 0);
+    EXPECT_EQ(F.Pattern.GetDBProvider()->GetDataLink()->GetBufferCount(), 1);
+    // Its clones are.
+    TTestDBDataController* C = F.Clone(0);
+    ASSERT_NE(C, nullptr);
+    EXPECT_TRUE(C->IsGridMode());
+}

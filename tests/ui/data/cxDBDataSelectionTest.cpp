@@ -175,3 +175,30 @@ TEST(DBDataSelectionTest, SelectedRowsAreVisitedWhereverTheyAre) {
     });
     EXPECT_EQ(Seen, (std::vector<int>{2, 29}));
 }
+
+TEST(DBDataSelectionTest, AFailedWalkLeavesAnEmptySelectionWhereItFailed) {
+    TGridMode G(10, 10);
+    G.C.ChangeRowSelection(G.RowOf(2), true);
+    ASSERT_EQ(G.C.GetSelectedCount(), 1);
+    G.T.Table.AfterScroll = [&G](TDataSet*) {
+        if (G.T.CurrentIdx() == 6) throw Exception("unreadable");
+    };
+    EXPECT_THROW(G.C.SelectAll(), Exception);
+    EXPECT_EQ(G.C.GetSelectedCount(), 0);
+    EXPECT_EQ(G.C.GetDBSelection()->GetBookmarkCount(), 0);
+    EXPECT_EQ(G.T.CurrentIdx(), 6) << "the saved position is not restored";
+    EXPECT_FALSE(G.T.Table.ControlsDisabled());
+    EXPECT_EQ(G.C.GetProvider()->GetLockCount(), 0);
+    // The same from the anchor.
+    G.T.Table.AfterScroll = nullptr;
+    G.T.Table.First();
+    G.C.SetSelectionAnchor(G.RowOf(1));
+    G.T.Table.AfterScroll = [&G](TDataSet*) {
+        if (G.T.CurrentIdx() == 4) throw Exception("unreadable");
+    };
+    EXPECT_THROW(G.C.SelectFromAnchor(G.RowOf(8), false), Exception);
+    EXPECT_EQ(G.C.GetSelectedCount(), 0);
+    EXPECT_FALSE(G.T.Table.ControlsDisabled());
+    EXPECT_EQ(G.C.GetProvider()->GetLockCount(), 0);
+    G.T.Table.AfterScroll = nullptr;
+}

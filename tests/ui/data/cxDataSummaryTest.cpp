@@ -1,10 +1,12 @@
 #include "ui/data/cxDataSummary.h"
 
 #include "DataTestSupport.h"
+#include "platform/rtl/Component.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDataControllerGroups.h"
+#include "ui/data/cxDataRelations.h"
 #include "ui/data/cxDataUtils.h"
 
 #include <gtest/gtest.h>
@@ -257,4 +259,111 @@ TEST(DataSummaryTest, PublishedPropertiesAndTheirStoredRules) {
     EXPECT_FALSE(IsStoredProp(Group, "Position"));
     Group->SetPosition(spFooter);
     EXPECT_TRUE(IsStoredProp(Group, "Position"));
+}
+
+TEST(DataSummaryTest, GroupTextJoinsTheGroupItemsBetweenItsTexts) {
+    TSummaryFixture F({{"a", 1}, {"a", 5}});
+    TcxDataGroupSummaryItems* D = F.C.GetSummary()->GetDefaultGroupSummaryItems();
+    const TcxSummaryKind Kinds[] = {skSum, skCount, skMax};
+    for (TcxSummaryKind Kind : Kinds) {
+        TcxDataSummaryItem* S = D->Add();
+        S->SetItemLink(F.C.GetItem(1));
+        S->SetKind(Kind);
+    }
+    D->Items(1)->SetPosition(spFooter); // not in the group row
+    F.C.ChangeGroupIndex(0, 0);
+    struct Case {
+        const char* Begin;
+        const char* Separator;
+        const char* End;
+        const char* Text;
+    } Cases[] = {
+        {"(", ",", ")", "(SUM=6.00, MAX=5.00)"},
+        {"", ";", "", "SUM=6.00; MAX=5.00"},
+        {"[", " |", "", "[SUM=6.00 | MAX=5.00"},
+    };
+    for (const Case& K : Cases) {
+        D->SetBeginText(K.Begin);
+        D->SetSeparator(K.Separator);
+        D->SetEndText(K.End);
+        EXPECT_EQ(F.C.GetSummary()->GetGroupSummaryText(0), K.Text);
+    }
+    // No item in the group row: no text at all, not even the brackets.
+    D->SetBeginText("(");
+    D->SetEndText(")");
+    D->Items(0)->SetPosition(spFooter);
+    D->Items(2)->SetPosition(spFooter);
+    EXPECT_EQ(F.C.GetSummary()->GetGroupSummaryText(0), "");
+}
+
+TEST(DataSummaryTest, DateTimeTextsShowTheirPartsAfterTheFormat) {
+    TTestDataController C;
+    C.AddColumn(cxValueTypeClass<TcxDateTimeValueType>());
+    TcxDataSummaryItem* S = C.GetSummary()->GetFooterSummaryItems()->Add();
+    S->SetItemLink(C.GetItem(0));
+    S->SetKind(skMax);
+    const TDateTime Day = EncodeDate(2021, 3, 4);
+    const TDateTime Time = EncodeTime(13, 5, 0, 0);
+    struct Case {
+        TDateTime Value;
+        AnsiString Text;
+    } Cases[] = {
+        {Day, "MAX=" + DateToStr(Day)},
+        {Day + Time, "MAX=" + DateTimeToStr(Day + Time)},
+        {Time, "MAX=" + TimeToStr(Time)},
+    };
+    for (const Case& K : Cases) {
+        AnsiString Text;
+        S->FormatValue(VarFromDateTime(K.Value), true, Text);
+        EXPECT_EQ(Text, K.Text);
+    }
+    S->SetFormat("Latest: ");
+    AnsiString Text;
+    S->FormatValue(VarFromDateTime(Day), false, Text);
+    EXPECT_EQ(Text, "Latest: " + DateToStr(Day));
+    S->SetKind(skCount);
+    S->SetFormat("");
+    S->FormatValue(Variant(2), true, Text);
+    EXPECT_EQ(Text, "2");
+}
+
+TEST(DataSummaryTest, AfterSummaryWaitsForLoadingAndSkipsPatterns) {
+    TComponent Owner;
+    struct TOwned : TcxDataController {
+        using TcxDataController::TcxDataController;
+        TObject Item;
+        TObject* GetItem(Integer) override { return &Item; }
+    } C(&Owner);
+    C.AddItem(&C.Item);
+    C.ChangeValueTypeClass(0, FloatType());
+    int Calls = 0;
+    Variant Seen;
+    C.GetSummary()->OnAfterSummary = [&](TcxDataSummary* S) {
+        ++Calls;
+        Seen = S->GetFooterSummaryValue(0);
+    };
+    Owner.SetComponentStateFlag(csLoading, true);
+    TcxDataSummaryItem* S = C.GetSummary()->GetFooterSummaryItems()->Add();
+    S->SetItemLink(&C.Item);
+    S->SetKind(skSum);
+    C.SetRecordCount(2);
+    C.SetValue(0, 0, Variant(1.5));
+    C.SetValue(1, 0, Variant(2.0));
+    C.GetSummary()->Recalculate(false);
+    EXPECT_EQ(Calls, 0) << "not while loading";
+    Owner.SetComponentStateFlag(csLoading, false);
+    C.Loaded();
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(static_cast<double>(Seen), 3.5);
+    C.Loaded();
+    EXPECT_EQ(Calls, 1) << "fired once";
+    // A detail pattern shows no rows: its summary is not announced.
+    TObject Level;
+    TTestDataController Master;
+    C.SetMasterRelation(Master.GetRelations()->Add(&Level), -1);
+    ASSERT_TRUE(C.IsPattern());
+    Calls = 0;
+    C.GetSummary()->Recalculate(false);
+    EXPECT_EQ(Calls, 0);
+    C.SetMasterRelation(nullptr, -1);
 }
