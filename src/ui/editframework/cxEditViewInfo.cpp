@@ -208,8 +208,8 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* ACanvas, int AIndex, TRe
         const bool Lit = B->State == ebsHotState || Pressed;
         if (B->Transparent)
             Face = B->BackgroundColor;
-        else if (Lit && Painter)
-            Face = Painter->GetButtonColor(Pressed ? cxbsPressed : cxbsHot);
+        else if (Lit)
+            Face = GetUltraFlatButtonColor(Pressed);
         else
             Face = clBtnFace;
         if (!Lit) {
@@ -258,7 +258,15 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, int AIndex, co
         break;
     }
     case bkDown: {
+        // The arrow sits in the middle of the whole button, whatever its
+        // frame took on either side.
         TRect A = R;
+        A.Left = B->Bounds.Left;
+        A.Right = B->Bounds.Right;
+        if (B->IsInplace) {
+            A.Top = B->Bounds.Top;
+            A.Bottom = B->Bounds.Bottom;
+        }
         if (Pressed) Move(A, 1, 1);
         if (!Painter) break;
         if (Disabled) {

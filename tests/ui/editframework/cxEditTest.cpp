@@ -2,6 +2,8 @@
 
 #include "ControlTestSupport.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
@@ -321,14 +323,28 @@ TEST_F(TcxCustomEditTest, EditorStylesKeepButtonValuesOutOfTheForm) {
 TEST_F(TcxCustomEditTest, RepositoryItemSharesPropertiesAndItsDeathFreesTheLink) {
     TcxEditRepository Repository;
     TcxEditRepositoryItem* Item = Repository.CreateItem(TcxEditRepositoryItem::ClassRef());
-    TTestEdit* Other = new TTestEdit(Form);
-    Other->AfterConstruction();
     EXPECT_THROW(Edit->SetRepositoryItem(Item), Exception) << "plain properties are not the editor's class";
-    TcxEditRepositoryItem Fitting(nullptr);
-    (void)Fitting;
+    EXPECT_EQ(Edit->GetRepositoryItem(), nullptr) << "a refused item is not kept";
+    // Two base editors share the item's properties and listen to it.
+    TcxCustomEdit* Users[2];
+    for (TcxCustomEdit*& E : Users) {
+        E = new TcxCustomEdit(Form);
+        E->AfterConstruction();
+        E->SetRepositoryItem(Item);
+        EXPECT_EQ(E->GetActiveProperties(), Item->GetProperties());
+    }
+    EXPECT_EQ(Item->GetListenerCount(), 2);
     Item->Free();
-    EXPECT_EQ(Edit->GetRepositoryItem(), nullptr);
-    EXPECT_EQ(Other->GetActiveProperties(), Other->GetProperties());
+    for (TcxCustomEdit* E : Users) {
+        EXPECT_EQ(E->GetRepositoryItem(), nullptr);
+        EXPECT_EQ(E->GetActiveProperties(), E->GetProperties());
+        // The own properties drive the editor again.
+        int Changes = 0;
+        E->GetProperties()->OnChange = [&](TObject*) { ++Changes; };
+        E->GetProperties()->SetReadOnly(true);
+        EXPECT_FALSE(E->CanModify());
+        E->Free();
+    }
 }
 
 TEST_F(TcxCustomEditTest, ARepositoryItemChangeIsAnnouncedBeforeAndAfter) {
@@ -377,6 +393,44 @@ TEST_F(TcxCustomEditTest, InplaceListDropsAPendingChange) {
     EXPECT_EQ(Changes, 0);
     List.GetEdit(&P);
     EXPECT_EQ(Changes, 0);
+}
+
+// A modal form that closes with a result takes the text typed last: the
+// focused editor validates it silently as the form goes; a cancelled form
+// leaves it alone.
+TEST_F(TcxCustomEditTest, ClosingModalFormRevalidatesTheFocusedEditorSilently) {
+    for (TModalResult Result : {mrOk, mrCancel}) {
+        auto* Dialog = new TForm(Application);
+        Dialog->SetBorderStyle(bsNone);
+        Dialog->SetBounds(150, 150, 200, 100);
+        Dialog->AfterConstruction();
+        auto* E = new TTestEdit(Dialog);
+        E->AfterConstruction();
+        E->SetAutoSize(false);
+        E->SetParent(Dialog);
+        E->SetBounds(10, 10, 120, 24);
+        int Validations = 0;
+        E->GetActiveProperties()->OnValidate = [&](TObject*, Variant&, AnsiString& Text, bool& Error) {
+            ++Validations;
+            // An error here must not escape the closing form.
+            Error = true;
+            Text = "Not now";
+        };
+        auto* Timer = new TTimer(Dialog);
+        Timer->SetInterval(100);
+        Timer->SetOnTimer([&](TObject*) {
+            Timer->SetEnabled(false);
+            E->SetFocus();
+            E->Type("typed");
+            Dialog->SetModalResult(Result);
+        });
+        TModalResult Got = mrNone;
+        EXPECT_NO_THROW(Got = Dialog->ShowModal());
+        EXPECT_EQ(Got, Result);
+        EXPECT_EQ(Validations, Result == mrOk ? 1 : 0) << "result " << Result;
+        E->GetActiveProperties()->OnValidate = nullptr;
+        Dialog->Free();
+    }
 }
 
 } // namespace

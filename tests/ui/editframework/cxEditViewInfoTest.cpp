@@ -2,9 +2,14 @@
 
 #include "PainterTestSupport.h"
 #include "ui/editframework/cxEditButtons.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditViewData.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -132,6 +137,73 @@ TEST(cxEditViewInfo, DisabledEllipsisIsEmbossed) {
         }
     EXPECT_GT(Shadow, 0);
     EXPECT_GT(Light, 0);
+}
+
+// An ultra-flat button lit by the pointer takes the ultra-flat look's hot
+// colour even when the editor's look is another one.
+TEST(cxEditViewInfo, UltraFlatButtonIsLitInTheUltraFlatColourUnderAnyLook) {
+    TPaintSurface S(60, 30, clWhite);
+    TcxCustomEditProperties P(nullptr);
+    auto* B = static_cast<TcxEditButton*>(P.GetButtons()->Add());
+    B->SetWidth(14);
+    B->SetKind(bkGlyph); // no glyph: the content is the face alone
+    TcxEditStyle Style(nullptr, false);
+    Style.GetLookAndFeel()->SetNativeStyle(false);
+    Style.GetLookAndFeel()->SetKind(lfStandard);
+    Style.SetTransparentBorder(false);
+    Style.SetHotTrack(false);
+    Style.SetBorderStyle(ebsSingle);
+    Style.SetButtonStyle(btsUltraFlat);
+    ASSERT_NE(TPaintSurface::Rgb(Style.GetLookAndFeel()->GetPainter()->GetButtonColor(cxbsHot)),
+              TPaintSurface::Rgb(GetUltraFlatButtonColor(false)))
+        << "the case needs a look whose hot button differs";
+    TcxCustomEditViewInfo V;
+    PaintEditor(S, P, Style, V, TPoint{32, 10});
+    ASSERT_EQ(V.GetButtonCount(), 1);
+    ASSERT_EQ(V.GetButton(0)->State, ebsHotState);
+    EXPECT_EQ(S.Pixel(32, 10), TPaintSurface::Rgb(GetUltraFlatButtonColor(false)));
+}
+
+// The drop-down arrow is centred in the whole button (and in a cell over
+// its whole height), not in what the frame leaves of it.
+TEST(cxEditViewInfo, DownArrowIsCentredInTheWholeButton) {
+    for (bool Inplace : {false, true}) {
+        TPaintSurface S(60, 30, clWhite);
+        TcxCustomEditProperties P(nullptr);
+        auto* B = static_cast<TcxEditButton*>(P.GetButtons()->Add());
+        B->SetWidth(15);
+        B->SetKind(bkDown);
+        TcxEditStyle Style(nullptr, false);
+        Style.GetLookAndFeel()->SetNativeStyle(false);
+        Style.SetTransparentBorder(false);
+        Style.SetHotTrack(false);
+        Style.SetBorderStyle(ebsSingle);
+        Style.SetButtonStyle(btsFlat);
+        TcxCustomEditViewData D(&P, &Style, Inplace);
+        TcxCustomEditViewInfo V;
+        D.Calculate(&S.Canvas, TRect{0, 0, 40, 20}, TPoint{-1, -1}, mbLeft, TShiftState(), &V, false);
+        V.Paint(&S.Canvas);
+        ASSERT_EQ(V.GetButtonCount(), 1);
+        const TRect Bounds = V.GetButton(0)->Bounds;
+        // The same arrow drawn alone into the button's rectangle, the
+        // frame's rows kept when stand-alone.
+        TRect Box = Bounds;
+        if (!Inplace) {
+            ++Box.Top;
+            --Box.Bottom;
+        }
+        TPaintSurface Alone(60, 30, clWhite);
+        Style.GetLookAndFeel()->GetPainter()->DrawArrow(&Alone.Canvas, Box, adDown, clBtnText);
+        const TRect Inside{Bounds.Left + 2, Bounds.Top + 2, Bounds.Right - 2, Bounds.Bottom - 2};
+        std::set<std::pair<int, int>> Drawn, Expected;
+        for (int Y = Inside.Top; Y < Inside.Bottom; ++Y)
+            for (int X = Inside.Left; X < Inside.Right; ++X) {
+                if (S.Pixel(X, Y) == TPaintSurface::Rgb(clBtnText)) Drawn.insert({X, Y});
+                if (Alone.Pixel(X, Y) == TPaintSurface::Rgb(clBtnText)) Expected.insert({X, Y});
+            }
+        EXPECT_FALSE(Expected.empty());
+        EXPECT_EQ(Drawn, Expected) << (Inplace ? "in place" : "stand-alone");
+    }
 }
 
 } // namespace
