@@ -24,7 +24,10 @@ TEST(ACXPVS, WithoutTheLibraryNothingIsBound) {
 TEST(ACXPVS, AMissingEntryNamesItsLineAndAFullLibraryBindsOnce) {
     RegisterLibrary("UXTHEME.DLL", [] { return ThemesPresent; });
     ThemesPresent = true;
-    // Everything before "GetThemeColor", the 15th entry.
+    // Everything before "GetThemeColor", the 15th entry; the rest are
+    // cleared, since the library registry outlives a run of this test.
+    for (int I = 14; I < 45; ++I)
+        RegisterLibraryExport("UXTHEME.DLL", ThemeEntryPoints[I], nullptr);
     for (int I = 0; I < 14; ++I)
         RegisterLibraryExport("UXTHEME.DLL", ThemeEntryPoints[I], ToFarProc(&NoTheme));
     try {
