@@ -58,6 +58,28 @@ public:
     std::vector<std::pair<std::string, TcxEditRepositoryItem*>> Log;
 };
 
+// An editor that announces every change of its properties as a change of
+// its value, as editors whose look depends on their properties do.
+class TAnnouncingEdit : public TcxCustomEdit {
+    K_CLASS(TAnnouncingEdit, TcxCustomEdit)
+public:
+    explicit TAnnouncingEdit(TComponent* AOwner = nullptr);
+    void PropertiesChanged(TObject* Sender) override {
+        TcxCustomEdit::PropertiesChanged(Sender);
+        DoChange();
+    }
+};
+
+class TAnnouncingProperties : public TcxCustomEditProperties {
+    K_CLASS(TAnnouncingProperties, TcxCustomEditProperties)
+public:
+    using TcxCustomEditProperties::TcxCustomEditProperties;
+    const TComponentMeta* GetContainerClass() override { return TAnnouncingEdit::ClassRef(); }
+};
+
+TAnnouncingEdit::TAnnouncingEdit(TComponent* AOwner)
+    : TcxCustomEdit(AOwner, TAnnouncingProperties::ClassRef()) {}
+
 struct TEvents {
     int Changes = 0, ValueChanges = 0;
     void Attach(TcxCustomEditProperties* P) {
@@ -383,16 +405,18 @@ TEST_F(TcxCustomEditTest, InplaceListReusesOneEditorPerProperties) {
 
 TEST_F(TcxCustomEditTest, InplaceListDropsAPendingChange) {
     TcxInplaceEditList List;
-    TComparingProperties P(nullptr);
+    TAnnouncingProperties P(nullptr);
     int Changes = 0;
     P.OnChange = [&](TObject*) { ++Changes; };
     TcxCustomEdit* E = List.GetEdit(&P);
-    E->LockChangeEvents(true);
-    E->SetEditValue(Variant(3));
-    E->LockChangeEvents(false, false);
-    EXPECT_EQ(Changes, 0);
+    ASSERT_NE(dynamic_cast<TAnnouncingEdit*>(E), nullptr);
+    EXPECT_EQ(Changes, 0) << "the change raised by taking the properties is dropped";
+    P.SetAutoSelect(false);
     List.GetEdit(&P);
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Changes, 0) << "so is the one of a reused editor";
+    // Outside the list the same change is announced.
+    E->GetActiveProperties()->SetAutoSelect(true);
+    EXPECT_EQ(Changes, 1);
 }
 
 // A modal form that closes with a result takes the text typed last: the
