@@ -373,9 +373,14 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseOnError) {
             GetDisplayText(Shown);
             if (Shown != DisplayValue.AsString()) SetInnerEditDisplayValue(DisplayValue);
             if (GetVisible()) SelectAll();
-            UpdateDrawValue();
+            if (!NeedsInnerEdit()) UpdateDrawValue();
         });
-        if (ARaiseOnError) HandleValidationError(ErrorText);
+        if (ARaiseOnError) {
+            HandleValidationError(ErrorText);
+            // A silent report (no text) still lets the focus and selection
+            // it caused reach the screen before the caller goes on.
+            if (Application) Application->ProcessMessages();
+        }
         return false;
     }
     if (!(FUserAction && !DoEditing())) SetInternalDisplayValue(DisplayValue);

@@ -457,4 +457,50 @@ TEST_F(TcxCustomEditTest, ClosingModalFormRevalidatesTheFocusedEditorSilently) {
     }
 }
 
+// An editor drawn by its inner control is not redrawn by itself after a
+// failed validation; one that draws its own value is. A report without a
+// text lets what is pending run before the caller goes on.
+class TDrawCountingEdit : public TTestEdit {
+    K_CLASS(TDrawCountingEdit, TTestEdit)
+public:
+    using TTestEdit::TTestEdit;
+    bool NeedsInnerEdit() override { return HasInner; }
+    void UpdateDrawValue() override { ++Draws; }
+    bool HasInner = false;
+    int Draws = 0;
+};
+
+struct TMessageCounter {
+    UINT Msg = 0;
+    int Seen = 0;
+    void OnMessage(MSG& M, bool&) {
+        if (M.message == Msg) ++Seen;
+    }
+};
+
+TEST_F(TcxCustomEditTest, FailedValidationRedrawsOnlyAnEditorWithoutInnerControl) {
+    for (bool Inner : {false, true}) {
+        auto* E = new TDrawCountingEdit(Form);
+        E->AfterConstruction();
+        E->SetAutoSize(false);
+        E->SetParent(Form);
+        E->SetBounds(10, 40, 120, 24);
+        E->HasInner = Inner;
+        E->Type("bad");
+        E->GetActiveProperties()->OnValidate = [](TObject*, Variant&, AnsiString& Text, bool& Error) {
+            Error = true;
+            Text = "";
+        };
+        E->Draws = 0;
+        TMessageCounter Counter{WM_USER + 77};
+        Application->OnMessage = TMessageEvent(&Counter, &TMessageCounter::OnMessage);
+        PostMessage(Form->GetHandle(), Counter.Msg, 0, 0);
+        EXPECT_FALSE(E->ValidateEdit(true));
+        Application->OnMessage = nullptr;
+        EXPECT_EQ(E->Draws, Inner ? 0 : 1);
+        EXPECT_EQ(Counter.Seen, 1) << "the pending message ran during the report";
+        E->Free();
+    }
+}
+
 } // namespace
