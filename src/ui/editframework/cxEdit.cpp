@@ -18,18 +18,20 @@
 #include "ui/foundation/cxControl.h"
 
 #include <memory>
-#include <set>
+#include <map>
 
 namespace {
 
 const TResStringRec cxSEditRepositoryItemNotAcceptable = {65074, "cxSEditRepositoryItemNotAcceptable",
                                                           "The repository item is not acceptable"};
 
-// Error blocks an editor posted to itself and has not yet taken back. Only
-// these are read on CM_DEFERREDEDITERROR, so a message from elsewhere can
-// never make the editor read or free memory it did not allocate.
-std::set<const AnsiString*>& LiveErrorBlocks() {
-    static std::set<const AnsiString*> Blocks;
+// Error blocks an editor posted to itself and has not yet taken back, with
+// the editor that posted each. Only its own are read on
+// CM_DEFERREDEDITERROR, so a message from elsewhere can never make an editor
+// read or free memory it did not allocate; an editor that goes frees those
+// still on their way.
+std::map<const AnsiString*, const TcxCustomEdit*>& LiveErrorBlocks() {
+    static std::map<const AnsiString*, const TcxCustomEdit*> Blocks;
     return Blocks;
 }
 
@@ -74,6 +76,13 @@ TcxCustomEdit::TcxCustomEdit(TComponent* AOwner, const TcxCustomEditPropertiesMe
 }
 
 TcxCustomEdit::~TcxCustomEdit() {
+    auto& Blocks = LiveErrorBlocks();
+    for (auto It = Blocks.begin(); It != Blocks.end();)
+        if (It->second == this) {
+            delete It->first;
+            It = Blocks.erase(It);
+        } else
+            ++It;
     delete FDblClickTimer;
     FDblClickTimer = nullptr;
     if (FEditData && FEditData->FEdit == this) FEditData->FEdit = nullptr;
@@ -720,7 +729,7 @@ void TcxCustomEdit::Paint() {
 
 void TcxCustomEdit::PostDeferredError(const AnsiString& ErrorText) {
     auto* Block = new AnsiString(ErrorText);
-    LiveErrorBlocks().insert(Block);
+    LiveErrorBlocks().emplace(Block, this);
     if (!PostMessage(GetHandle(), CM_DEFERREDEDITERROR, reinterpret_cast<WPARAM>(Block), 0)) {
         LiveErrorBlocks().erase(Block);
         delete Block;
@@ -730,7 +739,7 @@ void TcxCustomEdit::PostDeferredError(const AnsiString& ErrorText) {
 void TcxCustomEdit::DeferredError(TMessage& Message) {
     auto* Block = reinterpret_cast<const AnsiString*>(Message.WParam);
     auto It = LiveErrorBlocks().find(Block);
-    if (It == LiveErrorBlocks().end()) return;
+    if (It == LiveErrorBlocks().end() || It->second != this) return;
     LiveErrorBlocks().erase(It);
     const AnsiString Text = *Block;
     delete Block;

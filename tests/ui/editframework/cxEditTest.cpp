@@ -335,6 +335,23 @@ TEST_F(TcxCustomEditTest, OwnDeferredErrorIsRaisedOnce) {
     EXPECT_NO_THROW(Edit->Perform(Msg.message, Msg.wParam, 0)) << "a block is taken back only once";
 }
 
+// A block belongs to the editor that posted it: another editor never takes
+// it, and one that goes frees what it still had on the way.
+TEST_F(TcxCustomEditTest, DeferredErrorBlockBelongsToItsEditor) {
+    auto* Other = new TTestEdit(Form);
+    Other->AfterConstruction();
+    Other->SetParent(Form);
+    Edit->PostDeferredError("mine");
+    MSG Msg;
+    ASSERT_TRUE(PeekMessage(&Msg, Edit->GetHandle(), CM_DEFERREDEDITERROR, CM_DEFERREDEDITERROR, PM_REMOVE));
+    EXPECT_NO_THROW(Other->Perform(Msg.message, Msg.wParam, 0)) << "not the other editor's block";
+    EXPECT_THROW(Edit->Perform(Msg.message, Msg.wParam, 0), Exception);
+    Other->PostDeferredError("gone with its editor");
+    ASSERT_TRUE(PeekMessage(&Msg, Other->GetHandle(), CM_DEFERREDEDITERROR, CM_DEFERREDEDITERROR, PM_REMOVE));
+    Other->Free();
+    EXPECT_NO_THROW(Edit->Perform(Msg.message, Msg.wParam, 0));
+}
+
 TEST_F(TcxCustomEditTest, EditorStylesKeepButtonValuesOutOfTheForm) {
     Edit->GetStyle()->SetButtonStyle(btsFlat);
     EXPECT_FALSE(Edit->GetStyle()->IsButtonStyleStored());
