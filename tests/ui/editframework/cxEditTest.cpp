@@ -520,4 +520,55 @@ TEST_F(TcxCustomEditTest, FailedValidationRedrawsOnlyAnEditorWithoutInnerControl
     }
 }
 
+// A binding that reports the value modified as a data link would, and
+// records what it is given.
+class TRecordingBinding : public TcxEditDataBinding {
+public:
+    using TcxEditDataBinding::TcxEditDataBinding;
+    bool IsEditModified() override { return Modified; }
+    void UpdateData(const Variant& Value) override {
+        Posted.push_back(Value.AsString());
+        Modified = false;
+    }
+    bool Modified = false;
+    std::vector<AnsiString> Posted;
+};
+
+class TRecordingEdit : public TTestEdit {
+    K_CLASS(TRecordingEdit, TTestEdit)
+public:
+    using TTestEdit::TTestEdit;
+    TcxEditDataBinding* CreateDataBinding() override { return new TRecordingBinding(this); }
+    TRecordingBinding* Binding() { return static_cast<TRecordingBinding*>(GetDataBinding()); }
+};
+
+// Escape posts the restored value at once only with ImmediatePost; a
+// stand-alone editor writes only what its binding reports modified.
+TEST_F(TcxCustomEditTest, EscapePostsTheRestoredValueOnlyWithImmediatePost) {
+    for (bool Immediate : {false, true}) {
+        auto* E = new TRecordingEdit(Form);
+        E->AfterConstruction();
+        E->SetAutoSize(false);
+        E->SetParent(Form);
+        E->SetBounds(10, 40, 120, 24);
+        E->GetActiveProperties()->ImmediatePost = Immediate;
+        E->SetEditValue(Variant(AnsiString("saved")));
+        E->SetFocus();
+        Pump();
+        E->Type("typed");
+        E->Binding()->Modified = true;
+        Word Key = VK_ESCAPE;
+        E->DoEditKeyDown(Key, TShiftState());
+        EXPECT_EQ(E->GetEditValue().AsString(), "saved");
+        EXPECT_EQ(E->Binding()->Posted, Immediate ? std::vector<AnsiString>{"saved"} : std::vector<AnsiString>{});
+        // Leaving with nothing modified in the binding writes nothing more.
+        E->Binding()->Posted.clear();
+        E->Binding()->Modified = false;
+        Edit->SetFocus();
+        Pump();
+        EXPECT_TRUE(E->Binding()->Posted.empty());
+        E->Free();
+    }
+}
+
 } // namespace
