@@ -17,8 +17,8 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControl.h"
 
-#include <memory>
 #include <map>
+#include <memory>
 
 namespace {
 

@@ -560,7 +560,8 @@ TEST_F(TcxCustomEditTest, EscapePostsTheRestoredValueOnlyWithImmediatePost) {
         Word Key = VK_ESCAPE;
         E->DoEditKeyDown(Key, TShiftState());
         EXPECT_EQ(E->GetEditValue().AsString(), "saved");
-        EXPECT_EQ(E->Binding()->Posted, Immediate ? std::vector<AnsiString>{"saved"} : std::vector<AnsiString>{});
+        EXPECT_EQ(E->Binding()->Posted,
+                  Immediate ? std::vector<AnsiString>{"saved"} : std::vector<AnsiString>{});
         // Leaving with nothing modified in the binding writes nothing more.
         E->Binding()->Posted.clear();
         E->Binding()->Modified = false;

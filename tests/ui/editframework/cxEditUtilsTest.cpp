@@ -86,20 +86,22 @@ TEST(cxEditRegisteredProperties, DescriptionsAreKeptExactly) {
         {&scxSEditRepositoryMemoItem, "Memo|Represents an edit control that allows editing memo data"},
         {&scxSEditRepositoryComboBoxItem, "ComboBox|Represents the combo box editor"},
         {&scxSEditRepositoryPopupItem, "PopupEdit|Represents an edit control with a dropdown list"},
-        {&scxSEditRepositoryCheckBoxItem, "CheckBox|Represents a check box control that allows selecting an option"},
+        {&scxSEditRepositoryCheckBoxItem,
+         "CheckBox|Represents a check box control that allows selecting an option"},
         {&scxSEditRepositoryDateItem, "DateEdit|Represents an edit control with a dropdown calendar"},
         {&scxSEditRepositoryImageItem, "Image|Represents an image editor"},
         {&scxSEditRepositoryBlobItem, "BlobEdit|Represents the BLOB editor"},
         {&scxSEditRepositoryButtonItem, "ButtonEdit|Represents an edit control with embedded buttons"},
-        {&scxSEditRepositoryCalcItem, "CalcEdit|Represents an edit control with a dropdown calculator window"},
+        {&scxSEditRepositoryCalcItem,
+         "CalcEdit|Represents an edit control with a dropdown calculator window"},
         {&scxSEditRepositoryCurrencyItem, "CurrencyEdit|Represents an editor enabling editing currency data"},
         {&scxSEditRepositoryHyperLinkItem, "HyperLink|Represents a text editor with hyperlink functionality"},
-        {&scxSEditRepositoryImageComboBoxItem,
-         "ImageComboBox|Represents an editor displaying the list of images and text strings within the dropdown "
-         "window"},
-        {&scxSEditRepositoryMRUItem,
-         "MRUEdit|Represents a text editor displaying the list of most recently used items (MRU) within a dropdown "
-         "window"},
+        {&scxSEditRepositoryImageComboBoxItem, "ImageComboBox|Represents an editor displaying the list of "
+                                               "images and text strings within the dropdown "
+                                               "window"},
+        {&scxSEditRepositoryMRUItem, "MRUEdit|Represents a text editor displaying the list of most recently "
+                                     "used items (MRU) within a dropdown "
+                                     "window"},
         {&scxSEditRepositoryRadioGroupItem, "RadioGroup|Represents a group of radio buttons"},
         {&scxSEditRepositoryTimeItem, "TimeEdit|Represents an editor displaying time values"},
         {&scxSEditRepositoryLookupComboBoxItem, "LookupComboBox|Represents a lookup combo box control"},
@@ -113,7 +115,8 @@ TEST(cxEditRegisteredProperties, DescriptionsAreKeptExactly) {
     cxSetResourceStringReplacement(&scxSEditRepositoryTextItem, "Texteditor|Eine Zeile");
     TcxRegisteredClasses* R = GetRegisteredEditProperties();
     RegisterEditProperties(TcxCustomEditProperties::ClassRef(), &scxSEditRepositoryTextItem);
-    EXPECT_EQ(R->GetDescription(R->IndexOfClass(TcxCustomEditProperties::ClassRef())), "Texteditor|Eine Zeile");
+    EXPECT_EQ(R->GetDescription(R->IndexOfClass(TcxCustomEditProperties::ClassRef())),
+              "Texteditor|Eine Zeile");
     UnregisterEditProperties(TcxCustomEditProperties::ClassRef());
     cxClearResourceStringReplacements();
 }
