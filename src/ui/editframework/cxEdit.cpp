@@ -686,12 +686,18 @@ bool TcxCustomEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bo
                           Old.GetButtonCount() != V->GetButtonCount();
     for (int I = 0; !ButtonsChanged && I < V->GetButtonCount(); ++I)
         ButtonsChanged = V->GetButton(I)->Changed(*Old.GetButton(I));
-    const bool Changed = ButtonsChanged || Old.ClientRect != V->ClientRect ||
-                         Old.BorderRect != V->BorderRect || Old.BackgroundColor != V->BackgroundColor ||
-                         Old.BorderColor != V->BorderColor ||
-                         Old.EffectiveBorderStyle != V->EffectiveBorderStyle;
+    // A new layout or background repaints everything; otherwise only the
+    // frame and the buttons that look different.
+    bool Changed = Old.ClientRect != V->ClientRect || Old.BorderRect != V->BorderRect ||
+                   Old.BackgroundColor != V->BackgroundColor;
+    if (Changed)
+        Invalidate();
+    else {
+        const TRect Inner = FInnerEdit ? FInnerEdit->GetControl()->GetBoundsRect() : TRect{};
+        Changed =
+            V->RepaintChangedParts(GetHandle(), &Old, NeedsInnerEdit() && FInnerEdit ? &Inner : nullptr);
+    }
     if (IsMouseEvent && !Changed) return false;
-    if (Changed) Invalidate();
     AdjustInnerControl();
     {
         FRegionUpdating = true;

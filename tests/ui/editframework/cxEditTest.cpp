@@ -1,6 +1,7 @@
 #include "ui/editframework/cxEdit.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -11,6 +12,7 @@
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxInplaceEditList.h"
+#include "ui/foundation/cxLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -570,6 +572,48 @@ TEST_F(TcxCustomEditTest, EscapePostsTheRestoredValueOnlyWithImmediatePost) {
         EXPECT_TRUE(E->Binding()->Posted.empty());
         E->Free();
     }
+}
+
+// A themed frame follows the pointer (its Edit part turns hot) even when
+// nothing else of the editor changes: the change is repainted.
+TEST_F(TcxCustomEditTest, ThemedFrameTurningHotIsRepainted) {
+    TThemeScript Script;
+    Script.Margins[{"EDIT", 1, 1}] = TRect{1, 1, 1, 1};
+    TTestThemeLibrary Themes(Script);
+    Edit->GetStyle()->SetHotTrack(false);
+    Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    Edit->UpdateStateAtCursor(false);
+    Pump();
+    ASSERT_TRUE(Edit->GetViewInfo()->NativeStyle);
+    ASSERT_EQ(Edit->GetViewInfo()->NativeState, 1);
+    RECT Dirty{};
+    ASSERT_FALSE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE));
+    TestMouseMove(At(Edit, 50, 12).X, At(Edit, 50, 12).Y);
+    Edit->UpdateHotTrack();
+    EXPECT_EQ(Edit->GetViewInfo()->NativeState, 2);
+    EXPECT_TRUE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE)) << "the hot frame is to be painted";
+    Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(false);
+}
+
+// The pointer entering an edit button repaints that button, not the whole
+// editor.
+TEST_F(TcxCustomEditTest, HoveringAButtonRepaintsOnlyThatButton) {
+    auto* B = static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add());
+    B->SetWidth(20);
+    Edit->GetStyle()->SetHotTrack(false);
+    Edit->GetStyle()->SetButtonStyle(bts3D);
+    Edit->UpdateStateAtCursor(false);
+    Pump();
+    ASSERT_EQ(Edit->GetViewInfo()->GetButtonCount(), 1);
+    const TRect Button = Edit->GetViewInfo()->GetButton(0)->Bounds;
+    RECT Dirty{};
+    ASSERT_FALSE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE));
+    TestMouseMove(At(Edit, Button.Left + 5, 12).X, At(Edit, Button.Left + 5, 12).Y);
+    Edit->UpdateHotTrack();
+    ASSERT_EQ(Edit->GetViewInfo()->GetButton(0)->State, ebsHotState);
+    ASSERT_TRUE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE));
+    EXPECT_EQ((TRect{Dirty.left, Dirty.top, Dirty.right, Dirty.bottom}), Button);
+    Edit->GetActiveProperties()->GetButtons()->Clear();
 }
 
 } // namespace

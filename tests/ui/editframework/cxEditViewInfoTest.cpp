@@ -5,9 +5,11 @@
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
+#include "ui/foundation/cxRegion.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -204,6 +206,38 @@ TEST(cxEditViewInfo, DownArrowIsCentredInTheWholeButton) {
         EXPECT_FALSE(Expected.empty());
         EXPECT_EQ(Drawn, Expected) << (Inplace ? "in place" : "stand-alone");
     }
+}
+
+// What differs from an older view info: nothing, one button, or the whole
+// editor when its frame changed.
+TEST(cxEditViewInfo, RepaintRegionHoldsOnlyWhatChanged) {
+    TPaintSurface S(60, 30, clWhite);
+    TcxCustomEditProperties P(nullptr);
+    for (int I = 0; I < 2; ++I)
+        static_cast<TcxEditButton*>(P.GetButtons()->Add())->SetWidth(12);
+    TcxEditStyle Style(nullptr, false);
+    Style.GetLookAndFeel()->SetNativeStyle(false);
+    Style.SetTransparentBorder(false);
+    Style.SetHotTrack(false);
+    Style.SetBorderStyle(ebsSingle);
+    Style.SetButtonStyle(bts3D);
+    auto Calc = [&](TcxCustomEditViewInfo& V, TPoint Mouse) {
+        TcxCustomEditViewData D(&P, &Style, false);
+        D.Calculate(&S.Canvas, TRect{0, 0, 50, 20}, Mouse, mbLeft, TShiftState(), &V, false);
+    };
+    TcxCustomEditViewInfo Old, Same, Hot, Framed;
+    Calc(Old, TPoint{-1, -1});
+    Calc(Same, TPoint{-1, -1});
+    std::unique_ptr<TcxRegion> R(Same.GetRepaintRegion(&Old));
+    EXPECT_TRUE(R->IsRegionEmpty()) << "nothing changed";
+    Calc(Hot, TPoint{Old.GetButton(1)->Bounds.Left + 3, 10});
+    ASSERT_EQ(Hot.GetButton(1)->State, ebsHotState);
+    R.reset(Hot.GetRepaintRegion(&Old));
+    EXPECT_EQ(R->GetBoundsRect(), Hot.GetButton(1)->Bounds) << "only the button that turned hot";
+    Style.SetBorderStyle(ebsThick);
+    Calc(Framed, TPoint{-1, -1});
+    R.reset(Framed.GetRepaintRegion(&Old));
+    EXPECT_EQ(R->GetBoundsRect(), Framed.Bounds) << "a new frame repaints the editor";
 }
 
 } // namespace
