@@ -1,6 +1,13 @@
 #include "ui/editframework/cxEditStyle.h"
 
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -119,6 +126,62 @@ TEST(cxEditStyle, BorderStyleMatchesTheContainerOrdinals) {
         EXPECT_EQ(static_cast<TcxContainerStyle&>(S).GetBorderStyle(), C);
         EXPECT_EQ(S.GetBorderStyle(), E);
     }
+}
+
+// A root that stores the components it owns, as a form does.
+class TStyleRoot : public TComponent {
+    K_CLASS(TStyleRoot, TComponent)
+public:
+    using TComponent::TComponent;
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override {
+        for (int I = 0; I < GetComponentCount(); ++I)
+            if (GetComponent(I)->GetOwner() == Root) Proc(GetComponent(I));
+    }
+};
+
+// A style names its controller in the stored form, after its own values;
+// the set of assigned values is not stored, each value carries its own bit.
+TEST(cxEditStyle, ControllerIsStoredAndTheAssignedSetIsNot) {
+    const TPropList Props = GetPropList(TcxEditStyle::ClassRef());
+    auto Position = [&](const char* Name) {
+        for (size_t I = 0; I < Props.size(); ++I)
+            if (Props[I]->Name == Name) return static_cast<int>(I);
+        return -1;
+    };
+    ASSERT_GE(Position("StyleController"), 0);
+    EXPECT_GT(Position("StyleController"), Position("PopupBorderStyle"));
+    EXPECT_GT(Position("PopupBorderStyle"), Position("ButtonTransparency"));
+    EXPECT_GT(Position("ButtonTransparency"), Position("ButtonStyle"));
+    EXPECT_GT(Position("ButtonStyle"), Position("BorderStyle"));
+
+    RegisterClass(TcxEditStyleController::ClassRef());
+    TStyleRoot Root(nullptr);
+    Root.SetName("Root");
+    auto* Base = new TcxEditStyleController(&Root);
+    Base->SetName("Base");
+    Base->GetStyle()->SetButtonStyle(btsUltraFlat);
+    auto* Derived = new TcxEditStyleController(&Root);
+    Derived->SetName("Derived");
+    Derived->GetStyle()->SetStyleController(Base);
+    Derived->GetStyle()->SetButtonTransparency(ebtAlways);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    const std::string Bytes(static_cast<const char*>(Stream.GetMemory()),
+                            static_cast<size_t>(Stream.GetSize()));
+    EXPECT_EQ(Bytes.find("AssignedValues"), std::string::npos);
+    Stream.SetPosition(0);
+    TStyleRoot Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* ReadBase = dynamic_cast<TcxEditStyleController*>(Copy.FindComponent("Base"));
+    auto* ReadDerived = dynamic_cast<TcxEditStyleController*>(Copy.FindComponent("Derived"));
+    ASSERT_NE(ReadBase, nullptr);
+    ASSERT_NE(ReadDerived, nullptr);
+    EXPECT_EQ(ReadDerived->GetStyle()->GetStyleController(), ReadBase);
+    EXPECT_EQ(ReadDerived->GetStyle()->GetButtonStyle(), btsUltraFlat) << "through the controller";
+    EXPECT_EQ(ReadDerived->GetStyle()->GetButtonTransparency(), ebtAlways);
+    EXPECT_TRUE(ReadDerived->GetStyle()->IsValueAssigned(svButtonTransparency));
+    EXPECT_FALSE(ReadDerived->GetStyle()->IsValueAssigned(svButtonStyle));
+    UnRegisterClass(TcxEditStyleController::ClassRef());
 }
 
 } // namespace
