@@ -4,10 +4,13 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/TypInfo.h"
+#include "ui/editframework/cxEditButtons.h"
+#include "ui/editframework/cxEditProperties.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +185,27 @@ TEST(cxEditStyle, ControllerIsStoredAndTheAssignedSetIsNot) {
     EXPECT_TRUE(ReadDerived->GetStyle()->IsValueAssigned(svButtonTransparency));
     EXPECT_FALSE(ReadDerived->GetStyle()->IsValueAssigned(svButtonStyle));
     UnRegisterClass(TcxEditStyleController::ClassRef());
+}
+
+// The stored form names these values: names and order are fixed.
+TEST(cxEditStyle, PublishedEnumerationsKeepTheirNamesInOrder) {
+    const struct {
+        PTypeInfo Type;
+        std::vector<const char*> Names;
+    } Cases[] = {
+        {TypeInfo<TcxEditBorderStyle>(),
+         {"ebsNone", "ebsSingle", "ebsThick", "ebsFlat", "ebs3D", "ebsUltraFlat"}},
+        {TypeInfo<TcxEditButtonKind>(), {"bkEllipsis", "bkDown", "bkGlyph"}},
+        {TypeInfo<TcxEditButtonStyle>(),
+         {"btsDefault", "bts3D", "btsFlat", "btsSimple", "btsHotFlat", "btsUltraFlat"}},
+        {TypeInfo<TcxEditButtonTransparency>(),
+         {"ebtNone", "ebtInactive", "ebtAlways", "ebtHideInactive", "ebtHideUnselected"}},
+        {TypeInfo<TcxEditPopupBorderStyle>(), {"epbsDefault", "epbsSingle", "epbsFrame3D", "epbsFlat"}},
+        {TypeInfo<TcxEditVertAlignment>(), {"taTopJustify", "taBottomJustify", "taVCenter"}},
+    };
+    for (const auto& C : Cases)
+        for (size_t I = 0; I < C.Names.size(); ++I)
+            EXPECT_EQ(GetEnumName(C.Type, static_cast<Integer>(I)), C.Names[I]) << C.Type->Name << " " << I;
 }
 
 } // namespace
