@@ -399,13 +399,14 @@ void DrawEditButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, bool AFillBac
             DrawNativeEditFrame(ACanvas, V, Theme, AFillBackground, AContentMode);
             ACanvas->SetClipRegion(Saved.release(), rcmCopy);
         } else {
-            if (V->Shadow) DrawContainerShadow(ACanvas, V->BorderRect);
             const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
             TRect R = V->BorderRect;
             R.Left -= W;
             R.Top -= W;
             if (V->Edges.Contains(bRight)) R.Right += W;
             if (V->Edges.Contains(bBottom)) R.Bottom += W;
+            // The shadow falls beyond the whole frame.
+            if (V->Shadow) DrawContainerShadow(ACanvas, R);
             switch (V->EffectiveBorderStyle) {
             case ebsSingle:
             case ebsThick:

@@ -240,4 +240,28 @@ TEST(cxEditViewInfo, RepaintRegionHoldsOnlyWhatChanged) {
     EXPECT_EQ(R->GetBoundsRect(), Framed.Bounds) << "a new frame repaints the editor";
 }
 
+// A shadow lies outside the whole frame, three pixels right and down, and
+// leaves the frame's own lines alone.
+TEST(cxEditViewInfo, ShadowLiesOutsideTheFrame) {
+    TPaintSurface S(60, 30, clWhite);
+    TcxCustomEditProperties P(nullptr);
+    TcxEditStyle Style(nullptr, false);
+    Style.GetLookAndFeel()->SetNativeStyle(false);
+    Style.SetTransparentBorder(false);
+    Style.SetHotTrack(false);
+    Style.SetBorderStyle(ebsSingle);
+    Style.SetShadow(true);
+    TcxCustomEditViewInfo V;
+    PaintEditor(S, P, Style, V);
+    // 40 x 20: the frame spans 37 x 17, the shadow the three pixels beyond.
+    EXPECT_EQ(S.Pixel(36, 10), TPaintSurface::Rgb(clWindowFrame)) << "right frame line";
+    EXPECT_EQ(S.Pixel(10, 16), TPaintSurface::Rgb(clWindowFrame)) << "bottom frame line";
+    EXPECT_EQ(S.Pixel(37, 10), TPaintSurface::Rgb(clBtnShadow));
+    EXPECT_EQ(S.Pixel(39, 10), TPaintSurface::Rgb(clBtnShadow));
+    EXPECT_EQ(S.Pixel(10, 19), TPaintSurface::Rgb(clBtnShadow));
+    EXPECT_EQ(S.Pixel(38, 1), TPaintSurface::Rgb(clWhite)) << "the shadow starts three pixels down";
+    EXPECT_EQ(S.Pixel(1, 18), TPaintSurface::Rgb(clWhite)) << "and three pixels right";
+    EXPECT_EQ(S.Pixel(20, 8), TPaintSurface::Rgb(clWindow));
+}
+
 } // namespace
