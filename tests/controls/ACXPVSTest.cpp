@@ -24,7 +24,9 @@ TEST(ACXPVS, WithoutTheLibraryNothingIsBound) {
 TEST(ACXPVS, AMissingEntryNamesItsLineAndAFullLibraryBindsOnce) {
     RegisterLibrary("UXTHEME.DLL", [] { return ThemesPresent; });
     ThemesPresent = true;
-    // Everything but "GetThemeColor", the 15th entry.
+    // Everything but "GetThemeColor", the 15th entry, which is cleared:
+    // the library registry outlives a run of this test.
+    RegisterLibraryExport("UXTHEME.DLL", ThemeEntryPoints[14], nullptr);
     for (int I = 0; I < 45; ++I)
         if (I != 14) RegisterLibraryExport("UXTHEME.DLL", ThemeEntryPoints[I], ToFarProc(&NoTheme));
     try {

@@ -17,19 +17,21 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControl.h"
 
+#include <map>
 #include <memory>
-#include <set>
 
 namespace {
 
 const TResStringRec cxSEditRepositoryItemNotAcceptable = {65074, "cxSEditRepositoryItemNotAcceptable",
                                                           "The repository item is not acceptable"};
 
-// Error blocks an editor posted to itself and has not yet taken back. Only
-// these are read on CM_DEFERREDEDITERROR, so a message from elsewhere can
-// never make the editor read or free memory it did not allocate.
-std::set<const AnsiString*>& LiveErrorBlocks() {
-    static std::set<const AnsiString*> Blocks;
+// Error blocks an editor posted to itself and has not yet taken back, with
+// the editor that posted each. Only its own are read on
+// CM_DEFERREDEDITERROR, so a message from elsewhere can never make an editor
+// read or free memory it did not allocate; an editor that goes frees those
+// still on their way.
+std::map<const AnsiString*, const TcxCustomEdit*>& LiveErrorBlocks() {
+    static std::map<const AnsiString*, const TcxCustomEdit*> Blocks;
     return Blocks;
 }
 
@@ -74,6 +76,13 @@ TcxCustomEdit::TcxCustomEdit(TComponent* AOwner, const TcxCustomEditPropertiesMe
 }
 
 TcxCustomEdit::~TcxCustomEdit() {
+    auto& Blocks = LiveErrorBlocks();
+    for (auto It = Blocks.begin(); It != Blocks.end();)
+        if (It->second == this) {
+            delete It->first;
+            It = Blocks.erase(It);
+        } else
+            ++It;
     delete FDblClickTimer;
     FDblClickTimer = nullptr;
     if (FEditData && FEditData->FEdit == this) FEditData->FEdit = nullptr;
@@ -373,9 +382,14 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseOnError) {
             GetDisplayText(Shown);
             if (Shown != DisplayValue.AsString()) SetInnerEditDisplayValue(DisplayValue);
             if (GetVisible()) SelectAll();
-            UpdateDrawValue();
+            if (!NeedsInnerEdit()) UpdateDrawValue();
         });
-        if (ARaiseOnError) HandleValidationError(ErrorText);
+        if (ARaiseOnError) {
+            HandleValidationError(ErrorText);
+            // A silent report (no text) still lets the focus and selection
+            // it caused reach the screen before the caller goes on.
+            if (Application) Application->ProcessMessages();
+        }
         return false;
     }
     if (!(FUserAction && !DoEditing())) SetInternalDisplayValue(DisplayValue);
@@ -672,12 +686,18 @@ bool TcxCustomEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bo
                           Old.GetButtonCount() != V->GetButtonCount();
     for (int I = 0; !ButtonsChanged && I < V->GetButtonCount(); ++I)
         ButtonsChanged = V->GetButton(I)->Changed(*Old.GetButton(I));
-    const bool Changed = ButtonsChanged || Old.ClientRect != V->ClientRect ||
-                         Old.BorderRect != V->BorderRect || Old.BackgroundColor != V->BackgroundColor ||
-                         Old.BorderColor != V->BorderColor ||
-                         Old.EffectiveBorderStyle != V->EffectiveBorderStyle;
+    // A new layout or background repaints everything; otherwise only the
+    // frame and the buttons that look different.
+    bool Changed = Old.ClientRect != V->ClientRect || Old.BorderRect != V->BorderRect ||
+                   Old.BackgroundColor != V->BackgroundColor;
+    if (Changed)
+        Invalidate();
+    else {
+        const TRect Inner = FInnerEdit ? FInnerEdit->GetControl()->GetBoundsRect() : TRect{};
+        Changed =
+            V->RepaintChangedParts(GetHandle(), &Old, NeedsInnerEdit() && FInnerEdit ? &Inner : nullptr);
+    }
     if (IsMouseEvent && !Changed) return false;
-    if (Changed) Invalidate();
     AdjustInnerControl();
     {
         FRegionUpdating = true;
@@ -715,7 +735,7 @@ void TcxCustomEdit::Paint() {
 
 void TcxCustomEdit::PostDeferredError(const AnsiString& ErrorText) {
     auto* Block = new AnsiString(ErrorText);
-    LiveErrorBlocks().insert(Block);
+    LiveErrorBlocks().emplace(Block, this);
     if (!PostMessage(GetHandle(), CM_DEFERREDEDITERROR, reinterpret_cast<WPARAM>(Block), 0)) {
         LiveErrorBlocks().erase(Block);
         delete Block;
@@ -725,7 +745,7 @@ void TcxCustomEdit::PostDeferredError(const AnsiString& ErrorText) {
 void TcxCustomEdit::DeferredError(TMessage& Message) {
     auto* Block = reinterpret_cast<const AnsiString*>(Message.WParam);
     auto It = LiveErrorBlocks().find(Block);
-    if (It == LiveErrorBlocks().end()) return;
+    if (It == LiveErrorBlocks().end() || It->second != this) return;
     LiveErrorBlocks().erase(It);
     const AnsiString Text = *Block;
     delete Block;

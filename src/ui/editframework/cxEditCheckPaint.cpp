@@ -8,7 +8,6 @@
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxRegion.h"
-#include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
 #include "ui/foundation/dxThemeManager.h"
 
 #include <algorithm>
@@ -56,10 +55,6 @@ const TCheckSheet& CheckSheet() {
 
 TSize GetSystemCheckGlyphSize() {
     return CheckSheet().Size;
-}
-
-TColor GetUltraFlatButtonColor(bool APressed) {
-    return TcxUltraFlatLookAndFeelPainter::ClassRef()->GetButtonColor(APressed ? cxbsPressed : cxbsHot);
 }
 
 void GetCheckGlyphSize(TcxCanvas* ACanvas, bool ANativeStyle, TBitmap* AGlyph, TSize& ASize,

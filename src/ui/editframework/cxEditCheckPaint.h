@@ -62,8 +62,6 @@ void DrawCheckMark(TcxCanvas* ACanvas, const TcxCheckBoxDrawInfo& AInfo);
 int GetCheckGlyphFrameIndex(TcxCheckBoxState AState, bool APressed, int AGlyphCount);
 // The frame-control flags of a classic check mark.
 UINT GetCheckFrameControlState(const TcxCheckBoxDrawInfo& AInfo);
-// The ultra-flat button colour of a pressed or hot button.
-TColor GetUltraFlatButtonColor(bool APressed);
 
 // The check and caption of a check-box-like editor as its view info keeps
 // them. The caption's text, font, colour and rectangle are the text view

@@ -89,6 +89,10 @@ TColor GetHotTrackLinkColor() {
     return clHotLight;
 }
 
+TColor GetUltraFlatButtonColor(bool APressed) {
+    return TcxUltraFlatLookAndFeelPainter::ClassRef()->GetButtonColor(APressed ? cxbsPressed : cxbsHot);
+}
+
 void StripAccelChars(const AnsiString& ACaption, AnsiString& AText) {
     AText.clear();
     for (size_t I = 0; I < ACaption.size(); ++I) {

@@ -32,6 +32,9 @@ void CenterSizeInRect(const TRect& R, const TSize& ASize, int& X, int& Y, bool A
 // The arrow that fits a button of ASize.
 void GetArrowSizeInRect(const TSize& ASize, TcxArrowDirection ADirection, TSize& AArrowSize);
 TColor GetHotTrackLinkColor();
+// The ultra-flat look's face of a pressed or hot button, whatever look the
+// editor has.
+TColor GetUltraFlatButtonColor(bool APressed);
 // Drops each "&" keeping the character after it ("&&" is one "&"); a
 // trailing "&" becomes "_".
 void StripAccelChars(const AnsiString& ACaption, AnsiString& AText);

@@ -6,6 +6,10 @@ TcxCustomEditStyle::TcxCustomEditStyle(TPersistent* AOwner, bool ADirectAccess)
     : TcxContainerStyle(AOwner, ADirectAccess) {}
 
 void TcxCustomEditStyle::Published(TPublisher& P) {
+    // Each value is stored with its own bit, and reading it sets the bit:
+    // the set itself need not be stored.
+    P.Prop("AssignedValues", &TcxContainerStyle::GetAssignedValues, &TcxContainerStyle::SetAssignedValues)
+        .Stored(false);
     P.Prop("BorderStyle", &TcxCustomEditStyle::GetBorderStyle, &TcxCustomEditStyle::SetBorderStyle)
         .Stored(&TcxCustomEditStyle::IsEditBorderStyleStored);
     P.Prop("ButtonStyle", &TcxCustomEditStyle::GetButtonStyle, &TcxCustomEditStyle::SetButtonStyle)
@@ -16,6 +20,8 @@ void TcxCustomEditStyle::Published(TPublisher& P) {
     P.Prop("PopupBorderStyle", &TcxCustomEditStyle::GetPopupBorderStyle,
            &TcxCustomEditStyle::SetPopupBorderStyle)
         .Stored(&TcxCustomEditStyle::IsPopupBorderStyleStored);
+    P.Prop("StyleController", &TcxCustomEditStyle::GetStyleController,
+           &TcxCustomEditStyle::SetStyleController);
 }
 
 void TcxCustomEditStyle::Assign(TPersistent* Source) {

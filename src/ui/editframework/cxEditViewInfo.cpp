@@ -3,6 +3,7 @@
 #include "ui/foundation/dxThemeManager.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
@@ -49,6 +50,18 @@ bool TcxEditButtonViewInfo::Changed(const TcxEditButtonViewInfo& Old) const {
            NativeState != Old.NativeState;
 }
 
+TcxRegion* TcxEditButtonViewInfo::GetRepaintRegion(const TcxEditButtonViewInfo& Old) const {
+    return Changed(Old) ? TcxRegion::CreateFromRect(Bounds) : TcxRegion::CreateEmpty();
+}
+
+bool TcxEditButtonViewInfo::Repaint(HWND Wnd, const TcxEditButtonViewInfo& Old, int DX, int DY) const {
+    if (!Changed(Old)) return false;
+    TRect R = Bounds;
+    Move(R, DX, DY);
+    if (Wnd && !IsEmpty(R)) ::InvalidateRect(Wnd, &R, HasBackground);
+    return true;
+}
+
 // --- TcxCustomEditViewInfo ---
 
 TcxCustomEditViewInfo::~TcxCustomEditViewInfo() {
@@ -92,6 +105,56 @@ void TcxCustomEditViewInfo::ShiftBounds(int DX, int DY) {
         Move(B->Bounds, DX, DY);
         Move(B->VisibleBounds, DX, DY);
     }
+}
+
+namespace {
+
+// The frame looks the same: same style, and the same colour where a frame
+// is drawn at all.
+bool SameFrame(const TcxCustomEditViewInfo& A, const TcxCustomEditViewInfo& B) {
+    return A.EffectiveBorderStyle == B.EffectiveBorderStyle &&
+           (A.EffectiveBorderStyle == ebsNone || A.BorderColor == B.BorderColor);
+}
+
+} // namespace
+
+TcxRegion* TcxCustomEditViewInfo::GetRepaintRegion(TcxContainerViewInfo* OldViewInfo) {
+    TcxRegion* R = TcxContainerViewInfo::GetRepaintRegion(OldViewInfo);
+    auto* Old = dynamic_cast<TcxCustomEditViewInfo*>(OldViewInfo);
+    if (Old && SameFrame(*this, *Old) && Old->GetButtonCount() == GetButtonCount() &&
+        Old->NativeState == NativeState) {
+        for (int I = 0; I < GetButtonCount(); ++I)
+            R->Combine(ButtonsInfo[I]->GetRepaintRegion(*Old->ButtonsInfo[I]), rcmUnion);
+    } else
+        R->Combine(TcxRegion::CreateFromRect(Bounds), rcmUnion);
+    return R;
+}
+
+bool TcxCustomEditViewInfo::RepaintChangedParts(HWND Wnd, TcxCustomEditViewInfo* Old,
+                                                const TRect* InnerRect) {
+    // Invalidates Outer less Inner, moved by the paint offset; nothing for
+    // an empty or an unchanged area.
+    auto InvalidateOutside = [&](const TRect& Outer, const TRect* Inner) {
+        TRect O = Outer, I = Inner ? *Inner : TRect{};
+        Move(O, PaintOffsetX, PaintOffsetY);
+        Move(I, PaintOffsetX, PaintOffsetY);
+        if (IsEmpty(O) || !Wnd || (Inner && I == O)) return false;
+        InvalidateRectOutside(Wnd, O, Inner ? I : TRect{}, true);
+        return true;
+    };
+    if (!Old) {
+        InvalidateOutside(Bounds, InnerRect);
+        return false;
+    }
+    bool Result = false;
+    if (Old->NativeState == NativeState && Old->GetButtonCount() == GetButtonCount()) {
+        if (!SameFrame(*this, *Old)) Result = InvalidateOutside(Bounds, &BorderRect);
+    } else
+        Result = InvalidateOutside(Bounds, InnerRect);
+    if (Old->GetButtonCount() != GetButtonCount()) return Result;
+    for (int I = 0; I < GetButtonCount(); ++I)
+        Result = ButtonsInfo[I]->Repaint(Wnd, *Old->ButtonsInfo[I], PaintOffsetX, PaintOffsetY) || Result;
+    return Result;
 }
 
 bool TcxCustomEditViewInfo::HasHotButton() const {
@@ -208,8 +271,8 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* ACanvas, int AIndex, TRe
         const bool Lit = B->State == ebsHotState || Pressed;
         if (B->Transparent)
             Face = B->BackgroundColor;
-        else if (Lit && Painter)
-            Face = Painter->GetButtonColor(Pressed ? cxbsPressed : cxbsHot);
+        else if (Lit)
+            Face = GetUltraFlatButtonColor(Pressed);
         else
             Face = clBtnFace;
         if (!Lit) {
@@ -258,7 +321,15 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, int AIndex, co
         break;
     }
     case bkDown: {
+        // The arrow sits in the middle of the whole button, whatever its
+        // frame took on either side.
         TRect A = R;
+        A.Left = B->Bounds.Left;
+        A.Right = B->Bounds.Right;
+        if (B->IsInplace) {
+            A.Top = B->Bounds.Top;
+            A.Bottom = B->Bounds.Bottom;
+        }
         if (Pressed) Move(A, 1, 1);
         if (!Painter) break;
         if (Disabled) {
@@ -328,13 +399,14 @@ void DrawEditButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, bool AFillBac
             DrawNativeEditFrame(ACanvas, V, Theme, AFillBackground, AContentMode);
             ACanvas->SetClipRegion(Saved.release(), rcmCopy);
         } else {
-            if (V->Shadow) DrawContainerShadow(ACanvas, V->BorderRect);
             const int W = GetBorderStyleWidth(V->EffectiveBorderStyle);
             TRect R = V->BorderRect;
             R.Left -= W;
             R.Top -= W;
             if (V->Edges.Contains(bRight)) R.Right += W;
             if (V->Edges.Contains(bBottom)) R.Bottom += W;
+            // The shadow falls beyond the whole frame.
+            if (V->Shadow) DrawContainerShadow(ACanvas, R);
             switch (V->EffectiveBorderStyle) {
             case ebsSingle:
             case ebsThick:

@@ -14,6 +14,7 @@ class TBitmap;
 class TcxCanvas;
 class TcxCustomEditProperties;
 class TcxCustomLookAndFeelPainterMeta;
+class TcxRegion;
 
 // Button states as the view info keeps them.
 constexpr int ebsDisabledState = 0, ebsNormalState = 1, ebsPressedState = 2, ebsHotState = 3;
@@ -25,6 +26,12 @@ public:
     void Assign(TPersistent* Source) override;
     // Whether anything drawn differs from Old.
     bool Changed(const TcxEditButtonViewInfo& Old) const;
+    // Bounds when the button is drawn differently from Old, else empty.
+    TcxRegion* GetRepaintRegion(const TcxEditButtonViewInfo& Old) const;
+    // Invalidates Bounds moved by (DX, DY) on Wnd (erasing when the button
+    // shows a parent background) when it is drawn differently from Old;
+    // answers whether it did.
+    bool Repaint(HWND Wnd, const TcxEditButtonViewInfo& Old, int DX, int DY) const;
 
     TRect Bounds{};
     TColor BackgroundColor = clBtnFace;
@@ -60,6 +67,13 @@ public:
     void Paint(TcxCanvas* ACanvas) override;
     void Assign(TcxContainerViewInfo* Source) override;
     void ShiftBounds(int DX, int DY) override;
+    // The container's region, plus the buttons drawn differently when Old
+    // is an edit view info with the same frame and buttons, else plus the
+    // whole bounds.
+    TcxRegion* GetRepaintRegion(TcxContainerViewInfo* OldViewInfo) override;
+    // Invalidates on Wnd what differs from Old (the whole editor outside
+    // InnerRect without Old); answers whether anything was.
+    virtual bool RepaintChangedParts(HWND Wnd, TcxCustomEditViewInfo* Old, const TRect* InnerRect);
 
     virtual TcxEditButtonViewInfo* CreateButtonViewInfo() { return new TcxEditButtonViewInfo(); }
     virtual void DrawButton(TcxCanvas* ACanvas, int AIndex);

@@ -9,6 +9,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditCheckPaint.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditViewInfo.h"
 
 #include <gtest/gtest.h>

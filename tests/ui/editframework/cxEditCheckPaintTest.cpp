@@ -3,6 +3,7 @@
 #include "PainterTestSupport.h"
 #include "TestThemeSupport.h"
 #include "platform/win/DrawDefs.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"

@@ -3,6 +3,7 @@
 #include "PainterTestSupport.h"
 #include "TestThemeSupport.h"
 #include "ui/editframework/cxEditCheckPaint.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 

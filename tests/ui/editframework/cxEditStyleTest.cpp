@@ -1,6 +1,16 @@
 #include "ui/editframework/cxEditStyle.h"
 
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
+#include "ui/editframework/cxEditButtons.h"
+#include "ui/editframework/cxEditProperties.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +129,83 @@ TEST(cxEditStyle, BorderStyleMatchesTheContainerOrdinals) {
         EXPECT_EQ(static_cast<TcxContainerStyle&>(S).GetBorderStyle(), C);
         EXPECT_EQ(S.GetBorderStyle(), E);
     }
+}
+
+// A root that stores the components it owns, as a form does.
+class TStyleRoot : public TComponent {
+    K_CLASS(TStyleRoot, TComponent)
+public:
+    using TComponent::TComponent;
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override {
+        for (int I = 0; I < GetComponentCount(); ++I)
+            if (GetComponent(I)->GetOwner() == Root) Proc(GetComponent(I));
+    }
+};
+
+// A style names its controller in the stored form, after its own values;
+// the set of assigned values is not stored, each value carries its own bit.
+TEST(cxEditStyle, ControllerIsStoredAndTheAssignedSetIsNot) {
+    const TPropList Props = GetPropList(TcxEditStyle::ClassRef());
+    auto Position = [&](const char* Name) {
+        for (size_t I = 0; I < Props.size(); ++I)
+            if (Props[I]->Name == Name) return static_cast<int>(I);
+        return -1;
+    };
+    ASSERT_GE(Position("StyleController"), 0);
+    EXPECT_GT(Position("StyleController"), Position("PopupBorderStyle"));
+    EXPECT_GT(Position("PopupBorderStyle"), Position("ButtonTransparency"));
+    EXPECT_GT(Position("ButtonTransparency"), Position("ButtonStyle"));
+    EXPECT_GT(Position("ButtonStyle"), Position("BorderStyle"));
+
+    RegisterClass(TcxEditStyleController::ClassRef());
+    TStyleRoot Root(nullptr);
+    Root.SetName("Root");
+    auto* Base = new TcxEditStyleController(&Root);
+    Base->SetName("Base");
+    Base->GetStyle()->SetButtonStyle(btsUltraFlat);
+    auto* Derived = new TcxEditStyleController(&Root);
+    Derived->SetName("Derived");
+    Derived->GetStyle()->SetStyleController(Base);
+    Derived->GetStyle()->SetButtonTransparency(ebtAlways);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    const std::string Bytes(static_cast<const char*>(Stream.GetMemory()),
+                            static_cast<size_t>(Stream.GetSize()));
+    EXPECT_EQ(Bytes.find("AssignedValues"), std::string::npos);
+    Stream.SetPosition(0);
+    TStyleRoot Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* ReadBase = dynamic_cast<TcxEditStyleController*>(Copy.FindComponent("Base"));
+    auto* ReadDerived = dynamic_cast<TcxEditStyleController*>(Copy.FindComponent("Derived"));
+    ASSERT_NE(ReadBase, nullptr);
+    ASSERT_NE(ReadDerived, nullptr);
+    EXPECT_EQ(ReadDerived->GetStyle()->GetStyleController(), ReadBase);
+    EXPECT_EQ(ReadDerived->GetStyle()->GetButtonStyle(), btsUltraFlat) << "through the controller";
+    EXPECT_EQ(ReadDerived->GetStyle()->GetButtonTransparency(), ebtAlways);
+    EXPECT_TRUE(ReadDerived->GetStyle()->IsValueAssigned(svButtonTransparency));
+    EXPECT_FALSE(ReadDerived->GetStyle()->IsValueAssigned(svButtonStyle));
+    UnRegisterClass(TcxEditStyleController::ClassRef());
+}
+
+// The stored form names these values: names and order are fixed.
+TEST(cxEditStyle, PublishedEnumerationsKeepTheirNamesInOrder) {
+    const struct {
+        PTypeInfo Type;
+        std::vector<const char*> Names;
+    } Cases[] = {
+        {TypeInfo<TcxEditBorderStyle>(),
+         {"ebsNone", "ebsSingle", "ebsThick", "ebsFlat", "ebs3D", "ebsUltraFlat"}},
+        {TypeInfo<TcxEditButtonKind>(), {"bkEllipsis", "bkDown", "bkGlyph"}},
+        {TypeInfo<TcxEditButtonStyle>(),
+         {"btsDefault", "bts3D", "btsFlat", "btsSimple", "btsHotFlat", "btsUltraFlat"}},
+        {TypeInfo<TcxEditButtonTransparency>(),
+         {"ebtNone", "ebtInactive", "ebtAlways", "ebtHideInactive", "ebtHideUnselected"}},
+        {TypeInfo<TcxEditPopupBorderStyle>(), {"epbsDefault", "epbsSingle", "epbsFrame3D", "epbsFlat"}},
+        {TypeInfo<TcxEditVertAlignment>(), {"taTopJustify", "taBottomJustify", "taVCenter"}},
+    };
+    for (const auto& C : Cases)
+        for (size_t I = 0; I < C.Names.size(); ++I)
+            EXPECT_EQ(GetEnumName(C.Type, static_cast<Integer>(I)), C.Names[I]) << C.Type->Name << " " << I;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "ui/editframework/cxEdit.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
@@ -9,6 +12,7 @@
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxInplaceEditList.h"
+#include "ui/foundation/cxLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,28 @@ public:
     void RepositoryItemChanged() override { Log.emplace_back("changed", GetRepositoryItem()); }
     std::vector<std::pair<std::string, TcxEditRepositoryItem*>> Log;
 };
+
+// An editor that announces every change of its properties as a change of
+// its value, as editors whose look depends on their properties do.
+class TAnnouncingEdit : public TcxCustomEdit {
+    K_CLASS(TAnnouncingEdit, TcxCustomEdit)
+public:
+    explicit TAnnouncingEdit(TComponent* AOwner = nullptr);
+    void PropertiesChanged(TObject* Sender) override {
+        TcxCustomEdit::PropertiesChanged(Sender);
+        DoChange();
+    }
+};
+
+class TAnnouncingProperties : public TcxCustomEditProperties {
+    K_CLASS(TAnnouncingProperties, TcxCustomEditProperties)
+public:
+    using TcxCustomEditProperties::TcxCustomEditProperties;
+    const TComponentMeta* GetContainerClass() override { return TAnnouncingEdit::ClassRef(); }
+};
+
+TAnnouncingEdit::TAnnouncingEdit(TComponent* AOwner)
+    : TcxCustomEdit(AOwner, TAnnouncingProperties::ClassRef()) {}
 
 struct TEvents {
     int Changes = 0, ValueChanges = 0;
@@ -311,6 +337,23 @@ TEST_F(TcxCustomEditTest, OwnDeferredErrorIsRaisedOnce) {
     EXPECT_NO_THROW(Edit->Perform(Msg.message, Msg.wParam, 0)) << "a block is taken back only once";
 }
 
+// A block belongs to the editor that posted it: another editor never takes
+// it, and one that goes frees what it still had on the way.
+TEST_F(TcxCustomEditTest, DeferredErrorBlockBelongsToItsEditor) {
+    auto* Other = new TTestEdit(Form);
+    Other->AfterConstruction();
+    Other->SetParent(Form);
+    Edit->PostDeferredError("mine");
+    MSG Msg;
+    ASSERT_TRUE(PeekMessage(&Msg, Edit->GetHandle(), CM_DEFERREDEDITERROR, CM_DEFERREDEDITERROR, PM_REMOVE));
+    EXPECT_NO_THROW(Other->Perform(Msg.message, Msg.wParam, 0)) << "not the other editor's block";
+    EXPECT_THROW(Edit->Perform(Msg.message, Msg.wParam, 0), Exception);
+    Other->PostDeferredError("gone with its editor");
+    ASSERT_TRUE(PeekMessage(&Msg, Other->GetHandle(), CM_DEFERREDEDITERROR, CM_DEFERREDEDITERROR, PM_REMOVE));
+    Other->Free();
+    EXPECT_NO_THROW(Edit->Perform(Msg.message, Msg.wParam, 0));
+}
+
 TEST_F(TcxCustomEditTest, EditorStylesKeepButtonValuesOutOfTheForm) {
     Edit->GetStyle()->SetButtonStyle(btsFlat);
     EXPECT_FALSE(Edit->GetStyle()->IsButtonStyleStored());
@@ -321,14 +364,28 @@ TEST_F(TcxCustomEditTest, EditorStylesKeepButtonValuesOutOfTheForm) {
 TEST_F(TcxCustomEditTest, RepositoryItemSharesPropertiesAndItsDeathFreesTheLink) {
     TcxEditRepository Repository;
     TcxEditRepositoryItem* Item = Repository.CreateItem(TcxEditRepositoryItem::ClassRef());
-    TTestEdit* Other = new TTestEdit(Form);
-    Other->AfterConstruction();
     EXPECT_THROW(Edit->SetRepositoryItem(Item), Exception) << "plain properties are not the editor's class";
-    TcxEditRepositoryItem Fitting(nullptr);
-    (void)Fitting;
+    EXPECT_EQ(Edit->GetRepositoryItem(), nullptr) << "a refused item is not kept";
+    // Two base editors share the item's properties and listen to it.
+    TcxCustomEdit* Users[2];
+    for (TcxCustomEdit*& E : Users) {
+        E = new TcxCustomEdit(Form);
+        E->AfterConstruction();
+        E->SetRepositoryItem(Item);
+        EXPECT_EQ(E->GetActiveProperties(), Item->GetProperties());
+    }
+    EXPECT_EQ(Item->GetListenerCount(), 2);
     Item->Free();
-    EXPECT_EQ(Edit->GetRepositoryItem(), nullptr);
-    EXPECT_EQ(Other->GetActiveProperties(), Other->GetProperties());
+    for (TcxCustomEdit* E : Users) {
+        EXPECT_EQ(E->GetRepositoryItem(), nullptr);
+        EXPECT_EQ(E->GetActiveProperties(), E->GetProperties());
+        // The own properties drive the editor again.
+        int Changes = 0;
+        E->GetProperties()->OnChange = [&](TObject*) { ++Changes; };
+        E->GetProperties()->SetReadOnly(true);
+        EXPECT_FALSE(E->CanModify());
+        E->Free();
+    }
 }
 
 TEST_F(TcxCustomEditTest, ARepositoryItemChangeIsAnnouncedBeforeAndAfter) {
@@ -367,16 +424,196 @@ TEST_F(TcxCustomEditTest, InplaceListReusesOneEditorPerProperties) {
 
 TEST_F(TcxCustomEditTest, InplaceListDropsAPendingChange) {
     TcxInplaceEditList List;
-    TComparingProperties P(nullptr);
+    TAnnouncingProperties P(nullptr);
     int Changes = 0;
     P.OnChange = [&](TObject*) { ++Changes; };
     TcxCustomEdit* E = List.GetEdit(&P);
-    E->LockChangeEvents(true);
-    E->SetEditValue(Variant(3));
-    E->LockChangeEvents(false, false);
-    EXPECT_EQ(Changes, 0);
+    ASSERT_NE(dynamic_cast<TAnnouncingEdit*>(E), nullptr);
+    EXPECT_EQ(Changes, 0) << "the change raised by taking the properties is dropped";
+    P.SetAutoSelect(false);
     List.GetEdit(&P);
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Changes, 0) << "so is the one of a reused editor";
+    // Outside the list the same change is announced.
+    E->GetActiveProperties()->SetAutoSelect(true);
+    EXPECT_EQ(Changes, 1);
+}
+
+// A modal form that closes with a result takes the text typed last: the
+// focused editor validates it silently as the form goes; a cancelled form
+// leaves it alone.
+TEST_F(TcxCustomEditTest, ClosingModalFormRevalidatesTheFocusedEditorSilently) {
+    for (TModalResult Result : {mrOk, mrCancel}) {
+        auto* Dialog = new TForm(Application);
+        Dialog->SetBorderStyle(bsNone);
+        Dialog->SetBounds(150, 150, 200, 100);
+        Dialog->AfterConstruction();
+        auto* E = new TTestEdit(Dialog);
+        E->AfterConstruction();
+        E->SetAutoSize(false);
+        E->SetParent(Dialog);
+        E->SetBounds(10, 10, 120, 24);
+        int Validations = 0;
+        E->GetActiveProperties()->OnValidate = [&](TObject*, Variant&, AnsiString& Text, bool& Error) {
+            ++Validations;
+            // An error here must not escape the closing form.
+            Error = true;
+            Text = "Not now";
+        };
+        auto* Timer = new TTimer(Dialog);
+        Timer->SetInterval(100);
+        Timer->SetOnTimer([&](TObject*) {
+            Timer->SetEnabled(false);
+            E->SetFocus();
+            E->Type("typed");
+            Dialog->SetModalResult(Result);
+        });
+        TModalResult Got = mrNone;
+        EXPECT_NO_THROW(Got = Dialog->ShowModal());
+        EXPECT_EQ(Got, Result);
+        EXPECT_EQ(Validations, Result == mrOk ? 1 : 0) << "result " << Result;
+        E->GetActiveProperties()->OnValidate = nullptr;
+        Dialog->Free();
+    }
+}
+
+// An editor drawn by its inner control is not redrawn by itself after a
+// failed validation; one that draws its own value is. A report without a
+// text lets what is pending run before the caller goes on.
+class TDrawCountingEdit : public TTestEdit {
+    K_CLASS(TDrawCountingEdit, TTestEdit)
+public:
+    using TTestEdit::TTestEdit;
+    bool NeedsInnerEdit() override { return HasInner; }
+    void UpdateDrawValue() override { ++Draws; }
+    bool HasInner = false;
+    int Draws = 0;
+};
+
+struct TMessageCounter {
+    UINT Msg = 0;
+    int Seen = 0;
+    void OnMessage(MSG& M, bool&) {
+        if (M.message == Msg) ++Seen;
+    }
+};
+
+TEST_F(TcxCustomEditTest, FailedValidationRedrawsOnlyAnEditorWithoutInnerControl) {
+    for (bool Inner : {false, true}) {
+        auto* E = new TDrawCountingEdit(Form);
+        E->AfterConstruction();
+        E->SetAutoSize(false);
+        E->SetParent(Form);
+        E->SetBounds(10, 40, 120, 24);
+        E->HasInner = Inner;
+        E->Type("bad");
+        E->GetActiveProperties()->OnValidate = [](TObject*, Variant&, AnsiString& Text, bool& Error) {
+            Error = true;
+            Text = "";
+        };
+        E->Draws = 0;
+        TMessageCounter Counter{WM_USER + 77};
+        Application->OnMessage = TMessageEvent(&Counter, &TMessageCounter::OnMessage);
+        PostMessage(Form->GetHandle(), Counter.Msg, 0, 0);
+        EXPECT_FALSE(E->ValidateEdit(true));
+        Application->OnMessage = nullptr;
+        EXPECT_EQ(E->Draws, Inner ? 0 : 1);
+        EXPECT_EQ(Counter.Seen, 1) << "the pending message ran during the report";
+        E->Free();
+    }
+}
+
+// A binding that reports the value modified as a data link would, and
+// records what it is given.
+class TRecordingBinding : public TcxEditDataBinding {
+public:
+    using TcxEditDataBinding::TcxEditDataBinding;
+    bool IsEditModified() override { return Modified; }
+    void UpdateData(const Variant& Value) override {
+        Posted.push_back(Value.AsString());
+        Modified = false;
+    }
+    bool Modified = false;
+    std::vector<AnsiString> Posted;
+};
+
+class TRecordingEdit : public TTestEdit {
+    K_CLASS(TRecordingEdit, TTestEdit)
+public:
+    using TTestEdit::TTestEdit;
+    TcxEditDataBinding* CreateDataBinding() override { return new TRecordingBinding(this); }
+    TRecordingBinding* Binding() { return static_cast<TRecordingBinding*>(GetDataBinding()); }
+};
+
+// Escape posts the restored value at once only with ImmediatePost; a
+// stand-alone editor writes only what its binding reports modified.
+TEST_F(TcxCustomEditTest, EscapePostsTheRestoredValueOnlyWithImmediatePost) {
+    for (bool Immediate : {false, true}) {
+        auto* E = new TRecordingEdit(Form);
+        E->AfterConstruction();
+        E->SetAutoSize(false);
+        E->SetParent(Form);
+        E->SetBounds(10, 40, 120, 24);
+        E->GetActiveProperties()->ImmediatePost = Immediate;
+        E->SetEditValue(Variant(AnsiString("saved")));
+        E->SetFocus();
+        Pump();
+        E->Type("typed");
+        E->Binding()->Modified = true;
+        Word Key = VK_ESCAPE;
+        E->DoEditKeyDown(Key, TShiftState());
+        EXPECT_EQ(E->GetEditValue().AsString(), "saved");
+        EXPECT_EQ(E->Binding()->Posted,
+                  Immediate ? std::vector<AnsiString>{"saved"} : std::vector<AnsiString>{});
+        // Leaving with nothing modified in the binding writes nothing more.
+        E->Binding()->Posted.clear();
+        E->Binding()->Modified = false;
+        Edit->SetFocus();
+        Pump();
+        EXPECT_TRUE(E->Binding()->Posted.empty());
+        E->Free();
+    }
+}
+
+// A themed frame follows the pointer (its Edit part turns hot) even when
+// nothing else of the editor changes: the change is repainted.
+TEST_F(TcxCustomEditTest, ThemedFrameTurningHotIsRepainted) {
+    TThemeScript Script;
+    Script.Margins[{"EDIT", 1, 1}] = TRect{1, 1, 1, 1};
+    TTestThemeLibrary Themes(Script);
+    Edit->GetStyle()->SetHotTrack(false);
+    Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    Edit->UpdateStateAtCursor(false);
+    Pump();
+    ASSERT_TRUE(Edit->GetViewInfo()->NativeStyle);
+    ASSERT_EQ(Edit->GetViewInfo()->NativeState, 1);
+    RECT Dirty{};
+    ASSERT_FALSE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE));
+    TestMouseMove(At(Edit, 50, 12).X, At(Edit, 50, 12).Y);
+    Edit->UpdateHotTrack();
+    EXPECT_EQ(Edit->GetViewInfo()->NativeState, 2);
+    EXPECT_TRUE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE)) << "the hot frame is to be painted";
+    Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(false);
+}
+
+// The pointer entering an edit button repaints that button, not the whole
+// editor.
+TEST_F(TcxCustomEditTest, HoveringAButtonRepaintsOnlyThatButton) {
+    auto* B = static_cast<TcxEditButton*>(Edit->GetActiveProperties()->GetButtons()->Add());
+    B->SetWidth(20);
+    Edit->GetStyle()->SetHotTrack(false);
+    Edit->GetStyle()->SetButtonStyle(bts3D);
+    Edit->UpdateStateAtCursor(false);
+    Pump();
+    ASSERT_EQ(Edit->GetViewInfo()->GetButtonCount(), 1);
+    const TRect Button = Edit->GetViewInfo()->GetButton(0)->Bounds;
+    RECT Dirty{};
+    ASSERT_FALSE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE));
+    TestMouseMove(At(Edit, Button.Left + 5, 12).X, At(Edit, Button.Left + 5, 12).Y);
+    Edit->UpdateHotTrack();
+    ASSERT_EQ(Edit->GetViewInfo()->GetButton(0)->State, ebsHotState);
+    ASSERT_TRUE(GetUpdateRect(Edit->GetHandle(), &Dirty, FALSE));
+    EXPECT_EQ((TRect{Dirty.left, Dirty.top, Dirty.right, Dirty.bottom}), Button);
+    Edit->GetActiveProperties()->GetButtons()->Clear();
 }
 
 } // namespace

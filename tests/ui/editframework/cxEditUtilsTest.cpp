@@ -3,6 +3,7 @@
 #include "platform/win/WindowDefs.h"
 #include "ui/editframework/cxEditProperties.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/foundation/cxClasses.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
@@ -72,10 +73,52 @@ TEST(cxEditRegisteredProperties, RegisteringTwiceKeepsOneEntry) {
     EXPECT_EQ(R->GetCount(), Before);
 }
 
+// The registration texts are the system's own, read through the loader a
+// localizer can hook; a replacement takes their place.
 TEST(cxEditRegisteredProperties, DescriptionsAreKeptExactly) {
-    EXPECT_STREQ(scxSEditRepositoryColorComboBoxItem.Text,
-                 "ColorComboBox |Represents a editor with color functionality");
-    EXPECT_STREQ(scxSEditRepositoryMaskItem.Text, "MaskEdit|Represents a generic masked edit control.");
+    const struct {
+        const TResStringRec* Rec;
+        const char* Text;
+    } Cases[] = {
+        {&scxSEditRepositoryTextItem, "TextEdit|Represents a single line text editor"},
+        {&scxSEditRepositoryMaskItem, "MaskEdit|Represents a generic masked edit control."},
+        {&scxSEditRepositorySpinItem, "SpinEdit|Represents a spin editor"},
+        {&scxSEditRepositoryMemoItem, "Memo|Represents an edit control that allows editing memo data"},
+        {&scxSEditRepositoryComboBoxItem, "ComboBox|Represents the combo box editor"},
+        {&scxSEditRepositoryPopupItem, "PopupEdit|Represents an edit control with a dropdown list"},
+        {&scxSEditRepositoryCheckBoxItem,
+         "CheckBox|Represents a check box control that allows selecting an option"},
+        {&scxSEditRepositoryDateItem, "DateEdit|Represents an edit control with a dropdown calendar"},
+        {&scxSEditRepositoryImageItem, "Image|Represents an image editor"},
+        {&scxSEditRepositoryBlobItem, "BlobEdit|Represents the BLOB editor"},
+        {&scxSEditRepositoryButtonItem, "ButtonEdit|Represents an edit control with embedded buttons"},
+        {&scxSEditRepositoryCalcItem,
+         "CalcEdit|Represents an edit control with a dropdown calculator window"},
+        {&scxSEditRepositoryCurrencyItem, "CurrencyEdit|Represents an editor enabling editing currency data"},
+        {&scxSEditRepositoryHyperLinkItem, "HyperLink|Represents a text editor with hyperlink functionality"},
+        {&scxSEditRepositoryImageComboBoxItem, "ImageComboBox|Represents an editor displaying the list of "
+                                               "images and text strings within the dropdown "
+                                               "window"},
+        {&scxSEditRepositoryMRUItem, "MRUEdit|Represents a text editor displaying the list of most recently "
+                                     "used items (MRU) within a dropdown "
+                                     "window"},
+        {&scxSEditRepositoryRadioGroupItem, "RadioGroup|Represents a group of radio buttons"},
+        {&scxSEditRepositoryTimeItem, "TimeEdit|Represents an editor displaying time values"},
+        {&scxSEditRepositoryLookupComboBoxItem, "LookupComboBox|Represents a lookup combo box control"},
+        {&scxSEditRepositoryColorComboBoxItem, "ColorComboBox |Represents a editor with color functionality"},
+        {&scxSEditRepositoryProgressBarItem, "ProgressBar|Represents a ProgressBar"},
+        {&scxSEditRepositoryLabelItem, "Label|Represents a Label"},
+        {&scxSEditRepositoryTrackBarItem, "TrackBar|Represents a TrackBar"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(LoadLibraryResourceString(C.Rec), C.Text);
+    cxSetResourceStringReplacement(&scxSEditRepositoryTextItem, "Texteditor|Eine Zeile");
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    RegisterEditProperties(TcxCustomEditProperties::ClassRef(), &scxSEditRepositoryTextItem);
+    EXPECT_EQ(R->GetDescription(R->IndexOfClass(TcxCustomEditProperties::ClassRef())),
+              "Texteditor|Eine Zeile");
+    UnregisterEditProperties(TcxCustomEditProperties::ClassRef());
+    cxClearResourceStringReplacements();
 }
 
 } // namespace
