@@ -13,6 +13,7 @@
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
+#include "ui/foundation/cxMouseTracking.h"
 #include "ui/foundation/cxPainterAccess.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
@@ -109,9 +110,24 @@ TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TS
 
 // ---------------------------------------------------------------- button
 
+// Tells the button that the tracked mouse has left it.
+class TcxButtonMouseTracking : public TObject, public IcxMouseTrackingCaller {
+    K_CLASS(TcxButtonMouseTracking, TObject)
+public:
+    explicit TcxButtonMouseTracking(TcxCustomButton* AButton) : FButton(AButton) {}
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void MouseLeave() override { FButton->Perform(CM_MOUSELEAVE, 0, 0); }
+
+private:
+    TcxCustomButton* FButton;
+};
+
 TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TButton(AOwner) {
     FColors = new TcxButtonColors(this);
     FGlyph = std::make_unique<TcxButtonGlyph>([this] { GlyphChanged(); });
+    FTracking = std::make_unique<TcxButtonMouseTracking>(this);
     FLookAndFeel = new TcxLookAndFeel(this);
     FLookAndFeel->OnChanged = [this](TcxLookAndFeel*, TcxLookAndFeelValues) {
         if (HandleAllocated()) RecreateWnd();
@@ -123,6 +139,8 @@ TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TButton(AOwner) {
 }
 
 TcxCustomButton::~TcxCustomButton() {
+    // No tracker may call a button that is gone.
+    EndMouseTracking(FTracking.get());
     delete FColors;
     FGlyph.reset();
     delete FLookAndFeel;
@@ -255,6 +273,17 @@ void TcxCustomButton::Dispatch(TMessage& M) {
     case CM_DROPDOWNPOPUPMENU:
         DoDropDownMenu();
         return;
+    case WM_CAPTURECHANGED: {
+        TButton::Dispatch(M);
+        TPoint P{};
+        ::GetCursorPos(&P);
+        const bool Over = HandleAllocated() && WindowFromPoint(P) == GetHandle();
+        if (Over && !FHot)
+            MouseEnterTracking();
+        else if (!Over && FHot)
+            Perform(CM_MOUSELEAVE, 0, 0);
+        return;
+    }
     case CM_CLOSEUPPOPUPMENU: {
         TPoint P{};
         ::GetCursorPos(&P);
@@ -347,7 +376,9 @@ void TcxCustomButton::DrawGlyphAndCaption(TcxCanvas* C, const TRect& R, TcxButto
 
 void TcxCustomButton::RequestDropDown(bool FromArrowPart) {
     FMenuFromArrow = FromArrowPart;
-    if (HandleAllocated()) PostMessageA(GetHandle(), CM_DROPDOWNPOPUPMENU, 0, 0);
+    if (!HandleAllocated()) return;
+    FMenuRequested = true;
+    PostMessageA(GetHandle(), CM_DROPDOWNPOPUPMENU, 0, 0);
 }
 
 TPoint TcxCustomButton::GetDropDownMenuPoint(int MenuHeight) {
@@ -357,6 +388,7 @@ TPoint TcxCustomButton::GetDropDownMenuPoint(int MenuHeight) {
 }
 
 void TcxCustomButton::DoDropDownMenu() {
+    FMenuRequested = false;
     if (FKind == cxbkStandard || !FDropDownMenu) {
         FMenuFromArrow = false;
         return;
@@ -387,6 +419,7 @@ void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             Invalidate();
         } else if (FKind == cxbkDropDown || X >= GetClientWidth() - cxDropDownButtonWidth) {
             RequestDropDown(FKind == cxbkDropDownButton);
+            FDownInArrow = true;
         }
     }
     TButton::MouseDown(Button, Shift, X, Y);
@@ -404,7 +437,14 @@ void TcxCustomButton::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomButton::Click() {
-    if (FKind == cxbkDropDown) return;
+    if (FKind == cxbkDropDown) {
+        // Also a click from the keyboard opens the menu.
+        if (FIgnoreClick || FDownInArrow)
+            FIgnoreClick = FDownInArrow = false;
+        else if (!FMenuVisible && !FMenuRequested)
+            RequestDropDown(false);
+        return;
+    }
     if (FIgnoreClick) {
         FIgnoreClick = false;
         return;
@@ -415,20 +455,34 @@ void TcxCustomButton::Click() {
 
 // ------------------------------------------------------------ hot tracking
 
-void TcxCustomButton::CMMouseEnter(TMessage& M) {
-    TButton::CMMouseEnter(M);
-    if (IsDesigning() || FHot || IsSystemPaint() || !GetEnabled() ||
-        !cxPainter::HasButtonHotTracking(GetPainter()))
-        return;
+bool TcxCustomButton::IsHotTrackingOn() {
+    return !IsSystemPaint() && cxPainter::HasButtonHotTracking(GetPainter()) && GetEnabled();
+}
+
+void TcxCustomButton::MouseEnterTracking() {
+    if (IsDesigning() || FHot || !IsHotTrackingOn() || GetCapture() != nullptr) return;
+    BeginMouseTracking(this, GetClientRect(), FTracking.get());
     FHot = true;
     Invalidate();
 }
 
+void TcxCustomButton::CMMouseEnter(TMessage& M) {
+    TButton::CMMouseEnter(M);
+    MouseEnterTracking();
+}
+
 void TcxCustomButton::CMMouseLeave(TMessage& M) {
     TButton::CMMouseLeave(M);
+    EndMouseTracking(FTracking.get());
     if (!FHot) return;
     FHot = false;
     Invalidate();
+}
+
+void TcxCustomButton::MouseMove(TShiftState Shift, int X, int Y) {
+    TButton::MouseMove(Shift, X, Y);
+    const TRect R = GetClientRect();
+    if (!FHot && PtInRect(&R, TPoint{X, Y})) MouseEnterTracking();
 }
 
 void TcxCustomButton::CMEnabledChanged(TMessage& M) {

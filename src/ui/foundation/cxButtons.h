@@ -18,6 +18,7 @@ class TPopupMenu;
 class TControlCanvas;
 class TcxCustomLookAndFeelPainterMeta;
 class TcxButtonGlyph;
+class TcxButtonMouseTracking;
 using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 
 enum TcxButtonKind : Byte { cxbkStandard, cxbkDropDown, cxbkDropDownButton };
@@ -118,6 +119,7 @@ protected:
     void CMMouseEnter(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
 
     void CNDrawItem(TMessage& M);
     void DrawItem(HDC DC, bool Selected, bool Focused);
@@ -126,7 +128,14 @@ protected:
     void RequestDropDown(bool FromArrowPart);
 
 private:
+    friend class TcxButtonMouseTracking;
     void GlyphChanged();
+    // Hot tracking is on: not painted by the system, a painter that tracks
+    // buttons, and enabled.
+    bool IsHotTrackingOn();
+    // The mouse has come over the button: track it until it leaves.
+    void MouseEnterTracking();
+    std::unique_ptr<TcxButtonMouseTracking> FTracking;
     TcxButtonColors* FColors = nullptr;
     std::unique_ptr<TcxButtonGlyph> FGlyph;
     bool FUseSystemPaint = true;
@@ -136,7 +145,10 @@ private:
     Integer FSpacing = 4, FMargin = -1;
     TPopupMenu* FDropDownMenu = nullptr;
     bool FHot = false, FMenuVisible = false, FMenuFromArrow = false, FIgnoreClick = false;
-    // The last press was on the arrow part: its click is not the button's.
+    // A drop-down request is posted and not yet handled.
+    bool FMenuRequested = false;
+    // The last press was on the arrow part, or opened the whole button's
+    // menu: its click is not the button's.
     bool FDownInArrow = false;
 };
 

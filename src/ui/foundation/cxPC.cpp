@@ -478,11 +478,15 @@ void TcxCustomTabControl::SelectTabByVisibleIndex(Integer VisibleIndex, TShiftSt
 
 void TcxCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TcxControl::MouseDown(Button, Shift, X, Y);
+    // The press that has just closed the tab list must not open it again.
+    const bool ClosedTheList = FGoDialog && FGoDialog->GetJustClosed();
+    if (FGoDialog) FGoDialog->SetJustClosed(false);
     if (!IsDesigning() && (Button != mbLeft || FHideTabs)) return;
     if (!FPainter) return;
     UpdateHotTrack(Shift);
     TcxPCNavigatorButton B;
     if (FPainter->HitTestNavigatorButton(X, Y, B)) {
+        if (ClosedTheList && B == nbGoDialog) return;
         if (FButtonStates[B] == nbsPressed || FButtonStates[B] == nbsDisabled) return;
         FPressedButtons.Include(B);
         SetNavigatorButtonState(B, nbsPressed);

@@ -6,6 +6,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxMouseTracking.h"
 
 namespace {
 
@@ -144,6 +145,45 @@ TEST_F(TcxButtonTest, ArrowPartOpensMenuBelow) {
     EXPECT_EQ(At, Button->ClientToScreen(TPoint{0, 30}));
     EXPECT_FALSE(Button->IsMenuVisible());
     EXPECT_EQ(Clicks, 1);
+}
+
+// A whole-button drop-down opens its menu once per mouse click and also
+// for a click from the keyboard; it never raises the click event.
+TEST_F(TcxButtonTest, DropDownOpensOncePerClickAndFromTheKeyboard) {
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    Button->SetKind(cxbkDropDown);
+    Button->SetDropDownMenu(Menu);
+    int Opened = 0, Clicks = 0;
+    Button->OnPopupDropDownMenu = [&](TPopupMenu*, int, int) { ++Opened; };
+    Button->SetOnClick([&](TObject*) { ++Clicks; });
+    Pump();
+    Click(Button, 20, 10);
+    Pump();
+    EXPECT_EQ(Opened, 1);
+    Button->SetFocus();
+    Button->Perform(WM_KEYDOWN, VK_SPACE, 0);
+    Button->Perform(WM_KEYUP, VK_SPACE, 0);
+    Pump();
+    EXPECT_EQ(Opened, 2);
+    EXPECT_EQ(Clicks, 0);
+}
+
+// A hot-tracking button tracks the mouse while it is over it; the tracking
+// ends with the button.
+TEST_F(TcxButtonTest, HotTrackingFollowsTheMouseAndEndsWithTheButton) {
+    Button->GetLookAndFeel()->SetKind(lfUltraFlat);
+    Pump();
+    const int Before = GetMouseTrackingCount();
+    MoveTo(Button, 20, 10);
+    EXPECT_TRUE(Button->IsHot());
+    EXPECT_EQ(GetMouseTrackingCount(), Before + 1);
+    delete Button;
+    Button = nullptr;
+    EXPECT_EQ(GetMouseTrackingCount(), Before);
+    Pump();
 }
 
 } // namespace

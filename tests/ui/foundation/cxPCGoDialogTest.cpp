@@ -104,4 +104,32 @@ TEST_F(TcxPCGoDialogTest, SortedCaptions) {
     EXPECT_EQ(C->GetTabIndex(), 1);
 }
 
+// The press that closed the list (it landed on the list button) is
+// swallowed; the next press on the button opens the list again.
+TEST_F(TcxPCGoDialogTest, ThePressThatClosedTheListDoesNotReopenIt) {
+    TcxTabControl* C = Make(8);
+    ASSERT_TRUE(C->GetNavigatorButtons().Contains(nbGoDialog));
+    TcxPCGoDialog* D = C->GetGoDialog();
+    int Shown = 0;
+    D->OnShowed = [&](TObject*) {
+        ++Shown;
+        D->GetListBox()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    const TRect B = C->GetPainter()->GetListButtonBounds();
+    struct Case {
+        bool JustClosed;
+        int ShownAfter;
+    };
+    for (const Case K : {Case{true, 0}, Case{false, 1}}) {
+        Shown = 0;
+        D->SetJustClosed(K.JustClosed);
+        Press(C, B.Left + 3, B.Top + 3);
+        Release(C, B.Left + 3, B.Top + 3);
+        Pump();
+        EXPECT_EQ(Shown, K.ShownAfter) << K.JustClosed;
+        EXPECT_FALSE(D->GetJustClosed());
+        EXPECT_EQ(C->GetNavigatorButtonState(nbGoDialog), nbsNormal);
+    }
+}
+
 } // namespace
