@@ -277,6 +277,9 @@ void TcxCustomTabControl::SetTabIndex(Integer Value) {
     FTabIndex = Value;
     if (Value != -1) FTabs->GetTab(Value)->FSelected = true;
     RecalcMainTab();
+    // The main tab's outline may differ from the others' even when no
+    // relayout follows.
+    UpdateTabOffsets();
     RepaintTab(OldMain, tpcIsMainTab);
     RepaintTab(FMainTabVisibleIndex, tpcIsMainTab);
     Change();

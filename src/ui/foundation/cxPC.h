@@ -201,6 +201,8 @@ protected:
     bool PlaceSingleLineFrom(Integer First, const TcxPCTabsPosition& P);
     void PlaceRowsAcross(const TcxPCTabsPosition& P);
     void ComputeRowExtent();
+    // The painter's offsets of every visible tab (the main tab's differ).
+    void UpdateTabOffsets();
     void OrderRows();
     Integer TabExtent(Integer VisibleIndex);
     TSize GetIntervals();

@@ -234,6 +234,9 @@ public:
     TColor GetTabColor(Integer VisibleIndex) override;
     void DrawTabFrame(Integer VisibleIndex) override;
     void PaintPageFrame() override;
+    // The tabs, then a face-coloured line between neighbours of a row and a
+    // line along each row on its page side.
+    void PaintTabs() override;
     // Small square buttons, 6 pixels in from the edge on the tab side.
     int GetNavigatorButtonThickness() override { return 13; }
     int GetNavigatorButtonLength(TcxPCNavigatorButton) override { return 13; }

@@ -544,3 +544,68 @@ TEST_F(TcxPCTest, VerticalCaptionsAreTurned) {
 }
 
 } // namespace
+
+namespace {
+
+// "Flat": neighbours of a row are parted by a face-coloured line, and each
+// row has a line on its page side (white for top tabs, clBtnText for
+// bottom tabs) reaching 3 pixels past its first and last tab; the main tab
+// stays over both.
+TEST_F(TcxPCTest, FlatSeparatorsAndRowLines) {
+    struct Case {
+        TcxTabPosition Position;
+        TColor RowLine;
+    };
+    for (const Case K : {Case{tpTop, clWhite}, Case{tpBottom, clBtnText}}) {
+        TcxTabControl* C = Make(300, 3, 50, cxPCFlatStyle);
+        C->SetTabPosition(K.Position);
+        C->SetColor(clYellow);
+        C->SetTabIndex(0);
+        C->Repaint();
+        Pump();
+        auto Px = [&](int X, int Y) { return TestWindowPixel(C->GetHandle(), X, Y); };
+        const TRect T1 = C->GetTabNormalRect(1), T2 = C->GetTabNormalRect(2);
+        const int Mid = (T1.Top + T1.Bottom) / 2;
+        ASSERT_EQ(T2.Left, T1.Right + 1) << "an interval of one pixel";
+        EXPECT_EQ(Px(T1.Right, Mid), ColorToRGB(clBtnFace)) << int(K.Position);
+        EXPECT_EQ(Px(T1.Right - 3, Mid), ColorToRGB(cxPCLightBtnFaceColor())) << int(K.Position);
+        const int LineY = K.Position == tpTop ? T1.Bottom : T1.Top - 1;
+        EXPECT_EQ(Px(T1.Left + 5, LineY), ColorToRGB(K.RowLine)) << int(K.Position);
+        EXPECT_EQ(Px(T2.Right + 2, LineY), ColorToRGB(K.RowLine)) << int(K.Position);
+        EXPECT_EQ(Px(T2.Right + 3, LineY), ColorToRGB(clYellow)) << int(K.Position);
+        // The main tab opens toward the page: its face, not the line.
+        const TRect M = C->GetTabNormalRect(0);
+        EXPECT_EQ(Px(M.Left + 5, LineY), ColorToRGB(clBtnFace)) << int(K.Position);
+        delete C;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Selecting a tab that is already in view enlarges it at once (no relayout
+// follows), and the previous main tab returns to its normal size.
+TEST_F(TcxPCTest, TheMainTabIsEnlargedWhenSelected) {
+    struct Case {
+        TcxPCStyleID Style;
+        TcxPCOffsets Main;
+    };
+    const Case Cases[] = {
+        {cxPCTabsStyle, {-2, -2, 2, 1}}, {cxPCFlatStyle, {-1, -1, 1, 1}}, {cxPCButtonsStyle, {}}};
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 3, 50, K.Style);
+        C->SetTabIndex(0);
+        C->SetTabIndex(1);
+        const TRect N = C->GetTabNormalRect(1), F = C->GetTabFullRect(1);
+        EXPECT_EQ(F.Left - N.Left, K.Main.Left) << K.Style;
+        EXPECT_EQ(F.Top - N.Top, K.Main.Top) << K.Style;
+        EXPECT_EQ(F.Right - N.Right, K.Main.Right) << K.Style;
+        EXPECT_EQ(F.Bottom - N.Bottom, K.Main.Bottom) << K.Style;
+        const TRect N0 = C->GetTabNormalRect(0), F0 = C->GetTabFullRect(0);
+        EXPECT_TRUE(EqualRect(&N0, &F0)) << K.Style;
+        delete C;
+    }
+}
+
+} // namespace
