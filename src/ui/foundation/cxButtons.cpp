@@ -1,5 +1,6 @@
 #include "ui/foundation/cxButtons.h"
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -22,7 +23,32 @@
 
 #include <algorithm>
 
+namespace {
+// Forms name this class in their streams.
+const bool ButtonClassRegistered = (RegisterClass(TcxButton::ClassRef()), true);
+} // namespace
+
 // --------------------------------------------------------------- colours
+
+void TcxButtonColors::Published(TPublisher& P) {
+    using C = TcxButtonColors;
+    P.Prop("AssignedColors", &C::GetAssignedColors, &C::SetAssignedColors).Default(TcxButtonAssignedColors());
+    P.Prop("Default", cxbsDefault, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsDefault>);
+    P.Prop("Normal", cxbsNormal, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsNormal>);
+    P.Prop("Hot", cxbsHot, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsHot>);
+    P.Prop("Pressed", cxbsPressed, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsPressed>);
+    P.Prop("Disabled", cxbsDisabled, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsDisabled>);
+}
 
 void TcxButtonColors::Assign(TPersistent* Source) {
     if (auto* S = dynamic_cast<TcxButtonColors*>(Source)) {
@@ -109,6 +135,34 @@ TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TS
 }
 
 // ---------------------------------------------------------------- button
+
+void TcxButton::Published(TPublisher& P) {
+    using B = TcxCustomButton;
+    P.Prop("Action", &B::GetAction, &B::SetAction);
+    P.Prop("BiDiMode", &B::GetBiDiMode, &B::SetBiDiMode).Default(bdLeftToRight);
+    P.Prop("Cancel", &B::GetCancel, &B::SetCancel).Default(false);
+    P.Prop("Caption", &B::GetCaption, &B::SetCaption);
+    P.Prop("Colors", &B::GetColors, &B::SetColors).Stored(&B::IsColorsStored);
+    P.Prop("Constraints", &B::GetConstraints, nullptr);
+    P.Prop("Default", &B::GetDefault, &B::SetDefault).Default(false);
+    P.Prop("DropDownMenu", &B::GetDropDownMenu, &B::SetDropDownMenu);
+    P.Prop("Glyph", &B::GetGlyph, &B::SetGlyph);
+    P.Prop("Kind", &B::GetKind, &B::SetKind).Default(cxbkStandard);
+    P.Prop("Layout", &B::GetLayout, &B::SetLayout).Default(blGlyphLeft);
+    P.Prop("LookAndFeel", &B::GetLookAndFeel, &B::SetLookAndFeel);
+    P.Prop("Margin", &B::GetMargin, &B::SetMargin).Default(-1);
+    P.Prop("ModalResult", &B::GetModalResult, &B::SetModalResult).Default(0);
+    P.Prop("NumGlyphs", &B::GetNumGlyphs, &B::SetNumGlyphs).Default(1);
+    P.Prop("ParentBiDiMode", &B::GetParentBiDiMode, &B::SetParentBiDiMode).Default(true);
+    P.Prop("PopupMenu", &B::GetPopupMenu, &B::SetPopupMenu);
+    P.Prop("Spacing", &B::GetSpacing, &B::SetSpacing).Default(4);
+    P.Prop("UseSystemPaint", &B::GetUseSystemPaint, &B::SetUseSystemPaint).Default(true);
+    P.Prop("OnGetDrawParams", &B::OnGetDrawParams, &B::OnGetDrawParams);
+}
+
+bool TcxCustomButton::IsColorsStored() const {
+    return !FColors->GetAssignedColors().Empty();
+}
 
 // Tells the button that the tracked mouse has left it.
 class TcxButtonMouseTracking : public TObject, public IcxMouseTrackingCaller {

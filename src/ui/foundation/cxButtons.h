@@ -40,12 +40,19 @@ class TcxButtonColors : public TPersistent {
     K_CLASS(TcxButtonColors, TPersistent)
 public:
     explicit TcxButtonColors(TcxCustomButton* AOwner) : FButton(AOwner) {}
+    static void Published(TPublisher& P);
     void Assign(TPersistent* Source) override;
     TColor GetColor(TcxButtonState State) const { return FColors[State]; }
     void SetColor(TcxButtonState State, TColor Value);
     TcxButtonAssignedColors GetAssignedColors() const { return FAssigned; }
     // Only at design time.
     void SetAssignedColors(TcxButtonAssignedColors Value);
+    // By state index, for streaming; a colour is stored only when assigned.
+    TColor GetColorOf(Integer State) const { return FColors[State]; }
+    void SetColorOf(Integer State, TColor Value) { SetColor(static_cast<TcxButtonState>(State), Value); }
+    template <int State> bool IsColorStored() const {
+        return FAssigned.Contains(static_cast<TcxButtonState>(State));
+    }
 
 private:
     TcxCustomButton* FButton;
@@ -71,6 +78,7 @@ public:
 
     TcxButtonColors* GetColors() const { return FColors; }
     void SetColors(TcxButtonColors* Value) { FColors->Assign(Value); }
+    bool IsColorsStored() const;
     TBitmap* GetGlyph() const;
     // The glyph with its images in the shared glyph lists.
     TcxButtonGlyph* GetButtonGlyph() const { return FGlyph.get(); }
@@ -156,4 +164,5 @@ class TcxButton : public TcxCustomButton {
     K_CLASS(TcxButton, TcxCustomButton)
 public:
     using TcxCustomButton::TcxCustomButton;
+    static void Published(TPublisher& P);
 };

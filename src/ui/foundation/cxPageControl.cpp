@@ -1,5 +1,7 @@
 #include "ui/foundation/cxPageControl.h"
 
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
@@ -7,7 +9,31 @@
 
 #include <algorithm>
 
+namespace {
+// Forms name these classes in their streams.
+const bool PageControlClassesRegistered =
+    (RegisterClasses({TcxPageControl::ClassRef(), TcxTabSheet::ClassRef()}), true);
+} // namespace
+
 // ------------------------------------------------------------ TcxTabSheet
+
+// The page control places its sheets: their bounds and visibility are not
+// stored, nor is the page index (the stream's order is the page order).
+void TcxTabSheet::Published(TPublisher& P) {
+    using S = TcxTabSheet;
+    P.Prop("Left", &S::GetLeft, &S::SetLeft).Stored(false);
+    P.Prop("Top", &S::GetTop, &S::SetTop).Stored(false);
+    P.Prop("Width", &S::GetWidth, &S::SetWidth).Stored(false);
+    P.Prop("Height", &S::GetHeight, &S::SetHeight).Stored(false);
+    P.Prop("Visible", &S::GetVisible, &S::SetVisible).Stored(false);
+    P.Prop("Caption", &S::GetCaption, &S::SetCaption);
+    P.Prop("Highlighted", &S::GetHighlighted, &S::SetHighlighted).Default(false);
+    P.Prop("ImageIndex", &S::GetImageIndex, &S::SetImageIndex).Default(-1);
+    P.Prop("PageIndex", &S::GetPageIndex, &S::SetPageIndex).Stored(false);
+    P.Prop("TabVisible", &S::GetTabVisible, &S::SetTabVisible).Default(true);
+    P.Prop("OnShow", &S::OnShow, &S::OnShow);
+    P.Prop("OnHide", &S::OnHide, &S::OnHide);
+}
 
 TcxTabSheet::TcxTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
     SetAlign(alClient);
@@ -27,11 +53,9 @@ void TcxTabSheet::CreateParams(TCreateParams& Params) {
     Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
-void TcxTabSheet::SetParent(TWinControl* AParent) {
-    TCustomControl::SetParent(AParent);
-    if (IsReading()) {
-        if (auto* PC = dynamic_cast<TcxPageControl*>(AParent)) SetPageControl(PC);
-    }
+void TcxTabSheet::ReadState(TReader* Reader) {
+    TCustomControl::ReadState(Reader);
+    if (auto* PC = dynamic_cast<TcxPageControl*>(Reader->GetParent())) SetPageControl(PC);
 }
 
 void TcxTabSheet::SetPageControl(TcxPageControl* Value) {
@@ -121,6 +145,13 @@ void TcxTabSheet::WndProc(TMessage& Message) {
 
 // --------------------------------------------------------- TcxPageControl
 
+void TcxPageControl::Published(TPublisher& P) {
+    cxPCPublishTabControl(P, false);
+    P.Prop("ActivePage", &TcxPageControl::GetActivePage, &TcxPageControl::SetActivePage);
+    P.Prop("Focusable", &TcxPageControl::GetFocusable, &TcxPageControl::SetFocusable).Default(true);
+    P.Prop("OnPageChanging", &TcxPageControl::OnPageChanging, &TcxPageControl::OnPageChanging);
+}
+
 TcxPageControl::TcxPageControl(TComponent* AOwner) : TcxCustomTabControl(AOwner) {
     TControlStyle S = GetControlStyle();
     S.Exclude(csAcceptsControls);
@@ -140,6 +171,15 @@ void TcxPageControl::Loaded() {
     for (TcxTabSheet* P : FPages)
         UpdateTab(P);
     if (!IsDesigning() && FActivePage && !FActivePage->GetEnabled()) SetActivePage(nullptr);
+}
+
+void TcxPageControl::GetChildren(TGetChildProc Proc, TComponent* Root) {
+    for (TcxTabSheet* P : FPages)
+        if (P->GetOwner() == Root) Proc(P);
+    for (Integer I = 0; I < GetControlCount(); ++I) {
+        TControl* C = GetControl(I);
+        if (!dynamic_cast<TcxTabSheet*>(C) && C->GetOwner() == Root) Proc(C);
+    }
 }
 
 bool TcxPageControl::GetTabEnabled(Integer TabIndex) {

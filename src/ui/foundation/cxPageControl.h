@@ -16,6 +16,7 @@ class TcxTabSheet : public TCustomControl {
 public:
     explicit TcxTabSheet(TComponent* AOwner = nullptr);
     ~TcxTabSheet() override;
+    static void Published(TPublisher& P);
 
     TcxPageControl* GetPageControl() const { return FPageControl; }
     void SetPageControl(TcxPageControl* Value);
@@ -34,7 +35,8 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
-    void SetParent(TWinControl* AParent) override;
+    // A sheet read inside a page control joins it.
+    void ReadState(TReader* Reader) override;
     void CMTextChanged(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;
     void CMVisibleChanged(TMessage& M) override;
@@ -53,6 +55,7 @@ class TcxPageControl : public TcxCustomTabControl {
 public:
     explicit TcxPageControl(TComponent* AOwner = nullptr);
     ~TcxPageControl() override;
+    static void Published(TPublisher& P);
 
     bool GetTabEnabled(Integer TabIndex) override;
     bool HiddenTabsUnselectable() override { return true; }
@@ -73,6 +76,9 @@ public:
     void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
 
     TcxPageChangingEvent OnPageChanging;
+
+    // The pages in page order, then the other children.
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
 protected:
     void Loaded() override;

@@ -2,11 +2,15 @@
 
 #include "ControlTestSupport.h"
 
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxMouseTracking.h"
+
+#include <memory>
 
 namespace {
 
@@ -184,6 +188,46 @@ TEST_F(TcxButtonTest, HotTrackingFollowsTheMouseAndEndsWithTheButton) {
     Button = nullptr;
     EXPECT_EQ(GetMouseTrackingCount(), Before);
     Pump();
+}
+
+// Only assigned colours are stored, Colors only when one is; the defaults
+// (Spacing 4, Margin -1, standard kind) are not written; a stream read
+// back gives the same button.
+TEST_F(TcxButtonTest, StoredProperties) {
+    auto Bytes = [](TComponent* C) {
+        TMemoryStream Stream;
+        WriteComponentToStream(&Stream, C);
+        return std::string(static_cast<const char*>(Stream.GetMemory()),
+                           static_cast<size_t>(Stream.GetSize()));
+    };
+    Button->SetName("Go");
+    std::string B = Bytes(Button);
+    for (const char* Name : {"Colors", "Spacing", "Margin", "Kind", "Layout", "NumGlyphs", "UseSystemPaint"})
+        EXPECT_EQ(B.find(Name), std::string::npos) << Name;
+    EXPECT_NE(B.find("Caption"), std::string::npos);
+    Button->GetColors()->SetColor(cxbsHot, clRed);
+    Button->SetKind(cxbkDropDown);
+    Button->SetLayout(blGlyphTop);
+    Button->SetSpacing(-1);
+    Button->SetMargin(3);
+    B = Bytes(Button);
+    EXPECT_NE(B.find("Colors.Hot"), std::string::npos);
+    EXPECT_NE(B.find("Colors.AssignedColors"), std::string::npos);
+    EXPECT_EQ(B.find("Colors.Normal"), std::string::npos);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, Button);
+    Stream.SetPosition(0);
+    auto Owned = std::make_unique<TcxButton>(nullptr);
+    TcxButton* Copy = Owned.get();
+    ReadComponentFromStream(&Stream, Copy);
+    EXPECT_EQ(Copy->GetColors()->GetColor(cxbsHot), clRed);
+    EXPECT_TRUE(Copy->GetColors()->GetAssignedColors().Contains(cxbsHot));
+    EXPECT_EQ(Copy->GetColors()->GetColor(cxbsNormal), clDefault);
+    EXPECT_EQ(Copy->GetKind(), cxbkDropDown);
+    EXPECT_EQ(Copy->GetLayout(), blGlyphTop);
+    EXPECT_EQ(Copy->GetSpacing(), -1);
+    EXPECT_EQ(Copy->GetMargin(), 3);
+    EXPECT_EQ(Copy->GetCaption(), "Go");
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ControlTestSupport.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
@@ -160,6 +162,104 @@ TEST_F(TcxPageControlTest, FindNextPageWraps) {
     EXPECT_EQ(PC->FindNextPage(Sheets[2], true, true), Sheets[0]);
     EXPECT_EQ(PC->FindNextPage(Sheets[0], false, false), Sheets[2]);
     EXPECT_EQ(PC->FindNextPage(nullptr, false, true), Sheets[2]);
+}
+
+} // namespace
+
+namespace {
+
+// A form whose page control's OnChange is bound by name in the stream.
+class TPagesForm : public TForm {
+    K_CLASS(TPagesForm, TForm)
+public:
+    explicit TPagesForm(TComponent* AOwner = nullptr) : TForm(AOwner) {}
+    static void Published(TPublisher& P) { P.Method("PagesChanged", &TPagesForm::PagesChanged); }
+    void PagesChanged(TObject*) { ++Changes; }
+    int Changes = 0;
+};
+
+std::string StreamOf(TComponent* C) {
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, C);
+    return std::string(static_cast<const char*>(Stream.GetMemory()), static_cast<size_t>(Stream.GetSize()));
+}
+
+struct TcxPageControlStreamTest : TControlTest {
+    // A form with a page control of three pages, the middle one active.
+    TPagesForm* MakeForm(TcxPCStyleID Style) {
+        auto* Root = new TPagesForm(nullptr);
+        Root->SetName("PagesForm");
+        auto* PC = new TcxPageControl(Root);
+        PC->SetName("Pages");
+        PC->SetParent(Root);
+        PC->SetBounds(0, 0, 300, 200);
+        PC->SetStyle(Style);
+        PC->SetTabWidth(60);
+        for (int I = 0; I < 3; ++I) {
+            auto* S = new TcxTabSheet(Root);
+            S->SetName("Sheet" + std::to_string(I));
+            S->SetCaption("Page" + std::to_string(I));
+            S->SetPageControl(PC);
+        }
+        PC->SetActivePageIndex(1);
+        PC->OnChange = TNotifyEvent(Root, &TPagesForm::PagesChanged);
+        return Root;
+    }
+};
+
+// The page area is stored with the control: right and top always, left and
+// bottom only when not zero.
+TEST_F(TcxPageControlStreamTest, TheClientRectangleIsStored) {
+    struct Case {
+        TcxPCStyleID Style;
+        bool Left;
+    };
+    for (const Case K : {Case{cxPCTabsStyle, true}, Case{cxPCButtonsStyle, false}}) {
+        TPagesForm* Root = MakeForm(K.Style);
+        auto* PC = static_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+        const TRect Page = PC->GetPageArea();
+        ASSERT_EQ(Page.Left != 0, K.Left) << K.Style;
+        const std::string Bytes = StreamOf(Root);
+        EXPECT_NE(Bytes.find("ClientRectRight"), std::string::npos) << K.Style;
+        EXPECT_NE(Bytes.find("ClientRectTop"), std::string::npos) << K.Style;
+        EXPECT_NE(Bytes.find("ClientRectBottom"), std::string::npos) << K.Style;
+        EXPECT_EQ(Bytes.find("ClientRectLeft") != std::string::npos, K.Left) << K.Style;
+        // The sheets' places are the page control's business.
+        EXPECT_EQ(Bytes.find("PageIndex"), std::string::npos);
+        Root->Free();
+    }
+}
+
+// Read back, the pages keep their order, captions and the active page, and
+// OnChange is bound but not fired while loading; afterwards it fires once
+// per change.
+TEST_F(TcxPageControlStreamTest, AStreamedPageControlLoadsWithoutEvents) {
+    TMemoryStream Stream;
+    {
+        TPagesForm* Root = MakeForm(cxPCTabsStyle);
+        WriteComponentToStream(&Stream, Root);
+        Root->Free();
+    }
+    Stream.SetPosition(0);
+    auto* Root = new TPagesForm(nullptr);
+    ReadComponentFromStream(&Stream, Root);
+    auto* PC = dynamic_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+    ASSERT_NE(PC, nullptr);
+    EXPECT_EQ(Root->Changes, 0);
+    ASSERT_EQ(PC->GetPageCount(), 3);
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(PC->GetPage(I)->GetName(), "Sheet" + std::to_string(I));
+        EXPECT_EQ(PC->GetTabs()->Get(I), "Page" + std::to_string(I));
+    }
+    EXPECT_EQ(PC->GetActivePage(), Root->FindComponent("Sheet1"));
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    EXPECT_EQ(PC->GetStyle(), cxPCTabsStyle);
+    EXPECT_EQ(PC->GetTabWidth(), 60);
+    EXPECT_FALSE(PC->GetPage(0)->GetVisible());
+    EXPECT_TRUE(PC->GetPage(1)->GetVisible());
+    PC->SetActivePageIndex(2);
+    EXPECT_EQ(Root->Changes, 1);
+    Root->Free();
 }
 
 } // namespace
