@@ -2,6 +2,8 @@
 
 #include "ControlTestSupport.h"
 
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -365,13 +367,67 @@ TEST_F(TcxPCTest, PaintLeavesNoClipAndKeepsTabsOverPage) {
     EXPECT_EQ(TestWindowPixel(C->GetHandle(), Page.Left - 2, Page.Bottom - 3), ColorToRGB(clBtnHighlight));
 }
 
+// Each part is drawn inside its own clip, which is then restored with the
+// part cut out; an empty part, or one hidden by the current clip, is
+// skipped unless it replaces the clip.
 TEST_F(TcxPCTest, ClipStackPushesAndRestores) {
     TcxTabControl* C = Make(300, 3, 60);
     TcxPCCustomPainter* P = C->GetPainter();
-    C->GetCanvas();
-    // Paint into the control's canvas through the painter directly.
-    C->Repaint();
+    TBitmap Bitmap(100, 100);
+    TcxCanvas Canvas(Bitmap.GetCanvas());
+    P->Paint(&Canvas);
+    ASSERT_EQ(P->GetClipStackDepth(), 0);
+    SelectClipRgn(Canvas.GetHandle(), nullptr);
+    auto Visible = [&](int X, int Y) { return Canvas.RectVisible(TRect{X, Y, X + 1, Y + 1}); };
+    const TRect Outer{10, 10, 60, 60}, Inner{20, 20, 30, 30};
+    ASSERT_TRUE(P->BeginClip(Outer, false));
+    EXPECT_EQ(P->GetClipStackDepth(), 1);
+    EXPECT_FALSE(Visible(5, 5));
+    ASSERT_TRUE(P->BeginClip(Inner, false));
+    EXPECT_EQ(P->GetClipStackDepth(), 2);
+    EXPECT_FALSE(Visible(40, 40));
+    EXPECT_TRUE(Visible(25, 25));
+    P->EndClip(Inner);
+    EXPECT_EQ(P->GetClipStackDepth(), 1);
+    EXPECT_FALSE(Visible(25, 25)) << "the inner part is cut out";
+    EXPECT_TRUE(Visible(40, 40));
+    EXPECT_FALSE(Visible(5, 5)) << "still inside the outer part";
+    P->EndClip(Outer);
     EXPECT_EQ(P->GetClipStackDepth(), 0);
+    EXPECT_TRUE(Visible(5, 5));
+    EXPECT_FALSE(Visible(40, 40)) << "the outer part is cut out";
+    // Skipped parts push nothing.
+    EXPECT_FALSE(P->BeginClip(TRect{70, 70, 70, 80}, false));
+    EXPECT_FALSE(P->BeginClip(TRect{30, 30, 50, 50}, false));
+    EXPECT_EQ(P->GetClipStackDepth(), 0);
+    // Replacing the clip shows even a part cut out before.
+    ASSERT_TRUE(P->BeginClip(TRect{30, 30, 50, 50}, true));
+    EXPECT_TRUE(Visible(40, 40));
+    EXPECT_FALSE(Visible(80, 80));
+    P->EndClip(TRect{30, 30, 50, 50});
+    EXPECT_EQ(P->GetClipStackDepth(), 0);
+}
+
+// Paint order: "Tabs" draws its enlarged main tab first and the others
+// after it, "Flat" and "Buttons" in visible order; every tab is drawn once.
+TEST_F(TcxPCTest, TabsPaintOrder) {
+    struct Case {
+        TcxPCStyleID Style;
+        std::vector<int> Order;
+    };
+    const Case Cases[] = {
+        {cxPCTabsStyle, {2, 0, 1, 3}}, {cxPCFlatStyle, {0, 1, 2, 3}}, {cxPCButtonsStyle, {0, 1, 2, 3}}};
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 4, 60, K.Style);
+        C->SetTabIndex(2);
+        std::vector<int> Drawn;
+        C->SetOwnerDraw(true);
+        C->OnDrawTab = [&](TcxCustomTabControl*, TcxTab* Tab, bool&) { Drawn.push_back(Tab->GetIndex()); };
+        C->Repaint();
+        Pump();
+        EXPECT_EQ(Drawn, K.Order) << K.Style;
+        delete C;
+    }
 }
 
 TEST_F(TcxPCTest, KeyboardTable) {
