@@ -152,6 +152,16 @@ public:
     // The button's arrow centred in R: in Color, or embossed when Disabled.
     void DrawNavigatorGlyph(TcxPCNavigatorButton Button, const TRect& R, TColor Color, bool Disabled);
     virtual void DrawTabContent(Integer VisibleIndex, TColor Color);
+    // Computes the image rectangle (empty without an image), the text
+    // rectangle and the shortened caption of a tab.
+    void PrepareTabContent(Integer VisibleIndex);
+    const TRect& GetContentImageRect() const { return FImageRect; }
+    const TRect& GetContentTextRect() const { return FTextRect; }
+    const AnsiString& GetContentText() const { return FShortText; }
+    // The image and text offsets across the text, on the screen's near
+    // (top or left) and far sides.
+    void GetTabContentAcrossOffsets(Integer VisibleIndex, int& ImageNear, int& ImageFar, int& TextNear,
+                                    int& TextFar);
     // The page frame rectangle computed from the control and its tab areas.
     TRect GetStandardPageRect();
     const std::vector<TButtonInfo>& GetNavigatorButtonList() const { return FButtons; }

@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
@@ -660,6 +661,58 @@ TEST_F(TcxPCTest, TheMainTabIsEnlargedWhenSelected) {
         EXPECT_EQ(F.Bottom - N.Bottom, K.Main.Bottom) << K.Style;
         const TRect N0 = C->GetTabNormalRect(0), F0 = C->GetTabFullRect(0);
         EXPECT_TRUE(EqualRect(&N0, &F0)) << K.Style;
+        delete C;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Across the text, the image and the caption are centred between the
+// style's offsets ("Tabs": image 1/0, main 1/3; text 1/-1, main 1/2); a
+// main tab joined to the page above it or to its left (bottom tabs, right
+// tabs with bottom-to-top text) has its text offsets grown and swapped.
+TEST_F(TcxPCTest, ContentIsCentredBetweenItsOffsets) {
+    struct Case {
+        TcxTabPosition Position;
+        int Visible;             // tab 1 is the main tab
+        int TextNear, TextFar;   // offsets on the top (left for side tabs) and the other side
+        int ImageNear, ImageFar; // -1: not checked
+    };
+    const Case Cases[] = {
+        {tpTop, 0, 1, -1, 1, 0},   {tpTop, 1, 1, 2, 1, 3},     {tpBottom, 0, 1, -1, 1, 0},
+        {tpBottom, 1, 3, 1, 1, 3}, {tpRight, 1, 3, 1, -1, -1},
+    };
+    auto* Images = new TImageList(Form);
+    Images->SetWidth(16);
+    Images->SetHeight(16);
+    for (int I = 0; I < 3; ++I) {
+        TBitmap B(16, 16);
+        Images->Add(&B, nullptr);
+    }
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 3, 60);
+        C->SetImages(Images);
+        C->SetTabPosition(K.Position);
+        C->SetTabIndex(1);
+        C->Repaint();
+        Pump();
+        auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+        P->PrepareTabContent(K.Visible);
+        const int TextHeight = C->GetCanvas()->TextHeight("Zg");
+        const TRect F = C->GetTabFullRect(K.Visible);
+        const bool Side = K.Position == tpLeft || K.Position == tpRight;
+        const int Extent = Side ? F.Width() : F.Height();
+        const TRect& T = P->GetContentTextRect();
+        EXPECT_EQ((Side ? T.Left - F.Left : T.Top - F.Top),
+                  K.TextNear + (Extent - K.TextNear - K.TextFar - TextHeight) / 2)
+            << int(K.Position) << " " << K.Visible;
+        if (K.ImageNear >= 0) {
+            const TRect& I = P->GetContentImageRect();
+            EXPECT_EQ(I.Top - F.Top, K.ImageNear + (Extent - K.ImageNear - K.ImageFar - 16) / 2)
+                << int(K.Position) << " " << K.Visible;
+        }
         delete C;
     }
 }
