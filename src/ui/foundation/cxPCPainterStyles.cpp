@@ -44,7 +44,7 @@ bool FlatMain(TcxLookAndFeel* L) {
     return L && L->GetActiveKind() == lfUltraFlat && !(L->GetActiveNativeStyle() && TabThemeAvailable());
 }
 
-constexpr int TabPane = 9;
+constexpr int TabPane = TabPaneThemePart;
 constexpr int ThemeTextColor = 3803;
 constexpr int ThemeSizeTrue = 1;
 

@@ -257,5 +257,8 @@ public:
     void DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) override;
 };
 
+// The tab theme's pane part: the page with its border.
+constexpr int TabPaneThemePart = 9;
+
 // clBtnFace lightened by 20 in each of red, green and blue.
 TColor cxPCLightBtnFaceColor();

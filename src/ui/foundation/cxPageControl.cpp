@@ -5,7 +5,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
+#include "ui/foundation/dxThemeManager.h"
+#include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
 
@@ -140,7 +143,25 @@ void TcxTabSheet::CMVisibleChanged(TMessage& M) {
 
 void TcxTabSheet::WndProc(TMessage& Message) {
     if (Message.Msg == WM_WINDOWPOSCHANGED) Invalidate();
+    if (Message.Msg == WM_ERASEBKGND && EraseWithTheme(reinterpret_cast<HDC>(Message.WParam))) {
+        Message.Result = 1;
+        return;
+    }
     TCustomControl::WndProc(Message);
+}
+
+// With a natively painting page control the sheet shows the theme's tab
+// pane: the page frame with its border, in the sheet's coordinates.
+bool TcxTabSheet::EraseWithTheme(HDC DC) {
+    if (!FPageControl || !FPageControl->GetPainter() || !FPageControl->GetPainter()->IsNativePainting())
+        return false;
+    HTHEME Theme = OpenThemeByType(tokTab);
+    if (!Theme) return false;
+    TRect R = FPageControl->GetPainter()->GetPageFrameRect();
+    InflateRect(&R, 2, 2);
+    OffsetRect(&R, -GetLeft(), -GetTop());
+    CallDrawThemeBackground(Theme, DC, TabPaneThemePart, 0, &R, nullptr);
+    return true;
 }
 
 // --------------------------------------------------------- TcxPageControl

@@ -45,6 +45,7 @@ protected:
 private:
     friend class TcxPageControl;
     void Changed();
+    bool EraseWithTheme(HDC DC);
     TcxPageControl* FPageControl = nullptr;
     Integer FImageIndex = -1;
     bool FHighlighted = false, FTabVisible = true;
