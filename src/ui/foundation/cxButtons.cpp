@@ -224,10 +224,18 @@ void TcxCustomButton::CreateParams(TCreateParams& Params) {
     if (!IsSystemPaint()) Params.Style = (Params.Style & ~BS_TYPEMASK) | BS_OWNERDRAW;
 }
 
+void TcxCustomButton::CreateWnd() {
+    TButton::CreateWnd();
+    FGlyph->Prepare(GetEnabled() ? cxbsNormal : cxbsDisabled);
+}
+
 void TcxCustomButton::GlyphChanged() {
-    const bool System = IsSystemPaint();
-    (void)System;
-    if (HandleAllocated()) RecreateWnd();
+    // A new window only when the glyph decides who paints; else a repaint.
+    if (HandleAllocated()) {
+        const bool OwnerDrawn =
+            (static_cast<DWORD>(GetWindowLongA(GetHandle(), GWL_STYLE)) & BS_TYPEMASK) == BS_OWNERDRAW;
+        if (OwnerDrawn == IsSystemPaint()) RecreateWnd();
+    }
     Invalidate();
 }
 

@@ -117,6 +117,8 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // The glyph's image for the normal or disabled state is made at once.
+    void CreateWnd() override;
     void Dispatch(TMessage& M) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
