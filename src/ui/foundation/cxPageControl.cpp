@@ -3,8 +3,10 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/Windows.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 #include "ui/foundation/dxThemeManager.h"
@@ -360,4 +362,80 @@ void TcxPageControl::MovePage(TcxTabSheet* Page, Integer NewIndex) {
     FTabIndex = -1;
     SetTabIndex(NewIndex);
     UnlockEvents();
+}
+
+// ---------------------------------------------------------------- docking
+
+TcxTabSheet* TcxPageControl::GetPageFromDockClient(TControl* Client) const {
+    auto* W = dynamic_cast<TWinControl*>(Client);
+    if (!W || W->GetHostDockSite() != this) return nullptr;
+    for (TcxTabSheet* P : FPages)
+        if (W->GetParent() == P) return P;
+    return nullptr;
+}
+
+void TcxPageControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    TRect R{};
+    if (HandleAllocated()) ::GetWindowRect(GetHandle(), &R);
+    Source->SetDockRect(R);
+    TcxCustomTabControl::DockOver(Source, X, Y, State, Accept);
+}
+
+void TcxPageControl::CMDockClient(TMessage& M) {
+    auto* Info = reinterpret_cast<TDockClientInfo*>(M.LParam);
+    if (!Info || !Info->Control) {
+        TcxCustomTabControl::CMDockClient(M);
+        return;
+    }
+    TWinControl* Client = Info->Control;
+    FNewDockSheet = new TcxTabSheet(this);
+    ScopeGuard Done([this] { FNewDockSheet = nullptr; });
+    // A client that cannot be docked leaves no page behind.
+    ScopeFailGuard Drop([this] { delete FNewDockSheet; });
+    FNewDockSheet->SetPageControl(this);
+    if (dynamic_cast<TCustomForm*>(Client)) FNewDockSheet->SetCaption(Client->GetCaption());
+    TcxCustomTabControl::CMDockClient(M);
+    FNewDockSheet->SetTabVisible(Client->GetVisible());
+    if (Client->GetVisible()) SetActivePage(FNewDockSheet);
+    Client->SetAlign(alClient);
+}
+
+void TcxPageControl::DoAddDockClient(TControl* Client, const TRect& ARect) {
+    if (!FNewDockSheet) {
+        TcxCustomTabControl::DoAddDockClient(Client, ARect);
+        return;
+    }
+    Client->SetParent(FNewDockSheet);
+}
+
+void TcxPageControl::CMUnDockClient(TMessage& M) {
+    M.Result = 0;
+    auto* Client = reinterpret_cast<TControl*>(M.LParam);
+    FUndockingPage = GetPageFromDockClient(Client);
+    if (FUndockingPage) Client->SetAlign(alNone);
+}
+
+void TcxPageControl::DoRemoveDockClient(TControl* Client) {
+    (void)Client;
+    if (!FUndockingPage) return;
+    TcxTabSheet* Page = FUndockingPage;
+    FUndockingPage = nullptr;
+    if (Page == FActivePage) SelectNextPage(true);
+    delete Page;
+}
+
+void TcxPageControl::CMDockNotification(TMessage& M) {
+    auto* Client = reinterpret_cast<TControl*>(M.WParam);
+    auto* Notice = reinterpret_cast<TMessage*>(M.LParam);
+    TcxTabSheet* Page = GetPageFromDockClient(Client);
+    if (!Page || !Notice) return;
+    if (Notice->Msg == WM_SETTEXT) {
+        // The caption is the client's text up to its first line break.
+        AnsiString Text = Client->GetCaption();
+        const size_t Break = Text.find_first_of("\r\n");
+        if (Break != AnsiString::npos) Text = Text.substr(0, Break);
+        Page->SetCaption(Text);
+    } else if (Notice->Msg == CM_VISIBLECHANGED) {
+        Page->SetTabVisible(Client->GetVisible());
+    }
 }

@@ -81,8 +81,19 @@ public:
     // The pages in page order, then the other children.
     void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
+    // The page of a docked client (nil when it has none here).
+    TcxTabSheet* GetPageFromDockClient(TControl* Client) const;
+    // A dock drag over the control docks into its whole window.
+    void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+
 protected:
     void Loaded() override;
+    // Docking: every docked control gets a page of its own.
+    void CMDockClient(TMessage& M) override;
+    void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+    void CMUnDockClient(TMessage& M) override;
+    void DoRemoveDockClient(TControl* Client) override;
+    void CMDockNotification(TMessage& M) override;
 
 private:
     friend class TcxTabSheet;
@@ -95,5 +106,9 @@ private:
     TcxTabSheet* FActivePage = nullptr;
     bool FFocusable = true;
     bool FInserting = false;
+    // The sheet being made for a docking client, and the sheet whose client
+    // is leaving.
+    TcxTabSheet* FNewDockSheet = nullptr;
+    TcxTabSheet* FUndockingPage = nullptr;
     std::vector<TcxTabSheet*> FPages;
 };

@@ -5,6 +5,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
@@ -260,6 +261,48 @@ TEST_F(TcxPageControlStreamTest, AStreamedPageControlLoadsWithoutEvents) {
     PC->SetActivePageIndex(2);
     EXPECT_EQ(Root->Changes, 1);
     Root->Free();
+}
+
+} // namespace
+
+namespace {
+
+// A dock site gives every docked control a page of its own, named after a
+// docked form and following its text and visibility; undocking frees the
+// page and moves on to the next one.
+TEST_F(TcxPageControlTest, DockedControlsGetPagesOfTheirOwn) {
+    PC->SetDockSite(true);
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 50, 50);
+    ASSERT_TRUE(Panel->ManualDock(PC));
+    ASSERT_EQ(PC->GetPageCount(), 4);
+    TcxTabSheet* Page = PC->GetPage(3);
+    EXPECT_EQ(Panel->GetParent(), Page);
+    EXPECT_EQ(Panel->GetAlign(), alClient);
+    EXPECT_EQ(PC->GetActivePage(), Page) << "a visible client's page is shown";
+    EXPECT_EQ(PC->GetPageFromDockClient(Panel), Page);
+    EXPECT_EQ(Page->GetCaption(), "");
+    ASSERT_TRUE(Panel->ManualDock(nullptr));
+    EXPECT_EQ(PC->GetPageCount(), 3);
+    EXPECT_EQ(Panel->GetAlign(), alNone);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]) << "the next page, wrapping";
+
+    auto* Tool = new TForm(nullptr);
+    Tool->SetCaption("Tools");
+    ASSERT_TRUE(Tool->ManualDock(PC));
+    ASSERT_EQ(PC->GetPageCount(), 4);
+    Page = PC->GetPage(3);
+    EXPECT_EQ(Page->GetCaption(), "Tools");
+    EXPECT_FALSE(Page->GetTabVisible()) << "the form was hidden";
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    Tool->SetCaption("Line one\r\nLine two");
+    EXPECT_EQ(Page->GetCaption(), "Line one");
+    Tool->SetVisible(true);
+    EXPECT_TRUE(Page->GetTabVisible());
+    ASSERT_TRUE(Tool->ManualDock(nullptr));
+    EXPECT_EQ(PC->GetPageCount(), 3);
+    Tool->Free();
 }
 
 } // namespace
