@@ -212,3 +212,32 @@ TEST_F(TcxPCNativeTest, SheetsShowTheThemesPane) {
 }
 
 } // namespace
+
+namespace {
+
+// With the tab theme available a native look-and-feel falls back to
+// "Tabs" whatever its kind; without the native style the kind decides.
+TEST_F(TcxPCNativeTest, NativeLookAndFeelFallsBackToTabs) {
+    TTestThemeLibrary Themes;
+    struct Case {
+        TcxLookAndFeelKind Kind;
+        bool Native;
+        TcxPCStyleID Style;
+    };
+    const Case Cases[] = {{lfStandard, true, 1},
+                          {lfFlat, true, 1},
+                          {lfUltraFlat, true, 1},
+                          {lfFlat, false, 3},
+                          {lfUltraFlat, false, 5}};
+    TcxPCPaintersFactory* F = PaintersFactory();
+    for (const Case& K : Cases) {
+        TcxLookAndFeel L(nullptr);
+        L.SetKind(K.Kind);
+        L.SetNativeStyle(K.Native);
+        TcxPCStyleID S = F->GetStyleByLookAndFeel(&L);
+        if (S == -1) S = F->GetDefaultStyleID(&L);
+        EXPECT_EQ(S, K.Style) << int(K.Kind) << K.Native;
+    }
+}
+
+} // namespace

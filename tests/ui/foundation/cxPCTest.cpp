@@ -718,3 +718,67 @@ TEST_F(TcxPCTest, ContentIsCentredBetweenItsOffsets) {
 }
 
 } // namespace
+
+namespace {
+
+// A tab's orientation code: its side and the turn of its text (none,
+// bottom to top, top to bottom).
+TEST_F(TcxPCTest, OrientationCodes) {
+    struct Case {
+        TcxTabPosition Position;
+        bool Rotate, TopToBottom;
+        int Code;
+    };
+    const Case Cases[] = {
+        {tpTop, false, false, 1},     {tpTop, true, false, 2},     {tpTop, true, true, 3},
+        {tpBottom, false, false, 10}, {tpBottom, true, false, 11}, {tpBottom, true, true, 12},
+        {tpLeft, true, false, 6},     {tpLeft, false, false, 4},   {tpLeft, false, true, 5},
+        {tpRight, true, false, 9},    {tpRight, false, false, 7},  {tpRight, false, true, 8},
+    };
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 2, 50);
+        C->SetTabPosition(K.Position);
+        C->SetRotate(K.Rotate);
+        if (K.TopToBottom) C->SetOptions(TcxPCOptions{pcoTopToBottomText});
+        EXPECT_EQ(C->GetTabOrientationCode(0), K.Code) << int(K.Position) << K.Rotate << K.TopToBottom;
+        delete C;
+    }
+}
+
+// The sizes each style answers: intervals along a row and between rows,
+// the least visible part of a tab, the least tab width and height, and the
+// navigator buttons (20 across, 20 along, the list button 12, 13 beside
+// side tabs).
+TEST_F(TcxPCTest, PerStyleSizes) {
+    struct Case {
+        TcxPCStyleID Style;
+        TSize Intervals;
+        int MinWidth, MinHeight;
+    };
+    const Case Cases[] = {
+        {cxPCTabsStyle, {0, 0}, 42, 18},
+        {cxPCButtonsStyle, {3, 3}, 42, 20},
+        {cxPCFlatButtonsStyle, {10, 3}, 42, 20},
+        {cxPCFlatStyle, {1, 6}, 12, 17},
+    };
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 2, 50, K.Style);
+        auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+        EXPECT_EQ(P->GetTabsIntervals().cx, K.Intervals.cx) << K.Style;
+        EXPECT_EQ(P->GetTabsIntervals().cy, K.Intervals.cy) << K.Style;
+        EXPECT_EQ(P->GetMinTabVisiblePart().cx, 4) << K.Style;
+        EXPECT_EQ(P->GetMinTabVisiblePart().cy, 4) << K.Style;
+        EXPECT_EQ(P->GetMinTabNormalWidth(), K.MinWidth) << K.Style;
+        EXPECT_EQ(P->GetMinTabNormalHeight(), K.MinHeight) << K.Style;
+        if (K.Style != cxPCFlatStyle) {
+            EXPECT_EQ(P->GetNavigatorButtonThickness(), 20) << K.Style;
+            EXPECT_EQ(P->GetNavigatorButtonLength(nbTopLeft), 20) << K.Style;
+            EXPECT_EQ(P->GetNavigatorButtonLength(nbGoDialog), 12) << K.Style;
+            C->SetTabPosition(tpLeft);
+            EXPECT_EQ(P->GetNavigatorButtonLength(nbGoDialog), 13) << K.Style;
+        }
+        delete C;
+    }
+}
+
+} // namespace
