@@ -133,3 +133,18 @@ TEST_F(TcxPCGoDialogTest, ThePressThatClosedTheListDoesNotReopenIt) {
 }
 
 } // namespace
+
+#include "ui/foundation/cxLookAndFeel.h"
+
+namespace {
+
+// The list's look-and-feel follows the tab control's.
+TEST_F(TcxPCGoDialogTest, TheListFollowsTheControlsLookAndFeel) {
+    TcxTabControl* C = Make(3);
+    for (TcxLookAndFeelKind Kind : {lfFlat, lfUltraFlat, lfStandard}) {
+        C->GetLookAndFeel()->SetKind(Kind);
+        EXPECT_EQ(C->GetGoDialog()->GetListBox()->GetLookAndFeel()->GetKind(), Kind);
+    }
+}
+
+} // namespace
