@@ -20,6 +20,7 @@
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxWinXPLookAndFeelPainter.h"
 #include "ui/foundation/dxThemeManager.h"
+#include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
 
@@ -373,6 +374,13 @@ void TcxCustomButton::DrawItem(HDC DC, bool Selected, bool HasFocus) {
     TcxCanvas C(&Canvas);
     TcxLookAndFeelPainterClass Painter = GetPainter();
     TRect R = GetClientRect();
+    if (Painter == TcxWinXPLookAndFeelPainter::ClassRef()) {
+        // The theme's push button may leave the parent showing through.
+        HTHEME Theme = OpenThemeByType(tokButton);
+        constexpr int PushButtonPart = 1;
+        if (Theme && CallIsThemeBackgroundPartiallyTransparent(Theme, PushButtonPart, 0))
+            CallDrawThemeParentBackground(GetHandle(), DC, &R);
+    }
     bool Pressed = Selected && !FMenuFromArrow;
     TRect Arrow{};
     if (FKind == cxbkDropDown) Pressed = FMenuVisible;

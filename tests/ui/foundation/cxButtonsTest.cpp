@@ -1,6 +1,7 @@
 #include "ui/foundation/cxButtons.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
@@ -228,6 +229,28 @@ TEST_F(TcxButtonTest, StoredProperties) {
     EXPECT_EQ(Copy->GetSpacing(), -1);
     EXPECT_EQ(Copy->GetMargin(), 3);
     EXPECT_EQ(Copy->GetCaption(), "Go");
+}
+
+// Drawn by the themed painter, a button whose themed face is partly
+// transparent has the parent's background drawn beneath it first.
+TEST_F(TcxButtonTest, ThePartlyTransparentThemedFaceShowsTheParent) {
+    for (bool Transparent : {false, true}) {
+        TThemeScript Script;
+        if (Transparent) Script.PartiallyTransparent.insert({"BUTTON", 1, 0});
+        TTestThemeLibrary Themes(Script);
+        Button->GetLookAndFeel()->SetNativeStyle(true);
+        TBitmap Glyph(16, 16);
+        Button->SetGlyph(&Glyph);
+        Pump();
+        Themes.Calls().clear();
+        Button->Repaint();
+        Pump();
+        const auto Calls = Themes.CallsOf("DrawThemeParentBackground");
+        ASSERT_EQ(Calls.size(), Transparent ? 1u : 0u);
+        if (Transparent) {
+            EXPECT_EQ(Calls[0].R, Button->GetClientRect());
+        }
+    }
 }
 
 } // namespace
