@@ -51,8 +51,25 @@ TEST_F(TcxPCGoDialogTest, SizeByItemCount) {
         EXPECT_EQ(D->GetWidth(), 125 + 4);
         EXPECT_EQ(D->GetHeight(), K.Rows * ItemH + 4);
         EXPECT_EQ(D->GetListBox()->GetItems()->GetCount(), K.Tabs);
+        D->GetListBox()->HandleNeeded();
+        const DWORD Style = static_cast<DWORD>(GetWindowLongA(D->GetListBox()->GetHandle(), GWL_STYLE));
+        EXPECT_EQ((Style & WS_VSCROLL) != 0, K.VScroll) << K.Tabs;
         delete C;
     }
+}
+
+// A caption wider than the list gives it a horizontal bar and makes the
+// dialog taller by the bar's height.
+TEST_F(TcxPCGoDialogTest, AWideCaptionAddsAHorizontalBar) {
+    TcxTabControl* C = Make(2);
+    C->GetTabs()->Add(std::string(40, 'W'));
+    TcxPCGoDialog* D = C->GetGoDialog();
+    D->FillList(0);
+    const int ItemH = D->GetListBox()->GetItemHeight();
+    EXPECT_EQ(D->GetHeight(), 3 * ItemH + GetSystemMetrics(SM_CYHSCROLL) + 4);
+    D->GetListBox()->HandleNeeded();
+    const DWORD Style = static_cast<DWORD>(GetWindowLongA(D->GetListBox()->GetHandle(), GWL_STYLE));
+    EXPECT_NE(Style & WS_HSCROLL, 0u);
 }
 
 TEST_F(TcxPCGoDialogTest, HiddenAndDisabledTabsLeftOut) {

@@ -782,3 +782,29 @@ TEST_F(TcxPCTest, PerStyleSizes) {
 }
 
 } // namespace
+
+namespace {
+
+// With a button style the arrows move a focus mark and leave the selection;
+// Space or Enter selects the marked tab; Ctrl+Tab still selects at once.
+TEST_F(TcxPCTest, ButtonStylesMoveAFocusMark) {
+    TcxTabControl* C = Make(300, 4, 50, cxPCButtonsStyle);
+    C->SetTabIndex(0);
+    struct Step {
+        WORD Key;
+        TShiftState Shift;
+        int Focused, Selected;
+    };
+    const Step Steps[] = {
+        {VK_RIGHT, {}, 1, 0}, {VK_RIGHT, {}, 2, 0},   {VK_SPACE, {}, -1, 2},
+        {VK_END, {}, 3, 2},   {VK_RETURN, {}, -1, 3}, {VK_TAB, {ssCtrl}, -1, 0},
+    };
+    for (const Step& S : Steps) {
+        Word Key = S.Key;
+        EXPECT_TRUE(C->HandleTabKeys(Key, S.Shift)) << S.Key;
+        EXPECT_EQ(C->GetFocusedTabVisibleIndex(), S.Focused) << S.Key;
+        EXPECT_EQ(C->GetTabIndex(), S.Selected) << S.Key;
+    }
+}
+
+} // namespace
