@@ -374,6 +374,31 @@ TcxTabSheet* TcxPageControl::GetPageFromDockClient(TControl* Client) const {
     return nullptr;
 }
 
+TWinControl* TcxPageControl::GetDockClientOfPage(TcxTabSheet* Page) const {
+    if (!Page) return nullptr;
+    for (Integer I = 0; I < Page->GetControlCount(); ++I)
+        if (auto* W = dynamic_cast<TWinControl*>(Page->GetControl(I)))
+            if (W->GetHostDockSite() == this) return W;
+    return nullptr;
+}
+
+void TcxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TWinControl* Client = nullptr;
+    if (Button == mbLeft && !IsDesigning() && !GetHideTabs()) {
+        const Integer V = VisibleIndexOfTabAt(X, Y);
+        if (V != -1) {
+            const Integer I = GetVisibleTabs()->TabIndexOf(V);
+            if (I >= 0 && I < GetPageCount()) Client = GetDockClientOfPage(FPages[static_cast<size_t>(I)]);
+        }
+    }
+    if (Client && Shift.Contains(ssDouble)) {
+        Client->ManualDock(nullptr);
+        return;
+    }
+    TcxCustomTabControl::MouseDown(Button, Shift, X, Y);
+    if (Client && GetDockClientOfPage(GetActivePage()) == Client) Client->BeginDrag(false);
+}
+
 void TcxPageControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
     TRect R{};
     if (HandleAllocated()) ::GetWindowRect(GetHandle(), &R);

@@ -83,11 +83,16 @@ public:
 
     // The page of a docked client (nil when it has none here).
     TcxTabSheet* GetPageFromDockClient(TControl* Client) const;
+    // The docked client a page holds (nil for an ordinary page).
+    TWinControl* GetDockClientOfPage(TcxTabSheet* Page) const;
     // A dock drag over the control docks into its whole window.
     void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) override;
 
 protected:
     void Loaded() override;
+    // A press on the tab of a docked client drags the client; a double
+    // click floats it.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // Docking: every docked control gets a page of its own.
     void CMDockClient(TMessage& M) override;
     void DoAddDockClient(TControl* Client, const TRect& ARect) override;

@@ -306,3 +306,40 @@ TEST_F(TcxPageControlTest, DockedControlsGetPagesOfTheirOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// A press on a docked client's tab selects it and starts dragging the
+// client; a double click on the tab floats the client.
+TEST_F(TcxPageControlTest, ADockedClientsTabDragsOrFloatsIt) {
+    PC->SetDockSite(true);
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 50, 50);
+    ASSERT_TRUE(Panel->ManualDock(PC));
+    PC->SetActivePageIndex(0);
+    Pump();
+    const TRect Tab = PC->GetTabNormalRect(3);
+    Press(PC, Tab.Left + 5, Tab.Top + 5);
+    EXPECT_EQ(PC->GetActivePage(), PC->GetPage(3));
+    EXPECT_TRUE(Panel->Dragging());
+    Release(PC, Tab.Left + 5, Tab.Top + 5);
+    Pump();
+    EXPECT_FALSE(Panel->Dragging());
+    // An ordinary page's tab drags nothing.
+    const TRect First = PC->GetTabNormalRect(0);
+    Press(PC, First.Left + 5, First.Top + 5);
+    EXPECT_FALSE(PC->Dragging());
+    Release(PC, First.Left + 5, First.Top + 5);
+    const TPoint P = At(PC, Tab.Left + 5, Tab.Top + 5);
+    TestMouseButton(0, true, P.X, P.Y);
+    TestMouseButton(0, false, P.X, P.Y);
+    TestMouseButton(0, true, P.X, P.Y);
+    TestMouseButton(0, false, P.X, P.Y);
+    Pump();
+    EXPECT_EQ(PC->GetPageCount(), 3) << "the double click floats the panel";
+    EXPECT_EQ(Panel->GetHostDockSite(), nullptr);
+    delete Panel;
+}
+
+} // namespace
