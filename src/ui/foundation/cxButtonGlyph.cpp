@@ -206,6 +206,12 @@ Integer TcxButtonGlyph::MakeImage(TcxGlyphKind Kind) {
     return FIndexes[K];
 }
 
+void TcxButtonGlyph::Prepare(TcxButtonState State) {
+    if (FGlyph->GetEmpty()) return;
+    const TcxGlyphKind Kind = KindFor(State, FNumGlyphs);
+    if (FIndexes[static_cast<int>(Kind)] < 0) MakeImage(Kind);
+}
+
 void TcxButtonGlyph::Draw(TCanvas* Canvas, int X, int Y, TcxButtonState State) {
     if (FGlyph->GetEmpty()) return;
     const TcxGlyphKind Kind = KindFor(State, FNumGlyphs);

@@ -70,6 +70,8 @@ public:
     static TcxGlyphKind KindFor(TcxButtonState State, Integer NumGlyphs);
     // Draws the image for State transparently at (X, Y).
     void Draw(TCanvas* Canvas, int X, int Y, TcxButtonState State);
+    // Makes the image for State now, so that the first paint finds it.
+    void Prepare(TcxButtonState State);
 
     // The list and the slot an image kind was made into (-1: not yet).
     TcxGlyphList* GetList() const { return FList; }

@@ -1,5 +1,6 @@
 #include "ui/foundation/cxButtons.h"
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -13,15 +14,42 @@
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
+#include "ui/foundation/cxMouseTracking.h"
 #include "ui/foundation/cxPainterAccess.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxWinXPLookAndFeelPainter.h"
 #include "ui/foundation/dxThemeManager.h"
+#include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
 
+namespace {
+// Forms name this class in their streams.
+const bool ButtonClassRegistered = (RegisterClass(TcxButton::ClassRef()), true);
+} // namespace
+
 // --------------------------------------------------------------- colours
+
+void TcxButtonColors::Published(TPublisher& P) {
+    using C = TcxButtonColors;
+    P.Prop("AssignedColors", &C::GetAssignedColors, &C::SetAssignedColors).Default(TcxButtonAssignedColors());
+    P.Prop("Default", cxbsDefault, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsDefault>);
+    P.Prop("Normal", cxbsNormal, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsNormal>);
+    P.Prop("Hot", cxbsHot, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsHot>);
+    P.Prop("Pressed", cxbsPressed, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsPressed>);
+    P.Prop("Disabled", cxbsDisabled, &C::GetColorOf, &C::SetColorOf)
+        .Type(ColorTypeInfo())
+        .Stored(&C::IsColorStored<cxbsDisabled>);
+}
 
 void TcxButtonColors::Assign(TPersistent* Source) {
     if (auto* S = dynamic_cast<TcxButtonColors*>(Source)) {
@@ -109,9 +137,52 @@ TcxButtonContentLayout cxCalcButtonContentLayout(const TRect& R, TSize Glyph, TS
 
 // ---------------------------------------------------------------- button
 
+void TcxButton::Published(TPublisher& P) {
+    using B = TcxCustomButton;
+    P.Prop("Action", &B::GetAction, &B::SetAction);
+    P.Prop("BiDiMode", &B::GetBiDiMode, &B::SetBiDiMode).Default(bdLeftToRight);
+    P.Prop("Cancel", &B::GetCancel, &B::SetCancel).Default(false);
+    P.Prop("Caption", &B::GetCaption, &B::SetCaption);
+    P.Prop("Colors", &B::GetColors, &B::SetColors).Stored(&B::IsColorsStored);
+    P.Prop("Constraints", &B::GetConstraints, nullptr);
+    P.Prop("Default", &B::GetDefault, &B::SetDefault).Default(false);
+    P.Prop("DropDownMenu", &B::GetDropDownMenu, &B::SetDropDownMenu);
+    P.Prop("Glyph", &B::GetGlyph, &B::SetGlyph);
+    P.Prop("Kind", &B::GetKind, &B::SetKind).Default(cxbkStandard);
+    P.Prop("Layout", &B::GetLayout, &B::SetLayout).Default(blGlyphLeft);
+    P.Prop("LookAndFeel", &B::GetLookAndFeel, &B::SetLookAndFeel);
+    P.Prop("Margin", &B::GetMargin, &B::SetMargin).Default(-1);
+    P.Prop("ModalResult", &B::GetModalResult, &B::SetModalResult).Default(0);
+    P.Prop("NumGlyphs", &B::GetNumGlyphs, &B::SetNumGlyphs).Default(1);
+    P.Prop("ParentBiDiMode", &B::GetParentBiDiMode, &B::SetParentBiDiMode).Default(true);
+    P.Prop("PopupMenu", &B::GetPopupMenu, &B::SetPopupMenu);
+    P.Prop("Spacing", &B::GetSpacing, &B::SetSpacing).Default(4);
+    P.Prop("UseSystemPaint", &B::GetUseSystemPaint, &B::SetUseSystemPaint).Default(true);
+    P.Prop("OnGetDrawParams", &B::OnGetDrawParams, &B::OnGetDrawParams);
+}
+
+bool TcxCustomButton::IsColorsStored() const {
+    return !FColors->GetAssignedColors().Empty();
+}
+
+// Tells the button that the tracked mouse has left it.
+class TcxButtonMouseTracking : public TObject, public IcxMouseTrackingCaller {
+    K_CLASS(TcxButtonMouseTracking, TObject)
+public:
+    explicit TcxButtonMouseTracking(TcxCustomButton* AButton) : FButton(AButton) {}
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void MouseLeave() override { FButton->Perform(CM_MOUSELEAVE, 0, 0); }
+
+private:
+    TcxCustomButton* FButton;
+};
+
 TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TButton(AOwner) {
     FColors = new TcxButtonColors(this);
     FGlyph = std::make_unique<TcxButtonGlyph>([this] { GlyphChanged(); });
+    FTracking = std::make_unique<TcxButtonMouseTracking>(this);
     FLookAndFeel = new TcxLookAndFeel(this);
     FLookAndFeel->OnChanged = [this](TcxLookAndFeel*, TcxLookAndFeelValues) {
         if (HandleAllocated()) RecreateWnd();
@@ -123,6 +194,8 @@ TcxCustomButton::TcxCustomButton(TComponent* AOwner) : TButton(AOwner) {
 }
 
 TcxCustomButton::~TcxCustomButton() {
+    // No tracker may call a button that is gone.
+    EndMouseTracking(FTracking.get());
     delete FColors;
     FGlyph.reset();
     delete FLookAndFeel;
@@ -152,10 +225,18 @@ void TcxCustomButton::CreateParams(TCreateParams& Params) {
     if (!IsSystemPaint()) Params.Style = (Params.Style & ~BS_TYPEMASK) | BS_OWNERDRAW;
 }
 
+void TcxCustomButton::CreateWnd() {
+    TButton::CreateWnd();
+    FGlyph->Prepare(GetEnabled() ? cxbsNormal : cxbsDisabled);
+}
+
 void TcxCustomButton::GlyphChanged() {
-    const bool System = IsSystemPaint();
-    (void)System;
-    if (HandleAllocated()) RecreateWnd();
+    // A new window only when the glyph decides who paints; else a repaint.
+    if (HandleAllocated()) {
+        const bool OwnerDrawn =
+            (static_cast<DWORD>(GetWindowLongA(GetHandle(), GWL_STYLE)) & BS_TYPEMASK) == BS_OWNERDRAW;
+        if (OwnerDrawn == IsSystemPaint()) RecreateWnd();
+    }
     Invalidate();
 }
 
@@ -255,6 +336,17 @@ void TcxCustomButton::Dispatch(TMessage& M) {
     case CM_DROPDOWNPOPUPMENU:
         DoDropDownMenu();
         return;
+    case WM_CAPTURECHANGED: {
+        TButton::Dispatch(M);
+        TPoint P{};
+        ::GetCursorPos(&P);
+        const bool Over = HandleAllocated() && WindowFromPoint(P) == GetHandle();
+        if (Over && !FHot)
+            MouseEnterTracking();
+        else if (!Over && FHot)
+            Perform(CM_MOUSELEAVE, 0, 0);
+        return;
+    }
     case CM_CLOSEUPPOPUPMENU: {
         TPoint P{};
         ::GetCursorPos(&P);
@@ -282,6 +374,13 @@ void TcxCustomButton::DrawItem(HDC DC, bool Selected, bool HasFocus) {
     TcxCanvas C(&Canvas);
     TcxLookAndFeelPainterClass Painter = GetPainter();
     TRect R = GetClientRect();
+    if (Painter == TcxWinXPLookAndFeelPainter::ClassRef()) {
+        // The theme's push button may leave the parent showing through.
+        HTHEME Theme = OpenThemeByType(tokButton);
+        constexpr int PushButtonPart = 1;
+        if (Theme && CallIsThemeBackgroundPartiallyTransparent(Theme, PushButtonPart, 0))
+            CallDrawThemeParentBackground(GetHandle(), DC, &R);
+    }
     bool Pressed = Selected && !FMenuFromArrow;
     TRect Arrow{};
     if (FKind == cxbkDropDown) Pressed = FMenuVisible;
@@ -347,7 +446,9 @@ void TcxCustomButton::DrawGlyphAndCaption(TcxCanvas* C, const TRect& R, TcxButto
 
 void TcxCustomButton::RequestDropDown(bool FromArrowPart) {
     FMenuFromArrow = FromArrowPart;
-    if (HandleAllocated()) PostMessageA(GetHandle(), CM_DROPDOWNPOPUPMENU, 0, 0);
+    if (!HandleAllocated()) return;
+    FMenuRequested = true;
+    PostMessageA(GetHandle(), CM_DROPDOWNPOPUPMENU, 0, 0);
 }
 
 TPoint TcxCustomButton::GetDropDownMenuPoint(int MenuHeight) {
@@ -357,6 +458,7 @@ TPoint TcxCustomButton::GetDropDownMenuPoint(int MenuHeight) {
 }
 
 void TcxCustomButton::DoDropDownMenu() {
+    FMenuRequested = false;
     if (FKind == cxbkStandard || !FDropDownMenu) {
         FMenuFromArrow = false;
         return;
@@ -387,6 +489,7 @@ void TcxCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             Invalidate();
         } else if (FKind == cxbkDropDown || X >= GetClientWidth() - cxDropDownButtonWidth) {
             RequestDropDown(FKind == cxbkDropDownButton);
+            FDownInArrow = true;
         }
     }
     TButton::MouseDown(Button, Shift, X, Y);
@@ -404,7 +507,14 @@ void TcxCustomButton::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TcxCustomButton::Click() {
-    if (FKind == cxbkDropDown) return;
+    if (FKind == cxbkDropDown) {
+        // Also a click from the keyboard opens the menu.
+        if (FIgnoreClick || FDownInArrow)
+            FIgnoreClick = FDownInArrow = false;
+        else if (!FMenuVisible && !FMenuRequested)
+            RequestDropDown(false);
+        return;
+    }
     if (FIgnoreClick) {
         FIgnoreClick = false;
         return;
@@ -415,20 +525,34 @@ void TcxCustomButton::Click() {
 
 // ------------------------------------------------------------ hot tracking
 
-void TcxCustomButton::CMMouseEnter(TMessage& M) {
-    TButton::CMMouseEnter(M);
-    if (IsDesigning() || FHot || IsSystemPaint() || !GetEnabled() ||
-        !cxPainter::HasButtonHotTracking(GetPainter()))
-        return;
+bool TcxCustomButton::IsHotTrackingOn() {
+    return !IsSystemPaint() && cxPainter::HasButtonHotTracking(GetPainter()) && GetEnabled();
+}
+
+void TcxCustomButton::MouseEnterTracking() {
+    if (IsDesigning() || FHot || !IsHotTrackingOn() || GetCapture() != nullptr) return;
+    BeginMouseTracking(this, GetClientRect(), FTracking.get());
     FHot = true;
     Invalidate();
 }
 
+void TcxCustomButton::CMMouseEnter(TMessage& M) {
+    TButton::CMMouseEnter(M);
+    MouseEnterTracking();
+}
+
 void TcxCustomButton::CMMouseLeave(TMessage& M) {
     TButton::CMMouseLeave(M);
+    EndMouseTracking(FTracking.get());
     if (!FHot) return;
     FHot = false;
     Invalidate();
+}
+
+void TcxCustomButton::MouseMove(TShiftState Shift, int X, int Y) {
+    TButton::MouseMove(Shift, X, Y);
+    const TRect R = GetClientRect();
+    if (!FHot && PtInRect(&R, TPoint{X, Y})) MouseEnterTracking();
 }
 
 void TcxCustomButton::CMEnabledChanged(TMessage& M) {

@@ -18,6 +18,7 @@ class TPopupMenu;
 class TControlCanvas;
 class TcxCustomLookAndFeelPainterMeta;
 class TcxButtonGlyph;
+class TcxButtonMouseTracking;
 using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 
 enum TcxButtonKind : Byte { cxbkStandard, cxbkDropDown, cxbkDropDownButton };
@@ -39,12 +40,19 @@ class TcxButtonColors : public TPersistent {
     K_CLASS(TcxButtonColors, TPersistent)
 public:
     explicit TcxButtonColors(TcxCustomButton* AOwner) : FButton(AOwner) {}
+    static void Published(TPublisher& P);
     void Assign(TPersistent* Source) override;
     TColor GetColor(TcxButtonState State) const { return FColors[State]; }
     void SetColor(TcxButtonState State, TColor Value);
     TcxButtonAssignedColors GetAssignedColors() const { return FAssigned; }
     // Only at design time.
     void SetAssignedColors(TcxButtonAssignedColors Value);
+    // By state index, for streaming; a colour is stored only when assigned.
+    TColor GetColorOf(Integer State) const { return FColors[State]; }
+    void SetColorOf(Integer State, TColor Value) { SetColor(static_cast<TcxButtonState>(State), Value); }
+    template <int State> bool IsColorStored() const {
+        return FAssigned.Contains(static_cast<TcxButtonState>(State));
+    }
 
 private:
     TcxCustomButton* FButton;
@@ -70,6 +78,7 @@ public:
 
     TcxButtonColors* GetColors() const { return FColors; }
     void SetColors(TcxButtonColors* Value) { FColors->Assign(Value); }
+    bool IsColorsStored() const;
     TBitmap* GetGlyph() const;
     // The glyph with its images in the shared glyph lists.
     TcxButtonGlyph* GetButtonGlyph() const { return FGlyph.get(); }
@@ -108,6 +117,8 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // The glyph's image for the normal or disabled state is made at once.
+    void CreateWnd() override;
     void Dispatch(TMessage& M) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -118,6 +129,7 @@ protected:
     void CMMouseEnter(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
 
     void CNDrawItem(TMessage& M);
     void DrawItem(HDC DC, bool Selected, bool Focused);
@@ -126,7 +138,14 @@ protected:
     void RequestDropDown(bool FromArrowPart);
 
 private:
+    friend class TcxButtonMouseTracking;
     void GlyphChanged();
+    // Hot tracking is on: not painted by the system, a painter that tracks
+    // buttons, and enabled.
+    bool IsHotTrackingOn();
+    // The mouse has come over the button: track it until it leaves.
+    void MouseEnterTracking();
+    std::unique_ptr<TcxButtonMouseTracking> FTracking;
     TcxButtonColors* FColors = nullptr;
     std::unique_ptr<TcxButtonGlyph> FGlyph;
     bool FUseSystemPaint = true;
@@ -136,7 +155,10 @@ private:
     Integer FSpacing = 4, FMargin = -1;
     TPopupMenu* FDropDownMenu = nullptr;
     bool FHot = false, FMenuVisible = false, FMenuFromArrow = false, FIgnoreClick = false;
-    // The last press was on the arrow part: its click is not the button's.
+    // A drop-down request is posted and not yet handled.
+    bool FMenuRequested = false;
+    // The last press was on the arrow part, or opened the whole button's
+    // menu: its click is not the button's.
     bool FDownInArrow = false;
 };
 
@@ -144,4 +166,5 @@ class TcxButton : public TcxCustomButton {
     K_CLASS(TcxButton, TcxCustomButton)
 public:
     using TcxCustomButton::TcxCustomButton;
+    static void Published(TPublisher& P);
 };

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "platform/rtl/Set.h"
+#include "platform/rtl/TypInfo.h"
 
 enum TcxButtonState : int { cxbsDefault, cxbsNormal, cxbsHot, cxbsPressed, cxbsDisabled };
+// Streamed by name in the push button's set of assigned colours.
+K_ENUM_INFO(TcxButtonState, cxbsDefault, cxbsNormal, cxbsHot, cxbsPressed, cxbsDisabled)
 enum TcxArrowDirection { adUp, adDown, adLeft, adRight };
 enum TcxNeighbor { nLeft, nTop, nRight, nBottom };
 using TcxNeighbors = TSet<TcxNeighbor, 4>;

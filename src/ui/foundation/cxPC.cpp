@@ -1,5 +1,6 @@
 #include "ui/foundation/cxPC.h"
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -12,6 +13,48 @@
 #include "ui/foundation/cxPCImageList.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
+
+namespace {
+// Forms name these classes in their streams.
+const bool TabControlClassRegistered = (RegisterClass(TcxTabControl::ClassRef()), true);
+} // namespace
+
+void cxPCPublishTabControl(TPublisher& P, bool WithOnChanging) {
+    using C = TcxCustomTabControl;
+    P.Prop("HideTabs", &C::GetHideTabs, &C::SetHideTabs).Default(false);
+    P.Prop("HotTrack", &C::GetHotTrack, &C::SetHotTrack).Default(false);
+    P.Prop("ImageBorder", &C::GetImageBorder, &C::SetImageBorder).Default(0);
+    P.Prop("Images", &C::GetImages, &C::SetImages);
+    P.Prop("LookAndFeel", &C::GetLookAndFeel, &C::SetLookAndFeel);
+    P.Prop("MaxRotatedTabWidth", &C::GetMaxRotatedTabWidth, &C::SetMaxRotatedTabWidth).Default(0);
+    P.Prop("MultiLine", &C::GetMultiLine, &C::SetMultiLine).Default(false);
+    P.Prop("NavigatorPosition", &C::GetNavigatorPosition, &C::SetNavigatorPosition).Default(npRightTop);
+    P.Prop("Options", &C::GetOptions, &C::SetOptions).Default(TcxPCOptions());
+    P.Prop("OwnerDraw", &C::GetOwnerDraw, &C::SetOwnerDraw).Default(false);
+    P.Prop("RaggedRight", &C::GetRaggedRight, &C::SetRaggedRight).Default(false);
+    P.Prop("Rotate", &C::GetRotate, &C::SetRotate).Default(false);
+    P.Prop("ScrollOpposite", &C::GetScrollOpposite, &C::SetScrollOpposite).Default(false);
+    P.Prop("ShowFrame", &C::GetShowFrame, &C::SetShowFrame).Default(false);
+    P.Prop("Style", &C::GetStyle, &C::SetStyle).Default(0);
+    P.Prop("TabHeight", &C::GetTabHeight, &C::SetTabHeight).Default(0);
+    P.Prop("TabPosition", &C::GetTabPosition, &C::SetTabPosition).Default(tpTop);
+    P.Prop("TabWidth", &C::GetTabWidth, &C::SetTabWidth).Default(0);
+    P.Prop("OnChange", &C::OnChange, &C::OnChange);
+    if (WithOnChanging) P.Prop("OnChanging", &C::OnChanging, &C::OnChanging);
+    P.Prop("OnDrawTab", &C::OnDrawTab, &C::OnDrawTab);
+    P.Prop("OnDrawTabEx", &C::OnDrawTabEx, &C::OnDrawTabEx);
+    P.Prop("OnGetImageIndex", &C::OnGetImageIndex, &C::OnGetImageIndex);
+}
+
+void TcxTabControl::Published(TPublisher& P) {
+    cxPCPublishTabControl(P, true);
+    P.Prop("Tabs", &TcxTabControl::GetTabs, &TcxTabControl::SetTabs);
+    P.Prop("TabIndex", &TcxTabControl::GetTabIndex, &TcxTabControl::SetTabIndex).Default(-1);
+}
+
+void TcxTabControl::SetTabs(TcxTabs* Value) {
+    GetTabs()->Assign(Value);
+}
 
 void cxPCRaise(const AnsiString& ClassName, const AnsiString& Method, const AnsiString& Message) {
     throw EcxPCError(ClassName + "." + Method + ": " + Message);
@@ -49,6 +92,11 @@ TcxCustomTabControl::~TcxCustomTabControl() {
 void TcxCustomTabControl::BeforeDestruction() {
     FDestroying = true;
     TcxControl::BeforeDestruction();
+}
+
+void TcxCustomTabControl::ReadState(TReader* Reader) {
+    if (auto* P = dynamic_cast<TWinControl*>(Reader->GetParent())) SetParent(P);
+    TcxControl::ReadState(Reader);
 }
 
 void TcxCustomTabControl::CreateParams(TCreateParams& Params) {
@@ -277,6 +325,9 @@ void TcxCustomTabControl::SetTabIndex(Integer Value) {
     FTabIndex = Value;
     if (Value != -1) FTabs->GetTab(Value)->FSelected = true;
     RecalcMainTab();
+    // The main tab's outline may differ from the others' even when no
+    // relayout follows.
+    UpdateTabOffsets();
     RepaintTab(OldMain, tpcIsMainTab);
     RepaintTab(FMainTabVisibleIndex, tpcIsMainTab);
     Change();
@@ -478,11 +529,15 @@ void TcxCustomTabControl::SelectTabByVisibleIndex(Integer VisibleIndex, TShiftSt
 
 void TcxCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TcxControl::MouseDown(Button, Shift, X, Y);
+    // The press that has just closed the tab list must not open it again.
+    const bool ClosedTheList = FGoDialog && FGoDialog->GetJustClosed();
+    if (FGoDialog) FGoDialog->SetJustClosed(false);
     if (!IsDesigning() && (Button != mbLeft || FHideTabs)) return;
     if (!FPainter) return;
     UpdateHotTrack(Shift);
     TcxPCNavigatorButton B;
     if (FPainter->HitTestNavigatorButton(X, Y, B)) {
+        if (ClosedTheList && B == nbGoDialog) return;
         if (FButtonStates[B] == nbsPressed || FButtonStates[B] == nbsDisabled) return;
         FPressedButtons.Include(B);
         SetNavigatorButtonState(B, nbsPressed);

@@ -25,6 +25,10 @@ using TcxDrawTabExEvent = TMethodPtr<void(TcxCustomTabControl* AControl, TcxTab*
 using TcxGetTabImageEvent = TMethodPtr<void(TObject* Sender, Integer TabIndex, Integer& ImageIndex)>;
 using TcxTabChangingEvent = TMethodPtr<void(TObject* Sender, bool& AllowChange)>;
 
+// Publishes the settings and events shared by the tab control and the page
+// control (the page control leaves out OnChanging).
+void cxPCPublishTabControl(TPublisher& P, bool WithOnChanging);
+
 // Raised by the tab controls: "<Class>.<Method>: <message>".
 [[noreturn]] void cxPCRaise(const AnsiString& ClassName, const AnsiString& Method, const AnsiString& Message);
 
@@ -154,6 +158,9 @@ public:
     TcxGetTabImageEvent OnGetImageIndex;
 
 protected:
+    // A tab control read inside a windowed control takes it as parent
+    // first: its pages need its window while they are read.
+    void ReadState(TReader* Reader) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Loaded() override;
@@ -201,6 +208,8 @@ protected:
     bool PlaceSingleLineFrom(Integer First, const TcxPCTabsPosition& P);
     void PlaceRowsAcross(const TcxPCTabsPosition& P);
     void ComputeRowExtent();
+    // The painter's offsets of every visible tab (the main tab's differ).
+    void UpdateTabOffsets();
     void OrderRows();
     Integer TabExtent(Integer VisibleIndex);
     TSize GetIntervals();
@@ -241,4 +250,6 @@ class TcxTabControl : public TcxCustomTabControl {
     K_CLASS(TcxTabControl, TcxCustomTabControl)
 public:
     using TcxCustomTabControl::TcxCustomTabControl;
+    static void Published(TPublisher& P);
+    void SetTabs(TcxTabs* Value);
 };

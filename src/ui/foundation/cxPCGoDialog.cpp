@@ -3,13 +3,14 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPC.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
 #include <algorithm>
 
-TcxPCGoDialogListBox::TcxPCGoDialogListBox(TcxPCGoDialog* ADialog) : TListBox(ADialog) {
+TcxPCGoDialogListBox::TcxPCGoDialogListBox(TcxPCGoDialog* ADialog) : TcxCustomInnerListBox(ADialog) {
     SetBorderStyle(bsNone);
 }
 
@@ -24,18 +25,18 @@ void TcxPCGoDialogListBox::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    TListBox::KeyDown(Key, Shift);
+    TcxCustomInnerListBox::KeyDown(Key, Shift);
 }
 
 void TcxPCGoDialogListBox::MouseMove(TShiftState Shift, int X, int Y) {
-    TListBox::MouseMove(Shift, X, Y);
+    TcxCustomInnerListBox::MouseMove(Shift, X, Y);
     if (GetCapture() == GetHandle()) return;
     const Integer I = ItemAtPos(TPoint{X, Y}, true);
     if (I != -1 && I != GetItemIndex()) SetItemIndex(I);
 }
 
 void TcxPCGoDialogListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TListBox::MouseUp(Button, Shift, X, Y);
+    TcxCustomInnerListBox::MouseUp(Button, Shift, X, Y);
     if (Button != mbLeft) return;
     const Integer I = ItemAtPos(TPoint{X, Y}, true);
     if (I == -1) return;
@@ -50,6 +51,7 @@ TcxPCGoDialog::TcxPCGoDialog(TcxCustomTabControl* ATabControl)
     SetBounds(0, 0, DefaultWidth, DefaultHeight);
     FListBox = new TcxPCGoDialogListBox(this);
     FListBox->SetParent(this);
+    FListBox->GetLookAndFeel()->SetMasterLookAndFeel(ATabControl->GetLookAndFeel());
     FListBox->OnItemChosen = [this](Integer I) {
         if (I == -2) {
             FChosenTab = -1;

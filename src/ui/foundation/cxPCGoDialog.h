@@ -2,15 +2,16 @@
 // listing the enabled visible tabs by caption; choosing one selects it.
 #pragma once
 
-#include "platform/vcl/StdCtrls.h"
+#include "ui/foundation/cxCustomInnerListBox.h"
 #include "ui/foundation/cxCustomPopupWindow.h"
 
 class TcxCustomTabControl;
 class TcxPCGoDialog;
 
-// The list: items are display captions, each item's object a TcxTabIndex.
-class TcxPCGoDialogListBox : public TListBox {
-    K_CLASS(TcxPCGoDialogListBox, TListBox)
+// The list: items are display captions, each item's object a TcxTabIndex;
+// its look-and-feel follows the tab control's.
+class TcxPCGoDialogListBox : public TcxCustomInnerListBox {
+    K_CLASS(TcxPCGoDialogListBox, TcxCustomInnerListBox)
 public:
     explicit TcxPCGoDialogListBox(TcxPCGoDialog* ADialog);
     std::function<void(Integer ItemIndex)> OnItemChosen;

@@ -84,7 +84,12 @@ void TcxCustomTabControl::Calculate() {
         CalculateMultiLine();
     else
         CalculateSingleLine(RestoreFirst < 0 ? 0 : std::min(RestoreFirst, Count - 1));
-    for (Integer V = 0; V < Count; ++V)
+    UpdateTabOffsets();
+}
+
+void TcxCustomTabControl::UpdateTabOffsets() {
+    if (!FPainter) return;
+    for (Integer V = 0; V < GetVisibleTabCount(); ++V)
         FPainter->GetTabOffsets(V, FVisibleTabList->GetTab(V)->Offsets);
 }
 

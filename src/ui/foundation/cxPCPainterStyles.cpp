@@ -44,7 +44,7 @@ bool FlatMain(TcxLookAndFeel* L) {
     return L && L->GetActiveKind() == lfUltraFlat && !(L->GetActiveNativeStyle() && TabThemeAvailable());
 }
 
-constexpr int TabPane = 9;
+constexpr int TabPane = TabPaneThemePart;
 constexpr int ThemeTextColor = 3803;
 constexpr int ThemeSizeTrue = 1;
 
@@ -511,6 +511,73 @@ void TcxPCFlatPainter::DrawTabFrame(Integer V) {
             break;
         case tpRight:
             FCanvas->FillRect(TRect{R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1}, C);
+            break;
+        }
+    }
+}
+
+// Lines drawn after the tabs never cover a tab (each tab is excluded from
+// the clip once drawn), so the enlarged main tab keeps its outline. The
+// row line lies on the row's page side, one pixel beyond the tabs, and
+// reaches 3 pixels past the row's first and last tab.
+void TcxPCFlatPainter::PaintTabs() {
+    TcxPCStandardPainter::PaintTabs();
+    const Integer Count = FTabControl->GetVisibleTabCount();
+    const TcxTabPosition P = FTabControl->GetTabPosition();
+    const bool Horizontal = P == tpTop || P == tpBottom;
+    auto Shown = [this](Integer V) {
+        const TRect R = FTabControl->GetTabVisibleRect(V);
+        return !IsRectEmpty(&R);
+    };
+    auto Line = [this](const TRect& R, TColor Color) {
+        if (IsRectEmpty(&R)) return;
+        FCanvas->FillRect(R, Color);
+        FCanvas->ExcludeFromClip(R);
+    };
+    struct TRow {
+        TRect Bounds;
+        TcxTabPosition Side;
+    };
+    std::vector<std::pair<Integer, TRow>> Rows;
+    for (Integer V = 0; V < Count; ++V) {
+        if (!Shown(V)) continue;
+        TcxTab* Tab = FTabControl->GetVisibleTabs()->GetTab(V);
+        const TRect R = FTabControl->GetTabNormalRect(V);
+        auto It =
+            std::find_if(Rows.begin(), Rows.end(), [&](const auto& E) { return E.first == Tab->VisibleRow; });
+        if (It == Rows.end())
+            Rows.push_back({Tab->VisibleRow, TRow{R, TabSide(FTabControl, V)}});
+        else
+            UnionRect(&It->second.Bounds, &It->second.Bounds, &R);
+        if (V + 1 >= Count || !Shown(V + 1) ||
+            FTabControl->GetVisibleTabs()->GetTab(V + 1)->VisibleRow != Tab->VisibleRow)
+            continue;
+        // The gap between the two neighbours, whichever way the strip runs.
+        const TRect N = FTabControl->GetTabNormalRect(V + 1);
+        TRect Gap = R;
+        if (Horizontal) {
+            Gap.Left = R.Right <= N.Left ? R.Right : N.Right;
+            Gap.Right = R.Right <= N.Left ? N.Left : R.Left;
+        } else {
+            Gap.Top = R.Bottom <= N.Top ? R.Bottom : N.Bottom;
+            Gap.Bottom = R.Bottom <= N.Top ? N.Top : R.Top;
+        }
+        Line(Gap, clBtnFace);
+    }
+    for (const auto& [Row, Info] : Rows) {
+        const TRect& B = Info.Bounds;
+        switch (Info.Side) {
+        case tpTop:
+            Line(TRect{B.Left - 3, B.Bottom, B.Right + 3, B.Bottom + 1}, clWhite);
+            break;
+        case tpBottom:
+            Line(TRect{B.Left - 3, B.Top - 1, B.Right + 3, B.Top}, clBtnText);
+            break;
+        case tpLeft:
+            Line(TRect{B.Right, B.Top - 3, B.Right + 1, B.Bottom + 3}, clWhite);
+            break;
+        case tpRight:
+            Line(TRect{B.Left - 1, B.Top - 3, B.Left, B.Bottom + 3}, clBtnText);
             break;
         }
     }

@@ -460,14 +460,37 @@ void TcxPCStandardPainter::DrawTab(Integer VisibleIndex) {
     EndClip(Clip);
 }
 
-void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
+void TcxPCStandardPainter::GetTabContentAcrossOffsets(Integer VisibleIndex, int& ImageNear, int& ImageFar,
+                                                      int& TextNear, int& TextFar) {
+    const bool Main = VisibleIndex == FTabControl->GetMainTabVisibleIndex();
+    const TKindValues& K = KindValues[GetKind()];
+    const TcxPCOffsets& IO = Main ? K.ImageMain : K.ImageOther;
+    const TcxPCOffsets& TO = Main ? K.TextMain : K.TextOther;
+    int ImageTop = IO.Top, ImageBottom = IO.Bottom, TextTop = TO.Top, TextBottom = TO.Bottom;
+    if (Main && GetClass()->MovesSelectedRowToPage) {
+        // A main tab joined to a page above or to its left has its text
+        // shifted away from the page.
+        const Integer Code = FTabControl->GetTabOrientationCode(VisibleIndex);
+        if (Code == 5 || Code == 7 || Code == 10) {
+            ++TextBottom;
+            std::swap(TextTop, TextBottom);
+        }
+    }
+    // The text's top is the screen's left for bottom-to-top text and its
+    // right for top-to-bottom text.
+    const bool Flip = FTabControl->IsVerticalText() && FTabControl->GetTextRotationKind() == 2;
+    ImageNear = Flip ? ImageBottom : ImageTop;
+    ImageFar = Flip ? ImageTop : ImageBottom;
+    TextNear = Flip ? TextBottom : TextTop;
+    TextFar = Flip ? TextTop : TextBottom;
+}
+
+void TcxPCStandardPainter::PrepareTabContent(Integer VisibleIndex) {
     TcxTab* Tab = FTabControl->GetVisibleTabs()->GetTab(VisibleIndex);
     const bool Main = VisibleIndex == FTabControl->GetMainTabVisibleIndex();
     const TKindValues& K = KindValues[GetKind()];
     const TRect R = FTabControl->GetTabFullRect(VisibleIndex);
-    if (FTabControl->OnDrawTabEx) FTabControl->OnDrawTabEx(FTabControl, Tab, FCanvas->GetFont());
     const int* Margins = Main ? K.MarginMain : K.MarginOther;
-    const TcxPCOffsets& TO = Main ? K.TextMain : K.TextOther;
     const bool Vertical = FTabControl->IsVerticalText();
     const int Length = Vertical ? R.Height() : R.Width();
     const int Avail = Length - Margins[0] - Margins[1] - ImagePartWidth();
@@ -477,39 +500,46 @@ void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
     const int TextW = FCanvas->TextWidth(cxPCRemoveAccelChars(FShortText));
     const int TextH = FCanvas->TextHeight("Zg");
     const int ImgW = ImagePartWidth();
+    int ImageNear, ImageFar, TextNear, TextFar;
+    GetTabContentAcrossOffsets(VisibleIndex, ImageNear, ImageFar, TextNear, TextFar);
+    const bool HasImage = HasImages(FTabControl) && Tab->GetImageIndex() >= 0;
+    TcxPCImageList* L = FTabControl->GetImageList();
+    // Across the text: image and text each centred between their offsets.
+    const int AcrossExtent = Vertical ? R.Width() : R.Height();
+    const int AcrossStart = Vertical ? R.Left : R.Top;
+    const int ImageExtent = HasImage ? (Vertical ? L->GetWidth() : L->GetHeight()) : 0;
+    const int ImageAcross = AcrossStart + ImageNear + (AcrossExtent - ImageNear - ImageFar - ImageExtent) / 2;
+    const int TextAcross = AcrossStart + TextNear + (AcrossExtent - TextNear - TextFar - TextH) / 2;
+    const int Inset = FTabControl->GetImageBorder() + 3;
+    FImageRect = TRect{};
     if (Vertical) {
         // Along the text from its start: the bottom for bottom-to-top text,
-        // else the top; across, the text line is centred in the tab.
+        // else the top.
         const bool Up = FTabControl->GetTextRotationKind() == 1;
         const int Start = Cut ? UsedMargins[0] : (R.Height() - ImgW - TextW) / 2;
-        const int Across = R.Left + (R.Width() - TextH) / 2;
         const int TextStart = Start + ImgW;
-        FImageRect = Up ? TRect{R.Left, R.Bottom - Start - ImgW, R.Right, R.Bottom - Start}
-                        : TRect{R.Left, R.Top + Start, R.Right, R.Top + Start + ImgW};
-        FTextRect = Up ? TRect{Across, R.Bottom - TextStart - TextW, Across + TextH, R.Bottom - TextStart}
-                       : TRect{Across, R.Top + TextStart, Across + TextH, R.Top + TextStart + TextW};
+        if (HasImage) {
+            const int Y = Up ? R.Bottom - Start - Inset - L->GetHeight() : R.Top + Start + Inset;
+            FImageRect = Bounds(ImageAcross, Y, L->GetWidth(), L->GetHeight());
+        }
+        FTextRect =
+            Up ? TRect{TextAcross, R.Bottom - TextStart - TextW, TextAcross + TextH, R.Bottom - TextStart}
+               : TRect{TextAcross, R.Top + TextStart, TextAcross + TextH, R.Top + TextStart + TextW};
     } else {
         const int Start = Cut ? R.Left + UsedMargins[0] : R.Left + (R.Width() - ImgW - TextW) / 2;
-        const int Top = R.Top + TO.Top + (R.Height() - TO.Top - TO.Bottom - TextH) / 2;
-        FImageRect = TRect{Start, R.Top, Start + ImgW, R.Bottom};
-        FTextRect = TRect{Start + ImgW, Top, Start + ImgW + TextW, Top + TextH};
+        if (HasImage) FImageRect = Bounds(Start + Inset, ImageAcross, L->GetWidth(), L->GetHeight());
+        FTextRect = TRect{Start + ImgW, TextAcross, Start + ImgW + TextW, TextAcross + TextH};
     }
-    const Integer ImageIndex = Tab->GetImageIndex();
-    if (HasImages(FTabControl) && ImageIndex >= 0) {
-        TcxPCImageList* L = FTabControl->GetImageList();
-        if (Vertical) {
-            // Turned with the text: at the start of the text's run, centred across.
-            const int Inset = FTabControl->GetImageBorder() + 3;
-            const int Across = (R.Left + R.Right - L->GetWidth()) / 2;
-            const bool Up = FTabControl->GetTextRotationKind() == 1;
-            L->Draw(FCanvas, Across, Up ? FImageRect.Bottom - Inset - L->GetHeight() : FImageRect.Top + Inset,
-                    ImageIndex, Color, Tab->GetRealEnabled());
-        } else {
-            L->Draw(FCanvas, FImageRect.Left + FTabControl->GetImageBorder() + 3,
-                    (FImageRect.Top + FImageRect.Bottom - L->GetHeight()) / 2, ImageIndex, Color,
-                    Tab->GetRealEnabled());
-        }
-    }
+}
+
+void TcxPCStandardPainter::DrawTabContent(Integer VisibleIndex, TColor Color) {
+    TcxTab* Tab = FTabControl->GetVisibleTabs()->GetTab(VisibleIndex);
+    if (FTabControl->OnDrawTabEx) FTabControl->OnDrawTabEx(FTabControl, Tab, FCanvas->GetFont());
+    PrepareTabContent(VisibleIndex);
+    const bool Vertical = FTabControl->IsVerticalText();
+    if (!IsRectEmpty(&FImageRect))
+        FTabControl->GetImageList()->Draw(FCanvas, FImageRect.Left, FImageRect.Top, Tab->GetImageIndex(),
+                                          Color, Tab->GetRealEnabled());
     if (FShortText.empty()) return;
     // The caption on Target in Rect: embossed when the tab is disabled.
     auto DrawCaption = [&](TcxCanvas* Target, const TRect& Rect) {

@@ -152,6 +152,16 @@ public:
     // The button's arrow centred in R: in Color, or embossed when Disabled.
     void DrawNavigatorGlyph(TcxPCNavigatorButton Button, const TRect& R, TColor Color, bool Disabled);
     virtual void DrawTabContent(Integer VisibleIndex, TColor Color);
+    // Computes the image rectangle (empty without an image), the text
+    // rectangle and the shortened caption of a tab.
+    void PrepareTabContent(Integer VisibleIndex);
+    const TRect& GetContentImageRect() const { return FImageRect; }
+    const TRect& GetContentTextRect() const { return FTextRect; }
+    const AnsiString& GetContentText() const { return FShortText; }
+    // The image and text offsets across the text, on the screen's near
+    // (top or left) and far sides.
+    void GetTabContentAcrossOffsets(Integer VisibleIndex, int& ImageNear, int& ImageFar, int& TextNear,
+                                    int& TextFar);
     // The page frame rectangle computed from the control and its tab areas.
     TRect GetStandardPageRect();
     const std::vector<TButtonInfo>& GetNavigatorButtonList() const { return FButtons; }
@@ -234,6 +244,9 @@ public:
     TColor GetTabColor(Integer VisibleIndex) override;
     void DrawTabFrame(Integer VisibleIndex) override;
     void PaintPageFrame() override;
+    // The tabs, then a face-coloured line between neighbours of a row and a
+    // line along each row on its page side.
+    void PaintTabs() override;
     // Small square buttons, 6 pixels in from the edge on the tab side.
     int GetNavigatorButtonThickness() override { return 13; }
     int GetNavigatorButtonLength(TcxPCNavigatorButton) override { return 13; }
@@ -243,6 +256,9 @@ public:
     int GetNavigatorButtonsAlongInset() override { return 0; }
     void DrawNavigatorButton(TcxPCNavigatorButton Button, const TRect& R) override;
 };
+
+// The tab theme's pane part: the page with its border.
+constexpr int TabPaneThemePart = 9;
 
 // clBtnFace lightened by 20 in each of red, green and blue.
 TColor cxPCLightBtnFaceColor();

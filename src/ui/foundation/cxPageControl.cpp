@@ -1,13 +1,44 @@
 #include "ui/foundation/cxPageControl.h"
 
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
+#include "ui/foundation/dxThemeManager.h"
+#include "ui/foundation/dxUxTheme.h"
 
 #include <algorithm>
 
+namespace {
+// Forms name these classes in their streams.
+const bool PageControlClassesRegistered =
+    (RegisterClasses({TcxPageControl::ClassRef(), TcxTabSheet::ClassRef()}), true);
+} // namespace
+
 // ------------------------------------------------------------ TcxTabSheet
+
+// The page control places its sheets: their bounds and visibility are not
+// stored, nor is the page index (the stream's order is the page order).
+void TcxTabSheet::Published(TPublisher& P) {
+    using S = TcxTabSheet;
+    P.Prop("Left", &S::GetLeft, &S::SetLeft).Stored(false);
+    P.Prop("Top", &S::GetTop, &S::SetTop).Stored(false);
+    P.Prop("Width", &S::GetWidth, &S::SetWidth).Stored(false);
+    P.Prop("Height", &S::GetHeight, &S::SetHeight).Stored(false);
+    P.Prop("Visible", &S::GetVisible, &S::SetVisible).Stored(false);
+    P.Prop("Caption", &S::GetCaption, &S::SetCaption);
+    P.Prop("Highlighted", &S::GetHighlighted, &S::SetHighlighted).Default(false);
+    P.Prop("ImageIndex", &S::GetImageIndex, &S::SetImageIndex).Default(-1);
+    P.Prop("PageIndex", &S::GetPageIndex, &S::SetPageIndex).Stored(false);
+    P.Prop("TabVisible", &S::GetTabVisible, &S::SetTabVisible).Default(true);
+    P.Prop("OnShow", &S::OnShow, &S::OnShow);
+    P.Prop("OnHide", &S::OnHide, &S::OnHide);
+}
 
 TcxTabSheet::TcxTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
     SetAlign(alClient);
@@ -27,11 +58,9 @@ void TcxTabSheet::CreateParams(TCreateParams& Params) {
     Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
-void TcxTabSheet::SetParent(TWinControl* AParent) {
-    TCustomControl::SetParent(AParent);
-    if (IsReading()) {
-        if (auto* PC = dynamic_cast<TcxPageControl*>(AParent)) SetPageControl(PC);
-    }
+void TcxTabSheet::ReadState(TReader* Reader) {
+    TCustomControl::ReadState(Reader);
+    if (auto* PC = dynamic_cast<TcxPageControl*>(Reader->GetParent())) SetPageControl(PC);
 }
 
 void TcxTabSheet::SetPageControl(TcxPageControl* Value) {
@@ -116,10 +145,35 @@ void TcxTabSheet::CMVisibleChanged(TMessage& M) {
 
 void TcxTabSheet::WndProc(TMessage& Message) {
     if (Message.Msg == WM_WINDOWPOSCHANGED) Invalidate();
+    if (Message.Msg == WM_ERASEBKGND && EraseWithTheme(reinterpret_cast<HDC>(Message.WParam))) {
+        Message.Result = 1;
+        return;
+    }
     TCustomControl::WndProc(Message);
 }
 
+// With a natively painting page control the sheet shows the theme's tab
+// pane: the page frame with its border, in the sheet's coordinates.
+bool TcxTabSheet::EraseWithTheme(HDC DC) {
+    if (!FPageControl || !FPageControl->GetPainter() || !FPageControl->GetPainter()->IsNativePainting())
+        return false;
+    HTHEME Theme = OpenThemeByType(tokTab);
+    if (!Theme) return false;
+    TRect R = FPageControl->GetPainter()->GetPageFrameRect();
+    InflateRect(&R, 2, 2);
+    OffsetRect(&R, -GetLeft(), -GetTop());
+    CallDrawThemeBackground(Theme, DC, TabPaneThemePart, 0, &R, nullptr);
+    return true;
+}
+
 // --------------------------------------------------------- TcxPageControl
+
+void TcxPageControl::Published(TPublisher& P) {
+    cxPCPublishTabControl(P, false);
+    P.Prop("ActivePage", &TcxPageControl::GetActivePage, &TcxPageControl::SetActivePage);
+    P.Prop("Focusable", &TcxPageControl::GetFocusable, &TcxPageControl::SetFocusable).Default(true);
+    P.Prop("OnPageChanging", &TcxPageControl::OnPageChanging, &TcxPageControl::OnPageChanging);
+}
 
 TcxPageControl::TcxPageControl(TComponent* AOwner) : TcxCustomTabControl(AOwner) {
     TControlStyle S = GetControlStyle();
@@ -140,6 +194,15 @@ void TcxPageControl::Loaded() {
     for (TcxTabSheet* P : FPages)
         UpdateTab(P);
     if (!IsDesigning() && FActivePage && !FActivePage->GetEnabled()) SetActivePage(nullptr);
+}
+
+void TcxPageControl::GetChildren(TGetChildProc Proc, TComponent* Root) {
+    for (TcxTabSheet* P : FPages)
+        if (P->GetOwner() == Root) Proc(P);
+    for (Integer I = 0; I < GetControlCount(); ++I) {
+        TControl* C = GetControl(I);
+        if (!dynamic_cast<TcxTabSheet*>(C) && C->GetOwner() == Root) Proc(C);
+    }
 }
 
 bool TcxPageControl::GetTabEnabled(Integer TabIndex) {
@@ -299,4 +362,105 @@ void TcxPageControl::MovePage(TcxTabSheet* Page, Integer NewIndex) {
     FTabIndex = -1;
     SetTabIndex(NewIndex);
     UnlockEvents();
+}
+
+// ---------------------------------------------------------------- docking
+
+TcxTabSheet* TcxPageControl::GetPageFromDockClient(TControl* Client) const {
+    auto* W = dynamic_cast<TWinControl*>(Client);
+    if (!W || W->GetHostDockSite() != this) return nullptr;
+    for (TcxTabSheet* P : FPages)
+        if (W->GetParent() == P) return P;
+    return nullptr;
+}
+
+TWinControl* TcxPageControl::GetDockClientOfPage(TcxTabSheet* Page) const {
+    if (!Page) return nullptr;
+    for (Integer I = 0; I < Page->GetControlCount(); ++I)
+        if (auto* W = dynamic_cast<TWinControl*>(Page->GetControl(I)))
+            if (W->GetHostDockSite() == this) return W;
+    return nullptr;
+}
+
+void TcxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TWinControl* Client = nullptr;
+    if (Button == mbLeft && !IsDesigning() && !GetHideTabs()) {
+        const Integer V = VisibleIndexOfTabAt(X, Y);
+        if (V != -1) {
+            const Integer I = GetVisibleTabs()->TabIndexOf(V);
+            if (I >= 0 && I < GetPageCount()) Client = GetDockClientOfPage(FPages[static_cast<size_t>(I)]);
+        }
+    }
+    if (Client && Shift.Contains(ssDouble)) {
+        Client->ManualDock(nullptr);
+        return;
+    }
+    TcxCustomTabControl::MouseDown(Button, Shift, X, Y);
+    if (Client && GetDockClientOfPage(GetActivePage()) == Client) Client->BeginDrag(false);
+}
+
+void TcxPageControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    TRect R{};
+    if (HandleAllocated()) ::GetWindowRect(GetHandle(), &R);
+    Source->SetDockRect(R);
+    TcxCustomTabControl::DockOver(Source, X, Y, State, Accept);
+}
+
+void TcxPageControl::CMDockClient(TMessage& M) {
+    auto* Info = reinterpret_cast<TDockClientInfo*>(M.LParam);
+    if (!Info || !Info->Control) {
+        TcxCustomTabControl::CMDockClient(M);
+        return;
+    }
+    TWinControl* Client = Info->Control;
+    FNewDockSheet = new TcxTabSheet(this);
+    ScopeGuard Done([this] { FNewDockSheet = nullptr; });
+    // A client that cannot be docked leaves no page behind.
+    ScopeFailGuard Drop([this] { delete FNewDockSheet; });
+    FNewDockSheet->SetPageControl(this);
+    if (dynamic_cast<TCustomForm*>(Client)) FNewDockSheet->SetCaption(Client->GetCaption());
+    TcxCustomTabControl::CMDockClient(M);
+    FNewDockSheet->SetTabVisible(Client->GetVisible());
+    if (Client->GetVisible()) SetActivePage(FNewDockSheet);
+    Client->SetAlign(alClient);
+}
+
+void TcxPageControl::DoAddDockClient(TControl* Client, const TRect& ARect) {
+    if (!FNewDockSheet) {
+        TcxCustomTabControl::DoAddDockClient(Client, ARect);
+        return;
+    }
+    Client->SetParent(FNewDockSheet);
+}
+
+void TcxPageControl::CMUnDockClient(TMessage& M) {
+    M.Result = 0;
+    auto* Client = reinterpret_cast<TControl*>(M.LParam);
+    FUndockingPage = GetPageFromDockClient(Client);
+    if (FUndockingPage) Client->SetAlign(alNone);
+}
+
+void TcxPageControl::DoRemoveDockClient(TControl* Client) {
+    (void)Client;
+    if (!FUndockingPage) return;
+    TcxTabSheet* Page = FUndockingPage;
+    FUndockingPage = nullptr;
+    if (Page == FActivePage) SelectNextPage(true);
+    delete Page;
+}
+
+void TcxPageControl::CMDockNotification(TMessage& M) {
+    auto* Client = reinterpret_cast<TControl*>(M.WParam);
+    auto* Notice = reinterpret_cast<TMessage*>(M.LParam);
+    TcxTabSheet* Page = GetPageFromDockClient(Client);
+    if (!Page || !Notice) return;
+    if (Notice->Msg == WM_SETTEXT) {
+        // The caption is the client's text up to its first line break.
+        AnsiString Text = Client->GetCaption();
+        const size_t Break = Text.find_first_of("\r\n");
+        if (Break != AnsiString::npos) Text = Text.substr(0, Break);
+        Page->SetCaption(Text);
+    } else if (Notice->Msg == CM_VISIBLECHANGED) {
+        Page->SetTabVisible(Client->GetVisible());
+    }
 }

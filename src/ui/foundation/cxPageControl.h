@@ -16,6 +16,7 @@ class TcxTabSheet : public TCustomControl {
 public:
     explicit TcxTabSheet(TComponent* AOwner = nullptr);
     ~TcxTabSheet() override;
+    static void Published(TPublisher& P);
 
     TcxPageControl* GetPageControl() const { return FPageControl; }
     void SetPageControl(TcxPageControl* Value);
@@ -34,7 +35,8 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
-    void SetParent(TWinControl* AParent) override;
+    // A sheet read inside a page control joins it.
+    void ReadState(TReader* Reader) override;
     void CMTextChanged(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;
     void CMVisibleChanged(TMessage& M) override;
@@ -43,6 +45,7 @@ protected:
 private:
     friend class TcxPageControl;
     void Changed();
+    bool EraseWithTheme(HDC DC);
     TcxPageControl* FPageControl = nullptr;
     Integer FImageIndex = -1;
     bool FHighlighted = false, FTabVisible = true;
@@ -53,6 +56,7 @@ class TcxPageControl : public TcxCustomTabControl {
 public:
     explicit TcxPageControl(TComponent* AOwner = nullptr);
     ~TcxPageControl() override;
+    static void Published(TPublisher& P);
 
     bool GetTabEnabled(Integer TabIndex) override;
     bool HiddenTabsUnselectable() override { return true; }
@@ -74,8 +78,27 @@ public:
 
     TcxPageChangingEvent OnPageChanging;
 
+    // The pages in page order, then the other children.
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+
+    // The page of a docked client (nil when it has none here).
+    TcxTabSheet* GetPageFromDockClient(TControl* Client) const;
+    // The docked client a page holds (nil for an ordinary page).
+    TWinControl* GetDockClientOfPage(TcxTabSheet* Page) const;
+    // A dock drag over the control docks into its whole window.
+    void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+
 protected:
     void Loaded() override;
+    // A press on the tab of a docked client drags the client; a double
+    // click floats it.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Docking: every docked control gets a page of its own.
+    void CMDockClient(TMessage& M) override;
+    void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+    void CMUnDockClient(TMessage& M) override;
+    void DoRemoveDockClient(TControl* Client) override;
+    void CMDockNotification(TMessage& M) override;
 
 private:
     friend class TcxTabSheet;
@@ -88,5 +111,9 @@ private:
     TcxTabSheet* FActivePage = nullptr;
     bool FFocusable = true;
     bool FInserting = false;
+    // The sheet being made for a docking client, and the sheet whose client
+    // is leaving.
+    TcxTabSheet* FNewDockSheet = nullptr;
+    TcxTabSheet* FUndockingPage = nullptr;
     std::vector<TcxTabSheet*> FPages;
 };

@@ -188,4 +188,23 @@ TEST_F(TcxButtonGlyphTest, AnActionsImageBecomesTheGlyphOnlyWhenThereIsNone) {
     }
 }
 
+// Creating the window makes the glyph's image for the button's state
+// before anything is painted: up when enabled, disabled otherwise.
+TEST_F(TcxButtonGlyphTest, CreatingTheWindowPreparesTheImage) {
+    for (bool Enabled : {true, false}) {
+        auto* Button = new TcxButton(Form);
+        Button->SetBounds(10, 10, 100, 30);
+        Button->SetEnabled(Enabled);
+        TBitmap B(16, 16);
+        Button->SetGlyph(&B);
+        TcxButtonGlyph* G = Button->GetButtonGlyph();
+        ASSERT_EQ(G->GetImageIndex(TcxGlyphKind::Up), -1);
+        Button->SetParent(Form);
+        Button->HandleNeeded();
+        EXPECT_EQ(G->GetImageIndex(TcxGlyphKind::Up) >= 0, Enabled);
+        EXPECT_EQ(G->GetImageIndex(TcxGlyphKind::Disabled) >= 0, !Enabled);
+        delete Button;
+    }
+}
+
 } // namespace

@@ -1,11 +1,17 @@
 #include "ui/foundation/cxButtons.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxMouseTracking.h"
+
+#include <memory>
 
 namespace {
 
@@ -144,6 +150,107 @@ TEST_F(TcxButtonTest, ArrowPartOpensMenuBelow) {
     EXPECT_EQ(At, Button->ClientToScreen(TPoint{0, 30}));
     EXPECT_FALSE(Button->IsMenuVisible());
     EXPECT_EQ(Clicks, 1);
+}
+
+// A whole-button drop-down opens its menu once per mouse click and also
+// for a click from the keyboard; it never raises the click event.
+TEST_F(TcxButtonTest, DropDownOpensOncePerClickAndFromTheKeyboard) {
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    Button->SetKind(cxbkDropDown);
+    Button->SetDropDownMenu(Menu);
+    int Opened = 0, Clicks = 0;
+    Button->OnPopupDropDownMenu = [&](TPopupMenu*, int, int) { ++Opened; };
+    Button->SetOnClick([&](TObject*) { ++Clicks; });
+    Pump();
+    Click(Button, 20, 10);
+    Pump();
+    EXPECT_EQ(Opened, 1);
+    Button->SetFocus();
+    Button->Perform(WM_KEYDOWN, VK_SPACE, 0);
+    Button->Perform(WM_KEYUP, VK_SPACE, 0);
+    Pump();
+    EXPECT_EQ(Opened, 2);
+    EXPECT_EQ(Clicks, 0);
+}
+
+// A hot-tracking button tracks the mouse while it is over it; the tracking
+// ends with the button.
+TEST_F(TcxButtonTest, HotTrackingFollowsTheMouseAndEndsWithTheButton) {
+    Button->GetLookAndFeel()->SetKind(lfUltraFlat);
+    Pump();
+    const int Before = GetMouseTrackingCount();
+    MoveTo(Button, 20, 10);
+    EXPECT_TRUE(Button->IsHot());
+    EXPECT_EQ(GetMouseTrackingCount(), Before + 1);
+    delete Button;
+    Button = nullptr;
+    EXPECT_EQ(GetMouseTrackingCount(), Before);
+    Pump();
+}
+
+// Only assigned colours are stored, Colors only when one is; the defaults
+// (Spacing 4, Margin -1, standard kind) are not written; a stream read
+// back gives the same button.
+TEST_F(TcxButtonTest, StoredProperties) {
+    auto Bytes = [](TComponent* C) {
+        TMemoryStream Stream;
+        WriteComponentToStream(&Stream, C);
+        return std::string(static_cast<const char*>(Stream.GetMemory()),
+                           static_cast<size_t>(Stream.GetSize()));
+    };
+    Button->SetName("Go");
+    std::string B = Bytes(Button);
+    for (const char* Name : {"Colors", "Spacing", "Margin", "Kind", "Layout", "NumGlyphs", "UseSystemPaint"})
+        EXPECT_EQ(B.find(Name), std::string::npos) << Name;
+    EXPECT_NE(B.find("Caption"), std::string::npos);
+    Button->GetColors()->SetColor(cxbsHot, clRed);
+    Button->SetKind(cxbkDropDown);
+    Button->SetLayout(blGlyphTop);
+    Button->SetSpacing(-1);
+    Button->SetMargin(3);
+    B = Bytes(Button);
+    EXPECT_NE(B.find("Colors.Hot"), std::string::npos);
+    EXPECT_NE(B.find("Colors.AssignedColors"), std::string::npos);
+    EXPECT_EQ(B.find("Colors.Normal"), std::string::npos);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, Button);
+    Stream.SetPosition(0);
+    auto Owned = std::make_unique<TcxButton>(nullptr);
+    TcxButton* Copy = Owned.get();
+    ReadComponentFromStream(&Stream, Copy);
+    EXPECT_EQ(Copy->GetColors()->GetColor(cxbsHot), clRed);
+    EXPECT_TRUE(Copy->GetColors()->GetAssignedColors().Contains(cxbsHot));
+    EXPECT_EQ(Copy->GetColors()->GetColor(cxbsNormal), clDefault);
+    EXPECT_EQ(Copy->GetKind(), cxbkDropDown);
+    EXPECT_EQ(Copy->GetLayout(), blGlyphTop);
+    EXPECT_EQ(Copy->GetSpacing(), -1);
+    EXPECT_EQ(Copy->GetMargin(), 3);
+    EXPECT_EQ(Copy->GetCaption(), "Go");
+}
+
+// Drawn by the themed painter, a button whose themed face is partly
+// transparent has the parent's background drawn beneath it first.
+TEST_F(TcxButtonTest, ThePartlyTransparentThemedFaceShowsTheParent) {
+    for (bool Transparent : {false, true}) {
+        TThemeScript Script;
+        if (Transparent) Script.PartiallyTransparent.insert({"BUTTON", 1, 0});
+        TTestThemeLibrary Themes(Script);
+        Button->GetLookAndFeel()->SetNativeStyle(true);
+        TBitmap Glyph(16, 16);
+        Button->SetGlyph(&Glyph);
+        Pump();
+        Themes.Calls().clear();
+        Button->Repaint();
+        Pump();
+        const auto Calls = Themes.CallsOf("DrawThemeParentBackground");
+        ASSERT_EQ(Calls.size(), Transparent ? 1u : 0u);
+        if (Transparent) {
+            EXPECT_EQ(Calls[0].R, Button->GetClientRect());
+        }
+    }
 }
 
 } // namespace

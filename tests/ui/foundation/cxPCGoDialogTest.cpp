@@ -51,8 +51,25 @@ TEST_F(TcxPCGoDialogTest, SizeByItemCount) {
         EXPECT_EQ(D->GetWidth(), 125 + 4);
         EXPECT_EQ(D->GetHeight(), K.Rows * ItemH + 4);
         EXPECT_EQ(D->GetListBox()->GetItems()->GetCount(), K.Tabs);
+        D->GetListBox()->HandleNeeded();
+        const DWORD Style = static_cast<DWORD>(GetWindowLongA(D->GetListBox()->GetHandle(), GWL_STYLE));
+        EXPECT_EQ((Style & WS_VSCROLL) != 0, K.VScroll) << K.Tabs;
         delete C;
     }
+}
+
+// A caption wider than the list gives it a horizontal bar and makes the
+// dialog taller by the bar's height.
+TEST_F(TcxPCGoDialogTest, AWideCaptionAddsAHorizontalBar) {
+    TcxTabControl* C = Make(2);
+    C->GetTabs()->Add(std::string(40, 'W'));
+    TcxPCGoDialog* D = C->GetGoDialog();
+    D->FillList(0);
+    const int ItemH = D->GetListBox()->GetItemHeight();
+    EXPECT_EQ(D->GetHeight(), 3 * ItemH + GetSystemMetrics(SM_CYHSCROLL) + 4);
+    D->GetListBox()->HandleNeeded();
+    const DWORD Style = static_cast<DWORD>(GetWindowLongA(D->GetListBox()->GetHandle(), GWL_STYLE));
+    EXPECT_NE(Style & WS_HSCROLL, 0u);
 }
 
 TEST_F(TcxPCGoDialogTest, HiddenAndDisabledTabsLeftOut) {
@@ -102,6 +119,49 @@ TEST_F(TcxPCGoDialogTest, SortedCaptions) {
     C->ShowGoDialog();
     Pump();
     EXPECT_EQ(C->GetTabIndex(), 1);
+}
+
+// The press that closed the list (it landed on the list button) is
+// swallowed; the next press on the button opens the list again.
+TEST_F(TcxPCGoDialogTest, ThePressThatClosedTheListDoesNotReopenIt) {
+    TcxTabControl* C = Make(8);
+    ASSERT_TRUE(C->GetNavigatorButtons().Contains(nbGoDialog));
+    TcxPCGoDialog* D = C->GetGoDialog();
+    int Shown = 0;
+    D->OnShowed = [&](TObject*) {
+        ++Shown;
+        D->GetListBox()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    const TRect B = C->GetPainter()->GetListButtonBounds();
+    struct Case {
+        bool JustClosed;
+        int ShownAfter;
+    };
+    for (const Case K : {Case{true, 0}, Case{false, 1}}) {
+        Shown = 0;
+        D->SetJustClosed(K.JustClosed);
+        Press(C, B.Left + 3, B.Top + 3);
+        Release(C, B.Left + 3, B.Top + 3);
+        Pump();
+        EXPECT_EQ(Shown, K.ShownAfter) << K.JustClosed;
+        EXPECT_FALSE(D->GetJustClosed());
+        EXPECT_EQ(C->GetNavigatorButtonState(nbGoDialog), nbsNormal);
+    }
+}
+
+} // namespace
+
+#include "ui/foundation/cxLookAndFeel.h"
+
+namespace {
+
+// The list's look-and-feel follows the tab control's.
+TEST_F(TcxPCGoDialogTest, TheListFollowsTheControlsLookAndFeel) {
+    TcxTabControl* C = Make(3);
+    for (TcxLookAndFeelKind Kind : {lfFlat, lfUltraFlat, lfStandard}) {
+        C->GetLookAndFeel()->SetKind(Kind);
+        EXPECT_EQ(C->GetGoDialog()->GetListBox()->GetLookAndFeel()->GetKind(), Kind);
+    }
 }
 
 } // namespace

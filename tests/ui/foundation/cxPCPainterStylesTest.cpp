@@ -170,3 +170,74 @@ TEST_F(TcxPCNativeTest, TurningThemesOffPaintsClassicallyWithTheSameStyle) {
 }
 
 } // namespace
+
+#include "ui/foundation/cxPageControl.h"
+
+namespace {
+
+// A sheet of a natively painting page control shows the theme's tab pane
+// (the page frame with its border, moved into the sheet) instead of its
+// own colour; the classic look leaves the sheet's colour.
+TEST_F(TcxPCNativeTest, SheetsShowTheThemesPane) {
+    TTestThemeLibrary Themes;
+    for (bool Native : {true, false}) {
+        auto* PC = new TcxPageControl(Form);
+        PC->SetParent(Form);
+        PC->SetBounds(0, 0, 300, 150);
+        PC->SetStyle(cxPCTabsStyle);
+        auto* Sheet = new TcxTabSheet(Form);
+        Sheet->SetPageControl(PC);
+        Sheet->SetColor(clRed);
+        PC->GetLookAndFeel()->SetNativeStyle(Native);
+        PC->RequestLayout();
+        Pump();
+        Themes.Calls().clear();
+        Sheet->Repaint();
+        Pump();
+        TRect Pane = PC->GetPainter()->GetPageFrameRect();
+        InflateRect(&Pane, 2, 2);
+        OffsetRect(&Pane, -Sheet->GetLeft(), -Sheet->GetTop());
+        bool PaneDrawn = false;
+        for (const TThemeCall& K : Themes.CallsOf("DrawThemeBackground"))
+            if (K.Class == "TAB" && K.Part == 9 && EqualRect(&K.R, &Pane)) PaneDrawn = true;
+        EXPECT_EQ(PaneDrawn, Native);
+        const COLORREF Inside = TestWindowPixel(Sheet->GetHandle(), 10, 10);
+        if (Native)
+            EXPECT_EQ(Inside, RGB(0x40 + 9, 0x80, 0xC0)) << "the test theme's pane";
+        else
+            EXPECT_EQ(Inside, ColorToRGB(clRed));
+        delete PC;
+        delete Sheet;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With the tab theme available a native look-and-feel falls back to
+// "Tabs" whatever its kind; without the native style the kind decides.
+TEST_F(TcxPCNativeTest, NativeLookAndFeelFallsBackToTabs) {
+    TTestThemeLibrary Themes;
+    struct Case {
+        TcxLookAndFeelKind Kind;
+        bool Native;
+        TcxPCStyleID Style;
+    };
+    const Case Cases[] = {{lfStandard, true, 1},
+                          {lfFlat, true, 1},
+                          {lfUltraFlat, true, 1},
+                          {lfFlat, false, 3},
+                          {lfUltraFlat, false, 5}};
+    TcxPCPaintersFactory* F = PaintersFactory();
+    for (const Case& K : Cases) {
+        TcxLookAndFeel L(nullptr);
+        L.SetKind(K.Kind);
+        L.SetNativeStyle(K.Native);
+        TcxPCStyleID S = F->GetStyleByLookAndFeel(&L);
+        if (S == -1) S = F->GetDefaultStyleID(&L);
+        EXPECT_EQ(S, K.Style) << int(K.Kind) << K.Native;
+    }
+}
+
+} // namespace

@@ -2,6 +2,9 @@
 
 #include "ControlTestSupport.h"
 
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -365,13 +368,67 @@ TEST_F(TcxPCTest, PaintLeavesNoClipAndKeepsTabsOverPage) {
     EXPECT_EQ(TestWindowPixel(C->GetHandle(), Page.Left - 2, Page.Bottom - 3), ColorToRGB(clBtnHighlight));
 }
 
+// Each part is drawn inside its own clip, which is then restored with the
+// part cut out; an empty part, or one hidden by the current clip, is
+// skipped unless it replaces the clip.
 TEST_F(TcxPCTest, ClipStackPushesAndRestores) {
     TcxTabControl* C = Make(300, 3, 60);
     TcxPCCustomPainter* P = C->GetPainter();
-    C->GetCanvas();
-    // Paint into the control's canvas through the painter directly.
-    C->Repaint();
+    TBitmap Bitmap(100, 100);
+    TcxCanvas Canvas(Bitmap.GetCanvas());
+    P->Paint(&Canvas);
+    ASSERT_EQ(P->GetClipStackDepth(), 0);
+    SelectClipRgn(Canvas.GetHandle(), nullptr);
+    auto Visible = [&](int X, int Y) { return Canvas.RectVisible(TRect{X, Y, X + 1, Y + 1}); };
+    const TRect Outer{10, 10, 60, 60}, Inner{20, 20, 30, 30};
+    ASSERT_TRUE(P->BeginClip(Outer, false));
+    EXPECT_EQ(P->GetClipStackDepth(), 1);
+    EXPECT_FALSE(Visible(5, 5));
+    ASSERT_TRUE(P->BeginClip(Inner, false));
+    EXPECT_EQ(P->GetClipStackDepth(), 2);
+    EXPECT_FALSE(Visible(40, 40));
+    EXPECT_TRUE(Visible(25, 25));
+    P->EndClip(Inner);
+    EXPECT_EQ(P->GetClipStackDepth(), 1);
+    EXPECT_FALSE(Visible(25, 25)) << "the inner part is cut out";
+    EXPECT_TRUE(Visible(40, 40));
+    EXPECT_FALSE(Visible(5, 5)) << "still inside the outer part";
+    P->EndClip(Outer);
     EXPECT_EQ(P->GetClipStackDepth(), 0);
+    EXPECT_TRUE(Visible(5, 5));
+    EXPECT_FALSE(Visible(40, 40)) << "the outer part is cut out";
+    // Skipped parts push nothing.
+    EXPECT_FALSE(P->BeginClip(TRect{70, 70, 70, 80}, false));
+    EXPECT_FALSE(P->BeginClip(TRect{30, 30, 50, 50}, false));
+    EXPECT_EQ(P->GetClipStackDepth(), 0);
+    // Replacing the clip shows even a part cut out before.
+    ASSERT_TRUE(P->BeginClip(TRect{30, 30, 50, 50}, true));
+    EXPECT_TRUE(Visible(40, 40));
+    EXPECT_FALSE(Visible(80, 80));
+    P->EndClip(TRect{30, 30, 50, 50});
+    EXPECT_EQ(P->GetClipStackDepth(), 0);
+}
+
+// Paint order: "Tabs" draws its enlarged main tab first and the others
+// after it, "Flat" and "Buttons" in visible order; every tab is drawn once.
+TEST_F(TcxPCTest, TabsPaintOrder) {
+    struct Case {
+        TcxPCStyleID Style;
+        std::vector<int> Order;
+    };
+    const Case Cases[] = {
+        {cxPCTabsStyle, {2, 0, 1, 3}}, {cxPCFlatStyle, {0, 1, 2, 3}}, {cxPCButtonsStyle, {0, 1, 2, 3}}};
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 4, 60, K.Style);
+        C->SetTabIndex(2);
+        std::vector<int> Drawn;
+        C->SetOwnerDraw(true);
+        C->OnDrawTab = [&](TcxCustomTabControl*, TcxTab* Tab, bool&) { Drawn.push_back(Tab->GetIndex()); };
+        C->Repaint();
+        Pump();
+        EXPECT_EQ(Drawn, K.Order) << K.Style;
+        delete C;
+    }
 }
 
 TEST_F(TcxPCTest, KeyboardTable) {
@@ -540,6 +597,213 @@ TEST_F(TcxPCTest, VerticalCaptionsAreTurned) {
         else
             EXPECT_GT(Top, Bottom);
         delete C;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "Flat": neighbours of a row are parted by a face-coloured line, and each
+// row has a line on its page side (white for top tabs, clBtnText for
+// bottom tabs) reaching 3 pixels past its first and last tab; the main tab
+// stays over both.
+TEST_F(TcxPCTest, FlatSeparatorsAndRowLines) {
+    struct Case {
+        TcxTabPosition Position;
+        TColor RowLine;
+    };
+    for (const Case K : {Case{tpTop, clWhite}, Case{tpBottom, clBtnText}}) {
+        TcxTabControl* C = Make(300, 3, 50, cxPCFlatStyle);
+        C->SetTabPosition(K.Position);
+        C->SetColor(clYellow);
+        C->SetTabIndex(0);
+        C->Repaint();
+        Pump();
+        auto Px = [&](int X, int Y) { return TestWindowPixel(C->GetHandle(), X, Y); };
+        const TRect T1 = C->GetTabNormalRect(1), T2 = C->GetTabNormalRect(2);
+        const int Mid = (T1.Top + T1.Bottom) / 2;
+        ASSERT_EQ(T2.Left, T1.Right + 1) << "an interval of one pixel";
+        EXPECT_EQ(Px(T1.Right, Mid), ColorToRGB(clBtnFace)) << int(K.Position);
+        EXPECT_EQ(Px(T1.Right - 3, Mid), ColorToRGB(cxPCLightBtnFaceColor())) << int(K.Position);
+        const int LineY = K.Position == tpTop ? T1.Bottom : T1.Top - 1;
+        EXPECT_EQ(Px(T1.Left + 5, LineY), ColorToRGB(K.RowLine)) << int(K.Position);
+        EXPECT_EQ(Px(T2.Right + 2, LineY), ColorToRGB(K.RowLine)) << int(K.Position);
+        EXPECT_EQ(Px(T2.Right + 3, LineY), ColorToRGB(clYellow)) << int(K.Position);
+        // The main tab opens toward the page: its face, not the line.
+        const TRect M = C->GetTabNormalRect(0);
+        EXPECT_EQ(Px(M.Left + 5, LineY), ColorToRGB(clBtnFace)) << int(K.Position);
+        delete C;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Selecting a tab that is already in view enlarges it at once (no relayout
+// follows), and the previous main tab returns to its normal size.
+TEST_F(TcxPCTest, TheMainTabIsEnlargedWhenSelected) {
+    struct Case {
+        TcxPCStyleID Style;
+        TcxPCOffsets Main;
+    };
+    const Case Cases[] = {
+        {cxPCTabsStyle, {-2, -2, 2, 1}}, {cxPCFlatStyle, {-1, -1, 1, 1}}, {cxPCButtonsStyle, {}}};
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 3, 50, K.Style);
+        C->SetTabIndex(0);
+        C->SetTabIndex(1);
+        const TRect N = C->GetTabNormalRect(1), F = C->GetTabFullRect(1);
+        EXPECT_EQ(F.Left - N.Left, K.Main.Left) << K.Style;
+        EXPECT_EQ(F.Top - N.Top, K.Main.Top) << K.Style;
+        EXPECT_EQ(F.Right - N.Right, K.Main.Right) << K.Style;
+        EXPECT_EQ(F.Bottom - N.Bottom, K.Main.Bottom) << K.Style;
+        const TRect N0 = C->GetTabNormalRect(0), F0 = C->GetTabFullRect(0);
+        EXPECT_TRUE(EqualRect(&N0, &F0)) << K.Style;
+        delete C;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Across the text, the image and the caption are centred between the
+// style's offsets ("Tabs": image 1/0, main 1/3; text 1/-1, main 1/2); a
+// main tab joined to the page above it or to its left (bottom tabs, right
+// tabs with bottom-to-top text) has its text offsets grown and swapped.
+TEST_F(TcxPCTest, ContentIsCentredBetweenItsOffsets) {
+    struct Case {
+        TcxTabPosition Position;
+        int Visible;             // tab 1 is the main tab
+        int TextNear, TextFar;   // offsets on the top (left for side tabs) and the other side
+        int ImageNear, ImageFar; // -1: not checked
+    };
+    const Case Cases[] = {
+        {tpTop, 0, 1, -1, 1, 0},   {tpTop, 1, 1, 2, 1, 3},     {tpBottom, 0, 1, -1, 1, 0},
+        {tpBottom, 1, 3, 1, 1, 3}, {tpRight, 1, 3, 1, -1, -1},
+    };
+    auto* Images = new TImageList(Form);
+    Images->SetWidth(16);
+    Images->SetHeight(16);
+    for (int I = 0; I < 3; ++I) {
+        TBitmap B(16, 16);
+        Images->Add(&B, nullptr);
+    }
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 3, 60);
+        C->SetImages(Images);
+        C->SetTabPosition(K.Position);
+        C->SetTabIndex(1);
+        C->Repaint();
+        Pump();
+        auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+        P->PrepareTabContent(K.Visible);
+        const int TextHeight = C->GetCanvas()->TextHeight("Zg");
+        const TRect F = C->GetTabFullRect(K.Visible);
+        const bool Side = K.Position == tpLeft || K.Position == tpRight;
+        const int Extent = Side ? F.Width() : F.Height();
+        const TRect& T = P->GetContentTextRect();
+        EXPECT_EQ((Side ? T.Left - F.Left : T.Top - F.Top),
+                  K.TextNear + (Extent - K.TextNear - K.TextFar - TextHeight) / 2)
+            << int(K.Position) << " " << K.Visible;
+        if (K.ImageNear >= 0) {
+            const TRect& I = P->GetContentImageRect();
+            EXPECT_EQ(I.Top - F.Top, K.ImageNear + (Extent - K.ImageNear - K.ImageFar - 16) / 2)
+                << int(K.Position) << " " << K.Visible;
+        }
+        delete C;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tab's orientation code: its side and the turn of its text (none,
+// bottom to top, top to bottom).
+TEST_F(TcxPCTest, OrientationCodes) {
+    struct Case {
+        TcxTabPosition Position;
+        bool Rotate, TopToBottom;
+        int Code;
+    };
+    const Case Cases[] = {
+        {tpTop, false, false, 1},     {tpTop, true, false, 2},     {tpTop, true, true, 3},
+        {tpBottom, false, false, 10}, {tpBottom, true, false, 11}, {tpBottom, true, true, 12},
+        {tpLeft, true, false, 6},     {tpLeft, false, false, 4},   {tpLeft, false, true, 5},
+        {tpRight, true, false, 9},    {tpRight, false, false, 7},  {tpRight, false, true, 8},
+    };
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 2, 50);
+        C->SetTabPosition(K.Position);
+        C->SetRotate(K.Rotate);
+        if (K.TopToBottom) C->SetOptions(TcxPCOptions{pcoTopToBottomText});
+        EXPECT_EQ(C->GetTabOrientationCode(0), K.Code) << int(K.Position) << K.Rotate << K.TopToBottom;
+        delete C;
+    }
+}
+
+// The sizes each style answers: intervals along a row and between rows,
+// the least visible part of a tab, the least tab width and height, and the
+// navigator buttons (20 across, 20 along, the list button 12, 13 beside
+// side tabs).
+TEST_F(TcxPCTest, PerStyleSizes) {
+    struct Case {
+        TcxPCStyleID Style;
+        TSize Intervals;
+        int MinWidth, MinHeight;
+    };
+    const Case Cases[] = {
+        {cxPCTabsStyle, {0, 0}, 42, 18},
+        {cxPCButtonsStyle, {3, 3}, 42, 20},
+        {cxPCFlatButtonsStyle, {10, 3}, 42, 20},
+        {cxPCFlatStyle, {1, 6}, 12, 17},
+    };
+    for (const Case& K : Cases) {
+        TcxTabControl* C = Make(300, 2, 50, K.Style);
+        auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+        EXPECT_EQ(P->GetTabsIntervals().cx, K.Intervals.cx) << K.Style;
+        EXPECT_EQ(P->GetTabsIntervals().cy, K.Intervals.cy) << K.Style;
+        EXPECT_EQ(P->GetMinTabVisiblePart().cx, 4) << K.Style;
+        EXPECT_EQ(P->GetMinTabVisiblePart().cy, 4) << K.Style;
+        EXPECT_EQ(P->GetMinTabNormalWidth(), K.MinWidth) << K.Style;
+        EXPECT_EQ(P->GetMinTabNormalHeight(), K.MinHeight) << K.Style;
+        if (K.Style != cxPCFlatStyle) {
+            EXPECT_EQ(P->GetNavigatorButtonThickness(), 20) << K.Style;
+            EXPECT_EQ(P->GetNavigatorButtonLength(nbTopLeft), 20) << K.Style;
+            EXPECT_EQ(P->GetNavigatorButtonLength(nbGoDialog), 12) << K.Style;
+            C->SetTabPosition(tpLeft);
+            EXPECT_EQ(P->GetNavigatorButtonLength(nbGoDialog), 13) << K.Style;
+        }
+        delete C;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With a button style the arrows move a focus mark and leave the selection;
+// Space or Enter selects the marked tab; Ctrl+Tab still selects at once.
+TEST_F(TcxPCTest, ButtonStylesMoveAFocusMark) {
+    TcxTabControl* C = Make(300, 4, 50, cxPCButtonsStyle);
+    C->SetTabIndex(0);
+    struct Step {
+        WORD Key;
+        TShiftState Shift;
+        int Focused, Selected;
+    };
+    const Step Steps[] = {
+        {VK_RIGHT, {}, 1, 0}, {VK_RIGHT, {}, 2, 0},   {VK_SPACE, {}, -1, 2},
+        {VK_END, {}, 3, 2},   {VK_RETURN, {}, -1, 3}, {VK_TAB, {ssCtrl}, -1, 0},
+    };
+    for (const Step& S : Steps) {
+        Word Key = S.Key;
+        EXPECT_TRUE(C->HandleTabKeys(Key, S.Shift)) << S.Key;
+        EXPECT_EQ(C->GetFocusedTabVisibleIndex(), S.Focused) << S.Key;
+        EXPECT_EQ(C->GetTabIndex(), S.Selected) << S.Key;
     }
 }
 

@@ -3,6 +3,9 @@
 #include "ControlTestSupport.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
@@ -160,6 +163,183 @@ TEST_F(TcxPageControlTest, FindNextPageWraps) {
     EXPECT_EQ(PC->FindNextPage(Sheets[2], true, true), Sheets[0]);
     EXPECT_EQ(PC->FindNextPage(Sheets[0], false, false), Sheets[2]);
     EXPECT_EQ(PC->FindNextPage(nullptr, false, true), Sheets[2]);
+}
+
+} // namespace
+
+namespace {
+
+// A form whose page control's OnChange is bound by name in the stream.
+class TPagesForm : public TForm {
+    K_CLASS(TPagesForm, TForm)
+public:
+    explicit TPagesForm(TComponent* AOwner = nullptr) : TForm(AOwner) {}
+    static void Published(TPublisher& P) { P.Method("PagesChanged", &TPagesForm::PagesChanged); }
+    void PagesChanged(TObject*) { ++Changes; }
+    int Changes = 0;
+};
+
+std::string StreamOf(TComponent* C) {
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, C);
+    return std::string(static_cast<const char*>(Stream.GetMemory()), static_cast<size_t>(Stream.GetSize()));
+}
+
+struct TcxPageControlStreamTest : TControlTest {
+    // A form with a page control of three pages, the middle one active.
+    TPagesForm* MakeForm(TcxPCStyleID Style) {
+        auto* Root = new TPagesForm(nullptr);
+        Root->SetName("PagesForm");
+        auto* PC = new TcxPageControl(Root);
+        PC->SetName("Pages");
+        PC->SetParent(Root);
+        PC->SetBounds(0, 0, 300, 200);
+        PC->SetStyle(Style);
+        PC->SetTabWidth(60);
+        for (int I = 0; I < 3; ++I) {
+            auto* S = new TcxTabSheet(Root);
+            S->SetName("Sheet" + std::to_string(I));
+            S->SetCaption("Page" + std::to_string(I));
+            S->SetPageControl(PC);
+        }
+        PC->SetActivePageIndex(1);
+        PC->OnChange = TNotifyEvent(Root, &TPagesForm::PagesChanged);
+        return Root;
+    }
+};
+
+// The page area is stored with the control: right and top always, left and
+// bottom only when not zero.
+TEST_F(TcxPageControlStreamTest, TheClientRectangleIsStored) {
+    struct Case {
+        TcxPCStyleID Style;
+        bool Left;
+    };
+    for (const Case K : {Case{cxPCTabsStyle, true}, Case{cxPCButtonsStyle, false}}) {
+        TPagesForm* Root = MakeForm(K.Style);
+        auto* PC = static_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+        const TRect Page = PC->GetPageArea();
+        ASSERT_EQ(Page.Left != 0, K.Left) << K.Style;
+        const std::string Bytes = StreamOf(Root);
+        EXPECT_NE(Bytes.find("ClientRectRight"), std::string::npos) << K.Style;
+        EXPECT_NE(Bytes.find("ClientRectTop"), std::string::npos) << K.Style;
+        EXPECT_NE(Bytes.find("ClientRectBottom"), std::string::npos) << K.Style;
+        EXPECT_EQ(Bytes.find("ClientRectLeft") != std::string::npos, K.Left) << K.Style;
+        // The sheets' places are the page control's business.
+        EXPECT_EQ(Bytes.find("PageIndex"), std::string::npos);
+        Root->Free();
+    }
+}
+
+// Read back, the pages keep their order, captions and the active page, and
+// OnChange is bound but not fired while loading; afterwards it fires once
+// per change.
+TEST_F(TcxPageControlStreamTest, AStreamedPageControlLoadsWithoutEvents) {
+    TMemoryStream Stream;
+    {
+        TPagesForm* Root = MakeForm(cxPCTabsStyle);
+        WriteComponentToStream(&Stream, Root);
+        Root->Free();
+    }
+    Stream.SetPosition(0);
+    auto* Root = new TPagesForm(nullptr);
+    ReadComponentFromStream(&Stream, Root);
+    auto* PC = dynamic_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+    ASSERT_NE(PC, nullptr);
+    EXPECT_EQ(Root->Changes, 0);
+    ASSERT_EQ(PC->GetPageCount(), 3);
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(PC->GetPage(I)->GetName(), "Sheet" + std::to_string(I));
+        EXPECT_EQ(PC->GetTabs()->Get(I), "Page" + std::to_string(I));
+    }
+    EXPECT_EQ(PC->GetActivePage(), Root->FindComponent("Sheet1"));
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    EXPECT_EQ(PC->GetStyle(), cxPCTabsStyle);
+    EXPECT_EQ(PC->GetTabWidth(), 60);
+    EXPECT_FALSE(PC->GetPage(0)->GetVisible());
+    EXPECT_TRUE(PC->GetPage(1)->GetVisible());
+    PC->SetActivePageIndex(2);
+    EXPECT_EQ(Root->Changes, 1);
+    Root->Free();
+}
+
+} // namespace
+
+namespace {
+
+// A dock site gives every docked control a page of its own, named after a
+// docked form and following its text and visibility; undocking frees the
+// page and moves on to the next one.
+TEST_F(TcxPageControlTest, DockedControlsGetPagesOfTheirOwn) {
+    PC->SetDockSite(true);
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 50, 50);
+    ASSERT_TRUE(Panel->ManualDock(PC));
+    ASSERT_EQ(PC->GetPageCount(), 4);
+    TcxTabSheet* Page = PC->GetPage(3);
+    EXPECT_EQ(Panel->GetParent(), Page);
+    EXPECT_EQ(Panel->GetAlign(), alClient);
+    EXPECT_EQ(PC->GetActivePage(), Page) << "a visible client's page is shown";
+    EXPECT_EQ(PC->GetPageFromDockClient(Panel), Page);
+    EXPECT_EQ(Page->GetCaption(), "");
+    ASSERT_TRUE(Panel->ManualDock(nullptr));
+    EXPECT_EQ(PC->GetPageCount(), 3);
+    EXPECT_EQ(Panel->GetAlign(), alNone);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]) << "the next page, wrapping";
+
+    auto* Tool = new TForm(nullptr);
+    Tool->SetCaption("Tools");
+    ASSERT_TRUE(Tool->ManualDock(PC));
+    ASSERT_EQ(PC->GetPageCount(), 4);
+    Page = PC->GetPage(3);
+    EXPECT_EQ(Page->GetCaption(), "Tools");
+    EXPECT_FALSE(Page->GetTabVisible()) << "the form was hidden";
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    Tool->SetCaption("Line one\r\nLine two");
+    EXPECT_EQ(Page->GetCaption(), "Line one");
+    Tool->SetVisible(true);
+    EXPECT_TRUE(Page->GetTabVisible());
+    ASSERT_TRUE(Tool->ManualDock(nullptr));
+    EXPECT_EQ(PC->GetPageCount(), 3);
+    Tool->Free();
+}
+
+} // namespace
+
+namespace {
+
+// A press on a docked client's tab selects it and starts dragging the
+// client; a double click on the tab floats the client.
+TEST_F(TcxPageControlTest, ADockedClientsTabDragsOrFloatsIt) {
+    PC->SetDockSite(true);
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 50, 50);
+    ASSERT_TRUE(Panel->ManualDock(PC));
+    PC->SetActivePageIndex(0);
+    Pump();
+    const TRect Tab = PC->GetTabNormalRect(3);
+    Press(PC, Tab.Left + 5, Tab.Top + 5);
+    EXPECT_EQ(PC->GetActivePage(), PC->GetPage(3));
+    EXPECT_TRUE(Panel->Dragging());
+    Release(PC, Tab.Left + 5, Tab.Top + 5);
+    Pump();
+    EXPECT_FALSE(Panel->Dragging());
+    // An ordinary page's tab drags nothing.
+    const TRect First = PC->GetTabNormalRect(0);
+    Press(PC, First.Left + 5, First.Top + 5);
+    EXPECT_FALSE(PC->Dragging());
+    Release(PC, First.Left + 5, First.Top + 5);
+    const TPoint P = At(PC, Tab.Left + 5, Tab.Top + 5);
+    TestMouseButton(0, true, P.X, P.Y);
+    TestMouseButton(0, false, P.X, P.Y);
+    TestMouseButton(0, true, P.X, P.Y);
+    TestMouseButton(0, false, P.X, P.Y);
+    Pump();
+    EXPECT_EQ(PC->GetPageCount(), 3) << "the double click floats the panel";
+    EXPECT_EQ(Panel->GetHostDockSite(), nullptr);
+    delete Panel;
 }
 
 } // namespace
