@@ -4,7 +4,9 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editframework/cxTextEditLookupData.h"
 
@@ -99,6 +101,23 @@ void TcxCustomInnerTextEdit::DefaultHandler(TMessage& Message) {
     TcxCustomTextEdit* C = GetContainer();
     if (C && C->InnerControlDefaultHandler(Message)) return;
     TCustomEdit::DefaultHandler(Message);
+}
+
+TPopupMenu* TcxCustomInnerTextEdit::GetEffectivePopupMenu() {
+    TcxCustomTextEdit* C = GetContainer();
+    return C ? dynamic_cast<TPopupMenu*>(C->GetPopupMenu()) : TCustomEdit::GetEffectivePopupMenu();
+}
+
+bool TcxCustomInnerTextEdit::ExecuteAction(TBasicAction* Action) {
+    if (TCustomEdit::ExecuteAction(Action)) return true;
+    TcxCustomTextEdit* C = GetContainer();
+    return C && C->GetDataBinding() && C->GetDataBinding()->ExecuteAction(Action);
+}
+
+bool TcxCustomInnerTextEdit::UpdateAction(TBasicAction* Action) {
+    if (TCustomEdit::UpdateAction(Action)) return true;
+    TcxCustomTextEdit* C = GetContainer();
+    return C && C->GetDataBinding() && C->GetDataBinding()->UpdateAction(Action);
 }
 
 void TcxCustomInnerTextEdit::SaveState(TcxCustomInnerTextEditPrevState& AState) {

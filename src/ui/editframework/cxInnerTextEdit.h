@@ -119,6 +119,11 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     bool CanFocus() override;
     void DefaultHandler(TMessage& Message) override;
+    // The editor's menu: the edit stands in the editor's place.
+    TPopupMenu* GetEffectivePopupMenu() override;
+    // The edit's own actions first, then those of the editor's data binding.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     bool GetEchoPassword() const { return FEchoPassword; }
     TAlignment GetAlignment() const { return FAlignment; }

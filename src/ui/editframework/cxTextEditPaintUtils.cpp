@@ -36,6 +36,11 @@ void GetTextEditTextMargins(TcxCustomTextEditViewData* AViewData, TRect& R) {
     }
 }
 
+void CalculateTextAreaRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo) {
+    AViewData->CalculateCommon(AViewInfo);
+    CalculateEditTextRect(AViewData, AViewInfo);
+}
+
 void CalculateEditTextRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo) {
     TRect M;
     AViewData->GetTextMargins(M);

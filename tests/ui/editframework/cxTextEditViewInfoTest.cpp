@@ -157,3 +157,31 @@ TEST_F(cxTextEditViewInfoTest, SelectionColoursDefaultToTheHighlight) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(cxTextEditViewInfoTest, TheTextAreaRoutineRunsTheCommonPartFirst) {
+    Edit->GetStyle()->SetColor(clYellow);
+    Edit->GetStyle()->GetFont()->SetColor(clNavy);
+    for (bool Inplace : {false, true}) {
+        SCOPED_TRACE(Inplace);
+        auto D = Data(Inplace);
+        TcxCustomTextEditViewInfo V;
+        V.Bounds = TRect{0, 0, 100, 22};
+        V.ClientRect = TRect{2, 2, 98, 20};
+        D->Enabled = true;
+        CalculateTextAreaRect(D.get(), &V);
+        // The common part: borders and colours...
+        TRect Extent;
+        D->GetBorderExtent(Extent);
+        EXPECT_EQ(V.BorderExtent, Extent);
+        EXPECT_EQ(V.BackgroundColor, clYellow);
+        EXPECT_EQ(V.TextColor, clNavy);
+        // ...then the client rectangle less the text margins.
+        TRect M;
+        D->GetTextMargins(M);
+        EXPECT_EQ(V.TextRect, (TRect{2 + M.Left, 2 + M.Top, 98 - M.Right, 20 - M.Bottom}));
+    }
+}
+
+} // namespace
