@@ -76,7 +76,9 @@ void CalculateTextEditSize(TcxCanvas* ACanvas, TcxCustomTextEditViewData* AViewD
         int Width = ASizeProperties.Width;
         if (AViewData->IsInplace) Width -= 2;
         if (AViewData->UsesComboBoxLook()) Width -= 1;
-        if (AText.empty() || Width <= 0)
+        if (AText.empty())
+            ASize.cy = AViewData->PaintOptions & cxvdoShrinkEmptyText ? 0 : LH;
+        else if (Width <= 0)
             ASize.cy = LH;
         else {
             TRect R{0, 0, Width, 0};

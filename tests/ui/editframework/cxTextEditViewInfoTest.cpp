@@ -69,9 +69,14 @@ TEST_F(cxTextEditViewInfoTest, MeasuringText) {
         const char* Text;
         int Width;
         TSize Size;
+        int Options = 0;
     } Cases[] = {
         {false, "abc", -1, {3 * CW + 3, LH + 4}},
         {false, "", -1, {3, LH + 4}},
+        // Within a width an empty text takes one line, or none when it may shrink.
+        {false, "", 50, {3, LH + 4}},
+        {false, "", 50, {3, 0}, cxvdoShrinkEmptyText},
+        {false, "abc", 50, {3 * CW + 3, LH + 4}, cxvdoShrinkEmptyText},
         // A limit of 2 pixels in place leaves no width and one line.
         {true, "abc", 2, {3, LH + 2}},
         // Wrapped to the width: one row per word, the first with its blank.
@@ -80,6 +85,7 @@ TEST_F(cxTextEditViewInfoTest, MeasuringText) {
     };
     for (const auto& C : Cases) {
         auto D = Data(C.Inplace);
+        D->PaintOptions = C.Options;
         TcxEditSizeProperties SP;
         SP.Width = C.Width;
         TSize S;
