@@ -94,7 +94,7 @@ void TcxCustomInnerTextEdit::SetEchoPassword(bool Value) {
 
 bool TcxCustomInnerTextEdit::CanFocus() {
     TcxCustomTextEdit* C = GetContainer();
-    return C ? C->CanFocus() : TCustomEdit::CanFocus();
+    return C ? C->CanFocusEx() : TCustomEdit::CanFocus();
 }
 
 void TcxCustomInnerTextEdit::DefaultHandler(TMessage& Message) {

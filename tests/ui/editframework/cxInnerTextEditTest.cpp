@@ -94,4 +94,16 @@ TEST_F(cxInnerTextEditTest, TheEditUsesTheEditorsPopupMenu) {
     EXPECT_EQ(Clicks, 1);
 }
 
+TEST_F(cxInnerTextEditTest, TheEditCanTakeTheFocusExactlyWhenItsEditorCan) {
+    TcxCustomInnerTextEdit* E = Edit->GetInnerEditControl();
+    EXPECT_TRUE(E->CanFocus());
+    // A disabled form lets none of its editors take the focus.
+    Form->SetEnabled(false);
+    EXPECT_TRUE(Edit->TcxCustomEdit::CanFocus()) << "the plain test looks no further than the form";
+    EXPECT_FALSE(E->CanFocus());
+    Form->SetEnabled(true);
+    Edit->SetEnabled(false);
+    EXPECT_FALSE(E->CanFocus());
+}
+
 } // namespace
