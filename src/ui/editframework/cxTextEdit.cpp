@@ -648,8 +648,7 @@ void TcxCustomTextEdit::KeyPress(char& Key) {
 bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     if (TcxCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
     const bool Taken = CanScrollLookupItems(1) && !HasPopupWindow() && GetProperties()->UseLookupData() &&
-                       FLookupData && !FLookupData->IsEmpty() &&
-                       (!GetIsInplace() || GetProperties()->GetWheelFlag() || Shift.Contains(ssCtrl));
+                       FLookupData && !FLookupData->IsEmpty() && CanHandleMouseWheel(Shift);
     if (Taken && DoEditing()) StepLookupItems(WheelDelta > 0 ? egdPrev : egdNext);
     return Taken;
 }
