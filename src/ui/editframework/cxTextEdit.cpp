@@ -206,11 +206,10 @@ void TcxCustomTextEdit::UpdateDrawValue() {
     ::InvalidateRect(GetHandle(), &R, FALSE);
 }
 
-void TcxCustomTextEdit::ChangeHandler(TObject*) {
+void TcxCustomTextEdit::ChangeHandler(TObject* Sender) {
     LockChangeEvents(true);
     ScopeGuard Unlock([this] { LockChangeEvents(false, true); });
-    if (IsEditFocused()) SetUserModified(true);
-    DoChange();
+    TcxCustomEdit::ChangeHandler(Sender);
     TcxCustomTextEditViewInfo* V = GetTextViewInfo();
     if (!(V && V->InnerEditShown)) UpdateDrawValue();
 }
