@@ -385,6 +385,18 @@ void TcxCustomInnerTextEdit::DragDrop(TObject* Source, int X, int Y) {
         TCustomEdit::DragDrop(Source, X, Y);
 }
 
+void TcxCustomInnerTextEdit::DoContextPopup(TPoint MousePos, bool& Handled) {
+    TcxCustomTextEdit* C = GetContainer();
+    if (!C) {
+        TCustomEdit::DoContextPopup(MousePos, Handled);
+        return;
+    }
+    const bool FromKeyboard = MousePos.X == -1 && MousePos.Y == -1;
+    const TPoint P = FromKeyboard ? MousePos : TPoint{MousePos.X + GetLeft(), MousePos.Y + GetTop()};
+    C->DoContextPopup(P, Handled);
+    Handled = true;
+}
+
 // --- TcxCustomInnerTextEditHelper ---
 
 TWinControl* TcxCustomInnerTextEditHelper::GetControl() {

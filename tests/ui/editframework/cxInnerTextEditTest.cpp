@@ -107,3 +107,27 @@ TEST_F(cxInnerTextEditTest, TheEditCanTakeTheFocusExactlyWhenItsEditorCan) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(cxInnerTextEditTest, AContextMenuOverTheEditIsTheEditors) {
+    auto* Menu = new TPopupMenu(Form);
+    Edit->SetPopupMenu(Menu);
+    std::vector<TPoint> Asked;
+    Edit->OnContextPopup = [&Asked](TObject*, TPoint P, bool& Handled) {
+        Asked.push_back(P);
+        Handled = true;
+    };
+    Focus();
+    ASSERT_TRUE(Edit->NeedsInnerEdit());
+    TcxCustomInnerTextEdit* E = Edit->GetInnerEditControl();
+    const TPoint Screen = E->ClientToScreen(TPoint{3, 4});
+    SendMessage(Inner, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Inner), MAKELPARAM(Screen.X, Screen.Y));
+    // Keyboard: no point.
+    SendMessage(Inner, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Inner), MAKELPARAM(0xFFFF, 0xFFFF));
+    ASSERT_EQ(Asked.size(), 2u) << "the editor hears each request once";
+    EXPECT_EQ(Asked[0], (TPoint{3 + E->GetLeft(), 4 + E->GetTop()})) << "in the editor's coordinates";
+    EXPECT_EQ(Asked[1], (TPoint{-1, -1}));
+}
+
+} // namespace
