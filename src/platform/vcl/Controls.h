@@ -80,6 +80,24 @@ enum TDragMode { dmManual, dmAutomatic };
 K_ENUM_INFO(TDragMode, dmManual, dmAutomatic)
 enum TDragKind { dkDrag, dkDock };
 K_ENUM_INFO(TDragKind, dkDrag, dkDock)
+// How the input method editor is set while a control has the focus; kept
+// and streamed only (the platform has no input method editor to switch).
+enum TImeMode {
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel
+};
+K_ENUM_INFO(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
+            imChinese, imSHanguel, imHanguel)
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 K_ENUM_INFO(TBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
@@ -272,6 +290,9 @@ public:
     void SetParentShowHint(bool Value);
     TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
+    // The menu the control's context menu and menu shortcuts use: its own
+    // here; a control standing in for another answers that one's.
+    virtual TPopupMenu* GetEffectivePopupMenu() { return FPopupMenu; }
     TBiDiMode GetBiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TBiDiMode Value);
     // Follows the parent's BiDiMode while set; setting BiDiMode clears it.
@@ -301,6 +322,9 @@ public:
     virtual void SetDragMode(TDragMode Value) { FDragMode = Value; }
     TDragKind GetDragKind() const { return FDragKind; }
     virtual void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    // The cursor shown while this control is dragged over a place that accepts it.
+    TCursor GetDragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
     virtual bool GetShowing() const;
 
     // --- painting
@@ -361,6 +385,9 @@ public:
     TDragDropEvent OnDragDrop;
     TEndDragEvent OnEndDrag;
     TNotifyEvent OnStartDrag;
+    // A drag of kind dkDock starts and ends with these when they are assigned.
+    TEndDragEvent OnEndDock;
+    TNotifyEvent OnStartDock;
     // Getter/setter pairs for streaming.
     TNotifyEvent GetOnClick() const { return OnClick; }
     void SetOnClick(const TNotifyEvent& V) { OnClick = V; }
@@ -487,6 +514,7 @@ private:
     bool FParentBiDiMode = true;
     TDragMode FDragMode = dmManual;
     TDragKind FDragKind = dkDrag;
+    TCursor FDragCursor = crDrag;
 };
 
 // The control that has the mouse captured (windowed or not); null if none.
@@ -610,6 +638,10 @@ public:
     void SetTabStop(bool Value);
     Integer GetTabOrder() const;
     void SetTabOrder(Integer Value);
+    TImeMode GetImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    const AnsiString& GetImeName() const { return FImeName; }
+    void SetImeName(const AnsiString& Value) { FImeName = Value; }
     // The windowed controls in tab order, depth first; a control may put
     // others in its place (FindNextControl walks this list).
     virtual void GetTabOrderList(std::vector<TWinControl*>& List);
@@ -769,6 +801,8 @@ private:
     std::vector<TWinControl*> FWinControls;
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false;
+    TImeMode FImeMode = imDontCare;
+    AnsiString FImeName;
     bool FDoubleBuffered = false;
     bool FDockSite = false;
     TWinControl* FHostDockSite = nullptr;
@@ -927,6 +961,12 @@ public:
     TControl* GetControl() const { return FControl; }
     // The control's drag images.
     TDragImageList* GetDragImages() override;
+    // The dragged control's DragCursor where the drop is accepted.
+    TCursor GetDragCursor(bool Accepted, int X, int Y) override {
+        (void)X;
+        (void)Y;
+        return Accepted ? FControl->GetDragCursor() : crNoDrop;
+    }
 
 private:
     TControl* FControl;

@@ -102,11 +102,17 @@ void TControl::EndDrag(bool Drop) {
 }
 
 void TControl::DoStartDrag(TDragObject*&) {
-    if (OnStartDrag) OnStartDrag(this);
+    if (FDragKind == dkDock && OnStartDock)
+        OnStartDock(this);
+    else if (OnStartDrag)
+        OnStartDrag(this);
 }
 
 void TControl::DoEndDrag(TObject* Target, int X, int Y) {
-    if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+    if (FDragKind == dkDock && OnEndDock)
+        OnEndDock(this, Target, X, Y);
+    else if (OnEndDrag)
+        OnEndDrag(this, Target, X, Y);
 }
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {

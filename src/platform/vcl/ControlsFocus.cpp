@@ -148,7 +148,7 @@ bool TWinControl::IsMenuKey(TMessage& M) {
     TShiftState Shift = KeyDataToShiftState(M.LParam);
     // The pop-up menus of the control and its parents, then the form.
     for (TControl* C = this; C; C = C->GetParent())
-        if (TPopupMenu* P = C->GetPopupMenu())
+        if (TPopupMenu* P = C->GetEffectivePopupMenu())
             if (P->IsShortCut(Key, Shift)) return true;
     TCustomForm* Form = GetParentForm(this);
     return Form && Form->IsShortCut(M);

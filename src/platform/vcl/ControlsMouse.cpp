@@ -175,11 +175,12 @@ void TControl::WMContextMenu(TMessage& M) {
     DoContextPopup(Local, Handled);
     M.Result = Handled;
     if (Handled) return;
-    if (FPopupMenu && FPopupMenu->GetAutoPopup()) {
+    TPopupMenu* Menu = GetEffectivePopupMenu();
+    if (Menu && Menu->GetAutoPopup()) {
         SendCancelMode(nullptr);
-        FPopupMenu->SetPopupComponent(this);
+        Menu->SetPopupComponent(this);
         if (Pt.x == -1 && Pt.y == -1) Pt = ClientToScreen(TPoint{0, 0});
-        FPopupMenu->Popup(Pt.x, Pt.y);
+        Menu->Popup(Pt.x, Pt.y);
         M.Result = 1;
         return;
     }

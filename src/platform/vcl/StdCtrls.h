@@ -598,6 +598,10 @@ public:
     explicit TCustomListBox(TComponent* AOwner = nullptr);
     ~TCustomListBox() override;
     void WndProc(TMessage& Message) override;
+    // The window's own focus handling: the list paints its current item as
+    // focused from WM_SETFOCUS until WM_KILLFOCUS reaches it here, also
+    // when it is only told so without holding the focus.
+    void DefaultHandler(TMessage& Message) override;
 
     TStrings* GetItems() const { return FItems; }
     void SetItems(TStrings* Value) { FItems->Assign(Value); }
@@ -706,6 +710,7 @@ private:
     TStringList* FItems;
     Integer FVirtualCount = 0;
     Integer FItemIndex = -1;
+    bool FFocusLook = false;
     Integer FAnchor = -1;
     Integer FTopIndex = 0;
     Integer FItemHeight = 16;

@@ -332,6 +332,17 @@ AnsiString TCustomListBox::ItemText(Integer Index) {
     return Index >= 0 && Index < FItems->GetCount() ? FItems->Get(Index) : AnsiString();
 }
 
+void TCustomListBox::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == WM_SETFOCUS || Message.Msg == WM_KILLFOCUS) {
+        const bool Look = Message.Msg == WM_SETFOCUS;
+        if (Look != FFocusLook) {
+            FFocusLook = Look;
+            if (HandleAllocated()) Invalidate();
+        }
+    }
+    TCustomControl::DefaultHandler(Message);
+}
+
 void TCustomListBox::Paint() {
     TRect R = GetClientRect();
     Integer Count = GetCount();
@@ -348,7 +359,7 @@ void TCustomListBox::Paint() {
         D.itemID = static_cast<UINT>(I);
         D.itemAction = ODA_DRAWENTIRE;
         if (Sel) D.itemState |= ODS_SELECTED;
-        if (I == FItemIndex && Focused()) D.itemState |= ODS_FOCUS;
+        if (I == FItemIndex && (Focused() || FFocusLook)) D.itemState |= ODS_FOCUS;
         if (!GetEnabled()) D.itemState |= ODS_DISABLED;
         D.hwndItem = FHandle;
         D.hDC = FCanvas->GetHandle();

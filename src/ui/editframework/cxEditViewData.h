@@ -102,9 +102,11 @@ public:
     // The inner edit's bounds when the editor has one.
     bool HasInnerEdit = false;
     TRect InnerEditBounds{};
+    // The common part of a calculation (native state, borders, colours);
+    // the text area routine of the text editors runs it alone.
+    void CalculateCommon(TcxCustomEditViewInfo* AViewInfo);
 
 private:
-    void CalculateCommon(TcxCustomEditViewInfo* AViewInfo);
     void CalculateButtonStates(TcxCustomEditViewInfo* AViewInfo, TPoint P, TMouseButton AButton,
                                TShiftState AShift, bool AIsMouseEvent, int APreviousPressed);
 };

@@ -4,7 +4,9 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editframework/cxTextEditLookupData.h"
 
@@ -92,13 +94,30 @@ void TcxCustomInnerTextEdit::SetEchoPassword(bool Value) {
 
 bool TcxCustomInnerTextEdit::CanFocus() {
     TcxCustomTextEdit* C = GetContainer();
-    return C ? C->CanFocus() : TCustomEdit::CanFocus();
+    return C ? C->CanFocusEx() : TCustomEdit::CanFocus();
 }
 
 void TcxCustomInnerTextEdit::DefaultHandler(TMessage& Message) {
     TcxCustomTextEdit* C = GetContainer();
     if (C && C->InnerControlDefaultHandler(Message)) return;
     TCustomEdit::DefaultHandler(Message);
+}
+
+TPopupMenu* TcxCustomInnerTextEdit::GetEffectivePopupMenu() {
+    TcxCustomTextEdit* C = GetContainer();
+    return C ? dynamic_cast<TPopupMenu*>(C->GetPopupMenu()) : TCustomEdit::GetEffectivePopupMenu();
+}
+
+bool TcxCustomInnerTextEdit::ExecuteAction(TBasicAction* Action) {
+    if (TCustomEdit::ExecuteAction(Action)) return true;
+    TcxCustomTextEdit* C = GetContainer();
+    return C && C->GetDataBinding() && C->GetDataBinding()->ExecuteAction(Action);
+}
+
+bool TcxCustomInnerTextEdit::UpdateAction(TBasicAction* Action) {
+    if (TCustomEdit::UpdateAction(Action)) return true;
+    TcxCustomTextEdit* C = GetContainer();
+    return C && C->GetDataBinding() && C->GetDataBinding()->UpdateAction(Action);
 }
 
 void TcxCustomInnerTextEdit::SaveState(TcxCustomInnerTextEditPrevState& AState) {
@@ -364,6 +383,18 @@ void TcxCustomInnerTextEdit::DragDrop(TObject* Source, int X, int Y) {
         C->DragDrop(Source, X + GetLeft(), Y + GetTop());
     else
         TCustomEdit::DragDrop(Source, X, Y);
+}
+
+void TcxCustomInnerTextEdit::DoContextPopup(TPoint MousePos, bool& Handled) {
+    TcxCustomTextEdit* C = GetContainer();
+    if (!C) {
+        TCustomEdit::DoContextPopup(MousePos, Handled);
+        return;
+    }
+    const bool FromKeyboard = MousePos.X == -1 && MousePos.Y == -1;
+    const TPoint P = FromKeyboard ? MousePos : TPoint{MousePos.X + GetLeft(), MousePos.Y + GetTop()};
+    C->DoContextPopup(P, Handled);
+    Handled = true;
 }
 
 // --- TcxCustomInnerTextEditHelper ---

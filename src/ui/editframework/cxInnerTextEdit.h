@@ -119,6 +119,12 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     bool CanFocus() override;
     void DefaultHandler(TMessage& Message) override;
+    // The editor's menu: the edit stands in the editor's place (its
+    // shortcuts work while the edit has the keyboard).
+    TPopupMenu* GetEffectivePopupMenu() override;
+    // The edit's own actions first, then those of the editor's data binding.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     bool GetEchoPassword() const { return FEchoPassword; }
     TAlignment GetAlignment() const { return FAlignment; }
@@ -162,6 +168,9 @@ protected:
     void CMMouseLeave(TMessage& M) override;
     void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
     void DragDrop(TObject* Source, int X, int Y) override;
+    // A context menu asked for over the edit is the editor's: its
+    // OnContextPopup and its menu, once.
+    void DoContextPopup(TPoint MousePos, bool& Handled) override;
 
 private:
     void SetEditMargins();

@@ -157,6 +157,7 @@ void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& DisplayValue, An
 }
 
 void TcxMaskEditProperties::Published(TPublisher& P) {
+    PublishTextProperties(P);
     using C = TcxCustomMaskEditProperties;
     P.Prop("AlwaysShowBlanksAndLiterals", &C::GetAlwaysShowBlanksAndLiterals,
            &C::SetAlwaysShowBlanksAndLiterals)
@@ -537,5 +538,7 @@ void TcxCustomMaskEdit::RepositoryItemChanged() {
 // --- TcxMaskEdit ---
 
 void TcxMaskEdit::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxMaskEdit::GetMaskEditProperties, &TcxMaskEdit::SetMaskEditProperties);
+    PublishEditor(P, [](TPublisher& Q) {
+        Q.Prop("Properties", &TcxMaskEdit::GetMaskEditProperties, &TcxMaskEdit::SetMaskEditProperties);
+    });
 }

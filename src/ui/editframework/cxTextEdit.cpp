@@ -206,11 +206,10 @@ void TcxCustomTextEdit::UpdateDrawValue() {
     ::InvalidateRect(GetHandle(), &R, FALSE);
 }
 
-void TcxCustomTextEdit::ChangeHandler(TObject*) {
+void TcxCustomTextEdit::ChangeHandler(TObject* Sender) {
     LockChangeEvents(true);
     ScopeGuard Unlock([this] { LockChangeEvents(false, true); });
-    if (IsEditFocused()) SetUserModified(true);
-    DoChange();
+    TcxCustomEdit::ChangeHandler(Sender);
     TcxCustomTextEditViewInfo* V = GetTextViewInfo();
     if (!(V && V->InnerEditShown)) UpdateDrawValue();
 }
@@ -436,6 +435,8 @@ void TcxCustomTextEdit::DoEditKeyDown(Word& Key, TShiftState Shift) {
         SetLookupMatchSelected(false);
         DoPostKeyDown(Key, Shift);
         Key = 0;
+        // The key was the editor's: the edit leaves it alone.
+        if (Inner) Inner->SetKeyHandled(true);
         return;
     }
     if (Inner) Inner->SetKeyHandled(true);
@@ -646,8 +647,7 @@ void TcxCustomTextEdit::KeyPress(char& Key) {
 bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     if (TcxCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
     const bool Taken = CanScrollLookupItems(1) && !HasPopupWindow() && GetProperties()->UseLookupData() &&
-                       FLookupData && !FLookupData->IsEmpty() &&
-                       (!GetIsInplace() || GetProperties()->GetWheelFlag() || Shift.Contains(ssCtrl));
+                       FLookupData && !FLookupData->IsEmpty() && CanHandleMouseWheel(Shift);
     if (Taken && DoEditing()) StepLookupItems(WheelDelta > 0 ? egdPrev : egdNext);
     return Taken;
 }
@@ -884,8 +884,58 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
 
 // --- TcxTextEdit ---
 
+void TcxCustomTextEdit::SetEditStyle(TcxCustomEditStyle* Value) {
+    SetStyle(Value);
+}
+
+void TcxCustomTextEdit::PublishEditor(TPublisher& P, void (*PublishProperties)(TPublisher&)) {
+    using C = TcxCustomTextEdit;
+    P.Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(0x3);
+    P.Prop("AutoSize", &TControl::GetAutoSize, &C::SetAutoSize).Default(true);
+    P.Prop("BeepOnEnter", &C::GetBeepOnEnter, &C::SetBeepOnEnter).Default(true);
+    P.Prop("Constraints", &TControl::GetConstraints, &C::SetConstraints);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragKind", &TControl::GetDragKind, &C::SetDragKind).Default(dkDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &C::SetDragMode).Default(dmManual);
+    P.Prop("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
+    P.Prop("ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+    P.Prop("ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName);
+    P.Prop("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
+    P.Prop("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true);
+    P.Prop("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Prop("PopupMenu", &C::GetPopupMenu, &C::SetPopupMenu);
+    // Before Text: a text read from a form is checked against the properties.
+    PublishProperties(P);
+    P.Prop("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint).Default(false);
+    P.Prop("Style", &C::GetStyle, &C::SetEditStyle);
+    P.Prop("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder).Default(-1);
+    P.Prop("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
+    P.Prop("Text", &TControl::GetText, &TControl::SetText);
+    P.Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Prop("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDblClick", &TControl::GetOnDblClick, &TControl::SetOnDblClick);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEditing", &C::OnEditing, &C::OnEditing);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
+    P.Prop("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
+    P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+    P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseEnter", &TControl::OnMouseEnter, &TControl::OnMouseEnter);
+    P.Prop("OnMouseLeave", &TControl::OnMouseLeave, &TControl::OnMouseLeave);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+}
+
 void TcxTextEdit::Published(TPublisher& P) {
-    P.Prop("BeepOnEnter", &TcxCustomTextEdit::GetBeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter)
-        .Default(true);
-    P.Prop("Properties", &TcxTextEdit::GetTextProperties, &TcxTextEdit::SetTextProperties);
+    PublishEditor(P, [](TPublisher& Q) {
+        Q.Prop("Properties", &TcxTextEdit::GetTextProperties, &TcxTextEdit::SetTextProperties);
+    });
 }

@@ -118,8 +118,14 @@ public:
     // Mark the editor modified and tell the click.
     void ModifiedAndClick();
 
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
+    void SetEditStyle(TcxCustomEditStyle* Value);
+
 protected:
     friend class TcxCustomInnerTextEdit;
+    // The properties and events the published text editors share, with the
+    // editor's own Properties published in their place.
+    static void PublishEditor(TPublisher& P, void (*PublishProperties)(TPublisher&));
     void Loaded() override;
     void DoExit() override;
     void KeyPress(char& Key) override;

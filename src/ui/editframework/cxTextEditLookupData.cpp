@@ -243,7 +243,7 @@ void TcxCustomTextEditLookupData::PositionList(const TRect& R) {
 
 // --- TcxCustomEditListBox ---
 
-TcxCustomEditListBox::TcxCustomEditListBox(TComponent* AOwner) : TCustomListBox(AOwner) {
+TcxCustomEditListBox::TcxCustomEditListBox(TComponent* AOwner) : TcxCustomInnerListBox(AOwner) {
     SetStyle(lbOwnerDrawVariable);
     SetBorderStyle(bsNone);
 }
@@ -274,7 +274,8 @@ void TcxCustomEditListBox::SetItemCount(int N) {
 }
 
 void TcxCustomEditListBox::SetItemIndex(Integer Value) {
-    TCustomListBox::SetItemIndex(Value);
+    TcxCustomInnerListBox::SetItemIndex(Value);
+    UpdateScrollBars();
     if (OnSelectionChanged) OnSelectionChanged(this);
 }
 
@@ -286,11 +287,15 @@ void TcxCustomEditListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState S
     AnsiString Text;
     GetItem(Index, Text);
     TRect R = Rect;
-    R.Left += 2;
+    UINT Flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    if (IsRightToLeft()) {
+        R.Right -= 2;
+        Flags |= DT_RIGHT | DT_RTLREADING;
+    } else
+        R.Left += 2;
     C->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});
     SetBkMode(C->GetHandle(), TRANSPARENT);
-    ::DrawText(C->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R,
-               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    ::DrawText(C->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R, Flags);
 }
 
 void TcxCustomEditListBox::MeasureItem(Integer, Integer& Height) {
@@ -298,14 +303,14 @@ void TcxCustomEditListBox::MeasureItem(Integer, Integer& Height) {
 }
 
 void TcxCustomEditListBox::MouseMove(TShiftState Shift, int X, int Y) {
-    TCustomListBox::MouseMove(Shift, X, Y);
+    TcxCustomInnerListBox::MouseMove(Shift, X, Y);
     if (!HotTrack || (HandleAllocated() && GetCapture() == GetHandle())) return;
     const Integer I = ItemAtPos(TPoint{X, Y}, true);
     if (I >= 0 && I != GetItemIndex()) SetItemIndex(I);
 }
 
 bool TcxCustomEditListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-    if (TCustomListBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+    if (TcxCustomInnerListBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
     if (!HandleAllocated()) return false;
     UINT Lines = 3;
     SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
@@ -316,6 +321,15 @@ bool TcxCustomEditListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoin
 }
 
 void TcxCustomEditListBox::Click() {
-    TCustomListBox::Click();
+    TcxCustomInnerListBox::Click();
+    UpdateScrollBars();
     if (OnSelectionChanged) OnSelectionChanged(this);
+}
+
+void TcxCustomEditListBox::CMShowingChanged(TMessage& M) {
+    TcxCustomInnerListBox::CMShowingChanged(M);
+    if (!HandleAllocated()) return;
+    TMessage Focus{};
+    Focus.Msg = WM_SETFOCUS;
+    TCustomListBox::DefaultHandler(Focus);
 }

@@ -7,6 +7,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/foundation/cxClasses.h"
+#include "ui/foundation/cxCustomInnerListBox.h"
 
 class TcxCustomTextEdit;
 class TcxCustomEditListBox;
@@ -116,8 +117,8 @@ private:
 
 // The owner-drawn list that shows lookup items in a drop-down, with hot
 // tracking.
-class TcxCustomEditListBox : public TCustomListBox {
-    K_CLASS(TcxCustomEditListBox, TCustomListBox)
+class TcxCustomEditListBox : public TcxCustomInnerListBox {
+    K_CLASS(TcxCustomEditListBox, TcxCustomInnerListBox)
 public:
     explicit TcxCustomEditListBox(TComponent* AOwner = nullptr);
 
@@ -145,4 +146,6 @@ protected:
     void Click() override;
     // A wheel turn the list box leaves scrolls it by the system's lines.
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    // A shown list paints its selection as focused without taking the focus.
+    void CMShowingChanged(TMessage& M) override;
 };

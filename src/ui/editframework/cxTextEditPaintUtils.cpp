@@ -36,6 +36,11 @@ void GetTextEditTextMargins(TcxCustomTextEditViewData* AViewData, TRect& R) {
     }
 }
 
+void CalculateTextAreaRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo) {
+    AViewData->CalculateCommon(AViewInfo);
+    CalculateEditTextRect(AViewData, AViewInfo);
+}
+
 void CalculateEditTextRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo) {
     TRect M;
     AViewData->GetTextMargins(M);
@@ -71,7 +76,9 @@ void CalculateTextEditSize(TcxCanvas* ACanvas, TcxCustomTextEditViewData* AViewD
         int Width = ASizeProperties.Width;
         if (AViewData->IsInplace) Width -= 2;
         if (AViewData->UsesComboBoxLook()) Width -= 1;
-        if (AText.empty() || Width <= 0)
+        if (AText.empty())
+            ASize.cy = AViewData->PaintOptions & cxvdoShrinkEmptyText ? 0 : LH;
+        else if (Width <= 0)
             ASize.cy = LH;
         else {
             TRect R{0, 0, Width, 0};

@@ -17,6 +17,8 @@ struct TcxEditSizeProperties;
 void GetTextEditContentMargins(TcxCustomEditViewData* AViewData, TSize& AMargins);
 // Text margins (left, top, right, bottom) for the alignment, mode and style.
 void GetTextEditTextMargins(TcxCustomTextEditViewData* AViewData, TRect& R);
+// The common part of a calculation, then the text rectangle as below.
+void CalculateTextAreaRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo);
 // TextRect := the client rectangle less the text margins.
 void CalculateEditTextRect(TcxCustomTextEditViewData* AViewData, TcxCustomTextEditViewInfo* AViewInfo);
 // The size AText needs in the style's font with the text flags AFlags.

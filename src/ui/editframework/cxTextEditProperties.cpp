@@ -428,6 +428,10 @@ void TcxCustomTextEditProperties::ClampToValueBounds(const Variant& Value, Varia
 // --- TcxTextEditProperties ---
 
 void TcxTextEditProperties::Published(TPublisher& P) {
+    PublishTextProperties(P);
+}
+
+void TcxCustomTextEditProperties::PublishTextProperties(TPublisher& P) {
     using C = TcxCustomTextEditProperties;
     P.Prop("Alignment", &C::GetAlignment, &C::SetAlignment).Stored(&C::IsAlignmentStored);
     P.Prop("AutoSelect", &C::GetAutoSelect, &C::SetAutoSelect).Default(true);

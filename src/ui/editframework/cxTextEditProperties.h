@@ -152,6 +152,8 @@ public:
     TcxNewLookupDisplayTextEvent OnNewLookupDisplayText;
 
 protected:
+    // The properties the published text and mask properties share.
+    static void PublishTextProperties(TPublisher& P);
     TcxCustomEditPropertiesValues* CreateAssignedValues() override {
         return new TcxTextEditPropertiesValues();
     }

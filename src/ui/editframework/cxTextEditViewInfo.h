@@ -11,8 +11,9 @@
 
 class TcxCustomEdit;
 
-// View data options.
-constexpr int cxvdoAutoHeight = 1, cxvdoMultiLine = 2, cxvdoEndEllipsis = 4;
+// View data options; with cxvdoShrinkEmptyText an empty text measures no
+// line when a width is given (a row may shrink to its other cells).
+constexpr int cxvdoAutoHeight = 1, cxvdoMultiLine = 2, cxvdoEndEllipsis = 4, cxvdoShrinkEmptyText = 8;
 
 class TcxCustomTextEditViewInfo : public TcxCustomEditViewInfo {
     K_CLASS(TcxCustomTextEditViewInfo, TcxCustomEditViewInfo)

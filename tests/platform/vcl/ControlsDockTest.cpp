@@ -140,3 +140,45 @@ TEST_F(TVclFormTest, ADockDragThatNobodyAcceptsLeavesTheControl) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TVclFormTest, ADragTellsItsStartAndEndByItsKind) {
+    auto* Site = new TPanel(Form);
+    Site->SetParent(Form);
+    Site->SetBounds(10, 10, 200, 150);
+    Site->SetDockSite(true);
+    Site->OnDragOver =
+        TDragOverEvent([](TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; });
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(250, 20, 60, 40);
+    std::vector<std::string> Log;
+    Tool->OnStartDrag = [&Log](TObject*) { Log.push_back("start drag"); };
+    Tool->OnEndDrag = [&Log](TObject*, TObject*, int, int) { Log.push_back("end drag"); };
+    Tool->OnStartDock = [&Log](TObject*) { Log.push_back("start dock"); };
+    Tool->OnEndDock = [&Log](TObject*, TObject*, int, int) { Log.push_back("end dock"); };
+    EXPECT_EQ(Tool->GetDragCursor(), crDrag);
+    Tool->SetDragCursor(crHandPoint);
+    Form->Show();
+    Pump();
+    const struct {
+        TDragKind Kind;
+        std::vector<std::string> Heard;
+    } Cases[] = {{dkDrag, {"start drag", "end drag"}}, {dkDock, {"start dock", "end dock"}}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Kind);
+        Log.clear();
+        Tool->SetDragKind(C.Kind);
+        Tool->BeginDrag(true);
+        if (C.Kind == dkDrag) {
+            // Over a place that takes it the drag shows the control's own cursor.
+            EXPECT_EQ(GetDragObject()->GetDragCursor(true, 0, 0), crHandPoint);
+            EXPECT_EQ(GetDragObject()->GetDragCursor(false, 0, 0), crNoDrop);
+        }
+        Tool->EndDrag(false);
+        EXPECT_EQ(Log, C.Heard);
+    }
+}
+
+} // namespace

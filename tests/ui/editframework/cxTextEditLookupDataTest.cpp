@@ -166,4 +166,33 @@ TEST_F(cxTextEditLookupDataTest, TheDropDownListShowsTheItems) {
     delete Box;
 }
 
+// An edit list box that notes how its items were asked to look.
+class TWatchedListBox : public TcxCustomEditListBox {
+    K_CLASS(TWatchedListBox, TcxCustomEditListBox)
+public:
+    using TcxCustomEditListBox::TcxCustomEditListBox;
+    bool DoDrawItem(Integer AIndex, const TRect&, TOwnerDrawState AState) override {
+        if (AIndex == GetItemIndex()) FocusLook = AState.Contains(odFocused);
+        return false;
+    }
+    bool FocusLook = false;
+};
+
+TEST_F(cxTextEditLookupDataTest, AShownListPaintsItsSelectionAsFocusedWithoutTheFocus) {
+    auto* Box = new TWatchedListBox(Form);
+    Box->SetVisible(false);
+    Box->SetParent(Form);
+    Box->SetBounds(0, 0, 100, 60);
+    Box->SetItemCount(1);
+    Box->SetItemIndex(0);
+    Edit->SetFocus();
+    Pump();
+    Box->SetVisible(true);
+    Pump();
+    Box->Repaint();
+    EXPECT_FALSE(Box->Focused()) << "the editor keeps the focus";
+    EXPECT_TRUE(Box->FocusLook);
+    delete Box;
+}
+
 } // namespace

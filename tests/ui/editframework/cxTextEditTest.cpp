@@ -1,9 +1,15 @@
 #include "ui/editframework/cxTextEdit.h"
 
 #include "TextEditTestSupport.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditLookupData.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 
@@ -396,6 +402,129 @@ TEST_F(TcxTextEditTest, TheTextEditorKindIsRegistered) {
     EXPECT_EQ(Edit->GetProperties()->GetSpecialFeatures(), 174);
     Edit->GetProperties()->GetButtons()->Add();
     EXPECT_EQ(Edit->GetProperties()->GetSpecialFeatures(), 190);
+}
+
+} // namespace
+
+namespace {
+
+// What the published text editors store, and where a form leaves a value out.
+TEST(cxTextEditPublished, TheEditorsPublishTheirPropertiesWithTheirDefaults) {
+    const struct {
+        const char* Name;
+        Integer Default;
+    } Props[] = {
+        {"Anchors", 0x3},
+        {"AutoSize", 1},
+        {"BeepOnEnter", 1},
+        {"Constraints", NoDefault},
+        {"DragCursor", crDrag},
+        {"DragKind", dkDrag},
+        {"DragMode", dmManual},
+        {"Enabled", 1},
+        {"ImeMode", imDontCare},
+        {"ImeName", NoDefault},
+        {"ParentColor", 0},
+        {"ParentFont", 1},
+        {"ParentShowHint", 1},
+        {"PopupMenu", NoDefault},
+        {"Properties", NoDefault},
+        {"ShowHint", 0},
+        {"Style", NoDefault},
+        {"TabOrder", -1},
+        {"TabStop", 1},
+        {"Text", NoDefault},
+        {"Visible", 1},
+    };
+    const char* Events[] = {
+        "OnClick",     "OnContextPopup", "OnDblClick",     "OnDragDrop",       "OnDragOver",    "OnEditing",
+        "OnEndDock",   "OnEndDrag",      "OnEnter",        "OnExit",           "OnKeyDown",     "OnKeyPress",
+        "OnKeyUp",     "OnMouseDown",    "OnMouseEnter",   "OnMouseLeave",     "OnMouseMove",   "OnMouseUp",
+        "OnStartDock", "OnStartDrag",    "RepositoryItem", "PropertiesEvents", "OnFocusChanged"};
+    for (TClass C :
+         {static_cast<TClass>(TcxTextEdit::ClassRef()), static_cast<TClass>(TcxMaskEdit::ClassRef())}) {
+        SCOPED_TRACE(C->ClassName().c_str());
+        for (const auto& P : Props) {
+            PPropInfo Info = GetPropInfo(C, P.Name);
+            ASSERT_NE(Info, nullptr) << P.Name;
+            EXPECT_EQ(Info->Default, P.Default) << P.Name;
+        }
+        for (const char* E : Events)
+            EXPECT_TRUE(IsPublishedProp(C, E)) << E;
+        // The properties are read from a form before the text they check.
+        const TPropList L = GetPropList(C);
+        auto IndexOf = [&L](const char* Name) {
+            for (std::size_t I = 0; I < L.size(); ++I)
+                if (L[I]->Name == Name) return static_cast<int>(I);
+            return -1;
+        };
+        EXPECT_LT(IndexOf("Properties"), IndexOf("Text"));
+    }
+}
+
+struct cxTextEditStreaming : TControlTest {};
+
+TEST_F(cxTextEditStreaming, AMaskEditorAndItsTextPropertiesSurviveTheFormStream) {
+    RegisterClass(TcxMaskEdit::ClassRef());
+    TPanel Root(nullptr);
+    Root.SetName("Root");
+    auto* Edit = new TcxMaskEdit(&Root);
+    Edit->SetName("Edit1");
+    Edit->AfterConstruction();
+    Edit->SetParent(&Root);
+    TcxMaskEditProperties* P = Edit->GetMaskEditProperties();
+    P->SetMaxLength(6);
+    P->SetCharCase(ecUpperCase);
+    P->GetAlignment()->SetHorz(taRightJustify);
+    Edit->SetText("abc");
+    Edit->SetTabOrder(0);
+    Edit->SetImeName("pinyin");
+    Edit->SetDragCursor(crHandPoint);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    const std::string Bytes(static_cast<const char*>(Stream.GetMemory()),
+                            static_cast<size_t>(Stream.GetSize()));
+    // The constructor's values are the defaults: a form leaves them out.
+    const std::string Editor = Bytes.substr(Bytes.find("Edit1"));
+    for (const char* Left : {"ParentColor", "TabStop", "AutoSize", "BeepOnEnter", "ImeMode"})
+        EXPECT_EQ(Editor.find(Left), std::string::npos) << Left;
+    EXPECT_NE(Editor.find("ImeName"), std::string::npos);
+    Stream.SetPosition(0);
+    TPanel Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* Read = dynamic_cast<TcxMaskEdit*>(Copy.FindComponent("Edit1"));
+    ASSERT_NE(Read, nullptr);
+    TcxMaskEditProperties* Q = Read->GetMaskEditProperties();
+    EXPECT_EQ(Q->GetMaxLength(), 6);
+    EXPECT_EQ(Q->GetCharCase(), ecUpperCase);
+    EXPECT_EQ(Q->GetAlignment()->GetHorz(), taRightJustify);
+    EXPECT_EQ(Read->GetText(), "ABC");
+    EXPECT_EQ(Read->GetImeName(), "pinyin");
+    EXPECT_EQ(Read->GetDragCursor(), crHandPoint);
+    EXPECT_FALSE(Read->GetParentColor());
+    EXPECT_TRUE(Read->GetTabStop());
+    UnRegisterClass(TcxMaskEdit::ClassRef());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TcxTextEditTest, AFixedListTakesItsCaretKeysForItself) {
+    Edit->Styled()->Style = tesFixedList;
+    Items({"Apple", "banana"});
+    Focus();
+    IcxInnerTextEdit* E = Edit->GetInnerTextEdit();
+    for (Word K : {VK_LEFT, VK_RIGHT, VK_DELETE}) {
+        SCOPED_TRACE(K);
+        E->SetKeyHandled(false);
+        AfterKeys.clear();
+        Word Key = K;
+        Edit->DoEditKeyDown(Key, TShiftState{});
+        EXPECT_EQ(Key, 0);
+        EXPECT_EQ(AfterKeys, std::vector<Word>{K}) << "the owner hears it";
+        EXPECT_TRUE(E->GetKeyHandled()) << "the edit leaves a key the editor took";
+    }
 }
 
 } // namespace

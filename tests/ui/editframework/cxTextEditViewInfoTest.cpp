@@ -69,9 +69,14 @@ TEST_F(cxTextEditViewInfoTest, MeasuringText) {
         const char* Text;
         int Width;
         TSize Size;
+        int Options = 0;
     } Cases[] = {
         {false, "abc", -1, {3 * CW + 3, LH + 4}},
         {false, "", -1, {3, LH + 4}},
+        // Within a width an empty text takes one line, or none when it may shrink.
+        {false, "", 50, {3, LH + 4}},
+        {false, "", 50, {3, 0}, cxvdoShrinkEmptyText},
+        {false, "abc", 50, {3 * CW + 3, LH + 4}, cxvdoShrinkEmptyText},
         // A limit of 2 pixels in place leaves no width and one line.
         {true, "abc", 2, {3, LH + 2}},
         // Wrapped to the width: one row per word, the first with its blank.
@@ -80,6 +85,7 @@ TEST_F(cxTextEditViewInfoTest, MeasuringText) {
     };
     for (const auto& C : Cases) {
         auto D = Data(C.Inplace);
+        D->PaintOptions = C.Options;
         TcxEditSizeProperties SP;
         SP.Width = C.Width;
         TSize S;
@@ -154,6 +160,34 @@ TEST_F(cxTextEditViewInfoTest, SelectionColoursDefaultToTheHighlight) {
     auto P = Data();
     P->DisplayValueToDrawValue(Variant(AnsiString("abcd")), &V);
     EXPECT_EQ(V.Text, "****");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(cxTextEditViewInfoTest, TheTextAreaRoutineRunsTheCommonPartFirst) {
+    Edit->GetStyle()->SetColor(clYellow);
+    Edit->GetStyle()->GetFont()->SetColor(clNavy);
+    for (bool Inplace : {false, true}) {
+        SCOPED_TRACE(Inplace);
+        auto D = Data(Inplace);
+        TcxCustomTextEditViewInfo V;
+        V.Bounds = TRect{0, 0, 100, 22};
+        V.ClientRect = TRect{2, 2, 98, 20};
+        D->Enabled = true;
+        CalculateTextAreaRect(D.get(), &V);
+        // The common part: borders and colours...
+        TRect Extent;
+        D->GetBorderExtent(Extent);
+        EXPECT_EQ(V.BorderExtent, Extent);
+        EXPECT_EQ(V.BackgroundColor, clYellow);
+        EXPECT_EQ(V.TextColor, clNavy);
+        // ...then the client rectangle less the text margins.
+        TRect M;
+        D->GetTextMargins(M);
+        EXPECT_EQ(V.TextRect, (TRect{2 + M.Left, 2 + M.Top, 98 - M.Right, 20 - M.Bottom}));
+    }
 }
 
 } // namespace
