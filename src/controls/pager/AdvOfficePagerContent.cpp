@@ -173,8 +173,16 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
                 CR.Right = ImgAt.X - 2;
                 break;
             case ipBottom:
-                ImgAt = {XC, CR.Bottom - H};
-                CR.Bottom -= H + ((FTabPosition == tpLeft && !Pic) ? 4 : 0);
+                if (FTabPosition == tpLeft && !Pic) {
+                    // Image and text share the tab's length: the image sits
+                    // half the spare room up from the bottom.
+                    const Integer Spare = (CR.Bottom - CR.Top) - C->TextHeight("gh") - H;
+                    ImgAt = {XC, CR.Bottom - H - Spare / 2};
+                    CR.Bottom -= H + 4;
+                } else {
+                    ImgAt = {XC, CR.Bottom - H};
+                    CR.Bottom -= H;
+                }
                 break;
             }
         }

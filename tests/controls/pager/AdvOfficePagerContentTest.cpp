@@ -60,3 +60,38 @@ TEST_F(PagerContentTest, ALongCaptionEndsInAnEllipsisInsideAFixedTab) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PagerContentTest, AnUnrotatedLeftTabLiftsItsBottomImageByHalfTheSpareRoom) {
+    TAdvOfficePager* P = MakeMainPager();
+    P->SetTabPosition(AdvOfficePagerTypes::tpLeft);
+    P->SetRotateTabLeftRight(false);
+    P->GetTabSettings()->SetImagePosition(ipBottom);
+    Pump();
+    const TRect R = P->GetTabRect(1);
+    ASSERT_NE(R.Left, -1);
+    // The tab is as long as text, image and their gaps; the room the text
+    // line and the image leave is shared above and below the image.
+    TCanvas* C = P->GetCanvas();
+    C->SetFont(P->GetCurrentStyler()->GetTabAppearance()->GetFont());
+    const Integer Spare = (R.Bottom - R.Top) - C->TextHeight("gh") - 40;
+    ASSERT_GT(Spare / 2, 2);
+    const Integer X = R.Left + (R.Right - R.Left - 40) / 2 + 20;
+    // Column through the image, from the tab's bottom up: where it starts
+    // and where it ends.
+    P->Repaint();
+    Integer Bottom = -1, Top = -1;
+    for (Integer Y = R.Bottom - 1; Y >= R.Top; --Y) {
+        const bool Image = (TestWindowPixel(P->GetHandle(), X, Y) & 0xFFFFFF) == 0x404040;
+        if (Image && Bottom < 0) Bottom = Y + 1;
+        if (!Image && Bottom >= 0) {
+            Top = Y + 1;
+            break;
+        }
+    }
+    EXPECT_EQ(Bottom, R.Bottom - Spare / 2);
+    EXPECT_EQ(Top, R.Bottom - Spare / 2 - 40);
+}
+
+} // namespace
