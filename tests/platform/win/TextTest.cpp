@@ -331,3 +331,32 @@ TEST_F(TextTest, DrawTextExAppliesMarginsAndReportsTheLength) {
     P.cbSize = 4;
     EXPECT_EQ(DrawTextExA(DC, Text, -1, &R, DT_SINGLELINE, &P), 0) << "the record size is checked";
 }
+
+namespace {
+
+// A font measured once keeps no stale face when the metrics change under it.
+TEST(TextFontTest, AFontMeasuresAfreshWhenTheMetricsChange) {
+    SetFixedFontMetrics(true);
+    HDC DC = CreateCompatibleDC(nullptr);
+    HFONT Sans = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ OldF = SelectObject(DC, Sans);
+    SIZE Fixed{}, Real{}, FixedAgain{};
+    // Fixed metrics: every cell half the height, rounded up.
+    GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &Fixed);
+    EXPECT_EQ(Fixed.cx, 8 * 6);
+    SetFixedFontMetrics(false);
+    GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &Real);
+    int Widths[256];
+    GetCharWidth32A(DC, 0, 255, Widths);
+    EXPECT_EQ(Real.cx, 4 * Widths['i'] + 4 * Widths['W']);
+    EXPECT_NE(Widths['i'], Widths['W']) << "a proportional face";
+    SetFixedFontMetrics(true);
+    GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &FixedAgain);
+    EXPECT_EQ(FixedAgain.cx, Fixed.cx);
+    SelectObject(DC, OldF);
+    DeleteObject(Sans);
+    DeleteDC(DC);
+    SetFixedFontMetrics(false);
+}
+
+} // namespace
