@@ -207,7 +207,9 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
     if (ThroughCaption) {
         TRect TextR = CR;
         TAlignment Align = taLeftJustify;
-        if (!Side) {
+        // Top and bottom tabs and the turned right tabs that draw through
+        // the 2-D library (always of automatic length) align alike.
+        if (!Side || Rotated) {
             if (Width > 0) {
                 if (Al == taRightJustify) {
                     Align = taRightJustify;
@@ -222,7 +224,7 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
             } else {
                 TextR.Right += 10;
             }
-        } else if (!Rotated) {
+        } else {
             if (Width > 0) {
                 if (Al == taRightJustify)
                     Align = taRightJustify, TextR.Right -= 3;

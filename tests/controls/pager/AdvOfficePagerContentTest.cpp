@@ -95,3 +95,34 @@ TEST_F(PagerContentTest, AnUnrotatedLeftTabLiftsItsBottomImageByHalfTheSpareRoom
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PagerContentTest, ATurnedRightTabCentresItsTextInARectangleTenPixelsWider) {
+    TAdvOfficePager* P = MakePager(2, {"Audio", "Audio"});
+    P->SetTabPosition(AdvOfficePagerTypes::tpRight);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColor(0x000000);
+    ASSERT_NE(P->GetAntiAlias(), aaNone) << "turned right text through the 2-D library";
+    Pump();
+    const TRect R = P->GetTabRect(1);
+    ASSERT_NE(R.Left, -1);
+    // The text runs down the tab; across it, its line is centred in the
+    // text rectangle, whose right edge lies 10 pixels beyond the tab's.
+    P->Repaint();
+    Integer First = -1, Last = -1;
+    for (Integer X = R.Left; X < R.Right + 10; ++X)
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y) {
+            const COLORREF C = TestWindowPixel(P->GetHandle(), X, Y);
+            if ((C & 0xFF) < 0x60 && ((C >> 8) & 0xFF) < 0x60 && ((C >> 16) & 0xFF) < 0x60) {
+                if (First < 0) First = X;
+                Last = X;
+                break;
+            }
+        }
+    ASSERT_GE(First, 0);
+    const Integer Middle = (First + Last + 1) / 2, TabMiddle = (R.Left + R.Right) / 2;
+    EXPECT_GE(Middle, TabMiddle + 4) << First << ".." << Last << " in " << R.Left << ".." << R.Right;
+    EXPECT_LE(Middle, TabMiddle + 8) << First << ".." << Last << " in " << R.Left << ".." << R.Right;
+}
+
+} // namespace
