@@ -126,3 +126,36 @@ TEST_F(PagerContentTest, ATurnedRightTabCentresItsTextInARectangleTenPixelsWider
 }
 
 } // namespace
+
+namespace {
+
+// Close buttons at the start of every tab: an unrotated side tab's caption
+// starts after its button, on inactive tabs as on the active one.
+TEST_F(PagerContentTest, AnUnrotatedSideTabLeavesRoomForACloseButtonAtItsStart) {
+    TAdvOfficePager* P = MakePager(2, {"Wwww", "Wwww"});
+    P->SetAntiAlias(aaNone);
+    P->SetTabPosition(AdvOfficePagerTypes::tpLeft);
+    P->SetRotateTabLeftRight(false);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColor(0x000000);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColorSelected(0x000000);
+    P->GetButtonSettings()->SetCloseButton(true);
+    P->SetCloseOnTab(true);
+    P->SetCloseOnTabPosition(cpLeft);
+    P->SetShowCloseOnNonSelectedTabs(true);
+    Pump();
+    for (Integer I : {0, 1}) {
+        const TRect Close = P->GetCloseButtonRect(I);
+        ASSERT_NE(Close.Left, -1) << I;
+        // The button's own face would count as ink: it is moved out of the way.
+        TAdvGlowButton* B = P->GetPage(I)->GetCloseButton();
+        ASSERT_NE(B, nullptr) << I;
+        B->SetVisible(false);
+        const TRect R = P->GetTabRect(I);
+        const Integer Ink = FirstInk(P, R.Left, R.Right, R.Top, R.Bottom);
+        // Margin, the button and its gap, and the 3 pixels the text is drawn in.
+        EXPECT_GE(Ink, R.Left + 4 + 22 + 3) << I;
+        EXPECT_LE(Ink, R.Left + 4 + 22 + 3 + 2) << I;
+    }
+}
+
+} // namespace
