@@ -158,7 +158,14 @@ TEST_F(PagerDrawingTest, TheProgressBarInEveryTabPosition) {
         {"left, turned, gradients from the left", tpLeft, true, true, {0, 50}, {0, 10}, Green, Red},
         {"left, turned, gradients to the right", tpLeft, true, true, {19, 50}, {19, 10}, Yellow, Blue},
         {"right, turned, gradients reversed", tpRight, true, true, {0, 10}, {0, 50}, Yellow, Blue},
-        {"right, turned, gradients reversed, right edge", tpRight, true, true, {21, 10}, {21, 50}, Green, Red},
+        {"right, turned, gradients reversed, right edge",
+         tpRight,
+         true,
+         true,
+         {21, 10},
+         {21, 50},
+         Green,
+         Red},
         {"top, gradients downwards", tpTop, false, true, {5, 1}, {50, 1}, Green, Red},
     };
     for (const TCase& C : Cases) {

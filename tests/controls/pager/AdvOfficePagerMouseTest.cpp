@@ -223,8 +223,8 @@ TEST_F(PagerMouseTest, APressRunsItsEventsInOrderAndTakesTheFocusAlong) {
     Log.Bind(P);
     P->OnTabMouseEnter = nullptr;
     P->OnTabMouseLeave = nullptr;
-    P->OnMouseDown = TMouseEvent(
-        [&](TObject*, TMouseButton, TShiftState, int, int) { Log.Lines.push_back("mousedown"); });
+    P->OnMouseDown =
+        TMouseEvent([&](TObject*, TMouseButton, TShiftState, int, int) { Log.Lines.push_back("mousedown"); });
     P->GetPage(0)->SetOnExit(TNotifyEvent([&](TObject*) { Log.Lines.push_back("exit Page0"); }));
     auto* Old = new TEdit(Form);
     Old->SetParent(P->GetPage(0));
