@@ -621,8 +621,18 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         int UnderlineLeft = Base.Underline;
         do {
             std::size_t End = Start, LastBreak = std::u32string::npos;
+            // Without justification a width is the sum of its characters':
+            // the line grows one character at a time.
+            const bool Additive = DC->State.BreakExtra == 0 || DC->State.BreakCount <= 0;
+            int Run = 0;
             while (End < Para.size()) {
-                if (Width(*DC, Para.substr(Start, End - Start + 1)) > MaxWidth) break;
+                if (Additive) {
+                    const int Grown = Run + Advance(FaceOf(*DC), Para[End]) + DC->State.CharExtra;
+                    if (Grown > MaxWidth) break;
+                    Run = Grown;
+                } else if (Width(*DC, Para.substr(Start, End - Start + 1)) > MaxWidth) {
+                    break;
+                }
                 if (Para[End] == U' ') LastBreak = End;
                 ++End;
             }
@@ -872,8 +882,7 @@ DWORD GetTabbedTextExtentA(HDC Handle, LPCSTR Text, int Count, int TabCount, con
     int X = 0;
     for (char32_t C : S)
         X = C == U'\t' ? TabStop(X, TabCount, Tabs, 0, Default) : X + Width(*DC, std::u32string(1, C));
-    return static_cast<DWORD>(
-        MAKELONG(static_cast<WORD>(X), static_cast<WORD>(FaceOf(*DC).Metrics.Height)));
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(X), static_cast<WORD>(FaceOf(*DC).Metrics.Height)));
 }
 
 int EnumFontFamiliesExA(HDC DC, const LOGFONTA* Font, FONTENUMPROCA Proc, LPARAM Param, DWORD) {
