@@ -58,6 +58,30 @@ protected:
 
 } // namespace
 
+TEST_F(TextTest, WordWrappingCountsCharacterExtraAndJustification) {
+    // Cells 5 wide; "aa bb cc" in 30 pixels.
+    struct TCase {
+        const char* Name;
+        int CharExtra, BreakExtra, BreakCount;
+        TRect Expected;
+    };
+    const TCase Cases[] = {
+        {"plain: \"aa bb\" fits", 0, 0, 0, {0, 0, 25, 20}},
+        {"2 more per character: one word a line", 2, 0, 0, {0, 0, 14, 30}},
+        {"10 more per space: one word a line", 0, 10, 1, {0, 0, 10, 30}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetTextCharacterExtra(DC, C.CharExtra);
+        SetTextJustification(DC, C.BreakExtra, C.BreakCount);
+        TRect R{0, 0, 30, 50};
+        DrawTextA(DC, "aa bb cc", -1, &R, DT_WORDBREAK | DT_CALCRECT);
+        EXPECT_EQ(R, C.Expected);
+    }
+    SetTextCharacterExtra(DC, 0);
+    SetTextJustification(DC, 0, 0);
+}
+
 TEST_F(TextTest, FixedMetricsDependOnTheHeightOnly) {
     TEXTMETRICA TM;
     ASSERT_TRUE(GetTextMetricsA(DC, &TM));
