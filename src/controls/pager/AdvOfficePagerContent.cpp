@@ -173,8 +173,16 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
                 CR.Right = ImgAt.X - 2;
                 break;
             case ipBottom:
-                ImgAt = {XC, CR.Bottom - H};
-                CR.Bottom -= H + ((FTabPosition == tpLeft && !Pic) ? 4 : 0);
+                if (FTabPosition == tpLeft && !Pic) {
+                    // Image and text share the tab's length: the image sits
+                    // half the spare room up from the bottom.
+                    const Integer Spare = (CR.Bottom - CR.Top) - C->TextHeight("gh") - H;
+                    ImgAt = {XC, CR.Bottom - H - Spare / 2};
+                    CR.Bottom -= H + 4;
+                } else {
+                    ImgAt = {XC, CR.Bottom - H};
+                    CR.Bottom -= H;
+                }
                 break;
             }
         }
@@ -199,7 +207,9 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
     if (ThroughCaption) {
         TRect TextR = CR;
         TAlignment Align = taLeftJustify;
-        if (!Side) {
+        // Top and bottom tabs and the turned right tabs that draw through
+        // the 2-D library (always of automatic length) align alike.
+        if (!Side || Rotated) {
             if (Width > 0) {
                 if (Al == taRightJustify) {
                     Align = taRightJustify;
@@ -214,7 +224,7 @@ void TAdvOfficePager::DrawTabContent(Integer Index, TRect TR, TColor TextColor) 
             } else {
                 TextR.Right += 10;
             }
-        } else if (!Rotated) {
+        } else {
             if (Width > 0) {
                 if (Al == taRightJustify)
                     Align = taRightJustify, TextR.Right -= 3;

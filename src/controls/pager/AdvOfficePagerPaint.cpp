@@ -192,7 +192,6 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer Index) {
                 Face = Blend(Hot(A), Background, Hover);
                 Border = MixColor(A->GetBorderColorHot(), Background.Color, Hover);
             }
-            Gradient = A->GetGradientHot(), GradientMirror = A->GetGradientMirrorHot();
         } else if (!FShowNonSelectedTabs) {
             if (HoverFade) {
                 Body = true;

@@ -113,8 +113,8 @@ TAdvOfficePagerOfficeStyler::TAdvOfficePagerOfficeStyler(TComponent* AOwner)
 
 void TAdvOfficePagerOfficeStyler::Published(TPublisher& P) {
     using S = TAdvOfficePagerOfficeStyler;
-    P.Prop("AutoThemeAdapt", &S::GetAutoThemeAdapt, &S::SetAutoThemeAdapt).Default(false);
     P.Prop("Style", &S::GetStyle, &S::SetStyle).Default(psOffice2003Blue);
+    P.Prop("AutoThemeAdapt", &S::GetAutoThemeAdapt, &S::SetAutoThemeAdapt).Default(false);
     P.Prop("PageAppearance", &S::GetPageAppearance, &S::SetPageAppearance);
     P.Prop("TabAppearance", &S::GetTabAppearance, &S::SetTabAppearance);
     P.Prop("GlowButtonAppearance", &S::GetGlowButtonAppearance, &S::SetGlowButtonAppearance);

@@ -59,8 +59,13 @@ std::string Utf8(const std::u16string& S) {
 
 bool FontconfigReady();
 
+// Families are looked up once: fontconfig lists every installed font for
+// each question, and a font family is made for every caption drawn.
 bool FamilyInstalled(const std::string& Family) {
     if (!FontconfigReady()) return false;
+    static std::map<std::string, bool> Known;
+    auto It = Known.find(Family);
+    if (It != Known.end()) return It->second;
     FcPattern* P = FcPatternCreate();
     FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
     FcObjectSet* O = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -69,6 +74,7 @@ bool FamilyInstalled(const std::string& Family) {
     if (Set) FcFontSetDestroy(Set);
     FcObjectSetDestroy(O);
     FcPatternDestroy(P);
+    Known[Family] = Found;
     return Found;
 }
 

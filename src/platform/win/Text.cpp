@@ -29,6 +29,9 @@
 namespace {
 
 bool FixedMetrics = false;
+// Counts changes of the font setup (fixed metrics on or off); a face
+// remembered on a font object is used only while the count is unchanged.
+unsigned FontSetup = 1;
 
 std::u32string FromAnsi(const char* Text, int Count) {
     std::u32string S;
@@ -238,8 +241,30 @@ const LOGFONTA& DCFont(const TDCObject& DC) {
     return F ? F->Font : Default;
 }
 
+// The face of the DC's font. Resolving a font (mapping its name, building
+// the cache key from face, size and style, finding it) costs more than
+// measuring a short string, and text calls measure many strings with one
+// font: the face is remembered on the font object.
+TFace& FaceOf(const TDCObject& DC) {
+    auto* F = GdiLookupAs<TFontObject>(DC.State.Font, TGdiKind::Font);
+    if (!F) {
+        static TFace* Default = nullptr;
+        static unsigned DefaultSetup = 0;
+        if (!Default || DefaultSetup != FontSetup) {
+            Default = &FaceFor(DCFont(DC));
+            DefaultSetup = FontSetup;
+        }
+        return *Default;
+    }
+    if (!F->Face || F->FaceSetup != FontSetup) {
+        F->Face = &FaceFor(F->Font);
+        F->FaceSetup = FontSetup;
+    }
+    return *static_cast<TFace*>(F->Face);
+}
+
 std::vector<int> Advances(TDCObject& DC, const std::u32string& S) {
-    TFace& Face = FaceFor(DCFont(DC));
+    TFace& Face = FaceOf(DC);
     std::vector<int> A(S.size());
     for (std::size_t I = 0; I < S.size(); ++I)
         A[I] = Advance(Face, S[I]) + DC.State.CharExtra;
@@ -287,7 +312,7 @@ void FillSolid(TDCObject& DC, const TRegionData& Area, COLORREF Color) {
 // overhanging glyphs.
 std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, const std::vector<int>& Adv,
                                         int& W, int& H) {
-    TFace& Face = FaceFor(DCFont(DC));
+    TFace& Face = FaceOf(DC);
     const TFontMetrics& M = Face.Metrics;
     int Width = std::max(1, Sum(Adv));
     H = std::max(1, M.Height);
@@ -412,7 +437,7 @@ BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std
     if (Dx)
         for (std::size_t I = 0; I < S.size(); ++I)
             Adv[I] = Dx[I];
-    TFontMetrics M = FaceFor(DCFont(*DC)).Metrics;
+    TFontMetrics M = FaceOf(*DC).Metrics;
     int Width = Sum(Adv);
     UINT Align = DC->State.TextAlign;
     if (Align & TA_UPDATECP) {
@@ -461,7 +486,7 @@ BOOL ExtentImpl(HDC Handle, const std::u32string& S, LPSIZE Size) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC || !Size) return FALSE;
     Size->cx = Sum(Advances(*DC, S));
-    Size->cy = FaceFor(DCFont(*DC)).Metrics.Height;
+    Size->cy = FaceOf(*DC).Metrics.Height;
     return TRUE;
 }
 
@@ -472,7 +497,14 @@ struct TLine {
 };
 
 int Width(TDCObject& DC, const std::u32string& S) {
-    return Sum(Advances(DC, S));
+    // Justification spreads extra pixels over the spaces: only Advances
+    // knows how.
+    if (DC.State.BreakExtra != 0 && DC.State.BreakCount > 0) return Sum(Advances(DC, S));
+    TFace& Face = FaceOf(DC);
+    int W = 0;
+    for (char32_t C : S)
+        W += Advance(Face, C) + DC.State.CharExtra;
+    return W;
 }
 
 std::u32string ExpandTabs(TDCObject& DC, const std::u32string& S, int TabWidth) {
@@ -531,7 +563,7 @@ std::u32string Ellipsize(TDCObject& DC, const std::u32string& Line, int MaxWidth
 int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC || !R) return 0;
-    TFontMetrics M = FaceFor(DCFont(*DC)).Metrics;
+    TFontMetrics M = FaceOf(*DC).Metrics;
     int LineHeight = M.Height + ((Format & DT_EXTERNALLEADING) ? M.ExternalLeading : 0);
     int TabWidth = 8 * M.AveCharWidth;
     if (Format & DT_TABSTOP) TabWidth = ((Format >> 8) & 0xFF) * M.AveCharWidth;
@@ -589,8 +621,18 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         int UnderlineLeft = Base.Underline;
         do {
             std::size_t End = Start, LastBreak = std::u32string::npos;
+            // Without justification a width is the sum of its characters':
+            // the line grows one character at a time.
+            const bool Additive = DC->State.BreakExtra == 0 || DC->State.BreakCount <= 0;
+            int Run = 0;
             while (End < Para.size()) {
-                if (Width(*DC, Para.substr(Start, End - Start + 1)) > MaxWidth) break;
+                if (Additive) {
+                    const int Grown = Run + Advance(FaceOf(*DC), Para[End]) + DC->State.CharExtra;
+                    if (Grown > MaxWidth) break;
+                    Run = Grown;
+                } else if (Width(*DC, Para.substr(Start, End - Start + 1)) > MaxWidth) {
+                    break;
+                }
                 if (Para[End] == U' ') LastBreak = End;
                 ++End;
             }
@@ -687,6 +729,7 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
 } // namespace
 
 void SetFixedFontMetrics(bool Fixed) {
+    if (FixedMetrics != Fixed) ++FontSetup;
     FixedMetrics = Fixed;
 }
 bool GetFixedFontMetrics() {
@@ -703,7 +746,7 @@ AnsiString MapFontFace(const AnsiString& Face) {
 TFontMetrics GdiFontMetrics(HDC Handle) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return {};
-    return FaceFor(DCFont(*DC)).Metrics;
+    return FaceOf(*DC).Metrics;
 }
 
 std::vector<int> GdiCharAdvances(HDC Handle, const AnsiString& Text) {
@@ -745,14 +788,14 @@ BOOL GetTextExtentExPointA(HDC Handle, LPCSTR Text, int Count, int MaxExtent, LP
     if (Fit) *Fit = Fitting;
     if (Size) {
         Size->cx = X;
-        Size->cy = FaceFor(DCFont(*DC)).Metrics.Height;
+        Size->cy = FaceOf(*DC).Metrics.Height;
     }
     return TRUE;
 }
 BOOL GetTextMetricsA(HDC Handle, TEXTMETRICA* T) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC || !T) return FALSE;
-    TFontMetrics M = FaceFor(DCFont(*DC)).Metrics;
+    TFontMetrics M = FaceOf(*DC).Metrics;
     *T = TEXTMETRICA{};
     T->tmHeight = M.Height;
     T->tmAscent = M.Ascent;
@@ -780,7 +823,7 @@ BOOL GetTextMetricsA(HDC Handle, TEXTMETRICA* T) {
 BOOL GetCharWidth32A(HDC Handle, UINT First, UINT Last, LPINT Widths) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC || !Widths || Last < First) return FALSE;
-    TFace& Face = FaceFor(DCFont(*DC));
+    TFace& Face = FaceOf(*DC);
     for (UINT C = First; C <= Last; ++C) {
         char Byte = static_cast<char>(C & 0xFF);
         Widths[C - First] = Advance(Face, FromAnsi(&Byte, 1)[0]);
@@ -810,7 +853,7 @@ LONG TabbedTextOutA(HDC Handle, int X, int Y, LPCSTR Text, int Count, int TabCou
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return 0;
     std::u32string S = FromAnsi(Text, std::max(0, Count));
-    int Default = 8 * FaceFor(DCFont(*DC)).Metrics.AveCharWidth;
+    int Default = 8 * FaceOf(*DC).Metrics.AveCharWidth;
     int CX = X;
     std::u32string Run;
     auto Flush = [&] {
@@ -828,19 +871,18 @@ LONG TabbedTextOutA(HDC Handle, int X, int Y, LPCSTR Text, int Count, int TabCou
         }
     }
     Flush();
-    return MAKELONG(static_cast<WORD>(CX - X), static_cast<WORD>(FaceFor(DCFont(*DC)).Metrics.Height));
+    return MAKELONG(static_cast<WORD>(CX - X), static_cast<WORD>(FaceOf(*DC).Metrics.Height));
 }
 
 DWORD GetTabbedTextExtentA(HDC Handle, LPCSTR Text, int Count, int TabCount, const INT* Tabs) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return 0;
     std::u32string S = FromAnsi(Text, std::max(0, Count));
-    int Default = 8 * FaceFor(DCFont(*DC)).Metrics.AveCharWidth;
+    int Default = 8 * FaceOf(*DC).Metrics.AveCharWidth;
     int X = 0;
     for (char32_t C : S)
         X = C == U'\t' ? TabStop(X, TabCount, Tabs, 0, Default) : X + Width(*DC, std::u32string(1, C));
-    return static_cast<DWORD>(
-        MAKELONG(static_cast<WORD>(X), static_cast<WORD>(FaceFor(DCFont(*DC)).Metrics.Height)));
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(X), static_cast<WORD>(FaceOf(*DC).Metrics.Height)));
 }
 
 int EnumFontFamiliesExA(HDC DC, const LOGFONTA* Font, FONTENUMPROCA Proc, LPARAM Param, DWORD) {

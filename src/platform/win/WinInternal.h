@@ -49,6 +49,11 @@ struct TBrushObject : TGdiObject {
 struct TFontObject : TGdiObject {
     TFontObject() : TGdiObject(TGdiKind::Font) {}
     LOGFONTA Font;
+    // The face the text code resolved Font to, valid while FaceSetup equals
+    // the text code's setup count (Text.cpp); Font never changes after
+    // creation.
+    void* Face = nullptr;
+    unsigned FaceSetup = 0;
 };
 
 struct TBitmapObject : TGdiObject {

@@ -60,3 +60,102 @@ TEST_F(PagerContentTest, ALongCaptionEndsInAnEllipsisInsideAFixedTab) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PagerContentTest, AnUnrotatedLeftTabLiftsItsBottomImageByHalfTheSpareRoom) {
+    TAdvOfficePager* P = MakeMainPager();
+    P->SetTabPosition(AdvOfficePagerTypes::tpLeft);
+    P->SetRotateTabLeftRight(false);
+    P->GetTabSettings()->SetImagePosition(ipBottom);
+    Pump();
+    const TRect R = P->GetTabRect(1);
+    ASSERT_NE(R.Left, -1);
+    // The tab is as long as text, image and their gaps; the room the text
+    // line and the image leave is shared above and below the image.
+    TCanvas* C = P->GetCanvas();
+    C->SetFont(P->GetCurrentStyler()->GetTabAppearance()->GetFont());
+    const Integer Spare = (R.Bottom - R.Top) - C->TextHeight("gh") - 40;
+    ASSERT_GT(Spare / 2, 2);
+    const Integer X = R.Left + (R.Right - R.Left - 40) / 2 + 20;
+    // Column through the image, from the tab's bottom up: where it starts
+    // and where it ends.
+    P->Repaint();
+    Integer Bottom = -1, Top = -1;
+    for (Integer Y = R.Bottom - 1; Y >= R.Top; --Y) {
+        const bool Image = (TestWindowPixel(P->GetHandle(), X, Y) & 0xFFFFFF) == 0x404040;
+        if (Image && Bottom < 0) Bottom = Y + 1;
+        if (!Image && Bottom >= 0) {
+            Top = Y + 1;
+            break;
+        }
+    }
+    EXPECT_EQ(Bottom, R.Bottom - Spare / 2);
+    EXPECT_EQ(Top, R.Bottom - Spare / 2 - 40);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PagerContentTest, ATurnedRightTabCentresItsTextInARectangleTenPixelsWider) {
+    TAdvOfficePager* P = MakePager(2, {"Audio", "Audio"});
+    P->SetTabPosition(AdvOfficePagerTypes::tpRight);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColor(0x000000);
+    ASSERT_NE(P->GetAntiAlias(), aaNone) << "turned right text through the 2-D library";
+    Pump();
+    const TRect R = P->GetTabRect(1);
+    ASSERT_NE(R.Left, -1);
+    // The text runs down the tab; across it, its line is centred in the
+    // text rectangle, whose right edge lies 10 pixels beyond the tab's.
+    P->Repaint();
+    Integer First = -1, Last = -1;
+    for (Integer X = R.Left; X < R.Right + 10; ++X)
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y) {
+            const COLORREF C = TestWindowPixel(P->GetHandle(), X, Y);
+            if ((C & 0xFF) < 0x60 && ((C >> 8) & 0xFF) < 0x60 && ((C >> 16) & 0xFF) < 0x60) {
+                if (First < 0) First = X;
+                Last = X;
+                break;
+            }
+        }
+    ASSERT_GE(First, 0);
+    const Integer Middle = (First + Last + 1) / 2, TabMiddle = (R.Left + R.Right) / 2;
+    EXPECT_GE(Middle, TabMiddle + 4) << First << ".." << Last << " in " << R.Left << ".." << R.Right;
+    EXPECT_LE(Middle, TabMiddle + 8) << First << ".." << Last << " in " << R.Left << ".." << R.Right;
+}
+
+} // namespace
+
+namespace {
+
+// Close buttons at the start of every tab: an unrotated side tab's caption
+// starts after its button, on inactive tabs as on the active one.
+TEST_F(PagerContentTest, AnUnrotatedSideTabLeavesRoomForACloseButtonAtItsStart) {
+    TAdvOfficePager* P = MakePager(2, {"Wwww", "Wwww"});
+    P->SetAntiAlias(aaNone);
+    P->SetTabPosition(AdvOfficePagerTypes::tpLeft);
+    P->SetRotateTabLeftRight(false);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColor(0x000000);
+    P->GetCurrentStyler()->GetTabAppearance()->SetTextColorSelected(0x000000);
+    P->GetButtonSettings()->SetCloseButton(true);
+    P->SetCloseOnTab(true);
+    P->SetCloseOnTabPosition(cpLeft);
+    P->SetShowCloseOnNonSelectedTabs(true);
+    Pump();
+    for (Integer I : {0, 1}) {
+        const TRect Close = P->GetCloseButtonRect(I);
+        ASSERT_NE(Close.Left, -1) << I;
+        // The button's own face would count as ink: it is moved out of the way.
+        TAdvGlowButton* B = P->GetPage(I)->GetCloseButton();
+        ASSERT_NE(B, nullptr) << I;
+        B->SetVisible(false);
+        const TRect R = P->GetTabRect(I);
+        const Integer Ink = FirstInk(P, R.Left, R.Right, R.Top, R.Bottom);
+        // Margin, the button and its gap, and the 3 pixels the text is drawn in.
+        EXPECT_GE(Ink, R.Left + 4 + 22 + 3) << I;
+        EXPECT_LE(Ink, R.Left + 4 + 22 + 3 + 2) << I;
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace AdvOfficePager;
@@ -131,6 +132,61 @@ TEST_F(PagerDrawingTest, ABorderOfNoneDrawsNoOutline) {
             EXPECT_EQ(At(B.get(), 0, 2), Red) << "the outer half widens to the full width";
         else
             EXPECT_EQ(At(B.get(), 0, 15) & 0xFF, 0u) << "a square black outline";
+    }
+}
+
+TEST_F(PagerDrawingTest, TheProgressBarInEveryTabPosition) {
+    // Half complete (Position 50 of 100). A bar along the tab's height fills
+    // from the top, or from the bottom on the left; its gradients run across
+    // it, and on the right each pair of colours is taken in reverse.
+    struct TCase {
+        const char* Name;
+        TTabPosition F;
+        bool Rotated;
+        bool Gradients; // custom gradients, else clNone second colours
+        TPoint Done, Open;
+        TColor DoneColour, OpenColour;
+    };
+    constexpr TColor Yellow = 0x00FFFF;
+    const TCase Cases[] = {
+        {"top", tpTop, false, false, {5, 10}, {50, 10}, Green, Red},
+        {"bottom", tpBottom, false, false, {5, 10}, {50, 10}, Green, Red},
+        {"left, turned", tpLeft, true, false, {10, 50}, {10, 10}, Green, Red},
+        {"right, turned", tpRight, true, false, {10, 10}, {10, 50}, Green, Red},
+        {"left, not turned", tpLeft, false, false, {5, 10}, {50, 10}, Green, Red},
+        {"right, not turned", tpRight, false, false, {5, 10}, {50, 10}, Green, Red},
+        {"left, turned, gradients from the left", tpLeft, true, true, {0, 50}, {0, 10}, Green, Red},
+        {"left, turned, gradients to the right", tpLeft, true, true, {19, 50}, {19, 10}, Yellow, Blue},
+        {"right, turned, gradients reversed", tpRight, true, true, {0, 10}, {0, 50}, Yellow, Blue},
+        {"right, turned, gradients reversed, right edge",
+         tpRight,
+         true,
+         true,
+         {21, 10},
+         {21, 50},
+         Green,
+         Red},
+        {"top, gradients downwards", tpTop, false, true, {5, 1}, {50, 1}, Green, Red},
+    };
+    for (const TCase& C : Cases) {
+        const bool Tall = (C.F == tpLeft || C.F == tpRight) && C.Rotated;
+        auto B = Surface(70, 70);
+        TTabProgress P;
+        P.SetColor(Red);
+        P.SetColorTo(C.Gradients ? Blue : clNone);
+        P.SetCompleteColor(Green);
+        P.SetCompleteColorTo(C.Gradients ? Yellow : clNone);
+        TGPGraphics G(B->GetCanvas()->GetHandle());
+        DrawTabProgress(&P, &G, Tall ? TRect{0, 0, 20, 60} : TRect{0, 0, 60, 20}, C.F, C.Rotated);
+        auto Near = [](TColor Got, TColor Want) {
+            for (Integer Shift : {0, 8, 16})
+                if (std::abs(Integer((Got >> Shift) & 0xFF) - Integer((Want >> Shift) & 0xFF)) > 40)
+                    return false;
+            return true;
+        };
+        const TColor Done = At(B.get(), C.Done.X, C.Done.Y), Open = At(B.get(), C.Open.X, C.Open.Y);
+        EXPECT_TRUE(Near(Done, C.DoneColour)) << C.Name << std::hex << " completed part " << Done;
+        EXPECT_TRUE(Near(Open, C.OpenColour)) << C.Name << std::hex << " rest of the bar " << Open;
     }
 }
 

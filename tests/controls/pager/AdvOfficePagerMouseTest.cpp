@@ -4,6 +4,7 @@
 #include "controls/pager/AdvOfficePagerHelpers.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace {
 
@@ -211,6 +212,34 @@ TEST_F(PagerMouseTest, TabHintsAndDoubleClicks) {
     P->Perform(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>(((R.Top + 5) << 16) | (R.Left + 5)));
     P->Perform(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>((120 << 16) | 300)); // on the page area
     EXPECT_EQ(Doubles, (std::vector<Integer>{2}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PagerMouseTest, APressRunsItsEventsInOrderAndTakesTheFocusAlong) {
+    TAdvOfficePager* P = MakePager(3);
+    Log.Bind(P);
+    P->OnTabMouseEnter = nullptr;
+    P->OnTabMouseLeave = nullptr;
+    P->OnMouseDown =
+        TMouseEvent([&](TObject*, TMouseButton, TShiftState, int, int) { Log.Lines.push_back("mousedown"); });
+    P->GetPage(0)->SetOnExit(TNotifyEvent([&](TObject*) { Log.Lines.push_back("exit Page0"); }));
+    auto* Old = new TEdit(Form);
+    Old->SetParent(P->GetPage(0));
+    auto* New = new TEdit(Form);
+    New->SetParent(P->GetPage(2));
+    Pump();
+    Old->SetFocus();
+    Pump();
+    ASSERT_EQ(Form->GetActiveControl(), Old);
+    Log.Lines.clear();
+    Press(P, 2);
+    EXPECT_EQ(Log.Lines, (Lines{"mousedown", "click 2", "changing 0>2", "exit Page0", "hide Page0",
+                                "show Page2", "change"}));
+    EXPECT_EQ(Form->GetActiveControl(), New) << "the focus follows into the new page";
+    Release(P, 2);
 }
 
 } // namespace

@@ -213,3 +213,49 @@ TEST_F(PagerStateColoursTest, EveryPositionAndShapePaintsTheSelectedFace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PagerPaintTest, ANormalTabFadingOutKeepsItsOwnGradients) {
+    TAdvOfficePager* P = MakePager(3);
+    P->SetShowNonSelectedTabs(true);
+    P->GetTabSettings()->SetWidth(120);
+    auto* Styler = new TAdvOfficePagerOfficeStyler(Form);
+    Styler->SetStyle(psCustom);
+    TTabAppearance* A = Styler->GetTabAppearance();
+    // Hot and normal faces alike, so that only the gradient kind tells them
+    // apart: the normal one linear, the hot one radial.
+    A->SetColor(0x0000FF);
+    A->SetColorTo(0x00FF00);
+    A->SetColorHot(0x0000FF);
+    A->SetColorHotTo(0x00FF00);
+    A->SetGradient(ggVertical);
+    A->SetGradientHot(ggRadial);
+    A->SetBorderColor(clNone);
+    A->SetBorderColorHot(clNone);
+    A->SetHighLightColor(clNone);
+    A->SetHighLightColorHot(clNone);
+    A->SetShadowColor(clNone);
+    P->SetAdvOfficePagerStyler(Styler);
+    Pump();
+    const TRect R = P->GetTabRect(1);
+    ASSERT_EQ(R.Right - R.Left, 120);
+    TPoint S = Screen(P, R.Left + 90, R.Top + 10);
+    TestMouseMove(S.X, S.Y);
+    Pump();
+    ASSERT_EQ(P->GetHotIndex(), 1);
+    // Off the tab, still in the tab row: the tab fades out as a normal tab.
+    S = Screen(P, 700, 10);
+    TestMouseMove(S.X, S.Y);
+    Pump();
+    ASSERT_EQ(P->GetHotIndex(), -1);
+    ASSERT_NE(P->GetPage(1)->GetFadeTimer(), nullptr);
+    // Low in the outer half, away from the middle: a vertical gradient is
+    // nearly at its second colour there; a radial one would leave the solid
+    // first colour.
+    const COLORREF C = Pixel(P, R.Left + 90, R.Top + 22);
+    EXPECT_GT(Integer((C >> 8) & 0xFF), 0xA0) << std::hex << C;
+    EXPECT_LT(Integer(C & 0xFF), 0x60) << std::hex << C;
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "PagerTestSupport.h"
 #include "controls/GlowButtonAppearance.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace {
 
@@ -190,6 +191,16 @@ TEST_F(StylerTest, AFreedStylerLeavesThePagerWithItsOwn) {
     Styler->Free();
     EXPECT_EQ(Pager->GetAdvOfficePagerStyler(), nullptr);
     EXPECT_EQ(Pager->GetCurrentStyler(), Pager->GetInternalStyler());
+}
+
+TEST_F(StylerTest, TheStylerStreamsItsStyleFirst) {
+    // Declaration order is stream order: the style, the theme flag, then the
+    // appearances a form overrides after the style has set them.
+    std::vector<std::string> Names;
+    for (PPropInfo P : GetPropList(Styler))
+        if (P->Name != "Name" && P->Name != "Tag") Names.push_back(P->Name);
+    EXPECT_EQ(Names, (std::vector<std::string>{"Style", "AutoThemeAdapt", "PageAppearance", "TabAppearance",
+                                               "GlowButtonAppearance"}));
 }
 
 TEST(DbgListTest, AccessBeyondTheEndRaises) {

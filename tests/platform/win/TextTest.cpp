@@ -58,6 +58,30 @@ protected:
 
 } // namespace
 
+TEST_F(TextTest, WordWrappingCountsCharacterExtraAndJustification) {
+    // Cells 5 wide; "aa bb cc" in 30 pixels.
+    struct TCase {
+        const char* Name;
+        int CharExtra, BreakExtra, BreakCount;
+        TRect Expected;
+    };
+    const TCase Cases[] = {
+        {"plain: \"aa bb\" fits", 0, 0, 0, {0, 0, 25, 20}},
+        {"2 more per character: one word a line", 2, 0, 0, {0, 0, 14, 30}},
+        {"10 more per space: one word a line", 0, 10, 1, {0, 0, 10, 30}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetTextCharacterExtra(DC, C.CharExtra);
+        SetTextJustification(DC, C.BreakExtra, C.BreakCount);
+        TRect R{0, 0, 30, 50};
+        DrawTextA(DC, "aa bb cc", -1, &R, DT_WORDBREAK | DT_CALCRECT);
+        EXPECT_EQ(R, C.Expected);
+    }
+    SetTextCharacterExtra(DC, 0);
+    SetTextJustification(DC, 0, 0);
+}
+
 TEST_F(TextTest, FixedMetricsDependOnTheHeightOnly) {
     TEXTMETRICA TM;
     ASSERT_TRUE(GetTextMetricsA(DC, &TM));
@@ -331,3 +355,32 @@ TEST_F(TextTest, DrawTextExAppliesMarginsAndReportsTheLength) {
     P.cbSize = 4;
     EXPECT_EQ(DrawTextExA(DC, Text, -1, &R, DT_SINGLELINE, &P), 0) << "the record size is checked";
 }
+
+namespace {
+
+// A font measured once keeps no stale face when the metrics change under it.
+TEST(TextFontTest, AFontMeasuresAfreshWhenTheMetricsChange) {
+    SetFixedFontMetrics(true);
+    HDC DC = CreateCompatibleDC(nullptr);
+    HFONT Sans = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ OldF = SelectObject(DC, Sans);
+    SIZE Fixed{}, Real{}, FixedAgain{};
+    // Fixed metrics: every cell half the height, rounded up.
+    GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &Fixed);
+    EXPECT_EQ(Fixed.cx, 8 * 6);
+    SetFixedFontMetrics(false);
+    GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &Real);
+    int Widths[256];
+    GetCharWidth32A(DC, 0, 255, Widths);
+    EXPECT_EQ(Real.cx, 4 * Widths['i'] + 4 * Widths['W']);
+    EXPECT_NE(Widths['i'], Widths['W']) << "a proportional face";
+    SetFixedFontMetrics(true);
+    GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &FixedAgain);
+    EXPECT_EQ(FixedAgain.cx, Fixed.cx);
+    SelectObject(DC, OldF);
+    DeleteObject(Sans);
+    DeleteDC(DC);
+    SetFixedFontMetrics(false);
+}
+
+} // namespace
