@@ -110,6 +110,57 @@ void MdxSortForm(const Byte* Key, Byte* Out) {
             Out[I] = static_cast<Byte>(~Out[I]);
 }
 
+bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest) {
+    // Blanks and zeros around the text are no part of it, as when decoding.
+    Integer Last = Size;
+    while (Last > 0 && (Text[Last - 1] == ' ' || Text[Last - 1] == 0))
+        --Last;
+    Integer I = 0;
+    while (I < Last && Text[I] == ' ')
+        ++I;
+    const bool Negative = I < Last && Text[I] == '-';
+    if (Negative) ++I;
+    // Significant digits, from the first that is not zero; Exponent places
+    // the decimal point before them. A double keeps 15 of them exactly, and
+    // an integer of up to 18 digits cannot overflow.
+    constexpr Integer Room = 32;
+    char Digits[Room];
+    Integer Count = 0, Exponent = 0, Taken = 0;
+    bool Point = false;
+    Int64 Value = 0;
+    for (; I < Last; ++I) {
+        const Byte C = Text[I];
+        if (C >= '0' && C <= '9') {
+            ++Taken;
+            if (Count == 0 && C == '0') {
+                if (Point) --Exponent;
+                continue;
+            }
+            if (Count == Room) return false;
+            Digits[Count++] = static_cast<char>(C - '0');
+            if (!Point) ++Exponent;
+            if (Count <= 18) Value = Value * 10 + (C - '0');
+        } else if (C == '.' && IntegerBytes == 0 && !Point && Taken > 0 && I + 1 < Last &&
+                   Text[I + 1] >= '0' && Text[I + 1] <= '9') {
+            Point = true;
+        } else {
+            return false;
+        }
+    }
+    // A blank field decodes as 0 too; a lone minus is no number.
+    if (Taken == 0 && Negative) return false;
+    if (IntegerBytes != 0) {
+        if (Count > 18) return false;
+        const Int64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
+        if (Value > Limit + (Negative ? 1 : 0)) return false;
+    }
+    while (Count > 0 && Digits[Count - 1] == 0)
+        --Count;
+    if (IntegerBytes == 0 && Count > 15) return false;
+    PackMdx(Digits, Count, Count == 0 ? 0 : Exponent, Negative && Count > 0, Dest);
+    return true;
+}
+
 double DecodeMdxNumber(const Byte* Key) {
     const Integer Bytes = std::min<Integer>((Key[1] & 0x7F) >> 3, 10);
     double Value = 0, Scale = 0.1;

@@ -21,6 +21,7 @@
 #include "storage/dbf/DbfIdxFileInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -118,9 +119,11 @@ void TIndexFile::EndBuild() {
         const std::size_t HeadLen = std::min<std::size_t>(FormLen, 8);
         for (std::size_t I = 0; I < Count; ++I) {
             const Byte* F = Forms + I * FormLen;
-            UInt64 Head = 0;
-            for (std::size_t B = 0; B < 8; ++B)
-                Head = Head << 8 | (B < HeadLen ? F[B] : 0);
+            Byte Lead[8] = {};
+            std::memcpy(Lead, F, HeadLen);
+            UInt64 Head;
+            std::memcpy(&Head, Lead, 8);
+            if constexpr (std::endian::native == std::endian::little) Head = __builtin_bswap64(Head);
             Items[I] = TItem{Head, static_cast<Integer>(I)};
         }
         const std::size_t TailLen = FormLen - HeadLen;
