@@ -120,26 +120,28 @@ bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, B
         ++I;
     const bool Negative = I < Last && Text[I] == '-';
     if (Negative) ++I;
-    // Significant digits, from the first that is not zero; Exponent places
-    // the decimal point before them. A double keeps 15 of them exactly, and
-    // an integer of up to 18 digits cannot overflow.
-    constexpr Integer Room = 32;
-    char Digits[Room];
-    Integer Count = 0, Exponent = 0, Taken = 0;
+    // Digits from the first that is not zero, packed as they come; Exponent
+    // places the decimal point before them. A double keeps 15 significant
+    // digits exactly, and an integer of up to 18 digits cannot overflow.
+    Byte Key[12] = {};
+    Integer Count = 0, Significant = 0, Exponent = 0, Taken = 0;
     bool Point = false;
-    Int64 Value = 0;
+    UInt64 Value = 0; // of an integer's digits, while there are 18 at most
     for (; I < Last; ++I) {
         const Byte C = Text[I];
         if (C >= '0' && C <= '9') {
             ++Taken;
-            if (Count == 0 && C == '0') {
+            const auto D = static_cast<Byte>(C - '0');
+            if (Count == 0 && D == 0) {
                 if (Point) --Exponent;
                 continue;
             }
-            if (Count == Room) return false;
-            Digits[Count++] = static_cast<char>(C - '0');
+            if (Count == 20) return false;
+            Key[2 + Count / 2] |= static_cast<Byte>(Count % 2 == 0 ? D << 4 : D);
+            ++Count;
+            if (D != 0) Significant = Count;
             if (!Point) ++Exponent;
-            if (Count <= 18) Value = Value * 10 + (C - '0');
+            Value = Value * 10 + D;
         } else if (C == '.' && IntegerBytes == 0 && !Point && Taken > 0 && I + 1 < Last &&
                    Text[I + 1] >= '0' && Text[I + 1] <= '9') {
             Point = true;
@@ -151,13 +153,18 @@ bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, B
     if (Taken == 0 && Negative) return false;
     if (IntegerBytes != 0) {
         if (Count > 18) return false;
-        const Int64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
+        const UInt64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
         if (Value > Limit + (Negative ? 1 : 0)) return false;
+    } else if (Significant > 15) {
+        return false;
     }
-    while (Count > 0 && Digits[Count - 1] == 0)
-        --Count;
-    if (IntegerBytes == 0 && Count > 15) return false;
-    PackMdx(Digits, Count, Count == 0 ? 0 : Exponent, Negative && Count > 0, Dest);
+    if (Significant == 0) {
+        PackMdx(nullptr, 0, 0, false, Dest);
+        return true;
+    }
+    Key[0] = static_cast<Byte>(std::clamp<Integer>(0x34 + Exponent, 0, 255));
+    Key[1] = static_cast<Byte>((Negative ? 0x80 : 0) | ((Significant + 1) / 2 * 8 + 1));
+    std::memcpy(Dest, Key, 12);
     return true;
 }
 
