@@ -17,6 +17,7 @@
 // root last.
 #include "storage/dbf/DbfIdxFile.h"
 
+#include "platform/rtl/RadixSort.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "storage/dbf/DbfIdxFileInternal.h"
 
@@ -128,15 +129,26 @@ void TIndexFile::EndBuild() {
         }
         const std::size_t TailLen = FormLen - HeadLen;
         const Byte* Tails = Forms + HeadLen;
-        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
-            if (A.Head != B.Head) return A.Head < B.Head;
-            if (TailLen) {
-                const int C = std::memcmp(Tails + static_cast<std::size_t>(A.Index) * FormLen,
-                                          Tails + static_cast<std::size_t>(B.Index) * FormLen, TailLen);
-                if (C != 0) return C < 0;
+        // By head, stably: equal heads stay in the order taken. Then each run
+        // of equal heads by the rest of the form, stably again.
+        std::vector<TItem> Work;
+        RadixSort(Items, Work, [](const TItem& I) { return I.Head; });
+        if (TailLen)
+            for (std::size_t Run = 0; Run < Count;) {
+                std::size_t End = Run + 1;
+                while (End < Count && Items[End].Head == Items[Run].Head)
+                    ++End;
+                if (End - Run > 1)
+                    std::stable_sort(Items.begin() + static_cast<std::ptrdiff_t>(Run),
+                                     Items.begin() + static_cast<std::ptrdiff_t>(End),
+                                     [&](const TItem& A, const TItem& B) {
+                                         return std::memcmp(
+                                                    Tails + static_cast<std::size_t>(A.Index) * FormLen,
+                                                    Tails + static_cast<std::size_t>(B.Index) * FormLen,
+                                                    TailLen) < 0;
+                                     });
+                Run = End;
             }
-            return A.Index < B.Index;
-        });
         // A unique or distinct tag keeps the first of equal keys.
         std::size_t Kept = 0;
         for (std::size_t I = 0; I < Count; ++I) {

@@ -1112,6 +1112,9 @@ TEST_F(DbfIdxFileTest, NumberFieldKeysAreThoseOfTheDecodedValues) {
                                             "0.0000",
                                             "-0.0000",
                                             "123456789012345",
+                                            "123456789012344",
+                                            "-123456789012344",
+                                            "-123456789012345",
                                             "1234567890123456",
                                             "12345678.1234",
                                             "-12345678.1234",
@@ -1168,10 +1171,18 @@ TEST_F(DbfIdxFileTest, NumberFieldKeysAreThoseOfTheDecodedValues) {
             Idx->InsertKey(R, Rec.data());
         }
         Idx->EndBuild();
-        Integer Entries = 0, Packed = 0;
+        Integer Entries = 0, Packed = 0, PrevRecord = 0;
+        std::vector<Byte> Prev;
         Idx->First();
         while (Idx->Next()) {
             const Integer R = Idx->CurrentRecord();
+            // In order of value; equal values in record order.
+            if (!Prev.empty()) {
+                const Integer Order = CompareMdxNumbers(Prev.data(), Idx->CurrentKey().data());
+                EXPECT_TRUE(Order < 0 || (Order == 0 && PrevRecord < R)) << "record " << R;
+            }
+            Prev = Idx->CurrentKey();
+            PrevRecord = R;
             File->ReadRecord(R, Rec.data());
             SCOPED_TRACE("record " + std::to_string(R) + " \"" + Stored.at(static_cast<std::size_t>(R - 1)) +
                          "\"");
