@@ -110,6 +110,64 @@ void MdxSortForm(const Byte* Key, Byte* Out) {
             Out[I] = static_cast<Byte>(~Out[I]);
 }
 
+bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest) {
+    // Blanks and zeros around the text are no part of it, as when decoding.
+    Integer Last = Size;
+    while (Last > 0 && (Text[Last - 1] == ' ' || Text[Last - 1] == 0))
+        --Last;
+    Integer I = 0;
+    while (I < Last && Text[I] == ' ')
+        ++I;
+    const bool Negative = I < Last && Text[I] == '-';
+    if (Negative) ++I;
+    // Digits from the first that is not zero, packed as they come; Exponent
+    // places the decimal point before them. A double keeps 15 significant
+    // digits exactly, and an integer of up to 18 digits cannot overflow.
+    Byte Key[12] = {};
+    Integer Count = 0, Significant = 0, Exponent = 0, Taken = 0;
+    bool Point = false;
+    UInt64 Value = 0; // of an integer's digits, while there are 18 at most
+    for (; I < Last; ++I) {
+        const Byte C = Text[I];
+        if (C >= '0' && C <= '9') {
+            ++Taken;
+            const auto D = static_cast<Byte>(C - '0');
+            if (Count == 0 && D == 0) {
+                if (Point) --Exponent;
+                continue;
+            }
+            if (Count == 20) return false;
+            Key[2 + Count / 2] |= static_cast<Byte>(Count % 2 == 0 ? D << 4 : D);
+            ++Count;
+            if (D != 0) Significant = Count;
+            if (!Point) ++Exponent;
+            Value = Value * 10 + D;
+        } else if (C == '.' && IntegerBytes == 0 && !Point && Taken > 0 && I + 1 < Last &&
+                   Text[I + 1] >= '0' && Text[I + 1] <= '9') {
+            Point = true;
+        } else {
+            return false;
+        }
+    }
+    // A blank field decodes as 0 too; a lone minus is no number.
+    if (Taken == 0 && Negative) return false;
+    if (IntegerBytes != 0) {
+        if (Count > 18) return false;
+        const UInt64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
+        if (Value > Limit + (Negative ? 1 : 0)) return false;
+    } else if (Significant > 15) {
+        return false;
+    }
+    if (Significant == 0) {
+        PackMdx(nullptr, 0, 0, false, Dest);
+        return true;
+    }
+    Key[0] = static_cast<Byte>(std::clamp<Integer>(0x34 + Exponent, 0, 255));
+    Key[1] = static_cast<Byte>((Negative ? 0x80 : 0) | ((Significant + 1) / 2 * 8 + 1));
+    std::memcpy(Dest, Key, 12);
+    return true;
+}
+
 double DecodeMdxNumber(const Byte* Key) {
     const Integer Bytes = std::min<Integer>((Key[1] & 0x7F) >> 3, 10);
     double Value = 0, Scale = 0.1;

@@ -11,16 +11,18 @@
 //   root    the level that fits in one page
 //
 // The first leaf is the page the emptied tag already had; the other pages
-// are taken from the free counter in one run, so that each level goes to the
-// file in one write. The file is marked as being changed throughout; the
-// leaves reach it before the levels above, and the tag header with its new
-// root last.
+// are taken from the free counter in one run, so that a level goes to the
+// file in a few long writes. The file is marked as being changed throughout;
+// the leaves reach it before the levels above, and the tag header with its
+// new root last.
 #include "storage/dbf/DbfIdxFile.h"
 
+#include "platform/rtl/RadixSort.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "storage/dbf/DbfIdxFileInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -118,22 +120,35 @@ void TIndexFile::EndBuild() {
         const std::size_t HeadLen = std::min<std::size_t>(FormLen, 8);
         for (std::size_t I = 0; I < Count; ++I) {
             const Byte* F = Forms + I * FormLen;
-            UInt64 Head = 0;
-            for (std::size_t B = 0; B < 8; ++B)
-                Head = Head << 8 | (B < HeadLen ? F[B] : 0);
+            Byte Lead[8] = {};
+            std::memcpy(Lead, F, HeadLen);
+            UInt64 Head;
+            std::memcpy(&Head, Lead, 8);
+            if constexpr (std::endian::native == std::endian::little) Head = __builtin_bswap64(Head);
             Items[I] = TItem{Head, static_cast<Integer>(I)};
         }
         const std::size_t TailLen = FormLen - HeadLen;
         const Byte* Tails = Forms + HeadLen;
-        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
-            if (A.Head != B.Head) return A.Head < B.Head;
-            if (TailLen) {
-                const int C = std::memcmp(Tails + static_cast<std::size_t>(A.Index) * FormLen,
-                                          Tails + static_cast<std::size_t>(B.Index) * FormLen, TailLen);
-                if (C != 0) return C < 0;
+        // By head, stably: equal heads stay in the order taken. Then each run
+        // of equal heads by the rest of the form, stably again.
+        std::vector<TItem> Work;
+        RadixSort(Items, Work, [](const TItem& I) { return I.Head; });
+        if (TailLen)
+            for (std::size_t Run = 0; Run < Count;) {
+                std::size_t End = Run + 1;
+                while (End < Count && Items[End].Head == Items[Run].Head)
+                    ++End;
+                if (End - Run > 1)
+                    std::stable_sort(Items.begin() + static_cast<std::ptrdiff_t>(Run),
+                                     Items.begin() + static_cast<std::ptrdiff_t>(End),
+                                     [&](const TItem& A, const TItem& B) {
+                                         return std::memcmp(
+                                                    Tails + static_cast<std::size_t>(A.Index) * FormLen,
+                                                    Tails + static_cast<std::size_t>(B.Index) * FormLen,
+                                                    TailLen) < 0;
+                                     });
+                Run = End;
             }
-            return A.Index < B.Index;
-        });
         // A unique or distinct tag keeps the first of equal keys.
         std::size_t Kept = 0;
         for (std::size_t I = 0; I < Count; ++I) {
@@ -192,15 +207,24 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
     const auto PageNoAt = [&](Integer I) { return I == 0 ? FirstPage : Run + (I - 1) * FUnitsPerPage; };
 
     std::unique_ptr<TIndexPage> Page(NewPageObject(0));
+    // Pages go to the file in runs of up to BatchPages, each level's after the
+    // level below; a small buffer used over again stays in the cache.
+    constexpr Integer BatchPages = 64;
+    std::vector<Byte> Batch(static_cast<std::size_t>(BatchPages) * PageBytes);
+    Integer BatchFirst = 0, BatchCount = 0;
+    const auto FlushBatch = [&] {
+        if (BatchCount == 0) return;
+        WriteBlock(Batch.data(), BatchCount * FPageBytes,
+                   static_cast<Int64>(PageNoAt(BatchFirst)) * FBlockSize);
+        BatchCount = 0;
+    };
     // The level below: the largest key of each of its pages (an index into Keys), in order.
     std::vector<Integer> Largest;
-    std::vector<Byte> Level;
     Integer First = 0, Below = 0; // where this level's and the lower level's pages start among all
     for (std::size_t L = 0; L < LevelPages.size(); ++L) {
         const bool Leaf = L == 0;
         const Integer Pages = LevelPages[L];
         const auto Items = static_cast<Integer>(Leaf ? Order.size() : Largest.size());
-        Level.assign(static_cast<std::size_t>(Pages) * PageBytes, 0);
         std::vector<Integer> Above;
         Above.reserve(static_cast<std::size_t>(Pages));
         Integer Item = 0;
@@ -220,17 +244,18 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
             // An inner page counts its entries without the pointer entry.
             Page->SetEntryCount(Leaf ? Here : Here - 1);
             Above.push_back(Key);
-            std::memcpy(Level.data() + static_cast<std::size_t>(P) * PageBytes, Page->GetData(), PageBytes);
+            // The first page lies apart from the run of the others.
+            if (First + P == 0) {
+                WriteBlock(Page->GetData(), FPageBytes, static_cast<Int64>(FirstPage) * FBlockSize);
+                continue;
+            }
+            if (BatchCount == BatchPages) FlushBatch();
+            if (BatchCount == 0) BatchFirst = First + P;
+            std::memcpy(Batch.data() + static_cast<std::size_t>(BatchCount) * PageBytes, Page->GetData(),
+                        PageBytes);
+            ++BatchCount;
         }
-        // The first page lies apart from the run; the rest of a level is one stretch of the file.
-        Integer P = 0;
-        if (First == 0) {
-            WriteBlock(Level.data(), FPageBytes, static_cast<Int64>(FirstPage) * FBlockSize);
-            P = 1;
-        }
-        if (P < Pages)
-            WriteBlock(Level.data() + static_cast<std::size_t>(P) * PageBytes, (Pages - P) * FPageBytes,
-                       static_cast<Int64>(PageNoAt(First + P)) * FBlockSize);
+        FlushBatch();
         Largest = std::move(Above);
         Below = First;
         First += Pages;

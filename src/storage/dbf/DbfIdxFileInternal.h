@@ -22,4 +22,14 @@ double DecodeMdxNumber(const Byte* Key);
 inline constexpr Integer MdxSortFormLen = 13;
 void MdxSortForm(const Byte* Key, Byte* Out);
 
+// The 12-byte .mdx key of a number field's text (Size bytes as stored),
+// packed from its digits: the bytes the decoded value would give. A field
+// that decodes to a double has IntegerBytes 0; one that decodes to an
+// integer of 2, 4 or 8 bytes has that. Answers false, writing nothing, where
+// the text is not a plain number (asterisks of an overflow, signs other than
+// a leading minus, stray characters), holds more significant digits than a
+// double keeps or lies beyond its integer's range: the decoded value decides
+// those.
+bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest);
+
 } // namespace DbfIdxDetail

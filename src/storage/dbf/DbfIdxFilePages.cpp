@@ -428,9 +428,41 @@ std::vector<Byte> TIndexFile::ExtractKey(const Byte* Buffer) {
     return Key;
 }
 
+namespace {
+
+// How a number field stored as text decodes: 0 to a double, 2, 4 or 8 to an
+// integer of that many bytes; -1 for a field of another kind.
+Integer TextNumberWidth(const TDbfFieldDef* Field) {
+    if (!Field || (Field->GetNativeFieldType() != 'N' && Field->GetNativeFieldType() != 'F')) return -1;
+    switch (Field->GetFieldType()) {
+    case ftFloat:
+        return 0;
+    case ftSmallint:
+        return 2;
+    case ftInteger:
+    case ftAutoInc:
+        return 4;
+    case ftLargeint:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 bool TIndexFile::ExtractKeyInto(const Byte* Buffer, Byte* Dest) {
     TDbfIndexParser* Parser = GetParser();
     if (!Parser || FKeyLen <= 0) return false;
+    // A tag on one number field: its key packed from the digits as stored,
+    // the bytes the decoded value would give, without the detour through a
+    // double and its text.
+    if (FKeyType != 'C' && FForm != ifSingle && FKeyLen == 12) {
+        const TDbfFieldDef* Field = Parser->GetPlainField();
+        const Integer Width = TextNumberWidth(Field);
+        if (Width >= 0 && MdxKeyFromFieldText(Buffer + Field->GetOffset(), Field->GetSize(), Width, Dest))
+            return true;
+    }
     const char* Result = Parser->EvaluateRecord(Buffer);
     // What the expression wrote: a tag header from outside may promise a
     // longer key or another type than the expression gives.

@@ -140,6 +140,10 @@ public:
     bool GetFieldsInPlace() const { return FStringFieldMode; }
     void SetFieldsInPlace(bool Value);
     bool GetIsExpression() const { return FIsExpression; }
+    // The field the expression names when it is that field alone.
+    TDbfFieldDef* GetPlainField() const {
+        return !FIsExpression && !FFieldVarList.empty() ? FFieldVarList.front()->GetFieldDef() : nullptr;
+    }
     TDbfFile* GetDbfFile() const { return FDbfFile; }
 
 protected:

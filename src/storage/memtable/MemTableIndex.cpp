@@ -5,6 +5,7 @@
 #include "platform/os/Locale.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/RadixSort.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/StrUtils.h"
@@ -288,35 +289,70 @@ Integer CompareFieldValues(const char* Key, const char* Value, TFieldType FieldT
 // --- reference lists -------------------------------------------------------------------------
 
 void TkbmRefList::Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const {
-    auto It = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
-    Chunk = static_cast<std::size_t>(It - FStarts.begin()) - 1;
-    Offset = static_cast<std::size_t>(Index - FStarts[Chunk]);
+    // Down the tree: the last chunk whose start is not past Index.
+    std::size_t Pos = 0;
+    Integer Before = 0;
+    std::size_t Step = 1;
+    while (Step * 2 < FSums.size())
+        Step *= 2;
+    for (; Step > 0; Step /= 2) {
+        const std::size_t Next = Pos + Step;
+        if (Next < FSums.size() && Before + FSums[Next] <= Index) {
+            Pos = Next;
+            Before += FSums[Next];
+        }
+    }
+    Chunk = Pos;
+    Offset = static_cast<std::size_t>(Index - Before);
 }
 
-void TkbmRefList::Shift(std::size_t AfterChunk, Integer By) {
-    for (std::size_t I = AfterChunk + 1; I < FStarts.size(); ++I)
-        FStarts[I] += By;
+Integer TkbmRefList::StartOf(std::size_t Chunk) const {
+    Integer Sum = 0;
+    for (std::size_t I = Chunk; I > 0; I &= I - 1)
+        Sum += FSums[I];
+    return Sum;
 }
 
-void TkbmRefList::InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items, Integer Start) {
+void TkbmRefList::Resize(std::size_t Chunk, Integer By) {
+    for (std::size_t I = Chunk + 1; I < FSums.size(); I += I & (~I + 1))
+        FSums[I] += By;
+}
+
+void TkbmRefList::RebuildSums() {
+    FSums.assign(FChunks.size() + 1, 0);
+    for (std::size_t I = 1; I < FSums.size(); ++I) {
+        FSums[I] += static_cast<Integer>(FChunks[I - 1].size());
+        const std::size_t Parent = I + (I & (~I + 1));
+        if (Parent < FSums.size()) FSums[Parent] += FSums[I];
+    }
+}
+
+void TkbmRefList::InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items) {
     const auto Id = static_cast<Integer>(FChunkAt.size());
     FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk), std::move(Items));
-    FStarts.insert(FStarts.begin() + static_cast<std::ptrdiff_t>(Chunk), Start);
     FChunkIds.insert(FChunkIds.begin() + static_cast<std::ptrdiff_t>(Chunk), Id);
     FChunkAt.push_back(static_cast<Integer>(Chunk));
     for (std::size_t I = Chunk + 1; I < FChunkIds.size(); ++I)
         FChunkAt[static_cast<std::size_t>(FChunkIds[I])] = static_cast<Integer>(I);
     for (const TkbmRecord* Rec : FChunks[Chunk])
         Note(Rec, Chunk);
+    if (Chunk + 1 < FChunks.size() || FSums.size() != Chunk + 1) {
+        RebuildSums();
+        return;
+    }
+    // A chunk at the end: its node covers it and the chunks its range reaches back over.
+    const std::size_t Node = Chunk + 1;
+    const std::size_t Low = Node & (~Node + 1);
+    FSums.push_back(static_cast<Integer>(FChunks[Chunk].size()) + StartOf(Chunk) - StartOf(Node - Low));
 }
 
 void TkbmRefList::EraseChunk(std::size_t Chunk) {
     FChunkAt[static_cast<std::size_t>(FChunkIds[Chunk])] = -1;
     FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
-    FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(Chunk));
     FChunkIds.erase(FChunkIds.begin() + static_cast<std::ptrdiff_t>(Chunk));
     for (std::size_t I = Chunk; I < FChunkIds.size(); ++I)
         FChunkAt[static_cast<std::size_t>(FChunkIds[I])] = static_cast<Integer>(I);
+    RebuildSums();
 }
 
 void TkbmRefList::Note(const TkbmRecord* Rec, std::size_t Chunk) {
@@ -335,7 +371,7 @@ Integer TkbmRefList::Find(const TkbmRecord* Rec) const {
     const auto& Items = FChunks[static_cast<std::size_t>(Chunk)];
     const auto It = std::find(Items.begin(), Items.end(), Rec);
     if (It == Items.end()) return -1;
-    return FStarts[static_cast<std::size_t>(Chunk)] + static_cast<Integer>(It - Items.begin());
+    return StartOf(static_cast<std::size_t>(Chunk)) + static_cast<Integer>(It - Items.begin());
 }
 
 TkbmRecord* TkbmRefList::At(Integer Index) const {
@@ -349,10 +385,11 @@ void TkbmRefList::Add(TkbmRecord* Rec) {
     if (FChunks.empty() || FChunks.back().size() >= ChunkMax) {
         std::vector<TkbmRecord*> Items;
         Items.reserve(ChunkMax);
-        InsertChunk(FChunks.size(), std::move(Items), FCount);
+        InsertChunk(FChunks.size(), std::move(Items));
     }
     FChunks.back().push_back(Rec);
     Note(Rec, FChunks.size() - 1);
+    Resize(FChunks.size() - 1, 1);
     ++FCount;
 }
 
@@ -368,11 +405,12 @@ void TkbmRefList::Insert(Integer Index, TkbmRecord* Rec) {
     Chunk.insert(Chunk.begin() + static_cast<std::ptrdiff_t>(O), Rec);
     Note(Rec, C);
     ++FCount;
-    Shift(C, 1);
+    Resize(C, 1);
     if (Chunk.size() >= 2 * ChunkMax) {
         std::vector<TkbmRecord*> Tail(Chunk.begin() + static_cast<std::ptrdiff_t>(ChunkMax), Chunk.end());
         Chunk.resize(ChunkMax);
-        InsertChunk(C + 1, std::move(Tail), FStarts[C] + static_cast<Integer>(ChunkMax));
+        Resize(C, -static_cast<Integer>(Tail.size()));
+        InsertChunk(C + 1, std::move(Tail));
     }
 }
 
@@ -383,13 +421,15 @@ void TkbmRefList::Delete(Integer Index) {
     auto& Chunk = FChunks[C];
     Chunk.erase(Chunk.begin() + static_cast<std::ptrdiff_t>(O));
     --FCount;
-    Shift(C, -1);
-    if (Chunk.empty()) EraseChunk(C);
+    if (Chunk.empty())
+        EraseChunk(C);
+    else
+        Resize(C, -1);
 }
 
 void TkbmRefList::Clear() {
     FChunks.clear();
-    FStarts.clear();
+    FSums.clear();
     FChunkIds.clear();
     FChunkAt.clear();
     FSlotChunk.clear();
@@ -407,10 +447,8 @@ void TkbmRefList::FromVector(std::vector<TkbmRecord*>&& In) {
     Clear();
     for (std::size_t I = 0; I < In.size(); I += ChunkMax) {
         const std::size_t End = std::min(In.size(), I + ChunkMax);
-        InsertChunk(FChunks.size(),
-                    std::vector<TkbmRecord*>(In.begin() + static_cast<std::ptrdiff_t>(I),
-                                             In.begin() + static_cast<std::ptrdiff_t>(End)),
-                    static_cast<Integer>(I));
+        InsertChunk(FChunks.size(), std::vector<TkbmRecord*>(In.begin() + static_cast<std::ptrdiff_t>(I),
+                                                             In.begin() + static_cast<std::ptrdiff_t>(End)));
     }
     FCount = static_cast<Integer>(In.size());
 }
@@ -613,37 +651,6 @@ bool OrderedNumericKey(const char* P, TFieldType T, std::uint64_t& Key) {
         Key = (Bits & Top) ? ~Bits : Bits | Top;
         return true;
     }
-    }
-}
-
-// Stable LSD radix sort of Items on KeyOf(item), 11 bits a pass; only the
-// digits that differ between items get a pass. Work is scratch space.
-template <class Item, class KeyOfFn>
-void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf) {
-    constexpr int Bits = 11, Buckets = 1 << Bits, Passes = (64 + Bits - 1) / Bits;
-    const std::size_t N = Items.size();
-    if (N < 2) return;
-    std::uint64_t Varying = 0;
-    const std::uint64_t First = KeyOf(Items[0]);
-    for (const Item& I : Items)
-        Varying |= KeyOf(I) ^ First;
-    Work.resize(N);
-    std::uint32_t Counts[Buckets];
-    for (int P = 0; P < Passes; ++P) {
-        const int Shift = P * Bits;
-        if (((Varying >> Shift) & (Buckets - 1)) == 0) continue;
-        std::fill(Counts, Counts + Buckets, 0u);
-        for (const Item& I : Items)
-            ++Counts[(KeyOf(I) >> Shift) & (Buckets - 1)];
-        std::uint32_t Sum = 0;
-        for (int B = 0; B < Buckets; ++B) {
-            const std::uint32_t K = Counts[B];
-            Counts[B] = Sum;
-            Sum += K;
-        }
-        for (const Item& I : Items)
-            Work[Counts[(KeyOf(I) >> Shift) & (Buckets - 1)]++] = I;
-        Items.swap(Work);
     }
 }
 

@@ -84,7 +84,9 @@ Integer kbmCompareRecordFields(TkbmCustomMemTable* Table, TkbmFieldList& List, I
 
 // The references of an index: stored-record pointers in order. Kept in
 // chunks so that inserting and removing in the middle costs a chunk, not the
-// whole list.
+// whole list; the chunks' sizes are summed in a Fenwick tree, so that
+// finding the chunk of a position and keeping the positions after a change
+// cost a logarithm of the chunk count, not a pass over every chunk.
 class TkbmRefList {
 public:
     Integer GetCount() const { return FCount; }
@@ -101,20 +103,25 @@ public:
     Integer Find(const TkbmRecord* Rec) const;
 
 private:
-    static constexpr std::size_t ChunkMax = 1024;
+    // Small enough that a chunk's scan and move stay within the nearer caches.
+    static constexpr std::size_t ChunkMax = 256;
     void Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const;
-    // Moves the starts of the chunks after AfterChunk by By.
-    void Shift(std::size_t AfterChunk, Integer By);
+    // The index of chunk Chunk's first element.
+    Integer StartOf(std::size_t Chunk) const;
+    // Chunk Chunk grew (or shrank) by By.
+    void Resize(std::size_t Chunk, Integer By);
+    // The tree anew from the chunks, after a chunk came or went.
+    void RebuildSums();
     // A new chunk at Chunk (its id taken), and the chunk at Chunk gone.
-    void InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items, Integer Start);
+    void InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items);
     void EraseChunk(std::size_t Chunk);
     // Notes that Rec went into Chunk.
     void Note(const TkbmRecord* Rec, std::size_t Chunk);
-    // Invariant: no chunk is empty; FStarts[i] is the index of chunk i's
-    // first element and FChunkIds[i] its id; FChunkAt[id] is the chunk's
-    // index (-1: gone).
+    // Invariant: no chunk is empty; FSums is the Fenwick tree (1-based) of
+    // the chunks' sizes; FChunkIds[i] is chunk i's id; FChunkAt[id] is the
+    // chunk's index (-1: gone).
     std::vector<std::vector<TkbmRecord*>> FChunks;
-    std::vector<Integer> FStarts;
+    std::vector<Integer> FSums;
     std::vector<Integer> FChunkIds;
     std::vector<Integer> FChunkAt;
     // By slot id: the id of the chunk the record last went into (-1: none).

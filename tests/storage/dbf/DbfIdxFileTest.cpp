@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
+#include "storage/dbf/DbfIdxFileInternal.h"
 #include "storage/dbf/DbfParser.h"
 #include "storage/dbf/DbfTestSupport.h"
 
@@ -1044,6 +1045,200 @@ TEST_F(DbfIdxFileTest, SharedSplitKeepsTheHeaderLockThroughout) {
     File->RemoveIndexLink(&Idx);
     EXPECT_EQ(Idx.Events, "LU");
     EXPECT_EQ(DbfIdxFileTest_Scan(Idx).size(), 64u);
+}
+
+// The key the decoded value of a number field gives: what a tag on any
+// expression over that field would hold.
+std::vector<Byte> DecodedValueKey(TDbfFile& File, TDbfFieldDef* Field, const Byte* Rec) {
+    std::vector<Byte> Key(12);
+    switch (Field->GetFieldType()) {
+    case ftSmallint: {
+        int16_t V = 0;
+        File.DecodeField(Field, ftSmallint, false, &V, Rec);
+        EncodeMdxInteger(V, Key.data());
+        break;
+    }
+    case ftInteger: {
+        Integer V = 0;
+        File.DecodeField(Field, ftInteger, false, &V, Rec);
+        EncodeMdxInteger(V, Key.data());
+        break;
+    }
+    case ftLargeint: {
+        Int64 V = 0;
+        if (!File.DecodeField(Field, ftLargeint, false, &V, Rec)) V = 0;
+        EncodeMdxInteger(V, Key.data());
+        break;
+    }
+    default: {
+        double V = 0;
+        if (!File.DecodeField(Field, ftFloat, false, &V, Rec)) V = 0;
+        EncodeMdxNumber(V, Key.data());
+        break;
+    }
+    }
+    return Key;
+}
+
+// A tag on one number field packs its keys from the digits as stored; each
+// is the key of the field's decoded value, whatever the text holds, and the
+// texts that are no plain number are left to the decoded value.
+TEST_F(DbfIdxFileTest, NumberFieldKeysAreThoseOfTheDecodedValues) {
+    Open(xBaseIV, "S:I4;I:I9;L:I18;F:F20,4;G:F20,12");
+    const std::vector<std::string> Texts = {"",
+                                            "0",
+                                            "-0",
+                                            "7",
+                                            "-7",
+                                            "007",
+                                            "-0007",
+                                            "9999",
+                                            "-999",
+                                            "32767",
+                                            "-32768",
+                                            "99999999",
+                                            "-99999999",
+                                            "2147483647",
+                                            "-2147483648",
+                                            "2147483648",
+                                            "-2147483649",
+                                            "999999999999999999",
+                                            "-99999999999999999",
+                                            "100000000000000000",
+                                            "1.5",
+                                            "-1.5",
+                                            "0.05",
+                                            "-0.0500",
+                                            "0.0000",
+                                            "-0.0000",
+                                            "123456789012345",
+                                            "123456789012344",
+                                            "-123456789012344",
+                                            "-123456789012345",
+                                            "1234567890123456",
+                                            "12345678.1234",
+                                            "-12345678.1234",
+                                            "0.000000000001",
+                                            "1.000000000000",
+                                            "12345678.123456789012",
+                                            "999999999999999.9999",
+                                            "9999999999999999.999",
+                                            "****",
+                                            "********************",
+                                            "1e5",
+                                            "+5",
+                                            "-",
+                                            ".",
+                                            "5.",
+                                            ".5",
+                                            "1-2",
+                                            "1 2",
+                                            "12a",
+                                            "--1",
+                                            "1.2.3",
+                                            "- 5",
+                                            std::string("5\0", 2),
+                                            std::string("\0"
+                                                        "5",
+                                                        2)};
+    std::vector<std::string> Stored;
+    for (Integer I = 0; I < File->GetFieldDefs()->GetCount(); ++I) {
+        TDbfFieldDef* Field = File->GetFieldDefs()->GetItem(I);
+        const auto Size = static_cast<std::size_t>(Field->GetSize());
+        for (const std::string& Text : Texts) {
+            if (Text.size() > Size) continue;
+            // As the engine writes numbers (to the right), and as other programs may (to the left).
+            for (const bool Right : {true, false}) {
+                File->InitRecord(Rec.data());
+                Byte* P = Rec.data() + Field->GetOffset();
+                std::memcpy(P + (Right ? Size - Text.size() : 0), Text.data(), Text.size());
+                File->AppendRecord(Rec.data());
+                Stored.push_back(Text);
+            }
+        }
+    }
+    const std::vector<std::pair<const char*, TFieldType>> Fields = {
+        {"S", ftSmallint}, {"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat}, {"G", ftFloat}};
+    auto Idx = NewIndex("t.mdx");
+    for (const auto& [Name, Type] : Fields) {
+        SCOPED_TRACE(Name);
+        TDbfFieldDef* Field = File->FindField(Name);
+        ASSERT_EQ(Field->GetFieldType(), Type);
+        Idx->CreateTag(Name, Name, TIndexOptions());
+        Idx->BeginBuild(File->GetRecordCount());
+        for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+            File->ReadRecord(R, Rec.data());
+            Idx->InsertKey(R, Rec.data());
+        }
+        Idx->EndBuild();
+        Integer Entries = 0, Packed = 0, PrevRecord = 0;
+        std::vector<Byte> Prev;
+        Idx->First();
+        while (Idx->Next()) {
+            const Integer R = Idx->CurrentRecord();
+            // In order of value; equal values in record order.
+            if (!Prev.empty()) {
+                const Integer Order = CompareMdxNumbers(Prev.data(), Idx->CurrentKey().data());
+                EXPECT_TRUE(Order < 0 || (Order == 0 && PrevRecord < R)) << "record " << R;
+            }
+            Prev = Idx->CurrentKey();
+            PrevRecord = R;
+            File->ReadRecord(R, Rec.data());
+            SCOPED_TRACE("record " + std::to_string(R) + " \"" + Stored.at(static_cast<std::size_t>(R - 1)) +
+                         "\"");
+            EXPECT_EQ(Idx->CurrentKey(), DecodedValueKey(*File, Field, Rec.data()));
+            Byte Fast[12];
+            const Integer Width = Type == ftFloat ? 0 : Type == ftSmallint ? 2 : Type == ftInteger ? 4 : 8;
+            if (DbfIdxDetail::MdxKeyFromFieldText(Rec.data() + Field->GetOffset(), Field->GetSize(), Width,
+                                                  Fast)) {
+                ++Packed;
+                EXPECT_EQ(std::vector<Byte>(Fast, Fast + 12), Idx->CurrentKey());
+            }
+            ++Entries;
+        }
+        EXPECT_EQ(Entries, File->GetRecordCount());
+        // The plain numbers are packed straight from their digits.
+        EXPECT_GT(Packed, Entries / 2);
+    }
+}
+
+// Which texts are packed from their digits, and which are left to the decoded value.
+TEST(MdxNumbers, PlainNumberTextsArePackedFromTheirDigits) {
+    struct TCase {
+        const char* Text;
+        Integer IntegerBytes;
+        bool Packed;
+    };
+    const std::vector<TCase> Cases = {
+        {"   -12", 4, true},
+        {"  0.50", 0, true},
+        {"      ", 4, true},
+        {"-0", 0, true},
+        {"1.5", 4, false},
+        {"32768", 2, false},
+        {"-32768", 2, true},
+        {"2147483648", 4, false},
+        {"****", 4, false},
+        {"1e5", 0, false},
+        {"+5", 0, false},
+        {"-", 4, false},
+        {"5.", 0, false},
+        {".5", 0, false},
+        {"1 2", 4, false},
+        {"1234567890123456", 0, false},
+        {"123456789012345", 0, true},
+        {"1234567890123456", 8, true},
+        {"9999999999999999999", 8, false},
+        {"12345678.12000000", 0, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Byte Key[12] = {};
+        const auto* Text = reinterpret_cast<const Byte*>(C.Text);
+        EXPECT_EQ(DbfIdxDetail::MdxKeyFromFieldText(Text, static_cast<Integer>(std::strlen(C.Text)),
+                                                    C.IntegerBytes, Key),
+                  C.Packed);
+    }
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#include "platform/rtl/RadixSort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TPair = std::pair<std::uint64_t, int>; // key, the order it came in
+
+// The order std::stable_sort gives: by key, equal keys as they came.
+std::vector<TPair> StableOrder(std::vector<TPair> Items) {
+    std::stable_sort(Items.begin(), Items.end(),
+                     [](const TPair& A, const TPair& B) { return A.first < B.first; });
+    return Items;
+}
+
+// Keys that differ in low digits only, in high digits only (the passes
+// between are skipped), across all 64 bits, and all alike.
+TEST(RadixSort, SortsStablyWhateverDigitsDiffer) {
+    std::mt19937_64 Random(11);
+    const std::vector<std::pair<const char*, std::uint64_t>> Cases = {
+        {"low bits", 0x3FULL},
+        {"high bits", 0xFFULL << 56},
+        {"every bit", ~0ULL},
+        {"one key", 0},
+    };
+    for (const auto& [Name, Mask] : Cases) {
+        SCOPED_TRACE(Name);
+        for (int Count : {0, 1, 2, 1000}) {
+            std::vector<TPair> Items;
+            for (int I = 0; I < Count; ++I)
+                Items.emplace_back((Random() & Mask) | 0x0123000000000000ULL, I);
+            const std::vector<TPair> Want = StableOrder(Items);
+            std::vector<TPair> Work;
+            RadixSort(Items, Work, [](const TPair& P) { return P.first; });
+            EXPECT_EQ(Items, Want) << Count << " items";
+        }
+    }
+}
+
+} // namespace
