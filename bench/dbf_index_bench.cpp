@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -25,13 +26,23 @@ namespace {
 
 constexpr Integer RecordCount = 100000;
 
-std::string ScratchDir() {
-    static std::string Dir = [] {
+// The folder and everything in it goes when the program ends.
+struct TScratchDir {
+    std::string Dir;
+    TScratchDir() {
         char Template[] = "/tmp/keldro-dbf-bench-XXXXXX";
-        const char* Made = mkdtemp(Template);
-        return std::string(Made ? Made : "/tmp");
-    }();
-    return Dir;
+        if (const char* Made = mkdtemp(Template)) Dir = Made;
+    }
+    ~TScratchDir() {
+        std::error_code Ignored;
+        if (!Dir.empty()) std::filesystem::remove_all(Dir, Ignored);
+    }
+};
+
+std::string ScratchDir() {
+    static TScratchDir Scratch;
+    if (Scratch.Dir.empty()) throw std::runtime_error("cannot make a scratch folder");
+    return Scratch.Dir;
 }
 
 // A table of RecordCount records with a name and a number, written once.
