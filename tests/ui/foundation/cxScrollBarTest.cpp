@@ -1,8 +1,13 @@
 #include "ui/foundation/cxScrollBar.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
@@ -236,3 +241,70 @@ TEST_F(TcxScrollBarTest, PartStates) {
 }
 
 } // namespace
+
+TEST_F(TcxScrollBarTest, PublishesWhatFormsStream) {
+    for (const char* Name :
+         {"Align",          "Anchors",    "Constraints", "Ctl3D",      "DragKind",  "DragMode",  "Enabled",
+          "Kind",           "LargeChange", "LookAndFeel", "Max",       "Min",       "PageSize",  "ParentCtl3D",
+          "ParentShowHint", "PopupMenu",  "Position",    "ShowHint",   "SmallChange", "UnlimitedTracking",
+          "Visible",        "OnContextPopup", "OnChange", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter",
+          "OnExit",         "OnKeyDown",  "OnKeyPress",  "OnKeyUp",    "OnScroll",  "OnStartDrag"})
+        EXPECT_TRUE(IsPublishedProp(Bar, Name)) << Name;
+    PPropInfo Ctl3D = GetPropInfo(Bar, "Ctl3D");
+    ASSERT_NE(Ctl3D, nullptr);
+    EXPECT_FALSE(IsStoredProp(Bar, Ctl3D)) << "the parent's setting is not streamed";
+    Bar->SetCtl3D(false);
+    EXPECT_TRUE(IsStoredProp(Bar, Ctl3D));
+    Bar->SetParentCtl3D(true);
+    EXPECT_TRUE(Bar->GetCtl3D()) << "back to the parent's";
+}
+
+TEST_F(TcxScrollBarTest, AStreamCarriesRangeKindAndLookAndFeel) {
+    Bar->SetKind(sbVertical);
+    Bar->SetScrollParams(10, 200, 50, 20);
+    Bar->SetSmallChange(3);
+    Bar->SetLargeChange(30);
+    Bar->SetUnlimitedTracking(true);
+    Bar->GetLookAndFeel()->SetKind(lfFlat);
+    Bar->SetDragMode(dmAutomatic);
+    Bar->SetName("Bar");
+    TMemoryStream S;
+    WriteComponentToStream(&S, Bar);
+    Bar->SetName("Written");
+    auto* Back = new TcxScrollBar(Form);
+    S.SetPosition(0);
+    ReadComponentFromStream(&S, Back);
+    EXPECT_EQ(Back->GetKind(), sbVertical);
+    EXPECT_EQ(Back->GetMin(), 10);
+    EXPECT_EQ(Back->GetMax(), 200);
+    EXPECT_EQ(Back->GetPosition(), 50);
+    EXPECT_EQ(Back->GetPageSize(), 20);
+    EXPECT_EQ(Back->GetSmallChange(), 3);
+    EXPECT_EQ(Back->GetLargeChange(), 30);
+    EXPECT_TRUE(Back->GetUnlimitedTracking());
+    EXPECT_EQ(Back->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Back->GetLookAndFeel()->GetKind(), lfFlat);
+    EXPECT_TRUE(Back->GetLookAndFeel()->GetAssignedValues().Contains(lfvKind));
+}
+
+// A bar without a thumb is one page area drawn in the normal state; only
+// the arrows show that the bar is disabled.
+TEST_F(TcxScrollBarTest, WithoutAThumbTheWholeBarIsANormalPage) {
+    TTestThemeLibrary Themes;
+    Bar->GetLookAndFeel()->SetNativeStyle(true);
+    Bar->SetEnabled(false);
+    Themes.Calls().clear();
+    Bar->Repaint();
+    Pump();
+    const TRect Client = Bar->GetClientRect();
+    int Pages = 0;
+    for (const TThemeCall& C : Themes.CallsOf("DrawThemeBackground")) {
+        if (C.Class != "SCROLLBAR") continue;
+        if (C.R == Client) {
+            ++Pages;
+            EXPECT_EQ(C.State, 1) << "normal, not disabled";
+        }
+    }
+    EXPECT_EQ(Pages, 1);
+    Bar->GetLookAndFeel()->SetNativeStyle(false);
+}
