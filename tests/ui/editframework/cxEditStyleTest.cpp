@@ -153,7 +153,8 @@ TEST(cxEditStyle, ControllerIsStoredAndTheAssignedSetIsNot) {
         return -1;
     };
     ASSERT_GE(Position("StyleController"), 0);
-    EXPECT_EQ(Position("StyleController"), GetPropInfo(TcxContainerStyle::ClassRef(), "StyleController")->NameIndex);
+    EXPECT_EQ(Position("StyleController"),
+              GetPropInfo(TcxContainerStyle::ClassRef(), "StyleController")->NameIndex);
     EXPECT_GT(Position("PopupBorderStyle"), Position("ButtonTransparency"));
     EXPECT_GT(Position("ButtonTransparency"), Position("ButtonStyle"));
     EXPECT_GT(Position("ButtonStyle"), Position("BorderStyle"));

@@ -199,7 +199,9 @@ class TStyleHolder : public TComponent {
 public:
     explicit TStyleHolder(TComponent* AOwner = nullptr)
         : TComponent(AOwner), FStyle(std::make_unique<TcxContainerStyle>(this, false)) {}
-    static void Published(TPublisher& P) { P.Prop("Style", &TStyleHolder::GetStyle, &TStyleHolder::SetStyle); }
+    static void Published(TPublisher& P) {
+        P.Prop("Style", &TStyleHolder::GetStyle, &TStyleHolder::SetStyle);
+    }
     TcxContainerStyle* GetStyle() const { return FStyle.get(); }
     void SetStyle(TcxContainerStyle* Value) { FStyle->Assign(Value); }
 
@@ -208,8 +210,8 @@ private:
 };
 
 TEST(cxContainerStyle, PublishedValuesAndTheirStoredRules) {
-    for (const char* Name : {"AssignedValues", "BorderColor", "BorderStyle", "Color", "Edges", "Font", "HotTrack",
-                             "LookAndFeel", "Shadow", "StyleController", "TransparentBorder"})
+    for (const char* Name : {"AssignedValues", "BorderColor", "BorderStyle", "Color", "Edges", "Font",
+                             "HotTrack", "LookAndFeel", "Shadow", "StyleController", "TransparentBorder"})
         EXPECT_NE(GetPropInfo(TcxContainerStyle::ClassRef(), Name), nullptr) << Name;
 
     RegisterClass(TStyleHolder::ClassRef());
@@ -228,7 +230,8 @@ TEST(cxContainerStyle, PublishedValuesAndTheirStoredRules) {
     Style->SetShadow(true);
     TMemoryStream Stream;
     WriteComponentToStream(&Stream, &Root);
-    const std::string Bytes(static_cast<const char*>(Stream.GetMemory()), static_cast<size_t>(Stream.GetSize()));
+    const std::string Bytes(static_cast<const char*>(Stream.GetMemory()),
+                            static_cast<size_t>(Stream.GetSize()));
     EXPECT_EQ(Bytes.find("HotTrack"), std::string::npos) << "a value not assigned is not stored";
     EXPECT_EQ(Bytes.find("BorderColor"), std::string::npos);
 
