@@ -524,6 +524,26 @@ TEST_F(TcxControlTest, ClickingAScrollBarFocusesTheControl) {
     EXPECT_EQ(Bar->GetPosition(), 1) << "and the press scrolls as usual";
 }
 
+// Bars whose thickness differs from the system's take it again, and the
+// control lays them out anew; every frame calculation asks for this check.
+TEST_F(TcxControlTest, BarsTakeTheSystemThicknessAgain) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    Control->GetHScrollBar()->SetHeight(10);
+    Control->GetVScrollBar()->SetWidth(10);
+    SendMessage(Control->GetHandle(), CXM_NCMETRICSCHANGED, 0, 0);
+    EXPECT_EQ(Control->GetHScrollBar()->GetHeight(), GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_EQ(Control->GetVScrollBar()->GetWidth(), GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(Control->GetHScrollBar()->GetBoundsRect(), (TRect{0, 134, 184, 150}));
+    EXPECT_EQ(Control->GetVScrollBar()->GetBoundsRect(), (TRect{184, 0, 200, 134}));
+    Control->MetricsChanges = 0;
+    SetWindowPos(Control->GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    EXPECT_EQ(Control->MetricsChanges, 1);
+}
+
 TEST_F(TcxControlTest, SettingsChangeOfScrollBarSizesReachesRegisteredControls) {
     HWND Window = GetSettingsController()->GetWindow();
     ASSERT_NE(Window, nullptr);
