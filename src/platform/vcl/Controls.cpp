@@ -704,6 +704,10 @@ void TControl::SetParentShowHint(bool Value) {
     SetParentFlag(FParentShowHint, Value, CM_PARENTSHOWHINTCHANGED);
 }
 
+void TControl::SetParentCtl3D(bool Value) {
+    SetParentFlag(FParentCtl3D, Value, CM_PARENTCTL3DCHANGED);
+}
+
 void TControl::SetPopupMenu(TPopupMenu* Value) {
     FPopupMenu = Value;
     if (Value) FreeNotification(Value);

@@ -280,6 +280,7 @@ public:
     bool GetCtl3D() const { return FCtl3D; }
     void SetCtl3D(bool Value);
     bool GetParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
     TCursor GetCursor() const { return FCursor; }
     void SetCursor(TCursor Value);
     const AnsiString& GetHint() const { return FHint; }

@@ -16,6 +16,7 @@
 class TCustomImageList;
 
 enum TcxBorder { bLeft, bTop, bRight, bBottom };
+K_ENUM_INFO(TcxBorder, bLeft, bTop, bRight, bBottom)
 using TcxBorders = TSet<TcxBorder, 4>;
 inline const TcxBorders cxBordersAll{bLeft, bTop, bRight, bBottom};
 enum TcxGridLines { glBoth, glNone, glVertical, glHorizontal };

@@ -47,10 +47,16 @@ void TcxContainerStyle::Published(TPublisher& P) {
     P.Prop("Color", &TcxContainerStyle::GetColor, &TcxContainerStyle::SetColor)
         .Stored(&TcxContainerStyle::IsColorStored)
         .Type(ColorTypeInfo());
+    P.Prop("Edges", &TcxContainerStyle::GetEdges, &TcxContainerStyle::SetEdges)
+        .Stored(&TcxContainerStyle::IsEdgesStored);
+    P.Prop("Font", &TcxContainerStyle::GetFont, &TcxContainerStyle::SetFont)
+        .Stored(&TcxContainerStyle::IsFontStored);
     P.Prop("HotTrack", &TcxContainerStyle::GetHotTrack, &TcxContainerStyle::SetHotTrack)
         .Stored(&TcxContainerStyle::IsHotTrackStored);
+    P.Prop("LookAndFeel", &TcxContainerStyle::GetLookAndFeel, &TcxContainerStyle::SetLookAndFeel);
     P.Prop("Shadow", &TcxContainerStyle::GetShadow, &TcxContainerStyle::SetShadow)
         .Stored(&TcxContainerStyle::IsShadowStored);
+    P.Prop("StyleController", &TcxContainerStyle::GetStyleController, &TcxContainerStyle::SetStyleController);
     P.Prop("TransparentBorder", &TcxContainerStyle::GetTransparentBorder,
            &TcxContainerStyle::SetTransparentBorder)
         .Stored(&TcxContainerStyle::IsTransparentBorderStored);

@@ -534,7 +534,8 @@ void TcxControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TcxControl::MouseMove(TShiftState Shift, int X, int Y) {
     // Only the shown cursor changes; the user's cursor stays the default.
-    if (Screen && HandleAllocated()) ::SetCursor(Screen->GetCursors(GetCursorAt(X, Y)));
+    // Middle-button scrolling shows its direction instead.
+    if (Screen && HandleAllocated() && !FMiddleScrolling) ::SetCursor(Screen->GetCursors(GetCursorAt(X, Y)));
     TcxControl* Self = this;
     AddDestroyWatch(&Self);
     ScopeGuard Unwatch([&Self] {

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
@@ -42,8 +43,26 @@ TcxScrollBar::~TcxScrollBar() {
 }
 
 void TcxScrollBar::Published(TPublisher& P) {
+    // The framework's properties and events the bar publishes besides
+    // those every control does.
+    P.Prop("Constraints", &TControl::GetConstraints, &TcxScrollBar::SetConstraints);
+    P.Prop("Ctl3D", &TControl::GetCtl3D, &TControl::SetCtl3D).Stored(&TcxScrollBar::IsCtl3DStored);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("ParentCtl3D", &TControl::GetParentCtl3D, &TControl::SetParentCtl3D).Default(true);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+    P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    // The bar's own.
     P.Prop("Kind", &TcxScrollBar::GetKind, &TcxScrollBar::SetKind).Default(sbHorizontal);
     P.Prop("LargeChange", &TcxScrollBar::GetLargeChange, &TcxScrollBar::SetLargeChange).Default(1);
+    P.Prop("LookAndFeel", &TcxScrollBar::GetLookAndFeel, &TcxScrollBar::SetLookAndFeel);
     P.Prop("Max", &TcxScrollBar::GetMax, &TcxScrollBar::SetMax).Default(100);
     P.Prop("Min", &TcxScrollBar::GetMin, &TcxScrollBar::SetMin).Default(0);
     P.Prop("PageSize", &TcxScrollBar::GetPageSize, &TcxScrollBar::SetPageSize).Default(0);
@@ -51,6 +70,8 @@ void TcxScrollBar::Published(TPublisher& P) {
     P.Prop("SmallChange", &TcxScrollBar::GetSmallChange, &TcxScrollBar::SetSmallChange).Default(1);
     P.Prop("UnlimitedTracking", &TcxScrollBar::GetUnlimitedTracking, &TcxScrollBar::SetUnlimitedTracking)
         .Default(false);
+    P.Prop("OnChange", &TcxScrollBar::OnChange, &TcxScrollBar::OnChange);
+    P.Prop("OnScroll", &TcxScrollBar::OnScroll, &TcxScrollBar::OnScroll);
 }
 
 void TcxScrollBar::SetLookAndFeel(TcxLookAndFeel* Value) {
@@ -399,8 +420,9 @@ void TcxScrollBar::Paint() {
         cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FThumbRect, sbpThumb,
                                      GetPartState(sbpThumb));
     else
-        cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, GetClientRect(), sbpPageUp,
-                                     GetEnabled() ? cxbsNormal : cxbsDisabled);
+        // Without a thumb the whole bar is one page area, never drawn
+        // disabled (only its arrows show the state).
+        cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, GetClientRect(), sbpPageUp, cxbsNormal);
     cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FTopLeftArrowRect, sbpLineUp,
                                  GetPartState(sbpLineUp));
     cxPainter::DrawScrollBarPart(Painter, FBitmapCanvas, Horz, FBottomRightArrowRect, sbpLineDown,

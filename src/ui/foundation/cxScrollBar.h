@@ -53,6 +53,9 @@ public:
     void SetUnlimitedTracking(bool Value) { FUnlimitedTracking = Value; }
     TcxLookAndFeel* GetLookAndFeel() const { return FLookAndFeel; }
     void SetLookAndFeel(TcxLookAndFeel* Value);
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
+    // Streamed only when the bar has a setting of its own.
+    bool IsCtl3DStored() const { return !GetParentCtl3D(); }
 
     // Geometry and state as last computed (client coordinates).
     TRect GetThumbRect() const { return FThumbRect; }

@@ -142,8 +142,9 @@ public:
     }
 };
 
-// A style names its controller in the stored form, after its own values;
-// the set of assigned values is not stored, each value carries its own bit.
+// A style names its controller in the stored form (in the container
+// style's place, which publishes it first); the set of assigned values is
+// not stored, each value carries its own bit.
 TEST(cxEditStyle, ControllerIsStoredAndTheAssignedSetIsNot) {
     const TPropList Props = GetPropList(TcxEditStyle::ClassRef());
     auto Position = [&](const char* Name) {
@@ -152,7 +153,8 @@ TEST(cxEditStyle, ControllerIsStoredAndTheAssignedSetIsNot) {
         return -1;
     };
     ASSERT_GE(Position("StyleController"), 0);
-    EXPECT_GT(Position("StyleController"), Position("PopupBorderStyle"));
+    EXPECT_EQ(Position("StyleController"),
+              GetPropInfo(TcxContainerStyle::ClassRef(), "StyleController")->NameIndex);
     EXPECT_GT(Position("PopupBorderStyle"), Position("ButtonTransparency"));
     EXPECT_GT(Position("ButtonTransparency"), Position("ButtonStyle"));
     EXPECT_GT(Position("ButtonStyle"), Position("BorderStyle"));

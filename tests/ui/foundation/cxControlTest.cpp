@@ -2,11 +2,13 @@
 
 #include "ControlTestSupport.h"
 
+#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxDragAndDropObject.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxMouseTracking.h"
 #include "ui/foundation/cxSettingsController.h"
 
@@ -366,6 +368,180 @@ TEST_F(TcxControlTest, AMiddleClickWithoutMovingKeepsTheModeUntilALeftClick) {
     EXPECT_EQ(LeftDowns, 0) << "the left click ends the mode and is not delivered";
     EXPECT_FALSE(Control->IsMiddleScrolling());
     EXPECT_TRUE(Control->Scrolls.empty()) << "no direction within the neutral zone";
+}
+
+// Direction, speed and cursor of middle-button scrolling by where the
+// pointer goes from the anchor (the anchor picture is 28 wide: a neutral
+// square of 14 on each side; a step every 13 - speed ticks of 20 ms).
+TEST_F(TcxControlTest, MiddleButtonDirectionSpeedAndCursor) {
+    struct Case {
+        const char* Name;
+        int Width, Height; // content: 400 shows a bar
+        int DX, DY;
+        const char* Scroll; // "" for none
+        UInt64 Interval;
+        TCursor Cursor;
+    };
+    const Case Cases[] = {
+        {"down", 400, 400, 0, 50, "V+", 100, crDownScroll}, // speed 8
+        {"up at most speed 12", 400, 400, 0, -80, "V-", 20, crUpScroll},
+        {"right", 400, 400, 30, 10, "H+", 180, crRightScroll}, // speed 4
+        {"a diagonal goes vertical", 400, 400, -20, -20, "V-", 220, crUpScroll},
+        {"left with the horizontal bar only", 400, 100, -40, 90, "H-", 140, crLeftScroll},
+        {"the horizontal bar alone ignores vertical moves", 400, 100, 5, 90, "", 0, crHorScroll},
+        {"down with the vertical bar only", 150, 400, 90, 20, "V+", 220, crDownScroll},
+        {"the vertical bar alone ignores horizontal moves", 150, 400, 90, 5, "", 0, crVerScroll},
+        {"within the neutral square", 400, 400, 5, -5, "", 0, crFullScroll},
+    };
+    Control->SetFocus();
+    for (const Case& C : Cases) {
+        Control->ContentWidth = C.Width;
+        Control->ContentHeight = C.Height;
+        Control->UpdateScrollBars();
+        Control->Scrolls.clear();
+        Control->ScrollTimes.clear();
+        // Apart in time, so that no press makes a double click.
+        Advance(1000);
+        const TPoint Anchor = At(Control, 100, 100);
+        HCURSOR Cursor = nullptr;
+        HWND AnchorWindow = nullptr;
+        TRect AnchorRect{};
+        bool AnchorHasRegion = false;
+        // Esc ends the mode after it is dispatched: the cursor then is the
+        // one the mode shows.
+        Control->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+            if (Key == VK_ESCAPE && Control->IsMiddleScrolling()) Cursor = GetCursor();
+        };
+        Control->AfterScroll = [&] {
+            EnumWindows(
+                [](HWND Wnd, LPARAM Param) -> BOOL {
+                    if ((GetWindowLongPtr(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+                        (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_POPUP) && IsWindowVisible(Wnd))
+                        *reinterpret_cast<HWND*>(Param) = Wnd;
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&AnchorWindow));
+            if (AnchorWindow) {
+                GetWindowRect(AnchorWindow, &AnchorRect);
+                HRGN Rgn = CreateRectRgn(0, 0, 0, 0);
+                AnchorHasRegion = GetWindowRgn(AnchorWindow, Rgn) != ERROR;
+                DeleteObject(Rgn);
+            }
+            if (Control->Scrolls.size() == 2) TestKey(VK_ESCAPE, true);
+        };
+        TestMouseMove(Anchor.X, Anchor.Y);
+        Pump();
+        TestMouseButton(2, true, Anchor.X, Anchor.Y);
+        TestMouseMove(Anchor.X + C.DX, Anchor.Y + C.DY);
+        if (!*C.Scroll) TestKey(VK_ESCAPE, true);
+        Pump();
+        EXPECT_FALSE(Control->IsMiddleScrolling()) << C.Name;
+        TestKey(VK_ESCAPE, false);
+        TestMouseButton(2, false, Anchor.X + C.DX, Anchor.Y + C.DY);
+        Pump();
+        EXPECT_EQ(Cursor, Screen->GetCursors(C.Cursor)) << C.Name;
+        if (!*C.Scroll) {
+            EXPECT_TRUE(Control->Scrolls.empty()) << C.Name;
+            continue;
+        }
+        EXPECT_EQ(Control->Scrolls, (std::vector<std::string>{C.Scroll, C.Scroll})) << C.Name;
+        ASSERT_EQ(Control->ScrollTimes.size(), 2u) << C.Name;
+        EXPECT_EQ(Control->ScrollTimes[1] - Control->ScrollTimes[0], C.Interval) << C.Name;
+        // The anchor: a top-most popup of the picture's size centred on the
+        // press, with an elliptic region, gone when the mode ends.
+        ASSERT_NE(AnchorWindow, nullptr) << C.Name;
+        EXPECT_EQ(AnchorRect, (TRect{Anchor.X - 14, Anchor.Y - 14, Anchor.X + 14, Anchor.Y + 14})) << C.Name;
+        EXPECT_TRUE(AnchorHasRegion) << C.Name;
+        EXPECT_FALSE(IsWindow(AnchorWindow)) << C.Name;
+    }
+}
+
+TEST_F(TcxControlTest, MiddleButtonScrollingEndsOnAWheelOrAnotherButtonWithoutDeliveringIt) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    int RightDowns = 0;
+    Control->OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState, int, int) {
+        if (Button == mbRight) ++RightDowns;
+    };
+    const TPoint P = At(Control, 80, 60);
+    for (int Ending = 0; Ending < 2; ++Ending) {
+        Advance(1000);
+        TestMouseMove(P.X, P.Y);
+        TestMouseButton(2, true, P.X, P.Y);
+        TestMouseButton(2, false, P.X, P.Y);
+        if (Ending == 0) {
+            PostMessage(Control->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)),
+                        PointToLParam(P.X, P.Y));
+        } else {
+            TestMouseButton(1, true, P.X, P.Y);
+            TestMouseButton(1, false, P.X, P.Y);
+        }
+        Pump();
+        EXPECT_FALSE(Control->IsMiddleScrolling()) << Ending;
+        EXPECT_TRUE(Control->Scrolls.empty()) << "the wheel message is not delivered";
+    }
+    EXPECT_EQ(RightDowns, 0);
+}
+
+TEST_F(TcxControlTest, TheOwnScrollBarsAndGrip) {
+    TcxControlScrollBar* Bars[] = {Control->GetHScrollBar(), Control->GetVScrollBar()};
+    ASSERT_NE(Bars[0], nullptr);
+    EXPECT_EQ(Bars[0]->GetKind(), sbHorizontal);
+    EXPECT_EQ(Bars[1]->GetKind(), sbVertical);
+    for (TcxControlScrollBar* Bar : Bars) {
+        EXPECT_EQ(Bar->GetOwner(), Control);
+        EXPECT_EQ(Bar->GetParent(), Control);
+        EXPECT_TRUE(Control->IsInternalControl(Bar));
+        EXPECT_EQ(Bar->GetColor(), clBtnFace);
+        EXPECT_FALSE(Bar->GetControlStyle().Contains(csFramed));
+        EXPECT_TRUE(Bar->GetControlStyle().Contains(csNoDesignVisible));
+        EXPECT_FALSE(Bar->GetTabStop());
+        EXPECT_FALSE(Bar->GetVisible());
+        EXPECT_EQ(Bar->GetLookAndFeel()->GetMasterLookAndFeel(), Control->GetLookAndFeel());
+        EXPECT_EQ(Bar->Perform(CM_DESIGNHITTEST, 0, 0), 1) << "it takes the mouse in the designer";
+    }
+    TcxSizeGrip* Grip = Control->GetSizeGrip();
+    EXPECT_TRUE(Control->IsInternalControl(Grip));
+    EXPECT_EQ(Grip->GetColor(), clBtnFace);
+    EXPECT_TRUE(Grip->GetControlStyle().Contains(csNoDesignVisible));
+    EXPECT_FALSE(Control->IsInternalControl(Form));
+}
+
+TEST_F(TcxControlTest, ClickingAScrollBarFocusesTheControl) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    auto* Other = new TTestControl(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(250, 10, 100, 100);
+    Pump();
+    Other->SetFocus();
+    ASSERT_FALSE(Control->Focused());
+    TcxControlScrollBar* Bar = Control->GetVScrollBar();
+    Click(Bar, 8, Bar->GetHeight() - 8);
+    EXPECT_TRUE(Control->Focused());
+    EXPECT_EQ(Bar->GetPosition(), 1) << "and the press scrolls as usual";
+}
+
+// Bars whose thickness differs from the system's take it again, and the
+// control lays them out anew; every frame calculation asks for this check.
+TEST_F(TcxControlTest, BarsTakeTheSystemThicknessAgain) {
+    Control->ContentWidth = 400;
+    Control->ContentHeight = 400;
+    Control->UpdateScrollBars();
+    Control->GetHScrollBar()->SetHeight(10);
+    Control->GetVScrollBar()->SetWidth(10);
+    SendMessage(Control->GetHandle(), CXM_NCMETRICSCHANGED, 0, 0);
+    EXPECT_EQ(Control->GetHScrollBar()->GetHeight(), GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_EQ(Control->GetVScrollBar()->GetWidth(), GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(Control->GetHScrollBar()->GetBoundsRect(), (TRect{0, 134, 184, 150}));
+    EXPECT_EQ(Control->GetVScrollBar()->GetBoundsRect(), (TRect{184, 0, 200, 134}));
+    Control->MetricsChanges = 0;
+    SetWindowPos(Control->GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    EXPECT_EQ(Control->MetricsChanges, 1);
 }
 
 TEST_F(TcxControlTest, SettingsChangeOfScrollBarSizesReachesRegisteredControls) {

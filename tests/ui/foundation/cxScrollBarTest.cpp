@@ -1,11 +1,17 @@
 #include "ui/foundation/cxScrollBar.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxLookAndFeel.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,6 +239,196 @@ TEST_F(TcxScrollBarTest, PartStates) {
     Release(Bar, 190, 8);
     Bar->SetEnabled(false);
     EXPECT_EQ(Bar->GetPartState(sbpLineUp), cxbsDisabled);
+}
+
+TEST_F(TcxScrollBarTest, PublishesWhatFormsStream) {
+    for (const char* Name : {"Align",
+                             "Anchors",
+                             "Constraints",
+                             "Ctl3D",
+                             "DragKind",
+                             "DragMode",
+                             "Enabled",
+                             "Kind",
+                             "LargeChange",
+                             "LookAndFeel",
+                             "Max",
+                             "Min",
+                             "PageSize",
+                             "ParentCtl3D",
+                             "ParentShowHint",
+                             "PopupMenu",
+                             "Position",
+                             "ShowHint",
+                             "SmallChange",
+                             "UnlimitedTracking",
+                             "Visible",
+                             "OnContextPopup",
+                             "OnChange",
+                             "OnDragDrop",
+                             "OnDragOver",
+                             "OnEndDrag",
+                             "OnEnter",
+                             "OnExit",
+                             "OnKeyDown",
+                             "OnKeyPress",
+                             "OnKeyUp",
+                             "OnScroll",
+                             "OnStartDrag"})
+        EXPECT_TRUE(IsPublishedProp(Bar, Name)) << Name;
+    PPropInfo Ctl3D = GetPropInfo(Bar, "Ctl3D");
+    ASSERT_NE(Ctl3D, nullptr);
+    EXPECT_FALSE(IsStoredProp(Bar, Ctl3D)) << "the parent's setting is not streamed";
+    Bar->SetCtl3D(false);
+    EXPECT_TRUE(IsStoredProp(Bar, Ctl3D));
+    Bar->SetParentCtl3D(true);
+    EXPECT_TRUE(Bar->GetCtl3D()) << "back to the parent's";
+}
+
+TEST_F(TcxScrollBarTest, AStreamCarriesRangeKindAndLookAndFeel) {
+    Bar->SetKind(sbVertical);
+    Bar->SetScrollParams(10, 200, 50, 20);
+    Bar->SetSmallChange(3);
+    Bar->SetLargeChange(30);
+    Bar->SetUnlimitedTracking(true);
+    Bar->GetLookAndFeel()->SetKind(lfFlat);
+    Bar->SetDragMode(dmAutomatic);
+    Bar->SetName("Bar");
+    TMemoryStream S;
+    WriteComponentToStream(&S, Bar);
+    Bar->SetName("Written");
+    auto* Back = new TcxScrollBar(Form);
+    S.SetPosition(0);
+    ReadComponentFromStream(&S, Back);
+    EXPECT_EQ(Back->GetKind(), sbVertical);
+    EXPECT_EQ(Back->GetMin(), 10);
+    EXPECT_EQ(Back->GetMax(), 200);
+    EXPECT_EQ(Back->GetPosition(), 50);
+    EXPECT_EQ(Back->GetPageSize(), 20);
+    EXPECT_EQ(Back->GetSmallChange(), 3);
+    EXPECT_EQ(Back->GetLargeChange(), 30);
+    EXPECT_TRUE(Back->GetUnlimitedTracking());
+    EXPECT_EQ(Back->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Back->GetLookAndFeel()->GetKind(), lfFlat);
+    EXPECT_TRUE(Back->GetLookAndFeel()->GetAssignedValues().Contains(lfvKind));
+}
+
+// A bar without a thumb is one page area drawn in the normal state; only
+// the arrows show that the bar is disabled.
+TEST_F(TcxScrollBarTest, WithoutAThumbTheWholeBarIsANormalPage) {
+    TTestThemeLibrary Themes;
+    Bar->GetLookAndFeel()->SetNativeStyle(true);
+    Bar->SetEnabled(false);
+    Themes.Calls().clear();
+    Bar->Repaint();
+    Pump();
+    const TRect Client = Bar->GetClientRect();
+    int Pages = 0;
+    for (const TThemeCall& C : Themes.CallsOf("DrawThemeBackground")) {
+        if (C.Class != "SCROLLBAR") continue;
+        if (C.R == Client) {
+            ++Pages;
+            EXPECT_EQ(C.State, 1) << "normal, not disabled";
+        }
+    }
+    EXPECT_EQ(Pages, 1);
+    Bar->GetLookAndFeel()->SetNativeStyle(false);
+}
+
+// The scroll codes a gesture reports, in order, and how many changes.
+TEST_F(TcxScrollBarTest, ScrollCodesInOrder) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Gesture;
+        std::vector<TScrollCode> Codes;
+        int Changes;
+        Integer Position;
+    };
+    const Case Cases[] = {
+        {"an arrow click", [&] { Click(Bar, 190, 8); }, {scLineDown, scEndScroll}, 1, 51},
+        {"a page click", [&] { Click(Bar, 180, 8); }, {scPageDown, scEndScroll}, 1, 60},
+        // The thumb of the system length sits at 16 + 152 / 2 = 92.
+        {"a thumb drag stores the position without a change",
+         [&] {
+             Press(Bar, 100, 8);
+             MoveTo(Bar, 130, 8);
+             Release(Bar, 130, 8);
+         },
+         {scTrack, scTrack, scPosition, scEndScroll},
+         0,
+         70},
+        {"hiding the bar while an arrow is held",
+         [&] {
+             Press(Bar, 190, 8);
+             Bar->SetVisible(false);
+         },
+         {scLineDown, scEndScroll},
+         1,
+         51},
+        {"disabling the bar while an arrow is held",
+         [&] {
+             Press(Bar, 8, 8);
+             Bar->SetEnabled(false);
+         },
+         {scLineUp, scEndScroll},
+         1,
+         49},
+    };
+    for (const Case& C : Cases) {
+        Bar->SetVisible(true);
+        Bar->SetEnabled(true);
+        Bar->SetLargeChange(10);
+        Bar->SetScrollParams(0, 100, 50, 0);
+        Advance(1000); // no double clicks
+        Codes.clear();
+        Changes = 0;
+        C.Gesture();
+        EXPECT_EQ(Codes, C.Codes) << C.Name;
+        EXPECT_EQ(Changes, C.Changes) << C.Name;
+        EXPECT_EQ(Bar->GetPosition(), C.Position) << C.Name;
+        EXPECT_EQ(Bar->GetPressedPart(), sbpNone) << C.Name;
+        EXPECT_FALSE(Bar->IsRepeatTimerEnabled()) << C.Name;
+        Release(Bar, 20, 8);
+    }
+}
+
+// Paging repeats until the thumb reaches the pointer: the part under it is
+// then the thumb, and the repetition stops.
+TEST_F(TcxScrollBarTest, PagingStopsWhenTheThumbReachesThePointer) {
+    Bar->SetLargeChange(10);
+    Bar->SetScrollParams(0, 100, 0, 0);
+    Press(Bar, 120, 8);
+    ASSERT_EQ(Bar->GetPressedPart(), sbpPageDown);
+    Advance(400);
+    for (int I = 0; I < 20; ++I)
+        Advance(60);
+    // 10 at the press, then one page a tick until the thumb (16 long, at
+    // 16 + 152 * Position / 100) covers x 120: position 60.
+    const Integer Stopped = Bar->GetPosition();
+    EXPECT_EQ(Stopped, 60);
+    EXPECT_FALSE(Bar->IsRepeatTimerEnabled());
+    const TRect Thumb = Bar->GetThumbRect();
+    EXPECT_TRUE(Thumb.Left <= 120 && 120 < Thumb.Right) << "the thumb stands under the pointer";
+    for (int I = 0; I < 10; ++I)
+        Advance(60);
+    EXPECT_EQ(Bar->GetPosition(), Stopped);
+    Release(Bar, 120, 8);
+}
+
+TEST_F(TcxScrollBarTest, TheHotPartFollowsThePointerAndLeavesWithIt) {
+    Bar->SetScrollParams(0, 100, 50, 0);
+    MoveTo(Bar, 190, 8);
+    EXPECT_EQ(Bar->GetHotPart(), sbpLineDown);
+    MoveTo(Bar, 100, 8);
+    EXPECT_EQ(Bar->GetHotPart(), sbpThumb);
+    MoveTo(Form, 390, 290);
+    EXPECT_EQ(Bar->GetHotPart(), sbpNone);
+    // While the thumb is dragged, leaving the bar keeps it hot.
+    Press(Bar, 100, 8);
+    Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Bar->GetHotPart(), sbpThumb);
+    Release(Bar, 100, 8);
+    EXPECT_EQ(Bar->Perform(WM_ERASEBKGND, 0, 0), 1) << "never erased";
 }
 
 } // namespace
