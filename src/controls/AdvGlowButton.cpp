@@ -121,6 +121,8 @@ void TAdvCustomGlowButton::Published(TPublisher& P) {
     P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
     P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
     P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
     P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
     P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
     P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);

@@ -649,7 +649,7 @@ TEST_F(AdvGlowButtonTest, PublishesWhatFormsStream) {
          {"Align",      "Action",      "Anchors",     "Caption",        "Constraints", "Font",
           "DragMode",   "DragKind",    "ParentFont",  "PopupMenu",      "ParentShowHint", "ShowHint",
           "TabOrder",   "TabStop",     "Visible",     "Enabled",        "OnClick",     "OnDragDrop",
-          "OnDragOver", "OnExit",      "OnEnter",     "OnStartDrag",    "OnMouseDown", "OnMouseUp",
+          "OnDragOver", "OnExit",      "OnEnter",     "OnStartDrag",    "OnStartDock", "OnEndDock", "OnMouseDown", "OnMouseUp",
           "OnMouseMove", "OnKeyDown",  "OnKeyUp",     "OnKeyPress",     "AntiAlias",   "Appearance",
           "Down",       "GroupIndex",  "Layout",      "DropDownMenu",   "Version",     "OnMouseEnter",
           "OnDropDown", "OfficeHint"})

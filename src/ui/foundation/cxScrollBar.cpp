@@ -47,6 +47,7 @@ void TcxScrollBar::Published(TPublisher& P) {
     // those every control does.
     P.Prop("Constraints", &TControl::GetConstraints, &TcxScrollBar::SetConstraints);
     P.Prop("Ctl3D", &TControl::GetCtl3D, &TControl::SetCtl3D).Stored(&TcxScrollBar::IsCtl3DStored);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
     P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
     P.Prop("ParentCtl3D", &TControl::GetParentCtl3D, &TControl::SetParentCtl3D).Default(true);
@@ -54,10 +55,12 @@ void TcxScrollBar::Published(TPublisher& P) {
     P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
     P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
     P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
     P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
     P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
     P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
     P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
     P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
     // The bar's own.
     P.Prop("Kind", &TcxScrollBar::GetKind, &TcxScrollBar::SetKind).Default(sbHorizontal);

@@ -246,6 +246,7 @@ TEST_F(TcxScrollBarTest, PublishesWhatFormsStream) {
                              "Anchors",
                              "Constraints",
                              "Ctl3D",
+                             "DragCursor",
                              "DragKind",
                              "DragMode",
                              "Enabled",
@@ -267,6 +268,7 @@ TEST_F(TcxScrollBarTest, PublishesWhatFormsStream) {
                              "OnChange",
                              "OnDragDrop",
                              "OnDragOver",
+                             "OnEndDock",
                              "OnEndDrag",
                              "OnEnter",
                              "OnExit",
@@ -274,6 +276,7 @@ TEST_F(TcxScrollBarTest, PublishesWhatFormsStream) {
                              "OnKeyPress",
                              "OnKeyUp",
                              "OnScroll",
+                             "OnStartDock",
                              "OnStartDrag"})
         EXPECT_TRUE(IsPublishedProp(Bar, Name)) << Name;
     PPropInfo Ctl3D = GetPropInfo(Bar, "Ctl3D");
