@@ -692,11 +692,12 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         return Total;
     }
 
-    TDCState Saved = DC->State;
+    // Only the clip changes for the drawing; the caller's comes back after.
+    std::optional<TRegionData> SavedClip = DC->State.ClipRgn;
     if (!(Format & DT_NOCLIP)) {
         TPoint A = ToDev(*DC, R->Left, R->Top), B = ToDev(*DC, R->Right, R->Bottom);
         TRegionData Rect({A.X, A.Y, B.X, B.Y});
-        DC->State.ClipRgn = DC->State.ClipRgn ? DC->State.ClipRgn->Intersect(Rect) : Rect;
+        DC->State.ClipRgn = SavedClip ? SavedClip->Intersect(Rect) : Rect;
     }
     UINT OldAlign = DC->State.TextAlign;
     DC->State.TextAlign = TA_LEFT | TA_TOP;
@@ -721,7 +722,7 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         Y += LineHeight;
     }
     DC->State.TextAlign = OldAlign;
-    DC->State.ClipRgn = Saved.ClipRgn;
+    DC->State.ClipRgn = std::move(SavedClip);
     if (Single && (Format & (DT_VCENTER | DT_BOTTOM))) return Y - R->Top;
     return Total;
 }
