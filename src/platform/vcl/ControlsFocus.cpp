@@ -317,10 +317,17 @@ void TWinControl::WMCommand(TMessage& M) {
         break;
     case WM_DRAWITEM:
     case WM_MEASUREITEM: {
-        // The item structures carry the control id; ids are the handles.
+        // A drawn item names its window: children are made without ids, so
+        // an id is no way to tell two of them apart. A measured item has
+        // only its id.
         TWinControl* Child = nullptr;
+        const HWND Item =
+            M.Msg == WM_DRAWITEM && M.LParam ? reinterpret_cast<const DRAWITEMSTRUCT*>(M.LParam)->hwndItem : nullptr;
         for (TWinControl* C : FWinControls)
-            if (C->FHandle && static_cast<WPARAM>(GetDlgCtrlID(C->FHandle)) == M.WParam) Child = C;
+            if (C->FHandle && Item == C->FHandle) Child = C;
+        if (!Child)
+            for (TWinControl* C : FWinControls)
+                if (C->FHandle && static_cast<WPARAM>(GetDlgCtrlID(C->FHandle)) == M.WParam) Child = C;
         if (Child) {
             M.Result = Child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
             return;

@@ -1012,6 +1012,27 @@ TEST_F(TStdFixture, OwnerDrawnRadioButtonIsPaintedThroughItsParent) {
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(B->GetHandle(), GWL_STYLE)) & BS_TYPEMASK, BS_OWNERDRAW);
 }
 
+TEST_F(TStdFixture, EachOwnerDrawnButtonOfAParentDrawsItsOwnItems) {
+    // Siblings share the parent's WM_DRAWITEM: each must get only its own
+    // items, whatever other windowed controls the parent holds.
+    auto* A = new TOwnerRadio(Form);
+    A->SetBounds(10, 10, 100, 17);
+    A->SetParent(Form);
+    auto* B = new TOwnerRadio(Form);
+    B->SetBounds(10, 40, 100, 17);
+    B->SetParent(Form);
+    auto* Plain = new TRadioButton(Form);
+    Plain->SetBounds(10, 70, 100, 17);
+    Plain->SetParent(Form);
+    Form->Show();
+    Pump();
+    for (TOwnerRadio* R : {A, B}) {
+        ASSERT_FALSE(R->Items.empty());
+        for (const DRAWITEMSTRUCT& D : R->Items) EXPECT_EQ(D.hwndItem, R->GetHandle());
+        EXPECT_EQ(TestWindowPixel(R->GetHandle(), 50, 8), static_cast<COLORREF>(RGB(0, 0, 255)));
+    }
+}
+
 TEST_F(TStdFixture, VirtualListBoxAsksForItsTexts) {
     auto* L = new TListBox(Form);
     L->SetBounds(10, 10, 120, 84);
