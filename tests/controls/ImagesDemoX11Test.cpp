@@ -27,17 +27,21 @@ protected:
     std::vector<std::uint32_t> PixelsOf(TControl* C) const {
         std::vector<std::uint32_t> P;
         for (int Y = C->GetTop(); Y < C->GetTop() + C->GetHeight(); ++Y)
-            for (int X = C->GetLeft(); X < C->GetLeft() + C->GetWidth(); ++X) P.push_back(At(X, Y));
+            for (int X = C->GetLeft(); X < C->GetLeft() + C->GetWidth(); ++X)
+                P.push_back(At(X, Y));
         return P;
     }
     int Count(TControl* C, TColor Color) const {
         int N = 0;
-        for (std::uint32_t P : PixelsOf(C)) N += P == Rgb(Color);
+        for (std::uint32_t P : PixelsOf(C))
+            N += P == Rgb(Color);
         return N;
     }
     // A pixel of a control, in the control's own coordinates.
     std::uint32_t AtIn(TControl* C, int X, int Y) const { return At(C->GetLeft() + X, C->GetTop() + Y); }
-    bool Shown() { return PumpUntil([&] { return IsOnDisplay(Form->GetHandle()) && Grab(); }); }
+    bool Shown() {
+        return PumpUntil([&] { return IsOnDisplay(Form->GetHandle()) && Grab(); });
+    }
     TImagesDemoForm* Form = nullptr;
 };
 
@@ -76,7 +80,8 @@ TEST_F(ImagesDemoX11Test, EveryButtonReachesTheDisplay) {
             if (Count(C, clBtnText) == 0) return false;
         return Count(Form->Disabled, clBtnShadow) > 0;
     })) << "every button is painted";
-    for (TControl* C : Enabled) EXPECT_GT(Count(C, clBtnText), 0) << C->ClassName();
+    for (TControl* C : Enabled)
+        EXPECT_GT(Count(C, clBtnText), 0) << C->ClassName();
     EXPECT_EQ(Count(Form->Disabled, clBtnText), 0);
     EXPECT_GT(Count(Form->Disabled, clBtnHighlight), 0) << "the emboss's light edge";
     EXPECT_GT(Count(Form->Disabled, clBtnShadow), 0) << "the emboss's dark face";
@@ -140,7 +145,8 @@ TEST_F(ImagesDemoX11Test, HoverShowsTheFlatButtonsFrame) {
     ASSERT_TRUE(MoveOnDisplay(Form->GetHandle(), Flat->GetLeft() + W / 2, Flat->GetTop() + H / 2));
     EXPECT_TRUE(PumpUntil([&] { return Flat->GetMouseInControl(); })) << "the pointer enters";
     EXPECT_TRUE(PumpUntil([&] {
-        return Grab() && AtIn(Flat, 0, 0) == Rgb(clBtnHighlight) && AtIn(Flat, W - 1, H - 1) == Rgb(clBtnShadow);
+        return Grab() && AtIn(Flat, 0, 0) == Rgb(clBtnHighlight) &&
+               AtIn(Flat, W - 1, H - 1) == Rgb(clBtnShadow);
     })) << "the raised frame under the pointer";
     EXPECT_NE(PixelsOf(Flat), Before);
     EXPECT_EQ(AtIn(Flat, W / 2, 0), Rgb(clBtnHighlight)) << "top edge";

@@ -23,7 +23,9 @@ public:
     static constexpr TColor GifInk = 0x00A02818;   // RGB 0x1828A0
     static constexpr TColor GifPaper = 0x0040D0F0; // RGB 0xF0D040
     static constexpr int GifSize = 32, GifSquare = 8;
-    static TColor GifColorAt(int X, int Y) { return ((X / GifSquare + Y / GifSquare) % 2) ? GifInk : GifPaper; }
+    static TColor GifColorAt(int X, int Y) {
+        return ((X / GifSquare + Y / GifSquare) % 2) ? GifInk : GifPaper;
+    }
 
     explicit TImagesDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro image controls");
@@ -98,7 +100,8 @@ private:
         TBitmap Squares(GifSize, GifSize);
         Squares.SetPixelFormat(pf24bit);
         for (int Y = 0; Y < GifSize; ++Y)
-            for (int X = 0; X < GifSize; ++X) Squares.GetCanvas()->SetPixel(X, Y, GifColorAt(X, Y));
+            for (int X = 0; X < GifSize; ++X)
+                Squares.GetCanvas()->SetPixel(X, Y, GifColorAt(X, Y));
         TJvGIFImage Written;
         Written.Assign(&Squares);
         TMemoryStream Bytes;

@@ -321,8 +321,9 @@ void TWinControl::WMCommand(TMessage& M) {
         // an id is no way to tell two of them apart. A measured item has
         // only its id.
         TWinControl* Child = nullptr;
-        const HWND Item =
-            M.Msg == WM_DRAWITEM && M.LParam ? reinterpret_cast<const DRAWITEMSTRUCT*>(M.LParam)->hwndItem : nullptr;
+        const HWND Item = M.Msg == WM_DRAWITEM && M.LParam
+                              ? reinterpret_cast<const DRAWITEMSTRUCT*>(M.LParam)->hwndItem
+                              : nullptr;
         for (TWinControl* C : FWinControls)
             if (C->FHandle && Item == C->FHandle) Child = C;
         if (!Child)

@@ -1028,7 +1028,8 @@ TEST_F(TStdFixture, EachOwnerDrawnButtonOfAParentDrawsItsOwnItems) {
     Pump();
     for (TOwnerRadio* R : {A, B}) {
         ASSERT_FALSE(R->Items.empty());
-        for (const DRAWITEMSTRUCT& D : R->Items) EXPECT_EQ(D.hwndItem, R->GetHandle());
+        for (const DRAWITEMSTRUCT& D : R->Items)
+            EXPECT_EQ(D.hwndItem, R->GetHandle());
         EXPECT_EQ(TestWindowPixel(R->GetHandle(), 50, 8), static_cast<COLORREF>(RGB(0, 0, 255)));
     }
 }
