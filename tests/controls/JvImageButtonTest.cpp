@@ -1,6 +1,7 @@
 #include "controls/JvImageButton.h"
 
 #include "platform/os/PlatformOS.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "platform/win/Windows.h"
@@ -52,7 +53,8 @@ protected:
                 const COLORREF P = TestWindowPixel(Button->GetHandle(), X, Y);
                 bool Near = true;
                 for (int Shift : {0, 8, 16})
-                    Near = Near && std::abs(int((P >> Shift) & 0xFF) - int((Color >> Shift) & 0xFF)) <= Tolerance;
+                    Near = Near &&
+                           std::abs(int((P >> Shift) & 0xFF) - int((Color >> Shift) & 0xFF)) <= Tolerance;
                 if (Near) ++N;
             }
         return N;
@@ -154,10 +156,10 @@ TEST_F(JvImageButtonTest, KindsGiveCaptionStockImageAndResult) {
         bool Default, Cancel;
     };
     const Case Cases[] = {
-        {bkOK, "OK", 2, 1, true, false},          {bkCancel, "Cancel", 4, 2, false, true},
-        {bkHelp, "&Help", 0, 0, false, false},    {bkYes, "&Yes", 3, 6, true, false},
-        {bkNo, "&No", 1, 7, false, true},         {bkClose, "&Close", 5, 0, false, false},
-        {bkAbort, "Abort", 8, 3, false, false},   {bkRetry, "&Retry", 6, 4, false, false},
+        {bkOK, "OK", 2, 1, true, false},           {bkCancel, "Cancel", 4, 2, false, true},
+        {bkHelp, "&Help", 0, 0, false, false},     {bkYes, "&Yes", 3, 6, true, false},
+        {bkNo, "&No", 1, 7, false, true},          {bkClose, "&Close", 5, 0, false, false},
+        {bkAbort, "Abort", 8, 3, false, false},    {bkRetry, "&Retry", 6, 4, false, false},
         {bkIgnore, "&Ignore", 9, 5, false, false}, {bkAll, "&All", 7, 8, false, false},
     };
     for (const Case& C : Cases) {
@@ -261,4 +263,79 @@ TEST_F(JvImageButtonTest, ClickRunsOnClickAndModalResult) {
     TestMouseButton(true, false, P.x, P.y);
     TestPumpMessages();
     EXPECT_EQ(Clicks, 3);
+}
+
+TEST_F(JvImageButtonTest, PublishesWhatFormsStream) {
+    for (const char* Name : {"Action",
+                             "Anchors",
+                             "BiDiMode",
+                             "Cancel",
+                             "Caption",
+                             "Constraints",
+                             "Default",
+                             "DragKind",
+                             "DragMode",
+                             "Enabled",
+                             "Font",
+                             "ModalResult",
+                             "ParentBiDiMode",
+                             "ParentFont",
+                             "ParentShowHint",
+                             "PopupMenu",
+                             "ShowHint",
+                             "TabOrder",
+                             "TabStop",
+                             "Visible",
+                             "OnClick",
+                             "OnContextPopup",
+                             "OnDragDrop",
+                             "OnDragOver",
+                             "OnEndDrag",
+                             "OnEnter",
+                             "OnExit",
+                             "OnKeyDown",
+                             "OnKeyPress",
+                             "OnKeyUp",
+                             "OnMouseDown",
+                             "OnMouseMove",
+                             "OnMouseUp",
+                             "OnStartDrag",
+                             "DotNetHighlighting",
+                             "HintColor",
+                             "OnMouseEnter",
+                             "OnMouseLeave",
+                             "OnParentColorChange",
+                             "OnButtonDraw",
+                             "OnGetAnimateIndex",
+                             "OnDropDownMenu",
+                             "DropDownMenu",
+                             "HotTrackFont"})
+        EXPECT_NE(GetPropInfo(Button, Name), nullptr) << Name;
+    // Defaults as stored: a fresh button writes none of these.
+    auto* Fresh = new TJvImgBtn(Form);
+    struct Case {
+        const char* Name;
+        Int64 Default, Other;
+    };
+    // (Margin before Alignment: a new alignment turns a margin of -1 into 0.)
+    for (const Case& C :
+         {Case{"Color", clBtnFace, clGray}, Case{"Margin", -1, 0}, Case{"Alignment", taCenter, taLeftJustify},
+          Case{"AnimateInterval", 200, 50}, Case{"HotTrackFontOptions", 69, 0}, Case{"ImageIndex", -1, 3},
+          Case{"Kind", bkCustom, bkOK}, Case{"MustDrawButtonFrame", 1, 0}, Case{"MustDrawFocusRect", 1, 0},
+          Case{"Spacing", 4, 2}, Case{"WordWrap", 1, 0}, Case{"ImageVisible", 1, 0},
+          Case{"Layout", blImageLeft, blImageRight}}) {
+        PPropInfo P = GetPropInfo(Fresh, C.Name);
+        ASSERT_NE(P, nullptr) << C.Name;
+        EXPECT_EQ(GetOrdProp(Fresh, P), C.Default) << C.Name;
+        EXPECT_TRUE(IsDefaultPropValue(Fresh, P)) << C.Name;
+        SetOrdProp(Fresh, P, C.Other);
+        EXPECT_FALSE(IsDefaultPropValue(Fresh, P)) << C.Name;
+        EXPECT_TRUE(IsStoredProp(Fresh, P)) << C.Name;
+    }
+    // The program's grey buttons keep their colour; a font of their own is
+    // stored, the parent's is not.
+    EXPECT_FALSE(IsStoredProp(Fresh, "Font"));
+    Fresh->GetFont()->SetStyle(TFontStyles{fsBold});
+    EXPECT_TRUE(IsStoredProp(Fresh, "Font"));
+    Fresh->Free();
 }
