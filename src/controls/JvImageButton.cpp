@@ -301,8 +301,7 @@ void TJvCustomImageButton::WndProc(TMessage& Message) {
         // The button draws as the active one while it has the focus, or as
         // the default button while no other button has it.
         auto* Focused = reinterpret_cast<TControl*>(Message.LParam);
-        const bool Active =
-            Focused == this || (GetDefault() && dynamic_cast<TButtonControl*>(Focused) == nullptr);
+        const bool Active = Focused == this || (GetDefault() && dynamic_cast<TButton*>(Focused) == nullptr);
         if (Active != FIsActive) {
             FIsActive = Active;
             Invalidate();
@@ -352,8 +351,7 @@ void TJvCustomImageButton::MouseEnter(TControl* AControl) {
 }
 
 void TJvCustomImageButton::MouseLeave(TControl* AControl) {
-    if (IsDesigning() || !FMouseInControl || !GetEnabled() || GetControlState().Contains(csLButtonDown))
-        return;
+    if (IsDesigning() || !FMouseInControl || !GetEnabled() || Dragging()) return;
     FMouseInControl = false;
     TJvCustomButton::MouseLeave(AControl);
     if (FFlat) Invalidate();

@@ -339,3 +339,57 @@ TEST_F(JvImageButtonTest, PublishesWhatFormsStream) {
     EXPECT_TRUE(IsStoredProp(Fresh, "Font"));
     Fresh->Free();
 }
+
+TEST_F(JvImageButtonTest, PressedAndDraggedOffLosesTheHover) {
+    // Holding the button down is no drag: leaving it ends the hover.
+    MoveTo(10, 10);
+    const TPoint In = Button->ClientToScreen(TPoint{10, 10});
+    TestMouseButton(true, true, In.x, In.y);
+    TestPumpMessages();
+    MoveAway();
+    const TPoint Out = Form->ClientToScreen(TPoint{250, 150});
+    TestMouseButton(true, false, Out.x, Out.y);
+    TestPumpMessages();
+    MoveAway();
+    EXPECT_FALSE(Button->GetMouseInControl());
+    EXPECT_EQ(Button->GetFont()->GetColor(), clBlack);
+}
+
+TEST_F(JvImageButtonTest, ADraggedButtonKeepsItsHover) {
+    MoveTo(10, 10);
+    const TPoint In = Button->ClientToScreen(TPoint{10, 10});
+    TestMouseButton(true, true, In.x, In.y);
+    TestPumpMessages();
+    Button->BeginDrag(true);
+    ASSERT_TRUE(Button->Dragging());
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(Button->GetMouseInControl());
+    Button->EndDrag(false);
+}
+
+TEST_F(JvImageButtonTest, TheDefaultButtonIsActiveWhileNoOtherButtonHasTheFocus) {
+    Button->SetDefault(true);
+    auto* Other = new TButton(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(20, 100, 60, 24);
+    auto* Check = new TCheckBox(Form);
+    Check->SetParent(Form);
+    Check->SetBounds(20, 140, 80, 20);
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(150, 100, 80, 20);
+    struct Case {
+        TWinControl* Focus;
+        bool Active;
+    };
+    for (const Case& C : {Case{Other, false}, Case{Check, true}, Case{Edit, true}, Case{Button, true}}) {
+        C.Focus->SetFocus();
+        TestPumpMessages();
+        EXPECT_EQ(Button->GetIsActive(), C.Active) << C.Focus->ClassName();
+    }
+    Button->SetDefault(false);
+    Other->SetFocus();
+    Edit->SetFocus();
+    TestPumpMessages();
+    EXPECT_FALSE(Button->GetIsActive());
+}
