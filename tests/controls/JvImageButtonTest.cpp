@@ -393,3 +393,71 @@ TEST_F(JvImageButtonTest, TheDefaultButtonIsActiveWhileNoOtherButtonHasTheFocus)
     TestPumpMessages();
     EXPECT_FALSE(Button->GetIsActive());
 }
+
+TEST_F(JvImageButtonTest, HelpAndCloseKindsClickTheirOwnWay) {
+    struct Counter : TObject {
+        int Clicks = 0, Closes = 0;
+        void Clicked(TObject*) { ++Clicks; }
+        void Closing(TObject*, TCloseAction&) { ++Closes; }
+    };
+    struct Case {
+        TJvImgBtnKind Kind;
+        Integer FormHelpContext;
+        int Clicks, Closes;
+    };
+    for (const Case& C :
+         {Case{bkHelp, 0, 1, 0}, Case{bkHelp, 12, 0, 0}, Case{bkClose, 0, 0, 1}, Case{bkCancel, 0, 1, 0}}) {
+        Counter N;
+        Form->SetHelpContext(C.FormHelpContext);
+        Form->OnClose = TCloseEvent(&N, &Counter::Closing);
+        Button->OnClick = TNotifyEvent(&N, &Counter::Clicked);
+        Button->SetKind(C.Kind);
+        Button->Click();
+        EXPECT_EQ(N.Clicks, C.Clicks) << C.Kind;
+        EXPECT_EQ(N.Closes, C.Closes) << C.Kind;
+        Form->OnClose = TCloseEvent();
+        Form->Show();
+    }
+}
+
+TEST_F(JvImageButtonTest, AnimationStepsThroughItsFramesOnTimerOne) {
+    auto* List = new TImageList(Form);
+    List->SetWidth(8);
+    List->SetHeight(8);
+    for (int I = 0; I < 5; ++I) {
+        TBitmap B(8, 8);
+        List->Add(&B, nullptr);
+    }
+    struct Offer : TObject {
+        std::vector<int> Frames;
+        void Index(TObject*, Byte Frame, Integer& Index) {
+            Frames.push_back(Frame);
+            if (Frame == 2) Index = 0;
+        }
+    } O;
+    Button->SetImages(List);
+    Button->SetImageIndex(1);
+    Button->SetAnimateFrames(3);
+    Button->SetAnimate(true);
+    ASSERT_TRUE(Button->GetAnimating());
+    EXPECT_TRUE(Button->GetDoubleBuffered());
+    EXPECT_EQ(Button->GetCurrentAnimateFrame(), 1);
+    EXPECT_EQ(Button->CurrentImageIndex(), 1);
+    std::vector<int> Seen;
+    for (int Tick = 0; Tick < 4; ++Tick) {
+        Button->Perform(WM_TIMER, 1, 0);
+        Seen.push_back(Button->GetCurrentAnimateFrame());
+    }
+    EXPECT_EQ(Seen, (std::vector<int>{2, 3, 1, 2}));
+    EXPECT_EQ(Button->CurrentImageIndex(), 2); // ImageIndex + frame - 1
+    Button->Perform(WM_TIMER, 7, 0);           // not the animation's timer
+    EXPECT_EQ(Button->GetCurrentAnimateFrame(), 2);
+    Button->SetOnGetAnimateIndex(TJvImgBtnAnimIndexEvent(&O, &Offer::Index));
+    EXPECT_EQ(Button->CurrentImageIndex(), 0);
+    EXPECT_EQ(O.Frames, std::vector<int>{2});
+    Button->SetAnimate(false);
+    EXPECT_FALSE(Button->GetAnimating());
+    EXPECT_EQ(Button->GetCurrentAnimateFrame(), 0);
+    EXPECT_FALSE(Button->GetDoubleBuffered());
+    EXPECT_EQ(Button->CurrentImageIndex(), 1);
+}
