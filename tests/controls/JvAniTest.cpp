@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -46,8 +46,9 @@ std::string MessageOf(const std::function<void()>& F) {
 
 // Three 32 x 32 images: red, green, blue.
 TBytes Frames() {
-    return ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0xFF0000)), Chunk("icon", IconFile(32, 32, 0x00FF00)),
-                              Chunk("icon", IconFile(32, 32, 0x0000FF))});
+    return ListChunk("fram",
+                     {Chunk("icon", IconFile(32, 32, 0xFF0000)), Chunk("icon", IconFile(32, 32, 0x00FF00)),
+                      Chunk("icon", IconFile(32, 32, 0x0000FF))});
 }
 
 COLORREF CentreOf(TIcon* Icon) {
@@ -69,8 +70,9 @@ TEST_F(JvAniTest, TheSequenceDecidesTheSteps) {
     };
     const COLORREF R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255);
     for (const Case& C : {Case{true, 5, {R, B, G, B, R}}, Case{false, 3, {R, G, B}}}) {
-        auto A = C.WithSequence ? Load(AniFile({AniHeader(3, 5, 6), Chunk("seq ", Values({0, 2, 1, 2, 0})), Frames()}))
-                                : Load(AniFile({AniHeader(3, 3, 6), Frames()}));
+        auto A = C.WithSequence
+                     ? Load(AniFile({AniHeader(3, 5, 6), Chunk("seq ", Values({0, 2, 1, 2, 0})), Frames()}))
+                     : Load(AniFile({AniHeader(3, 3, 6), Frames()}));
         EXPECT_EQ(A->GetImageCount(), 3);
         ASSERT_EQ(A->GetStepCount(), C.Steps);
         EXPECT_EQ(A->GetCurrentStep(), 0);
@@ -101,9 +103,9 @@ TEST_F(JvAniTest, RatesBecomeTimerIntervals) {
 }
 
 TEST_F(JvAniTest, CursorsKeepTheirHotSpotAndIconsGetTheirCentre) {
-    auto A = Load(AniFile({AniHeader(2, 2, 6),
-                           ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0xFF0000, true, 3, 7)),
-                                              Chunk("icon", IconFile(16, 16, 0x00FF00))})}));
+    auto A = Load(
+        AniFile({AniHeader(2, 2, 6), ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0xFF0000, true, 3, 7)),
+                                                        Chunk("icon", IconFile(16, 16, 0x00FF00))})}));
     ASSERT_EQ(A->GetImageCount(), 2);
     EXPECT_FALSE(A->StepFrames(0)->GetIsIcon());
     EXPECT_EQ(A->StepFrames(0)->GetHotSpot(), (TPoint{3, 7}));
@@ -115,16 +117,17 @@ TEST_F(JvAniTest, CursorsKeepTheirHotSpotAndIconsGetTheirCentre) {
 TEST_F(JvAniTest, OddChunksAndUnknownListsAreReadPast) {
     TBytes Odd = IconFile(32, 32, 0x00FF00);
     Odd.push_back(0xEE); // an odd size: a pad byte follows
-    auto A = Load(AniFile({ListChunk("xtra", {Chunk("abcd", {1, 2, 3})}), AniHeader(2, 2, 6),
-                           Chunk("junk", {9}),
-                           ListChunk("fram", {Chunk("icon", Odd), Chunk("icon", IconFile(32, 32, 0x0000FF))})}));
+    auto A =
+        Load(AniFile({ListChunk("xtra", {Chunk("abcd", {1, 2, 3})}), AniHeader(2, 2, 6), Chunk("junk", {9}),
+                      ListChunk("fram", {Chunk("icon", Odd), Chunk("icon", IconFile(32, 32, 0x0000FF))})}));
     ASSERT_EQ(A->GetImageCount(), 2);
     EXPECT_EQ(CentreOf(A->IconImages(1)), RGB(0, 0, 255));
 }
 
 TEST_F(JvAniTest, TextsAreReadFromTheInfoList) {
-    auto A = Load(AniFile({ListChunk("INFO", {Chunk("INAM", {'S', 'p', 'i', 'n', 0}), Chunk("IART", {'M', 'e', 0})}),
-                           AniHeader(3, 3, 6), Frames()}));
+    auto A = Load(
+        AniFile({ListChunk("INFO", {Chunk("INAM", {'S', 'p', 'i', 'n', 0}), Chunk("IART", {'M', 'e', 0})}),
+                 AniHeader(3, 3, 6), Frames()}));
     EXPECT_EQ(A->GetNameText(), "Spin");
     EXPECT_EQ(A->GetArtistText(), "Me");
 }
@@ -217,7 +220,9 @@ TEST_F(JvAniTest, ErrorsCarryTheirTexts) {
     TMemoryStream S;
     EXPECT_EQ(MessageOf([&] { Empty.SaveToStream(&S); }), "Invalid image");
     EXPECT_EQ(MessageOf([&] { Empty.SetWidth(1); }), "Cannot change the size of an icon");
-    EXPECT_EQ(MessageOf([&] { Empty.SaveToClipboard(); }), "Clipboard does not support Icons");
+    EXPECT_EQ(MessageOf([&] { Empty.SaveToClipboardFormat(); }), "Clipboard does not support Icons");
+    EXPECT_EQ(MessageOf([&] { Empty.LoadFromClipboardFormat(CF_BITMAP); }),
+              "Clipboard does not support Icons");
     EXPECT_EQ(TPicture::FindGraphicClass("ani"), TJvAni::ClassRef());
 }
 

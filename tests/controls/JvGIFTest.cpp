@@ -3,12 +3,13 @@
 #include "GIFBuilderSupport.h"
 
 #include "platform/os/PlatformOS.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
-#include "platform/rtl/Filer.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/WindowDefs.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ std::string MessageOf(const std::function<void()>& F) {
 }
 
 std::size_t Find(const TBytes& Hay, const TBytes& Needle) {
-    return static_cast<std::size_t>(std::search(Hay.begin(), Hay.end(), Needle.begin(), Needle.end()) - Hay.begin());
+    return static_cast<std::size_t>(std::search(Hay.begin(), Hay.end(), Needle.begin(), Needle.end()) -
+                                    Hay.begin());
 }
 
 // A component with a published picture, as a form's image has.
@@ -89,7 +91,8 @@ TEST_F(JvGIFTest, WrittenCodeSizeFollowsTheBitCount) {
         Byte MinCodeSize;
         Integer Colors;
     };
-    for (const Case& C : {Case{pf1bit, 2, 2}, Case{pf4bit, 4, 16}, Case{pf8bit, 8, 256}, Case{pf24bit, 8, 256}}) {
+    for (const Case& C :
+         {Case{pf1bit, 2, 2}, Case{pf4bit, 4, 16}, Case{pf8bit, 8, 256}, Case{pf24bit, 8, 256}}) {
         auto B = MakeBitmap(9, 5, C.Format, [](int X, int Y) { return (X + Y) % 3 ? clWhite : clBlack; });
         TJvGIFImage G;
         G.Assign(B.get());
@@ -295,7 +298,8 @@ TEST_F(JvGIFTest, FormDataLengthIsCappedToTheBytesThere) {
 TEST_F(JvGIFTest, LargeImagesRestartTheCodeTableAt4094) {
     // Noise makes new strings all the time, so the table fills many times.
     std::mt19937 Rng(7);
-    auto B = MakeBitmap(160, 120, pf8bit, [&](int, int) { return RGB(Rng() % 4 * 80, Rng() % 4 * 80, Rng() % 4 * 80); });
+    auto B = MakeBitmap(160, 120, pf8bit,
+                        [&](int, int) { return RGB(Rng() % 4 * 80, Rng() % 4 * 80, Rng() % 4 * 80); });
     TJvGIFImage G;
     G.Assign(B.get());
     const TBytes F = Save(&G);
@@ -376,7 +380,8 @@ TEST_F(JvGIFTest, AssigningSharesTheDataAndFramesGetLocalColours) {
 
 TEST_F(JvGIFTest, RegisteredAsAPictureFormat) {
     EXPECT_EQ(TPicture::FindGraphicClass("gif"), TJvGIFImage::ClassRef());
-    EXPECT_NE(TPicture::GraphicFilter(TGraphic::ClassRef()).find("CompuServe GIF Image (*.gif)"), std::string::npos);
+    EXPECT_NE(TPicture::GraphicFilter(TGraphic::ClassRef()).find("CompuServe GIF Image (*.gif)"),
+              std::string::npos);
 }
 
 TEST_F(JvGIFTest, PicturesCarryTheirGifInFormData) {
@@ -420,16 +425,29 @@ TEST_F(JvGIFTest, TheClipboardGetsTheGifOnlyWhenEveryFrameIsEncoded) {
         TJvGIFImage G;
         G.Assign(B.get());
         if (C.Saved) Save(&G);
-        Clipboard()->Clear();
-        G.SaveToClipboard();
+        Clipboard()->SetAsText("before");
+        Clipboard()->Assign(&G);
+        EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
         EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
         EXPECT_EQ(Clipboard()->HasFormat(CF_JVGIF()), C.HasGif);
+        // Pasted into a picture: a GIF when the clipboard holds one, else the bitmap.
+        TPicture Pasted;
+        Pasted.Assign(Clipboard());
+        ASSERT_NE(Pasted.GetGraphic(), nullptr);
+        EXPECT_EQ(dynamic_cast<TJvGIFImage*>(Pasted.GetGraphic()) != nullptr, C.HasGif);
+        EXPECT_EQ(Pasted.GetGraphic()->GetWidth(), 4);
         TJvGIFImage Back;
-        Back.LoadFromClipboard();
+        Back.LoadFromClipboardFormat(CF_BITMAP);
         ASSERT_EQ(Back.GetCount(), 1);
         EXPECT_EQ(Back.GetWidth(), 4);
         EXPECT_EQ(Back.CurrentBitmap()->PixelAt(1, 0) & 0xFFFFFF, 0xFFFFFFu);
     }
+}
+
+TEST_F(JvGIFTest, TheGifClipboardFormatIsRegisteredWithPictures) {
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_JVGIF()));
+    EXPECT_EQ(TPicture::ClipboardFormatOf(TJvGIFImage::ClassRef()), CF_JVGIF());
+    EXPECT_EQ(RegisterClipboardFormatA("JvGIF Image"), CF_JVGIF());
 }
 
 TEST_F(JvGIFTest, AnAbortWhileEncodingLeavesAnEmptyFrame) {

@@ -5,10 +5,11 @@
 #include "platform/vcl/Jpeg.h"
 
 #include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Filer.h"
-#include "platform/rtl/Stream.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/win/WindowDefs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,12 +23,28 @@ struct TFileFormat {
     AnsiString Description;
     TGraphicClass Class;
 };
+struct TClipboardFormat {
+    UINT Format;
+    TGraphicClass Class;
+};
+// One registry for both, so that it outlives every unit that registers
+// with either and unregisters when the program ends.
+struct TFormats {
+    std::vector<TFileFormat> Files{{"jpg", "JPEG Image File", TJPEGImage::ClassRef()},
+                                   {"jpeg", "JPEG Image File", TJPEGImage::ClassRef()},
+                                   {"bmp", "Bitmaps", TBitmap::ClassRef()},
+                                   {"ico", "Icons", TIcon::ClassRef()}};
+    std::vector<TClipboardFormat> Clipboard{{CF_BITMAP, TBitmap::ClassRef()}};
+};
+TFormats& Formats() {
+    static TFormats F;
+    return F;
+}
 std::vector<TFileFormat>& FileFormats() {
-    static std::vector<TFileFormat> Formats{{"jpg", "JPEG Image File", TJPEGImage::ClassRef()},
-                                            {"jpeg", "JPEG Image File", TJPEGImage::ClassRef()},
-                                            {"bmp", "Bitmaps", TBitmap::ClassRef()},
-                                            {"ico", "Icons", TIcon::ClassRef()}};
-    return Formats;
+    return Formats().Files;
+}
+std::vector<TClipboardFormat>& ClipboardFormats() {
+    return Formats().Clipboard;
 }
 } // namespace
 
@@ -44,6 +61,37 @@ void TPicture::UnregisterGraphicClass(TGraphicClass AClass) {
     auto& F = FileFormats();
     F.erase(std::remove_if(F.begin(), F.end(), [&](const TFileFormat& E) { return E.Class == AClass; }),
             F.end());
+    std::erase_if(ClipboardFormats(), [&](const TClipboardFormat& E) { return E.Class == AClass; });
+}
+
+void TPicture::RegisterClipboardFormat(UINT AFormat, TGraphicClass AGraphicClass) {
+    ClipboardFormats().push_back({AFormat, AGraphicClass});
+}
+
+bool TPicture::SupportsClipboardFormat(UINT AFormat) {
+    for (const TClipboardFormat& F : ClipboardFormats())
+        if (F.Format == AFormat) return true;
+    return false;
+}
+
+UINT TPicture::ClipboardFormatOf(TGraphicClass AClass) {
+    for (TClass C = AClass; C != nullptr; C = C->ClassParent())
+        for (const TClipboardFormat& F : ClipboardFormats())
+            if (F.Class == C) return F.Format;
+    return 0;
+}
+
+void TPicture::LoadFromClipboardFormat(UINT AFormat) {
+    TGraphicClass Class = nullptr;
+    for (const TClipboardFormat& F : ClipboardFormats())
+        if (F.Format == AFormat) Class = F.Class;
+    if (Class == nullptr) throw EInvalidGraphic("Unsupported clipboard format");
+    std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
+    NewGraphic->LoadFromClipboardFormat(AFormat);
+    delete FGraphic;
+    FGraphic = NewGraphic.release();
+    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
+    Changed(this);
 }
 
 TGraphicClass TPicture::FindGraphicClass(const AnsiString& Extension) {
