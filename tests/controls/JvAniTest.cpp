@@ -114,6 +114,22 @@ TEST_F(JvAniTest, CursorsKeepTheirHotSpotAndIconsGetTheirCentre) {
     EXPECT_EQ(A->GetSourceColorCount(), 0); // 24-bit images count no colours
 }
 
+TEST_F(JvAniTest, TheSourceColourCountComesFromTheImagesDepth) {
+    struct Case {
+        bool Cursor;
+        int HotY, Bits;
+        Word Colors;
+    };
+    // A cursor's hot spot sits where an icon's entry keeps its depth.
+    for (const Case& C : {Case{true, 8, 4, 16}, Case{true, 4, 8, 256}, Case{true, 1, 24, 0},
+                          Case{false, 0, 1, 2}, Case{false, 0, 4, 16}, Case{false, 0, 8, 256}}) {
+        auto A = Load(
+            AniFile({AniHeader(1, 1, 6),
+                     ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0, C.Cursor, 2, C.HotY, C.Bits))})}));
+        EXPECT_EQ(A->GetSourceColorCount(), C.Colors) << C.Cursor << " " << C.Bits;
+    }
+}
+
 TEST_F(JvAniTest, OddChunksAndUnknownListsAreReadPast) {
     TBytes Odd = IconFile(32, 32, 0x00FF00);
     Odd.push_back(0xEE); // an odd size: a pad byte follows
