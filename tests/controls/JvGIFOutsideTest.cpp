@@ -81,10 +81,12 @@ TEST_F(JvGIFOutsideTest, IndependentReadersDecodeOurFilesToTheSamePixels) {
     };
     Case Cases[] = {
         {"mono", MakeBitmap(37, 11, pf1bit, [](int X, int Y) { return (X * Y) % 5 ? clWhite : clBlack; })},
-        {"sixteen", MakeBitmap(30, 20, pf4bit, [](int X, int Y) { return (X / 3 + Y) % 2 ? clRed : clNavy; })},
+        {"sixteen",
+         MakeBitmap(30, 20, pf4bit, [](int X, int Y) { return (X / 3 + Y) % 2 ? clRed : clNavy; })},
         {"noise", MakeBitmap(160, 120, pf8bit,
                              [&](int, int) { return RGB(Rng() % 4 * 85, Rng() % 4 * 85, Rng() % 4 * 85); })},
-        {"truecolour", MakeBitmap(64, 48, pf24bit, [](int X, int Y) { return RGB(X * 4, Y * 5, (X ^ Y) * 3); })},
+        {"truecolour",
+         MakeBitmap(64, 48, pf24bit, [](int X, int Y) { return RGB(X * 4, Y * 5, (X ^ Y) * 3); })},
     };
     TScratchDir Dir;
     for (Case& C : Cases) {
@@ -98,7 +100,9 @@ TEST_F(JvGIFOutsideTest, IndependentReadersDecodeOurFilesToTheSamePixels) {
         }
         // Our own reading is the reference: what the file holds after reduction.
         const TBytes Want = RgbOf(LoadFile(Gif)->CurrentBitmap());
-        if (C.Bitmap->GetPixelFormat() != pf24bit) EXPECT_EQ(Want, RgbOf(C.Bitmap.get())) << C.Name;
+        if (C.Bitmap->GetPixelFormat() != pf24bit) {
+            EXPECT_EQ(Want, RgbOf(C.Bitmap.get())) << C.Name;
+        }
 
         std::string Log;
         const int Rc = RunPython(Dir, PilDump, "'" + Gif + "' '" + Gif + ".pil.ppm'", Log);
@@ -149,16 +153,25 @@ dump(os.path.join(d, 'truncated.gif'), os.path.join(d, 'truncated.ppm'))
                              "'" + Dir.Path() + "'", Log);
     if (Rc == ModuleMissing) OUTSIDE_TOOL_MISSING() << "python3-pil missing";
     ASSERT_EQ(Rc, 0) << Log;
+    const bool HaveConvert = ::access(Convert.c_str(), X_OK) == 0;
     for (const char* Name : {"interlaced", "transparent", "looping", "whole"}) {
-        auto G = LoadFile(Dir.File(std::string(Name) + ".gif"));
+        const std::string Gif = Dir.File(std::string(Name) + ".gif");
+        auto G = LoadFile(Gif);
         EXPECT_FALSE(G->GetCorrupt()) << Name;
-        EXPECT_EQ(RgbOf(G->CurrentBitmap()), PpmPixels(ReadBytes(Dir.File(std::string(Name) + ".ppm")))) << Name;
+        const TBytes Ours = RgbOf(G->CurrentBitmap());
+        EXPECT_EQ(Ours, PpmPixels(ReadBytes(Dir.File(std::string(Name) + ".ppm")))) << Name << " (PIL)";
+        // ImageMagick's first frame is the second reference.
+        if (!HaveConvert) continue;
+        Log.clear();
+        ASSERT_EQ(RunCommand(Convert + " '" + Gif + "[0]' rgb:'" + Gif + ".rgb'", Log), 0) << Log;
+        EXPECT_EQ(ReadBytes(Gif + ".rgb"), Ours) << Name << " (ImageMagick)";
     }
     auto I = LoadFile(Dir.File("interlaced.gif"));
     EXPECT_TRUE(I->GetFrame(0)->GetInterlaced());
     auto T = LoadFile(Dir.File("transparent.gif"));
     EXPECT_TRUE(T->GetTransparent());
-    EXPECT_EQ(T->GetFrame(0)->GetTransparentColor(), static_cast<TColor>(RGB(3 * 37, 3 * 91 + 5, 3 * 13 + 200)));
+    EXPECT_EQ(T->GetFrame(0)->GetTransparentColor(),
+              static_cast<TColor>(RGB(3 * 37, (3 * 91 + 5) % 256, 3 * 13 + 200)));
     auto L = LoadFile(Dir.File("looping.gif"));
     EXPECT_EQ(L->GetCount(), 2);
     EXPECT_TRUE(L->GetLooping());
