@@ -84,8 +84,7 @@ void TJvGIFFrame::SetTopLeft(TPoint Value) {
 TBitmap* TJvGIFFrame::GetBitmap() {
     if (FBitmap && !FBitmap->GetEmpty()) return FBitmap.get();
     FBitmap = std::make_unique<TBitmap>();
-    // A frame without area (its size and the screen's are 0) has no pixels.
-    if (!FItem->ZipData.empty() && FItem->Width > 0 && FItem->Height > 0) {
+    if (!FItem->ZipData.empty()) {
         const TGIFProgress NoProgress;
         const TGIFBytes File =
             DecodeGIFFrame(FItem->ZipData, FItem->Width, FItem->Height, FItem->BitsPerPixel, GetColorTable(),

@@ -462,16 +462,14 @@ TEST_F(JvGIFTest, AnAbortWhileEncodingLeavesAnEmptyFrame) {
     EXPECT_TRUE(G.GetFrame(0)->GetCodeStream().empty());
 }
 
-TEST_F(JvGIFTest, AFrameWithoutAreaLoadsEmptyAndSavesBack) {
-    // A width or height of 0 falls back to the screen's, which is 0 as well.
+TEST_F(JvGIFTest, AFrameWithoutAreaIsRefusedWithoutDecodingPastItsPixels) {
+    // A width or height of 0 falls back to the screen's, which is 0 as well:
+    // no pixel is placed, and the empty bitmap is not a valid picture.
     for (auto [W, H] : {std::pair{0, 1}, {1, 0}, {0, 0}}) {
         TBytes Image = OnePixelImage();
         Image[5] = static_cast<Byte>(W);
         Image[7] = static_cast<Byte>(H);
-        auto G = Load(GifFile(Image, 0, 0));
-        ASSERT_EQ(G->GetCount(), 1) << W << "x" << H;
-        EXPECT_EQ(G->GetWidth(), 0);
-        EXPECT_EQ(G->GetHeight(), 0);
-        EXPECT_EQ(Load(Save(G.get()))->GetCount(), 1);
+        const TBytes File = GifFile(Image, W == 0 ? 0 : 1, H == 0 ? 0 : 1);
+        EXPECT_EQ(MessageOf([&] { Load(File); }), "Bitmap image is not valid") << W << "x" << H;
     }
 }
