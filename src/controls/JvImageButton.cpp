@@ -102,7 +102,12 @@ void TJvCustomImageButton::ImageListChange(TObject*) {
 
 void TJvCustomImageButton::Notification(TComponent* AComponent, TOperation Operation) {
     TJvCustomButton::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages) SetImages(nullptr);
+    if (Operation != opRemove || AComponent != FImages) return;
+    // The list is being destroyed and has let go of the change link already:
+    // only the reference goes.
+    FImages = nullptr;
+    FImageIndex = -1;
+    Invalidate();
 }
 
 // ------------------------------------------------------------------ properties

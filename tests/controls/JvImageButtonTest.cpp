@@ -461,3 +461,33 @@ TEST_F(JvImageButtonTest, AnimationStepsThroughItsFramesOnTimerOne) {
     EXPECT_FALSE(Button->GetDoubleBuffered());
     EXPECT_EQ(Button->CurrentImageIndex(), 1);
 }
+
+TEST_F(JvImageButtonTest, ImagesFollowTheActionAndGoWithTheirList) {
+    auto* List = new TImageList(Form);
+    List->SetWidth(8);
+    List->SetHeight(8);
+    for (int I = 0; I < 4; ++I) {
+        TBitmap B(8, 8);
+        List->Add(&B, nullptr);
+    }
+    auto* Actions = new TActionList(Form);
+    Actions->SetImages(List);
+    auto* Action = new TAction(Form);
+    Action->SetActionList(Actions);
+    Action->SetImageIndex(2);
+    Button->SetAction(Action);
+    EXPECT_EQ(Button->GetImages(), List);
+    EXPECT_EQ(Button->GetImageIndex(), 2);
+    Action->SetImageIndex(3);
+    EXPECT_EQ(Button->GetImageIndex(), 3);
+    // The link follows while the indexes agree.
+    EXPECT_TRUE(Button->GetActionLink()->IsImageIndexLinked());
+    Button->SetImageIndex(1);
+    EXPECT_FALSE(Button->GetActionLink()->IsImageIndexLinked());
+    // The list going away clears the button's images and index.
+    Button->SetAction(nullptr);
+    Actions->SetImages(nullptr);
+    List->Free();
+    EXPECT_EQ(Button->GetImages(), nullptr);
+    EXPECT_EQ(Button->GetImageIndex(), -1);
+}
