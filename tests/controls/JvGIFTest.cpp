@@ -473,3 +473,51 @@ TEST_F(JvGIFTest, AFrameWithoutAreaIsRefusedWithoutDecodingPastItsPixels) {
         EXPECT_EQ(MessageOf([&] { Load(File); }), "Bitmap image is not valid") << W << "x" << H;
     }
 }
+
+TEST_F(JvGIFTest, CodecErrorsCarryTheirTexts) {
+    // No colour table anywhere: the frame has no bits to decode with.
+    TBytes NoColours = GifFile(OnePixelImage());
+    NoColours[10] = 0;
+    NoColours.erase(NoColours.begin() + 13, NoColours.begin() + 19);
+    EXPECT_EQ(MessageOf([&] { Load(NoColours); }), "Wrong number of colors; must be a power of 2");
+
+    // Codes that make entries 6 and 7 each other's prefix: decoding 6 then
+    // walks round the loop (minimum code size 2, two colours, 64 x 64).
+    TBytes Stream{2};
+    {
+        std::uint32_t Bits = 0;
+        int Count = 0;
+        TBytes Data;
+        for (auto [Code, Size] : {std::pair{4, 3}, {7, 3}, {6, 3}, {7, 3}, {6, 4}, {5, 4}}) {
+            Bits |= static_cast<std::uint32_t>(Code) << Count;
+            Count += Size;
+            while (Count >= 8) {
+                Data.push_back(static_cast<Byte>(Bits));
+                Bits >>= 8;
+                Count -= 8;
+            }
+        }
+        if (Count > 0) Data.push_back(static_cast<Byte>(Bits));
+        Stream.push_back(static_cast<Byte>(Data.size()));
+        Stream.insert(Stream.end(), Data.begin(), Data.end());
+        Stream.push_back(0);
+    }
+    TBytes Loop{0x2C, 0, 0, 0, 0, 64, 0, 64, 0, 0};
+    Loop.insert(Loop.end(), Stream.begin(), Stream.end());
+    auto Tolerated = Load(GifFile(Loop, 64, 64));
+    EXPECT_TRUE(Tolerated->GetFrame(0)->GetCorrupt());
+    GIFTolerateCorruption = false;
+    EXPECT_EQ(MessageOf([&] { Load(GifFile(Loop, 64, 64)); }), "GIF encoded data is corrupt");
+
+    // Only 1, 4 and 8-bit bitmap files are encoded.
+    auto B = MakeBitmap(3, 2, pf24bit, [](int, int) { return clRed; });
+    TMemoryStream S;
+    B->SaveToStream(&S);
+    const TGIFBytes File(static_cast<const Byte*>(S.GetMemory()),
+                         static_cast<const Byte*>(S.GetMemory()) + S.GetSize());
+    TGIFColorTable Colors;
+    Integer W = 0, H = 0;
+    EXPECT_EQ(MessageOf([&] { EncodeGIFFrame(File, Colors, W, H); }), "GIF image encoding error");
+    EXPECT_EQ(MessageOf([&] { EncodeGIFFrame(TGIFBytes(File.begin(), File.begin() + 20), Colors, W, H); }),
+              "GIF image encoding error");
+}
