@@ -193,3 +193,65 @@ dump(os.path.join(d, 'truncated.gif'), os.path.join(d, 'truncated.ppm'))
     EXPECT_EQ(TBytes(Ours.begin(), Ours.begin() + static_cast<std::ptrdiff_t>(Same)),
               TBytes(Pil.begin(), Pil.begin() + static_cast<std::ptrdiff_t>(Same)));
 }
+
+TEST_F(JvGIFOutsideTest, OurAnimatedTransparentFilesReadTheSameOutside) {
+    auto A = MakeBitmap(12, 8, pf8bit, [](int X, int Y) { return (X + Y) % 3 ? clYellow : clNavy; });
+    auto B = MakeBitmap(12, 8, pf8bit, [](int X, int) { return X < 6 ? clGreen : clWhite; });
+    TJvGIFImage G;
+    G.AppendFrame(A.get());
+    G.AppendFrame(B.get());
+    G.GetFrame(0)->SetTransparentColor(clNavy);
+    G.GetFrame(0)->SetAnimationDelay(70);
+    G.GetFrame(1)->SetAnimationDelay(120);
+    G.SetLooping(true);
+    G.SetRepeatCount(0);
+    TScratchDir Dir;
+    const std::string Gif = Dir.File("anim.gif");
+    {
+        TMemoryStream S;
+        G.SaveToStream(&S);
+        S.SaveToFile(Gif);
+    }
+    auto Back = LoadFile(Gif);
+    ASSERT_EQ(Back->GetCount(), 2);
+    const TBytes Frame0 = RgbOf(Back->GetFrame(0)->GetBitmap()),
+                 Frame1 = RgbOf(Back->GetFrame(1)->GetBitmap());
+    EXPECT_EQ(Frame0, RgbOf(A.get()));
+    EXPECT_EQ(Frame1, RgbOf(B.get()));
+
+    std::string Log;
+    const int Rc = RunPython(Dir, R"PY(import sys
+try:
+    from PIL import Image
+except ImportError:
+    sys.exit(3)
+im = Image.open(sys.argv[1])
+navy = im.getpalette()[3 * im.info['transparency']:3 * im.info['transparency'] + 3]
+print(im.n_frames, im.info.get('loop'), im.info.get('duration'), navy)
+im.convert('RGB').save(sys.argv[1] + '.0.ppm')
+im.seek(1)
+print(im.info.get('duration'))
+im.convert('RGB').save(sys.argv[1] + '.1.ppm')
+)PY",
+                             "'" + Gif + "'", Log);
+    if (Rc == ModuleMissing) OUTSIDE_TOOL_MISSING() << "python3-pil missing";
+    ASSERT_EQ(Rc, 0) << Log;
+    EXPECT_EQ(Log, "2 0 70 [0, 0, 128]\n120\n");
+    EXPECT_EQ(PpmPixels(ReadBytes(Gif + ".0.ppm")), Frame0) << "PIL";
+    EXPECT_EQ(PpmPixels(ReadBytes(Gif + ".1.ppm")), Frame1) << "PIL";
+
+    if (::access(Convert.c_str(), X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no " << Convert;
+    for (int F : {0, 1}) {
+        Log.clear();
+        const std::string Out = Gif + "." + std::to_string(F) + ".rgb";
+        ASSERT_EQ(RunCommand(Convert + " '" + Gif + "[" + std::to_string(F) + "]' rgb:'" + Out + "'", Log), 0)
+            << Log;
+        EXPECT_EQ(ReadBytes(Out), F == 0 ? Frame0 : Frame1) << "ImageMagick frame " << F;
+    }
+    Log.clear();
+    ASSERT_EQ(RunCommand("/usr/bin/identify -format '%T\\n' '" + Gif + "'", Log), 0) << Log;
+    EXPECT_EQ(Log, "7\n12\n"); // hundredths
+    Log.clear();
+    ASSERT_EQ(RunCommand("/usr/bin/identify -verbose '" + Gif + "' | grep Iterations", Log), 0) << Log;
+    EXPECT_EQ(Log, "  Iterations: 0\n  Iterations: 0\n"); // 0: for ever
+}
