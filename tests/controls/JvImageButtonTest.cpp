@@ -491,3 +491,33 @@ TEST_F(JvImageButtonTest, ImagesFollowTheActionAndGoWithTheirList) {
     EXPECT_EQ(Button->GetImages(), nullptr);
     EXPECT_EQ(Button->GetImageIndex(), -1);
 }
+
+TEST_F(JvImageButtonTest, FramesFollowFlatnessHoverPressAndFocus) {
+    Button->SetMustDrawButtonFrame(true);
+    const HWND W = Button->GetHandle();
+    const COLORREF Hi = ColorToRGB(clBtnHighlight), Sh = ColorToRGB(clBtnShadow);
+    auto Corners = [&] { return std::pair{TestWindowPixel(W, 0, 0), TestWindowPixel(W, 119, 39)}; };
+    // Flat and not hovered: no frame at all.
+    Paint();
+    EXPECT_EQ(Corners(), (std::pair{ColorToRGB(clGray), ColorToRGB(clGray)}));
+    // Hovered: raised.
+    MoveTo(10, 10);
+    Paint();
+    EXPECT_EQ(Corners(), (std::pair{Hi, Sh}));
+    // Pressed: sunken.
+    const TPoint P = Button->ClientToScreen(TPoint{10, 10});
+    TestMouseButton(true, true, P.x, P.y);
+    TestPumpMessages();
+    Paint();
+    EXPECT_EQ(Corners(), (std::pair{Sh, Hi}));
+    TestMouseButton(true, false, P.x, P.y);
+    TestPumpMessages();
+    // Not flat and focused: the outer line is the window frame colour.
+    Button->SetFlat(false);
+    Button->SetFocus();
+    MoveAway();
+    Paint();
+    ASSERT_TRUE(Button->GetIsActive());
+    EXPECT_EQ(TestWindowPixel(W, 0, 0), ColorToRGB(clWindowFrame));
+    EXPECT_EQ(TestWindowPixel(W, 5, 20), ColorToRGB(clGray)); // the face inside the frame
+}
