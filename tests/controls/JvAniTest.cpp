@@ -169,6 +169,17 @@ TEST_F(JvAniTest, OverlongHeadersAndShortTablesAreTakenSafely) {
     EXPECT_EQ(A->GetWidth(), 32);
 }
 
+TEST_F(JvAniTest, StepsPastTheRatesTakeTheDefaultRate) {
+    auto A = Load(AniFile({AniHeader(3, 3, 9), Chunk("rate", Values({3})), Frames()}));
+    ASSERT_EQ(A->GetStepCount(), 3);
+    EXPECT_EQ(A->StepFrames(0)->GetRate(), 3);
+    EXPECT_EQ(A->StepFrames(1)->GetRate(), 9);
+    EXPECT_EQ(A->StepFrames(2)->GetRate(), 9);
+    A->SetPlaying(true);
+    A->AdvanceStep(nullptr);
+    EXPECT_EQ(A->GetTimer()->GetInterval(), 150u); // 9 x 100 div 6
+}
+
 TEST_F(JvAniTest, StepsBecomeAStrip) {
     auto A = Load(AniFile({AniHeader(3, 3, 6), Frames()}));
     TBitmap B;
