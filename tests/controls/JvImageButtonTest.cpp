@@ -82,6 +82,18 @@ protected:
         TestPumpMessages();
     }
 
+    // Count blank 8 x 8 images, owned by the form.
+    TImageList* NewImageList(int Count) {
+        auto* List = new TImageList(Form);
+        List->SetWidth(8);
+        List->SetHeight(8);
+        for (int I = 0; I < Count; ++I) {
+            TBitmap B(8, 8);
+            List->Add(&B, nullptr);
+        }
+        return List;
+    }
+
     TForm* Form = nullptr;
     TJvImgBtn* Button = nullptr;
 };
@@ -421,13 +433,7 @@ TEST_F(JvImageButtonTest, HelpAndCloseKindsClickTheirOwnWay) {
 }
 
 TEST_F(JvImageButtonTest, AnimationStepsThroughItsFramesOnTimerOne) {
-    auto* List = new TImageList(Form);
-    List->SetWidth(8);
-    List->SetHeight(8);
-    for (int I = 0; I < 5; ++I) {
-        TBitmap B(8, 8);
-        List->Add(&B, nullptr);
-    }
+    auto* List = NewImageList(5);
     struct Offer : TObject {
         std::vector<int> Frames;
         void Index(TObject*, Byte Frame, Integer& Index) {
@@ -463,13 +469,7 @@ TEST_F(JvImageButtonTest, AnimationStepsThroughItsFramesOnTimerOne) {
 }
 
 TEST_F(JvImageButtonTest, ImagesFollowTheActionAndGoWithTheirList) {
-    auto* List = new TImageList(Form);
-    List->SetWidth(8);
-    List->SetHeight(8);
-    for (int I = 0; I < 4; ++I) {
-        TBitmap B(8, 8);
-        List->Add(&B, nullptr);
-    }
+    auto* List = NewImageList(4);
     auto* Actions = new TActionList(Form);
     Actions->SetImages(List);
     auto* Action = new TAction(Form);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -597,6 +598,8 @@ protected:
 
 private:
     void ForceType(TGraphicClass GraphicType);
+    // Replaces the graphic by a loaded one and notifies.
+    void TakeGraphic(std::unique_ptr<TGraphic> NewGraphic);
     void ReadData(TStream* Stream);
     void WriteData(TStream* Stream);
     TGraphic* FGraphic = nullptr;

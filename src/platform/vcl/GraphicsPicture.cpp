@@ -88,10 +88,7 @@ void TPicture::LoadFromClipboardFormat(UINT AFormat) {
     if (Class == nullptr) throw EInvalidGraphic("Unsupported clipboard format");
     std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
     NewGraphic->LoadFromClipboardFormat(AFormat);
-    delete FGraphic;
-    FGraphic = NewGraphic.release();
-    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
-    Changed(this);
+    TakeGraphic(std::move(NewGraphic));
 }
 
 TGraphicClass TPicture::FindGraphicClass(const AnsiString& Extension) {
@@ -126,6 +123,13 @@ AnsiString GraphicFilter(TGraphicClass GraphicClass) {
 
 void TPicture::Changed(TObject*) {
     if (FOnChange) FOnChange(this);
+}
+
+void TPicture::TakeGraphic(std::unique_ptr<TGraphic> NewGraphic) {
+    delete FGraphic;
+    FGraphic = NewGraphic.release();
+    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
+    Changed(this);
 }
 
 void TPicture::ForceType(TGraphicClass GraphicType) {
@@ -180,10 +184,7 @@ void TPicture::LoadFromFile(const AnsiString& FileName) {
     if (!Class) throw EInvalidGraphic("Unknown picture file extension (.%s)", {Ext});
     std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
     NewGraphic->LoadFromFile(FileName);
-    delete FGraphic;
-    FGraphic = NewGraphic.release();
-    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
-    Changed(this);
+    TakeGraphic(std::move(NewGraphic));
 }
 
 void TPicture::SaveToFile(const AnsiString& FileName) {
@@ -208,10 +209,7 @@ void TPicture::ReadData(TStream* Stream) {
     if (!Class->InheritsFrom(TGraphic::ClassRef())) throw EInvalidGraphic("Invalid graphic format");
     std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
     NewGraphic->ReadData(Stream);
-    delete FGraphic;
-    FGraphic = NewGraphic.release();
-    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
-    Changed(this);
+    TakeGraphic(std::move(NewGraphic));
 }
 
 void TPicture::WriteData(TStream* Stream) {
