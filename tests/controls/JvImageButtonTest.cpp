@@ -521,3 +521,11 @@ TEST_F(JvImageButtonTest, FramesFollowFlatnessHoverPressAndFocus) {
     EXPECT_EQ(TestWindowPixel(W, 0, 0), ColorToRGB(clWindowFrame));
     EXPECT_EQ(TestWindowPixel(W, 5, 20), ColorToRGB(clGray)); // the face inside the frame
 }
+
+TEST_F(JvImageButtonTest, TheWindowIsOwnerDrawnAndMeasuresAsTheControl) {
+    EXPECT_EQ(GetWindowLong(Button->GetHandle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    MEASUREITEMSTRUCT M{};
+    EXPECT_EQ(Button->Perform(CN_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&M)), 1);
+    EXPECT_EQ(M.itemWidth, 120u);
+    EXPECT_EQ(M.itemHeight, 40u);
+}
