@@ -256,10 +256,10 @@ void TJvAni::SaveToStream(TStream* Stream) {
     WriteRiffStream(Stream);
 }
 
-void TJvAni::LoadFromClipboard() {
+void TJvAni::LoadFromClipboardFormat(UINT) {
     throw EInvalidGraphicOperation("Clipboard does not support Icons");
 }
 
-void TJvAni::SaveToClipboard() {
+void TJvAni::SaveToClipboardFormat() {
     throw EInvalidGraphicOperation("Clipboard does not support Icons");
 }

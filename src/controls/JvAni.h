@@ -77,8 +77,8 @@ public:
     void SaveToStream(TStream* Stream) override;
     void LoadFromFile(const AnsiString& FileName) override;
     // EInvalidGraphicOperation "Clipboard does not support Icons".
-    void LoadFromClipboard();
-    void SaveToClipboard();
+    void LoadFromClipboardFormat(UINT AFormat) override;
+    void SaveToClipboardFormat() override;
 
     Integer GetStepCount() const { return FStepCount; }
     Integer GetImageCount() const { return static_cast<Integer>(FImages.size()); }

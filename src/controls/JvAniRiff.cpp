@@ -57,6 +57,10 @@ struct TRiffReader {
     }
 };
 
+std::uint32_t Le32(const Byte* P) {
+    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
+}
+
 std::uint64_t Even(std::uint32_t Size) {
     return (static_cast<std::uint64_t>(Size) + 1) & ~std::uint64_t(1);
 }
@@ -137,7 +141,8 @@ void TJvAni::ReadRiffStream(const std::vector<Byte>& Data) {
             char Type[4];
             if (!R.Read(Type, 4)) break;
             Remaining = Remaining >= 4 ? Remaining - 4 : 0;
-            const std::size_t ListEnd = R.Pos + static_cast<std::size_t>(std::min<std::uint64_t>(Remaining, R.Left()));
+            const std::size_t ListEnd =
+                R.Pos + static_cast<std::size_t>(std::min<std::uint64_t>(Remaining, R.Left()));
             if (Is(Type, "fram") || Is(Type, "INFO")) {
                 const bool Frames = Is(Type, "fram");
                 char Sub[4];
@@ -194,7 +199,12 @@ void TJvAni::ReadIconChunk(TJvIconFrame* Frame, const Byte* Bytes, std::uint32_t
     const Word Count = static_cast<Word>(Copy[4] | (Copy[5] << 8));
     for (Word I = 0; I < Count && 6u + 16u * I + 16u <= Copy.size(); ++I) {
         const Byte* E = Copy.data() + 6 + 16 * I;
-        FSourceColorCount = std::max(FSourceColorCount, ColorsOfBits(E[6] | (E[7] << 8)));
+        // The depth is the image's own: where an icon's entry keeps its depth
+        // a cursor's keeps the hot spot.
+        const std::size_t At = Le32(E + 12);
+        if (At <= Copy.size() && Copy.size() - At >= 16 && Le32(Copy.data() + At) >= 40)
+            FSourceColorCount =
+                std::max(FSourceColorCount, ColorsOfBits(Copy[At + 14] | (Copy[At + 15] << 8)));
         Frame->FHotSpot = TPoint{E[4] | (E[5] << 8), E[6] | (E[7] << 8)};
     }
     auto Icon = std::make_unique<TIcon>();
@@ -236,7 +246,8 @@ void TJvAni::WriteRiffStream(TStream* Stream) {
     H.Flags |= 1;
     if (H.Size == 0) H.Size = 36;
     W.Begin("anih");
-    for (std::uint32_t V : {H.Size, H.Frames, H.Steps, H.Width, H.Height, H.BitCount, H.Planes, H.JifRate, H.Flags})
+    for (std::uint32_t V :
+         {H.Size, H.Frames, H.Steps, H.Width, H.Height, H.BitCount, H.Planes, H.JifRate, H.Flags})
         W.U32(V);
     W.End();
     if (!FRates.empty()) {

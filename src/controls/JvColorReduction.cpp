@@ -133,7 +133,9 @@ void ReduceHistogram(const Byte* Pixels, Integer Width, Integer Height, Integer 
 // ------------------------------------------------------------------ median cut
 // Works on 4096 cells of 4 bits per component instead of on pixels.
 void ReduceMedianCut(const Byte* Pixels, Integer Width, Integer Height, Integer Stride, TReducedPixels& Out) {
-    auto Comp = [](int Cell, int C) { return C == 0 ? (Cell >> 8) & 15 : C == 1 ? (Cell >> 4) & 15 : Cell & 15; };
+    auto Comp = [](int Cell, int C) {
+        return C == 0 ? (Cell >> 8) & 15 : C == 1 ? (Cell >> 4) & 15 : Cell & 15;
+    };
     std::vector<std::uint32_t> CellCount(4096, 0);
     std::vector<std::uint16_t> Keys(static_cast<std::size_t>(Width) * Height);
     for (Integer Y = 0; Y < Height; ++Y)
@@ -260,8 +262,8 @@ void ReduceTrunc(const Byte* Pixels, Integer Width, Integer Height, Integer Stri
             continue;
         }
         const int IR = I / (NG * NB), IG = (I / NB) % NG, IB = I % NB;
-        SetEntry(Out.Palette[I], R.Values[static_cast<std::size_t>(IR)], G.Values[static_cast<std::size_t>(IG)],
-                 B.Values[static_cast<std::size_t>(IB)]);
+        SetEntry(Out.Palette[I], R.Values[static_cast<std::size_t>(IR)],
+                 G.Values[static_cast<std::size_t>(IG)], B.Values[static_cast<std::size_t>(IB)]);
     }
     for (Integer Y = 0; Y < Height; ++Y)
         for (Integer X = 0; X < Width; ++X) {
@@ -362,7 +364,13 @@ TMemoryStream* BitmapToMemoryStream(TBitmap* Bitmap, TPixelFormat PixelFormat, T
         TBitmap Copy;
         Copy.Assign(Bitmap);
         Copy.SetPixelFormat(PixelFormat);
-        return SaveBitmap(&Copy);
+        TMemoryStream* S = SaveBitmap(&Copy);
+        // A converted file names its palette's size in the colours-used field.
+        auto* File = static_cast<Byte*>(S->GetMemory());
+        const int Bits = File[28] | (File[29] << 8);
+        if (Bits <= 8 && (File[46] | File[47] | File[48] | File[49]) == 0)
+            File[46] = static_cast<Byte>(1 << Bits);
+        return S;
     }
     case pf8bit:
         break;

@@ -17,6 +17,7 @@ namespace {
 struct TGIFRegistration {
     TGIFRegistration() {
         TPicture::RegisterFileFormat("gif", "CompuServe GIF Image", TJvGIFImage::ClassRef());
+        TPicture::RegisterClipboardFormat(CF_JVGIF(), TJvGIFImage::ClassRef());
         RegisterClasses({TJvGIFFrame::ClassRef(), TJvGIFImage::ClassRef()});
     }
     ~TGIFRegistration() { TPicture::UnregisterGraphicClass(TJvGIFImage::ClassRef()); }
@@ -121,7 +122,8 @@ TBitmap* TJvGIFImage::CurrentBitmap() {
 // ------------------------------------------------------------------ TGraphic
 bool TJvGIFImage::GetEmpty() const {
     if (FItems.empty()) return true;
-    const TJvGIFFrame* F = FItems[static_cast<std::size_t>(FFrameIndex >= 0 && FFrameIndex < GetCount() ? FFrameIndex : 0)];
+    const TJvGIFFrame* F =
+        FItems[static_cast<std::size_t>(FFrameIndex >= 0 && FFrameIndex < GetCount() ? FFrameIndex : 0)];
     if (F->FBitmap) return false;
     return F->FItem->ZipData.empty();
 }
@@ -234,14 +236,16 @@ void TJvGIFImage::AssignFromAni(TJvAni* Ani) {
         // A step past the images shows the image its sequence names.
         if (Icon == nullptr && Step != nullptr) Icon = Step->GetIcon();
         if (Icon == nullptr) continue;
-        const std::uint32_t Rate = Step ? static_cast<std::uint32_t>(Step->GetRate()) : Ani->GetHeader().JifRate;
+        const std::uint32_t Rate =
+            Step ? static_cast<std::uint32_t>(Step->GetRate()) : Ani->GetHeader().JifRate;
         AppendFrame(Icon);
-        FItems.back()->FAnimationDelay = static_cast<Word>(std::min<Cardinal>(TJvAni::RateToInterval(Rate), 0xFFFF));
+        FItems.back()->FAnimationDelay =
+            static_cast<Word>(std::min<Cardinal>(TJvAni::RateToInterval(Rate), 0xFFFF));
     }
 }
 
 // ------------------------------------------------------------------ clipboard
-void TJvGIFImage::LoadFromClipboard() {
+void TJvGIFImage::LoadFromClipboardFormat(UINT AFormat) {
     TClipboard* C = Clipboard();
     if (C->HasFormat(CF_JVGIF())) {
         const std::vector<Byte> Data = C->GetBuffer(CF_JVGIF());
@@ -262,21 +266,14 @@ void TJvGIFImage::LoadFromClipboard() {
         return;
     }
     TBitmap B;
-    B.Assign(C);
+    B.LoadFromClipboardFormat(AFormat);
     Assign(&B);
 }
 
-void TJvGIFImage::SaveToClipboard() {
+void TJvGIFImage::SaveToClipboardFormat() {
     if (FItems.empty()) return;
-    TClipboard* C = Clipboard();
-    C->Open();
-    struct TClose {
-        TClipboard* C;
-        ~TClose() { C->Close(); }
-    } Close{C};
-    // Both formats go in under one open, the bitmap first.
-    EmptyClipboard();
-    SetClipboardBitmap(FItems[0]->GetBitmap()->GetHandle());
+    // Both formats go in under the caller's open, the bitmap first.
+    FItems[0]->GetBitmap()->SaveToClipboardFormat();
     for (TJvGIFFrame* F : FItems)
         if (F->FItem->ZipData.empty()) return;
     TMemoryStream S;

@@ -119,7 +119,9 @@ public:
     TStrings* GetComment();
     void SetComment(TStrings* Value);
     Integer GetExtensionCount() const { return static_cast<Integer>(FExtensions.size()); }
-    TExtension* GetExtension(Integer Index) const { return FExtensions.at(static_cast<std::size_t>(Index)).get(); }
+    TExtension* GetExtension(Integer Index) const {
+        return FExtensions.at(static_cast<std::size_t>(Index)).get();
+    }
     TJvGIFImage* GetOwner() const { return FOwner; }
 
     // Before saving: a graphic-control extension made or brought up to date
@@ -176,11 +178,13 @@ public:
     // The form-data form: a 4-byte length, then the file.
     void ReadData(TStream* Stream) override;
     void WriteData(TStream* Stream) override;
-    // The clipboard: "JvGIF Image" when it holds one (frame 0's bitmap
-    // replaced by the clipboard's bitmap when there is one), else its bitmap.
-    void LoadFromClipboard();
-    // Frame 0's bitmap, and "JvGIF Image" when every frame has its code stream.
-    void SaveToClipboard();
+    // The clipboard: "JvGIF Image" when it holds one (not decoded; frame 0's
+    // bitmap replaced by the clipboard's bitmap when there is one), else a
+    // bitmap of AFormat.
+    void LoadFromClipboardFormat(UINT AFormat) override;
+    // Frame 0's bitmap, and "JvGIF Image" when every frame has its code
+    // stream. Requires: the clipboard is open and emptied.
+    void SaveToClipboardFormat() override;
     bool GetTransparent() const override;
     // True only for a picture sharing this one's data.
     bool Equals(const TJvGIFImage* Other) const { return Other != nullptr && Other->FData == FData; }

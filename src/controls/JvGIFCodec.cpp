@@ -73,7 +73,8 @@ class TPixelWriter {
 public:
     TPixelWriter(Byte* Area, Integer W, Integer H, int Bpp, std::size_t Stride, bool Interlaced)
         : FArea(Area), FWidth(W), FHeight(H), FBpp(Bpp), FStride(Stride), FInterlaced(Interlaced) {}
-    bool Done() const { return FRow >= FHeight; }
+    // A frame without columns has no pixels to place.
+    bool Done() const { return FWidth <= 0 || FRow >= FHeight; }
     void Put(int Pixel) {
         if (Done()) return;
         Byte* Row = FArea + static_cast<std::size_t>(FHeight - FRow - 1) * FStride;

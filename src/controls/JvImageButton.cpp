@@ -15,17 +15,17 @@ namespace {
 constexpr UINT_PTR AnimateTimerId = 1;
 
 const TJvImgBtnKindInfo KindTable[] = {
-    {"", -1, 0, false, false, false},        // bkCustom
-    {"OK", 2, 1, true, true, false},         // bkOK
-    {"Cancel", 4, 2, true, false, true},     // bkCancel
-    {"&Help", 0, 0, true, false, false},     // bkHelp
-    {"&Yes", 3, 6, true, true, false},       // bkYes
-    {"&No", 1, 7, true, false, true},        // bkNo
-    {"&Close", 5, 0, true, false, false},    // bkClose
-    {"Abort", 8, 3, true, false, false},     // bkAbort
-    {"&Retry", 6, 4, true, false, false},    // bkRetry
-    {"&Ignore", 9, 5, true, false, false},   // bkIgnore
-    {"&All", 7, 8, true, false, false},      // bkAll
+    {"", -1, 0, false, false, false},      // bkCustom
+    {"OK", 2, 1, true, true, false},       // bkOK
+    {"Cancel", 4, 2, true, false, true},   // bkCancel
+    {"&Help", 0, 0, true, false, false},   // bkHelp
+    {"&Yes", 3, 6, true, true, false},     // bkYes
+    {"&No", 1, 7, true, false, true},      // bkNo
+    {"&Close", 5, 0, true, false, false},  // bkClose
+    {"Abort", 8, 3, true, false, false},   // bkAbort
+    {"&Retry", 6, 4, true, false, false},  // bkRetry
+    {"&Ignore", 9, 5, true, false, false}, // bkIgnore
+    {"&All", 7, 8, true, false, false},    // bkAll
 };
 
 UINT AlignmentFlags(TAlignment A) {
@@ -102,7 +102,12 @@ void TJvCustomImageButton::ImageListChange(TObject*) {
 
 void TJvCustomImageButton::Notification(TComponent* AComponent, TOperation Operation) {
     TJvCustomButton::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages) SetImages(nullptr);
+    if (Operation != opRemove || AComponent != FImages) return;
+    // The list is being destroyed and has let go of the change link already:
+    // only the reference goes.
+    FImages = nullptr;
+    FImageIndex = -1;
+    Invalidate();
 }
 
 // ------------------------------------------------------------------ properties
@@ -301,8 +306,7 @@ void TJvCustomImageButton::WndProc(TMessage& Message) {
         // The button draws as the active one while it has the focus, or as
         // the default button while no other button has it.
         auto* Focused = reinterpret_cast<TControl*>(Message.LParam);
-        const bool Active =
-            Focused == this || (GetDefault() && dynamic_cast<TButtonControl*>(Focused) == nullptr);
+        const bool Active = Focused == this || (GetDefault() && dynamic_cast<TButton*>(Focused) == nullptr);
         if (Active != FIsActive) {
             FIsActive = Active;
             Invalidate();
@@ -352,7 +356,7 @@ void TJvCustomImageButton::MouseEnter(TControl* AControl) {
 }
 
 void TJvCustomImageButton::MouseLeave(TControl* AControl) {
-    if (IsDesigning() || !FMouseInControl || !GetEnabled() || GetControlState().Contains(csLButtonDown)) return;
+    if (IsDesigning() || !FMouseInControl || !GetEnabled() || Dragging()) return;
     FMouseInControl = false;
     TJvCustomButton::MouseLeave(AControl);
     if (FFlat) Invalidate();
@@ -479,7 +483,8 @@ void TJvCustomImageButton::LayoutParts(const TRect& B, TRect& TextRect, TRect& I
         TextRect = Offset(TextRect, W - Total - Start, 0);
     }
     const Integer BH = B.Bottom - B.Top;
-    ImageRect = Offset(ImageRect, B.Left, B.Top + (BH - (ImageRect.Bottom - ImageRect.Top)) / 2 - ImageRect.Top);
+    ImageRect =
+        Offset(ImageRect, B.Left, B.Top + (BH - (ImageRect.Bottom - ImageRect.Top)) / 2 - ImageRect.Top);
     TextRect = Offset(TextRect, B.Left, B.Top + (BH - (TextRect.Bottom - TextRect.Top)) / 2 - TextRect.Top);
 }
 
@@ -576,7 +581,29 @@ void TJvImgBtn::Published(TPublisher& P) {
     P.Prop("OnParentColorChange", &TJvExButton::GetOnParentColorChange, &TJvExButton::SetOnParentColorChange);
     P.Prop("OnButtonDraw", &T::GetOnButtonDraw, &T::SetOnButtonDraw);
     P.Prop("OnGetAnimateIndex", &T::GetOnGetAnimateIndex, &T::SetOnGetAnimateIndex);
+    P.Prop("Color", &TControl::GetColor, &TControl::SetColor).Type(ColorTypeInfo()).Default(clBtnFace);
+    // The framework's button properties and events the button publishes.
+    P.Prop("Action", &TControl::GetAction, &TControl::SetAction);
+    P.Prop("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode).Stored(&TJvImgBtn::IsBiDiModeStored);
+    P.Prop("ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Prop("Cancel", &TButton::GetCancel, &TButton::SetCancel).Default(false);
+    P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    P.Prop("Constraints", &TControl::GetConstraints, &TJvImgBtn::SetConstraints);
     P.Prop("Default", &TButton::GetDefault, &TButton::SetDefault).Default(false);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("Font", &TControl::GetFont, &TControl::SetFont).Stored(&TJvImgBtn::IsFontStored);
     P.Prop("ModalResult", &TButton::GetModalResult, &TButton::SetModalResult).Default(0);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+    P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
 }

@@ -178,4 +178,10 @@ class TJvImgBtn : public TJvCustomImageButton {
 public:
     explicit TJvImgBtn(TComponent* AOwner = nullptr) : TJvCustomImageButton(AOwner) {}
     static void Published(TPublisher& P);
+
+private:
+    // Font and BiDiMode are the parent's, and not stored, while they follow it.
+    bool IsFontStored() const { return !GetParentFont(); }
+    bool IsBiDiModeStored() const { return !GetParentBiDiMode(); }
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
 };

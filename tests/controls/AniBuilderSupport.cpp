@@ -3,11 +3,11 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Icons.h"
 
-TBytes IconFile(int W, int H, std::uint32_t Rgb, bool Cursor, int HotX, int HotY) {
+TBytes IconFile(int W, int H, std::uint32_t Rgb, bool Cursor, int HotX, int HotY, int Bits) {
     TIconImage I;
     I.Width = W;
     I.Height = H;
-    I.BitCount = 24;
+    I.BitCount = Bits;
     I.Pixels.assign(static_cast<std::size_t>(W) * H, Rgb);
     I.Mask.assign(static_cast<std::size_t>(W) * H, 0);
     TIcon Icon;
@@ -30,7 +30,8 @@ TBytes IconFile(int W, int H, std::uint32_t Rgb, bool Cursor, int HotX, int HotY
 TBytes Chunk(const std::string& Id, const TBytes& Body) {
     TBytes Out(Id.begin(), Id.end());
     const std::uint32_t N = static_cast<std::uint32_t>(Body.size());
-    Out.insert(Out.end(), {std::uint8_t(N), std::uint8_t(N >> 8), std::uint8_t(N >> 16), std::uint8_t(N >> 24)});
+    Out.insert(Out.end(),
+               {std::uint8_t(N), std::uint8_t(N >> 8), std::uint8_t(N >> 16), std::uint8_t(N >> 24)});
     Out.insert(Out.end(), Body.begin(), Body.end());
     if (N & 1) Out.push_back(0);
     return Out;
@@ -46,7 +47,8 @@ TBytes ListChunk(const std::string& Type, std::initializer_list<TBytes> Chunks) 
 TBytes Values(std::initializer_list<std::uint32_t> V) {
     TBytes Out;
     for (std::uint32_t X : V)
-        Out.insert(Out.end(), {std::uint8_t(X), std::uint8_t(X >> 8), std::uint8_t(X >> 16), std::uint8_t(X >> 24)});
+        Out.insert(Out.end(),
+                   {std::uint8_t(X), std::uint8_t(X >> 8), std::uint8_t(X >> 16), std::uint8_t(X >> 24)});
     return Out;
 }
 

@@ -7,8 +7,10 @@
 #include <string>
 
 // An icon file (or, with Cursor, a cursor file with the hot spot in its
-// directory entry) of one W x H 24-bit image filled with Rgb (0x00RRGGBB).
-TBytes IconFile(int W, int H, std::uint32_t Rgb, bool Cursor = false, int HotX = 0, int HotY = 0);
+// directory entry) of one W x H image of Bits per pixel filled with Rgb
+// (0x00RRGGBB).
+TBytes IconFile(int W, int H, std::uint32_t Rgb, bool Cursor = false, int HotX = 0, int HotY = 0,
+                int Bits = 24);
 // A chunk: identifier, size, body, and the pad byte for an odd size.
 TBytes Chunk(const std::string& Id, const TBytes& Body);
 TBytes ListChunk(const std::string& Type, std::initializer_list<TBytes> Chunks);

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -46,8 +46,9 @@ std::string MessageOf(const std::function<void()>& F) {
 
 // Three 32 x 32 images: red, green, blue.
 TBytes Frames() {
-    return ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0xFF0000)), Chunk("icon", IconFile(32, 32, 0x00FF00)),
-                              Chunk("icon", IconFile(32, 32, 0x0000FF))});
+    return ListChunk("fram",
+                     {Chunk("icon", IconFile(32, 32, 0xFF0000)), Chunk("icon", IconFile(32, 32, 0x00FF00)),
+                      Chunk("icon", IconFile(32, 32, 0x0000FF))});
 }
 
 COLORREF CentreOf(TIcon* Icon) {
@@ -69,8 +70,9 @@ TEST_F(JvAniTest, TheSequenceDecidesTheSteps) {
     };
     const COLORREF R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255);
     for (const Case& C : {Case{true, 5, {R, B, G, B, R}}, Case{false, 3, {R, G, B}}}) {
-        auto A = C.WithSequence ? Load(AniFile({AniHeader(3, 5, 6), Chunk("seq ", Values({0, 2, 1, 2, 0})), Frames()}))
-                                : Load(AniFile({AniHeader(3, 3, 6), Frames()}));
+        auto A = C.WithSequence
+                     ? Load(AniFile({AniHeader(3, 5, 6), Chunk("seq ", Values({0, 2, 1, 2, 0})), Frames()}))
+                     : Load(AniFile({AniHeader(3, 3, 6), Frames()}));
         EXPECT_EQ(A->GetImageCount(), 3);
         ASSERT_EQ(A->GetStepCount(), C.Steps);
         EXPECT_EQ(A->GetCurrentStep(), 0);
@@ -101,9 +103,9 @@ TEST_F(JvAniTest, RatesBecomeTimerIntervals) {
 }
 
 TEST_F(JvAniTest, CursorsKeepTheirHotSpotAndIconsGetTheirCentre) {
-    auto A = Load(AniFile({AniHeader(2, 2, 6),
-                           ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0xFF0000, true, 3, 7)),
-                                              Chunk("icon", IconFile(16, 16, 0x00FF00))})}));
+    auto A = Load(
+        AniFile({AniHeader(2, 2, 6), ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0xFF0000, true, 3, 7)),
+                                                        Chunk("icon", IconFile(16, 16, 0x00FF00))})}));
     ASSERT_EQ(A->GetImageCount(), 2);
     EXPECT_FALSE(A->StepFrames(0)->GetIsIcon());
     EXPECT_EQ(A->StepFrames(0)->GetHotSpot(), (TPoint{3, 7}));
@@ -112,19 +114,36 @@ TEST_F(JvAniTest, CursorsKeepTheirHotSpotAndIconsGetTheirCentre) {
     EXPECT_EQ(A->GetSourceColorCount(), 0); // 24-bit images count no colours
 }
 
+TEST_F(JvAniTest, TheSourceColourCountComesFromTheImagesDepth) {
+    struct Case {
+        bool Cursor;
+        int HotY, Bits;
+        Word Colors;
+    };
+    // A cursor's hot spot sits where an icon's entry keeps its depth.
+    for (const Case& C : {Case{true, 8, 4, 16}, Case{true, 4, 8, 256}, Case{true, 1, 24, 0},
+                          Case{false, 0, 1, 2}, Case{false, 0, 4, 16}, Case{false, 0, 8, 256}}) {
+        auto A = Load(
+            AniFile({AniHeader(1, 1, 6),
+                     ListChunk("fram", {Chunk("icon", IconFile(32, 32, 0, C.Cursor, 2, C.HotY, C.Bits))})}));
+        EXPECT_EQ(A->GetSourceColorCount(), C.Colors) << C.Cursor << " " << C.Bits;
+    }
+}
+
 TEST_F(JvAniTest, OddChunksAndUnknownListsAreReadPast) {
     TBytes Odd = IconFile(32, 32, 0x00FF00);
     Odd.push_back(0xEE); // an odd size: a pad byte follows
-    auto A = Load(AniFile({ListChunk("xtra", {Chunk("abcd", {1, 2, 3})}), AniHeader(2, 2, 6),
-                           Chunk("junk", {9}),
-                           ListChunk("fram", {Chunk("icon", Odd), Chunk("icon", IconFile(32, 32, 0x0000FF))})}));
+    auto A =
+        Load(AniFile({ListChunk("xtra", {Chunk("abcd", {1, 2, 3})}), AniHeader(2, 2, 6), Chunk("junk", {9}),
+                      ListChunk("fram", {Chunk("icon", Odd), Chunk("icon", IconFile(32, 32, 0x0000FF))})}));
     ASSERT_EQ(A->GetImageCount(), 2);
     EXPECT_EQ(CentreOf(A->IconImages(1)), RGB(0, 0, 255));
 }
 
 TEST_F(JvAniTest, TextsAreReadFromTheInfoList) {
-    auto A = Load(AniFile({ListChunk("INFO", {Chunk("INAM", {'S', 'p', 'i', 'n', 0}), Chunk("IART", {'M', 'e', 0})}),
-                           AniHeader(3, 3, 6), Frames()}));
+    auto A = Load(
+        AniFile({ListChunk("INFO", {Chunk("INAM", {'S', 'p', 'i', 'n', 0}), Chunk("IART", {'M', 'e', 0})}),
+                 AniHeader(3, 3, 6), Frames()}));
     EXPECT_EQ(A->GetNameText(), "Spin");
     EXPECT_EQ(A->GetArtistText(), "Me");
 }
@@ -148,6 +167,17 @@ TEST_F(JvAniTest, OverlongHeadersAndShortTablesAreTakenSafely) {
     EXPECT_EQ(A->GetWidth(), 0);
     A->SetCurrentStep(0);
     EXPECT_EQ(A->GetWidth(), 32);
+}
+
+TEST_F(JvAniTest, StepsPastTheRatesTakeTheDefaultRate) {
+    auto A = Load(AniFile({AniHeader(3, 3, 9), Chunk("rate", Values({3})), Frames()}));
+    ASSERT_EQ(A->GetStepCount(), 3);
+    EXPECT_EQ(A->StepFrames(0)->GetRate(), 3);
+    EXPECT_EQ(A->StepFrames(1)->GetRate(), 9);
+    EXPECT_EQ(A->StepFrames(2)->GetRate(), 9);
+    A->SetPlaying(true);
+    A->AdvanceStep(nullptr);
+    EXPECT_EQ(A->GetTimer()->GetInterval(), 150u); // 9 x 100 div 6
 }
 
 TEST_F(JvAniTest, StepsBecomeAStrip) {
@@ -217,7 +247,9 @@ TEST_F(JvAniTest, ErrorsCarryTheirTexts) {
     TMemoryStream S;
     EXPECT_EQ(MessageOf([&] { Empty.SaveToStream(&S); }), "Invalid image");
     EXPECT_EQ(MessageOf([&] { Empty.SetWidth(1); }), "Cannot change the size of an icon");
-    EXPECT_EQ(MessageOf([&] { Empty.SaveToClipboard(); }), "Clipboard does not support Icons");
+    EXPECT_EQ(MessageOf([&] { Empty.SaveToClipboardFormat(); }), "Clipboard does not support Icons");
+    EXPECT_EQ(MessageOf([&] { Empty.LoadFromClipboardFormat(CF_BITMAP); }),
+              "Clipboard does not support Icons");
     EXPECT_EQ(TPicture::FindGraphicClass("ani"), TJvAni::ClassRef());
 }
 

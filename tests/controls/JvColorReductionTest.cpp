@@ -80,7 +80,8 @@ TEST(JvColorReduction, HistogramGivesTheCommonestColoursTheFirstIndexes) {
 
 TEST(JvColorReduction, HistogramOfManyColoursMapsEveryPixelNearby) {
     // 4096 colours: more than the table holds, so the masks coarsen.
-    auto B = MakeBitmap(64, 64, [](int X, int Y) { return Spread(Y * 64 + X) ^ static_cast<COLORREF>(X << 18); });
+    auto B =
+        MakeBitmap(64, 64, [](int X, int Y) { return Spread(Y * 64 + X) ^ static_cast<COLORREF>(X << 18); });
     const TBytes F = Reduce(B.get(), rmHistogram);
     std::set<Byte> Used;
     for (int Y = 0; Y < 64; ++Y)
@@ -153,7 +154,15 @@ TEST(JvColorReduction, ColourCountPicksThePixelFormat) {
     };
     for (const Case& C : {Case{2, 1}, Case{16, 4}, Case{17, 8}, Case{256, 8}, Case{300, 24}}) {
         std::unique_ptr<TMemoryStream> S(ReduceBitmapColors(B.get(), C.Colors));
-        EXPECT_EQ(Le16(StreamBytes(S.get()), 28), C.Bits) << C.Colors;
+        const TBytes F = StreamBytes(S.get());
+        EXPECT_EQ(Le16(F, 28), C.Bits) << C.Colors;
+        // Sizes: the whole file, the pixels after the headers and palette;
+        // a converted file's colours-used field names its palette's size
+        // (the 8-bit reduction leaves it 0).
+        const std::uint32_t Palette = C.Bits <= 8 ? 4u << C.Bits : 0;
+        EXPECT_EQ(Le32(F, 2), F.size()) << C.Colors;
+        EXPECT_EQ(Le32(F, 10), 14 + 40 + Palette) << C.Colors;
+        EXPECT_EQ(Le32(F, 46), C.Bits < 8 ? 1u << C.Bits : 0u) << C.Colors;
     }
 }
 
@@ -221,7 +230,8 @@ TEST(JvColorReduction, HistogramCoarsensBlueThenRed) {
             const int I = Y * W + X;
             if (I >= Others) return RGB(101, 101, 101);
             const int Base = I / Group, Low = I % Group;
-            const int R = (Base % 32) * 8 + (Low >> 1), G = (Base / 32) * 6 + 1, Bl = 2 * (Base % 7) + (Low & 1);
+            const int R = (Base % 32) * 8 + (Low >> 1), G = (Base / 32) * 6 + 1,
+                      Bl = 2 * (Base % 7) + (Low & 1);
             return RGB(R, G, Bl);
         });
         const TBytes F = Reduce(B.get(), rmHistogram);

@@ -81,10 +81,12 @@ TEST_F(JvGIFOutsideTest, IndependentReadersDecodeOurFilesToTheSamePixels) {
     };
     Case Cases[] = {
         {"mono", MakeBitmap(37, 11, pf1bit, [](int X, int Y) { return (X * Y) % 5 ? clWhite : clBlack; })},
-        {"sixteen", MakeBitmap(30, 20, pf4bit, [](int X, int Y) { return (X / 3 + Y) % 2 ? clRed : clNavy; })},
+        {"sixteen",
+         MakeBitmap(30, 20, pf4bit, [](int X, int Y) { return (X / 3 + Y) % 2 ? clRed : clNavy; })},
         {"noise", MakeBitmap(160, 120, pf8bit,
                              [&](int, int) { return RGB(Rng() % 4 * 85, Rng() % 4 * 85, Rng() % 4 * 85); })},
-        {"truecolour", MakeBitmap(64, 48, pf24bit, [](int X, int Y) { return RGB(X * 4, Y * 5, (X ^ Y) * 3); })},
+        {"truecolour",
+         MakeBitmap(64, 48, pf24bit, [](int X, int Y) { return RGB(X * 4, Y * 5, (X ^ Y) * 3); })},
     };
     TScratchDir Dir;
     for (Case& C : Cases) {
@@ -98,7 +100,9 @@ TEST_F(JvGIFOutsideTest, IndependentReadersDecodeOurFilesToTheSamePixels) {
         }
         // Our own reading is the reference: what the file holds after reduction.
         const TBytes Want = RgbOf(LoadFile(Gif)->CurrentBitmap());
-        if (C.Bitmap->GetPixelFormat() != pf24bit) EXPECT_EQ(Want, RgbOf(C.Bitmap.get())) << C.Name;
+        if (C.Bitmap->GetPixelFormat() != pf24bit) {
+            EXPECT_EQ(Want, RgbOf(C.Bitmap.get())) << C.Name;
+        }
 
         std::string Log;
         const int Rc = RunPython(Dir, PilDump, "'" + Gif + "' '" + Gif + ".pil.ppm'", Log);
@@ -149,16 +153,25 @@ dump(os.path.join(d, 'truncated.gif'), os.path.join(d, 'truncated.ppm'))
                              "'" + Dir.Path() + "'", Log);
     if (Rc == ModuleMissing) OUTSIDE_TOOL_MISSING() << "python3-pil missing";
     ASSERT_EQ(Rc, 0) << Log;
+    const bool HaveConvert = ::access(Convert.c_str(), X_OK) == 0;
     for (const char* Name : {"interlaced", "transparent", "looping", "whole"}) {
-        auto G = LoadFile(Dir.File(std::string(Name) + ".gif"));
+        const std::string Gif = Dir.File(std::string(Name) + ".gif");
+        auto G = LoadFile(Gif);
         EXPECT_FALSE(G->GetCorrupt()) << Name;
-        EXPECT_EQ(RgbOf(G->CurrentBitmap()), PpmPixels(ReadBytes(Dir.File(std::string(Name) + ".ppm")))) << Name;
+        const TBytes Ours = RgbOf(G->CurrentBitmap());
+        EXPECT_EQ(Ours, PpmPixels(ReadBytes(Dir.File(std::string(Name) + ".ppm")))) << Name << " (PIL)";
+        // ImageMagick's first frame is the second reference.
+        if (!HaveConvert) continue;
+        Log.clear();
+        ASSERT_EQ(RunCommand(Convert + " '" + Gif + "[0]' rgb:'" + Gif + ".rgb'", Log), 0) << Log;
+        EXPECT_EQ(ReadBytes(Gif + ".rgb"), Ours) << Name << " (ImageMagick)";
     }
     auto I = LoadFile(Dir.File("interlaced.gif"));
     EXPECT_TRUE(I->GetFrame(0)->GetInterlaced());
     auto T = LoadFile(Dir.File("transparent.gif"));
     EXPECT_TRUE(T->GetTransparent());
-    EXPECT_EQ(T->GetFrame(0)->GetTransparentColor(), static_cast<TColor>(RGB(3 * 37, 3 * 91 + 5, 3 * 13 + 200)));
+    EXPECT_EQ(T->GetFrame(0)->GetTransparentColor(),
+              static_cast<TColor>(RGB(3 * 37, (3 * 91 + 5) % 256, 3 * 13 + 200)));
     auto L = LoadFile(Dir.File("looping.gif"));
     EXPECT_EQ(L->GetCount(), 2);
     EXPECT_TRUE(L->GetLooping());
@@ -179,4 +192,66 @@ dump(os.path.join(d, 'truncated.gif'), os.path.join(d, 'truncated.ppm'))
     EXPECT_LT(Same, Ours.size());
     EXPECT_EQ(TBytes(Ours.begin(), Ours.begin() + static_cast<std::ptrdiff_t>(Same)),
               TBytes(Pil.begin(), Pil.begin() + static_cast<std::ptrdiff_t>(Same)));
+}
+
+TEST_F(JvGIFOutsideTest, OurAnimatedTransparentFilesReadTheSameOutside) {
+    auto A = MakeBitmap(12, 8, pf8bit, [](int X, int Y) { return (X + Y) % 3 ? clYellow : clNavy; });
+    auto B = MakeBitmap(12, 8, pf8bit, [](int X, int) { return X < 6 ? clGreen : clWhite; });
+    TJvGIFImage G;
+    G.AppendFrame(A.get());
+    G.AppendFrame(B.get());
+    G.GetFrame(0)->SetTransparentColor(clNavy);
+    G.GetFrame(0)->SetAnimationDelay(70);
+    G.GetFrame(1)->SetAnimationDelay(120);
+    G.SetLooping(true);
+    G.SetRepeatCount(0);
+    TScratchDir Dir;
+    const std::string Gif = Dir.File("anim.gif");
+    {
+        TMemoryStream S;
+        G.SaveToStream(&S);
+        S.SaveToFile(Gif);
+    }
+    auto Back = LoadFile(Gif);
+    ASSERT_EQ(Back->GetCount(), 2);
+    const TBytes Frame0 = RgbOf(Back->GetFrame(0)->GetBitmap()),
+                 Frame1 = RgbOf(Back->GetFrame(1)->GetBitmap());
+    EXPECT_EQ(Frame0, RgbOf(A.get()));
+    EXPECT_EQ(Frame1, RgbOf(B.get()));
+
+    std::string Log;
+    const int Rc = RunPython(Dir, R"PY(import sys
+try:
+    from PIL import Image
+except ImportError:
+    sys.exit(3)
+im = Image.open(sys.argv[1])
+navy = im.getpalette()[3 * im.info['transparency']:3 * im.info['transparency'] + 3]
+print(im.n_frames, im.info.get('loop'), im.info.get('duration'), navy)
+im.convert('RGB').save(sys.argv[1] + '.0.ppm')
+im.seek(1)
+print(im.info.get('duration'))
+im.convert('RGB').save(sys.argv[1] + '.1.ppm')
+)PY",
+                             "'" + Gif + "'", Log);
+    if (Rc == ModuleMissing) OUTSIDE_TOOL_MISSING() << "python3-pil missing";
+    ASSERT_EQ(Rc, 0) << Log;
+    EXPECT_EQ(Log, "2 0 70 [0, 0, 128]\n120\n");
+    EXPECT_EQ(PpmPixels(ReadBytes(Gif + ".0.ppm")), Frame0) << "PIL";
+    EXPECT_EQ(PpmPixels(ReadBytes(Gif + ".1.ppm")), Frame1) << "PIL";
+
+    if (::access(Convert.c_str(), X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no " << Convert;
+    for (int F : {0, 1}) {
+        Log.clear();
+        const std::string Out = Gif + "." + std::to_string(F) + ".rgb";
+        ASSERT_EQ(RunCommand(Convert + " '" + Gif + "[" + std::to_string(F) + "]' rgb:'" + Out + "'", Log), 0)
+            << Log;
+        EXPECT_EQ(ReadBytes(Out), F == 0 ? Frame0 : Frame1) << "ImageMagick frame " << F;
+    }
+    Log.clear();
+    ASSERT_EQ(RunCommand("/usr/bin/identify -format '%T\\n' '" + Gif + "'", Log), 0) << Log;
+    EXPECT_EQ(Log, "7\n12\n"); // hundredths
+    Log.clear();
+    ASSERT_EQ(RunCommand("/usr/bin/identify -verbose '" + Gif + "' | grep Iterations", Log), 0) << Log;
+    EXPECT_EQ(Log, "  Iterations: 0\n  Iterations: 0\n"); // 0: for ever
 }

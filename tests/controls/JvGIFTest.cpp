@@ -3,12 +3,13 @@
 #include "GIFBuilderSupport.h"
 
 #include "platform/os/PlatformOS.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
-#include "platform/rtl/Filer.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/WindowDefs.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ std::string MessageOf(const std::function<void()>& F) {
 }
 
 std::size_t Find(const TBytes& Hay, const TBytes& Needle) {
-    return static_cast<std::size_t>(std::search(Hay.begin(), Hay.end(), Needle.begin(), Needle.end()) - Hay.begin());
+    return static_cast<std::size_t>(std::search(Hay.begin(), Hay.end(), Needle.begin(), Needle.end()) -
+                                    Hay.begin());
 }
 
 // A component with a published picture, as a form's image has.
@@ -89,7 +91,8 @@ TEST_F(JvGIFTest, WrittenCodeSizeFollowsTheBitCount) {
         Byte MinCodeSize;
         Integer Colors;
     };
-    for (const Case& C : {Case{pf1bit, 2, 2}, Case{pf4bit, 4, 16}, Case{pf8bit, 8, 256}, Case{pf24bit, 8, 256}}) {
+    for (const Case& C :
+         {Case{pf1bit, 2, 2}, Case{pf4bit, 4, 16}, Case{pf8bit, 8, 256}, Case{pf24bit, 8, 256}}) {
         auto B = MakeBitmap(9, 5, C.Format, [](int X, int Y) { return (X + Y) % 3 ? clWhite : clBlack; });
         TJvGIFImage G;
         G.Assign(B.get());
@@ -295,7 +298,8 @@ TEST_F(JvGIFTest, FormDataLengthIsCappedToTheBytesThere) {
 TEST_F(JvGIFTest, LargeImagesRestartTheCodeTableAt4094) {
     // Noise makes new strings all the time, so the table fills many times.
     std::mt19937 Rng(7);
-    auto B = MakeBitmap(160, 120, pf8bit, [&](int, int) { return RGB(Rng() % 4 * 80, Rng() % 4 * 80, Rng() % 4 * 80); });
+    auto B = MakeBitmap(160, 120, pf8bit,
+                        [&](int, int) { return RGB(Rng() % 4 * 80, Rng() % 4 * 80, Rng() % 4 * 80); });
     TJvGIFImage G;
     G.Assign(B.get());
     const TBytes F = Save(&G);
@@ -376,7 +380,8 @@ TEST_F(JvGIFTest, AssigningSharesTheDataAndFramesGetLocalColours) {
 
 TEST_F(JvGIFTest, RegisteredAsAPictureFormat) {
     EXPECT_EQ(TPicture::FindGraphicClass("gif"), TJvGIFImage::ClassRef());
-    EXPECT_NE(TPicture::GraphicFilter(TGraphic::ClassRef()).find("CompuServe GIF Image (*.gif)"), std::string::npos);
+    EXPECT_NE(TPicture::GraphicFilter(TGraphic::ClassRef()).find("CompuServe GIF Image (*.gif)"),
+              std::string::npos);
 }
 
 TEST_F(JvGIFTest, PicturesCarryTheirGifInFormData) {
@@ -420,16 +425,29 @@ TEST_F(JvGIFTest, TheClipboardGetsTheGifOnlyWhenEveryFrameIsEncoded) {
         TJvGIFImage G;
         G.Assign(B.get());
         if (C.Saved) Save(&G);
-        Clipboard()->Clear();
-        G.SaveToClipboard();
+        Clipboard()->SetAsText("before");
+        Clipboard()->Assign(&G);
+        EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
         EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
         EXPECT_EQ(Clipboard()->HasFormat(CF_JVGIF()), C.HasGif);
+        // Pasted into a picture: a GIF when the clipboard holds one, else the bitmap.
+        TPicture Pasted;
+        Pasted.Assign(Clipboard());
+        ASSERT_NE(Pasted.GetGraphic(), nullptr);
+        EXPECT_EQ(dynamic_cast<TJvGIFImage*>(Pasted.GetGraphic()) != nullptr, C.HasGif);
+        EXPECT_EQ(Pasted.GetGraphic()->GetWidth(), 4);
         TJvGIFImage Back;
-        Back.LoadFromClipboard();
+        Back.LoadFromClipboardFormat(CF_BITMAP);
         ASSERT_EQ(Back.GetCount(), 1);
         EXPECT_EQ(Back.GetWidth(), 4);
         EXPECT_EQ(Back.CurrentBitmap()->PixelAt(1, 0) & 0xFFFFFF, 0xFFFFFFu);
     }
+}
+
+TEST_F(JvGIFTest, TheGifClipboardFormatIsRegisteredWithPictures) {
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_JVGIF()));
+    EXPECT_EQ(TPicture::ClipboardFormatOf(TJvGIFImage::ClassRef()), CF_JVGIF());
+    EXPECT_EQ(RegisterClipboardFormatA("JvGIF Image"), CF_JVGIF());
 }
 
 TEST_F(JvGIFTest, AnAbortWhileEncodingLeavesAnEmptyFrame) {
@@ -442,4 +460,64 @@ TEST_F(JvGIFTest, AnAbortWhileEncodingLeavesAnEmptyFrame) {
     TMemoryStream S;
     EXPECT_THROW(G.SaveToStream(&S), EAbort);
     EXPECT_TRUE(G.GetFrame(0)->GetCodeStream().empty());
+}
+
+TEST_F(JvGIFTest, AFrameWithoutAreaIsRefusedWithoutDecodingPastItsPixels) {
+    // A width or height of 0 falls back to the screen's, which is 0 as well:
+    // no pixel is placed, and the empty bitmap is not a valid picture.
+    for (auto [W, H] : {std::pair{0, 1}, {1, 0}, {0, 0}}) {
+        TBytes Image = OnePixelImage();
+        Image[5] = static_cast<Byte>(W);
+        Image[7] = static_cast<Byte>(H);
+        const TBytes File = GifFile(Image, W == 0 ? 0 : 1, H == 0 ? 0 : 1);
+        EXPECT_EQ(MessageOf([&] { Load(File); }), "Bitmap image is not valid") << W << "x" << H;
+    }
+}
+
+TEST_F(JvGIFTest, CodecErrorsCarryTheirTexts) {
+    // No colour table anywhere: the frame has no bits to decode with.
+    TBytes NoColours = GifFile(OnePixelImage());
+    NoColours[10] = 0;
+    NoColours.erase(NoColours.begin() + 13, NoColours.begin() + 19);
+    EXPECT_EQ(MessageOf([&] { Load(NoColours); }), "Wrong number of colors; must be a power of 2");
+
+    // Codes that make entries 6 and 7 each other's prefix: decoding 6 then
+    // walks round the loop (minimum code size 2, two colours, 64 x 64).
+    TBytes Stream{2};
+    {
+        std::uint32_t Bits = 0;
+        int Count = 0;
+        TBytes Data;
+        for (auto [Code, Size] : {std::pair{4, 3}, {7, 3}, {6, 3}, {7, 3}, {6, 4}, {5, 4}}) {
+            Bits |= static_cast<std::uint32_t>(Code) << Count;
+            Count += Size;
+            while (Count >= 8) {
+                Data.push_back(static_cast<Byte>(Bits));
+                Bits >>= 8;
+                Count -= 8;
+            }
+        }
+        if (Count > 0) Data.push_back(static_cast<Byte>(Bits));
+        Stream.push_back(static_cast<Byte>(Data.size()));
+        Stream.insert(Stream.end(), Data.begin(), Data.end());
+        Stream.push_back(0);
+    }
+    TBytes Loop{0x2C, 0, 0, 0, 0, 64, 0, 64, 0, 0};
+    Loop.insert(Loop.end(), Stream.begin(), Stream.end());
+    auto Tolerated = Load(GifFile(Loop, 64, 64));
+    EXPECT_TRUE(Tolerated->GetFrame(0)->GetCorrupt());
+    GIFTolerateCorruption = false;
+    EXPECT_EQ(MessageOf([&] { Load(GifFile(Loop, 64, 64)); }), "GIF encoded data is corrupt");
+
+    // Only 1, 4 and 8-bit bitmap files are encoded.
+    auto B = MakeBitmap(3, 2, pf24bit, [](int, int) { return clRed; });
+    TMemoryStream S;
+    B->SaveToStream(&S);
+    const TGIFBytes File(static_cast<const Byte*>(S.GetMemory()),
+                         static_cast<const Byte*>(S.GetMemory()) + S.GetSize());
+    TGIFColorTable Colors;
+    Integer W = 0, H = 0;
+    EXPECT_EQ(MessageOf([&] { EncodeGIFFrame(File, Colors, W, H); }), "GIF image encoding error");
+    EXPECT_EQ(MessageOf([&] { EncodeGIFFrame(TGIFBytes(File.begin(), File.begin() + 20), Colors, W, H); }),
+              "GIF image encoding error");
 }

@@ -2,6 +2,8 @@
 
 #include "platform/vcl/Graphics.h"
 
+#include "platform/rtl/ScopeGuard.h"
+
 #include "platform/win/Clipboard.h"
 #include "platform/win/Gdi.h"
 
@@ -58,25 +60,31 @@ std::vector<Byte> TClipboard::GetBuffer(UINT Format) const {
 }
 
 void TClipboard::Assign(TPersistent* Source) {
-    TBitmap* B = dynamic_cast<TBitmap*>(Source);
-    if (auto* P = dynamic_cast<TPicture*>(Source)) B = dynamic_cast<TBitmap*>(P->GetGraphic());
-    if (B) {
+    TGraphic* G = dynamic_cast<TGraphic*>(Source);
+    if (auto* P = dynamic_cast<TPicture*>(Source)) G = P->GetGraphic();
+    // Graphics of a class with a clipboard format put themselves there.
+    if (G && TPicture::ClipboardFormatOf(G->ClassType()) != 0) {
         Open();
+        ScopeGuard Closing([this] { Close(); });
         EmptyClipboard();
-        SetClipboardBitmap(B->GetHandle());
-        Close();
+        G->SaveToClipboardFormat();
         return;
     }
     inherited::Assign(Source);
 }
 
 void TClipboard::AssignTo(TPersistent* Dest) {
-    TBitmap* B = dynamic_cast<TBitmap*>(Dest);
-    if (auto* P = dynamic_cast<TPicture*>(Dest)) B = P->GetBitmap();
-    if (B) {
-        HBITMAP H = GetClipboardBitmap();
-        if (!H) throw EInvalidGraphic("Unsupported clipboard format");
-        B->SetHandle(H); // the bitmap takes the handle over
+    if (auto* P = dynamic_cast<TPicture*>(Dest)) {
+        // The first format on the clipboard that a picture class reads.
+        for (UINT F = EnumClipboardFormats(0); F != 0; F = EnumClipboardFormats(F))
+            if (TPicture::SupportsClipboardFormat(F)) {
+                P->LoadFromClipboardFormat(F);
+                return;
+            }
+        throw EInvalidGraphic("Unsupported clipboard format");
+    }
+    if (auto* B = dynamic_cast<TBitmap*>(Dest)) {
+        B->LoadFromClipboardFormat(CF_BITMAP);
         return;
     }
     inherited::AssignTo(Dest);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -415,6 +416,14 @@ public:
     // Draws the graphic stretched into Rect (TCanvas::Draw/StretchDraw).
     virtual void Draw(TCanvas* ACanvas, const TRect& Rect) = 0;
 
+    // The clipboard, for a class registered with
+    // TPicture::RegisterClipboardFormat (a bitmap: CF_BITMAP). Loading reads
+    // the clipboard's data of AFormat; saving puts the graphic on the
+    // clipboard, which the caller has opened and emptied. Both raise
+    // EInvalidGraphic "Unsupported clipboard format" unless a class does.
+    virtual void LoadFromClipboardFormat(UINT AFormat);
+    virtual void SaveToClipboardFormat();
+
 protected:
     virtual void Changed(TObject* Sender);
 
@@ -460,6 +469,9 @@ public:
     void SaveToStream(TStream* Stream) override;
     void LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName);
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+    // CF_BITMAP.
+    void LoadFromClipboardFormat(UINT AFormat) override;
+    void SaveToClipboardFormat() override;
 
     TCanvas* GetCanvas();
     HBITMAP GetHandle();
@@ -563,7 +575,17 @@ public:
 
     static void RegisterFileFormat(const AnsiString& Extension, const AnsiString& Description,
                                    TGraphicClass GraphicClass);
+    // Drops the class's file extensions and clipboard formats.
     static void UnregisterGraphicClass(TGraphicClass AClass);
+    // Clipboard data of AFormat is pasted as a graphic of AGraphicClass
+    // (CF_BITMAP is TBitmap's from the start).
+    static void RegisterClipboardFormat(UINT AFormat, TGraphicClass AGraphicClass);
+    static bool SupportsClipboardFormat(UINT AFormat);
+    // The format registered for AClass or its nearest ancestor; 0 if none.
+    static UINT ClipboardFormatOf(TGraphicClass AClass);
+    // A graphic of the class registered for AFormat, read from the
+    // clipboard; EInvalidGraphic "Unsupported clipboard format" if none.
+    void LoadFromClipboardFormat(UINT AFormat);
     // The class registered for the extension (without dot, any case); null if none.
     static TGraphicClass FindGraphicClass(const AnsiString& Extension);
     // "All (*.bmp;*.jpg)|*.bmp;*.jpg|Bitmaps (*.bmp)|*.bmp..." for the
@@ -576,6 +598,8 @@ protected:
 
 private:
     void ForceType(TGraphicClass GraphicType);
+    // Replaces the graphic by a loaded one and notifies.
+    void TakeGraphic(std::unique_ptr<TGraphic> NewGraphic);
     void ReadData(TStream* Stream);
     void WriteData(TStream* Stream);
     TGraphic* FGraphic = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/vcl/VclInternal.h"
 
 #include "platform/rtl/Resources.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Surface.h"
 
@@ -22,6 +23,14 @@ void TGraphic::LoadFromFile(const AnsiString& FileName) {
 void TGraphic::SaveToFile(const AnsiString& FileName) {
     TFileStream Stream(FileName, fmCreate);
     SaveToStream(&Stream);
+}
+
+void TGraphic::LoadFromClipboardFormat(UINT) {
+    throw EInvalidGraphic("Unsupported clipboard format");
+}
+
+void TGraphic::SaveToClipboardFormat() {
+    throw EInvalidGraphic("Unsupported clipboard format");
 }
 
 void TGraphic::SetTransparent(bool Value) {
@@ -235,6 +244,16 @@ HBITMAP TBitmap::ReleaseHandle() {
     FBits = nullptr;
     FWidth = FHeight = 0;
     return H;
+}
+
+void TBitmap::LoadFromClipboardFormat(UINT AFormat) {
+    HBITMAP H = AFormat == CF_BITMAP ? GetClipboardBitmap() : nullptr;
+    if (!H) throw EInvalidGraphic("Unsupported clipboard format");
+    SetHandle(H); // the bitmap takes the copy over
+}
+
+void TBitmap::SaveToClipboardFormat() {
+    SetClipboardBitmap(GetHandle());
 }
 
 void TBitmap::SetHandle(HBITMAP Value) {

@@ -5,10 +5,11 @@
 #include "platform/vcl/Jpeg.h"
 
 #include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Filer.h"
-#include "platform/rtl/Stream.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/win/WindowDefs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,12 +23,28 @@ struct TFileFormat {
     AnsiString Description;
     TGraphicClass Class;
 };
+struct TClipboardFormat {
+    UINT Format;
+    TGraphicClass Class;
+};
+// One registry for both, so that it outlives every unit that registers
+// with either and unregisters when the program ends.
+struct TFormats {
+    std::vector<TFileFormat> Files{{"jpg", "JPEG Image File", TJPEGImage::ClassRef()},
+                                   {"jpeg", "JPEG Image File", TJPEGImage::ClassRef()},
+                                   {"bmp", "Bitmaps", TBitmap::ClassRef()},
+                                   {"ico", "Icons", TIcon::ClassRef()}};
+    std::vector<TClipboardFormat> Clipboard{{CF_BITMAP, TBitmap::ClassRef()}};
+};
+TFormats& Formats() {
+    static TFormats F;
+    return F;
+}
 std::vector<TFileFormat>& FileFormats() {
-    static std::vector<TFileFormat> Formats{{"jpg", "JPEG Image File", TJPEGImage::ClassRef()},
-                                            {"jpeg", "JPEG Image File", TJPEGImage::ClassRef()},
-                                            {"bmp", "Bitmaps", TBitmap::ClassRef()},
-                                            {"ico", "Icons", TIcon::ClassRef()}};
-    return Formats;
+    return Formats().Files;
+}
+std::vector<TClipboardFormat>& ClipboardFormats() {
+    return Formats().Clipboard;
 }
 } // namespace
 
@@ -44,6 +61,34 @@ void TPicture::UnregisterGraphicClass(TGraphicClass AClass) {
     auto& F = FileFormats();
     F.erase(std::remove_if(F.begin(), F.end(), [&](const TFileFormat& E) { return E.Class == AClass; }),
             F.end());
+    std::erase_if(ClipboardFormats(), [&](const TClipboardFormat& E) { return E.Class == AClass; });
+}
+
+void TPicture::RegisterClipboardFormat(UINT AFormat, TGraphicClass AGraphicClass) {
+    ClipboardFormats().push_back({AFormat, AGraphicClass});
+}
+
+bool TPicture::SupportsClipboardFormat(UINT AFormat) {
+    for (const TClipboardFormat& F : ClipboardFormats())
+        if (F.Format == AFormat) return true;
+    return false;
+}
+
+UINT TPicture::ClipboardFormatOf(TGraphicClass AClass) {
+    for (TClass C = AClass; C != nullptr; C = C->ClassParent())
+        for (const TClipboardFormat& F : ClipboardFormats())
+            if (F.Class == C) return F.Format;
+    return 0;
+}
+
+void TPicture::LoadFromClipboardFormat(UINT AFormat) {
+    TGraphicClass Class = nullptr;
+    for (const TClipboardFormat& F : ClipboardFormats())
+        if (F.Format == AFormat) Class = F.Class;
+    if (Class == nullptr) throw EInvalidGraphic("Unsupported clipboard format");
+    std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
+    NewGraphic->LoadFromClipboardFormat(AFormat);
+    TakeGraphic(std::move(NewGraphic));
 }
 
 TGraphicClass TPicture::FindGraphicClass(const AnsiString& Extension) {
@@ -78,6 +123,13 @@ AnsiString GraphicFilter(TGraphicClass GraphicClass) {
 
 void TPicture::Changed(TObject*) {
     if (FOnChange) FOnChange(this);
+}
+
+void TPicture::TakeGraphic(std::unique_ptr<TGraphic> NewGraphic) {
+    delete FGraphic;
+    FGraphic = NewGraphic.release();
+    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
+    Changed(this);
 }
 
 void TPicture::ForceType(TGraphicClass GraphicType) {
@@ -132,10 +184,7 @@ void TPicture::LoadFromFile(const AnsiString& FileName) {
     if (!Class) throw EInvalidGraphic("Unknown picture file extension (.%s)", {Ext});
     std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
     NewGraphic->LoadFromFile(FileName);
-    delete FGraphic;
-    FGraphic = NewGraphic.release();
-    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
-    Changed(this);
+    TakeGraphic(std::move(NewGraphic));
 }
 
 void TPicture::SaveToFile(const AnsiString& FileName) {
@@ -160,10 +209,7 @@ void TPicture::ReadData(TStream* Stream) {
     if (!Class->InheritsFrom(TGraphic::ClassRef())) throw EInvalidGraphic("Invalid graphic format");
     std::unique_ptr<TGraphic> NewGraphic(static_cast<TGraphic*>(Class->NewInstance()));
     NewGraphic->ReadData(Stream);
-    delete FGraphic;
-    FGraphic = NewGraphic.release();
-    FGraphic->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
-    Changed(this);
+    TakeGraphic(std::move(NewGraphic));
 }
 
 void TPicture::WriteData(TStream* Stream) {

@@ -21,9 +21,18 @@ struct TState {
     HWND Owner = nullptr;
     std::vector<std::pair<UINT, std::vector<BYTE>>> Formats; // in the order set
     HBITMAP Bitmap = nullptr;
-    std::map<std::string, UINT> Registered;
-    UINT NextFormat = 0xC000;
 } State;
+
+// Format names, kept apart so that units may register their formats while
+// the program starts, before this file's objects are made.
+struct TRegisteredFormats {
+    std::map<std::string, UINT> Names;
+    UINT Next = 0xC000;
+};
+TRegisteredFormats& Registered() {
+    static TRegisteredFormats R;
+    return R;
+}
 
 std::vector<BYTE>* Slot(UINT Format) {
     for (auto& [F, D] : State.Formats)
@@ -112,6 +121,7 @@ int CountClipboardFormats() {
 }
 
 UINT EnumClipboardFormats(UINT Format) {
+    if (Format == 0) SyncFromDisplay();
     std::vector<UINT> All;
     for (auto& [F, D] : State.Formats)
         All.push_back(F);
@@ -124,14 +134,15 @@ UINT EnumClipboardFormats(UINT Format) {
 UINT RegisterClipboardFormatA(LPCSTR Name) {
     if (!Name || !*Name) return 0;
     std::string Key = LowerCase(Name);
-    auto It = State.Registered.find(Key);
-    if (It != State.Registered.end()) return It->second;
-    return State.Registered[Key] = State.NextFormat++;
+    TRegisteredFormats& R = Registered();
+    auto It = R.Names.find(Key);
+    if (It != R.Names.end()) return It->second;
+    return R.Names[Key] = R.Next++;
 }
 
 int GetClipboardFormatNameA(UINT Format, LPSTR Buffer, int MaxCount) {
     if (!Buffer || MaxCount <= 0) return 0;
-    for (auto& [Name, F] : State.Registered)
+    for (auto& [Name, F] : Registered().Names)
         if (F == Format) {
             int N = std::min<int>(MaxCount - 1, static_cast<int>(Name.size()));
             std::memcpy(Buffer, Name.data(), N);
