@@ -37,7 +37,9 @@ TEST(HidrawParse, FirstLineAndHexNumbers) {
     for (const Case& C : Cases) {
         std::uint32_t Value = 0;
         EXPECT_EQ(ParseSysfsHex(C.Text, Value), C.Ok) << C.Text;
-        if (C.Ok) EXPECT_EQ(Value, C.Value) << C.Text;
+        if (C.Ok) {
+            EXPECT_EQ(Value, C.Value) << C.Text;
+        }
     }
 }
 

@@ -367,7 +367,9 @@ TEST(cxEditCheckPaint, CheckBoxLikeEditPerState) {
             EXPECT_EQ(Inks, (std::vector<TColor>{clBtnHighlight, clBtnShadow})) << Case << ": embossed";
         const auto Focus = S.OfKind(cpkFocusRect);
         EXPECT_EQ(Focus.size(), T.FocusRect ? 1u : 0u) << Case;
-        if (T.FocusRect && !Focus.empty()) EXPECT_EQ(Focus[0].R, F.C.FocusRect);
+        if (T.FocusRect && !Focus.empty()) {
+            EXPECT_EQ(Focus[0].R, F.C.FocusRect);
+        }
     }
 }
 
@@ -383,7 +385,9 @@ TEST(cxEditCheckPaint, CheckBoxLikeEditNativeBackground) {
         DrawCheckBoxLikeEdit(&S.Canvas, &F.V, F.C);
         const auto Parent = Themes.CallsOf("DrawThemeParentBackground");
         EXPECT_EQ(Parent.size(), OverParent ? 1u : 0u);
-        if (OverParent && !Parent.empty()) EXPECT_EQ(Parent[0].R, F.V.Bounds);
+        if (OverParent && !Parent.empty()) {
+            EXPECT_EQ(Parent[0].R, F.V.Bounds);
+        }
         EXPECT_EQ(S.Pixel(60, 1), TPaintSurface::Rgb(OverParent ? clWhite : clYellow)) << OverParent;
         const auto Check = Themes.CallsOf("DrawThemeBackground");
         ASSERT_EQ(Check.size(), 1u);

@@ -154,7 +154,9 @@ TEST_F(cxMaskEditTest, ValidationOfTheStandardMask) {
         bool Error = false;
         Props()->ValidateDisplayValue(V, ErrorText, Error, Edit);
         EXPECT_EQ(Error, !C.Valid);
-        if (Error) EXPECT_EQ(ErrorText, "The edit value is invalid");
+        if (Error) {
+            EXPECT_EQ(ErrorText, "The edit value is invalid");
+        }
     }
 }
 

@@ -63,7 +63,9 @@ TEST_F(cxTextEditLookupDataTest, GoSteps) {
         SetKey(C.From);
         Data->Go(C.Direction, C.Wrap);
         EXPECT_EQ(Data->GetCurrentKeyIndex(), C.To);
-        if (C.To >= 0) EXPECT_EQ(Edit->GetEditValue().AsString(), "item" + std::to_string(C.To));
+        if (C.To >= 0) {
+            EXPECT_EQ(Edit->GetEditValue().AsString(), "item" + std::to_string(C.To));
+        }
     }
     const int Key = Data->GetCurrentKeyIndex();
     Edit->GetProperties()->GetLookupItems()->Clear();

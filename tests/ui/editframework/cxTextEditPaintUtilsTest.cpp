@@ -55,7 +55,9 @@ TEST(cxTextEditPaintUtils, TextEditPerState) {
         EXPECT_EQ(S.Count(Ink, T.V.TextRect) > 0, C.Text) << Case;
         const auto Focus = S.OfKind(cpkFocusRect);
         EXPECT_EQ(Focus.size(), C.FocusRect ? 1u : 0u) << Case;
-        if (C.FocusRect && !Focus.empty()) EXPECT_EQ(Focus[0].R, (TRect{1, 1, 79, 19}));
+        if (C.FocusRect && !Focus.empty()) {
+            EXPECT_EQ(Focus[0].R, (TRect{1, 1, 79, 19}));
+        }
     }
 }
 

@@ -114,10 +114,14 @@ TEST(cxTextEditProperties, NumericBoundsAreCheckedOnlyWhenTheyDiffer) {
         bool Error = false;
         P.ValidateDisplayValue(V, ErrorText, Error, nullptr);
         EXPECT_EQ(Error, C.Error) << VarToStr(C.Value);
-        if (C.Error) EXPECT_EQ(ErrorText, "Value out of bounds");
+        if (C.Error) {
+            EXPECT_EQ(ErrorText, "Value out of bounds");
+        }
         Variant Clamped;
         P.ClampToValueBounds(C.Value, Clamped);
-        if (C.Error) EXPECT_EQ(Clamped.AsDouble(), C.Value.AsDouble() > C.Max ? C.Max : C.Min);
+        if (C.Error) {
+            EXPECT_EQ(Clamped.AsDouble(), C.Value.AsDouble() > C.Max ? C.Max : C.Min);
+        }
     }
 }
 
