@@ -45,30 +45,6 @@ protected:
     TImagesDemoForm* Form = nullptr;
 };
 
-#ifdef KELDRO_HAVE_XTEST
-// Moves the display's pointer to a point of the form's client area.
-bool MoveOnDisplay(HWND Wnd, int ClientX, int ClientY) {
-    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
-    if (!D) return false;
-    int Event, Error, Major, Minor;
-    const bool Ok = XTestQueryExtension(D, &Event, &Error, &Major, &Minor);
-    if (Ok) {
-        TPoint Client{ClientX, ClientY};
-        ClientToScreen(Wnd, &Client);
-        TRect W;
-        GetWindowRect(Wnd, &W);
-        Window Target = GetNativeWindowHandle(Wnd), Child;
-        int RX = 0, RY = 0;
-        XTranslateCoordinates(D, Target, DefaultRootWindow(D), Client.X - W.Left, Client.Y - W.Top, &RX, &RY,
-                              &Child);
-        XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
-        XSync(D, False);
-    }
-    XCloseDisplay(D);
-    return Ok;
-}
-#endif
-
 TEST_F(ImagesDemoX11Test, EveryButtonReachesTheDisplay) {
     ASSERT_TRUE(Shown());
     // Each enabled button shows its caption in the text colour; the disabled
@@ -142,7 +118,7 @@ TEST_F(ImagesDemoX11Test, HoverShowsTheFlatButtonsFrame) {
     };
     EXPECT_TRUE(PumpUntil([&] { return Grab() && AtRest(); })) << "flat, without a frame";
     const std::vector<std::uint32_t> Before = PixelsOf(Flat);
-    ASSERT_TRUE(MoveOnDisplay(Form->GetHandle(), Flat->GetLeft() + W / 2, Flat->GetTop() + H / 2));
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), Flat->GetLeft() + W / 2, Flat->GetTop() + H / 2));
     EXPECT_TRUE(PumpUntil([&] { return Flat->GetMouseInControl(); })) << "the pointer enters";
     EXPECT_TRUE(PumpUntil([&] {
         return Grab() && AtIn(Flat, 0, 0) == Rgb(clBtnHighlight) &&
@@ -154,7 +130,7 @@ TEST_F(ImagesDemoX11Test, HoverShowsTheFlatButtonsFrame) {
     EXPECT_EQ(AtIn(Flat, W / 2, H - 1), Rgb(clBtnShadow)) << "bottom edge";
     EXPECT_EQ(AtIn(Flat, W - 1, H / 2), Rgb(clBtnShadow)) << "right edge";
     // Away again: the frame goes.
-    ASSERT_TRUE(MoveOnDisplay(Form->GetHandle(), 400, 110));
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), 400, 110));
     EXPECT_TRUE(PumpUntil([&] { return !Flat->GetMouseInControl() && Grab() && AtRest(); }));
     EXPECT_EQ(PixelsOf(Flat), Before);
 }

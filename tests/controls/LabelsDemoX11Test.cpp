@@ -3,6 +3,7 @@
 // extension, so the link label sees the display's own events.
 #include "../../tools/vcl-demo/LabelsDemoForm.h"
 
+#include "platform/vcl/VclDemoX11Support.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
@@ -78,23 +79,7 @@ protected:
     // Moves the display's pointer to a point of the form's client area,
     // pressing and releasing the left button there when Click.
     void Pointer(TForm* Form, TPoint P, bool Click) {
-        Display* D = XOpenDisplay(std::getenv("DISPLAY"));
-        ASSERT_NE(nullptr, D);
-        TPoint S = Form->ClientToScreen(P);
-        TRect Frame;
-        GetWindowRect(Form->GetHandle(), &Frame);
-        Window Target = GetNativeWindowHandle(Form->GetHandle());
-        Window Child;
-        int RX = 0, RY = 0;
-        XTranslateCoordinates(D, Target, DefaultRootWindow(D), S.X - Frame.Left, S.Y - Frame.Top, &RX, &RY,
-                              &Child);
-        XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
-        if (Click) {
-            XTestFakeButtonEvent(D, 1, True, CurrentTime);
-            XTestFakeButtonEvent(D, 1, False, CurrentTime);
-        }
-        XSync(D, False);
-        XCloseDisplay(D);
+        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, Click ? 1 : 0));
     }
 #endif
 

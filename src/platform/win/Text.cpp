@@ -263,15 +263,22 @@ TFace& FaceOf(const TDCObject& DC) {
     return *static_cast<TFace*>(F->Face);
 }
 
+// Justification spreads extra pixels over the spaces of a line; only
+// Advances applies it. Without it a width is the sum of its characters'.
+bool Justified(const TDCObject& DC) {
+    return DC.State.BreakExtra != 0 && DC.State.BreakCount > 0;
+}
+
+int CharWidth(const TDCObject& DC, TFace& Face, char32_t C) {
+    return Advance(Face, C) + DC.State.CharExtra;
+}
+
 std::vector<int> Advances(TDCObject& DC, const std::u32string& S) {
     TFace& Face = FaceOf(DC);
     std::vector<int> A(S.size());
     for (std::size_t I = 0; I < S.size(); ++I)
-        A[I] = Advance(Face, S[I]) + DC.State.CharExtra;
-    if (DC.State.BreakExtra != 0 && DC.State.BreakCount > 0) {
-        int Spaces = 0;
-        for (char32_t C : S)
-            Spaces += C == U' ';
+        A[I] = CharWidth(DC, Face, S[I]);
+    if (Justified(DC)) {
         int Given = 0;
         for (std::size_t I = 0; I < S.size(); ++I)
             if (S[I] == U' ' && Given < DC.State.BreakCount) {
@@ -280,7 +287,6 @@ std::vector<int> Advances(TDCObject& DC, const std::u32string& S) {
                 A[I] += Extra;
                 ++Given;
             }
-        (void)Spaces;
     }
     return A;
 }
@@ -497,13 +503,11 @@ struct TLine {
 };
 
 int Width(TDCObject& DC, const std::u32string& S) {
-    // Justification spreads extra pixels over the spaces: only Advances
-    // knows how.
-    if (DC.State.BreakExtra != 0 && DC.State.BreakCount > 0) return Sum(Advances(DC, S));
+    if (Justified(DC)) return Sum(Advances(DC, S));
     TFace& Face = FaceOf(DC);
     int W = 0;
     for (char32_t C : S)
-        W += Advance(Face, C) + DC.State.CharExtra;
+        W += CharWidth(DC, Face, C);
     return W;
 }
 
@@ -621,13 +625,13 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         int UnderlineLeft = Base.Underline;
         do {
             std::size_t End = Start, LastBreak = std::u32string::npos;
-            // Without justification a width is the sum of its characters':
-            // the line grows one character at a time.
-            const bool Additive = DC->State.BreakExtra == 0 || DC->State.BreakCount <= 0;
+            // Without justification the line grows one character at a time.
+            const bool Additive = !Justified(*DC);
+            TFace& Face = FaceOf(*DC);
             int Run = 0;
             while (End < Para.size()) {
                 if (Additive) {
-                    const int Grown = Run + Advance(FaceOf(*DC), Para[End]) + DC->State.CharExtra;
+                    const int Grown = Run + CharWidth(*DC, Face, Para[End]);
                     if (Grown > MaxWidth) break;
                     Run = Grown;
                 } else if (Width(*DC, Para.substr(Start, End - Start + 1)) > MaxWidth) {

@@ -5,6 +5,7 @@
 #include "../../../tools/pager-demo/PagerDemoForm.h"
 
 #include "controls/pager/AdvOfficePagerHelpers.h"
+#include "platform/vcl/VclDemoX11Support.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
@@ -72,29 +73,11 @@ protected:
         return {R.Right - 8, R.Top + 30};
     }
 #ifdef KELDRO_HAVE_XTEST
-    // The display's root coordinates of a point of the pager.
-    void Root(Display* D, TPagerDemoForm* Form, TPoint P, int& RX, int& RY) {
-        TPoint S = Form->Pager->ClientToScreen(P);
-        TRect Frame;
-        GetWindowRect(Form->GetHandle(), &Frame);
-        Window Child;
-        XTranslateCoordinates(D, GetNativeWindowHandle(Form->GetHandle()), DefaultRootWindow(D),
-                              S.X - Frame.Left, S.Y - Frame.Top, &RX, &RY, &Child);
-    }
-    // Moves the pointer there; Button 0 only moves, 1 clicks, 5 turns the
-    // wheel down.
+    // Moves the pointer to a point of the pager; Button 0 only moves, 1
+    // clicks, 5 turns the wheel down.
     void Pointer(TPagerDemoForm* Form, TPoint P, unsigned Button) {
-        Display* D = XOpenDisplay(std::getenv("DISPLAY"));
-        ASSERT_NE(nullptr, D);
-        int RX = 0, RY = 0;
-        Root(D, Form, P, RX, RY);
-        XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
-        if (Button) {
-            XTestFakeButtonEvent(D, Button, True, CurrentTime);
-            XTestFakeButtonEvent(D, Button, False, CurrentTime);
-        }
-        XSync(D, False);
-        XCloseDisplay(D);
+        const TPoint C = Form->ScreenToClient(Form->Pager->ClientToScreen(P));
+        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), C.X, C.Y, Button));
     }
     void Key(KeySym Sym) {
         Display* D = XOpenDisplay(std::getenv("DISPLAY"));

@@ -171,6 +171,36 @@ inline bool TypeKeys(HWND Wnd, const std::vector<KeySym>& Keys) {
     return true;
 }
 
+#ifdef KELDRO_HAVE_XTEST
+// Moves the display's pointer through XTest to a point of a top-level
+// window's client area, then presses and releases Button there unless it
+// is 0 (4 and 5 turn the wheel). The keyboard focus stays where it is.
+inline bool PointerOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button = 0) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    int Event, Error, Major, Minor;
+    const bool Ok = XTestQueryExtension(D, &Event, &Error, &Major, &Minor);
+    if (Ok) {
+        TPoint Client{ClientX, ClientY};
+        ClientToScreen(Wnd, &Client);
+        TRect W;
+        GetWindowRect(Wnd, &W);
+        Window Target = GetNativeWindowHandle(Wnd), Child;
+        int RX = 0, RY = 0;
+        XTranslateCoordinates(D, Target, DefaultRootWindow(D), Client.X - W.Left, Client.Y - W.Top, &RX, &RY,
+                              &Child);
+        XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
+        if (Button) {
+            XTestFakeButtonEvent(D, Button, True, CurrentTime);
+            XTestFakeButtonEvent(D, Button, False, CurrentTime);
+        }
+        XSync(D, False);
+    }
+    XCloseDisplay(D);
+    return Ok;
+}
+#endif
+
 // Presses and releases a mouse button (1 left, 3 right) at a point of a
 // top-level window's client area, as the display's pointer would.
 inline bool ClickOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button) {

@@ -116,28 +116,6 @@ TEST_F(EditDemoX11Test, ButtonsPerButtonStyle) {
 }
 
 #ifdef KELDRO_HAVE_XTEST
-// Moves the display's pointer to a point of the form's client area.
-bool MoveOnDisplay(HWND Wnd, int ClientX, int ClientY) {
-    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
-    if (!D) return false;
-    int Event, Error, Major, Minor;
-    const bool Ok = XTestQueryExtension(D, &Event, &Error, &Major, &Minor);
-    if (Ok) {
-        TPoint Client{ClientX, ClientY};
-        ClientToScreen(Wnd, &Client);
-        TRect W;
-        GetWindowRect(Wnd, &W);
-        Window Target = GetNativeWindowHandle(Wnd), Child;
-        int RX = 0, RY = 0;
-        XTranslateCoordinates(D, Target, DefaultRootWindow(D), Client.X - W.Left, Client.Y - W.Top, &RX, &RY,
-                              &Child);
-        XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
-        XSync(D, False);
-    }
-    XCloseDisplay(D);
-    return Ok;
-}
-
 TEST_F(EditDemoX11Test, PointerMakesTheFrameAndTheButtonHot) {
     TcxCustomEdit* E = Form->HotEdits[ebsUltraFlat];
     ASSERT_TRUE(
@@ -149,7 +127,7 @@ TEST_F(EditDemoX11Test, PointerMakesTheFrameAndTheButtonHot) {
     const int Mid = (R.Top + R.Bottom) / 2;
     ExpectAll({{"ultra-flat frame at rest", TPoint{R.Left + 1, Mid}, clBtnShadow},
                {"the transparent pixel outside it", TPoint{R.Left, Mid}, clBtnFace}});
-    ASSERT_TRUE(MoveOnDisplay(Form->GetHandle(), B.Left + 5, B.Top + 5));
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), B.Left + 5, B.Top + 5));
     EXPECT_TRUE(PumpUntil([&] { return E->GetViewInfo()->GetButton(0)->State == ebsHotState; }));
     ExpectAll({
         {"ultra-flat frame, hot", TPoint{R.Left + 1, Mid}, clHighlight},
@@ -157,7 +135,7 @@ TEST_F(EditDemoX11Test, PointerMakesTheFrameAndTheButtonHot) {
         {"hot button's face", TPoint{B.Left + 2, B.Top + 3}, GetUltraFlatButtonColor(false)},
     });
     // Away again: the button returns to normal.
-    ASSERT_TRUE(MoveOnDisplay(Form->GetHandle(), 5, 200));
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), 5, 200));
     EXPECT_TRUE(PumpUntil([&] { return E->GetViewInfo()->GetButton(0)->State == ebsNormalState; }));
     ExpectAll({{"ultra-flat frame at rest again", TPoint{R.Left + 1, Mid}, clBtnShadow}});
 }
