@@ -7,8 +7,6 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxSolidBrushCache.h"
 #include "ui/foundation/cxCanvas.h"
-#include "ui/foundation/cxFlatLookAndFeelPainter.h"
-#include "ui/foundation/cxStandardLookAndFeelPainter.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxWinXPLookAndFeelPainter.h"
 #include "ui/foundation/dxThemeManager.h"
@@ -109,14 +107,7 @@ void StripAccelChars(const AnsiString& ACaption, AnsiString& AText) {
 
 TcxLookAndFeelPainterClass GetLookAndFeelPainterClass(bool ANativeStyle, TcxLookAndFeelKind AKind) {
     if (ANativeStyle && AreThemesAvailable()) return TcxWinXPLookAndFeelPainter::ClassRef();
-    switch (AKind) {
-    case lfFlat:
-        return TcxFlatLookAndFeelPainter::ClassRef();
-    case lfStandard:
-        return TcxStandardLookAndFeelPainter::ClassRef();
-    default:
-        return TcxUltraFlatLookAndFeelPainter::ClassRef();
-    }
+    return GetPainterClassOfKind(AKind);
 }
 
 void GetTextEditContentMargins(bool AIsInplace, bool ANativeStyle, TSize& AMargins) {

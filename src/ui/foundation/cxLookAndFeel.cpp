@@ -145,7 +145,11 @@ TcxLookAndFeelPainterClass TcxLookAndFeel::GetPainter() {
 
 TcxLookAndFeelPainterClass TcxLookAndFeel::GetPainterForThemes(TdxThemedObjectKinds ATypes) {
     if (GetNativeStyle() && AreThemesAvailable(ATypes)) return TcxWinXPLookAndFeelPainter::ClassRef();
-    switch (GetKind()) {
+    return GetPainterClassOfKind(GetKind());
+}
+
+TcxLookAndFeelPainterClass GetPainterClassOfKind(TcxLookAndFeelKind AKind) {
+    switch (AKind) {
     case lfFlat:
         return TcxFlatLookAndFeelPainter::ClassRef();
     case lfStandard:

@@ -105,6 +105,8 @@ private:
 
 // The process-wide root look-and-feel (made on first use).
 TcxLookAndFeel* RootLookAndFeel();
+// The painter of a kind when the native style is off or has no theme.
+TcxLookAndFeelPainterClass GetPainterClassOfKind(TcxLookAndFeelKind AKind);
 // How many controllers the root listens to.
 Integer GetLookAndFeelControllerCount();
 
