@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/wait.h>
 
 inline bool OutsideToolsRequired() {
     const char* Ci = std::getenv("CI");
@@ -28,3 +31,15 @@ inline ::testing::TestPartResult::Type OutsideToolMissingResult() {
                              OutsideToolsRequired() ? "an outside reader is missing (CI=true requires it)"   \
                                                     : "",                                                    \
                              OutsideToolMissingResult())
+
+// Runs a shell command, adding what it writes (error output too) to Log.
+// Its exit code, or -1 when it could not run or did not exit.
+inline int RunCommand(const std::string& Command, std::string& Log) {
+    FILE* P = ::popen((Command + " 2>&1").c_str(), "r");
+    if (!P) return -1;
+    char Buf[512];
+    while (std::fgets(Buf, sizeof(Buf), P))
+        Log += Buf;
+    const int Status = ::pclose(P);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}

@@ -28,16 +28,6 @@ TBytes ReadBytes(const std::string& Path) {
     return TBytes(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
 }
 
-int RunCommand(const std::string& Command, std::string& Log) {
-    FILE* P = ::popen((Command + " 2>&1").c_str(), "r");
-    if (!P) return -1;
-    char Buf[512];
-    while (std::fgets(Buf, sizeof(Buf), P))
-        Log += Buf;
-    const int Status = ::pclose(P);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
-
 int RunPython(const TScratchDir& Dir, const std::string& Script, const std::string& Args, std::string& Log) {
     const std::string Path = Dir.File("script.py");
     std::ofstream(Path) << Script;

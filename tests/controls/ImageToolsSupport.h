@@ -2,6 +2,8 @@
 // and outside programs (Python with PIL, ImageMagick) run as processes.
 #pragma once
 
+#include "OutsideTool.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,9 +24,6 @@ private:
 
 void WriteBytes(const std::string& Path, const TBytes& Bytes);
 TBytes ReadBytes(const std::string& Path);
-// Runs Command through the shell; its output (both streams) goes to Log.
-// The exit status, or -1 when it could not run.
-int RunCommand(const std::string& Command, std::string& Log);
 
 const std::string Python = "/usr/bin/python3";
 // Exit status 3 of a script: its module is missing.

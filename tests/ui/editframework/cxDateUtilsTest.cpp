@@ -1,5 +1,6 @@
 #include "ui/editframework/cxDateUtils.h"
 
+#include "OutsideTool.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
@@ -257,13 +258,9 @@ TEST_F(cxDateUtilsTest, AgreesWithPythonDatetime) {
         }
     }
     const std::string Command = std::string("/usr/bin/python3 ") + KELDRO_SOURCE_DIR +
-                                "/tests/ui/editframework/date_reference.py " + Name + " 2>&1";
-    FILE* Pipe = popen(Command.c_str(), "r");
-    ASSERT_NE(Pipe, nullptr);
+                                "/tests/ui/editframework/date_reference.py " + Name;
     std::string Output;
-    char Buffer[4096];
-    while (size_t Got = fread(Buffer, 1, sizeof(Buffer), Pipe)) Output.append(Buffer, Got);
-    const int Status = pclose(Pipe);
+    const int Status = RunCommand(Command, Output);
     unlink(Name);
     EXPECT_EQ(Status, 0) << Output;
     EXPECT_EQ(Output, "");

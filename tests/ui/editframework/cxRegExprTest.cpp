@@ -1,5 +1,6 @@
 #include "ui/editframework/cxRegExpr.h"
 
+#include "OutsideTool.h"
 #include "platform/rtl/FormatSettings.h"
 #include "ui/editframework/cxFormats.h"
 
@@ -438,13 +439,9 @@ TEST_F(cxRegExprTest, AgreesWithAPartialMatchReference) {
         }
     }
     const std::string Command = std::string("/usr/bin/python3 ") + KELDRO_SOURCE_DIR +
-                                "/tests/ui/editframework/regexpr_reference.py " + Name + " / : 2>&1";
-    FILE* Pipe = popen(Command.c_str(), "r");
-    ASSERT_NE(Pipe, nullptr);
+                                "/tests/ui/editframework/regexpr_reference.py " + Name + " / :";
     std::string Output;
-    char Buffer[4096];
-    while (size_t Got = fread(Buffer, 1, sizeof(Buffer), Pipe)) Output.append(Buffer, Got);
-    const int Status = pclose(Pipe);
+    const int Status = RunCommand(Command, Output);
     unlink(Name);
     EXPECT_EQ(Status, 0) << Output;
     EXPECT_EQ(Output, "") << "disagreements among " << Lines << " inputs";
