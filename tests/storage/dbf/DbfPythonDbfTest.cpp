@@ -53,14 +53,7 @@ for name, kind, cp, sp in tables:
 )PY";
 
 int RunPython(const std::string& ScriptPath, const std::string& Dir, std::string& Log) {
-    const std::string Command = Python + " '" + ScriptPath + "' '" + Dir + "' 2>&1";
-    FILE* P = ::popen(Command.c_str(), "r");
-    if (!P) return -1;
-    char Buf[512];
-    while (std::fgets(Buf, sizeof(Buf), P))
-        Log += Buf;
-    const int Status = ::pclose(P);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    return RunCommand(Python + " '" + ScriptPath + "' '" + Dir + "'", Log);
 }
 
 struct TWant {

@@ -24,14 +24,7 @@ const std::string Script = std::string(KELDRO_SOURCE_DIR) + "/tests/storage/dbf/
 
 // The script's exit status; 3 means a module is missing. Output goes to Log.
 int RunScript(const std::string& Args, std::string& Log) {
-    const std::string Command = Python + " '" + Script + "' " + Args + " 2>&1";
-    FILE* P = ::popen(Command.c_str(), "r");
-    if (!P) return -1;
-    char Buf[512];
-    while (std::fgets(Buf, sizeof(Buf), P))
-        Log += Buf;
-    const int Status = ::pclose(P);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    return RunCommand(Python + " '" + Script + "' " + Args, Log);
 }
 
 bool HavePython() {
