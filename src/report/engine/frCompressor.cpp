@@ -1,0 +1,5 @@
+#include "report/engine/frCompressor.h"
+
+void TfrCompressor::Compress(TStream*, TStream*) {}
+
+void TfrCompressor::DeCompress(TStream*, TStream*) {}

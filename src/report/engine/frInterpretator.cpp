@@ -1,0 +1,101 @@
+// The script executor and the interpreter's handlers (the compiler is in
+// frInterpretatorCompile.cpp).
+#include "report/engine/frInterpretator.h"
+
+#include "report/engine/frFunctionSplitter.h"
+#include "report/engine/frGlobals.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+
+namespace {
+
+constexpr char pcIf = 1, pcGoto = 2, pcCall = 3;
+
+Integer TargetOf(const AnsiString& Line) {
+    return Integer(static_cast<Byte>(Line[1])) | (Integer(static_cast<Byte>(Line[2])) << 8);
+}
+
+} // namespace
+
+TfrInterpretator::TfrInterpretator() {
+    FParser.OnGetValue = [this](const AnsiString& Name, Variant& Value) { GetValue(Name, Value); };
+    FParser.OnFunction = [this](const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
+                                Variant& Value) { DoFunction(Name, P1, P2, P3, Value); };
+}
+
+void TfrInterpretator::GetValue(const AnsiString&, Variant&) {}
+
+void TfrInterpretator::SetValue(const AnsiString&, const Variant&) {}
+
+void TfrInterpretator::DoFunction(const AnsiString&, const Variant&, const Variant&, const Variant&, Variant&) {}
+
+void TfrInterpretator::DoScript(TStrings* PCode) {
+    Integer Count = PCode->GetCount();
+    Integer I = 0;
+    unsigned Steps = 0;
+    while (I >= 0 && I < Count) {
+        if (++Steps % ScriptStepsPerPoll == 0) {
+            if (Application) Application->ProcessMessages();
+            if (ScriptStopRequested && ScriptStopRequested()) return;
+            Count = PCode->GetCount();
+            if (I >= Count) return;
+        }
+        AnsiString Line = PCode->Get(I);
+        if (Line.empty()) {
+            ++I;
+            continue;
+        }
+        switch (Line[0]) {
+        case pcIf:
+            if (Line.size() < 3) return;
+            if (FParser.CalcPostfix(Line.substr(3)) == Variant(0)) I = TargetOf(Line);
+            else ++I;
+            break;
+        case pcGoto:
+            if (Line.size() < 3) return;
+            I = TargetOf(Line);
+            break;
+        case pcCall: {
+            AnsiString Expression = Line.substr(1);
+            if (UpperCase(Expression) == "EXIT(0)") return;
+            FParser.CalcPostfix(Expression);
+            ++I;
+            break;
+        }
+        default: {
+            size_t Blank = Line.find(' ');
+            AnsiString Name = Line.substr(0, Blank);
+            Variant Value = Blank == AnsiString::npos ? Variant(0) : FParser.CalcPostfix(Line.substr(Blank + 1));
+            SetValue(Name, Value);
+            ++I;
+            break;
+        }
+        }
+    }
+}
+
+void TfrInterpretator::FindFunctionCalls(TStrings* PCode, TStrings* MatchFuncs, TfrVariables* Variables,
+                                         TStrings* SplitTo) {
+    TfrFunctionSplitter Splitter(MatchFuncs, SplitTo, Variables);
+    for (Integer I = 0; I < PCode->GetCount(); ++I) {
+        AnsiString Line = PCode->Get(I);
+        if (Line.empty()) continue;
+        switch (Line[0]) {
+        case pcIf:
+            if (Line.size() > 3) Splitter.Split(Line.substr(3));
+            break;
+        case pcGoto:
+            break;
+        case pcCall:
+            Splitter.Split(Line.substr(1));
+            break;
+        default: {
+            size_t Blank = Line.find(' ');
+            if (Blank != AnsiString::npos) Splitter.Split(Line.substr(Blank + 1));
+            break;
+        }
+        }
+    }
+}

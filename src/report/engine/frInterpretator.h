@@ -1,0 +1,56 @@
+// TfrInterpretator: compiles the Pascal-like scripts of report objects,
+// bands and pages into p-code and runs it. Every expression goes through the
+// evaluator (TfrParser); names, assignments and calls go to three virtual
+// operations.
+//
+// P-code: one instruction per line; a jump target is the zero-based index of
+// a line in two characters, low byte first.
+//
+//   first character  rest of the line                effect
+//   1                target, postfix condition       jump when the condition equals 0
+//   2                target                          jump
+//   3                postfix expression              evaluate; EXIT(0) ends the script
+//   other            name, blank, postfix expression SetValue(name, value)
+//
+// Statements: begin ... end, if/then/else, while/do, repeat/until,
+// for/to/do, goto N, N: labels, Name := E, Name[I] := E (SETARRAY), calls and
+// bare names (F(0)). The top level is one statement; text after it is not
+// compiled. Keywords must be followed by a blank, a line end or the end.
+// Comments { } and // are blanked before compiling, so error positions are
+// those of the script as written: "Line L/C: message".
+//
+// A goto to a label the script does not define ends the script. DoScript
+// processes pending messages every ScriptStepsPerPoll steps and ends when
+// ScriptStopRequested (frGlobals.h) answers true, so an endless loop can be
+// cancelled.
+#pragma once
+
+#include "report/engine/frParser.h"
+
+class TStrings;
+class TfrVariables;
+
+class TfrInterpretator : public TObject {
+    K_CLASS(TfrInterpretator, TObject)
+public:
+    static constexpr int ScriptStepsPerPoll = 4096;
+    // Statements (blocks, branches, loops) nested deeper than this are refused.
+    static constexpr int MaxStatementNesting = 256;
+
+    TfrInterpretator();
+
+    virtual void GetValue(const AnsiString& Name, Variant& Value);
+    virtual void SetValue(const AnsiString& Name, const Variant& Value);
+    virtual void DoFunction(const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
+                            Variant& Value);
+    // Clears PCode and Errors, compiles Script into PCode (which may be
+    // Script itself); the first error goes to Errors and the p-code compiled
+    // before it is kept.
+    virtual void PrepareScript(TStrings* Script, TStrings* PCode, TStrings* Errors);
+    virtual void DoScript(TStrings* PCode);
+    // Hands the expression of every p-code line to a TfrFunctionSplitter.
+    void FindFunctionCalls(TStrings* PCode, TStrings* MatchFuncs, TfrVariables* Variables, TStrings* SplitTo);
+
+protected:
+    TfrParser FParser;
+};
