@@ -111,7 +111,15 @@ public:
     AnsiString FFinishError;
 
 private:
-    [[noreturn]] void Fail(const AnsiString& Message) { throw TCompileError{FPos, Message}; }
+    // At the end of the text the error stands after the last word, not on
+    // a line after it.
+    [[noreturn]] void Fail(const AnsiString& Message) {
+        size_t At = FPos;
+        if (At >= FBuf.size())
+            while (At > 0 && static_cast<unsigned char>(FBuf[At - 1]) <= ' ')
+                --At;
+        throw TCompileError{At, Message};
+    }
 
     char Peek(size_t Ahead = 0) const { return FPos + Ahead < FBuf.size() ? FBuf[FPos + Ahead] : '\0'; }
 
@@ -320,7 +328,7 @@ private:
             return;
         }
         AnsiString W = PeekWord();
-        if (!Indexed && (Peek() == ';' || Peek() == '\0' || W == "END" || W == "END;" || W == "ELSE")) {
+        if (!Indexed && (Peek() == ';' || W == "END" || W == "END;" || W == "ELSE")) {
             Emit(AnsiString(1, pcCall) + Name + "(0)");
             return;
         }

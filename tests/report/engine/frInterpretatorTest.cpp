@@ -1,0 +1,233 @@
+#include "report/engine/frInterpretator.h"
+
+#include "report/engine/frGlobals.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// An interpreter that keeps its values in a table and records every
+// assignment and call.
+class TRecordingInterpretator : public TfrInterpretator {
+public:
+    void GetValue(const AnsiString& Name, Variant& Value) override {
+        auto It = Values.find(UpperCase(Name));
+        if (It != Values.end()) Value = It->second;
+    }
+    void SetValue(const AnsiString& Name, const Variant& Value) override {
+        Assignments.push_back(Name + "=" + VarToStr(Value));
+        Values[UpperCase(Name)] = Value;
+    }
+    void DoFunction(const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
+                    Variant& Value) override {
+        Calls.push_back(Name + "(" + VarToStr(P1) + "|" + VarToStr(P2) + "|" + VarToStr(P3) + ")");
+        if (Name == "GETARRAY") Value = 77;
+    }
+    std::map<AnsiString, Variant> Values;
+    std::vector<AnsiString> Assignments;
+    std::vector<AnsiString> Calls;
+};
+
+class Script : public ::testing::Test {
+protected:
+    // Compiles the lines; returns the error list's first line ("" when clean).
+    AnsiString Compile(const std::vector<AnsiString>& Lines) {
+        FillStrings(&Source, Lines);
+        I.PrepareScript(&Source, &PCode, &Errors);
+        return Errors.GetCount() ? Errors.Get(0) : AnsiString();
+    }
+    AnsiString Compile(const AnsiString& Text) { return Compile(std::vector<AnsiString>{Text}); }
+    void Run() { I.DoScript(&PCode); }
+    Variant Value(const char* Name) { return I.Values[UpperCase(Name)]; }
+
+    TRecordingInterpretator I;
+    TStringList Source, PCode, Errors;
+};
+
+const std::vector<AnsiString> BandScript = {
+    "begin",
+    "  if [frmMain.tbBm.\"PRINT\"]=True then",
+    "  begin",
+    "    DATA.Visible:=True;",
+    "    if [frmMain.tbBm.\"SENS\"]=True then lblQsens.Memo:='Manual' else lblQsens.Memo:='Auto';",
+    "  end",
+    "  else",
+    "  begin",
+    "    DATA.Visible:=False;",
+    "  end;",
+    "end",
+};
+
+TEST_F(Script, TheProgramsBandScript) {
+    EXPECT_EQ(Compile(BandScript), "");
+    struct TCase {
+        bool Print, Sens;
+        std::vector<AnsiString> Assignments;
+    };
+    const TCase Cases[] = {
+        {true, true, {"DATA.Visible=True", "lblQsens.Memo=Manual"}},
+        {true, false, {"DATA.Visible=True", "lblQsens.Memo=Auto"}},
+        {false, true, {"DATA.Visible=False"}},
+    };
+    for (const TCase& C : Cases) {
+        I.Assignments.clear();
+        I.Values["FRMMAIN.TBBM.\"PRINT\""] = C.Print;
+        I.Values["FRMMAIN.TBBM.\"SENS\""] = C.Sens;
+        Run();
+        EXPECT_EQ(I.Assignments, C.Assignments);
+    }
+}
+
+TEST_F(Script, PCodeLines) {
+    EXPECT_EQ(Compile("begin a := 1; b := 2 end"), "");
+    ASSERT_EQ(PCode.GetCount(), 2);
+    EXPECT_EQ(PCode.Get(0), "a 1 ");
+    EXPECT_EQ(PCode.Get(1), "b 2 ");
+
+    Compile("a := 1; b := 2"); // only the first top-level statement
+    EXPECT_EQ(PCode.GetCount(), 1);
+
+    Compile("begin A[2] := 5; b := A[2] end");
+    ASSERT_EQ(PCode.GetCount(), 2);
+    EXPECT_EQ(PCode.Get(0), "\x03SETARRAY(A, 2, 5)");
+    Run();
+    EXPECT_EQ(I.Calls, (std::vector<AnsiString>{"SETARRAY(A| 2| 5)", "GETARRAY(A| 2|)"}));
+    EXPECT_TRUE(Value("b") == Variant(77));
+
+    EXPECT_EQ(Compile(std::vector<AnsiString>{"{ only a comment }", "  // and another"}), "");
+    EXPECT_EQ(PCode.GetCount(), 0);
+
+    // The p-code may be compiled in place of the script.
+    FillStrings(&Source, {"BEGIN X := 'a' END"});
+    I.PrepareScript(&Source, &Source, &Errors);
+    EXPECT_EQ(Source.GetCount(), 1);
+    EXPECT_EQ(Source.Get(0), "X 'a' ");
+}
+
+TEST_F(Script, Loops) {
+    struct TCase {
+        const char* Text;
+        const char* Name;
+        Variant Expected;
+    };
+    const TCase Cases[] = {
+        {"begin s := 0; for i := 1 to 3 do s := s + i end", "i", 4.0},
+        {"begin s := 0; for i := 1 to 3 do s := s + i end", "s", 6.0},
+        {"begin i := 0; repeat i := i + 1; until i >= 10 end", "i", 10.0},
+        {"begin i := 0; while i < 5 do i := i + 1 end", "i", 5.0},
+        {"begin i := 0; 10: i := i + 1; if i < 3 then goto 10 end", "i", 3.0},
+        {"begin x := 1; if x > 0 then begin y := 1 end else y := 2 end", "y", 1.0},
+        {"begin x := 0; if x > 0 then begin y := 1 end else y := 2 end", "y", 2.0},
+    };
+    for (const TCase& C : Cases) {
+        I.Values.clear();
+        EXPECT_EQ(Compile(C.Text), "") << C.Text;
+        Run();
+        EXPECT_TRUE(Value(C.Name) == C.Expected) << C.Text << ": " << VarToStr(Value(C.Name));
+    }
+}
+
+TEST_F(Script, ExitEndsTheScript) {
+    Compile("begin a := 1; exit; a := 2 end");
+    Run();
+    EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
+    I.Assignments.clear();
+    Compile("begin a := 1; Exit(1); a := 2 end"); // a call with another argument
+    Run();
+    EXPECT_EQ(I.Assignments, (std::vector<AnsiString>{"a=1", "a=2"}));
+    EXPECT_EQ(I.Calls, std::vector<AnsiString>{"EXIT(1||)"});
+}
+
+TEST_F(Script, Errors) {
+    struct TCase {
+        std::vector<AnsiString> Lines;
+        const char* Error;
+    };
+    const TCase Cases[] = {
+        {{"begin {12345678}", "a := 1;", "  b c;", "end"}, "Line 3/5: Need \":=\" here"},
+        {{"begin a := 1 b := 2 end"}, "Line 1/14: Need \";\" or \"end\" here"},
+        {{"if a b := 1"}, "Line 1/6: Need \"then\" here"},
+        {{"repeat a := 1 b"}, "Line 1/15: Need \";\" or \"until\" here"},
+        {{"while a b := 1"}, "Line 1/9: Need \"do\" here"},
+        {{"for i := 1 do a"}, "Line 1/12: Need \"to\" here"},
+        {{"for i := 1 to 2 a"}, "Line 1/17: Need \"do\" here"},
+        {{"goto x"}, "Line 1/6: \"goto\" label must be a number"},
+        {{"a := (1 + 2"}, "Line 1/12: Need \")\" here"},
+        {{"a := [b"}, "Line 1/8: Need \"]\" here"},
+        {{"a := f(1 2)"}, "Line 1/10: Need \",\" or \")\" here"},
+        {{"begin", "  a := 1;", "end."}, "Line 3/5: Need \":=\" here"},
+        {{"begin", "  a := 1", "end."}, "Line 3/1: Need \";\" or \"end\" here"},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Compile(C.Lines), C.Error) << C.Lines[0];
+
+    // What compiled before an error still runs.
+    Compile(std::vector<AnsiString>{"begin", "  a := 1;", "end."});
+    Run();
+    EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
+}
+
+TEST_F(Script, LabelsAndGotos) {
+    Compile("begin goto 10; 10: a := 1; 10: b := 2 end");
+    ASSERT_EQ(PCode.GetCount(), 3);
+    EXPECT_EQ(PCode.Get(0), AnsiString("\x02\x01\x00", 3)); // the first definition
+
+    // A goto to a label that does not exist ends the script.
+    Compile("begin a := 1; goto 2; a := 2; a := 3; a := 4 end");
+    Run();
+    EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
+}
+
+TEST_F(Script, LongScriptsAndManyLabels) {
+    std::vector<AnsiString> Lines{"begin goto 2999;"};
+    for (int N = 1; N <= 3000; ++N)
+        Lines.push_back(IntToStr(N) + ": v" + IntToStr(N % 10) + " := " + IntToStr(N) + ";");
+    Lines.push_back("end");
+    EXPECT_EQ(Compile(Lines), "");
+    EXPECT_EQ(PCode.GetCount(), 3001);
+    Run();
+    EXPECT_EQ(I.Assignments, (std::vector<AnsiString>{"v9=2999", "v0=3000"}));
+}
+
+TEST_F(Script, NestingIsBounded) {
+    AnsiString Deep = "a := " + AnsiString(200, '(') + "1" + AnsiString(200, ')');
+    EXPECT_EQ(Compile(Deep).substr(0, 8), "Line 1/7");
+    EXPECT_NE(Compile(Deep).find("nested too deeply"), AnsiString::npos);
+
+    AnsiString Blocks;
+    for (int N = 0; N < 1000; ++N)
+        Blocks += "begin ";
+    EXPECT_NE(Compile(Blocks).find("nested too deeply"), AnsiString::npos);
+    EXPECT_EQ(Compile("a := ((((1))))"), "");
+}
+
+TEST_F(Script, AnEndlessLoopCanBeStopped) {
+    int Polls = 0;
+    ScriptStopRequested = [&] { return ++Polls == 3; };
+    ScopeGuard Restore([] { ScriptStopRequested = nullptr; });
+    Compile("while 1 do a := 1");
+    Run();
+    EXPECT_EQ(Polls, 3);
+}
+
+TEST_F(Script, FindFunctionCalls) {
+    Compile("begin a := SUM([x]) + 1; if MAX(y) > 0 then SUM(z); b := 2 end");
+    TStringList Match, Found;
+    Match.Add("SUM");
+    Match.Add("MAX");
+    I.FindFunctionCalls(&PCode, &Match, nullptr, &Found);
+    ASSERT_EQ(Found.GetCount(), 3);
+    EXPECT_EQ(Found.Get(0), "SUM([x])");
+    EXPECT_EQ(Found.Get(1), "MAX(y)");
+    EXPECT_EQ(Found.Get(2), "SUM(z)");
+}
+
+} // namespace
