@@ -1,0 +1,40 @@
+#include "ReportGlobalsSupport.h"
+
+#include "report/engine/frFunctionLibrary.h"
+#include "report/engine/frParser.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Forms.h"
+
+void ReportGlobals::SetUp() {
+    InitApplication();
+    Globals = std::make_unique<TfrGlobals>();
+    frParser()->OnGetValue = [this](const AnsiString& Name, Variant& Value) {
+        for (TfrVariables* List : {frScriptConstants(), frLibraryValues()}) {
+            Integer I = List->IndexOf(Name);
+            if (I >= 0) {
+                Value = List->GetValueByIndex(I);
+                return;
+            }
+        }
+        auto It = Names.find(UpperCase(Name));
+        if (It != Names.end()) Value = It->second;
+        // A bracketed expression, as the report evaluates one.
+        else if (Name.find_first_of(" +-*/<>=(") != AnsiString::npos) Value = frParser()->CalcExpression(Name);
+    };
+    frParser()->OnFunction = [](const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
+                                Variant& Val) {
+        Val = "0";
+        frCallFunctionLibraries(Name, P1, P2, P3, Val);
+    };
+}
+
+void ReportGlobals::TearDown() {
+    Globals.reset();
+    DoneApplication();
+}
+
+Variant ReportGlobals::Calc(const AnsiString& Text) {
+    return frParser()->CalcExpression(Text);
+}

@@ -1,0 +1,124 @@
+#include "ReportGlobalsSupport.h"
+
+#include "report/engine/Interpretator.h"
+#include "report/engine/frFunctionLibrary.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+
+namespace {
+
+TEST_F(ReportGlobals, TextsByNumber) {
+    struct TCase {
+        Integer Id;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {55077, "Report title"},
+        {55098, "Child"},
+        {55099, "None"},
+        {55200, "An error occured during calculating"},
+        {55027, "#10 Envelope, 4 1/8  x 9 1/2\""},
+        {55337, "1"},
+        {55348, "All functions"},
+        {55361, "COUNT(<BandName>)/Returns count of data-rows given in the <BandName>. "},
+        {12345, ""},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(LoadReportString(C.Id), C.Text) << C.Id;
+
+    GetReportLocale()->LocalizeHandler = [](Integer Id, AnsiString& Text) {
+        if (Id == 55077) Text = "Title";
+    };
+    EXPECT_EQ(LoadReportString(55077), "Title");
+    EXPECT_EQ(LoadReportString(55099), "None");
+}
+
+TEST_F(ReportGlobals, TablesLoadedAtStartUp) {
+    EXPECT_EQ(frCharset, 1);
+    EXPECT_EQ(frBandNames[0], "Report title");
+    EXPECT_EQ(frBandNames[21], "Child");
+    EXPECT_EQ(frBandNames[22], "None");
+    EXPECT_EQ(frBandNames[23], "");
+    EXPECT_EQ(frBoolFormats[3], "False;True");
+    EXPECT_EQ(frDateFormats[3], "d mmmm yyyy");
+    EXPECT_EQ(frTimeFormats[0], "hh:nn:ss");
+    Globals.reset();
+    EXPECT_EQ(frBandNames[0], "");
+}
+
+TEST_F(ReportGlobals, ScriptConstantsKeepTheirKinds) {
+    struct TCase {
+        const char* Text;
+        Variant Expected;
+        TVarType Type;
+    };
+    const TCase Cases[] = {
+        {"[clRed]", 255, varInteger},
+        {"[mb_YesNo + mb_IconQuestion]", 36, varInteger},
+        {"[psDashDotDot]", (unsigned char)4, varByte},
+        {"[psDouble]", (unsigned char)5, varByte},
+        {"[clTransparent]", 0x1FFFFFFF, varInteger},
+        {"[clInfoBk]", int(0xFF000018u), varInteger},
+        {"[clScrollBar]", int(0xFF000000u), varInteger},
+        {"[mrNo]", (unsigned char)7, varByte},
+        {"[fsBold]", (unsigned char)2, varByte},
+        {"[frtaDown]", (unsigned char)16, varByte},
+        {"[CRLF]", "\r\n", varString},
+    };
+    for (const TCase& C : Cases) {
+        Variant V = Calc(C.Text);
+        EXPECT_EQ(VarType(V), C.Type) << C.Text;
+        EXPECT_TRUE(V == C.Expected) << C.Text;
+    }
+    EXPECT_TRUE(VarIsNull(frScriptConstants()->GetVariable("Null")));
+    EXPECT_EQ(frScriptConstants()->GetCount(), 42 + 5 + 2 + 4 + 5 + 6 + 8 + 6 + 8);
+}
+
+TEST_F(ReportGlobals, ObjectsMadeAtStartUp) {
+    TCanvas* Canvas = Globals->PatternBitmap->GetCanvas();
+    for (int Y = 0; Y < 8; ++Y)
+        for (int X = 0; X < 8; ++X)
+            EXPECT_EQ(Canvas->GetPixel(X, Y), (X + Y) % 2 == 0 ? TColor(0xFFFFFF) : TColor(0xC0C0C0)) << X << "," << Y;
+    ASSERT_NE(Globals->DialogForm, nullptr);
+    EXPECT_EQ(Globals->DialogForm->GetName(), "DialogForm");
+    EXPECT_EQ(Globals->DialogForm->GetBoundsRect(), (TRect{-100, -100, -90, -90}));
+    EXPECT_TRUE(frLibraryValues()->GetSorted());
+    EXPECT_EQ(frFunctionLibraryCount(), 2);
+    frRegisterFunctionLibrary(frFunctionLibrary(0)->ClassType()); // once per class
+    EXPECT_EQ(frFunctionLibraryCount(), 2);
+    Globals.reset();
+    EXPECT_EQ(frFunctionLibraryCount(), 0);
+    EXPECT_EQ(frParser(), nullptr);
+}
+
+TEST_F(ReportGlobals, ScriptAssignmentsToUnknownNamesAreKept) {
+    TStringList Script, PCode, Errors;
+    FillStrings(&Script, {"begin Counter := 5; DATA.Visible := False end"});
+    frInterpreter()->PrepareScript(&Script, &PCode, &Errors);
+    ASSERT_EQ(Errors.GetCount(), 0);
+
+    std::vector<AnsiString> Taken;
+    ReportAssignValue = [&](const AnsiString& Name, const Variant&) {
+        Taken.push_back(Name);
+        return Name == "DATA.Visible";
+    };
+    ScopeGuard Restore([] { ReportAssignValue = nullptr; });
+    frInterpreter()->DoScript(&PCode);
+
+    EXPECT_EQ(Taken, (std::vector<AnsiString>{"Counter", "DATA.Visible"}));
+    EXPECT_TRUE(frLibraryValues()->GetVariable("COUNTER") == Variant(5.0));
+    EXPECT_EQ(frLibraryValues()->IndexOf("DATA.Visible"), -1);
+    EXPECT_TRUE(Calc("counter + 1") == Variant(6.0));
+
+    // Once in the list, a name is assigned there without asking the report.
+    Taken.clear();
+    frInterpreter()->DoScript(&PCode);
+    EXPECT_EQ(Taken, std::vector<AnsiString>{"DATA.Visible"});
+}
+
+} // namespace
