@@ -23,10 +23,18 @@ void MakeScript(TStringList& Lines, int64_t Bytes) {
     for (int N = 0; Size < Bytes; ++N) {
         AnsiString Line;
         switch (N % 4) {
-        case 0: Line = "  v" + IntToStr(N % 10) + " := v" + IntToStr(N % 10) + " + " + IntToStr(N) + " * 2;"; break;
-        case 1: Line = "  if [Total] > " + IntToStr(N) + " then Memo1.Memo := 'big' else Memo1.Memo := 'small';"; break;
-        case 2: Line = "  for i := 1 to 3 do s := s + COPY('abc', i, 1); { counts }"; break;
-        default: Line = "  while x < " + IntToStr(N) + " do x := x + 1; // loop"; break;
+        case 0:
+            Line = "  v" + IntToStr(N % 10) + " := v" + IntToStr(N % 10) + " + " + IntToStr(N) + " * 2;";
+            break;
+        case 1:
+            Line = "  if [Total] > " + IntToStr(N) + " then Memo1.Memo := 'big' else Memo1.Memo := 'small';";
+            break;
+        case 2:
+            Line = "  for i := 1 to 3 do s := s + COPY('abc', i, 1); { counts }";
+            break;
+        default:
+            Line = "  while x < " + IntToStr(N) + " do x := x + 1; // loop";
+            break;
         }
         Lines.Add(Line);
         Size += int64_t(Line.size()) + 1;

@@ -17,10 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     P.OnGetValue = [&](const AnsiString& Name, Variant& Value) {
         // Names that look like expressions are evaluated again, as the
         // report does with bracketed text.
-        if (Name.size() > 1 && Name[0] == '(') Value = P.CalcExpression(Name);
-        else Value = static_cast<int>(Name.size());
+        if (Name.size() > 1 && Name[0] == '(')
+            Value = P.CalcExpression(Name);
+        else
+            Value = static_cast<int>(Name.size());
     };
-    P.OnFunction = [&](const AnsiString& Name, const Variant& P1, const Variant&, const Variant&, Variant& Val) {
+    P.OnFunction = [&](const AnsiString& Name, const Variant& P1, const Variant&, const Variant&,
+                       Variant& Val) {
         Val = Name == "AGAIN" ? P.CalcExpression(VarToStr(P1)) : Variant(VarToStr(P1));
     };
     try {

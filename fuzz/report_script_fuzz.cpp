@@ -13,7 +13,9 @@ namespace {
 
 class TBoundedInterpretator : public TfrInterpretator {
 public:
-    void GetValue(const AnsiString& Name, Variant& Value) override { Value = static_cast<int>(Name.size() % 3); }
+    void GetValue(const AnsiString& Name, Variant& Value) override {
+        Value = static_cast<int>(Name.size() % 3);
+    }
     void SetValue(const AnsiString&, const Variant&) override {}
 };
 

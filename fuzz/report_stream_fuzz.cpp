@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
         TMemoryStream Back;
         WriteStreamString(&Back, Text);
         // The terminator's value is ignored when read, so compare all but it.
-        if (Back.GetSize() != Read || std::memcmp(Back.GetMemory(), Data, size_t(Read - 1)) != 0) std::abort();
+        if (Back.GetSize() != Read || std::memcmp(Back.GetMemory(), Data, size_t(Read - 1)) != 0)
+            std::abort();
     } catch (const EReadError&) {
     }
 

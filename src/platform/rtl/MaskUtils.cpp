@@ -69,15 +69,20 @@ AnsiString FormatMaskText(const AnsiString& EditMask, const AnsiString& Value) {
             if (V < Value.size()) {
                 Out = Value[V++];
                 auto U = static_cast<unsigned char>(Out);
-                if (Case > 0) Out = static_cast<char>(std::toupper(U));
-                else if (Case < 0) Out = static_cast<char>(std::tolower(U));
+                if (Case > 0)
+                    Out = static_cast<char>(std::toupper(U));
+                else if (Case < 0)
+                    Out = static_cast<char>(std::tolower(U));
             }
             Result += Out;
             continue;
         }
-        if (C == '\\' && I + 1 < Mask.size()) C = Mask[++I];
-        else if (C == ':') C = TimeSeparator;
-        else if (C == '/') C = DateSeparator;
+        if (C == '\\' && I + 1 < Mask.size())
+            C = Mask[++I];
+        else if (C == ':')
+            C = TimeSeparator;
+        else if (C == '/')
+            C = DateSeparator;
         Result += C;
         if (SaveLiterals && V < Value.size()) ++V;
     }

@@ -7,7 +7,8 @@ class TDatabaseFunctionLibrary : public TfrFunctionLibrary {
     K_CLASS(TDatabaseFunctionLibrary, TfrFunctionLibrary)
 public:
     TDatabaseFunctionLibrary();
-    void DoFunction(Integer FNo, const Variant& P1, const Variant& P2, const Variant& P3, Variant& Val) override;
+    void DoFunction(Integer FNo, const Variant& P1, const Variant& P2, const Variant& P3,
+                    Variant& Val) override;
 };
 
 // True when the reference resolves to no data set; otherwise whether the

@@ -18,8 +18,8 @@ void TInterpretator::SetValue(const AnsiString& Name, const Variant& Value) {
     if (Values) Values->SetVariable(Name, Value);
 }
 
-void TInterpretator::DoFunction(const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
-                                Variant& Value) {
+void TInterpretator::DoFunction(const AnsiString& Name, const Variant& P1, const Variant& P2,
+                                const Variant& P3, Variant& Value) {
     TfrParser* Parser = frParser();
     if (Parser && Parser->OnFunction) Parser->OnFunction(Name, P1, P2, P3, Value);
 }

@@ -17,7 +17,8 @@ std::vector<std::unique_ptr<TfrFunctionLibrary>>& Libraries() {
 }
 
 void FillSorted(TStrings* List, std::vector<AnsiString> Names) {
-    std::sort(Names.begin(), Names.end(), [](const AnsiString& A, const AnsiString& B) { return CompareText(A, B) < 0; });
+    std::sort(Names.begin(), Names.end(),
+              [](const AnsiString& A, const AnsiString& B) { return CompareText(A, B) < 0; });
     FillStrings(List, Names);
 }
 
@@ -39,7 +40,8 @@ bool TfrFunctionLibrary::OnFunction(const AnsiString& FName, const Variant& P1, 
 
 void TfrFunctionLibrary::DescribeFunction(const AnsiString& Name, const AnsiString& Category,
                                           const AnsiString& Description) {
-    if (TfrInstalledFunctions* Functions = frInstalledFunctions()) Functions->Add(this, Name, Category, Description);
+    if (TfrInstalledFunctions* Functions = frInstalledFunctions())
+        Functions->Add(this, Name, Category, Description);
 }
 
 void TfrInstalledFunctions::Add(TfrFunctionLibrary* FunctionLibrary, const AnsiString& FunName,
@@ -59,7 +61,8 @@ AnsiString TfrInstalledFunctions::GetFunctionDescription(const AnsiString& FunNa
 void TfrInstalledFunctions::GetCategoryList(TStrings* List) const {
     std::vector<AnsiString> Groups;
     for (const TfrFunctionDesc& D : FItems)
-        if (std::none_of(Groups.begin(), Groups.end(), [&](const AnsiString& G) { return SameText(G, D.FunGroup); }))
+        if (std::none_of(Groups.begin(), Groups.end(),
+                         [&](const AnsiString& G) { return SameText(G, D.FunGroup); }))
             Groups.push_back(D.FunGroup);
     FillSorted(List, std::move(Groups));
 }
@@ -74,7 +77,9 @@ void TfrInstalledFunctions::GetFunctionList(const AnsiString& Category, TStrings
 
 void TfrInstalledFunctions::RemoveLibrary(TfrFunctionLibrary* FunctionLibrary) {
     AnsiString Name = FunctionLibrary->ClassName();
-    std::erase_if(FItems, [&](const TfrFunctionDesc& D) { return D.FunctionLibrary && D.FunctionLibrary->ClassName() == Name; });
+    std::erase_if(FItems, [&](const TfrFunctionDesc& D) {
+        return D.FunctionLibrary && D.FunctionLibrary->ClassName() == Name;
+    });
 }
 
 void frRegisterFunctionLibrary(TClass ClassRef) {

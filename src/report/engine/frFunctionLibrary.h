@@ -20,7 +20,8 @@ public:
     // P1 to P3 are the unevaluated argument texts.
     virtual bool OnFunction(const AnsiString& FName, const Variant& P1, const Variant& P2, const Variant& P3,
                             Variant& Val);
-    virtual void DoFunction(Integer FNo, const Variant& P1, const Variant& P2, const Variant& P3, Variant& Val) = 0;
+    virtual void DoFunction(Integer FNo, const Variant& P1, const Variant& P2, const Variant& P3,
+                            Variant& Val) = 0;
     // Adds a description to the installed functions with this library.
     void DescribeFunction(const AnsiString& Name, const AnsiString& Category, const AnsiString& Description);
 

@@ -47,7 +47,8 @@ void TfrFunctionSplitter::SplitNested(const AnsiString& Source, int Depth) {
             SplitNested(P3, Depth + 1);
             SplitNested(P2, Depth + 1);
             SplitNested(P1, Depth + 1);
-            if (FMatchFuncs->IndexOf(Token) >= 0) FSplitTo->Add(Text.substr(size_t(TokenStart - 1), size_t(I - TokenStart)));
+            if (FMatchFuncs->IndexOf(Token) >= 0)
+                FSplitTo->Add(Text.substr(size_t(TokenStart - 1), size_t(I - TokenStart)));
             continue;
         }
         AnsiString Value;

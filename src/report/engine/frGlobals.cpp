@@ -47,7 +47,8 @@ TObject* AggregateDataBand = nullptr;
 
 std::function<bool()> ScriptStopRequested;
 std::function<bool(const AnsiString&, const Variant&)> ReportAssignValue;
-std::function<void(Integer, const AnsiString&, const AnsiString&, const AnsiString&, Variant&)> AggregateHandler;
+std::function<void(Integer, const AnsiString&, const AnsiString&, const AnsiString&, Variant&)>
+    AggregateHandler;
 std::function<TDataSet*()> DefaultDataSet;
 
 namespace {
@@ -57,15 +58,50 @@ constexpr Integer CharsetText = 55337, FirstBandName = 55077, BandNameCount = 23
 
 // The script constants in the order they are inserted; a later entry of a
 // name overwrites the earlier one (psDashDotDot and psDouble come twice).
-const char* const ColourNames[] = {
-    "clWhite", "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray",
-    "clSilver", "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clTransparent",
-    "clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption", "clMenu", "clWindow",
-    "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText", "clActiveBorder", "clInactiveBorder",
-    "clAppWorkSpace", "clHighlight", "clHighlightText", "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText",
-    "clInactiveCaptionText", "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText", "clInfoBk"};
-const std::uint32_t BasicColours[16] = {0xFFFFFF, 0,        0x80,     0x8000,   0x8080,   0x800000,
-                                        0x800080, 0x808000, 0x808080, 0xC0C0C0, 0xFF,     0xFF00,
+const char* const ColourNames[] = {"clWhite",
+                                   "clBlack",
+                                   "clMaroon",
+                                   "clGreen",
+                                   "clOlive",
+                                   "clNavy",
+                                   "clPurple",
+                                   "clTeal",
+                                   "clGray",
+                                   "clSilver",
+                                   "clRed",
+                                   "clLime",
+                                   "clYellow",
+                                   "clBlue",
+                                   "clFuchsia",
+                                   "clAqua",
+                                   "clTransparent",
+                                   "clScrollBar",
+                                   "clBackground",
+                                   "clActiveCaption",
+                                   "clInactiveCaption",
+                                   "clMenu",
+                                   "clWindow",
+                                   "clWindowFrame",
+                                   "clMenuText",
+                                   "clWindowText",
+                                   "clCaptionText",
+                                   "clActiveBorder",
+                                   "clInactiveBorder",
+                                   "clAppWorkSpace",
+                                   "clHighlight",
+                                   "clHighlightText",
+                                   "clBtnFace",
+                                   "clBtnShadow",
+                                   "clGrayText",
+                                   "clBtnText",
+                                   "clInactiveCaptionText",
+                                   "clBtnHighlight",
+                                   "cl3DDkShadow",
+                                   "cl3DLight",
+                                   "clInfoText",
+                                   "clInfoBk"};
+const std::uint32_t BasicColours[16] = {0xFFFFFF, 0,        0x80,     0x8000,   0x8080, 0x800000,
+                                        0x800080, 0x808000, 0x808080, 0xC0C0C0, 0xFF,   0xFF00,
                                         0xFFFF,   0xFF0000, 0xFF00FF, 0xFFFF00};
 
 struct TByteConstant {
@@ -74,18 +110,22 @@ struct TByteConstant {
 };
 const TByteConstant ModalResults[] = {{"mrNone", 0}, {"mrOk", 1}, {"mrCancel", 2}, {"mrYes", 6}, {"mrNo", 7}};
 const TByteConstant StyleConstants[] = {
-    {"fsBold", 2},       {"fsItalic", 1},     {"fsUnderline", 4},  {"fsStrikeOut", 8},      {"frftNone", 0},
-    {"frftRight", 1},    {"frftBottom", 2},   {"frftLeft", 4},     {"frftTop", 8},          {"frtaLeft", 0},
-    {"frtaRight", 1},    {"frtaCenter", 2},   {"frtaVertical", 4}, {"frtaMiddle", 8},       {"frtaDown", 16},
-    {"baNone", 0},       {"baLeft", 1},       {"baRight", 2},      {"baCenter", 3},         {"baWidth", 4},
-    {"baBottom", 5},     {"baTop", 6},        {"baRest", 7},       {"psSolid", 0},          {"psDash", 1},
-    {"psDot", 2},        {"psDashDot", 3},    {"psDashDotDot", 4}, {"psDouble", 5},         {"mb_Ok", 0},
-    {"mb_OkCancel", 1},  {"mb_YesNo", 4},     {"mb_YesNoCancel", 3}, {"mb_IconError", 16},  {"mb_IconQuestion", 32},
-    {"mb_IconInformation", 64}, {"mb_IconWarning", 48}, {"psDashDotDot", 4}, {"psDouble", 5}};
+    {"fsBold", 2},          {"fsItalic", 1},      {"fsUnderline", 4},      {"fsStrikeOut", 8},
+    {"frftNone", 0},        {"frftRight", 1},     {"frftBottom", 2},       {"frftLeft", 4},
+    {"frftTop", 8},         {"frtaLeft", 0},      {"frtaRight", 1},        {"frtaCenter", 2},
+    {"frtaVertical", 4},    {"frtaMiddle", 8},    {"frtaDown", 16},        {"baNone", 0},
+    {"baLeft", 1},          {"baRight", 2},       {"baCenter", 3},         {"baWidth", 4},
+    {"baBottom", 5},        {"baTop", 6},         {"baRest", 7},           {"psSolid", 0},
+    {"psDash", 1},          {"psDot", 2},         {"psDashDot", 3},        {"psDashDotDot", 4},
+    {"psDouble", 5},        {"mb_Ok", 0},         {"mb_OkCancel", 1},      {"mb_YesNo", 4},
+    {"mb_YesNoCancel", 3},  {"mb_IconError", 16}, {"mb_IconQuestion", 32}, {"mb_IconInformation", 64},
+    {"mb_IconWarning", 48}, {"psDashDotDot", 4},  {"psDouble", 5}};
 
 void FillScriptConstants(TfrVariables* C) {
     for (size_t I = 0; I < std::size(ColourNames); ++I) {
-        std::uint32_t Value = I < 16 ? BasicColours[I] : I == 16 ? 0x1FFFFFFFu : 0xFF000000u + std::uint32_t(I - 17);
+        std::uint32_t Value = I < 16    ? BasicColours[I]
+                              : I == 16 ? 0x1FFFFFFFu
+                                        : 0xFF000000u + std::uint32_t(I - 17);
         C->SetVariable(ColourNames[I], static_cast<int>(Value));
     }
     for (const TByteConstant& K : ModalResults)

@@ -62,11 +62,11 @@ TfrInstalledFunctions* frInstalledFunctions();
 
 // --- Texts loaded at start-up ----------------------------------------------
 constexpr int MaxBandTypes = 51;
-extern Integer frCharset;                           // text 55337
+extern Integer frCharset;                                // text 55337
 extern std::array<AnsiString, MaxBandTypes> frBandNames; // texts 55077 + type
-extern std::array<AnsiString, 4> frBoolFormats;     // texts 55170-55173
-extern std::array<AnsiString, 4> frDateFormats;     // texts 55175-55178
-extern std::array<AnsiString, 4> frTimeFormats;     // texts 55179-55182
+extern std::array<AnsiString, 4> frBoolFormats;          // texts 55170-55173
+extern std::array<AnsiString, 4> frDateFormats;          // texts 55175-55178
+extern std::array<AnsiString, 4> frTimeFormats;          // texts 55179-55182
 // Reads the tables above from the string tables.
 void LoadReportTables();
 

@@ -21,15 +21,16 @@ Integer TargetOf(const AnsiString& Line) {
 
 TfrInterpretator::TfrInterpretator() {
     FParser.OnGetValue = [this](const AnsiString& Name, Variant& Value) { GetValue(Name, Value); };
-    FParser.OnFunction = [this](const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
-                                Variant& Value) { DoFunction(Name, P1, P2, P3, Value); };
+    FParser.OnFunction = [this](const AnsiString& Name, const Variant& P1, const Variant& P2,
+                                const Variant& P3, Variant& Value) { DoFunction(Name, P1, P2, P3, Value); };
 }
 
 void TfrInterpretator::GetValue(const AnsiString&, Variant&) {}
 
 void TfrInterpretator::SetValue(const AnsiString&, const Variant&) {}
 
-void TfrInterpretator::DoFunction(const AnsiString&, const Variant&, const Variant&, const Variant&, Variant&) {}
+void TfrInterpretator::DoFunction(const AnsiString&, const Variant&, const Variant&, const Variant&,
+                                  Variant&) {}
 
 void TfrInterpretator::DoScript(TStrings* PCode) {
     Integer Count = PCode->GetCount();
@@ -50,8 +51,10 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
         switch (Line[0]) {
         case pcIf:
             if (Line.size() < 3) return;
-            if (FParser.CalcPostfix(Line.substr(3)) == Variant(0)) I = TargetOf(Line);
-            else ++I;
+            if (FParser.CalcPostfix(Line.substr(3)) == Variant(0))
+                I = TargetOf(Line);
+            else
+                ++I;
             break;
         case pcGoto:
             if (Line.size() < 3) return;
@@ -67,7 +70,8 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
         default: {
             size_t Blank = Line.find(' ');
             AnsiString Name = Line.substr(0, Blank);
-            Variant Value = Blank == AnsiString::npos ? Variant(0) : FParser.CalcPostfix(Line.substr(Blank + 1));
+            Variant Value =
+                Blank == AnsiString::npos ? Variant(0) : FParser.CalcPostfix(Line.substr(Blank + 1));
             SetValue(Name, Value);
             ++I;
             break;

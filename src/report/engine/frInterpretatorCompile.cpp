@@ -92,8 +92,10 @@ public:
         }
         for (AnsiString& L : FCode) {
             try {
-                if (L[0] == pcIf) L = L.substr(0, 3) + Parser.ConvertToPostfix(L.substr(3));
-                else if (L[0] == pcCall) L = L.substr(0, 1) + Parser.ConvertToPostfix(L.substr(1));
+                if (L[0] == pcIf)
+                    L = L.substr(0, 3) + Parser.ConvertToPostfix(L.substr(3));
+                else if (L[0] == pcCall)
+                    L = L.substr(0, 1) + Parser.ConvertToPostfix(L.substr(1));
                 else if (L[0] != pcGoto) {
                     size_t Blank = L.find(' ');
                     L = L.substr(0, Blank + 1) + Parser.ConvertToPostfix(L.substr(Blank + 1));
@@ -102,7 +104,8 @@ public:
                 // The line stays in place (the targets count lines) and does
                 // nothing.
                 L = AnsiString(1, pcCall);
-                if (FFinishError.empty()) FFinishError = E.GetMessage().empty() ? "Need \")\" here" : E.GetMessage();
+                if (FFinishError.empty())
+                    FFinishError = E.GetMessage().empty() ? "Need \")\" here" : E.GetMessage();
             }
         }
     }
@@ -349,9 +352,12 @@ private:
         SimpleExpr(Depth);
         SkipBlanks();
         char C = Peek(), N = Peek(1);
-        if ((C == '>' && N == '=') || (C == '<' && (N == '=' || N == '>'))) FPos += 2;
-        else if (C == '<' || C == '=' || C == '>') FPos += 1;
-        else return;
+        if ((C == '>' && N == '=') || (C == '<' && (N == '=' || N == '>')))
+            FPos += 2;
+        else if (C == '<' || C == '=' || C == '>')
+            FPos += 1;
+        else
+            return;
         SimpleExpr(Depth);
     }
 
@@ -359,9 +365,12 @@ private:
         for (;;) {
             Term(Depth);
             SkipBlanks();
-            if (Peek() == '+' || Peek() == '-') FPos += 1;
-            else if (AtWord("OR")) FPos += 2;
-            else return;
+            if (Peek() == '+' || Peek() == '-')
+                FPos += 1;
+            else if (AtWord("OR"))
+                FPos += 2;
+            else
+                return;
         }
     }
 
@@ -369,9 +378,12 @@ private:
         for (;;) {
             Factor(Depth);
             SkipBlanks();
-            if (Peek() == '*' || Peek() == '/') FPos += 1;
-            else if (AtWord("AND") || AtWord("MOD")) FPos += 3;
-            else return;
+            if (Peek() == '*' || Peek() == '/')
+                FPos += 1;
+            else if (AtWord("AND") || AtWord("MOD"))
+                FPos += 3;
+            else
+                return;
         }
     }
 
@@ -448,10 +460,13 @@ private:
         bool InDouble = false, InSingle = false;
         for (; FPos < FBuf.size(); ++FPos) {
             char C = FBuf[FPos];
-            if (C == '"' && !InSingle) InDouble = !InDouble;
-            else if (C == '\'' && !InDouble) InSingle = !InSingle;
+            if (C == '"' && !InSingle)
+                InDouble = !InDouble;
+            else if (C == '\'' && !InDouble)
+                InSingle = !InSingle;
             else if (!InDouble && !InSingle) {
-                if (C == '[') ++Count;
+                if (C == '[')
+                    ++Count;
                 else if (C == ']' && --Count == 0) {
                     ++FPos;
                     return;
@@ -466,7 +481,6 @@ private:
     size_t FPos = 0;
     std::map<AnsiString, size_t> FLabels;
     std::vector<size_t> FGotoLines;
-
 };
 
 // "Line L/C: message" with L and C counted from 1 in the script as written.
@@ -495,7 +509,8 @@ void TfrInterpretator::PrepareScript(TStrings* Script, TStrings* PCode, TStrings
         Errors->Add(ErrorLine(Buf, E.Position, E.Message));
     }
     Compiler.Finish(FParser);
-    if (Errors->GetCount() == 0 && !Compiler.FFinishError.empty()) Errors->Add("Line 1/1: " + Compiler.FFinishError);
+    if (Errors->GetCount() == 0 && !Compiler.FFinishError.empty())
+        Errors->Add("Line 1/1: " + Compiler.FFinishError);
     PCode->BeginUpdate();
     for (const AnsiString& L : Code)
         PCode->Add(L);

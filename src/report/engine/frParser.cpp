@@ -11,8 +11,8 @@
 namespace {
 
 // Operator codes of the postfix text.
-constexpr char pfGE = 1, pfLE = 2, pfNE = 3, pfOr = 4, pfAnd = 5, pfInt = 6, pfFrac = 7, pfNeg = 9, pfPlus = 10,
-               pfStr = 11, pfNot = 12, pfMod = 13, pfRound = 14;
+constexpr char pfGE = 1, pfLE = 2, pfNE = 3, pfOr = 4, pfAnd = 5, pfInt = 6, pfFrac = 7, pfNeg = 9,
+               pfPlus = 10, pfStr = 11, pfNot = 12, pfMod = 13, pfRound = 14;
 
 // 1-based character access; '\0' outside the text.
 char At(const AnsiString& S, Integer I) {
@@ -134,8 +134,10 @@ AnsiString TfrParser::ReadToken(const AnsiString& Text, Integer& Position) const
     int Quotes = 0;
     while (Position <= Len) {
         char C = Text[size_t(Position - 1)];
-        if (C == '"') ++Quotes;
-        else if (Quotes % 2 == 0 && IsTokenDelimiter(C)) break;
+        if (C == '"')
+            ++Quotes;
+        else if (Quotes % 2 == 0 && IsTokenDelimiter(C))
+            break;
         ++Position;
     }
     return Sub(Text, Start, Position - Start);
@@ -195,11 +197,15 @@ AnsiString ExtractBracketedExpression(const AnsiString& Text, Integer& Start, In
     Integer I = Start;
     for (; I <= Len; ++I) {
         char C = Text[size_t(I - 1)];
-        if (C == '"' && !InSingle) InDouble = !InDouble;
-        else if (C == '\'' && !InDouble) InSingle = !InSingle;
+        if (C == '"' && !InSingle)
+            InDouble = !InDouble;
+        else if (C == '\'' && !InDouble)
+            InSingle = !InSingle;
         else if (!InDouble && !InSingle) {
-            if (C == '[') ++Count;
-            else if (C == ']' && --Count == 0) break;
+            if (C == '[')
+                ++Count;
+            else if (C == ']' && --Count == 0)
+                break;
         }
     }
     End = I;
@@ -250,12 +256,18 @@ AnsiString TfrParser::ConvertToPostfix(const AnsiString& Text) {
         }
         char Op = 0;
         Integer Width = 1;
-        if (C == '<' && Next == '>') Op = pfNE, Width = 2;
-        else if (C == '>' && Next == '=') Op = pfGE, Width = 2;
-        else if (C == '<' && Next == '=') Op = pfLE, Width = 2;
-        else if (C == '<' || C == '=' || C == '>' || C == '*' || C == '/') Op = C;
-        else if (C == '-') Op = LastWasOperand ? '-' : pfNeg;
-        else if (C == '+') Op = LastWasOperand ? '+' : pfPlus;
+        if (C == '<' && Next == '>')
+            Op = pfNE, Width = 2;
+        else if (C == '>' && Next == '=')
+            Op = pfGE, Width = 2;
+        else if (C == '<' && Next == '=')
+            Op = pfLE, Width = 2;
+        else if (C == '<' || C == '=' || C == '>' || C == '*' || C == '/')
+            Op = C;
+        else if (C == '-')
+            Op = LastWasOperand ? '-' : pfNeg;
+        else if (C == '+')
+            Op = LastWasOperand ? '+' : pfPlus;
         if (Op) {
             PushOperator(Op);
             I += Width;
@@ -320,8 +332,8 @@ Variant TfrParser::CalcExpression(const AnsiString& Text) {
     return CalcPostfix(ConvertToPostfix(Text));
 }
 
-bool TfrParser::EvaluateCall(const AnsiString& Name, const AnsiString& P1, const AnsiString& P2, const AnsiString& P3,
-                             Variant& Value) {
+bool TfrParser::EvaluateCall(const AnsiString& Name, const AnsiString& P1, const AnsiString& P2,
+                             const AnsiString& P3, Variant& Value) {
     if (Name == "COPY") {
         AnsiString S = VarToStr(CalcExpression(P1));
         Integer From = StrToInt(VarToStr(CalcExpression(P2)));
@@ -387,21 +399,47 @@ Variant TfrParser::CalcPostfix(const AnsiString& Postfix) {
             Variant& L = Stack[Top - 2];
             const Variant& R = Stack[Top - 1];
             switch (C) {
-            case pfGE: L = Compared(L >= R); break;
-            case pfLE: L = Compared(L <= R); break;
-            case pfNE: L = Compared(L != R); break;
-            case '<': L = Compared(L < R); break;
-            case '>': L = Compared(L > R); break;
-            case '=': L = Compared(L == R); break;
-            case pfOr: L = VarOr(L, R); break;
-            case pfAnd: L = VarAnd(L, R); break;
-            case pfMod: L = VarMod(L, R); break;
-            case '*': L = L * R; break;
-            case '+': L = L + R; break;
-            case '-': L = L - R; break;
+            case pfGE:
+                L = Compared(L >= R);
+                break;
+            case pfLE:
+                L = Compared(L <= R);
+                break;
+            case pfNE:
+                L = Compared(L != R);
+                break;
+            case '<':
+                L = Compared(L < R);
+                break;
+            case '>':
+                L = Compared(L > R);
+                break;
+            case '=':
+                L = Compared(L == R);
+                break;
+            case pfOr:
+                L = VarOr(L, R);
+                break;
+            case pfAnd:
+                L = VarAnd(L, R);
+                break;
+            case pfMod:
+                L = VarMod(L, R);
+                break;
+            case '*':
+                L = L * R;
+                break;
+            case '+':
+                L = L + R;
+                break;
+            case '-':
+                L = L - R;
+                break;
             case '/':
-                if (R == Variant(0)) L = 0;
-                else L = L / R;
+                if (R == Variant(0))
+                    L = 0;
+                else
+                    L = L / R;
                 break;
             }
             --Top;

@@ -41,8 +41,8 @@
 using TGetPValueEvent = std::function<void(const AnsiString& Name, Variant& Value)>;
 // Evaluates a call that is not built in: P1 to P3 are the argument texts,
 // unevaluated, as string Variants (empty when missing); Val comes in as Null.
-using TFunctionEvent =
-    std::function<void(const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3, Variant& Val)>;
+using TFunctionEvent = std::function<void(const AnsiString& Name, const Variant& P1, const Variant& P2,
+                                          const Variant& P3, Variant& Val)>;
 
 class TfrParser : public TObject {
     K_CLASS(TfrParser, TObject)
@@ -74,8 +74,8 @@ public:
 
 private:
     // False when the call needs OnFunction and it is not assigned.
-    bool EvaluateCall(const AnsiString& Name, const AnsiString& P1, const AnsiString& P2, const AnsiString& P3,
-                      Variant& Value);
+    bool EvaluateCall(const AnsiString& Name, const AnsiString& P1, const AnsiString& P2,
+                      const AnsiString& P3, Variant& Value);
     Integer FNesting = 0;
 };
 

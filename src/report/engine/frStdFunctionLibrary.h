@@ -30,5 +30,6 @@ class TfrStdFunctionLibrary : public TfrFunctionLibrary {
     K_CLASS(TfrStdFunctionLibrary, TfrFunctionLibrary)
 public:
     TfrStdFunctionLibrary();
-    void DoFunction(Integer FNo, const Variant& P1, const Variant& P2, const Variant& P3, Variant& Val) override;
+    void DoFunction(Integer FNo, const Variant& P1, const Variant& P2, const Variant& P3,
+                    Variant& Val) override;
 };

@@ -5,8 +5,10 @@
 #include <algorithm>
 
 Integer TfrVariables::LowerBound(const AnsiString& Name) const {
-    auto It = std::lower_bound(FItems.begin(), FItems.end(), Name,
-                               [](const TItem& Item, const AnsiString& N) { return CompareText(Item.Name, N) < 0; });
+    auto It =
+        std::lower_bound(FItems.begin(), FItems.end(), Name, [](const TItem& Item, const AnsiString& N) {
+            return CompareText(Item.Name, N) < 0;
+        });
     return static_cast<Integer>(It - FItems.begin());
 }
 

@@ -21,10 +21,11 @@ void ReportGlobals::SetUp() {
         auto It = Names.find(UpperCase(Name));
         if (It != Names.end()) Value = It->second;
         // A bracketed expression, as the report evaluates one.
-        else if (Name.find_first_of(" +-*/<>=(") != AnsiString::npos) Value = frParser()->CalcExpression(Name);
+        else if (Name.find_first_of(" +-*/<>=(") != AnsiString::npos)
+            Value = frParser()->CalcExpression(Name);
     };
-    frParser()->OnFunction = [](const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
-                                Variant& Val) {
+    frParser()->OnFunction = [](const AnsiString& Name, const Variant& P1, const Variant& P2,
+                                const Variant& P3, Variant& Val) {
         Val = "0";
         frCallFunctionLibraries(Name, P1, P2, P3, Val);
     };

@@ -137,13 +137,13 @@ TEST(ReportStream, ShortStreamsRaiseTheReadError) {
         bool List;
     };
     const TCase Cases[] = {
-        {{0x0A, 0x00, 'a', 'b', 'c'}, false},         // length past the end
-        {{0xFF, 0xFF}, false},                         // the largest length, nothing after it
-        {{0x03, 0x00, 'a', 'b', 'c'}, false},          // the closing byte missing
-        {{0x01}, false},                               // half a length
-        {{0x02, 0x00, 0x01, 0x00, 'a', 13}, true},     // the next line missing
-        {{0xFF, 0xFF, 0xFF, 0xFF, 'a', 13}, true},     // a huge line length
-        {{0x00, 0x00}, true},                          // an empty list without its byte
+        {{0x0A, 0x00, 'a', 'b', 'c'}, false},      // length past the end
+        {{0xFF, 0xFF}, false},                     // the largest length, nothing after it
+        {{0x03, 0x00, 'a', 'b', 'c'}, false},      // the closing byte missing
+        {{0x01}, false},                           // half a length
+        {{0x02, 0x00, 0x01, 0x00, 'a', 13}, true}, // the next line missing
+        {{0xFF, 0xFF, 0xFF, 0xFF, 'a', 13}, true}, // a huge line length
+        {{0x00, 0x00}, true},                      // an empty list without its byte
     };
     for (const TCase& C : Cases) {
         TMemoryStream S;

@@ -59,20 +59,20 @@ protected:
 TEST_F(ReportLookup, ResolveDataSetField) {
     struct TCase {
         const char* Reference;
-        bool PassData;      // the default data set handed in
-        bool FindsData;     // tbBm comes back
-        const char* Field;  // the field name resolved
+        bool PassData;     // the default data set handed in
+        bool FindsData;    // tbBm comes back
+        const char* Field; // the field name resolved
     };
     const TCase Cases[] = {
         {"frmMain.tbBm.\"SMANLVL\"", false, true, "SMANLVL"},
         {"frmMain.tbBm.\"SMAN.LVL\"", false, true, "SMAN.LVL"}, // a dot inside quotes does not split
         {"frmMain.tbBm.SMANLVL", false, true, "SMANLVL"},
-        {"frmMain.tbBm.\"MISSING\"", false, true, ""},         // the data set, no field
-        {"tbBm.SMANLVL", false, true, "SMANLVL"},               // through the report's owner
+        {"frmMain.tbBm.\"MISSING\"", false, true, ""}, // the data set, no field
+        {"tbBm.SMANLVL", false, true, "SMANLVL"},      // through the report's owner
         {"\"SMANLVL\"", true, true, "SMANLVL"},
         {"SMANLVL", false, false, ""},
-        {"other.tbBm.SMANLVL", false, false, ""},               // no such form: nothing resolved
-        {"other.tbBm.SMANLVL", true, true, ""},                 // ... and the default stays
+        {"other.tbBm.SMANLVL", false, false, ""}, // no such form: nothing resolved
+        {"other.tbBm.SMANLVL", true, true, ""},   // ... and the default stays
         {"a.b.c.d.e", false, false, ""},
     };
     for (const TCase& C : Cases) {
@@ -114,9 +114,9 @@ TEST_F(ReportLookup, FieldValuesAndNames) {
         TVarType Type;
     };
     const TCase Cases[] = {
-        {"SMANLVL", 0, varInteger},          // Null of a number: 0
-        {"FLAG", false, varBoolean},         // Null of a Boolean: False
-        {"NOTE", AnsiString(), varString},   // Null of a string: ""
+        {"SMANLVL", 0, varInteger},        // Null of a number: 0
+        {"FLAG", false, varBoolean},       // Null of a Boolean: False
+        {"NOTE", AnsiString(), varString}, // Null of a string: ""
         {"LEVEL", 7, varInteger},
     };
     for (const TCase& C : Cases) {

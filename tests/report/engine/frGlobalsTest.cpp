@@ -83,7 +83,8 @@ TEST_F(ReportGlobals, ObjectsMadeAtStartUp) {
     TCanvas* Canvas = Globals->PatternBitmap->GetCanvas();
     for (int Y = 0; Y < 8; ++Y)
         for (int X = 0; X < 8; ++X)
-            EXPECT_EQ(Canvas->GetPixel(X, Y), (X + Y) % 2 == 0 ? TColor(0xFFFFFF) : TColor(0xC0C0C0)) << X << "," << Y;
+            EXPECT_EQ(Canvas->GetPixel(X, Y), (X + Y) % 2 == 0 ? TColor(0xFFFFFF) : TColor(0xC0C0C0))
+                << X << "," << Y;
     ASSERT_NE(Globals->DialogForm, nullptr);
     EXPECT_EQ(Globals->DialogForm->GetName(), "DialogForm");
     EXPECT_EQ(Globals->DialogForm->GetBoundsRect(), (TRect{-100, -100, -90, -90}));

@@ -85,7 +85,7 @@ TEST_F(Parser, Values) {
         {"'ab' + 'cd'", "abcd", varString},
         {"STR(5)", "5", varString},
         {"COPY('abcdef', 2, 3)", "bcd", varString},
-        {"a = 1 OR b = 2", (unsigned char)0, varByte},     // (a = (1 OR b)) = 2
+        {"a = 1 OR b = 2", (unsigned char)0, varByte}, // (a = (1 OR b)) = 2
         {"(a = 1) OR (b = 2)", 1, varInteger},
         {"true", true, varBoolean},
         {"FALSE", false, varBoolean},

@@ -2,8 +2,8 @@
 
 #include "report/engine/AggregateFunctionsSplitter.h"
 #include "report/engine/DatabaseFunctionLibrary.h"
-#include "report/engine/frFunctionLibrary.h"
 #include "report/engine/Interpretator.h"
+#include "report/engine/frFunctionLibrary.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frStdFunctionLibrary.h"
 
@@ -64,11 +64,12 @@ TEST_F(ReportGlobals, StandardFunctions) {
 }
 
 TEST_F(ReportGlobals, AggregateCallsGoToTheBandEngine) {
-    EXPECT_EQ(AggregateKey("MasterData1", akSum, "[x]", "1"), AnsiString("MasterData1\x01\x0B\x01[x]\x01" "1\x01"));
+    EXPECT_EQ(AggregateKey("MasterData1", akSum, "[x]", "1"), AnsiString("MasterData1\x01\x0B\x01[x]\x01"
+                                                                         "1\x01"));
 
     std::vector<AnsiString> Seen;
-    AggregateHandler = [&](Integer Kind, const AnsiString& Band, const AnsiString& Expr, const AnsiString& Flag,
-                           Variant& Val) {
+    AggregateHandler = [&](Integer Kind, const AnsiString& Band, const AnsiString& Expr,
+                           const AnsiString& Flag, Variant& Val) {
         Seen.push_back(AggregateKey(Band, Kind, Expr, Flag));
         if (Kind == akAvg) Val = 2.5;
     };
@@ -78,9 +79,10 @@ TEST_F(ReportGlobals, AggregateCallsGoToTheBandEngine) {
     Calc("COUNT(Band1)");
     Calc("MIN(a, b)");
     Calc("MAX(c)");
-    EXPECT_EQ(Seen, (std::vector<AnsiString>{AggregateKey(" MasterData1", akSum, "[x]", " 1"),
-                                            AggregateKey("", akAvg, "y", ""), AggregateKey("Band1", akCount, "Band1", ""),
-                                            AggregateKey(" b", akMin, "a", ""), AggregateKey("", akMax, "c", "")}));
+    EXPECT_EQ(Seen, (std::vector<AnsiString>{
+                        AggregateKey(" MasterData1", akSum, "[x]", " 1"), AggregateKey("", akAvg, "y", ""),
+                        AggregateKey("Band1", akCount, "Band1", ""), AggregateKey(" b", akMin, "a", ""),
+                        AggregateKey("", akMax, "c", "")}));
 }
 
 TEST_F(ReportGlobals, FieldIsNull) {
@@ -103,8 +105,8 @@ TEST_F(ReportGlobals, FunctionCatalogue) {
     EXPECT_EQ(F->GetFunctionDescription("avg"), LoadReportString(55360));
     EXPECT_EQ(F->GetFunctionDescription("FIELDISNULL"),
               "FIELDISNULL(<FieldName>)/Returns 'true' if DB-field is null");
-    EXPECT_EQ(F->GetFunctionDescription("CURY"),
-              "CURY/Returns 'Y' position (in pixels) where current band will be shown. You can also assign value to CurY.");
+    EXPECT_EQ(F->GetFunctionDescription("CURY"), "CURY/Returns 'Y' position (in pixels) where current band "
+                                                 "will be shown. You can also assign value to CurY.");
 
     // The first description of a name stays; one without a category is ignored.
     F->Add(frFunctionLibrary(0), "AVG", "Other", "another");
@@ -122,9 +124,9 @@ TEST_F(ReportGlobals, FunctionCatalogue) {
     F->GetFunctionList("math", &Math);
     EXPECT_EQ(Lines(Math), (std::vector<AnsiString>{"FRAC", "INT", "MAXNUM", "MINNUM", "MOD", "ROUND"}));
     F->GetCategoryList(&Categories);
-    EXPECT_EQ(Lines(Categories), (std::vector<AnsiString>{"Aggregate", "Boolean", "Database", "Date and time",
-                                                          "Interpreter", "Math", "Other", "Report info",
-                                                          "String"}));
+    EXPECT_EQ(Lines(Categories),
+              (std::vector<AnsiString>{"Aggregate", "Boolean", "Database", "Date and time", "Interpreter",
+                                       "Math", "Other", "Report info", "String"}));
 }
 
 TEST_F(ReportGlobals, UnregisteringRemovesTheDescriptions) {
@@ -137,7 +139,8 @@ TEST_F(ReportGlobals, UnregisteringRemovesTheDescriptions) {
 TEST_F(ReportGlobals, AggregateSplitter) {
     TStringList Found, Memo, Script, PCode, Errors;
     TAggregateFunctionsSplitter Splitter(&Found);
-    FillStrings(&Memo, {"Total: [SUM([Amount])] of [Count]", "[x] and [MAX([y], Band1)]", "no brackets SUM(1)"});
+    FillStrings(&Memo,
+                {"Total: [SUM([Amount])] of [Count]", "[x] and [MAX([y], Band1)]", "no brackets SUM(1)"});
     Splitter.SplitMemo(&Memo);
     EXPECT_EQ(Lines(Found), (std::vector<AnsiString>{"SUM([Amount])", "MAX([y], Band1)"}));
 
