@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -75,7 +76,7 @@ AnsiString JoinScript(TStrings* Script) {
 
 class TScriptCompiler {
 public:
-    TScriptCompiler(const AnsiString& Buffer, std::vector<AnsiString>& PCode) : FBuf(Buffer), FCode(PCode) {}
+    TScriptCompiler(const AnsiString& Buffer, std::deque<AnsiString>& PCode) : FBuf(Buffer), FCode(PCode) {}
 
     void CompileTopLevel() {
         SkipBlanks();
@@ -477,7 +478,7 @@ private:
     }
 
     const AnsiString& FBuf;
-    std::vector<AnsiString>& FCode;
+    std::deque<AnsiString>& FCode;
     size_t FPos = 0;
     std::map<AnsiString, size_t> FLabels;
     std::vector<size_t> FGotoLines;
@@ -501,7 +502,7 @@ void TfrInterpretator::PrepareScript(TStrings* Script, TStrings* PCode, TStrings
     AnsiString Buf = JoinScript(Script);
     PCode->Clear();
     Errors->Clear();
-    std::vector<AnsiString> Code;
+    std::deque<AnsiString> Code; // chunked: no long block copied as it grows
     TScriptCompiler Compiler(Buf, Code);
     try {
         Compiler.CompileTopLevel();
@@ -512,7 +513,10 @@ void TfrInterpretator::PrepareScript(TStrings* Script, TStrings* PCode, TStrings
     if (Errors->GetCount() == 0 && !Compiler.FFinishError.empty())
         Errors->Add("Line 1/1: " + Compiler.FFinishError);
     PCode->BeginUpdate();
-    for (const AnsiString& L : Code)
+    // One block of the final size: growing a long list step by step costs
+    // a fresh mapping of memory at every step.
+    PCode->SetCapacity(Integer(Code.size()));
+    for (AnsiString& L : Code)
         PCode->Add(L);
     PCode->EndUpdate();
 }
