@@ -36,7 +36,7 @@ public:
     std::vector<AnsiString> Calls;
 };
 
-class Script : public ::testing::Test {
+class ReportScript : public ::testing::Test {
 protected:
     // Compiles the lines; returns the error list's first line ("" when clean).
     AnsiString Compile(const std::vector<AnsiString>& Lines) {
@@ -66,7 +66,7 @@ const std::vector<AnsiString> BandScript = {
     "end",
 };
 
-TEST_F(Script, TheProgramsBandScript) {
+TEST_F(ReportScript, TheProgramsBandScript) {
     EXPECT_EQ(Compile(BandScript), "");
     struct TCase {
         bool Print, Sens;
@@ -86,7 +86,7 @@ TEST_F(Script, TheProgramsBandScript) {
     }
 }
 
-TEST_F(Script, PCodeLines) {
+TEST_F(ReportScript, PCodeLines) {
     EXPECT_EQ(Compile("begin a := 1; b := 2 end"), "");
     ASSERT_EQ(PCode.GetCount(), 2);
     EXPECT_EQ(PCode.Get(0), "a 1 ");
@@ -112,7 +112,7 @@ TEST_F(Script, PCodeLines) {
     EXPECT_EQ(Source.Get(0), "X 'a' ");
 }
 
-TEST_F(Script, Loops) {
+TEST_F(ReportScript, Loops) {
     struct TCase {
         const char* Text;
         const char* Name;
@@ -135,7 +135,7 @@ TEST_F(Script, Loops) {
     }
 }
 
-TEST_F(Script, ExitEndsTheScript) {
+TEST_F(ReportScript, ExitEndsTheScript) {
     Compile("begin a := 1; exit; a := 2 end");
     Run();
     EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
@@ -146,7 +146,7 @@ TEST_F(Script, ExitEndsTheScript) {
     EXPECT_EQ(I.Calls, std::vector<AnsiString>{"EXIT(1||)"});
 }
 
-TEST_F(Script, Errors) {
+TEST_F(ReportScript, Errors) {
     struct TCase {
         std::vector<AnsiString> Lines;
         const char* Error;
@@ -175,7 +175,7 @@ TEST_F(Script, Errors) {
     EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
 }
 
-TEST_F(Script, LabelsAndGotos) {
+TEST_F(ReportScript, LabelsAndGotos) {
     Compile("begin goto 10; 10: a := 1; 10: b := 2 end");
     ASSERT_EQ(PCode.GetCount(), 3);
     EXPECT_EQ(PCode.Get(0), AnsiString("\x02\x01\x00", 3)); // the first definition
@@ -186,7 +186,7 @@ TEST_F(Script, LabelsAndGotos) {
     EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
 }
 
-TEST_F(Script, LongScriptsAndManyLabels) {
+TEST_F(ReportScript, LongScriptsAndManyLabels) {
     std::vector<AnsiString> Lines{"begin goto 2999;"};
     for (int N = 1; N <= 3000; ++N)
         Lines.push_back(IntToStr(N) + ": v" + IntToStr(N % 10) + " := " + IntToStr(N) + ";");
@@ -197,7 +197,7 @@ TEST_F(Script, LongScriptsAndManyLabels) {
     EXPECT_EQ(I.Assignments, (std::vector<AnsiString>{"v9=2999", "v0=3000"}));
 }
 
-TEST_F(Script, NestingIsBounded) {
+TEST_F(ReportScript, NestingIsBounded) {
     AnsiString Deep = "a := " + AnsiString(200, '(') + "1" + AnsiString(200, ')');
     EXPECT_EQ(Compile(Deep).substr(0, 8), "Line 1/7");
     EXPECT_NE(Compile(Deep).find("nested too deeply"), AnsiString::npos);
@@ -209,7 +209,7 @@ TEST_F(Script, NestingIsBounded) {
     EXPECT_EQ(Compile("a := ((((1))))"), "");
 }
 
-TEST_F(Script, AnEndlessLoopCanBeStopped) {
+TEST_F(ReportScript, AnEndlessLoopCanBeStopped) {
     int Polls = 0;
     ScriptStopRequested = [&] { return ++Polls == 3; };
     ScopeGuard Restore([] { ScriptStopRequested = nullptr; });
@@ -218,7 +218,7 @@ TEST_F(Script, AnEndlessLoopCanBeStopped) {
     EXPECT_EQ(Polls, 3);
 }
 
-TEST_F(Script, FindFunctionCalls) {
+TEST_F(ReportScript, FindFunctionCalls) {
     Compile("begin a := SUM([x]) + 1; if MAX(y) > 0 then SUM(z); b := 2 end");
     TStringList Match, Found;
     Match.Add("SUM");

@@ -15,7 +15,7 @@
 namespace {
 
 // A parser whose names come from a table and whose calls are recorded.
-class Parser : public ::testing::Test {
+class ReportParser : public ::testing::Test {
 protected:
     void SetUp() override {
         P.OnGetValue = [this](const AnsiString& Name, Variant& Value) {
@@ -37,7 +37,7 @@ protected:
     std::vector<AnsiString> Calls;
 };
 
-TEST_F(Parser, PostfixText) {
+TEST_F(ReportParser, PostfixText) {
     const std::pair<const char*, const char*> Cases[] = {
         {"2 + 3 * 4", "2 3 4 *+"},
         {"(2 + 3) * 4", "2 3 +4 *"},
@@ -52,7 +52,7 @@ TEST_F(Parser, PostfixText) {
         EXPECT_EQ(P.ConvertToPostfix(Text), Postfix) << Text;
 }
 
-TEST_F(Parser, Values) {
+TEST_F(ReportParser, Values) {
     Values = {{"A", 3}, {"B", 2}};
     struct TCase {
         const char* Text;
@@ -97,7 +97,7 @@ TEST_F(Parser, Values) {
     }
 }
 
-TEST_F(Parser, IfEvaluatesOnlyTheBranchItTakes) {
+TEST_F(ReportParser, IfEvaluatesOnlyTheBranchItTakes) {
     EXPECT_TRUE(Calc("IF(1 > 2, 'yes', 'no')") == Variant("no"));
     Names.clear();
     Values = {{"X", "x"}, {"Y", "y"}};
@@ -106,7 +106,7 @@ TEST_F(Parser, IfEvaluatesOnlyTheBranchItTakes) {
     EXPECT_THROW(Calc("IF('maybe', 1, 2)"), EConvertError);
 }
 
-TEST_F(Parser, DecimalCommaOrPointUnderEitherSeparator) {
+TEST_F(ReportParser, DecimalCommaOrPointUnderEitherSeparator) {
     char Saved = DecimalSeparator;
     ScopeGuard Restore([&] { DecimalSeparator = Saved; });
     for (char Separator : {'.', ','}) {
@@ -116,7 +116,7 @@ TEST_F(Parser, DecimalCommaOrPointUnderEitherSeparator) {
     }
 }
 
-TEST_F(Parser, NamesAndCallsGoToTheHandlers) {
+TEST_F(ReportParser, NamesAndCallsGoToTheHandlers) {
     Calc("total + [Total Sum] + frmMain.tbBm.\"SMANLVL\"");
     EXPECT_EQ(Names, (std::vector<AnsiString>{"TOTAL", "Total Sum", "FRMMAIN.TBBM.\"SMANLVL\""}));
     EXPECT_TRUE(Calc("myfunc(1, 'a,b', (2))") == Variant(42));
@@ -128,7 +128,7 @@ TEST_F(Parser, NamesAndCallsGoToTheHandlers) {
     EXPECT_TRUE(Bare.CalcExpression("f(1)") == Variant(0));
 }
 
-TEST_F(Parser, TokenReaders) {
+TEST_F(ReportParser, TokenReaders) {
     struct TToken {
         const char* Text;
         Integer Start;
@@ -166,14 +166,14 @@ TEST_F(Parser, TokenReaders) {
     EXPECT_EQ(End, 19);
 }
 
-TEST_F(Parser, Errors) {
+TEST_F(ReportParser, Errors) {
     EXPECT_THROW(Calc("F(1"), EParserError);
     EXPECT_THROW(Calc("1.2.3"), EConvertError);
     EXPECT_THROW(Calc("COPY('abc', 'x', 1)"), EConvertError);
     EXPECT_THROW(Calc("STRTODATE('not a date')"), EConvertError);
 }
 
-TEST_F(Parser, TheValueStackIsChecked) {
+TEST_F(ReportParser, TheValueStackIsChecked) {
     // n ones nested to the right keep n values pending at once.
     auto Nested = [](int N) {
         AnsiString S;
@@ -191,7 +191,7 @@ TEST_F(Parser, TheValueStackIsChecked) {
         EXPECT_THROW(P.CalcPostfix(Postfix), EParserError) << Postfix;
 }
 
-TEST_F(Parser, NestingIsBounded) {
+TEST_F(ReportParser, NestingIsBounded) {
     auto NestedIf = [](int N) {
         AnsiString S;
         for (int I = 0; I < N; ++I)
@@ -209,7 +209,7 @@ TEST_F(Parser, NestingIsBounded) {
     EXPECT_TRUE(Calc("1 + 1") == Variant(2.0)); // the parser is usable afterwards
 }
 
-TEST(FunctionSplitter, FindsCallsInsideOut) {
+TEST(ReportFunctionSplitter, FindsCallsInsideOut) {
     TStringList Match, Result;
     for (const char* Name : {"SUM", "MAX"})
         Match.Add(Name);
@@ -241,7 +241,7 @@ TEST(FunctionSplitter, FindsCallsInsideOut) {
     EXPECT_THROW(Splitter.Split("[Loop]"), EParserError);
 }
 
-TEST(Variables, ListOperations) {
+TEST(ReportVariables, ListOperations) {
     TfrVariables V;
     V.SetVariable("b", 2);
     V.SetVariable("A", 1);
