@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the report stream decoders: each either reads or
 // raises the stream's read error, never reads or allocates past the bytes it
-// was given, and what it read writes back to the same bytes.
+// was given, leaves the list alone when it refuses, and what it read writes
+// back to the same bytes.
 #include "report/engine/ReportStream.h"
 
 #include "platform/rtl/StringList.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
 
     Load(S, Data, Size);
     TStringList L;
+    L.Add("before");
     try {
         ReadStreamStrings(&S, &L);
         TMemoryStream Back;
@@ -45,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
         ReadStreamStrings(&Back, &Again);
         if (!Again.Equals(&L)) std::abort();
     } catch (const EReadError&) {
+        // A refused stream changes nothing.
+        if (L.GetCount() != 1 || L.Get(0) != "before") std::abort();
     }
 
     Load(S, Data, Size);

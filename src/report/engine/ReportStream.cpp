@@ -1,8 +1,9 @@
 #include "report/engine/ReportStream.h"
 
 #include "platform/rtl/Conversions.h"
-#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
+
+#include <vector>
 
 namespace {
 
@@ -81,20 +82,20 @@ void WriteStreamStrings(TStream* Stream, TStrings* List) {
 }
 
 void ReadStreamStrings(TStream* Stream, TStrings* List) {
-    List->Clear();
+    // Read whole before the list changes: a refused stream leaves it alone.
+    std::vector<AnsiString> Lines;
     Word Count = ReadLength(Stream);
     if (Count == 0) {
         ReadStreamByte(Stream);
-        return;
+    } else {
+        for (;;) {
+            AnsiString Line;
+            Byte Separator = ReadCounted(Stream, Line);
+            Lines.push_back(std::move(Line));
+            if (Separator == 0) break;
+        }
     }
-    List->BeginUpdate();
-    ScopeGuard EndUpdate([&] { List->EndUpdate(); });
-    for (;;) {
-        AnsiString Line;
-        Byte Separator = ReadCounted(Stream, Line);
-        List->Add(Line);
-        if (Separator == 0) break;
-    }
+    FillStrings(List, Lines);
 }
 
 AnsiString ReadStreamStringLegacy(TStream* Stream) {
@@ -108,20 +109,21 @@ AnsiString ReadStreamStringLegacy(TStream* Stream) {
 }
 
 void ReadStreamStringsLegacy(TStream* Stream, TStrings* List) {
-    List->Clear();
+    std::vector<AnsiString> Lines;
     AnsiString Line;
     for (;;) {
         Byte B = ReadStreamByte(Stream);
         if (B == 13) {
-            List->Add(Line);
+            Lines.push_back(Line);
             Line.clear();
         } else if (B == 0) {
-            if (!Line.empty()) List->Add(Line);
+            if (!Line.empty()) Lines.push_back(Line);
             break;
         } else {
             Line += static_cast<char>(B);
         }
     }
+    FillStrings(List, Lines);
 }
 
 void WriteStreamBoolean(TStream* Stream, bool Value) {

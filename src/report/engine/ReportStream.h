@@ -33,11 +33,12 @@ class TStrings;
 void WriteStreamString(TStream* Stream, const AnsiString& Text);
 AnsiString ReadStreamString(TStream* Stream);
 void WriteStreamStrings(TStream* Stream, TStrings* List);
-// Clears List, then fills it.
+// Replaces List's content; a stream that is refused leaves List as it was.
 void ReadStreamStrings(TStream* Stream, TStrings* List);
 AnsiString ReadStreamStringLegacy(TStream* Stream);
-// Clears List, then fills it: a line ends at 13 (kept even when empty); the
-// list at 0 (a last line is kept only when not empty).
+// Replaces List's content: a line ends at 13 (kept even when empty); the
+// list at 0 (a last line is kept only when not empty). A stream that is
+// refused leaves List as it was.
 void ReadStreamStringsLegacy(TStream* Stream, TStrings* List);
 
 void WriteStreamBoolean(TStream* Stream, bool Value);

@@ -149,14 +149,21 @@ TEST(ReportStream, ShortStreamsRaiseTheReadError) {
         TMemoryStream S;
         Load(S, C.In);
         TStringList L;
+        L.Add("kept");
         if (C.List)
             EXPECT_THROW(ReadStreamStrings(&S, &L), EReadError);
         else
             EXPECT_THROW(ReadStreamString(&S), EReadError);
+        EXPECT_EQ(Lines(L), std::vector<AnsiString>{"kept"}); // a refused stream changes nothing
     }
     TMemoryStream S;
     Load(S, {'a', 'b'});
     EXPECT_THROW(ReadStreamStringLegacy(&S), EReadError);
+    Load(S, {'a', 13, 'b'});
+    TStringList L;
+    L.Add("kept");
+    EXPECT_THROW(ReadStreamStringsLegacy(&S, &L), EReadError);
+    EXPECT_EQ(Lines(L), std::vector<AnsiString>{"kept"});
 }
 
 TEST(ReportStream, Numbers) {
