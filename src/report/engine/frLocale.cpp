@@ -1,6 +1,7 @@
 #include "report/engine/frLocale.h"
 
 #include "platform/rtl/Resources.h"
+#include "platform/vcl/Graphics.h"
 
 #include <memory>
 
@@ -31,7 +32,9 @@ AnsiString TfrLocale::LoadString(Integer Id) const {
 
 HBITMAP TfrLocale::LoadBitmap(const AnsiString& Name) const {
     try {
-        return ::LoadBitmap(Module(), Name.c_str());
+        TBitmap Bitmap;
+        Bitmap.LoadFromResourceName(Module(), Name);
+        return Bitmap.ReleaseHandle();
     } catch (...) {
         // A missing or broken bitmap only means no picture.
         return nullptr;

@@ -5,7 +5,7 @@
 
 #include "platform/rtl/Object.h"
 #include "platform/rtl/SystemTypes.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/DrawDefs.h"
 
 #include <functional>
 
@@ -18,7 +18,8 @@ public:
     // The text of Id: the handler's, else the string table's cut to 1,023
     // characters, else empty.
     AnsiString LoadString(Integer Id) const;
-    // A bitmap resource of the library's module; 0 on any failure.
+    // A bitmap resource of the library's module, the caller's to delete; 0
+    // on any failure.
     HBITMAP LoadBitmap(const AnsiString& Name) const;
 
     // Nothing here loads a resource library: the texts are the program's.

@@ -5,10 +5,12 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 namespace {
 
@@ -30,6 +32,17 @@ TEST_F(ReportGlobals, TextsByNumber) {
     };
     for (const TCase& C : Cases)
         EXPECT_EQ(LoadReportString(C.Id), C.Text) << C.Id;
+
+    // Texts are read into 1,024 characters, the terminator included.
+    AnsiString Table = "59999=" + AnsiString(1500, 'x') + "\n";
+    RegisterResourceCopy(nullptr, RT_STRING, "ReportTestLong", Table.data(), Table.size());
+    ScopeGuard Drop([] { UnregisterResource(nullptr, RT_STRING, "ReportTestLong"); });
+    EXPECT_EQ(LoadReportString(59999), AnsiString(1023, 'x'));
+
+    EXPECT_EQ(GetReportLocale()->LoadBitmap("NO_SUCH_BITMAP"), nullptr);
+    HBITMAP Bitmap = GetReportLocale()->LoadBitmap("sound_on");
+    EXPECT_NE(Bitmap, nullptr);
+    DeleteObject(Bitmap);
 
     GetReportLocale()->LocalizeHandler = [](Integer Id, AnsiString& Text) {
         if (Id == 55077) Text = "Title";
