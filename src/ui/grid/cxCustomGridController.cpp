@@ -51,7 +51,9 @@ void TcxCustomGridController::ViewFocusGained() {
     TcxCustomGridView* View = GetGridView();
     View->UpdateSiteTabStop(true);
     GetViewInfo()->CheckSiteVisibility(true);
-    if (GetControl() && GetControl()->GetIsFocused() && GetSite()->CanFocusEx()) GetSite()->SetFocus();
+    // A site outside the window tree (its view not shown) cannot take it.
+    if (GetControl() && GetControl()->GetIsFocused() && GetSite()->GetParent() && GetSite()->CanFocusEx())
+        GetSite()->SetFocus();
     if (View->IsDetail())
         if (TcxCustomGridView* Master = View->GetMasterGridView()) Master->GetController()->DetailFocused(View);
 }

@@ -66,7 +66,8 @@ void TcxGridController::StartDragOpen(TcxCustomGridDragOpenInfo* AInfo) {
         FDragOpenTimer->SetEnabled(true);
     } else {
         FDragOpenTimer = new TTimer(nullptr);
-        FDragOpenTimer->SetInterval(static_cast<Cardinal>(GetControl()->GetDragOpeningWaitTime()));
+        // A platform timer of interval 0 never fires; no wait is the next tick.
+        FDragOpenTimer->SetInterval(static_cast<Cardinal>(std::max(1, GetControl()->GetDragOpeningWaitTime())));
         FDragOpenTimer->SetOnTimer(TNotifyEvent(this, &TcxGridController::DragOpenTimerHandler));
     }
 }
@@ -109,6 +110,10 @@ void TcxGridViewInfo::CreateDetailsSite() { FDetailsSiteViewInfo = new TcxGridTo
 void TcxGridViewInfo::DestroyDetailsSite() { FreeAndNil(FDetailsSiteViewInfo); }
 
 void TcxGridViewInfo::Calculate() {
+    // Hiding the old site may ask for a new layout: that one is this one.
+    if (FCalculating) return;
+    FCalculating = true;
+    ScopeGuard Done([this] { FCalculating = false; });
     DestroyDetailsSite();
     CreateDetailsSite();
     FBounds = GetControl()->GetClientBounds();

@@ -105,6 +105,7 @@ private:
     void DestroyDetailsSite();
     TcxGridTopDetailsSiteViewInfo* FDetailsSiteViewInfo = nullptr;
     TRect FBounds{};
+    bool FCalculating = false;
 };
 
 class TcxCustomGrid : public TcxControl, public IcxNavigator {
