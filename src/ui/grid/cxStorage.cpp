@@ -253,7 +253,11 @@ Variant TcxStorage::GetPropertyValue(const AnsiString& AName) {
             Value = Variant(GetEnumProp(FTarget, Info));
             break;
         case tkFloat:
-            Value = Variant(static_cast<Double>(GetFloatProp(FTarget, Info)));
+            if (Info->PropType == DateTimeTypeInfo() || Info->PropType == DateTypeInfo() ||
+                Info->PropType == TimeTypeInfo())
+                Value = Variant::MakeDate(static_cast<Double>(GetFloatProp(FTarget, Info)));
+            else
+                Value = Variant(static_cast<Double>(GetFloatProp(FTarget, Info)));
             break;
         case tkString:
         case tkLString:
