@@ -52,6 +52,7 @@ void TcxCustomGridCellViewInfo::CalculateParams() {
     FMultiLine = GetMultiLine();
     FMultiLinePainting = GetMultiLinePainting();
     FContentBounds = TRect{};
+    FBounds.Right = FBounds.Left + CalculateWidth();
 }
 
 bool TcxCustomGridCellViewInfo::CustomDraw(TcxCanvas* ACanvas) {
