@@ -460,7 +460,14 @@ void TcxStorage::Restore(TcxCustomReader* AReader, const AnsiString& AName) {
                 Current.erase(It);
                 break;
             }
-        if (!Child && Options.Contains(scoCreateMissing)) Child = CreateChild(StoredName, StoredClassNames.Get(I));
+        if (!Child && Options.Contains(scoCreateMissing)) {
+            try {
+                Child = CreateChild(StoredName, StoredClassNames.Get(I));
+            } catch (const Exception&) {
+                // A stored child the object cannot make (a name it refuses)
+                // is left out, as a child it does not know.
+            }
+        }
         if (!Child) continue;
         TcxStorage ChildStorage(FFileName);
         InitChild(ChildStorage, Child, Path);

@@ -55,6 +55,11 @@ TObject* TStoreView::CreateStoredChild(const AnsiString& AName, const AnsiString
     return AddItem(AName);
 }
 
+void TStoreView::DeleteStoredChild(const AnsiString& AName, TObject* AObject) {
+    Items.erase(std::remove(Items.begin(), Items.end(), AObject), Items.end());
+    TTestGridView::DeleteStoredChild(AName, AObject);
+}
+
 TTestItem* TStoreView::AddItem(const AnsiString& AName) {
     auto* Item = new TTestItem(Owner());
     Item->SetName(AName);

@@ -49,6 +49,7 @@ public:
     void SetStoredPropertyValue(const AnsiString& AName, const Variant& AValue) override;
     void GetStoredChildren(TStringList* AChildren) override;
     TObject* CreateStoredChild(const AnsiString& AName, const AnsiString& AClassName) override;
+    void DeleteStoredChild(const AnsiString& AName, TObject* AObject) override;
 
     TTestItem* AddItem(const AnsiString& AName);
     std::vector<TTestItem*> Items;

@@ -306,4 +306,20 @@ for c in complaints:
     EXPECT_EQ(Log, Expected);
 }
 
+TEST_F(TStorageTest, HostileFilesRestoreWithoutEscapingErrors) {
+    // Seeds and findings of the layout fuzz target.
+    const std::string Fixtures = std::string(KELDRO_FIXTURES) + "/ui/grid";
+    int Files = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(Fixtures)) {
+        SCOPED_TRACE(Entry.path().filename().string());
+        ++Files;
+        std::filesystem::copy_file(Entry.path(), Ini, std::filesystem::copy_options::overwrite_existing);
+        for (bool Creating : {false, true}) {
+            EXPECT_NO_THROW(View->RestoreLayoutFromIni(Ini, Creating, "", TcxGridLayoutOptions{gloFilter}, Creating));
+        }
+        EXPECT_EQ(Grid->GetUpdateLockCount(), 0);
+    }
+    EXPECT_GE(Files, 3);
+}
+
 } // namespace
