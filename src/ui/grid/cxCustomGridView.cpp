@@ -194,6 +194,20 @@ void TcxCustomGridView::AfterConstruction() {
 
 void TcxCustomGridView::Published(TPublisher& P) {
     P.Prop("DragMode", &TcxCustomGridView::GetDragMode, &TcxCustomGridView::SetDragMode).Default(dmManual);
+    P.Prop("OnDblClick", &TcxCustomGridView::GetOnDblClick, &TcxCustomGridView::SetOnDblClick);
+    P.Prop("OnDragDrop", &TcxCustomGridView::GetOnDragDrop, &TcxCustomGridView::SetOnDragDrop);
+    P.Prop("OnDragOver", &TcxCustomGridView::GetOnDragOver, &TcxCustomGridView::SetOnDragOver);
+    P.Prop("OnEndDrag", &TcxCustomGridView::GetOnEndDrag, &TcxCustomGridView::SetOnEndDrag);
+    P.Prop("OnKeyDown", &TcxCustomGridView::GetOnKeyDown, &TcxCustomGridView::SetOnKeyDown);
+    P.Prop("OnKeyPress", &TcxCustomGridView::GetOnKeyPress, &TcxCustomGridView::SetOnKeyPress);
+    P.Prop("OnKeyUp", &TcxCustomGridView::GetOnKeyUp, &TcxCustomGridView::SetOnKeyUp);
+    P.Prop("OnMouseDown", &TcxCustomGridView::GetOnMouseDown, &TcxCustomGridView::SetOnMouseDown);
+    P.Prop("OnMouseMove", &TcxCustomGridView::GetOnMouseMove, &TcxCustomGridView::SetOnMouseMove);
+    P.Prop("OnMouseUp", &TcxCustomGridView::GetOnMouseUp, &TcxCustomGridView::SetOnMouseUp);
+    P.Prop("OnMouseWheel", &TcxCustomGridView::GetOnMouseWheel, &TcxCustomGridView::SetOnMouseWheel);
+    P.Prop("OnMouseWheelDown", &TcxCustomGridView::GetOnMouseWheelDown, &TcxCustomGridView::SetOnMouseWheelDown);
+    P.Prop("OnMouseWheelUp", &TcxCustomGridView::GetOnMouseWheelUp, &TcxCustomGridView::SetOnMouseWheelUp);
+    P.Prop("OnStartDrag", &TcxCustomGridView::GetOnStartDrag, &TcxCustomGridView::SetOnStartDrag);
     P.Prop("DataControllerEvents", &TcxCustomGridView::GetStylesEvents, &TcxCustomGridView::SetStylesEvents);
     P.Prop("StylesEvents", &TcxCustomGridView::GetStylesEvents, &TcxCustomGridView::SetStylesEvents);
 }
@@ -314,24 +328,20 @@ void TcxCustomGridView::DoAssign(TcxCustomGridView* ASource) {
     FOptionsSelection->Assign(ASource->FOptionsSelection);
     FOptionsView->Assign(ASource->FOptionsView);
     FStyles->Assign(ASource->FStyles);
-    if (GetSite() && ASource->GetSite()) {
-        TcxGridSite* S = ASource->GetSite();
-        TcxGridSite* D = GetSite();
-        D->OnDblClick = S->OnDblClick;
-        D->OnDragDrop = S->OnDragDrop;
-        D->OnDragOver = S->OnDragOver;
-        D->OnEndDrag = S->OnEndDrag;
-        D->OnKeyDown = S->OnKeyDown;
-        D->OnKeyPress = S->OnKeyPress;
-        D->OnKeyUp = S->OnKeyUp;
-        D->OnMouseDown = S->OnMouseDown;
-        D->OnMouseMove = S->OnMouseMove;
-        D->OnMouseUp = S->OnMouseUp;
-        D->OnMouseWheel = S->OnMouseWheel;
-        D->OnMouseWheelDown = S->OnMouseWheelDown;
-        D->OnMouseWheelUp = S->OnMouseWheelUp;
-        D->OnStartDrag = S->OnStartDrag;
-    }
+    SetOnDblClick(ASource->GetOnDblClick());
+    SetOnDragDrop(ASource->GetOnDragDrop());
+    SetOnDragOver(ASource->GetOnDragOver());
+    SetOnEndDrag(ASource->GetOnEndDrag());
+    SetOnKeyDown(ASource->GetOnKeyDown());
+    SetOnKeyPress(ASource->GetOnKeyPress());
+    SetOnKeyUp(ASource->GetOnKeyUp());
+    SetOnMouseDown(ASource->GetOnMouseDown());
+    SetOnMouseMove(ASource->GetOnMouseMove());
+    SetOnMouseUp(ASource->GetOnMouseUp());
+    SetOnMouseWheel(ASource->GetOnMouseWheel());
+    SetOnMouseWheelDown(ASource->GetOnMouseWheelDown());
+    SetOnMouseWheelUp(ASource->GetOnMouseWheelUp());
+    SetOnStartDrag(ASource->GetOnStartDrag());
     CheckFocus();
 }
 
@@ -593,3 +603,24 @@ TDragMode TcxCustomGridView::GetDragMode() const { return GetSite() ? GetSite()-
 void TcxCustomGridView::SetDragMode(TDragMode Value) {
     if (GetSite()) GetSite()->SetDragMode(Value);
 }
+
+#define K_GRID_VIEW_SITE_EVENT(Name, Type)                                                                     \
+    Type TcxCustomGridView::Get##Name() const { return GetSite() ? GetSite()->Name : Type(); }               \
+    void TcxCustomGridView::Set##Name(const Type& Value) {                                                     \
+        if (GetSite()) GetSite()->Name = Value;                                                                \
+    }
+K_GRID_VIEW_SITE_EVENT(OnDblClick, TNotifyEvent)
+K_GRID_VIEW_SITE_EVENT(OnDragDrop, TDragDropEvent)
+K_GRID_VIEW_SITE_EVENT(OnDragOver, TDragOverEvent)
+K_GRID_VIEW_SITE_EVENT(OnEndDrag, TEndDragEvent)
+K_GRID_VIEW_SITE_EVENT(OnKeyDown, TKeyEvent)
+K_GRID_VIEW_SITE_EVENT(OnKeyPress, TKeyPressEvent)
+K_GRID_VIEW_SITE_EVENT(OnKeyUp, TKeyEvent)
+K_GRID_VIEW_SITE_EVENT(OnMouseDown, TMouseEvent)
+K_GRID_VIEW_SITE_EVENT(OnMouseMove, TMouseMoveEvent)
+K_GRID_VIEW_SITE_EVENT(OnMouseUp, TMouseEvent)
+K_GRID_VIEW_SITE_EVENT(OnMouseWheel, TMouseWheelEvent)
+K_GRID_VIEW_SITE_EVENT(OnMouseWheelDown, TMouseWheelUpDownEvent)
+K_GRID_VIEW_SITE_EVENT(OnMouseWheelUp, TMouseWheelUpDownEvent)
+K_GRID_VIEW_SITE_EVENT(OnStartDrag, TNotifyEvent)
+#undef K_GRID_VIEW_SITE_EVENT

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Controls.h"
 #include "ui/foundation/cxClasses.h"
 #include "ui/foundation/cxScrollTypes.h"
 #include "ui/foundation/cxControlChildComponent.h"
@@ -326,6 +327,27 @@ public:
 
     TComponent* GetParentComponent() override;
     bool HasParent() override { return true; }
+
+    // The view's published events live on its site, which the platform
+    // fires them from.
+#define K_GRID_VIEW_SITE_EVENT(Name, Type)                                                                     \
+    Type Get##Name() const;                                                                                    \
+    void Set##Name(const Type& Value);
+    K_GRID_VIEW_SITE_EVENT(OnDblClick, TNotifyEvent)
+    K_GRID_VIEW_SITE_EVENT(OnDragDrop, TDragDropEvent)
+    K_GRID_VIEW_SITE_EVENT(OnDragOver, TDragOverEvent)
+    K_GRID_VIEW_SITE_EVENT(OnEndDrag, TEndDragEvent)
+    K_GRID_VIEW_SITE_EVENT(OnKeyDown, TKeyEvent)
+    K_GRID_VIEW_SITE_EVENT(OnKeyPress, TKeyPressEvent)
+    K_GRID_VIEW_SITE_EVENT(OnKeyUp, TKeyEvent)
+    K_GRID_VIEW_SITE_EVENT(OnMouseDown, TMouseEvent)
+    K_GRID_VIEW_SITE_EVENT(OnMouseMove, TMouseMoveEvent)
+    K_GRID_VIEW_SITE_EVENT(OnMouseUp, TMouseEvent)
+    K_GRID_VIEW_SITE_EVENT(OnMouseWheel, TMouseWheelEvent)
+    K_GRID_VIEW_SITE_EVENT(OnMouseWheelDown, TMouseWheelUpDownEvent)
+    K_GRID_VIEW_SITE_EVENT(OnMouseWheelUp, TMouseWheelUpDownEvent)
+    K_GRID_VIEW_SITE_EVENT(OnStartDrag, TNotifyEvent)
+#undef K_GRID_VIEW_SITE_EVENT
 
 protected:
     void Notification(TComponent* AComponent, TOperation AOperation) override;

@@ -3,6 +3,7 @@
 
 #include "ui/data/cxDataRelations.h"
 #include "ui/foundation/cxCanvas.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/foundation/cxPopupWindow.h"
 
 namespace {
@@ -308,6 +309,30 @@ TEST_F(TSiteTest, ADestroyWatchReadsNilAfterAFreeInsideAHandler) {
     EXPECT_EQ(Level->GetGridView(), nullptr);
     EXPECT_EQ(Grid->GetFocusedView(), nullptr);
     Grid->OnLayoutChanged = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TSiteTest, TheViewsEventsAndOptionsLiveOnItsSite) {
+    int Clicks = 0;
+    V->SetOnDblClick([&](TObject*) { ++Clicks; });
+    ASSERT_TRUE(V->GetSite()->OnDblClick.Assigned());
+    V->GetSite()->OnDblClick(V->GetSite());
+    EXPECT_EQ(Clicks, 1);
+    for (const char* Name : {"DragMode", "OnDblClick", "OnKeyDown", "OnMouseWheelUp", "OnStartDrag", "StylesEvents",
+                             "DataControllerEvents"})
+        EXPECT_TRUE(IsPublishedProp(V, Name)) << Name;
+    V->SetDragMode(dmAutomatic);
+    EXPECT_EQ(V->GetSite()->GetDragMode(), dmAutomatic);
+    // A copy takes the events and options along.
+    auto* Copy = cxCreateGridComponent<TTestGridView>(Form);
+    Copy->Assign(V);
+    EXPECT_TRUE(Copy->GetSite()->OnDblClick.Assigned());
+    EXPECT_EQ(Copy->GetDragMode(), dmAutomatic);
+    EXPECT_THROW(Copy->Assign(Grid->GetRootLevelOptions()), Exception);
+    Copy->Free();
 }
 
 } // namespace

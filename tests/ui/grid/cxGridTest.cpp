@@ -68,6 +68,7 @@ TEST_F(TGridTest, AnUnfocusThatRaisesKeepsTheFocusedView) {
 TEST_F(TGridTest, FocusLeavesThroughBeforeViewFocusLostFirst) {
     TcxGridLevel* A = AddLevel("ViewA");
     TcxGridLevel* B = AddLevel("ViewB");
+    ASSERT_EQ(Grid->GetFocusedView(), ViewOf(A));
     GridLog().clear();
     ViewOf(B)->SetFocused(true);
     ASSERT_GE(GridLog().size(), 3u);
