@@ -278,6 +278,10 @@ void TcxCustomGridCellViewInfo::OffsetAndRelease(Integer DX, Integer DY) {
 
 TcxCustomGridViewCellViewInfo::~TcxCustomGridViewCellViewInfo() {
     MarkDestroying();
+    // Let go of the site's capture while the site can still be reached: the
+    // base destructor no longer knows the control, and a capture left behind
+    // would point at a freed cell.
+    SetMouseCapture(false);
     if (FGridViewInfo) FGridViewInfo->RemoveCellUnderMouse(this);
 }
 

@@ -298,6 +298,18 @@ TEST_F(TSiteTest, HotAndPressedStatesFollowTheButtons) {
     EXPECT_EQ(Cell.GetState(), gcsNone);
 }
 
+TEST_F(TSiteTest, AFreedCellLeavesNoMouseCaptureBehind) {
+    TcxGridSite* Site = V->GetSite();
+    auto* Cell = new TTestCell(V->GetViewInfo());
+    Cell->Calculate(0, 0, 40, 20);
+    Cell->SetMouseCapture(true);
+    ASSERT_TRUE(Cell->HasMouseCapture());
+    delete Cell;
+    EXPECT_EQ(Site->GetMouseCaptureObject(), nullptr);
+    // The site's next capture change must not reach the freed cell.
+    Site->SetMouseCaptureObject(nullptr);
+}
+
 TEST_F(TSiteTest, ADestroyWatchReadsNilAfterAFreeInsideAHandler) {
     TcxCustomGridView* Watched = V;
     V->AddDestroyWatch(&Watched);
