@@ -242,20 +242,22 @@ void TcxCustomGrid::RunChanges() {
     // which equal changes share, so a long queue is not compared pair by pair.
     std::vector<TcxCustomGridChange*> Queue;
     Queue.swap(FChanges);
-    std::vector<std::unique_ptr<TcxCustomGridChange>> Fresh;
+    std::vector<TcxCustomGridChange*> Fresh;
     Fresh.reserve(Queue.size());
     std::unordered_multimap<std::size_t, TcxCustomGridChange*> Seen;
     for (TcxCustomGridChange* Change : Queue) {
-        std::unique_ptr<TcxCustomGridChange> Owned(Change);
         if (Change->CanMergeDuplicates()) {
             bool Duplicate = false;
             auto Range = Seen.equal_range(Change->GetMergeKey());
             for (auto It = Range.first; It != Range.second && !Duplicate; ++It)
                 Duplicate = It->second->SameAs(Change);
-            if (Duplicate) continue;
+            if (Duplicate) {
+                Change->Free();
+                continue;
+            }
         }
         Seen.emplace(Change->GetMergeKey(), Change);
-        Fresh.push_back(std::move(Owned));
+        Fresh.push_back(Change);
     }
     // A change covered by a later one goes. Only changes that can cover
     // anything are asked about, in request order.
@@ -266,14 +268,26 @@ void TcxCustomGrid::RunChanges() {
     for (std::size_t I = 0; I < Fresh.size(); ++I) {
         auto Later = std::upper_bound(Coverers.begin(), Coverers.end(), I);
         for (; Later != Coverers.end(); ++Later)
-            if (Fresh[I]->IsCoveredBy(Fresh[*Later].get())) {
+            if (Fresh[I]->IsCoveredBy(Fresh[*Later])) {
                 Covered[I] = true;
                 break;
             }
     }
-    for (std::size_t I = 0; I < Fresh.size(); ++I) {
-        if (Covered[I]) continue;
-        ExecuteChange(Fresh[I].release());
+    for (std::size_t I = 0; I < Fresh.size(); ++I)
+        if (Covered[I]) FreeAndNil(Fresh[I]);
+    // What a change does may free a view whose changes still wait here
+    // (RemoveView drops them); what a raising change leaves is freed.
+    FRunningChanges.push_back(&Fresh);
+    ScopeGuard Done([&] {
+        FRunningChanges.pop_back();
+        for (TcxCustomGridChange* Change : Fresh)
+            if (Change) Change->Free();
+    });
+    for (TcxCustomGridChange*& Change : Fresh) {
+        if (!Change) continue;
+        TcxCustomGridChange* Running = Change;
+        Change = nullptr;
+        ExecuteChange(Running);
     }
 }
 
@@ -297,17 +311,16 @@ void TcxCustomGrid::AddView(TcxCustomGridView* AView) {
 void TcxCustomGrid::RemoveView(TcxCustomGridView* AView) {
     FViews.erase(std::remove(FViews.begin(), FViews.end(), AView), FViews.end());
     if (FFocusedView == AView) FFocusedView = nullptr;
-    auto Names = [AView](TcxCustomGridChange* C) {
+    DiscardChangesOf(FChanges, AView);
+    FChanges.erase(std::remove(FChanges.begin(), FChanges.end(), nullptr), FChanges.end());
+    for (std::vector<TcxCustomGridChange*>* Running : FRunningChanges) DiscardChangesOf(*Running, AView);
+}
+
+void TcxCustomGrid::DiscardChangesOf(std::vector<TcxCustomGridChange*>& AChanges, TcxCustomGridView* AView) {
+    for (TcxCustomGridChange*& C : AChanges) {
         auto* V = dynamic_cast<TcxCustomGridViewChange*>(C);
-        return V && V->GetGridView() == AView;
-    };
-    std::vector<TcxCustomGridChange*> Kept;
-    for (TcxCustomGridChange* C : FChanges)
-        if (Names(C))
-            C->Free();
-        else
-            Kept.push_back(C);
-    FChanges.swap(Kept);
+        if (V && V->GetGridView() == AView) FreeAndNil(C);
+    }
 }
 
 TcxCustomGridView* TcxCustomGrid::GetActiveView() const { return FActiveLevel ? FActiveLevel->GetGridView() : nullptr; }

@@ -221,6 +221,7 @@ private:
     void CreateRootLevel();
     void RunChanges();
     void DiscardChanges();
+    static void DiscardChangesOf(std::vector<TcxCustomGridChange*>& AChanges, TcxCustomGridView* AView);
     TcxCustomGridView* FindFocusableView();
     TInterfacePtr<IcxNavigator> FocusedNavigator();
 
@@ -229,6 +230,9 @@ private:
     TcxCustomGridView* FFocusedView = nullptr;
     std::vector<TcxCustomGridView*> FViews;
     std::vector<TcxCustomGridChange*> FChanges;
+    // The compacted lists being run (nested when a change locks and unlocks
+    // the grid), so that a view leaving meanwhile takes its changes along.
+    std::vector<std::vector<TcxCustomGridChange*>*> FRunningChanges;
     Integer FUpdateLockCount = 0;
     bool FFocused = false;
     bool FDragOpening = true;

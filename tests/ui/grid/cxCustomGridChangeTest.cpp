@@ -216,4 +216,28 @@ TEST_F(TGridChangeTest, AViewThatLeavesTakesItsQueuedChangesAlong) {
     EXPECT_EQ(LiveChanges, 0);
 }
 
+TEST_F(TGridChangeTest, AViewFreedWhileTheQueueRunsTakesItsWaitingChangesAlong) {
+    // A change whose run frees another view (an event handler, a collapsed
+    // detail): that view's compacted changes must not run on the freed view.
+    auto* Other = cxCreateGridComponent<TTestGridView>(Form);
+    Grid->AddChildComponent(Other);
+    class TFreeing : public TLogged<TcxGridLayoutChange> {
+    public:
+        TFreeing(TcxCustomGridView* AView, TcxCustomGridView* AVictim)
+            : TLogged<TcxGridLayoutChange>("free", AView), FVictim(AVictim) {}
+        void Execute() override {
+            TLogged<TcxGridLayoutChange>::Execute();
+            FVictim->Free();
+        }
+        TcxCustomGridView* FVictim;
+    };
+    Grid->BeginUpdate();
+    Grid->AddChange(new TFreeing(V, Other));
+    Grid->AddChange(new Repaint("other", Other, TRect{0, 0, 1, 1}));
+    Grid->AddChange(new Repaint("v", V, TRect{0, 0, 1, 1}));
+    Grid->EndUpdate();
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"free", "v"}));
+    EXPECT_EQ(LiveChanges, 0);
+}
+
 } // namespace
