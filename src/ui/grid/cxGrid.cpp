@@ -77,6 +77,11 @@ void TcxGridController::StopDragOpen() {
     FreeAndNil(FDragOpenInfo);
 }
 
+void TcxGridController::LevelRemoved(TcxGridLevel* ALevel) {
+    if (auto* Tab = dynamic_cast<TcxGridDragOpenInfoTab*>(FDragOpenInfo))
+        if (Tab->GetTabLevel() == ALevel) StopDragOpen();
+}
+
 void TcxGridController::DragOpenTimerHandler(TObject*) {
     ScopeGuard Stop([this] { StopDragOpen(); });
     if (FDragOpenInfo) FDragOpenInfo->Activate();

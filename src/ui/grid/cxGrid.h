@@ -72,6 +72,8 @@ public:
     virtual TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* AHitTest);
     void StartDragOpen(TcxCustomGridDragOpenInfo* AInfo);
     void StopDragOpen();
+    // A level leaving the tree is no longer a target to open.
+    void LevelRemoved(TcxGridLevel* ALevel);
     TcxCustomGridDragOpenInfo* GetDragOpenInfo() const { return FDragOpenInfo; }
     TTimer* GetDragOpenTimer() const { return FDragOpenTimer; }
 

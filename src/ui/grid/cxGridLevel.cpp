@@ -212,6 +212,7 @@ void TcxGridLevel::RemoveChild(TcxGridLevel* ALevel) {
     FVisibleItems.erase(std::remove(FVisibleItems.begin(), FVisibleItems.end(), ALevel), FVisibleItems.end());
     ALevel->FParent = nullptr;
     FreeAndNil(ALevel->FDataRelation);
+    if (FControl && FControl->GetController()) FControl->GetController()->LevelRemoved(ALevel);
     if (FControl && FControl->GetActiveLevel() == ALevel && !FControl->IsDestroying())
         FControl->SetActiveLevel(nullptr);
     ALevel->SetActive(false);

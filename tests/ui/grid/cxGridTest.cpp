@@ -295,6 +295,21 @@ TEST_F(TGridTest, ADragWaitingOverATabOpensIt) {
     EXPECT_EQ(Controller->GetDragOpenTimer(), nullptr);
 }
 
+TEST_F(TGridTest, ADragWaitOverATabThatIsFreedOpensNothing) {
+    Grid->Free();
+    Grid = cxCreateGridComponent<TTabGrid>(Form);
+    Grid->SetParent(Form);
+    TcxGridLevel* A = AddLevel("ViewA");
+    TcxGridLevel* B = AddLevel("ViewB");
+    bool Accept = false;
+    Grid->GetController()->DragOver(nullptr, 60, 10, dsDragMove, Accept);
+    ASSERT_NE(Grid->GetController()->GetDragOpenTimer(), nullptr);
+    B->Free();
+    EXPECT_EQ(Grid->GetController()->GetDragOpenTimer(), nullptr);
+    Advance(600);
+    EXPECT_EQ(Grid->GetActiveLevel(), A);
+}
+
 TEST_F(TGridTest, ChangingTabStopReachesTheFocusedViewsSite) {
     TcxGridLevel* A = AddLevel("ViewA");
     Grid->SetGridTabStop(true);
