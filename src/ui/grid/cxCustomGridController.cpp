@@ -117,10 +117,13 @@ void TcxCustomGridController::ShowHint(const TRect& AMouseBounds, const TRect& A
     R.Bottom -= 2;
     const TPoint Origin = GetSite()->ClientToScreen(ATextBounds.TopLeft());
     OffsetRect(&R, Origin.X, Origin.Y);
+    // The border is the window's own: measured on its window, which the
+    // first hint has not made yet.
+    FHintWindow->HandleNeeded();
     const TPoint ClientOrigin = FHintWindow->ClientToScreen(TPoint{0, 0});
     const TRect WindowRect = FHintWindow->GetBoundsRect();
-    const int BorderX = FHintWindow->HandleAllocated() ? ClientOrigin.X - WindowRect.Left : 0;
-    const int BorderY = FHintWindow->HandleAllocated() ? ClientOrigin.Y - WindowRect.Top : 0;
+    const int BorderX = ClientOrigin.X - WindowRect.Left;
+    const int BorderY = ClientOrigin.Y - WindowRect.Top;
     InflateRect(&R, BorderX + 2, BorderY + 2);
     const TRect WorkArea = GetMonitorWorkArea(R.TopLeft());
     if (R.Right > WorkArea.Right) OffsetRect(&R, WorkArea.Right - R.Right, 0);

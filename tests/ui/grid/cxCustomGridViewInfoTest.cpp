@@ -213,6 +213,29 @@ TEST_F(TSiteTest, AHintIsShownOnceAndKeptInsideTheWorkArea) {
     EXPECT_EQ(Controller->GetHintWindow(), nullptr);
 }
 
+TEST_F(TSiteTest, AHintLiesAroundItsTextByTheWindowsBorderFromTheFirstShow) {
+    TcxGridSite* Site = V->GetSite();
+    TcxCustomGridController* Controller = V->GetController();
+    const TRect Text{10, 10, 60, 26};
+    const TPoint Origin = Site->ClientToScreen(Text.TopLeft());
+    for (const char* Hint : {"First hint", "Second, longer hint"}) {
+        SCOPED_TRACE(Hint);
+        Controller->ShowHint(Text, Text, Site->GetFont(), false, Hint);
+        THintWindow* Window = Controller->GetHintWindow();
+        ASSERT_NE(Window, nullptr);
+        const TRect Calc = Window->CalcHintRect(107374182, Hint, nullptr);
+        const TRect Bounds = Window->GetBoundsRect();
+        const TPoint Client = Window->ClientToScreen(TPoint{0, 0});
+        const int Grow = Client.X - Bounds.Left + 2;
+        ASSERT_EQ(Client.Y - Bounds.Top + 2, Grow);
+        // Text rectangle less 6 and 2, grown by the border and 2; the window
+        // adds back the 4 taken off the bottom.
+        EXPECT_EQ(Bounds, (TRect{Origin.X - Grow, Origin.Y - Grow, Origin.X + Calc.Width() - 6 + Grow,
+                                 Origin.Y + Calc.Height() - 2 + Grow}));
+    }
+    Controller->HideHint();
+}
+
 // A cell with borders, hot tracking and a pressable switch.
 class TTestCell : public TcxCustomGridViewCellViewInfo {
     K_CLASS(TTestCell, TcxCustomGridViewCellViewInfo)
