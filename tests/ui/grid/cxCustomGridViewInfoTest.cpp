@@ -278,6 +278,64 @@ TEST_F(TSiteTest, CellBoundsBordersAndSizes) {
     EXPECT_EQ(GridCellStateToButtonState(gcsPressed), cxbsPressed);
 }
 
+// A cell whose alignment, line mode and ellipsis a case sets.
+class TFlagCell : public TTestCell {
+    K_CLASS(TFlagCell, TTestCell)
+public:
+    using TTestCell::TTestCell;
+    TAlignment GetAlignmentHorz() override { return Horz; }
+    TcxAlignmentVert GetAlignmentVert() override { return Vert; }
+    bool GetMultiLine() override { return Multi; }
+    bool GetMultiLinePainting() override { return MultiPainting; }
+    bool GetShowEndEllipsis() override { return Ellipsis; }
+    TAlignment Horz = taLeftJustify;
+    TcxAlignmentVert Vert = vaTop;
+    bool Multi = false, MultiPainting = false, Ellipsis = false;
+};
+
+TEST_F(TSiteTest, TextFlagsFollowAlignmentLinesAndEllipsis) {
+    struct Case {
+        TAlignment Horz;
+        TcxAlignmentVert Vert;
+        bool Multi, MultiPainting, Ellipsis;
+        Integer ForMeasuring, ForPainting;
+    };
+    for (const Case& C : {Case{taLeftJustify, vaTop, false, false, false, 1 | 8 | 64, 1 | 8 | 64},
+                          Case{taRightJustify, vaBottom, false, false, true, 2 | 16 | 64 | 2048, 2 | 16 | 64 | 2048},
+                          Case{taCenter, vaCenter, true, true, false, 4 | 32 | 1024, 4 | 32 | 1024},
+                          Case{taLeftJustify, vaCenter, true, false, false, 1 | 32 | 1024, 1 | 32 | 64},
+                          Case{taCenter, vaTop, false, true, true, 4 | 8 | 64 | 2048, 4 | 8 | 1024 | 2048}}) {
+        TFlagCell Cell(V->GetViewInfo());
+        Cell.Horz = C.Horz;
+        Cell.Vert = C.Vert;
+        Cell.Multi = C.Multi;
+        Cell.MultiPainting = C.MultiPainting;
+        Cell.Ellipsis = C.Ellipsis;
+        Cell.Calculate(0, 0, 40, 20);
+        EXPECT_EQ(Cell.GetTextFlags(false), C.ForMeasuring) << C.ForMeasuring;
+        EXPECT_EQ(Cell.GetTextFlags(true), C.ForPainting) << C.ForPainting;
+    }
+}
+
+TEST_F(TSiteTest, AViewInfoWithoutASiteWindowTakesNoMousePosition) {
+    auto* Loose = cxCreateGridComponent<TTestGridView>(Form);
+    ASSERT_FALSE(Loose->GetSite()->HandleAllocated());
+    Loose->GetViewInfo()->MainCalculate(TRect{0, 0, 50, 40});
+    EXPECT_EQ(Loose->GetViewInfo()->GetMousePos(), (TPoint{2147483647, 2147483647}));
+    Loose->Free();
+}
+
+TEST_F(TSiteTest, TheGridsCursorsAreTheControlLibrarysRegisteredOnes) {
+    const std::vector<std::pair<TCursor, TCursor>> Cursors = {
+        {crcxGridRemove, 2108}, {crcxGridVertSize, 2109}, {crcxGridHorzSize, 2110},
+        {crcxGridMultiDrag, 2111}, {crcxGridNoDrop, 2112}, {crcxGridDrag, 2113}};
+    for (const auto& [Cursor, Expected] : Cursors) {
+        EXPECT_EQ(Cursor, Expected);
+        // Loaded from the program's cursor resources, not the default arrow.
+        EXPECT_NE(Screen->GetCursors(Cursor), Screen->GetCursors(crDefault)) << Expected;
+    }
+}
+
 TEST_F(TSiteTest, HotAndPressedStatesFollowTheButtons) {
     struct Case {
         const char* Name;
