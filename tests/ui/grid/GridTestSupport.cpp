@@ -1,0 +1,3 @@
+#include "GridTestSupport.h"
+
+const TComponentMeta* TTestGridController::GetHintWindowClass() { return TcxCustomGridController::GetHintWindowClass(); }
