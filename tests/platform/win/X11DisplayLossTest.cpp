@@ -33,18 +33,7 @@ TEST_F(X11DisplayLossTest, TheBreakIsReportedOnceAndTheLayerGoesOnWithoutTheDisp
     HWND W = Create("x", WS_POPUP, 40, 30, 120, 80);
     ASSERT_NE(W, nullptr);
     int Paints = 0;
-    Handle(W, [&](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
-        if (M != WM_PAINT) return false;
-        ++Paints;
-        PAINTSTRUCT PS;
-        HDC DC = BeginPaint(H, &PS);
-        HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
-        TRect R{10, 10, 50, 40};
-        FillRect(DC, &R, Red);
-        DeleteObject(Red);
-        EndPaint(H, &PS);
-        return true;
-    });
+    Handle(W, RedSquarePainter(&Paints));
     ShowWindow(W, SW_SHOW);
     UpdateWindow(W);
     ASSERT_TRUE(IsX11Backend());
