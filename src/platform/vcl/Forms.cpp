@@ -404,6 +404,7 @@ Integer TCustomForm::ShowModal() {
     if (HWND C = GetCapture()) SendMessageA(C, WM_CANCELMODE, 0, 0);
     ReleaseCapture();
     FFormState.Include(fsModal);
+    if (Application) Application->ModalStarted(this);
     HWND ActiveWindow = GetActiveWindow();
     if (Screen) {
         Screen->FSaveFocusedList.insert(Screen->FSaveFocusedList.begin(), Screen->FFocusedForm);
@@ -433,6 +434,7 @@ Integer TCustomForm::ShowModal() {
         }
         if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
         FFormState.Exclude(fsModal);
+        if (Application) Application->ModalEnded(this);
     };
     Integer Result = mrNone;
     // Hide and Restore run the form's and the application's events, which may
@@ -966,6 +968,11 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         FTerminate = true;
         return true;
     }
+    DeliverMessage(Msg);
+    return true;
+}
+
+void TApplication::DeliverMessage(MSG& Msg) {
     bool Handled = false;
     if (OnMessage) OnMessage(Msg, Handled);
     IsHintMsg(Msg);
@@ -973,7 +980,6 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         TranslateMessage(&Msg);
         DispatchMessageA(&Msg);
     }
-    return true;
 }
 
 TControl* TApplication::DoMouseIdle() {
@@ -1196,6 +1202,7 @@ void TApplication::DoActionIdle() {
 }
 
 void TApplication::HandleMessage() {
+    if (ServeCloseRequest()) return;
     MSG Msg;
     if (!ProcessMessage(Msg)) Idle(Msg);
 }

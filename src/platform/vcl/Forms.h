@@ -25,6 +25,7 @@
 
 #include "platform/vcl/Controls.h"
 
+#include <atomic>
 #include <vector>
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
@@ -299,6 +300,24 @@ public:
     void HandleMessage();
     void Terminate();
     bool GetTerminated() const { return FTerminate; }
+
+    // --- closing on a request from outside (a signal, the display going away)
+    // Asks, from any thread, that the main form close as its close box would
+    // close it. The loop that runs the application or a modal form takes the
+    // request up (ProcessMessages, which handlers call, does not): a modal
+    // form running then ends first, innermost first, as Escape would end it
+    // (by its close box when Escape does not), and is asked once per request;
+    // then the main form closes once. A close the main form refuses is not
+    // repeated; requests that arrive while the close runs, or after the
+    // application ended, change nothing. Force (the display is gone, nobody
+    // could see an error): a close that raises ends the application all the
+    // same, after the error has been handled.
+    void RequestClose(bool Force = false);
+    // The close taken up for a request raised an error.
+    bool GetCloseOnRequestFailed() const { return FCloseOnRequestFailed; }
+    // For ShowModal: the modal forms running, innermost last.
+    void ModalStarted(TCustomForm* Form);
+    void ModalEnded(TCustomForm* Form);
     // The default exception handling: OnException, else ShowException; the
     // silent EAbort is swallowed.
     void HandleException(TObject* Sender);
@@ -396,6 +415,12 @@ protected:
 
 private:
     enum THintTimerMode { tmShow, tmHide };
+    // Takes up a pending close request; true when it did something.
+    bool ServeCloseRequest();
+    // Delivers one message as the loop does: OnMessage, hints, key
+    // handling, translation and dispatch.
+    void DeliverMessage(MSG& Msg);
+    void EndModalAsEscape(TCustomForm* Form);
     static LRESULT AppWndProc(HWND, UINT, WPARAM, LPARAM);
     // The program gained or lost the activation: OnActivate / OnDeactivate
     // once per change.
@@ -426,6 +451,21 @@ private:
     bool FHintTimerRunning = false;
     HWND FHandle = nullptr;
     std::vector<TWindowHook> FWindowHooks;
+    struct TModalEntry {
+        TCustomForm* Form;
+        Cardinal Serial;
+    };
+    std::vector<TModalEntry> FModals;
+    Cardinal FModalSerial = 0;
+    // Requests counted on any thread; the rest is the GUI thread's.
+    std::atomic<Cardinal> FCloseRequests{0};
+    std::atomic<bool> FForceClose{false};
+    Cardinal FCloseRequestsServed = 0;
+    // The modal form last asked to end, and the request it was asked for.
+    Cardinal FAskedModal = 0;
+    Cardinal FAskedAtRequest = 0;
+    bool FClosingOnRequest = false;
+    bool FCloseOnRequestFailed = false;
 };
 
 extern TApplication* Application;

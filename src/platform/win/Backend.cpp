@@ -11,7 +11,25 @@ using namespace WinImpl;
 
 namespace {
 std::unique_ptr<TWinBackend> BackendHolder;
+std::function<void()> DisplayLostHandler;
+bool DisplayLost = false;
 } // namespace
+
+void WinImpl::NoteDisplayLost() {
+    if (DisplayLost) return;
+    DisplayLost = true;
+    // A program that takes no care of it ends as Xlib would end it.
+    if (!DisplayLostHandler) std::exit(1);
+    DisplayLostHandler();
+}
+
+void SetDisplayLostHandler(std::function<void()> Handler) {
+    DisplayLostHandler = std::move(Handler);
+}
+
+bool IsDisplayLost() {
+    return DisplayLost;
+}
 
 TWinBackend* WinImpl::Backend() {
     if (!BackendHolder) BackendHolder = std::make_unique<TWinBackend>();
@@ -37,11 +55,13 @@ bool UseX11Backend(const char* DisplayName) {
     TWinBackend* B = CreateX11Backend(DisplayName);
     if (!B) return false;
     BackendHolder.reset(B);
+    DisplayLost = false;
     return true;
 }
 
 void UseHeadlessBackend() {
     BackendHolder = std::make_unique<TWinBackend>();
+    DisplayLost = false;
 }
 
 bool IsX11Backend() {

@@ -12,6 +12,7 @@
 #include "platform/win/WindowDefs.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TWinBackend {
@@ -58,6 +59,16 @@ bool UseX11Backend(const char* DisplayName = nullptr);
 void UseHeadlessBackend();
 bool IsX11Backend();
 void ChooseWinBackend();
+
+// The display's connection broke (its server ended or the connection was
+// cut). Handler runs once, on the GUI thread, from inside the call that found
+// the break, so it should only note or post what is to be done. From then on
+// the X11 backend makes no more calls to the display: windows keep their
+// pixels and the message loop waits as the headless backend's does
+// (IsX11Backend is false). Without a handler the process ends with status 1,
+// as Xlib ends it. Choosing a backend again clears the state.
+void SetDisplayLostHandler(std::function<void()> Handler);
+bool IsDisplayLost();
 
 // The pixels of a top-level window as displayed, and a PNG of them (for
 // screenshots of the demo and of tests under Xvfb).

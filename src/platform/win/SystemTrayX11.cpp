@@ -2,6 +2,7 @@
 
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
 
 #include <X11/Xatom.h>
@@ -206,6 +207,10 @@ bool DisplayTrayOpen(const char* DisplayName) {
     if (!D) return false;
     GTray = new TDisplayTray();
     GTray->Dpy = D;
+    // A broken connection is the display going away: the program is told,
+    // instead of Xlib ending it; later calls on the connection do nothing.
+    XSetIOErrorExitHandler(
+        D, [](Display*, void*) { WinImpl::NoteDisplayLost(); }, nullptr);
     XErrorHandler Old = XSetErrorHandler(IgnoreOwnErrors);
     if (Old != IgnoreOwnErrors) GPreviousHandler = Old;
     GTray->Root = DefaultRootWindow(D);

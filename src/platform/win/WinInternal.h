@@ -405,6 +405,9 @@ extern TCaret Caret;
 inline const HWND KeyboardTarget = reinterpret_cast<HWND>(-2);
 
 TWinBackend* Backend();
+// The X11 backend found its display's connection broken: calls the handler
+// of SetDisplayLostHandler, once (ends the process when there is none).
+void NoteDisplayLost();
 // Registers the built-in classes and wakes the loop for hand-overs from
 // worker threads; runs once.
 void InitOnce();

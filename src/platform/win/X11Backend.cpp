@@ -13,6 +13,7 @@
 #include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
 
 #include <X11/Xatom.h>
@@ -49,8 +50,18 @@ public:
         FSelectionWindow = XCreateWindow(D, FRoot, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
                                          CopyFromParent, CWEventMask, &A);
         SetScreenSize(DisplayWidth(D, FScreen), DisplayHeight(D, FScreen));
+        // Xlib's default ends the process when the connection breaks: the
+        // program could then not write back what it holds.
+        XSetIOErrorHandler(QuietIOError);
+        XSetIOErrorExitHandler(D, ConnectionLost, this);
     }
     ~TX11Backend() override {
+        if (FLost) {
+            // Xlib only frees what it holds of a broken connection.
+            XFreeGC(FDisplay, FGC);
+            XCloseDisplay(FDisplay);
+            return;
+        }
         for (auto& [H, X] : FWindows)
             XDestroyWindow(FDisplay, X);
         XDestroyWindow(FDisplay, FSelectionWindow);
@@ -60,9 +71,10 @@ public:
         XCloseDisplay(FDisplay);
     }
 
-    bool IsNative() const override { return true; }
+    bool IsNative() const override { return !FLost; }
 
     void WindowCreated(HWND Wnd, const TRect& R, DWORD Style, DWORD, const AnsiString& Title) override {
+        if (FLost) return;
         XSetWindowAttributes A{};
         A.background_pixel = WhitePixel(FDisplay, FScreen);
         A.override_redirect = (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION;
@@ -96,6 +108,7 @@ public:
     }
 
     void WindowDestroyed(HWND Wnd) override {
+        if (FLost) return;
         auto It = FWindows.find(Wnd);
         if (It == FWindows.end()) return;
         XDestroyWindow(FDisplay, It->second);
@@ -107,6 +120,7 @@ public:
     }
 
     void WindowShown(HWND Wnd, bool Visible) override {
+        if (FLost) return;
         Window X = Find(Wnd);
         if (!X) return;
         if (Visible)
@@ -117,6 +131,7 @@ public:
     }
 
     void WindowMoved(HWND Wnd, const TRect& R) override {
+        if (FLost) return;
         Window X = Find(Wnd);
         if (!X || FInConfigure == Wnd) return;
         FSizes[Wnd] = {R.Width(), R.Height()};
@@ -126,10 +141,12 @@ public:
     }
 
     void WindowTitle(HWND Wnd, const AnsiString& Title) override {
+        if (FLost) return;
         if (Window X = Find(Wnd)) XStoreName(FDisplay, X, Title.c_str());
     }
 
     void Present(HWND Wnd, const TSurface& S, const TRect& Dirty) override {
+        if (FLost) return;
         Window X = Find(Wnd);
         if (!X || S.Width <= 0 || S.Height <= 0 || S.BottomUp || (FDepth != 24 && FDepth != 32)) return;
         XImage* Image =
@@ -149,12 +166,13 @@ public:
     }
 
     bool Pump(Cardinal TimeoutMs) override {
-        if (!XPending(FDisplay) && TimeoutMs > 0) {
+        if (FLost) return false;
+        if (!XPending(FDisplay) && TimeoutMs > 0 && !FLost) {
             pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
             poll(&P, 1, static_cast<int>(TimeoutMs));
         }
         bool Any = false;
-        while (XPending(FDisplay)) {
+        while (!FLost && XPending(FDisplay)) {
             XEvent E;
             XNextEvent(FDisplay, &E);
             Handle(E);
@@ -165,7 +183,7 @@ public:
 
     bool ReadPixels(HWND Wnd, const TSurface& Own, std::vector<std::uint32_t>& Pixels, int& Width,
                     int& Height) override {
-        Window X = Find(Wnd);
+        Window X = FLost ? 0 : Find(Wnd);
         if (!X) return TWinBackend::ReadPixels(Wnd, Own, Pixels, Width, Height);
         XSync(FDisplay, False);
         XWindowAttributes A;
@@ -184,9 +202,10 @@ public:
         return true;
     }
 
-    unsigned long NativeHandle(HWND Wnd) const override { return Find(Wnd); }
+    unsigned long NativeHandle(HWND Wnd) const override { return FLost ? 0 : Find(Wnd); }
 
     void CursorChanged(HCURSOR Cursor) override {
+        if (FLost) return;
         // The standard shapes map onto the X cursor font; others (cursors
         // built from bitmaps) show the arrow.
         unsigned Shape = XC_left_ptr;
@@ -241,24 +260,27 @@ public:
     }
 
     void ClipboardChanged() override {
+        if (FLost) return;
         XSetSelectionOwner(FDisplay, FClipboardAtom, FSelectionWindow, CurrentTime);
         XFlush(FDisplay);
     }
 
     bool ClipboardForeign() override {
+        if (FLost) return false;
         Window Owner = XGetSelectionOwner(FDisplay, FClipboardAtom);
         return Owner != 0 && Owner != FSelectionWindow;
     }
 
     bool FetchClipboardText(AnsiString& Text) override {
+        if (FLost) return false;
         XDeleteProperty(FDisplay, FSelectionWindow, FTransfer);
         XConvertSelection(FDisplay, FClipboardAtom, FUtf8, FTransfer, FSelectionWindow, CurrentTime);
         XFlush(FDisplay);
         // The owner answers with SelectionNotify; other events meanwhile are
         // handled as usual. Real time: the owner is another program.
-        for (int Waited = 0; Waited < 1000; Waited += 10) {
+        for (int Waited = 0; Waited < 1000 && !FLost; Waited += 10) {
             XEvent E;
-            while (XPending(FDisplay)) {
+            while (!FLost && XPending(FDisplay)) {
                 XNextEvent(FDisplay, &E);
                 if (E.type == SelectionNotify && E.xselection.requestor == FSelectionWindow) {
                     if (E.xselection.property == 0) return false;
@@ -273,6 +295,14 @@ public:
     }
 
 private:
+    static int QuietIOError(Display*) { return 0; }
+    // Called by Xlib from inside the call that found the break; Xlib makes
+    // every later call on the connection a no-op.
+    static void ConnectionLost(Display*, void* Self) {
+        static_cast<TX11Backend*>(Self)->FLost = true;
+        WinImpl::NoteDisplayLost();
+    }
+
     Window Find(HWND Wnd) const {
         auto It = FWindows.find(Wnd);
         return It == FWindows.end() ? 0 : It->second;
@@ -519,6 +549,7 @@ private:
     std::map<HWND, TSize> FSizes;
     std::map<HWND, const TSurface*> FSurfaces;
     HWND FInConfigure = nullptr;
+    bool FLost = false;
 };
 
 } // namespace

@@ -142,3 +142,18 @@ std::vector<std::string> TWinTest::Filtered(std::initializer_list<UINT> Messages
         return std::find(Messages.begin(), Messages.end(), Msg) != Messages.end();
     });
 }
+
+TTestHandler RedSquarePainter(int* Paints) {
+    return [Paints](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M != WM_PAINT) return false;
+        if (Paints) ++*Paints;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+        TRect R{10, 10, 50, 40};
+        FillRect(DC, &R, Red);
+        DeleteObject(Red);
+        EndPaint(H, &PS);
+        return true;
+    };
+}

@@ -28,6 +28,10 @@ struct TLogEntry {
 // Handlers return true when they answered the message (Result set).
 using TTestHandler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT& Result)>;
 
+// A handler that paints a red square at (10, 10)-(50, 40) of the client area
+// on WM_PAINT, counting the paints in Paints when given.
+TTestHandler RedSquarePainter(int* Paints = nullptr);
+
 class TWinTest : public ::testing::Test {
 protected:
     void SetUp() override;

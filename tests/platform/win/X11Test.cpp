@@ -49,17 +49,7 @@ TEST_F(X11Test, PaintedPixelsReachTheDisplayAndClicksComeBack) {
     HWND W = Create("x", WS_POPUP, 40, 30, 120, 80);
     ASSERT_NE(W, nullptr);
     ASSERT_NE(GetNativeWindowHandle(W), 0u);
-    Handle(W, [](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
-        if (M != WM_PAINT) return false;
-        PAINTSTRUCT PS;
-        HDC DC = BeginPaint(H, &PS);
-        HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
-        TRect R{10, 10, 50, 40};
-        FillRect(DC, &R, Red);
-        DeleteObject(Red);
-        EndPaint(H, &PS);
-        return true;
-    });
+    Handle(W, RedSquarePainter());
     ShowWindow(W, SW_SHOW);
     std::vector<std::uint32_t> Pixels;
     int Width = 0, Height = 0;

@@ -1,0 +1,41 @@
+#include "core/Program.h"
+
+#include "core/MainForm.h"
+#include "platform/os/PlatformOS.h"
+#include "platform/vcl/CloseRequests.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Backend.h"
+
+#include <cstdio>
+
+int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
+    InitPlatformOS();
+    ChooseWinBackend();
+    InitApplication();
+    // Before the window: a signal during the start is a close request too.
+    TCloseRequests Outside;
+    Application->Initialize();
+    Application->SetTitle("Keldro v1.08 BETA");
+    TfrmMain* frmMain = nullptr;
+    Application->CreateForm(frmMain);
+    if (Started) Started(frmMain);
+    int Status = 0;
+    if (!IsX11Backend()) {
+        // Without a display nobody could ever close the window: start up,
+        // handle what is queued (the first device scan) and end.
+        std::fputs("Keldro: no display (DISPLAY is not set or cannot be opened); start it under one, e.g. "
+                   "xvfb-run -a make run.\n",
+                   stderr);
+        Application->ProcessMessages();
+        frmMain->Close();
+        Application->ProcessMessages();
+        Status = 1;
+    } else {
+        Application->Run();
+        if (IsDisplayLost() && Application->GetCloseOnRequestFailed()) Status = 1;
+    }
+    // Signals after this are swallowed: everything is written.
+    Outside.Stop();
+    DoneApplication();
+    return Status;
+}

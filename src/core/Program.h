@@ -1,0 +1,20 @@
+// Keldro's run from start to end, as `main` makes it: the platform, the
+// window backend (real windows on a display, the headless backend without
+// one), the application object with its title, the main window, and the
+// message loop until the window closes. A signal that ends a desktop program
+// (SIGTERM, SIGINT, SIGHUP) and the display going away close the window as
+// its close box would, so that the tables, the settings and the log are
+// written.
+//
+// Returns the exit status: 0 once the window has closed; 1 without a display
+// (the window is created and closed at once), or when the display went away
+// and the close failed.
+#pragma once
+
+#include <functional>
+
+class TfrmMain;
+
+// Started, when given, runs once the main window exists, before the loop
+// (tests change data through the window's handlers there).
+int RunKeldro(const std::function<void(TfrmMain*)>& Started = {});

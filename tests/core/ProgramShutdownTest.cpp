@@ -1,0 +1,263 @@
+// Keldro ended from outside, as a desktop ends a program: SIGTERM at logout,
+// SIGINT or SIGHUP from a terminal, or the X server going away. Each runs the
+// window's ordinary close, so the tables, "Keldro.ini" and "Keldro.log" are
+// written and the program ends with status 0. The program runs as its own
+// process on an X server of the test's own.
+#include "CoreTestSupport.h"
+#include "OutsideTool.h"
+#include "PrivateXServer.h"
+#include "core/MainForm.h"
+#include "core/Program.h"
+#include "core/ProgramDirectory.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/vcl/Forms.h"
+
+// Xlib's screen record and time type would clash with the framework's
+// Screen object and Time function.
+#define Screen XlibScreen
+#define Time XlibTime
+#include <X11/Xlib.h>
+#undef Time
+#undef Screen
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void ResetWindowSystem();
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The bounds below only keep a broken program from hanging the run: a
+// sanitized start on a loaded machine may take long.
+constexpr auto Patience = std::chrono::seconds(120);
+
+// What the close wrote, as outside readers see it: the IDs in the
+// preference table, the program's settings section, and the log's closing.
+constexpr const char* ReadWhatTheCloseWrote = R"PY(
+import sys, os, configparser, dbfread
+d = sys.argv[1]
+print([r["ID"] for r in dbfread.DBF(os.path.join(d, "prefer.dbf"), load=True).records])
+c = configparser.ConfigParser()
+c.optionxform = str
+c.read(os.path.join(d, "Keldro.ini"))
+print(sorted(dict(c["frmMain"]).items()))
+lines = open(os.path.join(d, "Keldro.log"), encoding="cp1252", newline="").read().split("\r\n")
+closed = [l for l in lines if l.endswith(" Application Keldro closed")]
+print(len(closed), lines[-2] == closed[-1] if closed else None, lines[-1] == "")
+)PY";
+
+constexpr const char* AfterOneClose = "['My preferences #01']\n"
+                                      "[('ClientHeight', '600'), ('ClientWidth', '800'), ('readonly', '1'), "
+                                      "('sound', '0')]\n"
+                                      "1 True True\n";
+
+// Waits for the child to end; -1 when it was killed or did not end in time.
+int WaitForExit(pid_t Child) {
+    const auto Deadline = Clock::now() + Patience;
+    for (;;) {
+        int Code = 0;
+        const pid_t Done = ::waitpid(Child, &Code, WNOHANG);
+        if (Done == Child) return WIFEXITED(Code) ? WEXITSTATUS(Code) : -1;
+        if (Done < 0 || Clock::now() >= Deadline) break;
+        pollfd Nothing{-1, 0, 0};
+        ::poll(&Nothing, 1, 20);
+    }
+    ::kill(Child, SIGKILL);
+    ::waitpid(Child, nullptr, 0);
+    return -1;
+}
+
+// The environment of the program: the test's own display, real windows.
+std::vector<std::string> ProgramEnvironment(const std::string& Display) {
+    std::vector<std::string> Env;
+    for (char** E = environ; *E != nullptr; ++E)
+        if (std::strncmp(*E, "DISPLAY=", 8) != 0 && std::strncmp(*E, "KELDRO_HEADLESS=", 16) != 0)
+            Env.emplace_back(*E);
+    Env.push_back("DISPLAY=" + Display);
+    return Env;
+}
+
+class ProgramShutdownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Server.Started()) OUTSIDE_TOOL_MISSING() << "Xvfb cannot run";
+        std::string Out;
+        if (RunSystemPython("import dbfread", {}, Out) != 0) OUTSIDE_TOOL_MISSING() << "dbfread: " << Out;
+        // Sounds off: the program plays nothing while it is tested.
+        std::ofstream(fs::path(Home.OS()) / "Keldro.ini", std::ios::binary) << "[frmMain]\r\nsound=0\r\n";
+    }
+    std::string WhatTheCloseWrote() {
+        std::string Out;
+        EXPECT_EQ(0, RunSystemPython(ReadWhatTheCloseWrote, {Home.OS()}, Out)) << Out;
+        return Out;
+    }
+    TPrivateXServer Server;
+    TCoreTempDir Home;
+};
+
+// The program's own code in a process of its own: the entry with the
+// window's handlers at hand.
+TEST_F(ProgramShutdownTest, ANamedCopySavedThroughTheWindowIsWrittenWhenSigtermEndsTheProgram) {
+    const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        // The child never returns into the test runner.
+        int Code = 99;
+        try {
+            // The simulated bus and silence, then real windows.
+            InitHeadlessHid();
+            ::putenv(const_cast<char*>(DisplayVariable.c_str()));
+            ::unsetenv("KELDRO_HEADLESS");
+            TProgramDirectoryScope Scope(Home.Path());
+            Code = RunKeldro([](TfrmMain* Form) {
+                Form->btnpreferencesSaveClick(nullptr);
+                std::raise(SIGTERM);
+            });
+        } catch (...) {
+            // Code 99 tells the test that the run raised.
+        }
+        ::_exit(Code);
+    }
+    EXPECT_EQ(0, WaitForExit(Child));
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+}
+
+// How the program is ended from outside.
+enum class TEnding { Sigterm, Sigint, Sighup, TwoSigterms, ServerKilled };
+
+class ProgramEndedFromOutsideTest : public ProgramShutdownTest,
+                                    public ::testing::WithParamInterface<TEnding> {
+protected:
+    void SetUp() override {
+        ProgramShutdownTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        // A named copy made by an earlier run, through the window's handler.
+        InitHeadlessHid();
+        InitApplication();
+        {
+            TProgramDirectoryScope Scope(Home.Path());
+            auto* Form = new TfrmMain(nullptr);
+            Form->AfterConstruction();
+            Form->btnpreferencesSaveClick(nullptr);
+            Form->Close();
+            Form->Free();
+        }
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+        // What the run under test writes must be its own.
+        fs::remove(fs::path(Home.OS()) / "Keldro.log");
+        std::ofstream(fs::path(Home.OS()) / "Keldro.ini", std::ios::binary | std::ios::trunc)
+            << "[frmMain]\r\nsound=0\r\n";
+        Program = fs::path(Home.OS()) / "keldro";
+        std::error_code Linked;
+        fs::create_hard_link(KELDRO_PROGRAM, Program, Linked);
+        if (Linked) fs::copy_file(KELDRO_PROGRAM, Program);
+    }
+    // Starts the program and returns once its main window is on the
+    // display (its signal handling is in place by then).
+    pid_t StartAndWaitForTheWindow() {
+        Display* D = XOpenDisplay(Server.Name().c_str());
+        if (D == nullptr) return -1;
+        XSelectInput(D, DefaultRootWindow(D), SubstructureNotifyMask);
+        XSync(D, False);
+        const std::vector<std::string> Env = ProgramEnvironment(Server.Name());
+        std::vector<char*> Envp;
+        for (const std::string& E : Env)
+            Envp.push_back(const_cast<char*>(E.c_str()));
+        Envp.push_back(nullptr);
+        const std::string Path = Program.string();
+        char* const Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            const int Null = ::open("/dev/null", O_WRONLY);
+            if (Null >= 0) ::dup2(Null, 1);
+            ::execve(Path.c_str(), Argv, Envp.data());
+            ::_exit(127);
+        }
+        bool Mapped = false;
+        const auto Deadline = Clock::now() + Patience;
+        while (Child > 0 && !Mapped && Clock::now() < Deadline && ::waitpid(Child, nullptr, WNOHANG) == 0) {
+            if (!XPending(D)) {
+                pollfd P{ConnectionNumber(D), POLLIN, 0};
+                ::poll(&P, 1, 100);
+                continue;
+            }
+            XEvent E;
+            XNextEvent(D, &E);
+            Mapped = E.type == MapNotify && !E.xmap.override_redirect;
+        }
+        // Closed before the server may be killed: a broken connection
+        // would end the test itself.
+        XCloseDisplay(D);
+        if (Child > 0 && !Mapped) {
+            ::kill(Child, SIGKILL);
+            ::waitpid(Child, nullptr, 0);
+            return -1;
+        }
+        return Child;
+    }
+    fs::path Program;
+};
+
+TEST_P(ProgramEndedFromOutsideTest, TheCloseRunsOnceAndTheProgramEndsWithStatusZero) {
+    const pid_t Child = StartAndWaitForTheWindow();
+    ASSERT_GT(Child, 0) << "the program's window never appeared";
+    switch (GetParam()) {
+    case TEnding::Sigterm:
+        ::kill(Child, SIGTERM);
+        break;
+    case TEnding::Sigint:
+        ::kill(Child, SIGINT);
+        break;
+    case TEnding::Sighup:
+        ::kill(Child, SIGHUP);
+        break;
+    case TEnding::TwoSigterms:
+        // The second arrives while the first is taken up or its close runs.
+        ::kill(Child, SIGTERM);
+        ::kill(Child, SIGTERM);
+        break;
+    case TEnding::ServerKilled:
+        Server.Kill();
+        break;
+    }
+    EXPECT_EQ(0, WaitForExit(Child));
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+    for (const char* Name : {"uniset.dbf", "modes.dbf", "patterns.dbf", "backup.dbf", "backup.dbt"})
+        EXPECT_TRUE(fs::exists(fs::path(Home.OS()) / Name)) << Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndedFromOutsideTest,
+                         ::testing::Values(TEnding::Sigterm, TEnding::Sigint, TEnding::Sighup,
+                                           TEnding::TwoSigterms, TEnding::ServerKilled),
+                         [](const ::testing::TestParamInfo<TEnding>& Info) {
+                             switch (Info.param) {
+                             case TEnding::Sigterm:
+                                 return "Sigterm";
+                             case TEnding::Sigint:
+                                 return "Sigint";
+                             case TEnding::Sighup:
+                                 return "Sighup";
+                             case TEnding::TwoSigterms:
+                                 return "TwoSigterms";
+                             case TEnding::ServerKilled:
+                                 return "ServerKilled";
+                             }
+                             return "Unknown";
+                         });
+
+} // namespace
