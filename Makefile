@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build-release build-test deps deps-test bench fuzz measure clean
+.PHONY: run test build-release build-test deps deps-test bench fuzz fuzz-run measure clean
 
 deps:
 	bash scripts/install-deps
@@ -41,6 +41,12 @@ fuzz: deps-test
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_TESTS=OFF -DKELDRO_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/fuzz -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS from its seeds (fuzz/seeds.txt); what
+# they find lands in build/fuzz/findings/.
+FUZZ_SECONDS ?= 60
+fuzz-run: fuzz
+	bash scripts/run-fuzz $(FUZZ_SECONDS)
 
 # Clean build and test run as CI sees it (two cores, no compiler cache),
 # with wall and CPU time per step.

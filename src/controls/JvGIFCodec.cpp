@@ -190,7 +190,7 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Inte
             const int Clear = 1 << M, End = Clear + 1;
             int Next = Clear + 2, CodeSize = M + 1, Limit = 1 << (M + 1);
             int Old = 0, First = 0;
-            bool TableFull = false, AfterClear = false;
+            bool TableFull = false;
             std::array<std::uint16_t, MaxCodes> Prefix{}, Suffix{};
             std::array<Byte, MaxCodes + 1> Stack{};
             TPixelWriter Out(File.data() + Offset, Width, Height, Bpp, Stride, Interlaced);
@@ -206,10 +206,9 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Inte
                     Old = Code;
                     First = Code & Mask;
                     Out.Put(First);
-                    AfterClear = true;
                 } else {
-                    if (StopAtData && !AfterClear) break;
-                    AfterClear = false;
+                    // The code right after a clear was taken with the clear.
+                    if (StopAtData) break;
                     const int Current = Code;
                     int Sp = 0;
                     if (Code >= Next) {
@@ -297,8 +296,11 @@ private:
 
 } // namespace
 
-TGIFBytes EncodeGIFFrame(const TGIFBytes& F, TGIFColorTable& Colors, Integer& Width, Integer& Height,
-                         const TGIFProgress& Progress) {
+namespace {
+// Started: set once the starting report has gone out and cleared with the
+// ending one, so that a failure in between gets its ending report.
+TGIFBytes EncodeCodeStream(const TGIFBytes& F, TGIFColorTable& Colors, Integer& Width, Integer& Height,
+                           const TGIFProgress& Progress, bool& Started) {
     if (F.size() < 54 || F[0] != 'B' || F[1] != 'M') Fail("GIF image encoding error");
     const std::uint32_t HeaderSize = Get32(F, 14);
     const int Bits = static_cast<int>(Get16(F, 28));
@@ -355,6 +357,7 @@ TGIFBytes EncodeGIFFrame(const TGIFBytes& F, TGIFColorTable& Colors, Integer& Wi
     };
 
     if (Progress) Progress(gpsStarting, 0, "");
+    Started = true;
     Writer.Write(Clear, CodeSize);
     int Current = -1;
     std::int64_t Hash = 0;
@@ -414,6 +417,19 @@ TGIFBytes EncodeGIFFrame(const TGIFBytes& F, TGIFColorTable& Colors, Integer& Wi
     if (Current >= 0) Writer.Write(Current, CodeSize);
     Writer.Write(End, CodeSize);
     Writer.Flush();
+    Started = false;
     if (Progress) Progress(gpsEnding, 100, "");
     return Out;
+}
+} // namespace
+
+TGIFBytes EncodeGIFFrame(const TGIFBytes& F, TGIFColorTable& Colors, Integer& Width, Integer& Height,
+                         const TGIFProgress& Progress) {
+    bool Started = false;
+    try {
+        return EncodeCodeStream(F, Colors, Width, Height, Progress, Started);
+    } catch (const Exception& E) {
+        if (Started && Progress) Progress(gpsEnding, 0, E.GetMessage());
+        throw;
+    }
 }

@@ -11,8 +11,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Stream.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "storage/memtable/MemTable.h"
 
@@ -21,17 +22,29 @@
 namespace {
 
 // At most Limit bytes of the file; the rest of a longer file is not read.
+// File errors are the run-time input-output errors (EInOutError).
 std::vector<Byte> ReadBytes(const AnsiString& FileName, std::size_t Limit) {
-    TFileStream S(FileName, fmOpenRead | fmShareDenyWrite);
-    const Int64 Size = S.GetSize();
+    TByteFile F;
+    AssignFile(F, FileName);
+    const Integer SavedMode = FileMode;
+    FileMode = 0;
+    ScopeGuard RestoreMode([&] { FileMode = SavedMode; });
+    Reset(F);
+    const Int64 Size = FileSize(F);
     std::vector<Byte> Bytes(static_cast<std::size_t>(std::min<Int64>(Size < 0 ? 0 : Size, Int64(Limit))));
-    if (!Bytes.empty()) S.ReadBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    Integer Done = 0;
+    if (!Bytes.empty()) BlockRead(F, Bytes.data(), static_cast<Integer>(Bytes.size()), &Done);
+    Bytes.resize(static_cast<std::size_t>(Done));
+    CloseFile(F);
     return Bytes;
 }
 
 void WriteBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
-    TFileStream S(FileName, fmCreate);
-    S.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    TByteFile F;
+    AssignFile(F, FileName);
+    Rewrite(F);
+    BlockWrite(F, Bytes.data(), static_cast<Integer>(Bytes.size()));
+    CloseFile(F);
 }
 
 [[noreturn]] void Refuse(const AnsiString& FileName, const char* What) {

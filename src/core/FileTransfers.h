@@ -5,9 +5,10 @@
 //
 // Each operation takes the file's name (the pages ask for it through the
 // save and open dialogs, AskFileName) and what it works on. A file is read
-// whole before anything changes; a file that cannot be read or written
-// raises the stream's error, and a file refused by its format raises
-// EInOutError naming it, in both cases with nothing changed.
+// whole before anything changes; a file that cannot be opened, read or
+// written raises the run-time input-output error (EInOutError with its
+// code), and a file refused by its format raises EInOutError naming it, in
+// both cases with nothing changed.
 #pragma once
 
 #include "platform/rtl/Types.h"

@@ -325,3 +325,35 @@ TEST_F(JvAniTest, AFileWithoutAHeaderSavesAsAReadableFile) {
     EXPECT_EQ(B->GetHeader().Flags & 1, 1u);
     EXPECT_EQ(B->GetHeader().Size, 36u);
 }
+
+// Every chunk of odd size is followed by one zero pad byte when saved, so
+// that the next chunk starts on an even offset: the texts here are 3 and 8
+// bytes with their zeros, and the icon chunks follow whatever they hold.
+TEST_F(JvAniTest, SavedOddChunksAreFollowedByAPadByte) {
+    auto A = Load(AniFile({AniHeader(3, 3, 6), Frames()}));
+    A->SetNameText("AB");
+    A->SetArtistText("Someone");
+    const TBytes F = Save(A.get());
+    const std::string Text(F.begin(), F.end());
+    const std::size_t Name = Text.find("INAM");
+    ASSERT_NE(Name, std::string::npos);
+    EXPECT_EQ(Le32(F, Name + 4), 3u);
+    EXPECT_EQ(Text.substr(Name + 8, 4), std::string("AB\0\0", 4)) << "the text, its zero, the pad";
+    EXPECT_EQ(Text.substr(Name + 12, 4), "IART");
+    EXPECT_EQ(Le32(F, Name + 16), 8u);
+    // The list counts the pad: its type, 8 + 3 + 1, 8 + 8.
+    ASSERT_GE(Name, 12u);
+    EXPECT_EQ(Text.substr(Name - 12, 4), "LIST");
+    EXPECT_EQ(Le32(F, Name - 8), 4u + 12u + 16u);
+    EXPECT_EQ(Text.substr(Name - 4, 4), "INFO");
+    // Walking the chunks with the pad rule ends exactly at the end of the file.
+    std::size_t At = 12;
+    while (At + 8 <= F.size()) {
+        const std::uint32_t Size = Le32(F, At + 4);
+        At += 8 + Size + (Size & 1);
+    }
+    EXPECT_EQ(At, F.size());
+    auto B = Load(F);
+    EXPECT_EQ(B->GetNameText(), "AB");
+    EXPECT_EQ(B->GetArtistText(), "Someone");
+}

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -238,4 +240,39 @@ TEST(JvColorReduction, HistogramCoarsensBlueThenRed) {
         EXPECT_EQ(ColorAt(F, W - 1, H - 1), C.Dominant) << C.Bits;
         EXPECT_EQ(IndexAt(F, W - 1, H - 1), 0) << C.Bits;
     }
+}
+
+TEST(JvColorReduction, HistogramMapsColoursLeftOutToTheNearestPaletteEntry) {
+    // 256 colours on a 16-step grid of red and green fill the palette; the
+    // two commonest come first. Two colours seen once are left out: one lies
+    // nearest (32, 16, 0), the other halfway between the first two entries
+    // and takes the first of them.
+    const COLORREF First = RGB(64, 80, 0), Second = RGB(48, 80, 0);
+    const COLORREF Near = RGB(33, 18, 5), Halfway = RGB(56, 80, 0);
+    std::vector<COLORREF> Pixels;
+    for (int A = 0; A < 16; ++A)
+        for (int G = 0; G < 16; ++G)
+            Pixels.insert(Pixels.end(), 2, RGB(16 * A, 16 * G, 0));
+    Pixels.push_back(Second);
+    Pixels.push_back(Near);
+    Pixels.push_back(Halfway);
+    const int W = 32, H = static_cast<int>(Pixels.size() + W + 1) / W;
+    Pixels.resize(static_cast<std::size_t>(W * H), First);
+    auto B = MakeBitmap(W, H, [&](int X, int Y) { return Pixels[static_cast<std::size_t>(Y * W + X)]; });
+    const TBytes F = Reduce(B.get(), rmHistogram);
+    const auto Where = [&](COLORREF C) {
+        const std::size_t I =
+            static_cast<std::size_t>(std::find(Pixels.begin(), Pixels.end(), C) - Pixels.begin());
+        return std::pair{static_cast<int>(I) % W, static_cast<int>(I) / W};
+    };
+    ASSERT_EQ(IndexAt(F, Where(First).first, Where(First).second), 0);
+    ASSERT_EQ(IndexAt(F, Where(Second).first, Where(Second).second), 1);
+    EXPECT_EQ(ColorAt(F, Where(Near).first, Where(Near).second), RGB(32, 16, 0));
+    EXPECT_EQ(IndexAt(F, Where(Halfway).first, Where(Halfway).second), 0) << "the first entry on a tie";
+    // Every palette colour keeps its own entry.
+    for (int A = 0; A < 16; ++A)
+        for (int G = 0; G < 16; ++G) {
+            const auto [X, Y] = Where(RGB(16 * A, 16 * G, 0));
+            ASSERT_EQ(ColorAt(F, X, Y), RGB(16 * A, 16 * G, 0)) << A << "," << G;
+        }
 }

@@ -1,6 +1,8 @@
 #include "CoreTestSupport.h"
 
 #include "core/ProgramTables.h"
+#include "core/Sounds.h"
+#include "platform/os/Sound.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
@@ -81,4 +83,23 @@ TTestTables::TTestTables()
 TTestTables::~TTestTables() {
     FTables.reset();
     FOwner->Free();
+}
+
+TSoundNames::TSoundNames() {
+    auto Probe = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Probe);
+    for (const char* Name : {SoundClick, SoundConnected, SoundDone, SoundError}) {
+        PlayWaveResource(Name);
+        WaitForSoundIdle();
+        FBySize[Probe->GetEvents().back().Samples.size()] = Name;
+    }
+}
+
+std::vector<AnsiString> TSoundNames::Names(const TRecordingSoundSink& Sink) const {
+    std::vector<AnsiString> Result;
+    for (const TSoundEvent& E : Sink.GetEvents()) {
+        auto It = FBySize.find(E.Samples.size());
+        Result.push_back(It == FBySize.end() ? AnsiString("?") : It->second);
+    }
+    return Result;
 }

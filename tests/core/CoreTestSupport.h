@@ -6,6 +6,7 @@
 #include "core/PatternGrid.h"
 #include "platform/rtl/Types.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,20 @@ int RunSystemPython(const std::string& Script, const std::vector<std::string>& A
 TPatternGrid StripedPattern(int Seed);
 TPatternGrid AllRejectPattern();
 std::vector<Byte> PackedBytes(const TPatternGrid& Pattern);
+
+class TRecordingSoundSink;
+
+// Which of the program's four sounds each event of a sink is, by its samples
+// ("?" for any other). Making one plays the four into a sink of its own,
+// which stays installed.
+class TSoundNames {
+public:
+    TSoundNames();
+    std::vector<AnsiString> Names(const TRecordingSoundSink& Sink) const;
+
+private:
+    std::map<std::size_t, AnsiString> FBySize;
+};
 
 class TComponent;
 class TProgramTables;

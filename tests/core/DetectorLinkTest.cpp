@@ -1,5 +1,6 @@
 #include "core/DetectorLink.h"
 
+#include "CoreTestSupport.h"
 #include "core/EventLog.h"
 #include "core/Sounds.h"
 #include "core/hid/HidController.h"
@@ -17,31 +18,6 @@
 #include <map>
 
 namespace {
-
-// Which of the four sounds an event is, by its samples.
-class TSoundNames {
-public:
-    TSoundNames() {
-        auto Probe = std::make_shared<TRecordingSoundSink>();
-        SetSoundSink(Probe);
-        for (const char* Name : {SoundClick, SoundConnected, SoundDone, SoundError}) {
-            PlayWaveResource(Name);
-            WaitForSoundIdle();
-            FBySize[Probe->GetEvents().back().Samples.size()] = Name;
-        }
-    }
-    std::vector<AnsiString> Names(const TRecordingSoundSink& Sink) const {
-        std::vector<AnsiString> Result;
-        for (const TSoundEvent& E : Sink.GetEvents()) {
-            auto It = FBySize.find(E.Samples.size());
-            Result.push_back(It == FBySize.end() ? AnsiString("?") : It->second);
-        }
-        return Result;
-    }
-
-private:
-    std::map<std::size_t, AnsiString> FBySize;
-};
 
 // The main window's part in this link: the controller's events go to the
 // link; the detector is claimed by index.

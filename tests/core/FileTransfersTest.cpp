@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 void ResetWindowSystem();
 
@@ -351,4 +353,66 @@ TEST_F(FileTransfersTest, FileNamesAreAskedThroughTheDialogs) {
     EXPECT_EQ("E-Trac backup  files (*.duzuz)|*.duzuz", Asked[1].Filter);
     EXPECT_EQ(std::string("E-Trac Modes files (*.mode)|*.mode"), ModeFileKind.Filter);
     EXPECT_EQ(std::string("E-Trac Pattern Files (*.ptrn)|*.ptrn"), PatternFileKind.Filter);
+}
+
+// File errors are the run-time input-output errors with their codes, and a
+// failed import changes nothing.
+TEST_F(FileTransfersTest, FileErrorsAreInputOutputErrors) {
+    struct Case {
+        const char* What;
+        std::function<void(const AnsiString&)> Run;
+        bool Import;
+    };
+    const Case Cases[] = {
+        {"universal export", [&](const AnsiString& N) { Files->ExportUniversalSettings(N); }, false},
+        {"universal import", [&](const AnsiString& N) { Files->ImportUniversalSettings(N); }, true},
+        {"mode export", [&](const AnsiString& N) { Files->ExportMode(2, N); }, false},
+        {"mode import", [&](const AnsiString& N) { Files->ImportMode(2, N); }, true},
+        {"pattern export", [&](const AnsiString& N) { Files->ExportPattern(4, N); }, false},
+        {"pattern import", [&](const AnsiString& N) { Files->ImportPattern(4, N); }, true},
+        {"image export", [&](const AnsiString& N) { Files->ExportImage(N); }, false},
+        {"image import", [&](const AnsiString& N) { Files->ImportImage(N); }, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const TState Before = State();
+        // An import names a file that is not there; an export a folder that is not.
+        const AnsiString Name = C.Import ? AnsiString(Dir / "missing") : Dir / "nofolder\\file";
+        try {
+            C.Run(Name);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EInOutError& E) {
+            EXPECT_EQ(E.ErrorCode, C.Import ? 2 : 3) << E.GetMessage();
+        }
+        EXPECT_TRUE(Before == State());
+        EXPECT_EQ(dsBrowse, Live(0)->GetState());
+        EXPECT_EQ(crDefault, Screen->GetCursor());
+        EXPECT_FALSE(DirectoryExists(Dir / "nofolder"));
+    }
+}
+
+// The auto sensitivity level is a signed byte: -3..3 are taken, from both
+// sides of zero; anything else refuses the file.
+TEST_F(FileTransfersTest, UniversalAutoLevelIsASignedByte) {
+    struct Case {
+        Byte Stored;
+        std::optional<Integer> Level;
+    };
+    const Case Cases[] = {
+        {0xFD, -3},           {0xFF, -1},           {0x00, 0},           {0x01, 1}, {0x03, 3},
+        {0x04, std::nullopt}, {0xFC, std::nullopt}, {0x83, std::nullopt}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(int(C.Stored));
+        EditAndPost(Live(0), [&] { Live(0)->FieldByName("_sensitivity_auto_level")->SetAsInteger(2); });
+        std::vector<Byte> B = BuildUniversalSettingsFile(TUniversalValues{false, 9, 0, 9, 9, 9, 9});
+        B[6] = C.Stored;
+        WriteFileBytes(Dir / "auto.glb", B);
+        if (C.Level) {
+            Files->ImportUniversalSettings(Dir / "auto.glb");
+            EXPECT_EQ(*C.Level, Live(0)->FieldByName("_sensitivity_auto_level")->GetAsInteger());
+        } else {
+            EXPECT_THROW(Files->ImportUniversalSettings(Dir / "auto.glb"), EInOutError);
+            EXPECT_EQ(2, Live(0)->FieldByName("_sensitivity_auto_level")->GetAsInteger());
+        }
+    }
 }

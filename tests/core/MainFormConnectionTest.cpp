@@ -10,6 +10,8 @@
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/Sound.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -111,6 +113,58 @@ TEST_F(MainFormConnectionTest, NoDetectorNoConnection) {
     EXPECT_FALSE(Connected());
     EXPECT_EQ(0, LinesEnding(" E-Trac detector connected"));
     EXPECT_EQ(0u, Sounds->GetCount());
+}
+
+// Another HID device arriving or leaving runs the scan again: the detector
+// is announced anew and its clock starts again, the device itself is never
+// taken for the detector, and the claim stays.
+TEST_F(MainFormConnectionTest, AnotherDeviceComingAndGoingReannouncesTheDetector) {
+    TDateTime Clock = 45000.5;
+    SetNowHook([&] { return Clock; });
+    ScopeGuard RestoreClock([] { SetNowHook(nullptr); });
+    Detector.Plug();
+    Start();
+    auto* Download = new TButton(Form);
+    Download->SetName("btnBDownload");
+    Download->SetEnabled(false);
+    ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));
+    TJvHidDevice* Claimed = Form->GetLink()->GetClaimedDevice();
+    EXPECT_EQ(45000.5, static_cast<double>(Form->GetConnectionStart()));
+    WaitForSoundIdle();
+    const std::size_t SoundsBefore = Sounds->GetCount();
+
+    TVirtualHidSetup MouseSetup;
+    MouseSetup.Product = u"Mouse";
+    MouseSetup.UsagePage = 0x0001;
+    MouseSetup.Usage = 0x0002;
+    auto Mouse = TVirtualHidDevice::Create(MouseSetup);
+    struct TStep {
+        const char* What;
+        bool Plug;
+        int Lines;
+    };
+    for (const TStep& Step : {TStep{"plugged", true, 2}, TStep{"unplugged", false, 3}}) {
+        SCOPED_TRACE(Step.What);
+        Clock = Clock + 5.0 / (24 * 60);
+        Download->SetEnabled(false);
+        Step.Plug ? Mouse->Plug() : Mouse->Unplug();
+        ASSERT_TRUE(PumpUntil([&] { return LinesEnding(" E-Trac detector connected") == Step.Lines; }));
+        for (int K = 0; K < 10; ++K)
+            PumpTestMessages();
+        EXPECT_EQ(Step.Lines, LinesEnding(" E-Trac detector connected"))
+            << "the other device is not announced";
+        EXPECT_EQ(0, LinesEnding(" E-Trac detector disconnected"));
+        EXPECT_EQ(Claimed, Form->GetLink()->GetClaimedDevice());
+        EXPECT_TRUE(Claimed->GetIsClaimed());
+        EXPECT_TRUE(Connected());
+        EXPECT_EQ(static_cast<double>(Clock), static_cast<double>(Form->GetConnectionStart()));
+        Form->timerConnectionTimer(Form->timerConnection);
+        EXPECT_EQ("  0:00:00", Form->lblTime->GetCaption());
+        EXPECT_TRUE(Download->GetEnabled()) << "set again by the scan";
+        WaitForSoundIdle();
+        EXPECT_EQ(SoundsBefore + static_cast<std::size_t>(Step.Lines - 1), Sounds->GetCount())
+            << "\"connected\" again";
+    }
 }
 
 // The transfer buttons the pages bring, under their names in the window.

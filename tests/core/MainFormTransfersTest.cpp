@@ -7,6 +7,7 @@
 #include "core/LiveValues.h"
 #include "core/ProgramTables.h"
 #include "platform/db/Field.h"
+#include "platform/os/Sound.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
 #include "storage/memtable/MemTable.h"
@@ -116,4 +117,26 @@ TEST_F(MainFormTransfersTest, NamedCopyButtons) {
     S->Form->btnBLoadClick(nullptr);
     EXPECT_EQ(StripedPattern(5), Patterns().Slot(3));
     EXPECT_EQ(1, T->tbBm->GetRecordCount());
+}
+
+// The backup list's buttons begin with "click" and end with "done" when the
+// sound switch is on, and stay silent when it is off.
+TEST_F(MainFormTransfersTest, BackupSaveSaveAsAndLoadEndWithDone) {
+    TSoundNames Sounds;
+    S->Form->btnBSaveAsNewClick(nullptr); // a record for Save and Load to work on
+    for (bool On : {true, false}) {
+        S->Form->SetSoundOn(On);
+        for (auto Handler :
+             {&TfrmMain::btnBSaveAsNewClick, &TfrmMain::btnBSaveClick, &TfrmMain::btnBLoadClick}) {
+            auto Sink = std::make_shared<TRecordingSoundSink>();
+            SetSoundSink(Sink);
+            (S->Form->*Handler)(nullptr);
+            WaitForSoundIdle();
+            EXPECT_EQ(Sounds.Names(*Sink),
+                      On ? (std::vector<AnsiString>{"click", "done"}) : std::vector<AnsiString>{});
+            EXPECT_EQ(crDefault, Screen->GetCursor());
+        }
+    }
+    SetSoundSink(CreateSilentSoundSink());
+    EXPECT_EQ(3, S->Form->GetTables()->tbBm->GetRecordCount());
 }

@@ -190,3 +190,40 @@ TEST_F(TransferBatchesTest, AnErrorInsideABatchRestoresCursorAndSound) {
     S->OnWaitStep = nullptr;
     EXPECT_TRUE(Batches()->UploadAllPatterns());
 }
+
+// The whole-detector batches wait 100 ms after the preferences and after the
+// universal settings and 300 ms after every other request (the upload also
+// 300 ms before each mode): the test clock moves only by those waits, so the
+// times at which requests reach the detector show them exactly.
+TEST_F(TransferBatchesTest, WholeDetectorBatchesWaitTheirTimes) {
+    struct TCase {
+        const char* What;
+        void (TfrmMain::*Click)(TObject*);
+        std::vector<UInt64> Gaps; // between the requests, then to the end
+    };
+    std::vector<UInt64> Download{100, 100}, Upload{100, 400, 600, 600, 600, 600};
+    Download.insert(Download.end(), 17, 300);
+    Upload.insert(Upload.end(), 13, 300);
+    for (const TCase& C : {TCase{"download", &TfrmMain::btnBDownloadClick, Download},
+                           TCase{"upload", &TfrmMain::btnBUploadClick, Upload}}) {
+        SCOPED_TRACE(C.What);
+        const std::size_t Before = S->Detector.GetRequests().size();
+        std::size_t Seen = Before;
+        std::vector<UInt64> Times;
+        S->OnWaitStep = [&] {
+            const std::size_t Now = S->Detector.GetRequests().size();
+            if (Now != Seen && (Times.empty() || Times.back() != S->Clock.Now()))
+                Times.push_back(S->Clock.Now());
+            Seen = Now;
+        };
+        (S->Form->*C.Click)(nullptr);
+        S->OnWaitStep = nullptr;
+        ASSERT_EQ(19u, Times.size());
+        Times.push_back(S->Clock.Now());
+        std::vector<UInt64> Gaps;
+        for (std::size_t I = 1; I < Times.size(); ++I)
+            Gaps.push_back(Times[I] - Times[I - 1]);
+        EXPECT_EQ(C.Gaps, Gaps);
+        EXPECT_GE(S->Detector.GetRequests().size() - Before, 19u);
+    }
+}

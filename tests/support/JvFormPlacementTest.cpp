@@ -5,6 +5,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 #include "support/JvAppIniStorage.h"
+#include "support/JvControlUtils.h"
 #include "support/JvWndProcHook.h"
 
 #include <gtest/gtest.h>
@@ -224,4 +225,101 @@ TEST_F(JvFormPlacement, StoreDestroyedClearsTheReference) {
     P.SetAppStorage(Other);
     Other->Free();
     EXPECT_EQ(nullptr, P.GetAppStorage());
+}
+
+// What a stored normal rectangle does under each set of options: which of
+// its fields are taken, the defaults of missing ones, and the form's
+// position kind afterwards.
+TEST_F(JvFormPlacement, RestoreRulesByOptions) {
+    struct Case {
+        const char* Name;
+        TPlacementOptions Options;
+        const char* NormPos;
+        TPosition Before, After;
+        TRect Bounds; // left, top, width, height
+    } Cases[] = {
+        {"size and location",
+         {fpSize, fpLocation},
+         "10,20,310,220",
+         poDefault,
+         poDesigned,
+         {10, 20, 300, 200}},
+        {"location only", {fpLocation}, "10,20,310,220", poDefault, poDefaultSizeOnly, {10, 20, 400, 300}},
+        {"location only, centred",
+         {fpLocation},
+         "10,20,310,220",
+         poScreenCenter,
+         poDesigned,
+         {10, 20, 400, 300}},
+        {"size only", {fpSize}, "10,20,310,220", poDefault, poDefaultPosOnly, {100, 120, 300, 200}},
+        {"state only", {fpState}, "10,20,310,220", poDesigned, poDesigned, {100, 120, 400, 300}},
+        {"active control only",
+         {fpActiveControl},
+         "10,20,310,220",
+         poDefault,
+         poDefault,
+         {100, 120, 400, 300}},
+        {"blanks between fields",
+         {fpSize, fpLocation},
+         "10 20 310 220",
+         poDesigned,
+         poDesigned,
+         {10, 20, 300, 200}},
+        // A missing right or bottom is the form's width or height less the stored left or top.
+        {"two fields", {fpSize, fpLocation}, "10,20", poDesigned, poDesigned, {10, 20, 390, 280}},
+        // A field that is no number takes the form's own value.
+        {"no number for left", {fpSize}, "x,20,310,220", poDesigned, poDesigned, {100, 120, 210, 200}},
+        {"no number for top", {fpLocation}, "10,y,310,220", poDesigned, poDesigned, {10, 120, 400, 300}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->SetPosition(C.Before);
+        Form->SetBounds(100, 120, 400, 300);
+        Store->SetStorageText(AnsiString("[F1]\nPixelsPerInch=96\nNormPos=") + C.NormPos + "\n");
+        LoadWindowPlacement(Form, Store, "F1", C.Options);
+        EXPECT_EQ(C.Bounds, (TRect{Form->GetLeft(), Form->GetTop(), Form->GetWidth(), Form->GetHeight()}));
+        EXPECT_EQ(C.After, Form->GetPosition());
+        EXPECT_EQ(wsNormal, Form->GetWindowState());
+    }
+}
+
+// Each stored show command and the window state it gives the main form.
+TEST_F(JvFormPlacement, ShowCommandsGiveTheWindowState) {
+    struct Case {
+        Integer ShowCmd;
+        TPosition Position;
+        TWindowState State;
+        bool AppMinimized;
+    } Cases[] = {
+        {1, poDesigned, wsNormal, false},
+        {5, poDesigned, wsNormal, false},
+        {9, poDesigned, wsNormal, false},
+        {3, poDesigned, wsMaximized, false},
+        {0, poDesigned, wsNormal, false},
+        {4, poDesigned, wsNormal, false},
+        // A main form placed by the system starts maximised unless told otherwise.
+        {0, poDefault, wsMaximized, false},
+        {8, poDefault, wsMaximized, false},
+        {1, poDefault, wsNormal, false},
+        // A minimised main form stays normal and the application is minimised instead.
+        {2, poDesigned, wsNormal, true},
+        {6, poDesigned, wsNormal, true},
+        {7, poDesigned, wsNormal, true},
+    };
+    ASSERT_EQ(nullptr, Application->GetMainForm());
+    Form->Show();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.ShowCmd);
+        Form->SetWindowState(wsNormal);
+        Form->SetPosition(C.Position);
+        Store->SetStorageText("[F1]\nShowCmd=" + AnsiString(std::to_string(C.ShowCmd)) + "\n");
+        LoadWindowPlacement(Form, Store, "F1", {fpState});
+        Application->ProcessMessages();
+        EXPECT_EQ(C.State, Form->GetWindowState());
+        EXPECT_EQ(C.AppMinimized, IsApplicationMinimized());
+        if (IsApplicationMinimized()) {
+            Application->Restore();
+            Application->ProcessMessages();
+        }
+    }
 }

@@ -62,7 +62,7 @@ void TAdvOfficePager::WMKeyDown(TMessage& M) {
                 if (!Hint.empty() && Hint.size() >= FShortCutChars.size() &&
                     SameText(Hint.substr(0, FShortCutChars.size()), FShortCutChars))
                     Matched = true;
-                else if (!Hint.empty())
+                else // a page without a hint goes too, or its empty window would keep the mode alive
                     Page->HideShortCutHint();
             }
             Integer Left = 0;

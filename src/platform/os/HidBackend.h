@@ -150,6 +150,14 @@ bool ParseSysfsHex(const AnsiString& Text, std::uint32_t& Value);
 // "hidraw". An event whose name runs past Size ends the walk: never reads
 // beyond Size.
 bool InotifyNamesHidraw(const char* Buffer, std::size_t Size);
+// One read of a hidraw node (Read, N bytes as the kernel gave them) as the
+// input report a reader of Size bytes receives: byte 0 the report ID (0 put
+// in front for a device without report IDs, or when the report layout is
+// unknown (Info null)), the report zero-padded to the device's input report
+// length, everything cut at Size. Returns the bytes placed. Never reads
+// beyond N nor writes beyond Size.
+DWORD FrameHidrawInputReport(const BYTE* Read, std::size_t N, const THidReportInfo* Info, BYTE* Buffer,
+                             DWORD Size);
 // Report lengths and the top-level collection from a HID report descriptor.
 // Never reads beyond Size; a malformed descriptor gives what was parsed up to
 // the fault. Lengths include the report ID byte.

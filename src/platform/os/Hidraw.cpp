@@ -266,14 +266,8 @@ public:
                                                                                 : ErrorFromErrno(errno);
             return true;
         }
-        std::size_t Offset = FHaveInfo && FInfo.UsesReportIds ? 0 : 1;
-        std::size_t Total = static_cast<std::size_t>(N) + Offset;
-        if (FHaveInfo && FInfo.InputReportByteLength > Total) Total = FInfo.InputReportByteLength;
-        Total = std::min<std::size_t>(Total, Size);
-        std::memset(Buffer, 0, Total);
-        if (Offset && Total) Buffer[0] = 0;
-        if (Total > Offset) std::memcpy(Buffer + Offset, Report, std::min<std::size_t>(N, Total - Offset));
-        Bytes = static_cast<DWORD>(Total);
+        Bytes = FrameHidrawInputReport(Report, static_cast<std::size_t>(N), FHaveInfo ? &FInfo : nullptr,
+                                       Buffer, Size);
         return true;
     }
 
@@ -522,6 +516,18 @@ bool InotifyNamesHidraw(const char* Buffer, std::size_t Size) {
         Pos += Event.len;
     }
     return Named;
+}
+
+DWORD FrameHidrawInputReport(const BYTE* Read, std::size_t N, const THidReportInfo* Info, BYTE* Buffer,
+                             DWORD Size) {
+    const std::size_t Offset = Info && Info->UsesReportIds ? 0 : 1;
+    std::size_t Total = N + Offset;
+    if (Info && Info->InputReportByteLength > Total) Total = Info->InputReportByteLength;
+    Total = std::min<std::size_t>(Total, Size);
+    if (Total == 0) return 0;
+    std::memset(Buffer, 0, Total);
+    if (N > 0 && Total > Offset) std::memcpy(Buffer + Offset, Read, std::min<std::size_t>(N, Total - Offset));
+    return static_cast<DWORD>(Total);
 }
 
 bool IsHidrawUevent(const char* Message, std::size_t Size) {

@@ -1181,12 +1181,15 @@ TIndexFile* TDbfFile::AddIndexFile(const AnsiString& FileName, bool Create) {
 }
 
 void TDbfFile::RepairCutOffIndex(TIndexFile* Index) {
-    if (!Index->GetChangeMark() || FMode == pfReadOnly || !Index->GetEditable()) return;
+    if (!Index->GetChangeMark() || !Index->GetEditable()) return;
     // A shared file's mark may belong to another handle's change still under
     // way: that handle holds the table's header lock until it is done.
     THeaderLock Lock(this);
     if (IsSharedMode() && !Index->ReadChangeMark()) return;
     // Cut off by a crash: its trees may miss or tear what the table holds.
+    // A read-only handle may not write the file, so it rebuilds a copy of
+    // its own rather than answer from the torn one.
+    if (FMode == pfReadOnly) Index->MoveIntoMemory();
     RebuildIndex(Index, AnsiString());
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +126,23 @@ void TPagedFile::CloseFile() {
     FAheadLen = 0;
     FAheadUsable = false;
     FAheadFd = -1;
+}
+
+void TPagedFile::MoveIntoMemory() {
+    if (!FActive || IsMemoryMode(FMode)) return;
+    auto Copy = std::make_unique<TMemoryStream>();
+    FStream->SetPosition(0);
+    Copy->CopyFrom(FStream, 0);
+    if (FOwnsStream) delete FStream;
+    FStream = Copy.release();
+    FOwnsStream = true;
+    FMode = pfMemoryOpen;
+    FCachedSize = FStream->GetSize();
+    FNeedLocks = false;
+    FAheadLen = 0;
+    FAheadUsable = false;
+    FAheadFd = -1;
+    FStreamPos = -1;
 }
 
 bool TPagedFile::FileCreated() const {

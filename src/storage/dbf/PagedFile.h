@@ -71,6 +71,10 @@ public:
     void WriteByte(Byte Value);
     void SetPageSize(Integer NewValue);
     void RequireExclusive();
+    // Goes on with a private copy in memory of what the open file holds: later
+    // writes reach the copy only (a handle that may not write the file can
+    // still repair what it reads), and the file itself is let go.
+    void MoveIntoMemory();
     void DeleteClosedFile();
     bool IsCreateMode() const;
     bool IsSharedMode() const;

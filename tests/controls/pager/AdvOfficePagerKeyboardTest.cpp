@@ -2,7 +2,9 @@
 
 #include "PagerTestSupport.h"
 #include "controls/ShortCutHintWindow.h"
+#include "platform/os/Sound.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 
 namespace {
@@ -95,6 +97,48 @@ TEST_F(PagerKeyboardTest, WithoutShortcutHintsFocusShowsNothing) {
     TestKeyPress('A');
     Pump();
     EXPECT_EQ(P->GetActivePageIndex(), 0);
+}
+
+TEST_F(PagerKeyboardTest, CtrlTabFromAControlOnAPageTurnsThePage) {
+    TAdvOfficePager* P = MakePager(3);
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(P->GetPage(0));
+    Pump();
+    Edit->SetFocus();
+    Pump();
+    ASSERT_TRUE(Edit->Focused());
+    CtrlTab(false);
+    EXPECT_EQ(P->GetActivePageIndex(), 1);
+    CtrlTab(true);
+    EXPECT_EQ(P->GetActivePageIndex(), 0);
+    CtrlTab(true);
+    EXPECT_EQ(P->GetActivePageIndex(), 2) << "backward from the first wraps to the last";
+}
+
+// Pages without a hint must not keep shortcut mode alive: a key that matches
+// nothing ends the mode after one beep, and the next key is the platform's.
+TEST_F(PagerKeyboardTest, AKeyMatchingNoHintEndsShortcutModeWithPagesWithoutHints) {
+    TAdvOfficePager* P = MakePager(3);
+    P->SetShowShortCutHints(true);
+    P->GetPage(1)->SetShortCutHint("A");
+    P->SetTabStop(true);
+    P->SetFocus();
+    Pump();
+    ASSERT_TRUE(P->IsShortCutMode());
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    TestKeyPress('Z');
+    Pump();
+    WaitForSoundIdle();
+    EXPECT_FALSE(P->IsShortCutMode());
+    for (Integer I = 0; I < P->GetPageCount(); ++I)
+        EXPECT_EQ(P->GetPage(I)->GetShortCutHintWindow(), nullptr) << I;
+    TestKeyPress('Z');
+    Pump();
+    WaitForSoundIdle();
+    EXPECT_EQ(Sink->GetCount(), 1u) << "only the key typed in shortcut mode beeps";
+    EXPECT_EQ(P->GetActivePageIndex(), 0);
+    SetSoundSink(CreateSilentSoundSink());
 }
 
 } // namespace

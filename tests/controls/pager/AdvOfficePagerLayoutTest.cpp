@@ -2,6 +2,7 @@
 
 #include "PagerTestSupport.h"
 #include "controls/pager/AdvOfficePagerHelpers.h"
+#include "platform/rtl/StringList.h"
 
 using namespace AdvOfficePagerTypes;
 
@@ -172,6 +173,40 @@ TEST_F(PagerLayoutTest, ShapesAndRamps) {
         EXPECT_EQ(P->IsPlainTabShape(), C.Plain) << C.Shape << " " << C.Rounding;
         EXPECT_EQ(P->StartRampExtra(), C.Start) << C.Shape << " " << C.Rounding;
         EXPECT_EQ(P->EndRampExtra(), C.End) << C.Shape << " " << C.Rounding;
+    }
+}
+
+// Each optional button at the strip's end takes 21 pixels from the tabs:
+// the single close button (not with close buttons on the tabs), the page
+// list, and the closed-pages list while a page is closed.
+TEST_F(PagerLayoutTest, EachOptionalButtonTakes21Pixels) {
+    struct Case {
+        const char* What;
+        bool Close, CloseOnTab, PageList, ClosedList, AClosedPage;
+        Integer Left;
+    } Cases[] = {
+        {"none", false, false, false, false, false, 734},
+        {"close", true, false, false, false, false, 713},
+        {"close on the tabs", true, true, false, false, false, 734},
+        {"page list", false, false, true, false, false, 713},
+        {"closed list, nothing closed", false, false, false, true, false, 734},
+        {"closed list with a closed page", false, false, false, true, true, 713},
+        {"all three", true, false, true, true, true, 671},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TAdvOfficePager* P = MakePager(3);
+        TPageButtonSettings* S = P->GetButtonSettings();
+        S->SetCloseButton(C.Close);
+        P->SetCloseOnTab(C.CloseOnTab);
+        S->SetPageListButton(C.PageList);
+        S->SetClosedListButton(C.ClosedList);
+        if (C.AClosedPage) P->GetPage(2)->SetTabVisible(false);
+        ASSERT_EQ(P->GetClosedList()->GetCount() > 0, C.AClosedPage);
+        ASSERT_FALSE(P->GetScroller()->GetVisible());
+        EXPECT_EQ(P->GetButtonsRect().Left, C.Left);
+        EXPECT_EQ(P->GetTabStripRect().Right, C.Left);
+        FreePager(P);
     }
 }
 

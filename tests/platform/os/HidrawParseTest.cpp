@@ -88,3 +88,39 @@ TEST(HidrawParse, InotifyEventsNamingHidrawNodes) {
     Tail.insert(Tail.end(), 5, 'x');
     EXPECT_TRUE(Walk(Tail));
 }
+
+TEST(HidrawParse, InputReportFraming) {
+    struct Case {
+        const char* What;
+        std::vector<BYTE> Read;
+        bool HaveInfo, UsesReportIds;
+        WORD InputLength;
+        DWORD Size;
+        std::vector<BYTE> Want;
+    };
+    const Case Cases[] = {
+        {"no report IDs: 0 in front", {7, 8, 9}, true, false, 4, 16, {0, 7, 8, 9}},
+        {"padded to the input length", {7}, true, false, 5, 16, {0, 7, 0, 0, 0}},
+        {"report IDs kept as read", {3, 7, 8}, true, true, 3, 16, {3, 7, 8}},
+        {"layout unknown", {7, 8}, false, false, 0, 16, {0, 7, 8}},
+        {"cut at the reader's buffer", {7, 8, 9, 10}, true, false, 65, 3, {0, 7, 8}},
+        {"a buffer of one byte takes the ID only", {7, 8}, true, false, 3, 1, {0}},
+        {"no buffer", {7, 8}, true, false, 3, 0, {}},
+        {"an empty read", {}, true, true, 0, 16, {}},
+        {"an empty read padded", {}, true, false, 3, 16, {0, 0, 0}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        THidReportInfo Info;
+        Info.UsesReportIds = C.UsesReportIds;
+        Info.InputReportByteLength = C.InputLength;
+        // Guard bytes on both sides show what was written.
+        std::vector<BYTE> Buffer(C.Size + 8, 0xEE);
+        const DWORD Got = FrameHidrawInputReport(C.Read.data(), C.Read.size(), C.HaveInfo ? &Info : nullptr,
+                                                 Buffer.data() + 4, C.Size);
+        ASSERT_EQ(Got, C.Want.size());
+        EXPECT_EQ(std::vector<BYTE>(Buffer.begin() + 4, Buffer.begin() + 4 + Got), C.Want);
+        for (std::size_t I = 4 + Got; I < Buffer.size(); ++I)
+            ASSERT_EQ(Buffer[I], 0xEE) << I;
+    }
+}

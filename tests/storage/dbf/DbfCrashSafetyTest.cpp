@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -122,8 +123,10 @@ struct TExpected {
 };
 
 // Runs the writer, kills it after Delay and takes in what it reported.
+// AfterFirstChange: Delay counts from the writer's first message rather than
+// from its start, so that a slow machine still lets it get to work.
 void KillWriter(const TDbfTempDir& Dir, bool Exclusive, unsigned Seed, std::chrono::microseconds Delay,
-                TExpected& Expected) {
+                bool AfterFirstChange, TExpected& Expected) {
     int Pipe[2];
     ASSERT_EQ(::pipe(Pipe), 0);
     const pid_t Child = ::fork();
@@ -133,22 +136,32 @@ void KillWriter(const TDbfTempDir& Dir, bool Exclusive, unsigned Seed, std::chro
         Writer(Dir, Exclusive, Seed, Pipe[1]);
     }
     ::close(Pipe[1]);
+    TMessage M;
+    std::vector<TMessage> Messages;
+    if (AfterFirstChange && ::read(Pipe[0], &M, sizeof M) == static_cast<ssize_t>(sizeof M))
+        Messages.push_back(M);
     std::this_thread::sleep_for(Delay);
     ::kill(Child, SIGKILL);
     int Status = 0;
     ::waitpid(Child, &Status, 0);
     ASSERT_TRUE(WIFSIGNALED(Status)) << "the writer stopped by itself: " << Status;
-    TMessage M;
+    while (::read(Pipe[0], &M, sizeof M) == static_cast<ssize_t>(sizeof M))
+        Messages.push_back(M);
     Expected.Pending.clear();
-    while (::read(Pipe[0], &M, sizeof M) == static_cast<ssize_t>(sizeof M)) {
-        if (M.Kind == 'I') {
-            Expected.Pending[M.Id] = M.Version;
+    for (const TMessage& Got : Messages) {
+        if (Got.Kind == 'I') {
+            Expected.Pending[Got.Id] = Got.Version;
         } else {
-            Expected.Committed[M.Id] = M.Version;
-            Expected.Pending.erase(M.Id);
+            Expected.Committed[Got.Id] = Got.Version;
+            Expected.Pending.erase(Got.Id);
         }
     }
     ::close(Pipe[0]);
+}
+
+std::string FileBytes(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 std::string Hex(const std::string& Bytes) {
@@ -171,8 +184,11 @@ std::vector<std::string> EngineRows(TDbf& Dbf) {
     return Rows;
 }
 
-void CheckTable(const TDbfTempDir& Dir, bool Exclusive, const TExpected& Expected) {
+// ReadOnly: opened for reading only, which must not answer from an index
+// the crash left being changed.
+void CheckTable(const TDbfTempDir& Dir, bool Exclusive, const TExpected& Expected, bool ReadOnly = false) {
     auto Dbf = Table(Dir, Exclusive);
+    Dbf->SetReadOnly(ReadOnly);
     Dbf->Open();
     // Every committed record with its committed memo (or the change under way, had it finished).
     std::set<Integer> Ids;
@@ -273,7 +289,18 @@ TEST_P(DbfCrashSafety, KilledWritersLoseNothingCommitted) {
         SCOPED_TRACE("kill " + std::to_string(Kill));
         // From the writer's first steps (opening, repairing) to well into its work.
         const auto Delay = std::chrono::microseconds(2000 + Random() % 40000);
-        KillWriter(Dir, Exclusive, static_cast<unsigned>(Random()), Delay, Expected);
+        KillWriter(Dir, Exclusive, static_cast<unsigned>(Random()), Delay, Kill % 2 == 1, Expected);
+        // First for reading only, before a writable open repairs anything;
+        // that open leaves the files as they were.
+        const std::string Files = FileBytes(Dir.OS() + "/crash.dbf") + FileBytes(Dir.OS() + "/crash.mdx") +
+                                  FileBytes(Dir.OS() + "/crash.dbt");
+        {
+            SCOPED_TRACE("read-only");
+            CheckTable(Dir, Exclusive, Expected, true);
+        }
+        EXPECT_EQ(Files, FileBytes(Dir.OS() + "/crash.dbf") + FileBytes(Dir.OS() + "/crash.mdx") +
+                             FileBytes(Dir.OS() + "/crash.dbt"));
+        if (HasFatalFailure() || HasFailure()) return;
         CheckTable(Dir, Exclusive, Expected);
         if (HasFatalFailure() || HasFailure()) return;
         // What the check saw is what a new writer starts from.
@@ -317,6 +344,58 @@ TEST_P(DbfCrashSafety, KilledWritersLoseNothingCommitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DbfCrashSafety, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "Exclusive" : "Shared");
+                         });
+
+// A read-only open over an index left marked as being changed (here: the
+// index of three records, the table of eight) answers from an index rebuilt
+// for that open alone, and writes nothing.
+class DbfReadOnlyRepair : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DbfReadOnlyRepair, AnIndexLeftBeingChangedIsRebuiltForTheOpenAlone) {
+    const bool Exclusive = GetParam();
+    TDbfTempDir Dir;
+    auto AppendRecords = [&](Integer From, Integer To) {
+        auto Dbf = Table(Dir, true);
+        Dbf->Open();
+        if (From == 1) {
+            Dbf->AddIndex("BYNAME", "NAME", TIndexOptions());
+            Dbf->AddIndex("BYID", "ID", TIndexOptions());
+        }
+        for (Integer Id = From; Id <= To; ++Id) {
+            Dbf->Append();
+            Dbf->FieldByName("ID")->SetAsInteger(Id);
+            Dbf->FieldByName("NAME")->SetAsString(NameOf(Id, 0));
+            Dbf->FieldByName("NOTES")->SetAsString(MemoOf(Id, 0));
+            Dbf->Post();
+        }
+        Dbf->Close();
+    };
+    const std::string Mdx = Dir.OS() + "/crash.mdx";
+    AppendRecords(1, 3);
+    std::string Stale = FileBytes(Mdx);
+    AppendRecords(4, 8);
+    ASSERT_GT(Stale.size(), 47u);
+    Stale[47] = 1; // the mark a crash in the middle of a change leaves
+    std::ofstream(Mdx, std::ios::binary | std::ios::trunc) << Stale;
+    auto Files = [&] {
+        return FileBytes(Dir.OS() + "/crash.dbf") + FileBytes(Mdx) + FileBytes(Dir.OS() + "/crash.dbt");
+    };
+    const std::string Before = Files();
+    TExpected Expected;
+    for (Integer Id = 1; Id <= 8; ++Id)
+        Expected.Committed[Id] = 0;
+    CheckTable(Dir, Exclusive, Expected, true);
+    EXPECT_EQ(Before, Files()) << "a read-only open writes nothing";
+    // A second read-only open rebuilds again; a writable one repairs the file.
+    CheckTable(Dir, Exclusive, Expected, true);
+    CheckTable(Dir, Exclusive, Expected);
+    EXPECT_NE(Before, Files());
+    CheckTable(Dir, Exclusive, Expected, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DbfReadOnlyRepair, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) {
                              return std::string(Info.param ? "Exclusive" : "Shared");
                          });
