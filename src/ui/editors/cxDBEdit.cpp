@@ -42,3 +42,14 @@ void TcxDBTrackBar::Published(TPublisher& P) {
 void TcxDBTrackBar::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomTrackBar::WndProc(Message);
 }
+
+// --- label
+
+void TcxDBLabel::Published(TPublisher& P) {
+    P.Prop("DataBinding", &TcxDBLabel::GetDataBinding, &TcxDBLabel::SetDataBinding);
+    P.Prop("Properties", &TcxDBLabel::GetLabelProperties, &TcxDBLabel::SetLabelProperties);
+}
+
+void TcxDBLabel::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomLabel::WndProc(Message);
+}

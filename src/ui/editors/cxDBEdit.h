@@ -6,6 +6,7 @@
 
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editors/cxDBEditDataBinding.h"
+#include "ui/editors/cxLabel.h"
 #include "ui/editors/cxTrackBar.h"
 
 class TcxDBTextEdit : public TcxCustomTextEdit {
@@ -40,6 +41,25 @@ public:
         return static_cast<TcxTrackBarProperties*>(TcxCustomEdit::GetProperties());
     }
     void SetTrackBarProperties(TcxTrackBarProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBLabel : public TcxCustomLabel {
+    K_CLASS(TcxDBLabel, TcxCustomLabel)
+public:
+    explicit TcxDBLabel(TComponent* AOwner = nullptr) : TcxCustomLabel(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+    TcxLabelProperties* GetLabelProperties() {
+        return static_cast<TcxLabelProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetLabelProperties(TcxLabelProperties* Value) { SetProperties(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

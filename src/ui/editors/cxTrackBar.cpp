@@ -238,7 +238,9 @@ void TcxCustomTrackBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
                                           TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
     TcxCustomEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
     if (ABounds.Right == INT_MAX || ABounds.Bottom == INT_MAX) return;
-    auto* V = static_cast<TcxCustomTrackBarViewInfo*>(AViewInfo);
+    // Size queries calculate on a plain view info: only ours is laid out.
+    auto* V = dynamic_cast<TcxCustomTrackBarViewInfo*>(AViewInfo);
+    if (!V) return;
     auto* Props = static_cast<TcxCustomTrackBarProperties*>(Properties);
     V->Properties = Props;
     V->Kind = Style->GetLookAndFeel()->GetKind();

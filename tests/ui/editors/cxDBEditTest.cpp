@@ -93,3 +93,25 @@ TEST_F(DBTrackBar, UnboundBarHoldsNullAndDoesNotMove) {
 }
 
 } // namespace
+
+namespace {
+
+struct DBLabel : TControlTest {};
+
+TEST_F(DBLabel, ShowsTheFieldsDisplayText) {
+    TBoundTable Data;
+    static_cast<TFloatField*>(Data.F("RATE"))->SetDisplayFormat("0.0 V");
+    auto* L = new TcxDBLabel(Form);
+    L->AfterConstruction();
+    L->SetParent(Form);
+    EXPECT_TRUE(VarIsNull(L->GetEditValue())) << "unbound";
+    L->GetDataBinding()->SetDataSource(&Data.Source);
+    L->GetDataBinding()->SetDataField("RATE");
+    Pump();
+    EXPECT_EQ(L->GetCaption(), "2.5 V");
+    Data.Table.Next();
+    EXPECT_EQ(L->GetCaption(), "3.5 V");
+    EXPECT_EQ(reinterpret_cast<TDataLink*>(L->Perform(CM_GETDATALINK, 0, 0)), L->GetDataBinding()->GetDataLink());
+}
+
+} // namespace
