@@ -162,7 +162,7 @@ void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds,
     V->EffectOffset = Props->GetEffectOffset();
     if (UseCaption) V->Text = Caption;
     V->TextRect = ABounds;
-    V->ContentRect = ABounds;
+    V->ContentRect = V->ClientRect;
     V->FocusRect = CalculateLabelFocusRect(V);
 }
 
@@ -364,6 +364,9 @@ void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
 
 TcxCustomLabel::TcxCustomLabel(TComponent* AOwner) : TcxCustomEdit(AOwner, TcxLabelProperties::ClassRef()) {
     ReplaceViewInfo(new TcxCustomLabelViewInfo());
+    auto* Style = new TcxLabelEditStyle(this, false);
+    Style->NotPublishedValues = [this] { return GetNotPublishedStyleValues(); };
+    ReplaceStyle(Style);
     TControlStyle S = GetControlStyle();
     S.Exclude(csAcceptsControls);
     S.Exclude(csCaptureMouse);

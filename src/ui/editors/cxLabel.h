@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxExtEditUtils.h"
@@ -129,6 +130,16 @@ public:
     AnsiString Caption;
     bool UseCaption = false;
     TControl* Control = nullptr;
+};
+
+// No border, the button face, no hot tracking unless set.
+class TcxLabelEditStyle : public TcxEditStyle {
+    K_CLASS(TcxLabelEditStyle, TcxEditStyle)
+public:
+    TcxLabelEditStyle(TPersistent* AOwner, bool ADirectAccess) : TcxEditStyle(AOwner, ADirectAccess) {}
+    TcxContainerBorderStyle DefaultBorderStyle() override { return cbsNone; }
+    TColor DefaultColor() override { return clBtnFace; }
+    bool DefaultHotTrack() override { return false; }
 };
 
 class TcxCustomLabel : public TcxCustomEdit {

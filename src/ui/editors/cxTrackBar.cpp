@@ -438,6 +438,9 @@ void TcxCustomTrackBarViewInfo::Paint(TcxCanvas* ACanvas) {
 
 TcxCustomTrackBar::TcxCustomTrackBar(TComponent* AOwner) : TcxCustomEdit(AOwner, TcxTrackBarProperties::ClassRef()) {
     ReplaceViewInfo(new TcxCustomTrackBarViewInfo());
+    auto* Style = new TcxTrackBarStyle(this, false);
+    Style->NotPublishedValues = [this] { return GetNotPublishedStyleValues(); };
+    ReplaceStyle(Style);
     TControlStyle S = GetControlStyle();
     S.Exclude(csAcceptsControls);
     S.Exclude(csCaptureMouse);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxExtEditUtils.h"
@@ -186,6 +187,16 @@ public:
     Variant EditValue;
     int MouseState = 0;
     int BorderWidth = 0;
+};
+
+// No border, the button face, no hot tracking unless set.
+class TcxTrackBarStyle : public TcxEditStyle {
+    K_CLASS(TcxTrackBarStyle, TcxEditStyle)
+public:
+    TcxTrackBarStyle(TPersistent* AOwner, bool ADirectAccess) : TcxEditStyle(AOwner, ADirectAccess) {}
+    TcxContainerBorderStyle DefaultBorderStyle() override { return cbsNone; }
+    TColor DefaultColor() override { return clBtnFace; }
+    bool DefaultHotTrack() override { return false; }
 };
 
 class TcxCustomTrackBar : public TcxCustomEdit {
