@@ -459,3 +459,8 @@ void TDataSource::Published(TPublisher& P) {
     P.Prop("OnDataChange", &TDataSource::OnDataChange, &TDataSource::OnDataChange);
     P.Prop("OnUpdateData", &TDataSource::OnUpdateData, &TDataSource::OnUpdateData);
 }
+
+bool DBUseRightToLeftAlignment(bool AControlUsesRightToLeftAlignment, TField* AField) {
+    if (!AControlUsesRightToLeftAlignment) return false;
+    return !AField || AField->GetAlignment() == taLeftJustify;
+}

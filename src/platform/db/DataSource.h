@@ -221,3 +221,8 @@ private:
 // The field of DataSet named FieldName; raises "<control name>: Field '%s'
 // not found" (attributed to Control) when there is none.
 TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const AnsiString& FieldName);
+// Whether a control bound to Field should have a right-aligned window: the
+// control mirrors its alignment (right-to-left use) and the field asks for
+// none of its own (left-justified, or no field). Data-aware controls compare
+// it with their window to know when to recreate it.
+bool DBUseRightToLeftAlignment(bool AControlUsesRightToLeftAlignment, TField* AField);

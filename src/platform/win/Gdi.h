@@ -224,6 +224,10 @@ BOOL GetTextExtentPoint32A(HDC DC, LPCSTR Text, int Count, LPSIZE Size);
 BOOL GetTextExtentPoint32W(HDC DC, LPCWSTR Text, int Count, LPSIZE Size);
 BOOL GetTextExtentExPointA(HDC DC, LPCSTR Text, int Count, int MaxExtent, LPINT Fit, LPINT Dx, LPSIZE Size);
 BOOL GetTextMetricsA(HDC DC, TEXTMETRICA* Metrics);
+// Tests: fonts of the named face report themselves as raster (not outline)
+// fonts in their text metrics while Raster is set; every face is an outline
+// font otherwise.
+void SetFaceReportsRasterForTesting(const AnsiString& Face, bool Raster);
 inline BOOL GetTextMetrics(HDC DC, TEXTMETRICA* Metrics) {
     return GetTextMetricsA(DC, Metrics);
 }

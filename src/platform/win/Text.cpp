@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -797,6 +798,18 @@ BOOL GetTextExtentExPointA(HDC Handle, LPCSTR Text, int Count, int MaxExtent, LP
     }
     return TRUE;
 }
+static std::set<AnsiString>& RasterFaces() {
+    static std::set<AnsiString> Faces;
+    return Faces;
+}
+
+void SetFaceReportsRasterForTesting(const AnsiString& Face, bool Raster) {
+    if (Raster)
+        RasterFaces().insert(Face);
+    else
+        RasterFaces().erase(Face);
+}
+
 BOOL GetTextMetricsA(HDC Handle, TEXTMETRICA* T) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC || !T) return FALSE;
@@ -820,8 +833,9 @@ BOOL GetTextMetricsA(HDC Handle, TEXTMETRICA* T) {
     T->tmUnderlined = M.Underline;
     T->tmStruckOut = M.StrikeOut;
     // The low bit set means a variable pitch; outline fonts are TrueType.
-    T->tmPitchAndFamily =
-        static_cast<BYTE>((M.FixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE | FF_SWISS);
+    const bool Outline = !RasterFaces().count(AnsiString(DCFont(*DC).lfFaceName));
+    T->tmPitchAndFamily = static_cast<BYTE>((M.FixedPitch ? 0 : TMPF_FIXED_PITCH) |
+                                            (Outline ? TMPF_VECTOR | TMPF_TRUETYPE : 0) | FF_SWISS);
     T->tmCharSet = DCFont(*DC).lfCharSet;
     return TRUE;
 }

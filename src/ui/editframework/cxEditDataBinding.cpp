@@ -7,6 +7,11 @@ TcxEditDataBinding::TcxEditDataBinding(TcxCustomEdit* AEdit) : FEdit(AEdit) {
     EnsureProvider();
 }
 
+TcxEditDataBinding::TcxEditDataBinding(TcxCustomEdit* AEdit, TcxCustomEditDefaultValuesProvider* AProvider)
+    : FEdit(AEdit), FDefaultValuesProvider(AProvider) {
+    EnsureProvider();
+}
+
 TcxEditDataBinding::~TcxEditDataBinding() {
     delete FDefaultValuesProvider;
 }

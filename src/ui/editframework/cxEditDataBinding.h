@@ -43,6 +43,9 @@ public:
     TcxCustomEdit* GetEdit() const { return FEdit; }
 
 protected:
+    // A descendant hands in its own provider (owned from then on): the
+    // provider class is the binding class's choice, made before the base is whole.
+    TcxEditDataBinding(TcxCustomEdit* AEdit, TcxCustomEditDefaultValuesProvider* AProvider);
     // The provider a binding class hands to its editor's properties.
     virtual TcxCustomEditDefaultValuesProvider* CreateDefaultValuesProvider();
     // Runs CreateDefaultValuesProvider once the binding is whole.

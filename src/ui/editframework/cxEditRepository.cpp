@@ -10,6 +10,10 @@ const TcxCustomEditPropertiesMeta* TcxEditRepositoryItemMeta::GetPropertiesClass
     return TcxCustomEditProperties::ClassRef();
 }
 
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryItem::PropertiesClass() {
+    return TcxCustomEditProperties::ClassRef();
+}
+
 TcxEditRepositoryItem::TcxEditRepositoryItem(TComponent* AOwner) : TComponent(AOwner) {}
 
 TcxEditRepositoryItem::~TcxEditRepositoryItem() {

@@ -24,8 +24,13 @@ protected:
 
 struct TcxEditRepositoryItemMeta : TCreateMeta<TcxEditRepositoryItem, TComponent*> {
     using TCreateMeta::TCreateMeta;
-    // The properties class the item creates.
+    // The properties class the item creates: the class's own static
+    // PropertiesClass(), inherited from the parent class unless it names one.
     virtual const TcxCustomEditPropertiesMeta* GetPropertiesClass() const;
+    template <class Self, class Base> struct Impl : TCreateMeta::Impl<Self, Base> {
+        using TCreateMeta::Impl<Self, Base>::Impl;
+        const TcxCustomEditPropertiesMeta* GetPropertiesClass() const override { return Self::PropertiesClass(); }
+    };
 };
 using TcxEditRepositoryItemClass = const TcxEditRepositoryItemMeta*;
 
@@ -38,6 +43,7 @@ public:
     ~TcxEditRepositoryItem() override;
     static void Published(TPublisher& P);
     void BeforeDestruction() override;
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
 
     void AddListener(IcxEditRepositoryItemListener* Listener);
     void RemoveListener(IcxEditRepositoryItemListener* Listener);

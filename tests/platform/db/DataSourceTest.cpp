@@ -277,3 +277,28 @@ TEST(DataSource, FocusControlReachesTheLinks) {
     DS->FieldByName("ID")->FocusControl();
     EXPECT_EQ(Events, (Log{"L:deFocusControl"}));
 }
+
+namespace {
+
+// A right-to-left control mirrors only a field that asks for no alignment of
+// its own; a left-to-right control never gets a right-aligned window.
+TEST(DataSource, RightToLeftAlignmentFollowsTheField) {
+    TStringField Text(nullptr);
+    TStringField Right(nullptr);
+    Right.SetAlignment(taRightJustify);
+    TStringField Centre(nullptr);
+    Centre.SetAlignment(taCenter);
+    const struct {
+        bool RightToLeft;
+        TField* Field;
+        bool Expected;
+    } Cases[] = {
+        {true, &Text, true},   {true, nullptr, true},    {true, &Right, false},
+        {true, &Centre, false}, {false, &Text, false},   {false, &Right, false},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(DBUseRightToLeftAlignment(C.RightToLeft, C.Field), C.Expected)
+            << C.RightToLeft << " " << (C.Field ? static_cast<int>(C.Field->GetAlignment()) : -1);
+}
+
+} // namespace

@@ -1,4 +1,5 @@
-// Opens the editors demo: a text editor and a date mask editor. Options: see
+// Opens the editors demo: the text and mask editors and the data-bound
+// editors on a memory table. Options: see
 // common/DemoOptions.h.
 #include "EditorsDemoForm.h"
 #include "common/DemoMain.h"

@@ -1,0 +1,55 @@
+#include "ui/editors/cxDBEdit.h"
+
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Messages.h"
+#include "ui/editors/cxEditFieldDataLink.h"
+
+bool AnswerDataLinkQuery(TcxCustomEdit* AEdit, TMessage& Message) {
+    if (Message.Msg != CM_GETDATALINK) return false;
+    auto* B = dynamic_cast<TcxDBEditDataBinding*>(AEdit->TcxCustomEdit::GetDataBinding());
+    Message.Result = B ? reinterpret_cast<LRESULT>(static_cast<TDataLink*>(B->GetDataLink())) : 0;
+    return true;
+}
+
+// --- text edit
+
+void TcxDBTextEdit::Published(TPublisher& P) {
+    PublishEditor(P, [](TPublisher& Q) {
+        Q.Prop("DataBinding", &TcxDBTextEdit::GetDataBinding, &TcxDBTextEdit::SetDataBinding);
+        Q.Prop("Properties", &TcxDBTextEdit::GetTextProperties, &TcxDBTextEdit::SetTextProperties);
+    });
+}
+
+TcxDBTextEditDataBinding* TcxDBTextEdit::GetDataBinding() const {
+    return As<TcxDBTextEditDataBinding>(TcxCustomEdit::GetDataBinding());
+}
+
+void TcxDBTextEdit::SetDataBinding(TcxDBTextEditDataBinding* Value) {
+    GetDataBinding()->Assign(Value);
+}
+
+void TcxDBTextEdit::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomTextEdit::WndProc(Message);
+}
+
+// --- track bar
+
+void TcxDBTrackBar::Published(TPublisher& P) {
+    P.Prop("DataBinding", &TcxDBTrackBar::GetDataBinding, &TcxDBTrackBar::SetDataBinding);
+    P.Prop("Properties", &TcxDBTrackBar::GetTrackBarProperties, &TcxDBTrackBar::SetTrackBarProperties);
+}
+
+void TcxDBTrackBar::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomTrackBar::WndProc(Message);
+}
+
+// --- label
+
+void TcxDBLabel::Published(TPublisher& P) {
+    P.Prop("DataBinding", &TcxDBLabel::GetDataBinding, &TcxDBLabel::SetDataBinding);
+    P.Prop("Properties", &TcxDBLabel::GetLabelProperties, &TcxDBLabel::SetLabelProperties);
+}
+
+void TcxDBLabel::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomLabel::WndProc(Message);
+}

@@ -1,0 +1,69 @@
+// The data-bound editors: each is its plain editor with the data-aware
+// binding in place of its own, published as DataBinding (DataSource and
+// DataField). Assigning a DataBinding copies its settings into the editor's
+// own binding; the get-data-link message answers the binding's field link.
+#pragma once
+
+#include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxDBEditDataBinding.h"
+#include "ui/editors/cxLabel.h"
+#include "ui/editors/cxTrackBar.h"
+
+class TcxDBTextEdit : public TcxCustomTextEdit {
+    K_CLASS(TcxDBTextEdit, TcxCustomTextEdit)
+public:
+    explicit TcxDBTextEdit(TComponent* AOwner = nullptr) : TcxCustomTextEdit(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBTextEditDataBinding(this); }
+    // Raises the invalid-cast error for a binding of another class.
+    TcxDBTextEditDataBinding* GetDataBinding() const;
+    void SetDataBinding(TcxDBTextEditDataBinding* Value);
+    TcxTextEditProperties* GetTextProperties() const {
+        return static_cast<TcxTextEditProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetTextProperties(TcxTextEditProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBTrackBar : public TcxCustomTrackBar {
+    K_CLASS(TcxDBTrackBar, TcxCustomTrackBar)
+public:
+    explicit TcxDBTrackBar(TComponent* AOwner = nullptr) : TcxCustomTrackBar(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+    TcxTrackBarProperties* GetTrackBarProperties() {
+        return static_cast<TcxTrackBarProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetTrackBarProperties(TcxTrackBarProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBLabel : public TcxCustomLabel {
+    K_CLASS(TcxDBLabel, TcxCustomLabel)
+public:
+    explicit TcxDBLabel(TComponent* AOwner = nullptr) : TcxCustomLabel(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+    TcxLabelProperties* GetLabelProperties() {
+        return static_cast<TcxLabelProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetLabelProperties(TcxLabelProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+// The answer to the get-data-link message for any data-bound editor.
+bool AnswerDataLinkQuery(TcxCustomEdit* AEdit, TMessage& Message);

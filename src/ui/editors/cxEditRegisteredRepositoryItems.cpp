@@ -1,0 +1,204 @@
+#include "ui/editors/cxEditRegisteredRepositoryItems.h"
+
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/TypInfo.h"
+#include "ui/editors/cxEditRepositoryItems.h"
+
+#include <memory>
+
+namespace {
+
+// Three-way: class references as keys span the whole address range, where
+// a difference overflows and breaks the order.
+template <class T> int Compare(T A, T B) {
+    return A < B ? -1 : (A > B ? 1 : 0);
+}
+
+int CompareEntry(std::intptr_t Key, int Priority, const TcxEditRegisteredRepositoryItemsEntry& E) {
+    if (Key != E.Key || Priority == cxAnyPriority) return Compare(Key, E.Key);
+    return Compare(Priority, E.Priority);
+}
+
+constexpr int cxFieldTypeMask = 0x7F;
+
+} // namespace
+
+// --- the base registry
+
+TcxEditRegisteredRepositoryItems::~TcxEditRegisteredRepositoryItems() {
+    FDestroying = true;
+    Clear(FDefaultItems);
+    Clear(FItems);
+}
+
+bool TcxEditRegisteredRepositoryItems::Find(const TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
+                                            int Priority, int& Index) {
+    int L = 0, H = static_cast<int>(List.size()) - 1;
+    while (L <= H) {
+        const int M = L + (H - L) / 2;
+        // Descending: a larger wanted pair lies before the entry.
+        const int C = CompareEntry(Key, Priority, List[static_cast<std::size_t>(M)]);
+        if (C == 0) {
+            Index = M;
+            return true;
+        }
+        if (C > 0)
+            H = M - 1;
+        else
+            L = M + 1;
+    }
+    Index = L;
+    return false;
+}
+
+int TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
+                                                  TcxEditRepositoryItem* Item, int Priority) {
+    int Index;
+    if (Find(List, Key, Priority, Index)) return Index;
+    List.insert(List.begin() + Index, {Key, Priority, Item});
+    Item->AddListener(this);
+    Changed();
+    return Index;
+}
+
+void TcxEditRegisteredRepositoryItems::RemoveEntry(TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
+                                                   int Priority) {
+    int Index;
+    if (!Find(List, Key, Priority, Index)) return;
+    List[static_cast<std::size_t>(Index)].Item->RemoveListener(this);
+    List.erase(List.begin() + Index);
+    Changed();
+}
+
+void TcxEditRegisteredRepositoryItems::RemoveItemFrom(TcxEditRegisteredRepositoryItemsList& List,
+                                                      TcxEditRepositoryItem* Item) {
+    for (int I = static_cast<int>(List.size()) - 1; I >= 0; --I) {
+        const auto& E = List[static_cast<std::size_t>(I)];
+        if (E.Item == Item) RemoveEntry(List, E.Key, E.Priority);
+    }
+}
+
+void TcxEditRegisteredRepositoryItems::Clear(TcxEditRegisteredRepositoryItemsList& List) {
+    while (!List.empty())
+        RemoveEntry(List, List.back().Key, List.back().Priority);
+}
+
+void TcxEditRegisteredRepositoryItems::ItemRemoved(TcxEditRepositoryItem* Sender) {
+    RemoveItemFrom(FDefaultItems, Sender);
+    RemoveItemFrom(FItems, Sender);
+}
+
+TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetDefaultItem() {
+    return FDefaultItems.empty() ? nullptr : FDefaultItems.front().Item;
+}
+
+TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetItem(std::intptr_t Key) {
+    int Index;
+    if (Key != 0 && Find(FItems, Key, cxAnyPriority, Index)) return FItems[static_cast<std::size_t>(Index)].Item;
+    return GetDefaultItem();
+}
+
+void TcxEditRegisteredRepositoryItems::AddDefaultItem(TcxEditRepositoryItem* Item, int Priority) {
+    InsertEntry(FDefaultItems, 0, Item, Priority);
+}
+
+void TcxEditRegisteredRepositoryItems::AddItem(std::intptr_t Key, TcxEditRepositoryItem* Item, int Priority) {
+    InsertEntry(FItems, Key, Item, Priority);
+}
+
+void TcxEditRegisteredRepositoryItems::RemoveDefaultItem(int Priority) {
+    RemoveEntry(FDefaultItems, 0, Priority);
+}
+
+void TcxEditRegisteredRepositoryItems::RemoveItem(std::intptr_t Key, int Priority) {
+    RemoveEntry(FItems, Key, Priority);
+}
+
+TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetItemByValueTypeClass(const TcxValueType* AValueTypeClass) {
+    return GetItem(reinterpret_cast<std::intptr_t>(AValueTypeClass));
+}
+
+void TcxEditRegisteredRepositoryItems::AddItemByValueTypeClass(const TcxValueType* AValueTypeClass,
+                                                               TcxEditRepositoryItem* Item, int Priority) {
+    AddItem(reinterpret_cast<std::intptr_t>(AValueTypeClass), Item, Priority);
+}
+
+void TcxEditRegisteredRepositoryItems::RemoveItemByValueTypeClass(const TcxValueType* AValueTypeClass,
+                                                                  int Priority) {
+    RemoveItem(reinterpret_cast<std::intptr_t>(AValueTypeClass), Priority);
+}
+
+// --- the field registry
+
+TcxEditDBRegisteredRepositoryItems::~TcxEditDBRegisteredRepositoryItems() {
+    FDestroying = true;
+    Clear(FCurrencyItems);
+    Clear(FLookupItems);
+}
+
+void TcxEditDBRegisteredRepositoryItems::ItemRemoved(TcxEditRepositoryItem* Sender) {
+    TcxEditRegisteredRepositoryItems::ItemRemoved(Sender);
+    RemoveItemFrom(FCurrencyItems, Sender);
+    RemoveItemFrom(FLookupItems, Sender);
+}
+
+TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::GetItemByField(TField* AField) {
+    if (!AField) return GetDefaultItem();
+    if (AField->GetFieldKind() == fkLookup) return GetLookupItem();
+    if (dynamic_cast<TNumericField*>(AField) && IsCurrencyField(AField)) return GetCurrencyItem();
+    return GetItemByFieldType(AField->GetDataType());
+}
+
+TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::GetCurrencyItem() {
+    return FCurrencyItems.empty() ? GetDefaultItem() : FCurrencyItems.front().Item;
+}
+
+TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::GetLookupItem() {
+    return FLookupItems.empty() ? GetDefaultItem() : FLookupItems.front().Item;
+}
+
+void TcxEditDBRegisteredRepositoryItems::AddCurrencyItem(int Priority, TcxEditRepositoryItem* Item) {
+    InsertEntry(FCurrencyItems, 0, Item, Priority);
+}
+
+void TcxEditDBRegisteredRepositoryItems::AddLookupItem(int Priority, TcxEditRepositoryItem* Item) {
+    InsertEntry(FLookupItems, 0, Item, Priority);
+}
+
+TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::GetItemByFieldType(int ADataType) {
+    return GetItem(ADataType & cxFieldTypeMask);
+}
+
+void TcxEditDBRegisteredRepositoryItems::AddItemByFieldType(int ADataType, int Priority, TcxEditRepositoryItem* Item) {
+    AddItem(ADataType & cxFieldTypeMask, Item, Priority);
+}
+
+void TcxEditDBRegisteredRepositoryItems::RemoveItemByFieldType(int ADataType, int Priority) {
+    RemoveItem(ADataType & cxFieldTypeMask, Priority);
+}
+
+bool IsCurrencyField(TField* AField) {
+    if (!AField || !GetPropInfo(AField, "currency")) return false;
+    const Variant V = GetPropValue(AField, "currency", false);
+    return VarType(V) == varBoolean && V.AsBoolean();
+}
+
+// --- the two registries and their default entries
+
+TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
+    static std::unique_ptr<TcxEditDataRegisteredRepositoryItems> Registry = [] {
+        auto R = std::make_unique<TcxEditDataRegisteredRepositoryItems>();
+        R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTextItem::ClassRef()), -1);
+        return R;
+    }();
+    return Registry.get();
+}
+
+TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
+    static std::unique_ptr<TcxEditDBRegisteredRepositoryItems> Registry = [] {
+        auto R = std::make_unique<TcxEditDBRegisteredRepositoryItems>();
+        R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::ClassRef()), -1);
+        return R;
+    }();
+    return Registry.get();
+}

@@ -1,0 +1,49 @@
+#include "ui/editors/cxEditRepositoryItems.h"
+
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/TypInfo.h"
+#include "ui/editframework/cxMaskEdit.h"
+#include "ui/editframework/cxTextEditProperties.h"
+
+namespace {
+
+// Stored forms find the item classes by name.
+const bool ItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryItem::ClassRef(), TcxEditRepositoryTextItem::ClassRef(),
+                     TcxEditRepositoryMaskItem::ClassRef()});
+    return true;
+}();
+
+} // namespace
+
+void TcxEditRepositoryTextItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties, &TcxEditRepositoryTextItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryTextItem::PropertiesClass() {
+    return TcxTextEditProperties::ClassRef();
+}
+
+TcxTextEditProperties* TcxEditRepositoryTextItem::GetProperties() {
+    return As<TcxTextEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryTextItem::SetProperties(TcxTextEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryMaskItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties, &TcxEditRepositoryMaskItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryMaskItem::PropertiesClass() {
+    return TcxMaskEditProperties::ClassRef();
+}
+
+TcxMaskEditProperties* TcxEditRepositoryMaskItem::GetProperties() {
+    return As<TcxMaskEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryMaskItem::SetProperties(TcxMaskEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}

@@ -1,0 +1,29 @@
+// The repository items of the editors that exist so far: each holds one
+// properties object of its editor, typed.
+#pragma once
+
+#include "ui/editframework/cxEditRepository.h"
+
+class TcxTextEditProperties;
+class TcxMaskEditProperties;
+
+class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryTextItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    // Raises the invalid-cast error when the properties are of another class.
+    TcxTextEditProperties* GetProperties();
+    void SetProperties(TcxTextEditProperties* Value);
+};
+
+class TcxEditRepositoryMaskItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryMaskItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryMaskItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxMaskEditProperties* GetProperties();
+    void SetProperties(TcxMaskEditProperties* Value);
+};

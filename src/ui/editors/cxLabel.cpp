@@ -1,0 +1,488 @@
+#include "ui/editors/cxLabel.h"
+
+#include "platform/os/Sound.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxEditPaintUtils.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/foundation/cxCanvas.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Loading the unit registers the label's kind.
+const bool LabelRegistered = [] {
+    RegisterEditProperties(TcxLabelProperties::ClassRef(), &scxSEditRepositoryLabelItem);
+    return true;
+}();
+
+int Sign(int V) {
+    return V > 0 ? 1 : (V < 0 ? -1 : 0);
+}
+
+// Rounds half to even, as the rotated origin wants.
+int RoundEven(double V) {
+    return static_cast<int>(std::nearbyint(V));
+}
+
+bool IsOutlineFont(TCanvas* C) {
+    TEXTMETRICA TM{};
+    GetTextMetricsA(C->GetHandle(), &TM);
+    return (TM.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+}
+
+} // namespace
+
+// --- properties
+
+TcxCustomLabelProperties::TcxCustomLabelProperties(TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
+
+TcxCustomLabelProperties::~TcxCustomLabelProperties() {
+    delete FGlyph;
+}
+
+const TComponentMeta* TcxCustomLabelProperties::GetContainerClass() {
+    return TcxLabel::ClassRef();
+}
+
+TBitmap* TcxCustomLabelProperties::GetGlyph() {
+    if (!FGlyph) {
+        FGlyph = new TBitmap();
+        FGlyph->SetOnChange(TNotifyEvent(this, &TcxCustomLabelProperties::GlyphChanged));
+    }
+    return FGlyph;
+}
+
+void TcxCustomLabelProperties::SetGlyph(TBitmap* Value) {
+    if (!Value) {
+        delete FGlyph;
+        FGlyph = nullptr;
+        Changed();
+        return;
+    }
+    GetGlyph()->Assign(Value);
+}
+
+bool TcxCustomLabelProperties::HasGlyph() const {
+    return FGlyph && FGlyph->GetWidth() > 0 && FGlyph->GetHeight() > 0;
+}
+
+TSize TcxCustomLabelProperties::GetEffectOffset() const {
+    if (FLabelEffect == cxleNormal) return TSize{0, 0};
+    switch (FOrientation) {
+    case cxoLeft:
+    case cxoRight:
+        return TSize{FDepth, 0};
+    case cxoTop:
+    case cxoBottom:
+        return TSize{0, FDepth};
+    default:
+        return TSize{FDepth, FDepth};
+    }
+}
+
+void TcxCustomLabelProperties::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TcxCustomLabelProperties*>(Source);
+    if (!S) {
+        TcxCustomEditProperties::Assign(Source);
+        return;
+    }
+    BeginUpdate();
+    ScopeGuard End([this] { EndUpdate(); });
+    TcxCustomEditProperties::Assign(Source);
+    SetLabelEffect(S->FLabelEffect);
+    SetLabelStyle(S->FLabelStyle);
+    SetOrientation(S->FOrientation);
+    SetDepth(S->FDepth);
+    SetShadowedColor(S->FShadowedColor);
+    SetAngle(S->FAngle);
+    SetPenWidth(S->FPenWidth);
+    SetGlyph(S->FGlyph);
+    SetWordWrap(S->FWordWrap);
+    SetTransparent(S->FTransparent);
+}
+
+void TcxCustomLabelProperties::PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue, bool) {
+    const bool Locked = IsChangeLocked();
+    SetChangeLock(true);
+    ScopeGuard Unlock([&] { SetChangeLock(Locked); });
+    DisplayValue = Variant(IsNullOrEmptyValue(EditValue) ? AnsiString() : VarToStr(EditValue));
+}
+
+void TcxCustomLabelProperties::GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool) {
+    Variant V;
+    PrepareDisplayValue(EditValue, V, false);
+    DisplayText = AnsiToWide(VarToStr(V));
+}
+
+void TcxLabelProperties::Published(TPublisher& P) {
+    using T = TcxLabelProperties;
+    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment);
+    P.Prop("Angle", &T::GetAngle, &T::SetAngle).Default(0);
+    P.Prop("Depth", &T::GetDepth, &T::SetDepth).Default(0);
+    P.Prop("Glyph", &T::GetGlyph, &T::SetGlyph);
+    P.Prop("LabelEffect", &T::GetLabelEffect, &T::SetLabelEffect).Default(cxleNormal);
+    P.Prop("LabelStyle", &T::GetLabelStyle, &T::SetLabelStyle).Default(cxlsNormal);
+    P.Prop("Orientation", &T::GetOrientation, &T::SetOrientation).Default(cxoRightBottom);
+    P.Prop("PenWidth", &T::GetPenWidth, &T::SetPenWidth).Default(1);
+    P.Prop("ShadowedColor", &T::GetShadowedColor, &T::SetShadowedColor).Default(clGrayText);
+    P.Prop("Transparent", &T::GetTransparent, &T::SetTransparent).Default(false);
+    P.Prop("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(false);
+}
+
+// --- layout and size
+
+UINT TcxCustomLabelViewData::GetDrawTextFlags() {
+    auto* P = static_cast<TcxCustomLabelProperties*>(Properties);
+    TcxEditAlignment* A = P->GetAlignment();
+    return PrepareTextFlags(0, A->GetHorz(), A->GetVert(), false, P->GetWordWrap() && P->GetAngle() % 360 == 0, 0,
+                            true, false);
+}
+
+void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
+                                       TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+    TcxCustomEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+    if (IsInplace && (ABounds.Right == INT_MAX || ABounds.Bottom == INT_MAX)) return;
+    // Size queries calculate on a plain view info: only ours is laid out.
+    auto* V = dynamic_cast<TcxCustomLabelViewInfo*>(AViewInfo);
+    if (!V) return;
+    auto* Props = static_cast<TcxCustomLabelProperties*>(Properties);
+    V->DrawTextFlags = static_cast<int>(GetDrawTextFlags());
+    if (!IsInplace) V->Transparent = Props->GetTransparent();
+    V->Properties = Props;
+    V->EffectOffset = Props->GetEffectOffset();
+    if (UseCaption) V->Text = Caption;
+    V->TextRect = ABounds;
+    V->ContentRect = V->ClientRect;
+    V->FocusRect = CalculateLabelFocusRect(V);
+}
+
+void TcxCustomLabelViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
+                                                const TcxEditSizeProperties& ASizeProperties) {
+    auto* P = static_cast<TcxCustomLabelProperties*>(Properties);
+    Variant D;
+    P->PrepareDisplayValue(AValue, D, false);
+    AnsiString Text = VarToStr(D);
+    if (Text.empty()) Text = " ";
+    TFont* Font = Style->GetFont();
+    const bool Outline = SetCanvasFontAngle(ACanvas->GetCanvas(), Font, P->GetAngle());
+    const int Angle = Outline ? (P->GetAngle() % 360 + 360) % 360 : 0;
+    const TSize Effect = P->GetEffectOffset();
+    int s = 0;
+    if (P->GetLabelStyle() == cxlsRaised || P->GetLabelStyle() == cxlsLowered) s = Font->GetSize() < 12 ? 1 : 2;
+    const bool Wrap = P->GetWordWrap() && Angle == 0 && (ASizeProperties.Width >= 0 || IsInplace);
+    UINT Flags = DT_CALCRECT | DT_LEFT | DT_TOP;
+    if (Wrap) Flags |= DT_WORDBREAK;
+    if (Angle != 0) {
+        Flags |= DT_NOPREFIX;
+        AnsiString Stripped;
+        StripAccelChars(Text, Stripped);
+        Text = Stripped;
+    }
+    TRect R = Rect(0, 0, Wrap ? std::max(1, ASizeProperties.Width - s - static_cast<int>(Effect.cx)) : 0, 0);
+    DrawTextA(ACanvas->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R, Flags);
+    double w = RectWidth(R), h = RectHeight(R);
+    if (Angle != 0) {
+        const double a = Angle * M_PI / 180;
+        const double W2 = std::trunc(std::fabs(w * std::cos(a)) + std::fabs(h * std::sin(a)) + 0.5);
+        const double H2 = std::trunc(std::fabs(w * std::sin(a)) + std::fabs(h * std::cos(a)) + 0.5);
+        w = W2;
+        h = H2;
+    }
+    ASize.cx = static_cast<int>(w) + s + Effect.cx;
+    ASize.cy = static_cast<int>(h) + s + Effect.cy;
+}
+
+// --- painting
+
+int TcxCustomLabelViewInfo::StyleShift() const {
+    if (!Properties) return 0;
+    const TcxLabelStyle S = Properties->GetLabelStyle();
+    if (S != cxlsRaised && S != cxlsLowered) return 0;
+    return Font && Font->GetSize() >= 12 ? 2 : 1;
+}
+
+void TcxCustomLabelViewInfo::Paint(TcxCanvas* ACanvas) {
+    TcxCustomTextEditViewInfo::Paint(ACanvas);
+    DrawLabel(ACanvas);
+}
+
+void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last) {
+    Copies.push_back({Origin, Color});
+    TCanvas* C = ACanvas->GetCanvas();
+    C->GetFont()->SetColor(Color);
+    ACanvas->GetBrush()->SetStyle(bsClear);
+    const bool Textured = Last && Properties->HasGlyph() && EffectiveAngle >= 0 && IsOutlineFont(C);
+    if (Textured) BeginPath(C->GetHandle());
+    if (EffectiveAngle != 0) {
+        AnsiString S;
+        StripAccelChars(Text, S);
+        ExtTextOutA(C->GetHandle(), Origin.X, Origin.Y, ETO_CLIPPED, &R, S.c_str(), static_cast<UINT>(S.size()),
+                    nullptr);
+    } else {
+        TRect T = R;
+        T.Right -= EffectOffset.cx;
+        T.Bottom -= EffectOffset.cy;
+        OffsetRect(&T, Origin.X, Origin.Y);
+        TcxEditAlignment* A = Properties->GetAlignment();
+        const int Flags = static_cast<int>(PrepareTextFlags(0, A->GetHorz(), A->GetVert(),
+                                                            IsInplace && (DrawTextFlags & DT_END_ELLIPSIS),
+                                                            Properties->GetWordWrap(), 0, false, true));
+        ACanvas->DrawText(Text, T, Flags);
+    }
+    if (Textured) {
+        // The letters become the clip; the picture is tiled from the canvas origin.
+        EndPath(C->GetHandle());
+        const int Saved = SaveDC(C->GetHandle());
+        SelectClipPath(C->GetHandle(), RGN_AND);
+        ACanvas->FillRect(R, Properties->GetGlyph());
+        RestoreDC(C->GetHandle(), Saved);
+    }
+}
+
+void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
+    Copies.clear();
+    if (!Properties) return;
+    TRect R = ContentRect;
+    TCanvas* C = ACanvas->GetCanvas();
+    if (!Transparent) ACanvas->FillRect(R, BackgroundColor);
+    if (IsInplace) {
+        TSize M;
+        GetTextEditContentMargins(IsInplace, false, M);
+        R.Left += M.cx;
+        R.Right -= M.cx;
+    }
+    const bool Outline = SetCanvasFontAngle(C, Font ? Font : C->GetFont(), Properties->GetAngle());
+    EffectiveAngle = Outline ? (Properties->GetAngle() % 360 + 360) % 360 : 0;
+    const TSize Off = EffectOffset;
+    TPoint Origin = Point(0, 0);
+    if (EffectiveAngle != 0) {
+        AnsiString S;
+        StripAccelChars(Text, S);
+        TRect M = R;
+        M.Right -= Off.cx;
+        M.Bottom -= Off.cy;
+        TRect Measure = Rect(0, 0, 0, 0);
+        DrawTextA(C->GetHandle(), S.c_str(), static_cast<int>(S.size()), &Measure, DT_CALCRECT | DT_NOPREFIX);
+        const double w = RectWidth(Measure), h = RectHeight(Measure);
+        const double a = EffectiveAngle * M_PI / 180;
+        const double cx = (M.Left + M.Right) / 2.0, cy = (M.Top + M.Bottom) / 2.0;
+        Origin = Point(RoundEven(cx - std::cos(a) * w / 2 - std::sin(a) * h / 2),
+                       RoundEven(cy + std::sin(a) * w / 2 - std::cos(a) * h / 2));
+    }
+    // The 3-D effect: copies stepping toward the text.
+    const int s = StyleShift();
+    const TcxLabelEffect E = Properties->GetLabelEffect();
+    const int Depth = Properties->GetDepth();
+    int StepX = 0, StepY = 0;
+    if (E != cxleNormal && Depth > 0) {
+        StepX = Off.cx;
+        StepY = Off.cy;
+        const TcxLabelOrientation O = Properties->GetOrientation();
+        if (O == cxoRight || O == cxoRightTop || O == cxoRightBottom) {
+            Origin.X += s + Off.cx;
+            StepX = -StepX;
+        }
+        if (O == cxoBottom || O == cxoLeftBottom || O == cxoRightBottom) {
+            Origin.Y += s + Off.cy;
+            StepY = -StepY;
+        }
+        if (E == cxleFun || E == cxleExtrude) {
+            StepX = Sign(StepX);
+            StepY = Sign(StepY);
+        }
+        const int First = StepX != 0 ? std::abs(StepX) : std::abs(StepY);
+        const int Count = First > 0 ? Depth / First : 0;
+        const TColor Shadow = ColorToRGB(Properties->GetShadowedColor());
+        const TColor Bk = ColorToRGB(BackgroundColor);
+        for (int I = 1; I <= Count; ++I) {
+            TColor Color = Properties->GetShadowedColor();
+            if (E == cxleFun) {
+                auto Channel = [&](int Shift) {
+                    const int Sc = (Shadow >> Shift) & 0xFF, B = (Bk >> Shift) & 0xFF;
+                    return static_cast<int>(std::trunc(I * static_cast<double>(Sc - B) / Count + B)) << Shift;
+                };
+                Color = static_cast<TColor>(Channel(0) | Channel(8) | Channel(16));
+            }
+            DrawCopy(ACanvas, R, Origin, Color, false);
+            Origin.X += StepX;
+            Origin.Y += StepY;
+        }
+        if (StepX < 0) Origin.X -= s;
+        if (StepY < 0) Origin.Y -= s;
+    }
+    // The text by style.
+    const int Points = Font ? Font->GetSize() : 8;
+    switch (Properties->GetLabelStyle()) {
+    case cxlsRaised:
+        DrawCopy(ACanvas, R, Origin, clBtnHighlight, false);
+        if (Points >= 12) DrawCopy(ACanvas, R, Point(Origin.X + 2, Origin.Y + 2), clBtnShadow, false);
+        DrawCopy(ACanvas, R, Point(Origin.X + 1, Origin.Y + 1), TextColor, true);
+        break;
+    case cxlsLowered:
+        if (Points > 11) DrawCopy(ACanvas, R, Origin, clBtnShadow, false);
+        DrawCopy(ACanvas, R, Point(Origin.X + 2, Origin.Y + 2), clBtnHighlight, false);
+        DrawCopy(ACanvas, R, Point(Origin.X + 1, Origin.Y + 1), TextColor, true);
+        break;
+    case cxlsOutLine:
+        if (!Outline) {
+            DrawCopy(ACanvas, R, Origin, TextColor, true);
+            break;
+        }
+        if (Properties->HasGlyph()) DrawCopy(ACanvas, R, Origin, TextColor, true);
+        {
+            HDC DC = C->GetHandle();
+            BeginPath(DC);
+            C->GetFont()->SetColor(TextColor);
+            AnsiString S;
+            StripAccelChars(Text, S);
+            TextOutA(DC, R.Left + Origin.X, R.Top + Origin.Y, S.c_str(), static_cast<int>(S.size()));
+            EndPath(DC);
+            ACanvas->GetPen()->SetColor(TextColor);
+            ACanvas->GetPen()->SetWidth(Properties->GetPenWidth());
+            StrokePath(DC);
+            ACanvas->GetPen()->SetWidth(1);
+        }
+        break;
+    default:
+        DrawCopy(ACanvas, R, Origin, TextColor, true);
+        break;
+    }
+    ACanvas->GetBrush()->SetStyle(bsSolid);
+}
+
+// --- the control
+
+TcxCustomLabel::TcxCustomLabel(TComponent* AOwner) : TcxCustomEdit(AOwner, TcxLabelProperties::ClassRef()) {
+    ReplaceViewInfo(new TcxCustomLabelViewInfo());
+    auto* Style = new TcxLabelEditStyle(this, false);
+    Style->NotPublishedValues = [this] { return GetNotPublishedStyleValues(); };
+    ReplaceStyle(Style);
+    TControlStyle S = GetControlStyle();
+    S.Exclude(csAcceptsControls);
+    S.Exclude(csCaptureMouse);
+    SetControlStyle(S);
+    if (!GetIsInplace()) SetParentColor(true);
+    SetBounds(GetLeft(), GetTop(), 121, 21);
+}
+
+TcxCustomEditViewData* TcxCustomLabel::CreateViewData() {
+    return new TcxCustomLabelViewData(GetActiveProperties(), GetStyle(), GetIsInplace());
+}
+
+void TcxCustomLabel::InitializeViewData(TcxCustomEditViewData* AViewData) {
+    TcxCustomEdit::InitializeViewData(AViewData);
+    auto* D = static_cast<TcxCustomLabelViewData*>(AViewData);
+    D->UseCaption = !GetIsInplace() || IsEditFocused();
+    D->Caption = GetCaption();
+    D->Control = this;
+}
+
+void TcxCustomLabel::GetDisplayText(AnsiString& Text) {
+    Text = GetIsInplace() ? VarToStr(GetEditValue()) : GetCaption();
+}
+
+void TcxCustomLabel::SetEditValue(const Variant& Value) {
+    TcxCustomEdit::SetEditValue(Value);
+    SynchronizeDisplayValue();
+}
+
+void TcxCustomLabel::InternalSetEditValue(const Variant& Value, bool AValidateEditValue) {
+    TcxCustomEdit::InternalSetEditValue(Value, AValidateEditValue);
+    SynchronizeDisplayValue();
+}
+
+void TcxCustomLabel::SynchronizeDisplayValue() {
+    if (FLockCaption) return;
+    FLockCaption = true;
+    ScopeGuard Unlock([this] { FLockCaption = false; });
+    const Variant& V = GetEditValue();
+    SetCaption(IsNullOrEmptyValue(V) ? AnsiString() : VarToStr(V));
+    ShortRefresh(false);
+    Invalidate();
+}
+
+void TcxCustomLabel::CaptionToEditValue() {
+    if (FLockCaption) return;
+    FLockCaption = true;
+    ScopeGuard Unlock([this] { FLockCaption = false; });
+    StoreEditValue(Variant(GetCaption()));
+    ShortRefresh(false);
+    Invalidate();
+}
+
+void TcxCustomLabel::PropertiesChanged(TObject* Sender) {
+    TcxCustomEdit::PropertiesChanged(Sender);
+    ShortRefresh(false);
+    if (GetAutoSize()) AdjustSize();
+}
+
+TSize TcxCustomLabel::GetNeededSize() {
+    std::unique_ptr<TcxCustomEditViewData> D(CreateViewData());
+    InitializeViewData(D.get());
+    TcxEditSizeProperties SP{};
+    SP.Width = -1;
+    TSize Size{};
+    D->GetEditContentSize(GetCanvas(), Variant(GetCaption()), Size, SP);
+    return Size;
+}
+
+bool TcxCustomLabel::CanResize(int& NewWidth, int& NewHeight) {
+    if (GetAutoSize() && GetParent() && !IsLoading() && !GetIsInplace()) {
+        const TSize S = GetNeededSize();
+        const TAlign A = GetAlign();
+        // The dimension the alignment fixes stays.
+        if (A != alTop && A != alBottom && A != alClient) NewWidth = S.cx;
+        if (A != alLeft && A != alRight && A != alClient) NewHeight = S.cy;
+    }
+    return TcxCustomEdit::CanResize(NewWidth, NewHeight);
+}
+
+void TcxCustomLabel::SetFocusControl(TWinControl* Value) {
+    if (Value == FFocusControl || Value == this) return;
+    if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
+    FFocusControl = Value;
+    if (FFocusControl) FFocusControl->FreeNotification(this);
+}
+
+void TcxCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
+    TcxCustomEdit::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
+}
+
+void TcxCustomLabel::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_TEXTCHANGED:
+        TcxCustomEdit::WndProc(Message);
+        CaptionToEditValue();
+        return;
+    case CM_DIALOGCHAR:
+        if (IsAccel(static_cast<Word>(Message.WParam), GetCaption())) {
+            if (FFocusControl && FFocusControl->CanFocus())
+                FFocusControl->SetFocus();
+            else
+                MessageBeep(0);
+            Message.Result = 1;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TcxCustomEdit::WndProc(Message);
+}
+
+void TcxLabel::Published(TPublisher& P) {
+    P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    P.Prop("FocusControl", &TcxLabel::GetFocusControl, &TcxLabel::SetFocusControl);
+    P.Prop("Properties", &TcxLabel::GetLabelProperties, &TcxLabel::SetLabelProperties);
+}

@@ -1,0 +1,190 @@
+// The label: a display-only editor that shows its caption (or a value as
+// text) aligned, optionally wrapped, turned by any angle, with a 3-D effect,
+// a raised, lowered or outlined style, and a picture as the letters' texture.
+#pragma once
+
+#include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxEditViewData.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
+#include "ui/editors/cxExtEditUtils.h"
+
+enum TcxLabelEffect { cxleNormal, cxleFun, cxleExtrude, cxleCool };
+K_ENUM_INFO(TcxLabelEffect, cxleNormal, cxleFun, cxleExtrude, cxleCool)
+enum TcxLabelStyle { cxlsNormal, cxlsRaised, cxlsLowered, cxlsOutLine };
+K_ENUM_INFO(TcxLabelStyle, cxlsNormal, cxlsRaised, cxlsLowered, cxlsOutLine)
+enum TcxLabelOrientation { cxoLeft, cxoRight, cxoTop, cxoBottom, cxoLeftTop, cxoLeftBottom, cxoRightTop, cxoRightBottom };
+K_ENUM_INFO(TcxLabelOrientation, cxoLeft, cxoRight, cxoTop, cxoBottom, cxoLeftTop, cxoLeftBottom, cxoRightTop,
+            cxoRightBottom)
+
+class TcxCustomLabelProperties : public TcxCustomEditProperties {
+    K_CLASS(TcxCustomLabelProperties, TcxCustomEditProperties)
+public:
+    explicit TcxCustomLabelProperties(TPersistent* AOwner = nullptr);
+    ~TcxCustomLabelProperties() override;
+    void Assign(TPersistent* Source) override;
+    bool CanCompareEditValue() override { return true; }
+    int CanUseDefaultDisplayFormat() override { return 0; }
+    bool IsChangeFiredByInnerEdit() override { return true; }
+    const TComponentMeta* GetContainerClass() override;
+    void GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool FullText) override;
+    // Automatic row height, filtering, sorting and grouping.
+    int GetSpecialFeatures() override { return 134; }
+    void PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue, bool Focused) override;
+    int GetEditValueSource(bool Focused) override {
+        (void)Focused;
+        return 1;
+    }
+    // The 3-D effect's offset: none for cxleNormal, else Depth on the axes
+    // the orientation names.
+    TSize GetEffectOffset() const;
+
+    int GetAngle() const { return FAngle; }
+    void SetAngle(int Value) { Set(FAngle, Value); }
+    Word GetDepth() const { return FDepth; }
+    void SetDepth(Word Value) { Set(FDepth, Value); }
+    // Made on first read.
+    TBitmap* GetGlyph();
+    void SetGlyph(TBitmap* Value);
+    bool HasGlyph() const;
+    TcxLabelEffect GetLabelEffect() const { return FLabelEffect; }
+    void SetLabelEffect(TcxLabelEffect Value) { Set(FLabelEffect, Value); }
+    TcxLabelStyle GetLabelStyle() const { return FLabelStyle; }
+    void SetLabelStyle(TcxLabelStyle Value) { Set(FLabelStyle, Value); }
+    TcxLabelOrientation GetOrientation() const { return FOrientation; }
+    void SetOrientation(TcxLabelOrientation Value) { Set(FOrientation, Value); }
+    int GetPenWidth() const { return FPenWidth; }
+    void SetPenWidth(int Value) { Set(FPenWidth, Value); }
+    TColor GetShadowedColor() const { return FShadowedColor; }
+    void SetShadowedColor(TColor Value) { Set(FShadowedColor, Value); }
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool Value) { Set(FTransparent, Value); }
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value) { Set(FWordWrap, Value); }
+    bool ShowEndEllipsis = false;
+
+private:
+    template <class T> void Set(T& Field, T Value) {
+        if (Field == Value) return;
+        Field = Value;
+        Changed();
+    }
+    void GlyphChanged(TObject*) { Changed(); }
+
+    int FAngle = 0;
+    Word FDepth = 0;
+    TBitmap* FGlyph = nullptr;
+    TcxLabelEffect FLabelEffect = cxleNormal;
+    TcxLabelStyle FLabelStyle = cxlsNormal;
+    TcxLabelOrientation FOrientation = cxoRightBottom;
+    int FPenWidth = 1;
+    TColor FShadowedColor = clGrayText;
+    bool FTransparent = false;
+    bool FWordWrap = false;
+};
+
+class TcxLabelProperties : public TcxCustomLabelProperties {
+    K_CLASS(TcxLabelProperties, TcxCustomLabelProperties)
+public:
+    explicit TcxLabelProperties(TPersistent* AOwner = nullptr) : TcxCustomLabelProperties(AOwner) {}
+    static void Published(TPublisher& P);
+};
+
+// One text copy as painting puts it: where and in which colour.
+struct TcxLabelTextCopy {
+    TPoint Origin;
+    TColor Color;
+};
+
+class TcxCustomLabelViewInfo : public TcxCustomTextEditViewInfo {
+    K_CLASS(TcxCustomLabelViewInfo, TcxCustomTextEditViewInfo)
+public:
+    TcxCustomLabelViewInfo() = default;
+    void Paint(TcxCanvas* ACanvas) override;
+    void DrawText(TcxCanvas* ACanvas) override { (void)ACanvas; }
+    virtual void DrawLabel(TcxCanvas* ACanvas);
+    // The style shift s: 1 or 2 for raised and lowered (by font size), else 0.
+    int StyleShift() const;
+
+    TcxCustomLabelProperties* Properties = nullptr;
+    TSize EffectOffset{};
+    TRect ContentRect{}, FocusRect{};
+    // Where the last paint put its copies (effect copies, then the text).
+    std::vector<TcxLabelTextCopy> Copies;
+    int EffectiveAngle = 0;
+
+private:
+    void DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last);
+};
+
+class TcxCustomLabelViewData : public TcxCustomEditViewData {
+    K_CLASS(TcxCustomLabelViewData, TcxCustomEditViewData)
+public:
+    using TcxCustomEditViewData::TcxCustomEditViewData;
+    void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton, TShiftState AShift,
+                   TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+    void GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
+                            const TcxEditSizeProperties& ASizeProperties) override;
+    UINT GetDrawTextFlags();
+
+    AnsiString Caption;
+    bool UseCaption = false;
+    TControl* Control = nullptr;
+};
+
+// No border, the button face, no hot tracking unless set.
+class TcxLabelEditStyle : public TcxEditStyle {
+    K_CLASS(TcxLabelEditStyle, TcxEditStyle)
+public:
+    TcxLabelEditStyle(TPersistent* AOwner, bool ADirectAccess) : TcxEditStyle(AOwner, ADirectAccess) {}
+    TcxContainerBorderStyle DefaultBorderStyle() override { return cbsNone; }
+    TColor DefaultColor() override { return clBtnFace; }
+    bool DefaultHotTrack() override { return false; }
+};
+
+class TcxCustomLabel : public TcxCustomEdit {
+    K_CLASS(TcxCustomLabel, TcxCustomEdit)
+public:
+    explicit TcxCustomLabel(TComponent* AOwner = nullptr);
+    TcxCustomLabelProperties* GetProperties() {
+        return static_cast<TcxCustomLabelProperties*>(GetActiveProperties());
+    }
+    TcxCustomLabelViewInfo* GetLabelViewInfo() const {
+        return static_cast<TcxCustomLabelViewInfo*>(GetViewInfo());
+    }
+    TWinControl* GetFocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl* Value);
+    // The size the label needs for its caption (AutoSize).
+    TSize GetNeededSize();
+
+    TcxCustomEditViewData* CreateViewData() override;
+    void InitializeViewData(TcxCustomEditViewData* AViewData) override;
+    void SetEditValue(const Variant& Value) override;
+    void InternalSetEditValue(const Variant& Value, bool AValidateEditValue) override;
+    void SynchronizeDisplayValue() override;
+    void PropertiesChanged(TObject* Sender) override;
+    void GetDisplayText(AnsiString& Text) override;
+    bool CanAutoSize() override { return true; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void WndProc(TMessage& Message) override;
+    bool CanResize(int& NewWidth, int& NewHeight) override;
+
+private:
+    void CaptionToEditValue();
+
+    TWinControl* FFocusControl = nullptr;
+    bool FLockCaption = false;
+};
+
+class TcxLabel : public TcxCustomLabel {
+    K_CLASS(TcxLabel, TcxCustomLabel)
+public:
+    explicit TcxLabel(TComponent* AOwner = nullptr) : TcxCustomLabel(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxLabelProperties* GetLabelProperties() {
+        return static_cast<TcxLabelProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetLabelProperties(TcxLabelProperties* Value) { SetProperties(Value); }
+};

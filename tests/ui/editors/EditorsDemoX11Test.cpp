@@ -1,0 +1,114 @@
+// The editors demo form on a real display (for example under xvfb-run);
+// skipped without one. Keys are typed through the display's keyboard (the
+// XTest extension when the server has it) into the text editor and the date
+// mask editor, and the values are read back.
+#include "editors-demo/EditorsDemoForm.h"
+#include "../../platform/vcl/VclDemoX11Support.h"
+
+#include "platform/win/Backend.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class EditorsDemoX11Test : public TX11DemoTest {
+protected:
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    // Clicks the editor's left end: it takes the focus.
+    bool ClickInto(TForm* F, const TRect& R) {
+        return PumpUntil(
+            [&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
+    }
+};
+
+TEST_F(EditorsDemoX11Test, TypingIntoTheTextAndTheDateEditor) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+
+    // The text editor completes "b" to banana; "x" then replaces the tail.
+    ASSERT_TRUE(ClickInto(F, F->TextEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->TextEdit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_b}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->TextEdit) == "banana"; })) << Shown(F->TextEdit);
+    EXPECT_EQ(F->TextEdit->GetSelLength(), 5);
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_x, XK_y}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->TextEdit) == "bxy"; })) << Shown(F->TextEdit);
+
+    // The date editor fills its places and steps over the literals.
+    ASSERT_TRUE(ClickInto(F, F->DateEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->DateEdit->Focused(); }));
+    EXPECT_EQ(Shown(F->DateEdit), "__/__/____");
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Home, XK_2, XK_4, XK_1, XK_2, XK_a, XK_2, XK_0, XK_0, XK_9}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->DateEdit) == "24/12/2009"; })) << Shown(F->DateEdit);
+    EXPECT_EQ(F->TextEdit->GetEditValue().AsString(), "bxy") << "the text editor posted on leaving";
+
+    // Leaving the date editor validates and keeps its value.
+    ASSERT_TRUE(ClickInto(F, F->TextEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->TextEdit->Focused(); }));
+    EXPECT_EQ(F->DateEdit->GetEditValue().AsString(), "24/12/2009");
+}
+
+// The data-bound editors of the demo: typing into the bound text edit and
+// stepping a bound track bar write the record; the thumb and the labels
+// show on the display in their colours.
+TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TField* Name = F->Table->FieldByName("NAME");
+    TField* Level = F->Table->FieldByName("LEVEL");
+
+    ASSERT_TRUE(ClickInto(F, F->NameEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->NameEdit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_End, XK_s}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->NameEdit) == "Grounds"; })) << Shown(F->NameEdit);
+    EXPECT_EQ(Name->GetAsString(), "Ground") << "typing stays in the editor";
+
+    // Leaving writes the field.
+    ASSERT_TRUE(ClickInto(F, F->TextEditRect()));
+    EXPECT_TRUE(PumpUntil([&] { return Name->GetAsString() == "Grounds"; })) << Name->GetAsString();
+
+    // A click right of the thumb steps by one and writes at once; the keys follow.
+    const TRect Bar = F->LevelBarRect();
+    const TRect Thumb = F->LevelBar->GetTrackBarProperties()->ThumbRect;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ClickOnDisplay(F->GetHandle(), Bar.Left + Thumb.Right + 30, Bar.Top + (Thumb.Top + Thumb.Bottom) / 2, 1);
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == 13; })) << Level->GetAsInteger();
+    ASSERT_TRUE(PumpUntil([&] { return F->LevelBar->Focused(); }));
+    const struct {
+        KeySym Key;
+        int Expected;
+    } Steps[] = {{XK_End, 30}, {XK_Home, 1}, {XK_Right, 2}, {XK_Up, 1}};
+    for (const auto& S : Steps) {
+        ASSERT_TRUE(TypeKeys(F->GetHandle(), {S.Key}));
+        EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == S.Expected; }))
+            << S.Key << ": " << Level->GetAsInteger();
+        EXPECT_EQ(F->LevelBar->GetPosition(), S.Expected);
+    }
+
+    // The thumb in ThumbColor (not hot: the pointer is away) and the labels in clMoneyGreen.
+    ASSERT_TRUE(ClickInto(F, F->TextEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    const TRect T = F->LevelBar->GetTrackBarProperties()->ThumbRect;
+    EXPECT_EQ(At(Bar.Left + (T.Left + T.Right) / 2, Bar.Top + T.Top + 3), Rgb(clSilver));
+    const TRect P = F->PanelRect();
+    int Green = 0;
+    for (int Y = P.Top; Y < P.Bottom; ++Y)
+        for (int X = P.Left; X < P.Right; ++X)
+            Green += At(X, Y) == Rgb(clMoneyGreen);
+    EXPECT_GT(Green, 10) << "the labels' text";
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The data-bound editors: an unbound text editor, the data-link query,
+// assigning bindings, and a bound track bar writing its field at once.
+#include "BoundEditTestSupport.h"
+#include "platform/vcl/Messages.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxEditFieldDataLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DBEditors = TTextEditFixture<TcxDBTextEdit>;
+
+TEST_F(DBEditors, UnboundTextEditShowsNothingAndRefusesKeys) {
+    EXPECT_EQ(Text(), "");
+    Focus();
+    Type("abc");
+    EXPECT_EQ(Text(), "");
+}
+
+TEST_F(DBEditors, DataLinkQueryAnswersTheBindingsLink) {
+    const LRESULT R = SendMessage(Edit->GetHandle(), CM_GETDATALINK, 0, 0);
+    EXPECT_EQ(reinterpret_cast<TDataLink*>(R), Edit->GetDataBinding()->GetDataLink());
+    auto* Bar = new TcxDBTrackBar(Form);
+    Bar->AfterConstruction();
+    Bar->SetParent(Form);
+    EXPECT_EQ(reinterpret_cast<TDataLink*>(Bar->Perform(CM_GETDATALINK, 0, 0)),
+              Bar->GetDataBinding()->GetDataLink());
+}
+
+TEST_F(DBEditors, AssigningADataBindingKeepsEachEditorsOwn) {
+    TBoundTable Data;
+    auto* Second = new TcxDBTextEdit(Form);
+    Second->AfterConstruction();
+    Second->SetParent(Form);
+    Second->GetDataBinding()->SetDataSource(&Data.Source);
+    Second->GetDataBinding()->SetDataField("NAME");
+    TcxDBTextEditDataBinding* Own = Edit->GetDataBinding();
+    Edit->SetDataBinding(Second->GetDataBinding());
+    EXPECT_EQ(Edit->GetDataBinding(), Own);
+    EXPECT_NE(Edit->GetDataBinding(), Second->GetDataBinding());
+    EXPECT_EQ(Own->GetDataField(), "NAME");
+    EXPECT_EQ(Text(), "first");
+}
+
+struct DBTrackBar : TControlTest {
+    TBoundTable Data;
+    TcxDBTrackBar* Bar = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Bar = new TcxDBTrackBar(Form);
+        Bar->AfterConstruction();
+        Bar->SetParent(Form);
+        Bar->SetBounds(10, 10, 196, 40);
+        Bar->GetTrackBarProperties()->SetMax(30);
+        Bar->GetTrackBarProperties()->SetMin(1);
+        Bar->GetDataBinding()->SetDataSource(&Data.Source);
+        Bar->GetDataBinding()->SetDataField("COUNT");
+        Pump();
+        Bar->SetFocus();
+        Pump();
+    }
+    void Key(Word K) {
+        SendMessage(Bar->GetHandle(), WM_KEYDOWN, K, 0);
+        SendMessage(Bar->GetHandle(), WM_KEYUP, K, 0);
+        Pump();
+    }
+};
+
+TEST_F(DBTrackBar, FollowsTheFieldAndWritesAtOnce) {
+    EXPECT_EQ(Bar->GetPosition(), 5);
+    Key(VK_HOME);
+    EXPECT_EQ(Data.Table.GetState(), dsEdit);
+    EXPECT_EQ(Data.F("COUNT")->GetAsInteger(), 1);
+    Key(VK_END);
+    EXPECT_EQ(Data.F("COUNT")->GetAsInteger(), 30);
+    Key(VK_LEFT);
+    EXPECT_EQ(Data.F("COUNT")->GetAsInteger(), 29);
+    Data.Table.Post();
+    Data.Table.Next();
+    EXPECT_EQ(Bar->GetPosition(), 6);
+    Data.Table.First();
+    EXPECT_EQ(Bar->GetPosition(), 29);
+}
+
+TEST_F(DBTrackBar, UnboundBarHoldsNullAndDoesNotMove) {
+    Bar->GetDataBinding()->SetDataSource(nullptr);
+    Pump();
+    EXPECT_TRUE(VarIsNull(Bar->GetEditValue()));
+    EXPECT_EQ(Bar->GetPosition(), 1) << "Null reads as Min";
+    Key(VK_END);
+    EXPECT_EQ(Bar->GetPosition(), 1);
+}
+
+} // namespace
+
+namespace {
+
+struct DBLabel : TControlTest {};
+
+TEST_F(DBLabel, ShowsTheFieldsDisplayText) {
+    TBoundTable Data;
+    static_cast<TFloatField*>(Data.F("RATE"))->SetDisplayFormat("0.0 V");
+    auto* L = new TcxDBLabel(Form);
+    L->AfterConstruction();
+    L->SetParent(Form);
+    EXPECT_TRUE(VarIsNull(L->GetEditValue())) << "unbound";
+    L->GetDataBinding()->SetDataSource(&Data.Source);
+    L->GetDataBinding()->SetDataField("RATE");
+    Pump();
+    EXPECT_EQ(L->GetCaption(), "2.5 V");
+    Data.Table.Next();
+    EXPECT_EQ(L->GetCaption(), "3.5 V");
+    EXPECT_EQ(reinterpret_cast<TDataLink*>(L->Perform(CM_GETDATALINK, 0, 0)), L->GetDataBinding()->GetDataLink());
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The default-editor registries: which item a field or a value type gets,
+// the sorted lists with their (key, priority) search, and items that go.
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/data/cxValueType.h"
+#include "ui/editors/cxEditRegisteredRepositoryItems.h"
+#include "ui/editors/cxEditRepositoryItems.h"
+#include "ui/editframework/cxMaskEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(EditRegisteredRepositoryItems, FieldsGetTheMaskItemUnlessRegistered) {
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("NAME", ftString, 10);
+    Table.GetFieldDefs()->Add("COUNT", ftInteger);
+    Table.GetFieldDefs()->Add("ID", ftAutoInc);
+    Table.GetFieldDefs()->Add("PRICE", ftFloat);
+    Table.Open();
+    TcxEditDBRegisteredRepositoryItems* R = GetDBEditRepositoryItemsRegistry();
+    TcxEditRepositoryItem* Mask = R->GetItemByField(nullptr);
+    ASSERT_TRUE(Mask);
+    EXPECT_EQ(Mask->ClassType(), TcxEditRepositoryMaskItem::ClassRef());
+    for (const char* Name : {"NAME", "COUNT", "ID", "PRICE"})
+        EXPECT_EQ(R->GetItemByField(Table.FieldByName(Name)), Mask) << Name;
+
+    // A currency float gets the currency item once one is registered; until
+    // then the default.
+    static_cast<TFloatField*>(Table.FieldByName("PRICE"))->SetCurrency(true);
+    EXPECT_TRUE(IsCurrencyField(Table.FieldByName("PRICE")));
+    EXPECT_FALSE(IsCurrencyField(Table.FieldByName("COUNT")));
+    EXPECT_EQ(R->GetItemByField(Table.FieldByName("PRICE")), Mask);
+    TcxEditRepository Repository;
+    auto* Currency = Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef());
+    R->AddCurrencyItem(-1, Currency);
+    EXPECT_EQ(R->GetItemByField(Table.FieldByName("PRICE")), Currency);
+    EXPECT_EQ(R->GetItemByField(Table.FieldByName("COUNT")), Mask);
+    // The item leaves the registry with its repository.
+}
+
+TEST(EditRegisteredRepositoryItems, UnregisteredValueTypeGetsTheTextItem) {
+    TcxEditDataRegisteredRepositoryItems* R = GetEditRepositoryItemsRegistry();
+    TcxEditRepositoryItem* Item = R->GetItemByValueTypeClass(cxValueTypeClass<TcxStringValueType>());
+    ASSERT_TRUE(Item);
+    EXPECT_EQ(Item->ClassType(), TcxEditRepositoryTextItem::ClassRef());
+    EXPECT_EQ(R->GetItem(0), Item);
+}
+
+TEST(EditRegisteredRepositoryItems, DuplicateKeyAndPriorityKeepsTheFirst) {
+    TcxEditRepository Repository;
+    auto* First = Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef());
+    auto* Second = Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef());
+    TcxEditDBRegisteredRepositoryItems R;
+    R.AddItemByFieldType(ftBoolean, -1, First);
+    R.AddItemByFieldType(ftBoolean, -1, Second);
+    EXPECT_EQ(R.GetItemByFieldType(ftBoolean), First);
+    EXPECT_EQ(R.GetItems().size(), 1u);
+    EXPECT_EQ(Second->GetListenerCount(), 0);
+    // Another priority for the same key is a second entry.
+    R.AddItemByFieldType(ftBoolean, 5, Second);
+    EXPECT_EQ(R.GetItems().size(), 2u);
+    EXPECT_EQ(R.GetItems()[0].Priority, 5) << "higher priorities first";
+    // The data type counts by its low 7 bits.
+    EXPECT_EQ(R.GetItemByFieldType(ftBoolean | 0x80), R.GetItemByFieldType(ftBoolean));
+}
+
+TEST(EditRegisteredRepositoryItems, ADestroyedItemLeavesEveryList) {
+    TcxEditRepository Repository;
+    auto* Default = Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef());
+    auto* Shared = Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef());
+    TcxEditDBRegisteredRepositoryItems R;
+    R.AddDefaultItem(Default, -1);
+    R.AddItemByFieldType(ftMemo, -1, Shared);
+    R.AddItemByFieldType(ftGraphic, -1, Shared);
+    R.AddCurrencyItem(-1, Shared);
+    R.AddLookupItem(-1, Shared);
+    EXPECT_EQ(R.GetItemByFieldType(ftMemo), Shared);
+    delete Shared;
+    EXPECT_EQ(R.GetItemByFieldType(ftMemo), Default);
+    EXPECT_EQ(R.GetItemByFieldType(ftGraphic), Default);
+    EXPECT_EQ(R.GetCurrencyItem(), Default);
+    EXPECT_EQ(R.GetLookupItem(), Default);
+    EXPECT_TRUE(R.GetItems().empty());
+}
+
+// Keys that are class references lie far apart: a difference of two of them
+// overflows an int, and a search by subtraction loses its way.
+TEST(EditRegisteredRepositoryItems, FarApartKeysStayOrdered) {
+    TcxEditRepository Repository;
+    TcxEditDataRegisteredRepositoryItems R;
+    const std::intptr_t Keys[] = {0x7FFF0000, -0x7FFF0000, 0x100000000LL, 1, -0x100000000LL, 0x7FFFFFFFFFFFLL};
+    std::vector<TcxEditRepositoryItem*> Items;
+    for (std::intptr_t K : Keys) {
+        Items.push_back(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
+        R.AddItem(K, Items.back(), -1);
+    }
+    for (std::size_t I = 1; I < R.GetItems().size(); ++I)
+        EXPECT_GT(R.GetItems()[I - 1].Key, R.GetItems()[I].Key);
+    for (std::size_t I = 0; I < std::size(Keys); ++I)
+        EXPECT_EQ(R.GetItem(Keys[I]), Items[I]) << Keys[I];
+    R.RemoveItem(1, -1);
+    EXPECT_EQ(R.GetItem(1), nullptr) << "no default item here";
+}
+
+TEST(EditRegisteredRepositoryItems, ItemPropertiesAreTyped) {
+    TcxEditRepository Repository;
+    auto* Text = static_cast<TcxEditRepositoryTextItem*>(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
+    EXPECT_TRUE(Text->GetProperties());
+    auto* Mask = static_cast<TcxEditRepositoryMaskItem*>(Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef()));
+    EXPECT_TRUE(Mask->GetProperties());
+    EXPECT_EQ(Mask->TcxEditRepositoryItem::GetProperties()->ClassType(), TcxMaskEditProperties::ClassRef());
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// The label: its effect offsets, turned text, effect copies and styles as
+// the painter places them, sizing, the caption and value in step, and the
+// accelerator.
+#include "ControlTestSupport.h"
+#include "PainterTestSupport.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxLabel.h"
+#include "ui/foundation/cxCanvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LabelProperties, EffectOffsets) {
+    TcxLabelProperties P;
+    P.SetDepth(4);
+    EXPECT_EQ(P.GetEffectOffset().cx, 0) << "cxleNormal has none";
+    P.SetLabelEffect(cxleExtrude);
+    const struct {
+        TcxLabelOrientation O;
+        int X, Y;
+    } Cases[] = {{cxoLeft, 4, 0},    {cxoRight, 4, 0},    {cxoTop, 0, 4},        {cxoBottom, 0, 4},
+                 {cxoLeftTop, 4, 4}, {cxoRightTop, 4, 4}, {cxoLeftBottom, 4, 4}, {cxoRightBottom, 4, 4}};
+    for (const auto& C : Cases) {
+        P.SetOrientation(C.O);
+        EXPECT_EQ(P.GetEffectOffset().cx, C.X) << C.O;
+        EXPECT_EQ(P.GetEffectOffset().cy, C.Y) << C.O;
+    }
+    EXPECT_EQ(P.GetSpecialFeatures(), 134);
+    EXPECT_EQ(P.GetEditValueSource(true), 1);
+}
+
+struct LabelPaint : ::testing::Test {
+    TPaintSurface S{160, 60, clBtnFace};
+    TcxLabelProperties P;
+    TcxCustomLabelViewInfo V;
+    TFont Font;
+    void SetUp() override {
+        Font.SetName("DejaVu Sans");
+        Font.SetSize(9);
+        V.Properties = &P;
+        V.Font = &Font;
+        V.Text = "Label";
+        V.ContentRect = Rect(0, 0, 160, 60);
+        V.TextColor = clBlack;
+        V.BackgroundColor = clBtnFace;
+    }
+    void TearDown() override { SetFaceReportsRasterForTesting("DejaVu Sans", false); }
+    void Draw() {
+        V.EffectOffset = P.GetEffectOffset();
+        V.DrawLabel(&S.Canvas);
+    }
+};
+
+TEST_F(LabelPaint, AngleIsTakenModulo360) {
+    P.SetAngle(450);
+    Draw();
+    EXPECT_EQ(V.EffectiveAngle, 90);
+    P.SetAngle(-90);
+    Draw();
+    EXPECT_EQ(V.EffectiveAngle, 270);
+}
+
+TEST_F(LabelPaint, RasterFontIgnoresAngleOutlineAndGlyph) {
+    SetFaceReportsRasterForTesting("DejaVu Sans", true);
+    P.SetAngle(45);
+    P.SetLabelStyle(cxlsOutLine);
+    P.GetGlyph()->SetWidth(4);
+    P.GetGlyph()->SetHeight(4);
+    Draw();
+    EXPECT_EQ(V.EffectiveAngle, 0);
+    ASSERT_EQ(V.Copies.size(), 1u) << "plain text only";
+    EXPECT_EQ(V.Copies[0].Color, clBlack);
+    EXPECT_GT(S.Count(clBlack), 0) << "the letters were drawn in the text colour";
+}
+
+TEST_F(LabelPaint, ExtrudeDrawsDepthCopiesTowardTheText) {
+    P.SetLabelEffect(cxleExtrude);
+    P.SetDepth(3);
+    P.SetOrientation(cxoRightBottom);
+    P.SetShadowedColor(clGray);
+    P.SetLabelStyle(cxlsRaised); // s = 1 for a 9-point font
+    Draw();
+    ASSERT_GE(V.Copies.size(), 3u);
+    const int s = 1;
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(V.Copies[I].Origin.X, 3 + s - I) << I;
+        EXPECT_EQ(V.Copies[I].Origin.Y, 3 + s - I) << I;
+        EXPECT_EQ(V.Copies[I].Color, clGray);
+    }
+    // Then the raised text, back by s: highlight at the origin, text at + (1, 1).
+    EXPECT_EQ(V.Copies[3].Color, clBtnHighlight);
+    EXPECT_EQ(V.Copies.back().Color, clBlack);
+}
+
+TEST_F(LabelPaint, CoolDrawsOneCopyAtTheFullDepth) {
+    P.SetLabelEffect(cxleCool);
+    P.SetDepth(4);
+    P.SetOrientation(cxoRightBottom);
+    Draw();
+    ASSERT_EQ(V.Copies.size(), 2u);
+    EXPECT_EQ(V.Copies[0].Origin.X, 4);
+    EXPECT_EQ(V.Copies[0].Origin.Y, 4);
+    EXPECT_EQ(V.Copies[1].Origin.X, 0);
+}
+
+TEST_F(LabelPaint, FunFadesFromTheBackground) {
+    P.SetLabelEffect(cxleFun);
+    P.SetDepth(2);
+    P.SetOrientation(cxoLeft);
+    P.SetShadowedColor(static_cast<TColor>(0x000000));
+    V.BackgroundColor = static_cast<TColor>(0xC8C8C8);
+    Draw();
+    ASSERT_EQ(V.Copies.size(), 3u);
+    EXPECT_EQ(V.Copies[0].Color, static_cast<TColor>(0x646464));
+    EXPECT_EQ(V.Copies[1].Color, static_cast<TColor>(0x000000));
+}
+
+struct LabelControl : TControlTest {
+    TcxLabel* Label = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Label = new TcxLabel(Form);
+        Label->AfterConstruction();
+        Label->SetParent(Form);
+        Pump();
+    }
+};
+
+TEST_F(LabelControl, DefaultsCaptionAndValue) {
+    auto* Fresh = new TcxLabel(Form);
+    Fresh->AfterConstruction();
+    EXPECT_EQ(Fresh->GetWidth(), 121);
+    EXPECT_EQ(Fresh->GetHeight(), 21);
+    Label->SetEditValue(Variant(42));
+    EXPECT_EQ(Label->GetCaption(), "42");
+    Label->SetCaption("text");
+    EXPECT_EQ(VarToStr(Label->GetEditValue()), "text");
+    Label->SetEditValue(Null());
+    EXPECT_EQ(Label->GetCaption(), "");
+}
+
+TEST_F(LabelControl, EmptyCaptionSizesToOneLine) {
+    Label->SetCaption("");
+    const TSize Empty = Label->GetNeededSize();
+    Label->SetCaption("Xy");
+    const TSize One = Label->GetNeededSize();
+    EXPECT_GT(Empty.cy, 0);
+    EXPECT_EQ(Empty.cy, One.cy);
+}
+
+TEST_F(LabelControl, AlignedTopKeepsItsWidth) {
+    Label->SetBounds(0, 0, 300, 40);
+    Label->SetAlign(alTop);
+    Label->SetCaption("Short");
+    Label->SetAutoSize(true);
+    Pump();
+    EXPECT_EQ(Label->GetWidth(), Form->GetClientWidth());
+    EXPECT_LT(Label->GetHeight(), 40);
+}
+
+TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
+    auto* Edit = new TcxTextEdit(Form);
+    Edit->AfterConstruction();
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 60, 100, 21);
+    Label->SetCaption("&Name");
+    Label->SetFocusControl(Edit);
+    Pump();
+    EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1);
+    Pump();
+    EXPECT_TRUE(Edit->Focused() || Edit->GetInnerControl()->Focused());
+    Label->SetFocusControl(Label);
+    EXPECT_EQ(Label->GetFocusControl(), Edit) << "never the label itself";
+    delete Edit;
+    EXPECT_EQ(Label->GetFocusControl(), nullptr) << "a freed control is forgotten";
+    EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1) << "beeps, still handled";
+    EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'Q', 0), 0);
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// The track bar: its properties' rules, reading positions, the layout
+// figures, the marked values, keys and mouse on a real window.
+#include "ControlTestSupport.h"
+#include "PainterTestSupport.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editors/cxTrackBar.h"
+#include "ui/foundation/cxCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+TEST(TrackBarProperties, MinAndMaxRules) {
+    TcxTrackBarProperties P;
+    EXPECT_EQ(P.GetMax(), 10);
+    P.SetMax(0); // not above Min: ignored
+    EXPECT_EQ(P.GetMax(), 10);
+    P.SetMin(20); // lifts Max
+    EXPECT_EQ(P.GetMax(), 20);
+    EXPECT_EQ(P.GetMin(), 20);
+    P.SetFrequency(-3);
+    EXPECT_EQ(P.GetFrequency(), 0);
+    P.SetBorderWidth(-1);
+    EXPECT_EQ(P.GetBorderWidth(), 0);
+    EXPECT_EQ(P.GetSpecialFeatures(), 133);
+}
+
+TEST(TrackBarProperties, VariantToPosition) {
+    TcxTrackBarProperties P;
+    P.SetMin(-3);
+    const struct {
+        Variant Value;
+        int Expected;
+    } Cases[] = {{Null(), -3},       {Variant(), -3},    {Variant(3.0), -3},
+                 {Variant(AnsiString(" 7 ")), 7}, {Variant(AnsiString("7x")), -3}, {Variant(12), 12},
+                 {Variant(true), -3}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(P.VariantToPosition(C.Value), C.Expected) << VarToStr(C.Value);
+    EXPECT_EQ(P.CorrectPosition(100), 10);
+    EXPECT_EQ(P.CorrectPosition(-100), -3);
+}
+
+TEST(TrackBarProperties, MarkedValuesOnlyVisitMarks) {
+    TcxTrackBarProperties P;
+    TcxCustomTrackBarViewInfo V;
+    V.Properties = &P;
+    P.SetMax(30);
+    P.SetMin(1);
+    P.SetFrequency(10);
+    EXPECT_EQ(V.MarkedValues(), (std::vector<int>{1, 10, 20, 30}));
+    P.SetMin(-3);
+    P.SetMax(3);
+    P.SetFrequency(2);
+    EXPECT_EQ(V.MarkedValues(), (std::vector<int>{-3, -2, 0, 2, 3}));
+    // The widest range: only the marks, and Max - Min does not overflow.
+    P.SetMin(INT_MIN);
+    P.SetMax(INT_MAX);
+    P.SetFrequency(1 << 30);
+    EXPECT_EQ(V.MarkedValues(),
+              (std::vector<int>{INT_MIN, -(1 << 30), 0, 1 << 30, INT_MAX}));
+    P.SetFrequency(0);
+    EXPECT_EQ(V.MarkedValues(), (std::vector<int>{INT_MIN, INT_MAX}));
+}
+
+struct TrackBarLayout : ::testing::Test {
+    TPaintSurface S{200, 100};
+    TcxTrackBarProperties P;
+    TcxEditStyle Style{nullptr, false};
+    TcxCustomTrackBarViewInfo V;
+    void Layout(int Height) {
+        TcxCustomTrackBarViewData D(&P, &Style, false);
+        D.EditValue = Variant(0);
+        V.Properties = &P;
+        D.CalculateTrackBarLayout(&S.Canvas, &V, Rect(0, 0, 150, Height));
+    }
+};
+
+TEST_F(TrackBarLayout, AutoSizeExample) {
+    Layout(19); // bottom side 3 + 1 + 1, top side 1: A = 13
+    EXPECT_EQ(RectHeight(V.ThumbZone), 13);
+    EXPECT_EQ(RectHeight(V.TrackRect), 6);
+    EXPECT_EQ(V.ThumbWidth, 6);
+    EXPECT_EQ(V.ThumbHeight, 11);
+    EXPECT_EQ(V.ThumbZone.Left, 7);
+    EXPECT_EQ(V.ThumbZone.Right, 143);
+    EXPECT_EQ(V.ThumbZone.Top, 1);
+}
+
+TEST_F(TrackBarLayout, NarrowRectangleStillGetsATenPixelZone) {
+    Layout(8);
+    EXPECT_EQ(RectHeight(V.ThumbZone), 10);
+}
+
+TEST_F(TrackBarLayout, EqualMinAndMaxUseASpanOfOne) {
+    P.SetMin(10); // Max lifted to 10
+    V.Position = 10;
+    Layout(40);
+    EXPECT_DOUBLE_EQ(V.Scale, static_cast<double>(RectWidth(V.TrackRect) - V.ThumbWidth));
+    EXPECT_EQ(V.ThumbRect.Left, V.TrackRect.Left);
+}
+
+TEST_F(TrackBarLayout, FixedThumbAndSelection) {
+    P.SetAutoSize(false);
+    P.SetThumbWidth(10);
+    P.SetMin(1);
+    P.SetMax(30);
+    P.SetSelectionStart(-5); // shown limited to Min
+    P.SetSelectionEnd(4);
+    Layout(40);
+    EXPECT_EQ(V.ThumbWidth, 10);
+    EXPECT_EQ(V.ThumbHeight, 11);
+    EXPECT_TRUE(V.ShowSelection);
+    EXPECT_EQ(V.SelectionRect.Left, V.TrackRect.Left + 5);
+    EXPECT_EQ(P.GetSelectionStart(), -5) << "the properties keep their value";
+    EXPECT_EQ(P.ThumbLength, 10);
+}
+
+// A real window: keys and the mouse move the position.
+struct TrackBarControl : TControlTest {
+    TcxTrackBar* Bar = nullptr;
+    std::vector<int> Changes;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Bar = new TcxTrackBar(Form);
+        Bar->AfterConstruction();
+        Bar->SetParent(Form);
+        Bar->SetBounds(10, 10, 196, 40);
+        Bar->GetTrackBarProperties()->SetMax(30);
+        Bar->GetTrackBarProperties()->SetMin(1);
+        Bar->GetTrackBarProperties()->OnChange = [this](TObject*) { Changes.push_back(Bar->GetPosition()); };
+        Pump();
+        Bar->SetFocus();
+        Pump();
+    }
+    void Key(Word K) {
+        SendMessage(Bar->GetHandle(), WM_KEYDOWN, K, 0);
+        SendMessage(Bar->GetHandle(), WM_KEYUP, K, 0);
+        Pump();
+    }
+};
+
+TEST_F(TrackBarControl, Defaults) {
+    auto* B = new TcxTrackBar(Form);
+    B->AfterConstruction();
+    EXPECT_EQ(B->GetWidth(), 196);
+    EXPECT_EQ(B->GetHeight(), 76);
+    EXPECT_EQ(B->GetPosition(), 0);
+}
+
+TEST_F(TrackBarControl, KeysStepThePosition) {
+    Bar->SetPosition(5);
+    Bar->GetTrackBarProperties()->SetPageSize(4);
+    const struct {
+        Word Key;
+        int Expected;
+    } Cases[] = {{VK_RIGHT, 6}, {VK_DOWN, 7}, {VK_LEFT, 6}, {VK_UP, 5},   {VK_NEXT, 9},
+                 {VK_PRIOR, 5}, {VK_END, 30}, {VK_RIGHT, 30}, {VK_HOME, 1}, {VK_LEFT, 1}};
+    for (const auto& C : Cases) {
+        Key(C.Key);
+        EXPECT_EQ(Bar->GetPosition(), C.Expected) << C.Key;
+    }
+}
+
+TEST_F(TrackBarControl, ShiftSelectsFromTheAnchor) {
+    Bar->SetPosition(5);
+    SendMessage(Bar->GetHandle(), WM_KEYDOWN, VK_SHIFT, 0);
+    SendMessage(Bar->GetHandle(), WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessage(Bar->GetHandle(), WM_KEYDOWN, VK_RIGHT, 0);
+    Pump();
+    EXPECT_EQ(Bar->GetTrackBarProperties()->GetSelectionStart(), 5);
+    EXPECT_EQ(Bar->GetTrackBarProperties()->GetSelectionEnd(), 7);
+    SendMessage(Bar->GetHandle(), WM_KEYUP, VK_SHIFT, 0);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Bar->GetTrackBarProperties()->GetSelectionEnd(), 7) << "selection mode ended";
+}
+
+TEST_F(TrackBarControl, PositionFromTheStreamIsNotLimited) {
+    Bar->SetPosition(100); // Max is 30
+    EXPECT_EQ(Bar->GetPosition(), 100);
+    AnsiString Shown;
+    Bar->GetDisplayText(Shown);
+    EXPECT_EQ(Shown, "30") << "drawn at the nearest end";
+    Bar->GetTrackBarProperties()->SetMax(200);
+    Bar->GetDisplayText(Shown);
+    EXPECT_EQ(Shown, "100");
+}
+
+TEST_F(TrackBarControl, ClickBesideTheThumbStepsAndJumpGoesToThePoint) {
+    Bar->SetPosition(5);
+    Pump();
+    const TRect T = Bar->GetTrackBarProperties()->ThumbRect;
+    Click(Bar, T.Right + 20, (T.Top + T.Bottom) / 2);
+    EXPECT_EQ(Bar->GetPosition(), 6);
+    Pump();
+    Click(Bar, 2, (T.Top + T.Bottom) / 2);
+    EXPECT_EQ(Bar->GetPosition(), 5);
+    Bar->GetTrackBarProperties()->SetThumbStep(cxtsJump);
+    Pump();
+    const TRect K = Bar->GetTrackBarProperties()->TrackRect;
+    Click(Bar, K.Right - 1, (T.Top + T.Bottom) / 2);
+    EXPECT_EQ(Bar->GetPosition(), 30);
+}
+
+TEST_F(TrackBarControl, JumpWithoutAScaleKeepsThePosition) {
+    Bar->SetPosition(5);
+    Bar->GetTrackBarProperties()->SetThumbStep(cxtsJump);
+    Bar->GetTrackBarProperties()->Scale = 0; // as before any layout
+    EXPECT_EQ(Bar->GetPositionAtPoint(Point(50, 10)), 5);
+    Bar->GetTrackBarProperties()->Scale = -1;
+    EXPECT_EQ(Bar->GetPositionAtPoint(Point(50, 10)), 5);
+}
+
+TEST_F(TrackBarControl, OnChangeFiresPerChange) {
+    Bar->SetPosition(3);
+    Bar->SetPosition(3);
+    Bar->SetPosition(4);
+    EXPECT_EQ(Changes, (std::vector<int>{3, 4}));
+}
+
+} // namespace
+
+namespace {
+
+// The thumb, the marks and the selection as pixels, as the main window's
+// bars are set up.
+TEST_F(TrackBarLayout, PaintsThumbTicksAndSelection) {
+    P.SetAutoSize(false);
+    P.SetMin(1);
+    P.SetMax(30);
+    P.SetThumbWidth(10);
+    P.SetTrackColor(clMoneyGreen);
+    P.SetThumbColor(clSilver);
+    P.SetTickColor(clBlack);
+    P.SetSelectionColor(clBlack);
+    P.SetSelectionStart(1);
+    P.SetSelectionEnd(5);
+    V.Position = 12;
+    Layout(40);
+    V.TickColor = clBlack;
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
+    const TRect& T = V.ThumbRect;
+    EXPECT_EQ(S.Pixel((T.Left + T.Right) / 2, T.Top + 3), TPaintSurface::Rgb(clSilver));
+    // A mark under every value: 30 columns of tick pixels one row below the thumb.
+    int Marks = 0;
+    for (int X = 0; X < 150; ++X)
+        Marks += S.Pixel(X, T.Bottom + 3) == TPaintSurface::Rgb(clBlack);
+    EXPECT_EQ(Marks, 30);
+    EXPECT_EQ(S.Pixel(V.SelectionRect.Left + 1, V.SelectionRect.Top + 1), TPaintSurface::Rgb(clBlack));
+    EXPECT_EQ(S.Pixel(V.TrackRect.Right - 3, V.TrackRect.Top + 2), TPaintSurface::Rgb(clMoneyGreen));
+}
+
+} // namespace

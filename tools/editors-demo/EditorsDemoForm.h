@@ -1,0 +1,143 @@
+// The editors demo's form: a text editor that completes from its lookup
+// items and a mask editor with a date mask; below them the data-bound text
+// edit, labels and track bars on one memory table record, set up as the
+// main window has them, and the print form's zoom bar. The demo program
+// shows it; the real-display test builds the same form and uses it.
+#pragma once
+
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxMaskEdit.h"
+#include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxDBEdit.h"
+
+class TEditorsDemoForm : public TForm {
+    K_CLASS(TEditorsDemoForm, TForm)
+public:
+    // Day, month and year places, the literals kept in the value.
+    static constexpr const char* DateMask = "!99/99/0000;1;_";
+    static TRect TextEditRect() { return Bounds(10, 10, 200, 21); }
+    static TRect DateEditRect() { return Bounds(10, 45, 200, 21); }
+    static TRect NameEditRect() { return Bounds(10, 80, 200, 21); }
+    static TRect LevelBarRect() { return Bounds(230, 10, 250, 45); }
+    static TRect ToneBarRect() { return Bounds(230, 60, 250, 45); }
+    static TRect ZoomBarRect() { return Bounds(230, 110, 250, 45); }
+    static TRect PanelRect() { return Bounds(10, 115, 200, 40); }
+
+    explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
+        SetCaption("Keldro editors");
+        SetBorderStyle(bsSingle);
+        SetBounds(60, 40, 510, 210);
+        SetClientWidth(490);
+        SetClientHeight(170);
+        SetColor(clBtnFace);
+        TextEdit = new TcxTextEdit(this);
+        TextEdit->AfterConstruction();
+        TextEdit->SetParent(this);
+        TextEdit->SetBoundsRect(TextEditRect());
+        for (const char* Item : {"Apple", "banana", "cherry"})
+            TextEdit->GetProperties()->GetLookupItems()->Add(Item);
+        DateEdit = new TcxMaskEdit(this);
+        DateEdit->AfterConstruction();
+        DateEdit->SetParent(this);
+        DateEdit->SetBoundsRect(DateEditRect());
+        DateEdit->GetMaskProperties()->SetEditMask(DateMask);
+
+        // One live-value record: a name, a level of 1..30 and a tone of -3..3.
+        Table = new TkbmMemTable(this);
+        Table->GetFieldDefs()->Add("NAME", ftString, 20);
+        Table->GetFieldDefs()->Add("LEVEL", ftInteger);
+        Table->GetFieldDefs()->Add("TONE", ftInteger);
+        Table->Open();
+        Table->Append();
+        Table->FieldByName("NAME")->SetAsString("Ground");
+        Table->FieldByName("LEVEL")->SetAsInteger(12);
+        Table->FieldByName("TONE")->SetAsInteger(0);
+        Table->Post();
+        Source = new TDataSource(this);
+        Source->SetDataSet(Table);
+
+        NameEdit = new TcxDBTextEdit(this);
+        NameEdit->AfterConstruction();
+        NameEdit->SetParent(this);
+        NameEdit->SetBoundsRect(NameEditRect());
+        Bind(NameEdit->GetDataBinding(), "NAME");
+
+        // The main window's labels: bold clMoneyGreen in a small grey panel.
+        Panel = new TPanel(this);
+        Panel->SetParent(this);
+        Panel->SetBoundsRect(PanelRect());
+        Panel->SetColor(clGray);
+        Panel->SetCaption("");
+        LevelLabel = MakeLabel(Bounds(6, 10, 90, 21), "LEVEL");
+        ToneLabel = MakeLabel(Bounds(104, 10, 90, 21), "TONE");
+
+        LevelBar = MakeBar(LevelBarRect(), 1, 30, "LEVEL");
+        ToneBar = MakeBar(ToneBarRect(), -3, 3, "TONE");
+
+        // The print form's zoom bar: plain, 10..200 in steps of 10.
+        ZoomBar = new TcxTrackBar(this);
+        ZoomBar->AfterConstruction();
+        ZoomBar->SetParent(this);
+        ZoomBar->SetBoundsRect(ZoomBarRect());
+        ZoomBar->GetTrackBarProperties()->SetMax(200);
+        ZoomBar->GetTrackBarProperties()->SetMin(10);
+        ZoomBar->GetTrackBarProperties()->SetFrequency(10);
+        ZoomBar->SetPosition(100);
+    }
+
+    TcxTextEdit* TextEdit = nullptr;
+    TcxMaskEdit* DateEdit = nullptr;
+    TkbmMemTable* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TcxDBTextEdit* NameEdit = nullptr;
+    TPanel* Panel = nullptr;
+    TcxDBLabel* LevelLabel = nullptr;
+    TcxDBLabel* ToneLabel = nullptr;
+    TcxDBTrackBar* LevelBar = nullptr;
+    TcxDBTrackBar* ToneBar = nullptr;
+    TcxTrackBar* ZoomBar = nullptr;
+
+private:
+    void Bind(TcxDBEditDataBinding* B, const char* Field) {
+        B->SetDataSource(Source);
+        B->SetDataField(Field);
+    }
+    TcxDBLabel* MakeLabel(const TRect& R, const char* Field) {
+        auto* L = new TcxDBLabel(this);
+        L->AfterConstruction();
+        L->SetParent(Panel);
+        L->SetAutoSize(false);
+        L->SetBoundsRect(R);
+        L->GetStyle()->GetFont()->SetStyle(TFontStyles{fsBold});
+        L->GetStyle()->GetFont()->SetColor(clMoneyGreen);
+        L->GetStyle()->SetColor(clGray);
+        Bind(L->GetDataBinding(), Field);
+        return L;
+    }
+    TcxDBTrackBar* MakeBar(const TRect& R, int Min, int Max, const char* Field) {
+        auto* B = new TcxDBTrackBar(this);
+        B->AfterConstruction();
+        B->SetParent(this);
+        B->SetBoundsRect(R);
+        TcxTrackBarProperties* P = B->GetTrackBarProperties();
+        P->SetMax(Max);
+        P->SetMin(Min);
+        P->SetSelectionStart(1);
+        P->SetSelectionEnd(1);
+        P->SetThumbWidth(10);
+        P->SetTrackColor(clMoneyGreen);
+        P->SetThumbColor(clSilver);
+        P->SetThumbHighlightColor(clRed);
+        P->SetTickColor(clBlack);
+        P->SetSelectionColor(clBlack);
+        P->SetAutoSize(false);
+        Bind(B->GetDataBinding(), Field);
+        return B;
+    }
+};
