@@ -1,20 +1,26 @@
 // The memory table's bulk paths, for N = 10^3, 10^4, 10^5 records: loading
 // from another data set, append/post, sorting on a string and on an integer
-// field beside std::stable_sort of the same keys (the floor), Locate with and
+// field beside std::stable_sort of the same keys (the floor: for text the
+// collation's sort keys made beforehand and compared with memcmp, strcoll
+// beside it), Locate with and
 // without a fitting index, deleting every record one by one, and RecordCount
 // under a filter. The growth of deleting every record and of loading from
 // 10^3 to 10^5 records is reported directly (near-linear is 100).
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
 #include "storage/memtable/MemTable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,23 +97,46 @@ void BM_SortInteger(benchmark::State& State) {
 }
 BENCHMARK(BM_SortInteger)->Apply(Sizes);
 
-// The floor: the same keys in a plain vector, the same collation for text.
-void BM_FloorStableSortString(benchmark::State& State) {
+// The floors: the same keys in a plain vector. Text: the collation's sort
+// keys, made once before the sort, compared with memcmp; strcoll in
+// C.UTF-8 beside it.
+template <class Key, class Less> void FloorStringSort(benchmark::State& State, Key MakeKey, Less Before) {
     const Integer N = static_cast<Integer>(State.range(0));
-    std::vector<std::pair<AnsiString, Integer>> Keys;
+    std::vector<std::pair<std::string, Integer>> Keys;
     for (Integer I = 0; I < N; ++I)
-        Keys.emplace_back(NameOf(I), I);
+        Keys.emplace_back(MakeKey(NameOf(I)), I);
     for (auto _ : State) {
         auto Work = Keys;
-        std::stable_sort(Work.begin(), Work.end(), [](const auto& A, const auto& B) {
-            return CompareStringA(1024, 0, A.first.data(), static_cast<int>(A.first.size()), B.first.data(),
-                                  static_cast<int>(B.first.size())) == 1;
-        });
+        std::stable_sort(Work.begin(), Work.end(),
+                         [&](const auto& A, const auto& B) { return Before(A.first, B.first); });
         benchmark::DoNotOptimize(Work.data());
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
+
+void BM_FloorStableSortString(benchmark::State& State) {
+    FloorStringSort(
+        State,
+        [](const AnsiString& S) {
+            std::string Key;
+            TByteCollation::For(1252)->AppendSortKey(S.data(), S.size(), 0, Key);
+            return Key;
+        },
+        [](const std::string& A, const std::string& B) {
+            const int R = std::memcmp(A.data(), B.data(), std::min(A.size(), B.size()));
+            return R < 0 || (R == 0 && A.size() < B.size());
+        });
+}
 BENCHMARK(BM_FloorStableSortString)->Apply(Sizes);
+
+void BM_FloorStableSortStringStrcoll(benchmark::State& State) {
+    if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
+    FloorStringSort(
+        State, [](const AnsiString& S) { return std::string(S); },
+        [](const std::string& A, const std::string& B) { return std::strcoll(A.c_str(), B.c_str()) < 0; });
+    std::setlocale(LC_COLLATE, "C");
+}
+BENCHMARK(BM_FloorStableSortStringStrcoll)->Apply(Sizes);
 
 void BM_FloorStableSortInteger(benchmark::State& State) {
     const Integer N = static_cast<Integer>(State.range(0));
