@@ -100,15 +100,27 @@ BENCHMARK(BM_SortInteger)->Apply(Sizes);
 // The floors: the same keys in a plain vector. Text: the collation's sort
 // keys, made once before the sort, compared with memcmp; strcoll in
 // C.UTF-8 beside it.
+// Keys laid end to end; each sort orders (offset, length, record) triples.
+struct TKeyRef {
+    std::size_t Offset, Length;
+    Integer Record;
+};
+
 template <class Key, class Less> void FloorStringSort(benchmark::State& State, Key MakeKey, Less Before) {
     const Integer N = static_cast<Integer>(State.range(0));
-    std::vector<std::pair<std::string, Integer>> Keys;
-    for (Integer I = 0; I < N; ++I)
-        Keys.emplace_back(MakeKey(NameOf(I)), I);
+    std::string Bytes;
+    std::vector<TKeyRef> Keys;
+    for (Integer I = 0; I < N; ++I) {
+        const std::size_t Offset = Bytes.size();
+        MakeKey(NameOf(I), Bytes);
+        Bytes.push_back('\0'); // for strcoll; not part of the key
+        Keys.push_back({Offset, Bytes.size() - 1 - Offset, I});
+    }
+    std::vector<TKeyRef> Work;
     for (auto _ : State) {
-        auto Work = Keys;
+        Work = Keys;
         std::stable_sort(Work.begin(), Work.end(),
-                         [&](const auto& A, const auto& B) { return Before(A.first, B.first); });
+                         [&](const TKeyRef& A, const TKeyRef& B) { return Before(Bytes.data(), A, B); });
         benchmark::DoNotOptimize(Work.data());
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
@@ -117,14 +129,12 @@ template <class Key, class Less> void FloorStringSort(benchmark::State& State, K
 void BM_FloorStableSortString(benchmark::State& State) {
     FloorStringSort(
         State,
-        [](const AnsiString& S) {
-            std::string Key;
-            TByteCollation::For(1252)->AppendSortKey(S.data(), S.size(), 0, Key);
-            return Key;
+        [](const AnsiString& S, std::string& Bytes) {
+            TByteCollation::For(1252)->AppendSortKey(S.data(), S.size(), 0, Bytes);
         },
-        [](const std::string& A, const std::string& B) {
-            const int R = std::memcmp(A.data(), B.data(), std::min(A.size(), B.size()));
-            return R < 0 || (R == 0 && A.size() < B.size());
+        [](const char* Bytes, const TKeyRef& A, const TKeyRef& B) {
+            const int R = std::memcmp(Bytes + A.Offset, Bytes + B.Offset, std::min(A.Length, B.Length));
+            return R < 0 || (R == 0 && A.Length < B.Length);
         });
 }
 BENCHMARK(BM_FloorStableSortString)->Apply(Sizes);
@@ -132,8 +142,10 @@ BENCHMARK(BM_FloorStableSortString)->Apply(Sizes);
 void BM_FloorStableSortStringStrcoll(benchmark::State& State) {
     if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
     FloorStringSort(
-        State, [](const AnsiString& S) { return std::string(S); },
-        [](const std::string& A, const std::string& B) { return std::strcoll(A.c_str(), B.c_str()) < 0; });
+        State, [](const AnsiString& S, std::string& Bytes) { Bytes += S; },
+        [](const char* Bytes, const TKeyRef& A, const TKeyRef& B) {
+            return std::strcoll(Bytes + A.Offset, Bytes + B.Offset) < 0;
+        });
     std::setlocale(LC_COLLATE, "C");
 }
 BENCHMARK(BM_FloorStableSortStringStrcoll)->Apply(Sizes);

@@ -69,6 +69,7 @@ TByteCollation::TByteCollation(UINT CodePage) {
         for (unsigned B = 0; B < 256; ++B) {
             FCounted[S][B] = static_cast<std::uint8_t>(CountedElements(FWeights[B], Sets[S]));
             FSeparateMark[S][B] = IsSeparateMark(FWeights[B], Sets[S]);
+            FSinglePrimary[S][B] = FCounted[S][B] == 1 ? FWeights[B].E[0].Primary : 0;
         }
 }
 
@@ -104,6 +105,12 @@ int TByteCollation::Compare(const char* S1, std::size_t Length1, const char* S2,
     }
     if (A == AEnd && B == BEnd) return 0;
     const unsigned Set = FlagSet(Flags);
+    // Most texts part at their first differing byte: when each of the two
+    // gives one element, their primary weights decide unless equal.
+    if (A != AEnd && B != BEnd) {
+        const std::uint32_t PA = FSinglePrimary[Set][*A], PB = FSinglePrimary[Set][*B];
+        if (PA && PB && PA != PB) return PA < PB ? -1 : 1;
+    }
     const TCounted& Counted = FCounted[Set];
     if (int R = CompareLevel(FWeights, Counted, A, AEnd, B, BEnd,
                              [](const TCollationElement& E) { return E.Primary; }))

@@ -41,4 +41,6 @@ private:
     std::array<TCharWeights, 256> FWeights;
     std::array<std::array<std::uint8_t, 256>, 4> FCounted; // elements counted a byte
     std::array<std::array<bool, 256>, 4> FSeparateMark;
+    // The primary weight of a byte that gives exactly one element, else 0.
+    std::array<std::array<std::uint32_t, 256>, 4> FSinglePrimary;
 };
