@@ -54,11 +54,6 @@ int CompareMarks(const TTable& T, const TCounted& Counted, const std::array<bool
     }
 }
 
-void PutBigEndian(std::string& Key, std::uint32_t Value, int Bytes) {
-    for (int Shift = (Bytes - 1) * 8; Shift >= 0; Shift -= 8)
-        Key.push_back(static_cast<char>((Value >> Shift) & 0xFF));
-}
-
 } // namespace
 
 TByteCollation::TByteCollation(UINT CodePage) {
@@ -130,26 +125,38 @@ void TByteCollation::AppendSortKey(const char* S, std::size_t Length, DWORD Flag
     const unsigned Set = FlagSet(Flags);
     const TCounted& Counted = FCounted[Set];
     auto Begin = reinterpret_cast<const Byte*>(S), End = Begin + Length;
-    auto EachElement = [&](auto Put) {
+    std::size_t Elements = 0, Marks = 0;
+    for (const Byte* P = Begin; P != End; ++P) {
+        Elements += Counted[*P];
+        Marks += FSeparateMark[Set][*P];
+    }
+    const bool Secondary = !(Flags & NORM_IGNORENONSPACE), Tertiary = !(Flags & NORM_IGNORECASE);
+    // Sized once: keys are made by the hundred thousand.
+    const std::size_t Start = Key.size();
+    Key.resize(Start + Elements * (3 + (Secondary ? 3 : 0) + (Tertiary ? 1 : 0)) + 1 + Marks * 7);
+    char* Out = Key.data() + Start;
+    auto Put = [&Out](std::uint32_t Value, int Bytes) {
+        for (int Shift = (Bytes - 1) * 8; Shift >= 0; Shift -= 8)
+            *Out++ = static_cast<char>((Value >> Shift) & 0xFF);
+    };
+    auto EachElement = [&](auto Write) {
         for (const Byte* P = Begin; P != End; ++P)
             for (unsigned K = 0; K < Counted[*P]; ++K)
-                Put(FWeights[*P].E[K]);
+                Write(FWeights[*P].E[K]);
     };
     EachElement([&](const TCollationElement& E) {
-        Key.push_back(static_cast<char>(E.Primary >> 24));
-        PutBigEndian(Key, E.Primary & 0xFFFF, 2);
+        Put(E.Primary >> 24, 1);
+        Put(E.Primary & 0xFFFF, 2);
     });
-    Key.push_back(0);
-    if (!(Flags & NORM_IGNORENONSPACE))
-        EachElement([&](const TCollationElement& E) { PutBigEndian(Key, E.Secondary, 3); });
-    if (!(Flags & NORM_IGNORECASE))
-        EachElement([&](const TCollationElement& E) { Key.push_back(static_cast<char>(E.Tertiary)); });
+    *Out++ = 0;
+    if (Secondary) EachElement([&](const TCollationElement& E) { Put(E.Secondary, 3); });
+    if (Tertiary) EachElement([&](const TCollationElement& E) { *Out++ = static_cast<char>(E.Tertiary); });
     std::uint32_t Position = 0;
     for (const Byte* P = Begin; P != End; ++P) {
         if (FSeparateMark[Set][*P]) {
-            Key.push_back(1);
-            PutBigEndian(Key, 0xFFFFFFFFu - Position, 4);
-            PutBigEndian(Key, FWeights[*P].Char, 2);
+            *Out++ = 1;
+            Put(0xFFFFFFFFu - Position, 4);
+            Put(FWeights[*P].Char, 2);
         }
         Position += Counted[*P];
     }
