@@ -51,13 +51,15 @@ BENCHMARK(BM_CompareStringAIgnoreCase);
 
 void BM_FloorStrcoll(benchmark::State& State) {
     if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
-    Pairs(State, [](const std::string& A, const std::string& B) { return std::strcoll(A.c_str(), B.c_str()); });
+    Pairs(State,
+          [](const std::string& A, const std::string& B) { return std::strcoll(A.c_str(), B.c_str()); });
     std::setlocale(LC_COLLATE, "C");
 }
 BENCHMARK(BM_FloorStrcoll);
 
 void BM_FloorStrcmp(benchmark::State& State) {
-    Pairs(State, [](const std::string& A, const std::string& B) { return std::strcmp(A.c_str(), B.c_str()); });
+    Pairs(State,
+          [](const std::string& A, const std::string& B) { return std::strcmp(A.c_str(), B.c_str()); });
 }
 BENCHMARK(BM_FloorStrcmp);
 

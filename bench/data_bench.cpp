@@ -212,8 +212,9 @@ void BM_SortStringAnsiCIFloor(benchmark::State& State) {
 }
 void BM_SortStringAnsiCIStrcoll(benchmark::State& State) {
     if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
-    StringKeyFloor(State, false,
-                   [](const std::string& A, const std::string& B) { return std::strcoll(A.c_str(), B.c_str()); });
+    StringKeyFloor(State, false, [](const std::string& A, const std::string& B) {
+        return std::strcoll(A.c_str(), B.c_str());
+    });
     std::setlocale(LC_COLLATE, "C");
 }
 void BM_SortTwoFieldsFloor(benchmark::State& State) {

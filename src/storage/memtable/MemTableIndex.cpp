@@ -793,7 +793,8 @@ bool TkbmIndex::SortTextKeys(std::vector<TkbmRecord*>& Refs) {
     // Refs are in tie order already: a stable sort on the key alone gives
     // the record comparison's order with its tie-break.
     auto KeyCompare = [](const TItem& A, const TItem& B) {
-        const int R = std::memcmp(Keys.data() + A.Offset, Keys.data() + B.Offset, std::min(A.Length, B.Length));
+        const int R =
+            std::memcmp(Keys.data() + A.Offset, Keys.data() + B.Offset, std::min(A.Length, B.Length));
         return R != 0 ? R : (A.Length > B.Length) - (A.Length < B.Length);
     };
     if (Descending)

@@ -150,7 +150,8 @@ int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
 // The order of two values' collation keys; false when either has none.
 bool CompareCollationKeys(const TcxCustomDataField* F, Integer R1, Integer R2, int& Result) {
     const std::size_t N = F->CollationKeys.size();
-    if (R1 < 0 || R2 < 0 || static_cast<std::size_t>(R1) >= N || static_cast<std::size_t>(R2) >= N) return false;
+    if (R1 < 0 || R2 < 0 || static_cast<std::size_t>(R1) >= N || static_cast<std::size_t>(R2) >= N)
+        return false;
     const auto& [O1, L1] = F->CollationKeys[static_cast<std::size_t>(R1)];
     const auto& [O2, L2] = F->CollationKeys[static_cast<std::size_t>(R2)];
     if (L1 == TcxCustomDataField::NoCollationKey || L2 == TcxCustomDataField::NoCollationKey) return false;

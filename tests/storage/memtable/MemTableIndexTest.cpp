@@ -145,8 +145,8 @@ TEST(MemTableIndex, NumericSortOfEveryTypeAgreesWithRecordComparison) {
 
 // The record comparison of the table's locale, as a compare handler (which
 // also turns the sort-key shortcut off).
-void CompareInLocale(TDataSet* DataSet, TField*, const char* K, const char* V, TFieldType Type, TkbmifoOptions O,
-                     bool& Full, Integer& R) {
+void CompareInLocale(TDataSet* DataSet, TField*, const char* K, const char* V, TFieldType Type,
+                     TkbmifoOptions O, bool& Full, Integer& R) {
     R = CompareFieldValues(K, V, Type, static_cast<TkbmMemTable*>(DataSet)->GetLocaleID(), O, Full);
 }
 

@@ -105,7 +105,8 @@ TEST(RowEngineSortTest, LocaleOrderByCollationKeysAgreesWithTheValueComparison) 
             const std::string Fast = C.Rows();
             C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
                              const Variant& V2, int& Compare) {
-                Compare = VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
+                Compare =
+                    VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
             };
             C.Refresh();
             const std::string Slow = C.Rows();
