@@ -1,8 +1,12 @@
 // The data controller's bulk paths for N = 10^3, 10^4, 10^5 records of six
 // fields (integer, float, currency, 20-character string, date, Boolean;
 // about 5 % Null): loading, sorting (each beside std::stable_sort of the
-// same keys with the same comparison: the floor), grouping with expansion
-// and row walks, filtering, deleting, and the typed value stream.
+// same keys with the same comparison: the floor; the locale's text order as
+// sort keys made beforehand and compared with memcmp, strcoll beside it),
+// grouping with expansion and row walks, filtering, deleting, and the typed
+// value stream.
+#include "platform/os/ByteCollation.h"
+#include "platform/os/CodePage.h"
 #include "platform/os/Locale.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Stream.h"
@@ -17,8 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -170,12 +177,45 @@ void BM_SortStringFloor(benchmark::State& State) {
     FloorBench<AnsiString>(State, fString,
                            [](const AnsiString& A, const AnsiString& B) { return A.compare(B); });
 }
+// The locale's case-blind order as sort keys made before the sort and
+// compared with memcmp; strcoll in C.UTF-8 beside it.
+template <class Cmp> void StringKeyFloor(benchmark::State& State, bool MakeKeys, Cmp&& Compare) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<std::string> Keys(static_cast<std::size_t>(N));
+    std::vector<char> Nulls(static_cast<std::size_t>(N));
+    for (Integer I = 0; I < N; ++I) {
+        const auto U = static_cast<std::size_t>(I);
+        Nulls[U] = IsNullCell(I, fString);
+        if (Nulls[U]) continue;
+        const AnsiString S = ValueOf(I, fString).AsString();
+        if (MakeKeys)
+            TByteCollation::For(GetACP())->AppendSortKey(S.data(), S.size(), NORM_IGNORECASE, Keys[U]);
+        else
+            Keys[U] = S;
+    }
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    for (auto _ : State) {
+        std::iota(Order.begin(), Order.end(), 0);
+        std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+            const auto UA = static_cast<std::size_t>(A), UB = static_cast<std::size_t>(B);
+            if (Nulls[UA] || Nulls[UB]) return Nulls[UA] > Nulls[UB];
+            return Compare(Keys[UA], Keys[UB]) < 0;
+        });
+        benchmark::DoNotOptimize(Order.data());
+    }
+}
 void BM_SortStringAnsiCIFloor(benchmark::State& State) {
-    FloorBench<AnsiString>(State, fString, [](const AnsiString& A, const AnsiString& B) {
-        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()),
-                              B.data(), static_cast<int>(B.size())) -
-               CSTR_EQUAL;
+    StringKeyFloor(State, true, [](const std::string& A, const std::string& B) {
+        const int R = std::memcmp(A.data(), B.data(), std::min(A.size(), B.size()));
+        return R != 0 ? R : (A.size() > B.size()) - (A.size() < B.size());
     });
+}
+void BM_SortStringAnsiCIStrcoll(benchmark::State& State) {
+    if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
+    StringKeyFloor(State, false, [](const std::string& A, const std::string& B) {
+        return std::strcoll(A.c_str(), B.c_str());
+    });
+    std::setlocale(LC_COLLATE, "C");
 }
 void BM_SortTwoFieldsFloor(benchmark::State& State) {
     const Integer N = static_cast<Integer>(State.range(0));
@@ -369,6 +409,7 @@ BENCHMARK(BM_SortString) SIZES;
 BENCHMARK(BM_SortStringFloor) SIZES;
 BENCHMARK(BM_SortStringAnsiCI) SIZES;
 BENCHMARK(BM_SortStringAnsiCIFloor) SIZES;
+BENCHMARK(BM_SortStringAnsiCIStrcoll) SIZES;
 BENCHMARK(BM_SortTwoFields) SIZES;
 BENCHMARK(BM_SortTwoFieldsFloor) SIZES;
 BENCHMARK(BM_Group<false>) SIZES;

@@ -2,8 +2,9 @@
 // (character and numeric keys) at once and by one insert per record,
 // seeking and locating through an index, a full scan in index order, each on
 // an exclusive and a shared table; and a tag made through the table file's
-// production index. Beside the builds, their floor: std::sort of the same
-// keys, read from the table outside the timing.
+// production index. Beside the builds, std::sort of the same keys read
+// outside the timing, and the honest floor: reading the records, sorting
+// the keys and writing them in pages as plain bytes.
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include "storage/dbf/DbfFile.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -164,6 +166,77 @@ void BM_SortKeysFloor(benchmark::State& State, bool Character) {
 }
 BENCHMARK_CAPTURE(BM_SortKeysFloor, character, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortKeysFloor, numeric, false)->Unit(benchmark::kMillisecond);
+
+// The honest floor of a build: every iteration reads the records through
+// the table file, decodes the keys, sorts (key, record) pairs and writes
+// them as plain bytes in 512-byte pages to a new file (no tree, no
+// header): what any build must at least do.
+void BM_BuildFloor(benchmark::State& State, bool Character) {
+    const AnsiString Table = ScratchDir() + "/bench.dbf";
+    MakeTable(Table);
+    const std::string Out = ScratchDir() + "/floor.bin";
+    struct TKey {
+        char Name[12];
+        double Number;
+        Integer Record;
+    };
+    for (auto _ : State) {
+        TDbfFile File;
+        File.SetFileName(Table);
+        File.SetMode(pfExclusiveOpen);
+        File.Open();
+        std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
+        std::vector<TKey> Keys(static_cast<std::size_t>(File.GetRecordCount()));
+        TDbfFieldDef* NameField = File.FindField("NAME");
+        TDbfFieldDef* NumberField = File.FindField("N");
+        for (Integer R = 1; R <= File.GetRecordCount(); ++R) {
+            File.ReadRecord(R, Rec.data());
+            TKey& K = Keys[static_cast<std::size_t>(R - 1)];
+            K.Record = R;
+            if (Character) {
+                char Name[16] = {};
+                File.DecodeField(NameField, ftString, false, Name, Rec.data());
+                std::memcpy(K.Name, Name, sizeof K.Name);
+            } else {
+                Integer N = 0;
+                File.DecodeField(NumberField, ftInteger, false, &N, Rec.data());
+                K.Number = N;
+            }
+        }
+        if (Character)
+            std::sort(Keys.begin(), Keys.end(), [](const TKey& A, const TKey& B) {
+                const int C = std::memcmp(A.Name, B.Name, sizeof A.Name);
+                return C < 0 || (C == 0 && A.Record < B.Record);
+            });
+        else
+            std::sort(Keys.begin(), Keys.end(), [](const TKey& A, const TKey& B) {
+                return A.Number < B.Number || (A.Number == B.Number && A.Record < B.Record);
+            });
+        std::FILE* F = std::fopen(Out.c_str(), "wb");
+        if (!F) {
+            State.SkipWithError("cannot write the floor's file");
+            break;
+        }
+        std::vector<Byte> Page(512);
+        const std::size_t KeySize = (Character ? sizeof(TKey::Name) : sizeof(double)) + sizeof(Integer);
+        std::size_t Used = 0;
+        for (const TKey& K : Keys) {
+            if (Used + KeySize > Page.size()) {
+                std::fwrite(Page.data(), 1, Page.size(), F);
+                Used = 0;
+            }
+            std::memcpy(Page.data() + Used, Character ? static_cast<const void*>(K.Name) : &K.Number,
+                        KeySize - sizeof(Integer));
+            std::memcpy(Page.data() + Used + KeySize - sizeof(Integer), &K.Record, sizeof(Integer));
+            Used += KeySize;
+        }
+        std::fwrite(Page.data(), 1, Page.size(), F);
+        std::fclose(F);
+    }
+    State.SetItemsProcessed(State.iterations() * RecordCount);
+}
+BENCHMARK_CAPTURE(BM_BuildFloor, character, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildFloor, numeric, false)->Unit(benchmark::kMillisecond);
 
 // The same through the table file: the production index gets the tag, which
 // is filled from every record as the table reads them.

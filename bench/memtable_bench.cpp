@@ -1,20 +1,26 @@
 // The memory table's bulk paths, for N = 10^3, 10^4, 10^5 records: loading
 // from another data set, append/post, sorting on a string and on an integer
-// field beside std::stable_sort of the same keys (the floor), Locate with and
+// field beside std::stable_sort of the same keys (the floor: for text the
+// collation's sort keys made beforehand and compared with memcmp, strcoll
+// beside it), Locate with and
 // without a fitting index, deleting every record one by one, and RecordCount
 // under a filter. The growth of deleting every record and of loading from
 // 10^3 to 10^5 records is reported directly (near-linear is 100).
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
 #include "storage/memtable/MemTable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,23 +97,58 @@ void BM_SortInteger(benchmark::State& State) {
 }
 BENCHMARK(BM_SortInteger)->Apply(Sizes);
 
-// The floor: the same keys in a plain vector, the same collation for text.
-void BM_FloorStableSortString(benchmark::State& State) {
+// The floors: the same keys in a plain vector. Text: the collation's sort
+// keys, made once before the sort, compared with memcmp; strcoll in
+// C.UTF-8 beside it.
+// Keys laid end to end; each sort orders (offset, length, record) triples.
+struct TKeyRef {
+    std::size_t Offset, Length;
+    Integer Record;
+};
+
+template <class Key, class Less> void FloorStringSort(benchmark::State& State, Key MakeKey, Less Before) {
     const Integer N = static_cast<Integer>(State.range(0));
-    std::vector<std::pair<AnsiString, Integer>> Keys;
-    for (Integer I = 0; I < N; ++I)
-        Keys.emplace_back(NameOf(I), I);
+    std::string Bytes;
+    std::vector<TKeyRef> Keys;
+    for (Integer I = 0; I < N; ++I) {
+        const std::size_t Offset = Bytes.size();
+        MakeKey(NameOf(I), Bytes);
+        Bytes.push_back('\0'); // for strcoll; not part of the key
+        Keys.push_back({Offset, Bytes.size() - 1 - Offset, I});
+    }
+    std::vector<TKeyRef> Work;
     for (auto _ : State) {
-        auto Work = Keys;
-        std::stable_sort(Work.begin(), Work.end(), [](const auto& A, const auto& B) {
-            return CompareStringA(1024, 0, A.first.data(), static_cast<int>(A.first.size()), B.first.data(),
-                                  static_cast<int>(B.first.size())) == 1;
-        });
+        Work = Keys;
+        std::stable_sort(Work.begin(), Work.end(),
+                         [&](const TKeyRef& A, const TKeyRef& B) { return Before(Bytes.data(), A, B); });
         benchmark::DoNotOptimize(Work.data());
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
+
+void BM_FloorStableSortString(benchmark::State& State) {
+    FloorStringSort(
+        State,
+        [](const AnsiString& S, std::string& Bytes) {
+            TByteCollation::For(1252)->AppendSortKey(S.data(), S.size(), 0, Bytes);
+        },
+        [](const char* Bytes, const TKeyRef& A, const TKeyRef& B) {
+            const int R = std::memcmp(Bytes + A.Offset, Bytes + B.Offset, std::min(A.Length, B.Length));
+            return R < 0 || (R == 0 && A.Length < B.Length);
+        });
+}
 BENCHMARK(BM_FloorStableSortString)->Apply(Sizes);
+
+void BM_FloorStableSortStringStrcoll(benchmark::State& State) {
+    if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
+    FloorStringSort(
+        State, [](const AnsiString& S, std::string& Bytes) { Bytes += S; },
+        [](const char* Bytes, const TKeyRef& A, const TKeyRef& B) {
+            return std::strcoll(Bytes + A.Offset, Bytes + B.Offset) < 0;
+        });
+    std::setlocale(LC_COLLATE, "C");
+}
+BENCHMARK(BM_FloorStableSortStringStrcoll)->Apply(Sizes);
 
 void BM_FloorStableSortInteger(benchmark::State& State) {
     const Integer N = static_cast<Integer>(State.range(0));

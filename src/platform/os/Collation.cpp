@@ -10,11 +10,7 @@ namespace {
 
 enum TGroup : std::uint32_t { gSpace = 1, gSymbol = 2, gDigit = 3, gLetter = 4 };
 
-struct TElement {
-    std::uint32_t Primary;
-    std::uint32_t Secondary;
-    std::uint8_t Tertiary;
-};
+using TElement = TCollationElement;
 
 struct TMark {
     std::size_t Position; // elements before it
@@ -121,49 +117,12 @@ constexpr std::uint32_t ExpansionAccent = 0x20000;
 
 void Elements(const WideChar* S, std::size_t Length, DWORD Flags, std::vector<TElement>& Out,
               std::vector<TMark>& Marks) {
-    const bool IgnoreSymbols = Flags & NORM_IGNORESYMBOLS;
-    const bool StringSort = Flags & SORT_STRINGSORT;
     for (std::size_t I = 0; I < Length; ++I) {
-        WideChar C = S[I];
-        if (IsIgnorableControl(C)) continue;
-        if (IsMark(C) && !StringSort) {
-            if (!IgnoreSymbols) Marks.push_back({Out.size(), C});
-            continue;
-        }
-        if (IsSpace(C)) {
-            if (!IgnoreSymbols) Out.push_back({(gSpace << 24) | C, 0, 0});
-            continue;
-        }
-        if (C >= u'0' && C <= u'9') {
-            Out.push_back({(gDigit << 24) | (C - u'0'), 0, 0});
-            continue;
-        }
-        if (C == 0xB9 || C == 0xB2 || C == 0xB3) {
-            std::uint32_t Digit = C == 0xB9 ? 1 : C == 0xB2 ? 2 : 3;
-            Out.push_back({(gDigit << 24) | Digit, VariantAccent, 0});
-            continue;
-        }
-        if (!IsLetterCode(C)) {
-            if (!IgnoreSymbols) Out.push_back({(gSymbol << 24) | C, 0, 0});
-            continue;
-        }
-        const WideChar Lower = WideLowerChar(C);
-        const std::uint8_t Upper = Lower != C ? 1 : 0;
-        if (const char* Ex = Expansion(Lower)) {
-            for (const char* P = Ex; *P; ++P)
-                Out.push_back({(gLetter << 24) | static_cast<std::uint32_t>(*P), ExpansionAccent, Upper});
-            continue;
-        }
-        std::uint32_t Accent = 0;
-        WideChar Base = Lower;
-        if (const TDecomposition* D = FindDecomposition(C)) {
-            Base = WideLowerChar(D->Base);
-            Accent = D->Accent;
-        } else if (WideChar V = VariantBase(Lower)) {
-            Base = V;
-            Accent = VariantAccent + Lower;
-        }
-        Out.push_back({(gLetter << 24) | Base, Accent, Upper});
+        const TCharWeights W = WeighChar(S[I]);
+        if (IsSeparateMark(W, Flags)) Marks.push_back({Out.size(), W.Char});
+        const unsigned Count = CountedElements(W, Flags);
+        for (unsigned K = 0; K < Count; ++K)
+            Out.push_back(W.E[K]);
     }
 }
 
@@ -182,6 +141,46 @@ const WideChar GreekAccented[][2] = {{0x0386, 0x03AC}, {0x0388, 0x03AD}, {0x0389
                                      {0x038F, 0x03CE}, {0x03AA, 0x03CA}, {0x03AB, 0x03CB}};
 
 } // namespace
+
+TCharWeights WeighChar(WideChar C) {
+    TCharWeights W{TCharWeights::Weighted, 1, C, {}};
+    auto One = [&W](TCharWeights::TKind Kind, TElement E) {
+        W.Kind = Kind;
+        W.E[0] = E;
+        return W;
+    };
+    if (IsIgnorableControl(C)) {
+        W.Count = 0;
+        return One(TCharWeights::Ignored, {});
+    }
+    // A mark keeps the symbol element it has under SORT_STRINGSORT.
+    if (IsMark(C)) return One(TCharWeights::Mark, {(gSymbol << 24) | C, 0, 0});
+    if (IsSpace(C)) return One(TCharWeights::Space, {(gSpace << 24) | C, 0, 0});
+    if (C >= u'0' && C <= u'9') return One(TCharWeights::Weighted, {(gDigit << 24) | (C - u'0'), 0, 0});
+    if (C == 0xB9 || C == 0xB2 || C == 0xB3) {
+        std::uint32_t Digit = C == 0xB9 ? 1 : C == 0xB2 ? 2 : 3;
+        return One(TCharWeights::Weighted, {(gDigit << 24) | Digit, VariantAccent, 0});
+    }
+    if (!IsLetterCode(C)) return One(TCharWeights::Symbol, {(gSymbol << 24) | C, 0, 0});
+    const WideChar Lower = WideLowerChar(C);
+    const std::uint8_t Upper = Lower != C ? 1 : 0;
+    if (const char* Ex = Expansion(Lower)) {
+        W.Count = 0;
+        for (const char* P = Ex; *P; ++P)
+            W.E[W.Count++] = {(gLetter << 24) | static_cast<std::uint32_t>(*P), ExpansionAccent, Upper};
+        return W;
+    }
+    std::uint32_t Accent = 0;
+    WideChar Base = Lower;
+    if (const TDecomposition* D = FindDecomposition(C)) {
+        Base = WideLowerChar(D->Base);
+        Accent = D->Accent;
+    } else if (WideChar V = VariantBase(Lower)) {
+        Base = V;
+        Accent = VariantAccent + Lower;
+    }
+    return One(TCharWeights::Weighted, {(gLetter << 24) | Base, Accent, Upper});
+}
 
 WideChar WideUpperChar(WideChar C) {
     for (const auto& Pair : GreekAccented)

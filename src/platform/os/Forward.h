@@ -2,6 +2,7 @@
 #pragma once
 
 class TOsObject;
+class TByteCollation;
 class TAlertableThread;
 class TIoSource;
 struct TPendingIo;

@@ -1,5 +1,6 @@
 #include "platform/os/Locale.h"
 
+#include "platform/os/ByteCollation.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Collation.h"
 #include "platform/os/Kernel.h"
@@ -376,11 +377,17 @@ BOOL EnumSystemLocalesA(LOCALE_ENUMPROCA Proc, DWORD Flags) {
 }
 
 int CompareStringA(LCID Locale, DWORD Flags, LPCSTR String1, int Count1, LPCSTR String2, int Count2) {
-    const TLocaleDef* Def = FindLocale(Locale);
     if (Flags & ~CompareFlagsAllowed) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
+    if (String1 && String2 && Count1 >= -1 && Count2 >= -1)
+        if (const TByteCollation* Bytes = ByteCollationOf(Locale)) {
+            const std::size_t Length1 = Count1 < 0 ? std::strlen(String1) : static_cast<std::size_t>(Count1);
+            const std::size_t Length2 = Count2 < 0 ? std::strlen(String2) : static_cast<std::size_t>(Count2);
+            return Result(Bytes->Compare(String1, Length1, String2, Length2, Flags));
+        }
+    const TLocaleDef* Def = FindLocale(Locale);
     WideString W1, W2;
     if (!Def || !String1 || !String2 || Count1 < -1 || Count2 < -1 ||
         !ToWideIn(Def->AnsiCodePage, String1, Count1, W1) ||
@@ -389,6 +396,18 @@ int CompareStringA(LCID Locale, DWORD Flags, LPCSTR String1, int Count1, LPCSTR 
         return 0;
     }
     return Result(WordSortCompare(W1.data(), W1.size(), W2.data(), W2.size(), Flags));
+}
+
+const TByteCollation* ByteCollationOf(LCID Locale) {
+    // The locales never change: the last answer stands while the locale does.
+    thread_local LCID LastLocale = 0xFFFFFFFF;
+    thread_local const TByteCollation* Last = nullptr;
+    if (Locale != LastLocale) {
+        const TLocaleDef* Def = FindLocale(Locale);
+        Last = Def ? TByteCollation::For(Def->AnsiCodePage) : nullptr;
+        LastLocale = Locale;
+    }
+    return Last;
 }
 
 int CompareStringW(LCID Locale, DWORD Flags, LPCWSTR String1, int Count1, LPCWSTR String2, int Count2) {

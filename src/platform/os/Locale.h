@@ -19,6 +19,7 @@
 // day names).
 #pragma once
 
+#include "platform/os/Forward.h"
 #include "platform/os/WinError.h"
 #include "platform/os/WinTypes.h"
 #include "platform/rtl/Types.h"
@@ -58,6 +59,10 @@ BOOL EnumSystemLocalesA(LOCALE_ENUMPROCA Proc, DWORD Flags);
 // WinTypes.h are accepted and change nothing).
 int CompareStringA(LCID Locale, DWORD CmpFlags, LPCSTR String1, int Count1, LPCSTR String2, int Count2);
 int CompareStringW(LCID Locale, DWORD CmpFlags, LPCWSTR String1, int Count1, LPCWSTR String2, int Count2);
+// The byte collation CompareStringA uses for a locale whose ANSI code page
+// is single-byte: its sort keys order as CompareStringA does. nullptr for
+// an unknown locale or a double-byte page.
+const TByteCollation* ByteCollationOf(LCID Locale);
 inline int CompareString(LCID Locale, DWORD CmpFlags, LPCSTR String1, int Count1, LPCSTR String2,
                          int Count2) {
     return CompareStringA(Locale, CmpFlags, String1, Count1, String2, Count2);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
@@ -753,6 +754,76 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
     return true;
 }
 
+bool TkbmIndex::SortTextKeys(std::vector<TkbmRecord*>& Refs) {
+    TkbmCommon* C = FTable->GetCommon();
+    if (FTable->OnCompareFields || FFieldList.GetCount() != 1) return false;
+    const TkbmFieldList::TEntry& E = FFieldList[0];
+    const TFieldType Type = E.Field->GetDataType();
+    if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() ||
+        (Type != ftString && Type != ftFixedChar && Type != ftGuid) ||
+        (C->GetFieldFlags(E.FieldNo) & kbmffIndirect) ||
+        (E.Options & (mtifoIgnoreNull | mtifoIgnoreLocale | mtifoPartial)))
+        return false;
+    // An unknown locale is left to the record comparison, which reports it.
+    const TByteCollation* Collation = ByteCollationOf(static_cast<LCID>(C->GetLocaleID()));
+    if (!Collation) return false;
+    const DWORD Flags = (E.Options & mtifoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    const bool Descending = (E.Options & mtifoDescending) != 0;
+    struct TItem {
+        std::size_t Offset, Length;
+        TkbmRecord* Rec;
+    };
+    static thread_local std::string Keys;
+    static thread_local std::vector<TItem> Items;
+    static thread_local std::vector<TkbmRecord*> Nulls;
+    Keys.clear();
+    Items.clear();
+    Nulls.clear();
+    Items.reserve(Refs.size());
+    for (TkbmRecord* Rec : Refs) {
+        const char* Ind = Rec->Data + E.Offset;
+        if (*Ind == 0) {
+            Nulls.push_back(Rec);
+            continue;
+        }
+        const std::size_t Offset = Keys.size();
+        Collation->AppendSortKey(Ind + 1, std::strlen(Ind + 1), Flags, Keys);
+        Items.push_back({Offset, Keys.size() - Offset, Rec});
+    }
+    // Refs are in tie order already: a stable sort on the key alone gives
+    // the record comparison's order with its tie-break.
+    auto KeyCompare = [](const TItem& A, const TItem& B) {
+        const int R =
+            std::memcmp(Keys.data() + A.Offset, Keys.data() + B.Offset, std::min(A.Length, B.Length));
+        return R != 0 ? R : (A.Length > B.Length) - (A.Length < B.Length);
+    };
+    if (Descending)
+        std::stable_sort(Items.begin(), Items.end(),
+                         [&](const TItem& A, const TItem& B) { return KeyCompare(B, A) < 0; });
+    else
+        std::stable_sort(Items.begin(), Items.end(),
+                         [&](const TItem& A, const TItem& B) { return KeyCompare(A, B) < 0; });
+    const bool Unique = FOptions.Contains(mtcoUnique);
+    bool Duplicate = Unique && Nulls.size() > 1;
+    std::size_t Out = 0;
+    // Null sorts before any value, after every value when descending.
+    if (!Descending)
+        for (TkbmRecord* Rec : Nulls)
+            Refs[Out++] = Rec;
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        if (Unique && I > 0 && KeyCompare(Items[I - 1], Items[I]) == 0) Duplicate = true;
+        Refs[Out++] = Items[I].Rec;
+    }
+    if (Descending)
+        for (TkbmRecord* Rec : Nulls)
+            Refs[Out++] = Rec;
+    if (Duplicate) {
+        FReferences.FromVector(std::move(Refs));
+        throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+    }
+    return true;
+}
+
 void TkbmIndex::SortReferences() {
     std::vector<TkbmRecord*> Refs;
     FReferences.ToVector(Refs);
@@ -780,7 +851,7 @@ void TkbmIndex::SortVector(std::vector<TkbmRecord*>& Refs, const std::vector<Tkb
     TkbmLockGuard Guard(FTable->GetCommon());
     FTable->Progress(0, mtpcSort);
     JoinTieOrder(Refs, Hinted);
-    if (!SortNumericKeys(Refs)) {
+    if (!SortNumericKeys(Refs) && !SortTextKeys(Refs)) {
         std::stable_sort(Refs.begin(), Refs.end(), [this](const TkbmRecord* A, const TkbmRecord* B) {
             return CompareIndexRecords(FFieldList, A, false, false, B) < 0;
         });

@@ -182,6 +182,9 @@ private:
     // Sorts on one numeric fixed field by keys taken out once; false when
     // the key is not such a field (the general sort then runs).
     bool SortNumericKeys(std::vector<TkbmRecord*>& Refs);
+    // Sorts on one fixed text field by the locale collation's sort keys,
+    // made once a record; false when the key is not such a field.
+    bool SortTextKeys(std::vector<TkbmRecord*>& Refs);
     AnsiString FName;
     TkbmRefList FReferences;
     std::vector<TkbmRecord*> FHintedScratch;

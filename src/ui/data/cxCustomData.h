@@ -256,6 +256,10 @@ public:
     virtual bool IsFieldSortByDisplayText(TcxCustomDataField* Field);
     virtual bool GetItemSortByDisplayText(Integer, bool) { return false; }
     int CompareStringValues(const Variant& V1, const Variant& V2);
+    // Makes the locale collation's sort keys of a field's prepared values
+    // (SortValues) where CompareStringValues would compare them so; a sort
+    // then compares those keys as bytes.
+    void PrepareCollationKeys(TcxCustomDataField* Field);
 
     // --- incremental filter ------------------------------------------------
     Integer SetIncrementalFilter(Integer ItemIndex, const AnsiString& Text);

@@ -2,6 +2,7 @@
 // the controller offers them; the row engine does the work.
 #include "ui/data/cxCustomData.h"
 
+#include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDataControllerInfo.h"
@@ -10,6 +11,9 @@
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxDataUtils.h"
 #include "ui/data/cxVariants.h"
+
+#include <algorithm>
+#include <cstring>
 
 Integer TcxCustomDataController::GetRowCount() {
     return FDataControllerInfo->GetRowCount();
@@ -143,6 +147,20 @@ int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
     }
 }
 
+// The order of two values' collation keys; false when either has none.
+bool CompareCollationKeys(const TcxCustomDataField* F, Integer R1, Integer R2, int& Result) {
+    const std::size_t N = F->CollationKeys.size();
+    if (R1 < 0 || R2 < 0 || static_cast<std::size_t>(R1) >= N || static_cast<std::size_t>(R2) >= N)
+        return false;
+    const auto& [O1, L1] = F->CollationKeys[static_cast<std::size_t>(R1)];
+    const auto& [O2, L2] = F->CollationKeys[static_cast<std::size_t>(R2)];
+    if (L1 == TcxCustomDataField::NoCollationKey || L2 == TcxCustomDataField::NoCollationKey) return false;
+    const char* Bytes = F->CollationKeyBytes.data();
+    const int C = std::memcmp(Bytes + O1, Bytes + O2, std::min(L1, L2));
+    Result = C != 0 ? (C > 0) - (C < 0) : (L1 > L2) - (L1 < L2);
+    return true;
+}
+
 bool HasKey(const TcxCustomDataField* F, Integer R1, Integer R2) {
     const std::size_t N = F->SortKeys.size();
     return R1 >= 0 && R2 >= 0 && static_cast<std::size_t>(R1) < N && static_cast<std::size_t>(R2) < N;
@@ -159,6 +177,7 @@ int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer Record
         if (IsProviderMode() && !OnCompare && FProvider->GetRecordSource()->IsRecordCompare() &&
             RecordIndex1 >= 0 && RecordIndex2 >= 0)
             return FProvider->CompareByRecordSource(RecordIndex1, RecordIndex2, Field);
+        if (int C; CompareCollationKeys(Field, RecordIndex1, RecordIndex2, C)) return C;
         // Values a sort prepared are read in place, others asked for.
         const std::size_t N = Field->SortValues.size();
         Variant Asked1, Asked2;
@@ -218,6 +237,29 @@ int TcxCustomDataController::CompareStringValues(const Variant& V1, const Varian
     if (!CaseInsensitive) return CompareVariants(V1, V2);
     const int C = LocaleUpperCase(V1.AsString()).compare(LocaleUpperCase(V2.AsString()));
     return (C > 0) - (C < 0);
+}
+
+void TcxCustomDataController::PrepareCollationKeys(TcxCustomDataField* Field) {
+    Field->CollationKeys.clear();
+    Field->CollationKeyBytes.clear();
+    // A handler decides the order itself; without the locale's order no
+    // collation is asked.
+    if (OnCompare || !FOptions.Contains(dcoAnsiSort)) return;
+    const TByteCollation* Collation = ByteCollationOf(LOCALE_USER_DEFAULT);
+    if (!Collation) return;
+    const DWORD Flags = FOptions.Contains(dcoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    Field->CollationKeys.reserve(Field->SortValues.size());
+    for (const Variant& V : Field->SortValues) {
+        // Only two ANSI strings compare through the code page's collation.
+        if (V.GetVType() != varString) {
+            Field->CollationKeys.emplace_back(0, TcxCustomDataField::NoCollationKey);
+            continue;
+        }
+        const AnsiString& S = V.GetVStringRaw();
+        const std::size_t Offset = Field->CollationKeyBytes.size();
+        Collation->AppendSortKey(S.data(), S.size(), Flags, Field->CollationKeyBytes);
+        Field->CollationKeys.emplace_back(Offset, Field->CollationKeyBytes.size() - Offset);
+    }
 }
 
 int TcxCustomDataController::CompareEqualRecords(Integer RecordIndex1, Integer RecordIndex2) {

@@ -239,6 +239,7 @@ void TcxCustomDataControllerInfo::PrepareCompareModes() {
             F->SortValues.resize(static_cast<std::size_t>(Count));
             for (Integer R = 0; R < Count; ++R)
                 F->SortValues[static_cast<std::size_t>(R)] = FDataController->GetComparedValue(R, F);
+            FDataController->PrepareCollationKeys(F);
         } else if (F->GetValueDef()) {
             FillSortKeys(FDataController, F);
         }
@@ -253,6 +254,8 @@ void TcxCustomDataControllerInfo::ResetCompareModes() {
         F->SortKeyHeld = {};
         F->SortKeyKind = fskNone;
         F->SortValues = {};
+        F->CollationKeys = {};
+        F->CollationKeyBytes = {};
     }
 }
 

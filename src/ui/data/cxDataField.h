@@ -7,6 +7,9 @@
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxValueType.h"
 
+#include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 class TComponent;
@@ -91,6 +94,12 @@ public:
     std::vector<const void*> SortKeyHeld;
     TcxFieldSortKeyKind SortKeyKind = fskNone;
     std::vector<Variant> SortValues;
+    // With the locale's text order: the collation sort key of each compared
+    // value that is an ANSI string, as offset and length in
+    // CollationKeyBytes (length NoCollationKey for other values).
+    static constexpr std::size_t NoCollationKey = ~std::size_t(0);
+    std::vector<std::pair<std::size_t, std::size_t>> CollationKeys;
+    std::string CollationKeyBytes;
     bool Updated = false;
 
 private:

@@ -143,6 +143,70 @@ TEST(MemTableIndex, NumericSortOfEveryTypeAgreesWithRecordComparison) {
     }
 }
 
+// The record comparison of the table's locale, as a compare handler (which
+// also turns the sort-key shortcut off).
+void CompareInLocale(TDataSet* DataSet, TField*, const char* K, const char* V, TFieldType Type,
+                     TkbmifoOptions O, bool& Full, Integer& R) {
+    R = CompareFieldValues(K, V, Type, static_cast<TkbmMemTable*>(DataSet)->GetLocaleID(), O, Full);
+}
+
+TEST(MemTableIndex, TextSortsAgreeWithRecordComparison) {
+    auto T = MakeTable({{"S", ftString, 12}, {"ID", ftInteger}});
+    // Short texts that tie often and differ in case, accents, hyphens,
+    // apostrophes, expanded letters (the ß, æ of page 1252) and spaces.
+    const char Letters[] = "aAbBeEoO-' 1\xC0\xE0\xC9\xE9\xDF\xE6\xFF";
+    std::mt19937 Random(37);
+    for (int I = 0; I < 400; ++I) {
+        std::string S;
+        for (unsigned Length = Random() % 6; Length > 0; --Length)
+            S.push_back(Letters[Random() % (sizeof Letters - 1)]);
+        AddRecord(T.get(), {I % 23 == 0 ? Null() : Variant(AnsiString(S)), Variant(I)});
+    }
+    // Russian reads the bytes above 0xC0 as Cyrillic letters: switching
+    // the locale must change the keys.
+    for (Integer Locale : {1024, 0x0419}) {
+        T->SetLocaleID(Locale);
+        for (const char* Fields : {"S", "S:D", "S:C", "S:CD", "S:L"}) {
+            SCOPED_TRACE(std::string(Fields) + " in locale " + std::to_string(Locale));
+            T->SetIndexFieldNames(Fields);
+            // The index may have been sorted before the locale changed.
+            T->GetCurrentIndex()->Rebuild();
+            const auto Fast = Column(T.get(), "ID");
+            T->OnCompareFields = CompareInLocale;
+            T->GetCurrentIndex()->Rebuild();
+            const auto Slow = Column(T.get(), "ID");
+            T->OnCompareFields = nullptr;
+            EXPECT_EQ(Fast, Slow);
+            T->SetIndexFieldNames("");
+        }
+    }
+}
+
+TEST(MemTableIndex, UniqueTextIndexRefusesKeysEqualInTheCollation) {
+    // "Coop" and "cOOP" differ only in case; "co-op" by its hyphen too.
+    for (bool Slow : {false, true}) {
+        SCOPED_TRACE(Slow ? "record comparison" : "sort keys");
+        auto T = MakeTable({{"S", ftString, 12}});
+        AddRecord(T.get(), {Variant("Coop")});
+        AddRecord(T.get(), {Variant("cOOP")});
+        AddRecord(T.get(), {Variant("co-op")});
+        if (Slow) T->OnCompareFields = CompareInLocale;
+        EXPECT_NO_THROW({
+            T->DefineIndex("K", "S", {mtcoUnique});
+            T->SetIndexName("K");
+        });
+        EXPECT_EQ(Column(T.get(), "S"), (std::vector<std::string>{"co-op", "cOOP", "Coop"}));
+        T->SetIndexName("");
+        T->DropIndex("K");
+        EXPECT_THROW(
+            {
+                T->DefineIndex("KC", "S", {mtcoUnique, mtcoCaseInsensitive});
+                T->SetIndexName("KC");
+            },
+            EMemTableDupKey);
+    }
+}
+
 TEST(MemTableIndex, PositionHintsOrderEqualKeysInARebuiltIndex) {
     auto Src = Names({"b", "A", "a", "B", "a"});
     auto T = MakeTable({{"NAME", ftString, 20}, {"N", ftInteger}});

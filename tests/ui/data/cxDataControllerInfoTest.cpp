@@ -2,8 +2,12 @@
 
 #include "DataTestSupport.h"
 #include "ui/data/cxDataSelection.h"
+#include "ui/data/cxVariants.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
 
 namespace {
 
@@ -73,6 +77,43 @@ TEST(RowEngineSortTest, StringOptions) {
         C.ChangeSorting(0, soAscending);
         EXPECT_EQ(C.Rows(), Case.Expected) << Case.Options.ToInt();
     }
+}
+
+TEST(RowEngineSortTest, LocaleOrderByCollationKeysAgreesWithTheValueComparison) {
+    // Texts that tie often, in case, accents, hyphens, expanded letters and
+    // spaces, with Nulls; sorted through the collation keys, then with a
+    // handler that compares the same values as the controller would
+    // (which leaves the keys out). One controller for every case, so
+    // that keys of an earlier sort cannot linger into a later one.
+    const char Letters[] = "aAbBeE-' 1\xC0\xE0\xC9\xE9\xDF\xE6\xFF";
+    std::mt19937 Random(37);
+    TTestDataController C;
+    C.AddColumn(StringType());
+    C.SetRecordCount(300);
+    for (Integer I = 0; I < 300; ++I) {
+        std::string S;
+        for (unsigned Length = Random() % 6; Length > 0; --Length)
+            S.push_back(Letters[Random() % (sizeof Letters - 1)]);
+        if (I % 17 != 0) C.SetValue(I, 0, Variant(AnsiString(S)));
+    }
+    const TcxDataControllerOptions Options[] = {{dcoAnsiSort}, {dcoAnsiSort, dcoCaseInsensitive}};
+    for (const auto& O : Options)
+        for (TcxDataSortOrder Order : {soAscending, soDescending}) {
+            SCOPED_TRACE(std::to_string(O.ToInt()) + (Order == soAscending ? " ascending" : " descending"));
+            C.SetOptions(O);
+            C.ChangeSorting(0, Order);
+            const std::string Fast = C.Rows();
+            C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
+                             const Variant& V2, int& Compare) {
+                Compare =
+                    VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
+            };
+            C.Refresh();
+            const std::string Slow = C.Rows();
+            C.OnCompare = nullptr;
+            EXPECT_EQ(Fast, Slow);
+            C.ClearSorting(false);
+        }
 }
 
 TEST(RowEngineSortTest, ByteOrderBeyondEightBytes) {

@@ -1,0 +1,80 @@
+// One text comparison on short keys (10-20 characters, mixed case, many
+// sharing their start), 1,024 pairs a pass: the locale comparison
+// (CompareStringA, case-sensitive and case-blind) beside strcoll in
+// C.UTF-8, strcmp, and memcmp of precomputed sort keys (the floors).
+#include "platform/os/ByteCollation.h"
+#include "platform/os/Locale.h"
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Keys() {
+    static const char* Words[] = {"alpha", "Bravo", "charlie", "Delta", "echo", "Foxtrot", "golf", "Hotel"};
+    std::vector<std::string> Out;
+    for (unsigned I = 0; I < 1025; ++I) {
+        const unsigned K = I * 2654435761u;
+        Out.push_back(std::string(Words[K % 8]) + std::to_string(K % 1000003u));
+    }
+    return Out;
+}
+
+template <class F> void Pairs(benchmark::State& State, F Compare) {
+    const std::vector<std::string> K = Keys();
+    for (auto _ : State)
+        for (std::size_t I = 0; I + 1 < K.size(); ++I)
+            benchmark::DoNotOptimize(Compare(K[I], K[I + 1]));
+    State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(K.size() - 1));
+}
+
+void CompareA(benchmark::State& State, DWORD Flags) {
+    Pairs(State, [Flags](const std::string& A, const std::string& B) {
+        return CompareStringA(LOCALE_USER_DEFAULT, Flags, A.data(), static_cast<int>(A.size()), B.data(),
+                              static_cast<int>(B.size()));
+    });
+}
+
+void BM_CompareStringA(benchmark::State& State) {
+    CompareA(State, 0);
+}
+BENCHMARK(BM_CompareStringA);
+
+void BM_CompareStringAIgnoreCase(benchmark::State& State) {
+    CompareA(State, NORM_IGNORECASE);
+}
+BENCHMARK(BM_CompareStringAIgnoreCase);
+
+void BM_FloorStrcoll(benchmark::State& State) {
+    if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
+    Pairs(State,
+          [](const std::string& A, const std::string& B) { return std::strcoll(A.c_str(), B.c_str()); });
+    std::setlocale(LC_COLLATE, "C");
+}
+BENCHMARK(BM_FloorStrcoll);
+
+void BM_FloorStrcmp(benchmark::State& State) {
+    Pairs(State,
+          [](const std::string& A, const std::string& B) { return std::strcmp(A.c_str(), B.c_str()); });
+}
+BENCHMARK(BM_FloorStrcmp);
+
+void BM_FloorSortKeyMemcmp(benchmark::State& State) {
+    std::vector<std::string> K = Keys();
+    for (std::string& S : K) {
+        std::string Key;
+        TByteCollation::For(1252)->AppendSortKey(S.data(), S.size(), 0, Key);
+        S = Key;
+    }
+    for (auto _ : State)
+        for (std::size_t I = 0; I + 1 < K.size(); ++I)
+            benchmark::DoNotOptimize(K[I].compare(K[I + 1]));
+    State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(K.size() - 1));
+}
+BENCHMARK(BM_FloorSortKeyMemcmp);
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "platform/os/ByteCollation.h"
+#include "platform/os/CodePage.h"
+#include "platform/os/Collation.h"
+#include "platform/os/Locale.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The full path: the text converted to UTF-16, then the word sort.
+int FullCompare(UINT CodePage, const std::string& A, const std::string& B, DWORD Flags) {
+    auto Wide = [CodePage](const std::string& S) {
+        std::u16string W(S.size(), u'\0');
+        if (!S.empty()) {
+            EXPECT_EQ(MultiByteToWideChar(CodePage, 0, S.data(), static_cast<int>(S.size()),
+                                          reinterpret_cast<LPWSTR>(W.data()), static_cast<int>(W.size())),
+                      static_cast<int>(S.size()));
+        }
+        return W;
+    };
+    const std::u16string WA = Wide(A), WB = Wide(B);
+    return WordSortCompare(reinterpret_cast<const WideChar*>(WA.data()), WA.size(),
+                           reinterpret_cast<const WideChar*>(WB.data()), WB.size(), Flags);
+}
+
+int Sign(int V) {
+    return (V > 0) - (V < 0);
+}
+
+int KeyCompare(const TByteCollation& C, const std::string& A, const std::string& B, DWORD Flags) {
+    std::string KA, KB;
+    C.AppendSortKey(A.data(), A.size(), Flags, KA);
+    C.AppendSortKey(B.data(), B.size(), Flags, KB);
+    return Sign(KA.compare(KB));
+}
+
+// Texts that often share a start and differ late, mostly in letters of
+// both cases, with hyphens, apostrophes, spaces, digits, controls and any
+// byte of the page mixed in.
+class TTextMaker {
+public:
+    std::string Make() {
+        std::string S;
+        const int Length = std::uniform_int_distribution<int>(0, 7)(FRandom);
+        for (int I = 0; I < Length; ++I)
+            S.push_back(Char());
+        return S;
+    }
+    // Another text like S: the same, or changed in one place.
+    std::string Vary(std::string S) {
+        switch (std::uniform_int_distribution<int>(0, 4)(FRandom)) {
+        case 0:
+            return Make();
+        case 1:
+            S.push_back(Char());
+            return S;
+        case 2:
+            if (!S.empty()) S.pop_back();
+            return S;
+        default:
+            if (!S.empty()) S[std::uniform_int_distribution<std::size_t>(0, S.size() - 1)(FRandom)] = Char();
+            return S;
+        }
+    }
+
+private:
+    char Char() {
+        static const char Common[] = "aAbBeEsSoO-' 1\x01";
+        const int Pick = std::uniform_int_distribution<int>(0, 3)(FRandom);
+        if (Pick == 0) return static_cast<char>(std::uniform_int_distribution<int>(0, 255)(FRandom));
+        if (Pick == 1) return static_cast<char>(std::uniform_int_distribution<int>(0xC0, 0xFF)(FRandom));
+        return Common[std::uniform_int_distribution<std::size_t>(0, sizeof Common - 2)(FRandom)];
+    }
+    std::mt19937 FRandom{20261212};
+};
+
+const DWORD FlagSets[] = {0,
+                          NORM_IGNORECASE,
+                          NORM_IGNORENONSPACE,
+                          NORM_IGNORESYMBOLS,
+                          SORT_STRINGSORT,
+                          NORM_IGNORECASE | NORM_IGNORENONSPACE,
+                          NORM_IGNORECASE | NORM_IGNORESYMBOLS,
+                          NORM_IGNORECASE | SORT_STRINGSORT,
+                          NORM_IGNORESYMBOLS | SORT_STRINGSORT,
+                          NORM_IGNORECASE | NORM_IGNORENONSPACE | NORM_IGNORESYMBOLS | SORT_STRINGSORT};
+
+TEST(ByteCollation, OrdersAsTheWordSortOnEverySingleByteCodePage) {
+    TTextMaker Maker;
+    int Pages = 0;
+    for (UINT CodePage : GetSupportedCodePages()) {
+        if (!IsSingleByteCodePage(CodePage)) continue;
+        ++Pages;
+        const TByteCollation* C = TByteCollation::For(CodePage);
+        ASSERT_NE(C, nullptr) << CodePage;
+        for (DWORD Flags : FlagSets)
+            for (int I = 0; I < 300; ++I) {
+                const std::string A = Maker.Make(), B = Maker.Vary(A);
+                const int Full = Sign(FullCompare(CodePage, A, B, Flags));
+                ASSERT_EQ(Sign(C->Compare(A.data(), A.size(), B.data(), B.size(), Flags)), Full)
+                    << "page " << CodePage << " flags " << Flags << " '" << A << "' / '" << B << "'";
+                ASSERT_EQ(KeyCompare(*C, A, B, Flags), Full)
+                    << "page " << CodePage << " flags " << Flags << " '" << A << "' / '" << B << "'";
+            }
+    }
+    EXPECT_GT(Pages, 30);
+}
+
+TEST(ByteCollation, OnlySingleByteCodePagesHaveOne) {
+    EXPECT_NE(TByteCollation::For(1252), nullptr);
+    EXPECT_EQ(TByteCollation::For(932), nullptr);
+    EXPECT_EQ(TByteCollation::For(65001), nullptr);
+    EXPECT_EQ(TByteCollation::For(12345), nullptr);
+}
+
+TEST(ByteCollation, EachCodePageKeepsItsOwnOrderWhenCallsAlternate) {
+    // 0xC0 is a capital letter A with grave in 1252, Cyrillic capital A in
+    // 1251 and a box-drawing symbol in 437: after "b", before it and before
+    // it again. The last-used page is remembered, so alternating must not
+    // mix them up.
+    const std::string Grave = "\xC0", B = "b";
+    for (int Round = 0; Round < 3; ++Round) {
+        EXPECT_LT(TByteCollation::For(1252)->Compare(Grave.data(), 1, B.data(), 1, 0), 0);
+        EXPECT_GT(TByteCollation::For(1251)->Compare(Grave.data(), 1, B.data(), 1, 0), 0);
+        EXPECT_LT(TByteCollation::For(437)->Compare(Grave.data(), 1, B.data(), 1, 0), 0);
+        EXPECT_EQ(TByteCollation::For(1251)->Compare(Grave.data(), 1, "\xC0", 1, 0), 0);
+    }
+}
+
+TEST(ByteCollation, CompareStringAAgreesWithTheWideForm) {
+    // Greek (0x0408, page 1253) and Russian (0x0419, page 1251) read the same
+    // bytes as different letters.
+    const struct {
+        LCID Locale;
+        UINT CodePage;
+    } Locales[] = {{0x0409, 1252}, {0x0408, 1253}, {0x0419, 1251}};
+    TTextMaker Maker;
+    for (const auto& L : Locales)
+        for (int I = 0; I < 500; ++I) {
+            const std::string A = Maker.Make(), B = Maker.Vary(A);
+            const int Narrow = CompareStringA(L.Locale, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()),
+                                              B.data(), static_cast<int>(B.size()));
+            ASSERT_NE(Narrow, 0);
+            EXPECT_EQ(Narrow - CSTR_EQUAL, Sign(FullCompare(L.CodePage, A, B, NORM_IGNORECASE)));
+        }
+}
+
+} // namespace
