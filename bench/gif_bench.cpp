@@ -1,6 +1,8 @@
 // Figures of the GIF codec on a 1024 x 768 picture of 256 colours, beside
-// ImageMagick's convert decoding and encoding the same file as whole
-// processes in the same run.
+// the Python imaging library's codec decoding and encoding the same file in
+// its own process (gif_pil.py, timed there in-process; its medians show
+// here as manual times), and the load of a tiny file that declares a large
+// frame beside copying that frame's pixels.
 #include "controls/JvGIF.h"
 
 #include "platform/os/PlatformOS.h"
@@ -8,12 +10,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,8 +57,6 @@ struct TFixture {
         G.SaveToStream(&S);
         S.SaveToFile(Gif);
         Bytes.assign(static_cast<const Byte*>(S.GetMemory()), static_cast<const Byte*>(S.GetMemory()) + S.GetSize());
-        // ImageMagick's encode starts from the same pixels.
-        std::system(("/usr/bin/convert '" + Gif + "' '" + Dir + "/x.ppm'").c_str());
     }
     ~TFixture() {
         std::error_code E;
@@ -93,22 +96,75 @@ void EncodeOurs(benchmark::State& State) {
 }
 BENCHMARK(EncodeOurs)->Unit(benchmark::kMillisecond);
 
-void DecodeImageMagick(benchmark::State& State) {
-    TFixture& F = Fixture();
-    const std::string Command = "/usr/bin/convert '" + F.Gif + "' '" + F.Dir + "/out.ppm'";
-    for (auto _ : State)
-        if (std::system(Command.c_str()) != 0) State.SkipWithError("convert failed");
-    State.SetItemsProcessed(State.iterations() * W * H);
+// The library's medians (decode, encode) in nanoseconds, timed once.
+struct TPilFigures {
+    double Decode = 0, Encode = 0;
+    bool Ok = false;
+};
+const TPilFigures& PilFigures() {
+    static const TPilFigures Figures = [] {
+        TPilFigures F;
+        const std::string Command =
+            "/usr/bin/python3 '" KELDRO_BENCH_DIR "/gif_pil.py' '" + Fixture().Gif + "' 15";
+        FILE* Pipe = ::popen(Command.c_str(), "r");
+        if (!Pipe) return F;
+        F.Ok = std::fscanf(Pipe, "%lf %lf", &F.Decode, &F.Encode) == 2;
+        F.Ok = ::pclose(Pipe) == 0 && F.Ok;
+        return F;
+    }();
+    return Figures;
 }
-BENCHMARK(DecodeImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void EncodeImageMagick(benchmark::State& State) {
-    TFixture& F = Fixture();
-    const std::string Command = "/usr/bin/convert '" + F.Dir + "/x.ppm' '" + F.Dir + "/out.gif'";
+void DecodePil(benchmark::State& State) {
+    const TPilFigures& F = PilFigures();
+    if (!F.Ok) State.SkipWithError("gif_pil.py failed (python3-pil missing?)");
     for (auto _ : State)
-        if (std::system(Command.c_str()) != 0) State.SkipWithError("convert failed");
+        State.SetIterationTime(F.Decode * 1e-9);
     State.SetItemsProcessed(State.iterations() * W * H);
 }
-BENCHMARK(EncodeImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodePil)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void EncodePil(benchmark::State& State) {
+    const TPilFigures& F = PilFigures();
+    if (!F.Ok) State.SkipWithError("gif_pil.py failed (python3-pil missing?)");
+    for (auto _ : State)
+        State.SetIterationTime(F.Encode * 1e-9);
+    State.SetItemsProcessed(State.iterations() * W * H);
+}
+BENCHMARK(EncodePil)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// 35 bytes: a 1 x 1 screen and one image descriptor of 1025 x 8968 pixels
+// (under the pixel cap) whose code stream ends at once.
+const Byte LargeFrame[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                           0x01, 0x04, 0x08, 0x23, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+constexpr int LargeW = 1025, LargeH = 8968;
+
+void LoadDeclaredLargeFrame(benchmark::State& State) {
+    InitPlatformOS();
+    for (auto _ : State) {
+        TMemoryStream S;
+        S.Write(LargeFrame, sizeof(LargeFrame));
+        S.SetPosition(0);
+        TJvGIFImage G;
+        G.LoadFromStream(&S);
+        TBitmap* B = G.CurrentBitmap();
+        if (!B || B->GetWidth() != LargeW || B->GetHeight() != LargeH) State.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(B);
+    }
+    State.SetBytesProcessed(State.iterations() * std::int64_t(LargeW) * LargeH * 4);
+}
+BENCHMARK(LoadDeclaredLargeFrame)->Unit(benchmark::kMillisecond);
+
+// The floor of any load: copying the frame's 32-bit pixels once.
+void MemcpyFloorLargeFrame(benchmark::State& State) {
+    std::vector<std::uint32_t> From(std::size_t(LargeW) * LargeH, 0xFFFFFF), To(From.size());
+    for (auto _ : State) {
+        std::memcpy(To.data(), From.data(), From.size() * sizeof(std::uint32_t));
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * std::int64_t(LargeW) * LargeH * 4);
+}
+BENCHMARK(MemcpyFloorLargeFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,12 @@
 // Painting through the look-and-feel painters on a 32-bit surface: 1,000
 // header cells and 1,000 check boxes per iteration through each painter,
-// against filling the same rectangles (the floor: no painter can do less
-// than cover its area once). Divide a painter's time by its floor's for
-// the ratio.
+// against two floors: filling the same rectangles (no painter can do less
+// than cover its area once), and the same cells drawn straight through the
+// drawing layer with objects made once (background, frame lines, the
+// caption of a header, the mark of a check box), which is what a painter
+// does at the least. Divide a painter's time by a floor's for the ratio.
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 #include "ui/foundation/cxFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
@@ -67,6 +70,43 @@ void HeaderCellsFillFloor(benchmark::State& State) {
 }
 BENCHMARK(HeaderCellsFillFloor);
 
+// A 1-pixel frame: light top and left, dark right and bottom.
+void Frame(HDC DC, const TRect& R, HBRUSH Light, HBRUSH Dark) {
+    const TRect Lines[4] = {{R.Left, R.Top, R.Left + 1, R.Bottom},
+                            {R.Left, R.Top, R.Right, R.Top + 1},
+                            {R.Right - 1, R.Top, R.Right, R.Bottom},
+                            {R.Left, R.Bottom - 1, R.Right, R.Bottom}};
+    FillRect(DC, &Lines[0], Light);
+    FillRect(DC, &Lines[1], Light);
+    FillRect(DC, &Lines[2], Dark);
+    FillRect(DC, &Lines[3], Dark);
+}
+
+// What a header cell is at the least: its face, a frame and the caption,
+// through the layer's own calls with brushes and font made once.
+void HeaderCellsDirectFloor(benchmark::State& State) {
+    TSurface S(1000, 400);
+    const std::vector<TRect> Cells = HeaderCells();
+    HDC DC = S.Canvas.GetHandle();
+    HBRUSH Face = CreateSolidBrush(ColorToRGB(clBtnFace)), Light = CreateSolidBrush(ColorToRGB(clBtnHighlight)),
+           Dark = CreateSolidBrush(ColorToRGB(clBtnShadow));
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, ColorToRGB(clBtnText));
+    for (auto _ : State)
+        for (const TRect& R : Cells) {
+            TRect Inner = R;
+            InflateRect(&Inner, -1, -1);
+            FillRect(DC, &Inner, Face);
+            Frame(DC, R, Light, Dark);
+            TextOutA(DC, R.Left + 3, R.Top + 3, "Depth", 5);
+        }
+    State.SetItemsProcessed(State.iterations() * Count);
+    DeleteObject(Face);
+    DeleteObject(Light);
+    DeleteObject(Dark);
+}
+BENCHMARK(HeaderCellsDirectFloor);
+
 void CheckBoxesThroughPainter(benchmark::State& State) {
     TcxLookAndFeelPainterClass P = Painter(static_cast<int>(State.range(0)));
     TSurface S(640, 400);
@@ -87,5 +127,39 @@ void CheckBoxesFillFloor(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * Count);
 }
 BENCHMARK(CheckBoxesFillFloor);
+
+// A check box at the least: two frames, the face and, every other time, a
+// three-pixel-thick mark of two strokes.
+void CheckBoxesDirectFloor(benchmark::State& State) {
+    TSurface S(640, 400);
+    const std::vector<TRect> Boxes = CheckBoxes();
+    HDC DC = S.Canvas.GetHandle();
+    HBRUSH Window = CreateSolidBrush(ColorToRGB(clWindow)), Light = CreateSolidBrush(ColorToRGB(cl3DLight)),
+           Dark = CreateSolidBrush(ColorToRGB(cl3DDkShadow)), Hi = CreateSolidBrush(ColorToRGB(clBtnHighlight)),
+           Shadow = CreateSolidBrush(ColorToRGB(clBtnShadow));
+    HPEN Mark = CreatePen(PS_SOLID, 1, ColorToRGB(clBtnText));
+    SelectObject(DC, Mark);
+    int I = 0;
+    for (auto _ : State)
+        for (const TRect& R : Boxes) {
+            Frame(DC, R, Dark, Light);
+            TRect Inner = R;
+            InflateRect(&Inner, -1, -1);
+            Frame(DC, Inner, Shadow, Hi);
+            InflateRect(&Inner, -1, -1);
+            FillRect(DC, &Inner, Window);
+            if ((++I & 1) != 0)
+                for (int D = 0; D < 3; ++D) {
+                    MoveToEx(DC, Inner.Left + 1, Inner.Top + 3 + D, nullptr);
+                    LineTo(DC, Inner.Left + 3, Inner.Top + 5 + D);
+                    LineTo(DC, Inner.Left + 8, Inner.Top + D);
+                }
+        }
+    State.SetItemsProcessed(State.iterations() * Count);
+    for (HBRUSH B : {Window, Light, Dark, Hi, Shadow})
+        DeleteObject(B);
+    DeleteObject(Mark);
+}
+BENCHMARK(CheckBoxesDirectFloor);
 
 } // namespace

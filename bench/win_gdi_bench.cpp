@@ -55,32 +55,36 @@ void MemcpyFloor800x600(benchmark::State& State) {
 }
 BENCHMARK(MemcpyFloor800x600);
 
-// Arg 1: the general path.
-void FillRect800x600(benchmark::State& State) {
+// Fills the whole surface under a clip that Clip sets; Arg 1: the general path.
+void FillRectUnder(benchmark::State& State, void (*Clip)(HDC)) {
     TPathChoice Path(State.range(0) != 0);
     TCanvas C(Width, Height);
+    if (Clip) Clip(C.DC);
     HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
     TRect R{0, 0, Width, Height};
     for (auto _ : State)
         FillRect(C.DC, &R, B);
     State.SetBytesProcessed(State.iterations() * Bytes);
     DeleteObject(B);
+}
+
+void FillRect800x600(benchmark::State& State) {
+    FillRectUnder(State, nullptr);
 }
 BENCHMARK(FillRect800x600)->ArgName("general")->Arg(0)->Arg(1);
 
 // A clip rectangle one pixel in from each side.
 void FillRectRectClip800x600(benchmark::State& State) {
-    TPathChoice Path(State.range(0) != 0);
-    TCanvas C(Width, Height);
-    IntersectClipRect(C.DC, 1, 1, Width - 1, Height - 1);
-    HBRUSH B = CreateSolidBrush(RGB(10, 20, 30));
-    TRect R{0, 0, Width, Height};
-    for (auto _ : State)
-        FillRect(C.DC, &R, B);
-    State.SetBytesProcessed(State.iterations() * Bytes);
-    DeleteObject(B);
+    FillRectUnder(State, [](HDC DC) { IntersectClipRect(DC, 1, 1, Width - 1, Height - 1); });
 }
 BENCHMARK(FillRectRectClip800x600)->ArgName("general")->Arg(0)->Arg(1);
+
+// A clip of two rectangles (the halves apart by a column), which every
+// path takes as the general one.
+void FillRectTwoRectClip800x600(benchmark::State& State) {
+    FillRectUnder(State, [](HDC DC) { ExcludeClipRect(DC, Width / 2, 0, Width / 2 + 1, Height); });
+}
+BENCHMARK(FillRectTwoRectClip800x600)->ArgName("general")->Arg(0);
 
 void PatBltPatCopy800x600(benchmark::State& State) {
     TPathChoice Path(State.range(0) != 0);
@@ -104,6 +108,18 @@ void BitBltSrcCopy800x600(benchmark::State& State) {
 }
 BENCHMARK(BitBltSrcCopy800x600)->ArgName("general")->Arg(0)->Arg(1);
 
+// The floor of a scroll: the same bytes moved one row down within one buffer.
+void MemmoveFloorScroll800x600(benchmark::State& State) {
+    std::vector<std::uint32_t> Pixels(std::size_t(Width) * Height, 0x123456);
+    const std::size_t Moved = Bytes - Width * sizeof(std::uint32_t);
+    for (auto _ : State) {
+        std::memmove(Pixels.data() + Width, Pixels.data(), Moved);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * Moved);
+}
+BENCHMARK(MemmoveFloorScroll800x600);
+
 // A scroll: the surface copied onto itself one row down.
 void BitBltOntoItself800x600(benchmark::State& State) {
     TPathChoice Path(State.range(0) != 0);
@@ -123,6 +139,21 @@ void StretchBltDouble800x600(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * Bytes);
 }
 BENCHMARK(StretchBltDouble800x600)->ArgName("general")->Arg(0)->Arg(1);
+
+// A raster operation no fast path takes: source inverted into the
+// destination (SRCINVERT) and the pattern merged with the source (MERGECOPY).
+void BitBltOtherRops800x600(benchmark::State& State) {
+    TCanvas A(Width, Height), B(Width, Height);
+    HBRUSH Brush = CreateSolidBrush(RGB(10, 20, 30));
+    HGDIOBJ Old = SelectObject(A.DC, Brush);
+    const DWORD Rop = State.range(0) == 0 ? SRCINVERT : MERGECOPY;
+    for (auto _ : State)
+        BitBlt(A.DC, 0, 0, Width, Height, B.DC, 0, 0, Rop);
+    State.SetBytesProcessed(State.iterations() * Bytes);
+    SelectObject(A.DC, Old);
+    DeleteObject(Brush);
+}
+BENCHMARK(BitBltOtherRops800x600)->ArgName("mergecopy")->Arg(0)->Arg(1);
 
 void CombineRgnOfEllipses(benchmark::State& State) {
     HRGN A = CreateEllipticRgn(0, 0, 300, 200), B = CreateEllipticRgn(100, 50, 400, 300),

@@ -77,20 +77,21 @@ public:
     bool Done() const { return FWidth <= 0 || FRow >= FHeight; }
     void Put(int Pixel) {
         if (Done()) return;
-        Byte* Row = FArea + static_cast<std::size_t>(FHeight - FRow - 1) * FStride;
+        if (!FLine) FLine = FArea + static_cast<std::size_t>(FHeight - FRow - 1) * FStride;
         switch (FBpp) {
         case 8:
-            Row[FX] = static_cast<Byte>(Pixel);
+            FLine[FX] = static_cast<Byte>(Pixel);
             break;
         case 4:
-            Row[FX / 2] |= static_cast<Byte>((Pixel & 15) << ((FX & 1) ? 0 : 4));
+            FLine[FX / 2] |= static_cast<Byte>((Pixel & 15) << ((FX & 1) ? 0 : 4));
             break;
         default:
-            Row[FX / 8] |= static_cast<Byte>((Pixel & 1) << (7 - (FX & 7)));
+            FLine[FX / 8] |= static_cast<Byte>((Pixel & 1) << (7 - (FX & 7)));
             break;
         }
         if (++FX < FWidth) return;
         FX = 0;
+        FLine = nullptr;
         NextRow();
     }
 
@@ -109,6 +110,8 @@ private:
         }
     }
 
+    // The row being written, found once per row.
+    Byte* FLine = nullptr;
     Byte* FArea;
     Integer FWidth, FHeight;
     int FBpp;
@@ -258,8 +261,6 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Inte
 // ------------------------------------------------------------------ encoder
 namespace {
 
-constexpr int HashSize = 17777;
-
 // Packs codes least significant bit first into 255-byte sub-blocks.
 class TCodeWriter {
 public:
@@ -336,16 +337,21 @@ TGIFBytes EncodeCodeStream(const TGIFBytes& F, TGIFColorTable& Colors, Integer& 
     Out.push_back(static_cast<Byte>(Initial - 1));
     TCodeWriter Writer(Out);
     int CodeSize = Initial, Limit = 1 << Initial, NextCode = Clear + 2;
-    struct TEntry {
-        int Prefix, Code, Suffix;
-    };
-    std::vector<TEntry> Pool;
-    Pool.reserve(MaxCodes);
-    std::vector<std::int16_t> Slots(HashSize, -1);
-    auto PixelAt = [&](std::int32_t Row, std::int32_t X) -> int {
+    // The string table: the code of each (prefix code, next pixel) pair in
+    // an open-addressed table. Slots carry the generation they were filled
+    // in, so starting the table again is one increment, not a clear.
+    constexpr int TableBits = 14;
+    constexpr std::uint32_t TableMask = (1u << TableBits) - 1;
+    std::vector<std::uint64_t> Table(std::size_t(1) << TableBits, 0);
+    std::uint64_t Generation = 1;
+    auto SlotOf = [](std::uint32_t Key) { return (Key * 2654435761u) >> (32 - TableBits); };
+    const std::size_t RowBytes = static_cast<std::size_t>(Stride);
+    auto RowAt = [&](std::int32_t Row) {
         // Row 0 is the top of the picture: the last stored row of a bottom-up file.
         const std::int32_t Stored = TopDown ? Row : H - 1 - Row;
-        const Byte* P = F.data() + PixelOffset + static_cast<std::size_t>(Stored) * Stride;
+        return F.data() + PixelOffset + static_cast<std::size_t>(Stored) * RowBytes;
+    };
+    auto PixelIn = [Bits](const Byte* P, std::int32_t X) -> int {
         switch (Bits) {
         case 8:
             return P[X];
@@ -360,30 +366,25 @@ TGIFBytes EncodeCodeStream(const TGIFBytes& F, TGIFColorTable& Colors, Integer& 
     Started = true;
     Writer.Write(Clear, CodeSize);
     int Current = -1;
-    std::int64_t Hash = 0;
-    int Length = 0;
     for (std::int32_t Row = 0; Row < H; ++Row) {
+        const Byte* Line = RowAt(Row);
         for (std::int32_t X = 0; X < W; ++X) {
-            const int P = PixelAt(Row, X);
+            const int P = Bits == 8 ? Line[X] : PixelIn(Line, X);
             if (Current < 0) {
                 Current = P;
-                Hash = P * 301 + 903;
-                Length = 1;
                 continue;
             }
-            ++Length;
-            Hash = ((P + Length + 4) * Hash) % HashSize;
-            std::int64_t Slot = Hash;
+            const std::uint32_t Key = (static_cast<std::uint32_t>(Current) << 8) | static_cast<std::uint32_t>(P);
+            std::uint32_t Slot = SlotOf(Key);
             int Found = -1;
             for (;;) {
-                const std::int16_t E = Slots[static_cast<std::size_t>(Slot)];
-                if (E < 0) break;
-                const TEntry& En = Pool[static_cast<std::size_t>(E)];
-                if (En.Prefix == Current && En.Suffix == P) {
-                    Found = En.Code;
+                const std::uint64_t E = Table[Slot];
+                if ((E >> 40) != Generation) break;
+                if (static_cast<std::uint32_t>(E & 0xFFFFF) == Key) {
+                    Found = static_cast<int>((E >> 20) & 0xFFFFF);
                     break;
                 }
-                Slot = Slot + 1 == HashSize ? 0 : Slot + 1;
+                Slot = (Slot + 1) & TableMask;
             }
             if (Found >= 0) {
                 Current = Found;
@@ -391,11 +392,8 @@ TGIFBytes EncodeCodeStream(const TGIFBytes& F, TGIFColorTable& Colors, Integer& 
             }
             Writer.Write(Current, CodeSize);
             const int Assigned = NextCode++;
-            Slots[static_cast<std::size_t>(Slot)] = static_cast<std::int16_t>(Pool.size());
-            Pool.push_back(TEntry{Current, Assigned, P});
+            Table[Slot] = (Generation << 40) | (static_cast<std::uint64_t>(Assigned) << 20) | Key;
             Current = P;
-            Hash = P * 301 + 903;
-            Length = 1;
             if (Assigned >= Limit) {
                 Limit <<= 1;
                 ++CodeSize;
@@ -404,8 +402,7 @@ TGIFBytes EncodeCodeStream(const TGIFBytes& F, TGIFColorTable& Colors, Integer& 
                 // the table starts again.
                 Writer.Write(Current, CodeSize);
                 Writer.Write(Clear, CodeSize);
-                std::fill(Slots.begin(), Slots.end(), static_cast<std::int16_t>(-1));
-                Pool.clear();
+                ++Generation;
                 NextCode = Clear + 2;
                 CodeSize = Initial;
                 Limit = 1 << Initial;

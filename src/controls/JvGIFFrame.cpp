@@ -81,6 +81,17 @@ void TJvGIFFrame::SetTopLeft(TPoint Value) {
     if (FOwner) FOwner->RecalcScreenSize();
 }
 
+namespace {
+// The decoded file read where it lies, not copied into a stream of its own.
+class TReadOnlyBytes : public TCustomMemoryStream {
+public:
+    explicit TReadOnlyBytes(const TGIFBytes& Bytes) {
+        SetPointer(const_cast<Byte*>(Bytes.data()), static_cast<Int64>(Bytes.size()));
+    }
+    LongInt Write(const void*, LongInt) override { return 0; }
+};
+} // namespace
+
 TBitmap* TJvGIFFrame::GetBitmap() {
     if (FBitmap && !FBitmap->GetEmpty()) return FBitmap.get();
     FBitmap = std::make_unique<TBitmap>();
@@ -89,9 +100,7 @@ TBitmap* TJvGIFFrame::GetBitmap() {
         const TGIFBytes File =
             DecodeGIFFrame(FItem->ZipData, FItem->Width, FItem->Height, FItem->BitsPerPixel, GetColorTable(),
                            FInterlaced, GIFTolerateCorruption, FCorrupt, FOwner ? FOwner->OnProgress : NoProgress);
-        TMemoryStream S;
-        S.Write(File.data(), static_cast<LongInt>(File.size()));
-        S.SetPosition(0);
+        TReadOnlyBytes S(File);
         FBitmap->LoadFromStream(&S);
         if (FCorrupt && FOwner) FOwner->FCorrupt = true;
     }

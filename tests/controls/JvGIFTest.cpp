@@ -521,3 +521,23 @@ TEST_F(JvGIFTest, CodecErrorsCarryTheirTexts) {
     EXPECT_EQ(MessageOf([&] { EncodeGIFFrame(TGIFBytes(File.begin(), File.begin() + 20), Colors, W, H); }),
               "GIF image encoding error");
 }
+
+// The encoder finds the strings it made: a picture of one colour goes out
+// as ever longer runs (about the square root of twice its pixels in codes,
+// table restarts aside), where an encoder that missed them would write a
+// code a pixel; and runs across many restarts read back exactly.
+TEST_F(JvGIFTest, TheEncoderFindsTheStringsItMadeAcrossRestarts) {
+    auto Flat = MakeBitmap(1000, 1000, pf8bit, [](int, int) { return RGB(0, 128, 0); });
+    TJvGIFImage G;
+    G.Assign(Flat.get());
+    EXPECT_LT(G.GetFrame(0)->GetCodeStream().size(), 20000u);
+    // Stripes of two colours long enough to fill the table many times over.
+    auto Stripes = MakeBitmap(700, 300, pf4bit, [](int X, int Y) { return ((X / 3 + Y) % 5) ? clRed : clBlue; });
+    TJvGIFImage H;
+    H.Assign(Stripes.get());
+    auto Back = Load(Save(&H));
+    TBitmap* R = Back->CurrentBitmap();
+    for (int Y = 0; Y < 300; ++Y)
+        for (int X = 0; X < 700; ++X)
+            ASSERT_EQ(R->PixelAt(X, Y) & 0xFFFFFF, Stripes->PixelAt(X, Y) & 0xFFFFFF) << X << "," << Y;
+}

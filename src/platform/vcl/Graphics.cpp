@@ -289,7 +289,7 @@ void TPen::FreeHandle() {
 HPEN TPen::GetHandle() {
     static const UINT Styles[] = {PS_SOLID,      PS_DASH, PS_DOT,        PS_DASHDOT,
                                   PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
-    if (!FHandle) FHandle = CreatePen(Styles[FStyle], FWidth, ColorToRGB(FColor));
+    if (!FHandle) FHandle = GdiSharedPen(Styles[FStyle], FWidth, ColorToRGB(FColor));
     return FHandle;
 }
 
@@ -349,7 +349,7 @@ HBRUSH TBrush::GetHandle() {
         if (FBitmap && !FBitmap->GetEmpty())
             FHandle = CreatePatternBrush(FBitmap->GetHandle());
         else if (FStyle == bsSolid)
-            FHandle = CreateSolidBrush(ColorToRGB(FColor));
+            FHandle = GdiSharedSolidBrush(ColorToRGB(FColor));
         else if (FStyle == bsClear) {
             LOGBRUSH LB{BS_NULL, 0, 0};
             FHandle = CreateBrushIndirect(&LB);

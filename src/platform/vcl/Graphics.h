@@ -505,7 +505,8 @@ public:
 protected:
 private:
     friend class TBitmapCanvas;
-    void NewImage(Integer AWidth, Integer AHeight);
+    // A new white image; Clear false leaves the pixels for the caller to set.
+    void NewImage(Integer AWidth, Integer AHeight, bool Clear = true);
     void ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader);
     void ReducePixels();
     void BuildPalette(int Bits);

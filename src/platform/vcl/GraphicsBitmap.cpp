@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <span>
 
 // ------------------------------------------------------------------ graphic
 void TGraphic::LoadFromFile(const AnsiString& FileName) {
@@ -131,16 +132,23 @@ int BitsOf(TPixelFormat F) {
     }
 }
 
-// Expands a masked channel to 8 bits.
-Byte Channel(std::uint32_t Pixel, std::uint32_t Mask) {
-    if (!Mask) return 0;
+// Expands a masked channel to 8 bits, its shift and range found once.
+struct TChannel {
+    std::uint32_t Mask = 0, Max = 1;
     int Shift = 0;
-    while (!((Mask >> Shift) & 1))
-        ++Shift;
-    std::uint32_t Max = Mask >> Shift;
-    std::uint32_t V = (Pixel & Mask) >> Shift;
-    return static_cast<Byte>((V * 255 + Max / 2) / Max);
-}
+    explicit TChannel(std::uint32_t AMask) : Mask(AMask) {
+        if (!Mask) return;
+        while (!((Mask >> Shift) & 1))
+            ++Shift;
+        Max = Mask >> Shift;
+    }
+    Byte operator()(std::uint32_t Pixel) const {
+        if (!Mask) return 0;
+        const std::uint32_t V = (Pixel & Mask) >> Shift;
+        return static_cast<Byte>((V * 255 + Max / 2) / Max);
+    }
+};
+
 } // namespace
 
 TBitmap::TBitmap() = default;
@@ -154,7 +162,7 @@ TBitmap::~TBitmap() {
     if (FHandle) DeleteObject(FHandle);
 }
 
-void TBitmap::NewImage(Integer AWidth, Integer AHeight) {
+void TBitmap::NewImage(Integer AWidth, Integer AHeight, bool Clear) {
     if (FCanvas) FCanvas->FreeContext();
     DeleteGdiHandle(FHandle);
     FBits = nullptr;
@@ -175,7 +183,7 @@ void TBitmap::NewImage(Integer AWidth, Integer AHeight) {
         throw EOutOfResources("Out of system resources");
     }
     FBits = static_cast<std::uint32_t*>(Bits);
-    std::fill(FBits, FBits + static_cast<std::size_t>(FWidth) * FHeight, 0x00FFFFFFu);
+    if (Clear) std::fill(FBits, FBits + static_cast<std::size_t>(FWidth) * FHeight, 0x00FFFFFFu);
 }
 
 void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
@@ -339,8 +347,14 @@ void TBitmap::BuildPalette(int Bits) {
         std::sort(Sorted.begin(), Sorted.end());
         bool All = true;
         GdiFlush();
-        for (std::size_t I = 0, N = static_cast<std::size_t>(FWidth) * FHeight; I < N && All; ++I)
-            All = std::binary_search(Sorted.begin(), Sorted.end(), PixelToColor(FBits[I] & 0xFFFFFF));
+        // Neighbouring pixels mostly share a colour: one found needs no second search.
+        std::uint32_t Last = 0xFFFFFFFFu;
+        for (std::size_t I = 0, N = static_cast<std::size_t>(FWidth) * FHeight; I < N && All; ++I) {
+            const std::uint32_t P = FBits[I] & 0xFFFFFF;
+            if (P == Last) continue;
+            All = std::binary_search(Sorted.begin(), Sorted.end(), PixelToColor(P));
+            Last = P;
+        }
         if (All) return;
     }
     FPalette.clear();
@@ -355,8 +369,13 @@ void TBitmap::BuildPalette(int Bits) {
     // 8 bits: the image's own colours when they fit, else a colour cube and greys.
     std::map<COLORREF, int> Seen;
     GdiFlush();
-    for (std::size_t I = 0, N = static_cast<std::size_t>(FWidth) * FHeight; I < N && Seen.size() <= 256; ++I)
-        Seen.emplace(PixelToColor(FBits[I] & 0xFFFFFF), 0);
+    std::uint32_t Last = 0xFFFFFFFFu;
+    for (std::size_t I = 0, N = static_cast<std::size_t>(FWidth) * FHeight; I < N && Seen.size() <= 256; ++I) {
+        const std::uint32_t P = FBits[I] & 0xFFFFFF;
+        if (P == Last) continue;
+        Seen.emplace(PixelToColor(P), 0);
+        Last = P;
+    }
     if (Seen.size() <= 256) {
         for (auto& [C, _] : Seen)
             FPalette.push_back(C);
@@ -449,8 +468,19 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
     // Read everything that belongs to the image first; all offsets are then
     // checked against what was actually read.
     if (Size <= 0 || Size > 0x10000000) throw EInvalidGraphic(SInvalidBitmap);
-    std::vector<Byte> Data(static_cast<std::size_t>(Size));
-    Data.resize(static_cast<std::size_t>(Stream->Read(Data.data(), static_cast<LongInt>(Size))));
+    // A stream in memory is read where it lies; any other into a copy.
+    std::vector<Byte> Copy;
+    std::span<const Byte> Data;
+    if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(Stream)) {
+        const Int64 At = Memory->GetPosition();
+        const Int64 Count = std::clamp<Int64>(Memory->GetSize() - At, 0, Size);
+        Data = {static_cast<const Byte*>(Memory->GetMemory()) + At, static_cast<std::size_t>(Count)};
+        Memory->Seek(Count, soCurrent);
+    } else {
+        Copy.resize(static_cast<std::size_t>(Size));
+        Copy.resize(static_cast<std::size_t>(Stream->Read(Copy.data(), static_cast<LongInt>(Size))));
+        Data = Copy;
+    }
     std::size_t Base = 0, BitsOffset = 0;
     if (HasFileHeader) {
         if (Data.size() < 14 || Data[0] != 'B' || Data[1] != 'M') throw EInvalidGraphic(SInvalidBitmap);
@@ -540,37 +570,47 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
     if (Pos > Data.size() || (Data.size() - Pos) / RowBytes < static_cast<std::size_t>(Height))
         throw EInvalidGraphic(SInvalidBitmap);
 
-    NewImage(static_cast<Integer>(Width), static_cast<Integer>(Height));
+    NewImage(static_cast<Integer>(Width), static_cast<Integer>(Height), false);
+    // Palette entries as pixels; indices past the palette read black.
+    std::uint32_t Lut[256] = {};
+    for (std::size_t I = 0; I < Palette.size() && I < 256; ++I)
+        Lut[I] = ColorToPixel(Palette[I]);
+    const TChannel Channels[3] = {TChannel(Masks[0]), TChannel(Masks[1]), TChannel(Masks[2])};
+    const bool Masked = Bits == 16 || (Bits == 32 && Compression == BI_BITFIELDS);
     for (int Y = 0; Y < FHeight; ++Y) {
         const Byte* Src = &Data[Pos + RowBytes * (TopDown ? Y : FHeight - 1 - Y)];
         std::uint32_t* Dst = FBits + static_cast<std::size_t>(Y) * FWidth;
-        for (int X = 0; X < FWidth; ++X) {
-            COLORREF C = 0;
-            switch (Bits) {
-            case 1:
-            case 4:
-            case 8: {
-                std::size_t Index = DibIndexAt(Src, X, Bits);
-                C = Index < Palette.size() ? Palette[Index] : 0;
-                break;
+        const int N = FWidth;
+        if (Masked) {
+            for (int X = 0; X < N; ++X) {
+                std::uint32_t P = Bits == 16 ? ReadLE16(Src + 2 * X) : ReadLE32(Src + 4 * X);
+                Dst[X] = (std::uint32_t(Channels[0](P)) << 16) | (std::uint32_t(Channels[1](P)) << 8) |
+                         Channels[2](P);
             }
-            case 16: {
-                std::uint32_t P = ReadLE16(Src + 2 * X);
-                C = RGB(Channel(P, Masks[0]), Channel(P, Masks[1]), Channel(P, Masks[2]));
-                break;
-            }
-            case 24:
-                C = RGB(Src[3 * X + 2], Src[3 * X + 1], Src[3 * X]);
-                break;
-            case 32: {
-                std::uint32_t P = ReadLE32(Src + 4 * X);
-                C = Compression == BI_BITFIELDS
-                        ? RGB(Channel(P, Masks[0]), Channel(P, Masks[1]), Channel(P, Masks[2]))
-                        : PixelToColor(P & 0xFFFFFF);
-                break;
-            }
-            }
-            Dst[X] = ColorToPixel(C);
+            continue;
+        }
+        switch (Bits) {
+        case 1:
+            for (int X = 0; X < N; ++X)
+                Dst[X] = Lut[(Src[X >> 3] >> (7 - (X & 7))) & 1];
+            break;
+        case 4:
+            for (int X = 0; X < N; ++X)
+                Dst[X] = Lut[(X & 1) ? Src[X >> 1] & 0x0F : Src[X >> 1] >> 4];
+            break;
+        case 8:
+            for (int X = 0; X < N; ++X)
+                Dst[X] = Lut[Src[X]];
+            break;
+        case 24:
+            for (int X = 0; X < N; ++X)
+                Dst[X] = (std::uint32_t(Src[3 * X + 2]) << 16) | (std::uint32_t(Src[3 * X + 1]) << 8) | Src[3 * X];
+            break;
+        default:
+            std::memcpy(Dst, Src, sizeof(std::uint32_t) * N);
+            for (int X = 0; X < N; ++X)
+                Dst[X] &= 0x00FFFFFFu;
+            break;
         }
     }
     FPalette = Palette;
@@ -638,6 +678,9 @@ void TBitmap::SaveToStream(TStream* Stream) {
     }
     GdiFlush();
     std::map<COLORREF, int> Index;
+    // The index of the pixel before, which its neighbour mostly repeats.
+    std::uint32_t LastPixel = 0xFFFFFFFFu;
+    int LastIndex = 0;
     for (int Y = FHeight - 1; Y >= 0; --Y) {
         std::size_t RowStart = Out.size();
         Out.resize(RowStart + RowBytes, 0);
@@ -649,7 +692,11 @@ void TBitmap::SaveToStream(TStream* Stream) {
             case 1:
             case 4:
             case 8: {
-                DibPutIndex(Dst, X, Bits, CachedNearestIndex(Index, FPalette, PixelToColor(P)));
+                if (P != LastPixel) {
+                    LastIndex = CachedNearestIndex(Index, FPalette, PixelToColor(P));
+                    LastPixel = P;
+                }
+                DibPutIndex(Dst, X, Bits, LastIndex);
                 break;
             }
             case 16: {

@@ -27,6 +27,14 @@ HBRUSH CreateSolidBrush(COLORREF Color);
 HBRUSH CreateHatchBrush(int Hatch, COLORREF Color);
 HBRUSH CreatePatternBrush(HBITMAP Bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* Brush);
+// A solid brush or a pen of the given values that every caller asking for
+// the same values shares, so that painting which changes colours cell by
+// cell does not make and free an object each time. A shared object is a
+// stock object: DeleteObject leaves it alone. Once many distinct values are
+// shared, further ones come back as new objects of the caller's own, freed
+// with DeleteObject as usual.
+HBRUSH GdiSharedSolidBrush(COLORREF Color);
+HPEN GdiSharedPen(int Style, int Width, COLORREF Color);
 HFONT CreateFontIndirect(const LOGFONTA* Font);
 inline HFONT CreateFontIndirectA(const LOGFONTA* Font) {
     return CreateFontIndirect(Font);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 using namespace WinImpl;
 
@@ -57,42 +59,131 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         if (D->Bitmap) SyncSurfaceToForeign(*BitmapOf(D->Bitmap));
         return TRUE;
     }
-    // Read the source block first: source and destination may overlap.
-    std::vector<std::uint32_t> Block(static_cast<std::size_t>(SW) * SH);
-    std::vector<bool> Valid(Block.size());
-    for (int J = 0; J < SH; ++J)
-        for (int I = 0; I < SW; ++I) {
-            int SX = SO.X + I + S->Origin.X, SY = SO.Y + J + S->Origin.Y;
-            if (!S->Target->Inside(SX, SY) || !S->VisRgn.Contains(SO.X + I, SO.Y + J)) continue;
-            Block[J * SW + I] = ConvertSource(*S, *D, S->Target->Row(SY)[SX]);
-            Valid[J * SW + I] = true;
-        }
-    TRegionData Area = TRegionData({DO.X, DO.Y, DO.X + DW, DO.Y + DH}).Intersect(EffectiveClip(*D));
+    // Only what lies on the source surface and inside its visible region
+    // can be read; the rest of the block leaves the destination alone.
+    const bool Converts = (S->BitsPixel == 1) != (D->BitsPixel == 1);
+    const TRect SourceSurface{-S->Origin.X, -S->Origin.Y, S->Target->Width - S->Origin.X,
+                              S->Target->Height - S->Origin.Y};
+    const TRegionData Readable =
+        S->VisRgn.IntersectRect(SourceSurface).IntersectRect({SO.X, SO.Y, SO.X + SW, SO.Y + SH});
+    const TRect DestSurface{-D->Origin.X, -D->Origin.Y, D->Target->Width - D->Origin.X,
+                            D->Target->Height - D->Origin.Y};
+    const TRegionData Area =
+        TRegionData({DO.X, DO.Y, DO.X + DW, DO.Y + DH}).Intersect(EffectiveClip(*D)).IntersectRect(DestSurface);
+    const bool Same = S->Target == D->Target;
+    const bool Plain = SW == DW && SH == DH && !FlipX && !FlipY;
+    // The source is read where it lies when one rectangle holds what can be
+    // read and its colours need no conversion; on one surface only for a
+    // plain move into one rectangle, whose rows are then taken against the
+    // direction of the move so that each is read before it is written.
+    // Otherwise the readable part of the source block is copied first.
+    const bool InPlace =
+        !Converts && Readable.GetRects().size() <= 1 && (!Same || (Plain && Area.GetRects().size() <= 1));
+    const TRect ReadRect = Readable.GetRects().empty() ? TRect{} : Readable.GetRects().front();
+    std::vector<std::uint32_t> Block;
+    std::vector<std::uint8_t> Valid;
+    if (!InPlace) {
+        const std::size_t Size = static_cast<std::size_t>(SW) * SH;
+        Block.resize(Size);
+        Valid.assign(Size, 0);
+        for (const TRect& R : Readable.GetRects())
+            for (int Y = R.Top; Y < R.Bottom; ++Y) {
+                const std::uint32_t* From = S->Target->Row(Y + S->Origin.Y) + (R.Left + S->Origin.X);
+                const std::size_t At = static_cast<std::size_t>(Y - SO.Y) * SW + (R.Left - SO.X);
+                if (Converts)
+                    for (int I = 0; I < R.Width(); ++I)
+                        Block[At + I] = ConvertSource(*S, *D, From[I]);
+                else
+                    std::memcpy(&Block[At], From, sizeof(std::uint32_t) * R.Width());
+                std::memset(&Valid[At], 1, R.Width());
+            }
+    }
     TBrushSampler Sampler(*D, CurrentBrush(*D));
-    bool UsesPattern = ((Code >> 4) & 0xF) != (Code & 0xF);
-    for (const TRect& R : Area.GetRects())
-        for (int DY = R.Top; DY < R.Bottom; ++DY) {
-            int TY = DY + D->Origin.Y;
-            if (TY < 0 || TY >= D->Target->Height) continue;
+    const bool UsesPattern = ((Code >> 4) & 0xF) != (Code & 0xF);
+    const bool Constant = !UsesPattern || (Sampler.Brush && Sampler.Brush->Style == BS_SOLID);
+    // The source column of each destination column of the area's bounds.
+    const TRect Box = Area.GetBox();
+    std::vector<int> Column(static_cast<std::size_t>(std::max<LONG>(Box.Width(), 0)));
+    for (int X = Box.Left; X < Box.Right; ++X) {
+        int I = (X - DO.X) * SW / DW;
+        Column[X - Box.Left] = FlipX ? SW - 1 - I : I;
+    }
+    // Unscaled, unmirrored rows read the source row as it is.
+    const bool Straight = SW == DW && !FlipX;
+    const int RowShift = (D->Origin.Y + DO.Y) - (S->Origin.Y + SO.Y);
+    std::vector<std::uint32_t> Pattern, Source, Result;
+    for (const TRect& R : Area.GetRects()) {
+        // The run of columns whose source column can be read: the columns
+        // map monotonically, so the readable ones lie together.
+        const int* Columns = &Column[R.Left - Box.Left];
+        int K0 = 0, K1 = R.Width();
+        if (InPlace) {
+            auto CanRead = [&](int K) {
+                const int At = SO.X + Columns[K];
+                return At >= ReadRect.Left && At < ReadRect.Right;
+            };
+            while (K0 < K1 && !CanRead(K0))
+                ++K0;
+            while (K1 > K0 && !CanRead(K1 - 1))
+                --K1;
+        }
+        const int N = K1 - K0;
+        if (N <= 0) continue;
+        Source.resize(N);
+        Result.resize(N);
+        Pattern.assign(N, Constant ? Sampler.Solid : 0);
+        int LastJ = -1;
+        for (int Step = 0; Step < R.Height(); ++Step) {
+            const int DY = Same && RowShift > 0 ? R.Bottom - 1 - Step : R.Top + Step;
             int J = (DY - DO.Y) * SH / DH;
             if (FlipY) J = SH - 1 - J;
-            std::uint32_t* Row = D->Target->Row(TY);
-            for (int DX = R.Left; DX < R.Right; ++DX) {
-                int TX = DX + D->Origin.X;
-                if (TX < 0 || TX >= D->Target->Width) continue;
-                int I = (DX - DO.X) * SW / DW;
-                if (FlipX) I = SW - 1 - I;
-                // The scaled source pixel lies inside the block read above.
-                KELDRO_ASSERT(I >= 0 && I < SW && J >= 0 && J < SH);
-                std::size_t K = static_cast<std::size_t>(J) * SW + I;
-                if (!Valid[K]) continue;
-                std::uint32_t P = 0;
-                if (UsesPattern && !Sampler.At(DX, DY, P)) P = 0;
-                std::uint32_t V = Rop3(Code, P, Block[K], Row[TX]);
-                if (D->BitsPixel == 1) V = (V & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;
-                Store(Row[TX], V);
+            // The scaled source row lies inside the block.
+            KELDRO_ASSERT(J >= 0 && J < SH);
+            std::uint32_t* Row = D->Target->Row(DY + D->Origin.Y) + (R.Left + K0 + D->Origin.X);
+            const std::uint32_t* From = Source.data();
+            const std::uint8_t* ValidRow = nullptr;
+            if (InPlace) {
+                const int SY = SO.Y + J;
+                if (SY < ReadRect.Top || SY >= ReadRect.Bottom) continue;
+                // Block column I lies at Shift + I of the surface row.
+                const std::uint32_t* SourceRow = S->Target->Row(SY + S->Origin.Y);
+                const int Shift = S->Origin.X + SO.X;
+                // A move along its own row reads the row before writing it.
+                if (Straight && Same && RowShift == 0)
+                    std::copy_n(SourceRow + (Shift + Columns[K0]), N, Source.data());
+                else if (Straight)
+                    From = SourceRow + (Shift + Columns[K0]);
+                else if (J != LastJ)
+                    for (int K = 0; K < N; ++K)
+                        Source[K] = SourceRow[Shift + Columns[K0 + K]];
+            } else {
+                const std::uint32_t* BlockRow = &Block[static_cast<std::size_t>(J) * SW];
+                ValidRow = &Valid[static_cast<std::size_t>(J) * SW];
+                if (Straight)
+                    From = BlockRow + Columns[K0];
+                else if (J != LastJ)
+                    for (int K = 0; K < N; ++K)
+                        Source[K] = BlockRow[Columns[K0 + K]];
             }
+            LastJ = J;
+            if (!Constant)
+                for (int K = 0; K < N; ++K)
+                    if (!Sampler.At(R.Left + K0 + K, DY, Pattern[K])) Pattern[K] = 0;
+            const bool AllValid =
+                !ValidRow || (Straight ? std::memchr(ValidRow + Columns[K0], 0, N) == nullptr
+                                       : std::all_of(Columns + K0, Columns + K1,
+                                                     [ValidRow](int I) { return ValidRow[I] != 0; }));
+            std::uint32_t* Out = AllValid ? Row : Result.data();
+            if (!AllValid) std::copy_n(Row, N, Out);
+            Rop3Row(Code, Pattern.data(), From, Out, N);
+            if (D->BitsPixel == 1)
+                for (int K = 0; K < N; ++K)
+                    Out[K] = (Out[K] & 0xFF000000u) | ((Out[K] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
+            if (!AllValid)
+                for (int K = 0; K < N; ++K)
+                    if (ValidRow[Columns[K0 + K]]) Row[K] = Out[K];
         }
+    }
     if (D->Bitmap) SyncSurfaceToForeign(*BitmapOf(D->Bitmap));
     return TRUE;
 }
@@ -129,18 +220,15 @@ void GdiScrollSurface(TSurface& Surface, const TRect& Area, int DX, int DY) {
     TRect Src{std::max<LONG>(Area.Left, 0), std::max<LONG>(Area.Top, 0),
               std::min<LONG>(Area.Right, Surface.Width), std::min<LONG>(Area.Bottom, Surface.Height)};
     if (Src.Left >= Src.Right || Src.Top >= Src.Bottom) return;
-    std::vector<std::uint32_t> Copy(static_cast<std::size_t>(Src.Width()) * Src.Height());
-    for (int Y = Src.Top; Y < Src.Bottom; ++Y)
-        std::copy_n(Surface.Row(Y) + Src.Left, Src.Width(),
-                    Copy.data() + static_cast<std::size_t>(Y - Src.Top) * Src.Width());
-    for (int Y = Src.Top; Y < Src.Bottom; ++Y) {
-        int TY = Y + DY;
-        if (TY < Src.Top || TY >= Src.Bottom) continue;
-        for (int X = Src.Left; X < Src.Right; ++X) {
-            int TX = X + DX;
-            if (TX < Src.Left || TX >= Src.Right) continue;
-            Surface.Row(TY)[TX] = Copy[static_cast<std::size_t>(Y - Src.Top) * Src.Width() + (X - Src.Left)];
-        }
+    // The part of Src that lands inside Src, moved a row at a time against
+    // the direction of the move so that no row is overwritten before it is read.
+    const int X0 = std::max<int>(Src.Left, Src.Left - DX), X1 = std::min<int>(Src.Right, Src.Right - DX);
+    const int Y0 = std::max<int>(Src.Top, Src.Top - DY), Y1 = std::min<int>(Src.Bottom, Src.Bottom - DY);
+    if (X0 >= X1 || Y0 >= Y1) return;
+    const std::size_t Bytes = sizeof(std::uint32_t) * (X1 - X0);
+    for (int K = 0; K < Y1 - Y0; ++K) {
+        const int Y = DY > 0 ? Y1 - 1 - K : Y0 + K;
+        std::memmove(Surface.Row(Y + DY) + X0 + DX, Surface.Row(Y) + X0, Bytes);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 #include <utility>
 
 using namespace WinImpl;
@@ -15,30 +16,75 @@ using namespace WinImpl;
 // ------------------------------------------------------------ handle table
 namespace {
 
-std::unordered_map<std::uintptr_t, std::unique_ptr<TGdiObject>>& Table() {
-    static std::unordered_map<std::uintptr_t, std::unique_ptr<TGdiObject>> T;
+// Objects live in slots a handle indexes directly: a lookup is a bounds
+// check and a compare, and a freed slot is taken again by the next object.
+// Each reuse bumps the slot's generation, which the handle carries, so a
+// handle of a freed object never finds its successor.
+struct TSlot {
+    std::unique_ptr<TGdiObject> Object;
+    std::uint32_t Generation = 0;
+};
+struct THandleTable {
+    std::vector<TSlot> Slots;
+    std::vector<std::uint32_t> Free;
+};
+THandleTable& Table() {
+    static THandleTable T;
     return T;
 }
-std::uintptr_t NextHandle = 0x10000;
+
+// Handles start at 0x10000 (Base << 2), clear of the small numbers that
+// stand for system colour brushes, and are multiples of four.
+constexpr std::uintptr_t Base = 0x4000;
+constexpr int GenerationShift = 34;
+
+std::uintptr_t MakeHandle(std::uint32_t Slot, std::uint32_t Generation) {
+    return (static_cast<std::uintptr_t>(Generation) << GenerationShift) |
+           ((static_cast<std::uintptr_t>(Slot) + Base) << 2);
+}
+
+// The slot of Handle, or null when it names no live object.
+TSlot* SlotOf(HGDIOBJ Handle) {
+    const auto H = reinterpret_cast<std::uintptr_t>(Handle);
+    const std::uintptr_t Index = ((H >> 2) & 0xFFFFFFFFu) - Base;
+    THandleTable& T = Table();
+    if ((H & 3) != 0 || Index >= T.Slots.size()) return nullptr;
+    TSlot& S = T.Slots[Index];
+    if (!S.Object || S.Generation != static_cast<std::uint32_t>(H >> GenerationShift)) return nullptr;
+    return &S;
+}
 
 HGDIOBJ StockObjects[20] = {};
 
 } // namespace
 
 HGDIOBJ GdiAddObject(std::unique_ptr<TGdiObject> Object) {
-    std::uintptr_t H = NextHandle;
-    NextHandle += 4;
-    Table()[H] = std::move(Object);
-    return reinterpret_cast<HGDIOBJ>(H);
+    THandleTable& T = Table();
+    std::uint32_t Slot;
+    if (!T.Free.empty()) {
+        Slot = T.Free.back();
+        T.Free.pop_back();
+    } else {
+        Slot = static_cast<std::uint32_t>(T.Slots.size());
+        T.Slots.emplace_back();
+    }
+    T.Slots[Slot].Object = std::move(Object);
+    return reinterpret_cast<HGDIOBJ>(MakeHandle(Slot, T.Slots[Slot].Generation));
 }
 
 TGdiObject* GdiLookup(HGDIOBJ Handle) {
-    auto It = Table().find(reinterpret_cast<std::uintptr_t>(Handle));
-    return It == Table().end() ? nullptr : It->second.get();
+    TSlot* S = SlotOf(Handle);
+    return S ? S->Object.get() : nullptr;
 }
 
 void WinImpl::GdiRemoveObject(HGDIOBJ Handle) {
-    Table().erase(reinterpret_cast<std::uintptr_t>(Handle));
+    TSlot* S = SlotOf(Handle);
+    if (!S) return;
+    // The object goes after the slot is free: its destructor may free others.
+    std::unique_ptr<TGdiObject> Gone = std::move(S->Object);
+    ++S->Generation;
+    THandleTable& T = Table();
+    T.Free.push_back(static_cast<std::uint32_t>(S - T.Slots.data()));
 }
 
 namespace {
@@ -171,8 +217,12 @@ DWORD GetObjectType(HGDIOBJ Object) {
 
 int CountGdiObjects(DWORD ObjectType) {
     int Count = 0;
-    for (const auto& [Handle, Object] : Table())
-        if (!Object->Stock && GetObjectType(reinterpret_cast<HGDIOBJ>(Handle)) == ObjectType) ++Count;
+    const THandleTable& T = Table();
+    for (std::size_t I = 0; I < T.Slots.size(); ++I)
+        if (T.Slots[I].Object && !T.Slots[I].Object->Stock &&
+            GetObjectType(reinterpret_cast<HGDIOBJ>(MakeHandle(static_cast<std::uint32_t>(I),
+                                                               T.Slots[I].Generation))) == ObjectType)
+            ++Count;
     return Count;
 }
 
@@ -307,6 +357,36 @@ HBRUSH CreateSolidBrush(COLORREF Color) {
     return static_cast<HBRUSH>(GdiAddObject(std::move(B)));
 }
 
+namespace {
+// How many distinct values each kind of shared object keeps.
+constexpr std::size_t SharedLimit = 1024;
+
+template <class Key, class Handle, class Make>
+Handle Shared(std::unordered_map<Key, Handle>& Cache, const Key& K, Make MakeNew) {
+    auto It = Cache.find(K);
+    if (It != Cache.end()) return It->second;
+    Handle H = MakeNew();
+    if (Cache.size() >= SharedLimit) return H;
+    GdiLookup(H)->Stock = true;
+    Cache.emplace(K, H);
+    return H;
+}
+} // namespace
+
+HBRUSH GdiSharedSolidBrush(COLORREF Color) {
+    static std::unordered_map<COLORREF, HBRUSH> Cache;
+    return Shared(Cache, Color, [&] { return CreateSolidBrush(Color); });
+}
+
+HPEN GdiSharedPen(int Style, int Width, COLORREF Color) {
+    static std::unordered_map<std::uint64_t, HPEN> Cache;
+    // A negative width is a zero one (CreatePen).
+    const std::uint32_t S = static_cast<std::uint32_t>(Style), W = static_cast<std::uint32_t>(std::max(0, Width));
+    if (S >> 24 || W > 0xFFFF || Color >> 24) return CreatePen(Style, Width, Color);
+    const std::uint64_t Key = (std::uint64_t(S) << 40) | (std::uint64_t(W) << 24) | Color;
+    return Shared(Cache, Key, [&] { return CreatePen(Style, Width, Color); });
+}
+
 HBRUSH CreateHatchBrush(int Hatch, COLORREF Color) {
     if (Hatch < HS_HORIZONTAL || Hatch > HS_DIAGCROSS) return nullptr;
     auto B = std::make_unique<TBrushObject>();
@@ -376,9 +456,9 @@ HFONT CreateFont(int Height, int Width, int Escapement, int Orientation, int Wei
 }
 
 BOOL GdiFlush() {
-    for (auto& [H, O] : Table())
-        if (O->Kind == TGdiKind::Bitmap) {
-            auto* B = static_cast<TBitmapObject*>(O.get());
+    for (TSlot& S : Table().Slots)
+        if (S.Object && S.Object->Kind == TGdiKind::Bitmap) {
+            auto* B = static_cast<TBitmapObject*>(S.Object.get());
             if (B->ForeignBits != B->ForeignShadow)
                 SyncForeignToSurface(*B);
             else

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace WinImpl;
 
@@ -42,6 +43,92 @@ std::uint32_t WinImpl::Rop3(BYTE Code, std::uint32_t P, std::uint32_t S, std::ui
     for (int I = 0; I < 8; ++I)
         if (Code & (1 << I)) R |= ((I & 4) ? P : ~P) & ((I & 2) ? S : ~S) & ((I & 1) ? D : ~D);
     return R;
+}
+
+namespace {
+// The row loops: Op(P, S, D) gives the colour, the alpha byte stays.
+template <class Op>
+void RowLoop(const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
+    for (int I = 0; I < N; ++I)
+        D[I] = (D[I] & 0xFF000000u) | (F(P[I], S[I], D[I]) & 0x00FFFFFFu);
+}
+template <class Op> void RowLoopP(const std::uint32_t* P, std::uint32_t* D, int N, Op F) {
+    for (int I = 0; I < N; ++I)
+        D[I] = (D[I] & 0xFF000000u) | (F(P[I], D[I]) & 0x00FFFFFFu);
+}
+template <class Op> void RowLoopS(const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
+    for (int I = 0; I < N; ++I)
+        D[I] = (D[I] & 0xFF000000u) | (F(S[I], D[I]) & 0x00FFFFFFu);
+}
+template <class Op> void RowLoopD(std::uint32_t* D, int N, Op F) {
+    for (int I = 0; I < N; ++I)
+        D[I] = (D[I] & 0xFF000000u) | (F(D[I]) & 0x00FFFFFFu);
+}
+
+bool UsesP(BYTE Code) {
+    return ((Code >> 4) & 0x0F) != (Code & 0x0F);
+}
+bool UsesS(BYTE Code) {
+    return ((Code >> 2) & 0x33) != (Code & 0x33);
+}
+} // namespace
+
+void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
+    if ((!P && UsesP(Code)) || (!S && UsesS(Code))) {
+        const std::vector<std::uint32_t> Zero(static_cast<std::size_t>(std::max(N, 0)), 0);
+        return Rop3Row(Code, P ? P : Zero.data(), S ? S : Zero.data(), D, N);
+    }
+    switch (Code) {
+    case 0xAA:
+        return;
+    case 0xCC:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t) { return S; });
+    case 0xF0:
+        return RowLoopP(P, D, N, [](std::uint32_t P, std::uint32_t) { return P; });
+    case 0x55:
+        return RowLoopD(D, N, [](std::uint32_t D) { return ~D; });
+    case 0x33:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t) { return ~S; });
+    case 0x88:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t D) { return S & D; });
+    case 0xEE:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t D) { return S | D; });
+    case 0x66:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t D) { return S ^ D; });
+    case 0x5A:
+        return RowLoopP(P, D, N, [](std::uint32_t P, std::uint32_t D) { return P ^ D; });
+    case 0xC0:
+        return RowLoop(P, S, D, N, [](std::uint32_t P, std::uint32_t S, std::uint32_t) { return P & S; });
+    case 0xBB:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t D) { return ~S | D; });
+    case 0x44:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t D) { return S & ~D; });
+    case 0x11:
+        return RowLoopS(S, D, N, [](std::uint32_t S, std::uint32_t D) { return ~(S | D); });
+    case 0xFB:
+        return RowLoop(P, S, D, N, [](std::uint32_t P, std::uint32_t S, std::uint32_t D) { return P | ~S | D; });
+    case 0x00:
+        return RowLoopD(D, N, [](std::uint32_t) { return 0u; });
+    case 0xFF:
+        return RowLoopD(D, N, [](std::uint32_t) { return 0xFFFFFFFFu; });
+    default:
+        break;
+    }
+    // Any other code: each result bit is the code's bit at the index its
+    // three inputs form, picked by masks (one bit of the code each).
+    std::uint32_t M[8];
+    for (int I = 0; I < 8; ++I)
+        M[I] = (Code >> I) & 1 ? 0xFFFFFFFFu : 0u;
+    auto Pick = [&M](std::uint32_t P, std::uint32_t S, std::uint32_t D) {
+        const std::uint32_t D1 = (D & M[1]) | (~D & M[0]), D3 = (D & M[3]) | (~D & M[2]),
+                            D5 = (D & M[5]) | (~D & M[4]), D7 = (D & M[7]) | (~D & M[6]);
+        const std::uint32_t S0 = (S & D3) | (~S & D1), S1 = (S & D7) | (~S & D5);
+        return (P & S1) | (~P & S0);
+    };
+    if (UsesP(Code) && UsesS(Code)) return RowLoop(P, S, D, N, Pick);
+    if (UsesP(Code)) return RowLoopP(P, D, N, [&](std::uint32_t P, std::uint32_t D) { return Pick(P, 0, D); });
+    if (UsesS(Code)) return RowLoopS(S, D, N, [&](std::uint32_t S, std::uint32_t D) { return Pick(0, S, D); });
+    RowLoopD(D, N, [&](std::uint32_t D) { return Pick(0, 0, D); });
 }
 
 std::uint32_t WinImpl::Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D) {
@@ -135,31 +222,40 @@ bool WinImpl::TBrushSampler::At(int X, int Y, std::uint32_t& Out) const {
 }
 
 // Applies a ternary raster operation with pattern and destination (no
-// source) over Region (device coordinates) under the DC's clip.
+// source) over Region (device coordinates) under the DC's clip, a row at a
+// time; only a brush that varies from pixel to pixel is sampled per pixel.
 void WinImpl::PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Brush, BYTE Code) {
     if (!DC.Target || FastPatternOp(DC, Region, Brush, Code)) return;
-    TRegionData Area = Region.Intersect(EffectiveClip(DC));
-    TBrushSampler Sampler(DC, Brush);
-    bool UsesPattern = ((Code >> 4) & 0xF) != (Code & 0xF);
-    for (const TRect& R : Area.GetRects()) {
+    const TRegionData Area = Region.Intersect(EffectiveClip(DC));
+    const TBrushSampler Sampler(DC, Brush);
+    const bool UsesPattern = UsesP(Code);
+    const bool Constant = !UsesPattern || (Brush && Brush->Style == BS_SOLID);
+    const TRect Surface{-DC.Origin.X, -DC.Origin.Y, DC.Target->Width - DC.Origin.X,
+                        DC.Target->Height - DC.Origin.Y};
+    std::vector<std::uint32_t> Pattern;
+    for (TRect R : Area.GetRects()) {
+        IntersectRect(&R, &R, &Surface);
+        if (IsRectEmpty(&R)) continue;
+        const int N = R.Width();
+        if (Constant && Pattern.size() < static_cast<std::size_t>(N)) Pattern.assign(N, Sampler.Solid);
         for (int Y = R.Top; Y < R.Bottom; ++Y) {
-            int SY = Y + DC.Origin.Y;
-            if (SY < 0 || SY >= DC.Target->Height) continue;
-            std::uint32_t* Row = DC.Target->Row(SY);
-            for (int X = R.Left; X < R.Right; ++X) {
-                int SX = X + DC.Origin.X;
-                if (SX < 0 || SX >= DC.Target->Width) continue;
-                std::uint32_t P = 0;
-                if (UsesPattern && !Sampler.At(X, Y, P)) continue;
-                Store(Row[SX], Rop3(Code, P, 0, Row[SX]));
+            std::uint32_t* Row = DC.Target->Row(Y + DC.Origin.Y) + (R.Left + DC.Origin.X);
+            if (Constant) {
+                Rop3Row(Code, Pattern.data(), nullptr, Row, N);
+            } else {
+                for (int X = R.Left; X < R.Right; ++X) {
+                    std::uint32_t P = 0;
+                    if (!Sampler.At(X, Y, P)) continue;
+                    std::uint32_t& Px = Row[X - R.Left];
+                    Store(Px, Rop3(Code, P, 0, Px));
+                }
             }
+            // A monochrome bitmap holds black and white only.
+            if (DC.BitsPixel == 1)
+                for (int I = 0; I < N; ++I)
+                    Store(Row[I], (Row[I] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
         }
     }
-    // A monochrome bitmap holds black and white only.
-    if (DC.BitsPixel == 1)
-        ForEachPixel(DC, Area, [](int, int, std::uint32_t& Px) {
-            Store(Px, (Px & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
-        });
 }
 
 WinImpl::TPlotter::TPlotter(TDCObject& ADC, COLORREF C)

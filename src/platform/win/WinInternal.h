@@ -224,6 +224,10 @@ void SyncSurfaceToForeign(TBitmapObject& B);
 // binary mixes of pens, on 0x00RRGGBB pixels.
 std::uint32_t Rop3(BYTE Code, std::uint32_t P, std::uint32_t S, std::uint32_t D);
 std::uint32_t Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D);
+// Rop3 over a row: D[I] takes Rop3(Code, P[I], S[I], D[I]) in its colour
+// bits and keeps its alpha byte (as Store does). P or S may be null where
+// the operation does not use them (they read as 0).
+void Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N);
 inline BYTE RopCode(DWORD Rop) {
     return static_cast<BYTE>((Rop >> 16) & 0xFF);
 }

@@ -462,3 +462,94 @@ TEST_F(TGraphicsTest, PictureLoadsByExtension) {
               "All (*.jpg;*.jpeg;*.bmp;*.ico)|*.jpg;*.jpeg;*.bmp;*.ico|JPEG Image File (*.jpg)|*.jpg|JPEG "
               "Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
 }
+
+// Rows are read whole: every stored depth against the value each pixel's
+// bits stand for, with a short palette (indices past it read black), a
+// width that splits bytes, 32-bit pixels whose fourth byte is not zero, and
+// masks of odd widths.
+TEST_F(TGraphicsTest, BmpRowsReadEveryPixelAsItsBitsSay) {
+    constexpr int W = 13, H = 3;
+    struct TCase {
+        const char* Name;
+        int Bits;
+        std::uint32_t Compression;
+        std::vector<std::uint32_t> Masks;
+    };
+    const TCase Cases[] = {{"1 bit", 1, BI_RGB, {}},
+                           {"4 bits", 4, BI_RGB, {}},
+                           {"8 bits", 8, BI_RGB, {}},
+                           {"16 bits 5-5-5", 16, BI_RGB, {}},
+                           {"16 bits masked 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}},
+                           {"24 bits", 24, BI_RGB, {}},
+                           {"32 bits", 32, BI_RGB, {}},
+                           {"32 bits masked", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}}};
+    const COLORREF Palette[3] = {RGB(10, 20, 30), RGB(200, 100, 50), RGB(1, 2, 3)};
+    auto Put32 = [](std::vector<Byte>& V, std::size_t At, std::uint32_t X) {
+        for (int I = 0; I < 4; ++I)
+            V[At + I] = static_cast<Byte>(X >> (8 * I));
+    };
+    auto Expand = [](std::uint32_t P, std::uint32_t Mask) -> int {
+        int Shift = 0;
+        while (!((Mask >> Shift) & 1))
+            ++Shift;
+        const std::uint32_t Max = Mask >> Shift, V = (P & Mask) >> Shift;
+        return static_cast<int>((V * 255 + Max / 2) / Max);
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Three entries where the depth has room for more, so that some indices fall past them.
+        const int Used = C.Bits == 1 ? 2 : 3;
+        const std::size_t PaletteBytes = C.Bits <= 8 ? Used * 4 : 0, MaskBytes = C.Masks.size() * 4;
+        const std::size_t RowBytes = ((std::size_t(W) * C.Bits + 31) / 32) * 4;
+        const std::size_t Offset = 54 + MaskBytes + PaletteBytes;
+        std::vector<Byte> F(Offset + RowBytes * H);
+        F[0] = 'B';
+        F[1] = 'M';
+        Put32(F, 10, static_cast<std::uint32_t>(Offset));
+        Put32(F, 14, 40);
+        Put32(F, 18, W);
+        Put32(F, 22, H);
+        F[26] = 1;
+        F[28] = static_cast<Byte>(C.Bits);
+        Put32(F, 30, C.Compression);
+        if (C.Bits <= 8) Put32(F, 46, Used);
+        for (std::size_t I = 0; I < C.Masks.size(); ++I)
+            Put32(F, 54 + 4 * I, C.Masks[I]);
+        for (int I = 0; I < Used && PaletteBytes; ++I) {
+            F[54 + 4 * I] = GetBValue(Palette[I]);
+            F[55 + 4 * I] = GetGValue(Palette[I]);
+            F[56 + 4 * I] = GetRValue(Palette[I]);
+        }
+        for (std::size_t I = Offset; I < F.size(); ++I)
+            F[I] = static_cast<Byte>((I * 2654435761u) >> 11);
+        TMemoryStream S;
+        S.WriteBuffer(F.data(), static_cast<LongInt>(F.size()));
+        S.SetPosition(0);
+        TBitmap L;
+        L.LoadFromStream(&S);
+        ASSERT_EQ(L.GetWidth(), W);
+        ASSERT_EQ(L.GetHeight(), H);
+        for (int Y = 0; Y < H; ++Y) {
+            const Byte* Row = &F[Offset + RowBytes * (H - 1 - Y)];
+            for (int X = 0; X < W; ++X) {
+                COLORREF Want = 0;
+                if (C.Bits <= 8) {
+                    const int PerByte = 8 / C.Bits;
+                    const int Index = (Row[X / PerByte] >> ((PerByte - 1 - X % PerByte) * C.Bits)) & ((1 << C.Bits) - 1);
+                    Want = Index < Used ? Palette[Index] : 0;
+                } else if (C.Bits == 24) {
+                    Want = RGB(Row[3 * X + 2], Row[3 * X + 1], Row[3 * X]);
+                } else {
+                    const std::uint32_t P = C.Bits == 16 ? std::uint32_t(Row[2 * X] | Row[2 * X + 1] << 8)
+                                                         : std::uint32_t(Row[4 * X] | Row[4 * X + 1] << 8 |
+                                                                         Row[4 * X + 2] << 16 | Row[4 * X + 3] << 24);
+                    std::vector<std::uint32_t> M = C.Masks;
+                    if (M.empty() && C.Bits == 16) M = {0x7C00, 0x03E0, 0x001F};
+                    Want = M.empty() ? RGB(Row[4 * X + 2], Row[4 * X + 1], Row[4 * X])
+                                     : RGB(Expand(P, M[0]), Expand(P, M[1]), Expand(P, M[2]));
+                }
+                ASSERT_EQ(L.PixelAt(X, Y), Want) << X << "," << Y;
+            }
+        }
+    }
+}

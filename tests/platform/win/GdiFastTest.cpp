@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -435,4 +436,78 @@ TEST_F(GdiFastWindowTest, WindowDCsMatchTheGeneralPath) {
         EXPECT_EQ(Result[0], Result[1]);
         EXPECT_NE(Result[1], (Seeded(), Pixels())) << "the case drew nothing";
     }
+}
+
+// The general path itself against the raster operation applied pixel by
+// pixel: every code, with and without a source, plain and scaled, under a
+// clip of several rectangles (which no fast path takes).
+TEST(GdiFastTest, TheGeneralPathMatchesThePixelByPixelRule) {
+    constexpr COLORREF BrushColour = RGB(120, 7, 77);
+    const TRect Hole{10, 8, 20, 16};
+    struct TGeometry {
+        int X, Y, Width, Height, SrcX, SrcY, SrcWidth, SrcHeight;
+    };
+    const TGeometry Geometries[] = {{2, 4, 25, 20, 6, 1, 25, 20}, {1, 2, 33, 24, 3, 2, 11, 9}};
+    for (const TGeometry& G : Geometries)
+        for (int Code = 0; Code < 256; ++Code) {
+            SCOPED_TRACE("rop " + std::to_string(Code) + " width " + std::to_string(G.SrcWidth));
+            SetGdiFastPaths(false);
+            TScene S(TKind::TopDown, TKind::TopDown);
+            const std::vector<std::uint32_t> Before = S.Pixels();
+            HBRUSH Brush = CreateSolidBrush(BrushColour);
+            HGDIOBJ OldBrush = SelectObject(S.Dst, Brush);
+            ExcludeClipRect(S.Dst, Hole.Left, Hole.Top, Hole.Right, Hole.Bottom);
+            EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY, G.SrcWidth,
+                                   G.SrcHeight, static_cast<DWORD>(Code) << 16));
+            SelectObject(S.Dst, OldBrush);
+            DeleteObject(Brush);
+            SetGdiFastPaths(true);
+            const std::vector<std::uint32_t> After = S.Pixels();
+            const std::uint32_t* Dst = Before.data();
+            const std::uint32_t* Src = Before.data() + W * H;
+            std::size_t Differ = 0;
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W; ++X) {
+                    std::uint32_t Want = Dst[Y * W + X];
+                    const bool Inside = X >= G.X && X < G.X + G.Width && Y >= G.Y && Y < G.Y + G.Height;
+                    const bool Clipped = X >= Hole.Left && X < Hole.Right && Y >= Hole.Top && Y < Hole.Bottom;
+                    const int SX = G.SrcX + (X - G.X) * G.SrcWidth / G.Width,
+                              SY = G.SrcY + (Y - G.Y) * G.SrcHeight / G.Height;
+                    if (Inside && !Clipped && SX >= 0 && SX < W && SY >= 0 && SY < H)
+                        Want = (Want & 0xFF000000u) |
+                               (Rop3(static_cast<BYTE>(Code), ColorToPixel(BrushColour), Src[SY * W + SX], Want) &
+                                0x00FFFFFFu);
+                    if (After[Y * W + X] != Want) ++Differ;
+                }
+            EXPECT_EQ(Differ, 0u);
+        }
+}
+
+// Scrolling a window's pixels moves them within one surface: against a
+// copy taken first, for moves every way and areas partly off the surface.
+TEST(GdiFastTest, ScrollingASurfaceMovesWhatACopyWouldMove) {
+    const TRect Areas[] = {{0, 0, W, H}, {3, 2, 30, 25}, {-4, -3, 20, 15}, {20, 10, W + 9, H + 9}, {5, 5, 5, 9}};
+    for (const TRect& Area : Areas)
+        for (int DY = -3; DY <= 3; ++DY)
+            for (int DX = -4; DX <= 4; DX += 2) {
+                SCOPED_TRACE(RectName(Area) + " by " + std::to_string(DX) + "," + std::to_string(DY));
+                TSurface S;
+                S.Allocate(W, H);
+                for (int Y = 0; Y < H; ++Y)
+                    for (int X = 0; X < W; ++X)
+                        S.Row(Y)[X] = Seed(X, Y, 3);
+                TSurface Want;
+                Want.Allocate(W, H);
+                for (int Y = 0; Y < H; ++Y)
+                    std::copy_n(S.Row(Y), W, Want.Row(Y));
+                const TRect In{std::max<LONG>(Area.Left, 0), std::max<LONG>(Area.Top, 0),
+                               std::min<LONG>(Area.Right, W), std::min<LONG>(Area.Bottom, H)};
+                for (int Y = In.Top; Y < In.Bottom; ++Y)
+                    for (int X = In.Left; X < In.Right; ++X)
+                        if (X + DX >= In.Left && X + DX < In.Right && Y + DY >= In.Top && Y + DY < In.Bottom)
+                            Want.Row(Y + DY)[X + DX] = S.Row(Y)[X];
+                GdiScrollSurface(S, Area, DX, DY);
+                for (int Y = 0; Y < H; ++Y)
+                    ASSERT_TRUE(std::equal(S.Row(Y), S.Row(Y) + W, Want.Row(Y))) << "row " << Y;
+            }
 }

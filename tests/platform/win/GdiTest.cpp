@@ -1,12 +1,15 @@
 #include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
 #include "platform/win/SysColors.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -731,4 +734,65 @@ TEST_F(GdiTest, CheckBoxSheetHoldsTheGlyphsInTheirCells) {
     DeleteObject(Sheet);
     EXPECT_EQ(LoadBitmapA(nullptr, "CX_ARROWBITMAP"), nullptr)
         << "named resources are not the window layer's";
+}
+
+// A freed handle's slot is taken again by the next object; the old handle
+// must still name nothing, and the new one only the new object.
+TEST(GdiHandleTest, AFreedHandleNeverNamesTheObjectInItsSlot) {
+    HBRUSH Old = CreateSolidBrush(Red);
+    ASSERT_NE(Old, nullptr);
+    ASSERT_TRUE(DeleteObject(Old));
+    HPEN New = CreatePen(PS_SOLID, 1, Blue);
+    ASSERT_NE(New, nullptr);
+    EXPECT_NE(static_cast<HGDIOBJ>(New), static_cast<HGDIOBJ>(Old));
+    EXPECT_EQ(GetObjectType(Old), 0u);
+    EXPECT_FALSE(DeleteObject(Old)) << "a second delete finds nothing";
+    EXPECT_EQ(GetObjectType(New), static_cast<DWORD>(OBJ_PEN)) << "and leaves the new object alone";
+    LOGPEN L{};
+    ASSERT_EQ(GetObject(New, sizeof(L), &L), static_cast<int>(sizeof(L)));
+    EXPECT_EQ(L.lopnColor, Blue);
+    EXPECT_TRUE(DeleteObject(New));
+    // Handles that were never made name nothing either.
+    for (std::uintptr_t Made : {std::uintptr_t(0), std::uintptr_t(1), std::uintptr_t(0x10001),
+                                std::uintptr_t(0x10000) | (std::uintptr_t(1) << 40), ~std::uintptr_t(0)})
+        EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(Made)), 0u) << Made;
+}
+
+TEST(GdiHandleTest, SharedBrushesAndPensAreOnePerValueAndOutliveDeleteObject) {
+    const int Brushes = CountGdiObjects(OBJ_BRUSH), Pens = CountGdiObjects(OBJ_PEN);
+    HBRUSH B = GdiSharedSolidBrush(RGB(1, 2, 3));
+    EXPECT_EQ(GdiSharedSolidBrush(RGB(1, 2, 3)), B);
+    EXPECT_NE(GdiSharedSolidBrush(RGB(1, 2, 4)), B);
+    HPEN P = GdiSharedPen(PS_DOT, 1, RGB(1, 2, 3));
+    EXPECT_EQ(GdiSharedPen(PS_DOT, 1, RGB(1, 2, 3)), P);
+    EXPECT_NE(GdiSharedPen(PS_SOLID, 1, RGB(1, 2, 3)), P);
+    EXPECT_NE(GdiSharedPen(PS_DOT, 2, RGB(1, 2, 3)), P);
+    EXPECT_TRUE(DeleteObject(B));
+    EXPECT_TRUE(DeleteObject(P));
+    EXPECT_EQ(GetObjectType(B), static_cast<DWORD>(OBJ_BRUSH)) << "a shared brush stays";
+    EXPECT_EQ(GetObjectType(P), static_cast<DWORD>(OBJ_PEN));
+    LOGBRUSH L{};
+    ASSERT_EQ(GetObject(B, sizeof(L), &L), static_cast<int>(sizeof(L)));
+    EXPECT_EQ(L.lbColor, RGB(1, 2, 3));
+    EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes) << "shared objects count as stock";
+    EXPECT_EQ(CountGdiObjects(OBJ_PEN), Pens);
+}
+
+TEST(GdiHandleTest, PastTheSharedLimitBrushesAreTheCallersOwn) {
+    // Far more distinct colours than are shared: the later ones are new
+    // objects each time, freed by DeleteObject, and still the right colour.
+    const int Before = CountGdiObjects(OBJ_BRUSH);
+    std::vector<HBRUSH> Made;
+    for (int I = 0; I < 3000; ++I) {
+        const COLORREF C = RGB(I & 0xFF, (I >> 8) & 0xFF, 77);
+        HBRUSH B = GdiSharedSolidBrush(C);
+        LOGBRUSH L{};
+        ASSERT_EQ(GetObject(B, sizeof(L), &L), static_cast<int>(sizeof(L)));
+        ASSERT_EQ(L.lbColor, C);
+        Made.push_back(B);
+    }
+    EXPECT_GT(CountGdiObjects(OBJ_BRUSH), Before) << "some are the caller's own";
+    for (HBRUSH B : Made)
+        EXPECT_TRUE(DeleteObject(B));
+    EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Before) << "and DeleteObject frees exactly those";
 }
