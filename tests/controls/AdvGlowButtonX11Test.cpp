@@ -5,6 +5,7 @@
 #include "../../tools/glow-demo/GlowDemoForm.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/win/Backend.h"
+#include "TestDisplay.h"
 #include "platform/win/Windows.h"
 
 #define Screen XlibScreen
@@ -22,11 +23,11 @@ namespace {
 class AdvGlowButtonX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
+        const char* Display = TestDisplay();
         if (!Display || !*Display) GTEST_SKIP() << "no display";
         FClock = std::make_unique<TManualTickClock>(1000);
         FScope = std::make_unique<TTickClockScope>(FClock.get());
-        ASSERT_TRUE(UseX11Backend(Display));
+        ASSERT_TRUE(ConnectTestDisplay(Display));
         InitApplication();
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include "platform/vcl/VclDemoX11Support.h"
 #include "platform/win/Backend.h"
+#include "TestDisplay.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -28,14 +29,14 @@ namespace {
 class LabelsDemoX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
+        const char* Display = TestDisplay();
         if (!Display || !*Display) GTEST_SKIP() << "no display";
 #ifndef KELDRO_HAVE_XTEST
         GTEST_SKIP() << "no XTest extension to move the pointer";
 #endif
         ResetWindowSystem();
         InitApplication();
-        ASSERT_TRUE(UseX11Backend(Display));
+        ASSERT_TRUE(ConnectTestDisplay(Display));
         SetShellLauncher([this](const AnsiString& Target) {
             Opened.push_back(Target);
             return true;

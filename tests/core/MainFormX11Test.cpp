@@ -13,6 +13,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
+#include "TestDisplay.h"
 #include "platform/win/Windows.h"
 
 // Xlib's screen record and time type would clash with the framework's
@@ -35,10 +36,10 @@ namespace {
 class MainFormX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
+        const char* Display = TestDisplay();
         if (!Display || !*Display) GTEST_SKIP() << "no display";
         InitHeadlessHid();
-        ASSERT_TRUE(UseX11Backend(Display));
+        ASSERT_TRUE(ConnectTestDisplay(Display));
         InitApplication();
     }
     void TearDown() override {

@@ -686,7 +686,9 @@ void ScanBlanks(const AnsiString& S, int& Pos) {
         ++Pos;
 }
 
-// Up to four digits (a number stops growing at 1000 or above, so "12345" leaves the 5 unread).
+// Up to four digits (a number stops growing at 1000 or above). A digit
+// still following is a mistyped number, not the start of the next field:
+// "1/1/99999" is no date at nine o'clock.
 bool ScanNumber(const AnsiString& S, int& Pos, Word& Number, int& CharCount) {
     ScanBlanks(S, Pos);
     int I = Pos;
@@ -696,6 +698,7 @@ bool ScanNumber(const AnsiString& S, int& Pos, Word& Number, int& CharCount) {
         ++I;
     }
     if (I == Pos) return false;
+    if (!AtEnd(S, I) && S[I - 1] >= '0' && S[I - 1] <= '9') return false;
     CharCount = I - Pos;
     Pos = I;
     Number = static_cast<Word>(N);

@@ -116,6 +116,8 @@ void TcxCustomDataController::ReadRecords() {
 }
 
 void TcxCustomDataController::DoAfterLoadData() {
+    // A clone that has loaded its rows lets its pattern check its focus.
+    if (GetDetailMode() == 2) Change(dccMasterDetail);
     DoDataLoaded();
 }
 
@@ -332,6 +334,10 @@ void TcxCustomDataController::DispatchChanges() {
         FInSortingEvent = true;
         ScopeGuard Guard([this] { FInSortingEvent = false; });
         OnSortingChanged(this);
+    }
+    if ((C & dccMasterDetail) && GetDetailMode() == 2) {
+        TcxCustomDataController* Pattern = GetPatternDataController();
+        if (Pattern && Pattern != this) Pattern->CheckFocusedRow();
     }
 }
 

@@ -96,7 +96,8 @@ Integer TcxCustomDataControllerInfo::FindFocusRow(bool MakeVisible) {
     const bool HeadsGroup = FDataGroups.GetItem(G).FirstRecordListIndex == Pos;
     if (Level != Levels && HeadsGroup) {
         // The outermost group (down to the focus level) that begins with
-        // the record.
+        // the record. A climb that stops early, at a group that is not its
+        // parent's first child, still lands on that group's row.
         Integer Group = G;
         for (;;) {
             if (Level >= 0 && FDataGroups.GetItem(Group).Level <= Level) break;
@@ -104,10 +105,8 @@ Integer TcxCustomDataControllerInfo::FindFocusRow(bool MakeVisible) {
             if (P < 0 || FDataGroups.GetItem(P).FirstRecordListIndex != Group) break;
             Group = P;
         }
-        if (Level < 0 || FDataGroups.GetItem(Group).Level <= Level) {
-            if (MakeVisible) MakeGroupVisible(Group, false);
-            return FDataGroups.IsVisible(Group) ? FDataGroups.GetItem(Group).RowIndex : -1;
-        }
+        if (MakeVisible) MakeGroupVisible(Group, false);
+        return FDataGroups.IsVisible(Group) ? FDataGroups.GetItem(Group).RowIndex : -1;
     }
     if (MakeVisible) MakeGroupVisible(G, true);
     const TcxDataGroupInfo& Info = FDataGroups.GetItem(G);
@@ -170,11 +169,13 @@ void TcxCustomDataControllerInfo::NotifyFocusChanges() {
         FDataController->UpdateControl(&Info);
     }
     const Integer Record = GetFocusedRecordIndex();
-    if (Record != FPrevFocusingInfo.RowRecordIndex) FDataController->FocusedRecordChanged();
+    // Every report naming a record ends the incremental search, also one
+    // that keeps the record (the rows were sorted anew under the search).
     if (FPrevFocusingInfo.RowRecordIndex >= 0 || Record >= 0 || FPrevFocusingInfo.Changed) {
         TcxFocusedRecordChangedInfo Info(FPrevFocusingInfo.RowRecordIndex, Record, Row, PrevRow,
                                          FPrevFocusingInfo.Changed);
         FDataController->UpdateControl(&Info);
+        FDataController->FocusedRecordChanged();
     }
     FPrevFocusingInfo.Assign(FFocusingInfo);
 }

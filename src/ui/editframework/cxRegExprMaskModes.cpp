@@ -520,7 +520,9 @@ bool TcxMaskEditRegExprExMode::NarrowSelectionAfterForcedStart(Integer OldSelSta
     const AnsiString Forced = InsertedLiterals;
     ClearInserted();
     if (Forced.empty()) return false;
-    const AnsiString Cut = CutFromTail ? CutBuffer : AnsiString();
+    // The cut holds the whole former selection, whichever side of the caret
+    // it came from; what lies past the forced start goes back after it.
+    const AnsiString Cut = CutBuffer;
     TextBeforeCaret = Forced;
     const size_t Kept = std::min(Cut.size(), Forced.size());
     TextAfterCaret = Cut.substr(Kept) + TextAfterCaret;
@@ -567,7 +569,11 @@ bool TcxMaskEditRegExprExMode::PressBackspace() {
         CutBuffer.clear();
         return false;
     }
-    if (TextBeforeCaret.empty()) return FinishKey(false);
+    if (TextBeforeCaret.empty()) {
+        // Nothing before the caret: the key does nothing, quietly.
+        CutBuffer.clear();
+        return false;
+    }
     RegExpr->StepBack();
     if (RegExpr->IsAtStart() && Edit->GetSelStart() == RemovedLiteralCount) {
         // Only the forced start precedes the caret: it stays.
@@ -588,7 +594,12 @@ bool TcxMaskEditRegExprExMode::PressBackspace() {
 bool TcxMaskEditRegExprExMode::PressDelete() {
     if (HasSelection()) return PressBackspace();
     StartKey();
-    if (!RegExpr->IsCompiled() || TextAfterCaret.empty()) return FinishKey(false);
+    if (!RegExpr->IsCompiled()) return FinishKey(false);
+    if (TextAfterCaret.empty()) {
+        // Nothing after the caret: the key does nothing, quietly.
+        CutBuffer.clear();
+        return false;
+    }
     if (TextBeforeCaret.empty()) {
         RegExpr->SetAutoComplete(false);
         RegExpr->SetAutoComplete(true);

@@ -87,9 +87,12 @@ void TcxCustomTextEditProperties::Assign(TPersistent* Source) {
     FValidChars = S->FValidChars;
     GetAssignedValues()->DisplayFormat = false;
     if (S->IsDisplayFormatStored()) SetDisplayFormat(S->GetDisplayFormat());
+    // Both bounds are let go before either is copied: each setter keeps
+    // itself within the other bound while that is assigned, and the target's
+    // old bound would clip the source's (2..9 into a MinValue of 50 gave 2..50).
     GetAssignedValues()->MaxValue = false;
-    if (S->IsMaxValueStored()) SetMaxValue(S->GetMaxValue());
     GetAssignedValues()->MinValue = false;
+    if (S->IsMaxValueStored()) SetMaxValue(S->GetMaxValue());
     if (S->IsMinValueStored()) SetMinValue(S->GetMinValue());
     SetOEMConvert(S->GetOEMConvert());
     SetImmediateUpdateText(S->GetImmediateUpdateText());

@@ -108,8 +108,8 @@ TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
     FcxCanvas = new TcxCanvas(TCustomControl::GetCanvas());
     FDefaultCursor = TControl::GetCursor();
     FLookAndFeel = new TcxLookAndFeel(this);
-    FLookAndFeel->OnChanged = [this](TcxLookAndFeel* Sender, TcxLookAndFeelValues) {
-        LookAndFeelChanged(Sender);
+    FLookAndFeel->OnChanged = [this](TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) {
+        LookAndFeelChanged(Sender, ChangedValues);
     };
     FScrollBars = ssBoth;
     SetTabStop(MayFocus());
@@ -451,17 +451,23 @@ void TcxControl::WndProc(TMessage& Message) {
     if ((Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) && !GetDragObject() &&
         ((GetIsDesigning() && GetDesignHitTest(P.X, P.Y, TShiftState{ssLeft})) ||
          (!GetIsDesigning() && GetDragMode() == dmAutomatic))) {
-        // The press goes to the handlers directly so that the framework does
-        // not start its automatic drag here: HandleMouseButtonDown decides.
-        FControlState.Include(csLButtonDown);
-        ScopeGuard Clear([&Self] {
-            if (Self) {
-                TControlState S = Self->GetControlState();
-                S.Exclude(csLButtonDown);
-                Self->SetControlState(S);
-            }
-        });
-        Dispatch(Message);
+        // A graphic child under the press takes it first. Otherwise the press
+        // goes to the handlers directly so that the framework does not start
+        // its automatic drag here: HandleMouseButtonDown decides.
+        if (IsControlMouseMsg(Message)) {
+            if (Self && Message.Result == 0 && HandleAllocated())
+                DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
+        } else {
+            FControlState.Include(csLButtonDown);
+            ScopeGuard Clear([&Self] {
+                if (Self) {
+                    TControlState S = Self->GetControlState();
+                    S.Exclude(csLButtonDown);
+                    Self->SetControlState(S);
+                }
+            });
+            Dispatch(Message);
+        }
     } else
         TCustomControl::WndProc(Message);
     if (!Self) return;

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Interfaces.h"
 #include "platform/vcl/Controls.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPopupMenuSource.h"
 #include "ui/foundation/cxScrollTypes.h"
 
@@ -102,7 +103,10 @@ public:
     virtual void InitControl();
     virtual bool IsInternalControl(TControl* AControl);
     virtual TcxLookAndFeelPainterClass GetLookAndFeelPainter();
-    virtual void LookAndFeelChanged(TcxLookAndFeel* Sender) { (void)Sender; }
+    virtual void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) {
+        (void)Sender;
+        (void)ChangedValues;
+    }
     virtual TRect GetHScrollBarBounds();
     virtual TRect GetSizeGripBounds();
     virtual TRect GetVScrollBarBounds();

@@ -54,17 +54,19 @@ bool TcxControl::GetVScrollBarVisible() {
     return FCalculatingScrollBarsParams ? FVScrollBar->Pending.Visible : FVScrollBar->GetVisible();
 }
 
+// The bars come with the window; before it, they would have the system's
+// sizes they are made with.
 TRect TcxControl::GetHScrollBarBounds() {
     TRect R = GetClientBounds();
     R.Top = R.Bottom;
-    R.Bottom = R.Top + FHScrollBar->GetHeight();
+    R.Bottom = R.Top + (FHScrollBar ? FHScrollBar->GetHeight() : GetSystemMetrics(SM_CYHSCROLL));
     return R;
 }
 
 TRect TcxControl::GetVScrollBarBounds() {
     TRect R = GetClientBounds();
     R.Left = R.Right;
-    R.Right = R.Left + FVScrollBar->GetWidth();
+    R.Right = R.Left + (FVScrollBar ? FVScrollBar->GetWidth() : GetSystemMetrics(SM_CXVSCROLL));
     return R;
 }
 

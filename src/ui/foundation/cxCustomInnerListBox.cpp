@@ -1,6 +1,7 @@
 #include "ui/foundation/cxCustomInnerListBox.h"
 
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrlsMessages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -235,17 +236,29 @@ void TcxCustomInnerListBox::KeyDown(Word& Key, TShiftState Shift) {
     if (Key != 0) TListBox::KeyDown(Key, Shift);
 }
 
+// Only inside a container are Tab and Enter the container's business; a
+// list box standing alone handles them as any list box does.
 void TcxCustomInnerListBox::KeyPress(char& Key) {
-    if (Key == '\t') Key = '\0';
-    if (FContainer) FContainer->KeyPress(Key);
-    if (Key == '\r') Key = '\0';
+    if (FContainer) {
+        if (Key == '\t') Key = '\0';
+        FContainer->KeyPress(Key);
+        if (Key == '\r') Key = '\0';
+    }
     if (Key != '\0') TListBox::KeyPress(Key);
 }
 
 void TcxCustomInnerListBox::KeyUp(Word& Key, TShiftState Shift) {
-    if (Key == VK_TAB) Key = 0;
-    if (FContainer) FContainer->KeyUp(Key, Shift);
+    if (FContainer) {
+        if (Key == VK_TAB) Key = 0;
+        FContainer->KeyUp(Key, Shift);
+    }
     if (Key != 0) TListBox::KeyUp(Key, Shift);
+}
+
+// The container's popup menu is the list's own, shortcut keys included.
+TPopupMenu* TcxCustomInnerListBox::GetEffectivePopupMenu() {
+    if (FContainer) return dynamic_cast<TPopupMenu*>(FContainer->GetPopupMenu());
+    return TListBox::GetEffectivePopupMenu();
 }
 
 void TcxCustomInnerListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -33,6 +33,7 @@ public:
 
     TcxContainer* GetContainer() const { return FContainer; }
     void SetContainer(TcxContainer* Value) { FContainer = Value; }
+    TPopupMenu* GetEffectivePopupMenu() override;
     TcxLookAndFeel* GetLookAndFeel() const { return FLookAndFeel; }
     TcxScrollBar* GetHScrollBar() const { return FHScrollBar; }
     TcxScrollBar* GetVScrollBar() const { return FVScrollBar; }

@@ -273,8 +273,8 @@ void TcxCustomTabControl::ApplyLookAndFeelStyle() {
     FStyle = 0;
 }
 
-void TcxCustomTabControl::LookAndFeelChanged(TcxLookAndFeel* Sender) {
-    TcxControl::LookAndFeelChanged(Sender);
+void TcxCustomTabControl::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) {
+    TcxControl::LookAndFeelChanged(Sender, ChangedValues);
     if (FStyle == 0) ApplyLookAndFeelStyle();
     RequestLayout();
 }

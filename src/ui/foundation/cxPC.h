@@ -176,7 +176,7 @@ protected:
     void WMGetDlgCode(TMessage& M) override;
     void FocusChanged() override;
     void FontChanged() override;
-    void LookAndFeelChanged(TcxLookAndFeel* Sender) override;
+    void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) override;
     void MouseLeave(TControl* AControl) override;
     void WndProc(TMessage& Message) override;
     bool NeedsScrollBars() override { return false; }

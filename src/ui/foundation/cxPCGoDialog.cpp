@@ -48,6 +48,9 @@ TcxPCGoDialog::TcxPCGoDialog(TcxCustomTabControl* ATabControl)
     : TcxCustomPopupWindow(ATabControl), FTabControl(ATabControl) {
     SetCaptureFocus(true);
     SetTopMost(true);
+    // The list sizes the dialog itself, frame included; fitting it to its
+    // children again would cut the frame off on every show.
+    SetAutoFit(false);
     SetBounds(0, 0, DefaultWidth, DefaultHeight);
     FListBox = new TcxPCGoDialogListBox(this);
     FListBox->SetParent(this);

@@ -7,6 +7,7 @@
 #include "controls/pager/AdvOfficePagerHelpers.h"
 #include "platform/vcl/VclDemoX11Support.h"
 #include "platform/win/Backend.h"
+#include "TestDisplay.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -31,14 +32,14 @@ namespace {
 class PagerDemoX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
+        const char* Display = TestDisplay();
         if (!Display || !*Display) GTEST_SKIP() << "no display";
 #ifndef KELDRO_HAVE_XTEST
         GTEST_SKIP() << "no XTest extension to move the pointer";
 #endif
         ResetWindowSystem();
         InitApplication();
-        ASSERT_TRUE(UseX11Backend(Display));
+        ASSERT_TRUE(ConnectTestDisplay(Display));
         FStarted = true;
     }
     void TearDown() override {

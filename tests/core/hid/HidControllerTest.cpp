@@ -164,10 +164,12 @@ TEST_F(HidControllerTest, ReleasingAClaimedDeviceLeavesAFreshOne) {
     TRecorder& R = NewRecorder();
     TJvHidDeviceController* C = NewController(R);
     ASSERT_TRUE(PumpUntil([&] { return R.Claimed != nullptr; }));
-    TJvHidDevice* Old = R.Claimed;
+    // The claimed device is marked: a fresh one may be made at the freed
+    // address, so the address alone tells nothing.
+    R.Claimed->SetThreadSleepTime(77);
     Release(R);
     ASSERT_EQ(1, C->GetDeviceCount());
-    EXPECT_NE(Old, C->GetDevice(0));
+    EXPECT_NE(C->GetDevice(0)->GetThreadSleepTime(), 77) << "a fresh device";
     EXPECT_FALSE(C->GetDevice(0)->GetIsClaimed());
     EXPECT_EQ(Detector.GetDevice().GetDevicePath(), C->GetDevice(0)->GetPnPInfo()->GetDevicePath());
     // The next enumeration claims it again.

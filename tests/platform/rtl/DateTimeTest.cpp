@@ -584,7 +584,9 @@ TEST_F(DateTimeTest, StrToDateTime) {
         SCOPED_TRACE(C.Text);
         EXPECT_DOUBLE_EQ(StrToDateTime(C.Text), C.Expected);
     }
-    for (const char* Text : {"", "4/5/2003 junk", "4/5/2003 25:00", "4/5/2003 14:07 x", "x 14:07"}) {
+    // An extra digit typed into the year is refused, not read as an hour.
+    for (const char* Text : {"", "4/5/2003 junk", "4/5/2003 25:00", "4/5/2003 14:07 x", "x 14:07", "1/1/99999",
+                             "4/5/20031", "4/5/2003 14:0700"}) {
         SCOPED_TRACE(Text);
         EXPECT_EQ(ConvertErrorText([&] { StrToDateTime(Text); }),
                   AnsiString("'") + Text + "' is not a valid date and time");

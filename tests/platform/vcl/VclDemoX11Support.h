@@ -6,6 +6,7 @@
 #include "VclTestSupport.h"
 
 #include "platform/win/Backend.h"
+#include "TestDisplay.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -26,12 +27,12 @@
 class TX11VclTest : public TVclTest {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
+        const char* Display = TestDisplay();
         if (!Display || !*Display) GTEST_SKIP() << "no display";
         TVclTest::SetUp();
         // Real time here: the X server does not follow a test clock.
         FClockScope.reset();
-        ASSERT_TRUE(UseX11Backend(Display));
+        ASSERT_TRUE(ConnectTestDisplay(Display));
         // On a display the dialogs are the layer's own forms.
         SetDialogResponder(nullptr);
     }
@@ -84,12 +85,12 @@ protected:
 class TX11DemoTest : public ::testing::Test, protected TFormPixels {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
+        const char* Display = TestDisplay();
         if (!Display || !*Display) GTEST_SKIP() << "no display";
         ResetWindowSystem();
         SetFixedFontMetrics(true);
         InitApplication();
-        ASSERT_TRUE(UseX11Backend(Display));
+        ASSERT_TRUE(ConnectTestDisplay(Display));
         FStarted = true;
     }
     void TearDown() override {

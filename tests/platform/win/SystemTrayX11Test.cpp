@@ -5,6 +5,7 @@
 #include "platform/win/SystemTray.h"
 
 #include "platform/win/Windows.h"
+#include "TestDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -92,7 +93,7 @@ LRESULT Record(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 class SystemTrayX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        Name = std::getenv("DISPLAY");
+        Name = TestDisplay();
         if (!Name || !*Name) GTEST_SKIP() << "no display";
         Seen.clear();
         TaskbarCreatedCount = 0;

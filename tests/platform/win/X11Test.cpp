@@ -2,6 +2,7 @@
 #include "WinTestSupport.h"
 
 #include "platform/win/Backend.h"
+#include "TestDisplay.h"
 
 #include <X11/Xlib.h>
 
@@ -10,15 +11,29 @@
 
 namespace {
 
+// A display slow to answer is asked again until the budget is spent; one
+// that never answers fails the set-up after it.
+TEST(TestDisplayConnection, RetriesWithinABudget) {
+    int Calls = 0;
+    EXPECT_TRUE(RetryFor(std::chrono::seconds(30), [&] { return ++Calls == 3; }));
+    EXPECT_EQ(Calls, 3);
+    Calls = 0;
+    EXPECT_FALSE(RetryFor(std::chrono::milliseconds(100), [&] {
+        ++Calls;
+        return false;
+    }));
+    EXPECT_GE(Calls, 2) << "asked again before giving up";
+}
+
 class X11Test : public TWinTest {
 protected:
     void SetUp() override {
-        const char* Display = std::getenv("DISPLAY");
+        const char* Display = TestDisplay();
         if (!Display || !*Display) GTEST_SKIP() << "no display";
         TWinTest::SetUp();
         // Real time here: the X server does not follow a test clock.
         FClockScope.reset();
-        ASSERT_TRUE(UseX11Backend(Display));
+        ASSERT_TRUE(ConnectTestDisplay(Display));
     }
     void TearDown() override {
         if (!IsX11Backend()) return;

@@ -54,9 +54,15 @@ public:
         return N;
     }
 
+    void CheckFocusedRow() override {
+        ++FocusChecks;
+        TcxDBDataController::CheckFocusedRow();
+    }
+
     std::vector<std::unique_ptr<TObject>> Items;
     TTestDataController Recorder;
     int Loads = 0;
+    int FocusChecks = 0;
 };
 
 // A table of IDX (integer) and NAME (string) with the given rows, open.

@@ -137,6 +137,25 @@ TEST(DBDataRelationsTest, HasChildrenLocatesTheMasterKey) {
     EXPECT_TRUE(G.Master.GetDetailHasChildren(3, 0));
 }
 
+// A clone that has loaded its rows raises the master-detail change, and its
+// pattern checks its focus.
+TEST(DBDataRelationsTest, AClonesLoadMakesThePatternCheckItsFocus) {
+    TDBMasterDetail F;
+    F.Pattern.FocusChecks = 0;
+    TTestDBDataController* C1 = F.Clone(0);
+    ASSERT_NE(C1, nullptr);
+    EXPECT_GE(F.Pattern.FocusChecks, 1);
+    F.Pattern.FocusChecks = 0;
+    C1->FocusChecks = 0;
+    C1->GetDBProvider()->ReloadData(1);
+    EXPECT_GE(F.Pattern.FocusChecks, 1) << "every load of the clone";
+    EXPECT_EQ(C1->GetDetailMode(), 2);
+    // The pattern itself is no clone: its own loads raise nothing for it.
+    F.Pattern.FocusChecks = 0;
+    F.Pattern.Change(dccMasterDetail);
+    EXPECT_EQ(F.Pattern.FocusChecks, 0);
+}
+
 TEST(DBDataRelationsTest, DetailFirstCanBeTakenOver) {
     TDBMasterDetail F;
     std::vector<std::string> Calls;
@@ -167,7 +186,9 @@ TEST(DBDataRelationsTest, FieldsRecreatedWhileFirstReopensAreBoundAgain) {
     // The application re-opens the detail data set for each master with only
     // that master's rows, as a parameterised query would: its default fields
     // are freed and made anew inside First.
-    TField* Old = F.D.FieldByName("NAME");
+    // The old field is marked: a new one made in its place may well sit at
+    // the freed address, so the address alone tells nothing.
+    F.D.FieldByName("NAME")->SetTag(1);
     F.Pattern.GetDataModeController()->OnDetailFirst = [&](TcxDBDataModeController*, TDataSet* DS,
                                                            const AnsiString&, const Variant& Values,
                                                            bool& Reopened) {
@@ -185,7 +206,7 @@ TEST(DBDataRelationsTest, FieldsRecreatedWhileFirstReopensAreBoundAgain) {
     };
     TTestDBDataController* C2 = F.Clone(2);
     ASSERT_NE(C2, nullptr);
-    EXPECT_NE(F.D.FieldByName("NAME"), Old) << "the fields were made anew";
+    EXPECT_EQ(F.D.FieldByName("NAME")->GetTag(), 0) << "the fields were made anew";
     EXPECT_EQ(C2->GetItemDataSetField(1), F.D.FieldByName("NAME"));
     EXPECT_EQ(C2->Column(1), "x3,y3");
 }

@@ -293,6 +293,31 @@ TEST(RowEngineFocusTest, GroupRowFocusFollowsTheRecordThatHeadsIt) {
     EXPECT_EQ(C.GetFocusedRecordIndex(), 1);
 }
 
+// The climb from the record's group towards the focused level stops early
+// at a group that is no longer its parent's first child: the focus goes to
+// that group's row, not to the record's data row.
+TEST(RowEngineFocusTest, AGroupFocusWhoseClimbStopsEarlyStaysOnAGroupRow) {
+    TTestDataController C;
+    C.AddColumn(StringType());
+    C.AddColumn(StringType());
+    C.SetRecordCount(2);
+    for (Integer I = 0; I < 2; ++I) {
+        C.SetValue(I, 0, Variant("A"));
+        C.SetValue(I, 1, Variant(I == 0 ? "1" : "2"));
+    }
+    C.ChangeGroupIndex(0, 0);
+    C.ChangeGroupIndex(1, 1);
+    EXPECT_EQ(C.Rows(), "g0");
+    C.ChangeFocusedRowIndex(0); // group A, headed by record 0 and so by its group "1"
+    ASSERT_EQ(C.GetFocusedRecordIndex(), 0);
+    // Group "2" comes first now: record 0 heads only its own group "1".
+    C.ChangeSorting(1, soDescending);
+    EXPECT_EQ(C.Rows(), "g1,g1,g0") << "the outer group opens to show the inner one";
+    EXPECT_EQ(C.GetFocusedRowIndex(), 2);
+    EXPECT_EQ(C.GetRowInfo(2).Level, 1);
+    EXPECT_EQ(C.GetFocusedRecordIndex(), 0);
+}
+
 TEST(RowEngineFocusTest, Navigation) {
     TTestDataController C;
     Fill(C, {"a", "b", "c", "d", "e"});

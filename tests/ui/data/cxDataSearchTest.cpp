@@ -52,6 +52,23 @@ TEST(DataSearchTest, IncrementalSearchOverAppleBananaBandit) {
     EXPECT_FALSE(S->LocateNext(true)) << "not searching";
 }
 
+// A re-sort moves the found record to another row: the focus report names
+// the same record, and the search ends all the same.
+TEST(DataSearchTest, AReSortEndsTheSearchThoughTheRecordStays) {
+    TTestDataController C;
+    Fill(C, {"Apple", "banana", "cherry", "date"});
+    C.ChangeFocusedRowIndex(0);
+    TcxDataControllerSearch* S = C.GetSearch();
+    ASSERT_TRUE(S->Locate(0, "ban"));
+    ASSERT_EQ(C.GetFocusedRowIndex(), 1);
+    C.TakeLog();
+    C.ChangeSorting(0, soDescending);
+    ASSERT_EQ(C.GetFocusedRecordIndex(), 1);
+    EXPECT_NE(C.TakeLog().find("record(1->1)"), std::string::npos);
+    EXPECT_FALSE(S->GetSearching());
+    EXPECT_EQ(S->GetSearchText(), "");
+}
+
 TEST(DataSearchTest, SearchWrapsFromTheFocusedRecordAndFailsQuietly) {
     TTestDataController C;
     Fill(C, {"Apple", "banana", "Bandit"});

@@ -118,6 +118,13 @@ TEST_F(cxDateUtilsTest, TryParseDateText) {
     EXPECT_EQ(D, Day(2009, 12, 17));
     EXPECT_FALSE(TryParseDateText("no date here", D));
     EXPECT_EQ(D, NullDate);
+    // A digit too many in the year is a typing slip, not another date and time.
+    for (const char* Slip : {"1/1/99999", "12/24/20099"}) {
+        D = 5;
+        EXPECT_FALSE(TryParseDateText(Slip, D)) << Slip;
+        EXPECT_EQ(D, NullDate) << Slip;
+        EXPECT_FALSE(TryStrToDateTimeConverted(Slip, D)) << Slip;
+    }
     // A date of the year 10000 (from an application's hook) is refused.
     SetSmartInputHook([](const AnsiString&, TDateTime& Date) {
         Date = 2958466; // 10000-01-01

@@ -1,11 +1,17 @@
 #include "ui/editframework/cxRegExprMaskModes.h"
 
 #include "MaskModeTestSupport.h"
+#include "platform/os/Sound.h"
 #include "platform/rtl/FormatSettings.h"
 #include "ui/editframework/cxFormats.h"
 #include "ui/editframework/cxRegExpr.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -158,6 +164,118 @@ TEST(cxMaskEditRegExprExMode, DateMaskOfTheRegionalFormats) {
     E.Mode->TakeText("");
     E.Type("Dec");
     EXPECT_EQ(E.Text, "Dec/");
+}
+
+// Selecting over the fixed start and typing: only the fixed part stays, the
+// rest of the selection is replaced and what followed it is kept in the model.
+TEST(cxMaskEditRegExprExMode, TypingOverASelectionThatCoversTheForcedStart) {
+    TFakeMaskEditor E(emkRegExprEx, "'No.'\\d\\d");
+    E.SetText("No.");
+    E.Click(3);
+    E.Type("57");
+    ASSERT_EQ(E.Text, "No.57");
+    E.Click(0, 4);
+    E.Type("9");
+    EXPECT_EQ(E.Text, "No.97");
+    EXPECT_EQ(E.Caret, 4);
+    // The model holds the 7 after the caret: the mask is full, a further
+    // digit at the end is refused at once.
+    E.KeyDown(VK_END);
+    E.Type("1");
+    EXPECT_EQ(E.Text, "No.97");
+    EXPECT_TRUE(E.Mode->IsFullValid(E.Text));
+    // Over the whole text: the fixed start stays, the digits go.
+    E.Click(0, 5);
+    E.Type("3");
+    EXPECT_EQ(E.Text, "No.3");
+}
+
+// Editing in the middle: a rest that still fits stays, one that no longer
+// fits goes (the date editor's separators go with the digit they followed).
+TEST(cxMaskEditRegExprExMode, MiddleEditsAndDelete) {
+    struct Step {
+        std::function<void(TFakeMaskEditor&)> Do;
+        const char* Text;
+        Integer Caret;
+    };
+    struct Case {
+        const char* Mask;
+        const char* Typed;
+        std::vector<Step> Steps;
+    };
+    const Case Cases[] = {
+        {"\\d\\d-\\d\\d-\\d\\d",
+         "123456",
+         {
+             {[](TFakeMaskEditor& E) { E.Click(3); }, "12-34-56", 3},
+             {[](TFakeMaskEditor& E) { E.KeyDown(VK_DELETE); }, "12-", 3}, // "4-56" cannot follow "12-"
+             {[](TFakeMaskEditor& E) { E.Type("9"); }, "12-9", 4},
+             {[](TFakeMaskEditor& E) { E.Type("8"); }, "12-98-", 6},
+             {[](TFakeMaskEditor& E) { E.Click(1); }, "12-98-", 1},
+             {[](TFakeMaskEditor& E) { E.Backspace(); }, "", 0}, // nor "2-98-" the start
+         }},
+        {"\\d+-\\d\\d",
+         "12-34",
+         {
+             {[](TFakeMaskEditor& E) { E.Click(1); }, "12-34", 1},
+             {[](TFakeMaskEditor& E) { E.KeyDown(VK_DELETE); }, "1-34", 1},
+             {[](TFakeMaskEditor& E) { E.Type("5"); }, "15-34", 2},
+             {[](TFakeMaskEditor& E) { E.Backspace(); }, "1-34", 1},
+             {[](TFakeMaskEditor& E) { E.Click(2); }, "1-34", 2},
+             {[](TFakeMaskEditor& E) { E.KeyDown(VK_DELETE); }, "1-4", 2},
+             {[](TFakeMaskEditor& E) { E.Type("9"); }, "1-94", 3},
+             {[](TFakeMaskEditor& E) { E.KeyDown(VK_END); }, "1-94", 4},
+             {[](TFakeMaskEditor& E) { E.KeyDown(VK_DELETE); }, "1-94", 4},
+             {[](TFakeMaskEditor& E) { E.Click(0, 4); }, "1-94", 4},
+             {[](TFakeMaskEditor& E) { E.KeyDown(VK_DELETE); }, "", 0},
+         }},
+    };
+    for (const Case& C : Cases) {
+        TFakeMaskEditor E(emkRegExprEx, C.Mask);
+        E.Type(C.Typed);
+        ASSERT_EQ(E.Text, C.Steps.front().Text) << C.Mask;
+        int N = 0;
+        for (const Step& S : C.Steps) {
+            S.Do(E);
+            EXPECT_EQ(E.Text, S.Text) << C.Mask << " step " << N;
+            EXPECT_EQ(E.Caret, S.Caret) << C.Mask << " step " << N;
+            ++N;
+        }
+    }
+}
+
+// Counts the message beeps that reach the sound system.
+class TBeepCounter : public TSoundSink {
+public:
+    void Play(const TSoundEvent& Event) override {
+        if (Event.Kind == TSoundEvent::skMessageBeep) ++Beeps;
+    }
+    std::atomic<int> Beeps{0};
+};
+
+// Backspace at the start and Delete at the end do nothing, and say nothing;
+// a refused character beeps.
+TEST(cxMaskEditRegExprExMode, KeysWithNothingToDoAreQuiet) {
+    auto Counter = std::make_shared<TBeepCounter>();
+    const std::shared_ptr<TSoundSink> Saved = GetSoundSink();
+    SetSoundSink(Counter);
+    TFakeMaskEditor E(emkRegExprEx, "\\d\\d-\\d\\d");
+    E.Props.BeepOnError = true;
+    E.Backspace();
+    E.KeyDown(VK_DELETE);
+    E.Type("12");
+    E.KeyDown(VK_END);
+    E.KeyDown(VK_DELETE);
+    E.KeyDown(VK_HOME);
+    E.Backspace();
+    WaitForSoundIdle();
+    EXPECT_EQ(Counter->Beeps.load(), 0);
+    EXPECT_EQ(E.Text, "12-");
+    E.KeyDown(VK_END);
+    E.Type("x");
+    WaitForSoundIdle();
+    EXPECT_EQ(Counter->Beeps.load(), 1) << "a refused character beeps";
+    SetSoundSink(Saved);
 }
 
 } // namespace

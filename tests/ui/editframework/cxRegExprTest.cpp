@@ -67,6 +67,10 @@ TEST_F(cxRegExprTest, Matching) {
         {"x{2,4}", "xxxxx", fRefused},
         {"x{2}", "xx", fComplete},
         {"x{2}", "xxx", fRefused},
+        // Equal bounds are a valid repetition, the same as one count.
+        {"x{2,2}", "x", fPrefix},
+        {"x{2,2}", "xx", fComplete},
+        {"x{2,2}", "xxx", fRefused},
         {"x{2,}", "xxxxxxx", fComplete},
         {"x{0,2}y", "y", fComplete},
         {"x{1,3}", "xxx", fComplete},
@@ -160,6 +164,8 @@ TEST_F(cxRegExprTest, Errors) {
         {"x?{2}", "Line1, Char3: The parameter quantifier cannot be applied here"},
         {"ab\r\ncd}", ""},
         {"x{2}}", ""},
+        {"x{2,2}", ""},
+        {"(ab){3,3}", ""},
         {"x{}", "Line1, Char3: Incorrect parameter quantifier\nLine1, Char3: Illegal '}'"},
         {"{2}", "Line1, Char1: Incorrect parameter quantifier\nLine1, Char2: Illegal integer value\n"
                 "Line1, Char3: Illegal '}'"},

@@ -221,6 +221,34 @@ TEST(cxTextEditProperties, AssignCopiesEverythingInOneChange) {
     EXPECT_TRUE(Dest.IsAlwaysValidChar('x'));
 }
 
+// The target's own bounds never clip the ones it takes over.
+TEST(cxTextEditProperties, AssignTakesTheBoundsWhateverTheTargetHad) {
+    struct Case {
+        double OldMin, OldMax;
+        bool HasOldMin, HasOldMax;
+    };
+    const Case Cases[] = {{50, 0, true, false}, {0, 1, false, true}, {-5, -1, true, true}, {20, 30, true, true}};
+    for (const Case& C : Cases) {
+        TcxTextEditProperties Source;
+        Source.SetMinValue(2);
+        Source.SetMaxValue(9);
+        TcxTextEditProperties Dest;
+        if (C.HasOldMin) Dest.SetMinValue(C.OldMin);
+        if (C.HasOldMax) Dest.SetMaxValue(C.OldMax);
+        Dest.Assign(&Source);
+        EXPECT_EQ(Dest.GetMinValue(), 2) << C.OldMin << ".." << C.OldMax;
+        EXPECT_EQ(Dest.GetMaxValue(), 9) << C.OldMin << ".." << C.OldMax;
+    }
+    // A source with one bound leaves the target with that one only.
+    TcxTextEditProperties Source;
+    Source.SetMaxValue(4);
+    TcxTextEditProperties Dest;
+    Dest.SetMinValue(50);
+    Dest.Assign(&Source);
+    EXPECT_EQ(Dest.GetMaxValue(), 4);
+    EXPECT_FALSE(Dest.IsMinValueStored());
+}
+
 struct cxTextEditPropertiesStreaming : TControlTest {};
 
 TEST_F(cxTextEditPropertiesStreaming, AnAssignedEmptyDisplayFormatSurvivesTheFormStream) {

@@ -115,6 +115,34 @@ TEST_F(TcxTextEditTest, MaxLengthLimitsTypingAndPasting) {
     EXPECT_TRUE(Edit->GetModifiedAfterEnter());
 }
 
+// With room to spare, a paste over a selection replaces exactly the
+// selection: what followed its end stays, what it held goes.
+TEST_F(TcxTextEditTest, APasteOverASelectionUnderAMaximumLengthKeepsWhatFollows) {
+    Edit->GetProperties()->SetMaxLength(6);
+    Focus();
+    struct Case {
+        const char* Text;
+        Integer Start, Length;
+        const char* Pasted;
+        const char* Result;
+        Integer Caret;
+    };
+    const Case Cases[] = {
+        {"abcd", 1, 2, "X", "aXd", 2},
+        {"abcd", 0, 4, "XY", "XY", 2},
+        {"abcd", 1, 1, "XYZW", "aXYZWc", 5}, // "d" goes past the maximum
+        {"abcdef", 2, 2, "XYZ", "abXYZe", 5},
+    };
+    for (const Case& K : Cases) {
+        Edit->SetText(K.Text);
+        Edit->SetSelection(K.Start, K.Length);
+        Clipboard()->SetAsText(K.Pasted);
+        SendMessage(Inner, WM_PASTE, 0, 0);
+        EXPECT_EQ(Text(), K.Result) << K.Text << " " << K.Start << "+" << K.Length << " " << K.Pasted;
+        EXPECT_EQ(Edit->GetSelStart(), K.Caret) << K.Text << " " << K.Start << "+" << K.Length;
+    }
+}
+
 TEST_F(TcxTextEditTest, NavigationKeysNeverReachTheOneLineEdit) {
     Focus();
     Edit->SetText("hello");

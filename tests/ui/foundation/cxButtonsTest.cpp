@@ -118,6 +118,21 @@ TEST(cxButtonLayout, GlyphAndCaptionPositions) {
         EXPECT_EQ(L.GlyphRect, K.Glyph) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
         EXPECT_EQ(L.TextRect, K.Text) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
     }
+    // Odd free space: the extra pixel goes after the content, which sits
+    // half a pixel towards the end. Glyph 15 x 15, text 31 x 13.
+    const Case Odd[] = {
+        // (100 - 15 - 4 - 31 + 1) / 2 = 25 across, (30 - 15 + 1) / 2 = 8 down.
+        {blGlyphLeft, -1, 4, {25, 8, 40, 23}, {44, 9, 75, 22}},
+        // (30 - 15 - 4 - 13 + 1) / 2 = 0 down, (100 - 15 + 1) / 2 = 43 across.
+        {blGlyphTop, -1, 4, {43, 0, 58, 15}, {35, 19, 66, 32}},
+        {blGlyphBottom, -1, 4, {43, 15, 58, 30}, {35, -2, 66, 11}},
+    };
+    for (const Case& K : Odd) {
+        const TcxButtonContentLayout L = cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {15, 15}, {31, 13},
+                                                                   K.Layout, K.Margin, K.Spacing, false);
+        EXPECT_EQ(L.GlyphRect, K.Glyph) << "odd " << int(K.Layout);
+        EXPECT_EQ(L.TextRect, K.Text) << "odd " << int(K.Layout);
+    }
     // Right-to-left swaps the side layouts.
     const auto RTL =
         cxCalcButtonContentLayout(TRect{0, 0, 100, 30}, {16, 16}, {30, 13}, blGlyphLeft, -1, 4, true);

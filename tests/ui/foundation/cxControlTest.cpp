@@ -126,6 +126,28 @@ TEST_F(TcxControlTest, APressReleasedWithinTheThresholdNeverDrags) {
     EXPECT_TRUE(Log.empty());
 }
 
+// The operation starts once the pointer is the threshold (5) or more away
+// from the press along either axis.
+TEST_F(TcxControlTest, TheOperationStartsExactlyAtTheThreshold) {
+    struct Case {
+        int DX, DY;
+        TcxDragDropPhase State;
+    };
+    const Case Cases[] = {{4, 0, dpStarting}, {5, 0, dpDragging}, {-4, 4, dpStarting},
+                          {0, -5, dpDragging}, {-5, 0, dpDragging}, {0, 4, dpStarting}};
+    for (const Case& K : Cases) {
+        Control->DragAllowed = true;
+        Press(Control, 50, 50);
+        MoveTo(Control, 50 + K.DX, 50 + K.DY);
+        EXPECT_EQ(Control->GetDragAndDropState(), K.State) << K.DX << "," << K.DY;
+        Release(Control, 50 + K.DX, 50 + K.DY);
+        EXPECT_EQ(Control->GetDragAndDropState(), dpNone);
+        Log.clear();
+        // The next press is no double click.
+        Advance(GetDoubleClickTime() + 1);
+    }
+}
+
 TEST_F(TcxControlTest, DragPhasesEndAcceptedOnRelease) {
     Control->DragAllowed = true;
     Screen->SetCursor(crHandPoint);
@@ -694,6 +716,129 @@ TEST_F(TcxControlTest, AFrameworkDragShowsTheControlsImageAndPaintsUnderIt) {
     Dragged->BeginDrag(true);
     EXPECT_FALSE(Dragged->Dragging());
     EXPECT_EQ(GetDragObject(), nullptr);
+}
+
+} // namespace
+
+#include "platform/vcl/ExtCtrls.h"
+
+namespace {
+
+// The look-and-feel tells the control what changed.
+class TLookAndFeelListener : public TcxControl {
+    K_CLASS(TLookAndFeelListener, TcxControl)
+public:
+    using TcxControl::TcxControl;
+    std::vector<TcxLookAndFeelValues> Changes;
+
+protected:
+    void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) override {
+        TcxControl::LookAndFeelChanged(Sender, ChangedValues);
+        Changes.push_back(ChangedValues);
+    }
+};
+
+TEST_F(TcxControlTest, ALookAndFeelChangeNamesWhatChanged) {
+    auto* C = new TLookAndFeelListener(Form);
+    C->GetLookAndFeel()->SetKind(C->GetLookAndFeel()->GetKind() == lfFlat ? lfStandard : lfFlat);
+    C->GetLookAndFeel()->SetNativeStyle(!C->GetLookAndFeel()->GetNativeStyle());
+    EXPECT_EQ(C->Changes, (std::vector<TcxLookAndFeelValues>{TcxLookAndFeelValues{lfvKind},
+                                                              TcxLookAndFeelValues{lfvNativeStyle}}));
+}
+
+// Before its window exists a control has no bars of its own yet; asking
+// where they would lie must not fail.
+TEST_F(TcxControlTest, BarBoundsBeforeTheWindowExists) {
+    auto* C = new TTestControl(nullptr);
+    C->SetBounds(0, 0, 120, 90);
+    ASSERT_FALSE(C->HandleAllocated());
+    const int H = GetSystemMetrics(SM_CYHSCROLL), V = GetSystemMetrics(SM_CXVSCROLL);
+    const TRect Client = C->GetClientBounds();
+    EXPECT_EQ(C->GetHScrollBarBounds(), (TRect{Client.Left, Client.Bottom, Client.Right, Client.Bottom + H}));
+    EXPECT_EQ(C->GetVScrollBarBounds(), (TRect{Client.Right, Client.Top, Client.Right + V, Client.Bottom}));
+    EXPECT_EQ(C->GetSizeGripBounds(), (TRect{Client.Right, Client.Bottom, Client.Right + V, Client.Bottom + H}));
+    delete C;
+}
+
+struct TcxControlAutoDragTest : TcxControlTest {
+    void SetUp() override {
+        TcxControlTest::SetUp();
+        Control->SetDragMode(dmAutomatic);
+        Control->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
+            Downs.push_back(TPoint{X, Y});
+            // The mouse moves on while the press is being handled; the
+            // detection measures from the press.
+            const TPoint P = At(Control, X, Y);
+            if (Move.X != 0 || Move.Y != 0) {
+                TestMouseMove(P.X + Move.X, P.Y + Move.Y);
+                SetCursorPos(P.X, P.Y);
+            }
+            // A move that starts no drag is followed by the release, which
+            // ends the detection.
+            if (ReleaseAfterMove) TestMouseButton(0, false, P.X + Move.X, P.Y + Move.Y);
+        };
+        Control->OnStartDrag = [this](TObject*) { ++Starts; };
+        Control->OnEndDrag = [this](TObject*, TObject*, int, int) { ++Ends; };
+    }
+    TPoint Move{0, 0};
+    bool ReleaseAfterMove = true;
+    std::vector<TPoint> Downs;
+    int Starts = 0, Ends = 0;
+};
+
+TEST_F(TcxControlAutoDragTest, APressThatMovesPastTheThresholdStartsTheDrag) {
+    struct Case {
+        TPoint Move;
+        bool Drags;
+    };
+    // The detection box is twice the threshold (5) wide, its right and
+    // bottom edges outside it.
+    const Case Cases[] = {{{4, 0}, false}, {{5, 0}, true}, {{0, -6}, true}, {{0, 0}, false}};
+    for (const Case& K : Cases) {
+        Downs.clear();
+        Starts = Ends = 0;
+        Move = K.Move;
+        ReleaseAfterMove = !K.Drags;
+        Press(Control, 50, 50);
+        EXPECT_EQ(Downs, (std::vector<TPoint>{TPoint{50, 50}})) << "the press reaches the control";
+        EXPECT_EQ(Control->Dragging(), K.Drags) << K.Move.X << "," << K.Move.Y;
+        EXPECT_EQ(Starts, K.Drags ? 1 : 0) << K.Move.X << "," << K.Move.Y;
+        if (K.Drags) {
+            Release(Control, 50 + K.Move.X, 50 + K.Move.Y);
+            EXPECT_FALSE(Control->Dragging());
+            EXPECT_EQ(Ends, 1);
+        }
+        Pump();
+        Advance(GetDoubleClickTime() + 1);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
+TEST_F(TcxControlAutoDragTest, APressOverAGraphicChildIsTheChilds) {
+    auto* Child = new TPaintBox(Form);
+    Child->SetParent(Control);
+    Child->SetBounds(20, 30, 40, 40);
+    std::vector<TPoint> ChildDowns;
+    Child->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        ChildDowns.push_back(TPoint{X, Y});
+    };
+    Pump();
+    // Press and release queued together: the release ends the detection
+    // that the press starts.
+    const TPoint P = At(Control, 25, 40);
+    TestMouseMove(P.X, P.Y);
+    TestMouseButton(0, true, P.X, P.Y);
+    TestMouseButton(0, false, P.X, P.Y);
+    Pump();
+    EXPECT_EQ(ChildDowns, (std::vector<TPoint>{TPoint{5, 10}}));
+    EXPECT_TRUE(Downs.empty()) << "the control's own handler does not see it";
+    EXPECT_FALSE(Control->Dragging());
+    // Beside the child the press is the control's again.
+    Advance(GetDoubleClickTime() + 1);
+    Move = TPoint{0, 0};
+    Press(Control, 100, 100);
+    EXPECT_EQ(Downs, (std::vector<TPoint>{TPoint{100, 100}}));
+    Pump();
 }
 
 } // namespace

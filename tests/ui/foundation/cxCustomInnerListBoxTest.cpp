@@ -2,6 +2,7 @@
 
 #include "ControlTestSupport.h"
 
+#include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxContainer.h"
@@ -253,6 +254,47 @@ TEST_F(TcxCustomInnerListBoxTest, APressOnAMultipleSelectionStartsTheContainersD
     EXPECT_FALSE(List->GetSelected(1));
     EXPECT_TRUE(Container->Dragging());
     Release(List, 5, Other.Top + 2);
+}
+
+TEST_F(TcxCustomInnerListBoxTest, TheContainersMenuShortcutsWorkWhileTheListHasTheKeyboard) {
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("Remove");
+    Item->SetShortCut(ShortCut('K', {ssAlt}));
+    int Clicks = 0;
+    Item->OnClick = [&Clicks](TObject*) { ++Clicks; };
+    Menu->GetItems()->Add(Item);
+    Container->SetPopupMenu(Menu);
+    EXPECT_EQ(List->GetEffectivePopupMenu(), Menu);
+    EXPECT_EQ(List->GetPopupMenu(), nullptr) << "the list's own property stays unset";
+    Fill(3);
+    List->SetFocus();
+    Pump();
+    ASSERT_EQ(GetFocus(), List->GetHandle());
+    List->Perform(CN_KEYDOWN, 'K', 0x20000000); // Alt+K
+    EXPECT_EQ(Clicks, 1);
+    Container->SetPopupMenu(nullptr);
+    EXPECT_EQ(List->GetEffectivePopupMenu(), nullptr);
+}
+
+TEST_F(TcxCustomInnerListBoxTest, StandingAloneItHandlesTabAndEnterItself) {
+    auto* Alone = new TcxCustomInnerListBox(Form);
+    Alone->SetParent(Form);
+    Alone->SetBounds(200, 20, 80, 80);
+    Alone->GetItems()->Add("One");
+    Pump();
+    std::vector<std::string> Saw;
+    Alone->OnKeyPress = [&](TObject*, char& Key) { Saw.push_back("press " + std::to_string(int(Key))); };
+    Alone->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { Saw.push_back("up " + std::to_string(Key)); };
+    Alone->SetFocus();
+    Pump();
+    ASSERT_EQ(GetFocus(), Alone->GetHandle());
+    for (const WORD Key : {WORD(VK_RETURN), WORD(VK_TAB)}) {
+        TestKey(Key, true);
+        TestKey(Key, false);
+        Pump();
+    }
+    EXPECT_EQ(Saw, (std::vector<std::string>{"press 13", "up 13", "press 9", "up 9"}));
 }
 
 TEST_F(TcxCustomInnerListBoxTest, StandingAloneItFreesItsBars) {

@@ -139,6 +139,110 @@ TEST_F(TcxCustomPopupWindowTest, HidingTheOwnerClosesItsPopupAndThoseOpenedAfter
     EXPECT_EQ(Closed, (std::vector<TcxCustomPopupWindow*>{Later, First})) << "from the topmost down";
 }
 
+// A focus-taking popup opened without its own loop (so that the test goes
+// on while it is open).
+TEST_F(TcxCustomPopupWindowTest, ActivatingTheOwnersFormClosesThePopupUnlessLocked) {
+    for (const bool Locked : {false, true}) {
+        TcxCustomPopupWindow* P = NewPopup(Owner, true);
+        P->SetModalMode(false);
+        P->Popup(nullptr);
+        Pump();
+        ASSERT_TRUE(P->IsShown());
+        ASSERT_EQ(GetActiveWindow(), P->GetHandle());
+        P->SetDeactivateLock(Locked);
+        SetActiveWindow(Form->GetHandle());
+        Pump();
+        EXPECT_EQ(P->IsShown(), Locked) << "locked " << Locked;
+        P->SetDeactivateLock(false);
+        P->ClosePopup(false);
+        Pump();
+    }
+}
+
+// The application losing the activation closes the popups that leave the
+// focus with their owner, and the owner hears that its focus state changed.
+TEST_F(TcxCustomPopupWindowTest, SwitchingToAnotherApplicationClosesThePopup) {
+    Owner->SetFocus();
+    Pump();
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    P->Popup(Owner);
+    Pump();
+    ASSERT_TRUE(P->IsShown());
+    int FocusReports = 0;
+    Owner->OnFocusChanged = [&](TObject*) { ++FocusReports; };
+    TestAppFocus(false);
+    Pump();
+    EXPECT_FALSE(P->IsShown());
+    EXPECT_GE(FocusReports, 1);
+    TestAppFocus(true);
+    Pump();
+}
+
+// WM_CLOSE for the owner's form closes a popup that leaves the focus with
+// its owner; WM_CLOSE for a focus-taking popup closes it and passes on to
+// the owner's form.
+TEST_F(TcxCustomPopupWindowTest, CloseRequestsReachThePopupsAndTheOwnersForm) {
+    int FormCloseAsks = 0;
+    Form->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        ++FormCloseAsks;
+        CanClose = false;
+    };
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    P->Popup(Owner);
+    Pump();
+    SendMessage(Form->GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(P->IsShown());
+    EXPECT_EQ(FormCloseAsks, 1);
+    TcxCustomPopupWindow* Q = NewPopup(Owner, true);
+    Q->SetModalMode(false);
+    Q->Popup(nullptr);
+    Pump();
+    ASSERT_TRUE(Q->IsShown());
+    SendMessage(Q->GetHandle(), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(Q->IsShown());
+    EXPECT_EQ(FormCloseAsks, 2) << "the request went on to the owner's form";
+    EXPECT_TRUE(Form->GetVisible()) << "which refused it";
+}
+
+// While a popup that leaves the focus with its owner is open, Alt with a key
+// reaches the owner only for the popup's own keys (Alt+Down, Alt+F4 ...).
+TEST_F(TcxCustomPopupWindowTest, AltKeysReachTheOwnerOnlyForThePopupsKeys) {
+    Owner->SetFocus();
+    Pump();
+    std::vector<Word> Keys;
+    Owner->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Keys.push_back(Key); };
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    P->Popup(Owner);
+    Pump();
+    ASSERT_EQ(GetFocus(), Owner->GetHandle());
+    TestKey(VK_MENU, true);
+    for (WORD K : {WORD('A'), WORD(VK_DOWN), WORD(VK_SPACE)}) {
+        TestKey(K, true);
+        TestKey(K, false);
+    }
+    TestKey(VK_MENU, false);
+    Pump();
+    EXPECT_EQ(Keys, std::vector<Word>{VK_DOWN});
+    EXPECT_TRUE(P->IsShown());
+}
+
+// A close request posted to the popup closes it later, even with the
+// deactivate lock unset, and tells the owner it has the focus.
+TEST_F(TcxCustomPopupWindowTest, APostedCloseClosesLaterAndFocusesTheOwner) {
+    TcxCustomPopupWindow* P = NewPopup(Owner);
+    P->Popup(Owner);
+    Pump();
+    int FocusReports = 0;
+    Owner->OnFocusChanged = [&](TObject*) { ++FocusReports; };
+    P->PostClosePopup();
+    EXPECT_TRUE(P->IsShown()) << "not before the message is handled";
+    Pump();
+    EXPECT_FALSE(P->IsShown());
+    EXPECT_FALSE(P->GetDeactivateLock()) << "the lock is down again";
+    EXPECT_GE(FocusReports, 1);
+}
+
 TEST_F(TcxCustomPopupWindowTest, PopupKeys) {
     TcxCustomPopupWindow* P = NewPopup(Owner);
     for (Word K = 0; K < 256; ++K)

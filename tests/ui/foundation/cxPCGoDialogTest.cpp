@@ -107,6 +107,44 @@ TEST_F(TcxPCGoDialogTest, EscapeKeepsSelection) {
     EXPECT_EQ(C->GetNavigatorButtonState(nbGoDialog), nbsNormal);
 }
 
+// The real key and mouse paths choose; the dialog keeps its size, frame
+// included, however often it is shown.
+TEST_F(TcxPCGoDialogTest, EnterAndALeftReleaseChooseAndTheSizeHolds) {
+    TcxTabControl* C = Make(6);
+    C->SetTabIndex(1);
+    TcxPCGoDialog* D = C->GetGoDialog();
+    const int ItemH = D->GetListBox()->GetItemHeight();
+    struct Case {
+        bool ByMouse;
+        Integer Row;
+        Integer Chosen;
+    };
+    const Case Cases[] = {{false, 0, 2}, {true, 4, 4}, {false, 0, 5}, {true, 0, 0}};
+    for (const Case& K : Cases) {
+        std::vector<TPoint> Sizes;
+        D->OnShowed = [&](TObject*) {
+            Sizes.push_back(TPoint{D->GetWidth(), D->GetHeight()});
+            TcxPCGoDialogListBox* L = D->GetListBox();
+            if (K.ByMouse) {
+                const TRect Item = L->ItemRect(K.Row);
+                Press(L, 5, Item.Top + 2);
+                Release(L, 5, Item.Top + 2);
+            } else {
+                TestKey(VK_DOWN, true);
+                TestKey(VK_DOWN, false);
+                TestKey(VK_RETURN, true);
+                TestKey(VK_RETURN, false);
+            }
+        };
+        C->ShowGoDialog();
+        Pump();
+        EXPECT_FALSE(C->IsGoDialogShown());
+        EXPECT_EQ(C->GetTabIndex(), K.Chosen) << "mouse " << K.ByMouse << " row " << K.Row;
+        EXPECT_EQ(Sizes, (std::vector<TPoint>{TPoint{125 + 4, 6 * ItemH + 4}}));
+        EXPECT_EQ(D->GetListBox()->GetBoundsRect(), (TRect{2, 2, 2 + 125, 2 + 6 * ItemH}));
+    }
+}
+
 TEST_F(TcxPCGoDialogTest, SortedCaptions) {
     TcxTabControl* C = Make(0);
     for (const char* S : {"pear", "apple", "fig"})

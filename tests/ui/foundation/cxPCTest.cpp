@@ -87,6 +87,23 @@ TEST_F(TcxPCTest, TabListErrors) {
     }
 }
 
+// An index outside -1 .. Count - 1 is ignored, quietly: no error, no change.
+TEST_F(TcxPCTest, ATabIndexOutOfRangeIsIgnored) {
+    TcxTabControl* C = Make(300, 3, 50);
+    C->SetTabIndex(1);
+    int Changes = 0;
+    C->OnChange = [&](TObject*) { ++Changes; };
+    for (const Integer Index : {3, 4, -2, 1000}) {
+        EXPECT_NO_THROW(C->SetTabIndex(Index)) << Index;
+        EXPECT_EQ(C->GetTabIndex(), 1) << Index;
+        EXPECT_TRUE(C->GetTabs()->GetTab(1)->GetSelected()) << Index;
+    }
+    EXPECT_EQ(Changes, 0);
+    C->SetTabIndex(2);
+    EXPECT_EQ(C->GetTabIndex(), 2);
+    EXPECT_EQ(Changes, 1);
+}
+
 TEST_F(TcxPCTest, VisibleListFollowsVisibility) {
     TcxTabControl* C = Make(400, 5, 50);
     C->GetTabs()->GetTab(1)->SetVisible(false);

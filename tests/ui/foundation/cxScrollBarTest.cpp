@@ -108,6 +108,12 @@ TEST_F(TcxScrollBarTest, ThumbGeometry) {
         {0, 99, 99, 10, 167, 184},  {0, 1000, 0, 1, 16, 24},  // never below the minimum thumb length
         {1, 10, 5, 10, 16, 184}, // the page covers the range: the thumb fills the track at 0
         {5, 10, 7, 10, 16, 184}, // a page larger than the range
+        // A range of 10 from 10 with a page of 5: the thumb is 168 * 5 / 10
+        // long and travels 84 pixels over the 5 positions 10..15.
+        {10, 19, 10, 5, 16, 100},
+        {10, 19, 12, 5, 50, 134}, // 84 * 2 / 5, rounded
+        {10, 19, 15, 5, 100, 184},
+        {10, 19, 19, 5, 100, 184}, // past the last page the thumb stays at the end
     };
     for (const Case& C : Cases) {
         Bar->SetScrollParams(C.Min, C.Max, C.Pos, C.Page);
