@@ -514,8 +514,8 @@ void TcxCustomGrid::FocusChanged() {
     if (GetIsFocused() && FFocusedView) FFocusedView->ChangeControllerState(true);
 }
 
-void TcxCustomGrid::LookAndFeelChanged(TcxLookAndFeel* Sender) {
-    TcxControl::LookAndFeelChanged(Sender);
+void TcxCustomGrid::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) {
+    TcxControl::LookAndFeelChanged(Sender, ChangedValues);
     for (TcxCustomGridView* View : FViews) View->PropagateToClones();
     SizeChanged();
 }

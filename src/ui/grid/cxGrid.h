@@ -209,7 +209,7 @@ public:
     void SetName(const TComponentName& NewName) override;
     void BoundsChanged() override;
     void FocusChanged() override;
-    void LookAndFeelChanged(TcxLookAndFeel* Sender) override;
+    void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) override;
     void ReleaseMouseCaptureObject() override;
 
 protected:
