@@ -47,6 +47,10 @@ TEST_F(ReportParser, PostfixText) {
         {"'it''s' + [A B]", "'it''s' [A B] +"},
         {"a ;b", "a "},
         {"1 )", "1 "}, // a ')' without '(' is ignored
+        // A sign or NOT where an operand is due leaves the operator before it pending.
+        {"2 * -3", "2 3 \x09*"},
+        {"2 - -3", "2 3 \x09-"},
+        {"a AND NOT b", "a b \x0c\x05"},
     };
     for (const auto& [Text, Postfix] : Cases)
         EXPECT_EQ(P.ConvertToPostfix(Text), Postfix) << Text;
@@ -80,6 +84,12 @@ TEST_F(ReportParser, Values) {
         {"FRAC(-2.75)", -0.75, varDouble},
         {"FRAC(1.99999999999)", 0.0, varDouble},
         {"-2 * 3", -6.0, varDouble},
+        {"2 * -3", -6.0, varDouble},
+        {"2 - -3", 5.0, varDouble},
+        {"1 + -2 * 3", -5.0, varDouble},
+        {"6 / +2", 3.0, varDouble},
+        {"- -3", 3.0, varDouble},
+        {"1 = NOT 0", (unsigned char)1, varByte},
         {"'It''s'", "It's", varString},
         {"'a''''b'", "a''b", varString},
         {"'ab' + 'cd'", "abcd", varString},
