@@ -239,6 +239,8 @@ TEST(ReportFunctionSplitter, FindsCallsInsideOut) {
         {"'SUM(1)'", {}},
         {"(SUM(x))", {"SUM(x)"}},
         {"MIN(1) + sum(2)", {"sum(2)"}},
+        {"[X + [SUM([A])]]", {"SUM([A])"}}, // a bracket after a blank is searched too
+        {"1 * [MAX(B)] + [Total]", {"MAX(B)", "SUM([Amount])"}},
     };
     for (const TCase& C : Cases) {
         Result.Clear();
