@@ -3,6 +3,7 @@
 #include "report/engine/frFunctionSplitter.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
@@ -48,6 +49,7 @@ TEST_F(ReportParser, PostfixText) {
         {"a ;b", "a "},
         {"1 )", "1 "}, // a ')' without '(' is ignored
         // A sign or NOT where an operand is due leaves the operator before it pending.
+        {"%aField + %bF(x)", "%aField %bF(x)+"}, // the two-character prefix stays with the operand
         {"2 * -3", "2 3 \x09*"},
         {"2 - -3", "2 3 \x09-"},
         {"a AND NOT b", "a b \x0c\x05"},
@@ -116,6 +118,15 @@ TEST_F(ReportParser, IfEvaluatesOnlyTheBranchItTakes) {
     EXPECT_THROW(Calc("IF('maybe', 1, 2)"), EConvertError);
 }
 
+TEST_F(ReportParser, DatesAndTimesFromText) {
+    Variant Time = Calc("STRTOTIME('10:30:00')");
+    EXPECT_EQ(VarType(Time), varDate);
+    EXPECT_DOUBLE_EQ(Time.AsDouble(), 10.5 / 24);
+    Variant Date = Calc("STRTODATE(" + AnsiString("'") + DateToStr(37816) + "')");
+    EXPECT_EQ(VarType(Date), varDate);
+    EXPECT_DOUBLE_EQ(Date.AsDouble(), 37816); // 2003-07-14
+}
+
 TEST_F(ReportParser, DecimalCommaOrPointUnderEitherSeparator) {
     char Saved = DecimalSeparator;
     ScopeGuard Restore([&] { DecimalSeparator = Saved; });
@@ -181,6 +192,7 @@ TEST_F(ReportParser, Errors) {
     EXPECT_THROW(Calc("1.2.3"), EConvertError);
     EXPECT_THROW(Calc("COPY('abc', 'x', 1)"), EConvertError);
     EXPECT_THROW(Calc("STRTODATE('not a date')"), EConvertError);
+    EXPECT_THROW(Calc("STRTOTIME('25:99')"), EConvertError);
 }
 
 TEST_F(ReportParser, TheValueStackIsChecked) {
