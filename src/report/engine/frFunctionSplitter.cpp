@@ -56,6 +56,8 @@ void TfrFunctionSplitter::SplitNested(const AnsiString& Source, int Depth) {
             SplitNested(Value, Depth + 1);
             continue;
         }
+        // The reader skipped the blanks before a bracket: take it next.
+        if (Next == '[') continue;
         switch (Next) {
         case '\r':
         case ' ':

@@ -55,6 +55,21 @@ int ClassOf(char C) {
     }
 }
 
+bool IsPrefixOperator(char Op) {
+    switch (Op) {
+    case pfNeg:
+    case pfPlus:
+    case pfNot:
+    case pfInt:
+    case pfFrac:
+    case pfRound:
+    case pfStr:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsTokenDelimiter(char C) {
     switch (C) {
     case '\r':
@@ -219,9 +234,14 @@ AnsiString TfrParser::ConvertToPostfix(const AnsiString& Text) {
     Integer Len = Integer(Text.size());
     Integer I = 1;
 
+    // A prefix operator (a sign, NOT, INT, FRAC, ROUND, STR where an operand
+    // is due) has no left operand, so it reduces nothing before it: popping
+    // there would leave the pending binary operator without its right
+    // operand, and 2 * -3 could not be evaluated.
     auto PushOperator = [&](char Op) {
         int C = ClassOf(Op);
-        if (!Stack.empty() && C >= ClassOf(Stack[0])) {
+        bool Prefix = !LastWasOperand && IsPrefixOperator(Op);
+        if (!Prefix && !Stack.empty() && C >= ClassOf(Stack[0])) {
             while (!Stack.empty() && C >= ClassOf(Stack[0])) {
                 Out += Stack[0];
                 Stack.erase(0, 1);

@@ -127,6 +127,36 @@ TEST_F(ReportLookup, FieldValuesAndNames) {
     }
 }
 
+// Large integers and fields with a text handler give their display text.
+TEST(ReportFieldValues, DisplayText) {
+    TArrayDataSet Data(nullptr);
+    Data.GetFieldDefs()->Add("BIG", ftLargeint);
+    Data.GetFieldDefs()->Add("SHOWN", ftInteger);
+    Data.GetFieldDefs()->Add("PLAIN", ftInteger);
+    Data.AddRow({Variant(Int64(5000000000)), 3, 4});
+    Data.Open();
+    Data.FieldByName("SHOWN")->OnGetText = [](TField* Sender, AnsiString& Text, bool) {
+        Text = "#" + Sender->GetAsString();
+    };
+
+    struct TCase {
+        const char* Field;
+        Variant Expected;
+        TVarType Type;
+    };
+    const TCase Cases[] = {
+        {"PLAIN", 4, varInteger},
+        {"BIG", "5000000000", varString},
+        {"SHOWN", "#3", varString},
+    };
+    for (const TCase& C : Cases) {
+        Variant V;
+        GetFieldValue(Data.FieldByName(C.Field), V);
+        EXPECT_EQ(VarType(V), C.Type) << C.Field;
+        EXPECT_TRUE(V == C.Expected) << C.Field << " gave " << VarToStr(V);
+    }
+}
+
 TEST(ReportUtils, StringRoutines) {
     struct TSplit {
         const char* Text;

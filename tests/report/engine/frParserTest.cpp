@@ -3,6 +3,7 @@
 #include "report/engine/frFunctionSplitter.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
@@ -47,6 +48,11 @@ TEST_F(ReportParser, PostfixText) {
         {"'it''s' + [A B]", "'it''s' [A B] +"},
         {"a ;b", "a "},
         {"1 )", "1 "}, // a ')' without '(' is ignored
+        // A sign or NOT where an operand is due leaves the operator before it pending.
+        {"%aField + %bF(x)", "%aField %bF(x)+"}, // the two-character prefix stays with the operand
+        {"2 * -3", "2 3 \x09*"},
+        {"2 - -3", "2 3 \x09-"},
+        {"a AND NOT b", "a b \x0c\x05"},
     };
     for (const auto& [Text, Postfix] : Cases)
         EXPECT_EQ(P.ConvertToPostfix(Text), Postfix) << Text;
@@ -80,6 +86,12 @@ TEST_F(ReportParser, Values) {
         {"FRAC(-2.75)", -0.75, varDouble},
         {"FRAC(1.99999999999)", 0.0, varDouble},
         {"-2 * 3", -6.0, varDouble},
+        {"2 * -3", -6.0, varDouble},
+        {"2 - -3", 5.0, varDouble},
+        {"1 + -2 * 3", -5.0, varDouble},
+        {"6 / +2", 3.0, varDouble},
+        {"- -3", 3.0, varDouble},
+        {"1 = NOT 0", (unsigned char)1, varByte},
         {"'It''s'", "It's", varString},
         {"'a''''b'", "a''b", varString},
         {"'ab' + 'cd'", "abcd", varString},
@@ -104,6 +116,15 @@ TEST_F(ReportParser, IfEvaluatesOnlyTheBranchItTakes) {
     EXPECT_TRUE(Calc("IF(1 > 2, X, Y)") == Variant("y"));
     EXPECT_EQ(Names, std::vector<AnsiString>{"Y"});
     EXPECT_THROW(Calc("IF('maybe', 1, 2)"), EConvertError);
+}
+
+TEST_F(ReportParser, DatesAndTimesFromText) {
+    Variant Time = Calc("STRTOTIME('10:30:00')");
+    EXPECT_EQ(VarType(Time), varDate);
+    EXPECT_DOUBLE_EQ(Time.AsDouble(), 10.5 / 24);
+    Variant Date = Calc("STRTODATE(" + AnsiString("'") + DateToStr(37816) + "')");
+    EXPECT_EQ(VarType(Date), varDate);
+    EXPECT_DOUBLE_EQ(Date.AsDouble(), 37816); // 2003-07-14
 }
 
 TEST_F(ReportParser, DecimalCommaOrPointUnderEitherSeparator) {
@@ -171,6 +192,7 @@ TEST_F(ReportParser, Errors) {
     EXPECT_THROW(Calc("1.2.3"), EConvertError);
     EXPECT_THROW(Calc("COPY('abc', 'x', 1)"), EConvertError);
     EXPECT_THROW(Calc("STRTODATE('not a date')"), EConvertError);
+    EXPECT_THROW(Calc("STRTOTIME('25:99')"), EConvertError);
 }
 
 TEST_F(ReportParser, TheValueStackIsChecked) {
@@ -229,6 +251,8 @@ TEST(ReportFunctionSplitter, FindsCallsInsideOut) {
         {"'SUM(1)'", {}},
         {"(SUM(x))", {"SUM(x)"}},
         {"MIN(1) + sum(2)", {"sum(2)"}},
+        {"[X + [SUM([A])]]", {"SUM([A])"}}, // a bracket after a blank is searched too
+        {"1 * [MAX(B)] + [Total]", {"MAX(B)", "SUM([Amount])"}},
     };
     for (const TCase& C : Cases) {
         Result.Clear();

@@ -108,6 +108,17 @@ TEST_F(ReportGlobals, FunctionCatalogue) {
     EXPECT_EQ(F->GetFunctionDescription("CURY"), "CURY/Returns 'Y' position (in pixels) where current band "
                                                  "will be shown. You can also assign value to CurY.");
 
+    // Described in order: the report variables, the report information, then
+    // the interpreter's names; the database library's last.
+    auto IndexOf = [F](const char* Name) {
+        for (Integer I = 0; I < F->GetCount(); ++I)
+            if (F->GetItem(I).FunName == Name) return I;
+        return Integer(-1);
+    };
+    EXPECT_EQ(IndexOf("REPORTCOMMENT"), IndexOf("TOTALPAGES") + 1);
+    EXPECT_EQ(IndexOf("MROK"), IndexOf("REPORTLASTCHANGE") + 1);
+    EXPECT_EQ(IndexOf("FIELDISNULL"), F->GetCount() - 1);
+
     // The first description of a name stays; one without a category is ignored.
     F->Add(frFunctionLibrary(0), "AVG", "Other", "another");
     F->Add(frFunctionLibrary(0), "NEWNAME", "", "no category");
