@@ -173,6 +173,55 @@ TEST_F(TGridTest, AHandlerAnsweringNoViewGivesNoDetail) {
     EXPECT_EQ(Detail->CreateDetailView(Detail->GetDataRelation(), 0), nullptr);
 }
 
+TEST_F(TGridTest, ADetailLevelMakesAClonePerMasterRecord) {
+    TcxGridLevel* Master = AddLevel("ViewM");
+    TcxGridLevel* Detail = AddLevel("ViewD", Master);
+    ViewOf(Master)->GetDataController()->SetRecordCount(2);
+    TcxCustomGridView* Pattern = ViewOf(Detail);
+    Pattern->GetOptionsView()->SetScrollBars(ssVertical);
+    int Clicks = 0;
+    Pattern->SetOnDblClick(TNotifyEvent([&](TObject*) { ++Clicks; }));
+    const Integer Changes = Grid->GetChangeCount();
+    TcxCustomGridView* Clone = Detail->CreateDetailView(Detail->GetDataRelation(), 1);
+    ASSERT_NE(Clone, nullptr);
+    EXPECT_NE(Clone, Pattern);
+    EXPECT_EQ(Clone->ClassType(), Pattern->ClassType());
+    EXPECT_EQ(Clone->Owner(), Grid->Owner());
+    EXPECT_EQ(Clone->GetControl(), Grid);
+    EXPECT_EQ(Clone->GetLevel(), Detail);
+    EXPECT_EQ(Clone->GetPatternGridView(), Pattern);
+    ASSERT_EQ(Pattern->GetCloneCount(), 1);
+    EXPECT_EQ(Pattern->GetClone(0), Clone);
+    EXPECT_TRUE(Clone->IsDetail());
+    EXPECT_EQ(Clone->GetMasterGridView(), ViewOf(Master));
+    EXPECT_EQ(Clone->GetMasterRecordIndex(), 1);
+    EXPECT_EQ(Clone->GetOptionsView()->GetScrollBars(), ssVertical);
+    Clone->GetOnDblClick()(Clone);
+    EXPECT_EQ(Clicks, 1);
+    // What setting up the clone asked for was cancelled, not queued.
+    EXPECT_EQ(Grid->GetChangeCount(), Changes);
+    EXPECT_EQ(Grid->GetUpdateLockCount(), 0);
+    Clone->Free();
+    EXPECT_EQ(Pattern->GetCloneCount(), 0);
+}
+
+TEST_F(TGridTest, FreeingTheFocusedViewMovesTheFocusFirst) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    TcxGridLevel* B = AddLevel("ViewB");
+    std::vector<TcxGridLevel*> Tabs;
+    Grid->OnActiveTabChanged = [&](TcxCustomGrid*, TcxGridLevel* L) { Tabs.push_back(L); };
+    ASSERT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    GridLog().clear();
+    ViewOf(A)->Free();
+    EXPECT_EQ(Grid->GetFocusedView(), ViewOf(B));
+    EXPECT_EQ(Grid->GetActiveLevel(), B);
+    EXPECT_EQ(Tabs, std::vector<TcxGridLevel*>{B});
+    ASSERT_GE(GridLog().size(), 2u);
+    EXPECT_EQ(GridLog()[1], "ViewA.ViewFocusLost");
+    EXPECT_EQ(GridLog().back(), "ViewB.ViewFocusGained");
+    EXPECT_EQ(A->GetGridView(), nullptr);
+}
+
 // A view that is its own record navigator.
 class TNavigatorView : public TTestGridView, public IcxNavigator {
     K_CLASS(TNavigatorView, TTestGridView)
