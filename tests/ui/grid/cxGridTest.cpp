@@ -65,6 +65,23 @@ TEST_F(TGridTest, AnUnfocusThatRaisesKeepsTheFocusedView) {
     ViewOf(A)->TestController()->FailFocusLost = false;
 }
 
+TEST_F(TGridTest, UnfocusingTheOnlyFocusableViewFocusesItAgain) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    ASSERT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    std::vector<std::pair<TcxCustomGridView*, TcxCustomGridView*>> Events;
+    Grid->OnFocusedViewChanged = [&](TcxCustomGrid*, TcxCustomGridView* APrev, TcxCustomGridView* ANew) {
+        Events.emplace_back(APrev, ANew);
+    };
+    GridLog().clear();
+    ViewOf(A)->SetFocused(false);
+    EXPECT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    EXPECT_EQ(GridLog(), (std::vector<std::string>{"ViewA.BeforeViewFocusLost", "ViewA.ViewFocusLost",
+                                                   "ViewA.ViewFocusGained"}));
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].first, ViewOf(A));
+    EXPECT_EQ(Events[0].second, ViewOf(A));
+}
+
 TEST_F(TGridTest, FocusLeavesThroughBeforeViewFocusLostFirst) {
     TcxGridLevel* A = AddLevel("ViewA");
     TcxGridLevel* B = AddLevel("ViewB");
