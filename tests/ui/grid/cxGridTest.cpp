@@ -37,6 +37,27 @@ TEST_F(TGridTest, ANewGridHasItsRootAndDefaults) {
     Fresh->Free();
 }
 
+TEST_F(TGridTest, ALoadingGridCollectsItsLayoutIntoOneChangeAtTheEnd) {
+    Grid->SetComponentStateFlag(csLoading, true);
+    std::vector<TcxCustomGridView*> Layouts;
+    int Tabs = 0;
+    Grid->OnLayoutChanged = [&](TcxCustomGrid*, TcxCustomGridView* AView) { Layouts.push_back(AView); };
+    Grid->OnActiveTabChanged = [&](TcxCustomGrid*, TcxGridLevel*) { ++Tabs; };
+    TcxGridLevel* A = AddLevel("ViewA");
+    // The form's reader loads the views as well; they refuse changes meanwhile.
+    ViewOf(A)->SetComponentStateFlag(csLoading, true);
+    Grid->LayoutChanged();
+    Grid->SizeChanged();
+    EXPECT_EQ(Grid->GetActiveLevel(), A);
+    EXPECT_TRUE(Layouts.empty());
+    EXPECT_EQ(Tabs, 0);
+    Grid->Loaded();
+    EXPECT_FALSE(Grid->IsLoading());
+    EXPECT_EQ(Layouts, std::vector<TcxCustomGridView*>{nullptr});
+    EXPECT_EQ(Grid->GetUpdateLockCount(), 0);
+    ViewOf(A)->SetComponentStateFlag(csLoading, false);
+}
+
 TEST_F(TGridTest, FocusIsRefusedForViewsThatCannotBeShown) {
     TcxGridLevel* A = AddLevel("ViewA");
     TcxGridLevel* Hidden = AddLevel("ViewH");
