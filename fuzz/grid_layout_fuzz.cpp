@@ -119,14 +119,18 @@ public:
     AnsiString Filter;
 };
 
+// One scratch file for the whole run, removed when the run ends.
+char ScratchPath[] = "/tmp/grid-layout-fuzz-XXXXXX";
+
 std::string TempFile() {
-    static std::string Name = [] {
-        char Pattern[] = "/tmp/grid-layout-fuzz-XXXXXX";
-        const int Fd = ::mkstemp(Pattern);
+    static const bool Made = [] {
+        const int Fd = ::mkstemp(ScratchPath);
         if (Fd >= 0) ::close(Fd);
-        return std::string(Pattern);
+        std::atexit([] { ::unlink(ScratchPath); });
+        return true;
     }();
-    return Name;
+    (void)Made;
+    return ScratchPath;
 }
 
 } // namespace
