@@ -1,11 +1,16 @@
-// Restores a view-like object with items (published properties of every
-// kind the store handles, plus keys the view values itself) from arbitrary
+// Restores a grid view with items (published properties of every kind the
+// store handles, plus keys the view values itself) from arbitrary
 // ini text, then runs the hexadecimal, set and Boolean converters on the same
 // bytes. Nothing may crash or hang, and no exception may escape the restore:
 // a refused value is skipped, a converter raises only its own errors.
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
+#include "ui/data/cxData.h"
+#include "ui/grid/cxCustomGridController.h"
+#include "ui/grid/cxCustomGridPainter.h"
+#include "ui/grid/cxCustomGridView.h"
+#include "ui/grid/cxCustomGridViewInfo.h"
 #include "ui/grid/cxStorage.h"
 
 #include <cstddef>
@@ -68,14 +73,19 @@ private:
     char FLetter = 'a';
 };
 
-class TFuzzView : public TComponent, public IcxLayoutStorable, public IcxLayoutStorableParent {
-    K_CLASS(TFuzzView, TComponent)
+// A grid view (without a grid, so its changes run at once) that values its
+// filter keys itself, as the table view does, and keeps items as children.
+class TFuzzView : public TcxCustomGridView {
+    K_CLASS(TFuzzView, TcxCustomGridView)
 public:
-    explicit TFuzzView(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
-    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
-    Integer _AddRef() override { return -1; }
-    Integer _Release() override { return -1; }
-    void GetStoredObjectName(AnsiString& AName) override { AName = GetName(); }
+    explicit TFuzzView(TComponent* AOwner = nullptr) : TcxCustomGridView(AOwner) {}
+    TcxGridViewHandlerClass GetControllerClass() override { return TcxCustomGridController::ClassRef(); }
+    TcxCustomDataControllerClass GetDataControllerClass() override {
+        return cxDataControllerClass<TcxDataController>();
+    }
+    TcxGridViewHandlerClass GetPainterClass() override { return TcxCustomGridPainter::ClassRef(); }
+    TcxGridViewHandlerClass GetViewDataClass() override { return TcxCustomGridViewData::ClassRef(); }
+    TcxGridViewHandlerClass GetViewInfoClass() override { return TcxCustomGridViewInfo::ClassRef(); }
     bool GetStoredProperties(TStrings* AProperties) override {
         for (const char* Name : {"Footer", "FilterOptions", "Filter"}) AProperties->Add(Name);
         return true;
@@ -90,11 +100,10 @@ public:
         else if (AName == "Filter")
             Filter = HexTextToBinary(Text.substr(std::min<std::size_t>(4, Text.size())));
     }
-    TObject* CreateStoredChild(const AnsiString& AName, const AnsiString&) override {
+    TObject* CreateStoredChild(const AnsiString&, const AnsiString&) override {
         if (Items.size() >= 64) return nullptr;
-        auto* Item = new TFuzzItem(this);
+        auto* Item = new TFuzzItem(Owner());
         Items.push_back(Item);
-        (void)AName;
         return Item;
     }
     void DeleteStoredChild(const AnsiString&, TObject* AObject) override {
@@ -110,14 +119,18 @@ public:
     AnsiString Filter;
 };
 
+// One scratch file for the whole run, removed when the run ends.
+char ScratchPath[] = "/tmp/grid-layout-fuzz-XXXXXX";
+
 std::string TempFile() {
-    static std::string Name = [] {
-        char Pattern[] = "/tmp/grid-layout-fuzz-XXXXXX";
-        const int Fd = ::mkstemp(Pattern);
+    static const bool Made = [] {
+        const int Fd = ::mkstemp(ScratchPath);
         if (Fd >= 0) ::close(Fd);
-        return std::string(Pattern);
+        std::atexit([] { ::unlink(ScratchPath); });
+        return true;
     }();
-    return Name;
+    (void)Made;
+    return ScratchPath;
 }
 
 } // namespace
@@ -130,21 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     TComponent Owner(nullptr);
     Owner.SetName("frmMain");
-    auto* View = new TFuzzView(&Owner);
+    auto* View = cxCreateGridComponent<TFuzzView>(&Owner);
     View->SetName("viewModes");
     for (const char* Name : {"viewModesid", "viewModesname"}) {
-        auto* Item = new TFuzzItem(View);
+        auto* Item = new TFuzzItem(&Owner);
         Item->SetName(Name);
         View->Items.push_back(Item);
     }
     for (bool Creating : {false, true}) {
-        TcxStorage Storage(TempFile());
-        Storage.SetOwnerPrefix("frmMain");
-        TcxStorageChildOptions Options;
-        if (Creating) Options = TcxStorageChildOptions{scoCreateMissing, scoDeleteUnlisted};
-        Storage.SetChildOptions(Options);
         try {
-            Storage.RestoreFromIni(View);
+            View->RestoreLayoutFromIni(TempFile(), Creating, "", TcxGridLayoutOptions{gloFilter}, Creating);
         } catch (...) {
             std::abort(); // nothing may escape a restore
         }

@@ -37,7 +37,9 @@ void TcxCustomGridViewInfo::AfterCalculating() {
     if (!IsInternalUseInChain() && FSite) FSite->UpdateScrollBars();
 }
 
-void TcxCustomGridViewInfo::BeforeCalculating() {
+void TcxCustomGridViewInfo::BeforeCalculating() { RememberMousePos(); }
+
+void TcxCustomGridViewInfo::RememberMousePos() {
     if (!FSite || !FSite->HandleAllocated() || FSite->GetIsDesigning())
         FMousePos = TPoint{2147483647, 2147483647};
     else if (!FSite->IsParked())
@@ -139,6 +141,7 @@ void TcxCustomGridViewInfo::CheckSiteVisibility(bool ACanShow) {
 
 void TcxCustomGridViewInfo::UpdateSiteVisibility(bool AVisible) {
     if (!FSite) return;
+    RememberMousePos();
     if (AVisible) {
         FSite->SetParent(GetSiteParent());
         return;

@@ -71,6 +71,8 @@ public:
     TcxGridSite* GetSiteControl() const { return FSite; }
 
 private:
+    void RememberMousePos();
+
     std::vector<TcxCustomGridCellViewInfo*> FCellsUnderMouse;
     TRect FClientBounds{};
     TRect FClientBoundsOverride{};

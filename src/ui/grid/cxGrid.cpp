@@ -356,7 +356,6 @@ void TcxCustomGrid::SetFocusedView(TcxCustomGridView* AView) {
     TcxCustomGridView* Prev = FFocusedView;
     if (!IsDestroying() && ((!AView && GetActiveView()) || (AView && AView->GetIsDestroying())))
         AView = FindFocusableView();
-    if (AView == FFocusedView) return;
     FFocusedView = AView;
     if (Prev) {
         const bool WasFocused = GetIsFocused();

@@ -325,6 +325,17 @@ TEST_F(TSiteTest, AViewInfoWithoutASiteWindowTakesNoMousePosition) {
     Loose->Free();
 }
 
+TEST_F(TSiteTest, TheMousePositionIsTakenByCalculationsAndVisibilityUpdates) {
+    TcxGridSite* Site = V->GetSite();
+    ASSERT_TRUE(Site->HandleAllocated());
+    MoveTo(Site, 5, 6);
+    V->GetViewInfo()->Recalculate();
+    EXPECT_EQ(V->GetViewInfo()->GetMousePos(), (TPoint{5, 6}));
+    MoveTo(Site, 20, 30);
+    V->GetViewInfo()->UpdateSiteVisibility(true);
+    EXPECT_EQ(V->GetViewInfo()->GetMousePos(), (TPoint{20, 30}));
+}
+
 TEST_F(TSiteTest, TheGridsCursorsAreTheControlLibrarysRegisteredOnes) {
     const std::vector<std::pair<TCursor, TCursor>> Cursors = {
         {crcxGridRemove, 2108}, {crcxGridVertSize, 2109}, {crcxGridHorzSize, 2110},

@@ -37,6 +37,27 @@ TEST_F(TGridTest, ANewGridHasItsRootAndDefaults) {
     Fresh->Free();
 }
 
+TEST_F(TGridTest, ALoadingGridCollectsItsLayoutIntoOneChangeAtTheEnd) {
+    Grid->SetComponentStateFlag(csLoading, true);
+    std::vector<TcxCustomGridView*> Layouts;
+    int Tabs = 0;
+    Grid->OnLayoutChanged = [&](TcxCustomGrid*, TcxCustomGridView* AView) { Layouts.push_back(AView); };
+    Grid->OnActiveTabChanged = [&](TcxCustomGrid*, TcxGridLevel*) { ++Tabs; };
+    TcxGridLevel* A = AddLevel("ViewA");
+    // The form's reader loads the views as well; they refuse changes meanwhile.
+    ViewOf(A)->SetComponentStateFlag(csLoading, true);
+    Grid->LayoutChanged();
+    Grid->SizeChanged();
+    EXPECT_EQ(Grid->GetActiveLevel(), A);
+    EXPECT_TRUE(Layouts.empty());
+    EXPECT_EQ(Tabs, 0);
+    Grid->Loaded();
+    EXPECT_FALSE(Grid->IsLoading());
+    EXPECT_EQ(Layouts, std::vector<TcxCustomGridView*>{nullptr});
+    EXPECT_EQ(Grid->GetUpdateLockCount(), 0);
+    ViewOf(A)->SetComponentStateFlag(csLoading, false);
+}
+
 TEST_F(TGridTest, FocusIsRefusedForViewsThatCannotBeShown) {
     TcxGridLevel* A = AddLevel("ViewA");
     TcxGridLevel* Hidden = AddLevel("ViewH");
@@ -63,6 +84,23 @@ TEST_F(TGridTest, AnUnfocusThatRaisesKeepsTheFocusedView) {
     EXPECT_THROW(Grid->SetFocusedView(ViewOf(B)), Exception);
     EXPECT_EQ(Grid->GetFocusedView(), ViewOf(A));
     ViewOf(A)->TestController()->FailFocusLost = false;
+}
+
+TEST_F(TGridTest, UnfocusingTheOnlyFocusableViewFocusesItAgain) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    ASSERT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    std::vector<std::pair<TcxCustomGridView*, TcxCustomGridView*>> Events;
+    Grid->OnFocusedViewChanged = [&](TcxCustomGrid*, TcxCustomGridView* APrev, TcxCustomGridView* ANew) {
+        Events.emplace_back(APrev, ANew);
+    };
+    GridLog().clear();
+    ViewOf(A)->SetFocused(false);
+    EXPECT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    EXPECT_EQ(GridLog(), (std::vector<std::string>{"ViewA.BeforeViewFocusLost", "ViewA.ViewFocusLost",
+                                                   "ViewA.ViewFocusGained"}));
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].first, ViewOf(A));
+    EXPECT_EQ(Events[0].second, ViewOf(A));
 }
 
 TEST_F(TGridTest, FocusLeavesThroughBeforeViewFocusLostFirst) {
@@ -171,6 +209,55 @@ TEST_F(TGridTest, AHandlerAnsweringNoViewGivesNoDetail) {
     Detail->OnGetGridView = nullptr;
     Detail->SetVisible(false);
     EXPECT_EQ(Detail->CreateDetailView(Detail->GetDataRelation(), 0), nullptr);
+}
+
+TEST_F(TGridTest, ADetailLevelMakesAClonePerMasterRecord) {
+    TcxGridLevel* Master = AddLevel("ViewM");
+    TcxGridLevel* Detail = AddLevel("ViewD", Master);
+    ViewOf(Master)->GetDataController()->SetRecordCount(2);
+    TcxCustomGridView* Pattern = ViewOf(Detail);
+    Pattern->GetOptionsView()->SetScrollBars(ssVertical);
+    int Clicks = 0;
+    Pattern->SetOnDblClick(TNotifyEvent([&](TObject*) { ++Clicks; }));
+    const Integer Changes = Grid->GetChangeCount();
+    TcxCustomGridView* Clone = Detail->CreateDetailView(Detail->GetDataRelation(), 1);
+    ASSERT_NE(Clone, nullptr);
+    EXPECT_NE(Clone, Pattern);
+    EXPECT_EQ(Clone->ClassType(), Pattern->ClassType());
+    EXPECT_EQ(Clone->Owner(), Grid->Owner());
+    EXPECT_EQ(Clone->GetControl(), Grid);
+    EXPECT_EQ(Clone->GetLevel(), Detail);
+    EXPECT_EQ(Clone->GetPatternGridView(), Pattern);
+    ASSERT_EQ(Pattern->GetCloneCount(), 1);
+    EXPECT_EQ(Pattern->GetClone(0), Clone);
+    EXPECT_TRUE(Clone->IsDetail());
+    EXPECT_EQ(Clone->GetMasterGridView(), ViewOf(Master));
+    EXPECT_EQ(Clone->GetMasterRecordIndex(), 1);
+    EXPECT_EQ(Clone->GetOptionsView()->GetScrollBars(), ssVertical);
+    Clone->GetOnDblClick()(Clone);
+    EXPECT_EQ(Clicks, 1);
+    // What setting up the clone asked for was cancelled, not queued.
+    EXPECT_EQ(Grid->GetChangeCount(), Changes);
+    EXPECT_EQ(Grid->GetUpdateLockCount(), 0);
+    Clone->Free();
+    EXPECT_EQ(Pattern->GetCloneCount(), 0);
+}
+
+TEST_F(TGridTest, FreeingTheFocusedViewMovesTheFocusFirst) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    TcxGridLevel* B = AddLevel("ViewB");
+    std::vector<TcxGridLevel*> Tabs;
+    Grid->OnActiveTabChanged = [&](TcxCustomGrid*, TcxGridLevel* L) { Tabs.push_back(L); };
+    ASSERT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    GridLog().clear();
+    ViewOf(A)->Free();
+    EXPECT_EQ(Grid->GetFocusedView(), ViewOf(B));
+    EXPECT_EQ(Grid->GetActiveLevel(), B);
+    EXPECT_EQ(Tabs, std::vector<TcxGridLevel*>{B});
+    ASSERT_GE(GridLog().size(), 2u);
+    EXPECT_EQ(GridLog()[1], "ViewA.ViewFocusLost");
+    EXPECT_EQ(GridLog().back(), "ViewB.ViewFocusGained");
+    EXPECT_EQ(A->GetGridView(), nullptr);
 }
 
 // A view that is its own record navigator.

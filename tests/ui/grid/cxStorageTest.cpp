@@ -124,6 +124,33 @@ TEST_F(TStorageTest, RestoringReadsBackWhatWasStored) {
     EXPECT_EQ(View->Items[1]->Stamp, EncodeDate(2009, 1, 2) + 0.5);
 }
 
+TEST_F(TStorageTest, ALayoutStoredUnderAStorageNameComesBackOnlyUnderThatName) {
+    View->Footer = true;
+    View->Items[0]->Width = 9;
+    View->StoreLayoutToIni(Ini, false, "S", TcxGridLayoutOptions{});
+    View->Footer = false;
+    View->Items[0]->Width = 77;
+    struct Case {
+        const char* StorageName;
+        bool Restored;
+    };
+    for (const Case& C : {Case{"", false}, Case{"T", false}, Case{"S", true}}) {
+        SCOPED_TRACE(C.StorageName);
+        View->RestoreLayoutFromIni(Ini, false, C.StorageName, TcxGridLayoutOptions{}, false);
+        EXPECT_EQ(View->Footer, C.Restored);
+        EXPECT_EQ(View->Items[0]->Width, C.Restored ? 9 : 77);
+    }
+}
+
+TEST_F(TStorageTest, ChildrenTheFileDoesNotListAreDeletedOnlyWhenAsked) {
+    WriteText(Ini, "[frmMain.viewModes: TStoreView]\r\n=\r\n[frmMain.viewModes/viewModesname: TTestItem]\r\n=\r\n");
+    View->RestoreLayoutFromIni(Ini);
+    ASSERT_EQ(View->Items.size(), 2u);
+    View->RestoreLayoutFromIni(Ini, false, "", TcxGridLayoutOptions{}, true);
+    ASSERT_EQ(View->Items.size(), 1u);
+    EXPECT_EQ(View->Items[0]->GetName(), "viewModesname");
+}
+
 TEST_F(TStorageTest, AMissingFileRestoresNothing) {
     View->Footer = true;
     EXPECT_NO_THROW(View->RestoreLayoutFromIni(Dir + "/none.ini"));
