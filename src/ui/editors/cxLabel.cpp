@@ -216,13 +216,8 @@ void TcxCustomLabelViewInfo::Paint(TcxCanvas* ACanvas) {
     DrawLabel(ACanvas);
 }
 
-void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last) {
-    Copies.push_back({Origin, Color});
+void TcxCustomLabelViewInfo::OutputText(TcxCanvas* ACanvas, const TRect& R, TPoint Origin) {
     TCanvas* C = ACanvas->GetCanvas();
-    C->GetFont()->SetColor(Color);
-    ACanvas->GetBrush()->SetStyle(bsClear);
-    const bool Textured = Last && Properties->HasGlyph() && EffectiveAngle >= 0 && IsOutlineFont(C);
-    if (Textured) BeginPath(C->GetHandle());
     if (EffectiveAngle != 0) {
         AnsiString S;
         StripAccelChars(Text, S);
@@ -239,6 +234,16 @@ void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint
                                                             Properties->GetWordWrap(), 0, false, true));
         ACanvas->DrawText(Text, T, Flags);
     }
+}
+
+void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last) {
+    Copies.push_back({Origin, Color});
+    TCanvas* C = ACanvas->GetCanvas();
+    C->GetFont()->SetColor(Color);
+    ACanvas->GetBrush()->SetStyle(bsClear);
+    const bool Textured = Last && Properties->HasGlyph() && EffectiveAngle >= 0 && IsOutlineFont(C);
+    if (Textured) BeginPath(C->GetHandle());
+    OutputText(ACanvas, R, Origin);
     if (Textured) {
         // The letters become the clip; the picture is tiled from the canvas origin.
         EndPath(C->GetHandle());
@@ -343,12 +348,11 @@ void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
             HDC DC = C->GetHandle();
             BeginPath(DC);
             C->GetFont()->SetColor(TextColor);
-            AnsiString S;
-            StripAccelChars(Text, S);
-            TextOutA(DC, R.Left + Origin.X, R.Top + Origin.Y, S.c_str(), static_cast<int>(S.size()));
+            OutputText(ACanvas, R, Origin);
             EndPath(DC);
             ACanvas->GetPen()->SetColor(TextColor);
             ACanvas->GetPen()->SetWidth(Properties->GetPenWidth());
+            C->RequiredState(TCanvasState{csHandleValid, csPenValid});
             StrokePath(DC);
             ACanvas->GetPen()->SetWidth(1);
         }

@@ -115,6 +115,7 @@ public:
 
 private:
     void DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last);
+    void OutputText(TcxCanvas* ACanvas, const TRect& R, TPoint Origin);
 };
 
 class TcxCustomLabelViewData : public TcxCustomEditViewData {
