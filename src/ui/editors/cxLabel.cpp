@@ -10,6 +10,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/foundation/cxCanvas.h"
@@ -486,6 +487,8 @@ void TcxCustomLabel::WndProc(TMessage& Message) {
 }
 
 void TcxLabel::Published(TPublisher& P) {
+    PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epClick | epDblClick | epContextPopup | epDrag |
+                              epMouseEnterLeave);
     P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
     P.Prop("FocusControl", &TcxLabel::GetFocusControl, &TcxLabel::SetFocusControl);
     P.Prop("Properties", &TcxLabel::GetLabelProperties, &TcxLabel::SetLabelProperties);

@@ -115,3 +115,44 @@ TEST_F(DBLabel, ShowsTheFieldsDisplayText) {
 }
 
 } // namespace
+
+namespace {
+
+// What each editor control publishes for the form stream and the designer.
+TEST(EditorsPublished, EachControlPublishesItsList) {
+    const std::vector<const char*> Common = {
+        "Anchors",   "Constraints", "DragCursor", "DragKind",   "DragMode",    "Enabled",   "ParentColor",
+        "PopupMenu", "Properties",  "Style",      "TabOrder",   "TabStop",     "Visible",   "OnEndDock",
+        "OnEnter",   "OnExit",      "OnKeyDown",  "OnKeyPress", "OnKeyUp",     "OnMouseDown", "OnMouseMove",
+        "OnMouseUp", "OnStartDock"};
+    const struct {
+        TClass Class;
+        std::vector<const char*> Further;
+    } Cases[] = {
+        {TcxDBTextEdit::ClassRef(),
+         {"DataBinding", "AutoSize", "BeepOnEnter", "ImeMode", "ImeName", "ParentFont", "ParentShowHint", "ShowHint",
+          "OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEditing", "OnEndDrag",
+          "OnMouseEnter", "OnMouseLeave", "OnStartDrag"}},
+        {TcxDBLabel::ClassRef(),
+         {"DataBinding", "Align", "AutoSize", "ImeMode", "ImeName", "ParentFont", "ParentShowHint", "ShowHint",
+          "OnClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnMouseEnter", "OnMouseLeave", "OnStartDrag"}},
+        {TcxDBTrackBar::ClassRef(),
+         {"DataBinding", "Align", "AutoSize", "ParentFont", "ParentShowHint", "ShowHint", "OnDragDrop", "OnDragOver",
+          "OnEditing", "OnEndDrag", "OnMouseEnter", "OnMouseLeave", "OnStartDrag"}},
+        {TcxLabel::ClassRef(),
+         {"Caption", "FocusControl", "Align", "AutoSize", "ParentFont", "ParentShowHint", "ShowHint", "OnClick",
+          "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag", "OnMouseEnter",
+          "OnMouseLeave"}},
+        {TcxTrackBar::ClassRef(),
+         {"Position", "Align", "ParentFont", "ParentShowHint", "ShowHint", "OnDragDrop", "OnDragOver", "OnEditing",
+          "OnEndDrag", "OnStartDrag", "OnMouseEnter", "OnMouseLeave"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Class->ClassName());
+        for (const auto* List : {&Common, &C.Further})
+            for (const char* Name : *List)
+                EXPECT_NE(GetPropInfo(C.Class, Name), nullptr) << Name;
+    }
+}
+
+} // namespace
