@@ -314,6 +314,18 @@ void FillSolid(TDCObject& DC, const TRegionData& Area, COLORREF Color) {
     ForEachPixel(DC, Area, [P](int, int, std::uint32_t& Px) { Px = (Px & 0xFF000000u) | P; });
 }
 
+// The glyphs of a run placed on the baseline of a cell whose top-left
+// corner is (0, 0), each at the sum of the advances before it.
+std::vector<cairo_glyph_t> GlyphRun(TFace& Face, const std::u32string& S, const std::vector<int>& Adv) {
+    std::vector<cairo_glyph_t> Glyphs;
+    double GX = 0;
+    for (std::size_t I = 0; I < S.size(); ++I) {
+        Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(Face.Metrics.Ascent)});
+        GX += Adv[I];
+    }
+    return Glyphs;
+}
+
 // The coverage (0..255) of a run of glyphs whose cell's top-left corner is
 // (0, 0), with underline and strike-out; W x H, some slack to the right for
 // overhanging glyphs.
@@ -346,12 +358,7 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
         cairo_font_options_set_antialias(Options, CAIRO_ANTIALIAS_GRAY);
         cairo_set_font_options(Cr, Options);
         cairo_font_options_destroy(Options);
-        std::vector<cairo_glyph_t> Glyphs;
-        double GX = 0;
-        for (std::size_t I = 0; I < S.size(); ++I) {
-            Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(M.Ascent)});
-            GX += Adv[I];
-        }
+        std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
         cairo_set_source_rgba(Cr, 0, 0, 0, 1);
         cairo_show_glyphs(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
         cairo_surface_flush(Surface);
@@ -457,12 +464,7 @@ std::vector<std::vector<std::pair<double, double>>> GlyphOutlines(TDCObject& DC,
         cairo_t* Cr = cairo_create(Surface);
         cairo_set_font_face(Cr, Face.CairoFace);
         cairo_set_font_size(Cr, Face.Em);
-        std::vector<cairo_glyph_t> Glyphs;
-        double GX = 0;
-        for (std::size_t I = 0; I < S.size(); ++I) {
-            Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(M.Ascent)});
-            GX += Adv[I];
-        }
+        std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
         cairo_glyph_path(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
         cairo_set_tolerance(Cr, 0.25);
         cairo_path_t* Path = cairo_copy_path_flat(Cr);
