@@ -160,6 +160,7 @@ void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds,
     V->DrawTextFlags = static_cast<int>(GetDrawTextFlags());
     if (!IsInplace) V->Transparent = Props->GetTransparent();
     V->Properties = Props;
+    V->Control = Control;
     V->EffectOffset = Props->GetEffectOffset();
     if (UseCaption) V->Text = Caption;
     V->TextRect = ABounds;
@@ -255,12 +256,43 @@ void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint
     }
 }
 
+// The parent's image under R: the parent erases and paints itself, then
+// every visible windowed sibling before the label that overlaps it paints
+// itself and its children, each moved to where it lies behind the label.
+void TcxCustomLabelViewInfo::PaintBehind(TcxCanvas* ACanvas, const TRect& R) {
+    TWinControl* Parent = Control ? Control->GetParent() : nullptr;
+    if (!Parent || !Parent->HandleAllocated()) return;
+    HDC DC = ACanvas->GetCanvas()->GetHandle();
+    const TPoint Pos = Parent->ScreenToClient(Control->ClientToScreen(Point(0, 0)));
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    POINT Old;
+    OffsetWindowOrgEx(DC, Pos.X, Pos.Y, &Old);
+    Parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
+    Parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    SetWindowOrgEx(DC, Old.x, Old.y, nullptr);
+    TRect Area = R;
+    OffsetRect(&Area, Pos.X, Pos.Y);
+    for (Integer I = 0; I < Parent->GetControlCount(); ++I) {
+        TControl* Sibling = Parent->GetControl(I);
+        if (Sibling == Control) break;
+        auto* W = dynamic_cast<TWinControl*>(Sibling);
+        TRect Overlap, Bounds = Sibling->GetBoundsRect();
+        if (!W || !W->GetVisible() || !W->HandleAllocated() || !IntersectRect(&Overlap, &Bounds, &Area)) continue;
+        W->PaintTo(DC, Bounds.Left - Pos.X, Bounds.Top - Pos.Y);
+    }
+    RestoreDC(DC, Saved);
+}
+
 void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
     Copies.clear();
     if (!Properties) return;
     TRect R = ContentRect;
     TCanvas* C = ACanvas->GetCanvas();
-    if (!Transparent) ACanvas->FillRect(R, BackgroundColor);
+    if (!Transparent)
+        ACanvas->FillRect(R, BackgroundColor);
+    else if (!IsInplace)
+        PaintBehind(ACanvas, R);
     if (IsInplace) {
         TSize M;
         GetTextEditContentMargins(IsInplace, false, M);

@@ -3,6 +3,7 @@
 // accelerator.
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -236,6 +237,31 @@ TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
     EXPECT_EQ(Label->GetFocusControl(), nullptr) << "a freed control is forgotten";
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1) << "beeps, still handled";
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'Q', 0), 0);
+}
+
+TEST_F(LabelControl, TransparentShowsThePanelAndTheSiblingsBehind) {
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 200, 100);
+    Panel->SetColor(clRed);
+    auto* Sibling = new TPanel(Form);
+    Sibling->SetParent(Panel);
+    Sibling->SetBounds(0, 0, 30, 100);
+    Sibling->SetColor(clLime);
+    auto* L = new TcxLabel(Form);
+    L->AfterConstruction();
+    L->SetParent(Panel);
+    L->SetAutoSize(false);
+    L->SetBounds(10, 10, 100, 30);
+    L->GetLabelProperties()->SetTransparent(true);
+    Pump();
+    const TRect R = L->GetViewInfo()->ClientRect;
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), R.Left + 3, R.Top + 3), ColorToRGB(clLime)) << "the sibling";
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), 50, R.Top + 3), ColorToRGB(clRed)) << "the panel";
+    // Moved clear of the sibling, it shows the panel there.
+    L->SetLeft(60);
+    Pump();
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), R.Left + 3, R.Top + 3), ColorToRGB(clRed));
 }
 
 } // namespace
