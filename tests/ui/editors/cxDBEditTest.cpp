@@ -4,6 +4,8 @@
 #include "platform/vcl/Messages.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxEditFieldDataLink.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,25 @@ TEST(EditorsPublished, EachControlPublishesItsList) {
         for (const auto* List : {&Common, &C.Further})
             for (const char* Name : *List)
                 EXPECT_NE(GetPropInfo(C.Class, Name), nullptr) << Name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorsRegistered, LabelAndTrackBarAreEditorKinds) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const struct {
+        TClass Class;
+        const char* Description;
+    } Cases[] = {{TcxLabelProperties::ClassRef(), "Label|Represents a Label"},
+                 {TcxTrackBarProperties::ClassRef(), "TrackBar|Represents a TrackBar"}};
+    for (const auto& C : Cases) {
+        const Integer I = R->IndexOfClass(C.Class);
+        ASSERT_GE(I, 0) << C.Description;
+        EXPECT_EQ(R->GetDescription(I), C.Description);
+        EXPECT_EQ(R->FindByClassName(C.Class->ClassName()), C.Class);
     }
 }
 
