@@ -161,7 +161,7 @@ BOOL ExtFloodFill(HDC DC, int X, int Y, COLORREF Color, UINT Type);
 BOOL FloodFill(HDC DC, int X, int Y, COLORREF Border);
 
 // Paths: between BeginPath and EndPath, lines, polylines, polygons,
-// rectangles and ellipses are recorded instead of drawn.
+// rectangles, ellipses and the outlines of text are recorded instead of drawn.
 BOOL BeginPath(HDC DC);
 BOOL EndPath(HDC DC);
 BOOL AbortPath(HDC DC);

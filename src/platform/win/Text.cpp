@@ -314,6 +314,18 @@ void FillSolid(TDCObject& DC, const TRegionData& Area, COLORREF Color) {
     ForEachPixel(DC, Area, [P](int, int, std::uint32_t& Px) { Px = (Px & 0xFF000000u) | P; });
 }
 
+// The glyphs of a run placed on the baseline of a cell whose top-left
+// corner is (0, 0), each at the sum of the advances before it.
+std::vector<cairo_glyph_t> GlyphRun(TFace& Face, const std::u32string& S, const std::vector<int>& Adv) {
+    std::vector<cairo_glyph_t> Glyphs;
+    double GX = 0;
+    for (std::size_t I = 0; I < S.size(); ++I) {
+        Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(Face.Metrics.Ascent)});
+        GX += Adv[I];
+    }
+    return Glyphs;
+}
+
 // The coverage (0..255) of a run of glyphs whose cell's top-left corner is
 // (0, 0), with underline and strike-out; W x H, some slack to the right for
 // overhanging glyphs.
@@ -346,12 +358,7 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
         cairo_font_options_set_antialias(Options, CAIRO_ANTIALIAS_GRAY);
         cairo_set_font_options(Cr, Options);
         cairo_font_options_destroy(Options);
-        std::vector<cairo_glyph_t> Glyphs;
-        double GX = 0;
-        for (std::size_t I = 0; I < S.size(); ++I) {
-            Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(M.Ascent)});
-            GX += Adv[I];
-        }
+        std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
         cairo_set_source_rgba(Cr, 0, 0, 0, 1);
         cairo_show_glyphs(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
         cairo_surface_flush(Surface);
@@ -436,6 +443,77 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
             }
 }
 
+// The outlines of a run of glyphs whose cell's top-left corner is (0, 0),
+// flattened to closed figures; a face drawn as boxes gives its boxes.
+std::vector<std::vector<std::pair<double, double>>> GlyphOutlines(TDCObject& DC, const std::u32string& S,
+                                                                    const std::vector<int>& Adv) {
+    std::vector<std::vector<std::pair<double, double>>> Figures;
+    TFace& Face = FaceOf(DC);
+    const TFontMetrics& M = Face.Metrics;
+    auto Box = [&](double L, double T, double R, double B) {
+        Figures.push_back({{L, T}, {R, T}, {R, B}, {L, B}});
+    };
+    if (Face.Fixed) {
+        int CX = 0;
+        for (std::size_t I = 0; I < S.size(); ++I) {
+            if (S[I] > U' ') Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
+            CX += Adv[I];
+        }
+    } else if (!S.empty()) {
+        cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* Cr = cairo_create(Surface);
+        cairo_set_font_face(Cr, Face.CairoFace);
+        cairo_set_font_size(Cr, Face.Em);
+        std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
+        cairo_glyph_path(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
+        cairo_set_tolerance(Cr, 0.25);
+        cairo_path_t* Path = cairo_copy_path_flat(Cr);
+        if (Path && Path->status == CAIRO_STATUS_SUCCESS) {
+            for (int I = 0; I < Path->num_data; I += Path->data[I].header.length) {
+                const cairo_path_data_t& D = Path->data[I];
+                switch (D.header.type) {
+                case CAIRO_PATH_MOVE_TO:
+                    Figures.push_back({{Path->data[I + 1].point.x, Path->data[I + 1].point.y}});
+                    break;
+                case CAIRO_PATH_LINE_TO:
+                    if (Figures.empty()) Figures.emplace_back();
+                    Figures.back().push_back({Path->data[I + 1].point.x, Path->data[I + 1].point.y});
+                    break;
+                default: break;
+                }
+            }
+        }
+        if (Path) cairo_path_destroy(Path);
+        cairo_destroy(Cr);
+        cairo_surface_destroy(Surface);
+    }
+    int Width = std::max(1, Sum(Adv));
+    if (M.Underline) Box(0, M.Ascent + 1, Width, M.Ascent + 2);
+    if (M.StrikeOut) {
+        int SY = M.Ascent - std::max(1, M.Ascent / 3);
+        Box(0, SY, Width, SY + 1);
+    }
+    return Figures;
+}
+
+// Text inside a path bracket records the letters' outlines, turned like the
+// drawn text would be, and paints nothing.
+void PathGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, const std::u32string& S,
+                const std::vector<int>& Adv) {
+    double T = Angle * M_PI / 180, Cos = std::cos(T), Sin = std::sin(T);
+    for (const auto& F : GlyphOutlines(DC, S, Adv)) {
+        std::vector<TPoint> Points;
+        for (auto [U, V] : F) {
+            U += Offset.X;
+            V += Offset.Y;
+            TPoint P{static_cast<LONG>(std::lround(Ref.X + U * Cos + V * Sin)),
+                     static_cast<LONG>(std::lround(Ref.Y - U * Sin + V * Cos))};
+            if (Points.empty() || Points.back().X != P.X || Points.back().Y != P.Y) Points.push_back(P);
+        }
+        if (Points.size() > 2) WinImpl::PathFigure(DC, std::move(Points), true);
+    }
+}
+
 BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& S,
                     const INT* Dx) {
     TDCObject* DC = GdiDC(Handle);
@@ -463,6 +541,11 @@ BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std
         Top = Y - M.Height;
     if (Align & TA_UPDATECP)
         DC->State.CurPos.X = (Align & TA_RIGHT) && !((Align & TA_CENTER) == TA_CENTER) ? Left : Left + Width;
+    if (DC->PathOpen) {
+        LONG Escapement = DCFont(*DC).lfEscapement % 3600;
+        PathGlyphs(*DC, ToDev(*DC, X, Y), {Left - X, Top - Y}, Escapement / 10.0, S, Adv);
+        return TRUE;
+    }
     TRegionData Area = Clip(*DC);
     TRect DevRect{};
     if (R) {

@@ -152,6 +152,10 @@ TcxCustomEditStyle* TcxCustomEdit::GetStyle() const {
     return static_cast<TcxCustomEditStyle*>(TcxContainer::GetStyle());
 }
 
+void TcxCustomEdit::SetEditStyle(TcxCustomEditStyle* Value) {
+    SetStyle(Value);
+}
+
 TcxCustomEditViewInfo* TcxCustomEdit::GetViewInfo() const {
     return static_cast<TcxCustomEditViewInfo*>(TcxContainer::GetViewInfo());
 }

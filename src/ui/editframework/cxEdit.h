@@ -235,6 +235,8 @@ public:
     TcxCustomEditProperties* GetProperties() const { return FProperties; }
     void SetProperties(TcxCustomEditProperties* Value);
     TcxCustomEditStyle* GetStyle() const;
+    void SetEditStyle(TcxCustomEditStyle* Value);
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
     TcxCustomEditViewInfo* GetViewInfo() const;
     TcxEditDataBinding* GetDataBinding() const { return FDataBinding; }
     TcxEditRepositoryItem* GetRepositoryItem() const { return FRepositoryItem; }

@@ -884,10 +884,6 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
 
 // --- TcxTextEdit ---
 
-void TcxCustomTextEdit::SetEditStyle(TcxCustomEditStyle* Value) {
-    SetStyle(Value);
-}
-
 void TcxCustomTextEdit::PublishEditor(TPublisher& P, void (*PublishProperties)(TPublisher&)) {
     using C = TcxCustomTextEdit;
     P.Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(0x3);

@@ -118,9 +118,6 @@ public:
     // Mark the editor modified and tell the click.
     void ModifiedAndClick();
 
-    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
-    void SetEditStyle(TcxCustomEditStyle* Value);
-
 protected:
     friend class TcxCustomInnerTextEdit;
     // The properties and events the published text editors share, with the

@@ -3,6 +3,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Messages.h"
 #include "ui/editors/cxEditFieldDataLink.h"
+#include "ui/editors/cxEditPublished.h"
 
 bool AnswerDataLinkQuery(TcxCustomEdit* AEdit, TMessage& Message) {
     if (Message.Msg != CM_GETDATALINK) return false;
@@ -35,6 +36,7 @@ void TcxDBTextEdit::WndProc(TMessage& Message) {
 // --- track bar
 
 void TcxDBTrackBar::Published(TPublisher& P) {
+    PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epDrag | epEditing | epMouseEnterLeave);
     P.Prop("DataBinding", &TcxDBTrackBar::GetDataBinding, &TcxDBTrackBar::SetDataBinding);
     P.Prop("Properties", &TcxDBTrackBar::GetTrackBarProperties, &TcxDBTrackBar::SetTrackBarProperties);
 }
@@ -46,6 +48,7 @@ void TcxDBTrackBar::WndProc(TMessage& Message) {
 // --- label
 
 void TcxDBLabel::Published(TPublisher& P) {
+    PublishEditControl(P, epAlign | epAutoSize | epIme | epFontAndHint | epClick | epDrag | epMouseEnterLeave);
     P.Prop("DataBinding", &TcxDBLabel::GetDataBinding, &TcxDBLabel::SetDataBinding);
     P.Prop("Properties", &TcxDBLabel::GetLabelProperties, &TcxDBLabel::SetLabelProperties);
 }

@@ -10,6 +10,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/foundation/cxCanvas.h"
@@ -159,6 +160,7 @@ void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds,
     V->DrawTextFlags = static_cast<int>(GetDrawTextFlags());
     if (!IsInplace) V->Transparent = Props->GetTransparent();
     V->Properties = Props;
+    V->Control = Control;
     V->EffectOffset = Props->GetEffectOffset();
     if (UseCaption) V->Text = Caption;
     V->TextRect = ABounds;
@@ -216,13 +218,8 @@ void TcxCustomLabelViewInfo::Paint(TcxCanvas* ACanvas) {
     DrawLabel(ACanvas);
 }
 
-void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last) {
-    Copies.push_back({Origin, Color});
+void TcxCustomLabelViewInfo::OutputText(TcxCanvas* ACanvas, const TRect& R, TPoint Origin) {
     TCanvas* C = ACanvas->GetCanvas();
-    C->GetFont()->SetColor(Color);
-    ACanvas->GetBrush()->SetStyle(bsClear);
-    const bool Textured = Last && Properties->HasGlyph() && EffectiveAngle >= 0 && IsOutlineFont(C);
-    if (Textured) BeginPath(C->GetHandle());
     if (EffectiveAngle != 0) {
         AnsiString S;
         StripAccelChars(Text, S);
@@ -239,6 +236,16 @@ void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint
                                                             Properties->GetWordWrap(), 0, false, true));
         ACanvas->DrawText(Text, T, Flags);
     }
+}
+
+void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last) {
+    Copies.push_back({Origin, Color});
+    TCanvas* C = ACanvas->GetCanvas();
+    C->GetFont()->SetColor(Color);
+    ACanvas->GetBrush()->SetStyle(bsClear);
+    const bool Textured = Last && Properties->HasGlyph() && EffectiveAngle >= 0 && IsOutlineFont(C);
+    if (Textured) BeginPath(C->GetHandle());
+    OutputText(ACanvas, R, Origin);
     if (Textured) {
         // The letters become the clip; the picture is tiled from the canvas origin.
         EndPath(C->GetHandle());
@@ -249,12 +256,43 @@ void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint
     }
 }
 
+// The parent's image under R: the parent erases and paints itself, then
+// every visible windowed sibling before the label that overlaps it paints
+// itself and its children, each moved to where it lies behind the label.
+void TcxCustomLabelViewInfo::PaintBehind(TcxCanvas* ACanvas, const TRect& R) {
+    TWinControl* Parent = Control ? Control->GetParent() : nullptr;
+    if (!Parent || !Parent->HandleAllocated()) return;
+    HDC DC = ACanvas->GetCanvas()->GetHandle();
+    const TPoint Pos = Parent->ScreenToClient(Control->ClientToScreen(Point(0, 0)));
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    POINT Old;
+    OffsetWindowOrgEx(DC, Pos.X, Pos.Y, &Old);
+    Parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
+    Parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    SetWindowOrgEx(DC, Old.x, Old.y, nullptr);
+    TRect Area = R;
+    OffsetRect(&Area, Pos.X, Pos.Y);
+    for (Integer I = 0; I < Parent->GetControlCount(); ++I) {
+        TControl* Sibling = Parent->GetControl(I);
+        if (Sibling == Control) break;
+        auto* W = dynamic_cast<TWinControl*>(Sibling);
+        TRect Overlap, Bounds = Sibling->GetBoundsRect();
+        if (!W || !W->GetVisible() || !W->HandleAllocated() || !IntersectRect(&Overlap, &Bounds, &Area)) continue;
+        W->PaintTo(DC, Bounds.Left - Pos.X, Bounds.Top - Pos.Y);
+    }
+    RestoreDC(DC, Saved);
+}
+
 void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
     Copies.clear();
     if (!Properties) return;
     TRect R = ContentRect;
     TCanvas* C = ACanvas->GetCanvas();
-    if (!Transparent) ACanvas->FillRect(R, BackgroundColor);
+    if (!Transparent)
+        ACanvas->FillRect(R, BackgroundColor);
+    else if (!IsInplace)
+        PaintBehind(ACanvas, R);
     if (IsInplace) {
         TSize M;
         GetTextEditContentMargins(IsInplace, false, M);
@@ -343,12 +381,11 @@ void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
             HDC DC = C->GetHandle();
             BeginPath(DC);
             C->GetFont()->SetColor(TextColor);
-            AnsiString S;
-            StripAccelChars(Text, S);
-            TextOutA(DC, R.Left + Origin.X, R.Top + Origin.Y, S.c_str(), static_cast<int>(S.size()));
+            OutputText(ACanvas, R, Origin);
             EndPath(DC);
             ACanvas->GetPen()->SetColor(TextColor);
             ACanvas->GetPen()->SetWidth(Properties->GetPenWidth());
+            C->RequiredState(TCanvasState{csHandleValid, csPenValid});
             StrokePath(DC);
             ACanvas->GetPen()->SetWidth(1);
         }
@@ -482,6 +519,8 @@ void TcxCustomLabel::WndProc(TMessage& Message) {
 }
 
 void TcxLabel::Published(TPublisher& P) {
+    PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epClick | epDblClick | epContextPopup | epDrag |
+                              epMouseEnterLeave);
     P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
     P.Prop("FocusControl", &TcxLabel::GetFocusControl, &TcxLabel::SetFocusControl);
     P.Prop("Properties", &TcxLabel::GetLabelProperties, &TcxLabel::SetLabelProperties);

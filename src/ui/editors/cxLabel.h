@@ -112,9 +112,13 @@ public:
     // Where the last paint put its copies (effect copies, then the text).
     std::vector<TcxLabelTextCopy> Copies;
     int EffectiveAngle = 0;
+    // The control painted; a transparent one shows its parent behind it.
+    TControl* Control = nullptr;
 
 private:
     void DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last);
+    void OutputText(TcxCanvas* ACanvas, const TRect& R, TPoint Origin);
+    void PaintBehind(TcxCanvas* ACanvas, const TRect& R);
 };
 
 class TcxCustomLabelViewData : public TcxCustomEditViewData {

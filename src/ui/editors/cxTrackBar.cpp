@@ -9,6 +9,7 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <cmath>
@@ -668,6 +669,7 @@ void TcxCustomTrackBar::WndProc(TMessage& Message) {
 }
 
 void TcxTrackBar::Published(TPublisher& P) {
+    PublishEditControl(P, epAlign | epFontAndHint | epDrag | epEditing | epMouseEnterLeave);
     P.Prop("Position", &TcxTrackBar::GetPosition, &TcxTrackBar::SetPosition).Default(0);
     P.Prop("Properties", &TcxTrackBar::GetTrackBarProperties, &TcxTrackBar::SetTrackBarProperties);
 }

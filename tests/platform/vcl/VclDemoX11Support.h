@@ -174,9 +174,11 @@ inline bool TypeKeys(HWND Wnd, const std::vector<KeySym>& Keys) {
 
 #ifdef KELDRO_HAVE_XTEST
 // Moves the display's pointer through XTest to a point of a top-level
-// window's client area, then presses and releases Button there unless it
-// is 0 (4 and 5 turn the wheel). The keyboard focus stays where it is.
-inline bool PointerOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button = 0) {
+// window's client area, then sends Button's events there: a press, a
+// release or both (a click). Button 0 only moves; 4 and 5 turn the wheel.
+// The keyboard focus stays where it is.
+enum class TPointerButton { Click, Press, Release };
+inline bool PointerEventOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button, TPointerButton What) {
     Display* D = XOpenDisplay(std::getenv("DISPLAY"));
     if (!D) return false;
     int Event, Error, Major, Minor;
@@ -192,13 +194,25 @@ inline bool PointerOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button
                               &Child);
         XTestFakeMotionEvent(D, -1, RX, RY, CurrentTime);
         if (Button) {
-            XTestFakeButtonEvent(D, Button, True, CurrentTime);
-            XTestFakeButtonEvent(D, Button, False, CurrentTime);
+            if (What != TPointerButton::Release) XTestFakeButtonEvent(D, Button, True, CurrentTime);
+            if (What != TPointerButton::Press) XTestFakeButtonEvent(D, Button, False, CurrentTime);
         }
         XSync(D, False);
     }
     XCloseDisplay(D);
     return Ok;
+}
+// Moves there and, unless Button is 0, clicks.
+inline bool PointerOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button = 0) {
+    return PointerEventOnDisplay(Wnd, ClientX, ClientY, Button, TPointerButton::Click);
+}
+// Moves there and presses Button, holding it down.
+inline bool PressOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button = 1) {
+    return PointerEventOnDisplay(Wnd, ClientX, ClientY, Button, TPointerButton::Press);
+}
+// Moves there and releases Button.
+inline bool ReleaseOnDisplay(HWND Wnd, int ClientX, int ClientY, unsigned Button = 1) {
+    return PointerEventOnDisplay(Wnd, ClientX, ClientY, Button, TPointerButton::Release);
 }
 #endif
 

@@ -384,3 +384,91 @@ TEST(TextFontTest, AFontMeasuresAfreshWhenTheMetricsChange) {
 }
 
 } // namespace
+
+TEST_F(TextTest, TextInsideAPathRecordsTheLetterShapes) {
+    SetTextColor(DC, Black);
+    HFONT Up = CreateFont(-10, 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    struct Case {
+        HFONT Font;
+        const char* Name;
+    };
+    for (const Case& C : {Case{Font, "level"}, Case{Up, "turned"}}) {
+        SCOPED_TRACE(C.Name);
+        SelectObject(DC, C.Font);
+        Clear();
+        TextOutA(DC, 20, 40, "ab", 2);
+        TRect Drawn = Ink();
+        ASSERT_NE(Drawn, TRect{});
+        Clear();
+        ASSERT_TRUE(BeginPath(DC));
+        TextOutA(DC, 20, 40, "ab", 2);
+        ASSERT_TRUE(EndPath(DC));
+        EXPECT_EQ(Ink(), TRect{}) << "recording draws nothing";
+        HGDIOBJ OldBrush = SelectObject(DC, GetStockObject(BLACK_BRUSH));
+        ASSERT_TRUE(FillPath(DC));
+        EXPECT_EQ(Ink(), Drawn) << "the filled outlines cover the drawn letters";
+        // The outlines as the clip: only the letters take a fill.
+        Clear();
+        BeginPath(DC);
+        TextOutA(DC, 20, 40, "ab", 2);
+        EndPath(DC);
+        ASSERT_TRUE(SelectClipPath(DC, RGN_COPY));
+        TRect All{0, 0, 120, 60};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        SelectClipRgn(DC, nullptr);
+        EXPECT_EQ(Ink(), Drawn);
+        EXPECT_EQ(GetPixel(DC, 0, 0), White);
+        SelectObject(DC, OldBrush);
+    }
+    SelectObject(DC, Font);
+    DeleteObject(Up);
+}
+
+TEST(TextFontTest, TextInsideAPathFollowsAnOutlineFace) {
+    SetFixedFontMetrics(false);
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP B = CreateCompatibleBitmap(nullptr, 100, 80);
+    HGDIOBJ OldB = SelectObject(DC, B);
+    TRect All{0, 0, 100, 80};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT Big = CreateFont(-48, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ OldF = SelectObject(DC, Big);
+    SetBkMode(DC, TRANSPARENT);
+    auto InkBox = [&] {
+        TRect Box{1000, 1000, -1, -1};
+        int Count = 0;
+        for (int Y = 0; Y < 80; ++Y)
+            for (int X = 0; X < 100; ++X)
+                if (GetPixel(DC, X, Y) != White) {
+                    ++Count;
+                    Box.Left = std::min<LONG>(Box.Left, X);
+                    Box.Top = std::min<LONG>(Box.Top, Y);
+                    Box.Right = std::max<LONG>(Box.Right, X + 1);
+                    Box.Bottom = std::max<LONG>(Box.Bottom, Y + 1);
+                }
+        return std::pair{Box, Count};
+    };
+    TextOutA(DC, 10, 10, "O", 1);
+    auto [Drawn, DrawnCount] = InkBox();
+    ASSERT_GT(DrawnCount, 100);
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    BeginPath(DC);
+    TextOutA(DC, 10, 10, "O", 1);
+    EndPath(DC);
+    HGDIOBJ OldBrush = SelectObject(DC, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(FillPath(DC));
+    auto [Filled, FilledCount] = InkBox();
+    EXPECT_NEAR(Filled.Left, Drawn.Left, 1);
+    EXPECT_NEAR(Filled.Top, Drawn.Top, 1);
+    EXPECT_NEAR(Filled.Right, Drawn.Right, 1);
+    EXPECT_NEAR(Filled.Bottom, Drawn.Bottom, 1);
+    EXPECT_EQ(GetPixel(DC, (Filled.Left + Filled.Right) / 2, (Filled.Top + Filled.Bottom) / 2), White)
+        << "the letter's counter stays open";
+    EXPECT_GT(FilledCount, DrawnCount / 2);
+    SelectObject(DC, OldBrush);
+    SelectObject(DC, OldF);
+    SelectObject(DC, OldB);
+    DeleteObject(Big);
+    DeleteObject(B);
+    DeleteDC(DC);
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -96,6 +97,29 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
         EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == S.Expected; }))
             << S.Key << ": " << Level->GetAsInteger();
         EXPECT_EQ(F->LevelBar->GetPosition(), S.Expected);
+    }
+
+    // Dragging the thumb right moves by the range per pixel of the bar's width
+    // and writes each step into the field.
+    {
+        // The thumb lies in the view's client area.
+        const TPoint C = F->LevelBar->GetViewInfo()->ClientRect.TopLeft();
+        const TRect Th = F->LevelBar->GetTrackBarProperties()->ThumbRect;
+        const int Y = Bar.Top + C.Y + (Th.Top + Th.Bottom) / 2;
+        const int X = Bar.Left + C.X + Th.Left + RectWidth(Th) / 2;
+        ASSERT_TRUE(PressOnDisplay(F->GetHandle(), X, Y));
+        ASSERT_TRUE(PumpUntil([&] { return GetCaptureControl() == F->LevelBar; }));
+        ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), X + 40, Y));
+        const int Expected = 1 + static_cast<int>(std::nearbyint(29.0 / RectWidth(Bar) * 40));
+        EXPECT_TRUE(PumpUntil([&] { return F->LevelBar->GetPosition() == Expected; }))
+            << F->LevelBar->GetPosition() << " instead of " << Expected;
+        ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), X + 40, Y));
+        EXPECT_TRUE(PumpUntil([&] { return GetCaptureControl() == nullptr; }));
+        EXPECT_EQ(Level->GetAsInteger(), Expected);
+        EXPECT_GT(Expected, 1);
+        // Off the thumb along the bar, so it is no longer hot.
+        ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), Bar.Right - 3, Y));
+        EXPECT_TRUE(PumpUntil([&] { return !(F->LevelBar->GetMouseState() & tbmsHot); }));
     }
 
     // The thumb in ThumbColor (not hot: the pointer is away) and the labels in clMoneyGreen.

@@ -3,6 +3,8 @@
 // record update before a post, and assigning one binding to another.
 #include "BoundEditTestSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/Windows.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
 #include "ui/editors/cxEditFieldDataLink.h"
 
@@ -195,6 +197,40 @@ TEST_F(DBEditDataBinding, DataSetFocusRequestFocusesTheEditor) {
     Data.F("NAME")->FocusControl();
     Pump();
     EXPECT_TRUE(Edit->Focused());
+}
+
+// Under right-to-left reading the editor's window is recreated when its
+// alignment does not match the bound field's: a left-justified text field
+// is shown right-aligned, a right-justified number is not.
+TEST_F(DBEditDataBinding, RightToLeftWindowFollowsTheFieldsAlignment) {
+    TWinControl* Target = Edit->GetInnerControl() ? Edit->GetInnerControl() : Edit;
+    int Recreates = 0;
+    const TWndMethod Old = Target->GetWindowProc();
+    Target->SetWindowProc([&](TMessage& M) {
+        if (M.Msg == CM_RECREATEWND) ++Recreates;
+        Old(M);
+    });
+    auto RightAligned = [&] { return (GetWindowLong(Target->GetHandle(), GWL_EXSTYLE) & WS_EX_RIGHT) != 0; };
+    Bind("NAME");
+    EXPECT_EQ(Recreates, 0) << "left to right: never";
+    Edit->Binding()->SetDataField("");
+    Pump();
+    Target->SetBiDiMode(bdRightToLeft);
+    Pump();
+    const struct {
+        const char* Field;
+        bool Right;
+    } Cases[] = {{"NAME", true}, {"COUNT", false}, {"DAY", true}, {"RATE", false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        const bool Before = RightAligned();
+        Recreates = 0;
+        Edit->Binding()->SetDataField(C.Field);
+        Pump();
+        EXPECT_EQ(DBUseRightToLeftAlignment(Target->UseRightToLeftAlignment(), Data.F(C.Field)), C.Right);
+        EXPECT_EQ(Recreates, Before != C.Right ? 1 : 0);
+    }
+    Target->SetWindowProc(Old);
 }
 
 } // namespace

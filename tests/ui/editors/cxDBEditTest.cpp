@@ -4,6 +4,8 @@
 #include "platform/vcl/Messages.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxEditFieldDataLink.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,66 @@ TEST_F(DBLabel, ShowsTheFieldsDisplayText) {
     Data.Table.Next();
     EXPECT_EQ(L->GetCaption(), "3.5 V");
     EXPECT_EQ(reinterpret_cast<TDataLink*>(L->Perform(CM_GETDATALINK, 0, 0)), L->GetDataBinding()->GetDataLink());
+}
+
+} // namespace
+
+namespace {
+
+// What each editor control publishes for the form stream and the designer.
+TEST(EditorsPublished, EachControlPublishesItsList) {
+    const std::vector<const char*> Common = {
+        "Anchors",   "Constraints", "DragCursor", "DragKind",   "DragMode",    "Enabled",   "ParentColor",
+        "PopupMenu", "Properties",  "Style",      "TabOrder",   "TabStop",     "Visible",   "OnEndDock",
+        "OnEnter",   "OnExit",      "OnKeyDown",  "OnKeyPress", "OnKeyUp",     "OnMouseDown", "OnMouseMove",
+        "OnMouseUp", "OnStartDock"};
+    const struct {
+        TClass Class;
+        std::vector<const char*> Further;
+    } Cases[] = {
+        {TcxDBTextEdit::ClassRef(),
+         {"DataBinding", "AutoSize", "BeepOnEnter", "ImeMode", "ImeName", "ParentFont", "ParentShowHint", "ShowHint",
+          "OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEditing", "OnEndDrag",
+          "OnMouseEnter", "OnMouseLeave", "OnStartDrag"}},
+        {TcxDBLabel::ClassRef(),
+         {"DataBinding", "Align", "AutoSize", "ImeMode", "ImeName", "ParentFont", "ParentShowHint", "ShowHint",
+          "OnClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnMouseEnter", "OnMouseLeave", "OnStartDrag"}},
+        {TcxDBTrackBar::ClassRef(),
+         {"DataBinding", "Align", "AutoSize", "ParentFont", "ParentShowHint", "ShowHint", "OnDragDrop", "OnDragOver",
+          "OnEditing", "OnEndDrag", "OnMouseEnter", "OnMouseLeave", "OnStartDrag"}},
+        {TcxLabel::ClassRef(),
+         {"Caption", "FocusControl", "Align", "AutoSize", "ParentFont", "ParentShowHint", "ShowHint", "OnClick",
+          "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag", "OnMouseEnter",
+          "OnMouseLeave"}},
+        {TcxTrackBar::ClassRef(),
+         {"Position", "Align", "ParentFont", "ParentShowHint", "ShowHint", "OnDragDrop", "OnDragOver", "OnEditing",
+          "OnEndDrag", "OnStartDrag", "OnMouseEnter", "OnMouseLeave"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Class->ClassName());
+        for (const auto* List : {&Common, &C.Further})
+            for (const char* Name : *List)
+                EXPECT_NE(GetPropInfo(C.Class, Name), nullptr) << Name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorsRegistered, LabelAndTrackBarAreEditorKinds) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const struct {
+        TClass Class;
+        const char* Description;
+    } Cases[] = {{TcxLabelProperties::ClassRef(), "Label|Represents a Label"},
+                 {TcxTrackBarProperties::ClassRef(), "TrackBar|Represents a TrackBar"}};
+    for (const auto& C : Cases) {
+        const Integer I = R->IndexOfClass(C.Class);
+        ASSERT_GE(I, 0) << C.Description;
+        EXPECT_EQ(R->GetDescription(I), C.Description);
+        EXPECT_EQ(R->FindByClassName(C.Class->ClassName()), C.Class);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // accelerator.
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -119,6 +120,63 @@ TEST_F(LabelPaint, FunFadesFromTheBackground) {
     EXPECT_EQ(V.Copies[1].Color, static_cast<TColor>(0x000000));
 }
 
+// Letters large enough to have stems several pixels wide: a pixel deep inside
+// a stem tells a filled letter from a stroked outline.
+struct LabelLetters : LabelPaint {
+    void SetUp() override {
+        LabelPaint::SetUp();
+        Font.SetSize(36);
+        Font.SetStyle(TFontStyles{fsBold});
+        V.Text = "IH";
+        V.TextColor = clRed;
+    }
+    // A pixel of the plain letters whose 5 x 5 neighbourhood is all text colour.
+    TPoint InsideAStem() {
+        S.Clear(clBtnFace);
+        Draw();
+        for (int Y = 2; Y < 58; ++Y)
+            for (int X = 2; X < 158; ++X)
+                if (S.Count(clRed, Rect(X - 2, Y - 2, X + 3, Y + 3)) == 25) return Point(X, Y);
+        return Point(-1, -1);
+    }
+};
+
+TEST_F(LabelLetters, OutlineStyleStrokesTheLettersEdges) {
+    const TPoint Inside = InsideAStem();
+    ASSERT_GE(Inside.X, 0) << "the plain letters have solid stems";
+    const int Plain = S.Count(clRed);
+    S.Clear(clBtnFace);
+    P.SetLabelStyle(cxlsOutLine);
+    Draw();
+    const int Stroked = S.Count(clRed);
+    EXPECT_GT(Stroked, 0) << "the outline is stroked in the text colour";
+    EXPECT_LT(Stroked, Plain) << "only the edges";
+    EXPECT_EQ(S.Pixel(Inside.X, Inside.Y), TPaintSurface::Rgb(clBtnFace)) << "the stems stay open";
+    P.SetPenWidth(3);
+    S.Clear(clBtnFace);
+    Draw();
+    EXPECT_GT(S.Count(clRed), Stroked) << "a wider pen";
+}
+
+TEST_F(LabelLetters, GlyphTexturesTheLetters) {
+    const TPoint Inside = InsideAStem();
+    ASSERT_GE(Inside.X, 0);
+    TBitmap* G = P.GetGlyph();
+    G->SetWidth(4);
+    G->SetHeight(4);
+    G->GetCanvas()->GetBrush()->SetColor(clLime);
+    G->GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+    for (TcxLabelStyle Style : {cxlsNormal, cxlsOutLine}) {
+        SCOPED_TRACE(Style);
+        P.SetLabelStyle(Style);
+        S.Clear(clBtnFace);
+        Draw();
+        EXPECT_EQ(S.Pixel(Inside.X, Inside.Y), TPaintSurface::Rgb(clLime)) << "the picture fills the letters";
+        EXPECT_EQ(S.Pixel(1, 1), TPaintSurface::Rgb(clBtnFace)) << "and nothing around them";
+        EXPECT_GT(S.Count(clLime), 100);
+    }
+}
+
 struct LabelControl : TControlTest {
     TcxLabel* Label = nullptr;
     void SetUp() override {
@@ -179,6 +237,31 @@ TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
     EXPECT_EQ(Label->GetFocusControl(), nullptr) << "a freed control is forgotten";
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1) << "beeps, still handled";
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'Q', 0), 0);
+}
+
+TEST_F(LabelControl, TransparentShowsThePanelAndTheSiblingsBehind) {
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 200, 100);
+    Panel->SetColor(clRed);
+    auto* Sibling = new TPanel(Form);
+    Sibling->SetParent(Panel);
+    Sibling->SetBounds(0, 0, 30, 100);
+    Sibling->SetColor(clLime);
+    auto* L = new TcxLabel(Form);
+    L->AfterConstruction();
+    L->SetParent(Panel);
+    L->SetAutoSize(false);
+    L->SetBounds(10, 10, 100, 30);
+    L->GetLabelProperties()->SetTransparent(true);
+    Pump();
+    const TRect R = L->GetViewInfo()->ClientRect;
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), R.Left + 3, R.Top + 3), ColorToRGB(clLime)) << "the sibling";
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), 50, R.Top + 3), ColorToRGB(clRed)) << "the panel";
+    // Moved clear of the sibling, it shows the panel there.
+    L->SetLeft(60);
+    Pump();
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), R.Left + 3, R.Top + 3), ColorToRGB(clRed));
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include <climits>
 
 namespace {
@@ -213,6 +216,30 @@ TEST_F(TrackBarControl, JumpWithoutAScaleKeepsThePosition) {
     EXPECT_EQ(Bar->GetPositionAtPoint(Point(50, 10)), 5);
 }
 
+TEST_F(TrackBarControl, DraggingTheThumbMovesByTheRangePerPixel) {
+    Bar->SetPosition(5);
+    Pump();
+    const TRect T = Bar->GetTrackBarProperties()->ThumbRect;
+    const int Y = (T.Top + T.Bottom) / 2, X = (T.Left + T.Right) / 2;
+    Press(Bar, X, Y);
+    MoveTo(Bar, X + 33, Y);
+    const double r = 29.0 / Bar->GetWidth();
+    const int Expected = 5 + static_cast<int>(std::nearbyint(r * (X + 33 - T.Left - RectWidth(T) / 2)));
+    EXPECT_EQ(Bar->GetPosition(), Expected);
+    EXPECT_NE(Expected, 5);
+    Release(Bar, X + 33, Y);
+    // A bar with no extent along its axis has no scale: the drag keeps the position.
+    Pump();
+    const TRect T2 = Bar->GetTrackBarProperties()->ThumbRect;
+    const int X2 = (T2.Left + T2.Right) / 2;
+    Press(Bar, X2, Y);
+    const int Before = Bar->GetPosition();
+    Bar->SetWidth(0);
+    MoveTo(Bar, X2 + 20, Y);
+    EXPECT_EQ(Bar->GetPosition(), Before);
+    Release(Bar, X2 + 20, Y);
+}
+
 TEST_F(TrackBarControl, OnChangeFiresPerChange) {
     Bar->SetPosition(3);
     Bar->SetPosition(3);
@@ -251,6 +278,38 @@ TEST_F(TrackBarLayout, PaintsThumbTicksAndSelection) {
     EXPECT_EQ(Marks, 30);
     EXPECT_EQ(S.Pixel(V.SelectionRect.Left + 1, V.SelectionRect.Top + 1), TPaintSurface::Rgb(clBlack));
     EXPECT_EQ(S.Pixel(V.TrackRect.Right - 3, V.TrackRect.Top + 2), TPaintSurface::Rgb(clMoneyGreen));
+}
+
+// Numbers at Min, Max and the position, lines at the other marks, wherever
+// the range lies.
+TEST_F(TrackBarLayout, ValueNumbersAtMinMaxAndThePositionForAnyRange) {
+    P.SetAutoSize(false);
+    P.SetTickType(tbttValueNumber);
+    const struct {
+        int Min, Max, Position;
+    } Cases[] = {{1, 30, 12}, {1000, 1029, 1011}, {-300, -271, -289}, {2000000000, 2000000029, 2000000011}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Min);
+        P.SetMin(INT_MIN);
+        P.SetMax(C.Max);
+        P.SetMin(C.Min);
+        V.Position = C.Position;
+        Layout(40);
+        S.Clear(clBtnFace);
+        V.DrawTrackBar(&S.Canvas);
+        auto At = [&](int Value) {
+            return static_cast<int>(std::trunc((static_cast<double>(Value) - C.Min) * V.Scale)) +
+                   V.TrackRect.Left + V.ThumbWidth / 2;
+        };
+        std::set<int> Lines;
+        for (const TcxCanvasPrimitive& L : S.OfKind(cpkPolyline))
+            if (L.Points.size() == 2 && L.Points[0].X == L.Points[1].X && L.Points[0].Y >= V.ThumbRect.Bottom)
+                Lines.insert(L.Points[0].X);
+        EXPECT_EQ(Lines.size(), 27u) << "every other value of the 30 gets a line";
+        for (int Value : {C.Min, C.Max, C.Position})
+            EXPECT_EQ(Lines.count(At(Value)), 0u) << Value << " shows a number";
+        EXPECT_EQ(Lines.count(At(C.Min + 1)), 1u);
+    }
 }
 
 } // namespace
