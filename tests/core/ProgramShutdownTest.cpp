@@ -6,11 +6,14 @@
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
 #include "PrivateXServer.h"
+#include "core/DetectorLink.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 // Xlib's screen record and time type would clash with the framework's
@@ -108,36 +111,125 @@ protected:
     TCoreTempDir Home;
 };
 
-// The program's own code in a process of its own: the entry with the
-// window's handlers at hand.
-TEST_F(ProgramShutdownTest, ANamedCopySavedThroughTheWindowIsWrittenWhenSigtermEndsTheProgram) {
+// How the program is ended from outside.
+enum class TEnding { Sigterm, Sigint, Sighup, TwoSigterms, ServerKilled };
+
+std::string EndingName(const ::testing::TestParamInfo<TEnding>& Info) {
+    switch (Info.param) {
+    case TEnding::Sigterm:
+        return "Sigterm";
+    case TEnding::Sigint:
+        return "Sigint";
+    case TEnding::Sighup:
+        return "Sighup";
+    case TEnding::TwoSigterms:
+        return "TwoSigterms";
+    case TEnding::ServerKilled:
+        return "ServerKilled";
+    }
+    return "Unknown";
+}
+
+void EndFromOutside(pid_t Child, TEnding Ending, TPrivateXServer& Server) {
+    switch (Ending) {
+    case TEnding::Sigterm:
+        ::kill(Child, SIGTERM);
+        break;
+    case TEnding::Sigint:
+        ::kill(Child, SIGINT);
+        break;
+    case TEnding::Sighup:
+        ::kill(Child, SIGHUP);
+        break;
+    case TEnding::TwoSigterms:
+        // The second arrives while the first is taken up or its close runs.
+        ::kill(Child, SIGTERM);
+        ::kill(Child, SIGTERM);
+        break;
+    case TEnding::ServerKilled:
+        Server.Kill();
+        break;
+    }
+}
+
+// Exit codes of the child below besides the program's own status.
+constexpr int RunRaised = 99;
+constexpr int DeviceKeptAtClose = 98;
+constexpr int ClosedTwice = 97;
+
+// The program's own code in a process of its own, with the simulated
+// detector plugged: the run claims it, saves a named copy through the
+// window's handler, and is ended from outside while its loop runs.
+class ProgramRunEndedFromOutsideTest : public ProgramShutdownTest,
+                                       public ::testing::WithParamInterface<TEnding> {};
+
+TEST_P(ProgramRunEndedFromOutsideTest, TheCopySavedInThisRunIsWrittenAndTheDetectorReleased) {
+    int Ready[2];
+    ASSERT_EQ(0, ::pipe(Ready));
     const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+    const TEnding Ending = GetParam();
     const pid_t Child = ::fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) {
         // The child never returns into the test runner.
-        int Code = 99;
+        ::close(Ready[0]);
+        int Code = RunRaised;
         try {
-            // The simulated bus and silence, then real windows.
             InitHeadlessHid();
+            TDetectorEmulator Detector;
+            Detector.Plug();
             ::putenv(const_cast<char*>(DisplayVariable.c_str()));
             ::unsetenv("KELDRO_HEADLESS");
             TProgramDirectoryScope Scope(Home.Path());
-            Code = RunKeldro([](TfrmMain* Form) {
+            int Closes = 0;
+            bool ReleasedAtClose = false;
+            Code = RunKeldro([&](TfrmMain* Form) {
                 Form->btnpreferencesSaveClick(nullptr);
-                std::raise(SIGTERM);
+                const TCloseEvent Close = Form->OnClose;
+                Form->OnClose = [&, Form, Close](TObject* Sender, TCloseAction& Action) {
+                    ++Closes;
+                    // A signal while the close runs changes nothing.
+                    if (Ending == TEnding::TwoSigterms) std::raise(SIGTERM);
+                    Close(Sender, Action);
+                    ReleasedAtClose = Form->GetLink()->GetClaimedDevice() == nullptr &&
+                                      Detector.GetDevice().GetOpenHandleCount() == 0;
+                };
+                // Tells the test once the loop runs and the detector is claimed.
+                auto* Claimed = new TTimer(Form);
+                Claimed->SetInterval(20);
+                Claimed->SetOnTimer([Form, Claimed, Fd = Ready[1]](TObject*) {
+                    if (Form->GetLink()->GetClaimedDevice() == nullptr) return;
+                    Claimed->SetEnabled(false);
+                    const char Byte = 1;
+                    (void)!::write(Fd, &Byte, 1);
+                });
             });
+            if (Code == 0 && Closes != 1) Code = ClosedTwice;
+            if (Code == 0 && !ReleasedAtClose) Code = DeviceKeptAtClose;
         } catch (...) {
-            // Code 99 tells the test that the run raised.
         }
         ::_exit(Code);
     }
+    ::close(Ready[1]);
+    pollfd Wait{Ready[0], POLLIN, 0};
+    char Byte = 0;
+    const bool Claimed = ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
+                         ::read(Ready[0], &Byte, 1) == 1;
+    ::close(Ready[0]);
+    if (!Claimed) {
+        ::kill(Child, SIGKILL);
+        ::waitpid(Child, nullptr, 0);
+        FAIL() << "the program never claimed the detector";
+    }
+    EndFromOutside(Child, Ending, Server);
     EXPECT_EQ(0, WaitForExit(Child));
     EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
 }
 
-// How the program is ended from outside.
-enum class TEnding { Sigterm, Sigint, Sighup, TwoSigterms, ServerKilled };
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramRunEndedFromOutsideTest,
+                         ::testing::Values(TEnding::Sigterm, TEnding::Sigint, TEnding::Sighup,
+                                           TEnding::TwoSigterms, TEnding::ServerKilled),
+                         EndingName);
 
 class ProgramEndedFromOutsideTest : public ProgramShutdownTest,
                                     public ::testing::WithParamInterface<TEnding> {
@@ -216,25 +308,7 @@ protected:
 TEST_P(ProgramEndedFromOutsideTest, TheCloseRunsOnceAndTheProgramEndsWithStatusZero) {
     const pid_t Child = StartAndWaitForTheWindow();
     ASSERT_GT(Child, 0) << "the program's window never appeared";
-    switch (GetParam()) {
-    case TEnding::Sigterm:
-        ::kill(Child, SIGTERM);
-        break;
-    case TEnding::Sigint:
-        ::kill(Child, SIGINT);
-        break;
-    case TEnding::Sighup:
-        ::kill(Child, SIGHUP);
-        break;
-    case TEnding::TwoSigterms:
-        // The second arrives while the first is taken up or its close runs.
-        ::kill(Child, SIGTERM);
-        ::kill(Child, SIGTERM);
-        break;
-    case TEnding::ServerKilled:
-        Server.Kill();
-        break;
-    }
+    EndFromOutside(Child, GetParam(), Server);
     EXPECT_EQ(0, WaitForExit(Child));
     EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
     for (const char* Name : {"uniset.dbf", "modes.dbf", "patterns.dbf", "backup.dbf", "backup.dbt"})
@@ -244,20 +318,6 @@ TEST_P(ProgramEndedFromOutsideTest, TheCloseRunsOnceAndTheProgramEndsWithStatusZ
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndedFromOutsideTest,
                          ::testing::Values(TEnding::Sigterm, TEnding::Sigint, TEnding::Sighup,
                                            TEnding::TwoSigterms, TEnding::ServerKilled),
-                         [](const ::testing::TestParamInfo<TEnding>& Info) {
-                             switch (Info.param) {
-                             case TEnding::Sigterm:
-                                 return "Sigterm";
-                             case TEnding::Sigint:
-                                 return "Sigint";
-                             case TEnding::Sighup:
-                                 return "Sighup";
-                             case TEnding::TwoSigterms:
-                                 return "TwoSigterms";
-                             case TEnding::ServerKilled:
-                                 return "ServerKilled";
-                             }
-                             return "Unknown";
-                         });
+                         EndingName);
 
 } // namespace
