@@ -156,23 +156,44 @@ void EndFromOutside(pid_t Child, TEnding Ending, TPrivateXServer& Server) {
 constexpr int RunRaised = 99;
 constexpr int DeviceKeptAtClose = 98;
 constexpr int ClosedTwice = 97;
+constexpr int DialogLeftOpen = 96;
 
 // The program's own code in a process of its own, with the simulated
 // detector plugged: the run claims it, saves a named copy through the
 // window's handler, and is ended from outside while its loop runs.
 class ProgramRunEndedFromOutsideTest : public ProgramShutdownTest,
-                                       public ::testing::WithParamInterface<TEnding> {};
-
-TEST_P(ProgramRunEndedFromOutsideTest, TheCopySavedInThisRunIsWrittenAndTheDetectorReleased) {
-    int Ready[2];
-    ASSERT_EQ(0, ::pipe(Ready));
-    const std::string DisplayVariable = "DISPLAY=" + Server.Name();
-    const TEnding Ending = GetParam();
-    const pid_t Child = ::fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        // The child never returns into the test runner.
+                                       public ::testing::WithParamInterface<TEnding> {
+protected:
+    // Forks the run; returns once it is ready to be ended (the detector
+    // claimed and, WithDialog, a file dialog of the window open), or -1.
+    pid_t StartRun(TEnding Ending, bool WithDialog) {
+        int Ready[2];
+        if (::pipe(Ready) != 0) return -1;
+        const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            ::close(Ready[0]);
+            ::_exit(Run(DisplayVariable, Ending, WithDialog, Ready[1]));
+        }
+        ::close(Ready[1]);
+        pollfd Wait{Ready[0], POLLIN, 0};
+        char Byte = 0;
+        const bool Started =
+            Child > 0 &&
+            ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
+            ::read(Ready[0], &Byte, 1) == 1;
         ::close(Ready[0]);
+        if (Child > 0 && !Started) {
+            ::kill(Child, SIGKILL);
+            ::waitpid(Child, nullptr, 0);
+            return -1;
+        }
+        return Child;
+    }
+
+private:
+    // The child's whole life; never returns into the test runner.
+    int Run(const std::string& DisplayVariable, TEnding Ending, bool WithDialog, int ReadyFd) {
         int Code = RunRaised;
         try {
             InitHeadlessHid();
@@ -183,47 +204,72 @@ TEST_P(ProgramRunEndedFromOutsideTest, TheCopySavedInThisRunIsWrittenAndTheDetec
             TProgramDirectoryScope Scope(Home.Path());
             int Closes = 0;
             bool ReleasedAtClose = false;
+            bool DialogOpen = false;
+            bool DialogOpenAtClose = false;
             Code = RunKeldro([&](TfrmMain* Form) {
                 Form->btnpreferencesSaveClick(nullptr);
                 const TCloseEvent Close = Form->OnClose;
                 Form->OnClose = [&, Form, Close](TObject* Sender, TCloseAction& Action) {
                     ++Closes;
+                    DialogOpenAtClose = DialogOpen;
                     // A signal while the close runs changes nothing.
                     if (Ending == TEnding::TwoSigterms) std::raise(SIGTERM);
                     Close(Sender, Action);
                     ReleasedAtClose = Form->GetLink()->GetClaimedDevice() == nullptr &&
                                       Detector.GetDevice().GetOpenHandleCount() == 0;
                 };
-                // Tells the test once the loop runs and the detector is claimed.
+                const auto TellReady = [ReadyFd] {
+                    const char Byte = 1;
+                    (void)!::write(ReadyFd, &Byte, 1);
+                };
                 auto* Claimed = new TTimer(Form);
                 Claimed->SetInterval(20);
-                Claimed->SetOnTimer([Form, Claimed, Fd = Ready[1]](TObject*) {
+                Claimed->SetOnTimer([&, Form, Claimed, TellReady](TObject*) {
                     if (Form->GetLink()->GetClaimedDevice() == nullptr) return;
                     Claimed->SetEnabled(false);
-                    const char Byte = 1;
-                    (void)!::write(Fd, &Byte, 1);
+                    if (!WithDialog) {
+                        TellReady();
+                        return;
+                    }
+                    // Ready once the dialog runs: it is the second form.
+                    auto* Shown = new TTimer(Form);
+                    Shown->SetInterval(20);
+                    Shown->SetOnTimer([Shown, TellReady](TObject*) {
+                        if (Screen->GetFormCount() < 2) return;
+                        Shown->SetEnabled(false);
+                        TellReady();
+                    });
+                    DialogOpen = true;
+                    Form->btnUniversalSettingsExportClick(nullptr);
+                    DialogOpen = false;
                 });
             });
             if (Code == 0 && Closes != 1) Code = ClosedTwice;
             if (Code == 0 && !ReleasedAtClose) Code = DeviceKeptAtClose;
+            if (Code == 0 && DialogOpenAtClose) Code = DialogLeftOpen;
         } catch (...) {
         }
-        ::_exit(Code);
+        return Code;
     }
-    ::close(Ready[1]);
-    pollfd Wait{Ready[0], POLLIN, 0};
-    char Byte = 0;
-    const bool Claimed = ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
-                         ::read(Ready[0], &Byte, 1) == 1;
-    ::close(Ready[0]);
-    if (!Claimed) {
-        ::kill(Child, SIGKILL);
-        ::waitpid(Child, nullptr, 0);
-        FAIL() << "the program never claimed the detector";
-    }
-    EndFromOutside(Child, Ending, Server);
+};
+
+TEST_P(ProgramRunEndedFromOutsideTest, TheCopySavedInThisRunIsWrittenAndTheDetectorReleased) {
+    const pid_t Child = StartRun(GetParam(), false);
+    ASSERT_GT(Child, 0) << "the program never claimed the detector";
+    EndFromOutside(Child, GetParam(), Server);
     EXPECT_EQ(0, WaitForExit(Child));
     EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+}
+
+TEST_P(ProgramRunEndedFromOutsideTest, AFileDialogOpenAtTheTimeEndsAsEscapeEndsItBeforeTheClose) {
+    const pid_t Child = StartRun(GetParam(), true);
+    ASSERT_GT(Child, 0) << "the program's dialog never opened";
+    EndFromOutside(Child, GetParam(), Server);
+    EXPECT_EQ(0, WaitForExit(Child));
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+    // Cancelled: nothing was exported.
+    for (const fs::directory_entry& E : fs::directory_iterator(Home.OS()))
+        EXPECT_NE(".glb", E.path().extension()) << E.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramRunEndedFromOutsideTest,

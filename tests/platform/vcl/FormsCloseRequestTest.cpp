@@ -149,6 +149,17 @@ TEST_F(FormsCloseRequestTest, AModalFormThatRefusesIsAskedOncePerRequest) {
               Log);
 }
 
+TEST_F(FormsCloseRequestTest, AHandlerTurningTheLoopItselfDoesNotTakeTheRequestUp) {
+    // As a batch's waits do: the window must not close under the handler.
+    Main->Show();
+    RequestFromAnotherThread();
+    for (int K = 0; K < 3; ++K)
+        Application->ProcessMessages();
+    EXPECT_TRUE(Log.empty());
+    Application->HandleMessage();
+    EXPECT_EQ(std::vector<std::string>{"main closed"}, Log);
+}
+
 TEST_F(FormsCloseRequestTest, ACloseRefusedIsNotRepeatedButANewRequestAsksAgain) {
     int Queries = 0;
     Main->OnCloseQuery = [&](TObject*, bool& CanClose) {
