@@ -111,6 +111,31 @@ protected:
     TCoreTempDir Home;
 };
 
+// A signal that arrives while the program starts waits for its loop.
+TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
+    const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        // The child never returns into the test runner.
+        int Code = 99;
+        try {
+            InitHeadlessHid();
+            ::putenv(const_cast<char*>(DisplayVariable.c_str()));
+            ::unsetenv("KELDRO_HEADLESS");
+            TProgramDirectoryScope Scope(Home.Path());
+            Code = RunKeldro([](TfrmMain* Form) {
+                Form->btnpreferencesSaveClick(nullptr);
+                std::raise(SIGTERM);
+            });
+        } catch (...) {
+        }
+        ::_exit(Code);
+    }
+    EXPECT_EQ(0, WaitForExit(Child));
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+}
+
 // How the program is ended from outside.
 enum class TEnding { Sigterm, Sigint, Sighup, TwoSigterms, ServerKilled };
 
