@@ -6,11 +6,14 @@
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
 #include "PrivateXServer.h"
+#include "core/DetectorLink.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 // Xlib's screen record and time type would clash with the framework's
@@ -108,9 +111,8 @@ protected:
     TCoreTempDir Home;
 };
 
-// The program's own code in a process of its own: the entry with the
-// window's handlers at hand.
-TEST_F(ProgramShutdownTest, ANamedCopySavedThroughTheWindowIsWrittenWhenSigtermEndsTheProgram) {
+// A signal that arrives while the program starts waits for its loop.
+TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
     const std::string DisplayVariable = "DISPLAY=" + Server.Name();
     const pid_t Child = ::fork();
     ASSERT_GE(Child, 0);
@@ -118,7 +120,6 @@ TEST_F(ProgramShutdownTest, ANamedCopySavedThroughTheWindowIsWrittenWhenSigtermE
         // The child never returns into the test runner.
         int Code = 99;
         try {
-            // The simulated bus and silence, then real windows.
             InitHeadlessHid();
             ::putenv(const_cast<char*>(DisplayVariable.c_str()));
             ::unsetenv("KELDRO_HEADLESS");
@@ -128,7 +129,6 @@ TEST_F(ProgramShutdownTest, ANamedCopySavedThroughTheWindowIsWrittenWhenSigtermE
                 std::raise(SIGTERM);
             });
         } catch (...) {
-            // Code 99 tells the test that the run raised.
         }
         ::_exit(Code);
     }
@@ -138,6 +138,169 @@ TEST_F(ProgramShutdownTest, ANamedCopySavedThroughTheWindowIsWrittenWhenSigtermE
 
 // How the program is ended from outside.
 enum class TEnding { Sigterm, Sigint, Sighup, TwoSigterms, ServerKilled };
+
+std::string EndingName(const ::testing::TestParamInfo<TEnding>& Info) {
+    switch (Info.param) {
+    case TEnding::Sigterm:
+        return "Sigterm";
+    case TEnding::Sigint:
+        return "Sigint";
+    case TEnding::Sighup:
+        return "Sighup";
+    case TEnding::TwoSigterms:
+        return "TwoSigterms";
+    case TEnding::ServerKilled:
+        return "ServerKilled";
+    }
+    return "Unknown";
+}
+
+void EndFromOutside(pid_t Child, TEnding Ending, TPrivateXServer& Server) {
+    switch (Ending) {
+    case TEnding::Sigterm:
+        ::kill(Child, SIGTERM);
+        break;
+    case TEnding::Sigint:
+        ::kill(Child, SIGINT);
+        break;
+    case TEnding::Sighup:
+        ::kill(Child, SIGHUP);
+        break;
+    case TEnding::TwoSigterms:
+        // The second arrives while the first is taken up or its close runs.
+        ::kill(Child, SIGTERM);
+        ::kill(Child, SIGTERM);
+        break;
+    case TEnding::ServerKilled:
+        Server.Kill();
+        break;
+    }
+}
+
+// Exit codes of the child below besides the program's own status.
+constexpr int RunRaised = 99;
+constexpr int DeviceKeptAtClose = 98;
+constexpr int ClosedTwice = 97;
+constexpr int DialogLeftOpen = 96;
+
+// The program's own code in a process of its own, with the simulated
+// detector plugged: the run claims it, saves a named copy through the
+// window's handler, and is ended from outside while its loop runs.
+class ProgramRunEndedFromOutsideTest : public ProgramShutdownTest,
+                                       public ::testing::WithParamInterface<TEnding> {
+protected:
+    // Forks the run; returns once it is ready to be ended (the detector
+    // claimed and, WithDialog, a file dialog of the window open), or -1.
+    pid_t StartRun(TEnding Ending, bool WithDialog) {
+        int Ready[2];
+        if (::pipe(Ready) != 0) return -1;
+        const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            ::close(Ready[0]);
+            ::_exit(Run(DisplayVariable, Ending, WithDialog, Ready[1]));
+        }
+        ::close(Ready[1]);
+        pollfd Wait{Ready[0], POLLIN, 0};
+        char Byte = 0;
+        const bool Started =
+            Child > 0 &&
+            ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
+            ::read(Ready[0], &Byte, 1) == 1;
+        ::close(Ready[0]);
+        if (Child > 0 && !Started) {
+            ::kill(Child, SIGKILL);
+            ::waitpid(Child, nullptr, 0);
+            return -1;
+        }
+        return Child;
+    }
+
+private:
+    // The child's whole life; never returns into the test runner.
+    int Run(const std::string& DisplayVariable, TEnding Ending, bool WithDialog, int ReadyFd) {
+        int Code = RunRaised;
+        try {
+            InitHeadlessHid();
+            TDetectorEmulator Detector;
+            Detector.Plug();
+            ::putenv(const_cast<char*>(DisplayVariable.c_str()));
+            ::unsetenv("KELDRO_HEADLESS");
+            TProgramDirectoryScope Scope(Home.Path());
+            int Closes = 0;
+            bool ReleasedAtClose = false;
+            bool DialogOpen = false;
+            bool DialogOpenAtClose = false;
+            Code = RunKeldro([&](TfrmMain* Form) {
+                Form->btnpreferencesSaveClick(nullptr);
+                const TCloseEvent Close = Form->OnClose;
+                Form->OnClose = [&, Form, Close](TObject* Sender, TCloseAction& Action) {
+                    ++Closes;
+                    DialogOpenAtClose = DialogOpen;
+                    // A signal while the close runs changes nothing.
+                    if (Ending == TEnding::TwoSigterms) std::raise(SIGTERM);
+                    Close(Sender, Action);
+                    ReleasedAtClose = Form->GetLink()->GetClaimedDevice() == nullptr &&
+                                      Detector.GetDevice().GetOpenHandleCount() == 0;
+                };
+                const auto TellReady = [ReadyFd] {
+                    const char Byte = 1;
+                    (void)!::write(ReadyFd, &Byte, 1);
+                };
+                auto* Claimed = new TTimer(Form);
+                Claimed->SetInterval(20);
+                Claimed->SetOnTimer([&, Form, Claimed, TellReady](TObject*) {
+                    if (Form->GetLink()->GetClaimedDevice() == nullptr) return;
+                    Claimed->SetEnabled(false);
+                    if (!WithDialog) {
+                        TellReady();
+                        return;
+                    }
+                    // Ready once the dialog runs: it is the second form.
+                    auto* Shown = new TTimer(Form);
+                    Shown->SetInterval(20);
+                    Shown->SetOnTimer([Shown, TellReady](TObject*) {
+                        if (Screen->GetFormCount() < 2) return;
+                        Shown->SetEnabled(false);
+                        TellReady();
+                    });
+                    DialogOpen = true;
+                    Form->btnUniversalSettingsExportClick(nullptr);
+                    DialogOpen = false;
+                });
+            });
+            if (Code == 0 && Closes != 1) Code = ClosedTwice;
+            if (Code == 0 && !ReleasedAtClose) Code = DeviceKeptAtClose;
+            if (Code == 0 && DialogOpenAtClose) Code = DialogLeftOpen;
+        } catch (...) {
+        }
+        return Code;
+    }
+};
+
+TEST_P(ProgramRunEndedFromOutsideTest, TheCopySavedInThisRunIsWrittenAndTheDetectorReleased) {
+    const pid_t Child = StartRun(GetParam(), false);
+    ASSERT_GT(Child, 0) << "the program never claimed the detector";
+    EndFromOutside(Child, GetParam(), Server);
+    EXPECT_EQ(0, WaitForExit(Child));
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+}
+
+TEST_P(ProgramRunEndedFromOutsideTest, AFileDialogOpenAtTheTimeEndsAsEscapeEndsItBeforeTheClose) {
+    const pid_t Child = StartRun(GetParam(), true);
+    ASSERT_GT(Child, 0) << "the program's dialog never opened";
+    EndFromOutside(Child, GetParam(), Server);
+    EXPECT_EQ(0, WaitForExit(Child));
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+    // Cancelled: nothing was exported.
+    for (const fs::directory_entry& E : fs::directory_iterator(Home.OS()))
+        EXPECT_NE(".glb", E.path().extension()) << E.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramRunEndedFromOutsideTest,
+                         ::testing::Values(TEnding::Sigterm, TEnding::Sigint, TEnding::Sighup,
+                                           TEnding::TwoSigterms, TEnding::ServerKilled),
+                         EndingName);
 
 class ProgramEndedFromOutsideTest : public ProgramShutdownTest,
                                     public ::testing::WithParamInterface<TEnding> {
@@ -216,25 +379,7 @@ protected:
 TEST_P(ProgramEndedFromOutsideTest, TheCloseRunsOnceAndTheProgramEndsWithStatusZero) {
     const pid_t Child = StartAndWaitForTheWindow();
     ASSERT_GT(Child, 0) << "the program's window never appeared";
-    switch (GetParam()) {
-    case TEnding::Sigterm:
-        ::kill(Child, SIGTERM);
-        break;
-    case TEnding::Sigint:
-        ::kill(Child, SIGINT);
-        break;
-    case TEnding::Sighup:
-        ::kill(Child, SIGHUP);
-        break;
-    case TEnding::TwoSigterms:
-        // The second arrives while the first is taken up or its close runs.
-        ::kill(Child, SIGTERM);
-        ::kill(Child, SIGTERM);
-        break;
-    case TEnding::ServerKilled:
-        Server.Kill();
-        break;
-    }
+    EndFromOutside(Child, GetParam(), Server);
     EXPECT_EQ(0, WaitForExit(Child));
     EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
     for (const char* Name : {"uniset.dbf", "modes.dbf", "patterns.dbf", "backup.dbf", "backup.dbt"})
@@ -244,20 +389,6 @@ TEST_P(ProgramEndedFromOutsideTest, TheCloseRunsOnceAndTheProgramEndsWithStatusZ
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndedFromOutsideTest,
                          ::testing::Values(TEnding::Sigterm, TEnding::Sigint, TEnding::Sighup,
                                            TEnding::TwoSigterms, TEnding::ServerKilled),
-                         [](const ::testing::TestParamInfo<TEnding>& Info) {
-                             switch (Info.param) {
-                             case TEnding::Sigterm:
-                                 return "Sigterm";
-                             case TEnding::Sigint:
-                                 return "Sigint";
-                             case TEnding::Sighup:
-                                 return "Sighup";
-                             case TEnding::TwoSigterms:
-                                 return "TwoSigterms";
-                             case TEnding::ServerKilled:
-                                 return "ServerKilled";
-                             }
-                             return "Unknown";
-                         });
+                         EndingName);
 
 } // namespace

@@ -68,10 +68,12 @@ void TApplication::EndModalAsEscape(TCustomForm* Form) {
             Key.wParam = VK_ESCAPE;
             Key.lParam = Message == WM_KEYDOWN ? 0x00010001 : static_cast<LPARAM>(0xC0010001u);
             DeliverMessage(Key);
-            // The key may have ended and freed what it was sent to.
-            if (!IsWindow(Target)) return;
+            // The key may have destroyed what it was sent to (an in-place
+            // editor); whether the form ended is asked below all the same.
+            if (!IsWindow(Target)) break;
         }
     }
+    // Still listed means still in its loop, so the form is alive.
     const bool Running =
         std::any_of(FModals.begin(), FModals.end(), [Form](const TModalEntry& E) { return E.Form == Form; });
     if (Running && Form->GetModalResult() == mrNone) Form->Close();

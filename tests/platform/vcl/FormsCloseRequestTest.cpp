@@ -88,6 +88,36 @@ TEST_F(FormsCloseRequestTest, NestedModalFormsEndInnermostFirstAsEscapeEndsThemT
               Log);
 }
 
+TEST_F(FormsCloseRequestTest, AModalFormWhoseFocusedControlGoesAwayOnEscapeStillEnds) {
+    // As an in-place editor that Escape cancels: its window goes with the key.
+    TForm* Dialog = NewDialog("dialog", false);
+    auto* Editor = new TEdit(Dialog);
+    Editor->SetParent(Dialog);
+    Editor->SetBounds(10, 10, 100, 21);
+    Editor->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == VK_ESCAPE) Editor->SetParent(nullptr);
+    };
+    int Ticks = 0;
+    Once(Main, [&] {
+        auto* T = new TTimer(Dialog);
+        T->SetInterval(10);
+        T->SetOnTimer([&](TObject*) {
+            if (++Ticks == 1) {
+                Editor->SetFocus();
+                RequestFromAnotherThread();
+            } else if (Ticks == 20) {
+                // The bound only keeps a dialog left open from hanging the run.
+                Log.push_back("dialog still open");
+                Dialog->SetModalResult(mrAbort);
+            }
+        });
+        Log.push_back("dialog returned " + std::to_string(Dialog->ShowModal()));
+    });
+    Application->Run();
+    EXPECT_FALSE(Editor->HandleAllocated());
+    EXPECT_EQ((std::vector<std::string>{"dialog returned 2", "main closed"}), Log);
+}
+
 TEST_F(FormsCloseRequestTest, AModalFormThatRefusesIsAskedOncePerRequest) {
     TForm* Dialog = NewDialog("dialog", true);
     int Queries = 0;
@@ -117,6 +147,17 @@ TEST_F(FormsCloseRequestTest, AModalFormThatRefusesIsAskedOncePerRequest) {
     EXPECT_EQ((std::vector<std::string>{"dialog cancel pressed", "queries 1", "dialog cancel pressed",
                                         "dialog returned 2", "main closed"}),
               Log);
+}
+
+TEST_F(FormsCloseRequestTest, AHandlerTurningTheLoopItselfDoesNotTakeTheRequestUp) {
+    // As a batch's waits do: the window must not close under the handler.
+    Main->Show();
+    RequestFromAnotherThread();
+    for (int K = 0; K < 3; ++K)
+        Application->ProcessMessages();
+    EXPECT_TRUE(Log.empty());
+    Application->HandleMessage();
+    EXPECT_EQ(std::vector<std::string>{"main closed"}, Log);
 }
 
 TEST_F(FormsCloseRequestTest, ACloseRefusedIsNotRepeatedButANewRequestAsksAgain) {

@@ -5,6 +5,7 @@
 #include "OutsideTool.h"
 #include "PrivateXServer.h"
 #include "platform/win/Backend.h"
+#include "platform/win/SystemTray.h"
 
 #include <chrono>
 
@@ -69,6 +70,33 @@ TEST_F(X11DisplayLossTest, TheBreakIsReportedOnceAndTheLayerGoesOnWithoutTheDisp
     EXPECT_FALSE(GetWinBackend()->Pump(0));
     DestroyWindow(W);
     EXPECT_EQ(1, Lost);
+}
+
+TEST_F(X11DisplayLossTest, TheTrayFindingTheBreakFirstIsTheDisplayGoingAwayToo) {
+    // The tray keeps a connection of its own to the same display.
+    HWND W = Create("tray", WS_POPUP, 0, 0, 10, 10);
+    ASSERT_NE(W, nullptr);
+    ASSERT_TRUE(UseDisplayTray(Server.Name().c_str()));
+    Server.Kill();
+    NOTIFYICONDATAA D{};
+    D.cbSize = sizeof(D);
+    D.hWnd = W;
+    D.uID = 1;
+    D.uFlags = NIF_MESSAGE;
+    D.uCallbackMessage = WM_USER;
+    // Docking asks the server for the tray's owner: the tray finds the break.
+    EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &D));
+    EXPECT_TRUE(IsDisplayLost());
+    EXPECT_EQ(1, Lost);
+    // The window layer's connection finds it in its turn; nobody is told twice.
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (IsX11Backend() && std::chrono::steady_clock::now() < Deadline)
+        GetWinBackend()->Pump(50);
+    EXPECT_FALSE(IsX11Backend());
+    EXPECT_EQ(1, Lost);
+    EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &D));
+    UseTestTray();
+    DestroyWindow(W);
 }
 
 } // namespace
