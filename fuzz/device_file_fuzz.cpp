@@ -25,8 +25,13 @@
 namespace {
 
 struct TWorld {
-    TComponent* Owner = new TComponent(nullptr);
-    TProgramTables Tables{Owner};
+    // Freed last, after the tables it owns are let go, so that a leak check
+    // at exit sees only what the inputs left behind.
+    struct TOwner {
+        TComponent* Component = new TComponent(nullptr);
+        ~TOwner() { Component->Free(); }
+    } Owner;
+    TProgramTables Tables{Owner.Component};
     TPatternArrays Patterns;
     TFileTransfers Files{&Tables, &Patterns};
     AnsiString FileName = PathFromOS("/tmp/keldro-device-file-fuzz-" + std::to_string(::getpid()));
