@@ -165,11 +165,14 @@ TEST_F(HidControllerTest, ReleasingAClaimedDeviceLeavesAFreshOne) {
     TJvHidDeviceController* C = NewController(R);
     ASSERT_TRUE(PumpUntil([&] { return R.Claimed != nullptr; }));
     // The claimed device is marked: a fresh one may be made at the freed
-    // address, so the address alone tells nothing.
-    R.Claimed->SetThreadSleepTime(77);
+    // address, so the address alone tells nothing. The sleep time, data and
+    // unplug handlers pass on to the fresh device; its error handler comes
+    // from the controller again. The kept copy holds the marker alive.
+    const TJvHidDataErrorEvent Marker([](TJvHidDevice*, Cardinal) {});
+    R.Claimed->SetOnDataError(Marker);
     Release(R);
     ASSERT_EQ(1, C->GetDeviceCount());
-    EXPECT_NE(C->GetDevice(0)->GetThreadSleepTime(), 77) << "a fresh device";
+    EXPECT_FALSE(C->GetDevice(0)->GetOnDataError() == Marker) << "a fresh device";
     EXPECT_FALSE(C->GetDevice(0)->GetIsClaimed());
     EXPECT_EQ(Detector.GetDevice().GetDevicePath(), C->GetDevice(0)->GetPnPInfo()->GetDevicePath());
     // The next enumeration claims it again.

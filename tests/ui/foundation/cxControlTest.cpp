@@ -767,15 +767,15 @@ struct TcxControlAutoDragTest : TcxControlTest {
         Control->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
             Downs.push_back(TPoint{X, Y});
             // The mouse moves on while the press is being handled; the
-            // detection measures from the press.
+            // detection measures from where the pointer is when it begins,
+            // so the pointer goes back to the press after the queued input
+            // (injecting input moves it).
             const TPoint P = At(Control, X, Y);
-            if (Move.X != 0 || Move.Y != 0) {
-                TestMouseMove(P.X + Move.X, P.Y + Move.Y);
-                SetCursorPos(P.X, P.Y);
-            }
+            if (Move.X != 0 || Move.Y != 0) TestMouseMove(P.X + Move.X, P.Y + Move.Y);
             // A move that starts no drag is followed by the release, which
             // ends the detection.
             if (ReleaseAfterMove) TestMouseButton(0, false, P.X + Move.X, P.Y + Move.Y);
+            SetCursorPos(P.X, P.Y);
         };
         Control->OnStartDrag = [this](TObject*) { ++Starts; };
         Control->OnEndDrag = [this](TObject*, TObject*, int, int) { ++Ends; };
@@ -791,9 +791,11 @@ TEST_F(TcxControlAutoDragTest, APressThatMovesPastTheThresholdStartsTheDrag) {
         TPoint Move;
         bool Drags;
     };
-    // The detection box is twice the threshold (5) wide, its right and
-    // bottom edges outside it.
-    const Case Cases[] = {{{4, 0}, false}, {{5, 0}, true}, {{0, -6}, true}, {{0, 0}, false}};
+    // The detection box is twice the threshold (5) wide around the press,
+    // its left and top edges inside it, its right and bottom edges outside.
+    const Case Cases[] = {{{4, 0}, false},  {{5, 0}, true},  {{0, 4}, false},   {{0, 5}, true},
+                          {{-5, 0}, false}, {{0, -5}, false}, {{-5, -5}, false}, {{-6, 0}, true},
+                          {{0, -6}, true},  {{0, 0}, false}};
     for (const Case& K : Cases) {
         Downs.clear();
         Starts = Ends = 0;

@@ -2,6 +2,7 @@
 
 #include "ControlTestSupport.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -271,7 +272,21 @@ TEST_F(TcxCustomInnerListBoxTest, TheContainersMenuShortcutsWorkWhileTheListHasT
     List->SetFocus();
     Pump();
     ASSERT_EQ(GetFocus(), List->GetHandle());
-    List->Perform(CN_KEYDOWN, 'K', 0x20000000); // Alt+K
+    // The keys go the way the program's message loop takes them: the loop
+    // offers each key to the focused control before it is dispatched.
+    const auto AltK = [] {
+        TestKey(VK_MENU, true);
+        TestKey('K', true);
+        TestKey('K', false);
+        TestKey(VK_MENU, false);
+        Application->ProcessMessages();
+    };
+    AltK();
+    EXPECT_EQ(Clicks, 1);
+    // Without the shortcut's modifier the key is the list's.
+    TestKey('K', true);
+    TestKey('K', false);
+    Application->ProcessMessages();
     EXPECT_EQ(Clicks, 1);
     Container->SetPopupMenu(nullptr);
     EXPECT_EQ(List->GetEffectivePopupMenu(), nullptr);

@@ -243,6 +243,42 @@ TEST_F(TcxCustomPopupWindowTest, APostedCloseClosesLaterAndFocusesTheOwner) {
     EXPECT_GE(FocusReports, 1);
 }
 
+// A form that is activated again hands the focus to its active control, or
+// to its first tab stop; with neither, the focus stays on the form's window.
+// There the owner of a popup that took the focus and hides takes it back; a
+// control that gets the focus back from its form keeps it.
+TEST_F(TcxCustomPopupWindowTest, TheOwnerTakesTheFocusBackFromItsFormWhenThePopupHides) {
+    TcxControl* Other = NewControl(Form, 10, 60, 100, 20);
+    Owner->SetTabStop(false);
+    Pump();
+    const auto PopupAndHide = [&] {
+        TcxCustomPopupWindow* P = NewPopup(Owner, true);
+        P->SetModalMode(false);
+        P->Popup(nullptr);
+        Pump();
+        ASSERT_TRUE(P->IsShown());
+        ASSERT_EQ(GetFocus(), P->GetHandle()) << "the popup holds the focus";
+        P->ClosePopup(false);
+        Pump();
+        EXPECT_FALSE(P->IsShown());
+    };
+    // No tab stop on the form: the hide leaves the focus on the form's window.
+    Other->SetTabStop(false);
+    Form->SetActiveControl(nullptr);
+    ::SetFocus(Form->GetHandle());
+    Pump();
+    ASSERT_EQ(GetFocus(), Form->GetHandle());
+    PopupAndHide();
+    EXPECT_EQ(GetFocus(), Owner->GetHandle());
+    // A control the form gives the focus back to keeps it.
+    Other->SetTabStop(true);
+    Other->SetFocus();
+    Pump();
+    ASSERT_EQ(GetFocus(), Other->GetHandle());
+    PopupAndHide();
+    EXPECT_EQ(GetFocus(), Other->GetHandle());
+}
+
 TEST_F(TcxCustomPopupWindowTest, PopupKeys) {
     TcxCustomPopupWindow* P = NewPopup(Owner);
     for (Word K = 0; K < 256; ++K)
