@@ -144,11 +144,13 @@ TEST(DBDataRelationsTest, AClonesLoadMakesThePatternCheckItsFocus) {
     F.Pattern.FocusChecks = 0;
     TTestDBDataController* C1 = F.Clone(0);
     ASSERT_NE(C1, nullptr);
-    EXPECT_GE(F.Pattern.FocusChecks, 1);
+    // The pattern checks its focus through other paths too; the clone's own
+    // change adds exactly one check per load.
+    EXPECT_EQ(F.Pattern.FocusChecks, 3);
     F.Pattern.FocusChecks = 0;
     C1->FocusChecks = 0;
     C1->GetDBProvider()->ReloadData(1);
-    EXPECT_GE(F.Pattern.FocusChecks, 1) << "every load of the clone";
+    EXPECT_EQ(F.Pattern.FocusChecks, 2) << "every load of the clone";
     EXPECT_EQ(C1->GetDetailMode(), 2);
     // The pattern itself is no clone: its own loads raise nothing for it.
     F.Pattern.FocusChecks = 0;
