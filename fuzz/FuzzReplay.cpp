@@ -1,5 +1,5 @@
 // Runs a fuzz target's entry once over each file given (a folder: every file
-// in it, recursively), in sorted order: the test build replays the seeds and
+// in it, recursively), in sorted order: the test build replays these inputs and
 // the findings kept as fixtures, so a fault found once stays found.
 #include <algorithm>
 #include <cstddef>
