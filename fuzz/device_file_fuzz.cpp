@@ -4,6 +4,7 @@
 //
 // Input: byte 0 picks the format (and the mode or slot it goes to); the
 // rest is the file.
+#include "ProgramWorld.h"
 #include "core/FileTransfers.h"
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
@@ -24,18 +25,9 @@
 
 namespace {
 
-struct TWorld {
-    // Freed last, after the tables it owns are let go, so that a leak check
-    // at exit sees only what the inputs left behind.
-    struct TOwner {
-        TComponent* Component = new TComponent(nullptr);
-        ~TOwner() { Component->Free(); }
-    } Owner;
-    TProgramTables Tables{Owner.Component};
-    TPatternArrays Patterns;
+struct TWorld : TProgramWorld {
     TFileTransfers Files{&Tables, &Patterns};
     AnsiString FileName = PathFromOS("/tmp/keldro-device-file-fuzz-" + std::to_string(::getpid()));
-    TWorld() { Tables.initTableT0(); }
 };
 
 struct TSnapshot {

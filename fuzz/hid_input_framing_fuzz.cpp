@@ -8,6 +8,7 @@
 // the input report length (with its ID byte); then reads of [length, bytes]
 // until the input ends, a read whose length runs past the end taking what
 // is left (a read of length 0 takes 1 byte, as the kernel never returns 0).
+#include "ProgramWorld.h"
 #include "core/DetectorCommand.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
@@ -24,25 +25,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct TWorld {
-    // Freed last, after the tables it owns are let go, so that a leak check
-    // at exit sees only what the inputs left behind.
-    struct TOwner {
-        TComponent* Component = new TComponent(nullptr);
-        ~TOwner() { Component->Free(); }
-    } Owner;
-    TProgramTables Tables{Owner.Component};
-    TPatternArrays Patterns;
-    TWorld() { Tables.initTableT0(); }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 2) return 0;
-    static TWorld W;
+    static TProgramWorld W;
     TEventLog Log;
     Log.SetClock([] { return 46000.0; });
     TDetectorLink Link(&Log);

@@ -6,6 +6,7 @@
 // upload, or none); then records of [size lo, size hi, report ID, bytes...]
 // until the input ends; a record whose size runs past the end takes what is
 // left.
+#include "ProgramWorld.h"
 #include "core/DetectorCommand.h"
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
@@ -24,22 +25,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-// The program's tables and pattern arrays, made once: the parsers write
-// into them as the running program's do.
-struct TWorld {
-    TComponent* Owner = new TComponent(nullptr);
-    TProgramTables Tables{Owner};
-    TPatternArrays Patterns;
-    TWorld() { Tables.initTableT0(); }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size == 0) return 0;
-    static TWorld W;
+    static TProgramWorld W;
     TEventLog Log;
     Log.SetClock([] { return 46000.0; });
     TDetectorLink Link(&Log);
