@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -97,7 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             CANEXPRSIZE + (static_cast<Byte>(Text[0]) | static_cast<Byte>(Text[1]) << 8) % (Text.size() + 1);
         TExprData Framed = {2,  0, static_cast<Byte>(Total & 0xFF), static_cast<Byte>(Total >> 8), 0, 0,
                             10, 0, static_cast<Byte>(Lit & 0xFF),   static_cast<Byte>(Lit >> 8)};
-        Framed.insert(Framed.end(), Text.begin(), Text.end());
+        // Appended by hand: GCC 12 misreads an insert after a braced list as overrunning it.
+        const std::size_t Head = Framed.size();
+        Framed.resize(Head + Text.size());
+        std::memcpy(Framed.data() + Head, Text.data(), Text.size());
         try {
             (void)DescribeFilterData(Framed);
         } catch (const EDatabaseError&) {

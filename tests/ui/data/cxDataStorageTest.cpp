@@ -170,6 +170,8 @@ TEST_F(DataStorageTest, InternalRecordsReuseFreeSlots) {
     S.Clear(false);
     EXPECT_TRUE(Cleared);
     EXPECT_EQ(S.GetInternalRecordSlotCount(), 0);
+    // The storage clears again when the fixture frees it, after Cleared is gone.
+    S.OnClearInternalRecords = {};
 }
 
 TEST_F(DataStorageTest, InsertAndDeleteShiftRecords) {

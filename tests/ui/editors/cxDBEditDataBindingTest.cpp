@@ -75,7 +75,9 @@ TEST_F(DBEditDataBinding, ClearedTextStoresNullOutsideStringFields) {
         Leave();
         TField* F = Data.F(C.Field);
         EXPECT_EQ(F->IsNull(), C.Null) << C.Field;
-        if (!C.Null) EXPECT_EQ(F->GetAsString(), "") << C.Field;
+        if (!C.Null) {
+            EXPECT_EQ(F->GetAsString(), "") << C.Field;
+        }
         Data.Table.Cancel();
     }
 }
