@@ -609,18 +609,5 @@ void TcxCustomGridView::SetDragMode(TDragMode Value) {
     void TcxCustomGridView::Set##Name(const Type& Value) {                                                     \
         if (GetSite()) GetSite()->Name = Value;                                                                \
     }
-K_GRID_VIEW_SITE_EVENT(OnDblClick, TNotifyEvent)
-K_GRID_VIEW_SITE_EVENT(OnDragDrop, TDragDropEvent)
-K_GRID_VIEW_SITE_EVENT(OnDragOver, TDragOverEvent)
-K_GRID_VIEW_SITE_EVENT(OnEndDrag, TEndDragEvent)
-K_GRID_VIEW_SITE_EVENT(OnKeyDown, TKeyEvent)
-K_GRID_VIEW_SITE_EVENT(OnKeyPress, TKeyPressEvent)
-K_GRID_VIEW_SITE_EVENT(OnKeyUp, TKeyEvent)
-K_GRID_VIEW_SITE_EVENT(OnMouseDown, TMouseEvent)
-K_GRID_VIEW_SITE_EVENT(OnMouseMove, TMouseMoveEvent)
-K_GRID_VIEW_SITE_EVENT(OnMouseUp, TMouseEvent)
-K_GRID_VIEW_SITE_EVENT(OnMouseWheel, TMouseWheelEvent)
-K_GRID_VIEW_SITE_EVENT(OnMouseWheelDown, TMouseWheelUpDownEvent)
-K_GRID_VIEW_SITE_EVENT(OnMouseWheelUp, TMouseWheelUpDownEvent)
-K_GRID_VIEW_SITE_EVENT(OnStartDrag, TNotifyEvent)
+K_GRID_VIEW_SITE_EVENTS(K_GRID_VIEW_SITE_EVENT)
 #undef K_GRID_VIEW_SITE_EVENT

@@ -178,6 +178,24 @@ public:
 
 // --- the view ----------------------------------------------------------------
 
+// The view's published events that live on its site, one list for the
+// declarations and the definitions.
+#define K_GRID_VIEW_SITE_EVENTS(X) \
+    X(OnDblClick, TNotifyEvent) \
+    X(OnDragDrop, TDragDropEvent) \
+    X(OnDragOver, TDragOverEvent) \
+    X(OnEndDrag, TEndDragEvent) \
+    X(OnKeyDown, TKeyEvent) \
+    X(OnKeyPress, TKeyPressEvent) \
+    X(OnKeyUp, TKeyEvent) \
+    X(OnMouseDown, TMouseEvent) \
+    X(OnMouseMove, TMouseMoveEvent) \
+    X(OnMouseUp, TMouseEvent) \
+    X(OnMouseWheel, TMouseWheelEvent) \
+    X(OnMouseWheelDown, TMouseWheelUpDownEvent) \
+    X(OnMouseWheelUp, TMouseWheelUpDownEvent) \
+    X(OnStartDrag, TNotifyEvent)
+
 class TcxCustomGridView : public TcxControlChildComponent,
                           public IcxLayoutStorable,
                           public IcxLayoutStorableParent {
@@ -333,20 +351,7 @@ public:
 #define K_GRID_VIEW_SITE_EVENT(Name, Type)                                                                     \
     Type Get##Name() const;                                                                                    \
     void Set##Name(const Type& Value);
-    K_GRID_VIEW_SITE_EVENT(OnDblClick, TNotifyEvent)
-    K_GRID_VIEW_SITE_EVENT(OnDragDrop, TDragDropEvent)
-    K_GRID_VIEW_SITE_EVENT(OnDragOver, TDragOverEvent)
-    K_GRID_VIEW_SITE_EVENT(OnEndDrag, TEndDragEvent)
-    K_GRID_VIEW_SITE_EVENT(OnKeyDown, TKeyEvent)
-    K_GRID_VIEW_SITE_EVENT(OnKeyPress, TKeyPressEvent)
-    K_GRID_VIEW_SITE_EVENT(OnKeyUp, TKeyEvent)
-    K_GRID_VIEW_SITE_EVENT(OnMouseDown, TMouseEvent)
-    K_GRID_VIEW_SITE_EVENT(OnMouseMove, TMouseMoveEvent)
-    K_GRID_VIEW_SITE_EVENT(OnMouseUp, TMouseEvent)
-    K_GRID_VIEW_SITE_EVENT(OnMouseWheel, TMouseWheelEvent)
-    K_GRID_VIEW_SITE_EVENT(OnMouseWheelDown, TMouseWheelUpDownEvent)
-    K_GRID_VIEW_SITE_EVENT(OnMouseWheelUp, TMouseWheelUpDownEvent)
-    K_GRID_VIEW_SITE_EVENT(OnStartDrag, TNotifyEvent)
+    K_GRID_VIEW_SITE_EVENTS(K_GRID_VIEW_SITE_EVENT)
 #undef K_GRID_VIEW_SITE_EVENT
 
 protected:
