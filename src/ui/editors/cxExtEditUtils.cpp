@@ -9,6 +9,8 @@
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
 
+#include <climits>
+#include <cmath>
 #include <vector>
 
 int RectWidth(const TRect& R) {
@@ -24,6 +26,14 @@ void AdjustRectSides(TRect& R, int ALeft, int ATop, int ARight, int ABottom) {
     R.Top += ATop;
     R.Right += ARight;
     R.Bottom += ABottom;
+}
+
+int RoundHalfToEven(double V) {
+    if (std::isnan(V)) return 0;
+    const double R = std::nearbyint(V);
+    if (R >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (R <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(R);
 }
 
 bool IsNullOrEmptyValue(const Variant& V) {

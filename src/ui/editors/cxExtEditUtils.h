@@ -22,6 +22,9 @@ K_ENUM_INFO(TcxTrackBarOrientation, tboHorizontal, tboVertical)
 int RectWidth(const TRect& R);
 int RectHeight(const TRect& R);
 void AdjustRectSides(TRect& R, int ALeft, int ATop, int ARight, int ABottom);
+// The nearest integer, a tie going to the even one; NaN gives 0 and values
+// beyond the int range its nearest end.
+int RoundHalfToEven(double V);
 bool IsNullOrEmptyValue(const Variant& V);
 bool IsIntegerVariant(const Variant& V);
 // Trimmed, not empty and wholly an integer.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 TEST(ExtEditUtils, DigitsToInt) {
@@ -22,6 +25,16 @@ TEST(ExtEditUtils, DigitsToInt) {
         EXPECT_EQ(DigitsToInt(C.Text, C.Stop), C.Expected) << C.Text << " " << C.Stop;
     EXPECT_THROW(DigitsToInt("--5"), EConvertError);
     EXPECT_THROW(DigitsToInt("a-b-3"), EConvertError);
+}
+
+TEST(ExtEditUtils, RoundHalfToEven) {
+    const struct {
+        double V;
+        int Expected;
+    } Cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2},       {-3.5, -4},        {0.5, 0},
+                 {2.4, 2}, {2.6, 3}, {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::nan(""), 0}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(RoundHalfToEven(C.V), C.Expected) << C.V;
 }
 
 TEST(ExtEditUtils, ColorFromIdent) {
