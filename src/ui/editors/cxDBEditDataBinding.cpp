@@ -9,17 +9,27 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
 #include "ui/editors/cxEditFieldDataLink.h"
+#include "ui/foundation/cxControl.h"
+#include "ui/foundation/cxControlScrollBar.h"
 
 namespace {
 
-// Saved form streams copy bound editors as pictures of themselves.
+// Saved form streams copy bound editors as pictures of themselves. Bars
+// made later with the window take the style from the editor.
 void AddReplicatable(TControl* AControl) {
+    if (!AControl) return;
     TControlStyle Style = AControl->GetControlStyle();
     Style.Include(csReplicatable);
     AControl->SetControlStyle(Style);
     if (auto* W = dynamic_cast<TWinControl*>(AControl))
         for (Integer I = 0; I < W->GetControlCount(); ++I)
             AddReplicatable(W->GetControl(I));
+    auto* C = dynamic_cast<TcxControl*>(AControl);
+    if (C && C->NeedsScrollBars()) {
+        AddReplicatable(C->GetHScrollBar());
+        AddReplicatable(C->GetVScrollBar());
+        AddReplicatable(C->GetSizeGrip());
+    }
 }
 
 } // namespace

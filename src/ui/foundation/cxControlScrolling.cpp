@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 void TcxControl::CreateScrollBars() {
     FHScrollBar = new TcxControlScrollBar(this);
@@ -26,6 +27,14 @@ void TcxControl::CreateScrollBars() {
     FVScrollBar->OnScroll = TScrollEvent(this, &TcxControl::ScrollBarScrolled);
     FSizeGrip = new TcxSizeGrip(this);
     FSizeGrip->SetVisible(false);
+    // The bars come with the window, after a data binding has marked the
+    // control replicatable: they are copied with it, so they follow.
+    if (GetControlStyle().Contains(csReplicatable))
+        for (TControl* Part : std::initializer_list<TControl*>{FHScrollBar, FVScrollBar, FSizeGrip}) {
+            TControlStyle Style = Part->GetControlStyle();
+            Style.Include(csReplicatable);
+            Part->SetControlStyle(Style);
+        }
     GetSettingsController()->AddControl(this);
 }
 

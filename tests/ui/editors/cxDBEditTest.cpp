@@ -1,10 +1,11 @@
 // The data-bound editors: an unbound text editor, the data-link query,
 // assigning bindings, and a bound track bar writing its field at once.
+#include "ui/editors/cxDBEdit.h"
 #include "BoundEditTestSupport.h"
 #include "platform/vcl/Messages.h"
-#include "ui/editors/cxDBEdit.h"
-#include "ui/editors/cxEditFieldDataLink.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxEditFieldDataLink.h"
+#include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,27 @@ TEST_F(DBEditors, AssigningADataBindingKeepsEachEditorsOwn) {
     EXPECT_NE(Edit->GetDataBinding(), Second->GetDataBinding());
     EXPECT_EQ(Own->GetDataField(), "NAME");
     EXPECT_EQ(Text(), "first");
+}
+
+// A bound editor that shows scroll bars, as a memo does.
+class TScrollingDBEdit : public TcxDBTextEdit {
+    K_CLASS(TScrollingDBEdit, TcxDBTextEdit)
+public:
+    using TcxDBTextEdit::TcxDBTextEdit;
+    bool NeedsScrollBars() override { return true; }
+};
+
+TEST_F(DBEditors, ABoundEditorAndItsBarsAreReplicatable) {
+    EXPECT_TRUE(Edit->GetControlStyle().Contains(csReplicatable));
+    EXPECT_TRUE(Edit->GetInnerControl()->GetControlStyle().Contains(csReplicatable));
+    auto* E = new TScrollingDBEdit(Form);
+    E->AfterConstruction();
+    E->SetParent(Form);
+    E->HandleNeeded();
+    ASSERT_NE(E->GetHScrollBar(), nullptr) << "the bars come with the window, after the binding";
+    TControl* Parts[] = {E->GetHScrollBar(), E->GetVScrollBar(), E->GetSizeGrip()};
+    for (TControl* Part : Parts)
+        EXPECT_TRUE(Part->GetControlStyle().Contains(csReplicatable));
 }
 
 struct DBTrackBar : TControlTest {

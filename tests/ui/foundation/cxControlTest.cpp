@@ -530,6 +530,24 @@ TEST_F(TcxControlTest, TheOwnScrollBarsAndGrip) {
     EXPECT_FALSE(Control->IsInternalControl(Form));
 }
 
+TEST_F(TcxControlTest, BarsOfAReplicatableControlAreReplicatable) {
+    for (bool Replicatable : {false, true}) {
+        auto* C = new TTestControl(Form);
+        if (Replicatable) {
+            TControlStyle Style = C->GetControlStyle();
+            Style.Include(csReplicatable);
+            C->SetControlStyle(Style);
+        }
+        C->SetParent(Form);
+        C->HandleNeeded();
+        ASSERT_NE(C->GetHScrollBar(), nullptr);
+        TControl* Parts[] = {C->GetHScrollBar(), C->GetVScrollBar(), C->GetSizeGrip()};
+        for (TControl* Part : Parts)
+            EXPECT_EQ(Part->GetControlStyle().Contains(csReplicatable), Replicatable);
+        delete C;
+    }
+}
+
 TEST_F(TcxControlTest, ClickingAScrollBarFocusesTheControl) {
     Control->ContentWidth = 400;
     Control->ContentHeight = 400;
