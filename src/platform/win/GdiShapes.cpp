@@ -32,6 +32,7 @@ COLORREF GetPixel(HDC Handle, int X, int Y) {
     int SX = P.X + DC->Origin.X, SY = P.Y + DC->Origin.Y;
     if (!DC->Target->Inside(SX, SY)) return CLR_INVALID;
     if (DC->Bitmap) SyncForeignToSurface(*BitmapOf(DC->Bitmap));
+    PrepareScreenForReading(*DC);
     return PixelToColor(DC->Target->Row(SY)[SX]);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace WinImpl;
@@ -87,6 +88,26 @@ HDC GetDC(HWND Wnd) {
     TPoint Origin;
     TSurface* S = SurfaceOf(W, Origin, false);
     return GdiCreateWindowDC(Wnd, S, Origin, S ? VisibleClientRegion(W, false) : TRegionData());
+}
+
+void WinImpl::PrepareScreenForReading(const TDCObject& DC) {
+    if (DC.DCKind != TDCKind::Screen || DC.Target != ScreenSurface.get() || !ScreenSurface) return;
+    TSurface& Screen = *ScreenSurface;
+    const std::uint32_t Desktop = ColorToPixel(GetSysColor(COLOR_DESKTOP));
+    for (int Y = 0; Y < Screen.Height; ++Y)
+        std::fill(Screen.Row(Y), Screen.Row(Y) + Screen.Width, Desktop);
+    for (auto It = TopLevels.rbegin(); It != TopLevels.rend(); ++It) {
+        TWindow* W = Find(*It);
+        if (!W || !W->Surface || !(W->Style & WS_VISIBLE) || (W->Style & WS_MINIMIZE)) continue;
+        const TSurface& Own = *W->Surface;
+        const TPoint At = ScreenOrigin(W);
+        const int X0 = std::max(0, At.X), X1 = std::min(Screen.Width, At.X + Own.Width);
+        if (X0 >= X1) continue;
+        for (int Y = std::max(0, At.Y); Y < std::min(Screen.Height, At.Y + Own.Height); ++Y) {
+            const std::uint32_t* From = Own.Row(Y - At.Y) + (X0 - At.X);
+            std::copy(From, From + (X1 - X0), Screen.Row(Y) + X0);
+        }
+    }
 }
 
 HDC GetWindowDC(HWND Wnd) {

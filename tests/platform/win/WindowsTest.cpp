@@ -978,3 +978,46 @@ TEST_F(TWinTest, TheCaretIsInvertedAndKeptOutOfPainting) {
     DestroyCaret();
     EXPECT_EQ(GetWindowPixel(W, 20, 5), RGB(255, 255, 255));
 }
+
+namespace {
+
+// The screen's DC reads the program's windows as they last painted
+// themselves, the top one where they overlap, and the desktop elsewhere.
+TEST_F(TWinTest, TheScreenShowsTheWindowsAsLastPainted) {
+    HWND Back = Create("back", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60);
+    Handle(Back, RedSquarePainter());
+    HWND Front = Create("front", WS_POPUP | WS_VISIBLE, 140, 100, 80, 60);
+    UpdateWindow(Back);
+    UpdateWindow(Front);
+    HDC Screen = GetDC(nullptr);
+    ASSERT_NE(Screen, nullptr);
+    const COLORREF Desktop = GetSysColor(COLOR_DESKTOP);
+    const COLORREF White = RGB(255, 255, 255), Red = RGB(255, 0, 0);
+    const struct {
+        int X, Y;
+        COLORREF Expected;
+        const char* What;
+    } Cases[] = {{5, 5, Desktop, "no window"},
+                 {100 + 15, 100 + 15, Red, "the back window's square"},
+                 {100 + 5, 100 + 5, White, "the back window's background"},
+                 {145, 115, White, "the front window over the square"},
+                 {230, 115, Desktop, "beside both"}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(GetPixel(Screen, C.X, C.Y), C.Expected) << C.What;
+    // A block copied off the screen holds the same pixels.
+    HDC Memory = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, 20, 20);
+    HGDIOBJ Old = SelectObject(Memory, Bitmap);
+    EXPECT_TRUE(BitBlt(Memory, 0, 0, 20, 20, Screen, 105, 105, SRCCOPY));
+    EXPECT_EQ(GetPixel(Memory, 0, 0), White);
+    EXPECT_EQ(GetPixel(Memory, 10, 10), Red);
+    SelectObject(Memory, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Memory);
+    // Hidden, the front window no longer covers the square.
+    ShowWindow(Front, SW_HIDE);
+    EXPECT_EQ(GetPixel(Screen, 145, 115), Red);
+    ReleaseDC(nullptr, Screen);
+}
+
+} // namespace
