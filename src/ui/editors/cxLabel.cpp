@@ -10,10 +10,11 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
-#include "ui/editors/cxEditPublished.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/dxThemeManager.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -28,11 +29,6 @@ const bool LabelRegistered = [] {
 
 int Sign(int V) {
     return V > 0 ? 1 : (V < 0 ? -1 : 0);
-}
-
-// Rounds half to even, as the rotated origin wants.
-int RoundEven(double V) {
-    return static_cast<int>(std::nearbyint(V));
 }
 
 bool IsOutlineFont(TCanvas* C) {
@@ -166,6 +162,7 @@ void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds,
     V->TextRect = ABounds;
     V->ContentRect = V->ClientRect;
     V->FocusRect = CalculateLabelFocusRect(V);
+    V->Dirty = true;
 }
 
 void TcxCustomLabelViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
@@ -213,9 +210,36 @@ int TcxCustomLabelViewInfo::StyleShift() const {
     return Font && Font->GetSize() >= 12 ? 2 : 1;
 }
 
+TcxCustomLabelViewInfo::~TcxCustomLabelViewInfo() {
+    delete FBitmap;
+}
+
 void TcxCustomLabelViewInfo::Paint(TcxCanvas* ACanvas) {
     TcxCustomTextEditViewInfo::Paint(ACanvas);
     DrawLabel(ACanvas);
+}
+
+void TcxCustomLabelViewInfo::SetBackgroundColor(TColor Value) {
+    TcxCustomTextEditViewInfo::SetBackgroundColor(Value);
+    Dirty = true;
+}
+
+void TcxCustomLabelViewInfo::ShiftBounds(int DX, int DY) {
+    TcxCustomTextEditViewInfo::ShiftBounds(DX, DY);
+    OffsetRect(&ContentRect, DX, DY);
+    OffsetRect(&FocusRect, DX, DY);
+    if (Transparent) Dirty = true;
+}
+
+TRect TcxCustomLabelViewInfo::GetDrawingRect() const {
+    if (!IsInplace && NativeStyle)
+        if (HTHEME Theme = OpenThemeByType(tokEdit)) {
+            TRect R{};
+            if (CallGetThemeBackgroundContentRect(Theme, nullptr, 1, NativeState > 0 ? NativeState : 1,
+                                                  &Bounds, &R) == S_OK)
+                return R;
+        }
+    return ContentRect;
 }
 
 void TcxCustomLabelViewInfo::OutputText(TcxCanvas* ACanvas, const TRect& R, TPoint Origin) {
@@ -259,11 +283,13 @@ void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint
 // The parent's image under R: the parent erases and paints itself, then
 // every visible windowed sibling before the label that overlaps it paints
 // itself and its children, each moved to where it lies behind the label.
-void TcxCustomLabelViewInfo::PaintBehind(TcxCanvas* ACanvas, const TRect& R) {
+bool TcxCustomLabelViewInfo::PaintBehind(TcxCanvas* ACanvas, const TRect& R, TPoint AOrigin) {
     TWinControl* Parent = Control ? Control->GetParent() : nullptr;
-    if (!Parent || !Parent->HandleAllocated()) return;
+    if (!Parent || !Parent->HandleAllocated()) return false;
     HDC DC = ACanvas->GetCanvas()->GetHandle();
-    const TPoint Pos = Parent->ScreenToClient(Control->ClientToScreen(Point(0, 0)));
+    const TPoint Client = Parent->ScreenToClient(Control->ClientToScreen(Point(0, 0)));
+    // The parent's point at the canvas's (0, 0).
+    const TPoint Pos = Point(Client.X + AOrigin.X, Client.Y + AOrigin.Y);
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
     POINT Old;
@@ -279,27 +305,73 @@ void TcxCustomLabelViewInfo::PaintBehind(TcxCanvas* ACanvas, const TRect& R) {
         auto* W = dynamic_cast<TWinControl*>(Sibling);
         TRect Overlap, Bounds = Sibling->GetBoundsRect();
         if (!W || !W->GetVisible() || !W->HandleAllocated() || !IntersectRect(&Overlap, &Bounds, &Area)) continue;
+        // Marked while it paints as part of this image, so that a transparent
+        // label among them draws straight here rather than from its cache.
+        const TControlState Before = W->GetControlState();
+        TControlState Copying = Before;
+        Copying.Include(csPaintCopy);
+        W->SetControlState(Copying);
+        ScopeGuard Restore([W, Before] { W->SetControlState(Before); });
         W->PaintTo(DC, Bounds.Left - Pos.X, Bounds.Top - Pos.Y);
     }
     RestoreDC(DC, Saved);
+    return true;
+}
+
+TPoint TcxCustomLabelViewInfo::RotatedTextOrigin(const TRect& ARect, int AWidth, int AHeight, int AAngle) {
+    const double w = AWidth, h = AHeight;
+    const double a = AAngle * M_PI / 180;
+    const double cx = (static_cast<double>(ARect.Left) + ARect.Right) / 2,
+                 cy = (static_cast<double>(ARect.Top) + ARect.Bottom) / 2;
+    return Point(RoundHalfToEven(cx - std::cos(a) * w / 2 - std::sin(a) * h / 2),
+                 RoundHalfToEven(cy + std::sin(a) * w / 2 - std::cos(a) * h / 2));
 }
 
 void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
-    Copies.clear();
     if (!Properties) return;
-    TRect R = ContentRect;
+    const TRect R = GetDrawingRect();
+    TFont* TargetFont = ACanvas->GetCanvas()->GetFont();
+    if (Transparent && !IsInplace && Control && Control->GetControlState().Contains(csPaintCopy)) {
+        DrawLabelContent(ACanvas, R, Point(0, 0), false, TargetFont);
+        return;
+    }
+    const int W = RectWidth(R), H = RectHeight(R);
+    if (W == 0 || H == 0) return;
+    const TPoint Offset = Point(PaintOffsetX, PaintOffsetY);
+    if (!FBitmap) FBitmap = new TBitmap();
+    if (Dirty || Transparent || Offset != FLastPaintOffset || FBitmap->GetWidth() != W ||
+        FBitmap->GetHeight() != H) {
+        FBitmap->SetWidth(W);
+        FBitmap->SetHeight(H);
+        TcxCanvas C(FBitmap->GetCanvas());
+        const TRect Local = Rect(0, 0, W, H);
+        // In place, what lies under the label on the target is its background.
+        if (Transparent && IsInplace && !Focused) C.CopyRectFrom(Local, ACanvas->GetCanvas(), R);
+        DrawLabelContent(&C, Local, Point(R.Left, R.Top), true, TargetFont);
+        FLastPaintOffset = Offset;
+        Dirty = false;
+    }
+    ACanvas->CopyRectFrom(R, FBitmap->GetCanvas(), Rect(0, 0, W, H));
+}
+
+void TcxCustomLabelViewInfo::DrawLabelContent(TcxCanvas* ACanvas, TRect R, TPoint AOrigin, bool ABackground,
+                                              TFont* AFont) {
+    Copies.clear();
     TCanvas* C = ACanvas->GetCanvas();
-    if (!Transparent)
-        ACanvas->FillRect(R, BackgroundColor);
-    else if (!IsInplace)
-        PaintBehind(ACanvas, R);
-    if (IsInplace) {
+    if (ABackground) {
+        if (!Transparent || (IsInplace && Focused))
+            ACanvas->FillRect(R, BackgroundColor);
+        else if (!IsInplace && !PaintBehind(ACanvas, R, AOrigin))
+            // Nothing behind yet: the kept picture must not show through.
+            ACanvas->FillRect(R, BackgroundColor);
+    }
+    if (IsInplace || NativeStyle) {
         TSize M;
-        GetTextEditContentMargins(IsInplace, false, M);
+        GetTextEditContentMargins(IsInplace, NativeStyle, M);
         R.Left += M.cx;
         R.Right -= M.cx;
     }
-    const bool Outline = SetCanvasFontAngle(C, Font ? Font : C->GetFont(), Properties->GetAngle());
+    const bool Outline = SetCanvasFontAngle(C, Font ? Font : AFont, Properties->GetAngle());
     EffectiveAngle = Outline ? (Properties->GetAngle() % 360 + 360) % 360 : 0;
     const TSize Off = EffectOffset;
     TPoint Origin = Point(0, 0);
@@ -311,11 +383,7 @@ void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
         M.Bottom -= Off.cy;
         TRect Measure = Rect(0, 0, 0, 0);
         DrawTextA(C->GetHandle(), S.c_str(), static_cast<int>(S.size()), &Measure, DT_CALCRECT | DT_NOPREFIX);
-        const double w = RectWidth(Measure), h = RectHeight(Measure);
-        const double a = EffectiveAngle * M_PI / 180;
-        const double cx = (M.Left + M.Right) / 2.0, cy = (M.Top + M.Bottom) / 2.0;
-        Origin = Point(RoundEven(cx - std::cos(a) * w / 2 - std::sin(a) * h / 2),
-                       RoundEven(cy + std::sin(a) * w / 2 - std::cos(a) * h / 2));
+        Origin = RotatedTextOrigin(M, RectWidth(Measure), RectHeight(Measure), EffectiveAngle);
     }
     // The 3-D effect: copies stepping toward the text.
     const int s = StyleShift();

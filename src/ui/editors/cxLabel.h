@@ -9,6 +9,9 @@
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxExtEditUtils.h"
 
+#include <climits>
+#include <vector>
+
 enum TcxLabelEffect { cxleNormal, cxleFun, cxleExtrude, cxleCool };
 K_ENUM_INFO(TcxLabelEffect, cxleNormal, cxleFun, cxleExtrude, cxleCool)
 enum TcxLabelStyle { cxlsNormal, cxlsRaised, cxlsLowered, cxlsOutLine };
@@ -100,11 +103,27 @@ class TcxCustomLabelViewInfo : public TcxCustomTextEditViewInfo {
     K_CLASS(TcxCustomLabelViewInfo, TcxCustomTextEditViewInfo)
 public:
     TcxCustomLabelViewInfo() = default;
+    ~TcxCustomLabelViewInfo() override;
     void Paint(TcxCanvas* ACanvas) override;
     void DrawText(TcxCanvas* ACanvas) override { (void)ACanvas; }
+    void SetBackgroundColor(TColor Value) override;
+    // Moves the content, bounds and focus rectangles; a transparent label
+    // then shows something else behind it.
+    void ShiftBounds(int DX, int DY) override;
+    // Redraws the cached picture when needed and copies it onto the target;
+    // a transparent label painted as part of its parent's image draws
+    // straight onto the target instead.
     virtual void DrawLabel(TcxCanvas* ACanvas);
+    // Where the label's text goes: the content rectangle, or outside in-place
+    // use with the theme, the theme's edit content area of the bounds.
+    TRect GetDrawingRect() const;
+    // The picture of the last paint (null before the first).
+    TBitmap* GetCachedBitmap() const { return FBitmap; }
     // The style shift s: 1 or 2 for raised and lowered (by font size), else 0.
     int StyleShift() const;
+    // Where text of AWidth by AHeight turned by AAngle degrees starts so that
+    // it is centred in ARect; each coordinate rounded half to even.
+    static TPoint RotatedTextOrigin(const TRect& ARect, int AWidth, int AHeight, int AAngle);
 
     TcxCustomLabelProperties* Properties = nullptr;
     TSize EffectOffset{};
@@ -114,11 +133,20 @@ public:
     int EffectiveAngle = 0;
     // The control painted; a transparent one shows its parent behind it.
     TControl* Control = nullptr;
+    // The cached picture must be drawn again.
+    bool Dirty = true;
 
 private:
+    // Background, effect and text into R; AOrigin is the label's point that
+    // lies at the canvas's (0, 0); AFont the font when the view has none.
+    void DrawLabelContent(TcxCanvas* ACanvas, TRect R, TPoint AOrigin, bool ABackground, TFont* AFont);
     void DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last);
     void OutputText(TcxCanvas* ACanvas, const TRect& R, TPoint Origin);
-    void PaintBehind(TcxCanvas* ACanvas, const TRect& R);
+    // False when there is no parent window to paint.
+    bool PaintBehind(TcxCanvas* ACanvas, const TRect& R, TPoint AOrigin);
+
+    TBitmap* FBitmap = nullptr;
+    TPoint FLastPaintOffset{INT_MAX, INT_MAX};
 };
 
 class TcxCustomLabelViewData : public TcxCustomEditViewData {

@@ -1,17 +1,20 @@
 // The label: its effect offsets, turned text, effect copies and styles as
 // the painter places them, sizing, the caption and value in step, and the
 // accelerator.
+#include "ui/editors/cxLabel.h"
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxTextEdit.h"
-#include "ui/editors/cxLabel.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -34,6 +37,27 @@ TEST(LabelProperties, EffectOffsets) {
     EXPECT_EQ(P.GetEditValueSource(true), 1);
 }
 
+// At 180 degrees the cosine is exactly -1 and the sine's trace vanishes in
+// the sum, so odd sizes land exactly on halves: those go to the even side.
+TEST(LabelRotatedOrigin, TiesGoToEven) {
+    const struct {
+        TRect R;
+        int W, H, Angle;
+        TPoint Expected;
+    } Cases[] = {
+        {{0, 0, 4, 4}, 1, 1, 180, {2, 2}},   // 2.5, 2.5
+        {{0, 0, 6, 6}, 1, 1, 180, {4, 4}},   // 3.5, 3.5
+        {{0, 0, 10, 6}, 5, 3, 0, {2, 2}},    // 2.5, 1.5 -> 2, 2
+        {{0, 0, 12, 8}, 5, 3, 0, {4, 2}},    // 3.5, 2.5 -> 4, 2
+        {{0, 0, 20, 20}, 8, 4, 90, {8, 14}}, // no tie: 10 - 2, 10 + 4
+    };
+    for (const auto& C : Cases) {
+        const TPoint O = TcxCustomLabelViewInfo::RotatedTextOrigin(C.R, C.W, C.H, C.Angle);
+        EXPECT_EQ(O.X, C.Expected.X) << C.R.Right << " " << C.Angle;
+        EXPECT_EQ(O.Y, C.Expected.Y) << C.R.Right << " " << C.Angle;
+    }
+}
+
 struct LabelPaint : ::testing::Test {
     TPaintSurface S{160, 60, clBtnFace};
     TcxLabelProperties P;
@@ -42,19 +66,81 @@ struct LabelPaint : ::testing::Test {
     void SetUp() override {
         Font.SetName("DejaVu Sans");
         Font.SetSize(9);
-        V.Properties = &P;
-        V.Font = &Font;
-        V.Text = "Label";
-        V.ContentRect = Rect(0, 0, 160, 60);
-        V.TextColor = clBlack;
-        V.BackgroundColor = clBtnFace;
+        Prepare(V);
+    }
+    void Prepare(TcxCustomLabelViewInfo& View) {
+        View.Properties = &P;
+        View.Font = &Font;
+        View.Text = "Label";
+        View.ContentRect = Rect(0, 0, 160, 60);
+        View.TextColor = clBlack;
+        View.BackgroundColor = clBtnFace;
     }
     void TearDown() override { SetFaceReportsRasterForTesting("DejaVu Sans", false); }
+    // As a layout would: the properties copied and the picture marked for redrawing.
     void Draw() {
         V.EffectOffset = P.GetEffectOffset();
+        V.Dirty = true;
         V.DrawLabel(&S.Canvas);
     }
 };
+
+// The picture is kept between paints and drawn again only when the layout,
+// the background or the paint offset changed, or the label is transparent:
+// a mark left on the kept picture shows whether it was.
+TEST_F(LabelPaint, TheCachedPictureIsRedrawnOnlyWhenNeeded) {
+    const struct {
+        const char* What;
+        std::function<void(TcxCustomLabelViewInfo&)> Change;
+        bool Redrawn;
+    } Cases[] = {
+        {"nothing", [](TcxCustomLabelViewInfo&) {}, false},
+        {"background", [](TcxCustomLabelViewInfo& V) { V.SetBackgroundColor(clBtnFace); }, true},
+        {"paint offset", [](TcxCustomLabelViewInfo& V) { V.PaintOffsetX = 5; }, true},
+        {"transparent", [](TcxCustomLabelViewInfo& V) { V.Transparent = true; }, true},
+        {"marked dirty", [](TcxCustomLabelViewInfo& V) { V.Dirty = true; }, true},
+    };
+    for (const auto& C : Cases) {
+        TcxCustomLabelViewInfo Fresh;
+        Prepare(Fresh);
+        Fresh.DrawLabel(&S.Canvas);
+        ASSERT_NE(Fresh.GetCachedBitmap(), nullptr);
+        EXPECT_FALSE(Fresh.Dirty);
+        TcxCanvas(Fresh.GetCachedBitmap()->GetCanvas()).FillRect(Rect(150, 50, 155, 55), clLime);
+        C.Change(Fresh);
+        S.Clear(clWhite);
+        Fresh.DrawLabel(&S.Canvas);
+        EXPECT_EQ(S.Pixel(152, 52) == TPaintSurface::Rgb(clLime), !C.Redrawn) << C.What;
+        EXPECT_EQ(S.Pixel(152, 52) == TPaintSurface::Rgb(clBtnFace), C.Redrawn) << C.What;
+    }
+}
+
+// Outside in-place use with the theme, the label draws in the theme's edit
+// content area of its bounds and keeps the text margins; around it the
+// target is left as it was.
+TEST_F(LabelPaint, ThemedContentArea) {
+    V.Bounds = Rect(0, 0, 160, 60);
+    EXPECT_EQ(V.GetDrawingRect(), V.ContentRect) << "no theme";
+    TThemeScript Script;
+    Script.Margins[{"EDIT", 1, 1}] = TRect{2, 3, 4, 5};
+    TTestThemeLibrary Themes(Script);
+    V.NativeStyle = true;
+    V.NativeState = 1;
+    EXPECT_EQ(V.GetDrawingRect(), Rect(2, 3, 156, 55));
+    S.Clear(clWhite);
+    Draw();
+    EXPECT_EQ(S.Pixel(1, 2), TPaintSurface::Rgb(clWhite));
+    EXPECT_EQ(S.Pixel(157, 56), TPaintSurface::Rgb(clWhite));
+    EXPECT_EQ(S.Pixel(2, 3), TPaintSurface::Rgb(clBtnFace));
+    EXPECT_EQ(S.Pixel(155, 54), TPaintSurface::Rgb(clBtnFace));
+    EXPECT_EQ(V.GetCachedBitmap()->GetWidth(), 154);
+    ASSERT_FALSE(V.Copies.empty());
+    const int Left = S.Count(clBlack, Rect(0, 0, 2 + 3, 60));
+    EXPECT_EQ(Left, 0) << "the text margin is kept";
+    EXPECT_GT(S.Count(clBlack), 0);
+    V.IsInplace = true;
+    EXPECT_EQ(V.GetDrawingRect(), V.ContentRect) << "in place the content rectangle stays";
+}
 
 TEST_F(LabelPaint, AngleIsTakenModulo360) {
     P.SetAngle(450);
