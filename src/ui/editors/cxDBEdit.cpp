@@ -36,7 +36,9 @@ void TcxDBTextEdit::WndProc(TMessage& Message) {
 // --- track bar
 
 void TcxDBTrackBar::Published(TPublisher& P) {
-    PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epDrag | epEditing | epMouseEnterLeave);
+    // The track bar is made with AutoSize off.
+    PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epDrag | epEditing | epMouseEnterLeave,
+                       false);
     P.Prop("DataBinding", &TcxDBTrackBar::GetDataBinding, &TcxDBTrackBar::SetDataBinding);
     P.Prop("Properties", &TcxDBTrackBar::GetTrackBarProperties, &TcxDBTrackBar::SetTrackBarProperties);
 }

@@ -4,7 +4,7 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxEditStyle.h"
 
-void PublishEditControl(TPublisher& P, unsigned Groups) {
+void PublishEditControl(TPublisher& P, unsigned Groups, bool AAutoSizeDefault) {
     using C = TcxCustomEdit;
     P.Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(0x3);
     P.Prop("Constraints", &TControl::GetConstraints, &C::SetConstraints);
@@ -29,7 +29,8 @@ void PublishEditControl(TPublisher& P, unsigned Groups) {
     P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
     P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
     if (Groups & epAlign) P.Prop("Align", &TControl::GetAlign, &TControl::SetAlign).Default(alNone);
-    if (Groups & epAutoSize) P.Prop("AutoSize", &TControl::GetAutoSize, &C::SetAutoSize).Default(true);
+    if (Groups & epAutoSize)
+        P.Prop("AutoSize", &TControl::GetAutoSize, &C::SetAutoSize).Default(AAutoSizeDefault);
     if (Groups & epIme) {
         P.Prop("ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode).Default(imDontCare);
         P.Prop("ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName);

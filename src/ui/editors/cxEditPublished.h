@@ -19,5 +19,6 @@ enum TcxEditPublishedGroup : unsigned {
 
 // Anchors, Constraints, DragCursor, DragKind, DragMode, Enabled,
 // ParentColor, PopupMenu, Style, TabOrder, TabStop, Visible and the dock,
-// enter, exit, key and mouse button and move events, then the groups asked for.
-void PublishEditControl(TPublisher& P, unsigned Groups);
+// enter, exit, key and mouse button and move events, then the groups asked
+// for; AutoSize's stream default is the one the control is made with.
+void PublishEditControl(TPublisher& P, unsigned Groups, bool AAutoSizeDefault = true);

@@ -6,13 +6,17 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/dxThemeManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -162,6 +166,21 @@ void TcxCustomTrackBarViewData::GetTickMarksExtent(TcxCanvas* ACanvas, int& ABef
     }
 }
 
+bool TcxCustomTrackBarViewData::IsThemed() {
+    return UseThemedPainting(Style->GetLookAndFeel()->GetActiveNativeStyle(), tokTrackBar);
+}
+
+void TcxCustomTrackBarViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
+                                                   const TcxEditSizeProperties& ASizeProperties) {
+    TcxCustomEditViewData::GetEditContentSize(ACanvas, AValue, ASize, ASizeProperties);
+    auto* P = static_cast<TcxCustomTrackBarProperties*>(Properties);
+    ACanvas->GetCanvas()->GetFont()->Assign(Style->GetFont());
+    const TSize Text = ACanvas->TextExtent("Wg");
+    const int Frame = !IsInplace && !IsThemed() ? 4 : 0;
+    ASize.cx += RectWidth(P->TrackRect) + Frame + Text.cx + 3;
+    ASize.cy += std::max(RectHeight(P->TrackRect) + Frame, Text.cy);
+}
+
 void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxCustomTrackBarViewInfo* V,
                                                         const TRect& AContent) {
     auto* P = static_cast<TcxCustomTrackBarProperties*>(Properties);
@@ -212,8 +231,10 @@ void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxC
     V->ThumbWidth = w;
     V->ThumbHeight = h;
     V->Scale = ((AlongEnd - AlongStart) - w) / SpanD;
-    // Thumb rectangle.
-    const int ThumbStart = static_cast<int>(std::trunc((V->Position - P->GetMin()) * V->Scale + AlongStart));
+    // Thumb rectangle; the theme's thumb sits one pixel further along.
+    V->Themed = IsThemed();
+    const int ThumbStart = static_cast<int>(std::trunc((V->Position - P->GetMin()) * V->Scale + AlongStart)) +
+                           (V->Themed ? 1 : 0);
     int C0 = TrackStart + TrackSize / 2 - h / 2, C1 = C0 + h;
     if (Vert && P->GetTickMarks() == cxtmTopLeft) {
         --C0;
@@ -253,6 +274,8 @@ void TcxCustomTrackBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
     V->TickColor = Enabled ? Props->GetTickColor() : clBtnShadow;
     V->Text = IntToStr(V->Position);
     V->FocusRect = CalculateTrackBarFocusRect(V, Style->GetColor());
+    if (!IsInplace) V->Transparent = Transparent;
+    V->Window = Window;
     CalculateTrackBarLayout(ACanvas, V, V->ClientRect);
 }
 
@@ -275,6 +298,13 @@ std::vector<int> TcxCustomTrackBarViewInfo::MarkedValues() const {
 
 void TcxCustomTrackBarViewInfo::DrawTrack(TcxCanvas* ACanvas) {
     TRect K = TrackRect;
+    if (Themed) {
+        if (HTHEME Theme = OpenThemeByType(tokTrackBar)) {
+            const int Part = Properties->GetOrientation() == tboVertical ? 2 : 1;
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), Part, ThumbState, &K);
+            return;
+        }
+    }
     ACanvas->FillRect(K, Properties->GetTrackColor());
     K.Right -= 1;
     TRect Inner;
@@ -376,6 +406,15 @@ void TcxCustomTrackBarViewInfo::DrawThumb(TcxCanvas* ACanvas) {
     else if (ThumbState == 2 || ThumbState == 3)
         Color = P->GetThumbHighlightColor();
     const TcxTrackBarOrientation O = P->GetOrientation();
+    if (Themed) {
+        if (HTHEME Theme = OpenThemeByType(tokTrackBar)) {
+            // By orientation, then by TickMarks (both, top/left, bottom/right).
+            static const int Parts[2][3] = {{3, 5, 4}, {6, 7, 8}};
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), Parts[O == tboVertical][P->GetTickMarks()],
+                                    ThumbState, &ThumbRect);
+            return;
+        }
+    }
     if (IsPointer) {
         if (P->GetTickMarks() == cxtmBottomRight)
             DrawBottomRightThumb(ACanvas, ThumbRect, O, ThumbWidth, Kind, Color);
@@ -429,6 +468,22 @@ void TcxCustomTrackBarViewInfo::Paint(TcxCanvas* ACanvas) {
     Bitmap.SetHeight(RectHeight(WorkRect));
     TcxCanvas C(Bitmap.GetCanvas());
     C.FillRect(WorkRect, Enabled ? BackgroundColor : clBtnFace);
+    if (Transparent) {
+        const int W = RectWidth(WorkRect), H = RectHeight(WorkRect);
+        if (IsInplace)
+            C.CopyRectFrom(WorkRect, ACanvas->GetCanvas(),
+                           Rect(ClientRect.Left, ClientRect.Top, ClientRect.Left + W, ClientRect.Top + H));
+        else if (Window) {
+            // The screen behind the working rectangle: the window's corner
+            // plus the client rectangle's offset in it.
+            POINT Corner{0, 0};
+            ClientToScreen(Window, &Corner);
+            HDC Screen = GetDC(nullptr);
+            BitBlt(Bitmap.GetCanvas()->GetHandle(), 0, 0, W, H, Screen, Corner.x + ClientRect.Left,
+                   Corner.y + ClientRect.Top, SRCCOPY);
+            ReleaseDC(nullptr, Screen);
+        }
+    }
     DrawTrackBar(&C);
     ACanvas->CopyRectFrom(Rect(ClientRect.Left, ClientRect.Top, ClientRect.Left + RectWidth(WorkRect),
                                ClientRect.Top + RectHeight(WorkRect)),
@@ -448,6 +503,7 @@ TcxCustomTrackBar::TcxCustomTrackBar(TComponent* AOwner) : TcxCustomEdit(AOwner,
     S.Exclude(csClickEvents);
     S.Exclude(csDoubleClicks);
     SetControlStyle(S);
+    SetAutoSize(false);
     if (!GetIsInplace()) SetParentColor(true);
     SetBounds(GetLeft(), GetTop(), 196, 76);
     StoreEditValue(Variant(0));
@@ -462,6 +518,24 @@ void TcxCustomTrackBar::InitializeViewData(TcxCustomEditViewData* AViewData) {
     auto* D = static_cast<TcxCustomTrackBarViewData*>(AViewData);
     D->EditValue = GetEditValue();
     D->MouseState = FMouseState;
+    D->Transparent = FTransparent;
+    D->Window = HandleAllocated() ? GetHandle() : nullptr;
+}
+
+void TcxCustomTrackBar::SetTransparent(bool Value) {
+    if (FTransparent == Value) return;
+    FTransparent = Value;
+    ShortRefresh(false);
+    Invalidate();
+}
+
+void TcxCustomTrackBar::WMEraseBkgnd(TMessage& M) {
+    if (FTransparent && !IsDestroying()) {
+        DrawParentBackground(this, reinterpret_cast<HDC>(M.WParam), true);
+        M.Result = 1;
+        return;
+    }
+    TcxCustomEdit::WMEraseBkgnd(M);
 }
 
 void TcxCustomTrackBar::SynchronizeDisplayValue() {
@@ -473,6 +547,29 @@ void TcxCustomTrackBar::PropertiesChanged(TObject* Sender) {
     GetTrackBarViewInfo()->Text.clear();
     TcxCustomEdit::PropertiesChanged(Sender);
     ShortRefresh(false);
+}
+
+void TcxCustomTrackBar::GetEditSizeProperties(TcxEditSizeProperties& P) {
+    TcxCustomEdit::GetEditSizeProperties(P);
+    P.Width = RectWidth(GetTrackBarViewInfo()->TextRect);
+}
+
+int TcxCustomTrackBar::GetAutoHeight() {
+    std::unique_ptr<TcxCustomEditViewData> D(CreateViewData());
+    InitializeViewData(D.get());
+    TcxEditSizeProperties SP;
+    GetEditSizeProperties(SP);
+    TSize Size{};
+    D->GetEditSize(GetCanvas(), Null(), Size, SP);
+    if (Size.cy >= 0) return Size.cy;
+    GetCanvas()->GetCanvas()->GetFont()->Assign(GetStyle()->GetFont());
+    return GetCanvas()->TextHeight("Wg") + 8;
+}
+
+bool TcxCustomTrackBar::CanResize(int& NewWidth, int& NewHeight) {
+    if (!TcxCustomEdit::CanResize(NewWidth, NewHeight)) return false;
+    if (GetAutoSize() && !IsLoading()) NewHeight = GetAutoHeight();
+    return true;
 }
 
 void TcxCustomTrackBar::GetDisplayText(AnsiString& Text) {
@@ -631,8 +728,8 @@ void TcxCustomTrackBar::MouseMove(TShiftState Shift, int X, int Y) {
     const int Coord = IsVertical() ? Local.Y : Local.X;
     const int ThumbStart = IsVertical() ? P->ThumbRect.Top : P->ThumbRect.Left;
     const int ThumbLen = IsVertical() ? RectHeight(P->ThumbRect) : RectWidth(P->ThumbRect);
-    const double Delta = std::nearbyint(r * (Coord - ThumbStart - ThumbLen / 2));
-    const double Wanted = static_cast<double>(GetPosition()) + Delta;
+    const long long Wanted =
+        static_cast<long long>(GetPosition()) + RoundHalfToEven(r * (Coord - ThumbStart - ThumbLen / 2));
     const int New = P->CorrectPosition(
         static_cast<int>(Wanted > INT_MAX ? INT_MAX : (Wanted < INT_MIN ? INT_MIN : Wanted)));
     if (New == GetPosition()) return;

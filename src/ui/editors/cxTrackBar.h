@@ -167,10 +167,15 @@ public:
     int ThumbWidth = 0, ThumbHeight = 0; // w along the axis, h across it
     double Scale = 0;
     bool IsPointer = false;
+    // Track and thumb drawn by the theme's track-bar parts.
+    bool Themed = false;
     int ThumbState = 1;
     int MouseState = 0;
     TColor TickColor = clWindowText;
     TRect FocusRect{};
+    // The control's window: a transparent stand-alone bar shows the screen
+    // behind it.
+    HWND Window = nullptr;
 };
 
 class TcxCustomTrackBarViewData : public TcxCustomEditViewData {
@@ -183,10 +188,17 @@ public:
     void CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxCustomTrackBarViewInfo* V, const TRect& AContent);
     // Space reserved for marks before (top/left) and after (bottom/right) the zone.
     void GetTickMarksExtent(TcxCanvas* ACanvas, int& ABefore, int& AAfter);
+    // The track as last laid out, its frame unless themed, and room for "Wg".
+    void GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
+                            const TcxEditSizeProperties& ASizeProperties) override;
+    // Asked for by the look and feel, and the theme's track-bar class opens.
+    bool IsThemed();
 
     Variant EditValue;
     int MouseState = 0;
     int BorderWidth = 0;
+    bool Transparent = false;
+    HWND Window = nullptr;
 };
 
 // No border, the button face, no hot tracking unless set.
@@ -215,6 +227,9 @@ public:
     void SetSelectionFromAnchor(int APosition);
     bool GetSelectionMode() const { return FSelectionMode; }
     int GetMouseState() const { return FMouseState; }
+    // Without a background of its own: what lies behind shows through.
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
 
     TcxCustomEditViewData* CreateViewData() override;
     void InitializeViewData(TcxCustomEditViewData* AViewData) override;
@@ -222,6 +237,10 @@ public:
     void PropertiesChanged(TObject* Sender) override;
     bool CanAutoSize() override { return false; }
     void GetDisplayText(AnsiString& Text) override;
+    // The width offered to the size query is the text rectangle's.
+    void GetEditSizeProperties(TcxEditSizeProperties& P) override;
+    // The height AutoSize gives: the size query's for no value.
+    int GetAutoHeight();
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -232,12 +251,16 @@ protected:
     void MouseEnter(TControl* AControl) override;
     void MouseLeave(TControl* AControl) override;
     void WndProc(TMessage& Message) override;
+    bool CanResize(int& NewWidth, int& NewHeight) override;
+    // A transparent bar has its parent drawn under it.
+    void WMEraseBkgnd(TMessage& M) override;
 
 private:
     void SetMouseState(int Value);
     bool IsVertical() { return GetProperties()->GetOrientation() == tboVertical; }
 
     bool FSelectionMode = false;
+    bool FTransparent = false;
     int FAnchor = 0;
     int FMouseState = 0;
 };

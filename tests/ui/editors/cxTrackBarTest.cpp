@@ -1,16 +1,28 @@
 // The track bar: its properties' rules, reading positions, the layout
 // figures, the marked values, keys and mouse on a real window.
+#include "ui/editors/cxTrackBar.h"
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
+#include "TestThemeSupport.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditStyle.h"
-#include "ui/editors/cxTrackBar.h"
+#include "ui/editframework/cxEditViewData.h"
+#include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/dxThemeManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include <climits>
 
@@ -153,6 +165,104 @@ TEST_F(TrackBarControl, Defaults) {
     EXPECT_EQ(B->GetPosition(), 0);
 }
 
+TEST_F(TrackBarControl, TheExampleWorkingRectangleOnTheControl) {
+    EXPECT_FALSE(Bar->GetAutoSize()) << "made with AutoSize off";
+    const TcxCustomTrackBarViewInfo* V = Bar->GetTrackBarViewInfo();
+    const int Frame = Bar->GetHeight() - RectHeight(V->WorkRect);
+    Bar->SetHeight(19 + Frame);
+    Pump();
+    EXPECT_EQ(RectHeight(V->WorkRect), 19);
+    EXPECT_EQ(RectHeight(V->ThumbZone), 13);
+    EXPECT_EQ(Bar->GetTrackBarProperties()->GetTrackSize(), 5) << "the property keeps its value";
+    EXPECT_EQ(RectHeight(V->TrackRect), 6);
+    EXPECT_EQ(V->ThumbWidth, 6);
+    EXPECT_EQ(V->ThumbHeight, 11);
+}
+
+TEST_F(TrackBarControl, AutoSizeTakesTheTrackWithItsFrameOrTheTextHeight) {
+    TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
+    P->SetAutoSize(false);
+    Bar->GetCanvas()->GetCanvas()->GetFont()->Assign(Bar->GetStyle()->GetFont());
+    const int Text = Bar->GetCanvas()->TextHeight("Wg");
+    // The editor's own border comes on top of the content.
+    const int Frame = Bar->GetHeight() - RectHeight(Bar->GetTrackBarViewInfo()->WorkRect);
+    const struct {
+        int TrackSize, Expected;
+    } Cases[] = {{30, Frame + 34}, {2, Frame + std::max(2 + 4, Text)}};
+    for (const auto& C : Cases) {
+        P->SetTrackSize(C.TrackSize);
+        Pump();
+        ASSERT_EQ(RectHeight(P->TrackRect), C.TrackSize);
+        Bar->SetAutoSize(true);
+        Pump();
+        EXPECT_EQ(Bar->GetHeight(), C.Expected) << C.TrackSize;
+        Bar->SetAutoSize(false);
+        Bar->SetHeight(40);
+        EXPECT_EQ(Bar->GetHeight(), 40) << "off, the height is free";
+    }
+    // The size query offers the text rectangle's width.
+    TcxEditSizeProperties SP;
+    Bar->GetEditSizeProperties(SP);
+    EXPECT_EQ(SP.Width, RectWidth(Bar->GetTrackBarViewInfo()->TextRect));
+}
+
+TEST_F(TrackBarControl, AutoSizeStreamsAgainstItsOwnDefault) {
+    RegisterClass(TcxDBTrackBar::ClassRef());
+    for (bool AutoSize : {false, true}) {
+        TPanel Root(nullptr);
+        Root.SetName("Root");
+        auto* B = new TcxDBTrackBar(&Root);
+        B->SetName("Bar1");
+        B->AfterConstruction();
+        B->SetParent(&Root);
+        B->SetAutoSize(AutoSize);
+        TMemoryStream Stream;
+        WriteComponentToStream(&Stream, &Root);
+        const std::string Bytes(static_cast<const char*>(Stream.GetMemory()),
+                                static_cast<size_t>(Stream.GetSize()));
+        EXPECT_EQ(Bytes.find("AutoSize") != std::string::npos, AutoSize)
+            << "written only when not the default";
+        Stream.SetPosition(0);
+        TPanel Copy(nullptr);
+        ReadComponentFromStream(&Stream, &Copy);
+        auto* Read = dynamic_cast<TcxDBTrackBar*>(Copy.FindComponent("Bar1"));
+        ASSERT_NE(Read, nullptr);
+        EXPECT_EQ(Read->GetAutoSize(), AutoSize);
+    }
+}
+
+// A transparent bar shows what lies behind its window on the screen: its
+// parent, drawn there when the bar's background is erased, so a thumb that
+// moved leaves no trace.
+TEST_F(TrackBarControl, ATransparentBarShowsTheScreenBehindIt) {
+    Form->SetColor(clRed);
+    Bar->GetStyle()->SetColor(clYellow);
+    TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
+    P->SetShowTicks(false);
+    P->SetThumbColor(clBlue);
+    Bar->SetPosition(30);
+    Pump();
+    // The layout's rectangles lie in the client rectangle.
+    const TRect C = Bar->GetViewInfo()->ClientRect;
+    const TRect Thumb = P->ThumbRect;
+    // Inside the thumb's frame, beside the track.
+    const TPoint InThumb = Point(C.Left + (Thumb.Left + Thumb.Right) / 2, C.Top + Thumb.Top + 2);
+    const TPoint Corner = Point(C.Left + 3, C.Top + 3);
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Corner.X, Corner.Y), ColorToRGB(clYellow))
+        << "opaque: its colour";
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), InThumb.X, InThumb.Y), ColorToRGB(clBlue));
+    Bar->SetTransparent(true);
+    Pump();
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Corner.X, Corner.Y), ColorToRGB(clRed)) << "the form behind";
+    Bar->SetPosition(1);
+    Pump();
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), InThumb.X, InThumb.Y), ColorToRGB(clRed))
+        << "where the thumb was, the form again";
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), C.Left + P->ThumbRect.Left + 3, InThumb.Y),
+              ColorToRGB(clBlue))
+        << "the thumb at its new place";
+}
+
 TEST_F(TrackBarControl, KeysStepThePosition) {
     Bar->SetPosition(5);
     Bar->GetTrackBarProperties()->SetPageSize(4);
@@ -278,6 +388,63 @@ TEST_F(TrackBarLayout, PaintsThumbTicksAndSelection) {
     EXPECT_EQ(Marks, 30);
     EXPECT_EQ(S.Pixel(V.SelectionRect.Left + 1, V.SelectionRect.Top + 1), TPaintSurface::Rgb(clBlack));
     EXPECT_EQ(S.Pixel(V.TrackRect.Right - 3, V.TrackRect.Top + 2), TPaintSurface::Rgb(clMoneyGreen));
+}
+
+// With the look and feel's native style and the theme's track-bar class,
+// the theme draws the track (1 across, 2 upright) and the thumb by
+// orientation and tick marks, in the thumb's state; the thumb sits one
+// pixel further along.
+TEST_F(TrackBarLayout, ThemedTrackAndThumbParts) {
+    const struct {
+        TcxTrackBarOrientation O;
+        TcxTrackBarTickMarks M;
+        int TrackPart, ThumbPart;
+    } Cases[] = {{tboHorizontal, cxtmBoth, 1, 3},        {tboHorizontal, cxtmTopLeft, 1, 5},
+                 {tboHorizontal, cxtmBottomRight, 1, 4}, {tboVertical, cxtmBoth, 2, 6},
+                 {tboVertical, cxtmTopLeft, 2, 7},       {tboVertical, cxtmBottomRight, 2, 8}};
+    P.SetAutoSize(false);
+    P.SetMax(30);
+    V.Position = 12;
+    Layout(40);
+    const TRect Plain = V.ThumbRect;
+    TTestThemeLibrary Themes;
+    Style.GetLookAndFeel()->SetNativeStyle(true);
+    for (const auto& C : Cases) {
+        P.SetOrientation(C.O);
+        P.SetTickMarks(C.M);
+        Layout(C.O == tboVertical ? 150 : 40);
+        ASSERT_TRUE(V.Themed);
+        if (C.O == tboHorizontal && C.M == cxtmBoth) {
+            EXPECT_EQ(V.ThumbRect.Left, Plain.Left + 1) << "one pixel further along";
+        }
+        V.ThumbState = 2;
+        S.Clear(clBtnFace);
+        Themes.Calls().clear();
+        V.DrawTrackBar(&S.Canvas);
+        const auto Calls = Themes.CallsOf("DrawThemeBackground");
+        ASSERT_EQ(Calls.size(), 2u) << C.O << C.M;
+        EXPECT_EQ(Calls[0].Class, "TRACKBAR");
+        EXPECT_EQ(Calls[0].Part, C.TrackPart);
+        EXPECT_EQ(Calls[0].State, 2);
+        EXPECT_EQ(Calls[0].R, V.TrackRect);
+        EXPECT_EQ(Calls[1].Part, C.ThumbPart) << C.O << C.M;
+        EXPECT_EQ(Calls[1].State, 2);
+        EXPECT_EQ(Calls[1].R, V.ThumbRect);
+        const TRect& T = V.ThumbRect;
+        EXPECT_EQ(S.Pixel((T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2),
+                  RGB(0x40 + C.ThumbPart, 0x80, 0xC0 + 2))
+            << "the theme's thumb, not the plain one";
+    }
+    // Without the track-bar class the plain drawing applies.
+    Themes.Script().Classes.erase("TRACKBAR");
+    CloseAllThemes();
+    P.SetOrientation(tboHorizontal);
+    P.SetTickMarks(cxtmBoth);
+    Layout(40);
+    EXPECT_FALSE(V.Themed);
+    Themes.Calls().clear();
+    V.DrawTrackBar(&S.Canvas);
+    EXPECT_TRUE(Themes.CallsOf("DrawThemeBackground").empty());
 }
 
 // Numbers at Min, Max and the position, lines at the other marks, wherever
