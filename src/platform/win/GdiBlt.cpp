@@ -47,7 +47,6 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
     if (!S || !S->Target || !D->Target || Width == 0 || Height == 0 || SrcWidth == 0 || SrcHeight == 0)
         return FALSE;
     if (S->Bitmap) SyncForeignToSurface(*BitmapOf(S->Bitmap));
-    PrepareScreenForReading(*S);
     TPoint DO = ToDevice(*D, X, Y), SO = ToDevice(*S, SrcX, SrcY);
     // Mirroring: negative sizes flip the direction.
     bool FlipX = (Width < 0) != (SrcWidth < 0), FlipY = (Height < 0) != (SrcHeight < 0);
@@ -56,6 +55,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
     if (Height < 0) DO.Y -= DH;
     if (SrcWidth < 0) SO.X -= SW;
     if (SrcHeight < 0) SO.Y -= SH;
+    PrepareScreenForReading(*S, Bounds(SO.X + S->Origin.X, SO.Y + S->Origin.Y, SW, SH));
     if (FastStretchBlt(*D, *S, {DO, SO, DW, DH, SW, SH, FlipX, FlipY}, Code)) {
         if (D->Bitmap) SyncSurfaceToForeign(*BitmapOf(D->Bitmap));
         return TRUE;
@@ -200,9 +200,9 @@ BOOL TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
     TDCObject* S = GdiDC(Src);
     if (!D || !S || !D->Target || !S->Target || Width <= 0 || Height <= 0 || SrcWidth <= 0 || SrcHeight <= 0)
         return FALSE;
-    PrepareScreenForReading(*S);
     std::uint32_t Key = ColorToPixel(ResolveColor(Transparent));
     TPoint DO = ToDevice(*D, X, Y), SO = ToDevice(*S, SrcX, SrcY);
+    PrepareScreenForReading(*S, Bounds(SO.X + S->Origin.X, SO.Y + S->Origin.Y, SrcWidth, SrcHeight));
     TRegionData Area = TRegionData(Bounds(DO.X, DO.Y, Width, Height)).Intersect(EffectiveClip(*D));
     for (const TRect& R : Area.GetRects())
         for (int DY = R.Top; DY < R.Bottom; ++DY)
@@ -243,7 +243,7 @@ BOOL PlgBlt(HDC Dest, const TPoint* Points, HDC Src, int SrcX, int SrcY, int Wid
     TBitmapObject* M = Mask ? BitmapOf(Mask) : nullptr;
     if (Mask && !M) return FALSE;
     if (S->Bitmap) SyncForeignToSurface(*BitmapOf(S->Bitmap));
-    PrepareScreenForReading(*S);
+    PrepareScreenForReading(*S, TRect{0, 0, S->Target->Width, S->Target->Height});
     TPoint P0 = ToDevice(*D, Points[0].X, Points[0].Y), P1 = ToDevice(*D, Points[1].X, Points[1].Y),
            P2 = ToDevice(*D, Points[2].X, Points[2].Y);
     // Source unit steps along x and y in the destination.

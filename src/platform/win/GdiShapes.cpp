@@ -32,7 +32,7 @@ COLORREF GetPixel(HDC Handle, int X, int Y) {
     int SX = P.X + DC->Origin.X, SY = P.Y + DC->Origin.Y;
     if (!DC->Target->Inside(SX, SY)) return CLR_INVALID;
     if (DC->Bitmap) SyncForeignToSurface(*BitmapOf(DC->Bitmap));
-    PrepareScreenForReading(*DC);
+    PrepareScreenForReading(*DC, TRect{SX, SY, SX + 1, SY + 1});
     return PixelToColor(DC->Target->Row(SY)[SX]);
 }
 

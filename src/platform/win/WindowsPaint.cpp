@@ -90,20 +90,24 @@ HDC GetDC(HWND Wnd) {
     return GdiCreateWindowDC(Wnd, S, Origin, S ? VisibleClientRegion(W, false) : TRegionData());
 }
 
-void WinImpl::PrepareScreenForReading(const TDCObject& DC) {
+void WinImpl::PrepareScreenForReading(const TDCObject& DC, const TRect& Area) {
     if (DC.DCKind != TDCKind::Screen || DC.Target != ScreenSurface.get() || !ScreenSurface) return;
     TSurface& Screen = *ScreenSurface;
+    // Only what is read is composed: a pixel read costs a pixel.
+    const TRect Box{std::max<LONG>(0, Area.Left), std::max<LONG>(0, Area.Top),
+                    std::min<LONG>(Screen.Width, Area.Right), std::min<LONG>(Screen.Height, Area.Bottom)};
+    if (Box.Left >= Box.Right || Box.Top >= Box.Bottom) return;
     const std::uint32_t Desktop = ColorToPixel(GetSysColor(COLOR_DESKTOP));
-    for (int Y = 0; Y < Screen.Height; ++Y)
-        std::fill(Screen.Row(Y), Screen.Row(Y) + Screen.Width, Desktop);
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+        std::fill(Screen.Row(Y) + Box.Left, Screen.Row(Y) + Box.Right, Desktop);
     for (auto It = TopLevels.rbegin(); It != TopLevels.rend(); ++It) {
         TWindow* W = Find(*It);
         if (!W || !W->Surface || !(W->Style & WS_VISIBLE) || (W->Style & WS_MINIMIZE)) continue;
         const TSurface& Own = *W->Surface;
         const TPoint At = ScreenOrigin(W);
-        const int X0 = std::max(0, At.X), X1 = std::min(Screen.Width, At.X + Own.Width);
-        if (X0 >= X1) continue;
-        for (int Y = std::max(0, At.Y); Y < std::min(Screen.Height, At.Y + Own.Height); ++Y) {
+        const int X0 = std::max<int>(Box.Left, At.X), X1 = std::min<int>(Box.Right, At.X + Own.Width);
+        const int Y0 = std::max<int>(Box.Top, At.Y), Y1 = std::min<int>(Box.Bottom, At.Y + Own.Height);
+        for (int Y = Y0; X0 < X1 && Y < Y1; ++Y) {
             const std::uint32_t* From = Own.Row(Y - At.Y) + (X0 - At.X);
             std::copy(From, From + (X1 - X0), Screen.Row(Y) + X0);
         }
