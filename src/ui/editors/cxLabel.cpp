@@ -210,10 +210,6 @@ int TcxCustomLabelViewInfo::StyleShift() const {
     return Font && Font->GetSize() >= 12 ? 2 : 1;
 }
 
-TcxCustomLabelViewInfo::~TcxCustomLabelViewInfo() {
-    delete FBitmap;
-}
-
 void TcxCustomLabelViewInfo::Paint(TcxCanvas* ACanvas) {
     TcxCustomTextEditViewInfo::Paint(ACanvas);
     DrawLabel(ACanvas);
@@ -338,7 +334,7 @@ void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* ACanvas) {
     const int W = RectWidth(R), H = RectHeight(R);
     if (W == 0 || H == 0) return;
     const TPoint Offset = Point(PaintOffsetX, PaintOffsetY);
-    if (!FBitmap) FBitmap = new TBitmap();
+    if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
     if (Dirty || Transparent || Offset != FLastPaintOffset || FBitmap->GetWidth() != W ||
         FBitmap->GetHeight() != H) {
         FBitmap->SetWidth(W);

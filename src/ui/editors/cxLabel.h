@@ -10,6 +10,7 @@
 #include "ui/editors/cxExtEditUtils.h"
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 enum TcxLabelEffect { cxleNormal, cxleFun, cxleExtrude, cxleCool };
@@ -103,7 +104,6 @@ class TcxCustomLabelViewInfo : public TcxCustomTextEditViewInfo {
     K_CLASS(TcxCustomLabelViewInfo, TcxCustomTextEditViewInfo)
 public:
     TcxCustomLabelViewInfo() = default;
-    ~TcxCustomLabelViewInfo() override;
     void Paint(TcxCanvas* ACanvas) override;
     void DrawText(TcxCanvas* ACanvas) override { (void)ACanvas; }
     void SetBackgroundColor(TColor Value) override;
@@ -118,7 +118,7 @@ public:
     // use with the theme, the theme's edit content area of the bounds.
     TRect GetDrawingRect() const;
     // The picture of the last paint (null before the first).
-    TBitmap* GetCachedBitmap() const { return FBitmap; }
+    TBitmap* GetCachedBitmap() const { return FBitmap.get(); }
     // The style shift s: 1 or 2 for raised and lowered (by font size), else 0.
     int StyleShift() const;
     // Where text of AWidth by AHeight turned by AAngle degrees starts so that
@@ -145,7 +145,7 @@ private:
     // False when there is no parent window to paint.
     bool PaintBehind(TcxCanvas* ACanvas, const TRect& R, TPoint AOrigin);
 
-    TBitmap* FBitmap = nullptr;
+    std::unique_ptr<TBitmap> FBitmap;
     TPoint FLastPaintOffset{INT_MAX, INT_MAX};
 };
 
