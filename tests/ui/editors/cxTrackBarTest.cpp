@@ -263,6 +263,87 @@ TEST_F(TrackBarControl, ATransparentBarShowsTheScreenBehindIt) {
         << "the thumb at its new place";
 }
 
+// The screen behind a transparent bar lands exactly under it, with or
+// without the editor's border: a shape's edge behind the bar stays on the
+// same column of the form.
+TEST_F(TrackBarControl, ATransparentBarShowsTheEdgeBehindItInPlace) {
+    Form->SetColor(clRed);
+    auto* Shape = new TShape(Form);
+    Shape->GetBrush()->SetColor(clLime);
+    Shape->GetPen()->SetColor(clLime);
+    Shape->SetParent(Form);
+    TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
+    P->SetShowTicks(false);
+    P->SetShowTrack(false);
+    P->SetThumbType(cxttNone);
+    Bar->SetTransparent(true);
+    for (TcxEditBorderStyle Border : {ebsNone, ebsSingle, ebs3D}) {
+        SCOPED_TRACE(static_cast<int>(Border));
+        Bar->GetStyle()->SetBorderStyle(Border);
+        // The shape's right edge a few pixels inside the bar's content.
+        const TRect C = Bar->GetViewInfo()->ClientRect;
+        const int Edge = Bar->GetLeft() + C.Left + 40;
+        Shape->SetBounds(0, 0, Edge, Bar->GetTop() + Bar->GetHeight() + 10);
+        Bar->Invalidate();
+        Pump();
+        const int Y = C.Top + RectHeight(C) / 2;
+        const int Last = Edge - 1 - Bar->GetLeft();
+        EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Last, Y), ColorToRGB(clLime)) << "the shape's last column";
+        EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Last + 1, Y), ColorToRGB(clRed)) << "the form beside it";
+        EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), C.Left + 2, C.Top + 2), ColorToRGB(clLime));
+        EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), C.Right - 3, C.Bottom - 3), ColorToRGB(clRed));
+    }
+}
+
+// Shift held while dragging the thumb selects from the anchor; a press on
+// the thumb with Ctrl clears the selection and ends selection mode.
+TEST_F(TrackBarControl, ShiftDragSelectsAndCtrlOnTheThumbClears) {
+    TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
+    Bar->SetPosition(5);
+    Pump();
+    TestKey(VK_SHIFT, true);
+    Pump();
+    ASSERT_TRUE(Bar->GetSelectionMode());
+    const TRect T = P->ThumbRect;
+    const TRect C = Bar->GetViewInfo()->ClientRect;
+    const int Y = C.Top + (T.Top + T.Bottom) / 2, X = C.Left + (T.Left + T.Right) / 2;
+    Press(Bar, X, Y);
+    MoveTo(Bar, X + 40, Y);
+    const int Moved = Bar->GetPosition();
+    ASSERT_GT(Moved, 5);
+    EXPECT_EQ(P->GetSelectionStart(), 5);
+    EXPECT_EQ(P->GetSelectionEnd(), Moved);
+    Release(Bar, X + 40, Y);
+    // Back below the anchor: the anchor becomes the end.
+    const TRect T2 = P->ThumbRect;
+    const int X2 = C.Left + (T2.Left + T2.Right) / 2;
+    Press(Bar, X2, Y);
+    MoveTo(Bar, X2 - 80, Y);
+    ASSERT_LT(Bar->GetPosition(), 5);
+    EXPECT_EQ(P->GetSelectionStart(), Bar->GetPosition());
+    EXPECT_EQ(P->GetSelectionEnd(), 5);
+    Release(Bar, X2 - 80, Y);
+    TestKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_FALSE(Bar->GetSelectionMode());
+    // Ctrl on the thumb, in selection mode again.
+    TestKey(VK_SHIFT, true);
+    Pump();
+    ASSERT_TRUE(Bar->GetSelectionMode());
+    const TRect T3 = P->ThumbRect;
+    TestKey(VK_CONTROL, true);
+    Press(Bar, C.Left + (T3.Left + T3.Right) / 2, Y);
+    EXPECT_FALSE(Bar->GetSelectionMode());
+    EXPECT_EQ(P->GetSelectionStart(), 0);
+    EXPECT_EQ(P->GetSelectionEnd(), 0);
+    EXPECT_TRUE(Bar->GetMouseState() & tbmsPressed);
+    Release(Bar, C.Left + (T3.Left + T3.Right) / 2, Y);
+    EXPECT_FALSE(Bar->GetMouseState() & tbmsPressed);
+    TestKey(VK_CONTROL, false);
+    TestKey(VK_SHIFT, false);
+    Pump();
+}
+
 TEST_F(TrackBarControl, KeysStepThePosition) {
     Bar->SetPosition(5);
     Bar->GetTrackBarProperties()->SetPageSize(4);
