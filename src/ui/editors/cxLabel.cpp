@@ -548,6 +548,10 @@ bool TcxCustomLabel::CanResize(int& NewWidth, int& NewHeight) {
     return TcxCustomEdit::CanResize(NewWidth, NewHeight);
 }
 
+bool TcxCustomLabel::CanFocusOnClick() {
+    return GetIsInplace() && TcxCustomEdit::CanFocusOnClick();
+}
+
 void TcxCustomLabel::SetFocusControl(TWinControl* Value) {
     if (Value == FFocusControl || Value == this) return;
     if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
@@ -565,6 +569,23 @@ void TcxCustomLabel::WndProc(TMessage& Message) {
     case CM_TEXTCHANGED:
         TcxCustomEdit::WndProc(Message);
         CaptionToEditValue();
+        return;
+    case WM_LBUTTONUP: {
+        // Every release of the left button is a click, pressed here or not.
+        TControlState State = GetControlState();
+        State.Include(csClicked);
+        SetControlState(State);
+        break;
+    }
+    case CM_PARENTCOLORCHANGED:
+        TcxCustomEdit::WndProc(Message);
+        // A label with a colour of its own that shows its parent through
+        // would otherwise keep the parent's old colour until next painted.
+        if (GetProperties()->GetTransparent() && !GetParentColor()) {
+            GetStyle()->Changed();
+            ShortRefresh(false);
+            Repaint();
+        }
         return;
     case CM_DIALOGCHAR:
         if (IsAccel(static_cast<Word>(Message.WParam), GetCaption())) {

@@ -202,6 +202,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
     bool CanResize(int& NewWidth, int& NewHeight) override;
+    // Only a label in a cell takes the focus on a click.
+    bool CanFocusOnClick() override;
 
 private:
     void CaptionToEditValue();

@@ -351,3 +351,49 @@ TEST_F(LabelControl, TransparentShowsThePanelAndTheSiblingsBehind) {
 }
 
 } // namespace
+namespace {
+
+// A release of the left button on the label is a click, though the label
+// does not take the focus for it.
+TEST_F(LabelControl, AClickFiresOnClick) {
+    int Clicks = 0;
+    Label->OnClick = [&](TObject*) { ++Clicks; };
+    Label->SetAutoSize(false);
+    Label->SetBounds(10, 10, 100, 21);
+    Pump();
+    Click(Label, 5, 5);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_FALSE(Label->Focused()) << "stand-alone, the label takes no focus";
+    Click(Label, 50, 10);
+    EXPECT_EQ(Clicks, 2);
+    // A release whose press went elsewhere, as when a cell hands the label
+    // the rest of the click that activated it, is a click too.
+    SendMessage(Label->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Clicks, 3);
+}
+
+// A transparent label with a colour of its own shows its parent's new
+// colour at once when the parent's colour changes.
+TEST_F(LabelControl, ATransparentLabelFollowsItsParentsColour) {
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 200, 100);
+    Panel->SetColor(clRed);
+    auto* L = new TcxLabel(Form);
+    L->AfterConstruction();
+    L->SetParent(Panel);
+    L->SetAutoSize(false);
+    L->SetBounds(10, 10, 100, 30);
+    L->SetParentColor(false);
+    L->GetLabelProperties()->SetTransparent(true);
+    Pump();
+    const TRect R = L->GetViewInfo()->ClientRect;
+    const TPoint At = Point(R.Right - 3, R.Top + 2);
+    ASSERT_EQ(TestWindowPixel(L->GetHandle(), At.X, At.Y), ColorToRGB(clRed));
+    Panel->SetColor(clBlue);
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), At.X, At.Y), ColorToRGB(clBlue)) << "at once";
+    Pump();
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), At.X, At.Y), ColorToRGB(clBlue));
+}
+
+} // namespace
