@@ -178,6 +178,9 @@ void TcxCustomLabelViewData::GetEditContentSize(TcxCanvas* ACanvas, const Varian
     const TSize Effect = P->GetEffectOffset();
     int s = 0;
     if (P->GetLabelStyle() == cxlsRaised || P->GetLabelStyle() == cxlsLowered) s = Font->GetSize() < 12 ? 1 : 2;
+    // In a cell the text keeps its margins, as painted.
+    TRect Margins{};
+    if (IsInplace) GetAlignmentFlags(P->GetAlignment()->GetHorz(), true, Margins);
     const bool Wrap = P->GetWordWrap() && Angle == 0 && (ASizeProperties.Width >= 0 || IsInplace);
     UINT Flags = DT_CALCRECT | DT_LEFT | DT_TOP;
     if (Wrap) Flags |= DT_WORDBREAK;
@@ -187,7 +190,9 @@ void TcxCustomLabelViewData::GetEditContentSize(TcxCanvas* ACanvas, const Varian
         StripAccelChars(Text, Stripped);
         Text = Stripped;
     }
-    TRect R = Rect(0, 0, Wrap ? std::max(1, ASizeProperties.Width - s - static_cast<int>(Effect.cx)) : 0, 0);
+    const int Available =
+        ASizeProperties.Width - s - static_cast<int>(Effect.cx) - (Margins.Left + Margins.Right);
+    TRect R = Rect(0, 0, Wrap ? std::max(1, Available) : 0, 0);
     DrawTextA(ACanvas->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R, Flags);
     double w = RectWidth(R), h = RectHeight(R);
     if (Angle != 0) {
@@ -197,8 +202,8 @@ void TcxCustomLabelViewData::GetEditContentSize(TcxCanvas* ACanvas, const Varian
         w = W2;
         h = H2;
     }
-    ASize.cx = static_cast<int>(w) + s + Effect.cx;
-    ASize.cy = static_cast<int>(h) + s + Effect.cy;
+    ASize.cx = static_cast<int>(w) + s + Effect.cx + Margins.Left + Margins.Right;
+    ASize.cy = static_cast<int>(h) + s + Effect.cy + Margins.Top + Margins.Bottom;
 }
 
 // --- painting
@@ -362,10 +367,12 @@ void TcxCustomLabelViewInfo::DrawLabelContent(TcxCanvas* ACanvas, TRect R, TPoin
             ACanvas->FillRect(R, BackgroundColor);
     }
     if (IsInplace || NativeStyle) {
-        TSize M;
-        GetTextEditContentMargins(IsInplace, NativeStyle, M);
-        R.Left += M.cx;
-        R.Right -= M.cx;
+        TRect M;
+        GetAlignmentFlags(Properties->GetAlignment()->GetHorz(), IsInplace, M);
+        R.Left += M.Left;
+        R.Top += M.Top;
+        R.Right -= M.Right;
+        R.Bottom -= M.Bottom;
     }
     const bool Outline = SetCanvasFontAngle(C, Font ? Font : AFont, Properties->GetAngle());
     EffectiveAngle = Outline ? (Properties->GetAngle() % 360 + 360) % 360 : 0;

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -135,11 +138,97 @@ TEST_F(LabelPaint, ThemedContentArea) {
     EXPECT_EQ(S.Pixel(155, 54), TPaintSurface::Rgb(clBtnFace));
     EXPECT_EQ(V.GetCachedBitmap()->GetWidth(), 154);
     ASSERT_FALSE(V.Copies.empty());
-    const int Left = S.Count(clBlack, Rect(0, 0, 2 + 3, 60));
+    const int Left = S.Count(clBlack, Rect(0, 0, 2 + 1, 60));
     EXPECT_EQ(Left, 0) << "the text margin is kept";
     EXPECT_GT(S.Count(clBlack), 0);
     V.IsInplace = true;
     EXPECT_EQ(V.GetDrawingRect(), V.ContentRect) << "in place the content rectangle stays";
+}
+
+// In a cell, or with the theme, the text keeps the text margins of its
+// horizontal alignment on all four sides: the letters move by them against
+// a label drawn without margins.
+TEST_F(LabelPaint, TextMarginsFollowTheAlignment) {
+    auto Ink = [this] {
+        TRect Box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int Y = 0; Y < 60; ++Y)
+            for (int X = 0; X < 160; ++X)
+                if (S.Pixel(X, Y) == TPaintSurface::Rgb(clBlack)) {
+                    Box.Left = std::min<int>(Box.Left, X);
+                    Box.Top = std::min<int>(Box.Top, Y);
+                    Box.Right = std::max<int>(Box.Right, X + 1);
+                    Box.Bottom = std::max<int>(Box.Bottom, Y + 1);
+                }
+        return Box;
+    };
+    P.GetAlignment()->SetVert(taTopJustify);
+    const struct {
+        TAlignment Horz;
+        bool Inplace;
+        int DX, DY; // the letters' shift: left or right edge by alignment, top edge
+    } Cases[] = {{taLeftJustify, true, 1, 1},  {taRightJustify, true, -2, 1},  {taCenter, true, 0, 1},
+                 {taLeftJustify, false, 1, 1}, {taRightJustify, false, -2, 1}, {taCenter, false, 0, 1}};
+    TThemeScript Script;
+    TTestThemeLibrary Themes(Script);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Horz) * 10 + C.Inplace);
+        P.GetAlignment()->SetHorz(C.Horz);
+        V.IsInplace = false;
+        V.NativeStyle = false;
+        S.Clear(clWhite);
+        Draw();
+        const TRect Plain = Ink();
+        ASSERT_LT(Plain.Left, Plain.Right);
+        V.IsInplace = C.Inplace;
+        V.NativeStyle = !C.Inplace;
+        V.Bounds = V.ContentRect;
+        S.Clear(clWhite);
+        Draw();
+        const TRect Kept = Ink();
+        if (C.Horz == taRightJustify)
+            EXPECT_EQ(Kept.Right - Plain.Right, C.DX);
+        else if (C.Horz == taLeftJustify)
+            EXPECT_EQ(Kept.Left - Plain.Left, C.DX);
+        else
+            EXPECT_LE(std::abs(Kept.Left - Plain.Left), 1) << "centred between margins of 1";
+        EXPECT_EQ(Kept.Top - Plain.Top, C.DY);
+    }
+}
+
+// In a cell the size the label asks for holds its text margins, and a
+// wrapping label wraps within the offered width less them.
+TEST(LabelSize, InACellTheTextKeepsItsMargins) {
+    TPaintSurface S{160, 60};
+    TcxLabelProperties P;
+    TcxLabelEditStyle Style{nullptr, false};
+    Style.GetFont()->SetName("DejaVu Sans");
+    Style.GetFont()->SetSize(9);
+    const Variant Text(AnsiString("Two words"));
+    const struct {
+        TAlignment Horz;
+        int DX;
+    } Cases[] = {{taLeftJustify, 2}, {taRightJustify, 3}, {taCenter, 2}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Horz));
+        P.GetAlignment()->SetHorz(C.Horz);
+        TcxCustomLabelViewData Alone(&P, &Style, false), Cell(&P, &Style, true);
+        TcxEditSizeProperties Free;
+        TSize A{}, B{};
+        Alone.GetEditContentSize(&S.Canvas, Text, A, Free);
+        Cell.GetEditContentSize(&S.Canvas, Text, B, Free);
+        EXPECT_EQ(B.cx - A.cx, C.DX);
+        EXPECT_EQ(B.cy - A.cy, 2);
+        P.SetWordWrap(true);
+        TcxEditSizeProperties Fits, Short;
+        Fits.Width = A.cx + C.DX;
+        Short.Width = A.cx + C.DX - 1;
+        TSize Line{}, Wrapped{};
+        Cell.GetEditContentSize(&S.Canvas, Text, Line, Fits);
+        Cell.GetEditContentSize(&S.Canvas, Text, Wrapped, Short);
+        EXPECT_EQ(Line.cy, A.cy + 2) << "one line in the text's width and the margins";
+        EXPECT_GT(Wrapped.cy, A.cy + 2) << "a pixel less wraps";
+        P.SetWordWrap(false);
+    }
 }
 
 TEST_F(LabelPaint, AngleIsTakenModulo360) {
