@@ -395,6 +395,23 @@ TEST_F(LabelControl, AlignedTopKeepsItsWidth) {
     EXPECT_LT(Label->GetHeight(), 40);
 }
 
+// Aligned to the top, a wrapping label wraps its caption within the width
+// the alignment gives it and grows as tall as the rows need.
+TEST_F(LabelControl, AlignedTopWrapsWithinItsWidth) {
+    Label->SetBounds(0, 0, 300, 40);
+    Label->SetCaption("One");
+    Label->SetAutoSize(true);
+    Pump();
+    const int OneLine = Label->GetHeight();
+    Label->GetLabelProperties()->SetWordWrap(true);
+    Label->SetAlign(alTop);
+    Label->SetCaption("Many words that cannot stand on one line of so narrow a form at all, not even close");
+    Form->SetClientWidth(120);
+    Pump();
+    EXPECT_EQ(Label->GetWidth(), Form->GetClientWidth());
+    EXPECT_GT(Label->GetHeight(), 2 * OneLine) << "several rows";
+}
+
 TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
     auto* Edit = new TcxTextEdit(Form);
     Edit->AfterConstruction();

@@ -104,6 +104,39 @@ TEST_F(TrackBarLayout, AutoSizeExample) {
     EXPECT_EQ(V.ThumbZone.Top, 1);
 }
 
+// The size asked for fitting: the track as laid out, with its frame unless
+// in a cell or themed, beside room for "Wg" and 3 pixels, and as tall as the
+// framed track or the text, whichever is more.
+TEST_F(TrackBarLayout, ContentSizeIsTheTrackAndRoomForText) {
+    P.SetAutoSize(false);
+    P.SetTrackSize(4);
+    Layout(40);
+    S.Canvas.GetCanvas()->GetFont()->Assign(Style.GetFont());
+    const TSize Text = S.Canvas.TextExtent("Wg");
+    const TRect K = P.TrackRect;
+    ASSERT_EQ(RectHeight(K), 4);
+    TcxEditSizeProperties SP;
+    for (bool Inplace : {false, true}) {
+        SCOPED_TRACE(Inplace);
+        TcxCustomEditViewData Base(&P, &Style, Inplace);
+        TcxCustomTrackBarViewData D(&P, &Style, Inplace);
+        TSize Inherited{}, Size{};
+        Base.GetEditContentSize(&S.Canvas, Null(), Inherited, SP);
+        D.GetEditContentSize(&S.Canvas, Null(), Size, SP);
+        const int Frame = Inplace ? 0 : 4;
+        EXPECT_EQ(Size.cx, Inherited.cx + RectWidth(K) + Frame + Text.cx + 3);
+        EXPECT_EQ(Size.cy, Inherited.cy + std::max<int>(4 + Frame, Text.cy));
+    }
+    P.SetTrackSize(30);
+    Layout(60);
+    TcxCustomEditViewData Base(&P, &Style, false);
+    TcxCustomTrackBarViewData D(&P, &Style, false);
+    TSize Inherited{}, Size{};
+    Base.GetEditContentSize(&S.Canvas, Null(), Inherited, SP);
+    D.GetEditContentSize(&S.Canvas, Null(), Size, SP);
+    EXPECT_EQ(Size.cy, Inherited.cy + 34) << "the framed track is taller than the text";
+}
+
 TEST_F(TrackBarLayout, NarrowRectangleStillGetsATenPixelZone) {
     Layout(8);
     EXPECT_EQ(RectHeight(V.ThumbZone), 10);
