@@ -330,6 +330,9 @@ void TcxCustomDropDownEdit::PopupWindowShowed(TObject*) {
     UpdateStateAtCursor(false);
     FPopupWindow->CalculateViewInfo();
     PositionPopupContent(FPopupWindow->GetContentRect());
+    // The content was laid out while hidden: it paints anew now it shows.
+    if (FPopupWindow->HandleAllocated())
+        RedrawWindow(FPopupWindow->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     DoPopup();
     UpdateDrawValue();
     IcxTextEditLookupData* L = GetLookupDataIntf();

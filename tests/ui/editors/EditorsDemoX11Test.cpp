@@ -136,3 +136,99 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's drop-down editors on the display: the fixed combo opened by a
+// click and by F4, picked with the arrows and Enter and with the mouse; the
+// bound combo posting its pick; the popup edit opened and closed.
+class DropDownsDemoX11Test : public TX11DemoTest {
+protected:
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    TEditorsDemoForm* ShowForm() {
+        auto* F = new TEditorsDemoForm(Application);
+        F->AfterConstruction();
+        F->Show();
+        return F;
+    }
+};
+
+TEST_F(DropDownsDemoX11Test, CombosOpenPickAndPost) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const TRect R = F->FixedComboRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 20, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->FixedCombo->HasPopupWindow(); })) << "a click opens the fixed list";
+    TcxCustomEditPopupWindow* Popup = F->FixedCombo->GetPopupWindow();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Popup->GetHandle()); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->FixedCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->FixedCombo) == "Medium"; })) << Shown(F->FixedCombo);
+
+    // F4 opens it again; the open list shows its highlighted row in the
+    // highlight colour on the display.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return F->FixedCombo->HasPopupWindow() && IsOnDisplay(Popup->GetHandle()); }));
+    TcxComboBoxListBox* List = F->FixedCombo->GetComboLookupData()->GetComboList();
+    const int IH = List->GetItemHeight(0);
+    const TPoint L = List->ClientToScreen(TPoint{0, 0});
+    const TPoint PO = Popup->ClientToScreen(TPoint{0, 0});
+    // The open list is on the display: its background in the window colour
+    // and the first row's text drawn on it.
+    auto ListShown = [&] {
+        if (!Grab(Popup)) return false;
+        int Back = 0, Ink = 0;
+        for (int X = 2; X < 40; ++X) {
+            Back += At(L.X - PO.X + X, L.Y - PO.Y + 3 * IH + IH / 2) == Rgb(clWindow);
+            for (int Y = 1; Y < IH - 1; ++Y)
+                Ink += At(L.X - PO.X + X, L.Y - PO.Y + Y) == Rgb(clWindowText);
+        }
+        return Back > 30 && Ink > 5;
+    };
+    EXPECT_TRUE(PumpUntil(ListShown)) << "the open list on the display";
+    // A click on the fifth row picks it.
+    const TPoint Row = List->ClientToScreen(TPoint{10, 4 * IH + IH / 2});
+    const TPoint FormOrigin = F->ClientToScreen(TPoint{0, 0});
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Row.X - FormOrigin.X, Row.Y - FormOrigin.Y, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !F->FixedCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->FixedCombo) == "Very high"; })) << Shown(F->FixedCombo);
+
+    // The bound combo writes its field as soon as the pick is taken.
+    TField* Mode = F->Table->FieldByName("MODE");
+    const TRect M = F->ModeComboRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), M.Left + 10, M.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->ModeCombo->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return F->ModeCombo->HasPopupWindow(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Down, XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return Mode->GetAsString() == "Multi"; })) << Mode->GetAsString();
+}
+
+TEST_F(DropDownsDemoX11Test, ThePopupEditShowsItsPanelAndPutsItBack) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    bool SawPanel = false;
+    const TRect Away = F->TextEditRect();
+    // The popup runs its own loop while open: what the test does there, it
+    // does from the popup's show.
+    F->PopupEdit->GetPopupProperties()->OnPopup = [&](TObject*) {
+        TcxCustomEditPopupWindow* P = F->PopupEdit->GetPopupWindow();
+        SawPanel = F->PopupPanel->GetParent() == P &&
+                   PumpUntil([&] { return IsOnDisplay(P->GetHandle()) && Grab(P) && At(20, 20) == Rgb(clTeal); });
+        // A click elsewhere closes it.
+        ClickOnDisplay(F->GetHandle(), Away.Left + 4, Away.Top + 10, 1);
+    };
+    const TRect R = F->PopupEditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Right - 8, R.Top + 10, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return SawPanel && !F->PopupEdit->HasPopupWindow(); }));
+    EXPECT_TRUE(SawPanel) << "the panel shows in the popup";
+    EXPECT_EQ(F->PopupPanel->GetParent(), F);
+    EXPECT_FALSE(F->PopupPanel->GetVisible());
+    EXPECT_EQ(F->PopupPanel->GetBoundsRect(), Bounds(230, 215, 160, 90));
+}
+
+} // namespace
