@@ -232,3 +232,51 @@ TEST_F(DropDownsDemoX11Test, ThePopupEditShowsItsPanelAndPutsItBack) {
 }
 
 } // namespace
+
+namespace {
+
+// Sizing a sizeable list draws its frame on the screen; the display shows
+// the frame over the form, and nothing of it once the drag ends.
+TEST_F(DropDownsDemoX11Test, TheSizingFrameShowsOverTheForm) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    F->FixedCombo->GetComboBoxProperties()->SetPopupSizeable(true);
+    const TRect R = F->FixedComboRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 20, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->FixedCombo->HasPopupWindow(); }));
+    TcxCustomEditPopupWindow* Popup = F->FixedCombo->GetPopupWindow();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Popup->GetHandle()); }));
+    const TRect G = Popup->GetPopupViewInfo()->SizeGripRect;
+    ASSERT_GT(G.Width(), 0);
+    const TPoint Origin = F->ClientToScreen(TPoint{0, 0});
+    const TPoint Grip = Popup->ClientToScreen(TPoint{(G.Left + G.Right) / 2, (G.Top + G.Bottom) / 2});
+    const int X = Grip.X - Origin.X, Y = Grip.Y - Origin.Y;
+    // A form pixel the frame will cross once the list is dragged 60 pixels wider.
+    const TPoint PopupTopLeft = Popup->ClientToScreen(TPoint{0, 0});
+    const int CheckX = PopupTopLeft.X - Origin.X + Popup->GetWidth() + 60 - 1;
+    const int CheckY = PopupTopLeft.Y - Origin.Y + 4;
+    // The frame's edge is dotted: a few pixels around the spot are compared.
+    std::vector<std::uint32_t> Before;
+    auto Spot = [&] {
+        std::vector<std::uint32_t> V;
+        for (int DY = 0; DY < 4; ++DY)
+            for (int DX = -1; DX <= 0; ++DX)
+                V.push_back(At(CheckX + DX, CheckY + DY));
+        return V;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    Before = Spot();
+    ASSERT_TRUE(PressOnDisplay(F->GetHandle(), X, Y));
+    ASSERT_TRUE(PumpUntil([&] { return TcxCustomEditPopupWindow::IsSizing(); }));
+    ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), X + 60, Y));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Spot() != Before; }))
+        << "the frame shows over the form";
+    // Dragged on, the frame leaves the spot as it was.
+    ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), X + 100, Y));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Spot() == Before; })) << "and goes with the drag";
+    ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), X + 100, Y));
+    ASSERT_TRUE(PumpUntil([&] { return !TcxCustomEditPopupWindow::IsSizing(); }));
+    EXPECT_TRUE(F->FixedCombo->GetPopupSizeChanged());
+}
+
+} // namespace
