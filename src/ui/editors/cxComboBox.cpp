@@ -96,6 +96,14 @@ void TcxComboBoxListBox::GetItem(Integer AIndex, AnsiString& AText) {
         TcxCustomEditListBox::GetItem(AIndex, AText);
 }
 
+void TcxComboBoxListBox::CreateWnd() {
+    TcxCustomEditListBox::CreateWnd();
+    // The parent finds the list by its id when it asks it to measure a row:
+    // the list's scroll bars beside it must not answer in its place.
+    static LONG_PTR NextId = 0x7000;
+    if (GetDlgCtrlID(GetHandle()) == 0) SetWindowLongPtr(GetHandle(), GWL_ID, NextId++);
+}
+
 void TcxComboBoxListBox::MeasureItem(Integer Index, Integer& Height) {
     Height = GetItemHeight(Index);
 }
@@ -170,8 +178,6 @@ void TcxComboBoxLookupData::HandleListSelectionChange(TObject* Sender) {
 
 void TcxComboBoxLookupData::DropDown(TWinControl* AParent) {
     TcxCustomTextEditLookupData::DropDown(AParent);
-    // Rows the list measures without its parent's help get the common height.
-    if (TcxComboBoxListBox* L = GetComboList()) L->TCustomListBox::SetItemHeight(L->GetItemHeight(-1));
 }
 
 void TcxComboBoxLookupData::GetListSize(int ARoom, int AWidthLimit, TSize& ASize) {

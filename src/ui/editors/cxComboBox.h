@@ -44,6 +44,7 @@ public:
     void SetScrollWidth(int Value) { SetHorizontalExtent(Value); }
 
 protected:
+    void CreateWnd() override;
     void MeasureItem(Integer Index, Integer& Height) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
