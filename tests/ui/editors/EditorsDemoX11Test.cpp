@@ -177,17 +177,17 @@ TEST_F(DropDownsDemoX11Test, CombosOpenPickAndPost) {
     const int IH = List->GetItemHeight(0);
     const TPoint L = List->ClientToScreen(TPoint{0, 0});
     const TPoint PO = Popup->ClientToScreen(TPoint{0, 0});
-    // The open list is on the display: its background in the window colour
-    // and the first row's text drawn on it.
+    // The open list is on the display: its rows' text, and the current row
+    // ("Medium") in the highlight colour.
     auto ListShown = [&] {
         if (!Grab(Popup)) return false;
-        int Back = 0, Ink = 0;
-        for (int X = 2; X < 40; ++X) {
-            Back += At(L.X - PO.X + X, L.Y - PO.Y + 3 * IH + IH / 2) == Rgb(clWindow);
-            for (int Y = 1; Y < IH - 1; ++Y)
-                Ink += At(L.X - PO.X + X, L.Y - PO.Y + Y) == Rgb(clWindowText);
-        }
-        return Back > 30 && Ink > 5;
+        int Ink = 0, Highlight = 0;
+        for (int X = 2; X < 40; ++X)
+            for (int Y = 0; Y < IH; ++Y) {
+                Ink += At(L.X - PO.X + X, L.Y - PO.Y + 3 * IH + Y) == Rgb(clWindowText);
+                Highlight += At(L.X - PO.X + X, L.Y - PO.Y + 2 * IH + Y) == Rgb(clHighlight);
+            }
+        return Ink > 5 && Highlight > 100;
     };
     EXPECT_TRUE(PumpUntil(ListShown)) << "the open list on the display";
     // A click on the fifth row picks it.

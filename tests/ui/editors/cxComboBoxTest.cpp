@@ -320,3 +320,29 @@ TEST_F(TcxComboBoxTest, APickedItemFromTheMouseIsTaken) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TcxComboBoxTest, TheOpenListPaintsEveryRowAndTheCurrentOneHighlighted) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Props()->SetDropDownRows(5);
+    Items({"Off", "Low", "Medium", "High", "Very high", "Maximum"});
+    Combo->SetItemIndex(2);
+    Focus();
+    Key(VK_F4);
+    ASSERT_TRUE(Open());
+    Pump();
+    TcxComboBoxListBox* L = List();
+    const int IH = L->GetItemHeight(0);
+    int Highlight = 0, Ink = 0;
+    for (int X = 2; X < 40; ++X) {
+        for (int Y = 2 * IH; Y < 3 * IH; ++Y)
+            Highlight += TestWindowPixel(L->GetHandle(), X, Y) == ColorToRGB(clHighlight);
+        for (int Y = IH + 1; Y < 2 * IH - 1; ++Y)
+            Ink += TestWindowPixel(L->GetHandle(), X, Y) == ColorToRGB(clWindowText);
+    }
+    EXPECT_GT(Highlight, 100) << "the current row in the highlight colour";
+    EXPECT_GT(Ink, 3) << "the second row's text";
+}
+
+} // namespace
