@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditStyle.h"
@@ -153,6 +154,26 @@ void TcxCustomDropDownEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& A
     const bool MatchShown = TextEdit && TextEdit->GetLookupMatchSelected() && GetProperties()->GetFixedListSelection();
     V->InvertedSelection = !IsInplace && GetProperties()->GetEditingStyle() == tesFixedList && Focused &&
                            !V->Transparent && !IsPopupOpen && !MatchShown;
+}
+
+// --- inner edit
+
+void TcxCustomDropDownInnerEdit::KeyUp(Word& Key, TShiftState Shift) {
+    const bool AltAlone = Key == VK_MENU && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl);
+    TcxCustomInnerTextEdit::KeyUp(Key, Shift);
+    if (!AltAlone || !HandleAllocated()) return;
+    MSG M{};
+    while (PeekMessage(&M, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    }
+}
+
+void TcxCustomDropDownInnerEdit::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_HINTSHOW) {
+        auto* E = dynamic_cast<TcxCustomDropDownEdit*>(GetContainer());
+        Message.Result = E && E->HasPopupWindow() ? 1 : 0;
+        if (Message.Result) return;
+    }
+    TcxCustomInnerTextEdit::WndProc(Message);
 }
 
 // --- the editor
@@ -485,6 +506,10 @@ void TcxCustomDropDownEdit::DoExit() {
 }
 
 // --- activation in a cell
+
+const TComponentMeta* TcxCustomDropDownEdit::GetInnerEditClass() {
+    return TcxCustomDropDownInnerEdit::ClassRef();
+}
 
 TcxCustomEditDataFactory TcxCustomDropDownEdit::GetEditDataClass() {
     return &MakeDropDownEditData;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/vcl/Forms.h"
+#include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxEditPopupWindow.h"
@@ -110,6 +111,19 @@ public:
     bool IsHotAndPopup = false;
 };
 
+// The drop-down editors' inner edit: Alt released alone drops the
+// characters still queued, so Alt+Down leaves nothing behind; no hint while
+// the popup is open.
+class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {
+    K_CLASS(TcxCustomDropDownInnerEdit, TcxCustomInnerTextEdit)
+public:
+    explicit TcxCustomDropDownInnerEdit(TComponent* AOwner = nullptr) : TcxCustomInnerTextEdit(AOwner) {}
+
+protected:
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void WndProc(TMessage& Message) override;
+};
+
 class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
     K_CLASS(TcxCustomDropDownEdit, TcxCustomMaskEdit)
 public:
@@ -141,6 +155,7 @@ public:
     void DoEditKeyDown(Word& Key, TShiftState Shift) override;
     void DoEditKeyPress(char& Key) override;
     TcxCustomEditDataFactory GetEditDataClass() override;
+    const TComponentMeta* GetInnerEditClass() override;
     void ResetEditData() override;
     bool IsClickKey(Word Key, TShiftState Shift) override;
     void PropertiesChanged(TObject* Sender) override;

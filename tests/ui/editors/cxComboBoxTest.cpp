@@ -346,3 +346,24 @@ TEST_F(TcxComboBoxTest, TheOpenListPaintsEveryRowAndTheCurrentOneHighlighted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TcxComboBoxTest, AltReleasedAloneLeavesNoQueuedCharacter) {
+    Items({"Alpha", "Beta"});
+    Props()->SetImmediateDropDown(false);
+    Focus();
+    HWND Inner = Combo->GetInnerEditControl()->GetHandle();
+    ASSERT_EQ(GetFocus(), Inner);
+    PostMessage(Inner, WM_CHAR, 'q', 0);
+    SendMessage(Inner, WM_KEYUP, VK_MENU, 0);
+    Pump();
+    EXPECT_EQ(Text(), "");
+    // Any other key released leaves the queue alone.
+    PostMessage(Inner, WM_CHAR, 'q', 0);
+    SendMessage(Inner, WM_KEYUP, VK_SHIFT, 0);
+    Pump();
+    EXPECT_EQ(Text(), "q");
+}
+
+} // namespace
