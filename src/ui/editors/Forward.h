@@ -25,6 +25,7 @@ class TcxComboBoxLookupData;
 class TcxComboBoxListBox;
 class TcxCustomComboBoxProperties;
 class TcxComboBoxProperties;
+class TcxCustomComboBoxInnerEdit;
 class TcxCustomComboBox;
 class TcxComboBox;
 class TcxDBComboBox;

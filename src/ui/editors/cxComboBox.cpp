@@ -339,6 +339,25 @@ void TcxComboBoxProperties::Published(TPublisher& P) {
     P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
 }
 
+// --- inner edit
+
+namespace {
+
+// A release of the left button is no Click of the control that gets it.
+void ForgetClick(TControl* C, const TMessage& Message) {
+    if (Message.Msg != WM_LBUTTONUP) return;
+    TControlState S = C->GetControlState();
+    S.Exclude(csClicked);
+    C->SetControlState(S);
+}
+
+} // namespace
+
+void TcxCustomComboBoxInnerEdit::WndProc(TMessage& Message) {
+    ForgetClick(this, Message);
+    TcxCustomDropDownInnerEdit::WndProc(Message);
+}
+
 // --- the editor
 
 TcxCustomComboBox::TcxCustomComboBox(TComponent* AOwner)
@@ -412,6 +431,15 @@ void TcxCustomComboBox::GetPopupContentSize(TSize& ASize) {
 void TcxCustomComboBox::SetupPopupWindowProperties() {
     TcxCustomDropDownEdit::SetupPopupWindowProperties();
     GetPopupWindow()->SetSysPanelStyle(GetComboProperties()->GetPopupSizeable());
+}
+
+const TComponentMeta* TcxCustomComboBox::GetInnerEditClass() {
+    return TcxCustomComboBoxInnerEdit::ClassRef();
+}
+
+void TcxCustomComboBox::WndProc(TMessage& Message) {
+    ForgetClick(this, Message);
+    TcxCustomDropDownEdit::WndProc(Message);
 }
 
 void TcxCustomComboBox::Activate(TcxCustomEditData*& AEditData) {

@@ -119,6 +119,17 @@ public:
     static void Published(TPublisher& P);
 };
 
+// The combo's inner edit: a release of the mouse on the text is no Click
+// (the combo clicks only when its item changes).
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+    K_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
+public:
+    explicit TcxCustomComboBoxInnerEdit(TComponent* AOwner = nullptr) : TcxCustomDropDownInnerEdit(AOwner) {}
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
 class TcxCustomComboBox : public TcxCustomDropDownEdit {
     K_CLASS(TcxCustomComboBox, TcxCustomDropDownEdit)
 public:
@@ -129,6 +140,7 @@ public:
     }
 
     void ChangeHandler(TObject* Sender) override;
+    const TComponentMeta* GetInnerEditClass() override;
     void Activate(TcxCustomEditData*& AEditData) override;
     bool CanDropDown() override;
     void GetPopupContentSize(TSize& ASize) override;
@@ -147,6 +159,7 @@ protected:
     void DblClick() override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void PopupWindowShowed(TObject* Sender) override;
+    void WndProc(TMessage& Message) override;
 
 private:
     void Initialize();

@@ -366,4 +366,23 @@ TEST_F(TcxComboBoxTest, AltReleasedAloneLeavesNoQueuedCharacter) {
     EXPECT_EQ(Text(), "q");
 }
 
+TEST_F(TcxComboBoxTest, AClickOnTheTextIsNoClickOfTheCombo) {
+    Items({"Alpha", "Beta"});
+    Props()->SetImmediateDropDown(false);
+    Focus();
+    TWinControl* Inner = Combo->GetInnerEditControl();
+    ASSERT_NE(Inner, nullptr);
+    // Only a change of the item clicks: pressing and releasing on the text,
+    // on the editor's own area or on its window does not.
+    Click(Inner, 5, 5);
+    Click(Combo, 2, 2);
+    SendMessage(Inner->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
+    SendMessage(Inner->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
+    Pump();
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_FALSE(Open());
+    Combo->SetItemIndex(1);
+    EXPECT_EQ(Clicks, 1);
+}
+
 } // namespace
