@@ -124,13 +124,34 @@ TcxCustomPopupEdit::TcxCustomPopupEdit(TComponent* AOwner)
     : TcxCustomPopupEdit(AOwner, TcxPopupEditProperties::ClassRef()) {}
 
 TcxCustomPopupEdit::TcxCustomPopupEdit(TComponent* AOwner, const TcxCustomEditPropertiesMeta* APropertiesClass)
-    : TcxCustomDropDownEdit(AOwner, APropertiesClass) {
+    : TcxCustomDropDownEdit(AOwner, APropertiesClass), FSavedNotificator(new TcxFreeNotificator(nullptr)) {
     (void)PopupEditRegistered;
+    FSavedNotificator->OnFreeNotification = TcxFreeNotificationEvent(this, &TcxCustomPopupEdit::SavedFreed);
 }
 
 TcxCustomPopupEdit::~TcxCustomPopupEdit() {
     // The hosted control goes home before the popup goes away with the editor.
     if (FSaved.Control) RestorePopupControl();
+    FSavedNotificator->OnFreeNotification = nullptr;
+    delete FSavedNotificator;
+}
+
+void TcxCustomPopupEdit::WatchSaved(bool AWatch) {
+    for (TComponent* C : {static_cast<TComponent*>(FSaved.Control), static_cast<TComponent*>(FSaved.Parent)}) {
+        if (!C) continue;
+        if (AWatch)
+            FSavedNotificator->FreeNotification(C);
+        else
+            FSavedNotificator->RemoveFreeNotification(C);
+    }
+}
+
+void TcxCustomPopupEdit::SavedFreed(TObject*, TComponent* AComponent) {
+    if (AComponent == FSaved.Control) {
+        if (FSaved.Parent) FSavedNotificator->RemoveFreeNotification(FSaved.Parent);
+        FSaved = TSavedState{};
+    } else if (AComponent == FSaved.Parent)
+        FSaved.Parent = nullptr;
 }
 
 void TcxCustomPopupEdit::DoInitPopup() {
@@ -164,6 +185,7 @@ void TcxCustomPopupEdit::SavePopupControl() {
     FSaved.Bounds = C->GetBoundsRect();
     FSaved.Parent = C->GetParent();
     FSaved.Visible = C->GetVisible();
+    WatchSaved(true);
     if (auto* F = dynamic_cast<TCustomForm*>(C)) {
         FSaved.BorderStyle = F->GetBorderStyle();
         F->SetBorderStyle(bsNone);
@@ -173,6 +195,7 @@ void TcxCustomPopupEdit::SavePopupControl() {
 void TcxCustomPopupEdit::RestorePopupControl() {
     TControl* C = FSaved.Control;
     if (!C) return;
+    WatchSaved(false);
     FSaved.Control = nullptr;
     C->SetVisible(false);
     C->SetParent(FSaved.Parent);

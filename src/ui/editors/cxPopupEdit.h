@@ -65,6 +65,11 @@ protected:
     void PopupWindowClosed(TObject* Sender) override;
 
 private:
+    // The hosted control or its old parent freed while in the popup: what
+    // is gone is not put back.
+    void SavedFreed(TObject* Sender, TComponent* AComponent);
+    void WatchSaved(bool AWatch);
+
     // What the hosted control was before the popup took it.
     struct TSavedState {
         TControl* Control = nullptr;
@@ -75,6 +80,7 @@ private:
         TBorderStyle BorderStyle = bsNone;
     };
     TSavedState FSaved;
+    TcxFreeNotificator* FSavedNotificator = nullptr;
 };
 
 class TcxPopupEdit : public TcxCustomPopupEdit {

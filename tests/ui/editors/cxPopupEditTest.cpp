@@ -151,4 +151,35 @@ TEST_F(TcxPopupEditTest, TheEditsOwnParentIsRefused) {
     EXPECT_FALSE(Edit->CanDropDown());
 }
 
+TEST_F(TcxPopupEditTest, APanelFreedWhileShownIsNotPutBack) {
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(200, 40, 90, 70);
+    Edit->GetPopupProperties()->SetPopupControl(Panel);
+    WhileOpen = [&] { delete Panel; };
+    OpenAndClose();
+    EXPECT_FALSE(Edit->HasPopupWindow());
+    EXPECT_EQ(Edit->GetPopupProperties()->GetPopupControl(), nullptr);
+    EXPECT_FALSE(Edit->CanDropDown());
+    // Another panel is hosted and put back as usual afterwards.
+    auto* Next = new TPanel(Form);
+    Next->SetParent(Form);
+    Next->SetBounds(10, 60, 80, 50);
+    Edit->GetPopupProperties()->SetPopupControl(Next);
+    WhileOpen = nullptr;
+    OpenAndClose();
+    EXPECT_EQ(ParentWhileOpen, Edit->GetPopupWindow());
+    EXPECT_EQ(Next->GetParent(), Form);
+    EXPECT_EQ(Next->GetBoundsRect(), (TRect{10, 60, 90, 110}));
+    // Its old parent freed meanwhile: the panel stays with no parent.
+    auto* Holder = new TPanel(Form);
+    Holder->SetParent(Form);
+    Next->SetParent(Holder);
+    WhileOpen = [&] { delete Holder; };
+    OpenAndClose();
+    EXPECT_FALSE(Edit->HasPopupWindow());
+    EXPECT_EQ(Next->GetParent(), nullptr);
+    delete Next;
+}
+
 } // namespace
