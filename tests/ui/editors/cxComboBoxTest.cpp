@@ -385,4 +385,54 @@ TEST_F(TcxComboBoxTest, AClickOnTheTextIsNoClickOfTheCombo) {
     EXPECT_EQ(Clicks, 1);
 }
 
+TEST_F(TcxComboBoxTest, AnInPlaceComboKeepsASizedListPerActivationSeries) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 60, 120, 21);
+    TcxComboBoxProperties* P = Cell->GetComboBoxProperties();
+    P->SetPopupSizeable(true);
+    P->SetDropDownRows(3);
+    for (const char* S : {"a", "b", "c", "d", "e", "f"})
+        P->GetItems()->Add(S);
+    TcxCustomEditData* Data = nullptr;
+    auto OpenCell = [&] {
+        Cell->Activate(Data);
+        Pump();
+        Cell->DropDown();
+        Pump();
+        EXPECT_TRUE(Cell->HasPopupWindow());
+    };
+    OpenCell();
+    TcxCustomEditPopupWindow* W = Cell->GetPopupWindow();
+    const int Width = W->GetWidth(), Height = W->GetHeight();
+    // The user sizes the list 40 pixels wider and one row higher.
+    const int Row = Cell->GetComboLookupData()->GetComboList()->GetItemHeight(0);
+    Cell->SetPopupSizeChanged(true);
+    W->SetBounds(W->GetLeft(), W->GetTop(), Width + 40, Height + Row);
+    Cell->CloseUp(false);
+    auto* D = dynamic_cast<TcxCustomDropDownEditData*>(Data);
+    ASSERT_NE(D, nullptr);
+    EXPECT_TRUE(D->PopupSizeChanged);
+    EXPECT_EQ(D->Width, Width + 40);
+    EXPECT_EQ(D->Height, Height + Row);
+    // The properties, shared by all cells of the column, keep their size.
+    EXPECT_EQ(P->GetPopupWidth(), 0);
+    EXPECT_EQ(P->GetPopupHeight(), 0);
+    Cell->Deactivate();
+    // The next cell of the same series opens at the user's size.
+    OpenCell();
+    EXPECT_EQ(W->GetWidth(), Width + 40);
+    EXPECT_EQ(W->GetHeight(), Height + Row);
+    Cell->CloseUp(false);
+    Cell->Deactivate();
+    // A new series starts from the properties again.
+    Data->Clear();
+    OpenCell();
+    EXPECT_EQ(W->GetWidth(), Width);
+    EXPECT_EQ(W->GetHeight(), Height);
+    Cell->CloseUp(false);
+    Cell->Deactivate();
+    delete Data;
+}
+
 } // namespace
