@@ -208,6 +208,7 @@ void TcxCustomDropDownEdit::CreatePopupWindow() {
     FPopupWindow = GetDropDownProperties()->GetPopupWindowClass()(this);
     FPopupWindow->SetCaptureFocus(GetDropDownProperties()->PopupTakesFocus());
     FPopupWindow->SetTopMost(!GetIsInplace());
+    FPopupWindow->SetBiDiMode(GetBiDiMode());
     FPopupWindow->OnCloseQuery = TCloseQueryEvent(this, &TcxCustomDropDownEdit::CloseQueryHandler);
     FPopupWindow->OnClosed = TNotifyEvent(this, &TcxCustomDropDownEdit::PopupWindowClosed);
     FPopupWindow->OnShowed = TNotifyEvent(this, &TcxCustomDropDownEdit::PopupWindowShowed);
@@ -621,6 +622,10 @@ void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
         return;
     case CM_EDITLOOKUPAFTERPASTE:
         AfterPaste();
+        return;
+    case CM_BIDIMODECHANGED:
+        TcxCustomMaskEdit::WndProc(Message);
+        if (FPopupWindow) FPopupWindow->SetBiDiMode(GetBiDiMode());
         return;
     default:
         TcxCustomMaskEdit::WndProc(Message);

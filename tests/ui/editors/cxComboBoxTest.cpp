@@ -435,4 +435,18 @@ TEST_F(TcxComboBoxTest, AnInPlaceComboKeepsASizedListPerActivationSeries) {
     delete Data;
 }
 
+TEST_F(TcxComboBoxTest, ThePopupReadsInTheEditorsDirection) {
+    EXPECT_EQ(Combo->GetPopupWindow()->GetBiDiMode(), Combo->GetBiDiMode());
+    Combo->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Combo->GetPopupWindow()->GetBiDiMode(), bdRightToLeft);
+    Combo->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(Combo->GetPopupWindow()->GetBiDiMode(), bdLeftToRight);
+    // A popup made for a right-to-left editor starts so.
+    auto* Other = new TcxComboBox(Form);
+    Other->SetBiDiMode(bdRightToLeft);
+    Other->AfterConstruction();
+    Other->SetParent(Form);
+    EXPECT_EQ(Other->GetPopupWindow()->GetBiDiMode(), bdRightToLeft);
+}
+
 } // namespace
