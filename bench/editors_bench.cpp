@@ -55,3 +55,102 @@ void BM_LineToFloor(benchmark::State& State) {
 BENCHMARK(BM_LineToFloor)->Arg(10001)->Arg(21);
 
 } // namespace
+
+// --- the combo box with 10^4 items
+// Opening the list measures every text once for the list's width: the floor
+// is measuring the same texts on the list's canvas. Incremental search per
+// typed key: the floor is a case-insensitive prefix scan of the items.
+#include "platform/os/PlatformOS.h"
+#include "platform/vcl/Forms.h"
+#include "ui/editors/cxComboBox.h"
+
+#include <cstdio>
+#include <strings.h>
+
+namespace {
+
+struct TComboScene {
+    static constexpr int Count = 10000;
+    TForm* Form = nullptr;
+    TcxComboBox* Combo = nullptr;
+    TComboScene() {
+        InitPlatformOS();
+        InitApplication();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 300, 200);
+        Form->Show();
+        Combo = new TcxComboBox(Form);
+        Combo->AfterConstruction();
+        Combo->SetParent(Form);
+        Combo->SetBounds(10, 10, 120, 21);
+        TStrings* Items = Combo->GetComboBoxProperties()->GetItems();
+        Items->BeginUpdate();
+        char Buf[32];
+        for (int I = 0; I < Count; ++I) {
+            std::snprintf(Buf, sizeof Buf, "Item %05d", I);
+            Items->Add(Buf);
+        }
+        Items->EndUpdate();
+        Combo->SetFocus();
+        Application->ProcessMessages();
+    }
+    ~TComboScene() { Form->Free(); }
+};
+
+void BM_ComboOpenList(benchmark::State& State) {
+    TComboScene S;
+    for (auto _ : State) {
+        S.Combo->DropDown();
+        Application->ProcessMessages();
+        S.Combo->CloseUp(false);
+    }
+    State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * TComboScene::Count);
+}
+BENCHMARK(BM_ComboOpenList)->Unit(benchmark::kMillisecond);
+
+// Floor: the 10^4 texts measured once on the open list's canvas.
+void BM_ComboMeasureTextsFloor(benchmark::State& State) {
+    TComboScene S;
+    S.Combo->DropDown();
+    Application->ProcessMessages();
+    TCanvas* C = S.Combo->GetComboLookupData()->GetComboList()->GetCanvas();
+    TStrings* Items = S.Combo->GetComboBoxProperties()->GetItems();
+    for (auto _ : State) {
+        int W = 0;
+        for (int I = 0; I < TComboScene::Count; ++I)
+            W = std::max(W, C->TextWidth(Items->Get(I)));
+        benchmark::DoNotOptimize(W);
+    }
+    State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * TComboScene::Count);
+}
+BENCHMARK(BM_ComboMeasureTextsFloor)->Unit(benchmark::kMillisecond);
+
+// One typed key's search: the prefix of the last item, so the whole list is passed.
+void BM_ComboIncrementalSearchKey(benchmark::State& State) {
+    TComboScene S;
+    TcxComboBoxLookupData* L = S.Combo->GetComboLookupData();
+    for (auto _ : State) {
+        AnsiString Text = "item 09999", Tail;
+        benchmark::DoNotOptimize(L->Locate(Text, Tail, false));
+    }
+}
+BENCHMARK(BM_ComboIncrementalSearchKey)->Unit(benchmark::kMicrosecond);
+
+// Floor: a case-insensitive prefix scan of the same items.
+void BM_ComboPrefixScanFloor(benchmark::State& State) {
+    TComboScene S;
+    TStrings* Items = S.Combo->GetComboBoxProperties()->GetItems();
+    const char* Wanted = "item 09999";
+    const std::size_t N = std::strlen(Wanted);
+    for (auto _ : State) {
+        int Found = -1;
+        for (int I = 0; I < TComboScene::Count && Found < 0; ++I) {
+            const AnsiString& S2 = Items->Get(I);
+            if (S2.size() >= N && strncasecmp(S2.c_str(), Wanted, N) == 0) Found = I;
+        }
+        benchmark::DoNotOptimize(Found);
+    }
+}
+BENCHMARK(BM_ComboPrefixScanFloor)->Unit(benchmark::kMicrosecond);
+
+} // namespace

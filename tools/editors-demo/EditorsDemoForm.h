@@ -5,6 +5,8 @@
 // shows it; the real-display test builds the same form and uses it.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
@@ -14,7 +16,9 @@
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxPopupEdit.h"
 
 class TEditorsDemoForm : public TForm {
     K_CLASS(TEditorsDemoForm, TForm)
@@ -28,6 +32,9 @@ public:
     static TRect ToneBarRect() { return Bounds(230, 60, 250, 45); }
     static TRect ZoomBarRect() { return Bounds(230, 110, 250, 45); }
     static TRect PanelRect() { return Bounds(10, 115, 200, 40); }
+    static TRect FixedComboRect() { return Bounds(10, 180, 200, 21); }
+    static TRect ModeComboRect() { return Bounds(10, 215, 200, 21); }
+    static TRect PopupEditRect() { return Bounds(230, 180, 250, 21); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -53,11 +60,13 @@ public:
         Table->GetFieldDefs()->Add("NAME", ftString, 20);
         Table->GetFieldDefs()->Add("LEVEL", ftInteger);
         Table->GetFieldDefs()->Add("TONE", ftInteger);
+        Table->GetFieldDefs()->Add("MODE", ftString, 10);
         Table->Open();
         Table->Append();
         Table->FieldByName("NAME")->SetAsString("Ground");
         Table->FieldByName("LEVEL")->SetAsInteger(12);
         Table->FieldByName("TONE")->SetAsInteger(0);
+        Table->FieldByName("MODE")->SetAsString("1");
         Table->Post();
         Source = new TDataSource(this);
         Source->SetDataSet(Table);
@@ -89,6 +98,7 @@ public:
         ZoomBar->GetTrackBarProperties()->SetMin(10);
         ZoomBar->GetTrackBarProperties()->SetFrequency(10);
         ZoomBar->SetPosition(100);
+        BuildDropDowns();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -102,8 +112,52 @@ public:
     TcxDBTrackBar* LevelBar = nullptr;
     TcxDBTrackBar* ToneBar = nullptr;
     TcxTrackBar* ZoomBar = nullptr;
+    TcxComboBox* FixedCombo = nullptr;
+    TcxDBComboBox* ModeCombo = nullptr;
+    TcxPopupEdit* PopupEdit = nullptr;
+    TPanel* PopupPanel = nullptr;
 
 private:
+    // The settings pages' combo boxes: a fixed list of 5 rows, and a bound
+    // edit-fixed list of 4 rows that posts at once; a popup edit hosting a panel.
+    void BuildDropDowns() {
+        SetClientHeight(std::max<int>(GetClientHeight(), 250));
+        FixedCombo = new TcxComboBox(this);
+        FixedCombo->AfterConstruction();
+        FixedCombo->SetParent(this);
+        FixedCombo->SetBoundsRect(FixedComboRect());
+        TcxComboBoxProperties* P = FixedCombo->GetComboBoxProperties();
+        P->SetDropDownListStyle(lsFixedList);
+        P->SetDropDownRows(5);
+        for (const char* Item : {"Off", "Low", "Medium", "High", "Very high", "Maximum"})
+            P->GetItems()->Add(Item);
+        FixedCombo->SetItemIndex(0);
+
+        ModeCombo = new TcxDBComboBox(this);
+        ModeCombo->AfterConstruction();
+        ModeCombo->SetParent(this);
+        ModeCombo->SetBoundsRect(ModeComboRect());
+        P = ModeCombo->GetComboBoxProperties();
+        P->SetDropDownListStyle(lsEditFixedList);
+        P->SetDropDownRows(4);
+        P->ImmediatePost = true;
+        for (const char* Item : {"1", "2", "4", "Multi"})
+            P->GetItems()->Add(Item);
+        Bind(ModeCombo->GetDataBinding(), "MODE");
+
+        PopupPanel = new TPanel(this);
+        PopupPanel->SetParent(this);
+        PopupPanel->SetBounds(230, 215, 160, 90);
+        PopupPanel->SetColor(clTeal);
+        PopupPanel->SetCaption("Panel");
+        PopupPanel->SetVisible(false);
+        PopupEdit = new TcxPopupEdit(this);
+        PopupEdit->AfterConstruction();
+        PopupEdit->SetParent(this);
+        PopupEdit->SetBoundsRect(PopupEditRect());
+        PopupEdit->GetPopupProperties()->SetPopupControl(PopupPanel);
+    }
+
     void Bind(TcxDBEditDataBinding* B, const char* Field) {
         B->SetDataSource(Source);
         B->SetDataField(Field);

@@ -16,6 +16,65 @@ using namespace WinImpl;
 namespace {
 // The screen's DC draws on a surface of its own.
 std::unique_ptr<TSurface> ScreenSurface;
+std::uint32_t ScreenFill = 0;
+// What the screen DC changed (XOR frames while a popup is sized): the box
+// of screen pixels that differ from the empty screen, shown over the
+// program's windows; empty when nothing is drawn there.
+TRect ScreenOverlayBox{};
+
+bool BoxesMeet(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+TRect ScanScreenOverlay() {
+    TRect Box{0, 0, 0, 0};
+    bool Any = false;
+    for (int Y = 0; Y < ScreenSurface->Height; ++Y) {
+        const std::uint32_t* R = ScreenSurface->Row(Y);
+        for (int X = 0; X < ScreenSurface->Width; ++X) {
+            if (((R[X] ^ ScreenFill) & 0xFFFFFF) == 0) continue;
+            if (!Any) Box = TRect{X, Y, X + 1, Y + 1};
+            Any = true;
+            Box.Left = std::min<int>(Box.Left, X);
+            Box.Right = std::max<int>(Box.Right, X + 1);
+            Box.Bottom = Y + 1;
+        }
+    }
+    return Box;
+}
+
+// The root's pixels with the screen DC's changes laid over them.
+void PresentWithScreenOverlay(TWindow* R) {
+    const TPoint O = ScreenOrigin(R);
+    TSurface Copy;
+    Copy.Allocate(R->Surface->Width, R->Surface->Height);
+    for (int Y = 0; Y < Copy.Height; ++Y) {
+        const std::uint32_t* From = R->Surface->Row(Y);
+        std::uint32_t* To = Copy.Row(Y);
+        for (int X = 0; X < Copy.Width; ++X) {
+            std::uint32_t P = From[X];
+            const int SX = O.X + X, SY = O.Y + Y;
+            if (ScreenSurface->Inside(SX, SY)) P ^= (ScreenSurface->Row(SY)[SX] ^ ScreenFill) & 0xFFFFFF;
+            To[X] = P;
+        }
+    }
+    Backend()->Present(R->Handle, Copy, {0, 0, Copy.Width, Copy.Height});
+}
+
+// After drawing on the screen DC: the program's windows under the old and
+// the new drawing are shown again, with the drawing over them.
+void ShowScreenOverlay() {
+    if (!ScreenSurface || !Backend()->IsNative()) return;
+    const TRect Old = ScreenOverlayBox;
+    ScreenOverlayBox = ScanScreenOverlay();
+    for (HWND H : TopLevels) {
+        TWindow* W = Find(H);
+        if (!W || !W->Surface || !(W->Style & WS_VISIBLE)) continue;
+        const TPoint O = ScreenOrigin(W);
+        const TRect Area{O.X, O.Y, O.X + W->Surface->Width, O.Y + W->Surface->Height};
+        if (BoxesMeet(Area, Old) || BoxesMeet(Area, ScreenOverlayBox)) PresentWindow(H);
+    }
+}
 } // namespace
 
 TRegionData WinImpl::VisibleClientRegion(TWindow* W, bool WholeWindow) {
@@ -77,8 +136,8 @@ HDC GetDC(HWND Wnd) {
     if (!Wnd) {
         if (!ScreenSurface) {
             ScreenSurface = std::make_unique<TSurface>();
-            ScreenSurface->Allocate(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                    ColorToPixel(GetSysColor(COLOR_DESKTOP)));
+            ScreenFill = ColorToPixel(GetSysColor(COLOR_DESKTOP));
+            ScreenSurface->Allocate(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), ScreenFill);
         }
         return GdiCreateWindowDC(nullptr, ScreenSurface.get(), {0, 0},
                                  TRegionData({0, 0, ScreenSurface->Width, ScreenSurface->Height}));
@@ -128,6 +187,11 @@ void WinImpl::PresentWindow(HWND Wnd) {
     TWindow* W = Find(Wnd);
     TWindow* R = W ? Root(W) : nullptr;
     if (!R || !R->Surface || !(R->Style & WS_VISIBLE)) return;
+    const TPoint O = ScreenOrigin(R);
+    if (ScreenSurface && BoxesMeet(ScreenOverlayBox, {O.X, O.Y, O.X + R->Surface->Width, O.Y + R->Surface->Height})) {
+        PresentWithScreenOverlay(R);
+        return;
+    }
     Backend()->Present(R->Handle, *R->Surface, {0, 0, R->Surface->Width, R->Surface->Height});
 }
 
@@ -135,8 +199,10 @@ int ReleaseDC(HWND, HDC DC) {
     TDCObject* D = GdiDC(DC);
     if (!D) return 0;
     HWND Wnd = D->Wnd;
+    const bool Screen = !Wnd && D->Target == ScreenSurface.get();
     GdiFreeWindowDC(DC);
     if (Wnd) PresentWindow(Wnd);
+    if (Screen) ShowScreenOverlay();
     return 1;
 }
 

@@ -29,7 +29,9 @@ class IcxTextEditLookupData : public virtual IInterface {
     virtual AnsiString GetItemText(const Variant& AKey) = 0;
     virtual TNotifyEvent GetOnCurrentKeyChanged() = 0;
     virtual TNotifyEvent GetOnSelectItem() = 0;
-    virtual void GetListSize(TSize& ASize) = 0;
+    // The list's size in ASize: ARoom is the height the popup may take,
+    // AWidthLimit the width it may not pass (0: none).
+    virtual void GetListSize(int ARoom, int AWidthLimit, TSize& ASize) = 0;
     virtual void Go(TcxEditLookupDataGoDirection ADirection, bool ACircular) = 0;
     virtual void DropDown(TWinControl* AParent) = 0;
     virtual bool IsEmpty() = 0;
@@ -75,7 +77,11 @@ public:
     AnsiString GetItemText(const Variant& AKey) override;
     TNotifyEvent GetOnCurrentKeyChanged() override { return FOnCurrentKeyChanged; }
     TNotifyEvent GetOnSelectItem() override { return FOnSelectItem; }
-    void GetListSize(TSize& ASize) override { ASize = TSize{0, 0}; }
+    void GetListSize(int ARoom, int AWidthLimit, TSize& ASize) override {
+        (void)ARoom;
+        (void)AWidthLimit;
+        ASize = TSize{0, 0};
+    }
     void Go(TcxEditLookupDataGoDirection ADirection, bool ACircular) override;
     void DropDown(TWinControl* AParent) override;
     bool IsEmpty() override { return GetItemCount() == 0; }

@@ -58,3 +58,16 @@ void TcxDBLabel::Published(TPublisher& P) {
 void TcxDBLabel::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomLabel::WndProc(Message);
 }
+
+// --- combo box
+
+void TcxDBComboBox::Published(TPublisher& P) {
+    PublishEditor(P, [](TPublisher& Q) {
+        Q.Prop("DataBinding", &TcxDBComboBox::GetDataBinding, &TcxDBComboBox::SetDataBinding);
+        Q.Prop("Properties", &TcxDBComboBox::GetComboBoxProperties, &TcxDBComboBox::SetComboBoxProperties);
+    });
+}
+
+void TcxDBComboBox::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomComboBox::WndProc(Message);
+}

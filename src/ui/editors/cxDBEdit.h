@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/editors/cxTrackBar.h"
@@ -60,6 +61,25 @@ public:
         return static_cast<TcxLabelProperties*>(TcxCustomEdit::GetProperties());
     }
     void SetLabelProperties(TcxLabelProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBComboBox : public TcxCustomComboBox {
+    K_CLASS(TcxDBComboBox, TcxCustomComboBox)
+public:
+    explicit TcxDBComboBox(TComponent* AOwner = nullptr) : TcxCustomComboBox(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBTextEditDataBinding(this); }
+    TcxDBTextEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBTextEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBTextEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+    TcxComboBoxProperties* GetComboBoxProperties() const {
+        return static_cast<TcxComboBoxProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetComboBoxProperties(TcxComboBoxProperties* Value) { SetProperties(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

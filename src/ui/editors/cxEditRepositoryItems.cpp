@@ -4,6 +4,8 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxPopupEdit.h"
 
 namespace {
 
@@ -11,6 +13,11 @@ namespace {
 const bool ItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryItem::ClassRef(), TcxEditRepositoryTextItem::ClassRef(),
                      TcxEditRepositoryMaskItem::ClassRef()});
+    return true;
+}();
+
+const bool DropDownItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryComboBoxItem::ClassRef(), TcxEditRepositoryPopupItem::ClassRef()});
     return true;
 }();
 
@@ -45,5 +52,37 @@ TcxMaskEditProperties* TcxEditRepositoryMaskItem::GetProperties() {
 }
 
 void TcxEditRepositoryMaskItem::SetProperties(TcxMaskEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryComboBoxItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryComboBoxItem::GetProperties, &TcxEditRepositoryComboBoxItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryComboBoxItem::PropertiesClass() {
+    return TcxComboBoxProperties::ClassRef();
+}
+
+TcxComboBoxProperties* TcxEditRepositoryComboBoxItem::GetProperties() {
+    return As<TcxComboBoxProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryComboBoxItem::SetProperties(TcxComboBoxProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryPopupItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryPopupItem::GetProperties, &TcxEditRepositoryPopupItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryPopupItem::PropertiesClass() {
+    return TcxPopupEditProperties::ClassRef();
+}
+
+TcxPopupEditProperties* TcxEditRepositoryPopupItem::GetProperties() {
+    return As<TcxPopupEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryPopupItem::SetProperties(TcxPopupEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -6,6 +6,8 @@
 
 class TcxTextEditProperties;
 class TcxMaskEditProperties;
+class TcxComboBoxProperties;
+class TcxPopupEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -26,4 +28,24 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMaskEditProperties* GetProperties();
     void SetProperties(TcxMaskEditProperties* Value);
+};
+
+class TcxEditRepositoryComboBoxItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryComboBoxItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryComboBoxItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxComboBoxProperties* GetProperties();
+    void SetProperties(TcxComboBoxProperties* Value);
+};
+
+class TcxEditRepositoryPopupItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryPopupItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryPopupItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxPopupEditProperties* GetProperties();
+    void SetProperties(TcxPopupEditProperties* Value);
 };

@@ -211,7 +211,7 @@ void TcxCustomInnerListBox::CNDrawItem(TMessage& M) {
     if (!D) return;
     const TOwnerDrawState State = OwnerDrawStateOf(D->itemState);
     TCanvas* Canvas = FcxCanvas->GetCanvas();
-    PaintOnCanvas(Canvas, D->hDC, [&] {
+    auto Draw = [&] {
         Canvas->SetFont(GetFont());
         Canvas->SetBrush(GetBrush());
         const Integer Id = static_cast<Integer>(D->itemID);
@@ -225,7 +225,13 @@ void TcxCustomInnerListBox::CNDrawItem(TMessage& M) {
             DrawItem(Id, D->rcItem, State);
         // A handler that draws the items draws their focus too.
         if (State.Contains(odFocused) && !OnDrawItem) DrawFocusRect(D->hDC, &D->rcItem);
-    });
+    };
+    // Within the list's own painting the canvas already holds the item's DC:
+    // lending it again would take it from the rows still to come.
+    if (Canvas->HandleAllocated() && Canvas->GetHandle() == D->hDC)
+        Draw();
+    else
+        PaintOnCanvas(Canvas, D->hDC, Draw);
     M.Result = 1;
 }
 

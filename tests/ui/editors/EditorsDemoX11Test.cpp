@@ -136,3 +136,147 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's drop-down editors on the display: the fixed combo opened by a
+// click and by F4, picked with the arrows and Enter and with the mouse; the
+// bound combo posting its pick; the popup edit opened and closed.
+class DropDownsDemoX11Test : public TX11DemoTest {
+protected:
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    TEditorsDemoForm* ShowForm() {
+        auto* F = new TEditorsDemoForm(Application);
+        F->AfterConstruction();
+        F->Show();
+        return F;
+    }
+};
+
+TEST_F(DropDownsDemoX11Test, CombosOpenPickAndPost) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const TRect R = F->FixedComboRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 20, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->FixedCombo->HasPopupWindow(); })) << "a click opens the fixed list";
+    TcxCustomEditPopupWindow* Popup = F->FixedCombo->GetPopupWindow();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Popup->GetHandle()); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->FixedCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->FixedCombo) == "Medium"; })) << Shown(F->FixedCombo);
+
+    // F4 opens it again; the open list shows its highlighted row in the
+    // highlight colour on the display.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return F->FixedCombo->HasPopupWindow() && IsOnDisplay(Popup->GetHandle()); }));
+    TcxComboBoxListBox* List = F->FixedCombo->GetComboLookupData()->GetComboList();
+    const int IH = List->GetItemHeight(0);
+    const TPoint L = List->ClientToScreen(TPoint{0, 0});
+    const TPoint PO = Popup->ClientToScreen(TPoint{0, 0});
+    // The open list is on the display: its rows' text, and the current row
+    // ("Medium") in the highlight colour.
+    auto ListShown = [&] {
+        if (!Grab(Popup)) return false;
+        int Ink = 0, Highlight = 0;
+        for (int X = 2; X < 40; ++X)
+            for (int Y = 0; Y < IH; ++Y) {
+                Ink += At(L.X - PO.X + X, L.Y - PO.Y + 3 * IH + Y) == Rgb(clWindowText);
+                Highlight += At(L.X - PO.X + X, L.Y - PO.Y + 2 * IH + Y) == Rgb(clHighlight);
+            }
+        return Ink > 5 && Highlight > 100;
+    };
+    EXPECT_TRUE(PumpUntil(ListShown)) << "the open list on the display";
+    // A click on the fifth row picks it.
+    const TPoint Row = List->ClientToScreen(TPoint{10, 4 * IH + IH / 2});
+    const TPoint FormOrigin = F->ClientToScreen(TPoint{0, 0});
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Row.X - FormOrigin.X, Row.Y - FormOrigin.Y, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !F->FixedCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->FixedCombo) == "Very high"; })) << Shown(F->FixedCombo);
+
+    // The bound combo writes its field as soon as the pick is taken.
+    TField* Mode = F->Table->FieldByName("MODE");
+    const TRect M = F->ModeComboRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), M.Left + 10, M.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->ModeCombo->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return F->ModeCombo->HasPopupWindow(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Down, XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return Mode->GetAsString() == "Multi"; })) << Mode->GetAsString();
+}
+
+TEST_F(DropDownsDemoX11Test, ThePopupEditShowsItsPanelAndPutsItBack) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    bool SawPanel = false;
+    const TRect Away = F->TextEditRect();
+    // The popup runs its own loop while open: what the test does there, it
+    // does from the popup's show.
+    F->PopupEdit->GetPopupProperties()->OnPopup = [&](TObject*) {
+        TcxCustomEditPopupWindow* P = F->PopupEdit->GetPopupWindow();
+        SawPanel = F->PopupPanel->GetParent() == P &&
+                   PumpUntil([&] { return IsOnDisplay(P->GetHandle()) && Grab(P) && At(20, 20) == Rgb(clTeal); });
+        // A click elsewhere closes it.
+        ClickOnDisplay(F->GetHandle(), Away.Left + 4, Away.Top + 10, 1);
+    };
+    const TRect R = F->PopupEditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Right - 8, R.Top + 10, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return SawPanel && !F->PopupEdit->HasPopupWindow(); }));
+    EXPECT_TRUE(SawPanel) << "the panel shows in the popup";
+    EXPECT_EQ(F->PopupPanel->GetParent(), F);
+    EXPECT_FALSE(F->PopupPanel->GetVisible());
+    EXPECT_EQ(F->PopupPanel->GetBoundsRect(), Bounds(230, 215, 160, 90));
+}
+
+} // namespace
+
+namespace {
+
+// Sizing a sizeable list draws its frame on the screen; the display shows
+// the frame over the form, and nothing of it once the drag ends.
+TEST_F(DropDownsDemoX11Test, TheSizingFrameShowsOverTheForm) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    F->FixedCombo->GetComboBoxProperties()->SetPopupSizeable(true);
+    const TRect R = F->FixedComboRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 20, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->FixedCombo->HasPopupWindow(); }));
+    TcxCustomEditPopupWindow* Popup = F->FixedCombo->GetPopupWindow();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Popup->GetHandle()); }));
+    const TRect G = Popup->GetPopupViewInfo()->SizeGripRect;
+    ASSERT_GT(G.Width(), 0);
+    const TPoint Origin = F->ClientToScreen(TPoint{0, 0});
+    const TPoint Grip = Popup->ClientToScreen(TPoint{(G.Left + G.Right) / 2, (G.Top + G.Bottom) / 2});
+    const int X = Grip.X - Origin.X, Y = Grip.Y - Origin.Y;
+    // A form pixel the frame will cross once the list is dragged 60 pixels wider.
+    const TPoint PopupTopLeft = Popup->ClientToScreen(TPoint{0, 0});
+    const int CheckX = PopupTopLeft.X - Origin.X + Popup->GetWidth() + 60 - 1;
+    const int CheckY = PopupTopLeft.Y - Origin.Y + 4;
+    // The frame's edge is dotted: a few pixels around the spot are compared.
+    std::vector<std::uint32_t> Before;
+    auto Spot = [&] {
+        std::vector<std::uint32_t> V;
+        for (int DY = 0; DY < 4; ++DY)
+            for (int DX = -1; DX <= 0; ++DX)
+                V.push_back(At(CheckX + DX, CheckY + DY));
+        return V;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    Before = Spot();
+    ASSERT_TRUE(PressOnDisplay(F->GetHandle(), X, Y));
+    ASSERT_TRUE(PumpUntil([&] { return TcxCustomEditPopupWindow::IsSizing(); }));
+    ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), X + 60, Y));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Spot() != Before; }))
+        << "the frame shows over the form";
+    // Dragged on, the frame leaves the spot as it was.
+    ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), X + 100, Y));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Spot() == Before; })) << "and goes with the drag";
+    ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), X + 100, Y));
+    ASSERT_TRUE(PumpUntil([&] { return !TcxCustomEditPopupWindow::IsSizing(); }));
+    EXPECT_TRUE(F->FixedCombo->GetPopupSizeChanged());
+}
+
+} // namespace

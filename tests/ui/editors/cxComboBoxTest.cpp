@@ -1,0 +1,452 @@
+// The combo box and the drop-down base under it: opening and closing by
+// keys and mouse, taking or leaving the list's item, the list's rows and
+// scroll bar, the editing styles, Revertable and ItemIndex.
+#include "ComboTestSupport.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/win/SysColors.h"
+#include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/foundation/cxRegisteredClasses.h"
+#include "ui/foundation/cxScrollBar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TcxComboBoxTest : TComboFixture {};
+
+TEST(ComboBoxProperties, StylesDefaultsAndRows) {
+    TcxComboBoxProperties P;
+    EXPECT_EQ(P.GetDropDownListStyle(), lsEditList);
+    EXPECT_EQ(P.GetDropDownRows(), 8);
+    EXPECT_TRUE(P.GetImmediateDropDown());
+    EXPECT_TRUE(P.GetPopupAutoSize());
+    EXPECT_FALSE(P.GetPopupSizeable());
+    const struct {
+        TcxEditDropDownListStyle Style;
+        TcxTextEditingStyle Editing;
+        bool OnClick;
+    } Cases[] = {{lsEditList, tesEdit, false}, {lsEditFixedList, tesEditList, false}, {lsFixedList, tesFixedList, true}};
+    for (const auto& C : Cases) {
+        P.SetDropDownListStyle(C.Style);
+        EXPECT_EQ(P.GetEditingStyle(), C.Editing) << C.Style;
+        EXPECT_EQ(P.IsDropDownOnClick(), C.OnClick) << C.Style;
+    }
+    P.SetDropDownRows(0);
+    EXPECT_EQ(P.GetDropDownRows(), 8);
+    P.SetDropDownRows(-2);
+    EXPECT_EQ(P.GetDropDownRows(), 8);
+    P.SetDropDownRows(4);
+    EXPECT_EQ(P.GetDropDownRows(), 4);
+    // The drop-down base's width rules: 0 is the editor's width, else at least the minimum.
+    P.SetPopupMinWidth(50);
+    P.SetPopupWidth(20);
+    EXPECT_EQ(P.GetPopupWidth(), 50);
+    P.SetPopupWidth(-5);
+    EXPECT_EQ(P.GetPopupWidth(), 0);
+    P.SetPopupMinHeight(30);
+    P.SetPopupHeight(10);
+    EXPECT_EQ(P.GetPopupHeight(), 30);
+}
+
+TEST(ComboBoxProperties, AssignCopiesTheListSettings) {
+    TcxComboBoxProperties A, B;
+    A.SetDropDownListStyle(lsFixedList);
+    A.SetDropDownRows(5);
+    A.SetItemHeight(17);
+    A.SetRevertable(true);
+    A.SetPopupSizeable(true);
+    A.GetItems()->Add("x");
+    B.Assign(&A);
+    EXPECT_EQ(B.GetDropDownListStyle(), lsFixedList);
+    EXPECT_EQ(B.GetDropDownRows(), 5);
+    EXPECT_EQ(B.GetItemHeight(), 17);
+    EXPECT_TRUE(B.GetRevertable());
+    EXPECT_TRUE(B.GetPopupSizeable());
+    EXPECT_EQ(B.GetItems()->GetCount(), 1);
+}
+
+TEST(ComboBoxProperties, TheComboBoxKindIsRegistered) {
+    TcxComboBox Probe(nullptr);
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const int I = R->IndexOfClass(TcxComboBoxProperties::ClassRef());
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(R->GetDescription(I), "ComboBox|Represents the combo box editor");
+}
+
+TEST_F(TcxComboBoxTest, AFixedListOpensOnAClickAndLettersJump) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"Alpha", "Beta", "Bravo", "Charlie"});
+    Focus();
+    // No caret: the fixed list shows no inner edit.
+    EXPECT_FALSE(Combo->NeedsInnerEdit());
+    Click(Combo, 30, 10);
+    EXPECT_TRUE(Open());
+    Combo->CloseUp(false);
+    EXPECT_FALSE(Open());
+    Type("b");
+    EXPECT_EQ(Text(), "Beta");
+    Type("r");
+    EXPECT_EQ(Text(), "Bravo");
+    Type("q"); // continues no item: the item stays
+    EXPECT_EQ(Text(), "Bravo");
+}
+
+TEST_F(TcxComboBoxTest, AnEditFixedListCompletesItemsAndRefusesOtherTexts) {
+    Props()->SetDropDownListStyle(lsEditFixedList);
+    Props()->SetImmediateDropDown(false);
+    Items({"1", "2", "4", "Multi"});
+    Focus();
+    Type("M");
+    EXPECT_EQ(Text(), "Multi");
+    Variant Good(AnsiString("Multi")), Bad(AnsiString("3"));
+    EXPECT_TRUE(Props()->IsDisplayValueValid(Good, true));
+    EXPECT_FALSE(Props()->IsDisplayValueValid(Bad, true));
+    // Typing a character that starts no item leaves the text alone.
+    Type("x");
+    EXPECT_EQ(Text(), "Multi");
+}
+
+TEST_F(TcxComboBoxTest, TheListIsAsHighAsItsRowsAndScrollsBeyondThem) {
+    Props()->SetDropDownRows(4);
+    const struct {
+        int Count;
+        bool ScrollBar;
+    } Cases[] = {{4, false}, {5, true}, {3, false}};
+    for (const auto& C : Cases) {
+        Props()->GetItems()->Clear();
+        for (int I = 0; I < C.Count; ++I)
+            Props()->GetItems()->Add(AnsiString("item ") + AnsiString(1, char('a' + I)));
+        Focus();
+        Combo->DropDown();
+        Pump();
+        ASSERT_TRUE(Open()) << C.Count;
+        TcxComboBoxListBox* L = List();
+        const int Rows = std::min(C.Count, 4);
+        EXPECT_EQ(L->TControl::GetHeight(), Rows * L->GetItemHeight(0)) << C.Count;
+        EXPECT_EQ(L->GetVScrollBar() && L->GetVScrollBar()->GetVisible(), C.ScrollBar) << C.Count;
+        Combo->CloseUp(false);
+    }
+}
+
+TEST_F(TcxComboBoxTest, TheListIsAsWideAsItsWidestTextWithRoomForTheScrollBar) {
+    Props()->SetDropDownRows(2);
+    Items({"a", "a much longer text than the editor is wide", "b"});
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    TSize S{};
+    Combo->GetComboLookupData()->GetListSize(500, 0, S);
+    TCanvas* C = List()->GetCanvas();
+    C->GetFont()->Assign(List()->GetFont());
+    const int Widest = C->TextWidth("a much longer text than the editor is wide");
+    EXPECT_EQ(S.cx, Widest + 4 + GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(S.cy, 2 * List()->GetItemHeight(0));
+    // A width limit below the list's width adds the horizontal bar's height.
+    Combo->GetComboLookupData()->GetListSize(500, 40, S);
+    EXPECT_EQ(S.cy, 2 * List()->GetItemHeight(0) + GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_GE(Combo->GetPopupWindow()->GetWidth(), Widest + 4);
+}
+
+TEST_F(TcxComboBoxTest, SizingSnapsToWholeRows) {
+    Props()->SetDropDownRows(3);
+    Items({"a", "b", "c", "d", "e", "f"});
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    TcxComboBoxLookupData* L = Combo->GetComboLookupData();
+    const int IH = List()->GetItemHeight(0);
+    const int V = GetSystemMetrics(SM_CXVSCROLL);
+    const int Width = List()->GetWidth();
+    const struct {
+        int Asked, Expected;
+    } Cases[] = {{4 * IH + 3, 4 * IH}, {5 * IH, 5 * IH}, {2 * IH - 3, 2 * IH}, {IH / 2, IH}};
+    for (const auto& C : Cases) {
+        TSize S{Width, C.Asked};
+        EXPECT_TRUE(L->AdjustListSize(S));
+        EXPECT_EQ(S.cy, C.Expected) << C.Asked;
+        EXPECT_GE(S.cx, V);
+    }
+}
+
+TEST_F(TcxComboBoxTest, AnEmptyListNeverOpens) {
+    Focus();
+    Combo->DropDown();
+    Pump();
+    EXPECT_FALSE(Open());
+    Combo->DoButtonDown(0);
+    Pump();
+    EXPECT_FALSE(Open());
+    Key(VK_F4);
+    EXPECT_FALSE(Open());
+}
+
+TEST_F(TcxComboBoxTest, WritingItemIndexClicksOnceAndRevertableWraps) {
+    Items({"a", "b", "c"});
+    Combo->SetItemIndex(1);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Text(), "b");
+    Combo->SetItemIndex(1);
+    EXPECT_EQ(Clicks, 1);
+    Props()->SetRevertable(true);
+    Combo->SetItemIndex(2);
+    Combo->DblClick();
+    EXPECT_EQ(Combo->GetItemIndex(), 0);
+    EXPECT_EQ(Text(), "a");
+    // Without Revertable a double click steps nowhere.
+    Props()->SetRevertable(false);
+    Combo->DblClick();
+    EXPECT_EQ(Combo->GetItemIndex(), 0);
+}
+
+TEST_F(TcxComboBoxTest, F4OpensAndClosesTakingTheItemAltF4IsNotTaken) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"a", "b", "c"});
+    Combo->SetItemIndex(0);
+    Focus();
+    Key(VK_F4);
+    ASSERT_TRUE(Open());
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    // Moving in the open list leaves the item until the list closes.
+    EXPECT_EQ(Text(), "a");
+    Key(VK_F4);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "c");
+    Word K = VK_F4;
+    Combo->DoEditKeyDown(K, TShiftState{ssAlt});
+    Pump();
+    EXPECT_EQ(K, VK_F4);
+    EXPECT_FALSE(Open());
+}
+
+TEST_F(TcxComboBoxTest, EnterTakesTheItemEscLeavesItAndIsConsumedOnlyOnAnItem) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"a", "b", "c"});
+    Combo->SetItemIndex(0);
+    Focus();
+    Key(VK_F4);
+    Key(VK_DOWN);
+    Word K = VK_ESCAPE;
+    Combo->DoEditKeyDown(K, TShiftState{});
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "a");
+    EXPECT_EQ(K, 0); // "a" is an item: the Esc ends here
+    Key(VK_F4);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "b");
+
+    // A free text that is no item: the Esc goes on to the editor.
+    Props()->SetDropDownListStyle(lsEditList);
+    Combo->SetEditValue(Variant(AnsiString("zz")));
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    bool Consumed = true;
+    Combo->OnAfterKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == VK_ESCAPE) Consumed = false;
+    };
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Open());
+    EXPECT_FALSE(Consumed);
+}
+
+TEST_F(TcxComboBoxTest, ALetterWithImmediateDropDownOpensTheListFirst) {
+    Items({"Alpha", "Beta"});
+    Focus();
+    Type("B");
+    EXPECT_TRUE(Open());
+    EXPECT_EQ(Text(), "Beta");
+    Props()->SetImmediateDropDown(false);
+    Combo->CloseUp(false);
+    Type("A");
+    EXPECT_FALSE(Open());
+}
+
+TEST_F(TcxComboBoxTest, LeavingClosesWithoutTakingTheItem) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"a", "b", "c"});
+    auto* Other = new TcxComboBox(Form);
+    Other->AfterConstruction();
+    Other->SetParent(Form);
+    Other->SetBounds(10, 60, 120, 21);
+    Combo->SetItemIndex(0);
+    Focus();
+    Key(VK_F4);
+    Key(VK_DOWN);
+    Other->SetFocus();
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "a");
+}
+
+TEST_F(TcxComboBoxTest, ThePopupIsAsWideAsTheEditorUnlessAWidthIsGiven) {
+    Items({"a", "b"});
+    Props()->SetPopupAutoSize(false);
+    const struct {
+        int Width, Expected;
+    } Cases[] = {{0, 120}, {200, 200}};
+    for (const auto& C : Cases) {
+        Props()->SetPopupWidth(C.Width);
+        Focus();
+        Combo->DropDown();
+        Pump();
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(Combo->GetPopupWindow()->GetWidth(), C.Expected) << C.Width;
+        Combo->CloseUp(false);
+    }
+}
+
+TEST_F(TcxComboBoxTest, APickedItemFromTheMouseIsTaken) {
+    Items({"a", "b", "c"});
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    TcxComboBoxListBox* L = List();
+    const int IH = L->GetItemHeight(0);
+    MoveTo(L, 5, IH + IH / 2);
+    MoveTo(L, 6, IH + IH / 2);
+    Click(L, 6, IH + IH / 2);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "b");
+    EXPECT_EQ(Clicks, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TcxComboBoxTest, TheOpenListPaintsEveryRowAndTheCurrentOneHighlighted) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Props()->SetDropDownRows(5);
+    Items({"Off", "Low", "Medium", "High", "Very high", "Maximum"});
+    Combo->SetItemIndex(2);
+    Focus();
+    Key(VK_F4);
+    ASSERT_TRUE(Open());
+    Pump();
+    TcxComboBoxListBox* L = List();
+    const int IH = L->GetItemHeight(0);
+    int Highlight = 0, Ink = 0;
+    for (int X = 2; X < 40; ++X) {
+        for (int Y = 2 * IH; Y < 3 * IH; ++Y)
+            Highlight += TestWindowPixel(L->GetHandle(), X, Y) == ColorToRGB(clHighlight);
+        for (int Y = IH + 1; Y < 2 * IH - 1; ++Y)
+            Ink += TestWindowPixel(L->GetHandle(), X, Y) == ColorToRGB(clWindowText);
+    }
+    EXPECT_GT(Highlight, 100) << "the current row in the highlight colour";
+    EXPECT_GT(Ink, 3) << "the second row's text";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TcxComboBoxTest, AltReleasedAloneLeavesNoQueuedCharacter) {
+    Items({"Alpha", "Beta"});
+    Props()->SetImmediateDropDown(false);
+    Focus();
+    HWND Inner = Combo->GetInnerEditControl()->GetHandle();
+    ASSERT_EQ(GetFocus(), Inner);
+    PostMessage(Inner, WM_CHAR, 'q', 0);
+    SendMessage(Inner, WM_KEYUP, VK_MENU, 0);
+    Pump();
+    EXPECT_EQ(Text(), "");
+    // Any other key released leaves the queue alone.
+    PostMessage(Inner, WM_CHAR, 'q', 0);
+    SendMessage(Inner, WM_KEYUP, VK_SHIFT, 0);
+    Pump();
+    EXPECT_EQ(Text(), "q");
+}
+
+TEST_F(TcxComboBoxTest, AClickOnTheTextIsNoClickOfTheCombo) {
+    Items({"Alpha", "Beta"});
+    Props()->SetImmediateDropDown(false);
+    Focus();
+    TWinControl* Inner = Combo->GetInnerEditControl();
+    ASSERT_NE(Inner, nullptr);
+    // Only a change of the item clicks: pressing and releasing on the text,
+    // on the editor's own area or on its window does not.
+    Click(Inner, 5, 5);
+    Click(Combo, 2, 2);
+    SendMessage(Inner->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
+    SendMessage(Inner->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
+    Pump();
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_FALSE(Open());
+    Combo->SetItemIndex(1);
+    EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(TcxComboBoxTest, AnInPlaceComboKeepsASizedListPerActivationSeries) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 60, 120, 21);
+    TcxComboBoxProperties* P = Cell->GetComboBoxProperties();
+    P->SetPopupSizeable(true);
+    P->SetDropDownRows(3);
+    for (const char* S : {"a", "b", "c", "d", "e", "f"})
+        P->GetItems()->Add(S);
+    TcxCustomEditData* Data = nullptr;
+    auto OpenCell = [&] {
+        Cell->Activate(Data);
+        Pump();
+        Cell->DropDown();
+        Pump();
+        EXPECT_TRUE(Cell->HasPopupWindow());
+    };
+    OpenCell();
+    TcxCustomEditPopupWindow* W = Cell->GetPopupWindow();
+    const int Width = W->GetWidth(), Height = W->GetHeight();
+    // The user sizes the list 40 pixels wider and one row higher.
+    const int Row = Cell->GetComboLookupData()->GetComboList()->GetItemHeight(0);
+    Cell->SetPopupSizeChanged(true);
+    W->SetBounds(W->GetLeft(), W->GetTop(), Width + 40, Height + Row);
+    Cell->CloseUp(false);
+    auto* D = dynamic_cast<TcxCustomDropDownEditData*>(Data);
+    ASSERT_NE(D, nullptr);
+    EXPECT_TRUE(D->PopupSizeChanged);
+    EXPECT_EQ(D->Width, Width + 40);
+    EXPECT_EQ(D->Height, Height + Row);
+    // The properties, shared by all cells of the column, keep their size.
+    EXPECT_EQ(P->GetPopupWidth(), 0);
+    EXPECT_EQ(P->GetPopupHeight(), 0);
+    Cell->Deactivate();
+    // The next cell of the same series opens at the user's size.
+    OpenCell();
+    EXPECT_EQ(W->GetWidth(), Width + 40);
+    EXPECT_EQ(W->GetHeight(), Height + Row);
+    Cell->CloseUp(false);
+    Cell->Deactivate();
+    // A new series starts from the properties again.
+    Data->Clear();
+    OpenCell();
+    EXPECT_EQ(W->GetWidth(), Width);
+    EXPECT_EQ(W->GetHeight(), Height);
+    Cell->CloseUp(false);
+    Cell->Deactivate();
+    delete Data;
+}
+
+TEST_F(TcxComboBoxTest, ThePopupReadsInTheEditorsDirection) {
+    EXPECT_EQ(Combo->GetPopupWindow()->GetBiDiMode(), Combo->GetBiDiMode());
+    Combo->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Combo->GetPopupWindow()->GetBiDiMode(), bdRightToLeft);
+    Combo->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(Combo->GetPopupWindow()->GetBiDiMode(), bdLeftToRight);
+    // A popup made for a right-to-left editor starts so.
+    auto* Other = new TcxComboBox(Form);
+    Other->SetBiDiMode(bdRightToLeft);
+    Other->AfterConstruction();
+    Other->SetParent(Form);
+    EXPECT_EQ(Other->GetPopupWindow()->GetBiDiMode(), bdRightToLeft);
+}
+
+} // namespace
