@@ -731,8 +731,14 @@ bool TcxDBDataController::IsProviderField(TcxCustomDataField* Field) {
 }
 
 void TcxDBDataController::LoadData() {
-    InvalidateKeyIndex();
-    TcxCustomDataController::LoadData();
+    {
+        // Keyed selection and expanded details follow their keys, not their
+        // positions, across the reload.
+        BeginFullUpdate();
+        TcxCallOutGuard End([this] { EndFullUpdate(); });
+        InvalidateKeyIndex();
+        TcxCustomDataController::LoadData();
+    }
     GetDBProvider()->SetEditCancelled(false);
 }
 
