@@ -1,3 +1,9 @@
+// A data change of a table view of 10^3, 10^4 and 10^5 records: the view
+// data refresh and the view info cache resize it runs, with no record
+// object made (checked after every run), beside
+//   - assigning a list of N empty entries: the floor, a true lower bound
+//     of a refresh that keeps one entry per row.
+//
 // The grid's change queue at EndUpdate: 10^2 and 10^3 queued record
 // changes over a screen of 20 rows by 5 columns (100 distinct cells, so the
 // larger queue repeats each ten times), beside
@@ -7,7 +13,10 @@
 //     a true lower bound (every change is made, queued and freed).
 #include "platform/vcl/Forms.h"
 #include "ui/grid/cxCustomGridChange.h"
+#include "ui/grid/cxCustomGridTableView.h"
+#include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridRows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,5 +122,61 @@ void QueueAndFree(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(QueueAndFree)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+class TBenchItem : public TcxCustomGridTableItem {
+    K_CLASS(TBenchItem, TcxCustomGridTableItem)
+public:
+    explicit TBenchItem(TComponent* AOwner = nullptr) : TcxCustomGridTableItem(AOwner) {}
+};
+
+class TBenchRecordsViewInfo : public TcxCustomGridRecordsViewInfo {
+    K_CLASS(TBenchRecordsViewInfo, TcxCustomGridRecordsViewInfo)
+public:
+    explicit TBenchRecordsViewInfo(TcxCustomGridTableViewInfo* AViewInfo) : TcxCustomGridRecordsViewInfo(AViewInfo) {}
+    Integer GetItemLeftBound(Integer) override { return 0; }
+    Integer GetItemTopBound(Integer AIndex) override { return AIndex * 20; }
+    Integer GetItemsOffset(Integer ADelta) override { return -ADelta * 20; }
+    void OffsetItem(Integer, Integer) override {}
+};
+
+class TBenchTableViewInfo : public TcxCustomGridTableViewInfo {
+    K_CLASS(TBenchTableViewInfo, TcxCustomGridTableViewInfo)
+public:
+    explicit TBenchTableViewInfo(TcxCustomGridView* AView) : TcxCustomGridTableViewInfo(AView) {}
+    TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() override { return TBenchRecordsViewInfo::ClassRef(); }
+};
+
+class TBenchTableView : public TcxCustomGridTableView {
+    K_CLASS(TBenchTableView, TcxCustomGridTableView)
+public:
+    explicit TBenchTableView(TComponent* AOwner = nullptr) : TcxCustomGridTableView(AOwner) {}
+    const TComponentMeta* GetItemClass() override { return TBenchItem::ClassRef(); }
+    TcxGridViewHandlerClass GetViewInfoClass() override { return TBenchTableViewInfo::ClassRef(); }
+};
+
+void TableViewDataChange(benchmark::State& State) {
+    TApp App;
+    TComponent Owner(nullptr);
+    auto* View = cxCreateGridComponent<TBenchTableView>(&Owner);
+    View->CreateItem();
+    View->GetDataController()->ChangeValueTypeClass(0, cxValueTypeClass<TcxIntegerValueType>());
+    View->GetDataController()->SetRecordCount(static_cast<Integer>(State.range(0)));
+    for (auto _ : State) View->DataChanged();
+    if (View->GetViewData()->GetCreatedRecordCount() != 0) State.SkipWithError("a record object was made");
+    if (View->GetViewData()->GetRecordCount() != State.range(0)) State.SkipWithError("wrong record count");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewDataChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+// The floor: one empty entry per row.
+void EmptyEntriesFloor(benchmark::State& State) {
+    std::vector<void*> List;
+    for (auto _ : State) {
+        List.assign(static_cast<std::size_t>(State.range(0)), nullptr);
+        benchmark::DoNotOptimize(List.data());
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(EmptyEntriesFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "ui/data/cxData.h"
 #include "ui/grid/cxCustomGridController.h"
 #include "ui/grid/cxCustomGridPainter.h"
+#include "ui/grid/cxCustomGridTableView.h"
+#include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxCustomGridView.h"
 #include "ui/grid/cxCustomGridViewInfo.h"
 #include "ui/grid/cxStorage.h"
@@ -119,6 +121,38 @@ public:
     AnsiString Filter;
 };
 
+// A table view with items, its filter and summary stored with the layout.
+class TFuzzTableItem : public TcxCustomGridTableItem {
+    K_CLASS(TFuzzTableItem, TcxCustomGridTableItem)
+public:
+    explicit TFuzzTableItem(TComponent* AOwner = nullptr) : TcxCustomGridTableItem(AOwner) {}
+};
+
+class TFuzzRecordsViewInfo : public TcxCustomGridRecordsViewInfo {
+    K_CLASS(TFuzzRecordsViewInfo, TcxCustomGridRecordsViewInfo)
+public:
+    explicit TFuzzRecordsViewInfo(TcxCustomGridTableViewInfo* AViewInfo) : TcxCustomGridRecordsViewInfo(AViewInfo) {}
+    Integer GetItemLeftBound(Integer) override { return 0; }
+    Integer GetItemTopBound(Integer AIndex) override { return AIndex * 20; }
+    Integer GetItemsOffset(Integer ADelta) override { return -ADelta * 20; }
+    void OffsetItem(Integer, Integer) override {}
+};
+
+class TFuzzTableViewInfo : public TcxCustomGridTableViewInfo {
+    K_CLASS(TFuzzTableViewInfo, TcxCustomGridTableViewInfo)
+public:
+    explicit TFuzzTableViewInfo(TcxCustomGridView* AView) : TcxCustomGridTableViewInfo(AView) {}
+    TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() override { return TFuzzRecordsViewInfo::ClassRef(); }
+};
+
+class TFuzzTableView : public TcxCustomGridTableView {
+    K_CLASS(TFuzzTableView, TcxCustomGridTableView)
+public:
+    explicit TFuzzTableView(TComponent* AOwner = nullptr) : TcxCustomGridTableView(AOwner) {}
+    const TComponentMeta* GetItemClass() override { return TFuzzTableItem::ClassRef(); }
+    TcxGridViewHandlerClass GetViewInfoClass() override { return TFuzzTableViewInfo::ClassRef(); }
+};
+
 // One scratch file for the whole run, removed when the run ends.
 char ScratchPath[] = "/tmp/grid-layout-fuzz-XXXXXX";
 
@@ -155,6 +189,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             View->RestoreLayoutFromIni(TempFile(), Creating, "", TcxGridLayoutOptions{gloFilter}, Creating);
         } catch (...) {
             std::abort(); // nothing may escape a restore
+        }
+    }
+    // The table view reads its filter keys, the "Filter" hex into the
+    // criteria reader included, and makes items and summary objects.
+    auto* Table = cxCreateGridComponent<TFuzzTableView>(&Owner);
+    Table->SetName("viewTable");
+    for (const char* Name : {"viewTableid", "viewTablename"}) Table->CreateItem()->SetName(Name);
+    for (bool Creating : {false, true}) {
+        try {
+            Table->RestoreLayoutFromIni(TempFile(), Creating, "", TcxGridLayoutOptions{gloFilter, gloSummary},
+                                        Creating);
+        } catch (...) {
+            std::abort();
         }
     }
     try {

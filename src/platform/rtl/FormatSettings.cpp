@@ -47,9 +47,11 @@ struct THandlerEntry {
 
 // Entries are shared so that a round of notification that is running keeps
 // valid entries while handlers register or unregister others.
+// Never freed: a handler's owner may unregister from its own static
+// destructor, after a list of static lifetime would already be gone.
 std::vector<std::shared_ptr<THandlerEntry>>& Handlers() {
-    static std::vector<std::shared_ptr<THandlerEntry>> List;
-    return List;
+    static auto* List = new std::vector<std::shared_ptr<THandlerEntry>>();
+    return *List;
 }
 
 } // namespace

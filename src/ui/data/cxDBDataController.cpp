@@ -731,8 +731,14 @@ bool TcxDBDataController::IsProviderField(TcxCustomDataField* Field) {
 }
 
 void TcxDBDataController::LoadData() {
-    InvalidateKeyIndex();
-    TcxCustomDataController::LoadData();
+    {
+        // Keyed selection and expanded details follow their keys, not their
+        // positions, across the reload.
+        BeginFullUpdate();
+        TcxCallOutGuard End([this] { EndFullUpdate(); });
+        InvalidateKeyIndex();
+        TcxCustomDataController::LoadData();
+    }
     GetDBProvider()->SetEditCancelled(false);
 }
 
@@ -809,9 +815,10 @@ void TcxDBDataController::BindField(TcxDBDataField* Field) {
         Field->SetField(nullptr);
         return;
     }
-    TField* F = Field->GetFieldName().empty() || Field->GetFieldCount() > 0
-                    ? nullptr
-                    : DS->FindField(Field->GetFieldName());
+    // A name listing several fields has only subfields; a lookup field keeps
+    // its own field beside the subfields of its keys.
+    TField* F = GetFieldNameCount(Field->GetFieldName()) != 1 ? nullptr : DS->FindField(Field->GetFieldName());
+    TField* Before = Field->GetField();
     Field->SetField(F);
     if (!F) return;
     const TcxValueTypeClass Old = Field->GetValueTypeClass();
@@ -823,7 +830,9 @@ void TcxDBDataController::BindField(TcxDBDataField* Field) {
         for (Integer I = 0; I < GetItemCount(); ++I)
             if (GetItemField(I)->GetReferenceField() == Field) DoValueTypeClassChanged(I);
     }
-    if (F->GetLookup() && Field->GetFieldCount() == 0 && !F->GetKeyFields().empty())
+    // The key subfields of a field bound before are kept: the lookup pass of
+    // UpdateFields rebinds them.
+    if (F->GetLookup() && !F->GetKeyFields().empty() && (F != Before || Field->GetFieldCount() == 0))
         Field->SetFieldName(F->GetKeyFields(), true);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/data/cxDataFilter.h"
 
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "ui/data/cxCustomData.h"
@@ -127,6 +128,18 @@ void TcxDataFilterCriteria::Assign(TPersistent* Source) {
         TcxFilterCriteria::Assign(Source);
     }
     SetActive(Criteria->FActive);
+}
+
+void TcxDataFilterCriteria::Published(TPublisher& P) {
+    using C = TcxDataFilterCriteria;
+    P.Prop("Active", &C::GetActive, &C::SetActive).Default(false);
+    P.Prop("OnGetValueList", &C::OnGetValueList, &C::OnGetValueList);
+}
+
+void TcxDataFilterCriteria::DefineProperties(TFiler* Filer) {
+    TcxFilterCriteria::DefineProperties(Filer);
+    Filer->DefineBinaryProperty("Criteria", TStreamProc(this, &TcxDataFilterCriteria::ReadData),
+                                TStreamProc(this, &TcxDataFilterCriteria::WriteData), HasCriteriaData());
 }
 
 void TcxDataFilterCriteria::SetActive(bool Value) {

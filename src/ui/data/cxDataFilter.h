@@ -34,6 +34,10 @@ class TcxDataFilterCriteria : public TcxFilterCriteria {
 public:
     explicit TcxDataFilterCriteria(TcxCustomDataController* ADataController);
     ~TcxDataFilterCriteria() override;
+    static void Published(TPublisher& P);
+    // "Criteria": the conditions as the criteria stream, stored only when
+    // there are any.
+    void DefineProperties(TFiler* Filer) override;
 
     Integer GetIDByItemLink(TObject* AItemLink) override;
     TcxFilterCriteriaItemClass GetItemClass() override;

@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
@@ -619,4 +621,49 @@ void TcxFilterCriteria::SetDateTimeFormat(const AnsiString& Value) {
     if (FDateTimeFormat == Value) return;
     FDateTimeFormat = Value;
     Changed();
+}
+
+// --- streaming as a component ------------------------------------------------
+
+namespace {
+
+// The component a criteria travels in: its settings and conditions are the
+// wrapper's "Filter" sub-object.
+class TFilterWrapper : public TComponent {
+    K_CLASS(TFilterWrapper, TComponent)
+public:
+    explicit TFilterWrapper(TcxFilterCriteria* AFilter) : TComponent(nullptr), FFilter(AFilter) {}
+    static void Published(TPublisher& P) {
+        P.Prop("Filter", &TFilterWrapper::GetFilter, &TFilterWrapper::SetFilter);
+    }
+    TcxFilterCriteria* GetFilter() const { return FFilter; }
+    void SetFilter(TcxFilterCriteria* Value) {
+        if (Value != FFilter) FFilter->Assign(Value);
+    }
+
+private:
+    TcxFilterCriteria* FFilter;
+};
+
+} // namespace
+
+void TcxFilterCriteria::Published(TPublisher& P) {
+    using C = TcxFilterCriteria;
+    P.Prop("MaxValueListCount", &C::GetMaxValueListCount, &C::SetMaxValueListCount).Default(0);
+    P.Prop("Options", &C::GetOptions, &C::SetOptions).Default(TcxFilterCriteriaOptions{});
+    P.Prop("PercentWildcard", &C::GetPercentWildcard, &C::SetPercentWildcard).Default('%');
+    P.Prop("UnderscoreWildcard", &C::GetUnderscoreWildcard, &C::SetUnderscoreWildcard).Default('_');
+    P.Prop("OnChanged", &C::OnChanged, &C::OnChanged);
+}
+
+void TcxFilterCriteria::LoadFromStream(TStream* Stream) {
+    BeginUpdate();
+    ScopeGuard Unlock([this] { EndUpdate(); });
+    TFilterWrapper Wrapper(this);
+    ReadComponentFromStream(Stream, &Wrapper);
+}
+
+void TcxFilterCriteria::SaveToStream(TStream* Stream) {
+    TFilterWrapper Wrapper(this);
+    WriteComponentToStream(Stream, &Wrapper);
 }

@@ -26,6 +26,7 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxFilterOperators.h"
 
@@ -70,6 +71,7 @@ enum TcxFilterBoolOperatorKind : Byte { fboAnd, fboOr, fboNotAnd, fboNotOr };
 constexpr Byte cxFilterBoolOperatorKindMax = fboNotOr;
 
 enum TcxFilterCriteriaOption { fcoCaseInsensitive, fcoShowOperatorDescription, fcoSoftNull, fcoSoftCompare };
+K_ENUM_INFO(TcxFilterCriteriaOption, fcoCaseInsensitive, fcoShowOperatorDescription, fcoSoftNull, fcoSoftCompare)
 using TcxFilterCriteriaOptions = TSet<TcxFilterCriteriaOption, 4>;
 
 using TcxFilterCriteriaItemClass = TcxFilterCriteriaItem* (*)(TcxFilterCriteriaItemList* AParent,
@@ -179,6 +181,7 @@ class TcxFilterCriteria : public TPersistent {
 public:
     TcxFilterCriteria();
     ~TcxFilterCriteria() override;
+    static void Published(TPublisher& P);
 
     virtual void Changed();
     virtual void CheckChanges();
@@ -217,6 +220,9 @@ public:
     void EndUpdate();
     void CancelUpdate();
     void Clear();
+    // The criteria with its published settings, as a component stream.
+    void LoadFromStream(TStream* Stream);
+    void SaveToStream(TStream* Stream);
     void RemoveItemByItemLink(TObject* AItemLink);
     bool HasCriteriaData();
     bool AcceptsRecord(Integer RecordIndex);

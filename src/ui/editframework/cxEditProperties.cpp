@@ -11,8 +11,10 @@
 namespace {
 
 std::vector<TcxCustomEditProperties*>& PropertiesList() {
-    static std::vector<TcxCustomEditProperties*> List;
-    return List;
+    // Never freed: properties held by static owners (the default
+    // repository) leave it when the program ends, after other statics.
+    static auto* List = new std::vector<TcxCustomEditProperties*>();
+    return *List;
 }
 
 const TResStringRec cxSEditValidateErrorText = {65078, "cxSEditValidateErrorText",

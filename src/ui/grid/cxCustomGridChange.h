@@ -104,4 +104,48 @@ class TcxGridDataChange : public TcxCustomGridViewChange {
 public:
     using TcxCustomGridViewChange::TcxCustomGridViewChange;
     bool CanPostpone() override { return false; }
+    // The table view's record count follows its data controller.
+    void Execute() override;
+};
+
+// One record (one of its cells when an item is given) to repaint.
+class TcxGridRecordChange : public TcxCustomGridViewChange {
+    K_CLASS(TcxGridRecordChange, TcxCustomGridViewChange)
+public:
+    TcxGridRecordChange(TcxCustomGridView* AGridView, TcxCustomGridRecord* ARecord, Integer ARecordIndex,
+                        TcxCustomGridTableItem* AItem = nullptr)
+        : TcxCustomGridViewChange(AGridView), FRecord(ARecord), FRecordIndex(ARecordIndex), FItem(AItem) {}
+    void Execute() override;
+    bool SameAs(TcxCustomGridChange* AChange) override;
+    std::size_t GetMergeKey() override;
+    // A later relayout of this view repaints the record anyway.
+    bool IsCoveredBy(TcxCustomGridChange* ALaterChange) override;
+    TcxCustomGridRecord* GetRecord() const { return FRecord; }
+    Integer GetRecordIndex() const { return FRecordIndex; }
+    TcxCustomGridTableItem* GetItem() const { return FItem; }
+
+private:
+    TcxCustomGridRecord* FRecord;
+    Integer FRecordIndex;
+    TcxCustomGridTableItem* FItem;
+};
+
+// The focus moved from one record to another.
+class TcxGridFocusedRecordChange : public TcxCustomGridViewChange {
+    K_CLASS(TcxGridFocusedRecordChange, TcxCustomGridViewChange)
+public:
+    TcxGridFocusedRecordChange(TcxCustomGridView* AGridView, Integer APrevFocusedRecordIndex,
+                               Integer AFocusedRecordIndex, bool ANewItemRecordFocusingChanged)
+        : TcxCustomGridViewChange(AGridView), FPrevFocusedRecordIndex(APrevFocusedRecordIndex),
+          FFocusedRecordIndex(AFocusedRecordIndex), FNewItemRecordFocusingChanged(ANewItemRecordFocusingChanged) {}
+    void Execute() override;
+    bool CanCoverOthers() override { return false; }
+    Integer GetPrevFocusedRecordIndex() const { return FPrevFocusedRecordIndex; }
+    Integer GetFocusedRecordIndex() const { return FFocusedRecordIndex; }
+    bool GetNewItemRecordFocusingChanged() const { return FNewItemRecordFocusingChanged; }
+
+private:
+    Integer FPrevFocusedRecordIndex;
+    Integer FFocusedRecordIndex;
+    bool FNewItemRecordFocusingChanged;
 };

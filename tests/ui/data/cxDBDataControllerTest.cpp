@@ -416,3 +416,26 @@ TEST(DBDataControllerTest, LookupsGroupByTheirKeyValues) {
     EXPECT_EQ(Groups.GetCount(), 3);
     C.SetDataSource(nullptr);
 }
+
+TEST(DBDataControllerTest, LookupsStayBoundAcrossAReload) {
+    TLookupTables L;
+    TTestDBDataController C;
+    C.AddColumn("L");
+    C.AddColumn("L2");
+    C.SetDataSource(&L.Source);
+    L.Table.Append();
+    L.Table.FieldByName("N")->SetAsInteger(1);
+    L.Table.FieldByName("Key Two")->SetAsInteger(1);
+    L.Table.Post();
+    ASSERT_EQ(C.GetRecordCount(), 4);
+    EXPECT_EQ(C.Column(0), "one,two,two,one");
+    EXPECT_EQ(C.Column(1), "one,two,deux,one");
+    EXPECT_EQ(VarToStr(C.GetGroupingValue(1, C.GetItemField(0))), "2");
+    const Variant Pair = C.GetGroupingValue(2, C.GetItemField(1));
+    ASSERT_TRUE(VarIsArray(Pair));
+    const Integer Low = VarArrayLowBound(Pair, 1);
+    EXPECT_EQ(VarArrayHighBound(Pair, 1) - Low, 1);
+    EXPECT_EQ(VarToStr(Pair[Low]), "2");
+    EXPECT_EQ(VarToStr(Pair[Low + 1]), "2");
+    C.SetDataSource(nullptr);
+}

@@ -107,8 +107,26 @@ TEST(DataControllerGroupsTest, FullUpdateRestoresExpandedDetailsByKey) {
     EXPECT_FALSE(C.GetDetailExpanding(0));
     EXPECT_TRUE(C.GetDetailExpanding(1)) << "the record of key 3";
     EXPECT_EQ(C.GetValue(1, 0).AsInteger(), 3);
-    // Without a full update the reload forgets the expansion.
+    // A reload of its own keeps the expansion with its key too.
     T.Table.First();
     T.Table.Delete();
-    EXPECT_FALSE(C.GetDetailExpanding(0));
+    ASSERT_EQ(C.GetRecordCount(), 1);
+    EXPECT_EQ(C.GetValue(0, 0).AsInteger(), 3);
+    EXPECT_TRUE(C.GetDetailExpanding(0)) << "the record of key 3";
+}
+
+TEST(DataControllerGroupsTest, AReloadKeepsTheSelectionWithItsKey) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.SetKeyFieldNames("IDX");
+    C.SetDataSource(&T.Source);
+    C.SetMultiSelect(true);
+    C.ChangeRowSelection(2, true);
+    ASSERT_EQ(C.GetSelectedCount(), 1);
+    T.Table.First();
+    T.Table.Delete();
+    ASSERT_EQ(C.GetRecordCount(), 2);
+    ASSERT_EQ(C.GetSelectedCount(), 1);
+    EXPECT_EQ(VarToStr(C.GetValue(C.GetRowInfo(C.GetSelectedRowIndex(0)).RecordIndex, 0)), "3");
 }

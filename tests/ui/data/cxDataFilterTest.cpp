@@ -76,6 +76,55 @@ TEST(DataFilter, AssignCopiesActive) {
     EXPECT_EQ(D.Rows(), "1");
 }
 
+// The bytes a stream holds.
+std::string Bytes(TMemoryStream& S) {
+    std::string B(static_cast<size_t>(S.GetSize()), '\0');
+    S.SetPosition(0);
+    if (!B.empty()) S.ReadBuffer(B.data(), static_cast<Integer>(B.size()));
+    return B;
+}
+
+TEST(DataFilter, ComponentStreamCarriesSettingsAndNestedConditions) {
+    TFilterDataController C, D;
+    TcxDataFilterCriteria* F = C.GetFilter();
+    F->SetOptions({fcoCaseInsensitive, fcoSoftNull});
+    F->SetPercentWildcard('*');
+    F->SetUnderscoreWildcard('?');
+    F->SetMaxValueListCount(7);
+    F->AddItem(nullptr, C.GetItem(0), foLike, "a*", "a*");
+    TcxFilterCriteriaItemList* Or = F->GetRoot()->AddItemList(fboOr);
+    F->AddItem(Or, C.GetItem(1), foLess, 3, "3");
+    TcxFilterCriteriaItemList* NotAnd = Or->AddItemList(fboNotAnd);
+    F->AddItem(NotAnd, C.GetItem(1), foBetween, VarArrayOf({5, 9}), "5;9");
+    TMemoryStream S;
+    F->SaveToStream(&S);
+    S.SetPosition(0);
+    D.GetFilter()->LoadFromStream(&S);
+    TcxDataFilterCriteria* G = D.GetFilter();
+    EXPECT_EQ(G->GetOptions(), (TcxFilterCriteriaOptions{fcoCaseInsensitive, fcoSoftNull}));
+    EXPECT_EQ(G->GetPercentWildcard(), '*');
+    EXPECT_EQ(G->GetUnderscoreWildcard(), '?');
+    EXPECT_EQ(G->GetMaxValueListCount(), 7);
+    EXPECT_EQ(G->GetFilterText(), F->GetFilterText());
+    TMemoryStream A, B;
+    F->WriteData(&A);
+    G->WriteData(&B);
+    EXPECT_EQ(Bytes(A), Bytes(B));
+}
+
+TEST(DataFilter, EmptyCriteriaWritesNoCriteriaProperty) {
+    TFilterDataController C;
+    TMemoryStream S;
+    C.GetFilter()->SaveToStream(&S);
+    EXPECT_EQ(Bytes(S).find("Criteria"), std::string::npos);
+    C.GetFilter()->AddItem(nullptr, C.GetItem(0), foEqual, "x", "x");
+    TMemoryStream T;
+    C.GetFilter()->SaveToStream(&T);
+    EXPECT_NE(Bytes(T).find("Criteria"), std::string::npos);
+    // Defaults are not written either.
+    EXPECT_EQ(Bytes(T).find("PercentWildcard"), std::string::npos);
+}
+
 std::vector<std::string> Texts(const TcxFilterValueList& L) {
     std::vector<std::string> Result;
     for (Integer I = 0; I < L.Count(); ++I)

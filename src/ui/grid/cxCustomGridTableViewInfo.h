@@ -1,0 +1,199 @@
+// The layout every table view shares: the records view info, which holds
+// the record view infos of the records on screen and keeps them when the
+// view scrolls by whole records; the table view info base with the level
+// indent and the navigator's place; the per-record height cache.
+#pragma once
+
+#include "ui/grid/cxCustomGridPainter.h"
+#include "ui/grid/cxCustomGridRecord.h"
+#include "ui/grid/cxCustomGridViewInfo.h"
+
+#include <vector>
+
+class TcxCustomGridRecordsViewInfo;
+struct TcxCustomGridRecordsViewInfoMeta : TCreateMeta<TcxCustomGridRecordsViewInfo, TcxCustomGridTableViewInfo*> {
+    using TCreateMeta::TCreateMeta;
+};
+using TcxCustomGridRecordsViewInfoClass = const TcxCustomGridRecordsViewInfoMeta*;
+
+class TcxCustomGridRecordsViewInfo : public TObject {
+public:
+    using MetaType = TcxCustomGridRecordsViewInfoMeta;
+    K_CLASS(TcxCustomGridRecordsViewInfo, TObject)
+public:
+    explicit TcxCustomGridRecordsViewInfo(TcxCustomGridTableViewInfo* AViewInfo) : FViewInfo(AViewInfo) {}
+    ~TcxCustomGridRecordsViewInfo() override;
+
+    // --- virtual operations, in slot order ----------------------------------
+    virtual void AfterCalculate();
+    virtual void BeforeCalculate();
+    virtual void ResetForRecalculation();
+    virtual void ResetIncSearchCell();
+    virtual void Calculate();
+    virtual void GetBounds(TRect& R);
+    virtual TcxCustomGridCellViewInfo* FindIncSearchCell();
+    virtual void CalculateVisibleCount() { FVisibleCount = 0; }
+    virtual bool GetAutoDataRecordHeight() { return GetAutoDataCellHeight(); }
+    virtual bool GetAutoDataCellHeight();
+    virtual TBitmap* GetBackgroundBitmap();
+    virtual Integer GetItemLeftBound(Integer AIndex) = 0;
+    virtual Integer GetItemsOffset(Integer ADelta) = 0;
+    virtual Integer GetItemTopBound(Integer AIndex) = 0;
+    virtual void OffsetItem(Integer AIndex, Integer ADistance) = 0;
+    virtual void ControlFocusChanged();
+    virtual void VisibilityChanged(bool AVisible);
+    virtual bool CanOffset(Integer ADelta);
+    virtual TcxCustomGridRecordViewInfo* GetRealItem(TcxCustomGridRecordViewInfo* AItem) { return AItem; }
+    virtual TcxCustomGridHitTest* GetHitTest(TPoint P);
+    // The view info showing the record at the row ARecordIndex; nil off screen.
+    virtual TcxCustomGridRecordViewInfo* GetRealItemByRecord(TcxCustomGridRecord* ARecord, Integer ARecordIndex);
+    virtual void MainCalculate();
+    virtual void OffsetRecords(Integer ADelta);
+    virtual void Offset(Integer ADX, Integer ADY);
+
+    // --- plain operations -------------------------------------------------------
+    // Nil for an entry whose record a refresh freed; at the count a new
+    // record view info is made and appended.
+    TcxCustomGridRecordViewInfo* GetItem(Integer AIndex);
+    Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+    // The entry as it is (nil for none), without making one.
+    TcxCustomGridRecordViewInfo* GetItemRaw(Integer AIndex) const;
+    Integer IndexOf(const TcxCustomGridRecordViewInfo* AItem) const;
+    Integer GetRecordIndexOfItem(Integer AIndex);
+    Integer GetMaxItemCount();
+    void Paint(TcxCanvas* ACanvas);
+    TcxCustomGridTableViewInfo* GetViewInfo() const { return FViewInfo; }
+    TcxCustomGridTableView* GetGridView() const;
+    const TRect& GetBoundsField() const { return FBounds; }
+    TBitmap* GetBackgroundBitmapField() const { return FBackgroundBitmap; }
+    Integer GetOffsetDistance() const { return FOffsetDistance; }
+    Integer GetVisibleCount() const { return FVisibleCount; }
+    void SetVisibleCount(Integer Value) { FVisibleCount = Value; }
+    TcxCustomGridCellViewInfo* GetIncSearchCell();
+    void ClearItems();
+
+private:
+    TcxCustomGridRecordViewInfo* CreateItem(Integer AIndex);
+
+    TBitmap* FBackgroundBitmap = nullptr;
+    TRect FBounds{};
+    TcxCustomGridTableViewInfo* FViewInfo;
+    TcxCustomGridCellViewInfo* FIncSearchCell = nullptr;
+    bool FIncSearchCellCalculated = false;
+    std::vector<TcxCustomGridRecordViewInfo*> FItems;
+    Integer FOffsetDistance = 0;
+    Integer FVisibleCount = 0;
+};
+
+class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
+    K_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
+public:
+    explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
+    ~TcxCustomGridTableViewInfo() override;
+
+    void CreateViewInfos() override;
+    void DestroyViewInfos(bool AIsRecreating) override;
+    void BeforeCalculating() override;
+    void Calculate() override;
+    void AfterCalculating() override;
+    bool IsInternalUse() override;
+    TcxCustomGridHitTest* GetHitTest(TPoint P) override;
+    void ControlFocusChanged() override;
+    void UpdateSiteVisibility(bool AVisible) override;
+    void AdjustHScrollBarBounds(TRect& R) override;
+
+    // --- virtual operations, in slot order ----------------------------------
+    virtual void GetNavigatorRect(TRect& R);
+    virtual void ResetIncSearchCell();
+    virtual Integer GetEstimatedVisibleRecordCount() { return -1; }
+    virtual Integer GetMaxVisibleRecordCount() { return 0; }
+    virtual Integer GetNavigatorOffset();
+    virtual void GetNavigatorSiteBounds(TRect& R);
+    virtual TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() = 0;
+    virtual void GetRecordsAreaBounds(TRect& R) { GetClientBounds(R); }
+    virtual void GetCellClipBounds(TRect& R) { GetRecordsAreaBounds(R); }
+    virtual void GetRecordsScrollBounds(TRect& R) { GetRecordsAreaBounds(R); }
+    virtual void GetHorzScrollBounds(TRect& R) { GetRecordsAreaBounds(R); }
+    virtual void OffsetRecords(Integer ADelta);
+    virtual void OffsetView(Integer ADX, Integer ADY);
+    virtual void CalculateExpandButtonParams();
+    virtual bool GetAllowControllerCheck();
+    virtual bool CanOffsetView(Integer ARecordDelta, Integer ADX, Integer ADY) {
+        (void)ARecordDelta, (void)ADX, (void)ADY;
+        return true;
+    }
+    virtual bool CanOffsetRecords(Integer ADelta);
+    virtual void Scroll(Integer ARecordDelta, Integer ADX, Integer ADY);
+    virtual Integer GetAdjustedHeight(Integer AHeight) { return AHeight; }
+    virtual Integer GetHeightForRecordCount(Integer ACount) {
+        (void)ACount;
+        return 0;
+    }
+
+    // --- plain operations -------------------------------------------------------
+    Integer GetFirstRecordIndex();
+    Integer GetExpandButtonSize();
+    Integer GetVisibleRecordCount() { return FRecordsViewInfo ? FRecordsViewInfo->GetVisibleCount() : 0; }
+    TcxCustomGridTableView* GetTableView() const;
+    TcxCustomGridRecordsViewInfo* GetRecordsViewInfo() const { return FRecordsViewInfo; }
+    bool GetCalculateDown() const { return FCalculateDown; }
+    void SetCalculateDown(bool Value) { FCalculateDown = Value; }
+    Integer GetFirstRecordIndexOverride() const { return FFirstRecordIndexOverride; }
+    void SetFirstRecordIndexOverride(Integer Value) { FFirstRecordIndexOverride = Value; }
+    Integer GetExpandButtonOffset() const { return FExpandButtonOffset; }
+    Integer GetLevelIndent() const { return FLevelIndent; }
+    bool GetAllowControllerCheckField() const { return FAllowControllerCheck; }
+    void SetAllowControllerCheck(bool Value) { FAllowControllerCheck = Value; }
+    TSize GetNavigatorSize() const { return FNavigatorSize; }
+    // The navigator's width, which the navigator reports once laid out.
+    void SetNavigatorWidth(Integer Value) { FNavigatorSize.cx = Value; }
+    bool GetNavigatorVisible();
+    void UpdateNavigatorSize();
+
+private:
+    bool FAllowControllerCheck = true;
+    bool FCalculateDown = true;
+    Integer FExpandButtonOffset = 3;
+    Integer FFirstRecordIndexOverride = -1;
+    Integer FLevelIndent = 0;
+    TSize FNavigatorSize{0, 0};
+    TcxCustomGridRecordsViewInfo* FRecordsViewInfo = nullptr;
+};
+
+class TcxCustomGridTableViewInfoCacheItem : public TcxCustomGridViewInfoCacheItem {
+    K_CLASS(TcxCustomGridTableViewInfoCacheItem, TcxCustomGridViewInfoCacheItem)
+public:
+    using TcxCustomGridViewInfoCacheItem::TcxCustomGridViewInfoCacheItem;
+    void DropValues(bool APreserveMasterValues) override;
+    Integer GetHeight() const { return FHeight; }
+    void SetHeight(Integer Value);
+    bool GetIsHeightAssigned() const { return FIsHeightAssigned; }
+    void Unassign() { FIsHeightAssigned = false; }
+
+private:
+    Integer FHeight = 0;
+    bool FIsHeightAssigned = false;
+};
+
+class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
+    K_CLASS(TcxCustomGridTableViewInfoCache, TcxCustomGridViewInfoCache)
+public:
+    explicit TcxCustomGridTableViewInfoCache(TcxCustomGridView* AGridView) : TcxCustomGridViewInfoCache(AGridView) {}
+    TcxCustomGridViewInfoCacheItem* CreateItem(Integer AIndex) override {
+        return new TcxCustomGridTableViewInfoCacheItem(this, AIndex);
+    }
+};
+
+class TcxCustomGridTablePainter : public TcxCustomGridPainter {
+    K_CLASS(TcxCustomGridTablePainter, TcxCustomGridPainter)
+public:
+    explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView) : TcxCustomGridPainter(AGridView) {}
+    virtual bool CanScrollByCopy(Integer ADistance);
+    virtual void DrawNavigator() {}
+    virtual void DrawRecords();
+    virtual void ScrollRecords(Integer ADistance);
+    virtual void ScrollView(Integer ADX, Integer ADY);
+    // Moves the shown pixels after a scroll, or repaints the view.
+    void ScrollPixels(Integer ADistance, Integer ADX, Integer ADY, bool AByRecords);
+    TcxCustomGridTableViewInfo* GetTableViewInfo() const;
+};

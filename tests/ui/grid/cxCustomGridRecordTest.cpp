@@ -1,0 +1,157 @@
+// Records made on demand, their keys and the record view infos.
+#include "TableViewTestSupport.h"
+
+namespace {
+
+class TGridRecordTest : public TTableViewTest {};
+
+TEST_F(TGridRecordTest, NoRecordObjectUntilOneIsAskedFor) {
+    Grid->BeginUpdate();
+    Fill(1000);
+    TcxCustomGridTableViewData* V = View->GetViewData();
+    EXPECT_EQ(V->GetRecordCount(), 1000);
+    EXPECT_EQ(V->GetCreatedRecordCount(), 0);
+    TcxCustomGridRecord* R = V->GetRecord(500);
+    EXPECT_EQ(V->GetCreatedRecordCount(), 1);
+    EXPECT_EQ(R->GetIndex(), 500);
+    EXPECT_EQ(R->GetRecordIndex(), 500);
+    EXPECT_EQ(R->GetDisplayText(0), "n500");
+    EXPECT_EQ(V->GetRecordByIndex(1000), nullptr);
+    EXPECT_EQ(V->GetRecordByIndex(-1), nullptr);
+    EXPECT_EQ(V->GetRecordIndexOfRecord(nullptr), -1);
+    Grid->EndUpdate();
+    // The layout makes the records it shows, no more.
+    EXPECT_LE(V->GetCreatedRecordCount(), 1 + View->Records()->GetCount());
+}
+
+TEST_F(TGridRecordTest, LastRecordFlags) {
+    Fill(3);
+    TcxCustomGridTableViewData* V = View->GetViewData();
+    EXPECT_TRUE(V->GetRecord(0)->GetIsFirst());
+    EXPECT_FALSE(V->GetRecord(0)->GetIsLast());
+    EXPECT_FALSE(V->GetRecord(1)->IsLastInLevel(0));
+    for (Integer Offset : {0, 1, 2, 5}) EXPECT_TRUE(V->GetRecord(2)->IsLastInLevel(Offset)) << Offset;
+    EXPECT_TRUE(V->GetRecord(2)->GetIsLast());
+    EXPECT_EQ(V->GetRecord(1)->GetParentRecord(), nullptr) << "a top-level record of a view without master";
+}
+
+TEST_F(TGridRecordTest, EnterStartsEditingOnlyWithNoModifierOrShift) {
+    Fill(3);
+    View->GetDataController()->ChangeFocusedRowIndex(1);
+    Item(0)->SetFocused(true);
+    struct Case {
+        Word Key;
+        TShiftState Shift;
+        bool Edits;
+    } Cases[] = {
+        {cxKeyEnter, {}, true},        {cxKeyEnter, {ssShift}, true}, {cxKeyEnter, {ssCtrl}, false},
+        {cxKeyEnter, {ssAlt}, false},  {cxKeyF2, {}, true},           {cxKeyF2, {ssShift}, false},
+        {cxKeyProcess, {}, true},
+    };
+    for (const Case& C : Cases) {
+        View->GetController()->SetEditingItem(nullptr);
+        Word Key = C.Key;
+        View->GetController()->GetFocusedRecord()->KeyDown(Key, C.Shift);
+        EXPECT_EQ(Item(0)->GetEditing(), C.Edits) << C.Key;
+        // The IME key goes on to the editor.
+        EXPECT_EQ(Key, C.Edits && C.Key != cxKeyProcess ? 0 : C.Key) << C.Key;
+    }
+}
+
+TEST_F(TGridRecordTest, NumpadPlusExpandsAndSwallowsTheNextPlus) {
+    View->TestViewData()->ExpandableRows = true;
+    Fill(3);
+    View->GetDataController()->ChangeFocusedRowIndex(0);
+    Item(0)->SetFocused(true);
+    auto* Row = static_cast<TTestExpandableRow*>(View->GetController()->GetFocusedRecord());
+    ASSERT_NE(Row, nullptr);
+    Word Key = cxKeyAdd;
+    Row->KeyDown(Key, {});
+    EXPECT_EQ(Key, 0);
+    EXPECT_TRUE(Row->Expanded);
+    EXPECT_TRUE(Row->GetKeyHandled());
+    char C = '+';
+    View->GetController()->KeyPress(C);
+    EXPECT_EQ(C, '+') << "the character of the key is not typed into the cell";
+    EXPECT_FALSE(Row->GetKeyHandled());
+    View->GetController()->KeyPress(C);
+    EXPECT_EQ(C, '\0') << "the next one opens the editor";
+    struct Case {
+        Word Key;
+        bool Expanded;
+    } Cases[] = {{cxKeySubtract, false}, {cxKeyRight, true}, {cxKeyLeft, false}, {cxKeyMultiply, true}};
+    for (const Case& K : Cases) {
+        Word Key2 = K.Key;
+        Row->KeyDown(Key2, {});
+        EXPECT_EQ(Row->Expanded, K.Expanded) << K.Key;
+        EXPECT_EQ(Key2, 0);
+    }
+}
+
+TEST_F(TGridRecordTest, NumpadPlusOnAGroupRowSetsNoKeyHandled) {
+    Fill(4);
+    Item(2)->SetGroupIndex(0);
+    TcxCustomGridTableViewData* V = View->GetViewData();
+    ASSERT_EQ(V->GetRecordCount(), 2);
+    ASSERT_TRUE(Is<TcxGridGroupRow>(V->GetRecord(0)));
+    ASSERT_FALSE(V->GetRecord(0)->GetExpanded());
+    Word Key = cxKeyAdd;
+    V->GetRecord(0)->KeyDown(Key, {});
+    EXPECT_EQ(Key, 0);
+    // The rows were rebuilt: the expanded group's children follow it.
+    ASSERT_EQ(V->GetRecordCount(), 4);
+    EXPECT_TRUE(V->GetRecord(0)->GetExpanded());
+    EXPECT_FALSE(V->GetRecord(0)->GetKeyHandled());
+}
+
+TEST_F(TGridRecordTest, RefreshToNoRecordsKeepsTheNewItemRecord) {
+    Fill(3);
+    View->TestViewData()->SetNewItemRow(true);
+    View->GetViewData()->Refresh(0);
+    EXPECT_EQ(View->GetViewData()->GetRecordCount(), 0);
+    TcxCustomGridRecord* NewItem = View->GetViewData()->GetNewItemRecord();
+    ASSERT_NE(NewItem, nullptr);
+    EXPECT_EQ(NewItem->GetIndex(), -1);
+    EXPECT_EQ(NewItem->GetLevel(), 0);
+    EXPECT_TRUE(NewItem->GetIsNewItemRecord());
+    EXPECT_TRUE(NewItem->GetVisible());
+    View->TestViewData()->SetNewItemRow(false);
+    EXPECT_EQ(View->GetViewData()->GetNewItemRecord(), nullptr);
+}
+
+TEST_F(TGridRecordTest, RecordViewInfoIndexAndLinks) {
+    Fill(20);
+    Layout();
+    TcxCustomGridRecordsViewInfo* R = View->Records();
+    ASSERT_EQ(R->GetCount(), 10);
+    TcxCustomGridRecord* Third = View->GetViewData()->GetRecord(2);
+    ASSERT_NE(Third->GetViewInfo(), nullptr);
+    EXPECT_EQ(Third->GetViewInfo()->GetIndex(), 2);
+    EXPECT_TRUE(Third->GetVisible());
+    // A second view info of the same record leaves the link alone.
+    {
+        TTestRecordViewInfo Extra(R, Third);
+        EXPECT_TRUE(Extra.GetSharesRecordLink());
+        EXPECT_EQ(Extra.GetIndex(), -1) << "not in the list of records on screen";
+        EXPECT_EQ(Third->GetViewInfo()->GetIndex(), 2);
+    }
+    EXPECT_NE(Third->GetViewInfo(), nullptr);
+    EXPECT_FALSE(View->GetViewData()->GetRecord(15)->GetVisible()) << "off screen";
+}
+
+TEST_F(TGridRecordTest, ExpandButtonSitsInTheLevelIndent) {
+    View->TestViewData()->ExpandableRows = true;
+    Fill(3);
+    Layout();
+    TcxCustomGridTableViewInfo* VI = View->GetViewInfo();
+    EXPECT_EQ(VI->GetExpandButtonOffset(), 3);
+    const Integer Size = VI->GetExpandButtonSize();
+    EXPECT_EQ(VI->GetLevelIndent(), Size + 6);
+    TcxCustomGridRecordViewInfo* Row = View->Records()->GetItem(1);
+    const TRect B = Row->GetExpandButtonBounds();
+    EXPECT_EQ(B.Left, 3);
+    EXPECT_EQ(B.Width(), Size);
+    EXPECT_EQ(B.Top, (TestRowHeight + TestRowHeight * 2 - Size) / 2) << "centred in the row";
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The records on screen: whole-record scrolls keep what stays, and records
+// a refresh freed are never reached.
+#include "TableViewTestSupport.h"
+
+#include "platform/vcl/Graphics.h"
+
+namespace {
+
+class TTableViewInfoTest : public TTableViewTest {
+protected:
+    void SetUp() override {
+        TTableViewTest::SetUp();
+        Fill(40);
+        View->GetController()->SetTopRecordIndex(10);
+        Layout();
+        TTestRecordViewInfo::Created = 0;
+    }
+    std::string Shown() {
+        std::string S;
+        for (Integer I = 0; I < View->Records()->GetCount(); ++I) {
+            TcxCustomGridRecordViewInfo* Item = View->Records()->GetItemRaw(I);
+            S += (I ? "," : "") + (Item ? std::to_string(Item->GetGridRecord()->GetIndex()) + "@" +
+                                              std::to_string(Item->Bounds().Top)
+                                        : std::string("-"));
+        }
+        return S;
+    }
+};
+
+TEST_F(TTableViewInfoTest, OneRecordUpCreatesExactlyOneViewInfoAtTheTop) {
+    View->GetController()->SetTopRecordIndex(9);
+    View->GetViewInfo()->Scroll(-1, 0, 0);
+    EXPECT_EQ(TTestRecordViewInfo::Created, 1);
+    EXPECT_EQ(Shown(), "9@0,10@20,11@40,12@60,13@80,14@100,15@120,16@140,17@160,18@180");
+    EXPECT_EQ(View->Records()->GetOffsetDistance(), TestRowHeight);
+}
+
+TEST_F(TTableViewInfoTest, OneRecordDownCreatesOneAtTheBottom) {
+    View->GetController()->SetTopRecordIndex(11);
+    View->GetViewInfo()->Scroll(1, 0, 0);
+    EXPECT_EQ(TTestRecordViewInfo::Created, 1);
+    EXPECT_EQ(Shown(), "11@0,12@20,13@40,14@60,15@80,16@100,17@120,18@140,19@160,20@180");
+    EXPECT_EQ(View->Records()->GetOffsetDistance(), -TestRowHeight);
+}
+
+TEST_F(TTableViewInfoTest, ScrollByTheVisibleCountRecalculatesAll) {
+    struct Case {
+        Integer Delta;
+        Integer Top;
+    } Cases[] = {{10, 20}, {-10, 10}, {15, 25}};
+    for (const Case& C : Cases) {
+        TTestRecordViewInfo::Created = 0;
+        EXPECT_FALSE(View->GetViewInfo()->CanOffsetRecords(C.Delta)) << C.Delta;
+        View->GetController()->SetTopRecordIndex(C.Top);
+        View->GetViewInfo()->Scroll(C.Delta, 0, 0);
+        EXPECT_EQ(TTestRecordViewInfo::Created, 10) << C.Delta;
+        EXPECT_EQ(View->Records()->GetItemRaw(0)->GetGridRecord()->GetIndex(), C.Top);
+    }
+}
+
+TEST_F(TTableViewInfoTest, BackgroundBitmapForcesAFullRepaint) {
+    auto* P = static_cast<TcxCustomGridTablePainter*>(View->GetPainter());
+    EXPECT_TRUE(P->CanScrollByCopy(TestRowHeight));
+    TBitmap* Bitmap = View->GetBackgroundBitmaps()->GetContent();
+    Bitmap->SetSize(8, 8);
+    Layout();
+    EXPECT_FALSE(P->CanScrollByCopy(TestRowHeight));
+    EXPECT_FALSE(P->CanScrollByCopy(0));
+}
+
+TEST_F(TTableViewInfoTest, RealItemByRecordIsNilOffScreenAndForNegativePositions) {
+    TcxCustomGridRecordsViewInfo* R = View->Records();
+    TcxCustomGridTableViewData* V = View->GetViewData();
+    struct Case {
+        Integer Row;
+        bool Found;
+    } Cases[] = {{10, true}, {19, true}, {9, false}, {8, false}, {0, false}, {20, false}, {39, false}};
+    for (const Case& C : Cases)
+        EXPECT_EQ(R->GetRealItemByRecord(V->GetRecord(C.Row), C.Row) != nullptr, C.Found) << C.Row;
+    // Upward layouts count positions the other way.
+    View->GetViewInfo()->SetCalculateDown(false);
+    EXPECT_EQ(R->GetRealItemByRecord(V->GetRecord(11), 11), nullptr) << "position -1";
+    EXPECT_EQ(R->GetRealItemByRecord(V->GetRecord(12), 12), nullptr) << "position -2";
+    EXPECT_NE(R->GetRealItemByRecord(V->GetRecord(10), 10), nullptr) << "position 0";
+    View->GetViewInfo()->SetCalculateDown(true);
+}
+
+TEST_F(TTableViewInfoTest, FreedRecordsAreSkippedUntilTheRelayout) {
+    Grid->BeginUpdate();
+    View->GetDataController()->SetRecordCount(5);
+    // The records were freed; the relayout waits for the grid.
+    EXPECT_EQ(View->Records()->GetItemRaw(0), nullptr);
+    TTestRecordViewInfo::Painted = 0;
+    View->Records()->Paint(nullptr);
+    EXPECT_EQ(TTestRecordViewInfo::Painted, 0);
+    EXPECT_EQ(View->Records()->GetHitTest(TPoint{5, 5}), nullptr);
+    View->GetViewInfo()->Scroll(1, 0, 0);
+    Grid->EndUpdate();
+}
+
+TEST_F(TTableViewInfoTest, NoViewInfosWithoutRecordsOrFirstRecord) {
+    View->GetController()->SetTopRecordIndex(0);
+    View->GetDataController()->SetRecordCount(0);
+    Layout();
+    EXPECT_EQ(View->Records()->GetCount(), 0);
+    EXPECT_EQ(View->Records()->GetMaxItemCount(), 0);
+    View->GetViewInfo()->SetFirstRecordIndexOverride(-1);
+    EXPECT_EQ(View->Records()->GetItem(0), nullptr);
+}
+
+TEST_F(TTableViewInfoTest, NavigatorTakesNoRoomWhenHidden) {
+    TRect R{10, 100, 200, 117};
+    View->GetViewInfo()->AdjustHScrollBarBounds(R);
+    EXPECT_EQ(R.Left, 10);
+    View->GetOptionsView()->SetNavigator(true);
+    R = TRect{10, 100, 200, 117};
+    View->GetViewInfo()->AdjustHScrollBarBounds(R);
+    EXPECT_EQ(R.Left, 10 + 50) << "NavigatorOffset plus the navigator's width";
+}
+
+} // namespace

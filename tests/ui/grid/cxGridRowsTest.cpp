@@ -1,0 +1,81 @@
+// The row kinds a table view makes from its data controller's rows.
+#include "TableViewTestSupport.h"
+
+namespace {
+
+class TGridRowsTest : public TTableViewTest {};
+
+TEST_F(TGridRowsTest, TwoGroupingLevelsGiveGroupRowsOfLevelsZeroAndOne) {
+    Fill(4);
+    Item(2)->SetGroupIndex(0);
+    Item(0)->SetGroupIndex(1);
+    View->GetDataController()->GetGroups()->ChangeExpanding(0, true, true);
+    TcxCustomGridTableViewData* V = View->GetViewData();
+    ASSERT_GE(V->GetRecordCount(), 4);
+    struct Case {
+        Integer Row;
+        Integer Level;
+        bool Group;
+    } Cases[] = {{0, 0, true}, {1, 1, true}, {2, 2, false}};
+    for (const Case& C : Cases) {
+        TcxCustomGridRecord* R = V->GetRecord(C.Row);
+        EXPECT_EQ(R->GetLevel(), C.Level) << C.Row;
+        EXPECT_EQ(Is<TcxGridGroupRow>(R), C.Group) << C.Row;
+        EXPECT_EQ(R->GetHasCells(), !C.Group) << C.Row;
+        EXPECT_EQ(R->GetIsData(), !C.Group) << C.Row;
+    }
+    EXPECT_EQ(V->GetRecord(2)->GetParentRecord(), V->GetRecord(1));
+    EXPECT_EQ(V->GetRecord(1)->GetParentRecord(), V->GetRecord(0));
+    auto* Group = static_cast<TcxGridGroupRow*>(V->GetRecord(0));
+    Item(2)->SetCaption("Kind");
+    EXPECT_EQ(Group->GetGroupText(), "Kind : even");
+    EXPECT_TRUE(Group->GetIsDestroyedByExpanding());
+}
+
+TEST_F(TGridRowsTest, DataRowsWithoutMasterOrGroups) {
+    Fill(2);
+    EXPECT_TRUE(Is<TcxGridDataRow>(View->GetViewData()->GetRecord(0)));
+    EXPECT_FALSE(Is<TcxGridMasterDataRow>(View->GetViewData()->GetRecord(0)));
+    EXPECT_FALSE(View->GetViewData()->GetRecord(0)->GetExpandable());
+}
+
+class TMasterRowsTest : public TTableViewTest {
+protected:
+    void SetUp() override {
+        TTableViewTest::SetUp();
+        for (const char* Name : {"DetailA", "DetailB"}) {
+            auto* Level = new TcxGridLevel(Form);
+            View->GetLevel()->AddChild(Level);
+            auto* Detail = cxCreateGridComponent<TTestTableView>(Form);
+            Detail->SetName(Name);
+            Level->SetGridView(Detail);
+        }
+        Fill(3);
+    }
+};
+
+TEST_F(TMasterRowsTest, AMasterViewMakesMasterRows) {
+    ASSERT_TRUE(View->IsMaster());
+    auto* Row = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(0));
+    ASSERT_NE(Row, nullptr);
+    EXPECT_EQ(Row->GetDetailCount(), 2);
+    EXPECT_TRUE(Row->GetExpandable()) << "expand buttons for empty details by default";
+    View->TestViewData()->SetExpandButtonsForEmptyDetails(false);
+    EXPECT_FALSE(Row->GetHasChildren());
+    EXPECT_FALSE(Row->GetExpandable()) << "no expand button for empty details";
+}
+
+TEST_F(TMasterRowsTest, AHiddenActiveDetailLevelSwitchesToTheFirstVisible) {
+    auto* Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    View->GetDataController()->ChangeDetailActiveRelationIndex(Row->GetRecordIndex(), 1);
+    // The change rebuilt the rows.
+    Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    EXPECT_EQ(Row->GetActiveDetailIndex(), 1);
+    View->GetLevel()->GetItem(1)->SetVisible(false);
+    Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    EXPECT_EQ(Row->GetActiveDetailIndex(), 0);
+    Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    EXPECT_EQ(Row->GetActiveDetailLevel(), View->GetLevel()->GetItem(0));
+}
+
+} // namespace
