@@ -1,16 +1,20 @@
 #include "report/engine/frObjectRegistry.h"
 
 #include "report/engine/ReportStream.h"
+#include "report/engine/ReportUtils.h"
+#include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
 
 #include <array>
+#include <memory>
 #include <cctype>
 #include <vector>
 
@@ -142,4 +146,24 @@ void ReadVersionedStrings(TStream* Stream, TStrings* List) {
         ReadStreamStringsLegacy(Stream, List);
     else
         ReadStreamStrings(Stream, List);
+}
+
+TfrDataset* GetReportDataSet(const AnsiString& Name, bool& Created) {
+    Created = false;
+    TfrDataset* Result = nullptr;
+    if (!Name.empty() && Name[0] >= '1' && Name[0] <= '9') {
+        auto Counted = std::make_unique<TdeVuviDataset>(nullptr);
+        Counted->RangeEnd = reCount;
+        Integer Count = 0;
+        TryStrToInt(Name, Count);
+        Counted->RangeEndCount = Count;
+        Counted->Init();
+        Created = true;
+        return Counted.release();
+    }
+    TComponent* Found = FindComponentByPath(CurReport ? CurReport->Owner() : nullptr, Name);
+    if (!Found) throw EClassNotFound("Missing " + Name);
+    Result = As<TfrDataset>(Found);
+    Result->Init();
+    return Result;
 }

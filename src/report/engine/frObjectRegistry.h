@@ -21,6 +21,7 @@ class TDataSet;
 class TStream;
 class TStrings;
 class TfrView;
+class TfrDataset;
 
 constexpr Integer frMaxRegistrations = 64;
 
@@ -74,6 +75,13 @@ Byte HexCharToNibble(char C);
 HFONT CreateRotatedFont(TFont* Font);
 // The platform data set bare field names resolve against, or null.
 TDataSet* CurrentBandDataSet();
+
+// A name starting with a digit 1..9 makes a counted data set of that many
+// rows (Created true, the caller owns it); any other is a component path
+// from the active report's owner naming a TfrDataset (EClassNotFound when it
+// names nothing, EInvalidCast when it is no report data set). Either is
+// initialised before it is returned.
+TfrDataset* GetReportDataSet(const AnsiString& Name, bool& Created);
 
 // A string and a string list in the encoding of frVersion (legacy below 23).
 AnsiString ReadVersionedString(TStream* Stream);

@@ -1,5 +1,7 @@
 #include "report/engine/frDataset.h"
 
+#include "report/engine/frObjectRegistry.h"
+
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Filer.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -125,6 +128,19 @@ TEST_F(DBDataset, FieldRoutines) {
     TStringList Names;
     GetDataSetFieldNames(&Blobs, &Names);
     EXPECT_EQ(Names.GetCommaText(), "B,M,I");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportDataset, CountedByName) {
+    bool Created = false;
+    std::unique_ptr<TfrDataset> D(GetReportDataSet("12", Created));
+    ASSERT_TRUE(Created);
+    Integer Rows = 0;
+    for (D->First(); !D->Eof(); D->Next()) ++Rows;
+    EXPECT_EQ(Rows, 12);
 }
 
 } // namespace
