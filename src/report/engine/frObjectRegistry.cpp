@@ -4,6 +4,7 @@
 #include "report/engine/ReportUtils.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Component.h"
@@ -33,6 +34,7 @@ void frSetStandardObjectClass(Byte Kind, TClass ClassRef) {
 
 void RegisterStandardObjects() {
     // Each standard object unit adds its line here.
+    frSetStandardObjectClass(gtMemo, TfrMemoView::ClassRef());
 }
 
 Integer frNextObjectID() { return ObjectCounter; }
