@@ -31,6 +31,7 @@ namespace {
 constexpr size_t MaxPropNameLength = 32;
 constexpr Integer FrameStyleDouble = 5;
 constexpr Integer MaxUniqueNames = 10000;
+constexpr Byte CurrentRecordVersion = 2;
 
 Integer RoundInt(Double X) {
     if (!std::isfinite(X)) return 0;
@@ -567,7 +568,8 @@ Single TfrView::FrameWidthFromCode(Integer Code) {
 
 void TfrView::SaveToStream(TStream* Stream) {
     WriteStreamString(Stream, Name);
-    WriteStreamByte(Stream, RecordVersion);
+    // Always the current version: the alignment byte below is always written.
+    WriteStreamByte(Stream, CurrentRecordVersion);
     WriteStreamByte(Stream, RecordRevision);
     for (Integer V : {Left, Top, Width, Height}) WriteStreamInteger(Stream, V);
     WriteStreamWord(Stream, Flags);

@@ -154,6 +154,16 @@ TEST_F(ReportView, Version22RecordGetsAGeneratedNameAndDefaults) {
     EXPECT_EQ(B.BandAlign, baNone);
     EXPECT_FLOAT_EQ(B.FrameWidth, 2);
     EXPECT_EQ(B.Memo->GetCount(), 2);
+    // Written again it is a current record: its alignment byte is read back.
+    frVersion = 25;
+    TMemoryStream Again;
+    B.BandAlign = baCenter;
+    B.SaveToStream(&Again);
+    Again.SetPosition(0);
+    TfrView C;
+    C.LoadFromStream(&Again);
+    EXPECT_EQ(Again.GetPosition(), Again.GetSize());
+    EXPECT_EQ(C.BandAlign, baCenter);
 }
 
 TEST_F(ReportView, Version23NameDependsOnTheStreamMode) {
