@@ -54,6 +54,11 @@ AnsiString Sub(const AnsiString& S, Integer From, Integer To) { // 1-based, incl
     return To < From ? AnsiString() : S.substr(size_t(From - 1), size_t(To - From + 1));
 }
 
+// Text over what is already drawn (fill, frame, underlines), cut at Clip.
+void DrawClipped(HDC DC, const TRect& Clip, Integer X, Integer Y, const AnsiString& Text) {
+    ExtTextOutA(DC, X, Y, ETO_CLIPPED, &Clip, Text.data(), UINT(Text.size()), nullptr);
+}
+
 Integer CountBlanks(const AnsiString& S) {
     return Integer(std::count_if(S.begin(), S.end(), [](char C) { return C == ' ' || C == '\xA0'; }));
 }
@@ -443,7 +448,7 @@ void TfrMemoView::DrawHorizontalLine(AnsiString Line, Integer Position, const TR
     } else {
         HDC DC = Canvas->GetHandle();
         if (Justify) SetTextJustification(DC, PaintW - 2 * GapX - TextW, CountBlanks(Line));
-        Canvas->TextRect(Clip, X, Position, Line);
+        DrawClipped(DC, Clip, X, Position, Line);
         if (Justify) SetTextJustification(DC, 0, 0);
     }
     ++LineCount;
@@ -483,7 +488,7 @@ void TfrMemoView::DrawText() {
             Canvas->TextWidth(ExpandedMemo->Get(0)) > Clip.Right - Clip.Left) {
             // An over-long expression shows its end in the designer.
             const AnsiString& Line = ExpandedMemo->Get(0);
-            Canvas->TextRect(Clip, Clip.Right - Canvas->TextWidth(Line), Position, Line);
+            DrawClipped(Canvas->GetHandle(), Clip, Clip.Right - Canvas->TextWidth(Line), Position, Line);
             LineCount = 1;
             return;
         }

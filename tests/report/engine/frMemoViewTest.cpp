@@ -233,3 +233,32 @@ TEST_F(MemoView, FactoryMakesMemos) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoView, DrawsEveryLineOverItsFrame) {
+    TBitmap B;
+    B.SetSize(160, 120);
+    TCanvas* C = B.GetCanvas();
+    C->GetBrush()->SetColor(TColor(0xFFFFFF));
+    C->FillRect(TRect{0, 0, 160, 120});
+    M.SetBounds(10, 10, 120, 90);
+    M.FrameTyp = 15;
+    M.Memo->Add("aaa bbb ccc ddd eee fff ggg hhh");
+    M.Draw(C);
+    ASSERT_GE(M.LineCount, 2);
+    auto InkInRow = [&](Integer Top, Integer Bottom) {
+        for (Integer Y = Top; Y < Bottom; ++Y)
+            for (Integer X = M.Left + 2; X < M.Left + M.Width - 2; ++X)
+                if ((C->GetPixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) return true;
+        return false;
+    };
+    // Each line keeps the ones drawn before it, and the frame stays whole.
+    const Integer First = M.Top + M.GapY, Advance = M.LineAdvance;
+    EXPECT_TRUE(InkInRow(First + 1, First + Advance - 1));
+    EXPECT_TRUE(InkInRow(First + Advance + 1, First + 2 * Advance - 1));
+    for (Integer X : {M.Left + 5, M.Left + M.Width / 2, M.Left + M.Width - 5})
+        EXPECT_EQ(C->GetPixel(X, M.Top) & 0xFFFFFF, 0u) << X;
+}
+
+} // namespace
