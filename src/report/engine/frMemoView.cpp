@@ -26,6 +26,8 @@ std::function<void(const TRect&, Integer, Integer, const AnsiString&, Integer, T
 
 namespace {
 
+constexpr Integer MaxFontSize = 100000;
+
 Integer RoundInt(Double X) { return std::isfinite(X) ? static_cast<Integer>(Round(X)) : 0; }
 
 bool IsBreakEnd(char C) { return C == ' ' || C == ',' || C == '-' || C == '.'; }
@@ -206,7 +208,9 @@ void TfrMemoView::SaveToStream(TStream* Stream) {
 void TfrMemoView::LoadFromStream(TStream* Stream) {
     inherited::LoadFromStream(Stream);
     Font->SetName(ReadVersionedString(Stream));
-    Font->SetSize(ReadStreamInteger(Stream));
+    // No face is drawn at a hundred thousand points; beyond that a damaged
+    // file's size would overflow the conversion to pixels.
+    Font->SetSize(std::clamp(ReadStreamInteger(Stream), -MaxFontSize, MaxFontSize));
     Font->SetStyle(ReportCodeToFontStyle(Byte(ReadStreamWord(Stream))));
     Font->SetColor(TColor(ReadStreamInteger(Stream)));
     Alignment = ReadStreamInteger(Stream);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -206,6 +207,25 @@ TEST_F(MemoView, RecordRoundTripsAndVersionRules) {
     EXPECT_TRUE(C.Flags & flWordWrap);
     EXPECT_EQ(C.LineSpacing, 2);
     EXPECT_EQ(C.Memo->Get(0), "x");
+}
+
+TEST_F(MemoView, AnyFontSizeFromAFileReads) {
+    for (Integer Size : {Integer(0x80000000), Integer(0x7FFFFFFF), -5, 12}) {
+        TfrMemoView A;
+        TMemoryStream S;
+        A.SaveToStream(&S);
+        // The font size follows the common record and the font name.
+        TfrView Common;
+        TMemoryStream Head;
+        Common.SaveToStream(&Head);
+        S.SetPosition(Head.GetSize() + 3 + 5);
+        WriteStreamInteger(&S, Size);
+        S.SetPosition(0);
+        TfrMemoView B;
+        B.LoadFromStream(&S);
+        EXPECT_EQ(S.GetPosition(), S.GetSize());
+        EXPECT_EQ(B.GetFont()->GetSize(), std::clamp(Size, -100000, 100000)) << Size;
+    }
 }
 
 TEST_F(MemoView, ANegativeSpacingNeverDividesByZero) {
