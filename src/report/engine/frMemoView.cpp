@@ -257,13 +257,49 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
     const Integer N = Integer(S.size());
     auto At = [&](Integer I) { return I >= 1 && I <= N ? S[size_t(I - 1)] : '\0'; };
     auto IsBreak = [](char C) { return C == '\r' || C == '\n'; };
-    if (S.find_first_of("\r\n") == AnsiString::npos && (N <= 1 || MeasureText(S) <= W)) {
+    // Widths only grow with the text unless characters are drawn closer than
+    // their own advance; while they grow, a long text whose beginning is too
+    // wide needs no measuring as a whole, and the first overflowing position
+    // is searched for instead of measuring every prefix.
+    const bool Monotonic = CharSpacing >= 0;
+    constexpr Integer Probe = 256;
+    const bool Overflows = Monotonic && N > Probe && MeasureText(S.substr(0, Probe)) > W;
+    if (S.find_first_of("\r\n") == AnsiString::npos && (N <= 1 || (!Overflows && MeasureText(S) <= W))) {
         OutputLine(S + Mark);
         return;
     }
     const bool WordBreak = Flags & flWordBreak;
-    Integer Start = 1, Last = 1, Previous = 0, A = 1;
+    Integer Start = 1, Last = 1, Previous = 0, A = 1, LineEnd = 0;
     while (A <= N) {
+        if (Monotonic && !IsBreak(At(A))) {
+            if (LineEnd < A) {
+                LineEnd = A;
+                while (LineEnd <= N && !IsBreak(At(LineEnd))) ++LineEnd;
+            }
+            // The first position in [A, LineEnd) whose prefix is too wide:
+            // galloping keeps the measured prefixes near one line long.
+            Integer Lo = A, Hi = A, Step = 1;
+            while (Hi < LineEnd && MeasureText(Sub(S, Start, Hi)) <= W) {
+                Lo = Hi + 1;
+                Hi = A + Step;
+                Step *= 2;
+            }
+            Hi = std::min(Hi, LineEnd);
+            while (Lo < Hi) {
+                const Integer Mid = Lo + (Hi - Lo) / 2;
+                if (MeasureText(Sub(S, Start, Mid)) > W) Hi = Mid;
+                else Lo = Mid + 1;
+            }
+            Integer Trigger = Lo;
+            while (Trigger < LineEnd && At(Trigger) == ' ') ++Trigger;
+            for (Integer I = Trigger - 1; I >= A; --I)
+                if (At(I) == ' ') {
+                    Last = I;
+                    break;
+                }
+            A = Trigger;
+            if (A > N) break;
+        }
         if (IsBreak(At(A))) {
             OutputLine(Sub(S, Start, A - 1) + Mark);
             while (A < N && IsBreak(At(A))) ++A;

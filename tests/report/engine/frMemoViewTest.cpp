@@ -70,6 +70,34 @@ TEST_F(MemoView, WrapsAtTheLastBlankThatFits) {
     EXPECT_EQ(M.TextHeight, 2 * M.LineAdvance + 2 * M.GapY);
 }
 
+TEST_F(MemoView, LongParagraphsWrapGreedilyByWords) {
+    // Words shorter than the width, one blank apart: every line takes as
+    // many words as fit.
+    AnsiString Text;
+    std::vector<AnsiString> Words;
+    for (int N = 0; N < 400; ++N) {
+        AnsiString Word(size_t(1 + (N * 7) % 11), char('a' + N % 26));
+        if (M.MeasureText(Word) > 96) continue;
+        Text += (Words.empty() ? "" : " ") + Word;
+        Words.push_back(Word);
+    }
+    std::vector<AnsiString> Expected;
+    AnsiString Line;
+    for (const AnsiString& Word : Words) {
+        AnsiString Longer = Line.empty() ? Word : Line + " " + Word;
+        if (!Line.empty() && M.MeasureText(Longer) > 96) {
+            Expected.push_back(Line);
+            Line = Word;
+        } else {
+            Line = Longer;
+        }
+    }
+    Expected.push_back(Line + Mark);
+    std::vector<AnsiString> Got = Wrap({Text});
+    ASSERT_EQ(Got.size(), Expected.size());
+    for (size_t I = 0; I < Got.size(); ++I) EXPECT_EQ(Got[I], Expected[I]) << I;
+}
+
 TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
     const AnsiString Word = "abcdefghijklmnopqrstuvwxyz";
     std::vector<AnsiString> Lines = Wrap({Word});
