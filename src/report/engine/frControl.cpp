@@ -24,7 +24,8 @@ void TfrControl::SetPropValue(const AnsiString& AName, const Variant& Value) {
 void TfrControl::DefineProperties() {
     ClearProperties();
     AddProperty("Name", frdtString | frdtOneObject);
-    for (const char* P : {"Left", "Top", "Width", "Height"}) AddProperty(P, frdtSize);
+    for (const char* P : {"Left", "Top", "Width", "Height"})
+        AddProperty(P, frdtSize);
     AddProperty("Visible", frdtBoolean);
     AddProperty("Restrictions", frdtHasEditor);
 }

@@ -45,10 +45,12 @@ protected:
     }
     std::vector<AnsiString> Wrap(const std::vector<AnsiString>& Lines) {
         M.ExpandedMemo->Clear();
-        for (const AnsiString& L : Lines) M.ExpandedMemo->Add(L);
+        for (const AnsiString& L : Lines)
+            M.ExpandedMemo->Add(L);
         M.WrapMemo();
         std::vector<AnsiString> Out;
-        for (Integer I = 0; I < M.WrappedLines->GetCount(); ++I) Out.push_back(M.WrappedLines->Get(I));
+        for (Integer I = 0; I < M.WrappedLines->GetCount(); ++I)
+            Out.push_back(M.WrappedLines->Get(I));
         return Out;
     }
     // The smallest size at which Fits is at most Limit wide and Whole is not.
@@ -95,7 +97,8 @@ TEST_F(MemoView, LongParagraphsWrapGreedilyByWords) {
     Expected.push_back(Line + Mark);
     std::vector<AnsiString> Got = Wrap({Text});
     ASSERT_EQ(Got.size(), Expected.size());
-    for (size_t I = 0; I < Got.size(); ++I) EXPECT_EQ(Got[I], Expected[I]) << I;
+    for (size_t I = 0; I < Got.size(); ++I)
+        EXPECT_EQ(Got[I], Expected[I]) << I;
 }
 
 TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
@@ -103,7 +106,8 @@ TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
     std::vector<AnsiString> Lines = Wrap({Word});
     ASSERT_GE(Lines.size(), 2u);
     AnsiString Joined;
-    for (const AnsiString& L : Lines) Joined += L;
+    for (const AnsiString& L : Lines)
+        Joined += L;
     EXPECT_EQ(Joined, Word + Mark);
     const AnsiString& First = Lines[0];
     EXPECT_LE(M.MeasureText(First), 96);
@@ -113,7 +117,8 @@ TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
 TEST_F(MemoView, BreaksLinesInsideValues) {
     EXPECT_EQ(Wrap({"a\r\nb"}), (std::vector<AnsiString>{"a" + Mark, "b" + Mark}));
     M.Flags &= ~flWordWrap;
-    EXPECT_EQ(Wrap({"abc def ghi jkl mno pqr stu"}), (std::vector<AnsiString>{"abc def ghi jkl mno pqr stu" + Mark}));
+    EXPECT_EQ(Wrap({"abc def ghi jkl mno pqr stu"}),
+              (std::vector<AnsiString>{"abc def ghi jkl mno pqr stu" + Mark}));
 }
 
 TEST_F(MemoView, SyllableBreaks) {
@@ -142,7 +147,8 @@ TEST_F(MemoView, JustifiedLastLineIsLeftAligned) {
     };
     M.ExportData();
     ASSERT_GE(Seen.size(), 2u);
-    for (const auto& [Text, X] : Seen) EXPECT_EQ(X, M.Left + M.GapX) << Text;
+    for (const auto& [Text, X] : Seen)
+        EXPECT_EQ(X, M.Left + M.GapX) << Text;
     EXPECT_EQ(Seen.back().first.find(frParagraphMark), AnsiString::npos);
 }
 
@@ -154,10 +160,8 @@ TEST_F(MemoView, ExpansionAndSuppression) {
         const char* Text;
     };
     const Case Cases[] = {
-        {0, "[1+2] items", "3 items\r\n"},
-        {flTextOnly, "[1+2] items", "[1+2] items\r\n"},
-        {flHideZeros, "[ZERO]", "\r\n"},
-        {flHideZeros, "['0']", "0\r\n"},
+        {0, "[1+2] items", "3 items\r\n"}, {flTextOnly, "[1+2] items", "[1+2] items\r\n"},
+        {flHideZeros, "[ZERO]", "\r\n"},   {flHideZeros, "['0']", "0\r\n"},
         {flHideZeros, "[0.5]", "0.5\r\n"},
     };
     for (const Case& C : Cases) {
@@ -206,7 +210,8 @@ TEST_F(MemoView, RecordRoundTripsAndVersionRules) {
     // A version-21 design record: legacy strings, no name, versions, script,
     // restrictions, gaps, alignment byte or spacing.
     TMemoryStream Old;
-    for (Integer V : {0, 0, 50, 20}) WriteStreamInteger(&Old, V);
+    for (Integer V : {0, 0, 50, 20})
+        WriteStreamInteger(&Old, V);
     WriteStreamWord(&Old, flStretched);
     WriteStreamWord(&Old, 0);
     WriteStreamInteger(&Old, 1);
