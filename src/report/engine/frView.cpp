@@ -535,6 +535,8 @@ void TfrView::PlaceByBandAlign() {
         Left = Page.LeftLimit + (Page.RightLimit - Page.LeftLimit - Width) / 2;
         break;
     case baWidth:
+        // While printing a band, the band itself sets the width.
+        if (DocMode == 1 && CurBand) break;
         Left = Page.LeftLimit;
         Width = Page.RightLimit - Page.LeftLimit - (DocMode == 1 ? 1 : 0);
         break;

@@ -286,6 +286,42 @@ TEST_F(ReportView, ObjectPaths) {
     EXPECT_EQ(Prop, "Memo.Count");
 }
 
+TEST_F(ReportView, BandAlignmentPlacesWithinThePage) {
+    // Page limits 20..420; a row at Top 10 holding a left-aligned object at
+    // 20 (width 50) and a right-aligned one at 300 (width 40).
+    TfrView* L = Add("L");
+    L->SetBounds(20, 10, 50, 5);
+    L->BandAlign = baLeft;
+    TfrView* R = Add("R");
+    R->SetBounds(300, 10, 40, 5);
+    R->BandAlign = baRight;
+    TfrView* Other = Add("Below");
+    Other->SetBounds(100, 30, 10, 5);
+    Other->BandAlign = baLeft;
+    frPlacementOf = [this](TfrView*, TfrPlacement& P) {
+        P.LeftLimit = 20;
+        P.RightLimit = 420;
+        for (auto& V : Objects) P.Objects.push_back(V.get());
+        return true;
+    };
+    struct Case {
+        Byte Align;
+        Integer Left, Width;
+    };
+    const Case Cases[] = {{baLeft, 70, 30},    {baRight, 300 - 30 - 1, 30}, {baCenter, 20 + (400 - 30) / 2, 30},
+                          {baWidth, 20, 400},  {baRest, 70, 300 - 70},       {baNone, 150, 30}};
+    for (const Case& C : Cases) {
+        TfrView* V = Add("V");
+        V->SetBounds(150, 10, 30, 5);
+        V->BandAlign = C.Align;
+        V->BeginDraw(nullptr);
+        EXPECT_EQ(V->Left, C.Left) << int(C.Align);
+        EXPECT_EQ(V->Width, C.Width) << int(C.Align);
+        Objects.pop_back();
+    }
+    frPlacementOf = nullptr;
+}
+
 TEST_F(ReportView, AssignCopiesTheRecord) {
     TfrView A, B;
     A.Name = "M";
