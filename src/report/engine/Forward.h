@@ -15,3 +15,8 @@ class TfrCompressor;
 class TAggregateFunctionsSplitter;
 class TfrGlobals;
 class TfrLocale;
+class TfrObject;
+class TfrView;
+class TfrStretcheable;
+struct TfrPropRec;
+struct TfrPlacement;

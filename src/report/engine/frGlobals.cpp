@@ -5,6 +5,7 @@
 #include "report/engine/frCompressor.h"
 #include "report/engine/frFunctionLibrary.h"
 #include "report/engine/frLocale.h"
+#include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frStdFunctionLibrary.h"
 #include "report/engine/frVariables.h"
@@ -187,6 +188,7 @@ TfrGlobals::TfrGlobals() {
     InstalledFunctions = new TfrInstalledFunctions;
     frRegisterFunctionLibrary(TfrStdFunctionLibrary::ClassRef());
     frRegisterFunctionLibrary(TDatabaseFunctionLibrary::ClassRef());
+    RegisterStandardObjects();
 
     Parser = new TfrParser;
     Interpreter = new TInterpretator;

@@ -1,0 +1,228 @@
+#include "report/engine/frDataDictionary.h"
+
+#include "ReportGlobalsSupport.h"
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/StringList.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frDataset.h"
+#include "report/engine/frParser.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+TComponent* TheForm = nullptr;
+TComponent* FindTestForm(const AnsiString& Name) {
+    return TheForm && SameText(Name, TheForm->GetName()) ? TheForm : nullptr;
+}
+
+// Form1 owns Table1 (NAME, SECRETFIELD, AMOUNT) with two rows, a report data
+// set Source1; the report sits on another form.
+class Dictionary : public ReportGlobals {
+protected:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        Form = new TForm(Application);
+        Form->SetName("Form1");
+        Table = new TArrayDataSet(Form);
+        Table->SetName("Table1");
+        Table->GetFieldDefs()->Add("NAME", ftString, 10);
+        Table->GetFieldDefs()->Add("SECRETFIELD", ftInteger);
+        Table->GetFieldDefs()->Add("AMOUNT", ftInteger);
+        Table->AddRow({"Ann", 1, 40});
+        Table->AddRow({"Bob", 2, 50});
+        Source = new TdeVuviDataset(Form);
+        Source->SetName("Source1");
+        ReportOwner = new TForm(Application);
+        ReportOwner->SetName("PrintForm");
+        Report = new TComponent(ReportOwner);
+        Report->SetName("Report1");
+        CurReport = Report;
+        TheForm = Form;
+        RegisterFindGlobalComponentProc(&FindTestForm);
+        frParser()->OnGetValue = [this](const AnsiString& Name, Variant& Value) {
+            if (D.IsVariable(Name)) Value = D.GetValue(Name);
+            else if (Name.find_first_of(" +-*/") != AnsiString::npos) Value = frParser()->CalcExpression(Name);
+        };
+    }
+    void TearDown() override {
+        UnregisterFindGlobalComponentProc(&FindTestForm);
+        TheForm = nullptr;
+        CurReport = nullptr;
+        D.ClearCache();
+        ReportGlobals::TearDown();
+    }
+    std::vector<unsigned char> Bytes() {
+        TMemoryStream S;
+        D.SaveToStream(&S);
+        auto* P = static_cast<const unsigned char*>(S.GetMemory());
+        return {P, P + S.GetSize()};
+    }
+    void Load(const std::vector<unsigned char>& Data) {
+        TMemoryStream S;
+        S.WriteBuffer(Data.data(), LongInt(Data.size()));
+        S.SetPosition(0);
+        D.LoadFromStream(&S);
+    }
+    TfrDataDictionary D;
+    TForm* Form = nullptr;
+    TArrayDataSet* Table = nullptr;
+    TdeVuviDataset* Source = nullptr;
+    TForm* ReportOwner = nullptr;
+    TComponent* Report = nullptr;
+};
+
+TEST_F(Dictionary, EmptyBlockAndFile) {
+    EXPECT_EQ(Bytes(), (std::vector<unsigned char>{0xFE, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    D.Variables->SetVariable(" Main", AnsiString());
+    D.Variables->SetVariable("Total", AnsiString("2+3"));
+    D.FieldAliases->SetVariable("Form1.Table1", AnsiString("Customers"));
+    AnsiString File = AnsiString(::testing::TempDir()) + "dictionary.frd";
+    D.SaveToFile(File);
+    std::ifstream In(File, std::ios::binary);
+    std::vector<unsigned char> Data{std::istreambuf_iterator<char>(In), {}};
+    ASSERT_FALSE(Data.empty());
+    EXPECT_EQ(Data[0], 0x19);
+    Data[0] = 0x77; // any first byte is accepted
+    std::ofstream(File, std::ios::binary).write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
+    TfrDataDictionary Back;
+    Back.LoadFromFile(File);
+    EXPECT_EQ(Back.Variables->GetCount(), 2);
+    EXPECT_EQ(VarToStr(Back.Variables->GetVariable("Total")), "2+3");
+    EXPECT_EQ(Back.RealNameOfAlias("customers"), "Form1.Table1");
+    DeleteFile(File);
+}
+
+TEST_F(Dictionary, OlderConventionGetsItsBlanksTurned) {
+    D.Variables->SetVariable("Main", AnsiString());
+    D.Variables->SetVariable(" Total", AnsiString("1"));
+    D.Variables->SetVariable(" Count", AnsiString("2"));
+    Load(Bytes());
+    ASSERT_EQ(D.Variables->GetCount(), 3);
+    EXPECT_EQ(D.Variables->GetName(0), " Main");
+    EXPECT_EQ(D.Variables->GetName(1), "Total");
+    EXPECT_EQ(D.Variables->GetName(2), "Count");
+    TStringList L;
+    D.GetCategoryList(&L);
+    EXPECT_EQ(L.GetCommaText(), "Main");
+    D.GetVariablesList("main", &L);
+    EXPECT_EQ(L.GetCommaText(), "Total,Count");
+}
+
+TEST_F(Dictionary, OldestLayout) {
+    TMemoryStream S;
+    WriteStreamInteger(&S, 2);
+    auto Entry = [&](Byte Kind, Integer Index, const char* A, const char* B, const char* C) {
+        WriteStreamByte(&S, Kind);
+        WriteStreamInteger(&S, Index);
+        for (const char* T : {A, B, C}) {
+            WriteStreamByte(&S, Byte(std::strlen(T)));
+            S.WriteBuffer(T, LongInt(std::strlen(T)));
+        }
+    };
+    Entry(1, 0, "Form1.Table1", "NAME", " Who");
+    Entry(2, 11, "", "", " Author");
+    TStringList Names;
+    Names.Add("Group");
+    Names.Add(" Who");
+    Names.Add(" Author");
+    WriteStreamStrings(&S, &Names);
+    S.SetPosition(0);
+    frVersion = 25;
+    D.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize());
+    ASSERT_EQ(D.Variables->GetCount(), 3);
+    EXPECT_EQ(D.Variables->GetName(0), " Group");
+    EXPECT_EQ(VarToStr(D.Variables->GetVariable("Who")), "Form1.Table1.\"NAME\"");
+    EXPECT_EQ(VarToStr(D.Variables->GetVariable("Author")), "REPORTAUTOR");
+}
+
+TEST_F(Dictionary, AliasesDecideWhatIsOffered) {
+    TStringList L;
+    D.GetDataSetList(&L);
+    EXPECT_GE(L.IndexOf("Form1.Table1"), 0); // no aliases: everything
+    D.FieldAliases->SetVariable("Form1.Table1", AnsiString("Customers"));
+    D.FieldAliases->SetVariable("Form1.Table1.SECRETFIELD", AnsiString());
+    D.FieldAliases->SetVariable("Form1.Table1.AMOUNT", AnsiString("Sum"));
+    D.GetDataSetList(&L);
+    EXPECT_EQ(L.GetCommaText(), "Customers");
+    D.GetFieldList("Customers", &L);
+    EXPECT_EQ(L.GetCommaText(), "NAME,Sum");
+    EXPECT_EQ(D.DisplayName("Form1.Table1"), "Customers");
+    EXPECT_EQ(D.ShortRealName("Sum"), "AMOUNT");
+    D.GetBandDatasourceList(&L);
+    EXPECT_EQ(L.GetCommaText(), "Form1.Source1");
+    D.BandSourceAliases->SetVariable("Form1.Source1", AnsiString("Rows"));
+    D.GetBandDatasourceList(&L);
+    EXPECT_EQ(L.GetCommaText(), "Rows");
+    EXPECT_EQ(D.RealBandSourceName("Rows"), "Form1.Source1");
+}
+
+TEST_F(Dictionary, DisabledDataSets) {
+    EXPECT_TRUE(D.IsDataSetEnabled("Form1.Table1"));
+    D.DisabledDataSetNames->Add("Form1.*");
+    EXPECT_FALSE(D.IsDataSetEnabled("Form1.Table1"));
+    EXPECT_TRUE(D.IsDataSetEnabled("Form2.Table1"));
+}
+
+TEST_F(Dictionary, Values) {
+    Table->Open();
+    D.Variables->SetVariable(" Main", AnsiString());
+    D.Variables->SetVariable("Five", AnsiString("2+3"));
+    D.Variables->SetVariable("Who", AnsiString("Form1.Table1.\"NAME\""));
+    D.Variables->SetVariable("Shared", AnsiString("1"));
+    EXPECT_TRUE(D.IsVariable("five"));
+    EXPECT_EQ(D.GetValue("Five").AsInteger(), 5);
+    EXPECT_TRUE(D.IsVariable("Who"));
+    EXPECT_EQ(VarToStr(D.GetValue("Who")), "Ann");
+    Table->Next();
+    EXPECT_EQ(VarToStr(D.GetValue("Who")), "Bob");
+    // A field reference that is no variable resolves and is cached.
+    EXPECT_TRUE(D.IsVariable("Form1.Table1.\"AMOUNT\""));
+    EXPECT_EQ(D.GetValue("Form1.Table1.\"AMOUNT\"").AsInteger(), 50);
+    EXPECT_FALSE(D.IsVariable("Form1.Table1.\"NONE\""));
+    EXPECT_FALSE(D.IsVariable("Unknown"));
+    frLibraryValues()->SetVariable("Shared", AnsiString("library"));
+    EXPECT_EQ(VarToStr(D.GetValue("Shared")), "library");
+    AnsiString A, F = "kept";
+    TfrDataDictionary::SplitFieldReference("Form1.Table1.\"A.B\"", A, F);
+    EXPECT_EQ(A, "Form1.Table1");
+    EXPECT_EQ(F, "A.B");
+    A = "kept";
+    TfrDataDictionary::SplitFieldReference("plain", A, F);
+    EXPECT_EQ(A, "kept");
+}
+
+TEST_F(Dictionary, SelfReferringVariablesAreUndefined) {
+    D.Variables->SetVariable("X", AnsiString("X+1"));
+    D.Variables->SetVariable("A", AnsiString("B*2"));
+    D.Variables->SetVariable("B", AnsiString("A+1"));
+    for (const char* Name : {"X", "A", "B"}) {
+        try {
+            D.GetValue(Name);
+            ADD_FAILURE() << Name;
+        } catch (const EParserError& E) {
+            EXPECT_TRUE(StartsText("Undefined symbol \"", E.GetMessage())) << E.GetMessage();
+        }
+    }
+    // Nothing is left marked: a later, sound definition evaluates.
+    D.Variables->SetVariable("B", AnsiString("7"));
+    EXPECT_EQ(D.GetValue("A").AsInteger(), 14);
+}
+
+} // namespace

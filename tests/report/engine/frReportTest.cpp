@@ -1,0 +1,207 @@
+#include "report/engine/frReport.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/Interpretator.h"
+#include "report/engine/frDataDictionary.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frParser.h"
+#include "report/engine/frVariables.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TTestPages : public TfrPagesBase {
+public:
+    Integer GetCount() const override { return 1; }
+    void GetObjects(Integer, std::vector<TfrView*>& Out) const override {
+        for (auto& V : Views) Out.push_back(V.get());
+    }
+    std::vector<std::unique_ptr<TfrView>> Views;
+};
+
+class ReportComponent : public ReportGlobals {
+protected:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        Report = std::make_unique<TfrReport>();
+        Report->SetName("Report1");
+        Pages = new TTestPages;
+        Report->SetPages(Pages);
+        Report->Activate();
+        PageIndex = 0;
+        CollectAggregates = false;
+        EvaluatingName.clear();
+    }
+    void TearDown() override {
+        CurView = nullptr;
+        Report.reset();
+        for (auto* Hook : {&frFindReportObject}) *Hook = nullptr;
+        frFindReportPage = nullptr;
+        frBeforePrint = nullptr;
+        ReportAssignValue = nullptr;
+        ReportGlobals::TearDown();
+    }
+    TfrView* Add(const AnsiString& Name) {
+        Pages->Views.push_back(std::make_unique<TfrView>());
+        Pages->Views.back()->Name = Name;
+        return Pages->Views.back().get();
+    }
+    Variant Value(const AnsiString& Name) {
+        Variant V;
+        Report->GetValue(Name, V);
+        return V;
+    }
+    AnsiString Formatted(const AnsiString& Reference) {
+        AnsiString Text;
+        Report->GetFormattedValue(Reference, Text);
+        return Text;
+    }
+    std::unique_ptr<TfrReport> Report;
+    TTestPages* Pages = nullptr;
+};
+
+TEST_F(ReportComponent, Construction) {
+    EXPECT_EQ(Report->FileName, "Untitled");
+    EXPECT_EQ(Report->InfoGenerator, 88);
+    EXPECT_TRUE(Report->ModalPreview);
+    EXPECT_EQ(Report->DefaultCopies, 1);
+    TfrView* M = Add("Memo1");
+    EXPECT_EQ(Report->FindObject("MEMO1"), M);
+    EXPECT_EQ(Report->FindObject("Memo2"), nullptr);
+}
+
+TEST_F(ReportComponent, TheDictionaryComesBeforeSpecialNames) {
+    PageIndex = 2;
+    EXPECT_EQ(Value("PAGE#").AsInteger(), 3);
+    Report->Dictionary->Variables->SetVariable("PAGE#", AnsiString("40+2"));
+    EXPECT_EQ(Value("PAGE#").AsInteger(), 42);
+}
+
+TEST_F(ReportComponent, SpecialNamesAreComparedWithCase) {
+    PageIndex = 4;
+    std::vector<AnsiString> Asked;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant&) { Asked.push_back(Name); };
+    // "Page#" is no special name: it is evaluated, and the evaluator hands
+    // the bare name back upper-cased.
+    EXPECT_EQ(Value("Page#").AsInteger(), 5);
+    EXPECT_EQ(Asked, (std::vector<AnsiString>{"Page#", "PAGE#"}));
+}
+
+TEST_F(ReportComponent, SelfReference) {
+    try {
+        Value("X");
+        ADD_FAILURE();
+    } catch (const EParserError& E) {
+        EXPECT_EQ(E.GetMessage(), "Undefined symbol \"X\"");
+    }
+    CollectAggregates = true;
+    EXPECT_EQ(Value("X").AsInteger(), 0);
+}
+
+TEST_F(ReportComponent, ObjectPropertiesAndConstants) {
+    TfrView* M = Add("Memo1");
+    M->Width = 77;
+    EXPECT_EQ(Value("Memo1.Width").AsInteger(), 77);
+    EXPECT_EQ(Value("clRed").AsInteger(), 0xFF);
+    CurView = M;
+    EXPECT_EQ(Value("CALCWIDTH").AsInteger(), 77);
+    // Assignments from scripts reach properties; unknown names the library.
+    frInterpreter()->SetValue("Memo1.Left", 12);
+    EXPECT_EQ(M->Left, 12);
+    frInterpreter()->SetValue("Fresh", 3);
+    EXPECT_EQ(frLibraryValues()->GetVariable("Fresh").AsInteger(), 3);
+    Report->Dictionary->Variables->SetVariable("Dict", AnsiString("1"));
+    frInterpreter()->SetValue("Dict", 9);
+    EXPECT_EQ(Report->Dictionary->Variables->GetVariable("Dict").AsInteger(), 9);
+}
+
+TEST_F(ReportComponent, Arrays) {
+    Variant V;
+    Report->DoFunction("SETARRAY", "A", "1", "5", V);
+    EXPECT_EQ(frLibraryValues()->GetVariable("Arr_A_1").AsInteger(), 5);
+    Report->DoFunction("GETARRAY", "A", "1", "", V);
+    EXPECT_EQ(V.AsInteger(), 5);
+    Report->DoFunction("GETARRAY", "A", "2", "", V);
+    EXPECT_TRUE(VarIsNull(V));
+    TfrView* M = Add("Memo1");
+    M->Memo->Add("a");
+    M->Memo->Add("b");
+    Report->DoFunction("SETARRAY", "Memo1.Memo", "1", "'z'", V);
+    EXPECT_EQ(M->Memo->Get(1), "z");
+    Report->DoFunction("GETARRAY", "Memo1.Memo", "0", "", V);
+    EXPECT_EQ(VarToStr(V), "a");
+}
+
+TEST_F(ReportComponent, ProceduresAndMethods) {
+    TfrView* M = Add("Memo1");
+    Variant V;
+    Report->DoFunction("MEMO1.MEMO.ADD", "'x'", "", "", V);
+    EXPECT_EQ(M->Memo->GetText(), "x\r\n");
+    Report->DoFunction("Memo1.Hide", "", "", "", V);
+    EXPECT_EQ(M->Visible, 0);
+    frLibraryValues()->SetVariable("N", 1);
+    Report->DoFunction("INC", "N", "", "", V);
+    EXPECT_EQ(frLibraryValues()->GetVariable("N").AsInteger(), 2);
+    Report->DoFunction("STOPREPORT", "", "", "", V);
+    EXPECT_TRUE(Report->StopRequested);
+    bool Asked = false;
+    Report->OnUserFunction = [&](const AnsiString& Name, const Variant&, const Variant&, const Variant&,
+                                 Variant& Val) {
+        Asked = Name == "MINE";
+        Val = 7;
+    };
+    Report->DoFunction("MINE", "", "", "", V);
+    EXPECT_TRUE(Asked);
+    EXPECT_EQ(V.AsInteger(), 7);
+}
+
+TEST_F(ReportComponent, ReferenceFormats) {
+    frLibraryValues()->SetVariable("DAY", VarFromDateTime(EncodeDate(2024, 3, 9)));
+    struct Case {
+        const char* Reference;
+        const char* Text;
+    };
+    const Case Cases[] = {
+        {"1234.5 #N0,2", "1234,50"},   {"1234.5 #N#,##0.00", "1,234.50"}, {"1234.5 #2", "1235"},
+        {"1=1 #BNo;Yes", "Yes"},        {"1=2 #BNo;Yes", "No"},            {"DAY #Ddd.mm.yyyy", "09.03.2024"},
+        {"'plain'", "plain"},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(Formatted(C.Reference), C.Text) << C.Reference;
+        EXPECT_EQ(DecimalSeparator, '.') << C.Reference;
+    }
+}
+
+TEST_F(ReportComponent, HideZeros) {
+    TfrView* M = Add("Memo1");
+    M->Flags |= 0x40;
+    CurView = M;
+    EXPECT_EQ(Formatted("0"), "");
+    EXPECT_EQ(Formatted("0.5"), "0.5");
+    EXPECT_EQ(Formatted("'0'"), "0");
+}
+
+TEST_F(ReportComponent, CalculationErrorText) {
+    TfrView* M = Add("Memo1");
+    M->Memo->Add("[X]");
+    CurView = M;
+    Report->FormatCalcError("boom");
+    EXPECT_TRUE(ErrorFlag);
+    EXPECT_EQ(ErrorStr, "An error occured during calculating\r[X]\r\rReport: Report1\rObject: Memo1\r\rboom");
+    EXPECT_TRUE(Report->StopRequested);
+    ErrorFlag = false;
+    EXPECT_EQ(frCalcErrorText("R", nullptr, "m"), "An error occured during calculating\r\rReport: R\r\rm");
+}
+
+} // namespace

@@ -1,0 +1,349 @@
+#include "report/engine/frView.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+class ReportView : public ReportGlobals {
+protected:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        frVersion = 25;
+        DocMode = 0;
+        frFindReportObject = [this](const AnsiString& Name) -> TfrView* {
+            for (auto& V : Objects)
+                if (SameText(V->Name, Name)) return V.get();
+            return nullptr;
+        };
+    }
+    void TearDown() override {
+        frFindReportObject = nullptr;
+        CurView = nullptr;
+        ReportGlobals::TearDown();
+    }
+    TfrView* Add(const AnsiString& Name) {
+        Objects.push_back(std::make_unique<TfrView>());
+        Objects.back()->Name = Name;
+        return Objects.back().get();
+    }
+    std::vector<std::unique_ptr<TfrView>> Objects;
+};
+
+TEST(FrameWidth, CodesBothWays) {
+    struct Case {
+        Single Width;
+        Integer Code;
+        Single Back;
+    };
+    const Case Cases[] = {{0.5f, 500, 0.5f}, {3, 3, 3},         {1, 1, 1},           {10, 10, 10},
+                          {12, 12000, 12},   {0.005f, 11, 0.011f}, {2.25f, 2250, 2.25f}, {0, 0, 0}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Width);
+        EXPECT_EQ(TfrView::FrameWidthCode(C.Width), C.Code);
+        EXPECT_FLOAT_EQ(TfrView::FrameWidthFromCode(C.Code), C.Back);
+    }
+    // Codes older writers left: 12 is thousandths, 5 whole pixels.
+    EXPECT_FLOAT_EQ(TfrView::FrameWidthFromCode(12), 0.012f);
+    EXPECT_FLOAT_EQ(TfrView::FrameWidthFromCode(5), 5.0f);
+}
+
+TEST_F(ReportView, DesignRecordRoundTrips) {
+    TfrView A;
+    A.Name = "Memo7";
+    A.SetBounds(10, 20, 30, 40);
+    A.FrameTyp = 15;
+    A.FrameWidth = 0.5f;
+    A.FrameColor = 0xFF;
+    A.FrameStyle = 3;
+    A.FillColor = 0xFFFF00;
+    A.DisplayFormatText = "#,##0";
+    A.Memo->Add("[Total]");
+    A.Script->Add("begin end");
+    A.Visible = 0;
+    A.Restrictions = 9;
+    A.Tag = "t";
+    A.GapX = 5;
+    A.GapY = 6;
+    A.BandAlign = baRight;
+    TMemoryStream S;
+    A.SaveToStream(&S);
+    S.SetPosition(0);
+    TfrView B;
+    B.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize());
+    EXPECT_EQ(B.Name, "Memo7");
+    EXPECT_EQ(B.Left + B.Top + B.Width + B.Height, 100);
+    EXPECT_EQ(B.FrameTyp, 15);
+    EXPECT_FLOAT_EQ(B.FrameWidth, 0.5f);
+    EXPECT_EQ(B.FrameColor, 0xFFu);
+    EXPECT_EQ(B.FrameStyle, 3);
+    EXPECT_EQ(B.FillColor, 0xFFFF00u);
+    EXPECT_EQ(B.DisplayFormatText, "#,##0");
+    EXPECT_EQ(B.Memo->GetText(), A.Memo->GetText());
+    EXPECT_EQ(B.Script->GetText(), A.Script->GetText());
+    EXPECT_EQ(B.Visible, 0);
+    EXPECT_EQ(B.Restrictions, 9);
+    EXPECT_EQ(B.Tag, "t");
+    EXPECT_EQ(B.GapX, 5);
+    EXPECT_EQ(B.GapY, 6);
+    EXPECT_EQ(B.BandAlign, baRight);
+}
+
+TEST_F(ReportView, PreparedRecordCarriesTheExpandedLinesOnly) {
+    TfrView A;
+    A.StreamMode = 1;
+    A.Memo->Add("[Total]");
+    A.ExpandedMemo->Add("42");
+    A.Script->Add("begin end");
+    A.DisplayFormat = 77;
+    TMemoryStream Design, Prepared;
+    A.SaveToStream(&Prepared);
+    A.StreamMode = 0;
+    A.SaveToStream(&Design);
+    // Display format (4 + 3), script (3 + 11) and Visible (2) are left out,
+    // and the one line differs by "[Total]" against "42".
+    EXPECT_EQ(Design.GetSize() - Prepared.GetSize(), 7 + (3 + 2 + 9) + 2 + 5);
+    Prepared.SetPosition(0);
+    TfrView B;
+    B.StreamMode = 1;
+    B.DisplayFormat = 1;
+    B.LoadFromStream(&Prepared);
+    EXPECT_EQ(Prepared.GetPosition(), Prepared.GetSize());
+    EXPECT_EQ(B.Memo->GetText(), "42\r\n");
+    EXPECT_EQ(B.DisplayFormat, 1);
+    EXPECT_EQ(B.Script->GetCount(), 0);
+}
+
+TEST_F(ReportView, Version22RecordGetsAGeneratedNameAndDefaults) {
+    Add("View1");
+    TMemoryStream S;
+    for (Integer V : {1, 2, 3, 4}) WriteStreamInteger(&S, V);
+    WriteStreamWord(&S, 1);
+    WriteStreamWord(&S, 15);
+    WriteStreamInteger(&S, 2);
+    WriteStreamInteger(&S, 0);
+    WriteStreamWord(&S, 0);
+    WriteStreamInteger(&S, 0xFFFFFF);
+    WriteStreamInteger(&S, 558);
+    S.WriteBuffer("\0", 1);         // legacy empty string
+    S.WriteBuffer("a\rb\r\0", 5); // legacy list of two lines
+    WriteStreamByte(&S, 7);       // not part of the record
+    S.SetPosition(0);
+    frVersion = 22;
+    TfrView B;
+    B.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize() - 1);
+    EXPECT_EQ(B.Name, "View2");
+    EXPECT_EQ(B.GapX, 2);
+    EXPECT_EQ(B.GapY, 1);
+    EXPECT_EQ(B.BandAlign, baNone);
+    EXPECT_FLOAT_EQ(B.FrameWidth, 2);
+    EXPECT_EQ(B.Memo->GetCount(), 2);
+}
+
+TEST_F(ReportView, Version23NameDependsOnTheStreamMode) {
+    for (Byte Mode : {0, 1}) {
+        TfrView A;
+        A.Name = "Named";
+        A.StreamMode = Mode;
+        frVersion = 25;
+        TMemoryStream S;
+        A.SaveToStream(&S);
+        // A version-23 record has no version bytes and, prepared, no name.
+        TMemoryStream Old;
+        Integer Skip = Mode == 0 ? 0 : 8;
+        const char* P = static_cast<const char*>(S.GetMemory());
+        if (Mode == 0) Old.WriteBuffer(P, 8);
+        Old.WriteBuffer(P + 10, LongInt(S.GetSize() - 10));
+        (void)Skip;
+        Old.SetPosition(0);
+        frVersion = 23;
+        TfrView B;
+        B.StreamMode = Mode;
+        B.LoadFromStream(&Old);
+        EXPECT_EQ(B.Name, Mode == 0 ? "Named" : "View1") << int(Mode);
+    }
+}
+
+TEST_F(ReportView, CalcGapsAtScaleOne) {
+    TfrView V;
+    V.SetBounds(10, 20, 100, 50);
+    V.FrameTyp = 15;
+    V.ScaleX = 3; // ignored while designing
+    V.CalcGaps();
+    EXPECT_EQ(V.PaintRect, (TRect{10, 20, 111, 71}));
+    // A one-pixel frame's half rounds to even (0): the gaps stay.
+    EXPECT_EQ(V.GapX, 2);
+    EXPECT_EQ(V.GapY, 1);
+    V.RestoreCoord();
+    V.FrameWidth = 3;
+    V.CalcGaps();
+    EXPECT_EQ(V.GapX, 2 + 2);
+    EXPECT_EQ(V.GapY, 1 + 1);
+    V.RestoreCoord();
+    EXPECT_EQ(V.GapX, 2);
+    EXPECT_EQ(V.Width, 100);
+}
+
+TEST_F(ReportView, DoubleFrameClipRegion) {
+    TfrView V;
+    V.SetBounds(50, 50, 10, 10);
+    V.FrameTyp = 15;
+    V.FrameStyle = 5;
+    V.FrameWidth = 2;
+    EXPECT_EQ(V.GetClipRect(true).Left, 50 - 3 - 10);
+    // Inside: Round(2.5) = 2.
+    EXPECT_EQ(V.GetClipRect(false).Right, 50 + 10 + 2 + 1);
+}
+
+TEST_F(ReportView, UniqueNameFillsTheFirstGap) {
+    Add("Memo1");
+    Add("Memo3");
+    TfrView V;
+    V.BaseName = "Memo";
+    V.CreateUniqueName();
+    EXPECT_EQ(V.Name, "Memo2");
+}
+
+TEST_F(ReportView, ScriptProperties) {
+    TfrView V;
+    V.Flags = 0x8000;
+    V.SetPropValue("stretched", Variant(true));
+    EXPECT_EQ(V.Flags, 0x8001);
+    EXPECT_EQ(VarToStr(V.GetPropValue("DATAFIELD")), "");
+    V.SetPropValue("Memo", Variant(AnsiString("a\r\nb")));
+    EXPECT_EQ(V.GetPropValue("MEMO.COUNT").AsInteger(), 2);
+    EXPECT_EQ(VarToStr(V.GetPropValue("memo")), "a\r\nb");
+    V.DoMethod("HIDE", Variant(), Variant(), Variant());
+    EXPECT_FALSE(V.GetPropValue("VISIBLE").AsBoolean());
+    V.DefineProperties();
+    ASSERT_NE(V.FindPropRec("framestyle"), nullptr);
+    EXPECT_EQ(V.FindPropRec("FrameStyle")->Enum->GetCount(), 6);
+    EXPECT_EQ(V.FindPropRec("Name")->PropType, 257);
+}
+
+TEST_F(ReportView, MemoAddEvaluatesItsArgument) {
+    TfrView V;
+    Names["X"] = 42;
+    V.DoMethod("MEMO.ADD", Variant(AnsiString("'text'")), Variant(), Variant());
+    V.DoMethod("MEMO.ADD", Variant(AnsiString("X")), Variant(), Variant());
+    V.DoMethod("MEMO.ADD", Variant(AnsiString("2+3")), Variant(), Variant());
+    ASSERT_EQ(V.Memo->GetCount(), 3);
+    EXPECT_EQ(V.Memo->Get(0), "text");
+    EXPECT_EQ(V.Memo->Get(1), "42");
+    EXPECT_EQ(V.Memo->Get(2), "5");
+    EXPECT_EQ(V.DoMethod("MEMO.INDEXOF", Variant(AnsiString("'42'")), Variant(), Variant()).AsInteger(), 1);
+    V.DoMethod("MEMO.DELETE", Variant(AnsiString("0")), Variant(), Variant());
+    V.DoMethod("MEMO.DELETE", Variant(AnsiString("99")), Variant(), Variant()); // out of range: ignored
+    EXPECT_EQ(V.Memo->GetCount(), 2);
+    V.DoMethod("SETINDEXPROPERTY", Variant(AnsiString("MEMO")), Variant(1), Variant(AnsiString("z")));
+    EXPECT_EQ(VarToStr(V.DoMethod("GETINDEXPROPERTY", Variant(AnsiString("MEMO")), Variant(1), Variant())), "z");
+}
+
+TEST_F(ReportView, ObjectPaths) {
+    TfrView* Memo1 = Add("Memo1");
+    TfrView Active;
+    CurView = &Active;
+    TfrObject* Object = nullptr;
+    AnsiString Prop;
+    ResolveObjectPath("Memo1.Width", Object, Prop);
+    EXPECT_EQ(Object, Memo1);
+    EXPECT_EQ(Prop, "Width");
+    ResolveObjectPath("Height", Object, Prop);
+    EXPECT_EQ(Object, &Active);
+    EXPECT_EQ(Prop, "Height");
+    ResolveObjectPath("Memo.Count", Object, Prop);
+    EXPECT_EQ(Object, &Active);
+    EXPECT_EQ(Prop, "Memo.Count");
+}
+
+TEST_F(ReportView, AssignCopiesTheRecord) {
+    TfrView A, B;
+    A.Name = "M";
+    A.Memo->Add("x");
+    A.FrameWidth = 1.5f;
+    A.StreamMode = 1;
+    B.Assign(&A);
+    EXPECT_EQ(B.Name, "M");
+    EXPECT_EQ(B.Memo->GetText(), "x\r\n");
+    EXPECT_FLOAT_EQ(B.FrameWidth, 1.5f);
+    EXPECT_EQ(A.StreamMode, 1);
+    EXPECT_EQ(frVersion, 25);
+}
+
+// --- Registry ----------------------------------------------------------------
+
+class TTestAddIn : public TfrView {
+    K_CLASS(TTestAddIn, TfrView)
+public:
+    TTestAddIn() { BaseName = "AddIn"; }
+};
+
+class TTestFilter : public TComponent {
+    K_CLASS(TTestFilter, TComponent)
+public:
+    TTestFilter() : TComponent(nullptr) {}
+};
+
+TEST_F(ReportView, AddInsRegisterOnceAndByExactName) {
+    RegisterReportObject(TTestAddIn::ClassRef(), nullptr, "55000");
+    RegisterReportObject(TTestAddIn::ClassRef(), nullptr, "again");
+    ScopeGuard Guard([] { UnregisterReportObject(TTestAddIn::ClassRef()); });
+    EXPECT_EQ(frAddInCount(), 1);
+    EXPECT_EQ(frAddIn(0).ButtonHint, "55000");
+    std::unique_ptr<TfrView> V(CreateReportObject(gtAddIn, "TTestAddIn"));
+    ASSERT_NE(V, nullptr);
+    EXPECT_EQ(V->Kind, gtAddIn);
+    EXPECT_EQ(V->BaseName, "AddIn");
+    std::unique_ptr<TfrView> W(CreateReportObject(gtAddIn, "TTestAddIn"));
+    EXPECT_EQ(W->ID, V->ID + 1);
+    ErrorStr.clear();
+    EXPECT_THROW(CreateReportObject(gtAddIn, "TTESTADDIN"), EClassNotFound);
+    EXPECT_TRUE(ErrorFlag);
+    EXPECT_EQ(ErrorStr, "TTESTADDIN\r");
+    ErrorFlag = false;
+    for (Byte K : {5, 9, 11, 255}) EXPECT_EQ(CreateReportObject(K, ""), nullptr);
+}
+
+TEST_F(ReportView, FiltersKeepDistinctMasksAndRefuseTheSixtyFifth) {
+    TTestFilter A, B;
+    EXPECT_TRUE(RegisterExportFilter(&A, "One (*.one)", "*.one"));
+    EXPECT_TRUE(RegisterExportFilter(&B, "Two (*.two)", "*.two"));
+    EXPECT_FALSE(RegisterExportFilter(&B, "One again", "*.one"));
+    EXPECT_EQ(frFilterCount(), 2);
+    std::vector<std::unique_ptr<TTestFilter>> More;
+    for (Integer I = 2; I < 64; ++I) {
+        More.push_back(std::make_unique<TTestFilter>());
+        EXPECT_TRUE(RegisterExportFilter(More.back().get(), "", "*." + IntToStr(I)));
+    }
+    TTestFilter Extra;
+    EXPECT_FALSE(RegisterExportFilter(&Extra, "", "*.x"));
+    EXPECT_EQ(frFilterCount(), 64);
+    for (Integer I = 0; I < 64; ++I) UnregisterExportFilter(&A);
+    EXPECT_EQ(frFilterCount(), 0);
+}
+
+TEST(HexString, Codes) {
+    EXPECT_EQ(EncodeHexString("AZ"), "415A");
+    EXPECT_EQ(DecodeHexString("415a"), "AZ");
+    EXPECT_EQ(DecodeHexString("415"), "A");
+    EXPECT_EQ(EncodeHexString(AnsiString("\xff\x00", 2)), "FF00");
+    EXPECT_EQ(DecodeHexString("FF00"), AnsiString("\xff\x00", 2));
+}
+
+} // namespace
