@@ -16,8 +16,8 @@ namespace {
 // Bounds that keep a hostile picture from stalling the rasteriser.
 constexpr int MaxCoord = 16384;
 constexpr int MaxObjects = 4096;
-constexpr int MaxFontHeight = 1024;
-constexpr int MaxPenWidth = 1024;
+constexpr int MaxFontHeight = 512;
+constexpr int MaxPenWidth = 256;
 constexpr int MaxSaveDepth = 256;
 constexpr long long MaxDibPixels = 1LL << 22;
 
