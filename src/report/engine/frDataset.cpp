@@ -34,6 +34,32 @@ bool TfrDataset::Eof() {
     return Result;
 }
 
+namespace {
+
+template <class C> void PublishRange(TPublisher& P) {
+    P.Prop("RangeBegin", &C::RangeBegin, &C::RangeBegin).Default(rbFirst);
+    P.Prop("RangeEnd", &C::RangeEnd, &C::RangeEnd).Default(reLast);
+    P.Prop("RangeEndCount", &C::RangeEndCount, &C::RangeEndCount).Default(0);
+    P.Prop("OnCheckEOF", &C::OnCheckEOF, &C::OnCheckEOF);
+    P.Prop("OnFirst", &C::OnFirst, &C::OnFirst);
+    P.Prop("OnNext", &C::OnNext, &C::OnNext);
+    P.Prop("OnPrior", &C::OnPrior, &C::OnPrior);
+}
+
+} // namespace
+
+void TdeVuviDataset::Published(TPublisher& P) { PublishRange<TdeVuviDataset>(P); }
+
+void TfrDBDataSet::Published(TPublisher& P) {
+    P.Prop("CloseDataSource", &TfrDBDataSet::CloseDataSource, &TfrDBDataSet::CloseDataSource).Default(false);
+    P.Prop("DataSet", &TfrDBDataSet::GetDataSetProp, &TfrDBDataSet::SetDataSet);
+    P.Prop("DataSource", &TfrDBDataSet::GetDataSource, &TfrDBDataSet::SetDataSource);
+    P.Prop("OpenDataSource", &TfrDBDataSet::OpenDataSource, &TfrDBDataSet::OpenDataSource).Default(true);
+    PublishRange<TfrDBDataSet>(P);
+    P.Prop("OnOpen", &TfrDBDataSet::OnOpen, &TfrDBDataSet::OnOpen);
+    P.Prop("OnClose", &TfrDBDataSet::OnClose, &TfrDBDataSet::OnClose);
+}
+
 TfrDBDataSet::TfrDBDataSet(TComponent* AOwner) : TfrDataset(AOwner) {}
 TfrDBDataSet::~TfrDBDataSet() = default;
 

@@ -8,6 +8,7 @@
 
 #include "platform/db/DB.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/TypInfo.h"
 
 class TDataSet;
 class TDataSource;
@@ -18,7 +19,9 @@ class TPersistent;
 K_EXCEPTION(EDSError, EDatabaseError);
 
 enum TRangeBegin { rbFirst, rbCurrent };
+K_ENUM_INFO(TRangeBegin, rbFirst, rbCurrent)
 enum TRangeEnd { reLast, reCurrent, reCount };
+K_ENUM_INFO(TRangeEnd, reLast, reCurrent, reCount)
 using TCheckEOFEvent = TMethodPtr<void(TObject* Sender, bool& Eof)>;
 
 class TfrDataset : public TComponent {
@@ -45,6 +48,7 @@ class TdeVuviDataset : public TfrDataset {
     K_CLASS(TdeVuviDataset, TfrDataset)
 public:
     using TfrDataset::TfrDataset;
+    static void Published(TPublisher& P);
 };
 
 class TfrDBDataSet : public TfrDataset {
@@ -59,6 +63,7 @@ public:
     void Next() override;
     void Prior() override;
     bool Eof() override;
+    static void Published(TPublisher& P);
 
     // The data source's data set, else DataSet; EDSError without either.
     TDataSet* GetDataSet();

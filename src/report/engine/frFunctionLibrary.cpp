@@ -86,7 +86,8 @@ void frRegisterFunctionLibrary(TClass ClassRef) {
     auto& Table = Libraries();
     for (const auto& L : Table)
         if (L->ClassName() == ClassRef->ClassName()) return;
-    if (Integer(Table.size()) >= MaxFunctionLibraries) throw EListError("Too many function libraries");
+    // A full table refuses further libraries quietly, as the other tables do.
+    if (Integer(Table.size()) >= MaxFunctionLibraries) return;
     std::unique_ptr<TObject> Instance(ClassRef->NewInstance());
     auto* Library = dynamic_cast<TfrFunctionLibrary*>(Instance.get());
     if (!Library) throw EInvalidCast(ClassRef->ClassName() + " is not a function library");

@@ -61,7 +61,7 @@ private:
 // The function-library table: at most 64 instances, one per class.
 constexpr Integer MaxFunctionLibraries = 64;
 // Creates one instance of ClassRef (a TfrFunctionLibrary class) unless that
-// class is registered; raises EListError when the table is full.
+// class is registered or the table is full.
 void frRegisterFunctionLibrary(TClass ClassRef);
 // Removes the class's descriptions from the installed functions and frees
 // its instance.

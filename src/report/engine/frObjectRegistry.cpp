@@ -6,6 +6,7 @@
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLineView.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frView.h"
 
@@ -36,6 +37,7 @@ void frSetStandardObjectClass(Byte Kind, TClass ClassRef) {
 
 void RegisterStandardObjects() {
     // Each standard object unit adds its line here.
+    frSetStandardObjectClass(gtMemo, TfrMemoView::ClassRef());
     frSetStandardObjectClass(gtPicture, TfrPictureView::ClassRef());
     frSetStandardObjectClass(gtBand, TfrBandView::ClassRef());
     frSetStandardObjectClass(gtSubReport, TfrSubReportView::ClassRef());

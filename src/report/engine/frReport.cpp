@@ -104,6 +104,7 @@ void TfrReport::Activate() {
     frFindReportObject = [this](const AnsiString& Name) { return FindObject(Name); };
     frFindReportPage = [this](Integer No) { return FPages->GetPage(No - 1); };
     frBeforePrint = [this](TfrView* View) { DoBeforePrint(View->ExpandedMemo, View); };
+    frFormatReference = [this](const AnsiString& Reference, AnsiString& Text) { GetFormattedValue(Reference, Text); };
 }
 
 void TfrReport::GetValue(const AnsiString& Name, Variant& Value) {

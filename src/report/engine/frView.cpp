@@ -23,7 +23,7 @@ std::function<TfrView*(const AnsiString&)> frFindReportObject;
 std::function<TfrObject*(Integer)> frFindReportPage;
 std::function<bool(TfrView*, TfrPlacement&)> frPlacementOf;
 std::function<void(TfrView*)> frBeforePrint;
-std::function<void(TfrView*, AnsiString&)> frExpandExpressions;
+std::function<void(const AnsiString&, AnsiString&)> frFormatReference;
 std::function<void(TfrView*)> frExportView;
 
 namespace {
@@ -31,6 +31,7 @@ namespace {
 constexpr size_t MaxPropNameLength = 32;
 constexpr Integer FrameStyleDouble = 5;
 constexpr Integer MaxUniqueNames = 10000;
+constexpr Byte CurrentRecordVersion = 2;
 
 Integer RoundInt(Double X) {
     if (!std::isfinite(X)) return 0;
@@ -515,7 +516,20 @@ void TfrView::PlaceByBandAlign() {
 }
 
 void TfrView::ExpandExpressions(AnsiString& Text) {
-    if (frExpandExpressions) frExpandExpressions(this, Text);
+    Integer I = 1;
+    for (;;) {
+        const Integer Length = Integer(Text.size());
+        while (I < Length && Text[size_t(I - 1)] != '[') ++I;
+        if (I > Length || Text[size_t(I - 1)] != '[') return;
+        Integer Start = I, End = 0;
+        AnsiString Reference = ExtractBracketedExpression(Text, Start, End);
+        if (End > Length) return; // no closing bracket
+        AnsiString Value;
+        if (frFormatReference) frFormatReference(Reference, Value);
+        Text.replace(size_t(Start - 1), size_t(End - Start + 1), Value);
+        // The inserted text is not scanned again.
+        I = Start + Integer(Value.size());
+    }
 }
 
 void TfrView::Print(TStream* Stream) {
@@ -554,7 +568,8 @@ Single TfrView::FrameWidthFromCode(Integer Code) {
 
 void TfrView::SaveToStream(TStream* Stream) {
     WriteStreamString(Stream, Name);
-    WriteStreamByte(Stream, RecordVersion);
+    // Always the current version: the alignment byte below is always written.
+    WriteStreamByte(Stream, CurrentRecordVersion);
     WriteStreamByte(Stream, RecordRevision);
     for (Integer V : {Left, Top, Width, Height}) WriteStreamInteger(Stream, V);
     WriteStreamWord(Stream, Flags);

@@ -246,7 +246,8 @@ extern std::function<TfrObject*(Integer PageNo)> frFindReportPage;
 extern std::function<bool(TfrView* View, TfrPlacement& Placement)> frPlacementOf;
 // The report's before-print step for View (blob, before-print event).
 extern std::function<void(TfrView* View)> frBeforePrint;
-// Expands the bracketed expressions of Text with View's display format.
-extern std::function<void(TfrView* View, AnsiString& Text)> frExpandExpressions;
+// The formatted text of one bracketed reference (the report's
+// GetFormattedValue with the active object's display format).
+extern std::function<void(const AnsiString& Reference, AnsiString& Text)> frFormatReference;
 // Hands View to the current export filter.
 extern std::function<void(TfrView* View)> frExportView;

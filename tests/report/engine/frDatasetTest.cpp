@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Conversions.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,40 @@ TEST(ReportDataset, CountedByName) {
     Integer Rows = 0;
     for (D->First(); !D->Eof(); D->Next()) ++Rows;
     EXPECT_EQ(Rows, 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportDataset, PublishedPropertiesStreamWhenNotDefault) {
+    TMemoryStream Plain, Changed;
+    TfrDBDataSet A;
+    A.SetName("frDBDataSet1");
+    WriteComponentToStream(&Plain, &A);
+    A.RangeEnd = reCount;
+    A.RangeEndCount = 7;
+    A.OpenDataSource = false;
+    A.CloseDataSource = true;
+    WriteComponentToStream(&Changed, &A);
+    EXPECT_GT(Changed.GetSize(), Plain.GetSize());
+    Changed.SetPosition(0);
+    TfrDBDataSet B;
+    ReadComponentFromStream(&Changed, &B);
+    EXPECT_EQ(B.RangeEnd, reCount);
+    EXPECT_EQ(B.RangeEndCount, 7);
+    EXPECT_FALSE(B.OpenDataSource);
+    EXPECT_TRUE(B.CloseDataSource);
+    EXPECT_EQ(B.RangeBegin, rbFirst);
+    TMemoryStream Counted;
+    TdeVuviDataset C;
+    C.RangeEnd = reCount;
+    C.RangeEndCount = 3;
+    WriteComponentToStream(&Counted, &C);
+    Counted.SetPosition(0);
+    TdeVuviDataset D;
+    ReadComponentFromStream(&Counted, &D);
+    EXPECT_EQ(D.RangeEndCount, 3);
 }
 
 } // namespace

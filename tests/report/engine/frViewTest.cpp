@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -154,6 +155,16 @@ TEST_F(ReportView, Version22RecordGetsAGeneratedNameAndDefaults) {
     EXPECT_EQ(B.BandAlign, baNone);
     EXPECT_FLOAT_EQ(B.FrameWidth, 2);
     EXPECT_EQ(B.Memo->GetCount(), 2);
+    // Written again it is a current record: its alignment byte is read back.
+    frVersion = 25;
+    TMemoryStream Again;
+    B.BandAlign = baCenter;
+    B.SaveToStream(&Again);
+    Again.SetPosition(0);
+    TfrView C;
+    C.LoadFromStream(&Again);
+    EXPECT_EQ(Again.GetPosition(), Again.GetSize());
+    EXPECT_EQ(C.BandAlign, baCenter);
 }
 
 TEST_F(ReportView, Version23NameDependsOnTheStreamMode) {
@@ -336,6 +347,25 @@ TEST_F(ReportView, FiltersKeepDistinctMasksAndRefuseTheSixtyFifth) {
     EXPECT_EQ(frFilterCount(), 64);
     for (Integer I = 0; I < 64; ++I) UnregisterExportFilter(&A);
     EXPECT_EQ(frFilterCount(), 0);
+}
+
+template <int N> class TNumberedAddIn : public TfrView {
+    K_CLASS(TNumberedAddIn, TfrView)
+};
+
+template <int... N> void RegisterNumbered(std::integer_sequence<int, N...>) {
+    (RegisterReportObject(TNumberedAddIn<N>::ClassRef(), nullptr, ""), ...);
+}
+template <int... N> void UnregisterNumbered(std::integer_sequence<int, N...>) {
+    (UnregisterReportObject(TNumberedAddIn<N>::ClassRef()), ...);
+}
+
+TEST_F(ReportView, TheSixtyFifthAddInIsRefused) {
+    RegisterNumbered(std::make_integer_sequence<int, 65>());
+    EXPECT_EQ(frAddInCount(), 64);
+    EXPECT_EQ(frAddIn(63).ClassRef, TNumberedAddIn<63>::ClassRef());
+    UnregisterNumbered(std::make_integer_sequence<int, 65>());
+    EXPECT_EQ(frAddInCount(), 0);
 }
 
 TEST(HexString, Codes) {

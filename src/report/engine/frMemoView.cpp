@@ -1,0 +1,668 @@
+#include "report/engine/frMemoView.h"
+
+#include "report/engine/Interpretator.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frDataset.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frParser.h"
+#include "report/engine/frReport.h"
+
+#include "platform/db/Field.h"
+#include "platform/rtl/Arith.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::function<void(const TRect&, Integer, Integer, const AnsiString&, Integer, TfrView*)> frExportText;
+
+namespace {
+
+Integer RoundInt(Double X) { return std::isfinite(X) ? static_cast<Integer>(Round(X)) : 0; }
+
+bool IsBreakEnd(char C) { return C == ' ' || C == ',' || C == '-' || C == '.'; }
+
+// Windows-1251 upper case.
+unsigned char Upper1251(unsigned char C) {
+    if (C >= 0xE0) return static_cast<unsigned char>(C - 0x20);
+    if (C == 0xB8) return 0xA8;
+    if (C >= 'a' && C <= 'z') return static_cast<unsigned char>(C - 0x20);
+    return C;
+}
+
+bool IsVowel1251(unsigned char C) {
+    switch (C) {
+    case 0xC0: case 0xC5: case 0xA8: case 0xC8: case 0xCE: case 0xD3: case 0xDB: case 0xDD: case 0xDE: case 0xDF:
+        return true;
+    default: return false;
+    }
+}
+
+bool IsSign1251(unsigned char C) { return C == 0xDA || C == 0xDC; }
+
+AnsiString Sub(const AnsiString& S, Integer From, Integer To) { // 1-based, inclusive
+    if (From < 1) From = 1;
+    if (To > Integer(S.size())) To = Integer(S.size());
+    return To < From ? AnsiString() : S.substr(size_t(From - 1), size_t(To - From + 1));
+}
+
+// Text over what is already drawn (fill, frame, underlines), cut at Clip.
+void DrawClipped(HDC DC, const TRect& Clip, Integer X, Integer Y, const AnsiString& Text) {
+    ExtTextOutA(DC, X, Y, ETO_CLIPPED, &Clip, Text.data(), UINT(Text.size()), nullptr);
+}
+
+Integer CountBlanks(const AnsiString& S) {
+    return Integer(std::count_if(S.begin(), S.end(), [](char C) { return C == ' ' || C == '\xA0'; }));
+}
+
+} // namespace
+
+std::vector<Integer> BreakPositions(const AnsiString& Word) {
+    std::vector<Integer> Result;
+    const Integer N = Integer(Word.size());
+    if (N <= 3) return Result;
+    std::vector<unsigned char> U(size_t(N) + 3, ' ');
+    for (Integer I = 0; I < N; ++I) U[size_t(I) + 1] = Upper1251(static_cast<unsigned char>(Word[size_t(I)]));
+    for (Integer I = 2; I <= N - 2; ++I) {
+        const unsigned char C = U[size_t(I)], C1 = U[size_t(I) + 1], C2 = U[size_t(I) + 2];
+        bool Allowed;
+        if (IsVowel1251(C) && (IsVowel1251(C1) || IsVowel1251(C2)))
+            Allowed = true;
+        else if (IsSign1251(C) && !IsBreakEnd(char(C2)))
+            Allowed = true;
+        else
+            Allowed = !IsVowel1251(C1) && !IsSign1251(C1) && IsVowel1251(C2);
+        if (Allowed) Result.push_back(I);
+    }
+    return Result;
+}
+
+TfrMemoView::TfrMemoView() {
+    Kind = gtMemo;
+    BaseName = "Memo";
+    Flags = flStretched | flWordWrap;
+    Font = new TFont;
+    Font->SetName("Arial");
+    Font->SetSize(10);
+    Font->SetColor(TColor(0));
+    Font->SetCharset(TFontCharset(frCharset));
+    WrappedLines = new TStringList;
+}
+
+TfrMemoView::~TfrMemoView() {
+    delete Font;
+    delete WrappedLines;
+}
+
+void TfrMemoView::SetFont(TFont* Value) { Font->Assign(Value); }
+
+Integer TfrMemoView::FontHeight() const { return -RoundInt(Font->GetSize() * 96.0 / 72.0); }
+
+TCanvas* TfrMemoView::MeasureCanvas() {
+    TCanvas* C = TfrGlobals::Instance()->ScratchBitmap->GetCanvas();
+    C->GetFont()->Assign(Font);
+    C->GetFont()->SetHeight(FontHeight());
+    SetTextCharacterExtra(C->GetHandle(), CharSpacing);
+    return C;
+}
+
+Integer TfrMemoView::MeasureText(const AnsiString& Text) {
+    TCanvas* C = TfrGlobals::Instance()->ScratchBitmap->GetCanvas();
+    if (C->GetFont()->GetHeight() != FontHeight() || C->GetFont()->GetName() != Font->GetName() ||
+        C->GetFont()->GetStyle() != Font->GetStyle())
+        MeasureCanvas();
+    return C->TextWidth(Text);
+}
+
+// --- Script and inspector properties --------------------------------------
+
+namespace {
+struct TFlagName {
+    const char* Name;
+    Word Bit;
+};
+const TFlagName FlagNames[] = {{"WORDWRAP", flWordWrap},       {"WORDBREAK", flWordBreak},
+                               {"AUTOWIDTH", flAutoWidth},     {"TEXTONLY", flTextOnly},
+                               {"SUPPRESS", flSuppress},       {"HIDEZEROS", flHideZeros},
+                               {"UNDERLINES", flUnderlines},   {"RTLREADING", flRTLReading}};
+} // namespace
+
+void TfrMemoView::SetPropValue(const AnsiString& AName, const Variant& Value) {
+    inherited::SetPropValue(AName, Value);
+    AnsiString N = UpperCase(AName);
+    if (N.compare(0, 5, "FONT.") == 0) return SetFontProp(Font, N, Value);
+    if (N == "ALIGNMENT") Alignment = Value.AsInteger();
+    else if (N == "LINESPACING") LineSpacing = Value.AsInteger();
+    else if (N == "CHARSPACING") CharSpacing = Value.AsInteger();
+    else
+        for (const TFlagName& F : FlagNames)
+            if (N == F.Name) Flags = Value.AsBoolean() ? Word(Flags | F.Bit) : Word(Flags & ~F.Bit);
+}
+
+Variant TfrMemoView::GetPropValue(const AnsiString& AName) {
+    Variant Result = inherited::GetPropValue(AName);
+    if (!VarIsEmpty(Result)) return Result;
+    AnsiString N = UpperCase(AName);
+    if (N.compare(0, 5, "FONT.") == 0) return GetFontProp(Font, N);
+    if (N == "ALIGNMENT") return Variant(int(Alignment));
+    if (N == "LINESPACING") return Variant(int(LineSpacing));
+    if (N == "CHARSPACING") return Variant(int(CharSpacing));
+    if (N == "LINES.COUNT") return Variant(int(Memo->GetCount()));
+    for (const TFlagName& F : FlagNames)
+        if (N == F.Name) return Variant((Flags & F.Bit) != 0);
+    return Result;
+}
+
+Variant TfrMemoView::DoMethod(const AnsiString& MethodName, const Variant& Par1, const Variant& Par2,
+                              const Variant& Par3) {
+    Variant Result = inherited::DoMethod(MethodName, Par1, Par2, Par3);
+    if (!VarIsEmpty(Result)) return Result;
+    return DoStringListMethod(Memo, MethodName, "LINES", Par1, Par2, Par3);
+}
+
+void TfrMemoView::DefineProperties() {
+    inherited::DefineProperties();
+    for (const char* P : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"}) AddProperty(P, 0);
+    AddProperty("Font", frdtHasEditor);
+    AddProperty("Alignment", 0);
+    AddProperty("DisplayFormat", frdtHasEditor);
+    AddProperty("Highlight", frdtHasEditor);
+    for (const char* P : {"LineSpacing", "CharSpacing", "GapX", "GapY"}) AddProperty(P, frdtInteger);
+    for (const char* P : {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})
+        AddProperty(P, frdtBoolean);
+    AddProperty("Lines.Count", 0);
+    AddProperty("Underlines", frdtBoolean);
+    AddProperty("RTLReading", frdtBoolean);
+}
+
+// --- Record ------------------------------------------------------------------
+
+void TfrMemoView::SaveToStream(TStream* Stream) {
+    inherited::SaveToStream(Stream);
+    WriteStreamString(Stream, Font->GetName());
+    WriteStreamInteger(Stream, Font->GetSize());
+    WriteStreamWord(Stream, FontStyleToReportCode(Font->GetStyle()));
+    WriteStreamInteger(Stream, Integer(Font->GetColor()));
+    WriteStreamInteger(Stream, Alignment);
+    WriteStreamWord(Stream, Word(Font->GetCharset()));
+    if (StreamMode == 0) {
+        WriteStreamWord(Stream, HighlightFontStyle);
+        WriteStreamInteger(Stream, Integer(HighlightFontColor));
+        WriteStreamInteger(Stream, Integer(HighlightColor));
+        WriteStreamString(Stream, HighlightCondition);
+    }
+    WriteStreamInteger(Stream, LineSpacing);
+    WriteStreamInteger(Stream, CharSpacing);
+}
+
+void TfrMemoView::LoadFromStream(TStream* Stream) {
+    inherited::LoadFromStream(Stream);
+    Font->SetName(ReadVersionedString(Stream));
+    Font->SetSize(ReadStreamInteger(Stream));
+    Font->SetStyle(ReportCodeToFontStyle(Byte(ReadStreamWord(Stream))));
+    Font->SetColor(TColor(ReadStreamInteger(Stream)));
+    Alignment = ReadStreamInteger(Stream);
+    Word Charset = Word(ReadStreamWord(Stream));
+    Font->SetCharset(TFontCharset(frVersion < 23 ? frCharset : (Charset & 0xFF)));
+    if (StreamMode == 0) {
+        HighlightFontStyle = Word(ReadStreamWord(Stream));
+        HighlightFontColor = std::uint32_t(ReadStreamInteger(Stream));
+        HighlightColor = std::uint32_t(ReadStreamInteger(Stream));
+        HighlightCondition = ReadVersionedString(Stream);
+    }
+    if (frVersion > 23) {
+        LineSpacing = ReadStreamInteger(Stream);
+        CharSpacing = ReadStreamInteger(Stream);
+    }
+    if (frVersion == 21) Flags |= flWordWrap;
+}
+
+void TfrMemoView::GetBlob(TObject* BlobField) {
+    if (auto* Field = dynamic_cast<TField*>(BlobField)) ExpandedMemo->SetText(Field->GetAsString());
+}
+
+// --- Expansion and wrapping --------------------------------------------------
+
+void TfrMemoView::ExpandMemo() {
+    ExpandedMemo->Clear();
+    for (Integer I = 0; I < Memo->GetCount(); ++I) {
+        AnsiString Line = Memo->Get(I);
+        if (!Line.empty() && !(Flags & flTextOnly)) ExpandExpressions(Line);
+        if (!Line.empty())
+            ExpandedMemo->SetText(ExpandedMemo->GetText() + Line);
+        else
+            ExpandedMemo->Add("");
+    }
+}
+
+void TfrMemoView::OutputLine(const AnsiString& Line) {
+    WrappedLines->Add(Line);
+    FWrapPosition += LineAdvance;
+}
+
+void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
+    const AnsiString Mark(1, frParagraphMark);
+    const Integer N = Integer(S.size());
+    auto At = [&](Integer I) { return I >= 1 && I <= N ? S[size_t(I - 1)] : '\0'; };
+    auto IsBreak = [](char C) { return C == '\r' || C == '\n'; };
+    if (S.find_first_of("\r\n") == AnsiString::npos && (N <= 1 || MeasureText(S) <= W)) {
+        OutputLine(S + Mark);
+        return;
+    }
+    const bool WordBreak = Flags & flWordBreak;
+    Integer Start = 1, Last = 1, Previous = 0, A = 1;
+    while (A <= N) {
+        if (IsBreak(At(A))) {
+            OutputLine(Sub(S, Start, A - 1) + Mark);
+            while (A < N && IsBreak(At(A))) ++A;
+            if (IsBreak(At(A))) return;
+            Start = Last = A;
+            continue;
+        }
+        if (At(A) != ' ' && MeasureText(Sub(S, Start, A)) > W) {
+            bool Hyphenated = false;
+            if (WordBreak) {
+                Integer J = A;
+                while (J <= N && !IsBreakEnd(At(J))) ++J;
+                std::vector<Integer> Breaks = BreakPositions(Sub(S, Last + 1, J - 1));
+                if (!Breaks.empty()) {
+                    A = Last;
+                    for (Integer P : Breaks) {
+                        if (MeasureText(Sub(S, Start, Last + P) + "-") > W) break;
+                        Hyphenated = true;
+                        A = Last + P;
+                    }
+                    Last = A;
+                }
+            } else if (Last == Start) {
+                Last = A;
+            }
+            if (Hyphenated) {
+                OutputLine(Sub(S, Start, Last) + "-");
+            } else if (At(Last) == ' ') {
+                OutputLine(Sub(S, Start, Last - 1));
+            } else {
+                if (Last == Start) Last = A;
+                OutputLine(Sub(S, Start, Last - 1));
+                --Last;
+            }
+            if (WordBreak && !Hyphenated && A - 1 == Last) {
+                if (A == Previous) {
+                    Start = A + 1;
+                    A = N;
+                    break;
+                }
+                Previous = A;
+            }
+            ++Last;
+            Start = Last;
+        }
+        if (At(A) == ' ') Last = A;
+        ++A; // Windows-1251 has no double-byte characters
+    }
+    if (A != Start) OutputLine(Sub(S, Start, A) + Mark);
+}
+
+void TfrMemoView::WrapMemo() {
+    MeasureCanvas();
+    WrappedLines->Clear();
+    const bool Vertical = Alignment & frtaVertical;
+    LineAdvance = LineSpacing - FontHeight();
+    FWrapPosition = Vertical ? Left + GapX : Top + GapY;
+    const Integer Available = Vertical ? Height - 2 * GapY : Width - 2 * GapX;
+    const AnsiString Mark(1, frParagraphMark);
+    if (DocMode == 0 && ExpandedMemo->GetCount() == 1 && !ExpandedMemo->Get(0).empty() &&
+        ExpandedMemo->Get(0)[0] == '[' && MeasureText(ExpandedMemo->Get(0)) > Available) {
+        OutputLine(ExpandedMemo->Get(0));
+    } else {
+        for (Integer I = 0; I < ExpandedMemo->GetCount(); ++I) {
+            const AnsiString& Line = ExpandedMemo->Get(I);
+            if (Prewrapped)
+                OutputLine(Line);
+            else if (Flags & flWordWrap)
+                WrapLine(Line, Available);
+            else
+                OutputLine(Vertical ? Line : Line + Mark);
+        }
+    }
+    TextHeight = Vertical ? FWrapPosition + GapX - Left : FWrapPosition + GapY - Top;
+}
+
+// --- Heights -----------------------------------------------------------------
+
+bool TfrMemoView::ApplyHighlight() {
+    if (HighlightCondition.empty() || !frParser()) return false;
+    try {
+        Variant V = frParser()->CalcExpression(HighlightCondition);
+        if (V == Variant(0)) return false;
+    } catch (const Exception&) {
+        // A condition that fails leaves the object plain.
+        return false;
+    }
+    Font->SetStyle(ReportCodeToFontStyle(Byte(HighlightFontStyle)));
+    Font->SetColor(TColor(HighlightFontColor));
+    FillColor = HighlightColor;
+    return true;
+}
+
+Integer TfrMemoView::CalcHeight() {
+    PrintPhase = 1;
+    BeginDraw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
+    if (Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
+    if (!Visible) return 0;
+    ExpandedMemo->Assign(Memo);
+    if (frBeforePrint) frBeforePrint(this);
+    if (ExpandedMemo->Equals(Memo)) ExpandMemo();
+    auto SavedFont = std::make_unique<TFont>();
+    SavedFont->Assign(Font);
+    const std::uint32_t SavedFill = FillColor;
+    ApplyHighlight();
+    ScopeGuard Restore([&] {
+        RestoreCoord();
+        Font->Assign(SavedFont.get());
+        FillColor = SavedFill;
+    });
+    CalcGaps();
+    Integer Result = 0;
+    if (ExpandedMemo->GetCount()) {
+        WrapMemo();
+        ExpandedMemo->Assign(WrappedLines);
+        Result = TextHeight;
+        const AnsiString Text = ExpandedMemo->GetText();
+        if (Flags & flSuppress) {
+            if (Text == LastText) Result = 0;
+            auto* Report = dynamic_cast<TfrReport*>(MasterReport);
+            if (Report && Report->TwoPass && !Report->FinalPass) LastText = Text;
+        }
+    }
+    return Result;
+}
+
+Integer TfrMemoView::MinHeight() {
+    LineAdvance = LineSpacing - FontHeight();
+    return RoundInt(2.0 * FrameWidth) + LineSpacing + 2 * GapY - FontHeight();
+}
+
+Integer TfrMemoView::RemainHeight() {
+    LineAdvance = LineSpacing - FontHeight();
+    // A negative spacing can make the advance nothing or less.
+    const Integer Advance = LineAdvance > 0 ? LineAdvance : 1;
+    const Integer Frame = RoundInt(2.0 * FrameWidth);
+    return (Height - Frame - 2 * GapY) % Advance + 2 * GapY + Frame;
+}
+
+// --- Drawing -----------------------------------------------------------------
+
+void TfrMemoView::ApplyCanvasFont(TCanvas* ACanvas) {
+    SetBkMode(ACanvas->GetHandle(), TRANSPARENT);
+    ACanvas->GetFont()->Assign(Font);
+    if (!OnPrinter)
+        ACanvas->GetFont()->SetHeight(ScaleY != 1 ? -Integer(std::trunc(Font->GetSize() * 96.0 / 72.0 * ScaleY))
+                                                  : FontHeight());
+}
+
+Integer TfrMemoView::CalcWidth(TStrings* Lines) {
+    TCanvas* C = TfrGlobals::Instance()->ScratchBitmap->GetCanvas();
+    ApplyCanvasFont(C);
+    SetTextCharacterExtra(C->GetHandle(), RoundInt(CharSpacing * ScaleX));
+    Integer Widest = 0;
+    for (Integer I = 0; I < Lines->GetCount(); ++I) {
+        AnsiString Line = Lines->Get(I);
+        Line.erase(std::remove(Line.begin(), Line.end(), frParagraphMark), Line.end());
+        Widest = std::max(Widest, Integer(C->TextWidth(Line)));
+    }
+    return RoundInt(Widest / ScaleX + FrameWidth + 2 * GapX + 1);
+}
+
+void TfrMemoView::DrawHorizontalLine(AnsiString Line, Integer Position, const TRect& Clip, Integer Index,
+                                     Integer Count) {
+    bool LastLine = Line.empty();
+    if (!Line.empty() && Line.back() == frParagraphMark) {
+        Line.pop_back();
+        LastLine = true;
+    }
+    const Integer TextW = Canvas->TextWidth(Line);
+    const Integer PaintW = PaintRect.Right - PaintRect.Left;
+    Integer X = Left + GapX;
+    const Integer Horizontal = Alignment & 3;
+    bool Justify = false;
+    if (Horizontal == frtaRight) X = Left + PaintW - 1 - GapX - TextW;
+    else if (Horizontal == frtaCenter) X = Left + GapX + (PaintW - 2 * GapX - TextW) / 2;
+    else if (Horizontal == frtaJustify && !LastLine && CountBlanks(Line) > 0) Justify = true;
+    if (ExportMode) {
+        Integer Frame = FrameTyp;
+        if (Count > 1) {
+            if (Index == 0) Frame &= ~frftBottom;
+            else if (Index == Count - 1) Frame &= ~frftTop;
+            else Frame &= ~(frftBottom | frftTop);
+        }
+        if (frExportText) frExportText(PaintRect, X, Position, Line, Frame, this);
+    } else {
+        HDC DC = Canvas->GetHandle();
+        if (Justify) SetTextJustification(DC, PaintW - 2 * GapX - TextW, CountBlanks(Line));
+        DrawClipped(DC, Clip, X, Position, Line);
+        if (Justify) SetTextJustification(DC, 0, 0);
+    }
+    ++LineCount;
+}
+
+void TfrMemoView::DrawText() {
+    ApplyCanvasFont(Canvas);
+    SetTextCharacterExtra(Canvas->GetHandle(), RoundInt(CharSpacing * ScaleX));
+    const TRect Clip{PaintRect.Left + 1, PaintRect.Top, PaintRect.Right - 2, PaintRect.Bottom - 1};
+    TextHeight = RoundInt(TextHeight * ScaleY);
+    const Integer SavedLeft = Left, SavedTop = Top, SavedAlignment = Alignment;
+    ScopeGuard Restore([&] {
+        Left = SavedLeft;
+        Top = SavedTop;
+        Alignment = SavedAlignment;
+    });
+    const bool Vertical = Alignment & frtaVertical;
+    const bool Middle = (Alignment & (frtaMiddle | frtaDown)) == frtaMiddle;
+    const bool Down = (Alignment & (frtaMiddle | frtaDown)) == frtaDown;
+    if (Alignment & (frtaMiddle | frtaDown)) {
+        Alignment &= 7;
+        if (Vertical) {
+            if (Middle) Left += (PaintRect.Right - PaintRect.Left - TextHeight) / 2;
+            if (Down) Left = PaintRect.Right - TextHeight;
+        } else if (!StopAtBottom) {
+            if (Middle) Top += (PaintRect.Bottom - PaintRect.Top - TextHeight) / 2;
+            if (Down) Top = PaintRect.Bottom - TextHeight - 1;
+        }
+    }
+    const Integer Fh = Canvas->GetFont()->GetHeight();
+    LineCount = 0;
+    const Integer Count = ExpandedMemo->GetCount();
+    if (!Vertical) {
+        Integer Position = Top + GapY;
+        const Integer Advance = RoundInt(LineSpacing * ScaleY) - Fh;
+        if (DocMode == 0 && Count == 1 && !ExpandedMemo->Get(0).empty() && ExpandedMemo->Get(0)[0] == '[' &&
+            Canvas->TextWidth(ExpandedMemo->Get(0)) > Clip.Right - Clip.Left) {
+            // An over-long expression shows its end in the designer.
+            const AnsiString& Line = ExpandedMemo->Get(0);
+            DrawClipped(Canvas->GetHandle(), Clip, Clip.Right - Canvas->TextWidth(Line), Position, Line);
+            LineCount = 1;
+            return;
+        }
+        for (Integer I = 0; I < Count; ++I) {
+            if (StopAtBottom && Position + Advance > Clip.Bottom) break;
+            DrawHorizontalLine(ExpandedMemo->Get(I), Position, Clip, I, Count);
+            Position += Advance;
+        }
+        return;
+    }
+    HFONT Turned = CreateRotatedFont(Canvas->GetFont());
+    HDC DC = Canvas->GetHandle();
+    HGDIOBJ Old = SelectObject(DC, Turned);
+    ScopeGuard Release([&] {
+        SelectObject(DC, Old);
+        DeleteObject(Turned);
+    });
+    Integer Position = Left + GapX;
+    const Integer Advance = RoundInt(LineSpacing * ScaleX) - Fh;
+    const Integer PaintH = PaintRect.Bottom - PaintRect.Top;
+    for (Integer I = 0; I < Count; ++I) {
+        AnsiString Line = ExpandedMemo->Get(I);
+        bool LastLine = Line.empty();
+        if (!Line.empty() && Line.back() == frParagraphMark) {
+            Line.pop_back();
+            LastLine = true;
+        }
+        SIZE Extent{};
+        GetTextExtentPoint32A(DC, Line.data(), int(Line.size()), &Extent);
+        const Integer TextW = Extent.cx;
+        Integer Y = PaintRect.Bottom - GapY;
+        bool Justify = false;
+        switch (Alignment & 3) {
+        case 1: Y = Top + GapY + TextW; break;
+        case 2: Y = PaintRect.Bottom - 1 - GapY - (PaintH - 2 * GapY - TextW) / 2; break;
+        case 3:
+            Y = PaintRect.Bottom - PaintRect.Top + Top - GapY;
+            Justify = !LastLine && CountBlanks(Line) > 0;
+            break;
+        default: break;
+        }
+        if (ExportMode) {
+            if (frExportText) frExportText(PaintRect, Position, Y, Line, 0, this);
+        } else {
+            if (Justify) SetTextJustification(DC, PaintH - 2 * GapY - TextW, CountBlanks(Line));
+            TextOutA(DC, Position, Y, Line.data(), int(Line.size()));
+            SetTextJustification(DC, 0, 0);
+        }
+        ++LineCount;
+        Position += Advance;
+    }
+}
+
+void TfrMemoView::DrawUnderlines() {
+    if (!(Flags & flUnderlines) || !Canvas) return;
+    ApplyCanvasFont(Canvas);
+    const Integer Fh = Canvas->GetFont()->GetHeight();
+    const Integer H = RoundInt(LineSpacing * ScaleY) - Fh;
+    // A negative spacing can leave no room between lines: nothing to rule.
+    if (H <= 0) return;
+    TPen* Pen = Canvas->GetPen();
+    Pen->SetColor(TColor(FrameColor));
+    Pen->SetWidth(RoundInt(FrameWidth));
+    Pen->SetStyle(psSolid);
+    for (Integer I = 0; I < Height / H; ++I) {
+        const Integer Y = Top + GapY + H * I + RoundInt(2 * ScaleY) - Fh;
+        Canvas->MoveTo(Left, Y);
+        Canvas->LineTo(Left + Width - 1, Y);
+    }
+}
+
+void TfrMemoView::Draw(TCanvas* ACanvas) {
+    if ((Flags & flAutoWidth) && DocMode == 1 && Memo->GetCount()) {
+        Integer W = CalcWidth(Memo);
+        if (Alignment & frtaVertical) Height = W;
+        else {
+            if (Alignment & 1) Left += Width - W;
+            Width = W;
+        }
+    }
+    BeginDraw(ACanvas);
+    StopAtBottom = 0;
+    ExpandedMemo->Assign(Memo);
+    if (ExpandedMemo->GetCount()) {
+        Prewrapped = ExpandedMemo->GetText().find(frParagraphMark) != AnsiString::npos;
+        if (ExpandedMemo->Get(ExpandedMemo->GetCount() - 1) == AnsiString(1, frParagraphMark))
+            ExpandedMemo->Delete(ExpandedMemo->GetCount() - 1);
+        const Double SX = ScaleX, SY = ScaleY;
+        ScaleX = ScaleY = 1;
+        CalcGaps();
+        if ((Flags & flAutoWidth) && DocMode == 1) Width += 100;
+        WrapMemo();
+        ScaleX = SX;
+        ScaleY = SY;
+        RestoreCoord();
+        ExpandedMemo->Assign(WrappedLines);
+    }
+    CalcGaps();
+    if (!ExportMode) {
+        ShowBackground();
+        ShowFrame();
+        DrawUnderlines();
+    }
+    if (ExpandedMemo->GetCount()) DrawText();
+    SetTextCharacterExtra(Canvas->GetHandle(), 0);
+    RestoreCoord();
+}
+
+void TfrMemoView::Print(TStream* Stream) {
+    BeginDraw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
+    StopAtBottom = 1;
+    ScopeGuard EndPhase([&] { PrintPhase = 0; });
+    if (PrintPhase == 0 && Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
+    if (PrintPhase == 0) {
+        auto* Report = dynamic_cast<TfrReport*>(CurReport);
+        if (Report && Report->OnBeforePrint) {
+            ExpandedMemo->Assign(Memo);
+            if (frBeforePrint) frBeforePrint(this);
+            if (ExpandedMemo->Equals(Memo)) ExpandMemo();
+        } else {
+            ExpandMemo();
+        }
+    }
+    if (!Visible) return;
+    auto SavedFont = std::make_unique<TFont>();
+    SavedFont->Assign(Font);
+    const std::uint32_t SavedFill = FillColor;
+    const AnsiString SavedTag = Tag;
+    const Byte SavedAlign = BandAlign;
+    const Integer SavedTop = Top, SavedWidth = Width;
+    ScopeGuard Restore([&] {
+        Font->Assign(SavedFont.get());
+        FillColor = SavedFill;
+        Tag = SavedTag;
+        BandAlign = SavedAlign;
+        Top = SavedTop;
+        Width = SavedWidth;
+    });
+    ApplyHighlight();
+    std::unique_ptr<TStringList> All;
+    if (PrintPhase == 2) {
+        CalcGaps();
+        DrawText();
+        All = std::make_unique<TStringList>();
+        All->Assign(ExpandedMemo);
+        while (ExpandedMemo->GetCount() > LineCount) ExpandedMemo->Delete(ExpandedMemo->GetCount() - 1);
+        if (ExpandedMemo->GetText().find(frParagraphMark) == AnsiString::npos)
+            ExpandedMemo->Add(AnsiString(1, frParagraphMark));
+        RestoreCoord();
+    }
+    if (Tag.find('[') != AnsiString::npos) {
+        const Integer SavedFormat = DisplayFormat;
+        DisplayFormat = 0;
+        ScopeGuard Back([&] { DisplayFormat = SavedFormat; });
+        ExpandExpressions(Tag);
+    }
+    if (BandAlign == baBottom) BandAlign = baNone;
+    const AnsiString Text = ExpandedMemo->GetText();
+    if (!((Flags & flSuppress) && Text == LastText)) {
+        WriteStreamByte(Stream, Kind);
+        if (Kind == gtAddIn) WriteStreamString(Stream, ClassName());
+        SaveToStream(Stream);
+        if (Flags & flSuppress) LastText = Text;
+    }
+    if (All) {
+        const Integer Keep = LineCount;
+        ExpandedMemo->Assign(All.get());
+        for (Integer I = 0; I < Keep && ExpandedMemo->GetCount(); ++I) ExpandedMemo->Delete(0);
+    }
+}
+
+void TfrMemoView::ExportData() {
+    inherited::ExportData();
+    ExportMode = 1;
+    ScopeGuard Back([&] { ExportMode = 0; });
+    Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
+}

@@ -1,0 +1,114 @@
+// TfrMemoView: the report's text object (kind 0). Its lines carry bracketed
+// expressions that become formatted values when it prints; it wraps them to
+// its width, aligns, spaces, underlines and highlights them, grows with its
+// text and splits across pages.
+//
+// Record after the common one (little-endian; v = frVersion):
+//
+//   field                              width      read when
+//   font name                          string     always
+//   font size                          int32      always
+//   font style (report style code)     16         always
+//   font colour                        int32      always
+//   Alignment                          int32      always
+//   font character set (low byte)      16         always (ignored below v 23)
+//   HighlightFontStyle, HighlightFontColor, HighlightColor
+//                                      16 + 2 x int32   mode 0
+//   HighlightCondition                 string     mode 0
+//   LineSpacing, CharSpacing           2 x int32  v > 23
+//
+// A version-21 record gets WordWrap switched on. Wrapped lines end a
+// paragraph with the character 1 (frParagraphMark).
+#pragma once
+
+#include "report/engine/frView.h"
+
+#include <functional>
+#include <vector>
+
+class TFont;
+
+constexpr char frParagraphMark = '\x01';
+
+// Memo Flags bits (1, Stretched, is the base's).
+constexpr Word flWordWrap = 2, flWordBreak = 4, flAutoWidth = 8, flTextOnly = 16, flSuppress = 32,
+               flHideZeros = 64, flUnderlines = 128, flRTLReading = 256;
+
+// Alignment bits.
+constexpr Integer frtaLeft = 0, frtaRight = 1, frtaCenter = 2, frtaJustify = 3, frtaVertical = 4,
+                  frtaMiddle = 8, frtaDown = 16;
+
+// The export filter's text routine: one drawn line with its rectangle,
+// position and frame value.
+extern std::function<void(const TRect& Rect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
+                          TfrView* View)>
+    frExportText;
+
+// Break positions (after character i, 1-based) of a word by the Russian
+// syllable rule over Windows-1251 letters; none for three letters or fewer.
+std::vector<Integer> BreakPositions(const AnsiString& Word);
+
+class TfrMemoView : public TfrStretcheable {
+    K_CLASS(TfrMemoView, TfrStretcheable)
+public:
+    TfrMemoView();
+    ~TfrMemoView() override;
+
+    void SetPropValue(const AnsiString& Name, const Variant& Value) override;
+    Variant GetPropValue(const AnsiString& Name) override;
+    Variant DoMethod(const AnsiString& MethodName, const Variant& Par1, const Variant& Par2,
+                     const Variant& Par3) override;
+    void DefineProperties() override;
+    void Draw(TCanvas* ACanvas) override;
+    void Print(TStream* Stream) override;
+    void ExportData() override;
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
+    void GetBlob(TObject* BlobField) override;
+    Integer CalcHeight() override;
+    Integer MinHeight() override;
+    Integer RemainHeight() override;
+
+    void SetFont(TFont* Value);
+    TFont* GetFont() const { return Font; }
+    void ExpandMemo();
+    // Wraps ExpandedMemo into WrappedLines; sets TextHeight and LineAdvance.
+    void WrapMemo();
+    void DrawText();
+    void DrawUnderlines();
+    Integer CalcWidth(TStrings* Lines);
+    void ApplyCanvasFont(TCanvas* ACanvas);
+    // The text's width on the measuring canvas with the font and spacing.
+    Integer MeasureText(const AnsiString& Text);
+
+    AnsiString LastText;
+    Byte Prewrapped = 0;
+    Integer TextHeight = 0;
+    Byte StopAtBottom = 0;
+    Integer LineAdvance = 0;
+    Integer LineCount = 0;
+    Byte ExportMode = 0;
+    Integer Alignment = frtaLeft;
+    Word HighlightFontStyle = 2;
+    std::uint32_t HighlightFontColor = 0;
+    std::uint32_t HighlightColor = 0xFFFFFF;
+    AnsiString HighlightCondition;
+    Integer LineSpacing = 2;
+    Integer CharSpacing = 0;
+    // What WrapMemo produced (the library's scratch list in spirit; one per
+    // object keeps drawing re-entrant).
+    TStringList* WrappedLines = nullptr;
+
+private:
+    void WrapLine(const AnsiString& Line, Integer Available);
+    void OutputLine(const AnsiString& Line);
+    // Applies the highlight; false when it is off.
+    bool ApplyHighlight();
+    void DrawHorizontalLine(AnsiString Line, Integer Position, const TRect& Clip, Integer Index, Integer Count);
+    Integer FontHeight() const; // negative, at 96 pixels per inch
+    TCanvas* MeasureCanvas();
+
+    TFont* Font = nullptr;
+    Integer FWrapPosition = 0;
+    Integer FMeasureHeight = 0; // the font height selected for measuring
+};

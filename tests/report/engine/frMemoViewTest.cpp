@@ -1,0 +1,264 @@
+#include "report/engine/frMemoView.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const AnsiString Mark(1, frParagraphMark);
+
+class MemoView : public ReportGlobals {
+protected:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        // Breaks are taken from the real faces the report's fonts map to.
+        SetFixedFontMetrics(false);
+        ASSERT_EQ(MapFontFace("Arial"), "Liberation Sans") << "Arial must resolve to Liberation Sans";
+        Report = std::make_unique<TfrReport>();
+        Report->SetName("Report1");
+        Report->Activate();
+        DocMode = 1;
+        frVersion = 25;
+        M.SetBounds(0, 0, 100, 200);
+    }
+    void TearDown() override {
+        DocMode = 0;
+        CurView = nullptr;
+        frExportText = nullptr;
+        Report.reset();
+        ReportGlobals::TearDown();
+    }
+    std::vector<AnsiString> Wrap(const std::vector<AnsiString>& Lines) {
+        M.ExpandedMemo->Clear();
+        for (const AnsiString& L : Lines) M.ExpandedMemo->Add(L);
+        M.WrapMemo();
+        std::vector<AnsiString> Out;
+        for (Integer I = 0; I < M.WrappedLines->GetCount(); ++I) Out.push_back(M.WrappedLines->Get(I));
+        return Out;
+    }
+    // The smallest size at which Fits is at most Limit wide and Whole is not.
+    Integer SizeWhere(const AnsiString& Fits, const AnsiString& Whole, Integer Limit) {
+        for (Integer Size = 6; Size < 60; ++Size) {
+            M.GetFont()->SetSize(Size);
+            if (M.MeasureText(Fits) <= Limit && M.MeasureText(Whole) > Limit) return Size;
+        }
+        ADD_FAILURE() << "no size separates the two texts";
+        return 10;
+    }
+    std::unique_ptr<TfrReport> Report;
+    TfrMemoView M;
+};
+
+TEST_F(MemoView, WrapsAtTheLastBlankThatFits) {
+    SizeWhere("abc def", "abc def ghi", 96);
+    EXPECT_EQ(Wrap({"abc def ghi"}), (std::vector<AnsiString>{"abc def", "ghi" + Mark}));
+    EXPECT_EQ(M.TextHeight, 2 * M.LineAdvance + 2 * M.GapY);
+}
+
+TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
+    const AnsiString Word = "abcdefghijklmnopqrstuvwxyz";
+    std::vector<AnsiString> Lines = Wrap({Word});
+    ASSERT_GE(Lines.size(), 2u);
+    AnsiString Joined;
+    for (const AnsiString& L : Lines) Joined += L;
+    EXPECT_EQ(Joined, Word + Mark);
+    const AnsiString& First = Lines[0];
+    EXPECT_LE(M.MeasureText(First), 96);
+    EXPECT_GT(M.MeasureText(First + Word[First.size()]), 96);
+}
+
+TEST_F(MemoView, BreaksLinesInsideValues) {
+    EXPECT_EQ(Wrap({"a\r\nb"}), (std::vector<AnsiString>{"a" + Mark, "b" + Mark}));
+    M.Flags &= ~flWordWrap;
+    EXPECT_EQ(Wrap({"abc def ghi jkl mno pqr stu"}), (std::vector<AnsiString>{"abc def ghi jkl mno pqr stu" + Mark}));
+}
+
+TEST_F(MemoView, SyllableBreaks) {
+    const AnsiString Mama = "\xCC\xC0\xCC\xC0"; // МАМА in code page 1251
+    EXPECT_EQ(BreakPositions(Mama), (std::vector<Integer>{2}));
+    EXPECT_EQ(BreakPositions("\xEC\xe0\xec\xe0"), (std::vector<Integer>{2})); // lower case too
+    EXPECT_TRUE(BreakPositions("\xCC\xC0\xCC").empty());
+    // ЖАЖА breaks the same way; its wide first letter keeps "ЖАЖ" wider
+    // than "ЖА-" in any face.
+    const AnsiString Word = "\xC6\xC0\xC6\xC0";
+    M.Flags |= flWordBreak;
+    M.GapX = 0;
+    M.GetFont()->SetSize(10);
+    // The word is taken from after the last blank, so it follows one.
+    M.Width = M.MeasureText("a \xC6\xC0-");
+    ASSERT_GT(M.MeasureText("a \xC6\xC0\xC6"), M.Width);
+    EXPECT_EQ(Wrap({"a " + Word}), (std::vector<AnsiString>{"a \xC6\xC0-", "\xC6\xC0" + Mark}));
+}
+
+TEST_F(MemoView, JustifiedLastLineIsLeftAligned) {
+    M.Alignment = frtaJustify;
+    M.Memo->Add("aaa bbb ccc ddd eee fff ggg");
+    std::vector<std::pair<AnsiString, Integer>> Seen;
+    frExportText = [&](const TRect&, Integer X, Integer, const AnsiString& Text, Integer, TfrView*) {
+        Seen.emplace_back(Text, X);
+    };
+    M.ExportData();
+    ASSERT_GE(Seen.size(), 2u);
+    for (const auto& [Text, X] : Seen) EXPECT_EQ(X, M.Left + M.GapX) << Text;
+    EXPECT_EQ(Seen.back().first.find(frParagraphMark), AnsiString::npos);
+}
+
+TEST_F(MemoView, ExpansionAndSuppression) {
+    frLibraryValues()->SetVariable("ZERO", 0);
+    struct Case {
+        Word Flags;
+        const char* Line;
+        const char* Text;
+    };
+    const Case Cases[] = {
+        {0, "[1+2] items", "3 items\r\n"},
+        {flTextOnly, "[1+2] items", "[1+2] items\r\n"},
+        {flHideZeros, "[ZERO]", "\r\n"},
+        {flHideZeros, "['0']", "0\r\n"},
+        {flHideZeros, "[0.5]", "0.5\r\n"},
+    };
+    for (const Case& C : Cases) {
+        M.Flags = flStretched | flWordWrap | C.Flags;
+        M.Memo->SetText(C.Line);
+        CurView = &M;
+        M.ExpandMemo();
+        EXPECT_EQ(M.ExpandedMemo->GetText(), C.Text) << C.Line;
+    }
+}
+
+TEST_F(MemoView, SuppressWritesARepeatedTextOnce) {
+    M.Flags |= flSuppress;
+    M.Memo->Add("[1+1]");
+    M.StreamMode = 1;
+    TMemoryStream S;
+    M.Print(&S);
+    const Int64 Once = S.GetSize();
+    EXPECT_GT(Once, 0);
+    M.Print(&S);
+    EXPECT_EQ(S.GetSize(), Once);
+    M.Memo->SetText("[1+2]");
+    M.Print(&S);
+    EXPECT_GT(S.GetSize(), Once);
+}
+
+TEST_F(MemoView, RecordRoundTripsAndVersionRules) {
+    M.GetFont()->SetSize(14);
+    M.Alignment = frtaCenter | frtaMiddle;
+    M.HighlightCondition = "[X] > 1";
+    M.LineSpacing = 5;
+    M.CharSpacing = 1;
+    M.Flags = flStretched;
+    TMemoryStream S;
+    M.SaveToStream(&S);
+    S.SetPosition(0);
+    TfrMemoView B;
+    B.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize());
+    EXPECT_EQ(B.GetFont()->GetSize(), 14);
+    EXPECT_EQ(B.Alignment, frtaCenter | frtaMiddle);
+    EXPECT_EQ(B.HighlightCondition, "[X] > 1");
+    EXPECT_EQ(B.LineSpacing, 5);
+    EXPECT_EQ(B.CharSpacing, 1);
+
+    // A version-21 design record: legacy strings, no name, versions, script,
+    // restrictions, gaps, alignment byte or spacing.
+    TMemoryStream Old;
+    for (Integer V : {0, 0, 50, 20}) WriteStreamInteger(&Old, V);
+    WriteStreamWord(&Old, flStretched);
+    WriteStreamWord(&Old, 0);
+    WriteStreamInteger(&Old, 1);
+    WriteStreamInteger(&Old, 0);
+    WriteStreamWord(&Old, 0);
+    WriteStreamInteger(&Old, 0x1FFFFFFF);
+    WriteStreamInteger(&Old, 0);
+    Old.WriteBuffer("\0", 1);
+    Old.WriteBuffer("x\0", 2);
+    Old.WriteBuffer("Arial\0", 6);
+    WriteStreamInteger(&Old, 10);
+    WriteStreamWord(&Old, 0);
+    WriteStreamInteger(&Old, 0);
+    WriteStreamInteger(&Old, 0);
+    WriteStreamWord(&Old, 204);
+    WriteStreamWord(&Old, 2);
+    WriteStreamInteger(&Old, 0);
+    WriteStreamInteger(&Old, 0xFFFFFF);
+    Old.WriteBuffer("\0", 1);
+    Old.SetPosition(0);
+    frVersion = 21;
+    TfrMemoView C;
+    C.Flags = flStretched;
+    C.LoadFromStream(&Old);
+    EXPECT_EQ(Old.GetPosition(), Old.GetSize());
+    EXPECT_TRUE(C.Flags & flWordWrap);
+    EXPECT_EQ(C.LineSpacing, 2);
+    EXPECT_EQ(C.Memo->Get(0), "x");
+}
+
+TEST_F(MemoView, ANegativeSpacingNeverDividesByZero) {
+    M.GetFont()->SetSize(10);
+    M.LineSpacing = 13; // advance 26
+    M.Height = 60;
+    EXPECT_EQ(M.RemainHeight(), (60 - 2 - 2) % 26 + 2 + 2);
+    M.LineSpacing = -13; // the line height exactly: no advance
+    EXPECT_EQ(M.RemainHeight(), 0 + 2 + 2);
+    M.LineSpacing = -40;
+    EXPECT_EQ(M.RemainHeight(), 2 + 2);
+    M.Flags |= flUnderlines;
+    TBitmap B;
+    B.SetSize(120, 220);
+    M.Memo->Add("x");
+    M.Draw(B.GetCanvas()); // draws no underlines, and does not stop
+    SUCCEED();
+}
+
+TEST_F(MemoView, FactoryMakesMemos) {
+    std::unique_ptr<TfrView> V(CreateReportObject(gtMemo, ""));
+    ASSERT_NE(dynamic_cast<TfrMemoView*>(V.get()), nullptr);
+    EXPECT_EQ(V->Kind, gtMemo);
+    EXPECT_EQ(V->Flags, flStretched | flWordWrap);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoView, DrawsEveryLineOverItsFrame) {
+    TBitmap B;
+    B.SetSize(160, 120);
+    TCanvas* C = B.GetCanvas();
+    C->GetBrush()->SetColor(TColor(0xFFFFFF));
+    C->FillRect(TRect{0, 0, 160, 120});
+    M.SetBounds(10, 10, 120, 90);
+    M.FrameTyp = 15;
+    M.Memo->Add("aaa bbb ccc ddd eee fff ggg hhh");
+    M.Draw(C);
+    ASSERT_GE(M.LineCount, 2);
+    auto InkInRow = [&](Integer Top, Integer Bottom) {
+        for (Integer Y = Top; Y < Bottom; ++Y)
+            for (Integer X = M.Left + 2; X < M.Left + M.Width - 2; ++X)
+                if ((C->GetPixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) return true;
+        return false;
+    };
+    // Each line keeps the ones drawn before it, and the frame stays whole.
+    const Integer First = M.Top + M.GapY, Advance = M.LineAdvance;
+    EXPECT_TRUE(InkInRow(First + 1, First + Advance - 1));
+    EXPECT_TRUE(InkInRow(First + Advance + 1, First + 2 * Advance - 1));
+    for (Integer X : {M.Left + 5, M.Left + M.Width / 2, M.Left + M.Width - 5})
+        EXPECT_EQ(C->GetPixel(X, M.Top) & 0xFFFFFF, 0u) << X;
+}
+
+} // namespace
