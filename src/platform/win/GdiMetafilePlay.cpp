@@ -14,12 +14,16 @@
 
 namespace {
 // Bounds that keep a hostile picture from stalling the rasteriser.
-constexpr int MaxCoord = 16384;
+constexpr int MaxCoord = 8192;
 constexpr int MaxObjects = 4096;
 constexpr int MaxFontHeight = 512;
 constexpr int MaxPenWidth = 256;
 constexpr int MaxSaveDepth = 256;
 constexpr long long MaxDibPixels = 1LL << 22;
+// Drawing work one playing may do, in pixels of shape extents, line lengths,
+// glyph heights and picture areas; the records beyond it are skipped. A page
+// of ordinary drawing stays far below.
+constexpr long long WorkBudget = 1LL << 22;
 
 // Little-endian fields of one record, out-of-range reads give 0 and clear Ok.
 struct TFields {
@@ -56,6 +60,9 @@ public:
     TMetaPlayer(HDC ADC, const TRect& ADest, int Objects) : DC(ADC), Dest(ADest) {
         Table.assign(static_cast<std::size_t>(std::clamp(Objects, 1, MaxObjects)), nullptr);
         Saved = SaveDC(DC);
+        // Playing only ever narrows the clip, so this bounds what can show.
+        GetClipBox(DC, &Visible);
+        InflateRect(&Visible, MaxPenWidth, MaxPenWidth);
     }
     ~TMetaPlayer() {
         RestoreDC(DC, Saved);
@@ -88,6 +95,21 @@ public:
     int MapHeight(int H) const { return Clamp(H * std::abs(SY), MaxCoord); }
 
     HDC GetDC() const { return DC; }
+
+    // False (and nothing to draw) when R, with any pen around it, misses the
+    // DC's clip box or the playing has spent its work budget.
+    bool Worth(TRect R) {
+        R = {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+             std::max(R.Top, R.Bottom)};
+        if (R.Right < Visible.Left || R.Left > Visible.Right || R.Bottom < Visible.Top ||
+            R.Top > Visible.Bottom)
+            return false;
+        return Spend(static_cast<long long>(R.Right - R.Left) + (R.Bottom - R.Top) + 1);
+    }
+    bool Spend(long long Units) {
+        Work += Units;
+        return Work <= WorkBudget;
+    }
 
     // Puts a new object into Slot (or the lowest free slot for -1).
     void Store(int Slot, HGDIOBJ Object) {
@@ -156,6 +178,9 @@ public:
     void Text(bool Wide, int X, int Y, UINT Options, const TRect& Clip, const std::uint8_t* Text, int Count,
               const TFields* Dx, std::size_t DxAt, int DxStep) {
         if (Options & ETO_GLYPH_INDEX) return; // glyph numbers of another machine's fonts
+        TEXTMETRICA Metrics{};
+        GetTextMetricsA(DC, &Metrics);
+        if (!Spend(static_cast<long long>(Count) * (std::abs(Metrics.tmHeight) + 1))) return;
         Options &= ETO_OPAQUE | ETO_CLIPPED;
         TPoint P = Map(X, Y);
         TRect R = MapRect(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
@@ -184,6 +209,10 @@ public:
 
     void Poly(bool Closed, std::vector<TPoint>& Points) {
         if (Points.empty()) return;
+        long long Length = 0;
+        for (std::size_t I = 1; I < Points.size(); ++I)
+            Length += std::abs(Points[I].X - Points[I - 1].X) + std::abs(Points[I].Y - Points[I - 1].Y) + 1;
+        if (!Spend(Length)) return;
         if (Closed)
             Polygon(DC, Points.data(), static_cast<int>(Points.size()));
         else
@@ -217,6 +246,7 @@ public:
         auto* BI = reinterpret_cast<BITMAPINFO*>(Header.data());
         BI->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         BI->bmiHeader.biClrUsed = static_cast<DWORD>(Colors);
+        if (!Worth(To) || !Spend(static_cast<long long>(Width) * Rows)) return;
         std::vector<std::uint8_t> Copy(Bits, Bits + Stride * Rows);
         StretchDIBits(DC, To.Left, To.Top, To.Right - To.Left, To.Bottom - To.Top, SrcX, SrcY, SrcW, SrcH,
                       Copy.data(), BI, DIB_RGB_COLORS, Rop);
@@ -227,6 +257,8 @@ private:
     TRect Dest;
     int Saved = 0;
     int Depth = 0;
+    TRect Visible;
+    long long Work = 0;
     std::vector<HGDIOBJ> Table;
     std::vector<HGDIOBJ> Retired;
     std::vector<std::array<double, 4>> SavedOrigins;
@@ -360,6 +392,7 @@ void PlayEmfRecord(TMetaPlayer& P, DWORD Type, const TFields& F) {
     case EMR_PIE: {
         if (!F.Has(8, 16)) break;
         TRect R = P.MapRect(F.I32(8), F.I32(12), F.I32(16), F.I32(20));
+        if (!P.Worth(R)) break;
         if (Type == EMR_RECTANGLE)
             Rectangle(DC, R.Left, R.Top, R.Right, R.Bottom);
         else if (Type == EMR_ELLIPSE)
@@ -586,6 +619,7 @@ void PlayWmfRecord(TMetaPlayer& P, std::uint16_t Fn, const TWmfParams& W, const 
     case META_ELLIPSE:
         if (N >= 4) {
             TRect R = P.MapRect(W[3], W[2], W[1], W[0]);
+            if ((Fn == META_RECTANGLE || Fn == META_ELLIPSE) && !P.Worth(R)) break;
             if (Fn == META_INTERSECTCLIPRECT)
                 IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
             else if (Fn == META_EXCLUDECLIPRECT)
@@ -599,6 +633,7 @@ void PlayWmfRecord(TMetaPlayer& P, std::uint16_t Fn, const TWmfParams& W, const 
     case META_ROUNDRECT:
         if (N >= 6) {
             TRect R = P.MapRect(W[5], W[4], W[3], W[2]);
+            if (!P.Worth(R)) break;
             RoundRect(DC, R.Left, R.Top, R.Right, R.Bottom, P.MapWidth(W[1]), P.MapHeight(W[0]));
         }
         break;
@@ -607,6 +642,7 @@ void PlayWmfRecord(TMetaPlayer& P, std::uint16_t Fn, const TWmfParams& W, const 
     case META_CHORD:
         if (N >= 8) {
             TRect R = P.MapRect(W[7], W[6], W[5], W[4]);
+            if (!P.Worth(R)) break;
             TPoint S = P.Map(W[3], W[2]), E = P.Map(W[1], W[0]);
             auto Draw = Fn == META_ARC ? Arc : Fn == META_CHORD ? Chord : Pie;
             Draw(DC, R.Left, R.Top, R.Right, R.Bottom, S.X, S.Y, E.X, E.Y);

@@ -13,7 +13,11 @@ using namespace WinImpl;
 
 COLORREF SetPixel(HDC Handle, int X, int Y, COLORREF Color) {
     DC_OR(CLR_INVALID);
-    if (DC->Recorder) MetaRecord(*DC, EMR_SETPIXELV, {X, Y, static_cast<std::int32_t>(Color)});
+    if (DC->Recorder) {
+        // A recording DC keeps the call and draws nothing.
+        MetaRecord(*DC, EMR_SETPIXELV, {X, Y, static_cast<std::int32_t>(Color)});
+        return Color;
+    }
     TPoint P = ToDevice(*DC, X, Y);
     if (!DC->Target || !EffectiveClip(*DC).Contains(P.X, P.Y)) return CLR_INVALID;
     int SX = P.X + DC->Origin.X, SY = P.Y + DC->Origin.Y;
@@ -67,7 +71,11 @@ BOOL MoveToEx(HDC Handle, int X, int Y, LPPOINT Old) {
 
 BOOL LineTo(HDC Handle, int X, int Y) {
     DC_OR(FALSE);
-    if (DC->Recorder) MetaRecord(*DC, EMR_LINETO, {X, Y});
+    if (DC->Recorder) {
+        MetaRecord(*DC, EMR_LINETO, {X, Y});
+        DC->State.CurPos = {X, Y};
+        return TRUE;
+    }
     if (DC->PathOpen) {
         if (DC->Path.empty() || DC->Path.back().Closed)
             PathFigure(*DC, {ToDevice(*DC, DC->State.CurPos.X, DC->State.CurPos.Y)}, false);
@@ -83,7 +91,10 @@ BOOL LineTo(HDC Handle, int X, int Y) {
 
 BOOL Polyline(HDC Handle, const TPoint* Points, int Count) {
     DC_OR(FALSE);
-    if (DC->Recorder) MetaRecordPoly(*DC, EMR_POLYLINE, Points, Count);
+    if (DC->Recorder) {
+        MetaRecordPoly(*DC, EMR_POLYLINE, Points, Count);
+        return TRUE;
+    }
     if (!Points || Count < 2) return FALSE;
     if (DC->PathOpen) {
         std::vector<TPoint> F;
@@ -138,7 +149,10 @@ BOOL PolyPolygon(HDC Handle, const TPoint* Points, const INT* Counts, int PolyCo
 }
 
 BOOL Polygon(HDC Handle, const TPoint* Points, int Count) {
-    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) MetaRecordPoly(*DC, EMR_POLYGON, Points, Count);
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
+        MetaRecordPoly(*DC, EMR_POLYGON, Points, Count);
+        return TRUE;
+    }
     return PolyPolygon(Handle, Points, &Count, 1);
 }
 
@@ -200,18 +214,24 @@ BOOL ClosedShape(HDC Handle, TRect R, int EW, int EH, bool IsEllipse) {
 } // namespace
 
 BOOL Rectangle(HDC Handle, int Left, int Top, int Right, int Bottom) {
-    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder)
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
         MetaRecordBox(*DC, EMR_RECTANGLE, {Left, Top, Right, Bottom}, {});
+        return TRUE;
+    }
     return ClosedShape(Handle, {Left, Top, Right, Bottom}, 0, 0, false);
 }
 BOOL RoundRect(HDC Handle, int Left, int Top, int Right, int Bottom, int EllipseWidth, int EllipseHeight) {
-    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder)
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
         MetaRecordBox(*DC, EMR_ROUNDRECT, {Left, Top, Right, Bottom}, {EllipseWidth, EllipseHeight});
+        return TRUE;
+    }
     return ClosedShape(Handle, {Left, Top, Right, Bottom}, EllipseWidth, EllipseHeight, false);
 }
 BOOL Ellipse(HDC Handle, int Left, int Top, int Right, int Bottom) {
-    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder)
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
         MetaRecordBox(*DC, EMR_ELLIPSE, {Left, Top, Right, Bottom}, {});
+        return TRUE;
+    }
     return ClosedShape(Handle, {Left, Top, Right, Bottom}, 0, 0, true);
 }
 
@@ -219,6 +239,7 @@ int FillRect(HDC Handle, LPCRECT R, HBRUSH Brush) {
     DC_OR(0);
     if (DC->Recorder) {
         if (R) MetaRecordFillRect(*DC, *R, Brush);
+        return 1;
     }
     TBrushObject* B = BrushArg(Brush);
     if (!R || !B) return 0;

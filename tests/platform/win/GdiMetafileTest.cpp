@@ -198,3 +198,31 @@ TEST(GdiMetafile, HostileRecordsAreSteppedOver) {
                                      [](DWORD, const std::uint8_t*, std::size_t) { return true; }));
     EXPECT_EQ(GetPixel(S.DC, 5, 5), White);
 }
+
+TEST(GdiMetafile, PlayingStopsDrawingOnceItsWorkIsSpent) {
+    // Page-sized shapes by the hundred: a hostile file's way to stall the
+    // reader. What comes after the budget is not drawn.
+    std::vector<std::uint8_t> D = Record(40, 40, [](HDC DC) {
+        SelectObject(DC, GetStockObject(NULL_PEN));
+        SelectObject(DC, GetStockObject(WHITE_BRUSH));
+        for (int I = 0; I < 400; ++I)
+            Rectangle(DC, -8000, -8000, 8000, 8000);
+        SelectObject(DC, GetStockObject(BLACK_BRUSH));
+        Rectangle(DC, 5, 5, 15, 15);
+        // Shapes wholly outside the page cost nothing.
+    });
+    TSheet S(40, 40);
+    TRect R{0, 0, 40, 40};
+    ASSERT_TRUE(PlayEnhMetaFileBits(S.DC, D.data(), D.size(), &R));
+    EXPECT_EQ(GetPixel(S.DC, 10, 10), White);
+
+    std::vector<std::uint8_t> Far = Record(40, 40, [](HDC DC) {
+        SelectObject(DC, GetStockObject(BLACK_BRUSH));
+        for (int I = 0; I < 5000; ++I)
+            Ellipse(DC, 3000, 3000, 7000, 7000);
+        Rectangle(DC, 5, 5, 15, 15);
+    });
+    TSheet T(40, 40);
+    ASSERT_TRUE(PlayEnhMetaFileBits(T.DC, Far.data(), Far.size(), &R));
+    EXPECT_EQ(GetPixel(T.DC, 10, 10), RGB(0, 0, 0));
+}
