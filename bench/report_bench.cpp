@@ -153,7 +153,8 @@ void BM_WrapMemoFloorMeasureLinesOnce(benchmark::State& State) {
     TCanvas* Canvas = TfrGlobals::Instance()->ScratchBitmap->GetCanvas();
     for (auto _ : State) {
         int Total = 0;
-        for (Integer I = 0; I < Lines.GetCount(); ++I) Total += Canvas->TextWidth(Lines.Get(I));
+        for (Integer I = 0; I < Lines.GetCount(); ++I)
+            Total += Canvas->TextWidth(Lines.Get(I));
         benchmark::DoNotOptimize(Total);
     }
     State.SetBytesProcessed(State.iterations() * State.range(0));

@@ -19,7 +19,8 @@ namespace {
 bool SameList(TfrVariables* A, TfrVariables* B) {
     if (A->GetCount() != B->GetCount()) return false;
     for (Integer I = 0; I < A->GetCount(); ++I)
-        if (A->GetName(I) != B->GetName(I) || VarToStr(A->GetValueByIndex(I)) != VarToStr(B->GetValueByIndex(I)))
+        if (A->GetName(I) != B->GetName(I) ||
+            VarToStr(A->GetValueByIndex(I)) != VarToStr(B->GetValueByIndex(I)))
             return false;
     return true;
 }

@@ -5,8 +5,8 @@
 // record either reads or raises the stream's read error, never reads or
 // allocates past its bytes, and what it read writes back at version 25 to a
 // record that reads to the same bytes again.
-#include "report/engine/frMemoView.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frView.h"
 

@@ -21,6 +21,7 @@ class TfrStretcheable;
 struct TfrPropRec;
 struct TfrPlacement;
 class TfrMemoView;
+class TfrControl;
 class TfrReport;
 class TfrPagesBase;
 class TfrDataDictionary;

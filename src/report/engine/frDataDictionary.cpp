@@ -18,11 +18,10 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
-const char* const frSpecialNames[18] = {"PAGE#",      "",           "DATE",          "TIME",
-                                        "LINE#",      "LINETHROUGH#", "COLUMN#",     "CURRENT#",
-                                        "TOTALPAGES", "REPORTCOMMENT", "REPORTNAME", "REPORTAUTOR",
-                                        "VMAJOR",     "VMINOR",       "VRELEASE",      "VBUILD",
-                                        "REPORTDATE", "REPORTLASTCHANGE"};
+const char* const frSpecialNames[18] = {
+    "PAGE#",   "",         "DATE",       "TIME",          "LINE#",      "LINETHROUGH#",
+    "COLUMN#", "CURRENT#", "TOTALPAGES", "REPORTCOMMENT", "REPORTNAME", "REPORTAUTOR",
+    "VMAJOR",  "VMINOR",   "VRELEASE",   "VBUILD",        "REPORTDATE", "REPORTLASTCHANGE"};
 
 namespace {
 
@@ -93,7 +92,9 @@ void TfrDataDictionary::Clear() {
     BandSourceAliases->Clear();
 }
 
-void TfrDataDictionary::ClearCache() { Cache->Clear(); }
+void TfrDataDictionary::ClearCache() {
+    Cache->Clear();
+}
 
 void TfrDataDictionary::AddCacheItem(const AnsiString& Name, TDataSet* DataSet, const AnsiString& DataField) {
     auto* Item = new TfrCacheItem;
@@ -116,8 +117,9 @@ void TfrDataDictionary::ReadOldestLayout(TStream* Stream) {
             Value = A + ".\"" + B + "\"";
         else if (Kind == 2)
             Value = Index == 1 ? B
-                    : Index >= 0 && Index < Integer(std::size(frSpecialNames)) ? AnsiString(frSpecialNames[Index])
-                                                                               : AnsiString();
+                    : Index >= 0 && Index < Integer(std::size(frSpecialNames))
+                        ? AnsiString(frSpecialNames[Index])
+                        : AnsiString();
         Defined.SetVariable(C, Value);
     }
     TStringList Names;
@@ -127,7 +129,8 @@ void TfrDataDictionary::ReadOldestLayout(TStream* Stream) {
         if (!Line.empty() && Line[0] != ' ')
             Append(Variables, Line, AnsiString());
         else
-            Append(Variables, Line, Defined.IndexOf(Line) >= 0 ? Defined.GetVariable(Line) : Variant(AnsiString()));
+            Append(Variables, Line,
+                   Defined.IndexOf(Line) >= 0 ? Defined.GetVariable(Line) : Variant(AnsiString()));
     }
 }
 
@@ -189,7 +192,8 @@ void TfrDataDictionary::SaveToFile(const AnsiString& FileName) {
     SaveToStream(&Stream);
 }
 
-bool TfrDataDictionary::ResolveField(const AnsiString& Reference, TDataSet*& DataSet, AnsiString& Field) const {
+bool TfrDataDictionary::ResolveField(const AnsiString& Reference, TDataSet*& DataSet,
+                                     AnsiString& Field) const {
     DataSet = CurrentBandDataSet();
     Field.clear();
     try {
@@ -219,7 +223,8 @@ bool TfrDataDictionary::IsVariable(const AnsiString& Name) {
         DataSetPart = RealNameOfAlias(DataSetPart);
         for (Integer I = 0; I < FieldAliases->GetCount(); ++I) {
             AnsiString Real = FieldAliases->GetName(I);
-            if (StartsText(DataSetPart, Real) && AnsiSameText(VarToStr(FieldAliases->GetValueByIndex(I)), FieldPart)) {
+            if (StartsText(DataSetPart, Real) &&
+                AnsiSameText(VarToStr(FieldAliases->GetValueByIndex(I)), FieldPart)) {
                 size_t Dot = Real.rfind('.');
                 if (Dot != AnsiString::npos) FieldPart = Real.substr(Dot + 1);
                 break;
@@ -275,7 +280,8 @@ void TfrDataDictionary::SplitFieldReference(const AnsiString& Reference, AnsiStr
     bool Quoted = false;
     for (size_t I = Reference.size(); I-- > 0;) {
         char C = Reference[I];
-        if (C == '"') Quoted = !Quoted;
+        if (C == '"')
+            Quoted = !Quoted;
         else if (C == '.' && !Quoted) {
             DataSetName = Reference.substr(0, I);
             FieldName = Unquote(Reference.substr(I + 1));

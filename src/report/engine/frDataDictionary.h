@@ -57,7 +57,8 @@ public:
     Variant GetValue(const AnsiString& Name);
     bool IsDataSetEnabled(const AnsiString& DataSetName) const;
     // Leaves both outputs alone when Reference has no '.' outside quotes.
-    static void SplitFieldReference(const AnsiString& Reference, AnsiString& DataSetName, AnsiString& FieldName);
+    static void SplitFieldReference(const AnsiString& Reference, AnsiString& DataSetName,
+                                    AnsiString& FieldName);
     AnsiString RealNameOfAlias(const AnsiString& Alias) const;
     AnsiString RealBandSourceName(const AnsiString& Alias) const;
     AnsiString ShortRealName(const AnsiString& Alias) const;

@@ -48,7 +48,9 @@ template <class C> void PublishRange(TPublisher& P) {
 
 } // namespace
 
-void TdeVuviDataset::Published(TPublisher& P) { PublishRange<TdeVuviDataset>(P); }
+void TdeVuviDataset::Published(TPublisher& P) {
+    PublishRange<TdeVuviDataset>(P);
+}
 
 void TfrDBDataSet::Published(TPublisher& P) {
     P.Prop("CloseDataSource", &TfrDBDataSet::CloseDataSource, &TfrDBDataSet::CloseDataSource).Default(false);
@@ -170,9 +172,15 @@ void GetDataSetFieldNames(TDataSet* DataSet, TStrings* List) {
     }
 }
 
-TBookmark GetDataSetBookmark(TDataSet* DataSet) { return DataSet->GetBookmark(); }
-void GotoDataSetBookmark(TDataSet* DataSet, const TBookmark& Bookmark) { DataSet->GotoBookmark(Bookmark); }
-void FreeDataSetBookmark(TDataSet* DataSet, TBookmark& Bookmark) { DataSet->FreeBookmark(Bookmark); }
+TBookmark GetDataSetBookmark(TDataSet* DataSet) {
+    return DataSet->GetBookmark();
+}
+void GotoDataSetBookmark(TDataSet* DataSet, const TBookmark& Bookmark) {
+    DataSet->GotoBookmark(Bookmark);
+}
+void FreeDataSetBookmark(TDataSet* DataSet, TBookmark& Bookmark) {
+    DataSet->FreeBookmark(Bookmark);
+}
 bool BookmarksEqual(TDataSet* DataSet, const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
     return DataSet->CompareBookmarks(Bookmark1, Bookmark2) == 0;
 }

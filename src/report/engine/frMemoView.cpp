@@ -26,9 +26,15 @@ std::function<void(const TRect&, Integer, Integer, const AnsiString&, Integer, T
 
 namespace {
 
-Integer RoundInt(Double X) { return std::isfinite(X) ? static_cast<Integer>(Round(X)) : 0; }
+constexpr Integer MaxFontSize = 100000;
 
-bool IsBreakEnd(char C) { return C == ' ' || C == ',' || C == '-' || C == '.'; }
+Integer RoundInt(Double X) {
+    return std::isfinite(X) ? static_cast<Integer>(Round(X)) : 0;
+}
+
+bool IsBreakEnd(char C) {
+    return C == ' ' || C == ',' || C == '-' || C == '.';
+}
 
 // Windows-1251 upper case.
 unsigned char Upper1251(unsigned char C) {
@@ -40,13 +46,25 @@ unsigned char Upper1251(unsigned char C) {
 
 bool IsVowel1251(unsigned char C) {
     switch (C) {
-    case 0xC0: case 0xC5: case 0xA8: case 0xC8: case 0xCE: case 0xD3: case 0xDB: case 0xDD: case 0xDE: case 0xDF:
+    case 0xC0:
+    case 0xC5:
+    case 0xA8:
+    case 0xC8:
+    case 0xCE:
+    case 0xD3:
+    case 0xDB:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool IsSign1251(unsigned char C) { return C == 0xDA || C == 0xDC; }
+bool IsSign1251(unsigned char C) {
+    return C == 0xDA || C == 0xDC;
+}
 
 AnsiString Sub(const AnsiString& S, Integer From, Integer To) { // 1-based, inclusive
     if (From < 1) From = 1;
@@ -70,7 +88,8 @@ std::vector<Integer> BreakPositions(const AnsiString& Word) {
     const Integer N = Integer(Word.size());
     if (N <= 3) return Result;
     std::vector<unsigned char> U(size_t(N) + 3, ' ');
-    for (Integer I = 0; I < N; ++I) U[size_t(I) + 1] = Upper1251(static_cast<unsigned char>(Word[size_t(I)]));
+    for (Integer I = 0; I < N; ++I)
+        U[size_t(I) + 1] = Upper1251(static_cast<unsigned char>(Word[size_t(I)]));
     for (Integer I = 2; I <= N - 2; ++I) {
         const unsigned char C = U[size_t(I)], C1 = U[size_t(I) + 1], C2 = U[size_t(I) + 2];
         bool Allowed;
@@ -102,9 +121,13 @@ TfrMemoView::~TfrMemoView() {
     delete WrappedLines;
 }
 
-void TfrMemoView::SetFont(TFont* Value) { Font->Assign(Value); }
+void TfrMemoView::SetFont(TFont* Value) {
+    Font->Assign(Value);
+}
 
-Integer TfrMemoView::FontHeight() const { return -RoundInt(Font->GetSize() * 96.0 / 72.0); }
+Integer TfrMemoView::FontHeight() const {
+    return -RoundInt(Font->GetSize() * 96.0 / 72.0);
+}
 
 TCanvas* TfrMemoView::MeasureCanvas() {
     TCanvas* C = TfrGlobals::Instance()->ScratchBitmap->GetCanvas();
@@ -129,19 +152,22 @@ struct TFlagName {
     const char* Name;
     Word Bit;
 };
-const TFlagName FlagNames[] = {{"WORDWRAP", flWordWrap},       {"WORDBREAK", flWordBreak},
-                               {"AUTOWIDTH", flAutoWidth},     {"TEXTONLY", flTextOnly},
-                               {"SUPPRESS", flSuppress},       {"HIDEZEROS", flHideZeros},
-                               {"UNDERLINES", flUnderlines},   {"RTLREADING", flRTLReading}};
+const TFlagName FlagNames[] = {{"WORDWRAP", flWordWrap},     {"WORDBREAK", flWordBreak},
+                               {"AUTOWIDTH", flAutoWidth},   {"TEXTONLY", flTextOnly},
+                               {"SUPPRESS", flSuppress},     {"HIDEZEROS", flHideZeros},
+                               {"UNDERLINES", flUnderlines}, {"RTLREADING", flRTLReading}};
 } // namespace
 
 void TfrMemoView::SetPropValue(const AnsiString& AName, const Variant& Value) {
     inherited::SetPropValue(AName, Value);
     AnsiString N = UpperCase(AName);
     if (N.compare(0, 5, "FONT.") == 0) return SetFontProp(Font, N, Value);
-    if (N == "ALIGNMENT") Alignment = Value.AsInteger();
-    else if (N == "LINESPACING") LineSpacing = Value.AsInteger();
-    else if (N == "CHARSPACING") CharSpacing = Value.AsInteger();
+    if (N == "ALIGNMENT")
+        Alignment = Value.AsInteger();
+    else if (N == "LINESPACING")
+        LineSpacing = Value.AsInteger();
+    else if (N == "CHARSPACING")
+        CharSpacing = Value.AsInteger();
     else
         for (const TFlagName& F : FlagNames)
             if (N == F.Name) Flags = Value.AsBoolean() ? Word(Flags | F.Bit) : Word(Flags & ~F.Bit);
@@ -170,13 +196,16 @@ Variant TfrMemoView::DoMethod(const AnsiString& MethodName, const Variant& Par1,
 
 void TfrMemoView::DefineProperties() {
     inherited::DefineProperties();
-    for (const char* P : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"}) AddProperty(P, 0);
+    for (const char* P : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"})
+        AddProperty(P, 0);
     AddProperty("Font", frdtHasEditor);
     AddProperty("Alignment", 0);
     AddProperty("DisplayFormat", frdtHasEditor);
     AddProperty("Highlight", frdtHasEditor);
-    for (const char* P : {"LineSpacing", "CharSpacing", "GapX", "GapY"}) AddProperty(P, frdtInteger);
-    for (const char* P : {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})
+    for (const char* P : {"LineSpacing", "CharSpacing", "GapX", "GapY"})
+        AddProperty(P, frdtInteger);
+    for (const char* P :
+         {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})
         AddProperty(P, frdtBoolean);
     AddProperty("Lines.Count", 0);
     AddProperty("Underlines", frdtBoolean);
@@ -206,7 +235,9 @@ void TfrMemoView::SaveToStream(TStream* Stream) {
 void TfrMemoView::LoadFromStream(TStream* Stream) {
     inherited::LoadFromStream(Stream);
     Font->SetName(ReadVersionedString(Stream));
-    Font->SetSize(ReadStreamInteger(Stream));
+    // No face is drawn at a hundred thousand points; beyond that a damaged
+    // file's size would overflow the conversion to pixels.
+    Font->SetSize(std::clamp(ReadStreamInteger(Stream), -MaxFontSize, MaxFontSize));
     Font->SetStyle(ReportCodeToFontStyle(Byte(ReadStreamWord(Stream))));
     Font->SetColor(TColor(ReadStreamInteger(Stream)));
     Alignment = ReadStreamInteger(Stream);
@@ -253,16 +284,57 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
     const Integer N = Integer(S.size());
     auto At = [&](Integer I) { return I >= 1 && I <= N ? S[size_t(I - 1)] : '\0'; };
     auto IsBreak = [](char C) { return C == '\r' || C == '\n'; };
-    if (S.find_first_of("\r\n") == AnsiString::npos && (N <= 1 || MeasureText(S) <= W)) {
+    // Widths only grow with the text unless characters are drawn closer than
+    // their own advance; while they grow, a long text whose beginning is too
+    // wide needs no measuring as a whole, and the first overflowing position
+    // is searched for instead of measuring every prefix.
+    const bool Monotonic = CharSpacing >= 0;
+    constexpr Integer Probe = 256;
+    const bool Overflows = Monotonic && N > Probe && MeasureText(S.substr(0, Probe)) > W;
+    if (S.find_first_of("\r\n") == AnsiString::npos && (N <= 1 || (!Overflows && MeasureText(S) <= W))) {
         OutputLine(S + Mark);
         return;
     }
     const bool WordBreak = Flags & flWordBreak;
-    Integer Start = 1, Last = 1, Previous = 0, A = 1;
+    Integer Start = 1, Last = 1, Previous = 0, A = 1, LineEnd = 0;
     while (A <= N) {
+        if (Monotonic && !IsBreak(At(A))) {
+            if (LineEnd < A) {
+                LineEnd = A;
+                while (LineEnd <= N && !IsBreak(At(LineEnd)))
+                    ++LineEnd;
+            }
+            // The first position in [A, LineEnd) whose prefix is too wide:
+            // galloping keeps the measured prefixes near one line long.
+            Integer Lo = A, Hi = A, Step = 1;
+            while (Hi < LineEnd && MeasureText(Sub(S, Start, Hi)) <= W) {
+                Lo = Hi + 1;
+                Hi = A + Step;
+                Step *= 2;
+            }
+            Hi = std::min(Hi, LineEnd);
+            while (Lo < Hi) {
+                const Integer Mid = Lo + (Hi - Lo) / 2;
+                if (MeasureText(Sub(S, Start, Mid)) > W)
+                    Hi = Mid;
+                else
+                    Lo = Mid + 1;
+            }
+            Integer Trigger = Lo;
+            while (Trigger < LineEnd && At(Trigger) == ' ')
+                ++Trigger;
+            for (Integer I = Trigger - 1; I >= A; --I)
+                if (At(I) == ' ') {
+                    Last = I;
+                    break;
+                }
+            A = Trigger;
+            if (A > N) break;
+        }
         if (IsBreak(At(A))) {
             OutputLine(Sub(S, Start, A - 1) + Mark);
-            while (A < N && IsBreak(At(A))) ++A;
+            while (A < N && IsBreak(At(A)))
+                ++A;
             if (IsBreak(At(A))) return;
             Start = Last = A;
             continue;
@@ -271,7 +343,8 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
             bool Hyphenated = false;
             if (WordBreak) {
                 Integer J = A;
-                while (J <= N && !IsBreakEnd(At(J))) ++J;
+                while (J <= N && !IsBreakEnd(At(J)))
+                    ++J;
                 std::vector<Integer> Breaks = BreakPositions(Sub(S, Last + 1, J - 1));
                 if (!Breaks.empty()) {
                     A = Last;
@@ -405,8 +478,8 @@ void TfrMemoView::ApplyCanvasFont(TCanvas* ACanvas) {
     SetBkMode(ACanvas->GetHandle(), TRANSPARENT);
     ACanvas->GetFont()->Assign(Font);
     if (!OnPrinter)
-        ACanvas->GetFont()->SetHeight(ScaleY != 1 ? -Integer(std::trunc(Font->GetSize() * 96.0 / 72.0 * ScaleY))
-                                                  : FontHeight());
+        ACanvas->GetFont()->SetHeight(
+            ScaleY != 1 ? -Integer(std::trunc(Font->GetSize() * 96.0 / 72.0 * ScaleY)) : FontHeight());
 }
 
 Integer TfrMemoView::CalcWidth(TStrings* Lines) {
@@ -434,15 +507,21 @@ void TfrMemoView::DrawHorizontalLine(AnsiString Line, Integer Position, const TR
     Integer X = Left + GapX;
     const Integer Horizontal = Alignment & 3;
     bool Justify = false;
-    if (Horizontal == frtaRight) X = Left + PaintW - 1 - GapX - TextW;
-    else if (Horizontal == frtaCenter) X = Left + GapX + (PaintW - 2 * GapX - TextW) / 2;
-    else if (Horizontal == frtaJustify && !LastLine && CountBlanks(Line) > 0) Justify = true;
+    if (Horizontal == frtaRight)
+        X = Left + PaintW - 1 - GapX - TextW;
+    else if (Horizontal == frtaCenter)
+        X = Left + GapX + (PaintW - 2 * GapX - TextW) / 2;
+    else if (Horizontal == frtaJustify && !LastLine && CountBlanks(Line) > 0)
+        Justify = true;
     if (ExportMode) {
         Integer Frame = FrameTyp;
         if (Count > 1) {
-            if (Index == 0) Frame &= ~frftBottom;
-            else if (Index == Count - 1) Frame &= ~frftTop;
-            else Frame &= ~(frftBottom | frftTop);
+            if (Index == 0)
+                Frame &= ~frftBottom;
+            else if (Index == Count - 1)
+                Frame &= ~frftTop;
+            else
+                Frame &= ~(frftBottom | frftTop);
         }
         if (frExportText) frExportText(PaintRect, X, Position, Line, Frame, this);
     } else {
@@ -522,13 +601,18 @@ void TfrMemoView::DrawText() {
         Integer Y = PaintRect.Bottom - GapY;
         bool Justify = false;
         switch (Alignment & 3) {
-        case 1: Y = Top + GapY + TextW; break;
-        case 2: Y = PaintRect.Bottom - 1 - GapY - (PaintH - 2 * GapY - TextW) / 2; break;
+        case 1:
+            Y = Top + GapY + TextW;
+            break;
+        case 2:
+            Y = PaintRect.Bottom - 1 - GapY - (PaintH - 2 * GapY - TextW) / 2;
+            break;
         case 3:
             Y = PaintRect.Bottom - PaintRect.Top + Top - GapY;
             Justify = !LastLine && CountBlanks(Line) > 0;
             break;
-        default: break;
+        default:
+            break;
         }
         if (ExportMode) {
             if (frExportText) frExportText(PaintRect, Position, Y, Line, 0, this);
@@ -563,7 +647,8 @@ void TfrMemoView::DrawUnderlines() {
 void TfrMemoView::Draw(TCanvas* ACanvas) {
     if ((Flags & flAutoWidth) && DocMode == 1 && Memo->GetCount()) {
         Integer W = CalcWidth(Memo);
-        if (Alignment & frtaVertical) Height = W;
+        if (Alignment & frtaVertical)
+            Height = W;
         else {
             if (Alignment & 1) Left += Width - W;
             Width = W;
@@ -634,7 +719,8 @@ void TfrMemoView::Print(TStream* Stream) {
         DrawText();
         All = std::make_unique<TStringList>();
         All->Assign(ExpandedMemo);
-        while (ExpandedMemo->GetCount() > LineCount) ExpandedMemo->Delete(ExpandedMemo->GetCount() - 1);
+        while (ExpandedMemo->GetCount() > LineCount)
+            ExpandedMemo->Delete(ExpandedMemo->GetCount() - 1);
         if (ExpandedMemo->GetText().find(frParagraphMark) == AnsiString::npos)
             ExpandedMemo->Add(AnsiString(1, frParagraphMark));
         RestoreCoord();
@@ -656,7 +742,8 @@ void TfrMemoView::Print(TStream* Stream) {
     if (All) {
         const Integer Keep = LineCount;
         ExpandedMemo->Assign(All.get());
-        for (Integer I = 0; I < Keep && ExpandedMemo->GetCount(); ++I) ExpandedMemo->Delete(0);
+        for (Integer I = 0; I < Keep && ExpandedMemo->GetCount(); ++I)
+            ExpandedMemo->Delete(0);
     }
 }
 

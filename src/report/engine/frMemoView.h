@@ -104,7 +104,8 @@ private:
     void OutputLine(const AnsiString& Line);
     // Applies the highlight; false when it is off.
     bool ApplyHighlight();
-    void DrawHorizontalLine(AnsiString Line, Integer Position, const TRect& Clip, Integer Index, Integer Count);
+    void DrawHorizontalLine(AnsiString Line, Integer Position, const TRect& Clip, Integer Index,
+                            Integer Count);
     Integer FontHeight() const; // negative, at 96 pixels per inch
     TCanvas* MeasureCanvas();
 

@@ -18,8 +18,8 @@
 #include "platform/win/Gdi.h"
 
 #include <array>
-#include <memory>
 #include <cctype>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -44,7 +44,9 @@ void RegisterStandardObjects() {
     frSetStandardObjectClass(gtLine, TfrLineView::ClassRef());
 }
 
-Integer frNextObjectID() { return ObjectCounter; }
+Integer frNextObjectID() {
+    return ObjectCounter;
+}
 
 TfrView* CreateReportObject(Byte Kind, const AnsiString& ClassName) {
     TClass Class = nullptr;
@@ -90,8 +92,12 @@ void UnregisterReportObject(TClass ClassRef) {
         }
 }
 
-Integer frAddInCount() { return Integer(AddIns.size()); }
-const TfrAddInObjectInfo& frAddIn(Integer Index) { return AddIns.at(size_t(Index)); }
+Integer frAddInCount() {
+    return Integer(AddIns.size());
+}
+const TfrAddInObjectInfo& frAddIn(Integer Index) {
+    return AddIns.at(size_t(Index));
+}
 
 bool RegisterExportFilter(TComponent* Filter, const AnsiString& FilterDesc, const AnsiString& FilterExt) {
     for (const TfrExportFilterInfo& Info : Filters)
@@ -109,10 +115,16 @@ void UnregisterExportFilter(TComponent* Filter) {
         }
 }
 
-Integer frFilterCount() { return Integer(Filters.size()); }
-const TfrExportFilterInfo& frFilter(Integer Index) { return Filters.at(size_t(Index)); }
+Integer frFilterCount() {
+    return Integer(Filters.size());
+}
+const TfrExportFilterInfo& frFilter(Integer Index) {
+    return Filters.at(size_t(Index));
+}
 
-char NibbleToHexDigit(Byte Nibble) { return "0123456789ABCDEF"[Nibble & 15]; }
+char NibbleToHexDigit(Byte Nibble) {
+    return "0123456789ABCDEF"[Nibble & 15];
+}
 
 Byte HexCharToNibble(char C) {
     Byte U = Byte(std::toupper(static_cast<unsigned char>(C)));
@@ -144,7 +156,9 @@ HFONT CreateRotatedFont(TFont* Font) {
     return CreateFontIndirect(&Log);
 }
 
-TDataSet* CurrentBandDataSet() { return DefaultDataSet ? DefaultDataSet() : nullptr; }
+TDataSet* CurrentBandDataSet() {
+    return DefaultDataSet ? DefaultDataSet() : nullptr;
+}
 
 AnsiString ReadVersionedString(TStream* Stream) {
     return frVersion < 23 ? ReadStreamStringLegacy(Stream) : ReadStreamString(Stream);

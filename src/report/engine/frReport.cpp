@@ -6,6 +6,7 @@
 #include "report/engine/frFunctionLibrary.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frVariables.h"
 #include "report/engine/frView.h"
@@ -29,13 +30,17 @@ constexpr Integer UntitledText = 55209, CalcErrorText = 55200, ReportText = 5520
                   UndefinedSymbolText = 55439;
 constexpr Word HideZerosFlag = 0x40;
 
-TfrView* ActiveView() { return dynamic_cast<TfrView*>(CurView); }
+TfrView* ActiveView() {
+    return dynamic_cast<TfrView*>(CurView);
+}
 
 Variant Evaluate(const Variant& Text) {
     return frParser()->CalcExpression(VarToStr(Text));
 }
 
-bool IsTextValue(const Variant& V) { return VarIsStr(V); }
+bool IsTextValue(const Variant& V) {
+    return VarIsStr(V);
+}
 
 } // namespace
 
@@ -98,13 +103,18 @@ void TfrReport::Activate() {
     if (TfrParser* Parser = frParser()) {
         Parser->OnGetValue = [this](const AnsiString& Name, Variant& Value) { GetValue(Name, Value); };
         Parser->OnFunction = [this](const AnsiString& Name, const Variant& P1, const Variant& P2,
-                                    const Variant& P3, Variant& Value) { DoFunction(Name, P1, P2, P3, Value); };
+                                    const Variant& P3,
+                                    Variant& Value) { DoFunction(Name, P1, P2, P3, Value); };
     }
-    ReportAssignValue = [this](const AnsiString& Name, const Variant& Value) { return AssignValue(Name, Value); };
+    ReportAssignValue = [this](const AnsiString& Name, const Variant& Value) {
+        return AssignValue(Name, Value);
+    };
     frFindReportObject = [this](const AnsiString& Name) { return FindObject(Name); };
     frFindReportPage = [this](Integer No) { return FPages->GetPage(No - 1); };
     frBeforePrint = [this](TfrView* View) { DoBeforePrint(View->ExpandedMemo, View); };
-    frFormatReference = [this](const AnsiString& Reference, AnsiString& Text) { GetFormattedValue(Reference, Text); };
+    frFormatReference = [this](const AnsiString& Reference, AnsiString& Text) {
+        GetFormattedValue(Reference, Text);
+    };
 }
 
 void TfrReport::GetValue(const AnsiString& Name, Variant& Value) {
@@ -141,8 +151,8 @@ void TfrReport::GetValue(const AnsiString& Name, Variant& Value) {
         return;
     }
     const std::pair<const char*, const AnsiString*> Info[] = {
-        {"REPORTCOMMENT", &InfoComment}, {"REPORTNAME", &InfoName},         {"REPORTAUTOR", &InfoAuthor},
-        {"VMAJOR", &InfoVersionMajor},   {"VMINOR", &InfoVersionMinor},     {"VRELEASE", &InfoVersionRelease},
+        {"REPORTCOMMENT", &InfoComment}, {"REPORTNAME", &InfoName},     {"REPORTAUTOR", &InfoAuthor},
+        {"VMAJOR", &InfoVersionMajor},   {"VMINOR", &InfoVersionMinor}, {"VRELEASE", &InfoVersionRelease},
         {"VBUILD", &InfoVersionBuild}};
     for (const auto& [Key, Text] : Info)
         if (Name == Key) {
@@ -155,7 +165,8 @@ void TfrReport::GetValue(const AnsiString& Name, Variant& Value) {
     }
     if (Name == "CALCWIDTH") {
         TfrView* View = ActiveView();
-        Value = View ? View->Width : 0;
+        auto* Memo = dynamic_cast<TfrMemoView*>(View);
+        Value = Memo ? Memo->CalcWidth(Memo->Memo) : View ? View->Width : 0;
         return;
     }
     if (TfrVariables* Library = frLibraryValues(); Library && Library->IndexOf(Name) >= 0) {
@@ -236,7 +247,8 @@ void TfrReport::DoInterpFunction(const AnsiString& AName, const Variant& P1, con
             return;
         }
         Variant Index = Evaluate(P2);
-        AnsiString Key = "Arr_" + Array + "_" + (VarIsStr(Index) ? VarToStr(Index) : IntToStr(Index.AsInteger()));
+        AnsiString Key =
+            "Arr_" + Array + "_" + (VarIsStr(Index) ? VarToStr(Index) : IntToStr(Index.AsInteger()));
         if (Set)
             frLibraryValues()->SetVariable(Key, Evaluate(P3));
         else
@@ -321,37 +333,60 @@ void TfrReport::ApplyDisplayFormat(const Variant& Value, Integer Format, AnsiStr
             Extended X = Value.AsDouble();
             AnsiString Hashes(size_t(Decimals), '#');
             switch (Sub) {
-            case 0: Text = FormatFloat("##0." + Hashes, X); break;
-            case 1: Text = FloatToStrF(X, ffFixed, 15, Decimals); break;
-            case 2: Text = FormatFloat("#,##0." + Hashes, X); break;
-            case 3: Text = FloatToStrF(X, ffNumber, 15, Decimals); break;
-            case 4: Text = FormatFloat(CustomFormat, X); break;
-            default: Text = VarToStr(Value); break;
+            case 0:
+                Text = FormatFloat("##0." + Hashes, X);
+                break;
+            case 1:
+                Text = FloatToStrF(X, ffFixed, 15, Decimals);
+                break;
+            case 2:
+                Text = FormatFloat("#,##0." + Hashes, X);
+                break;
+            case 3:
+                Text = FloatToStrF(X, ffNumber, 15, Decimals);
+                break;
+            case 4:
+                Text = FormatFloat(CustomFormat, X);
+                break;
+            default:
+                Text = VarToStr(Value);
+                break;
             }
             break;
         }
         case 2: {
             TDateTime D = VarToDateTime(Value);
-            if (Sub == 4) Text = FormatDateTime(CustomFormat, D);
-            else if (Sub == 3) Text = FormatDateTime(LongDateFormat, D);
-            else if (Sub < 3) Text = FormatDateTime(frDateFormats[size_t(Sub)], D);
-            else Text = VarToStr(Value);
+            if (Sub == 4)
+                Text = FormatDateTime(CustomFormat, D);
+            else if (Sub == 3)
+                Text = FormatDateTime(LongDateFormat, D);
+            else if (Sub < 3)
+                Text = FormatDateTime(frDateFormats[size_t(Sub)], D);
+            else
+                Text = VarToStr(Value);
             break;
         }
         case 3: {
             TDateTime D = VarToDateTime(Value);
-            Text = FormatDateTime(Sub == 4 ? CustomFormat : Sub < 4 ? frTimeFormats[size_t(Sub)] : AnsiString("hh:nn:ss"), D);
+            Text = FormatDateTime(Sub == 4  ? CustomFormat
+                                  : Sub < 4 ? frTimeFormats[size_t(Sub)]
+                                            : AnsiString("hh:nn:ss"),
+                                  D);
             break;
         }
         case 4: {
-            AnsiString Pattern = Sub == 4 ? CustomFormat : Sub < 4 ? frBoolFormats[size_t(Sub)] : AnsiString("0;1");
+            AnsiString Pattern = Sub == 4  ? CustomFormat
+                                 : Sub < 4 ? frBoolFormats[size_t(Sub)]
+                                           : AnsiString("0;1");
             size_t Semi = Pattern.find(';');
             AnsiString FalseText = Pattern.substr(0, Semi);
             AnsiString TrueText = Semi == AnsiString::npos ? AnsiString() : Pattern.substr(Semi + 1);
             Text = Value.AsBoolean() ? TrueText : FalseText;
             break;
         }
-        default: Text = VarToStr(Value); break;
+        default:
+            Text = VarToStr(Value);
+            break;
         }
     } catch (const Exception&) {
         Text = VarToStr(Value);
@@ -389,7 +424,8 @@ bool TfrReport::AssignValue(const AnsiString& Name, const Variant& Value) {
 AnsiString frCalcErrorText(const AnsiString& ReportName, TfrView* View, const AnsiString& Message) {
     AnsiString Text = LoadReportString(CalcErrorText);
     if (View)
-        for (Integer I = 0; I < View->Memo->GetCount(); ++I) Text += "\r" + View->Memo->Get(I);
+        for (Integer I = 0; I < View->Memo->GetCount(); ++I)
+            Text += "\r" + View->Memo->Get(I);
     Text += "\r\r" + LoadReportString(ReportText) + " " + ReportName + "\r";
     if (View) Text += LoadReportString(ObjectText) + " " + View->Name + "\r";
     Text += "\r" + Message;
@@ -399,6 +435,8 @@ AnsiString frCalcErrorText(const AnsiString& ReportName, TfrView* View, const An
 void TfrReport::FormatCalcError(const AnsiString& Message) {
     ErrorFlag = true;
     ErrorStr = frCalcErrorText(GetName(), ActiveView(), Message);
-    if (auto* Report = dynamic_cast<TfrReport*>(MasterReport)) Report->StopRequested = true;
-    else StopRequested = true;
+    if (auto* Report = dynamic_cast<TfrReport*>(MasterReport))
+        Report->StopRequested = true;
+    else
+        StopRequested = true;
 }

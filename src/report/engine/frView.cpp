@@ -35,11 +35,14 @@ constexpr Byte CurrentRecordVersion = 2;
 
 Integer RoundInt(Double X) {
     if (!std::isfinite(X)) return 0;
-    X = std::clamp(X, Double(std::numeric_limits<Integer>::min()), Double(std::numeric_limits<Integer>::max()));
+    X = std::clamp(X, Double(std::numeric_limits<Integer>::min()),
+                   Double(std::numeric_limits<Integer>::max()));
     return static_cast<Integer>(Round(X));
 }
 
-bool IsEmptyResult(const Variant& V) { return VarIsEmpty(V); }
+bool IsEmptyResult(const Variant& V) {
+    return VarIsEmpty(V);
+}
 
 Variant EvaluateArgument(const Variant& Par) {
     TfrParser* Parser = frParser();
@@ -50,7 +53,8 @@ Variant EvaluateArgument(const Variant& Par) {
 // Placement candidates sort by their Left as text of at least four digits.
 AnsiString LeftKey(Integer Value) {
     AnsiString Digits = IntToStr(Value);
-    while (Digits.size() < 4) Digits.insert(Digits.begin(), '0');
+    while (Digits.size() < 4)
+        Digits.insert(Digits.begin(), '0');
     return Digits;
 }
 
@@ -65,7 +69,9 @@ TfrObject::TfrObject() = default;
 TfrObject::~TfrObject() = default;
 
 void TfrObject::SetPropValue(const AnsiString&, const Variant&) {}
-Variant TfrObject::GetPropValue(const AnsiString&) { return Variant(); }
+Variant TfrObject::GetPropValue(const AnsiString&) {
+    return Variant();
+}
 Variant TfrObject::DoMethod(const AnsiString&, const Variant&, const Variant&, const Variant&) {
     return Variant();
 }
@@ -100,7 +106,9 @@ void TfrObject::DelProperty(const AnsiString& PropName) {
     if (It != FProperties.end()) FProperties.erase(It);
 }
 
-void TfrObject::ClearProperties() { FProperties.clear(); }
+void TfrObject::ClearProperties() {
+    FProperties.clear();
+}
 
 TfrPropRec* TfrObject::FindPropRec(const AnsiString& PropName) const {
     for (const auto& R : FProperties)
@@ -156,7 +164,8 @@ Variant TfrObject::DoStringListMethod(TStrings* List, const AnsiString& MethodNa
         if (Index >= 0 && Index < List->GetCount()) List->Delete(Index);
         return Variant();
     }
-    if (MethodName == Prefix + ".INDEXOF") return Variant(int(List->IndexOf(VarToStr(EvaluateArgument(Par1)))));
+    if (MethodName == Prefix + ".INDEXOF")
+        return Variant(int(List->IndexOf(VarToStr(EvaluateArgument(Par1)))));
     return Variant();
 }
 
@@ -186,24 +195,42 @@ bool TfrView::IsBandOrSubReport() const {
 void TfrView::SetPropValue(const AnsiString& AName, const Variant& Value) {
     inherited::SetPropValue(AName, Value);
     AnsiString N = UpperCase(AName);
-    if (N == "NAME") Name = VarToStr(Value);
-    else if (N == "LEFT") Left = Value.AsInteger();
-    else if (N == "TOP") Top = Value.AsInteger();
-    else if (N == "WIDTH") Width = Value.AsInteger();
-    else if (N == "HEIGHT") Height = Value.AsInteger();
-    else if (N == "FLAGS") Flags = Word(Value.AsInteger());
-    else if (N == "FRAMETYP") FrameTyp = Word(Value.AsInteger());
-    else if (N == "FRAMESTYLE") FrameStyle = Word(Value.AsInteger());
-    else if (N == "FRAMEWIDTH") FrameWidth = Single(Value.AsDouble());
-    else if (N == "FRAMECOLOR") FrameColor = std::uint32_t(Value.AsInteger());
-    else if (N == "FILLCOLOR") FillColor = std::uint32_t(Value.AsInteger());
-    else if (N == "VISIBLE") Visible = Value.AsBoolean() ? 0xFFFF : 0;
-    else if (N == "MEMO" || N == "DATAFIELD") Memo->SetText(VarToStr(Value));
-    else if (N == "GAPX") GapX = Value.AsInteger();
-    else if (N == "GAPY") GapY = Value.AsInteger();
-    else if (N == "STRETCHED") Flags = Value.AsBoolean() ? Word(Flags | flStretched) : Word(Flags & ~flStretched);
-    else if (N == "BANDALIGN") BandAlign = Byte(Value.AsInteger());
-    else if (N == "TAG") Tag = VarToStr(Value);
+    if (N == "NAME")
+        Name = VarToStr(Value);
+    else if (N == "LEFT")
+        Left = Value.AsInteger();
+    else if (N == "TOP")
+        Top = Value.AsInteger();
+    else if (N == "WIDTH")
+        Width = Value.AsInteger();
+    else if (N == "HEIGHT")
+        Height = Value.AsInteger();
+    else if (N == "FLAGS")
+        Flags = Word(Value.AsInteger());
+    else if (N == "FRAMETYP")
+        FrameTyp = Word(Value.AsInteger());
+    else if (N == "FRAMESTYLE")
+        FrameStyle = Word(Value.AsInteger());
+    else if (N == "FRAMEWIDTH")
+        FrameWidth = Single(Value.AsDouble());
+    else if (N == "FRAMECOLOR")
+        FrameColor = std::uint32_t(Value.AsInteger());
+    else if (N == "FILLCOLOR")
+        FillColor = std::uint32_t(Value.AsInteger());
+    else if (N == "VISIBLE")
+        Visible = Value.AsBoolean() ? 0xFFFF : 0;
+    else if (N == "MEMO" || N == "DATAFIELD")
+        Memo->SetText(VarToStr(Value));
+    else if (N == "GAPX")
+        GapX = Value.AsInteger();
+    else if (N == "GAPY")
+        GapY = Value.AsInteger();
+    else if (N == "STRETCHED")
+        Flags = Value.AsBoolean() ? Word(Flags | flStretched) : Word(Flags & ~flStretched);
+    else if (N == "BANDALIGN")
+        BandAlign = Byte(Value.AsInteger());
+    else if (N == "TAG")
+        Tag = VarToStr(Value);
 }
 
 Variant TfrView::GetPropValue(const AnsiString& AName) {
@@ -224,7 +251,8 @@ Variant TfrView::GetPropValue(const AnsiString& AName) {
     if (N == "VISIBLE") return Variant(Visible != 0);
     if (N == "MEMO") {
         AnsiString Text;
-        for (Integer I = 0; I < Memo->GetCount(); ++I) Text += (I ? "\r\n" : "") + Memo->Get(I);
+        for (Integer I = 0; I < Memo->GetCount(); ++I)
+            Text += (I ? "\r\n" : "") + Memo->Get(I);
         return Variant(Text);
     }
     if (N == "MEMO.COUNT") return Variant(int(Memo->GetCount()));
@@ -241,16 +269,20 @@ Variant TfrView::DoMethod(const AnsiString& MethodName, const Variant& Par1, con
                           const Variant& Par3) {
     Variant Result = inherited::DoMethod(MethodName, Par1, Par2, Par3);
     if (!IsEmptyResult(Result)) return Result;
-    if (MethodName == "HIDE") SetPropValue("Visible", Variant(false));
-    else if (MethodName == "SHOW") SetPropValue("Visible", Variant(true));
-    else return DoStringListMethod(Memo, MethodName, "MEMO", Par1, Par2, Par3);
+    if (MethodName == "HIDE")
+        SetPropValue("Visible", Variant(false));
+    else if (MethodName == "SHOW")
+        SetPropValue("Visible", Variant(true));
+    else
+        return DoStringListMethod(Memo, MethodName, "MEMO", Par1, Par2, Par3);
     return Result;
 }
 
 void TfrView::DefineProperties() {
     ClearProperties();
     AddProperty("Name", frdtString | frdtOneObject);
-    for (const char* P : {"Left", "Top", "Width", "Height"}) AddProperty(P, frdtSize);
+    for (const char* P : {"Left", "Top", "Width", "Height"})
+        AddProperty(P, frdtSize);
     AddProperty("Flags", 0);
     if (!IsBandOrSubReport()) {
         AddProperty("FrameTyp", frdtInteger);
@@ -499,8 +531,12 @@ void TfrView::PlaceByBandAlign() {
         Left = N ? N->Left - Width - 1 : Page.RightLimit - Width;
         break;
     }
-    case baCenter: Left = Page.LeftLimit + (Page.RightLimit - Page.LeftLimit - Width) / 2; break;
+    case baCenter:
+        Left = Page.LeftLimit + (Page.RightLimit - Page.LeftLimit - Width) / 2;
+        break;
     case baWidth:
+        // While printing a band, the band itself sets the width.
+        if (DocMode == 1 && CurBand) break;
         Left = Page.LeftLimit;
         Width = Page.RightLimit - Page.LeftLimit - (DocMode == 1 ? 1 : 0);
         break;
@@ -511,7 +547,8 @@ void TfrView::PlaceByBandAlign() {
         Width = (R ? R->Left : Page.RightLimit) - Left;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -519,7 +556,8 @@ void TfrView::ExpandExpressions(AnsiString& Text) {
     Integer I = 1;
     for (;;) {
         const Integer Length = Integer(Text.size());
-        while (I < Length && Text[size_t(I - 1)] != '[') ++I;
+        while (I < Length && Text[size_t(I - 1)] != '[')
+            ++I;
         if (I > Length || Text[size_t(I - 1)] != '[') return;
         Integer Start = I, End = 0;
         AnsiString Reference = ExtractBracketedExpression(Text, Start, End);
@@ -571,7 +609,8 @@ void TfrView::SaveToStream(TStream* Stream) {
     // Always the current version: the alignment byte below is always written.
     WriteStreamByte(Stream, CurrentRecordVersion);
     WriteStreamByte(Stream, RecordRevision);
-    for (Integer V : {Left, Top, Width, Height}) WriteStreamInteger(Stream, V);
+    for (Integer V : {Left, Top, Width, Height})
+        WriteStreamInteger(Stream, V);
     WriteStreamWord(Stream, Flags);
     WriteStreamWord(Stream, FrameTyp);
     WriteStreamInteger(Stream, FrameWidthCode(FrameWidth));
@@ -654,7 +693,8 @@ void ResolveObjectPath(const AnsiString& Path, TfrObject*& Object, AnsiString& P
         AnsiString Upper = UpperCase(ObjPart);
         if (Upper.size() > 4 && Upper.compare(0, 4, "PAGE") == 0 && Upper[4] >= '0' && Upper[4] <= '9') {
             Integer No = 0;
-            TfrObject* Page = TryStrToInt(Upper.substr(4), No) && frFindReportPage ? frFindReportPage(No) : nullptr;
+            TfrObject* Page =
+                TryStrToInt(Upper.substr(4), No) && frFindReportPage ? frFindReportPage(No) : nullptr;
             Object = Page;
             PropName = Path.substr(Dot + 1);
         } else if (TfrView* V = frFindReportObject ? frFindReportObject(ObjPart) : nullptr) {

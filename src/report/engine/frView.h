@@ -54,8 +54,8 @@ class TDataSet;
 class TList;
 
 // Inspector type flags of a property.
-constexpr Word frdtString = 1, frdtInteger = 2, frdtFloat = 4, frdtBoolean = 8, frdtColor = 16,
-               frdtEnum = 32, frdtHasEditor = 64, frdtSize = 128, frdtOneObject = 256;
+constexpr Word frdtString = 1, frdtInteger = 2, frdtFloat = 4, frdtBoolean = 8, frdtColor = 16, frdtEnum = 32,
+               frdtHasEditor = 64, frdtSize = 128, frdtOneObject = 256;
 
 // Restrictions bits.
 constexpr Word frrfDontEditMemo = 1, frrfDontEditScript = 2, frrfDontEditContents = 4, frrfDontModify = 8,

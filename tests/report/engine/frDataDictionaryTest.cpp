@@ -56,8 +56,10 @@ protected:
         TheForm = Form;
         RegisterFindGlobalComponentProc(&FindTestForm);
         frParser()->OnGetValue = [this](const AnsiString& Name, Variant& Value) {
-            if (D.IsVariable(Name)) Value = D.GetValue(Name);
-            else if (Name.find_first_of(" +-*/") != AnsiString::npos) Value = frParser()->CalcExpression(Name);
+            if (D.IsVariable(Name))
+                Value = D.GetValue(Name);
+            else if (Name.find_first_of(" +-*/") != AnsiString::npos)
+                Value = frParser()->CalcExpression(Name);
         };
     }
     void TearDown() override {
@@ -99,7 +101,8 @@ TEST_F(Dictionary, EmptyBlockAndFile) {
     ASSERT_FALSE(Data.empty());
     EXPECT_EQ(Data[0], 0x19);
     Data[0] = 0x77; // any first byte is accepted
-    std::ofstream(File, std::ios::binary).write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
+    std::ofstream(File, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
     TfrDataDictionary Back;
     Back.LoadFromFile(File);
     EXPECT_EQ(Back.Variables->GetCount(), 2);

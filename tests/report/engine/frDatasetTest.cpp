@@ -8,8 +8,8 @@
 #include "platform/rtl/StringList.h"
 
 #include "platform/db/DataSource.h"
-#include "platform/rtl/Filer.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Filer.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ class DBDataset : public ::testing::Test {
 protected:
     void SetUp() override {
         Table.GetFieldDefs()->Add("N", ftInteger);
-        for (int I = 1; I <= 5; ++I) Table.AddRow({I});
+        for (int I = 1; I <= 5; ++I)
+            Table.AddRow({I});
         Source.SetDataSet(&Table);
         D.SetDataSource(&Source);
     }
@@ -140,7 +141,8 @@ TEST(ReportDataset, CountedByName) {
     std::unique_ptr<TfrDataset> D(GetReportDataSet("12", Created));
     ASSERT_TRUE(Created);
     Integer Rows = 0;
-    for (D->First(); !D->Eof(); D->Next()) ++Rows;
+    for (D->First(); !D->Eof(); D->Next())
+        ++Rows;
     EXPECT_EQ(Rows, 12);
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,10 +45,12 @@ protected:
     }
     std::vector<AnsiString> Wrap(const std::vector<AnsiString>& Lines) {
         M.ExpandedMemo->Clear();
-        for (const AnsiString& L : Lines) M.ExpandedMemo->Add(L);
+        for (const AnsiString& L : Lines)
+            M.ExpandedMemo->Add(L);
         M.WrapMemo();
         std::vector<AnsiString> Out;
-        for (Integer I = 0; I < M.WrappedLines->GetCount(); ++I) Out.push_back(M.WrappedLines->Get(I));
+        for (Integer I = 0; I < M.WrappedLines->GetCount(); ++I)
+            Out.push_back(M.WrappedLines->Get(I));
         return Out;
     }
     // The smallest size at which Fits is at most Limit wide and Whole is not.
@@ -69,12 +72,42 @@ TEST_F(MemoView, WrapsAtTheLastBlankThatFits) {
     EXPECT_EQ(M.TextHeight, 2 * M.LineAdvance + 2 * M.GapY);
 }
 
+TEST_F(MemoView, LongParagraphsWrapGreedilyByWords) {
+    // Words shorter than the width, one blank apart: every line takes as
+    // many words as fit.
+    AnsiString Text;
+    std::vector<AnsiString> Words;
+    for (int N = 0; N < 400; ++N) {
+        AnsiString Word(size_t(1 + (N * 7) % 11), char('a' + N % 26));
+        if (M.MeasureText(Word) > 96) continue;
+        Text += (Words.empty() ? "" : " ") + Word;
+        Words.push_back(Word);
+    }
+    std::vector<AnsiString> Expected;
+    AnsiString Line;
+    for (const AnsiString& Word : Words) {
+        AnsiString Longer = Line.empty() ? Word : Line + " " + Word;
+        if (!Line.empty() && M.MeasureText(Longer) > 96) {
+            Expected.push_back(Line);
+            Line = Word;
+        } else {
+            Line = Longer;
+        }
+    }
+    Expected.push_back(Line + Mark);
+    std::vector<AnsiString> Got = Wrap({Text});
+    ASSERT_EQ(Got.size(), Expected.size());
+    for (size_t I = 0; I < Got.size(); ++I)
+        EXPECT_EQ(Got[I], Expected[I]) << I;
+}
+
 TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
     const AnsiString Word = "abcdefghijklmnopqrstuvwxyz";
     std::vector<AnsiString> Lines = Wrap({Word});
     ASSERT_GE(Lines.size(), 2u);
     AnsiString Joined;
-    for (const AnsiString& L : Lines) Joined += L;
+    for (const AnsiString& L : Lines)
+        Joined += L;
     EXPECT_EQ(Joined, Word + Mark);
     const AnsiString& First = Lines[0];
     EXPECT_LE(M.MeasureText(First), 96);
@@ -84,7 +117,8 @@ TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
 TEST_F(MemoView, BreaksLinesInsideValues) {
     EXPECT_EQ(Wrap({"a\r\nb"}), (std::vector<AnsiString>{"a" + Mark, "b" + Mark}));
     M.Flags &= ~flWordWrap;
-    EXPECT_EQ(Wrap({"abc def ghi jkl mno pqr stu"}), (std::vector<AnsiString>{"abc def ghi jkl mno pqr stu" + Mark}));
+    EXPECT_EQ(Wrap({"abc def ghi jkl mno pqr stu"}),
+              (std::vector<AnsiString>{"abc def ghi jkl mno pqr stu" + Mark}));
 }
 
 TEST_F(MemoView, SyllableBreaks) {
@@ -113,7 +147,8 @@ TEST_F(MemoView, JustifiedLastLineIsLeftAligned) {
     };
     M.ExportData();
     ASSERT_GE(Seen.size(), 2u);
-    for (const auto& [Text, X] : Seen) EXPECT_EQ(X, M.Left + M.GapX) << Text;
+    for (const auto& [Text, X] : Seen)
+        EXPECT_EQ(X, M.Left + M.GapX) << Text;
     EXPECT_EQ(Seen.back().first.find(frParagraphMark), AnsiString::npos);
 }
 
@@ -125,10 +160,8 @@ TEST_F(MemoView, ExpansionAndSuppression) {
         const char* Text;
     };
     const Case Cases[] = {
-        {0, "[1+2] items", "3 items\r\n"},
-        {flTextOnly, "[1+2] items", "[1+2] items\r\n"},
-        {flHideZeros, "[ZERO]", "\r\n"},
-        {flHideZeros, "['0']", "0\r\n"},
+        {0, "[1+2] items", "3 items\r\n"}, {flTextOnly, "[1+2] items", "[1+2] items\r\n"},
+        {flHideZeros, "[ZERO]", "\r\n"},   {flHideZeros, "['0']", "0\r\n"},
         {flHideZeros, "[0.5]", "0.5\r\n"},
     };
     for (const Case& C : Cases) {
@@ -177,7 +210,8 @@ TEST_F(MemoView, RecordRoundTripsAndVersionRules) {
     // A version-21 design record: legacy strings, no name, versions, script,
     // restrictions, gaps, alignment byte or spacing.
     TMemoryStream Old;
-    for (Integer V : {0, 0, 50, 20}) WriteStreamInteger(&Old, V);
+    for (Integer V : {0, 0, 50, 20})
+        WriteStreamInteger(&Old, V);
     WriteStreamWord(&Old, flStretched);
     WriteStreamWord(&Old, 0);
     WriteStreamInteger(&Old, 1);
@@ -206,6 +240,25 @@ TEST_F(MemoView, RecordRoundTripsAndVersionRules) {
     EXPECT_TRUE(C.Flags & flWordWrap);
     EXPECT_EQ(C.LineSpacing, 2);
     EXPECT_EQ(C.Memo->Get(0), "x");
+}
+
+TEST_F(MemoView, AnyFontSizeFromAFileReads) {
+    for (Integer Size : {Integer(0x80000000), Integer(0x7FFFFFFF), -5, 12}) {
+        TfrMemoView A;
+        TMemoryStream S;
+        A.SaveToStream(&S);
+        // The font size follows the common record and the font name.
+        TfrView Common;
+        TMemoryStream Head;
+        Common.SaveToStream(&Head);
+        S.SetPosition(Head.GetSize() + 3 + 5);
+        WriteStreamInteger(&S, Size);
+        S.SetPosition(0);
+        TfrMemoView B;
+        B.LoadFromStream(&S);
+        EXPECT_EQ(S.GetPosition(), S.GetSize());
+        EXPECT_EQ(B.GetFont()->GetSize(), std::clamp(Size, -100000, 100000)) << Size;
+    }
 }
 
 TEST_F(MemoView, ANegativeSpacingNeverDividesByZero) {

@@ -4,6 +4,7 @@
 #include "report/engine/Interpretator.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frVariables.h"
 #include "report/engine/frView.h"
@@ -25,7 +26,8 @@ class TTestPages : public TfrPagesBase {
 public:
     Integer GetCount() const override { return 1; }
     void GetObjects(Integer, std::vector<TfrView*>& Out) const override {
-        for (auto& V : Views) Out.push_back(V.get());
+        for (auto& V : Views)
+            Out.push_back(V.get());
     }
     std::vector<std::unique_ptr<TfrView>> Views;
 };
@@ -46,7 +48,8 @@ protected:
     void TearDown() override {
         CurView = nullptr;
         Report.reset();
-        for (auto* Hook : {&frFindReportObject}) *Hook = nullptr;
+        for (auto* Hook : {&frFindReportObject})
+            *Hook = nullptr;
         frFindReportPage = nullptr;
         frBeforePrint = nullptr;
         ReportAssignValue = nullptr;
@@ -116,6 +119,11 @@ TEST_F(ReportComponent, ObjectPropertiesAndConstants) {
     EXPECT_EQ(Value("clRed").AsInteger(), 0xFF);
     CurView = M;
     EXPECT_EQ(Value("CALCWIDTH").AsInteger(), 77);
+    TfrMemoView Text;
+    Text.Memo->Add("wide enough text");
+    CurView = &Text;
+    EXPECT_EQ(Value("CALCWIDTH").AsInteger(), Text.MeasureText("wide enough text") + 1 + 2 * 2 + 1);
+    CurView = M;
     // Assignments from scripts reach properties; unknown names the library.
     frInterpreter()->SetValue("Memo1.Left", 12);
     EXPECT_EQ(M->Left, 12);
@@ -173,8 +181,9 @@ TEST_F(ReportComponent, ReferenceFormats) {
         const char* Text;
     };
     const Case Cases[] = {
-        {"1234.5 #N0,2", "1234,50"},   {"1234.5 #N#,##0.00", "1,234.50"}, {"1234.5 #2", "1235"},
-        {"1=1 #BNo;Yes", "Yes"},        {"1=2 #BNo;Yes", "No"},            {"DAY #Ddd.mm.yyyy", "09.03.2024"},
+        {"1234.5 #N0,2", "1234,50"}, {"1234.5 #N#,##0.00", "1,234.50"},
+        {"1234.5 #2", "1235"},       {"1=1 #BNo;Yes", "Yes"},
+        {"1=2 #BNo;Yes", "No"},      {"DAY #Ddd.mm.yyyy", "09.03.2024"},
         {"'plain'", "plain"},
     };
     for (const Case& C : Cases) {

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -51,8 +51,9 @@ TEST(FrameWidth, CodesBothWays) {
         Integer Code;
         Single Back;
     };
-    const Case Cases[] = {{0.5f, 500, 0.5f}, {3, 3, 3},         {1, 1, 1},           {10, 10, 10},
-                          {12, 12000, 12},   {0.005f, 11, 0.011f}, {2.25f, 2250, 2.25f}, {0, 0, 0}};
+    const Case Cases[] = {{0.5f, 500, 0.5f},    {3, 3, 3},       {1, 1, 1},
+                          {10, 10, 10},         {12, 12000, 12}, {0.005f, 11, 0.011f},
+                          {2.25f, 2250, 2.25f}, {0, 0, 0}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Width);
         EXPECT_EQ(TfrView::FrameWidthCode(C.Width), C.Code);
@@ -133,7 +134,8 @@ TEST_F(ReportView, PreparedRecordCarriesTheExpandedLinesOnly) {
 TEST_F(ReportView, Version22RecordGetsAGeneratedNameAndDefaults) {
     Add("View1");
     TMemoryStream S;
-    for (Integer V : {1, 2, 3, 4}) WriteStreamInteger(&S, V);
+    for (Integer V : {1, 2, 3, 4})
+        WriteStreamInteger(&S, V);
     WriteStreamWord(&S, 1);
     WriteStreamWord(&S, 15);
     WriteStreamInteger(&S, 2);
@@ -141,7 +143,7 @@ TEST_F(ReportView, Version22RecordGetsAGeneratedNameAndDefaults) {
     WriteStreamWord(&S, 0);
     WriteStreamInteger(&S, 0xFFFFFF);
     WriteStreamInteger(&S, 558);
-    S.WriteBuffer("\0", 1);         // legacy empty string
+    S.WriteBuffer("\0", 1);       // legacy empty string
     S.WriteBuffer("a\rb\r\0", 5); // legacy list of two lines
     WriteStreamByte(&S, 7);       // not part of the record
     S.SetPosition(0);
@@ -263,7 +265,8 @@ TEST_F(ReportView, MemoAddEvaluatesItsArgument) {
     V.DoMethod("MEMO.DELETE", Variant(AnsiString("99")), Variant(), Variant()); // out of range: ignored
     EXPECT_EQ(V.Memo->GetCount(), 2);
     V.DoMethod("SETINDEXPROPERTY", Variant(AnsiString("MEMO")), Variant(1), Variant(AnsiString("z")));
-    EXPECT_EQ(VarToStr(V.DoMethod("GETINDEXPROPERTY", Variant(AnsiString("MEMO")), Variant(1), Variant())), "z");
+    EXPECT_EQ(VarToStr(V.DoMethod("GETINDEXPROPERTY", Variant(AnsiString("MEMO")), Variant(1), Variant())),
+              "z");
 }
 
 TEST_F(ReportView, ObjectPaths) {
@@ -281,6 +284,42 @@ TEST_F(ReportView, ObjectPaths) {
     ResolveObjectPath("Memo.Count", Object, Prop);
     EXPECT_EQ(Object, &Active);
     EXPECT_EQ(Prop, "Memo.Count");
+}
+
+TEST_F(ReportView, BandAlignmentPlacesWithinThePage) {
+    // Page limits 20..420; a row at Top 10 holding a left-aligned object at
+    // 20 (width 50) and a right-aligned one at 300 (width 40).
+    TfrView* L = Add("L");
+    L->SetBounds(20, 10, 50, 5);
+    L->BandAlign = baLeft;
+    TfrView* R = Add("R");
+    R->SetBounds(300, 10, 40, 5);
+    R->BandAlign = baRight;
+    TfrView* Other = Add("Below");
+    Other->SetBounds(100, 30, 10, 5);
+    Other->BandAlign = baLeft;
+    frPlacementOf = [this](TfrView*, TfrPlacement& P) {
+        P.LeftLimit = 20;
+        P.RightLimit = 420;
+        for (auto& V : Objects) P.Objects.push_back(V.get());
+        return true;
+    };
+    struct Case {
+        Byte Align;
+        Integer Left, Width;
+    };
+    const Case Cases[] = {{baLeft, 70, 30},    {baRight, 300 - 30 - 1, 30}, {baCenter, 20 + (400 - 30) / 2, 30},
+                          {baWidth, 20, 400},  {baRest, 70, 300 - 70},       {baNone, 150, 30}};
+    for (const Case& C : Cases) {
+        TfrView* V = Add("V");
+        V->SetBounds(150, 10, 30, 5);
+        V->BandAlign = C.Align;
+        V->BeginDraw(nullptr);
+        EXPECT_EQ(V->Left, C.Left) << int(C.Align);
+        EXPECT_EQ(V->Width, C.Width) << int(C.Align);
+        Objects.pop_back();
+    }
+    frPlacementOf = nullptr;
 }
 
 TEST_F(ReportView, AssignCopiesTheRecord) {
@@ -328,7 +367,8 @@ TEST_F(ReportView, AddInsRegisterOnceAndByExactName) {
     EXPECT_TRUE(ErrorFlag);
     EXPECT_EQ(ErrorStr, "TTESTADDIN\r");
     ErrorFlag = false;
-    for (Byte K : {5, 9, 11, 255}) EXPECT_EQ(CreateReportObject(K, ""), nullptr);
+    for (Byte K : {5, 9, 11, 255})
+        EXPECT_EQ(CreateReportObject(K, ""), nullptr);
 }
 
 TEST_F(ReportView, FiltersKeepDistinctMasksAndRefuseTheSixtyFifth) {
@@ -345,13 +385,12 @@ TEST_F(ReportView, FiltersKeepDistinctMasksAndRefuseTheSixtyFifth) {
     TTestFilter Extra;
     EXPECT_FALSE(RegisterExportFilter(&Extra, "", "*.x"));
     EXPECT_EQ(frFilterCount(), 64);
-    for (Integer I = 0; I < 64; ++I) UnregisterExportFilter(&A);
+    for (Integer I = 0; I < 64; ++I)
+        UnregisterExportFilter(&A);
     EXPECT_EQ(frFilterCount(), 0);
 }
 
-template <int N> class TNumberedAddIn : public TfrView {
-    K_CLASS(TNumberedAddIn, TfrView)
-};
+template <int N> class TNumberedAddIn : public TfrView { K_CLASS(TNumberedAddIn, TfrView) };
 
 template <int... N> void RegisterNumbered(std::integer_sequence<int, N...>) {
     (RegisterReportObject(TNumberedAddIn<N>::ClassRef(), nullptr, ""), ...);
