@@ -261,3 +261,24 @@ TEST_F(DesignPages, ObjectsAndPagesAreFoundMovedAndDeleted) {
     EXPECT_EQ(Pages->GetCount(), 1);
     EXPECT_EQ(Pages->GetPage(5), nullptr);
 }
+
+TEST_F(DesignPages, AReportHoldsDesignPagesFromItsStart) {
+    TfrReport Fresh;
+    auto* Own = dynamic_cast<TfrPages*>(Fresh.GetPages());
+    ASSERT_NE(Own, nullptr);
+    EXPECT_EQ(Own->GetReport(), &Fresh);
+    EXPECT_EQ(Own->GetCount(), 0);
+    TfrPage* P = Own->GetPage(Own->Add());
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->pgWidth, 2100);
+    EXPECT_EQ(P->PrnInfo.PageHeight, 1071);
+    auto* V = new TfrView;
+    V->Name = "Memo9";
+    P->Objects.push_back(V);
+    EXPECT_EQ(Fresh.FindObject("MEMO9"), V);
+    // Taking the pages away still leaves the report design pages of its own.
+    Fresh.SetPages(nullptr);
+    Own = dynamic_cast<TfrPages*>(Fresh.GetPages());
+    ASSERT_NE(Own, nullptr);
+    EXPECT_EQ(Own->GetReport(), &Fresh);
+}
