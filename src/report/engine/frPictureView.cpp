@@ -253,10 +253,9 @@ void TfrPictureView::GetBlob(TObject* BlobField) {
     auto* Field = dynamic_cast<TBlobField*>(BlobField);
     if (!Field) return;
     std::unique_ptr<TGraphic> G = NewGraphic(BlobKind(BlobType));
-    if (Field->GetIsNull()) {
-        Picture->SetGraphic(nullptr);
-        return;
-    }
+    // Emptied first: a value that does not load must not show the last record's picture.
+    Picture->SetGraphic(nullptr);
+    if (Field->GetIsNull()) return;
     TMemoryStream S;
     Field->SaveToStream(&S);
     S.SetPosition(0);

@@ -8,6 +8,9 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/BlobField.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
@@ -234,4 +237,47 @@ TEST_F(PictureView, PropertiesMethodsAndFactory) {
     EXPECT_EQ(Q->Picture->GetGraphic(), nullptr);
     std::unique_ptr<TfrView> Made(CreateReportObject(gtPicture, ""));
     EXPECT_NE(dynamic_cast<TfrPictureView*>(Made.get()), nullptr);
+}
+
+TEST_F(PictureView, BlobFieldsLoadByTheirBlobType) {
+    TBitmap Source(3, 2);
+    Fill(Source, clLime);
+    TMemoryStream Saved;
+    Source.SaveToStream(&Saved);
+    const AnsiString BitmapBytes(static_cast<const char*>(Saved.GetMemory()), std::size_t(Saved.GetSize()));
+    TArrayDataSet Table;
+    Table.GetFieldDefs()->Add("Pic", ftGraphic);
+    // Rows: a bitmap file, null, four bytes that are no picture of any kind.
+    for (int I = 0; I < 3; ++I)
+        Table.AddRow({});
+    Table.Rows()[0].Cells[0] = {false, BitmapBytes};
+    Table.Rows()[2].Cells[0] = {false, AnsiString("\x01\x02\x03\x04", 4)};
+    Table.Open();
+    TField* Field = Table.FieldByName("Pic");
+
+    TfrPictureView P;
+    P.BlobType = btBMP;
+    P.GetBlob(Field);
+    auto* B = dynamic_cast<TBitmap*>(P.Picture->GetGraphic());
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->GetWidth(), 3);
+    EXPECT_EQ(B->GetCanvas()->GetPixel(2, 1), clLime);
+
+    Table.Next();
+    P.GetBlob(Field);
+    EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
+
+    // A value that does not load leaves no picture behind, not the last record's.
+    Table.First();
+    P.GetBlob(Field);
+    ASSERT_NE(P.Picture->GetGraphic(), nullptr);
+    Table.Last();
+    for (Byte Type : {btBMP, btJPG, btICO, btWMF}) {
+        SCOPED_TRACE(int(Type));
+        P.Picture->SetGraphic(&Source);
+        P.BlobType = Type;
+        EXPECT_THROW(P.GetBlob(Field), EInvalidGraphic);
+        TGraphic* G = P.Picture->GetGraphic();
+        EXPECT_TRUE(!G || G->GetEmpty());
+    }
 }
