@@ -6,10 +6,13 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPrinter.h"
 
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +142,99 @@ TEST_F(BandView, TitleTabsAreAtLeastAHundredPixelsWide) {
     ASSERT_GE(W, 92);
     EXPECT_EQ(B.TitleWidth(), W + 8);
     LoadReportTables();
+}
+
+namespace {
+// A portrait A4 report page as the designer's current page.
+struct TCurrentPage {
+    TfrPage Page{9, 0, 0, 0, -1};
+    TObject* Saved = CurPage;
+    TCurrentPage() { CurPage = &Page; }
+    ~TCurrentPage() { CurPage = Saved; }
+};
+
+TRect BoxOf(HRGN R) {
+    TRect Box;
+    GetRgnBox(R, &Box);
+    DeleteObject(R);
+    return Box;
+}
+} // namespace
+
+TEST_F(BandView, DrawnBandsSpanThePrintableAreaAndKeepIt) {
+    TCurrentPage Current;
+    TfrPage& Page = Current.Page;
+    Page.pgMargins = {30, 20, 40, 50};
+    // The page is 758 x 1071; its printable area runs 30..718 across and 20..1021 down.
+    struct TCase {
+        Byte Type;
+        TRect Bounds; // Left, Top, Width, Height as placed
+        TRect Want;   // as drawn
+    };
+    const TCase Cases[] = {
+        {btMasterData, {55, 40, 10, 30}, {0, 40, 688, 30}},
+        {btPageFooter, {-5, 900, 2000, 25}, {0, 900, 688, 25}},
+        {btCrossData, {300, 70, 40, 5}, {300, 0, 40, 1001}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.Type));
+        TfrBandView B;
+        B.SetBandType(C.Type);
+        B.SetBounds(C.Bounds.Left, C.Bounds.Top, C.Bounds.Right, C.Bounds.Bottom);
+        B.FrameWidth = 3;
+        TBitmap Sheet(800, 1100);
+        B.Draw(Sheet.GetCanvas());
+        EXPECT_EQ((TRect{B.Left, B.Top, B.Width, B.Height}), C.Want);
+        EXPECT_EQ(B.FrameWidth, 1);
+    }
+    // Without margins in use the band spans the whole sheet.
+    Page.UseMargins = 0;
+    TfrBandView B;
+    B.SetBandType(btMasterData);
+    TBitmap Sheet(800, 200);
+    B.Draw(Sheet.GetCanvas());
+    EXPECT_EQ(B.Width, 758);
+}
+
+TEST_F(BandView, TheTitleTabIsDrawnAndClippedWithTheBand) {
+    TCurrentPage Current;
+    TBitmap Face(1, 1);
+    Face.GetCanvas()->GetBrush()->SetColor(clBtnFace);
+    Face.GetCanvas()->FillRect(TRect{0, 0, 1, 1});
+    const TColor ButtonFace = Face.GetCanvas()->GetPixel(0, 0);
+    TfrBandView B;
+    B.SetBandType(btMasterData);
+    B.SetBounds(0, 40, 0, 30);
+    TBitmap Sheet(800, 120);
+    Sheet.GetCanvas()->GetBrush()->SetColor(clWhite);
+    Sheet.GetCanvas()->FillRect(TRect{0, 0, 800, 120});
+    B.Draw(Sheet.GetCanvas());
+    const Integer T = B.TitleWidth();
+    ASSERT_EQ(T, 100);
+    TCanvas* C = Sheet.GetCanvas();
+    EXPECT_EQ(C->GetPixel(T - 6, 40 - 2), ButtonFace);
+    EXPECT_EQ(C->GetPixel(T - 1, 40 - 9), clBlack);
+    EXPECT_EQ(C->GetPixel(T + 5, 40 - 9), clWhite); // right of the tab
+    EXPECT_EQ(C->GetPixel(T - 6, 40 - 19), clWhite); // above it
+
+    struct TCase {
+        Byte Type;
+        bool Titles, Enlarged;
+        TRect Bounds, Want;
+    };
+    const TCase Cases[] = {
+        {btMasterData, true, false, {0, 50, 200, 30}, {0, 32, 201, 81}},
+        {btMasterData, true, true, {0, 50, 200, 30}, {-10, 32, 210, 90}},
+        {btCrossData, true, false, {40, 0, 30, 300}, {22, 0, 71, 301}},
+        {btMasterData, false, false, {0, 50, 200, 30}, {0, 50, 201, 81}},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(testing::Message() << int(K.Type) << " " << K.Titles << " " << K.Enlarged);
+        frShowBandTitles = K.Titles;
+        TfrBandView V;
+        V.SetBandType(K.Type);
+        V.SetBounds(K.Bounds.Left, K.Bounds.Top, K.Bounds.Right, K.Bounds.Bottom);
+        EXPECT_EQ(BoxOf(V.GetClipRgn(K.Enlarged)), K.Want);
+    }
+    frShowBandTitles = true;
 }
