@@ -2,7 +2,8 @@
 // streams. The first byte picks the object kind (0..4), the stream version
 // (21..25) and the stream mode (design or prepared); the rest is the record.
 // A kind whose class is not linked here reads the common record alone. A
-// record either reads or raises the stream's read error, never reads or
+// record either reads or raises the stream's read error (a picture whose
+// graphic data does not load raises the graphic's error), never reads or
 // allocates past its bytes, and what it read writes back at version 25 to a
 // record that reads to the same bytes again.
 #include "report/engine/frGlobals.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     try {
         V->LoadFromStream(&S);
     } catch (const EReadError&) {
+        return 0;
+    } catch (const EInvalidGraphic&) {
         return 0;
     }
     // What was read into the design lines is what a prepared record writes.

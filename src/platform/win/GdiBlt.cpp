@@ -1,6 +1,7 @@
 // Block transfers: pattern, plain, stretched, transparent, masked and
 // affine blits, and DIB bits drawn straight onto a DC.
 #include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include "platform/rtl/Assert.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -41,6 +42,12 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                 int SrcHeight, DWORD Rop) {
     TDCObject* D = GdiDC(Dest);
     if (!D) return FALSE;
+    if (D->Recorder) {
+        if (Width > 0 && Height > 0 && SrcWidth > 0 && SrcHeight > 0)
+            MetaRecordBlt(*D, {X, Y, X + Width, Y + Height}, Src, {SrcX, SrcY, SrcX + SrcWidth, SrcY + SrcHeight},
+                          Rop);
+        return TRUE;
+    }
     BYTE Code = RopCode(Rop);
     if (!RopUsesSource(Code)) return PatBlt(Dest, X, Y, Width, Height, Rop);
     TDCObject* S = GdiDC(Src);

@@ -2,6 +2,7 @@
 // coordinate origins and the clip region.
 #include "platform/win/Gdi.h"
 
+#include "platform/win/Metafile.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 
@@ -38,6 +39,7 @@ HDC CreateCompatibleDC(HDC) {
 BOOL DeleteDC(HDC Handle) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return FALSE;
+    if (DC->Recorder) MetaRecorderDeleted(*DC);
     if (DC->Printer) GdiPrinterDCDeleted(Handle);
     if (TBitmapObject* B = BitmapOf(DC->Bitmap)) {
         SyncSurfaceToForeign(*B);
@@ -50,6 +52,7 @@ BOOL DeleteDC(HDC Handle) {
 int SaveDC(HDC Handle) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return 0;
+    if (DC->Recorder) MetaRecordSave(*DC);
     DC->Saved.push_back(DC->State);
     return static_cast<int>(DC->Saved.size());
 }
@@ -60,6 +63,7 @@ BOOL RestoreDC(HDC Handle, int Saved) {
     int Count = static_cast<int>(DC->Saved.size());
     int Index = Saved < 0 ? Count + Saved : Saved - 1;
     if (Index < 0 || Index >= Count) return FALSE;
+    if (DC->Recorder) MetaRecordRestore(*DC, Index - Count);
     DC->State = DC->Saved[Index];
     DC->Saved.resize(Index);
     return TRUE;
@@ -120,6 +124,8 @@ BOOL MoveOrigin(HDC Handle, TPoint TDCState::*Origin, int X, int Y, bool Relativ
     } else {
         Org = {X, Y};
     }
+    if (DC->Recorder && (X || Y || !Relative))
+        MetaRecord(*DC, Origin == &TDCState::WindowOrg ? EMR_SETWINDOWORGEX : EMR_SETVIEWPORTORGEX, {Org.X, Org.Y});
     return TRUE;
 }
 } // namespace
@@ -166,6 +172,7 @@ BOOL DPtoLP(HDC Handle, LPPOINT Points, int Count) {
 }
 COLORREF SetBkColor(HDC Handle, COLORREF Color) {
     DC_OR(CLR_INVALID);
+    if (DC->Recorder) MetaRecord(*DC, EMR_SETBKCOLOR, {static_cast<std::int32_t>(Color)});
     return std::exchange(DC->State.BkColor, Color);
 }
 COLORREF GetBkColor(HDC Handle) {
@@ -175,6 +182,7 @@ COLORREF GetBkColor(HDC Handle) {
 int SetBkMode(HDC Handle, int Mode) {
     DC_OR(0);
     if (Mode != OPAQUE && Mode != TRANSPARENT) return 0;
+    if (DC->Recorder) MetaRecord(*DC, EMR_SETBKMODE, {Mode});
     return std::exchange(DC->State.BkMode, Mode);
 }
 int GetBkMode(HDC Handle) {
@@ -183,6 +191,7 @@ int GetBkMode(HDC Handle) {
 }
 COLORREF SetTextColor(HDC Handle, COLORREF Color) {
     DC_OR(CLR_INVALID);
+    if (DC->Recorder) MetaRecord(*DC, EMR_SETTEXTCOLOR, {static_cast<std::int32_t>(Color)});
     return std::exchange(DC->State.TextColor, Color);
 }
 COLORREF GetTextColor(HDC Handle) {
@@ -192,6 +201,7 @@ COLORREF GetTextColor(HDC Handle) {
 int SetROP2(HDC Handle, int Mode) {
     DC_OR(0);
     if (Mode < R2_BLACK || Mode > R2_WHITE) return 0;
+    if (DC->Recorder) MetaRecord(*DC, EMR_SETROP2, {Mode});
     return std::exchange(DC->State.Rop2, Mode);
 }
 int GetROP2(HDC Handle) {
@@ -200,6 +210,7 @@ int GetROP2(HDC Handle) {
 }
 int SetPolyFillMode(HDC Handle, int Mode) {
     DC_OR(0);
+    if (DC->Recorder) MetaRecord(*DC, EMR_SETPOLYFILLMODE, {Mode});
     return std::exchange(DC->State.PolyFillMode, Mode);
 }
 int GetPolyFillMode(HDC Handle) {
@@ -208,6 +219,7 @@ int GetPolyFillMode(HDC Handle) {
 }
 int SetStretchBltMode(HDC Handle, int Mode) {
     DC_OR(0);
+    if (DC->Recorder) MetaRecord(*DC, EMR_SETSTRETCHBLTMODE, {Mode});
     return std::exchange(DC->State.StretchMode, Mode);
 }
 int GetStretchBltMode(HDC Handle) {
@@ -227,6 +239,7 @@ BOOL GetBrushOrgEx(HDC Handle, LPPOINT Org) {
 }
 UINT SetTextAlign(HDC Handle, UINT Align) {
     DC_OR(0xFFFFFFFFu);
+    if (DC->Recorder) MetaRecord(*DC, EMR_SETTEXTALIGN, {static_cast<std::int32_t>(Align)});
     return std::exchange(DC->State.TextAlign, Align);
 }
 UINT GetTextAlign(HDC Handle) {
@@ -299,6 +312,7 @@ int GetClipRgn(HDC Handle, HRGN Rgn) {
 
 int IntersectClipRect(HDC Handle, int Left, int Top, int Right, int Bottom) {
     DC_OR(ERROR);
+    if (DC->Recorder) MetaRecordBox(*DC, EMR_INTERSECTCLIPRECT, {Left, Top, Right, Bottom}, {});
     TRegionData R(Normalized(ToDevice(*DC, TRect{Left, Top, Right, Bottom})));
     DC->State.ClipRgn = DC->State.ClipRgn ? DC->State.ClipRgn->Intersect(R) : DC->VisRgn.Intersect(R);
     return ClipKind(*DC);
@@ -306,6 +320,7 @@ int IntersectClipRect(HDC Handle, int Left, int Top, int Right, int Bottom) {
 
 int ExcludeClipRect(HDC Handle, int Left, int Top, int Right, int Bottom) {
     DC_OR(ERROR);
+    if (DC->Recorder) MetaRecordBox(*DC, EMR_EXCLUDECLIPRECT, {Left, Top, Right, Bottom}, {});
     TRegionData R(Normalized(ToDevice(*DC, TRect{Left, Top, Right, Bottom})));
     DC->State.ClipRgn = (DC->State.ClipRgn ? *DC->State.ClipRgn : DC->VisRgn).Subtract(R);
     return ClipKind(*DC);

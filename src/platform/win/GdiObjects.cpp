@@ -1,6 +1,7 @@
 // Drawing objects: the handle table, the stock objects, pens, brushes and
 // fonts, and selecting them into device contexts.
 #include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
@@ -230,6 +231,7 @@ HGDIOBJ SelectObject(HDC Handle, HGDIOBJ Object) {
     TDCObject* DC = GdiDC(Handle);
     TGdiObject* O = GdiLookup(Object);
     if (!DC || !O) return nullptr;
+    if (DC->Recorder) MetaRecordSelect(*DC, Object);
     switch (O->Kind) {
     case TGdiKind::Pen:
         return std::exchange(DC->State.Pen, static_cast<HPEN>(Object));

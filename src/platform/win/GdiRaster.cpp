@@ -309,6 +309,7 @@ void WinImpl::DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos) {
     std::uint32_t Back = ColorToPixel(ResolveColor(DC.State.BkColor));
     bool OpaqueGaps = DC.State.BkMode == OPAQUE;
     int W = std::max(1, Pen->Width);
+    const TRect Box = Plotter.Clip.GetBox();
     int DX = std::abs(B.X - A.X), DY = -std::abs(B.Y - A.Y);
     int SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
     int Err = DX + DY;
@@ -322,13 +323,16 @@ void WinImpl::DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos) {
             On = (I % 2) == 0;
             ++DashPos;
         }
-        if (On || OpaqueGaps) {
+        // Steps whose pen square misses the clip box only advance the dash.
+        const bool Visible = X - W / 2 < Box.Right && X - W / 2 + W > Box.Left && Y - W / 2 < Box.Bottom &&
+                             Y - W / 2 + W > Box.Top;
+        if (Visible && (On || OpaqueGaps)) {
             std::uint32_t C = On ? Plotter.Color : Back;
             if (W == 1)
                 Plotter.Plot(X, Y, C);
             else
-                for (int PY = Y - W / 2; PY < Y - W / 2 + W; ++PY)
-                    for (int PX = X - W / 2; PX < X - W / 2 + W; ++PX)
+                for (int PY = std::max(Y - W / 2, Box.Top); PY < std::min(Y - W / 2 + W, Box.Bottom); ++PY)
+                    for (int PX = std::max(X - W / 2, Box.Left); PX < std::min(X - W / 2 + W, Box.Right); ++PX)
                         Plotter.Plot(PX, PY, C);
         }
         int E2 = 2 * Err;

@@ -1,6 +1,7 @@
 // Pixels, lines, polygons, closed shapes, rectangles and edges, arcs and
 // flood fills.
 #include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
@@ -12,6 +13,11 @@ using namespace WinImpl;
 
 COLORREF SetPixel(HDC Handle, int X, int Y, COLORREF Color) {
     DC_OR(CLR_INVALID);
+    if (DC->Recorder) {
+        // A recording DC keeps the call and draws nothing.
+        MetaRecord(*DC, EMR_SETPIXELV, {X, Y, static_cast<std::int32_t>(Color)});
+        return Color;
+    }
     TPoint P = ToDevice(*DC, X, Y);
     if (!DC->Target || !EffectiveClip(*DC).Contains(P.X, P.Y)) return CLR_INVALID;
     int SX = P.X + DC->Origin.X, SY = P.Y + DC->Origin.Y;
@@ -57,6 +63,7 @@ std::vector<TPoint> EllipsePoints(const TRect& R) {
 
 BOOL MoveToEx(HDC Handle, int X, int Y, LPPOINT Old) {
     DC_OR(FALSE);
+    if (DC->Recorder) MetaRecord(*DC, EMR_MOVETOEX, {X, Y});
     if (Old) *Old = DC->State.CurPos;
     DC->State.CurPos = {X, Y};
     if (DC->PathOpen) PathFigure(*DC, {ToDevice(*DC, X, Y)}, false);
@@ -65,6 +72,11 @@ BOOL MoveToEx(HDC Handle, int X, int Y, LPPOINT Old) {
 
 BOOL LineTo(HDC Handle, int X, int Y) {
     DC_OR(FALSE);
+    if (DC->Recorder) {
+        MetaRecord(*DC, EMR_LINETO, {X, Y});
+        DC->State.CurPos = {X, Y};
+        return TRUE;
+    }
     if (DC->PathOpen) {
         if (DC->Path.empty() || DC->Path.back().Closed)
             PathFigure(*DC, {ToDevice(*DC, DC->State.CurPos.X, DC->State.CurPos.Y)}, false);
@@ -80,6 +92,10 @@ BOOL LineTo(HDC Handle, int X, int Y) {
 
 BOOL Polyline(HDC Handle, const TPoint* Points, int Count) {
     DC_OR(FALSE);
+    if (DC->Recorder) {
+        MetaRecordPoly(*DC, EMR_POLYLINE, Points, Count);
+        return TRUE;
+    }
     if (!Points || Count < 2) return FALSE;
     if (DC->PathOpen) {
         std::vector<TPoint> F;
@@ -134,6 +150,10 @@ BOOL PolyPolygon(HDC Handle, const TPoint* Points, const INT* Counts, int PolyCo
 }
 
 BOOL Polygon(HDC Handle, const TPoint* Points, int Count) {
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
+        MetaRecordPoly(*DC, EMR_POLYGON, Points, Count);
+        return TRUE;
+    }
     return PolyPolygon(Handle, Points, &Count, 1);
 }
 
@@ -195,17 +215,33 @@ BOOL ClosedShape(HDC Handle, TRect R, int EW, int EH, bool IsEllipse) {
 } // namespace
 
 BOOL Rectangle(HDC Handle, int Left, int Top, int Right, int Bottom) {
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
+        MetaRecordBox(*DC, EMR_RECTANGLE, {Left, Top, Right, Bottom}, {});
+        return TRUE;
+    }
     return ClosedShape(Handle, {Left, Top, Right, Bottom}, 0, 0, false);
 }
 BOOL RoundRect(HDC Handle, int Left, int Top, int Right, int Bottom, int EllipseWidth, int EllipseHeight) {
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
+        MetaRecordBox(*DC, EMR_ROUNDRECT, {Left, Top, Right, Bottom}, {EllipseWidth, EllipseHeight});
+        return TRUE;
+    }
     return ClosedShape(Handle, {Left, Top, Right, Bottom}, EllipseWidth, EllipseHeight, false);
 }
 BOOL Ellipse(HDC Handle, int Left, int Top, int Right, int Bottom) {
+    if (TDCObject* DC = GdiDC(Handle); DC && DC->Recorder) {
+        MetaRecordBox(*DC, EMR_ELLIPSE, {Left, Top, Right, Bottom}, {});
+        return TRUE;
+    }
     return ClosedShape(Handle, {Left, Top, Right, Bottom}, 0, 0, true);
 }
 
 int FillRect(HDC Handle, LPCRECT R, HBRUSH Brush) {
     DC_OR(0);
+    if (DC->Recorder) {
+        if (R) MetaRecordFillRect(*DC, *R, Brush);
+        return 1;
+    }
     TBrushObject* B = BrushArg(Brush);
     if (!R || !B) return 0;
     PatternOp(*DC, TRegionData(ToDevice(*DC, *R)), B, 0xF0);

@@ -4,6 +4,7 @@
 // page 1252 (A functions) or UTF-16 (W functions). With fixed metrics every
 // font measures by its height alone (see Gdi.h).
 #include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -845,15 +846,31 @@ std::vector<int> GdiCharAdvances(HDC Handle, const AnsiString& Text) {
 }
 
 BOOL TextOutA(HDC DC, int X, int Y, LPCSTR Text, int Count) {
+    if (TDCObject* D = GdiDC(DC); D && D->Recorder) {
+        WinImpl::MetaRecordText(*D, DC, false, X, Y, 0, nullptr, Text, Count, nullptr);
+        return TRUE;
+    }
     return ExtTextOutImpl(DC, X, Y, 0, nullptr, FromAnsi(Text, std::max(0, Count)), nullptr);
 }
 BOOL TextOutW(HDC DC, int X, int Y, LPCWSTR Text, int Count) {
+    if (TDCObject* D = GdiDC(DC); D && D->Recorder) {
+        WinImpl::MetaRecordText(*D, DC, true, X, Y, 0, nullptr, Text, Count, nullptr);
+        return TRUE;
+    }
     return ExtTextOutImpl(DC, X, Y, 0, nullptr, FromWide(Text, std::max(0, Count)), nullptr);
 }
 BOOL ExtTextOutA(HDC DC, int X, int Y, UINT Options, LPCRECT R, LPCSTR Text, UINT Count, const INT* Dx) {
+    if (TDCObject* D = GdiDC(DC); D && D->Recorder) {
+        WinImpl::MetaRecordText(*D, DC, false, X, Y, Options, R, Text, static_cast<int>(Count), Dx);
+        return TRUE;
+    }
     return ExtTextOutImpl(DC, X, Y, Options, R, FromAnsi(Text, Text ? static_cast<int>(Count) : 0), Dx);
 }
 BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Options, LPCRECT R, LPCWSTR Text, UINT Count, const INT* Dx) {
+    if (TDCObject* D = GdiDC(DC); D && D->Recorder) {
+        WinImpl::MetaRecordText(*D, DC, true, X, Y, Options, R, Text, static_cast<int>(Count), Dx);
+        return TRUE;
+    }
     return ExtTextOutImpl(DC, X, Y, Options, R, FromWide(Text, Text ? static_cast<int>(Count) : 0), Dx);
 }
 BOOL GetTextExtentPoint32A(HDC DC, LPCSTR Text, int Count, LPSIZE Size) {

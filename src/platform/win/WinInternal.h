@@ -10,6 +10,7 @@
 #include "platform/win/WindowDefs.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,9 @@ struct TRegionObject : TGdiObject {
 
 enum class TDCKind { Window, Memory, Screen, Info };
 
+// The records of a metafile DC (GdiMetafileRecord.cpp).
+struct TMetaRecorder;
+
 struct TDCState {
     HPEN Pen = nullptr;
     HBRUSH Brush = nullptr;
@@ -126,6 +130,8 @@ struct TDCObject : TGdiObject {
         bool Closed = false;
     };
     std::vector<TFigure> Path;
+    // Set on a metafile DC: drawing calls append records to it.
+    TMetaRecorder* Recorder = nullptr;
 };
 
 // Calls Visit(X, Y, Pixel) for each point (X, Y) of Area (device
@@ -306,6 +312,22 @@ void DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos);
 void FillWithPen(TDCObject& DC, const TRegionData& Area);
 // Adds a figure (device coordinates) to the DC's open path.
 void PathFigure(TDCObject& DC, std::vector<TPoint> Points, bool Closed);
+
+// Metafile recording (GdiMetafileRecord.cpp): each drawing entry point hands
+// its call to the DC's recorder before drawing.
+void MetaRecord(TDCObject& DC, DWORD Type, std::initializer_list<std::int32_t> Params);
+void MetaRecordBox(TDCObject& DC, DWORD Type, const TRect& Box, std::initializer_list<std::int32_t> More);
+void MetaRecordPoly(TDCObject& DC, DWORD Type, const TPoint* Points, int Count);
+void MetaRecordSelect(TDCObject& DC, HGDIOBJ Object);
+void MetaRecordText(TDCObject& DC, HDC Handle, bool Wide, int X, int Y, UINT Options, LPCRECT R,
+                    const void* Text, int Count, const INT* Dx);
+void MetaRecordFillRect(TDCObject& DC, const TRect& R, HBRUSH Brush);
+void MetaRecordBlt(TDCObject& DC, const TRect& Dest, HDC Src, const TRect& Source, DWORD Rop);
+void MetaRecordSave(TDCObject& DC);
+// Relative: -1 the last saved state, -2 the one before ...
+void MetaRecordRestore(TDCObject& DC, int Relative);
+// A metafile DC is going away without being closed.
+void MetaRecorderDeleted(TDCObject& DC);
 
 } // namespace WinImpl
 

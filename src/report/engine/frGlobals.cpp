@@ -7,6 +7,7 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
+#include "report/engine/frPrinter.h"
 #include "report/engine/frStdFunctionLibrary.h"
 #include "report/engine/frVariables.h"
 
@@ -177,6 +178,7 @@ TfrGlobals::TfrGlobals() {
     assert(!FInstance && "one TfrGlobals at a time");
     FInstance = this;
     LoadReportTables();
+    InitReportPrinter();
 
     ScratchLines = new TStringList;
     PatternBitmap = new TBitmap;
@@ -208,6 +210,7 @@ TfrGlobals::TfrGlobals() {
 }
 
 TfrGlobals::~TfrGlobals() {
+    DoneReportPrinter();
     FreeReportLocale();
     FreeAndNil(PatternBitmap);
     FreeAndNil(ScratchBitmap);

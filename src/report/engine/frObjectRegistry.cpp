@@ -2,9 +2,12 @@
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/ReportUtils.h"
+#include "report/engine/frBandView.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Component.h"
@@ -35,6 +38,10 @@ void frSetStandardObjectClass(Byte Kind, TClass ClassRef) {
 void RegisterStandardObjects() {
     // Each standard object unit adds its line here.
     frSetStandardObjectClass(gtMemo, TfrMemoView::ClassRef());
+    frSetStandardObjectClass(gtPicture, TfrPictureView::ClassRef());
+    frSetStandardObjectClass(gtBand, TfrBandView::ClassRef());
+    frSetStandardObjectClass(gtSubReport, TfrSubReportView::ClassRef());
+    frSetStandardObjectClass(gtLine, TfrLineView::ClassRef());
 }
 
 Integer frNextObjectID() {

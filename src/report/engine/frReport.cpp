@@ -7,6 +7,7 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
+#include "report/engine/frPage.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frVariables.h"
 #include "report/engine/frView.h"
@@ -45,7 +46,7 @@ bool IsTextValue(const Variant& V) {
 } // namespace
 
 TfrReport::TfrReport(TComponent* AOwner) : TComponent(AOwner) {
-    FPages = new TfrPagesBase;
+    FPages = new TfrPages(this);
     Dictionary = new TfrDataDictionary;
     FileName = LoadReportString(UntitledText);
     ClearInfo();
@@ -83,7 +84,7 @@ void TfrReport::Clear() {
 
 void TfrReport::SetPages(TfrPagesBase* Value) {
     delete FPages;
-    FPages = Value ? Value : new TfrPagesBase;
+    FPages = Value ? Value : new TfrPages(this);
 }
 
 TfrView* TfrReport::FindObject(const AnsiString& Name) const {

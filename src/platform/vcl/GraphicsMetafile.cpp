@@ -1,0 +1,101 @@
+// Metafile graphic and its recording canvas.
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/win/Metafile.h"
+
+#include <cmath>
+
+namespace {
+// Larger streams are no metafile this program could have written.
+constexpr Int64 MaxMetafileBytes = 0x10000000;
+} // namespace
+
+void TMetafile::Assign(TPersistent* Source) {
+    if (auto* M = dynamic_cast<TMetafile*>(Source)) {
+        if (M == this) return;
+        FData = M->FData;
+        FEnhanced = M->FEnhanced;
+        FWidth = M->FWidth;
+        FHeight = M->FHeight;
+        Changed(this);
+        return;
+    }
+    if (!Source) {
+        Clear();
+        return;
+    }
+    inherited::Assign(Source);
+}
+
+void TMetafile::SetWidth(Integer Value) {
+    if (Value == FWidth) return;
+    FWidth = Value;
+    Changed(this);
+}
+
+void TMetafile::SetHeight(Integer Value) {
+    if (Value == FHeight) return;
+    FHeight = Value;
+    Changed(this);
+}
+
+void TMetafile::Clear() {
+    FData.clear();
+    FEnhanced = true;
+    FWidth = FHeight = 0;
+    Changed(this);
+}
+
+bool TMetafile::SetData(std::vector<std::uint8_t> Data) {
+    TMetaFileInfo Info;
+    bool Enhanced = GetEnhMetaFileInfo(Data.data(), Data.size(), Info);
+    if (!Enhanced && !GetWinMetaFileInfo(Data.data(), Data.size(), Info)) return false;
+    FData = std::move(Data);
+    FEnhanced = Enhanced;
+    FWidth = Info.Width;
+    FHeight = Info.Height;
+    Changed(this);
+    return true;
+}
+
+void TMetafile::LoadFromStream(TStream* Stream) {
+    Int64 Size = Stream->GetSize() - Stream->GetPosition();
+    if (Size < 0 || Size > MaxMetafileBytes) throw EInvalidGraphic("Invalid metafile");
+    std::vector<std::uint8_t> Data(static_cast<std::size_t>(Size));
+    Data.resize(static_cast<std::size_t>(Stream->Read(Data.data(), static_cast<LongInt>(Size))));
+    if (!SetData(std::move(Data))) throw EInvalidGraphic("Invalid metafile");
+}
+
+void TMetafile::SaveToStream(TStream* Stream) {
+    if (!FData.empty()) Stream->WriteBuffer(FData.data(), static_cast<LongInt>(FData.size()));
+}
+
+void TMetafile::Draw(TCanvas* ACanvas, const TRect& Rect) {
+    if (FData.empty() || !ACanvas) return;
+    HDC DC = ACanvas->GetHandle();
+    if (FEnhanced)
+        PlayEnhMetaFileBits(DC, FData.data(), FData.size(), &Rect);
+    else
+        PlayWinMetaFileBits(DC, FData.data(), FData.size(), &Rect);
+}
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice) : FMetafile(AMetafile) {
+    TRect Frame{0, 0, static_cast<LONG>(std::lround(AMetafile->GetWidth() * 2540.0 / 96)),
+                static_cast<LONG>(std::lround(AMetafile->GetHeight() * 2540.0 / 96))};
+    bool Sized = AMetafile->GetWidth() > 0 && AMetafile->GetHeight() > 0;
+    SetHandle(CreateEnhMetaFileA(ReferenceDevice, nullptr, Sized ? &Frame : nullptr, nullptr));
+}
+
+TMetafileCanvas::~TMetafileCanvas() {
+    HDC DC = GetHandle();
+    SetHandle(nullptr);
+    std::vector<std::uint8_t> Data = CloseEnhMetaFileBits(DC);
+    if (FMetafile) {
+        Integer W = FMetafile->GetWidth(), H = FMetafile->GetHeight();
+        if (FMetafile->SetData(std::move(Data)) && W > 0 && H > 0) {
+            // The size asked for stands, not its round trip through 0.01 mm.
+            FMetafile->SetWidth(W);
+            FMetafile->SetHeight(H);
+        }
+    }
+}

@@ -1,0 +1,55 @@
+// TMetafile: a graphic holding a metafile's bytes (enhanced, or Windows
+// when loaded so), kept exactly as loaded or recorded so that saving writes
+// them back unchanged; drawing plays them through the canvas's DC.
+// TMetafileCanvas: a canvas whose drawing is recorded into a metafile; the
+// metafile takes the records when the canvas is freed.
+#pragma once
+
+#include "platform/vcl/Graphics.h"
+
+#include <cstdint>
+#include <vector>
+
+class TMetafile : public TGraphic {
+    K_CLASS(TMetafile, TGraphic)
+public:
+    TMetafile() = default;
+
+    void Assign(TPersistent* Source) override;
+    bool GetEmpty() const override { return FData.empty(); }
+    // Pixels of a 96-dpi screen; before recording they fix the picture's frame.
+    Integer GetWidth() const override { return FWidth; }
+    Integer GetHeight() const override { return FHeight; }
+    void SetWidth(Integer Value) override;
+    void SetHeight(Integer Value) override;
+    // Takes the rest of Stream; EInvalidGraphic "Invalid metafile" unless it
+    // holds an enhanced or a Windows metafile.
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+
+    void Clear();
+    bool GetEnhanced() const { return FEnhanced; }
+    // The records as loaded or recorded.
+    const std::vector<std::uint8_t>& GetData() const { return FData; }
+    // Takes recorded or loaded bytes; false (and nothing changed) unless
+    // they hold a metafile.
+    bool SetData(std::vector<std::uint8_t> Data);
+
+private:
+    std::vector<std::uint8_t> FData;
+    bool FEnhanced = true;
+    Integer FWidth = 0;
+    Integer FHeight = 0;
+};
+
+class TMetafileCanvas : public TCanvas {
+    K_CLASS(TMetafileCanvas, TCanvas)
+public:
+    // ReferenceDevice: the device the drawing is measured on (null: the screen).
+    TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice);
+    ~TMetafileCanvas() override;
+
+private:
+    TMetafile* FMetafile;
+};

@@ -1,0 +1,294 @@
+// Band objects (see frBandView.h).
+#include "report/engine/frBandView.h"
+
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+bool frShowBandTitles = true;
+
+namespace {
+constexpr Integer TabSize = 18;
+
+bool OneOf(Byte T, std::initializer_list<Byte> Types) {
+    return std::find(Types.begin(), Types.end(), T) != Types.end();
+}
+bool InRange(Byte T, Byte From, Byte To) {
+    return T >= From && T <= To;
+}
+
+AnsiString BandName(Byte Type) {
+    return Type < frBandNames.size() ? frBandNames[Type] : AnsiString();
+}
+
+// The names of the page's band objects of the given types other than Self.
+AnsiString BandNames(const TfrBandView* Self, std::initializer_list<Byte> Types,
+                     std::vector<Variant>& Values) {
+    AnsiString Names;
+    auto* Page = dynamic_cast<TfrPage*>(CurPage);
+    if (!Page || DocMode == 1) return Names;
+    for (TfrView* V : Page->Objects) {
+        auto* B = dynamic_cast<TfrBandView*>(V);
+        if (!B || B == Self || !OneOf(B->GetBandType(), Types)) continue;
+        Names += (Names.empty() ? "" : ";") + B->Name;
+        Values.emplace_back(B->Name);
+    }
+    return Names;
+}
+} // namespace
+
+TfrBandView::TfrBandView() {
+    Kind = gtBand;
+    DisplayFormat = 0;
+    BaseName = "Band";
+    Flags = flBandOnFirstPage | flBandOnLastPage;
+}
+
+bool TfrBandView::IsCross() const {
+    return InRange(GetBandType(), btCrossHeader, btCrossFooter);
+}
+
+void TfrBandView::DefineProperties() {
+    inherited::DefineProperties();
+    const Byte T = GetBandType();
+    if (TfrPropRec* Memo = FindPropRec("Memo")) Memo->PropName = "OnBeforePrint";
+    if (T != btPageFooter) {
+        std::vector<Variant> Values;
+        AnsiString Names = BandNames(this, {btChild}, Values);
+        AddEnumProperty("ChildBand", Names, Values);
+        AddProperty("PrintChildIfInvisible", frdtBoolean);
+    }
+    if (InRange(T, 0, 2) || InRange(T, 4, 12) || InRange(T, 16, 18) || T == btChild)
+        AddProperty("Stretched", frdtBoolean);
+    if (OneOf(T, {0, 1, 5, 6, 8, 9, 11, 12, 16})) AddProperty("FormNewPage", frdtBoolean);
+    if (OneOf(T, {5, 8})) AddProperty("PrintIfSubsetEmpty", frdtBoolean);
+    if (OneOf(T, {0, 1, 16, 17, 21}) || InRange(T, 4, 12)) AddProperty("Breaked", frdtBoolean);
+    if (OneOf(T, {2, 3})) AddProperty("OnFirstPage", frdtBoolean);
+    if (T == btPageFooter) AddProperty("OnLastPage", frdtBoolean);
+    if (OneOf(T, {4, 7, 10, 16, 18})) AddProperty("RepeatHeader", frdtBoolean);
+    if (T == btCrossData) AddProperty("DataSource", frdtHasEditor);
+    if (OneOf(T, {5, 8, 11})) {
+        AddProperty("Columns", frdtInteger);
+        AddProperty("ColumnWidth", frdtSize);
+        AddProperty("ColumnGap", frdtSize);
+        AddProperty("DataSource", frdtHasEditor);
+    }
+    if (T == btGroupHeader) {
+        AddProperty("Condition", frdtString);
+        std::vector<Variant> Values;
+        AnsiString Names = BandNames(this, {btMasterData, btDetailData, btSubDetailData}, Values);
+        AddEnumProperty("Master", Names, Values);
+    }
+    AddProperty("EOF", 0);
+}
+
+namespace {
+struct TFlagName {
+    const char* Name;
+    Word Bit;
+};
+constexpr TFlagName FlagNames[] = {
+    {"FORMNEWPAGE", flBandNewPageAfter},
+    {"PRINTIFSUBSETEMPTY", flBandPrintIfSubsetEmpty},
+    {"BREAKED", flBandBreaked},
+    {"ONFIRSTPAGE", flBandOnFirstPage},
+    {"ONLASTPAGE", flBandOnLastPage},
+    {"REPEATHEADER", flBandRepeatHeader},
+    {"PRINTCHILDIFINVISIBLE", flBandPrintChildIfInvisible},
+};
+} // namespace
+
+void TfrBandView::SetPropValue(const AnsiString& AName, const Variant& Value) {
+    inherited::SetPropValue(AName, Value);
+    AnsiString N = UpperCase(AName);
+    for (const TFlagName& F : FlagNames)
+        if (N == F.Name) {
+            Flags = Value.AsBoolean() ? Word(Flags | F.Bit) : Word(Flags & ~F.Bit);
+            return;
+        }
+    if (N == "CHILDBAND")
+        ChildBand = VarToStr(Value);
+    else if (N == "MASTER")
+        Master = VarToStr(Value);
+    else if (N == "CONDITION")
+        DisplayFormatText = VarToStr(Value);
+    else if (N == "COLUMNS")
+        Columns = Value.AsInteger();
+    else if (N == "COLUMNWIDTH")
+        ColumnWidth = Value.AsInteger();
+    else if (N == "COLUMNGAP")
+        ColumnGap = Value.AsInteger();
+    else if (N == "NEWCOLUMNAFTER")
+        NewColumnAfter = Value.AsInteger();
+}
+
+Variant TfrBandView::GetPropValue(const AnsiString& AName) {
+    Variant Result = inherited::GetPropValue(AName);
+    if (!VarIsEmpty(Result)) return Result;
+    AnsiString N = UpperCase(AName);
+    for (const TFlagName& F : FlagNames)
+        if (N == F.Name) return Variant((Flags & F.Bit) != 0);
+    if (N == "CHILDBAND") return Variant(ChildBand);
+    if (N == "MASTER") return Variant(Master);
+    if (N == "CONDITION") return Variant(DisplayFormatText);
+    if (N == "COLUMNS") return Variant(int(Columns));
+    if (N == "COLUMNWIDTH") return Variant(int(ColumnWidth));
+    if (N == "COLUMNGAP") return Variant(int(ColumnGap));
+    if (N == "NEWCOLUMNAFTER") return Variant(int(NewColumnAfter));
+    // Without a data set being walked there is no end to report.
+    if (N == "EOF") return Variant(false);
+    return Result;
+}
+
+Integer TfrBandView::TitleWidth() const {
+    TfrGlobals* G = TfrGlobals::Instance();
+    if (!G || !G->ScratchBitmap) return 100;
+    TCanvas* C = G->ScratchBitmap->GetCanvas();
+    C->GetFont()->SetName("Arial");
+    C->GetFont()->SetSize(8);
+    C->GetFont()->SetStyle(TFontStyles{});
+    SetTextCharacterExtra(C->GetHandle(), 0);
+    Integer W = C->TextWidth(BandName(GetBandType()));
+    return W >= 92 ? W + 8 : 100;
+}
+
+void TfrBandView::Draw(TCanvas* ACanvas) {
+    FrameWidth = 1;
+    if (auto* Page = dynamic_cast<TfrPage*>(CurPage)) {
+        if (IsCross()) {
+            Top = 0;
+            Height = Page->BottomMargin() - Page->TopMargin();
+        } else {
+            Left = 0;
+            Width = Page->RightMargin() - Page->LeftMargin();
+        }
+    }
+    BeginDraw(ACanvas);
+    CalcGaps();
+    if (!DisableDrawing && Canvas) {
+        TfrGlobals* G = TfrGlobals::Instance();
+        TBrush* Brush = Canvas->GetBrush();
+        if (G && G->PatternBitmap) Brush->SetBitmap(G->PatternBitmap);
+        Canvas->FillRect(PaintRect);
+        Brush->SetBitmap(nullptr);
+        TFont* F = Canvas->GetFont();
+        F->SetName("Arial");
+        F->SetSize(8);
+        F->SetStyle(TFontStyles{});
+        F->SetColor(clBlack);
+        F->SetCharset(DEFAULT_CHARSET);
+        TPen* P = Canvas->GetPen();
+        P->SetStyle(psSolid);
+        P->SetWidth(1);
+        P->SetColor(clBtnFace);
+        Brush->SetStyle(bsClear);
+        Canvas->Rectangle(Left, Top, Left + Width + 1, Top + Height + 1);
+        if (Columns > 1) {
+            P->SetStyle(psDot);
+            P->SetColor(clBlack);
+            auto* Page = dynamic_cast<TfrPage*>(CurPage);
+            Integer Base = Page ? Page->LeftMargin() : 0;
+            for (Integer C = 0; C < Columns; ++C) {
+                Integer X = Base + C * (ColumnWidth + ColumnGap);
+                Canvas->Rectangle(X, Top, X + ColumnWidth, Top + Height);
+            }
+        }
+        P->SetStyle(psSolid);
+        P->SetColor(clBtnFace);
+        Brush->SetStyle(bsSolid);
+        Brush->SetColor(clBtnFace);
+        const Integer T = TitleWidth();
+        const AnsiString Title = BandName(GetBandType());
+        if (frShowBandTitles) {
+            if (IsCross()) {
+                Canvas->FillRect(TRect{Left - TabSize, Top, Left, Top + T});
+                P->SetColor(clBtnShadow);
+                Canvas->MoveTo(Left - TabSize, Top + T - 2);
+                Canvas->LineTo(Left, Top + T - 2);
+                P->SetColor(clBlack);
+                Canvas->MoveTo(Left - TabSize, Top + T - 1);
+                Canvas->LineTo(Left, Top + T - 1);
+                P->SetColor(clBtnHighlight);
+                Canvas->MoveTo(Left - TabSize, Top + T - 1);
+                Canvas->LineTo(Left - TabSize, Top);
+                HFONT Turned = CreateRotatedFont(F);
+                HGDIOBJ Old = SelectObject(Canvas->GetHandle(), Turned);
+                Integer NameWidth = Canvas->TextWidth(Title);
+                SetBkMode(Canvas->GetHandle(), TRANSPARENT);
+                TextOutA(Canvas->GetHandle(), Left - 15, Top + NameWidth + 4, Title.c_str(),
+                         static_cast<int>(Title.size()));
+                SelectObject(Canvas->GetHandle(), Old);
+                DeleteObject(Turned);
+            } else {
+                Canvas->FillRect(TRect{Left, Top - TabSize, Left + T, Top});
+                P->SetColor(clBtnShadow);
+                Canvas->MoveTo(Left + T - 2, Top - TabSize);
+                Canvas->LineTo(Left + T - 2, Top);
+                P->SetColor(clBlack);
+                Canvas->MoveTo(Left + T - 1, Top - TabSize);
+                Canvas->LineTo(Left + T - 1, Top);
+                Brush->SetStyle(bsClear);
+                Canvas->TextOut(Left + 4, Top - 17, Title);
+            }
+        } else {
+            Brush->SetStyle(bsClear);
+            if (IsCross()) {
+                HFONT Turned = CreateRotatedFont(F);
+                HGDIOBJ Old = SelectObject(Canvas->GetHandle(), Turned);
+                SetBkMode(Canvas->GetHandle(), TRANSPARENT);
+                TextOutA(Canvas->GetHandle(), Left + 2, Top + 94, Title.c_str(),
+                         static_cast<int>(Title.size()));
+                SelectObject(Canvas->GetHandle(), Old);
+                DeleteObject(Turned);
+            } else {
+                Canvas->TextOut(Left + 4, Top + 2, Title);
+            }
+        }
+    }
+    RestoreCoord();
+}
+
+HRGN TfrBandView::GetClipRgn(bool Enlarged) {
+    if (!frShowBandTitles) return inherited::GetClipRgn(Enlarged);
+    TRect R = Enlarged ? TRect{Left - 10, Top - 10, Left + Width + 10, Top + Height + 10}
+                       : TRect{Left, Top, Left + Width + 1, Top + Height + 1};
+    const Integer T = TitleWidth();
+    TRect Tab =
+        IsCross() ? TRect{Left - TabSize, Top, Left, Top + T} : TRect{Left, Top - TabSize, Left + T, Top};
+    HRGN A = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+    HRGN B = CreateRectRgn(Tab.Left, Tab.Top, Tab.Right, Tab.Bottom);
+    CombineRgn(A, A, B, RGN_OR);
+    DeleteObject(B);
+    return A;
+}
+
+void TfrBandView::LoadFromStream(TStream* Stream) {
+    inherited::LoadFromStream(Stream);
+    if (frVersion > 23) {
+        ChildBand = ReadVersionedString(Stream);
+        Columns = ReadStreamInteger(Stream);
+        ColumnWidth = ReadStreamInteger(Stream);
+        ColumnGap = ReadStreamInteger(Stream);
+        NewColumnAfter = ReadStreamInteger(Stream);
+        if (RecordVersion * 10 + RecordRevision > 20) Master = ReadVersionedString(Stream);
+    }
+}
+
+void TfrBandView::SaveToStream(TStream* Stream) {
+    RecordRevision = 1;
+    inherited::SaveToStream(Stream);
+    WriteStreamString(Stream, ChildBand);
+    for (Integer V : {Columns, ColumnWidth, ColumnGap, NewColumnAfter})
+        WriteStreamInteger(Stream, V);
+    WriteStreamString(Stream, Master);
+}

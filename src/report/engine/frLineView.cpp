@@ -1,0 +1,92 @@
+// Line and sub-report objects (see frLineView.h).
+#include "report/engine/frLineView.h"
+
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+
+#include "platform/rtl/Arith.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
+
+#include <cmath>
+
+namespace {
+constexpr Word DoubleFrame = 5;
+} // namespace
+
+TfrLineView::TfrLineView() {
+    Kind = gtLine;
+    FrameTyp = frftLeft;
+    FillColor = 0xFFFFFF;
+    BaseName = "Line";
+}
+
+void TfrLineView::DefineProperties() {
+    inherited::DefineProperties();
+    AddProperty("Stretched", frdtBoolean);
+}
+
+void TfrLineView::Draw(TCanvas* ACanvas) {
+    BeginDraw(ACanvas);
+    if (Height < Width) {
+        Height = 0;
+        FrameTyp = frftTop;
+    } else {
+        Width = 0;
+        FrameTyp = frftLeft;
+    }
+    CalcGaps();
+    ShowFrame();
+    RestoreCoord();
+}
+
+HRGN TfrLineView::GetClipRgn(bool Enlarged) {
+    const Double W = FrameWidth;
+    const bool Double2 = FrameStyle == DoubleFrame;
+    Integer Outer = Integer(std::trunc(Double2 ? 1.5 * W : 0.5 * W));
+    Integer Inner =
+        Double2 ? Integer(std::trunc(std::trunc((W - 1) / 2) + W)) : Integer(std::trunc((W - 1) / 2));
+    TRect R = FrameTyp == frftLeft ? TRect{Left - Outer, Top, Left + Width + 1 + Inner, Top + Height + 1}
+                                   : TRect{Left, Top - Outer, Left + Width + 1, Top + Height + 1 + Inner};
+    if (Enlarged) InflateRect(&R, 10, 10);
+    return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+}
+
+TfrSubReportView::TfrSubReportView() {
+    Kind = gtSubReport;
+    BaseName = "SubReport";
+}
+
+void TfrSubReportView::Draw(TCanvas* ACanvas) {
+    BeginDraw(ACanvas);
+    FrameWidth = 1;
+    CalcGaps();
+    if (!DisableDrawing && Canvas) {
+        TFont* F = Canvas->GetFont();
+        F->SetName("Arial");
+        F->SetSize(8);
+        F->SetStyle(TFontStyles{});
+        F->SetColor(clBlack);
+        F->SetCharset(DEFAULT_CHARSET);
+        TPen* P = Canvas->GetPen();
+        P->SetStyle(psSolid);
+        P->SetWidth(1);
+        P->SetColor(clBlack);
+        Canvas->GetBrush()->SetStyle(bsSolid);
+        Canvas->GetBrush()->SetColor(clWhite);
+        Canvas->Rectangle(Left, Top, Left + Width + 1, Top + Height + 1);
+        Canvas->GetBrush()->SetStyle(bsClear);
+        Canvas->TextRect(PaintRect, Left + 2, Top + 2, Name);
+    }
+    RestoreCoord();
+}
+
+void TfrSubReportView::LoadFromStream(TStream* Stream) {
+    inherited::LoadFromStream(Stream);
+    SubReportPageIndex = ReadStreamInteger(Stream);
+}
+
+void TfrSubReportView::SaveToStream(TStream* Stream) {
+    inherited::SaveToStream(Stream);
+    WriteStreamInteger(Stream, SubReportPageIndex);
+}

@@ -1,0 +1,106 @@
+// Design pages: TfrPage, a report page (paper, margins, page columns and the
+// objects the band engine turns into prepared pages) or a dialog page (a
+// form shown before the build), and TfrPages, the report's list of them.
+//
+// A page always holds the paper the report printer applied; a paper the
+// printer refuses becomes the custom paper 256 of the requested size.
+//
+// Page record (little-endian; v = frVersion of the stream being read, 25
+// when written; "string"/"list" as in ReportStream.h):
+//   marker -1 int32 (absent in older records: the first int32 is then the
+//   paper size and no script follows) | paper size int32 | width, height
+//   int32 (tenths of a mm) | margins 4 x int32 (left, top, right, bottom,
+//   report pixels) | orientation 1 | 6 unused bytes (v < 23) | bin int32
+//   (v >= 24) | PrintToPrevPage 16 | use margins 16 | Columns int32 |
+//   ColumnGap int32 | from v 24: page type 1 | Name string | BorderStyle 1
+//   (old 0, 1 read as 3, 2) | Caption string | Color int32 | Left, Top,
+//   Width, Height 4 x int32 | Position 1 (nonzero reads as 4) | then, after
+//   a marker, the script list.
+#pragma once
+
+#include "report/engine/frPrinter.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frView.h"
+
+#include <vector>
+
+class TStream;
+class TStringList;
+
+constexpr Byte ptReport = 0, ptDialog = 1;
+
+class TfrPage : public TfrObject {
+    K_CLASS(TfrPage, TfrObject)
+public:
+    TfrPage(Integer ASize, Integer AWidth, Integer AHeight, Byte AOr, Integer ABin);
+    ~TfrPage() override;
+
+    void SetPropValue(const AnsiString& Name, const Variant& Value) override;
+    Variant GetPropValue(const AnsiString& Name) override;
+    void DefineProperties() override;
+
+    // Applies the paper through the report printer and takes what it applied.
+    void ChangePaper(Integer ASize, Integer AWidth, Integer AHeight, Byte AOr, Integer ABin);
+    void Clear();
+    void Delete(Integer Index);
+    Integer FindObjectByID(Integer ID) const;
+    // Any case; null when none.
+    TfrView* FindObject(const AnsiString& AName) const;
+    // Edges of the printable area, report pixels.
+    Integer TopMargin() const;
+    Integer LeftMargin() const;
+    Integer BottomMargin() const;
+    Integer RightMargin() const;
+    // "Page" + the lowest number no page of the active report is named with.
+    void CreateUniqueName();
+    void LoadFromStream(TStream* Stream);
+    void SaveToStream(TStream* Stream);
+
+    AnsiString Name;
+    Byte PageType = ptReport;
+    bool Visible = true;
+    Integer pgSize = 0, pgWidth = 0, pgHeight = 0;
+    Byte pgOr = 0;
+    Integer pgBin = 0xFFFF;
+    TRect pgMargins{0, 0, 0, 0};
+    Word PrintToPrevPage = 0;
+    SmallInt UseMargins = -1;
+    TfrPageMetrics PrnInfo;
+    Integer Columns = 0;
+    Integer ColumnWidth = 0;
+    Integer ColumnGap = 0;
+    std::vector<TfrView*> Objects; // owned, in z order
+    TStringList* Script = nullptr;
+    Byte BorderStyle = 3;
+    AnsiString Caption = "Form";
+    std::uint32_t Color = clBtnFaceColor;
+    Integer Left = 220, Top = 120, Width = 380, Height = 300;
+    Byte Position = 4;
+    // Set by the band engine while building: the height of the page footer
+    // in use, 0 when the page has none.
+    Integer PageFooterHeight = 0;
+};
+
+class TfrPages : public TfrPagesBase {
+    K_CLASS(TfrPages, TfrPagesBase)
+public:
+    explicit TfrPages(TfrReport* AReport = nullptr);
+    ~TfrPages() override;
+
+    Integer GetCount() const override { return static_cast<Integer>(FPages.size()); }
+    TfrPage* GetPage(Integer Index) const override;
+    void GetObjects(Integer Index, std::vector<TfrView*>& Objects) const override;
+    void Clear() override;
+    // A page of the report printer's default paper, portrait, default bin.
+    Integer Add();
+    void Delete(Integer Index);
+    void Move(Integer From, Integer To);
+    // Draws every object with a band alignment once on the scratch canvas,
+    // its page active, so that the alignment places it.
+    void LayoutAlignedObjects();
+    TfrReport* GetReport() const { return FReport; }
+
+private:
+    TfrReport* FReport;
+    std::vector<TfrPage*> FPages;
+};

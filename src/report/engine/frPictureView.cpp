@@ -1,0 +1,300 @@
+// Picture objects (see frPictureView.h).
+#include "report/engine/frPictureView.h"
+
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frParser.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/db/BlobField.h"
+#include "platform/rtl/Arith.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Icons.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/win/Gdi.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+constexpr Integer TextPicture = 55228;
+constexpr Byte gkNone = 0, gkBitmap = 1, gkMetafile = 2, gkIcon = 3, gkJPEG = 4;
+
+// The pictures of the live picture objects by their script handles.
+std::map<Integer, TPicture*>& LivePictures() {
+    static std::map<Integer, TPicture*> Table;
+    return Table;
+}
+Integer NextHandle = 0;
+
+Byte GraphicKind(const TGraphic* G) {
+    if (!G) return gkNone;
+    if (dynamic_cast<const TBitmap*>(G)) return gkBitmap;
+    if (dynamic_cast<const TMetafile*>(G)) return gkMetafile;
+    if (dynamic_cast<const TIcon*>(G)) return gkIcon;
+    if (dynamic_cast<const TJPEGImage*>(G)) return gkJPEG;
+    return gkNone;
+}
+
+std::unique_ptr<TGraphic> NewGraphic(Byte Kind) {
+    switch (Kind) {
+    case gkBitmap:
+        return std::make_unique<TBitmap>();
+    case gkMetafile:
+        return std::make_unique<TMetafile>();
+    case gkIcon:
+        return std::make_unique<TIcon>();
+    case gkJPEG:
+        return std::make_unique<TJPEGImage>();
+    default:
+        return nullptr;
+    }
+}
+
+Byte BlobKind(Byte BlobType) {
+    switch (BlobType) {
+    case btJPG:
+        return gkJPEG;
+    case btICO:
+        return gkIcon;
+    case btWMF:
+        return gkMetafile;
+    default:
+        return gkBitmap;
+    }
+}
+
+Integer Div(Integer A, Integer B) {
+    return A / B; // toward zero, as div
+}
+} // namespace
+
+TPicture* frPictureOfHandle(Integer Handle) {
+    auto It = LivePictures().find(Handle);
+    return It == LivePictures().end() ? nullptr : It->second;
+}
+
+TfrPictureView::TfrPictureView() : Picture(new TPicture), FHandle(++NextHandle) {
+    Kind = gtPicture;
+    Flags = flStretched | flPictRatio;
+    BaseName = "Picture";
+    LivePictures()[FHandle] = Picture;
+    if (TfrVariables* C = frScriptConstants()) {
+        C->SetVariable("btBMP", int(btBMP));
+        C->SetVariable("btJPG", int(btJPG));
+        C->SetVariable("btICO", int(btICO));
+        C->SetVariable("btWMF", int(btWMF));
+    }
+}
+
+TfrPictureView::~TfrPictureView() {
+    LivePictures().erase(FHandle);
+    delete Picture;
+}
+
+void TfrPictureView::DefineProperties() {
+    inherited::DefineProperties();
+    AddProperty("Picture", frdtHasEditor);
+    AddProperty("Stretched", frdtBoolean);
+    AddProperty("Center", frdtBoolean);
+    AddProperty("KeepAspect", frdtBoolean);
+    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString);
+    AddEnumProperty("BlobType", "btBMP;btJPG;btICO;btWMF", {0, 1, 2, 3});
+}
+
+void TfrPictureView::SetPropValue(const AnsiString& AName, const Variant& Value) {
+    inherited::SetPropValue(AName, Value);
+    AnsiString N = UpperCase(AName);
+    auto Bit = [&](Word Mask) { Flags = Value.AsBoolean() ? Word(Flags | Mask) : Word(Flags & ~Mask); };
+    if (N == "CENTER")
+        Bit(flPictCenter);
+    else if (N == "KEEPASPECT")
+        Bit(flPictRatio);
+    else if (N == "BLOBTYPE")
+        BlobType = Byte(Value.AsInteger());
+    else if (N == "PICTURE") {
+        // A script's number is trusted only as a handle of a live picture.
+        TPicture* Source = frPictureOfHandle(Value.AsInteger());
+        if (!Source) throw EInvalidGraphicOperation("Invalid picture reference " + VarToStr(Value));
+        if (Source != Picture) Picture->Assign(Source);
+    }
+}
+
+Variant TfrPictureView::GetPropValue(const AnsiString& AName) {
+    Variant Result = inherited::GetPropValue(AName);
+    if (!VarIsEmpty(Result)) return Result;
+    AnsiString N = UpperCase(AName);
+    if (N == "CENTER") return Variant((Flags & flPictCenter) != 0);
+    if (N == "KEEPASPECT") return Variant((Flags & flPictRatio) != 0);
+    if (N == "BLOBTYPE") return Variant(int(BlobType));
+    if (N == "PICTURE") return Variant(int(FHandle));
+    return Result;
+}
+
+Variant TfrPictureView::DoMethod(const AnsiString& MethodName, const Variant& Par1, const Variant& Par2,
+                                 const Variant& Par3) {
+    Variant Result = inherited::DoMethod(MethodName, Par1, Par2, Par3);
+    if (!VarIsEmpty(Result) || MethodName != "LOADFROMFILE") return Result;
+    AnsiString FileName;
+    if (TfrParser* Parser = frParser())
+        FileName = VarToStr(Parser->CalcExpression(VarToStr(Par1)));
+    else
+        FileName = VarToStr(Par1);
+    if (!FileName.empty() && FileExists(FileName))
+        Picture->LoadFromFile(FileName);
+    else
+        Picture->SetGraphic(nullptr);
+    return Variant(true);
+}
+
+TRect TfrPictureView::PictureRect() const {
+    TGraphic* G = Picture->GetGraphic();
+    TRect R = PaintRect;
+    if (!G) return R;
+    const Integer PW = G->GetWidth(), PH = G->GetHeight();
+    const Integer RectW = PaintRect.Right - PaintRect.Left, RectH = PaintRect.Bottom - PaintRect.Top;
+    if (Flags & flStretched) {
+        if ((Flags & flPictRatio) && PW > 0 && PH > 0) {
+            Double KX = Double(Width) / PW, KY = Double(Height) / PH;
+            if (KX >= KY)
+                R.Right = R.Left + Integer(Round(PW * KY));
+            else
+                R.Bottom = R.Top + Integer(Round(PH * KX));
+            if (Flags & flPictCenter)
+                OffsetRect(&R, Div(RectW - (R.Right - R.Left), 2), Div(RectH - (R.Bottom - R.Top), 2));
+        }
+        return R;
+    }
+    const Integer SW = Integer(Round(PW * ScaleX)), SH = Integer(Round(PH * ScaleY));
+    if (Flags & flPictCenter) OffsetRect(&R, Div(RectW - SW, 2), Div(RectH - SH, 2));
+    R.Right = R.Left + SW;
+    R.Bottom = R.Top + SH;
+    return R;
+}
+
+void TfrPictureView::DrawGraphic(TGraphic* G, const TRect& R) {
+    if (!OnPrinter || dynamic_cast<TMetafile*>(G)) {
+        Canvas->StretchDraw(R, G);
+        return;
+    }
+    if (dynamic_cast<TIcon*>(G)) return; // icons are not printed
+    // Printers take pictures as device-independent bits.
+    TBitmap B(G->GetWidth(), G->GetHeight());
+    B.SetPixelFormat(pf24bit);
+    B.GetCanvas()->Draw(0, 0, G);
+    auto* Bits = dynamic_cast<TBitmap*>(G);
+    bool Mono = Bits && Bits->GetMonochrome();
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = B.GetWidth();
+    Info.bmiHeader.biHeight = -B.GetHeight();
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(B.GetWidth()) * B.GetHeight());
+    for (Integer Y = 0; Y < B.GetHeight(); ++Y)
+        for (Integer X = 0; X < B.GetWidth(); ++X) {
+            COLORREF C = B.PixelAt(X, Y);
+            Pixels[static_cast<std::size_t>(Y) * B.GetWidth() + X] =
+                (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C);
+        }
+    HDC DC = Canvas->GetHandle();
+    int OldMode = SetStretchBltMode(DC, Mono ? BLACKONWHITE : COLORONCOLOR);
+    StretchDIBits(DC, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, 0, 0, B.GetWidth(), B.GetHeight(),
+                  Pixels.data(), &Info, DIB_RGB_COLORS, SRCCOPY);
+    SetStretchBltMode(DC, OldMode);
+}
+
+void TfrPictureView::DrawPlaceholder() {
+    TFont* F = Canvas->GetFont();
+    F->SetName("Arial");
+    F->SetSize(8);
+    F->SetStyle(TFontStyles{});
+    F->SetColor(clBlack);
+    Canvas->TextRect(PaintRect, Left + 20, Top + 3, LoadReportString(TextPicture));
+    // The empty-picture glyph: a small framed landscape.
+    const Integer X = Left + 1, Y = Top + 2;
+    TPen* P = Canvas->GetPen();
+    P->SetStyle(psSolid);
+    P->SetWidth(1);
+    P->SetColor(clGray);
+    Canvas->GetBrush()->SetStyle(bsClear);
+    Canvas->Rectangle(X, Y, X + 16, Y + 14);
+    P->SetColor(clGreen);
+    Canvas->Polyline({{X + 2, Y + 11}, {X + 6, Y + 6}, {X + 9, Y + 9}, {X + 11, Y + 7}, {X + 14, Y + 11}});
+    Canvas->GetBrush()->SetStyle(bsSolid);
+    Canvas->GetBrush()->SetColor(clYellow);
+    P->SetColor(clOlive);
+    Canvas->Ellipse(X + 10, Y + 2, X + 14, Y + 6);
+}
+
+void TfrPictureView::Draw(TCanvas* ACanvas) {
+    BeginDraw(ACanvas);
+    CalcGaps();
+    ShowBackground();
+    if (!DisableDrawing && Canvas) {
+        TGraphic* G = Picture->GetGraphic();
+        if (G && !G->GetEmpty())
+            DrawGraphic(G, PictureRect());
+        else if (DocMode != 1)
+            DrawPlaceholder();
+    }
+    ShowFrame();
+    RestoreCoord();
+}
+
+void TfrPictureView::GetBlob(TObject* BlobField) {
+    auto* Field = dynamic_cast<TBlobField*>(BlobField);
+    if (!Field) return;
+    std::unique_ptr<TGraphic> G = NewGraphic(BlobKind(BlobType));
+    // Emptied first: a value that does not load must not show the last record's picture.
+    Picture->SetGraphic(nullptr);
+    if (Field->GetIsNull()) return;
+    TMemoryStream S;
+    Field->SaveToStream(&S);
+    S.SetPosition(0);
+    G->LoadFromStream(&S);
+    Picture->SetGraphic(G.get());
+}
+
+void TfrPictureView::SaveToStream(TStream* Stream) {
+    inherited::SaveToStream(Stream);
+    TGraphic* G = Picture->GetGraphic();
+    Byte Kind = G && !G->GetEmpty() ? GraphicKind(G) : gkNone;
+    WriteStreamByte(Stream, Kind);
+    WriteStreamByte(Stream, BlobType);
+    Int64 At = Stream->GetPosition();
+    WriteStreamInteger(Stream, 0);
+    if (Kind != gkNone) G->SaveToStream(Stream);
+    Int64 End = Stream->GetPosition();
+    Stream->SetPosition(At);
+    WriteStreamInteger(Stream, Integer(End));
+    Stream->SetPosition(End);
+}
+
+void TfrPictureView::LoadFromStream(TStream* Stream) {
+    inherited::LoadFromStream(Stream);
+    Byte Kind = ReadStreamByte(Stream);
+    if (RecordVersion * 10 + RecordRevision > 10) BlobType = ReadStreamByte(Stream);
+    Integer End = ReadStreamInteger(Stream);
+    Picture->SetGraphic(nullptr);
+    // The end position must lie after its own field and inside the stream.
+    if (End < Stream->GetPosition() || End > Stream->GetSize()) throw EReadError("Invalid stream format");
+    std::unique_ptr<TGraphic> G = NewGraphic(Kind);
+    if (!G) {
+        Stream->SetPosition(End);
+        return;
+    }
+    TMemoryStream Data;
+    if (End > Stream->GetPosition()) Data.CopyFrom(Stream, End - Stream->GetPosition());
+    Stream->SetPosition(End);
+    Data.SetPosition(0);
+    G->LoadFromStream(&Data);
+    Picture->SetGraphic(G.get());
+}

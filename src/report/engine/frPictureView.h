@@ -1,0 +1,55 @@
+// TfrPictureView (kind 1): a picture held in the report or loaded from a
+// data field or a file, drawn into the object's rectangle.
+//
+// Flags bits: 1 Stretched, 2 Center, 4 KeepAspect.
+//
+// Picture record, after the common record (frView.h):
+//   graphic kind 1 (0 none, 1 bitmap, 2 metafile, 3 icon, 4 JPEG image) |
+//   BlobType 1 (read when RecordVersion x 10 + RecordRevision > 10) |
+//   end position int32 (absolute, just after the graphic's data) |
+//   the graphic's own stream format (absent for kind 0)
+//
+// The script property PICTURE reads as a handle of the live picture table
+// and, written, copies the image of the picture with that handle; a number
+// that is no live picture's handle is refused.
+#pragma once
+
+#include "report/engine/frView.h"
+
+class TPicture;
+class TGraphic;
+
+constexpr Byte btBMP = 0, btJPG = 1, btICO = 2, btWMF = 3;
+constexpr Word flPictCenter = 2, flPictRatio = 4;
+
+class TfrPictureView : public TfrView {
+    K_CLASS(TfrPictureView, TfrView)
+public:
+    TfrPictureView();
+    ~TfrPictureView() override;
+
+    void DefineProperties() override;
+    void SetPropValue(const AnsiString& Name, const Variant& Value) override;
+    Variant GetPropValue(const AnsiString& Name) override;
+    Variant DoMethod(const AnsiString& MethodName, const Variant& Par1, const Variant& Par2,
+                     const Variant& Par3) override;
+    void Draw(TCanvas* ACanvas) override;
+    void LoadFromStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override;
+    void GetBlob(TObject* BlobField) override;
+
+    // Where the graphic goes, from PaintRect and the scaled size (valid
+    // between CalcGaps and RestoreCoord).
+    TRect PictureRect() const;
+
+    TPicture* Picture;
+    Byte BlobType = btBMP;
+
+private:
+    void DrawGraphic(TGraphic* Graphic, const TRect& R);
+    void DrawPlaceholder();
+    Integer FHandle;
+};
+
+// The live picture of a PICTURE handle, or null.
+TPicture* frPictureOfHandle(Integer Handle);

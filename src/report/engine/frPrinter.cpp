@@ -1,0 +1,230 @@
+// The report printer (see frPrinter.h).
+#include "report/engine/frPrinter.h"
+
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
+
+#include "platform/rtl/Arith.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Printers.h"
+#include "platform/win/Gdi.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Report pixels per inch as the page metrics compute them.
+constexpr double MetricsPixelsPerInch = 91.6256;
+constexpr double TenthsPerInch = 254;
+// The virtual printer's non-printable margin: 5 mm on every side.
+constexpr Integer VirtualOffsetTenths = 50;
+constexpr Integer TextVirtualPrinter = 55007;
+constexpr Integer TextFirstPaper = 55008;
+constexpr Integer TextDefaultBin = 55435;
+
+Integer ToPixels(double Value, double PerInch) {
+    return static_cast<Integer>(Round(Value * MetricsPixelsPerInch / PerInch));
+}
+} // namespace
+
+std::array<TPaperInfo, PAPERCOUNT> PaperTable{{
+    {1, "", 2159, 2794},  {2, "", 2159, 2794},   {3, "", 2794, 4318},  {4, "", 4318, 2794},
+    {5, "", 2159, 3556},  {6, "", 1397, 2159},   {7, "", 1842, 2667},  {8, "", 2970, 4200},
+    {9, "", 2100, 2970},  {10, "", 2100, 2970},  {11, "", 1480, 2100}, {12, "", 2500, 3540},
+    {13, "", 1820, 2570}, {14, "", 2159, 3302},  {15, "", 2150, 2750}, {16, "", 2540, 3556},
+    {17, "", 2794, 4318}, {18, "", 2159, 2794},  {19, "", 984, 2254},  {20, "", 1048, 2413},
+    {21, "", 1143, 2635}, {22, "", 1207, 2794},  {23, "", 1270, 2921}, {24, "", 4318, 5588},
+    {25, "", 5588, 8636}, {26, "", 8636, 11176}, {27, "", 1100, 2200}, {28, "", 1620, 2290},
+    {29, "", 3240, 4580}, {30, "", 2290, 3240},  {31, "", 1140, 1620}, {32, "", 1140, 2290},
+    {33, "", 2500, 3530}, {34, "", 1760, 2500},  {35, "", 1760, 1250}, {36, "", 1100, 2300},
+    {37, "", 984, 1905},  {38, "", 920, 1651},   {39, "", 3778, 2794}, {40, "", 2159, 3048},
+    {41, "", 2159, 3302}, {42, "", 2500, 3530},  {43, "", 1000, 1480}, {44, "", 2286, 2794},
+    {45, "", 2540, 2794}, {46, "", 3810, 2794},  {47, "", 2200, 2200}, {50, "", 2355, 3048},
+    {51, "", 2355, 3810}, {52, "", 2969, 4572},  {53, "", 2354, 3223}, {54, "", 2101, 2794},
+    {55, "", 2100, 2970}, {56, "", 2355, 3048},  {57, "", 2270, 3560}, {58, "", 3050, 4870},
+    {59, "", 2159, 3223}, {60, "", 2100, 3300},  {61, "", 1480, 2100}, {62, "", 1820, 2570},
+    {63, "", 3220, 4450}, {64, "", 1740, 2350},  {65, "", 2010, 2760}, {66, "", 4200, 5940},
+    {67, "", 2970, 4200}, {68, "", 3220, 4450},  {256, "", 0, 0},
+}};
+
+TfrPrinter* ReportPrinter = nullptr;
+Integer DefaultPaperSize = -1;
+
+TfrPrinter::TfrPrinter() : PaperNames(new TStringList), BinNames(new TStringList), Printers(new TStringList) {
+    LoadPaperNames();
+}
+
+TfrPrinter::~TfrPrinter() {
+    delete PaperNames;
+    delete BinNames;
+    delete Printers;
+}
+
+void TfrPrinter::LoadPaperNames() {
+    for (Integer I = 0; I < PAPERCOUNT; ++I)
+        PaperTable[static_cast<std::size_t>(I)].Name = LoadReportString(TextFirstPaper + I);
+    if (Printers->GetCount() > 0)
+        Printers->Put(Printers->GetCount() - 1, LoadReportString(TextVirtualPrinter));
+}
+
+void TfrPrinter::SetPrinter(TPrinter* APrinter) {
+    Printers->Clear();
+    FPrinterIndex = 0;
+    FPrinter = APrinter;
+    bool System = FPrinter && FPrinter->GetPrinters()->GetCount() > 0;
+    if (System) {
+        Printers->Assign(FPrinter->GetPrinters());
+        FPrinterIndex = FPrinter->GetPrinterIndex();
+    }
+    FVirtualPrinterIndex = Printers->Add(LoadReportString(TextVirtualPrinter));
+    if (!System) FPrinterIndex = FVirtualPrinterIndex;
+    if (!System)
+        ApplyPaperSettings();
+    else
+        ReadPrinterSettings();
+}
+
+void TfrPrinter::SetPrinterIndex(Integer Value) {
+    if (Value == FPrinterIndex) return;
+    FPrinterIndex = Value;
+    if (IsVirtual()) {
+        ApplyPaperSettings();
+    } else if (FPrinter && FPrinter->GetPrinters()->GetCount() > 0) {
+        FPrinter->SetPrinterIndex(Value);
+        ReadPrinterSettings();
+    }
+}
+
+void TfrPrinter::SelectVirtual() {
+    FPrinterIndex = FVirtualPrinterIndex;
+    ApplyPaperSettings();
+}
+
+void TfrPrinter::ReadPrinterSettings() {
+    try {
+        if (!FPrinter) throw EPrinter("Printer selected is not valid");
+        FPrinter->GetPrinter(Device, Driver, Port, DeviceMode);
+        if (!DeviceMode) FPrinter->GetPrinter(Device, Driver, Port, DeviceMode);
+    } catch (const Exception&) {
+        DeviceMode = nullptr;
+    }
+    // The paper, paper and bin lists and orientation of a system printer come
+    // from its device mode and the spooler's device capabilities; a printer
+    // that gives no device mode, or one that cannot be read, is replaced by
+    // the virtual printer.
+    SelectVirtual();
+    if (!BinNames->GetCount()) {
+        BinNames->Add(LoadReportString(TextDefaultBin));
+        BinIDs[0] = 0xFFFF;
+        BinCount = 1;
+    }
+}
+
+void TfrPrinter::ApplyPaperSettings() {
+    if (!IsVirtual()) {
+        // Writing a device mode needs the spooler; what the driver accepts is
+        // read back, which without one is the virtual printer's paper.
+        ReadPrinterSettings();
+        return;
+    }
+    PaperNames->Clear();
+    for (Integer I = 0; I < PAPERCOUNT; ++I) {
+        const TPaperInfo& P = PaperTable[static_cast<std::size_t>(I)];
+        PaperNames->Add(P.Name);
+        PaperIDs[static_cast<std::size_t>(I)] = static_cast<std::uint16_t>(P.Typ);
+        if (PaperSize != frCustomPaper && PaperSize == P.Typ) {
+            PaperWidth = Orientation == 0 ? P.X : P.Y;
+            PaperHeight = Orientation == 0 ? P.Y : P.X;
+        }
+    }
+    PaperCount = PAPERCOUNT;
+}
+
+bool TfrPrinter::IsEqual(Integer pgSize, Integer pgWidth, Integer pgHeight, Integer pgBin, Byte pgOr) const {
+    if (pgSize != PaperSize) return false;
+    if (pgSize == frCustomPaper)
+        return std::abs(pgWidth - PaperWidth) <= 1 && std::abs(pgHeight - PaperHeight) <= 1 &&
+               pgOr == Orientation;
+    return pgOr == Orientation && (pgBin == Bin || (pgBin & 0xFFFF) == 0xFFFF);
+}
+
+void TfrPrinter::SetPrinterInfo(Integer pgSize, Integer pgWidth, Integer pgHeight, Integer pgBin, Byte pgOr,
+                                bool Force) {
+    if (FPrinter && FPrinter->GetPrinting()) return;
+    if (!Force && IsEqual(pgSize, pgWidth, pgHeight, pgBin, pgOr)) return;
+    PaperSize = pgSize;
+    PaperWidth = pgWidth;
+    PaperHeight = pgHeight;
+    Orientation = pgOr;
+    Bin = pgBin;
+    ApplyPaperSettings();
+}
+
+void TfrPrinter::FillPrnInfo(TfrPageMetrics& M) {
+    if (IsVirtual()) {
+        M.PageWidth = ToPixels(PaperWidth, TenthsPerInch);
+        M.PageHeight = ToPixels(PaperHeight, TenthsPerInch);
+        M.OffsetX = M.OffsetY = ToPixels(VirtualOffsetTenths, TenthsPerInch);
+        M.PrintableWidth = M.PageWidth - 2 * M.OffsetX;
+        M.PrintableHeight = M.PageHeight - 2 * M.OffsetY;
+        return;
+    }
+    HDC DC = FPrinter->GetHandle();
+    double DpiX = GetDeviceCaps(DC, LOGPIXELSX), DpiY = GetDeviceCaps(DC, LOGPIXELSY);
+    if (DpiX <= 0 || DpiY <= 0) throw EPrinter("Printer selected is not valid");
+    M.DevPageWidth = GetDeviceCaps(DC, PHYSICALWIDTH);
+    M.PageWidth = ToPixels(M.DevPageWidth, DpiX);
+    M.DevPageHeight = GetDeviceCaps(DC, PHYSICALHEIGHT);
+    M.PageHeight = ToPixels(M.DevPageHeight, DpiY);
+    M.DevOffsetX = GetDeviceCaps(DC, PHYSICALOFFSETX);
+    M.OffsetX = ToPixels(M.DevOffsetX, DpiX);
+    M.DevOffsetY = GetDeviceCaps(DC, PHYSICALOFFSETY);
+    M.OffsetY = ToPixels(M.DevOffsetY, DpiY);
+    M.DevPrintableWidth = FPrinter->GetPageWidth();
+    M.PrintableWidth = ToPixels(M.DevPrintableWidth, DpiX);
+    M.DevPrintableHeight = FPrinter->GetPageHeight();
+    M.PrintableHeight = ToPixels(M.DevPrintableHeight, DpiY);
+}
+
+Integer TfrPrinter::GetPaperSizeIndex(Integer Id) const {
+    for (Integer I = 0; I < PaperCount; ++I)
+        if (PaperIDs[static_cast<std::size_t>(I)] == Id) return I;
+    return PaperCount - 1;
+}
+
+Integer TfrPrinter::GetBinIndex(Integer Id) const {
+    for (Integer I = 0; I < BinCount; ++I)
+        if (BinIDs[static_cast<std::size_t>(I)] == static_cast<std::uint16_t>(Id)) return I;
+    return 0;
+}
+
+void TfrPrinter::ShowProperties() {}
+
+void InitReportPrinter() {
+    try {
+        ReportPrinter = new TfrPrinter;
+        ReportPrinter->SetPrinter(Printer());
+        if (ReportPrinter->DeviceMode) {
+            DefaultPaperSize = ReportPrinter->PaperSize;
+        } else {
+            try {
+                ReportPrinter->SetPrinterIndex(ReportPrinter->VirtualPrinterIndex());
+                ReportPrinter->PaperSize = -1;
+            } catch (const Exception&) {
+                // The virtual printer cannot fail; the library comes up regardless.
+            }
+            DefaultPaperSize = -1;
+        }
+    } catch (const Exception&) {
+        // A printer that fails at start-up leaves the library without one.
+    }
+    PrinterReady = true;
+}
+
+void DoneReportPrinter() {
+    delete ReportPrinter;
+    ReportPrinter = nullptr;
+    for (TPaperInfo& P : PaperTable)
+        P.Name = AnsiString();
+    PrinterReady = false;
+}

@@ -1,0 +1,240 @@
+// Band objects: inspector rows by band type, the band record of every
+// version, script flags and the title tab.
+#include "report/engine/frBandView.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPrinter.h"
+
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using BandView = ReportGlobals;
+
+TEST_F(BandView, InspectorRowsDependOnTheBandType) {
+    struct TCase {
+        Byte Type;
+        std::vector<const char*> Has, HasNot;
+    };
+    const TCase Cases[] = {
+        {btPageFooter,
+         {"OnFirstPage", "OnLastPage", "EOF", "OnBeforePrint"},
+         {"ChildBand", "Stretched", "Breaked", "PrintChildIfInvisible", "FrameTyp", "Memo"}},
+        {btMasterData,
+         {"ChildBand", "Stretched", "FormNewPage", "PrintIfSubsetEmpty", "Breaked", "Columns", "ColumnWidth",
+          "ColumnGap", "DataSource"},
+         {"OnFirstPage", "RepeatHeader", "Condition"}},
+        {btGroupHeader, {"Condition", "Master", "RepeatHeader", "Breaked", "FormNewPage"}, {"Columns"}},
+        {btCrossData, {"DataSource"}, {"Stretched", "Columns"}},
+        {btOverlay, {"ChildBand", "EOF"}, {"Stretched", "Breaked", "FormNewPage"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.Type));
+        TfrBandView B;
+        B.SetBandType(C.Type);
+        B.DefineProperties();
+        for (const char* P : C.Has)
+            EXPECT_NE(B.FindPropRec(P), nullptr) << P;
+        for (const char* P : C.HasNot)
+            EXPECT_EQ(B.FindPropRec(P), nullptr) << P;
+    }
+}
+
+TEST_F(BandView, RecordsOfEveryVersion) {
+    TfrBandView B;
+    B.SetBandType(btMasterData);
+    B.ChildBand = "Child1";
+    B.Master = "Master1";
+    B.Columns = 3;
+    B.ColumnWidth = 150;
+    B.ColumnGap = 5;
+    B.NewColumnAfter = 2;
+    frVersion = 25;
+    TMemoryStream S;
+    B.SaveToStream(&S);
+    EXPECT_EQ(B.RecordRevision, 1);
+    S.SetPosition(0);
+    TfrBandView R;
+    R.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize());
+    EXPECT_EQ(R.GetBandType(), btMasterData);
+    EXPECT_EQ(R.ChildBand, "Child1");
+    EXPECT_EQ(R.Master, "Master1");
+    EXPECT_EQ((std::vector<Integer>{R.Columns, R.ColumnWidth, R.ColumnGap, R.NewColumnAfter}),
+              (std::vector<Integer>{3, 150, 5, 2}));
+
+    // A version-23 record has none of the band's own fields.
+    frVersion = 23;
+    TMemoryStream V23;
+    WriteStreamString(&V23, "Band7");
+    for (Integer X : {0, 40, 500, 30})
+        WriteStreamInteger(&V23, X);
+    WriteStreamWord(&V23, 48);
+    WriteStreamWord(&V23, btGroupHeader);
+    for (Integer X : {1, 0})
+        WriteStreamInteger(&V23, X);
+    WriteStreamWord(&V23, 0);
+    WriteStreamInteger(&V23, 0x1FFFFFFF);
+    WriteStreamInteger(&V23, 0);
+    WriteStreamString(&V23, "[Cond]");
+    TStringList Empty;
+    WriteStreamStrings(&V23, &Empty);
+    WriteStreamStrings(&V23, &Empty);
+    WriteStreamWord(&V23, Word(-1));
+    V23.SetPosition(0);
+    TfrBandView G;
+    G.LoadFromStream(&V23);
+    EXPECT_EQ(V23.GetPosition(), V23.GetSize());
+    EXPECT_EQ(G.GetBandType(), btGroupHeader);
+    EXPECT_EQ(G.DisplayFormatText, "[Cond]");
+    EXPECT_EQ(G.Columns, 1);
+    EXPECT_EQ(G.ColumnWidth, 200);
+    EXPECT_EQ(G.ColumnGap, 20);
+    EXPECT_EQ(G.ChildBand, "");
+    EXPECT_EQ(G.Master, "");
+    frVersion = 25;
+}
+
+TEST_F(BandView, ScriptFlagsAndValues) {
+    TfrBandView B;
+    EXPECT_EQ(B.Flags, 48);
+    EXPECT_EQ(B.Kind, gtBand);
+    struct TCase {
+        const char* Name;
+        Word Bit;
+    };
+    const TCase Cases[] = {{"FormNewPage", 2},
+                           {"PrintIfSubsetEmpty", 4},
+                           {"Breaked", 8},
+                           {"OnFirstPage", 16},
+                           {"OnLastPage", 32},
+                           {"RepeatHeader", 64},
+                           {"PrintChildIfInvisible", 128}};
+    for (const TCase& C : Cases) {
+        B.Flags = 0;
+        B.SetPropValue(C.Name, Variant(true));
+        EXPECT_EQ(B.Flags, C.Bit) << C.Name;
+        EXPECT_TRUE(B.GetPropValue(C.Name).AsBoolean());
+    }
+    B.SetPropValue("Condition", Variant("[Group]"));
+    EXPECT_EQ(B.DisplayFormatText, "[Group]");
+    EXPECT_FALSE(B.GetPropValue("EOF").AsBoolean());
+    B.SetBandType(0x80 | btChild);
+    EXPECT_EQ(B.GetBandType(), btChild);
+}
+
+TEST_F(BandView, TitleTabsAreAtLeastAHundredPixelsWide) {
+    TfrBandView B;
+    B.SetBandType(btChild);
+    EXPECT_EQ(B.TitleWidth(), 100);
+    frBandNames[btChild] = "A rather long band name that is wide";
+    TCanvas* C = TfrGlobals::Instance()->ScratchBitmap->GetCanvas();
+    Integer W = C->TextWidth(frBandNames[btChild]);
+    ASSERT_GE(W, 92);
+    EXPECT_EQ(B.TitleWidth(), W + 8);
+    LoadReportTables();
+}
+
+namespace {
+// A portrait A4 report page as the designer's current page.
+struct TCurrentPage {
+    TfrPage Page{9, 0, 0, 0, -1};
+    TObject* Saved = CurPage;
+    TCurrentPage() { CurPage = &Page; }
+    ~TCurrentPage() { CurPage = Saved; }
+};
+
+TRect BoxOf(HRGN R) {
+    TRect Box;
+    GetRgnBox(R, &Box);
+    DeleteObject(R);
+    return Box;
+}
+} // namespace
+
+TEST_F(BandView, DrawnBandsSpanThePrintableAreaAndKeepIt) {
+    TCurrentPage Current;
+    TfrPage& Page = Current.Page;
+    Page.pgMargins = {30, 20, 40, 50};
+    // The page is 758 x 1071; its printable area runs 30..718 across and 20..1021 down.
+    struct TCase {
+        Byte Type;
+        TRect Bounds; // Left, Top, Width, Height as placed
+        TRect Want;   // as drawn
+    };
+    const TCase Cases[] = {
+        {btMasterData, {55, 40, 10, 30}, {0, 40, 688, 30}},
+        {btPageFooter, {-5, 900, 2000, 25}, {0, 900, 688, 25}},
+        {btCrossData, {300, 70, 40, 5}, {300, 0, 40, 1001}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.Type));
+        TfrBandView B;
+        B.SetBandType(C.Type);
+        B.SetBounds(C.Bounds.Left, C.Bounds.Top, C.Bounds.Right, C.Bounds.Bottom);
+        B.FrameWidth = 3;
+        TBitmap Sheet(800, 1100);
+        B.Draw(Sheet.GetCanvas());
+        EXPECT_EQ((TRect{B.Left, B.Top, B.Width, B.Height}), C.Want);
+        EXPECT_EQ(B.FrameWidth, 1);
+    }
+    // Without margins in use the band spans the whole sheet.
+    Page.UseMargins = 0;
+    TfrBandView B;
+    B.SetBandType(btMasterData);
+    TBitmap Sheet(800, 200);
+    B.Draw(Sheet.GetCanvas());
+    EXPECT_EQ(B.Width, 758);
+}
+
+TEST_F(BandView, TheTitleTabIsDrawnAndClippedWithTheBand) {
+    TCurrentPage Current;
+    TBitmap Face(1, 1);
+    Face.GetCanvas()->GetBrush()->SetColor(clBtnFace);
+    Face.GetCanvas()->FillRect(TRect{0, 0, 1, 1});
+    const TColor ButtonFace = Face.GetCanvas()->GetPixel(0, 0);
+    TfrBandView B;
+    B.SetBandType(btMasterData);
+    B.SetBounds(0, 40, 0, 30);
+    TBitmap Sheet(800, 120);
+    Sheet.GetCanvas()->GetBrush()->SetColor(clWhite);
+    Sheet.GetCanvas()->FillRect(TRect{0, 0, 800, 120});
+    B.Draw(Sheet.GetCanvas());
+    const Integer T = B.TitleWidth();
+    ASSERT_EQ(T, 100);
+    TCanvas* C = Sheet.GetCanvas();
+    EXPECT_EQ(C->GetPixel(T - 6, 40 - 2), ButtonFace);
+    EXPECT_EQ(C->GetPixel(T - 1, 40 - 9), clBlack);
+    EXPECT_EQ(C->GetPixel(T + 5, 40 - 9), clWhite); // right of the tab
+    EXPECT_EQ(C->GetPixel(T - 6, 40 - 19), clWhite); // above it
+
+    struct TCase {
+        Byte Type;
+        bool Titles, Enlarged;
+        TRect Bounds, Want;
+    };
+    const TCase Cases[] = {
+        {btMasterData, true, false, {0, 50, 200, 30}, {0, 32, 201, 81}},
+        {btMasterData, true, true, {0, 50, 200, 30}, {-10, 32, 210, 90}},
+        {btCrossData, true, false, {40, 0, 30, 300}, {22, 0, 71, 301}},
+        {btMasterData, false, false, {0, 50, 200, 30}, {0, 50, 201, 81}},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(testing::Message() << int(K.Type) << " " << K.Titles << " " << K.Enlarged);
+        frShowBandTitles = K.Titles;
+        TfrBandView V;
+        V.SetBandType(K.Type);
+        V.SetBounds(K.Bounds.Left, K.Bounds.Top, K.Bounds.Right, K.Bounds.Bottom);
+        EXPECT_EQ(BoxOf(V.GetClipRgn(K.Enlarged)), K.Want);
+    }
+    frShowBandTitles = true;
+}

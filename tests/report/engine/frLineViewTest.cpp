@@ -1,0 +1,91 @@
+// Line and sub-report objects: lines settle on one direction when drawn,
+// their clip regions follow the frame width, and sub-reports keep their page.
+#include "report/engine/frLineView.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using LineView = ReportGlobals;
+
+TEST_F(LineView, ALineBecomesHorizontalOrVerticalWhenDrawn) {
+    struct TCase {
+        Integer W, H;
+        Integer WantW, WantH;
+        Word Frame;
+    };
+    const TCase Cases[] = {{50, 50, 0, 50, frftLeft}, {51, 50, 51, 0, frftTop}, {0, 30, 0, 30, frftLeft}};
+    for (const TCase& C : Cases) {
+        TfrLineView L;
+        L.SetBounds(5, 5, C.W, C.H);
+        TBitmap B(80, 80);
+        L.Draw(B.GetCanvas());
+        EXPECT_EQ(L.Width, C.WantW) << C.W << " x " << C.H;
+        EXPECT_EQ(L.Height, C.WantH);
+        EXPECT_EQ(L.FrameTyp, C.Frame);
+    }
+    TfrLineView L;
+    EXPECT_EQ(L.CalcHeight(), L.Height);
+    EXPECT_EQ(L.MinHeight(), 1);
+    EXPECT_EQ(L.RemainHeight(), 0);
+    EXPECT_EQ(L.FillColor, 0xFFFFFFu);
+}
+
+TEST_F(LineView, ClipRegionsCoverTheFrameWidth) {
+    struct TCase {
+        Word Frame, Style;
+        Single Width;
+        bool Enlarged;
+        TRect Want;
+    };
+    // A line at (20, 30), 0 wide and 40 high, or 40 wide and 0 high.
+    const TCase Cases[] = {
+        {frftLeft, 0, 1, false, {20, 30, 21, 71}}, {frftLeft, 0, 5, false, {18, 30, 23, 71}},
+        {frftLeft, 5, 3, false, {16, 30, 25, 71}}, {frftTop, 0, 5, false, {20, 28, 61, 33}},
+        {frftTop, 0, 1, true, {10, 20, 71, 41}},
+    };
+    for (const TCase& C : Cases) {
+        TfrLineView L;
+        L.FrameTyp = C.Frame;
+        L.FrameStyle = C.Style;
+        L.FrameWidth = C.Width;
+        L.SetBounds(20, 30, C.Frame == frftLeft ? 0 : 40, C.Frame == frftLeft ? 40 : 0);
+        HRGN R = L.GetClipRgn(C.Enlarged);
+        TRect Box;
+        GetRgnBox(R, &Box);
+        DeleteObject(R);
+        EXPECT_EQ(Box, C.Want) << C.Frame << " " << C.Style << " " << C.Width;
+    }
+}
+
+TEST_F(LineView, ASubReportKeepsItsPageAndAFrameOfOne) {
+    frVersion = 25;
+    TfrSubReportView S;
+    S.SubReportPageIndex = 3;
+    S.FrameWidth = 4;
+    S.SetBounds(2, 2, 60, 30);
+    TBitmap B(80, 40);
+    S.Draw(B.GetCanvas());
+    EXPECT_EQ(S.FrameWidth, 1);
+    EXPECT_EQ(B.GetCanvas()->GetPixel(2, 10), clBlack);
+    TMemoryStream M;
+    S.SaveToStream(&M);
+    M.SetPosition(0);
+    TfrSubReportView T;
+    T.LoadFromStream(&M);
+    EXPECT_EQ(T.SubReportPageIndex, 3);
+    EXPECT_EQ(M.GetPosition(), M.GetSize());
+    for (Byte Kind : {gtSubReport, gtLine}) {
+        std::unique_ptr<TfrView> V(CreateReportObject(Kind, ""));
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ(V->Kind, Kind);
+    }
+}

@@ -1,0 +1,284 @@
+// Design pages: the paper they take from the report printer, the edges of
+// their printable area, the script properties, the page record and the page
+// list.
+#include "report/engine/frPage.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frPrinter.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+namespace {
+class DesignPages : public ReportGlobals {
+protected:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        Report = std::make_unique<TfrReport>();
+        Pages = new TfrPages(Report.get());
+        Report->SetPages(Pages);
+        Report->Activate();
+        DocMode = 0;
+    }
+    void TearDown() override {
+        DocMode = 0;
+        frVersion = 25;
+        Report.reset();
+        frFindReportObject = nullptr;
+        frFindReportPage = nullptr;
+        frBeforePrint = nullptr;
+        ReportAssignValue = nullptr;
+        ReportGlobals::TearDown();
+    }
+    std::unique_ptr<TfrReport> Report;
+    TfrPages* Pages = nullptr;
+};
+
+// A printer whose driver refuses A4.
+class TRefusingPrinter : public TfrPrinter {
+public:
+    void ApplyPaperSettings() override {
+        if (PaperSize == 9) throw Exception("The driver refuses the paper");
+        TfrPrinter::ApplyPaperSettings();
+    }
+};
+} // namespace
+
+TEST_F(DesignPages, ANewPageTakesThePrintersDefaultPaperAndOffsets) {
+    TfrPage* P = Pages->GetPage(Pages->Add());
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->pgSize, DefaultPaperSize);
+    EXPECT_EQ(P->pgWidth, 2100);
+    EXPECT_EQ(P->pgHeight, 2970);
+    EXPECT_EQ(P->pgOr, 0);
+    EXPECT_EQ(P->pgBin, 0xFFFF);
+    EXPECT_NE(P->UseMargins, 0);
+    EXPECT_EQ(P->pgMargins, (TRect{0, 0, 0, 0}));
+    EXPECT_EQ(P->PrnInfo.PageWidth, 758);
+    EXPECT_EQ(P->PrnInfo.PageHeight, 1071);
+    EXPECT_EQ(P->TopMargin(), 18);
+    EXPECT_EQ(P->LeftMargin(), 18);
+    EXPECT_EQ(P->BottomMargin(), 18 + 1035);
+    EXPECT_EQ(P->RightMargin(), 18 + 722);
+    EXPECT_EQ(P->Caption, "Form");
+    EXPECT_EQ(P->Color, 0xFF00000Fu);
+    EXPECT_EQ(P->BorderStyle, 3);
+    EXPECT_EQ(P->Position, 4);
+    EXPECT_EQ((TRect{P->Left, P->Top, P->Width, P->Height}), (TRect{220, 120, 380, 300}));
+}
+
+TEST_F(DesignPages, EdgesFollowTheMarginsAndTheUseMarginsFlag) {
+    TfrPage P(9, 0, 0, 1, -1);
+    EXPECT_EQ(P.pgWidth, 2970);
+    EXPECT_EQ(P.PrnInfo.PageHeight, 758);
+    P.pgMargins = {36, 36, 36, 36};
+    struct TCase {
+        SmallInt UseMargins;
+        Integer Doc, Footer;
+        Integer Top, Left, Bottom, Right;
+    };
+    const TCase Cases[] = {
+        {-1, 0, 0, 36, 36, 758 - 36, 1071 - 36},
+        {-1, 1, 20, 36, 36, 758 - 36 - 20, 1071 - 36},
+        {-1, 0, 20, 36, 36, 758 - 36, 1071 - 36}, // the footer counts only while building
+        {0, 0, 0, 0, 0, 758, 1071},
+        {0, 1, 20, 0, 0, 758 - 20, 1071},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.UseMargins << " " << C.Doc << " " << C.Footer);
+        P.UseMargins = C.UseMargins;
+        DocMode = C.Doc;
+        P.PageFooterHeight = C.Footer;
+        EXPECT_EQ(P.TopMargin(), C.Top);
+        EXPECT_EQ(P.LeftMargin(), C.Left);
+        EXPECT_EQ(P.BottomMargin(), C.Bottom);
+        EXPECT_EQ(P.RightMargin(), C.Right);
+    }
+}
+
+TEST_F(DesignPages, ScriptPropertiesConvertPaperAndMargins) {
+    TfrPage P(9, 0, 0, 0, -1);
+    P.SetPropValue("Width", Variant(756));
+    EXPECT_EQ(P.pgWidth, 2100);
+    EXPECT_EQ(P.GetPropValue("WIDTH").AsInteger(), 756);
+    P.SetPropValue("height", Variant(1069));
+    EXPECT_EQ(P.pgHeight, 2969);
+    P.SetPropValue("StretchToPrintable", Variant(true));
+    EXPECT_EQ(P.UseMargins, 0);
+    EXPECT_TRUE(P.GetPropValue("STRETCHTOPRINTABLE").AsBoolean());
+    P.SetPropValue("StretchToPrintable", Variant(false));
+    P.SetPropValue("TopMargin", Variant(0));
+    EXPECT_EQ(P.GetPropValue("TOPMARGIN").AsInteger(), 0);
+    DocMode = 1;
+    EXPECT_EQ(P.GetPropValue("TOPMARGIN").AsInteger(), 18);
+    // A dialog page's Width is its form's.
+    P.SetPropValue("Type", Variant(1));
+    P.SetPropValue("Width", Variant(500));
+    EXPECT_EQ(P.Width, 500);
+    EXPECT_EQ(P.pgWidth, 2100);
+}
+
+TEST_F(DesignPages, PropertyListsDependOnThePageType) {
+    TfrPage P(9, 0, 0, 0, -1);
+    EnsurePropertiesDefined(&P);
+    TfrPropRec* Size = P.FindPropRec("Size");
+    ASSERT_NE(Size, nullptr);
+    EXPECT_EQ(Size->Enum->GetCount(), 67);
+    EXPECT_EQ(Size->Enum->Get(8), "A4 210 x 297 mm");
+    EXPECT_NE(P.FindPropRec("OnBeforePrint"), nullptr);
+    EXPECT_EQ(P.FindPropRec("Caption"), nullptr);
+    P.PageType = ptDialog;
+    P.DefineProperties();
+    EXPECT_NE(P.FindPropRec("Caption"), nullptr);
+    EXPECT_NE(P.FindPropRec("OnActivate"), nullptr);
+    EXPECT_EQ(P.FindPropRec("Size"), nullptr);
+}
+
+TEST_F(DesignPages, ARefusedPaperBecomesACustomPaperOfThatSize) {
+    TRefusingPrinter Refusing;
+    Refusing.PaperSize = 1;
+    Refusing.SetPrinter(nullptr);
+    struct TSwap {
+        TfrPrinter* Saved;
+        ~TSwap() { ReportPrinter = Saved; }
+    } Swap{std::exchange(ReportPrinter, &Refusing)};
+    TfrPage P(9, 2100, 2970, 1, -1);
+    EXPECT_EQ(P.pgSize, 256);
+    EXPECT_EQ(P.pgWidth, 2100);
+    EXPECT_EQ(P.pgHeight, 2970);
+    EXPECT_EQ(P.pgOr, 1);
+    EXPECT_EQ(P.PrnInfo.PageWidth, 758);
+}
+
+TEST_F(DesignPages, PageRecordsOfEveryVersion) {
+    TfrPage* P = Pages->GetPage(Pages->Add());
+    P->ChangePaper(9, 0, 0, 1, -1);
+    P->Name = "Main";
+    P->pgMargins = {36, 30, 20, 10};
+    P->Columns = 2;
+    P->ColumnGap = 5;
+    P->Script->Add("a := 1;");
+    TMemoryStream S;
+    P->SaveToStream(&S);
+    S.SetPosition(0);
+    frVersion = 25;
+    TfrPage Q(1, 0, 0, 0, -1);
+    Q.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize());
+    EXPECT_EQ(Q.Name, "Main");
+    EXPECT_EQ(Q.pgSize, 9);
+    EXPECT_EQ(Q.pgWidth, 2970);
+    EXPECT_EQ(Q.pgOr, 1);
+    EXPECT_EQ(Q.pgMargins, (TRect{36, 30, 20, 10}));
+    EXPECT_EQ(Q.Columns, 2);
+    EXPECT_EQ(Q.ColumnGap, 5);
+    ASSERT_EQ(Q.Script->GetCount(), 1);
+    EXPECT_EQ(Q.Script->Get(0), "a := 1;");
+
+    // Older records: no marker, so no script; below 24 no name either.
+    Pages->GetPage(Pages->Add())->Name = "Page1";
+    Pages->GetPage(Pages->Add())->Name = "Page3";
+    for (Integer V : {22, 23}) {
+        SCOPED_TRACE(V);
+        TMemoryStream Old;
+        for (Integer X : {9, 2100, 2970, 0, 0, 0, 0})
+            WriteStreamInteger(&Old, X);
+        WriteStreamByte(&Old, 1);
+        if (V < 23)
+            for (int I = 0; I < 6; ++I)
+                WriteStreamByte(&Old, 0xEE);
+        WriteStreamWord(&Old, 0);
+        WriteStreamWord(&Old, Word(-1));
+        WriteStreamInteger(&Old, 2);
+        WriteStreamInteger(&Old, 0);
+        Old.SetPosition(0);
+        frVersion = V;
+        TfrPage R(1, 0, 0, 0, -1);
+        R.Script->Add("left over");
+        R.LoadFromStream(&Old);
+        EXPECT_EQ(Old.GetPosition(), Old.GetSize());
+        EXPECT_EQ(R.Script->GetCount(), 0);
+        EXPECT_EQ(R.Name, "Page2");
+        EXPECT_EQ(R.PageType, ptReport);
+        EXPECT_EQ(R.pgSize, 9);
+        EXPECT_EQ(R.pgOr, 1);
+        EXPECT_EQ(R.pgWidth, 2970);
+        EXPECT_EQ(R.Columns, 2);
+    }
+}
+
+TEST_F(DesignPages, OldDialogBytesReadAsTheirNewValues) {
+    struct TCase {
+        Byte Border, Position;
+        Byte WantBorder, WantPosition;
+    };
+    const TCase Cases[] = {{0, 0, 3, 0}, {1, 1, 2, 4}, {3, 7, 3, 4}, {2, 4, 2, 4}};
+    for (const TCase& C : Cases) {
+        TfrPage P(9, 0, 0, 0, -1);
+        P.BorderStyle = C.Border;
+        P.Position = C.Position;
+        TMemoryStream S;
+        P.SaveToStream(&S);
+        S.SetPosition(0);
+        frVersion = 25;
+        TfrPage Q(9, 0, 0, 0, -1);
+        Q.LoadFromStream(&S);
+        EXPECT_EQ(Q.BorderStyle, C.WantBorder) << int(C.Border);
+        EXPECT_EQ(Q.Position, C.WantPosition) << int(C.Position);
+    }
+}
+
+TEST_F(DesignPages, ObjectsAndPagesAreFoundMovedAndDeleted) {
+    TfrPage* P = Pages->GetPage(Pages->Add());
+    for (const char* N : {"Memo1", "Band1", "Memo2"}) {
+        auto* V = new TfrView;
+        V->Name = N;
+        V->ID = static_cast<Integer>(P->Objects.size()) + 10;
+        P->Objects.push_back(V);
+    }
+    EXPECT_EQ(P->FindObject("BAND1"), P->Objects[1]);
+    EXPECT_EQ(P->FindObject("Nothing"), nullptr);
+    EXPECT_EQ(P->FindObjectByID(12), 2);
+    EXPECT_EQ(P->FindObjectByID(99), -1);
+    P->Delete(1);
+    EXPECT_EQ(P->Objects.size(), 2u);
+    EXPECT_EQ(P->FindObject("Band1"), nullptr);
+    EXPECT_EQ(Report->FindObject("memo2"), P->Objects[1]);
+
+    Pages->Add();
+    Pages->GetPage(1)->Name = "Second";
+    Pages->Move(1, 0);
+    EXPECT_EQ(Pages->GetPage(0)->Name, "Second");
+    Pages->Delete(0);
+    EXPECT_EQ(Pages->GetCount(), 1);
+    EXPECT_EQ(Pages->GetPage(5), nullptr);
+}
+
+TEST_F(DesignPages, AReportHoldsDesignPagesFromItsStart) {
+    TfrReport Fresh;
+    auto* Own = dynamic_cast<TfrPages*>(Fresh.GetPages());
+    ASSERT_NE(Own, nullptr);
+    EXPECT_EQ(Own->GetReport(), &Fresh);
+    EXPECT_EQ(Own->GetCount(), 0);
+    TfrPage* P = Own->GetPage(Own->Add());
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->pgWidth, 2100);
+    EXPECT_EQ(P->PrnInfo.PageHeight, 1071);
+    auto* V = new TfrView;
+    V->Name = "Memo9";
+    P->Objects.push_back(V);
+    EXPECT_EQ(Fresh.FindObject("MEMO9"), V);
+    // Taking the pages away still leaves the report design pages of its own.
+    Fresh.SetPages(nullptr);
+    Own = dynamic_cast<TfrPages*>(Fresh.GetPages());
+    ASSERT_NE(Own, nullptr);
+    EXPECT_EQ(Own->GetReport(), &Fresh);
+}

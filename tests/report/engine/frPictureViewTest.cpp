@@ -1,0 +1,283 @@
+// Picture objects: where the graphic goes, what prints where, the picture
+// record with its end position, and the script's picture handles.
+#include "report/engine/frPictureView.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/BlobField.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Icons.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+using PictureView = ReportGlobals;
+
+void Fill(TBitmap& B, TColor C) {
+    B.GetCanvas()->GetBrush()->SetColor(C);
+    B.GetCanvas()->FillRect(TRect{0, 0, B.GetWidth(), B.GetHeight()});
+}
+
+// A picture object at (10, 10) of the size showing a red bitmap of its own size.
+std::unique_ptr<TfrPictureView> Picture(Integer W, Integer H, Integer PW, Integer PH, Word Flags) {
+    auto P = std::make_unique<TfrPictureView>();
+    P->SetBounds(10, 10, W, H);
+    P->Flags = Flags;
+    TBitmap B(PW, PH);
+    Fill(B, clRed);
+    P->Picture->SetGraphic(&B);
+    return P;
+}
+
+TRect RectOf(TfrPictureView& P) {
+    P.CalcGaps();
+    TRect R = P.PictureRect();
+    P.RestoreCoord();
+    return R;
+}
+} // namespace
+
+TEST_F(PictureView, TheGraphicsRectangleFollowsStretchAspectAndCenter) {
+    struct TCase {
+        Integer PW, PH;
+        Word Flags;
+        TRect Want;
+    };
+    // The object is 100 x 100 at (10, 10); its paint rectangle is (10, 10, 111, 111).
+    const TCase Cases[] = {
+        {200, 100, flStretched, {10, 10, 111, 111}},
+        {200, 100, flStretched | flPictRatio, {10, 10, 111, 60}},
+        {200, 100, flStretched | flPictRatio | flPictCenter, {10, 35, 111, 85}},
+        {100, 200, flStretched | flPictRatio | flPictCenter, {35, 10, 85, 111}},
+        {200, 100, flStretched | flPictCenter, {10, 10, 111, 111}}, // center needs the aspect
+        {40, 20, 0, {10, 10, 50, 30}},
+        {40, 20, flPictCenter, {40, 50, 80, 70}},
+        {300, 200, flPictCenter, {-89, -39, 211, 161}}, // larger: moved left and up
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.PW << " x " << C.PH << " flags " << C.Flags);
+        auto P = Picture(100, 100, C.PW, C.PH, C.Flags);
+        EXPECT_EQ(RectOf(*P), C.Want);
+    }
+}
+
+TEST_F(PictureView, AnIconPrintsOnTheScreenButNotOnAPrinter) {
+    TBitmap Colour(8, 8), Mask(8, 8);
+    Fill(Colour, clBlue);
+    Fill(Mask, clBlack);
+    ICONINFO Info{TRUE, 0, 0, Mask.GetHandle(), Colour.GetHandle()};
+    TIcon Icon;
+    Icon.SetHandle(CreateIconIndirect(&Info));
+    ASSERT_FALSE(Icon.GetEmpty());
+    for (Byte OnPrinter : {0, 1}) {
+        SCOPED_TRACE(int(OnPrinter));
+        TfrPictureView P;
+        P.SetBounds(0, 0, 20, 20);
+        P.Flags = flStretched;
+        P.Picture->SetGraphic(&Icon);
+        P.OnPrinter = OnPrinter;
+        TBitmap Sheet(30, 30);
+        Fill(Sheet, clWhite);
+        P.Draw(Sheet.GetCanvas());
+        EXPECT_EQ(Sheet.GetCanvas()->GetPixel(10, 10), OnPrinter ? clWhite : clBlue);
+    }
+    // A bitmap prints on both.
+    auto B = Picture(20, 20, 4, 4, flStretched);
+    B->SetBounds(0, 0, 20, 20);
+    B->OnPrinter = 1;
+    TBitmap Sheet(30, 30);
+    Fill(Sheet, clWhite);
+    B->Draw(Sheet.GetCanvas());
+    EXPECT_EQ(Sheet.GetCanvas()->GetPixel(10, 10), clRed);
+}
+
+TEST_F(PictureView, AMetafilePictureDrawsAsTheDrawingItRecorded) {
+    auto DrawScene = [](TCanvas* C) {
+        C->GetBrush()->SetColor(clWhite);
+        C->FillRect(TRect{0, 0, 60, 40});
+        C->GetPen()->SetColor(clNavy);
+        C->GetBrush()->SetColor(clAqua);
+        C->Ellipse(5, 5, 55, 35);
+        C->GetFont()->SetName("Arial");
+        C->GetFont()->SetSize(8);
+        C->GetBrush()->SetStyle(bsClear);
+        C->TextOut(12, 12, "Total");
+    };
+    TMetafile M;
+    M.SetWidth(60);
+    M.SetHeight(40);
+    {
+        TMetafileCanvas C(&M, nullptr);
+        DrawScene(&C);
+    }
+    TfrPictureView P;
+    P.SetBounds(0, 0, 59, 39); // the paint rectangle is one pixel wider and taller
+    P.Flags = flStretched;
+    P.Picture->SetGraphic(&M);
+    TBitmap Played(60, 40), Direct(60, 40);
+    DocMode = 1; // printing: no designer corner marks
+    P.Draw(Played.GetCanvas());
+    DrawScene(Direct.GetCanvas());
+    int Differ = 0;
+    for (int Y = 0; Y < 40; ++Y)
+        for (int X = 0; X < 60; ++X)
+            Differ += Played.GetCanvas()->GetPixel(X, Y) != Direct.GetCanvas()->GetPixel(X, Y);
+    EXPECT_EQ(Differ, 0);
+    DocMode = 0;
+}
+
+TEST_F(PictureView, ARecordKeepsItsGraphicAndEndPosition) {
+    frVersion = 25;
+    // Cleared: kind 0, the blob type, and the end just after the end field.
+    TfrPictureView Empty;
+    Empty.BlobType = btJPG;
+    TMemoryStream S;
+    Empty.SaveToStream(&S);
+    const Int64 Size = S.GetSize();
+    auto* Bytes = static_cast<const Byte*>(S.GetMemory());
+    EXPECT_EQ(Bytes[Size - 6], 0);
+    EXPECT_EQ(Bytes[Size - 5], btJPG);
+    Integer End = 0;
+    std::memcpy(&End, Bytes + Size - 4, 4);
+    EXPECT_EQ(End, Size);
+
+    auto P = Picture(30, 30, 3, 2, flStretched);
+    P->BlobType = btWMF;
+    TMemoryStream T;
+    P->SaveToStream(&T);
+    WriteStreamByte(&T, 0x5A); // what follows the record
+    T.SetPosition(0);
+    TfrPictureView Q;
+    Q.LoadFromStream(&T);
+    EXPECT_EQ(ReadStreamByte(&T), 0x5A);
+    EXPECT_EQ(Q.BlobType, btWMF);
+    auto* B = dynamic_cast<TBitmap*>(Q.Picture->GetGraphic());
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->GetWidth(), 3);
+    EXPECT_EQ(B->GetCanvas()->GetPixel(2, 1), clRed);
+}
+
+TEST_F(PictureView, AGraphicThatFailsToLoadLeavesThePictureEmptyAndTheStreamAtTheEnd) {
+    frVersion = 25;
+    TfrPictureView Source;
+    TMemoryStream S;
+    Source.SaveToStream(&S);
+    // Turn the record into a JPEG of four bytes that are no JPEG.
+    std::vector<Byte> Bytes(static_cast<const Byte*>(S.GetMemory()),
+                            static_cast<const Byte*>(S.GetMemory()) + S.GetSize());
+    Bytes[Bytes.size() - 6] = 4;
+    Integer End = static_cast<Integer>(Bytes.size() + 4);
+    std::memcpy(&Bytes[Bytes.size() - 4], &End, 4);
+    Bytes.insert(Bytes.end(), {1, 2, 3, 4, 0x77});
+    TMemoryStream In;
+    In.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+    In.SetPosition(0);
+    auto P = Picture(30, 30, 3, 2, flStretched);
+    EXPECT_THROW(P->LoadFromStream(&In), EInvalidGraphic);
+    EXPECT_EQ(P->Picture->GetGraphic(), nullptr);
+    EXPECT_EQ(In.GetPosition(), End);
+
+    // End positions before their own field or past the stream are refused.
+    for (Integer Bad : {End - 9, static_cast<Integer>(Bytes.size() + 1)}) {
+        std::memcpy(&Bytes[Bytes.size() - 9], &Bad, 4);
+        TMemoryStream B;
+        B.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+        B.SetPosition(0);
+        TfrPictureView R;
+        EXPECT_THROW(R.LoadFromStream(&B), EReadError) << Bad;
+        EXPECT_EQ(R.Picture->GetGraphic(), nullptr);
+    }
+}
+
+TEST_F(PictureView, ScriptsReachPicturesOnlyThroughLiveHandles) {
+    auto Red = Picture(10, 10, 5, 5, flStretched);
+    TfrPictureView Other;
+    Variant Handle = Red->GetPropValue("PICTURE");
+    ASSERT_EQ(frPictureOfHandle(Handle.AsInteger()), Red->Picture);
+    Other.SetPropValue("Picture", Handle);
+    ASSERT_NE(Other.Picture->GetGraphic(), nullptr);
+    EXPECT_EQ(Other.Picture->GetWidth(), 5);
+    Integer Gone;
+    {
+        TfrPictureView Temporary;
+        Gone = Temporary.GetPropValue("PICTURE").AsInteger();
+    }
+    for (Integer Bad : {Gone, 0, -1, 123456789}) {
+        EXPECT_THROW(Other.SetPropValue("PICTURE", Variant(int(Bad))), EInvalidGraphicOperation) << Bad;
+        EXPECT_EQ(Other.Picture->GetWidth(), 5);
+    }
+}
+
+TEST_F(PictureView, PropertiesMethodsAndFactory) {
+    TfrPictureView P;
+    EXPECT_EQ(P.Kind, gtPicture);
+    EXPECT_EQ(P.Flags, 5);
+    EXPECT_EQ(frScriptConstants()->IndexOf("btWMF") >= 0, true);
+    P.SetPropValue("Center", Variant(true));
+    P.SetPropValue("KeepAspect", Variant(false));
+    EXPECT_EQ(P.Flags, flStretched | flPictCenter);
+    EXPECT_TRUE(P.GetPropValue("CENTER").AsBoolean());
+    auto Q = Picture(10, 10, 5, 5, flStretched);
+    Q->DoMethod("LOADFROMFILE", Variant("'no such file.bmp'"), Variant(), Variant());
+    EXPECT_EQ(Q->Picture->GetGraphic(), nullptr);
+    std::unique_ptr<TfrView> Made(CreateReportObject(gtPicture, ""));
+    EXPECT_NE(dynamic_cast<TfrPictureView*>(Made.get()), nullptr);
+}
+
+TEST_F(PictureView, BlobFieldsLoadByTheirBlobType) {
+    TBitmap Source(3, 2);
+    Fill(Source, clLime);
+    TMemoryStream Saved;
+    Source.SaveToStream(&Saved);
+    const AnsiString BitmapBytes(static_cast<const char*>(Saved.GetMemory()), std::size_t(Saved.GetSize()));
+    TArrayDataSet Table;
+    Table.GetFieldDefs()->Add("Pic", ftGraphic);
+    // Rows: a bitmap file, null, four bytes that are no picture of any kind.
+    for (int I = 0; I < 3; ++I)
+        Table.AddRow({});
+    Table.Rows()[0].Cells[0] = {false, BitmapBytes};
+    Table.Rows()[2].Cells[0] = {false, AnsiString("\x01\x02\x03\x04", 4)};
+    Table.Open();
+    TField* Field = Table.FieldByName("Pic");
+
+    TfrPictureView P;
+    P.BlobType = btBMP;
+    P.GetBlob(Field);
+    auto* B = dynamic_cast<TBitmap*>(P.Picture->GetGraphic());
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->GetWidth(), 3);
+    EXPECT_EQ(B->GetCanvas()->GetPixel(2, 1), clLime);
+
+    Table.Next();
+    P.GetBlob(Field);
+    EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
+
+    // A value that does not load leaves no picture behind, not the last record's.
+    Table.First();
+    P.GetBlob(Field);
+    ASSERT_NE(P.Picture->GetGraphic(), nullptr);
+    Table.Last();
+    for (Byte Type : {btBMP, btJPG, btICO, btWMF}) {
+        SCOPED_TRACE(int(Type));
+        P.Picture->SetGraphic(&Source);
+        P.BlobType = Type;
+        EXPECT_THROW(P.GetBlob(Field), EInvalidGraphic);
+        TGraphic* G = P.Picture->GetGraphic();
+        EXPECT_TRUE(!G || G->GetEmpty());
+    }
+}
