@@ -10,6 +10,7 @@
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxDataUtils.h"
+#include "ui/data/cxValueType.h"
 #include "ui/data/cxVariants.h"
 
 #include <algorithm>
@@ -260,6 +261,50 @@ void TcxCustomDataController::PrepareCollationKeys(TcxCustomDataField* Field) {
         Collation->AppendSortKey(S.data(), S.size(), Flags, Field->CollationKeyBytes);
         Field->CollationKeys.emplace_back(Offset, Field->CollationKeyBytes.size() - Offset);
     }
+}
+
+bool TcxCustomDataController::PrepareCellCollationKeys(TcxCustomDataField* Field) {
+    Field->CollationKeys.clear();
+    Field->CollationKeyBytes.clear();
+    if (OnCompare || !FOptions.Contains(dcoAnsiSort) || IsProviderMode() || IsGridMode()) return false;
+    TcxValueDef* Def = Field->GetValueDef();
+    if (!Def || Def->GetValueType() != cxValueTypeClass<TcxStringValueType>() ||
+        Def->GetOwner() != FDataStorage->GetValueDefs())
+        return false;
+    const TByteCollation* Collation = ByteCollationOf(LOCALE_USER_DEFAULT);
+    if (!Collation) return false;
+    const DWORD Flags = FOptions.Contains(dcoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    const TcxValueType* Type = Def->GetValueType();
+    const Integer Offset = Def->GetOffset();
+    const bool Kept = Def->IsKept();
+    const Integer Count = GetRecordCount();
+    // What the storage's value would be: Null without a buffer, a kept cell
+    // or a string.
+    static thread_local std::vector<const AnsiString*> Texts;
+    Texts.assign(static_cast<std::size_t>(Count), nullptr);
+    std::size_t Characters = 0;
+    for (Integer R = 0; R < Count; ++R) {
+        const Byte* B = FDataStorage->GetRecordBuffer(R);
+        const Byte* Cell = B && Kept ? B + Offset : nullptr;
+        const auto* S =
+            Cell && Cell[0] ? static_cast<const AnsiString*>(Type->CellToHeld(Cell + 1)) : nullptr;
+        Texts[static_cast<std::size_t>(R)] = S;
+        if (S) Characters += S->size();
+    }
+    Field->CollationKeys.reserve(static_cast<std::size_t>(Count));
+    // Sized once for the usual key (a few bytes per character and level);
+    // expanding letters may still grow it.
+    Field->CollationKeyBytes.reserve(Characters * (Flags & NORM_IGNORECASE ? 6 : 7) + 2 * Count);
+    for (const AnsiString* S : Texts) {
+        if (!S) {
+            Field->CollationKeys.emplace_back(0, TcxCustomDataField::NoCollationKey);
+            continue;
+        }
+        const std::size_t At = Field->CollationKeyBytes.size();
+        Collation->AppendSortKey(S->data(), S->size(), Flags, Field->CollationKeyBytes);
+        Field->CollationKeys.emplace_back(At, Field->CollationKeyBytes.size() - At);
+    }
+    return true;
 }
 
 int TcxCustomDataController::CompareEqualRecords(Integer RecordIndex1, Integer RecordIndex2) {
