@@ -70,10 +70,14 @@ TByteCollation::TByteCollation(UINT CodePage) {
         }
     for (unsigned B = 0; B < 256; ++B) {
         const TCollationElement& E = FWeights[B].E[0];
-        FKeyBytes[B] = {static_cast<char>(E.Primary >> 24),      static_cast<char>((E.Primary >> 8) & 0xFF),
-                        static_cast<char>(E.Primary & 0xFF),     static_cast<char>((E.Secondary >> 16) & 0xFF),
-                        static_cast<char>((E.Secondary >> 8) & 0xFF), static_cast<char>(E.Secondary & 0xFF),
-                        static_cast<char>(E.Tertiary),            0};
+        FKeyBytes[B] = {static_cast<char>(E.Primary >> 24),
+                        static_cast<char>((E.Primary >> 8) & 0xFF),
+                        static_cast<char>(E.Primary & 0xFF),
+                        static_cast<char>((E.Secondary >> 16) & 0xFF),
+                        static_cast<char>((E.Secondary >> 8) & 0xFF),
+                        static_cast<char>(E.Secondary & 0xFF),
+                        static_cast<char>(E.Tertiary),
+                        0};
     }
 }
 

@@ -335,7 +335,8 @@ int ComparePrepared(const TPreparedKey& K, const TNullOrder& Nulls, Integer R1, 
     if (K.Collation) {
         const auto& [O1, L1] = F->CollationKeys[static_cast<std::size_t>(R1)];
         const auto& [O2, L2] = F->CollationKeys[static_cast<std::size_t>(R2)];
-        const bool N1 = L1 == TcxCustomDataField::NoCollationKey, N2 = L2 == TcxCustomDataField::NoCollationKey;
+        const bool N1 = L1 == TcxCustomDataField::NoCollationKey,
+                   N2 = L2 == TcxCustomDataField::NoCollationKey;
         if (N1 || N2) return N1 && N2 ? Nulls.NullNull : N1 ? Nulls.NullText : Nulls.TextNull;
         const char* Bytes = F->CollationKeyBytes.data();
         const int C = std::memcmp(Bytes + O1, Bytes + O2, std::min(L1, L2));
@@ -364,7 +365,8 @@ int ComparePrepared(const TPreparedKey& K, const TNullOrder& Nulls, Integer R1, 
 // place (no buffer, Null, then the value) and its index packed in one word,
 // so that a plain sort of the words gives the comparison's order with its
 // record-index tie-break. False when the values span more.
-bool SortByIntegerWords(std::vector<Integer>& List, const std::vector<TcxFieldSortKey>& Keys, bool Descending) {
+bool SortByIntegerWords(std::vector<Integer>& List, const std::vector<TcxFieldSortKey>& Keys,
+                        bool Descending) {
     Int64 Min = 0, Max = 0;
     bool Any = false;
     for (const Integer R : List) {

@@ -217,9 +217,10 @@ TEST(RowEngineSortTest, SortsFromPreparedKeysAgreeWithAModelOfTheComparison) {
         std::vector<std::pair<Integer, TcxDataSortOrder>> Fields;
     };
     const TCase Cases[] = {
-        {{{cInt, soAscending}}},   {{{cInt, soDescending}}},   {{{cWide, soAscending}}},
-        {{{cWide, soDescending}}}, {{{cSmall, soDescending}}}, {{{cFloat, soAscending}}},
-        {{{cText, soDescending}}}, {{{cSmall, soAscending}, {cText, soDescending}, {cFloat, soAscending}}},
+        {{{cInt, soAscending}}},    {{{cInt, soDescending}}},
+        {{{cWide, soAscending}}},   {{{cWide, soDescending}}},
+        {{{cSmall, soDescending}}}, {{{cFloat, soAscending}}},
+        {{{cText, soDescending}}},  {{{cSmall, soAscending}, {cText, soDescending}, {cFloat, soAscending}}},
     };
     for (const TCase& Case : Cases) {
         C.BeginUpdate();
