@@ -1,11 +1,10 @@
 #pragma once
 // Stable LSD radix sort on a 64-bit key: items of equal keys keep the order
 // they came in. 11 bits a pass; only the digits that differ between items
-// get a pass, so narrow or clustered keys take few. One read counts every
-// digit; few items are merge-sorted instead (the buckets would cost more).
+// get a pass, so narrow or clustered keys take few. Few items are
+// merge-sorted instead (the buckets would cost more than the sort).
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,28 +21,26 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
                          [&KeyOf](const Item& A, const Item& B) { return KeyOf(A) < KeyOf(B); });
         return;
     }
-    std::vector<std::array<std::uint32_t, Buckets>> Counts(Passes);
-    for (auto& C : Counts)
-        C.fill(0);
-    for (const Item& I : Items) {
-        const std::uint64_t K = KeyOf(I);
-        for (int P = 0; P < Passes; ++P)
-            ++Counts[static_cast<std::size_t>(P)][(K >> (P * Bits)) & (Buckets - 1)];
-    }
+    std::uint64_t Varying = 0;
+    const std::uint64_t First = KeyOf(Items[0]);
+    for (const Item& I : Items)
+        Varying |= KeyOf(I) ^ First;
     Work.resize(N);
+    std::uint32_t Counts[Buckets];
     for (int P = 0; P < Passes; ++P) {
-        auto& C = Counts[static_cast<std::size_t>(P)];
-        // A digit every item shares orders nothing.
-        if (C[(KeyOf(Items[0]) >> (P * Bits)) & (Buckets - 1)] == N) continue;
+        const int Shift = P * Bits;
+        if (((Varying >> Shift) & (Buckets - 1)) == 0) continue;
+        std::fill(Counts, Counts + Buckets, 0u);
+        for (const Item& I : Items)
+            ++Counts[(KeyOf(I) >> Shift) & (Buckets - 1)];
         std::uint32_t Sum = 0;
         for (int B = 0; B < Buckets; ++B) {
-            const std::uint32_t K = C[static_cast<std::size_t>(B)];
-            C[static_cast<std::size_t>(B)] = Sum;
+            const std::uint32_t K = Counts[B];
+            Counts[B] = Sum;
             Sum += K;
         }
-        const int Shift = P * Bits;
         for (const Item& I : Items)
-            Work[C[(KeyOf(I) >> Shift) & (Buckets - 1)]++] = I;
+            Work[Counts[(KeyOf(I) >> Shift) & (Buckets - 1)]++] = I;
         Items.swap(Work);
     }
 }

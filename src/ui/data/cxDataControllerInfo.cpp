@@ -319,7 +319,6 @@ namespace {
 // controller's calls: the same answers as its comparison, pair for pair.
 struct TPreparedKey {
     const TcxCustomDataField* Field;
-    const TcxValueType* Type;
     bool Collation;
     bool Descending;
 };
@@ -331,34 +330,15 @@ struct TNullOrder {
 };
 
 int ComparePrepared(const TPreparedKey& K, const TNullOrder& Nulls, Integer R1, Integer R2) {
-    const TcxCustomDataField* F = K.Field;
-    if (K.Collation) {
-        const auto& [O1, L1] = F->CollationKeys[static_cast<std::size_t>(R1)];
-        const auto& [O2, L2] = F->CollationKeys[static_cast<std::size_t>(R2)];
-        const bool N1 = L1 == TcxCustomDataField::NoCollationKey,
-                   N2 = L2 == TcxCustomDataField::NoCollationKey;
-        if (N1 || N2) return N1 && N2 ? Nulls.NullNull : N1 ? Nulls.NullText : Nulls.TextNull;
-        const char* Bytes = F->CollationKeyBytes.data();
-        const int C = std::memcmp(Bytes + O1, Bytes + O2, std::min(L1, L2));
-        return C != 0 ? (C > 0) - (C < 0) : (L1 > L2) - (L1 < L2);
-    }
-    const TcxFieldSortKey& A = F->SortKeys[static_cast<std::size_t>(R1)];
-    const TcxFieldSortKey& B = F->SortKeys[static_cast<std::size_t>(R2)];
-    if (A.State != 2 || B.State != 2) return (A.State > B.State) - (A.State < B.State);
-    switch (F->SortKeyKind) {
-    case fskDifference:
-        return static_cast<int>(A.I - B.I);
-    case fskSignedInt:
-        return (A.I > B.I) - (A.I < B.I);
-    case fskFloat:
-        return (A.D > B.D) - (A.D < B.D);
-    case fskString:
-        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
-        return K.Type->CompareHeld(F->SortKeyHeld[static_cast<std::size_t>(R1)],
-                                   F->SortKeyHeld[static_cast<std::size_t>(R2)]);
-    default:
-        return K.Type->CompareCells(A.P, B.P);
-    }
+    if (!K.Collation) return K.Field->CompareSortKeys(R1, R2);
+    int C;
+    if (K.Field->CompareCollationKeys(R1, R2, C)) return C;
+    // Keys made straight from the cells: a record without one is Null.
+    const bool N1 =
+        K.Field->CollationKeys[static_cast<std::size_t>(R1)].second == TcxCustomDataField::NoCollationKey;
+    const bool N2 =
+        K.Field->CollationKeys[static_cast<std::size_t>(R2)].second == TcxCustomDataField::NoCollationKey;
+    return N1 && N2 ? Nulls.NullNull : N1 ? Nulls.NullText : Nulls.TextNull;
 }
 
 // One integer column whose values span less than 2^32: each record's
@@ -468,12 +448,11 @@ bool TcxCustomDataControllerInfo::SortByPreparedKeys() {
     for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
         const TcxDataSortInfo& Info = FTotalSortingFieldList.GetItem(I);
         const TcxCustomDataField* F = Info.Field;
-        TPreparedKey K{F, nullptr, false, Info.SortOrder == soDescending};
+        TPreparedKey K{F, false, Info.SortOrder == soDescending};
         if (!F->SortKeys.empty() && Covers(F->SortKeys.size())) {
-            if (F->SortKeyKind == fskString || F->SortKeyKind == fskCells) {
-                if (!F->GetValueDef()) return false;
-                K.Type = F->GetValueDef()->GetValueType();
-            }
+            // Strings and other cells are compared by the field's type.
+            if ((F->SortKeyKind == fskString || F->SortKeyKind == fskCells) && !F->GetValueDef())
+                return false;
         } else if (F->SortValues.empty() && Covers(F->CollationKeys.size())) {
             // Keys made straight from the cells: a record without one is Null.
             K.Collation = true;
