@@ -210,6 +210,36 @@ void BM_SortStringAnsiCIFloor(benchmark::State& State) {
         return R != 0 ? R : (A.size() > B.size()) - (A.size() < B.size());
     });
 }
+// The same floor with its keys made inside the timing, once a record, from
+// the stored texts, as the controller's sort must make them.
+void BM_SortStringAnsiCIMakeKeysFloor(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<AnsiString> Texts(static_cast<std::size_t>(N));
+    std::vector<char> Nulls(static_cast<std::size_t>(N));
+    for (Integer I = 0; I < N; ++I) {
+        Nulls[static_cast<std::size_t>(I)] = IsNullCell(I, fString);
+        if (!Nulls[static_cast<std::size_t>(I)]) Texts[static_cast<std::size_t>(I)] = StringOf(I);
+    }
+    const TByteCollation* Collation = TByteCollation::For(GetACP());
+    std::vector<std::string> Keys(static_cast<std::size_t>(N));
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    for (auto _ : State) {
+        for (std::size_t U = 0; U < Keys.size(); ++U) {
+            Keys[U].clear();
+            if (!Nulls[U])
+                Collation->AppendSortKey(Texts[U].data(), Texts[U].size(), NORM_IGNORECASE, Keys[U]);
+        }
+        std::iota(Order.begin(), Order.end(), 0);
+        std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+            const auto UA = static_cast<std::size_t>(A), UB = static_cast<std::size_t>(B);
+            if (Nulls[UA] || Nulls[UB]) return Nulls[UA] > Nulls[UB];
+            const int R =
+                std::memcmp(Keys[UA].data(), Keys[UB].data(), std::min(Keys[UA].size(), Keys[UB].size()));
+            return R != 0 ? R < 0 : Keys[UA].size() < Keys[UB].size();
+        });
+        benchmark::DoNotOptimize(Order.data());
+    }
+}
 void BM_SortStringAnsiCIStrcoll(benchmark::State& State) {
     if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
     StringKeyFloor(State, false, [](const std::string& A, const std::string& B) {
@@ -409,6 +439,7 @@ BENCHMARK(BM_SortString) SIZES;
 BENCHMARK(BM_SortStringFloor) SIZES;
 BENCHMARK(BM_SortStringAnsiCI) SIZES;
 BENCHMARK(BM_SortStringAnsiCIFloor) SIZES;
+BENCHMARK(BM_SortStringAnsiCIMakeKeysFloor) SIZES;
 BENCHMARK(BM_SortStringAnsiCIStrcoll) SIZES;
 BENCHMARK(BM_SortTwoFields) SIZES;
 BENCHMARK(BM_SortTwoFieldsFloor) SIZES;

@@ -139,6 +139,36 @@ void BM_FloorStableSortString(benchmark::State& State) {
 }
 BENCHMARK(BM_FloorStableSortString)->Apply(Sizes);
 
+// The same floor with its keys made inside the timing, once a record, as
+// the index's sort must make them.
+void BM_FloorMakeKeysAndSortString(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<AnsiString> Names;
+    for (Integer I = 0; I < N; ++I)
+        Names.push_back(NameOf(I));
+    const TByteCollation* Collation = TByteCollation::For(1252);
+    std::string Bytes;
+    std::vector<TKeyRef> Keys;
+    for (auto _ : State) {
+        Bytes.clear();
+        Keys.clear();
+        for (Integer I = 0; I < N; ++I) {
+            const AnsiString& S = Names[static_cast<std::size_t>(I)];
+            const std::size_t Offset = Bytes.size();
+            Collation->AppendSortKey(S.data(), S.size(), 0, Bytes);
+            Keys.push_back({Offset, Bytes.size() - Offset, I});
+        }
+        std::stable_sort(Keys.begin(), Keys.end(), [&](const TKeyRef& A, const TKeyRef& B) {
+            const int R =
+                std::memcmp(Bytes.data() + A.Offset, Bytes.data() + B.Offset, std::min(A.Length, B.Length));
+            return R < 0 || (R == 0 && A.Length < B.Length);
+        });
+        benchmark::DoNotOptimize(Keys.data());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_FloorMakeKeysAndSortString)->Apply(Sizes);
+
 void BM_FloorStableSortStringStrcoll(benchmark::State& State) {
     if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");
     FloorStringSort(

@@ -2,6 +2,7 @@
 
 #include "platform/os/CodePage.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,7 +66,19 @@ TByteCollation::TByteCollation(UINT CodePage) {
             FCounted[S][B] = static_cast<std::uint8_t>(CountedElements(FWeights[B], Sets[S]));
             FSeparateMark[S][B] = IsSeparateMark(FWeights[B], Sets[S]);
             FSinglePrimary[S][B] = FCounted[S][B] == 1 ? FWeights[B].E[0].Primary : 0;
+            FPlain[S][B] = FCounted[S][B] == 1 && !FSeparateMark[S][B];
         }
+    for (unsigned B = 0; B < 256; ++B) {
+        const TCollationElement& E = FWeights[B].E[0];
+        FKeyBytes[B] = {static_cast<char>(E.Primary >> 24),
+                        static_cast<char>((E.Primary >> 8) & 0xFF),
+                        static_cast<char>(E.Primary & 0xFF),
+                        static_cast<char>((E.Secondary >> 16) & 0xFF),
+                        static_cast<char>((E.Secondary >> 8) & 0xFF),
+                        static_cast<char>(E.Secondary & 0xFF),
+                        static_cast<char>(E.Tertiary),
+                        0};
+    }
 }
 
 unsigned TByteCollation::FlagSet(DWORD Flags) {
@@ -125,12 +138,31 @@ void TByteCollation::AppendSortKey(const char* S, std::size_t Length, DWORD Flag
     const unsigned Set = FlagSet(Flags);
     const TCounted& Counted = FCounted[Set];
     auto Begin = reinterpret_cast<const Byte*>(S), End = Begin + Length;
+    const bool Secondary = !(Flags & NORM_IGNORENONSPACE), Tertiary = !(Flags & NORM_IGNORECASE);
+    bool Plain = true;
+    for (const Byte* P = Begin; P != End; ++P)
+        Plain = Plain && FPlain[Set][*P];
+    if (Plain) {
+        // One element a byte, no marks: each level written in one pass.
+        const std::size_t Start = Key.size();
+        Key.resize(Start + Length * (3 + (Secondary ? 3 : 0) + (Tertiary ? 1 : 0)) + 1);
+        char* Primaries = Key.data() + Start;
+        char* Secondaries = Primaries + 3 * Length + 1;
+        char* Tertiaries = Secondaries + (Secondary ? 3 * Length : 0);
+        for (std::size_t I = 0; I < Length; ++I) {
+            const char* Bytes = FKeyBytes[Begin[I]].data();
+            std::memcpy(Primaries + 3 * I, Bytes, 3);
+            if (Secondary) std::memcpy(Secondaries + 3 * I, Bytes + 3, 3);
+            if (Tertiary) Tertiaries[I] = Bytes[6];
+        }
+        Primaries[3 * Length] = 0;
+        return;
+    }
     std::size_t Elements = 0, Marks = 0;
     for (const Byte* P = Begin; P != End; ++P) {
         Elements += Counted[*P];
         Marks += FSeparateMark[Set][*P];
     }
-    const bool Secondary = !(Flags & NORM_IGNORENONSPACE), Tertiary = !(Flags & NORM_IGNORECASE);
     // Sized once: keys are made by the hundred thousand.
     const std::size_t Start = Key.size();
     Key.resize(Start + Elements * (3 + (Secondary ? 3 : 0) + (Tertiary ? 1 : 0)) + 1 + Marks * 7);

@@ -43,4 +43,8 @@ private:
     std::array<std::array<bool, 256>, 4> FSeparateMark;
     // The primary weight of a byte that gives exactly one element, else 0.
     std::array<std::array<std::uint32_t, 256>, 4> FSinglePrimary;
+    // A byte of one element and no separate mark, and its element's key
+    // bytes (primary 3, secondary 3, tertiary 1): most text is only these.
+    std::array<std::array<bool, 256>, 4> FPlain;
+    std::array<std::array<char, 8>, 256> FKeyBytes;
 };

@@ -28,11 +28,25 @@
 
 using namespace DbfIdxDetail;
 
+namespace {
+
+// The key and record lists of the last build, kept for the next one on the
+// thread (fresh pages cost more than the keys), up to a usual tag's size.
+constexpr std::size_t KeptBuildBytes = 32u << 20;
+thread_local std::vector<Byte> SpareKeys;
+thread_local std::vector<Integer> SpareRecNos;
+
+} // namespace
+
 void TIndexFile::BeginBuild(Integer Expected) {
     CancelBuild();
     if (FSelectedIndex < 0) return;
     ClearTag();
     FBuilding = true;
+    FBuildKeys.swap(SpareKeys);
+    FBuildRecNos.swap(SpareRecNos);
+    FBuildKeys.clear();
+    FBuildRecNos.clear();
     const auto Records = static_cast<std::size_t>(std::max(Expected, 0));
     FBuildKeys.reserve(Records * static_cast<std::size_t>(std::max(FKeyLen, 0)));
     FBuildRecNos.reserve(Records);
@@ -40,6 +54,11 @@ void TIndexFile::BeginBuild(Integer Expected) {
 
 void TIndexFile::CancelBuild() {
     FBuilding = false;
+    if (FBuildKeys.capacity() + FBuildRecNos.capacity() * sizeof(Integer) <= KeptBuildBytes &&
+        FBuildKeys.capacity() >= SpareKeys.capacity()) {
+        FBuildKeys.swap(SpareKeys);
+        FBuildRecNos.swap(SpareRecNos);
+    }
     FBuildKeys = {};
     FBuildRecNos = {};
 }
@@ -105,18 +124,31 @@ void TIndexFile::EndBuild() {
     if (FBuildRecNos.empty()) return;
     const auto KeyLen = static_cast<std::size_t>(FKeyLen);
     const auto Count = FBuildRecNos.size();
-    std::vector<Integer> Order(Count);
-    std::vector<Byte> Form;
+    // Equal keys stay in the order they came, where inserting puts them.
+    // The first eight bytes as a number settle most comparisons.
+    struct TItem {
+        UInt64 Head;
+        Integer Index;
+    };
+    // Working space kept for the next build: fresh pages cost more than
+    // the sort. Released when it grew past what a usual tag needs.
+    static thread_local std::vector<TItem> Items, Work;
+    static thread_local std::vector<Byte> Form;
+    static thread_local std::vector<Integer> Order;
+    ScopeGuard Release([&] {
+        if (Items.capacity() * sizeof(TItem) * 2 + Form.capacity() + Order.capacity() * sizeof(Integer) >
+            KeptBuildBytes) {
+            Items = {};
+            Work = {};
+            Form = {};
+            Order = {};
+        }
+    });
+    Order.resize(Count);
     const Byte* Forms = nullptr;
     const std::size_t FormLen = SortForm(Form, Forms);
     if (FormLen) {
-        // Equal keys stay in the order they came, where inserting puts them.
-        // The first eight bytes as a number settle most comparisons.
-        struct TItem {
-            UInt64 Head;
-            Integer Index;
-        };
-        std::vector<TItem> Items(Count);
+        Items.resize(Count);
         const std::size_t HeadLen = std::min<std::size_t>(FormLen, 8);
         for (std::size_t I = 0; I < Count; ++I) {
             const Byte* F = Forms + I * FormLen;
@@ -131,7 +163,6 @@ void TIndexFile::EndBuild() {
         const Byte* Tails = Forms + HeadLen;
         // By head, stably: equal heads stay in the order taken. Then each run
         // of equal heads by the rest of the form, stably again.
-        std::vector<TItem> Work;
         RadixSort(Items, Work, [](const TItem& I) { return I.Head; });
         if (TailLen)
             for (std::size_t Run = 0; Run < Count;) {

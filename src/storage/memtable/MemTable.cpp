@@ -1045,6 +1045,21 @@ void TkbmCustomMemTable::RebuildAllIndexes() {
     FIndexes->RebuildAll();
 }
 
+void TkbmCustomMemTable::ResortIndexes() {
+    // An edit in progress finds its place when posted.
+    const bool Browsing = GetState() == dsBrowse;
+    TkbmRecord* Active = nullptr;
+    if (Browsing) {
+        UpdateCursorPos();
+        if (FCurPos >= 0 && FCurPos < FCurIndex->GetCount()) Active = FCurIndex->At(FCurPos);
+    }
+    FIndexes->RebuildAll();
+    if (!Browsing) return;
+    Integer Pos = -1;
+    if (Active && FCurIndex->LocateStoredRecord(Active, Pos)) FCurPos = Pos;
+    Resync({});
+}
+
 void TkbmCustomMemTable::MarkAllIndexesDirty() {
     FIndexes->MarkAllDirty();
 }

@@ -295,6 +295,9 @@ public:
     void DoSetupField(Integer FieldNo, Byte& Flags);
     void PrepareForEmpty();
     void RebuildAllIndexes();
+    // Every index sorted again (another locale), the cursor kept on its
+    // record while browsing.
+    void ResortIndexes();
     void MarkAllIndexesDirty();
     void UpdateAllIndexes();
     void MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool ChangingTable, Integer Pos,

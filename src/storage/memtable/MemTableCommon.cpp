@@ -467,28 +467,44 @@ void TkbmCommon::PropagateChange(TkbmIndexUpdateOp Op, TkbmCustomMemTable* Table
 
 void TkbmCommon::SetLocaleID(Integer Value) {
     TkbmLockGuard Guard(this);
+    const Integer Was = FLocaleID;
     FLocaleID = Value;
     FSortID = (Value >> 16) & 0xF;
     FLanguageID = Value & 0xFF;
     FSubLanguageID = ((Value & 0xFFFF) >> 10) & 0xFF;
+    LocaleChanged(Was);
 }
 
 void TkbmCommon::SetLanguageID(Integer Value) {
     TkbmLockGuard Guard(this);
+    const Integer Was = FLocaleID;
     FLanguageID = Value;
     FLocaleID = (FSortID << 16) | (((FSubLanguageID << 10) | FLanguageID) & 0xFFFF);
+    LocaleChanged(Was);
 }
 
 void TkbmCommon::SetSortID(Integer Value) {
     TkbmLockGuard Guard(this);
+    const Integer Was = FLocaleID;
     FSortID = Value;
     FLocaleID = (FSortID << 16) | (((FSubLanguageID << 10) | FLanguageID) & 0xFFFF);
+    LocaleChanged(Was);
 }
 
 void TkbmCommon::SetSubLanguageID(Integer Value) {
     TkbmLockGuard Guard(this);
+    const Integer Was = FLocaleID;
     FSubLanguageID = Value;
     FLocaleID = (FSortID << 16) | (((FSubLanguageID << 10) | FLanguageID) & 0xFFFF);
+    LocaleChanged(Was);
+}
+
+void TkbmCommon::LocaleChanged(Integer Was) {
+    // Text indexes follow the locale's collation, and searches expect the
+    // order they are in: another locale sorts them again.
+    if (FLocaleID == Was) return;
+    for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
+        if (T && T->GetActive()) T->ResortIndexes();
 }
 
 void TkbmCommon::SetAutoIncMin(Integer Value) {

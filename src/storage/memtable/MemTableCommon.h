@@ -223,6 +223,8 @@ private:
     Integer FLanguageID = 0;
     Integer FSubLanguageID = 1;
     Integer FSortID = 0;
+    void LocaleChanged(Integer Was);
+
     Integer FLocaleID = 1024;
     Cardinal FDataID = 0;
     Integer FBookmarkArraySize = 0;

@@ -713,7 +713,12 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
             if (Descending) Key = ~Key & 0xFFFFFFFFu;
             Items.push_back(Key << 32 | I);
         }
-        RadixSort(Items, Work, [](std::uint64_t V) { return V >> 32; });
+        // Positions rise in tie order, so the words' own order is the
+        // stable order of their keys: few are simply sorted whole.
+        if (Items.size() < 4096)
+            std::sort(Items.begin(), Items.end());
+        else
+            RadixSort(Items, Work, [](std::uint64_t V) { return V >> 32; });
         // Null sorts before any value, after every value when descending.
         if (!Descending) PutNulls();
         for (std::size_t I = 0; I < Items.size(); ++I) {

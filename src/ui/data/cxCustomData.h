@@ -260,6 +260,10 @@ public:
     // (SortValues) where CompareStringValues would compare them so; a sort
     // then compares those keys as bytes.
     void PrepareCollationKeys(TcxCustomDataField* Field);
+    // The same keys made straight from the stored strings of a string
+    // field (no value copies; a record without a string has none, and its
+    // value is Null). False, with no keys, where the values must be asked.
+    bool PrepareCellCollationKeys(TcxCustomDataField* Field);
 
     // --- incremental filter ------------------------------------------------
     Integer SetIncrementalFilter(Integer ItemIndex, const AnsiString& Text);

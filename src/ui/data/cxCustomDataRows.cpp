@@ -10,6 +10,7 @@
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxDataUtils.h"
+#include "ui/data/cxValueType.h"
 #include "ui/data/cxVariants.h"
 
 #include <algorithm>
@@ -125,42 +126,6 @@ void TcxCustomDataController::FullCollapse() {
 
 namespace {
 
-// The storage's record comparison, read from the keys a sort prepared.
-int CompareSortKeys(TcxCustomDataField* F, Integer R1, Integer R2) {
-    const TcxFieldSortKey& A = F->SortKeys[static_cast<std::size_t>(R1)];
-    const TcxFieldSortKey& B = F->SortKeys[static_cast<std::size_t>(R2)];
-    if (A.State != 2 || B.State != 2) return (A.State > B.State) - (A.State < B.State);
-    switch (F->SortKeyKind) {
-    case fskDifference:
-        return static_cast<int>(A.I - B.I);
-    case fskSignedInt:
-        return (A.I > B.I) - (A.I < B.I);
-    case fskFloat:
-        return (A.D > B.D) - (A.D < B.D);
-    case fskString:
-        // Byte order: unequal prefixes decide as the whole strings would.
-        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
-        return F->GetValueDef()->GetValueType()->CompareHeld(F->SortKeyHeld[static_cast<std::size_t>(R1)],
-                                                             F->SortKeyHeld[static_cast<std::size_t>(R2)]);
-    default:
-        return F->GetValueDef()->GetValueType()->CompareCells(A.P, B.P);
-    }
-}
-
-// The order of two values' collation keys; false when either has none.
-bool CompareCollationKeys(const TcxCustomDataField* F, Integer R1, Integer R2, int& Result) {
-    const std::size_t N = F->CollationKeys.size();
-    if (R1 < 0 || R2 < 0 || static_cast<std::size_t>(R1) >= N || static_cast<std::size_t>(R2) >= N)
-        return false;
-    const auto& [O1, L1] = F->CollationKeys[static_cast<std::size_t>(R1)];
-    const auto& [O2, L2] = F->CollationKeys[static_cast<std::size_t>(R2)];
-    if (L1 == TcxCustomDataField::NoCollationKey || L2 == TcxCustomDataField::NoCollationKey) return false;
-    const char* Bytes = F->CollationKeyBytes.data();
-    const int C = std::memcmp(Bytes + O1, Bytes + O2, std::min(L1, L2));
-    Result = C != 0 ? (C > 0) - (C < 0) : (L1 > L2) - (L1 < L2);
-    return true;
-}
-
 bool HasKey(const TcxCustomDataField* F, Integer R1, Integer R2) {
     const std::size_t N = F->SortKeys.size();
     return R1 >= 0 && R2 >= 0 && static_cast<std::size_t>(R1) < N && static_cast<std::size_t>(R2) < N;
@@ -172,12 +137,16 @@ int TcxCustomDataController::CompareByField(Integer RecordIndex1, Integer Record
                                             TcxCustomDataField* Field) {
     // Keys exist only for a field a sort prepared for raw comparison: its
     // mode was decided once for the whole sort.
-    if (HasKey(Field, RecordIndex1, RecordIndex2)) return CompareSortKeys(Field, RecordIndex1, RecordIndex2);
+    if (HasKey(Field, RecordIndex1, RecordIndex2)) return Field->CompareSortKeys(RecordIndex1, RecordIndex2);
     if ((OnCompare && !Field->IsInternal()) || IsValueCompareNeeded(Field)) {
         if (IsProviderMode() && !OnCompare && FProvider->GetRecordSource()->IsRecordCompare() &&
             RecordIndex1 >= 0 && RecordIndex2 >= 0)
             return FProvider->CompareByRecordSource(RecordIndex1, RecordIndex2, Field);
-        if (int C; CompareCollationKeys(Field, RecordIndex1, RecordIndex2, C)) return C;
+        const std::size_t Keys = Field->CollationKeys.size();
+        if (int C; RecordIndex1 >= 0 && RecordIndex2 >= 0 && static_cast<std::size_t>(RecordIndex1) < Keys &&
+                   static_cast<std::size_t>(RecordIndex2) < Keys &&
+                   Field->CompareCollationKeys(RecordIndex1, RecordIndex2, C))
+            return C;
         // Values a sort prepared are read in place, others asked for.
         const std::size_t N = Field->SortValues.size();
         Variant Asked1, Asked2;
@@ -260,6 +229,50 @@ void TcxCustomDataController::PrepareCollationKeys(TcxCustomDataField* Field) {
         Collation->AppendSortKey(S.data(), S.size(), Flags, Field->CollationKeyBytes);
         Field->CollationKeys.emplace_back(Offset, Field->CollationKeyBytes.size() - Offset);
     }
+}
+
+bool TcxCustomDataController::PrepareCellCollationKeys(TcxCustomDataField* Field) {
+    Field->CollationKeys.clear();
+    Field->CollationKeyBytes.clear();
+    if (OnCompare || !FOptions.Contains(dcoAnsiSort) || IsProviderMode() || IsGridMode()) return false;
+    TcxValueDef* Def = Field->GetValueDef();
+    if (!Def || Def->GetValueType() != cxValueTypeClass<TcxStringValueType>() ||
+        Def->GetOwner() != FDataStorage->GetValueDefs())
+        return false;
+    const TByteCollation* Collation = ByteCollationOf(LOCALE_USER_DEFAULT);
+    if (!Collation) return false;
+    const DWORD Flags = FOptions.Contains(dcoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    const TcxValueType* Type = Def->GetValueType();
+    const Integer Offset = Def->GetOffset();
+    const bool Kept = Def->IsKept();
+    const Integer Count = GetRecordCount();
+    // What the storage's value would be: Null without a buffer, a kept cell
+    // or a string.
+    static thread_local std::vector<const AnsiString*> Texts;
+    Texts.assign(static_cast<std::size_t>(Count), nullptr);
+    std::size_t Characters = 0;
+    for (Integer R = 0; R < Count; ++R) {
+        const Byte* B = FDataStorage->GetRecordBuffer(R);
+        const Byte* Cell = B && Kept ? B + Offset : nullptr;
+        const auto* S =
+            Cell && Cell[0] ? static_cast<const AnsiString*>(Type->CellToHeld(Cell + 1)) : nullptr;
+        Texts[static_cast<std::size_t>(R)] = S;
+        if (S) Characters += S->size();
+    }
+    Field->CollationKeys.reserve(static_cast<std::size_t>(Count));
+    // Sized once for the usual key (a few bytes per character and level);
+    // expanding letters may still grow it.
+    Field->CollationKeyBytes.reserve(Characters * (Flags & NORM_IGNORECASE ? 6 : 7) + 2 * Count);
+    for (const AnsiString* S : Texts) {
+        if (!S) {
+            Field->CollationKeys.emplace_back(0, TcxCustomDataField::NoCollationKey);
+            continue;
+        }
+        const std::size_t At = Field->CollationKeyBytes.size();
+        Collation->AppendSortKey(S->data(), S->size(), Flags, Field->CollationKeyBytes);
+        Field->CollationKeys.emplace_back(At, Field->CollationKeyBytes.size() - At);
+    }
+    return true;
 }
 
 int TcxCustomDataController::CompareEqualRecords(Integer RecordIndex1, Integer RecordIndex2) {

@@ -11,6 +11,8 @@
 #include "ui/data/cxDataStorage.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/data/cxGuards.h"
+#include "ui/data/cxValueType.h"
+#include "ui/data/cxVariants.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,6 +237,10 @@ void TcxCustomDataControllerInfo::PrepareCompareModes() {
         const bool ValueCompare =
             (FDataController->OnCompare && !F->IsInternal()) || F->CompareMode != fcmRawValue;
         if (ValueCompare) {
+            // The locale's text order straight from the stored strings.
+            if (F->CompareMode == fcmValue && !FDataController->OnCompare &&
+                FDataController->PrepareCellCollationKeys(F))
+                continue;
             const Integer Count = FDataController->GetRecordCount();
             F->SortValues.resize(static_cast<std::size_t>(Count));
             for (Integer R = 0; R < Count; ++R)
@@ -307,10 +313,182 @@ int TcxCustomDataControllerInfo::CompareRecords(Integer R1, Integer R2) {
     return FDataController->CompareEqualRecords(R1, R2);
 }
 
+namespace {
+
+// One sorting field read from the keys a sort prepared, without the
+// controller's calls: the same answers as its comparison, pair for pair.
+struct TPreparedKey {
+    const TcxCustomDataField* Field;
+    bool Collation;
+    bool Descending;
+};
+
+// What the value comparison answers for Null against Null, Null against a
+// string and a string against Null (they follow the variants' Null rules).
+struct TNullOrder {
+    int NullNull, NullText, TextNull;
+};
+
+int ComparePrepared(const TPreparedKey& K, const TNullOrder& Nulls, Integer R1, Integer R2) {
+    if (!K.Collation) return K.Field->CompareSortKeys(R1, R2);
+    int C;
+    if (K.Field->CompareCollationKeys(R1, R2, C)) return C;
+    // Keys made straight from the cells: a record without one is Null.
+    const bool N1 =
+        K.Field->CollationKeys[static_cast<std::size_t>(R1)].second == TcxCustomDataField::NoCollationKey;
+    const bool N2 =
+        K.Field->CollationKeys[static_cast<std::size_t>(R2)].second == TcxCustomDataField::NoCollationKey;
+    return N1 && N2 ? Nulls.NullNull : N1 ? Nulls.NullText : Nulls.TextNull;
+}
+
+// One integer column whose values span less than 2^32: each record's
+// place (no buffer, Null, then the value) and its index packed in one word,
+// so that a plain sort of the words gives the comparison's order with its
+// record-index tie-break. False when the values span more.
+bool SortByIntegerWords(std::vector<Integer>& List, const std::vector<TcxFieldSortKey>& Keys,
+                        bool Descending) {
+    Int64 Min = 0, Max = 0;
+    bool Any = false;
+    for (const Integer R : List) {
+        const TcxFieldSortKey& K = Keys[static_cast<std::size_t>(R)];
+        if (K.State != 2) continue;
+        Min = Any ? std::min(Min, K.I) : K.I;
+        Max = Any ? std::max(Max, K.I) : K.I;
+        Any = true;
+    }
+    constexpr UInt64 Top = 0xFFFFFFFFull;
+    if (Any && static_cast<UInt64>(Max) - static_cast<UInt64>(Min) > Top - 2) return false;
+    static thread_local std::vector<UInt64> Words;
+    Words.resize(List.size());
+    for (std::size_t I = 0; I < List.size(); ++I) {
+        const TcxFieldSortKey& K = Keys[static_cast<std::size_t>(List[I])];
+        UInt64 Place = K.State == 2 ? 2 + (static_cast<UInt64>(K.I) - static_cast<UInt64>(Min)) : K.State;
+        if (Descending) Place = Top - Place;
+        Words[I] = Place << 32 | static_cast<std::uint32_t>(List[I]);
+    }
+    std::sort(Words.begin(), Words.end());
+    for (std::size_t I = 0; I < List.size(); ++I)
+        List[I] = static_cast<Integer>(Words[I] & Top);
+    return true;
+}
+
+// One column of collation keys, Null first (last when descending) with
+// Nulls equal: each record with its key's first bytes in a word, so that
+// most comparisons stop there; the record index decides ties, so a plain
+// sort gives the comparison's order. False under other Null rules.
+bool SortByTextKeys(std::vector<Integer>& List, const TcxCustomDataField* F, bool Descending,
+                    const TNullOrder& Nulls) {
+    if (Nulls.NullNull != 0 || Nulls.NullText >= 0 || Nulls.TextNull <= 0) return false;
+    struct TItem {
+        UInt64 Prefix;
+        const char* Key;
+        std::size_t Length;
+        Integer Record;
+    };
+    static thread_local std::vector<TItem> Items;
+    static thread_local std::vector<Integer> NullRecords;
+    Items.clear();
+    NullRecords.clear();
+    Items.reserve(List.size());
+    const char* Bytes = F->CollationKeyBytes.data();
+    for (const Integer R : List) {
+        const auto& [Offset, Length] = F->CollationKeys[static_cast<std::size_t>(R)];
+        if (Length == TcxCustomDataField::NoCollationKey) {
+            NullRecords.push_back(R);
+            continue;
+        }
+        const char* Key = Bytes + Offset;
+        UInt64 Prefix = 0;
+        for (std::size_t I = 0; I < 8; ++I)
+            Prefix = Prefix << 8 | (I < Length ? static_cast<Byte>(Key[I]) : 0);
+        Items.push_back({Prefix, Key, Length, R});
+    }
+    const auto KeyCompare = [](const TItem& A, const TItem& B) {
+        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
+        const int C = std::memcmp(A.Key, B.Key, std::min(A.Length, B.Length));
+        return C != 0 ? C : (A.Length > B.Length) - (A.Length < B.Length);
+    };
+    if (Descending)
+        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
+            const int C = KeyCompare(B, A);
+            return C != 0 ? C < 0 : A.Record < B.Record;
+        });
+    else
+        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
+            const int C = KeyCompare(A, B);
+            return C != 0 ? C < 0 : A.Record < B.Record;
+        });
+    std::sort(NullRecords.begin(), NullRecords.end());
+    std::size_t Out = 0;
+    if (!Descending)
+        for (const Integer R : NullRecords)
+            List[Out++] = R;
+    for (const TItem& Item : Items)
+        List[Out++] = Item.Record;
+    if (Descending)
+        for (const Integer R : NullRecords)
+            List[Out++] = R;
+    return true;
+}
+
+} // namespace
+
+bool TcxCustomDataControllerInfo::SortByPreparedKeys() {
+    // The edited record's place and a handler's answers need the full
+    // comparison.
+    if (FSortAnchor.Editing != cxNoRecordIndex && (FSortAnchor.Prev || FSortAnchor.Next)) return false;
+    if (FDataController->OnCompare) return false;
+    std::vector<TPreparedKey> Keys;
+    Integer MaxRecord = -1;
+    for (const Integer R : FRecordList) {
+        if (R < 0) return false;
+        MaxRecord = std::max(MaxRecord, R);
+    }
+    const auto Covers = [MaxRecord](std::size_t Size) { return static_cast<std::size_t>(MaxRecord) < Size; };
+    for (Integer I = 0; I < FTotalSortingFieldList.GetCount(); ++I) {
+        const TcxDataSortInfo& Info = FTotalSortingFieldList.GetItem(I);
+        const TcxCustomDataField* F = Info.Field;
+        TPreparedKey K{F, false, Info.SortOrder == soDescending};
+        if (!F->SortKeys.empty() && Covers(F->SortKeys.size())) {
+            // Strings and other cells are compared by the field's type.
+            if ((F->SortKeyKind == fskString || F->SortKeyKind == fskCells) && !F->GetValueDef())
+                return false;
+        } else if (F->SortValues.empty() && Covers(F->CollationKeys.size())) {
+            // Keys made straight from the cells: a record without one is Null.
+            K.Collation = true;
+        } else {
+            return false;
+        }
+        Keys.push_back(K);
+    }
+    const TNullOrder Nulls{CompareVariants(Null(), Null()), CompareVariants(Null(), Variant(AnsiString())),
+                           CompareVariants(Variant(AnsiString()), Null())};
+    const auto Before = [&Keys, &Nulls](Integer A, Integer B) {
+        for (const TPreparedKey& K : Keys)
+            if (const int C = ComparePrepared(K, Nulls, A, B); C != 0) return (K.Descending ? -C : C) < 0;
+        return A < B;
+    };
+    if (Keys.empty()) {
+        // Record order alone: a total order, so any sort gives it.
+        std::sort(FRecordList.begin(), FRecordList.end());
+        return true;
+    }
+    if (Keys.size() == 1 && !Keys[0].Collation &&
+        (Keys[0].Field->SortKeyKind == fskSignedInt || Keys[0].Field->SortKeyKind == fskDifference) &&
+        SortByIntegerWords(FRecordList, Keys[0].Field->SortKeys, Keys[0].Descending))
+        return true;
+    if (Keys.size() == 1 && Keys[0].Collation &&
+        SortByTextKeys(FRecordList, Keys[0].Field, Keys[0].Descending, Nulls))
+        return true;
+    std::stable_sort(FRecordList.begin(), FRecordList.end(), Before);
+    return true;
+}
+
 void TcxCustomDataControllerInfo::SortRecordList() {
     FSortAnchor = ReadEditAnchor();
     FSortAnchorValid = true;
     ScopeGuard Reset([this] { FSortAnchorValid = false; });
+    if (SortByPreparedKeys()) return;
     // A merge sort: safe (and still total) with any comparison an OnCompare
     // handler gives, and the record-index tie-break makes the order unique.
     std::stable_sort(FRecordList.begin(), FRecordList.end(),

@@ -155,6 +155,9 @@ private:
     void ApplyFilter();
     void ApplySorting();
     void SortRecordList();
+    // The sort read from the prepared keys alone; false when some field or
+    // the edited record needs the full comparison.
+    bool SortByPreparedKeys();
     void BuildGroups();
     void NumberRows();
     void FocusTopRowAfterSorting();

@@ -4,6 +4,7 @@
 #include "ui/data/cxDataStorage.h"
 
 #include <algorithm>
+#include <cstring>
 
 TcxCustomDataField::TcxCustomDataField(TcxCustomDataFieldList* AFieldList) : FFieldList(AFieldList) {}
 
@@ -150,4 +151,37 @@ void TcxCustomDataFieldList::Clear() {
 void TcxCustomDataFieldList::RecountInternal() {
     FInternalCount = static_cast<Integer>(std::count_if(
         FItems.begin(), FItems.end(), [](TcxCustomDataField* F) { return F->GetInternalFlag(); }));
+}
+
+// --- sort keys ---------------------------------------------------------------
+
+int TcxCustomDataField::CompareSortKeys(Integer R1, Integer R2) const {
+    const TcxFieldSortKey& A = SortKeys[static_cast<std::size_t>(R1)];
+    const TcxFieldSortKey& B = SortKeys[static_cast<std::size_t>(R2)];
+    if (A.State != 2 || B.State != 2) return (A.State > B.State) - (A.State < B.State);
+    switch (SortKeyKind) {
+    case fskDifference:
+        return static_cast<int>(A.I - B.I);
+    case fskSignedInt:
+        return (A.I > B.I) - (A.I < B.I);
+    case fskFloat:
+        return (A.D > B.D) - (A.D < B.D);
+    case fskString:
+        // Byte order: unequal prefixes decide as the whole strings would.
+        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
+        return GetValueDef()->GetValueType()->CompareHeld(SortKeyHeld[static_cast<std::size_t>(R1)],
+                                                          SortKeyHeld[static_cast<std::size_t>(R2)]);
+    default:
+        return GetValueDef()->GetValueType()->CompareCells(A.P, B.P);
+    }
+}
+
+bool TcxCustomDataField::CompareCollationKeys(Integer R1, Integer R2, int& Result) const {
+    const auto& [O1, L1] = CollationKeys[static_cast<std::size_t>(R1)];
+    const auto& [O2, L2] = CollationKeys[static_cast<std::size_t>(R2)];
+    if (L1 == NoCollationKey || L2 == NoCollationKey) return false;
+    const char* Bytes = CollationKeyBytes.data();
+    const int C = std::memcmp(Bytes + O1, Bytes + O2, std::min(L1, L2));
+    Result = C != 0 ? (C > 0) - (C < 0) : (L1 > L2) - (L1 < L2);
+    return true;
 }

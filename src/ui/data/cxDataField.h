@@ -100,6 +100,11 @@ public:
     static constexpr std::size_t NoCollationKey = ~std::size_t(0);
     std::vector<std::pair<std::size_t, std::size_t>> CollationKeys;
     std::string CollationKeyBytes;
+    // The storage's record comparison read from the raw keys; both records
+    // must have one.
+    int CompareSortKeys(Integer R1, Integer R2) const;
+    // The order of two records' collation keys; false when either has none.
+    bool CompareCollationKeys(Integer R1, Integer R2, int& Result) const;
     bool Updated = false;
 
 private:

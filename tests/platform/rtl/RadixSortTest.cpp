@@ -44,3 +44,23 @@ TEST(RadixSort, SortsStablyWhateverDigitsDiffer) {
 }
 
 } // namespace
+
+namespace {
+
+// Past the merge sort's range: the buckets, with few and many keys alike.
+TEST(RadixSort, SortsManyItemsStably) {
+    std::mt19937_64 Random(13);
+    for (std::uint64_t Mask : {0x7ULL, 0xFFFFFULL, ~0ULL}) {
+        for (int Count : {2047, 2048, 100000}) {
+            std::vector<TPair> Items;
+            for (int I = 0; I < Count; ++I)
+                Items.emplace_back(Random() & Mask, I);
+            const std::vector<TPair> Want = StableOrder(Items);
+            std::vector<TPair> Work;
+            RadixSort(Items, Work, [](const TPair& P) { return P.first; });
+            EXPECT_EQ(Items, Want) << Count << " items, mask " << Mask;
+        }
+    }
+}
+
+} // namespace

@@ -194,6 +194,37 @@ TEST_F(DbfIdxFileBuild, HoldsWhatInsertingEveryRecordGives) {
     }
 }
 
+// Two builds at once on one thread, a large one after a small one: each
+// keeps its own keys whatever working space the builds share.
+TEST_F(DbfIdxFileBuild, BuildsAtTheSameTimeKeepTheirOwnKeys) {
+    MakeTable(3000);
+    const TCase Names{"", "a.mdx", "NAME", {}, 3000},
+        Numbers{"", "b.mdx", "N", TIndexOptions{ixDescending}, 3000};
+    for (Integer Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        auto A = NewIndex(Round ? "a2.mdx" : "a.mdx", Names);
+        auto B = NewIndex(Round ? "b2.mdx" : "b.mdx", Numbers);
+        auto WantA = NewIndex(Round ? "wa2.mdx" : "wa.mdx", Names);
+        auto WantB = NewIndex(Round ? "wb2.mdx" : "wb.mdx", Numbers);
+        A->BeginBuild(File->GetRecordCount());
+        B->BeginBuild(Round ? 10 : File->GetRecordCount());
+        for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+            File->ReadRecord(R, Rec.data());
+            // The second round leaves most records out of the first tag.
+            if (Round == 0 || R % 11 == 0) {
+                A->InsertKey(R, Rec.data());
+                WantA->InsertKey(R, Rec.data());
+            }
+            B->InsertKey(R, Rec.data());
+            WantB->InsertKey(R, Rec.data());
+        }
+        B->EndBuild();
+        A->EndBuild();
+        EXPECT_EQ(Entries(*A), Entries(*WantA));
+        EXPECT_EQ(Entries(*B), Entries(*WantB));
+    }
+}
+
 // A memory stream that notes where each write lands and how long it is.
 class TWriteLog : public TMemoryStream {
 public:

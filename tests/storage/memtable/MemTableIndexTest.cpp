@@ -182,6 +182,35 @@ TEST(MemTableIndex, TextSortsAgreeWithRecordComparison) {
     }
 }
 
+TEST(MemTableIndex, ChangingTheLocaleSortsTheOpenIndexesAgain) {
+    // 0xC0 is a capital A with grave in the default locale's code page
+    // (before "b") and a Cyrillic capital A in Russian's (after "b"). The
+    // cursor stays on its record; a search finds keys in the new order.
+    using TSetter = void (*)(TkbmMemTable*);
+    const std::pair<const char*, TSetter> Ways[] = {
+        {"locale", [](TkbmMemTable* T) { T->SetLocaleID(0x0419); }},
+        {"language", [](TkbmMemTable* T) { T->SetLanguageID(0x19); }},
+    };
+    for (const auto& [Name, Switch] : Ways) {
+        SCOPED_TRACE(Name);
+        auto T = MakeTable({{"S", ftString, 8}, {"ID", ftInteger}});
+        const char* Texts[] = {"c", "\xC0", "b", "a", "\xC1"};
+        for (Integer I = 0; I < 5; ++I)
+            AddRecord(T.get(), {Variant(Texts[I]), Variant(I)});
+        T->SetLocaleID(1024);
+        T->SetIndexFieldNames("S");
+        EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"3", "1", "4", "2", "0"}));
+        ASSERT_TRUE(T->Locate("ID", Variant(2), {}));
+        Switch(T.get());
+        EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 2);
+        EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"3", "2", "0", "1", "4"}));
+        for (const char* Text : Texts)
+            EXPECT_TRUE(T->Locate("S", Variant(Text), {})) << Text;
+        ASSERT_TRUE(T->Locate("S", Variant("\xC1"), {}));
+        EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 4);
+    }
+}
+
 TEST(MemTableIndex, UniqueTextIndexRefusesKeysEqualInTheCollation) {
     // "Coop" and "cOOP" differ only in case; "co-op" by its hyphen too.
     for (bool Slow : {false, true}) {

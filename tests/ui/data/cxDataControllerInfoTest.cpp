@@ -1,11 +1,16 @@
 #include "ui/data/cxDataControllerInfo.h"
 
 #include "DataTestSupport.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxVariants.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -114,6 +119,127 @@ TEST(RowEngineSortTest, LocaleOrderByCollationKeysAgreesWithTheValueComparison) 
             EXPECT_EQ(Fast, Slow);
             C.ClearSorting(false);
         }
+}
+
+TEST(RowEngineSortTest, LocaleOrderUnderStrictNullRulesAgreesWithTheValueComparison) {
+    // Under strict rules Null never equals Null: the keyed sort must give
+    // what the value comparison gives, whatever that is.
+    const TNullCompareRule Equality = NullEqualityRule, Magnitude = NullMagnitudeRule;
+    NullEqualityRule = NullMagnitudeRule = ncrStrict;
+    ScopeGuard Restore([&] {
+        NullEqualityRule = Equality;
+        NullMagnitudeRule = Magnitude;
+    });
+    TTestDataController C;
+    Fill(C, {"b", "n", "A", "n", "a", "B", "n", "\xE1"});
+    C.SetOptions({dcoAnsiSort, dcoCaseInsensitive});
+    for (TcxDataSortOrder Order : {soAscending, soDescending}) {
+        C.ChangeSorting(0, Order);
+        const std::string Fast = C.Rows();
+        C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
+                         const Variant& V2, int& Compare) {
+            Compare = VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
+        };
+        C.Refresh();
+        EXPECT_EQ(Fast, C.Rows()) << int(Order);
+        C.OnCompare = nullptr;
+        C.ClearSorting(false);
+    }
+}
+
+TEST(RowEngineSortTest, SortsFromPreparedKeysAgreeWithAModelOfTheComparison) {
+    // Columns of each key kind, with unwritten records (first), Nulls (then)
+    // and ties; the order expected is worked out here, field by field, the
+    // record index last. The wide column spans more than 2^32.
+    enum { cInt, cWide, cSmall, cFloat, cText, cCount };
+    const TcxValueTypeClass Types[cCount] = {IntegerType(), cxValueTypeClass<TcxLargeIntValueType>(),
+                                             cxValueTypeClass<TcxSmallintValueType>(),
+                                             cxValueTypeClass<TcxFloatValueType>(), StringType()};
+    constexpr Integer N = 400;
+    struct TCell {
+        int State = 0; // 0 unwritten, 1 Null, 2 a value
+        Int64 I = 0;
+        double D = 0;
+        std::string S;
+    };
+    std::vector<std::array<TCell, cCount>> Model(N);
+    std::mt19937 Random(41);
+    TTestDataController C;
+    for (TcxValueTypeClass T : Types)
+        C.AddColumn(T);
+    C.SetRecordCount(N);
+    for (Integer R = 0; R < N; ++R) {
+        if (Random() % 25 == 0) continue; // no buffer at all
+        for (Integer F = 0; F < cCount; ++F) {
+            TCell& Cell = Model[static_cast<std::size_t>(R)][static_cast<std::size_t>(F)];
+            Cell.State = 1;
+            if (Random() % 10 == 0) {
+                C.SetValue(R, F, Null());
+                continue;
+            }
+            Cell.State = 2;
+            const Int64 Small = static_cast<Int64>(Random() % 40) - 20;
+            switch (F) {
+            case cInt:
+                Cell.I = Small * 100000000;
+                C.SetValue(R, F, Variant(static_cast<int>(Cell.I)));
+                break;
+            case cWide:
+                Cell.I = Small * 1000000000000LL;
+                C.SetValue(R, F, Variant(Cell.I));
+                break;
+            case cSmall:
+                Cell.I = Small;
+                C.SetValue(R, F, Variant(static_cast<int>(Small)));
+                break;
+            case cFloat:
+                Cell.D = static_cast<double>(Small) / 3;
+                C.SetValue(R, F, Variant(Cell.D));
+                break;
+            default:
+                Cell.S = std::string(1, "aBc\xE9"[Random() % 4]) + std::to_string(Random() % 5);
+                C.SetValue(R, F, Variant(AnsiString(Cell.S)));
+            }
+        }
+    }
+    auto Compare = [&](Integer A, Integer B, Integer F) {
+        const TCell& X = Model[static_cast<std::size_t>(A)][static_cast<std::size_t>(F)];
+        const TCell& Y = Model[static_cast<std::size_t>(B)][static_cast<std::size_t>(F)];
+        if (X.State != 2 || Y.State != 2) return (X.State > Y.State) - (X.State < Y.State);
+        if (F == cFloat) return (X.D > Y.D) - (X.D < Y.D);
+        if (F == cText) {
+            const int R = std::memcmp(X.S.data(), Y.S.data(), std::min(X.S.size(), Y.S.size()));
+            return R != 0 ? (R > 0) - (R < 0) : (X.S.size() > Y.S.size()) - (X.S.size() < Y.S.size());
+        }
+        return (X.I > Y.I) - (X.I < Y.I);
+    };
+    struct TCase {
+        std::vector<std::pair<Integer, TcxDataSortOrder>> Fields;
+    };
+    const TCase Cases[] = {
+        {{{cInt, soAscending}}},    {{{cInt, soDescending}}},
+        {{{cWide, soAscending}}},   {{{cWide, soDescending}}},
+        {{{cSmall, soDescending}}}, {{{cFloat, soAscending}}},
+        {{{cText, soDescending}}},  {{{cSmall, soAscending}, {cText, soDescending}, {cFloat, soAscending}}},
+    };
+    for (const TCase& Case : Cases) {
+        C.BeginUpdate();
+        C.ClearSorting(false);
+        for (const auto& [F, Order] : Case.Fields)
+            C.ChangeSorting(F, Order);
+        C.EndUpdate();
+        std::vector<Integer> Expected(N);
+        std::iota(Expected.begin(), Expected.end(), 0);
+        std::stable_sort(Expected.begin(), Expected.end(), [&](Integer A, Integer B) {
+            for (const auto& [F, Order] : Case.Fields)
+                if (const int R = Compare(A, B, F); R != 0) return (Order == soDescending ? -R : R) < 0;
+            return false;
+        });
+        std::string Text;
+        for (Integer R : Expected)
+            Text += (Text.empty() ? "" : ",") + std::to_string(R);
+        EXPECT_EQ(C.Rows(), Text) << "first field " << Case.Fields[0].first;
+    }
 }
 
 TEST(RowEngineSortTest, ByteOrderBeyondEightBytes) {
