@@ -56,3 +56,14 @@ void TcxDBLabel::Published(TPublisher& P) {
 void TcxDBLabel::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomLabel::WndProc(Message);
 }
+
+// --- check box
+
+void TcxDBCheckBox::Published(TPublisher& P) {
+    PublishCheckBoxControl(P);
+    P.Prop("DataBinding", &TcxDBCheckBox::GetDataBinding, &TcxDBCheckBox::SetDataBinding);
+}
+
+void TcxDBCheckBox::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomCheckBox::WndProc(Message);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/editors/cxTrackBar.h"
@@ -60,6 +61,21 @@ public:
         return static_cast<TcxLabelProperties*>(TcxCustomEdit::GetProperties());
     }
     void SetLabelProperties(TcxLabelProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBCheckBox : public TcxCustomCheckBox {
+    K_CLASS(TcxDBCheckBox, TcxCustomCheckBox)
+public:
+    explicit TcxDBCheckBox(TComponent* AOwner = nullptr) : TcxCustomCheckBox(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

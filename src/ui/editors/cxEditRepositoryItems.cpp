@@ -4,6 +4,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxCheckBox.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ namespace {
 const bool ItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryItem::ClassRef(), TcxEditRepositoryTextItem::ClassRef(),
                      TcxEditRepositoryMaskItem::ClassRef()});
+    RegisterClasses({TcxEditRepositoryCheckBoxItem::ClassRef()});
     return true;
 }();
 
@@ -45,5 +47,22 @@ TcxMaskEditProperties* TcxEditRepositoryMaskItem::GetProperties() {
 }
 
 void TcxEditRepositoryMaskItem::SetProperties(TcxMaskEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryCheckBoxItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryCheckBoxItem::GetProperties,
+           &TcxEditRepositoryCheckBoxItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryCheckBoxItem::PropertiesClass() {
+    return TcxCheckBoxProperties::ClassRef();
+}
+
+TcxCheckBoxProperties* TcxEditRepositoryCheckBoxItem::GetProperties() {
+    return As<TcxCheckBoxProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryCheckBoxItem::SetProperties(TcxCheckBoxProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

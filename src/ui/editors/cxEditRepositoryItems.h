@@ -6,6 +6,7 @@
 
 class TcxTextEditProperties;
 class TcxMaskEditProperties;
+class TcxCheckBoxProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -26,4 +27,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMaskEditProperties* GetProperties();
     void SetProperties(TcxMaskEditProperties* Value);
+};
+
+class TcxEditRepositoryCheckBoxItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryCheckBoxItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryCheckBoxItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxCheckBoxProperties* GetProperties();
+    void SetProperties(TcxCheckBoxProperties* Value);
 };

@@ -5,6 +5,7 @@
 #include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxValueType.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/editframework/cxMaskEdit.h"
@@ -49,6 +50,26 @@ TEST(EditRegisteredRepositoryItems, UnregisteredValueTypeGetsTheTextItem) {
     ASSERT_TRUE(Item);
     EXPECT_EQ(Item->ClassType(), TcxEditRepositoryTextItem::ClassRef());
     EXPECT_EQ(R->GetItem(0), Item);
+}
+
+TEST(EditRegisteredRepositoryItems, BooleansGetTheCheckBoxItem) {
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("ON", ftBoolean);
+    Table.Open();
+    const struct {
+        const char* Name;
+        TcxEditRepositoryItem* Item;
+    } Cases[] = {
+        {"Boolean field", GetDBEditRepositoryItemsRegistry()->GetItemByField(Table.FieldByName("ON"))},
+        {"Boolean value type",
+         GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>())},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(C.Item);
+        EXPECT_EQ(C.Item->ClassType(), TcxEditRepositoryCheckBoxItem::ClassRef());
+        EXPECT_EQ(C.Item->GetProperties()->ClassType(), TcxCheckBoxProperties::ClassRef());
+    }
 }
 
 TEST(EditRegisteredRepositoryItems, DuplicateKeyAndPriorityKeepsTheFirst) {
