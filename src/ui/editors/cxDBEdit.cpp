@@ -48,7 +48,8 @@ void TcxDBTrackBar::WndProc(TMessage& Message) {
 // --- label
 
 void TcxDBLabel::Published(TPublisher& P) {
-    PublishEditControl(P, epAlign | epAutoSize | epIme | epFontAndHint | epClick | epDrag | epMouseEnterLeave);
+    PublishEditControl(P,
+                       epAlign | epAutoSize | epIme | epFontAndHint | epClick | epDrag | epMouseEnterLeave);
     P.Prop("DataBinding", &TcxDBLabel::GetDataBinding, &TcxDBLabel::SetDataBinding);
     P.Prop("Properties", &TcxDBLabel::GetLabelProperties, &TcxDBLabel::SetLabelProperties);
 }
@@ -66,4 +67,17 @@ void TcxDBCheckBox::Published(TPublisher& P) {
 
 void TcxDBCheckBox::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomCheckBox::WndProc(Message);
+}
+
+// --- spin edit
+
+void TcxDBSpinEdit::Published(TPublisher& P) {
+    PublishEditor(P, [](TPublisher& Q) {
+        Q.Prop("DataBinding", &TcxDBSpinEdit::GetDataBinding, &TcxDBSpinEdit::SetDataBinding);
+        TcxCustomSpinEdit::PublishSpinProperties(Q);
+    });
+}
+
+void TcxDBSpinEdit::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomSpinEdit::WndProc(Message);
 }

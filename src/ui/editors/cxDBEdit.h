@@ -8,6 +8,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
+#include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
 
 class TcxDBTextEdit : public TcxCustomTextEdit {
@@ -70,6 +71,21 @@ class TcxDBCheckBox : public TcxCustomCheckBox {
     K_CLASS(TcxDBCheckBox, TcxCustomCheckBox)
 public:
     explicit TcxDBCheckBox(TComponent* AOwner = nullptr) : TcxCustomCheckBox(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBSpinEdit : public TcxCustomSpinEdit {
+    K_CLASS(TcxDBSpinEdit, TcxCustomSpinEdit)
+public:
+    explicit TcxDBSpinEdit(TComponent* AOwner = nullptr) : TcxCustomSpinEdit(AOwner) {}
     static void Published(TPublisher& P);
     TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
     TcxDBEditDataBinding* GetDataBinding() const {

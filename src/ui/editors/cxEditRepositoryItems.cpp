@@ -5,6 +5,7 @@
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxSpinEdit.h"
 
 namespace {
 
@@ -13,13 +14,15 @@ const bool ItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryItem::ClassRef(), TcxEditRepositoryTextItem::ClassRef(),
                      TcxEditRepositoryMaskItem::ClassRef()});
     RegisterClasses({TcxEditRepositoryCheckBoxItem::ClassRef()});
+    RegisterClasses({TcxEditRepositorySpinItem::ClassRef()});
     return true;
 }();
 
 } // namespace
 
 void TcxEditRepositoryTextItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties, &TcxEditRepositoryTextItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties,
+           &TcxEditRepositoryTextItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryTextItem::PropertiesClass() {
@@ -35,7 +38,8 @@ void TcxEditRepositoryTextItem::SetProperties(TcxTextEditProperties* Value) {
 }
 
 void TcxEditRepositoryMaskItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties, &TcxEditRepositoryMaskItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties,
+           &TcxEditRepositoryMaskItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryMaskItem::PropertiesClass() {
@@ -64,5 +68,22 @@ TcxCheckBoxProperties* TcxEditRepositoryCheckBoxItem::GetProperties() {
 }
 
 void TcxEditRepositoryCheckBoxItem::SetProperties(TcxCheckBoxProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositorySpinItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositorySpinItem::GetProperties,
+           &TcxEditRepositorySpinItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositorySpinItem::PropertiesClass() {
+    return TcxSpinEditProperties::ClassRef();
+}
+
+TcxSpinEditProperties* TcxEditRepositorySpinItem::GetProperties() {
+    return As<TcxSpinEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositorySpinItem::SetProperties(TcxSpinEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

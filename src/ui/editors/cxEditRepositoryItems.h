@@ -7,6 +7,7 @@
 class TcxTextEditProperties;
 class TcxMaskEditProperties;
 class TcxCheckBoxProperties;
+class TcxSpinEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -37,4 +38,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxCheckBoxProperties* GetProperties();
     void SetProperties(TcxCheckBoxProperties* Value);
+};
+
+class TcxEditRepositorySpinItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositorySpinItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositorySpinItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxSpinEditProperties* GetProperties();
+    void SetProperties(TcxSpinEditProperties* Value);
 };
