@@ -135,4 +135,82 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
     EXPECT_GT(Green, 10) << "the labels' text";
 }
 
+// The check boxes and spin edits of the demo: clicks and Space toggle the
+// check boxes (the bound one writes its field at once), the wheel and the
+// spin buttons step the bound spin edit; the check mark and the pressed
+// spin button show on the display.
+TEST_F(EditorsDemoX11Test, CheckBoxesAndSpinEdits) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TField* Beep = F->Table->FieldByName("BEEP");
+    TField* Level = F->Table->FieldByName("LEVEL");
+    EXPECT_TRUE(Beep->GetIsNull());
+    EXPECT_EQ(F->BeepCheck->GetState(), cbsGrayed) << "a null field";
+
+    // The check box square: the check mark's pixels appear when checked.
+    auto MarkPixels = [&](TcxCustomCheckBox* Box, const TRect& R) {
+        const TRect C = Box->GetCheckViewInfo()->CheckInfo.Check.CheckRect;
+        int Dark = 0;
+        for (int Y = R.Top + C.Top + 2; Y < R.Top + C.Bottom - 2; ++Y)
+            for (int X = R.Left + C.Left + 2; X < R.Left + C.Right - 2; ++X)
+                Dark += At(X, Y) == Rgb(clBlack);
+        return Dark;
+    };
+    const TRect Plain = F->PlainCheckRect();
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    const int Unchecked = MarkPixels(F->PlainCheck, Plain);
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Plain.Left + 8, Plain.Top + 10, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return F->PlainCheck->GetChecked(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F) && MarkPixels(F->PlainCheck, Plain) > Unchecked + 3; }))
+        << "the check mark shows";
+    ASSERT_TRUE(PumpUntil([&] { return F->PlainCheck->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_space}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->PlainCheck->GetChecked(); })) << "Space toggles back";
+
+    // The bound check box writes its field with the first click, and Space
+    // clears it again.
+    const TRect BeepR = F->BeepCheckRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), BeepR.Left + 8, BeepR.Top + 10, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !Beep->GetIsNull() && Beep->GetAsBoolean(); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->BeepCheck->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_space}));
+    EXPECT_TRUE(PumpUntil([&] { return !Beep->GetAsBoolean(); }));
+
+    // The wheel over the focused level spin edit, then its buttons: the up
+    // button at the right end, the down button at the left end.
+    const TRect Spin = F->LevelSpinRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->LevelSpin->Focused(); }));
+    const int Start = Level->GetAsInteger();
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 4));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start + 1; })) << Level->GetAsInteger();
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 5));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start; })) << Level->GetAsInteger();
+    auto ButtonOf = [&](int Kind) {
+        for (TcxEditButtonViewInfo* B : F->LevelSpin->GetViewInfo()->ButtonsInfo)
+            if (B->Index == Kind) return B->Bounds;
+        return TRect{};
+    };
+    const TRect Up = ButtonOf(cxSpinUp), Down = ButtonOf(cxSpinDown);
+    ASSERT_LT(Down.Right, Up.Left) << "down at the left end, up at the right";
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2, Spin.Top + (Up.Top + Up.Bottom) / 2, 1));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start + 1; })) << Level->GetAsInteger();
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Down.Left + Down.Right) / 2, Spin.Top + (Down.Top + Down.Bottom) / 2, 1));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start; })) << Level->GetAsInteger();
+
+    // Held down, the up button shows pressed: its face differs from the
+    // released one.
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    const int UpX = Spin.Left + Up.Left + 2, UpY = Spin.Top + Up.Top + 2;
+    const std::uint32_t Released = At(UpX, UpY);
+    ASSERT_TRUE(PressOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2, Spin.Top + (Up.Top + Up.Bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return F->LevelSpin->GetViewInfo()->PressedButton >= 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && At(UpX, UpY) != Released; })) << "the pressed look";
+    ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2, Spin.Top + (Up.Top + Up.Bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return F->LevelSpin->GetTimer() == nullptr; }));
+    EXPECT_GT(Level->GetAsInteger(), Start);
+}
+
 } // namespace
