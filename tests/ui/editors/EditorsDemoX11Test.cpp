@@ -2,8 +2,8 @@
 // skipped without one. Keys are typed through the display's keyboard (the
 // XTest extension when the server has it) into the text editor and the date
 // mask editor, and the values are read back.
-#include "editors-demo/EditorsDemoForm.h"
 #include "../../platform/vcl/VclDemoX11Support.h"
+#include "editors-demo/EditorsDemoForm.h"
 
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
@@ -84,7 +84,8 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
     const TRect Bar = F->LevelBarRect();
     const TRect Thumb = F->LevelBar->GetTrackBarProperties()->ThumbRect;
     ASSERT_TRUE(PumpUntil([&] {
-        return ClickOnDisplay(F->GetHandle(), Bar.Left + Thumb.Right + 30, Bar.Top + (Thumb.Top + Thumb.Bottom) / 2, 1);
+        return ClickOnDisplay(F->GetHandle(), Bar.Left + Thumb.Right + 30,
+                              Bar.Top + (Thumb.Top + Thumb.Bottom) / 2, 1);
     }));
     EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == 13; })) << Level->GetAsInteger();
     ASSERT_TRUE(PumpUntil([&] { return F->LevelBar->Focused(); }));
@@ -181,7 +182,8 @@ TEST_F(EditorsDemoX11Test, CheckBoxesAndSpinEdits) {
     // The wheel over the focused level spin edit, then its buttons: the up
     // button at the right end, the down button at the left end.
     const TRect Spin = F->LevelSpinRect();
-    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 1); }));
     ASSERT_TRUE(PumpUntil([&] { return F->LevelSpin->Focused(); }));
     const int Start = Level->GetAsInteger();
     ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 4));
@@ -195,9 +197,11 @@ TEST_F(EditorsDemoX11Test, CheckBoxesAndSpinEdits) {
     };
     const TRect Up = ButtonOf(cxSpinUp), Down = ButtonOf(cxSpinDown);
     ASSERT_LT(Down.Right, Up.Left) << "down at the left end, up at the right";
-    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2, Spin.Top + (Up.Top + Up.Bottom) / 2, 1));
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2,
+                               Spin.Top + (Up.Top + Up.Bottom) / 2, 1));
     EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start + 1; })) << Level->GetAsInteger();
-    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Down.Left + Down.Right) / 2, Spin.Top + (Down.Top + Down.Bottom) / 2, 1));
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Down.Left + Down.Right) / 2,
+                               Spin.Top + (Down.Top + Down.Bottom) / 2, 1));
     EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start; })) << Level->GetAsInteger();
 
     // Held down, the up button shows pressed: its face differs from the
@@ -205,10 +209,12 @@ TEST_F(EditorsDemoX11Test, CheckBoxesAndSpinEdits) {
     ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
     const int UpX = Spin.Left + Up.Left + 2, UpY = Spin.Top + Up.Top + 2;
     const std::uint32_t Released = At(UpX, UpY);
-    ASSERT_TRUE(PressOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2, Spin.Top + (Up.Top + Up.Bottom) / 2));
+    ASSERT_TRUE(PressOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2,
+                               Spin.Top + (Up.Top + Up.Bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return F->LevelSpin->GetViewInfo()->PressedButton >= 0; }));
     EXPECT_TRUE(PumpUntil([&] { return Grab(F) && At(UpX, UpY) != Released; })) << "the pressed look";
-    ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2, Spin.Top + (Up.Top + Up.Bottom) / 2));
+    ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2,
+                                 Spin.Top + (Up.Top + Up.Bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return F->LevelSpin->GetTimer() == nullptr; }));
     EXPECT_GT(Level->GetAsInteger(), Start);
 }
