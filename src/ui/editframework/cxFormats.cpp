@@ -36,76 +36,49 @@ TSharedControllerOwner& SharedOwner() {
 AnsiString ApplyPositiveCurrencyFormat(Integer Code, const AnsiString& Symbol, const AnsiString& Number) {
     if (Symbol.empty()) return Number;
     switch (Code) {
-    case 0:
-        return Symbol + Number;
-    case 1:
-        return Number + Symbol;
-    case 2:
-        return Symbol + " " + Number;
-    case 3:
-        return Number + " " + Symbol;
-    default:
-        return AnsiString();
+    case 0: return Symbol + Number;
+    case 1: return Number + Symbol;
+    case 2: return Symbol + " " + Number;
+    case 3: return Number + " " + Symbol;
+    default: return AnsiString();
     }
 }
 
 AnsiString ApplyNegativeCurrencyFormat(Integer Code, const AnsiString& S, const AnsiString& N) {
     switch (Code) {
-    case 0:
-        return "(" + S + N + ")";
-    case 1:
-        return "-" + S + N;
-    case 2:
-        return S + "-" + N;
-    case 3:
-        return S + N + "-";
-    case 4:
-        return "(" + N + S + ")";
-    case 5:
-        return "-" + N + S;
-    case 6:
-        return N + "-" + S;
-    case 7:
-        return N + S + "-";
-    case 8:
-        return "-" + N + " " + S;
-    case 9:
-        return "-" + S + " " + N;
-    case 10:
-        return N + " " + S + "-";
-    case 11:
-        return S + " " + N + "-";
-    case 12:
-        return S + " " + "-" + N;
-    case 13:
-        return N + "-" + " " + S;
-    case 14:
-        return "(" + S + " " + N + ")";
-    case 15:
-        return "(" + N + " " + S + ")";
-    default:
-        return AnsiString();
+    case 0: return "(" + S + N + ")";
+    case 1: return "-" + S + N;
+    case 2: return S + "-" + N;
+    case 3: return S + N + "-";
+    case 4: return "(" + N + S + ")";
+    case 5: return "-" + N + S;
+    case 6: return N + "-" + S;
+    case 7: return N + S + "-";
+    case 8: return "-" + N + " " + S;
+    case 9: return "-" + S + " " + N;
+    case 10: return N + " " + S + "-";
+    case 11: return S + " " + N + "-";
+    case 12: return S + " " + "-" + N;
+    case 13: return N + "-" + " " + S;
+    case 14: return "(" + S + " " + N + ")";
+    case 15: return "(" + N + " " + S + ")";
+    default: return AnsiString();
     }
 }
 
-bool IsDateFormatLetter(char C) {
-    return C == 'd' || C == 'e' || C == 'm' || C == 'y';
-}
+bool IsDateFormatLetter(char C) { return C == 'd' || C == 'e' || C == 'm' || C == 'y'; }
 
 // Removes the run that starts the format, up to the next different date
 // letter, and answers the run's first character.
 char PopDateFormatLetter(AnsiString& Format) {
     const char C = Format[0];
     size_t I = 1;
-    while (I < Format.size() && !(IsDateFormatLetter(Format[I]) && Format[I] != C))
-        ++I;
+    while (I < Format.size() && !(IsDateFormatLetter(Format[I]) && Format[I] != C)) ++I;
     Format.erase(0, I);
     return C;
 }
 
-bool Contains(const AnsiString& S, const char* Part) {
-    return S.find(Part) != AnsiString::npos;
-}
+bool Contains(const AnsiString& S, const char* Part) { return S.find(Part) != AnsiString::npos; }
 
 } // namespace
 
@@ -201,10 +174,8 @@ void TcxFormatController::GetCurrencyFormat(AnsiString& Format) {
     const AnsiString Number = ",0." + AnsiString(CurrencyDecimals, '0');
     AnsiString Symbol;
     for (char C : CurrencyString) {
-        if (C == ',' || C == '.')
-            Symbol += AnsiString("'") + C + "'";
-        else
-            Symbol += C;
+        if (C == ',' || C == '.') Symbol += AnsiString("'") + C + "'";
+        else Symbol += C;
     }
     Format = ApplyPositiveCurrencyFormat(FormatSettings.CurrencyFormat, Symbol, Number) + ";" +
              ApplyNegativeCurrencyFormat(NegCurrFormat, Symbol, Number);
@@ -216,17 +187,14 @@ void TcxFormatController::GetEditDateFormat(bool ForMask, AnsiString& Format) {
     for (size_t I = 0; I < S.size(); ++I) {
         const char C = S[I];
         const bool Alone = (I == 0 || S[I - 1] != C) && (I + 1 >= S.size() || S[I + 1] != C);
-        if ((C == 'd' || C == 'M') && Alone)
-            Format += AnsiString(2, C);
-        else
-            Format += C;
+        if ((C == 'd' || C == 'M') && Alone) Format += AnsiString(2, C);
+        else Format += C;
     }
     if (!ForMask) return;
     for (size_t I = 0; I < Format.size(); ++I) {
         if (Format[I] != 'M') continue;
         size_t E = I;
-        while (E < Format.size() && Format[E] == 'M')
-            ++E;
+        while (E < Format.size() && Format[E] == 'M') ++E;
         if (E - I > 3) Format.erase(I + 3, E - I - 3);
         break;
     }
@@ -241,16 +209,11 @@ void TcxFormatController::GetDateEditMask(AnsiString& Mask) {
         const char C = S[I];
         if (C == 'M' || C == 'd' || C == 'e' || C == 'y') {
             size_t E = I;
-            while (E < S.size() && S[E] == C)
-                ++E;
-            if (E - I <= 2)
-                Mask += "99";
-            else if (C == 'e')
-                Mask += "99";
-            else if (C == 'y')
-                Mask += "9999";
-            else
-                Mask += "lll";
+            while (E < S.size() && S[E] == C) ++E;
+            if (E - I <= 2) Mask += "99";
+            else if (C == 'e') Mask += "99";
+            else if (C == 'y') Mask += "9999";
+            else Mask += "lll";
             I = E;
         } else {
             Mask += C;
@@ -285,16 +248,11 @@ void TcxFormatController::BuildRegExprDateMask(bool WithSmartWords, AnsiString& 
         if (!IsDateFormatLetter(C)) break;
         if (!Mask.empty()) Mask += Separator;
         switch (C) {
-        case 'd':
-            Mask += "([012]?[1-9]|[123]0|31)";
-            break;
+        case 'd': Mask += "([012]?[1-9]|[123]0|31)"; break;
         case 'e':
-            if (LongYear)
-                Mask += "\\d\\d\\d\\d";
-            else if (Contains(ShortDateFormat, "ee"))
-                Mask += "\\d\\d";
-            else
-                Mask += "([1-9]?\\d)";
+            if (LongYear) Mask += "\\d\\d\\d\\d";
+            else if (Contains(ShortDateFormat, "ee")) Mask += "\\d\\d";
+            else Mask += "([1-9]?\\d)";
             break;
         case 'm': {
             Mask += "((0?[1-9]|1[012])|(";
@@ -306,9 +264,7 @@ void TcxFormatController::BuildRegExprDateMask(bool WithSmartWords, AnsiString& 
             Mask += "))";
             break;
         }
-        default:
-            Mask += LongYear ? "\\d\\d\\d\\d" : "\\d\\d";
-            break;
+        default: Mask += LongYear ? "\\d\\d\\d\\d" : "\\d\\d"; break;
         }
     }
     if (!WithSmartWords) return;

@@ -48,8 +48,7 @@ void TcxDBTrackBar::WndProc(TMessage& Message) {
 // --- label
 
 void TcxDBLabel::Published(TPublisher& P) {
-    PublishEditControl(P,
-                       epAlign | epAutoSize | epIme | epFontAndHint | epClick | epDrag | epMouseEnterLeave);
+    PublishEditControl(P, epAlign | epAutoSize | epIme | epFontAndHint | epClick | epDrag | epMouseEnterLeave);
     P.Prop("DataBinding", &TcxDBLabel::GetDataBinding, &TcxDBLabel::SetDataBinding);
     P.Prop("Properties", &TcxDBLabel::GetLabelProperties, &TcxDBLabel::SetLabelProperties);
 }

@@ -21,8 +21,7 @@ const bool ItemsRegistered = [] {
 } // namespace
 
 void TcxEditRepositoryTextItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties,
-           &TcxEditRepositoryTextItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties, &TcxEditRepositoryTextItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryTextItem::PropertiesClass() {
@@ -38,8 +37,7 @@ void TcxEditRepositoryTextItem::SetProperties(TcxTextEditProperties* Value) {
 }
 
 void TcxEditRepositoryMaskItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties,
-           &TcxEditRepositoryMaskItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties, &TcxEditRepositoryMaskItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryMaskItem::PropertiesClass() {

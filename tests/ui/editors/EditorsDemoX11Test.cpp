@@ -2,8 +2,8 @@
 // skipped without one. Keys are typed through the display's keyboard (the
 // XTest extension when the server has it) into the text editor and the date
 // mask editor, and the values are read back.
-#include "../../platform/vcl/VclDemoX11Support.h"
 #include "editors-demo/EditorsDemoForm.h"
+#include "../../platform/vcl/VclDemoX11Support.h"
 
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
@@ -84,8 +84,7 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
     const TRect Bar = F->LevelBarRect();
     const TRect Thumb = F->LevelBar->GetTrackBarProperties()->ThumbRect;
     ASSERT_TRUE(PumpUntil([&] {
-        return ClickOnDisplay(F->GetHandle(), Bar.Left + Thumb.Right + 30,
-                              Bar.Top + (Thumb.Top + Thumb.Bottom) / 2, 1);
+        return ClickOnDisplay(F->GetHandle(), Bar.Left + Thumb.Right + 30, Bar.Top + (Thumb.Top + Thumb.Bottom) / 2, 1);
     }));
     EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == 13; })) << Level->GetAsInteger();
     ASSERT_TRUE(PumpUntil([&] { return F->LevelBar->Focused(); }));
