@@ -14,6 +14,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -175,6 +176,17 @@ TEST_F(CheckBoxTest, ToggleCycles) {
     Box->SetEditValue(Null());
     EXPECT_EQ(Box->GetState(), cbsGrayed);
     EXPECT_FALSE(Box->GetChecked());
+}
+
+TEST_F(CheckBoxTest, AcceleratorFocusesAndToggles) {
+    Props()->SetCaption("&Beep");
+    Pump();
+    EXPECT_EQ(SendMessage(Box->GetHandle(), CM_DIALOGCHAR, 'X', 0), 0);
+    EXPECT_FALSE(Box->GetChecked());
+    EXPECT_EQ(SendMessage(Box->GetHandle(), CM_DIALOGCHAR, 'b', 0), 1);
+    Pump();
+    EXPECT_TRUE(Box->Focused());
+    EXPECT_TRUE(Box->GetChecked());
 }
 
 TEST_F(CheckBoxTest, ReadOnlyRefusesTheToggle) {
