@@ -80,3 +80,20 @@ void TcxDBSpinEdit::Published(TPublisher& P) {
 void TcxDBSpinEdit::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomSpinEdit::WndProc(Message);
 }
+
+// --- memo
+
+void TcxDBMemo::Published(TPublisher& P) {
+    PublishEditControl(P, epAlign | epIme | epFontAndHint | epClick | epDblClick | epContextPopup | epDrag |
+                              epEditing | epMouseEnterLeave);
+    P.Prop("DataBinding", &TcxDBMemo::GetDataBinding, &TcxDBMemo::SetDataBinding);
+    P.Prop("Properties", &TcxDBMemo::GetMemoProperties, &TcxDBMemo::SetMemoProperties);
+}
+
+TcxDBTextEditDataBinding* TcxDBMemo::GetDataBinding() const {
+    return As<TcxDBTextEditDataBinding>(TcxCustomEdit::GetDataBinding());
+}
+
+void TcxDBMemo::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomMemo::WndProc(Message);
+}

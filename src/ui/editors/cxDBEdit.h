@@ -8,6 +8,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
+#include "ui/editors/cxMemo.h"
 #include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
 
@@ -92,6 +93,20 @@ public:
         return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
     }
     void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBMemo : public TcxCustomMemo {
+    K_CLASS(TcxDBMemo, TcxCustomMemo)
+public:
+    explicit TcxDBMemo(TComponent* AOwner = nullptr) : TcxCustomMemo(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBTextEditDataBinding(this); }
+    // Raises the invalid-cast error for a binding of another class.
+    TcxDBTextEditDataBinding* GetDataBinding() const;
+    void SetDataBinding(TcxDBTextEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

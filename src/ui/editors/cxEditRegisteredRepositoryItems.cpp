@@ -204,6 +204,8 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::ClassRef()), -1);
         R->AddItemByFieldType(ftBoolean, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
+        R->AddItemByFieldType(ftMemo, -1,
+                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
         return R;
     }();
     return Registry.get();

@@ -5,6 +5,7 @@
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxMemo.h"
 #include "ui/editors/cxSpinEdit.h"
 
 namespace {
@@ -15,6 +16,7 @@ const bool ItemsRegistered = [] {
                      TcxEditRepositoryMaskItem::ClassRef()});
     RegisterClasses({TcxEditRepositoryCheckBoxItem::ClassRef()});
     RegisterClasses({TcxEditRepositorySpinItem::ClassRef()});
+    RegisterClasses({TcxEditRepositoryMemoItem::ClassRef()});
     return true;
 }();
 
@@ -83,5 +85,22 @@ TcxSpinEditProperties* TcxEditRepositorySpinItem::GetProperties() {
 }
 
 void TcxEditRepositorySpinItem::SetProperties(TcxSpinEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryMemoItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryMemoItem::GetProperties,
+           &TcxEditRepositoryMemoItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryMemoItem::PropertiesClass() {
+    return TcxMemoProperties::ClassRef();
+}
+
+TcxMemoProperties* TcxEditRepositoryMemoItem::GetProperties() {
+    return As<TcxMemoProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryMemoItem::SetProperties(TcxMemoProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

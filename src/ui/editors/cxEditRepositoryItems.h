@@ -8,6 +8,7 @@ class TcxTextEditProperties;
 class TcxMaskEditProperties;
 class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
+class TcxMemoProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -48,4 +49,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxSpinEditProperties* GetProperties();
     void SetProperties(TcxSpinEditProperties* Value);
+};
+
+class TcxEditRepositoryMemoItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryMemoItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryMemoItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxMemoProperties* GetProperties();
+    void SetProperties(TcxMemoProperties* Value);
 };

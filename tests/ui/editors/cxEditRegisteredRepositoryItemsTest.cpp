@@ -8,6 +8,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
+#include "ui/editors/cxMemo.h"
 #include "ui/editframework/cxMaskEdit.h"
 
 #include <gtest/gtest.h>
@@ -52,23 +53,30 @@ TEST(EditRegisteredRepositoryItems, UnregisteredValueTypeGetsTheTextItem) {
     EXPECT_EQ(R->GetItem(0), Item);
 }
 
-TEST(EditRegisteredRepositoryItems, BooleansGetTheCheckBoxItem) {
+TEST(EditRegisteredRepositoryItems, BooleansGetTheCheckBoxItemAndMemosTheMemoItem) {
     TkbmMemTable Table;
     Table.GetFieldDefs()->Add("ON", ftBoolean);
+    Table.GetFieldDefs()->Add("NOTE", ftMemo);
     Table.Open();
     const struct {
         const char* Name;
         TcxEditRepositoryItem* Item;
+        TClass ItemClass;
+        TClass PropertiesClass;
     } Cases[] = {
-        {"Boolean field", GetDBEditRepositoryItemsRegistry()->GetItemByField(Table.FieldByName("ON"))},
+        {"Boolean field", GetDBEditRepositoryItemsRegistry()->GetItemByField(Table.FieldByName("ON")),
+         TcxEditRepositoryCheckBoxItem::ClassRef(), TcxCheckBoxProperties::ClassRef()},
         {"Boolean value type",
-         GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>())},
+         GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>()),
+         TcxEditRepositoryCheckBoxItem::ClassRef(), TcxCheckBoxProperties::ClassRef()},
+        {"memo field", GetDBEditRepositoryItemsRegistry()->GetItemByField(Table.FieldByName("NOTE")),
+         TcxEditRepositoryMemoItem::ClassRef(), TcxMemoProperties::ClassRef()},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         ASSERT_TRUE(C.Item);
-        EXPECT_EQ(C.Item->ClassType(), TcxEditRepositoryCheckBoxItem::ClassRef());
-        EXPECT_EQ(C.Item->GetProperties()->ClassType(), TcxCheckBoxProperties::ClassRef());
+        EXPECT_EQ(C.Item->ClassType(), C.ItemClass);
+        EXPECT_EQ(C.Item->GetProperties()->ClassType(), C.PropertiesClass);
     }
 }
 
