@@ -16,6 +16,8 @@
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editors/cxDBEdit.h"
 
+#include <algorithm>
+
 class TEditorsDemoForm : public TForm {
     K_CLASS(TEditorsDemoForm, TForm)
 public:
@@ -33,6 +35,8 @@ public:
     static TRect BeepCheckRect() { return Bounds(10, 205, 200, 21); }
     static TRect LevelSpinRect() { return Bounds(230, 175, 120, 21); }
     static TRect ToneSpinRect() { return Bounds(360, 175, 120, 21); }
+    // The pattern form's memo.
+    static TRect MemoRect() { return Bounds(230, 210, 250, 89); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -96,6 +100,7 @@ public:
         ZoomBar->GetTrackBarProperties()->SetFrequency(10);
         ZoomBar->SetPosition(100);
         BuildChecksAndSpins();
+        BuildMemo();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -113,8 +118,19 @@ public:
     TcxDBCheckBox* BeepCheck = nullptr;
     TcxDBSpinEdit* LevelSpin = nullptr;
     TcxDBSpinEdit* ToneSpin = nullptr;
+    TcxMemo* Memo = nullptr;
 
 private:
+    // Both scroll bars and no wrapping, as the pattern form has it.
+    void BuildMemo() {
+        Memo = new TcxMemo(this);
+        Memo->AfterConstruction();
+        Memo->SetParent(this);
+        Memo->SetBoundsRect(MemoRect());
+        Memo->GetProperties()->SetScrollBars(ssBoth);
+        Memo->GetProperties()->SetWordWrap(false);
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(MemoRect().Bottom) + 10));
+    }
     // A plain check box; a bound one that posts at once and shows a null
     // field unchecked; bound spin edits with the buttons at both ends,
     // centred, posting every step.

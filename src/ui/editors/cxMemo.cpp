@@ -581,7 +581,11 @@ void TcxCustomMemo::PostUpdateScrollBars() {
 }
 
 void TcxCustomMemo::UpdateScrollBars() {
+    // A bar made visible while the form is still being shown would get no
+    // window: the placement waits until the editor and all its parents show.
     if (FScrollBarsUpdating) return;
+    for (TWinControl* C = this; C; C = C->GetParent())
+        if (!C->GetShowing()) return;
     FScrollBarsUpdating = true;
     ScopeGuard Clear([this] { FScrollBarsUpdating = false; });
     UpdateInnerScrollBars();

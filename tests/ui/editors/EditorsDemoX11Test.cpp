@@ -8,11 +8,13 @@
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxControlScrollBar.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -216,6 +218,58 @@ TEST_F(EditorsDemoX11Test, CheckBoxesAndSpinEdits) {
                                  Spin.Top + (Up.Top + Up.Bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return F->LevelSpin->GetTimer() == nullptr; }));
     EXPECT_GT(Level->GetAsInteger(), Start);
+}
+
+// The memo of the demo: lines typed on the keyboard, Enter between them;
+// more lines than fit scroll it, and its own vertical bar follows; the
+// text shows on the display.
+TEST_F(EditorsDemoX11Test, TypingLinesIntoTheMemo) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const TRect M = F->MemoRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), M.Left + 20, M.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->Memo->Focused(); }));
+
+    // Text pixels: darker than the window colour, in the memo's text area.
+    auto TextPixels = [&] {
+        const TRect C = F->Memo->GetInnerMemo()->GetBoundsRect();
+        int Dark = 0;
+        for (int Y = M.Top + C.Top; Y < M.Top + C.Bottom - 18; ++Y)
+            for (int X = M.Left + C.Left; X < M.Left + C.Right - 18; ++X)
+                Dark += (At(X, Y) & 0xFF) < 0x80;
+        return Dark;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    const int Empty = TextPixels();
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_a, XK_b, XK_Return, XK_c, XK_d}));
+    EXPECT_TRUE(PumpUntil([&] { return F->Memo->GetLines()->GetTextStr() == "ab\r\ncd"; }))
+        << F->Memo->GetLines()->GetTextStr();
+    EXPECT_EQ(F->Memo->GetLines()->GetCount(), 2);
+    EXPECT_EQ(VarToStr(F->Memo->GetEditValue()), "ab\r\ncd") << "the edit value follows the text";
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && TextPixels() > Empty + 10; })) << "the typed text shows";
+
+    // Ten more lines than the memo shows: it scrolls to the caret, and the
+    // editor's bar, laid over the native one, follows.
+    std::vector<KeySym> Lines;
+    for (int I = 0; I < 10; ++I) Lines.insert(Lines.end(), {XK_Return, XK_x});
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), Lines));
+    EXPECT_TRUE(PumpUntil([&] { return F->Memo->GetLines()->GetCount() == 12; }))
+        << F->Memo->GetLines()->GetCount();
+    const HWND Inner = F->Memo->GetInnerMemo()->GetHandle();
+    EXPECT_TRUE(PumpUntil([&] { return GetScrollPos(Inner, SB_VERT) > 0; }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return F->Memo->GetVScrollBar()->GetVisible() &&
+               F->Memo->GetVScrollBar()->GetPosition() == GetScrollPos(Inner, SB_VERT);
+    })) << F->Memo->GetVScrollBar()->GetPosition();
+    // The bar is painted where the native one lies: not the memo's white.
+    const TRect Bar = F->Memo->GetVScrollBar()->GetBoundsRect();
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    int NotWindow = 0;
+    for (int Y = M.Top + Bar.Top; Y < M.Top + Bar.Bottom; ++Y)
+        NotWindow += At(M.Left + (Bar.Left + Bar.Right) / 2, Y) != Rgb(clWindow);
+    EXPECT_GT(NotWindow, RectHeight(Bar) / 2) << "the scroll bar shows";
 }
 
 } // namespace

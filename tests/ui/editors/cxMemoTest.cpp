@@ -290,6 +290,13 @@ TEST_F(MemoTest, TheBarsLieOverTheNativeOnesAndFollowThem) {
         EXPECT_TRUE(Bar->GetVisible());
         EXPECT_EQ(Bar->GetBoundsRect(), Native);
     }
+    {
+        const TRect B = Edit->GetVScrollBar()->GetBoundsRect();
+        int NotWindow = 0;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            NotWindow += TestWindowPixel(Form->GetHandle(), 10 + (B.Left + B.Right) / 2, 10 + Y) != ColorToRGB(clWindow);
+        EXPECT_GT(NotWindow, RectHeight(B) / 2) << "the editor's bar is painted over the memo";
+    }
     // The memo scrolls by itself: EN_VSCROLL brings the editor's bar along.
     SendMessage(Inner, EM_LINESCROLL, 0, 7);
     Pump();
@@ -306,6 +313,32 @@ TEST_F(MemoTest, TheBarsLieOverTheNativeOnesAndFollowThem) {
     Edit->Scroll(sbVertical, scTop, Pos);
     EXPECT_EQ(Pos, 0);
     EXPECT_EQ(Edit->GetVScrollBar()->GetPosition(), 0);
+}
+
+// The bars are placed while the form that holds the memo is being shown:
+// they must still get their windows.
+TEST_F(MemoTest, TheBarsShowWhenTheFormShowsLater) {
+    TForm* Later = new TForm(Application);
+    Later->AfterConstruction();
+    Later->SetBounds(120, 120, 300, 200);
+    TcxMemo* M = new TcxMemo(Later);
+    M->AfterConstruction();
+    M->SetParent(Later);
+    M->SetBounds(10, 10, 185, 89);
+    M->GetProperties()->SetScrollBars(ssBoth);
+    M->GetProperties()->SetWordWrap(false);
+    AnsiString Text;
+    for (int I = 0; I < 30; ++I) Text += "a line long enough to need the horizontal bar of the memo\r\n";
+    M->SetEditValue(Variant(Text));
+    Later->Show();
+    Pump();
+    for (TcxControlScrollBar* Bar : {M->GetHScrollBar(), M->GetVScrollBar()}) {
+        ASSERT_TRUE(Bar);
+        EXPECT_TRUE(Bar->GetVisible());
+        ASSERT_TRUE(Bar->HandleAllocated()) << "a visible bar without a window";
+        EXPECT_TRUE(IsWindowVisible(Bar->GetHandle()));
+    }
+    delete Later;
 }
 
 TEST_F(MemoTest, TheBoundMemoPublishesItsBindingAndNeitherPublishesAutoSize) {
