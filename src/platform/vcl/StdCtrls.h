@@ -240,6 +240,8 @@ struct TEditLine {
     Integer Start = 0;
     Integer Length = 0;
     Integer BreakLength = 0;
+    // Pixels of the line's characters, tabs expanded.
+    int Width = 0;
 };
 
 // Holding the mouse on an arrow or on the track repeats the step: once at

@@ -96,11 +96,13 @@ Integer TCustomEdit::LayoutParagraph(const AnsiString& T, Integer P, std::vector
             while (Cut < E && T[Cut] == ' ')
                 ++Cut;
             if (Cut >= E) break;
-            Out.push_back(TEditLine{S, Cut - S, 0});
+            Out.push_back(TEditLine{S, Cut - S, 0, 0});
+            Out.back().Width = LineX(T, Out.back(), Cut);
             S = Cut;
         }
     }
-    Out.push_back(TEditLine{S, E - S, Break});
+    Out.push_back(TEditLine{S, E - S, Break, 0});
+    Out.back().Width = LineX(T, Out.back(), E);
     return Break == 0 ? -1 : E + Break;
 }
 
@@ -111,7 +113,8 @@ const std::vector<TEditLine>& TCustomEdit::GetLayout() {
     AnsiString T = DisplayText();
     Integer N = static_cast<Integer>(T.size());
     if (!FMultiLine) {
-        FLines.push_back(TEditLine{0, N, 0});
+        FLines.push_back(TEditLine{0, N, 0, 0});
+        FLines.back().Width = LineX(T, FLines.back(), N);
         FLayoutValid = true;
         return FLines;
     }
@@ -270,10 +273,9 @@ void TCustomEdit::UpdateScrollBars() {
         SetScrollInfo(FHandle, SB_VERT, &S, TRUE);
     }
     if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
-        AnsiString T = DisplayText();
         int Widest = 0;
         for (const TEditLine& L : Lines)
-            Widest = std::max(Widest, LineX(T, L, L.Start + L.Length));
+            Widest = std::max(Widest, L.Width);
         int Width = TextWidthAvailable();
         SCROLLINFO S{sizeof(SCROLLINFO),
                      SIF_RANGE | SIF_PAGE | SIF_POS,
