@@ -1,12 +1,19 @@
 // Repainting a track bar's marks: the cost follows the marks drawn, not the
 // width of the range. The floor is drawing as many short lines on the same
 // canvas directly.
+// Typing into a memo: flat in the line count apart from copying the text,
+// with one whole-text copy beside it.
+#include "platform/os/PlatformOS.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -152,5 +159,61 @@ void BM_ComboPrefixScanFloor(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_ComboPrefixScanFloor)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+// --- memo
+
+namespace {
+
+// A memo of N lines as the pattern form has it (both bars, no wrapping),
+// its window shown on a headless form.
+struct TMemoScene {
+    explicit TMemoScene(int N) {
+        InitPlatformOS();
+        InitApplication();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 400, 300);
+        Form->Show();
+        Memo = new TMemo(Form);
+        Memo->SetParent(Form);
+        Memo->SetBounds(4, 4, 300, 200);
+        Memo->SetScrollBars(ssBoth);
+        Memo->SetWordWrap(false);
+        AnsiString Text;
+        for (int I = 0; I < N; ++I) Text += "line " + std::to_string(I) + " of the pattern notes\r\n";
+        Memo->SetText(Text);
+        Memo->Perform(EM_GETLINECOUNT, 0, 0);
+    }
+    ~TMemoScene() { delete Form; }
+    TForm* Form;
+    TMemo* Memo;
+};
+
+// Typing one character at the end: the layout and undo work on the edited
+// line only, so the cost stays flat in the line count apart from the copies
+// of the text the edit makes.
+void BM_MemoInsertAtEnd(benchmark::State& State) {
+    TMemoScene S(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        const auto End = static_cast<WPARAM>(S.Memo->GetText().size());
+        S.Memo->Perform(EM_SETSEL, End, static_cast<LPARAM>(End));
+        S.Memo->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("x"));
+        benchmark::DoNotOptimize(S.Memo->Perform(EM_GETLINECOUNT, 0, 0));
+    }
+    State.counters["chars"] = static_cast<double>(S.Memo->GetText().size());
+}
+BENCHMARK(BM_MemoInsertAtEnd)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Beside it: one whole copy of a text of the same size.
+void BM_MemoTextCopy(benchmark::State& State) {
+    TMemoScene S(static_cast<int>(State.range(0)));
+    const AnsiString Text = S.Memo->GetText();
+    for (auto _ : State) {
+        AnsiString Copy = Text;
+        benchmark::DoNotOptimize(Copy.data());
+    }
+    State.counters["chars"] = static_cast<double>(Text.size());
+}
+BENCHMARK(BM_MemoTextCopy)->Arg(1000)->Arg(10000)->Arg(100000);
 
 } // namespace

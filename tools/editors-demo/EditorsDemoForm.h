@@ -20,6 +20,8 @@
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxPopupEdit.h"
 
+#include <algorithm>
+
 class TEditorsDemoForm : public TForm {
     K_CLASS(TEditorsDemoForm, TForm)
 public:
@@ -32,16 +34,24 @@ public:
     static TRect ToneBarRect() { return Bounds(230, 60, 250, 45); }
     static TRect ZoomBarRect() { return Bounds(230, 110, 250, 45); }
     static TRect PanelRect() { return Bounds(10, 115, 200, 40); }
-    static TRect FixedComboRect() { return Bounds(10, 180, 200, 21); }
-    static TRect ModeComboRect() { return Bounds(10, 215, 200, 21); }
-    static TRect PopupEditRect() { return Bounds(230, 180, 250, 21); }
+    // The settings pages' check boxes and spin edits.
+    static TRect PlainCheckRect() { return Bounds(10, 175, 200, 21); }
+    static TRect BeepCheckRect() { return Bounds(10, 205, 200, 21); }
+    static TRect LevelSpinRect() { return Bounds(230, 175, 120, 21); }
+    static TRect ToneSpinRect() { return Bounds(360, 175, 120, 21); }
+    // The combo boxes and the popup edit.
+    static TRect FixedComboRect() { return Bounds(10, 240, 200, 21); }
+    static TRect ModeComboRect() { return Bounds(10, 275, 200, 21); }
+    static TRect PopupEditRect() { return Bounds(230, 205, 250, 21); }
+    // The pattern form's memo.
+    static TRect MemoRect() { return Bounds(230, 240, 250, 89); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
         SetBorderStyle(bsSingle);
         SetBounds(60, 40, 510, 210);
         SetClientWidth(490);
-        SetClientHeight(170);
+        SetClientHeight(240);
         SetColor(clBtnFace);
         TextEdit = new TcxTextEdit(this);
         TextEdit->AfterConstruction();
@@ -61,6 +71,7 @@ public:
         Table->GetFieldDefs()->Add("LEVEL", ftInteger);
         Table->GetFieldDefs()->Add("TONE", ftInteger);
         Table->GetFieldDefs()->Add("MODE", ftString, 10);
+        Table->GetFieldDefs()->Add("BEEP", ftBoolean);
         Table->Open();
         Table->Append();
         Table->FieldByName("NAME")->SetAsString("Ground");
@@ -99,6 +110,8 @@ public:
         ZoomBar->GetTrackBarProperties()->SetFrequency(10);
         ZoomBar->SetPosition(100);
         BuildDropDowns();
+        BuildChecksAndSpins();
+        BuildMemo();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -158,6 +171,57 @@ private:
         PopupEdit->GetPopupProperties()->SetPopupControl(PopupPanel);
     }
 
+    TcxCheckBox* PlainCheck = nullptr;
+    TcxDBCheckBox* BeepCheck = nullptr;
+    TcxDBSpinEdit* LevelSpin = nullptr;
+    TcxDBSpinEdit* ToneSpin = nullptr;
+    TcxMemo* Memo = nullptr;
+
+    // Both scroll bars and no wrapping, as the pattern form has it.
+    void BuildMemo() {
+        Memo = new TcxMemo(this);
+        Memo->AfterConstruction();
+        Memo->SetParent(this);
+        Memo->SetBoundsRect(MemoRect());
+        Memo->GetProperties()->SetScrollBars(ssBoth);
+        Memo->GetProperties()->SetWordWrap(false);
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(MemoRect().Bottom) + 10));
+    }
+    // A plain check box; a bound one that posts at once and shows a null
+    // field unchecked; bound spin edits with the buttons at both ends,
+    // centred, posting every step.
+    void BuildChecksAndSpins() {
+        PlainCheck = new TcxCheckBox(this);
+        PlainCheck->AfterConstruction();
+        PlainCheck->SetParent(this);
+        PlainCheck->SetBoundsRect(PlainCheckRect());
+        PlainCheck->GetProperties()->SetCaption("Plain option");
+        BeepCheck = new TcxDBCheckBox(this);
+        BeepCheck->AfterConstruction();
+        BeepCheck->SetParent(this);
+        BeepCheck->SetBoundsRect(BeepCheckRect());
+        BeepCheck->GetProperties()->SetCaption("Beep on target");
+        BeepCheck->GetProperties()->ImmediatePost = true;
+        BeepCheck->GetProperties()->SetNullStyle(nssUnchecked);
+        Bind(BeepCheck->GetDataBinding(), "BEEP");
+        LevelSpin = MakeSpin(LevelSpinRect(), 1, 30, "LEVEL");
+        ToneSpin = MakeSpin(ToneSpinRect(), -3, 3, "TONE");
+    }
+    TcxDBSpinEdit* MakeSpin(const TRect& R, int Min, int Max, const char* Field) {
+        auto* E = new TcxDBSpinEdit(this);
+        E->AfterConstruction();
+        E->SetParent(this);
+        E->SetBoundsRect(R);
+        TcxCustomSpinEditProperties* P = E->GetProperties();
+        P->GetSpinButtons()->SetPosition(sbpHorzLeftRight);
+        P->SetMinValue(Min);
+        P->SetMaxValue(Max);
+        P->SetMinValue(Min);
+        P->GetAlignment()->SetHorz(taCenter);
+        P->ImmediatePost = true;
+        Bind(E->GetDataBinding(), Field);
+        return E;
+    }
     void Bind(TcxDBEditDataBinding* B, const char* Field) {
         B->SetDataSource(Source);
         B->SetDataField(Field);

@@ -10,6 +10,9 @@
 #include "platform/vcl/ScrollTypes.h"
 #include "platform/vcl/StdCtrlsMessages.h"
 
+#include <optional>
+#include <vector>
+
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 K_ENUM_INFO(TTextLayout, tlTop, tlCenter, tlBottom)
 
@@ -237,6 +240,8 @@ struct TEditLine {
     Integer Start = 0;
     Integer Length = 0;
     Integer BreakLength = 0;
+    // Pixels of the line's characters, tabs expanded.
+    int Width = 0;
 };
 
 // Holding the mouse on an arrow or on the track repeats the step: once at
@@ -370,6 +375,15 @@ protected:
     // multi-line edit
     const std::vector<TEditLine>& GetLayout();
     void InvalidateLayout();
+    // Lines wrap at the width (word wrap without a horizontal bar).
+    bool WrapsLines() const;
+    // Lays out the paragraph starting at P into Out; the start of the next
+    // paragraph, -1 after the last.
+    Integer LayoutParagraph(const AnsiString& T, Integer P, std::vector<TEditLine>& Out);
+    // The text changed at A (OldLength characters became NewLength): lays
+    // out anew from the paragraph before the change until the layout is
+    // back in step, and moves the lines after it.
+    void RelayoutAfterEdit(Integer A, Integer OldLength, Integer NewLength);
     Integer LineCount() { return static_cast<Integer>(GetLayout().size()); }
     // The line holding the character Index (the last line for the end).
     Integer LineFromChar(Integer Index);
@@ -434,8 +448,17 @@ private:
     bool FOEMConvert = false;
     bool FSelecting = false;
     TBorderStyle FBorderStyle = bsSingle;
+    // Undo restores the replaced range: FUndoText stands again in place of
+    // the FUndoLength characters at FUndoStart.
     AnsiString FUndoText;
+    Integer FUndoStart = 0;
+    Integer FUndoLength = 0;
     Integer FUndoCaret = 0;
+    // The replacement the next text change makes (the layout follows it).
+    struct TEditReplace {
+        Integer Start = 0, OldLength = 0, NewLength = 0;
+    };
+    std::optional<TEditReplace> FPendingReplace;
     Integer FLeftMargin = 1;
     Integer FRightMargin = 1;
     std::vector<TEditLine> FLines;

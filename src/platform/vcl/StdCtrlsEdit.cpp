@@ -136,14 +136,21 @@ void TCustomEdit::SetCharCase(TEditCharCase Value) {
 
 void TCustomEdit::Undo() {
     if (!FCanUndo) return;
-    // Undo is its own undo: the texts and carets swap.
-    AnsiString Current = GetText();
-    Integer Caret = FSelStart + FSelLength;
-    AnsiString Previous = FUndoText;
-    Integer PreviousCaret = FUndoCaret;
-    FUndoText = Current;
+    // Undo is its own undo: the replaced range and the carets swap.
+    const AnsiString Current = GetText();
+    const Integer Start = std::clamp(FUndoStart, 0, static_cast<Integer>(Current.size()));
+    const Integer Length = std::clamp(FUndoLength, 0, static_cast<Integer>(Current.size()) - Start);
+    const Integer Caret = FSelStart + FSelLength;
+    const Integer PreviousCaret = FUndoCaret;
+    AnsiString Restored = FUndoText;
+    FUndoText = Current.substr(static_cast<std::size_t>(Start), static_cast<std::size_t>(Length));
+    FUndoStart = Start;
+    FUndoLength = static_cast<Integer>(Restored.size());
     FUndoCaret = Caret;
-    SetTextInternal(Previous, PreviousCaret);
+    FPendingReplace = TEditReplace{Start, Length, FUndoLength};
+    AnsiString Text = Current;
+    Text.replace(static_cast<std::size_t>(Start), static_cast<std::size_t>(Length), Restored);
+    SetTextInternal(Text, PreviousCaret);
     FModified = true;
 }
 
@@ -181,6 +188,7 @@ void TCustomEdit::SetTextInternal(const AnsiString& Value, Integer Caret) {
         FSelLength = 0;
         TControl::SetText(Value);
     }
+    FPendingReplace.reset();
     ScrollCaret();
 }
 
@@ -213,10 +221,13 @@ void TCustomEdit::ReplaceSelection(const AnsiString& S, bool User) {
         Invalidate();
         return;
     }
-    FUndoText = T;
+    FUndoText = T.substr(static_cast<std::size_t>(A), static_cast<std::size_t>(B - A));
+    FUndoStart = A;
+    FUndoLength = static_cast<Integer>(Insert.size());
     FUndoCaret = B;
     FCanUndo = true;
     FModified = true;
+    FPendingReplace = TEditReplace{A, B - A, FUndoLength};
     SetTextInternal(NewText, A + static_cast<Integer>(Insert.size()));
 }
 

@@ -65,6 +65,47 @@ int TCustomEdit::TextWidthAvailable() {
     return std::max(1, GetClientWidth() - FLeftMargin - FRightMargin);
 }
 
+bool TCustomEdit::WrapsLines() const {
+    // The horizontal scroll bar wins over word wrap.
+    return FMultiLine && FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth;
+}
+
+Integer TCustomEdit::LayoutParagraph(const AnsiString& T, Integer P, std::vector<TEditLine>& Out) {
+    const Integer N = static_cast<Integer>(T.size());
+    Integer E = P;
+    while (E < N && T[E] != '\r' && T[E] != '\n')
+        ++E;
+    const Integer Break = E >= N ? 0 : (T[E] == '\r' && E + 1 < N && T[E + 1] == '\n') ? 2 : 1;
+    Integer S = P;
+    if (WrapsLines()) {
+        const int Width = TextWidthAvailable();
+        while (S < E) {
+            int X = 0;
+            Integer I = S, LastSpace = -1;
+            while (I < E) {
+                int W = CharWidth(T[I], X);
+                if (X + W > Width && I > S) break;
+                X += W;
+                if (T[I] == ' ' || T[I] == '\t') LastSpace = I + 1;
+                ++I;
+            }
+            if (I >= E) break;
+            // Break after the last blank that fits; inside a word
+            // that is wider than the line.
+            Integer Cut = LastSpace > S ? LastSpace : I;
+            while (Cut < E && T[Cut] == ' ')
+                ++Cut;
+            if (Cut >= E) break;
+            Out.push_back(TEditLine{S, Cut - S, 0, 0});
+            Out.back().Width = LineX(T, Out.back(), Cut);
+            S = Cut;
+        }
+    }
+    Out.push_back(TEditLine{S, E - S, Break, 0});
+    Out.back().Width = LineX(T, Out.back(), E);
+    return Break == 0 ? -1 : E + Break;
+}
+
 const std::vector<TEditLine>& TCustomEdit::GetLayout() {
     if (FLayoutValid) return FLines;
     LineHeight();
@@ -72,55 +113,56 @@ const std::vector<TEditLine>& TCustomEdit::GetLayout() {
     AnsiString T = DisplayText();
     Integer N = static_cast<Integer>(T.size());
     if (!FMultiLine) {
-        FLines.push_back(TEditLine{0, N, 0});
+        FLines.push_back(TEditLine{0, N, 0, 0});
+        FLines.back().Width = LineX(T, FLines.back(), N);
         FLayoutValid = true;
         return FLines;
     }
-    // The horizontal scroll bar wins over word wrap.
-    bool Wrap = FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth;
-    int Width = TextWidthAvailable();
-    Integer P = 0;
-    for (;;) {
-        Integer E = P;
-        while (E < N && T[E] != '\r' && T[E] != '\n')
-            ++E;
-        Integer Break = E >= N ? 0 : (T[E] == '\r' && E + 1 < N && T[E + 1] == '\n') ? 2 : 1;
-        Integer S = P;
-        if (Wrap) {
-            while (S < E) {
-                int X = 0;
-                Integer I = S, LastSpace = -1;
-                while (I < E) {
-                    int W = CharWidth(T[I], X);
-                    if (X + W > Width && I > S) break;
-                    X += W;
-                    if (T[I] == ' ' || T[I] == '\t') LastSpace = I + 1;
-                    ++I;
-                }
-                if (I >= E) break;
-                // Break after the last blank that fits; inside a word
-                // that is wider than the line.
-                Integer Cut = LastSpace > S ? LastSpace : I;
-                while (Cut < E && T[Cut] == ' ')
-                    ++Cut;
-                if (Cut >= E) break;
-                FLines.push_back(TEditLine{S, Cut - S, 0});
-                S = Cut;
-            }
-        }
-        FLines.push_back(TEditLine{S, E - S, Break});
-        if (Break == 0) break;
-        P = E + Break;
-    }
+    for (Integer P = 0; P >= 0;)
+        P = LayoutParagraph(T, P, FLines);
     FLayoutValid = true;
     return FLines;
 }
 
+void TCustomEdit::RelayoutAfterEdit(Integer A, Integer OldLength, Integer NewLength) {
+    if (!FLayoutValid || !FMultiLine || FLines.empty()) {
+        FLayoutValid = false;
+        return;
+    }
+    const AnsiString T = DisplayText();
+    const Integer Delta = NewLength - OldLength;
+    // From the paragraph before the edit: a line break may join it.
+    Integer First = LineFromChar(std::max<Integer>(0, A - 1));
+    while (First > 0 && FLines[static_cast<std::size_t>(First) - 1].BreakLength == 0)
+        --First;
+    std::vector<TEditLine> New;
+    Integer Resume = -1;
+    const auto ByStart = [](const TEditLine& L, Integer S) { return L.Start < S; };
+    for (Integer P = FLines[static_cast<std::size_t>(First)].Start; P >= 0;) {
+        P = LayoutParagraph(T, P, New);
+        if (P < 0 || P < A + NewLength) continue;
+        // Past the edit, a paragraph that began the same text before it
+        // lays out as it did: the old lines follow, moved by the change.
+        auto It = std::lower_bound(FLines.begin() + First, FLines.end(), P - Delta, ByStart);
+        if (It != FLines.end() && It->Start == P - Delta && It != FLines.begin() && (It - 1)->BreakLength > 0) {
+            Resume = static_cast<Integer>(It - FLines.begin());
+            break;
+        }
+    }
+    auto Tail = Resume >= 0 ? FLines.begin() + Resume : FLines.end();
+    for (auto It = Tail; It != FLines.end(); ++It)
+        It->Start += Delta;
+    Tail = FLines.erase(FLines.begin() + First, Tail);
+    FLines.insert(Tail, New.begin(), New.end());
+}
+
 Integer TCustomEdit::LineFromChar(Integer Index) {
     const auto& L = GetLayout();
-    for (Integer I = 0; I < static_cast<Integer>(L.size()); ++I)
-        if (Index < L[I].Start + L[I].Length + L[I].BreakLength) return I;
-    return static_cast<Integer>(L.size()) - 1;
+    // The last line that starts at or before Index: lines cover the text
+    // without gaps, each with its break.
+    auto It = std::upper_bound(L.begin(), L.end(), Index,
+                               [](Integer I, const TEditLine& Line) { return I < Line.Start; });
+    return It == L.begin() ? 0 : static_cast<Integer>(It - L.begin()) - 1;
 }
 
 Integer TCustomEdit::LineIndex(Integer Line) {
@@ -231,10 +273,9 @@ void TCustomEdit::UpdateScrollBars() {
         SetScrollInfo(FHandle, SB_VERT, &S, TRUE);
     }
     if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
-        AnsiString T = DisplayText();
         int Widest = 0;
         for (const TEditLine& L : Lines)
-            Widest = std::max(Widest, LineX(T, L, L.Start + L.Length));
+            Widest = std::max(Widest, L.Width);
         int Width = TextWidthAvailable();
         SCROLLINFO S{sizeof(SCROLLINFO),
                      SIF_RANGE | SIF_PAGE | SIF_POS,

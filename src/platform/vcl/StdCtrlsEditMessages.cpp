@@ -144,7 +144,12 @@ void TCustomEdit::WMSetText(TMessage& M) {
     // Text set from outside: caret to the start, nothing modified, no
     // undo; the machinery's own changes keep their state.
     TCustomControl::Dispatch(M);
-    FLayoutValid = false;
+    // The machinery's own replacement re-lays out only what it touched.
+    if (FSettingText && FPendingReplace)
+        RelayoutAfterEdit(FPendingReplace->Start, FPendingReplace->OldLength, FPendingReplace->NewLength);
+    else
+        FLayoutValid = false;
+    FPendingReplace.reset();
     if (!FSettingText) {
         FSelStart = 0;
         FSelLength = 0;

@@ -24,7 +24,12 @@ struct TSharedControllerOwner {
     std::unique_ptr<TcxFormatController> Owned;
 };
 TSharedControllerOwner& SharedOwner() {
-    static TSharedControllerOwner Owner;
+    // The controller leaves the settings' handler list when it is freed at
+    // exit: that list is made first, so that it is destroyed after the owner.
+    static TSharedControllerOwner Owner = [] {
+        UnregisterFormatSettingsChangeHandler(TNotifyEvent());
+        return TSharedControllerOwner{};
+    }();
     return Owner;
 }
 

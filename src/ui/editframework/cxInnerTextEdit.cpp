@@ -293,14 +293,8 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     case WM_CONTEXTMENU:
         if (C && !C->NeedsInnerEdit()) return;
         break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (C && C->GetDragMode() == dmAutomatic && !C->IsDesigning()) {
-            C->BeginDrag(false);
-            return;
-        }
-        break;
     default:
+        if (TcxInnerEditEvents::AutoDragOnPress(C, Message.Msg)) return;
         break;
     }
     TCustomEdit::WndProc(Message);
@@ -324,31 +318,27 @@ void TcxCustomInnerTextEdit::WMKillFocus(TMessage& M) {
 
 void TcxCustomInnerTextEdit::Click() {
     TCustomEdit::Click();
-    if (TcxCustomTextEdit* C = GetContainer()) C->Click();
+    TcxInnerEditEvents::Click(GetContainer());
 }
 
 void TcxCustomInnerTextEdit::DblClick() {
     TCustomEdit::DblClick();
-    if (TcxCustomTextEdit* C = GetContainer()) C->DblClick();
+    TcxInnerEditEvents::DblClick(GetContainer());
 }
 
 void TcxCustomInnerTextEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomEdit::MouseDown(Button, Shift, X, Y);
-    TcxCustomTextEdit* C = GetContainer();
-    if (!C) return;
-    C->SetMouseDownForwarded(true);
-    ScopeGuard Clear([C] { C->SetMouseDownForwarded(false); });
-    C->MouseDown(Button, Shift, X + GetLeft(), Y + GetTop());
+    TcxInnerEditEvents::MouseDown(GetContainer(), this, Button, Shift, X, Y);
 }
 
 void TcxCustomInnerTextEdit::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomEdit::MouseMove(Shift, X, Y);
-    if (TcxCustomTextEdit* C = GetContainer()) C->MouseMove(Shift, X + GetLeft(), Y + GetTop());
+    TcxInnerEditEvents::MouseMove(GetContainer(), this, Shift, X, Y);
 }
 
 void TcxCustomInnerTextEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomEdit::MouseUp(Button, Shift, X, Y);
-    if (TcxCustomTextEdit* C = GetContainer()) C->MouseUp(Button, Shift, X + GetLeft(), Y + GetTop());
+    TcxInnerEditEvents::MouseUp(GetContainer(), this, Button, Shift, X, Y);
 }
 
 bool TcxCustomInnerTextEdit::DoMouseWheel(TShiftState, int, TPoint) {
@@ -358,76 +348,215 @@ bool TcxCustomInnerTextEdit::DoMouseWheel(TShiftState, int, TPoint) {
 
 void TcxCustomInnerTextEdit::CMMouseEnter(TMessage& M) {
     TCustomEdit::CMMouseEnter(M);
-    TControl* Control = M.LParam ? reinterpret_cast<TControl*>(M.LParam) : this;
-    if (TcxCustomTextEdit* C = GetContainer()) C->MouseEnter(Control);
+    TcxInnerEditEvents::MouseEnter(GetContainer(), this, M);
 }
 
 void TcxCustomInnerTextEdit::CMMouseLeave(TMessage& M) {
     TCustomEdit::CMMouseLeave(M);
-    TControl* Control = M.LParam ? reinterpret_cast<TControl*>(M.LParam) : this;
-    if (TcxCustomTextEdit* C = GetContainer()) {
-        C->MouseLeave(Control);
-        C->UpdateStateAtCursor(true);
-    }
+    TcxInnerEditEvents::MouseLeave(GetContainer(), this, M);
 }
 
 void TcxCustomInnerTextEdit::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-    if (TcxCustomTextEdit* C = GetContainer())
-        C->DragOver(Source, X + GetLeft(), Y + GetTop(), State, Accept);
-    else
+    if (!TcxInnerEditEvents::DragOver(GetContainer(), this, Source, X, Y, State, Accept))
         TCustomEdit::DragOver(Source, X, Y, State, Accept);
 }
 
 void TcxCustomInnerTextEdit::DragDrop(TObject* Source, int X, int Y) {
-    if (TcxCustomTextEdit* C = GetContainer())
-        C->DragDrop(Source, X + GetLeft(), Y + GetTop());
-    else
-        TCustomEdit::DragDrop(Source, X, Y);
+    if (!TcxInnerEditEvents::DragDrop(GetContainer(), this, Source, X, Y)) TCustomEdit::DragDrop(Source, X, Y);
 }
 
 void TcxCustomInnerTextEdit::DoContextPopup(TPoint MousePos, bool& Handled) {
-    TcxCustomTextEdit* C = GetContainer();
-    if (!C) {
+    if (TcxCustomTextEdit* C = GetContainer())
+        TcxInnerEditEvents::ContextPopup(C, this, MousePos, Handled);
+    else
         TCustomEdit::DoContextPopup(MousePos, Handled);
-        return;
-    }
+}
+
+// --- TcxInnerEditEvents ---
+
+void TcxInnerEditEvents::Click(TcxCustomTextEdit* C) {
+    if (C) C->Click();
+}
+
+void TcxInnerEditEvents::DblClick(TcxCustomTextEdit* C) {
+    if (C) C->DblClick();
+}
+
+void TcxInnerEditEvents::MouseDown(TcxCustomTextEdit* C, TControl* Inner, TMouseButton Button, TShiftState Shift,
+                                   int X, int Y) {
+    if (!C) return;
+    C->SetMouseDownForwarded(true);
+    ScopeGuard Clear([C] { C->SetMouseDownForwarded(false); });
+    C->MouseDown(Button, Shift, X + Inner->GetLeft(), Y + Inner->GetTop());
+}
+
+void TcxInnerEditEvents::MouseMove(TcxCustomTextEdit* C, TControl* Inner, TShiftState Shift, int X, int Y) {
+    if (C) C->MouseMove(Shift, X + Inner->GetLeft(), Y + Inner->GetTop());
+}
+
+void TcxInnerEditEvents::MouseUp(TcxCustomTextEdit* C, TControl* Inner, TMouseButton Button, TShiftState Shift, int X,
+                                 int Y) {
+    if (C) C->MouseUp(Button, Shift, X + Inner->GetLeft(), Y + Inner->GetTop());
+}
+
+void TcxInnerEditEvents::MouseEnter(TcxCustomTextEdit* C, TControl* Inner, TMessage& M) {
+    if (C) C->MouseEnter(M.LParam ? reinterpret_cast<TControl*>(M.LParam) : Inner);
+}
+
+void TcxInnerEditEvents::MouseLeave(TcxCustomTextEdit* C, TControl* Inner, TMessage& M) {
+    if (!C) return;
+    C->MouseLeave(M.LParam ? reinterpret_cast<TControl*>(M.LParam) : Inner);
+    C->UpdateStateAtCursor(true);
+}
+
+bool TcxInnerEditEvents::DragOver(TcxCustomTextEdit* C, TControl* Inner, TObject* Source, int X, int Y,
+                                  TDragState State, bool& Accept) {
+    if (!C) return false;
+    C->DragOver(Source, X + Inner->GetLeft(), Y + Inner->GetTop(), State, Accept);
+    return true;
+}
+
+bool TcxInnerEditEvents::DragDrop(TcxCustomTextEdit* C, TControl* Inner, TObject* Source, int X, int Y) {
+    if (!C) return false;
+    C->DragDrop(Source, X + Inner->GetLeft(), Y + Inner->GetTop());
+    return true;
+}
+
+void TcxInnerEditEvents::ContextPopup(TcxCustomTextEdit* C, TControl* Inner, TPoint MousePos, bool& Handled) {
     const bool FromKeyboard = MousePos.X == -1 && MousePos.Y == -1;
-    const TPoint P = FromKeyboard ? MousePos : TPoint{MousePos.X + GetLeft(), MousePos.Y + GetTop()};
+    const TPoint P = FromKeyboard ? MousePos : TPoint{MousePos.X + Inner->GetLeft(), MousePos.Y + Inner->GetTop()};
     C->DoContextPopup(P, Handled);
     Handled = true;
 }
 
+bool TcxInnerEditEvents::AutoDragOnPress(TcxCustomTextEdit* C, UINT Msg) {
+    if ((Msg != WM_LBUTTONDOWN && Msg != WM_LBUTTONDBLCLK) || !C || C->GetDragMode() != dmAutomatic ||
+        C->IsDesigning())
+        return false;
+    C->BeginDrag(false);
+    return true;
+}
+
+// --- TcxInnerEditHelperBase ---
+
+TWinControl* TcxInnerEditHelperBase::GetControl() {
+    return FControl;
+}
+
+Variant TcxInnerEditHelperBase::GetEditValue() {
+    return Variant(FControl->GetText());
+}
+
+TNotifyEvent TcxInnerEditHelperBase::GetOnChange() {
+    return FControl->OnChange;
+}
+
+bool TcxInnerEditHelperBase::GetReadOnly() {
+    return FControl->GetReadOnly();
+}
+
+void TcxInnerEditHelperBase::SafelySetFocus() {
+    const bool Saved = FControl->GetAutoSelect();
+    FControl->SetAutoSelect(false);
+    ScopeGuard Restore([this, Saved] { FControl->SetAutoSelect(Saved); });
+    FControl->SetFocus();
+}
+
+void TcxInnerEditHelperBase::SetParent(TWinControl* Value) {
+    FControl->SetParent(Value);
+}
+
+void TcxInnerEditHelperBase::SetOnChange(const TNotifyEvent& Value) {
+    FControl->OnChange = Value;
+}
+
+void TcxInnerEditHelperBase::SetReadOnly(bool Value) {
+    FControl->SetReadOnly(Value);
+}
+
+void TcxInnerEditHelperBase::CopyToClipboard() {
+    FControl->CopyToClipboard();
+}
+
+bool TcxInnerEditHelperBase::GetAutoSelect() {
+    return FControl->GetAutoSelect();
+}
+
+TEditCharCase TcxInnerEditHelperBase::GetCharCase() {
+    return FControl->GetCharCase();
+}
+
+bool TcxInnerEditHelperBase::GetHideSelection() {
+    return FControl->GetHideSelection();
+}
+
+int TcxInnerEditHelperBase::GetMaxLength() {
+    return FControl->GetMaxLength();
+}
+
+bool TcxInnerEditHelperBase::GetOEMConvert() {
+    return FControl->GetOEMConvert();
+}
+
+int TcxInnerEditHelperBase::GetSelLength() {
+    return std::abs(FControl->GetSelLength());
+}
+
+int TcxInnerEditHelperBase::GetSelStart() {
+    return std::min(FControl->GetSelStart(), FControl->GetSelStart() + FControl->GetSelLength());
+}
+
+AnsiString TcxInnerEditHelperBase::GetSelText() {
+    return FControl->GetSelText();
+}
+
+void TcxInnerEditHelperBase::SelectAll() {
+    if (FControl->HandleAllocated()) FControl->SelectAll();
+}
+
+void TcxInnerEditHelperBase::SetAutoSelect(bool Value) {
+    FControl->SetAutoSelect(Value);
+}
+
+void TcxInnerEditHelperBase::SetCharCase(TEditCharCase Value) {
+    FControl->SetCharCase(Value);
+}
+
+void TcxInnerEditHelperBase::SetHideSelection(bool Value) {
+    FControl->SetHideSelection(Value);
+}
+
+void TcxInnerEditHelperBase::SetMaxLength(int Value) {
+    FControl->SetMaxLength(Value);
+}
+
+void TcxInnerEditHelperBase::SetOEMConvert(bool Value) {
+    FControl->SetOEMConvert(Value);
+}
+
+void TcxInnerEditHelperBase::SetSelLength(int Value) {
+    if (FControl->HandleAllocated()) FControl->SetSelLength(Value);
+}
+
+void TcxInnerEditHelperBase::SetSelStart(int Value) {
+    if (FControl->HandleAllocated()) FControl->SetSelStart(Value);
+}
+
+void TcxInnerEditHelperBase::SetSelText(const AnsiString& Value) {
+    FControl->SetSelText(Value);
+}
+
 // --- TcxCustomInnerTextEditHelper ---
 
-TWinControl* TcxCustomInnerTextEditHelper::GetControl() {
-    return FEdit;
-}
+TcxCustomInnerTextEditHelper::TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit)
+    : TcxInnerEditHelperBase(AEdit), FEdit(AEdit) {}
 
 TcxContainer* TcxCustomInnerTextEditHelper::GetControlContainer() {
     return FEdit->GetContainer();
 }
 
-Variant TcxCustomInnerTextEditHelper::GetEditValue() {
-    return Variant(FEdit->GetText());
-}
-
-TNotifyEvent TcxCustomInnerTextEditHelper::GetOnChange() {
-    return FEdit->OnChange;
-}
-
-bool TcxCustomInnerTextEditHelper::GetReadOnly() {
-    return FEdit->GetReadOnly();
-}
-
 void TcxCustomInnerTextEditHelper::LockBounds(bool ALock) {
     FEdit->LockBounds(ALock);
-}
-
-void TcxCustomInnerTextEditHelper::SafelySetFocus() {
-    const bool Saved = FEdit->GetAutoSelect();
-    FEdit->SetAutoSelect(false);
-    ScopeGuard Restore([this, Saved] { FEdit->SetAutoSelect(Saved); });
-    FEdit->SetFocus();
 }
 
 void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
@@ -437,40 +566,12 @@ void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& Value) {
     if (Changed && FEdit->IsDesigning()) FEdit->Change();
 }
 
-void TcxCustomInnerTextEditHelper::SetParent(TWinControl* Value) {
-    FEdit->SetParent(Value);
-}
-
-void TcxCustomInnerTextEditHelper::SetOnChange(const TNotifyEvent& Value) {
-    FEdit->OnChange = Value;
-}
-
-void TcxCustomInnerTextEditHelper::SetReadOnly(bool Value) {
-    FEdit->SetReadOnly(Value);
-}
-
-void TcxCustomInnerTextEditHelper::CopyToClipboard() {
-    FEdit->CopyToClipboard();
-}
-
 TAlignment TcxCustomInnerTextEditHelper::GetAlignment() {
     return FEdit->GetAlignment();
 }
 
-bool TcxCustomInnerTextEditHelper::GetAutoSelect() {
-    return FEdit->GetAutoSelect();
-}
-
-TEditCharCase TcxCustomInnerTextEditHelper::GetCharCase() {
-    return FEdit->GetCharCase();
-}
-
 bool TcxCustomInnerTextEditHelper::GetEchoMode() {
     return FEdit->GetEchoPassword();
-}
-
-bool TcxCustomInnerTextEditHelper::GetHideSelection() {
-    return FEdit->GetHideSelection();
 }
 
 char TcxCustomInnerTextEditHelper::GetImeLastChar() {
@@ -481,32 +582,12 @@ bool TcxCustomInnerTextEditHelper::GetKeyHandled() {
     return FEdit->GetKeyHandled();
 }
 
-int TcxCustomInnerTextEditHelper::GetMaxLength() {
-    return FEdit->GetMaxLength();
-}
-
-bool TcxCustomInnerTextEditHelper::GetOEMConvert() {
-    return FEdit->GetOEMConvert();
-}
-
-// The edit keeps a selection made leftwards with a negative length; the
-// editor reads it as start and length.
 int TcxCustomInnerTextEditHelper::GetSelLength() {
-    if (FEdit->GetImeCharCount() > 0) return SavedSelLength;
-    return std::abs(FEdit->GetSelLength());
+    return FEdit->GetImeCharCount() > 0 ? SavedSelLength : TcxInnerEditHelperBase::GetSelLength();
 }
 
 int TcxCustomInnerTextEditHelper::GetSelStart() {
-    if (FEdit->GetImeCharCount() > 0) return SavedSelStart;
-    return std::min(FEdit->GetSelStart(), FEdit->GetSelStart() + FEdit->GetSelLength());
-}
-
-AnsiString TcxCustomInnerTextEditHelper::GetSelText() {
-    return FEdit->GetSelText();
-}
-
-void TcxCustomInnerTextEditHelper::SelectAll() {
-    if (FEdit->HandleAllocated()) FEdit->SelectAll();
+    return FEdit->GetImeCharCount() > 0 ? SavedSelStart : TcxInnerEditHelperBase::GetSelStart();
 }
 
 void TcxCustomInnerTextEditHelper::SetAlignment(TAlignment Value) {
@@ -515,50 +596,24 @@ void TcxCustomInnerTextEditHelper::SetAlignment(TAlignment Value) {
     FEdit->SetAlignment(Value);
 }
 
-void TcxCustomInnerTextEditHelper::SetAutoSelect(bool Value) {
-    FEdit->SetAutoSelect(Value);
-}
-
-void TcxCustomInnerTextEditHelper::SetCharCase(TEditCharCase Value) {
-    FEdit->SetCharCase(Value);
-}
-
 void TcxCustomInnerTextEditHelper::SetEchoMode(bool Value) {
     FEdit->SetEchoPassword(Value);
-}
-
-void TcxCustomInnerTextEditHelper::SetHideSelection(bool Value) {
-    FEdit->SetHideSelection(Value);
 }
 
 void TcxCustomInnerTextEditHelper::SetKeyHandled(bool Value) {
     FEdit->SetKeyHandled(Value);
 }
 
-void TcxCustomInnerTextEditHelper::SetMaxLength(int Value) {
-    FEdit->SetMaxLength(Value);
-}
-
-void TcxCustomInnerTextEditHelper::SetOEMConvert(bool Value) {
-    FEdit->SetOEMConvert(Value);
-}
-
 void TcxCustomInnerTextEditHelper::SetSelLength(int Value) {
-    if (!FEdit->HandleAllocated()) return;
-    if (FEdit->GetImeCharCount() > 0)
+    if (FEdit->HandleAllocated() && FEdit->GetImeCharCount() > 0)
         SavedSelLength = Value;
     else
-        FEdit->SetSelLength(Value);
+        TcxInnerEditHelperBase::SetSelLength(Value);
 }
 
 void TcxCustomInnerTextEditHelper::SetSelStart(int Value) {
-    if (!FEdit->HandleAllocated()) return;
-    if (FEdit->GetImeCharCount() > 0)
+    if (FEdit->HandleAllocated() && FEdit->GetImeCharCount() > 0)
         SavedSelStart = Value;
     else
-        FEdit->SetSelStart(Value);
-}
-
-void TcxCustomInnerTextEditHelper::SetSelText(const AnsiString& Value) {
-    FEdit->SetSelText(Value);
+        TcxInnerEditHelperBase::SetSelStart(Value);
 }

@@ -43,6 +43,29 @@ class IcxInnerTextEdit : public IcxCustomInnerEdit {
     virtual void SetSelText(const AnsiString& Value) = 0;
 };
 
+// The mouse, clicks and context menu of an inner edit (the one-line edit,
+// a memo) are its editor's, in the editor's coordinates.
+class TcxInnerEditEvents {
+public:
+    static void Click(TcxCustomTextEdit* C);
+    static void DblClick(TcxCustomTextEdit* C);
+    static void MouseDown(TcxCustomTextEdit* C, TControl* Inner, TMouseButton Button, TShiftState Shift, int X,
+                          int Y);
+    static void MouseMove(TcxCustomTextEdit* C, TControl* Inner, TShiftState Shift, int X, int Y);
+    static void MouseUp(TcxCustomTextEdit* C, TControl* Inner, TMouseButton Button, TShiftState Shift, int X,
+                        int Y);
+    static void MouseEnter(TcxCustomTextEdit* C, TControl* Inner, TMessage& M);
+    static void MouseLeave(TcxCustomTextEdit* C, TControl* Inner, TMessage& M);
+    // False without an editor: the inner edit's own handling then.
+    static bool DragOver(TcxCustomTextEdit* C, TControl* Inner, TObject* Source, int X, int Y, TDragState State,
+                         bool& Accept);
+    static bool DragDrop(TcxCustomTextEdit* C, TControl* Inner, TObject* Source, int X, int Y);
+    // The editor's OnContextPopup and menu, once.
+    static void ContextPopup(TcxCustomTextEdit* C, TControl* Inner, TPoint MousePos, bool& Handled);
+    // An automatic drag starts on the editor; true when it took the press.
+    static bool AutoDragOnPress(TcxCustomTextEdit* C, UINT Msg);
+};
+
 // A snapshot of an inner edit before a key message is processed.
 struct TcxCustomInnerTextEditPrevState {
     AnsiString Text;
@@ -50,53 +73,72 @@ struct TcxCustomInnerTextEditPrevState {
     int SelStart = 0;
 };
 
-// Implements IcxInnerTextEdit for the edit.
-class TcxCustomInnerTextEditHelper : public TObject, public IcxInnerTextEdit {
-    K_CLASS(TcxCustomInnerTextEditHelper, TObject)
+// What the inner edits (the one-line edit here, the memo of the memo
+// editor) answer alike through IcxInnerTextEdit: everything the platform
+// edit holds itself. The rest is each inner edit's own.
+class TcxInnerEditHelperBase : public TObject, public IcxInnerTextEdit {
+    K_CLASS(TcxInnerEditHelperBase, TObject)
 public:
-    explicit TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit) : FEdit(AEdit) {}
+    explicit TcxInnerEditHelperBase(TCustomEdit* AControl = nullptr) : FControl(AControl) {}
     // IInterface: not counted; the edit frees its helper.
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
     Integer _AddRef() override { return -1; }
     Integer _Release() override { return -1; }
 
     TWinControl* GetControl() override;
-    TcxContainer* GetControlContainer() override;
     Variant GetEditValue() override;
     TNotifyEvent GetOnChange() override;
     bool GetReadOnly() override;
-    void LockBounds(bool ALock) override;
     void SafelySetFocus() override;
-    void SetEditValue(const Variant& Value) override;
     void SetParent(TWinControl* Value) override;
     void SetOnChange(const TNotifyEvent& Value) override;
     void SetReadOnly(bool Value) override;
     void CopyToClipboard() override;
-    TAlignment GetAlignment() override;
     bool GetAutoSelect() override;
     TEditCharCase GetCharCase() override;
-    bool GetEchoMode() override;
     bool GetHideSelection() override;
-    char GetImeLastChar() override;
-    bool GetKeyHandled() override;
     int GetMaxLength() override;
-    bool GetMultiLine() override { return false; }
     bool GetOEMConvert() override;
+    // The edit keeps a selection made leftwards with a negative length; the
+    // editor reads it as start and length.
     int GetSelLength() override;
     int GetSelStart() override;
     AnsiString GetSelText() override;
     void SelectAll() override;
-    void SetAlignment(TAlignment Value) override;
     void SetAutoSelect(bool Value) override;
     void SetCharCase(TEditCharCase Value) override;
-    void SetEchoMode(bool Value) override;
     void SetHideSelection(bool Value) override;
-    void SetKeyHandled(bool Value) override;
     void SetMaxLength(int Value) override;
     void SetOEMConvert(bool Value) override;
     void SetSelLength(int Value) override;
     void SetSelStart(int Value) override;
     void SetSelText(const AnsiString& Value) override;
+
+protected:
+    TCustomEdit* FControl;
+};
+
+// Implements IcxInnerTextEdit for the edit.
+class TcxCustomInnerTextEditHelper : public TcxInnerEditHelperBase {
+    K_CLASS(TcxCustomInnerTextEditHelper, TcxInnerEditHelperBase)
+public:
+    explicit TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit);
+
+    TcxContainer* GetControlContainer() override;
+    void LockBounds(bool ALock) override;
+    void SetEditValue(const Variant& Value) override;
+    TAlignment GetAlignment() override;
+    bool GetEchoMode() override;
+    char GetImeLastChar() override;
+    bool GetKeyHandled() override;
+    bool GetMultiLine() override { return false; }
+    int GetSelLength() override;
+    int GetSelStart() override;
+    void SetAlignment(TAlignment Value) override;
+    void SetEchoMode(bool Value) override;
+    void SetKeyHandled(bool Value) override;
+    void SetSelLength(int Value) override;
+    void SetSelStart(int Value) override;
 
     // The selection while an IME character is pending.
     int SavedSelStart = 0, SavedSelLength = 0;

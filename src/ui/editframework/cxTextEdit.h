@@ -120,6 +120,7 @@ public:
 
 protected:
     friend class TcxCustomInnerTextEdit;
+    friend class TcxInnerEditEvents;
     // The properties and events the published text editors share, with the
     // editor's own Properties published in their place.
     static void PublishEditor(TPublisher& P, void (*PublishProperties)(TPublisher&));

@@ -71,3 +71,44 @@ void TcxDBComboBox::Published(TPublisher& P) {
 void TcxDBComboBox::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomComboBox::WndProc(Message);
 }
+
+// --- check box
+
+void TcxDBCheckBox::Published(TPublisher& P) {
+    PublishCheckBoxControl(P);
+    P.Prop("DataBinding", &TcxDBCheckBox::GetDataBinding, &TcxDBCheckBox::SetDataBinding);
+}
+
+void TcxDBCheckBox::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomCheckBox::WndProc(Message);
+}
+
+// --- spin edit
+
+void TcxDBSpinEdit::Published(TPublisher& P) {
+    PublishEditor(P, [](TPublisher& Q) {
+        Q.Prop("DataBinding", &TcxDBSpinEdit::GetDataBinding, &TcxDBSpinEdit::SetDataBinding);
+        TcxCustomSpinEdit::PublishSpinProperties(Q);
+    });
+}
+
+void TcxDBSpinEdit::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomSpinEdit::WndProc(Message);
+}
+
+// --- memo
+
+void TcxDBMemo::Published(TPublisher& P) {
+    PublishEditControl(P, epAlign | epIme | epFontAndHint | epClick | epDblClick | epContextPopup | epDrag |
+                              epEditing | epMouseEnterLeave);
+    P.Prop("DataBinding", &TcxDBMemo::GetDataBinding, &TcxDBMemo::SetDataBinding);
+    P.Prop("Properties", &TcxDBMemo::GetMemoProperties, &TcxDBMemo::SetMemoProperties);
+}
+
+TcxDBTextEditDataBinding* TcxDBMemo::GetDataBinding() const {
+    return As<TcxDBTextEditDataBinding>(TcxCustomEdit::GetDataBinding());
+}
+
+void TcxDBMemo::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomMemo::WndProc(Message);
+}

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
+#include "ui/editors/cxMemo.h"
+#include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
 
 class TcxDBTextEdit : public TcxCustomTextEdit {
@@ -80,6 +83,50 @@ public:
         return static_cast<TcxComboBoxProperties*>(TcxCustomEdit::GetProperties());
     }
     void SetComboBoxProperties(TcxComboBoxProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBCheckBox : public TcxCustomCheckBox {
+    K_CLASS(TcxDBCheckBox, TcxCustomCheckBox)
+public:
+    explicit TcxDBCheckBox(TComponent* AOwner = nullptr) : TcxCustomCheckBox(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBSpinEdit : public TcxCustomSpinEdit {
+    K_CLASS(TcxDBSpinEdit, TcxCustomSpinEdit)
+public:
+    explicit TcxDBSpinEdit(TComponent* AOwner = nullptr) : TcxCustomSpinEdit(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBMemo : public TcxCustomMemo {
+    K_CLASS(TcxDBMemo, TcxCustomMemo)
+public:
+    explicit TcxDBMemo(TComponent* AOwner = nullptr) : TcxCustomMemo(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBTextEditDataBinding(this); }
+    // Raises the invalid-cast error for a binding of another class.
+    TcxDBTextEditDataBinding* GetDataBinding() const;
+    void SetDataBinding(TcxDBTextEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

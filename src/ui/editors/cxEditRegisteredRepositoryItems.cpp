@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/TypInfo.h"
+#include "ui/data/cxValueType.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 
 #include <memory>
@@ -189,6 +190,9 @@ TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
     static std::unique_ptr<TcxEditDataRegisteredRepositoryItems> Registry = [] {
         auto R = std::make_unique<TcxEditDataRegisteredRepositoryItems>();
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTextItem::ClassRef()), -1);
+        R->AddItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>(),
+                                   GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()),
+                                   -1);
         return R;
     }();
     return Registry.get();
@@ -198,6 +202,10 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
     static std::unique_ptr<TcxEditDBRegisteredRepositoryItems> Registry = [] {
         auto R = std::make_unique<TcxEditDBRegisteredRepositoryItems>();
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::ClassRef()), -1);
+        R->AddItemByFieldType(ftBoolean, -1,
+                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
+        R->AddItemByFieldType(ftMemo, -1,
+                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
         return R;
     }();
     return Registry.get();

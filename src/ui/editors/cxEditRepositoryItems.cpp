@@ -4,8 +4,11 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
+#include "ui/editors/cxSpinEdit.h"
 
 namespace {
 
@@ -13,6 +16,9 @@ namespace {
 const bool ItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryItem::ClassRef(), TcxEditRepositoryTextItem::ClassRef(),
                      TcxEditRepositoryMaskItem::ClassRef()});
+    RegisterClasses({TcxEditRepositoryCheckBoxItem::ClassRef()});
+    RegisterClasses({TcxEditRepositorySpinItem::ClassRef()});
+    RegisterClasses({TcxEditRepositoryMemoItem::ClassRef()});
     return true;
 }();
 
@@ -84,5 +90,56 @@ TcxPopupEditProperties* TcxEditRepositoryPopupItem::GetProperties() {
 }
 
 void TcxEditRepositoryPopupItem::SetProperties(TcxPopupEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryCheckBoxItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryCheckBoxItem::GetProperties,
+           &TcxEditRepositoryCheckBoxItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryCheckBoxItem::PropertiesClass() {
+    return TcxCheckBoxProperties::ClassRef();
+}
+
+TcxCheckBoxProperties* TcxEditRepositoryCheckBoxItem::GetProperties() {
+    return As<TcxCheckBoxProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryCheckBoxItem::SetProperties(TcxCheckBoxProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositorySpinItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositorySpinItem::GetProperties,
+           &TcxEditRepositorySpinItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositorySpinItem::PropertiesClass() {
+    return TcxSpinEditProperties::ClassRef();
+}
+
+TcxSpinEditProperties* TcxEditRepositorySpinItem::GetProperties() {
+    return As<TcxSpinEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositorySpinItem::SetProperties(TcxSpinEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryMemoItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryMemoItem::GetProperties,
+           &TcxEditRepositoryMemoItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryMemoItem::PropertiesClass() {
+    return TcxMemoProperties::ClassRef();
+}
+
+TcxMemoProperties* TcxEditRepositoryMemoItem::GetProperties() {
+    return As<TcxMemoProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryMemoItem::SetProperties(TcxMemoProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

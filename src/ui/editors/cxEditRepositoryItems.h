@@ -8,6 +8,9 @@ class TcxTextEditProperties;
 class TcxMaskEditProperties;
 class TcxComboBoxProperties;
 class TcxPopupEditProperties;
+class TcxCheckBoxProperties;
+class TcxSpinEditProperties;
+class TcxMemoProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -48,4 +51,34 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxPopupEditProperties* GetProperties();
     void SetProperties(TcxPopupEditProperties* Value);
+};
+
+class TcxEditRepositoryCheckBoxItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryCheckBoxItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryCheckBoxItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxCheckBoxProperties* GetProperties();
+    void SetProperties(TcxCheckBoxProperties* Value);
+};
+
+class TcxEditRepositorySpinItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositorySpinItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositorySpinItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxSpinEditProperties* GetProperties();
+    void SetProperties(TcxSpinEditProperties* Value);
+};
+
+class TcxEditRepositoryMemoItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryMemoItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryMemoItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxMemoProperties* GetProperties();
+    void SetProperties(TcxMemoProperties* Value);
 };

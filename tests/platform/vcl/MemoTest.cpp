@@ -6,7 +6,10 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <functional>
 #include <string>
 #include <vector>
@@ -552,4 +555,58 @@ TEST_F(TMemoFixture, MessagesWithIndexesOutOfRangeAreSafe) {
     EXPECT_EQ(Memo->GetSelText(), "b\r\ncd");
     EXPECT_EQ(Memo->GetText(), "ab\r\ncd");
     EXPECT_THROW(Memo->GetLines()->Insert(5, "x"), EStringListError);
+}
+
+// Each edit re-lays out only what it touched: after many random replacements
+// (line breaks of every kind, blanks, long words) the lines are those a
+// memo laid out from scratch with the same text finds, and undo restores
+// the text before the last replacement.
+TEST_F(TMemoFixture, IncrementalLayoutMatchesAFullOne) {
+    ShowForm();
+    TMemo* Fresh = new TMemo(Form);
+    Fresh->SetBounds(10, 120, 200, 100);
+    Fresh->SetParent(Form);
+    Pump();
+    auto Lines = [](TMemo* M) {
+        std::vector<std::pair<LRESULT, LRESULT>> L;
+        const LRESULT N = M->Perform(EM_GETLINECOUNT, 0, 0);
+        for (LRESULT I = 0; I < N; ++I) {
+            const LRESULT Start = M->Perform(EM_LINEINDEX, static_cast<WPARAM>(I), 0);
+            L.emplace_back(Start, M->Perform(EM_LINELENGTH, static_cast<WPARAM>(Start), 0));
+        }
+        return L;
+    };
+    static const char* const Pieces[] = {"a", " ", "\r\n", "\r", "\n", "word ", "longlonglonglonglonglongword",
+                                         "\t", "x y z ", "\n\r", ""};
+    std::uint32_t Seed = 12345;
+    auto Next = [&Seed](std::uint32_t N) {
+        Seed = Seed * 1664525u + 1013904223u;
+        return (Seed >> 8) % N;
+    };
+    for (bool Wrap : {true, false}) {
+        SCOPED_TRACE(Wrap ? "word wrap" : "no wrap");
+        Memo->SetWordWrap(Wrap);
+        Fresh->SetWordWrap(Wrap);
+        Memo->SetText("first line\r\nsecond line that is long enough to wrap in the memo\r\nthird");
+        Pump();
+        for (int Step = 0; Step < 400; ++Step) {
+            const AnsiString Before = Memo->GetText();
+            const int N = static_cast<int>(Before.size());
+            const int A = static_cast<int>(Next(static_cast<std::uint32_t>(N + 1)));
+            const int Len = static_cast<int>(Next(4)) == 0 ? static_cast<int>(Next(static_cast<std::uint32_t>(N - A + 1))) : 0;
+            Send(EM_SETSEL, static_cast<WPARAM>(A), A + Len);
+            AnsiString Insert;
+            for (std::uint32_t K = Next(3); K > 0; --K) Insert += Pieces[Next(std::size(Pieces))];
+            Send(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(Insert.c_str()));
+            Fresh->SetText(Memo->GetText());
+            ASSERT_EQ(Lines(Memo), Lines(Fresh)) << "step " << Step << " at " << A << " replacing " << Len;
+            // A replacement that changed nothing leaves the undo as it was.
+            if (Step % 50 == 49 && Memo->GetText() != Before) {
+                Send(EM_UNDO);
+                EXPECT_EQ(Memo->GetText(), Before);
+                Fresh->SetText(Memo->GetText());
+                ASSERT_EQ(Lines(Memo), Lines(Fresh)) << "after undo";
+            }
+        }
+    }
 }

@@ -8,11 +8,13 @@
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxControlScrollBar.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,141 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
         for (int X = P.Left; X < P.Right; ++X)
             Green += At(X, Y) == Rgb(clMoneyGreen);
     EXPECT_GT(Green, 10) << "the labels' text";
+}
+
+// The check boxes and spin edits of the demo: clicks and Space toggle the
+// check boxes (the bound one writes its field at once), the wheel and the
+// spin buttons step the bound spin edit; the check mark and the pressed
+// spin button show on the display.
+TEST_F(EditorsDemoX11Test, CheckBoxesAndSpinEdits) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TField* Beep = F->Table->FieldByName("BEEP");
+    TField* Level = F->Table->FieldByName("LEVEL");
+    EXPECT_TRUE(Beep->GetIsNull());
+    EXPECT_EQ(F->BeepCheck->GetState(), cbsGrayed) << "a null field";
+
+    // The check box square: the check mark's pixels appear when checked.
+    auto MarkPixels = [&](TcxCustomCheckBox* Box, const TRect& R) {
+        const TRect C = Box->GetCheckViewInfo()->CheckInfo.Check.CheckRect;
+        int Dark = 0;
+        for (int Y = R.Top + C.Top + 2; Y < R.Top + C.Bottom - 2; ++Y)
+            for (int X = R.Left + C.Left + 2; X < R.Left + C.Right - 2; ++X)
+                Dark += At(X, Y) == Rgb(clBlack);
+        return Dark;
+    };
+    const TRect Plain = F->PlainCheckRect();
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    const int Unchecked = MarkPixels(F->PlainCheck, Plain);
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Plain.Left + 8, Plain.Top + 10, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return F->PlainCheck->GetChecked(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F) && MarkPixels(F->PlainCheck, Plain) > Unchecked + 3; }))
+        << "the check mark shows";
+    ASSERT_TRUE(PumpUntil([&] { return F->PlainCheck->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_space}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->PlainCheck->GetChecked(); })) << "Space toggles back";
+
+    // The bound check box writes its field with the first click, and Space
+    // clears it again.
+    const TRect BeepR = F->BeepCheckRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), BeepR.Left + 8, BeepR.Top + 10, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !Beep->GetIsNull() && Beep->GetAsBoolean(); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->BeepCheck->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_space}));
+    EXPECT_TRUE(PumpUntil([&] { return !Beep->GetAsBoolean(); }));
+
+    // The wheel over the focused level spin edit, then its buttons: the up
+    // button at the right end, the down button at the left end.
+    const TRect Spin = F->LevelSpinRect();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->LevelSpin->Focused(); }));
+    const int Start = Level->GetAsInteger();
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 4));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start + 1; })) << Level->GetAsInteger();
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), (Spin.Left + Spin.Right) / 2, Spin.Top + 10, 5));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start; })) << Level->GetAsInteger();
+    auto ButtonOf = [&](int Kind) {
+        for (TcxEditButtonViewInfo* B : F->LevelSpin->GetViewInfo()->ButtonsInfo)
+            if (B->Index == Kind) return B->Bounds;
+        return TRect{};
+    };
+    const TRect Up = ButtonOf(cxSpinUp), Down = ButtonOf(cxSpinDown);
+    ASSERT_LT(Down.Right, Up.Left) << "down at the left end, up at the right";
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2,
+                               Spin.Top + (Up.Top + Up.Bottom) / 2, 1));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start + 1; })) << Level->GetAsInteger();
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Spin.Left + (Down.Left + Down.Right) / 2,
+                               Spin.Top + (Down.Top + Down.Bottom) / 2, 1));
+    EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == Start; })) << Level->GetAsInteger();
+
+    // Held down, the up button shows pressed: its face differs from the
+    // released one.
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    const int UpX = Spin.Left + Up.Left + 2, UpY = Spin.Top + Up.Top + 2;
+    const std::uint32_t Released = At(UpX, UpY);
+    ASSERT_TRUE(PressOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2,
+                               Spin.Top + (Up.Top + Up.Bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return F->LevelSpin->GetViewInfo()->PressedButton >= 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && At(UpX, UpY) != Released; })) << "the pressed look";
+    ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), Spin.Left + (Up.Left + Up.Right) / 2,
+                                 Spin.Top + (Up.Top + Up.Bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return F->LevelSpin->GetTimer() == nullptr; }));
+    EXPECT_GT(Level->GetAsInteger(), Start);
+}
+
+// The memo of the demo: lines typed on the keyboard, Enter between them;
+// more lines than fit scroll it, and its own vertical bar follows; the
+// text shows on the display.
+TEST_F(EditorsDemoX11Test, TypingLinesIntoTheMemo) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const TRect M = F->MemoRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), M.Left + 20, M.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->Memo->Focused(); }));
+
+    // Text pixels: darker than the window colour, in the memo's text area.
+    auto TextPixels = [&] {
+        const TRect C = F->Memo->GetInnerMemo()->GetBoundsRect();
+        int Dark = 0;
+        for (int Y = M.Top + C.Top; Y < M.Top + C.Bottom - 18; ++Y)
+            for (int X = M.Left + C.Left; X < M.Left + C.Right - 18; ++X)
+                Dark += (At(X, Y) & 0xFF) < 0x80;
+        return Dark;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    const int Empty = TextPixels();
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_a, XK_b, XK_Return, XK_c, XK_d}));
+    EXPECT_TRUE(PumpUntil([&] { return F->Memo->GetLines()->GetTextStr() == "ab\r\ncd"; }))
+        << F->Memo->GetLines()->GetTextStr();
+    EXPECT_EQ(F->Memo->GetLines()->GetCount(), 2);
+    EXPECT_EQ(VarToStr(F->Memo->GetEditValue()), "ab\r\ncd") << "the edit value follows the text";
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && TextPixels() > Empty + 10; })) << "the typed text shows";
+
+    // Ten more lines than the memo shows: it scrolls to the caret, and the
+    // editor's bar, laid over the native one, follows.
+    std::vector<KeySym> Lines;
+    for (int I = 0; I < 10; ++I) Lines.insert(Lines.end(), {XK_Return, XK_x});
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), Lines));
+    EXPECT_TRUE(PumpUntil([&] { return F->Memo->GetLines()->GetCount() == 12; }))
+        << F->Memo->GetLines()->GetCount();
+    const HWND Inner = F->Memo->GetInnerMemo()->GetHandle();
+    EXPECT_TRUE(PumpUntil([&] { return GetScrollPos(Inner, SB_VERT) > 0; }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return F->Memo->GetVScrollBar()->GetVisible() &&
+               F->Memo->GetVScrollBar()->GetPosition() == GetScrollPos(Inner, SB_VERT);
+    })) << F->Memo->GetVScrollBar()->GetPosition();
+    // The bar is painted where the native one lies: not the memo's white.
+    const TRect Bar = F->Memo->GetVScrollBar()->GetBoundsRect();
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F); }));
+    int NotWindow = 0;
+    for (int Y = M.Top + Bar.Top; Y < M.Top + Bar.Bottom; ++Y)
+        NotWindow += At(M.Left + (Bar.Left + Bar.Right) / 2, Y) != Rgb(clWindow);
+    EXPECT_GT(NotWindow, RectHeight(Bar) / 2) << "the scroll bar shows";
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxValueType.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
+#include "ui/editors/cxMemo.h"
 #include "ui/editframework/cxMaskEdit.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,33 @@ TEST(EditRegisteredRepositoryItems, UnregisteredValueTypeGetsTheTextItem) {
     ASSERT_TRUE(Item);
     EXPECT_EQ(Item->ClassType(), TcxEditRepositoryTextItem::ClassRef());
     EXPECT_EQ(R->GetItem(0), Item);
+}
+
+TEST(EditRegisteredRepositoryItems, BooleansGetTheCheckBoxItemAndMemosTheMemoItem) {
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("ON", ftBoolean);
+    Table.GetFieldDefs()->Add("NOTE", ftMemo);
+    Table.Open();
+    const struct {
+        const char* Name;
+        TcxEditRepositoryItem* Item;
+        TClass ItemClass;
+        TClass PropertiesClass;
+    } Cases[] = {
+        {"Boolean field", GetDBEditRepositoryItemsRegistry()->GetItemByField(Table.FieldByName("ON")),
+         TcxEditRepositoryCheckBoxItem::ClassRef(), TcxCheckBoxProperties::ClassRef()},
+        {"Boolean value type",
+         GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>()),
+         TcxEditRepositoryCheckBoxItem::ClassRef(), TcxCheckBoxProperties::ClassRef()},
+        {"memo field", GetDBEditRepositoryItemsRegistry()->GetItemByField(Table.FieldByName("NOTE")),
+         TcxEditRepositoryMemoItem::ClassRef(), TcxMemoProperties::ClassRef()},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(C.Item);
+        EXPECT_EQ(C.Item->ClassType(), C.ItemClass);
+        EXPECT_EQ(C.Item->GetProperties()->ClassType(), C.PropertiesClass);
+    }
 }
 
 TEST(EditRegisteredRepositoryItems, DuplicateKeyAndPriorityKeepsTheFirst) {

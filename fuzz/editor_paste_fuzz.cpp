@@ -1,0 +1,115 @@
+// Pastes arbitrary clipboard text as the user would (WM_PASTE on the inner
+// edit) into a spin edit or a memo; the rest of the input after the first
+// byte is the clipboard text. Nothing may crash.
+// Spin edit (bit 3 of the first byte clear): the other bits pick the value
+// type, whether bounds are in force and the decimal separator; the paste is
+// validated as leaving would, and afterwards the value is a number (or
+// empty) when the text validated, else the value before the paste.
+// Memo (bit 3 set): the high four bits pick MaxLength (6 to 21) and where
+// the caret stands in a two-line text; afterwards the text holds at most
+// MaxLength characters and the edit value is the text.
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
+#include "ui/data/cxVariants.h"
+#include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editors/cxMemo.h"
+#include "ui/editors/cxSpinEdit.h"
+#include "platform/rtl/Unicode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct TPasteWorld {
+    TForm* Form = nullptr;
+    TcxSpinEdit* Spin = nullptr;
+    TcxMemo* Memo = nullptr;
+    TPasteWorld() {
+        setenv("KELDRO_HEADLESS", "1", 1);
+        InitApplication();
+        Form = new TForm(Application);
+        Form->SetBounds(0, 0, 300, 200);
+        Form->AfterConstruction();
+        Form->Show();
+        Spin = new TcxSpinEdit(Form);
+        Spin->AfterConstruction();
+        Spin->SetParent(Form);
+        Spin->SetBounds(10, 10, 120, 21);
+        Memo = new TcxMemo(Form);
+        Memo->AfterConstruction();
+        Memo->SetParent(Form);
+        Memo->SetBounds(10, 40, 185, 89);
+        Spin->SetFocus();
+        Application->ProcessMessages();
+    }
+};
+
+void PasteIntoMemo(TPasteWorld& W, std::uint8_t Options, const AnsiString& Text) {
+    static const AnsiString Start = "ab\r\ncd";
+    const int MaxLength = 6 + (Options >> 4);
+    W.Memo->GetProperties()->SetMaxLength(MaxLength);
+    W.Memo->SetEditValue(Variant(Start));
+    W.Memo->SetFocus();
+    Application->ProcessMessages();
+    W.Memo->SetSelStart((Options >> 4) % static_cast<int>(Start.size() + 1));
+    W.Memo->SetSelLength(0);
+    Clipboard()->SetAsText(Text);
+    SendMessage(W.Memo->GetInnerMemo()->GetHandle(), WM_PASTE, 0, 0);
+    Application->ProcessMessages();
+    const AnsiString After = W.Memo->GetInnerMemo()->GetText();
+    if (static_cast<int>(AnsiToWide(After).size()) > MaxLength) std::abort();
+    if (VarToStr(W.Memo->GetEditValue()) != After) std::abort();
+    W.Memo->SetModifiedFlag(false);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    static TPasteWorld W;
+    if (Size == 0) return 0;
+    const std::uint8_t Options = Data[0];
+    const AnsiString Text(reinterpret_cast<const char*>(Data + 1), Size - 1);
+    if (Options & 8) {
+        PasteIntoMemo(W, Options, Text);
+        return 0;
+    }
+    TcxCustomSpinEditProperties* P = W.Spin->GetProperties();
+    P->SetValueType(Options & 1 ? vtFloat : vtInt);
+    P->SetMinValue(Options & 2 ? -3 : 0);
+    P->SetMaxValue(Options & 2 ? 30 : 0);
+    P->SetMinValue(Options & 2 ? -3 : 0);
+    DecimalSeparator = Options & 4 ? ',' : '.';
+    W.Spin->SetValue(Variant(2));
+    W.Spin->SetFocus();
+    const Variant Before = W.Spin->GetEditValue();
+
+    Clipboard()->SetAsText(Text);
+    W.Spin->SelectAll();
+    SendMessage(W.Spin->GetInnerEditControl()->GetHandle(), WM_PASTE, 0, 0);
+    bool Valid = false;
+    try {
+        Valid = W.Spin->ValidateEdit(false);
+    } catch (const Exception&) {
+        std::abort(); // validation without raising must not raise
+    }
+    const Variant After = W.Spin->GetEditValue();
+    if (Valid) {
+        if (!VarIsNumeric(After) && !VarIsNull(After) && !VarIsStr(After)) std::abort();
+        if (VarIsStr(After)) {
+            Variant V = After;
+            if (!VarToStr(After).empty() && !P->IsEditValueValid(V, true)) std::abort();
+        }
+    } else if (!VariantsEqual(After, Before)) {
+        std::abort();
+    }
+    // Start each input from a clean editor.
+    W.Spin->SetEditValue(Variant(2));
+    W.Spin->SetModifiedFlag(false);
+    DecimalSeparator = '.';
+    return 0;
+}

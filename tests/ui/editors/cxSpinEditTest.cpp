@@ -1,0 +1,286 @@
+// The spin editor: steps at and beyond the bounds, the value type's
+// rounding, keys with and without Ctrl, refused typing, validation of the
+// empty text, the decimal separator, auto-repeat on the test clock, the
+// wheel and a bound editor that posts every step.
+#include "ui/editors/cxSpinEdit.h"
+
+#include "BoundEditTestSupport.h"
+#include "TextEditTestSupport.h"
+#include "platform/os/Sound.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/foundation/cxRegisteredClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <memory>
+
+namespace {
+
+class TBeepCounter : public TSoundSink {
+public:
+    void Play(const TSoundEvent& Event) override {
+        if (Event.Kind == TSoundEvent::skMessageBeep) ++Beeps;
+    }
+    std::atomic<int> Beeps{0};
+};
+
+struct SpinEditTest : TTextEditFixture<TcxSpinEdit> {
+    TcxCustomSpinEditProperties* Props() { return Edit->GetProperties(); }
+    // In an order that each setter takes, whatever the bounds were.
+    void Bounds(double Min, double Max) {
+        Props()->SetMinValue(Min);
+        Props()->SetMaxValue(Max);
+        Props()->SetMinValue(Min);
+    }
+    // Typed as the window system delivers it: a key down, then the character.
+    void TypeKeys(const char* Text) {
+        for (const char* C = Text; *C; ++C) {
+            SendMessage(Inner, WM_KEYDOWN, static_cast<WPARAM>(toupper(static_cast<unsigned char>(*C))), 0);
+            SendMessage(Inner, WM_CHAR, static_cast<BYTE>(*C), 0);
+            SendMessage(Inner, WM_KEYUP, static_cast<WPARAM>(toupper(static_cast<unsigned char>(*C))), 0);
+        }
+        Pump();
+    }
+    double Value() { return Edit->GetValue().AsDouble(); }
+    void Step(Word K, TShiftState Shift = TShiftState()) {
+        Word Key = K;
+        Edit->DoEditKeyDown(Key, Shift);
+        Key = K;
+        Edit->DoEditKeyUp(Key, Shift);
+        Pump();
+    }
+    // The centre of the button of the kind, in the editor's client.
+    TPoint ButtonCentre(int Kind) {
+        for (TcxEditButtonViewInfo* B : Edit->GetViewInfo()->ButtonsInfo)
+            if (B->Index == Kind)
+                return TPoint{(B->Bounds.Left + B->Bounds.Right) / 2, (B->Bounds.Top + B->Bounds.Bottom) / 2};
+        ADD_FAILURE() << "no button " << Kind;
+        return TPoint{};
+    }
+};
+
+TEST(SpinEditProperties, RegisteredTwoButtonsAndFastPair) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const int I = R->IndexOfClass(TcxSpinEditProperties::ClassRef());
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(R->GetDescription(I), "SpinEdit|Represents a spin editor");
+    TcxSpinEditProperties P;
+    EXPECT_EQ(P.GetButtons()->GetCount(), 2);
+    P.GetSpinButtons()->SetShowFastButtons(true);
+    EXPECT_EQ(P.GetButtons()->GetCount(), 4);
+    P.GetSpinButtons()->SetShowFastButtons(false);
+    EXPECT_EQ(P.GetButtons()->GetCount(), 2);
+    EXPECT_EQ(P.GetValueType(), vtFloat) << "without a provider";
+    EXPECT_FALSE(P.IsValueTypeStored());
+    P.SetValueType(vtInt);
+    EXPECT_TRUE(P.IsValueTypeStored());
+}
+
+TEST(SpinEditProperties, TextToValue) {
+    TcxSpinEditProperties P;
+    P.SetValueType(vtInt);
+    const struct {
+        const char* Text;
+        bool Ok;
+        const char* Error;
+    } Cases[] = {{"12", true, ""},
+                 {"", true, ""},
+                 {"1x", false, "Invalid numeric value"},
+                 {"1E30", false, "Value out of bounds"},
+                 {"-5", true, ""}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Variant V;
+        AnsiString Error;
+        EXPECT_EQ(P.TextToValue(C.Text, V, Error), C.Ok);
+        EXPECT_EQ(Error, C.Error);
+        if (C.Ok && *C.Text) EXPECT_EQ(VarType(V), varInt64);
+    }
+}
+
+TEST_F(SpinEditTest, StepsAtAndBeyondTheBounds) {
+    const struct {
+        double Min, Max, Start;
+        Word Key;
+        double Expected;
+    } Cases[] = {
+        {1, 30, 30, VK_UP, 30}, {1, 30, 1, VK_NEXT, 1},   {1, 30, 25, VK_PRIOR, 30},
+        {1, 30, 5, VK_DOWN, 4}, {0, 0, 0, VK_DOWN, -1},   {0, 0, 0, VK_NEXT, -10},
+        {1, 30, -5, VK_UP, 1},  {1, 30, -5, VK_DOWN, -5}, {1, 30, 40, VK_DOWN, 30},
+        {-3, 3, 3, VK_UP, 3},   {-3, 3, -3, VK_DOWN, -3},
+    };
+    Focus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Min << ".." << C.Max << " from " << C.Start << " key " << C.Key);
+        Bounds(C.Min, C.Max);
+        Edit->SetValue(Variant(C.Start));
+        Pump();
+        ASSERT_DOUBLE_EQ(Value(), C.Start);
+        Step(C.Key);
+        EXPECT_DOUBLE_EQ(Value(), C.Expected);
+    }
+}
+
+TEST_F(SpinEditTest, IntegerIncrementsRoundHalfToEven) {
+    Props()->SetValueType(vtInt);
+    const struct { double Increment, Step; } Cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {1.0, 1}};
+    Focus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Increment);
+        Props()->SetIncrement(C.Increment);
+        EXPECT_DOUBLE_EQ(Edit->GetIncrement(cxSpinUp), C.Step);
+        EXPECT_DOUBLE_EQ(Edit->GetIncrement(cxSpinDown), -C.Step);
+        Edit->SetValue(Variant(10));
+        Step(VK_UP);
+        EXPECT_DOUBLE_EQ(Value(), 10 + C.Step);
+    }
+}
+
+TEST_F(SpinEditTest, UseCtrlIncrementStepsOnlyWithCtrl) {
+    Props()->SetUseCtrlIncrement(true);
+    Focus();
+    Step(VK_UP);
+    EXPECT_DOUBLE_EQ(Value(), 0);
+    Step(VK_UP, TShiftState{ssCtrl});
+    EXPECT_DOUBLE_EQ(Value(), 1);
+    Step(VK_DOWN, TShiftState{ssCtrl});
+    Step(VK_DOWN, TShiftState{ssCtrl});
+    EXPECT_DOUBLE_EQ(Value(), -1);
+}
+
+TEST_F(SpinEditTest, CanEditFalseBeepsOnTypingButSteps) {
+    auto Counter = std::make_shared<TBeepCounter>();
+    const std::shared_ptr<TSoundSink> Saved = GetSoundSink();
+    SetSoundSink(Counter);
+    ScopeGuard Restore([&] { SetSoundSink(Saved); });
+    Props()->SetCanEdit(false);
+    Focus();
+    Type("5");
+    WaitForSoundIdle();
+    EXPECT_EQ(Counter->Beeps.load(), 1);
+    EXPECT_EQ(Text(), "0");
+    Step(VK_UP);
+    EXPECT_EQ(Text(), "1");
+}
+
+TEST_F(SpinEditTest, EmptyTextValidatesToTheLowerBound) {
+    Bounds(1, 30);
+    Focus();
+    Edit->SetValue(Variant(5));
+    Edit->SelectAll();
+    Key(VK_DELETE);
+    ASSERT_EQ(Text(), "");
+    EXPECT_TRUE(Edit->ValidateEdit(false));
+    EXPECT_EQ(Text(), "1");
+    EXPECT_DOUBLE_EQ(Value(), 1);
+}
+
+TEST_F(SpinEditTest, TypedNonNumberFailsValidation) {
+    Focus();
+    Edit->SelectAll();
+    TypeKeys("1e");
+    EXPECT_EQ(Text(), "1e");
+    EXPECT_TRUE(Edit->GetTypedText());
+    Variant D(AnsiString("1e"));
+    AnsiString Error;
+    bool Failed = false;
+    Props()->ValidateDisplayValue(D, Error, Failed, Edit);
+    EXPECT_TRUE(Failed);
+    EXPECT_EQ(Error, "Invalid numeric value");
+}
+
+TEST_F(SpinEditTest, DecimalSeparatorTyping) {
+    auto Counter = std::make_shared<TBeepCounter>();
+    const std::shared_ptr<TSoundSink> Saved = GetSoundSink();
+    SetSoundSink(Counter);
+    const char SavedSeparator = DecimalSeparator;
+    ScopeGuard Restore([&] {
+        SetSoundSink(Saved);
+        DecimalSeparator = SavedSeparator;
+    });
+    DecimalSeparator = ',';
+    Props()->SetValueType(vtFloat);
+    Focus();
+    Edit->SelectAll();
+    Type("1.5");
+    EXPECT_EQ(Text(), "1,5");
+    Props()->SetValueType(vtInt);
+    Edit->SelectAll();
+    Type("2.");
+    WaitForSoundIdle();
+    EXPECT_EQ(Text(), "2");
+    EXPECT_EQ(Counter->Beeps.load(), 1);
+}
+
+TEST_F(SpinEditTest, HeldButtonRepeatsAfter400ThenEvery100) {
+    Focus();
+    const TPoint Up = ButtonCentre(cxSpinUp);
+    Press(Edit, Up.X, Up.Y);
+    EXPECT_DOUBLE_EQ(Value(), 1) << "one step at once";
+    Advance(399);
+    EXPECT_DOUBLE_EQ(Value(), 1);
+    Advance(1);
+    EXPECT_DOUBLE_EQ(Value(), 2);
+    Advance(99);
+    EXPECT_DOUBLE_EQ(Value(), 2);
+    Advance(1);
+    EXPECT_DOUBLE_EQ(Value(), 3);
+    // One tick per period: the timer does not catch up on a late one.
+    Advance(100);
+    Advance(100);
+    EXPECT_DOUBLE_EQ(Value(), 5);
+    Release(Edit, Up.X, Up.Y);
+    EXPECT_EQ(Edit->GetTimer(), nullptr);
+    Advance(1000);
+    EXPECT_DOUBLE_EQ(Value(), 5);
+    const TPoint Down = ButtonCentre(cxSpinDown);
+    Click(Edit, Down.X, Down.Y);
+    EXPECT_DOUBLE_EQ(Value(), 4);
+}
+
+TEST_F(SpinEditTest, WheelSteps) {
+    Focus();
+    SendMessage(Edit->GetHandle(), WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
+    Pump();
+    EXPECT_DOUBLE_EQ(Value(), 1);
+    SendMessage(Edit->GetHandle(), WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<Word>(-120)) << 16, 0);
+    SendMessage(Edit->GetHandle(), WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<Word>(-120)) << 16, 0);
+    Pump();
+    EXPECT_DOUBLE_EQ(Value(), -1);
+}
+
+TEST_F(SpinEditTest, HorizontalLeftRightPutsDownOnTheLeft) {
+    Props()->GetSpinButtons()->SetPosition(sbpHorzLeftRight);
+    Pump();
+    const TPoint Down = ButtonCentre(cxSpinDown), Up = ButtonCentre(cxSpinUp);
+    EXPECT_LT(Down.X, Edit->GetWidth() / 2);
+    EXPECT_GT(Up.X, Edit->GetWidth() / 2);
+    const TRect Client = Edit->GetViewInfo()->ClientRect;
+    EXPECT_GT(Client.Left, 0) << "the text starts after the down button";
+}
+
+struct DBSpinEditTest : TTextEditFixture<TcxDBSpinEdit> {
+    TBoundTable Data;
+};
+
+TEST_F(DBSpinEditTest, ImmediatePostWritesEveryStep) {
+    Edit->GetProperties()->ImmediatePost = true;
+    Edit->GetDataBinding()->SetDataSource(&Data.Source);
+    Edit->GetDataBinding()->SetDataField("COUNT");
+    Focus();
+    EXPECT_DOUBLE_EQ(Edit->GetValue().AsDouble(), 5);
+    for (int Expected : {6, 7}) {
+        Word Key = VK_UP;
+        Edit->DoEditKeyDown(Key, TShiftState());
+        Pump();
+        EXPECT_EQ(Data.F("COUNT")->GetAsInteger(), Expected);
+    }
+}
+
+} // namespace
