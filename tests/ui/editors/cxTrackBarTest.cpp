@@ -5,6 +5,7 @@
 #include "PainterTestSupport.h"
 #include "TestThemeSupport.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -591,6 +592,100 @@ TEST_F(TrackBarLayout, ValueNumbersAtMinMaxAndThePositionForAnyRange) {
             EXPECT_EQ(Lines.count(At(Value)), 0u) << Value << " shows a number";
         EXPECT_EQ(Lines.count(At(C.Min + 1)), 1u);
     }
+}
+
+} // namespace
+namespace {
+
+// More marks than pixels: every column that some mark falls in gets its
+// line, drawn once or twice rather than once per value; the position's
+// number still shows.
+TEST_F(TrackBarLayout, DenseMarksDrawEachColumnOnce) {
+    P.SetAutoSize(false);
+    const struct {
+        int Min, Max, Frequency;
+    } Cases[] = {{0, 100000, 1}, {-50000, 50000, 7}, {3, 90003, 13}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Frequency);
+        P.SetTickType(tbttTicks);
+        P.SetMin(INT_MIN);
+        P.SetMax(C.Max);
+        P.SetMin(C.Min);
+        P.SetFrequency(C.Frequency);
+        V.Position = C.Min;
+        Layout(40);
+        S.Clear(clBtnFace);
+        V.DrawTrackBar(&S.Canvas);
+        std::set<int> Expected;
+        auto Column = [&](long long Value) {
+            return static_cast<int>(std::trunc((static_cast<double>(Value) - C.Min) * V.Scale)) + V.TrackRect.Left +
+                   V.ThumbWidth / 2;
+        };
+        for (long long Value = C.Min; Value <= C.Max; ++Value)
+            if (Value == C.Min || Value == C.Max || Value % C.Frequency == 0) Expected.insert(Column(Value));
+        std::vector<int> Lines;
+        for (const TcxCanvasPrimitive& L : S.OfKind(cpkPolyline))
+            if (L.Points.size() == 2 && L.Points[0].X == L.Points[1].X && L.Points[0].Y >= V.ThumbRect.Bottom)
+                Lines.push_back(L.Points[0].X);
+        EXPECT_EQ(std::set<int>(Lines.begin(), Lines.end()), Expected);
+        EXPECT_LE(Lines.size(), 2 * Expected.size());
+        // A position on a mark is among the values drawn, so its number shows.
+        P.SetTickType(tbttValueNumber);
+        const long long First = (static_cast<long long>(C.Min) / C.Frequency + 1) * C.Frequency;
+        V.Position = static_cast<int>(First + 4321LL * C.Frequency);
+        Layout(40);
+        const std::vector<int> Drawn = V.MarkedValues();
+        EXPECT_EQ(std::count(Drawn.begin(), Drawn.end(), V.Position), 1);
+        EXPECT_LE(Drawn.size(), 2 * Expected.size() + 1);
+    }
+}
+
+// Sizes a stream may hold, however absurd, lay out and paint within int;
+// the widest range still puts the thumb and the selection where they belong.
+TEST_F(TrackBarLayout, ExtremeSizesAndTheWidestRange) {
+    using TSetter = void (TcxTrackBarProperties::*)(int);
+    const TSetter Setters[] = {&TcxTrackBarProperties::SetThumbWidth, &TcxTrackBarProperties::SetThumbHeight,
+                               &TcxTrackBarProperties::SetTrackSize, &TcxTrackBarProperties::SetBorderWidth,
+                               &TcxTrackBarProperties::SetTickSize};
+    for (TSetter Set : Setters)
+        for (int Value : {INT_MIN, INT_MAX})
+            for (bool Auto : {false, true})
+                for (TcxTrackBarOrientation O : {tboHorizontal, tboVertical}) {
+                    TcxTrackBarProperties Fresh;
+                    P.Assign(&Fresh);
+                    P.SetAutoSize(Auto);
+                    P.SetOrientation(O);
+                    (P.*Set)(Value);
+                    V.Position = 5;
+                    Layout(40);
+                    S.Clear(clBtnFace);
+                    V.DrawTrackBar(&S.Canvas);
+                    EXPECT_LT(std::abs(V.ThumbRect.Left), 1 << 20);
+                    EXPECT_LT(std::abs(V.ThumbRect.Bottom), 1 << 20);
+                }
+    TcxTrackBarProperties Fresh;
+    P.Assign(&Fresh);
+    P.SetAutoSize(false);
+    P.SetMin(INT_MIN);
+    P.SetMax(INT_MAX);
+    P.SetSelectionStart(INT_MIN);
+    P.SetSelectionEnd(0);
+    V.Position = INT_MIN;
+    Layout(40);
+    const TRect K = V.TrackRect;
+    const int w = V.ThumbWidth;
+    EXPECT_EQ(V.ThumbRect.Left, K.Left);
+    const int Middle = K.Left + (RectWidth(K) - w) / 2;
+    EXPECT_EQ(V.SelectionRect.Left, K.Left + w / 2);
+    EXPECT_NEAR(V.SelectionRect.Right, Middle + w / 2 + 1, 1);
+    V.Position = 0;
+    Layout(40);
+    EXPECT_NEAR(V.ThumbRect.Left, Middle, 1);
+    V.Position = INT_MAX;
+    Layout(40);
+    EXPECT_EQ(V.ThumbRect.Left, K.Right - w);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
 }
 
 } // namespace
