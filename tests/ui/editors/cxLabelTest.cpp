@@ -5,6 +5,8 @@
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
 #include "TestThemeSupport.h"
+#include "platform/os/Sound.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
@@ -15,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -412,7 +416,20 @@ TEST_F(LabelControl, AlignedTopWrapsWithinItsWidth) {
     EXPECT_GT(Label->GetHeight(), 2 * OneLine) << "several rows";
 }
 
+// Counts the message beeps that reach the sound system.
+class TBeeps : public TSoundSink {
+public:
+    void Play(const TSoundEvent& Event) override {
+        if (Event.Kind == TSoundEvent::skMessageBeep) ++Count;
+    }
+    std::atomic<int> Count{0};
+};
+
 TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
+    auto Beeps = std::make_shared<TBeeps>();
+    const std::shared_ptr<TSoundSink> Saved = GetSoundSink();
+    SetSoundSink(Beeps);
+    ScopeGuard Restore([&] { SetSoundSink(Saved); });
     auto* Edit = new TcxTextEdit(Form);
     Edit->AfterConstruction();
     Edit->SetParent(Form);
@@ -423,12 +440,18 @@ TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1);
     Pump();
     EXPECT_TRUE(Edit->Focused() || Edit->GetInnerControl()->Focused());
+    WaitForSoundIdle();
+    EXPECT_EQ(Beeps->Count.load(), 0);
     Label->SetFocusControl(Label);
     EXPECT_EQ(Label->GetFocusControl(), Edit) << "never the label itself";
     delete Edit;
     EXPECT_EQ(Label->GetFocusControl(), nullptr) << "a freed control is forgotten";
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1) << "beeps, still handled";
+    WaitForSoundIdle();
+    EXPECT_EQ(Beeps->Count.load(), 1);
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'Q', 0), 0);
+    WaitForSoundIdle();
+    EXPECT_EQ(Beeps->Count.load(), 1) << "not its accelerator: no beep";
 }
 
 TEST_F(LabelControl, TransparentShowsThePanelAndTheSiblingsBehind) {
