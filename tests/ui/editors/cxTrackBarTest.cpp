@@ -378,6 +378,45 @@ TEST_F(TrackBarControl, ShiftDragSelectsAndCtrlOnTheThumbClears) {
     Pump();
 }
 
+// Over the thumb it is hot, pressed while dragged, both in the highlight
+// colour; disabled it is grey; the bar asks for the arrow keys and fires no
+// click.
+TEST_F(TrackBarControl, ThumbStatesAndTheirColours) {
+    TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
+    P->SetThumbColor(clBlue);
+    P->SetThumbHighlightColor(clRed);
+    int Clicks = 0;
+    Bar->OnClick = [&](TObject*) { ++Clicks; };
+    Bar->SetPosition(15);
+    Pump();
+    const TRect C = Bar->GetViewInfo()->ClientRect;
+    auto ThumbPixel = [&] {
+        const TRect& T = P->ThumbRect;
+        return TestWindowPixel(Bar->GetHandle(), C.Left + (T.Left + T.Right) / 2, C.Top + T.Top + 2);
+    };
+    const TRect T = P->ThumbRect;
+    const int X = C.Left + (T.Left + T.Right) / 2, Y = C.Top + (T.Top + T.Bottom) / 2;
+    MoveTo(Bar, 2, Y);
+    EXPECT_EQ(Bar->GetMouseState() & tbmsHot, 0);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clBlue));
+    MoveTo(Bar, X, Y);
+    EXPECT_EQ(Bar->GetMouseState(), tbmsInside | tbmsHot);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clRed)) << "hot";
+    Press(Bar, X, Y);
+    EXPECT_TRUE(Bar->GetMouseState() & tbmsPressed);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clRed)) << "pressed";
+    Release(Bar, 2, Y);
+    EXPECT_EQ(Bar->GetMouseState() & (tbmsPressed | tbmsHot), 0);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clBlue));
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_EQ(SendMessage(Bar->GetHandle(), WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+    Bar->SetEnabled(false);
+    Pump();
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clBtnShadow)) << "disabled";
+    EXPECT_EQ(Bar->GetTrackBarViewInfo()->ThumbState, 5);
+    EXPECT_EQ(Bar->GetTrackBarViewInfo()->TickColor, clBtnShadow);
+}
+
 TEST_F(TrackBarControl, KeysStepThePosition) {
     Bar->SetPosition(5);
     Bar->GetTrackBarProperties()->SetPageSize(4);
@@ -638,6 +677,54 @@ TEST_F(TrackBarLayout, DenseMarksDrawEachColumnOnce) {
         EXPECT_EQ(std::count(Drawn.begin(), Drawn.end(), V.Position), 1);
         EXPECT_LE(Drawn.size(), 2 * Expected.size() + 1);
     }
+}
+
+// A custom thumb: the handler's rectangle sets the thumb's size and can
+// thicken the zone, and the drawing handler paints it; no thumb draws none.
+TEST_F(TrackBarLayout, CustomThumbAndNoThumb) {
+    P.SetAutoSize(false);
+    P.SetThumbType(cxttCustom);
+    TObject* RectSender = nullptr;
+    P.OnGetThumbRect = [&](TObject* Sender, TRect& R) {
+        RectSender = Sender;
+        R = Rect(0, 0, 12, 30);
+    };
+    std::vector<TRect> Drawn;
+    TObject* DrawSender = nullptr;
+    P.OnDrawThumb = [&](TObject* Sender, TcxCanvas*, const TRect& R) {
+        DrawSender = Sender;
+        Drawn.push_back(R);
+    };
+    V.Position = 3;
+    Layout(60);
+    EXPECT_EQ(RectSender, &P);
+    EXPECT_EQ(RectHeight(V.ThumbZone), 30) << "grown from 21 to the handler's height";
+    EXPECT_EQ(V.ThumbWidth, 12);
+    EXPECT_EQ(V.ThumbHeight, 30);
+    EXPECT_EQ(RectWidth(V.ThumbRect), 12);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0], V.ThumbRect);
+    EXPECT_EQ(DrawSender, &P);
+    // Upright, the handler's height runs along the axis.
+    P.SetOrientation(tboVertical);
+    Layout(60);
+    EXPECT_EQ(V.ThumbWidth, 30);
+    EXPECT_EQ(V.ThumbHeight, 12);
+    // No thumb: nothing in the thumb's colour.
+    P.SetOrientation(tboHorizontal);
+    P.SetThumbType(cxttNone);
+    P.SetThumbColor(clFuchsia);
+    Layout(60);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
+    EXPECT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(S.Count(clFuchsia), 0);
+    P.SetThumbType(cxttRegular);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
+    EXPECT_GT(S.Count(clFuchsia), 0);
 }
 
 // Sizes a stream may hold, however absurd, lay out and paint within int;
