@@ -276,6 +276,45 @@ TEST_F(LabelPaint, ExtrudeDrawsDepthCopiesTowardTheText) {
     EXPECT_EQ(V.Copies.back().Color, clBlack);
 }
 
+// The text by style and font size: where each copy goes and in which colour.
+TEST_F(LabelPaint, StylesDrawTheirCopies) {
+    using C = TcxLabelTextCopy;
+    const TColor T = clBlack;
+    const struct {
+        TcxLabelStyle Style;
+        int Points;
+        std::vector<C> Expected;
+    } Cases[] = {
+        {cxlsNormal, 9, {{{0, 0}, T}}},
+        {cxlsRaised, 9, {{{0, 0}, clBtnHighlight}, {{1, 1}, T}}},
+        {cxlsRaised, 12, {{{0, 0}, clBtnHighlight}, {{2, 2}, clBtnShadow}, {{1, 1}, T}}},
+        {cxlsLowered, 11, {{{2, 2}, clBtnHighlight}, {{1, 1}, T}}},
+        {cxlsLowered, 12, {{{0, 0}, clBtnShadow}, {{2, 2}, clBtnHighlight}, {{1, 1}, T}}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Style) * 100 + Case.Points);
+        P.SetLabelStyle(Case.Style);
+        Font.SetSize(Case.Points);
+        Draw();
+        ASSERT_EQ(V.Copies.size(), Case.Expected.size());
+        for (size_t I = 0; I < Case.Expected.size(); ++I) {
+            EXPECT_EQ(V.Copies[I].Origin, Case.Expected[I].Origin) << I;
+            EXPECT_EQ(V.Copies[I].Color, Case.Expected[I].Color) << I;
+        }
+    }
+    // After an effect stepping up and left, the text is back by s: raised
+    // at 9 points, s = 1, copies from (4, 4) to (2, 2), the text from (0, 0).
+    P.SetLabelStyle(cxlsRaised);
+    Font.SetSize(9);
+    P.SetLabelEffect(cxleExtrude);
+    P.SetDepth(3);
+    P.SetOrientation(cxoRightBottom);
+    Draw();
+    ASSERT_EQ(V.Copies.size(), 5u);
+    EXPECT_EQ(V.Copies[3].Origin, Point(0, 0));
+    EXPECT_EQ(V.Copies[4].Origin, Point(1, 1));
+}
+
 TEST_F(LabelPaint, CoolDrawsOneCopyAtTheFullDepth) {
     P.SetLabelEffect(cxleCool);
     P.SetDepth(4);
