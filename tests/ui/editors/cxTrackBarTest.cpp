@@ -727,6 +727,55 @@ TEST_F(TrackBarLayout, CustomThumbAndNoThumb) {
     EXPECT_GT(S.Count(clFuchsia), 0);
 }
 
+// The plain track's and rectangular thumb's frames by look-and-feel kind:
+// outer left/top and right/bottom colours, then the inner frame or the fill.
+TEST_F(TrackBarLayout, FramesByLookAndFeel) {
+    P.SetAutoSize(false);
+    P.SetTickMarks(cxtmBoth);
+    P.SetShowTicks(false);
+    P.SetTrackSize(9);
+    P.SetThumbWidth(11);
+    P.SetThumbHeight(20);
+    P.SetTrackColor(clMoneyGreen);
+    P.SetThumbColor(clFuchsia);
+    P.SetMax(10);
+    V.Position = 5;
+    Layout(40);
+    ASSERT_FALSE(V.IsPointer);
+    const struct {
+        TcxLookAndFeelKind Kind;
+        TColor TrackTL, TrackBR, TrackInnerTL, TrackInnerBR, ThumbTL, ThumbBR, ThumbInnerTL, ThumbInnerBR;
+    } Cases[] = {
+        {lfFlat, clBtnShadow, clBtnHighlight, clBtnFace, clBtnFace, clWindow, clBtnShadow, clFuchsia, clFuchsia},
+        {lfStandard, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight, clWindow, clWindowFrame, clBtnFace,
+         clBtnShadow},
+        {lfUltraFlat, clWindowFrame, clWindowFrame, clMoneyGreen, clMoneyGreen, clWindowFrame, clWindowFrame,
+         clFuchsia, clFuchsia},
+    };
+    const TRect K = V.TrackRect, T = V.ThumbRect;
+    const int KY = (K.Top + K.Bottom) / 2, TY = (T.Top + T.Bottom) / 2;
+    // The track's right edge is pulled in by one before framing.
+    const int KR = K.Right - 1;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Kind));
+        V.Kind = C.Kind;
+        S.Clear(clWhite);
+        V.DrawTrackBar(&S.Canvas);
+        EXPECT_EQ(S.Pixel(K.Left, KY), TPaintSurface::Rgb(C.TrackTL));
+        EXPECT_EQ(S.Pixel(K.Left + 3, K.Top), TPaintSurface::Rgb(C.TrackTL));
+        EXPECT_EQ(S.Pixel(KR, KY), TPaintSurface::Rgb(C.TrackBR));
+        EXPECT_EQ(S.Pixel(K.Left + 3, K.Bottom), TPaintSurface::Rgb(C.TrackBR));
+        EXPECT_EQ(S.Pixel(K.Left + 1, KY), TPaintSurface::Rgb(C.TrackInnerTL));
+        EXPECT_EQ(S.Pixel(KR - 1, KY), TPaintSurface::Rgb(C.TrackInnerBR));
+        EXPECT_EQ(S.Pixel(K.Left + 3, KY), TPaintSurface::Rgb(clMoneyGreen));
+        EXPECT_EQ(S.Pixel(T.Left, TY), TPaintSurface::Rgb(C.ThumbTL));
+        EXPECT_EQ(S.Pixel(T.Right, TY), TPaintSurface::Rgb(C.ThumbBR));
+        EXPECT_EQ(S.Pixel(T.Left + 1, TY), TPaintSurface::Rgb(C.ThumbInnerTL));
+        EXPECT_EQ(S.Pixel(T.Right - 1, TY), TPaintSurface::Rgb(C.ThumbInnerBR));
+        EXPECT_EQ(S.Pixel((T.Left + T.Right) / 2, TY), TPaintSurface::Rgb(clFuchsia));
+    }
+}
+
 // Sizes a stream may hold, however absurd, lay out and paint within int;
 // the widest range still puts the thumb and the selection where they belong.
 TEST_F(TrackBarLayout, ExtremeSizesAndTheWidestRange) {
