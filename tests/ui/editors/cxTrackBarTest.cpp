@@ -776,6 +776,67 @@ TEST_F(TrackBarLayout, FramesByLookAndFeel) {
     }
 }
 
+// Numbers in the bar's direction of text: each stands where the table puts
+// its top-left corner, on the side its marks are on; the ink matches the
+// same text drawn there directly.
+TEST_F(TrackBarLayout, NumbersStandBesideTheThumb) {
+    P.SetAutoSize(false);
+    P.SetTickType(tbttNumbers);
+    P.SetFrequency(0);
+    P.SetShowTrack(false);
+    P.SetThumbType(cxttNone);
+    auto InkBox = [](TPaintSurface& On, const TRect& Area) {
+        TRect Box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int Y = std::max<int>(0, Area.Top); Y < std::min<int>(100, Area.Bottom); ++Y)
+            for (int X = std::max<int>(0, Area.Left); X < std::min<int>(200, Area.Right); ++X)
+                if (On.Pixel(X, Y) == TPaintSurface::Rgb(clRed)) {
+                    Box.Left = std::min<int>(Box.Left, X);
+                    Box.Top = std::min<int>(Box.Top, Y);
+                    Box.Right = std::max<int>(Box.Right, X + 1);
+                    Box.Bottom = std::max<int>(Box.Bottom, Y + 1);
+                }
+        return Box;
+    };
+    const struct {
+        TcxTrackBarOrientation O;
+        TcxTrackBarTickMarks M;
+    } Cases[] = {{tboHorizontal, cxtmBottomRight}, {tboHorizontal, cxtmTopLeft}, {tboVertical, cxtmBottomRight},
+                 {tboVertical, cxtmTopLeft}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.O) * 10 + static_cast<int>(C.M));
+        P.SetOrientation(C.O);
+        P.SetTickMarks(C.M);
+        V.TextColor = clRed;
+        const bool Vert = C.O == tboVertical;
+        TcxCustomTrackBarViewData D(&P, &Style, false);
+        D.EditValue = Variant(0);
+        V.Properties = &P;
+        D.CalculateTrackBarLayout(&S.Canvas, &V, Vert ? Rect(0, 0, 120, 100) : Rect(0, 0, 200, 60));
+        S.Clear(clWhite);
+        V.DrawTrackBar(&S.Canvas);
+        const TSize E = S.Canvas.TextExtent("10");
+        const int tw = E.cx, th = E.cy;
+        const TRect& Th = V.ThumbRect;
+        const int x = static_cast<int>(std::trunc(10 * V.Scale)) + (Vert ? V.TrackRect.Top : V.TrackRect.Left) +
+                      V.ThumbWidth / 2;
+        TPoint At;
+        if (!Vert)
+            At = C.M == cxtmBottomRight ? Point(x - tw / 2, Th.Bottom + 1) : Point(x - tw / 2, Th.Top - th - 1);
+        else
+            At = C.M == cxtmBottomRight ? Point(Th.Right + 2, x - th / 2) : Point(Th.Left - tw - 1, x - th / 2);
+        // The Max mark's half of the bar.
+        const TRect Half = Vert ? Rect(0, x - 20, 120, 100) : Rect(x - 20, 0, 200, 60);
+        TPaintSurface Reference{200, 100};
+        Reference.Canvas.GetCanvas()->GetFont()->Assign(S.Canvas.GetCanvas()->GetFont());
+        Reference.Canvas.GetCanvas()->GetFont()->SetColor(clRed);
+        Reference.Canvas.GetBrush()->SetStyle(bsClear);
+        Reference.Canvas.GetCanvas()->TextOut(At.X, At.Y, "10");
+        const TRect Ink = InkBox(S, Half);
+        ASSERT_LT(Ink.Left, Ink.Right) << "the number is drawn";
+        EXPECT_EQ(Ink, InkBox(Reference, Half));
+    }
+}
+
 // Sizes a stream may hold, however absurd, lay out and paint within int;
 // the widest range still puts the thumb and the selection where they belong.
 TEST_F(TrackBarLayout, ExtremeSizesAndTheWidestRange) {
