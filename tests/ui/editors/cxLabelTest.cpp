@@ -44,6 +44,49 @@ TEST(LabelProperties, EffectOffsets) {
     EXPECT_EQ(P.GetEditValueSource(true), 1);
 }
 
+// The picture is made on first read and announces its changes; nil frees
+// it; Assign copies the label's own settings with the picture.
+TEST(LabelProperties, GlyphAndAssign) {
+    TcxLabelProperties P;
+    int Changes = 0;
+    P.OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    EXPECT_FALSE(P.HasGlyph());
+    TBitmap* G = P.GetGlyph();
+    ASSERT_NE(G, nullptr);
+    EXPECT_EQ(P.GetGlyph(), G) << "made once";
+    G->SetWidth(4);
+    G->SetHeight(3);
+    EXPECT_GT(Changes, 0) << "a changed picture is a change";
+    EXPECT_TRUE(P.HasGlyph());
+    P.SetLabelEffect(cxleFun);
+    P.SetLabelStyle(cxlsLowered);
+    P.SetOrientation(cxoLeftTop);
+    P.SetDepth(5);
+    P.SetShadowedColor(clNavy);
+    P.SetAngle(30);
+    P.SetPenWidth(3);
+    P.SetWordWrap(true);
+    P.SetTransparent(true);
+    TcxLabelProperties Copy;
+    Copy.Assign(&P);
+    EXPECT_EQ(Copy.GetLabelEffect(), cxleFun);
+    EXPECT_EQ(Copy.GetLabelStyle(), cxlsLowered);
+    EXPECT_EQ(Copy.GetOrientation(), cxoLeftTop);
+    EXPECT_EQ(Copy.GetDepth(), 5);
+    EXPECT_EQ(Copy.GetShadowedColor(), clNavy);
+    EXPECT_EQ(Copy.GetAngle(), 30);
+    EXPECT_EQ(Copy.GetPenWidth(), 3);
+    EXPECT_TRUE(Copy.GetWordWrap());
+    EXPECT_TRUE(Copy.GetTransparent());
+    ASSERT_TRUE(Copy.HasGlyph());
+    EXPECT_NE(Copy.GetGlyph(), P.GetGlyph()) << "a picture of its own";
+    EXPECT_EQ(Copy.GetGlyph()->GetWidth(), 4);
+    Changes = 0;
+    P.SetGlyph(nullptr);
+    EXPECT_FALSE(P.HasGlyph());
+    EXPECT_EQ(Changes, 1);
+}
+
 // At 180 degrees the cosine is exactly -1 and the sine's trace vanishes in
 // the sum, so odd sizes land exactly on halves: those go to the even side.
 TEST(LabelRotatedOrigin, TiesGoToEven) {
