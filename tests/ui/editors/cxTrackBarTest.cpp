@@ -44,6 +44,38 @@ TEST(TrackBarProperties, MinAndMaxRules) {
     EXPECT_EQ(P.GetSpecialFeatures(), 133);
 }
 
+// Assign copies every setting and the events, Min before Max, so a range
+// below the target's survives.
+TEST(TrackBarProperties, AssignCopiesMinBeforeMax) {
+    TcxTrackBarProperties From, To;
+    From.SetMin(-5);
+    From.SetMax(-1);
+    From.SetFrequency(2);
+    From.SetPageSize(3);
+    From.SetSelectionStart(-4);
+    From.SetSelectionEnd(-2);
+    From.SetThumbWidth(10);
+    From.SetTrackColor(clMoneyGreen);
+    From.SetTickMarks(cxtmBoth);
+    From.SetThumbStep(cxtsJump);
+    int Fired = 0;
+    From.OnChange = [&](TObject*) { ++Fired; };
+    To.Assign(&From);
+    EXPECT_EQ(To.GetMin(), -5);
+    EXPECT_EQ(To.GetMax(), -1);
+    EXPECT_EQ(To.GetFrequency(), 2);
+    EXPECT_EQ(To.GetPageSize(), 3);
+    EXPECT_EQ(To.GetSelectionStart(), -4);
+    EXPECT_EQ(To.GetSelectionEnd(), -2);
+    EXPECT_EQ(To.GetThumbWidth(), 10);
+    EXPECT_EQ(To.GetTrackColor(), clMoneyGreen);
+    EXPECT_EQ(To.GetTickMarks(), cxtmBoth);
+    EXPECT_EQ(To.GetThumbStep(), cxtsJump);
+    ASSERT_TRUE(static_cast<bool>(To.OnChange));
+    To.OnChange(nullptr);
+    EXPECT_EQ(Fired, 1);
+}
+
 TEST(TrackBarProperties, VariantToPosition) {
     TcxTrackBarProperties P;
     P.SetMin(-3);
