@@ -1,6 +1,7 @@
 // Repainting a track bar's marks: the cost follows the marks drawn, not the
-// width of the range. The floor is drawing as many short lines on the same
-// canvas directly.
+// width of the range, and marks denser than the pixels are drawn once per
+// column. The floor is drawing as many short lines on the same canvas
+// directly.
 // Typing into a memo: flat in the line count apart from copying the text,
 // with one whole-text copy beside it.
 #include "platform/os/PlatformOS.h"
@@ -44,12 +45,15 @@ void BM_TrackBarTicks(benchmark::State& State) {
     State.counters["marks"] = static_cast<double>(Marks);
     State.SetItemsProcessed(static_cast<int64_t>(State.iterations() * Marks));
 }
-BENCHMARK(BM_TrackBarTicks)->Args({10000, 1})->Args({2000000000, 100000000});
+BENCHMARK(BM_TrackBarTicks)
+    ->Args({10000, 1})
+    ->Args({2000000000, 100000000})
+    ->Args({2147483647, 1});
 
-// Floor: the same number of two-point lines on the same canvas.
+// Floor: as many two-point lines as the bar draws marks, on the same canvas.
 void BM_LineToFloor(benchmark::State& State) {
-    TBarScene S(10, 1);
-    const int Marks = static_cast<int>(State.range(0));
+    TBarScene S(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)));
+    const int Marks = static_cast<int>(S.V.MarkedValues().size());
     S.Canvas.GetPen()->SetColor(clBlack);
     for (auto _ : State)
         for (int I = 0; I < Marks; ++I) {
@@ -59,7 +63,7 @@ void BM_LineToFloor(benchmark::State& State) {
         }
     State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * Marks);
 }
-BENCHMARK(BM_LineToFloor)->Arg(10001)->Arg(21);
+BENCHMARK(BM_LineToFloor)->Args({10000, 1})->Args({2000000000, 100000000})->Args({2147483647, 1});
 
 } // namespace
 

@@ -26,6 +26,13 @@ const bool TrackBarRegistered = [] {
     return true;
 }();
 
+// Sizes held to what a screen can show, so that the layout's sums stay
+// within int whatever a stream holds.
+constexpr int MaxExtent = 1 << 15;
+int Extent(int V) {
+    return std::clamp(V, -MaxExtent, MaxExtent);
+}
+
 } // namespace
 
 // --- properties
@@ -150,7 +157,7 @@ void TcxTrackBarProperties::Published(TPublisher& P) {
 
 void TcxCustomTrackBarViewData::GetTickMarksExtent(TcxCanvas* ACanvas, int& ABefore, int& AAfter) {
     auto* P = static_cast<TcxCustomTrackBarProperties*>(Properties);
-    int Side = P->GetTickSize() + 1;
+    int Side = Extent(P->GetTickSize()) + 1;
     if (P->GetTickType() != tbttTicks) {
         const bool Along = (P->GetOrientation() == tboHorizontal) == (P->GetTextOrientation() == tbtoHorizontal);
         const AnsiString MinText = IntToStr(P->GetMin()), MaxText = IntToStr(P->GetMax());
@@ -201,10 +208,10 @@ void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxC
     const bool HasCustom = P->GetThumbType() == cxttCustom && P->OnGetThumbRect;
     if (HasCustom) {
         P->OnGetThumbRect(P, Custom);
-        const int Size = Vert ? RectWidth(Custom) : RectHeight(Custom);
+        const int Size = Extent(Vert ? RectWidth(Custom) : RectHeight(Custom));
         if (Size > T) T = Size;
     }
-    int TrackSize = P->GetTrackSize();
+    int TrackSize = Extent(P->GetTrackSize());
     if (P->GetAutoSize()) TrackSize = T / 2;
     const int ZoneStart = (Vert ? W.Left : W.Top) + Before + (A - T) / 2;
     const int AlongStart = (Vert ? W.Top : W.Left) + BorderWidth + 7;
@@ -219,21 +226,22 @@ void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxC
     V->IsPointer = P->GetTickMarks() != cxtmBoth;
     int w, h;
     if (HasCustom) {
-        w = Vert ? RectHeight(Custom) : RectWidth(Custom);
-        h = Vert ? RectWidth(Custom) : RectHeight(Custom);
+        w = Extent(Vert ? RectHeight(Custom) : RectWidth(Custom));
+        h = Extent(Vert ? RectWidth(Custom) : RectHeight(Custom));
     } else if (P->GetAutoSize()) {
         w = TrackSize % 2 == 0 ? TrackSize : (Vert ? TrackSize - 1 : TrackSize + 1);
         h = 2 * w - 1;
     } else {
-        w = P->GetThumbWidth();
-        h = P->GetThumbHeight() - 1;
+        w = Extent(P->GetThumbWidth());
+        h = Extent(P->GetThumbHeight()) - 1;
     }
     V->ThumbWidth = w;
     V->ThumbHeight = h;
     V->Scale = ((AlongEnd - AlongStart) - w) / SpanD;
     // Thumb rectangle; the theme's thumb sits one pixel further along.
     V->Themed = IsThemed();
-    const int ThumbStart = static_cast<int>(std::trunc((V->Position - P->GetMin()) * V->Scale + AlongStart)) +
+    const double Min = P->GetMin();
+    const int ThumbStart = static_cast<int>(std::trunc((V->Position - Min) * V->Scale + AlongStart)) +
                            (V->Themed ? 1 : 0);
     int C0 = TrackStart + TrackSize / 2 - h / 2, C1 = C0 + h;
     if (Vert && P->GetTickMarks() == cxtmTopLeft) {
@@ -245,8 +253,8 @@ void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxC
     const int S0 = P->CorrectPosition(P->GetSelectionStart()), S1 = P->CorrectPosition(P->GetSelectionEnd());
     V->ShowSelection = S0 < S1;
     if (V->ShowSelection) {
-        const int X0 = static_cast<int>(std::trunc((S0 - P->GetMin()) * V->Scale + AlongStart)) + w / 2;
-        const int X1 = static_cast<int>(std::trunc((S1 - P->GetMin()) * V->Scale + AlongStart)) + w / 2 + 1;
+        const int X0 = static_cast<int>(std::trunc((S0 - Min) * V->Scale + AlongStart)) + w / 2;
+        const int X1 = static_cast<int>(std::trunc((S1 - Min) * V->Scale + AlongStart)) + w / 2 + 1;
         V->SelectionRect = Vert ? Rect(V->TrackRect.Left + 2, X0, V->TrackRect.Right - 2, X1)
                                 : Rect(X0, V->TrackRect.Top + 2, X1, V->TrackRect.Bottom - 1);
     }
@@ -284,13 +292,39 @@ void TcxCustomTrackBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
 std::vector<int> TcxCustomTrackBarViewInfo::MarkedValues() const {
     const TcxCustomTrackBarProperties* P = Properties;
     const long long Min = P->GetMin(), Max = P->GetMax(), F = P->GetFrequency();
+    // The first multiple of F at or above V (division truncates toward zero).
+    auto MultipleFrom = [F](long long V) {
+        long long M = (V / F) * F;
+        return M < V ? M + F : M;
+    };
     std::vector<int> Values{static_cast<int>(Min)};
-    if (F > 0) {
-        // The first multiple of F above Min (floor division for negatives).
-        long long First = (Min / F) * F;
-        if (First <= Min) First += F;
-        for (long long V = First; V < Max; V += F)
+    const long long Between = F > 0 ? (Max - Min) / F : 0;
+    const int Length = Properties->GetOrientation() == tboVertical ? RectHeight(TrackRect) : RectWidth(TrackRect);
+    // Up to a few thousand marks, or a couple per pixel, each is drawn.
+    if (Between <= std::max(4096LL, 2LL * (Length + 1))) {
+        if (F > 0)
+            for (long long V = MultipleFrom(Min + 1); V < Max; V += F)
+                Values.push_back(static_cast<int>(V));
+    } else if (Scale > 0) {
+        // More marks than pixels: the lines of one column coincide, so each
+        // column is drawn once, from the first mark that falls in it.
+        const double Offset = static_cast<double>(Min);
+        auto Column = [&](long long V) { return static_cast<long long>(std::trunc((V - Offset) * Scale)); };
+        for (long long V = MultipleFrom(Min + 1); V < Max;) {
             Values.push_back(static_cast<int>(V));
+            const long long Here = Column(V);
+            // The first value past this column, then the first mark from there.
+            const double Past = std::ceil((Here + 1) / Scale) + Offset;
+            long long Next = Past >= static_cast<double>(Max) ? Max : std::max(V + 1, static_cast<long long>(Past));
+            Next = MultipleFrom(Next);
+            while (Next < Max && Column(Next) <= Here) Next += F;
+            V = Next;
+        }
+        // Its number shows where the position lies.
+        const long long Pos = Position;
+        if (P->GetTickType() == tbttValueNumber && Pos > Min && Pos < Max && Pos % F == 0 &&
+            std::find(Values.begin(), Values.end(), Position) == Values.end())
+            Values.push_back(Position);
     }
     if (Max != Min) Values.push_back(static_cast<int>(Max));
     return Values;
@@ -351,7 +385,8 @@ void TcxCustomTrackBarViewInfo::DrawTicks(TcxCanvas* ACanvas) {
         const int X = static_cast<int>(std::trunc((static_cast<long long>(V) - P->GetMin()) * Scale)) + KStart +
                       ThumbWidth / 2;
         const bool End = V == P->GetMin() || V == P->GetMax();
-        const int e = End ? P->GetTickSize() + P->GetTickSize() / 2 : P->GetTickSize();
+        const int Tick = Extent(P->GetTickSize());
+        const int e = End ? Tick + Tick / 2 : Tick;
         const bool Number = P->GetTickType() == tbttNumbers ||
                             (P->GetTickType() == tbttValueNumber && (End || V == Position));
         if (!Number) {

@@ -5,6 +5,8 @@
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
 #include "TestThemeSupport.h"
+#include "platform/os/Sound.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
@@ -15,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -38,6 +42,49 @@ TEST(LabelProperties, EffectOffsets) {
     }
     EXPECT_EQ(P.GetSpecialFeatures(), 134);
     EXPECT_EQ(P.GetEditValueSource(true), 1);
+}
+
+// The picture is made on first read and announces its changes; nil frees
+// it; Assign copies the label's own settings with the picture.
+TEST(LabelProperties, GlyphAndAssign) {
+    TcxLabelProperties P;
+    int Changes = 0;
+    P.OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    EXPECT_FALSE(P.HasGlyph());
+    TBitmap* G = P.GetGlyph();
+    ASSERT_NE(G, nullptr);
+    EXPECT_EQ(P.GetGlyph(), G) << "made once";
+    G->SetWidth(4);
+    G->SetHeight(3);
+    EXPECT_GT(Changes, 0) << "a changed picture is a change";
+    EXPECT_TRUE(P.HasGlyph());
+    P.SetLabelEffect(cxleFun);
+    P.SetLabelStyle(cxlsLowered);
+    P.SetOrientation(cxoLeftTop);
+    P.SetDepth(5);
+    P.SetShadowedColor(clNavy);
+    P.SetAngle(30);
+    P.SetPenWidth(3);
+    P.SetWordWrap(true);
+    P.SetTransparent(true);
+    TcxLabelProperties Copy;
+    Copy.Assign(&P);
+    EXPECT_EQ(Copy.GetLabelEffect(), cxleFun);
+    EXPECT_EQ(Copy.GetLabelStyle(), cxlsLowered);
+    EXPECT_EQ(Copy.GetOrientation(), cxoLeftTop);
+    EXPECT_EQ(Copy.GetDepth(), 5);
+    EXPECT_EQ(Copy.GetShadowedColor(), clNavy);
+    EXPECT_EQ(Copy.GetAngle(), 30);
+    EXPECT_EQ(Copy.GetPenWidth(), 3);
+    EXPECT_TRUE(Copy.GetWordWrap());
+    EXPECT_TRUE(Copy.GetTransparent());
+    ASSERT_TRUE(Copy.HasGlyph());
+    EXPECT_NE(Copy.GetGlyph(), P.GetGlyph()) << "a picture of its own";
+    EXPECT_EQ(Copy.GetGlyph()->GetWidth(), 4);
+    Changes = 0;
+    P.SetGlyph(nullptr);
+    EXPECT_FALSE(P.HasGlyph());
+    EXPECT_EQ(Changes, 1);
 }
 
 // At 180 degrees the cosine is exactly -1 and the sine's trace vanishes in
@@ -272,6 +319,45 @@ TEST_F(LabelPaint, ExtrudeDrawsDepthCopiesTowardTheText) {
     EXPECT_EQ(V.Copies.back().Color, clBlack);
 }
 
+// The text by style and font size: where each copy goes and in which colour.
+TEST_F(LabelPaint, StylesDrawTheirCopies) {
+    using C = TcxLabelTextCopy;
+    const TColor T = clBlack;
+    const struct {
+        TcxLabelStyle Style;
+        int Points;
+        std::vector<C> Expected;
+    } Cases[] = {
+        {cxlsNormal, 9, {{{0, 0}, T}}},
+        {cxlsRaised, 9, {{{0, 0}, clBtnHighlight}, {{1, 1}, T}}},
+        {cxlsRaised, 12, {{{0, 0}, clBtnHighlight}, {{2, 2}, clBtnShadow}, {{1, 1}, T}}},
+        {cxlsLowered, 11, {{{2, 2}, clBtnHighlight}, {{1, 1}, T}}},
+        {cxlsLowered, 12, {{{0, 0}, clBtnShadow}, {{2, 2}, clBtnHighlight}, {{1, 1}, T}}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Style) * 100 + Case.Points);
+        P.SetLabelStyle(Case.Style);
+        Font.SetSize(Case.Points);
+        Draw();
+        ASSERT_EQ(V.Copies.size(), Case.Expected.size());
+        for (size_t I = 0; I < Case.Expected.size(); ++I) {
+            EXPECT_EQ(V.Copies[I].Origin, Case.Expected[I].Origin) << I;
+            EXPECT_EQ(V.Copies[I].Color, Case.Expected[I].Color) << I;
+        }
+    }
+    // After an effect stepping up and left, the text is back by s: raised
+    // at 9 points, s = 1, copies from (4, 4) to (2, 2), the text from (0, 0).
+    P.SetLabelStyle(cxlsRaised);
+    Font.SetSize(9);
+    P.SetLabelEffect(cxleExtrude);
+    P.SetDepth(3);
+    P.SetOrientation(cxoRightBottom);
+    Draw();
+    ASSERT_EQ(V.Copies.size(), 5u);
+    EXPECT_EQ(V.Copies[3].Origin, Point(0, 0));
+    EXPECT_EQ(V.Copies[4].Origin, Point(1, 1));
+}
+
 TEST_F(LabelPaint, CoolDrawsOneCopyAtTheFullDepth) {
     P.SetLabelEffect(cxleCool);
     P.SetDepth(4);
@@ -412,7 +498,20 @@ TEST_F(LabelControl, AlignedTopWrapsWithinItsWidth) {
     EXPECT_GT(Label->GetHeight(), 2 * OneLine) << "several rows";
 }
 
+// Counts the message beeps that reach the sound system.
+class TBeeps : public TSoundSink {
+public:
+    void Play(const TSoundEvent& Event) override {
+        if (Event.Kind == TSoundEvent::skMessageBeep) ++Count;
+    }
+    std::atomic<int> Count{0};
+};
+
 TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
+    auto Beeps = std::make_shared<TBeeps>();
+    const std::shared_ptr<TSoundSink> Saved = GetSoundSink();
+    SetSoundSink(Beeps);
+    ScopeGuard Restore([&] { SetSoundSink(Saved); });
     auto* Edit = new TcxTextEdit(Form);
     Edit->AfterConstruction();
     Edit->SetParent(Form);
@@ -423,12 +522,18 @@ TEST_F(LabelControl, AcceleratorFocusesTheFocusControl) {
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1);
     Pump();
     EXPECT_TRUE(Edit->Focused() || Edit->GetInnerControl()->Focused());
+    WaitForSoundIdle();
+    EXPECT_EQ(Beeps->Count.load(), 0);
     Label->SetFocusControl(Label);
     EXPECT_EQ(Label->GetFocusControl(), Edit) << "never the label itself";
     delete Edit;
     EXPECT_EQ(Label->GetFocusControl(), nullptr) << "a freed control is forgotten";
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'N', 0), 1) << "beeps, still handled";
+    WaitForSoundIdle();
+    EXPECT_EQ(Beeps->Count.load(), 1);
     EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, 'Q', 0), 0);
+    WaitForSoundIdle();
+    EXPECT_EQ(Beeps->Count.load(), 1) << "not its accelerator: no beep";
 }
 
 TEST_F(LabelControl, TransparentShowsThePanelAndTheSiblingsBehind) {

@@ -5,6 +5,7 @@
 #include "PainterTestSupport.h"
 #include "TestThemeSupport.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -41,6 +42,38 @@ TEST(TrackBarProperties, MinAndMaxRules) {
     P.SetBorderWidth(-1);
     EXPECT_EQ(P.GetBorderWidth(), 0);
     EXPECT_EQ(P.GetSpecialFeatures(), 133);
+}
+
+// Assign copies every setting and the events, Min before Max, so a range
+// below the target's survives.
+TEST(TrackBarProperties, AssignCopiesMinBeforeMax) {
+    TcxTrackBarProperties From, To;
+    From.SetMin(-5);
+    From.SetMax(-1);
+    From.SetFrequency(2);
+    From.SetPageSize(3);
+    From.SetSelectionStart(-4);
+    From.SetSelectionEnd(-2);
+    From.SetThumbWidth(10);
+    From.SetTrackColor(clMoneyGreen);
+    From.SetTickMarks(cxtmBoth);
+    From.SetThumbStep(cxtsJump);
+    int Fired = 0;
+    From.OnChange = [&](TObject*) { ++Fired; };
+    To.Assign(&From);
+    EXPECT_EQ(To.GetMin(), -5);
+    EXPECT_EQ(To.GetMax(), -1);
+    EXPECT_EQ(To.GetFrequency(), 2);
+    EXPECT_EQ(To.GetPageSize(), 3);
+    EXPECT_EQ(To.GetSelectionStart(), -4);
+    EXPECT_EQ(To.GetSelectionEnd(), -2);
+    EXPECT_EQ(To.GetThumbWidth(), 10);
+    EXPECT_EQ(To.GetTrackColor(), clMoneyGreen);
+    EXPECT_EQ(To.GetTickMarks(), cxtmBoth);
+    EXPECT_EQ(To.GetThumbStep(), cxtsJump);
+    ASSERT_TRUE(static_cast<bool>(To.OnChange));
+    To.OnChange(nullptr);
+    EXPECT_EQ(Fired, 1);
 }
 
 TEST(TrackBarProperties, VariantToPosition) {
@@ -377,6 +410,45 @@ TEST_F(TrackBarControl, ShiftDragSelectsAndCtrlOnTheThumbClears) {
     Pump();
 }
 
+// Over the thumb it is hot, pressed while dragged, both in the highlight
+// colour; disabled it is grey; the bar asks for the arrow keys and fires no
+// click.
+TEST_F(TrackBarControl, ThumbStatesAndTheirColours) {
+    TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
+    P->SetThumbColor(clBlue);
+    P->SetThumbHighlightColor(clRed);
+    int Clicks = 0;
+    Bar->OnClick = [&](TObject*) { ++Clicks; };
+    Bar->SetPosition(15);
+    Pump();
+    const TRect C = Bar->GetViewInfo()->ClientRect;
+    auto ThumbPixel = [&] {
+        const TRect& T = P->ThumbRect;
+        return TestWindowPixel(Bar->GetHandle(), C.Left + (T.Left + T.Right) / 2, C.Top + T.Top + 2);
+    };
+    const TRect T = P->ThumbRect;
+    const int X = C.Left + (T.Left + T.Right) / 2, Y = C.Top + (T.Top + T.Bottom) / 2;
+    MoveTo(Bar, 2, Y);
+    EXPECT_EQ(Bar->GetMouseState() & tbmsHot, 0);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clBlue));
+    MoveTo(Bar, X, Y);
+    EXPECT_EQ(Bar->GetMouseState(), tbmsInside | tbmsHot);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clRed)) << "hot";
+    Press(Bar, X, Y);
+    EXPECT_TRUE(Bar->GetMouseState() & tbmsPressed);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clRed)) << "pressed";
+    Release(Bar, 2, Y);
+    EXPECT_EQ(Bar->GetMouseState() & (tbmsPressed | tbmsHot), 0);
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clBlue));
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_EQ(SendMessage(Bar->GetHandle(), WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+    Bar->SetEnabled(false);
+    Pump();
+    EXPECT_EQ(ThumbPixel(), ColorToRGB(clBtnShadow)) << "disabled";
+    EXPECT_EQ(Bar->GetTrackBarViewInfo()->ThumbState, 5);
+    EXPECT_EQ(Bar->GetTrackBarViewInfo()->TickColor, clBtnShadow);
+}
+
 TEST_F(TrackBarControl, KeysStepThePosition) {
     Bar->SetPosition(5);
     Bar->GetTrackBarProperties()->SetPageSize(4);
@@ -591,6 +663,258 @@ TEST_F(TrackBarLayout, ValueNumbersAtMinMaxAndThePositionForAnyRange) {
             EXPECT_EQ(Lines.count(At(Value)), 0u) << Value << " shows a number";
         EXPECT_EQ(Lines.count(At(C.Min + 1)), 1u);
     }
+}
+
+} // namespace
+namespace {
+
+// More marks than pixels: every column that some mark falls in gets its
+// line, drawn once or twice rather than once per value; the position's
+// number still shows.
+TEST_F(TrackBarLayout, DenseMarksDrawEachColumnOnce) {
+    P.SetAutoSize(false);
+    const struct {
+        int Min, Max, Frequency;
+    } Cases[] = {{0, 100000, 1}, {-50000, 50000, 7}, {3, 90003, 13}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Frequency);
+        P.SetTickType(tbttTicks);
+        P.SetMin(INT_MIN);
+        P.SetMax(C.Max);
+        P.SetMin(C.Min);
+        P.SetFrequency(C.Frequency);
+        V.Position = C.Min;
+        Layout(40);
+        S.Clear(clBtnFace);
+        V.DrawTrackBar(&S.Canvas);
+        std::set<int> Expected;
+        auto Column = [&](long long Value) {
+            return static_cast<int>(std::trunc((static_cast<double>(Value) - C.Min) * V.Scale)) + V.TrackRect.Left +
+                   V.ThumbWidth / 2;
+        };
+        for (long long Value = C.Min; Value <= C.Max; ++Value)
+            if (Value == C.Min || Value == C.Max || Value % C.Frequency == 0) Expected.insert(Column(Value));
+        std::vector<int> Lines;
+        for (const TcxCanvasPrimitive& L : S.OfKind(cpkPolyline))
+            if (L.Points.size() == 2 && L.Points[0].X == L.Points[1].X && L.Points[0].Y >= V.ThumbRect.Bottom)
+                Lines.push_back(L.Points[0].X);
+        EXPECT_EQ(std::set<int>(Lines.begin(), Lines.end()), Expected);
+        EXPECT_LE(Lines.size(), 2 * Expected.size());
+        // A position on a mark is among the values drawn, so its number shows.
+        P.SetTickType(tbttValueNumber);
+        const long long First = (static_cast<long long>(C.Min) / C.Frequency + 1) * C.Frequency;
+        V.Position = static_cast<int>(First + 4321LL * C.Frequency);
+        Layout(40);
+        const std::vector<int> Drawn = V.MarkedValues();
+        EXPECT_EQ(std::count(Drawn.begin(), Drawn.end(), V.Position), 1);
+        EXPECT_LE(Drawn.size(), 2 * Expected.size() + 1);
+    }
+}
+
+// A custom thumb: the handler's rectangle sets the thumb's size and can
+// thicken the zone, and the drawing handler paints it; no thumb draws none.
+TEST_F(TrackBarLayout, CustomThumbAndNoThumb) {
+    P.SetAutoSize(false);
+    P.SetThumbType(cxttCustom);
+    TObject* RectSender = nullptr;
+    P.OnGetThumbRect = [&](TObject* Sender, TRect& R) {
+        RectSender = Sender;
+        R = Rect(0, 0, 12, 30);
+    };
+    std::vector<TRect> Drawn;
+    TObject* DrawSender = nullptr;
+    P.OnDrawThumb = [&](TObject* Sender, TcxCanvas*, const TRect& R) {
+        DrawSender = Sender;
+        Drawn.push_back(R);
+    };
+    V.Position = 3;
+    Layout(60);
+    EXPECT_EQ(RectSender, &P);
+    EXPECT_EQ(RectHeight(V.ThumbZone), 30) << "grown from 21 to the handler's height";
+    EXPECT_EQ(V.ThumbWidth, 12);
+    EXPECT_EQ(V.ThumbHeight, 30);
+    EXPECT_EQ(RectWidth(V.ThumbRect), 12);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0], V.ThumbRect);
+    EXPECT_EQ(DrawSender, &P);
+    // Upright, the handler's height runs along the axis.
+    P.SetOrientation(tboVertical);
+    Layout(60);
+    EXPECT_EQ(V.ThumbWidth, 30);
+    EXPECT_EQ(V.ThumbHeight, 12);
+    // No thumb: nothing in the thumb's colour.
+    P.SetOrientation(tboHorizontal);
+    P.SetThumbType(cxttNone);
+    P.SetThumbColor(clFuchsia);
+    Layout(60);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
+    EXPECT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(S.Count(clFuchsia), 0);
+    P.SetThumbType(cxttRegular);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
+    EXPECT_GT(S.Count(clFuchsia), 0);
+}
+
+// The plain track's and rectangular thumb's frames by look-and-feel kind:
+// outer left/top and right/bottom colours, then the inner frame or the fill.
+TEST_F(TrackBarLayout, FramesByLookAndFeel) {
+    P.SetAutoSize(false);
+    P.SetTickMarks(cxtmBoth);
+    P.SetShowTicks(false);
+    P.SetTrackSize(9);
+    P.SetThumbWidth(11);
+    P.SetThumbHeight(20);
+    P.SetTrackColor(clMoneyGreen);
+    P.SetThumbColor(clFuchsia);
+    P.SetMax(10);
+    V.Position = 5;
+    Layout(40);
+    ASSERT_FALSE(V.IsPointer);
+    const struct {
+        TcxLookAndFeelKind Kind;
+        TColor TrackTL, TrackBR, TrackInnerTL, TrackInnerBR, ThumbTL, ThumbBR, ThumbInnerTL, ThumbInnerBR;
+    } Cases[] = {
+        {lfFlat, clBtnShadow, clBtnHighlight, clBtnFace, clBtnFace, clWindow, clBtnShadow, clFuchsia, clFuchsia},
+        {lfStandard, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight, clWindow, clWindowFrame, clBtnFace,
+         clBtnShadow},
+        {lfUltraFlat, clWindowFrame, clWindowFrame, clMoneyGreen, clMoneyGreen, clWindowFrame, clWindowFrame,
+         clFuchsia, clFuchsia},
+    };
+    const TRect K = V.TrackRect, T = V.ThumbRect;
+    const int KY = (K.Top + K.Bottom) / 2, TY = (T.Top + T.Bottom) / 2;
+    // The track's right edge is pulled in by one before framing.
+    const int KR = K.Right - 1;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Kind));
+        V.Kind = C.Kind;
+        S.Clear(clWhite);
+        V.DrawTrackBar(&S.Canvas);
+        EXPECT_EQ(S.Pixel(K.Left, KY), TPaintSurface::Rgb(C.TrackTL));
+        EXPECT_EQ(S.Pixel(K.Left + 3, K.Top), TPaintSurface::Rgb(C.TrackTL));
+        EXPECT_EQ(S.Pixel(KR, KY), TPaintSurface::Rgb(C.TrackBR));
+        EXPECT_EQ(S.Pixel(K.Left + 3, K.Bottom), TPaintSurface::Rgb(C.TrackBR));
+        EXPECT_EQ(S.Pixel(K.Left + 1, KY), TPaintSurface::Rgb(C.TrackInnerTL));
+        EXPECT_EQ(S.Pixel(KR - 1, KY), TPaintSurface::Rgb(C.TrackInnerBR));
+        EXPECT_EQ(S.Pixel(K.Left + 3, KY), TPaintSurface::Rgb(clMoneyGreen));
+        EXPECT_EQ(S.Pixel(T.Left, TY), TPaintSurface::Rgb(C.ThumbTL));
+        EXPECT_EQ(S.Pixel(T.Right, TY), TPaintSurface::Rgb(C.ThumbBR));
+        EXPECT_EQ(S.Pixel(T.Left + 1, TY), TPaintSurface::Rgb(C.ThumbInnerTL));
+        EXPECT_EQ(S.Pixel(T.Right - 1, TY), TPaintSurface::Rgb(C.ThumbInnerBR));
+        EXPECT_EQ(S.Pixel((T.Left + T.Right) / 2, TY), TPaintSurface::Rgb(clFuchsia));
+    }
+}
+
+// Numbers in the bar's direction of text: each stands where the table puts
+// its top-left corner, on the side its marks are on; the ink matches the
+// same text drawn there directly.
+TEST_F(TrackBarLayout, NumbersStandBesideTheThumb) {
+    P.SetAutoSize(false);
+    P.SetTickType(tbttNumbers);
+    P.SetFrequency(0);
+    P.SetShowTrack(false);
+    P.SetThumbType(cxttNone);
+    auto InkBox = [](TPaintSurface& On, const TRect& Area) {
+        TRect Box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int Y = std::max<int>(0, Area.Top); Y < std::min<int>(100, Area.Bottom); ++Y)
+            for (int X = std::max<int>(0, Area.Left); X < std::min<int>(200, Area.Right); ++X)
+                if (On.Pixel(X, Y) == TPaintSurface::Rgb(clRed)) {
+                    Box.Left = std::min<int>(Box.Left, X);
+                    Box.Top = std::min<int>(Box.Top, Y);
+                    Box.Right = std::max<int>(Box.Right, X + 1);
+                    Box.Bottom = std::max<int>(Box.Bottom, Y + 1);
+                }
+        return Box;
+    };
+    const struct {
+        TcxTrackBarOrientation O;
+        TcxTrackBarTickMarks M;
+    } Cases[] = {{tboHorizontal, cxtmBottomRight}, {tboHorizontal, cxtmTopLeft}, {tboVertical, cxtmBottomRight},
+                 {tboVertical, cxtmTopLeft}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.O) * 10 + static_cast<int>(C.M));
+        P.SetOrientation(C.O);
+        P.SetTickMarks(C.M);
+        V.TextColor = clRed;
+        const bool Vert = C.O == tboVertical;
+        TcxCustomTrackBarViewData D(&P, &Style, false);
+        D.EditValue = Variant(0);
+        V.Properties = &P;
+        D.CalculateTrackBarLayout(&S.Canvas, &V, Vert ? Rect(0, 0, 120, 100) : Rect(0, 0, 200, 60));
+        S.Clear(clWhite);
+        V.DrawTrackBar(&S.Canvas);
+        const TSize E = S.Canvas.TextExtent("10");
+        const int tw = E.cx, th = E.cy;
+        const TRect& Th = V.ThumbRect;
+        const int x = static_cast<int>(std::trunc(10 * V.Scale)) + (Vert ? V.TrackRect.Top : V.TrackRect.Left) +
+                      V.ThumbWidth / 2;
+        TPoint At;
+        if (!Vert)
+            At = C.M == cxtmBottomRight ? Point(x - tw / 2, Th.Bottom + 1) : Point(x - tw / 2, Th.Top - th - 1);
+        else
+            At = C.M == cxtmBottomRight ? Point(Th.Right + 2, x - th / 2) : Point(Th.Left - tw - 1, x - th / 2);
+        // The Max mark's half of the bar.
+        const TRect Half = Vert ? Rect(0, x - 20, 120, 100) : Rect(x - 20, 0, 200, 60);
+        TPaintSurface Reference{200, 100};
+        Reference.Canvas.GetCanvas()->GetFont()->Assign(S.Canvas.GetCanvas()->GetFont());
+        Reference.Canvas.GetCanvas()->GetFont()->SetColor(clRed);
+        Reference.Canvas.GetBrush()->SetStyle(bsClear);
+        Reference.Canvas.GetCanvas()->TextOut(At.X, At.Y, "10");
+        const TRect Ink = InkBox(S, Half);
+        ASSERT_LT(Ink.Left, Ink.Right) << "the number is drawn";
+        EXPECT_EQ(Ink, InkBox(Reference, Half));
+    }
+}
+
+// Sizes a stream may hold, however absurd, lay out and paint within int;
+// the widest range still puts the thumb and the selection where they belong.
+TEST_F(TrackBarLayout, ExtremeSizesAndTheWidestRange) {
+    using TSetter = void (TcxTrackBarProperties::*)(int);
+    const TSetter Setters[] = {&TcxTrackBarProperties::SetThumbWidth, &TcxTrackBarProperties::SetThumbHeight,
+                               &TcxTrackBarProperties::SetTrackSize, &TcxTrackBarProperties::SetBorderWidth,
+                               &TcxTrackBarProperties::SetTickSize};
+    for (TSetter Set : Setters)
+        for (int Value : {INT_MIN, INT_MAX})
+            for (bool Auto : {false, true})
+                for (TcxTrackBarOrientation O : {tboHorizontal, tboVertical}) {
+                    TcxTrackBarProperties Fresh;
+                    P.Assign(&Fresh);
+                    P.SetAutoSize(Auto);
+                    P.SetOrientation(O);
+                    (P.*Set)(Value);
+                    V.Position = 5;
+                    Layout(40);
+                    S.Clear(clBtnFace);
+                    V.DrawTrackBar(&S.Canvas);
+                    EXPECT_LT(std::abs(V.ThumbRect.Left), 1 << 20);
+                    EXPECT_LT(std::abs(V.ThumbRect.Bottom), 1 << 20);
+                }
+    TcxTrackBarProperties Fresh;
+    P.Assign(&Fresh);
+    P.SetAutoSize(false);
+    P.SetMin(INT_MIN);
+    P.SetMax(INT_MAX);
+    P.SetSelectionStart(INT_MIN);
+    P.SetSelectionEnd(0);
+    V.Position = INT_MIN;
+    Layout(40);
+    const TRect K = V.TrackRect;
+    const int w = V.ThumbWidth;
+    EXPECT_EQ(V.ThumbRect.Left, K.Left);
+    const int Middle = K.Left + (RectWidth(K) - w) / 2;
+    EXPECT_EQ(V.SelectionRect.Left, K.Left + w / 2);
+    EXPECT_NEAR(V.SelectionRect.Right, Middle + w / 2 + 1, 1);
+    V.Position = 0;
+    Layout(40);
+    EXPECT_NEAR(V.ThumbRect.Left, Middle, 1);
+    V.Position = INT_MAX;
+    Layout(40);
+    EXPECT_EQ(V.ThumbRect.Left, K.Right - w);
+    S.Clear(clBtnFace);
+    V.DrawTrackBar(&S.Canvas);
 }
 
 } // namespace
