@@ -449,4 +449,39 @@ TEST_F(TcxComboBoxTest, ThePopupReadsInTheEditorsDirection) {
     EXPECT_EQ(Other->GetPopupWindow()->GetBiDiMode(), bdRightToLeft);
 }
 
+TEST_F(TcxComboBoxTest, TheListFollowsTheLookOfTheEditorsButton) {
+    Items({"a", "b"});
+    int Changes = 0;
+    Combo->GetPopupControlsLookAndFeel()->OnChanged = [&](TcxLookAndFeel*, TcxLookAndFeelValues) { ++Changes; };
+    const struct {
+        TcxEditButtonStyle Style;
+        TcxLookAndFeelKind Kind;
+    } Cases[] = {{btsFlat, lfFlat},         {btsUltraFlat, lfUltraFlat}, {bts3D, lfStandard},
+                 {btsHotFlat, lfFlat},      {btsSimple, lfFlat}};
+    TcxLookAndFeelKind Prev = Combo->GetPopupControlsLookAndFeel()->GetKind();
+    for (const auto& C : Cases) {
+        const int Before = Changes;
+        Combo->GetStyle()->SetButtonStyle(C.Style);
+        Pump();
+        Combo->UpdateStateAtCursor(false);
+        EXPECT_EQ(Combo->GetPopupControlsLookAndFeel()->GetKind(), C.Kind) << C.Style;
+        Focus();
+        Combo->DropDown();
+        Pump();
+        ASSERT_TRUE(Open());
+        // The list and its scroll bars paint in the popup's look.
+        EXPECT_EQ(List()->GetLookAndFeel()->GetActiveKind(), C.Kind) << C.Style;
+        Combo->CloseUp(false);
+        // Signalled once per new kind, not for the same one again.
+        EXPECT_EQ(Changes - Before, C.Kind != Prev ? 1 : 0) << C.Style;
+        Prev = C.Kind;
+    }
+    // In place the editor style's own look decides.
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->GetStyle()->SetButtonStyle(btsFlat);
+    Cell->GetStyle()->GetLookAndFeel()->SetKind(lfUltraFlat);
+    EXPECT_EQ(Cell->GetPopupControlsLookAndFeel()->GetActiveKind(), lfUltraFlat);
+}
+
 } // namespace
