@@ -523,7 +523,10 @@ bool TcxCustomDropDownEdit::CanScrollLookupItems(int AReason) {
 
 bool TcxCustomDropDownEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) {
     const bool Result = TcxCustomMaskEdit::RefreshContainer(P, Button, Shift, IsMouseEvent);
-    if (IsMouseEvent && !(Shift.Contains(ssLeft) && Button < 0)) {
+    // A drag with the left button held (a move, no button of its own) keeps
+    // the state it began with.
+    const bool LeftDrag = Button == 0 && Shift.Contains(ssLeft);
+    if (IsMouseEvent && !LeftDrag) {
         const bool Over = P.X >= 0 && P.Y >= 0 && P.X < GetWidth() && P.Y < GetHeight();
         FIsHotAndPopup = HasPopupWindow() && Over;
     }

@@ -484,4 +484,24 @@ TEST_F(TcxComboBoxTest, TheListFollowsTheLookOfTheEditorsButton) {
     EXPECT_EQ(Cell->GetPopupControlsLookAndFeel()->GetActiveKind(), lfUltraFlat);
 }
 
+TEST_F(TcxComboBoxTest, ADragFromTheButtonKeepsItPressed) {
+    Items({"a", "b", "c"});
+    Focus();
+    const int ButtonX = Combo->GetWidth() - 6;
+    Press(Combo, ButtonX, 10);
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(Combo->GetHotAndPopup());
+    // Dragged over the editor with the button held: the hot state of the
+    // open popup is left alone, so the pressed button stays pressed.
+    MoveTo(Combo, ButtonX - 1, 10);
+    EXPECT_FALSE(Combo->GetHotAndPopup());
+    EXPECT_EQ(Combo->GetViewInfo()->PressedButton, 0);
+    Release(Combo, ButtonX - 1, 10);
+    EXPECT_TRUE(Open());
+    // Moved over the editor without a button: it is hot under the popup.
+    MoveTo(Combo, ButtonX - 2, 10);
+    EXPECT_TRUE(Combo->GetHotAndPopup());
+    Combo->CloseUp(false);
+}
+
 } // namespace
