@@ -3,6 +3,8 @@
 // scroll bar, the editing styles, Revertable and ItemIndex.
 #include "ComboTestSupport.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/win/SysColors.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -502,6 +504,55 @@ TEST_F(TcxComboBoxTest, ADragFromTheButtonKeepsItPressed) {
     MoveTo(Combo, ButtonX - 2, 10);
     EXPECT_TRUE(Combo->GetHotAndPopup());
     Combo->CloseUp(false);
+}
+
+TEST_F(TcxComboBoxTest, APastedItemOpensTheListAndBecomesTheItem) {
+    Items({"Alpha", "Beta", "Gamma"});
+    Focus();
+    Clipboard()->SetAsText("Beta");
+    Combo->PasteFromClipboard();
+    // Opened at once; the item follows once the queued resynchronising runs.
+    EXPECT_TRUE(Open());
+    Pump();
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+    EXPECT_EQ(Text(), "Beta");
+    // Pasting the same text again changes nothing and opens nothing.
+    Combo->CloseUp(false);
+    Combo->SelectAll();
+    Combo->PasteFromClipboard();
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+    // Pasted into the open list, the list's item follows the text.
+    Combo->DropDown();
+    Pump();
+    Clipboard()->SetAsText("Gamma");
+    Combo->SelectAll();
+    Combo->PasteFromClipboard();
+    Pump();
+    EXPECT_TRUE(Open());
+    EXPECT_EQ(Combo->GetItemIndex(), 2);
+    Combo->CloseUp(false);
+}
+
+TEST_F(TcxComboBoxTest, ARefusedValueKeepsTheListOpen) {
+    Items({"Alpha", "Beta"});
+    Props()->ImmediatePost = true;
+    Props()->OnValidate = [](TObject*, Variant&, AnsiString& ErrorText, bool& Error) {
+        Error = true;
+        ErrorText = "refused";
+    };
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    Key(VK_DOWN);
+    EXPECT_THROW(Combo->CloseUp(true), Exception);
+    EXPECT_TRUE(Open());
+    // Change events were let go: closing without taking works as usual.
+    Props()->OnValidate = nullptr;
+    Combo->CloseUp(false);
+    EXPECT_FALSE(Open());
 }
 
 } // namespace
