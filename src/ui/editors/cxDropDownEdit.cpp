@@ -246,6 +246,11 @@ void TcxCustomDropDownEdit::BeforeDestruction() {
     TcxCustomMaskEdit::BeforeDestruction();
 }
 
+void TcxCustomDropDownEdit::CreateHandle() {
+    TcxCustomMaskEdit::CreateHandle();
+    if (FPopupWindow) PlaceLookupList();
+}
+
 void TcxCustomDropDownEdit::CreatePopupWindow() {
     FPopupWindow = GetDropDownProperties()->GetPopupWindowClass()(this);
     FPopupWindow->SetCaptureFocus(GetDropDownProperties()->PopupTakesFocus());

@@ -202,6 +202,7 @@ public:
 
 protected:
     void BeforeDestruction() override;
+    void CreateHandle() override;
     void DoExit() override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -555,4 +555,18 @@ TEST_F(TcxComboBoxTest, ARefusedValueKeepsTheListOpen) {
     EXPECT_FALSE(Open());
 }
 
+TEST_F(TcxComboBoxTest, TheListIsInThePopupOnceTheEditorHasAWindow) {
+    Items({"a", "b"});
+    auto* Other = new TcxComboBox(Form);
+    Other->AfterConstruction();
+    Other->GetComboBoxProperties()->GetItems()->Add("x");
+    EXPECT_EQ(Other->GetComboLookupData()->GetComboList(), nullptr);
+    Other->SetParent(Form);
+    Other->HandleNeeded();
+    TcxComboBoxListBox* L = Other->GetComboLookupData()->GetComboList();
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->GetParent(), Other->GetPopupWindow());
+    EXPECT_FALSE(Other->HasPopupWindow());
+}
+
 } // namespace
