@@ -170,4 +170,27 @@ TEST_F(TcxEditPopupWindowTest, TypedCharactersReachTheFocusedWindow) {
     EXPECT_EQ(S, "x");
 }
 
+TEST_F(TcxEditPopupWindowTest, AShadowedPopupAboveTheEditorSitsThreePixelsLower) {
+    const TRect Work = GetMonitorWorkArea(TPoint{0, 0});
+    Items({"a", "b", "c"});
+    for (const int FormTop : {100, Work.Bottom - 40}) {
+        Form->SetTop(FormTop);
+        Pump();
+        for (const bool Shadow : {false, true}) {
+            Combo->GetStyle()->SetShadow(Shadow);
+            Focus();
+            Combo->DropDown();
+            Pump();
+            ASSERT_TRUE(Open());
+            const TRect P = ScreenRectOf(Popup()), E = ScreenRectOf(Combo);
+            if (P.Top >= E.Bottom)
+                EXPECT_EQ(P.Top, E.Bottom) << "below, shadow " << Shadow;
+            else
+                EXPECT_EQ(P.Bottom, E.Top + (Shadow ? 3 : 0)) << "above, shadow " << Shadow;
+            EXPECT_EQ(P.Top < E.Top, FormTop != 100);
+            Combo->CloseUp(false);
+        }
+    }
+}
+
 } // namespace
