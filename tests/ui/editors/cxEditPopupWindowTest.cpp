@@ -193,4 +193,39 @@ TEST_F(TcxEditPopupWindowTest, AShadowedPopupAboveTheEditorSitsThreePixelsLower)
     }
 }
 
+TEST_F(TcxEditPopupWindowTest, TheGripSideFollowsTheAlignment) {
+    const TRect Work = GetMonitorWorkArea(TPoint{0, 0});
+    Props()->SetPopupAutoSize(false);
+    Props()->SetPopupWidth(300);
+    const struct {
+        TAlignment Align;
+        int FormLeft;
+        TcxPopupSizeGripCorner Corner;
+    } Cases[] = {{taLeftJustify, 100, sgcBottomRight},
+                 {taRightJustify, 400, sgcBottomLeft},
+                 {taCenter, 100, sgcBottomRight},
+                 {taCenter, Work.Right - 300, sgcBottomLeft}};
+    bool First = true;
+    for (const auto& C : Cases) {
+        Form->SetTop(100);
+        Form->SetLeft(C.FormLeft);
+        Pump();
+        Props()->SetPopupAlignment(C.Align);
+        if (First)
+            OpenSizeable();
+        else {
+            Focus();
+            Combo->DropDown();
+            Pump();
+        }
+        First = false;
+        ASSERT_TRUE(Open());
+        const TRect P = ScreenRectOf(Popup()), E = ScreenRectOf(Combo);
+        if (C.Align == taRightJustify) EXPECT_EQ(P.Right, E.Right);
+        if (C.Align == taLeftJustify) EXPECT_EQ(P.Left, E.Left);
+        EXPECT_EQ(Popup()->GetPopupViewInfo()->SizeGripCorner, C.Corner) << C.Align << " at " << C.FormLeft;
+        Combo->CloseUp(false);
+    }
+}
+
 } // namespace
