@@ -78,6 +78,23 @@ TEST(PopupEditProperties, AFreedControlIsForgotten) {
     EXPECT_EQ(P.GetPopupControl(), nullptr);
 }
 
+TEST(PopupEditProperties, AReplacedControlIsNoLongerWatchedAndAssignCopiesTheControl) {
+    TcxPopupEditProperties P;
+    auto* First = new TPanel(nullptr);
+    auto* Second = new TPanel(nullptr);
+    P.SetPopupControl(First);
+    P.SetPopupControl(Second);
+    delete First;
+    EXPECT_EQ(P.GetPopupControl(), Second);
+    TcxPopupEditProperties Copy;
+    Copy.Assign(&P);
+    EXPECT_EQ(Copy.GetPopupControl(), Second);
+    EXPECT_EQ(Copy.GetPopupWidth(), 250);
+    delete Second;
+    EXPECT_EQ(P.GetPopupControl(), nullptr);
+    EXPECT_EQ(Copy.GetPopupControl(), nullptr);
+}
+
 TEST_F(TcxPopupEditTest, APanelGoesBackAsItWas) {
     for (const bool Visible : {true, false}) {
         auto* Panel = new TPanel(Form);
