@@ -569,4 +569,21 @@ TEST_F(TcxComboBoxTest, TheListIsInThePopupOnceTheEditorHasAWindow) {
     EXPECT_FALSE(Other->HasPopupWindow());
 }
 
+TEST_F(TcxComboBoxTest, ALeftCellDropsItsPendingOpening) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 60, 120, 21);
+    Cell->GetComboBoxProperties()->GetItems()->Add("a");
+    TcxCustomEditData* Data = nullptr;
+    Cell->Activate(Data);
+    Pump();
+    // The opening is queued; the cell is left before it runs.
+    Cell->DropDown();
+    EXPECT_FALSE(Cell->HasPopupWindow());
+    Cell->Deactivate();
+    Pump();
+    EXPECT_FALSE(Cell->HasPopupWindow());
+    delete Data;
+}
+
 } // namespace
