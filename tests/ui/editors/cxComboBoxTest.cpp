@@ -586,4 +586,34 @@ TEST_F(TcxComboBoxTest, ALeftCellDropsItsPendingOpening) {
     delete Data;
 }
 
+TEST_F(TcxComboBoxTest, AnOpenCellKeepsArrowsAndShortcutsFromTheGrid) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 60, 120, 21);
+    Cell->GetComboBoxProperties()->GetItems()->Add("a");
+    TcxCustomEditData* Data = nullptr;
+    Cell->Activate(Data);
+    Pump();
+    const struct {
+        Word Key;
+        TShiftState Shift;
+        bool Open, Kept;
+    } Cases[] = {{VK_DOWN, {}, true, true},   {VK_TAB, {}, true, true},   {'A', {ssCtrl}, true, true},
+                 {'A', {ssAlt}, true, true},  {'A', {}, true, false},     {VK_SPACE, {}, true, false},
+                 {'7', {ssShift}, true, false}, {VK_DOWN, {}, false, false}, {'A', {ssCtrl}, false, false}};
+    for (const auto& C : Cases) {
+        if (C.Open != Cell->HasPopupWindow()) {
+            if (C.Open) {
+                Cell->DropDown();
+                Pump();
+            } else
+                Cell->CloseUp(false);
+        }
+        ASSERT_EQ(Cell->HasPopupWindow(), C.Open);
+        EXPECT_EQ(Cell->IsClickKey(C.Key, C.Shift), C.Kept) << C.Key << " open " << C.Open;
+    }
+    Cell->Deactivate();
+    delete Data;
+}
+
 } // namespace
