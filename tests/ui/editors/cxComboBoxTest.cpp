@@ -616,4 +616,30 @@ TEST_F(TcxComboBoxTest, AnOpenCellKeepsArrowsAndShortcutsFromTheGrid) {
     delete Data;
 }
 
+TEST_F(TcxComboBoxTest, PressedInTheEditorAndReleasedOnARowPicksIt) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"a", "b", "c"});
+    Focus();
+    Press(Combo, 20, 10);
+    ASSERT_TRUE(Open());
+    TcxComboBoxListBox* L = List();
+    const int IH = L->GetItemHeight(0);
+    // Dragged into the list with the button held, released on the third row.
+    MoveTo(L, 6, 2 * IH + IH / 2);
+    MoveTo(L, 7, 2 * IH + IH / 2);
+    Release(L, 7, 2 * IH + IH / 2);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "c");
+    EXPECT_EQ(Clicks, 1);
+    // The same from the drop-down button.
+    Press(Combo, Combo->GetWidth() - 6, 10);
+    ASSERT_TRUE(Open());
+    MoveTo(L, 6, IH / 2);
+    MoveTo(L, 7, IH / 2);
+    Release(L, 7, IH / 2);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "a");
+    EXPECT_EQ(Clicks, 2);
+}
+
 } // namespace
