@@ -199,4 +199,19 @@ TEST_F(TcxPopupEditTest, APanelFreedWhileShownIsNotPutBack) {
     delete Next;
 }
 
+TEST_F(TcxPopupEditTest, AnEditFreedWithItsPanelInThePopupPutsThePanelBackFirst) {
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(200, 40, 90, 70);
+    Panel->SetVisible(false);
+    Edit->GetPopupProperties()->SetPopupControl(Panel);
+    Edit->SetupPopupWindow();
+    ASSERT_EQ(Panel->GetParent(), Edit->GetPopupWindow());
+    delete Edit;
+    Edit = nullptr;
+    EXPECT_EQ(Panel->GetParent(), Form);
+    EXPECT_EQ(Panel->GetBoundsRect(), (TRect{200, 40, 290, 110}));
+    EXPECT_FALSE(Panel->GetVisible());
+}
+
 } // namespace
