@@ -21,6 +21,7 @@ class TcxCustomEditPopupWindow;
 class TcxPopupEditPopupWindow;
 class TcxCustomDropDownEditProperties;
 class TcxCustomDropDownEdit;
+class TcxEditPopupControlLookAndFeel;
 class TcxComboBoxLookupData;
 class TcxComboBoxListBox;
 class TcxCustomComboBoxProperties;

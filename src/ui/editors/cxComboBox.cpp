@@ -178,6 +178,9 @@ void TcxComboBoxLookupData::HandleListSelectionChange(TObject* Sender) {
 
 void TcxComboBoxLookupData::DropDown(TWinControl* AParent) {
     TcxCustomTextEditLookupData::DropDown(AParent);
+    auto* Combo = dynamic_cast<TcxCustomComboBox*>(GetEdit());
+    if (TcxComboBoxListBox* L = GetComboList(); L && Combo)
+        L->GetLookAndFeel()->SetMasterLookAndFeel(Combo->GetPopupControlsLookAndFeel());
 }
 
 void TcxComboBoxLookupData::GetListSize(int ARoom, int AWidthLimit, TSize& ASize) {

@@ -156,6 +156,41 @@ void TcxCustomDropDownEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& A
                            !V->Transparent && !IsPopupOpen && !MatchShown;
 }
 
+// --- the popup's look-and-feel
+
+TcxEditPopupControlLookAndFeel::TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* AEdit)
+    : TcxLookAndFeel(AEdit), FEdit(AEdit) {}
+
+TcxLookAndFeelKind TcxEditPopupControlLookAndFeel::GetActiveKind() {
+    if (!FEdit) return TcxLookAndFeel::GetActiveKind();
+    if (FEdit->GetIsInplace()) return FEdit->GetStyle()->GetLookAndFeel()->GetKind();
+    TcxCustomEditViewInfo* V = FEdit->GetViewInfo();
+    if (!V || V->GetButtonCount() == 0) return lfStandard;
+    switch (V->GetButton(0)->Style) {
+    case btsFlat:
+    case btsSimple:
+    case btsHotFlat:
+        return lfFlat;
+    case btsUltraFlat:
+        return lfUltraFlat;
+    default:
+        return lfStandard;
+    }
+}
+
+bool TcxEditPopupControlLookAndFeel::GetActiveNativeStyle() {
+    if (!FEdit) return TcxLookAndFeel::GetActiveNativeStyle();
+    TcxCustomEditViewInfo* V = FEdit->GetViewInfo();
+    return V && V->NativeStyle;
+}
+
+void TcxEditPopupControlLookAndFeel::EditStyleChanged() {
+    TcxLookAndFeelValues Values;
+    if (GetActiveKind() != GetKind()) Values.Include(lfvKind);
+    if (GetActiveNativeStyle() != GetNativeStyle()) Values.Include(lfvNativeStyle);
+    Changed(Values);
+}
+
 // --- inner edit
 
 void TcxCustomDropDownInnerEdit::KeyUp(Word& Key, TShiftState Shift) {
@@ -179,13 +214,20 @@ void TcxCustomDropDownInnerEdit::WndProc(TMessage& Message) {
 // --- the editor
 
 TcxCustomDropDownEdit::TcxCustomDropDownEdit(TComponent* AOwner, const TcxCustomEditPropertiesMeta* APropertiesClass)
-    : TcxCustomMaskEdit(AOwner, APropertiesClass) {
+    : TcxCustomMaskEdit(AOwner, APropertiesClass),
+      FPopupControlsLookAndFeel(new TcxEditPopupControlLookAndFeel(this)) {
+    FPopupControlsLookAndFeel->OnChanged = [this](TcxLookAndFeel*, TcxLookAndFeelValues) {
+        PopupControlsLookAndFeelChanged();
+    };
     if (!IsDesigning()) CreatePopupWindow();
 }
 
 TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
     FDestroying = true;
     DestroyPopupWindow();
+    FPopupControlsLookAndFeel->OnChanged = nullptr;
+    FPopupControlsLookAndFeel->EditDestroying();
+    delete FPopupControlsLookAndFeel;
 }
 
 void TcxCustomDropDownEdit::DestroyPopupWindow() {
@@ -202,6 +244,11 @@ void TcxCustomDropDownEdit::BeforeDestruction() {
     FDestroying = true;
     if (IcxTextEditLookupData* L = GetLookupDataIntf()) L->BeforeOwnerDestroy();
     TcxCustomMaskEdit::BeforeDestruction();
+}
+
+void TcxCustomDropDownEdit::CreateHandle() {
+    TcxCustomMaskEdit::CreateHandle();
+    if (FPopupWindow) PlaceLookupList();
 }
 
 void TcxCustomDropDownEdit::CreatePopupWindow() {
@@ -481,10 +528,14 @@ bool TcxCustomDropDownEdit::CanScrollLookupItems(int AReason) {
 
 bool TcxCustomDropDownEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) {
     const bool Result = TcxCustomMaskEdit::RefreshContainer(P, Button, Shift, IsMouseEvent);
-    if (IsMouseEvent && !(Shift.Contains(ssLeft) && Button < 0)) {
+    // A drag with the left button held (a move, no button of its own) keeps
+    // the state it began with.
+    const bool LeftDrag = Button == 0 && Shift.Contains(ssLeft);
+    if (IsMouseEvent && !LeftDrag) {
         const bool Over = P.X >= 0 && P.Y >= 0 && P.X < GetWidth() && P.Y < GetHeight();
         FIsHotAndPopup = HasPopupWindow() && Over;
     }
+    if (!FDestroying) FPopupControlsLookAndFeel->EditStyleChanged();
     return Result;
 }
 
@@ -499,6 +550,11 @@ TcxCustomEditViewData* TcxCustomDropDownEdit::CreateViewData() {
 
 bool TcxCustomDropDownEdit::Focused() {
     return TcxCustomMaskEdit::Focused() || HasPopupWindow();
+}
+
+void TcxCustomDropDownEdit::ContainerStyleChanged(TObject* Sender) {
+    if (!FDestroying) FPopupControlsLookAndFeel->EditStyleChanged();
+    TcxCustomMaskEdit::ContainerStyleChanged(Sender);
 }
 
 void TcxCustomDropDownEdit::DoExit() {

@@ -10,6 +10,7 @@
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxEditPopupWindow.h"
+#include "ui/foundation/cxLookAndFeel.h"
 
 class TBitmap;
 class TcxCustomDropDownEdit;
@@ -111,6 +112,23 @@ public:
     bool IsHotAndPopup = false;
 };
 
+// The look-and-feel of the controls inside the popup: in place the editor
+// style's kind, else the kind matching the editor's first button; native
+// as the editor paints.
+class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
+    K_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel)
+public:
+    explicit TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* AEdit);
+    TcxLookAndFeelKind GetActiveKind() override;
+    bool GetActiveNativeStyle() override;
+    // Signals a change when the editor now asks for another kind or style.
+    void EditStyleChanged();
+    void EditDestroying() { FEdit = nullptr; }
+
+private:
+    TcxCustomDropDownEdit* FEdit;
+};
+
 // The drop-down editors' inner edit: Alt released alone drops the
 // characters still queued, so Alt+Down leaves nothing behind; no hint while
 // the popup is open.
@@ -169,11 +187,13 @@ public:
     TcxCustomEditViewData* CreateViewData() override;
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
     bool Focused() override;
+    void ContainerStyleChanged(TObject* Sender) override;
 
     // --- state
     bool GetDroppedDown() { return HasPopupWindow(); }
     void SetDroppedDown(bool Value);
     TcxCustomEditPopupWindow* GetPopupWindow() const { return FPopupWindow; }
+    TcxEditPopupControlLookAndFeel* GetPopupControlsLookAndFeel() const { return FPopupControlsLookAndFeel; }
     bool GetPopupSizeChanged() const { return FPopupSizeChanged; }
     void SetPopupSizeChanged(bool Value) { FPopupSizeChanged = Value; }
     bool GetHotAndPopup() const { return FIsHotAndPopup; }
@@ -182,6 +202,7 @@ public:
 
 protected:
     void BeforeDestruction() override;
+    void CreateHandle() override;
     void DoExit() override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -199,6 +220,7 @@ private:
     void DestroyPopupWindow();
 
     TcxCustomEditPopupWindow* FPopupWindow = nullptr;
+    TcxEditPopupControlLookAndFeel* FPopupControlsLookAndFeel = nullptr;
     bool FPopupSizeChanged = false;
     bool FIsActivatingByMouse = false;
     bool FIsHotAndPopup = false;

@@ -3,6 +3,8 @@
 // scroll bar, the editing styles, Revertable and ItemIndex.
 #include "ComboTestSupport.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/win/SysColors.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -447,6 +449,197 @@ TEST_F(TcxComboBoxTest, ThePopupReadsInTheEditorsDirection) {
     Other->AfterConstruction();
     Other->SetParent(Form);
     EXPECT_EQ(Other->GetPopupWindow()->GetBiDiMode(), bdRightToLeft);
+}
+
+TEST_F(TcxComboBoxTest, TheListFollowsTheLookOfTheEditorsButton) {
+    Items({"a", "b"});
+    int Changes = 0;
+    Combo->GetPopupControlsLookAndFeel()->OnChanged = [&](TcxLookAndFeel*, TcxLookAndFeelValues) { ++Changes; };
+    const struct {
+        TcxEditButtonStyle Style;
+        TcxLookAndFeelKind Kind;
+    } Cases[] = {{btsFlat, lfFlat},         {btsUltraFlat, lfUltraFlat}, {bts3D, lfStandard},
+                 {btsHotFlat, lfFlat},      {btsSimple, lfFlat}};
+    TcxLookAndFeelKind Prev = Combo->GetPopupControlsLookAndFeel()->GetKind();
+    for (const auto& C : Cases) {
+        const int Before = Changes;
+        Combo->GetStyle()->SetButtonStyle(C.Style);
+        Pump();
+        Combo->UpdateStateAtCursor(false);
+        EXPECT_EQ(Combo->GetPopupControlsLookAndFeel()->GetKind(), C.Kind) << C.Style;
+        Focus();
+        Combo->DropDown();
+        Pump();
+        ASSERT_TRUE(Open());
+        // The list and its scroll bars paint in the popup's look.
+        EXPECT_EQ(List()->GetLookAndFeel()->GetActiveKind(), C.Kind) << C.Style;
+        Combo->CloseUp(false);
+        // Signalled once per new kind, not for the same one again.
+        EXPECT_EQ(Changes - Before, C.Kind != Prev ? 1 : 0) << C.Style;
+        Prev = C.Kind;
+    }
+    // In place the editor style's own look decides.
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->GetStyle()->SetButtonStyle(btsFlat);
+    Cell->GetStyle()->GetLookAndFeel()->SetKind(lfUltraFlat);
+    EXPECT_EQ(Cell->GetPopupControlsLookAndFeel()->GetActiveKind(), lfUltraFlat);
+}
+
+TEST_F(TcxComboBoxTest, ADragFromTheButtonKeepsItPressed) {
+    Items({"a", "b", "c"});
+    Focus();
+    const int ButtonX = Combo->GetWidth() - 6;
+    Press(Combo, ButtonX, 10);
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(Combo->GetHotAndPopup());
+    // Dragged over the editor with the button held: the hot state of the
+    // open popup is left alone, so the pressed button stays pressed.
+    MoveTo(Combo, ButtonX - 1, 10);
+    EXPECT_FALSE(Combo->GetHotAndPopup());
+    EXPECT_EQ(Combo->GetViewInfo()->PressedButton, 0);
+    Release(Combo, ButtonX - 1, 10);
+    EXPECT_TRUE(Open());
+    // Moved over the editor without a button: it is hot under the popup.
+    MoveTo(Combo, ButtonX - 2, 10);
+    EXPECT_TRUE(Combo->GetHotAndPopup());
+    Combo->CloseUp(false);
+}
+
+TEST_F(TcxComboBoxTest, APastedItemOpensTheListAndBecomesTheItem) {
+    Items({"Alpha", "Beta", "Gamma"});
+    Focus();
+    Clipboard()->SetAsText("Beta");
+    Combo->PasteFromClipboard();
+    // Opened at once; the item follows once the queued resynchronising runs.
+    EXPECT_TRUE(Open());
+    Pump();
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+    EXPECT_EQ(Text(), "Beta");
+    // Pasting the same text again changes nothing and opens nothing.
+    Combo->CloseUp(false);
+    Combo->SelectAll();
+    Combo->PasteFromClipboard();
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+    // Pasted into the open list, the list's item follows the text.
+    Combo->DropDown();
+    Pump();
+    Clipboard()->SetAsText("Gamma");
+    Combo->SelectAll();
+    Combo->PasteFromClipboard();
+    Pump();
+    EXPECT_TRUE(Open());
+    EXPECT_EQ(Combo->GetItemIndex(), 2);
+    Combo->CloseUp(false);
+}
+
+TEST_F(TcxComboBoxTest, ARefusedValueKeepsTheListOpen) {
+    Items({"Alpha", "Beta"});
+    Props()->ImmediatePost = true;
+    Props()->OnValidate = [](TObject*, Variant&, AnsiString& ErrorText, bool& Error) {
+        Error = true;
+        ErrorText = "refused";
+    };
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    Key(VK_DOWN);
+    EXPECT_THROW(Combo->CloseUp(true), Exception);
+    EXPECT_TRUE(Open());
+    // Change events were let go: closing without taking works as usual.
+    Props()->OnValidate = nullptr;
+    Combo->CloseUp(false);
+    EXPECT_FALSE(Open());
+}
+
+TEST_F(TcxComboBoxTest, TheListIsInThePopupOnceTheEditorHasAWindow) {
+    Items({"a", "b"});
+    auto* Other = new TcxComboBox(Form);
+    Other->AfterConstruction();
+    Other->GetComboBoxProperties()->GetItems()->Add("x");
+    EXPECT_EQ(Other->GetComboLookupData()->GetComboList(), nullptr);
+    Other->SetParent(Form);
+    Other->HandleNeeded();
+    TcxComboBoxListBox* L = Other->GetComboLookupData()->GetComboList();
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->GetParent(), Other->GetPopupWindow());
+    EXPECT_FALSE(Other->HasPopupWindow());
+}
+
+TEST_F(TcxComboBoxTest, ALeftCellDropsItsPendingOpening) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 60, 120, 21);
+    Cell->GetComboBoxProperties()->GetItems()->Add("a");
+    TcxCustomEditData* Data = nullptr;
+    Cell->Activate(Data);
+    Pump();
+    // The opening is queued; the cell is left before it runs.
+    Cell->DropDown();
+    EXPECT_FALSE(Cell->HasPopupWindow());
+    Cell->Deactivate();
+    Pump();
+    EXPECT_FALSE(Cell->HasPopupWindow());
+    delete Data;
+}
+
+TEST_F(TcxComboBoxTest, AnOpenCellKeepsArrowsAndShortcutsFromTheGrid) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 60, 120, 21);
+    Cell->GetComboBoxProperties()->GetItems()->Add("a");
+    TcxCustomEditData* Data = nullptr;
+    Cell->Activate(Data);
+    Pump();
+    const struct {
+        Word Key;
+        TShiftState Shift;
+        bool Open, Kept;
+    } Cases[] = {{VK_DOWN, {}, true, true},   {VK_TAB, {}, true, true},   {'A', {ssCtrl}, true, true},
+                 {'A', {ssAlt}, true, true},  {'A', {}, true, false},     {VK_SPACE, {}, true, false},
+                 {'7', {ssShift}, true, false}, {VK_DOWN, {}, false, false}, {'A', {ssCtrl}, false, false}};
+    for (const auto& C : Cases) {
+        if (C.Open != Cell->HasPopupWindow()) {
+            if (C.Open) {
+                Cell->DropDown();
+                Pump();
+            } else
+                Cell->CloseUp(false);
+        }
+        ASSERT_EQ(Cell->HasPopupWindow(), C.Open);
+        EXPECT_EQ(Cell->IsClickKey(C.Key, C.Shift), C.Kept) << C.Key << " open " << C.Open;
+    }
+    Cell->Deactivate();
+    delete Data;
+}
+
+TEST_F(TcxComboBoxTest, PressedInTheEditorAndReleasedOnARowPicksIt) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"a", "b", "c"});
+    Focus();
+    Press(Combo, 20, 10);
+    ASSERT_TRUE(Open());
+    TcxComboBoxListBox* L = List();
+    const int IH = L->GetItemHeight(0);
+    // Dragged into the list with the button held, released on the third row.
+    MoveTo(L, 6, 2 * IH + IH / 2);
+    MoveTo(L, 7, 2 * IH + IH / 2);
+    Release(L, 7, 2 * IH + IH / 2);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "c");
+    EXPECT_EQ(Clicks, 1);
+    // The same from the drop-down button.
+    Press(Combo, Combo->GetWidth() - 6, 10);
+    ASSERT_TRUE(Open());
+    MoveTo(L, 6, IH / 2);
+    MoveTo(L, 7, IH / 2);
+    Release(L, 7, IH / 2);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Text(), "a");
+    EXPECT_EQ(Clicks, 2);
 }
 
 } // namespace

@@ -170,4 +170,62 @@ TEST_F(TcxEditPopupWindowTest, TypedCharactersReachTheFocusedWindow) {
     EXPECT_EQ(S, "x");
 }
 
+TEST_F(TcxEditPopupWindowTest, AShadowedPopupAboveTheEditorSitsThreePixelsLower) {
+    const TRect Work = GetMonitorWorkArea(TPoint{0, 0});
+    Items({"a", "b", "c"});
+    for (const int FormTop : {100, Work.Bottom - 40}) {
+        Form->SetTop(FormTop);
+        Pump();
+        for (const bool Shadow : {false, true}) {
+            Combo->GetStyle()->SetShadow(Shadow);
+            Focus();
+            Combo->DropDown();
+            Pump();
+            ASSERT_TRUE(Open());
+            const TRect P = ScreenRectOf(Popup()), E = ScreenRectOf(Combo);
+            if (P.Top >= E.Bottom)
+                EXPECT_EQ(P.Top, E.Bottom) << "below, shadow " << Shadow;
+            else
+                EXPECT_EQ(P.Bottom, E.Top + (Shadow ? 3 : 0)) << "above, shadow " << Shadow;
+            EXPECT_EQ(P.Top < E.Top, FormTop != 100);
+            Combo->CloseUp(false);
+        }
+    }
+}
+
+TEST_F(TcxEditPopupWindowTest, TheGripSideFollowsTheAlignment) {
+    const TRect Work = GetMonitorWorkArea(TPoint{0, 0});
+    Props()->SetPopupAutoSize(false);
+    Props()->SetPopupWidth(300);
+    const struct {
+        TAlignment Align;
+        int FormLeft;
+        TcxPopupSizeGripCorner Corner;
+    } Cases[] = {{taLeftJustify, 100, sgcBottomRight},
+                 {taRightJustify, 400, sgcBottomLeft},
+                 {taCenter, 100, sgcBottomRight},
+                 {taCenter, Work.Right - 300, sgcBottomLeft}};
+    bool First = true;
+    for (const auto& C : Cases) {
+        Form->SetTop(100);
+        Form->SetLeft(C.FormLeft);
+        Pump();
+        Props()->SetPopupAlignment(C.Align);
+        if (First)
+            OpenSizeable();
+        else {
+            Focus();
+            Combo->DropDown();
+            Pump();
+        }
+        First = false;
+        ASSERT_TRUE(Open());
+        const TRect P = ScreenRectOf(Popup()), E = ScreenRectOf(Combo);
+        if (C.Align == taRightJustify) EXPECT_EQ(P.Right, E.Right);
+        if (C.Align == taLeftJustify) EXPECT_EQ(P.Left, E.Left);
+        EXPECT_EQ(Popup()->GetPopupViewInfo()->SizeGripCorner, C.Corner) << C.Align << " at " << C.FormLeft;
+        Combo->CloseUp(false);
+    }
+}
+
 } // namespace

@@ -78,6 +78,23 @@ TEST(PopupEditProperties, AFreedControlIsForgotten) {
     EXPECT_EQ(P.GetPopupControl(), nullptr);
 }
 
+TEST(PopupEditProperties, AReplacedControlIsNoLongerWatchedAndAssignCopiesTheControl) {
+    TcxPopupEditProperties P;
+    auto* First = new TPanel(nullptr);
+    auto* Second = new TPanel(nullptr);
+    P.SetPopupControl(First);
+    P.SetPopupControl(Second);
+    delete First;
+    EXPECT_EQ(P.GetPopupControl(), Second);
+    TcxPopupEditProperties Copy;
+    Copy.Assign(&P);
+    EXPECT_EQ(Copy.GetPopupControl(), Second);
+    EXPECT_EQ(Copy.GetPopupWidth(), 250);
+    delete Second;
+    EXPECT_EQ(P.GetPopupControl(), nullptr);
+    EXPECT_EQ(Copy.GetPopupControl(), nullptr);
+}
+
 TEST_F(TcxPopupEditTest, APanelGoesBackAsItWas) {
     for (const bool Visible : {true, false}) {
         auto* Panel = new TPanel(Form);
@@ -180,6 +197,21 @@ TEST_F(TcxPopupEditTest, APanelFreedWhileShownIsNotPutBack) {
     EXPECT_FALSE(Edit->HasPopupWindow());
     EXPECT_EQ(Next->GetParent(), nullptr);
     delete Next;
+}
+
+TEST_F(TcxPopupEditTest, AnEditFreedWithItsPanelInThePopupPutsThePanelBackFirst) {
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(200, 40, 90, 70);
+    Panel->SetVisible(false);
+    Edit->GetPopupProperties()->SetPopupControl(Panel);
+    Edit->SetupPopupWindow();
+    ASSERT_EQ(Panel->GetParent(), Edit->GetPopupWindow());
+    delete Edit;
+    Edit = nullptr;
+    EXPECT_EQ(Panel->GetParent(), Form);
+    EXPECT_EQ(Panel->GetBoundsRect(), (TRect{200, 40, 290, 110}));
+    EXPECT_FALSE(Panel->GetVisible());
 }
 
 } // namespace
