@@ -1069,9 +1069,13 @@ void TcxCustomGridTableView::DoAction(int AButtonIndex) {
     case 7: C->DeleteRecords(); break;
     case 8:
         D->Edit();
-        if (TcxCustomGridTableItem* Item = C->GetFocusedItem()) Item->SetFocused(true);
+        if (TcxCustomGridTableItem* Item = C->GetFocusedItem()) Item->SetEditing(true);
         break;
-    case 9: D->Post(); break;
+    case 9:
+        // An open editor's value goes into the record before it is posted.
+        UpdateEditValue();
+        D->Post();
+        break;
     case 10: D->Cancel(); break;
     case 11: D->RefreshExternalData(); break;
     case 12: D->SaveBookmark(); break;

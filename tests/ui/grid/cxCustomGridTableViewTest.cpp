@@ -196,4 +196,17 @@ TEST_F(TTableViewBaseTest, NavigatorActionsMoveTheFocus) {
     EXPECT_NE(View->GetNotifier(), nullptr);
 }
 
+TEST_F(TTableViewBaseTest, NavigatorEditStartsEditingTheFocusedItem) {
+    Fill(3);
+    View->DoAction(3);
+    View->GetController()->SetFocusedItem(Item(1));
+    ASSERT_EQ(View->GetController()->GetFocusedItem(), Item(1));
+    ASSERT_FALSE(Item(1)->GetEditing());
+    View->DoAction(8);
+    EXPECT_TRUE(View->GetDataController()->IsEditing());
+    EXPECT_TRUE(Item(1)->GetEditing()) << "the edit button opens the focused cell";
+    View->DoAction(10);
+    EXPECT_FALSE(View->GetDataController()->IsEditing());
+}
+
 } // namespace
