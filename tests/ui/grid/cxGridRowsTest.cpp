@@ -144,4 +144,21 @@ TEST_F(TNestedMasterRowsTest, AClonesOwnerFreeingItFirstLeavesNoLinkInTheMasterR
     EXPECT_NE(CloneWithRows(2, 1), nullptr);
 }
 
+TEST_F(TNestedMasterRowsTest, FocusMovesIntoAnExpandedMasterRowsDetailRecords) {
+    auto* Clone = CloneWithRows(1, 3);
+    ASSERT_NE(Clone, nullptr);
+    auto* Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    EXPECT_EQ(Row->GetFirstFocusableChild(), nullptr) << "collapsed";
+    Row->Expand(false);
+    Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    ASSERT_TRUE(Row->GetExpanded());
+    ASSERT_EQ(Row->GetActiveDetailGridView(), Clone);
+    TcxCustomGridTableViewData* Detail = Clone->GetViewData();
+    EXPECT_EQ(Row->GetFirstFocusableChild(), Detail->GetRecord(0)) << "no new-item row in the detail";
+    EXPECT_EQ(Row->GetLastFocusableChild(false), Detail->GetRecord(2));
+    // A detail's top-level record has the master row as its parent.
+    EXPECT_EQ(Detail->GetRecord(0)->GetParentRecord(), Row);
+    EXPECT_EQ(View->GetViewData()->GetRecord(0)->GetParentRecord(), nullptr);
+}
+
 } // namespace
