@@ -209,4 +209,23 @@ TEST_F(TTableViewBaseTest, NavigatorEditStartsEditingTheFocusedItem) {
     EXPECT_FALSE(View->GetDataController()->IsEditing());
 }
 
+TEST_F(TTableViewBaseTest, RenamingTheViewRenamesItsItems) {
+    Item(1)->SetName("VIEW1Total");
+    Item(2)->SetName("Other");
+    // A component already named as the renamed item would be: that rename is refused and skipped.
+    auto* Taken = new TComponent(Form);
+    Taken->SetName("MainTotal");
+    View->SetName("Main");
+    struct Case {
+        Integer Item;
+        const char* Name;
+    } Cases[] = {{0, "MainName"}, {1, "VIEW1Total"}, {2, "Other"}};
+    for (const Case& C : Cases) EXPECT_EQ(Item(C.Item)->GetName(), C.Name) << C.Item;
+    Taken->Free();
+    Item(1)->SetName("mainSum");
+    View->SetName("Grid");
+    EXPECT_EQ(Item(0)->GetName(), "GridName");
+    EXPECT_EQ(Item(1)->GetName(), "GridSum") << "the old prefix is matched without regard to case";
+}
+
 } // namespace
