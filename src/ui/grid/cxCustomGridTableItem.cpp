@@ -559,7 +559,8 @@ Integer TcxCustomGridTableItem::GetWidth() { return FIsWidthAssigned ? FWidth : 
 
 void TcxCustomGridTableItem::SetWidth(Integer Value) {
     Value = std::max(Value, CanHorzSize() ? FMinWidth : 0);
-    if (!IsLoadingInChain() && FIsWidthAssigned && Value == FWidth) return;
+    // The current width, assigned or the binding's default, is no change.
+    if (!IsLoadingInChain() && Value == GetWidth()) return;
     FWidth = Value;
     FIsWidthAssigned = true;
     Changed(1);

@@ -45,6 +45,15 @@ TEST_F(TTableItemTest, WidthIsRaisedToMinWidth) {
     EXPECT_EQ(Item(0)->GetMinWidth(), 0);
 }
 
+TEST_F(TTableItemTest, SettingTheCurrentWidthAssignsNothing) {
+    ASSERT_EQ(Item(1)->GetWidth(), 64);
+    Item(1)->SetWidth(64);
+    EXPECT_FALSE(Item(1)->IsWidthStored()) << "the default width stays a default";
+    Item(1)->SetWidth(80);
+    EXPECT_TRUE(Item(1)->IsWidthStored());
+    EXPECT_EQ(Item(1)->GetWidth(), 80);
+}
+
 TEST_F(TTableItemTest, AnEmptyCaptionSurvivesStoreAndLoad) {
     Item(1)->SetCaption("");
     EXPECT_EQ(Item(1)->GetCaption(), "");
