@@ -255,6 +255,7 @@ public:
     void BeforeRecalculation() override;
     void Offset(Integer DX, Integer DY) override;
     bool MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+    TcxCustomGridCellPainterClass GetPainterClass() override;
 
     // --- virtual operations, in slot order ----------------------------------
     virtual void CalculateExpandButtonBounds(TRect& ABounds);
@@ -311,4 +312,27 @@ private:
     bool FSelectedCalculated = false;
     bool FCalculated = false;
     TcxCustomGridRecord* FRecord;
+};
+
+// Draws a record's frame: its expand button and background before the
+// row's cells, its focus rectangle after them.
+class TcxCustomGridRecordPainter : public TcxCustomGridCellPainter {
+    K_CLASS(TcxCustomGridRecordPainter, TcxCustomGridCellPainter)
+public:
+    TcxCustomGridRecordPainter(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo)
+        : TcxCustomGridCellPainter(ACanvas, AViewInfo) {}
+
+    void AfterPaint() override;
+    void BeforePaint() override;
+    void DrawBackground() override;
+    // The rows draw their cells; the record itself has no content.
+    void DrawContent() override {}
+
+    // --- virtual operations, in slot order ----------------------------------
+    virtual void DrawExpandButton();
+    virtual void DrawFocusRect();
+
+    TcxCustomGridRecordViewInfo* GetRecordViewInfo() const {
+        return static_cast<TcxCustomGridRecordViewInfo*>(GetViewInfo());
+    }
 };

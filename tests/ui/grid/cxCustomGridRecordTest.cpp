@@ -154,4 +154,29 @@ TEST_F(TGridRecordTest, ExpandButtonSitsInTheLevelIndent) {
     EXPECT_EQ(B.Top, (TestRowHeight + TestRowHeight * 2 - Size) / 2) << "centred in the row";
 }
 
+TEST_F(TGridRecordTest, RecordPainterDrawsTheExpandButtonOnlyForExpandableRecords) {
+    TTestRecordViewInfo::RealPaint = true;
+    const COLORREF White = RGB(255, 255, 255);
+    for (const bool Expandable : {true, false}) {
+        View->TestViewData()->ExpandableRows = Expandable;
+        Fill(0);
+        Fill(3);
+        Layout();
+        Pump();
+        TcxCustomGridRecordViewInfo* Row = View->Records()->GetItem(1);
+        ASSERT_NE(Row, nullptr);
+        ASSERT_EQ(Row->GetGridRecord()->GetExpandable(), Expandable);
+        const TRect Bounds = Row->Bounds();
+        const Integer Size = View->GetViewInfo()->GetExpandButtonSize();
+        // Where the button sits when there is one.
+        const Integer X = Bounds.Left + 3, MidY = (Bounds.Top + Bounds.Bottom) / 2;
+        TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+        Canvas->FillRect(Bounds, clWhite);
+        Row->Paint(Canvas);
+        HWND Site = View->GetSite()->GetHandle();
+        EXPECT_EQ(TestWindowPixel(Site, X, MidY) != White, Expandable) << "the button's left frame";
+        EXPECT_EQ(TestWindowPixel(Site, X + Size + 20, MidY), White) << "the record itself draws no content";
+    }
+}
+
 } // namespace
