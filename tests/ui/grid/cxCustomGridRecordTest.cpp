@@ -179,4 +179,38 @@ TEST_F(TGridRecordTest, RecordPainterDrawsTheExpandButtonOnlyForExpandableRecord
     }
 }
 
+TEST_F(TGridRecordTest, RecordPainterFramesTheFocusedRecord) {
+    TTestRecordViewInfo::RealPaint = true;
+    const COLORREF White = RGB(255, 255, 255);
+    Fill(3);
+    Layout();
+    Pump();
+    ASSERT_TRUE(View->IsFocusedView());
+    ASSERT_FALSE(View->IsFocused());
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    struct Case {
+        bool InvertSelect, HideFocusRect, Focused, Framed;
+    } Cases[] = {
+        {true, false, true, true},   // an inverted frame around the unfocused view's record
+        {true, true, true, false},   // hidden while the view has no focus
+        {false, false, true, false}, // without InvertSelect the frame goes around the cell
+        {true, false, false, false}, // another record
+    };
+    for (const Case& C : Cases) {
+        View->GetOptionsSelection()->SetInvertSelect(C.InvertSelect);
+        View->GetOptionsSelection()->SetHideFocusRect(C.HideFocusRect);
+        Layout();
+        TcxCustomGridRecordViewInfo* Row = View->Records()->GetItem(C.Focused ? 1 : 2);
+        ASSERT_NE(Row, nullptr);
+        const TRect Bounds = Row->Bounds();
+        TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+        Canvas->FillRect(Bounds, clWhite);
+        Row->Paint(Canvas);
+        HWND Site = View->GetSite()->GetHandle();
+        const Integer MidX = (Bounds.Left + Bounds.Right) / 2;
+        EXPECT_EQ(TestWindowPixel(Site, MidX, Bounds.Top) != White, C.Framed) << C.InvertSelect << C.HideFocusRect;
+        EXPECT_EQ(TestWindowPixel(Site, MidX, Bounds.Top + 5), White);
+    }
+}
+
 } // namespace
