@@ -488,6 +488,42 @@ void TcxGridFocusedRecordChange::Execute() {
     if (FNewItemRecordFocusingChanged && Data->GetNewItemRecord()) Data->GetNewItemRecord()->Invalidate();
 }
 
+// --- table cell view info -------------------------------------------------------------
+
+TcxGridTableCellViewInfo::TcxGridTableCellViewInfo(TcxCustomGridRecordViewInfo* ARecordViewInfo)
+    : TcxCustomGridViewCellViewInfo(ARecordViewInfo->GetRecordsViewInfo()->GetViewInfo()),
+      FRecordViewInfo(ARecordViewInfo) {}
+
+TcxCustomGridRecord* TcxGridTableCellViewInfo::GetGridRecord() const { return FRecordViewInfo->GetGridRecord(); }
+
+TcxCanvas* TcxGridTableCellViewInfo::GetCanvas() { return FRecordViewInfo->GetCanvas(); }
+
+bool TcxGridTableCellViewInfo::HasBackgroundBitmap() { return FRecordViewInfo->GetCellTransparent(this); }
+
+TBitmap* TcxGridTableCellViewInfo::GetBackgroundBitmap() {
+    return HasBackgroundBitmap() ? FRecordViewInfo->GetBackgroundBitmap() : nullptr;
+}
+
+TcxCustomGridHitTestClass TcxGridTableCellViewInfo::GetHitTestClass() { return TcxGridRecordHitTest::ClassRef(); }
+
+void TcxGridTableCellViewInfo::InitHitTest(TcxCustomGridHitTest* AHitTest) {
+    TcxCustomGridViewCellViewInfo::InitHitTest(AHitTest);
+    if (auto* H = dynamic_cast<TcxGridRecordHitTest*>(AHitTest)) H->SetGridRecord(GetGridRecord());
+}
+
+void TcxGridTableCellViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    FSelectedCalculated = false;
+    TcxCustomGridViewCellViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
+}
+
+bool TcxGridTableCellViewInfo::GetSelected() {
+    if (!FSelectedCalculated) {
+        FSelected = FRecordViewInfo->GetTableView()->DrawSelected(GetGridRecord(), GetCellItem(), this, true);
+        FSelectedCalculated = true;
+    }
+    return FSelected;
+}
+
 // --- record painter -------------------------------------------------------------------
 
 void TcxCustomGridRecordPainter::BeforePaint() {

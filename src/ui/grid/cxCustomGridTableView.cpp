@@ -1015,17 +1015,20 @@ void TcxCustomGridTableView::MakeMasterRecordVisible() {
 
 bool TcxCustomGridTableView::DrawSelected(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
                                           TcxCustomGridCellViewInfo* ACellViewInfo, bool AUseViewInfoSelected) {
-    (void)ACellViewInfo;
+    auto* Cell = dynamic_cast<TcxGridTableCellViewInfo*>(ACellViewInfo);
+    if (Cell && !Cell->GetSelectable()) return false;
     if (!ARecord) return false;
     const bool Selected =
         AUseViewInfoSelected && ARecord->GetViewInfo() ? ARecord->GetViewInfo()->GetSelected() : ARecord->GetSelected();
     if (!Selected) return false;
-    TcxCustomGridTableController* C = GetController();
-    const bool FocusedCell = ARecord->GetFocused() && AItem && C->GetFocusedItem() == AItem;
-    if (GetOptionsSelection()->GetInvertSelect()) {
-        if (FocusedCell) return false;
-    } else if (!FocusedCell && !GetOptionsSelection()->GetMultiSelect()) {
-        return false;
+    if (!Cell || !Cell->GetAlwaysSelected()) {
+        TcxCustomGridTableController* C = GetController();
+        const bool FocusedCell = ARecord->GetFocused() && AItem && C->GetFocusedItem() == AItem;
+        if (GetOptionsSelection()->GetInvertSelect()) {
+            if (FocusedCell) return false;
+        } else if (!FocusedCell && !GetOptionsSelection()->GetMultiSelect()) {
+            return false;
+        }
     }
     return IsFocused() || !GetOptionsSelection()->GetHideSelection();
 }

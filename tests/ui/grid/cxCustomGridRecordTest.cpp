@@ -5,6 +5,19 @@ namespace {
 
 class TGridRecordTest : public TTableViewTest {};
 
+// A cell of one item whose selection answers a case sets.
+class TTestCell : public TcxGridTableCellViewInfo {
+    K_CLASS(TTestCell, TcxGridTableCellViewInfo)
+public:
+    TTestCell(TcxCustomGridRecordViewInfo* ARecord, TcxCustomGridTableItem* AItem, bool ASelectable, bool AAlways)
+        : TcxGridTableCellViewInfo(ARecord), Item(AItem), Selectable(ASelectable), Always(AAlways) {}
+    bool GetSelectable() override { return Selectable; }
+    bool GetAlwaysSelected() override { return Always; }
+    TcxCustomGridTableItem* GetCellItem() override { return Item; }
+    TcxCustomGridTableItem* Item;
+    bool Selectable, Always;
+};
+
 TEST_F(TGridRecordTest, NoRecordObjectUntilOneIsAskedFor) {
     Grid->BeginUpdate();
     Fill(1000);
@@ -210,6 +223,34 @@ TEST_F(TGridRecordTest, RecordPainterFramesTheFocusedRecord) {
         const Integer MidX = (Bounds.Left + Bounds.Right) / 2;
         EXPECT_EQ(TestWindowPixel(Site, MidX, Bounds.Top) != White, C.Framed) << C.InvertSelect << C.HideFocusRect;
         EXPECT_EQ(TestWindowPixel(Site, MidX, Bounds.Top + 5), White);
+    }
+}
+
+TEST_F(TGridRecordTest, CellsAreDrawnSelectedByTheirOwnAnswers) {
+    Fill(3);
+    Layout();
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(0));
+    View->GetViewData()->GetRecord(1)->SetSelected(true);
+    ASSERT_TRUE(View->GetViewData()->GetRecord(1)->GetSelected());
+    ASSERT_FALSE(View->GetOptionsSelection()->GetHideSelection());
+    struct Case {
+        Integer Row, Item;
+        bool Selectable, Always, Drawn;
+    } Cases[] = {
+        {1, 1, false, false, false}, // a cell that cannot be selected
+        {1, 1, true, false, true},   // another item's cell of the selected record
+        {1, 0, true, false, false},  // the focused cell, with InvertSelect
+        {1, 0, true, true, true},    // always drawn selected when its record is
+        {2, 1, true, true, false},   // a record that is not selected
+    };
+    for (const Case& C : Cases) {
+        TTestCell Cell(View->Records()->GetItem(C.Row), Item(C.Item), C.Selectable, C.Always);
+        Cell.Calculate(0, 0, 10, 10);
+        EXPECT_EQ(Cell.GetSelected(), C.Drawn) << C.Row << "/" << C.Item << C.Selectable << C.Always;
+        EXPECT_EQ(Cell.GetGridRecord(), View->GetViewData()->GetRecord(C.Row));
+        EXPECT_EQ(Cell.GetCanvas(), View->Records()->GetItem(C.Row)->GetCanvas());
+        EXPECT_EQ(Cell.GetHitTestClass(), TcxGridRecordHitTest::ClassRef());
     }
 }
 
