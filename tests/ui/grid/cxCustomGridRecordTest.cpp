@@ -254,4 +254,33 @@ TEST_F(TGridRecordTest, CellsAreDrawnSelectedByTheirOwnAnswers) {
     }
 }
 
+TEST_F(TGridRecordTest, ExpandButtonClicksToggleAndOnlyTheLeftOrRightButtonFocuses) {
+    View->TestViewData()->ExpandableRows = true;
+    Fill(3);
+    Layout();
+    Pump();
+    TcxCustomGridRecordViewInfo* Row = View->Records()->GetItem(1);
+    auto* Record = static_cast<TTestExpandableRow*>(Row->GetGridRecord());
+    const TRect B = Row->GetExpandButtonBounds();
+    // Hit tests are shared objects of their class: taken, not owned.
+    TcxCustomGridHitTest* OnButton = Row->GetHitTest(TPoint{B.Left + 1, B.Top + 1});
+    ASSERT_TRUE(Is<TcxGridExpandButtonHitTest>(OnButton));
+    EXPECT_TRUE(Row->MouseDown(OnButton, mbLeft, TShiftState{}));
+    EXPECT_TRUE(Record->Expanded);
+    EXPECT_FALSE(Record->GetFocused()) << "the button only toggles";
+    OnButton = Row->GetHitTest(TPoint{B.Left + 1, B.Top + 1});
+    EXPECT_TRUE(Row->MouseDown(OnButton, mbLeft, TShiftState{}));
+    EXPECT_FALSE(Record->Expanded);
+
+    TcxCustomGridHitTest* OnRecord = Row->GetHitTest(TPoint{Row->Bounds().Right - 5, B.Top + 1});
+    ASSERT_TRUE(Is<TcxGridRecordHitTest>(OnRecord));
+    ASSERT_FALSE(Is<TcxGridExpandButtonHitTest>(OnRecord));
+    Row->MouseDown(OnRecord, mbMiddle, TShiftState{});
+    EXPECT_FALSE(Record->GetFocused()) << "the middle button does not focus";
+    ASSERT_TRUE(View->GetSite()->CanFocus());
+    OnRecord = Row->GetHitTest(TPoint{Row->Bounds().Right - 5, B.Top + 1});
+    EXPECT_TRUE(Row->MouseDown(OnRecord, mbRight, TShiftState{}));
+    EXPECT_TRUE(Record->GetFocused());
+}
+
 } // namespace
