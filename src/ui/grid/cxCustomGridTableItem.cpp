@@ -44,6 +44,7 @@ void TcxCustomGridTableItemOptions::Assign(TPersistent* Source) {
 void TcxCustomGridTableItemOptions::SetEditing(bool Value) {
     if (FEditing == Value) return;
     FEditing = Value;
+    if (!Value && GetItem()->GetEditing()) GetItem()->SetEditing(false);
     Changed();
 }
 

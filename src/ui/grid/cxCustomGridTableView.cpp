@@ -250,7 +250,10 @@ void TcxCustomGridTableOptionsData::SetDeletingConfirmation(bool Value) {
 void TcxCustomGridTableOptionsData::SetEditing(bool Value) {
     if (FEditing == Value) return;
     FEditing = Value;
-    static_cast<TcxCustomGridTableView*>(GetGridView())->RefreshNavigators();
+    auto* View = static_cast<TcxCustomGridTableView*>(GetGridView());
+    if (!Value && View->GetController() && View->GetController()->GetEditingItem())
+        View->GetController()->SetEditingItem(nullptr);
+    View->RefreshNavigators();
     Changed();
 }
 

@@ -165,4 +165,25 @@ TEST_F(TTableItemTest, GroupingAHiddenItemRemembersItWasHidden) {
     EXPECT_FALSE(Item(2)->GetWasVisibleBeforeGrouping());
 }
 
+TEST_F(TTableItemTest, TurningEditingOffEndsTheItemsEditing) {
+    Fill(2);
+    View->GetViewData()->GetRecord(0)->SetFocused(true);
+    struct Case {
+        const char* Switch;
+        bool ItemOption;
+    } Cases[] = {{"item option", true}, {"view option", false}};
+    for (const Case& C : Cases) {
+        View->GetController()->SetFocusedItem(Item(0));
+        Item(0)->SetEditing(true);
+        ASSERT_TRUE(Item(0)->GetEditing()) << C.Switch;
+        if (C.ItemOption)
+            Item(0)->GetOptions()->SetEditing(false);
+        else
+            View->GetOptionsData()->SetEditing(false);
+        EXPECT_FALSE(Item(0)->GetEditing()) << C.Switch;
+        Item(0)->GetOptions()->SetEditing(true);
+        View->GetOptionsData()->SetEditing(true);
+    }
+}
+
 } // namespace
