@@ -54,6 +54,7 @@ void TcxCustomDataController::SetFilterCriteria(TcxDataFilterCriteria* AFilter) 
 
 TcxCustomDataController::~TcxCustomDataController() {
     FDestroying = true;
+    ForgetMasterLink();
     FSummary.reset();
     FFilter.reset();
     if (FNotifier) FNotifier.release()->Free();

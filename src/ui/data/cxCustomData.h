@@ -411,6 +411,7 @@ public:
     // Frees the link objects of one record and relation (-1: all relations).
     void ClearDetailLinkObject(Integer RecordIndex, Integer RelationIndex);
     void ClearDetailLinkObjects();
+    void ForgetMasterLink();
     void CollapseDetails();
     void ClearDetails(TObject* AItem);
     // A detail's data changed: the has-children answers are forgotten.

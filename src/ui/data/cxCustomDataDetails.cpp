@@ -323,6 +323,17 @@ void TcxCustomDataController::RecordDeleted(Integer RecordIndex) {
 
 // --- detail side -----------------------------------------------------------------
 
+// A clone's view has an owner of its own besides the master record that
+// links it; when that owner frees it first, the master record must not keep
+// (and later free or visit) the link.
+void TcxCustomDataController::ForgetMasterLink() {
+    if (!FMasterRelation || FMasterRecordIndex < 0) return;
+    TcxCustomDataController* Master = FMasterRelation->GetDataController();
+    if (!Master || Master->FDestroying || FMasterRecordIndex >= Master->GetRecordCount()) return;
+    if (TcxDetailObject* D = Master->GetDetailObject(FMasterRecordIndex))
+        if (TcxDetailInfoObject* Info = D->GetInfo(FMasterRelation->GetIndex(), false)) Info->LinkObject = nullptr;
+}
+
 TcxCustomDataController* TcxCustomDataController::GetMasterDataController() {
     return FMasterRelation ? FMasterRelation->GetDataController() : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ui/grid/cxCustomGridRecord.h"
 
 #include "ui/data/cxDataControllerGroups.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxCustomGridTableView.h"
@@ -328,6 +329,10 @@ bool TcxCustomGridRecordViewInfo::GetExpanded() {
     return FExpanded;
 }
 
+TcxCustomGridCellPainterClass TcxCustomGridRecordViewInfo::GetPainterClass() {
+    return TcxCustomGridRecordPainter::ClassRef();
+}
+
 bool TcxCustomGridRecordViewInfo::GetHideFocusRect() { return GetTableView()->GetOptionsSelection()->GetHideFocusRect(); }
 
 bool TcxCustomGridRecordViewInfo::GetShowFocusRect() { return GetTableView()->GetOptionsSelection()->GetInvertSelect(); }
@@ -481,4 +486,76 @@ void TcxGridFocusedRecordChange::Execute() {
     for (Integer Index : {FPrevFocusedRecordIndex, FFocusedRecordIndex})
         if (TcxCustomGridRecord* R = Data->GetRecordByIndex(Index)) R->Invalidate();
     if (FNewItemRecordFocusingChanged && Data->GetNewItemRecord()) Data->GetNewItemRecord()->Invalidate();
+}
+
+// --- table cell view info -------------------------------------------------------------
+
+TcxGridTableCellViewInfo::TcxGridTableCellViewInfo(TcxCustomGridRecordViewInfo* ARecordViewInfo)
+    : TcxCustomGridViewCellViewInfo(ARecordViewInfo->GetRecordsViewInfo()->GetViewInfo()),
+      FRecordViewInfo(ARecordViewInfo) {}
+
+TcxCustomGridRecord* TcxGridTableCellViewInfo::GetGridRecord() const { return FRecordViewInfo->GetGridRecord(); }
+
+TcxCanvas* TcxGridTableCellViewInfo::GetCanvas() { return FRecordViewInfo->GetCanvas(); }
+
+bool TcxGridTableCellViewInfo::HasBackgroundBitmap() { return FRecordViewInfo->GetCellTransparent(this); }
+
+TBitmap* TcxGridTableCellViewInfo::GetBackgroundBitmap() {
+    return HasBackgroundBitmap() ? FRecordViewInfo->GetBackgroundBitmap() : nullptr;
+}
+
+TcxCustomGridHitTestClass TcxGridTableCellViewInfo::GetHitTestClass() { return TcxGridRecordHitTest::ClassRef(); }
+
+void TcxGridTableCellViewInfo::InitHitTest(TcxCustomGridHitTest* AHitTest) {
+    TcxCustomGridViewCellViewInfo::InitHitTest(AHitTest);
+    if (auto* H = dynamic_cast<TcxGridRecordHitTest*>(AHitTest)) H->SetGridRecord(GetGridRecord());
+}
+
+void TcxGridTableCellViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    FSelectedCalculated = false;
+    TcxCustomGridViewCellViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
+}
+
+bool TcxGridTableCellViewInfo::GetSelected() {
+    if (!FSelectedCalculated) {
+        FSelected = FRecordViewInfo->GetTableView()->DrawSelected(GetGridRecord(), GetCellItem(), this, true);
+        FSelectedCalculated = true;
+    }
+    return FSelected;
+}
+
+// --- record painter -------------------------------------------------------------------
+
+void TcxCustomGridRecordPainter::BeforePaint() {
+    TcxCustomGridRecordViewInfo* VI = GetRecordViewInfo();
+    if (VI->GetGridRecord() && VI->GetGridRecord()->GetExpandable()) DrawExpandButton();
+    DrawBackground();
+}
+
+void TcxCustomGridRecordPainter::DrawBackground() {
+    TcxCustomGridRecordViewInfo* VI = GetRecordViewInfo();
+    if (!VI->HasBackgroundBitmap()) return;
+    TRect R{};
+    VI->GetBackgroundBitmapBounds(R);
+    DrawBackgroundBitmap(GetCanvas(), R);
+}
+
+void TcxCustomGridRecordPainter::DrawExpandButton() {
+    TcxCustomGridRecordViewInfo* VI = GetRecordViewInfo();
+    TcxLookAndFeelPainterClass P = VI->GetRecordsViewInfo()->GetViewInfo()->GetLookAndFeelPainter();
+    if (P) P->DrawTreeExpandButton(GetCanvas(), VI->GetExpandButtonBounds(), VI->GetExpanded(), clDefault);
+}
+
+void TcxCustomGridRecordPainter::DrawFocusRect() {
+    TcxCustomGridRecordViewInfo* VI = GetRecordViewInfo();
+    if (!VI->GetFocused() || !VI->GetShowFocusRect()) return;
+    TRect R{};
+    VI->GetFocusRectBounds(R);
+    VI->GetTableView()->GetPainter()->DrawFocusRect(R, VI->GetHideFocusRect());
+}
+
+void TcxCustomGridRecordPainter::AfterPaint() {
+    DrawFocusRect();
+    // The view's background is not painted under the record.
+    GetRecordViewInfo()->GetTableView()->GetPainter()->ExcludeFromBackground(GetViewInfo()->Bounds());
 }

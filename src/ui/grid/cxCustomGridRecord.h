@@ -255,6 +255,7 @@ public:
     void BeforeRecalculation() override;
     void Offset(Integer DX, Integer DY) override;
     bool MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+    TcxCustomGridCellPainterClass GetPainterClass() override;
 
     // --- virtual operations, in slot order ----------------------------------
     virtual void CalculateExpandButtonBounds(TRect& ABounds);
@@ -311,4 +312,66 @@ private:
     bool FSelectedCalculated = false;
     bool FCalculated = false;
     TcxCustomGridRecord* FRecord;
+};
+
+// A cell of a record: drawn on the records' canvas, over the record's
+// background, hit as the record.
+class TcxGridTableCellViewInfo : public TcxCustomGridViewCellViewInfo {
+    K_CLASS(TcxGridTableCellViewInfo, TcxCustomGridViewCellViewInfo)
+public:
+    explicit TcxGridTableCellViewInfo(TcxCustomGridRecordViewInfo* ARecordViewInfo);
+
+    // Overrides of the cell base.
+    Integer CalculateHeight() override { return 0; }
+    Integer CalculateWidth() override { return 0; }
+    TColor GetBorderColor(TcxBorder) override { return clDefault; }
+    Integer GetBorderWidth(TcxBorder) override { return 0; }
+    TcxCanvas* GetCanvas() override;
+    TBitmap* GetBackgroundBitmap() override;
+    bool HasBackgroundBitmap() override;
+    TcxCustomGridHitTestClass GetHitTestClass() override;
+    void InitHitTest(TcxCustomGridHitTest* AHitTest) override;
+    void Calculate(Integer ALeft, Integer ATop, Integer AWidth = -1, Integer AHeight = -1) override;
+
+    // --- virtual operations, in slot order ----------------------------------
+    virtual bool GetSelected();
+    // A cell answering True is drawn selected whenever its record is.
+    virtual bool GetAlwaysSelected() { return false; }
+    // A cell answering False is never drawn selected.
+    virtual bool GetSelectable() { return false; }
+
+    TcxCustomGridRecordViewInfo* GetRecordViewInfo() const { return FRecordViewInfo; }
+    TcxCustomGridRecord* GetGridRecord() const;
+
+protected:
+    // The item whose cell this is (none for cells of the whole record).
+    virtual TcxCustomGridTableItem* GetCellItem() { return nullptr; }
+
+private:
+    TcxCustomGridRecordViewInfo* FRecordViewInfo;
+    bool FSelected = false;
+    bool FSelectedCalculated = false;
+};
+
+// Draws a record's frame: its expand button and background before the
+// row's cells, its focus rectangle after them.
+class TcxCustomGridRecordPainter : public TcxCustomGridCellPainter {
+    K_CLASS(TcxCustomGridRecordPainter, TcxCustomGridCellPainter)
+public:
+    TcxCustomGridRecordPainter(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo)
+        : TcxCustomGridCellPainter(ACanvas, AViewInfo) {}
+
+    void AfterPaint() override;
+    void BeforePaint() override;
+    void DrawBackground() override;
+    // The rows draw their cells; the record itself has no content.
+    void DrawContent() override {}
+
+    // --- virtual operations, in slot order ----------------------------------
+    virtual void DrawExpandButton();
+    virtual void DrawFocusRect();
+
+    TcxCustomGridRecordViewInfo* GetRecordViewInfo() const {
+        return static_cast<TcxCustomGridRecordViewInfo*>(GetViewInfo());
+    }
 };

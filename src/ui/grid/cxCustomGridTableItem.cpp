@@ -44,6 +44,7 @@ void TcxCustomGridTableItemOptions::Assign(TPersistent* Source) {
 void TcxCustomGridTableItemOptions::SetEditing(bool Value) {
     if (FEditing == Value) return;
     FEditing = Value;
+    if (!Value && GetItem()->GetEditing()) GetItem()->SetEditing(false);
     Changed();
 }
 
@@ -559,7 +560,8 @@ Integer TcxCustomGridTableItem::GetWidth() { return FIsWidthAssigned ? FWidth : 
 
 void TcxCustomGridTableItem::SetWidth(Integer Value) {
     Value = std::max(Value, CanHorzSize() ? FMinWidth : 0);
-    if (!IsLoadingInChain() && FIsWidthAssigned && Value == FWidth) return;
+    // The current width, assigned or the binding's default, is no change.
+    if (!IsLoadingInChain() && Value == GetWidth()) return;
     FWidth = Value;
     FIsWidthAssigned = true;
     Changed(1);

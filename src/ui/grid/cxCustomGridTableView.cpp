@@ -250,7 +250,10 @@ void TcxCustomGridTableOptionsData::SetDeletingConfirmation(bool Value) {
 void TcxCustomGridTableOptionsData::SetEditing(bool Value) {
     if (FEditing == Value) return;
     FEditing = Value;
-    static_cast<TcxCustomGridTableView*>(GetGridView())->RefreshNavigators();
+    auto* View = static_cast<TcxCustomGridTableView*>(GetGridView());
+    if (!Value && View->GetController() && View->GetController()->GetEditingItem())
+        View->GetController()->SetEditingItem(nullptr);
+    View->RefreshNavigators();
     Changed();
 }
 
@@ -1015,17 +1018,20 @@ void TcxCustomGridTableView::MakeMasterRecordVisible() {
 
 bool TcxCustomGridTableView::DrawSelected(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
                                           TcxCustomGridCellViewInfo* ACellViewInfo, bool AUseViewInfoSelected) {
-    (void)ACellViewInfo;
+    auto* Cell = dynamic_cast<TcxGridTableCellViewInfo*>(ACellViewInfo);
+    if (Cell && !Cell->GetSelectable()) return false;
     if (!ARecord) return false;
     const bool Selected =
         AUseViewInfoSelected && ARecord->GetViewInfo() ? ARecord->GetViewInfo()->GetSelected() : ARecord->GetSelected();
     if (!Selected) return false;
-    TcxCustomGridTableController* C = GetController();
-    const bool FocusedCell = ARecord->GetFocused() && AItem && C->GetFocusedItem() == AItem;
-    if (GetOptionsSelection()->GetInvertSelect()) {
-        if (FocusedCell) return false;
-    } else if (!FocusedCell && !GetOptionsSelection()->GetMultiSelect()) {
-        return false;
+    if (!Cell || !Cell->GetAlwaysSelected()) {
+        TcxCustomGridTableController* C = GetController();
+        const bool FocusedCell = ARecord->GetFocused() && AItem && C->GetFocusedItem() == AItem;
+        if (GetOptionsSelection()->GetInvertSelect()) {
+            if (FocusedCell) return false;
+        } else if (!FocusedCell && !GetOptionsSelection()->GetMultiSelect()) {
+            return false;
+        }
     }
     return IsFocused() || !GetOptionsSelection()->GetHideSelection();
 }
@@ -1069,9 +1075,13 @@ void TcxCustomGridTableView::DoAction(int AButtonIndex) {
     case 7: C->DeleteRecords(); break;
     case 8:
         D->Edit();
-        if (TcxCustomGridTableItem* Item = C->GetFocusedItem()) Item->SetFocused(true);
+        if (TcxCustomGridTableItem* Item = C->GetFocusedItem()) Item->SetEditing(true);
         break;
-    case 9: D->Post(); break;
+    case 9:
+        // An open editor's value goes into the record before it is posted.
+        UpdateEditValue();
+        D->Post();
+        break;
     case 10: D->Cancel(); break;
     case 11: D->RefreshExternalData(); break;
     case 12: D->SaveBookmark(); break;

@@ -109,34 +109,35 @@ bool TcxGridMasterDataRow::GetExpandOnDblClick() {
     return GetExpandable() && RowsOf(this)->GetExpandMasterRowOnDblClick();
 }
 
-void TcxGridMasterDataRow::DoExpand(bool ARecurse) {
-    const Integer RecordIndex = GetRecordIndex();
-    TcxCustomGridTableViewData* ViewData = GetViewData();
-    if (!GetDataController()->ChangeDetailExpanding(RecordIndex, true)) return;
-    // The expansion may have rebuilt the rows: the new row object goes on.
-    TcxCustomGridRecord* Now = ViewData->GetRecordByRecordIndex(RecordIndex);
-    if (Now && Now != this) {
-        if (auto* Row = dynamic_cast<TcxGridMasterDataRow*>(Now)) Row->DoExpand(ARecurse);
-        return;
-    }
-    if (!ARecurse || !GetExpanded()) return;
-    for (Integer I = 0; I < GetDetailCount(); ++I) {
-        if (!GetDataController()->IsDetailLinkObjectExist(RecordIndex, I)) continue;
-        if (auto* Detail = AsTableView(dynamic_cast<TcxCustomGridView*>(GetDataController()->GetDetailLinkObject(RecordIndex, I))))
-            Detail->GetViewData()->ExpandAll(true);
+namespace {
+
+// Every shown table detail view of a master record.
+template <typename F> void ForEachDetailTableView(TcxGridDataController* D, Integer ARecordIndex, F AProc) {
+    for (Integer I = 0; I < D->GetRelations()->GetCount(); ++I) {
+        if (!D->IsDetailLinkObjectExist(ARecordIndex, I)) continue;
+        if (auto* Detail = AsTableView(dynamic_cast<TcxCustomGridView*>(D->GetDetailLinkObject(ARecordIndex, I))))
+            AProc(Detail);
     }
 }
 
-void TcxGridMasterDataRow::DoCollapse(bool ARecurse) {
+} // namespace
+
+// Changing the expansion rebuilds the rows and frees this one: what goes on
+// after it uses only the controller and the record index taken before.
+void TcxGridMasterDataRow::DoExpand(bool ARecurse) {
+    TcxGridDataController* D = GetDataController();
     const Integer RecordIndex = GetRecordIndex();
-    if (ARecurse && GetExpanded()) {
-        for (Integer I = 0; I < GetDetailCount(); ++I) {
-            if (!GetDataController()->IsDetailLinkObjectExist(RecordIndex, I)) continue;
-            if (auto* Detail = AsTableView(dynamic_cast<TcxCustomGridView*>(GetDataController()->GetDetailLinkObject(RecordIndex, I))))
-                Detail->GetViewData()->CollapseAll(true);
-        }
-    }
-    GetDataController()->ChangeDetailExpanding(RecordIndex, false);
+    if (!D->ChangeDetailExpanding(RecordIndex, true)) return;
+    if (!ARecurse || !D->GetDetailExpanding(RecordIndex)) return;
+    ForEachDetailTableView(D, RecordIndex, [](TcxCustomGridTableView* V) { V->GetViewData()->ExpandAll(true); });
+}
+
+void TcxGridMasterDataRow::DoCollapse(bool ARecurse) {
+    TcxGridDataController* D = GetDataController();
+    const Integer RecordIndex = GetRecordIndex();
+    if (ARecurse && D->GetDetailExpanding(RecordIndex))
+        ForEachDetailTableView(D, RecordIndex, [](TcxCustomGridTableView* V) { V->GetViewData()->CollapseAll(true); });
+    D->ChangeDetailExpanding(RecordIndex, false);
 }
 
 namespace {

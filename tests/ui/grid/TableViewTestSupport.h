@@ -33,9 +33,14 @@ public:
         R = Bounds();
         R.Right = R.Left + GetRecordsViewInfo()->GetViewInfo()->GetLevelIndent();
     }
-    void Paint(TcxCanvas*) override { ++Painted; }
+    void Paint(TcxCanvas* ACanvas) override {
+        ++Painted;
+        if (RealPaint) TcxCustomGridRecordViewInfo::Paint(ACanvas);
+    }
     static inline int Created = 0;
     static inline int Painted = 0;
+    // Paint through the record painter instead of only counting.
+    static inline bool RealPaint = false;
 };
 
 class TTestRecordsViewInfo : public TcxCustomGridRecordsViewInfo {
@@ -143,6 +148,7 @@ protected:
         TGridTest::SetUp();
         TTestRecordViewInfo::Created = 0;
         TTestRecordViewInfo::Painted = 0;
+        TTestRecordViewInfo::RealPaint = false;
         TTestNumberProperties::Source = 0;
         auto* Level = new TcxGridLevel(Form);
         Grid->GetRootLevel()->AddChild(Level);

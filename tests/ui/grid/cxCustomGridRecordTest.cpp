@@ -5,6 +5,19 @@ namespace {
 
 class TGridRecordTest : public TTableViewTest {};
 
+// A cell of one item whose selection answers a case sets.
+class TTestCell : public TcxGridTableCellViewInfo {
+    K_CLASS(TTestCell, TcxGridTableCellViewInfo)
+public:
+    TTestCell(TcxCustomGridRecordViewInfo* ARecord, TcxCustomGridTableItem* AItem, bool ASelectable, bool AAlways)
+        : TcxGridTableCellViewInfo(ARecord), Item(AItem), Selectable(ASelectable), Always(AAlways) {}
+    bool GetSelectable() override { return Selectable; }
+    bool GetAlwaysSelected() override { return Always; }
+    TcxCustomGridTableItem* GetCellItem() override { return Item; }
+    TcxCustomGridTableItem* Item;
+    bool Selectable, Always;
+};
+
 TEST_F(TGridRecordTest, NoRecordObjectUntilOneIsAskedFor) {
     Grid->BeginUpdate();
     Fill(1000);
@@ -152,6 +165,122 @@ TEST_F(TGridRecordTest, ExpandButtonSitsInTheLevelIndent) {
     EXPECT_EQ(B.Left, 3);
     EXPECT_EQ(B.Width(), Size);
     EXPECT_EQ(B.Top, (TestRowHeight + TestRowHeight * 2 - Size) / 2) << "centred in the row";
+}
+
+TEST_F(TGridRecordTest, RecordPainterDrawsTheExpandButtonOnlyForExpandableRecords) {
+    TTestRecordViewInfo::RealPaint = true;
+    const COLORREF White = RGB(255, 255, 255);
+    for (const bool Expandable : {true, false}) {
+        View->TestViewData()->ExpandableRows = Expandable;
+        Fill(0);
+        Fill(3);
+        Layout();
+        Pump();
+        TcxCustomGridRecordViewInfo* Row = View->Records()->GetItem(1);
+        ASSERT_NE(Row, nullptr);
+        ASSERT_EQ(Row->GetGridRecord()->GetExpandable(), Expandable);
+        const TRect Bounds = Row->Bounds();
+        const Integer Size = View->GetViewInfo()->GetExpandButtonSize();
+        // Where the button sits when there is one.
+        const Integer X = Bounds.Left + 3, MidY = (Bounds.Top + Bounds.Bottom) / 2;
+        TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+        Canvas->FillRect(Bounds, clWhite);
+        Row->Paint(Canvas);
+        HWND Site = View->GetSite()->GetHandle();
+        EXPECT_EQ(TestWindowPixel(Site, X, MidY) != White, Expandable) << "the button's left frame";
+        EXPECT_EQ(TestWindowPixel(Site, X + Size + 20, MidY), White) << "the record itself draws no content";
+    }
+}
+
+TEST_F(TGridRecordTest, RecordPainterFramesTheFocusedRecord) {
+    TTestRecordViewInfo::RealPaint = true;
+    const COLORREF White = RGB(255, 255, 255);
+    Fill(3);
+    Layout();
+    Pump();
+    ASSERT_TRUE(View->IsFocusedView());
+    ASSERT_FALSE(View->IsFocused());
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    struct Case {
+        bool InvertSelect, HideFocusRect, Focused, Framed;
+    } Cases[] = {
+        {true, false, true, true},   // an inverted frame around the unfocused view's record
+        {true, true, true, false},   // hidden while the view has no focus
+        {false, false, true, false}, // without InvertSelect the frame goes around the cell
+        {true, false, false, false}, // another record
+    };
+    for (const Case& C : Cases) {
+        View->GetOptionsSelection()->SetInvertSelect(C.InvertSelect);
+        View->GetOptionsSelection()->SetHideFocusRect(C.HideFocusRect);
+        Layout();
+        TcxCustomGridRecordViewInfo* Row = View->Records()->GetItem(C.Focused ? 1 : 2);
+        ASSERT_NE(Row, nullptr);
+        const TRect Bounds = Row->Bounds();
+        TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+        Canvas->FillRect(Bounds, clWhite);
+        Row->Paint(Canvas);
+        HWND Site = View->GetSite()->GetHandle();
+        const Integer MidX = (Bounds.Left + Bounds.Right) / 2;
+        EXPECT_EQ(TestWindowPixel(Site, MidX, Bounds.Top) != White, C.Framed) << C.InvertSelect << C.HideFocusRect;
+        EXPECT_EQ(TestWindowPixel(Site, MidX, Bounds.Top + 5), White);
+    }
+}
+
+TEST_F(TGridRecordTest, CellsAreDrawnSelectedByTheirOwnAnswers) {
+    Fill(3);
+    Layout();
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(0));
+    View->GetViewData()->GetRecord(1)->SetSelected(true);
+    ASSERT_TRUE(View->GetViewData()->GetRecord(1)->GetSelected());
+    ASSERT_FALSE(View->GetOptionsSelection()->GetHideSelection());
+    struct Case {
+        Integer Row, Item;
+        bool Selectable, Always, Drawn;
+    } Cases[] = {
+        {1, 1, false, false, false}, // a cell that cannot be selected
+        {1, 1, true, false, true},   // another item's cell of the selected record
+        {1, 0, true, false, false},  // the focused cell, with InvertSelect
+        {1, 0, true, true, true},    // always drawn selected when its record is
+        {2, 1, true, true, false},   // a record that is not selected
+    };
+    for (const Case& C : Cases) {
+        TTestCell Cell(View->Records()->GetItem(C.Row), Item(C.Item), C.Selectable, C.Always);
+        Cell.Calculate(0, 0, 10, 10);
+        EXPECT_EQ(Cell.GetSelected(), C.Drawn) << C.Row << "/" << C.Item << C.Selectable << C.Always;
+        EXPECT_EQ(Cell.GetGridRecord(), View->GetViewData()->GetRecord(C.Row));
+        EXPECT_EQ(Cell.GetCanvas(), View->Records()->GetItem(C.Row)->GetCanvas());
+        EXPECT_EQ(Cell.GetHitTestClass(), TcxGridRecordHitTest::ClassRef());
+    }
+}
+
+TEST_F(TGridRecordTest, ExpandButtonClicksToggleAndOnlyTheLeftOrRightButtonFocuses) {
+    View->TestViewData()->ExpandableRows = true;
+    Fill(3);
+    Layout();
+    Pump();
+    TcxCustomGridRecordViewInfo* Row = View->Records()->GetItem(1);
+    auto* Record = static_cast<TTestExpandableRow*>(Row->GetGridRecord());
+    const TRect B = Row->GetExpandButtonBounds();
+    // Hit tests are shared objects of their class: taken, not owned.
+    TcxCustomGridHitTest* OnButton = Row->GetHitTest(TPoint{B.Left + 1, B.Top + 1});
+    ASSERT_TRUE(Is<TcxGridExpandButtonHitTest>(OnButton));
+    EXPECT_TRUE(Row->MouseDown(OnButton, mbLeft, TShiftState{}));
+    EXPECT_TRUE(Record->Expanded);
+    EXPECT_FALSE(Record->GetFocused()) << "the button only toggles";
+    OnButton = Row->GetHitTest(TPoint{B.Left + 1, B.Top + 1});
+    EXPECT_TRUE(Row->MouseDown(OnButton, mbLeft, TShiftState{}));
+    EXPECT_FALSE(Record->Expanded);
+
+    TcxCustomGridHitTest* OnRecord = Row->GetHitTest(TPoint{Row->Bounds().Right - 5, B.Top + 1});
+    ASSERT_TRUE(Is<TcxGridRecordHitTest>(OnRecord));
+    ASSERT_FALSE(Is<TcxGridExpandButtonHitTest>(OnRecord));
+    Row->MouseDown(OnRecord, mbMiddle, TShiftState{});
+    EXPECT_FALSE(Record->GetFocused()) << "the middle button does not focus";
+    ASSERT_TRUE(View->GetSite()->CanFocus());
+    OnRecord = Row->GetHitTest(TPoint{Row->Bounds().Right - 5, B.Top + 1});
+    EXPECT_TRUE(Row->MouseDown(OnRecord, mbRight, TShiftState{}));
+    EXPECT_TRUE(Record->GetFocused());
 }
 
 } // namespace

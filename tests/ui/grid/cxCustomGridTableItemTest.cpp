@@ -45,6 +45,15 @@ TEST_F(TTableItemTest, WidthIsRaisedToMinWidth) {
     EXPECT_EQ(Item(0)->GetMinWidth(), 0);
 }
 
+TEST_F(TTableItemTest, SettingTheCurrentWidthAssignsNothing) {
+    ASSERT_EQ(Item(1)->GetWidth(), 64);
+    Item(1)->SetWidth(64);
+    EXPECT_FALSE(Item(1)->IsWidthStored()) << "the default width stays a default";
+    Item(1)->SetWidth(80);
+    EXPECT_TRUE(Item(1)->IsWidthStored());
+    EXPECT_EQ(Item(1)->GetWidth(), 80);
+}
+
 TEST_F(TTableItemTest, AnEmptyCaptionSurvivesStoreAndLoad) {
     Item(1)->SetCaption("");
     EXPECT_EQ(Item(1)->GetCaption(), "");
@@ -154,6 +163,27 @@ TEST_F(TTableItemTest, GroupingAHiddenItemRemembersItWasHidden) {
     Item(2)->SetGroupIndex(0);
     EXPECT_EQ(Item(2)->GetGroupIndex(), 0);
     EXPECT_FALSE(Item(2)->GetWasVisibleBeforeGrouping());
+}
+
+TEST_F(TTableItemTest, TurningEditingOffEndsTheItemsEditing) {
+    Fill(2);
+    View->GetViewData()->GetRecord(0)->SetFocused(true);
+    struct Case {
+        const char* Switch;
+        bool ItemOption;
+    } Cases[] = {{"item option", true}, {"view option", false}};
+    for (const Case& C : Cases) {
+        View->GetController()->SetFocusedItem(Item(0));
+        Item(0)->SetEditing(true);
+        ASSERT_TRUE(Item(0)->GetEditing()) << C.Switch;
+        if (C.ItemOption)
+            Item(0)->GetOptions()->SetEditing(false);
+        else
+            View->GetOptionsData()->SetEditing(false);
+        EXPECT_FALSE(Item(0)->GetEditing()) << C.Switch;
+        Item(0)->GetOptions()->SetEditing(true);
+        View->GetOptionsData()->SetEditing(true);
+    }
 }
 
 } // namespace

@@ -196,4 +196,36 @@ TEST_F(TTableViewBaseTest, NavigatorActionsMoveTheFocus) {
     EXPECT_NE(View->GetNotifier(), nullptr);
 }
 
+TEST_F(TTableViewBaseTest, NavigatorEditStartsEditingTheFocusedItem) {
+    Fill(3);
+    View->DoAction(3);
+    View->GetController()->SetFocusedItem(Item(1));
+    ASSERT_EQ(View->GetController()->GetFocusedItem(), Item(1));
+    ASSERT_FALSE(Item(1)->GetEditing());
+    View->DoAction(8);
+    EXPECT_TRUE(View->GetDataController()->IsEditing());
+    EXPECT_TRUE(Item(1)->GetEditing()) << "the edit button opens the focused cell";
+    View->DoAction(10);
+    EXPECT_FALSE(View->GetDataController()->IsEditing());
+}
+
+TEST_F(TTableViewBaseTest, RenamingTheViewRenamesItsItems) {
+    Item(1)->SetName("VIEW1Total");
+    Item(2)->SetName("Other");
+    // A component already named as the renamed item would be: that rename is refused and skipped.
+    auto* Taken = new TComponent(Form);
+    Taken->SetName("MainTotal");
+    View->SetName("Main");
+    struct Case {
+        Integer Item;
+        const char* Name;
+    } Cases[] = {{0, "MainName"}, {1, "VIEW1Total"}, {2, "Other"}};
+    for (const Case& C : Cases) EXPECT_EQ(Item(C.Item)->GetName(), C.Name) << C.Item;
+    Taken->Free();
+    Item(1)->SetName("mainSum");
+    View->SetName("Grid");
+    EXPECT_EQ(Item(0)->GetName(), "GridName");
+    EXPECT_EQ(Item(1)->GetName(), "GridSum") << "the old prefix is matched without regard to case";
+}
+
 } // namespace

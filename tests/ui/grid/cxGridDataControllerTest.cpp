@@ -1,7 +1,9 @@
 // The grid's data controller asks its view; its change objects merge by view.
 #include "TableViewTestSupport.h"
 
+#include "platform/rtl/StringList.h"
 #include "ui/data/cxDataFilter.h"
+#include "ui/data/cxFilter.h"
 
 namespace {
 
@@ -108,6 +110,32 @@ TEST_F(TGridDataControllerTest, FilteringThroughTheBinding) {
     EXPECT_EQ(View->GetDataController()->GetFilter()->GetRoot()->Count(), 1) << "replaced";
     B->SetFiltered(false);
     EXPECT_FALSE(B->GetFiltered());
+}
+
+TEST_F(TGridDataControllerTest, FilterTextsPassThroughTheItemsEvents) {
+    Fill(3);
+    TcxGridItemDataBinding* B = Item(2)->GetDataBinding();
+    Item(2)->OnGetFilterDisplayText = [](TcxCustomGridTableItem*, const Variant&, AnsiString& AText) {
+        AText = "<" + AText + ">";
+    };
+    bool ValuesSeen = false;
+    Item(2)->OnGetFilterValues = [&](TcxCustomGridTableItem*, TcxDataFilterValueList*) { ValuesSeen = true; };
+    auto* Condition = static_cast<TcxFilterCriteriaItem*>(
+        B->AddToFilter(nullptr, foEqual, Variant(AnsiString("odd")), "", false));
+    ASSERT_NE(Condition, nullptr);
+    EXPECT_EQ(Condition->GetDisplayValue(), "<odd>") << "the text is made from the value, then passed on";
+
+    TcxDataFilterValueList Values(View->GetDataController()->GetFilter());
+    TStringList Strings;
+    B->GetFilterValues(&Strings, &Values);
+    EXPECT_TRUE(ValuesSeen);
+    ASSERT_EQ(Strings.GetCount(), Values.Count());
+    bool Found = false;
+    for (Integer I = 0; I < Strings.GetCount(); ++I) {
+        EXPECT_EQ(Strings.Get(I), "<" + Values.Items(I).DisplayText + ">") << I;
+        Found = Found || Strings.Get(I) == "<even>";
+    }
+    EXPECT_TRUE(Found);
 }
 
 } // namespace

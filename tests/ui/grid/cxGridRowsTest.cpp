@@ -78,4 +78,87 @@ TEST_F(TMasterRowsTest, AHiddenActiveDetailLevelSwitchesToTheFirstVisible) {
     EXPECT_EQ(Row->GetActiveDetailLevel(), View->GetLevel()->GetItem(0));
 }
 
+
+// Three levels: the master, its detail "DetailA" and that detail's own
+// detail, so that the rows of a DetailA clone are master rows that can expand.
+class TNestedMasterRowsTest : public TTableViewTest {
+protected:
+    void SetUp() override {
+        TTableViewTest::SetUp();
+        auto* Level = new TcxGridLevel(Form);
+        View->GetLevel()->AddChild(Level);
+        Detail = cxCreateGridComponent<TTestTableView>(Form);
+        Detail->SetName("DetailA");
+        Level->SetGridView(Detail);
+        Detail->CreateItem()->SetName("DetailAValue");
+        auto* Inner = new TcxGridLevel(Form);
+        Level->AddChild(Inner);
+        auto* InnerView = cxCreateGridComponent<TTestTableView>(Form);
+        InnerView->SetName("DetailB");
+        Inner->SetGridView(InnerView);
+        Fill(3);
+    }
+    // The clone of DetailA for a master record, given rows of its own.
+    TcxCustomGridTableView* CloneWithRows(Integer ARecordIndex, Integer ACount) {
+        auto* Clone = dynamic_cast<TcxCustomGridTableView*>(
+            View->GetDataController()->GetDetailLinkObject(ARecordIndex, 0));
+        if (!Clone) return nullptr;
+        Clone->GetDataController()->SetRecordCount(ACount);
+        return Clone;
+    }
+    TTestTableView* Detail = nullptr;
+};
+
+TEST_F(TNestedMasterRowsTest, ExpandingRecursivelyExpandsTheRowsOfTheDetailViews) {
+    auto* Clone = CloneWithRows(1, 2);
+    ASSERT_NE(Clone, nullptr);
+    ASSERT_TRUE(Clone->IsMaster());
+    ASSERT_EQ(Clone->GetViewData()->GetRecordCount(), 2);
+    View->GetViewData()->GetRecord(1)->Expand(true);
+    EXPECT_TRUE(View->GetDataController()->GetDetailExpanding(1));
+    for (Integer I = 0; I < 2; ++I)
+        EXPECT_TRUE(Clone->GetDataController()->GetDetailExpanding(I)) << "detail row " << I;
+    EXPECT_FALSE(View->GetDataController()->GetDetailExpanding(0)) << "other master rows stay";
+
+    // Collapsing recursively folds the detail rows first.
+    View->GetViewData()->GetRecord(1)->Collapse(true);
+    EXPECT_FALSE(View->GetDataController()->GetDetailExpanding(1));
+    for (Integer I = 0; I < 2; ++I) EXPECT_FALSE(Clone->GetDataController()->GetDetailExpanding(I)) << I;
+}
+
+TEST_F(TNestedMasterRowsTest, ExpandingWithoutRecursionLeavesTheDetailRows) {
+    auto* Clone = CloneWithRows(0, 2);
+    ASSERT_NE(Clone, nullptr);
+    View->GetViewData()->GetRecord(0)->Expand(false);
+    EXPECT_TRUE(View->GetDataController()->GetDetailExpanding(0));
+    for (Integer I = 0; I < 2; ++I) EXPECT_FALSE(Clone->GetDataController()->GetDetailExpanding(I)) << I;
+}
+
+TEST_F(TNestedMasterRowsTest, AClonesOwnerFreeingItFirstLeavesNoLinkInTheMasterRecord) {
+    auto* Clone = CloneWithRows(2, 1);
+    ASSERT_NE(Clone, nullptr);
+    ASSERT_TRUE(View->GetDataController()->IsDetailLinkObjectExist(2, 0));
+    Clone->Free();
+    EXPECT_FALSE(View->GetDataController()->IsDetailLinkObjectExist(2, 0));
+    // The master record makes a fresh clone when asked again.
+    EXPECT_NE(CloneWithRows(2, 1), nullptr);
+}
+
+TEST_F(TNestedMasterRowsTest, FocusMovesIntoAnExpandedMasterRowsDetailRecords) {
+    auto* Clone = CloneWithRows(1, 3);
+    ASSERT_NE(Clone, nullptr);
+    auto* Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    EXPECT_EQ(Row->GetFirstFocusableChild(), nullptr) << "collapsed";
+    Row->Expand(false);
+    Row = static_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRecord(1));
+    ASSERT_TRUE(Row->GetExpanded());
+    ASSERT_EQ(Row->GetActiveDetailGridView(), Clone);
+    TcxCustomGridTableViewData* Detail = Clone->GetViewData();
+    EXPECT_EQ(Row->GetFirstFocusableChild(), Detail->GetRecord(0)) << "no new-item row in the detail";
+    EXPECT_EQ(Row->GetLastFocusableChild(false), Detail->GetRecord(2));
+    // A detail's top-level record has the master row as its parent.
+    EXPECT_EQ(Detail->GetRecord(0)->GetParentRecord(), Row);
+    EXPECT_EQ(View->GetViewData()->GetRecord(0)->GetParentRecord(), nullptr);
+}
+
 } // namespace
