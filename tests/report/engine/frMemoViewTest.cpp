@@ -138,6 +138,34 @@ TEST_F(MemoView, SyllableBreaks) {
     EXPECT_EQ(Wrap({"a " + Word}), (std::vector<AnsiString>{"a \xC6\xC0-", "\xC6\xC0" + Mark}));
 }
 
+TEST_F(MemoView, SyllableBreaksThatDoNotFitEndAndKeepEveryCharacter) {
+    // Blanks at breaks and added hyphens aside, nothing is lost.
+    // A narrow memo where the scan, sent back by a break that does not fit,
+    // would meet the same overflow again and again.
+    const AnsiString Text = "-W \xDA\xC0\xDA.-\r\xDA"
+                            "c\r- b\xE0W\xC6\xE0-\r\xC0\xC6\xC5\xC5\xDA,\r\n\xE0"
+                            "dedc\xC5"
+                            "c\xE0";
+    M.Flags |= flWordBreak;
+    M.Width = 31;
+    M.GapX = 2;
+    M.CharSpacing = -1;
+    M.GetFont()->SetSize(13);
+    const std::vector<AnsiString> Lines = Wrap({Text});
+    auto Kept = [](AnsiString S) {
+        S.erase(std::remove_if(S.begin(), S.end(),
+                               [](char C) { return C == ' ' || C == '-' || C == '\r' || C == '\n' || C == frParagraphMark; }),
+                S.end());
+        return S;
+    };
+    AnsiString Joined;
+    for (const AnsiString& L : Lines)
+        Joined += L;
+    EXPECT_EQ(Kept(Joined), Kept(Text));
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back().back(), frParagraphMark);
+}
+
 TEST_F(MemoView, JustifiedLastLineIsLeftAligned) {
     M.Alignment = frtaJustify;
     M.Memo->Add("aaa bbb ccc ddd eee fff ggg");
