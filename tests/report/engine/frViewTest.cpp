@@ -11,6 +11,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,31 @@ TEST_F(ReportView, CalcGapsAtScaleOne) {
     V.RestoreCoord();
     EXPECT_EQ(V.GapX, 2);
     EXPECT_EQ(V.Width, 100);
+}
+
+TEST_F(ReportView, AFrameStyleFromADamagedFileDrawsSolid) {
+    // Printing: no corner marks, only the top line.
+    DocMode = 1;
+    ScopeGuard Designing([] { DocMode = 0; });
+    auto TopLineGaps = [](Word Style) {
+        TBitmap B;
+        B.SetSize(80, 60);
+        TCanvas* C = B.GetCanvas();
+        C->GetBrush()->SetColor(TColor(0xFFFFFF));
+        C->FillRect(TRect{0, 0, 80, 60});
+        TfrView V;
+        V.SetBounds(10, 10, 50, 30);
+        V.FrameTyp = frftTop;
+        V.FrameStyle = Style;
+        V.Draw(C);
+        Integer Gaps = 0;
+        for (Integer X = 10; X < 60; ++X)
+            if ((C->GetPixel(X, 10) & 0xFFFFFF) != 0) ++Gaps;
+        return Gaps;
+    };
+    EXPECT_GT(TopLineGaps(1), 0); // dashes leave gaps
+    for (Word Style : {Word(0), Word(6), Word(9), Word(0xFFFF)})
+        EXPECT_EQ(TopLineGaps(Style), 0) << Style;
 }
 
 TEST_F(ReportView, DoubleFrameClipRegion) {
