@@ -192,6 +192,53 @@ TEST_F(ReportComponent, ReferenceFormats) {
     }
 }
 
+TEST_F(ReportComponent, PredefinedFormatWords) {
+    auto Word = [](Integer Kind, Integer Sub, Integer Decimals, char Separator) {
+        return Kind << 24 | Sub << 16 | Decimals << 8 | Integer(Byte(Separator));
+    };
+    const Variant Number = 1234.5, Day = VarFromDateTime(EncodeDate(2024, 3, 9)),
+                  Clock = VarFromDateTime(EncodeTime(9, 5, 7, 0));
+    struct Case {
+        Variant Value;
+        Integer Format;
+        const char* Text;
+    };
+    const Case Cases[] = {
+        {Number, Word(0, 0, 2, '.'), "1234.5"},
+        {Number, Word(1, 0, 2, '.'), "1234.5"},
+        {Number, Word(1, 1, 2, ','), "1234,50"},
+        {Number, Word(1, 2, 2, '.'), "1,234.5"},
+        {Number, Word(1, 3, 2, '.'), "1,234.50"},
+        {Day, Word(2, 0, 0, '.'), "03.09.24"},
+        {Day, Word(2, 1, 0, '.'), "03.09.2024"},
+        {Day, Word(2, 2, 0, '.'), "9 Mar 2024"},
+        {Clock, Word(3, 0, 0, '.'), "09:05:07"},
+        {Clock, Word(3, 1, 0, '.'), "9:05:07"},
+        {Clock, Word(3, 2, 0, '.'), "09:05"},
+        {Clock, Word(3, 3, 0, '.'), "9:05"},
+        {true, Word(4, 0, 0, '.'), "1"},
+        {false, Word(4, 0, 0, '.'), "0"},
+        {true, Word(4, 1, 0, '.'), "Yes"},
+        {false, Word(4, 1, 0, '.'), "No"},
+        {true, Word(4, 2, 0, '.'), "x"},
+        {false, Word(4, 2, 0, '.'), "_"},
+        {true, Word(4, 3, 0, '.'), "True"},
+        {false, Word(4, 3, 0, '.'), "False"},
+        // Nothing to show, and a value the format cannot take.
+        {Variant(), Word(1, 1, 2, '.'), ""},
+        {Null(), Word(1, 1, 2, '.'), ""},
+        {AnsiString("  "), Word(1, 1, 2, '.'), ""},
+        {AnsiString("abc"), Word(1, 1, 2, ','), "abc"},
+        {AnsiString("abc"), Word(4, 1, 0, '.'), "abc"},
+    };
+    for (const Case& C : Cases) {
+        AnsiString Text = "stale";
+        TfrReport::ApplyDisplayFormat(C.Value, C.Format, Text, "");
+        EXPECT_EQ(Text, C.Text) << std::hex << C.Format << " " << VarToStr(C.Value);
+        EXPECT_EQ(DecimalSeparator, '.');
+    }
+}
+
 TEST_F(ReportComponent, HideZeros) {
     TfrView* M = Add("Memo1");
     M->Flags |= 0x40;
