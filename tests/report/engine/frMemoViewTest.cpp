@@ -299,11 +299,29 @@ TEST_F(MemoView, ANegativeSpacingNeverDividesByZero) {
     M.LineSpacing = -40;
     EXPECT_EQ(M.RemainHeight(), 2 + 2);
     M.Flags |= flUnderlines;
-    TBitmap B;
-    B.SetSize(120, 220);
+    auto RuledRows = [&] {
+        TBitmap B;
+        B.SetSize(120, 220);
+        TCanvas* C = B.GetCanvas();
+        C->GetBrush()->SetColor(TColor(0xFFFFFF));
+        C->FillRect(TRect{0, 0, 120, 220});
+        M.Draw(C);
+        Integer Rows = 0;
+        for (Integer Y = 0; Y < 220; ++Y) {
+            bool Whole = true;
+            for (Integer X = M.Left + 1; X < M.Left + M.Width - 1 && Whole; ++X)
+                Whole = (C->GetPixel(X, Y) & 0xFFFFFF) == 0;
+            Rows += Whole;
+        }
+        return Rows;
+    };
     M.Memo->Add("x");
-    M.Draw(B.GetCanvas()); // draws no underlines, and does not stop
-    SUCCEED();
+    M.LineSpacing = 13;
+    EXPECT_EQ(RuledRows(), M.Height / 26);
+    for (Integer Spacing : {-13, -40}) {
+        M.LineSpacing = Spacing;
+        EXPECT_EQ(RuledRows(), 0) << Spacing;
+    }
 }
 
 TEST_F(MemoView, FactoryMakesMemos) {
