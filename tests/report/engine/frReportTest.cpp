@@ -158,6 +158,15 @@ TEST_F(ReportComponent, ProceduresAndMethods) {
     EXPECT_EQ(M->Memo->GetText(), "x\r\n");
     Report->DoFunction("Memo1.Hide", "", "", "", V);
     EXPECT_EQ(M->Visible, 0);
+    // A bare method name is the active object's.
+    TfrView* Other = Add("Memo2");
+    CurView = Other;
+    Report->DoFunction("HIDE", "", "", "", V);
+    EXPECT_EQ(Other->Visible, 0);
+    Report->DoFunction("SHOW", "", "", "", V);
+    EXPECT_NE(Other->Visible, 0);
+    EXPECT_EQ(M->Visible, 0);
+    CurView = nullptr;
     frLibraryValues()->SetVariable("N", 1);
     Report->DoFunction("INC", "N", "", "", V);
     EXPECT_EQ(frLibraryValues()->GetVariable("N").AsInteger(), 2);
