@@ -7,6 +7,8 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
@@ -199,6 +201,78 @@ TEST_F(MemoView, ExpansionAndSuppression) {
         M.ExpandMemo();
         EXPECT_EQ(M.ExpandedMemo->GetText(), C.Text) << C.Line;
     }
+}
+
+// The lines of a prepared record that Print wrote after its kind byte.
+std::vector<AnsiString> PrintedLines(TMemoryStream& S) {
+    S.SetPosition(0);
+    EXPECT_EQ(ReadStreamByte(&S), gtMemo);
+    TfrMemoView Back;
+    Back.StreamMode = 1;
+    Back.LoadFromStream(&S);
+    std::vector<AnsiString> Lines;
+    for (Integer I = 0; I < Back.Memo->GetCount(); ++I)
+        Lines.push_back(Back.Memo->Get(I));
+    return Lines;
+}
+
+TEST_F(MemoView, ABlobFieldAndTheBeforePrintEventGiveTheText) {
+    TArrayDataSet Table(nullptr);
+    Table.GetFieldDefs()->Add("M", ftMemo);
+    Table.GetFieldDefs()->Add("I", ftInteger);
+    Table.AddRow({});
+    Table.Rows()[0].Cells[0] = {false, "first\r\nsecond"};
+    Table.Rows()[0].Cells[1] = {false, "7"};
+    Table.Open();
+    std::vector<std::pair<AnsiString, TfrView*>> Seen;
+    Report->OnBeforePrint = [&](TStringList* Lines, TfrView* View) { Seen.emplace_back(Lines->GetText(), View); };
+    M.Memo->Add("[1+1]");
+    M.StreamMode = 1;
+    M.BlobDataSet = &Table;
+    struct Case {
+        const char* Field;
+        const char* SeenText;
+        std::vector<AnsiString> Printed;
+    };
+    const Case Cases[] = {
+        // A blob field replaces the text, which is then not expanded.
+        {"M", "first\r\nsecond\r\n", {"first", "second"}},
+        // Another field loads nothing: the text is expanded as usual.
+        {"I", "[1+1]\r\n", {"2"}},
+        {"NONE", "[1+1]\r\n", {"2"}},
+    };
+    for (const Case& C : Cases) {
+        Seen.clear();
+        M.BlobFieldName = C.Field;
+        TMemoryStream S;
+        M.Print(&S);
+        ASSERT_EQ(Seen.size(), 1u) << C.Field;
+        EXPECT_EQ(Seen[0].first, C.SeenText) << C.Field;
+        EXPECT_EQ(Seen[0].second, &M);
+        EXPECT_EQ(PrintedLines(S), C.Printed) << C.Field;
+    }
+}
+
+TEST_F(MemoView, HeightsAndTheSplitOfATextAcrossPages) {
+    M.GetFont()->SetSize(10); // 13 pixels high, 15 with the spacing of 2
+    for (const char* Line : {"l1", "l2", "l3", "l4", "l5", "l6"})
+        M.Memo->Add(Line);
+    M.StreamMode = 1;
+    EXPECT_EQ(M.CalcHeight(), 6 * 15 + 2 * M.GapY);
+    EXPECT_EQ(M.LineAdvance, 15);
+    EXPECT_EQ(M.PrintPhase, 1);
+    EXPECT_EQ(M.MinHeight(), 2 + 2 + 2 * M.GapY + 13);
+    M.Height = 50;
+    EXPECT_EQ(M.RemainHeight(), (50 - 2 - 2 * M.GapY) % 15 + 2 * M.GapY + 2);
+    // Lines start at GapY and need 15 pixels each within the 50: three fit.
+    M.PrintPhase = 2;
+    TMemoryStream S;
+    M.Print(&S);
+    EXPECT_EQ(M.LineCount, 3);
+    EXPECT_EQ(PrintedLines(S), (std::vector<AnsiString>{"l1" + Mark, "l2" + Mark, "l3" + Mark}));
+    ASSERT_EQ(M.ExpandedMemo->GetCount(), 3);
+    EXPECT_EQ(M.ExpandedMemo->Get(0), "l4" + Mark);
+    EXPECT_EQ(M.PrintPhase, 0);
 }
 
 TEST_F(MemoView, SuppressWritesARepeatedTextOnce) {
