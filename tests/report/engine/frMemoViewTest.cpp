@@ -156,7 +156,10 @@ TEST_F(MemoView, SyllableBreaksThatDoNotFitEndAndKeepEveryCharacter) {
     const std::vector<AnsiString> Lines = Wrap({Text});
     auto Kept = [](AnsiString S) {
         S.erase(std::remove_if(S.begin(), S.end(),
-                               [](char C) { return C == ' ' || C == '-' || C == '\r' || C == '\n' || C == frParagraphMark; }),
+                               [](char C) {
+                                   return C == ' ' || C == '-' || C == '\r' || C == '\n' ||
+                                          C == frParagraphMark;
+                               }),
                 S.end());
         return S;
     };
@@ -225,7 +228,9 @@ TEST_F(MemoView, ABlobFieldAndTheBeforePrintEventGiveTheText) {
     Table.Rows()[0].Cells[1] = {false, "7"};
     Table.Open();
     std::vector<std::pair<AnsiString, TfrView*>> Seen;
-    Report->OnBeforePrint = [&](TStringList* Lines, TfrView* View) { Seen.emplace_back(Lines->GetText(), View); };
+    Report->OnBeforePrint = [&](TStringList* Lines, TfrView* View) {
+        Seen.emplace_back(Lines->GetText(), View);
+    };
     M.Memo->Add("[1+1]");
     M.StreamMode = 1;
     M.BlobDataSet = &Table;
