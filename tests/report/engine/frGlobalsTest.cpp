@@ -130,9 +130,13 @@ public:
 template <int... N> void RegisterNumberedLibraries(std::integer_sequence<int, N...>) {
     (frRegisterFunctionLibrary(TNumberedLibrary<N>::ClassRef()), ...);
 }
+template <int... N> void UnregisterNumberedLibraries(std::integer_sequence<int, N...>) {
+    (frUnregisterFunctionLibrary(TNumberedLibrary<N>::ClassRef()), ...);
+}
 
 TEST_F(ReportGlobals, TheSixtyFifthFunctionLibraryIsRefusedQuietly) {
     const Integer Before = frFunctionLibraryCount();
+    ScopeGuard Unregister([] { UnregisterNumberedLibraries(std::make_integer_sequence<int, 70>()); });
     // The table takes 64 in all; the ones beyond change nothing.
     EXPECT_NO_THROW(RegisterNumberedLibraries(std::make_integer_sequence<int, 70>()));
     EXPECT_EQ(frFunctionLibraryCount(), 64);

@@ -12,6 +12,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 
@@ -99,6 +100,42 @@ TEST_F(ReportComponent, SpecialNamesAreComparedWithCase) {
     // the bare name back upper-cased.
     EXPECT_EQ(Value("Page#").AsInteger(), 5);
     EXPECT_EQ(Asked, (std::vector<AnsiString>{"Page#", "PAGE#"}));
+}
+
+TEST_F(ReportComponent, BuildStateAndReportInformation) {
+    ScopeGuard Reset([] {
+        TotalPageCount = 0;
+        PageIndex = 0;
+    });
+    BuildDate = EncodeDate(2024, 3, 9);
+    BuildTime = EncodeTime(9, 5, 7, 0);
+    TotalPageCount = 12;
+    Report->InfoAuthor = "Ann";
+    Report->InfoVersionBuild = "77";
+    Report->InfoCreated = EncodeDate(2020, 1, 2);
+    struct Case {
+        const char* Name;
+        Variant Expected;
+    };
+    const Case Cases[] = {
+        {"DATE", VarFromDateTime(BuildDate)},
+        {"TIME", VarFromDateTime(BuildTime)},
+        {"TOTALPAGES", 12},
+        {"REPORTAUTOR", AnsiString("Ann")},
+        {"VBUILD", AnsiString("77")},
+        {"REPORTDATE", VarFromDateTime(EncodeDate(2020, 1, 2))},
+    };
+    for (const Case& C : Cases) {
+        // Every page of one build sees the same values.
+        for (Integer Page : {0, 1}) {
+            PageIndex = Page;
+            EXPECT_EQ(VarToStr(Value(C.Name)), VarToStr(C.Expected)) << C.Name;
+        }
+    }
+    frLibraryValues()->SetVariable("N", 5);
+    Variant V;
+    Report->DoFunction("DEC", "N", "", "", V);
+    EXPECT_EQ(frLibraryValues()->GetVariable("N").AsInteger(), 4);
 }
 
 TEST_F(ReportComponent, SelfReference) {
