@@ -185,6 +185,34 @@ TEST_F(MemoView, JustifiedLastLineIsLeftAligned) {
     EXPECT_EQ(Seen.back().first.find(frParagraphMark), AnsiString::npos);
 }
 
+TEST_F(MemoView, VerticalTextRunsUpFromTheBottomOrEndsAtTheTop) {
+    M.SetBounds(10, 10, 40, 100);
+    M.Memo->Add("abc");
+    std::vector<std::pair<Integer, Integer>> Starts;
+    frExportText = [&](const TRect&, Integer X, Integer Y, const AnsiString&, Integer Frame, TfrView*) {
+        Starts.emplace_back(X, Y);
+        EXPECT_EQ(Frame, 0);
+    };
+    const Integer Width = M.MeasureText("abc");
+    struct Case {
+        Integer Alignment;
+        Integer Y;
+    };
+    // The drawing rectangle ends one pixel below the object.
+    const Case Cases[] = {
+        {frtaVertical, 10 + 100 + 1 - M.GapY},
+        {frtaVertical | frtaRight, 10 + M.GapY + Width},
+        {frtaVertical | frtaCenter, 10 + 100 + 1 - 1 - M.GapY - (100 + 1 - 2 * M.GapY - Width) / 2},
+    };
+    for (const Case& C : Cases) {
+        Starts.clear();
+        M.Alignment = C.Alignment;
+        M.ExportData();
+        ASSERT_EQ(Starts.size(), 1u) << C.Alignment;
+        EXPECT_EQ(Starts[0], std::make_pair(10 + M.GapX, C.Y)) << C.Alignment;
+    }
+}
+
 TEST_F(MemoView, ExpansionAndSuppression) {
     frLibraryValues()->SetVariable("ZERO", 0);
     struct Case {
