@@ -286,6 +286,35 @@ TEST_F(MemoView, ABlobFieldAndTheBeforePrintEventGiveTheText) {
     }
 }
 
+TEST_F(MemoView, AHighlightConditionChangesFontAndFillOfWhatIsPrinted) {
+    M.Memo->Add("x");
+    M.StreamMode = 1;
+    M.HighlightFontColor = 0xFF;
+    M.HighlightColor = 0x00FF00;
+    struct Case {
+        const char* Condition;
+        bool Highlighted;
+    };
+    // A condition that fails to evaluate leaves the object plain.
+    const Case Cases[] = {{"1=1", true}, {"1=2", false}, {"", false}, {"1+", false}};
+    for (const Case& C : Cases) {
+        M.HighlightCondition = C.Condition;
+        TMemoryStream S;
+        M.Print(&S);
+        S.SetPosition(0);
+        ReadStreamByte(&S);
+        TfrMemoView Back;
+        Back.StreamMode = 1;
+        Back.LoadFromStream(&S);
+        EXPECT_EQ(Back.GetFont()->GetStyle().Contains(fsBold), C.Highlighted) << C.Condition;
+        EXPECT_EQ(Back.GetFont()->GetColor(), TColor(C.Highlighted ? 0xFF : 0)) << C.Condition;
+        EXPECT_EQ(Back.FillColor, C.Highlighted ? 0x00FF00u : clNoColor) << C.Condition;
+        // The object itself keeps its own font and fill.
+        EXPECT_FALSE(M.GetFont()->GetStyle().Contains(fsBold));
+        EXPECT_EQ(M.FillColor, clNoColor);
+    }
+}
+
 TEST_F(MemoView, HeightsAndTheSplitOfATextAcrossPages) {
     M.GetFont()->SetSize(10); // 13 pixels high, 15 with the spacing of 2
     for (const char* Line : {"l1", "l2", "l3", "l4", "l5", "l6"})
