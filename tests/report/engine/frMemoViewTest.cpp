@@ -460,6 +460,64 @@ TEST_F(MemoView, ANegativeSpacingNeverDividesByZero) {
     }
 }
 
+TEST_F(MemoView, ScriptPropertiesAndInspectorRows) {
+    struct Case {
+        const char* Name;
+        Variant Value;
+        Word Bit; // the Flags bit a Boolean property sets, or 0
+    };
+    const Case Cases[] = {
+        {"Font.Name", AnsiString("Courier New"), 0},
+        {"FONT.SIZE", 14, 0},
+        {"font.color", 0xFF, 0},
+        {"Alignment", frtaCenter | frtaMiddle, 0},
+        {"LineSpacing", 5, 0},
+        {"CharSpacing", 1, 0},
+        {"WordWrap", false, flWordWrap},
+        {"WORDBREAK", true, flWordBreak},
+        {"AutoWidth", true, flAutoWidth},
+        {"TextOnly", true, flTextOnly},
+        {"Suppress", true, flSuppress},
+        {"HideZeros", true, flHideZeros},
+        {"Underlines", true, flUnderlines},
+        {"RTLReading", true, flRTLReading},
+    };
+    for (const Case& C : Cases) {
+        const Word Before = M.Flags;
+        M.SetPropValue(C.Name, C.Value);
+        EXPECT_EQ(VarToStr(M.GetPropValue(C.Name)), VarToStr(C.Value)) << C.Name;
+        if (C.Bit) EXPECT_EQ(M.Flags ^ Before, C.Bit) << C.Name;
+    }
+    EXPECT_EQ(M.GetFont()->GetName(), "Courier New");
+    EXPECT_EQ(M.GetFont()->GetSize(), 14);
+    EXPECT_EQ(M.LineSpacing, 5);
+    M.Memo->Add("a");
+    EXPECT_EQ(M.GetPropValue("LINES.COUNT").AsInteger(), 1);
+    M.DoMethod("LINES.ADD", AnsiString("'b'"), Variant(), Variant());
+    EXPECT_EQ(M.Memo->GetText(), "a\r\nb\r\n");
+    M.DoMethod("LINES.CLEAR", Variant(), Variant(), Variant());
+    EXPECT_EQ(M.Memo->GetCount(), 0);
+
+    M.DefineProperties();
+    struct Row {
+        const char* Name;
+        Word Type;
+    };
+    const Row Rows[] = {{"Font.Name", 0},   {"Font.Size", 0},   {"Font.Style", 0},     {"Font.Color", 0},
+                        {"Font", 64},       {"Alignment", 0},   {"DisplayFormat", 64}, {"Highlight", 64},
+                        {"LineSpacing", 2}, {"CharSpacing", 2}, {"GapX", 2},           {"GapY", 2},
+                        {"Stretched", 8},   {"WordWrap", 8},    {"WordBreak", 8},      {"AutoWidth", 8},
+                        {"TextOnly", 8},    {"Suppress", 8},    {"HideZeros", 8},      {"Lines.Count", 0},
+                        {"Underlines", 8},  {"RTLReading", 8}};
+    const Integer First = M.PropertyCount() - Integer(std::size(Rows));
+    ASSERT_GE(First, 0);
+    EXPECT_EQ(M.Property(First - 1)->PropName, "Restrictions");
+    for (Integer I = 0; I < Integer(std::size(Rows)); ++I) {
+        EXPECT_EQ(M.Property(First + I)->PropName, Rows[I].Name) << I;
+        EXPECT_EQ(M.Property(First + I)->PropType, Rows[I].Type) << Rows[I].Name;
+    }
+}
+
 TEST_F(MemoView, FactoryMakesMemos) {
     std::unique_ptr<TfrView> V(CreateReportObject(gtMemo, ""));
     ASSERT_NE(dynamic_cast<TfrMemoView*>(V.get()), nullptr);
