@@ -295,6 +295,33 @@ TEST_F(ReportView, MemoAddEvaluatesItsArgument) {
               "z");
 }
 
+TEST_F(ReportView, PrintWritesTheKindClassAndPreparedRecord) {
+    frFormatReference = [](const AnsiString& Reference, AnsiString& Text) { Text = "<" + Reference + ">"; };
+    ScopeGuard Unhook([] { frFormatReference = nullptr; });
+    TfrView V;
+    V.Name = "View1";
+    V.StreamMode = 1;
+    V.Memo->Add("line");
+    V.Tag = "t[A]";
+    TMemoryStream S;
+    V.Print(&S);
+    EXPECT_EQ(V.Tag, "t[A]"); // put back after printing
+    S.SetPosition(0);
+    EXPECT_EQ(ReadStreamByte(&S), gtAddIn);
+    EXPECT_EQ(ReadStreamString(&S), "TfrView");
+    TfrView Back;
+    Back.StreamMode = 1;
+    Back.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize());
+    EXPECT_EQ(Back.Tag, "t<A>");
+    EXPECT_EQ(Back.Memo->GetText(), "line\r\n");
+    // An invisible object writes nothing.
+    V.Visible = 0;
+    TMemoryStream None;
+    V.Print(&None);
+    EXPECT_EQ(None.GetSize(), 0);
+}
+
 TEST_F(ReportView, ObjectPaths) {
     TfrView* Memo1 = Add("Memo1");
     TfrView Active;
