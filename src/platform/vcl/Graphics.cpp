@@ -10,8 +10,10 @@
 #include "platform/win/SysColors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 
 namespace {
@@ -143,13 +145,27 @@ void TFont::Published(TPublisher& P) {
     P.Prop("Style", &TFont::GetStyle, &TFont::SetStyle);
 }
 
+namespace {
+
+// A size whose pixel height an Integer cannot hold keeps the largest height
+// there is, instead of wrapping round to a tiny or reversed one.
+Integer FontHeightOfSize(Integer Size, Integer PixelsPerInch) {
+    if (PixelsPerInch != 0) {
+        const Int64 Limit = Int64(std::numeric_limits<Integer>::max()) * 72 / std::abs(Int64(PixelsPerInch));
+        Size = Integer(std::clamp<Int64>(Size, -Limit, Limit));
+    }
+    return -MulDiv(Size, PixelsPerInch, 72);
+}
+
+} // namespace
+
 void TFont::Assign(TPersistent* Source) {
     if (auto* F = dynamic_cast<TFont*>(Source)) {
         Changing();
         FreeHandle();
         FColor = F->FColor;
         FHeight =
-            F->FPixelsPerInch == FPixelsPerInch ? F->FHeight : -MulDiv(F->GetSize(), FPixelsPerInch, 72);
+            F->FPixelsPerInch == FPixelsPerInch ? F->FHeight : FontHeightOfSize(F->GetSize(), FPixelsPerInch);
         FName = F->FName;
         FStyle = F->FStyle;
         FCharset = F->FCharset;
@@ -225,7 +241,7 @@ Integer TFont::GetSize() const {
 }
 
 void TFont::SetSize(Integer Value) {
-    SetHeight(-MulDiv(Value, FPixelsPerInch, 72));
+    SetHeight(FontHeightOfSize(Value, FPixelsPerInch));
 }
 
 void TFont::SetName(const TFontName& Value) {

@@ -296,7 +296,7 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
         return;
     }
     const bool WordBreak = Flags & flWordBreak;
-    Integer Start = 1, Last = 1, Previous = 0, A = 1, LineEnd = 0;
+    Integer Start = 1, Last = 1, Previous = 0, A = 1, LineEnd = 0, StalledStart = 0, StalledAt = 0;
     while (A <= N) {
         if (Monotonic && !IsBreak(At(A))) {
             if (LineEnd < A) {
@@ -340,6 +340,22 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
             continue;
         }
         if (At(A) != ' ' && MeasureText(Sub(S, Start, A)) > W) {
+            // A syllable break that does not fit can send the scan back
+            // before the line's start, and then it meets the same overflow
+            // again without end: the line is then cut before the character
+            // that does not fit, as an over-long word is.
+            if (Start < StalledStart || (Start == StalledStart && A <= StalledAt)) {
+                const Integer End = std::max(Start, A - 1);
+                if (End >= N) {
+                    OutputLine(Sub(S, Start, End) + Mark);
+                    return;
+                }
+                OutputLine(Sub(S, Start, End));
+                Start = Last = A = End + 1;
+                continue;
+            }
+            StalledStart = Start;
+            StalledAt = A;
             bool Hyphenated = false;
             if (WordBreak) {
                 Integer J = A;

@@ -256,7 +256,7 @@ void TfrReport::DoInterpFunction(const AnsiString& AName, const Variant& P1, con
             Value = frLibraryValues()->GetVariable(Key);
         return;
     }
-    if (Name.find('.') == AnsiString::npos) return;
+    // A bare name is a method of the active object, as a bare property is.
     TfrObject* Object = nullptr;
     AnsiString Method;
     ResolveObjectPath(Name, Object, Method);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 std::string Fixture(const char* Name) {
@@ -92,6 +93,20 @@ TEST_F(TGraphicsTest, ColorToRgbResolvesSystemColoursOnly) {
 }
 
 // ---------------------------------------------------------- font, pen, brush
+TEST_F(TGraphicsTest, FontSizesBeyondAnyHeightKeepTheLargestHeight) {
+    TFont F;
+    F.SetSize(std::numeric_limits<Integer>::max());
+    EXPECT_EQ(F.GetHeight(), -std::numeric_limits<Integer>::max());
+    EXPECT_EQ(F.GetSize(), 1610612735);
+    F.SetSize(std::numeric_limits<Integer>::min());
+    EXPECT_EQ(F.GetHeight(), std::numeric_limits<Integer>::max());
+    // Sizes that fit are exact as before.
+    F.SetSize(1610612735);
+    EXPECT_EQ(F.GetHeight(), -std::numeric_limits<Integer>::max());
+    F.SetSize(-12);
+    EXPECT_EQ(F.GetHeight(), 16);
+}
+
 TEST_F(TGraphicsTest, FontSizeAndHeightFollowEachOtherAt96Dpi) {
     TFont F;
     EXPECT_EQ(F.GetHeight(), -11);

@@ -1,10 +1,13 @@
 #include "report/engine/frDataset.h"
 
+#include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 
 #include "platform/db/DataSource.h"
@@ -144,6 +147,25 @@ TEST(ReportDataset, CountedByName) {
     for (D->First(); !D->Eof(); D->Next())
         ++Rows;
     EXPECT_EQ(Rows, 12);
+}
+
+TEST(ReportDataset, ByComponentPath) {
+    TComponent Form(nullptr);
+    Form.SetName("Form1");
+    auto* Rows = new TdeVuviDataset(&Form);
+    Rows->SetName("Rows");
+    auto* Other = new TComponent(&Form);
+    Other->SetName("Other");
+    TComponent Report(&Form);
+    TComponent* SavedReport = CurReport;
+    CurReport = &Report;
+    ScopeGuard Restore([&] { CurReport = SavedReport; });
+    bool Created = true;
+    EXPECT_EQ(GetReportDataSet("Rows", Created), Rows);
+    EXPECT_FALSE(Created);
+    // "0" is no count: it names a component, here none.
+    EXPECT_THROW(GetReportDataSet("0", Created), Exception);
+    EXPECT_THROW(GetReportDataSet("Other", Created), EInvalidCast);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 TEST_F(ReportGlobals, TextsByNumber) {
@@ -108,6 +111,38 @@ TEST_F(ReportGlobals, ObjectsMadeAtStartUp) {
     Globals.reset();
     EXPECT_EQ(frFunctionLibraryCount(), 0);
     EXPECT_EQ(frParser(), nullptr);
+}
+
+// Function libraries are told apart by their class names: each number
+// makes a class of its own name.
+template <int N> class TNumberedLibrary : public TfrFunctionLibrary {
+public:
+    using inherited = TfrFunctionLibrary;
+    static TClass ClassRef() {
+        static const AnsiString Name = "TNumberedLibrary" + std::to_string(N);
+        static const MetaType::Impl<TNumberedLibrary, MetaType> Meta(Name.c_str(), inherited::ClassRef());
+        return &Meta;
+    }
+    TClass ClassType() const override { return ClassRef(); }
+    void DoFunction(Integer, const Variant&, const Variant&, const Variant&, Variant&) override {}
+};
+
+template <int... N> void RegisterNumberedLibraries(std::integer_sequence<int, N...>) {
+    (frRegisterFunctionLibrary(TNumberedLibrary<N>::ClassRef()), ...);
+}
+template <int... N> void UnregisterNumberedLibraries(std::integer_sequence<int, N...>) {
+    (frUnregisterFunctionLibrary(TNumberedLibrary<N>::ClassRef()), ...);
+}
+
+TEST_F(ReportGlobals, TheSixtyFifthFunctionLibraryIsRefusedQuietly) {
+    const Integer Before = frFunctionLibraryCount();
+    ScopeGuard Unregister([] { UnregisterNumberedLibraries(std::make_integer_sequence<int, 70>()); });
+    // The table takes 64 in all; the ones beyond change nothing.
+    EXPECT_NO_THROW(RegisterNumberedLibraries(std::make_integer_sequence<int, 70>()));
+    EXPECT_EQ(frFunctionLibraryCount(), 64);
+    EXPECT_EQ(frFunctionLibrary(63)->ClassName(), "TNumberedLibrary" + std::to_string(63 - Before));
+    for (Integer I = 0; I < Before; ++I)
+        EXPECT_EQ(frFunctionLibrary(I)->ClassName().rfind("TNumberedLibrary", 0), AnsiString::npos);
 }
 
 TEST_F(ReportGlobals, ScriptAssignmentsToUnknownNamesAreKept) {

@@ -7,6 +7,8 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
@@ -138,6 +140,37 @@ TEST_F(MemoView, SyllableBreaks) {
     EXPECT_EQ(Wrap({"a " + Word}), (std::vector<AnsiString>{"a \xC6\xC0-", "\xC6\xC0" + Mark}));
 }
 
+TEST_F(MemoView, SyllableBreaksThatDoNotFitEndAndKeepEveryCharacter) {
+    // Blanks at breaks and added hyphens aside, nothing is lost.
+    // A narrow memo where the scan, sent back by a break that does not fit,
+    // would meet the same overflow again and again.
+    const AnsiString Text = "-W \xDA\xC0\xDA.-\r\xDA"
+                            "c\r- b\xE0W\xC6\xE0-\r\xC0\xC6\xC5\xC5\xDA,\r\n\xE0"
+                            "dedc\xC5"
+                            "c\xE0";
+    M.Flags |= flWordBreak;
+    M.Width = 31;
+    M.GapX = 2;
+    M.CharSpacing = -1;
+    M.GetFont()->SetSize(13);
+    const std::vector<AnsiString> Lines = Wrap({Text});
+    auto Kept = [](AnsiString S) {
+        S.erase(std::remove_if(S.begin(), S.end(),
+                               [](char C) {
+                                   return C == ' ' || C == '-' || C == '\r' || C == '\n' ||
+                                          C == frParagraphMark;
+                               }),
+                S.end());
+        return S;
+    };
+    AnsiString Joined;
+    for (const AnsiString& L : Lines)
+        Joined += L;
+    EXPECT_EQ(Kept(Joined), Kept(Text));
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back().back(), frParagraphMark);
+}
+
 TEST_F(MemoView, JustifiedLastLineIsLeftAligned) {
     M.Alignment = frtaJustify;
     M.Memo->Add("aaa bbb ccc ddd eee fff ggg");
@@ -150,6 +183,34 @@ TEST_F(MemoView, JustifiedLastLineIsLeftAligned) {
     for (const auto& [Text, X] : Seen)
         EXPECT_EQ(X, M.Left + M.GapX) << Text;
     EXPECT_EQ(Seen.back().first.find(frParagraphMark), AnsiString::npos);
+}
+
+TEST_F(MemoView, VerticalTextRunsUpFromTheBottomOrEndsAtTheTop) {
+    M.SetBounds(10, 10, 40, 100);
+    M.Memo->Add("abc");
+    std::vector<std::pair<Integer, Integer>> Starts;
+    frExportText = [&](const TRect&, Integer X, Integer Y, const AnsiString&, Integer Frame, TfrView*) {
+        Starts.emplace_back(X, Y);
+        EXPECT_EQ(Frame, 0);
+    };
+    const Integer Width = M.MeasureText("abc");
+    struct Case {
+        Integer Alignment;
+        Integer Y;
+    };
+    // The drawing rectangle ends one pixel below the object.
+    const Case Cases[] = {
+        {frtaVertical, 10 + 100 + 1 - M.GapY},
+        {frtaVertical | frtaRight, 10 + M.GapY + Width},
+        {frtaVertical | frtaCenter, 10 + 100 + 1 - 1 - M.GapY - (100 + 1 - 2 * M.GapY - Width) / 2},
+    };
+    for (const Case& C : Cases) {
+        Starts.clear();
+        M.Alignment = C.Alignment;
+        M.ExportData();
+        ASSERT_EQ(Starts.size(), 1u) << C.Alignment;
+        EXPECT_EQ(Starts[0], std::make_pair(10 + M.GapX, C.Y)) << C.Alignment;
+    }
 }
 
 TEST_F(MemoView, ExpansionAndSuppression) {
@@ -171,6 +232,109 @@ TEST_F(MemoView, ExpansionAndSuppression) {
         M.ExpandMemo();
         EXPECT_EQ(M.ExpandedMemo->GetText(), C.Text) << C.Line;
     }
+}
+
+// The lines of a prepared record that Print wrote after its kind byte.
+std::vector<AnsiString> PrintedLines(TMemoryStream& S) {
+    S.SetPosition(0);
+    EXPECT_EQ(ReadStreamByte(&S), gtMemo);
+    TfrMemoView Back;
+    Back.StreamMode = 1;
+    Back.LoadFromStream(&S);
+    std::vector<AnsiString> Lines;
+    for (Integer I = 0; I < Back.Memo->GetCount(); ++I)
+        Lines.push_back(Back.Memo->Get(I));
+    return Lines;
+}
+
+TEST_F(MemoView, ABlobFieldAndTheBeforePrintEventGiveTheText) {
+    TArrayDataSet Table(nullptr);
+    Table.GetFieldDefs()->Add("M", ftMemo);
+    Table.GetFieldDefs()->Add("I", ftInteger);
+    Table.AddRow({});
+    Table.Rows()[0].Cells[0] = {false, "first\r\nsecond"};
+    Table.Rows()[0].Cells[1] = {false, "7"};
+    Table.Open();
+    std::vector<std::pair<AnsiString, TfrView*>> Seen;
+    Report->OnBeforePrint = [&](TStringList* Lines, TfrView* View) {
+        Seen.emplace_back(Lines->GetText(), View);
+    };
+    M.Memo->Add("[1+1]");
+    M.StreamMode = 1;
+    M.BlobDataSet = &Table;
+    struct Case {
+        const char* Field;
+        const char* SeenText;
+        std::vector<AnsiString> Printed;
+    };
+    const Case Cases[] = {
+        // A blob field replaces the text, which is then not expanded.
+        {"M", "first\r\nsecond\r\n", {"first", "second"}},
+        // Another field loads nothing: the text is expanded as usual.
+        {"I", "[1+1]\r\n", {"2"}},
+        {"NONE", "[1+1]\r\n", {"2"}},
+    };
+    for (const Case& C : Cases) {
+        Seen.clear();
+        M.BlobFieldName = C.Field;
+        TMemoryStream S;
+        M.Print(&S);
+        ASSERT_EQ(Seen.size(), 1u) << C.Field;
+        EXPECT_EQ(Seen[0].first, C.SeenText) << C.Field;
+        EXPECT_EQ(Seen[0].second, &M);
+        EXPECT_EQ(PrintedLines(S), C.Printed) << C.Field;
+    }
+}
+
+TEST_F(MemoView, AHighlightConditionChangesFontAndFillOfWhatIsPrinted) {
+    M.Memo->Add("x");
+    M.StreamMode = 1;
+    M.HighlightFontColor = 0xFF;
+    M.HighlightColor = 0x00FF00;
+    struct Case {
+        const char* Condition;
+        bool Highlighted;
+    };
+    // A condition that fails to evaluate leaves the object plain.
+    const Case Cases[] = {{"1=1", true}, {"1=2", false}, {"", false}, {"1+", false}};
+    for (const Case& C : Cases) {
+        M.HighlightCondition = C.Condition;
+        TMemoryStream S;
+        M.Print(&S);
+        S.SetPosition(0);
+        ReadStreamByte(&S);
+        TfrMemoView Back;
+        Back.StreamMode = 1;
+        Back.LoadFromStream(&S);
+        EXPECT_EQ(Back.GetFont()->GetStyle().Contains(fsBold), C.Highlighted) << C.Condition;
+        EXPECT_EQ(Back.GetFont()->GetColor(), TColor(C.Highlighted ? 0xFF : 0)) << C.Condition;
+        EXPECT_EQ(Back.FillColor, C.Highlighted ? 0x00FF00u : clNoColor) << C.Condition;
+        // The object itself keeps its own font and fill.
+        EXPECT_FALSE(M.GetFont()->GetStyle().Contains(fsBold));
+        EXPECT_EQ(M.FillColor, clNoColor);
+    }
+}
+
+TEST_F(MemoView, HeightsAndTheSplitOfATextAcrossPages) {
+    M.GetFont()->SetSize(10); // 13 pixels high, 15 with the spacing of 2
+    for (const char* Line : {"l1", "l2", "l3", "l4", "l5", "l6"})
+        M.Memo->Add(Line);
+    M.StreamMode = 1;
+    EXPECT_EQ(M.CalcHeight(), 6 * 15 + 2 * M.GapY);
+    EXPECT_EQ(M.LineAdvance, 15);
+    EXPECT_EQ(M.PrintPhase, 1);
+    EXPECT_EQ(M.MinHeight(), 2 + 2 + 2 * M.GapY + 13);
+    M.Height = 50;
+    EXPECT_EQ(M.RemainHeight(), (50 - 2 - 2 * M.GapY) % 15 + 2 * M.GapY + 2);
+    // Lines start at GapY and need 15 pixels each within the 50: three fit.
+    M.PrintPhase = 2;
+    TMemoryStream S;
+    M.Print(&S);
+    EXPECT_EQ(M.LineCount, 3);
+    EXPECT_EQ(PrintedLines(S), (std::vector<AnsiString>{"l1" + Mark, "l2" + Mark, "l3" + Mark}));
+    ASSERT_EQ(M.ExpandedMemo->GetCount(), 3);
+    EXPECT_EQ(M.ExpandedMemo->Get(0), "l4" + Mark);
+    EXPECT_EQ(M.PrintPhase, 0);
 }
 
 TEST_F(MemoView, SuppressWritesARepeatedTextOnce) {
@@ -271,11 +435,87 @@ TEST_F(MemoView, ANegativeSpacingNeverDividesByZero) {
     M.LineSpacing = -40;
     EXPECT_EQ(M.RemainHeight(), 2 + 2);
     M.Flags |= flUnderlines;
-    TBitmap B;
-    B.SetSize(120, 220);
+    auto RuledRows = [&] {
+        TBitmap B;
+        B.SetSize(120, 220);
+        TCanvas* C = B.GetCanvas();
+        C->GetBrush()->SetColor(TColor(0xFFFFFF));
+        C->FillRect(TRect{0, 0, 120, 220});
+        M.Draw(C);
+        Integer Rows = 0;
+        for (Integer Y = 0; Y < 220; ++Y) {
+            bool Whole = true;
+            for (Integer X = M.Left + 1; X < M.Left + M.Width - 1 && Whole; ++X)
+                Whole = (C->GetPixel(X, Y) & 0xFFFFFF) == 0;
+            Rows += Whole;
+        }
+        return Rows;
+    };
     M.Memo->Add("x");
-    M.Draw(B.GetCanvas()); // draws no underlines, and does not stop
-    SUCCEED();
+    M.LineSpacing = 13;
+    EXPECT_EQ(RuledRows(), M.Height / 26);
+    for (Integer Spacing : {-13, -40}) {
+        M.LineSpacing = Spacing;
+        EXPECT_EQ(RuledRows(), 0) << Spacing;
+    }
+}
+
+TEST_F(MemoView, ScriptPropertiesAndInspectorRows) {
+    struct Case {
+        const char* Name;
+        Variant Value;
+        Word Bit; // the Flags bit a Boolean property sets, or 0
+    };
+    const Case Cases[] = {
+        {"Font.Name", AnsiString("Courier New"), 0},
+        {"FONT.SIZE", 14, 0},
+        {"font.color", 0xFF, 0},
+        {"Alignment", frtaCenter | frtaMiddle, 0},
+        {"LineSpacing", 5, 0},
+        {"CharSpacing", 1, 0},
+        {"WordWrap", false, flWordWrap},
+        {"WORDBREAK", true, flWordBreak},
+        {"AutoWidth", true, flAutoWidth},
+        {"TextOnly", true, flTextOnly},
+        {"Suppress", true, flSuppress},
+        {"HideZeros", true, flHideZeros},
+        {"Underlines", true, flUnderlines},
+        {"RTLReading", true, flRTLReading},
+    };
+    for (const Case& C : Cases) {
+        const Word Before = M.Flags;
+        M.SetPropValue(C.Name, C.Value);
+        EXPECT_EQ(VarToStr(M.GetPropValue(C.Name)), VarToStr(C.Value)) << C.Name;
+        if (C.Bit) EXPECT_EQ(M.Flags ^ Before, C.Bit) << C.Name;
+    }
+    EXPECT_EQ(M.GetFont()->GetName(), "Courier New");
+    EXPECT_EQ(M.GetFont()->GetSize(), 14);
+    EXPECT_EQ(M.LineSpacing, 5);
+    M.Memo->Add("a");
+    EXPECT_EQ(M.GetPropValue("LINES.COUNT").AsInteger(), 1);
+    M.DoMethod("LINES.ADD", AnsiString("'b'"), Variant(), Variant());
+    EXPECT_EQ(M.Memo->GetText(), "a\r\nb\r\n");
+    M.DoMethod("LINES.CLEAR", Variant(), Variant(), Variant());
+    EXPECT_EQ(M.Memo->GetCount(), 0);
+
+    M.DefineProperties();
+    struct Row {
+        const char* Name;
+        Word Type;
+    };
+    const Row Rows[] = {{"Font.Name", 0},   {"Font.Size", 0},   {"Font.Style", 0},     {"Font.Color", 0},
+                        {"Font", 64},       {"Alignment", 0},   {"DisplayFormat", 64}, {"Highlight", 64},
+                        {"LineSpacing", 2}, {"CharSpacing", 2}, {"GapX", 2},           {"GapY", 2},
+                        {"Stretched", 8},   {"WordWrap", 8},    {"WordBreak", 8},      {"AutoWidth", 8},
+                        {"TextOnly", 8},    {"Suppress", 8},    {"HideZeros", 8},      {"Lines.Count", 0},
+                        {"Underlines", 8},  {"RTLReading", 8}};
+    const Integer First = M.PropertyCount() - Integer(std::size(Rows));
+    ASSERT_GE(First, 0);
+    EXPECT_EQ(M.Property(First - 1)->PropName, "Restrictions");
+    for (Integer I = 0; I < Integer(std::size(Rows)); ++I) {
+        EXPECT_EQ(M.Property(First + I)->PropName, Rows[I].Name) << I;
+        EXPECT_EQ(M.Property(First + I)->PropType, Rows[I].Type) << Rows[I].Name;
+    }
 }
 
 TEST_F(MemoView, FactoryMakesMemos) {

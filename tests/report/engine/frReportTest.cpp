@@ -12,6 +12,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 
@@ -101,6 +102,42 @@ TEST_F(ReportComponent, SpecialNamesAreComparedWithCase) {
     EXPECT_EQ(Asked, (std::vector<AnsiString>{"Page#", "PAGE#"}));
 }
 
+TEST_F(ReportComponent, BuildStateAndReportInformation) {
+    ScopeGuard Reset([] {
+        TotalPageCount = 0;
+        PageIndex = 0;
+    });
+    BuildDate = EncodeDate(2024, 3, 9);
+    BuildTime = EncodeTime(9, 5, 7, 0);
+    TotalPageCount = 12;
+    Report->InfoAuthor = "Ann";
+    Report->InfoVersionBuild = "77";
+    Report->InfoCreated = EncodeDate(2020, 1, 2);
+    struct Case {
+        const char* Name;
+        Variant Expected;
+    };
+    const Case Cases[] = {
+        {"DATE", VarFromDateTime(BuildDate)},
+        {"TIME", VarFromDateTime(BuildTime)},
+        {"TOTALPAGES", 12},
+        {"REPORTAUTOR", AnsiString("Ann")},
+        {"VBUILD", AnsiString("77")},
+        {"REPORTDATE", VarFromDateTime(EncodeDate(2020, 1, 2))},
+    };
+    for (const Case& C : Cases) {
+        // Every page of one build sees the same values.
+        for (Integer Page : {0, 1}) {
+            PageIndex = Page;
+            EXPECT_EQ(VarToStr(Value(C.Name)), VarToStr(C.Expected)) << C.Name;
+        }
+    }
+    frLibraryValues()->SetVariable("N", 5);
+    Variant V;
+    Report->DoFunction("DEC", "N", "", "", V);
+    EXPECT_EQ(frLibraryValues()->GetVariable("N").AsInteger(), 4);
+}
+
 TEST_F(ReportComponent, SelfReference) {
     try {
         Value("X");
@@ -158,6 +195,15 @@ TEST_F(ReportComponent, ProceduresAndMethods) {
     EXPECT_EQ(M->Memo->GetText(), "x\r\n");
     Report->DoFunction("Memo1.Hide", "", "", "", V);
     EXPECT_EQ(M->Visible, 0);
+    // A bare method name is the active object's.
+    TfrView* Other = Add("Memo2");
+    CurView = Other;
+    Report->DoFunction("HIDE", "", "", "", V);
+    EXPECT_EQ(Other->Visible, 0);
+    Report->DoFunction("SHOW", "", "", "", V);
+    EXPECT_NE(Other->Visible, 0);
+    EXPECT_EQ(M->Visible, 0);
+    CurView = nullptr;
     frLibraryValues()->SetVariable("N", 1);
     Report->DoFunction("INC", "N", "", "", V);
     EXPECT_EQ(frLibraryValues()->GetVariable("N").AsInteger(), 2);
@@ -189,6 +235,53 @@ TEST_F(ReportComponent, ReferenceFormats) {
     for (const Case& C : Cases) {
         EXPECT_EQ(Formatted(C.Reference), C.Text) << C.Reference;
         EXPECT_EQ(DecimalSeparator, '.') << C.Reference;
+    }
+}
+
+TEST_F(ReportComponent, PredefinedFormatWords) {
+    auto Word = [](Integer Kind, Integer Sub, Integer Decimals, char Separator) {
+        return Kind << 24 | Sub << 16 | Decimals << 8 | Integer(Byte(Separator));
+    };
+    const Variant Number = 1234.5, Day = VarFromDateTime(EncodeDate(2024, 3, 9)),
+                  Clock = VarFromDateTime(EncodeTime(9, 5, 7, 0));
+    struct Case {
+        Variant Value;
+        Integer Format;
+        const char* Text;
+    };
+    const Case Cases[] = {
+        {Number, Word(0, 0, 2, '.'), "1234.5"},
+        {Number, Word(1, 0, 2, '.'), "1234.5"},
+        {Number, Word(1, 1, 2, ','), "1234,50"},
+        {Number, Word(1, 2, 2, '.'), "1,234.5"},
+        {Number, Word(1, 3, 2, '.'), "1,234.50"},
+        {Day, Word(2, 0, 0, '.'), "03.09.24"},
+        {Day, Word(2, 1, 0, '.'), "03.09.2024"},
+        {Day, Word(2, 2, 0, '.'), "9 Mar 2024"},
+        {Clock, Word(3, 0, 0, '.'), "09:05:07"},
+        {Clock, Word(3, 1, 0, '.'), "9:05:07"},
+        {Clock, Word(3, 2, 0, '.'), "09:05"},
+        {Clock, Word(3, 3, 0, '.'), "9:05"},
+        {true, Word(4, 0, 0, '.'), "1"},
+        {false, Word(4, 0, 0, '.'), "0"},
+        {true, Word(4, 1, 0, '.'), "Yes"},
+        {false, Word(4, 1, 0, '.'), "No"},
+        {true, Word(4, 2, 0, '.'), "x"},
+        {false, Word(4, 2, 0, '.'), "_"},
+        {true, Word(4, 3, 0, '.'), "True"},
+        {false, Word(4, 3, 0, '.'), "False"},
+        // Nothing to show, and a value the format cannot take.
+        {Variant(), Word(1, 1, 2, '.'), ""},
+        {Null(), Word(1, 1, 2, '.'), ""},
+        {AnsiString("  "), Word(1, 1, 2, '.'), ""},
+        {AnsiString("abc"), Word(1, 1, 2, ','), "abc"},
+        {AnsiString("abc"), Word(4, 1, 0, '.'), "abc"},
+    };
+    for (const Case& C : Cases) {
+        AnsiString Text = "stale";
+        TfrReport::ApplyDisplayFormat(C.Value, C.Format, Text, "");
+        EXPECT_EQ(Text, C.Text) << std::hex << C.Format << " " << VarToStr(C.Value);
+        EXPECT_EQ(DecimalSeparator, '.');
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,31 @@ TEST_F(ReportView, CalcGapsAtScaleOne) {
     EXPECT_EQ(V.Width, 100);
 }
 
+TEST_F(ReportView, AFrameStyleFromADamagedFileDrawsSolid) {
+    // Printing: no corner marks, only the top line.
+    DocMode = 1;
+    ScopeGuard Designing([] { DocMode = 0; });
+    auto TopLineGaps = [](Word Style) {
+        TBitmap B;
+        B.SetSize(80, 60);
+        TCanvas* C = B.GetCanvas();
+        C->GetBrush()->SetColor(TColor(0xFFFFFF));
+        C->FillRect(TRect{0, 0, 80, 60});
+        TfrView V;
+        V.SetBounds(10, 10, 50, 30);
+        V.FrameTyp = frftTop;
+        V.FrameStyle = Style;
+        V.Draw(C);
+        Integer Gaps = 0;
+        for (Integer X = 10; X < 60; ++X)
+            if ((C->GetPixel(X, 10) & 0xFFFFFF) != 0) ++Gaps;
+        return Gaps;
+    };
+    EXPECT_GT(TopLineGaps(1), 0); // dashes leave gaps
+    for (Word Style : {Word(0), Word(6), Word(9), Word(0xFFFF)})
+        EXPECT_EQ(TopLineGaps(Style), 0) << Style;
+}
+
 TEST_F(ReportView, DoubleFrameClipRegion) {
     TfrView V;
     V.SetBounds(50, 50, 10, 10);
@@ -267,6 +293,33 @@ TEST_F(ReportView, MemoAddEvaluatesItsArgument) {
     V.DoMethod("SETINDEXPROPERTY", Variant(AnsiString("MEMO")), Variant(1), Variant(AnsiString("z")));
     EXPECT_EQ(VarToStr(V.DoMethod("GETINDEXPROPERTY", Variant(AnsiString("MEMO")), Variant(1), Variant())),
               "z");
+}
+
+TEST_F(ReportView, PrintWritesTheKindClassAndPreparedRecord) {
+    frFormatReference = [](const AnsiString& Reference, AnsiString& Text) { Text = "<" + Reference + ">"; };
+    ScopeGuard Unhook([] { frFormatReference = nullptr; });
+    TfrView V;
+    V.Name = "View1";
+    V.StreamMode = 1;
+    V.Memo->Add("line");
+    V.Tag = "t[A]";
+    TMemoryStream S;
+    V.Print(&S);
+    EXPECT_EQ(V.Tag, "t[A]"); // put back after printing
+    S.SetPosition(0);
+    EXPECT_EQ(ReadStreamByte(&S), gtAddIn);
+    EXPECT_EQ(ReadStreamString(&S), "TfrView");
+    TfrView Back;
+    Back.StreamMode = 1;
+    Back.LoadFromStream(&S);
+    EXPECT_EQ(S.GetPosition(), S.GetSize());
+    EXPECT_EQ(Back.Tag, "t<A>");
+    EXPECT_EQ(Back.Memo->GetText(), "line\r\n");
+    // An invisible object writes nothing.
+    V.Visible = 0;
+    TMemoryStream None;
+    V.Print(&None);
+    EXPECT_EQ(None.GetSize(), 0);
 }
 
 TEST_F(ReportView, ObjectPaths) {
