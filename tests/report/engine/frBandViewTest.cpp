@@ -238,3 +238,33 @@ TEST_F(BandView, TheTitleTabIsDrawnAndClippedWithTheBand) {
     }
     frShowBandTitles = true;
 }
+
+TEST_F(BandView, ChildAndMasterRowsNameTheOtherBandsOfThePage) {
+    TCurrentPage Current;
+    struct TBand {
+        const char* Name;
+        Byte Type;
+    };
+    const TBand Bands[] = {{"Child1", btChild},  {"Child2", btChild},     {"Data1", btMasterData},
+                           {"Data2", btDetailData}, {"Head1", btGroupHeader}, {"Data3", btSubDetailData}};
+    for (const TBand& B : Bands) {
+        auto* V = new TfrBandView;
+        V->Name = B.Name;
+        V->SetBandType(B.Type);
+        Current.Page.Objects.push_back(V);
+    }
+    auto* Child1 = static_cast<TfrBandView*>(Current.Page.Objects[0]);
+    Child1->DefineProperties();
+    EXPECT_EQ(Child1->FindPropRec("ChildBand")->Enum->GetCommaText(), "Child2");
+    EXPECT_EQ(Child1->FindPropRec("ChildBand")->EnumValues.GetElement(0).AsString(), "Child2");
+    auto* Head = static_cast<TfrBandView*>(Current.Page.Objects[4]);
+    Head->DefineProperties();
+    EXPECT_EQ(Head->FindPropRec("Master")->Enum->GetCommaText(), "Data1,Data2,Data3");
+    EXPECT_EQ(Head->FindPropRec("ChildBand")->Enum->GetCommaText(), "Child1,Child2");
+    EXPECT_EQ(Head->BaseName, "Band");
+    // While printing the child list is empty.
+    DocMode = 1;
+    Head->DefineProperties();
+    EXPECT_EQ(Head->FindPropRec("ChildBand")->Enum->GetCommaText(), "\"\"");
+    DocMode = 0;
+}

@@ -89,3 +89,18 @@ TEST_F(LineView, ASubReportKeepsItsPageAndAFrameOfOne) {
         EXPECT_EQ(V->Kind, Kind);
     }
 }
+
+TEST_F(LineView, ObjectsOfTheKindCarryTheirDefaults) {
+    TfrLineView L;
+    L.DefineProperties();
+    EXPECT_EQ(L.Kind, gtLine);
+    EXPECT_EQ(L.FrameTyp, frftLeft);
+    EXPECT_EQ(L.BaseName, "Line");
+    ASSERT_GT(L.PropertyCount(), 0);
+    TfrPropRec* Last = L.Property(L.PropertyCount() - 1);
+    EXPECT_EQ(Last->PropName, "Stretched");
+    EXPECT_EQ(Last->PropType, frdtBoolean);
+    TfrSubReportView S;
+    EXPECT_EQ(S.Kind, gtSubReport);
+    EXPECT_EQ(S.BaseName, "SubReport");
+}

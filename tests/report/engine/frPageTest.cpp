@@ -282,3 +282,48 @@ TEST_F(DesignPages, AReportHoldsDesignPagesFromItsStart) {
     ASSERT_NE(Own, nullptr);
     EXPECT_EQ(Own->GetReport(), &Fresh);
 }
+
+TEST_F(DesignPages, EnumeratedPropertiesCarryTheirTextsAndValues) {
+    struct TCase {
+        Byte Type;
+        const char* Name;
+        const char* Texts;
+        std::vector<int> Values;
+    };
+    const TCase Cases[] = {
+        {ptReport, "Type", "ptReport,ptDialog", {0, 1}},
+        {ptReport, "Orientation", "poPortrait,poLandscape", {0, 1}},
+        {ptDialog, "BorderStyle", "bsDialog,bsSizeable", {3, 2}},
+        {ptDialog, "Position", "poDesigned,poScreenCenter", {0, 4}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TfrPage P(9, 0, 0, 0, -1);
+        P.PageType = C.Type;
+        P.DefineProperties();
+        TfrPropRec* R = P.FindPropRec(C.Name);
+        ASSERT_NE(R, nullptr);
+        EXPECT_EQ(R->PropType, frdtEnum);
+        EXPECT_EQ(R->Enum->GetCommaText(), C.Texts);
+        for (std::size_t I = 0; I < C.Values.size(); ++I)
+            EXPECT_EQ(R->EnumValues.GetElement(Integer(I)).AsInteger(), C.Values[I]);
+    }
+    // The papers are named by the report printer and valued by their ids.
+    TfrPage P(9, 0, 0, 0, -1);
+    P.DefineProperties();
+    TfrPropRec* Size = P.FindPropRec("Size");
+    ASSERT_NE(Size, nullptr);
+    EXPECT_EQ(Size->EnumValues.GetElement(47).AsInteger(), 50);
+    EXPECT_EQ(Size->EnumValues.GetElement(66).AsInteger(), 256);
+    EXPECT_EQ(Size->Enum->Get(66), "Custom");
+    for (const char* Name : {"Width", "LeftMargin", "StretchToPrintable", "PrintToPrevPage", "Columns",
+                             "ColumnWidth", "ColumnGap", "Visible"})
+        EXPECT_NE(P.FindPropRec(Name), nullptr) << Name;
+    // Without papers there is one entry, "No data".
+    struct TSwap {
+        TfrPrinter* Saved;
+        ~TSwap() { ReportPrinter = Saved; }
+    } Swap{std::exchange(ReportPrinter, nullptr)};
+    P.DefineProperties();
+    EXPECT_EQ(P.FindPropRec("Size")->Enum->GetCommaText(), "\"No data\"");
+}

@@ -13,6 +13,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Jpeg.h"
@@ -280,4 +281,52 @@ TEST_F(PictureView, BlobFieldsLoadByTheirBlobType) {
         TGraphic* G = P.Picture->GetGraphic();
         EXPECT_TRUE(!G || G->GetEmpty());
     }
+}
+
+TEST_F(PictureView, InspectorRowsFollowTheViewRows) {
+    TfrPictureView P;
+    P.DefineProperties();
+    struct TRow {
+        const char* Name;
+        Word Type;
+    };
+    const TRow Rows[] = {{"Picture", 64}, {"Stretched", 8}, {"Center", 8},
+                         {"KeepAspect", 8}, {"DataField", 321}, {"BlobType", frdtEnum}};
+    const Integer First = P.PropertyCount() - Integer(std::size(Rows));
+    for (Integer I = 0; I < Integer(std::size(Rows)); ++I) {
+        TfrPropRec* R = P.Property(First + I);
+        EXPECT_EQ(R->PropName, Rows[I].Name);
+        EXPECT_EQ(R->PropType, Rows[I].Type) << Rows[I].Name;
+    }
+    TfrPropRec* Blob = P.FindPropRec("BlobType");
+    EXPECT_EQ(Blob->Enum->GetCommaText(), "btBMP,btJPG,btICO,btWMF");
+    EXPECT_EQ(Blob->EnumValues.GetElement(3).AsInteger(), 3);
+    EXPECT_NE(P.FindPropRec("FrameTyp"), nullptr);
+}
+
+TEST_F(PictureView, AnEmptyPictureShowsAPlaceholderOnlyWhileDesigning) {
+    auto Marked = [](TBitmap& Sheet, TRect Area) {
+        int Count = 0;
+        for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+            for (int X = Area.Left; X < Area.Right; ++X)
+                Count += Sheet.GetCanvas()->GetPixel(X, Y) != clWhite;
+        return Count;
+    };
+    for (Integer Mode : {0, 1}) {
+        SCOPED_TRACE(Mode);
+        DocMode = Mode;
+        TfrPictureView P;
+        P.SetBounds(10, 10, 120, 60);
+        TBitmap Sheet(150, 80);
+        Fill(Sheet, clWhite);
+        P.Draw(Sheet.GetCanvas());
+        const int Text = Marked(Sheet, TRect{30, 13, 100, 26}), Glyph = Marked(Sheet, TRect{13, 14, 26, 25});
+        if (Mode == 0) {
+            EXPECT_GT(Text, 0);
+            EXPECT_GT(Glyph, 0);
+        } else {
+            EXPECT_EQ(Marked(Sheet, TRect{0, 0, 150, 80}), 0);
+        }
+    }
+    DocMode = 0;
 }
