@@ -27,6 +27,23 @@ Integer PixelsToTenths(Integer Pixels) {
     return static_cast<Integer>(Round(Pixels * 10.0 * 5 / 18));
 }
 
+// Band alignment places an object between the printable edges of the page
+// it is on: the active page while printing, the designer's current one.
+bool PlacementOnCurrentPage(TfrView*, TfrPlacement& Placement) {
+    auto* Page = dynamic_cast<TfrPage*>(CurPage);
+    if (!Page) return false;
+    Placement.LeftLimit = Page->LeftMargin();
+    Placement.RightLimit = Page->RightMargin();
+    Placement.Objects = Page->Objects;
+    return true;
+}
+
+// Frees an object of the page; the active object must not outlive it.
+void FreeView(TfrView* View) {
+    if (CurView == View) CurView = nullptr;
+    delete View;
+}
+
 AnsiString PaperNamesText() {
     if (!ReportPrinter || ReportPrinter->PaperNames->GetCount() == 0) return "No data";
     AnsiString Text;
@@ -68,13 +85,13 @@ void TfrPage::ChangePaper(Integer ASize, Integer AWidth, Integer AHeight, Byte A
 
 void TfrPage::Clear() {
     for (TfrView* V : Objects)
-        delete V;
+        FreeView(V);
     Objects.clear();
 }
 
 void TfrPage::Delete(Integer Index) {
     if (Index < 0 || Index >= static_cast<Integer>(Objects.size())) return;
-    delete Objects[static_cast<std::size_t>(Index)];
+    FreeView(Objects[static_cast<std::size_t>(Index)]);
     Objects.erase(Objects.begin() + Index);
 }
 
@@ -316,7 +333,10 @@ void TfrPage::SaveToStream(TStream* Stream) {
 
 // --- TfrPages ------------------------------------------------------------------
 
-TfrPages::TfrPages(TfrReport* AReport) : FReport(AReport) {}
+TfrPages::TfrPages(TfrReport* AReport) : FReport(AReport) {
+    // A build that knows more of the page (its band being printed) installs its own.
+    if (!frPlacementOf) frPlacementOf = PlacementOnCurrentPage;
+}
 
 TfrPages::~TfrPages() {
     Clear();
@@ -359,10 +379,12 @@ void TfrPages::LayoutAlignedObjects() {
     TfrGlobals* G = TfrGlobals::Instance();
     if (!G || !G->ScratchBitmap) return;
     TObject* SavedPage = CurPage;
+    TObject* SavedView = CurView;
     for (TfrPage* P : FPages) {
         CurPage = P;
         for (TfrView* V : P->Objects)
             if (V->BandAlign != baNone) V->Draw(G->ScratchBitmap->GetCanvas());
     }
     CurPage = SavedPage;
+    CurView = SavedView;
 }

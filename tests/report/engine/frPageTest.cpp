@@ -35,6 +35,7 @@ protected:
         frFindReportObject = nullptr;
         frFindReportPage = nullptr;
         frBeforePrint = nullptr;
+        frPlacementOf = nullptr;
         ReportAssignValue = nullptr;
         ReportGlobals::TearDown();
     }
@@ -326,4 +327,41 @@ TEST_F(DesignPages, EnumeratedPropertiesCarryTheirTextsAndValues) {
     } Swap{std::exchange(ReportPrinter, nullptr)};
     P.DefineProperties();
     EXPECT_EQ(P.FindPropRec("Size")->Enum->GetCommaText(), "\"No data\"");
+}
+
+TEST_F(DesignPages, AlignedObjectsSettleBetweenThePrintableEdges) {
+    frPlacementOf = nullptr;
+    TfrReport Fresh;
+    auto* Own = static_cast<TfrPages*>(Fresh.GetPages());
+    TfrPage* P = Own->GetPage(Own->Add());
+    // A4 portrait without margins: the printable area runs from 18 to 740.
+    struct TCase {
+        Byte Align;
+        Integer Left, Width;
+    };
+    const TCase Cases[] = {{baNone, 100, 100}, {baCenter, 18 + (722 - 100) / 2, 100}, {baWidth, 18, 722},
+                           {baRight, 740 - 100, 100}, {baLeft, 18, 100}};
+    for (const TCase& C : Cases) {
+        auto* V = new TfrView;
+        V->SetBounds(100, 40 + 20 * Integer(P->Objects.size()), 100, 10);
+        V->BandAlign = C.Align;
+        P->Objects.push_back(V);
+    }
+    TfrView Active;
+    CurView = &Active;
+    Own->LayoutAlignedObjects();
+    EXPECT_EQ(CurView, &Active);
+    for (std::size_t I = 0; I < std::size(Cases); ++I) {
+        SCOPED_TRACE(int(Cases[I].Align));
+        EXPECT_EQ(P->Objects[I]->Left, Cases[I].Left);
+        EXPECT_EQ(P->Objects[I]->Width, Cases[I].Width);
+    }
+    // The active object does not outlive the page's objects.
+    CurView = P->Objects[1];
+    P->Delete(1);
+    EXPECT_EQ(CurView, nullptr);
+    CurView = P->Objects[0];
+    P->Clear();
+    EXPECT_EQ(CurView, nullptr);
+    frPlacementOf = nullptr;
 }
