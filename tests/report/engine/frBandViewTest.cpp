@@ -9,6 +9,7 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frPrinter.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
@@ -267,4 +268,23 @@ TEST_F(BandView, ChildAndMasterRowsNameTheOtherBandsOfThePage) {
     Head->DefineProperties();
     EXPECT_EQ(Head->FindPropRec("ChildBand")->Enum->GetCommaText(), "\"\"");
     DocMode = 0;
+}
+
+TEST_F(BandView, ScriptPropertiesOfTheBandsOwnFields) {
+    TfrBandView B;
+    struct TCase {
+        const char* Name;
+        Variant Value;
+    };
+    const TCase Cases[] = {{"CHILDBAND", Variant("Child1")}, {"MASTER", Variant("Data1")},
+                           {"COLUMNS", Variant(3)},          {"COLUMNWIDTH", Variant(120)},
+                           {"COLUMNGAP", Variant(6)},        {"NEWCOLUMNAFTER", Variant(4)}};
+    for (const TCase& C : Cases) {
+        B.SetPropValue(C.Name, C.Value);
+        EXPECT_EQ(VarToStr(B.GetPropValue(C.Name)), VarToStr(C.Value)) << C.Name;
+    }
+    EXPECT_EQ(B.ChildBand, "Child1");
+    EXPECT_EQ(B.Master, "Data1");
+    EXPECT_EQ((std::vector<Integer>{B.Columns, B.ColumnWidth, B.ColumnGap, B.NewColumnAfter}),
+              (std::vector<Integer>{3, 120, 6, 4}));
 }

@@ -8,6 +8,7 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPrinter.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -364,4 +365,39 @@ TEST_F(DesignPages, AlignedObjectsSettleBetweenThePrintableEdges) {
     P->Clear();
     EXPECT_EQ(CurView, nullptr);
     frPlacementOf = nullptr;
+}
+
+TEST_F(DesignPages, ThePageTakesTheBinTheRequestNamed) {
+    struct TCase {
+        Integer Requested, Want;
+    };
+    // -1 is the default bin whatever bin the printer kept.
+    for (const TCase& C : {TCase{-1, 0xFFFF}, TCase{7, 7}, TCase{-1, 0xFFFF}}) {
+        TfrPage P(9, 0, 0, 0, C.Requested);
+        EXPECT_EQ(P.pgBin, C.Want) << C.Requested;
+    }
+}
+
+TEST_F(DesignPages, ScriptPropertiesReadBackWhatWasSet) {
+    TfrPage P(9, 0, 0, 0, -1);
+    struct TCase {
+        const char* Name;
+        Variant Value;
+    };
+    const TCase Cases[] = {
+        {"LEFT", Variant(11)},          {"TOP", Variant(12)},          {"CAPTION", Variant("Ask")},
+        {"NAME", Variant("Main")},      {"COLOR", Variant(255)},       {"POSITION", Variant(0)},
+        {"BORDERSTYLE", Variant(2)},    {"SIZE", Variant(11)},         {"LEFTMARGIN", Variant(30)},
+        {"TOPMARGIN", Variant(31)},     {"RIGHTMARGIN", Variant(32)},  {"BOTTOMMARGIN", Variant(33)},
+        {"ORIENTATION", Variant(1)},    {"PRINTTOPREVPAGE", Variant(true)}, {"COLUMNS", Variant(3)},
+        {"COLUMNGAP", Variant(7)},      {"COLUMNWIDTH", Variant(90)},  {"VISIBLE", Variant(false)},
+        {"TYPE", Variant(1)},
+    };
+    for (const TCase& C : Cases) {
+        P.SetPropValue(C.Name, C.Value);
+        EXPECT_EQ(VarToStr(P.GetPropValue(C.Name)), VarToStr(C.Value)) << C.Name;
+    }
+    EXPECT_EQ(P.pgMargins, (TRect{30, 31, 32, 33}));
+    EXPECT_EQ(P.PageType, ptDialog);
+    EXPECT_EQ(P.Caption, "Ask");
 }

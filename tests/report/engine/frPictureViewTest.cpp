@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -329,4 +330,22 @@ TEST_F(PictureView, AnEmptyPictureShowsAPlaceholderOnlyWhileDesigning) {
         }
     }
     DocMode = 0;
+}
+
+TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension) {
+    const AnsiString File = AnsiString(::testing::TempDir()) + "picture-load.bmp";
+    TBitmap Source(4, 3);
+    Fill(Source, clBlue);
+    Source.SaveToFile(File);
+    TfrPictureView P;
+    P.DoMethod("LOADFROMFILE", Variant("'" + File.substr(0, File.size() - 4) + "' + '.bmp'"), Variant(),
+               Variant());
+    auto* B = dynamic_cast<TBitmap*>(P.Picture->GetGraphic());
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->GetWidth(), 4);
+    EXPECT_EQ(B->GetCanvas()->GetPixel(3, 2), clBlue);
+    // An empty name clears the picture.
+    P.DoMethod("LOADFROMFILE", Variant("''"), Variant(), Variant());
+    EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
+    std::remove(File.c_str());
 }
