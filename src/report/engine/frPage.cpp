@@ -17,6 +17,7 @@
 namespace {
 constexpr Integer MaxPageNames = 10000;
 constexpr Integer CustomPaper = 256;
+constexpr Integer VirtualDefaultPaper = 9; // A4
 
 // Report pixels of a paper size in tenths of a millimetre and back, as the
 // script properties WIDTH and HEIGHT convert them.
@@ -358,7 +359,11 @@ void TfrPages::Clear() {
 }
 
 Integer TfrPages::Add() {
-    FPages.push_back(new TfrPage(DefaultPaperSize, 0, 0, 0, -1));
+    // Without a printer's default (-1 names no paper) a new page would get a
+    // sheet of no size once another paper was applied: it takes the
+    // virtual printer's A4 instead.
+    const Integer Size = DefaultPaperSize < 0 ? VirtualDefaultPaper : DefaultPaperSize;
+    FPages.push_back(new TfrPage(Size, 0, 0, 0, -1));
     return GetCount() - 1;
 }
 

@@ -57,7 +57,7 @@ public:
 TEST_F(DesignPages, ANewPageTakesThePrintersDefaultPaperAndOffsets) {
     TfrPage* P = Pages->GetPage(Pages->Add());
     ASSERT_NE(P, nullptr);
-    EXPECT_EQ(P->pgSize, DefaultPaperSize);
+    EXPECT_EQ(P->pgSize, 9); // no printer gave a default paper: A4
     EXPECT_EQ(P->pgWidth, 2100);
     EXPECT_EQ(P->pgHeight, 2970);
     EXPECT_EQ(P->pgOr, 0);
@@ -400,4 +400,22 @@ TEST_F(DesignPages, ScriptPropertiesReadBackWhatWasSet) {
     EXPECT_EQ(P.pgMargins, (TRect{30, 31, 32, 33}));
     EXPECT_EQ(P.PageType, ptDialog);
     EXPECT_EQ(P.Caption, "Ask");
+}
+
+TEST_F(DesignPages, ANewPageAfterAnotherPaperStillHasASheet) {
+    // No printer gave a default paper: a new page takes the virtual printer's A4
+    // whatever paper the last page applied, never a sheet of no size.
+    ASSERT_EQ(DefaultPaperSize, -1);
+    TfrPage* First = Pages->GetPage(Pages->Add());
+    First->ChangePaper(8, 0, 0, 1, -1);
+    EXPECT_EQ(First->pgWidth, 4200);
+    for (int I = 0; I < 2; ++I) {
+        TfrPage* P = Pages->GetPage(Pages->Add());
+        EXPECT_EQ(P->pgSize, 9);
+        EXPECT_EQ(P->pgWidth, 2100);
+        EXPECT_EQ(P->pgHeight, 2970);
+        EXPECT_EQ(P->pgOr, 0);
+        EXPECT_EQ(P->PrnInfo.PageWidth, 758);
+        EXPECT_EQ(P->PrnInfo.PrintableHeight, 1071 - 36);
+    }
 }
