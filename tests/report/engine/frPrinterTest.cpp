@@ -152,3 +152,15 @@ TEST_F(frPrinter, ShutDownFreesThePrinterAndThePaperNames) {
     EXPECT_EQ(PaperTable[8].Name, "A4 210 x 297 mm");
     EXPECT_EQ(DefaultPaperSize, -1);
 }
+
+TEST_F(frPrinter, AnIndexOutsideThePrinterListSelectsNothing) {
+    TfrPrinter P;
+    P.SetPrinter(nullptr);
+    for (Integer Bad : {5, -1, 1}) {
+        P.SetPrinterIndex(Bad);
+        EXPECT_TRUE(P.IsVirtual()) << Bad;
+        TfrPageMetrics M;
+        P.FillPrnInfo(M);
+        EXPECT_EQ(M.PageWidth, 758) << Bad;
+    }
+}
