@@ -13,7 +13,9 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include <gtest/gtest.h>
 
@@ -287,4 +289,46 @@ TEST_F(BandView, ScriptPropertiesOfTheBandsOwnFields) {
     EXPECT_EQ(B.Master, "Data1");
     EXPECT_EQ((std::vector<Integer>{B.Columns, B.ColumnWidth, B.ColumnGap, B.NewColumnAfter}),
               (std::vector<Integer>{3, 120, 6, 4}));
+}
+
+TEST_F(BandView, PageColumnsAreDrawnOnlyWhereTheBandIs) {
+    TCurrentPage Current;
+    // Rectangles a master-data band draws on a recording canvas.
+    auto Rectangles = [](Integer Columns, Integer Width, Integer Gap) {
+        TfrBandView B;
+        B.SetBandType(btMasterData);
+        B.SetBounds(0, 40, 0, 30);
+        B.Columns = Columns;
+        B.ColumnWidth = Width;
+        B.ColumnGap = Gap;
+        TMetafile M;
+        M.SetWidth(800);
+        M.SetHeight(200);
+        {
+            TMetafileCanvas Canvas(&M, nullptr);
+            B.Draw(&Canvas);
+        }
+        int Count = 0;
+        const auto& D = M.GetData();
+        EnumEnhMetaFileBits(D.data(), D.size(), [&](DWORD Type, const std::uint8_t*, std::size_t) {
+            Count += Type == EMR_RECTANGLE;
+            return true;
+        });
+        return Count;
+    };
+    const int Plain = Rectangles(1, 200, 20); // one column draws no column outline
+    // The band spans 688 pixels from the left edge 18; columns of 200 + 20.
+    struct TCase {
+        Integer Columns, Width, Gap;
+        int Drawn;
+    };
+    const TCase Cases[] = {
+        {3, 200, 20, 3},
+        {1000, 200, 20, 4},       // 18, 238, 458, 678 start inside the band
+        {2147483647, 200, 20, 4}, // a record's column count is no drawing budget
+        {2147483647, 0, 0, 1},    // all in one place
+        {2147483647, 10, -50, 1}, // running off to the left
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Rectangles(C.Columns, C.Width, C.Gap), Plain + C.Drawn) << C.Columns << " " << C.Gap;
 }
