@@ -332,3 +332,24 @@ TEST_F(BandView, PageColumnsAreDrawnOnlyWhereTheBandIs) {
     for (const TCase& C : Cases)
         EXPECT_EQ(Rectangles(C.Columns, C.Width, C.Gap), Plain + C.Drawn) << C.Columns << " " << C.Gap;
 }
+
+TEST_F(BandView, ARecordOfRevisionZeroHasNoMaster) {
+    frVersion = 25;
+    TfrView Common;
+    Common.Name = "Band3";
+    Common.FrameTyp = btGroupHeader;
+    Common.RecordRevision = 0;
+    TMemoryStream S;
+    Common.SaveToStream(&S);
+    WriteStreamString(&S, "Child4");
+    for (Integer X : {2, 150, 10, 1})
+        WriteStreamInteger(&S, X);
+    WriteStreamByte(&S, 0x5A); // what follows the record
+    S.SetPosition(0);
+    TfrBandView B;
+    B.LoadFromStream(&S);
+    EXPECT_EQ(B.ChildBand, "Child4");
+    EXPECT_EQ(B.Columns, 2);
+    EXPECT_EQ(B.Master, "");
+    EXPECT_EQ(ReadStreamByte(&S), 0x5A);
+}
