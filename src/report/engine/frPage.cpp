@@ -13,6 +13,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr Integer MaxPageNames = 10000;
@@ -37,6 +38,13 @@ bool PlacementOnCurrentPage(TfrView*, TfrPlacement& Placement) {
     Placement.RightLimit = Page->RightMargin();
     Placement.Objects = Page->Objects;
     return true;
+}
+
+// Margins come from files unchecked: an edge beyond the integer range is
+// held at its end instead of wrapping round.
+Integer ClampEdge(Int64 Value) {
+    return Integer(std::clamp<Int64>(Value, std::numeric_limits<Integer>::min(),
+                                     std::numeric_limits<Integer>::max()));
 }
 
 // Frees an object of the page; the active object must not outlive it.
@@ -119,17 +127,17 @@ Integer TfrPage::LeftMargin() const {
 }
 
 Integer TfrPage::BottomMargin() const {
-    Integer Result = !UseMargins             ? PrnInfo.PageHeight
-                     : pgMargins.Bottom == 0 ? PrnInfo.OffsetY + PrnInfo.PrintableHeight
-                                             : PrnInfo.PageHeight - pgMargins.Bottom;
+    Int64 Result = !UseMargins             ? PrnInfo.PageHeight
+                   : pgMargins.Bottom == 0 ? Int64(PrnInfo.OffsetY) + PrnInfo.PrintableHeight
+                                           : Int64(PrnInfo.PageHeight) - pgMargins.Bottom;
     if (DocMode == 1) Result -= PageFooterHeight;
-    return Result;
+    return ClampEdge(Result);
 }
 
 Integer TfrPage::RightMargin() const {
     if (!UseMargins) return PrnInfo.PageWidth;
-    return pgMargins.Right == 0 ? PrnInfo.OffsetX + PrnInfo.PrintableWidth
-                                : PrnInfo.PageWidth - pgMargins.Right;
+    return ClampEdge(pgMargins.Right == 0 ? Int64(PrnInfo.OffsetX) + PrnInfo.PrintableWidth
+                                          : Int64(PrnInfo.PageWidth) - pgMargins.Right);
 }
 
 void TfrPage::CreateUniqueName() {

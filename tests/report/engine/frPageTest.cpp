@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -418,4 +419,17 @@ TEST_F(DesignPages, ANewPageAfterAnotherPaperStillHasASheet) {
         EXPECT_EQ(P->PrnInfo.PageWidth, 758);
         EXPECT_EQ(P->PrnInfo.PrintableHeight, 1071 - 36);
     }
+}
+
+TEST_F(DesignPages, MarginsBeyondTheIntegerRangeHoldTheEdgesAtItsEnds) {
+    TfrPage P(9, 0, 0, 0, -1);
+    const Integer Min = std::numeric_limits<Integer>::min(), Max = std::numeric_limits<Integer>::max();
+    P.pgMargins = {0, 0, Min, Min};
+    EXPECT_EQ(P.RightMargin(), Max);
+    EXPECT_EQ(P.BottomMargin(), Max);
+    P.pgMargins = {0, 0, Max, Max};
+    EXPECT_EQ(P.RightMargin(), 758 - Max);
+    DocMode = 1;
+    P.PageFooterHeight = Max;
+    EXPECT_EQ(P.BottomMargin(), Min);
 }
