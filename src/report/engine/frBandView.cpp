@@ -197,10 +197,15 @@ void TfrBandView::Draw(TCanvas* ACanvas) {
             P->SetStyle(psDot);
             P->SetColor(clBlack);
             auto* Page = dynamic_cast<TfrPage*>(CurPage);
-            Integer Base = Page ? Page->LeftMargin() : 0;
-            for (Integer C = 0; C < Columns; ++C) {
-                Integer X = Base + C * (ColumnWidth + ColumnGap);
-                Canvas->Rectangle(X, Top, X + ColumnWidth, Top + Height);
+            const Int64 Base = Page ? Page->LeftMargin() : 0, Step = Int64(ColumnWidth) + ColumnGap;
+            // A column count read from a file is no drawing budget: columns
+            // that start beyond the band, or that repeat or run off to the
+            // left, show nothing more.
+            for (Int64 C = 0; C < Columns; ++C) {
+                const Int64 X = Base + C * Step;
+                if (X > Int64(Left) + Width || X + ColumnWidth < Left) break;
+                Canvas->Rectangle(Integer(X), Top, Integer(X + ColumnWidth), Top + Height);
+                if (Step <= 0) break;
             }
         }
         P->SetStyle(psSolid);

@@ -8,7 +8,9 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr Word DoubleFrame = 5;
@@ -46,10 +48,18 @@ HRGN TfrLineView::GetClipRgn(bool Enlarged) {
     Integer Outer = Integer(std::trunc(Double2 ? 1.5 * W : 0.5 * W));
     Integer Inner =
         Double2 ? Integer(std::trunc(std::trunc((W - 1) / 2) + W)) : Integer(std::trunc((W - 1) / 2));
-    TRect R = FrameTyp == frftLeft ? TRect{Left - Outer, Top, Left + Width + 1 + Inner, Top + Height + 1}
-                                   : TRect{Left, Top - Outer, Left + Width + 1, Top + Height + 1 + Inner};
-    if (Enlarged) InflateRect(&R, 10, 10);
-    return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+    // Positions and widths come from files unchecked: the region is worked
+    // out wide and held within the integer range.
+    const Int64 L = Left, T = Top, W1 = Int64(Width) + 1, H1 = Int64(Height) + 1, E = Enlarged ? 10 : 0;
+    Int64 R[4];
+    if (FrameTyp == frftLeft)
+        R[0] = L - Outer, R[1] = T, R[2] = L + W1 + Inner, R[3] = T + H1;
+    else
+        R[0] = L, R[1] = T - Outer, R[2] = L + W1, R[3] = T + H1 + Inner;
+    auto Edge = [](Int64 V) {
+        return int(std::clamp<Int64>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return CreateRectRgn(Edge(R[0] - E), Edge(R[1] - E), Edge(R[2] + E), Edge(R[3] + E));
 }
 
 TfrSubReportView::TfrSubReportView() {

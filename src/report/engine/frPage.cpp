@@ -13,10 +13,12 @@
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr Integer MaxPageNames = 10000;
 constexpr Integer CustomPaper = 256;
+constexpr Integer VirtualDefaultPaper = 9; // A4
 
 // Report pixels of a paper size in tenths of a millimetre and back, as the
 // script properties WIDTH and HEIGHT convert them.
@@ -25,6 +27,30 @@ Integer TenthsToPixels(Integer Tenths) {
 }
 Integer PixelsToTenths(Integer Pixels) {
     return static_cast<Integer>(Round(Pixels * 10.0 * 5 / 18));
+}
+
+// Band alignment places an object between the printable edges of the page
+// it is on: the active page while printing, the designer's current one.
+bool PlacementOnCurrentPage(TfrView*, TfrPlacement& Placement) {
+    auto* Page = dynamic_cast<TfrPage*>(CurPage);
+    if (!Page) return false;
+    Placement.LeftLimit = Page->LeftMargin();
+    Placement.RightLimit = Page->RightMargin();
+    Placement.Objects = Page->Objects;
+    return true;
+}
+
+// Margins come from files unchecked: an edge beyond the integer range is
+// held at its end instead of wrapping round.
+Integer ClampEdge(Int64 Value) {
+    return Integer(std::clamp<Int64>(Value, std::numeric_limits<Integer>::min(),
+                                     std::numeric_limits<Integer>::max()));
+}
+
+// Frees an object of the page; the active object must not outlive it.
+void FreeView(TfrView* View) {
+    if (CurView == View) CurView = nullptr;
+    delete View;
 }
 
 AnsiString PaperNamesText() {
@@ -68,13 +94,13 @@ void TfrPage::ChangePaper(Integer ASize, Integer AWidth, Integer AHeight, Byte A
 
 void TfrPage::Clear() {
     for (TfrView* V : Objects)
-        delete V;
+        FreeView(V);
     Objects.clear();
 }
 
 void TfrPage::Delete(Integer Index) {
     if (Index < 0 || Index >= static_cast<Integer>(Objects.size())) return;
-    delete Objects[static_cast<std::size_t>(Index)];
+    FreeView(Objects[static_cast<std::size_t>(Index)]);
     Objects.erase(Objects.begin() + Index);
 }
 
@@ -101,17 +127,17 @@ Integer TfrPage::LeftMargin() const {
 }
 
 Integer TfrPage::BottomMargin() const {
-    Integer Result = !UseMargins             ? PrnInfo.PageHeight
-                     : pgMargins.Bottom == 0 ? PrnInfo.OffsetY + PrnInfo.PrintableHeight
-                                             : PrnInfo.PageHeight - pgMargins.Bottom;
+    Int64 Result = !UseMargins             ? PrnInfo.PageHeight
+                   : pgMargins.Bottom == 0 ? Int64(PrnInfo.OffsetY) + PrnInfo.PrintableHeight
+                                           : Int64(PrnInfo.PageHeight) - pgMargins.Bottom;
     if (DocMode == 1) Result -= PageFooterHeight;
-    return Result;
+    return ClampEdge(Result);
 }
 
 Integer TfrPage::RightMargin() const {
     if (!UseMargins) return PrnInfo.PageWidth;
-    return pgMargins.Right == 0 ? PrnInfo.OffsetX + PrnInfo.PrintableWidth
-                                : PrnInfo.PageWidth - pgMargins.Right;
+    return ClampEdge(pgMargins.Right == 0 ? Int64(PrnInfo.OffsetX) + PrnInfo.PrintableWidth
+                                          : Int64(PrnInfo.PageWidth) - pgMargins.Right);
 }
 
 void TfrPage::CreateUniqueName() {
@@ -316,7 +342,10 @@ void TfrPage::SaveToStream(TStream* Stream) {
 
 // --- TfrPages ------------------------------------------------------------------
 
-TfrPages::TfrPages(TfrReport* AReport) : FReport(AReport) {}
+TfrPages::TfrPages(TfrReport* AReport) : FReport(AReport) {
+    // A build that knows more of the page (its band being printed) installs its own.
+    if (!frPlacementOf) frPlacementOf = PlacementOnCurrentPage;
+}
 
 TfrPages::~TfrPages() {
     Clear();
@@ -338,7 +367,11 @@ void TfrPages::Clear() {
 }
 
 Integer TfrPages::Add() {
-    FPages.push_back(new TfrPage(DefaultPaperSize, 0, 0, 0, -1));
+    // Without a printer's default (-1 names no paper) a new page would get a
+    // sheet of no size once another paper was applied: it takes the
+    // virtual printer's A4 instead.
+    const Integer Size = DefaultPaperSize < 0 ? VirtualDefaultPaper : DefaultPaperSize;
+    FPages.push_back(new TfrPage(Size, 0, 0, 0, -1));
     return GetCount() - 1;
 }
 
@@ -359,10 +392,12 @@ void TfrPages::LayoutAlignedObjects() {
     TfrGlobals* G = TfrGlobals::Instance();
     if (!G || !G->ScratchBitmap) return;
     TObject* SavedPage = CurPage;
+    TObject* SavedView = CurView;
     for (TfrPage* P : FPages) {
         CurPage = P;
         for (TfrView* V : P->Objects)
             if (V->BandAlign != baNone) V->Draw(G->ScratchBitmap->GetCanvas());
     }
     CurPage = SavedPage;
+    CurView = SavedView;
 }

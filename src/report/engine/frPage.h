@@ -91,7 +91,8 @@ public:
     TfrPage* GetPage(Integer Index) const override;
     void GetObjects(Integer Index, std::vector<TfrView*>& Objects) const override;
     void Clear() override;
-    // A page of the report printer's default paper, portrait, default bin.
+    // A page of the report printer's default paper (A4 when no printer gave
+    // one), portrait, default bin.
     Integer Add();
     void Delete(Integer Index);
     void Move(Integer From, Integer To);

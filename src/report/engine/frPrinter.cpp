@@ -85,7 +85,8 @@ void TfrPrinter::SetPrinter(TPrinter* APrinter) {
 }
 
 void TfrPrinter::SetPrinterIndex(Integer Value) {
-    if (Value == FPrinterIndex) return;
+    // An index that names no printer would leave a selection nothing can measure.
+    if (Value == FPrinterIndex || Value < 0 || Value >= Printers->GetCount()) return;
     FPrinterIndex = Value;
     if (IsVirtual()) {
         ApplyPaperSettings();

@@ -54,7 +54,8 @@ public:
     // Binds to the platform's printer and rebuilds the printer list.
     void SetPrinter(TPrinter* APrinter);
     TPrinter* GetPrinter() const { return FPrinter; }
-    // Selects an entry of Printers; nothing when it is selected already.
+    // Selects an entry of Printers; nothing when it is selected already or
+    // names no entry.
     void SetPrinterIndex(Integer Value);
     Integer GetPrinterIndex() const { return FPrinterIndex; }
     bool IsVirtual() const { return FPrinterIndex == FVirtualPrinterIndex; }

@@ -32,6 +32,9 @@ void ReportGlobals::SetUp() {
 }
 
 void ReportGlobals::TearDown() {
+    // Objects drawn by a test die with it; the next must not find them active.
+    CurView = nullptr;
+    CurPage = nullptr;
     Globals.reset();
     DoneApplication();
 }

@@ -9,10 +9,13 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frPrinter.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include <gtest/gtest.h>
 
@@ -237,4 +240,116 @@ TEST_F(BandView, TheTitleTabIsDrawnAndClippedWithTheBand) {
         EXPECT_EQ(BoxOf(V.GetClipRgn(K.Enlarged)), K.Want);
     }
     frShowBandTitles = true;
+}
+
+TEST_F(BandView, ChildAndMasterRowsNameTheOtherBandsOfThePage) {
+    TCurrentPage Current;
+    struct TBand {
+        const char* Name;
+        Byte Type;
+    };
+    const TBand Bands[] = {{"Child1", btChild},  {"Child2", btChild},     {"Data1", btMasterData},
+                           {"Data2", btDetailData}, {"Head1", btGroupHeader}, {"Data3", btSubDetailData}};
+    for (const TBand& B : Bands) {
+        auto* V = new TfrBandView;
+        V->Name = B.Name;
+        V->SetBandType(B.Type);
+        Current.Page.Objects.push_back(V);
+    }
+    auto* Child1 = static_cast<TfrBandView*>(Current.Page.Objects[0]);
+    Child1->DefineProperties();
+    EXPECT_EQ(Child1->FindPropRec("ChildBand")->Enum->GetCommaText(), "Child2");
+    EXPECT_EQ(Child1->FindPropRec("ChildBand")->EnumValues.GetElement(0).AsString(), "Child2");
+    auto* Head = static_cast<TfrBandView*>(Current.Page.Objects[4]);
+    Head->DefineProperties();
+    EXPECT_EQ(Head->FindPropRec("Master")->Enum->GetCommaText(), "Data1,Data2,Data3");
+    EXPECT_EQ(Head->FindPropRec("ChildBand")->Enum->GetCommaText(), "Child1,Child2");
+    EXPECT_EQ(Head->BaseName, "Band");
+    // While printing the child list is empty.
+    DocMode = 1;
+    Head->DefineProperties();
+    EXPECT_EQ(Head->FindPropRec("ChildBand")->Enum->GetCommaText(), "\"\"");
+    DocMode = 0;
+}
+
+TEST_F(BandView, ScriptPropertiesOfTheBandsOwnFields) {
+    TfrBandView B;
+    struct TCase {
+        const char* Name;
+        Variant Value;
+    };
+    const TCase Cases[] = {{"CHILDBAND", Variant("Child1")}, {"MASTER", Variant("Data1")},
+                           {"COLUMNS", Variant(3)},          {"COLUMNWIDTH", Variant(120)},
+                           {"COLUMNGAP", Variant(6)},        {"NEWCOLUMNAFTER", Variant(4)}};
+    for (const TCase& C : Cases) {
+        B.SetPropValue(C.Name, C.Value);
+        EXPECT_EQ(VarToStr(B.GetPropValue(C.Name)), VarToStr(C.Value)) << C.Name;
+    }
+    EXPECT_EQ(B.ChildBand, "Child1");
+    EXPECT_EQ(B.Master, "Data1");
+    EXPECT_EQ((std::vector<Integer>{B.Columns, B.ColumnWidth, B.ColumnGap, B.NewColumnAfter}),
+              (std::vector<Integer>{3, 120, 6, 4}));
+}
+
+TEST_F(BandView, PageColumnsAreDrawnOnlyWhereTheBandIs) {
+    TCurrentPage Current;
+    // Rectangles a master-data band draws on a recording canvas.
+    auto Rectangles = [](Integer Columns, Integer Width, Integer Gap) {
+        TfrBandView B;
+        B.SetBandType(btMasterData);
+        B.SetBounds(0, 40, 0, 30);
+        B.Columns = Columns;
+        B.ColumnWidth = Width;
+        B.ColumnGap = Gap;
+        TMetafile M;
+        M.SetWidth(800);
+        M.SetHeight(200);
+        {
+            TMetafileCanvas Canvas(&M, nullptr);
+            B.Draw(&Canvas);
+        }
+        int Count = 0;
+        const auto& D = M.GetData();
+        EnumEnhMetaFileBits(D.data(), D.size(), [&](DWORD Type, const std::uint8_t*, std::size_t) {
+            Count += Type == EMR_RECTANGLE;
+            return true;
+        });
+        return Count;
+    };
+    const int Plain = Rectangles(1, 200, 20); // one column draws no column outline
+    // The band spans 688 pixels from the left edge 18; columns of 200 + 20.
+    struct TCase {
+        Integer Columns, Width, Gap;
+        int Drawn;
+    };
+    const TCase Cases[] = {
+        {3, 200, 20, 3},
+        {1000, 200, 20, 4},       // 18, 238, 458, 678 start inside the band
+        {2147483647, 200, 20, 4}, // a record's column count is no drawing budget
+        {2147483647, 0, 0, 1},    // all in one place
+        {2147483647, 10, -50, 1}, // running off to the left
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Rectangles(C.Columns, C.Width, C.Gap), Plain + C.Drawn) << C.Columns << " " << C.Gap;
+}
+
+TEST_F(BandView, ARecordOfRevisionZeroHasNoMaster) {
+    frVersion = 25;
+    TfrView Common;
+    Common.Name = "Band3";
+    Common.FrameTyp = btGroupHeader;
+    Common.RecordRevision = 0;
+    TMemoryStream S;
+    Common.SaveToStream(&S);
+    WriteStreamString(&S, "Child4");
+    for (Integer X : {2, 150, 10, 1})
+        WriteStreamInteger(&S, X);
+    WriteStreamByte(&S, 0x5A); // what follows the record
+    S.SetPosition(0);
+    TfrBandView B;
+    B.LoadFromStream(&S);
+    EXPECT_EQ(B.ChildBand, "Child4");
+    EXPECT_EQ(B.Columns, 2);
+    EXPECT_EQ(B.Master, "");
+    EXPECT_EQ(ReadStreamByte(&S), 0x5A);
 }

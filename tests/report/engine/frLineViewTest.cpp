@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 
 using LineView = ReportGlobals;
@@ -87,5 +89,44 @@ TEST_F(LineView, ASubReportKeepsItsPageAndAFrameOfOne) {
         std::unique_ptr<TfrView> V(CreateReportObject(Kind, ""));
         ASSERT_NE(V, nullptr);
         EXPECT_EQ(V->Kind, Kind);
+    }
+}
+
+TEST_F(LineView, ObjectsOfTheKindCarryTheirDefaults) {
+    TfrLineView L;
+    L.DefineProperties();
+    EXPECT_EQ(L.Kind, gtLine);
+    EXPECT_EQ(L.FrameTyp, frftLeft);
+    EXPECT_EQ(L.BaseName, "Line");
+    ASSERT_GT(L.PropertyCount(), 0);
+    TfrPropRec* Last = L.Property(L.PropertyCount() - 1);
+    EXPECT_EQ(Last->PropName, "Stretched");
+    EXPECT_EQ(Last->PropType, frdtBoolean);
+    TfrSubReportView S;
+    EXPECT_EQ(S.Kind, gtSubReport);
+    EXPECT_EQ(S.BaseName, "SubReport");
+}
+
+TEST_F(LineView, ClipRegionsOfLinesAtTheIntegerLimitsStayInRange) {
+    const Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
+    struct TCase {
+        Word Frame;
+        Integer Left, Top, Width, Height;
+        bool Enlarged;
+    };
+    const TCase Cases[] = {{frftLeft, Max - 5, 0, 100, 40, true},
+                           {frftTop, 0, Max, 40, Max, false},
+                           {frftLeft, Min, Min, 0, 10, true}};
+    for (const TCase& C : Cases) {
+        TfrLineView L;
+        L.FrameTyp = C.Frame;
+        L.FrameWidth = 3;
+        L.SetBounds(C.Left, C.Top, C.Width, C.Height);
+        HRGN R = L.GetClipRgn(C.Enlarged);
+        TRect Box;
+        GetRgnBox(R, &Box);
+        DeleteObject(R);
+        EXPECT_LE(Box.Left, Box.Right) << C.Left;
+        EXPECT_LE(Box.Top, Box.Bottom) << C.Top;
     }
 }

@@ -8,12 +8,14 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPrinter.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -35,6 +37,7 @@ protected:
         frFindReportObject = nullptr;
         frFindReportPage = nullptr;
         frBeforePrint = nullptr;
+        frPlacementOf = nullptr;
         ReportAssignValue = nullptr;
         ReportGlobals::TearDown();
     }
@@ -55,7 +58,7 @@ public:
 TEST_F(DesignPages, ANewPageTakesThePrintersDefaultPaperAndOffsets) {
     TfrPage* P = Pages->GetPage(Pages->Add());
     ASSERT_NE(P, nullptr);
-    EXPECT_EQ(P->pgSize, DefaultPaperSize);
+    EXPECT_EQ(P->pgSize, 9); // no printer gave a default paper: A4
     EXPECT_EQ(P->pgWidth, 2100);
     EXPECT_EQ(P->pgHeight, 2970);
     EXPECT_EQ(P->pgOr, 0);
@@ -281,4 +284,152 @@ TEST_F(DesignPages, AReportHoldsDesignPagesFromItsStart) {
     Own = dynamic_cast<TfrPages*>(Fresh.GetPages());
     ASSERT_NE(Own, nullptr);
     EXPECT_EQ(Own->GetReport(), &Fresh);
+}
+
+TEST_F(DesignPages, EnumeratedPropertiesCarryTheirTextsAndValues) {
+    struct TCase {
+        Byte Type;
+        const char* Name;
+        const char* Texts;
+        std::vector<int> Values;
+    };
+    const TCase Cases[] = {
+        {ptReport, "Type", "ptReport,ptDialog", {0, 1}},
+        {ptReport, "Orientation", "poPortrait,poLandscape", {0, 1}},
+        {ptDialog, "BorderStyle", "bsDialog,bsSizeable", {3, 2}},
+        {ptDialog, "Position", "poDesigned,poScreenCenter", {0, 4}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TfrPage P(9, 0, 0, 0, -1);
+        P.PageType = C.Type;
+        P.DefineProperties();
+        TfrPropRec* R = P.FindPropRec(C.Name);
+        ASSERT_NE(R, nullptr);
+        EXPECT_EQ(R->PropType, frdtEnum);
+        EXPECT_EQ(R->Enum->GetCommaText(), C.Texts);
+        for (std::size_t I = 0; I < C.Values.size(); ++I)
+            EXPECT_EQ(R->EnumValues.GetElement(Integer(I)).AsInteger(), C.Values[I]);
+    }
+    // The papers are named by the report printer and valued by their ids.
+    TfrPage P(9, 0, 0, 0, -1);
+    P.DefineProperties();
+    TfrPropRec* Size = P.FindPropRec("Size");
+    ASSERT_NE(Size, nullptr);
+    EXPECT_EQ(Size->EnumValues.GetElement(47).AsInteger(), 50);
+    EXPECT_EQ(Size->EnumValues.GetElement(66).AsInteger(), 256);
+    EXPECT_EQ(Size->Enum->Get(66), "Custom");
+    for (const char* Name : {"Width", "LeftMargin", "StretchToPrintable", "PrintToPrevPage", "Columns",
+                             "ColumnWidth", "ColumnGap", "Visible"})
+        EXPECT_NE(P.FindPropRec(Name), nullptr) << Name;
+    // Without papers there is one entry, "No data".
+    struct TSwap {
+        TfrPrinter* Saved;
+        ~TSwap() { ReportPrinter = Saved; }
+    } Swap{std::exchange(ReportPrinter, nullptr)};
+    P.DefineProperties();
+    EXPECT_EQ(P.FindPropRec("Size")->Enum->GetCommaText(), "\"No data\"");
+}
+
+TEST_F(DesignPages, AlignedObjectsSettleBetweenThePrintableEdges) {
+    frPlacementOf = nullptr;
+    TfrReport Fresh;
+    auto* Own = static_cast<TfrPages*>(Fresh.GetPages());
+    TfrPage* P = Own->GetPage(Own->Add());
+    // A4 portrait without margins: the printable area runs from 18 to 740.
+    struct TCase {
+        Byte Align;
+        Integer Left, Width;
+    };
+    const TCase Cases[] = {{baNone, 100, 100}, {baCenter, 18 + (722 - 100) / 2, 100}, {baWidth, 18, 722},
+                           {baRight, 740 - 100, 100}, {baLeft, 18, 100}};
+    for (const TCase& C : Cases) {
+        auto* V = new TfrView;
+        V->SetBounds(100, 40 + 20 * Integer(P->Objects.size()), 100, 10);
+        V->BandAlign = C.Align;
+        P->Objects.push_back(V);
+    }
+    TfrView Active;
+    CurView = &Active;
+    Own->LayoutAlignedObjects();
+    EXPECT_EQ(CurView, &Active);
+    for (std::size_t I = 0; I < std::size(Cases); ++I) {
+        SCOPED_TRACE(int(Cases[I].Align));
+        EXPECT_EQ(P->Objects[I]->Left, Cases[I].Left);
+        EXPECT_EQ(P->Objects[I]->Width, Cases[I].Width);
+    }
+    // The active object does not outlive the page's objects.
+    CurView = P->Objects[1];
+    P->Delete(1);
+    EXPECT_EQ(CurView, nullptr);
+    CurView = P->Objects[0];
+    P->Clear();
+    EXPECT_EQ(CurView, nullptr);
+    frPlacementOf = nullptr;
+}
+
+TEST_F(DesignPages, ThePageTakesTheBinTheRequestNamed) {
+    struct TCase {
+        Integer Requested, Want;
+    };
+    // -1 is the default bin whatever bin the printer kept.
+    for (const TCase& C : {TCase{-1, 0xFFFF}, TCase{7, 7}, TCase{-1, 0xFFFF}}) {
+        TfrPage P(9, 0, 0, 0, C.Requested);
+        EXPECT_EQ(P.pgBin, C.Want) << C.Requested;
+    }
+}
+
+TEST_F(DesignPages, ScriptPropertiesReadBackWhatWasSet) {
+    TfrPage P(9, 0, 0, 0, -1);
+    struct TCase {
+        const char* Name;
+        Variant Value;
+    };
+    const TCase Cases[] = {
+        {"LEFT", Variant(11)},          {"TOP", Variant(12)},          {"CAPTION", Variant("Ask")},
+        {"NAME", Variant("Main")},      {"COLOR", Variant(255)},       {"POSITION", Variant(0)},
+        {"BORDERSTYLE", Variant(2)},    {"SIZE", Variant(11)},         {"LEFTMARGIN", Variant(30)},
+        {"TOPMARGIN", Variant(31)},     {"RIGHTMARGIN", Variant(32)},  {"BOTTOMMARGIN", Variant(33)},
+        {"ORIENTATION", Variant(1)},    {"PRINTTOPREVPAGE", Variant(true)}, {"COLUMNS", Variant(3)},
+        {"COLUMNGAP", Variant(7)},      {"COLUMNWIDTH", Variant(90)},  {"VISIBLE", Variant(false)},
+        {"TYPE", Variant(1)},
+    };
+    for (const TCase& C : Cases) {
+        P.SetPropValue(C.Name, C.Value);
+        EXPECT_EQ(VarToStr(P.GetPropValue(C.Name)), VarToStr(C.Value)) << C.Name;
+    }
+    EXPECT_EQ(P.pgMargins, (TRect{30, 31, 32, 33}));
+    EXPECT_EQ(P.PageType, ptDialog);
+    EXPECT_EQ(P.Caption, "Ask");
+}
+
+TEST_F(DesignPages, ANewPageAfterAnotherPaperStillHasASheet) {
+    // No printer gave a default paper: a new page takes the virtual printer's A4
+    // whatever paper the last page applied, never a sheet of no size.
+    ASSERT_EQ(DefaultPaperSize, -1);
+    TfrPage* First = Pages->GetPage(Pages->Add());
+    First->ChangePaper(8, 0, 0, 1, -1);
+    EXPECT_EQ(First->pgWidth, 4200);
+    for (int I = 0; I < 2; ++I) {
+        TfrPage* P = Pages->GetPage(Pages->Add());
+        EXPECT_EQ(P->pgSize, 9);
+        EXPECT_EQ(P->pgWidth, 2100);
+        EXPECT_EQ(P->pgHeight, 2970);
+        EXPECT_EQ(P->pgOr, 0);
+        EXPECT_EQ(P->PrnInfo.PageWidth, 758);
+        EXPECT_EQ(P->PrnInfo.PrintableHeight, 1071 - 36);
+    }
+}
+
+TEST_F(DesignPages, MarginsBeyondTheIntegerRangeHoldTheEdgesAtItsEnds) {
+    TfrPage P(9, 0, 0, 0, -1);
+    const Integer Min = std::numeric_limits<Integer>::min(), Max = std::numeric_limits<Integer>::max();
+    P.pgMargins = {0, 0, Min, Min};
+    EXPECT_EQ(P.RightMargin(), Max);
+    EXPECT_EQ(P.BottomMargin(), Max);
+    P.pgMargins = {0, 0, Max, Max};
+    EXPECT_EQ(P.RightMargin(), 758 - Max);
+    DocMode = 1;
+    P.PageFooterHeight = Max;
+    EXPECT_EQ(P.BottomMargin(), Min);
 }

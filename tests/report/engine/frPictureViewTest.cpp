@@ -13,6 +13,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Jpeg.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -280,4 +282,70 @@ TEST_F(PictureView, BlobFieldsLoadByTheirBlobType) {
         TGraphic* G = P.Picture->GetGraphic();
         EXPECT_TRUE(!G || G->GetEmpty());
     }
+}
+
+TEST_F(PictureView, InspectorRowsFollowTheViewRows) {
+    TfrPictureView P;
+    P.DefineProperties();
+    struct TRow {
+        const char* Name;
+        Word Type;
+    };
+    const TRow Rows[] = {{"Picture", 64}, {"Stretched", 8}, {"Center", 8},
+                         {"KeepAspect", 8}, {"DataField", 321}, {"BlobType", frdtEnum}};
+    const Integer First = P.PropertyCount() - Integer(std::size(Rows));
+    for (Integer I = 0; I < Integer(std::size(Rows)); ++I) {
+        TfrPropRec* R = P.Property(First + I);
+        EXPECT_EQ(R->PropName, Rows[I].Name);
+        EXPECT_EQ(R->PropType, Rows[I].Type) << Rows[I].Name;
+    }
+    TfrPropRec* Blob = P.FindPropRec("BlobType");
+    EXPECT_EQ(Blob->Enum->GetCommaText(), "btBMP,btJPG,btICO,btWMF");
+    EXPECT_EQ(Blob->EnumValues.GetElement(3).AsInteger(), 3);
+    EXPECT_NE(P.FindPropRec("FrameTyp"), nullptr);
+}
+
+TEST_F(PictureView, AnEmptyPictureShowsAPlaceholderOnlyWhileDesigning) {
+    auto Marked = [](TBitmap& Sheet, TRect Area) {
+        int Count = 0;
+        for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+            for (int X = Area.Left; X < Area.Right; ++X)
+                Count += Sheet.GetCanvas()->GetPixel(X, Y) != clWhite;
+        return Count;
+    };
+    for (Integer Mode : {0, 1}) {
+        SCOPED_TRACE(Mode);
+        DocMode = Mode;
+        TfrPictureView P;
+        P.SetBounds(10, 10, 120, 60);
+        TBitmap Sheet(150, 80);
+        Fill(Sheet, clWhite);
+        P.Draw(Sheet.GetCanvas());
+        const int Text = Marked(Sheet, TRect{30, 13, 100, 26}), Glyph = Marked(Sheet, TRect{13, 14, 26, 25});
+        if (Mode == 0) {
+            EXPECT_GT(Text, 0);
+            EXPECT_GT(Glyph, 0);
+        } else {
+            EXPECT_EQ(Marked(Sheet, TRect{0, 0, 150, 80}), 0);
+        }
+    }
+    DocMode = 0;
+}
+
+TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension) {
+    const AnsiString File = AnsiString(::testing::TempDir()) + "picture-load.bmp";
+    TBitmap Source(4, 3);
+    Fill(Source, clBlue);
+    Source.SaveToFile(File);
+    TfrPictureView P;
+    P.DoMethod("LOADFROMFILE", Variant("'" + File.substr(0, File.size() - 4) + "' + '.bmp'"), Variant(),
+               Variant());
+    auto* B = dynamic_cast<TBitmap*>(P.Picture->GetGraphic());
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->GetWidth(), 4);
+    EXPECT_EQ(B->GetCanvas()->GetPixel(3, 2), clBlue);
+    // An empty name clears the picture.
+    P.DoMethod("LOADFROMFILE", Variant("''"), Variant(), Variant());
+    EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
+    std::remove(File.c_str());
 }

@@ -124,3 +124,43 @@ TEST_F(frPrinter, SelectingTheSelectedPrinterChangesNothing) {
     EXPECT_EQ(ReportPrinter->PaperSize, 256);
     EXPECT_EQ(ReportPrinter->PaperWidth, 1000);
 }
+
+TEST_F(frPrinter, ANewPrinterStartsOnA4WithEmptyLists) {
+    TfrPrinter P;
+    EXPECT_EQ(P.PaperSize, 9);
+    EXPECT_EQ(P.Printers->GetCount(), 0);
+    EXPECT_EQ(P.PaperNames->GetCount(), 0);
+    EXPECT_EQ(P.BinNames->GetCount(), 0);
+    EXPECT_EQ(P.Device[0], 0);
+    EXPECT_EQ(P.Device[127], 0);
+    // Binding without a system printer applies the virtual printer's A4.
+    P.SetPrinter(nullptr);
+    EXPECT_EQ(P.Printers->GetCount(), 1);
+    EXPECT_TRUE(P.IsVirtual());
+    EXPECT_EQ(P.PaperWidth, 2100);
+    EXPECT_EQ(P.PaperHeight, 2970);
+    EXPECT_EQ(P.PaperNames->GetCount(), 67);
+}
+
+TEST_F(frPrinter, ShutDownFreesThePrinterAndThePaperNames) {
+    DoneReportPrinter();
+    EXPECT_EQ(ReportPrinter, nullptr);
+    EXPECT_TRUE(PaperTable[8].Name.empty());
+    InitReportPrinter();
+    ASSERT_NE(ReportPrinter, nullptr);
+    EXPECT_TRUE(PrinterReady);
+    EXPECT_EQ(PaperTable[8].Name, "A4 210 x 297 mm");
+    EXPECT_EQ(DefaultPaperSize, -1);
+}
+
+TEST_F(frPrinter, AnIndexOutsideThePrinterListSelectsNothing) {
+    TfrPrinter P;
+    P.SetPrinter(nullptr);
+    for (Integer Bad : {5, -1, 1}) {
+        P.SetPrinterIndex(Bad);
+        EXPECT_TRUE(P.IsVirtual()) << Bad;
+        TfrPageMetrics M;
+        P.FillPrnInfo(M);
+        EXPECT_EQ(M.PageWidth, 758) << Bad;
+    }
+}
