@@ -15,6 +15,10 @@
 #include <map>
 #include <span>
 
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+#include <immintrin.h>
+#endif
+
 // ------------------------------------------------------------------ graphic
 void TGraphic::LoadFromFile(const AnsiString& FileName) {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
@@ -153,7 +157,6 @@ struct TChannel {
 // the compiler can widen are built for the wider vector units too.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
 #define KELDRO_ROW_LOOP __attribute__((target_clones("avx2", "default")))
-#include <immintrin.h>
 #else
 #define KELDRO_ROW_LOOP
 #endif
