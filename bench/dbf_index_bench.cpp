@@ -298,19 +298,23 @@ void BM_Locate(benchmark::State& State, bool Shared) {
 BENCHMARK_CAPTURE(BM_Locate, exclusive, false);
 BENCHMARK_CAPTURE(BM_Locate, shared, true);
 
+// Both modes warm: one scan before the timed ones has read the pages in.
 void BM_ScanInIndexOrder(benchmark::State& State, bool Shared) {
     EnsureIndex();
     auto O = OpenWithIndex(Shared, "seek.mdx", "NAME", false);
-    for (auto _ : State) {
+    auto Scan = [&O] {
         Integer Count = 0;
         O.Index->First();
         while (O.Index->Next())
             ++Count;
-        benchmark::DoNotOptimize(Count);
-    }
+        return Count;
+    };
+    Scan();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Scan());
     State.SetItemsProcessed(State.iterations() * RecordCount);
 }
 BENCHMARK_CAPTURE(BM_ScanInIndexOrder, exclusive, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanInIndexOrder, shared, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScanInIndexOrder, shared, true)->Unit(benchmark::kMillisecond);
 
 } // namespace

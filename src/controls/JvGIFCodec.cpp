@@ -68,16 +68,44 @@ private:
     int FLeft = 0;
 };
 
+// The order the rows of a frame come in: from the top down, or in the four
+// passes of an interlaced frame.
+class TRowOrder {
+public:
+    TRowOrder(Integer Height, bool Interlaced) : FHeight(Height), FInterlaced(Interlaced) {}
+    Integer Row() const { return FRow; }
+    bool Done() const { return FRow >= FHeight; }
+    void Next() {
+        if (!FInterlaced) {
+            ++FRow;
+            return;
+        }
+        static constexpr int Start[4] = {0, 4, 2, 1};
+        static constexpr int Step[4] = {8, 8, 4, 2};
+        FRow += Step[FPass];
+        while (FRow >= FHeight && FPass < 3) {
+            ++FPass;
+            FRow = Start[FPass];
+        }
+    }
+
+private:
+    Integer FHeight;
+    bool FInterlaced;
+    Integer FRow = 0;
+    int FPass = 0;
+};
+
 // Places decoded pixels from the top row down into bottom-up rows.
 class TPixelWriter {
 public:
     TPixelWriter(Byte* Area, Integer W, Integer H, int Bpp, std::size_t Stride, bool Interlaced)
-        : FArea(Area), FWidth(W), FHeight(H), FBpp(Bpp), FStride(Stride), FInterlaced(Interlaced) {}
+        : FArea(Area), FWidth(W), FHeight(H), FBpp(Bpp), FStride(Stride), FRows(H, Interlaced) {}
     // A frame without columns has no pixels to place.
-    bool Done() const { return FWidth <= 0 || FRow >= FHeight; }
+    bool Done() const { return FWidth <= 0 || FRows.Done(); }
     void Put(int Pixel) {
         if (Done()) return;
-        if (!FLine) FLine = FArea + static_cast<std::size_t>(FHeight - FRow - 1) * FStride;
+        if (!FLine) FLine = FArea + static_cast<std::size_t>(FHeight - FRows.Row() - 1) * FStride;
         switch (FBpp) {
         case 8:
             FLine[FX] = static_cast<Byte>(Pixel);
@@ -92,33 +120,18 @@ public:
         if (++FX < FWidth) return;
         FX = 0;
         FLine = nullptr;
-        NextRow();
+        FRows.Next();
     }
 
 private:
-    void NextRow() {
-        if (!FInterlaced) {
-            ++FRow;
-            return;
-        }
-        static constexpr int Start[4] = {0, 4, 2, 1};
-        static constexpr int Step[4] = {8, 8, 4, 2};
-        FRow += Step[FPass];
-        while (FRow >= FHeight && FPass < 3) {
-            ++FPass;
-            FRow = Start[FPass];
-        }
-    }
-
     // The row being written, found once per row.
     Byte* FLine = nullptr;
     Byte* FArea;
     Integer FWidth, FHeight;
     int FBpp;
     std::size_t FStride;
-    bool FInterlaced;
-    Integer FX = 0, FRow = 0;
-    int FPass = 0;
+    TRowOrder FRows;
+    Integer FX = 0;
 };
 
 [[noreturn]] void Fail(const char* Message) {
@@ -134,10 +147,11 @@ Integer ColorsToBits(Integer Count) {
     return B;
 }
 
-TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Integer FrameBits,
-                         const TGIFColorTable& Colors, bool Interlaced, bool Tolerate, bool& Corrupt,
-                         const TGIFProgress& Progress) {
-    int Bpp;
+namespace {
+
+// The bit count a frame of FrameBits is kept at (1, 4 or 8).
+int FrameDepth(Integer FrameBits, Integer Width, Integer Height) {
+    int Bpp = 8;
     if (FrameBits == 1)
         Bpp = 1;
     else if (FrameBits >= 2 && FrameBits <= 4)
@@ -147,33 +161,16 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Inte
     else
         Fail("Wrong number of colors; must be a power of 2");
     if (Width < 0 || Height < 0) Fail("GIF image is too large");
-    const std::uint64_t Stride64 = ((static_cast<std::uint64_t>(Width) * Bpp + 31) / 32) * 4;
-    const std::uint64_t Area64 = Stride64 * static_cast<std::uint64_t>(Height);
     if (static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(Height) > MaxGIFPixels)
         Fail("GIF image is too large");
-    const std::size_t Stride = static_cast<std::size_t>(Stride64), AreaSize = static_cast<std::size_t>(Area64);
-    const std::size_t PaletteCount = std::size_t(1) << Bpp;
-    const std::size_t Offset = 54 + 4 * PaletteCount;
-    TGIFBytes File(Offset + AreaSize, 0);
-    File[0] = 'B';
-    File[1] = 'M';
-    Put32(File, 2, static_cast<std::uint32_t>(File.size()));
-    Put32(File, 10, static_cast<std::uint32_t>(Offset));
-    Put32(File, 14, 40);
-    Put32(File, 18, static_cast<std::uint32_t>(Width));
-    Put32(File, 22, static_cast<std::uint32_t>(Height));
-    Put16(File, 26, 1);
-    Put16(File, 28, static_cast<std::uint32_t>(Bpp));
-    Put32(File, 34, static_cast<std::uint32_t>(AreaSize));
-    std::memset(File.data() + 54, 128, 4 * PaletteCount);
-    for (Integer I = 0; I < std::min<Integer>(Colors.Count, static_cast<Integer>(PaletteCount)); ++I) {
-        Byte* P = File.data() + 54 + 4 * I;
-        P[0] = Colors.Colors[I][2];
-        P[1] = Colors.Colors[I][1];
-        P[2] = Colors.Colors[I][0];
-        P[3] = 0;
-    }
+    return Bpp;
+}
 
+// Decodes the code stream S into Out, which places the pixels (Put) until
+// it is Done.
+template <class TOut>
+void DecodeCodes(const TGIFBytes& S, Integer FrameBits, bool Tolerate, bool& Corrupt, const TGIFProgress& Progress,
+                 TOut& Out) {
     if (Progress) Progress(gpsStarting, 0, "");
     try {
         if (S.empty()) {
@@ -196,7 +193,6 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Inte
             bool TableFull = false;
             std::array<std::uint16_t, MaxCodes> Prefix{}, Suffix{};
             std::array<Byte, MaxCodes + 1> Stack{};
-            TPixelWriter Out(File.data() + Offset, Width, Height, Bpp, Stride, Interlaced);
             TCodeReader In(S, 1);
             int Code = 0;
             while (!Out.Done() && In.Next(CodeSize, Code) && Code != End) {
@@ -255,7 +251,94 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Inte
         throw;
     }
     if (Progress) Progress(gpsEnding, 100, "");
+}
+
+
+// Places decoded pixels as palette words, from the top row down, in rows
+// Width words apart; the rows the data does not reach take Lut[0].
+class TWordWriter {
+public:
+    TWordWriter(std::uint32_t* Area, Integer W, Integer H, const std::uint32_t* Lut, bool Interlaced)
+        : FArea(Area), FWidth(W), FLut(Lut), FRows(H, Interlaced) {}
+    bool Done() const { return FWidth <= 0 || FRows.Done(); }
+    void Put(int Pixel) {
+        if (Done()) return;
+        FArea[static_cast<std::size_t>(FRows.Row()) * FWidth + FX] = FLut[Pixel & 0xFF];
+        if (++FX < FWidth) return;
+        FX = 0;
+        FRows.Next();
+    }
+    // Every pixel not yet placed takes Lut[0].
+    void FillRest() {
+        while (!Done()) {
+            std::uint32_t* Line = FArea + static_cast<std::size_t>(FRows.Row()) * FWidth;
+            std::fill(Line + FX, Line + FWidth, FLut[0]);
+            FX = 0;
+            FRows.Next();
+        }
+    }
+
+private:
+    std::uint32_t* FArea;
+    Integer FWidth;
+    const std::uint32_t* FLut;
+    TRowOrder FRows;
+    Integer FX = 0;
+};
+
+} // namespace
+
+TGIFBytes DecodeGIFFrame(const TGIFBytes& S, Integer Width, Integer Height, Integer FrameBits,
+                         const TGIFColorTable& Colors, bool Interlaced, bool Tolerate, bool& Corrupt,
+                         const TGIFProgress& Progress) {
+    const int Bpp = FrameDepth(FrameBits, Width, Height);
+    const std::uint64_t Stride64 = ((static_cast<std::uint64_t>(Width) * Bpp + 31) / 32) * 4;
+    const std::uint64_t Area64 = Stride64 * static_cast<std::uint64_t>(Height);
+    const std::size_t Stride = static_cast<std::size_t>(Stride64), AreaSize = static_cast<std::size_t>(Area64);
+    const std::size_t PaletteCount = std::size_t(1) << Bpp;
+    const std::size_t Offset = 54 + 4 * PaletteCount;
+    TGIFBytes File(Offset + AreaSize, 0);
+    File[0] = 'B';
+    File[1] = 'M';
+    Put32(File, 2, static_cast<std::uint32_t>(File.size()));
+    Put32(File, 10, static_cast<std::uint32_t>(Offset));
+    Put32(File, 14, 40);
+    Put32(File, 18, static_cast<std::uint32_t>(Width));
+    Put32(File, 22, static_cast<std::uint32_t>(Height));
+    Put16(File, 26, 1);
+    Put16(File, 28, static_cast<std::uint32_t>(Bpp));
+    Put32(File, 34, static_cast<std::uint32_t>(AreaSize));
+    std::memset(File.data() + 54, 128, 4 * PaletteCount);
+    for (Integer I = 0; I < std::min<Integer>(Colors.Count, static_cast<Integer>(PaletteCount)); ++I) {
+        Byte* P = File.data() + 54 + 4 * I;
+        P[0] = Colors.Colors[I][2];
+        P[1] = Colors.Colors[I][1];
+        P[2] = Colors.Colors[I][0];
+        P[3] = 0;
+    }
+    TPixelWriter Out(File.data() + Offset, Width, Height, Bpp, Stride, Interlaced);
+    DecodeCodes(S, FrameBits, Tolerate, Corrupt, Progress, Out);
     return File;
+}
+
+std::vector<std::uint32_t> GIFFramePalette(Integer FrameBits, const TGIFColorTable& Colors) {
+    const int Bpp = FrameDepth(FrameBits, 0, 0);
+    std::vector<std::uint32_t> Palette(std::size_t(1) << Bpp, 0x808080u);
+    for (Integer I = 0; I < std::min<Integer>(Colors.Count, static_cast<Integer>(Palette.size())); ++I)
+        Palette[static_cast<std::size_t>(I)] = (std::uint32_t(Colors.Colors[I][0]) << 16) |
+                                               (std::uint32_t(Colors.Colors[I][1]) << 8) | Colors.Colors[I][2];
+    return Palette;
+}
+
+void DecodeGIFFramePixels(const TGIFBytes& S, Integer Width, Integer Height, Integer FrameBits,
+                          const std::vector<std::uint32_t>& Palette, bool Interlaced, bool Tolerate, bool& Corrupt,
+                          std::uint32_t* Pixels, const TGIFProgress& Progress) {
+    FrameDepth(FrameBits, Width, Height);
+    std::uint32_t Lut[256] = {};
+    std::copy_n(Palette.begin(), std::min<std::size_t>(Palette.size(), 256), Lut);
+    TWordWriter Out(Pixels, Width, Height, Lut, Interlaced);
+    DecodeCodes(S, FrameBits, Tolerate, Corrupt, Progress, Out);
+    Out.FillRest();
 }
 
 // ------------------------------------------------------------------ encoder

@@ -56,6 +56,17 @@ TGIFBytes DecodeGIFFrame(const TGIFBytes& CodeStream, Integer Width, Integer Hei
                          const TGIFColorTable& Colors, bool Interlaced, bool Tolerate, bool& Corrupt,
                          const TGIFProgress& Progress = nullptr);
 
+// The palette of that bitmap file as pixel words 0x00RRGGBB: 2^bits entries,
+// grey 128 past the table's colours. Throws as DecodeGIFFrame for FrameBits.
+std::vector<std::uint32_t> GIFFramePalette(Integer FrameBits, const TGIFColorTable& Colors);
+
+// The same frame decoded straight into Pixels, Width x Height words from the
+// top row down: each pixel its Palette word; every pixel is written, those
+// the data does not reach with Palette[0]. Throws as DecodeGIFFrame.
+void DecodeGIFFramePixels(const TGIFBytes& CodeStream, Integer Width, Integer Height, Integer FrameBits,
+                          const std::vector<std::uint32_t>& Palette, bool Interlaced, bool Tolerate, bool& Corrupt,
+                          std::uint32_t* Pixels, const TGIFProgress& Progress = nullptr);
+
 // The code stream of a 1, 4 or 8-bit bitmap file; Colors receives its
 // palette (2, 16 or 256 entries).
 // EInvalidGraphicOperation "GIF image encoding error" for other bit counts

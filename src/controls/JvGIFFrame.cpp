@@ -82,6 +82,9 @@ void TJvGIFFrame::SetTopLeft(TPoint Value) {
 }
 
 namespace {
+// The largest side a bitmap file may declare.
+constexpr Integer MaxBitmapSide = 0x8000;
+
 // The decoded file read where it lies, not copied into a stream of its own.
 class TReadOnlyBytes : public TCustomMemoryStream {
 public:
@@ -97,11 +100,32 @@ TBitmap* TJvGIFFrame::GetBitmap() {
     FBitmap = std::make_unique<TBitmap>();
     if (!FItem->ZipData.empty()) {
         const TGIFProgress NoProgress;
-        const TGIFBytes File =
-            DecodeGIFFrame(FItem->ZipData, FItem->Width, FItem->Height, FItem->BitsPerPixel, GetColorTable(),
-                           FInterlaced, GIFTolerateCorruption, FCorrupt, FOwner ? FOwner->OnProgress : NoProgress);
-        TReadOnlyBytes S(File);
-        FBitmap->LoadFromStream(&S);
+        const TGIFProgress& Progress = FOwner ? FOwner->OnProgress : NoProgress;
+        const Integer W = FItem->Width, H = FItem->Height, Bits = FItem->BitsPerPixel;
+        if (W > 0 && H > 0 && W <= MaxBitmapSide && H <= MaxBitmapSide) {
+            // Straight into the bitmap's pixels: a large frame is written once.
+            const std::vector<std::uint32_t> Palette = GIFFramePalette(Bits, GetColorTable());
+            std::vector<COLORREF> Colors(Palette.size());
+            for (std::size_t I = 0; I < Palette.size(); ++I)
+                Colors[I] = RGB((Palette[I] >> 16) & 0xFF, (Palette[I] >> 8) & 0xFF, Palette[I] & 0xFF);
+            const TPixelFormat Format = Palette.size() == 2 ? pf1bit : Palette.size() == 16 ? pf4bit : pf8bit;
+            try {
+                std::uint32_t* Pixels = FBitmap->NewIndexedImage(W, H, Format, std::move(Colors));
+                DecodeGIFFramePixels(FItem->ZipData, W, H, Bits, Palette, FInterlaced, GIFTolerateCorruption, FCorrupt,
+                                     Pixels, Progress);
+            } catch (...) {
+                // No half-decoded picture is kept.
+                FBitmap = std::make_unique<TBitmap>();
+                throw;
+            }
+            FBitmap->SetModified(true);
+        } else {
+            // Sizes a bitmap refuses: as its file would be refused.
+            const TGIFBytes File = DecodeGIFFrame(FItem->ZipData, W, H, Bits, GetColorTable(), FInterlaced,
+                                                  GIFTolerateCorruption, FCorrupt, Progress);
+            TReadOnlyBytes S(File);
+            FBitmap->LoadFromStream(&S);
+        }
         if (FCorrupt && FOwner) FOwner->FCorrupt = true;
     }
     return FBitmap.get();

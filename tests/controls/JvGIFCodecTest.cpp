@@ -1,9 +1,11 @@
 #include "controls/JvGIFCodec.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,4 +140,101 @@ TEST(JvGIFCodec, TheEncoderReportsItsEnd) {
     Bad[28] = 24;
     EXPECT_THROW(EncodeGIFFrame(Bad, Colors, W, H, Progress), Exception);
     EXPECT_TRUE(Reports.empty());
+}
+
+namespace {
+
+// The pixel words of a decoded bitmap file of Bpp bits, top row first,
+// through its own palette.
+std::vector<std::uint32_t> FileWords(const TGIFBytes& File, int W, int H, int Bpp) {
+    const std::size_t Colours = std::size_t(1) << Bpp, Offset = 54 + 4 * Colours;
+    const std::size_t Stride = ((static_cast<std::size_t>(W) * Bpp + 31) / 32) * 4;
+    std::vector<std::uint32_t> Words;
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) {
+            const Byte* Row = &File.at(Offset + static_cast<std::size_t>(H - 1 - Y) * Stride);
+            const int PerByte = 8 / Bpp;
+            const int Index = (Row[X / PerByte] >> ((PerByte - 1 - X % PerByte) * Bpp)) & ((1 << Bpp) - 1);
+            const Byte* Q = &File.at(54 + 4 * static_cast<std::size_t>(Index));
+            Words.push_back((std::uint32_t(Q[2]) << 16) | (std::uint32_t(Q[1]) << 8) | Q[0]);
+        }
+    return Words;
+}
+
+} // namespace
+
+// Decoding straight into pixel words gives what the bitmap file gives, for
+// every frame depth, plain and interlaced, whole and cut short (the pixels
+// the data does not reach take the first colour), with a short colour table.
+TEST(JvGIFCodec, PixelWordsAgreeWithTheBitmapFile) {
+    std::uint32_t Seed = 12345;
+    auto Next = [&Seed] {
+        Seed = Seed * 1103515245u + 12345u;
+        return Seed >> 16;
+    };
+    for (int FrameBits : {1, 2, 3, 4, 5, 8})
+        for (auto [W, H] : {std::pair{1, 1}, {5, 3}, {13, 9}, {40, 17}})
+            for (bool Interlaced : {false, true})
+                for (bool Cut : {false, true}) {
+                    SCOPED_TRACE(std::to_string(FrameBits) + " bits " + std::to_string(W) + "x" + std::to_string(H) +
+                                 (Interlaced ? " interlaced" : "") + (Cut ? " cut" : ""));
+                    const int Bpp = FrameBits == 1 ? 1 : FrameBits <= 4 ? 4 : 8;
+                    // A picture of random indices below 2^FrameBits, coded by the encoder.
+                    TGIFBytes Picture;
+                    const std::size_t Colours = std::size_t(1) << Bpp, Offset = 54 + 4 * Colours;
+                    const std::size_t Stride = ((static_cast<std::size_t>(W) * Bpp + 31) / 32) * 4;
+                    Picture.assign(Offset + Stride * static_cast<std::size_t>(H), 0);
+                    Picture[0] = 'B';
+                    Picture[1] = 'M';
+                    const std::uint32_t Header[] = {static_cast<std::uint32_t>(Picture.size()), 0,
+                                                    static_cast<std::uint32_t>(Offset), 40,
+                                                    static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H)};
+                    for (std::size_t I = 0; I < 6; ++I)
+                        for (int B = 0; B < 4; ++B)
+                            Picture[2 + 4 * I + static_cast<std::size_t>(B)] = static_cast<Byte>(Header[I] >> (8 * B));
+                    Picture[26] = 1;
+                    Picture[28] = static_cast<Byte>(Bpp);
+                    for (std::size_t I = 0; I < Colours; ++I)
+                        for (int B = 0; B < 3; ++B)
+                            Picture[54 + 4 * I + static_cast<std::size_t>(B)] = static_cast<Byte>(Next());
+                    const int PerByte = 8 / Bpp;
+                    for (int Y = 0; Y < H; ++Y)
+                        for (int X = 0; X < W; ++X) {
+                            const int Index = static_cast<int>(Next() % (1u << FrameBits));
+                            Picture[Offset + static_cast<std::size_t>(Y) * Stride + static_cast<std::size_t>(X / PerByte)] |=
+                                static_cast<Byte>(Index << ((PerByte - 1 - X % PerByte) * Bpp));
+                        }
+                    TGIFColorTable Table;
+                    Integer EW = 0, EH = 0;
+                    TGIFBytes Stream = EncodeGIFFrame(Picture, Table, EW, EH);
+                    ASSERT_EQ(EW, W);
+                    ASSERT_EQ(EH, H);
+                    // Fewer colours than the depth holds: the rest read grey.
+                    Table.Count = std::max<Integer>(1, Table.Count - 1);
+                    if (Cut) Stream.resize(std::max<std::size_t>(3, Stream.size() / 2));
+
+                    bool FileCorrupt = false, WordsCorrupt = false;
+                    const TGIFBytes File =
+                        DecodeGIFFrame(Stream, W, H, FrameBits, Table, Interlaced, true, FileCorrupt);
+                    const std::vector<std::uint32_t> Palette = GIFFramePalette(FrameBits, Table);
+                    ASSERT_EQ(Palette.size(), Colours);
+                    std::vector<std::uint32_t> Words(static_cast<std::size_t>(W) * H, 0xDEADBEEFu);
+                    DecodeGIFFramePixels(Stream, W, H, FrameBits, Palette, Interlaced, true, WordsCorrupt,
+                                         Words.data());
+                    EXPECT_EQ(WordsCorrupt, FileCorrupt);
+                    EXPECT_EQ(Words, FileWords(File, W, H, Bpp));
+                }
+}
+
+// Without the tolerance, a damaged stream fails the same way on both paths.
+TEST(JvGIFCodec, PixelWordsFailAsTheBitmapFileDoes) {
+    const TGIFBytes Stream = CodeStream(12, {{0, 13}});
+    TGIFColorTable Table;
+    Table.Count = 4;
+    bool Corrupt = false;
+    std::vector<std::uint32_t> Words(4);
+    EXPECT_THROW(DecodeGIFFrame(Stream, 2, 2, 2, Table, false, false, Corrupt), EInvalidGraphicOperation);
+    EXPECT_THROW(DecodeGIFFramePixels(Stream, 2, 2, 2, GIFFramePalette(2, Table), false, false, Corrupt, Words.data()),
+                 EInvalidGraphicOperation);
+    EXPECT_THROW(GIFFramePalette(9, Table), EInvalidGraphicOperation);
 }

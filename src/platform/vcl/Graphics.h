@@ -501,6 +501,13 @@ public:
 
     // The pixel at (X, Y) as 0x00BBGGRR; for tests and graphic converters.
     COLORREF PixelAt(int X, int Y) const;
+    // Decoders of indexed pictures: the image becomes AWidth x AHeight
+    // pixels of Format (1, 4 or 8 bits) with Palette (entries 0x00BBGGRR),
+    // its pixels left unset. Returns row 0; rows follow Width words apart.
+    // The caller writes every pixel before anything reads them, then calls
+    // SetModified(true).
+    std::uint32_t* NewIndexedImage(Integer AWidth, Integer AHeight, TPixelFormat Format,
+                                   std::vector<COLORREF> Palette);
 
 protected:
 private:

@@ -15,6 +15,10 @@
 #include <map>
 #include <span>
 
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+#include <immintrin.h>
+#endif
+
 // ------------------------------------------------------------------ graphic
 void TGraphic::LoadFromFile(const AnsiString& FileName) {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
@@ -149,6 +153,125 @@ struct TChannel {
     }
 };
 
+// Rows of stored pixels as 32-bit words, a row at a time; the loops that
+// the compiler can widen are built for the wider vector units too.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+#define KELDRO_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define KELDRO_ROW_LOOP
+#endif
+
+// 1 bit: eight pixels from each byte, the first in the high bit; Octets
+// holds the eight pixels of each byte value.
+void ExpandRow1(std::uint32_t* Dst, const Byte* Src, int N, const std::uint32_t (*Octets)[8]) {
+    int X = 0;
+    for (; X + 8 <= N; X += 8)
+        std::memcpy(Dst + X, Octets[Src[X >> 3]], sizeof Octets[0]);
+    if (X < N) std::memcpy(Dst + X, Octets[Src[X >> 3]], sizeof(std::uint32_t) * (N - X));
+}
+
+// 4 bits: two pixels from each byte, the first in the high half; Pairs
+// holds the two pixels of each byte value.
+void ExpandRow4Plain(std::uint32_t* Dst, const Byte* Src, int N, const std::uint64_t* Pairs) {
+    int X = 0;
+    for (; X + 2 <= N; X += 2)
+        std::memcpy(Dst + X, &Pairs[Src[X >> 1]], sizeof(std::uint64_t));
+    if (X < N) Dst[X] = static_cast<std::uint32_t>(Pairs[Src[X >> 1]]);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+// Eight pixels from four bytes at a time: each byte doubled, its halves
+// shifted into words, and the sixteen palette words picked by permutation.
+__attribute__((target("avx2"))) void ExpandRow4Wide(std::uint32_t* Dst, const Byte* Src, int N,
+                                                    const std::uint32_t* Lut, const std::uint64_t* Pairs) {
+    const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lut));
+    const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lut + 8));
+    const __m256i Shifts = _mm256_setr_epi32(4, 0, 4, 0, 4, 0, 4, 0);
+    const __m256i Fifteen = _mm256_set1_epi32(15), Eight = _mm256_set1_epi32(8);
+    int X = 0;
+    for (; X + 8 <= N; X += 8) {
+        std::int32_t Four;
+        std::memcpy(&Four, Src + (X >> 1), sizeof Four);
+        const __m128i Bytes = _mm_cvtsi32_si128(Four);
+        const __m256i Index = _mm256_and_si256(
+            _mm256_srlv_epi32(_mm256_cvtepu8_epi32(_mm_unpacklo_epi8(Bytes, Bytes)), Shifts), Fifteen);
+        const __m256i Picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(Low, Index),
+                                                  _mm256_permutevar8x32_epi32(High, Index),
+                                                  _mm256_cmpeq_epi32(_mm256_and_si256(Index, Eight), Eight));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + X), Picked);
+    }
+    ExpandRow4Plain(Dst + X, Src + (X >> 1), N - X, Pairs);
+}
+
+void ExpandRow4(std::uint32_t* Dst, const Byte* Src, int N, const std::uint32_t* Lut, const std::uint64_t* Pairs) {
+    static const bool Wide = __builtin_cpu_supports("avx2");
+    if (Wide) return ExpandRow4Wide(Dst, Src, N, Lut, Pairs);
+    ExpandRow4Plain(Dst, Src, N, Pairs);
+}
+#else
+void ExpandRow4(std::uint32_t* Dst, const Byte* Src, int N, const std::uint32_t*, const std::uint64_t* Pairs) {
+    ExpandRow4Plain(Dst, Src, N, Pairs);
+}
+#endif
+
+// 8 bits: one palette word a pixel (vector gathers are slower than loads
+// on many processors).
+void ExpandRow8(std::uint32_t* Dst, const Byte* Src, int N, const std::uint32_t* Lut) {
+    for (int X = 0; X < N; ++X)
+        Dst[X] = Lut[Src[X]];
+}
+
+// 24 bits: B, G, R; each pixel read as a word whose fourth byte is dropped,
+// but the last, whose word could end past the row.
+void ExpandRow24Plain(std::uint32_t* Dst, const Byte* Src, int N) {
+    int X = 0;
+    for (; X + 1 < N; ++X) {
+        std::uint32_t P;
+        std::memcpy(&P, Src + 3 * X, sizeof P);
+        Dst[X] = P & 0x00FFFFFFu;
+    }
+    for (; X < N; ++X)
+        Dst[X] = (std::uint32_t(Src[3 * X + 2]) << 16) | (std::uint32_t(Src[3 * X + 1]) << 8) | Src[3 * X];
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+// Eight pixels at a time: two runs of four, each spread to words by one
+// byte shuffle. A run's 16-byte load reads 4 bytes past its 12, so the
+// last pixels go the plain way.
+__attribute__((target("avx2"))) void ExpandRow24Wide(std::uint32_t* Dst, const Byte* Src, int N) {
+    const __m256i Spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int X = 0;
+    for (; X + 10 <= N; X += 8) {
+        const Byte* P = Src + 3 * X;
+        const __m256i Runs = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 12)), 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + X), _mm256_shuffle_epi8(Runs, Spread));
+    }
+    ExpandRow24Plain(Dst + X, Src + 3 * X, N - X);
+}
+
+void ExpandRow24(std::uint32_t* Dst, const Byte* Src, int N) {
+    static const bool Wide = __builtin_cpu_supports("avx2");
+    if (Wide) return ExpandRow24Wide(Dst, Src, N);
+    ExpandRow24Plain(Dst, Src, N);
+}
+#else
+void ExpandRow24(std::uint32_t* Dst, const Byte* Src, int N) {
+    ExpandRow24Plain(Dst, Src, N);
+}
+#endif
+
+// 32 bits: B, G, R and a fourth byte that is not kept.
+KELDRO_ROW_LOOP void ExpandRow32(std::uint32_t* Dst, const Byte* Src, int N) {
+    for (int X = 0; X < N; ++X) {
+        std::uint32_t P;
+        std::memcpy(&P, Src + 4 * X, sizeof P);
+        Dst[X] = P & 0x00FFFFFFu;
+    }
+}
+
 } // namespace
 
 TBitmap::TBitmap() = default;
@@ -176,7 +299,8 @@ void TBitmap::NewImage(Integer AWidth, Integer AHeight, bool Clear) {
     BITMAPINFO BI = TopDownInfo32(FWidth, FHeight);
     BI.bmiHeader.biCompression = BI_RGB;
     void* Bits = nullptr;
-    FHandle = CreateDIBSection(nullptr, &BI, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    FHandle = Clear ? CreateDIBSection(nullptr, &BI, DIB_RGB_COLORS, &Bits, nullptr, 0)
+                    : GdiCreateUnsetSection(FWidth, FHeight, &Bits);
     if (!FHandle || !Bits) {
         FWidth = FHeight = 0;
         FHandle = nullptr;
@@ -184,6 +308,16 @@ void TBitmap::NewImage(Integer AWidth, Integer AHeight, bool Clear) {
     }
     FBits = static_cast<std::uint32_t*>(Bits);
     if (Clear) std::fill(FBits, FBits + static_cast<std::size_t>(FWidth) * FHeight, 0x00FFFFFFu);
+}
+
+std::uint32_t* TBitmap::NewIndexedImage(Integer AWidth, Integer AHeight, TPixelFormat Format,
+                                        std::vector<COLORREF> Palette) {
+    if (AWidth <= 0 || AHeight <= 0 || (Format != pf1bit && Format != pf4bit && Format != pf8bit))
+        throw EInvalidGraphic(SInvalidBitmap);
+    NewImage(AWidth, AHeight, false);
+    FPalette = std::move(Palette);
+    FPixelFormat = Format;
+    return FBits;
 }
 
 void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
@@ -557,7 +691,7 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
             throw EInvalidGraphic(SInvalidBitmap);
         std::vector<Byte> Indices;
         DecodeRle(&Data[0] + Pos, Avail, Bits, static_cast<int>(Width), static_cast<int>(Height), Indices);
-        NewImage(static_cast<Integer>(Width), static_cast<Integer>(Height));
+        NewImage(static_cast<Integer>(Width), static_cast<Integer>(Height), false);
         std::size_t N = static_cast<std::size_t>(FWidth) * FHeight;
         for (std::size_t I = 0; I < N; ++I)
             FBits[I] = ColorToPixel(Indices[I] < Palette.size() ? Palette[Indices[I]] : 0);
@@ -575,6 +709,16 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
     std::uint32_t Lut[256] = {};
     for (std::size_t I = 0; I < Palette.size() && I < 256; ++I)
         Lut[I] = ColorToPixel(Palette[I]);
+    // The pixels of each byte value: two of 4 bits, eight of 1 bit.
+    std::uint64_t Pairs[256];
+    std::uint32_t Octets[256][8];
+    if (Bits == 4)
+        for (int I = 0; I < 256; ++I)
+            Pairs[I] = Lut[I >> 4] | (std::uint64_t(Lut[I & 15]) << 32);
+    if (Bits == 1)
+        for (int I = 0; I < 256; ++I)
+            for (int K = 0; K < 8; ++K)
+                Octets[I][K] = Lut[(I >> (7 - K)) & 1];
     const TChannel Channels[3] = {TChannel(Masks[0]), TChannel(Masks[1]), TChannel(Masks[2])};
     const bool Masked = Bits == 16 || (Bits == 32 && Compression == BI_BITFIELDS);
     for (int Y = 0; Y < FHeight; ++Y) {
@@ -591,25 +735,19 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
         }
         switch (Bits) {
         case 1:
-            for (int X = 0; X < N; ++X)
-                Dst[X] = Lut[(Src[X >> 3] >> (7 - (X & 7))) & 1];
+            ExpandRow1(Dst, Src, N, Octets);
             break;
         case 4:
-            for (int X = 0; X < N; ++X)
-                Dst[X] = Lut[(X & 1) ? Src[X >> 1] & 0x0F : Src[X >> 1] >> 4];
+            ExpandRow4(Dst, Src, N, Lut, Pairs);
             break;
         case 8:
-            for (int X = 0; X < N; ++X)
-                Dst[X] = Lut[Src[X]];
+            ExpandRow8(Dst, Src, N, Lut);
             break;
         case 24:
-            for (int X = 0; X < N; ++X)
-                Dst[X] = (std::uint32_t(Src[3 * X + 2]) << 16) | (std::uint32_t(Src[3 * X + 1]) << 8) | Src[3 * X];
+            ExpandRow24(Dst, Src, N);
             break;
         default:
-            std::memcpy(Dst, Src, sizeof(std::uint32_t) * N);
-            for (int X = 0; X < N; ++X)
-                Dst[X] &= 0x00FFFFFFu;
+            ExpandRow32(Dst, Src, N);
             break;
         }
     }

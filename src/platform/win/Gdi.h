@@ -52,6 +52,10 @@ HBITMAP CreateCompatibleBitmap(HDC DC, int Width, int Height);
 // GdiFlush / drawing reads back (see Gdi.cpp).
 HBITMAP CreateDIBSection(HDC DC, const BITMAPINFO* Info, UINT Usage, void** Bits, HANDLE Section,
                          DWORD Offset);
+// A 32-bit top-down section as CreateDIBSection makes one, but its pixels
+// are left unset: for a decoder that writes every one before anything reads
+// them, saving a pass over a large picture.
+HBITMAP GdiCreateUnsetSection(int Width, int Height, void** Bits);
 int GetDIBits(HDC DC, HBITMAP Bitmap, UINT StartScan, UINT Lines, LPVOID Bits, BITMAPINFO* Info, UINT Usage);
 int SetDIBits(HDC DC, HBITMAP Bitmap, UINT StartScan, UINT Lines, const void* Bits, const BITMAPINFO* Info,
               UINT Usage);

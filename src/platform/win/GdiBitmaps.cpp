@@ -11,10 +11,13 @@ using namespace WinImpl;
 
 namespace {
 
-HBITMAP NewBitmap(int W, int H, int BitsPixel) {
+HBITMAP NewBitmap(int W, int H, int BitsPixel, bool Unset = false) {
     if (W < 0 || H < 0 || static_cast<long long>(W) * H > (1LL << 28)) return nullptr;
     auto B = std::make_unique<TBitmapObject>();
-    B->Surface->Allocate(W, H, 0);
+    if (Unset)
+        B->Surface->AllocateUnset(W, H);
+    else
+        B->Surface->Allocate(W, H, 0);
     B->BitsPixel = BitsPixel;
     return static_cast<HBITMAP>(GdiAddObject(std::move(B)));
 }
@@ -184,6 +187,24 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT Usage, void** Bits, H
         SyncForeignToSurface(*B);
         if (Bits) *Bits = B->ForeignBits.data();
     }
+    return Handle;
+}
+
+HBITMAP GdiCreateUnsetSection(int Width, int Height, void** Bits) {
+    if (Bits) *Bits = nullptr;
+    if (Width <= 0 || Height <= 0) return nullptr;
+    HBITMAP Handle = NewBitmap(Width, Height, 32, true);
+    TBitmapObject* B = BitmapOf(Handle);
+    if (!B) return nullptr;
+    B->IsDIBSection = true;
+    B->DIBHeader.biSize = sizeof(BITMAPINFOHEADER);
+    B->DIBHeader.biWidth = Width;
+    B->DIBHeader.biHeight = -Height;
+    B->DIBHeader.biPlanes = 1;
+    B->DIBHeader.biBitCount = 32;
+    B->DIBHeader.biCompression = BI_RGB;
+    B->DIBHeader.biSizeImage = static_cast<DWORD>(RowBytes(Width, 32) * Height);
+    if (Bits) *Bits = B->Surface->Bits;
     return Handle;
 }
 

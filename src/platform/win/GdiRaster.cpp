@@ -46,21 +46,24 @@ std::uint32_t WinImpl::Rop3(BYTE Code, std::uint32_t P, std::uint32_t S, std::ui
 }
 
 namespace {
-// The row loops: Op(P, S, D) gives the colour, the alpha byte stays.
+// The row loops: Op(P, S, D) gives the colour, the alpha byte stays. They
+// are inlined into each build of the row dispatch below, so that the wide
+// vector build gets wide loops.
+#define KELDRO_ROW_INLINE inline __attribute__((always_inline))
 template <class Op>
-void RowLoop(const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
+KELDRO_ROW_INLINE void RowLoop(const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(P[I], S[I], D[I]) & 0x00FFFFFFu);
 }
-template <class Op> void RowLoopP(const std::uint32_t* P, std::uint32_t* D, int N, Op F) {
+template <class Op> KELDRO_ROW_INLINE void RowLoopP(const std::uint32_t* P, std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(P[I], D[I]) & 0x00FFFFFFu);
 }
-template <class Op> void RowLoopS(const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
+template <class Op> KELDRO_ROW_INLINE void RowLoopS(const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(S[I], D[I]) & 0x00FFFFFFu);
 }
-template <class Op> void RowLoopD(std::uint32_t* D, int N, Op F) {
+template <class Op> KELDRO_ROW_INLINE void RowLoopD(std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(D[I]) & 0x00FFFFFFu);
 }
@@ -71,13 +74,10 @@ bool UsesP(BYTE Code) {
 bool UsesS(BYTE Code) {
     return ((Code >> 2) & 0x33) != (Code & 0x33);
 }
-} // namespace
 
-void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
-    if ((!P && UsesP(Code)) || (!S && UsesS(Code))) {
-        const std::vector<std::uint32_t> Zero(static_cast<std::size_t>(std::max(N, 0)), 0);
-        return Rop3Row(Code, P ? P : Zero.data(), S ? S : Zero.data(), D, N);
-    }
+// One row of any raster operation; P and S are given where Code uses them.
+KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D,
+                                   int N) {
     switch (Code) {
     case 0xAA:
         return;
@@ -129,6 +129,37 @@ void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S,
     if (UsesP(Code)) return RowLoopP(P, D, N, [&](std::uint32_t P, std::uint32_t D) { return Pick(P, 0, D); });
     if (UsesS(Code)) return RowLoopS(S, D, N, [&](std::uint32_t S, std::uint32_t D) { return Pick(0, S, D); });
     RowLoopD(D, N, [&](std::uint32_t D) { return Pick(0, 0, D); });
+}
+
+void Rop3RowPlain(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
+    Rop3RowBody(Code, P, S, D, N);
+}
+
+using TRop3Row = void (*)(BYTE, const std::uint32_t*, const std::uint32_t*, std::uint32_t*, int);
+
+// The same words from the wider vector units, where the processor has them.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+__attribute__((target("avx2"))) void Rop3RowWide(BYTE Code, const std::uint32_t* P, const std::uint32_t* S,
+                                                 std::uint32_t* D, int N) {
+    Rop3RowBody(Code, P, S, D, N);
+}
+TRop3Row Rop3RowBest() {
+    static const TRop3Row Best = __builtin_cpu_supports("avx2") ? Rop3RowWide : Rop3RowPlain;
+    return Best;
+}
+#else
+TRop3Row Rop3RowBest() {
+    return Rop3RowPlain;
+}
+#endif
+} // namespace
+
+void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
+    if ((!P && UsesP(Code)) || (!S && UsesS(Code))) {
+        const std::vector<std::uint32_t> Zero(static_cast<std::size_t>(std::max(N, 0)), 0);
+        return Rop3Row(Code, P ? P : Zero.data(), S ? S : Zero.data(), D, N);
+    }
+    Rop3RowBest()(Code, P, S, D, N);
 }
 
 std::uint32_t WinImpl::Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D) {

@@ -8,7 +8,9 @@
 #include "platform/rtl/Assert.h"
 #include "platform/win/DrawDefs.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TSurface {
@@ -17,14 +19,29 @@ struct TSurface {
     int Stride = 0; // in pixels
     std::uint32_t* Bits = nullptr;
     bool BottomUp = false;
-    std::vector<std::uint32_t> Own;
+    struct TFreePixels {
+        void operator()(std::uint32_t* Pixels) const noexcept;
+    };
+    using TPixels = std::unique_ptr<std::uint32_t[], TFreePixels>;
+    TPixels Own;
+
+    // Count pixels, left unset (std::bad_alloc when there is no room).
+    static TPixels NewPixels(std::size_t Count);
 
     void Allocate(int W, int H, std::uint32_t Fill = 0) {
+        AllocateUnset(W, H);
+        std::fill_n(Bits, static_cast<std::size_t>(Width) * Height, Fill);
+    }
+    // The pixels are left as the allocator gives them: only for a caller
+    // that sets every one before anything reads them (a decoder), which
+    // saves a pass over a large picture.
+    void AllocateUnset(int W, int H) {
         Width = W > 0 ? W : 0;
         Height = H > 0 ? H : 0;
         Stride = Width;
-        Own.assign(static_cast<std::size_t>(Width) * Height, Fill);
-        Bits = Own.empty() ? nullptr : Own.data();
+        const std::size_t Count = static_cast<std::size_t>(Width) * Height;
+        Own = Count ? NewPixels(Count) : nullptr;
+        Bits = Own.get();
         BottomUp = false;
     }
     // Keeps the pixels that fit the new size; new ones take Fill.

@@ -478,12 +478,14 @@ TEST_F(TGraphicsTest, PictureLoadsByExtension) {
               "Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
 }
 
+namespace {
+
 // Rows are read whole: every stored depth against the value each pixel's
 // bits stand for, with a short palette (indices past it read black), a
 // width that splits bytes, 32-bit pixels whose fourth byte is not zero, and
 // masks of odd widths.
-TEST_F(TGraphicsTest, BmpRowsReadEveryPixelAsItsBitsSay) {
-    constexpr int W = 13, H = 3;
+void ExpectRowsReadAsTheirBitsSay(int W) {
+    constexpr int H = 3;
     struct TCase {
         const char* Name;
         int Bits;
@@ -566,5 +568,20 @@ TEST_F(TGraphicsTest, BmpRowsReadEveryPixelAsItsBitsSay) {
                 ASSERT_EQ(L.PixelAt(X, Y), Want) << X << "," << Y;
             }
         }
+    }
+}
+
+} // namespace
+
+TEST_F(TGraphicsTest, BmpRowsReadEveryPixelAsItsBitsSay) {
+    ExpectRowsReadAsTheirBitsSay(13);
+}
+
+// Rows are read in blocks of several pixels where the processor allows:
+// widths below, at and past a block, with every remainder after it.
+TEST_F(TGraphicsTest, BmpRowsOfEveryWidthReadAsTheirBitsSay) {
+    for (int W : {1, 2, 3, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 24, 31, 33, 64, 100}) {
+        SCOPED_TRACE("width " + std::to_string(W));
+        ExpectRowsReadAsTheirBitsSay(W);
     }
 }
