@@ -10,6 +10,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -100,7 +101,9 @@ TEST(SpinEditProperties, TextToValue) {
         AnsiString Error;
         EXPECT_EQ(P.TextToValue(C.Text, V, Error), C.Ok);
         EXPECT_EQ(Error, C.Error);
-        if (C.Ok && *C.Text) EXPECT_EQ(VarType(V), varInt64);
+        if (C.Ok && *C.Text) {
+            EXPECT_EQ(VarType(V), varInt64);
+        }
     }
 }
 
@@ -263,6 +266,80 @@ TEST_F(SpinEditTest, HorizontalLeftRightPutsDownOnTheLeft) {
     EXPECT_GT(Up.X, Edit->GetWidth() / 2);
     const TRect Client = Edit->GetViewInfo()->ClientRect;
     EXPECT_GT(Client.Left, 0) << "the text starts after the down button";
+}
+
+TEST_F(SpinEditTest, ClassicButtonWidthsFollowTheArrowAndTheFastPairIsHalfAgainWider) {
+    Props()->GetSpinButtons()->SetShowFastButtons(true);
+    for (TcxSpinEditButtonsPosition Position : {sbpVert, sbpHorzRight}) {
+        SCOPED_TRACE(static_cast<int>(Position));
+        Props()->GetSpinButtons()->SetPosition(Position);
+        Pump();
+        TRect ByKind[4] = {};
+        for (TcxEditButtonViewInfo* B : Edit->GetViewInfo()->ButtonsInfo) {
+            ASSERT_GE(B->Index, 0);
+            ASSERT_LT(B->Index, 4);
+            ByKind[B->Index] = B->Bounds;
+        }
+        const int V = GetEditButtonWidth(Edit->GetViewInfo()->ButtonsInfo.back());
+        TSize Arrow{};
+        GetArrowSizeInRect(TSize{V + 2, RectHeight(ByKind[cxSpinFastUp]) / 2 + 2}, adUp, Arrow);
+        const int W = 4 * Arrow.cy - 3;
+        ASSERT_GT(W, 0);
+        EXPECT_EQ(RectWidth(ByKind[cxSpinFastUp]), (3 * W + 1) / 2);
+        EXPECT_EQ(RectWidth(ByKind[cxSpinFastDown]), (3 * W + 1) / 2);
+        if (Position == sbpVert) {
+            EXPECT_EQ(RectWidth(ByKind[cxSpinUp]), V);
+            EXPECT_EQ(ByKind[cxSpinUp].Bottom, ByKind[cxSpinDown].Top) << "classic: no gap";
+        } else {
+            EXPECT_EQ(RectWidth(ByKind[cxSpinUp]), W);
+            EXPECT_EQ(RectWidth(ByKind[cxSpinDown]), W);
+            EXPECT_EQ(ByKind[cxSpinDown].Right, ByKind[cxSpinUp].Left);
+        }
+    }
+}
+
+TEST_F(SpinEditTest, IntegerValuesBeyondSixtyFourBitsAreRefused) {
+    Props()->SetValueType(vtInt);
+    Edit->SetValue(Variant(7));
+    const struct {
+        Variant Value;
+        bool Valid;
+    } Cases[] = {{Variant(1e30), false},
+                 {Variant(-1e30), false},
+                 {Variant(AnsiString("1E30")), false},
+                 {Variant(1e15), true},
+                 {Variant(AnsiString("-12")), true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(VarToStr(C.Value));
+        Variant V = C.Value;
+        EXPECT_EQ(Props()->IsEditValueValid(V, false), C.Valid);
+    }
+    Edit->SetValue(Variant(1e30));
+    EXPECT_DOUBLE_EQ(Value(), 7) << "an out-of-range value is ignored";
+    Props()->SetValueType(vtFloat);
+    Edit->SetValue(Variant(1e30));
+    EXPECT_DOUBLE_EQ(Value(), 1e30) << "a float editor takes it";
+}
+
+TEST_F(SpinEditTest, AdditionalValidCharactersAreTypeable) {
+    auto Counter = std::make_shared<TBeepCounter>();
+    const std::shared_ptr<TSoundSink> Saved = GetSoundSink();
+    SetSoundSink(Counter);
+    ScopeGuard Restore([&] { SetSoundSink(Saved); });
+    Focus();
+    Edit->SelectAll();
+    Type("x");
+    WaitForSoundIdle();
+    EXPECT_EQ(Counter->Beeps.load(), 1) << "refused without being listed";
+    EXPECT_EQ(Text(), "0");
+    Props()->GetValidChars().set('x');
+    Edit->SelectAll();
+    Type("x");
+    WaitForSoundIdle();
+    EXPECT_EQ(Counter->Beeps.load(), 1);
+    EXPECT_EQ(Text(), "x");
+    Props()->SetCanEdit(false);
+    EXPECT_FALSE(Edit->IsValidChar('x')) << "a spin edit that cannot be typed into refuses them too";
 }
 
 struct DBSpinEditTest : TTextEditFixture<TcxDBSpinEdit> {
