@@ -13,6 +13,7 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
@@ -300,6 +301,75 @@ TEST_F(CheckBoxTest, CaptionStreamedOnlyWhenAssigned) {
         EXPECT_EQ(Read->GetDefaultCaption(true), Assigned ? "" : "Box1");
     }
     UnRegisterClass(TcxCheckBox::ClassRef());
+}
+
+TEST_F(CheckBoxTest, ActionLinksCheckedAndCaption) {
+    TAction Action(nullptr);
+    Action.SetCaption("&Sound");
+    Action.SetChecked(true);
+    int Executes = 0;
+    Action.SetOnExecute([&](TObject*) { ++Executes; });
+    int Changes = 0;
+    Props()->OnChange = [&](TObject*) { ++Changes; };
+    Box->SetAction(&Action);
+    Pump();
+    EXPECT_TRUE(Box->GetChecked()) << "the action's Checked is taken";
+    EXPECT_EQ(Changes, 0) << "taken without change events";
+    EXPECT_EQ(Executes, 0) << "and without a click";
+    EXPECT_EQ(Box->GetDefaultCaption(true), "&Sound");
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Sound");
+    EXPECT_FALSE(Box->IsStateStored()) << "checked like its action";
+
+    Action.SetChecked(false);
+    Pump();
+    EXPECT_FALSE(Box->GetChecked());
+    EXPECT_EQ(Changes, 0);
+    Action.SetCaption("&Quiet");
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Quiet");
+
+    Box->SetState(cbsGrayed);
+    EXPECT_TRUE(Box->IsStateStored()) << "a grayed state is always stored";
+    Box->SetChecked(true);
+    EXPECT_TRUE(Box->IsStateStored()) << "checked unlike its action";
+
+    Props()->SetCaption("&Own");
+    Pump();
+    Action.SetCaption("&Other");
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Own") << "an own caption is not linked";
+    Props()->RestoreDefaults();
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Other");
+
+    Box->SetAction(nullptr);
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "Option1") << "the name again once the action goes";
+}
+
+TEST_F(CheckBoxTest, ActionFreedFirstOrLast) {
+    for (bool ActionFirst : {true, false}) {
+        SCOPED_TRACE(ActionFirst);
+        auto* Action = new TAction(nullptr);
+        Action->SetCaption("Go");
+        auto* B = new TcxCheckBox(Form);
+        B->AfterConstruction();
+        B->SetName("Other");
+        B->SetParent(Form);
+        B->SetAction(Action);
+        Pump();
+        EXPECT_EQ(B->GetCheckViewInfo()->Text, "Go");
+        if (ActionFirst) {
+            Action->Free();
+            Pump();
+            EXPECT_EQ(B->GetAction(), nullptr);
+            EXPECT_EQ(B->GetCheckViewInfo()->Text, "Other");
+            B->Free();
+        } else {
+            B->Free();
+            Action->Free();
+        }
+    }
 }
 
 struct DBCheckBoxTest : TControlTest {
