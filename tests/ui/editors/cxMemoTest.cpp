@@ -214,6 +214,36 @@ TEST_F(MemoTest, PasteIsCutToMaxLength) {
     }
 }
 
+TEST_F(MemoTest, AReadOnlyMemoCopiesOnCutAndTakesNoPasteOrClear) {
+    SetText("keep this");
+    Props()->SetReadOnly(true);
+    Pump();
+    Edit->SetFocus();
+    Pump();
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(4);
+    Clipboard()->SetAsText("other");
+    SendMessage(Inner, WM_CUT, 0, 0);
+    Pump();
+    EXPECT_EQ(Clipboard()->GetAsText(), "keep") << "a cut copies";
+    EXPECT_EQ(MemoText(), "keep this");
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(4);
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    SendMessage(Inner, WM_CLEAR, 0, 0);
+    Pump();
+    EXPECT_EQ(MemoText(), "keep this");
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "keep this");
+    Props()->SetReadOnly(false);
+    Pump();
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(5);
+    SendMessage(Inner, WM_CLEAR, 0, 0);
+    Pump();
+    EXPECT_EQ(MemoText(), "this");
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "this");
+}
+
 TEST_F(MemoTest, AReplacementIsStoredWithItsLineBreaksRewritten) {
     SetText("x");
     Edit->SetSelStart(1);
