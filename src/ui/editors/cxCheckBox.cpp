@@ -728,6 +728,13 @@ void TcxCheckBoxActionLink::SetChecked(bool Value) {
     if (IsCheckedLinked()) FCheckBox->SetCheckedFromAction(Value);
 }
 
+void TcxCheckBoxStyle::RestoreDefaults() {
+    TcxEditStyle::RestoreDefaults();
+    TcxStyleController* Controller = GetStyleController();
+    if (Controller && Controller->GetStyle() && Controller->GetStyle()->IsValueAssigned(csvColor)) return;
+    if (TcxContainer* Container = GetContainer()) Container->SetParentColor(true);
+}
+
 void PublishCheckBoxControl(TPublisher& P) {
     using C = TcxCustomCheckBox;
     P.Prop("Action", &TControl::GetAction, &TControl::SetAction);

@@ -139,6 +139,8 @@ class TcxCheckBoxStyle : public TcxEditStyle {
 public:
     TcxCheckBoxStyle(TPersistent* AOwner, bool ADirectAccess) : TcxEditStyle(AOwner, ADirectAccess) {}
     TColor DefaultColor() override { return clBtnFace; }
+    // The box takes its parent's colour again, unless its controller gives one.
+    void RestoreDefaults() override;
 };
 
 class TcxCustomCheckBoxViewInfo : public TcxCustomTextEditViewInfo {

@@ -19,6 +19,7 @@
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -150,6 +151,19 @@ TEST_F(CheckBoxTest, NewBoxIsUncheckedAndNamedAfterItself) {
     EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Beep");
     Box->SetName("Option2");
     EXPECT_EQ(Box->GetDefaultCaption(true), "&Beep") << "an assigned caption stays";
+}
+
+TEST_F(CheckBoxTest, RestoringTheStyleGivesBackTheParentColourUnlessTheControllerHasOne) {
+    Box->GetStyle()->SetColor(clRed);
+    EXPECT_FALSE(Box->GetParentColor());
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_TRUE(Box->GetParentColor());
+    TcxEditStyleController Controller(nullptr);
+    Controller.GetStyle()->SetColor(clYellow);
+    Box->GetStyle()->SetStyleController(&Controller);
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_FALSE(Box->GetParentColor()) << "the controller's colour holds";
+    Box->GetStyle()->SetStyleController(nullptr);
 }
 
 TEST_F(CheckBoxTest, ToggleCycles) {
