@@ -107,6 +107,34 @@ TEST(SpinEditProperties, TextToValue) {
     }
 }
 
+TEST_F(SpinEditTest, TypedNumbersBeyondTheBoundsStayTypeableAsTheirOwnText) {
+    Bounds(1, 30);
+    const struct {
+        const char* Text;
+        bool Valid;
+        const char* Shown;
+    } Cases[] = {{"", true, ""}, {"12", true, "12"}, {"1E3", true, "1000"},
+                 {"-4", true, "-4"}, {"1x", false, "1x"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Variant D(AnsiString(C.Text));
+        EXPECT_EQ(Props()->IsDisplayValueValid(D, true), C.Valid);
+        EXPECT_EQ(VarToStr(D), C.Shown);
+    }
+}
+
+TEST_F(SpinEditTest, NewBoundsPullAModifiedValueIn) {
+    Focus();
+    Step(VK_UP);
+    Step(VK_UP);
+    ASSERT_TRUE(Edit->GetModified());
+    ASSERT_DOUBLE_EQ(Value(), 2);
+    Bounds(5, 10);
+    EXPECT_DOUBLE_EQ(Value(), 5);
+    Bounds(-3, 3);
+    EXPECT_DOUBLE_EQ(Value(), 3);
+}
+
 TEST_F(SpinEditTest, StepsAtAndBeyondTheBounds) {
     const struct {
         double Min, Max, Start;
