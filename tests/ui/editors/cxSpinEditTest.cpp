@@ -9,6 +9,7 @@
 #include "platform/os/Sound.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -373,6 +374,15 @@ TEST_F(SpinEditTest, AdditionalValidCharactersAreTypeable) {
 struct DBSpinEditTest : TTextEditFixture<TcxDBSpinEdit> {
     TBoundTable Data;
 };
+
+TEST_F(DBSpinEditTest, TheBoundEditorPublishesItsBindingAndNoValue) {
+    EXPECT_TRUE(GetPropInfo(Edit, "DataBinding"));
+    EXPECT_TRUE(GetPropInfo(Edit, "Properties"));
+    EXPECT_TRUE(GetPropInfo(Edit, "AutoSize"));
+    EXPECT_FALSE(GetPropInfo(Edit, "Value")) << "the field holds the value";
+    TcxSpinEdit Plain(nullptr);
+    EXPECT_TRUE(GetPropInfo(&Plain, "Value"));
+}
 
 TEST_F(DBSpinEditTest, ImmediatePostWritesEveryStep) {
     Edit->GetProperties()->ImmediatePost = true;
