@@ -244,6 +244,16 @@ TEST_F(MemoTest, AReadOnlyMemoCopiesOnCutAndTakesNoPasteOrClear) {
     EXPECT_EQ(VarToStr(Edit->GetEditValue()), "this");
 }
 
+TEST_F(MemoTest, TheInnerMemoWantsTabUnlessCtrlIsHeld) {
+    EXPECT_NE(SendMessage(Inner, WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
+    TestKey(VK_CONTROL, true);
+    Pump();
+    const LRESULT WithCtrl = SendMessage(Inner, WM_GETDLGCODE, 0, 0);
+    TestKey(VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(WithCtrl & DLGC_WANTTAB, 0) << "Ctrl+Tab leaves the memo";
+}
+
 TEST_F(MemoTest, AReplacementIsStoredWithItsLineBreaksRewritten) {
     SetText("x");
     Edit->SetSelStart(1);
