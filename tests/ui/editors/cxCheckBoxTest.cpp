@@ -166,6 +166,23 @@ TEST_F(CheckBoxTest, RestoringTheStyleGivesBackTheParentColourUnlessTheControlle
     Box->GetStyle()->SetStyleController(nullptr);
 }
 
+TEST_F(CheckBoxTest, ChangedValuesOfTheStatesClickWhenTheShownStateChanges) {
+    int Changes = 0;
+    Props()->OnChange = [&](TObject*) { ++Changes; };
+    Box->SetEditValue(Variant(AnsiString("Y")));
+    Pump();
+    ASSERT_EQ(Box->GetState(), cbsGrayed);
+    const int Clicked = Clicks, Changed = Changes;
+    Props()->SetValueChecked(Variant(AnsiString("Y")));
+    Pump();
+    EXPECT_EQ(Box->GetState(), cbsChecked);
+    EXPECT_EQ(Clicks, Clicked + 1);
+    EXPECT_EQ(Changes, Changed + 1);
+    Props()->SetDisplayChecked(u"Yes");
+    Pump();
+    EXPECT_EQ(Clicks, Clicked + 1) << "no click while the state stays";
+}
+
 TEST_F(CheckBoxTest, ToggleCycles) {
     const struct {
         bool AllowGrayed;
