@@ -183,6 +183,24 @@ TEST_F(CheckBoxTest, ChangedValuesOfTheStatesClickWhenTheShownStateChanges) {
     EXPECT_EQ(Clicks, Clicked + 1) << "no click while the state stays";
 }
 
+TEST_F(CheckBoxTest, AnInPlaceBoxTogglesOnTheSpaceCharacter) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxCheckBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 40, 60, 18);
+    Pump();
+    char Key = ' ';
+    Cell->DoEditKeyPress(Key);
+    EXPECT_EQ(Key, 0);
+    EXPECT_TRUE(Cell->GetChecked());
+    Key = 'x';
+    Cell->DoEditKeyPress(Key);
+    EXPECT_TRUE(Cell->GetChecked());
+    Key = ' ';
+    Box->DoEditKeyPress(Key);
+    EXPECT_FALSE(Box->GetChecked()) << "a stand-alone box toggles on the key, not the character";
+    delete Cell;
+}
+
 TEST_F(CheckBoxTest, ToggleCycles) {
     const struct {
         bool AllowGrayed;
