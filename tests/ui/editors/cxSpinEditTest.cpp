@@ -136,6 +136,23 @@ TEST_F(SpinEditTest, NewBoundsPullAModifiedValueIn) {
     EXPECT_DOUBLE_EQ(Value(), 3);
 }
 
+TEST_F(SpinEditTest, AnUnfocusedValueFromTheEditValue) {
+    Bounds(1, 30);
+    const struct {
+        Variant EditValue;
+        double Value;
+    } Cases[] = {{Null(), 1}, {Variant(12), 12}, {Variant(AnsiString("7")), 7}, {Variant(40), 40}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(VarToStr(C.EditValue));
+        Edit->SetEditValue(C.EditValue);
+        ASSERT_FALSE(Edit->IsEditFocused());
+        EXPECT_DOUBLE_EQ(Value(), C.Value);
+    }
+    Variant Empty;
+    Props()->GetEmptyEditValue(Empty);
+    EXPECT_EQ(VarToStr(Empty), "1") << "zero clamped into the bounds";
+}
+
 TEST_F(SpinEditTest, StepsAtAndBeyondTheBounds) {
     const struct {
         double Min, Max, Start;
