@@ -10,6 +10,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -216,6 +217,27 @@ TEST_F(SpinEditTest, CanEditFalseBeepsOnTypingButSteps) {
     EXPECT_EQ(Text(), "0");
     Step(VK_UP);
     EXPECT_EQ(Text(), "1");
+}
+
+TEST_F(SpinEditTest, CanEditFalseTakesNoPasteOrCut) {
+    Props()->SetCanEdit(false);
+    Focus();
+    Edit->SetValue(Variant(12));
+    Pump();
+    Clipboard()->SetAsText("34");
+    Edit->SelectAll();
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "12");
+    Edit->SelectAll();
+    SendMessage(Inner, WM_CUT, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "12");
+    Props()->SetCanEdit(true);
+    Edit->SelectAll();
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "34") << "an editable one takes it";
 }
 
 TEST_F(SpinEditTest, EmptyTextValidatesToTheLowerBound) {
