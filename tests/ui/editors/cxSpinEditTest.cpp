@@ -11,6 +11,9 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Clipbrd.h"
+#include "TestThemeSupport.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -364,6 +368,42 @@ TEST_F(SpinEditTest, ClassicButtonWidthsFollowTheArrowAndTheFastPairIsHalfAgainW
             EXPECT_EQ(ByKind[cxSpinDown].Right, ByKind[cxSpinUp].Left);
         }
     }
+}
+
+TEST_F(SpinEditTest, ThemedButtonsAreHalfTheTextHeightWideWithAOnePixelGap) {
+    TTestThemeLibrary Themes;
+    Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    ScopeGuard Classic([&] { Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(false); });
+    Props()->GetSpinButtons()->SetShowFastButtons(true);
+    auto Buttons = [&](TcxSpinEditButtonsPosition Position, std::array<TRect, 4>& ByKind) {
+        Props()->GetSpinButtons()->SetPosition(Position);
+        Edit->SetBounds(10, 10, 160, 40);
+        Pump();
+        ASSERT_TRUE(Edit->GetViewInfo()->NativeStyle);
+        for (TcxEditButtonViewInfo* B : Edit->GetViewInfo()->ButtonsInfo) ByKind[B->Index] = B->Bounds;
+    };
+    std::array<TRect, 4> K{};
+    Buttons(sbpHorzRight, K);
+    const int W = RectWidth(K[cxSpinUp]);
+    EXPECT_EQ(RectWidth(K[cxSpinDown]), W);
+    EXPECT_EQ(RectWidth(K[cxSpinFastUp]), (3 * W + 1) / 2);
+    EXPECT_EQ(RectWidth(K[cxSpinFastDown]), (3 * W + 1) / 2);
+    EXPECT_EQ(K[cxSpinUp].Left - K[cxSpinDown].Right, 1) << "one pixel left free";
+    Buttons(sbpVert, K);
+    EXPECT_EQ(K[cxSpinDown].Top - K[cxSpinUp].Bottom, 1);
+    // Half the text height: a font twice as high makes the buttons about as
+    // much wider as half the height grew, whatever the editor's height.
+    Props()->GetSpinButtons()->SetPosition(sbpHorzRight);
+    TcxCanvas* Canvas = Edit->GetCanvas();
+    Canvas->GetFont()->Assign(Edit->GetStyle()->GetFont());
+    const int H1 = Canvas->TextHeight("Zg");
+    Edit->GetStyle()->GetFont()->SetSize(Edit->GetStyle()->GetFont()->GetSize() * 2);
+    Canvas->GetFont()->Assign(Edit->GetStyle()->GetFont());
+    const int H2 = Canvas->TextHeight("Zg");
+    ASSERT_GT(H2, H1);
+    Buttons(sbpHorzRight, K);
+    const int W2 = RectWidth(K[cxSpinUp]);
+    EXPECT_NEAR(W2 - W, (H2 - H1) / 2.0, 1.0);
 }
 
 TEST_F(SpinEditTest, IntegerValuesBeyondSixtyFourBitsAreRefused) {
