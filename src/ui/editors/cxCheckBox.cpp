@@ -720,8 +720,8 @@ bool TcxCheckBoxActionLink::IsCaptionLinked() {
 
 bool TcxCheckBoxActionLink::IsCheckedLinked() {
     auto* A = dynamic_cast<TCustomAction*>(FAction);
-    return TWinControlActionLink::IsCheckedLinked() && FCheckBox && A &&
-           FCheckBox->GetState() != cbsGrayed && FCheckBox->GetChecked() == A->GetChecked();
+    return TWinControlActionLink::IsCheckedLinked() && FCheckBox && A && FCheckBox->GetState() != cbsGrayed &&
+           FCheckBox->GetChecked() == A->GetChecked();
 }
 
 void TcxCheckBoxActionLink::SetChecked(bool Value) {

@@ -74,7 +74,8 @@ void TcxDBSpinEdit::Published(TPublisher& P) {
     PublishEditor(P, [](TPublisher& Q) {
         Q.Prop("DataBinding", &TcxDBSpinEdit::GetDataBinding, &TcxDBSpinEdit::SetDataBinding);
         // The field holds the value: no Value of its own in the form.
-        Q.Prop("Properties", &TcxCustomSpinEdit::GetSpinEditProperties, &TcxCustomSpinEdit::SetSpinEditProperties);
+        Q.Prop("Properties", &TcxCustomSpinEdit::GetSpinEditProperties,
+               &TcxCustomSpinEdit::SetSpinEditProperties);
     });
 }
 

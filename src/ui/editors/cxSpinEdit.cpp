@@ -207,7 +207,8 @@ bool TcxCustomSpinEditProperties::TextToValue(const AnsiString& Text, Variant& V
         ErrorText = LoadLibraryResourceString(&cxSEditInvalidNumericValue);
         return false;
     }
-    const bool InRange = GetValueType() == vtInt ? FitsInt64(X) : (std::fabs(X) < static_cast<Extended>(DBL_MAX));
+    const bool InRange =
+        GetValueType() == vtInt ? FitsInt64(X) : (std::fabs(X) < static_cast<Extended>(DBL_MAX));
     if (!InRange) {
         ErrorText = LoadLibraryResourceString(&cxSEditSpinValueOutOfBounds);
         return false;

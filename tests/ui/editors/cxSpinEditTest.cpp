@@ -5,19 +5,19 @@
 #include "ui/editors/cxSpinEdit.h"
 
 #include "BoundEditTestSupport.h"
+#include "TestThemeSupport.h"
 #include "TextEditTestSupport.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Clipbrd.h"
-#include "TestThemeSupport.h"
-#include "ui/foundation/cxCanvas.h"
-#include "ui/foundation/cxLookAndFeel.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +119,8 @@ TEST_F(SpinEditTest, TypedNumbersBeyondTheBoundsStayTypeableAsTheirOwnText) {
         const char* Text;
         bool Valid;
         const char* Shown;
-    } Cases[] = {{"", true, ""}, {"12", true, "12"}, {"1E3", true, "1000"},
-                 {"-4", true, "-4"}, {"1x", false, "1x"}};
+    } Cases[] = {
+        {"", true, ""}, {"12", true, "12"}, {"1E3", true, "1000"}, {"-4", true, "-4"}, {"1x", false, "1x"}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
         Variant D(AnsiString(C.Text));
@@ -380,7 +380,8 @@ TEST_F(SpinEditTest, ThemedButtonsAreHalfTheTextHeightWideWithAOnePixelGap) {
         Edit->SetBounds(10, 10, 160, 40);
         Pump();
         ASSERT_TRUE(Edit->GetViewInfo()->NativeStyle);
-        for (TcxEditButtonViewInfo* B : Edit->GetViewInfo()->ButtonsInfo) ByKind[B->Index] = B->Bounds;
+        for (TcxEditButtonViewInfo* B : Edit->GetViewInfo()->ButtonsInfo)
+            ByKind[B->Index] = B->Bounds;
     };
     std::array<TRect, 4> K{};
     Buttons(sbpHorzRight, K);
