@@ -464,6 +464,21 @@ TEST_F(DBSpinEditTest, TheBoundEditorPublishesItsBindingAndNoValue) {
     EXPECT_TRUE(GetPropInfo(&Plain, "Value"));
 }
 
+TEST_F(DBSpinEditTest, TheValueTypeFollowsTheFieldUnlessAssigned) {
+    Edit->GetDataBinding()->SetDataSource(&Data.Source);
+    const struct {
+        const char* Field;
+        TcxSpinEditValueType Type;
+    } Cases[] = {{"COUNT", vtInt}, {"RATE", vtFloat}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        Edit->GetDataBinding()->SetDataField(C.Field);
+        EXPECT_EQ(Edit->GetProperties()->GetValueType(), C.Type);
+    }
+    Edit->GetProperties()->SetValueType(vtInt);
+    EXPECT_EQ(Edit->GetProperties()->GetValueType(), vtInt) << "an assigned type holds";
+}
+
 TEST_F(DBSpinEditTest, ImmediatePostWritesEveryStep) {
     Edit->GetProperties()->ImmediatePost = true;
     Edit->GetDataBinding()->SetDataSource(&Data.Source);
