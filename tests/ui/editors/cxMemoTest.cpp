@@ -12,6 +12,10 @@
 #include "platform/vcl/StdCtrlsMessages.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -379,6 +383,29 @@ TEST_F(MemoTest, TheBarsShowWhenTheFormShowsLater) {
         EXPECT_TRUE(IsWindowVisible(Bar->GetHandle()));
     }
     delete Later;
+}
+
+TEST_F(MemoTest, TheBoundMemoWritesItsValueToBlobFieldsAndItsTextToOthers) {
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("NOTES", ftMemo);
+    Table.GetFieldDefs()->Add("NAME", ftString, 40);
+    Table.Open();
+    TDataSource Source;
+    Source.SetDataSet(&Table);
+    TcxDBMemo* M = new TcxDBMemo(Form);
+    M->AfterConstruction();
+    M->GetDataBinding()->SetDataSource(&Source);
+    const struct {
+        const char* Field;
+        int Source;
+    } Cases[] = {{"NOTES", 0}, {"NAME", 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        M->GetDataBinding()->SetDataField(C.Field);
+        EXPECT_EQ(M->GetProperties()->GetEditValueSource(false), C.Source);
+    }
+    EXPECT_EQ(Props()->GetEditValueSource(false), 1) << "unbound: the text";
+    delete M;
 }
 
 TEST_F(MemoTest, TheBoundMemoPublishesItsBindingAndNeitherPublishesAutoSize) {
