@@ -201,6 +201,15 @@ TEST_F(CheckBoxTest, AnInPlaceBoxTogglesOnTheSpaceCharacter) {
     delete Cell;
 }
 
+TEST_F(CheckBoxTest, ClearGivesTheUncheckedValueNotNull) {
+    Props()->SetValueUnchecked(Variant(AnsiString("N")));
+    Box->SetEditValue(Null());
+    ASSERT_EQ(Box->GetState(), cbsGrayed);
+    Box->Clear();
+    EXPECT_EQ(Box->GetState(), cbsUnchecked);
+    EXPECT_EQ(VarToStr(Box->GetEditValue()), "N");
+}
+
 TEST_F(CheckBoxTest, ToggleCycles) {
     const struct {
         bool AllowGrayed;
