@@ -663,8 +663,81 @@ void TcxCustomCheckBox::Loaded() {
         SetState(cbsUnchecked);
 }
 
+TcxCustomCheckBox::~TcxCustomCheckBox() {
+    if (auto* L = dynamic_cast<TcxCheckBoxActionLink*>(GetActionLink())) L->ClientDestroyed();
+}
+
+void TcxCustomCheckBox::SetCheckedFromAction(bool Value) {
+    LockClickEvent(true);
+    LockChangeEvents(true, false);
+    ScopeGuard Unlock([this] {
+        LockChangeEvents(false, false);
+        LockClickEvent(false);
+    });
+    SetChecked(Value);
+}
+
+void TcxCustomCheckBox::ActionLinkDestroyed() {
+    UpdateCaption();
+}
+
+void TcxCustomCheckBox::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TcxCustomEdit::ActionChange(Sender, CheckDefaults);
+    if (FLoadingStateAssigned && (IsLoading() || FInLoaded)) return;
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A) return;
+    if (!CheckDefaults || !GetChecked()) SetCheckedFromAction(A->GetChecked());
+    UpdateCaption();
+}
+
+TControlActionLinkClass TcxCustomCheckBox::GetActionLinkClass() {
+    return TcxCheckBoxActionLink::ClassRef();
+}
+
+TcxCheckBoxActionLink::TcxCheckBoxActionLink(TObject* AClient) : TWinControlActionLink(AClient) {
+    TcxCheckBoxActionLink::AssignClient(AClient);
+}
+
+TcxCheckBoxActionLink::~TcxCheckBoxActionLink() {
+    // The client is told after it let go of the link, so that its caption
+    // no longer comes from the action.
+    if (FCheckBox) {
+        TcxCustomCheckBox* Client = FCheckBox;
+        FCheckBox = nullptr;
+        Client->ActionLinkDestroyed();
+    }
+}
+
+void TcxCheckBoxActionLink::AssignClient(TObject* AClient) {
+    TWinControlActionLink::AssignClient(AClient);
+    FCheckBox = dynamic_cast<TcxCustomCheckBox*>(AClient);
+}
+
+bool TcxCheckBoxActionLink::IsCaptionLinked() {
+    return FCheckBox && !FCheckBox->GetProperties()->GetCheckAssignedValues()->Caption &&
+           TWinControlActionLink::IsCaptionLinked();
+}
+
+bool TcxCheckBoxActionLink::IsCheckedLinked() {
+    auto* A = dynamic_cast<TCustomAction*>(FAction);
+    return TWinControlActionLink::IsCheckedLinked() && FCheckBox && A && FCheckBox->GetState() != cbsGrayed &&
+           FCheckBox->GetChecked() == A->GetChecked();
+}
+
+void TcxCheckBoxActionLink::SetChecked(bool Value) {
+    if (IsCheckedLinked()) FCheckBox->SetCheckedFromAction(Value);
+}
+
+void TcxCheckBoxStyle::RestoreDefaults() {
+    TcxEditStyle::RestoreDefaults();
+    TcxStyleController* Controller = GetStyleController();
+    if (Controller && Controller->GetStyle() && Controller->GetStyle()->IsValueAssigned(csvColor)) return;
+    if (TcxContainer* Container = GetContainer()) Container->SetParentColor(true);
+}
+
 void PublishCheckBoxControl(TPublisher& P) {
     using C = TcxCustomCheckBox;
+    P.Prop("Action", &TControl::GetAction, &TControl::SetAction);
     PublishEditControl(P, epAutoSize | epFontAndHint | epClick | epDrag | epEditing | epMouseEnterLeave);
     P.Prop("Checked", &C::GetChecked, &C::SetChecked).Stored(false);
     P.Prop("ParentBackground", &C::GetParentBackground, &C::SetParentBackground).Default(true);

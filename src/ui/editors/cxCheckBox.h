@@ -139,6 +139,8 @@ class TcxCheckBoxStyle : public TcxEditStyle {
 public:
     TcxCheckBoxStyle(TPersistent* AOwner, bool ADirectAccess) : TcxEditStyle(AOwner, ADirectAccess) {}
     TColor DefaultColor() override { return clBtnFace; }
+    // The box takes its parent's colour again, unless its controller gives one.
+    void RestoreDefaults() override;
 };
 
 class TcxCustomCheckBoxViewInfo : public TcxCustomTextEditViewInfo {
@@ -196,6 +198,7 @@ class TcxCustomCheckBox : public TcxCustomEdit {
     K_CLASS(TcxCustomCheckBox, TcxCustomEdit)
 public:
     explicit TcxCustomCheckBox(TComponent* AOwner = nullptr);
+    ~TcxCustomCheckBox() override;
     TcxCustomCheckBoxProperties* GetProperties() {
         return static_cast<TcxCustomCheckBoxProperties*>(GetActiveProperties());
     }
@@ -234,8 +237,15 @@ public:
     void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool AFocused) override;
     void GetDisplayText(AnsiString& Text) override;
 
+    // The action's Checked, taken without Click or change events.
+    void SetCheckedFromAction(bool Value);
+    // Called when the action link goes: the caption falls back to the name.
+    void ActionLinkDestroyed();
+
 protected:
     void Loaded() override;
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    TControlActionLinkClass GetActionLinkClass() override;
     bool CanResize(int& NewWidth, int& NewHeight) override;
     void DoExit() override;
     void CMDialogChar(TMessage& M) override;
@@ -250,6 +260,24 @@ private:
     bool FLoadingStateAssigned = false;
     TcxCheckBoxState FLoadingState = cbsUnchecked;
     bool FInLoaded = false;
+};
+
+// The check box follows its action's Checked, and its caption while the
+// properties have none of their own.
+class TcxCheckBoxActionLink : public TWinControlActionLink {
+    K_CLASS(TcxCheckBoxActionLink, TWinControlActionLink)
+public:
+    explicit TcxCheckBoxActionLink(TObject* AClient);
+    ~TcxCheckBoxActionLink() override;
+    void AssignClient(TObject* AClient) override;
+    bool IsCaptionLinked() override;
+    bool IsCheckedLinked() override;
+    void SetChecked(bool Value) override;
+    // The client is going: the link outlives it in the control's destructor.
+    void ClientDestroyed() { FCheckBox = nullptr; }
+
+protected:
+    TcxCustomCheckBox* FCheckBox = nullptr;
 };
 
 class TcxCheckBox : public TcxCustomCheckBox {

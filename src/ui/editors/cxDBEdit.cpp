@@ -88,7 +88,9 @@ void TcxDBCheckBox::WndProc(TMessage& Message) {
 void TcxDBSpinEdit::Published(TPublisher& P) {
     PublishEditor(P, [](TPublisher& Q) {
         Q.Prop("DataBinding", &TcxDBSpinEdit::GetDataBinding, &TcxDBSpinEdit::SetDataBinding);
-        TcxCustomSpinEdit::PublishSpinProperties(Q);
+        // The field holds the value: no Value of its own in the form.
+        Q.Prop("Properties", &TcxCustomSpinEdit::GetSpinEditProperties,
+               &TcxCustomSpinEdit::SetSpinEditProperties);
     });
 }
 

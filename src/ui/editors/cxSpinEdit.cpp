@@ -165,10 +165,24 @@ void TcxCustomSpinEditProperties::SetValueType(TcxSpinEditValueType Value) {
     Changed();
 }
 
+namespace {
+
+// Strictly inside the 64-bit integers: a cast of anything else is undefined.
+bool FitsInt64(long double X) {
+    return X > -9223372036854775808.0L && X < 9223372036854775807.0L;
+}
+
+} // namespace
+
 Variant TcxCustomSpinEditProperties::ToValueType(const Variant& Value) {
     if (!VarIsNumeric(Value)) return Value;
     if (GetValueType() == vtFloat) return Variant(Value.AsDouble());
-    if (VarIsFloat(Value)) return Variant(static_cast<long long>(std::nearbyint(Value.AsDouble())));
+    if (VarIsFloat(Value)) {
+        const double X = std::nearbyint(Value.AsDouble());
+        // Kept as it is: callers refuse such values before they get here.
+        if (!FitsInt64(X)) return Variant(Value.AsDouble());
+        return Variant(static_cast<long long>(X));
+    }
     return Variant(static_cast<long long>(Value.AsInt64()));
 }
 
@@ -193,8 +207,8 @@ bool TcxCustomSpinEditProperties::TextToValue(const AnsiString& Text, Variant& V
         ErrorText = LoadLibraryResourceString(&cxSEditInvalidNumericValue);
         return false;
     }
-    const bool InRange = GetValueType() == vtInt ? (X > -9223372036854775808.0L && X < 9223372036854775807.0L)
-                                                 : (std::fabs(X) < static_cast<Extended>(DBL_MAX));
+    const bool InRange =
+        GetValueType() == vtInt ? FitsInt64(X) : (std::fabs(X) < static_cast<Extended>(DBL_MAX));
     if (!InRange) {
         ErrorText = LoadLibraryResourceString(&cxSEditSpinValueOutOfBounds);
         return false;
@@ -204,12 +218,19 @@ bool TcxCustomSpinEditProperties::TextToValue(const AnsiString& Text, Variant& V
 }
 
 bool TcxCustomSpinEditProperties::IsEditValueValid(Variant& EditValue, bool) {
+    long double X = 0;
     if (VarIsStr(EditValue)) {
-        Extended X = 0;
-        return TextToFloat(VarToStr(EditValue), X);
-    }
-    const int T = VarType(EditValue);
-    return VarIsNumeric(EditValue) || VarIsNull(EditValue) || T == varDate;
+        Extended E = 0;
+        if (!TextToFloat(VarToStr(EditValue), E)) return false;
+        X = E;
+    } else if (VarIsNull(EditValue))
+        return true;
+    else if (VarIsNumeric(EditValue) || VarType(EditValue) == varDate)
+        X = EditValue.AsDouble();
+    else
+        return false;
+    // The value must also convert to the value type.
+    return GetValueType() == vtInt ? FitsInt64(std::nearbyint(X)) : std::isfinite(static_cast<double>(X));
 }
 
 TcxCustomTextEditViewData* TcxCustomSpinEditProperties::CreateViewData(TcxCustomEditStyle* AStyle,
@@ -682,7 +703,7 @@ bool TcxCustomSpinEdit::IsValidChar(char Key) {
     if (Key == '+' || Key == '-' || (Key >= '0' && Key <= '9') || Key == 'e' || Key == 'E' || C < 32)
         return true;
     if (P->GetValueType() == vtFloat && Key == DecimalSeparator) return true;
-    return false;
+    return P->IsAlwaysValidChar(Key);
 }
 
 void TcxCustomSpinEdit::ChangeHandler(TObject* Sender) {

@@ -13,11 +13,13 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -149,6 +151,63 @@ TEST_F(CheckBoxTest, NewBoxIsUncheckedAndNamedAfterItself) {
     EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Beep");
     Box->SetName("Option2");
     EXPECT_EQ(Box->GetDefaultCaption(true), "&Beep") << "an assigned caption stays";
+}
+
+TEST_F(CheckBoxTest, RestoringTheStyleGivesBackTheParentColourUnlessTheControllerHasOne) {
+    Box->GetStyle()->SetColor(clRed);
+    EXPECT_FALSE(Box->GetParentColor());
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_TRUE(Box->GetParentColor());
+    TcxEditStyleController Controller(nullptr);
+    Controller.GetStyle()->SetColor(clYellow);
+    Box->GetStyle()->SetStyleController(&Controller);
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_FALSE(Box->GetParentColor()) << "the controller's colour holds";
+    Box->GetStyle()->SetStyleController(nullptr);
+}
+
+TEST_F(CheckBoxTest, ChangedValuesOfTheStatesClickWhenTheShownStateChanges) {
+    int Changes = 0;
+    Props()->OnChange = [&](TObject*) { ++Changes; };
+    Box->SetEditValue(Variant(AnsiString("Y")));
+    Pump();
+    ASSERT_EQ(Box->GetState(), cbsGrayed);
+    const int Clicked = Clicks, Changed = Changes;
+    Props()->SetValueChecked(Variant(AnsiString("Y")));
+    Pump();
+    EXPECT_EQ(Box->GetState(), cbsChecked);
+    EXPECT_EQ(Clicks, Clicked + 1);
+    EXPECT_EQ(Changes, Changed + 1);
+    Props()->SetDisplayChecked(u"Yes");
+    Pump();
+    EXPECT_EQ(Clicks, Clicked + 1) << "no click while the state stays";
+}
+
+TEST_F(CheckBoxTest, AnInPlaceBoxTogglesOnTheSpaceCharacter) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxCheckBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 40, 60, 18);
+    Pump();
+    char Key = ' ';
+    Cell->DoEditKeyPress(Key);
+    EXPECT_EQ(Key, 0);
+    EXPECT_TRUE(Cell->GetChecked());
+    Key = 'x';
+    Cell->DoEditKeyPress(Key);
+    EXPECT_TRUE(Cell->GetChecked());
+    Key = ' ';
+    Box->DoEditKeyPress(Key);
+    EXPECT_FALSE(Box->GetChecked()) << "a stand-alone box toggles on the key, not the character";
+    delete Cell;
+}
+
+TEST_F(CheckBoxTest, ClearGivesTheUncheckedValueNotNull) {
+    Props()->SetValueUnchecked(Variant(AnsiString("N")));
+    Box->SetEditValue(Null());
+    ASSERT_EQ(Box->GetState(), cbsGrayed);
+    Box->Clear();
+    EXPECT_EQ(Box->GetState(), cbsUnchecked);
+    EXPECT_EQ(VarToStr(Box->GetEditValue()), "N");
 }
 
 TEST_F(CheckBoxTest, ToggleCycles) {
@@ -300,6 +359,75 @@ TEST_F(CheckBoxTest, CaptionStreamedOnlyWhenAssigned) {
         EXPECT_EQ(Read->GetDefaultCaption(true), Assigned ? "" : "Box1");
     }
     UnRegisterClass(TcxCheckBox::ClassRef());
+}
+
+TEST_F(CheckBoxTest, ActionLinksCheckedAndCaption) {
+    TAction Action(nullptr);
+    Action.SetCaption("&Sound");
+    Action.SetChecked(true);
+    int Executes = 0;
+    Action.SetOnExecute([&](TObject*) { ++Executes; });
+    int Changes = 0;
+    Props()->OnChange = [&](TObject*) { ++Changes; };
+    Box->SetAction(&Action);
+    Pump();
+    EXPECT_TRUE(Box->GetChecked()) << "the action's Checked is taken";
+    EXPECT_EQ(Changes, 0) << "taken without change events";
+    EXPECT_EQ(Executes, 0) << "and without a click";
+    EXPECT_EQ(Box->GetDefaultCaption(true), "&Sound");
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Sound");
+    EXPECT_FALSE(Box->IsStateStored()) << "checked like its action";
+
+    Action.SetChecked(false);
+    Pump();
+    EXPECT_FALSE(Box->GetChecked());
+    EXPECT_EQ(Changes, 0);
+    Action.SetCaption("&Quiet");
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Quiet");
+
+    Box->SetState(cbsGrayed);
+    EXPECT_TRUE(Box->IsStateStored()) << "a grayed state is always stored";
+    Box->SetChecked(true);
+    EXPECT_TRUE(Box->IsStateStored()) << "checked unlike its action";
+
+    Props()->SetCaption("&Own");
+    Pump();
+    Action.SetCaption("&Other");
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Own") << "an own caption is not linked";
+    Props()->RestoreDefaults();
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "&Other");
+
+    Box->SetAction(nullptr);
+    Pump();
+    EXPECT_EQ(Box->GetCheckViewInfo()->Text, "Option1") << "the name again once the action goes";
+}
+
+TEST_F(CheckBoxTest, ActionFreedFirstOrLast) {
+    for (bool ActionFirst : {true, false}) {
+        SCOPED_TRACE(ActionFirst);
+        auto* Action = new TAction(nullptr);
+        Action->SetCaption("Go");
+        auto* B = new TcxCheckBox(Form);
+        B->AfterConstruction();
+        B->SetName("Other");
+        B->SetParent(Form);
+        B->SetAction(Action);
+        Pump();
+        EXPECT_EQ(B->GetCheckViewInfo()->Text, "Go");
+        if (ActionFirst) {
+            Action->Free();
+            Pump();
+            EXPECT_EQ(B->GetAction(), nullptr);
+            EXPECT_EQ(B->GetCheckViewInfo()->Text, "Other");
+            B->Free();
+        } else {
+            B->Free();
+            Action->Free();
+        }
+    }
 }
 
 struct DBCheckBoxTest : TControlTest {

@@ -12,6 +12,10 @@
 #include "platform/vcl/StdCtrlsMessages.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -214,6 +218,46 @@ TEST_F(MemoTest, PasteIsCutToMaxLength) {
     }
 }
 
+TEST_F(MemoTest, AReadOnlyMemoCopiesOnCutAndTakesNoPasteOrClear) {
+    SetText("keep this");
+    Props()->SetReadOnly(true);
+    Pump();
+    Edit->SetFocus();
+    Pump();
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(4);
+    Clipboard()->SetAsText("other");
+    SendMessage(Inner, WM_CUT, 0, 0);
+    Pump();
+    EXPECT_EQ(Clipboard()->GetAsText(), "keep") << "a cut copies";
+    EXPECT_EQ(MemoText(), "keep this");
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(4);
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    SendMessage(Inner, WM_CLEAR, 0, 0);
+    Pump();
+    EXPECT_EQ(MemoText(), "keep this");
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "keep this");
+    Props()->SetReadOnly(false);
+    Pump();
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(5);
+    SendMessage(Inner, WM_CLEAR, 0, 0);
+    Pump();
+    EXPECT_EQ(MemoText(), "this");
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "this");
+}
+
+TEST_F(MemoTest, TheInnerMemoWantsTabUnlessCtrlIsHeld) {
+    EXPECT_NE(SendMessage(Inner, WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
+    TestKey(VK_CONTROL, true);
+    Pump();
+    const LRESULT WithCtrl = SendMessage(Inner, WM_GETDLGCODE, 0, 0);
+    TestKey(VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(WithCtrl & DLGC_WANTTAB, 0) << "Ctrl+Tab leaves the memo";
+}
+
 TEST_F(MemoTest, AReplacementIsStoredWithItsLineBreaksRewritten) {
     SetText("x");
     Edit->SetSelStart(1);
@@ -339,6 +383,29 @@ TEST_F(MemoTest, TheBarsShowWhenTheFormShowsLater) {
         EXPECT_TRUE(IsWindowVisible(Bar->GetHandle()));
     }
     delete Later;
+}
+
+TEST_F(MemoTest, TheBoundMemoWritesItsValueToBlobFieldsAndItsTextToOthers) {
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("NOTES", ftMemo);
+    Table.GetFieldDefs()->Add("NAME", ftString, 40);
+    Table.Open();
+    TDataSource Source;
+    Source.SetDataSet(&Table);
+    TcxDBMemo* M = new TcxDBMemo(Form);
+    M->AfterConstruction();
+    M->GetDataBinding()->SetDataSource(&Source);
+    const struct {
+        const char* Field;
+        int Source;
+    } Cases[] = {{"NOTES", 0}, {"NAME", 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        M->GetDataBinding()->SetDataField(C.Field);
+        EXPECT_EQ(M->GetProperties()->GetEditValueSource(false), C.Source);
+    }
+    EXPECT_EQ(Props()->GetEditValueSource(false), 1) << "unbound: the text";
+    delete M;
 }
 
 TEST_F(MemoTest, TheBoundMemoPublishesItsBindingAndNeitherPublishesAutoSize) {

@@ -5,17 +5,24 @@
 #include "ui/editors/cxSpinEdit.h"
 
 #include "BoundEditTestSupport.h"
+#include "TestThemeSupport.h"
 #include "TextEditTestSupport.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -100,8 +107,55 @@ TEST(SpinEditProperties, TextToValue) {
         AnsiString Error;
         EXPECT_EQ(P.TextToValue(C.Text, V, Error), C.Ok);
         EXPECT_EQ(Error, C.Error);
-        if (C.Ok && *C.Text) EXPECT_EQ(VarType(V), varInt64);
+        if (C.Ok && *C.Text) {
+            EXPECT_EQ(VarType(V), varInt64);
+        }
     }
+}
+
+TEST_F(SpinEditTest, TypedNumbersBeyondTheBoundsStayTypeableAsTheirOwnText) {
+    Bounds(1, 30);
+    const struct {
+        const char* Text;
+        bool Valid;
+        const char* Shown;
+    } Cases[] = {
+        {"", true, ""}, {"12", true, "12"}, {"1E3", true, "1000"}, {"-4", true, "-4"}, {"1x", false, "1x"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Variant D(AnsiString(C.Text));
+        EXPECT_EQ(Props()->IsDisplayValueValid(D, true), C.Valid);
+        EXPECT_EQ(VarToStr(D), C.Shown);
+    }
+}
+
+TEST_F(SpinEditTest, NewBoundsPullAModifiedValueIn) {
+    Focus();
+    Step(VK_UP);
+    Step(VK_UP);
+    ASSERT_TRUE(Edit->GetModified());
+    ASSERT_DOUBLE_EQ(Value(), 2);
+    Bounds(5, 10);
+    EXPECT_DOUBLE_EQ(Value(), 5);
+    Bounds(-3, 3);
+    EXPECT_DOUBLE_EQ(Value(), 3);
+}
+
+TEST_F(SpinEditTest, AnUnfocusedValueFromTheEditValue) {
+    Bounds(1, 30);
+    const struct {
+        Variant EditValue;
+        double Value;
+    } Cases[] = {{Null(), 1}, {Variant(12), 12}, {Variant(AnsiString("7")), 7}, {Variant(40), 40}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(VarToStr(C.EditValue));
+        Edit->SetEditValue(C.EditValue);
+        ASSERT_FALSE(Edit->IsEditFocused());
+        EXPECT_DOUBLE_EQ(Value(), C.Value);
+    }
+    Variant Empty;
+    Props()->GetEmptyEditValue(Empty);
+    EXPECT_EQ(VarToStr(Empty), "1") << "zero clamped into the bounds";
 }
 
 TEST_F(SpinEditTest, StepsAtAndBeyondTheBounds) {
@@ -167,6 +221,27 @@ TEST_F(SpinEditTest, CanEditFalseBeepsOnTypingButSteps) {
     EXPECT_EQ(Text(), "0");
     Step(VK_UP);
     EXPECT_EQ(Text(), "1");
+}
+
+TEST_F(SpinEditTest, CanEditFalseTakesNoPasteOrCut) {
+    Props()->SetCanEdit(false);
+    Focus();
+    Edit->SetValue(Variant(12));
+    Pump();
+    Clipboard()->SetAsText("34");
+    Edit->SelectAll();
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "12");
+    Edit->SelectAll();
+    SendMessage(Inner, WM_CUT, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "12");
+    Props()->SetCanEdit(true);
+    Edit->SelectAll();
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "34") << "an editable one takes it";
 }
 
 TEST_F(SpinEditTest, EmptyTextValidatesToTheLowerBound) {
@@ -265,9 +340,144 @@ TEST_F(SpinEditTest, HorizontalLeftRightPutsDownOnTheLeft) {
     EXPECT_GT(Client.Left, 0) << "the text starts after the down button";
 }
 
+TEST_F(SpinEditTest, ClassicButtonWidthsFollowTheArrowAndTheFastPairIsHalfAgainWider) {
+    Props()->GetSpinButtons()->SetShowFastButtons(true);
+    for (TcxSpinEditButtonsPosition Position : {sbpVert, sbpHorzRight}) {
+        SCOPED_TRACE(static_cast<int>(Position));
+        Props()->GetSpinButtons()->SetPosition(Position);
+        Pump();
+        TRect ByKind[4] = {};
+        for (TcxEditButtonViewInfo* B : Edit->GetViewInfo()->ButtonsInfo) {
+            ASSERT_GE(B->Index, 0);
+            ASSERT_LT(B->Index, 4);
+            ByKind[B->Index] = B->Bounds;
+        }
+        const int V = GetEditButtonWidth(Edit->GetViewInfo()->ButtonsInfo.back());
+        TSize Arrow{};
+        GetArrowSizeInRect(TSize{V + 2, RectHeight(ByKind[cxSpinFastUp]) / 2 + 2}, adUp, Arrow);
+        const int W = 4 * Arrow.cy - 3;
+        ASSERT_GT(W, 0);
+        EXPECT_EQ(RectWidth(ByKind[cxSpinFastUp]), (3 * W + 1) / 2);
+        EXPECT_EQ(RectWidth(ByKind[cxSpinFastDown]), (3 * W + 1) / 2);
+        if (Position == sbpVert) {
+            EXPECT_EQ(RectWidth(ByKind[cxSpinUp]), V);
+            EXPECT_EQ(ByKind[cxSpinUp].Bottom, ByKind[cxSpinDown].Top) << "classic: no gap";
+        } else {
+            EXPECT_EQ(RectWidth(ByKind[cxSpinUp]), W);
+            EXPECT_EQ(RectWidth(ByKind[cxSpinDown]), W);
+            EXPECT_EQ(ByKind[cxSpinDown].Right, ByKind[cxSpinUp].Left);
+        }
+    }
+}
+
+TEST_F(SpinEditTest, ThemedButtonsAreHalfTheTextHeightWideWithAOnePixelGap) {
+    TTestThemeLibrary Themes;
+    Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    ScopeGuard Classic([&] { Edit->GetStyle()->GetLookAndFeel()->SetNativeStyle(false); });
+    Props()->GetSpinButtons()->SetShowFastButtons(true);
+    auto Buttons = [&](TcxSpinEditButtonsPosition Position, std::array<TRect, 4>& ByKind) {
+        Props()->GetSpinButtons()->SetPosition(Position);
+        Edit->SetBounds(10, 10, 160, 40);
+        Pump();
+        ASSERT_TRUE(Edit->GetViewInfo()->NativeStyle);
+        for (TcxEditButtonViewInfo* B : Edit->GetViewInfo()->ButtonsInfo)
+            ByKind[B->Index] = B->Bounds;
+    };
+    std::array<TRect, 4> K{};
+    Buttons(sbpHorzRight, K);
+    const int W = RectWidth(K[cxSpinUp]);
+    EXPECT_EQ(RectWidth(K[cxSpinDown]), W);
+    EXPECT_EQ(RectWidth(K[cxSpinFastUp]), (3 * W + 1) / 2);
+    EXPECT_EQ(RectWidth(K[cxSpinFastDown]), (3 * W + 1) / 2);
+    EXPECT_EQ(K[cxSpinUp].Left - K[cxSpinDown].Right, 1) << "one pixel left free";
+    Buttons(sbpVert, K);
+    EXPECT_EQ(K[cxSpinDown].Top - K[cxSpinUp].Bottom, 1);
+    // Half the text height: a font twice as high makes the buttons about as
+    // much wider as half the height grew, whatever the editor's height.
+    Props()->GetSpinButtons()->SetPosition(sbpHorzRight);
+    TcxCanvas* Canvas = Edit->GetCanvas();
+    Canvas->GetFont()->Assign(Edit->GetStyle()->GetFont());
+    const int H1 = Canvas->TextHeight("Zg");
+    Edit->GetStyle()->GetFont()->SetSize(Edit->GetStyle()->GetFont()->GetSize() * 2);
+    Canvas->GetFont()->Assign(Edit->GetStyle()->GetFont());
+    const int H2 = Canvas->TextHeight("Zg");
+    ASSERT_GT(H2, H1);
+    Buttons(sbpHorzRight, K);
+    const int W2 = RectWidth(K[cxSpinUp]);
+    EXPECT_NEAR(W2 - W, (H2 - H1) / 2.0, 1.0);
+}
+
+TEST_F(SpinEditTest, IntegerValuesBeyondSixtyFourBitsAreRefused) {
+    Props()->SetValueType(vtInt);
+    Edit->SetValue(Variant(7));
+    const struct {
+        Variant Value;
+        bool Valid;
+    } Cases[] = {{Variant(1e30), false},
+                 {Variant(-1e30), false},
+                 {Variant(AnsiString("1E30")), false},
+                 {Variant(1e15), true},
+                 {Variant(AnsiString("-12")), true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(VarToStr(C.Value));
+        Variant V = C.Value;
+        EXPECT_EQ(Props()->IsEditValueValid(V, false), C.Valid);
+    }
+    Edit->SetValue(Variant(1e30));
+    EXPECT_DOUBLE_EQ(Value(), 7) << "an out-of-range value is ignored";
+    Props()->SetValueType(vtFloat);
+    Edit->SetValue(Variant(1e30));
+    EXPECT_DOUBLE_EQ(Value(), 1e30) << "a float editor takes it";
+}
+
+TEST_F(SpinEditTest, AdditionalValidCharactersAreTypeable) {
+    auto Counter = std::make_shared<TBeepCounter>();
+    const std::shared_ptr<TSoundSink> Saved = GetSoundSink();
+    SetSoundSink(Counter);
+    ScopeGuard Restore([&] { SetSoundSink(Saved); });
+    Focus();
+    Edit->SelectAll();
+    Type("x");
+    WaitForSoundIdle();
+    EXPECT_EQ(Counter->Beeps.load(), 1) << "refused without being listed";
+    EXPECT_EQ(Text(), "0");
+    Props()->GetValidChars().set('x');
+    Edit->SelectAll();
+    Type("x");
+    WaitForSoundIdle();
+    EXPECT_EQ(Counter->Beeps.load(), 1);
+    EXPECT_EQ(Text(), "x");
+    Props()->SetCanEdit(false);
+    EXPECT_FALSE(Edit->IsValidChar('x')) << "a spin edit that cannot be typed into refuses them too";
+}
+
 struct DBSpinEditTest : TTextEditFixture<TcxDBSpinEdit> {
     TBoundTable Data;
 };
+
+TEST_F(DBSpinEditTest, TheBoundEditorPublishesItsBindingAndNoValue) {
+    EXPECT_TRUE(GetPropInfo(Edit, "DataBinding"));
+    EXPECT_TRUE(GetPropInfo(Edit, "Properties"));
+    EXPECT_TRUE(GetPropInfo(Edit, "AutoSize"));
+    EXPECT_FALSE(GetPropInfo(Edit, "Value")) << "the field holds the value";
+    TcxSpinEdit Plain(nullptr);
+    EXPECT_TRUE(GetPropInfo(&Plain, "Value"));
+}
+
+TEST_F(DBSpinEditTest, TheValueTypeFollowsTheFieldUnlessAssigned) {
+    Edit->GetDataBinding()->SetDataSource(&Data.Source);
+    const struct {
+        const char* Field;
+        TcxSpinEditValueType Type;
+    } Cases[] = {{"COUNT", vtInt}, {"RATE", vtFloat}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        Edit->GetDataBinding()->SetDataField(C.Field);
+        EXPECT_EQ(Edit->GetProperties()->GetValueType(), C.Type);
+    }
+    Edit->GetProperties()->SetValueType(vtInt);
+    EXPECT_EQ(Edit->GetProperties()->GetValueType(), vtInt) << "an assigned type holds";
+}
 
 TEST_F(DBSpinEditTest, ImmediatePostWritesEveryStep) {
     Edit->GetProperties()->ImmediatePost = true;
