@@ -211,6 +211,29 @@ TEST(MemTableIndex, ChangingTheLocaleSortsTheOpenIndexesAgain) {
     }
 }
 
+TEST(MemTableIndex, ARecordEditedWhileTheLocaleChangesIsPostedToItsOwnPlace) {
+    // The edit began in one order and is posted in the other: the record
+    // written is the one edited, and it lands (with the cursor following it)
+    // where the new order puts it.
+    auto T = MakeTable({{"S", ftString, 8}, {"ID", ftInteger}});
+    T->SetAutoReposition(true);
+    const char* Texts[] = {"c", "\xC0", "b", "a", "\xC1"};
+    for (Integer I = 0; I < 5; ++I)
+        AddRecord(T.get(), {Variant(Texts[I]), Variant(I)});
+    T->SetLocaleID(1024);
+    T->SetIndexFieldNames("S");
+    ASSERT_TRUE(T->Locate("ID", Variant(2), {}));
+    T->Edit();
+    T->FieldByName("S")->SetAsString("\xC2");
+    T->SetLocaleID(0x0419);
+    T->Post();
+    EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 2);
+    EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"3", "0", "1", "4", "2"}));
+    EXPECT_EQ(Column(T.get(), "S"), (std::vector<std::string>{"a", "c", "\xC0", "\xC1", "\xC2"}));
+    for (const char* Text : {"a", "c", "\xC0", "\xC1", "\xC2"})
+        EXPECT_TRUE(T->Locate("S", Variant(Text), {})) << Text;
+}
+
 TEST(MemTableIndex, UniqueTextIndexRefusesKeysEqualInTheCollation) {
     // "Coop" and "cOOP" differ only in case; "co-op" by its hyphen too.
     for (bool Slow : {false, true}) {
