@@ -100,6 +100,31 @@ TEST(MemTableIndex, NumericSortsAgreeWithRecordComparison) {
     }
 }
 
+TEST(MemTableIndex, NumericSortsOfManyRecordsAgreeWithRecordComparison) {
+    // Past the count that is simply sorted whole: the keys go through the
+    // buckets, with Nulls, ties and negative values, both ways.
+    auto T = MakeTable({{"N", ftInteger}, {"L", ftLargeint}, {"ID", ftInteger}});
+    T->DisableControls();
+    for (int I = 0; I < 5000; ++I)
+        AddRecord(T.get(), {I % 19 == 0 ? Null() : Variant((I * 7919) % 3001 - 1500),
+                            I % 23 == 0 ? Null() : Variant(static_cast<Int64>((I * 31) % 97 - 48) << 36), Variant(I)});
+    T->EnableControls();
+    for (const char* Fields : {"N", "N:D", "L", "L:D"}) {
+        SCOPED_TRACE(Fields);
+        T->SetIndexFieldNames(Fields);
+        const auto Fast = Column(T.get(), "ID");
+        T->OnCompareFields = [](TDataSet*, TField*, const char* K, const char* V, TFieldType Type,
+                                TkbmifoOptions O, bool& Full,
+                                Integer& R) { R = CompareFieldValues(K, V, Type, 1024, O, Full); };
+        T->GetCurrentIndex()->Rebuild();
+        const auto Slow = Column(T.get(), "ID");
+        T->OnCompareFields = nullptr;
+        ASSERT_EQ(Fast.size(), 5000u);
+        EXPECT_EQ(Fast, Slow);
+        T->SetIndexFieldNames("");
+    }
+}
+
 TEST(MemTableIndex, NumericSortOfEveryTypeAgreesWithRecordComparison) {
     auto T = MakeTable({{"S", ftSmallint},
                         {"W", ftWord},
