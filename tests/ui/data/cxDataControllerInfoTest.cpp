@@ -625,3 +625,21 @@ TEST(RowEngineSortTest, KeyedSortsOfSeveralColumnsAndGroupsAgreeWithTheFullCompa
                 EXPECT_EQ(Fast, Sort(Cases[K], O, FullComparison));
             }
 }
+
+TEST(RowEngineSortTest, LocaleKeysAreMadeAgainForEverySort) {
+    // Keys made from the stored texts belong to one sort: a changed text, a
+    // text written where there was none and the case option all count next time.
+    TTestDataController C;
+    Fill(C, {"b", "A", "n", "a"});
+    C.SetOptions({dcoAnsiSort});
+    C.ChangeSorting(0, soAscending);
+    EXPECT_EQ(C.Rows(), "2,3,1,0");
+    C.SetValue(0, 0, Variant("\xC0"));
+    C.SetValue(2, 0, Variant("c"));
+    C.Refresh();
+    EXPECT_EQ(C.Rows(), "3,1,0,2");
+    C.SetOptions({dcoAnsiSort, dcoCaseInsensitive});
+    C.SetValue(3, 0, Variant("A"));
+    C.Refresh();
+    EXPECT_EQ(C.Rows(), "1,3,0,2");
+}
