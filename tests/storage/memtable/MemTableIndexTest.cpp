@@ -106,8 +106,9 @@ TEST(MemTableIndex, NumericSortsOfManyRecordsAgreeWithRecordComparison) {
     auto T = MakeTable({{"N", ftInteger}, {"L", ftLargeint}, {"ID", ftInteger}});
     T->DisableControls();
     for (int I = 0; I < 5000; ++I)
-        AddRecord(T.get(), {I % 19 == 0 ? Null() : Variant((I * 7919) % 3001 - 1500),
-                            I % 23 == 0 ? Null() : Variant(static_cast<Int64>((I * 31) % 97 - 48) << 36), Variant(I)});
+        AddRecord(T.get(),
+                  {I % 19 == 0 ? Null() : Variant((I * 7919) % 3001 - 1500),
+                   I % 23 == 0 ? Null() : Variant(static_cast<Int64>((I * 31) % 97 - 48) << 36), Variant(I)});
     T->EnableControls();
     for (const char* Fields : {"N", "N:D", "L", "L:D"}) {
         SCOPED_TRACE(Fields);

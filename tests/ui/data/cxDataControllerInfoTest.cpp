@@ -595,7 +595,8 @@ TEST(RowEngineSortTest, KeyedSortsOfSeveralColumnsAndGroupsAgreeWithTheFullCompa
     });
     // Each sort starts from record order: under strict rules Nulls never
     // compare equal, so what a sort gives depends on the order it starts from.
-    const auto Sort = [&C](const TCase& Case, const TcxDataControllerOptions& O, TcxDataControllerCompareEvent How) {
+    const auto Sort = [&C](const TCase& Case, const TcxDataControllerOptions& O,
+                           TcxDataControllerCompareEvent How) {
         C.OnCompare = nullptr;
         C.BeginUpdate();
         C.SetOptions(O + TcxDataControllerOptions{dcoGroupsAlwaysExpanded});
@@ -615,11 +616,11 @@ TEST(RowEngineSortTest, KeyedSortsOfSeveralColumnsAndGroupsAgreeWithTheFullCompa
         return Rows;
     };
     for (TNullCompareRule Rule : {ncrLoose, ncrStrict})
-        for (const TcxDataControllerOptions& O :
-             {TcxDataControllerOptions{dcoAnsiSort}, TcxDataControllerOptions{dcoAnsiSort, dcoCaseInsensitive}})
+        for (const TcxDataControllerOptions& O : {TcxDataControllerOptions{dcoAnsiSort},
+                                                  TcxDataControllerOptions{dcoAnsiSort, dcoCaseInsensitive}})
             for (std::size_t K = 0; K < std::size(Cases); ++K) {
-                SCOPED_TRACE("rule " + std::to_string(Rule) + " options " + std::to_string(O.ToInt()) + " case " +
-                             std::to_string(K));
+                SCOPED_TRACE("rule " + std::to_string(Rule) + " options " + std::to_string(O.ToInt()) +
+                             " case " + std::to_string(K));
                 NullEqualityRule = NullMagnitudeRule = Rule;
                 const std::string Fast = Sort(Cases[K], O, nullptr);
                 EXPECT_EQ(Fast, Sort(Cases[K], O, FullComparison));
