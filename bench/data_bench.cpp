@@ -210,9 +210,10 @@ void BM_SortStringAnsiCIFloor(benchmark::State& State) {
         return R != 0 ? R : (A.size() > B.size()) - (A.size() < B.size());
     });
 }
-// The same floor with its keys made inside the timing, once a record, from
-// the stored texts, as the controller's sort must make them.
-void BM_SortStringAnsiCIMakeKeysFloor(benchmark::State& State) {
+// Not a floor (it runs the collation's own key making): the keyed sort
+// with its keys made inside the timing, once a record, from the stored
+// texts, as the controller's sort makes them; shows what the sort adds.
+void BM_SortStringAnsiCIMakeKeysReference(benchmark::State& State) {
     const Integer N = static_cast<Integer>(State.range(0));
     std::vector<AnsiString> Texts(static_cast<std::size_t>(N));
     std::vector<char> Nulls(static_cast<std::size_t>(N));
@@ -439,7 +440,7 @@ BENCHMARK(BM_SortString) SIZES;
 BENCHMARK(BM_SortStringFloor) SIZES;
 BENCHMARK(BM_SortStringAnsiCI) SIZES;
 BENCHMARK(BM_SortStringAnsiCIFloor) SIZES;
-BENCHMARK(BM_SortStringAnsiCIMakeKeysFloor) SIZES;
+BENCHMARK(BM_SortStringAnsiCIMakeKeysReference) SIZES;
 BENCHMARK(BM_SortStringAnsiCIStrcoll) SIZES;
 BENCHMARK(BM_SortTwoFields) SIZES;
 BENCHMARK(BM_SortTwoFieldsFloor) SIZES;

@@ -139,9 +139,10 @@ void BM_FloorStableSortString(benchmark::State& State) {
 }
 BENCHMARK(BM_FloorStableSortString)->Apply(Sizes);
 
-// The same floor with its keys made inside the timing, once a record, as
-// the index's sort must make them.
-void BM_FloorMakeKeysAndSortString(benchmark::State& State) {
+// Not a floor (it runs the collation's own key making): the keyed sort
+// with its keys made inside the timing, once a record, as the index's sort
+// makes them; shows what the sort adds.
+void BM_ReferenceMakeKeysAndSortString(benchmark::State& State) {
     const Integer N = static_cast<Integer>(State.range(0));
     std::vector<AnsiString> Names;
     for (Integer I = 0; I < N; ++I)
@@ -167,7 +168,7 @@ void BM_FloorMakeKeysAndSortString(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_FloorMakeKeysAndSortString)->Apply(Sizes);
+BENCHMARK(BM_ReferenceMakeKeysAndSortString)->Apply(Sizes);
 
 void BM_FloorStableSortStringStrcoll(benchmark::State& State) {
     if (!std::setlocale(LC_COLLATE, "C.UTF-8")) State.SkipWithError("no C.UTF-8 locale");

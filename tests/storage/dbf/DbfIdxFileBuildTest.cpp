@@ -1,5 +1,6 @@
 #include "storage/dbf/DbfIdxFile.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
@@ -222,6 +223,61 @@ TEST_F(DbfIdxFileBuild, BuildsAtTheSameTimeKeepTheirOwnKeys) {
         A->EndBuild();
         EXPECT_EQ(Entries(*A), Entries(*WantA));
         EXPECT_EQ(Entries(*B), Entries(*WantB));
+    }
+}
+
+// A memory stream that refuses every write while told to.
+class TRefusingStream : public TMemoryStream {
+public:
+    bool Refuse = false;
+    LongInt Write(const void* Buffer, LongInt Count) override {
+        return Refuse ? 0 : TMemoryStream::Write(Buffer, Count);
+    }
+};
+
+// Builds that end badly leave the working space they share with later
+// builds sound: one left when reading a record fails, one whose pages cannot
+// be written; tags of other key lengths still build right after them.
+TEST_F(DbfIdxFileBuild, BuildsThatEndBadlyLeaveLaterBuildsSound) {
+    MakeTable(3000);
+    for (bool Abandoned : {true, false}) {
+        TRefusingStream Refusing;
+        TIndexFile Failing(File.get());
+        Failing.SetFileName("f.mdx");
+        Failing.SetStream(&Refusing);
+        Failing.SetMode(pfMemoryCreate);
+        Failing.OpenIndex();
+        Failing.CreateTag("CODE+NAME", "T", TIndexOptions());
+        Failing.Flush();
+        Failing.BeginBuild(File->GetRecordCount());
+        try {
+            for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+                if (Abandoned && R == 2000) throw EInOutError("read failed", 5);
+                File->ReadRecord(R, Rec.data());
+                Failing.InsertKey(R, Rec.data());
+            }
+            Refusing.Refuse = true;
+            Failing.EndBuild();
+            Failing.Flush();
+            EXPECT_TRUE(Failing.GetWriteError());
+        } catch (const EInOutError&) {
+            EXPECT_TRUE(Abandoned);
+        }
+        Refusing.Refuse = false;
+    }
+    const TCase Cases[] = {{"numbers", "n.mdx", "N", TIndexOptions{ixDescending}, 3000},
+                           {"names", "s.mdx", "NAME", {}, 3000},
+                           {"single numbers", "n.ndx", "N", {}, 3000}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Built = NewIndex(C.File, C);
+        File->RebuildIndex(Built.get(), "");
+        auto Inserted = NewIndex(AnsiString("i") + C.File, C);
+        for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+            File->ReadRecord(R, Rec.data());
+            Inserted->InsertKey(R, Rec.data());
+        }
+        EXPECT_EQ(Entries(*Built), Entries(*Inserted));
     }
 }
 

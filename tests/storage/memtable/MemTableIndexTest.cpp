@@ -100,6 +100,32 @@ TEST(MemTableIndex, NumericSortsAgreeWithRecordComparison) {
     }
 }
 
+TEST(MemTableIndex, NumericSortsOfManyRecordsAgreeWithRecordComparison) {
+    // Past the count that is simply sorted whole: the keys go through the
+    // buckets, with Nulls, ties and negative values, both ways.
+    auto T = MakeTable({{"N", ftInteger}, {"L", ftLargeint}, {"ID", ftInteger}});
+    T->DisableControls();
+    for (int I = 0; I < 5000; ++I)
+        AddRecord(T.get(),
+                  {I % 19 == 0 ? Null() : Variant((I * 7919) % 3001 - 1500),
+                   I % 23 == 0 ? Null() : Variant(static_cast<Int64>((I * 31) % 97 - 48) << 36), Variant(I)});
+    T->EnableControls();
+    for (const char* Fields : {"N", "N:D", "L", "L:D"}) {
+        SCOPED_TRACE(Fields);
+        T->SetIndexFieldNames(Fields);
+        const auto Fast = Column(T.get(), "ID");
+        T->OnCompareFields = [](TDataSet*, TField*, const char* K, const char* V, TFieldType Type,
+                                TkbmifoOptions O, bool& Full,
+                                Integer& R) { R = CompareFieldValues(K, V, Type, 1024, O, Full); };
+        T->GetCurrentIndex()->Rebuild();
+        const auto Slow = Column(T.get(), "ID");
+        T->OnCompareFields = nullptr;
+        ASSERT_EQ(Fast.size(), 5000u);
+        EXPECT_EQ(Fast, Slow);
+        T->SetIndexFieldNames("");
+    }
+}
+
 TEST(MemTableIndex, NumericSortOfEveryTypeAgreesWithRecordComparison) {
     auto T = MakeTable({{"S", ftSmallint},
                         {"W", ftWord},
@@ -209,6 +235,29 @@ TEST(MemTableIndex, ChangingTheLocaleSortsTheOpenIndexesAgain) {
         ASSERT_TRUE(T->Locate("S", Variant("\xC1"), {}));
         EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 4);
     }
+}
+
+TEST(MemTableIndex, ARecordEditedWhileTheLocaleChangesIsPostedToItsOwnPlace) {
+    // The edit began in one order and is posted in the other: the record
+    // written is the one edited, and it lands (with the cursor following it)
+    // where the new order puts it.
+    auto T = MakeTable({{"S", ftString, 8}, {"ID", ftInteger}});
+    T->SetAutoReposition(true);
+    const char* Texts[] = {"c", "\xC0", "b", "a", "\xC1"};
+    for (Integer I = 0; I < 5; ++I)
+        AddRecord(T.get(), {Variant(Texts[I]), Variant(I)});
+    T->SetLocaleID(1024);
+    T->SetIndexFieldNames("S");
+    ASSERT_TRUE(T->Locate("ID", Variant(2), {}));
+    T->Edit();
+    T->FieldByName("S")->SetAsString("\xC2");
+    T->SetLocaleID(0x0419);
+    T->Post();
+    EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 2);
+    EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"3", "0", "1", "4", "2"}));
+    EXPECT_EQ(Column(T.get(), "S"), (std::vector<std::string>{"a", "c", "\xC0", "\xC1", "\xC2"}));
+    for (const char* Text : {"a", "c", "\xC0", "\xC1", "\xC2"})
+        EXPECT_TRUE(T->Locate("S", Variant(Text), {})) << Text;
 }
 
 TEST(MemTableIndex, UniqueTextIndexRefusesKeysEqualInTheCollation) {

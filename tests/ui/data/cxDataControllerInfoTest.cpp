@@ -544,3 +544,103 @@ TEST(RowEngineBookmarkTest, DeletedOrFilteredBookmarkIsCleared) {
     C.SetIncrementalFilter(0, "c");
     EXPECT_FALSE(C.IsBookmarkAvailable());
 }
+
+TEST(RowEngineSortTest, KeyedSortsOfSeveralColumnsAndGroupsAgreeWithTheFullComparison) {
+    // Locale text, an integer and a second text column with Nulls and
+    // ties, sorted and grouped in several ways, under both Null rules: the
+    // keyed sort must give what the full comparison gives. The handler
+    // below asks every pair as the controller itself would (text through
+    // the locale, other values raw: Null before any value, Nulls equal).
+    enum { cText, cInt, cCode };
+    const char Letters[] = "aAbB-' \xC0\xE0\xE9\xDF\xE6";
+    std::mt19937 Random(53);
+    TTestDataController C;
+    C.AddColumn(StringType());
+    C.AddColumn(IntegerType());
+    C.AddColumn(StringType());
+    constexpr Integer N = 240;
+    C.SetRecordCount(N);
+    for (Integer R = 0; R < N; ++R) {
+        std::string S;
+        for (unsigned Length = Random() % 4; Length > 0; --Length)
+            S.push_back(Letters[Random() % (sizeof Letters - 1)]);
+        C.SetValue(R, cText, Random() % 9 == 0 ? Null() : Variant(AnsiString(S)));
+        C.SetValue(R, cInt, Random() % 8 == 0 ? Null() : Variant(static_cast<int>(Random() % 5) - 2));
+        C.SetValue(R, cCode, Random() % 7 == 0 ? Null() : Variant(AnsiString(1, "xyY"[Random() % 3])));
+    }
+    const auto FullComparison = [](TcxCustomDataController* D, Integer, Integer, Integer Item,
+                                   const Variant& V1, const Variant& V2, int& Compare) {
+        if (Item == cInt)
+            Compare = VarIsNull(V1) || VarIsNull(V2) ? int(!VarIsNull(V1)) - int(!VarIsNull(V2))
+                                                     : CompareVariants(V1, V2);
+        else
+            Compare = VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
+    };
+    struct TCase {
+        std::vector<std::pair<Integer, TcxDataSortOrder>> Sorted;
+        std::vector<Integer> Grouped;
+    };
+    const TCase Cases[] = {
+        {{{cText, soAscending}, {cInt, soDescending}}, {}},
+        {{{cInt, soAscending}, {cText, soDescending}}, {}},
+        {{{cCode, soDescending}, {cText, soAscending}, {cInt, soAscending}}, {}},
+        {{{cText, soDescending}}, {cCode}},
+        {{{cInt, soDescending}}, {cText}},
+        {{{cText, soAscending}}, {cCode, cInt}},
+    };
+    const TNullCompareRule Equality = NullEqualityRule, Magnitude = NullMagnitudeRule;
+    ScopeGuard Restore([&] {
+        NullEqualityRule = Equality;
+        NullMagnitudeRule = Magnitude;
+    });
+    // Each sort starts from record order: under strict rules Nulls never
+    // compare equal, so what a sort gives depends on the order it starts from.
+    const auto Sort = [&C](const TCase& Case, const TcxDataControllerOptions& O,
+                           TcxDataControllerCompareEvent How) {
+        C.OnCompare = nullptr;
+        C.BeginUpdate();
+        C.SetOptions(O + TcxDataControllerOptions{dcoGroupsAlwaysExpanded});
+        C.ClearSorting(false);
+        for (Integer F = 0; F < 3; ++F)
+            C.ChangeGroupIndex(F, -1);
+        C.EndUpdate();
+        C.OnCompare = How;
+        C.BeginUpdate();
+        for (std::size_t G = 0; G < Case.Grouped.size(); ++G)
+            C.ChangeGroupIndex(Case.Grouped[G], static_cast<Integer>(G));
+        for (const auto& [F, Order] : Case.Sorted)
+            C.ChangeSorting(F, Order);
+        C.EndUpdate();
+        const std::string Rows = C.Rows();
+        C.OnCompare = nullptr;
+        return Rows;
+    };
+    for (TNullCompareRule Rule : {ncrLoose, ncrStrict})
+        for (const TcxDataControllerOptions& O : {TcxDataControllerOptions{dcoAnsiSort},
+                                                  TcxDataControllerOptions{dcoAnsiSort, dcoCaseInsensitive}})
+            for (std::size_t K = 0; K < std::size(Cases); ++K) {
+                SCOPED_TRACE("rule " + std::to_string(Rule) + " options " + std::to_string(O.ToInt()) +
+                             " case " + std::to_string(K));
+                NullEqualityRule = NullMagnitudeRule = Rule;
+                const std::string Fast = Sort(Cases[K], O, nullptr);
+                EXPECT_EQ(Fast, Sort(Cases[K], O, FullComparison));
+            }
+}
+
+TEST(RowEngineSortTest, LocaleKeysAreMadeAgainForEverySort) {
+    // Keys made from the stored texts belong to one sort: a changed text, a
+    // text written where there was none and the case option all count next time.
+    TTestDataController C;
+    Fill(C, {"b", "A", "n", "a"});
+    C.SetOptions({dcoAnsiSort});
+    C.ChangeSorting(0, soAscending);
+    EXPECT_EQ(C.Rows(), "2,3,1,0");
+    C.SetValue(0, 0, Variant("\xC0"));
+    C.SetValue(2, 0, Variant("c"));
+    C.Refresh();
+    EXPECT_EQ(C.Rows(), "3,1,0,2");
+    C.SetOptions({dcoAnsiSort, dcoCaseInsensitive});
+    C.SetValue(3, 0, Variant("A"));
+    C.Refresh();
+    EXPECT_EQ(C.Rows(), "1,3,0,2");
+}
