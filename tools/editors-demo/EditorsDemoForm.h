@@ -129,6 +129,11 @@ public:
     TcxDBComboBox* ModeCombo = nullptr;
     TcxPopupEdit* PopupEdit = nullptr;
     TPanel* PopupPanel = nullptr;
+    TcxCheckBox* PlainCheck = nullptr;
+    TcxDBCheckBox* BeepCheck = nullptr;
+    TcxDBSpinEdit* LevelSpin = nullptr;
+    TcxDBSpinEdit* ToneSpin = nullptr;
+    TcxMemo* Memo = nullptr;
 
 private:
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound
@@ -170,12 +175,6 @@ private:
         PopupEdit->SetBoundsRect(PopupEditRect());
         PopupEdit->GetPopupProperties()->SetPopupControl(PopupPanel);
     }
-
-    TcxCheckBox* PlainCheck = nullptr;
-    TcxDBCheckBox* BeepCheck = nullptr;
-    TcxDBSpinEdit* LevelSpin = nullptr;
-    TcxDBSpinEdit* ToneSpin = nullptr;
-    TcxMemo* Memo = nullptr;
 
     // Both scroll bars and no wrapping, as the pattern form has it.
     void BuildMemo() {

@@ -14,13 +14,20 @@
 using namespace WinImpl;
 
 namespace {
-// The screen's DC draws on a surface of its own.
+// The screen's DC draws on a surface of its own. ScreenBase holds what the
+// screen showed before anything was drawn on it (the desktop, or the
+// windows as last read back); where the two differ is drawing, kept as its
+// difference so it survives a read and XOR-ing it again erases it.
 std::unique_ptr<TSurface> ScreenSurface;
-std::uint32_t ScreenFill = 0;
+std::unique_ptr<TSurface> ScreenBase;
 // What the screen DC changed (XOR frames while a popup is sized): the box
-// of screen pixels that differ from the empty screen, shown over the
-// program's windows; empty when nothing is drawn there.
+// of screen pixels that differ from the base, shown over the program's
+// windows; empty when nothing is drawn there.
 TRect ScreenOverlayBox{};
+
+std::uint32_t DrawnOn(int X, int Y) {
+    return (ScreenSurface->Row(Y)[X] ^ ScreenBase->Row(Y)[X]) & 0xFFFFFF;
+}
 
 bool BoxesMeet(const TRect& A, const TRect& B) {
     return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
@@ -30,9 +37,8 @@ TRect ScanScreenOverlay() {
     TRect Box{0, 0, 0, 0};
     bool Any = false;
     for (int Y = 0; Y < ScreenSurface->Height; ++Y) {
-        const std::uint32_t* R = ScreenSurface->Row(Y);
         for (int X = 0; X < ScreenSurface->Width; ++X) {
-            if (((R[X] ^ ScreenFill) & 0xFFFFFF) == 0) continue;
+            if (DrawnOn(X, Y) == 0) continue;
             if (!Any) Box = TRect{X, Y, X + 1, Y + 1};
             Any = true;
             Box.Left = std::min<int>(Box.Left, X);
@@ -54,7 +60,7 @@ void PresentWithScreenOverlay(TWindow* R) {
         for (int X = 0; X < Copy.Width; ++X) {
             std::uint32_t P = From[X];
             const int SX = O.X + X, SY = O.Y + Y;
-            if (ScreenSurface->Inside(SX, SY)) P ^= (ScreenSurface->Row(SY)[SX] ^ ScreenFill) & 0xFFFFFF;
+            if (ScreenSurface->Inside(SX, SY)) P ^= DrawnOn(SX, SY);
             To[X] = P;
         }
     }
@@ -135,9 +141,11 @@ TSurface* WinImpl::SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWind
 HDC GetDC(HWND Wnd) {
     if (!Wnd) {
         if (!ScreenSurface) {
+            const std::uint32_t Fill = ColorToPixel(GetSysColor(COLOR_DESKTOP));
             ScreenSurface = std::make_unique<TSurface>();
-            ScreenFill = ColorToPixel(GetSysColor(COLOR_DESKTOP));
-            ScreenSurface->Allocate(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), ScreenFill);
+            ScreenSurface->Allocate(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Fill);
+            ScreenBase = std::make_unique<TSurface>();
+            ScreenBase->Allocate(ScreenSurface->Width, ScreenSurface->Height, Fill);
         }
         return GdiCreateWindowDC(nullptr, ScreenSurface.get(), {0, 0},
                                  TRegionData({0, 0, ScreenSurface->Width, ScreenSurface->Height}));
@@ -156,9 +164,14 @@ void WinImpl::PrepareScreenForReading(const TDCObject& DC, const TRect& Area) {
     const TRect Box{std::max<LONG>(0, Area.Left), std::max<LONG>(0, Area.Top),
                     std::min<LONG>(Screen.Width, Area.Right), std::min<LONG>(Screen.Height, Area.Bottom)};
     if (Box.Left >= Box.Right || Box.Top >= Box.Bottom) return;
+    TSurface& Base = *ScreenBase;
+    // The drawing on the screen is kept as its difference from the base,
+    // the base composed again, and the drawing laid back over it.
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+        for (int X = Box.Left; X < Box.Right; ++X) Screen.Row(Y)[X] ^= Base.Row(Y)[X];
     const std::uint32_t Desktop = ColorToPixel(GetSysColor(COLOR_DESKTOP));
     for (int Y = Box.Top; Y < Box.Bottom; ++Y)
-        std::fill(Screen.Row(Y) + Box.Left, Screen.Row(Y) + Box.Right, Desktop);
+        std::fill(Base.Row(Y) + Box.Left, Base.Row(Y) + Box.Right, Desktop);
     for (auto It = TopLevels.rbegin(); It != TopLevels.rend(); ++It) {
         TWindow* W = Find(*It);
         if (!W || !W->Surface || !(W->Style & WS_VISIBLE) || (W->Style & WS_MINIMIZE)) continue;
@@ -168,9 +181,11 @@ void WinImpl::PrepareScreenForReading(const TDCObject& DC, const TRect& Area) {
         const int Y0 = std::max<int>(Box.Top, At.Y), Y1 = std::min<int>(Box.Bottom, At.Y + Own.Height);
         for (int Y = Y0; X0 < X1 && Y < Y1; ++Y) {
             const std::uint32_t* From = Own.Row(Y - At.Y) + (X0 - At.X);
-            std::copy(From, From + (X1 - X0), Screen.Row(Y) + X0);
+            std::copy(From, From + (X1 - X0), Base.Row(Y) + X0);
         }
     }
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+        for (int X = Box.Left; X < Box.Right; ++X) Screen.Row(Y)[X] ^= Base.Row(Y)[X];
 }
 
 HDC GetWindowDC(HWND Wnd) {

@@ -1020,4 +1020,24 @@ TEST_F(TWinTest, TheScreenShowsTheWindowsAsLastPainted) {
     ReleaseDC(nullptr, Screen);
 }
 
+// A frame inverted on the screen stays over the windows when the screen is
+// read back, and inverting it again leaves the windows as they are.
+TEST_F(TWinTest, DrawingOnTheScreenSurvivesReadingItBack) {
+    HWND Back = Create("back", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60);
+    Handle(Back, RedSquarePainter());
+    UpdateWindow(Back);
+    const COLORREF Red = RGB(255, 0, 0), Cyan = RGB(0, 255, 255);
+    HDC Screen = GetDC(nullptr);
+    ASSERT_EQ(GetPixel(Screen, 115, 115), Red);
+    const RECT Box{110, 110, 120, 120};
+    InvertRect(Screen, &Box);
+    ReleaseDC(nullptr, Screen);
+    Screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(Screen, 115, 115), Cyan) << "the inverted square over the window";
+    EXPECT_EQ(GetPixel(Screen, 115, 115), Cyan) << "read twice";
+    InvertRect(Screen, &Box);
+    EXPECT_EQ(GetPixel(Screen, 115, 115), Red) << "inverted back";
+    ReleaseDC(nullptr, Screen);
+}
+
 } // namespace

@@ -109,8 +109,13 @@ TEST_F(TcxEditPopupWindowTest, DraggingTheGripTowardTheEditorStopsAtOnePixelOfOv
     Pump();
     EXPECT_FALSE(TcxCustomEditPopupWindow::IsSizing());
     EXPECT_EQ(ScreenRectOf(P).Left, ER.Right - 1);
-    // Erased again: the same place shows what lay under the frame.
-    EXPECT_EQ(ScreenPixel(F.Left, MidY), ScreenPixel(F.Left - 1, MidY));
+    // Erased again: the screen shows there what the resized popup itself
+    // painted, with nothing drawn over it.
+    const TRect PR = ScreenRectOf(P);
+    HDC Own = GetWindowDC(P->GetHandle());
+    const COLORREF Painted = GetPixel(Own, F.Left - PR.Left, MidY - PR.Top);
+    ReleaseDC(P->GetHandle(), Own);
+    EXPECT_EQ(ScreenPixel(F.Left, MidY), Painted);
     EXPECT_TRUE(Combo->GetPopupSizeChanged());
     // The next opening keeps the user's size.
     const int Sized = P->GetWidth();
