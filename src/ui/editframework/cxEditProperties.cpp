@@ -5,8 +5,11 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditDefaultValuesProvider.h"
+#include "ui/editframework/cxEditViewData.h"
+#include "ui/editframework/cxEditViewInfo.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -314,4 +317,39 @@ void TcxCustomEditDefaultValuesProvider::DoChanged() {
 void TcxCustomEditDefaultValuesProvider::DetachFromProperties() {
     for (TcxCustomEditProperties* P : TcxCustomEditProperties::AllProperties())
         if (P->FDefaultValuesProvider == this) P->FDefaultValuesProvider = nullptr;
+}
+
+// --- drawing without an editor --------------------------------------------------
+
+TClass TcxCustomEditProperties::GetViewInfoClass() {
+    return TcxCustomEditViewInfo::ClassRef();
+}
+
+TcxCustomEditViewData* TcxCustomEditProperties::CreateEditViewData(TcxCustomEditStyle* AStyle,
+                                                                   bool AIsInplace) {
+    return new TcxCustomEditViewData(this, AStyle, AIsInplace);
+}
+
+TcxCustomEditStyle* TcxCustomEditProperties::CreateStyle(TPersistent* AOwner, bool ADirectAccess) {
+    return new TcxEditStyle(AOwner, ADirectAccess);
+}
+
+TcxCustomEditViewInfo* TcxCustomEditProperties::CreateViewInfo() {
+    TObject* Instance = GetViewInfoClass()->NewInstance();
+    auto* Result = dynamic_cast<TcxCustomEditViewInfo*>(Instance);
+    if (!Result) {
+        // A class that is no edit view info (or not constructible) must not
+        // leave the caller without one.
+        delete Instance;
+        Result = new TcxCustomEditViewInfo();
+    }
+    Result->EditProperties = this;
+    return Result;
+}
+
+void TcxCustomEditProperties::GetEditSize(TcxCanvas* ACanvas, TcxCustomEditStyle* AStyle, bool AIsInplace,
+                                          const Variant& AEditValue, TSize& ASize,
+                                          const TcxEditSizeProperties& ASizeProperties) {
+    std::unique_ptr<TcxCustomEditViewData> D(CreateEditViewData(AStyle, AIsInplace));
+    D->GetEditSize(ACanvas, AEditValue, ASize, ASizeProperties);
 }

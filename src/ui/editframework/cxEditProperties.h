@@ -18,6 +18,11 @@ class TcxCustomEditProperties;
 class TcxCustomEditDefaultValuesProvider;
 class TcxEditButtons;
 class TcxFreeNotificator;
+class TcxCanvas;
+class TcxCustomEditStyle;
+class TcxCustomEditViewData;
+class TcxCustomEditViewInfo;
+struct TcxEditSizeProperties;
 
 enum TcxEditVertAlignment { taTopJustify, taBottomJustify, taVCenter };
 K_ENUM_INFO(TcxEditVertAlignment, taTopJustify, taBottomJustify, taVCenter)
@@ -85,6 +90,9 @@ using TcxCustomEditPropertiesClass = const TcxCustomEditPropertiesMeta*;
 constexpr int cxDisplayFormatFromProvider = 1, cxCurrencyIsNoDisplayFormat = 2;
 // Bits of GetSpecialFeatures as the grid reads them.
 constexpr int esfMinSize = 2, esfFiltering = 4, esfButtons = 16, esfIncSearch = 32, esfSorting = 128;
+// The editor tracks the mouse and acts on the first click; values sort by
+// their display texts.
+constexpr int esfHotTrack = 1, esfSortByDisplayText = 256;
 
 class TcxCustomEditProperties : public TcxInterfacedPersistent {
 public:
@@ -142,6 +150,20 @@ public:
         (void)Focused;
         return 0;
     }
+
+    // --- drawing without an editor (grid cells, measuring) ---
+    // The view info class an editor or a cell of these properties lays out into.
+    virtual TClass GetViewInfoClass();
+    // A new view data of these properties for the style and mode; the caller
+    // frees it. (The text family's CreateViewData answers its own type.)
+    virtual TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace);
+    // A new style of the class the editors of these properties use.
+    virtual TcxCustomEditStyle* CreateStyle(TPersistent* AOwner, bool ADirectAccess);
+    // A new view info of GetViewInfoClass; the caller frees it.
+    TcxCustomEditViewInfo* CreateViewInfo();
+    // The size an editor of these properties needs for AEditValue.
+    void GetEditSize(TcxCanvas* ACanvas, TcxCustomEditStyle* AStyle, bool AIsInplace,
+                     const Variant& AEditValue, TSize& ASize, const TcxEditSizeProperties& ASizeProperties);
 
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate(bool AInvalidate = true);

@@ -62,6 +62,14 @@ public:
         GetContentSize(ACanvas, AValue, ASize, ASizeProperties);
     }
     virtual bool HasShadow();
+    // Turns a value into what AViewInfo draws (a cell drawn without an
+    // editor); Calculate then lays it out. Nothing here.
+    virtual void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                                      TcxCustomEditViewInfo* AViewInfo) {
+        (void)ACanvas;
+        (void)AEditValue;
+        (void)AViewInfo;
+    }
     // Themed part and state of a button (none when not drawn natively).
     virtual void CalculateButtonNativeInfo(TcxEditButtonViewInfo* AButtonViewInfo);
     // The themed Edit state: 1 normal, 2 hot, 4 disabled, 5 focused, 6 read-only.

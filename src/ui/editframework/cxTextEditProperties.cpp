@@ -133,6 +133,15 @@ TcxCustomTextEditViewData* TcxCustomTextEditProperties::CreateViewData(TcxCustom
     return new TcxCustomTextEditViewData(this, AStyle, AIsInplace);
 }
 
+TcxCustomEditViewData* TcxCustomTextEditProperties::CreateEditViewData(TcxCustomEditStyle* AStyle,
+                                                                       bool AIsInplace) {
+    return CreateViewData(AStyle, AIsInplace);
+}
+
+TClass TcxCustomTextEditProperties::GetViewInfoClass() {
+    return TcxCustomTextEditViewInfo::ClassRef();
+}
+
 int TcxCustomTextEditProperties::GetSpecialFeatures() {
     return cxTextEditSpecialFeatures | (GetButtons()->GetCount() > 0 ? esfButtons : 0);
 }

@@ -79,6 +79,8 @@ public:
     virtual bool IsDisplayValueValid(Variant& DisplayValue, bool AEditFocused);
     // A view data for these properties.
     virtual TcxCustomTextEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace);
+    TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
+    TClass GetViewInfoClass() override;
 
     // --- overrides of the editor properties
     void AlignmentChanged(TObject* Sender) override;

@@ -203,6 +203,11 @@ void TcxCustomTextEditViewData::ValueToDisplay(const Variant& AEditValue, TcxCus
     }
 }
 
+void TcxCustomTextEditViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                                     TcxCustomEditViewInfo* AViewInfo) {
+    if (auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(AViewInfo)) ValueToDisplay(AEditValue, V);
+}
+
 void TcxCustomTextEditViewData::DisplayValueToDrawValue(const Variant& ADisplayValue,
                                                         TcxCustomTextEditViewInfo* V) {
     AnsiString Text = VarToStr(ADisplayValue);

@@ -68,6 +68,8 @@ public:
     virtual void CalculateDrawTextFlags(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo);
     virtual void DisplayValueToDrawValue(const Variant& ADisplayValue, TcxCustomTextEditViewInfo* AViewInfo);
     virtual void ValueToDisplay(const Variant& AEditValue, TcxCustomTextEditViewInfo* AViewInfo);
+    void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                              TcxCustomEditViewInfo* AViewInfo) override;
     virtual int GetDrawTextFlags();
     virtual void GetTextMargins(TRect& AMargins);
 

@@ -748,3 +748,24 @@ void PublishCheckBoxControl(TPublisher& P) {
 void TcxCheckBox::Published(TPublisher& P) {
     PublishCheckBoxControl(P);
 }
+
+// --- drawn without an editor ----------------------------------------------------------
+
+TClass TcxCustomCheckBoxProperties::GetViewInfoClass() {
+    return TcxCustomCheckBoxViewInfo::ClassRef();
+}
+
+TcxCustomEditViewData* TcxCustomCheckBoxProperties::CreateEditViewData(TcxCustomEditStyle* AStyle,
+                                                                       bool AIsInplace) {
+    return new TcxCustomCheckBoxViewData(this, AStyle, AIsInplace);
+}
+
+TcxCustomEditStyle* TcxCustomCheckBoxProperties::CreateStyle(TPersistent* AOwner, bool ADirectAccess) {
+    return new TcxCheckBoxStyle(AOwner, ADirectAccess);
+}
+
+// The layout reads the state from EditValue.
+void TcxCustomCheckBoxViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                                     TcxCustomEditViewInfo*) {
+    EditValue = AEditValue;
+}

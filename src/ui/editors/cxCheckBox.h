@@ -40,6 +40,10 @@ public:
     bool CanCompareEditValue() override { return true; }
     bool IsChangeFiredByInnerEdit() override { return true; }
     const TComponentMeta* GetContainerClass() override;
+    // Drawn without an editor: the view data, view info and style of the editor.
+    TClass GetViewInfoClass() override;
+    TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
+    TcxCustomEditStyle* CreateStyle(TPersistent* AOwner, bool ADirectAccess) override;
     void GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool FullText) override;
     // Filtering, edit buttons, sorting and grouping; no growth to the text
     // height and no incremental search.
@@ -167,6 +171,8 @@ class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
     K_CLASS(TcxCustomCheckBoxViewData, TcxCustomEditViewData)
 public:
     using TcxCustomEditViewData::TcxCustomEditViewData;
+    void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                              TcxCustomEditViewInfo* AViewInfo) override;
     TcxCustomCheckBoxProperties* GetProperties() const {
         return static_cast<TcxCustomCheckBoxProperties*>(Properties);
     }

@@ -617,3 +617,26 @@ void TcxLabel::Published(TPublisher& P) {
     P.Prop("FocusControl", &TcxLabel::GetFocusControl, &TcxLabel::SetFocusControl);
     P.Prop("Properties", &TcxLabel::GetLabelProperties, &TcxLabel::SetLabelProperties);
 }
+
+// --- drawn without an editor ----------------------------------------------------------
+
+TClass TcxCustomLabelProperties::GetViewInfoClass() { return TcxCustomLabelViewInfo::ClassRef(); }
+
+TcxCustomEditViewData* TcxCustomLabelProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
+    return new TcxCustomLabelViewData(this, AStyle, AIsInplace);
+}
+
+TcxCustomEditStyle* TcxCustomLabelProperties::CreateStyle(TPersistent* AOwner, bool ADirectAccess) {
+    return new TcxLabelEditStyle(AOwner, ADirectAccess);
+}
+
+// A cell shows the value as the label's text.
+void TcxCustomLabelViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                                  TcxCustomEditViewInfo* AViewInfo) {
+    auto* V = dynamic_cast<TcxCustomLabelViewInfo*>(AViewInfo);
+    if (!V) return;
+    Variant D;
+    Properties->PrepareDisplayValue(AEditValue, D, false);
+    V->Text = VarToStr(D);
+    UseCaption = false;
+}

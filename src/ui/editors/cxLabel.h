@@ -31,6 +31,10 @@ public:
     int CanUseDefaultDisplayFormat() override { return 0; }
     bool IsChangeFiredByInnerEdit() override { return true; }
     const TComponentMeta* GetContainerClass() override;
+    // Drawn without an editor: the view data, view info and style of the editor.
+    TClass GetViewInfoClass() override;
+    TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
+    TcxCustomEditStyle* CreateStyle(TPersistent* AOwner, bool ADirectAccess) override;
     void GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool FullText) override;
     // Automatic row height, filtering, sorting and grouping.
     int GetSpecialFeatures() override { return 134; }
@@ -153,6 +157,8 @@ class TcxCustomLabelViewData : public TcxCustomEditViewData {
     K_CLASS(TcxCustomLabelViewData, TcxCustomEditViewData)
 public:
     using TcxCustomEditViewData::TcxCustomEditViewData;
+    void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                              TcxCustomEditViewInfo* AViewInfo) override;
     void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton, TShiftState AShift,
                    TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
     void GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,

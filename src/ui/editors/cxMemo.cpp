@@ -784,3 +784,5 @@ void TcxMemo::Published(TPublisher& P) {
                               epEditing | epMouseEnterLeave);
     PublishMemoProperties(P);
 }
+
+TClass TcxCustomMemoProperties::GetViewInfoClass() { return TcxCustomMemoViewInfo::ClassRef(); }

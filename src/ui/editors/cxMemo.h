@@ -43,6 +43,7 @@ public:
     TcxCustomTextEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
     bool WantsTabs() override { return FWantTabs; }
     const TComponentMeta* GetContainerClass() override;
+    TClass GetViewInfoClass() override;
     void GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool FullText) override;
     int GetEditValueSource(bool Focused) override;
     bool IsMultiLine() override { return true; }

@@ -777,3 +777,7 @@ void TcxCustomSpinEdit::PublishSpinProperties(TPublisher& P) {
 void TcxSpinEdit::Published(TPublisher& P) {
     PublishEditor(P, &TcxCustomSpinEdit::PublishSpinProperties);
 }
+
+TClass TcxCustomSpinEditProperties::GetViewInfoClass() {
+    return TcxSpinEditViewInfo::ClassRef();
+}

@@ -54,6 +54,7 @@ public:
     void Assign(TPersistent* Source) override;
     void Changed() override;
     const TComponentMeta* GetContainerClass() override;
+    TClass GetViewInfoClass() override;
     TcxCustomTextEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
     bool IsEditValueValid(Variant& EditValue, bool AEditFocused) override;
     void ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,

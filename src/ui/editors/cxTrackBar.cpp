@@ -805,3 +805,20 @@ void TcxTrackBar::Published(TPublisher& P) {
     P.Prop("Position", &TcxTrackBar::GetPosition, &TcxTrackBar::SetPosition).Default(0);
     P.Prop("Properties", &TcxTrackBar::GetTrackBarProperties, &TcxTrackBar::SetTrackBarProperties);
 }
+
+// --- drawn without an editor ----------------------------------------------------------
+
+TClass TcxCustomTrackBarProperties::GetViewInfoClass() { return TcxCustomTrackBarViewInfo::ClassRef(); }
+
+TcxCustomEditViewData* TcxCustomTrackBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
+    return new TcxCustomTrackBarViewData(this, AStyle, AIsInplace);
+}
+
+TcxCustomEditStyle* TcxCustomTrackBarProperties::CreateStyle(TPersistent* AOwner, bool ADirectAccess) {
+    return new TcxTrackBarStyle(AOwner, ADirectAccess);
+}
+
+// The layout reads the position from EditValue.
+void TcxCustomTrackBarViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue, TcxCustomEditViewInfo*) {
+    EditValue = AEditValue;
+}

@@ -35,6 +35,10 @@ public:
     bool CanCompareEditValue() override { return true; }
     bool IsChangeFiredByInnerEdit() override { return false; }
     const TComponentMeta* GetContainerClass() override;
+    // Drawn without an editor: the view data, view info and style of the editor.
+    TClass GetViewInfoClass() override;
+    TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
+    TcxCustomEditStyle* CreateStyle(TPersistent* AOwner, bool ADirectAccess) override;
     void GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool FullText) override;
     // One-click editing, filtering, sorting and grouping.
     int GetSpecialFeatures() override { return 133; }
@@ -182,6 +186,8 @@ class TcxCustomTrackBarViewData : public TcxCustomEditViewData {
     K_CLASS(TcxCustomTrackBarViewData, TcxCustomEditViewData)
 public:
     using TcxCustomEditViewData::TcxCustomEditViewData;
+    void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                              TcxCustomEditViewInfo* AViewInfo) override;
     void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton, TShiftState AShift,
                    TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
     // Steps 2 to 8 of the layout on a view info that holds the position.

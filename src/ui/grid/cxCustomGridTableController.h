@@ -66,6 +66,12 @@ public:
     TcxCustomGridTableItem* GetEditingItem() const { return FEditingItem; }
     virtual void SetEditingItem(TcxCustomGridTableItem* Value);
     virtual void OpenEditorByKey(char AKey) { (void)AKey; }
+    // The mouse opens the focused cell's editor at P (client coordinates).
+    virtual void OpenEditorByMouse(TShiftState AShift, TPoint P) { (void)AShift, (void)P; }
+    // A second click on a focused cell opens its editor after the double-click time.
+    virtual void StartEditorOpenTimer(TcxCustomGridTableItem* AItem) { (void)AItem; }
+    // The open editor moves to its cell's edit bounds.
+    virtual void PlaceEditor() {}
     // Characters go to the incremental search, then to the focused record
     // unless its key-down already acted on this key.
     void KeyPress(char& AKey) override;

@@ -2,9 +2,17 @@
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "ui/data/cxDataFilter.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxEditViewData.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
+#include "ui/grid/cxCustomGridTableViewInfo.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxCustomGridTableController.h"
@@ -117,6 +125,22 @@ TcxCustomGridTableItem* TcxCustomGridTableItemStyles::GetItem() const {
     return dynamic_cast<TcxCustomGridTableItem*>(const_cast<TcxCustomGridTableItemStyles*>(this)->GetOwner());
 }
 
+// The item's content falls back to the view's content for the record.
+void TcxCustomGridTableItemStyles::GetDefaultViewParams(Integer Index, TObject* AData, TcxStyleViewParams& AParams) {
+    TcxCustomGridTableItem* Item = GetItem();
+    auto* View = Item ? Item->GetGridView() : nullptr;
+    if (Index == isContent && View && View->GetStyles())
+        View->GetStyles()->GetContentParams(dynamic_cast<TcxCustomGridRecord*>(AData), Item, AParams);
+    else
+        TcxCustomGridStyles::GetDefaultViewParams(Index, AData, AParams);
+}
+
+void TcxCustomGridTableItemStyles::GetContentParams(TcxCustomGridRecord* ARecord, TcxStyleViewParams& AParams) {
+    TcxStyle* Style = nullptr;
+    if (OnGetContentStyle) OnGetContentStyle(GetItem()->GetGridView(), ARecord, GetItem(), Style);
+    GetViewParams(isContent, ARecord, Style, AParams);
+}
+
 TcxCustomGridView* TcxCustomGridTableItemStyles::GetGridView() {
     TcxCustomGridTableItem* Item = GetItem();
     return Item ? Item->GetGridView() : nullptr;
@@ -131,9 +155,14 @@ TcxCustomGridTableItem::~TcxCustomGridTableItem() {
     SetRepositoryItem(nullptr);
     if (FGridView) FGridView->RemoveItem(this);
     ReleaseDefaultRepositoryItem();
+    // The cells forget the item (and its style) before either goes.
+    std::vector<TcxGridTableDataCellViewInfo*> Cells;
+    Cells.swap(FCells);
+    for (TcxGridTableDataCellViewInfo* Cell : Cells) Cell->ItemDestroyed();
+    FreeEditViewData();
+    FreeAndNil(FEditStyle);
+    FEditStyleUserCount = 0;
     DestroySubObjects();
-    for (TcxGridTableDataCellViewInfo*& Cell : FCells) Cell = nullptr;
-    FCells.clear();
 }
 
 void TcxCustomGridTableItem::Published(TPublisher& P) {
@@ -416,6 +445,8 @@ void TcxCustomGridTableItem::UpdateDataBinding() {
 
 void TcxCustomGridTableItem::PropertiesValueChanged() {
     if (!FDestroying && FGridView) FGridView->RebuildFilterableItems();
+    // What was prepared from the old values is stale.
+    FreeEditViewData();
     if (!FDestroying) Changed(1);
 }
 
@@ -523,6 +554,7 @@ void TcxCustomGridTableItem::UpdateActiveProperties() {
         }
     }
     if (Result != nullptr && (FProperties || FRepositoryItem)) ReleaseDefaultRepositoryItem();
+    if (Result != FActiveProperties) FreeEditViewData();
     FActiveProperties = Result;
 }
 
@@ -665,4 +697,146 @@ void TcxCustomGridTableItem::DoGetDisplayText(TcxCustomGridRecord* ARecord, Ansi
 
 void TcxCustomGridTableItem::DoGetFilterValues(TcxDataFilterValueList* AValueList) {
     if (OnGetFilterValues) OnGetFilterValues(this, AValueList);
+}
+
+bool TcxCustomGridTableItem::DoCustomDrawCell(TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo) {
+    bool Done = false;
+    if (OnCustomDrawCell) OnCustomDrawCell(FGridView, ACanvas, AViewInfo, Done);
+    return Done;
+}
+
+// --- edit style and view data of the cells ---------------------------------------------
+
+TcxCustomEditStyle* TcxCustomGridTableItem::CreateEditStyle() {
+    TcxCustomEditStyle* Style =
+        FActiveProperties ? FActiveProperties->CreateStyle(nullptr, false) : new TcxEditStyle(nullptr, false);
+    if (FGridView && FGridView->GetControl())
+        Style->GetLookAndFeel()->SetMasterLookAndFeel(FGridView->GetControl()->GetLookAndFeel());
+    return Style;
+}
+
+TcxCustomEditStyle* TcxCustomGridTableItem::AddEditStyleUser() {
+    if (!FEditStyle) FEditStyle = CreateEditStyle();
+    ++FEditStyleUserCount;
+    return FEditStyle;
+}
+
+void TcxCustomGridTableItem::ReleaseEditStyleUser() {
+    if (FEditStyleUserCount == 0 || --FEditStyleUserCount > 0) return;
+    // The kept view data reads the style: it goes first.
+    FreeEditViewData();
+    FreeAndNil(FEditStyle);
+}
+
+void TcxCustomGridTableItem::FreeEditViewData() {
+    delete FEditViewData;
+    FEditViewData = nullptr;
+}
+
+TcxCustomEditViewData* TcxCustomGridTableItem::GetEditViewData(TcxCustomEditProperties* AProperties,
+                                                               bool& AIsLocalCopy) {
+    TcxCustomEditStyle* Style = AddEditStyleUser();
+    if (!FOnGetProperties && AProperties == FActiveProperties) {
+        if (!FEditViewData) FEditViewData = AProperties->CreateEditViewData(Style, true);
+        AIsLocalCopy = false;
+        return FEditViewData;
+    }
+    AIsLocalCopy = true;
+    return AProperties->CreateEditViewData(Style, true);
+}
+
+void TcxCustomGridTableItem::ReleaseEditViewData(TcxCustomEditViewData* AViewData, bool AIsLocalCopy) {
+    if (AIsLocalCopy) delete AViewData;
+    ReleaseEditStyleUser();
+}
+
+void TcxCustomGridTableItem::InitStyle(TcxCustomEditStyle* AStyle, const TcxStyleViewParams& AParams, bool AFocused) {
+    AStyle->BeginUpdate();
+    AStyle->SetColor(AParams.Color);
+    if (AParams.Font) AStyle->SetFont(AParams.Font);
+    AStyle->GetFont()->SetColor(AParams.TextColor);
+    AStyle->SetButtonTransparency(ShowEditButtons(AFocused) ? ebtNone : ebtHideInactive);
+    AStyle->SetHotTrack(true);
+    AStyle->EndUpdate();
+}
+
+Integer TcxCustomGridTableItem::GetCellHeight(TcxCanvas* ACanvas, TFont* AFont) {
+    TcxCustomEditProperties* P = GetProperties();
+    if (!P || !ACanvas) return 0;
+    TcxCustomEditStyle* Style = AddEditStyleUser();
+    ScopeGuard Release([this] { ReleaseEditStyleUser(); });
+    if (AFont) Style->SetFont(AFont);
+    TSize Size{0, 0};
+    P->GetEditSize(ACanvas, Style, true, Variant(), Size, TcxEditSizeProperties{});
+    return Size.cy == 0 ? 0 : Size.cy + 2;
+}
+
+Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
+    TcxCustomEditProperties* P = GetProperties();
+    TcxCustomGridTableViewInfo* VI = FGridView ? FGridView->GetViewInfo() : nullptr;
+    TcxCanvas* Canvas = VI ? VI->GetCanvas() : nullptr;
+    if (!P || !Canvas || FIndex < 0) return 0;
+    TcxCustomGridTableViewData* Data = FGridView->GetViewData();
+    Integer First = 0, Last = Data->GetRecordCount() - 1;
+    if (const Integer N = FGridView->GetOptionsBehavior()->GetBestFitMaxRecordCount(); N != 0) {
+        First = std::max(FGridView->GetController()->GetTopRecordIndex(), 0);
+        Last = std::min(Last, First + N - 1);
+    }
+    bool IsLocal = false;
+    TcxCustomEditViewData* D = GetEditViewData(P, IsLocal);
+    ScopeGuard Release([&] { ReleaseEditViewData(D, IsLocal); });
+    const bool ByValue = P->GetEditValueSource(false) == 0;
+    const TcxEditSizeProperties Limits{};
+    Integer Widest = 0;
+    for (Integer I = First; I <= Last; ++I) {
+        TcxCustomGridRecord* Record = Data->GetRecord(I);
+        if (!Record->GetHasCells()) continue;
+        const Variant Value = ByValue ? Record->GetValue(FIndex) : Variant(Record->GetDisplayText(FIndex));
+        TSize Size{0, 0};
+        D->GetEditContentSize(Canvas, Value, Size, Limits);
+        Widest = std::max<Integer>(Widest, Size.cx);
+    }
+    // What the editor adds around its content, and the content an empty
+    // cell still needs.
+    TSize Empty{0, 0}, Whole{0, 0};
+    D->GetEditContentSize(Canvas, Variant(), Empty, Limits);
+    D->GetEditSize(Canvas, Variant(), Whole, Limits);
+    const Integer Result = std::max<Integer>(Widest, Empty.cx) + (Whole.cx - Empty.cx);
+    return Result == 0 ? 0 : Result + 2;
+}
+
+void TcxCustomGridTableItem::ApplyBestFit(Integer AWidth) {
+    TcxCustomGridTableController* C = FGridView ? FGridView->GetController() : nullptr;
+    if (!C) return SetWidth(AWidth);
+    TcxCustomGridTableItem* Saved = C->GetItemBeingSized();
+    C->SetItemBeingSized(this);
+    ScopeGuard Restore([&] { C->SetItemBeingSized(Saved); });
+    SetWidth(AWidth);
+}
+
+void TcxCustomGridTableItem::BestFit() {
+    if (!FGridView || FGridView->IsPattern()) return;
+    ApplyBestFit(CalculateBestFitWidth());
+    Changed(1);
+}
+
+bool TcxCustomGridTableItem::IsBeingSized() {
+    return FGridView && FGridView->GetController()->GetItemBeingSized() == this;
+}
+
+TcxGridTableDataCellViewInfo* TcxCustomGridTableItem::GetFocusedCellViewInfo() {
+    TcxCustomGridRecord* Record = FGridView ? FGridView->GetController()->GetFocusedRecord() : nullptr;
+    TcxCustomGridRecordViewInfo* RecordViewInfo = Record ? Record->GetViewInfo() : nullptr;
+    return RecordViewInfo ? dynamic_cast<TcxGridTableDataCellViewInfo*>(RecordViewInfo->GetCellViewInfoByItem(this))
+                          : nullptr;
+}
+
+bool TcxCustomGridTableItem::IsFocusedCellPartlyHidden() {
+    if (!CanScroll()) return false;
+    TcxGridTableDataCellViewInfo* Cell = GetFocusedCellViewInfo();
+    TcxCustomGridRecordsViewInfo* Records = FGridView->GetViewInfo()->GetRecordsViewInfo();
+    if (!Cell || !Records) return false;
+    const TRect& C = Cell->Bounds();
+    const TRect& A = Records->GetBoundsField();
+    return C.Left < A.Left || C.Top < A.Top || C.Right > A.Right || C.Bottom > A.Bottom;
 }

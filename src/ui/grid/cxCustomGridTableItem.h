@@ -18,7 +18,9 @@
 #include <vector>
 
 class TcxDataFilterValueList;
+class TcxCanvas;
 class TcxCustomEditStyle;
+class TcxCustomEditViewData;
 class TcxGridTableDataCellViewInfo;
 
 enum TcxGridItemShowEditButtons { isebDefault, isebNever, isebAlways };
@@ -100,6 +102,9 @@ public:
     void Assign(TPersistent* Source) override;
     TcxCustomGridView* GetGridView() override;
     TcxCustomGridTableItem* GetItem() const;
+    void GetDefaultViewParams(Integer Index, TObject* AData, TcxStyleViewParams& AParams) override;
+    // The content parameters of the item's cell in ARecord.
+    void GetContentParams(TcxCustomGridRecord* ARecord, TcxStyleViewParams& AParams);
     TcxCustomStyle* GetContent() const { return GetValue(isContent); }
     void SetContent(TcxCustomStyle* Value) { SetValue(isContent, Value); }
     TcxGridGetCellStyleEvent OnGetContentStyle;
@@ -172,6 +177,17 @@ public:
     virtual void DoGetDisplayText(TcxCustomGridRecord* ARecord, AnsiString& AText);
     virtual void DoGetFilterValues(TcxDataFilterValueList* AValueList);
     virtual TcxCustomEditProperties* GetPropertiesForRecord(TcxCustomGridRecord* ARecord);
+    virtual void ApplyBestFit(Integer AWidth);
+    virtual Integer CalculateBestFitWidth();
+    virtual bool IsFocusedCellPartlyHidden();
+    virtual TcxGridTableDataCellViewInfo* GetFocusedCellViewInfo();
+    virtual bool IsBeingSized();
+    virtual void InitStyle(TcxCustomEditStyle* AStyle, const TcxStyleViewParams& AParams, bool AFocused);
+    virtual bool DoCustomDrawCell(TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo);
+    virtual void BestFit();
+    // The height of a cell in AFont: the editor's height for an empty value.
+    virtual Integer GetCellHeight(TcxCanvas* ACanvas, TFont* AFont);
+    virtual TcxCustomEditStyle* CreateEditStyle();
     virtual void ResetFlags();
 
     // --- plain operations -------------------------------------------------------
@@ -230,6 +246,20 @@ public:
     bool IsItemDestroying() const { return FDestroying; }
     void AddCell(TcxGridTableDataCellViewInfo* ACell) { FCells.push_back(ACell); }
     void RemoveCell(TcxGridTableDataCellViewInfo* ACell);
+    Integer GetCellCount() const { return static_cast<Integer>(FCells.size()); }
+
+    // The shared edit style of the item's cells: made on first use, counted
+    // by its users, freed when the last one lets go.
+    TcxCustomEditStyle* AddEditStyleUser();
+    void ReleaseEditStyleUser();
+    TcxCustomEditStyle* GetEditStyle() const { return FEditStyle; }
+    Integer GetEditStyleUserCount() const { return FEditStyleUserCount; }
+    // The view data a cell lays AProperties out with: the one kept for the
+    // active properties, or a fresh one (AIsLocalCopy) with OnGetProperties
+    // or other properties. Hand it back with ReleaseEditViewData.
+    TcxCustomEditViewData* GetEditViewData(TcxCustomEditProperties* AProperties, bool& AIsLocalCopy);
+    void ReleaseEditViewData(TcxCustomEditViewData* AViewData, bool AIsLocalCopy);
+    bool HasCachedEditViewData() const { return FEditViewData != nullptr; }
     bool IsLoadingInChain();
 
     TcxGridTableDataCellCustomDrawEvent OnCustomDrawCell;
@@ -243,6 +273,7 @@ private:
     void RecreateProperties();
     void UpdateActiveProperties();
     void ReleaseDefaultRepositoryItem();
+    void FreeEditViewData();
     void ReadIsCaptionAssigned(TReader* Reader);
     void WriteIsCaptionAssigned(TWriter* Writer);
 
@@ -271,5 +302,8 @@ private:
     bool FWasVisibleBeforeGrouping = true;
     bool FDestroying = false;
     std::vector<TcxGridTableDataCellViewInfo*> FCells;
+    TcxCustomEditStyle* FEditStyle = nullptr;
+    Integer FEditStyleUserCount = 0;
+    TcxCustomEditViewData* FEditViewData = nullptr;
     TcxGridGetPropertiesEvent FOnGetProperties;
 };

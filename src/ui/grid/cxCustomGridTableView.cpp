@@ -473,6 +473,20 @@ void TcxCustomGridTableViewStyles::GetContentParams(TcxCustomGridRecord* ARecord
     GetViewParams(Index, ARecord, Style, AParams);
 }
 
+void TcxCustomGridTableViewStyles::GetDataCellParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                                     TcxGridTableCellViewInfo* ACell, bool AUseViewInfoSelected,
+                                                     TcxStyleViewParams& AParams) {
+    auto* View = static_cast<TcxCustomGridTableView*>(GetGridView());
+    const bool Selected = ACell && AUseViewInfoSelected ? ACell->GetSelected()
+                                                        : View->DrawSelected(ARecord, AItem, ACell, false);
+    if (Selected)
+        GetViewParams(View->DrawFocused(ARecord) ? vsSelection : vsInactive, ARecord, nullptr, AParams);
+    else if (AItem)
+        AItem->GetStyles()->GetContentParams(ARecord, AParams);
+    else
+        GetContentParams(ARecord, nullptr, AParams);
+}
+
 Integer TcxCustomGridTableBackgroundBitmaps::GetBitmapStyleIndex(Integer AIndex) {
     return AIndex == bbContent ? TcxCustomGridTableViewStyles::vsContent
                                : TcxCustomGridBackgroundBitmaps::GetBitmapStyleIndex(AIndex);

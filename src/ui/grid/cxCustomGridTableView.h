@@ -14,6 +14,7 @@
 #include <vector>
 
 class TcxCustomEdit;
+class TcxGridTableCellViewInfo;
 class TcxCustomFilterCriteria;
 class TcxFilterCriteria;
 class TcxNavigatorControlButtons;
@@ -236,6 +237,11 @@ public:
     void GetDefaultViewParams(Integer Index, TObject* AData, TcxStyleViewParams& AParams) override;
     // The content parameters of a record's cell of an item.
     void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem, TcxStyleViewParams& AParams);
+    // The parameters of AItem's cell in ARecord: Selection or Inactive when
+    // the cell is drawn selected (by ACell's own state when
+    // AUseViewInfoSelected), else the item's content.
+    void GetDataCellParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                           TcxGridTableCellViewInfo* ACell, bool AUseViewInfoSelected, TcxStyleViewParams& AParams);
     TcxGridGetCellStyleEvent OnGetContentStyle;
 };
 

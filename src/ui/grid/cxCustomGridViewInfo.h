@@ -70,9 +70,10 @@ public:
     TPoint GetMousePos() const { return FMousePos; }
     TcxGridSite* GetSiteControl() const { return FSite; }
 
-private:
+    // Takes the mouse position over the site now.
     void RememberMousePos();
 
+private:
     std::vector<TcxCustomGridCellViewInfo*> FCellsUnderMouse;
     TRect FClientBounds{};
     TRect FClientBoundsOverride{};

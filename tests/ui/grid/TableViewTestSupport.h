@@ -11,6 +11,7 @@
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Unicode.h"
@@ -41,6 +42,66 @@ public:
     static inline int Painted = 0;
     // Paint through the record painter instead of only counting.
     static inline bool RealPaint = false;
+};
+
+// A row with a data cell per visible item, side by side after the level
+// indent, each as wide as its item.
+class TTestCellRowViewInfo : public TTestRecordViewInfo {
+    K_CLASS(TTestCellRowViewInfo, TTestRecordViewInfo)
+public:
+    TTestCellRowViewInfo(TcxCustomGridRecordsViewInfo* AOwner, TcxCustomGridRecord* ARecord)
+        : TTestRecordViewInfo(AOwner, ARecord) {
+        TcxCustomGridTableView* View = GetTableView();
+        for (Integer I = 0; I < View->GetVisibleItemCount(); ++I)
+            Cells.push_back(new TcxGridTableDataCellViewInfo(this, View->GetVisibleItem(I)));
+    }
+    ~TTestCellRowViewInfo() override {
+        for (TcxGridTableDataCellViewInfo* Cell : Cells) delete Cell;
+    }
+    void Calculate(Integer ALeft, Integer ATop, Integer AWidth = -1, Integer AHeight = -1) override {
+        TTestRecordViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
+        Integer X = Bounds().Left + GetRecordsViewInfo()->GetViewInfo()->GetLevelIndent();
+        for (TcxGridTableDataCellViewInfo* Cell : Cells) {
+            const Integer W = Cell->GetItem()->GetWidth();
+            Cell->Calculate(X, Bounds().Top, W, Bounds().Height());
+            X += W;
+        }
+    }
+    void Offset(Integer DX, Integer DY) override {
+        TTestRecordViewInfo::Offset(DX, DY);
+        for (TcxGridTableDataCellViewInfo* Cell : Cells) Cell->Offset(DX, DY);
+    }
+    void Paint(TcxCanvas* ACanvas) override {
+        TTestRecordViewInfo::Paint(ACanvas);
+        if (RealPaint)
+            for (TcxGridTableDataCellViewInfo* Cell : Cells) Cell->Paint(ACanvas);
+    }
+    TcxCustomGridCellViewInfo* GetCellViewInfoByItem(TcxCustomGridTableItem* AItem) override {
+        for (TcxGridTableDataCellViewInfo* Cell : Cells)
+            if (Cell->GetItem() == AItem) return Cell;
+        return nullptr;
+    }
+    void GetCellBoundsForItem(TcxCustomGridTableItem* AItem, TRect& R) override {
+        TcxCustomGridCellViewInfo* Cell = GetCellViewInfoByItem(AItem);
+        R = Cell ? Cell->Bounds() : TRect{};
+    }
+    TcxCustomGridHitTest* GetHitTest(TPoint P) override {
+        for (TcxGridTableDataCellViewInfo* Cell : Cells)
+            if (TcxCustomGridHitTest* H = Cell->GetHitTest(P)) return H;
+        return TTestRecordViewInfo::GetHitTest(P);
+    }
+    std::vector<TcxGridTableDataCellViewInfo*> Cells;
+};
+
+// Records what the cells ask of in-place editing.
+class TTestTableController : public TcxCustomGridTableController {
+    K_CLASS(TTestTableController, TcxCustomGridTableController)
+public:
+    explicit TTestTableController(TcxCustomGridView* AView) : TcxCustomGridTableController(AView) {}
+    void OpenEditorByMouse(TShiftState, TPoint) override { ++OpenedByMouse; }
+    void StartEditorOpenTimer(TcxCustomGridTableItem*) override { ++OpenTimers; }
+    void PlaceEditor() override { ++Placed; }
+    int OpenedByMouse = 0, OpenTimers = 0, Placed = 0;
 };
 
 class TTestRecordsViewInfo : public TcxCustomGridRecordsViewInfo {
@@ -96,9 +157,13 @@ public:
             return TTestExpandableRow::ClassRef();
         return TcxGridViewData::GetRecordClass(AInfo);
     }
-    TcxCustomGridRecordViewInfoClass GetDataRowViewInfoClass() override { return TTestRecordViewInfo::ClassRef(); }
+    TcxCustomGridRecordViewInfoClass GetDataRowViewInfoClass() override {
+        return CellRows ? TTestCellRowViewInfo::ClassRef() : TTestRecordViewInfo::ClassRef();
+    }
     TcxCustomGridRecordViewInfoClass GetGroupRowViewInfoClass() override { return TTestRecordViewInfo::ClassRef(); }
     bool ExpandableRows = false;
+    // Data rows show data cells.
+    static inline bool CellRows = false;
 };
 
 // Default captions come from the binding, as a field's display name does.
@@ -122,6 +187,8 @@ public:
     const TComponentMeta* GetItemClass() override { return TTestTableItem::ClassRef(); }
     TcxGridViewHandlerClass GetViewInfoClass() override { return TTestTableViewInfo::ClassRef(); }
     TcxGridViewHandlerClass GetViewDataClass() override { return TTestViewData::ClassRef(); }
+    TcxGridViewHandlerClass GetControllerClass() override { return TTestTableController::ClassRef(); }
+    TTestTableController* TestController() const { return static_cast<TTestTableController*>(GetController()); }
     TcxGridItemDataBindingClass GetItemDataBindingClass() override { return TTestDataBinding::ClassRef(); }
     TTestViewData* TestViewData() const { return static_cast<TTestViewData*>(GetViewData()); }
     TcxCustomGridRecordsViewInfo* Records() const { return GetViewInfo()->GetRecordsViewInfo(); }
@@ -149,6 +216,7 @@ protected:
         TTestRecordViewInfo::Created = 0;
         TTestRecordViewInfo::Painted = 0;
         TTestRecordViewInfo::RealPaint = false;
+        TTestViewData::CellRows = false;
         TTestNumberProperties::Source = 0;
         auto* Level = new TcxGridLevel(Form);
         Grid->GetRootLevel()->AddChild(Level);

@@ -1,0 +1,361 @@
+// Data cells: an edit view info of the item's properties laid out from a
+// view data the item lends, the shared edit style, cell heights and best
+// fit, hot tracking and the mouse, custom drawing and the painter's pixels.
+#include "TableViewTestSupport.h"
+
+#include "ui/editframework/cxEditViewData.h"
+#include "ui/editframework/cxEditViewInfo.h"
+#include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/foundation/cxCanvas.h"
+
+#include <memory>
+
+class TGridDataCellTest : public TTableViewTest {
+protected:
+    void SetUp() override {
+        TTableViewTest::SetUp();
+        TTestViewData::CellRows = true;
+        for (Integer I = 0; I < View->GetItemCount(); ++I) {
+            Item(I)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+            Item(I)->SetWidth(80);
+        }
+    }
+    void TearDown() override {
+        TTestViewData::CellRows = false;
+        TTableViewTest::TearDown();
+    }
+    TTestCellRowViewInfo* Row(Integer AIndex) {
+        return dynamic_cast<TTestCellRowViewInfo*>(View->Records()->GetItem(AIndex));
+    }
+    TcxGridTableDataCellViewInfo* Cell(Integer ARow, Integer AItem) {
+        TTestCellRowViewInfo* R = Row(ARow);
+        return R ? static_cast<TcxGridTableDataCellViewInfo*>(R->GetCellViewInfoByItem(Item(AItem)))
+                 : nullptr;
+    }
+};
+
+TEST_F(TGridDataCellTest, CellsShowTheirItemsPropertiesText) {
+    Fill(3);
+    Layout();
+    for (Integer R = 0; R < 3; ++R) {
+        TcxGridTableDataCellViewInfo* C = Cell(R, 1);
+        ASSERT_NE(C, nullptr);
+        EXPECT_NE(dynamic_cast<TcxCustomTextEditViewInfo*>(C->GetEditViewInfo()), nullptr)
+            << "the view info is of the properties' class";
+        EXPECT_EQ(C->GetText(), IntToStr(R));
+        EXPECT_EQ(Cell(R, 0)->GetText(), AnsiString("n") + IntToStr(R));
+        EXPECT_EQ(C->GetEditViewInfo()->Bounds, C->GetContentBounds());
+    }
+    // The display text goes through the item's OnGetDisplayText.
+    struct Handler {
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString& AText) {
+            AText = "<" + AText + ">";
+        }
+    } H;
+    Item(1)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&H, &Handler::Get);
+    Layout();
+    EXPECT_EQ(Cell(2, 1)->GetText(), "<2>");
+}
+
+TEST_F(TGridDataCellTest, CellsBorrowTheItemsViewDataAndShareItsStyle) {
+    Fill(4);
+    Layout();
+    // Every cell of a column holds the one style; the column lent one view data.
+    EXPECT_EQ(Item(0)->GetEditStyleUserCount(), 4);
+    ASSERT_NE(Item(0)->GetEditStyle(), nullptr);
+    EXPECT_EQ(Cell(0, 0)->GetStyle(), Item(0)->GetEditStyle());
+    EXPECT_EQ(Cell(3, 0)->GetStyle(), Item(0)->GetEditStyle());
+    EXPECT_TRUE(Item(0)->HasCachedEditViewData());
+    // A properties handler per record gives every cell a fresh view data.
+    struct Handler {
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, TcxCustomEditProperties*&) {}
+    } H;
+    Item(1)->SetOnGetProperties(TcxGridGetPropertiesEvent(&H, &Handler::Get));
+    Layout();
+    EXPECT_FALSE(Item(1)->HasCachedEditViewData());
+    EXPECT_EQ(Cell(1, 1)->GetText(), "1");
+    // A change of the properties drops what was prepared from them.
+    Grid->BeginUpdate();
+    Item(0)->GetProperties()->GetAlignment()->SetHorz(taRightJustify);
+    EXPECT_FALSE(Item(0)->HasCachedEditViewData());
+    Grid->EndUpdate();
+    // When the cells go, the style goes with its last user.
+    Fill(0);
+    Layout();
+    EXPECT_EQ(Item(0)->GetEditStyleUserCount(), 0);
+    EXPECT_EQ(Item(0)->GetEditStyle(), nullptr);
+    EXPECT_FALSE(Item(0)->HasCachedEditViewData());
+}
+
+TEST_F(TGridDataCellTest, AnItemFreedUnderItsCellsLeavesThemWithoutIt) {
+    Fill(2);
+    Layout();
+    TcxGridTableDataCellViewInfo* C = Cell(0, 2);
+    ASSERT_NE(C, nullptr);
+    // Locked, the grid keeps its cells until the queued relayout.
+    Grid->BeginUpdate();
+    Item(2)->Free();
+    EXPECT_EQ(C->GetItem(), nullptr);
+    EXPECT_EQ(C->GetStyle(), nullptr);
+    // Laid out and painted without its item, the cell shows nothing and holds on.
+    C->Recalculate(true);
+    EXPECT_EQ(C->GetText(), "");
+    TTestRecordViewInfo::RealPaint = true;
+    C->Paint(View->GetPainter()->GetCanvas());
+    Grid->EndUpdate();
+    Layout();
+    EXPECT_EQ(Cell(0, 1)->GetText(), "0");
+}
+
+TEST_F(TGridDataCellTest, CellsTakeTheirItemsAndTheSelectionsParameters) {
+    Fill(3);
+    View->GetOptionsSelection()->SetInvertSelect(true);
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetViewData()->GetRecord(1)->SetSelected(true);
+    View->GetController()->SetFocusedItem(Item(2));
+    Layout();
+    TcxViewParams Content, Inactive;
+    Item(0)->GetStyles()->GetContentParams(View->GetViewData()->GetRecord(0), Content);
+    View->GetStyles()->GetViewParams(TcxCustomGridTableViewStyles::vsInactive, nullptr, nullptr, Inactive);
+    ASSERT_NE(Content.Color, Inactive.Color);
+    EXPECT_EQ(Cell(0, 0)->Params().Color, Content.Color);
+    ASSERT_TRUE(Cell(1, 0)->GetSelected());
+    EXPECT_EQ(Cell(1, 0)->Params().Color, Inactive.Color) << "selected in a view without the focus";
+    EXPECT_EQ(Cell(1, 0)->GetEditViewInfo()->BackgroundColor, Inactive.Color)
+        << "the style took the parameters";
+    EXPECT_FALSE(Cell(1, 2)->GetSelected()) << "the focused cell of an inverted selection";
+}
+
+TEST_F(TGridDataCellTest, CellHeightIsTheEditorsHeightForAnEmptyValuePlusTwo) {
+    Layout();
+    TcxCanvas* Canvas = View->GetViewInfo()->GetCanvas();
+    std::unique_ptr<TFont> Small(new TFont), Large(new TFont);
+    Small->SetSize(8);
+    Large->SetSize(20);
+    const Integer H1 = Item(0)->GetCellHeight(Canvas, Small.get());
+    const Integer H2 = Item(0)->GetCellHeight(Canvas, Large.get());
+    EXPECT_GT(H1, Canvas->FontHeight(Small.get()));
+    EXPECT_GT(H2, H1);
+    // The same as the properties measure, plus 2.
+    TcxCustomEditStyle* Style = Item(0)->AddEditStyleUser();
+    Style->SetFont(Large.get());
+    TSize Size{0, 0};
+    Item(0)->GetProperties()->GetEditSize(Canvas, Style, true, Variant(), Size, TcxEditSizeProperties{});
+    Item(0)->ReleaseEditStyleUser();
+    EXPECT_EQ(H2, Size.cy + 2);
+    EXPECT_EQ(Item(0)->GetEditStyle(), nullptr) << "measuring keeps no style";
+}
+
+TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
+    Fill(6);
+    View->GetDataController()->SetValue(4, 0, Variant(AnsiString("a much longer name than the others")));
+    Layout();
+    TcxCanvas* Canvas = View->GetViewInfo()->GetCanvas();
+    const Integer All = Item(0)->CalculateBestFitWidth();
+    EXPECT_GT(All, Canvas->TextWidth("a much longer name than the others"));
+    // Only the records from the top record on, up to the limit.
+    View->GetOptionsBehavior()->SetBestFitMaxRecordCount(3);
+    const Integer FirstThree = Item(0)->CalculateBestFitWidth();
+    EXPECT_LT(FirstThree, All);
+    EXPECT_GT(FirstThree, Canvas->TextWidth("n0"));
+    View->GetController()->SetTopRecordIndex(3);
+    EXPECT_EQ(Item(0)->CalculateBestFitWidth(), All);
+    // BestFit applies it as the width.
+    Item(0)->BestFit();
+    EXPECT_EQ(Item(0)->GetWidth(), All);
+    EXPECT_FALSE(Item(0)->IsBeingSized());
+}
+
+TEST_F(TGridDataCellTest, CheckBoxCellsHotTrackAndOpenOnTheFirstClick) {
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    Fill(3);
+    Layout();
+    ASSERT_NE(dynamic_cast<TcxCustomCheckBoxViewInfo*>(Cell(0, 2)->GetEditViewInfo()), nullptr);
+    struct Case {
+        bool ImmediateEditor;
+        TcxGridItemShowEditButtons Buttons;
+        Integer Item;
+        bool Opens;
+    } Cases[] = {
+        {true, isebDefault, 2, true},   // the check box tracks the mouse
+        {false, isebDefault, 2, false}, // ... only as the focused cell without ImmediateEditor
+        {true, isebDefault, 0, false},  // a text cell does not
+        {true, isebAlways, 0, true},    // unless it shows its buttons
+    };
+    for (const Case& C : Cases) {
+        View->GetOptionsBehavior()->SetImmediateEditor(C.ImmediateEditor);
+        Item(C.Item)->GetOptions()->SetShowEditButtons(C.Buttons);
+        Layout();
+        EXPECT_EQ(Cell(1, C.Item)->GetMouseDownOpensEditor(), C.Opens) << C.ImmediateEditor << C.Item;
+        Item(C.Item)->GetOptions()->SetShowEditButtons(isebDefault);
+    }
+}
+
+TEST_F(TGridDataCellTest, AClickFocusesTheCellAndOpensHotTrackingEditors) {
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    Fill(4);
+    Layout();
+    Pump();
+    TTestTableController* C = View->TestController();
+    struct Case {
+        Integer Item;
+        bool ImmediateEditor;
+        bool SecondClick;
+        int OpenedByMouse, OpenTimers;
+    } Cases[] = {
+        {0, true, false, 1, 0},  // a text cell opens on the mouse up
+        {2, true, false, 2, 0},  // a check box on the down, and again on the up
+        {0, false, false, 0, 0}, // the first click only focuses
+        {0, false, true, 0, 1},  // a second click starts the timer
+    };
+    for (const Case& K : Cases) {
+        View->GetOptionsBehavior()->SetImmediateEditor(K.ImmediateEditor);
+        View->GetViewData()->GetRecord(0)->SetFocused(true);
+        View->GetController()->SetFocusedItem(Item(1));
+        Layout();
+        C->OpenedByMouse = C->OpenTimers = 0;
+        for (int Clicks = K.SecondClick ? 2 : 1; Clicks > 0; --Clicks) {
+            TcxGridTableDataCellViewInfo* Target = Cell(2, K.Item);
+            ASSERT_NE(Target, nullptr);
+            const TRect B = Target->Bounds();
+            Click(View->GetSite(), B.Left + 4, B.Top + 4);
+            Pump();
+            Advance(1000);
+        }
+        EXPECT_EQ(View->GetController()->GetFocusedRecordIndex(), 2) << K.Item;
+        EXPECT_EQ(View->GetController()->GetFocusedItem(), Item(K.Item));
+        EXPECT_EQ(C->OpenedByMouse, K.OpenedByMouse) << K.Item << K.ImmediateEditor << K.SecondClick;
+        EXPECT_EQ(C->OpenTimers, K.OpenTimers) << K.Item << K.ImmediateEditor << K.SecondClick;
+    }
+}
+
+TEST_F(TGridDataCellTest, HitTestsNameTheCellsItem) {
+    Fill(2);
+    Layout();
+    TcxGridTableDataCellViewInfo* C = Cell(1, 1);
+    const TRect B = C->Bounds();
+    TcxCustomGridHitTest* H = View->GetViewInfo()->GetHitTest(TPoint{B.Left + 2, B.Top + 2});
+    auto* CellHit = dynamic_cast<TcxGridRecordCellHitTest*>(H);
+    ASSERT_NE(CellHit, nullptr);
+    EXPECT_EQ(CellHit->GetItem(), Item(1));
+    EXPECT_EQ(CellHit->GetGridRecord(), View->GetViewData()->GetRecord(1));
+}
+
+TEST_F(TGridDataCellTest, FocusedCellPartlyHiddenWhenItSticksOutOfTheRecords) {
+    Fill(2);
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(2));
+    Layout();
+    EXPECT_FALSE(Item(2)->IsFocusedCellPartlyHidden());
+    Item(2)->SetWidth(400);
+    Layout();
+    EXPECT_TRUE(Item(2)->IsFocusedCellPartlyHidden());
+    EXPECT_FALSE(Item(1)->IsFocusedCellPartlyHidden()) << "not the focused item's cell";
+}
+
+// --- painting --------------------------------------------------------------------------
+
+namespace {
+bool Near(COLORREF A, COLORREF B) {
+    return std::abs(GetRValue(A) - GetRValue(B)) < 8 && std::abs(GetGValue(A) - GetGValue(B)) < 8 &&
+           std::abs(GetBValue(A) - GetBValue(B)) < 8;
+}
+// Whether any pixel of the cell's content differs from its background.
+bool HasInk(HWND Wnd, const TRect& R, COLORREF Background) {
+    for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+        for (Integer X = R.Left + 1; X < R.Right - 1; ++X)
+            if (!Near(TestWindowPixel(Wnd, X, Y), Background)) return true;
+    return false;
+}
+} // namespace
+
+TEST_F(TGridDataCellTest, PainterDrawsTheValueOnTheCellsBackground) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(3);
+    View->GetDataController()->SetValue(1, 0, Variant(AnsiString("")));
+    Layout();
+    Pump();
+    HWND Site = View->GetSite()->GetHandle();
+    TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+    for (Integer R : {0, 1}) {
+        TcxGridTableDataCellViewInfo* C = Cell(R, 0);
+        const COLORREF Background = ColorToRGB(C->GetEditViewInfo()->BackgroundColor);
+        Canvas->FillRect(C->Bounds(), clRed);
+        C->Paint(Canvas);
+        const TRect B = C->Bounds();
+        EXPECT_TRUE(Near(TestWindowPixel(Site, B.Right - 2, B.Top + 2), Background))
+            << "the background fills the cell";
+        EXPECT_EQ(HasInk(Site, B, Background), R == 0) << "the text, and none for an empty value";
+    }
+}
+
+TEST_F(TGridDataCellTest, CustomDrawHandlersRunItemFirstAndChangeTheDrawnCell) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(2);
+    Layout();
+    Pump();
+    struct Handlers {
+        std::vector<std::string> Log;
+        bool ItemDone = false;
+        void OnItem(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo,
+                    bool& ADone) {
+            Log.push_back("item " + AViewInfo->GetText());
+            ACanvas->SetBrushColor(clLime);
+            ADone = ItemDone;
+        }
+        void OnView(TcxCustomGridTableView*, TcxCanvas*, TcxGridTableDataCellViewInfo*, bool&) {
+            Log.push_back("view");
+        }
+    } H;
+    Item(0)->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(&H, &Handlers::OnItem);
+    View->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(&H, &Handlers::OnView);
+    HWND Site = View->GetSite()->GetHandle();
+    TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+    for (const bool ItemDone : {false, true}) {
+        H.Log.clear();
+        H.ItemDone = ItemDone;
+        TcxGridTableDataCellViewInfo* C = Cell(1, 0);
+        Canvas->FillRect(C->Bounds(), clRed);
+        C->Paint(Canvas);
+        const TRect B = C->Bounds();
+        if (ItemDone) {
+            EXPECT_EQ(H.Log, (std::vector<std::string>{"item n1"}));
+            EXPECT_EQ(TestWindowPixel(Site, B.Right - 2, B.Top + 2), RGB(255, 0, 0))
+                << "the handler drew the cell";
+        } else {
+            EXPECT_EQ(H.Log, (std::vector<std::string>{"item n1", "view"}));
+            EXPECT_EQ(TestWindowPixel(Site, B.Right - 2, B.Top + 2), RGB(0, 255, 0))
+                << "the brush the handler set became the cell's background";
+        }
+    }
+}
+
+TEST_F(TGridDataCellTest, PainterFramesTheFocusedCellWithoutInvertSelect) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(3);
+    Layout();
+    Pump();
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(1));
+    HWND Site = View->GetSite()->GetHandle();
+    TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+    struct Case {
+        bool InvertSelect;
+        Integer Item;
+        bool Framed;
+    } Cases[] = {{false, 1, true}, {true, 1, false}, {false, 0, false}};
+    View->GetOptionsSelection()->SetHideFocusRect(false);
+    for (const Case& K : Cases) {
+        View->GetOptionsSelection()->SetInvertSelect(K.InvertSelect);
+        Layout();
+        TcxGridTableDataCellViewInfo* C = Cell(1, K.Item);
+        const COLORREF Background = ColorToRGB(C->GetEditViewInfo()->BackgroundColor);
+        C->Paint(Canvas);
+        const TRect& B = C->GetContentBounds();
+        const Integer MidX = (B.Left + B.Right) / 2;
+        EXPECT_EQ(!Near(TestWindowPixel(Site, MidX, B.Top), Background), K.Framed)
+            << K.InvertSelect << K.Item;
+    }
+}
