@@ -21,6 +21,7 @@
 #include "ui/editors/cxExtEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxClasses.h"
+#include "ui/foundation/cxRegion.h"
 
 #include <algorithm>
 
@@ -768,4 +769,16 @@ TcxCustomEditStyle* TcxCustomCheckBoxProperties::CreateStyle(TPersistent* AOwner
 void TcxCustomCheckBoxViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
                                                      TcxCustomEditViewInfo*) {
     EditValue = AEditValue;
+}
+
+TcxRegion* TcxCustomCheckBoxViewInfo::GetRepaintRegion(TcxContainerViewInfo* OldViewInfo) {
+    TcxRegion* R = TcxCustomTextEditViewInfo::GetRepaintRegion(OldViewInfo);
+    auto* Old = dynamic_cast<TcxCustomCheckBoxViewInfo*>(OldViewInfo);
+    const TcxCheckBoxDrawInfo& New = CheckInfo.Check;
+    if (Old && Old->CheckInfo.Check.ButtonState == New.ButtonState &&
+        Old->CheckInfo.Check.CheckState == New.CheckState && Old->CheckInfo.Check.CheckRect == New.CheckRect)
+        return R;
+    R->Combine(TcxRegion::CreateFromRect(New.CheckRect), rcmUnion);
+    if (Old) R->Combine(TcxRegion::CreateFromRect(Old->CheckInfo.Check.CheckRect), rcmUnion);
+    return R;
 }

@@ -155,6 +155,8 @@ public:
     void DrawText(TcxCanvas* ACanvas) override;
     void Assign(TcxContainerViewInfo* Source) override;
     void ShiftBounds(int DX, int DY) override;
+    // Also the check when its state or place differs from Old's.
+    TcxRegion* GetRepaintRegion(TcxContainerViewInfo* OldViewInfo) override;
     bool HasHotButton() const override { return true; }
     int GetButtonAt(TPoint P) const override {
         (void)P;

@@ -1,6 +1,7 @@
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
 
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Forms.h"
 #include "ui/editframework/cxEditProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
@@ -259,7 +260,12 @@ void TcxGridTableDataCellViewInfo::CheckHotTrack(TPoint P) {
     std::unique_ptr<TcxCustomEditViewInfo> Probe(FProperties->CreateViewInfo());
     CalculateEditViewInfo(Probe.get(), P);
     std::unique_ptr<TcxRegion> Differs(Probe->GetRepaintRegion(FEditViewInfo));
-    if (Differs && !Differs->IsRegionEmpty()) Update();
+    if (!Differs || Differs->IsRegionEmpty()) return;
+    // The probe is the cell laid out for P: it becomes the cell's look.
+    TcxCustomEditViewInfo* Old = FEditViewInfo;
+    FEditViewInfo = Probe.release();
+    delete Old;
+    Invalidate();
 }
 
 bool TcxGridTableDataCellViewInfo::MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
@@ -340,8 +346,12 @@ bool TcxGridTableDataCellViewInfo::MouseUp(TcxCustomGridHitTest* AHitTest, TMous
 // --- hints -------------------------------------------------------------------------------
 
 bool TcxGridTableDataCellViewInfo::GetHasHint() {
-    return GetTableView()->GetOptionsBehavior()->GetCellHints() &&
-           dynamic_cast<TcxCustomTextEditViewInfo*>(FEditViewInfo) != nullptr;
+    if (!GetTableView()->GetOptionsBehavior()->GetCellHints() ||
+        !dynamic_cast<TcxCustomTextEditViewInfo*>(FEditViewInfo))
+        return false;
+    // No hints over a form the user is not working in.
+    TCustomForm* Form = GetControl() ? GetParentForm(GetControl()) : nullptr;
+    return !Form || Form->GetActive();
 }
 
 void TcxGridTableDataCellViewInfo::GetHintBounds(TRect& R) {

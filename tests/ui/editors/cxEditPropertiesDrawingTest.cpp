@@ -15,6 +15,7 @@
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
+#include "ui/foundation/cxRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,24 @@ TEST_F(TEditPropertiesDrawingTest, EditSizeGrowsWithTheValueAndTheFont) {
     P.GetEditSize(&Surface.Canvas, Style.get(), true, Variant(AnsiString("ab")), Large,
                   TcxEditSizeProperties{});
     EXPECT_GT(Large.cy, Short.cy);
+}
+
+TEST_F(TEditPropertiesDrawingTest, ACheckLaidOutUnderTheMouseDiffersOnlyInItsCheck) {
+    TPaintSurface Surface(120, 24);
+    const TRect Bounds{0, 0, 120, 24};
+    TcxCheckBoxProperties P;
+    std::unique_ptr<TcxCustomEditStyle> Style(P.CreateStyle(nullptr, false));
+    std::unique_ptr<TcxCustomEditViewData> D(P.CreateEditViewData(Style.get(), true));
+    auto Lay = [&](TPoint Mouse) {
+        auto* V = static_cast<TcxCustomCheckBoxViewInfo*>(P.CreateViewInfo());
+        D->EditValueToDrawValue(&Surface.Canvas, Variant(true), V);
+        D->Calculate(&Surface.Canvas, Bounds, Mouse, mbLeft, TShiftState{}, V, true);
+        return std::unique_ptr<TcxCustomCheckBoxViewInfo>(V);
+    };
+    auto Away = Lay(TPoint{-5, -5}), AwayAgain = Lay(TPoint{-5, -5}), Over = Lay(TPoint{5, 5});
+    ASSERT_EQ(Over->CheckInfo.Check.ButtonState, cxCheckButtonHot);
+    std::unique_ptr<TcxRegion> Same(AwayAgain->GetRepaintRegion(Away.get()));
+    EXPECT_TRUE(Same->IsRegionEmpty());
+    std::unique_ptr<TcxRegion> Hot(Over->GetRepaintRegion(Away.get()));
+    EXPECT_EQ(Hot->GetBoundsRect(), Over->CheckInfo.Check.CheckRect);
 }

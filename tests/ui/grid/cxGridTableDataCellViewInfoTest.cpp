@@ -359,3 +359,62 @@ TEST_F(TGridDataCellTest, PainterFramesTheFocusedCellWithoutInvertSelect) {
             << K.InvertSelect << K.Item;
     }
 }
+
+// --- hot tracking and hints --------------------------------------------------------------
+
+TEST_F(TGridDataCellTest, HotTrackingCellsFollowTheMouseOverTheirEditor) {
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    Fill(3);
+    Layout();
+    Pump();
+    auto ButtonState = [&] {
+        auto* V = static_cast<TcxCustomCheckBoxViewInfo*>(Cell(1, 2)->GetEditViewInfo());
+        return V->CheckInfo.Check.ButtonState;
+    };
+    ASSERT_EQ(ButtonState(), cxCheckButtonNormal);
+    const TRect B = Cell(1, 2)->Bounds();
+    MoveTo(View->GetSite(), B.Left + 3, B.Top + 3);
+    Pump();
+    EXPECT_EQ(ButtonState(), cxCheckButtonHot) << "the cell recalculated for the mouse";
+    MoveTo(View->GetSite(), 2, B.Bottom + 30);
+    Pump();
+    // The mouse tracking notices the leaving on its next tick.
+    Advance(500);
+    Pump();
+    EXPECT_EQ(ButtonState(), cxCheckButtonNormal) << "and again when it left";
+    // A text cell does not hot-track: its view info stays as laid out.
+    EXPECT_FALSE(Cell(1, 0)->GetHotTrack());
+}
+
+TEST_F(TGridDataCellTest, HintsForClippedTextOnlyWithCellHintsOnAnActiveForm) {
+    Fill(2);
+    View->GetDataController()->SetValue(0, 0,
+                                        Variant(AnsiString("a name far too long for its narrow column")));
+    Item(0)->SetWidth(40);
+    Layout();
+    Pump();
+    TcxGridTableDataCellViewInfo* C = Cell(0, 0);
+    EXPECT_FALSE(C->GetHasHint()) << "CellHints is off by default";
+    View->GetOptionsBehavior()->SetCellHints(true);
+    Layout();
+    C = Cell(0, 0);
+    ASSERT_TRUE(Form->GetActive());
+    EXPECT_TRUE(C->GetHasHint());
+    AnsiString Text;
+    TRect TextBounds{};
+    bool MultiLine = false;
+    const TRect B = C->Bounds();
+    EXPECT_TRUE(C->GetHintInfo(TPoint{B.Left + 5, B.Top + 5}, Text, TextBounds, MultiLine));
+    EXPECT_EQ(Text, "a name far too long for its narrow column");
+    EXPECT_FALSE(Cell(0, 1)->GetHintInfo(TPoint{Cell(0, 1)->Bounds().Left + 5, B.Top + 5}, Text, TextBounds,
+                                         MultiLine))
+        << "a short text is not clipped";
+    TRect HintBounds{};
+    C->GetHintBounds(HintBounds);
+    EXPECT_EQ(HintBounds, C->GetContentBounds());
+    TestAppFocus(false);
+    Pump();
+    ASSERT_FALSE(Form->GetActive());
+    EXPECT_FALSE(C->GetHasHint()) << "no hints over an inactive form";
+}
