@@ -510,7 +510,11 @@ void TcxCustomGridTableItem::SetPropertiesClass(TcxCustomEditPropertiesClass Val
 }
 
 void TcxCustomGridTableItem::RecreateProperties() {
-    if (FActiveProperties == FProperties) FActiveProperties = nullptr;
+    if (FActiveProperties == FProperties) {
+        FreeEditViewData();
+        FActiveProperties = nullptr;
+    }
+    CellsForgetProperties(FProperties);
     FreeAndNil(FProperties);
     if (!FPropertiesClass) return;
     FProperties = FPropertiesClass->Create(this);
@@ -554,8 +558,17 @@ void TcxCustomGridTableItem::UpdateActiveProperties() {
         }
     }
     if (Result != nullptr && (FProperties || FRepositoryItem)) ReleaseDefaultRepositoryItem();
-    if (Result != FActiveProperties) FreeEditViewData();
+    if (Result != FActiveProperties) {
+        FreeEditViewData();
+        // The old properties may go before the queued relayout.
+        CellsForgetProperties(FActiveProperties);
+    }
     FActiveProperties = Result;
+}
+
+void TcxCustomGridTableItem::CellsForgetProperties(TcxCustomEditProperties* AProperties) {
+    if (!AProperties) return;
+    for (TcxGridTableDataCellViewInfo* Cell : FCells) Cell->PropertiesFreed(AProperties);
 }
 
 TcxCustomEditProperties* TcxCustomGridTableItem::GetProperties() {

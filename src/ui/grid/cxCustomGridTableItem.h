@@ -274,6 +274,8 @@ private:
     void UpdateActiveProperties();
     void ReleaseDefaultRepositoryItem();
     void FreeEditViewData();
+    // Cells laid out from AProperties let go of them.
+    void CellsForgetProperties(TcxCustomEditProperties* AProperties);
     void ReadIsCaptionAssigned(TReader* Reader);
     void WriteIsCaptionAssigned(TWriter* Writer);
 

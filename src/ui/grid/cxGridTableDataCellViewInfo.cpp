@@ -43,6 +43,16 @@ void TcxGridTableDataCellViewInfo::ItemDestroyed() {
     FProperties = nullptr;
     // The laid-out view info points into the item's properties and style:
     // until the cell goes, it draws an empty cell.
+    ShowNothing();
+}
+
+void TcxGridTableDataCellViewInfo::PropertiesFreed(TcxCustomEditProperties* AProperties) {
+    if (!AProperties || AProperties != FProperties) return;
+    FProperties = nullptr;
+    ShowNothing();
+}
+
+void TcxGridTableDataCellViewInfo::ShowNothing() {
     const TRect Bounds = FEditViewInfo->Bounds;
     delete FEditViewInfo;
     FEditViewInfo = new TcxCustomEditViewInfo();
@@ -176,6 +186,14 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
     GetEditViewDataBounds(R);
     D->Calculate(Canvas, R, AMousePos, mbLeft, TShiftState{}, AEditViewInfo, true);
     AEditViewInfo->Transparent = HasBackgroundBitmap();
+    KeepFont(AEditViewInfo, AEditViewInfo->Font);
+}
+
+void TcxGridTableDataCellViewInfo::KeepFont(TcxCustomEditViewInfo* AViewInfo, TFont* AFont) {
+    if (!AFont) return;
+    if (!FFont) FFont = std::make_unique<TFont>();
+    if (AFont != FFont.get()) FFont->Assign(AFont);
+    AViewInfo->Font = FFont.get();
 }
 
 void TcxGridTableDataCellViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
@@ -324,11 +342,16 @@ bool TcxGridTableDataCellViewInfo::MouseUp(TcxCustomGridHitTest* AHitTest, TMous
                                            TShiftState AShift) {
     bool Result = TcxGridTableCellViewInfo::MouseUp(AHitTest, AButton, AShift);
     TcxCustomGridTableView* View = GetTableView();
+    TcxCustomGridViewInfo* ViewInfo = GetGridViewInfo();
     TcxCustomGridView* Watched = View;
     View->AddDestroyWatch(&Watched);
+    ViewInfo->AddCellUnderMouse(this);
     const bool Clicked = View->DoCellClick(this, AButton, AShift);
     if (!Watched) return true;
     View->RemoveDestroyWatch(&Watched);
+    // A handler that relaid the view out freed this cell: nothing more of it.
+    if (!ViewInfo->IsCellUnderMouse(this)) return true;
+    ViewInfo->RemoveCellUnderMouse(this);
     if (Clicked || AButton != mbLeft || AShift.Contains(ssShift) || AShift.Contains(ssCtrl) ||
         !IsFocusedCell())
         return Result || Clicked;
@@ -394,7 +417,7 @@ void TcxGridTableDataCellViewInfo::AfterCustomDraw(TcxCanvas* ACanvas) {
     TcxGridTableCellViewInfo::AfterCustomDraw(ACanvas);
     FEditViewInfo->SetBackgroundColor(ACanvas->GetBrush()->GetColor());
     if (auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(FEditViewInfo)) {
-        V->Font = ACanvas->GetFont();
+        KeepFont(V, ACanvas->GetFont());
         V->TextColor = ACanvas->GetFont()->GetColor();
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/rtl/Variant.h"
 #include "ui/grid/cxCustomGridRecord.h"
 
+#include <memory>
+
 class TcxCustomEditProperties;
 class TcxCustomEditStyle;
 class TcxCustomEditViewData;
@@ -83,6 +85,9 @@ public:
     bool IsEditingCell();
     // The item went first: the cell keeps neither it nor its style.
     void ItemDestroyed();
+    // The item is about to free AProperties: a cell laid out from them shows
+    // nothing until it is laid out again.
+    void PropertiesFreed(TcxCustomEditProperties* AProperties);
 
 protected:
     TcxCustomGridTableItem* GetCellItem() override { return FItem; }
@@ -92,11 +97,17 @@ private:
     // editor would look different there.
     void CheckHotTrack(TPoint P);
     void Update();
+    // An empty view info in place of the laid-out one.
+    void ShowNothing();
+    // The view info draws with a copy of AFont that the cell owns: the
+    // style's font is shared by all the item's cells.
+    void KeepFont(TcxCustomEditViewInfo* AViewInfo, TFont* AFont);
 
     TcxCustomEditViewInfo* FEditViewInfo = nullptr;
     TcxCustomGridTableItem* FItem;
     TcxCustomEditProperties* FProperties = nullptr;
     TcxCustomEditStyle* FStyle = nullptr;
+    std::unique_ptr<TFont> FFont;
     bool FWasFocused = false;
     // Calculate itself hot-tracks at the mouse position.
     bool FCalculating = false;

@@ -9,10 +9,15 @@
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxStyle.h"
+#include "ui/foundation/cxStyleRepository.h"
 
 #include <memory>
 
 class TGridDataCellTest : public TTableViewTest {
+public:
+    void Relayout() { Layout(); }
+
 protected:
     void SetUp() override {
         TTableViewTest::SetUp();
@@ -126,6 +131,50 @@ TEST_F(TGridDataCellTest, CellsTakeTheirItemsAndTheSelectionsParameters) {
     EXPECT_EQ(Cell(1, 0)->GetEditViewInfo()->BackgroundColor, Inactive.Color)
         << "the style took the parameters";
     EXPECT_FALSE(Cell(1, 2)->GetSelected()) << "the focused cell of an inverted selection";
+}
+
+// The item's cells share one edit style, whose font each cell sets in turn:
+// a cell must still draw in the font of its own parameters, and in the one
+// its custom-draw handler chose, whatever the cells after it set.
+TEST_F(TGridDataCellTest, EveryCellDrawsInItsOwnFont) {
+    Fill(3);
+    TcxStyleRepository Repository;
+    auto* Big = As<TcxStyle>(Repository.NewStyle(TcxStyle::ClassRef()));
+    TFont BigFont;
+    BigFont.SetSize(20);
+    Big->SetFont(&BigFont);
+    struct Handlers {
+        TcxStyle* First;
+        void GetStyle(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*,
+                      TcxStyle*& AStyle) {
+            if (ARecord && ARecord->GetIndex() == 0) AStyle = First;
+        }
+        void Draw(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo, bool&) {
+            if (AViewInfo->GetGridRecord()->GetIndex() == 2) ACanvas->GetFont()->SetSize(14);
+        }
+    } H{Big};
+    Item(0)->GetStyles()->OnGetContentStyle = TcxGridGetCellStyleEvent(&H, &Handlers::GetStyle);
+    Layout();
+    auto FontSize = [&](Integer ARow) {
+        auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(Cell(ARow, 0)->GetEditViewInfo());
+        return V && V->Font ? V->Font->GetSize() : -1;
+    };
+    const Integer Normal = Cell(1, 0)->Params().Font->GetSize();
+    ASSERT_NE(Normal, 20);
+    EXPECT_EQ(FontSize(0), 20) << "the first record's style";
+    EXPECT_EQ(FontSize(1), Normal);
+    EXPECT_EQ(FontSize(2), Normal);
+    // Painted after a cell whose handler changed the canvas font, a cell
+    // keeps its own.
+    TTestRecordViewInfo::RealPaint = true;
+    Item(0)->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(&H, &Handlers::Draw);
+    TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+    Cell(2, 0)->Paint(Canvas);
+    Cell(1, 0)->Paint(Canvas);
+    Cell(0, 0)->Paint(Canvas);
+    EXPECT_EQ(FontSize(2), 14) << "the font the handler chose";
+    EXPECT_EQ(FontSize(1), Normal);
+    EXPECT_EQ(FontSize(0), 20);
 }
 
 TEST_F(TGridDataCellTest, CellHeightIsTheEditorsHeightForAnEmptyValuePlusTwo) {
@@ -253,6 +302,83 @@ TEST_F(TGridDataCellTest, FocusedCellPartlyHiddenWhenItSticksOutOfTheRecords) {
     Layout();
     EXPECT_TRUE(Item(2)->IsFocusedCellPartlyHidden());
     EXPECT_FALSE(Item(1)->IsFocusedCellPartlyHidden()) << "not the focused item's cell";
+}
+
+// A handler may relay the view out under a cell it was told about: the
+// cells go, and the click ends without them.
+TEST_F(TGridDataCellTest, ACellClickHandlerThatRelaysTheViewOutEndsTheClick) {
+    Fill(4);
+    Layout();
+    Pump();
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    View->GetViewData()->GetRecord(2)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(0));
+    Layout();
+    struct Handler {
+        TGridDataCellTest* Test;
+        int Clicks = 0;
+        void Click(TcxCustomGridTableView*, TcxGridTableDataCellViewInfo*, TMouseButton, TShiftState, bool&) {
+            ++Clicks;
+            Test->Relayout();
+        }
+    } H{this};
+    View->OnCellClick = TcxGridCellClickEvent(&H, &Handler::Click);
+    TTestTableController* C = View->TestController();
+    C->OpenedByMouse = 0;
+    const TRect B = Cell(2, 0)->Bounds();
+    Click(View->GetSite(), B.Left + 4, B.Top + 4);
+    Pump();
+    EXPECT_EQ(H.Clicks, 1);
+    EXPECT_EQ(C->OpenedByMouse, 0) << "the cell that would open the editor is gone";
+    EXPECT_EQ(View->GetController()->GetFocusedItem(), Item(0));
+    // Without the relayout the same click opens the editor.
+    View->OnCellClick = nullptr;
+    Click(View->GetSite(), B.Left + 4, B.Top + 4);
+    Pump();
+    EXPECT_EQ(C->OpenedByMouse, 1);
+}
+
+// While the grid is locked its cells wait for the queued relayout; properties
+// that their item frees meanwhile must not be reached by the mouse, painting
+// or a recalculation.
+TEST_F(TGridDataCellTest, CellsLetGoOfPropertiesTheirItemFrees) {
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    Fill(3);
+    Layout();
+    Pump();
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"own properties of another class", [&] { Item(2)->SetPropertiesClass(TcxTextEditProperties::ClassRef()); }},
+        {"no own properties", [&] { Item(2)->SetPropertiesClass(nullptr); }},
+    };
+    TTestRecordViewInfo::RealPaint = true;
+    for (const Case& K : Cases) {
+        Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+        Layout();
+        TcxGridTableDataCellViewInfo* C = Cell(1, 2);
+        ASSERT_NE(C->GetProperties(), nullptr);
+        const TRect B = C->Bounds();
+        Grid->BeginUpdate();
+        K.Change();
+        EXPECT_EQ(C->GetProperties(), nullptr) << K.Name;
+        EXPECT_FALSE(C->GetMouseDownOpensEditor()) << K.Name;
+        MoveTo(View->GetSite(), B.Left + 3, B.Top + 3);
+        Pump();
+        C->Paint(View->GetPainter()->GetCanvas());
+        C->Recalculate(true);
+        EXPECT_EQ(C->GetText(), "") << K.Name;
+        Grid->EndUpdate();
+        MoveTo(View->GetSite(), 2, B.Bottom + 30);
+        Pump();
+        Layout();
+    }
+    // Laid out again, the cells show the text editor's text.
+    Item(2)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+    Layout();
+    EXPECT_EQ(Cell(1, 2)->GetText(), "odd");
 }
 
 // --- painting --------------------------------------------------------------------------
