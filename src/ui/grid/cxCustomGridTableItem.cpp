@@ -9,6 +9,7 @@
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGrid.h"
@@ -829,6 +830,8 @@ void TcxCustomGridTableItem::ApplyBestFit(Integer AWidth) {
 
 void TcxCustomGridTableItem::BestFit() {
     if (!FGridView || FGridView->IsPattern()) return;
+    ShowHourglassCursor();
+    ScopeGuard Restore([] { HideHourglassCursor(); });
     ApplyBestFit(CalculateBestFitWidth());
     Changed(1);
 }

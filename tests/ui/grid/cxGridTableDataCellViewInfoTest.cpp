@@ -211,10 +211,34 @@ TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
     EXPECT_GT(FirstThree, Canvas->TextWidth("n0"));
     View->GetController()->SetTopRecordIndex(3);
     EXPECT_EQ(Item(0)->CalculateBestFitWidth(), All);
-    // BestFit applies it as the width.
+    // BestFit applies it as the width, measuring under the hourglass, with
+    // the item marked as being sized while its width changes.
+    struct Watch {
+        TcxCustomGridTableItem* Item;
+        std::vector<TCursor> Cursors;
+        bool SeenBeingSized = false;
+        void Text(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) {
+            Cursors.push_back(Screen->GetCursor());
+            SeenBeingSized = SeenBeingSized || Item->IsBeingSized();
+        }
+    } W{Item(0)};
+    Item(0)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&W, &Watch::Text);
+    const TCursor Before = Screen->GetCursor();
+    ASSERT_NE(Before, crHourGlass);
     Item(0)->BestFit();
     EXPECT_EQ(Item(0)->GetWidth(), All);
     EXPECT_FALSE(Item(0)->IsBeingSized());
+    ASSERT_FALSE(W.Cursors.empty());
+    EXPECT_EQ(W.Cursors.front(), crHourGlass);
+    EXPECT_EQ(Screen->GetCursor(), Before);
+    EXPECT_TRUE(W.SeenBeingSized) << "the relayout for the new width saw the item being sized";
+    // A pattern view measures nothing.
+    W.Cursors.clear();
+    Item(0)->SetWidth(50);
+    View->GetDataController()->SetMasterMode(nullptr, true);
+    ASSERT_TRUE(View->IsPattern());
+    Item(0)->BestFit();
+    EXPECT_EQ(Item(0)->GetWidth(), 50);
 }
 
 TEST_F(TGridDataCellTest, CheckBoxCellsHotTrackAndOpenOnTheFirstClick) {
