@@ -197,6 +197,69 @@ TEST_F(TGridDataCellTest, CellHeightIsTheEditorsHeightForAnEmptyValuePlusTwo) {
     EXPECT_EQ(Item(0)->GetEditStyle(), nullptr) << "measuring keeps no style";
 }
 
+// An item whose editor grows with its text gives each cell the height of
+// its own text in the cell's width; other editors give the item's height.
+TEST_F(TGridDataCellTest, AutoHeightCellsMeasureTheirTextInTheirWidth) {
+    Fill(3);
+    TcxGridDataController* D = View->GetDataController();
+    D->SetValue(0, 0, Variant(AnsiString("one two three four five six seven eight nine ten")));
+    D->SetValue(2, 0, Variant(AnsiString("")));
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    Layout();
+    ASSERT_TRUE(Item(0)->CanAutoHeight());
+    ASSERT_FALSE(Item(2)->CanAutoHeight());
+    TcxCanvas* Canvas = View->GetViewInfo()->GetCanvas();
+    const Integer Line = Canvas->FontHeight(Cell(1, 0)->Params().Font);
+    const Integer One = Cell(1, 0)->CalculateHeight();
+    const Integer Long = Cell(0, 0)->CalculateHeight();
+    EXPECT_GT(One, Line);
+    EXPECT_GE(Long, One + 2 * Line) << "the long text wraps in the 80-pixel cell";
+    EXPECT_EQ(Cell(2, 0)->CalculateHeight(), 0) << "an empty text measures nothing";
+    // CellTextMaxLineCount limits the lines measured.
+    View->GetOptionsView()->SetCellTextMaxLineCount(2);
+    Layout();
+    EXPECT_EQ(Cell(0, 0)->CalculateHeight(), One + Line);
+    EXPECT_EQ(Cell(1, 0)->CalculateHeight(), One);
+    EXPECT_EQ(Cell(1, 2)->CalculateHeight(), Item(2)->GetCellHeight(Canvas, Cell(1, 2)->Params().Font));
+}
+
+// An in-place editor goes one pixel inside the cell's content, cut at the
+// client area; the cell being edited places the open editor when laid out.
+TEST_F(TGridDataCellTest, EditorsArePlacedInsideTheCellAndTheClientArea) {
+    Fill(3);
+    Item(1)->SetWidth(400);
+    Layout();
+    TRect Clip{};
+    View->GetViewInfo()->GetCellClipBounds(Clip);
+    struct Case {
+        Integer Item;
+        bool Clipped;
+    } Cases[] = {{0, false}, {1, true}};
+    for (const Case& K : Cases) {
+        TcxGridTableDataCellViewInfo* C = Cell(1, K.Item);
+        const TRect& Content = C->GetContentBounds();
+        ASSERT_EQ(Content.Right > Clip.Right, K.Clipped);
+        TRect R{};
+        C->GetEditBounds(R);
+        EXPECT_EQ(R.Left, Content.Left + 1) << K.Item;
+        EXPECT_EQ(R.Top, Content.Top + 1) << K.Item;
+        EXPECT_EQ(R.Bottom, Content.Bottom - 1) << K.Item;
+        EXPECT_EQ(R.Right, K.Clipped ? Clip.Right : Content.Right - 1) << K.Item;
+    }
+    TTestTableController* Controller = View->TestController();
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(0));
+    Layout();
+    EXPECT_EQ(Controller->Placed, 0) << "nothing is being edited";
+    Item(0)->SetEditing(true);
+    ASSERT_TRUE(Item(0)->GetEditing());
+    Controller->Placed = 0;
+    Layout();
+    EXPECT_EQ(Controller->Placed, 1) << "only the focused cell of the edited item";
+    EXPECT_TRUE(Cell(1, 0)->IsEditingCell());
+    EXPECT_FALSE(Cell(0, 0)->IsEditingCell());
+}
+
 TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
     Fill(6);
     View->GetDataController()->SetValue(4, 0, Variant(AnsiString("a much longer name than the others")));
