@@ -197,6 +197,53 @@ TEST_F(TGridDataCellTest, CellHeightIsTheEditorsHeightForAnEmptyValuePlusTwo) {
     EXPECT_EQ(Item(0)->GetEditStyle(), nullptr) << "measuring keeps no style";
 }
 
+// The shared style is of the editor's own class under the grid's look and
+// feel; each cell gives it its colours and font, and shows the editor's
+// buttons only where the item shows them.
+TEST_F(TGridDataCellTest, TheSharedStyleTakesEachCellsParametersAndButtons) {
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    Fill(2);
+    Layout();
+    TcxCustomEditStyle* Style = Item(2)->GetEditStyle();
+    ASSERT_NE(Style, nullptr);
+    EXPECT_NE(dynamic_cast<TcxCheckBoxStyle*>(Style), nullptr);
+    EXPECT_EQ(Style->GetLookAndFeel()->GetMasterLookAndFeel(), Grid->GetLookAndFeel());
+    TFont Font;
+    Font.SetSize(17);
+    TcxViewParams P;
+    P.Color = clYellow;
+    P.Font = &Font;
+    P.TextColor = clBlue;
+    struct Case {
+        TcxGridItemShowEditButtons Item;
+        TcxGridShowEditButtons View;
+        bool Focused;
+        TcxEditButtonTransparency Expected;
+    } Cases[] = {
+        {isebAlways, gsebNever, false, ebtNone},
+        {isebNever, gsebAlways, true, ebtHideInactive},
+        {isebDefault, gsebAlways, false, ebtNone},
+        {isebDefault, gsebForFocusedRecord, true, ebtNone},
+        {isebDefault, gsebForFocusedRecord, false, ebtHideInactive},
+        {isebDefault, gsebNever, true, ebtHideInactive},
+    };
+    for (const Case& K : Cases) {
+        Item(2)->GetOptions()->SetShowEditButtons(K.Item);
+        View->GetOptionsView()->SetShowEditButtons(K.View);
+        // The options relaid the view out: new cells, maybe a new style.
+        Style = Item(2)->GetEditStyle();
+        ASSERT_NE(Style, nullptr);
+        Style->SetHotTrack(false);
+        Style->SetColor(clRed);
+        Item(2)->InitStyle(Style, P, K.Focused);
+        EXPECT_EQ(Style->GetButtonTransparency(), K.Expected) << K.Item << K.View << K.Focused;
+        EXPECT_EQ(Style->GetColor(), clYellow);
+        EXPECT_EQ(Style->GetFont()->GetSize(), 17);
+        EXPECT_EQ(Style->GetFont()->GetColor(), clBlue);
+        EXPECT_TRUE(Style->GetHotTrack());
+    }
+}
+
 // An item whose editor grows with its text gives each cell the height of
 // its own text in the cell's width; other editors give the item's height.
 TEST_F(TGridDataCellTest, AutoHeightCellsMeasureTheirTextInTheirWidth) {
