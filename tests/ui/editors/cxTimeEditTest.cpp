@@ -12,6 +12,7 @@
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 
+#include "OutsideTool.h"
 #include "TextEditTestSupport.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -26,6 +27,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +306,42 @@ TEST(TimeEditRegistry, ATimeFieldGetsTheTimeItem) {
     EXPECT_EQ(Item->GetProperties()->ClassType(), TcxTimeEditProperties::ClassRef());
     EXPECT_TRUE(static_cast<TcxEditRepositoryTimeItem*>(Item)->GetProperties());
     EXPECT_NE(R->GetItemByField(Table.FieldByName("ON")), Item);
+}
+
+} // namespace
+
+namespace {
+
+// Random times of day in every format and hour form against Python's
+// datetime: the text shown and the seconds the spin editor reads back.
+TEST_F(TimeEditTest, TextsAndSecondsAgreeWithTheReference) {
+    char Name[] = "/tmp/cxTimeReferenceXXXXXX";
+    const int Fd = mkstemp(Name);
+    ASSERT_GE(Fd, 0);
+    close(Fd);
+    {
+        std::ofstream Out(Name);
+        std::mt19937 Rng(20261212);
+        Focus();
+        for (int I = 0; I < 300; ++I) {
+            const int Seconds = static_cast<int>(Rng() % 86400);
+            for (int Format = 0; Format < 3; ++Format)
+                for (int H24 = 0; H24 < 2; ++H24) {
+                    Props()->SetTimeFormat(static_cast<TcxTimeEditTimeFormat>(Format));
+                    Props()->SetUse24HourFormat(H24 != 0);
+                    Edit->SetTime(Seconds / 86400.0);
+                    Out << Seconds << "\t" << Format << "\t" << H24 << "\t" << Text() << "\t"
+                        << static_cast<long>(Edit->GetValue().AsDouble()) << "\n";
+                }
+        }
+    }
+    const std::string Command =
+        std::string("/usr/bin/python3 ") + KELDRO_SOURCE_DIR + "/tests/ui/editors/time_reference.py " + Name;
+    std::string Output;
+    const int Status = RunCommand(Command, Output);
+    unlink(Name);
+    EXPECT_EQ(Status, 0) << Output;
+    EXPECT_EQ(Output, "");
 }
 
 } // namespace
