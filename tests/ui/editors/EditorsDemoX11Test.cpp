@@ -417,3 +417,88 @@ TEST_F(DropDownsDemoX11Test, TheSizingFrameShowsOverTheForm) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's time edits and progress bars on the display: digits typed into
+// the 24-hour edit and the wheel stepping the field under the caret; the
+// bars' lengths, the LED gaps and the overload colour read back as pixels.
+class TimeAndProgressDemoX11Test : public TX11DemoTest {
+protected:
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    TEditorsDemoForm* ShowForm() {
+        auto* F = new TEditorsDemoForm(Application);
+        F->AfterConstruction();
+        F->Show();
+        return F;
+    }
+};
+
+TEST_F(TimeAndProgressDemoX11Test, TypingAndWheelingATimeEdit) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    EXPECT_EQ(Shown(F->Time12Edit), "07:30 PM");
+    const TRect R = F->Time24EditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->Time24Edit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Home, XK_1, XK_2, XK_3, XK_4}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "12:34:00"; })) << Shown(F->Time24Edit);
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Home, XK_9}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "12:34:00"; })) << "no hour 92";
+    // The caret in the hour field: the wheel steps the hour.
+    F->Time24Edit->SetSelection(1, 0);
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), R.Left + 30, R.Top + 10, 4));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "13:34:00"; })) << Shown(F->Time24Edit);
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), R.Left + 30, R.Top + 10, 5));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "12:34:00"; })) << Shown(F->Time24Edit);
+    // Leaving commits the time.
+    const TRect T = F->TextEditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), T.Left + 4, T.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->TextEdit->Focused(); }));
+    EXPECT_NEAR(F->Time24Edit->GetTime(), (12 * 60 + 34) / 1440.0, 1e-9);
+}
+
+TEST_F(TimeAndProgressDemoX11Test, BarLengthsLEDGapsAndTheOverloadShow) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TcxCustomProgressBarViewInfo* Solid = F->ProgressBars[cxbsSolid]->GetProgressBarViewInfo();
+    const TRect S = F->ProgressBarRect(cxbsSolid);
+    // Bitmap coordinates to the form's client.
+    auto X = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) { return Bar.Left + V->Origin.X + At; };
+    auto Y = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) { return Bar.Top + V->Origin.Y + At; };
+    ASSERT_TRUE(Solid->OverloadActive);
+    const int Filled = RectWidth(Solid->BarRect) + RectWidth(Solid->OverloadRect);
+    EXPECT_EQ(Filled, 70 * RectWidth(Solid->BarBounds) / 100) << "seventy per cent of the bar";
+    const int Row = Solid->BarRect.Top + 1;
+    ASSERT_TRUE(PumpUntil([&] {
+        return Grab(F) && At(X(S, Solid, Solid->BarRect.Left + 1), Y(S, Solid, Row)) == Rgb(clNavy);
+    })) << "the bar's begin colour";
+    EXPECT_EQ(At(X(S, Solid, Solid->OverloadRect.Left + 1), Y(S, Solid, Row)), Rgb(static_cast<TColor>(0x8080FF)))
+        << "the overload zone from 60";
+    const int End = Solid->OverloadRect.Right;
+    EXPECT_NE(At(X(S, Solid, End + 3), Y(S, Solid, Row)), Rgb(static_cast<TColor>(0x8080FF))) << "past 70";
+    // The peak at 85.
+    EXPECT_EQ(At(X(S, Solid, Solid->PeakRect.Left), Y(S, Solid, Row)), Rgb(clRed));
+
+    TcxCustomProgressBarViewInfo* Leds = F->ProgressBars[cxbsLEDs]->GetProgressBarViewInfo();
+    const TRect L = F->ProgressBarRect(cxbsLEDs);
+    const int Block = 2 * RectHeight(Leds->BarBounds) / 3;
+    const int LRow = Leds->BarRect.Top + 1;
+    EXPECT_EQ(At(X(L, Leds, Leds->BarRect.Left + Block - 1), Y(L, Leds, LRow)), Rgb(clNavy));
+    EXPECT_NE(At(X(L, Leds, Leds->BarRect.Left + Block), Y(L, Leds, LRow)), Rgb(clNavy)) << "a 2-pixel gap";
+    EXPECT_NE(At(X(L, Leds, Leds->BarRect.Left + Block + 1), Y(L, Leds, LRow)), Rgb(clNavy));
+    EXPECT_EQ(At(X(L, Leds, Leds->BarRect.Left + Block + 2), Y(L, Leds, LRow)), Rgb(clNavy));
+
+    TcxCustomProgressBarViewInfo* Vert = F->VerticalBar->GetProgressBarViewInfo();
+    const TRect VR = F->VerticalBarRect();
+    const int Column = (Vert->BarRect.Left + Vert->BarRect.Right) / 2;
+    EXPECT_NE(At(X(VR, Vert, Column), Y(VR, Vert, Vert->BarRect.Bottom - 1)), Rgb(clNavy))
+        << "the vertical LEDs keep their bottom row";
+    EXPECT_EQ(At(X(VR, Vert, Column), Y(VR, Vert, Vert->BarRect.Bottom - 2)), Rgb(clNavy));
+}
+
+} // namespace
