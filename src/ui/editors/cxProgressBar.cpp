@@ -196,9 +196,9 @@ void TcxCustomProgressBarProperties::GetDisplayText(const Variant& EditValue, Wi
 
 void TcxProgressBarProperties::Published(TPublisher& P) {
     using T = TcxProgressBarProperties;
-    P.Prop("BeginColor", &T::GetBeginColor, &T::SetBeginColor).Default(clNavy);
+    P.Prop("BeginColor", &T::GetBeginColor, &T::SetBeginColor).Default(clNavy).Type(ColorTypeInfo());
     P.Prop("BarBevelOuter", &T::GetBarBevelOuter, &T::SetBarBevelOuter).Default(cxbvNone);
-    P.Prop("EndColor", &T::GetEndColor, &T::SetEndColor).Default(clWhite);
+    P.Prop("EndColor", &T::GetEndColor, &T::SetEndColor).Default(clWhite).Type(ColorTypeInfo());
     P.Prop("ForegroundImage", &T::GetForegroundImage, &T::SetForegroundImage);
     P.Prop("Min", &T::GetMin, &T::SetMin).Stored(&T::IsMinStored);
     P.Prop("Max", &T::GetMax, &T::SetMax).Stored(&T::IsMaxStored);
@@ -213,11 +213,12 @@ void TcxProgressBarProperties::Published(TPublisher& P) {
     P.Prop("OverloadValue", &T::GetOverloadValue, &T::SetOverloadValue).Stored(&T::IsOverloadValueStored);
     P.Prop("ShowOverload", &T::GetShowOverload, &T::SetShowOverload).Default(false);
     P.Prop("OverloadBeginColor", &T::GetOverloadBeginColor, &T::SetOverloadBeginColor)
-        .Default(static_cast<TColor>(0x8080FF));
-    P.Prop("OverloadEndColor", &T::GetOverloadEndColor, &T::SetOverloadEndColor).Default(clFuchsia);
+        .Default(static_cast<TColor>(0x8080FF))
+        .Type(ColorTypeInfo());
+    P.Prop("OverloadEndColor", &T::GetOverloadEndColor, &T::SetOverloadEndColor).Default(clFuchsia).Type(ColorTypeInfo());
     P.Prop("PeakValue", &T::GetPeakValue, &T::SetPeakValue).Stored(&T::IsPeakValueStored);
     P.Prop("ShowPeak", &T::GetShowPeak, &T::SetShowPeak).Default(false);
-    P.Prop("PeakColor", &T::GetPeakColor, &T::SetPeakColor).Default(clRed);
+    P.Prop("PeakColor", &T::GetPeakColor, &T::SetPeakColor).Default(clRed).Type(ColorTypeInfo());
     P.Prop("PeakSize", &T::GetPeakSize, &T::SetPeakSize).Default(2);
     P.Prop("Transparent", &T::GetTransparent, &T::SetTransparent).Default(false);
 }
