@@ -16,6 +16,7 @@
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxColorComboBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxPopupEdit.h"
@@ -53,6 +54,7 @@ public:
     static TRect Time12EditRect() { return Bounds(1140, 345, 120, 21); }
     static TRect ProgressBarRect(int Style) { return Bounds(1010, 380 + 30 * Style, 250, 21); }
     static TRect VerticalBarRect() { return Bounds(1010, 565, 21, 120); }
+    static TRect ColorComboRect() { return Bounds(1060, 565, 200, 21); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -121,6 +123,7 @@ public:
         BuildChecksAndSpins();
         BuildMemo();
         BuildTimesAndProgressBars();
+        BuildColorCombo();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -147,6 +150,7 @@ public:
     TcxTimeEdit* Time12Edit = nullptr;
     TcxProgressBar* ProgressBars[6] = {};
     TcxProgressBar* VerticalBar = nullptr;
+    TcxColorComboBox* ColorCombo = nullptr;
 
 private:
     // A 24-hour time edit with seconds, a 12-hour one without; a bar of each
@@ -201,6 +205,19 @@ private:
         SetClientHeight(std::max(GetClientHeight(), static_cast<int>(VerticalBarRect().Bottom) + 10));
         // The widened form stays on a 1280 x 1024 screen.
         if (GetLeft() + GetWidth() > 1270) SetLeft(std::max(0, 1270 - GetWidth()));
+    }
+    // The sixteen HTML colours, and the button that picks a colour of one's own.
+    void BuildColorCombo() {
+        ColorCombo = new TcxColorComboBox(this);
+        ColorCombo->AfterConstruction();
+        ColorCombo->SetParent(this);
+        ColorCombo->SetBoundsRect(ColorComboRect());
+        TcxColorComboBoxProperties* P = ColorCombo->GetColorComboBoxProperties();
+        P->SetNamingConvention(cxncHTML4);
+        P->SetPrepareList(cxplHTML4);
+        P->SetPrepareInfo("HTML");
+        P->SetAllowSelectColor(true);
+        P->SetDropDownRows(10);
     }
     TcxTimeEdit* MakeTimeEdit(const TRect& R, bool Use24Hour, TcxTimeEditTimeFormat Format) {
         auto* E = new TcxTimeEdit(this);

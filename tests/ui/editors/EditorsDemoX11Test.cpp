@@ -502,3 +502,90 @@ TEST_F(TimeAndProgressDemoX11Test, BarLengthsLEDGapsAndTheOverloadShow) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's colour combo box on the display: a colour picked with the keys
+// and one with the mouse, then one of one's own from the colour dialog; the
+// colour box shows each.
+class ColorComboDemoX11Test : public TX11DemoTest {
+protected:
+    TEditorsDemoForm* ShowForm() {
+        auto* F = new TEditorsDemoForm(Application);
+        F->AfterConstruction();
+        F->Show();
+        return F;
+    }
+    // The centre of the colour box, in the form's client.
+    static TPoint BoxCentre(TEditorsDemoForm* F) {
+        auto* V = static_cast<TcxCustomColorComboBoxViewInfo*>(F->ColorCombo->GetViewInfo());
+        const TRect R = F->ColorComboRect();
+        return TPoint{R.Left + (V->ColorBoxRect.Left + V->ColorBoxRect.Right) / 2,
+                      R.Top + (V->ColorBoxRect.Top + V->ColorBoxRect.Bottom) / 2};
+    }
+};
+
+TEST_F(ColorComboDemoX11Test, PickingColoursAndOneOfOnesOwn) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TcxColorComboBox* C = F->ColorCombo;
+    const TRect R = F->ColorComboRect();
+    EXPECT_TRUE(VarIsNull(C->GetEditValue()));
+    // Keys: the list opens on a click, Down moves, Enter picks.
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 60, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return C->HasPopupWindow(); })) << "the list opens";
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Down, XK_Return}));
+    ASSERT_TRUE(PumpUntil([&] { return !C->HasPopupWindow() && !VarIsNull(C->GetEditValue()); }));
+    const TColor Picked = C->GetColorValue();
+    EXPECT_GE(C->GetProperties()->GetItems()->IndexOfColor(Picked), 0);
+    EXPECT_EQ(C->GetProperties()->GetMRUColors()->IndexOfColor(Picked), 0) << "a recent colour now";
+    EXPECT_TRUE(PumpUntil([&] {
+        const TPoint P = BoxCentre(F);
+        return Grab(F) && At(P.X, P.Y) == Rgb(Picked);
+    })) << "the colour box shows it";
+
+    // The mouse: the list's sixth row.
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 60, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return C->HasPopupWindow(); }));
+    TcxComboBoxListBox* List = C->GetColorLookupData()->GetComboList();
+    ASSERT_TRUE(List && List->HandleAllocated());
+    int Y = 0;
+    for (int I = 0; I < 5; ++I)
+        Y += List->GetItemHeight(I);
+    Y += List->GetItemHeight(5) / 2;
+    AnsiString Expected;
+    C->GetColorLookupData()->GetItem(5, Expected);
+    const TColor Row = C->GetProperties()->GetColorByIndex(5);
+    ASSERT_TRUE(ClickOnDisplay(List->GetHandle(), 40, Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return !C->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return C->GetColorValue() == Row; })) << Expected;
+    EXPECT_TRUE(PumpUntil([&] {
+        const TPoint P = BoxCentre(F);
+        return Grab(F) && At(P.X, P.Y) == Rgb(Row);
+    }));
+
+    // The ellipsis button opens the colour dialog; its answer becomes an item.
+    int Asked = 0;
+    TDialogResponder Saved = SetDialogResponder([&](const TDialogRequest&, TDialogAnswer& A) {
+        ++Asked;
+        A.Result = IDOK;
+        A.Color = static_cast<TColor>(0x3366CC);
+        return true;
+    });
+    TRect Ellipsis{};
+    for (TcxEditButtonViewInfo* B : C->GetViewInfo()->ButtonsInfo)
+        if (B->Index == 1) Ellipsis = B->Bounds;
+    ASSERT_GT(RectWidth(Ellipsis), 0) << "the ellipsis button shows";
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), R.Left + (Ellipsis.Left + Ellipsis.Right) / 2,
+                               R.Top + (Ellipsis.Top + Ellipsis.Bottom) / 2, 1));
+    EXPECT_TRUE(PumpUntil([&] { return C->GetColorValue() == static_cast<TColor>(0x3366CC); }));
+    SetDialogResponder(Saved);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_GE(C->GetProperties()->GetItems()->IndexOfColor(static_cast<TColor>(0x3366CC)), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        const TPoint P = BoxCentre(F);
+        return Grab(F) && At(P.X, P.Y) == Rgb(static_cast<TColor>(0x3366CC));
+    })) << "the colour box shows the colour of one's own";
+}
+
+} // namespace
