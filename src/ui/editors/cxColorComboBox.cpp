@@ -240,12 +240,28 @@ void TcxCustomColorComboBoxProperties::CopyRuntimeDataTo(TcxCustomEditProperties
     P->FMRUColors->Assign(FMRUColors);
 }
 
+int TcxCustomColorComboBoxProperties::GetGlyphButtonIndex() {
+    return FAllowSelectColor && GetButtons()->GetCount() > 1 ? 1 : GetDropDownButtonIndex();
+}
+
 void TcxCustomColorComboBoxProperties::SetAllowSelectColor(bool Value) {
     if (FAllowSelectColor == Value) return;
     BeginUpdate();
     ScopeGuard End([this] { EndUpdate(); });
+    // ButtonGlyph moves to the button that is now its carrier.
+    TcxEditButton* From = GetButtons()->GetCount() > 1 ? GetButtons()->GetItem(GetGlyphButtonIndex()) : nullptr;
+    TBitmap Glyph;
+    const bool HadGlyph = From && From->HasGlyph() && !From->GetGlyph()->GetEmpty();
+    if (HadGlyph) Glyph.Assign(From->GetGlyph());
+    if (From) {
+        From->SetGlyph(nullptr);
+        if (From->GetKind() == bkGlyph) From->SetKind(From->GetIndex() == GetDropDownButtonIndex() ? bkDown : bkEllipsis);
+    }
     FAllowSelectColor = Value;
-    if (GetButtons()->GetCount() > 1) static_cast<TcxEditButton*>(GetButtons()->GetItem(1))->SetVisible(Value);
+    if (GetButtons()->GetCount() > 1) {
+        GetButtons()->GetItem(1)->SetVisible(Value);
+        if (HadGlyph) SetButtonGlyph(&Glyph);
+    }
     Changed();
 }
 

@@ -98,6 +98,7 @@ public:
     int GetSpecialFeatures() override;
     void PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue, bool Focused) override;
     void CopyRuntimeDataTo(TcxCustomEditProperties* Properties) override;
+    int GetGlyphButtonIndex() override;
     int GetEditValueSource(bool Focused) override {
         (void)Focused;
         return 0;

@@ -51,6 +51,28 @@ TEST(ColorComboBoxProperties, DefaultsAndRegistration) {
     EXPECT_EQ(P.GetColorBoxWidth(), 0);
 }
 
+TEST(ColorComboBoxProperties, TheGlyphGoesWithTheEllipsisButton) {
+    TcxColorComboBoxProperties P;
+    TBitmap Glyph;
+    Glyph.SetWidth(4);
+    Glyph.SetHeight(4);
+    P.SetButtonGlyph(&Glyph);
+    auto* Down = static_cast<TcxEditButton*>(P.GetButtons()->GetItem(0));
+    auto* Ellipsis = static_cast<TcxEditButton*>(P.GetButtons()->GetItem(1));
+    EXPECT_EQ(Down->GetKind(), bkGlyph);
+    P.SetAllowSelectColor(true);
+    EXPECT_EQ(Down->GetKind(), bkDown);
+    EXPECT_EQ(Ellipsis->GetKind(), bkGlyph);
+    EXPECT_EQ(P.GetButtonGlyph()->GetWidth(), 4);
+    P.SetButtonGlyph(nullptr);
+    EXPECT_EQ(Ellipsis->GetKind(), bkEllipsis) << "an empty glyph leaves the ellipsis";
+    P.SetButtonGlyph(&Glyph);
+    P.SetAllowSelectColor(false);
+    EXPECT_EQ(Ellipsis->GetKind(), bkEllipsis);
+    EXPECT_FALSE(Ellipsis->GetVisible());
+    EXPECT_EQ(Down->GetKind(), bkGlyph) << "back on the drop-down button";
+}
+
 TEST(ColorComboBoxProperties, ColourNamesAndValueTexts) {
     const struct {
         TColor Color;

@@ -269,6 +269,24 @@ TEST_F(TimeEditTest, TheDesignatorTogglesInEitherDirection) {
     EXPECT_FALSE(Edit->IsValidChar('A')) << "the designator is only stepped";
 }
 
+TEST_F(TimeEditTest, BackspaceAndDeleteLeaveTheDesignator) {
+    Props()->SetTimeFormat(tfHourMin);
+    Props()->SetUse24HourFormat(false);
+    Show((21 * 60 + 15) / 1440.0, 7);
+    ASSERT_EQ(Text(), "09:15 PM");
+    ASSERT_EQ(Edit->GetCursorPart(), cxtpDesignator);
+    const int Before = Edit->GetSelStart();
+    SendMessage(Inner, WM_KEYDOWN, VK_BACK, 0);
+    SendMessage(Inner, WM_CHAR, '\b', 0);
+    SendMessage(Inner, WM_KEYUP, VK_BACK, 0);
+    Pump();
+    EXPECT_EQ(Text(), "09:15 PM") << "Backspace moves left instead";
+    EXPECT_LT(Edit->GetSelStart(), Before);
+    Edit->SetSelection(6, 0);
+    Key(VK_DELETE);
+    EXPECT_EQ(Text(), "09:15 PM") << "Delete is ignored there";
+}
+
 TEST_F(TimeEditTest, TheCaretPartFollowsTheDisplayFormat) {
     const struct {
         int Caret;
