@@ -7,6 +7,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditDataBinding.h"
@@ -586,9 +587,14 @@ bool TcxCustomColorComboBoxListBox::DoDrawItem(Integer AIndex, const TRect& R, T
             Box.Right = Item.Left + P->GetColorBoxWidth();
             Text.Left = Box.Right;
         }
-        GetCanvas()->GetBrush()->SetStyle(bsClear);
-        C.DrawText(" " + P->GetDescriptionByIndex(AIndex), Text, 0x820, true);
-        GetCanvas()->GetBrush()->SetStyle(bsSolid);
+        // One line, vertically centred, as the list's reading order has it.
+        const AnsiString Line = " " + P->GetDescriptionByIndex(AIndex);
+        UINT Flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+        if (IsRightToLeft()) Flags |= DT_RIGHT | DT_RTLREADING;
+        TCanvas* Canvas = GetCanvas();
+        Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});
+        SetBkMode(Canvas->GetHandle(), TRANSPARENT);
+        ::DrawText(Canvas->GetHandle(), Line.c_str(), static_cast<int>(Line.size()), &Text, Flags);
     }
     DrawColorBox(&C, Box, P->GetColorBoxFrameColor(), Color, Brush, cxColorBoxColor);
     if (LastMRU) {
