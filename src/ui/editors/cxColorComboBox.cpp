@@ -250,13 +250,15 @@ void TcxCustomColorComboBoxProperties::SetAllowSelectColor(bool Value) {
     BeginUpdate();
     ScopeGuard End([this] { EndUpdate(); });
     // ButtonGlyph moves to the button that is now its carrier.
-    TcxEditButton* From = GetButtons()->GetCount() > 1 ? GetButtons()->GetItem(GetGlyphButtonIndex()) : nullptr;
+    TcxEditButton* From =
+        GetButtons()->GetCount() > 1 ? GetButtons()->GetItem(GetGlyphButtonIndex()) : nullptr;
     TBitmap Glyph;
     const bool HadGlyph = From && From->HasGlyph() && !From->GetGlyph()->GetEmpty();
     if (HadGlyph) Glyph.Assign(From->GetGlyph());
     if (From) {
         From->SetGlyph(nullptr);
-        if (From->GetKind() == bkGlyph) From->SetKind(From->GetIndex() == GetDropDownButtonIndex() ? bkDown : bkEllipsis);
+        if (From->GetKind() == bkGlyph)
+            From->SetKind(From->GetIndex() == GetDropDownButtonIndex() ? bkDown : bkEllipsis);
     }
     FAllowSelectColor = Value;
     if (GetButtons()->GetCount() > 1) {
@@ -333,7 +335,8 @@ AnsiString TcxCustomColorComboBoxProperties::GetDescriptionByIndex(int AIndex) {
     return GetItemText(AIndex);
 }
 
-void TcxCustomColorComboBoxProperties::GetColorAndText(const Variant& AValue, TColor& AColor, AnsiString& AText) {
+void TcxCustomColorComboBoxProperties::GetColorAndText(const Variant& AValue, TColor& AColor,
+                                                       AnsiString& AText) {
     const int P = IndexOfValue(AValue);
     if (!IsNullOrEmpty(AValue) && (P != -1 || FColorComboStyle == cxccsComboList)) {
         AText = GetDescriptionByIndex(P);
@@ -350,14 +353,16 @@ void TcxCustomColorComboBoxProperties::GetColorAndText(const Variant& AValue, TC
     }
 }
 
-void TcxCustomColorComboBoxProperties::PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue, bool) {
+void TcxCustomColorComboBoxProperties::PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue,
+                                                           bool) {
     TColor C = FDefaultColor;
     AnsiString Text;
     GetColorAndText(EditValue, C, Text);
     DisplayValue = Variant(Text);
 }
 
-void TcxCustomColorComboBoxProperties::GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool) {
+void TcxCustomColorComboBoxProperties::GetDisplayText(const Variant& EditValue, WideString& DisplayText,
+                                                      bool) {
     Variant D;
     if (FShowDescriptions) PrepareDisplayValue(EditValue, D, false);
     DisplayText = AnsiToWide(FShowDescriptions ? VarToStr(D) : AnsiString());
@@ -424,9 +429,9 @@ void TcxCustomColorComboBoxProperties::DefineProperties(TFiler* Filer) {
         AnyCustom = AnyCustom || FItems->GetItem(I)->GetIsCustomColor();
     Filer->DefineProperty("Items", TReaderProc(this, &TcxCustomColorComboBoxProperties::ReadItems),
                           TWriterProc(this, &TcxCustomColorComboBoxProperties::WriteItems), AnyCustom);
-    Filer->DefineProperty("PrepareInfo", TReaderProc(this, &TcxCustomColorComboBoxProperties::ReadPrepareInfo),
-                          TWriterProc(this, &TcxCustomColorComboBoxProperties::WritePrepareInfo),
-                          !FPrepareInfo.empty());
+    Filer->DefineProperty(
+        "PrepareInfo", TReaderProc(this, &TcxCustomColorComboBoxProperties::ReadPrepareInfo),
+        TWriterProc(this, &TcxCustomColorComboBoxProperties::WritePrepareInfo), !FPrepareInfo.empty());
 }
 
 void TcxCustomColorComboBoxProperties::ReadItems(TReader* Reader) {
@@ -475,7 +480,9 @@ void TcxColorComboBoxProperties::Published(TPublisher& P) {
     P.Prop("BeepOnError", &C::BeepOnError, &C::BeepOnError).Default(false);
     P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
     P.Prop("ColorBoxAlign", &T::GetColorBoxAlign, &T::SetColorBoxAlign).Default(cbaLeft);
-    P.Prop("ColorBoxFrameColor", &T::GetColorBoxFrameColor, &T::SetColorBoxFrameColor).Default(clBtnShadow).Type(ColorTypeInfo());
+    P.Prop("ColorBoxFrameColor", &T::GetColorBoxFrameColor, &T::SetColorBoxFrameColor)
+        .Default(clBtnShadow)
+        .Type(ColorTypeInfo());
     P.Prop("ColorBoxWidth", &T::GetColorBoxWidth, &T::SetColorBoxWidth).Default(30);
     P.Prop("ColorComboStyle", &T::GetColorComboStyle, &T::SetColorComboStyle).Default(cxccsComboEdit);
     P.Prop("ColorDialogType", &T::GetColorDialogType, &T::SetColorDialogType).Default(cxcdtDefault);
@@ -669,7 +676,8 @@ void TcxCustomColorComboBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& 
     V->DrawFocus = !V->ShowDescriptions && !IsInplace && Focused && !PopupOpen;
 }
 
-void TcxCustomColorComboBoxViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
+void TcxCustomColorComboBoxViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue,
+                                                        TSize& ASize,
                                                         const TcxEditSizeProperties& ASizeProperties) {
     TcxCustomComboBoxViewData::GetEditContentSize(ACanvas, AValue, ASize, ASizeProperties);
     if (GetColorProperties()->GetShowDescriptions()) ASize.cx += GetColorProperties()->GetColorBoxWidth() + 6;
@@ -679,9 +687,10 @@ void TcxCustomColorComboBoxViewInfo::Paint(TcxCanvas* ACanvas) {
     TcxCustomTextEditViewInfo::Paint(ACanvas);
     if (!HasColor && DefaultColorStyle == cxdcText) return;
     int Kind = cxColorBoxColor;
-    if (!HasColor) Kind = DefaultColorStyle == cxdcClear     ? cxColorBoxClear
-                          : DefaultColorStyle == cxdcHatched ? cxColorBoxHatched
-                                                             : cxColorBoxColor;
+    if (!HasColor)
+        Kind = DefaultColorStyle == cxdcClear     ? cxColorBoxClear
+               : DefaultColorStyle == cxdcHatched ? cxColorBoxHatched
+                                                  : cxColorBoxColor;
     DrawColorBox(ACanvas, ColorBoxRect, ColorBoxFrameColor, ColorValue, BkColor, Kind);
     if (DrawFocus) {
         ACanvas->GetFont()->SetColor(clBtnText);
@@ -760,7 +769,8 @@ void TcxCustomColorComboBox::SynchronizeDisplayValue() {
 
 void TcxCustomColorComboBox::CloseUp(bool AAccept) {
     TcxCustomComboBox::CloseUp(AAccept);
-    if (AAccept && GetCurrentItem() >= 0) AddToMRUAndSelect(GetProperties()->GetColorByIndex(GetCurrentItem()));
+    if (AAccept && GetCurrentItem() >= 0)
+        AddToMRUAndSelect(GetProperties()->GetColorByIndex(GetCurrentItem()));
 }
 
 void TcxCustomColorComboBox::SelectPosition(int APosition) {
@@ -773,7 +783,8 @@ void TcxCustomColorComboBox::SelectPosition(int APosition) {
 
 void TcxCustomColorComboBox::AddToMRUAndSelect(TColor AColor) {
     const int R = GetProperties()->AddMRUColor(AColor);
-    if ((R == 1 || R == 2) && GetColorLookupData()) SelectPosition(GetColorLookupData()->SelectMRUColor(AColor));
+    if ((R == 1 || R == 2) && GetColorLookupData())
+        SelectPosition(GetColorLookupData()->SelectMRUColor(AColor));
 }
 
 void TcxCustomColorComboBox::ClearColor() {

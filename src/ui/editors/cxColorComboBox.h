@@ -29,7 +29,8 @@ K_ENUM_INFO(TcxColorDialogType, cxcdtDefault, cxcdtCustom)
 
 using TcxSelectCustomColorEvent =
     TMethodPtr<void(TObject* Sender, TColor& AColor, AnsiString& AColorDescription, bool& AddToList)>;
-using TcxNamingConventionEvent = TMethodPtr<void(TObject* Sender, TColor AColor, AnsiString& AColorDescription)>;
+using TcxNamingConventionEvent =
+    TMethodPtr<void(TObject* Sender, TColor AColor, AnsiString& AColorDescription)>;
 using TcxGetDefaultColorEvent = TMethodPtr<void(TObject* Sender, TColor& AColor)>;
 
 // One entry of a built-in colour table.
@@ -243,8 +244,8 @@ class TcxCustomColorComboBoxViewData : public TcxCustomComboBoxViewData {
     K_CLASS(TcxCustomColorComboBoxViewData, TcxCustomComboBoxViewData)
 public:
     using TcxCustomComboBoxViewData::TcxCustomComboBoxViewData;
-    void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton, TShiftState AShift,
-                   TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+    void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
+                   TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
     void GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
                             const TcxEditSizeProperties& ASizeProperties) override;
     virtual void InitColorBoxViewInfo(TcxCustomColorComboBoxViewInfo* AViewInfo);

@@ -3,6 +3,8 @@
 // keywords, alphabetical and ordered by hue.
 #include "ui/editors/cxColorComboBox.h"
 
+// The tables are laid out as data, several entries a line.
+// clang-format off
 namespace {
 
 // The platform's identifiers with the values the platform layer gives them.
@@ -126,3 +128,4 @@ const std::vector<TcxColorTableEntry>& GetColorTable(TcxColorPrepareList AList) 
         return None;
     }
 }
+// clang-format on

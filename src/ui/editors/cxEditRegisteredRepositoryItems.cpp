@@ -189,7 +189,8 @@ bool IsCurrencyField(TField* AField) {
 namespace {
 
 void AddTimeFieldItem(TcxEditDBRegisteredRepositoryItems* R) {
-    R->AddItemByFieldType(ftTime, -1, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::ClassRef()));
+    R->AddItemByFieldType(ftTime, -1,
+                          GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::ClassRef()));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Unicode.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -174,7 +174,8 @@ AnsiString TcxCustomProgressBarProperties::GetBarText(double Position) const {
     return IntToStr(Percent) + " %";
 }
 
-void TcxCustomProgressBarProperties::PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue, bool) {
+void TcxCustomProgressBarProperties::PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue,
+                                                         bool) {
     double V = 0;
     if (VarIsStr(EditValue)) {
         Extended X = 0;
@@ -215,7 +216,9 @@ void TcxProgressBarProperties::Published(TPublisher& P) {
     P.Prop("OverloadBeginColor", &T::GetOverloadBeginColor, &T::SetOverloadBeginColor)
         .Default(static_cast<TColor>(0x8080FF))
         .Type(ColorTypeInfo());
-    P.Prop("OverloadEndColor", &T::GetOverloadEndColor, &T::SetOverloadEndColor).Default(clFuchsia).Type(ColorTypeInfo());
+    P.Prop("OverloadEndColor", &T::GetOverloadEndColor, &T::SetOverloadEndColor)
+        .Default(clFuchsia)
+        .Type(ColorTypeInfo());
     P.Prop("PeakValue", &T::GetPeakValue, &T::SetPeakValue).Stored(&T::IsPeakValueStored);
     P.Prop("ShowPeak", &T::GetShowPeak, &T::SetShowPeak).Default(false);
     P.Prop("PeakColor", &T::GetPeakColor, &T::SetPeakColor).Default(clRed).Type(ColorTypeInfo());
@@ -399,17 +402,19 @@ void TcxCustomProgressBarViewInfo::DrawGradient(TcxCanvas* C, const TRect& F) {
     if (Properties.GetOrientation() == cxorVertical) {
         const int N = RectHeight(BarBounds);
         for (int Y = F.Bottom - 1; Y >= F.Top; --Y) {
-            const TColor Color = OverloadActive && Y < OverloadRect.Bottom
-                                     ? ProgressBarGradientColor(OB, OE, OverloadRect.Bottom - Y, OverloadRect.Bottom)
-                                     : ProgressBarGradientColor(B, E, F.Bottom - Y, N);
+            const TColor Color =
+                OverloadActive && Y < OverloadRect.Bottom
+                    ? ProgressBarGradientColor(OB, OE, OverloadRect.Bottom - Y, OverloadRect.Bottom)
+                    : ProgressBarGradientColor(B, E, F.Bottom - Y, N);
             C->FillRect(Rect(F.Left, Y, F.Right, Y + 1), Color);
         }
     } else {
         const int N = RectWidth(BarBounds);
         for (int X = F.Left; X < F.Right; ++X) {
-            const TColor Color = OverloadActive && X - F.Left >= OverloadRect.Left - 1
-                                     ? ProgressBarGradientColor(OB, OE, X - OverloadRect.Left, OverloadRect.Left)
-                                     : ProgressBarGradientColor(B, E, X - F.Left, N);
+            const TColor Color =
+                OverloadActive && X - F.Left >= OverloadRect.Left - 1
+                    ? ProgressBarGradientColor(OB, OE, X - OverloadRect.Left, OverloadRect.Left)
+                    : ProgressBarGradientColor(B, E, X - F.Left, N);
             C->FillRect(Rect(X, F.Top, X + 1, F.Bottom), Color);
         }
     }
@@ -418,17 +423,19 @@ void TcxCustomProgressBarViewInfo::DrawGradient(TcxCanvas* C, const TRect& F) {
 
 TColor TcxCustomProgressBarViewInfo::BlockColor(int At, const TRect& F, bool Gradient, int) {
     const bool Vert = Properties.GetOrientation() == cxorVertical;
-    const bool Over = OverloadActive && (Vert ? At < OverloadRect.Bottom
-                                              : Gradient ? At - F.Left >= OverloadRect.Left - 1
-                                                         : At >= OverloadRect.Left - 1);
+    const bool Over = OverloadActive && (Vert       ? At < OverloadRect.Bottom
+                                         : Gradient ? At - F.Left >= OverloadRect.Left - 1
+                                                    : At >= OverloadRect.Left - 1);
     if (!Gradient) return Over ? Properties.GetOverloadBeginColor() : Properties.GetBeginColor();
     if (Vert)
-        return Over ? ProgressBarGradientColor(Properties.GetOverloadBeginColor(), Properties.GetOverloadEndColor(),
-                                               OverloadRect.Bottom - At, OverloadRect.Bottom)
-                    : ProgressBarGradientColor(Properties.GetBeginColor(), Properties.GetEndColor(), F.Bottom - At,
-                                               RectHeight(BarBounds));
-    return Over ? ProgressBarGradientColor(Properties.GetOverloadBeginColor(), Properties.GetOverloadEndColor(),
-                                           At - OverloadRect.Left, OverloadRect.Left)
+        return Over ? ProgressBarGradientColor(Properties.GetOverloadBeginColor(),
+                                               Properties.GetOverloadEndColor(), OverloadRect.Bottom - At,
+                                               OverloadRect.Bottom)
+                    : ProgressBarGradientColor(Properties.GetBeginColor(), Properties.GetEndColor(),
+                                               F.Bottom - At, RectHeight(BarBounds));
+    return Over ? ProgressBarGradientColor(Properties.GetOverloadBeginColor(),
+                                           Properties.GetOverloadEndColor(), At - OverloadRect.Left,
+                                           OverloadRect.Left)
                 : ProgressBarGradientColor(Properties.GetBeginColor(), Properties.GetEndColor(), At - F.Left,
                                            RectWidth(BarBounds));
 }
@@ -468,13 +475,15 @@ void TcxCustomProgressBarViewInfo::DrawLEDs(TcxCanvas* C, const TRect& F, bool G
         Last = Y;
         Any = true;
     }
-    if (AtMax && Any) Fill(C, Rect(F.Left, F.Top, F.Right, Last), BlockColor(Last, F, Gradient, Thickness), true);
+    if (AtMax && Any)
+        Fill(C, Rect(F.Left, F.Top, F.Right, Last), BlockColor(Last, F, Gradient, Thickness), true);
 }
 
 void TcxCustomProgressBarViewInfo::DrawBitmapLEDs(TcxCanvas* C, const TRect& F) {
     if (!Image) return;
     const bool Vert = Properties.GetOrientation() == cxorVertical;
-    const int L = Vert ? std::min(Image->GetHeight(), RectWidth(F)) : std::min(Image->GetWidth(), RectHeight(F));
+    const int L =
+        Vert ? std::min(Image->GetHeight(), RectWidth(F)) : std::min(Image->GetWidth(), RectHeight(F));
     const int S = L + 2;
     if (L <= 0) return;
     const bool AtMax = Position == Properties.GetMax();
@@ -596,8 +605,8 @@ void TcxCustomProgressBarViewInfo::Paint(TcxCanvas* ACanvas) {
     const TPoint Screen = Point(Origin.X + BarBounds.Left, Origin.Y + BarBounds.Top);
     if (UsedTransparent) {
         if (IsInplace)
-            BitBlt(C.GetHandle(), BarBounds.Left, BarBounds.Top, BW, BH, ACanvas->GetHandle(), Screen.X, Screen.Y,
-                   SRCCOPY);
+            BitBlt(C.GetHandle(), BarBounds.Left, BarBounds.Top, BW, BH, ACanvas->GetHandle(), Screen.X,
+                   Screen.Y, SRCCOPY);
         else if (Window) {
             POINT Corner{Screen.X, Screen.Y};
             ClientToScreen(Window, &Corner);
@@ -615,7 +624,8 @@ void TcxCustomProgressBarViewInfo::Paint(TcxCanvas* ACanvas) {
             }
     }
     DrawBar(&C);
-    ACanvas->CopyRectFrom(Rect(Screen.X, Screen.Y, Screen.X + BW, Screen.Y + BH), Bitmap.GetCanvas(), BarBounds);
+    ACanvas->CopyRectFrom(Rect(Screen.X, Screen.Y, Screen.X + BW, Screen.Y + BH), Bitmap.GetCanvas(),
+                          BarBounds);
 }
 
 // --- the control
@@ -726,5 +736,6 @@ void TcxProgressBar::Published(TPublisher& P) {
     PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epDrag | epMouseEnterLeave);
     P.Prop("Position", &TcxProgressBar::GetPosition, &TcxProgressBar::SetPosition)
         .Stored(&TcxProgressBar::IsPositionStored);
-    P.Prop("Properties", &TcxProgressBar::GetProgressBarProperties, &TcxProgressBar::SetProgressBarProperties);
+    P.Prop("Properties", &TcxProgressBar::GetProgressBarProperties,
+           &TcxProgressBar::SetProgressBarProperties);
 }

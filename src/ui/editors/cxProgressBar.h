@@ -16,8 +16,16 @@ enum TcxProgressBarOrientation { cxorHorizontal, cxorVertical };
 K_ENUM_INFO(TcxProgressBarOrientation, cxorHorizontal, cxorVertical)
 enum TcxProgressBarTextStyle { cxtsPercent, cxtsPosition };
 K_ENUM_INFO(TcxProgressBarTextStyle, cxtsPercent, cxtsPosition)
-enum TcxProgressBarBarStyle { cxbsSolid, cxbsLEDs, cxbsGradient, cxbsGradientLEDs, cxbsBitmap, cxbsBitmapLEDs };
-K_ENUM_INFO(TcxProgressBarBarStyle, cxbsSolid, cxbsLEDs, cxbsGradient, cxbsGradientLEDs, cxbsBitmap, cxbsBitmapLEDs)
+enum TcxProgressBarBarStyle {
+    cxbsSolid,
+    cxbsLEDs,
+    cxbsGradient,
+    cxbsGradientLEDs,
+    cxbsBitmap,
+    cxbsBitmapLEDs
+};
+K_ENUM_INFO(TcxProgressBarBarStyle, cxbsSolid, cxbsLEDs, cxbsGradient, cxbsGradientLEDs, cxbsBitmap,
+            cxbsBitmapLEDs)
 enum TcxProgressBarBevelOuter { cxbvNone, cxbvLowered, cxbvRaised };
 K_ENUM_INFO(TcxProgressBarBevelOuter, cxbvNone, cxbvLowered, cxbvRaised)
 
@@ -136,7 +144,8 @@ private:
 class TcxProgressBarProperties : public TcxCustomProgressBarProperties {
     K_CLASS(TcxProgressBarProperties, TcxCustomProgressBarProperties)
 public:
-    explicit TcxProgressBarProperties(TPersistent* AOwner = nullptr) : TcxCustomProgressBarProperties(AOwner) {}
+    explicit TcxProgressBarProperties(TPersistent* AOwner = nullptr)
+        : TcxCustomProgressBarProperties(AOwner) {}
     static void Published(TPublisher& P);
 };
 
@@ -184,8 +193,8 @@ class TcxCustomProgressBarViewData : public TcxCustomEditViewData {
     K_CLASS(TcxCustomProgressBarViewData, TcxCustomEditViewData)
 public:
     using TcxCustomEditViewData::TcxCustomEditViewData;
-    void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton, TShiftState AShift,
-                   TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+    void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
+                   TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
     void GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
                             const TcxEditSizeProperties& ASizeProperties) override;
     // Fills the bar layout of V for the bounds; BarRect and the rest.

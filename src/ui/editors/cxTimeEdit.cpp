@@ -259,8 +259,8 @@ void TcxCustomTimeEditProperties::PrepareDisplayValue(const Variant& EditValue, 
     }
 }
 
-void TcxCustomTimeEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,
-                                                       TObject* AEdit) {
+void TcxCustomTimeEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText,
+                                                       bool& Error, TObject* AEdit) {
     if (!Error && !IsDisplayValueValid(DisplayValue, true)) {
         Error = true;
         if (ErrorText.empty()) ErrorText = LoadLibraryResourceString(&cxSEditTimeConvertError);
@@ -389,8 +389,11 @@ int TcxCustomTimeEdit::GetCursorPart() {
     if (MaxLength > 0) A = std::min(A, MaxLength);
     if (A > P->GetTimePartLength()) return cxtpDesignator;
     const AnsiString Format = UpperCase(P->GetTimeDisplayFormat());
-    const auto PartOf = [](char C) { return C == 'H' ? cxtpHour : C == 'N' ? cxtpMinute : C == 'S' ? cxtpSecond : -1; };
-    int Part = A >= 1 && A <= static_cast<int>(Format.size()) ? PartOf(Format[static_cast<std::size_t>(A - 1)]) : -1;
+    const auto PartOf = [](char C) {
+        return C == 'H' ? cxtpHour : C == 'N' ? cxtpMinute : C == 'S' ? cxtpSecond : -1;
+    };
+    int Part =
+        A >= 1 && A <= static_cast<int>(Format.size()) ? PartOf(Format[static_cast<std::size_t>(A - 1)]) : -1;
     if (Part >= 0) return Part;
     const std::size_t Before = A < 2 ? 0 : static_cast<std::size_t>(A - 2);
     Part = Before < Format.size() ? PartOf(Format[Before]) : -1;
@@ -501,7 +504,8 @@ void TcxCustomTimeEdit::PropertiesChanged(TObject* Sender) {
 
 void TcxCustomTimeEdit::PublishTimeProperties(TPublisher& P) {
     P.Prop("EditValue", &TcxCustomEdit::GetEditValue, &TcxCustomEdit::SetEditValue);
-    P.Prop("Properties", &TcxCustomTimeEdit::GetTimeEditProperties, &TcxCustomTimeEdit::SetTimeEditProperties);
+    P.Prop("Properties", &TcxCustomTimeEdit::GetTimeEditProperties,
+           &TcxCustomTimeEdit::SetTimeEditProperties);
     P.Prop("Time", &TcxCustomTimeEdit::GetTime, &TcxCustomTimeEdit::SetTime);
 }
 

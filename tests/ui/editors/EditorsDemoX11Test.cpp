@@ -468,8 +468,12 @@ TEST_F(TimeAndProgressDemoX11Test, BarLengthsLEDGapsAndTheOverloadShow) {
     TcxCustomProgressBarViewInfo* Solid = F->ProgressBars[cxbsSolid]->GetProgressBarViewInfo();
     const TRect S = F->ProgressBarRect(cxbsSolid);
     // Bitmap coordinates to the form's client.
-    auto X = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) { return Bar.Left + V->Origin.X + At; };
-    auto Y = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) { return Bar.Top + V->Origin.Y + At; };
+    auto X = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) {
+        return Bar.Left + V->Origin.X + At;
+    };
+    auto Y = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) {
+        return Bar.Top + V->Origin.Y + At;
+    };
     ASSERT_TRUE(Solid->OverloadActive);
     const int Filled = RectWidth(Solid->BarRect) + RectWidth(Solid->OverloadRect);
     EXPECT_EQ(Filled, 70 * RectWidth(Solid->BarBounds) / 100) << "seventy per cent of the bar";
@@ -477,7 +481,8 @@ TEST_F(TimeAndProgressDemoX11Test, BarLengthsLEDGapsAndTheOverloadShow) {
     ASSERT_TRUE(PumpUntil([&] {
         return Grab(F) && At(X(S, Solid, Solid->BarRect.Left + 1), Y(S, Solid, Row)) == Rgb(clNavy);
     })) << "the bar's begin colour";
-    EXPECT_EQ(At(X(S, Solid, Solid->OverloadRect.Left + 1), Y(S, Solid, Row)), Rgb(static_cast<TColor>(0x8080FF)))
+    EXPECT_EQ(At(X(S, Solid, Solid->OverloadRect.Left + 1), Y(S, Solid, Row)),
+              Rgb(static_cast<TColor>(0x8080FF)))
         << "the overload zone from 60";
     const int End = Solid->OverloadRect.Right;
     EXPECT_NE(At(X(S, Solid, End + 3), Y(S, Solid, Row)), Rgb(static_cast<TColor>(0x8080FF))) << "past 70";

@@ -125,7 +125,8 @@ TEST(ColorComboBoxProperties, ThePlatformTableHoldsThePlatformsValues) {
                  {"clWindowText", clWindowText}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        auto It = std::find_if(T.begin(), T.end(), [&](const TcxColorTableEntry& E) { return !strcmp(E.Name, C.Name); });
+        auto It = std::find_if(T.begin(), T.end(),
+                               [&](const TcxColorTableEntry& E) { return !strcmp(E.Name, C.Name); });
         ASSERT_NE(It, T.end());
         EXPECT_EQ(It->Color, C.Color);
     }
@@ -150,17 +151,16 @@ TEST(ColorComboBoxProperties, TheNamedTablesAgreeWithPIL) {
             for (const TcxColorTableEntry& E : GetColorTable(L))
                 Out << E.Name << "\t" << static_cast<unsigned long>(static_cast<unsigned>(E.Color)) << "\n";
     }
-    const std::string Script =
-        "import sys\n"
-        "from PIL import ImageColor\n"
-        "bad = 0\n"
-        "for line in open(sys.argv[1]):\n"
-        "    name, value = line.rstrip('\\n').split('\\t')\n"
-        "    r, g, b = ImageColor.getrgb(name)[:3]\n"
-        "    if int(value) != (b << 16) | (g << 8) | r:\n"
-        "        print(name, hex(int(value)), 'PIL', r, g, b)\n"
-        "        bad += 1\n"
-        "sys.exit(1 if bad else 0)\n";
+    const std::string Script = "import sys\n"
+                               "from PIL import ImageColor\n"
+                               "bad = 0\n"
+                               "for line in open(sys.argv[1]):\n"
+                               "    name, value = line.rstrip('\\n').split('\\t')\n"
+                               "    r, g, b = ImageColor.getrgb(name)[:3]\n"
+                               "    if int(value) != (b << 16) | (g << 8) | r:\n"
+                               "        print(name, hex(int(value)), 'PIL', r, g, b)\n"
+                               "        bad += 1\n"
+                               "sys.exit(1 if bad else 0)\n";
     char ScriptName[] = "/tmp/cxColorCheckXXXXXX";
     const int Sd = mkstemp(ScriptName);
     ASSERT_GE(Sd, 0);
@@ -173,11 +173,14 @@ TEST(ColorComboBoxProperties, TheNamedTablesAgreeWithPIL) {
     EXPECT_EQ(Status, 0) << Output;
     EXPECT_EQ(Output, "");
     std::set<std::pair<std::string, unsigned>> Alphabetical, Ordered;
-    for (const TcxColorTableEntry& E : GetColorTable(cxplX11)) Alphabetical.insert({E.Name, unsigned(E.Color)});
-    for (const TcxColorTableEntry& E : GetColorTable(cxplX11Ordered)) Ordered.insert({E.Name, unsigned(E.Color)});
+    for (const TcxColorTableEntry& E : GetColorTable(cxplX11))
+        Alphabetical.insert({E.Name, unsigned(E.Color)});
+    for (const TcxColorTableEntry& E : GetColorTable(cxplX11Ordered))
+        Ordered.insert({E.Name, unsigned(E.Color)});
     EXPECT_EQ(Alphabetical, Ordered);
     std::vector<std::string> Names;
-    for (const TcxColorTableEntry& E : GetColorTable(cxplX11)) Names.push_back(E.Name);
+    for (const TcxColorTableEntry& E : GetColorTable(cxplX11))
+        Names.push_back(E.Name);
     EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) {
         return strcasecmp(A.c_str(), B.c_str()) < 0;
     }));
@@ -263,7 +266,8 @@ TEST(ColorComboBoxProperties, ValuesOnAndOffTheList) {
         const char* Text;
         TColor Color;
     } Cases[] = {
-        {cxccsComboEdit, cxncCorvane, cxcvRGB, Variant(static_cast<Integer>(clBtnFace)), "clBtnFace", clBtnFace},
+        {cxccsComboEdit, cxncCorvane, cxcvRGB, Variant(static_cast<Integer>(clBtnFace)), "clBtnFace",
+         clBtnFace},
         {cxccsComboEdit, cxncHTML4, cxcvHexadecimal, Variant(static_cast<Integer>(0x102030)), "302010",
          static_cast<TColor>(0x102030)},
         {cxccsComboEdit, cxncNone, cxcvRGB, Variant(static_cast<Integer>(0x102030)), "",
@@ -389,7 +393,8 @@ TEST(ColorComboBoxStream, TheStreamHoldsOnlyCustomItems) {
     P.GetItems()->AddColor(clMoneyGreen, "money");
     TMemoryStream Stream;
     WriteComponentToStream(&Stream, &Source);
-    const std::string Bytes(static_cast<const char*>(Stream.GetMemory()), static_cast<std::size_t>(Stream.GetSize()));
+    const std::string Bytes(static_cast<const char*>(Stream.GetMemory()),
+                            static_cast<std::size_t>(Stream.GetSize()));
     EXPECT_NE(Bytes.find("Properties.Items"), std::string::npos);
     EXPECT_NE(Bytes.find("clMoneyGreen"), std::string::npos) << "a colour with an identifier by its name";
     EXPECT_EQ(Bytes.find("Fuchsia"), std::string::npos) << "prepared items are not stored";

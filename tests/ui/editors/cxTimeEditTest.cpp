@@ -211,10 +211,9 @@ TEST_F(TimeEditTest, AnHourOutOfRangeIsRefusedAtTheSecondDigit) {
         int SelStart;
         char Key;
         bool Valid;
-    } Cases[] = {{true, 0, '3', false},  {true, 1, '3', true},   {false, 0, '0', false},
-                 {false, 1, '0', true},  {false, 1, '3', false}, {false, 0, '1', true},
-                 {true, 3, '6', false},  {true, 3, '5', true},   {true, 0, 'x', false},
-                 {true, 6, '9', false},  {true, 4, '9', true}};
+    } Cases[] = {{true, 0, '3', false},  {true, 1, '3', true},  {false, 0, '0', false}, {false, 1, '0', true},
+                 {false, 1, '3', false}, {false, 0, '1', true}, {true, 3, '6', false},  {true, 3, '5', true},
+                 {true, 0, 'x', false},  {true, 6, '9', false}, {true, 4, '9', true}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.H24 << " at " << C.SelStart << " " << C.Key);
         Props()->SetUse24HourFormat(C.H24);
@@ -231,8 +230,8 @@ TEST_F(TimeEditTest, StepsOfTheFieldUnderTheCaret) {
         int Caret;
         Word Key;
         const char* Shown;
-    } Cases[] = {{Hms(23, 30, 0), 1, VK_UP, "23:30:00"},   // past the day: refused
-                 {Hms(0, 30, 0), 1, VK_DOWN, "00:30:00"},  // before the day: refused
+    } Cases[] = {{Hms(23, 30, 0), 1, VK_UP, "23:30:00"},  // past the day: refused
+                 {Hms(0, 30, 0), 1, VK_DOWN, "00:30:00"}, // before the day: refused
                  {Hms(10, 30, 0), 1, VK_UP, "11:30:00"},   {Hms(10, 30, 0), 4, VK_DOWN, "10:29:00"},
                  {Hms(10, 30, 0), 7, VK_UP, "10:30:01"},   {Hms(10, 30, 0), 4, VK_PRIOR, "10:40:00"},
                  {Hms(10, 30, 0), 0, VK_PRIOR, "11:30:00"}};
@@ -291,7 +290,8 @@ TEST_F(TimeEditTest, TheCaretPartFollowsTheDisplayFormat) {
     const struct {
         int Caret;
         int Part;
-    } Cases[] = {{0, cxtpHour}, {1, cxtpHour}, {3, cxtpMinute}, {4, cxtpMinute}, {6, cxtpSecond}, {7, cxtpSecond}};
+    } Cases[] = {{0, cxtpHour},   {1, cxtpHour},   {3, cxtpMinute},
+                 {4, cxtpMinute}, {6, cxtpSecond}, {7, cxtpSecond}};
     Show(Hms(1, 2, 3), 0);
     for (const auto& C : Cases) {
         // The mask selects the character at the caret.
