@@ -331,6 +331,30 @@ TEST_F(ColorComboTest, NullShowsTheDefaultAndTheTextStyleHasNoBox) {
     EXPECT_EQ(RectWidth(View()->ColorBoxRect), 30);
 }
 
+TEST_F(ColorComboTest, TheListShowsRecentColoursFirstUnderASeparator) {
+    Props()->AddMRUColor(clRed);
+    Props()->AddMRUColor(clBlue);
+    Combo->SetFocus();
+    Combo->SetDroppedDown(true);
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    TcxComboBoxListBox* List = Combo->GetColorLookupData()->GetComboList();
+    ASSERT_TRUE(List);
+    EXPECT_EQ(Combo->GetColorLookupData()->GetItemCount(), 18);
+    AnsiString First, AfterRecent;
+    Combo->GetColorLookupData()->GetItem(0, First);
+    Combo->GetColorLookupData()->GetItem(2, AfterRecent);
+    EXPECT_EQ(First, "clBlue") << "the newest recent colour on top";
+    EXPECT_EQ(AfterRecent, "clBlack") << "then the items";
+    const int Plain = List->GetItemHeight(0);
+    EXPECT_GE(Plain, 16);
+    EXPECT_EQ(List->GetItemHeight(1), Plain + 3) << "room for the separator under the last recent colour";
+    EXPECT_EQ(List->GetItemHeight(2), Plain);
+    EXPECT_EQ(List->GetHeight(3), 3 * Plain + 3);
+    Combo->SetDroppedDown(false);
+    Pump();
+}
+
 TEST_F(ColorComboTest, DeleteClearsTheValueAndControlCharactersAreRefused) {
     Combo->SetColorValue(clRed);
     Combo->SetFocus();
