@@ -57,14 +57,7 @@ TcxColorComboBoxProperties* NewItemsOwnerCheck(TPersistent* Owner) {
 
 } // namespace
 
-AnsiString GetColorName(TColor AColor, const AnsiString& ADescription, TcxColorNamingConvention AConvention,
-                        TcxColorValueFormat AFormat) {
-    if (AConvention == cxncNone) return ADescription;
-    const TcxColorPrepareList List = AConvention == cxncCorvane ? cxplCorvane
-                                     : AConvention == cxncHTML4 ? cxplHTML4
-                                                                : cxplX11;
-    for (const TcxColorTableEntry& E : GetColorTable(List))
-        if (E.Color == AColor) return E.Name;
+AnsiString GetColorValueText(TColor AColor, TcxColorValueFormat AFormat) {
     if (AFormat == cxcvInteger) return IntToStr(static_cast<Integer>(AColor));
     const COLORREF C = ColorToRGB(AColor);
     char Buffer[32];
@@ -73,6 +66,17 @@ AnsiString GetColorName(TColor AColor, const AnsiString& ADescription, TcxColorN
     else
         std::snprintf(Buffer, sizeof(Buffer), "%u.%u.%u", GetRValue(C), GetGValue(C), GetBValue(C));
     return Buffer;
+}
+
+AnsiString GetColorName(TColor AColor, const AnsiString& ADescription, TcxColorNamingConvention AConvention,
+                        TcxColorValueFormat AFormat) {
+    if (AConvention == cxncNone) return ADescription;
+    const TcxColorPrepareList List = AConvention == cxncCorvane ? cxplCorvane
+                                     : AConvention == cxncHTML4 ? cxplHTML4
+                                                                : cxplX11;
+    for (const TcxColorTableEntry& E : GetColorTable(List))
+        if (E.Color == AColor) return E.Name;
+    return GetColorValueText(AColor, AFormat);
 }
 
 // --- items

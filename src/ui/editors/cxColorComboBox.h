@@ -40,6 +40,9 @@ struct TcxColorTableEntry {
 };
 // The platform, HTML, alphabetical X11 and ordered X11 tables.
 const std::vector<TcxColorTableEntry>& GetColorTable(TcxColorPrepareList AList);
+// A colour's value as text: red, green and blue in decimal joined by ".", as six
+// hexadecimal digits red first, or the colour's own integer.
+AnsiString GetColorValueText(TColor AColor, TcxColorValueFormat AFormat);
 // The text of a colour: its name in the convention's table, else its value as text.
 AnsiString GetColorName(TColor AColor, const AnsiString& ADescription, TcxColorNamingConvention AConvention,
                         TcxColorValueFormat AFormat);

@@ -93,6 +93,10 @@ TEST(ColorComboBoxProperties, ColourNamesAndValueTexts) {
         EXPECT_EQ(GetColorName(C.Color, AnsiString(), C.Convention, C.Format), C.Text);
     }
     EXPECT_EQ(GetColorName(static_cast<TColor>(0x010203), AnsiString(), cxncX11, cxcvRGB), "3.2.1");
+    EXPECT_EQ(GetColorValueText(clRed, cxcvRGB), "255.0.0");
+    EXPECT_EQ(GetColorValueText(clRed, cxcvHexadecimal), "FF0000");
+    EXPECT_EQ(GetColorValueText(clBtnFace, cxcvInteger), "-16777201");
+    EXPECT_EQ(GetColorValueText(clBtnFace, cxcvRGB).empty(), false) << "a system colour resolved";
     // Red by value: 255.0.0 and FF0000 where no table names it.
     EXPECT_EQ(GetColorName(clRed, AnsiString(), cxncCorvane, cxcvRGB), "clRed");
     TcxColorComboBoxProperties P;
@@ -329,6 +333,23 @@ TEST_F(ColorComboTest, NullShowsTheDefaultAndTheTextStyleHasNoBox) {
     EXPECT_TRUE(View()->HasColor);
     EXPECT_EQ(View()->ColorValue, clRed);
     EXPECT_EQ(RectWidth(View()->ColorBoxRect), 30);
+}
+
+TEST_F(ColorComboTest, AComboListShowsTheDefaultsForAColourOffTheList) {
+    Props()->SetColorComboStyle(cxccsComboList);
+    Props()->SetDefaultColor(clYellow);
+    Combo->SetEditValue(Variant(static_cast<Integer>(0x123456)));
+    Pump();
+    AnsiString Text;
+    Combo->GetDisplayText(Text);
+    EXPECT_EQ(Text, "Color not selected");
+    EXPECT_FALSE(View()->HasColor);
+    EXPECT_EQ(View()->ColorValue, clYellow);
+    Props()->SetColorComboStyle(cxccsComboEdit);
+    Pump();
+    Combo->GetDisplayText(Text);
+    EXPECT_EQ(Text, "86.52.18") << "its own value text, with no name in the table";
+    EXPECT_EQ(View()->ColorValue, static_cast<TColor>(0x123456));
 }
 
 TEST_F(ColorComboTest, TheListShowsRecentColoursFirstUnderASeparator) {
