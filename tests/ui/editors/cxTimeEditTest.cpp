@@ -200,6 +200,19 @@ TEST_F(TimeEditTest, TheDatePartIsKeptAndABaseDateBeforeZeroSubtracts) {
     EXPECT_DOUBLE_EQ(Edit->GetDatePart(), 0);
 }
 
+TEST_F(TimeEditTest, AnEmptyValueShowsNoMaskBlanksInEitherHourForm) {
+    for (bool H24 : {true, false}) {
+        SCOPED_TRACE(H24);
+        Props()->SetUse24HourFormat(H24);
+        Edit->SetEditValue(Null());
+        Pump();
+        EXPECT_EQ(Text(), "");
+        Edit->SetTime(0.5);
+        Pump();
+        EXPECT_EQ(Text(), H24 ? "12:00:00" : "12:00:00 PM");
+    }
+}
+
 TEST_F(TimeEditTest, AnHourOutOfRangeIsRefusedAtTheSecondDigit) {
     Show(0, 0);
     TypeKeys("2");
