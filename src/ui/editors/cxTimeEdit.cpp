@@ -183,6 +183,8 @@ void TcxCustomTimeEditProperties::UpdateEditMask() {
 }
 
 void TcxCustomTimeEditProperties::FormatChanged() {
+    // Properties told before the table's own listener still get the new designators.
+    RebuildTimeEditMasks();
     UpdateEditMask();
     TcxCustomSpinEditProperties::FormatChanged();
 }
