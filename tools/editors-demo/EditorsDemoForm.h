@@ -16,9 +16,12 @@
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxColorComboBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxPopupEdit.h"
+#include "ui/editors/cxProgressBar.h"
+#include "ui/editors/cxTimeEdit.h"
 
 #include <algorithm>
 
@@ -45,6 +48,13 @@ public:
     static TRect PopupEditRect() { return Bounds(230, 205, 250, 21); }
     // The pattern form's memo.
     static TRect MemoRect() { return Bounds(230, 240, 250, 89); }
+    // The time edits in both hour forms and a progress bar of every style,
+    // in the right-hand column.
+    static TRect Time24EditRect() { return Bounds(1010, 345, 120, 21); }
+    static TRect Time12EditRect() { return Bounds(1140, 345, 120, 21); }
+    static TRect ProgressBarRect(int Style) { return Bounds(1010, 380 + 30 * Style, 250, 21); }
+    static TRect VerticalBarRect() { return Bounds(1010, 565, 21, 120); }
+    static TRect ColorComboRect() { return Bounds(1060, 565, 200, 21); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -112,6 +122,8 @@ public:
         BuildDropDowns();
         BuildChecksAndSpins();
         BuildMemo();
+        BuildTimesAndProgressBars();
+        BuildColorCombo();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -134,8 +146,88 @@ public:
     TcxDBSpinEdit* LevelSpin = nullptr;
     TcxDBSpinEdit* ToneSpin = nullptr;
     TcxMemo* Memo = nullptr;
+    TcxTimeEdit* Time24Edit = nullptr;
+    TcxTimeEdit* Time12Edit = nullptr;
+    TcxProgressBar* ProgressBars[6] = {};
+    TcxProgressBar* VerticalBar = nullptr;
+    TcxColorComboBox* ColorCombo = nullptr;
 
 private:
+    // A 24-hour time edit with seconds, a 12-hour one without; a bar of each
+    // style at 70 (the solid and gradient ones overloaded from 60, with a
+    // peak) and a vertical LED bar.
+    void BuildTimesAndProgressBars() {
+        Time24Edit = MakeTimeEdit(Time24EditRect(), true, tfHourMinSec);
+        Time12Edit = MakeTimeEdit(Time12EditRect(), false, tfHourMin);
+        Time12Edit->SetTime((19 * 60 + 30) / 1440.0);
+        for (int Style = 0; Style < 6; ++Style) {
+            auto* B = new TcxProgressBar(this);
+            B->AfterConstruction();
+            B->SetParent(this);
+            B->SetAutoSize(false);
+            B->SetBoundsRect(ProgressBarRect(Style));
+            TcxProgressBarProperties* P = B->GetProgressBarProperties();
+            P->SetBarStyle(static_cast<TcxProgressBarBarStyle>(Style));
+            P->SetBeginColor(clNavy);
+            P->SetEndColor(clAqua);
+            if (Style == cxbsSolid || Style == cxbsGradient) {
+                P->SetShowOverload(true);
+                P->SetOverloadValue(60);
+                P->SetShowPeak(true);
+                P->SetPeakValue(85);
+            }
+            if (Style == cxbsBitmap || Style == cxbsBitmapLEDs) {
+                TBitmap Image;
+                Image.SetWidth(8);
+                Image.SetHeight(8);
+                Image.GetCanvas()->GetBrush()->SetColor(clGreen);
+                RECT All{0, 0, 8, 8};
+                Image.GetCanvas()->FillRect(All);
+                Image.GetCanvas()->GetBrush()->SetColor(clLime);
+                RECT Half{0, 0, 4, 8};
+                Image.GetCanvas()->FillRect(Half);
+                P->SetTransparentImage(false);
+                P->SetForegroundImage(&Image);
+            }
+            B->SetPosition(70);
+            ProgressBars[Style] = B;
+        }
+        VerticalBar = new TcxProgressBar(this);
+        VerticalBar->AfterConstruction();
+        VerticalBar->SetParent(this);
+        VerticalBar->SetAutoSize(false);
+        VerticalBar->SetBoundsRect(VerticalBarRect());
+        VerticalBar->GetProgressBarProperties()->SetOrientation(cxorVertical);
+        VerticalBar->GetProgressBarProperties()->SetBarStyle(cxbsLEDs);
+        VerticalBar->GetProgressBarProperties()->SetShowText(false);
+        VerticalBar->SetPosition(50);
+        SetClientWidth(std::max(GetClientWidth(), 1262));
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(VerticalBarRect().Bottom) + 10));
+        // The widened form stays on a 1280 x 1024 screen.
+        if (GetLeft() + GetWidth() > 1270) SetLeft(std::max(0, 1270 - GetWidth()));
+    }
+    // The sixteen HTML colours, and the button that picks a colour of one's own.
+    void BuildColorCombo() {
+        ColorCombo = new TcxColorComboBox(this);
+        ColorCombo->AfterConstruction();
+        ColorCombo->SetParent(this);
+        ColorCombo->SetBoundsRect(ColorComboRect());
+        TcxColorComboBoxProperties* P = ColorCombo->GetColorComboBoxProperties();
+        P->SetNamingConvention(cxncHTML4);
+        P->SetPrepareList(cxplHTML4);
+        P->SetPrepareInfo("HTML");
+        P->SetAllowSelectColor(true);
+        P->SetDropDownRows(10);
+    }
+    TcxTimeEdit* MakeTimeEdit(const TRect& R, bool Use24Hour, TcxTimeEditTimeFormat Format) {
+        auto* E = new TcxTimeEdit(this);
+        E->AfterConstruction();
+        E->SetParent(this);
+        E->SetBoundsRect(R);
+        E->GetProperties()->SetUse24HourFormat(Use24Hour);
+        E->GetProperties()->SetTimeFormat(Format);
+        return E;
+    }
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound
     // edit-fixed list of 4 rows that posts at once; a popup edit hosting a panel.
     void BuildDropDowns() {

@@ -73,13 +73,14 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
 }
 
 void TcxCustomDropDownEditProperties::CheckButtonKind() {
-    TcxEditButton* B = GetButtons()->GetItem(GetDropDownButtonIndex());
+    const int Index = GetGlyphButtonIndex();
+    TcxEditButton* B = GetButtons()->GetItem(Index);
     if (!B) return;
     const bool Usable = B->HasGlyph() && !B->GetGlyph()->GetEmpty();
     if (Usable && B->GetKind() != bkGlyph)
         B->SetKind(bkGlyph);
     else if (!Usable && B->GetKind() == bkGlyph)
-        B->SetKind(bkDown);
+        B->SetKind(Index == GetDropDownButtonIndex() ? bkDown : bkEllipsis);
 }
 
 void TcxCustomDropDownEditProperties::Changed() {
@@ -105,12 +106,12 @@ TcxEditPopupWindowFactory TcxCustomDropDownEditProperties::GetPopupWindowClass()
 }
 
 TBitmap* TcxCustomDropDownEditProperties::GetButtonGlyph() {
-    TcxEditButton* B = GetButtons()->GetItem(GetDropDownButtonIndex());
+    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
     return B ? B->GetGlyph() : nullptr;
 }
 
 void TcxCustomDropDownEditProperties::SetButtonGlyph(TBitmap* Value) {
-    TcxEditButton* B = GetButtons()->GetItem(GetDropDownButtonIndex());
+    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
     if (!B) return;
     B->SetGlyph(Value);
     CheckButtonKind();

@@ -186,6 +186,15 @@ bool IsCurrencyField(TField* AField) {
 
 // --- the two registries and their default entries
 
+namespace {
+
+void AddTimeFieldItem(TcxEditDBRegisteredRepositoryItems* R) {
+    R->AddItemByFieldType(ftTime, -1,
+                          GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::ClassRef()));
+}
+
+} // namespace
+
 TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
     static std::unique_ptr<TcxEditDataRegisteredRepositoryItems> Registry = [] {
         auto R = std::make_unique<TcxEditDataRegisteredRepositoryItems>();
@@ -206,6 +215,7 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
         R->AddItemByFieldType(ftMemo, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
+        AddTimeFieldItem(R.get());
         return R;
     }();
     return Registry.get();

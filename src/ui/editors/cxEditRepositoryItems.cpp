@@ -9,6 +9,7 @@
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
+#include "ui/editors/cxTimeEdit.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ const bool ItemsRegistered = [] {
 
 const bool DropDownItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryComboBoxItem::ClassRef(), TcxEditRepositoryPopupItem::ClassRef()});
+    return true;
+}();
+
+const bool TimeItemRegistered = [] {
+    RegisterClasses({TcxEditRepositoryTimeItem::ClassRef()});
     return true;
 }();
 
@@ -141,5 +147,22 @@ TcxMemoProperties* TcxEditRepositoryMemoItem::GetProperties() {
 }
 
 void TcxEditRepositoryMemoItem::SetProperties(TcxMemoProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryTimeItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryTimeItem::GetProperties,
+           &TcxEditRepositoryTimeItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryTimeItem::PropertiesClass() {
+    return TcxTimeEditProperties::ClassRef();
+}
+
+TcxTimeEditProperties* TcxEditRepositoryTimeItem::GetProperties() {
+    return As<TcxTimeEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryTimeItem::SetProperties(TcxTimeEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -11,6 +11,7 @@ class TcxPopupEditProperties;
 class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
 class TcxMemoProperties;
+class TcxTimeEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -81,4 +82,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMemoProperties* GetProperties();
     void SetProperties(TcxMemoProperties* Value);
+};
+
+class TcxEditRepositoryTimeItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryTimeItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryTimeItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxTimeEditProperties* GetProperties();
+    void SetProperties(TcxTimeEditProperties* Value);
 };

@@ -455,7 +455,10 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCanvas* ACanvas, TcxCustomEdi
 // --- the control
 
 TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* AOwner)
-    : TcxCustomMaskEdit(AOwner, TcxSpinEditProperties::ClassRef()) {
+    : TcxCustomSpinEdit(AOwner, TcxSpinEditProperties::ClassRef()) {}
+
+TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* AOwner, const TcxCustomEditPropertiesMeta* APropertiesClass)
+    : TcxCustomMaskEdit(AOwner, APropertiesClass) {
     ReplaceViewInfo(new TcxSpinEditViewInfo());
     SetInternalEditValue(Variant(0));
 }

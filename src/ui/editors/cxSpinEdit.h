@@ -161,6 +161,7 @@ class TcxCustomSpinEdit : public TcxCustomMaskEdit {
     K_CLASS(TcxCustomSpinEdit, TcxCustomMaskEdit)
 public:
     explicit TcxCustomSpinEdit(TComponent* AOwner = nullptr);
+    TcxCustomSpinEdit(TComponent* AOwner, const TcxCustomEditPropertiesMeta* APropertiesClass);
     ~TcxCustomSpinEdit() override;
     TcxCustomSpinEditProperties* GetProperties() {
         return static_cast<TcxCustomSpinEditProperties*>(GetActiveProperties());

@@ -417,3 +417,180 @@ TEST_F(DropDownsDemoX11Test, TheSizingFrameShowsOverTheForm) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's time edits and progress bars on the display: digits typed into
+// the 24-hour edit and the wheel stepping the field under the caret; the
+// bars' lengths, the LED gaps and the overload colour read back as pixels.
+class TimeAndProgressDemoX11Test : public TX11DemoTest {
+protected:
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    TEditorsDemoForm* ShowForm() {
+        auto* F = new TEditorsDemoForm(Application);
+        F->AfterConstruction();
+        F->Show();
+        return F;
+    }
+};
+
+TEST_F(TimeAndProgressDemoX11Test, TypingAndWheelingATimeEdit) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    EXPECT_EQ(Shown(F->Time12Edit), "07:30 PM");
+    const TRect R = F->Time24EditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->Time24Edit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Home, XK_1, XK_2, XK_3, XK_4}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "12:34:00"; })) << Shown(F->Time24Edit);
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Home, XK_9}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "12:34:00"; })) << "no hour 92";
+    // The caret in the hour field: the wheel steps the hour.
+    F->Time24Edit->SetSelection(1, 0);
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), R.Left + 30, R.Top + 10, 4));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "13:34:00"; })) << Shown(F->Time24Edit);
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), R.Left + 30, R.Top + 10, 5));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->Time24Edit) == "12:34:00"; })) << Shown(F->Time24Edit);
+    // Leaving commits the time.
+    const TRect T = F->TextEditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), T.Left + 4, T.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->TextEdit->Focused(); }));
+    EXPECT_NEAR(F->Time24Edit->GetTime(), (12 * 60 + 34) / 1440.0, 1e-9);
+}
+
+TEST_F(TimeAndProgressDemoX11Test, BarLengthsLEDGapsAndTheOverloadShow) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TcxCustomProgressBarViewInfo* Solid = F->ProgressBars[cxbsSolid]->GetProgressBarViewInfo();
+    const TRect S = F->ProgressBarRect(cxbsSolid);
+    // Bitmap coordinates to the form's client.
+    auto X = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) {
+        return Bar.Left + V->Origin.X + At;
+    };
+    auto Y = [](const TRect& Bar, TcxCustomProgressBarViewInfo* V, int At) {
+        return Bar.Top + V->Origin.Y + At;
+    };
+    ASSERT_TRUE(Solid->OverloadActive);
+    const int Filled = RectWidth(Solid->BarRect) + RectWidth(Solid->OverloadRect);
+    EXPECT_EQ(Filled, 70 * RectWidth(Solid->BarBounds) / 100) << "seventy per cent of the bar";
+    const int Row = Solid->BarRect.Top + 1;
+    ASSERT_TRUE(PumpUntil([&] {
+        return Grab(F) && At(X(S, Solid, Solid->BarRect.Left + 1), Y(S, Solid, Row)) == Rgb(clNavy);
+    })) << "the bar's begin colour";
+    EXPECT_EQ(At(X(S, Solid, Solid->OverloadRect.Left + 1), Y(S, Solid, Row)),
+              Rgb(static_cast<TColor>(0x8080FF)))
+        << "the overload zone from 60";
+    const int End = Solid->OverloadRect.Right;
+    EXPECT_NE(At(X(S, Solid, End + 3), Y(S, Solid, Row)), Rgb(static_cast<TColor>(0x8080FF))) << "past 70";
+    // The peak at 85.
+    EXPECT_EQ(At(X(S, Solid, Solid->PeakRect.Left), Y(S, Solid, Row)), Rgb(clRed));
+
+    TcxCustomProgressBarViewInfo* Leds = F->ProgressBars[cxbsLEDs]->GetProgressBarViewInfo();
+    const TRect L = F->ProgressBarRect(cxbsLEDs);
+    const int Block = 2 * RectHeight(Leds->BarBounds) / 3;
+    const int LRow = Leds->BarRect.Top + 1;
+    EXPECT_EQ(At(X(L, Leds, Leds->BarRect.Left + Block - 1), Y(L, Leds, LRow)), Rgb(clNavy));
+    EXPECT_NE(At(X(L, Leds, Leds->BarRect.Left + Block), Y(L, Leds, LRow)), Rgb(clNavy)) << "a 2-pixel gap";
+    EXPECT_NE(At(X(L, Leds, Leds->BarRect.Left + Block + 1), Y(L, Leds, LRow)), Rgb(clNavy));
+    EXPECT_EQ(At(X(L, Leds, Leds->BarRect.Left + Block + 2), Y(L, Leds, LRow)), Rgb(clNavy));
+
+    TcxCustomProgressBarViewInfo* Vert = F->VerticalBar->GetProgressBarViewInfo();
+    const TRect VR = F->VerticalBarRect();
+    const int Column = (Vert->BarRect.Left + Vert->BarRect.Right) / 2;
+    EXPECT_NE(At(X(VR, Vert, Column), Y(VR, Vert, Vert->BarRect.Bottom - 1)), Rgb(clNavy))
+        << "the vertical LEDs keep their bottom row";
+    EXPECT_EQ(At(X(VR, Vert, Column), Y(VR, Vert, Vert->BarRect.Bottom - 2)), Rgb(clNavy));
+}
+
+} // namespace
+
+namespace {
+
+// The demo's colour combo box on the display: a colour picked with the keys
+// and one with the mouse, then one of one's own from the colour dialog; the
+// colour box shows each.
+class ColorComboDemoX11Test : public TX11DemoTest {
+protected:
+    TEditorsDemoForm* ShowForm() {
+        auto* F = new TEditorsDemoForm(Application);
+        F->AfterConstruction();
+        F->Show();
+        return F;
+    }
+    // The centre of the colour box, in the form's client.
+    static TPoint BoxCentre(TEditorsDemoForm* F) {
+        auto* V = static_cast<TcxCustomColorComboBoxViewInfo*>(F->ColorCombo->GetViewInfo());
+        const TRect R = F->ColorComboRect();
+        return TPoint{R.Left + (V->ColorBoxRect.Left + V->ColorBoxRect.Right) / 2,
+                      R.Top + (V->ColorBoxRect.Top + V->ColorBoxRect.Bottom) / 2};
+    }
+};
+
+TEST_F(ColorComboDemoX11Test, PickingColoursAndOneOfOnesOwn) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TcxColorComboBox* C = F->ColorCombo;
+    const TRect R = F->ColorComboRect();
+    EXPECT_TRUE(VarIsNull(C->GetEditValue()));
+    // Keys: the list opens on a click, Down moves, Enter picks.
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 60, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return C->HasPopupWindow(); })) << "the list opens";
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Down, XK_Return}));
+    ASSERT_TRUE(PumpUntil([&] { return !C->HasPopupWindow() && !VarIsNull(C->GetEditValue()); }));
+    const TColor Picked = C->GetColorValue();
+    EXPECT_GE(C->GetProperties()->GetItems()->IndexOfColor(Picked), 0);
+    EXPECT_EQ(C->GetProperties()->GetMRUColors()->IndexOfColor(Picked), 0) << "a recent colour now";
+    EXPECT_TRUE(PumpUntil([&] {
+        const TPoint P = BoxCentre(F);
+        return Grab(F) && At(P.X, P.Y) == Rgb(Picked);
+    })) << "the colour box shows it";
+
+    // The mouse: the list's sixth row.
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 60, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return C->HasPopupWindow(); }));
+    TcxComboBoxListBox* List = C->GetColorLookupData()->GetComboList();
+    ASSERT_TRUE(List && List->HandleAllocated());
+    int Y = 0;
+    for (int I = 0; I < 5; ++I)
+        Y += List->GetItemHeight(I);
+    Y += List->GetItemHeight(5) / 2;
+    AnsiString Expected;
+    C->GetColorLookupData()->GetItem(5, Expected);
+    const TColor Row = C->GetProperties()->GetColorByIndex(5);
+    ASSERT_TRUE(ClickOnDisplay(List->GetHandle(), 40, Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return !C->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return C->GetColorValue() == Row; })) << Expected;
+    EXPECT_TRUE(PumpUntil([&] {
+        const TPoint P = BoxCentre(F);
+        return Grab(F) && At(P.X, P.Y) == Rgb(Row);
+    }));
+
+    // The ellipsis button opens the colour dialog; its answer becomes an item.
+    int Asked = 0;
+    TDialogResponder Saved = SetDialogResponder([&](const TDialogRequest&, TDialogAnswer& A) {
+        ++Asked;
+        A.Result = IDOK;
+        A.Color = static_cast<TColor>(0x3366CC);
+        return true;
+    });
+    TRect Ellipsis{};
+    for (TcxEditButtonViewInfo* B : C->GetViewInfo()->ButtonsInfo)
+        if (B->Index == 1) Ellipsis = B->Bounds;
+    ASSERT_GT(RectWidth(Ellipsis), 0) << "the ellipsis button shows";
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), R.Left + (Ellipsis.Left + Ellipsis.Right) / 2,
+                               R.Top + (Ellipsis.Top + Ellipsis.Bottom) / 2, 1));
+    EXPECT_TRUE(PumpUntil([&] { return C->GetColorValue() == static_cast<TColor>(0x3366CC); }));
+    SetDialogResponder(Saved);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_GE(C->GetProperties()->GetItems()->IndexOfColor(static_cast<TColor>(0x3366CC)), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        const TPoint P = BoxCentre(F);
+        return Grab(F) && At(P.X, P.Y) == Rgb(static_cast<TColor>(0x3366CC));
+    })) << "the colour box shows the colour of one's own";
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// The progress bar: its defaults and the range rules of the setters, the
+// display text, the bar length (also for ranges below one), LED blocks and
+// their gaps in both orientations, the overload zone, the peak marker, the
+// bitmap LEDs and the text inverted over the bar, read back as pixels.
+#include "ui/editors/cxProgressBar.h"
+
+#include "ControlTestSupport.h"
+#include "PainterTestSupport.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxRegisteredClasses.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressBarProperties, DefaultsAndRegistration) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const int I = R->IndexOfClass(TcxProgressBarProperties::ClassRef());
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(R->GetDescription(I), "ProgressBar|Represents a ProgressBar");
+    TcxProgressBarProperties P;
+    EXPECT_EQ(P.GetBeginColor(), clNavy);
+    EXPECT_EQ(P.GetEndColor(), clWhite);
+    EXPECT_EQ(P.GetMax(), 100);
+    EXPECT_EQ(P.GetOverloadValue(), 80);
+    EXPECT_EQ(P.GetOverloadBeginColor(), static_cast<TColor>(0x8080FF));
+    EXPECT_EQ(P.GetOverloadEndColor(), clFuchsia);
+    EXPECT_EQ(P.GetPeakColor(), clRed);
+    EXPECT_EQ(P.GetPeakSize(), 2);
+    EXPECT_EQ(P.GetSpecialFeatures(), 133);
+    EXPECT_TRUE(P.GetShowText());
+    EXPECT_TRUE(P.GetTransparentImage());
+    EXPECT_TRUE(P.IsForegroundImageEmpty());
+}
+
+TEST(ProgressBarProperties, TheSettersKeepTheRange) {
+    TcxProgressBarProperties P;
+    P.SetMax(-5);
+    EXPECT_EQ(P.GetMax(), 100) << "a Max not above Min is ignored";
+    P.SetOverloadValue(150);
+    EXPECT_EQ(P.GetOverloadValue(), 100);
+    P.SetMax(50);
+    EXPECT_EQ(P.GetOverloadValue(), 50) << "clamped with the range";
+    P.SetPeakValue(500);
+    EXPECT_EQ(P.GetPeakValue(), 500) << "the peak itself is not clamped";
+    P.SetMin(200);
+    EXPECT_GT(P.GetMax(), P.GetMin()) << "Min above Max pulls Max up, keeping a range";
+    EXPECT_EQ(P.GetPeakValue(), P.GetMax());
+    EXPECT_EQ(P.GetOverloadValue(), 200);
+    TcxProgressBarProperties Copy;
+    Copy.Assign(&P);
+    EXPECT_EQ(Copy.GetMin(), 200);
+    EXPECT_EQ(Copy.GetMax(), P.GetMax());
+}
+
+TEST(ProgressBarProperties, DisplayValuesAndTexts) {
+    TcxProgressBarProperties P;
+    P.SetMin(10);
+    P.SetMax(20);
+    const struct {
+        Variant Value;
+        const char* Text;
+    } Cases[] = {{Variant(30), "30 %"},
+                 {Variant(AnsiString("12.5")), "12.5 %"},
+                 {Variant(AnsiString("12x")), "0 %"},
+                 {Null(), "0 %"},
+                 {VarArrayOf({Variant(1)}), "0 %"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        WideString Text;
+        P.GetDisplayText(C.Value, Text, false);
+        EXPECT_EQ(WideToAnsi(Text), C.Text) << "the value itself, whatever the range";
+    }
+    P.SetShowTextStyle(cxtsPosition);
+    WideString Text;
+    P.GetDisplayText(Variant(7), Text, false);
+    EXPECT_EQ(WideToAnsi(Text), "7");
+    TcxProgressBarProperties Q;
+    // Rounded half to even, at most 100.
+    const struct {
+        double Position;
+        const char* Text;
+    } Bars[] = {{50, "50 %"}, {0.5, "0 %"}, {1.5, "2 %"}, {2.5, "2 %"}, {100, "100 %"}};
+    for (const auto& B : Bars)
+        EXPECT_EQ(Q.GetBarText(B.Position), B.Text);
+}
+
+// A cell-sized bar drawn on a bitmap: the view data's layout, then the bar.
+struct ProgressBarPaint : ::testing::Test {
+    TPaintSurface S{130, 130};
+    TcxProgressBarProperties P;
+    TcxEditStyle Style{nullptr, false};
+    TcxCustomProgressBarViewInfo V;
+    void Draw(double Position, int Width = 101, int Height = 20) {
+        TcxCustomProgressBarViewData D(&P, &Style, true);
+        V.Properties.Assign(&P);
+        V.Position = P.ClampPosition(Position);
+        V.Text = P.GetBarText(V.Position);
+        V.TextColor = clBlack;
+        D.CalculateBar(&V, Rect(0, 0, Width, Height), Rect(0, 0, Width, Height));
+        S.Clear(clWhite);
+        V.DrawBar(&S.Canvas);
+    }
+    COLORREF Px(int X, int Y) { return S.Pixel(X, Y); }
+    static COLORREF Rgb(TColor C) { return TPaintSurface::Rgb(C); }
+};
+
+TEST_F(ProgressBarPaint, HalfOfAHundredAndOnePixelsIsFifty) {
+    P.SetShowText(false);
+    Draw(50);
+    EXPECT_EQ(RectWidth(V.BarRect), 50);
+    EXPECT_EQ(Px(49, 10), Rgb(clNavy));
+    EXPECT_EQ(Px(50, 10), Rgb(clWhite));
+    EXPECT_EQ(V.Text, "50 %");
+}
+
+TEST_F(ProgressBarPaint, ARangeBelowOneStillSpansTheBar) {
+    P.SetMax(0.5);
+    P.SetShowText(false);
+    Draw(0.25);
+    EXPECT_EQ(RectWidth(V.BarRect), 50) << "a quarter of a half is half the bar";
+    EXPECT_EQ(V.Text, "50 %");
+}
+
+TEST_F(ProgressBarPaint, HorizontalLEDsAtMaxFillToTheEnd) {
+    P.SetBarStyle(cxbsLEDs);
+    P.SetShowText(false);
+    Draw(100);
+    // Blocks of 13 (two thirds of 20) and gaps of 2.
+    EXPECT_EQ(Px(12, 10), Rgb(clNavy));
+    EXPECT_EQ(Px(13, 10), Rgb(clWhite));
+    EXPECT_EQ(Px(14, 10), Rgb(clWhite));
+    EXPECT_EQ(Px(15, 10), Rgb(clNavy));
+    EXPECT_EQ(Px(100, 10), Rgb(clNavy)) << "the space after the last block too";
+    Draw(50);
+    EXPECT_EQ(Px(100, 10), Rgb(clWhite));
+}
+
+TEST_F(ProgressBarPaint, VerticalLEDsKeepTheBottomRow) {
+    P.SetBarStyle(cxbsLEDs);
+    P.SetOrientation(cxorVertical);
+    P.SetShowText(false);
+    Draw(100, 20, 101);
+    EXPECT_EQ(Px(10, 100), Rgb(clWhite)) << "the lowest row stays unfilled";
+    EXPECT_EQ(Px(10, 99), Rgb(clNavy));
+    EXPECT_EQ(Px(10, 87), Rgb(clNavy));
+    EXPECT_EQ(Px(10, 86), Rgb(clWhite));
+    EXPECT_EQ(Px(10, 85), Rgb(clWhite));
+    EXPECT_EQ(Px(10, 84), Rgb(clNavy));
+    EXPECT_EQ(Px(10, 0), Rgb(clNavy)) << "filled to the top at Max";
+}
+
+TEST_F(ProgressBarPaint, TheOverloadZoneFromItsValue) {
+    P.SetShowOverload(true);
+    P.SetShowText(false);
+    const COLORREF Over = Rgb(static_cast<TColor>(0x8080FF));
+    Draw(90);
+    EXPECT_EQ(Px(50, 10), Rgb(clNavy));
+    EXPECT_EQ(Px(85, 10), Over);
+    EXPECT_EQ(Px(79, 10), Rgb(clNavy));
+    EXPECT_EQ(Px(80, 10), Over);
+    Draw(70);
+    EXPECT_EQ(S.Count(static_cast<TColor>(0x8080FF)), 0) << "below the overload value nothing changes colour";
+    P.SetBarStyle(cxbsGradient);
+    P.SetOverloadValue(0);
+    Draw(10);
+    EXPECT_EQ(Px(0, 10), Over) << "an overload gradient with no length draws its begin colour";
+}
+
+TEST_F(ProgressBarPaint, ThePeakKeepsTheHighestPosition) {
+    P.SetShowPeak(true);
+    P.SetShowText(false);
+    Draw(60);
+    Draw(30);
+    EXPECT_EQ(P.GetPeakValue(), 60);
+    EXPECT_EQ(Px(60, 10), Rgb(clRed));
+    EXPECT_EQ(Px(61, 10), Rgb(clRed));
+    EXPECT_EQ(Px(62, 10), Rgb(clWhite));
+    EXPECT_EQ(Px(29, 10), Rgb(clNavy));
+}
+
+TEST_F(ProgressBarPaint, VerticalBitmapLEDsAreAsLongAsTheImageIsHigh) {
+    TBitmap Image;
+    Image.SetWidth(5);
+    Image.SetHeight(4);
+    TcxCanvas IC(Image.GetCanvas());
+    IC.FillRect(Rect(0, 0, 5, 4), clLime);
+    P.SetForegroundImage(&Image);
+    P.SetTransparentImage(false);
+    P.SetBarStyle(cxbsBitmapLEDs);
+    P.SetOrientation(cxorVertical);
+    P.SetShowText(false);
+    V.Image = std::make_unique<TBitmap>();
+    V.Image->Assign(&Image);
+    Draw(50, 20, 101);
+    const int Rows[] = {100, 99, 98, 97, 96, 95, 94, 93, 90, 89};
+    const bool Lime[] = {false, true, true, true, true, false, false, true, true, false};
+    for (std::size_t I = 0; I < std::size(Rows); ++I)
+        EXPECT_EQ(Px(10, Rows[I]) == Rgb(clLime), Lime[I]) << "row " << Rows[I];
+}
+
+TEST_F(ProgressBarPaint, TextOverTheBarIsInverted) {
+    // Text pixels may be blended with what lies under them: counted as not the background.
+    auto NotNavy = [&](const TRect& R) { return RectWidth(R) * RectHeight(R) - S.Count(clNavy, R); };
+    const COLORREF Inverse = Rgb(clNavy) ^ 0xFFFFFF;
+    Draw(100);
+    EXPECT_GT(S.Count(static_cast<TColor>(Inverse)), 0) << "text over the bar in the inverse of its colour";
+    EXPECT_EQ(S.Count(clBlack, V.BarRect), 0);
+    P.SetSolidTextColor(true);
+    Draw(100);
+    EXPECT_EQ(S.Count(static_cast<TColor>(Inverse)), 0);
+    EXPECT_GT(NotNavy(V.BarRect), 0) << "one colour even over the bar";
+    P.SetSolidTextColor(false);
+    Draw(0);
+    EXPECT_LT(S.Count(clWhite), 130 * 130) << "text beside the bar is drawn plainly";
+    EXPECT_EQ(S.Count(static_cast<TColor>(Inverse)), 0);
+}
+
+struct ProgressBarControl : TControlTest {
+    TcxProgressBar* Bar = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Bar = new TcxProgressBar(Form);
+        Bar->AfterConstruction();
+        Bar->SetParent(Form);
+        Pump();
+    }
+};
+
+TEST_F(ProgressBarControl, CreatedSmallAndClampingItsPosition) {
+    TcxProgressBar B(nullptr);
+    B.AfterConstruction();
+    EXPECT_EQ(B.GetWidth(), 121);
+    EXPECT_EQ(B.GetHeight(), 21);
+    EXPECT_FALSE(B.CanFocus());
+    Bar->SetPosition(150);
+    EXPECT_EQ(Bar->GetPosition(), 100);
+    Bar->SetPosition(-5);
+    EXPECT_EQ(Bar->GetPosition(), 0);
+    Bar->SetPosition(42);
+    EXPECT_EQ(Bar->GetPosition(), 42);
+    Bar->GetProperties()->SetMax(40);
+    EXPECT_EQ(Bar->GetPosition(), 40) << "clamped when the range shrinks";
+    EXPECT_TRUE(GetPropInfo(Bar, "Position"));
+}
+
+} // namespace
