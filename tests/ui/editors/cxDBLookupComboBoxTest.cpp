@@ -1,0 +1,344 @@
+// The lookup combo box over a memory table: its lookup data (locating,
+// completing, filtering, stepping), the data-set settings (keys, list
+// fields, lookup fields, the cache of grid mode, circular links) and the
+// list grid's sizes, keys and mouse.
+#include "ControlTestSupport.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/data/cxLookupList.h"
+#include "ui/editors/cxDBEditDefaultValuesProvider.h"
+#include "ui/editors/cxDBLookupComboBox.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list table of ID (integer), NAME and CODE (strings).
+struct TListTable {
+    explicit TListTable(std::initializer_list<std::tuple<int, const char*, const char*>> Rows) {
+        Table.GetFieldDefs()->Add("ID", ftInteger);
+        Table.GetFieldDefs()->Add("NAME", ftString, 20);
+        Table.GetFieldDefs()->Add("CODE", ftString, 10);
+        Table.Open();
+        for (auto [Id, Name, Code] : Rows) {
+            Table.Append();
+            Table.FieldByName("ID")->SetAsInteger(Id);
+            Table.FieldByName("NAME")->SetAsString(Name);
+            Table.FieldByName("CODE")->SetAsString(Code);
+            Table.Post();
+        }
+        Table.First();
+        Source.SetDataSet(&Table);
+    }
+    TkbmMemTable Table{nullptr};
+    TDataSource Source;
+};
+
+struct LookupComboBox : TControlTest {
+    TListTable List{{1, "ABC", "a"}, {2, "Abd", "b"}, {3, "Bee", "c"}, {4, "Cat", "d"},  {5, "Dog", "e"},
+                    {6, "Eel", "f"}, {7, "Fox", "g"}, {8, "Gnu", "h"}, {9, "Hen", "i"}, {10, "Ibis", "j"}};
+    TcxLookupComboBox* Combo = nullptr;
+
+    void SetUp() override {
+        TControlTest::SetUp();
+        Combo = new TcxLookupComboBox(Form);
+        Combo->AfterConstruction();
+        Combo->SetParent(Form);
+        Combo->SetBounds(10, 10, 145, 21);
+        Pump();
+    }
+    TcxLookupComboBoxProperties* Props() { return Combo->GetComboProperties(); }
+    TcxCustomLookupEditLookupData* Data() { return Combo->GetLookupEditData(); }
+    void Bind(const char* ListFields = "NAME") {
+        Props()->SetListSource(&List.Source);
+        Props()->SetKeyFieldNames("ID");
+        Props()->SetListFieldNames(ListFields);
+    }
+};
+
+TEST_F(LookupComboBox, DefaultsAndANewComboWithoutColumns) {
+    TcxLookupComboBoxProperties* P = Props();
+    EXPECT_EQ(P->GetDropDownListStyle(), lsEditFixedList);
+    EXPECT_TRUE(P->GetIncrementalFiltering());
+    EXPECT_EQ(P->GetDropDownRows(), 8);
+    EXPECT_EQ(Combo->GetWidth(), 145);
+    EXPECT_FALSE(P->GetDropDownAutoSize());
+    EXPECT_FALSE(P->GetDropDownSizeable());
+    EXPECT_EQ(P->GetDropDownWidth(), 0);
+    EXPECT_EQ(P->GetActiveListFieldIndex(), -1);
+    AnsiString Text = "a", Tail;
+    EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+    EXPECT_TRUE(Data()->IsEmpty());
+    TSize S{};
+    Data()->GetListSize(0, 0, S);
+    EXPECT_EQ(S.cx, 0);
+    EXPECT_EQ(S.cy, P->GetGrid()->GetHeightForRows(1));
+    EXPECT_FALSE(Combo->CanDropDown());
+    Combo->DropDown();
+    Pump();
+    EXPECT_FALSE(Combo->HasPopupWindow());
+}
+
+TEST_F(LookupComboBox, GridDefaults) {
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    EXPECT_EQ(G->GetColor(), clWindow);
+    EXPECT_EQ(G->GetWidth(), 250);
+    EXPECT_EQ(G->GetHeight(), 200);
+    TcxLookupGridOptions* O = G->GetOptions();
+    EXPECT_EQ(O->GetGridLines(), glBoth);
+    EXPECT_TRUE(O->GetRowSelect());
+    EXPECT_TRUE(O->GetShowHeader());
+    EXPECT_TRUE(O->GetColumnSorting());
+    EXPECT_FALSE(O->GetAnsiSort());
+    EXPECT_FALSE(O->GetCaseInsensitive());
+    EXPECT_TRUE(G->GetIsPopupControl());
+}
+
+TEST_F(LookupComboBox, ColumnWidthsAreKeptAtOrAboveMinWidth) {
+    Bind();
+    TcxLookupGridColumn* C = Props()->GetListColumns()->GetColumn(0);
+    EXPECT_EQ(C->GetMinWidth(), 20);
+    C->SetMinWidth(-5);
+    EXPECT_EQ(C->GetMinWidth(), 0);
+    C->SetMinWidth(20);
+    C->SetWidth(10);
+    EXPECT_EQ(C->GetWidth(), 20);
+    auto* Plain = static_cast<TcxLookupGridColumn*>(Props()->GetListColumns()->Add());
+    (void)Plain;
+}
+
+TEST_F(LookupComboBox, ListFieldNamesRoundTripAndDisplayWidth) {
+    Bind("NAME;CODE");
+    EXPECT_EQ(Props()->GetListColumnCount(), 2);
+    EXPECT_EQ(Props()->GetListFieldNames(), "NAME;CODE");
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    List.Table.FieldByName("CODE")->SetDisplayWidth(10);
+    TcxCanvas* C = G->GetCanvas();
+    C->SetFont(G->GetFont());
+    const int Digits = C->TextWidth("0") * 10 + 4;
+    const int Header =
+        G->GetLookAndFeelPainter()->GetHeaderWidth(C, cxBordersAll, G->GetDBColumn(1)->GetCaption(), G->GetFont());
+    EXPECT_EQ(G->GetDBColumn(1)->GetWidth(), std::max(Digits, Header));
+    G->GetOptions()->SetShowHeader(false);
+    EXPECT_EQ(G->GetDBColumn(1)->GetWidth(), Digits);
+    EXPECT_EQ(Props()->GetListWidth(), G->GetDBColumn(0)->GetWidth() + G->GetDBColumn(1)->GetWidth());
+}
+
+TEST_F(LookupComboBox, ListFieldIndexIsClamped) {
+    Bind("NAME;CODE");
+    Props()->SetListFieldIndex(5);
+    EXPECT_EQ(Props()->GetListFieldIndex(), 1);
+    Props()->SetListFieldIndex(-3);
+    EXPECT_EQ(Props()->GetListFieldIndex(), 0);
+}
+
+TEST_F(LookupComboBox, TypingCompletesFromTheListsOwnText) {
+    Bind();
+    AnsiString Text = "ab", Tail;
+    EXPECT_TRUE(Data()->Locate(Text, Tail, false));
+    EXPECT_EQ(Text, "AB");
+    EXPECT_EQ(Tail, "C");
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 1);
+    Text = "zz";
+    EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+}
+
+TEST_F(LookupComboBox, FilteringWhileDroppedDownRestoresOrEmptiesTheList) {
+    const struct {
+        TcxEditDropDownListStyle Style;
+        int RowsAfterMiss;
+    } Cases[] = {{lsEditFixedList, 2}, {lsFixedList, 2}, {lsEditList, 0}};
+    Bind();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Style));
+        Props()->SetDropDownListStyle(Case.Style);
+        Data()->PrepareList();
+        AnsiString Text = "a", Tail;
+        EXPECT_TRUE(Data()->Locate(Text, Tail, false));
+        TcxCustomDataController* DC = Props()->GetDataController();
+        EXPECT_EQ(DC->GetRowCount(), 2);
+        Text = "aq";
+        EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+        EXPECT_EQ(DC->GetRowCount(), Case.RowsAfterMiss);
+        Data()->ListClosed();
+        EXPECT_EQ(DC->GetRowCount(), 10);
+    }
+}
+
+TEST_F(LookupComboBox, PageDownMovesByDropDownRowsAndWrapsWhenCircular) {
+    Bind();
+    Props()->SetDropDownRows(3);
+    Data()->SelectItem(Variant(1));
+    Data()->MoveCurrent(egdPageDown, false);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 4);
+    Data()->MoveCurrent(egdEnd, false);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 10);
+    Data()->MoveCurrent(egdNext, true);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 1);
+    Data()->MoveCurrent(egdPrev, true);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 10);
+}
+
+TEST_F(LookupComboBox, AnUnmatchedDisplayValueConvertsToNullKeys) {
+    Bind();
+    Variant V;
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("Cat")), V, true);
+    EXPECT_EQ(V.AsInteger(), 4);
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("nope")), V, true);
+    EXPECT_TRUE(VarIsNull(V));
+    Props()->SetKeyFieldNames("ID;CODE");
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("nope")), V, true);
+    ASSERT_TRUE(VarIsArray(V));
+    EXPECT_EQ(VarArrayHighBound(V, 1), 1);
+    EXPECT_TRUE(VarIsNull(V.GetElement(0)));
+    EXPECT_TRUE(VarIsNull(V.GetElement(1)));
+}
+
+TEST_F(LookupComboBox, AKeyFieldThatIsTheListFieldIsItsOwnText) {
+    Props()->SetListSource(&List.Source);
+    Props()->SetKeyFieldNames("NAME");
+    Props()->SetListFieldNames("NAME");
+    EXPECT_TRUE(Props()->IsListFieldKey());
+    EXPECT_EQ(Props()->GetEditValueSource(true), 1);
+    Variant V;
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("anything")), V, true);
+    EXPECT_EQ(VarToStr(V), "anything");
+}
+
+TEST_F(LookupComboBox, KeyTextsInGridModeAreCachedMissesIncluded) {
+    Bind();
+    AnsiString S;
+    Props()->GetKeyDisplayText(Variant(3), S);
+    EXPECT_EQ(S, "Bee");
+    Props()->SetGridMode(true);
+    TcxLookupList* Cache = Props()->GetLookupCache();
+    const int Before = Cache->GetCount();
+    Props()->GetKeyDisplayText(Variant(99), S);
+    EXPECT_EQ(S, "");
+    EXPECT_EQ(Cache->GetCount(), Before + 1);
+    Props()->GetKeyDisplayText(Variant(99), S);
+    EXPECT_EQ(Cache->GetCount(), Before + 1);
+    Props()->GetKeyDisplayText(Variant(4), S);
+    EXPECT_EQ(S, "Cat");
+    EXPECT_EQ(Cache->GetCount(), Before + 2);
+    Props()->Changed();
+    Integer Index = 0;
+    EXPECT_FALSE(Props()->GetLookupCache()->Find(Variant(99), Index));
+    EXPECT_FALSE(Props()->GetLookupCache()->Find(Variant(4), Index));
+}
+
+TEST_F(LookupComboBox, ItsOwnDataSetAsListSourceIsCircular) {
+    TcxCustomDBEditDefaultValuesProvider Provider;
+    Provider.SetField(List.Table.FieldByName("NAME"));
+    Props()->SetDefaultValuesProvider(&Provider);
+    try {
+        Props()->SetListSource(&List.Source);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.GetMessage(), "Circular datalinks are not allowed");
+    }
+    // A list on the master of the edited table is circular too.
+    TListTable Detail{{1, "x", "y"}};
+    Detail.Table.SetMasterSource(&List.Source);
+    Provider.SetField(Detail.Table.FieldByName("NAME"));
+    EXPECT_THROW(Props()->SetListSource(&List.Source), EDatabaseError);
+    Props()->SetDefaultValuesProvider(nullptr);
+}
+
+TEST_F(LookupComboBox, ALookupFieldDefinesTheListAndLocksItsSettings) {
+    TkbmMemTable Edited{nullptr};
+    TComponent Owner{nullptr};
+    auto* N = new TIntegerField(&Owner);
+    N->SetFieldName("N");
+    N->SetDataSet(&Edited);
+    auto* L = new TStringField(&Owner);
+    L->SetSize(20);
+    L->SetFieldKind(fkLookup);
+    L->SetLookupDataSet(&List.Table);
+    L->SetKeyFields("N");
+    L->SetLookupKeyFields("ID");
+    L->SetLookupResultField("NAME");
+    L->SetFieldName("L");
+    L->SetDataSet(&Edited);
+    TcxCustomDBEditDefaultValuesProvider Provider;
+    Provider.SetField(L);
+    Props()->SetDefaultValuesProvider(&Provider);
+    Props()->Changed();
+    EXPECT_EQ(Props()->GetKeyFieldNames(), "ID");
+    EXPECT_EQ(Props()->GetListFieldNames(), "NAME");
+    EXPECT_EQ(Props()->GetListSource(), nullptr);
+    EXPECT_EQ(Props()->GetGrid()->GetDataSource()->GetDataSet(), &List.Table);
+    EXPECT_EQ(Props()->GetEditValueSource(true), 2);
+    EXPECT_EQ(Props()->GetEditValueSource(false), 1);
+    const char* const Message = "Property already defined by lookup field";
+    for (int I = 0; I < 3; ++I) {
+        try {
+            if (I == 0) Props()->SetKeyFieldNames("NAME");
+            if (I == 1) Props()->SetListFieldIndex(0);
+            if (I == 2) Props()->SetListSource(&List.Source);
+            ADD_FAILURE() << "no error for setter " << I;
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(E.GetMessage(), Message);
+        }
+    }
+    Props()->SetDefaultValuesProvider(nullptr);
+    Props()->Changed();
+}
+
+TEST_F(LookupComboBox, ChangingListOptionsChangesTheProperties) {
+    int Changes = 0;
+    Props()->OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    Props()->GetListOptions()->SetGridLines(glNone);
+    EXPECT_GE(Changes, 1);
+    Props()->OnPropertiesChanged = nullptr;
+}
+
+TEST_F(LookupComboBox, RowPitchAndHeightsForRows) {
+    Bind();
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    G->GetOptions()->SetGridLines(glNone);
+    G->GetViewInfo()->Calculate();
+    const int MinH = G->GetViewInfo()->RowMinHeight;
+    EXPECT_EQ(G->GetViewInfo()->GetRowPitch(), MinH);
+    G->GetOptions()->SetGridLines(glBoth);
+    EXPECT_EQ(G->GetViewInfo()->GetRowPitch(), MinH + 1);
+    const int Header = G->GetViewInfo()->HeadersRect.Height();
+    EXPECT_GT(Header, 0);
+    const int Pitch = MinH + 1;
+    EXPECT_EQ(G->GetHeightForRows(3), Header + 3 * Pitch);
+    // Ten rows of room over a list of ten: all ten; under one row: one.
+    EXPECT_EQ(G->AdjustHeightToRows(Header + 10 * Pitch + 3), Header + 10 * Pitch);
+    EXPECT_EQ(G->AdjustHeightToRows(Header + 3 * Pitch + Pitch / 2), Header + 3 * Pitch);
+    EXPECT_EQ(G->AdjustHeightToRows(Header + 2), Header + Pitch);
+}
+
+TEST_F(LookupComboBox, AdjustHeightToRowsWithoutRowPitchAnswersTheHeader) {
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    for (TcxGridLines L : {glNone, glVertical}) {
+        G->GetOptions()->SetGridLines(L);
+        EXPECT_EQ(G->AdjustHeightToRows(100), G->GetViewInfo()->HeadersRect.Height());
+    }
+}
+
+TEST_F(LookupComboBox, HeaderClicksSortWithShiftAndCtrl) {
+    Bind("NAME;CODE");
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    G->DoHeaderClick(0, TShiftState());
+    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soAscending);
+    G->DoHeaderClick(0, TShiftState());
+    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soDescending);
+    G->DoHeaderClick(1, TShiftState{ssShift});
+    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soDescending);
+    EXPECT_EQ(G->GetDBColumn(1)->GetSortOrder(), soAscending);
+    G->DoHeaderClick(1, TShiftState());
+    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soNone);
+    G->DoHeaderClick(1, TShiftState{ssCtrl});
+    EXPECT_EQ(G->GetDBColumn(1)->GetSortOrder(), soNone);
+}
+
+} // namespace
