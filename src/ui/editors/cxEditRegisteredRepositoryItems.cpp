@@ -3,6 +3,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/data/cxValueType.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 
 #include <memory>
@@ -186,6 +187,22 @@ bool IsCurrencyField(TField* AField) {
 
 // --- the two registries and their default entries
 
+namespace {
+
+// Lookup fields of any data type: the lookup combo box as a plain list
+// under the cell.
+void AddLookupEntries(TcxEditDBRegisteredRepositoryItems* R) {
+    auto* Item = static_cast<TcxEditRepositoryLookupComboBoxItem*>(
+        GetDefaultEditRepository()->CreateItem(TcxEditRepositoryLookupComboBoxItem::ClassRef()));
+    TcxLookupComboBoxProperties* P = Item->GetProperties();
+    P->GetListOptions()->SetGridLines(glNone);
+    P->GetListOptions()->SetShowHeader(false);
+    P->SetDropDownListStyle(lsEditFixedList);
+    R->AddLookupItem(-1, Item);
+}
+
+} // namespace
+
 TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
     static std::unique_ptr<TcxEditDataRegisteredRepositoryItems> Registry = [] {
         auto R = std::make_unique<TcxEditDataRegisteredRepositoryItems>();
@@ -206,6 +223,7 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
         R->AddItemByFieldType(ftMemo, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
+        AddLookupEntries(R.get());
         return R;
     }();
     return Registry.get();

@@ -6,6 +6,7 @@
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
@@ -19,6 +20,11 @@ const bool ItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryCheckBoxItem::ClassRef()});
     RegisterClasses({TcxEditRepositorySpinItem::ClassRef()});
     RegisterClasses({TcxEditRepositoryMemoItem::ClassRef()});
+    return true;
+}();
+
+const bool LookupItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryLookupComboBoxItem::ClassRef()});
     return true;
 }();
 
@@ -141,5 +147,22 @@ TcxMemoProperties* TcxEditRepositoryMemoItem::GetProperties() {
 }
 
 void TcxEditRepositoryMemoItem::SetProperties(TcxMemoProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryLookupComboBoxItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryLookupComboBoxItem::GetProperties,
+           &TcxEditRepositoryLookupComboBoxItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryLookupComboBoxItem::PropertiesClass() {
+    return TcxLookupComboBoxProperties::ClassRef();
+}
+
+TcxLookupComboBoxProperties* TcxEditRepositoryLookupComboBoxItem::GetProperties() {
+    return As<TcxLookupComboBoxProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryLookupComboBoxItem::SetProperties(TcxLookupComboBoxProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -11,6 +11,7 @@ class TcxPopupEditProperties;
 class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
 class TcxMemoProperties;
+class TcxLookupComboBoxProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -81,4 +82,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMemoProperties* GetProperties();
     void SetProperties(TcxMemoProperties* Value);
+};
+
+class TcxEditRepositoryLookupComboBoxItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryLookupComboBoxItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryLookupComboBoxItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxLookupComboBoxProperties* GetProperties();
+    void SetProperties(TcxLookupComboBoxProperties* Value);
 };

@@ -6,6 +6,7 @@
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxValueType.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/editors/cxMemo.h"
@@ -143,6 +144,44 @@ TEST(EditRegisteredRepositoryItems, ItemPropertiesAreTyped) {
     auto* Mask = static_cast<TcxEditRepositoryMaskItem*>(Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef()));
     EXPECT_TRUE(Mask->GetProperties());
     EXPECT_EQ(Mask->TcxEditRepositoryItem::GetProperties()->ClassType(), TcxMaskEditProperties::ClassRef());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditRegisteredRepositoryItems, LookupFieldsGetTheLookupComboItemWhateverTheirType) {
+    TkbmMemTable Names{nullptr};
+    Names.GetFieldDefs()->Add("ID", ftInteger);
+    Names.GetFieldDefs()->Add("NAME", ftString, 10);
+    Names.Open();
+    TkbmMemTable Table{nullptr};
+    TComponent Owner{nullptr};
+    auto* N = new TIntegerField(&Owner);
+    N->SetFieldName("N");
+    N->SetDataSet(&Table);
+    const struct {
+        const char* Name;
+        TField* Field;
+    } Cases[] = {{"string lookup", new TStringField(&Owner)}, {"integer lookup", new TIntegerField(&Owner)}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Field->SetFieldKind(fkLookup);
+        C.Field->SetLookupDataSet(&Names);
+        C.Field->SetKeyFields("N");
+        C.Field->SetLookupKeyFields("ID");
+        C.Field->SetLookupResultField("NAME");
+        TcxEditRepositoryItem* Item = GetDBEditRepositoryItemsRegistry()->GetItemByField(C.Field);
+        ASSERT_TRUE(Item);
+        ASSERT_EQ(Item->ClassType(), TcxEditRepositoryLookupComboBoxItem::ClassRef());
+        auto* P = static_cast<TcxEditRepositoryLookupComboBoxItem*>(Item)->GetProperties();
+        EXPECT_EQ(P->GetListOptions()->GetGridLines(), glNone);
+        EXPECT_FALSE(P->GetListOptions()->GetShowHeader());
+        EXPECT_EQ(P->GetDropDownListStyle(), lsEditFixedList);
+    }
+    // The same field as data gets its type's item again.
+    EXPECT_EQ(GetDBEditRepositoryItemsRegistry()->GetItemByField(N)->ClassType(),
+              TcxEditRepositoryMaskItem::ClassRef());
 }
 
 } // namespace
