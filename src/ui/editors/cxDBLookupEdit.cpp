@@ -250,7 +250,7 @@ void TcxCustomDBLookupEditProperties::GetKeyDisplayText(const Variant& AKey, Ans
     AText.clear();
     const int I = GetActiveListFieldIndex();
     TcxDBDataController* DC = GetDBDataController();
-    if (I == -1 || !DC) return;
+    if (I == -1 || !DC || VarIsNull(AKey)) return;
     if (!GetGridMode()) {
         int R = -1;
         try {

@@ -179,6 +179,7 @@ void TcxCustomLookupEditLookupData::MoveCurrent(TcxEditLookupDataGoDirection ADi
     SetCurrentKeyFromRecord(R);
     SetFoundMark(R != -1);
     DoSelectItem();
+
 }
 
 void TcxCustomLookupEditLookupData::DropDown(TWinControl* AParent) {

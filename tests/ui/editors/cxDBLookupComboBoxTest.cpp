@@ -342,3 +342,113 @@ TEST_F(LookupComboBox, HeaderClicksSortWithShiftAndCtrl) {
 }
 
 } // namespace
+
+namespace {
+
+// The combo on the form, driven by keys and the mouse as a user would.
+struct LookupComboBoxInput : LookupComboBox {
+    void SetUp() override {
+        LookupComboBox::SetUp();
+        Bind();
+        Combo->SetFocus();
+        Pump();
+    }
+    void Key(Word K) {
+        HWND F = GetFocus();
+        SendMessage(F, WM_KEYDOWN, K, 0);
+        SendMessage(F, WM_KEYUP, K, 0);
+        Pump();
+    }
+    void Type(const char* Text) {
+        for (const char* C = Text; *C; ++C) {
+            SendMessage(GetFocus(), WM_CHAR, static_cast<BYTE>(*C), 0);
+            Pump();
+        }
+    }
+    AnsiString Text() {
+        AnsiString S;
+        Combo->GetDisplayText(S);
+        return S;
+    }
+    TcxLookupDBGrid* Grid() { return Props()->GetGrid(); }
+    // The centre of the grid row showing a row index, in the grid's client coordinates.
+    TPoint RowPoint(int ARowIndex) {
+        for (const TcxLookupGridRowViewInfo& R : Grid()->GetViewInfo()->Rows)
+            if (R.RowIndex == ARowIndex) return TPoint{(R.Bounds.Left + R.Bounds.Right) / 2, (R.Bounds.Top + R.Bounds.Bottom) / 2};
+        ADD_FAILURE() << "row " << ARowIndex << " not shown";
+        return TPoint{0, 0};
+    }
+    void Mouse(UINT Msg, TPoint P, WPARAM Keys = 0) {
+        SendMessage(Grid()->GetHandle(), Msg, Keys, static_cast<LPARAM>((P.Y & 0xFFFF) << 16 | (P.X & 0xFFFF)));
+        Pump();
+    }
+};
+
+TEST_F(LookupComboBoxInput, TypingCompletesFiltersAndEnterTakesTheKey) {
+    Type("c");
+    EXPECT_EQ(Text(), "Cat");
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    // Filtering left the one row that starts with "c".
+    EXPECT_EQ(Props()->GetDataController()->GetRowCount(), 1);
+    Key(VK_RETURN);
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 4);
+    EXPECT_EQ(Props()->GetDataController()->GetRowCount(), 10);
+}
+
+TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
+    // A Null value stands on no record.
+    EXPECT_EQ(Text(), "");
+    EXPECT_TRUE(VarIsNull(Data()->GetCurrentKey()));
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    EXPECT_EQ(Grid()->GetParent(), Combo->GetPopupWindow());
+    // While the list is open the navigation keys move its row; Enter takes it.
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 2);
+    EXPECT_TRUE(VarIsNull(Combo->GetEditValue()));
+    Key(VK_RETURN);
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
+    EXPECT_EQ(Text(), "Bee");
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 2);
+    // The first move after opening is ignored; the next one tracks.
+    Grid()->SetPopupMouseMoveLock(true);
+    Mouse(WM_MOUSEMOVE, RowPoint(5));
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 2);
+    Mouse(WM_MOUSEMOVE, RowPoint(5));
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 5);
+    Mouse(WM_LBUTTONDOWN, RowPoint(6), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, RowPoint(6));
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 7);
+    EXPECT_EQ(Text(), "Fox");
+}
+
+TEST_F(LookupComboBoxInput, PageDownKeepsOneRowOfThePreviousPage) {
+    TcxLookupDBGrid* G = Grid();
+    G->SetParent(Form);
+    G->SetBounds(200, 10, 200, G->GetHeightForRows(4));
+    Pump();
+    G->SetFocusedRowIndex(0);
+    G->GetViewInfo()->Calculate();
+    ASSERT_EQ(G->GetViewInfo()->VisibleRowCount, 4);
+    G->SetFocus();
+    Pump();
+    Key(VK_NEXT);
+    EXPECT_EQ(G->GetFocusedRowIndex(), 3);
+    EXPECT_EQ(G->GetTopRowIndex(), 0);
+    Key(VK_NEXT);
+    EXPECT_EQ(G->GetTopRowIndex(), 3);
+    EXPECT_EQ(G->GetFocusedRowIndex(), 6);
+    Key(VK_PRIOR);
+    EXPECT_EQ(G->GetFocusedRowIndex(), 3);
+    G->SetParent(nullptr);
+}
+
+} // namespace
