@@ -170,11 +170,14 @@ AnsiString TcxCustomDBLookupEditProperties::GetListFieldNames() {
 
 void TcxCustomDBLookupEditProperties::SetListFieldNames(const AnsiString& Value) {
     const AnsiString Old = GetListFieldNames();
-    BeginListColumnsUpdate();
-    ScopeGuard End([this] { EndListColumnsUpdate(); });
-    SetListColumnFieldNames(Value);
-    AddLookupResultColumn();
-    CheckListFieldIndex();
+    {
+        BeginListColumnsUpdate();
+        ScopeGuard End([this] { EndListColumnsUpdate(); });
+        SetListColumnFieldNames(Value);
+        AddLookupResultColumn();
+        CheckListFieldIndex();
+    }
+    // Only once the list has loaded the new columns: editors redisplay from it.
     if (Old != Value) Changed();
 }
 

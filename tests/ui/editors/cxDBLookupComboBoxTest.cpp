@@ -405,22 +405,23 @@ TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
     ASSERT_TRUE(Combo->HasPopupWindow());
     EXPECT_EQ(Grid()->GetParent(), Combo->GetPopupWindow());
     // While the list is open the navigation keys move its row; Enter takes it.
+    // No row stands for the Null value: the first Down reaches the first row.
     Key(VK_DOWN);
     Key(VK_DOWN);
-    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 2);
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 1);
     EXPECT_TRUE(VarIsNull(Combo->GetEditValue()));
     Key(VK_RETURN);
     EXPECT_FALSE(Combo->HasPopupWindow());
-    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
-    EXPECT_EQ(Text(), "Bee");
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 2);
+    EXPECT_EQ(Text(), "Abd");
     Combo->DropDown();
     Pump();
     ASSERT_TRUE(Combo->HasPopupWindow());
-    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 2);
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 1);
     // The first move after opening is ignored; the next one tracks.
     Grid()->SetPopupMouseMoveLock(true);
     Mouse(WM_MOUSEMOVE, RowPoint(5));
-    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 2);
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 1);
     Mouse(WM_MOUSEMOVE, RowPoint(5));
     EXPECT_EQ(Grid()->GetFocusedRowIndex(), 5);
     Mouse(WM_LBUTTONDOWN, RowPoint(6), MK_LBUTTON);
