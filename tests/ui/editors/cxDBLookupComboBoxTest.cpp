@@ -429,6 +429,15 @@ TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
     EXPECT_FALSE(Combo->HasPopupWindow());
     EXPECT_EQ(Combo->GetEditValue().AsInteger(), 7);
     EXPECT_EQ(Text(), "Fox");
+    // A click with no move before it picks the clicked row too.
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    Grid()->SetPopupMouseMoveLock(true);
+    Mouse(WM_LBUTTONDOWN, RowPoint(2), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, RowPoint(2));
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
 }
 
 TEST_F(LookupComboBoxInput, PageDownKeepsOneRowOfThePreviousPage) {
