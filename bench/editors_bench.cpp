@@ -45,10 +45,7 @@ void BM_TrackBarTicks(benchmark::State& State) {
     State.counters["marks"] = static_cast<double>(Marks);
     State.SetItemsProcessed(static_cast<int64_t>(State.iterations() * Marks));
 }
-BENCHMARK(BM_TrackBarTicks)
-    ->Args({10000, 1})
-    ->Args({2000000000, 100000000})
-    ->Args({2147483647, 1});
+BENCHMARK(BM_TrackBarTicks)->Args({10000, 1})->Args({2000000000, 100000000})->Args({2147483647, 1});
 
 // Floor: as many two-point lines as the bar draws marks, on the same canvas.
 void BM_LineToFloor(benchmark::State& State) {
@@ -184,7 +181,8 @@ struct TMemoScene {
         Memo->SetScrollBars(ssBoth);
         Memo->SetWordWrap(false);
         AnsiString Text;
-        for (int I = 0; I < N; ++I) Text += "line " + std::to_string(I) + " of the pattern notes\r\n";
+        for (int I = 0; I < N; ++I)
+            Text += "line " + std::to_string(I) + " of the pattern notes\r\n";
         Memo->SetText(Text);
         Memo->Perform(EM_GETLINECOUNT, 0, 0);
     }

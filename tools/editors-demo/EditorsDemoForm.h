@@ -51,8 +51,8 @@ public:
     // The lookup combo box over a table of a thousand records.
     static TRect LookupComboRect() { return Bounds(1010, 10, 250, 21); }
     static constexpr int LookupRecordCount = 1000;
-    static constexpr const char* LookupWords[] = {"Amber", "Basalt", "Cobalt", "Dune",   "Ember",
-                                                  "Flint", "Garnet", "Hazel",  "Iron",   "Jade"};
+    static constexpr const char* LookupWords[] = {"Amber", "Basalt", "Cobalt", "Dune", "Ember",
+                                                  "Flint", "Garnet", "Hazel",  "Iron", "Jade"};
     // The list text of record I (0-based): a word and a four-digit number.
     static AnsiString LookupName(int I) {
         char Digits[8];

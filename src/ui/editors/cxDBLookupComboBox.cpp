@@ -88,7 +88,8 @@ TcxEditRepositoryItem* TcxLookupDBGridColumn::GetDefaultRepositoryItem() {
 
 // --- data controller
 
-TcxLookupGridDBDataController::TcxLookupGridDBDataController(TComponent* AOwner) : TcxDBDataController(AOwner) {
+TcxLookupGridDBDataController::TcxLookupGridDBDataController(TComponent* AOwner)
+    : TcxDBDataController(AOwner) {
     GetDataModeController()->SetSyncMode(false);
     GetDataModeController()->SetSyncInsert(false);
 }
@@ -186,8 +187,8 @@ void TcxCustomLookupDBGrid::InitScrollBarsParameters() {
     TcxLookupGridDBDataController* DC = GetDBDataController();
     if (IsGridMode() && DC && DC->IsDataSetSequenced()) {
         const int V = GetViewInfo()->VisibleRowCount;
-        SetScrollBarInfo(sbVertical, 0, DC->GetDataSetRecordCount() - 1 + (V - 1), 1, V, DC->GetDataSetRecNo() - 1,
-                         true, true);
+        SetScrollBarInfo(sbVertical, 0, DC->GetDataSetRecordCount() - 1 + (V - 1), 1, V,
+                         DC->GetDataSetRecNo() - 1, true, true);
         return;
     }
     TcxCustomLookupGrid::InitScrollBarsParameters();
@@ -287,7 +288,8 @@ void TcxLookupComboBoxProperties::HookListEvents(const TNotifyEvent& AOnClick,
     FGrid->OnCloseUp = AOnCloseUp;
 }
 
-void TcxLookupComboBoxProperties::SetListAppearance(TcxLookAndFeel* ALookAndFeel, TColor AColor, TFont* AFont) {
+void TcxLookupComboBoxProperties::SetListAppearance(TcxLookAndFeel* ALookAndFeel, TColor AColor,
+                                                    TFont* AFont) {
     FGrid->GetLookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
     FGrid->SetColor(AColor);
     FGrid->GetFont()->Assign(AFont);
@@ -331,7 +333,8 @@ TField* TcxLookupComboBoxProperties::GetListColumnField(int AIndex) {
 }
 
 void TcxLookupComboBoxProperties::GetListColumnFieldName(int AIndex, AnsiString& AName) {
-    AName = AIndex >= 0 && AIndex < GetListColumnCount() ? FGrid->GetDBColumn(AIndex)->GetFieldName() : AnsiString();
+    AName = AIndex >= 0 && AIndex < GetListColumnCount() ? FGrid->GetDBColumn(AIndex)->GetFieldName()
+                                                         : AnsiString();
 }
 
 int TcxLookupComboBoxProperties::FindListColumnIndex(const AnsiString& AFieldName) {

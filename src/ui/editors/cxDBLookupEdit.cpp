@@ -225,7 +225,8 @@ void TcxCustomDBLookupEditProperties::UnlockDataController() {
     TcxCustomLookupEditProperties::UnlockDataController();
 }
 
-int TcxCustomDBLookupEditProperties::FindRecordByText(int AItemIndex, const AnsiString& AText, bool APartial) {
+int TcxCustomDBLookupEditProperties::FindRecordByText(int AItemIndex, const AnsiString& AText,
+                                                      bool APartial) {
     if (!GetGridMode()) return TcxCustomLookupEditProperties::FindRecordByText(AItemIndex, AText, APartial);
     TcxDBDataController* DC = GetDBDataController();
     if (!DC) return -1;
@@ -317,7 +318,8 @@ void TcxCustomDBLookupEditProperties::ApplyLookupField(TField* AField) {
     FApplying = true;
     ScopeGuard Clear([this] { FApplying = false; });
     DC->SetDataSource(FLookupDataSource.get());
-    if (FindListColumnIndex(AField->GetLookupResultField()) == -1) SetListFieldNames(AField->GetLookupResultField());
+    if (FindListColumnIndex(AField->GetLookupResultField()) == -1)
+        SetListFieldNames(AField->GetLookupResultField());
     SetKeyFieldNames(AField->GetLookupKeyFields());
     SetListFieldIndex(0);
 }
@@ -332,7 +334,8 @@ void TcxCustomDBLookupEditProperties::AddLookupResultColumn() {
 TcxCustomDBLookupEdit::TcxCustomDBLookupEdit(TComponent* AOwner)
     : TcxCustomDBLookupEdit(AOwner, TcxCustomDBLookupEditProperties::ClassRef()) {}
 
-TcxCustomDBLookupEdit::TcxCustomDBLookupEdit(TComponent* AOwner, const TcxCustomEditPropertiesMeta* APropertiesClass)
+TcxCustomDBLookupEdit::TcxCustomDBLookupEdit(TComponent* AOwner,
+                                             const TcxCustomEditPropertiesMeta* APropertiesClass)
     : TcxCustomLookupEdit(AOwner, APropertiesClass) {}
 
 bool TcxCustomDBLookupEdit::IsValidChar(char Key) {

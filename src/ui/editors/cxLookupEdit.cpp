@@ -99,7 +99,8 @@ void TcxCustomLookupEditLookupData::PrepareList() {
                       TNotifyEvent(this, &TcxCustomLookupEditLookupData::ListFocusedRowChanged),
                       TcxLookupListCloseUpEvent(this, &TcxCustomLookupEditLookupData::ListCloseUp));
     if (TcxCustomLookupEdit* E = GetLookupEdit())
-        P->SetListAppearance(E->GetPopupControlsLookAndFeel(), E->GetStyle()->GetColor(), E->GetStyle()->GetFont());
+        P->SetListAppearance(E->GetPopupControlsLookAndFeel(), E->GetStyle()->GetColor(),
+                             E->GetStyle()->GetFont());
     P->LockListMouseMove();
     FVisible = true;
     SyncFocusedRowWithKey();
@@ -179,7 +180,6 @@ void TcxCustomLookupEditLookupData::MoveCurrent(TcxEditLookupDataGoDirection ADi
     SetCurrentKeyFromRecord(R);
     SetFoundMark(R != -1);
     DoSelectItem();
-
 }
 
 void TcxCustomLookupEditLookupData::DropDown(TWinControl* AParent) {
@@ -330,7 +330,8 @@ void TcxCustomLookupEditLookupData::DoSyncWithEditText() {
     TcxCustomDataController* DC = P->GetDataController();
     AnsiString Text;
     if (TcxCustomTextEdit* E = GetEdit()) E->GetDisplayText(Text);
-    if (FVisible && P->IsIncrementalFiltering() && DC && DC->SetIncrementalFilterText(Text)) AdjustDropDownHeight();
+    if (FVisible && P->IsIncrementalFiltering() && DC && DC->SetIncrementalFilterText(Text))
+        AdjustDropDownHeight();
     bool Found = false;
     const int I = P->GetActiveListFieldIndex();
     if (DC && I != -1) {
@@ -404,7 +405,7 @@ int TcxCustomLookupEditProperties::GetSpecialFeatures() {
 }
 
 void TcxCustomLookupEditProperties::PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue,
-                                                         bool Focused) {
+                                                        bool Focused) {
     if (IsListFieldKey() || (HasLookupField() && !Focused)) {
         TcxCustomMaskEditProperties::PrepareDisplayValue(EditValue, DisplayValue, Focused);
         return;
@@ -478,7 +479,8 @@ void TcxCustomLookupEditProperties::LockDataController() {
 }
 
 void TcxCustomLookupEditProperties::UnlockDataController() {
-    if (TcxCustomDataController* DC = GetDataController(); DC && DC->IsExternallyLocked()) DC->EndExternalLock();
+    if (TcxCustomDataController* DC = GetDataController(); DC && DC->IsExternallyLocked())
+        DC->EndExternalLock();
 }
 
 void TcxCustomLookupEditProperties::SetListFieldIndex(int Value) {
@@ -501,7 +503,8 @@ void TcxCustomLookupEditProperties::ReleaseListControl() {
 TcxCustomLookupEdit::TcxCustomLookupEdit(TComponent* AOwner)
     : TcxCustomLookupEdit(AOwner, TcxCustomLookupEditProperties::ClassRef()) {}
 
-TcxCustomLookupEdit::TcxCustomLookupEdit(TComponent* AOwner, const TcxCustomEditPropertiesMeta* APropertiesClass)
+TcxCustomLookupEdit::TcxCustomLookupEdit(TComponent* AOwner,
+                                         const TcxCustomEditPropertiesMeta* APropertiesClass)
     : TcxCustomComboBox(AOwner, APropertiesClass) {
     SetWidth(145);
 }
@@ -556,7 +559,8 @@ void TcxCustomLookupEdit::RepositoryItemChanging() {
 
 void TcxCustomLookupEdit::DropDown() {
     TcxCustomComboBox::DropDown();
-    if (TcxCustomLookupEditLookupData* L = GetLookupEditData(); L && HasPopupWindow()) L->SelectItem(GetEditValue());
+    if (TcxCustomLookupEditLookupData* L = GetLookupEditData(); L && HasPopupWindow())
+        L->SelectItem(GetEditValue());
 }
 
 void TcxCustomLookupEdit::LookupItemToEditValue(int, Variant& AEditValue) {

@@ -32,7 +32,9 @@ public:
     Variant GetCurrentKey() override { return FCurrentKey; }
     AnsiString GetItemText(const Variant& AKey) override { return GetDisplayText(AKey); }
     void GetListSize(int ARoom, int AWidthLimit, TSize& ASize) override;
-    void Go(TcxEditLookupDataGoDirection ADirection, bool ACircular) override { MoveCurrent(ADirection, ACircular); }
+    void Go(TcxEditLookupDataGoDirection ADirection, bool ACircular) override {
+        MoveCurrent(ADirection, ACircular);
+    }
     void DropDown(TWinControl* AParent) override;
     bool IsEmpty() override;
     bool IsMouseOverList(TPoint P) override;

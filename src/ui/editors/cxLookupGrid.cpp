@@ -176,7 +176,8 @@ void TcxLookupGridColumns::Update(TCollectionItem*) {
         FArriving = false;
         return;
     }
-    if (FGrid && !FGrid->GetIsDestroying() && !FGrid->GetComponentState().Contains(csLoading)) FGrid->Changed(1);
+    if (FGrid && !FGrid->GetIsDestroying() && !FGrid->GetComponentState().Contains(csLoading))
+        FGrid->Changed(1);
 }
 
 void TcxLookupGridColumns::RestoreDefaults() {
@@ -192,8 +193,7 @@ void TcxLookupGridColumns::Notify(TCollectionItem* Item, TCollectionNotification
     if (Action == cnAdded) {
         FArriving = true;
         FGrid->ColumnAdded(Item);
-    }
-    else if (!FGrid->GetIsDestroying())
+    } else if (!FGrid->GetIsDestroying())
         FGrid->ColumnRemoved(Item);
 }
 
@@ -398,7 +398,8 @@ void TcxLookupGridViewInfo::LayoutRows(int AFirst, bool ABackward) {
     const int LineW = GetGridLineWidth();
     const int Count = DC->GetRowCount();
     const int Focused = DC->GetFocusedRowIndex();
-    RowsRect = VisibleRowsRect = TRect{HeadersRect.Left, HeadersRect.Bottom, HeadersRect.Right, HeadersRect.Bottom};
+    RowsRect = VisibleRowsRect =
+        TRect{HeadersRect.Left, HeadersRect.Bottom, HeadersRect.Right, HeadersRect.Bottom};
     const int Pitch = GetRowPitch();
     const int Room = Client.Bottom - HeadersRect.Bottom;
     // Backward: find how many rows above AFirst fit, then lay out forward.
@@ -416,8 +417,8 @@ void TcxLookupGridViewInfo::LayoutRows(int AFirst, bool ABackward) {
         Row.IsFocused = R == Focused;
         const bool Selected = DC->IsRowSelected(R);
         int Bottom = Top + RowMinHeight;
-        const bool HLine = L == glBoth || L == glHorizontal || (L == glVertical && R == Count - 1 &&
-                                                                 Bottom + LineW != Client.Bottom);
+        const bool HLine = L == glBoth || L == glHorizontal ||
+                           (L == glVertical && R == Count - 1 && Bottom + LineW != Client.Bottom);
         if (HLine) {
             Bottom += LineW;
             Row.Borders.Include(bBottom);
@@ -462,10 +463,13 @@ void TcxLookupGridViewInfo::CalculateRows() {
 void TcxLookupGridViewInfo::CalculateEmptyRects() {
     const TRect Client = FGrid->GetClientBounds();
     EmptyRectRight = EmptyRectBottom = TRect{};
-    if (HeadersRect.Right < Client.Right) EmptyRectRight = TRect{HeadersRect.Right, Client.Top, Client.Right, Client.Bottom};
+    if (HeadersRect.Right < Client.Right)
+        EmptyRectRight = TRect{HeadersRect.Right, Client.Top, Client.Right, Client.Bottom};
     const int Bottom = std::max(RowsRect.Bottom, HeadersRect.Bottom);
     if (Bottom < Client.Bottom)
-        EmptyRectBottom = TRect{Client.Left, Bottom, std::min(Client.Right, EmptyRectRight.Width() ? HeadersRect.Right : Client.Right), Client.Bottom};
+        EmptyRectBottom = TRect{
+            Client.Left, Bottom,
+            std::min(Client.Right, EmptyRectRight.Width() ? HeadersRect.Right : Client.Right), Client.Bottom};
 }
 
 int TcxLookupGridViewInfo::GetNearestTopRowIndex(int ATopRowIndex) {
@@ -511,8 +515,8 @@ void TcxLookupGridPainter::DrawHeaders(TcxCanvas* ACanvas) {
             Mark = TRect{std::max(Text.Right - S.cx, Text.Left), Text.Top, Text.Right, Text.Bottom};
             Text.Right = Mark.Left;
         }
-        P->DrawHeader(ACanvas, C.Bounds, Text, C.Neighbors, C.Borders, cxbsNormal, C.Alignment, vaCenter, false, true,
-                      C.Text, V->GetHeaderFont(), V->GetHeaderTextColor(), V->GetHeaderColor());
+        P->DrawHeader(ACanvas, C.Bounds, Text, C.Neighbors, C.Borders, cxbsNormal, C.Alignment, vaCenter,
+                      false, true, C.Text, V->GetHeaderFont(), V->GetHeaderTextColor(), V->GetHeaderColor());
         if (C.SortOrder != soNone) P->DrawSortOrderMark(ACanvas, Mark, C.SortOrder == soAscending);
     }
 }
@@ -544,7 +548,8 @@ void TcxLookupGridPainter::DrawRow(TcxCanvas* ACanvas, const TcxLookupGridRowVie
         DrawCell(ACanvas, Cell);
     }
     DrawLines(ACanvas, ARow);
-    if (ARow.IsFocused && (FGrid->Focused() || FGrid->GetIsPopupControl())) ACanvas->DrawFocusRect(ARow.ContentBounds);
+    if (ARow.IsFocused && (FGrid->Focused() || FGrid->GetIsPopupControl()))
+        ACanvas->DrawFocusRect(ARow.ContentBounds);
 }
 
 void TcxLookupGridPainter::DrawCell(TcxCanvas* ACanvas, const TcxLookupGridCellViewInfo& ACell) {
@@ -587,7 +592,8 @@ TcxCustomDataController* TcxCustomLookupGrid::NewDataController() {
 }
 
 void TcxCustomLookupGrid::InitDataController() {
-    FDataController->OnUpdateControl = TcxUpdateControlEvent(this, &TcxCustomLookupGrid::DataControllerUpdate);
+    FDataController->OnUpdateControl =
+        TcxUpdateControlEvent(this, &TcxCustomLookupGrid::DataControllerUpdate);
 }
 
 void TcxCustomLookupGrid::RecreateColumnsAndDataController() {
@@ -682,7 +688,8 @@ void TcxCustomLookupGrid::SetScrollMode(int AMode) {
     if (FScrollTimer && HandleAllocated()) KillTimer(GetHandle(), ScrollTimerId);
     FScrollTimer = 0;
     FScrollMode = AMode;
-    if (AMode != 0 && HandleAllocated()) FScrollTimer = SetTimer(GetHandle(), ScrollTimerId, ScrollTimerInterval, nullptr);
+    if (AMode != 0 && HandleAllocated())
+        FScrollTimer = SetTimer(GetHandle(), ScrollTimerId, ScrollTimerInterval, nullptr);
 }
 
 void TcxCustomLookupGrid::ScrollTimerStep() {
@@ -920,7 +927,8 @@ void TcxCustomLookupGrid::PageDown() {
     MakeFocusedRowVisible();
     FViewInfo->Calculate();
     int V = FViewInfo->VisibleRowCount;
-    if (GetFocusedRowIndex() == FTopRowIndex + V - 1) SetTopRowIndex(V < 2 ? FTopRowIndex + 1 : FTopRowIndex + V - 1);
+    if (GetFocusedRowIndex() == FTopRowIndex + V - 1)
+        SetTopRowIndex(V < 2 ? FTopRowIndex + 1 : FTopRowIndex + V - 1);
     FViewInfo->Calculate();
     V = FViewInfo->VisibleRowCount;
     SetFocusedRowIndex(std::min(FTopRowIndex + V - 1, FDataController->GetRowCount() - 1));

@@ -84,7 +84,9 @@ public:
     TPersistent* GetOwner() override;
     void Update(TCollectionItem* Item) override;
     void RestoreDefaults();
-    TcxLookupGridColumn* GetColumn(int Index) const { return static_cast<TcxLookupGridColumn*>(GetItem(Index)); }
+    TcxLookupGridColumn* GetColumn(int Index) const {
+        return static_cast<TcxLookupGridColumn*>(GetItem(Index));
+    }
     TcxCustomLookupGrid* GetGrid() const { return FGrid; }
 
 protected:

@@ -1,65 +1,12 @@
 // The lookup combo box over a memory table: its lookup data (locating,
 // completing, filtering, stepping), the data-set settings (keys, list
-// fields, lookup fields, the cache of grid mode, circular links) and the
-// list grid's sizes, keys and mouse.
-#include "ControlTestSupport.h"
-#include "platform/db/DataSource.h"
-#include "platform/db/Field.h"
-#include "platform/db/FieldDefs.h"
-#include "platform/db/FieldTypes.h"
-#include "platform/win/Windows.h"
-#include "storage/memtable/MemTable.h"
+// fields, lookup fields, the cache of grid mode, circular links), and the
+// open list taking keys and clicks.
+#include "LookupComboTestSupport.h"
 #include "ui/data/cxLookupList.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
-#include "ui/editors/cxDBLookupComboBox.h"
-#include "ui/foundation/cxLookAndFeelPainter.h"
-
-#include <gtest/gtest.h>
 
 namespace {
-
-// A list table of ID (integer), NAME and CODE (strings).
-struct TListTable {
-    explicit TListTable(std::initializer_list<std::tuple<int, const char*, const char*>> Rows) {
-        Table.GetFieldDefs()->Add("ID", ftInteger);
-        Table.GetFieldDefs()->Add("NAME", ftString, 20);
-        Table.GetFieldDefs()->Add("CODE", ftString, 10);
-        Table.Open();
-        for (auto [Id, Name, Code] : Rows) {
-            Table.Append();
-            Table.FieldByName("ID")->SetAsInteger(Id);
-            Table.FieldByName("NAME")->SetAsString(Name);
-            Table.FieldByName("CODE")->SetAsString(Code);
-            Table.Post();
-        }
-        Table.First();
-        Source.SetDataSet(&Table);
-    }
-    TkbmMemTable Table{nullptr};
-    TDataSource Source;
-};
-
-struct LookupComboBox : TControlTest {
-    TListTable List{{1, "ABC", "a"}, {2, "Abd", "b"}, {3, "Bee", "c"}, {4, "Cat", "d"},  {5, "Dog", "e"},
-                    {6, "Eel", "f"}, {7, "Fox", "g"}, {8, "Gnu", "h"}, {9, "Hen", "i"}, {10, "Ibis", "j"}};
-    TcxLookupComboBox* Combo = nullptr;
-
-    void SetUp() override {
-        TControlTest::SetUp();
-        Combo = new TcxLookupComboBox(Form);
-        Combo->AfterConstruction();
-        Combo->SetParent(Form);
-        Combo->SetBounds(10, 10, 145, 21);
-        Pump();
-    }
-    TcxLookupComboBoxProperties* Props() { return Combo->GetComboProperties(); }
-    TcxCustomLookupEditLookupData* Data() { return Combo->GetLookupEditData(); }
-    void Bind(const char* ListFields = "NAME") {
-        Props()->SetListSource(&List.Source);
-        Props()->SetKeyFieldNames("ID");
-        Props()->SetListFieldNames(ListFields);
-    }
-};
 
 TEST_F(LookupComboBox, DefaultsAndANewComboWithoutColumns) {
     TcxLookupComboBoxProperties* P = Props();
@@ -84,34 +31,6 @@ TEST_F(LookupComboBox, DefaultsAndANewComboWithoutColumns) {
     EXPECT_FALSE(Combo->HasPopupWindow());
 }
 
-TEST_F(LookupComboBox, GridDefaults) {
-    TcxLookupDBGrid* G = Props()->GetGrid();
-    EXPECT_EQ(G->GetColor(), clWindow);
-    EXPECT_EQ(G->GetWidth(), 250);
-    EXPECT_EQ(G->GetHeight(), 200);
-    TcxLookupGridOptions* O = G->GetOptions();
-    EXPECT_EQ(O->GetGridLines(), glBoth);
-    EXPECT_TRUE(O->GetRowSelect());
-    EXPECT_TRUE(O->GetShowHeader());
-    EXPECT_TRUE(O->GetColumnSorting());
-    EXPECT_FALSE(O->GetAnsiSort());
-    EXPECT_FALSE(O->GetCaseInsensitive());
-    EXPECT_TRUE(G->GetIsPopupControl());
-}
-
-TEST_F(LookupComboBox, ColumnWidthsAreKeptAtOrAboveMinWidth) {
-    Bind();
-    TcxLookupGridColumn* C = Props()->GetListColumns()->GetColumn(0);
-    EXPECT_EQ(C->GetMinWidth(), 20);
-    C->SetMinWidth(-5);
-    EXPECT_EQ(C->GetMinWidth(), 0);
-    C->SetMinWidth(20);
-    C->SetWidth(10);
-    EXPECT_EQ(C->GetWidth(), 20);
-    auto* Plain = static_cast<TcxLookupGridColumn*>(Props()->GetListColumns()->Add());
-    (void)Plain;
-}
-
 TEST_F(LookupComboBox, ListFieldNamesRoundTripAndDisplayWidth) {
     Bind("NAME;CODE");
     EXPECT_EQ(Props()->GetListColumnCount(), 2);
@@ -121,8 +40,8 @@ TEST_F(LookupComboBox, ListFieldNamesRoundTripAndDisplayWidth) {
     TcxCanvas* C = G->GetCanvas();
     C->SetFont(G->GetFont());
     const int Digits = C->TextWidth("0") * 10 + 4;
-    const int Header =
-        G->GetLookAndFeelPainter()->GetHeaderWidth(C, cxBordersAll, G->GetDBColumn(1)->GetCaption(), G->GetFont());
+    const int Header = G->GetLookAndFeelPainter()->GetHeaderWidth(
+        C, cxBordersAll, G->GetDBColumn(1)->GetCaption(), G->GetFont());
     EXPECT_EQ(G->GetDBColumn(1)->GetWidth(), std::max(Digits, Header));
     G->GetOptions()->SetShowHeader(false);
     EXPECT_EQ(G->GetDBColumn(1)->GetWidth(), Digits);
@@ -298,92 +217,6 @@ TEST_F(LookupComboBox, ChangingListOptionsChangesTheProperties) {
     Props()->OnPropertiesChanged = nullptr;
 }
 
-TEST_F(LookupComboBox, RowPitchAndHeightsForRows) {
-    Bind();
-    TcxLookupDBGrid* G = Props()->GetGrid();
-    G->GetOptions()->SetGridLines(glNone);
-    G->GetViewInfo()->Calculate();
-    const int MinH = G->GetViewInfo()->RowMinHeight;
-    EXPECT_EQ(G->GetViewInfo()->GetRowPitch(), MinH);
-    G->GetOptions()->SetGridLines(glBoth);
-    EXPECT_EQ(G->GetViewInfo()->GetRowPitch(), MinH + 1);
-    const int Header = G->GetViewInfo()->HeadersRect.Height();
-    EXPECT_GT(Header, 0);
-    const int Pitch = MinH + 1;
-    EXPECT_EQ(G->GetHeightForRows(3), Header + 3 * Pitch);
-    // Ten rows of room over a list of ten: all ten; under one row: one.
-    EXPECT_EQ(G->AdjustHeightToRows(Header + 10 * Pitch + 3), Header + 10 * Pitch);
-    EXPECT_EQ(G->AdjustHeightToRows(Header + 3 * Pitch + Pitch / 2), Header + 3 * Pitch);
-    EXPECT_EQ(G->AdjustHeightToRows(Header + 2), Header + Pitch);
-}
-
-TEST_F(LookupComboBox, AdjustHeightToRowsWithoutRowPitchAnswersTheHeader) {
-    TcxLookupDBGrid* G = Props()->GetGrid();
-    for (TcxGridLines L : {glNone, glVertical}) {
-        G->GetOptions()->SetGridLines(L);
-        EXPECT_EQ(G->AdjustHeightToRows(100), G->GetViewInfo()->HeadersRect.Height());
-    }
-}
-
-TEST_F(LookupComboBox, HeaderClicksSortWithShiftAndCtrl) {
-    Bind("NAME;CODE");
-    TcxLookupDBGrid* G = Props()->GetGrid();
-    G->DoHeaderClick(0, TShiftState());
-    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soAscending);
-    G->DoHeaderClick(0, TShiftState());
-    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soDescending);
-    G->DoHeaderClick(1, TShiftState{ssShift});
-    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soDescending);
-    EXPECT_EQ(G->GetDBColumn(1)->GetSortOrder(), soAscending);
-    G->DoHeaderClick(1, TShiftState());
-    EXPECT_EQ(G->GetDBColumn(0)->GetSortOrder(), soNone);
-    G->DoHeaderClick(1, TShiftState{ssCtrl});
-    EXPECT_EQ(G->GetDBColumn(1)->GetSortOrder(), soNone);
-}
-
-} // namespace
-
-namespace {
-
-// The combo on the form, driven by keys and the mouse as a user would.
-struct LookupComboBoxInput : LookupComboBox {
-    void SetUp() override {
-        LookupComboBox::SetUp();
-        Bind();
-        Combo->SetFocus();
-        Pump();
-    }
-    void Key(Word K) {
-        HWND F = GetFocus();
-        SendMessage(F, WM_KEYDOWN, K, 0);
-        SendMessage(F, WM_KEYUP, K, 0);
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* C = Text; *C; ++C) {
-            SendMessage(GetFocus(), WM_CHAR, static_cast<BYTE>(*C), 0);
-            Pump();
-        }
-    }
-    AnsiString Text() {
-        AnsiString S;
-        Combo->GetDisplayText(S);
-        return S;
-    }
-    TcxLookupDBGrid* Grid() { return Props()->GetGrid(); }
-    // The centre of the grid row showing a row index, in the grid's client coordinates.
-    TPoint RowPoint(int ARowIndex) {
-        for (const TcxLookupGridRowViewInfo& R : Grid()->GetViewInfo()->Rows)
-            if (R.RowIndex == ARowIndex) return TPoint{(R.Bounds.Left + R.Bounds.Right) / 2, (R.Bounds.Top + R.Bounds.Bottom) / 2};
-        ADD_FAILURE() << "row " << ARowIndex << " not shown";
-        return TPoint{0, 0};
-    }
-    void Mouse(UINT Msg, TPoint P, WPARAM Keys = 0) {
-        SendMessage(Grid()->GetHandle(), Msg, Keys, static_cast<LPARAM>((P.Y & 0xFFFF) << 16 | (P.X & 0xFFFF)));
-        Pump();
-    }
-};
-
 TEST_F(LookupComboBoxInput, TypingCompletesFiltersAndEnterTakesTheKey) {
     Type("c");
     EXPECT_EQ(Text(), "Cat");
@@ -438,27 +271,6 @@ TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
     Mouse(WM_LBUTTONUP, RowPoint(2));
     EXPECT_FALSE(Combo->HasPopupWindow());
     EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
-}
-
-TEST_F(LookupComboBoxInput, PageDownKeepsOneRowOfThePreviousPage) {
-    TcxLookupDBGrid* G = Grid();
-    G->SetParent(Form);
-    G->SetBounds(200, 10, 200, G->GetHeightForRows(4));
-    Pump();
-    G->SetFocusedRowIndex(0);
-    G->GetViewInfo()->Calculate();
-    ASSERT_EQ(G->GetViewInfo()->VisibleRowCount, 4);
-    G->SetFocus();
-    Pump();
-    Key(VK_NEXT);
-    EXPECT_EQ(G->GetFocusedRowIndex(), 3);
-    EXPECT_EQ(G->GetTopRowIndex(), 0);
-    Key(VK_NEXT);
-    EXPECT_EQ(G->GetTopRowIndex(), 3);
-    EXPECT_EQ(G->GetFocusedRowIndex(), 6);
-    Key(VK_PRIOR);
-    EXPECT_EQ(G->GetFocusedRowIndex(), 3);
-    G->SetParent(nullptr);
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 // The default-editor registries: which item a field or a value type gets,
 // the sorted lists with their (key, priority) search, and items that go.
+#include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxValueType.h"
+#include "ui/editframework/cxMaskEdit.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBLookupComboBox.h"
-#include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/editors/cxMemo.h"
-#include "ui/editframework/cxMaskEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,8 @@ TEST(EditRegisteredRepositoryItems, ADestroyedItemLeavesEveryList) {
 TEST(EditRegisteredRepositoryItems, FarApartKeysStayOrdered) {
     TcxEditRepository Repository;
     TcxEditDataRegisteredRepositoryItems R;
-    const std::intptr_t Keys[] = {0x7FFF0000, -0x7FFF0000, 0x100000000LL, 1, -0x100000000LL, 0x7FFFFFFFFFFFLL};
+    const std::intptr_t Keys[] = {0x7FFF0000, -0x7FFF0000,    0x100000000LL,
+                                  1,          -0x100000000LL, 0x7FFFFFFFFFFFLL};
     std::vector<TcxEditRepositoryItem*> Items;
     for (std::intptr_t K : Keys) {
         Items.push_back(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
@@ -139,9 +140,11 @@ TEST(EditRegisteredRepositoryItems, FarApartKeysStayOrdered) {
 
 TEST(EditRegisteredRepositoryItems, ItemPropertiesAreTyped) {
     TcxEditRepository Repository;
-    auto* Text = static_cast<TcxEditRepositoryTextItem*>(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
+    auto* Text =
+        static_cast<TcxEditRepositoryTextItem*>(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
     EXPECT_TRUE(Text->GetProperties());
-    auto* Mask = static_cast<TcxEditRepositoryMaskItem*>(Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef()));
+    auto* Mask =
+        static_cast<TcxEditRepositoryMaskItem*>(Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef()));
     EXPECT_TRUE(Mask->GetProperties());
     EXPECT_EQ(Mask->TcxEditRepositoryItem::GetProperties()->ClassType(), TcxMaskEditProperties::ClassRef());
 }
