@@ -98,3 +98,22 @@ TEST_F(LookupComboBoxInput, PageDownKeepsOneRowOfThePreviousPage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LookupComboBox, AdjustHeightToRowsStopsAtTheRowCount) {
+    TListTable Three{{1, "a", "x"}, {2, "b", "y"}, {3, "c", "z"}};
+    Props()->SetListSource(&Three.Source);
+    Props()->SetKeyFieldNames("ID");
+    Props()->SetListFieldNames("NAME");
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    G->GetViewInfo()->Calculate();
+    const int Header = G->GetViewInfo()->HeadersRect.Height();
+    const int Pitch = G->GetViewInfo()->GetRowPitch();
+    ASSERT_GT(Pitch, 0);
+    EXPECT_EQ(G->AdjustHeightToRows(Header + 10 * Pitch), Header + 3 * Pitch);
+    EXPECT_EQ(G->AdjustHeightToRows(Header + Pitch - 1), Header + Pitch);
+    Props()->SetListSource(nullptr);
+}
+
+} // namespace
