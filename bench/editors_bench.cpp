@@ -45,10 +45,7 @@ void BM_TrackBarTicks(benchmark::State& State) {
     State.counters["marks"] = static_cast<double>(Marks);
     State.SetItemsProcessed(static_cast<int64_t>(State.iterations() * Marks));
 }
-BENCHMARK(BM_TrackBarTicks)
-    ->Args({10000, 1})
-    ->Args({2000000000, 100000000})
-    ->Args({2147483647, 1});
+BENCHMARK(BM_TrackBarTicks)->Args({10000, 1})->Args({2000000000, 100000000})->Args({2147483647, 1});
 
 // Floor: as many two-point lines as the bar draws marks, on the same canvas.
 void BM_LineToFloor(benchmark::State& State) {
@@ -184,7 +181,8 @@ struct TMemoScene {
         Memo->SetScrollBars(ssBoth);
         Memo->SetWordWrap(false);
         AnsiString Text;
-        for (int I = 0; I < N; ++I) Text += "line " + std::to_string(I) + " of the pattern notes\r\n";
+        for (int I = 0; I < N; ++I)
+            Text += "line " + std::to_string(I) + " of the pattern notes\r\n";
         Memo->SetText(Text);
         Memo->Perform(EM_GETLINECOUNT, 0, 0);
     }
@@ -219,5 +217,106 @@ void BM_MemoTextCopy(benchmark::State& State) {
     State.counters["chars"] = static_cast<double>(Text.size());
 }
 BENCHMARK(BM_MemoTextCopy)->Arg(1000)->Arg(10000)->Arg(100000);
+
+} // namespace
+
+// --- the lookup combo box over a memory table of 10^3 to 10^5 records
+// Opening the list lays out one page of rows whatever the record count; the
+// load of the list's records is the data controller's. Typed-ahead locate per
+// key is a scan of the list field in row order: its floor is the same
+// case-insensitive prefix scan over plain strings.
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/data/cxDataUtils.h"
+#include "ui/editors/cxDBLookupComboBox.h"
+
+#include <vector>
+
+namespace {
+
+struct TLookupScene {
+    TForm* Form = nullptr;
+    TcxLookupComboBox* Combo = nullptr;
+    TkbmMemTable Table{nullptr};
+    TDataSource Source;
+    std::vector<AnsiString> Names;
+    explicit TLookupScene(int Count) {
+        InitPlatformOS();
+        InitApplication();
+        Table.GetFieldDefs()->Add("ID", ftInteger);
+        Table.GetFieldDefs()->Add("NAME", ftString, 16);
+        Table.GetFieldDefs()->Add("CODE", ftString, 8);
+        Table.Open();
+        char Buf[32];
+        for (int I = 0; I < Count; ++I) {
+            // Names in scattered order, so a prefix's first match is anywhere.
+            std::snprintf(Buf, sizeof Buf, "N%06d", static_cast<int>((I * 7919LL) % Count));
+            Names.push_back(Buf);
+            Table.Append();
+            Table.FieldByName("ID")->SetAsInteger(I);
+            Table.FieldByName("NAME")->SetAsString(Buf);
+            Table.FieldByName("CODE")->SetAsString(AnsiString("C") + std::to_string(I % 1000));
+            Table.Post();
+        }
+        Table.First();
+        Source.SetDataSet(&Table);
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 300, 200);
+        Form->Show();
+        Combo = new TcxLookupComboBox(Form);
+        Combo->AfterConstruction();
+        Combo->SetParent(Form);
+        Combo->SetBounds(10, 10, 145, 21);
+        TcxLookupComboBoxProperties* P = Combo->GetComboProperties();
+        P->SetListSource(&Source);
+        P->SetKeyFieldNames("ID");
+        P->SetListFieldNames("NAME;CODE");
+        Combo->SetFocus();
+        Application->ProcessMessages();
+    }
+    ~TLookupScene() { Form->Free(); }
+};
+
+void BM_LookupOpenList(benchmark::State& State) {
+    TLookupScene S(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        S.Combo->DropDown();
+        Application->ProcessMessages();
+        S.Combo->CloseUp(false);
+        Application->ProcessMessages();
+    }
+}
+BENCHMARK(BM_LookupOpenList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// One typed key: the locate of a prefix whose first match lies half-way down.
+void BM_LookupLocateKey(benchmark::State& State) {
+    const int Count = static_cast<int>(State.range(0));
+    TLookupScene S(Count);
+    TcxCustomLookupEditLookupData* L = S.Combo->GetLookupEditData();
+    const AnsiString Prefix = S.Names[static_cast<std::size_t>(Count / 2)];
+    for (auto _ : State) {
+        AnsiString Text = Prefix, Tail;
+        benchmark::DoNotOptimize(L->Locate(Text, Tail, false));
+    }
+}
+BENCHMARK(BM_LookupLocateKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Floor of the scan: the same case-insensitive prefix test over plain strings
+// up to the first match.
+void BM_LookupLocateScanFloor(benchmark::State& State) {
+    const int Count = static_cast<int>(State.range(0));
+    TLookupScene S(Count);
+    const AnsiString Prefix = S.Names[static_cast<std::size_t>(Count / 2)];
+    for (auto _ : State) {
+        int Found = -1;
+        for (int I = 0; I < Count && Found < 0; ++I)
+            if (MatchTextCaseInsensitive(S.Names[static_cast<std::size_t>(I)], Prefix, true)) Found = I;
+        benchmark::DoNotOptimize(Found);
+    }
+}
+BENCHMARK(BM_LookupLocateScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -19,11 +19,14 @@
 #include "ui/editors/cxColorComboBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxProgressBar.h"
 #include "ui/editors/cxTimeEdit.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 class TEditorsDemoForm : public TForm {
     K_CLASS(TEditorsDemoForm, TForm)
@@ -55,6 +58,17 @@ public:
     static TRect ProgressBarRect(int Style) { return Bounds(1010, 380 + 30 * Style, 250, 21); }
     static TRect VerticalBarRect() { return Bounds(1010, 565, 21, 120); }
     static TRect ColorComboRect() { return Bounds(1060, 565, 200, 21); }
+    // The lookup combo box over a table of a thousand records.
+    static TRect LookupComboRect() { return Bounds(1010, 10, 250, 21); }
+    static constexpr int LookupRecordCount = 1000;
+    static constexpr const char* LookupWords[] = {"Amber", "Basalt", "Cobalt", "Dune", "Ember",
+                                                  "Flint", "Garnet", "Hazel",  "Iron", "Jade"};
+    // The list text of record I (0-based): a word and a four-digit number.
+    static AnsiString LookupName(int I) {
+        char Digits[8];
+        std::snprintf(Digits, sizeof Digits, "%04d", I + 1);
+        return AnsiString(LookupWords[I % 10]) + " " + Digits;
+    }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -124,6 +138,7 @@ public:
         BuildMemo();
         BuildTimesAndProgressBars();
         BuildColorCombo();
+        BuildLookup();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -151,6 +166,9 @@ public:
     TcxProgressBar* ProgressBars[6] = {};
     TcxProgressBar* VerticalBar = nullptr;
     TcxColorComboBox* ColorCombo = nullptr;
+    TkbmMemTable* LookupTable = nullptr;
+    TDataSource* LookupSource = nullptr;
+    TcxLookupComboBox* LookupCombo = nullptr;
 
 private:
     // A 24-hour time edit with seconds, a 12-hour one without; a bar of each
@@ -228,6 +246,37 @@ private:
         E->GetProperties()->SetTimeFormat(Format);
         return E;
     }
+    // A list of ID, NAME and CODE records; the combo shows NAME and CODE
+    // and holds the ID.
+    void BuildLookup() {
+        LookupTable = new TkbmMemTable(this);
+        LookupTable->GetFieldDefs()->Add("ID", ftInteger);
+        LookupTable->GetFieldDefs()->Add("NAME", ftString, 16);
+        LookupTable->GetFieldDefs()->Add("CODE", ftString, 6);
+        LookupTable->Open();
+        for (int I = 0; I < LookupRecordCount; ++I) {
+            LookupTable->Append();
+            LookupTable->FieldByName("ID")->SetAsInteger(I + 1);
+            LookupTable->FieldByName("NAME")->SetAsString(LookupName(I));
+            LookupTable->FieldByName("CODE")->SetAsString(AnsiString("C") + std::to_string((I * 7) % 1000));
+            LookupTable->Post();
+        }
+        LookupTable->First();
+        LookupSource = new TDataSource(this);
+        LookupSource->SetDataSet(LookupTable);
+        LookupCombo = new TcxLookupComboBox(this);
+        LookupCombo->AfterConstruction();
+        LookupCombo->SetParent(this);
+        LookupCombo->SetBoundsRect(LookupComboRect());
+        TcxLookupComboBoxProperties* P = LookupCombo->GetComboProperties();
+        P->SetListSource(LookupSource);
+        P->SetKeyFieldNames("ID");
+        P->SetListFieldNames("NAME;CODE");
+        // The right-hand column ends at 1260; the window stays on a 1280-wide screen.
+        SetClientWidth(std::max<int>(GetClientWidth(), 1264));
+        SetLeft(std::min<int>(GetLeft(), 4));
+    }
+
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound
     // edit-fixed list of 4 rows that posts at once; a popup edit hosting a panel.
     void BuildDropDowns() {

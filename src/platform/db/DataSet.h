@@ -76,6 +76,8 @@ public:
     // The number of records; -1 where the descendant cannot tell.
     virtual Integer GetRecordCount() { return -1; }
     virtual bool IsSequenced() { return true; }
+    // The source of the master records a detail data set follows; none here.
+    virtual TDataSource* GetDataSetMasterSource() const { return nullptr; }
     bool IsUniDirectional() const { return FIsUniDirectional; }
     void Refresh();
     // Re-reads the buffer window around the cursor's record.

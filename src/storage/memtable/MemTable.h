@@ -195,6 +195,7 @@ public:
 
     // --- master-detail ------------------------------------------------------------
     TDataSource* GetMasterSource() const;
+    TDataSource* GetDataSetMasterSource() const override { return GetMasterSource(); }
     void SetMasterSource(TDataSource* Value);
     const AnsiString& GetMasterFields() const;
     void SetMasterFields(const AnsiString& Value);

@@ -17,9 +17,11 @@
 
 namespace {
 
+// Never destroyed: providers of objects that live until the program's own
+// statics go (repository items) still leave it at exit.
 std::vector<TcxDBDataProvider*>& ProviderList() {
-    static std::vector<TcxDBDataProvider*> List;
-    return List;
+    static auto* List = new std::vector<TcxDBDataProvider*>;
+    return *List;
 }
 
 bool IsEditState(TDataSet* DS) {

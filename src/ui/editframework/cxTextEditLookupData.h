@@ -100,7 +100,9 @@ public:
     TPersistent* GetOwner() override { return FOwner; }
     TcxCustomTextEdit* GetEdit() const;
     TcxCustomTextEditProperties* GetProperties();
-    int GetCurrentKeyIndex() const { return FCurrentKey; }
+    // A stamp of the current key that changes whenever the key does (the
+    // item index here; lookup editors whose keys are values give their own).
+    virtual int GetCurrentKeyIndex() const { return FCurrentKey; }
     // -1 to the item count - 1: the key and the list's highlight.
     void SetCurrentKey(int AKey);
     int GetItemIndex() const { return FItemIndex; }

@@ -3,6 +3,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/data/cxValueType.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 
 #include <memory>
@@ -192,6 +193,17 @@ void AddTimeFieldItem(TcxEditDBRegisteredRepositoryItems* R) {
     R->AddItemByFieldType(ftTime, -1,
                           GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::ClassRef()));
 }
+// Lookup fields of any data type: the lookup combo box as a plain list
+// under the cell.
+void AddLookupEntries(TcxEditDBRegisteredRepositoryItems* R) {
+    auto* Item = static_cast<TcxEditRepositoryLookupComboBoxItem*>(
+        GetDefaultEditRepository()->CreateItem(TcxEditRepositoryLookupComboBoxItem::ClassRef()));
+    TcxLookupComboBoxProperties* P = Item->GetProperties();
+    P->GetListOptions()->SetGridLines(glNone);
+    P->GetListOptions()->SetShowHeader(false);
+    P->SetDropDownListStyle(lsEditFixedList);
+    R->AddLookupItem(-1, Item);
+}
 
 } // namespace
 
@@ -216,6 +228,7 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
         R->AddItemByFieldType(ftMemo, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
         AddTimeFieldItem(R.get());
+        AddLookupEntries(R.get());
         return R;
     }();
     return Registry.get();

@@ -6,6 +6,7 @@
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
@@ -20,6 +21,11 @@ const bool ItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryCheckBoxItem::ClassRef()});
     RegisterClasses({TcxEditRepositorySpinItem::ClassRef()});
     RegisterClasses({TcxEditRepositoryMemoItem::ClassRef()});
+    return true;
+}();
+
+const bool LookupItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryLookupComboBoxItem::ClassRef()});
     return true;
 }();
 
@@ -164,5 +170,21 @@ TcxTimeEditProperties* TcxEditRepositoryTimeItem::GetProperties() {
 }
 
 void TcxEditRepositoryTimeItem::SetProperties(TcxTimeEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+void TcxEditRepositoryLookupComboBoxItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryLookupComboBoxItem::GetProperties,
+           &TcxEditRepositoryLookupComboBoxItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryLookupComboBoxItem::PropertiesClass() {
+    return TcxLookupComboBoxProperties::ClassRef();
+}
+
+TcxLookupComboBoxProperties* TcxEditRepositoryLookupComboBoxItem::GetProperties() {
+    return As<TcxLookupComboBoxProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryLookupComboBoxItem::SetProperties(TcxLookupComboBoxProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

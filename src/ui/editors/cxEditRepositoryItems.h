@@ -12,6 +12,7 @@ class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
 class TcxMemoProperties;
 class TcxTimeEditProperties;
+class TcxLookupComboBoxProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -92,4 +93,13 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxTimeEditProperties* GetProperties();
     void SetProperties(TcxTimeEditProperties* Value);
+};
+class TcxEditRepositoryLookupComboBoxItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryLookupComboBoxItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryLookupComboBoxItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxLookupComboBoxProperties* GetProperties();
+    void SetProperties(TcxLookupComboBoxProperties* Value);
 };

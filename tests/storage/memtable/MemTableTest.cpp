@@ -350,6 +350,9 @@ TEST(MemTable, MasterDetail) {
     Detail->SetDetailFields("MID");
     Detail->SetMasterFields("ID");
     Detail->SetMasterSource(&Src);
+    // Code that walks master chains asks any data set for its master source.
+    EXPECT_EQ(static_cast<TDataSet*>(Detail.get())->GetDataSetMasterSource(), &Src);
+    EXPECT_EQ(static_cast<TDataSet*>(Master.get())->GetDataSetMasterSource(), nullptr);
     Master->First();
     EXPECT_EQ(Column(Detail.get(), "S"), (std::vector<std::string>{"d0", "d2", "d4"}));
     Master->Next();

@@ -8,6 +8,7 @@
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
+#include "ui/data/cxDataControllerInfo.h"
 #include "ui/foundation/cxControlScrollBar.h"
 
 #include <gtest/gtest.h>
@@ -591,6 +592,61 @@ TEST_F(ColorComboDemoX11Test, PickingColoursAndOneOfOnesOwn) {
         const TPoint P = BoxCentre(F);
         return Grab(F) && At(P.X, P.Y) == Rgb(static_cast<TColor>(0x3366CC));
     })) << "the colour box shows the colour of one's own";
+}
+// The lookup combo over a thousand records: typing completes and filters,
+// the list opens with F4, keys and a click pick a row, and the list shows on
+// the display with its focused row highlighted.
+TEST_F(DropDownsDemoX11Test, LookupComboCompletesFiltersAndPicks) {
+    TEditorsDemoForm* F = ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TcxLookupComboBox* C = F->LookupCombo;
+    const TRect R = F->LookupComboRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 10, R.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return C->Focused(); }));
+    // "co" completes to the first Cobalt record and filters the open list to the Cobalts.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_c, XK_o}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(C) == TEditorsDemoForm::LookupName(2); })) << Shown(C);
+    ASSERT_TRUE(PumpUntil([&] { return C->HasPopupWindow(); })) << "typing opens the list";
+    TcxCustomDataController* DC = C->GetComboProperties()->GetDataController();
+    EXPECT_EQ(DC->GetRowCount(), TEditorsDemoForm::LookupRecordCount / 10);
+    // Down twice in the filtered list and Enter: the third Cobalt.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !C->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return VarToStr(C->GetEditValue()) == "23"; })) << VarToStr(C->GetEditValue());
+    EXPECT_EQ(Shown(C), TEditorsDemoForm::LookupName(22));
+    EXPECT_EQ(DC->GetRowCount(), TEditorsDemoForm::LookupRecordCount);
+
+    // F4 opens the whole list on the current row, highlighted on the display.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    TcxLookupDBGrid* G = C->GetComboProperties()->GetGrid();
+    TcxCustomEditPopupWindow* Popup = C->GetPopupWindow();
+    ASSERT_TRUE(PumpUntil([&] { return C->HasPopupWindow() && IsOnDisplay(Popup->GetHandle()); }));
+    const int Focused = G->GetFocusedRowIndex();
+    EXPECT_EQ(DC->GetRowInfo(Focused).RecordIndex, 22);
+    const TcxLookupGridRowViewInfo* Row = nullptr;
+    for (const TcxLookupGridRowViewInfo& V : G->GetViewInfo()->Rows)
+        if (V.RowIndex == Focused) Row = &V;
+    ASSERT_TRUE(Row) << "the current row is in view";
+    const TPoint GO = G->ClientToScreen(TPoint{0, 0});
+    const TPoint PO = Popup->ClientToScreen(TPoint{0, 0});
+    auto Highlighted = [&] {
+        if (!Grab(Popup)) return false;
+        int N = 0;
+        for (int X = Row->Bounds.Left + 4; X < Row->Bounds.Left + 60; ++X)
+            N += At(GO.X - PO.X + X, GO.Y - PO.Y + Row->Bounds.Top + 2) == Rgb(clHighlight);
+        return N > 40;
+    };
+    EXPECT_TRUE(PumpUntil(Highlighted)) << "the current row in the highlight colour";
+    // A click on the row above picks it (the current row is the last one shown).
+    const std::size_t At = static_cast<std::size_t>(Row - &G->GetViewInfo()->Rows[0]);
+    ASSERT_GT(At, 0u);
+    const TRect NextRow = G->GetViewInfo()->Rows.at(At - 1).Bounds;
+    const TPoint P = G->ClientToScreen(TPoint{NextRow.Left + 20, (NextRow.Top + NextRow.Bottom) / 2});
+    const TPoint FO = F->ClientToScreen(TPoint{0, 0});
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), P.X - FO.X, P.Y - FO.Y, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !C->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return VarToStr(C->GetEditValue()) == "22"; })) << VarToStr(C->GetEditValue());
+    EXPECT_EQ(Shown(C), TEditorsDemoForm::LookupName(21));
 }
 
 } // namespace

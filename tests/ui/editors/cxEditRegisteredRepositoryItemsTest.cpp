@@ -1,15 +1,16 @@
 // The default-editor registries: which item a field or a value type gets,
 // the sorted lists with their (key, priority) search, and items that go.
+#include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxValueType.h"
+#include "ui/editframework/cxMaskEdit.h"
 #include "ui/editors/cxCheckBox.h"
-#include "ui/editors/cxEditRegisteredRepositoryItems.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/editors/cxMemo.h"
-#include "ui/editframework/cxMaskEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ TEST(EditRegisteredRepositoryItems, ADestroyedItemLeavesEveryList) {
 TEST(EditRegisteredRepositoryItems, FarApartKeysStayOrdered) {
     TcxEditRepository Repository;
     TcxEditDataRegisteredRepositoryItems R;
-    const std::intptr_t Keys[] = {0x7FFF0000, -0x7FFF0000, 0x100000000LL, 1, -0x100000000LL, 0x7FFFFFFFFFFFLL};
+    const std::intptr_t Keys[] = {0x7FFF0000, -0x7FFF0000,    0x100000000LL,
+                                  1,          -0x100000000LL, 0x7FFFFFFFFFFFLL};
     std::vector<TcxEditRepositoryItem*> Items;
     for (std::intptr_t K : Keys) {
         Items.push_back(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
@@ -138,11 +140,51 @@ TEST(EditRegisteredRepositoryItems, FarApartKeysStayOrdered) {
 
 TEST(EditRegisteredRepositoryItems, ItemPropertiesAreTyped) {
     TcxEditRepository Repository;
-    auto* Text = static_cast<TcxEditRepositoryTextItem*>(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
+    auto* Text =
+        static_cast<TcxEditRepositoryTextItem*>(Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
     EXPECT_TRUE(Text->GetProperties());
-    auto* Mask = static_cast<TcxEditRepositoryMaskItem*>(Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef()));
+    auto* Mask =
+        static_cast<TcxEditRepositoryMaskItem*>(Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef()));
     EXPECT_TRUE(Mask->GetProperties());
     EXPECT_EQ(Mask->TcxEditRepositoryItem::GetProperties()->ClassType(), TcxMaskEditProperties::ClassRef());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditRegisteredRepositoryItems, LookupFieldsGetTheLookupComboItemWhateverTheirType) {
+    TkbmMemTable Names{nullptr};
+    Names.GetFieldDefs()->Add("ID", ftInteger);
+    Names.GetFieldDefs()->Add("NAME", ftString, 10);
+    Names.Open();
+    TkbmMemTable Table{nullptr};
+    TComponent Owner{nullptr};
+    auto* N = new TIntegerField(&Owner);
+    N->SetFieldName("N");
+    N->SetDataSet(&Table);
+    const struct {
+        const char* Name;
+        TField* Field;
+    } Cases[] = {{"string lookup", new TStringField(&Owner)}, {"integer lookup", new TIntegerField(&Owner)}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Field->SetFieldKind(fkLookup);
+        C.Field->SetLookupDataSet(&Names);
+        C.Field->SetKeyFields("N");
+        C.Field->SetLookupKeyFields("ID");
+        C.Field->SetLookupResultField("NAME");
+        TcxEditRepositoryItem* Item = GetDBEditRepositoryItemsRegistry()->GetItemByField(C.Field);
+        ASSERT_TRUE(Item);
+        ASSERT_EQ(Item->ClassType(), TcxEditRepositoryLookupComboBoxItem::ClassRef());
+        auto* P = static_cast<TcxEditRepositoryLookupComboBoxItem*>(Item)->GetProperties();
+        EXPECT_EQ(P->GetListOptions()->GetGridLines(), glNone);
+        EXPECT_FALSE(P->GetListOptions()->GetShowHeader());
+        EXPECT_EQ(P->GetDropDownListStyle(), lsEditFixedList);
+    }
+    // The same field as data gets its type's item again.
+    EXPECT_EQ(GetDBEditRepositoryItemsRegistry()->GetItemByField(N)->ClassType(),
+              TcxEditRepositoryMaskItem::ClassRef());
 }
 
 } // namespace

@@ -1,0 +1,276 @@
+// The lookup combo box over a memory table: its lookup data (locating,
+// completing, filtering, stepping), the data-set settings (keys, list
+// fields, lookup fields, the cache of grid mode, circular links), and the
+// open list taking keys and clicks.
+#include "LookupComboTestSupport.h"
+#include "ui/data/cxLookupList.h"
+#include "ui/editors/cxDBEditDefaultValuesProvider.h"
+
+namespace {
+
+TEST_F(LookupComboBox, DefaultsAndANewComboWithoutColumns) {
+    TcxLookupComboBoxProperties* P = Props();
+    EXPECT_EQ(P->GetDropDownListStyle(), lsEditFixedList);
+    EXPECT_TRUE(P->GetIncrementalFiltering());
+    EXPECT_EQ(P->GetDropDownRows(), 8);
+    EXPECT_EQ(Combo->GetWidth(), 145);
+    EXPECT_FALSE(P->GetDropDownAutoSize());
+    EXPECT_FALSE(P->GetDropDownSizeable());
+    EXPECT_EQ(P->GetDropDownWidth(), 0);
+    EXPECT_EQ(P->GetActiveListFieldIndex(), -1);
+    AnsiString Text = "a", Tail;
+    EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+    EXPECT_TRUE(Data()->IsEmpty());
+    TSize S{};
+    Data()->GetListSize(0, 0, S);
+    EXPECT_EQ(S.cx, 0);
+    EXPECT_EQ(S.cy, P->GetGrid()->GetHeightForRows(1));
+    EXPECT_FALSE(Combo->CanDropDown());
+    Combo->DropDown();
+    Pump();
+    EXPECT_FALSE(Combo->HasPopupWindow());
+}
+
+TEST_F(LookupComboBox, ListFieldNamesRoundTripAndDisplayWidth) {
+    Bind("NAME;CODE");
+    EXPECT_EQ(Props()->GetListColumnCount(), 2);
+    EXPECT_EQ(Props()->GetListFieldNames(), "NAME;CODE");
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    List.Table.FieldByName("CODE")->SetDisplayWidth(10);
+    TcxCanvas* C = G->GetCanvas();
+    C->SetFont(G->GetFont());
+    const int Digits = C->TextWidth("0") * 10 + 4;
+    const int Header = G->GetLookAndFeelPainter()->GetHeaderWidth(
+        C, cxBordersAll, G->GetDBColumn(1)->GetCaption(), G->GetFont());
+    EXPECT_EQ(G->GetDBColumn(1)->GetWidth(), std::max(Digits, Header));
+    G->GetOptions()->SetShowHeader(false);
+    EXPECT_EQ(G->GetDBColumn(1)->GetWidth(), Digits);
+    EXPECT_EQ(Props()->GetListWidth(), G->GetDBColumn(0)->GetWidth() + G->GetDBColumn(1)->GetWidth());
+}
+
+TEST_F(LookupComboBox, ListFieldIndexIsClamped) {
+    Bind("NAME;CODE");
+    Props()->SetListFieldIndex(5);
+    EXPECT_EQ(Props()->GetListFieldIndex(), 1);
+    Props()->SetListFieldIndex(-3);
+    EXPECT_EQ(Props()->GetListFieldIndex(), 0);
+}
+
+TEST_F(LookupComboBox, TypingCompletesFromTheListsOwnText) {
+    Bind();
+    AnsiString Text = "ab", Tail;
+    EXPECT_TRUE(Data()->Locate(Text, Tail, false));
+    EXPECT_EQ(Text, "AB");
+    EXPECT_EQ(Tail, "C");
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 1);
+    Text = "zz";
+    EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+}
+
+TEST_F(LookupComboBox, FilteringWhileDroppedDownRestoresOrEmptiesTheList) {
+    const struct {
+        TcxEditDropDownListStyle Style;
+        int RowsAfterMiss;
+    } Cases[] = {{lsEditFixedList, 2}, {lsFixedList, 2}, {lsEditList, 0}};
+    Bind();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Style));
+        Props()->SetDropDownListStyle(Case.Style);
+        Data()->PrepareList();
+        AnsiString Text = "a", Tail;
+        EXPECT_TRUE(Data()->Locate(Text, Tail, false));
+        TcxCustomDataController* DC = Props()->GetDataController();
+        EXPECT_EQ(DC->GetRowCount(), 2);
+        Text = "aq";
+        EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+        EXPECT_EQ(DC->GetRowCount(), Case.RowsAfterMiss);
+        Data()->ListClosed();
+        EXPECT_EQ(DC->GetRowCount(), 10);
+    }
+}
+
+TEST_F(LookupComboBox, PageDownMovesByDropDownRowsAndWrapsWhenCircular) {
+    Bind();
+    Props()->SetDropDownRows(3);
+    Data()->SelectItem(Variant(1));
+    Data()->MoveCurrent(egdPageDown, false);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 4);
+    Data()->MoveCurrent(egdEnd, false);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 10);
+    Data()->MoveCurrent(egdNext, true);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 1);
+    Data()->MoveCurrent(egdPrev, true);
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 10);
+}
+
+TEST_F(LookupComboBox, AnUnmatchedDisplayValueConvertsToNullKeys) {
+    Bind();
+    Variant V;
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("Cat")), V, true);
+    EXPECT_EQ(V.AsInteger(), 4);
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("nope")), V, true);
+    EXPECT_TRUE(VarIsNull(V));
+    Props()->SetKeyFieldNames("ID;CODE");
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("nope")), V, true);
+    ASSERT_TRUE(VarIsArray(V));
+    EXPECT_EQ(VarArrayHighBound(V, 1), 1);
+    EXPECT_TRUE(VarIsNull(V.GetElement(0)));
+    EXPECT_TRUE(VarIsNull(V.GetElement(1)));
+}
+
+TEST_F(LookupComboBox, AKeyFieldThatIsTheListFieldIsItsOwnText) {
+    Props()->SetListSource(&List.Source);
+    Props()->SetKeyFieldNames("NAME");
+    Props()->SetListFieldNames("NAME");
+    EXPECT_TRUE(Props()->IsListFieldKey());
+    EXPECT_EQ(Props()->GetEditValueSource(true), 1);
+    Variant V;
+    Combo->ConvertDisplayToEditValue(Variant(AnsiString("anything")), V, true);
+    EXPECT_EQ(VarToStr(V), "anything");
+}
+
+TEST_F(LookupComboBox, KeyTextsInGridModeAreCachedMissesIncluded) {
+    Bind();
+    AnsiString S;
+    Props()->GetKeyDisplayText(Variant(3), S);
+    EXPECT_EQ(S, "Bee");
+    Props()->SetGridMode(true);
+    TcxLookupList* Cache = Props()->GetLookupCache();
+    const int Before = Cache->GetCount();
+    Props()->GetKeyDisplayText(Variant(99), S);
+    EXPECT_EQ(S, "");
+    EXPECT_EQ(Cache->GetCount(), Before + 1);
+    Props()->GetKeyDisplayText(Variant(99), S);
+    EXPECT_EQ(Cache->GetCount(), Before + 1);
+    Props()->GetKeyDisplayText(Variant(4), S);
+    EXPECT_EQ(S, "Cat");
+    EXPECT_EQ(Cache->GetCount(), Before + 2);
+    Props()->Changed();
+    Integer Index = 0;
+    EXPECT_FALSE(Props()->GetLookupCache()->Find(Variant(99), Index));
+    EXPECT_FALSE(Props()->GetLookupCache()->Find(Variant(4), Index));
+}
+
+TEST_F(LookupComboBox, ItsOwnDataSetAsListSourceIsCircular) {
+    TcxCustomDBEditDefaultValuesProvider Provider;
+    Provider.SetField(List.Table.FieldByName("NAME"));
+    Props()->SetDefaultValuesProvider(&Provider);
+    try {
+        Props()->SetListSource(&List.Source);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.GetMessage(), "Circular datalinks are not allowed");
+    }
+    // A list on the master of the edited table is circular too.
+    TListTable Detail{{1, "x", "y"}};
+    Detail.Table.SetMasterSource(&List.Source);
+    Provider.SetField(Detail.Table.FieldByName("NAME"));
+    EXPECT_THROW(Props()->SetListSource(&List.Source), EDatabaseError);
+    Props()->SetDefaultValuesProvider(nullptr);
+}
+
+TEST_F(LookupComboBox, ALookupFieldDefinesTheListAndLocksItsSettings) {
+    TkbmMemTable Edited{nullptr};
+    TComponent Owner{nullptr};
+    auto* N = new TIntegerField(&Owner);
+    N->SetFieldName("N");
+    N->SetDataSet(&Edited);
+    auto* L = new TStringField(&Owner);
+    L->SetSize(20);
+    L->SetFieldKind(fkLookup);
+    L->SetLookupDataSet(&List.Table);
+    L->SetKeyFields("N");
+    L->SetLookupKeyFields("ID");
+    L->SetLookupResultField("NAME");
+    L->SetFieldName("L");
+    L->SetDataSet(&Edited);
+    TcxCustomDBEditDefaultValuesProvider Provider;
+    Provider.SetField(L);
+    Props()->SetDefaultValuesProvider(&Provider);
+    Props()->Changed();
+    EXPECT_EQ(Props()->GetKeyFieldNames(), "ID");
+    EXPECT_EQ(Props()->GetListFieldNames(), "NAME");
+    EXPECT_EQ(Props()->GetListSource(), nullptr);
+    EXPECT_EQ(Props()->GetGrid()->GetDataSource()->GetDataSet(), &List.Table);
+    EXPECT_EQ(Props()->GetEditValueSource(true), 2);
+    EXPECT_EQ(Props()->GetEditValueSource(false), 1);
+    const char* const Message = "Property already defined by lookup field";
+    for (int I = 0; I < 3; ++I) {
+        try {
+            if (I == 0) Props()->SetKeyFieldNames("NAME");
+            if (I == 1) Props()->SetListFieldIndex(0);
+            if (I == 2) Props()->SetListSource(&List.Source);
+            ADD_FAILURE() << "no error for setter " << I;
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(E.GetMessage(), Message);
+        }
+    }
+    Props()->SetDefaultValuesProvider(nullptr);
+    Props()->Changed();
+}
+
+TEST_F(LookupComboBox, ChangingListOptionsChangesTheProperties) {
+    int Changes = 0;
+    Props()->OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    Props()->GetListOptions()->SetGridLines(glNone);
+    EXPECT_GE(Changes, 1);
+    Props()->OnPropertiesChanged = nullptr;
+}
+
+TEST_F(LookupComboBoxInput, TypingCompletesFiltersAndEnterTakesTheKey) {
+    Type("c");
+    EXPECT_EQ(Text(), "Cat");
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    // Filtering left the one row that starts with "c".
+    EXPECT_EQ(Props()->GetDataController()->GetRowCount(), 1);
+    Key(VK_RETURN);
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 4);
+    EXPECT_EQ(Props()->GetDataController()->GetRowCount(), 10);
+}
+
+TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
+    // A Null value stands on no record.
+    EXPECT_EQ(Text(), "");
+    EXPECT_TRUE(VarIsNull(Data()->GetCurrentKey()));
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    EXPECT_EQ(Grid()->GetParent(), Combo->GetPopupWindow());
+    // While the list is open the navigation keys move its row; Enter takes it.
+    // No row stands for the Null value: the first Down reaches the first row.
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 1);
+    EXPECT_TRUE(VarIsNull(Combo->GetEditValue()));
+    Key(VK_RETURN);
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 2);
+    EXPECT_EQ(Text(), "Abd");
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 1);
+    // The first move after opening is ignored; the next one tracks.
+    Grid()->SetPopupMouseMoveLock(true);
+    Mouse(WM_MOUSEMOVE, RowPoint(5));
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 1);
+    Mouse(WM_MOUSEMOVE, RowPoint(5));
+    EXPECT_EQ(Grid()->GetFocusedRowIndex(), 5);
+    Mouse(WM_LBUTTONDOWN, RowPoint(6), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, RowPoint(6));
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 7);
+    EXPECT_EQ(Text(), "Fox");
+    // A click with no move before it picks the clicked row too.
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    Grid()->SetPopupMouseMoveLock(true);
+    Mouse(WM_LBUTTONDOWN, RowPoint(2), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, RowPoint(2));
+    EXPECT_FALSE(Combo->HasPopupWindow());
+    EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
+}
+
+} // namespace
