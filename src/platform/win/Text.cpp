@@ -64,6 +64,19 @@ std::u32string FromWide(const char16_t* Text, int Count) {
     return S;
 }
 
+std::u16string ToUtf16(const std::u32string& S) {
+    std::u16string W;
+    for (char32_t C : S) {
+        if (C >= 0x10000 && C <= 0x10FFFF) {
+            W.push_back(static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)));
+            W.push_back(static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF)));
+        } else {
+            W.push_back(static_cast<char16_t>(C > 0xFFFF ? 0xFFFD : C));
+        }
+    }
+    return W;
+}
+
 struct TFace {
     bool Fixed = true; // no usable font file: fall back to the fixed metrics
     FT_Face Face = nullptr;
@@ -789,6 +802,9 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         DC->State.ClipRgn = SavedClip ? SavedClip->Intersect(Rect) : Rect;
     }
     UINT OldAlign = DC->State.TextAlign;
+    // A recording keeps lines as text records clipped to the rectangle.
+    const bool Recording = DC->Recorder != nullptr;
+    if (Recording && OldAlign != (TA_LEFT | TA_TOP)) SetTextAlign(Handle, TA_LEFT | TA_TOP);
     DC->State.TextAlign = TA_LEFT | TA_TOP;
     for (const TLine& L : Lines) {
         int W = Width(*DC, L.Text);
@@ -797,10 +813,26 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
             X = R->Left + (MaxWidth - W) / 2;
         else if (Format & DT_RIGHT)
             X = R->Right - W;
-        ExtTextOutImpl(Handle, X, Y, 0, nullptr, L.Text, nullptr);
+        if (Recording) {
+            std::u16string Units = ToUtf16(L.Text);
+            ExtTextOutW(Handle, X, Y, (Format & DT_NOCLIP) ? 0 : ETO_CLIPPED, R,
+                        reinterpret_cast<LPCWSTR>(Units.data()), static_cast<UINT>(Units.size()), nullptr);
+        } else {
+            ExtTextOutImpl(Handle, X, Y, 0, nullptr, L.Text, nullptr);
+        }
         if (L.Underline >= 0 && !(Format & DT_HIDEPREFIX) && L.Underline < static_cast<int>(L.Text.size())) {
             std::vector<int> Adv = Advances(*DC, L.Text);
             int UX = X + Sum(Adv, 0, L.Underline);
+            if (Recording) {
+                COLORREF C = DC->State.TextColor;
+                HBRUSH B = CreateSolidBrush(C & 0x80000000u ? GetSysColor(C & 0xFF) : C & 0xFFFFFF);
+                TRect U{UX, Y + M.Ascent + 1, UX + Adv[L.Underline] - DC->State.CharExtra, Y + M.Ascent + 2};
+                if (!(Format & DT_NOCLIP)) IntersectRect(&U, &U, R);
+                if (U.Left < U.Right && U.Top < U.Bottom) FillRect(Handle, &U, B);
+                DeleteObject(B);
+                Y += LineHeight;
+                continue;
+            }
             TPoint P = ToDev(*DC, UX, Y + M.Ascent + 1);
             COLORREF C = DC->State.TextColor;
             FillSolid(*DC,
@@ -811,6 +843,7 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         Y += LineHeight;
     }
     DC->State.TextAlign = OldAlign;
+    if (Recording && OldAlign != (TA_LEFT | TA_TOP)) SetTextAlign(Handle, OldAlign);
     DC->State.ClipRgn = std::move(SavedClip);
     if (Single && (Format & (DT_VCENTER | DT_BOTTOM))) return Y - R->Top;
     return Total;
