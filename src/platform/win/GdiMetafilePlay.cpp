@@ -226,7 +226,7 @@ public:
         TEXTMETRICA Metrics{};
         GetTextMetricsA(DC, &Metrics);
         if (!Spend(static_cast<long long>(Count) * (std::abs(Metrics.tmHeight) + 1))) return;
-        Options &= ETO_OPAQUE | ETO_CLIPPED;
+        Options &= ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING;
         TPoint P = Map(X, Y);
         TRect R = MapRect(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
         std::vector<INT> Advances;
@@ -239,7 +239,7 @@ public:
             }
         }
         const INT* A = Dx ? Advances.data() : nullptr;
-        const TRect* RP = Options ? &R : nullptr;
+        const TRect* RP = Options & (ETO_OPAQUE | ETO_CLIPPED) ? &R : nullptr;
         if (Wide) {
             std::u16string W(static_cast<std::size_t>(Count), u'\0');
             for (int I = 0; I < Count; ++I)
@@ -382,7 +382,7 @@ void PlayEmfRecord(TMetaPlayer& P, DWORD Type, const TFields& F) {
         SetStretchBltMode(DC, F.I32(8));
         break;
     case EMR_SETTEXTALIGN:
-        SetTextAlign(DC, F.U32(8) & (TA_UPDATECP | TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE));
+        SetTextAlign(DC, F.U32(8) & (TA_UPDATECP | TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE | TA_RTLREADING));
         break;
     case EMR_SETTEXTCOLOR:
         SetTextColor(DC, F.U32(8) & 0xFFFFFF);

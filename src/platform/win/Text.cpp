@@ -528,14 +528,73 @@ void PathGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, const st
     }
 }
 
-BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& S,
+// Right-to-left reading: the characters in the order they show from left to
+// right. Letters of the right-to-left scripts and the blanks and signs
+// around them run from right to left; runs of other letters and digits keep
+// their own order, taking the blanks and signs between two of them along.
+std::vector<std::size_t> RightToLeftOrder(const std::u32string& S) {
+    auto Rtl = [](char32_t C) {
+        return (C >= 0x0590 && C <= 0x08FF) || (C >= 0xFB1D && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFF);
+    };
+    auto Ltr = [&](char32_t C) {
+        return (C >= U'0' && C <= U'9') || (C >= U'A' && C <= U'Z') || (C >= U'a' && C <= U'z') ||
+               (C >= 0xC0 && C != 0xD7 && C != 0xF7 && !Rtl(C) && !(C >= 0x2000 && C <= 0x2BFF));
+    };
+    const std::size_t N = S.size();
+    std::vector<bool> Left(N, false); // shown left to right inside the line
+    for (std::size_t I = 0; I < N;) {
+        if (Ltr(S[I])) {
+            Left[I++] = true;
+            continue;
+        }
+        if (Rtl(S[I])) {
+            ++I;
+            continue;
+        }
+        std::size_t J = I;
+        while (J < N && !Ltr(S[J]) && !Rtl(S[J]))
+            ++J;
+        const bool Between = I > 0 && J < N && Left[I - 1] && Ltr(S[J]);
+        for (std::size_t K = I; K < J; ++K)
+            Left[K] = Between;
+        I = J;
+    }
+    std::vector<std::size_t> Order(N);
+    for (std::size_t I = 0; I < N; ++I)
+        Order[I] = N - 1 - I;
+    // Reversing the whole line turned the left-to-right runs around: turn them back.
+    for (std::size_t I = 0; I < N;) {
+        if (!Left[Order[I]]) {
+            ++I;
+            continue;
+        }
+        std::size_t J = I;
+        while (J < N && Left[Order[J]])
+            ++J;
+        std::reverse(Order.begin() + static_cast<std::ptrdiff_t>(I), Order.begin() + static_cast<std::ptrdiff_t>(J));
+        I = J;
+    }
+    return Order;
+}
+
+BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& Logical,
                     const INT* Dx) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return FALSE;
+    std::u32string S = Logical;
     std::vector<int> Adv = Advances(*DC, S);
     if (Dx)
         for (std::size_t I = 0; I < S.size(); ++I)
             Adv[I] = Dx[I];
+    if ((Options & ETO_RTLREADING) || (DC->State.TextAlign & TA_RTLREADING)) {
+        std::vector<std::size_t> Order = RightToLeftOrder(Logical);
+        std::vector<int> Shown(Adv.size());
+        for (std::size_t I = 0; I < Order.size(); ++I) {
+            S[I] = Logical[Order[I]];
+            Shown[I] = Adv[Order[I]];
+        }
+        Adv = std::move(Shown);
+    }
     TFontMetrics M = FaceOf(*DC).Metrics;
     int Width = Sum(Adv);
     UINT Align = DC->State.TextAlign;
