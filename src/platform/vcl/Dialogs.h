@@ -53,6 +53,7 @@ struct TDialogRequest {
     AnsiString Text;   // the message, or the prompt of an input query
     UINT Flags = 0;    // message-box flags; dialog options for the others
     AnsiString Value;  // input: the initial text; file dialogs: the file name
+    char PasswordChar = 0; // input: shown for every character typed (0: the text)
     AnsiString Filter; // file dialogs
     Integer FilterIndex = 1;
     AnsiString InitialDir;

@@ -100,6 +100,9 @@ public:
     // its page active, so that the alignment places it.
     void LayoutAlignedObjects();
     TfrReport* GetReport() const { return FReport; }
+    // The report stream's items 2 to 8 (frReportFile.cpp).
+    void SaveToStream(TStream* Stream);
+    void LoadFromStream(TStream* Stream);
 
 private:
     TfrReport* FReport;
