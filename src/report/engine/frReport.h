@@ -146,6 +146,8 @@ public:
     void SaveToFile(const AnsiString& AFileName);
     void SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp);
     void LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load);
+    // The same from a stream that holds a template file.
+    void LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap* Bmp, bool Load);
     // The form property "ReportForm": int32 25 [+ int32 size + report
     // stream when StoreInDFM].
     void DefineProperties(TFiler* Filer) override;

@@ -85,6 +85,11 @@ void ShowError(const AnsiString& Text) {
     MessageBoxText(Text, LoadReportString(ErrorCaption), MB_ICONERROR);
 }
 
+void ShowNotPlugged(const AnsiString& Classes) {
+    ShowError("Report contains the following non-plugged components:\r" + Classes +
+              "You must include these components into your project.");
+}
+
 bool IsMemoryStream(TStream* Stream) {
     return dynamic_cast<TCustomMemoryStream*>(Stream) != nullptr;
 }
@@ -307,8 +312,7 @@ void TfrReport::LoadFromStream(TStream* Stream) {
             ClearInfo();
         }
     } catch (EClassNotFound& E) {
-        ShowError("Report contains the following non-plugged components:\r" + E.GetMessage() +
-                  "You must include these components into your project.");
+        ShowNotPlugged(E.GetMessage());
         return;
     } catch (Exception&) {
         ShowError(UnsupportedText);
@@ -359,9 +363,13 @@ void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitma
 }
 
 void TfrReport::LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load) {
+    TFileStream Stream(AFileName, fmOpenRead | fmShareDenyWrite);
+    LoadTemplateFromStream(&Stream, Desc, Bmp, Load);
+}
+
+void TfrReport::LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap* Bmp, bool Load) {
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
-    TFileStream Stream(AFileName, fmOpenRead | fmShareDenyWrite);
     const Integer SavedVersion = frVersion;
     ScopeGuard RestoreVersion([&] { frVersion = SavedVersion; });
     frVersion = frCurrentVersion;
@@ -369,21 +377,20 @@ void TfrReport::LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitma
     TBitmap ScratchBmp;
     TStrings* D = Load || !Desc ? &ScratchDesc : Desc;
     TBitmap* B = Load || !Bmp ? &ScratchBmp : Bmp;
-    ReadStreamStrings(&Stream, D);
-    const Integer Offset = ReadStreamInteger(&Stream);
+    ReadStreamStrings(Stream, D);
+    const Integer Offset = ReadStreamInteger(Stream);
     B->SetSize(0, 0);
-    if (ReadStreamByte(&Stream)) B->LoadFromStream(&Stream);
+    if (ReadStreamByte(Stream)) B->LoadFromStream(Stream);
     if (!Load) return;
-    if (Offset < 0 || Offset > Stream.GetSize()) throw EReadError("Stream read error");
-    Stream.SetPosition(Offset);
+    if (Offset < 0 || Offset > Stream->GetSize()) throw EReadError("Stream read error");
+    Stream->SetPosition(Offset);
     Activate();
     ErrorFlag = false;
     ErrorStr.clear();
     try {
-        Pages->LoadFromStream(&Stream);
+        Pages->LoadFromStream(Stream);
     } catch (EClassNotFound& E) {
-        ShowError("Report contains the following non-plugged components:\r" + E.GetMessage() +
-                  "You must include these components into your project.");
+        ShowNotPlugged(E.GetMessage());
     } catch (Exception&) {
         ShowError(UnsupportedText);
         Pages->Clear();

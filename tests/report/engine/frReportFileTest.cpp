@@ -433,4 +433,22 @@ TEST_F(ReportFile, OldStreamsWithoutAVersionByteReadAsVersion21) {
     EXPECT_EQ(R.InfoGenerator, 88);
 }
 
+// A page of the default bin keeps the default bin through a file, whatever
+// bin the printer last applied.
+TEST_F(ReportFile, ADefaultBinStaysTheDefault) {
+    Pages(*Report)->Add();
+    TfrPage* P = Pages(*Report)->GetPage(0);
+    EXPECT_EQ(P->pgBin, 0xFFFF);
+    const TBytes First = Saved(*Report);
+    const size_t BinAt = 1 + 2 + 2 + 4 + 1 + 4 + 4 + 4 + 4 + 16 + 1;
+    EXPECT_EQ(Int32At(First, BinAt), 0xFFFF);
+    TfrReport Again;
+    TMemoryStream S;
+    Load(S, First);
+    Again.LoadFromStream(&S);
+    EXPECT_EQ(Pages(Again)->GetPage(0)->pgBin, 0xFFFF);
+    const TBytes Second = Saved(Again);
+    EXPECT_EQ(TBytes(Second.begin(), Second.end() - 8), TBytes(First.begin(), First.end() - 8));
+}
+
 } // namespace
