@@ -166,6 +166,10 @@ public:
     // designer class or prepared pages).
     void EditPreparedReport(Integer PageIndex);
     TMethodPtr<void(Integer N)> OnProgress;
+    // Copy of TwoPass taken when preparing starts; set while pages are
+    // exported (the progress line then counts against TotalPageCount).
+    bool SavedTwoPass = false;
+    bool ExportingPages = false;
     TMemoryStream* DesignStream = nullptr;
     bool WritesFR3 = false;
     // ---- end of the report files block
