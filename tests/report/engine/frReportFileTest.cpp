@@ -16,6 +16,7 @@
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -449,6 +451,70 @@ TEST_F(ReportFile, ADefaultBinStaysTheDefault) {
     EXPECT_EQ(Pages(Again)->GetPage(0)->pgBin, 0xFFFF);
     const TBytes Second = Saved(Again);
     EXPECT_EQ(TBytes(Second.begin(), Second.end() - 8), TBytes(First.begin(), First.end() - 8));
+}
+
+// Through the form streaming: StoreInDFM comes before "ReportForm", so a
+// report stored in its form gets its template back once it is loaded.
+TEST_F(ReportFile, TheFormStreamingCarriesTheTemplate) {
+    BuildTemplate(*Report);
+    for (bool Stored : {true, false}) {
+        SCOPED_TRACE(Stored);
+        Report->StoreInDFM = Stored;
+        TMemoryStream S;
+        WriteComponentToStream(&S, Report.get());
+        S.SetPosition(0);
+        TfrReport Read;
+        ReadComponentFromStream(&S, &Read);
+        EXPECT_EQ(Read.StoreInDFM, Stored);
+        EXPECT_EQ(Read.GetName(), "Report1");
+        EXPECT_EQ(Read.DesignStream, nullptr);
+        ASSERT_EQ(Pages(Read)->GetCount(), Stored ? 1 : 0);
+        if (Stored) EXPECT_EQ(Pages(Read)->GetPage(0)->Objects.size(), 5u);
+    }
+}
+
+// A printer whose driver refuses A4 on the virtual printer's side.
+class TRefusingPrinter : public TfrPrinter {
+public:
+    void ApplyPaperSettings() override {
+        if (PaperSize == 9) throw Exception("The driver refuses the paper");
+        TfrPrinter::ApplyPaperSettings();
+    }
+};
+
+TEST_F(ReportFile, ChangingPrinters) {
+    TRefusingPrinter Refusing;
+    Refusing.PaperSize = 1;
+    Refusing.SetPrinter(nullptr);
+    struct TSwap {
+        TfrPrinter* Saved;
+        ~TSwap() { ReportPrinter = Saved; }
+    } Swap{std::exchange(ReportPrinter, &Refusing)};
+    Refusing.Printers->Add("Office");
+    const Integer Virtual = Refusing.VirtualPrinterIndex(), Office = Refusing.Printers->IndexOf("Office");
+    Pages(*Report)->Add();
+
+    // Selecting by name: the name is kept in every case, the printer only
+    // when it is in the list and the report does not print to the default.
+    Report->SelectPrinterByName("Nowhere");
+    EXPECT_EQ(Report->PrinterName, "Nowhere");
+    EXPECT_EQ(Refusing.GetPrinterIndex(), Virtual);
+    Report->UseDefaultPrinter = 1;
+    Report->SelectPrinterByName("Office");
+    EXPECT_EQ(Refusing.GetPrinterIndex(), Virtual);
+    Report->UseDefaultPrinter = 0;
+
+    EXPECT_TRUE(Report->ChangePrinter(Virtual, Virtual));
+    EXPECT_EQ(Report->PrinterName, "Virtual printer");
+    EXPECT_TRUE(Messages().empty());
+
+    // The virtual printer refuses the paper it would apply: the old printer
+    // is selected again, with a message.
+    Refusing.SetPrinterIndex(Office);
+    Refusing.PaperSize = 9;
+    EXPECT_FALSE(Report->ChangePrinter(Office, Virtual));
+    EXPECT_EQ(Report->PrinterName, "Office");
+    EXPECT_EQ(Messages(), std::vector<AnsiString>{"Error|Printer selected is not valid"});
 }
 
 } // namespace
