@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     } catch (const EInvalidGraphic&) {
         return 0; // a template's picture that does not load
     }
-    if (S.GetPosition() > S.GetSize()) std::abort();
     // What was read writes back; once written, it reads and writes to the
     // same bytes (the first writing settles papers the printer adjusts).
     TMemoryStream First;

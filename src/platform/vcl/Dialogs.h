@@ -53,11 +53,12 @@ struct TDialogRequest {
     AnsiString Text;   // the message, or the prompt of an input query
     UINT Flags = 0;    // message-box flags; dialog options for the others
     AnsiString Value;  // input: the initial text; file dialogs: the file name
-    char PasswordChar = 0; // input: shown for every character typed (0: the text)
     AnsiString Filter; // file dialogs
     Integer FilterIndex = 1;
     AnsiString InitialDir;
     AnsiString DefaultExt;
+    // Input query: shown for every character typed (0: the text itself).
+    char PasswordChar = 0;
     // Colour dialog: the colour shown first and the 16 custom colours.
     TColor Color = clBlack;
     std::vector<TColor> CustomColors;

@@ -141,7 +141,8 @@ public:
     HGDIOBJ Object(std::uint32_t Id) const {
         if (Id & 0x80000000u) {
             std::uint32_t Stock = Id & 0x7FFFFFFFu;
-            return Stock <= static_cast<std::uint32_t>(DC_PEN) ? GetStockObject(static_cast<int>(Stock)) : nullptr;
+            return Stock <= static_cast<std::uint32_t>(DC_PEN) ? GetStockObject(static_cast<int>(Stock))
+                                                               : nullptr;
         }
         return Id < Table.size() ? Table[Id] : nullptr;
     }
@@ -169,7 +170,8 @@ public:
     void Clip(HRGN Rgn, int Mode) {
         if (!StartClip) {
             StartClip = CreateRectRgn(0, 0, 0, 0);
-            if (GetClipRgn(DC, StartClip) != 1) SetRectRgn(StartClip, Visible.Left, Visible.Top, Visible.Right, Visible.Bottom);
+            if (GetClipRgn(DC, StartClip) != 1)
+                SetRectRgn(StartClip, Visible.Left, Visible.Top, Visible.Right, Visible.Bottom);
         }
         if (!Rgn) {
             if (Mode == RGN_COPY) SelectClipRgn(DC, StartClip);
@@ -382,7 +384,8 @@ void PlayEmfRecord(TMetaPlayer& P, DWORD Type, const TFields& F) {
         SetStretchBltMode(DC, F.I32(8));
         break;
     case EMR_SETTEXTALIGN:
-        SetTextAlign(DC, F.U32(8) & (TA_UPDATECP | TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE | TA_RTLREADING));
+        SetTextAlign(DC, F.U32(8) &
+                             (TA_UPDATECP | TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE | TA_RTLREADING));
         break;
     case EMR_SETTEXTCOLOR:
         SetTextColor(DC, F.U32(8) & 0xFFFFFF);
@@ -493,7 +496,9 @@ void PlayEmfRecord(TMetaPlayer& P, DWORD Type, const TFields& F) {
         std::vector<TPoint> Points;
         for (std::uint32_t I = 0; I < Total; ++I) {
             Points.push_back(P.Map(F.I32(At + 8 * I), F.I32(At + 8 * I + 4)));
-            if (I) Length += std::abs(Points[I].X - Points[I - 1].X) + std::abs(Points[I].Y - Points[I - 1].Y) + 1;
+            if (I)
+                Length +=
+                    std::abs(Points[I].X - Points[I - 1].X) + std::abs(Points[I].Y - Points[I - 1].Y) + 1;
         }
         if (!P.Spend(Length + 1)) break;
         PolyPolygon(DC, Points.data(), Counts.data(), static_cast<int>(Polys));
@@ -573,7 +578,8 @@ void PlayEmfRecord(TMetaPlayer& P, DWORD Type, const TFields& F) {
         DWORD Rop = F.U32(40);
         if (((Rop >> 2) ^ Rop) & 0x330000) break; // the operation reads a source
         int X = F.I32(24), Y = F.I32(28), CX = F.I32(32), CY = F.I32(36);
-        if (std::abs(static_cast<long long>(CX)) > MaxCoord || std::abs(static_cast<long long>(CY)) > MaxCoord)
+        if (std::abs(static_cast<long long>(CX)) > MaxCoord ||
+            std::abs(static_cast<long long>(CY)) > MaxCoord)
             break;
         TRect R = P.MapRect(X, Y, X + CX, Y + CY);
         if (!P.Worth(R)) break;

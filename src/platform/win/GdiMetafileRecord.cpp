@@ -394,7 +394,8 @@ void WinImpl::MetaRecordFrameRect(TDCObject& DC, const TRect& R, HBRUSH Brush) {
     if (R.Bottom - R.Top > 1) MetaRecordFillRect(DC, {R.Left, R.Bottom - 1, R.Right, R.Bottom}, Brush);
     if (R.Bottom - R.Top > 2) {
         MetaRecordFillRect(DC, {R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1}, Brush);
-        if (R.Right - R.Left > 1) MetaRecordFillRect(DC, {R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1}, Brush);
+        if (R.Right - R.Left > 1)
+            MetaRecordFillRect(DC, {R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1}, Brush);
     }
 }
 

@@ -571,7 +571,8 @@ std::vector<std::size_t> RightToLeftOrder(const std::u32string& S) {
         std::size_t J = I;
         while (J < N && Left[Order[J]])
             ++J;
-        std::reverse(Order.begin() + static_cast<std::ptrdiff_t>(I), Order.begin() + static_cast<std::ptrdiff_t>(J));
+        std::reverse(Order.begin() + static_cast<std::ptrdiff_t>(I),
+                     Order.begin() + static_cast<std::ptrdiff_t>(J));
         I = J;
     }
     return Order;

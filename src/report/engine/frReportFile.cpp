@@ -15,8 +15,8 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Dialogs.h"
@@ -180,7 +180,8 @@ void TfrPages::LoadFromStream(TStream* Stream) {
         if (Kind == gtAddIn) {
             ClassName = ReadVersionedString(Stream);
             const AnsiString Upper = UpperCase(ClassName);
-            if (Upper == "TFRBDELOOKUPCONTROL" || Upper == "TFRIBXLOOKUPCONTROL") ClassName = "TfrDBLookupControl";
+            if (Upper == "TFRBDELOOKUPCONTROL" || Upper == "TFRIBXLOOKUPCONTROL")
+                ClassName = "TfrDBLookupControl";
             if (Upper == "TFRFRAMEDMEMOVIEW") {
                 Kind = gtMemo;
                 Framed = true;
@@ -299,8 +300,9 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     try {
         Pages->LoadFromStream(Stream);
         if (BytesLeft(Stream) > 0) {
-            AnsiString* Texts[] = {&InfoComment,      &InfoName,         &InfoAuthor,         &InfoVersionMajor,
-                                   &InfoVersionMinor, &InfoVersionRelease, &InfoVersionBuild};
+            AnsiString* Texts[] = {&InfoComment,      &InfoName,         &InfoAuthor,
+                                   &InfoVersionMajor, &InfoVersionMinor, &InfoVersionRelease,
+                                   &InfoVersionBuild};
             for (AnsiString* Text : Texts)
                 *Text = ReadInfoText(Stream);
             InfoPassword = DecodeHexString(ReadInfoText(Stream));

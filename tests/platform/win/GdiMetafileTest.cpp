@@ -249,7 +249,8 @@ TEST(GdiMetafile, RecordedDrawingPlaysBackToTheDirectPixels) {
         {"poly-polygon", EMR_POLYPOLYGON,
          [&](HDC DC) {
              WithRed(DC, [](HDC D) {
-                 const TPoint P[] = {{4, 4}, {40, 4}, {40, 40}, {4, 40}, {12, 12}, {30, 12}, {30, 30}, {12, 30}};
+                 const TPoint P[] = {{4, 4},   {40, 4},  {40, 40}, {4, 40},
+                                     {12, 12}, {30, 12}, {30, 30}, {12, 30}};
                  const INT Counts[] = {4, 4};
                  SetPolyFillMode(D, ALTERNATE);
                  PolyPolygon(D, P, Counts, 2);

@@ -480,9 +480,9 @@ TEST(TextFontTest, RightToLeftReadingOrdersTheCharacters) {
     struct TCase {
         std::u16string Logical, Visual;
     } Cases[] = {
-        {u"abc def", u"abc def"},               // one left-to-right run keeps its blanks
-        {u"abc.", u".abc"},                     // the sign at the end goes to the left
-        {u"\u05D0\u05D1\u05D2:", u":\u05D2\u05D1\u05D0"}, // right-to-left letters turn round
+        {u"abc def", u"abc def"},                               // one left-to-right run keeps its blanks
+        {u"abc.", u".abc"},                                     // the sign at the end goes to the left
+        {u"\u05D0\u05D1\u05D2:", u":\u05D2\u05D1\u05D0"},       // right-to-left letters turn round
         {u"\u05D0\u05D1 12 \u05D2", u"\u05D2 12 \u05D1\u05D0"}, // digits keep their order
     };
     for (const TCase& C : Cases) {

@@ -37,7 +37,8 @@ TEST_F(ProgressWindow, LayoutAndTexts) {
     struct TCase {
         TControl* Control;
         int X, Y, W, H;
-    } Cases[] = {{Form->Label1, 20, 26, 237, 13}, {Form->Label2, 20, 42, 237, 13}, {Form->Button1, 100, 68, 75, 25}};
+    } Cases[] = {
+        {Form->Label1, 20, 26, 237, 13}, {Form->Label2, 20, 42, 237, 13}, {Form->Button1, 100, 68, 75, 25}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Control->GetName());
         EXPECT_EQ(C.Control->GetLeft(), C.X);

@@ -27,8 +27,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -421,7 +421,8 @@ TEST_F(ReportFile, OldStreamsWithoutAVersionByteReadAsVersion21) {
     const size_t OrientationEnd = 4 + 4 + 4 + 4 + 16 + 1;
     TBytes Old(Record.begin() + 4, Record.begin() + OrientationEnd); // without the -1 marker
     Old.insert(Old.end(), 6, 0);
-    Old.insert(Old.end(), Record.begin() + OrientationEnd + 4, Record.begin() + OrientationEnd + 4 + 2 + 2 + 4 + 4);
+    Old.insert(Old.end(), Record.begin() + OrientationEnd + 4,
+               Record.begin() + OrientationEnd + 4 + 2 + 2 + 4 + 4);
     B.insert(B.end(), Old.begin(), Old.end());
     B.push_back(frTagTrailer);
     TfrReport R;
