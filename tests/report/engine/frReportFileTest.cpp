@@ -518,4 +518,44 @@ TEST_F(ReportFile, ChangingPrinters) {
     EXPECT_EQ(Messages(), std::vector<AnsiString>{"Error|Printer selected is not valid"});
 }
 
+// An old framed memo is read as a memo, its 8 further bytes stepped over.
+TEST_F(ReportFile, AnOldFramedMemoReadsAsAMemo) {
+    TfrPage* P = Pages(*Report)->GetPage(Pages(*Report)->Add());
+    TfrView* M = CreateReportObject(gtMemo, "");
+    M->Name = "Framed";
+    M->Memo->Add("text");
+    P->Objects.push_back(M);
+    Report->Dictionary->Variables->SetVariable("Total", AnsiString("2+3"));
+    const TBytes Good = Saved(*Report);
+    const size_t Entry = FirstEntry(*Report);
+    const size_t OldEnd = size_t(Int32At(Good, Entry + 2));
+    const TBytes Record(Good.begin() + Entry + 6, Good.begin() + OldEnd);
+    const AnsiString Class = "TfrFramedMemoView";
+    TBytes B(Good.begin(), Good.begin() + Entry);
+    B.push_back(gtAddIn);
+    B.push_back(Byte(Class.size()));
+    B.push_back(0);
+    B.insert(B.end(), Class.begin(), Class.end());
+    B.push_back(0);
+    B.push_back(0); // page
+    const Integer End = Integer(B.size() + 4 + Record.size() + 8);
+    for (int I = 0; I < 4; ++I)
+        B.push_back(Byte(End >> (8 * I)));
+    B.insert(B.end(), Record.begin(), Record.end());
+    B.insert(B.end(), 8, 0xEE);
+    B.insert(B.end(), Good.begin() + OldEnd, Good.end());
+    TfrReport R;
+    TMemoryStream S;
+    Load(S, B);
+    R.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    ASSERT_EQ(Pages(R)->GetPage(0)->Objects.size(), 1u);
+    TfrView* Read = Pages(R)->GetPage(0)->Objects[0];
+    EXPECT_EQ(Read->Kind, gtMemo);
+    EXPECT_EQ(Read->Name, "Framed");
+    EXPECT_EQ(Read->Memo->GetText(), M->Memo->GetText());
+    EXPECT_EQ(R.Dictionary->Variables->GetCount(), 1);
+}
+
 } // namespace
