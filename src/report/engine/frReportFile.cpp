@@ -10,6 +10,7 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
@@ -90,6 +91,15 @@ void ShowNotPlugged(const AnsiString& Classes) {
               "You must include these components into your project.");
 }
 
+// An object names its page in one byte: one on a later page would come back
+// on another page, so nothing is written.
+void CheckWritable(const TfrPages& Pages) {
+    for (Integer P = 256; P < Pages.GetCount(); ++P)
+        if (!Pages.GetPage(P)->Objects.empty())
+            throw EWriteError("Cannot write the objects of page " + IntToStr(P + 1) +
+                              " to a report stream: objects may stand on the first 256 pages only");
+}
+
 bool IsMemoryStream(TStream* Stream) {
     return dynamic_cast<TCustomMemoryStream*>(Stream) != nullptr;
 }
@@ -112,6 +122,7 @@ bool frAskPassword(AnsiString& Password) {
 
 void TfrPages::SaveToStream(TStream* Stream) {
     TfrReport* Report = FReport;
+    CheckWritable(*this);
     WriteStreamWord(Stream, Report ? Report->UseDefaultPrinter : 0);
     WriteStreamWord(Stream, Report ? Report->TwoPass : 0);
     AnsiString Printer = VirtualPrinterName;
@@ -256,6 +267,7 @@ void TfrReport::SaveToStream(TStream* Stream) {
     Activate();
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
+    CheckWritable(*Pages);
     frVersion = frCurrentVersion;
     WriteStreamByte(Stream, frCurrentVersion);
     Pages->SaveToStream(Stream);
@@ -341,13 +353,19 @@ bool TfrReport::LoadFromFile(const AnsiString& AFileName) {
 }
 
 void TfrReport::SaveToFile(const AnsiString& AFileName) {
+    // Written whole first: a report that cannot be written leaves the file
+    // as it was.
+    TMemoryStream Report;
+    SaveToStream(&Report);
     TFileStream Stream(AFileName, fmCreate);
-    SaveToStream(&Stream);
+    Report.SetPosition(0);
+    Stream.CopyFrom(&Report, Report.GetSize());
 }
 
 void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp) {
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
+    CheckWritable(*Pages);
     TFileStream Stream(AFileName, fmCreate);
     frVersion = frCurrentVersion;
     TStringList Empty;

@@ -353,34 +353,45 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
 TEST_F(ReportFile, AnUnregisteredAddInIsSkippedAndNamed) {
     BuildTemplate(*Report);
     const TBytes Good = Saved(*Report);
-    // An add-in entry after the last object: its record is 5 bytes. (Picture
-    // records hold absolute positions, so nothing before it moves.)
-    size_t Entry = FirstEntry(*Report);
-    while (Good[Entry] != frTagDictionary)
-        Entry = size_t(Int32At(Good, Entry + 2));
-    TBytes AddIn{gtAddIn};
-    const AnsiString Class = "TfrNowhereView";
-    AddIn.push_back(Byte(Class.size()));
-    AddIn.push_back(0);
-    AddIn.insert(AddIn.end(), Class.begin(), Class.end());
-    AddIn.push_back(0);
-    AddIn.push_back(0); // page
-    const Integer End = Integer(Entry + AddIn.size() + 4 + 5);
-    for (int I = 0; I < 4; ++I)
-        AddIn.push_back(Byte(End >> (8 * I)));
-    AddIn.insert(AddIn.end(), {1, 2, 3, 4, 5});
-    TBytes B(Good.begin(), Good.begin() + Entry);
-    B.insert(B.end(), AddIn.begin(), AddIn.end());
-    B.insert(B.end(), Good.begin() + Entry, Good.end());
-    TfrReport R;
-    TMemoryStream S;
-    Load(S, B);
-    R.LoadFromStream(&S);
-    ASSERT_EQ(Pages(R)->GetCount(), 1);
-    EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "Error|Report contains the following non-plugged components:\rTfrNowhereView\r"
-                             "You must include these components into your project.");
+    // Two old class names stand for one class.
+    struct TCase {
+        const char* Stored;
+        const char* Named;
+    } Cases[] = {{"TfrNowhereView", "TfrNowhereView"},
+                 {"TfrBDELookupControl", "TfrDBLookupControl"},
+                 {"TFRIBXLOOKUPCONTROL", "TfrDBLookupControl"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        Asked.clear();
+        // An add-in entry after the last object: its record is 5 bytes. (Picture
+        // records hold absolute positions, so nothing before it moves.)
+        size_t Entry = FirstEntry(*Report);
+        while (Good[Entry] != frTagDictionary)
+            Entry = size_t(Int32At(Good, Entry + 2));
+        TBytes AddIn{gtAddIn};
+        const AnsiString Class = C.Stored;
+        AddIn.push_back(Byte(Class.size()));
+        AddIn.push_back(0);
+        AddIn.insert(AddIn.end(), Class.begin(), Class.end());
+        AddIn.push_back(0);
+        AddIn.push_back(0); // page
+        const Integer End = Integer(Entry + AddIn.size() + 4 + 5);
+        for (int I = 0; I < 4; ++I)
+            AddIn.push_back(Byte(End >> (8 * I)));
+        AddIn.insert(AddIn.end(), {1, 2, 3, 4, 5});
+        TBytes B(Good.begin(), Good.begin() + Entry);
+        B.insert(B.end(), AddIn.begin(), AddIn.end());
+        B.insert(B.end(), Good.begin() + Entry, Good.end());
+        TfrReport R;
+        TMemoryStream S;
+        Load(S, B);
+        R.LoadFromStream(&S);
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], AnsiString("Error|Report contains the following non-plugged components:\r") +
+                                     C.Named + "\rYou must include these components into your project.");
+    }
 }
 
 TEST_F(ReportFile, TemplatesKeepTheirDescriptionPictureAndPages) {
@@ -556,6 +567,117 @@ TEST_F(ReportFile, AnOldFramedMemoReadsAsAMemo) {
     EXPECT_EQ(Read->Name, "Framed");
     EXPECT_EQ(Read->Memo->GetText(), M->Memo->GetText());
     EXPECT_EQ(R.Dictionary->Variables->GetCount(), 1);
+}
+
+// An object's page is one byte: objects past the 256th page are refused
+// before anything is written, and a file saved over keeps its content.
+TEST_F(ReportFile, ObjectsPastThe256thPageAreNotWritten) {
+    const AnsiString Name = TempFile("keldro-many-pages.frf");
+    BuildTemplate(*Report);
+    Report->SaveToFile(Name);
+    TfrReport Before;
+    ASSERT_TRUE(Before.LoadFromFile(Name));
+    ASSERT_EQ(Pages(Before)->GetCount(), 1);
+    while (Pages(*Report)->GetCount() < 257)
+        Pages(*Report)->Add();
+    TfrView* Last = CreateReportObject(gtMemo, "");
+    Last->Name = "OnPage256";
+    Pages(*Report)->GetPage(255)->Objects.push_back(Last);
+
+    // Up to the 256th page, and pages without objects after it, are written.
+    TfrReport Read;
+    TMemoryStream S;
+    Load(S, Saved(*Report));
+    Read.LoadFromStream(&S);
+    ASSERT_EQ(Pages(Read)->GetCount(), 257);
+    ASSERT_EQ(Pages(Read)->GetPage(255)->Objects.size(), 1u);
+    EXPECT_EQ(Pages(Read)->GetPage(255)->Objects[0]->Name, "OnPage256");
+    EXPECT_EQ(Pages(Read)->GetPage(0)->Objects.size(), 5u);
+
+    TfrView* Beyond = CreateReportObject(gtMemo, "");
+    Beyond->Name = "OnPage257";
+    Pages(*Report)->GetPage(256)->Objects.push_back(Beyond);
+    TMemoryStream Refused;
+    EXPECT_THROW(Report->SaveToStream(&Refused), EWriteError);
+    EXPECT_EQ(Refused.GetSize(), 0);
+    EXPECT_THROW(Report->SaveToFile(Name), EWriteError);
+    TfrReport After;
+    ASSERT_TRUE(After.LoadFromFile(Name));
+    EXPECT_EQ(Pages(After)->GetCount(), 1) << "the file keeps the report saved before";
+    EXPECT_EQ(Pages(After)->GetPage(0)->Objects.size(), 5u);
+}
+
+// Streams of versions 23 and 24: version 23 pages carry no bin and no
+// page type, name or form fields, its entries no end offsets; version 24
+// reads like 25.
+TEST_F(ReportFile, Versions23And24) {
+    // Version 23, written field by field: one A4 landscape page, two
+    // columns, one line object.
+    TMemoryStream Old;
+    WriteStreamByte(&Old, 23);
+    WriteStreamWord(&Old, 0);
+    WriteStreamWord(&Old, 0xFFFF);
+    WriteStreamString(&Old, "\001");
+    WriteStreamByte(&Old, frTagPage);
+    for (Integer V : {9, 2970, 2100, 36, 36, 36, 36})
+        WriteStreamInteger(&Old, V);
+    WriteStreamByte(&Old, 1);      // landscape; no bin follows
+    WriteStreamWord(&Old, 0);      // print to previous page
+    WriteStreamWord(&Old, 0xFFFF); // use margins
+    WriteStreamInteger(&Old, 2);   // columns
+    WriteStreamInteger(&Old, 0);   // gap; no page type, name or form
+    WriteStreamByte(&Old, gtLine);
+    WriteStreamByte(&Old, 0); // page; no end offset
+    WriteStreamString(&Old, "Rule");
+    for (Integer V : {10, 20, 300, 0})
+        WriteStreamInteger(&Old, V);
+    WriteStreamWord(&Old, 0);             // flags
+    WriteStreamWord(&Old, 0);             // frame type
+    WriteStreamInteger(&Old, 1000);       // frame width 1
+    WriteStreamInteger(&Old, 0);          // frame colour
+    WriteStreamWord(&Old, 0);             // frame style
+    WriteStreamInteger(&Old, 0x1FFFFFFF); // fill colour
+    WriteStreamInteger(&Old, 0);          // display format
+    WriteStreamString(&Old, "");
+    TStringList None;
+    WriteStreamStrings(&Old, &None); // memo
+    WriteStreamStrings(&Old, &None); // script
+    WriteStreamWord(&Old, 1);        // visible
+    WriteStreamByte(&Old, frTagTrailer);
+    TfrReport R;
+    Old.SetPosition(0);
+    R.LoadFromStream(&Old);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    TfrPage* P = Pages(R)->GetPage(0);
+    EXPECT_EQ(P->pgSize, 9);
+    EXPECT_EQ(P->pgOr, 1);
+    EXPECT_EQ(P->pgBin, 0xFFFF);
+    EXPECT_EQ(P->Columns, 2);
+    EXPECT_EQ(P->Name, "Page1");
+    EXPECT_EQ(P->Script->GetCount(), 0);
+    ASSERT_EQ(P->Objects.size(), 1u);
+    EXPECT_EQ(P->Objects[0]->Kind, gtLine);
+    EXPECT_EQ(P->Objects[0]->Name, "Rule");
+    EXPECT_EQ(P->Objects[0]->Width, 300);
+    EXPECT_EQ(R.TwoPass, 0xFFFF);
+
+    // Version 24: the version-25 stream under another version byte.
+    BuildTemplate(*Report);
+    TBytes V24 = Saved(*Report);
+    V24[0] = 24;
+    TfrReport R24;
+    TMemoryStream S;
+    Load(S, V24);
+    R24.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R24)->GetCount(), 1);
+    EXPECT_EQ(Pages(R24)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(Pages(R24)->GetPage(0)->pgBin, 0xFFFF);
+    EXPECT_EQ(R24.InfoAuthor, "Nobody");
+    TBytes Again = Saved(R24);
+    Again[0] = 24;
+    EXPECT_EQ(TBytes(Again.begin(), Again.end() - 8), TBytes(V24.begin(), V24.end() - 8));
 }
 
 } // namespace
