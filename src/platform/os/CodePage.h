@@ -67,6 +67,10 @@ BOOL GetCPInfo(UINT CodePage, LPCPINFO CPInfo);
 BOOL IsValidCodePage(UINT CodePage);
 BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar);
 BOOL IsDBCSLeadByte(BYTE TestChar);
+// The code page whose characters a font of that character set shows: the
+// ANSI code page for the default set, the OEM one for the OEM set, 0 for a
+// set without a code page (symbols, unknown sets).
+UINT CharsetCodePage(BYTE Charset);
 // Calls Proc with each supported code page's number as decimal text, in
 // ascending order, until it answers FALSE. Flags: CP_INSTALLED or
 // CP_SUPPORTED (else ERROR_INVALID_FLAGS).

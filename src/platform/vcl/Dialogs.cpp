@@ -457,6 +457,7 @@ TDialogAnswer RunInputQuery(const TDialogRequest& R) {
     Prompt->SetName("Prompt");
     Prompt->SetFocusControl(Edit);
     Edit->SetText(R.Value);
+    if (R.PasswordChar) Edit->SetPasswordChar(R.PasswordChar);
     Edit->SelectAll();
     PlaceOkCancel(F, W, H);
     F->SetActiveControl(Edit);

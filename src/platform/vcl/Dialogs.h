@@ -57,6 +57,8 @@ struct TDialogRequest {
     Integer FilterIndex = 1;
     AnsiString InitialDir;
     AnsiString DefaultExt;
+    // Input query: shown for every character typed (0: the text itself).
+    char PasswordChar = 0;
     // Colour dialog: the colour shown first and the 16 custom colours.
     TColor Color = clBlack;
     std::vector<TColor> CustomColors;

@@ -33,6 +33,10 @@ std::uint32_t ConvertSource(const TDCObject& Src, const TDCObject& Dst, std::uin
 
 BOOL PatBlt(HDC Handle, int X, int Y, int Width, int Height, DWORD Rop) {
     DC_OR(FALSE);
+    if (DC->Recorder) {
+        MetaRecordPatBlt(*DC, Bounds(X, Y, Width, Height), Rop);
+        return TRUE;
+    }
     TRect R = Normalized(ToDevice(*DC, Bounds(X, Y, Width, Height)));
     PatternOp(*DC, TRegionData(R), CurrentBrush(*DC), RopCode(Rop));
     return TRUE;

@@ -287,6 +287,8 @@ int ClipKind(const TDCObject& DC) {
 int ExtSelectClipRgn(HDC Handle, HRGN Rgn, int Mode) {
     DC_OR(ERROR);
     TRegionObject* R = GdiRegion(Rgn);
+    if (DC->Recorder && (R || Mode == RGN_COPY))
+        MetaRecordRegion(*DC, EMR_EXTSELECTCLIPRGN, R ? Rgn : nullptr, nullptr, 0, 0, Mode);
     if (!R) {
         if (Mode != RGN_COPY) return ERROR;
         DC->State.ClipRgn.reset();

@@ -66,6 +66,7 @@ public:
     }
     ~TMetaPlayer() {
         RestoreDC(DC, Saved);
+        if (StartClip) DeleteObject(StartClip);
         for (HGDIOBJ O : Table)
             if (O) DeleteObject(O);
         for (HGDIOBJ O : Retired)
@@ -136,6 +137,52 @@ public:
         if (Id < Table.size() && Table[Id]) SelectObject(DC, Table[Id]);
     }
     // The object may still be selected: it goes when the playing ends.
+    // The object of a table slot or a stock object; null for none.
+    HGDIOBJ Object(std::uint32_t Id) const {
+        if (Id & 0x80000000u) {
+            std::uint32_t Stock = Id & 0x7FFFFFFFu;
+            return Stock <= static_cast<std::uint32_t>(DC_PEN) ? GetStockObject(static_cast<int>(Stock))
+                                                               : nullptr;
+        }
+        return Id < Table.size() ? Table[Id] : nullptr;
+    }
+
+    // A region from its record data (header and rectangles), mapped into
+    // the destination; null when the data is malformed.
+    HRGN Region(const TFields& F, std::size_t At, std::size_t Size) {
+        TFields D{F.P + (F.Has(At, Size) ? At : 0), F.Has(At, Size) ? Size : 0};
+        std::uint32_t HeaderSize = D.U32(0), Count = D.U32(8);
+        if (!D.Ok || HeaderSize < 32 || HeaderSize > D.N || Count > (D.N - HeaderSize) / 16) return nullptr;
+        if (!Spend(static_cast<long long>(Count) + 1)) return nullptr;
+        HRGN Result = CreateRectRgn(0, 0, 0, 0);
+        HRGN Part = CreateRectRgn(0, 0, 0, 0);
+        for (std::uint32_t I = 0; I < Count; ++I) {
+            std::size_t R = HeaderSize + 16 * static_cast<std::size_t>(I);
+            TRect M = MapRect(D.I32(R), D.I32(R + 4), D.I32(R + 8), D.I32(R + 12));
+            SetRectRgn(Part, M.Left, M.Top, M.Right, M.Bottom);
+            CombineRgn(Result, Result, Part, RGN_OR);
+        }
+        DeleteObject(Part);
+        return Result;
+    }
+    // Selects a clip region in Mode, never reaching beyond the clip the
+    // playing started with (null with RGN_COPY: back to that clip).
+    void Clip(HRGN Rgn, int Mode) {
+        if (!StartClip) {
+            StartClip = CreateRectRgn(0, 0, 0, 0);
+            if (GetClipRgn(DC, StartClip) != 1)
+                SetRectRgn(StartClip, Visible.Left, Visible.Top, Visible.Right, Visible.Bottom);
+        }
+        if (!Rgn) {
+            if (Mode == RGN_COPY) SelectClipRgn(DC, StartClip);
+            return;
+        }
+        TPoint O{0, 0}; // clip regions are in device pixels
+        LPtoDP(DC, &O, 1);
+        OffsetRgn(Rgn, O.X, O.Y);
+        if (ExtSelectClipRgn(DC, Rgn, Mode) != ERROR) ExtSelectClipRgn(DC, StartClip, RGN_AND);
+    }
+
     void Retire(std::size_t Slot) {
         if (Slot < Table.size() && Table[Slot]) Retired.push_back(std::exchange(Table[Slot], nullptr));
     }
@@ -181,7 +228,7 @@ public:
         TEXTMETRICA Metrics{};
         GetTextMetricsA(DC, &Metrics);
         if (!Spend(static_cast<long long>(Count) * (std::abs(Metrics.tmHeight) + 1))) return;
-        Options &= ETO_OPAQUE | ETO_CLIPPED;
+        Options &= ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING;
         TPoint P = Map(X, Y);
         TRect R = MapRect(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
         std::vector<INT> Advances;
@@ -194,7 +241,7 @@ public:
             }
         }
         const INT* A = Dx ? Advances.data() : nullptr;
-        const TRect* RP = Options ? &R : nullptr;
+        const TRect* RP = Options & (ETO_OPAQUE | ETO_CLIPPED) ? &R : nullptr;
         if (Wide) {
             std::u16string W(static_cast<std::size_t>(Count), u'\0');
             for (int I = 0; I < Count; ++I)
@@ -261,6 +308,7 @@ private:
     long long Work = 0;
     std::vector<HGDIOBJ> Table;
     std::vector<HGDIOBJ> Retired;
+    HRGN StartClip = nullptr;
     std::vector<std::array<double, 4>> SavedOrigins;
 };
 
@@ -336,7 +384,8 @@ void PlayEmfRecord(TMetaPlayer& P, DWORD Type, const TFields& F) {
         SetStretchBltMode(DC, F.I32(8));
         break;
     case EMR_SETTEXTALIGN:
-        SetTextAlign(DC, F.U32(8) & (TA_UPDATECP | TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE));
+        SetTextAlign(DC, F.U32(8) &
+                             (TA_UPDATECP | TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE | TA_RTLREADING));
         break;
     case EMR_SETTEXTCOLOR:
         SetTextColor(DC, F.U32(8) & 0xFFFFFF);
@@ -428,6 +477,113 @@ void PlayEmfRecord(TMetaPlayer& P, DWORD Type, const TFields& F) {
         TRect Clip{F.I32(56), F.I32(60), F.I32(64), F.I32(68)};
         P.Text(Wide, F.I32(36), F.I32(40), Options, Clip, F.P + Off, static_cast<int>(Count),
                HasDx ? &F : nullptr, OffDx, 4);
+        break;
+    }
+    case EMR_POLYPOLYGON: {
+        std::uint32_t Polys = F.U32(24), Total = F.U32(28);
+        if (!F.Ok || Polys == 0 || Polys > F.N / 4 || Total > F.N / 8) break;
+        if (!F.Has(32, static_cast<std::size_t>(Polys) * 4 + static_cast<std::size_t>(Total) * 8)) break;
+        std::vector<INT> Counts;
+        long long Sum = 0, Length = 0;
+        for (std::uint32_t I = 0; I < Polys; ++I) {
+            std::int32_t C = F.I32(32 + 4 * static_cast<std::size_t>(I));
+            if (C < 0) break;
+            Counts.push_back(C);
+            Sum += C;
+        }
+        if (Counts.size() != Polys || Sum != Total) break;
+        std::size_t At = 32 + static_cast<std::size_t>(Polys) * 4;
+        std::vector<TPoint> Points;
+        for (std::uint32_t I = 0; I < Total; ++I) {
+            Points.push_back(P.Map(F.I32(At + 8 * I), F.I32(At + 8 * I + 4)));
+            if (I)
+                Length +=
+                    std::abs(Points[I].X - Points[I - 1].X) + std::abs(Points[I].Y - Points[I - 1].Y) + 1;
+        }
+        if (!P.Spend(Length + 1)) break;
+        PolyPolygon(DC, Points.data(), Counts.data(), static_cast<int>(Polys));
+        break;
+    }
+    case EMR_BEGINPATH:
+        BeginPath(DC);
+        break;
+    case EMR_ENDPATH:
+        EndPath(DC);
+        break;
+    case EMR_ABORTPATH:
+        AbortPath(DC);
+        break;
+    case EMR_CLOSEFIGURE:
+        CloseFigure(DC);
+        break;
+    case EMR_FILLPATH:
+        FillPath(DC);
+        break;
+    case EMR_STROKEPATH:
+        StrokePath(DC);
+        break;
+    case EMR_STROKEANDFILLPATH:
+        StrokeAndFillPath(DC);
+        break;
+    case EMR_SELECTCLIPPATH: {
+        // The path becomes a region first, so that the clip stays inside the playing's own.
+        int Mode = F.I32(8);
+        if (Mode < RGN_AND || Mode > RGN_COPY) break;
+        if (HRGN R = PathToRegion(DC)) {
+            P.Clip(R, Mode);
+            DeleteObject(R);
+        }
+        break;
+    }
+    case EMR_FILLRGN:
+    case EMR_FRAMERGN:
+    case EMR_INVERTRGN:
+    case EMR_PAINTRGN: {
+        bool WithBrush = Type == EMR_FILLRGN || Type == EMR_FRAMERGN;
+        std::size_t DataAt = Type == EMR_FRAMERGN ? 40 : WithBrush ? 32 : 28;
+        std::uint32_t Size = F.U32(24);
+        if (!F.Ok || !F.Has(DataAt, Size)) break;
+        HBRUSH Brush = WithBrush ? static_cast<HBRUSH>(P.Object(F.U32(28))) : nullptr;
+        if (WithBrush && (!Brush || GetObjectType(Brush) != OBJ_BRUSH)) break;
+        HRGN R = P.Region(F, DataAt, Size);
+        if (!R) break;
+        if (Type == EMR_FILLRGN)
+            FillRgn(DC, R, Brush);
+        else if (Type == EMR_FRAMERGN)
+            FrameRgn(DC, R, Brush, std::max(1, P.MapWidth(F.I32(32))), std::max(1, P.MapHeight(F.I32(36))));
+        else if (Type == EMR_INVERTRGN)
+            InvertRgn(DC, R);
+        else
+            PaintRgn(DC, R);
+        DeleteObject(R);
+        break;
+    }
+    case EMR_EXTSELECTCLIPRGN: {
+        std::uint32_t Size = F.U32(8);
+        int Mode = F.I32(12);
+        if (!F.Ok || Mode < RGN_AND || Mode > RGN_COPY || !F.Has(16, Size)) break;
+        if (Size == 0) {
+            P.Clip(nullptr, Mode);
+            break;
+        }
+        if (HRGN R = P.Region(F, 16, Size)) {
+            P.Clip(R, Mode);
+            DeleteObject(R);
+        }
+        break;
+    }
+    case EMR_BITBLT: {
+        // Only pattern blits: a source picture of another device is not kept.
+        if (!F.Has(0, 100) || F.U32(88) != 0) break;
+        DWORD Rop = F.U32(40);
+        if (((Rop >> 2) ^ Rop) & 0x330000) break; // the operation reads a source
+        int X = F.I32(24), Y = F.I32(28), CX = F.I32(32), CY = F.I32(36);
+        if (std::abs(static_cast<long long>(CX)) > MaxCoord ||
+            std::abs(static_cast<long long>(CY)) > MaxCoord)
+            break;
+        TRect R = P.MapRect(X, Y, X + CX, Y + CY);
+        if (!P.Worth(R)) break;
+        PatBlt(DC, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, Rop);
         break;
     }
     case EMR_STRETCHDIBITS: {

@@ -362,6 +362,98 @@ void WinImpl::MetaRecordBlt(TDCObject& DC, const TRect& Dest, HDC Src, const TRe
     EmitPixels(DC, Dest, W, H, Pixels, Rop);
 }
 
+void WinImpl::MetaRecordPolyPolygon(TDCObject& DC, const TPoint* Points, const INT* Counts, int PolyCount) {
+    if (!Points || !Counts || PolyCount <= 0) return;
+    long long Total = 0;
+    for (int I = 0; I < PolyCount; ++I) {
+        if (Counts[I] < 0) return;
+        Total += Counts[I];
+    }
+    if (Total <= 0 || Total > (1 << 24)) return;
+    TRect Box{Points[0].X, Points[0].Y, Points[0].X + 1, Points[0].Y + 1};
+    for (long long I = 1; I < Total; ++I) {
+        Box.Left = std::min(Box.Left, Points[I].X);
+        Box.Top = std::min(Box.Top, Points[I].Y);
+        Box.Right = std::max(Box.Right, Points[I].X + 1);
+        Box.Bottom = std::max(Box.Bottom, Points[I].Y + 1);
+    }
+    TRecordWriter W(EMR_POLYPOLYGON);
+    W.Rect(Normalized(ToDevice(DC, Box))).Int(PolyCount).Int(static_cast<std::int32_t>(Total));
+    for (int I = 0; I < PolyCount; ++I)
+        W.Int(Counts[I]);
+    for (long long I = 0; I < Total; ++I)
+        W.Int(Points[I].X).Int(Points[I].Y);
+    W.AppendTo(*DC.Recorder);
+    AddBounds(DC, Box, PenWidth(DC));
+}
+
+void WinImpl::MetaRecordFrameRect(TDCObject& DC, const TRect& R, HBRUSH Brush) {
+    if (R.Left >= R.Right || R.Top >= R.Bottom) return;
+    // Four one-pixel strips cover exactly what the frame paints.
+    MetaRecordFillRect(DC, {R.Left, R.Top, R.Right, R.Top + 1}, Brush);
+    if (R.Bottom - R.Top > 1) MetaRecordFillRect(DC, {R.Left, R.Bottom - 1, R.Right, R.Bottom}, Brush);
+    if (R.Bottom - R.Top > 2) {
+        MetaRecordFillRect(DC, {R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1}, Brush);
+        if (R.Right - R.Left > 1)
+            MetaRecordFillRect(DC, {R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1}, Brush);
+    }
+}
+
+void WinImpl::MetaRecordPatBlt(TDCObject& DC, const TRect& R, DWORD Rop) {
+    TRecordWriter W(EMR_BITBLT);
+    W.Rect(Normalized(ToDevice(DC, R)));
+    W.Int(R.Left).Int(R.Top).Int(R.Right - R.Left).Int(R.Bottom - R.Top).Int(static_cast<std::int32_t>(Rop));
+    // No source: its position, the identity transform, colour, usage and
+    // four empty bitmap fields.
+    W.Int(0).Int(0);
+    const float Identity[6] = {1, 0, 0, 1, 0, 0};
+    W.Raw(Identity, sizeof(Identity));
+    W.Int(0).Int(DIB_RGB_COLORS).Int(0).Int(0).Int(0).Int(0);
+    W.AppendTo(*DC.Recorder);
+    AddBounds(DC, Normalized(R));
+}
+
+void WinImpl::MetaRecordRegion(TDCObject& DC, DWORD Type, HRGN Rgn, HBRUSH Brush, int Width, int Height,
+                               int Mode) {
+    TMetaRecorder& R = *DC.Recorder;
+    std::vector<std::uint8_t> Data;
+    if (Rgn) {
+        DWORD Size = GetRegionData(Rgn, 0, nullptr);
+        if (!Size) return;
+        Data.resize(Size);
+        GetRegionData(Rgn, Size, reinterpret_cast<RGNDATA*>(Data.data()));
+    } else if (Type != EMR_EXTSELECTCLIPRGN) {
+        return;
+    }
+    TRect Box{};
+    if (Rgn) GetRgnBox(Rgn, &Box);
+    if (Type == EMR_EXTSELECTCLIPRGN) {
+        TRecordWriter W(Type);
+        W.Int(static_cast<std::int32_t>(Data.size())).Int(Mode).Raw(Data.data(), Data.size());
+        W.AppendTo(R);
+        return;
+    }
+    int Slot = 0;
+    if (Type == EMR_FILLRGN || Type == EMR_FRAMERGN) {
+        TBrushObject* B = BrushArg(Brush);
+        if (!B) return;
+        // The brush lives in a saved state so that what the picture selects stays.
+        MetaRecordSave(DC);
+        Slot = CreateRecord(R, *B);
+    }
+    TRecordWriter W(Type);
+    W.Rect(Normalized(ToDevice(DC, Box))).Int(static_cast<std::int32_t>(Data.size()));
+    if (Type == EMR_FILLRGN || Type == EMR_FRAMERGN) W.Int(Slot);
+    if (Type == EMR_FRAMERGN) W.Int(Width).Int(Height);
+    W.Raw(Data.data(), Data.size());
+    W.AppendTo(R);
+    if (Slot) {
+        R.Current = {R.Current[0], Slot, R.Current[2]};
+        MetaRecordRestore(DC, -1);
+    }
+    AddBounds(DC, Box);
+}
+
 void WinImpl::MetaRecorderDeleted(TDCObject& DC) {
     delete std::exchange(DC.Recorder, nullptr);
 }

@@ -2,6 +2,7 @@
 // filled, turned into a region or into the clip.
 #include "platform/win/Gdi.h"
 
+#include "platform/win/Metafile.h"
 #include "platform/win/WinInternal.h"
 
 using namespace WinImpl;
@@ -11,6 +12,7 @@ BOOL BeginPath(HDC Handle) {
     DC->Path.clear();
     DC->PathOpen = true;
     DC->PathReady = false;
+    if (DC->Recorder) MetaRecord(*DC, EMR_BEGINPATH, {});
     return TRUE;
 }
 
@@ -19,6 +21,7 @@ BOOL EndPath(HDC Handle) {
     if (!DC->PathOpen) return FALSE;
     DC->PathOpen = false;
     DC->PathReady = true;
+    if (DC->Recorder) MetaRecord(*DC, EMR_ENDPATH, {});
     return TRUE;
 }
 
@@ -26,11 +29,17 @@ BOOL AbortPath(HDC Handle) {
     DC_OR(FALSE);
     DC->Path.clear();
     DC->PathOpen = DC->PathReady = false;
+    if (DC->Recorder) MetaRecord(*DC, EMR_ABORTPATH, {});
     return TRUE;
 }
 
 BOOL CloseFigure(HDC Handle) {
     DC_OR(FALSE);
+    if (DC->PathOpen && DC->Recorder) {
+        // A recording DC keeps its figures in the records, not in its path.
+        MetaRecord(*DC, EMR_CLOSEFIGURE, {});
+        return TRUE;
+    }
     if (!DC->PathOpen || DC->Path.empty()) return FALSE;
     DC->Path.back().Closed = true;
     return TRUE;
@@ -68,6 +77,7 @@ BOOL StrokePath(HDC Handle) {
     if (!DC->PathReady) return FALSE;
     StrokeFigures(*DC);
     ClearPath(*DC);
+    if (DC->Recorder) MetaRecord(*DC, EMR_STROKEPATH, {0, 0, -1, -1});
     return TRUE;
 }
 
@@ -76,6 +86,7 @@ BOOL FillPath(HDC Handle) {
     if (!DC->PathReady) return FALSE;
     PatternOp(*DC, PathRegion(*DC), CurrentBrush(*DC), 0xF0);
     ClearPath(*DC);
+    if (DC->Recorder) MetaRecord(*DC, EMR_FILLPATH, {0, 0, -1, -1});
     return TRUE;
 }
 
@@ -85,6 +96,7 @@ BOOL StrokeAndFillPath(HDC Handle) {
     PatternOp(*DC, PathRegion(*DC), CurrentBrush(*DC), 0xF0);
     StrokeFigures(*DC);
     ClearPath(*DC);
+    if (DC->Recorder) MetaRecord(*DC, EMR_STROKEANDFILLPATH, {0, 0, -1, -1});
     return TRUE;
 }
 
@@ -98,6 +110,7 @@ BOOL SelectClipPath(HDC Handle, int Mode) {
         DC->State.ClipRgn =
             TRegionData::Combine(DC->State.ClipRgn ? *DC->State.ClipRgn : DC->VisRgn, R, Mode);
     ClearPath(*DC);
+    if (DC->Recorder) MetaRecord(*DC, EMR_SELECTCLIPPATH, {Mode});
     return TRUE;
 }
 

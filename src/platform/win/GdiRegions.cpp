@@ -1,6 +1,7 @@
 // Region objects and filling, painting, inverting and framing them on a DC.
 #include "platform/win/Gdi.h"
 
+#include "platform/win/Metafile.h"
 #include "platform/win/WinInternal.h"
 
 #include <cstring>
@@ -115,6 +116,10 @@ BOOL FillRgn(HDC Handle, HRGN Rgn, HBRUSH Brush) {
     TRegionObject* R = GdiRegion(Rgn);
     TBrushObject* B = BrushArg(Brush);
     if (!R || !B) return FALSE;
+    if (DC->Recorder) {
+        MetaRecordRegion(*DC, EMR_FILLRGN, Rgn, Brush, 0, 0, 0);
+        return TRUE;
+    }
     PatternOp(*DC, RegionToDevice(*DC, R->Data), B, 0xF0);
     return TRUE;
 }
@@ -123,6 +128,10 @@ BOOL PaintRgn(HDC Handle, HRGN Rgn) {
     DC_OR(FALSE);
     TRegionObject* R = GdiRegion(Rgn);
     if (!R) return FALSE;
+    if (DC->Recorder) {
+        MetaRecordRegion(*DC, EMR_PAINTRGN, Rgn, nullptr, 0, 0, 0);
+        return TRUE;
+    }
     PatternOp(*DC, RegionToDevice(*DC, R->Data), CurrentBrush(*DC), 0xF0);
     return TRUE;
 }
@@ -131,6 +140,10 @@ BOOL InvertRgn(HDC Handle, HRGN Rgn) {
     DC_OR(FALSE);
     TRegionObject* R = GdiRegion(Rgn);
     if (!R) return FALSE;
+    if (DC->Recorder) {
+        MetaRecordRegion(*DC, EMR_INVERTRGN, Rgn, nullptr, 0, 0, 0);
+        return TRUE;
+    }
     PatternOp(*DC, RegionToDevice(*DC, R->Data), nullptr, 0x55);
     return TRUE;
 }
@@ -140,6 +153,10 @@ BOOL FrameRgn(HDC Handle, HRGN Rgn, HBRUSH Brush, int Width, int Height) {
     TRegionObject* R = GdiRegion(Rgn);
     TBrushObject* B = BrushArg(Brush);
     if (!R || !B || Width <= 0 || Height <= 0) return FALSE;
+    if (DC->Recorder) {
+        MetaRecordRegion(*DC, EMR_FRAMERGN, Rgn, Brush, Width, Height, 0);
+        return TRUE;
+    }
     // The frame is the region minus the region shrunk by Width x Height: a
     // pixel stays inside when its whole neighbourhood is in the region.
     TRegionData Inner = R->Data;

@@ -123,6 +123,10 @@ BOOL PolyPolyline(HDC Handle, const TPoint* Points, const DWORD* Counts, DWORD P
 BOOL PolyPolygon(HDC Handle, const TPoint* Points, const INT* Counts, int PolyCount) {
     DC_OR(FALSE);
     if (!Points || !Counts || PolyCount <= 0) return FALSE;
+    if (DC->Recorder) {
+        MetaRecordPolyPolygon(*DC, Points, Counts, PolyCount);
+        return TRUE;
+    }
     int Total = 0;
     for (int I = 0; I < PolyCount; ++I)
         Total += Counts[I];
@@ -252,6 +256,10 @@ int FrameRect(HDC Handle, LPCRECT R, HBRUSH Brush) {
     DC_OR(0);
     TBrushObject* B = BrushArg(Brush);
     if (!R || !B) return 0;
+    if (DC->Recorder) {
+        MetaRecordFrameRect(*DC, *R, Brush);
+        return 1;
+    }
     TRect D = ToDevice(*DC, *R);
     if (D.Left >= D.Right || D.Top >= D.Bottom) return 0;
     TRegionData Frame =

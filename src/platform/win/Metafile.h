@@ -12,6 +12,17 @@
 //                 60 rcl 16 | 72 offDx 4 (0: no advances)                (76 bytes)
 //                 the string (bytes for 83, UTF-16 for 84) and the advances
 //                 (int32 each) lie at their offsets from the record's start
+//   polypolygon (8) 8 rclBounds 16 | 24 nPolys 4 | 28 cptl 4 | 32 counts | points
+//   paths (59-68) no parameters, but 62-64 carry rclBounds 16, 67 iMode 4
+//   regions       71 fill: 8 rclBounds | 24 cbRgnData | 28 ihBrush | 32 data;
+//                 72 frame: .. 28 ihBrush | 32 szlStroke 8 | 40 data;
+//                 73 invert, 74 paint: 8 rclBounds | 24 cbRgnData | 28 data;
+//                 75 clip: 8 cbRgnData | 12 iMode | 16 data (none: whole
+//                 picture). Region data: the 32-byte header, then rectangles.
+//   bitblt (76)   8 rclBounds | 24 x, y, cx, cy | 40 dwRop | 44 source fields
+//                 (56 bytes); played only without a source (pattern blits)
+//   DrawText      becomes text-align and text records per line, with the
+//                 prefix underlines as filled rectangles
 //   object ids    1..nHandles-1 index the playing table; 0x80000000 | n is stock object n
 // The records this layer writes and plays are the EMR_* constants below;
 // any other record is stepped over.
@@ -35,6 +46,7 @@
 constexpr DWORD EMR_HEADER = 1;
 constexpr DWORD EMR_POLYGON = 3;
 constexpr DWORD EMR_POLYLINE = 4;
+constexpr DWORD EMR_POLYPOLYGON = 8;
 constexpr DWORD EMR_SETWINDOWORGEX = 10;
 constexpr DWORD EMR_SETVIEWPORTORGEX = 12;
 constexpr DWORD EMR_EOF = 14;
@@ -62,6 +74,20 @@ constexpr DWORD EMR_ARC = 45;
 constexpr DWORD EMR_CHORD = 46;
 constexpr DWORD EMR_PIE = 47;
 constexpr DWORD EMR_LINETO = 54;
+constexpr DWORD EMR_BEGINPATH = 59;
+constexpr DWORD EMR_ENDPATH = 60;
+constexpr DWORD EMR_CLOSEFIGURE = 61;
+constexpr DWORD EMR_FILLPATH = 62;
+constexpr DWORD EMR_STROKEANDFILLPATH = 63;
+constexpr DWORD EMR_STROKEPATH = 64;
+constexpr DWORD EMR_SELECTCLIPPATH = 67;
+constexpr DWORD EMR_ABORTPATH = 68;
+constexpr DWORD EMR_FILLRGN = 71;
+constexpr DWORD EMR_FRAMERGN = 72;
+constexpr DWORD EMR_INVERTRGN = 73;
+constexpr DWORD EMR_PAINTRGN = 74;
+constexpr DWORD EMR_EXTSELECTCLIPRGN = 75;
+constexpr DWORD EMR_BITBLT = 76;
 constexpr DWORD EMR_STRETCHDIBITS = 81;
 constexpr DWORD EMR_EXTCREATEFONTINDIRECTW = 82;
 constexpr DWORD EMR_EXTTEXTOUTA = 83;

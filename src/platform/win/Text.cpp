@@ -64,6 +64,19 @@ std::u32string FromWide(const char16_t* Text, int Count) {
     return S;
 }
 
+std::u16string ToUtf16(const std::u32string& S) {
+    std::u16string W;
+    for (char32_t C : S) {
+        if (C >= 0x10000 && C <= 0x10FFFF) {
+            W.push_back(static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)));
+            W.push_back(static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF)));
+        } else {
+            W.push_back(static_cast<char16_t>(C > 0xFFFF ? 0xFFFD : C));
+        }
+    }
+    return W;
+}
+
 struct TFace {
     bool Fixed = true; // no usable font file: fall back to the fixed metrics
     FT_Face Face = nullptr;
@@ -515,14 +528,74 @@ void PathGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, const st
     }
 }
 
-BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& S,
+// Right-to-left reading: the characters in the order they show from left to
+// right. Letters of the right-to-left scripts and the blanks and signs
+// around them run from right to left; runs of other letters and digits keep
+// their own order, taking the blanks and signs between two of them along.
+std::vector<std::size_t> RightToLeftOrder(const std::u32string& S) {
+    auto Rtl = [](char32_t C) {
+        return (C >= 0x0590 && C <= 0x08FF) || (C >= 0xFB1D && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFF);
+    };
+    auto Ltr = [&](char32_t C) {
+        return (C >= U'0' && C <= U'9') || (C >= U'A' && C <= U'Z') || (C >= U'a' && C <= U'z') ||
+               (C >= 0xC0 && C != 0xD7 && C != 0xF7 && !Rtl(C) && !(C >= 0x2000 && C <= 0x2BFF));
+    };
+    const std::size_t N = S.size();
+    std::vector<bool> Left(N, false); // shown left to right inside the line
+    for (std::size_t I = 0; I < N;) {
+        if (Ltr(S[I])) {
+            Left[I++] = true;
+            continue;
+        }
+        if (Rtl(S[I])) {
+            ++I;
+            continue;
+        }
+        std::size_t J = I;
+        while (J < N && !Ltr(S[J]) && !Rtl(S[J]))
+            ++J;
+        const bool Between = I > 0 && J < N && Left[I - 1] && Ltr(S[J]);
+        for (std::size_t K = I; K < J; ++K)
+            Left[K] = Between;
+        I = J;
+    }
+    std::vector<std::size_t> Order(N);
+    for (std::size_t I = 0; I < N; ++I)
+        Order[I] = N - 1 - I;
+    // Reversing the whole line turned the left-to-right runs around: turn them back.
+    for (std::size_t I = 0; I < N;) {
+        if (!Left[Order[I]]) {
+            ++I;
+            continue;
+        }
+        std::size_t J = I;
+        while (J < N && Left[Order[J]])
+            ++J;
+        std::reverse(Order.begin() + static_cast<std::ptrdiff_t>(I),
+                     Order.begin() + static_cast<std::ptrdiff_t>(J));
+        I = J;
+    }
+    return Order;
+}
+
+BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& Logical,
                     const INT* Dx) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return FALSE;
+    std::u32string S = Logical;
     std::vector<int> Adv = Advances(*DC, S);
     if (Dx)
         for (std::size_t I = 0; I < S.size(); ++I)
             Adv[I] = Dx[I];
+    if ((Options & ETO_RTLREADING) || (DC->State.TextAlign & TA_RTLREADING)) {
+        std::vector<std::size_t> Order = RightToLeftOrder(Logical);
+        std::vector<int> Shown(Adv.size());
+        for (std::size_t I = 0; I < Order.size(); ++I) {
+            S[I] = Logical[Order[I]];
+            Shown[I] = Adv[Order[I]];
+        }
+        Adv = std::move(Shown);
+    }
     TFontMetrics M = FaceOf(*DC).Metrics;
     int Width = Sum(Adv);
     UINT Align = DC->State.TextAlign;
@@ -789,6 +862,9 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         DC->State.ClipRgn = SavedClip ? SavedClip->Intersect(Rect) : Rect;
     }
     UINT OldAlign = DC->State.TextAlign;
+    // A recording keeps lines as text records clipped to the rectangle.
+    const bool Recording = DC->Recorder != nullptr;
+    if (Recording && OldAlign != (TA_LEFT | TA_TOP)) SetTextAlign(Handle, TA_LEFT | TA_TOP);
     DC->State.TextAlign = TA_LEFT | TA_TOP;
     for (const TLine& L : Lines) {
         int W = Width(*DC, L.Text);
@@ -797,10 +873,26 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
             X = R->Left + (MaxWidth - W) / 2;
         else if (Format & DT_RIGHT)
             X = R->Right - W;
-        ExtTextOutImpl(Handle, X, Y, 0, nullptr, L.Text, nullptr);
+        if (Recording) {
+            std::u16string Units = ToUtf16(L.Text);
+            ExtTextOutW(Handle, X, Y, (Format & DT_NOCLIP) ? 0 : ETO_CLIPPED, R,
+                        reinterpret_cast<LPCWSTR>(Units.data()), static_cast<UINT>(Units.size()), nullptr);
+        } else {
+            ExtTextOutImpl(Handle, X, Y, 0, nullptr, L.Text, nullptr);
+        }
         if (L.Underline >= 0 && !(Format & DT_HIDEPREFIX) && L.Underline < static_cast<int>(L.Text.size())) {
             std::vector<int> Adv = Advances(*DC, L.Text);
             int UX = X + Sum(Adv, 0, L.Underline);
+            if (Recording) {
+                COLORREF C = DC->State.TextColor;
+                HBRUSH B = CreateSolidBrush(C & 0x80000000u ? GetSysColor(C & 0xFF) : C & 0xFFFFFF);
+                TRect U{UX, Y + M.Ascent + 1, UX + Adv[L.Underline] - DC->State.CharExtra, Y + M.Ascent + 2};
+                if (!(Format & DT_NOCLIP)) IntersectRect(&U, &U, R);
+                if (U.Left < U.Right && U.Top < U.Bottom) FillRect(Handle, &U, B);
+                DeleteObject(B);
+                Y += LineHeight;
+                continue;
+            }
             TPoint P = ToDev(*DC, UX, Y + M.Ascent + 1);
             COLORREF C = DC->State.TextColor;
             FillSolid(*DC,
@@ -811,6 +903,7 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         Y += LineHeight;
     }
     DC->State.TextAlign = OldAlign;
+    if (Recording && OldAlign != (TA_LEFT | TA_TOP)) SetTextAlign(Handle, OldAlign);
     DC->State.ClipRgn = std::move(SavedClip);
     if (Single && (Format & (DT_VCENTER | DT_BOTTOM))) return Y - R->Top;
     return Total;

@@ -323,6 +323,13 @@ void MetaRecordText(TDCObject& DC, HDC Handle, bool Wide, int X, int Y, UINT Opt
                     const void* Text, int Count, const INT* Dx);
 void MetaRecordFillRect(TDCObject& DC, const TRect& R, HBRUSH Brush);
 void MetaRecordBlt(TDCObject& DC, const TRect& Dest, HDC Src, const TRect& Source, DWORD Rop);
+void MetaRecordPolyPolygon(TDCObject& DC, const TPoint* Points, const INT* Counts, int PolyCount);
+void MetaRecordFrameRect(TDCObject& DC, const TRect& R, HBRUSH Brush);
+void MetaRecordPatBlt(TDCObject& DC, const TRect& R, DWORD Rop);
+// Region records: EMR_FILLRGN (Brush), EMR_FRAMERGN (Brush, Width,
+// Height), EMR_INVERTRGN, EMR_PAINTRGN, EMR_EXTSELECTCLIPRGN (Mode; a null
+// region selects no clip).
+void MetaRecordRegion(TDCObject& DC, DWORD Type, HRGN Rgn, HBRUSH Brush, int Width, int Height, int Mode);
 void MetaRecordSave(TDCObject& DC);
 // Relative: -1 the last saved state, -2 the one before ...
 void MetaRecordRestore(TDCObject& DC, int Relative);

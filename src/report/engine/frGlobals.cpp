@@ -8,6 +8,7 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frPrinter.h"
+#include "report/engine/frProgress.h"
 #include "report/engine/frStdFunctionLibrary.h"
 #include "report/engine/frVariables.h"
 
@@ -216,6 +217,7 @@ TfrGlobals::~TfrGlobals() {
     FreeAndNil(ScratchBitmap);
     FreeAndNil(ScratchLines);
     FreeQuietly(DialogForm);
+    frFreeProgressForm();
 
     frUnregisterFunctionLibrary(TfrStdFunctionLibrary::ClassRef());
     frUnregisterFunctionLibrary(TDatabaseFunctionLibrary::ClassRef());

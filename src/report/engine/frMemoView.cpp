@@ -9,6 +9,7 @@
 #include "report/engine/frReport.h"
 
 #include "platform/db/Field.h"
+#include "platform/os/CodePage.h"
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -73,8 +74,8 @@ AnsiString Sub(const AnsiString& S, Integer From, Integer To) { // 1-based, incl
 }
 
 // Text over what is already drawn (fill, frame, underlines), cut at Clip.
-void DrawClipped(HDC DC, const TRect& Clip, Integer X, Integer Y, const AnsiString& Text) {
-    ExtTextOutA(DC, X, Y, ETO_CLIPPED, &Clip, Text.data(), UINT(Text.size()), nullptr);
+void DrawClipped(HDC DC, const TRect& Clip, Integer X, Integer Y, const AnsiString& Text, UINT Extra = 0) {
+    ExtTextOutA(DC, X, Y, ETO_CLIPPED | Extra, &Clip, Text.data(), UINT(Text.size()), nullptr);
 }
 
 Integer CountBlanks(const AnsiString& S) {
@@ -288,7 +289,12 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
     // their own advance; while they grow, a long text whose beginning is too
     // wide needs no measuring as a whole, and the first overflowing position
     // is searched for instead of measuring every prefix.
-    const bool Monotonic = CharSpacing >= 0;
+    // Double-byte characters of the font's code page are stepped over whole;
+    // the search for the overflow could land inside one, so it is left out.
+    const UINT CodePage = CharsetCodePage(BYTE(Font->GetCharset()));
+    CPINFO Info{};
+    const bool DoubleByte = CodePage && GetCPInfo(CodePage, &Info) && Info.MaxCharSize == 2;
+    const bool Monotonic = CharSpacing >= 0 && !DoubleByte;
     constexpr Integer Probe = 256;
     const bool Overflows = Monotonic && N > Probe && MeasureText(S.substr(0, Probe)) > W;
     if (S.find_first_of("\r\n") == AnsiString::npos && (N <= 1 || (!Overflows && MeasureText(S) <= W))) {
@@ -395,7 +401,7 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
             Start = Last;
         }
         if (At(A) == ' ') Last = A;
-        ++A; // Windows-1251 has no double-byte characters
+        A += DoubleByte && A < N && IsDBCSLeadByteEx(CodePage, BYTE(At(A))) ? 2 : 1;
     }
     if (A != Start) OutputLine(Sub(S, Start, A) + Mark);
 }
@@ -543,7 +549,7 @@ void TfrMemoView::DrawHorizontalLine(AnsiString Line, Integer Position, const TR
     } else {
         HDC DC = Canvas->GetHandle();
         if (Justify) SetTextJustification(DC, PaintW - 2 * GapX - TextW, CountBlanks(Line));
-        DrawClipped(DC, Clip, X, Position, Line);
+        DrawClipped(DC, Clip, X, Position, Line, (Flags & flRTLReading) ? ETO_RTLREADING : 0);
         if (Justify) SetTextJustification(DC, 0, 0);
     }
     ++LineCount;

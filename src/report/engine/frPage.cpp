@@ -89,7 +89,9 @@ void TfrPage::ChangePaper(Integer ASize, Integer AWidth, Integer AHeight, Byte A
     pgWidth = ReportPrinter->PaperWidth;
     pgHeight = ReportPrinter->PaperHeight;
     pgOr = ReportPrinter->Orientation;
-    pgBin = ABin == -1 ? 0xFFFF : ReportPrinter->Bin;
+    // The default bin matches whatever bin the printer holds: the page keeps
+    // asking for the default rather than taking that bin.
+    pgBin = ABin == -1 || (ABin & 0xFFFF) == 0xFFFF ? 0xFFFF : ReportPrinter->Bin;
 }
 
 void TfrPage::Clear() {

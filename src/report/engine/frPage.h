@@ -100,6 +100,13 @@ public:
     // its page active, so that the alignment places it.
     void LayoutAlignedObjects();
     TfrReport* GetReport() const { return FReport; }
+    // The report stream's items 2 to 8 (frReportFile.cpp).
+    void SaveToStream(TStream* Stream);
+    void LoadFromStream(TStream* Stream);
+    // A page that stays its owner's (a prepared page opened in the
+    // designer), and emptying the list without freeing such pages.
+    void Append(TfrPage* Page) { FPages.push_back(Page); }
+    void Release() { FPages.clear(); }
 
 private:
     TfrReport* FReport;

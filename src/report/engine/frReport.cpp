@@ -20,6 +20,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 std::function<bool(const AnsiString&, Variant&)> frBuildValue;
@@ -57,6 +58,7 @@ TfrReport::~TfrReport() {
         CurReport = nullptr;
         MasterReport = nullptr;
     }
+    delete DesignStream;
     delete Dictionary;
     delete FPages;
 }

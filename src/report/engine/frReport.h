@@ -26,6 +26,11 @@
 #include <functional>
 #include <vector>
 
+class TBitmap;
+class TFiler;
+class TMemoryStream;
+class TPublisher;
+class TStream;
 class TStringList;
 class TStrings;
 class TfrDataDictionary;
@@ -130,6 +135,44 @@ public:
     Byte InfoGenerator = 88;
     Byte InfoProtected = 0;
     TDateTime InfoCreated = 0, InfoChanged = 0;
+
+    // ---- Report files, the form property, printers and progress
+    // (frReportFile.cpp). Report stream layout: see frReportFile.h.
+    static void Published(TPublisher& P);
+    void LoadFromStream(TStream* Stream);
+    void SaveToStream(TStream* Stream);
+    // False without any other effect when the file does not exist.
+    bool LoadFromFile(const AnsiString& AFileName);
+    void SaveToFile(const AnsiString& AFileName);
+    void SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp);
+    void LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load);
+    // The same from a stream that holds a template file.
+    void LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap* Bmp, bool Load);
+    // The form property "ReportForm": int32 25 [+ int32 size + report
+    // stream when StoreInDFM].
+    void DefineProperties(TFiler* Filer) override;
+    void WriteBinaryData(TStream* Stream);
+    void ReadBinaryData(TStream* Stream);
+    void Loaded() override;
+    // Selects the report printer's printer of that name (unless
+    // UseDefaultPrinter); PrinterName takes the name in every case.
+    void SelectPrinterByName(const AnsiString& Name);
+    bool ChangePrinter(Integer OldIndex, Integer NewIndex);
+    // The progress window's first line (or OnProgress) for page n.
+    void ReportProgress(Integer N);
+    // The modal result of the designer (Cancel without a designer class).
+    Integer DesignReport();
+    // Opens the designer on prepared page PageIndex (nothing without a
+    // designer class or prepared pages).
+    void EditPreparedReport(Integer PageIndex);
+    TMethodPtr<void(Integer N)> OnProgress;
+    // Copy of TwoPass taken when preparing starts; set while pages are
+    // exported (the progress line then counts against TotalPageCount).
+    bool SavedTwoPass = false;
+    bool ExportingPages = false;
+    TMemoryStream* DesignStream = nullptr;
+    bool WritesFR3 = false;
+    // ---- end of the report files block
 
 private:
     void ClearInfo();

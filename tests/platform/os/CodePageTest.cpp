@@ -304,3 +304,11 @@ TEST(CodePage, FirstUseFromManyThreadsAgrees) {
             EXPECT_EQ(R, Expected) << CodePage;
     }
 }
+
+TEST(CodePage, CharacterSetsNameTheirCodePages) {
+    const std::pair<BYTE, UINT> Cases[] = {
+        {0, 1252},   {1, GetACP()}, {128, 932},  {129, 949},  {134, 936},        {136, 950}, {161, 1253},
+        {177, 1255}, {178, 1256},   {204, 1251}, {238, 1250}, {255, GetOEMCP()}, {2, 0u},    {77, 0u}};
+    for (const auto& [Charset, CodePage] : Cases)
+        EXPECT_EQ(CharsetCodePage(Charset), CodePage) << int(Charset);
+}

@@ -226,3 +226,115 @@ TEST(GdiMetafile, PlayingStopsDrawingOnceItsWorkIsSpent) {
     ASSERT_TRUE(PlayEnhMetaFileBits(T.DC, Far.data(), Far.size(), &R));
     EXPECT_EQ(GetPixel(T.DC, 10, 10), RGB(0, 0, 0));
 }
+
+// Each drawing is recorded, played back on a white sheet and compared with
+// the same drawing made directly; its own record must be in the recording.
+TEST(GdiMetafile, RecordedDrawingPlaysBackToTheDirectPixels) {
+    struct TCase {
+        const char* Name;
+        DWORD Record;
+        std::function<void(HDC)> Draw;
+    };
+    auto WithRed = [](HDC DC, const std::function<void(HDC)>& Draw) {
+        HBRUSH Brush = CreateSolidBrush(Red);
+        HPEN Pen = CreatePen(PS_SOLID, 1, Green);
+        HGDIOBJ OB = SelectObject(DC, Brush), OP = SelectObject(DC, Pen);
+        Draw(DC);
+        SelectObject(DC, OB);
+        SelectObject(DC, OP);
+        DeleteObject(Brush);
+        DeleteObject(Pen);
+    };
+    const TCase Cases[] = {
+        {"poly-polygon", EMR_POLYPOLYGON,
+         [&](HDC DC) {
+             WithRed(DC, [](HDC D) {
+                 const TPoint P[] = {{4, 4},   {40, 4},  {40, 40}, {4, 40},
+                                     {12, 12}, {30, 12}, {30, 30}, {12, 30}};
+                 const INT Counts[] = {4, 4};
+                 SetPolyFillMode(D, ALTERNATE);
+                 PolyPolygon(D, P, Counts, 2);
+             });
+         }},
+        {"frame rectangle", EMR_RECTANGLE,
+         [](HDC DC) {
+             HBRUSH B = CreateSolidBrush(Red);
+             TRect R{10, 5, 60, 30};
+             FrameRect(DC, &R, B);
+             DeleteObject(B);
+         }},
+        {"pattern blit", EMR_BITBLT,
+         [&](HDC DC) {
+             WithRed(DC, [](HDC D) {
+                 PatBlt(D, 5, 5, 30, 20, PATCOPY);
+                 PatBlt(D, 20, 10, 40, 30, DSTINVERT);
+             });
+         }},
+        {"path filled and stroked", EMR_STROKEANDFILLPATH,
+         [&](HDC DC) {
+             WithRed(DC, [](HDC D) {
+                 BeginPath(D);
+                 MoveToEx(D, 10, 40, nullptr);
+                 LineTo(D, 50, 5);
+                 LineTo(D, 90, 40);
+                 CloseFigure(D);
+                 EndPath(D);
+                 StrokeAndFillPath(D);
+             });
+         }},
+        {"clip to a path", EMR_SELECTCLIPPATH,
+         [&](HDC DC) {
+             WithRed(DC, [](HDC D) {
+                 BeginPath(D);
+                 Ellipse(D, 10, 4, 70, 44);
+                 EndPath(D);
+                 SelectClipPath(D, RGN_COPY);
+                 PatBlt(D, 0, 0, 96, 48, PATCOPY);
+             });
+         }},
+        {"regions filled, painted, inverted, framed", EMR_FRAMERGN,
+         [&](HDC DC) {
+             WithRed(DC, [](HDC D) {
+                 HRGN A = CreateEllipticRgn(4, 4, 44, 44);
+                 HRGN B = CreateRectRgn(50, 4, 90, 20);
+                 HBRUSH Blue = CreateSolidBrush(RGB(0, 0, 255));
+                 FillRgn(D, A, Blue);
+                 PaintRgn(D, B);
+                 InvertRgn(D, A);
+                 FrameRgn(D, B, Blue, 2, 3);
+                 DeleteObject(Blue);
+                 DeleteObject(A);
+                 DeleteObject(B);
+             });
+         }},
+        {"clip region", EMR_EXTSELECTCLIPRGN,
+         [&](HDC DC) {
+             WithRed(DC, [](HDC D) {
+                 HRGN A = CreateRectRgn(10, 10, 50, 30);
+                 SelectClipRgn(D, A);
+                 Rectangle(D, 0, 0, 96, 48);
+                 SelectClipRgn(D, nullptr);
+                 Rectangle(D, 60, 30, 90, 46);
+                 DeleteObject(A);
+             });
+         }},
+        {"wrapped and prefixed text", EMR_EXTTEXTOUTW,
+         [](HDC DC) {
+             SetTextColor(DC, Red);
+             SetBkMode(DC, TRANSPARENT);
+             TRect R{2, 2, 70, 46};
+             DrawTextA(DC, "&Wrapped words of a line", -1, &R, DT_WORDBREAK | DT_CENTER);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<std::uint8_t> Bits = Record(96, 48, C.Draw);
+        EXPECT_GT(CountRecords(Bits, C.Record), 0);
+        TSheet Played(96, 48), Direct(96, 48);
+        TRect R{0, 0, 96, 48};
+        ASSERT_TRUE(PlayEnhMetaFileBits(Played.DC, Bits.data(), Bits.size(), &R));
+        C.Draw(Direct.DC);
+        EXPECT_EQ(Played.Pixels(), Direct.Pixels());
+        EXPECT_NE(Direct.Pixels(), TSheet(96, 48).Pixels()); // the drawing shows something
+    }
+}

@@ -472,3 +472,44 @@ TEST(TextFontTest, TextInsideAPathFollowsAnOutlineFace) {
     DeleteObject(B);
     DeleteDC(DC);
 }
+
+// Right-to-left reading shows the characters in their visual order: drawn so,
+// a text gives the pixels of its visual order drawn left to right.
+TEST(TextFontTest, RightToLeftReadingOrdersTheCharacters) {
+    SetFixedFontMetrics(false);
+    struct TCase {
+        std::u16string Logical, Visual;
+    } Cases[] = {
+        {u"abc def", u"abc def"},                               // one left-to-right run keeps its blanks
+        {u"abc.", u".abc"},                                     // the sign at the end goes to the left
+        {u"\u05D0\u05D1\u05D2:", u":\u05D2\u05D1\u05D0"},       // right-to-left letters turn round
+        {u"\u05D0\u05D1 12 \u05D2", u"\u05D2 12 \u05D1\u05D0"}, // digits keep their order
+    };
+    for (const TCase& C : Cases) {
+        auto Draw = [](const std::u16string& S, UINT Options) {
+            HDC DC = CreateCompatibleDC(nullptr);
+            HBITMAP B = CreateCompatibleBitmap(nullptr, 160, 30);
+            HGDIOBJ OldB = SelectObject(DC, B);
+            TRect All{0, 0, 160, 30};
+            FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            HFONT F = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+            HGDIOBJ OldF = SelectObject(DC, F);
+            SetBkMode(DC, TRANSPARENT);
+            ExtTextOutW(DC, 5, 5, Options, nullptr, reinterpret_cast<LPCWSTR>(S.data()),
+                        static_cast<UINT>(S.size()), nullptr);
+            std::vector<COLORREF> P;
+            for (int Y = 0; Y < 30; ++Y)
+                for (int X = 0; X < 160; ++X)
+                    P.push_back(GetPixel(DC, X, Y));
+            SelectObject(DC, OldF);
+            SelectObject(DC, OldB);
+            DeleteObject(F);
+            DeleteObject(B);
+            DeleteDC(DC);
+            return P;
+        };
+        const auto Rtl = Draw(C.Logical, ETO_RTLREADING);
+        EXPECT_EQ(Rtl, Draw(C.Visual, 0)) << C.Logical.size();
+        if (C.Logical != C.Visual) EXPECT_NE(Rtl, Draw(C.Logical, 0)) << C.Logical.size();
+    }
+}

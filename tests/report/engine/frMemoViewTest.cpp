@@ -9,6 +9,7 @@
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/os/CodePage.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
@@ -552,6 +553,59 @@ TEST_F(MemoView, DrawsEveryLineOverItsFrame) {
     EXPECT_TRUE(InkInRow(First + Advance + 1, First + 2 * Advance - 1));
     for (Integer X : {M.Left + 5, M.Left + M.Width / 2, M.Left + M.Width - 5})
         EXPECT_EQ(C->GetPixel(X, M.Top) & 0xFFFFFF, 0u) << X;
+}
+
+} // namespace
+
+namespace {
+
+// A line never ends between the two bytes of a double-byte character of
+// the code page the font's character set names.
+TEST_F(MemoView, DoubleByteCharactersStayWholeAcrossLines) {
+    M.GetFont()->SetCharset(128); // code page 932
+    AnsiString Text = "a";
+    for (int I = 0; I < 30; ++I)
+        Text += I % 7 == 3 ? AnsiString(" \x82\xA0") : AnsiString("\x82\xA0");
+    for (Integer Width = 24; Width <= 90; Width += 3) {
+        SCOPED_TRACE(Width);
+        M.SetBounds(0, 0, Width, 200);
+        std::vector<AnsiString> Lines = Wrap({Text});
+        ASSERT_GE(Lines.size(), 2u);
+        for (size_t L = 0; L + 1 < Lines.size(); ++L) {
+            const AnsiString& Line = Lines[L];
+            // Walk the line by characters: it must end on a character's end.
+            size_t I = 0;
+            while (I < Line.size())
+                I += IsDBCSLeadByteEx(932, Byte(Line[I])) ? 2 : 1;
+            EXPECT_EQ(I, Line.size()) << L;
+        }
+    }
+}
+
+// With right-to-left reading a line shows its characters in visual order at
+// the place the alignment gives the line.
+TEST_F(MemoView, RightToLeftReadingDrawsTheVisualOrder) {
+    auto Draw = [&](const AnsiString& Text, bool Rtl) {
+        TfrMemoView V;
+        V.SetBounds(10, 10, 120, 40);
+        V.Alignment = frtaRight;
+        V.Memo->Add(Text);
+        if (Rtl) V.Flags |= flRTLReading;
+        TBitmap B;
+        B.SetSize(160, 60);
+        TCanvas* C = B.GetCanvas();
+        C->GetBrush()->SetColor(TColor(0xFFFFFF));
+        C->FillRect(TRect{0, 0, 160, 60});
+        V.Draw(C);
+        std::vector<TColor> P;
+        for (Integer Y = 0; Y < 60; ++Y)
+            for (Integer X = 0; X < 160; ++X)
+                P.push_back(C->GetPixel(X, Y));
+        return P;
+    };
+    const auto Rtl = Draw("total: 12.", true);
+    EXPECT_EQ(Rtl, Draw(".total: 12", false));
+    EXPECT_NE(Rtl, Draw("total: 12.", false));
 }
 
 } // namespace

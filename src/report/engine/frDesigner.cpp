@@ -1,0 +1,87 @@
+#include "report/engine/frDesigner.h"
+
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frReportFile.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <memory>
+
+TfrReportDesignerClass frDesignerClass = nullptr;
+
+namespace {
+constexpr Integer ConfirmCaption = 55006, SaveChangesText = 55306;
+const char* const DesignerHelpFile = "DEvuvi.hlp";
+} // namespace
+
+TfrReportDesigner::TfrReportDesigner(bool AFirstInstance) : TForm(nullptr), FirstInstance(AFirstInstance) {}
+
+TfrReportDesigner* frOpenDesigner() {
+    return dynamic_cast<TfrReportDesigner*>(frDesigner);
+}
+
+Integer TfrObjEditorForm::ShowEditor(TfrView*) {
+    return mrOk;
+}
+
+Integer TfrReport::DesignReport() {
+    SelectPrinterByName(PrinterName);
+    auto* Pages = dynamic_cast<TfrPages*>(FPages);
+    if (Pages && Pages->GetCount() == 0) Pages->Add();
+    Activate();
+    const AnsiString SavedHelp = Application ? Application->GetHelpFile() : AnsiString();
+    if (Application) Application->SetHelpFile(DesignerHelpFile);
+    ScopeGuard RestoreHelp([&] {
+        if (Application) Application->SetHelpFile(SavedHelp);
+    });
+    if (!frDesignerClass) return mrCancel;
+    std::unique_ptr<TfrReportDesigner> Designer(frDesignerClass(true));
+    frDesigner = Designer.get();
+    ScopeGuard Close([&] { frDesigner = nullptr; });
+    return Designer->ShowModal();
+}
+
+void TfrReport::EditPreparedReport(Integer PageIndex) {
+    if (!frDesignerClass) return;
+    const TfrPreparedPageHooks& Prepared = frPreparedPageHooks;
+    auto* Pages = dynamic_cast<TfrPages*>(FPages);
+    if (!Pages || !Prepared.Count || !Prepared.Unpack || PageIndex < 0 || PageIndex >= Prepared.Count(this))
+        return;
+    if (Screen) Screen->SetCursor(crHourGlass);
+    TfrReportDesigner* Previous = frOpenDesigner();
+    if (Previous) Previous->Page = nullptr;
+    std::unique_ptr<TfrReportDesigner> Designer(frDesignerClass(false));
+    frDesigner = Designer.get();
+    TMemoryStream Template;
+    bool TemplateSaved = false;
+    // However the editing ends, the template and the previous designer come back.
+    ScopeGuard Restore([&] {
+        if (TemplateSaved) {
+            Pages->Release();
+            Template.SetPosition(0);
+            LoadFromStream(&Template);
+        }
+        frDesigner = Previous;
+        if (Previous) Previous->Page = Pages->GetCount() ? Pages->GetPage(0) : nullptr;
+    });
+    SaveToStream(&Template);
+    TemplateSaved = true;
+    Pages->Clear();
+    TfrPage* Page = Prepared.Unpack(this, PageIndex);
+    if (Page) Pages->Append(Page);
+    Activate();
+    if (Screen) Screen->SetCursor(crDefault);
+    Designer->Page = Page;
+    Designer->ShowModal();
+    if (Designer->GetModified() &&
+        MessageBoxText(LoadReportString(SaveChangesText) + "?", LoadReportString(ConfirmCaption),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        Prepared.Pack)
+        Prepared.Pack(this, PageIndex);
+}

@@ -1,0 +1,683 @@
+// Report files: the report stream written and read back byte for byte, the
+// form property, templates, the version rules, protected files, missing
+// object classes and streams that cannot be read.
+#include "report/engine/frReportFile.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frDataDictionary.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPrinter.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frVariables.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TBytes = std::vector<Byte>;
+
+TBytes Bytes(TMemoryStream& S) {
+    const Byte* P = static_cast<const Byte*>(S.GetMemory());
+    return TBytes(P, P + S.GetSize());
+}
+
+void Load(TMemoryStream& S, const TBytes& B) {
+    S.Clear();
+    if (!B.empty()) S.WriteBuffer(B.data(), LongInt(B.size()));
+    S.SetPosition(0);
+}
+
+Integer Int32At(const TBytes& B, size_t At) {
+    return Integer(B[At] | (B[At + 1] << 8) | (B[At + 2] << 16) | (unsigned(B[At + 3]) << 24));
+}
+
+class ReportFile : public ReportGlobals {
+protected:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        frVersion = 25;
+        Report = std::make_unique<TfrReport>();
+        Report->SetName("Report1");
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked.push_back(R);
+            if (R.Kind == dkInputQuery) {
+                if (!PasswordAnswer) return false;
+                A = TDialogAnswer(PasswordOk ? IDOK : IDCANCEL, Password);
+                return true;
+            }
+            A = TDialogAnswer(IDOK);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        Report.reset();
+        frVersion = 25;
+        ErrorFlag = false;
+        ErrorStr.clear();
+        for (const AnsiString& F : Files)
+            std::remove(F.c_str());
+        ReportGlobals::TearDown();
+    }
+    TfrPages* Pages(TfrReport& R) { return static_cast<TfrPages*>(R.GetPages()); }
+
+    // A report of the program's template shape: one landscape A4 page with
+    // margins 36, two columns, the default bin, a data band with memos and
+    // a picture, a dictionary, two passes.
+    void BuildTemplate(TfrReport& R) {
+        TfrPage* P = Pages(R)->GetPage(Pages(R)->Add());
+        P->ChangePaper(9, 2970, 2100, 1, 0xFFFF);
+        P->pgMargins = {36, 36, 36, 36};
+        P->Columns = 2;
+        P->ColumnGap = 0;
+        P->Name = "";
+        R.TwoPass = 0xFFFF;
+        TfrView* Band = CreateReportObject(gtBand, "");
+        Band->Name = "data";
+        Band->SetBounds(0, 40, 500, 60);
+        Band->FrameTyp = btMasterData;
+        P->Objects.push_back(Band);
+        for (int I = 1; I <= 3; ++I) {
+            TfrView* M = CreateReportObject(gtMemo, "");
+            M->Name = "Memo" + IntToStr(I);
+            M->SetBounds(10 * I, 44, 80, 20);
+            M->Memo->Add("[Total] and " + IntToStr(I));
+            P->Objects.push_back(M);
+        }
+        TfrView* Pic = CreateReportObject(gtPicture, "");
+        Pic->Name = "Picture1";
+        Pic->SetBounds(300, 44, 40, 40);
+        P->Objects.push_back(Pic);
+        R.Dictionary->Variables->SetVariable(" Totals", AnsiString());
+        R.Dictionary->Variables->SetVariable("Total", AnsiString("2+3"));
+        R.InfoAuthor = "Nobody";
+    }
+    TBytes Saved(TfrReport& R) {
+        TMemoryStream S;
+        R.SaveToStream(&S);
+        return Bytes(S);
+    }
+    // Where the first object entry starts: after the header and the page
+    // records of R.
+    size_t FirstEntry(TfrReport& R) {
+        size_t At = 1 + 2 + 2 + 2 + 1 + 1; // version, flags, "\001"
+        for (Integer I = 0; I < Pages(R)->GetCount(); ++I) {
+            TMemoryStream S;
+            Pages(R)->GetPage(I)->SaveToStream(&S);
+            At += 1 + size_t(S.GetSize());
+        }
+        return At;
+    }
+    AnsiString TempFile(const char* Name) {
+        AnsiString F = AnsiString(::testing::TempDir()) + Name;
+        Files.push_back(F);
+        return F;
+    }
+    std::vector<AnsiString> Messages() const {
+        std::vector<AnsiString> M;
+        for (const TDialogRequest& R : Asked)
+            if (R.Kind == dkMessageBox) M.push_back(R.Title + "|" + R.Text);
+        return M;
+    }
+
+    std::unique_ptr<TfrReport> Report;
+    TDialogResponder Previous;
+    std::vector<TDialogRequest> Asked;
+    bool PasswordAnswer = false, PasswordOk = true;
+    AnsiString Password;
+    std::vector<AnsiString> Files;
+};
+
+TEST_F(ReportFile, TheTemplateShapeRoundTripsByteForByte) {
+    BuildTemplate(*Report);
+    const TBytes First = Saved(*Report);
+    ASSERT_GT(First.size(), 60u);
+    EXPECT_EQ(First[0], 25);
+    EXPECT_EQ(TBytes(First.begin() + 1, First.begin() + 9), (TBytes{0, 0, 0xFF, 0xFF, 1, 0, 1, 0}));
+
+    // Every end offset points at the next kind byte; the last at the dictionary tag.
+    size_t At = FirstEntry(*Report);
+    int Entries = 0;
+    while (At < First.size() && First[At] != frTagDictionary) {
+        ASSERT_LE(First[At], gtLine) << At;
+        EXPECT_EQ(First[At + 1], 0) << "page byte";
+        const Integer Next = Int32At(First, At + 2);
+        ASSERT_GT(size_t(Next), At);
+        At = size_t(Next);
+        ++Entries;
+    }
+    EXPECT_EQ(Entries, 5);
+    ASSERT_LT(At, First.size());
+    EXPECT_EQ(First[At], frTagDictionary);
+
+    TfrReport Second;
+    TMemoryStream S;
+    Load(S, First);
+    Second.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(Second)->GetCount(), 1);
+    TfrPage* P = Pages(Second)->GetPage(0);
+    EXPECT_EQ(P->pgSize, 9);
+    EXPECT_EQ(P->pgOr, 1);
+    EXPECT_EQ(P->Columns, 2);
+    EXPECT_EQ(P->pgMargins.Left, 36);
+    EXPECT_EQ(P->Objects.size(), 5u);
+    EXPECT_EQ(Second.TwoPass, 0xFFFF);
+    EXPECT_EQ(Second.InfoAuthor, "Nobody");
+    EXPECT_EQ(Second.InfoCreated, Report->InfoCreated);
+    EXPECT_EQ(Second.Dictionary->Variables->GetCount(), 2);
+    EXPECT_EQ(Second.PrinterName, "Virtual printer");
+    EXPECT_EQ(Second.FindObject("MEMO2")->Memo->GetText(), Report->FindObject("Memo2")->Memo->GetText());
+
+    const TBytes Again = Saved(Second);
+    ASSERT_EQ(Again.size(), First.size());
+    // Only the last change date (the last 8 bytes) differs.
+    EXPECT_EQ(TBytes(Again.begin(), Again.end() - 8), TBytes(First.begin(), First.end() - 8));
+    // The trailer: generator 88, not protected, no password.
+    EXPECT_EQ(First[First.size() - 18], 88);
+    EXPECT_EQ(First[First.size() - 17], 0);
+    EXPECT_EQ(First[First.size() - 19], 0);
+    EXPECT_EQ(First[First.size() - 20], 0);
+}
+
+TEST_F(ReportFile, APasswordIsStoredAsUpperCaseHex) {
+    BuildTemplate(*Report);
+    Report->InfoPassword = "a?z";
+    const TBytes B = Saved(*Report);
+    // password: N = 6, "613F7A", then generator, protected and two dates
+    const size_t At = B.size() - 18 - 6;
+    EXPECT_EQ(B[At - 2], 6);
+    EXPECT_EQ(B[At - 1], 0);
+    EXPECT_EQ(AnsiString(reinterpret_cast<const char*>(&B[At]), 6), "613F7A");
+}
+
+TEST_F(ReportFile, FilesLoadAndAMissingFileChangesNothing) {
+    const AnsiString Name = TempFile("keldro-report.frf");
+    BuildTemplate(*Report);
+    Report->SaveToFile(Name);
+    TfrReport Other;
+    EXPECT_FALSE(Other.LoadFromFile(Name + ".missing"));
+    EXPECT_EQ(Other.FileName, "Untitled");
+    EXPECT_EQ(Pages(Other)->GetCount(), 0);
+    EXPECT_TRUE(Other.LoadFromFile(Name));
+    EXPECT_EQ(Other.FileName, Name);
+    EXPECT_EQ(Pages(Other)->GetPage(0)->Objects.size(), 5u);
+}
+
+TEST_F(ReportFile, TheFormPropertyHoldsTheStreamOnlyWhenStoredInTheForm) {
+    BuildTemplate(*Report);
+    TMemoryStream Without;
+    Report->WriteBinaryData(&Without);
+    EXPECT_EQ(Bytes(Without), (TBytes{25, 0, 0, 0}));
+
+    Report->StoreInDFM = true;
+    TMemoryStream With;
+    Report->WriteBinaryData(&With);
+    const TBytes W = Bytes(With);
+    ASSERT_GT(W.size(), 8u);
+    EXPECT_EQ(Int32At(W, 0), 25);
+    EXPECT_EQ(size_t(Int32At(W, 4)), W.size() - 8);
+    EXPECT_EQ(W[8], 25); // the report stream's version byte
+
+    // Read into a report that does not store its template: no template.
+    TfrReport NotStored;
+    With.SetPosition(0);
+    NotStored.ReadBinaryData(&With);
+    NotStored.Loaded();
+    EXPECT_EQ(Pages(NotStored)->GetCount(), 0);
+
+    // Stored: the template is there after Loaded, and no password is asked.
+    Report->InfoProtected = 1;
+    Report->InfoPassword = "abc";
+    TMemoryStream Protected;
+    Report->WriteBinaryData(&Protected);
+    TfrReport Stored;
+    Stored.StoreInDFM = true;
+    Protected.SetPosition(0);
+    Stored.ReadBinaryData(&Protected);
+    EXPECT_EQ(Pages(Stored)->GetCount(), 0);
+    Stored.Loaded();
+    EXPECT_EQ(Pages(Stored)->GetCount(), 1);
+    EXPECT_EQ(Stored.DesignStream, nullptr);
+    EXPECT_TRUE(Asked.empty());
+}
+
+TEST_F(ReportFile, AProtectedFileAsksForItsPassword) {
+    const AnsiString Name = TempFile("keldro-protected.frf");
+    BuildTemplate(*Report);
+    Report->InfoProtected = 1;
+    Report->InfoPassword = "abc";
+    Report->SaveToFile(Name);
+    struct TCase {
+        bool Ok;
+        const char* Typed;
+        bool Loaded;
+    } Cases[] = {{true, "abc", true}, {true, "ABC", false}, {false, "abc", false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        Asked.clear();
+        PasswordAnswer = true;
+        PasswordOk = C.Ok;
+        Password = C.Typed;
+        TfrReport R;
+        R.SetName("Report2");
+        ASSERT_TRUE(R.LoadFromFile(Name));
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].Title, "Password");
+        EXPECT_EQ(Asked[0].Text, "Enter password for opening report");
+        EXPECT_EQ(Asked[0].PasswordChar, '*');
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        if (C.Loaded) {
+            EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+            EXPECT_EQ(R.InfoAuthor, "Nobody");
+        } else {
+            EXPECT_TRUE(Pages(R)->GetPage(0)->Objects.empty());
+            EXPECT_EQ(R.FileName, "Untitled");
+            EXPECT_EQ(R.InfoAuthor, "");
+        }
+    }
+}
+
+// Streams the reader refuses, or reads in part.
+TEST_F(ReportFile, RefusedAndDamagedStreams) {
+    BuildTemplate(*Report);
+    const TBytes Good = Saved(*Report);
+    const size_t Entry = FirstEntry(*Report);
+    auto Patched = [&](size_t At, std::initializer_list<Byte> New) {
+        TBytes B = Good;
+        size_t I = At;
+        for (Byte V : New)
+            B[I++] = V;
+        return B;
+    };
+    const Integer SecondEntry = Int32At(Good, Entry + 2);
+    struct TCase {
+        const char* Name;
+        TBytes Data;
+        size_t PagesAfter;
+        size_t ObjectsAfter; // on the first page
+        const char* Message;
+    } Cases[] = {
+        {"a version above 25 leaves the pages", Patched(0, {26}), 1, 7, "Unsupported FRF format"},
+        {"an end offset before its entry", Patched(Entry + 2, {1, 0, 0, 0}), 1, 0, "Unsupported FRF format"},
+        {"an end offset beyond the stream", Patched(Entry + 2, {0xFF, 0xFF, 0, 0}), 1, 0,
+         "Unsupported FRF format"},
+        {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format"},
+        {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr},
+        {"a stream cut short", TBytes(Good.begin(), Good.begin() + SecondEntry + 30), 1, 0,
+         "Unsupported FRF format"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Asked.clear();
+        TfrReport R;
+        // Two objects before: a refused version keeps them.
+        BuildTemplate(R);
+        Pages(R)->GetPage(0)->Objects.push_back(CreateReportObject(gtMemo, ""));
+        Pages(R)->GetPage(0)->Objects.push_back(CreateReportObject(gtLine, ""));
+        TMemoryStream S;
+        Load(S, C.Data);
+        R.LoadFromStream(&S);
+        ASSERT_EQ(size_t(Pages(R)->GetCount()), C.PagesAfter);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), C.ObjectsAfter);
+        if (C.Message) {
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0], AnsiString("Error|") + C.Message);
+        } else {
+            EXPECT_TRUE(Messages().empty());
+        }
+    }
+}
+
+// An add-in whose class is not registered: the entry is stepped over by its
+// end offset, the rest loads and the message names the class.
+TEST_F(ReportFile, AnUnregisteredAddInIsSkippedAndNamed) {
+    BuildTemplate(*Report);
+    const TBytes Good = Saved(*Report);
+    // Two old class names stand for one class.
+    struct TCase {
+        const char* Stored;
+        const char* Named;
+    } Cases[] = {{"TfrNowhereView", "TfrNowhereView"},
+                 {"TfrBDELookupControl", "TfrDBLookupControl"},
+                 {"TFRIBXLOOKUPCONTROL", "TfrDBLookupControl"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        Asked.clear();
+        // An add-in entry after the last object: its record is 5 bytes. (Picture
+        // records hold absolute positions, so nothing before it moves.)
+        size_t Entry = FirstEntry(*Report);
+        while (Good[Entry] != frTagDictionary)
+            Entry = size_t(Int32At(Good, Entry + 2));
+        TBytes AddIn{gtAddIn};
+        const AnsiString Class = C.Stored;
+        AddIn.push_back(Byte(Class.size()));
+        AddIn.push_back(0);
+        AddIn.insert(AddIn.end(), Class.begin(), Class.end());
+        AddIn.push_back(0);
+        AddIn.push_back(0); // page
+        const Integer End = Integer(Entry + AddIn.size() + 4 + 5);
+        for (int I = 0; I < 4; ++I)
+            AddIn.push_back(Byte(End >> (8 * I)));
+        AddIn.insert(AddIn.end(), {1, 2, 3, 4, 5});
+        TBytes B(Good.begin(), Good.begin() + Entry);
+        B.insert(B.end(), AddIn.begin(), AddIn.end());
+        B.insert(B.end(), Good.begin() + Entry, Good.end());
+        TfrReport R;
+        TMemoryStream S;
+        Load(S, B);
+        R.LoadFromStream(&S);
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], AnsiString("Error|Report contains the following non-plugged components:\r") +
+                                     C.Named + "\rYou must include these components into your project.");
+    }
+}
+
+TEST_F(ReportFile, TemplatesKeepTheirDescriptionPictureAndPages) {
+    const AnsiString Name = TempFile("keldro-template.frt");
+    BuildTemplate(*Report);
+    TStringList Desc;
+    Desc.Add("Two columns");
+    Desc.Add("landscape");
+    TBitmap Pic;
+    Pic.SetSize(4, 3);
+    Report->SaveTemplate(Name, &Desc, &Pic);
+
+    TfrReport R;
+    TStringList ReadDesc;
+    TBitmap ReadPic;
+    R.LoadTemplate(Name, &ReadDesc, &ReadPic, false);
+    EXPECT_EQ(ReadDesc.GetText(), Desc.GetText());
+    EXPECT_EQ(ReadPic.GetWidth(), 4);
+    EXPECT_EQ(Pages(R)->GetCount(), 0);
+    R.LoadTemplate(Name, nullptr, nullptr, true);
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(R.TwoPass, 0xFFFF);
+}
+
+TEST_F(ReportFile, OldStreamsWithoutAVersionByteReadAsVersion21) {
+    // Flags 0 and 0xFFFF, an empty printer name in the old encoding, a
+    // version-21 page record, the trailer tag.
+    TBytes B{0, 0, 0xFF, 0xFF, 0, frTagPage};
+    TfrPage* P = Pages(*Report)->GetPage(Pages(*Report)->Add());
+    frVersion = 21;
+    TMemoryStream Page;
+    P->SaveToStream(&Page);
+    frVersion = 25;
+    // Written as 25; the old record lacks the bin, the type and what follows
+    // the column gap, and has six unused bytes after the orientation.
+    const TBytes Record = Bytes(Page);
+    const size_t OrientationEnd = 4 + 4 + 4 + 4 + 16 + 1;
+    TBytes Old(Record.begin() + 4, Record.begin() + OrientationEnd); // without the -1 marker
+    Old.insert(Old.end(), 6, 0);
+    Old.insert(Old.end(), Record.begin() + OrientationEnd + 4,
+               Record.begin() + OrientationEnd + 4 + 2 + 2 + 4 + 4);
+    B.insert(B.end(), Old.begin(), Old.end());
+    B.push_back(frTagTrailer);
+    TfrReport R;
+    TMemoryStream S;
+    Load(S, B);
+    R.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    EXPECT_EQ(R.TwoPass, 0xFFFF);
+    EXPECT_EQ(Pages(R)->GetPage(0)->Name, "Page1");
+    EXPECT_EQ(R.InfoGenerator, 88);
+}
+
+// A page of the default bin keeps the default bin through a file, whatever
+// bin the printer last applied.
+TEST_F(ReportFile, ADefaultBinStaysTheDefault) {
+    Pages(*Report)->Add();
+    TfrPage* P = Pages(*Report)->GetPage(0);
+    EXPECT_EQ(P->pgBin, 0xFFFF);
+    const TBytes First = Saved(*Report);
+    const size_t BinAt = 1 + 2 + 2 + 4 + 1 + 4 + 4 + 4 + 4 + 16 + 1;
+    EXPECT_EQ(Int32At(First, BinAt), 0xFFFF);
+    TfrReport Again;
+    TMemoryStream S;
+    Load(S, First);
+    Again.LoadFromStream(&S);
+    EXPECT_EQ(Pages(Again)->GetPage(0)->pgBin, 0xFFFF);
+    const TBytes Second = Saved(Again);
+    EXPECT_EQ(TBytes(Second.begin(), Second.end() - 8), TBytes(First.begin(), First.end() - 8));
+}
+
+// Through the form streaming: StoreInDFM comes before "ReportForm", so a
+// report stored in its form gets its template back once it is loaded.
+TEST_F(ReportFile, TheFormStreamingCarriesTheTemplate) {
+    BuildTemplate(*Report);
+    for (bool Stored : {true, false}) {
+        SCOPED_TRACE(Stored);
+        Report->StoreInDFM = Stored;
+        TMemoryStream S;
+        WriteComponentToStream(&S, Report.get());
+        S.SetPosition(0);
+        TfrReport Read;
+        ReadComponentFromStream(&S, &Read);
+        EXPECT_EQ(Read.StoreInDFM, Stored);
+        EXPECT_EQ(Read.GetName(), "Report1");
+        EXPECT_EQ(Read.DesignStream, nullptr);
+        ASSERT_EQ(Pages(Read)->GetCount(), Stored ? 1 : 0);
+        if (Stored) EXPECT_EQ(Pages(Read)->GetPage(0)->Objects.size(), 5u);
+    }
+}
+
+// A printer whose driver refuses A4 on the virtual printer's side.
+class TRefusingPrinter : public TfrPrinter {
+public:
+    void ApplyPaperSettings() override {
+        if (PaperSize == 9) throw Exception("The driver refuses the paper");
+        TfrPrinter::ApplyPaperSettings();
+    }
+};
+
+TEST_F(ReportFile, ChangingPrinters) {
+    TRefusingPrinter Refusing;
+    Refusing.PaperSize = 1;
+    Refusing.SetPrinter(nullptr);
+    struct TSwap {
+        TfrPrinter* Saved;
+        ~TSwap() { ReportPrinter = Saved; }
+    } Swap{std::exchange(ReportPrinter, &Refusing)};
+    Refusing.Printers->Add("Office");
+    const Integer Virtual = Refusing.VirtualPrinterIndex(), Office = Refusing.Printers->IndexOf("Office");
+    Pages(*Report)->Add();
+
+    // Selecting by name: the name is kept in every case, the printer only
+    // when it is in the list and the report does not print to the default.
+    Report->SelectPrinterByName("Nowhere");
+    EXPECT_EQ(Report->PrinterName, "Nowhere");
+    EXPECT_EQ(Refusing.GetPrinterIndex(), Virtual);
+    Report->UseDefaultPrinter = 1;
+    Report->SelectPrinterByName("Office");
+    EXPECT_EQ(Refusing.GetPrinterIndex(), Virtual);
+    Report->UseDefaultPrinter = 0;
+
+    EXPECT_TRUE(Report->ChangePrinter(Virtual, Virtual));
+    EXPECT_EQ(Report->PrinterName, "Virtual printer");
+    EXPECT_TRUE(Messages().empty());
+
+    // The virtual printer refuses the paper it would apply: the old printer
+    // is selected again, with a message.
+    Refusing.SetPrinterIndex(Office);
+    Refusing.PaperSize = 9;
+    EXPECT_FALSE(Report->ChangePrinter(Office, Virtual));
+    EXPECT_EQ(Report->PrinterName, "Office");
+    EXPECT_EQ(Messages(), std::vector<AnsiString>{"Error|Printer selected is not valid"});
+}
+
+// An old framed memo is read as a memo, its 8 further bytes stepped over.
+TEST_F(ReportFile, AnOldFramedMemoReadsAsAMemo) {
+    TfrPage* P = Pages(*Report)->GetPage(Pages(*Report)->Add());
+    TfrView* M = CreateReportObject(gtMemo, "");
+    M->Name = "Framed";
+    M->Memo->Add("text");
+    P->Objects.push_back(M);
+    Report->Dictionary->Variables->SetVariable("Total", AnsiString("2+3"));
+    const TBytes Good = Saved(*Report);
+    const size_t Entry = FirstEntry(*Report);
+    const size_t OldEnd = size_t(Int32At(Good, Entry + 2));
+    const TBytes Record(Good.begin() + Entry + 6, Good.begin() + OldEnd);
+    const AnsiString Class = "TfrFramedMemoView";
+    TBytes B(Good.begin(), Good.begin() + Entry);
+    B.push_back(gtAddIn);
+    B.push_back(Byte(Class.size()));
+    B.push_back(0);
+    B.insert(B.end(), Class.begin(), Class.end());
+    B.push_back(0);
+    B.push_back(0); // page
+    const Integer End = Integer(B.size() + 4 + Record.size() + 8);
+    for (int I = 0; I < 4; ++I)
+        B.push_back(Byte(End >> (8 * I)));
+    B.insert(B.end(), Record.begin(), Record.end());
+    B.insert(B.end(), 8, 0xEE);
+    B.insert(B.end(), Good.begin() + OldEnd, Good.end());
+    TfrReport R;
+    TMemoryStream S;
+    Load(S, B);
+    R.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    ASSERT_EQ(Pages(R)->GetPage(0)->Objects.size(), 1u);
+    TfrView* Read = Pages(R)->GetPage(0)->Objects[0];
+    EXPECT_EQ(Read->Kind, gtMemo);
+    EXPECT_EQ(Read->Name, "Framed");
+    EXPECT_EQ(Read->Memo->GetText(), M->Memo->GetText());
+    EXPECT_EQ(R.Dictionary->Variables->GetCount(), 1);
+}
+
+// An object's page is one byte: objects past the 256th page are refused
+// before anything is written, and a file saved over keeps its content.
+TEST_F(ReportFile, ObjectsPastThe256thPageAreNotWritten) {
+    const AnsiString Name = TempFile("keldro-many-pages.frf");
+    BuildTemplate(*Report);
+    Report->SaveToFile(Name);
+    TfrReport Before;
+    ASSERT_TRUE(Before.LoadFromFile(Name));
+    ASSERT_EQ(Pages(Before)->GetCount(), 1);
+    while (Pages(*Report)->GetCount() < 257)
+        Pages(*Report)->Add();
+    TfrView* Last = CreateReportObject(gtMemo, "");
+    Last->Name = "OnPage256";
+    Pages(*Report)->GetPage(255)->Objects.push_back(Last);
+
+    // Up to the 256th page, and pages without objects after it, are written.
+    TfrReport Read;
+    TMemoryStream S;
+    Load(S, Saved(*Report));
+    Read.LoadFromStream(&S);
+    ASSERT_EQ(Pages(Read)->GetCount(), 257);
+    ASSERT_EQ(Pages(Read)->GetPage(255)->Objects.size(), 1u);
+    EXPECT_EQ(Pages(Read)->GetPage(255)->Objects[0]->Name, "OnPage256");
+    EXPECT_EQ(Pages(Read)->GetPage(0)->Objects.size(), 5u);
+
+    TfrView* Beyond = CreateReportObject(gtMemo, "");
+    Beyond->Name = "OnPage257";
+    Pages(*Report)->GetPage(256)->Objects.push_back(Beyond);
+    TMemoryStream Refused;
+    EXPECT_THROW(Report->SaveToStream(&Refused), EWriteError);
+    EXPECT_EQ(Refused.GetSize(), 0);
+    EXPECT_THROW(Report->SaveToFile(Name), EWriteError);
+    TfrReport After;
+    ASSERT_TRUE(After.LoadFromFile(Name));
+    EXPECT_EQ(Pages(After)->GetCount(), 1) << "the file keeps the report saved before";
+    EXPECT_EQ(Pages(After)->GetPage(0)->Objects.size(), 5u);
+}
+
+// Streams of versions 23 and 24: version 23 pages carry no bin and no
+// page type, name or form fields, its entries no end offsets; version 24
+// reads like 25.
+TEST_F(ReportFile, Versions23And24) {
+    // Version 23, written field by field: one A4 landscape page, two
+    // columns, one line object.
+    TMemoryStream Old;
+    WriteStreamByte(&Old, 23);
+    WriteStreamWord(&Old, 0);
+    WriteStreamWord(&Old, 0xFFFF);
+    WriteStreamString(&Old, "\001");
+    WriteStreamByte(&Old, frTagPage);
+    for (Integer V : {9, 2970, 2100, 36, 36, 36, 36})
+        WriteStreamInteger(&Old, V);
+    WriteStreamByte(&Old, 1);      // landscape; no bin follows
+    WriteStreamWord(&Old, 0);      // print to previous page
+    WriteStreamWord(&Old, 0xFFFF); // use margins
+    WriteStreamInteger(&Old, 2);   // columns
+    WriteStreamInteger(&Old, 0);   // gap; no page type, name or form
+    WriteStreamByte(&Old, gtLine);
+    WriteStreamByte(&Old, 0); // page; no end offset
+    WriteStreamString(&Old, "Rule");
+    for (Integer V : {10, 20, 300, 0})
+        WriteStreamInteger(&Old, V);
+    WriteStreamWord(&Old, 0);             // flags
+    WriteStreamWord(&Old, 0);             // frame type
+    WriteStreamInteger(&Old, 1000);       // frame width 1
+    WriteStreamInteger(&Old, 0);          // frame colour
+    WriteStreamWord(&Old, 0);             // frame style
+    WriteStreamInteger(&Old, 0x1FFFFFFF); // fill colour
+    WriteStreamInteger(&Old, 0);          // display format
+    WriteStreamString(&Old, "");
+    TStringList None;
+    WriteStreamStrings(&Old, &None); // memo
+    WriteStreamStrings(&Old, &None); // script
+    WriteStreamWord(&Old, 1);        // visible
+    WriteStreamByte(&Old, frTagTrailer);
+    TfrReport R;
+    Old.SetPosition(0);
+    R.LoadFromStream(&Old);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    TfrPage* P = Pages(R)->GetPage(0);
+    EXPECT_EQ(P->pgSize, 9);
+    EXPECT_EQ(P->pgOr, 1);
+    EXPECT_EQ(P->pgBin, 0xFFFF);
+    EXPECT_EQ(P->Columns, 2);
+    EXPECT_EQ(P->Name, "Page1");
+    EXPECT_EQ(P->Script->GetCount(), 0);
+    ASSERT_EQ(P->Objects.size(), 1u);
+    EXPECT_EQ(P->Objects[0]->Kind, gtLine);
+    EXPECT_EQ(P->Objects[0]->Name, "Rule");
+    EXPECT_EQ(P->Objects[0]->Width, 300);
+    EXPECT_EQ(R.TwoPass, 0xFFFF);
+
+    // Version 24: the version-25 stream under another version byte.
+    BuildTemplate(*Report);
+    TBytes V24 = Saved(*Report);
+    V24[0] = 24;
+    TfrReport R24;
+    TMemoryStream S;
+    Load(S, V24);
+    R24.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R24)->GetCount(), 1);
+    EXPECT_EQ(Pages(R24)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(Pages(R24)->GetPage(0)->pgBin, 0xFFFF);
+    EXPECT_EQ(R24.InfoAuthor, "Nobody");
+    TBytes Again = Saved(R24);
+    Again[0] = 24;
+    EXPECT_EQ(TBytes(Again.begin(), Again.end() - 8), TBytes(V24.begin(), V24.end() - 8));
+}
+
+} // namespace
