@@ -193,6 +193,11 @@ TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
         R->AddItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>(),
                                    GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()),
                                    -1);
+        // Currency and BCD values: the currency edit.
+        for (TcxValueTypeClass Type :
+             {cxValueTypeClass<TcxCurrencyValueType>(), cxValueTypeClass<TcxFMTBcdValueType>()})
+            R->AddItemByValueTypeClass(
+                Type, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()), -1);
         return R;
     }();
     return Registry.get();
@@ -206,6 +211,7 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
         R->AddItemByFieldType(ftMemo, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
+        R->AddCurrencyItem(-1, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()));
         return R;
     }();
     return Registry.get();

@@ -4,7 +4,11 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxButtonEdit.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxMRUEdit.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
@@ -24,6 +28,13 @@ const bool ItemsRegistered = [] {
 
 const bool DropDownItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryComboBoxItem::ClassRef(), TcxEditRepositoryPopupItem::ClassRef()});
+    return true;
+}();
+
+const bool ButtonGroupItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryButtonItem::ClassRef(), TcxEditRepositoryCurrencyItem::ClassRef(),
+                     TcxEditRepositoryHyperLinkItem::ClassRef(),
+                     TcxEditRepositoryMRUItem::ClassRef()});
     return true;
 }();
 
@@ -141,5 +152,72 @@ TcxMemoProperties* TcxEditRepositoryMemoItem::GetProperties() {
 }
 
 void TcxEditRepositoryMemoItem::SetProperties(TcxMemoProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+// --- button, currency, hyperlink, MRU, image combo and radio group items
+
+void TcxEditRepositoryButtonItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryButtonItem::GetProperties, &TcxEditRepositoryButtonItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryButtonItem::PropertiesClass() {
+    return TcxButtonEditProperties::ClassRef();
+}
+
+TcxButtonEditProperties* TcxEditRepositoryButtonItem::GetProperties() {
+    return As<TcxButtonEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryButtonItem::SetProperties(TcxButtonEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryCurrencyItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryCurrencyItem::GetProperties, &TcxEditRepositoryCurrencyItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryCurrencyItem::PropertiesClass() {
+    return TcxCurrencyEditProperties::ClassRef();
+}
+
+TcxCurrencyEditProperties* TcxEditRepositoryCurrencyItem::GetProperties() {
+    return As<TcxCurrencyEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryCurrencyItem::SetProperties(TcxCurrencyEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryHyperLinkItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryHyperLinkItem::GetProperties,
+           &TcxEditRepositoryHyperLinkItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryHyperLinkItem::PropertiesClass() {
+    return TcxHyperLinkEditProperties::ClassRef();
+}
+
+TcxHyperLinkEditProperties* TcxEditRepositoryHyperLinkItem::GetProperties() {
+    return As<TcxHyperLinkEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryHyperLinkItem::SetProperties(TcxHyperLinkEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryMRUItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryMRUItem::GetProperties, &TcxEditRepositoryMRUItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryMRUItem::PropertiesClass() {
+    return TcxMRUEditProperties::ClassRef();
+}
+
+TcxMRUEditProperties* TcxEditRepositoryMRUItem::GetProperties() {
+    return As<TcxMRUEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryMRUItem::SetProperties(TcxMRUEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -11,6 +11,11 @@ class TcxPopupEditProperties;
 class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
 class TcxMemoProperties;
+// button, currency, hyperlink, MRU, image combo and radio group items
+class TcxButtonEditProperties;
+class TcxCurrencyEditProperties;
+class TcxHyperLinkEditProperties;
+class TcxMRUEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -81,4 +86,46 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMemoProperties* GetProperties();
     void SetProperties(TcxMemoProperties* Value);
+};
+
+// --- button, currency, hyperlink, MRU, image combo and radio group items
+
+class TcxEditRepositoryButtonItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryButtonItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryButtonItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxButtonEditProperties* GetProperties();
+    void SetProperties(TcxButtonEditProperties* Value);
+};
+
+class TcxEditRepositoryCurrencyItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryCurrencyItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryCurrencyItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxCurrencyEditProperties* GetProperties();
+    void SetProperties(TcxCurrencyEditProperties* Value);
+};
+
+class TcxEditRepositoryHyperLinkItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryHyperLinkItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryHyperLinkItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxHyperLinkEditProperties* GetProperties();
+    void SetProperties(TcxHyperLinkEditProperties* Value);
+};
+
+class TcxEditRepositoryMRUItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryMRUItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryMRUItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxMRUEditProperties* GetProperties();
+    void SetProperties(TcxMRUEditProperties* Value);
 };
