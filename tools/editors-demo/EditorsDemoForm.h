@@ -19,8 +19,14 @@
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxPopupEdit.h"
+// button, currency, hyperlink and MRU edits
+#include "ui/editors/cxButtonEdit.h"
+#include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxMRUEdit.h"
 
 #include <algorithm>
+#include <vector>
 
 class TEditorsDemoForm : public TForm {
     K_CLASS(TEditorsDemoForm, TForm)
@@ -45,6 +51,11 @@ public:
     static TRect PopupEditRect() { return Bounds(230, 205, 250, 21); }
     // The pattern form's memo.
     static TRect MemoRect() { return Bounds(230, 240, 250, 89); }
+    // The column of the button, currency, hyperlink and MRU edits.
+    static TRect ButtonEditRect() { return Bounds(750, 10, 250, 21); }
+    static TRect CurrencyEditRect() { return Bounds(750, 45, 250, 21); }
+    static TRect HyperLinkEditRect() { return Bounds(750, 80, 250, 21); }
+    static TRect MRUEditRect() { return Bounds(750, 115, 250, 21); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -112,6 +123,7 @@ public:
         BuildDropDowns();
         BuildChecksAndSpins();
         BuildMemo();
+        BuildButtonAndLinkEdits();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -134,8 +146,41 @@ public:
     TcxDBSpinEdit* LevelSpin = nullptr;
     TcxDBSpinEdit* ToneSpin = nullptr;
     TcxMemo* Memo = nullptr;
+    TcxButtonEdit* ButtonEdit = nullptr;
+    TcxCurrencyEdit* CurrencyEdit = nullptr;
+    TcxHyperLinkEdit* HyperLinkEdit = nullptr;
+    TcxCustomMRUEdit* MRUEdit = nullptr;
+    // Clicks of the button edit's buttons, by index.
+    std::vector<int> ButtonClicks;
 
 private:
+    // A button edit counting its button's clicks, a currency edit, a link and
+    // an MRU edit that learns what is posted into it.
+    void BuildButtonAndLinkEdits() {
+        SetClientWidth(std::max(GetClientWidth(), 1010));
+        ButtonEdit = new TcxButtonEdit(this);
+        ButtonEdit->AfterConstruction();
+        ButtonEdit->SetParent(this);
+        ButtonEdit->SetBoundsRect(ButtonEditRect());
+        ButtonEdit->GetButtonEditProperties()->OnButtonClick = [this](TObject*, int Index) {
+            ButtonClicks.push_back(Index);
+        };
+        CurrencyEdit = new TcxCurrencyEdit(this);
+        CurrencyEdit->AfterConstruction();
+        CurrencyEdit->SetParent(this);
+        CurrencyEdit->SetBoundsRect(CurrencyEditRect());
+        HyperLinkEdit = new TcxHyperLinkEdit(this);
+        HyperLinkEdit->AfterConstruction();
+        HyperLinkEdit->SetParent(this);
+        HyperLinkEdit->SetBoundsRect(HyperLinkEditRect());
+        HyperLinkEdit->SetText("https://www.example.com/");
+        MRUEdit = new TcxCustomMRUEdit(this);
+        MRUEdit->AfterConstruction();
+        MRUEdit->SetParent(this);
+        MRUEdit->SetBoundsRect(MRUEditRect());
+        MRUEdit->GetProperties()->SetMaxItemCount(5);
+    }
+
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound
     // edit-fixed list of 4 rows that posts at once; a popup edit hosting a panel.
     void BuildDropDowns() {

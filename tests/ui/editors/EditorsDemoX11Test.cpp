@@ -5,6 +5,8 @@
 #include "editors-demo/EditorsDemoForm.h"
 #include "../../platform/vcl/VclDemoX11Support.h"
 
+#include "platform/os/Shell.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -414,6 +416,93 @@ TEST_F(DropDownsDemoX11Test, TheSizingFrameShowsOverTheForm) {
     ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), X + 100, Y));
     ASSERT_TRUE(PumpUntil([&] { return !TcxCustomEditPopupWindow::IsSizing(); }));
     EXPECT_TRUE(F->FixedCombo->GetPopupSizeChanged());
+}
+
+} // namespace
+
+namespace {
+
+// The demo's button, currency, hyperlink and MRU edits on the display: the
+// button edit's button clicked, a third decimal refused, the link opened by
+// a double click (no browser: the launcher records it) and drawn underlined
+// in its colour, and posted texts listed newest first.
+class ButtonEditsDemoX11Test : public TX11DemoTest {
+protected:
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    bool ClickInto(TForm* F, const TRect& R) {
+        return PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
+    }
+};
+
+TEST_F(ButtonEditsDemoX11Test, ButtonCurrencyLinkAndMRUEdits) {
+    std::vector<AnsiString> Opened;
+    SetShellLauncher([&](const AnsiString& Target) { return Opened.push_back(Target), true; });
+    ScopeGuard NoLauncher([] { SetShellLauncher(nullptr); });
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    ASSERT_LE(F->GetWidth(), 1270);
+    ASSERT_LE(F->GetHeight(), 1000);
+
+    // The button edit's ellipsis button.
+    const TRect B = F->ButtonEditRect();
+    ASSERT_EQ(F->ButtonEdit->GetViewInfo()->GetButtonCount(), 1);
+    const TRect BB = F->ButtonEdit->GetViewInfo()->GetButton(0)->Bounds;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ClickOnDisplay(F->GetHandle(), B.Left + (BB.Left + BB.Right) / 2, B.Top + (BB.Top + BB.Bottom) / 2, 1);
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return F->ButtonClicks == std::vector<int>{0}; }));
+
+    // The currency edit refuses a third decimal.
+    ASSERT_TRUE(ClickInto(F, F->CurrencyEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->CurrencyEdit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_1, XK_2, XK_period, XK_3, XK_4, XK_5}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->CurrencyEdit) == "12.34"; })) << Shown(F->CurrencyEdit);
+
+    // The link, underlined in its blue, unfocused.
+    const TRect L = F->HyperLinkEditRect();
+    auto BlueRows = [&] {
+        int Rows = 0;
+        for (int Y = L.Top + 2; Y < L.Bottom - 2; ++Y) {
+            int Blue = 0;
+            for (int X = L.Left + 2; X < L.Right - 2; ++X)
+                Blue += At(X, Y) == 0x0000FF;
+            Rows += Blue > 60; // the underline runs under the whole text
+        }
+        return Rows;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && BlueRows() >= 1; })) << "the underlined link";
+    // A double click opens it.
+    const int LY = (L.Top + L.Bottom) / 2;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1) && ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1);
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return Opened.size() == 1; }));
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], "https://www.example.com/");
+
+    // Two texts posted into the MRU edit: the list holds them newest first,
+    // and F4 opens it.
+    ASSERT_TRUE(ClickInto(F, F->MRUEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->MRUEdit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_a, XK_b, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return F->MRUEdit->GetProperties()->GetLookupItems()->GetCount() == 1; }));
+    F->MRUEdit->SelectAll();
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_c, XK_d, XK_Return}));
+    TStrings* Items = F->MRUEdit->GetProperties()->GetLookupItems();
+    EXPECT_TRUE(PumpUntil([&] { return Items->GetCount() == 2; }));
+    ASSERT_EQ(Items->GetCount(), 2);
+    EXPECT_EQ(Items->GetStrings(0), "cd");
+    EXPECT_EQ(Items->GetStrings(1), "ab");
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    EXPECT_TRUE(PumpUntil([&] { return F->MRUEdit->HasPopupWindow(); })) << "the list opens";
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->MRUEdit->HasPopupWindow(); }));
 }
 
 } // namespace
