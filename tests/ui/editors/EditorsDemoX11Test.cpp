@@ -434,7 +434,8 @@ protected:
         return S;
     }
     bool ClickInto(TForm* F, const TRect& R) {
-        return PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
+        return PumpUntil(
+            [&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
     }
 };
 
@@ -454,7 +455,8 @@ TEST_F(ButtonEditsDemoX11Test, ButtonCurrencyLinkAndMRUEdits) {
     ASSERT_EQ(F->ButtonEdit->GetViewInfo()->GetButtonCount(), 1);
     const TRect BB = F->ButtonEdit->GetViewInfo()->GetButton(0)->Bounds;
     ASSERT_TRUE(PumpUntil([&] {
-        return ClickOnDisplay(F->GetHandle(), B.Left + (BB.Left + BB.Right) / 2, B.Top + (BB.Top + BB.Bottom) / 2, 1);
+        return ClickOnDisplay(F->GetHandle(), B.Left + (BB.Left + BB.Right) / 2,
+                              B.Top + (BB.Top + BB.Bottom) / 2, 1);
     }));
     EXPECT_TRUE(PumpUntil([&] { return F->ButtonClicks == std::vector<int>{0}; }));
 
@@ -480,7 +482,8 @@ TEST_F(ButtonEditsDemoX11Test, ButtonCurrencyLinkAndMRUEdits) {
     // A double click opens it.
     const int LY = (L.Top + L.Bottom) / 2;
     ASSERT_TRUE(PumpUntil([&] {
-        return ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1) && ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1);
+        return ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1) &&
+               ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1);
     }));
     EXPECT_TRUE(PumpUntil([&] { return Opened.size() == 1; }));
     ASSERT_EQ(Opened.size(), 1u);
