@@ -13,6 +13,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
@@ -23,6 +25,7 @@
 #include "ui/editors/cxButtonEdit.h"
 #include "ui/editors/cxCurrencyEdit.h"
 #include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxImageComboBox.h"
 #include "ui/editors/cxMRUEdit.h"
 
 #include <algorithm>
@@ -56,6 +59,7 @@ public:
     static TRect CurrencyEditRect() { return Bounds(750, 45, 250, 21); }
     static TRect HyperLinkEditRect() { return Bounds(750, 80, 250, 21); }
     static TRect MRUEditRect() { return Bounds(750, 115, 250, 21); }
+    static TRect ImageComboRect() { return Bounds(750, 150, 250, 21); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -150,6 +154,8 @@ public:
     TcxCurrencyEdit* CurrencyEdit = nullptr;
     TcxHyperLinkEdit* HyperLinkEdit = nullptr;
     TcxCustomMRUEdit* MRUEdit = nullptr;
+    TImageList* Images = nullptr;
+    TcxImageComboBox* ImageCombo = nullptr;
     // Clicks of the button edit's buttons, by index.
     std::vector<int> ButtonClicks;
 
@@ -179,6 +185,32 @@ private:
         MRUEdit->SetParent(this);
         MRUEdit->SetBoundsRect(MRUEditRect());
         MRUEdit->GetProperties()->SetMaxItemCount(5);
+        BuildImageCombo();
+    }
+    // Three targets, each with a coloured square: red, green, blue.
+    void BuildImageCombo() {
+        Images = new TImageList(16, 16, this);
+        for (TColor C : {clRed, clLime, clBlue}) {
+            TBitmap B;
+            B.SetWidth(16);
+            B.SetHeight(16);
+            B.GetCanvas()->GetBrush()->SetColor(C);
+            B.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+            Images->Add(&B, nullptr);
+        }
+        ImageCombo = new TcxImageComboBox(this);
+        ImageCombo->AfterConstruction();
+        ImageCombo->SetParent(this);
+        ImageCombo->SetBoundsRect(ImageComboRect());
+        TcxImageComboBoxProperties* P = ImageCombo->GetImageComboBoxProperties();
+        P->SetImages(Images);
+        int Value = 1;
+        for (const char* Name : {"Iron", "Coin", "Jewel"}) {
+            TcxImageComboBoxItem* Item = P->GetItems()->AddItem();
+            Item->SetDescription(Name);
+            Item->SetValue(Variant(Value++));
+        }
+        ImageCombo->SetEditValue(Variant(1));
     }
 
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound

@@ -55,7 +55,7 @@ class TcxCustomMemo;
 class TcxMemo;
 class TcxDBMemo;
 class TcxEditRepositoryMemoItem;
-// button, currency, hyperlink and MRU edits
+// button, currency, hyperlink and MRU edits, image combo box
 class TcxCustomButtonEditProperties;
 class TcxButtonEditProperties;
 class TcxCustomButtonEdit;
@@ -77,3 +77,14 @@ class TcxCustomMRUEditProperties;
 class TcxMRUEditProperties;
 class TcxCustomMRUEdit;
 class TcxEditRepositoryMRUItem;
+class TcxImageComboBoxItem;
+class TcxImageComboBoxItems;
+class TcxCustomImageComboBoxProperties;
+class TcxImageComboBoxProperties;
+class TcxImageComboBoxViewInfo;
+class TcxImageComboBoxViewData;
+class TcxImageComboBoxListBox;
+class TcxImageComboBoxLookupData;
+class TcxCustomImageComboBox;
+class TcxImageComboBox;
+class TcxEditRepositoryImageComboBoxItem;

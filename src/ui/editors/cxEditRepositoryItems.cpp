@@ -8,6 +8,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxCurrencyEdit.h"
 #include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxImageComboBox.h"
 #include "ui/editors/cxMRUEdit.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxMemo.h"
@@ -34,7 +35,8 @@ const bool DropDownItemsRegistered = [] {
 const bool ButtonGroupItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryButtonItem::ClassRef(), TcxEditRepositoryCurrencyItem::ClassRef(),
                      TcxEditRepositoryHyperLinkItem::ClassRef(),
-                     TcxEditRepositoryMRUItem::ClassRef()});
+                     TcxEditRepositoryMRUItem::ClassRef(),
+                     TcxEditRepositoryImageComboBoxItem::ClassRef()});
     return true;
 }();
 
@@ -219,5 +221,22 @@ TcxMRUEditProperties* TcxEditRepositoryMRUItem::GetProperties() {
 }
 
 void TcxEditRepositoryMRUItem::SetProperties(TcxMRUEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryImageComboBoxItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryImageComboBoxItem::GetProperties,
+           &TcxEditRepositoryImageComboBoxItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryImageComboBoxItem::PropertiesClass() {
+    return TcxImageComboBoxProperties::ClassRef();
+}
+
+TcxImageComboBoxProperties* TcxEditRepositoryImageComboBoxItem::GetProperties() {
+    return As<TcxImageComboBoxProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryImageComboBoxItem::SetProperties(TcxImageComboBoxProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

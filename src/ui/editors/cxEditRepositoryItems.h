@@ -16,6 +16,7 @@ class TcxButtonEditProperties;
 class TcxCurrencyEditProperties;
 class TcxHyperLinkEditProperties;
 class TcxMRUEditProperties;
+class TcxImageComboBoxProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -128,4 +129,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMRUEditProperties* GetProperties();
     void SetProperties(TcxMRUEditProperties* Value);
+};
+
+class TcxEditRepositoryImageComboBoxItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryImageComboBoxItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryImageComboBoxItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxImageComboBoxProperties* GetProperties();
+    void SetProperties(TcxImageComboBoxProperties* Value);
 };

@@ -508,4 +508,46 @@ TEST_F(ButtonEditsDemoX11Test, ButtonCurrencyLinkAndMRUEdits) {
     EXPECT_TRUE(PumpUntil([&] { return !F->MRUEdit->HasPopupWindow(); }));
 }
 
+// The image combo box: its red square beside "Iron", a pick by the keys and
+// one from the open list by the mouse.
+TEST_F(ButtonEditsDemoX11Test, ImageComboPicksByKeysAndMouse) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const TRect R = F->ImageComboRect();
+    auto* V = static_cast<TcxImageComboBoxViewInfo*>(F->ImageCombo->GetViewInfo());
+    auto ImageColour = [&] {
+        const TRect& I = V->ImageRect;
+        return At(R.Left + (I.Left + I.Right) / 2, R.Top + (I.Top + I.Bottom) / 2);
+    };
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && ImageColour() == 0xFF0000; })) << "the red square";
+    EXPECT_EQ(Shown(F->ImageCombo), "Iron");
+
+    // A click opens the fixed list; Down and Enter pick the next item.
+    ASSERT_TRUE(ClickInto(F, R));
+    ASSERT_TRUE(PumpUntil([&] { return F->ImageCombo->HasPopupWindow(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->ImageCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return VarToStr(F->ImageCombo->GetEditValue()) == "2"; }))
+        << VarToStr(F->ImageCombo->GetEditValue());
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && ImageColour() == 0x00FF00; })) << "the green square";
+
+    // F4 opens it again; a click on the third row picks Jewel.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return F->ImageCombo->HasPopupWindow(); }));
+    TcxCustomEditPopupWindow* Popup = F->ImageCombo->GetPopupWindow();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Popup->GetHandle()); }));
+    auto* List = F->ImageCombo->GetComboLookupData()->GetComboList();
+    const int IH = List->GetItemHeight(0);
+    const TPoint Row = List->ClientToScreen(TPoint{30, 2 * IH + IH / 2});
+    const TPoint Origin = F->ClientToScreen(TPoint{0, 0});
+    ASSERT_TRUE(
+        PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Row.X - Origin.X, Row.Y - Origin.Y, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !F->ImageCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return VarToStr(F->ImageCombo->GetEditValue()) == "3"; }))
+        << VarToStr(F->ImageCombo->GetEditValue());
+    EXPECT_EQ(Shown(F->ImageCombo), "Jewel");
+}
+
 } // namespace
