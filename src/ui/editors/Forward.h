@@ -88,3 +88,9 @@ class TcxImageComboBoxLookupData;
 class TcxCustomImageComboBox;
 class TcxImageComboBox;
 class TcxEditRepositoryImageComboBoxItem;
+// group box
+class TcxCustomGroupBoxProperties;
+class TcxGroupBoxViewInfo;
+class TcxGroupBoxViewData;
+class TcxCustomGroupBox;
+class TcxGroupBox;

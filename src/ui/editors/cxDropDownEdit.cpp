@@ -73,7 +73,7 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
 }
 
 void TcxCustomDropDownEditProperties::CheckButtonKind() {
-    TcxEditButton* B = GetButtons()->GetItem(GetDropDownButtonIndex());
+    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
     if (!B) return;
     const bool Usable = B->HasGlyph() && !B->GetGlyph()->GetEmpty();
     if (Usable && B->GetKind() != bkGlyph)
@@ -105,12 +105,12 @@ TcxEditPopupWindowFactory TcxCustomDropDownEditProperties::GetPopupWindowClass()
 }
 
 TBitmap* TcxCustomDropDownEditProperties::GetButtonGlyph() {
-    TcxEditButton* B = GetButtons()->GetItem(GetDropDownButtonIndex());
+    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
     return B ? B->GetGlyph() : nullptr;
 }
 
 void TcxCustomDropDownEditProperties::SetButtonGlyph(TBitmap* Value) {
-    TcxEditButton* B = GetButtons()->GetItem(GetDropDownButtonIndex());
+    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
     if (!B) return;
     B->SetGlyph(Value);
     CheckButtonKind();

@@ -33,6 +33,8 @@ public:
     TcxCustomTextEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
 
     virtual int GetDropDownButtonIndex() { return 0; }
+    // The button that wears ButtonGlyph.
+    virtual int GetGlyphButtonIndex() { return GetDropDownButtonIndex(); }
     virtual bool IsDropDownOnClick() { return false; }
     virtual bool PostsValueAfterPopupClosed() { return false; }
     virtual TcxEditPopupWindowFactory GetPopupWindowClass();

@@ -24,6 +24,7 @@ TcxCustomMRUEditProperties::TcxCustomMRUEditProperties(TPersistent* AOwner)
     : TcxCustomComboBoxProperties(AOwner) {
     (void)MRUEditRegistered;
     auto* B = static_cast<TcxEditButton*>(GetButtons()->Add());
+    FGlyphButtonIndex = EllipsisButton;
     B->SetKind(bkEllipsis);
     B->SetDefault(true);
     SetDropDownListStyle(lsEditList);
@@ -66,6 +67,15 @@ void TcxCustomMRUEditProperties::SetShowEllipsis(bool Value) {
     ScopeGuard End([this] { EndUpdate(true); });
     FShowEllipsis = Value;
     if (TcxEditButton* B = GetButtons()->GetItem(EllipsisButton)) B->SetVisible(Value);
+    // The glyph moves to the button that now wears it.
+    TcxEditButton* From = GetButtons()->GetItem(FGlyphButtonIndex);
+    FGlyphButtonIndex = Value ? EllipsisButton : 0;
+    TcxEditButton* To = GetButtons()->GetItem(FGlyphButtonIndex);
+    if (From && To && From != To && From->HasGlyph()) {
+        To->SetGlyph(From->GetGlyph());
+        From->SetGlyph(nullptr);
+        From->SetKind(From == GetButtons()->GetItem(0) ? bkDown : bkEllipsis);
+    }
 }
 
 void TcxCustomMRUEditProperties::TrimItems() {

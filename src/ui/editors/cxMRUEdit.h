@@ -11,6 +11,8 @@ public:
     explicit TcxCustomMRUEditProperties(TPersistent* AOwner = nullptr);
     void Assign(TPersistent* Source) override;
     const TComponentMeta* GetContainerClass() override;
+    // The ellipsis button while it shows, else the drop-down button.
+    int GetGlyphButtonIndex() override { return FGlyphButtonIndex; }
     // The items learned in a cell outlive it in the column's properties.
     void CopyRuntimeDataTo(TcxCustomEditProperties* Properties) override;
 
@@ -28,6 +30,7 @@ public:
 private:
     int FMaxItemCount = 0;
     bool FShowEllipsis = true;
+    int FGlyphButtonIndex = 0;
 };
 
 class TcxMRUEditProperties : public TcxCustomMRUEditProperties {

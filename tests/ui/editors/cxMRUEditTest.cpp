@@ -5,6 +5,7 @@
 
 #include "TextEditTestSupport.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -111,6 +112,26 @@ TEST_F(MRUEditTest, ShowEllipsisHidesButtonOne) {
     Props()->SetShowEllipsis(true);
     EXPECT_TRUE(Props()->GetButtons()->GetItem(1)->GetVisible());
     EXPECT_EQ(Props()->GetButtons()->GetItem(1)->GetKind(), bkEllipsis);
+}
+
+TEST_F(MRUEditTest, TheGlyphDressesTheEllipsisWhileItShows) {
+    TBitmap Glyph;
+    Glyph.SetWidth(8);
+    Glyph.SetHeight(8);
+    Props()->SetButtonGlyph(&Glyph);
+    Pump();
+    TcxEditButtons* B = Props()->GetButtons();
+    EXPECT_TRUE(B->GetItem(1)->HasGlyph());
+    EXPECT_EQ(B->GetItem(1)->GetKind(), bkGlyph);
+    EXPECT_EQ(B->GetItem(0)->GetKind(), bkDown);
+    Props()->SetShowEllipsis(false);
+    Pump();
+    EXPECT_EQ(B->GetItem(0)->GetKind(), bkGlyph) << "the glyph moved to the drop-down button";
+    EXPECT_FALSE(B->GetItem(1)->HasGlyph());
+    Props()->SetShowEllipsis(true);
+    Pump();
+    EXPECT_EQ(B->GetItem(1)->GetKind(), bkGlyph);
+    EXPECT_EQ(B->GetItem(0)->GetKind(), bkDown);
 }
 
 TEST_F(MRUEditTest, LeavingAChangedTextAddsIt) {
