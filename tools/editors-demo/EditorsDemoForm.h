@@ -24,6 +24,7 @@
 // button, currency, hyperlink and MRU edits
 #include "ui/editors/cxButtonEdit.h"
 #include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxGroupBox.h"
 #include "ui/editors/cxHyperLinkEdit.h"
 #include "ui/editors/cxImageComboBox.h"
 #include "ui/editors/cxMRUEdit.h"
@@ -60,6 +61,12 @@ public:
     static TRect HyperLinkEditRect() { return Bounds(750, 80, 250, 21); }
     static TRect MRUEditRect() { return Bounds(750, 115, 250, 21); }
     static TRect ImageComboRect() { return Bounds(750, 150, 250, 21); }
+    // Group boxes with the caption on each side and in the middle.
+    static TRect GroupBoxRect(int I) {
+        static const TRect R[] = {Bounds(750, 185, 120, 60), Bounds(880, 185, 120, 60), Bounds(750, 255, 120, 60),
+                                  Bounds(880, 255, 120, 60), Bounds(750, 325, 250, 40)};
+        return R[I];
+    }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -156,6 +163,7 @@ public:
     TcxCustomMRUEdit* MRUEdit = nullptr;
     TImageList* Images = nullptr;
     TcxImageComboBox* ImageCombo = nullptr;
+    TcxGroupBox* GroupBoxes[5] = {};
     // Clicks of the button edit's buttons, by index.
     std::vector<int> ButtonClicks;
 
@@ -186,6 +194,27 @@ private:
         MRUEdit->SetBoundsRect(MRUEditRect());
         MRUEdit->GetProperties()->SetMaxItemCount(5);
         BuildImageCombo();
+        BuildGroupBoxes();
+    }
+    void BuildGroupBoxes() {
+        static const struct {
+            const char* Caption;
+            TcxCaptionAlignment Alignment;
+        } Boxes[] = {{"&Top", alTopLeft},
+                     {"Bottom", alBottomCenter},
+                     {"&Left", alLeftCenter},
+                     {"Right", alRightTop},
+                     {"Middle", alCenterCenter}};
+        for (int I = 0; I < 5; ++I) {
+            auto* G = new TcxGroupBox(this);
+            G->AfterConstruction();
+            G->SetParent(this);
+            G->SetBoundsRect(GroupBoxRect(I));
+            G->SetText(Boxes[I].Caption);
+            G->SetAlignment(Boxes[I].Alignment);
+            GroupBoxes[I] = G;
+        }
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(GroupBoxRect(4).Bottom) + 10));
     }
     // Three targets, each with a coloured square: red, green, blue.
     void BuildImageCombo() {

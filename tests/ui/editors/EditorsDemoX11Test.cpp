@@ -551,3 +551,47 @@ TEST_F(ButtonEditsDemoX11Test, ImageComboPicksByKeysAndMouse) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's group boxes: the left box's caption runs up its left edge in
+// the caption colour, the top box's along its top with the accelerator's
+// underline, and no box's caption strays into the others'.
+TEST_F(ButtonEditsDemoX11Test, GroupBoxCaptionsOnEverySide) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const std::uint32_t Text = Rgb(clWindowText);
+    auto Ink = [&](const TRect& R) {
+        int N = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                N += At(X, Y) == Text;
+        return N;
+    };
+    const TRect L = F->GroupBoxRect(2), T = F->GroupBoxRect(0);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Grab(F) && Ink(TRect{L.Left, L.Top, L.Left + 14, L.Bottom}) > 20;
+    })) << "the rotated caption on the left edge";
+    // The rotated caption is taller than wide: more ink rows than columns.
+    int Rows = 0, Cols = 0;
+    for (int Y = L.Top; Y < L.Bottom; ++Y) {
+        int N = 0;
+        for (int X = L.Left; X < L.Left + 14; ++X)
+            N += At(X, Y) == Text;
+        Rows += N > 0;
+    }
+    for (int X = L.Left; X < L.Left + 14; ++X) {
+        int N = 0;
+        for (int Y = L.Top; Y < L.Bottom; ++Y)
+            N += At(X, Y) == Text;
+        Cols += N > 0;
+    }
+    EXPECT_GT(Rows, Cols) << "the caption runs along the edge";
+    EXPECT_GT(Ink(TRect{T.Left + 8, T.Top, T.Left + 40, T.Top + 16}), 10) << "the top caption";
+    EXPECT_LT(Ink(TRect{L.Left + 20, L.Top + 2, L.Right - 4, L.Top + 12}), 3)
+        << "nothing along the left box's top";
+}
+
+} // namespace
