@@ -275,8 +275,12 @@ TcxCustomGroupBox::~TcxCustomGroupBox() {
     delete FCaptionFont;
 }
 
+TcxGroupBoxViewData* TcxCustomGroupBox::NewViewData() {
+    return new TcxGroupBoxViewData(GetActiveProperties(), GetStyle(), GetIsInplace());
+}
+
 TcxCustomEditViewData* TcxCustomGroupBox::CreateViewData() {
-    auto* D = new TcxGroupBoxViewData(GetActiveProperties(), GetStyle(), GetIsInplace());
+    TcxGroupBoxViewData* D = NewViewData();
     D->Alignment = FAlignment;
     D->CaptionTextHeight = GetCaptionTextHeight();
     D->GroupBox = this;

@@ -86,6 +86,8 @@ public:
     ~TcxCustomGroupBox() override;
 
     TcxCustomEditViewData* CreateViewData() override;
+    // The view data of the class, before the group box fills it in.
+    virtual TcxGroupBoxViewData* NewViewData();
     void AdjustClientRect(TRect& Rect) override;
     void AdjustInnerControl() override {}
     bool IsVerticalCaption() const { return IsVerticalCaptionAlignment(FAlignment); }
