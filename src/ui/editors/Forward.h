@@ -101,3 +101,4 @@ class TcxCustomButtonGroupProperties;
 class TcxButtonGroupViewInfo;
 class TcxButtonGroupViewData;
 class TcxCustomButtonGroup;
+class TcxRadioButton;
