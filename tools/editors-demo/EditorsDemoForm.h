@@ -27,6 +27,8 @@
 #include "ui/editors/cxGroupBox.h"
 #include "ui/editors/cxHyperLinkEdit.h"
 #include "ui/editors/cxImageComboBox.h"
+#include "ui/editors/cxRadioButton.h"
+#include "ui/editors/cxRadioGroup.h"
 #include "ui/editors/cxMRUEdit.h"
 
 #include <algorithm>
@@ -61,6 +63,11 @@ public:
     static TRect HyperLinkEditRect() { return Bounds(750, 80, 250, 21); }
     static TRect MRUEditRect() { return Bounds(750, 115, 250, 21); }
     static TRect ImageComboRect() { return Bounds(750, 150, 250, 21); }
+    // A radio group of five targets in three columns; the filter dialog's
+    // And/Or pair.
+    static TRect RadioGroupRect() { return Bounds(750, 375, 250, 80); }
+    static TRect AndRadioRect() { return Bounds(750, 465, 120, 21); }
+    static TRect OrRadioRect() { return Bounds(880, 465, 120, 21); }
     // Group boxes with the caption on each side and in the middle.
     static TRect GroupBoxRect(int I) {
         static const TRect R[] = {Bounds(750, 185, 120, 60), Bounds(880, 185, 120, 60), Bounds(750, 255, 120, 60),
@@ -164,6 +171,10 @@ public:
     TImageList* Images = nullptr;
     TcxImageComboBox* ImageCombo = nullptr;
     TcxGroupBox* GroupBoxes[5] = {};
+    TcxRadioGroup* RadioGroup = nullptr;
+    TPanel* AndOrPanel = nullptr;
+    TcxRadioButton* AndRadio = nullptr;
+    TcxRadioButton* OrRadio = nullptr;
     // Clicks of the button edit's buttons, by index.
     std::vector<int> ButtonClicks;
 
@@ -215,6 +226,40 @@ private:
             GroupBoxes[I] = G;
         }
         SetClientHeight(std::max(GetClientHeight(), static_cast<int>(GroupBoxRect(4).Bottom) + 10));
+        BuildRadios();
+    }
+    void BuildRadios() {
+        RadioGroup = new TcxRadioGroup(this);
+        RadioGroup->AfterConstruction();
+        RadioGroup->SetParent(this);
+        RadioGroup->SetBoundsRect(RadioGroupRect());
+        RadioGroup->SetText("Target");
+        TcxRadioGroupProperties* P = RadioGroup->GetRadioGroupProperties();
+        P->SetColumns(3);
+        int Value = 1;
+        for (const char* Name : {"Iron", "Coin", "Jewel", "Relic", "Foil"})
+            P->GetRadioItems()->AddItem(Name, Variant(Value++));
+        // Their own parent, as the filter dialog has them: checking one
+        // unchecks only the other.
+        AndOrPanel = new TPanel(this);
+        AndOrPanel->SetParent(this);
+        AndOrPanel->SetBevelOuter(bvNone);
+        AndOrPanel->SetCaption("");
+        AndOrPanel->SetBoundsRect(TRect{AndRadioRect().Left, AndRadioRect().Top, OrRadioRect().Right,
+                                        OrRadioRect().Bottom});
+        AndRadio = MakeRadio(TRect{0, 0, AndRadioRect().Width(), 21}, "&And");
+        OrRadio = MakeRadio(TRect{OrRadioRect().Left - AndRadioRect().Left, 0,
+                                  OrRadioRect().Right - AndRadioRect().Left, 21},
+                            "&Or");
+        AndRadio->SetChecked(true);
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(OrRadioRect().Bottom) + 10));
+    }
+    TcxRadioButton* MakeRadio(const TRect& R, const char* Caption) {
+        auto* B = new TcxRadioButton(this);
+        B->SetParent(AndOrPanel);
+        B->SetBoundsRect(R);
+        B->SetCaption(Caption);
+        return B;
     }
     // Three targets, each with a coloured square: red, green, blue.
     void BuildImageCombo() {

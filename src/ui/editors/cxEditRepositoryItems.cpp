@@ -10,6 +10,7 @@
 #include "ui/editors/cxHyperLinkEdit.h"
 #include "ui/editors/cxImageComboBox.h"
 #include "ui/editors/cxMRUEdit.h"
+#include "ui/editors/cxRadioGroup.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
@@ -36,7 +37,8 @@ const bool ButtonGroupItemsRegistered = [] {
     RegisterClasses({TcxEditRepositoryButtonItem::ClassRef(), TcxEditRepositoryCurrencyItem::ClassRef(),
                      TcxEditRepositoryHyperLinkItem::ClassRef(),
                      TcxEditRepositoryMRUItem::ClassRef(),
-                     TcxEditRepositoryImageComboBoxItem::ClassRef()});
+                     TcxEditRepositoryImageComboBoxItem::ClassRef(),
+                     TcxEditRepositoryRadioGroupItem::ClassRef()});
     return true;
 }();
 
@@ -238,5 +240,22 @@ TcxImageComboBoxProperties* TcxEditRepositoryImageComboBoxItem::GetProperties() 
 }
 
 void TcxEditRepositoryImageComboBoxItem::SetProperties(TcxImageComboBoxProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryRadioGroupItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryRadioGroupItem::GetProperties,
+           &TcxEditRepositoryRadioGroupItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryRadioGroupItem::PropertiesClass() {
+    return TcxRadioGroupProperties::ClassRef();
+}
+
+TcxRadioGroupProperties* TcxEditRepositoryRadioGroupItem::GetProperties() {
+    return As<TcxRadioGroupProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryRadioGroupItem::SetProperties(TcxRadioGroupProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -17,6 +17,7 @@ class TcxCurrencyEditProperties;
 class TcxHyperLinkEditProperties;
 class TcxMRUEditProperties;
 class TcxImageComboBoxProperties;
+class TcxRadioGroupProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -139,4 +140,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxImageComboBoxProperties* GetProperties();
     void SetProperties(TcxImageComboBoxProperties* Value);
+};
+
+class TcxEditRepositoryRadioGroupItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryRadioGroupItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryRadioGroupItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxRadioGroupProperties* GetProperties();
+    void SetProperties(TcxRadioGroupProperties* Value);
 };

@@ -32,7 +32,7 @@ public:
 private:
     AnsiString FDescription;
     TImageIndex FImageIndex = -1;
-    Variant FValue;
+    Variant FValue = Null();
 };
 
 class TcxImageComboBoxItems : public TOwnedCollection {

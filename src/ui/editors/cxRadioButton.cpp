@@ -15,6 +15,7 @@
 #include "ui/foundation/dxThemeManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -192,6 +193,12 @@ void TcxRadioButton::MouseMove(TShiftState Shift, int X, int Y) {
     TRadioButton::MouseMove(Shift, X, Y);
     UpdateButtonState(mbLeft, false, Shift, TPoint{X, Y});
     BeginMouseTracking(this, TRect{0, 0, GetWidth(), GetHeight()}, this);
+}
+
+void TcxRadioButton::SetCheckedWithoutClick(bool Value) {
+    const bool Saved = std::exchange(FClicksDisabled, true);
+    ScopeGuard Restore([&] { FClicksDisabled = Saved; });
+    SetChecked(Value);
 }
 
 void TcxRadioButton::DoEnter() {

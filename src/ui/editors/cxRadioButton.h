@@ -46,6 +46,8 @@ public:
     const TRect& GetGlyphRectDrawn() const { return FGlyphRect; }
     void Invalidate() override;
     bool Focused() override;
+    // Checks or unchecks without a click.
+    void SetCheckedWithoutClick(bool Value);
     // Whether the caption would draw a focus rectangle (focused, a caption).
     bool DrawsFocusRect();
 

@@ -6,6 +6,7 @@
 #include "../../platform/vcl/VclDemoX11Support.h"
 
 #include "platform/os/Shell.h"
+#include "ui/editors/cxRadioGroup.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
@@ -592,6 +593,57 @@ TEST_F(ButtonEditsDemoX11Test, GroupBoxCaptionsOnEverySide) {
     EXPECT_GT(Ink(TRect{T.Left + 8, T.Top, T.Left + 40, T.Top + 16}), 10) << "the top caption";
     EXPECT_LT(Ink(TRect{L.Left + 20, L.Top + 2, L.Right - 4, L.Top + 12}), 3)
         << "nothing along the left box's top";
+}
+
+} // namespace
+
+namespace {
+
+// The demo's radio group and the And/Or pair: a click checks an item, the
+// arrows move the check, and the checked dots read back from the display.
+TEST_F(ButtonEditsDemoX11Test, RadioGroupAndRadioButtons) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TcxRadioGroup* G = F->RadioGroup;
+    ASSERT_EQ(G->GetButtonControls().size(), 5u);
+    const TPoint GO = G->ClientToScreen(TPoint{0, 0}), FO = F->ClientToScreen(TPoint{0, 0});
+    auto ButtonAt = [&](int I) {
+        const TRect B = G->GetButton(I)->GetBoundsRect();
+        return TPoint{GO.X - FO.X + B.Left + 5, GO.Y - FO.Y + (B.Top + B.Bottom) / 2};
+    };
+    // The dot: dark pixels in the middle of a button's glyph.
+    auto Dot = [&](TcxRadioButton* B) {
+        const TPoint O = B->ClientToScreen(TPoint{0, 0});
+        const TRect& R = B->GetGlyphRectDrawn();
+        int N = 0;
+        for (int Y = R.Top + 4; Y < R.Bottom - 4; ++Y)
+            for (int X = R.Left + 4; X < R.Right - 4; ++X)
+                N += (At(O.X - FO.X + X, O.Y - FO.Y + Y) & 0xFF) < 0x40;
+        return N;
+    };
+    // A click on Coin checks it.
+    const TPoint Coin = ButtonAt(1);
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Coin.X, Coin.Y, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return G->GetItemIndex() == 1; })) << G->GetItemIndex();
+    EXPECT_EQ(G->GetEditValue().AsInteger(), 2);
+    // Right moves to Relic, Up to Jewel.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Right}));
+    EXPECT_TRUE(PumpUntil([&] { return G->GetItemIndex() == 3; })) << G->GetItemIndex();
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Up}));
+    EXPECT_TRUE(PumpUntil([&] { return G->GetItemIndex() == 2; })) << G->GetItemIndex();
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Dot(G->GetButton(2)) > 2 && Dot(G->GetButton(1)) == 0; }))
+        << "Jewel's dot, none on Coin";
+
+    // And is checked; a click on Or moves the dot.
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Dot(F->AndRadio) > 2 && Dot(F->OrRadio) == 0; }));
+    const TRect Or = F->OrRadioRect();
+    ASSERT_TRUE(
+        PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Or.Left + 5, (Or.Top + Or.Bottom) / 2, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return F->OrRadio->GetChecked() && !F->AndRadio->GetChecked(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Dot(F->OrRadio) > 2 && Dot(F->AndRadio) == 0; }));
+    EXPECT_EQ(G->GetItemIndex(), 2) << "the pair is apart from the group";
 }
 
 } // namespace

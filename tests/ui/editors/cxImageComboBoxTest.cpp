@@ -64,8 +64,11 @@ TEST(ImageComboBoxProperties, ItemsTakeTheirOwnImageWhileTheImagesLast) {
     auto Images = MakeImages(3);
     TcxImageComboBoxProperties P;
     P.SetImages(Images.get());
-    for (int Expected : {0, 1, 2, -1})
-        EXPECT_EQ(P.GetItems()->AddItem()->GetImageIndex(), Expected);
+    for (int Expected : {0, 1, 2, -1}) {
+        TcxImageComboBoxItem* Item = P.GetItems()->AddItem();
+        EXPECT_EQ(Item->GetImageIndex(), Expected);
+        EXPECT_TRUE(VarIsNull(Item->GetValue())) << "a new item's value";
+    }
     TcxImageComboBoxProperties Plain;
     EXPECT_EQ(Plain.GetItems()->AddItem()->GetImageIndex(), -1) << "no images";
 }
