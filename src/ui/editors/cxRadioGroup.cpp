@@ -394,3 +394,29 @@ void TcxCustomRadioGroup::WndProc(TMessage& Message) {
     }
     TcxCustomButtonGroup::WndProc(Message);
 }
+
+void TcxRadioGroup::Published(TPublisher& P) {
+    using G = TcxCustomRadioGroup;
+    using B = TcxCustomGroupBox;
+    using E = TcxCustomEdit;
+    P.Prop("Alignment", &B::GetAlignment, &B::SetAlignment).Default(alTopLeft);
+    P.Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(0x3);
+    P.Prop("Caption", &TControl::GetText, &TControl::SetText);
+    P.Prop("Constraints", &TControl::GetConstraints, &E::SetConstraints);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
+    P.Prop("ItemIndex", &G::GetItemIndex, &G::SetItemIndex).Default(-1);
+    P.Prop("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true);
+    P.Prop("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true);
+    P.Prop("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Prop("Properties", &TcxRadioGroup::GetRadioGroupProperties, &TcxRadioGroup::SetRadioGroupProperties);
+    P.Prop("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint).Default(false);
+    P.Prop("Style", &E::GetStyle, &E::SetEditStyle);
+    P.Prop("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder).Default(-1);
+    P.Prop("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
+    P.Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Prop("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Prop("OnEditing", &E::OnEditing, &E::OnEditing);
+    P.Prop("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
+    P.Prop("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
+}

@@ -166,6 +166,7 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
     K_CLASS(TcxRadioGroup, TcxCustomRadioGroup)
 public:
     explicit TcxRadioGroup(TComponent* AOwner = nullptr) : TcxCustomRadioGroup(AOwner) {}
+    static void Published(TPublisher& P);
     TcxRadioGroupProperties* GetRadioGroupProperties() const {
         return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::GetProperties());
     }

@@ -5,6 +5,10 @@
 #include "ui/editors/cxRadioGroup.h"
 
 #include "ControlTestSupport.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -152,6 +156,30 @@ TEST_F(RadioGroupTest, AReadOnlyGroupKeepsItsChoice) {
     EXPECT_EQ(Group->GetItemIndex(), 0);
     EXPECT_TRUE(Checked(0));
     EXPECT_FALSE(Checked(1));
+}
+
+TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
+    RegisterClass(TcxRadioGroup::ClassRef());
+    TPanel Root(nullptr);
+    Root.SetName("Root");
+    auto* G = new TcxRadioGroup(&Root);
+    G->AfterConstruction();
+    G->SetName("Group1");
+    G->SetParent(&Root);
+    G->GetRadioGroupProperties()->GetRadioItems()->AddItem("A");
+    G->GetRadioGroupProperties()->GetRadioItems()->AddItem("B", Variant(2));
+    G->SetItemIndex(1);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    Stream.SetPosition(0);
+    TPanel Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* Read = dynamic_cast<TcxRadioGroup*>(Copy.FindComponent("Group1"));
+    ASSERT_NE(Read, nullptr);
+    ASSERT_EQ(Read->GetRadioGroupProperties()->GetItems()->GetCount(), 2);
+    EXPECT_EQ(Read->GetItemIndex(), 1);
+    EXPECT_EQ(Read->GetEditValue().AsInteger(), 2);
+    UnRegisterClass(TcxRadioGroup::ClassRef());
 }
 
 TEST_F(RadioGroupTest, ButtonMetrics) {
