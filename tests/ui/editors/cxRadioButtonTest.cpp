@@ -6,6 +6,9 @@
 #include "ControlTestSupport.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxCustomInnerListBox.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,68 @@ TEST_F(RadioButtonTest, TheCheckedDotIsDrawn) {
     Radio->Invalidate();
     Pump();
     EXPECT_GT(Dark(), Unchecked + 2) << "the dot";
+}
+
+// Pixels of the caption area (right of the glyph) in a colour.
+int CaptionPixels(TcxRadioButton* B, COLORREF Colour) {
+    int N = 0;
+    for (int Y = 0; Y < B->GetHeight(); ++Y)
+        for (int X = B->GetGlyphRectDrawn().Right + 2; X < B->GetWidth(); ++X)
+            N += TestWindowPixel(B->GetHandle(), X, Y) == Colour;
+    return N;
+}
+
+// The longest run of dark pixels in one row of the caption area.
+int LongestDarkRun(TcxRadioButton* B) {
+    int Best = 0;
+    for (int Y = 0; Y < B->GetHeight(); ++Y) {
+        int Run = 0;
+        for (int X = B->GetGlyphRectDrawn().Right + 2; X < B->GetWidth(); ++X) {
+            Run = (TestWindowPixel(B->GetHandle(), X, Y) & 0xFF) < 0x40 ? Run + 1 : 0;
+            Best = std::max(Best, Run);
+        }
+    }
+    return Best;
+}
+
+class TGroupLikeRadioButton : public TcxRadioButton, public IcxContainerInnerControl {
+public:
+    using TcxRadioButton::TcxRadioButton;
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    TWinControl* GetInnerWinControl() override { return this; }
+    TcxContainer* GetOwnerContainer() override { return nullptr; }
+};
+
+TEST_F(RadioButtonTest, ADisabledCaptionIsEmbossedUnlessInAGroup) {
+    auto* InGroup = new TGroupLikeRadioButton(Form);
+    InGroup->SetParent(Form);
+    InGroup->SetBounds(10, 70, 120, 21);
+    InGroup->SetCaption("Group");
+    Radio->SetCaption("Alone");
+    for (TcxRadioButton* B : {Radio, static_cast<TcxRadioButton*>(InGroup)}) {
+        B->SetColor(clBtnFace);
+        B->SetEnabled(false);
+        B->Invalidate();
+    }
+    Pump();
+    const COLORREF Highlight = ColorToRGB(clBtnHighlight), Shadow = ColorToRGB(clBtnShadow);
+    EXPECT_GT(CaptionPixels(Radio, Highlight), 3) << "embossed: a highlight copy beneath";
+    EXPECT_GT(CaptionPixels(Radio, Shadow), 3);
+    EXPECT_EQ(CaptionPixels(InGroup, Highlight), 0) << "flat in a group";
+    EXPECT_GT(CaptionPixels(InGroup, Shadow), 3);
+}
+
+TEST_F(RadioButtonTest, TheAcceleratorIsUnderlined) {
+    Radio->SetCaption("A");
+    Radio->Invalidate();
+    Pump();
+    const int Plain = LongestDarkRun(Radio);
+    Radio->SetCaption("&A");
+    Radio->Invalidate();
+    Pump();
+    EXPECT_GT(LongestDarkRun(Radio), Plain) << "the underline is longer than any stroke of A";
 }
 
 } // namespace
