@@ -150,6 +150,8 @@ public:
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
     void DoEditKeyDown(Word& Key, TShiftState Shift) override;
     void PropertiesChanged(TObject* Sender) override;
+    // Only while an accelerator moves the focus in.
+    bool IsContainerClass() override { return GetIsAccelCharHandling(); }
 
     virtual void PlaceButtonControls();
     // One button control owned by the group; it joins ButtonControls.

@@ -2,7 +2,9 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
@@ -347,6 +349,18 @@ void TcxCustomGroupBox::CMTextChanged(TMessage& M) {
     UpdateVisibleCaption();
     UpdateStateAtCursor(false);
     Invalidate();
+}
+
+void TcxCustomGroupBox::WndProc(TMessage& Message) {
+    // The caption's accelerator moves the focus to the first child.
+    if (Message.Msg == CM_DIALOGCHAR && IsAccel(static_cast<Word>(Message.WParam), GetText()) && CanFocus()) {
+        FIsAccelCharHandling = true;
+        ScopeGuard Done([this] { FIsAccelCharHandling = false; });
+        if (TWinControl* First = FindNextControl(nullptr, true, true, false)) First->SetFocus();
+        Message.Result = 1;
+        return;
+    }
+    TcxCustomEdit::WndProc(Message);
 }
 
 void TcxCustomGroupBox::ContainerStyleChanged(TObject* Sender) {

@@ -102,8 +102,14 @@ public:
     int GetCaptionTextHeight();
 
     void ContainerStyleChanged(TObject* Sender) override;
+    // A click does not focus the group box.
+    bool CanFocusOnClick() override { return false; }
+    // The focus and the tab order go to the child controls.
+    bool IsContainerClass() override { return true; }
+    bool GetIsAccelCharHandling() const { return FIsAccelCharHandling; }
 
 protected:
+    void WndProc(TMessage& Message) override;
     void Paint() override;
     void CMTextChanged(TMessage& M) override;
 
@@ -112,6 +118,7 @@ private:
     TcxCaptionAlignment FAlignment = alTopLeft;
     TFont* FCaptionFont = nullptr;
     AnsiString FVisibleCaption;
+    bool FIsAccelCharHandling = false;
 };
 
 class TcxGroupBox : public TcxCustomGroupBox {

@@ -6,6 +6,8 @@
 
 #include "ControlTestSupport.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/StdCtrls.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/foundation/cxCanvas.h"
 
@@ -88,6 +90,18 @@ TEST_F(GroupBoxTest, AVerticalCaptionDropsTheAcceleratorMark) {
     EXPECT_EQ(Box->GetVisibleCaption(), "Targets");
     Box->SetAlignment(alTopCenter);
     EXPECT_EQ(Box->GetVisibleCaption(), "&Targets");
+}
+
+TEST_F(GroupBoxTest, TheAcceleratorFocusesTheFirstChild) {
+    Box->SetText("&Targets");
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(Box);
+    Edit->SetBounds(10, 20, 80, 21);
+    Pump();
+    EXPECT_EQ(Box->Perform(CM_DIALOGCHAR, 'T', 0), 1);
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Box->Perform(CM_DIALOGCHAR, 'X', 0), 0) << "another key is not the group's";
+    EXPECT_FALSE(Box->CanFocusOnClick());
 }
 
 TEST_F(GroupBoxTest, FlatStaysFlatWhenHot) {
