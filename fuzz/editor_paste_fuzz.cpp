@@ -1,5 +1,5 @@
 // Pastes arbitrary clipboard text as the user would (WM_PASTE on the inner
-// edit) into a spin edit or a memo; the rest of the input after the first
+// edit) into a spin edit, a memo or a currency edit; the rest of the input after the first
 // byte is the clipboard text. Nothing may crash.
 // Spin edit (bit 3 of the first byte clear): the other bits pick the value
 // type, whether bounds are in force and the decimal separator; the paste is
@@ -8,6 +8,9 @@
 // Memo (bit 3 set): the high four bits pick MaxLength (6 to 21) and where
 // the caret stands in a two-line text; afterwards the text holds at most
 // MaxLength characters and the edit value is the text.
+// Currency edit (bits 2 and 3 set): bit 0 picks the decimal separator; a
+// paste that leaves no number puts the old text back.
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Clipbrd.h"
@@ -15,6 +18,7 @@
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
 #include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editors/cxCurrencyEdit.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxSpinEdit.h"
 #include "platform/rtl/Unicode.h"
@@ -29,6 +33,7 @@ struct TPasteWorld {
     TForm* Form = nullptr;
     TcxSpinEdit* Spin = nullptr;
     TcxMemo* Memo = nullptr;
+    TcxCurrencyEdit* Currency = nullptr;
     TPasteWorld() {
         setenv("KELDRO_HEADLESS", "1", 1);
         InitApplication();
@@ -44,6 +49,10 @@ struct TPasteWorld {
         Memo->AfterConstruction();
         Memo->SetParent(Form);
         Memo->SetBounds(10, 40, 185, 89);
+        Currency = new TcxCurrencyEdit(Form);
+        Currency->AfterConstruction();
+        Currency->SetParent(Form);
+        Currency->SetBounds(10, 140, 120, 21);
         Spin->SetFocus();
         Application->ProcessMessages();
     }
@@ -67,6 +76,24 @@ void PasteIntoMemo(TPasteWorld& W, std::uint8_t Options, const AnsiString& Text)
     W.Memo->SetModifiedFlag(false);
 }
 
+void PasteIntoCurrency(TPasteWorld& W, std::uint8_t Options, const AnsiString& Text) {
+    DecimalSeparator = Options & 1 ? ',' : '.';
+    W.Currency->SetEditValue(Variant(12.5));
+    W.Currency->SetFocus();
+    Application->ProcessMessages();
+    const AnsiString Before = W.Currency->GetInnerEditControl()->GetText();
+    W.Currency->SetSelStart(1);
+    W.Currency->SetSelLength(0);
+    Clipboard()->SetAsText(Text);
+    SendMessage(W.Currency->GetInnerEditControl()->GetHandle(), WM_PASTE, 0, 0);
+    Application->ProcessMessages();
+    const AnsiString After = W.Currency->GetInnerEditControl()->GetText();
+    Extended X;
+    if (After != Before && !TryStrToFloat(After, X)) std::abort();
+    W.Currency->SetModifiedFlag(false);
+    DecimalSeparator = '.';
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -74,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Size == 0) return 0;
     const std::uint8_t Options = Data[0];
     const AnsiString Text(reinterpret_cast<const char*>(Data + 1), Size - 1);
+    if ((Options & 12) == 12) {
+        PasteIntoCurrency(W, Options, Text);
+        return 0;
+    }
     if (Options & 8) {
         PasteIntoMemo(W, Options, Text);
         return 0;

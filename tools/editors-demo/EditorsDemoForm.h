@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
@@ -13,6 +14,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
@@ -21,6 +24,15 @@
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxPopupEdit.h"
+// button, currency, hyperlink and MRU edits
+#include "ui/editors/cxButtonEdit.h"
+#include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxGroupBox.h"
+#include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxImageComboBox.h"
+#include "ui/editors/cxRadioButton.h"
+#include "ui/editors/cxRadioGroup.h"
+#include "ui/editors/cxMRUEdit.h"
 #include "ui/editors/cxProgressBar.h"
 #include "ui/editors/cxTimeEdit.h"
 
@@ -51,6 +63,23 @@ public:
     static TRect PopupEditRect() { return Bounds(230, 205, 250, 21); }
     // The pattern form's memo.
     static TRect MemoRect() { return Bounds(230, 240, 250, 89); }
+    // The column of the button, currency, hyperlink and MRU edits.
+    static TRect ButtonEditRect() { return Bounds(750, 10, 250, 21); }
+    static TRect CurrencyEditRect() { return Bounds(750, 45, 250, 21); }
+    static TRect HyperLinkEditRect() { return Bounds(750, 80, 250, 21); }
+    static TRect MRUEditRect() { return Bounds(750, 115, 250, 21); }
+    static TRect ImageComboRect() { return Bounds(750, 150, 250, 21); }
+    // A radio group of five targets in three columns; the filter dialog's
+    // And/Or pair.
+    static TRect RadioGroupRect() { return Bounds(750, 375, 250, 80); }
+    static TRect AndRadioRect() { return Bounds(750, 465, 120, 21); }
+    static TRect OrRadioRect() { return Bounds(880, 465, 120, 21); }
+    // Group boxes with the caption on each side and in the middle.
+    static TRect GroupBoxRect(int I) {
+        static const TRect R[] = {Bounds(750, 185, 120, 60), Bounds(880, 185, 120, 60), Bounds(750, 255, 120, 60),
+                                  Bounds(880, 255, 120, 60), Bounds(750, 325, 250, 40)};
+        return R[I];
+    }
     // The time edits in both hour forms and a progress bar of every style,
     // in the right-hand column.
     static TRect Time24EditRect() { return Bounds(1010, 345, 120, 21); }
@@ -136,6 +165,7 @@ public:
         BuildDropDowns();
         BuildChecksAndSpins();
         BuildMemo();
+        BuildButtonAndLinkEdits();
         BuildTimesAndProgressBars();
         BuildColorCombo();
         BuildLookup();
@@ -161,6 +191,19 @@ public:
     TcxDBSpinEdit* LevelSpin = nullptr;
     TcxDBSpinEdit* ToneSpin = nullptr;
     TcxMemo* Memo = nullptr;
+    TcxButtonEdit* ButtonEdit = nullptr;
+    TcxCurrencyEdit* CurrencyEdit = nullptr;
+    TcxHyperLinkEdit* HyperLinkEdit = nullptr;
+    TcxCustomMRUEdit* MRUEdit = nullptr;
+    TImageList* Images = nullptr;
+    TcxImageComboBox* ImageCombo = nullptr;
+    TcxGroupBox* GroupBoxes[5] = {};
+    TcxRadioGroup* RadioGroup = nullptr;
+    TPanel* AndOrPanel = nullptr;
+    TcxRadioButton* AndRadio = nullptr;
+    TcxRadioButton* OrRadio = nullptr;
+    // Clicks of the button edit's buttons, by index.
+    std::vector<int> ButtonClicks;
     TcxTimeEdit* Time24Edit = nullptr;
     TcxTimeEdit* Time12Edit = nullptr;
     TcxProgressBar* ProgressBars[6] = {};
@@ -275,6 +318,114 @@ private:
         // The right-hand column ends at 1260; the window stays on a 1280-wide screen.
         SetClientWidth(std::max<int>(GetClientWidth(), 1264));
         SetLeft(std::min<int>(GetLeft(), 4));
+    }
+
+    // A button edit counting its button's clicks, a currency edit, a link and
+    // an MRU edit that learns what is posted into it.
+    void BuildButtonAndLinkEdits() {
+        SetClientWidth(std::max(GetClientWidth(), 1010));
+        ButtonEdit = new TcxButtonEdit(this);
+        ButtonEdit->AfterConstruction();
+        ButtonEdit->SetParent(this);
+        ButtonEdit->SetBoundsRect(ButtonEditRect());
+        ButtonEdit->GetButtonEditProperties()->OnButtonClick = [this](TObject*, int Index) {
+            ButtonClicks.push_back(Index);
+        };
+        CurrencyEdit = new TcxCurrencyEdit(this);
+        CurrencyEdit->AfterConstruction();
+        CurrencyEdit->SetParent(this);
+        CurrencyEdit->SetBoundsRect(CurrencyEditRect());
+        HyperLinkEdit = new TcxHyperLinkEdit(this);
+        HyperLinkEdit->AfterConstruction();
+        HyperLinkEdit->SetParent(this);
+        HyperLinkEdit->SetBoundsRect(HyperLinkEditRect());
+        HyperLinkEdit->SetText("https://www.example.com/");
+        MRUEdit = new TcxCustomMRUEdit(this);
+        MRUEdit->AfterConstruction();
+        MRUEdit->SetParent(this);
+        MRUEdit->SetBoundsRect(MRUEditRect());
+        MRUEdit->GetProperties()->SetMaxItemCount(5);
+        BuildImageCombo();
+        BuildGroupBoxes();
+    }
+    void BuildGroupBoxes() {
+        static const struct {
+            const char* Caption;
+            TcxCaptionAlignment Alignment;
+        } Boxes[] = {{"&Top", alTopLeft},
+                     {"Bottom", alBottomCenter},
+                     {"&Left", alLeftCenter},
+                     {"Right", alRightTop},
+                     {"Middle", alCenterCenter}};
+        for (int I = 0; I < 5; ++I) {
+            auto* G = new TcxGroupBox(this);
+            G->AfterConstruction();
+            G->SetParent(this);
+            G->SetBoundsRect(GroupBoxRect(I));
+            G->SetText(Boxes[I].Caption);
+            G->SetAlignment(Boxes[I].Alignment);
+            GroupBoxes[I] = G;
+        }
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(GroupBoxRect(4).Bottom) + 10));
+        BuildRadios();
+    }
+    void BuildRadios() {
+        RadioGroup = new TcxRadioGroup(this);
+        RadioGroup->AfterConstruction();
+        RadioGroup->SetParent(this);
+        RadioGroup->SetBoundsRect(RadioGroupRect());
+        RadioGroup->SetText("Target");
+        TcxRadioGroupProperties* P = RadioGroup->GetRadioGroupProperties();
+        P->SetColumns(3);
+        int Value = 1;
+        for (const char* Name : {"Iron", "Coin", "Jewel", "Relic", "Foil"})
+            P->GetRadioItems()->AddItem(Name, Variant(Value++));
+        // Their own parent, as the filter dialog has them: checking one
+        // unchecks only the other.
+        AndOrPanel = new TPanel(this);
+        AndOrPanel->SetParent(this);
+        AndOrPanel->SetBevelOuter(bvNone);
+        AndOrPanel->SetCaption("");
+        AndOrPanel->SetBoundsRect(TRect{AndRadioRect().Left, AndRadioRect().Top, OrRadioRect().Right,
+                                        OrRadioRect().Bottom});
+        AndRadio = MakeRadio(TRect{0, 0, AndRadioRect().Width(), 21}, "&And");
+        OrRadio = MakeRadio(TRect{OrRadioRect().Left - AndRadioRect().Left, 0,
+                                  OrRadioRect().Right - AndRadioRect().Left, 21},
+                            "&Or");
+        AndRadio->SetChecked(true);
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(OrRadioRect().Bottom) + 10));
+    }
+    TcxRadioButton* MakeRadio(const TRect& R, const char* Caption) {
+        auto* B = new TcxRadioButton(this);
+        B->SetParent(AndOrPanel);
+        B->SetBoundsRect(R);
+        B->SetCaption(Caption);
+        return B;
+    }
+    // Three targets, each with a coloured square: red, green, blue.
+    void BuildImageCombo() {
+        Images = new TImageList(16, 16, this);
+        for (TColor C : {clRed, clLime, clBlue}) {
+            TBitmap B;
+            B.SetWidth(16);
+            B.SetHeight(16);
+            B.GetCanvas()->GetBrush()->SetColor(C);
+            B.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+            Images->Add(&B, nullptr);
+        }
+        ImageCombo = new TcxImageComboBox(this);
+        ImageCombo->AfterConstruction();
+        ImageCombo->SetParent(this);
+        ImageCombo->SetBoundsRect(ImageComboRect());
+        TcxImageComboBoxProperties* P = ImageCombo->GetImageComboBoxProperties();
+        P->SetImages(Images);
+        int Value = 1;
+        for (const char* Name : {"Iron", "Coin", "Jewel"}) {
+            TcxImageComboBoxItem* Item = P->GetItems()->AddItem();
+            Item->SetDescription(Name);
+            Item->SetValue(Variant(Value++));
+        }
+        ImageCombo->SetEditValue(Variant(1));
     }
 
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound

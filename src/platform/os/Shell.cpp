@@ -29,6 +29,11 @@ bool StartsWithNoCase(const AnsiString& Text, const char* Prefix) {
     return true;
 }
 
+TShellExecuteRecorder& Recorder() {
+    static auto* Slot = new TShellExecuteRecorder();
+    return *Slot;
+}
+
 HINSTANCE ShellResult(INT Code) {
     return reinterpret_cast<HINSTANCE>(static_cast<LONG_PTR>(Code));
 }
@@ -77,7 +82,18 @@ void SetShellLauncher(TShellLauncher L) {
     Launcher() = std::move(L);
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR Operation, LPCSTR File, LPCSTR Parameters, LPCSTR, INT) {
+void SetShellExecuteRecorder(TShellExecuteRecorder R) {
+    std::lock_guard<std::mutex> Guard(LauncherLock);
+    Recorder() = std::move(R);
+}
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR Operation, LPCSTR File, LPCSTR Parameters, LPCSTR, INT ShowCmd) {
+    TShellExecuteRecorder Record;
+    {
+        std::lock_guard<std::mutex> Guard(LauncherLock);
+        Record = Recorder();
+    }
+    if (Record) Record(Operation ? Operation : "", File ? File : "", ShowCmd);
     // The verb may be null for the default verb, which is "open".
     AnsiString Verb = Operation ? Operation : "open";
     if (!File || (Parameters && *Parameters) || !IsShellOpenTarget(Verb, File)) {

@@ -34,3 +34,8 @@ int ShellSpawn(const std::vector<AnsiString>& Argv, bool Wait);
 // The launcher gets the target and answers whether it started.
 using TShellLauncher = std::function<bool(const AnsiString& Target)>;
 void SetShellLauncher(TShellLauncher Launcher);
+
+// Sees every ShellExecute call as it arrives, refused or not (tests): the
+// verb, the target and the show command. Null stops the recording.
+using TShellExecuteRecorder = std::function<void(const AnsiString& Verb, const AnsiString& File, INT ShowCmd)>;
+void SetShellExecuteRecorder(TShellExecuteRecorder Recorder);

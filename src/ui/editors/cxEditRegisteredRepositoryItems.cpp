@@ -214,6 +214,11 @@ TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
         R->AddItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>(),
                                    GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()),
                                    -1);
+        // Currency and BCD values: the currency edit.
+        for (TcxValueTypeClass Type :
+             {cxValueTypeClass<TcxCurrencyValueType>(), cxValueTypeClass<TcxFMTBcdValueType>()})
+            R->AddItemByValueTypeClass(
+                Type, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()), -1);
         return R;
     }();
     return Registry.get();
@@ -229,6 +234,7 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
         AddTimeFieldItem(R.get());
         AddLookupEntries(R.get());
+        R->AddCurrencyItem(-1, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()));
         return R;
     }();
     return Registry.get();

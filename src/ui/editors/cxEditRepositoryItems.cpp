@@ -4,7 +4,13 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxButtonEdit.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxImageComboBox.h"
+#include "ui/editors/cxMRUEdit.h"
+#include "ui/editors/cxRadioGroup.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxMemo.h"
@@ -36,6 +42,14 @@ const bool DropDownItemsRegistered = [] {
 
 const bool TimeItemRegistered = [] {
     RegisterClasses({TcxEditRepositoryTimeItem::ClassRef()});
+    return true;
+}();
+const bool ButtonGroupItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryButtonItem::ClassRef(), TcxEditRepositoryCurrencyItem::ClassRef(),
+                     TcxEditRepositoryHyperLinkItem::ClassRef(),
+                     TcxEditRepositoryMRUItem::ClassRef(),
+                     TcxEditRepositoryImageComboBoxItem::ClassRef(),
+                     TcxEditRepositoryRadioGroupItem::ClassRef()});
     return true;
 }();
 
@@ -186,5 +200,105 @@ TcxLookupComboBoxProperties* TcxEditRepositoryLookupComboBoxItem::GetProperties(
 }
 
 void TcxEditRepositoryLookupComboBoxItem::SetProperties(TcxLookupComboBoxProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+// --- button, currency, hyperlink, MRU, image combo and radio group items
+
+void TcxEditRepositoryButtonItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryButtonItem::GetProperties, &TcxEditRepositoryButtonItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryButtonItem::PropertiesClass() {
+    return TcxButtonEditProperties::ClassRef();
+}
+
+TcxButtonEditProperties* TcxEditRepositoryButtonItem::GetProperties() {
+    return As<TcxButtonEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryButtonItem::SetProperties(TcxButtonEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryCurrencyItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryCurrencyItem::GetProperties, &TcxEditRepositoryCurrencyItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryCurrencyItem::PropertiesClass() {
+    return TcxCurrencyEditProperties::ClassRef();
+}
+
+TcxCurrencyEditProperties* TcxEditRepositoryCurrencyItem::GetProperties() {
+    return As<TcxCurrencyEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryCurrencyItem::SetProperties(TcxCurrencyEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryHyperLinkItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryHyperLinkItem::GetProperties,
+           &TcxEditRepositoryHyperLinkItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryHyperLinkItem::PropertiesClass() {
+    return TcxHyperLinkEditProperties::ClassRef();
+}
+
+TcxHyperLinkEditProperties* TcxEditRepositoryHyperLinkItem::GetProperties() {
+    return As<TcxHyperLinkEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryHyperLinkItem::SetProperties(TcxHyperLinkEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryMRUItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryMRUItem::GetProperties, &TcxEditRepositoryMRUItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryMRUItem::PropertiesClass() {
+    return TcxMRUEditProperties::ClassRef();
+}
+
+TcxMRUEditProperties* TcxEditRepositoryMRUItem::GetProperties() {
+    return As<TcxMRUEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryMRUItem::SetProperties(TcxMRUEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryImageComboBoxItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryImageComboBoxItem::GetProperties,
+           &TcxEditRepositoryImageComboBoxItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryImageComboBoxItem::PropertiesClass() {
+    return TcxImageComboBoxProperties::ClassRef();
+}
+
+TcxImageComboBoxProperties* TcxEditRepositoryImageComboBoxItem::GetProperties() {
+    return As<TcxImageComboBoxProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryImageComboBoxItem::SetProperties(TcxImageComboBoxProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryRadioGroupItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryRadioGroupItem::GetProperties,
+           &TcxEditRepositoryRadioGroupItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryRadioGroupItem::PropertiesClass() {
+    return TcxRadioGroupProperties::ClassRef();
+}
+
+TcxRadioGroupProperties* TcxEditRepositoryRadioGroupItem::GetProperties() {
+    return As<TcxRadioGroupProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryRadioGroupItem::SetProperties(TcxRadioGroupProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -13,6 +13,13 @@ class TcxSpinEditProperties;
 class TcxMemoProperties;
 class TcxTimeEditProperties;
 class TcxLookupComboBoxProperties;
+// button, currency, hyperlink, MRU, image combo and radio group items
+class TcxButtonEditProperties;
+class TcxCurrencyEditProperties;
+class TcxHyperLinkEditProperties;
+class TcxMRUEditProperties;
+class TcxImageComboBoxProperties;
+class TcxRadioGroupProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -102,4 +109,65 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxLookupComboBoxProperties* GetProperties();
     void SetProperties(TcxLookupComboBoxProperties* Value);
+};
+// --- button, currency, hyperlink, MRU, image combo and radio group items
+
+class TcxEditRepositoryButtonItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryButtonItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryButtonItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxButtonEditProperties* GetProperties();
+    void SetProperties(TcxButtonEditProperties* Value);
+};
+
+class TcxEditRepositoryCurrencyItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryCurrencyItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryCurrencyItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxCurrencyEditProperties* GetProperties();
+    void SetProperties(TcxCurrencyEditProperties* Value);
+};
+
+class TcxEditRepositoryHyperLinkItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryHyperLinkItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryHyperLinkItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxHyperLinkEditProperties* GetProperties();
+    void SetProperties(TcxHyperLinkEditProperties* Value);
+};
+
+class TcxEditRepositoryMRUItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryMRUItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryMRUItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxMRUEditProperties* GetProperties();
+    void SetProperties(TcxMRUEditProperties* Value);
+};
+
+class TcxEditRepositoryImageComboBoxItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryImageComboBoxItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryImageComboBoxItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxImageComboBoxProperties* GetProperties();
+    void SetProperties(TcxImageComboBoxProperties* Value);
+};
+
+class TcxEditRepositoryRadioGroupItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryRadioGroupItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryRadioGroupItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxRadioGroupProperties* GetProperties();
+    void SetProperties(TcxRadioGroupProperties* Value);
 };

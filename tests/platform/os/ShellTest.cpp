@@ -66,6 +66,34 @@ TEST(Shell, ShellExecuteHandsTheTargetToTheOpener) {
     SetShellLauncher(nullptr);
 }
 
+TEST(Shell, TheRecorderSeesEveryCallAsItArrives) {
+    struct TCall {
+        AnsiString Verb, File;
+        INT Show;
+    };
+    constexpr INT ShowMaximized = 3;
+    std::vector<TCall> Calls;
+    int Started = 0;
+    SetShellLauncher([&](const AnsiString&) { return ++Started, true; });
+    SetShellExecuteRecorder([&](const AnsiString& Verb, const AnsiString& File, INT Show) {
+        Calls.push_back({Verb, File, Show});
+    });
+    ShellExecuteA(nullptr, "OPEN", "http://example.com", nullptr, nullptr, ShowMaximized);
+    ShellExecuteA(nullptr, "OPEN", "  http://example.com", nullptr, nullptr, ShowMaximized);
+    ShellExecuteA(nullptr, nullptr, nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    SetShellExecuteRecorder(nullptr);
+    ShellExecuteA(nullptr, "open", "http://example.com", nullptr, nullptr, SW_SHOWNORMAL);
+    SetShellLauncher(nullptr);
+    ASSERT_EQ(Calls.size(), 3u) << "nothing recorded once the recorder is gone";
+    EXPECT_EQ(Calls[0].Verb, "OPEN");
+    EXPECT_EQ(Calls[0].File, "http://example.com");
+    EXPECT_EQ(Calls[0].Show, ShowMaximized);
+    EXPECT_EQ(Calls[1].File, "  http://example.com") << "a refused target is recorded unchanged";
+    EXPECT_EQ(Calls[2].Verb, "");
+    EXPECT_EQ(Calls[2].File, "");
+    EXPECT_EQ(Started, 2) << "leading blanks are refused by the layer";
+}
+
 TEST(Shell, TheChildGetsTheTargetAsOneArgumentWithoutAShell) {
     TTempFolder Folder;
     // A stand-in opener that writes down how many arguments it got and the

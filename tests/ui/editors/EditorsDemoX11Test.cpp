@@ -5,6 +5,9 @@
 #include "editors-demo/EditorsDemoForm.h"
 #include "../../platform/vcl/VclDemoX11Support.h"
 
+#include "platform/os/Shell.h"
+#include "ui/editors/cxRadioGroup.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -647,6 +650,233 @@ TEST_F(DropDownsDemoX11Test, LookupComboCompletesFiltersAndPicks) {
     EXPECT_TRUE(PumpUntil([&] { return !C->HasPopupWindow(); }));
     EXPECT_TRUE(PumpUntil([&] { return VarToStr(C->GetEditValue()) == "22"; })) << VarToStr(C->GetEditValue());
     EXPECT_EQ(Shown(C), TEditorsDemoForm::LookupName(21));
+}
+
+} // namespace
+
+namespace {
+
+// The demo's button, currency, hyperlink and MRU edits on the display: the
+// button edit's button clicked, a third decimal refused, the link opened by
+// a double click (no browser: the launcher records it) and drawn underlined
+// in its colour, and posted texts listed newest first.
+class ButtonEditsDemoX11Test : public TX11DemoTest {
+protected:
+    static AnsiString Shown(TcxCustomTextEdit* E) {
+        AnsiString S;
+        E->GetDisplayText(S);
+        return S;
+    }
+    bool ClickInto(TForm* F, const TRect& R) {
+        return PumpUntil(
+            [&] { return ClickOnDisplay(F->GetHandle(), R.Left + 4, (R.Top + R.Bottom) / 2, 1); });
+    }
+};
+
+TEST_F(ButtonEditsDemoX11Test, ButtonCurrencyLinkAndMRUEdits) {
+    std::vector<AnsiString> Opened;
+    SetShellLauncher([&](const AnsiString& Target) { return Opened.push_back(Target), true; });
+    ScopeGuard NoLauncher([] { SetShellLauncher(nullptr); });
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    ASSERT_LE(F->GetWidth(), 1270);
+    ASSERT_LE(F->GetHeight(), 1000);
+
+    // The button edit's ellipsis button.
+    const TRect B = F->ButtonEditRect();
+    ASSERT_EQ(F->ButtonEdit->GetViewInfo()->GetButtonCount(), 1);
+    const TRect BB = F->ButtonEdit->GetViewInfo()->GetButton(0)->Bounds;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ClickOnDisplay(F->GetHandle(), B.Left + (BB.Left + BB.Right) / 2,
+                              B.Top + (BB.Top + BB.Bottom) / 2, 1);
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return F->ButtonClicks == std::vector<int>{0}; }));
+
+    // The currency edit refuses a third decimal.
+    ASSERT_TRUE(ClickInto(F, F->CurrencyEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->CurrencyEdit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_1, XK_2, XK_period, XK_3, XK_4, XK_5}));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(F->CurrencyEdit) == "12.34"; })) << Shown(F->CurrencyEdit);
+
+    // The link, underlined in its blue, unfocused.
+    const TRect L = F->HyperLinkEditRect();
+    auto BlueRows = [&] {
+        int Rows = 0;
+        for (int Y = L.Top + 2; Y < L.Bottom - 2; ++Y) {
+            int Blue = 0;
+            for (int X = L.Left + 2; X < L.Right - 2; ++X)
+                Blue += At(X, Y) == 0x0000FF;
+            Rows += Blue > 60; // the underline runs under the whole text
+        }
+        return Rows;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && BlueRows() >= 1; })) << "the underlined link";
+    // A double click opens it.
+    const int LY = (L.Top + L.Bottom) / 2;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1) &&
+               ClickOnDisplay(F->GetHandle(), L.Left + 30, LY, 1);
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return Opened.size() == 1; }));
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], "https://www.example.com/");
+
+    // Two texts posted into the MRU edit: the list holds them newest first,
+    // and F4 opens it.
+    ASSERT_TRUE(ClickInto(F, F->MRUEditRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->MRUEdit->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_a, XK_b, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return F->MRUEdit->GetProperties()->GetLookupItems()->GetCount() == 1; }));
+    F->MRUEdit->SelectAll();
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_c, XK_d, XK_Return}));
+    TStrings* Items = F->MRUEdit->GetProperties()->GetLookupItems();
+    EXPECT_TRUE(PumpUntil([&] { return Items->GetCount() == 2; }));
+    ASSERT_EQ(Items->GetCount(), 2);
+    EXPECT_EQ(Items->GetStrings(0), "cd");
+    EXPECT_EQ(Items->GetStrings(1), "ab");
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    EXPECT_TRUE(PumpUntil([&] { return F->MRUEdit->HasPopupWindow(); })) << "the list opens";
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->MRUEdit->HasPopupWindow(); }));
+}
+
+// The image combo box: its red square beside "Iron", a pick by the keys and
+// one from the open list by the mouse.
+TEST_F(ButtonEditsDemoX11Test, ImageComboPicksByKeysAndMouse) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const TRect R = F->ImageComboRect();
+    auto* V = static_cast<TcxImageComboBoxViewInfo*>(F->ImageCombo->GetViewInfo());
+    auto ImageColour = [&] {
+        const TRect& I = V->ImageRect;
+        return At(R.Left + (I.Left + I.Right) / 2, R.Top + (I.Top + I.Bottom) / 2);
+    };
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && ImageColour() == 0xFF0000; })) << "the red square";
+    EXPECT_EQ(Shown(F->ImageCombo), "Iron");
+
+    // A click opens the fixed list; Down and Enter pick the next item.
+    ASSERT_TRUE(ClickInto(F, R));
+    ASSERT_TRUE(PumpUntil([&] { return F->ImageCombo->HasPopupWindow(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->ImageCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return VarToStr(F->ImageCombo->GetEditValue()) == "2"; }))
+        << VarToStr(F->ImageCombo->GetEditValue());
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && ImageColour() == 0x00FF00; })) << "the green square";
+
+    // F4 opens it again; a click on the third row picks Jewel.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return F->ImageCombo->HasPopupWindow(); }));
+    TcxCustomEditPopupWindow* Popup = F->ImageCombo->GetPopupWindow();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Popup->GetHandle()); }));
+    auto* List = F->ImageCombo->GetComboLookupData()->GetComboList();
+    const int IH = List->GetItemHeight(0);
+    const TPoint Row = List->ClientToScreen(TPoint{30, 2 * IH + IH / 2});
+    const TPoint Origin = F->ClientToScreen(TPoint{0, 0});
+    ASSERT_TRUE(
+        PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Row.X - Origin.X, Row.Y - Origin.Y, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !F->ImageCombo->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return VarToStr(F->ImageCombo->GetEditValue()) == "3"; }))
+        << VarToStr(F->ImageCombo->GetEditValue());
+    EXPECT_EQ(Shown(F->ImageCombo), "Jewel");
+}
+
+} // namespace
+
+namespace {
+
+// The demo's group boxes: the left box's caption runs up its left edge in
+// the caption colour, the top box's along its top with the accelerator's
+// underline, and no box's caption strays into the others'.
+TEST_F(ButtonEditsDemoX11Test, GroupBoxCaptionsOnEverySide) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const std::uint32_t Text = Rgb(clWindowText);
+    auto Ink = [&](const TRect& R) {
+        int N = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                N += At(X, Y) == Text;
+        return N;
+    };
+    const TRect L = F->GroupBoxRect(2), T = F->GroupBoxRect(0);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Grab(F) && Ink(TRect{L.Left, L.Top, L.Left + 14, L.Bottom}) > 20;
+    })) << "the rotated caption on the left edge";
+    // The rotated caption is taller than wide: more ink rows than columns.
+    int Rows = 0, Cols = 0;
+    for (int Y = L.Top; Y < L.Bottom; ++Y) {
+        int N = 0;
+        for (int X = L.Left; X < L.Left + 14; ++X)
+            N += At(X, Y) == Text;
+        Rows += N > 0;
+    }
+    for (int X = L.Left; X < L.Left + 14; ++X) {
+        int N = 0;
+        for (int Y = L.Top; Y < L.Bottom; ++Y)
+            N += At(X, Y) == Text;
+        Cols += N > 0;
+    }
+    EXPECT_GT(Rows, Cols) << "the caption runs along the edge";
+    EXPECT_GT(Ink(TRect{T.Left + 8, T.Top, T.Left + 40, T.Top + 16}), 10) << "the top caption";
+    EXPECT_LT(Ink(TRect{L.Left + 20, L.Top + 2, L.Right - 4, L.Top + 12}), 3)
+        << "nothing along the left box's top";
+}
+
+} // namespace
+
+namespace {
+
+// The demo's radio group and the And/Or pair: a click checks an item, the
+// arrows move the check, and the checked dots read back from the display.
+TEST_F(ButtonEditsDemoX11Test, RadioGroupAndRadioButtons) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TcxRadioGroup* G = F->RadioGroup;
+    ASSERT_EQ(G->GetButtonControls().size(), 5u);
+    const TPoint GO = G->ClientToScreen(TPoint{0, 0}), FO = F->ClientToScreen(TPoint{0, 0});
+    auto ButtonAt = [&](int I) {
+        const TRect B = G->GetButton(I)->GetBoundsRect();
+        return TPoint{GO.X - FO.X + B.Left + 5, GO.Y - FO.Y + (B.Top + B.Bottom) / 2};
+    };
+    // The dot: dark pixels in the middle of a button's glyph.
+    auto Dot = [&](TcxRadioButton* B) {
+        const TPoint O = B->ClientToScreen(TPoint{0, 0});
+        const TRect& R = B->GetGlyphRectDrawn();
+        int N = 0;
+        for (int Y = R.Top + 4; Y < R.Bottom - 4; ++Y)
+            for (int X = R.Left + 4; X < R.Right - 4; ++X)
+                N += (At(O.X - FO.X + X, O.Y - FO.Y + Y) & 0xFF) < 0x40;
+        return N;
+    };
+    // A click on Coin checks it.
+    const TPoint Coin = ButtonAt(1);
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Coin.X, Coin.Y, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return G->GetItemIndex() == 1; })) << G->GetItemIndex();
+    EXPECT_EQ(G->GetEditValue().AsInteger(), 2);
+    // Right moves to Relic, Up to Jewel.
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Right}));
+    EXPECT_TRUE(PumpUntil([&] { return G->GetItemIndex() == 3; })) << G->GetItemIndex();
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Up}));
+    EXPECT_TRUE(PumpUntil([&] { return G->GetItemIndex() == 2; })) << G->GetItemIndex();
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Dot(G->GetButton(2)) > 2 && Dot(G->GetButton(1)) == 0; }))
+        << "Jewel's dot, none on Coin";
+
+    // And is checked; a click on Or moves the dot.
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Dot(F->AndRadio) > 2 && Dot(F->OrRadio) == 0; }));
+    const TRect Or = F->OrRadioRect();
+    ASSERT_TRUE(
+        PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Or.Left + 5, (Or.Top + Or.Bottom) / 2, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return F->OrRadio->GetChecked() && !F->AndRadio->GetChecked(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Dot(F->OrRadio) > 2 && Dot(F->AndRadio) == 0; }));
+    EXPECT_EQ(G->GetItemIndex(), 2) << "the pair is apart from the group";
 }
 
 } // namespace

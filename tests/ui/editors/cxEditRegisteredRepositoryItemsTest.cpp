@@ -9,6 +9,8 @@
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBLookupComboBox.h"
+#include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/editors/cxMemo.h"
 
@@ -31,19 +33,49 @@ TEST(EditRegisteredRepositoryItems, FieldsGetTheMaskItemUnlessRegistered) {
     EXPECT_EQ(Mask->ClassType(), TcxEditRepositoryMaskItem::ClassRef());
     for (const char* Name : {"NAME", "COUNT", "ID", "PRICE"})
         EXPECT_EQ(R->GetItemByField(Table.FieldByName(Name)), Mask) << Name;
+}
 
-    // A currency float gets the currency item once one is registered; until
-    // then the default.
+TEST(EditRegisteredRepositoryItems, CurrencyFloatsAndValuesGetTheCurrencyItem) {
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("PRICE", ftFloat);
+    Table.GetFieldDefs()->Add("WEIGHT", ftFloat);
+    Table.GetFieldDefs()->Add("COUNT", ftInteger);
+    Table.Open();
     static_cast<TFloatField*>(Table.FieldByName("PRICE"))->SetCurrency(true);
     EXPECT_TRUE(IsCurrencyField(Table.FieldByName("PRICE")));
+    EXPECT_FALSE(IsCurrencyField(Table.FieldByName("WEIGHT")));
     EXPECT_FALSE(IsCurrencyField(Table.FieldByName("COUNT")));
-    EXPECT_EQ(R->GetItemByField(Table.FieldByName("PRICE")), Mask);
+    TcxEditDBRegisteredRepositoryItems* R = GetDBEditRepositoryItemsRegistry();
+    const struct {
+        const char* Name;
+        TcxEditRepositoryItem* Item;
+        TClass ItemClass;
+        TClass PropertiesClass;
+    } Cases[] = {
+        {"currency float", R->GetItemByField(Table.FieldByName("PRICE")),
+         TcxEditRepositoryCurrencyItem::ClassRef(), TcxCurrencyEditProperties::ClassRef()},
+        {"plain float", R->GetItemByField(Table.FieldByName("WEIGHT")), TcxEditRepositoryMaskItem::ClassRef(),
+         TcxMaskEditProperties::ClassRef()},
+        {"integer", R->GetItemByField(Table.FieldByName("COUNT")), TcxEditRepositoryMaskItem::ClassRef(),
+         TcxMaskEditProperties::ClassRef()},
+        {"currency value type",
+         GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxCurrencyValueType>()),
+         TcxEditRepositoryCurrencyItem::ClassRef(), TcxCurrencyEditProperties::ClassRef()},
+        {"BCD value type",
+         GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxFMTBcdValueType>()),
+         TcxEditRepositoryCurrencyItem::ClassRef(), TcxCurrencyEditProperties::ClassRef()},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(C.Item);
+        EXPECT_EQ(C.Item->ClassType(), C.ItemClass);
+        EXPECT_EQ(C.Item->GetProperties()->ClassType(), C.PropertiesClass);
+    }
+    // A second registration at the same priority leaves the first in place.
     TcxEditRepository Repository;
-    auto* Currency = Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef());
-    R->AddCurrencyItem(-1, Currency);
-    EXPECT_EQ(R->GetItemByField(Table.FieldByName("PRICE")), Currency);
-    EXPECT_EQ(R->GetItemByField(Table.FieldByName("COUNT")), Mask);
-    // The item leaves the registry with its repository.
+    R->AddCurrencyItem(-1, Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef()));
+    EXPECT_EQ(R->GetItemByField(Table.FieldByName("PRICE")), R->GetCurrencyItem());
+    EXPECT_EQ(R->GetCurrencyItem()->ClassType(), TcxEditRepositoryCurrencyItem::ClassRef());
 }
 
 TEST(EditRegisteredRepositoryItems, UnregisteredValueTypeGetsTheTextItem) {

@@ -1,0 +1,422 @@
+#include "ui/editors/cxRadioGroup.h"
+
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/Windows.h"
+#include "ui/data/cxVariants.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxEditUtils.h"
+#include "ui/foundation/dxThemeManager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const bool RadioGroupRegistered = [] {
+    RegisterEditProperties(TcxRadioGroupProperties::ClassRef(), &scxSEditRepositoryRadioGroupItem);
+    RegisterClasses({TcxRadioGroup::ClassRef()});
+    return true;
+}();
+
+constexpr int FeaturesWithoutItems = 399, ItemsBit = 16;
+
+} // namespace
+
+// --- items
+
+void TcxRadioGroupItem::Assign(TPersistent* Source) {
+    if (auto* S = dynamic_cast<TcxRadioGroupItem*>(Source)) SetValue(S->FValue);
+    TcxButtonGroupItem::Assign(Source);
+}
+
+void TcxRadioGroupItem::SetValue(const Variant& Value) {
+    if (VarEqualsSameType(FValue, Value)) return;
+    FValue = Value;
+    if (auto* Items = dynamic_cast<TcxButtonGroupItems*>(GetCollection()))
+        Items->NotifyItemChanged(GetIndex(), cxItemChanged);
+}
+
+void TcxRadioGroupItem::Published(TPublisher& P) {
+    using I = TcxRadioGroupItem;
+    P.Prop("Caption", &TcxButtonGroupItem::GetCaption, &TcxButtonGroupItem::SetCaption);
+    P.Prop("Value", &I::GetValue, &I::SetValue).Stored(&I::IsValueStored);
+    P.Prop("Tag", &I::Tag, &I::Tag).Default(0);
+}
+
+TcxRadioGroupItem* TcxRadioGroupItems::AddItem(const AnsiString& Caption, const Variant& Value) {
+    auto* I = static_cast<TcxRadioGroupItem*>(Add());
+    I->SetCaption(Caption);
+    I->SetValue(Value);
+    return I;
+}
+
+// --- properties
+
+TcxCustomRadioGroupProperties::TcxCustomRadioGroupProperties(TPersistent* AOwner)
+    : TcxCustomButtonGroupProperties(AOwner) {
+    (void)RadioGroupRegistered;
+    ReplaceItems(new TcxRadioGroupItems(this));
+}
+
+void TcxCustomRadioGroupProperties::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TcxCustomRadioGroupProperties*>(Source);
+    if (!S) {
+        TcxCustomButtonGroupProperties::Assign(Source);
+        return;
+    }
+    BeginUpdate();
+    ScopeGuard End([this] { EndUpdate(true); });
+    TcxCustomButtonGroupProperties::Assign(Source);
+    SetDefaultValue(S->FDefaultValue);
+    SetWordWrap(S->GetWordWrap());
+}
+
+const TComponentMeta* TcxCustomRadioGroupProperties::GetContainerClass() {
+    return TcxRadioGroup::ClassRef();
+}
+
+bool TcxCustomRadioGroupProperties::IsDefaultCaptionStored() const {
+    return !FDefaultCaption.empty();
+}
+
+void TcxCustomRadioGroupProperties::SetDefaultValue(const Variant& Value) {
+    if (VarEqualsSameType(FDefaultValue, Value)) return;
+    FDefaultValue = Value;
+    Changed();
+}
+
+int TcxCustomRadioGroupProperties::IndexOfValue(const Variant& EditValue) const {
+    TcxRadioGroupItems* Items = GetRadioItems();
+    for (Integer I = 0; I < Items->GetCount(); ++I) {
+        TcxRadioGroupItem* Item = Items->GetRadioItem(I);
+        if (!Item) continue;
+        // An item without a value stands for its caption, compared exactly.
+        if (VarIsNull(Item->GetValue()) ? Item->GetCaption() == VarToStr(EditValue)
+                                        : VariantsEqual(Item->GetValue(), EditValue))
+            return I;
+    }
+    return -1;
+}
+
+void TcxCustomRadioGroupProperties::PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue,
+                                                        bool) {
+    DisplayValue = Variant(IndexOfValue(EditValue));
+}
+
+void TcxCustomRadioGroupProperties::GetDisplayText(const Variant& EditValue, WideString& DisplayText, bool) {
+    const int I = IndexOfValue(EditValue);
+    DisplayText = I >= 0 ? AnsiToWide(GetRadioItems()->GetRadioItem(I)->GetCaption()) : FDefaultCaption;
+}
+
+int TcxCustomRadioGroupProperties::GetSpecialFeatures() {
+    return FeaturesWithoutItems | (GetItems()->GetCount() > 0 ? ItemsBit : 0);
+}
+
+void TcxRadioGroupProperties::Published(TPublisher& P) {
+    using B = TcxCustomButtonGroupProperties;
+    using R = TcxCustomRadioGroupProperties;
+    using E = TcxCustomEditProperties;
+    P.Prop("Columns", &B::GetColumns, &B::SetColumns).Default(1);
+    P.Prop("DefaultCaption", &R::GetDefaultCaption, &R::SetDefaultCaption).Stored(&R::IsDefaultCaptionStored);
+    P.Prop("DefaultValue", &R::GetDefaultValue, &R::SetDefaultValue).Stored(&R::IsDefaultValueStored);
+    P.Prop("ImmediatePost", &E::ImmediatePost, &E::ImmediatePost).Default(false);
+    P.Prop("Items", &R::GetRadioItems, &B::SetItems);
+    P.Prop("ReadOnly", &E::GetReadOnly, &E::SetReadOnly).Stored(&E::IsReadOnlyStored);
+    P.Prop("WordWrap", &B::GetWordWrap, &B::SetWordWrap).Default(false);
+    P.Prop("OnChange", &E::OnChange, &E::OnChange);
+    P.Prop("OnEditValueChanged", &E::OnEditValueChanged, &E::OnEditValueChanged);
+}
+
+// --- view data
+
+void TcxCustomRadioGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P,
+                                            TMouseButton AButton, TShiftState AShift,
+                                            TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+    Themed = UseThemedPainting(Style->GetLookAndFeel()->GetNativeStyle(), tokButton);
+    auto* V = dynamic_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+    if (V) V->GlyphSide = 1;
+    TcxButtonGroupViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+    if (V) V->SetBackgroundColor(Style->GetColor());
+}
+
+void TcxCustomRadioGroupViewData::GetButtonMetrics(bool, TcxCanvas* ACanvas, TcxButtonMetrics& M) {
+    M = TcxButtonMetrics{};
+    M.FirstColumnIndent = IsInplace ? 1 : 6;
+    M.BoundsWidthCorrection = IsInplace ? -2 : -6;
+    M.ColumnSpace = 0;
+    if (!ACanvas) return;
+    M.CaptionWidthCorrection = Themed ? 1 : 3;
+    M.MeasureWidthCorrection = IsInplace ? -5 : -6;
+    M.GlyphCaptionSpace = Themed ? 5 : 7;
+    M.AutoWidthCorrection = IsInplace ? 1 : 6;
+    M.GlyphWidth = RadioGlyphSize.cx;
+    M.GlyphHeight = RadioGlyphSize.cy;
+}
+
+void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxButtonGroupViewInfo* AViewInfo,
+                                                             TcxGroupBoxButtonViewInfo* AButton) {
+    if (!AButton->NativeStyle) return;
+    auto* V = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+    static const int Unchecked[] = {4, 1, 3, 2}, Checked[] = {8, 5, 7, 6};
+    const int S = std::clamp(AButton->State, 0, 3);
+    AButton->NativePart = 2;
+    AButton->NativeState = V->ItemIndex == AButton->Index ? Checked[S] : Unchecked[S];
+}
+
+// --- the group's buttons
+
+TcxCustomRadioGroupButton::TcxCustomRadioGroupButton(TcxCustomRadioGroup* AGroup)
+    : TcxRadioButton(AGroup), FGroup(AGroup) {
+    FGroup->GetButtonControls().push_back(this);
+}
+
+TcxCustomRadioGroupButton::~TcxCustomRadioGroupButton() {
+    auto& L = FGroup->GetButtonControls();
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+}
+
+TcxContainer* TcxCustomRadioGroupButton::GetOwnerContainer() {
+    return FGroup;
+}
+
+bool TcxCustomRadioGroupButton::IsInplaceButton() {
+    return FGroup->GetIsInplace();
+}
+
+bool TcxCustomRadioGroupButton::CanFocus() {
+    return FGroup->CanFocus();
+}
+
+int TcxCustomRadioGroupButton::GetIndex() const {
+    auto& L = FGroup->GetButtonControls();
+    return static_cast<int>(std::find(L.begin(), L.end(), this) - L.begin());
+}
+
+void TcxCustomRadioGroupButton::Click() {
+    TcxRadioButton::Click();
+    if (!FGroup->IsLoading()) FGroup->ButtonClicked();
+}
+
+void TcxCustomRadioGroupButton::DoEnter() {
+    TRadioButton::DoEnter();
+    FGroup->ButtonEntered(this);
+}
+
+void TcxCustomRadioGroupButton::DoExit() {
+    TcxRadioButton::DoExit();
+    FGroup->UpdateStateAtCursor(false);
+}
+
+void TcxCustomRadioGroupButton::KeyPress(char& Key) {
+    TcxRadioButton::KeyPress(Key);
+    if ((Key == '\b' || Key == ' ') && !FGroup->CanModify()) Key = 0;
+}
+
+void TcxCustomRadioGroupButton::KeyDown(Word& Key, TShiftState Shift) {
+    FGroup->ButtonKeyDown(Key, Shift);
+    if (Key != 0) TcxRadioButton::KeyDown(Key, Shift);
+}
+
+void TcxCustomRadioGroupButton::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_GETDLGCODE) {
+        TcxRadioButton::WndProc(Message);
+        if (FGroup->GetIsInplace()) Message.Result |= DLGC_WANTARROWS;
+        return;
+    }
+    if (Message.Msg == CN_COMMAND) {
+        const WORD Code = HIWORD(Message.WParam);
+        if (Code != BN_CLICKED && Code != 5) {
+            TcxRadioButton::WndProc(Message);
+            return;
+        }
+        if (FCommandHandling) return;
+        FCommandHandling = true;
+        ScopeGuard Done([this] { FCommandHandling = false; });
+        try {
+            // A read-only group keeps its choice: only the checked button clicks.
+            if (GetChecked() || (FGroup->CanModify() && FGroup->DoEditing()))
+                TcxRadioButton::WndProc(Message);
+        } catch (const Exception& E) {
+            if (Application) Application->HandleException(this);
+        }
+        return;
+    }
+    TcxRadioButton::WndProc(Message);
+}
+
+// --- the group
+
+TcxCustomRadioGroup::TcxCustomRadioGroup(TComponent* AOwner)
+    : TcxCustomButtonGroup(AOwner, TcxRadioGroupProperties::ClassRef()) {
+    ReplaceViewInfo(new TcxCustomRadioGroupViewInfo());
+    TControlStyle S = GetControlStyle();
+    const bool ParentBackground = S.Contains(csParentBackground);
+    S = TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csReplicatable};
+    if (ParentBackground) S.Include(csParentBackground);
+    SetControlStyle(S);
+    SetAutoSize(false);
+    SetBounds(GetLeft(), GetTop(), 185, 105);
+    SetParentColor(!GetIsInplace());
+}
+
+TcxGroupBoxViewData* TcxCustomRadioGroup::NewViewData() {
+    return new TcxCustomRadioGroupViewData(GetActiveProperties(), GetStyle(), GetIsInplace());
+}
+
+TWinControl* TcxCustomRadioGroup::CreateButton() {
+    return new TcxCustomRadioGroupButton(this);
+}
+
+TcxCustomRadioGroupButton* TcxCustomRadioGroup::GetButton(int I) const {
+    auto& L = const_cast<TcxCustomRadioGroup*>(this)->GetButtonControls();
+    return I >= 0 && I < static_cast<int>(L.size())
+               ? static_cast<TcxCustomRadioGroupButton*>(L[static_cast<std::size_t>(I)])
+               : nullptr;
+}
+
+void TcxCustomRadioGroup::CheckButton(int Index, bool AChecked) {
+    TcxCustomRadioGroupButton* B = GetButton(Index);
+    if (!B) return;
+    // The group checks its buttons itself: no click, no entry.
+    const bool Saved = std::exchange(FInternalUpdating, true);
+    ScopeGuard Restore([&] { FInternalUpdating = Saved; });
+    B->SetCheckedWithoutClick(AChecked);
+}
+
+void TcxCustomRadioGroup::SynchronizeButtons() {
+    TcxCustomButtonGroup::SynchronizeButtons();
+    TcxRadioGroupItems* Items = GetRadioProperties()->GetRadioItems();
+    for (int I = 0; I < static_cast<int>(GetButtonControls().size()); ++I) {
+        TcxCustomRadioGroupButton* B = GetButton(I);
+        if (TcxRadioGroupItem* Item = I < Items->GetCount() ? Items->GetRadioItem(I) : nullptr)
+            B->SetCaption(Item->GetCaption());
+        B->SetWordWrap(GetRadioProperties()->GetWordWrap());
+    }
+    if (FItemIndex >= 0 && FItemIndex < static_cast<int>(GetButtonControls().size()))
+        CheckButton(FItemIndex, true);
+}
+
+void TcxCustomRadioGroup::SynchronizeDisplayValue() {
+    const int Index = GetRadioProperties()->IndexOfValue(GetEditValue());
+    if (Index != FItemIndex) CheckButton(FItemIndex, false);
+    FItemIndex = Index;
+    if (Index >= 0) CheckButton(Index, true);
+    static_cast<TcxCustomRadioGroupViewInfo*>(GetViewInfo())->ItemIndex = Index;
+}
+
+void TcxCustomRadioGroup::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool) {
+    const int Index = VarIsNull(DisplayValue) ? -1 : DisplayValue.AsInteger();
+    TcxRadioGroupItems* Items = GetRadioProperties()->GetRadioItems();
+    if (Index < 0 || Index >= Items->GetCount()) {
+        AEditValue = GetRadioProperties()->GetDefaultValue();
+        return;
+    }
+    TcxRadioGroupItem* Item = Items->GetRadioItem(Index);
+    AEditValue = VarIsNull(Item->GetValue()) ? Variant(Item->GetCaption()) : Item->GetValue();
+}
+
+void TcxCustomRadioGroup::InternalSetEditValue(const Variant& Value, bool AValidateEditValue) {
+    const int Old = FItemIndex;
+    TcxCustomButtonGroup::InternalSetEditValue(Value, AValidateEditValue);
+    FItemIndex = GetRadioProperties()->IndexOfValue(GetEditValue());
+    if (FItemIndex != Old) {
+        CheckButton(Old, false);
+        CheckButton(FItemIndex, true);
+        static_cast<TcxCustomRadioGroupViewInfo*>(GetViewInfo())->ItemIndex = FItemIndex;
+        if (FItemIndex >= 0) Click();
+        DoChange();
+    }
+    UpdateStateAtCursor(false);
+}
+
+void TcxCustomRadioGroup::SetItemIndex(int Value) {
+    if (IsLoading()) {
+        FItemIndex = Value;
+        return;
+    }
+    Value = std::clamp(Value, -1, static_cast<int>(GetButtonControls().size()) - 1);
+    if (Value == FItemIndex) {
+        if (!GetUserAction()) SetModifiedFlag(false);
+        return;
+    }
+    CheckButton(FItemIndex, false);
+    Variant V;
+    ConvertDisplayToEditValue(Variant(Value), V, false);
+    SetInternalEditValue(V);
+    FItemIndex = Value;
+    CheckButton(Value, true);
+    static_cast<TcxCustomRadioGroupViewInfo*>(GetViewInfo())->ItemIndex = Value;
+}
+
+void TcxCustomRadioGroup::Loaded() {
+    TcxCustomButtonGroup::Loaded();
+    const int Streamed = std::exchange(FItemIndex, -2);
+    SetItemIndex(Streamed);
+}
+
+void TcxCustomRadioGroup::Activate(TcxCustomEditData*& AEditData) {
+    TcxCustomButtonGroup::Activate(AEditData);
+    if (GetButtonControls().empty()) return;
+    TcxCustomRadioGroupButton* B = GetButton(FItemIndex >= 0 ? FItemIndex : 0);
+    if (B && B->CanFocus()) B->SetFocus();
+}
+
+void TcxCustomRadioGroup::ButtonEntered(TcxCustomRadioGroupButton* AButton) {
+    UpdateStateAtCursor(false);
+    const int Index = AButton->GetIndex();
+    if (Index == FItemIndex) return;
+    LockChangeEvents(true);
+    ScopeGuard Unlock([this] { LockChangeEvents(false, true); });
+    const bool F = AButton->Focused();
+    if (FInternalUpdating || !(!F || DoEditing())) return;
+    {
+        const bool Saved = GetUserAction();
+        SetUserAction(F);
+        ScopeGuard Restore([&] { SetUserAction(Saved); });
+        SetItemIndex(Index);
+    }
+    if (F && GetRadioProperties()->ImmediatePost && CanPostEditValue())
+        if (ValidateEdit(true)) WriteEditValue(false);
+}
+
+void TcxCustomRadioGroup::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_FOCUSRADIOITEM) {
+        const int I = static_cast<int>(Message.WParam);
+        if (TcxCustomRadioGroupButton* B =
+                I < GetRadioProperties()->GetItems()->GetCount() ? GetButton(I) : nullptr)
+            if (B->CanFocus()) B->SetFocus();
+        return;
+    }
+    TcxCustomButtonGroup::WndProc(Message);
+}
+
+void TcxRadioGroup::Published(TPublisher& P) {
+    using G = TcxCustomRadioGroup;
+    using B = TcxCustomGroupBox;
+    using E = TcxCustomEdit;
+    P.Prop("Alignment", &B::GetAlignment, &B::SetAlignment).Default(alTopLeft);
+    P.Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(0x3);
+    P.Prop("Caption", &TControl::GetText, &TControl::SetText);
+    P.Prop("Constraints", &TControl::GetConstraints, &E::SetConstraints);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
+    P.Prop("ItemIndex", &G::GetItemIndex, &G::SetItemIndex).Default(-1);
+    P.Prop("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true);
+    P.Prop("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true);
+    P.Prop("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Prop("Properties", &TcxRadioGroup::GetRadioGroupProperties, &TcxRadioGroup::SetRadioGroupProperties);
+    P.Prop("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint).Default(false);
+    P.Prop("Style", &E::GetStyle, &E::SetEditStyle);
+    P.Prop("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder).Default(-1);
+    P.Prop("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
+    P.Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Prop("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Prop("OnEditing", &E::OnEditing, &E::OnEditing);
+    P.Prop("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
+    P.Prop("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
+}

@@ -1,0 +1,173 @@
+// The button group: columns used for a number of items, where each item's
+// button stands, the arrow keys between the buttons, one button per item
+// kept in step with the items, and the caption text flags.
+#include "ui/editors/cxButtonGroup.h"
+
+#include "ControlTestSupport.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TTestButtonGroup;
+
+// A plain button that joins its group's list while it lives.
+class TTestGroupButton : public TButton {
+public:
+    explicit TTestGroupButton(TTestButtonGroup* AGroup);
+    ~TTestGroupButton() override;
+    TTestButtonGroup* Group;
+};
+
+class TTestButtonGroupProperties : public TcxCustomButtonGroupProperties {
+    K_CLASS(TTestButtonGroupProperties, TcxCustomButtonGroupProperties)
+public:
+    explicit TTestButtonGroupProperties(TPersistent* AOwner = nullptr)
+        : TcxCustomButtonGroupProperties(AOwner) {}
+};
+
+class TTestButtonGroup : public TcxCustomButtonGroup {
+public:
+    explicit TTestButtonGroup(TComponent* AOwner)
+        : TcxCustomButtonGroup(AOwner, TTestButtonGroupProperties::ClassRef()) {}
+    TWinControl* CreateButton() override { return new TTestGroupButton(this); }
+};
+
+TTestGroupButton::TTestGroupButton(TTestButtonGroup* AGroup) : TButton(AGroup), Group(AGroup) {
+    Group->GetButtonControls().push_back(this);
+}
+
+TTestGroupButton::~TTestGroupButton() {
+    auto& L = Group->GetButtonControls();
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+}
+
+struct ButtonGroupTest : TControlTest {
+    TTestButtonGroup* Group = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Group = new TTestButtonGroup(Form);
+        Group->AfterConstruction();
+        Group->SetParent(Form);
+        Group->SetBounds(10, 10, 300, 120);
+        Pump();
+    }
+    TcxCustomButtonGroupProperties* Props() { return Group->GetGroupProperties(); }
+    void SetItems(int N, int Columns) {
+        Props()->GetItems()->Clear();
+        Props()->SetColumns(Columns);
+        for (int I = 0; I < N; ++I)
+            static_cast<TcxButtonGroupItem*>(Props()->GetItems()->Add())
+                ->SetCaption("Item " + std::to_string(I));
+        Pump();
+        Group->UpdateStateAtCursor(false);
+        Pump();
+    }
+    int FocusedButton() {
+        auto& B = Group->GetButtonControls();
+        for (std::size_t I = 0; I < B.size(); ++I)
+            if (B[I]->Focused()) return static_cast<int>(I);
+        return -1;
+    }
+};
+
+TEST(ButtonGroupProperties, ColumnsUsedForTheItems) {
+    const struct {
+        int Items, Columns, Used;
+    } Cases[] = {{0, 3, 0}, {4, 3, 2}, {5, 3, 3}, {7, 4, 4}, {3, 1, 1}, {2, 5, 2}, {6, 4, 3}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Items << " in " << C.Columns);
+        TTestButtonGroupProperties P;
+        P.SetColumns(C.Columns);
+        for (int I = 0; I < C.Items; ++I)
+            P.GetItems()->Add();
+        EXPECT_EQ(P.GetColumnCount(), C.Used);
+    }
+}
+
+TEST(ButtonGroupProperties, ColumnsBelowOneAreOne) {
+    TTestButtonGroupProperties P;
+    for (int V : {0, -5}) {
+        P.SetColumns(3);
+        P.SetColumns(V);
+        EXPECT_EQ(P.GetColumns(), 1);
+    }
+}
+
+TEST_F(ButtonGroupTest, ItemsFillTheColumnsTopToBottom) {
+    SetItems(4, 3);
+    auto* V = static_cast<TcxButtonGroupViewInfo*>(Group->GetViewInfo());
+    ASSERT_EQ(V->GetButtonCount(), 4);
+    const int Expected[][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (int I = 0; I < 4; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(V->GetGroupButton(I)->Column, Expected[I][0]);
+        EXPECT_EQ(V->GetGroupButton(I)->Row, Expected[I][1]);
+        EXPECT_EQ(V->GetGroupButton(I)->Caption, "Item " + std::to_string(I));
+        // The button control stands where its view info says.
+        EXPECT_EQ(Group->GetButtonControls()[static_cast<std::size_t>(I)]->GetBoundsRect(),
+                  V->GetGroupButton(I)->Bounds);
+    }
+    EXPECT_EQ(V->GetGroupButton(2)->Bounds.Left, V->GetGroupButton(3)->Bounds.Left);
+    EXPECT_GT(V->GetGroupButton(2)->Bounds.Left, V->GetGroupButton(0)->Bounds.Right - 1);
+}
+
+TEST_F(ButtonGroupTest, ArrowsMoveTheFocusWithinTheGrid) {
+    SetItems(5, 3);
+    const struct {
+        int From;
+        Word Key;
+        int To;
+    } Cases[] = {{4, VK_DOWN, 4}, {2, VK_RIGHT, 4}, {3, VK_RIGHT, 3}, {1, VK_UP, 0}, {1, VK_LEFT, 1},
+                 {0, VK_DOWN, 1}, {4, VK_LEFT, 2},  {2, VK_UP, 2},    {3, VK_UP, 2}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.From << " key " << C.Key);
+        Group->GetButtonControls()[static_cast<std::size_t>(C.From)]->SetFocus();
+        Pump();
+        ASSERT_EQ(FocusedButton(), C.From);
+        Word K = C.Key;
+        Group->DoEditKeyDown(K, TShiftState());
+        Pump();
+        EXPECT_EQ(FocusedButton(), C.To);
+        if (C.To != C.From) EXPECT_EQ(K, 0) << "a move takes the key";
+    }
+}
+
+TEST_F(ButtonGroupTest, OneButtonPerItem) {
+    SetItems(3, 1);
+    auto& B = Group->GetButtonControls();
+    ASSERT_EQ(B.size(), 3u);
+    TWinControl* First = B[0];
+    auto* Inserted = static_cast<TcxButtonGroupItem*>(Props()->GetItems()->Insert(0));
+    Inserted->SetCaption("New");
+    Pump();
+    ASSERT_EQ(B.size(), 4u) << "a button is appended";
+    EXPECT_EQ(B[0], First) << "the others stay";
+    Props()->GetItems()->Delete(1);
+    Pump();
+    EXPECT_EQ(B.size(), 3u);
+    static_cast<TcxButtonGroupItem*>(Props()->GetItems()->GetItem(2))->SetEnabled(false);
+    Pump();
+    EXPECT_TRUE(B[0]->GetEnabled());
+    EXPECT_FALSE(B[2]->GetEnabled());
+    Props()->GetItems()->Clear();
+    Pump();
+    EXPECT_TRUE(B.empty());
+}
+
+TEST_F(ButtonGroupTest, CaptionTextFlags) {
+    std::unique_ptr<TcxButtonGroupViewData> D(static_cast<TcxButtonGroupViewData*>(Group->NewViewData()));
+    EXPECT_EQ(D->GetDrawTextFlags(), 609);
+    Props()->SetWordWrap(true);
+    EXPECT_EQ(D->GetDrawTextFlags(), 609) << "word wrap counts only in an automatic height";
+    D->AutoHeight = true;
+    EXPECT_EQ(D->GetDrawTextFlags(), 1697);
+}
+
+} // namespace

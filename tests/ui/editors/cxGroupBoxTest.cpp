@@ -1,0 +1,217 @@
+// The group box: its size and defaults, where the caption stands on each
+// side (rotated on the left and right), which border a hot box shows, where
+// the shadow is allowed, the extents the caption side takes, and the plain
+// background painted in place.
+#include "ui/editors/cxGroupBox.h"
+
+#include "ControlTestSupport.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/StdCtrls.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/foundation/cxCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct GroupBoxTest : TControlTest {
+    TcxGroupBox* Box = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Box = new TcxGroupBox(Form);
+        Box->AfterConstruction();
+        Box->SetParent(Form);
+        Pump();
+    }
+    std::unique_ptr<TcxGroupBoxViewData> ViewData() {
+        return std::unique_ptr<TcxGroupBoxViewData>(static_cast<TcxGroupBoxViewData*>(Box->CreateViewData()));
+    }
+};
+
+TEST_F(GroupBoxTest, StartsAt185By105WithTheCaptionTopLeft) {
+    EXPECT_EQ(Box->GetWidth(), 185);
+    EXPECT_EQ(Box->GetHeight(), 105);
+    EXPECT_EQ(Box->GetAlignment(), alTopLeft);
+    EXPECT_FALSE(Box->GetTabStop());
+    EXPECT_TRUE(Box->GetParentColor());
+    EXPECT_TRUE(Box->GetControlStyle().Contains(csAcceptsControls));
+}
+
+TEST(GroupBoxCaption, EscapementBySide) {
+    for (int A = alTopLeft; A <= alCenterCenter; ++A) {
+        SCOPED_TRACE(A);
+        const auto Al = static_cast<TcxCaptionAlignment>(A);
+        EXPECT_EQ(GroupBoxCaptionEscapement(Al), A >= 6 && A <= 8 ? 900 : (A >= 9 && A <= 11 ? 2700 : 0));
+        EXPECT_EQ(IsVerticalCaptionAlignment(Al), A >= 6 && A <= 11);
+    }
+}
+
+TEST(GroupBoxCaption, VerticalCaptionRectangles) {
+    // A 200 x 100 box with a shadow, a caption 40 long and 13 thick.
+    const int W = 200, H = 100, M = 3, w = 40, h = 13;
+    const struct {
+        TcxCaptionAlignment A;
+        TRect R;
+        TPoint Origin;
+    } Cases[] = {
+        {alLeftTop, {-1, 8, 12, 48}, {-1, 47}},         {alLeftCenter, {-1, 29, 12, 69}, {-1, 68}},
+        {alLeftBottom, {-1, 49, 12, 89}, {-1, 88}},     {alRightTop, {188, 8, 201, 48}, {201, 9}},
+        {alRightCenter, {188, 30, 201, 70}, {201, 31}}, {alRightBottom, {188, 52, 201, 92}, {201, 53}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.A);
+        TRect R;
+        TPoint O;
+        GroupBoxVerticalCaptionRect(C.A, W, H, M, w, h, R, O);
+        EXPECT_EQ(R, C.R);
+        EXPECT_EQ(O, C.Origin);
+    }
+}
+
+TEST_F(GroupBoxTest, TheFontTurnsForASideCaption) {
+    const struct {
+        TcxCaptionAlignment A;
+        int Orientation;
+    } Cases[] = {{alLeftCenter, 900}, {alRightTop, 2700}, {alBottomRight, 0}, {alCenterCenter, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.A);
+        Box->SetAlignment(C.A);
+        EXPECT_EQ(Box->GetCaptionFont()->GetOrientation(), C.Orientation);
+    }
+}
+
+TEST_F(GroupBoxTest, AVerticalCaptionDropsTheAcceleratorMark) {
+    Box->SetText("&Targets");
+    EXPECT_EQ(Box->GetVisibleCaption(), "&Targets");
+    Box->SetAlignment(alLeftTop);
+    EXPECT_EQ(Box->GetVisibleCaption(), "Targets");
+    Box->SetAlignment(alTopCenter);
+    EXPECT_EQ(Box->GetVisibleCaption(), "&Targets");
+}
+
+TEST_F(GroupBoxTest, TheAcceleratorFocusesTheFirstChild) {
+    Box->SetText("&Targets");
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(Box);
+    Edit->SetBounds(10, 20, 80, 21);
+    Pump();
+    EXPECT_EQ(Box->Perform(CM_DIALOGCHAR, 'T', 0), 1);
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Box->Perform(CM_DIALOGCHAR, 'X', 0), 0) << "another key is not the group's";
+    EXPECT_FALSE(Box->CanFocusOnClick());
+}
+
+TEST_F(GroupBoxTest, FlatStaysFlatWhenHot) {
+    auto D = ViewData();
+    const struct {
+        TcxEditBorderStyle Style, Cold, Hot;
+    } Cases[] = {
+        {ebsNone, ebsNone, ebsFlat},    {ebsSingle, ebsSingle, ebsThick},
+        {ebsThick, ebsThick, ebsThick}, {ebsFlat, ebsFlat, ebsFlat},
+        {ebs3D, ebs3D, ebs3D},          {ebsUltraFlat, ebsSingle, ebsSingle},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Style);
+        D->BorderStyle = C.Style;
+        EXPECT_EQ(D->GetEffectiveBorderStyle(1), C.Cold);
+        EXPECT_EQ(D->GetEffectiveBorderStyle(2), C.Hot);
+    }
+    D->IsInplace = true;
+    EXPECT_EQ(D->GetEffectiveBorderStyle(2), ebsNone);
+}
+
+TEST_F(GroupBoxTest, NoShadowWithTheCaptionBelowOrRight) {
+    Box->GetStyle()->SetShadow(true);
+    for (int A = alTopLeft; A <= alCenterCenter; ++A) {
+        SCOPED_TRACE(A);
+        Box->SetAlignment(static_cast<TcxCaptionAlignment>(A));
+        auto D = ViewData();
+        D->InitializeFromProperties();
+        const bool BottomOrRight = (A >= 3 && A <= 5) || (A >= 9 && A <= 11);
+        EXPECT_EQ(D->HasShadow(), !BottomOrRight);
+    }
+}
+
+TEST_F(GroupBoxTest, TheCaptionSideTakesItsTextHeight) {
+    const int T = Box->GetCaptionTextHeight();
+    ASSERT_GT(T, 0);
+    TRect Plain;
+    {
+        auto D = ViewData();
+        D->InitializeFromProperties();
+        D->TcxCustomEditViewData::GetBorderExtent(Plain);
+    }
+    const struct {
+        TcxCaptionAlignment A;
+        int Side; // 0 left, 1 top, 2 right, 3 bottom, -1 none
+    } Cases[] = {
+        {alTopLeft, 1}, {alBottomCenter, 3}, {alLeftBottom, 0}, {alRightCenter, 2}, {alCenterCenter, -1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.A);
+        Box->SetAlignment(C.A);
+        auto D = ViewData();
+        D->InitializeFromProperties();
+        TRect B, E;
+        D->GetBorderExtent(B);
+        D->GetClientExtent(nullptr, E);
+        const int BorderSides[] = {B.Left, B.Top, B.Right, B.Bottom};
+        const int ClientSides[] = {E.Left, E.Top, E.Right, E.Bottom};
+        const int PlainSides[] = {Plain.Left, Plain.Top, Plain.Right, Plain.Bottom};
+        for (int S = 0; S < 4; ++S) {
+            SCOPED_TRACE(S);
+            if (S == C.Side) {
+                EXPECT_EQ(BorderSides[S], T / 2 + (S % 2 == 1 ? 1 : 0));
+                EXPECT_EQ(ClientSides[S], T + 3);
+            } else {
+                EXPECT_EQ(BorderSides[S], PlainSides[S]);
+                EXPECT_EQ(ClientSides[S], PlainSides[S]);
+            }
+        }
+    }
+}
+
+TEST_F(GroupBoxTest, InPlaceOnlyTheBackgroundIsPainted) {
+    Box->SetText("Caption");
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxGroupBox>(Form);
+    Cell->SetText("Caption");
+    auto* V = static_cast<TcxGroupBoxViewInfo*>(Cell->GetViewInfo());
+    V->Bounds = TRect{0, 0, 60, 30};
+    V->IsInplace = true;
+    V->BackgroundColor = clYellow;
+    TBitmap B;
+    B.SetWidth(60);
+    B.SetHeight(30);
+    TcxCanvas C(B.GetCanvas());
+    V->Paint(&C);
+    int Other = 0;
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 0; X < 60; ++X)
+            Other += B.GetCanvas()->GetPixel(X, Y) != static_cast<TColor>(ColorToRGB(clYellow));
+    EXPECT_EQ(Other, 0) << "no frame, no caption";
+    delete Cell;
+}
+
+TEST_F(GroupBoxTest, ARotatedCaptionReachesTheScreen) {
+    Box->SetBounds(10, 10, 185, 105);
+    Box->GetStyle()->GetFont()->SetColor(clRed);
+    Box->SetText("Targets");
+    Box->SetAlignment(alLeftCenter);
+    Pump();
+    Box->Invalidate();
+    Pump();
+    // Red text along the left edge, none along the top.
+    int LeftRed = 0, TopRed = 0;
+    for (int Y = 0; Y < 105; ++Y)
+        for (int X = 0; X < 14; ++X)
+            LeftRed += TestWindowPixel(Box->GetHandle(), X, Y) == 0x0000FF;
+    for (int Y = 0; Y < 14; ++Y)
+        for (int X = 20; X < 185; ++X)
+            TopRed += TestWindowPixel(Box->GetHandle(), X, Y) == 0x0000FF;
+    EXPECT_GT(LeftRed, 20);
+    EXPECT_EQ(TopRed, 0);
+}
+
+} // namespace

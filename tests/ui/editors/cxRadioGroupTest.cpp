@@ -1,0 +1,199 @@
+// The radio group: values to items and back (a caption for an item
+// without a value, compared exactly), DefaultValue and DefaultCaption for
+// no item, ItemIndex clamped, the focus checking a button (and posting with
+// ImmediatePost), a read-only group keeping its choice, and its features.
+#include "ui/editors/cxRadioGroup.h"
+
+#include "ControlTestSupport.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/foundation/cxRegisteredClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct RadioGroupTest : TControlTest {
+    TcxRadioGroup* Group = nullptr;
+    int Posts = 0;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Group = new TcxRadioGroup(Form);
+        Group->AfterConstruction();
+        Group->SetParent(Form);
+        Group->SetBounds(10, 10, 200, 100);
+        Props()->GetRadioItems()->AddItem("A");
+        Props()->GetRadioItems()->AddItem("B", Variant(2));
+        Props()->SetDefaultCaption(u"none");
+        Pump();
+    }
+    TcxRadioGroupProperties* Props() { return Group->GetRadioGroupProperties(); }
+    bool Checked(int I) { return Group->GetButton(I)->GetChecked(); }
+};
+
+TEST(RadioGroupProperties, RegisteredWithItsFeatures) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const int I = R->IndexOfClass(TcxRadioGroupProperties::ClassRef());
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(R->GetDescription(I), "RadioGroup|Represents a group of radio buttons");
+    TcxRadioGroupProperties P;
+    EXPECT_EQ(P.GetSpecialFeatures(), 399);
+    P.GetRadioItems()->AddItem("x");
+    EXPECT_EQ(P.GetSpecialFeatures(), 415);
+    EXPECT_TRUE(VarIsNull(P.GetDefaultValue()));
+    EXPECT_TRUE(VarIsNull(static_cast<TcxRadioGroupItem*>(P.GetItems()->Add())->GetValue())) << "a new item";
+}
+
+TEST_F(RadioGroupTest, StartsAt185By105) {
+    TcxRadioGroup G(nullptr);
+    EXPECT_EQ(G.GetWidth(), 185);
+    EXPECT_EQ(G.GetHeight(), 105);
+    EXPECT_EQ(G.GetItemIndex(), -1);
+    EXPECT_TRUE(G.GetTabStop());
+}
+
+TEST_F(RadioGroupTest, ValuesCheckTheirItems) {
+    const struct {
+        Variant Value;
+        int Index;
+        const char16_t* Shown;
+    } Cases[] = {{Variant("A"), 0, u"A"},
+                 {Variant(2), 1, u"B"},
+                 {Variant("a"), -1, u"none"},
+                 {Variant(3), -1, u"none"},
+                 {Variant("B"), -1, u"none"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Index);
+        Group->SetEditValue(C.Value);
+        Pump();
+        EXPECT_EQ(Group->GetItemIndex(), C.Index);
+        EXPECT_EQ(Checked(0), C.Index == 0);
+        EXPECT_EQ(Checked(1), C.Index == 1);
+        WideString Text;
+        Props()->GetDisplayText(C.Value, Text, true);
+        EXPECT_EQ(Text, WideString(C.Shown));
+    }
+}
+
+TEST_F(RadioGroupTest, ItemsGiveTheirValueOrCaption) {
+    Props()->SetDefaultValue(Variant(-1));
+    Group->SetItemIndex(0);
+    EXPECT_EQ(VarToStr(Group->GetEditValue()), "A");
+    EXPECT_TRUE(VarIsStr(Group->GetEditValue()));
+    Group->SetItemIndex(1);
+    EXPECT_EQ(Group->GetEditValue().AsInteger(), 2);
+    Group->Clear();
+    EXPECT_EQ(Group->GetItemIndex(), -1);
+    EXPECT_EQ(Group->GetEditValue().AsInteger(), -1) << "DefaultValue";
+    EXPECT_FALSE(Checked(0) || Checked(1));
+}
+
+TEST_F(RadioGroupTest, ItemIndexIsClamped) {
+    Props()->GetRadioItems()->AddItem("C");
+    Pump();
+    const struct { int Set, Got; } Cases[] = {{10, 2}, {-5, -1}, {1, 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Set);
+        Group->SetItemIndex(C.Set);
+        EXPECT_EQ(Group->GetItemIndex(), C.Got);
+    }
+}
+
+TEST_F(RadioGroupTest, TheFocusChecksAndImmediatePostPosts) {
+    Group->OnPostEditValue = [this](TObject*) { ++Posts; };
+    Group->GetButton(1)->SetFocus();
+    Pump();
+    EXPECT_EQ(Group->GetItemIndex(), 1);
+    EXPECT_TRUE(Checked(1));
+    Props()->ImmediatePost = true;
+    int Changes = 0;
+    Props()->OnEditValueChanged = [&](TObject*) { ++Changes; };
+    Group->GetButton(0)->SetFocus();
+    Pump();
+    EXPECT_EQ(Group->GetItemIndex(), 0);
+    EXPECT_EQ(VarToStr(Group->GetEditValue()), "A");
+    EXPECT_GE(Changes, 1);
+    // Arrows move the focus, and so the check.
+    Word K = VK_DOWN;
+    Group->DoEditKeyDown(K, TShiftState());
+    Pump();
+    EXPECT_EQ(Group->GetItemIndex(), 1);
+}
+
+TEST_F(RadioGroupTest, ActivationFocusesTheCheckedButton) {
+    for (int Checked : {-1, 1}) {
+        SCOPED_TRACE(Checked);
+        Form->SetFocus();
+        Group->SetItemIndex(Checked);
+        TcxCustomEditData* Data = nullptr;
+        Group->Activate(Data);
+        Pump();
+        EXPECT_TRUE(Group->GetButton(Checked < 0 ? 0 : Checked)->Focused());
+        delete Data;
+    }
+}
+
+TEST_F(RadioGroupTest, AReadOnlyGroupKeepsItsChoice) {
+    Group->SetItemIndex(0);
+    Props()->SetReadOnly(true);
+    Pump();
+    char Space = ' ';
+    Group->GetButton(1)->SetFocus();
+    Pump();
+    EXPECT_EQ(Group->GetItemIndex(), 0) << "the focus does not check a button";
+    SendMessage(Group->GetButton(1)->GetHandle(), WM_CHAR, static_cast<WPARAM>(Space), 0);
+    SendMessage(Group->GetButton(1)->GetHandle(), WM_KEYDOWN, VK_SPACE, 0);
+    SendMessage(Group->GetButton(1)->GetHandle(), WM_KEYUP, VK_SPACE, 0);
+    Pump();
+    Click(Group->GetButton(1), 5, 5);
+    Pump();
+    EXPECT_EQ(Group->GetItemIndex(), 0);
+    EXPECT_TRUE(Checked(0));
+    EXPECT_FALSE(Checked(1));
+}
+
+TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
+    RegisterClass(TcxRadioGroup::ClassRef());
+    TPanel Root(nullptr);
+    Root.SetName("Root");
+    auto* G = new TcxRadioGroup(&Root);
+    G->AfterConstruction();
+    G->SetName("Group1");
+    G->SetParent(&Root);
+    G->GetRadioGroupProperties()->GetRadioItems()->AddItem("A");
+    G->GetRadioGroupProperties()->GetRadioItems()->AddItem("B", Variant(2));
+    G->SetItemIndex(1);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    Stream.SetPosition(0);
+    TPanel Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* Read = dynamic_cast<TcxRadioGroup*>(Copy.FindComponent("Group1"));
+    ASSERT_NE(Read, nullptr);
+    ASSERT_EQ(Read->GetRadioGroupProperties()->GetItems()->GetCount(), 2);
+    EXPECT_EQ(Read->GetItemIndex(), 1);
+    EXPECT_EQ(Read->GetEditValue().AsInteger(), 2);
+    UnRegisterClass(TcxRadioGroup::ClassRef());
+}
+
+TEST_F(RadioGroupTest, ButtonMetrics) {
+    std::unique_ptr<TcxCustomRadioGroupViewData> D(
+        static_cast<TcxCustomRadioGroupViewData*>(Group->NewViewData()));
+    TcxButtonMetrics M;
+    D->GetButtonMetrics(false, nullptr, M);
+    EXPECT_EQ(M.FirstColumnIndent, 6);
+    EXPECT_EQ(M.BoundsWidthCorrection, -6);
+    EXPECT_EQ(M.ColumnSpace, 0);
+    D->IsInplace = true;
+    D->GetButtonMetrics(false, nullptr, M);
+    EXPECT_EQ(M.FirstColumnIndent, 1);
+    EXPECT_EQ(M.BoundsWidthCorrection, -2);
+}
+
+} // namespace
