@@ -1,5 +1,7 @@
 #include "report/engine/frReport.h"
 
+#include "report/engine/frPreparedPages.h"
+
 #include "report/engine/Interpretator.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
@@ -50,6 +52,7 @@ TfrReport::TfrReport(TComponent* AOwner) : TComponent(AOwner) {
     Dictionary = new TfrDataDictionary;
     FileName = LoadReportString(UntitledText);
     ClearInfo();
+    EMFPages = new TfrEMFPages(this);
 }
 
 TfrReport::~TfrReport() {
@@ -57,6 +60,7 @@ TfrReport::~TfrReport() {
         CurReport = nullptr;
         MasterReport = nullptr;
     }
+    delete EMFPages;
     delete Dictionary;
     delete FPages;
 }
