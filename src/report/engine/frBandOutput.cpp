@@ -71,6 +71,9 @@ bool TfrBand::Output() {
     TfrPage* P = OwnerPage;
     TfrReport* Report = OutputReport();
     const bool SavedBreaked = Breaked;
+    // Bands shown by breaks inside this output hand the active band back.
+    TObject* const SavedBand = CurBand;
+    TObject* const SavedView = CurView;
     CurView = BandView;
     CurBand = this;
     CalculatedHeight = -1;
@@ -82,6 +85,8 @@ bool TfrBand::Output() {
         Outputting = false;
         if (Report && Report->OnEndBand) Report->OnEndBand(this);
         Breaked = SavedBreaked;
+        CurBand = SavedBand;
+        CurView = SavedView;
     };
     TfrBand* Prev = P->PreviousBand;
     if (Prev && Prev != this && BandInUse(Prev) && Prev->ColumnNo > 1) {
@@ -442,6 +447,8 @@ Variant TfrBand::GetAggregate(const AnsiString& Key) const {
 
 void TfrBand::AccumulateAggregates() {
     const bool Shown = BandVisible(this);
+    TObject* const SavedBand = CurBand;
+    CurBand = this;
     AnsiString LastExpression;
     Variant LastValue;
     bool HaveLast = false;
@@ -481,6 +488,7 @@ void TfrBand::AccumulateAggregates() {
         }
     }
     ++AggregateRows;
+    CurBand = SavedBand;
 }
 
 void TfrBand::ResetAggregates() {
