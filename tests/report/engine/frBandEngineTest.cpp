@@ -6,13 +6,17 @@
 #include "ReportBuildSupport.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
+#include "report-demo/ReportDemo.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 
 #include "platform/rtl/DateTime.h"
 
@@ -286,4 +290,34 @@ TEST_F(BandEngine, DateAndTimeAreThoseOfTheBuildOnEveryPage) {
     for (size_t I = 1; I < Texts.size(); ++I)
         EXPECT_EQ(Texts[I].substr(0, Texts[I].rfind(' ')), Texts[0].substr(0, Texts[0].rfind(' ')));
     EXPECT_EQ(Texts[2].substr(Texts[2].rfind(' ') + 1), "3");
+}
+
+TEST(DemoReport, GroupsSumsPicturesAndPageNumbersOfTheFinalPass) {
+    InitApplication();
+    auto Globals = std::make_unique<TfrGlobals>();
+    {
+        TReportDemo Demo(25);
+        ASSERT_TRUE(Demo.Report->PrepareReportPages()) << Demo.Report->ErrorText;
+        TfrEMFPages* E = Demo.Report->EMFPages;
+        std::vector<AnsiString> Sums, PagesText;
+        Integer Pictures = 0, Rows = 0;
+        for (Integer I = 0; I < E->GetCount(); ++I) {
+            E->UnpackPage(I);
+            for (TfrView* V : E->GetPageInfo(I).Page->Objects) {
+                if (V->Name == "GroupSum") Sums.push_back(V->Memo->Get(0));
+                if (V->Name == "PageText") PagesText.push_back(V->Memo->Get(0));
+                if (V->Name == "IdText") ++Rows;
+                if (auto* P = dynamic_cast<TfrPictureView*>(V); P && P->Picture->GetGraphic()) ++Pictures;
+            }
+        }
+        CurPage = nullptr;
+        EXPECT_EQ(Rows, 25);
+        EXPECT_EQ(Pictures, 25);
+        EXPECT_EQ(Sums, Strings({"Sum 82.5", "Sum 232.5", "Sum 172.5"}));
+        ASSERT_EQ(Integer(PagesText.size()), E->GetCount());
+        EXPECT_EQ(PagesText.back(), "Page " + IntToStr(E->GetCount()) + "/" + IntToStr(E->GetCount()));
+    }
+    CurReport = MasterReport = nullptr;
+    Globals.reset();
+    DoneApplication();
 }
