@@ -197,6 +197,11 @@ bool TfrReport::PrepareReportPages() {
     if (OnBeginDoc) OnBeginDoc();
     TBuildRun Run{this};
     Run.RunBuild();
+    // A first pass that stopped (cancelled or failed) has no final pass to
+    // release its bands and data sets: they are released here.
+    frBuild.FirstPass = false;
+    for (TfrPage* P : DesignPages(this))
+        if (P->Initialized) P->ReleaseBuild();
     if (OnEndDoc) OnEndDoc();
     const bool Failed = ErrorFlag;
     const AnsiString Error = ErrorStr;

@@ -321,3 +321,26 @@ TEST(DemoReport, GroupsSumsPicturesAndPageNumbersOfTheFinalPass) {
     Globals.reset();
     DoneApplication();
 }
+
+TEST_F(BandEngine, AStoppedBuildKeepsASinglePassesPagesAndNothingOfAFirstPass) {
+    AddBand(btMasterData, 40, 400, "Master", "Outer");
+    AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    Integer Opened = 0;
+    TSubset* Rows = AddSubset("Outer", [] { return 6; });
+    Rows->OnFirst = [&](TObject*) { ++Opened; };
+    BandNamed("Master")->Script->SetText("if [LINE#] = 4 then StopReport(0)");
+    for (bool TwoPass : {false, true}) {
+        SCOPED_TRACE(TwoPass);
+        Report->TwoPass = TwoPass;
+        Report->PrepareReportPages();
+        if (TwoPass)
+            EXPECT_EQ(PageCount(), 0);
+        else
+            EXPECT_GE(PageCount(), 1);
+        // The data set was let go: the bands were released.
+        for (Byte T = 0; T < frBandTypeCount; ++T)
+            EXPECT_EQ(Page->BandsByType[T], nullptr);
+        EXPECT_FALSE(Page->Initialized);
+    }
+    EXPECT_GE(Opened, 2);
+}
