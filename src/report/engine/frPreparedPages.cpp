@@ -33,6 +33,15 @@ void RequireBytes(TStream* Stream, Int64 Count) {
     if (Count < 0 || Count > Stream->GetSize() - Stream->GetPosition()) throw EReadError(ReadErrorText);
 }
 
+// A page is a few thousand report pixels; positions and sizes far beyond any
+// paper come only from a damaged file, and drawing them would walk lines of
+// billions of pixels.
+bool SaneBounds(const TfrView* V) {
+    constexpr Integer Limit = 1 << 20;
+    auto In = [](Integer X) { return X > -Limit && X < Limit; };
+    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height);
+}
+
 // The scratch page holding a record's objects: its paper applied through the
 // report printer, the record's margins.
 std::unique_ptr<TfrPage> MakeScratchPage(const TfrPageInfo& Info) {
@@ -145,6 +154,7 @@ void TfrEMFPages::UnpackPage(Integer Index) {
             View->StreamMode = 1;
             View->LoadFromStream(S);
             View->StreamMode = 0;
+            if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
             if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get());
                 Memo && (Memo->Flags & flAutoWidth) && TfrGlobals::Instance() &&
                 TfrGlobals::Instance()->ScratchBitmap)

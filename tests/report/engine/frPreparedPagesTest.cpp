@@ -323,3 +323,22 @@ TEST_F(PreparedPages, DrawingAPageThatIsNotVisibleFreesItsObjects) {
     E->Draw(1, Bitmap->GetCanvas(), TRect{0, 0, 200, 300});
     EXPECT_EQ(I.Page, nullptr);
 }
+
+// Found by fuzzing: an object far beyond any paper would have been drawn to
+// settle its width, walking a line of billions of pixels.
+TEST_F(PreparedPages, AnObjectFarBeyondAnyPaperMakesItsPageUnreadable) {
+    TMemoryStream File;
+    File.LoadFromFile(AnsiString(KELDRO_FIXTURES) + "/seeds/report_pages_fuzz/huge-auto-width-memo.frp");
+    Report->EMFPages->LoadFromStream(&File);
+    ASSERT_EQ(Report->EMFPages->GetCount(), 2);
+    Integer Refused = 0;
+    for (Integer I = 0; I < 2; ++I) {
+        try {
+            Report->EMFPages->UnpackPage(I);
+        } catch (const EReadError&) {
+            ++Refused;
+        }
+    }
+    EXPECT_EQ(Refused, 2);
+    CurPage = nullptr;
+}
