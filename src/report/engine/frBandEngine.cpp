@@ -575,6 +575,8 @@ void TfrPage::NewPage() {
     TfrReport* Report = OutputReport();
     if (!Report) return;
     Progress(PageIndex + 1);
+    ++NewPageDepth;
+    ScopeGuard Leave([this] { --NewPageDepth; });
     if (!NoRepeatHeaders) ShowBand(BandsByType[btColumnFooter]);
     FinishPages();
     BottomY = BottomMargin();

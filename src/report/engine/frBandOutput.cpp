@@ -120,7 +120,8 @@ bool TfrBand::Output() {
             CalculatedHeight = std::max(CalculatedHeight, Height);
             if (!IsFixed(Typ) && Typ != btColumnFooter) {
                 const Integer H = MeasureHeight();
-                if (P->CurY + H > P->BottomY && !Breaked) {
+                // While a new page shows its bands nothing breaks again.
+                if (P->NewPageDepth == 0 && P->CurY + H > P->BottomY && !Breaked) {
                     if (P->BottomY - P->TopMargin() >= H || P->CurY != P->TopMargin()) {
                         BreakIfNoRoom(0, 10000, false);
                         Result = true;
@@ -191,7 +192,7 @@ Integer TfrBand::MeasureObjects(bool All) {
 }
 
 bool TfrBand::BreakIfNoRoom(Integer Y, Integer H, bool TestOnly) {
-    if (Typ == btColumnFooter) return false;
+    if (Typ == btColumnFooter || OwnerPage->NewPageDepth > 0) return false;
     if (Int64(OwnerPage->BottomY) >= Int64(Y) + H + ColumnFooterHeight(OwnerPage)) return false;
     if (!TestOnly) OwnerPage->NewColumn(this);
     return true;
@@ -394,7 +395,10 @@ void TfrBand::OutputSplit() {
             if (StopRequested()) break;
             if (std::none_of(Marked.begin(), Marked.end(), [](bool M) { return M; })) break;
             if (B < 1) {
-                // No room at all on a page: what is left cannot be placed.
+                // No room at all on a fresh page: what is left is printed as
+                // it stands rather than carried on from page to page.
+                for (size_t I = 0; I < Objects.size(); ++I)
+                    if (Marked[I]) OutputObject(Objects[I]);
                 break;
             }
             for (size_t I = 0; I < Objects.size(); ++I)

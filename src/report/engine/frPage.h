@@ -112,6 +112,9 @@ public:
     Integer BottomY = 0;
     Integer LastLevel = 1;
     TfrBand* PreviousBand = nullptr;
+    // Nesting of NewPage: a band that does not fit while a new page shows its
+    // headers is split there rather than asking for yet another page.
+    Integer NewPageDepth = 0;
     // Bands shown only when the level below produces output.
     std::vector<TfrBand*> PendingBands;
     // --- end of build ---

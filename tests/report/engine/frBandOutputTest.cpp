@@ -209,3 +209,17 @@ TEST_F(BandOutput, TheSummaryMayUseTheColumnFootersRoom) {
     EXPECT_EQ(PageCount(), 1);
     EXPECT_EQ(TextsOf("S").size(), 1u);
 }
+
+TEST_F(BandOutput, HeadersTallerTogetherThanAPageDoNotAskForPageAfterPage) {
+    const Integer Room = Page->BottomMargin() - Page->TopMargin();
+    AddBand(btPageHeader, 0, Room - 10, "Head");
+    AddMemo("H", 0, 0, 100, 18, "head");
+    AddBand(btColumnHeader, Room, 30, "Columns");
+    AddMemo("C", 0, Room, 100, 18, "columns");
+    AddBand(btMasterData, Room + 100, 200, "Master", "3");
+    AddMemo("M", 0, Room + 100, 100, 18, "[LINE#]");
+    Prepare();
+    EXPECT_EQ(TextsOf("M"), (std::vector<AnsiString>{"1", "2", "3"}));
+    // At most a page per record after the first page the headers fill.
+    EXPECT_LE(PageCount(), 5);
+}
