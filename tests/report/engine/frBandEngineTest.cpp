@@ -344,3 +344,16 @@ TEST_F(BandEngine, AStoppedBuildKeepsASinglePassesPagesAndNothingOfAFirstPass) {
     }
     EXPECT_GE(Opened, 2);
 }
+
+TEST_F(BandEngine, ABuildErrorFreesThePagesAndKeepsTheFramedMessage) {
+    AddBand(btMasterData, 40, 20, "Master", "3");
+    AddMemo("Broken", 0, 40, 100, 18, "[NOSUCHNAME]");
+    EXPECT_FALSE(Report->PrepareReportPages());
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_NE(Report->ErrorText.find("Undefined symbol"), AnsiString::npos) << Report->ErrorText;
+    EXPECT_NE(Report->ErrorText.find("Report1"), AnsiString::npos) << Report->ErrorText;
+    EXPECT_NE(Report->ErrorText.find("Broken"), AnsiString::npos) << Report->ErrorText;
+    // The template is whole again for the next build.
+    EXPECT_NE(Page->FindObject("Broken"), nullptr);
+    EXPECT_EQ(Page->FindObject("Broken")->Top, 40);
+}
