@@ -161,6 +161,33 @@ void TfrPage::InitReport() {
         V->ParentBand = nullptr;
         CompileScript(V->Script);
     }
+    // Cross bands take the free objects within their horizontal extent; x
+    // becomes relative to the cross band, and the objects stay free.
+    std::vector<bool> InCross(Objects.size(), false);
+    for (TfrView* V : Objects) {
+        auto* BV = dynamic_cast<TfrBandView*>(V);
+        if (!BV || !BV->IsCross()) continue;
+        TfrBand* C = BandsByType[BV->GetBandType()];
+        if (C->BandView) continue;
+        BandOf[BV] = C;
+        C->BandView = BV;
+        C->Script->Assign(BV->Script);
+        C->Left = BV->Left;
+        C->Width = BV->Width;
+        C->Name = BV->Name;
+        C->Flags = BV->Flags;
+        C->Visible = BV->Visible != 0;
+        C->SetDataSource(BV->DisplayFormatText);
+        for (size_t I = 0; I < Objects.size(); ++I) {
+            TfrView* O = Objects[I];
+            if (!Free[I] || InCross[I] || O->Kind == gtSubReport) continue;
+            if (O->Left >= C->Left && O->Left + O->Width <= C->Left + C->Width) {
+                O->Left -= C->Left;
+                InCross[I] = true;
+                C->Objects.push_back(O);
+            }
+        }
+    }
     // Horizontal bands, each type's chain ordered by Top.
     for (Byte T = 0; T <= btChild; ++T) {
         if (T == btCrossHeader || T == btCrossData || T == btCrossFooter) continue;
@@ -191,12 +218,23 @@ void TfrPage::InitReport() {
             }
             for (size_t I = 0; I < Objects.size(); ++I) {
                 TfrView* O = Objects[I];
-                if (!Free[I] || O->Kind == gtSubReport || O->ParentBand) continue;
+                if (!Free[I] || InCross[I] || O->Kind == gtSubReport || O->ParentBand) continue;
                 if (O->Top >= B->Top && O->Top <= B->Top + B->Height) {
                     O->ParentBand = BV;
                     O->Top -= B->Top;
                     Free[I] = false;
                     B->Objects.push_back(O);
+                }
+            }
+            // Objects of cross bands are shown with both bands.
+            for (size_t I = 0; I < Objects.size(); ++I) {
+                TfrView* O = Objects[I];
+                if (!Free[I] || !InCross[I]) continue;
+                if (O->Top >= B->Top && O->Top <= B->Top + B->Height) {
+                    O->Top -= B->Top;
+                    Free[I] = false;
+                    B->Objects.push_back(O);
+                    B->CrossObjects = true;
                 }
             }
         }
@@ -216,7 +254,17 @@ void TfrPage::InitReport() {
         Chain.front()->ChainLast = Chain.back();
     }
     for (size_t I = 0; I < Objects.size(); ++I)
-        if (Free[I] && Objects[I]->Kind != gtSubReport) BandsByType[btNone]->Objects.push_back(Objects[I]);
+        if (Free[I] && Objects[I]->Kind != gtSubReport) {
+            // A cross band's object on no horizontal band keeps its page x.
+            if (InCross[I])
+                for (Byte T : {btCrossHeader, btCrossData, btCrossFooter}) {
+                    auto& L = BandsByType[T]->Objects;
+                    if (std::find(L.begin(), L.end(), Objects[I]) == L.end()) continue;
+                    Objects[I]->Left += BandsByType[T]->Left;
+                    L.erase(std::find(L.begin(), L.end(), Objects[I]));
+                }
+            BandsByType[btNone]->Objects.push_back(Objects[I]);
+        }
 
     // Headers and footers of the data levels.
     for (Byte Data : {btMasterData, btDetailData, btSubDetailData}) {

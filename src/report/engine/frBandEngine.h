@@ -58,7 +58,10 @@ public:
     void ShiftBelow(TfrView* View, Integer Amount);
     bool OutputObjects();
     void OutputObject(TfrView* View);
-    bool HasCrossObjects() const { return false; }
+    bool HasCrossObjects() const { return CrossObjects; }
+    void OutputCross();
+    void OutputCrossCell(TfrBand* Cross, TfrBand* Band, Integer X);
+    void CrossPageBreak(Integer W);
     void ResetAggregates();
     void AccumulateAggregates();
     void AddAggregate(const AnsiString& Key, const Variant& Initial);
@@ -98,6 +101,9 @@ public:
     bool KeepScriptY = false;
     Integer NewPageCount = 0, NewColumnCount = 0;
     bool Outputting = false; // on the current chain of child bands
+    bool CrossObjects = false; // holds objects of a cross band
+    Integer CrossX = 0;        // x of the next cross cell while OutputCross runs
+    Integer CrossStartPage = 0;
     std::vector<TfrView*> Objects;
     std::vector<Integer> SavedHeights;
     TStringList* Script;
@@ -115,6 +121,7 @@ struct TfrBuildState {
     bool PrevFooter = false;   // the previous design page already showed its footer
     Integer PrevPageY = 0, PrevPageBottom = 0;
     TfrPage* ActivePage = nullptr;
+    Integer MostCrossColumns = 0; // the most cross columns a row showed
 };
 extern TfrBuildState frBuild;
 

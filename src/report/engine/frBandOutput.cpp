@@ -171,7 +171,19 @@ Integer TfrBand::MeasureHeight() {
 }
 
 Integer TfrBand::MeasureWithCross() {
-    const Integer H = std::max(Height, MeasureObjects(false));
+    Integer H = Height;
+    TfrBand* CD = OwnerPage->Band(btCrossData);
+    if (HasCrossObjects() && Typ != btPageFooter && BandInUse(CD) && CD->DataSet) {
+        OwnerPage->ColumnPos = 1;
+        TfrDataset* D = CD->DataSet;
+        for (D->First(); !D->Eof() && !StopRequested(); D->Next()) {
+            CalculatedHeight = MeasureObjects(true);
+            ++OwnerPage->ColumnPos;
+            H = std::max(H, CalculatedHeight);
+        }
+    } else {
+        H = std::max(H, MeasureObjects(false));
+    }
     CalculatedHeight = std::max(CalculatedHeight, H);
     return H;
 }
@@ -229,6 +241,7 @@ void TfrBand::OutputContents() {
             H = 0;
         } else {
             OutputObjects();
+            if (HasCrossObjects()) OutputCross();
         }
         RestoreObjectHeights();
         P->CurY += H;
@@ -242,6 +255,7 @@ void TfrBand::OutputContents() {
             OutputSplit();
         } else {
             OutputObjects();
+            if (HasCrossObjects()) OutputCross();
             if (!Fixed) P->CurY += Height;
         }
     }
@@ -423,6 +437,128 @@ void TfrBand::OutputSplit() {
         Objects[I]->Height = Saved[I].Height;
     }
     P->CurY += StretchedHeight;
+}
+
+// --- Cross bands -----------------------------------------------------------------
+
+void TfrBand::OutputCross() {
+    if (Typ == btPageFooter) return;
+    TfrPage* P = OwnerPage;
+    P->ColumnPos = 1;
+    CrossX = 0;
+    CrossStartPage = PageIndex;
+    TfrBand* CH = P->Band(btCrossHeader);
+    TfrBand* CD = P->Band(btCrossData);
+    TfrBand* CF = P->Band(btCrossFooter);
+    auto RunScript = [](TfrBand* B) {
+        CurView = B->BandView;
+        CurBand = B;
+        if (B->Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(B->Script);
+    };
+    if (BandInUse(CH)) {
+        RunScript(CH);
+        OutputCrossCell(CH, this, CH->Left);
+        CrossX = CH->Left + CH->Width;
+    }
+    if (BandInUse(CD) && CD->DataSet) {
+        if (CrossX == 0) CrossX = CD->Left;
+        TfrDataset* D = CD->DataSet;
+        D->First();
+        std::unique_ptr<TdeVuviDataset> Temporary;
+        if (Typ == btMasterFooter && D->Eof()) {
+            // A footer after the data: as many columns as the rows showed.
+            Temporary = std::make_unique<TdeVuviDataset>();
+            Temporary->RangeEnd = reCount;
+            Temporary->RangeEndCount = frBuild.MostCrossColumns;
+            Temporary->Init();
+            D = Temporary.get();
+            D->First();
+        }
+        while (!D->Eof() && !StopRequested()) {
+            RunScript(CD);
+            CrossPageBreak(CD->Width);
+            OutputCrossCell(CD, this, CrossX);
+            CrossX += CD->Width;
+            ++P->ColumnPos;
+            D->Next();
+        }
+        frBuild.MostCrossColumns = std::max(frBuild.MostCrossColumns, D->RecNo);
+        if (Temporary) Temporary->Exit();
+    }
+    if (BandInUse(CF)) {
+        if (CrossX == 0) CrossX = CF->Left;
+        RunScript(CF);
+        CrossPageBreak(CF->Width);
+        OutputCrossCell(CF, this, CrossX);
+        CF->ResetAggregates();
+    }
+    CurBand = this;
+    CurView = BandView;
+    PageIndex = CrossStartPage;
+}
+
+void TfrBand::CrossPageBreak(Integer W) {
+    TfrPage* P = OwnerPage;
+    TfrReport* Report = OutputReport();
+    if (!Report || CrossX + W <= P->RightMargin()) return;
+    CrossX = P->LeftMargin();
+    ++PageIndex;
+    if (PageIndex >= Report->EMFPages->GetCount()) {
+        Report->EMFPages->Add(P);
+        P->ShowBand(P->Band(btOverlay));
+        TfrBand* PH = P->Band(btPageHeader);
+        if (BandInUse(PH) && (CrossStartPage != 0 || (PH->Flags & flBandOnFirstPage))) {
+            const Integer SavedY = P->CurY;
+            P->CurY = P->TopMargin();
+            P->ShowBand(PH);
+            P->CurY = SavedY;
+        }
+        if (Report->ProgressHandler) Report->ProgressHandler(PageIndex + 1);
+    }
+    TfrBand* CH = P->Band(btCrossHeader);
+    if (BandInUse(CH) && (CH->Flags & flBandRepeatHeader)) {
+        OutputCrossCell(CH, this, P->LeftMargin());
+        CrossX = P->LeftMargin() + CH->Width;
+    }
+}
+
+void TfrBand::OutputCrossCell(TfrBand* Cross, TfrBand* Band, Integer X) {
+    TfrReport* Report = OutputReport();
+    CurBand = Cross;
+    Cross->LineNo = Band->LineNo;
+    Cross->LineThroughNo = Band->LineThroughNo;
+    if (Cross->Typ == btCrossData) Cross->AggregateSource = Band;
+    try {
+        for (TfrView* V : Cross->Objects) {
+            if (std::find(Band->Objects.begin(), Band->Objects.end(), V) == Band->Objects.end()) continue;
+            if (frBuild.FirstPass) {
+                CurView = V;
+                if (V->Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(V->Script);
+                continue;
+            }
+            if (!Report || PageIndex < 0 || PageIndex >= Report->EMFPages->GetCount()) break;
+            auto* S = dynamic_cast<TfrStretcheable*>(V);
+            const Byte Phase = S ? S->PrintPhase : 0;
+            const Integer SavedLeft = V->Left, SavedTopY = V->Top;
+            V->Left += X;
+            V->Top += Band->Top;
+            TMemoryStream* Stream = Report->EMFPages->GetPageInfo(PageIndex).Stream.get();
+            Stream->Seek(Int64(0), soEnd);
+            try {
+                V->Print(Stream);
+            } catch (...) {
+                V->Left = SavedLeft;
+                V->Top = SavedTopY;
+                throw;
+            }
+            V->Left = SavedLeft;
+            V->Top = SavedTopY;
+            if (dynamic_cast<TfrMemoView*>(V) && Phase < 2) NotifyHookObjects(V);
+            V->ParentBand = Cross->BandView;
+        }
+    } catch (const Exception& E) {
+        if (Report) Report->FormatCalcError(E.GetMessage());
+    }
 }
 
 // --- Aggregates ------------------------------------------------------------------

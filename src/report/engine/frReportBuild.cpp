@@ -141,6 +141,7 @@ void TBuildRun::DoBuildReport() {
                     if (P->PageType == ptReport && !R->StopRequested) P->BindObjectData();
             frBuild.Append = false;
             frBuild.PrevFooter = false;
+            frBuild.MostCrossColumns = 0;
             do {
                 if (R->ProgressHandler) R->ProgressHandler(PageIndex + 1);
                 for (size_t J = 0; J < Pages.size() && !R->StopRequested; ++J) {

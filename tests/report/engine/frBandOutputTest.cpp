@@ -223,3 +223,35 @@ TEST_F(BandOutput, HeadersTallerTogetherThanAPageDoNotAskForPageAfterPage) {
     // At most a page per record after the first page the headers fill.
     EXPECT_LE(PageCount(), 5);
 }
+
+TEST_F(BandOutput, CrossColumnsThatDoNotFitContinueOnTheNextPageAtTheSameHeight) {
+    TfrBandView* PH = AddBand(btPageHeader, 0, 20, "PH");
+    PH->Flags |= flBandOnFirstPage;
+    AddMemo("Head", 0, 0, 60, 18, "head");
+    TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", "5");
+    Cross->SetBounds(100, 0, 150, 300);
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("Cell", 110, 40, 100, 18, "[COLUMN#]:[LINE#]");
+    Prepare();
+    // Columns at 100, 250, 400, 550 fit the page; the fifth goes on.
+    const Integer PerPage = (Page->RightMargin() - 100) / 150;
+    ASSERT_EQ(PerPage, 4);
+    EXPECT_EQ(PageCount(), 2);
+    std::vector<TPrinted> Cells = Named("Cell");
+    ASSERT_EQ(Cells.size(), 10u);
+    const Integer Y = Page->TopMargin() + 20;
+    size_t At = 0;
+    for (Integer Row = 0; Row < 2; ++Row)
+        for (Integer Col = 0; Col < 5; ++Col) {
+            // Printed in page order: the fifth columns follow on the second page.
+            const size_t Index = Col < 4 ? size_t(Row * 4 + Col) : size_t(8 + Row);
+            const TPrinted& C = Cells[Index];
+            SCOPED_TRACE(++At);
+            EXPECT_EQ(C.Text, IntToStr(Col + 1) + ":" + IntToStr(Row + 1));
+            EXPECT_EQ(C.Page, Col < 4 ? 0 : 1);
+            EXPECT_EQ(C.Left, Col < 4 ? 110 + 150 * Col : Page->LeftMargin() + 10);
+            EXPECT_EQ(C.Top, Y + 20 * Row);
+        }
+    // The page the columns went on to has its header.
+    EXPECT_EQ(Named("Head").size(), 2u);
+}
