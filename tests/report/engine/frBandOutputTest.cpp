@@ -5,7 +5,7 @@
 #include "ReportBuildSupport.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
-#include "report/engine/frLineView.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
@@ -96,15 +96,16 @@ TEST_F(BandOutput, ABandTallerThanAPageSplitsWithoutBreaked) {
 }
 
 TEST_F(BandOutput, AnObjectThatCannotStretchAndIsTallerThanAPageIsPrintedOnceClipped) {
-    TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "1");
-    B->Flags = flBandBreaked;
-    auto* Line = new TfrLineView;
-    Line->Name = "Tall";
-    Line->SetBounds(10, 40, 1, 3000);
-    Line->ObjectPage = Page;
-    Page->Objects.push_back(Line);
+    // The band as tall as its picture: taller than a page, so it is split.
+    AddBand(btMasterData, 40, 3000, "Master", "1");
+    auto* Picture = new TfrPictureView;
+    Picture->Name = "Tall";
+    Picture->SetBounds(10, 40, 50, 3000);
+    Picture->ObjectPage = Page;
+    Page->Objects.push_back(Picture);
     AddMemo("After", 100, 40, 100, 18, "x");
     Prepare();
+    EXPECT_LE(PageCount(), 4);
     EXPECT_EQ(Named("Tall").size(), 1u);
     EXPECT_EQ(Named("After").size(), 1u);
 }
