@@ -324,21 +324,24 @@ TEST_F(PreparedPages, DrawingAPageThatIsNotVisibleFreesItsObjects) {
     EXPECT_EQ(I.Page, nullptr);
 }
 
-// Found by fuzzing: an object far beyond any paper would have been drawn to
-// settle its width, walking a line of billions of pixels.
+// Found by fuzzing: objects far beyond any paper would have been drawn to
+// settle their width, walking frame lines of millions of pixels.
 TEST_F(PreparedPages, AnObjectFarBeyondAnyPaperMakesItsPageUnreadable) {
-    TMemoryStream File;
-    File.LoadFromFile(AnsiString(KELDRO_FIXTURES) + "/seeds/report_pages_fuzz/huge-auto-width-memo.frp");
-    Report->EMFPages->LoadFromStream(&File);
-    ASSERT_EQ(Report->EMFPages->GetCount(), 2);
-    Integer Refused = 0;
-    for (Integer I = 0; I < 2; ++I) {
-        try {
-            Report->EMFPages->UnpackPage(I);
-        } catch (const EReadError&) {
-            ++Refused;
+    for (const char* Name : {"huge-auto-width-memo.frp", "long-frame-lines.frp"}) {
+        SCOPED_TRACE(Name);
+        TMemoryStream File;
+        File.LoadFromFile(AnsiString(KELDRO_FIXTURES) + "/seeds/report_pages_fuzz/" + Name);
+        Report->EMFPages->LoadFromStream(&File);
+        ASSERT_EQ(Report->EMFPages->GetCount(), 2);
+        Integer Refused = 0;
+        for (Integer I = 0; I < 2; ++I) {
+            try {
+                Report->EMFPages->UnpackPage(I);
+            } catch (const EReadError&) {
+                ++Refused;
+            }
         }
+        EXPECT_EQ(Refused, 2);
+        CurPage = nullptr;
     }
-    EXPECT_EQ(Refused, 2);
-    CurPage = nullptr;
 }
