@@ -345,3 +345,32 @@ TEST_F(PreparedPages, AnObjectFarBeyondAnyPaperMakesItsPageUnreadable) {
         CurPage = nullptr;
     }
 }
+
+TEST_F(PreparedPages, LoadingAFileTakesItsPrinterAndPrintingHandsTheRequestOn) {
+    MakeThreePages();
+    TMemoryStream File;
+    Report->EMFPages->SaveToStream(&File);
+    Report->PrinterName = "elsewhere";
+    File.SetPosition(0);
+    Report->EMFPages->LoadFromStream(&File);
+    EXPECT_EQ(Report->PrinterName, "Virtual printer");
+
+    struct TWatch {
+        bool Attached = false;
+        void Over(TfrView*, SmallInt&) {}
+    } Watch;
+    Report->OnMouseOverObject = TMouseOverObjectEvent(&Watch, &TWatch::Over);
+    AnsiString Pages;
+    Report->PrintHandler = [&] {
+        Watch.Attached = bool(Report->OnMouseOverObject);
+        Pages = Report->PrintPageNumbers;
+    };
+    Report->StopRequested = true;
+    Report->PrintPreparedReport("1-2", 3, false);
+    EXPECT_EQ(Pages, "1-2");
+    EXPECT_EQ(Report->PrintCopies, 3);
+    EXPECT_FALSE(Report->PrintCollate);
+    EXPECT_FALSE(Report->StopRequested);
+    EXPECT_FALSE(Watch.Attached);
+    EXPECT_TRUE(bool(Report->OnMouseOverObject));
+}
