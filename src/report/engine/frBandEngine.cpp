@@ -9,6 +9,7 @@
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/Interpretator.h"
+#include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
@@ -160,6 +161,12 @@ void TfrPage::InitReport() {
         Free[I] = V->Kind != gtBand;
         V->ParentBand = nullptr;
         CompileScript(V->Script);
+        if (auto* Sub = dynamic_cast<TfrSubReportView*>(V)) {
+            TfrReport* Report = OutputReport();
+            auto* Shown = Report ? dynamic_cast<TfrPage*>(Report->GetPages()->GetPage(Sub->SubReportPageIndex))
+                                 : nullptr;
+            if (Shown && Shown != this) Shown->SkipPage = true;
+        }
     }
     // Cross bands take the free objects within their horizontal extent; x
     // becomes relative to the cross band, and the objects stay free.
@@ -219,6 +226,16 @@ void TfrPage::InitReport() {
             for (size_t I = 0; I < Objects.size(); ++I) {
                 TfrView* O = Objects[I];
                 if (!Free[I] || InCross[I] || O->Kind == gtSubReport || O->ParentBand) continue;
+                if (O->Top >= B->Top && O->Top <= B->Top + B->Height) {
+                    O->ParentBand = BV;
+                    O->Top -= B->Top;
+                    Free[I] = false;
+                    B->Objects.push_back(O);
+                }
+            }
+            for (size_t I = 0; I < Objects.size(); ++I) {
+                TfrView* O = Objects[I];
+                if (!Free[I] || O->Kind != gtSubReport || O->ParentBand) continue;
                 if (O->Top >= B->Top && O->Top <= B->Top + B->Height) {
                     O->ParentBand = BV;
                     O->Top -= B->Top;
@@ -411,7 +428,51 @@ void TfrPage::RunScript(TStrings* PageScript) {
 }
 
 void TfrPage::ShowBand(TfrBand* B) {
-    if (B) B->Output();
+    if (!B) return;
+    if (BuildMode == 1)
+        AddPlayRecord(B, 0);
+    else
+        B->Output();
+}
+
+void TfrPage::AddPlayRecord(TfrBand* B, Byte Action) { PlayList.push_back({B, Action}); }
+
+void TfrPage::ClearPlayList() {
+    PlayList.clear();
+    PlayPosition = 0;
+}
+
+bool TfrPage::PlayBands() {
+    while (PlayPosition < PlayList.size()) {
+        if (StopRequested()) return false;
+        const TPlayRecord R = PlayList[PlayPosition];
+        TfrBand* B = R.Band;
+        switch (R.Action) {
+        case 1:
+            if (B->DataSet) B->DataSet->First();
+            ResetLineNo(B, 1);
+            break;
+        case 2:
+            if (B->DataSet) B->DataSet->Next();
+            ++RecordPos;
+            ++B->LineThroughNo;
+            ++B->LineNo;
+            break;
+        default:
+            if (PendingBand) {
+                TfrBand* Pending = PendingBand;
+                PendingBand = nullptr;
+                Pending->OutputSubReports();
+                if (PendingBand) return true;
+                ++PlayPosition;
+                continue;
+            }
+            if (B->Output()) return true;
+            break;
+        }
+        ++PlayPosition;
+    }
+    return false;
 }
 
 void TfrPage::ShowBandNamed(const AnsiString& BandName) {
@@ -454,6 +515,17 @@ void TfrPage::BuildPage() {
     }
     NoRepeatHeaders = false;
     CurPage = this;
+    if (BuildMode == 1) {
+        // A sub-report's page only records its data loop.
+        ClearPlayList();
+        LastLevel = 0;
+        for (Integer L = 1; L <= 3; ++L)
+            if (BandInUse(BandsByType[btMasterData + 3 * (L - 1)])) LastLevel = L;
+        PendingBands.clear();
+        if (LastLevel > 0) RunDataLevel(1);
+        PreviousBand = nullptr;
+        return;
+    }
     RunScript(Script);
     if (frBuild.Append && frBuild.PrevPageY == frBuild.PrevPageBottom) {
         frBuild.Append = false;
@@ -533,8 +605,12 @@ void TfrPage::RunDataLevel(Integer Level) {
         TfrDataset* D = B->DataSet;
         if (!D) continue;
         D->First();
-        ResetLineNo(B, 1);
-        B->LineThroughNo = 1;
+        if (BuildMode == 1) {
+            AddPlayRecord(B, 1);
+        } else {
+            ResetLineNo(B, 1);
+            B->LineThroughNo = 1;
+        }
         std::vector<TfrBand*> Groups;
         for (TfrBand* G = B->GroupFirst; G; G = G->GroupNext) {
             Groups.push_back(G);
@@ -603,7 +679,9 @@ void TfrPage::RunDataLevel(Integer Level) {
                 break;
             }
             if (AtEnd) break;
-            if (Printed) {
+            if (BuildMode == 1) {
+                AddPlayRecord(B, 2);
+            } else if (Printed) {
                 ++RecordPos;
                 ++B->LineThroughNo;
                 ++B->LineNo;

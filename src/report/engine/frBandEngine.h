@@ -57,6 +57,8 @@ public:
     void OutputSplit();
     void ShiftBelow(TfrView* View, Integer Amount);
     bool OutputObjects();
+    void StartSubReports();
+    void OutputSubReports();
     void OutputObject(TfrView* View);
     bool HasCrossObjects() const { return CrossObjects; }
     void OutputCross();
@@ -102,6 +104,8 @@ public:
     Integer NewPageCount = 0, NewColumnCount = 0;
     bool Outputting = false; // on the current chain of child bands
     bool CrossObjects = false; // holds objects of a cross band
+    size_t SubReportIndex = 0;  // the first sub-report object being shown
+    std::vector<bool> SubReportDone;
     Integer CrossX = 0;        // x of the next cross cell while OutputCross runs
     Integer CrossStartPage = 0;
     std::vector<TfrView*> Objects;

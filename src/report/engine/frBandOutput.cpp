@@ -7,6 +7,7 @@
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/Interpretator.h"
+#include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frParser.h"
@@ -122,6 +123,12 @@ bool TfrBand::Output() {
                 const Integer H = MeasureHeight();
                 // While a new page shows its bands nothing breaks again.
                 if (P->NewPageDepth == 0 && P->CurY + H > P->BottomY && !Breaked) {
+                    if (P->SkipPage) {
+                        // A sub-report's page cannot break: its player continues
+                        // on the next page.
+                        Finish();
+                        return true;
+                    }
                     if (P->BottomY - P->TopMargin() >= H || P->CurY != P->TopMargin()) {
                         BreakIfNoRoom(0, 10000, false);
                         Result = true;
@@ -204,7 +211,7 @@ Integer TfrBand::MeasureObjects(bool All) {
 }
 
 bool TfrBand::BreakIfNoRoom(Integer Y, Integer H, bool TestOnly) {
-    if (Typ == btColumnFooter || OwnerPage->NewPageDepth > 0) return false;
+    if (Typ == btColumnFooter || OwnerPage->NewPageDepth > 0 || OwnerPage->SkipPage) return false;
     if (Int64(OwnerPage->BottomY) >= Int64(Y) + H + ColumnFooterHeight(OwnerPage)) return false;
     if (!TestOnly) OwnerPage->NewColumn(this);
     return true;
@@ -228,6 +235,7 @@ void TfrBand::OutputContents() {
     TfrPage* P = OwnerPage;
     const Integer SavedTop = Top;
     const bool Fixed = IsFixed(Typ);
+    bool TookOver = false;
     if (!Fixed) Top = P->CurY;
     if (Stretched) {
         Integer H = CalculatedHeight;
@@ -240,11 +248,11 @@ void TfrBand::OutputContents() {
             OutputSplit();
             H = 0;
         } else {
-            OutputObjects();
+            TookOver = OutputObjects();
             if (HasCrossObjects()) OutputCross();
         }
         RestoreObjectHeights();
-        P->CurY += H;
+        if (!TookOver) P->CurY += H;
     } else {
         if (!Fixed && !Breaked) {
             BreakIfNoRoom(Top, Height, false);
@@ -254,9 +262,9 @@ void TfrBand::OutputContents() {
             StretchedHeight = std::max(CalculatedHeight, Height);
             OutputSplit();
         } else {
-            OutputObjects();
+            TookOver = OutputObjects();
             if (HasCrossObjects()) OutputCross();
-            if (!Fixed) P->CurY += Height;
+            if (!Fixed && !TookOver) P->CurY += Height;
         }
     }
     if (P->PreviousBand != this) ColumnNo = 1;
@@ -277,12 +285,108 @@ void TfrBand::OutputContents() {
 }
 
 bool TfrBand::OutputObjects() {
-    for (TfrView* V : Objects) {
-        if (V->Kind == gtSubReport) continue;
+    TfrPage* P = OwnerPage;
+    TfrReport* Report = OutputReport();
+    for (size_t I = 0; I < Objects.size(); ++I) {
+        TfrView* V = Objects[I];
+        if (V->Kind == gtSubReport) {
+            if (!V->Visible || !Report) continue;
+            SubReportIndex = I;
+            const Integer Y1 = P->CurY + (Height < 1 ? 0 : Height);
+            const Integer Pages = Report->EMFPages->GetCount();
+            StartSubReports();
+            OutputSubReports();
+            if (Report->EMFPages->GetCount() == Pages) P->CurY = std::max(P->CurY, Y1);
+            CurPage = P;
+            return true;
+        }
         OutputObject(V);
         if (StopRequested()) break;
     }
     return false;
+}
+
+namespace {
+
+TfrPage* SubReportPage(TfrView* V) {
+    auto* Sub = dynamic_cast<TfrSubReportView*>(V);
+    TfrReport* Report = OutputReport();
+    if (!Sub || !Report) return nullptr;
+    return dynamic_cast<TfrPage*>(Report->GetPages()->GetPage(Sub->SubReportPageIndex));
+}
+
+} // namespace
+
+void TfrBand::StartSubReports() {
+    TfrPage* P = OwnerPage;
+    SubReportDone.assign(Objects.size(), true);
+    for (size_t I = SubReportIndex; I < Objects.size(); ++I) {
+        TfrView* V = Objects[I];
+        TfrPage* SP = SubReportPage(V);
+        // A page that is no built report page, or shows itself, has nothing to play.
+        if (!V->Visible || !SP || SP == P || !SP->Initialized || SP->PageType != ptReport) continue;
+        SP->BuildMode = 1;
+        SP->BuildPage();
+        SP->BuildMode = 0;
+        SP->CurY = V->Top + Top;
+        SP->BottomY = P->BottomY;
+        SP->OffsetX = P->OffsetX + V->Left;
+        SP->UseMargins = P->UseMargins;
+        SP->pgMargins = P->pgMargins;
+        SP->ColumnNo = 0;
+        SP->PlayPosition = 0;
+        SubReportDone[I] = false;
+    }
+    P->PendingBand = nullptr;
+}
+
+void TfrBand::OutputSubReports() {
+    TfrPage* P = OwnerPage;
+    bool First = true;
+    bool Fresh = false; // this round plays on a page the sub-reports began
+    Integer YMax = P->CurY;
+    while (!StopRequested()) {
+        if (!First)
+            for (size_t I = SubReportIndex; I < Objects.size(); ++I)
+                if (TfrPage* SP = SubReportPage(Objects[I]); SP && !SubReportDone[I]) {
+                    SP->CurY = P->CurY;
+                    SP->BottomY = P->BottomY;
+                }
+        First = false;
+        bool Done = true;
+        YMax = P->CurY;
+        size_t Before = 0;
+        for (size_t I = SubReportIndex; I < Objects.size(); ++I)
+            if (TfrPage* SP = SubReportPage(Objects[I]); SP && !SubReportDone[I]) Before += SP->PlayPosition;
+        for (size_t I = SubReportIndex; I < Objects.size(); ++I) {
+            if (SubReportDone[I]) continue;
+            TfrPage* SP = SubReportPage(Objects[I]);
+            if (!SP) continue;
+            if (SP->PlayBands()) {
+                Done = false;
+            } else {
+                SubReportDone[I] = true;
+                YMax = std::max(YMax, SP->CurY);
+            }
+        }
+        if (Done) break;
+        size_t After = 0;
+        for (size_t I = SubReportIndex; I < Objects.size(); ++I)
+            if (TfrPage* SP = SubReportPage(Objects[I]); SP && !SubReportDone[I]) After += SP->PlayPosition;
+        // A fresh page that takes nothing more would be followed by another.
+        if (After == Before && Fresh) break;
+        if (P->SkipPage) {
+            P->PendingBand = this;
+            return;
+        }
+        if (TfrBand* A = ActiveBand()) A->ScriptDone = true;
+        P->NewPage();
+        Fresh = true;
+    }
+    for (size_t I = SubReportIndex; I < Objects.size(); ++I)
+        if (TfrPage* SP = SubReportPage(Objects[I])) SP->ClearPlayList();
+    P->CurY += std::max(CalculatedHeight, YMax - P->CurY);
+    P->PendingBand = nullptr;
 }
 
 void TfrBand::OutputObject(TfrView* V) {

@@ -99,6 +99,20 @@ public:
     void RunScript(TStrings* PageScript);
     void ReleaseBuild();
     TfrBand* Band(Byte Type) const { return BandsByType[Type]; }
+    // Pages shown through sub-report objects: built in collect mode into
+    // the play list, then played into the sub-report's space.
+    void AddPlayRecord(TfrBand* Band, Byte Action);
+    // True when a band did not fit: playing continues on the next page.
+    bool PlayBands();
+    void ClearPlayList();
+    struct TPlayRecord {
+        TfrBand* Band;
+        Byte Action; // 0 show, 1 first record, 2 next record
+    };
+    std::vector<TPlayRecord> PlayList;
+    size_t PlayPosition = 0;
+    Byte BuildMode = 0; // 0 normal, 1 collect
+    TfrBand* PendingBand = nullptr;
     std::array<TfrBand*, 23> BandsByType{};
     bool SkipPage = false;
     bool Initialized = false;

@@ -5,6 +5,7 @@
 #include "ReportBuildSupport.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLineView.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 
@@ -255,4 +256,52 @@ TEST_F(BandOutput, CrossColumnsThatDoNotFitContinueOnTheNextPageAtTheSameHeight)
         }
     // The page the columns went on to has its header.
     EXPECT_EQ(Named("Head").size(), 2u);
+}
+
+TEST_F(BandOutput, ASubReportPlaysItsPageIntoItsSpaceOnceForEveryRow) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    auto* Sub = new TfrSubReportView;
+    Sub->Name = "Sub";
+    Sub->SetBounds(300, 40, 200, 20);
+    Sub->SubReportPageIndex = 1;
+    Sub->ObjectPage = Page;
+    Page->Objects.push_back(Sub);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Inner", "3", Second);
+    AddMemo("S", 10, 40, 100, 18, "S[LINE#]", Second);
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    std::vector<AnsiString> Order;
+    for (const TPrinted& R : Printed())
+        Order.push_back(R.Text);
+    EXPECT_EQ(Order, (std::vector<AnsiString>{"M1", "S1", "S2", "S3", "M2", "S1", "S2", "S3"}));
+    std::vector<TPrinted> Rows = Named("S");
+    ASSERT_EQ(Rows.size(), 6u);
+    const Integer Y = Page->TopMargin();
+    EXPECT_EQ(Rows[0].Left, 310);
+    EXPECT_EQ(Rows[0].Top, Y);
+    EXPECT_EQ(Rows[2].Top, Y + 40);
+    // The master's next row stands below the sub-report's rows.
+    EXPECT_EQ(Named("M")[1].Top, Y + 60);
+    EXPECT_EQ(Rows[3].Top, Y + 60);
+}
+
+TEST_F(BandOutput, ASubReportLongerThanThePageContinuesOnTheNext) {
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    auto* Sub = new TfrSubReportView;
+    Sub->Name = "Sub";
+    Sub->SetBounds(300, 40, 200, 20);
+    Sub->SubReportPageIndex = 1;
+    Sub->ObjectPage = Page;
+    Page->Objects.push_back(Sub);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 300, "Inner", "6", Second);
+    AddMemo("S", 10, 40, 100, 18, "S[LINE#]", Second);
+    Prepare();
+    std::vector<TPrinted> Rows = Named("S");
+    ASSERT_EQ(Rows.size(), 6u);
+    EXPECT_GE(PageCount(), 2);
+    EXPECT_EQ(Rows.back().Text, "S6");
+    EXPECT_EQ(Rows.back().Page, PageCount() - 1);
 }
