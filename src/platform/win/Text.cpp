@@ -364,10 +364,13 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
         cairo_show_glyphs(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
         cairo_surface_flush(Surface);
         const unsigned char* Data = cairo_image_surface_get_data(Surface);
-        int Stride = cairo_image_surface_get_stride(Surface);
-        for (int Y = 0; Y < H; ++Y)
-            for (int X = 0; X < W; ++X)
-                Mask[static_cast<std::size_t>(Y) * W + X] = Data[Y * Stride + X];
+        const std::size_t Stride = static_cast<std::size_t>(std::max(0, cairo_image_surface_get_stride(Surface)));
+        // A run too large for an image surface leaves the surface in error,
+        // without pixels: the run then shows no glyphs.
+        if (Data && cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS)
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W; ++X)
+                    Mask[static_cast<std::size_t>(Y) * W + X] = Data[static_cast<std::size_t>(Y) * Stride + X];
         cairo_destroy(Cr);
         cairo_surface_destroy(Surface);
     }
