@@ -18,13 +18,13 @@
 // reading the fields the report shows, which any build has to do.
 // Saving and loading the ".frp" of the 10^4-record report; floor: copying
 // the same bytes.
+#include "report-demo/ReportDemo.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frInterpretator.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
-#include "report-demo/ReportDemo.h"
 #include "storage/memtable/MemTable.h"
 
 #include "platform/db/Field.h"
@@ -37,8 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <map>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -207,8 +207,10 @@ void BM_PrepareDemo(benchmark::State& State) {
         Pages = D.Report->EMFPages->GetCount();
     }
     D.Report->EMFPages->Clear();
-    State.counters["records/s"] = benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
-    State.counters["pages/s"] = benchmark::Counter(double(Pages), benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["records/s"] =
+        benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["pages/s"] =
+        benchmark::Counter(double(Pages), benchmark::Counter::kIsIterationInvariantRate);
     State.counters["pages"] = Pages;
     State.counters["peak_MB"] = PeakResidentMB();
 }
@@ -220,8 +222,8 @@ BENCHMARK(BM_PrepareDemo)
 void BM_PrepareDemoFloorReadFields(benchmark::State& State) {
     const int64_t Records = State.range(0);
     TReportDemo& D = Demo(Records, false);
-    TField* Fields[] = {D.Table->FieldByName("ID"), D.Table->FieldByName("NAME"), D.Table->FieldByName("AMOUNT"),
-                        D.Table->FieldByName("PIC")};
+    TField* Fields[] = {D.Table->FieldByName("ID"), D.Table->FieldByName("NAME"),
+                        D.Table->FieldByName("AMOUNT"), D.Table->FieldByName("PIC")};
     for (auto _ : State) {
         size_t Bytes = 0;
         for (D.Table->First(); !D.Table->GetEof(); D.Table->Next())
@@ -229,7 +231,8 @@ void BM_PrepareDemoFloorReadFields(benchmark::State& State) {
                 Bytes += F->GetAsString().size();
         benchmark::DoNotOptimize(Bytes);
     }
-    State.counters["records/s"] = benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["records/s"] =
+        benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PrepareDemoFloorReadFields)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

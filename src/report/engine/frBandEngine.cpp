@@ -3,12 +3,12 @@
 #include "report/engine/frBandEngine.h"
 
 #include "report/engine/AggregateFunctionsSplitter.h"
+#include "report/engine/Interpretator.h"
 #include "report/engine/ReportUtils.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
-#include "report/engine/Interpretator.h"
 #include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
@@ -31,7 +31,9 @@ TfrBuildState frBuild;
 
 namespace {
 
-TfrReport* OutputReport() { return dynamic_cast<TfrReport*>(MasterReport); }
+TfrReport* OutputReport() {
+    return dynamic_cast<TfrReport*>(MasterReport);
+}
 
 bool StopRequested() {
     TfrReport* R = OutputReport();
@@ -47,7 +49,9 @@ Integer PreparedCount() {
     return R ? R->EMFPages->GetCount() : 0;
 }
 
-bool IsDataType(Byte T) { return T == btMasterData || T == btDetailData || T == btSubDetailData; }
+bool IsDataType(Byte T) {
+    return T == btMasterData || T == btDetailData || T == btSubDetailData;
+}
 
 void CompileScript(TStrings* Script) {
     if (!Script || Script->GetCount() == 0 || !frInterpreter()) return;
@@ -77,7 +81,9 @@ TfrBand::~TfrBand() {
     delete Script;
 }
 
-bool TfrBand::IsDataBand() const { return IsDataType(Typ); }
+bool TfrBand::IsDataBand() const {
+    return IsDataType(Typ);
+}
 
 void TfrBand::SetDataSource(const AnsiString& Text) {
     ReleaseDataSets();
@@ -116,7 +122,9 @@ bool BandInUse(const TfrBand* Band) {
     return Band && (Band->BandView || (Band->Typ == btNone && !Band->Objects.empty()));
 }
 
-TfrBand* ActiveBand() { return dynamic_cast<TfrBand*>(CurBand); }
+TfrBand* ActiveBand() {
+    return dynamic_cast<TfrBand*>(CurBand);
+}
 
 // --- Page preparation ----------------------------------------------------------
 
@@ -163,8 +171,9 @@ void TfrPage::InitReport() {
         CompileScript(V->Script);
         if (auto* Sub = dynamic_cast<TfrSubReportView*>(V)) {
             TfrReport* Report = OutputReport();
-            auto* Shown = Report ? dynamic_cast<TfrPage*>(Report->GetPages()->GetPage(Sub->SubReportPageIndex))
-                                 : nullptr;
+            auto* Shown = Report
+                              ? dynamic_cast<TfrPage*>(Report->GetPages()->GetPage(Sub->SubReportPageIndex))
+                              : nullptr;
             if (Shown && Shown != this) Shown->SkipPage = true;
         }
     }
@@ -435,7 +444,9 @@ void TfrPage::ShowBand(TfrBand* B) {
         B->Output();
 }
 
-void TfrPage::AddPlayRecord(TfrBand* B, Byte Action) { PlayList.push_back({B, Action}); }
+void TfrPage::AddPlayRecord(TfrBand* B, Byte Action) {
+    PlayList.push_back({B, Action});
+}
 
 void TfrPage::ClearPlayList() {
     PlayList.clear();

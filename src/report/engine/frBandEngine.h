@@ -102,11 +102,11 @@ public:
     bool ScriptDone = false;
     bool KeepScriptY = false;
     Integer NewPageCount = 0, NewColumnCount = 0;
-    bool Outputting = false; // on the current chain of child bands
+    bool Outputting = false;   // on the current chain of child bands
     bool CrossObjects = false; // holds objects of a cross band
-    size_t SubReportIndex = 0;  // the first sub-report object being shown
+    size_t SubReportIndex = 0; // the first sub-report object being shown
     std::vector<bool> SubReportDone;
-    Integer CrossX = 0;        // x of the next cross cell while OutputCross runs
+    Integer CrossX = 0; // x of the next cross cell while OutputCross runs
     Integer CrossStartPage = 0;
     std::vector<TfrView*> Objects;
     std::vector<Integer> SavedHeights;
@@ -120,9 +120,9 @@ bool BandInUse(const TfrBand* Band);
 
 // State of the build in progress (GUI thread only).
 struct TfrBuildState {
-    bool FirstPass = false;    // first pass of a two-pass build: nothing printed
-    bool Append = false;       // the next design page continues the current prepared page
-    bool PrevFooter = false;   // the previous design page already showed its footer
+    bool FirstPass = false;  // first pass of a two-pass build: nothing printed
+    bool Append = false;     // the next design page continues the current prepared page
+    bool PrevFooter = false; // the previous design page already showed its footer
     Integer PrevPageY = 0, PrevPageBottom = 0;
     TfrPage* ActivePage = nullptr;
     Integer MostCrossColumns = 0; // the most cross columns a row showed

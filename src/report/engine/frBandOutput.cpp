@@ -3,10 +3,10 @@
 // current prepared page, and the aggregate values data bands accumulate.
 #include "report/engine/frBandEngine.h"
 
+#include "report/engine/Interpretator.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
-#include "report/engine/Interpretator.h"
 #include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPage.h"
@@ -25,17 +25,23 @@
 
 namespace {
 
-TfrReport* OutputReport() { return dynamic_cast<TfrReport*>(MasterReport); }
+TfrReport* OutputReport() {
+    return dynamic_cast<TfrReport*>(MasterReport);
+}
 
 bool StopRequested() {
     TfrReport* R = OutputReport();
     return R && R->StopRequested;
 }
 
-bool IsFixed(Byte T) { return T == btPageFooter || T == btOverlay || T == btNone; }
+bool IsFixed(Byte T) {
+    return T == btPageFooter || T == btOverlay || T == btNone;
+}
 
 // The band's visibility as its script left it on the band object.
-bool BandVisible(const TfrBand* B) { return B->BandView ? B->BandView->Visible != 0 : B->Visible; }
+bool BandVisible(const TfrBand* B) {
+    return B->BandView ? B->BandView->Visible != 0 : B->Visible;
+}
 
 Integer ColumnFooterHeight(TfrPage* P) {
     TfrBand* CF = P->Band(btColumnFooter);
@@ -158,7 +164,8 @@ bool TfrBand::Output() {
         Result = false;
     }
     if (!KeepAggregates) {
-        if (Typ != btPageFooter || !Report || PageIndex == Report->EMFPages->GetCount() - 1) ResetAggregates();
+        if (Typ != btPageFooter || !Report || PageIndex == Report->EMFPages->GetCount() - 1)
+            ResetAggregates();
     }
     Finish();
     return Result;
@@ -222,7 +229,8 @@ void TfrBand::ExtendObjects(Integer H) {
     for (TfrView* V : Objects)
         SavedHeights.push_back(V->Height);
     for (TfrView* V : Objects)
-        if (dynamic_cast<TfrStretcheable*>(V) && (V->Flags & flStretched) && V->Height > 0) V->Height = H - V->Top;
+        if (dynamic_cast<TfrStretcheable*>(V) && (V->Flags & flStretched) && V->Height > 0)
+            V->Height = H - V->Top;
 }
 
 void TfrBand::RestoreObjectHeights() {
@@ -816,8 +824,8 @@ bool BuildProcedure(const AnsiString& Name, const Variant& P1) {
     return true;
 }
 
-void HandleAggregate(Integer Kind, const AnsiString& BandName, const AnsiString& Expression, const AnsiString& Flag,
-                     Variant& Val) {
+void HandleAggregate(Integer Kind, const AnsiString& BandName, const AnsiString& Expression,
+                     const AnsiString& Flag, Variant& Val) {
     TfrBand* A = ActiveBand();
     if (!A) return;
     if (CollectAggregates) {

@@ -91,9 +91,13 @@ TfrPageInfo::~TfrPageInfo() = default;
 
 TfrEMFPages::TfrEMFPages(TfrReport* AReport) : FReport(AReport) {}
 
-TfrEMFPages::~TfrEMFPages() { Clear(); }
+TfrEMFPages::~TfrEMFPages() {
+    Clear();
+}
 
-TfrPageInfo& TfrEMFPages::GetPageInfo(Integer Index) const { return *FPages.at(size_t(Index)); }
+TfrPageInfo& TfrEMFPages::GetPageInfo(Integer Index) const {
+    return *FPages.at(size_t(Index));
+}
 
 void TfrEMFPages::Clear() {
     while (!FPages.empty())
@@ -114,8 +118,10 @@ bool TfrEMFPages::Insert(Integer Index, TfrPage* Page) {
     Info->PrnInfo = Page->PrnInfo;
     const bool UseMargins = Info->UseMargins;
     if (Index < 0) Index = 0;
-    if (Index >= GetCount()) FPages.push_back(std::move(Info));
-    else FPages.insert(FPages.begin() + Index, std::move(Info));
+    if (Index >= GetCount())
+        FPages.push_back(std::move(Info));
+    else
+        FPages.insert(FPages.begin() + Index, std::move(Info));
     return UseMargins;
 }
 
@@ -155,9 +161,9 @@ void TfrEMFPages::UnpackPage(Integer Index) {
             View->LoadFromStream(S);
             View->StreamMode = 0;
             if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
-            if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get());
-                Memo && (Memo->Flags & flAutoWidth) && TfrGlobals::Instance() &&
-                TfrGlobals::Instance()->ScratchBitmap)
+            if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get()); Memo && (Memo->Flags & flAutoWidth) &&
+                                                                     TfrGlobals::Instance() &&
+                                                                     TfrGlobals::Instance()->ScratchBitmap)
                 Memo->Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
             View->ObjectPage = Info.Page.get();
             Info.Page->Objects.push_back(View.release());
@@ -203,7 +209,8 @@ void TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect) {
         const bool AllVisible = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
         for (TfrView* V : Info.Page->Objects) {
             if (!AllVisible) {
-                TRect R{RoundInt(V->Left * Kx) + DrawRect.Left - 10, RoundInt(V->Top * Ky) + DrawRect.Top - 10,
+                TRect R{RoundInt(V->Left * Kx) + DrawRect.Left - 10,
+                        RoundInt(V->Top * Ky) + DrawRect.Top - 10,
                         RoundInt((V->Left + V->Width) * Kx) + DrawRect.Left + 10,
                         RoundInt((V->Top + V->Height) * Ky) + DrawRect.Top + 10};
                 if (!RectVisible(Canvas->GetHandle(), &R)) continue;
@@ -299,7 +306,8 @@ void TfrEMFPages::SaveToStream(TStream* Stream) {
         const Int64 Start = Stream->GetPosition();
         WriteStreamInteger(Stream, 0);
         WriteRecordHead(Stream, *Info, true);
-        for (Integer V : {Info->pgMargins.Left, Info->pgMargins.Top, Info->pgMargins.Right, Info->pgMargins.Bottom})
+        for (Integer V :
+             {Info->pgMargins.Left, Info->pgMargins.Top, Info->pgMargins.Right, Info->pgMargins.Bottom})
             WriteStreamInteger(Stream, V);
         Info->Stream->SetPosition(0);
         if (Compress) {

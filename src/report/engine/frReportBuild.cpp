@@ -126,7 +126,8 @@ void TBuildRun::DoBuildReport() {
             R->Dataset->First();
         }
         if (!FinalOfTwo) {
-            if (TfrGlobals::Instance() && TfrGlobals::Instance()->HookList) TfrGlobals::Instance()->HookList->Clear();
+            if (TfrGlobals::Instance() && TfrGlobals::Instance()->HookList)
+                TfrGlobals::Instance()->HookList->Clear();
             for (TfrPage* P : Pages)
                 P->SkipPage = false;
             R->DialogCancelled = false;

@@ -76,7 +76,9 @@ void ReportBuild::Prepare() {
     ASSERT_TRUE(Report->ErrorText.empty()) << Report->ErrorText;
 }
 
-Integer ReportBuild::PageCount() const { return Report->EMFPages->GetCount(); }
+Integer ReportBuild::PageCount() const {
+    return Report->EMFPages->GetCount();
+}
 
 std::vector<TPrinted> ReportBuild::Printed() {
     std::vector<TPrinted> Rows;

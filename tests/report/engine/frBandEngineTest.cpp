@@ -4,11 +4,11 @@
 #include "report/engine/frBandEngine.h"
 
 #include "ReportBuildSupport.h"
+#include "report-demo/ReportDemo.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
-#include "report-demo/ReportDemo.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/DataSource.h"
@@ -48,7 +48,8 @@ std::vector<AnsiString> Strings(std::initializer_list<const char*> L) {
 class BandEngine : public ReportBuild {
 protected:
     // A table "Table1" (fields G, N) with a report data set "Data1" over it.
-    TfrDBDataSet* AddTable(const std::vector<std::pair<Integer, Integer>>& Rows, const AnsiString& Name = "1") {
+    TfrDBDataSet* AddTable(const std::vector<std::pair<Integer, Integer>>& Rows,
+                           const AnsiString& Name = "1") {
         auto* T = new TArrayDataSet(Owner.get());
         T->SetName("Table" + Name);
         T->GetFieldDefs()->Add("G", ftInteger);
@@ -76,7 +77,9 @@ protected:
         return Names;
     }
     // Preparing loads the template back: objects are found again by name.
-    TfrBandView* BandNamed(const AnsiString& Name) { return dynamic_cast<TfrBandView*>(Page->FindObject(Name)); }
+    TfrBandView* BandNamed(const AnsiString& Name) {
+        return dynamic_cast<TfrBandView*>(Page->FindObject(Name));
+    }
     Integer Room() const { return Page->BottomMargin() - Page->TopMargin(); }
 };
 
@@ -125,7 +128,8 @@ TEST_F(BandEngine, AMasterWithoutDetailRowsIsLeftOutUnlessPrintIfSubsetEmpty) {
         SCOPED_TRACE(Keep);
         BandNamed("Master")->Flags = Keep ? flBandPrintIfSubsetEmpty : 0;
         Prepare();
-        EXPECT_EQ(Order(), Keep ? Strings({"M1", "M2", "D", "M3", "M4", "D"}) : Strings({"M1", "D", "M2", "D"}));
+        EXPECT_EQ(Order(),
+                  Keep ? Strings({"M1", "M2", "D", "M3", "M4", "D"}) : Strings({"M1", "D", "M2", "D"}));
     }
 }
 
@@ -236,8 +240,9 @@ TEST_F(BandEngine, ThePrintFormsTemplateFillsTwoPageColumnsThenANewPage) {
     struct TWhere {
         Integer Page, Left, Row;
     };
-    const TWhere Expected[] = {{0, Left, 0}, {0, Left, 1}, {0, Left, 2}, {0, Left + Column, 0},
-                               {0, Left + Column, 1}, {0, Left + Column, 2}, {1, Left, 0}};
+    const TWhere Expected[] = {{0, Left, 0},          {0, Left, 1},          {0, Left, 2},
+                               {0, Left + Column, 0}, {0, Left + Column, 1}, {0, Left + Column, 2},
+                               {1, Left, 0}};
     for (size_t I = 0; I < 7; ++I) {
         SCOPED_TRACE(I);
         EXPECT_EQ(Rows[I].Page, Expected[I].Page);

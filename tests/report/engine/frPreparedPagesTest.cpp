@@ -279,10 +279,8 @@ TEST_F(PreparedPages, UrlObjectsShowTheirAddressAndOpenOnlyWebAddresses) {
         bool Opens;
     };
     const TCase Cases[] = {
-        {"http://example.com/a", true},
-        {"https://example.com/b", true},
-        {"mail@example.com", false},
-        {"/bin/sh", false},
+        {"http://example.com/a", true}, {"https://example.com/b", true},
+        {"mail@example.com", false},    {"/bin/sh", false},
         {"file:///etc/passwd", false},
     };
     for (const TCase& C : Cases) {
