@@ -337,6 +337,13 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
     int Width = std::max(1, Sum(Adv));
     H = std::max(1, M.Height);
     W = Width + H;
+    // An image surface holds at most 32767 pixels a side: a larger run (a
+    // damaged font size) shows nothing rather than asking for gigabytes.
+    constexpr int MaxSide = 32767;
+    if (W > MaxSide || H > MaxSide || Width > MaxSide) {
+        W = H = 1;
+        return std::vector<std::uint8_t>(1, 0);
+    }
     std::vector<std::uint8_t> Mask(static_cast<std::size_t>(W) * H, 0);
     auto Box = [&](int L, int T, int R, int B) {
         for (int Y = std::max(0, T); Y < std::min(H, B); ++Y)
