@@ -37,7 +37,7 @@ void RequireBytes(TStream* Stream, Int64 Count) {
 // paper come only from a damaged file, and drawing them would walk lines of
 // billions of pixels.
 bool SaneBounds(const TfrView* V) {
-    constexpr Integer Limit = 1 << 16; // about 18 metres
+    constexpr Integer Limit = 1 << 14; // about 4.5 metres
     auto In = [](Integer X) { return X > -Limit && X < Limit; };
     return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height);
 }
