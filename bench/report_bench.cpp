@@ -10,10 +10,24 @@
 // Wrapping a memo of 10^3, 10^4 and 10^5 characters (aim: linear). Floor:
 // the platform's text extent of the lines it produces, measured once each,
 // which any wrapping has to pay at least.
+//
+// Preparing the demo report (tools/report-demo) over 10^3, 10^4 and 10^5
+// records, single-pass and two-pass: records/s, prepared pages/s and the
+// process's peak resident size. Aims: 10^3 -> 10^5 at most 120x the time,
+// two-pass at most 2.2x single-pass. Floor: walking the same table and
+// reading the fields the report shows, which any build has to do.
+// Saving and loading the ".frp" of the 10^4-record report; floor: copying
+// the same bytes.
+#include "report-demo/ReportDemo.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frInterpretator.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frParser.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frReport.h"
+#include "storage/memtable/MemTable.h"
+
+#include "platform/db/Field.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -23,7 +37,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -160,5 +177,101 @@ void BM_WrapMemoFloorMeasureLinesOnce(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_WrapMemoFloorMeasureLinesOnce)->Arg(1000)->Arg(10000)->Arg(100000);
+
+} // namespace
+
+namespace {
+
+double PeakResidentMB() {
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return double(Usage.ru_maxrss) / 1024.0;
+}
+
+// One demo per size and mode, built once: the table fill is not measured.
+TReportDemo& Demo(int64_t Records, bool TwoPass) {
+    Library();
+    static std::map<std::pair<int64_t, bool>, std::unique_ptr<TReportDemo>> Demos;
+    auto& D = Demos[{Records, TwoPass}];
+    if (!D) D = std::make_unique<TReportDemo>(Integer(Records), TwoPass);
+    return *D;
+}
+
+void BM_PrepareDemo(benchmark::State& State) {
+    const int64_t Records = State.range(0);
+    const bool TwoPass = State.range(1) != 0;
+    TReportDemo& D = Demo(Records, TwoPass);
+    Integer Pages = 0;
+    for (auto _ : State) {
+        if (!D.Report->PrepareReportPages()) State.SkipWithError("the build failed");
+        Pages = D.Report->EMFPages->GetCount();
+    }
+    D.Report->EMFPages->Clear();
+    State.counters["records/s"] =
+        benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["pages/s"] =
+        benchmark::Counter(double(Pages), benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["pages"] = Pages;
+    State.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(BM_PrepareDemo)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"records", "two_pass"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PrepareDemoFloorReadFields(benchmark::State& State) {
+    const int64_t Records = State.range(0);
+    TReportDemo& D = Demo(Records, false);
+    TField* Fields[] = {D.Table->FieldByName("ID"), D.Table->FieldByName("NAME"),
+                        D.Table->FieldByName("AMOUNT"), D.Table->FieldByName("PIC")};
+    for (auto _ : State) {
+        size_t Bytes = 0;
+        for (D.Table->First(); !D.Table->GetEof(); D.Table->Next())
+            for (TField* F : Fields)
+                Bytes += F->GetAsString().size();
+        benchmark::DoNotOptimize(Bytes);
+    }
+    State.counters["records/s"] =
+        benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PrepareDemoFloorReadFields)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SavePreparedReport(benchmark::State& State) {
+    TReportDemo& D = Demo(10000, false);
+    D.Report->PrepareReportPages();
+    for (auto _ : State) {
+        TMemoryStream S;
+        D.Report->EMFPages->SaveToStream(&S);
+        State.counters["bytes"] = double(S.GetSize());
+    }
+}
+BENCHMARK(BM_SavePreparedReport)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPreparedReport(benchmark::State& State) {
+    TReportDemo& D = Demo(10000, false);
+    D.Report->PrepareReportPages();
+    TMemoryStream File;
+    D.Report->EMFPages->SaveToStream(&File);
+    for (auto _ : State) {
+        File.SetPosition(0);
+        D.Report->EMFPages->LoadFromStream(&File);
+    }
+    State.counters["bytes"] = double(File.GetSize());
+}
+BENCHMARK(BM_LoadPreparedReport)->Unit(benchmark::kMillisecond);
+
+void BM_PreparedReportFloorCopyBytes(benchmark::State& State) {
+    TReportDemo& D = Demo(10000, false);
+    D.Report->PrepareReportPages();
+    TMemoryStream File;
+    D.Report->EMFPages->SaveToStream(&File);
+    for (auto _ : State) {
+        TMemoryStream Copy;
+        File.SetPosition(0);
+        Copy.CopyFrom(&File, File.GetSize());
+        benchmark::DoNotOptimize(Copy.GetMemory());
+    }
+}
+BENCHMARK(BM_PreparedReportFloorCopyBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace

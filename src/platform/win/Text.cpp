@@ -350,6 +350,13 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
     int Width = std::max(1, Sum(Adv));
     H = std::max(1, M.Height);
     W = Width + H;
+    // An image surface holds at most 32767 pixels a side: a larger run (a
+    // damaged font size) shows nothing rather than asking for gigabytes.
+    constexpr int MaxSide = 32767;
+    if (W > MaxSide || H > MaxSide || Width > MaxSide) {
+        W = H = 1;
+        return std::vector<std::uint8_t>(1, 0);
+    }
     std::vector<std::uint8_t> Mask(static_cast<std::size_t>(W) * H, 0);
     auto Box = [&](int L, int T, int R, int B) {
         for (int Y = std::max(0, T); Y < std::min(H, B); ++Y)
@@ -377,10 +384,13 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
         cairo_show_glyphs(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
         cairo_surface_flush(Surface);
         const unsigned char* Data = cairo_image_surface_get_data(Surface);
-        int Stride = cairo_image_surface_get_stride(Surface);
-        for (int Y = 0; Y < H; ++Y)
-            for (int X = 0; X < W; ++X)
-                Mask[static_cast<std::size_t>(Y) * W + X] = Data[Y * Stride + X];
+        const std::size_t Stride = static_cast<std::size_t>(std::max(0, cairo_image_surface_get_stride(Surface)));
+        // A run too large for an image surface leaves the surface in error,
+        // without pixels: the run then shows no glyphs.
+        if (Data && cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS)
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W; ++X)
+                    Mask[static_cast<std::size_t>(Y) * W + X] = Data[static_cast<std::size_t>(Y) * Stride + X];
         cairo_destroy(Cr);
         cairo_surface_destroy(Surface);
     }

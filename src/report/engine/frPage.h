@@ -22,10 +22,13 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
 
+#include <array>
 #include <vector>
 
 class TStream;
 class TStringList;
+class TStrings;
+class TfrBand;
 
 constexpr Byte ptReport = 0, ptDialog = 1;
 
@@ -79,6 +82,56 @@ public:
     // Set by the band engine while building: the height of the page footer
     // in use, 0 when the page has none.
     Integer PageFooterHeight = 0;
+
+    // --- Build (band engine, frBandEngine.cpp) ---
+    void PreparePage();
+    void InitReport();
+    void BindObjectData();
+    void BuildPage();
+    void RunDataLevel(Integer Level);
+    void ShowBand(TfrBand* Band);
+    // The first band of that object name (any case), types 0..22 in order.
+    void ShowBandNamed(const AnsiString& BandName);
+    void NewPage();
+    void NewColumn(TfrBand* Band);
+    void FinishPages();
+    void ResetLineNo(TfrBand* Band, Integer Value);
+    void RunScript(TStrings* PageScript);
+    void ReleaseBuild();
+    TfrBand* Band(Byte Type) const { return BandsByType[Type]; }
+    // Pages shown through sub-report objects: built in collect mode into
+    // the play list, then played into the sub-report's space.
+    void AddPlayRecord(TfrBand* Band, Byte Action);
+    // True when a band did not fit: playing continues on the next page.
+    bool PlayBands();
+    void ClearPlayList();
+    struct TPlayRecord {
+        TfrBand* Band;
+        Byte Action; // 0 show, 1 first record, 2 next record
+    };
+    std::vector<TPlayRecord> PlayList;
+    size_t PlayPosition = 0;
+    Byte BuildMode = 0; // 0 normal, 1 collect
+    TfrBand* PendingBand = nullptr;
+    std::array<TfrBand*, 23> BandsByType{};
+    bool SkipPage = false;
+    bool Initialized = false;
+    bool NoRepeatHeaders = false;
+    Integer ColumnNo = 0;
+    Integer ColumnTopY = 0;
+    Integer OffsetX = 0;
+    Integer ColumnPos = 1;
+    Integer RecordPos = 1;
+    Integer CurY = 0;
+    Integer BottomY = 0;
+    Integer LastLevel = 1;
+    TfrBand* PreviousBand = nullptr;
+    // Nesting of NewPage: a band that does not fit while a new page shows its
+    // headers is split there rather than asking for yet another page.
+    Integer NewPageDepth = 0;
+    // Bands shown only when the level below produces output.
+    std::vector<TfrBand*> PendingBands;
+    // --- end of build ---
 };
 
 class TfrPages : public TfrPagesBase {

@@ -1,5 +1,7 @@
 #include "report/engine/frReport.h"
 
+#include "report/engine/frPreparedPages.h"
+
 #include "report/engine/Interpretator.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
@@ -51,6 +53,7 @@ TfrReport::TfrReport(TComponent* AOwner) : TComponent(AOwner) {
     Dictionary = new TfrDataDictionary;
     FileName = LoadReportString(UntitledText);
     ClearInfo();
+    EMFPages = new TfrEMFPages(this);
 }
 
 TfrReport::~TfrReport() {
@@ -59,6 +62,7 @@ TfrReport::~TfrReport() {
         MasterReport = nullptr;
     }
     delete DesignStream;
+    delete EMFPages;
     delete Dictionary;
     delete FPages;
 }

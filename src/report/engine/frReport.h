@@ -37,6 +37,9 @@ class TfrDataDictionary;
 class TfrDataset;
 class TfrObject;
 class TfrView;
+class TfrEMFPages;
+class TfrPage;
+class TStream;
 
 // What the report needs of its design pages; the design pages derive from it.
 class TfrPagesBase : public TObject {
@@ -55,6 +58,17 @@ enum TfrPreviewButton { pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit,
 
 using TDetailEvent = TMethodPtr<void(const AnsiString& ParName, Variant& ParValue)>;
 using TEnterRectEvent = TMethodPtr<void(TStringList* Memo, TfrView* View)>;
+// --- Building and prepared pages ---
+using TBeginPageEvent = TMethodPtr<void(Integer PageNo)>;
+using TEndPageEvent = TMethodPtr<void(Integer PageNo)>;
+using TBeginBandEvent = TMethodPtr<void(TObject* Band)>;
+using TEndBandEvent = TMethodPtr<void(TObject* Band)>;
+using TBeginDocEvent = TMethodPtr<void()>;
+using TEndDocEvent = TMethodPtr<void()>;
+using TManualBuildEvent = TMethodPtr<void(TfrPage* Page)>;
+using TObjectClickEvent = TMethodPtr<void(TfrView* View)>;
+using TMouseOverObjectEvent = TMethodPtr<void(TfrView* View, SmallInt& Cursor)>; // a TCursor
+// --- end of building and prepared pages ---
 using TfrUserFunctionEvent = TMethodPtr<void(const AnsiString& Name, const Variant& P1, const Variant& P2,
                                              const Variant& P3, Variant& Val)>;
 
@@ -173,6 +187,35 @@ public:
     TMemoryStream* DesignStream = nullptr;
     bool WritesFR3 = false;
     // ---- end of the report files block
+    // --- Building and prepared pages ---
+    // The whole build without any window: saves the template, runs the
+    // passes, loads the template back. True when pages were prepared; on an
+    // error the pages are freed and ErrorText holds the message.
+    bool PrepareReportPages();
+    // Shows the build's error (caption "Error") and frees the pages.
+    bool PrepareReport();
+    // Prints the prepared pages through PrintHandler (the printing side),
+    // without a progress window.
+    void PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, bool Collate);
+    TfrEMFPages* EMFPages = nullptr;
+    bool Rebuildable = true;
+    bool DialogCancelled = false;
+    AnsiString ErrorText;
+    AnsiString PrintPageNumbers;
+    Integer PrintCopies = 1;
+    bool PrintCollate = true;
+    TBeginPageEvent OnBeginPage;
+    TEndPageEvent OnEndPage;
+    TBeginBandEvent OnBeginBand;
+    TEndBandEvent OnEndBand;
+    TBeginDocEvent OnBeginDoc;
+    TEndDocEvent OnEndDoc;
+    TManualBuildEvent OnManualBuild;
+    TObjectClickEvent OnObjectClick;
+    TMouseOverObjectEvent OnMouseOverObject;
+    // The printing of prepared pages (the printing side installs it).
+    std::function<void()> PrintHandler;
+    // --- end of building and prepared pages ---
 
 private:
     void ClearInfo();

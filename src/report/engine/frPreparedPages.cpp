@@ -1,0 +1,424 @@
+// Prepared pages and prepared-report files (see frPreparedPages.h).
+#include "report/engine/frPreparedPages.h"
+
+#include "report/engine/ReportStream.h"
+#include "report/engine/frCompressor.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPictureView.h"
+#include "report/engine/frReport.h"
+
+#include "platform/os/Shell.h"
+#include "platform/rtl/Arith.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const ReadErrorText = "Stream read error";
+
+// A page's own byte count, read from outside input: at most what is left.
+void RequireBytes(TStream* Stream, Int64 Count) {
+    if (Count < 0 || Count > Stream->GetSize() - Stream->GetPosition()) throw EReadError(ReadErrorText);
+}
+
+// A page is a few thousand report pixels; positions and sizes far beyond any
+// paper come only from a damaged file, and drawing them would walk lines of
+// billions of pixels.
+bool SaneBounds(const TfrView* V) {
+    constexpr Integer Limit = 1 << 14; // about 4.5 metres
+    auto In = [](Integer X) { return X > -Limit && X < Limit; };
+    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height);
+}
+
+// The scratch page holding a record's objects: its paper applied through the
+// report printer, the record's margins.
+std::unique_ptr<TfrPage> MakeScratchPage(const TfrPageInfo& Info) {
+    auto Page = std::make_unique<TfrPage>(Info.pgSize, Info.pgWidth, Info.pgHeight, Info.pgOr, Info.pgBin);
+    Page->pgMargins = Info.pgMargins;
+    Page->UseMargins = Info.UseMargins ? -1 : 0;
+    return Page;
+}
+
+// Fills the record's metrics for its paper the way a design page takes them.
+void ApplyPaper(TfrPageInfo& Info) {
+    TfrPage Page(Info.pgSize, Info.pgWidth, Info.pgHeight, Info.pgOr, Info.pgBin);
+    Info.PrnInfo = Page.PrnInfo;
+}
+
+void FreePage(TfrPageInfo& Info) {
+    if (Info.Page && CurPage == Info.Page.get()) CurPage = nullptr;
+    if (Info.Page && CurView) {
+        for (TfrView* V : Info.Page->Objects)
+            if (CurView == V) CurView = nullptr;
+    }
+    Info.Page.reset();
+}
+
+void WriteRecordHead(TStream* S, const TfrPageInfo& I, bool WithBin) {
+    WriteStreamWord(S, Word(I.pgSize));
+    WriteStreamInteger(S, I.pgWidth);
+    WriteStreamInteger(S, I.pgHeight);
+    WriteStreamByte(S, I.pgOr);
+    if (WithBin) WriteStreamInteger(S, I.pgBin);
+    WriteStreamByte(S, I.UseMargins ? 1 : 0);
+}
+
+Integer RoundInt(Double X) {
+    if (!std::isfinite(X)) return 0;
+    return Integer(Round(std::clamp(X, -2147483648.0, 2147483647.0)));
+}
+
+} // namespace
+
+bool IsOpenableLink(const AnsiString& Target) {
+    return StartsText("http:", Target) || StartsText("https:", Target) || StartsText("ftp:", Target);
+}
+
+TfrPageInfo::TfrPageInfo() = default;
+TfrPageInfo::~TfrPageInfo() = default;
+
+TfrEMFPages::TfrEMFPages(TfrReport* AReport) : FReport(AReport) {}
+
+TfrEMFPages::~TfrEMFPages() {
+    Clear();
+}
+
+TfrPageInfo& TfrEMFPages::GetPageInfo(Integer Index) const {
+    return *FPages.at(size_t(Index));
+}
+
+void TfrEMFPages::Clear() {
+    while (!FPages.empty())
+        Delete(GetCount() - 1);
+}
+
+bool TfrEMFPages::Insert(Integer Index, TfrPage* Page) {
+    auto Info = std::make_unique<TfrPageInfo>();
+    Info->Stream = std::make_unique<TMemoryStream>();
+    WriteStreamByte(Info->Stream.get(), frCurrentVersion);
+    Info->pgSize = Page->pgSize;
+    Info->pgWidth = Page->pgWidth;
+    Info->pgHeight = Page->pgHeight;
+    Info->pgOr = Page->pgOr;
+    Info->pgBin = Page->pgBin;
+    Info->UseMargins = Page->UseMargins != 0;
+    Info->pgMargins = Page->pgMargins;
+    Info->PrnInfo = Page->PrnInfo;
+    const bool UseMargins = Info->UseMargins;
+    if (Index < 0) Index = 0;
+    if (Index >= GetCount())
+        FPages.push_back(std::move(Info));
+    else
+        FPages.insert(FPages.begin() + Index, std::move(Info));
+    return UseMargins;
+}
+
+void TfrEMFPages::Add(TfrPage* Page) {
+    Insert(GetCount(), Page);
+    auto* Active = dynamic_cast<TfrReport*>(CurReport);
+    if (Active && Active->OnBeginPage) Active->OnBeginPage(PageIndex);
+    auto* Output = dynamic_cast<TfrReport*>(MasterReport);
+    if (Output && Output != Active && Output->OnBeginPage) Output->OnBeginPage(PageIndex);
+}
+
+void TfrEMFPages::Delete(Integer Index) {
+    if (Index < 0 || Index >= GetCount()) return;
+    FreePage(*FPages[size_t(Index)]);
+    FPages.erase(FPages.begin() + Index);
+}
+
+void TfrEMFPages::UnpackPage(Integer Index) {
+    TfrPageInfo& Info = GetPageInfo(Index);
+    FreePage(Info);
+    Info.Page = MakeScratchPage(Info);
+    CurPage = Info.Page.get();
+    TMemoryStream* S = Info.Stream.get();
+    S->SetPosition(0);
+    if (S->GetSize() == 0) return;
+    const Integer SavedVersion = frVersion;
+    frVersion = ReadStreamByte(S);
+    try {
+        while (S->GetPosition() < S->GetSize()) {
+            const Byte Kind = ReadStreamByte(S);
+            AnsiString ClassName;
+            if (Kind == gtAddIn) ClassName = ReadStreamString(S);
+            std::unique_ptr<TfrView> View(CreateReportObject(Kind, ClassName));
+            // A kind that names no object ends what can be read of the page.
+            if (!View) break;
+            View->StreamMode = 1;
+            View->LoadFromStream(S);
+            View->StreamMode = 0;
+            if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
+            if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get()); Memo && (Memo->Flags & flAutoWidth) &&
+                                                                     TfrGlobals::Instance() &&
+                                                                     TfrGlobals::Instance()->ScratchBitmap)
+                Memo->Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
+            View->ObjectPage = Info.Page.get();
+            Info.Page->Objects.push_back(View.release());
+        }
+    } catch (...) {
+        frVersion = SavedVersion;
+        throw;
+    }
+    frVersion = SavedVersion;
+}
+
+void TfrEMFPages::PackPage(Integer Index) {
+    TfrPageInfo& Info = GetPageInfo(Index);
+    if (!Info.Page) return;
+    TMemoryStream* S = Info.Stream.get();
+    S->Clear();
+    WriteStreamByte(S, frCurrentVersion);
+    frVersion = frCurrentVersion;
+    for (TfrView* V : Info.Page->Objects) {
+        V->StreamMode = 1;
+        WriteStreamByte(S, V->Kind);
+        if (V->Kind == gtAddIn) WriteStreamString(S, V->ClassName());
+        V->ExpandedMemo->Assign(V->Memo);
+        V->SaveToStream(S);
+    }
+}
+
+void TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect) {
+    if (Index < 0 || Index >= GetCount()) return;
+    TfrPageInfo& Info = GetPageInfo(Index);
+    const Integer SavedDocMode = DocMode;
+    DocMode = 1;
+    if (!Info.Visible) {
+        FreePage(Info);
+        DocMode = SavedDocMode;
+        return;
+    }
+    try {
+        if (!Info.Page) UnpackPage(Index);
+        CurPage = Info.Page.get();
+        const Double Kx = Info.PrnInfo.PageWidth ? Double(DrawRect.Width()) / Info.PrnInfo.PageWidth : 1;
+        const Double Ky = Info.PrnInfo.PageHeight ? Double(DrawRect.Height()) / Info.PrnInfo.PageHeight : 1;
+        const bool AllVisible = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
+        for (TfrView* V : Info.Page->Objects) {
+            if (!AllVisible) {
+                TRect R{RoundInt(V->Left * Kx) + DrawRect.Left - 10,
+                        RoundInt(V->Top * Ky) + DrawRect.Top - 10,
+                        RoundInt((V->Left + V->Width) * Kx) + DrawRect.Left + 10,
+                        RoundInt((V->Top + V->Height) * Ky) + DrawRect.Top + 10};
+                if (!RectVisible(Canvas->GetHandle(), &R)) continue;
+            }
+            V->ScaleX = Kx;
+            V->ScaleY = Ky;
+            V->OffsetX = DrawRect.Left;
+            V->OffsetY = DrawRect.Top;
+            V->OnPrinter = 0;
+            V->Draw(Canvas);
+        }
+    } catch (...) {
+        DocMode = SavedDocMode;
+        throw;
+    }
+    DocMode = SavedDocMode;
+}
+
+void TfrEMFPages::ExportPage(Integer Index) {
+    UnpackPage(Index);
+    TfrPageInfo& Info = GetPageInfo(Index);
+    for (TfrView* V : Info.Page->Objects)
+        V->ExportData();
+    FreePage(Info);
+}
+
+bool TfrEMFPages::DoClick(Integer Index, const TPoint& Pt, bool Click, AnsiString& Hint, TCursor& Cursor) {
+    if (Index < 0 || Index >= GetCount()) return false;
+    TfrPageInfo& Info = GetPageInfo(Index);
+    if (!Info.Page) UnpackPage(Index);
+    const TfrPageMetrics& M = Info.PrnInfo;
+    Double Kx = 1, Ky = 1;
+    Integer Dx = 0, Dy = 0;
+    if (!Info.UseMargins && M.PageWidth && M.PageHeight) {
+        Kx = Double(M.PrintableWidth - Info.pgMargins.Left - Info.pgMargins.Right) / M.PageWidth;
+        Ky = Double(M.PrintableHeight - Info.pgMargins.Top - Info.pgMargins.Bottom) / M.PageHeight;
+        Dx = Info.pgMargins.Left + M.OffsetX;
+        Dy = Info.pgMargins.Top + M.OffsetY;
+    }
+    bool Result = false;
+    const auto& Objects = Info.Page->Objects;
+    for (auto It = Objects.rbegin(); It != Objects.rend(); ++It) {
+        TfrView* V = *It;
+        const TRect R{RoundInt(V->Left * Kx) + Dx, RoundInt(V->Top * Ky) + Dy,
+                      RoundInt((V->Left + V->Width) * Kx) + Dx, RoundInt((V->Top + V->Height) * Ky) + Dy};
+        if (!(Pt.X >= R.Left && Pt.X < R.Right && Pt.Y >= R.Top && Pt.Y < R.Bottom)) continue;
+        const bool IsUrl = StartsStr("URL", V->Name);
+        if (Click) {
+            if (FReport && FReport->OnObjectClick) {
+                FReport->OnObjectClick(V);
+                Result = true;
+            }
+            if (IsUrl) {
+                // Only a web or file-transfer address goes to the shell: a
+                // loaded file's tag could otherwise name any program.
+                if (V->Tag.find('@') == AnsiString::npos && IsOpenableLink(V->Tag)) {
+                    Hint.clear();
+                    ShellExecute(GetDesktopWindow(), "open", V->Tag.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+                } else {
+                    Hint = V->Tag;
+                }
+                Result = true;
+            }
+        } else {
+            if (FReport && FReport->OnMouseOverObject) {
+                FReport->OnMouseOverObject(V, Cursor);
+                Result = true;
+            }
+            if (IsUrl) {
+                Cursor = crHandPoint;
+                Hint = V->Tag;
+                Result = true;
+            }
+        }
+        break;
+    }
+    return Result;
+}
+
+void TfrEMFPages::SaveToStream(TStream* Stream) {
+    if (!Stream) return;
+    TfrCompressor* Compressor = TfrGlobals::Instance() ? TfrGlobals::Instance()->Compressor : nullptr;
+    const bool Compress = Compressor && Compressor->CompressionEnabled;
+    WriteStreamByte(Stream, frCurrentVersion);
+    WriteStreamByte(Stream, Compress ? 1 : 0);
+    AnsiString PrinterName;
+    if (ReportPrinter && ReportPrinter->GetPrinterIndex() >= 0 &&
+        ReportPrinter->GetPrinterIndex() < ReportPrinter->Printers->GetCount())
+        PrinterName = ReportPrinter->Printers->Get(ReportPrinter->GetPrinterIndex());
+    WriteStreamString(Stream, PrinterName);
+    WriteStreamInteger(Stream, GetCount());
+    for (const auto& Info : FPages) {
+        const Int64 Start = Stream->GetPosition();
+        WriteStreamInteger(Stream, 0);
+        WriteRecordHead(Stream, *Info, true);
+        for (Integer V :
+             {Info->pgMargins.Left, Info->pgMargins.Top, Info->pgMargins.Right, Info->pgMargins.Bottom})
+            WriteStreamInteger(Stream, V);
+        Info->Stream->SetPosition(0);
+        if (Compress) {
+            TMemoryStream Packed;
+            Compressor->Compress(Info->Stream.get(), &Packed);
+            Packed.SetPosition(0);
+            Stream->CopyFrom(&Packed, Packed.GetSize());
+        } else if (Info->Stream->GetSize() > 0) {
+            Stream->CopyFrom(Info->Stream.get(), Info->Stream->GetSize());
+        }
+        const Int64 End = Stream->GetPosition();
+        Stream->SetPosition(Start);
+        WriteStreamInteger(Stream, Integer(End));
+        Stream->SetPosition(End);
+    }
+    WriteStreamByte(Stream, FReport ? FReport->InfoGenerator : 88);
+}
+
+void TfrEMFPages::LoadFromStream(TStream* Stream) {
+    Clear();
+    if (!Stream) return;
+    const Integer SavedVersion = frVersion;
+    Integer Version = ReadStreamByte(Stream);
+    if (Version < 24 || Version > 31) {
+        Stream->Seek(Int64(-1), soCurrent);
+        Version = 0;
+    }
+    const Byte Compression = ReadStreamByte(Stream);
+    if (Compression >= 2 && Compression <= 254) {
+        LoadMetafilePages(Stream);
+        return;
+    }
+    if (Compression == 1)
+        throw EReadError("The prepared report is compressed and cannot be read without a decompressor");
+    frVersion = Version;
+    const AnsiString PrinterName = ReadVersionedString(Stream);
+    frVersion = SavedVersion;
+    if (FReport) FReport->SelectPrinterByName(PrinterName);
+    const bool HasBinAndMargins = Version > 23;
+    // The smallest record: the end offset and the fixed fields.
+    const Int64 MinRecord = HasBinAndMargins ? 4 + 2 + 8 + 1 + 4 + 1 + 16 : 4 + 2 + 8 + 1 + 1;
+    const Integer Count = ReadStreamInteger(Stream);
+    if (Count < 0 || Int64(Count) * MinRecord > Stream->GetSize() - Stream->GetPosition())
+        throw EReadError(ReadErrorText);
+    for (Integer N = 0; N < Count; ++N) {
+        const Int64 Start = Stream->GetPosition();
+        auto Info = std::make_unique<TfrPageInfo>();
+        const Integer End = ReadStreamInteger(Stream);
+        Info->pgSize = Word(ReadStreamWord(Stream));
+        Info->pgWidth = ReadStreamInteger(Stream);
+        Info->pgHeight = ReadStreamInteger(Stream);
+        Info->pgOr = ReadStreamByte(Stream);
+        Info->pgBin = HasBinAndMargins ? ReadStreamInteger(Stream) : -1;
+        Info->UseMargins = ReadStreamByte(Stream) != 0;
+        if (HasBinAndMargins) {
+            Info->pgMargins.Left = ReadStreamInteger(Stream);
+            Info->pgMargins.Top = ReadStreamInteger(Stream);
+            Info->pgMargins.Right = ReadStreamInteger(Stream);
+            Info->pgMargins.Bottom = ReadStreamInteger(Stream);
+        }
+        const Int64 DataStart = Stream->GetPosition();
+        if (End <= Start || End < DataStart || End > Stream->GetSize()) throw EReadError(ReadErrorText);
+        Info->Stream = std::make_unique<TMemoryStream>();
+        if (End > DataStart) Info->Stream->CopyFrom(Stream, End - DataStart);
+        ApplyPaper(*Info);
+        FPages.push_back(std::move(Info));
+        Stream->SetPosition(End);
+    }
+    const Byte Generator = ReadStreamByte(Stream);
+    if (FReport) FReport->InfoGenerator = Generator;
+}
+
+void TfrEMFPages::LoadMetafilePages(TStream* Stream) {
+    TStringList Header;
+    ReadStreamStringsLegacy(Stream, &Header);
+    if (FReport) FReport->SelectPrinterByName(Header.GetCount() ? Header.Get(0) : AnsiString());
+    const Int64 MinRecord = 4 + 2 + 8 + 1 + 1;
+    const Integer Count = ReadStreamInteger(Stream);
+    if (Count < 0 || Int64(Count) * MinRecord > Stream->GetSize() - Stream->GetPosition())
+        throw EReadError(ReadErrorText);
+    const Integer SavedVersion = frVersion;
+    for (Integer N = 0; N < Count; ++N) {
+        const Int64 Start = Stream->GetPosition();
+        auto Info = std::make_unique<TfrPageInfo>();
+        const Integer End = ReadStreamInteger(Stream);
+        Info->pgSize = Word(ReadStreamWord(Stream));
+        Info->pgWidth = ReadStreamInteger(Stream);
+        Info->pgHeight = ReadStreamInteger(Stream);
+        Info->pgOr = ReadStreamByte(Stream);
+        Info->pgBin = -1;
+        Info->UseMargins = ReadStreamByte(Stream) != 0;
+        const Int64 DataStart = Stream->GetPosition();
+        if (End <= Start || End < DataStart || End > Stream->GetSize()) throw EReadError(ReadErrorText);
+        // The metafile reads the rest of what it is given: give it its bytes only.
+        TMemoryStream Data;
+        if (End > DataStart) Data.CopyFrom(Stream, End - DataStart);
+        Data.SetPosition(0);
+        TMetafile Metafile;
+        Metafile.LoadFromStream(&Data);
+        ApplyPaper(*Info);
+        TfrPictureView Picture;
+        Picture.Picture->SetGraphic(&Metafile);
+        Picture.SetBounds(0, 0, Info->PrnInfo.PageWidth, Info->PrnInfo.PageHeight);
+        Picture.StreamMode = 1;
+        Info->Stream = std::make_unique<TMemoryStream>();
+        frVersion = frCurrentVersion;
+        WriteStreamByte(Info->Stream.get(), frCurrentVersion);
+        WriteStreamByte(Info->Stream.get(), gtPicture);
+        Picture.SaveToStream(Info->Stream.get());
+        frVersion = SavedVersion;
+        FPages.push_back(std::move(Info));
+        Stream->SetPosition(End);
+    }
+}

@@ -1,0 +1,251 @@
+// The report's build: preparing (the passes over every design page, the
+// template saved before and loaded back after) and handing prepared pages to
+// the printing side.
+#include "report/engine/frReport.h"
+
+#include "report/engine/ReportStream.h"
+#include "report/engine/frBandEngine.h"
+#include "report/engine/frDataDictionary.h"
+#include "report/engine/frDataset.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frPrinter.h"
+#include "report/engine/frProgress.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/List.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+
+namespace {
+
+constexpr Integer ErrorCaptionText = 55206, PreparingText = 55203, FirstPassText = 55204,
+                  ProcessingText = 55205;
+
+std::vector<TfrPage*> DesignPages(TfrReport* Report) {
+    std::vector<TfrPage*> Pages;
+    TfrPagesBase* All = Report->GetPages();
+    for (Integer I = 0; I < All->GetCount(); ++I)
+        if (auto* P = dynamic_cast<TfrPage*>(All->GetPage(I))) Pages.push_back(P);
+    return Pages;
+}
+
+struct TBuildRun {
+    TfrReport* Report;
+    // Set while the progress window runs the passes in its modal loop.
+    TfrProgressForm* Window = nullptr;
+    bool RunBuild();
+    void DoBuildPass();
+    void DoBuildReport();
+    bool UsesWindow() const { return !Report->OnProgress && Report->ShowProgress; }
+    // Shows the window with its stage text; the pass runs as its start action.
+    bool ShowWindow(Integer Stage);
+};
+
+bool TBuildRun::ShowWindow(Integer Stage) {
+    TfrReport* R = Report;
+    TfrProgressForm* Form = frProgressForm();
+    AnsiString Caption = LoadReportString(PreparingText);
+    if (!R->Title.empty()) Caption += " - " + R->Title;
+    Form->SetCaption(Caption);
+    Form->FirstCaption = LoadReportString(Stage);
+    Form->Label1->SetCaption(Form->FirstCaption + " 1");
+    if (Window) return true;
+    Form->OnBeforeModal = [this](TfrProgressForm* F) {
+        Window = F;
+        ScopeGuard Forget([this] { Window = nullptr; });
+        DoBuildPass();
+    };
+    ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
+    return Form->Show(R) != mrCancel;
+}
+
+bool TBuildRun::RunBuild() {
+    TfrReport* R = Report;
+    R->StopRequested = false;
+    frBuild.FirstPass = false;
+    R->FinalPass = true;
+    PageIndex = 0;
+    R->EMFPages->Clear();
+    if (R->TwoPass) {
+        frBuild.FirstPass = true;
+        R->FinalPass = false;
+        if (!UsesWindow()) {
+            DoBuildPass();
+            return true;
+        }
+        return ShowWindow(FirstPassText);
+    }
+    if (!UsesWindow()) {
+        R->TwoPass = R->SavedTwoPass;
+        DoBuildPass();
+        return true;
+    }
+    if (Window && R->SavedTwoPass) {
+        // The final pass of a two-pass build, inside the window already shown.
+        ShowWindow(ProcessingText);
+        R->TwoPass = true;
+        DoBuildPass();
+        return true;
+    }
+    TotalPageCount = 0;
+    return ShowWindow(ProcessingText);
+}
+
+void TBuildRun::DoBuildPass() {
+    TfrReport* R = Report;
+    DoBuildReport();
+    if (R->FinalPass) {
+        if (Window) Window->SetModalResult(R->StopRequested ? mrCancel : mrOk);
+        return;
+    }
+    TotalPageCount = R->EMFPages->GetCount();
+    R->TwoPass = false;
+    if (R->StopRequested) {
+        R->EMFPages->Clear();
+        if (Window) Window->SetModalResult(mrCancel);
+    } else {
+        RunBuild();
+    }
+    R->TwoPass = true;
+}
+
+void TBuildRun::DoBuildReport() {
+    TfrReport* R = Report;
+    const bool FinalOfTwo = R->FinalPass && R->SavedTwoPass;
+    R->Rebuildable = true;
+    DocMode = 1;
+    R->Activate();
+    InstallBandEngineHooks();
+    R->Dictionary->ClearCache();
+    ErrorFlag = false;
+    const bool Multiple = R->Dataset && R->ReportType == rtMultiple;
+    std::vector<TfrPage*> Pages = DesignPages(R);
+    try {
+        if (Multiple) {
+            R->Dataset->Init();
+            R->Dataset->First();
+        }
+        if (!FinalOfTwo) {
+            if (TfrGlobals::Instance() && TfrGlobals::Instance()->HookList)
+                TfrGlobals::Instance()->HookList->Clear();
+            for (TfrPage* P : Pages)
+                P->SkipPage = false;
+            R->DialogCancelled = false;
+        }
+        for (TfrPage* P : Pages)
+            if (P->PageType == ptDialog && !R->DialogCancelled) P->PreparePage();
+        if (!R->DialogCancelled) {
+            for (TfrPage* P : Pages)
+                if (P->PageType == ptReport) P->PreparePage();
+            if (!FinalOfTwo)
+                for (TfrPage* P : Pages)
+                    if (P->PageType == ptReport && !R->StopRequested) P->BindObjectData();
+            frBuild.Append = false;
+            frBuild.PrevFooter = false;
+            frBuild.MostCrossColumns = 0;
+            do {
+                R->ReportProgress(PageIndex + 1);
+                for (size_t J = 0; J < Pages.size() && !R->StopRequested; ++J) {
+                    TfrPage* P = Pages[J];
+                    CurPage = P;
+                    if (!P->Visible) P->RunScript(P->Script);
+                    if (!P->SkipPage && P->PageType == ptReport && P->Visible) {
+                        P->BuildPage();
+                        frBuild.Append = false;
+                        if (J + 1 < Pages.size() && Pages[J + 1]->PrintToPrevPage) {
+                            --PageIndex;
+                            frBuild.Append = true;
+                        }
+                        if (!frBuild.Append) {
+                            PageIndex = R->EMFPages->GetCount();
+                            R->ReportProgress(PageIndex);
+                        }
+                    }
+                }
+                R->ReportProgress(PageIndex);
+                if (Multiple) R->Dataset->Next();
+            } while (!R->StopRequested && Multiple && !R->Dataset->Eof());
+        }
+    } catch (const Exception& E) {
+        R->FormatCalcError(E.GetMessage());
+    }
+    for (TfrPage* P : Pages)
+        if (P->PageType == ptReport) P->ReleaseBuild();
+    for (TfrPage* P : Pages)
+        if (P->PageType == ptDialog) P->ReleaseBuild();
+    if (Multiple) R->Dataset->Exit();
+}
+
+} // namespace
+
+bool TfrReport::PrepareReportPages() {
+    SelectPrinterByName(PrinterName);
+    const Integer SavedDocMode = DocMode;
+    DocMode = 1;
+    BuildDate = Date();
+    BuildTime = Time();
+    if (auto* Pages = dynamic_cast<TfrPages*>(GetPages())) Pages->LayoutAlignedObjects();
+    CurPage = nullptr;
+    CurBand = nullptr;
+    Activate();
+    SavedTwoPass = TwoPass != 0;
+    if (!SavedTwoPass) TotalPageCount = 0;
+    ErrorText.clear();
+    TMemoryStream Template;
+    SaveToStream(&Template);
+    if (OnBeginDoc) OnBeginDoc();
+    TBuildRun Run{this};
+    const bool Built = Run.RunBuild();
+    // A first pass that stopped (cancelled or failed) has no final pass to
+    // release its bands and data sets: they are released here.
+    frBuild.FirstPass = false;
+    for (TfrPage* P : DesignPages(this))
+        if (P->Initialized) P->ReleaseBuild();
+    if (OnEndDoc) OnEndDoc();
+    const bool Failed = ErrorFlag;
+    const AnsiString Error = ErrorStr;
+    Template.SetPosition(0);
+    LoadFromStream(&Template);
+    FinalPass = false;
+    frBuild.FirstPass = false;
+    frBuild.ActivePage = nullptr;
+    CurBand = nullptr;
+    CurPage = nullptr;
+    DocMode = SavedDocMode;
+    if (Failed) {
+        ErrorText = Error;
+        EMFPages->Clear();
+        return false;
+    }
+    if (DialogCancelled) {
+        EMFPages->Clear();
+        return false;
+    }
+    return Built;
+}
+
+bool TfrReport::PrepareReport() {
+    const bool Result = PrepareReportPages();
+    if (!ErrorText.empty() && Application)
+        Application->MessageBox(ErrorText, LoadReportString(ErrorCaptionText), MB_OK | MB_ICONHAND);
+    return Result;
+}
+
+void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, bool Collate) {
+    Activate();
+    StopRequested = false;
+    PrintPageNumbers = PageNumbers;
+    PrintCopies = Copies;
+    PrintCollate = Collate;
+    const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
+    OnMouseOverObject = nullptr;
+    ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
+    if (PrintHandler) PrintHandler();
+}

@@ -1,0 +1,364 @@
+// The band engine: bands built from a design page, the data loop with its
+// headers, footers and groups, page and column breaks, two passes, and the
+// build's counters.
+#include "report/engine/frBandEngine.h"
+
+#include "ReportBuildSupport.h"
+#include "report-demo/ReportDemo.h"
+#include "report/engine/frDataset.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frPictureView.h"
+#include "report/engine/frPreparedPages.h"
+
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A report data set of Rows() records, asked again at every First.
+class TSubset : public TfrDataset {
+public:
+    using TfrDataset::TfrDataset;
+    std::function<Integer()> Rows;
+    void First() override {
+        RangeEnd = reCount;
+        RangeEndCount = Rows ? Rows() : 0;
+        TfrDataset::First();
+    }
+};
+
+std::vector<AnsiString> Strings(std::initializer_list<const char*> L) {
+    std::vector<AnsiString> R;
+    for (const char* S : L)
+        R.push_back(S);
+    return R;
+}
+
+class BandEngine : public ReportBuild {
+protected:
+    // A table "Table1" (fields G, N) with a report data set "Data1" over it.
+    TfrDBDataSet* AddTable(const std::vector<std::pair<Integer, Integer>>& Rows,
+                           const AnsiString& Name = "1") {
+        auto* T = new TArrayDataSet(Owner.get());
+        T->SetName("Table" + Name);
+        T->GetFieldDefs()->Add("G", ftInteger);
+        T->GetFieldDefs()->Add("N", ftInteger);
+        for (auto [G, N] : Rows)
+            T->AddRow({G, N});
+        auto* S = new TDataSource(Owner.get());
+        S->SetDataSet(T);
+        auto* D = new TfrDBDataSet(Owner.get());
+        D->SetName("Data" + Name);
+        D->SetDataSource(S);
+        return D;
+    }
+    TSubset* AddSubset(const AnsiString& Name, std::function<Integer()> Rows) {
+        auto* D = new TSubset(Owner.get());
+        D->SetName(Name);
+        D->Rows = std::move(Rows);
+        return D;
+    }
+    // The names of the memos printed, in print order.
+    std::vector<AnsiString> Order() {
+        std::vector<AnsiString> Names;
+        for (const TPrinted& R : Printed())
+            Names.push_back(R.Text);
+        return Names;
+    }
+    // Preparing loads the template back: objects are found again by name.
+    TfrBandView* BandNamed(const AnsiString& Name) {
+        return dynamic_cast<TfrBandView*>(Page->FindObject(Name));
+    }
+    Integer Room() const { return Page->BottomMargin() - Page->TopMargin(); }
+};
+
+} // namespace
+
+TEST_F(BandEngine, ACountedDataSourceOutputsTheBandThatManyTimes) {
+    AddBand(btMasterData, 100, 20, "Master", "5");
+    AddMemo("Line", 10, 100, 100, 18, "[LINE#]");
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_EQ(TextsOf("Line"), (std::vector<AnsiString>{"1", "2", "3", "4", "5"}));
+    std::vector<TPrinted> Rows = Named("Line");
+    ASSERT_EQ(Rows.size(), 5u);
+    for (size_t I = 1; I < Rows.size(); ++I)
+        EXPECT_EQ(Rows[I].Top - Rows[I - 1].Top, 20) << I;
+}
+
+TEST_F(BandEngine, AnEmptyMasterPrintsNothingUnlessPrintIfEmpty) {
+    AddTable({});
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "title");
+    AddBand(btMasterHeader, 40, 20, "Head");
+    AddMemo("H", 0, 40, 100, 18, "head");
+    AddBand(btMasterData, 80, 20, "Master", "Data1");
+    AddMemo("M", 0, 80, 100, 18, "row");
+    AddBand(btReportSummary, 120, 20, "Summary");
+    AddMemo("S", 0, 120, 100, 18, "sum");
+    Report->PrintIfEmpty = false;
+    Prepare();
+    EXPECT_EQ(PageCount(), 0);
+    Report->PrintIfEmpty = true;
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    // The master's header belongs to its records: with none it stays away.
+    EXPECT_EQ(Order(), Strings({"title", "sum"}));
+}
+
+TEST_F(BandEngine, AMasterWithoutDetailRowsIsLeftOutUnlessPrintIfSubsetEmpty) {
+    TSubset* Master = AddSubset("Outer", [] { return 4; });
+    AddSubset("Inner", [Master] { return Master->RecNo % 2; });
+    AddBand(btMasterData, 40, 20, "Master", "Outer");
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    AddBand(btDetailData, 80, 20, "Detail", "Inner");
+    AddMemo("D", 0, 80, 100, 18, "D");
+    for (bool Keep : {false, true}) {
+        SCOPED_TRACE(Keep);
+        BandNamed("Master")->Flags = Keep ? flBandPrintIfSubsetEmpty : 0;
+        Prepare();
+        EXPECT_EQ(Order(),
+                  Keep ? Strings({"M1", "M2", "D", "M3", "M4", "D"}) : Strings({"M1", "D", "M2", "D"}));
+    }
+}
+
+TEST_F(BandEngine, NestedGroupsPairFootersInnermostFirstAndShowTheGroupsLastRecord) {
+    AddTable({{1, 1}, {1, 2}, {2, 3}});
+    AddBand(btGroupHeader, 20, 20, "H1", "[Table1.G]");
+    AddMemo("h1", 0, 20, 100, 18, "H1");
+    AddBand(btGroupHeader, 60, 20, "H2", "[Table1.G]");
+    AddMemo("h2", 0, 60, 100, 18, "H2");
+    AddBand(btGroupHeader, 100, 20, "H3", "[Table1.N]");
+    AddMemo("h3", 0, 100, 100, 18, "H3");
+    AddBand(btMasterData, 140, 20, "Master", "Data1");
+    AddMemo("d", 0, 140, 100, 18, "D[Table1.N]");
+    AddBand(btGroupFooter, 180, 20, "F1");
+    AddMemo("f1", 0, 180, 100, 18, "F1:[Table1.N]");
+    AddBand(btGroupFooter, 220, 20, "F2");
+    AddMemo("f2", 0, 220, 100, 18, "F2");
+    AddBand(btGroupFooter, 260, 20, "F3");
+    AddMemo("f3", 0, 260, 100, 18, "F3:[Table1.N]");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"H1", "H2", "H3", "D1", "F1:1", "H3", "D2", "F1:2", "F2", "F3:2", "H1", "H2",
+                                "H3", "D3", "F1:3", "F2", "F3:3"}));
+}
+
+TEST_F(BandEngine, GroupFootersSumTheirGroupAndAnEmptyBandNameNeedsAFooter) {
+    AddTable({{1, 1}, {1, 2}, {2, 3}, {2, 4}, {2, 5}});
+    AddBand(btPageHeader, 0, 20, "PH")->Flags |= flBandOnFirstPage;
+    AddMemo("ph", 0, 0, 100, 18, "P[SUM([Table1.N])]");
+    AddBand(btGroupHeader, 40, 20, "G", "[Table1.G]");
+    AddBand(btMasterData, 80, 20, "Master", "Data1");
+    AddBand(btGroupFooter, 120, 20, "GF");
+    AddMemo("gf", 0, 120, 100, 18, "[SUM([Table1.N])] [COUNT()] [AVG([Table1.N])]");
+    Prepare();
+    EXPECT_EQ(TextsOf("gf"), Strings({"3 2 1.5", "12 3 4"}));
+    // A page header shows no data band's values: its call registers nothing.
+    EXPECT_EQ(TextsOf("ph"), Strings({"P0"}));
+}
+
+TEST_F(BandEngine, EveryRecordOfAMultipleReportBuildsThePagesAgain) {
+    Report->Dataset = AddSubset("Each", [] { return 3; });
+    Report->ReportType = rtMultiple;
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "T");
+    Prepare();
+    EXPECT_EQ(PageCount(), 3);
+    EXPECT_EQ(TextsOf("T").size(), 3u);
+}
+
+TEST_F(BandEngine, TwoPassesShowTheFinalPageCountAndPrintOnlyInTheFinalPass) {
+    AddBand(btMasterData, 40, 400, "Master", "5");
+    AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    TfrBandView* F = AddBand(btPageFooter, 700, 20, "Footer");
+    F->Flags |= flBandOnFirstPage | flBandOnLastPage;
+    AddMemo("F", 0, 700, 100, 18, "[PAGE#]/[TOTALPAGES]");
+    struct TCounter {
+        Integer Printed = 0;
+        void BeforePrint(TStringList*, TfrView*) { ++Printed; }
+    } Counter;
+    Report->OnBeforePrint = TEnterRectEvent(&Counter, &TCounter::BeforePrint);
+    Prepare();
+    const Integer Pages = PageCount();
+    ASSERT_GE(Pages, 2);
+    const Integer SinglePrinted = Counter.Printed;
+    std::vector<AnsiString> Single;
+    for (Integer I = 1; I <= Pages; ++I)
+        Single.push_back(IntToStr(I) + "/0");
+    EXPECT_EQ(TextsOf("F"), Single);
+
+    Report->TwoPass = 1;
+    Counter.Printed = 0;
+    Prepare();
+    EXPECT_EQ(PageCount(), Pages);
+    std::vector<AnsiString> Final;
+    for (Integer I = 1; I <= Pages; ++I)
+        Final.push_back(IntToStr(I) + "/" + IntToStr(Pages));
+    EXPECT_EQ(TextsOf("F"), Final);
+    EXPECT_EQ(Counter.Printed, SinglePrinted);
+}
+
+TEST_F(BandEngine, ASecondPagePrintedToThePreviousContinuesBelowItsLastBand) {
+    AddBand(btMasterData, 40, 20, "Master", "3");
+    AddMemo("A", 0, 40, 100, 18, "A");
+    TfrPage* Second = AddPage();
+    Second->PrintToPrevPage = 1;
+    AddBand(btMasterData, 40, 20, "Master2", "2", Second);
+    AddMemo("B", 0, 40, 100, 18, "B", Second);
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    std::vector<TPrinted> Rows = Printed();
+    ASSERT_EQ(Rows.size(), 5u);
+    for (size_t I = 1; I < Rows.size(); ++I)
+        EXPECT_EQ(Rows[I].Top - Rows[I - 1].Top, 20) << I;
+    EXPECT_EQ(Rows[3].Text, "B");
+}
+
+TEST_F(BandEngine, ThePrintFormsTemplateFillsTwoPageColumnsThenANewPage) {
+    Page->Columns = 2;
+    Page->ColumnGap = 0;
+    const Integer H = Room() / 3;
+    TfrBandView* Data = AddBand(btMasterData, 40, H, "data", "7");
+    Data->Flags = 0x31;
+    AddMemo("M", 10, 40, 100, 18, "[LINE#]");
+    Report->TwoPass = 1;
+    Prepare();
+    std::vector<TPrinted> Rows = Named("M");
+    ASSERT_EQ(Rows.size(), 7u);
+    const Integer Left = 10, Column = Page->ColumnWidth + Page->ColumnGap;
+    struct TWhere {
+        Integer Page, Left, Row;
+    };
+    const TWhere Expected[] = {{0, Left, 0},          {0, Left, 1},          {0, Left, 2},
+                               {0, Left + Column, 0}, {0, Left + Column, 1}, {0, Left + Column, 2},
+                               {1, Left, 0}};
+    for (size_t I = 0; I < 7; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Rows[I].Page, Expected[I].Page);
+        EXPECT_EQ(Rows[I].Left, Expected[I].Left);
+        EXPECT_EQ(Rows[I].Top, Page->TopMargin() + Expected[I].Row * H);
+    }
+}
+
+TEST_F(BandEngine, ALoopOfChildBandsShowsEachBandOnce) {
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "T");
+    AddBand(btChild, 40, 20, "Child");
+    AddMemo("C", 0, 40, 100, 18, "C");
+    for (const char* Next : {"Child", "Title"}) {
+        SCOPED_TRACE(Next);
+        BandNamed("Title")->ChildBand = "Child";
+        BandNamed("Child")->ChildBand = Next;
+        Prepare();
+        EXPECT_EQ(Order(), Strings({"T", "C"}));
+    }
+}
+
+TEST_F(BandEngine, PreparingTwiceGivesTheSamePages) {
+    TfrBandView* M = AddBand(btMasterData, 40, 20, "Master", "3");
+    M->Script->SetText("Line.Left := Line.Left + 10");
+    AddMemo("Line", 10, 40, 100, 18, "[LINE#]");
+    Prepare();
+    std::vector<TPrinted> First = Printed();
+    Prepare();
+    std::vector<TPrinted> Second = Printed();
+    ASSERT_EQ(First.size(), Second.size());
+    for (size_t I = 0; I < First.size(); ++I) {
+        EXPECT_EQ(First[I].Left, Second[I].Left) << I;
+        EXPECT_EQ(First[I].Text, Second[I].Text) << I;
+    }
+    EXPECT_EQ(First[0].Left, 20);
+}
+
+TEST_F(BandEngine, DateAndTimeAreThoseOfTheBuildOnEveryPage) {
+    TDateTime Clock = 45000.25;
+    SetNowHook([&] { return Clock += 1.0 / 24; });
+    AddBand(btMasterData, 40, 400, "Master", "5");
+    TfrBandView* F = AddBand(btPageFooter, 700, 20, "Footer");
+    F->Flags |= flBandOnFirstPage | flBandOnLastPage;
+    AddMemo("F", 0, 700, 300, 18, "[DATE] [TIME] [PAGE#]");
+    Prepare();
+    SetNowHook(nullptr);
+    std::vector<AnsiString> Texts = TextsOf("F");
+    ASSERT_GE(Texts.size(), 2u);
+    for (size_t I = 1; I < Texts.size(); ++I)
+        EXPECT_EQ(Texts[I].substr(0, Texts[I].rfind(' ')), Texts[0].substr(0, Texts[0].rfind(' ')));
+    EXPECT_EQ(Texts[2].substr(Texts[2].rfind(' ') + 1), "3");
+}
+
+TEST(DemoReport, GroupsSumsPicturesAndPageNumbersOfTheFinalPass) {
+    InitApplication();
+    auto Globals = std::make_unique<TfrGlobals>();
+    {
+        TReportDemo Demo(25);
+        ASSERT_TRUE(Demo.Report->PrepareReportPages()) << Demo.Report->ErrorText;
+        TfrEMFPages* E = Demo.Report->EMFPages;
+        std::vector<AnsiString> Sums, PagesText;
+        Integer Pictures = 0, Rows = 0;
+        for (Integer I = 0; I < E->GetCount(); ++I) {
+            E->UnpackPage(I);
+            for (TfrView* V : E->GetPageInfo(I).Page->Objects) {
+                if (V->Name == "GroupSum") Sums.push_back(V->Memo->Get(0));
+                if (V->Name == "PageText") PagesText.push_back(V->Memo->Get(0));
+                if (V->Name == "IdText") ++Rows;
+                if (auto* P = dynamic_cast<TfrPictureView*>(V); P && P->Picture->GetGraphic()) ++Pictures;
+            }
+        }
+        CurPage = nullptr;
+        EXPECT_EQ(Rows, 25);
+        EXPECT_EQ(Pictures, 25);
+        EXPECT_EQ(Sums, Strings({"Sum 82.5", "Sum 232.5", "Sum 172.5"}));
+        ASSERT_EQ(Integer(PagesText.size()), E->GetCount());
+        EXPECT_EQ(PagesText.back(), "Page " + IntToStr(E->GetCount()) + "/" + IntToStr(E->GetCount()));
+    }
+    CurReport = MasterReport = nullptr;
+    Globals.reset();
+    DoneApplication();
+}
+
+TEST_F(BandEngine, AStoppedBuildKeepsASinglePassesPagesAndNothingOfAFirstPass) {
+    AddBand(btMasterData, 40, 400, "Master", "Outer");
+    AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    Integer Opened = 0;
+    TSubset* Rows = AddSubset("Outer", [] { return 6; });
+    Rows->OnFirst = [&](TObject*) { ++Opened; };
+    BandNamed("Master")->Script->SetText("if [LINE#] = 4 then StopReport(0)");
+    for (bool TwoPass : {false, true}) {
+        SCOPED_TRACE(TwoPass);
+        Report->TwoPass = TwoPass;
+        Report->PrepareReportPages();
+        if (TwoPass)
+            EXPECT_EQ(PageCount(), 0);
+        else
+            EXPECT_GE(PageCount(), 1);
+        // The data set was let go: the bands were released.
+        for (Byte T = 0; T < frBandTypeCount; ++T)
+            EXPECT_EQ(Page->BandsByType[T], nullptr);
+        EXPECT_FALSE(Page->Initialized);
+    }
+    EXPECT_GE(Opened, 2);
+}
+
+TEST_F(BandEngine, ABuildErrorFreesThePagesAndKeepsTheFramedMessage) {
+    AddBand(btMasterData, 40, 20, "Master", "3");
+    AddMemo("Broken", 0, 40, 100, 18, "[NOSUCHNAME]");
+    EXPECT_FALSE(Report->PrepareReportPages());
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_NE(Report->ErrorText.find("Undefined symbol"), AnsiString::npos) << Report->ErrorText;
+    EXPECT_NE(Report->ErrorText.find("Report1"), AnsiString::npos) << Report->ErrorText;
+    EXPECT_NE(Report->ErrorText.find("Broken"), AnsiString::npos) << Report->ErrorText;
+    // The template is whole again for the next build.
+    EXPECT_NE(Page->FindObject("Broken"), nullptr);
+    EXPECT_EQ(Page->FindObject("Broken")->Top, 40);
+}

@@ -1,0 +1,307 @@
+// Showing one band: stretching, moving whole or splitting over pages, band
+// columns, aggregates, and the breaks a band script asks for.
+#include "report/engine/frBandEngine.h"
+
+#include "ReportBuildSupport.h"
+#include "report/engine/frDataset.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLineView.h"
+#include "report/engine/frPictureView.h"
+#include "report/engine/frPreparedPages.h"
+
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class BandOutput : public ReportBuild {
+protected:
+    void AddTable(const std::vector<Integer>& Values) {
+        auto* T = new TArrayDataSet(Owner.get());
+        T->SetName("Table1");
+        T->GetFieldDefs()->Add("N", ftInteger);
+        for (Integer V : Values)
+            T->AddRow({V});
+        auto* S = new TDataSource(Owner.get());
+        S->SetDataSet(T);
+        auto* D = new TfrDBDataSet(Owner.get());
+        D->SetName("Data1");
+        D->SetDataSource(S);
+    }
+    static AnsiString Lines(Integer Count) {
+        AnsiString Text;
+        for (Integer I = 0; I < Count; ++I)
+            Text += (I ? "\r\n" : "") + AnsiString("a");
+        return Text;
+    }
+    static Integer CountA(const std::vector<TPrinted>& Rows) {
+        Integer N = 0;
+        for (const TPrinted& R : Rows)
+            N += Integer(std::count(R.Text.begin(), R.Text.end(), 'a'));
+        return N;
+    }
+    // A title that leaves Left pixels of the first page.
+    void LeaveRoom(Integer Left) {
+        const Integer Room = Page->BottomMargin() - Page->TopMargin();
+        AddBand(btReportTitle, 0, Room - Left, "Title");
+    }
+};
+
+} // namespace
+
+TEST_F(BandOutput, AStretchedBandMovesWholeOrSplitsWhenBreaked) {
+    for (bool Breaked : {false, true}) {
+        SCOPED_TRACE(Breaked);
+        Page->Clear();
+        LeaveRoom(200);
+        TfrBandView* B = AddBand(btMasterData, 900, 20, "Master", "1");
+        B->Flags = flStretched | (Breaked ? flBandBreaked : 0);
+        TfrMemoView* M = AddMemo("Text", 0, 900, 200, 20, Lines(25));
+        M->Flags = flStretched;
+        Prepare();
+        std::vector<TPrinted> Rows = Named("Text");
+        EXPECT_EQ(CountA(Rows), 25);
+        ASSERT_FALSE(Rows.empty());
+        if (!Breaked) {
+            ASSERT_EQ(Rows.size(), 1u);
+            EXPECT_EQ(Rows[0].Page, 1);
+            EXPECT_EQ(Rows[0].Top, Page->TopMargin());
+            EXPECT_GT(Rows[0].Height, 200);
+        } else {
+            ASSERT_EQ(Rows.size(), 2u);
+            EXPECT_EQ(Rows[0].Page, 0);
+            EXPECT_EQ(Rows[1].Page, 1);
+            EXPECT_EQ(Rows[1].Top, Page->TopMargin());
+            EXPECT_LE(Rows[0].Top + Rows[0].Height, Page->BottomMargin());
+        }
+    }
+}
+
+TEST_F(BandOutput, ABandTallerThanAPageSplitsWithoutBreaked) {
+    TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "1");
+    B->Flags = flStretched;
+    TfrMemoView* M = AddMemo("Text", 0, 40, 200, 20, Lines(150));
+    M->Flags = flStretched;
+    Prepare();
+    std::vector<TPrinted> Rows = Named("Text");
+    EXPECT_GE(PageCount(), 2);
+    EXPECT_GE(Rows.size(), 2u);
+    EXPECT_EQ(CountA(Rows), 150);
+}
+
+TEST_F(BandOutput, AnObjectThatCannotStretchAndIsTallerThanAPageIsPrintedOnceClipped) {
+    // The band as tall as its picture: taller than a page, so it is split.
+    AddBand(btMasterData, 40, 3000, "Master", "1");
+    auto* Picture = new TfrPictureView;
+    Picture->Name = "Tall";
+    Picture->SetBounds(10, 40, 50, 3000);
+    Picture->ObjectPage = Page;
+    Page->Objects.push_back(Picture);
+    AddMemo("After", 100, 40, 100, 18, "x");
+    Prepare();
+    EXPECT_LE(PageCount(), 4);
+    EXPECT_EQ(Named("Tall").size(), 1u);
+    EXPECT_EQ(Named("After").size(), 1u);
+}
+
+TEST_F(BandOutput, BandColumnsStandSideBySideAndTheFourthRecordBelow) {
+    TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "4");
+    B->Columns = 3;
+    B->ColumnWidth = 100;
+    B->ColumnGap = 10;
+    B->NewColumnAfter = 1;
+    AddMemo("M", 5, 40, 90, 18, "[LINE#]");
+    AddBand(btMasterFooter, 80, 20, "Foot");
+    AddMemo("F", 0, 80, 90, 18, "end");
+    Prepare();
+    std::vector<TPrinted> Rows = Named("M");
+    ASSERT_EQ(Rows.size(), 4u);
+    const Integer Y = Page->TopMargin();
+    const std::pair<Integer, Integer> Expected[] = {{5, Y}, {115, Y}, {225, Y}, {5, Y + 20}};
+    for (size_t I = 0; I < 4; ++I) {
+        EXPECT_EQ(Rows[I].Left, Expected[I].first) << I;
+        EXPECT_EQ(Rows[I].Top, Expected[I].second) << I;
+    }
+    // The row of columns is closed before the next band.
+    std::vector<TPrinted> Foot = Named("F");
+    ASSERT_EQ(Foot.size(), 1u);
+    EXPECT_EQ(Foot[0].Top, Y + 40);
+}
+
+TEST_F(BandOutput, AggregatesOfTheMasterFooterAndTheSummary) {
+    struct TCase {
+        std::vector<Integer> Values;
+        const char* Expected; // SUM MIN MAX AVG COUNT
+    };
+    const TCase Cases[] = {
+        {{-5, -3, -7}, "-15 -7 -3 -5 3"},
+        {{4, 2}, "6 2 4 3 2"},
+        {{}, "0 0 0 0 0"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Expected);
+        TearDown();
+        SetUp();
+        AddTable(C.Values);
+        AddBand(btMasterData, 40, 20, "Master", "Data1");
+        AddBand(btReportSummary, 80, 20, "Summary");
+        AddMemo("S", 0, 80, 300, 18,
+                "[SUM([Table1.N])] [MIN([Table1.N])] [MAX([Table1.N])] [AVG([Table1.N])] [COUNT()]");
+        Prepare();
+        EXPECT_EQ(TextsOf("S"), std::vector<AnsiString>{C.Expected});
+    }
+}
+
+TEST_F(BandOutput, CountTakesInvisibleRowsOnlyWithTheAllRowsFlag) {
+    TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "4");
+    B->Script->SetText("Master.Visible := [LINE#] <> 2");
+    AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    AddBand(btMasterFooter, 80, 20, "Foot");
+    AddMemo("F", 0, 80, 300, 18, "[COUNT(Master)] [COUNT(Master,1)] [SUM([LINE#],Master,1)]");
+    Prepare();
+    EXPECT_EQ(TextsOf("M"), (std::vector<AnsiString>{"1", "3", "4"}));
+    EXPECT_EQ(TextsOf("F"), (std::vector<AnsiString>{"3 4 10"}));
+}
+
+TEST_F(BandOutput, APageFooterShownAsItsPageEndsSumsThatPagesRows) {
+    AddBand(btMasterData, 40, 300, "Master", "5");
+    TfrBandView* F = AddBand(btPageFooter, 700, 20, "Footer");
+    F->Flags |= flBandOnFirstPage | flBandOnLastPage;
+    AddMemo("F", 0, 700, 100, 18, "[SUM([LINE#])]");
+    Prepare();
+    const Integer PerPage = (Page->BottomMargin() - 20 - Page->TopMargin()) / 300;
+    ASSERT_GE(PerPage, 1);
+    ASSERT_LT(PerPage, 5);
+    std::vector<AnsiString> Texts = TextsOf("F");
+    ASSERT_EQ(Integer(Texts.size()), PageCount());
+    EXPECT_EQ(Texts.front(), IntToStr(PerPage * (PerPage + 1) / 2));
+    // Each footer is shown while its page is the last one, and resets.
+    EXPECT_EQ(Texts.back(), IntToStr(15 - PerPage * (PerPage + 1) / 2));
+}
+
+TEST_F(BandOutput, AScriptThatSetsCurYAndAsksForANewPagePlacesTheBandThere) {
+    TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "3");
+    B->Script->SetText("if [LINE#] = 2 then begin NewPage(0); CurY := 300 end");
+    AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    Prepare();
+    std::vector<TPrinted> Rows = Named("M");
+    ASSERT_EQ(Rows.size(), 3u);
+    EXPECT_EQ(Rows[0].Page, 0);
+    EXPECT_EQ(Rows[1].Page, 1);
+    EXPECT_EQ(Rows[1].Top, 300);
+    EXPECT_EQ(Rows[2].Top, 320);
+}
+
+TEST_F(BandOutput, TheSummaryMayUseTheColumnFootersRoom) {
+    const Integer Room = Page->BottomMargin() - Page->TopMargin();
+    AddBand(btReportTitle, 0, Room - 55, "Title");
+    AddBand(btColumnFooter, 800, 30, "ColFoot");
+    AddMemo("CF", 0, 800, 100, 18, "cf");
+    AddBand(btReportSummary, 900, 25, "Summary");
+    AddMemo("S", 0, 900, 100, 18, "sum");
+    Prepare();
+    // 25 left after the column footer: the summary fits only in its room.
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_EQ(TextsOf("S").size(), 1u);
+}
+
+TEST_F(BandOutput, HeadersTallerTogetherThanAPageDoNotAskForPageAfterPage) {
+    const Integer Room = Page->BottomMargin() - Page->TopMargin();
+    AddBand(btPageHeader, 0, Room - 10, "Head");
+    AddMemo("H", 0, 0, 100, 18, "head");
+    AddBand(btColumnHeader, Room, 30, "Columns");
+    AddMemo("C", 0, Room, 100, 18, "columns");
+    AddBand(btMasterData, Room + 100, 200, "Master", "3");
+    AddMemo("M", 0, Room + 100, 100, 18, "[LINE#]");
+    Prepare();
+    EXPECT_EQ(TextsOf("M"), (std::vector<AnsiString>{"1", "2", "3"}));
+    // At most a page per record after the first page the headers fill.
+    EXPECT_LE(PageCount(), 5);
+}
+
+TEST_F(BandOutput, CrossColumnsThatDoNotFitContinueOnTheNextPageAtTheSameHeight) {
+    TfrBandView* PH = AddBand(btPageHeader, 0, 20, "PH");
+    PH->Flags |= flBandOnFirstPage;
+    AddMemo("Head", 0, 0, 60, 18, "head");
+    TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", "5");
+    Cross->SetBounds(100, 0, 150, 300);
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("Cell", 110, 40, 100, 18, "[COLUMN#]:[LINE#]");
+    Prepare();
+    // Columns at 100, 250, 400, 550 fit the page; the fifth goes on.
+    const Integer PerPage = (Page->RightMargin() - 100) / 150;
+    ASSERT_EQ(PerPage, 4);
+    EXPECT_EQ(PageCount(), 2);
+    std::vector<TPrinted> Cells = Named("Cell");
+    ASSERT_EQ(Cells.size(), 10u);
+    const Integer Y = Page->TopMargin() + 20;
+    size_t At = 0;
+    for (Integer Row = 0; Row < 2; ++Row)
+        for (Integer Col = 0; Col < 5; ++Col) {
+            // Printed in page order: the fifth columns follow on the second page.
+            const size_t Index = Col < 4 ? size_t(Row * 4 + Col) : size_t(8 + Row);
+            const TPrinted& C = Cells[Index];
+            SCOPED_TRACE(++At);
+            EXPECT_EQ(C.Text, IntToStr(Col + 1) + ":" + IntToStr(Row + 1));
+            EXPECT_EQ(C.Page, Col < 4 ? 0 : 1);
+            EXPECT_EQ(C.Left, Col < 4 ? 110 + 150 * Col : Page->LeftMargin() + 10);
+            EXPECT_EQ(C.Top, Y + 20 * Row);
+        }
+    // The page the columns went on to has its header.
+    EXPECT_EQ(Named("Head").size(), 2u);
+}
+
+TEST_F(BandOutput, ASubReportPlaysItsPageIntoItsSpaceOnceForEveryRow) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    auto* Sub = new TfrSubReportView;
+    Sub->Name = "Sub";
+    Sub->SetBounds(300, 40, 200, 20);
+    Sub->SubReportPageIndex = 1;
+    Sub->ObjectPage = Page;
+    Page->Objects.push_back(Sub);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Inner", "3", Second);
+    AddMemo("S", 10, 40, 100, 18, "S[LINE#]", Second);
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    std::vector<AnsiString> Order;
+    for (const TPrinted& R : Printed())
+        Order.push_back(R.Text);
+    EXPECT_EQ(Order, (std::vector<AnsiString>{"M1", "S1", "S2", "S3", "M2", "S1", "S2", "S3"}));
+    std::vector<TPrinted> Rows = Named("S");
+    ASSERT_EQ(Rows.size(), 6u);
+    const Integer Y = Page->TopMargin();
+    EXPECT_EQ(Rows[0].Left, 310);
+    EXPECT_EQ(Rows[0].Top, Y);
+    EXPECT_EQ(Rows[2].Top, Y + 40);
+    // The master's next row stands below the sub-report's rows.
+    EXPECT_EQ(Named("M")[1].Top, Y + 60);
+    EXPECT_EQ(Rows[3].Top, Y + 60);
+}
+
+TEST_F(BandOutput, ASubReportLongerThanThePageContinuesOnTheNext) {
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    auto* Sub = new TfrSubReportView;
+    Sub->Name = "Sub";
+    Sub->SetBounds(300, 40, 200, 20);
+    Sub->SubReportPageIndex = 1;
+    Sub->ObjectPage = Page;
+    Page->Objects.push_back(Sub);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 300, "Inner", "6", Second);
+    AddMemo("S", 10, 40, 100, 18, "S[LINE#]", Second);
+    Prepare();
+    std::vector<TPrinted> Rows = Named("S");
+    ASSERT_EQ(Rows.size(), 6u);
+    EXPECT_GE(PageCount(), 2);
+    EXPECT_EQ(Rows.back().Text, "S6");
+    EXPECT_EQ(Rows.back().Page, PageCount() - 1);
+}
