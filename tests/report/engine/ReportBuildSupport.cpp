@@ -72,6 +72,9 @@ TfrMemoView* ReportBuild::AddMemo(const AnsiString& Name, Integer Left, Integer 
 
 void ReportBuild::Prepare() {
     const bool Ok = Report->PrepareReportPages();
+    // The build reloads the design from its saved template: the pages and
+    // their objects are new ones.
+    if (Pages->GetCount() > 0) Page = Pages->GetPage(0);
     ASSERT_TRUE(Ok || Report->EMFPages->GetCount() == 0) << Report->ErrorText;
     ASSERT_TRUE(Report->ErrorText.empty()) << Report->ErrorText;
 }

@@ -31,6 +31,15 @@ class TSubset : public TfrDataset {
 public:
     using TfrDataset::TfrDataset;
     std::function<Integer()> Rows;
+    Integer Inits = 0, Exits = 0;
+    void Init() override {
+        ++Inits;
+        TfrDataset::Init();
+    }
+    void Exit() override {
+        ++Exits;
+        TfrDataset::Exit();
+    }
     void First() override {
         RangeEnd = reCount;
         RangeEndCount = Rows ? Rows() : 0;
@@ -236,7 +245,8 @@ TEST_F(BandEngine, ThePrintFormsTemplateFillsTwoPageColumnsThenANewPage) {
     Prepare();
     std::vector<TPrinted> Rows = Named("M");
     ASSERT_EQ(Rows.size(), 7u);
-    const Integer Left = 10, Column = Page->ColumnWidth + Page->ColumnGap;
+    const Integer Left = 10,
+                  Column = (Page->RightMargin() - Page->LeftMargin() - Page->ColumnGap) / 2 + Page->ColumnGap;
     struct TWhere {
         Integer Page, Left, Row;
     };
@@ -338,14 +348,14 @@ TEST_F(BandEngine, AStoppedBuildKeepsASinglePassesPagesAndNothingOfAFirstPass) {
         SCOPED_TRACE(TwoPass);
         Report->TwoPass = TwoPass;
         Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
         if (TwoPass)
             EXPECT_EQ(PageCount(), 0);
         else
             EXPECT_GE(PageCount(), 1);
-        // The data set was let go: the bands were released.
-        for (Byte T = 0; T < frBandTypeCount; ++T)
-            EXPECT_EQ(Page->BandsByType[T], nullptr);
-        EXPECT_FALSE(Page->Initialized);
+        // The bands were released: every data set they opened was let go.
+        EXPECT_GT(Rows->Inits, 0);
+        EXPECT_EQ(Rows->Exits, Rows->Inits);
     }
     EXPECT_GE(Opened, 2);
 }
@@ -354,6 +364,7 @@ TEST_F(BandEngine, ABuildErrorFreesThePagesAndKeepsTheFramedMessage) {
     AddBand(btMasterData, 40, 20, "Master", "3");
     AddMemo("Broken", 0, 40, 100, 18, "[NOSUCHNAME]");
     EXPECT_FALSE(Report->PrepareReportPages());
+    Page = Pages->GetPage(0);
     EXPECT_EQ(PageCount(), 0);
     EXPECT_NE(Report->ErrorText.find("Undefined symbol"), AnsiString::npos) << Report->ErrorText;
     EXPECT_NE(Report->ErrorText.find("Report1"), AnsiString::npos) << Report->ErrorText;
