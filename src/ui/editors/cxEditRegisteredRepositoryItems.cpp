@@ -22,6 +22,19 @@ int CompareEntry(std::intptr_t Key, int Priority, const TcxEditRegisteredReposit
 
 constexpr int cxFieldTypeMask = 0x7F;
 
+// Dates and time stamps are edited with the date editor.
+void RegisterDateItems(TcxEditDataRegisteredRepositoryItems* R) {
+    TcxEditRepositoryItem* Item = GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef());
+    R->AddItemByValueTypeClass(cxValueTypeClass<TcxDateTimeValueType>(), Item, -1);
+    R->AddItemByValueTypeClass(cxValueTypeClass<TcxSQLTimeStampValueType>(), Item, -1);
+}
+
+void RegisterDateFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
+    TcxEditRepositoryItem* Item = GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef());
+    for (const int Type : {ftDate, ftDateTime, ftTimeStamp})
+        R->AddItemByFieldType(Type, -1, Item);
+}
+
 } // namespace
 
 // --- the base registry
@@ -193,6 +206,7 @@ TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
         R->AddItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>(),
                                    GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()),
                                    -1);
+        RegisterDateItems(R.get());
         return R;
     }();
     return Registry.get();
@@ -206,6 +220,7 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
         R->AddItemByFieldType(ftMemo, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
+        RegisterDateFieldItems(R.get());
         return R;
     }();
     return Registry.get();

@@ -6,11 +6,17 @@
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
 
 namespace {
+
+const bool DateItemRegistered = [] {
+    RegisterClasses({TcxEditRepositoryDateItem::ClassRef()});
+    return true;
+}();
 
 // Stored forms find the item classes by name.
 const bool ItemsRegistered = [] {
@@ -141,5 +147,25 @@ TcxMemoProperties* TcxEditRepositoryMemoItem::GetProperties() {
 }
 
 void TcxEditRepositoryMemoItem::SetProperties(TcxMemoProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+// --- date
+
+void TcxEditRepositoryDateItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryDateItem::GetProperties,
+           &TcxEditRepositoryDateItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryDateItem::PropertiesClass() {
+    (void)DateItemRegistered;
+    return TcxDateEditProperties::ClassRef();
+}
+
+TcxDateEditProperties* TcxEditRepositoryDateItem::GetProperties() {
+    return As<TcxDateEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryDateItem::SetProperties(TcxDateEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -11,6 +11,7 @@ class TcxPopupEditProperties;
 class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
 class TcxMemoProperties;
+class TcxDateEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -81,4 +82,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMemoProperties* GetProperties();
     void SetProperties(TcxMemoProperties* Value);
+};
+
+class TcxEditRepositoryDateItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryDateItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryDateItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxDateEditProperties* GetProperties();
+    void SetProperties(TcxDateEditProperties* Value);
 };
