@@ -293,6 +293,8 @@ void TcxCustomDateEdit::Initialize() {
     TControlStyle S = GetControlStyle();
     S.Exclude(csSetCaption);
     SetControlStyle(S);
+    // The base made its popup before this class existed.
+    if (GetPopupWindow()) GetPopupWindow()->SetModalMode(false);
     FCalendar = new TcxPopupCalendar(this);
     FCalendar->SetOwnerEdit(this);
     FCalendar->SetVisible(false);
