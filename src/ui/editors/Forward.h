@@ -65,3 +65,5 @@ class TcxCustomDateEdit;
 class TcxDateEdit;
 class TcxDBDateEdit;
 class TcxEditRepositoryDateItem;
+class TcxInnerListBox;
+class TcxListBox;
