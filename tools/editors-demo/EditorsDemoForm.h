@@ -18,6 +18,7 @@
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxListBox.h"
 #include "ui/editors/cxPopupEdit.h"
 
 #include <algorithm>
@@ -45,6 +46,14 @@ public:
     static TRect PopupEditRect() { return Bounds(230, 205, 250, 21); }
     // The pattern form's memo.
     static TRect MemoRect() { return Bounds(230, 240, 250, 89); }
+    // The dates and the list box, in their own column.
+    static TRect PlainDateRect() { return Bounds(500, 10, 240, 21); }
+    static TRect BoundDateRect() { return Bounds(500, 45, 240, 21); }
+    static TRect ListBoxRect() { return Bounds(500, 80, 240, 97); }
+    // 2009-12-24 10:30 (days since 1899-12-30; the real-display test cannot
+    // have the date routines beside the X headers).
+    static constexpr double SeenAt = 40171.4375;
+    static constexpr double TenThirty = 0.4375;
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -72,6 +81,7 @@ public:
         Table->GetFieldDefs()->Add("TONE", ftInteger);
         Table->GetFieldDefs()->Add("MODE", ftString, 10);
         Table->GetFieldDefs()->Add("BEEP", ftBoolean);
+        Table->GetFieldDefs()->Add("SEEN", ftDateTime);
         Table->Open();
         Table->Append();
         Table->FieldByName("NAME")->SetAsString("Ground");
@@ -112,6 +122,7 @@ public:
         BuildDropDowns();
         BuildChecksAndSpins();
         BuildMemo();
+        BuildDatesAndList();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -134,6 +145,9 @@ public:
     TcxDBSpinEdit* LevelSpin = nullptr;
     TcxDBSpinEdit* ToneSpin = nullptr;
     TcxMemo* Memo = nullptr;
+    TcxDateEdit* PlainDate = nullptr;
+    TcxDBDateEdit* BoundDate = nullptr;
+    TcxListBox* ListBox = nullptr;
 
 private:
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound
@@ -176,6 +190,31 @@ private:
         PopupEdit->GetPopupProperties()->SetPopupControl(PopupPanel);
     }
 
+    // A plain date edit, the pattern form's bound one posting at once, and
+    // a list box of whole rows.
+    void BuildDatesAndList() {
+        SetClientWidth(std::max(GetClientWidth(), static_cast<int>(ListBoxRect().Right) + 10));
+        PlainDate = new TcxDateEdit(this);
+        PlainDate->AfterConstruction();
+        PlainDate->SetParent(this);
+        PlainDate->SetBoundsRect(PlainDateRect());
+        Table->Edit();
+        Table->FieldByName("SEEN")->SetAsDateTime(SeenAt);
+        Table->Post();
+        BoundDate = new TcxDBDateEdit(this);
+        BoundDate->AfterConstruction();
+        BoundDate->SetParent(this);
+        BoundDate->SetBoundsRect(BoundDateRect());
+        BoundDate->GetDateEditProperties()->ImmediatePost = true;
+        Bind(BoundDate->GetDataBinding(), "SEEN");
+        ListBox = new TcxListBox(this);
+        ListBox->SetParent(this);
+        ListBox->SetBoundsRect(ListBoxRect());
+        ListBox->SetIntegralHeight(true);
+        for (const char* Item : {"Coins", "Relics", "Jewellery", "Iron", "Foil", "Bottle caps", "Ring pulls"})
+            ListBox->GetItems()->Add(Item);
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(ListBoxRect().Bottom) + 10));
+    }
     // Both scroll bars and no wrapping, as the pattern form has it.
     void BuildMemo() {
         Memo = new TcxMemo(this);

@@ -245,6 +245,9 @@ void TcxListBox::UpdateInnerControlStyle() {
     FInnerListBox->SetColor(GetViewInfo()->BackgroundColor);
     FInnerListBox->GetFont()->Assign(GetFont());
     FInnerListBox->GetFont()->SetColor(GetEnabled() ? GetFont()->GetColor() : clBtnShadow);
+    // Text rows are as high as the font, as the integral height counts them.
+    const TListBoxStyle S = GetListStyle();
+    if (S == lbStandard || S == lbVirtual) FInnerListBox->SetItemHeight(ItemHeightOf(0));
 }
 
 bool TcxListBox::IsInternalControl(TControl* AControl) {
