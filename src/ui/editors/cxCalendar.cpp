@@ -2,10 +2,10 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/rtl/Arith.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Resources.h"
-#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/DrawDefs.h"
@@ -69,10 +69,14 @@ TPoint CursorPos() {
 Byte ResolveCharset(Byte ACharset) {
     if (ACharset != DEFAULT_CHARSET) return ACharset;
     switch (GetACP()) {
-    case 936: return cxGB2312Charset;
-    case 950: return cxChineseBig5Charset;
-    case 1256: return cxArabicCharset;
-    default: return ANSI_CHARSET;
+    case 936:
+        return cxGB2312Charset;
+    case 950:
+        return cxChineseBig5Charset;
+    case 1256:
+        return cxArabicCharset;
+    default:
+        return ANSI_CHARSET;
     }
 }
 
@@ -209,8 +213,9 @@ void TcxCustomCalendar::CalculateLayout() {
     FCellHeight = Zero.cy + 2;
     FTitleHeight = FCellHeight + 3;
     FWeekDayRowHeight = FCellHeight + 1;
-    FButtonWidth = std::max(C->TextWidth(FTodayButton->GetCaption()), C->TextWidth(FClearButton->GetCaption())) +
-                   FCellWidth;
+    FButtonWidth =
+        std::max(C->TextWidth(FTodayButton->GetCaption()), C->TextWidth(FClearButton->GetCaption())) +
+        FCellWidth;
     FButtonTopOffset = GetButtonTopOffset();
     FButtonHeight = MulDiv(C->TextHeight("Wg"), 20, 13) + 1;
     FButtonBarHeight = GetButtonMargins().y + FButtonTopOffset + FButtonHeight - 1;
@@ -419,8 +424,12 @@ void TcxCustomCalendar::KeyDown(Word& Key, TShiftState Shift) {
     const TDateTime Sel = FSelectedDate == NullDate ? Whole(Date()) : FSelectedDate;
     const bool Ctrl = Shift.Contains(ssCtrl);
     switch (Key) {
-    case VK_PRIOR: SetSelectedDate(CalendarAddMonths(Sel, -1)); break;
-    case VK_NEXT: SetSelectedDate(CalendarAddMonths(Sel, 1)); break;
+    case VK_PRIOR:
+        SetSelectedDate(CalendarAddMonths(Sel, -1));
+        break;
+    case VK_NEXT:
+        SetSelectedDate(CalendarAddMonths(Sel, 1));
+        break;
     case VK_HOME:
         SetSelectedDate(Ctrl ? CalendarMonthStart(Sel) : Sel - CalendarColumnOfDate(Sel, FirstWeekDay()));
         break;
@@ -441,7 +450,8 @@ void TcxCustomCalendar::KeyDown(Word& Key, TShiftState Shift) {
             if (N >= EncodeDate(1, 1, 1) && N <= EncodeDate(9999, 12, 31)) SetSelectedDate(N);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     TcxControl::KeyDown(Key, Shift);
 }
@@ -582,7 +592,9 @@ void TcxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
             if (OnDateSelected) OnDateSelected(this);
         }
         break;
-    case VK_ESCAPE: HidePopups(); break;
+    case VK_ESCAPE:
+        HidePopups();
+        break;
     case VK_UP:
     case VK_DOWN:
         if (Shift == TShiftState{ssAlt}) HidePopups();
@@ -590,7 +602,8 @@ void TcxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
     case VK_F4:
         if (!Shift.Contains(ssAlt)) HidePopups();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -712,8 +725,7 @@ void TMonthListBox::MouseMove(TShiftState Shift, int X, int Y) {
         FScrollTimer->SetEnabled(false);
         return;
     }
-    const Integer Distance =
-        std::min(3, (Y < 0 ? -Y : Y - (GetClientHeight() - 1)) / FItemHeight);
+    const Integer Distance = std::min(3, (Y < 0 ? -Y : Y - (GetClientHeight() - 1)) / FItemHeight);
     FScrollDirection = Y < 0 ? -1 : 1;
     const UINT Interval = cxMonthListIntervals[Distance];
     if (FScrollTimer->GetEnabled() && FScrollTimer->GetInterval() == Interval) return;

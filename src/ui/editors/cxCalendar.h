@@ -137,7 +137,8 @@ private:
     bool FFlatLook = true;
     Integer FHotPart = 0;
     Integer FCellWidth = 0, FSideWidth = 0, FCellHeight = 0, FTitleHeight = 0, FWeekDayRowHeight = 0;
-    Integer FButtonWidth = 0, FButtonHeight = 0, FButtonTopOffset = 0, FButtonBarHeight = 0, FCalendarWidth = 0;
+    Integer FButtonWidth = 0, FButtonHeight = 0, FButtonTopOffset = 0, FButtonBarHeight = 0,
+            FCalendarWidth = 0;
     TRect FPrevArrowRect{}, FNextArrowRect{}, FTitleRect{}, FHeaderRect{}, FDaysRect{};
     TTimer* FRepeatTimer = nullptr;
     TMonthListBox* FMonthList = nullptr;

@@ -114,7 +114,9 @@ void TcxCustomDateEditProperties::UpdateInputMask() {
             SetMaskKind(emkRegExprEx);
             SetEditMask(F->RegExprDateEditMask());
             break;
-        case ikStandard: SetEditMask(AnsiString()); break;
+        case ikStandard:
+            SetEditMask(AnsiString());
+            break;
         }
     } catch (...) {
         SetChangeLock(false);
@@ -160,7 +162,8 @@ bool TcxCustomDateEditProperties::IsEditValueValid(Variant& EditValue, bool) {
 }
 
 bool TcxCustomDateEditProperties::IsDisplayValueValid(Variant& DisplayValue, bool AEditFocused) {
-    if (FInputKind != ikStandard) return TcxCustomPopupEditProperties::IsDisplayValueValid(DisplayValue, AEditFocused);
+    if (FInputKind != ikStandard)
+        return TcxCustomPopupEditProperties::IsDisplayValueValid(DisplayValue, AEditFocused);
     TDateTime D;
     return TryStrToDateTimeConverted(VarToStr(DisplayValue), D);
 }
@@ -187,11 +190,12 @@ void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& EditValue, 
     else
         DateToLocaleText(FShowTime ? D : WholeDays(D), Text);
     DisplayValue = Variant(Text);
-    if (Focused && IsMasked()) TcxCustomPopupEditProperties::PrepareDisplayValue(DisplayValue, DisplayValue, Focused);
+    if (Focused && IsMasked())
+        TcxCustomPopupEditProperties::PrepareDisplayValue(DisplayValue, DisplayValue, Focused);
 }
 
-void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,
-                                                       TObject* AEdit) {
+void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText,
+                                                       bool& Error, TObject* AEdit) {
     auto* Edit = dynamic_cast<TcxCustomDateEdit*>(AEdit);
     const AnsiString Empty = GetEmptyString();
     ErrorText = LoadResString(&cxSDateError);
@@ -281,7 +285,8 @@ void TcxDateEditProperties::Published(TPublisher& P) {
 
 // --- the editor
 
-TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomDateEdit(AOwner, TcxDateEditProperties::ClassRef()) {}
+TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner)
+    : TcxCustomDateEdit(AOwner, TcxDateEditProperties::ClassRef()) {}
 
 TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner, const TcxCustomEditPropertiesMeta* APropertiesClass)
     : TcxCustomPopupEdit(AOwner, APropertiesClass), FDateAtDropDown(NullDate) {

@@ -40,7 +40,8 @@ public:
     const TComponentMeta* GetContainerClass() override;
     bool IsEditValueValid(Variant& EditValue, bool AEditFocused) override;
     void PrepareDisplayValue(const Variant& EditValue, Variant& DisplayValue, bool Focused) override;
-    void ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText, bool& Error, TObject* AEdit) override;
+    void ValidateDisplayValue(Variant& DisplayValue, AnsiString& ErrorText, bool& Error,
+                              TObject* AEdit) override;
     int GetEditValueSource(bool Focused) override { return IsDefaultDisplayFormatDefined(Focused) ? 1 : 0; }
     void FormatChanged() override { Changed(); }
     bool IsEditValueNumeric() override { return true; }
@@ -72,7 +73,9 @@ public:
     }
 
 protected:
-    TcxCustomEditPropertiesValues* CreateAssignedValues() override { return new TcxDateEditPropertiesValues(); }
+    TcxCustomEditPropertiesValues* CreateAssignedValues() override {
+        return new TcxDateEditPropertiesValues();
+    }
 
 private:
     // The display text of a date: the edit form (mask format under ikMask).

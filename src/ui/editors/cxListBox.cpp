@@ -58,7 +58,8 @@ void TcxInnerListBox::CreateWindowHandle(const TCreateParams& Params) {
 
 void TcxInnerListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
     TcxListBox* L = ListBox();
-    if (!L || !L->DrawItem(GetcxCanvas(), Index, Rect, State)) TcxCustomInnerListBox::DrawItem(Index, Rect, State);
+    if (!L || !L->DrawItem(GetcxCanvas(), Index, Rect, State))
+        TcxCustomInnerListBox::DrawItem(Index, Rect, State);
 }
 
 void TcxInnerListBox::Click() {
@@ -81,7 +82,8 @@ void TcxInnerListBox::WMLButtonDown(TMessage& M) {
 
 TcxListBox::TcxListBox(TComponent* AOwner) : TcxListBox(AOwner, &TcxListBox::DefaultDataBinding) {}
 
-TcxListBox::TcxListBox(TComponent* AOwner, TcxListBoxDataBindingClass ADataBindingClass) : TcxContainer(AOwner) {
+TcxListBox::TcxListBox(TComponent* AOwner, TcxListBoxDataBindingClass ADataBindingClass)
+    : TcxContainer(AOwner) {
     (void)ListBoxRegistered;
     FInnerListBox = new TcxInnerListBox(this);
     FInnerListBox->SetBorderStyle(bsNone);
@@ -165,11 +167,15 @@ Integer TcxListBox::ItemHeightOf(Integer Index) {
     Integer H = GetItemHeight();
     switch (GetListStyle()) {
     case lbStandard:
-    case lbVirtual: H = FInnerListBox->GetcxCanvas()->FontHeight(GetFont()); break;
-    case lbOwnerDrawVariable:
-        if (Index < GetCount() && FInnerListBox->OnMeasureItem) FInnerListBox->OnMeasureItem(FInnerListBox, Index, H);
+    case lbVirtual:
+        H = FInnerListBox->GetcxCanvas()->FontHeight(GetFont());
         break;
-    default: break;
+    case lbOwnerDrawVariable:
+        if (Index < GetCount() && FInnerListBox->OnMeasureItem)
+            FInnerListBox->OnMeasureItem(FInnerListBox, Index, H);
+        break;
+    default:
+        break;
     }
     return H;
 }

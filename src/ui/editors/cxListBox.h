@@ -14,8 +14,8 @@ class TcxListBox;
 // descendant's binding is in place before the list box is used.
 using TcxListBoxDataBindingClass = TcxDataBinding* (*)(TcxListBox* AListBox);
 
-using TcxListBoxDrawItemEvent =
-    TMethodPtr<void(TcxListBox* AControl, TcxCanvas* ACanvas, Integer AIndex, TRect ARect, TOwnerDrawState AState)>;
+using TcxListBoxDrawItemEvent = TMethodPtr<void(TcxListBox* AControl, TcxCanvas* ACanvas, Integer AIndex,
+                                                TRect ARect, TOwnerDrawState AState)>;
 using TcxListBoxMeasureItemEvent = TMethodPtr<void(TcxListBox* AControl, Integer AIndex, Integer& Height)>;
 
 class TcxInnerListBox : public TcxCustomInnerListBox {

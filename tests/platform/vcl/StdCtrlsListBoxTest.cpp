@@ -34,9 +34,7 @@ struct ListBoxTest : TVclFormTest {
         for (const char* S : Items)
             L->GetItems()->Add(S);
     }
-    void Char(char C) {
-        SendMessage(L->GetHandle(), WM_CHAR, static_cast<BYTE>(C), 0);
-    }
+    void Char(char C) { SendMessage(L->GetHandle(), WM_CHAR, static_cast<BYTE>(C), 0); }
 };
 
 TEST_F(ListBoxTest, ColumnsFlowTopToBottomThenSideways) {
@@ -86,7 +84,8 @@ TEST_F(ListBoxTest, TabsJumpToTheStops) {
         int N = 0;
         for (int X = X0; X < X1; ++X)
             for (int Y = Row * 16; Y < Row * 16 + 16; ++Y)
-                if (TestWindowPixel(L->GetHandle(), X, Y) != TestWindowPixel(L->GetHandle(), 199 - 20, Y)) ++N;
+                if (TestWindowPixel(L->GetHandle(), X, Y) != TestWindowPixel(L->GetHandle(), 199 - 20, Y))
+                    ++N;
         return N;
     };
     EXPECT_EQ(Ink(0, 2 + AWidth + 1, Stop - 1), 0);

@@ -1,6 +1,7 @@
 // The month calendar: its grid arithmetic (also against Python's calendar
 // module), metrics and buttons, what it paints for today and the selection,
 // selecting and paging, the arrows' repeat and the closing mouse up.
+#include "ui/editors/cxCalendar.h"
 #include "ControlTestSupport.h"
 #include "OutsideTool.h"
 #include "platform/os/Locale.h"
@@ -11,7 +12,6 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxDateUtils.h"
-#include "ui/editors/cxCalendar.h"
 #include "ui/foundation/cxButtons.h"
 #include "ui/foundation/cxCanvas.h"
 
@@ -65,12 +65,12 @@ TEST(CalendarGrid, ColumnsAndFirstVisibleDates) {
         int FirstColumn;
         Word FirstYear, FirstMonth, FirstDay;
     } Cases[] = {
-        {2024, 9, 0, 0, 2024, 8, 25},  // starts the week: a whole week before it
-        {2024, 9, 1, 6, 2024, 8, 26},  // Monday weeks: Sunday is the last column
-        {2024, 4, 1, 0, 2024, 3, 25},  // Monday month with Monday weeks
-        {2024, 4, 0, 1, 2024, 3, 31},  // one day of March
-        {2024, 5, 6, 4, 2024, 4, 27},  // Saturday weeks
-        {1, 1, 0, 1, 0, 0, 0},         // the very first month: Monday 0001-01-01
+        {2024, 9, 0, 0, 2024, 8, 25}, // starts the week: a whole week before it
+        {2024, 9, 1, 6, 2024, 8, 26}, // Monday weeks: Sunday is the last column
+        {2024, 4, 1, 0, 2024, 3, 25}, // Monday month with Monday weeks
+        {2024, 4, 0, 1, 2024, 3, 31}, // one day of March
+        {2024, 5, 6, 4, 2024, 4, 27}, // Saturday weeks
+        {1, 1, 0, 1, 0, 0, 0},        // the very first month: Monday 0001-01-01
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Y << "-" << C.M << " first " << C.FirstWeekDay);
@@ -98,9 +98,8 @@ TEST(CalendarGrid, WeekDayLetterByCharacterSet) {
         const char* Name;
         Byte Charset;
         const char* Letter;
-    } Cases[] = {{"Mon", 0, "M"},     {"Mon", 1, "M"},      {"Mon", 204, "M"},
-                 {"Mon", 134, "n"},   {"Mon", 136, "n"},    {"Mon", 178, "n"},
-                 {"", 134, ""},       {"\xC9t\xE9", 0, "\xC9"}};
+    } Cases[] = {{"Mon", 0, "M"},   {"Mon", 1, "M"},   {"Mon", 204, "M"}, {"Mon", 134, "n"},
+                 {"Mon", 136, "n"}, {"Mon", 178, "n"}, {"", 134, ""},     {"\xC9t\xE9", 0, "\xC9"}};
     for (const auto& C : Cases)
         EXPECT_EQ(CalendarWeekDayLetter(C.Name, C.Charset), C.Letter) << C.Name << " " << int(C.Charset);
 }
@@ -117,7 +116,8 @@ TEST_F(CalendarTest, MetricsFollowTheFont) {
     const int Size = Cal->GetFont()->GetSize();
     EXPECT_EQ(Cal->GetButtonHeight(), MulDiv(C->TextHeight("Wg"), 20, 13) + 1);
     EXPECT_EQ(Cal->GetButtonBarHeight(), MulDiv(Size, 3, 4) + Size / 2 + Cal->GetButtonHeight() - 1);
-    EXPECT_EQ(Cal->GetButtonWidth(), std::max(C->TextWidth("Today"), C->TextWidth("Clear")) + Cal->GetCellWidth());
+    EXPECT_EQ(Cal->GetButtonWidth(),
+              std::max(C->TextWidth("Today"), C->TextWidth("Clear")) + Cal->GetCellWidth());
     const int Bare = Cal->GetTitleHeight() + 6 * Cal->GetCellHeight() + Cal->GetWeekDayRowHeight() + 2;
     EXPECT_EQ(Cal->GetWidth(), 2 * Cal->GetSideWidth() + 7 * Cal->GetCellWidth());
     EXPECT_EQ(Cal->GetHeight(), Bare + Cal->GetButtonBarHeight());
@@ -146,7 +146,8 @@ TEST_F(CalendarTest, ButtonsSplitTheWidthOrOneIsCentred) {
         TcxButton* Shown = B == btnToday ? Cal->GetTodayButton() : Cal->GetClearButton();
         EXPECT_TRUE(Shown->GetVisible());
         EXPECT_EQ(Shown->GetLeft(), (W - BW) / 2) << B;
-        EXPECT_EQ(Shown->GetTop(), Cal->GetClientHeight() - Cal->GetButtonBarHeight() + Cal->GetFont()->GetSize() / 2);
+        EXPECT_EQ(Shown->GetTop(),
+                  Cal->GetClientHeight() - Cal->GetButtonBarHeight() + Cal->GetFont()->GetSize() / 2);
     }
 }
 
@@ -204,9 +205,14 @@ TEST_F(CalendarTest, KeysMoveTheSelection) {
         Word Key;
         bool Ctrl;
         TDateTime Expected;
-    } Cases[] = {{VK_LEFT, false, Wed - 1},  {VK_RIGHT, false, Wed + 1}, {VK_UP, false, Wed - 7},
-                 {VK_DOWN, false, Wed + 7},  {VK_HOME, false, Wed - 3},  {VK_END, false, Wed + 3},
-                 {VK_HOME, true, EncodeDate(2024, 5, 1)}, {VK_END, true, EncodeDate(2024, 5, 31)}};
+    } Cases[] = {{VK_LEFT, false, Wed - 1},
+                 {VK_RIGHT, false, Wed + 1},
+                 {VK_UP, false, Wed - 7},
+                 {VK_DOWN, false, Wed + 7},
+                 {VK_HOME, false, Wed - 3},
+                 {VK_END, false, Wed + 3},
+                 {VK_HOME, true, EncodeDate(2024, 5, 1)},
+                 {VK_END, true, EncodeDate(2024, 5, 31)}};
     for (const auto& C : Cases) {
         Cal->SetSelectedDate(Wed);
         if (C.Ctrl) TestKey(VK_CONTROL, true);
@@ -344,8 +350,8 @@ TEST(CalendarGrid, AgreesWithPythonCalendar) {
                 const TDateTime MonthStart = CalendarMonthStart(Day);
                 const int Index = static_cast<int>(Day - First);
                 Out << "grid\t" << Y << "\t" << M << "\t" << D << "\t" << F << "\t"
-                    << static_cast<long>(First) + Offset << "\t" << static_cast<long>(First + 41) + Offset << "\t"
-                    << CalendarColumnOfDate(Day, F) << "\t" << Index / 7 << "\t"
+                    << static_cast<long>(First) + Offset << "\t" << static_cast<long>(First + 41) + Offset
+                    << "\t" << CalendarColumnOfDate(Day, F) << "\t" << Index / 7 << "\t"
                     << static_cast<long>(MonthStart) + Offset << "\n";
             }
             for (const int Delta : {-1, 1}) {
@@ -353,8 +359,8 @@ TEST(CalendarGrid, AgreesWithPythonCalendar) {
                 if (P == Day) continue;
                 Word PY, PM, PD;
                 DecodeDate(P, PY, PM, PD);
-                Out << "page\t" << Y << "\t" << M << "\t" << D << "\t" << Delta << "\t" << PY << " " << PM << " "
-                    << PD << "\n";
+                Out << "page\t" << Y << "\t" << M << "\t" << D << "\t" << Delta << "\t" << PY << " " << PM
+                    << " " << PD << "\n";
             }
         }
     }

@@ -1,6 +1,7 @@
 // The date editor: its properties and registration, typed dates and the
 // remembered time of day, the DateOnError choices, the calendar's picks and
 // the Clear button, and the date item of the registries.
+#include "ui/editors/cxDateEdit.h"
 #include "TextEditTestSupport.h"
 #include "platform/db/DB.h"
 #include "platform/rtl/DateTime.h"
@@ -10,7 +11,6 @@
 #include "ui/data/cxValueType.h"
 #include "ui/editframework/cxDateUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
-#include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/foundation/cxButtons.h"
@@ -309,8 +309,9 @@ TEST(DateEditRegistries, DateValuesAndFieldsGetTheDateItem) {
         GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxDateTimeValueType>());
     ASSERT_NE(ByType, nullptr);
     EXPECT_TRUE(dynamic_cast<TcxEditRepositoryDateItem*>(ByType));
-    EXPECT_TRUE(dynamic_cast<TcxEditRepositoryDateItem*>(
-        GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(cxValueTypeClass<TcxSQLTimeStampValueType>())));
+    EXPECT_TRUE(
+        dynamic_cast<TcxEditRepositoryDateItem*>(GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(
+            cxValueTypeClass<TcxSQLTimeStampValueType>())));
     for (const TFieldType T : {ftDate, ftDateTime, ftTimeStamp}) {
         TcxEditRepositoryItem* Item = GetDBEditRepositoryItemsRegistry()->GetItemByFieldType(T);
         ASSERT_NE(Item, nullptr);
@@ -318,8 +319,10 @@ TEST(DateEditRegistries, DateValuesAndFieldsGetTheDateItem) {
         EXPECT_TRUE(dynamic_cast<TcxDateEditProperties*>(Item->GetProperties())) << T;
     }
     // Neighbours keep theirs.
-    EXPECT_FALSE(dynamic_cast<TcxEditRepositoryDateItem*>(GetDBEditRepositoryItemsRegistry()->GetItemByFieldType(ftTime)));
-    EXPECT_FALSE(dynamic_cast<TcxEditRepositoryDateItem*>(GetDBEditRepositoryItemsRegistry()->GetItemByFieldType(ftString)));
+    EXPECT_FALSE(dynamic_cast<TcxEditRepositoryDateItem*>(
+        GetDBEditRepositoryItemsRegistry()->GetItemByFieldType(ftTime)));
+    EXPECT_FALSE(dynamic_cast<TcxEditRepositoryDateItem*>(
+        GetDBEditRepositoryItemsRegistry()->GetItemByFieldType(ftString)));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // The container list box: its size, the integral height with borders and
 // scroll bars, the forwarded list messages, drawing, the disabled colour
 // and a binding that selects by stored text and may refuse changes.
+#include "ui/editors/cxListBox.h"
 #include "ControlTestSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/StdCtrlsMessages.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
-#include "ui/editors/cxListBox.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +79,10 @@ TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsWithBordersAndBars) {
     const struct {
         int Asked;
         int Got;
-    } Cases[] = {{Borders + 3 * Fh, Borders + 3 * Fh},      // already whole
+    } Cases[] = {{Borders + 3 * Fh, Borders + 3 * Fh},          // already whole
                  {Borders + 3 * Fh + Fh / 2, Borders + 3 * Fh}, // rounds down
                  {Borders + 4 * Fh - 1, Borders + 3 * Fh},
-                 {Borders + 1, Borders + Fh},                // never below one item
+                 {Borders + 1, Borders + Fh}, // never below one item
                  {0, Borders + Fh}};
     for (const auto& C : Cases) {
         int H = C.Asked;
