@@ -327,7 +327,8 @@ TEST_F(CalendarTest, TheMonthListPicksTheMonthUnderTheMouseAndScrollsFasterFurth
 // The grid arithmetic against Python's datetime and calendar for random
 // days over the whole range and every first day of the week.
 TEST(CalendarGrid, AgreesWithPythonCalendar) {
-    if (access("/usr/bin/python3", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no /usr/bin/python3";
+    // The check is part of the test run: without the interpreter it fails.
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "no /usr/bin/python3";
     char Name[] = "/tmp/cxCalendarReferenceXXXXXX";
     const int Fd = mkstemp(Name);
     ASSERT_GE(Fd, 0);
