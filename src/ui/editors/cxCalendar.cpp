@@ -19,6 +19,7 @@
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/dxThemeManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 const TResStringRec cxSDateTodayButton = {0, "cxSDateTodayButton", "Today"};
@@ -54,6 +55,13 @@ AnsiString MonthTitle(TDateTime D) {
     DecodeDate(D, Y, M, Dd);
     if (M < 1 || M > 12) return AnsiString();
     return LongMonthNames[M - 1] + " " + IntToStr(Y);
+}
+
+// Months counted from year 0, for the month list's bounds.
+Integer MonthNumber(TDateTime D) {
+    Word Y, M, Dd;
+    DecodeDate(D, Y, M, Dd);
+    return Y * 12 + M - 1;
 }
 
 bool In(const TRect& R, TPoint P) {
@@ -100,6 +108,13 @@ TDateTime CalendarMonthStart(TDateTime ADate) {
     DecodeDate(ADate, Y, M, D);
     if (Y == 0) return Whole(ADate);
     return Whole(ADate) - D + 1;
+}
+
+TDateTime CalendarMonthEnd(TDateTime ADate) {
+    Word Y, M, D;
+    DecodeDate(ADate, Y, M, D);
+    if (Y == 0) return Whole(ADate);
+    return CalendarMonthStart(ADate) + GetDaysInMonth(Y, M) - 1;
 }
 
 TDateTime CalendarFirstVisibleDate(TDateTime AMonth, Integer AFirstWeekDay) {
@@ -174,9 +189,7 @@ Integer TcxCustomCalendar::GetButtonTopOffset() {
 }
 
 TDateTime TcxCustomCalendar::GetLastDateOfMonth() {
-    Word Y, M, D;
-    DecodeDate(FDisplayedMonth, Y, M, D);
-    return Y == 0 ? FDisplayedMonth : FDisplayedMonth + GetDaysInMonth(Y, M) - 1;
+    return CalendarMonthEnd(FDisplayedMonth);
 }
 
 TPoint TcxCustomCalendar::GetButtonMargins() {
@@ -423,6 +436,13 @@ void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 void TcxCustomCalendar::KeyDown(Word& Key, TShiftState Shift) {
     const TDateTime Sel = FSelectedDate == NullDate ? Whole(Date()) : FSelectedDate;
     const bool Ctrl = Shift.Contains(ssCtrl);
+    const TDateTime First = EncodeDate(1, 1, 1), Last = EncodeDate(9999, 12, 31);
+    // A step beyond the years does nothing; the ends of a week or month
+    // stop at them.
+    const auto Step = [&](TDateTime N) {
+        if (N >= First && N <= Last) SetSelectedDate(N);
+    };
+    const auto Bounded = [&](TDateTime N) { SetSelectedDate(std::clamp(N, First, Last)); };
     switch (Key) {
     case VK_PRIOR:
         SetSelectedDate(CalendarAddMonths(Sel, -1));
@@ -431,24 +451,18 @@ void TcxCustomCalendar::KeyDown(Word& Key, TShiftState Shift) {
         SetSelectedDate(CalendarAddMonths(Sel, 1));
         break;
     case VK_HOME:
-        SetSelectedDate(Ctrl ? CalendarMonthStart(Sel) : Sel - CalendarColumnOfDate(Sel, FirstWeekDay()));
+        Bounded(Ctrl ? CalendarMonthStart(Sel) : Sel - CalendarColumnOfDate(Sel, FirstWeekDay()));
         break;
     case VK_END:
-        SetSelectedDate(Ctrl ? CalendarAddMonths(CalendarMonthStart(Sel), 1) - 1
-                             : Sel + 6 - CalendarColumnOfDate(Sel, FirstWeekDay()));
+        Bounded(Ctrl ? CalendarMonthEnd(Sel) : Sel + 6 - CalendarColumnOfDate(Sel, FirstWeekDay()));
         break;
     case VK_LEFT:
-        if (Sel > EncodeDate(1, 1, 1)) SetSelectedDate(Sel - 1);
-        break;
     case VK_RIGHT:
-        if (Sel < EncodeDate(9999, 12, 31)) SetSelectedDate(Sel + 1);
+        Step(Sel + (Key == VK_LEFT ? -1 : 1));
         break;
     case VK_UP:
     case VK_DOWN:
-        if (Shift != TShiftState{ssAlt}) {
-            const TDateTime N = Sel + (Key == VK_UP ? -7 : 7);
-            if (N >= EncodeDate(1, 1, 1) && N <= EncodeDate(9999, 12, 31)) SetSelectedDate(N);
-        }
+        if (Shift != TShiftState{ssAlt}) Step(Sel + (Key == VK_UP ? -7 : 7));
         break;
     default:
         break;
@@ -658,12 +672,18 @@ void TMonthListBox::Popup(TWinControl* FocusedControl) {
     GetFont()->Assign(FCalendar->GetFont());
     FItemHeight = FCalendar->GetTitleHeight() - 2;
     const Integer W = 6 * FCalendar->GetCellWidth() + 2, H = cxMonthListItemCount * FItemHeight + 2;
-    FTopDate = CalendarAddMonths(FCalendar->GetDisplayedMonth(), -3);
+    // Three months before the one on show, unless the list would then
+    // reach beyond the years: it always lists seven real months.
+    const TDateTime Shown = FCalendar->GetDisplayedMonth();
+    const Integer ShownNumber = MonthNumber(Shown);
+    const Integer TopNumber = std::clamp(ShownNumber - 3, MonthNumber(EncodeDate(1, 1, 1)),
+                                         MonthNumber(EncodeDate(9999, 12, 1)) - (cxMonthListItemCount - 1));
+    FTopDate = CalendarAddMonths(Shown, TopNumber - ShownNumber);
     const TRect T = FCalendar->GetTitleTextRect();
     const TPoint Centre = FCalendar->ClientToScreen(TPoint{(T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2});
     FOrigin = TPoint{Centre.x - W / 2, Centre.y - H / 2};
     SetBounds(FOrigin.x, FOrigin.y, W, H);
-    FHighlightedIndex = 3;
+    FHighlightedIndex = ShownNumber - TopNumber;
     TcxCustomPopupWindow::Popup(FocusedControl);
     SetBounds(FOrigin.x, FOrigin.y, W, H);
 }

@@ -35,6 +35,8 @@ Integer CalendarColumnOfDate(TDateTime ADate, Integer AFirstWeekDay);
 TDateTime CalendarFirstVisibleDate(TDateTime AMonth, Integer AFirstWeekDay);
 // The first day of the month of a date.
 TDateTime CalendarMonthStart(TDateTime ADate);
+// The last day of the month of a date.
+TDateTime CalendarMonthEnd(TDateTime ADate);
 // The same day ADelta months on, clamped to that month's length.
 TDateTime CalendarAddMonths(TDateTime ADate, Integer ADelta);
 // The letter shown for a week-day name: the last character for fonts of the

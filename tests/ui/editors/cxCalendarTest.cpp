@@ -237,6 +237,74 @@ TEST_F(CalendarTest, KeysMoveTheSelection) {
     EXPECT_EQ(CloseRequests, 2);
 }
 
+TEST_F(CalendarTest, KeysStayWithinTheYears) {
+    Cal->SetFocus();
+    Pump();
+    const TDateTime First = EncodeDate(1, 1, 1), Last = EncodeDate(9999, 12, 31);
+    // 0001-01-01 is a Monday, 9999-12-31 a Friday; the weeks start on Sunday.
+    const struct {
+        TDateTime From;
+        Word Key;
+        bool Ctrl;
+        TDateTime Expected;
+    } Cases[] = {{EncodeDate(9999, 12, 15), VK_END, true, Last},
+                 {EncodeDate(9999, 12, 15), VK_HOME, true, EncodeDate(9999, 12, 1)},
+                 {Last, VK_END, false, Last},
+                 {EncodeDate(9999, 12, 29), VK_END, false, Last},
+                 {First, VK_HOME, false, First},
+                 {EncodeDate(1, 1, 3), VK_HOME, false, First},
+                 {EncodeDate(1, 1, 3), VK_END, false, EncodeDate(1, 1, 6)},
+                 {Last, VK_RIGHT, false, Last},
+                 {EncodeDate(9999, 12, 28), VK_DOWN, false, EncodeDate(9999, 12, 28)},
+                 {First, VK_LEFT, false, First},
+                 {EncodeDate(1, 1, 3), VK_UP, false, EncodeDate(1, 1, 3)},
+                 {EncodeDate(1, 1, 20), VK_PRIOR, false, EncodeDate(1, 1, 20)},
+                 {EncodeDate(9999, 12, 20), VK_NEXT, false, EncodeDate(9999, 12, 20)}};
+    for (const auto& C : Cases) {
+        Cal->SetSelectedDate(C.From);
+        if (C.Ctrl) TestKey(VK_CONTROL, true);
+        TestKey(C.Key, true);
+        TestKey(C.Key, false);
+        if (C.Ctrl) TestKey(VK_CONTROL, false);
+        Pump();
+        EXPECT_EQ(Cal->GetSelectedDate(), C.Expected) << C.From << " key " << C.Key << " ctrl " << C.Ctrl;
+        Word Y, M, D;
+        DecodeDate(Cal->GetDisplayedMonth(), Y, M, D);
+        EXPECT_TRUE(Y >= 1 && Y <= 9999 && D == 1) << Cal->GetDisplayedMonth();
+    }
+}
+
+TEST_F(CalendarTest, TheMonthListAtTheEndsOfTheYearsListsRealMonths) {
+    const TRect T = Cal->GetTitleTextRect();
+    const TPoint Centre{(T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2};
+    const struct {
+        TDateTime Shown;
+        TDateTime Top;
+        int Index;
+    } Cases[] = {{EncodeDate(1, 2, 1), EncodeDate(1, 1, 1), 1},
+                 {EncodeDate(1, 4, 1), EncodeDate(1, 1, 1), 3},
+                 {EncodeDate(9999, 12, 1), EncodeDate(9999, 6, 1), 6},
+                 {EncodeDate(9999, 10, 1), EncodeDate(9999, 6, 1), 4},
+                 {EncodeDate(9999, 8, 1), EncodeDate(9999, 5, 1), 3}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Shown);
+        Cal->SetDisplayedMonth(C.Shown);
+        Press(Cal, Centre.x, Centre.y);
+        TMonthListBox* L = Cal->GetMonthList();
+        ASSERT_TRUE(L->IsShown());
+        EXPECT_EQ(L->GetTopDate(), C.Top);
+        EXPECT_EQ(L->GetHighlightedIndex(), C.Index);
+        // Seven months, one after the other.
+        for (int I = 1; I < 7; ++I)
+            EXPECT_EQ(CalendarAddMonths(L->GetItemDate(I - 1), 1), L->GetItemDate(I)) << I;
+        // Letting go where it opened keeps the month on show.
+        const TPoint At = L->ScreenToClient(Cal->ClientToScreen(Centre));
+        Release(L, At.x, At.y);
+        EXPECT_FALSE(L->IsShown());
+        EXPECT_EQ(Cal->GetDisplayedMonth(), C.Shown);
+    }
+}
+
 TEST_F(CalendarTest, HeldArrowStepsEveryTwoHundredMillisecondsAndReleaseFiresNothing) {
     const TRect A = Cal->GetNextArrowRect();
     const int X = (A.Left + A.Right) / 2, Y = (A.Top + A.Bottom) / 2;
