@@ -23,6 +23,7 @@
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxDBLookupComboBox.h"
+#include "ui/editors/cxListBox.h"
 #include "ui/editors/cxPopupEdit.h"
 // button, currency, hyperlink and MRU edits
 #include "ui/editors/cxButtonEdit.h"
@@ -98,6 +99,14 @@ public:
         std::snprintf(Digits, sizeof Digits, "%04d", I + 1);
         return AnsiString(LookupWords[I % 10]) + " " + Digits;
     }
+    // The dates and the list box, in their own column.
+    static TRect PlainDateRect() { return Bounds(500, 10, 240, 21); }
+    static TRect BoundDateRect() { return Bounds(500, 45, 240, 21); }
+    static TRect ListBoxRect() { return Bounds(500, 80, 240, 97); }
+    // 2009-12-24 10:30 (days since 1899-12-30; the real-display test cannot
+    // have the date routines beside the X headers).
+    static constexpr double SeenAt = 40171.4375;
+    static constexpr double TenThirty = 0.4375;
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -125,6 +134,7 @@ public:
         Table->GetFieldDefs()->Add("TONE", ftInteger);
         Table->GetFieldDefs()->Add("MODE", ftString, 10);
         Table->GetFieldDefs()->Add("BEEP", ftBoolean);
+        Table->GetFieldDefs()->Add("SEEN", ftDateTime);
         Table->Open();
         Table->Append();
         Table->FieldByName("NAME")->SetAsString("Ground");
@@ -169,6 +179,7 @@ public:
         BuildTimesAndProgressBars();
         BuildColorCombo();
         BuildLookup();
+        BuildDatesAndList();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -212,6 +223,9 @@ public:
     TkbmMemTable* LookupTable = nullptr;
     TDataSource* LookupSource = nullptr;
     TcxLookupComboBox* LookupCombo = nullptr;
+    TcxDateEdit* PlainDate = nullptr;
+    TcxDBDateEdit* BoundDate = nullptr;
+    TcxListBox* ListBox = nullptr;
 
 private:
     // A 24-hour time edit with seconds, a 12-hour one without; a bar of each
@@ -468,6 +482,31 @@ private:
         PopupEdit->GetPopupProperties()->SetPopupControl(PopupPanel);
     }
 
+    // A plain date edit, the pattern form's bound one posting at once, and
+    // a list box of whole rows.
+    void BuildDatesAndList() {
+        SetClientWidth(std::max(GetClientWidth(), static_cast<int>(ListBoxRect().Right) + 10));
+        PlainDate = new TcxDateEdit(this);
+        PlainDate->AfterConstruction();
+        PlainDate->SetParent(this);
+        PlainDate->SetBoundsRect(PlainDateRect());
+        Table->Edit();
+        Table->FieldByName("SEEN")->SetAsDateTime(SeenAt);
+        Table->Post();
+        BoundDate = new TcxDBDateEdit(this);
+        BoundDate->AfterConstruction();
+        BoundDate->SetParent(this);
+        BoundDate->SetBoundsRect(BoundDateRect());
+        BoundDate->GetDateEditProperties()->ImmediatePost = true;
+        Bind(BoundDate->GetDataBinding(), "SEEN");
+        ListBox = new TcxListBox(this);
+        ListBox->SetParent(this);
+        ListBox->SetBoundsRect(ListBoxRect());
+        ListBox->SetIntegralHeight(true);
+        for (const char* Item : {"Coins", "Relics", "Jewellery", "Iron", "Foil", "Bottle caps", "Ring pulls"})
+            ListBox->GetItems()->Add(Item);
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(ListBoxRect().Bottom) + 10));
+    }
     // Both scroll bars and no wrapping, as the pattern form has it.
     void BuildMemo() {
         Memo = new TcxMemo(this);

@@ -614,6 +614,8 @@ using TDrawItemEvent =
     TMethodPtr<void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TMethodPtr<void(TWinControl* Control, Integer Index, Integer& Height)>;
 using TLBGetDataEvent = TMethodPtr<void(TWinControl* Control, Integer Index, AnsiString& Data)>;
+using TLBFindDataEvent = TMethodPtr<Integer(TWinControl* Control, AnsiString FindString)>;
+using TLBGetDataObjectEvent = TMethodPtr<void(TWinControl* Control, Integer Index, TObject*& DataObject)>;
 
 class TCustomListBox : public TCustomControl {
     K_CLASS(TCustomListBox, TCustomControl)
@@ -664,8 +666,39 @@ public:
     TMeasureItemEvent OnMeasureItem;
     // The text of an item of the virtual styles (Count items, no Items).
     TLBGetDataEvent OnData;
+    // The index of the first virtual item whose text begins with the typed
+    // prefix, -1 for none; without it the typed prefix finds nothing.
+    TLBFindDataEvent OnDataFind;
+    // The object of a virtual item (its item data).
+    TLBGetDataObjectEvent OnDataObject;
+
+    // Columns above 0 lay the items out top to bottom in columns of the
+    // client width divided by Columns, scrolled sideways.
+    Integer GetColumns() const { return FColumns; }
+    void SetColumns(Integer Value);
+    Integer GetColumnWidth() const { return FColumnWidth; }
+    // Tab stops every TabWidth dialog units (a quarter of the average
+    // character width); 0 draws tabs as they come.
+    Integer GetTabWidth() const { return FTabWidth; }
+    void SetTabWidth(Integer Value);
+    // Typed characters gather into a prefix that selects the first item
+    // beginning with it, until a pause; off, each character jumps alone.
+    bool GetAutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+    // The pause that starts a new prefix.
+    static constexpr UInt64 AutoCompleteDelay = 500;
+    // The object of an item: its item data, or OnDataObject's for the virtual styles.
+    TObject* ItemObject(Integer Index);
 
 protected:
+    void KeyPress(char& Key) override;
+    // LB_SETTABSTOPS, LB_SETCOLUMNWIDTH, LB_INITSTORAGE, LB_GETLOCALE,
+    // LB_SETLOCALE, LB_DIR, LB_ADDFILE.
+    void LBLayoutMessage(TMessage& M);
+    // Rows of one column in the multi-column layout.
+    Integer RowsPerColumn();
+    // The text drawn at X, Y with the tab stops.
+    void TabbedText(Integer X, Integer Y, const AnsiString& Text);
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     // The item's text: from Items, or from OnData for the virtual styles.
@@ -746,6 +779,13 @@ private:
     std::vector<Integer> FHeights; // measured heights, -1 not yet
     Integer FHorizontalExtent = 0;
     int FScrollX = 0;
+    Integer FColumns = 0, FColumnWidth = 0;
+    Integer FTabWidth = 0;
+    std::vector<Integer> FTabStops; // dialog units; empty: every TabWidth
+    bool FAutoComplete = true;
+    AnsiString FTypedPrefix;
+    UInt64 FLastTypedAt = 0;
+    LCID FLocale = 0x0409;
     TWindowScrollBars FWindowBars;
 };
 

@@ -1,6 +1,9 @@
 // The list box: items, selection, drawing, keys and mouse.
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Ticks.h"
+
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 
@@ -231,7 +234,15 @@ void TCustomListBox::SetItemIndex(Integer Value) {
         if (Value >= 0 && static_cast<std::size_t>(Value) < FSelectedFlags.size())
             FSelectedFlags[Value] = true;
     }
-    if (Value >= 0) {
+    if (Value >= 0 && FColumns > 0) {
+        // Whole columns scroll: the item's column becomes the first or last in view.
+        const Integer Rows = RowsPerColumn();
+        const Integer Shown = std::max<Integer>(1, GetClientWidth() / std::max<Integer>(1, FColumnWidth));
+        if (Value < FTopIndex)
+            SetTopIndex(Value / Rows * Rows);
+        else if (Value >= FTopIndex + Shown * Rows)
+            SetTopIndex(std::max<Integer>(0, (Value / Rows - Shown + 1) * Rows));
+    } else if (Value >= 0) {
         if (Value < FTopIndex)
             SetTopIndex(Value);
         else if (Value >= FTopIndex + VisibleCount()) {
@@ -289,9 +300,19 @@ void TCustomListBox::ClearSelection() {
         SetItemIndex(-1);
 }
 
+Integer TCustomListBox::RowsPerColumn() {
+    return std::max<Integer>(1, GetClientHeight() / std::max<Integer>(1, FItemHeight));
+}
+
 Integer TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) {
     TRect R = GetClientRect();
     if (Pos.x < R.Left || Pos.x >= R.Right || Pos.y < R.Top || Pos.y >= R.Bottom) return -1;
+    if (FColumns > 0) {
+        const Integer Rows = RowsPerColumn(), Row = Pos.y / std::max<Integer>(1, FItemHeight);
+        if (Row >= Rows) return Existing ? -1 : GetCount();
+        const Integer I = FTopIndex + (Pos.x / std::max<Integer>(1, FColumnWidth)) * Rows + Row;
+        return I < GetCount() ? I : (Existing ? -1 : GetCount());
+    }
     Integer Y = 0;
     for (Integer I = FTopIndex; I < GetCount(); ++I) {
         Y += HeightOf(I);
@@ -303,6 +324,13 @@ Integer TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) {
 TRect TCustomListBox::ItemRect(Integer Index) {
     TRect R = GetClientRect();
     if (Index < 0 || Index > GetCount()) return TRect{0, 0, 0, 0};
+    if (FColumns > 0) {
+        const Integer Rows = RowsPerColumn(), N = Index - FTopIndex;
+        const Integer Col = N >= 0 ? N / Rows : -((-N + Rows - 1) / Rows);
+        const Integer Row = N - Col * Rows;
+        const Integer X = Col * FColumnWidth, Y = Row * FItemHeight;
+        return TRect{X, Y, X + FColumnWidth, Y + FItemHeight};
+    }
     Integer Y = 0;
     if (Index >= FTopIndex)
         for (Integer I = FTopIndex; I < Index; ++I)
@@ -320,7 +348,92 @@ void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) 
         return;
     }
     FCanvas->FillRect(Rect);
-    FCanvas->TextOut(Rect.Left + 2, Rect.Top, ItemText(Index));
+    TabbedText(Rect.Left + 2, Rect.Top, ItemText(Index));
+}
+
+void TCustomListBox::TabbedText(Integer X, Integer Y, const AnsiString& Text) {
+    if (FTabWidth <= 0 && FTabStops.empty()) {
+        FCanvas->TextOut(X, Y, Text);
+        return;
+    }
+    // Dialog units: a quarter of the average character width.
+    const Integer Base = std::max<Integer>(1, FCanvas->TextWidth("x"));
+    std::size_t Start = 0, StopIndex = 0;
+    Integer Left = X;
+    for (;;) {
+        const std::size_t Tab = Text.find('\t', Start);
+        const AnsiString Part = Text.substr(Start, Tab == AnsiString::npos ? AnsiString::npos : Tab - Start);
+        FCanvas->TextOut(Left, Y, Part);
+        if (Tab == AnsiString::npos) return;
+        const Integer End = Left + FCanvas->TextWidth(Part) - X;
+        Integer Next;
+        if (!FTabStops.empty() && StopIndex < FTabStops.size()) {
+            Next = FTabStops[StopIndex++] * Base / 4;
+            while (Next <= End && StopIndex < FTabStops.size())
+                Next = FTabStops[StopIndex++] * Base / 4;
+            if (Next <= End) Next = End + 1;
+        } else {
+            const Integer Step = std::max<Integer>(1, (FTabWidth > 0 ? FTabWidth : 32) * Base / 4);
+            Next = (End / Step + 1) * Step;
+        }
+        Left = X + Next;
+        Start = Tab + 1;
+    }
+}
+
+void TCustomListBox::SetColumns(Integer Value) {
+    Value = std::max<Integer>(0, Value);
+    if (Value == FColumns) return;
+    FColumns = Value;
+    FColumnWidth = FColumns > 0 ? std::max<Integer>(1, GetWidth() / FColumns) : 0;
+    if (HandleAllocated()) {
+        UpdateScrollBar();
+        Invalidate();
+    }
+}
+
+void TCustomListBox::SetTabWidth(Integer Value) {
+    Value = std::max<Integer>(0, Value);
+    if (Value == FTabWidth) return;
+    FTabWidth = Value;
+    FTabStops.clear();
+    if (HandleAllocated()) Invalidate();
+}
+
+TObject* TCustomListBox::ItemObject(Integer Index) {
+    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) {
+        TObject* Data = nullptr;
+        if (OnDataObject && Index >= 0 && Index < FVirtualCount) OnDataObject(this, Index, Data);
+        return Data;
+    }
+    return Index >= 0 && Index < FItems->GetCount() ? FItems->GetObject(Index) : nullptr;
+}
+
+void TCustomListBox::KeyPress(char& Key) {
+    TCustomControl::KeyPress(Key);
+    if (static_cast<unsigned char>(Key) < 32 || GetCount() == 0) return;
+    const UInt64 Now = GetTickClock()->Now();
+    if (!FAutoComplete || Now - FLastTypedAt > AutoCompleteDelay) FTypedPrefix.clear();
+    FLastTypedAt = Now;
+    FTypedPrefix += Key;
+    Integer Found = -1;
+    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) {
+        if (OnDataFind) Found = OnDataFind(this, FTypedPrefix);
+    } else {
+        // A single character steps on to the next item beginning with it;
+        // a longer prefix is looked for from the current item on.
+        const Integer Count = GetCount();
+        const Integer From = FTypedPrefix.size() == 1 ? FItemIndex + 1 : std::max<Integer>(0, FItemIndex);
+        for (Integer N = 0; N < Count && Found < 0; ++N) {
+            const Integer I = (From + N) % Count;
+            const AnsiString Text = ItemText(I);
+            if (Text.size() >= FTypedPrefix.size() &&
+                AnsiCompareText(Text.substr(0, FTypedPrefix.size()), FTypedPrefix) == 0)
+                Found = I;
+        }
+    }
+    if (Found >= 0 && Found < GetCount()) SelectWithShift(Found, TShiftState{});
+    Key = 0;
 }
 
 AnsiString TCustomListBox::ItemText(Integer Index) {
@@ -347,9 +460,9 @@ void TCustomListBox::Paint() {
     TRect R = GetClientRect();
     Integer Count = GetCount();
     Integer Y = 0;
-    for (Integer I = FTopIndex; I < Count && Y < R.Bottom; ++I) {
+    for (Integer I = FTopIndex; I < Count && (FColumns > 0 ? ItemRect(I).Left < R.Right : Y < R.Bottom); ++I) {
         TRect IR = ItemRect(I);
-        Y = IR.Bottom;
+        Y = FColumns > 0 ? std::max(Y, IR.Bottom) : IR.Bottom;
         if (!RectVisible(FCanvas->GetHandle(), &IR)) continue;
         bool Sel = static_cast<std::size_t>(I) < FSelectedFlags.size() &&
                    FSelectedFlags[static_cast<std::size_t>(I)];
@@ -364,7 +477,7 @@ void TCustomListBox::Paint() {
         D.hwndItem = FHandle;
         D.hDC = FCanvas->GetHandle();
         D.rcItem = IR;
-        D.itemData = reinterpret_cast<ULONG_PTR>(I < FItems->GetCount() ? FItems->GetObject(I) : nullptr);
+        D.itemData = reinterpret_cast<ULONG_PTR>(ItemObject(I));
         // The owner-draw styles are drawn through the parent (WM_DRAWITEM,
         // reflected as CN_DRAWITEM); the others straight away.
         bool OwnerDraw =
@@ -373,6 +486,20 @@ void TCustomListBox::Paint() {
             SendMessageA(FParent->GetHandle(), WM_DRAWITEM, D.CtlID, reinterpret_cast<LPARAM>(&D));
         else
             Perform(CN_DRAWITEM, D.CtlID, reinterpret_cast<LPARAM>(&D));
+    }
+    if (FColumns > 0) {
+        // The cells after the last item, down each column and beside them.
+        const Integer Rows = RowsPerColumn(), Shown = Count - FTopIndex;
+        const Integer LastCol = Shown > 0 ? (Shown - 1) / Rows : -1;
+        FCanvas->GetBrush()->SetStyle(bsSolid);
+        FCanvas->GetBrush()->SetColor(FColor);
+        if (LastCol >= 0) {
+            const TRect Last = ItemRect(Count - 1);
+            FCanvas->FillRect(TRect{Last.Left, Last.Bottom, Last.Right, R.Bottom});
+        }
+        FCanvas->FillRect(TRect{(LastCol + 1) * FColumnWidth, 0, R.Right, R.Bottom});
+        FCanvas->FillRect(TRect{0, Rows * FItemHeight, R.Right, R.Bottom});
+        return;
     }
     if (Y < R.Bottom) {
         FCanvas->GetBrush()->SetStyle(bsSolid);
@@ -436,6 +563,11 @@ void TCustomListBox::KeyDown(Word& Key, TShiftState Shift) {
         break;
     case VK_DOWN:
         I = FItemIndex < 0 ? 0 : std::min(GetCount() - 1, I + 1);
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (FColumns <= 0) return;
+        I = Key == VK_LEFT ? std::max(0, I - RowsPerColumn()) : std::min(GetCount() - 1, I + RowsPerColumn());
         break;
     case VK_HOME:
         I = 0;

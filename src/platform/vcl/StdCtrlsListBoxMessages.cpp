@@ -53,6 +53,15 @@ void TCustomListBox::Dispatch(TMessage& M) {
     case LB_SETITEMDATA:
         LBItemData(M);
         return;
+    case LB_SETTABSTOPS:
+    case LB_SETCOLUMNWIDTH:
+    case LB_INITSTORAGE:
+    case LB_GETLOCALE:
+    case LB_SETLOCALE:
+    case LB_DIR:
+    case LB_ADDFILE:
+        LBLayoutMessage(M);
+        return;
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING:
@@ -211,6 +220,10 @@ void TCustomListBox::LBGetText(TMessage& M) {
 
 void TCustomListBox::LBItemData(TMessage& M) {
     Integer I = static_cast<Integer>(M.WParam);
+    if ((FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) && M.Msg == LB_GETITEMDATA) {
+        M.Result = I >= 0 && I < GetCount() ? reinterpret_cast<LRESULT>(ItemObject(I)) : LB_ERR;
+        return;
+    }
     if (I < 0 || I >= FItems->GetCount()) {
         M.Result = LB_ERR;
         return;
@@ -379,4 +392,51 @@ void TCustomListBox::LBSelItemRange(TMessage& M) {
         if (I >= 0 && static_cast<std::size_t>(I) < FSelectedFlags.size())
             FSelectedFlags[static_cast<std::size_t>(I)] = On;
     Invalidate();
+}
+
+void TCustomListBox::LBLayoutMessage(TMessage& M) {
+    switch (M.Msg) {
+    case LB_SETTABSTOPS: {
+        const Integer N = static_cast<Integer>(M.WParam);
+        const auto* Stops = reinterpret_cast<const int*>(M.LParam);
+        if (N < 0 || (N > 0 && !Stops)) {
+            M.Result = FALSE;
+            return;
+        }
+        FTabStops.assign(Stops, Stops + N);
+        if (N == 1) {
+            FTabWidth = FTabStops[0];
+            FTabStops.clear();
+        } else if (N == 0)
+            FTabWidth = 0;
+        if (HandleAllocated()) Invalidate();
+        M.Result = TRUE;
+        return;
+    }
+    case LB_SETCOLUMNWIDTH:
+        FColumnWidth = std::max<Integer>(1, static_cast<Integer>(M.WParam));
+        if (HandleAllocated()) Invalidate();
+        M.Result = 0;
+        return;
+    case LB_INITSTORAGE:
+        // Storage grows on demand: the answer is what is already reserved.
+        if (static_cast<Integer>(M.WParam) < 0) {
+            M.Result = LB_ERRSPACE;
+            return;
+        }
+        FItems->SetCapacity(FItems->GetCount() + static_cast<Integer>(M.WParam));
+        M.Result = FItems->GetCapacity();
+        return;
+    case LB_GETLOCALE: M.Result = static_cast<LRESULT>(FLocale); return;
+    case LB_SETLOCALE: {
+        const LCID Old = FLocale;
+        FLocale = static_cast<LCID>(M.WParam);
+        M.Result = static_cast<LRESULT>(Old);
+        return;
+    }
+    default:
+        // File listings are not the list box's to make here.
+        M.Result = LB_ERR;
+        return;
+    }
 }

@@ -114,3 +114,17 @@ TcxDBTextEditDataBinding* TcxDBMemo::GetDataBinding() const {
 void TcxDBMemo::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomMemo::WndProc(Message);
 }
+
+// --- date edit
+
+void TcxDBDateEdit::Published(TPublisher& P) {
+    PublishEditor(P, [](TPublisher& Q) {
+        Q.Prop("DataBinding", &TcxDBDateEdit::GetDataBinding, &TcxDBDateEdit::SetDataBinding);
+        // The field holds the value: no Date or EditValue of its own in the form.
+        Q.Prop("Properties", &TcxDBDateEdit::GetDateEditProperties, &TcxDBDateEdit::SetDateEditProperties);
+    });
+}
+
+void TcxDBDateEdit::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomDateEdit::WndProc(Message);
+}

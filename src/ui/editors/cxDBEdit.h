@@ -7,6 +7,7 @@
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/editors/cxMemo.h"
@@ -127,6 +128,25 @@ public:
     // Raises the invalid-cast error for a binding of another class.
     TcxDBTextEditDataBinding* GetDataBinding() const;
     void SetDataBinding(TcxDBTextEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBDateEdit : public TcxCustomDateEdit {
+    K_CLASS(TcxDBDateEdit, TcxCustomDateEdit)
+public:
+    explicit TcxDBDateEdit(TComponent* AOwner = nullptr) : TcxCustomDateEdit(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+    TcxDateEditProperties* GetDateEditProperties() const {
+        return static_cast<TcxDateEditProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetDateEditProperties(TcxDateEditProperties* Value) { SetProperties(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

@@ -23,6 +23,19 @@ int CompareEntry(std::intptr_t Key, int Priority, const TcxEditRegisteredReposit
 
 constexpr int cxFieldTypeMask = 0x7F;
 
+// Dates and time stamps are edited with the date editor.
+void RegisterDateItems(TcxEditDataRegisteredRepositoryItems* R) {
+    TcxEditRepositoryItem* Item = GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef());
+    R->AddItemByValueTypeClass(cxValueTypeClass<TcxDateTimeValueType>(), Item, -1);
+    R->AddItemByValueTypeClass(cxValueTypeClass<TcxSQLTimeStampValueType>(), Item, -1);
+}
+
+void RegisterDateFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
+    TcxEditRepositoryItem* Item = GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef());
+    for (const int Type : {ftDate, ftDateTime, ftTimeStamp})
+        R->AddItemByFieldType(Type, -1, Item);
+}
+
 } // namespace
 
 // --- the base registry
@@ -219,6 +232,7 @@ TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
              {cxValueTypeClass<TcxCurrencyValueType>(), cxValueTypeClass<TcxFMTBcdValueType>()})
             R->AddItemByValueTypeClass(
                 Type, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()), -1);
+        RegisterDateItems(R.get());
         return R;
     }();
     return Registry.get();
@@ -235,6 +249,7 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
         AddTimeFieldItem(R.get());
         AddLookupEntries(R.get());
         R->AddCurrencyItem(-1, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()));
+        RegisterDateFieldItems(R.get());
         return R;
     }();
     return Registry.get();

@@ -13,12 +13,18 @@
 #include "ui/editors/cxRadioGroup.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBLookupComboBox.h"
+#include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTimeEdit.h"
 
 namespace {
+
+const bool DateItemRegistered = [] {
+    RegisterClasses({TcxEditRepositoryDateItem::ClassRef()});
+    return true;
+}();
 
 // Stored forms find the item classes by name.
 const bool ItemsRegistered = [] {
@@ -300,5 +306,24 @@ TcxRadioGroupProperties* TcxEditRepositoryRadioGroupItem::GetProperties() {
 }
 
 void TcxEditRepositoryRadioGroupItem::SetProperties(TcxRadioGroupProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+// --- date
+
+void TcxEditRepositoryDateItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryDateItem::GetProperties,
+           &TcxEditRepositoryDateItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryDateItem::PropertiesClass() {
+    (void)DateItemRegistered;
+    return TcxDateEditProperties::ClassRef();
+}
+
+TcxDateEditProperties* TcxEditRepositoryDateItem::GetProperties() {
+    return As<TcxDateEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryDateItem::SetProperties(TcxDateEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -20,6 +20,7 @@ class TcxHyperLinkEditProperties;
 class TcxMRUEditProperties;
 class TcxImageComboBoxProperties;
 class TcxRadioGroupProperties;
+class TcxDateEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -170,4 +171,13 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxRadioGroupProperties* GetProperties();
     void SetProperties(TcxRadioGroupProperties* Value);
+};
+class TcxEditRepositoryDateItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryDateItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryDateItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxDateEditProperties* GetProperties();
+    void SetProperties(TcxDateEditProperties* Value);
 };

@@ -420,6 +420,88 @@ TEST_F(DropDownsDemoX11Test, TheSizingFrameShowsOverTheForm) {
     EXPECT_TRUE(F->FixedCombo->GetPopupSizeChanged());
 }
 
+// The date editors and the list box: a typed date, the calendar opened and
+// a day picked with the mouse and with the keys, the bound field written at
+// once after each pick, the calendar's pixels read back; a row of the list
+// box chosen by a click and by a key.
+TEST_F(EditorsDemoX11Test, DatesAndTheListBox) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    TField* Seen = F->Table->FieldByName("SEEN");
+    // Dates as day numbers since 1899-12-30: 45355 is 2024-03-04, 40171
+    // 2009-12-24, 40157 and 40158 the 10th and 11th of that month.
+
+    ASSERT_TRUE(ClickInto(F, F->PlainDateRect()));
+    ASSERT_TRUE(PumpUntil([&] { return F->PlainDate->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_3, XK_slash, XK_4, XK_slash, XK_2, XK_0, XK_2, XK_4}));
+    ASSERT_TRUE(ClickInto(F, F->TextEditRect()));
+    EXPECT_TRUE(PumpUntil([&] { return F->PlainDate->GetDate() == 45355; }))
+        << Shown(F->PlainDate);
+
+    // The drop-down button at the bound editor's right end opens the calendar.
+    const TRect B = F->BoundDateRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), B.Right - 8, (B.Top + B.Bottom) / 2, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->BoundDate->HasPopupWindow(); }));
+    TcxPopupCalendar* Cal = F->BoundDate->GetCalendar();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->BoundDate->GetPopupWindow()->GetHandle()); }));
+    EXPECT_EQ(Cal->GetSelectedDate(), 40171);
+    const TPoint Origin = F->ClientToScreen(TPoint{0, 0});
+    auto CellCentre = [&](TDateTime D) {
+        const int I = static_cast<int>(D - Cal->GetFirstVisibleDate());
+        const TRect R = Cal->GetCellRect(I % 7, I / 7);
+        const TPoint P = Cal->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        return TPoint{P.X - Origin.X, P.Y - Origin.Y};
+    };
+    // The selected day's cell shows in the highlight colour on the display.
+    // Read from the popup's own window: the calendar cell of the selected
+    // day in the highlight colour, the day before it in the window colour.
+    TcxCustomEditPopupWindow* Popup = F->BoundDate->GetPopupWindow();
+    auto InPopup = [&](TDateTime D, int DX) {
+        const int I = static_cast<int>(D - Cal->GetFirstVisibleDate());
+        const TRect R = Cal->GetCellRect(I % 7, I / 7);
+        return Popup->ScreenToClient(Cal->ClientToScreen(TPoint{R.Left + 1 + DX, R.Top + 1}));
+    };
+    const TPoint Sel = InPopup(40171, 0), Before = InPopup(40170, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Grab(Popup) && At(Sel.X, Sel.Y) == Rgb(clHighlight); }))
+        << std::hex << At(Sel.X, Sel.Y);
+    EXPECT_EQ(At(Before.X, Before.Y), Rgb(clWindow));
+    const TPoint Pick = CellCentre(40157);
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), Pick.X, Pick.Y, 1));
+    EXPECT_TRUE(PumpUntil([&] { return !F->BoundDate->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Seen->GetAsDateTime() == 40157 + F->TenThirty; }))
+        << Seen->GetAsString();
+
+    // F4 opens it again; Right and Enter pick the next day.
+    ASSERT_TRUE(PumpUntil([&] { return F->BoundDate->Focused(); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return F->BoundDate->HasPopupWindow(); }));
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->BoundDate->GetPopupWindow()->GetHandle()); }));
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Right, XK_Return}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->BoundDate->HasPopupWindow(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Seen->GetAsDateTime() == 40158 + F->TenThirty; }))
+        << Seen->GetAsString();
+    EXPECT_EQ(F->BoundDate->GetDate(), 40158 + F->TenThirty);
+
+    // The list box: a click on the third row, then Down.
+    const TRect L = F->ListBoxRect();
+    TcxInnerListBox* Inner = F->ListBox->GetInnerListBox();
+    const TRect Row = Inner->ItemRect(2);
+    const TPoint RowAt = Inner->ClientToScreen(TPoint{Row.Left + 10, (Row.Top + Row.Bottom) / 2});
+    ASSERT_TRUE(ClickOnDisplay(F->GetHandle(), RowAt.X - Origin.X, RowAt.Y - Origin.Y, 1));
+    EXPECT_TRUE(PumpUntil([&] { return F->ListBox->GetItemIndex() == 2; })) << F->ListBox->GetItemIndex();
+    ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_Down}));
+    EXPECT_TRUE(PumpUntil([&] { return F->ListBox->GetItemIndex() == 3; })) << F->ListBox->GetItemIndex();
+    // Whole rows only: the height is the borders and a whole number of rows.
+    EXPECT_LE(F->ListBox->GetHeight(), L.Height());
+    const TPoint Next = Inner->ClientToScreen(TPoint{Row.Right - 3, Row.Bottom + 1});
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && At(Next.X - Origin.X, Next.Y - Origin.Y) == Rgb(clHighlight); }))
+        << std::hex << At(Next.X - Origin.X, Next.Y - Origin.Y);
+    // Whole rows: the last one ends at the inner list's bottom.
+    EXPECT_EQ(Inner->GetClientHeight() % Inner->GetItemHeight(), 0);
+}
+
 } // namespace
 
 namespace {

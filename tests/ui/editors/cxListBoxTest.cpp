@@ -1,0 +1,226 @@
+// The container list box: its size, the integral height with borders and
+// scroll bars, the forwarded list messages, drawing, the disabled colour
+// and a binding that selects by stored text and may refuse changes.
+#include "ui/editors/cxListBox.h"
+#include "ControlTestSupport.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/StdCtrlsMessages.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+#include "ui/foundation/cxCanvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A binding over one stored text that can refuse changes.
+struct TTestBinding : TcxDataBinding {
+    using TcxDataBinding::TcxDataBinding;
+    Variant Stored = Null();
+    bool Allow = true;
+    bool FailOnExit = false;
+    int Resets = 0;
+    Variant GetStoredValue() override { return Stored; }
+    void SetStoredValue(const Variant& Value) override { Stored = Value; }
+    bool Modify() override { return Allow; }
+    void Reset() override { ++Resets; }
+    void UpdateDataOnExit() override {
+        if (FailOnExit) throw Exception("refused");
+        UpdateData();
+    }
+};
+
+TcxDataBinding* MakeTestBinding(TcxListBox* L) {
+    return new TTestBinding(L, L);
+}
+
+struct ListBoxTest : TControlTest {
+    TcxListBox* L = nullptr;
+    void SetUp() override {
+        TControlTest::SetUp();
+        L = new TcxListBox(Form, &MakeTestBinding);
+        L->SetParent(Form);
+        L->SetLeft(10);
+        L->SetTop(10);
+        Pump();
+    }
+    TTestBinding* Binding() { return static_cast<TTestBinding*>(L->GetDataBinding()); }
+    void Fill(int N) {
+        for (int I = 0; I < N; ++I)
+            L->GetItems()->Add("item " + std::to_string(I));
+    }
+    int FontHeight() { return L->GetInnerListBox()->GetcxCanvas()->FontHeight(L->GetFont()); }
+};
+
+TEST_F(ListBoxTest, StartsAtItsSizeAroundABorderlessInnerList) {
+    TcxListBox Plain(nullptr);
+    EXPECT_EQ(Plain.GetWidth(), 121);
+    EXPECT_EQ(Plain.GetHeight(), 97);
+    EXPECT_EQ(Plain.GetInnerListBox()->GetBorderStyle(), bsNone);
+    EXPECT_FALSE(Plain.GetInnerListBox()->GetTabStop());
+    EXPECT_EQ(Plain.GetInnerListBox()->GetContainer(), &Plain);
+    EXPECT_TRUE(Plain.GetAutoComplete());
+    EXPECT_TRUE(Plain.GetExtendedSelect());
+    EXPECT_FALSE(Plain.GetIntegralHeight());
+    // The list messages reach the inner list box.
+    Fill(3);
+    EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETCOUNT, 0, 0), 3);
+    SendMessage(L->GetHandle(), LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(L->GetItemIndex(), 1);
+    EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETLOCALE, 0, 0), 0x0409);
+}
+
+TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsWithBordersAndBars) {
+    Fill(20);
+    L->SetIntegralHeight(true);
+    const TRect E = L->GetBorderExtent();
+    const int Fh = FontHeight(), Borders = E.Top + E.Bottom;
+    const struct {
+        int Asked;
+        int Got;
+    } Cases[] = {{Borders + 3 * Fh, Borders + 3 * Fh},          // already whole
+                 {Borders + 3 * Fh + Fh / 2, Borders + 3 * Fh}, // rounds down
+                 {Borders + 4 * Fh - 1, Borders + 3 * Fh},
+                 {Borders + 1, Borders + Fh}, // never below one item
+                 {0, Borders + Fh}};
+    for (const auto& C : Cases) {
+        int H = C.Asked;
+        L->AdjustToIntegralHeight(H);
+        EXPECT_EQ(H, C.Got) << C.Asked;
+        L->SetHeight(C.Asked);
+        EXPECT_EQ(L->GetHeight(), C.Got) << C.Asked;
+    }
+    // Filling the side of the form: the height is left alone.
+    for (const TAlign A : {alLeft, alRight, alClient}) {
+        L->SetAlign(A);
+        // The form's 300 pixels are not a whole number of items.
+        ASSERT_NE((300 - Borders) % Fh, 0);
+        EXPECT_EQ(L->GetHeight(), 300) << A;
+        L->SetAlign(alNone);
+    }
+}
+
+TEST_F(ListBoxTest, AScrollWidthBeyondTheRoomLeftAddsTheHorizontalBar) {
+    Fill(20);
+    L->SetWidth(100);
+    const TRect E = L->GetBorderExtent();
+    const int Fh = FontHeight(), Borders = E.Top + E.Bottom;
+    const int Room = 100 - E.Left - E.Right - GetSystemMetrics(SM_CXVSCROLL);
+    const int Bar = GetSystemMetrics(SM_CYHSCROLL);
+    L->SetIntegralHeight(true);
+    // Four pixels more than the room: the bar's height joins.
+    L->SetScrollWidth(Room - 4 + 1);
+    int H = Borders + 3 * Fh + Bar;
+    L->AdjustToIntegralHeight(H);
+    EXPECT_EQ(H, Borders + 3 * Fh + Bar);
+    // Just fits: no bar.
+    L->SetScrollWidth(Room - 4);
+    H = Borders + 3 * Fh;
+    L->AdjustToIntegralHeight(H);
+    EXPECT_EQ(H, Borders + 3 * Fh);
+}
+
+TEST_F(ListBoxTest, TheBindingSelectsByStoredTextAndStoresTheSelection) {
+    Binding()->Stored = Variant(AnsiString("b"));
+    TStringList Items;
+    Items.Add("a");
+    Items.Add("b");
+    Items.Add("c");
+    L->SetItems(&Items);
+    EXPECT_EQ(L->GetItemIndex(), 1);
+    Binding()->Stored = Variant(AnsiString("zzz"));
+    L->SetItems(&Items);
+    EXPECT_EQ(L->GetItemIndex(), -1);
+    // Null matches only an empty item.
+    Binding()->Stored = Null();
+    Items.Add("");
+    L->SetItems(&Items);
+    EXPECT_EQ(L->GetItemIndex(), 3);
+    L->SetItemIndex(2);
+    L->UpdateData();
+    EXPECT_EQ(VarToStr(Binding()->Stored), "c");
+    L->SetItemIndex(-1);
+    L->UpdateData();
+    EXPECT_EQ(VarToStr(Binding()->Stored), "");
+}
+
+TEST_F(ListBoxTest, ARefusingBindingKeepsTheSelection) {
+    Fill(5);
+    L->SetItemIndex(1);
+    L->SetFocus();
+    Pump();
+    Binding()->Allow = false;
+    int Presses = 0;
+    L->GetInnerListBox()->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Presses; };
+    const TRect R = L->GetInnerListBox()->ItemRect(3);
+    Click(L->GetInnerListBox(), R.Left + 3, R.Top + 2);
+    EXPECT_EQ(L->GetItemIndex(), 1);
+    EXPECT_EQ(Presses, 1);
+    TestKey(VK_DOWN, true);
+    TestKey(VK_DOWN, false);
+    Pump();
+    EXPECT_EQ(L->GetItemIndex(), 1);
+    Binding()->Allow = true;
+    // Far enough apart not to be a double click.
+    Advance(2000);
+    Click(L->GetInnerListBox(), R.Left + 3, R.Top + 2);
+    EXPECT_EQ(L->GetItemIndex(), 3);
+    // Esc resets through the binding.
+    SendMessage(L->GetInnerListBox()->GetHandle(), WM_CHAR, VK_ESCAPE, 0);
+    EXPECT_EQ(Binding()->Resets, 1);
+}
+
+TEST_F(ListBoxTest, AFailedStoreOnLeavingKeepsTheFocus) {
+    Fill(3);
+    int Exits = 0;
+    L->OnExit = [&](TObject*) { ++Exits; };
+    L->SetFocus();
+    Pump();
+    Binding()->FailOnExit = true;
+    EXPECT_THROW(L->Perform(CM_EXIT, 0, 0), Exception);
+    EXPECT_EQ(Exits, 0);
+    Binding()->FailOnExit = false;
+    L->SetItemIndex(2);
+    L->Perform(CM_EXIT, 0, 0);
+    EXPECT_EQ(Exits, 1);
+    EXPECT_EQ(VarToStr(Binding()->Stored), "item 2");
+}
+
+TEST_F(ListBoxTest, DrawingAndTheDisabledColour) {
+    Fill(3);
+    L->SetListStyle(lbOwnerDrawFixed);
+    std::vector<int> Drawn;
+    TcxCanvas* Seen = nullptr;
+    L->OnDrawItem = [&](TcxListBox*, TcxCanvas* C, Integer I, TRect R, TOwnerDrawState) {
+        Drawn.push_back(I);
+        Seen = C;
+        C->FillRect(R, clRed);
+    };
+    L->GetInnerListBox()->Repaint();
+    Pump();
+    EXPECT_EQ(Drawn, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Seen, L->GetInnerListBox()->GetcxCanvas());
+    EXPECT_EQ(TestWindowPixel(L->GetInnerListBox()->GetHandle(), 5, 2), ColorToRGB(clRed));
+    // Unassigned: the platform draws the text.
+    L->OnDrawItem = nullptr;
+    L->GetInnerListBox()->Repaint();
+    Pump();
+    EXPECT_NE(TestWindowPixel(L->GetInnerListBox()->GetHandle(), 5, 2), ColorToRGB(clRed));
+    L->SetEnabled(false);
+    EXPECT_EQ(L->GetInnerListBox()->GetFont()->GetColor(), clBtnShadow);
+    L->SetEnabled(true);
+    EXPECT_NE(L->GetInnerListBox()->GetFont()->GetColor(), clBtnShadow);
+    // The measure event reaches the list box's handler.
+    int Measured = 0;
+    L->SetOnMeasureItem([&](TcxListBox*, Integer, Integer& H) {
+        ++Measured;
+        H = 30;
+    });
+    L->SetListStyle(lbOwnerDrawVariable);
+    L->GetItems()->Add("tall");
+    EXPECT_EQ(L->GetInnerListBox()->ItemRect(1).Height(), 30);
+    EXPECT_GT(Measured, 0);
+}
+
+} // namespace
