@@ -8,6 +8,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEditDataBinding.h"
+#include "ui/editors/cxImage.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxSpinEdit.h"
@@ -127,6 +128,25 @@ public:
     // Raises the invalid-cast error for a binding of another class.
     TcxDBTextEditDataBinding* GetDataBinding() const;
     void SetDataBinding(TcxDBTextEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBImage : public TcxCustomImage {
+    K_CLASS(TcxDBImage, TcxCustomImage)
+public:
+    explicit TcxDBImage(TComponent* AOwner = nullptr) : TcxCustomImage(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+    TcxImageProperties* GetImageProperties() const {
+        return static_cast<TcxImageProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetImageProperties(TcxImageProperties* Value) { SetProperties(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

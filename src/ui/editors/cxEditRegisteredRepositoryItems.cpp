@@ -32,8 +32,8 @@ TcxEditRegisteredRepositoryItems::~TcxEditRegisteredRepositoryItems() {
     Clear(FItems);
 }
 
-bool TcxEditRegisteredRepositoryItems::Find(const TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
-                                            int Priority, int& Index) {
+bool TcxEditRegisteredRepositoryItems::Find(const TcxEditRegisteredRepositoryItemsList& List,
+                                            std::intptr_t Key, int Priority, int& Index) {
     int L = 0, H = static_cast<int>(List.size()) - 1;
     while (L <= H) {
         const int M = L + (H - L) / 2;
@@ -52,8 +52,9 @@ bool TcxEditRegisteredRepositoryItems::Find(const TcxEditRegisteredRepositoryIte
     return false;
 }
 
-int TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
-                                                  TcxEditRepositoryItem* Item, int Priority) {
+int TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositoryItemsList& List,
+                                                  std::intptr_t Key, TcxEditRepositoryItem* Item,
+                                                  int Priority) {
     int Index;
     if (Find(List, Key, Priority, Index)) return Index;
     List.insert(List.begin() + Index, {Key, Priority, Item});
@@ -62,8 +63,8 @@ int TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositoryIte
     return Index;
 }
 
-void TcxEditRegisteredRepositoryItems::RemoveEntry(TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
-                                                   int Priority) {
+void TcxEditRegisteredRepositoryItems::RemoveEntry(TcxEditRegisteredRepositoryItemsList& List,
+                                                   std::intptr_t Key, int Priority) {
     int Index;
     if (!Find(List, Key, Priority, Index)) return;
     List[static_cast<std::size_t>(Index)].Item->RemoveListener(this);
@@ -95,7 +96,8 @@ TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetDefaultItem() {
 
 TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetItem(std::intptr_t Key) {
     int Index;
-    if (Key != 0 && Find(FItems, Key, cxAnyPriority, Index)) return FItems[static_cast<std::size_t>(Index)].Item;
+    if (Key != 0 && Find(FItems, Key, cxAnyPriority, Index))
+        return FItems[static_cast<std::size_t>(Index)].Item;
     return GetDefaultItem();
 }
 
@@ -115,7 +117,8 @@ void TcxEditRegisteredRepositoryItems::RemoveItem(std::intptr_t Key, int Priorit
     RemoveEntry(FItems, Key, Priority);
 }
 
-TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetItemByValueTypeClass(const TcxValueType* AValueTypeClass) {
+TcxEditRepositoryItem*
+TcxEditRegisteredRepositoryItems::GetItemByValueTypeClass(const TcxValueType* AValueTypeClass) {
     return GetItem(reinterpret_cast<std::intptr_t>(AValueTypeClass));
 }
 
@@ -170,7 +173,8 @@ TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::GetItemByFieldType(in
     return GetItem(ADataType & cxFieldTypeMask);
 }
 
-void TcxEditDBRegisteredRepositoryItems::AddItemByFieldType(int ADataType, int Priority, TcxEditRepositoryItem* Item) {
+void TcxEditDBRegisteredRepositoryItems::AddItemByFieldType(int ADataType, int Priority,
+                                                            TcxEditRepositoryItem* Item) {
     AddItem(ADataType & cxFieldTypeMask, Item, Priority);
 }
 
@@ -186,13 +190,23 @@ bool IsCurrencyField(TField* AField) {
 
 // --- the two registries and their default entries
 
+namespace {
+
+// Graphic fields edit in the image editor; the other binary fields in the blob editor.
+void RegisterPictureFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
+    R->AddItemByFieldType(ftGraphic, -1,
+                          GetDefaultEditRepository()->CreateItem(TcxEditRepositoryImageItem::ClassRef()));
+}
+
+} // namespace
+
 TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
     static std::unique_ptr<TcxEditDataRegisteredRepositoryItems> Registry = [] {
         auto R = std::make_unique<TcxEditDataRegisteredRepositoryItems>();
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTextItem::ClassRef()), -1);
-        R->AddItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>(),
-                                   GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()),
-                                   -1);
+        R->AddItemByValueTypeClass(
+            cxValueTypeClass<TcxBooleanValueType>(),
+            GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()), -1);
         return R;
     }();
     return Registry.get();
@@ -202,10 +216,11 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
     static std::unique_ptr<TcxEditDBRegisteredRepositoryItems> Registry = [] {
         auto R = std::make_unique<TcxEditDBRegisteredRepositoryItems>();
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::ClassRef()), -1);
-        R->AddItemByFieldType(ftBoolean, -1,
-                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
+        R->AddItemByFieldType(
+            ftBoolean, -1, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
         R->AddItemByFieldType(ftMemo, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
+        RegisterPictureFieldItems(R.get());
         return R;
     }();
     return Registry.get();

@@ -6,6 +6,7 @@
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxImage.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
@@ -27,10 +28,16 @@ const bool DropDownItemsRegistered = [] {
     return true;
 }();
 
+const bool ImageItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryImageItem::ClassRef()});
+    return true;
+}();
+
 } // namespace
 
 void TcxEditRepositoryTextItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties, &TcxEditRepositoryTextItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties,
+           &TcxEditRepositoryTextItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryTextItem::PropertiesClass() {
@@ -46,7 +53,8 @@ void TcxEditRepositoryTextItem::SetProperties(TcxTextEditProperties* Value) {
 }
 
 void TcxEditRepositoryMaskItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties, &TcxEditRepositoryMaskItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties,
+           &TcxEditRepositoryMaskItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryMaskItem::PropertiesClass() {
@@ -62,7 +70,8 @@ void TcxEditRepositoryMaskItem::SetProperties(TcxMaskEditProperties* Value) {
 }
 
 void TcxEditRepositoryComboBoxItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryComboBoxItem::GetProperties, &TcxEditRepositoryComboBoxItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryComboBoxItem::GetProperties,
+           &TcxEditRepositoryComboBoxItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryComboBoxItem::PropertiesClass() {
@@ -78,7 +87,8 @@ void TcxEditRepositoryComboBoxItem::SetProperties(TcxComboBoxProperties* Value) 
 }
 
 void TcxEditRepositoryPopupItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryPopupItem::GetProperties, &TcxEditRepositoryPopupItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryPopupItem::GetProperties,
+           &TcxEditRepositoryPopupItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryPopupItem::PropertiesClass() {
@@ -141,5 +151,22 @@ TcxMemoProperties* TcxEditRepositoryMemoItem::GetProperties() {
 }
 
 void TcxEditRepositoryMemoItem::SetProperties(TcxMemoProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryImageItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryImageItem::GetProperties,
+           &TcxEditRepositoryImageItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryImageItem::PropertiesClass() {
+    return TcxImageProperties::ClassRef();
+}
+
+TcxImageProperties* TcxEditRepositoryImageItem::GetProperties() {
+    return As<TcxImageProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryImageItem::SetProperties(TcxImageProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

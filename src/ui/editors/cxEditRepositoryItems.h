@@ -11,6 +11,7 @@ class TcxPopupEditProperties;
 class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
 class TcxMemoProperties;
+class TcxImageProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -81,4 +82,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxMemoProperties* GetProperties();
     void SetProperties(TcxMemoProperties* Value);
+};
+
+class TcxEditRepositoryImageItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryImageItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryImageItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxImageProperties* GetProperties();
+    void SetProperties(TcxImageProperties* Value);
 };
