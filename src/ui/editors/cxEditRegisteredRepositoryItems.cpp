@@ -196,6 +196,9 @@ namespace {
 void RegisterPictureFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
     R->AddItemByFieldType(ftGraphic, -1,
                           GetDefaultEditRepository()->CreateItem(TcxEditRepositoryImageItem::ClassRef()));
+    for (int Type : {ftBytes, ftVarBytes, ftBlob, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary})
+        R->AddItemByFieldType(Type, -1,
+                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryBlobItem::ClassRef()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxImage.h"
@@ -29,7 +30,7 @@ const bool DropDownItemsRegistered = [] {
 }();
 
 const bool ImageItemsRegistered = [] {
-    RegisterClasses({TcxEditRepositoryImageItem::ClassRef()});
+    RegisterClasses({TcxEditRepositoryImageItem::ClassRef(), TcxEditRepositoryBlobItem::ClassRef()});
     return true;
 }();
 
@@ -168,5 +169,22 @@ TcxImageProperties* TcxEditRepositoryImageItem::GetProperties() {
 }
 
 void TcxEditRepositoryImageItem::SetProperties(TcxImageProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryBlobItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryBlobItem::GetProperties,
+           &TcxEditRepositoryBlobItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryBlobItem::PropertiesClass() {
+    return TcxBlobEditProperties::ClassRef();
+}
+
+TcxBlobEditProperties* TcxEditRepositoryBlobItem::GetProperties() {
+    return As<TcxBlobEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryBlobItem::SetProperties(TcxBlobEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

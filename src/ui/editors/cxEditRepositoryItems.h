@@ -12,6 +12,7 @@ class TcxCheckBoxProperties;
 class TcxSpinEditProperties;
 class TcxMemoProperties;
 class TcxImageProperties;
+class TcxBlobEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -92,4 +93,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxImageProperties* GetProperties();
     void SetProperties(TcxImageProperties* Value);
+};
+
+class TcxEditRepositoryBlobItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryBlobItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryBlobItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxBlobEditProperties* GetProperties();
+    void SetProperties(TcxBlobEditProperties* Value);
 };
