@@ -5,6 +5,7 @@
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxBlobEdit.h"
+#include "ui/editors/cxCalc.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxImage.h"
@@ -30,7 +31,8 @@ const bool DropDownItemsRegistered = [] {
 }();
 
 const bool ImageItemsRegistered = [] {
-    RegisterClasses({TcxEditRepositoryImageItem::ClassRef(), TcxEditRepositoryBlobItem::ClassRef()});
+    RegisterClasses({TcxEditRepositoryImageItem::ClassRef(), TcxEditRepositoryBlobItem::ClassRef(),
+                     TcxEditRepositoryCalcItem::ClassRef()});
     return true;
 }();
 
@@ -186,5 +188,22 @@ TcxBlobEditProperties* TcxEditRepositoryBlobItem::GetProperties() {
 }
 
 void TcxEditRepositoryBlobItem::SetProperties(TcxBlobEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryCalcItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryCalcItem::GetProperties,
+           &TcxEditRepositoryCalcItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryCalcItem::PropertiesClass() {
+    return TcxCalcEditProperties::ClassRef();
+}
+
+TcxCalcEditProperties* TcxEditRepositoryCalcItem::GetProperties() {
+    return As<TcxCalcEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryCalcItem::SetProperties(TcxCalcEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

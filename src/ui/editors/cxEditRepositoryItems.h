@@ -13,6 +13,7 @@ class TcxSpinEditProperties;
 class TcxMemoProperties;
 class TcxImageProperties;
 class TcxBlobEditProperties;
+class TcxCalcEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -103,4 +104,14 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxBlobEditProperties* GetProperties();
     void SetProperties(TcxBlobEditProperties* Value);
+};
+
+class TcxEditRepositoryCalcItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryCalcItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryCalcItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxCalcEditProperties* GetProperties();
+    void SetProperties(TcxCalcEditProperties* Value);
 };
