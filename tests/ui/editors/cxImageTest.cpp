@@ -5,6 +5,7 @@
 #include "ui/editors/cxImage.h"
 
 #include "ControlTestSupport.h"
+#include "OutsideTool.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
@@ -29,8 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -443,6 +447,73 @@ TEST_F(ImageTest, TheBoundImageLoadsAChosenFileIntoItsField) {
     EXPECT_EQ(static_cast<unsigned char>(Stored[1]), 0xD8) << "the field holds the JPEG stream";
     EXPECT_EQ(Table.GetState(), dsEdit) << "the field took the value at once, the record waits";
     std::filesystem::remove(Path);
+    delete Bound;
+}
+
+// A JPEG and a bitmap loaded into a bound image and stored in a blob field,
+// as the field holds them and with the graphic header before them, decode
+// in PIL to the same size and pixels.
+TEST_F(ImageTest, StoredPicturesDecodeInAnOutsideReader) {
+    if (access("/usr/bin/python3", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no /usr/bin/python3";
+    std::string Log;
+    if (RunCommand("/usr/bin/python3 -c 'import PIL'", Log) != 0) OUTSIDE_TOOL_MISSING() << "no PIL: " << Log;
+    const std::string Dir = testing::TempDir();
+    auto B = Pattern(23, 17);
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("PICTURE", ftBlob);
+    Table.Open();
+    Table.Append();
+    TDataSource Source;
+    Source.SetDataSet(&Table);
+    auto* Bound = new TcxDBImage(Form);
+    Bound->AfterConstruction();
+    Bound->SetParent(Form);
+    Bound->GetDataBinding()->SetDataSource(&Source);
+    Bound->GetDataBinding()->SetDataField("PICTURE");
+    Bound->GetProperties()->ImmediatePost = true;
+    Pump();
+    const std::string List = Dir + "keldro_picture_blobs.txt";
+    std::ofstream Out(List);
+    std::string Pixels;
+    for (int Y = 0; Y < 17; ++Y)
+        for (int X = 0; X < 23; ++X) {
+            const COLORREF C = B->PixelAt(X, Y);
+            char Word[8];
+            std::snprintf(Word, sizeof Word, "%06X",
+                          unsigned(GetRValue(C) << 16 | GetGValue(C) << 8 | GetBValue(C)));
+            Pixels += (Pixels.empty() ? "" : " ") + std::string(Word);
+        }
+    const struct {
+        const char* Class;
+        const char* Name;
+        int Tolerance;
+    } Cases[] = {{"TBitmap", "bmp", 0}, {"TJPEGImage", "jpg", 48}};
+    for (const auto& C : Cases) {
+        // Pasted as the user does: a JPEG class compresses the bitmap.
+        Bound->GetProperties()->SetGraphicClassName(C.Class);
+        Clipboard()->Assign(B.get());
+        Bound->RunMenuCommand(pmiPaste);
+        ASSERT_TRUE(Bound->GetPicture()->GetGraphic());
+        EXPECT_TRUE(Bound->GetPicture()->GetGraphic()->ClassNameIs(C.Class));
+        const AnsiString Stored = Table.FieldByName("PICTURE")->GetAsString();
+        ASSERT_FALSE(Stored.empty()) << C.Class;
+        for (bool Header : {false, true}) {
+            const std::string File = Dir + "keldro_picture_blob_" + (Header ? "h_" : "") + C.Name;
+            std::ofstream(File, std::ios::binary) << (Header ? WithHeader(Stored) : Stored);
+            // The stored bytes load back alike either way.
+            TPicture Back;
+            LoadPictureFromValue(&Back, Bound->GetProperties()->GetGraphicClassRef(),
+                                 Variant(Header ? WithHeader(Stored) : Stored));
+            EXPECT_EQ(Back.GetWidth(), 23);
+            Out << File << "\t" << Header << "\t23\t17\t" << C.Tolerance << "\t" << Pixels << "\n";
+        }
+    }
+    Out.close();
+    std::string Output;
+    const int Status = RunCommand(
+        "/usr/bin/python3 " KELDRO_SOURCE_DIR "/tests/ui/editors/picture_blob_reference.py " + List, Output);
+    EXPECT_EQ(Status, 0) << Output;
+    EXPECT_EQ(Output, "");
     delete Bound;
 }
 
