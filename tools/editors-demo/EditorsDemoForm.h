@@ -13,9 +13,12 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Jpeg.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxBlobEdit.h"
+#include "ui/editors/cxCalc.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxPopupEdit.h"
@@ -45,6 +48,10 @@ public:
     static TRect PopupEditRect() { return Bounds(230, 205, 250, 21); }
     // The pattern form's memo.
     static TRect MemoRect() { return Bounds(230, 240, 250, 89); }
+    // The backup page's picture, a grid's description memo and a calc edit.
+    static TRect PictureRect() { return Bounds(10, 345, 140, 100); }
+    static TRect BlobEditRect() { return Bounds(160, 345, 200, 21); }
+    static TRect CalcEditRect() { return Bounds(160, 380, 200, 21); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -72,6 +79,7 @@ public:
         Table->GetFieldDefs()->Add("TONE", ftInteger);
         Table->GetFieldDefs()->Add("MODE", ftString, 10);
         Table->GetFieldDefs()->Add("BEEP", ftBoolean);
+        Table->GetFieldDefs()->Add("PICTURE", ftBlob);
         Table->Open();
         Table->Append();
         Table->FieldByName("NAME")->SetAsString("Ground");
@@ -112,6 +120,7 @@ public:
         BuildDropDowns();
         BuildChecksAndSpins();
         BuildMemo();
+        BuildPictureBlobAndCalc();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -134,8 +143,42 @@ public:
     TcxDBSpinEdit* LevelSpin = nullptr;
     TcxDBSpinEdit* ToneSpin = nullptr;
     TcxMemo* Memo = nullptr;
+    TcxDBImage* Picture = nullptr;
+    TcxBlobEdit* BlobEdit = nullptr;
+    TcxCalcEdit* CalcEdit = nullptr;
 
 private:
+    // The backup page's bound picture: a JPEG, stretched, no focus frame,
+    // posting at once, loaded from a file by a double click; a blob edit as
+    // the grids show their description memos; a calc edit.
+    void BuildPictureBlobAndCalc() {
+        Picture = new TcxDBImage(this);
+        Picture->AfterConstruction();
+        Picture->SetParent(this);
+        Picture->SetBoundsRect(PictureRect());
+        TcxImageProperties* P = Picture->GetImageProperties();
+        P->SetGraphicClassName("TJPEGImage");
+        P->SetStretch(true);
+        P->SetShowFocusRect(false);
+        P->ImmediatePost = true;
+        Picture->OnDblClick = [this](TObject*) { Picture->LoadFromFile(); };
+        Bind(Picture->GetDataBinding(), "PICTURE");
+        BlobEdit = new TcxBlobEdit(this);
+        BlobEdit->AfterConstruction();
+        BlobEdit->SetParent(this);
+        BlobEdit->SetBoundsRect(BlobEditRect());
+        TcxBlobEditProperties* B = BlobEdit->GetBlobProperties();
+        B->SetBlobEditKind(bekMemo);
+        B->SetBlobPaintStyle(bpsText);
+        B->ImmediatePost = true;
+        BlobEdit->SetEditValue(Variant(AnsiString("Coins found near the river")));
+        CalcEdit = new TcxCalcEdit(this);
+        CalcEdit->AfterConstruction();
+        CalcEdit->SetParent(this);
+        CalcEdit->SetBoundsRect(CalcEditRect());
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(PictureRect().Bottom) + 10));
+    }
+
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound
     // edit-fixed list of 4 rows that posts at once; a popup edit hosting a panel.
     void BuildDropDowns() {

@@ -520,9 +520,14 @@ void TcxCustomCalculator::MouseLeave(TControl* AControl) {
 }
 
 void TcxCustomCalculator::Resize() {
-    UpdateMetrics(GetClientWidth(), GetClientHeight());
-    SetClientWidth(FCalculatorWidth);
-    SetClientHeight(FCalculatorHeight);
+    // Forcing the size resizes again: that inner round only lays out.
+    if (!FResizing) {
+        FResizing = true;
+        ScopeGuard Done([this] { FResizing = false; });
+        UpdateMetrics(GetClientWidth(), GetClientHeight());
+        if (GetClientWidth() != FCalculatorWidth) SetClientWidth(FCalculatorWidth);
+        if (GetClientHeight() != FCalculatorHeight) SetClientHeight(FCalculatorHeight);
+    }
     TcxControl::Resize();
 }
 
@@ -808,6 +813,8 @@ void TcxCustomCalcEdit::DoInitPopup() {
 
 void TcxCustomCalcEdit::SetupPopupWindowProperties() {
     TcxCustomPopupEdit::SetupPopupWindowProperties();
+    // The window may come from before this editor was complete.
+    GetPopupWindow()->SetModalMode(false);
     FCalculator->SetParent(GetPopupWindow());
     FCalculator->HandleNeeded();
     FCalculator->GetFont()->Assign(GetStyle()->GetFont());

@@ -150,6 +150,7 @@ private:
     int FCalcState = 0;
     int FTrackedButton = cbNone, FHighlightedButton = cbNone, FKeyButton = cbNone;
     bool FMouseTracking = false;
+    bool FResizing = false;
 };
 
 class TcxPopupCalculator : public TcxCustomCalculator {
