@@ -2,14 +2,15 @@
 // skipped without one. Keys are typed through the display's keyboard (the
 // XTest extension when the server has it) into the text editor and the date
 // mask editor, and the values are read back.
-#include "../../platform/vcl/VclDemoX11Support.h"
 #include "editors-demo/EditorsDemoForm.h"
-
 #include "platform/vcl/Dialogs.h"
+#include "ui/foundation/cxButtons.h"
+// The display's headers define names like KeyPress: they come after the editors'.
+#include "../../platform/vcl/VclDemoX11Support.h"
+
 #include "platform/win/Backend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
-#include "ui/foundation/cxButtons.h"
 #include "ui/foundation/cxControlScrollBar.h"
 
 #include <gtest/gtest.h>
