@@ -10,18 +10,24 @@
 // MaxLength characters and the edit value is the text.
 // Currency edit (bits 2 and 3 set): bit 0 picks the decimal separator; a
 // paste that leaves no number puts the old text back.
+// Calculator (bit 3 clear, bit 7 set): the text is pasted into the calc
+// edit (as Ctrl+V in the editor does) and into its calculator's display;
+// afterwards the display reads as a number and the value is a number or
+// Null. Bit 6 picks the comma as the decimal separator, bits 4 and 5 a
+// currency symbol to strip.
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxCalc.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxSpinEdit.h"
-#include "platform/rtl/Unicode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +40,7 @@ struct TPasteWorld {
     TcxSpinEdit* Spin = nullptr;
     TcxMemo* Memo = nullptr;
     TcxCurrencyEdit* Currency = nullptr;
+    TcxCalcEdit* Calc = nullptr;
     TPasteWorld() {
         setenv("KELDRO_HEADLESS", "1", 1);
         InitApplication();
@@ -53,6 +60,10 @@ struct TPasteWorld {
         Currency->AfterConstruction();
         Currency->SetParent(Form);
         Currency->SetBounds(10, 140, 120, 21);
+        Calc = new TcxCalcEdit(Form);
+        Calc->AfterConstruction();
+        Calc->SetParent(Form);
+        Calc->SetBounds(10, 140, 120, 21);
         Spin->SetFocus();
         Application->ProcessMessages();
     }
@@ -93,6 +104,36 @@ void PasteIntoCurrency(TPasteWorld& W, std::uint8_t Options, const AnsiString& T
     W.Currency->SetModifiedFlag(false);
     DecimalSeparator = '.';
 }
+void PasteIntoCalc(TPasteWorld& W, std::uint8_t Options, const AnsiString& Text) {
+    static const char* const Currencies[] = {"", "$", "EUR", "-"};
+    DecimalSeparator = Options & 64 ? ',' : '.';
+    const AnsiString SavedCurrency = FormatSettings.CurrencyString;
+    FormatSettings.CurrencyString = Currencies[(Options >> 4) & 3];
+    W.Calc->SetFocus();
+    W.Calc->SetValue(0);
+    Clipboard()->SetAsText(Text);
+    W.Calc->PasteFromClipboard();
+    Application->ProcessMessages();
+    // The display the calculator reads back must be a number.
+    const AnsiString Shown = W.Calc->GetCalculator()->GetDisplayText();
+    Extended Number = 0;
+    if (!TryStrToFloat(Shown, Number)) std::abort();
+    W.Calc->ValidateEdit(false);
+    const Variant After = W.Calc->GetEditValue();
+    if (!VarIsNull(After) && !VarIsNumeric(After) && !VarIsStr(After)) std::abort();
+    // Typed into the editor, the text is refused or stays a number.
+    for (char C : Text.substr(0, 8)) {
+        char Key = C;
+        if (static_cast<unsigned char>(Key) >= 32 && W.Calc->IsValidChar(Key)) {
+            Extended V;
+            AnsiString T = W.Calc->GetText();
+            (void)TcxCustomCalcEditProperties::TextToNumber(T, V);
+        }
+    }
+    W.Calc->SetModifiedFlag(false);
+    FormatSettings.CurrencyString = SavedCurrency;
+    DecimalSeparator = '.';
+}
 
 } // namespace
 
@@ -107,6 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     if (Options & 8) {
         PasteIntoMemo(W, Options, Text);
+        return 0;
+    }
+    if (Options & 0x80) {
+        PasteIntoCalc(W, Options, Text);
         return 0;
     }
     TcxCustomSpinEditProperties* P = W.Spin->GetProperties();

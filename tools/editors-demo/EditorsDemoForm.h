@@ -16,9 +16,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Jpeg.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxBlobEdit.h"
+#include "ui/editors/cxCalc.h"
 #include "ui/editors/cxColorComboBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
@@ -107,6 +110,10 @@ public:
     // have the date routines beside the X headers).
     static constexpr double SeenAt = 40171.4375;
     static constexpr double TenThirty = 0.4375;
+    // The backup page's picture, a grid's description memo and a calc edit.
+    static TRect PictureRect() { return Bounds(10, 345, 140, 100); }
+    static TRect BlobEditRect() { return Bounds(160, 345, 200, 21); }
+    static TRect CalcEditRect() { return Bounds(160, 380, 200, 21); }
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -135,6 +142,7 @@ public:
         Table->GetFieldDefs()->Add("MODE", ftString, 10);
         Table->GetFieldDefs()->Add("BEEP", ftBoolean);
         Table->GetFieldDefs()->Add("SEEN", ftDateTime);
+        Table->GetFieldDefs()->Add("PICTURE", ftBlob);
         Table->Open();
         Table->Append();
         Table->FieldByName("NAME")->SetAsString("Ground");
@@ -180,6 +188,7 @@ public:
         BuildColorCombo();
         BuildLookup();
         BuildDatesAndList();
+        BuildPictureBlobAndCalc();
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -440,6 +449,40 @@ private:
             Item->SetValue(Variant(Value++));
         }
         ImageCombo->SetEditValue(Variant(1));
+    TcxDBImage* Picture = nullptr;
+    TcxBlobEdit* BlobEdit = nullptr;
+    TcxCalcEdit* CalcEdit = nullptr;
+
+private:
+    // The backup page's bound picture: a JPEG, stretched, no focus frame,
+    // posting at once, loaded from a file by a double click; a blob edit as
+    // the grids show their description memos; a calc edit.
+    void BuildPictureBlobAndCalc() {
+        Picture = new TcxDBImage(this);
+        Picture->AfterConstruction();
+        Picture->SetParent(this);
+        Picture->SetBoundsRect(PictureRect());
+        TcxImageProperties* P = Picture->GetImageProperties();
+        P->SetGraphicClassName("TJPEGImage");
+        P->SetStretch(true);
+        P->SetShowFocusRect(false);
+        P->ImmediatePost = true;
+        Picture->OnDblClick = [this](TObject*) { Picture->LoadFromFile(); };
+        Bind(Picture->GetDataBinding(), "PICTURE");
+        BlobEdit = new TcxBlobEdit(this);
+        BlobEdit->AfterConstruction();
+        BlobEdit->SetParent(this);
+        BlobEdit->SetBoundsRect(BlobEditRect());
+        TcxBlobEditProperties* B = BlobEdit->GetBlobProperties();
+        B->SetBlobEditKind(bekMemo);
+        B->SetBlobPaintStyle(bpsText);
+        B->ImmediatePost = true;
+        BlobEdit->SetEditValue(Variant(AnsiString("Coins found near the river")));
+        CalcEdit = new TcxCalcEdit(this);
+        CalcEdit->AfterConstruction();
+        CalcEdit->SetParent(this);
+        CalcEdit->SetBoundsRect(CalcEditRect());
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(PictureRect().Bottom) + 10));
     }
 
     // The settings pages' combo boxes: a fixed list of 5 rows, and a bound

@@ -600,6 +600,9 @@ public:
     // classes derived from GraphicClass.
     static AnsiString GraphicFilter(TGraphicClass GraphicClass);
     static AnsiString GraphicExtension(TGraphicClass GraphicClass);
+    // The classes of the registered file formats, each once, in the order
+    // they were first registered.
+    static std::vector<TGraphicClass> RegisteredGraphicClasses();
 
 protected:
     void Changed(TObject* Sender);

@@ -117,6 +117,13 @@ AnsiString TPicture::GraphicExtension(TGraphicClass GraphicClass) {
     return "";
 }
 
+std::vector<TGraphicClass> TPicture::RegisteredGraphicClasses() {
+    std::vector<TGraphicClass> Classes;
+    for (const TFileFormat& F : FileFormats())
+        if (std::find(Classes.begin(), Classes.end(), F.Class) == Classes.end()) Classes.push_back(F.Class);
+    return Classes;
+}
+
 AnsiString GraphicFilter(TGraphicClass GraphicClass) {
     return TPicture::GraphicFilter(GraphicClass);
 }

@@ -435,7 +435,7 @@ void TcxCustomEdit::WriteEditValue(bool AValidateFirst) {
         return;
     }
     try {
-        FDataBinding->UpdateData(FEditValue);
+        FDataBinding->UpdateData(GetEditValue());
     } catch (...) {
         HandleValidationError("");
         throw;

@@ -198,6 +198,8 @@ public:
 
     // --- the editing cycle ---
     bool DoEditing();
+    // While locked, setting the edit value does nothing.
+    void LockEditingQuery(bool ALock) { FEditingQueryLock += ALock ? 1 : -1; }
     bool ValidateEdit(bool ARaiseOnError);
     void WriteEditValue(bool AValidateFirst);
     bool CanPostEditValue();

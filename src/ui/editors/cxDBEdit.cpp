@@ -50,7 +50,8 @@ void TcxDBTrackBar::WndProc(TMessage& Message) {
 // --- label
 
 void TcxDBLabel::Published(TPublisher& P) {
-    PublishEditControl(P, epAlign | epAutoSize | epIme | epFontAndHint | epClick | epDrag | epMouseEnterLeave);
+    PublishEditControl(P,
+                       epAlign | epAutoSize | epIme | epFontAndHint | epClick | epDrag | epMouseEnterLeave);
     P.Prop("DataBinding", &TcxDBLabel::GetDataBinding, &TcxDBLabel::SetDataBinding);
     P.Prop("Properties", &TcxDBLabel::GetLabelProperties, &TcxDBLabel::SetLabelProperties);
 }
@@ -127,4 +128,19 @@ void TcxDBDateEdit::Published(TPublisher& P) {
 
 void TcxDBDateEdit::WndProc(TMessage& Message) {
     if (!AnswerDataLinkQuery(this, Message)) TcxCustomDateEdit::WndProc(Message);
+}
+
+// --- image
+
+void TcxDBImage::Published(TPublisher& P) {
+    PublishEditControl(P,
+                       epAlign | epAutoSize | epFontAndHint | epClick | epDblClick | epContextPopup | epDrag |
+                           epEditing | epMouseEnterLeave,
+                       false);
+    P.Prop("DataBinding", &TcxDBImage::GetDataBinding, &TcxDBImage::SetDataBinding);
+    P.Prop("Properties", &TcxDBImage::GetImageProperties, &TcxDBImage::SetImageProperties);
+}
+
+void TcxDBImage::WndProc(TMessage& Message) {
+    if (!AnswerDataLinkQuery(this, Message)) TcxCustomImage::WndProc(Message);
 }

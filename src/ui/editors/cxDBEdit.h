@@ -9,6 +9,7 @@
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxDBEditDataBinding.h"
+#include "ui/editors/cxImage.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxSpinEdit.h"
@@ -147,6 +148,25 @@ public:
         return static_cast<TcxDateEditProperties*>(TcxCustomEdit::GetProperties());
     }
     void SetDateEditProperties(TcxDateEditProperties* Value) { SetProperties(Value); }
+
+protected:
+    void WndProc(TMessage& Message) override;
+};
+
+class TcxDBImage : public TcxCustomImage {
+    K_CLASS(TcxDBImage, TcxCustomImage)
+public:
+    explicit TcxDBImage(TComponent* AOwner = nullptr) : TcxCustomImage(AOwner) {}
+    static void Published(TPublisher& P);
+    TcxEditDataBinding* CreateDataBinding() override { return new TcxDBEditDataBinding(this); }
+    TcxDBEditDataBinding* GetDataBinding() const {
+        return static_cast<TcxDBEditDataBinding*>(TcxCustomEdit::GetDataBinding());
+    }
+    void SetDataBinding(TcxDBEditDataBinding* Value) { GetDataBinding()->Assign(Value); }
+    TcxImageProperties* GetImageProperties() const {
+        return static_cast<TcxImageProperties*>(TcxCustomEdit::GetProperties());
+    }
+    void SetImageProperties(TcxImageProperties* Value) { SetProperties(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;

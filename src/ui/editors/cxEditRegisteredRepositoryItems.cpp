@@ -46,8 +46,8 @@ TcxEditRegisteredRepositoryItems::~TcxEditRegisteredRepositoryItems() {
     Clear(FItems);
 }
 
-bool TcxEditRegisteredRepositoryItems::Find(const TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
-                                            int Priority, int& Index) {
+bool TcxEditRegisteredRepositoryItems::Find(const TcxEditRegisteredRepositoryItemsList& List,
+                                            std::intptr_t Key, int Priority, int& Index) {
     int L = 0, H = static_cast<int>(List.size()) - 1;
     while (L <= H) {
         const int M = L + (H - L) / 2;
@@ -66,8 +66,9 @@ bool TcxEditRegisteredRepositoryItems::Find(const TcxEditRegisteredRepositoryIte
     return false;
 }
 
-int TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
-                                                  TcxEditRepositoryItem* Item, int Priority) {
+int TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositoryItemsList& List,
+                                                  std::intptr_t Key, TcxEditRepositoryItem* Item,
+                                                  int Priority) {
     int Index;
     if (Find(List, Key, Priority, Index)) return Index;
     List.insert(List.begin() + Index, {Key, Priority, Item});
@@ -76,8 +77,8 @@ int TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositoryIte
     return Index;
 }
 
-void TcxEditRegisteredRepositoryItems::RemoveEntry(TcxEditRegisteredRepositoryItemsList& List, std::intptr_t Key,
-                                                   int Priority) {
+void TcxEditRegisteredRepositoryItems::RemoveEntry(TcxEditRegisteredRepositoryItemsList& List,
+                                                   std::intptr_t Key, int Priority) {
     int Index;
     if (!Find(List, Key, Priority, Index)) return;
     List[static_cast<std::size_t>(Index)].Item->RemoveListener(this);
@@ -109,7 +110,8 @@ TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetDefaultItem() {
 
 TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetItem(std::intptr_t Key) {
     int Index;
-    if (Key != 0 && Find(FItems, Key, cxAnyPriority, Index)) return FItems[static_cast<std::size_t>(Index)].Item;
+    if (Key != 0 && Find(FItems, Key, cxAnyPriority, Index))
+        return FItems[static_cast<std::size_t>(Index)].Item;
     return GetDefaultItem();
 }
 
@@ -129,7 +131,8 @@ void TcxEditRegisteredRepositoryItems::RemoveItem(std::intptr_t Key, int Priorit
     RemoveEntry(FItems, Key, Priority);
 }
 
-TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetItemByValueTypeClass(const TcxValueType* AValueTypeClass) {
+TcxEditRepositoryItem*
+TcxEditRegisteredRepositoryItems::GetItemByValueTypeClass(const TcxValueType* AValueTypeClass) {
     return GetItem(reinterpret_cast<std::intptr_t>(AValueTypeClass));
 }
 
@@ -184,7 +187,8 @@ TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::GetItemByFieldType(in
     return GetItem(ADataType & cxFieldTypeMask);
 }
 
-void TcxEditDBRegisteredRepositoryItems::AddItemByFieldType(int ADataType, int Priority, TcxEditRepositoryItem* Item) {
+void TcxEditDBRegisteredRepositoryItems::AddItemByFieldType(int ADataType, int Priority,
+                                                            TcxEditRepositoryItem* Item) {
     AddItem(ADataType & cxFieldTypeMask, Item, Priority);
 }
 
@@ -216,6 +220,13 @@ void AddLookupEntries(TcxEditDBRegisteredRepositoryItems* R) {
     P->GetListOptions()->SetShowHeader(false);
     P->SetDropDownListStyle(lsEditFixedList);
     R->AddLookupItem(-1, Item);
+// Graphic fields edit in the image editor; the other binary fields in the blob editor.
+void RegisterPictureFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
+    R->AddItemByFieldType(ftGraphic, -1,
+                          GetDefaultEditRepository()->CreateItem(TcxEditRepositoryImageItem::ClassRef()));
+    for (int Type : {ftBytes, ftVarBytes, ftBlob, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary})
+        R->AddItemByFieldType(Type, -1,
+                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryBlobItem::ClassRef()));
 }
 
 } // namespace
@@ -242,14 +253,15 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
     static std::unique_ptr<TcxEditDBRegisteredRepositoryItems> Registry = [] {
         auto R = std::make_unique<TcxEditDBRegisteredRepositoryItems>();
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::ClassRef()), -1);
-        R->AddItemByFieldType(ftBoolean, -1,
-                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
+        R->AddItemByFieldType(
+            ftBoolean, -1, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::ClassRef()));
         R->AddItemByFieldType(ftMemo, -1,
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::ClassRef()));
         AddTimeFieldItem(R.get());
         AddLookupEntries(R.get());
         R->AddCurrencyItem(-1, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()));
         RegisterDateFieldItems(R.get());
+        RegisterPictureFieldItems(R.get());
         return R;
     }();
     return Registry.get();

@@ -5,6 +5,8 @@
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxButtonEdit.h"
+#include "ui/editors/cxBlobEdit.h"
+#include "ui/editors/cxCalc.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxCurrencyEdit.h"
 #include "ui/editors/cxHyperLinkEdit.h"
@@ -14,6 +16,7 @@
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxDateEdit.h"
+#include "ui/editors/cxImage.h"
 #include "ui/editors/cxMemo.h"
 #include "ui/editors/cxPopupEdit.h"
 #include "ui/editors/cxSpinEdit.h"
@@ -58,11 +61,17 @@ const bool ButtonGroupItemsRegistered = [] {
                      TcxEditRepositoryRadioGroupItem::ClassRef()});
     return true;
 }();
+const bool ImageItemsRegistered = [] {
+    RegisterClasses({TcxEditRepositoryImageItem::ClassRef(), TcxEditRepositoryBlobItem::ClassRef(),
+                     TcxEditRepositoryCalcItem::ClassRef()});
+    return true;
+}();
 
 } // namespace
 
 void TcxEditRepositoryTextItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties, &TcxEditRepositoryTextItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryTextItem::GetProperties,
+           &TcxEditRepositoryTextItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryTextItem::PropertiesClass() {
@@ -78,7 +87,8 @@ void TcxEditRepositoryTextItem::SetProperties(TcxTextEditProperties* Value) {
 }
 
 void TcxEditRepositoryMaskItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties, &TcxEditRepositoryMaskItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryMaskItem::GetProperties,
+           &TcxEditRepositoryMaskItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryMaskItem::PropertiesClass() {
@@ -94,7 +104,8 @@ void TcxEditRepositoryMaskItem::SetProperties(TcxMaskEditProperties* Value) {
 }
 
 void TcxEditRepositoryComboBoxItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryComboBoxItem::GetProperties, &TcxEditRepositoryComboBoxItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryComboBoxItem::GetProperties,
+           &TcxEditRepositoryComboBoxItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryComboBoxItem::PropertiesClass() {
@@ -110,7 +121,8 @@ void TcxEditRepositoryComboBoxItem::SetProperties(TcxComboBoxProperties* Value) 
 }
 
 void TcxEditRepositoryPopupItem::Published(TPublisher& P) {
-    P.Prop("Properties", &TcxEditRepositoryPopupItem::GetProperties, &TcxEditRepositoryPopupItem::SetProperties);
+    P.Prop("Properties", &TcxEditRepositoryPopupItem::GetProperties,
+           &TcxEditRepositoryPopupItem::SetProperties);
 }
 
 const TcxCustomEditPropertiesMeta* TcxEditRepositoryPopupItem::PropertiesClass() {
@@ -325,5 +337,55 @@ TcxDateEditProperties* TcxEditRepositoryDateItem::GetProperties() {
 }
 
 void TcxEditRepositoryDateItem::SetProperties(TcxDateEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+void TcxEditRepositoryImageItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryImageItem::GetProperties,
+           &TcxEditRepositoryImageItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryImageItem::PropertiesClass() {
+    return TcxImageProperties::ClassRef();
+}
+
+TcxImageProperties* TcxEditRepositoryImageItem::GetProperties() {
+    return As<TcxImageProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryImageItem::SetProperties(TcxImageProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryBlobItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryBlobItem::GetProperties,
+           &TcxEditRepositoryBlobItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryBlobItem::PropertiesClass() {
+    return TcxBlobEditProperties::ClassRef();
+}
+
+TcxBlobEditProperties* TcxEditRepositoryBlobItem::GetProperties() {
+    return As<TcxBlobEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryBlobItem::SetProperties(TcxBlobEditProperties* Value) {
+    TcxEditRepositoryItem::SetProperties(Value);
+}
+
+void TcxEditRepositoryCalcItem::Published(TPublisher& P) {
+    P.Prop("Properties", &TcxEditRepositoryCalcItem::GetProperties,
+           &TcxEditRepositoryCalcItem::SetProperties);
+}
+
+const TcxCustomEditPropertiesMeta* TcxEditRepositoryCalcItem::PropertiesClass() {
+    return TcxCalcEditProperties::ClassRef();
+}
+
+TcxCalcEditProperties* TcxEditRepositoryCalcItem::GetProperties() {
+    return As<TcxCalcEditProperties>(TcxEditRepositoryItem::GetProperties());
+}
+
+void TcxEditRepositoryCalcItem::SetProperties(TcxCalcEditProperties* Value) {
     TcxEditRepositoryItem::SetProperties(Value);
 }

@@ -21,6 +21,9 @@ class TcxMRUEditProperties;
 class TcxImageComboBoxProperties;
 class TcxRadioGroupProperties;
 class TcxDateEditProperties;
+class TcxImageProperties;
+class TcxBlobEditProperties;
+class TcxCalcEditProperties;
 
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
     K_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
@@ -180,4 +183,33 @@ public:
     static const TcxCustomEditPropertiesMeta* PropertiesClass();
     TcxDateEditProperties* GetProperties();
     void SetProperties(TcxDateEditProperties* Value);
+};
+class TcxEditRepositoryImageItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryImageItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryImageItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxImageProperties* GetProperties();
+    void SetProperties(TcxImageProperties* Value);
+};
+
+class TcxEditRepositoryBlobItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryBlobItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryBlobItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxBlobEditProperties* GetProperties();
+    void SetProperties(TcxBlobEditProperties* Value);
+};
+
+class TcxEditRepositoryCalcItem : public TcxEditRepositoryItem {
+    K_CLASS(TcxEditRepositoryCalcItem, TcxEditRepositoryItem)
+public:
+    explicit TcxEditRepositoryCalcItem(TComponent* AOwner = nullptr) : TcxEditRepositoryItem(AOwner) {}
+    static void Published(TPublisher& P);
+    static const TcxCustomEditPropertiesMeta* PropertiesClass();
+    TcxCalcEditProperties* GetProperties();
+    void SetProperties(TcxCalcEditProperties* Value);
 };

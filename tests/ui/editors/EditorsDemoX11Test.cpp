@@ -3,6 +3,9 @@
 // XTest extension when the server has it) into the text editor and the date
 // mask editor, and the values are read back.
 #include "editors-demo/EditorsDemoForm.h"
+#include "platform/vcl/Dialogs.h"
+#include "ui/foundation/cxButtons.h"
+// The display's headers define names like KeyPress: they come after the editors'.
 #include "../../platform/vcl/VclDemoX11Support.h"
 
 #include "platform/os/Shell.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -90,7 +94,8 @@ TEST_F(EditorsDemoX11Test, BoundEditorsWriteTheirFields) {
     const TRect Bar = F->LevelBarRect();
     const TRect Thumb = F->LevelBar->GetTrackBarProperties()->ThumbRect;
     ASSERT_TRUE(PumpUntil([&] {
-        return ClickOnDisplay(F->GetHandle(), Bar.Left + Thumb.Right + 30, Bar.Top + (Thumb.Top + Thumb.Bottom) / 2, 1);
+        return ClickOnDisplay(F->GetHandle(), Bar.Left + Thumb.Right + 30,
+                              Bar.Top + (Thumb.Top + Thumb.Bottom) / 2, 1);
     }));
     EXPECT_TRUE(PumpUntil([&] { return Level->GetAsInteger() == 13; })) << Level->GetAsInteger();
     ASSERT_TRUE(PumpUntil([&] { return F->LevelBar->Focused(); }));
@@ -257,7 +262,8 @@ TEST_F(EditorsDemoX11Test, TypingLinesIntoTheMemo) {
     // Ten more lines than the memo shows: it scrolls to the caret, and the
     // editor's bar, laid over the native one, follows.
     std::vector<KeySym> Lines;
-    for (int I = 0; I < 10; ++I) Lines.insert(Lines.end(), {XK_Return, XK_x});
+    for (int I = 0; I < 10; ++I)
+        Lines.insert(Lines.end(), {XK_Return, XK_x});
     ASSERT_TRUE(TypeKeys(F->GetHandle(), Lines));
     EXPECT_TRUE(PumpUntil([&] { return F->Memo->GetLines()->GetCount() == 12; }))
         << F->Memo->GetLines()->GetCount();
@@ -313,7 +319,8 @@ TEST_F(DropDownsDemoX11Test, CombosOpenPickAndPost) {
     // F4 opens it again; the open list shows its highlighted row in the
     // highlight colour on the display.
     ASSERT_TRUE(TypeKeys(F->GetHandle(), {XK_F4}));
-    ASSERT_TRUE(PumpUntil([&] { return F->FixedCombo->HasPopupWindow() && IsOnDisplay(Popup->GetHandle()); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return F->FixedCombo->HasPopupWindow() && IsOnDisplay(Popup->GetHandle()); }));
     TcxComboBoxListBox* List = F->FixedCombo->GetComboLookupData()->GetComboList();
     const int IH = List->GetItemHeight(0);
     const TPoint L = List->ClientToScreen(TPoint{0, 0});
@@ -334,7 +341,8 @@ TEST_F(DropDownsDemoX11Test, CombosOpenPickAndPost) {
     // A click on the fifth row picks it.
     const TPoint Row = List->ClientToScreen(TPoint{10, 4 * IH + IH / 2});
     const TPoint FormOrigin = F->ClientToScreen(TPoint{0, 0});
-    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Row.X - FormOrigin.X, Row.Y - FormOrigin.Y, 1); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ClickOnDisplay(F->GetHandle(), Row.X - FormOrigin.X, Row.Y - FormOrigin.Y, 1); }));
     EXPECT_TRUE(PumpUntil([&] { return !F->FixedCombo->HasPopupWindow(); }));
     EXPECT_TRUE(PumpUntil([&] { return Shown(F->FixedCombo) == "Very high"; })) << Shown(F->FixedCombo);
 
@@ -358,8 +366,9 @@ TEST_F(DropDownsDemoX11Test, ThePopupEditShowsItsPanelAndPutsItBack) {
     // does from the popup's show.
     F->PopupEdit->GetPopupProperties()->OnPopup = [&](TObject*) {
         TcxCustomEditPopupWindow* P = F->PopupEdit->GetPopupWindow();
-        SawPanel = F->PopupPanel->GetParent() == P &&
-                   PumpUntil([&] { return IsOnDisplay(P->GetHandle()) && Grab(P) && At(20, 20) == Rgb(clTeal); });
+        SawPanel = F->PopupPanel->GetParent() == P && PumpUntil([&] {
+                       return IsOnDisplay(P->GetHandle()) && Grab(P) && At(20, 20) == Rgb(clTeal);
+                   });
         // A click elsewhere closes it.
         ClickOnDisplay(F->GetHandle(), Away.Left + 4, Away.Top + 10, 1);
     };
@@ -410,8 +419,7 @@ TEST_F(DropDownsDemoX11Test, TheSizingFrameShowsOverTheForm) {
     ASSERT_TRUE(PressOnDisplay(F->GetHandle(), X, Y));
     ASSERT_TRUE(PumpUntil([&] { return TcxCustomEditPopupWindow::IsSizing(); }));
     ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), X + 60, Y));
-    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Spot() != Before; }))
-        << "the frame shows over the form";
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Spot() != Before; })) << "the frame shows over the form";
     // Dragged on, the frame leaves the spot as it was.
     ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), X + 100, Y));
     EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Spot() == Before; })) << "and goes with the drag";
@@ -959,6 +967,95 @@ TEST_F(ButtonEditsDemoX11Test, RadioGroupAndRadioButtons) {
     EXPECT_TRUE(PumpUntil([&] { return F->OrRadio->GetChecked() && !F->AndRadio->GetChecked(); }));
     EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Dot(F->OrRadio) > 2 && Dot(F->AndRadio) == 0; }));
     EXPECT_EQ(G->GetItemIndex(), 2) << "the pair is apart from the group";
+}
+
+} // namespace
+
+namespace {
+
+// The demo's picture, blob edit and calc edit on the display: a double click
+// loads a JPEG through the answered open dialog into the bound field and its
+// pixels show; the blob's memo opens, takes typed text and OK keeps it; the
+// calculator's buttons clicked with the mouse write into the calc edit.
+class PictureBlobCalcDemoX11Test : public TX11DemoTest {};
+
+TEST_F(PictureBlobCalcDemoX11Test, PictureMemoAndCalculator) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    EXPECT_LE(F->GetWidth(), 1270);
+    EXPECT_LE(F->GetHeight(), 1000);
+
+    // A red JPEG answered to the picture's open dialog.
+    const std::string Path = testing::TempDir() + "keldro-demo-picture.jpg";
+    {
+        TBitmap B(40, 30);
+        B.GetCanvas()->GetBrush()->SetColor(clRed);
+        B.GetCanvas()->FillRect(Rect(0, 0, 40, 30));
+        TJPEGImage J;
+        J.Assign(&B);
+        J.SaveToFile(Path.c_str());
+    }
+    auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkOpenFile) return false;
+        A = TDialogAnswer(IDOK, Path.c_str());
+        return true;
+    });
+    const TRect P = F->PictureRect();
+    const int PX = P.Left + 70, PY = P.Top + 50;
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), PX, PY, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), PX, PY, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return !IsPictureEmpty(F->Picture->GetPicture()); }))
+        << "the double click loads";
+    SetDialogResponder(Previous);
+    const AnsiString Stored = F->Table->FieldByName("PICTURE")->GetAsString();
+    ASSERT_GT(Stored.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(Stored[1]), 0xD8) << "the field holds the JPEG";
+    auto Reddish = [](std::uint32_t C) {
+        return (C >> 16) > 0xC0 && ((C >> 8) & 0xFF) < 0x40 && (C & 0xFF) < 0x40;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && Reddish(At(PX, PY)); })) << std::hex << At(PX, PY);
+
+    // The blob's memo: a click opens it, typed text and OK keep it. The
+    // popup runs its own loop while open: the test acts from its show.
+    bool Typed = false, Pressed = false;
+    F->BlobEdit->GetBlobProperties()->OnPopup = [&](TObject*) {
+        TcxCustomEdit* Memo = F->BlobEdit->GetPopupEditor();
+        TcxButton* OK = F->BlobEdit->GetOKButton();
+        if (!Memo || !OK || !PumpUntil([&] { return Memo->Focused(); })) return;
+        Typed =
+            TypeKeys(Memo->GetHandle(), {XK_End, XK_x, XK_y}) && PumpUntil([&] { return OK->GetEnabled(); });
+        const TRect OKRect = OK->GetBoundsRect();
+        Pressed = ClickOnDisplay(F->BlobEdit->GetPopupWindow()->GetHandle(), (OKRect.Left + OKRect.Right) / 2,
+                                 (OKRect.Top + OKRect.Bottom) / 2, 1);
+    };
+    const TRect B = F->BlobEditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), B.Left + 20, B.Top + 10, 1); }));
+    EXPECT_TRUE(PumpUntil([&] { return Pressed && !F->BlobEdit->HasPopupWindow(); }));
+    EXPECT_TRUE(Typed);
+    EXPECT_EQ(VarToStr(F->BlobEdit->GetEditValue()), "Coins found near the riverxy");
+
+    // The calculator: 1 2 + 3 = clicked on its buttons.
+    const TRect C = F->CalcEditRect();
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), C.Right - 8, C.Top + 10, 1); }));
+    ASSERT_TRUE(PumpUntil([&] { return F->CalcEdit->HasPopupWindow(); }));
+    TcxPopupCalculator* Calc = F->CalcEdit->GetCalculator();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Calc->GetHandle()); }));
+    for (int Button : {int(cbNum0) + 1, int(cbNum0) + 2, int(cbAdd), int(cbNum0) + 3, int(cbEqual)}) {
+        const TRect R = Calc->GetButton(Button).Bounds;
+        ASSERT_TRUE(PumpUntil([&] {
+            return ClickOnDisplay(Calc->GetHandle(), (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2, 1);
+        }));
+        Application->ProcessMessages();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return F->CalcEdit->GetText() == "15"; })) << F->CalcEdit->GetText();
+    std::string Png = testing::TempDir() + "keldro-editors-demo-calc.png";
+    SaveWindowPng(F->GetHandle(), Png.c_str());
+    ASSERT_TRUE(TypeKeys(Calc->GetHandle(), {XK_Escape}));
+    EXPECT_TRUE(PumpUntil([&] { return !F->CalcEdit->HasPopupWindow(); }));
+    EXPECT_EQ(F->CalcEdit->GetText(), "15") << "Esc keeps the number";
+    std::remove(Path.c_str());
 }
 
 } // namespace

@@ -1,0 +1,305 @@
+// The blob editor: the closed texts and icons of each kind and paint style,
+// the kind taken from the bound field, the popup's memo and picture with
+// their buttons, the keys that close it keeping or dropping the changes,
+// and the kinds that never open.
+#include "ui/editors/cxBlobEdit.h"
+
+#include "ControlTestSupport.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxEditDefaultValuesProvider.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxEditPopupWindow.h"
+#include "ui/editors/cxEditRegisteredRepositoryItems.h"
+#include "ui/editors/cxEditRepositoryItems.h"
+#include "ui/foundation/cxButtons.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxRegisteredClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class TKindProvider : public TcxCustomEditDefaultValuesProvider {
+    K_CLASS(TKindProvider, TcxCustomEditDefaultValuesProvider)
+public:
+    explicit TKindProvider(int AKind) : Kind(AKind) {}
+    int GetDefaultBlobKind() override { return Kind; }
+    int Kind;
+};
+
+AnsiString Shown(TcxBlobEditProperties& P, const Variant& V, bool Full = false) {
+    return WideToAnsi(GetBlobDisplayText(V, &P, Full));
+}
+
+TEST(BlobEditText, PaintStylesAndKindsGiveTheirTexts) {
+    const AnsiString Long = "  \r\n\tfirst line\r\nsecond" + AnsiString(100, 'x');
+    struct TCase {
+        TcxBlobEditKind Kind;
+        TcxBlobPaintStyle Style;
+        Variant Value;
+        AnsiString Text;
+    } Cases[] = {
+        {bekMemo, bpsText, Variant(Long), ("first line  second" + AnsiString(100, 'x')).substr(0, 80)},
+        {bekMemo, bpsText,
+         Variant(AnsiString("a\x01"
+                            "b")),
+         "a b"},
+        {bekMemo, bpsText, Null(), ""},
+        {bekMemo, bpsDefault, Null(), "(memo)"},
+        {bekMemo, bpsDefault, Variant(AnsiString()), "(MEMO)"},
+        {bekMemo, bpsDefault, Variant(AnsiString("x")), "(MEMO)"},
+        {bekPict, bpsDefault, Null(), "(picture)"},
+        {bekPict, bpsDefault, Variant(AnsiString("x")), "(PICTURE)"},
+        {bekOle, bpsDefault, Variant(AnsiString("x")), ""},
+        {bekPict, bpsText, Variant(AnsiString("x")), ""},
+        {bekMemo, bpsIcon, Variant(AnsiString("x")), ""},
+    };
+    for (const TCase& C : Cases) {
+        TcxBlobEditProperties P;
+        P.SetBlobEditKind(C.Kind);
+        P.SetBlobPaintStyle(C.Style);
+        EXPECT_EQ(Shown(P, C.Value), C.Text) << int(C.Kind) << " " << int(C.Style) << " " << C.Text;
+    }
+    TcxBlobEditProperties P;
+    P.SetBlobEditKind(bekMemo);
+    EXPECT_EQ(Shown(P, Variant(Long), true), Long) << "the full text is the whole memo";
+}
+
+TEST(BlobEditText, DisplayTextByKind) {
+    const struct {
+        TcxBlobEditKind Kind;
+        const char* Text;
+    } Cases[] = {{bekPict, "(PICTURE)"}, {bekOle, "OLE"}, {bekBlob, "BLOB"}};
+    for (const auto& C : Cases) {
+        TcxBlobEditProperties P;
+        P.SetBlobEditKind(C.Kind);
+        WideString W;
+        P.GetDisplayText(Variant(AnsiString("data")), W, false);
+        EXPECT_EQ(WideToAnsi(W), C.Text);
+        P.GetDisplayText(Null(), W, false);
+        EXPECT_TRUE(W.empty()) << "Null shows nothing";
+    }
+}
+
+TEST(BlobEditText, IconsAreEvenForEmptyValuesAndOddForFilledOnes) {
+    const struct {
+        TcxBlobEditKind Kind;
+        int Empty;
+    } Kinds[] = {{bekBlob, 0}, {bekMemo, 2}, {bekPict, 4}, {bekOle, 6}};
+    TcxEditStyle Style(nullptr, true);
+    for (const auto& K : Kinds) {
+        TcxBlobEditProperties P;
+        P.SetBlobEditKind(K.Kind);
+        TcxBlobEditViewData D(&P, &Style, true);
+        TcxBlobEditViewInfo V;
+        const struct {
+            Variant Value;
+            int Index;
+        } Values[] = {
+            {Null(), K.Empty}, {Variant(AnsiString()), K.Empty}, {Variant(AnsiString("x")), K.Empty + 1}};
+        for (const auto& C : Values) {
+            D.ValueToDisplay(C.Value, &V);
+            EXPECT_EQ(V.IconIndex, C.Index) << int(K.Kind);
+            EXPECT_TRUE(V.Text.empty());
+        }
+        P.SetBlobPaintStyle(bpsText);
+        D.ValueToDisplay(Variant(AnsiString("x")), &V);
+        EXPECT_EQ(V.IconIndex, -1);
+    }
+    TCustomImageList* Icons = GetBlobEditIcons();
+    EXPECT_EQ(Icons->GetCount(), 8);
+    EXPECT_EQ(Icons->GetWidth(), 18);
+    EXPECT_EQ(Icons->GetHeight(), 16);
+}
+
+TEST(BlobEditKind, AutoTakesTheProvidersKindOnceAndSetsTheButton) {
+    const struct {
+        int Provider;
+        TcxBlobEditKind Kind;
+        TcxEditButtonKind Button;
+    } Cases[] = {{0, bekBlob, bkEllipsis},
+                 {1, bekBlob, bkEllipsis},
+                 {2, bekPict, bkDown},
+                 {3, bekMemo, bkDown},
+                 {4, bekOle, bkEllipsis}};
+    for (const auto& C : Cases) {
+        TcxBlobEditProperties P;
+        TKindProvider Provider(C.Provider);
+        P.SetDefaultValuesProvider(&Provider);
+        P.ResolveBlobEditKind();
+        EXPECT_EQ(P.GetBlobEditKind(), C.Kind) << C.Provider;
+        EXPECT_EQ(P.GetButtons()->GetItem(0)->GetKind(), C.Button);
+        Provider.Kind = 3;
+        P.ResolveBlobEditKind();
+        EXPECT_EQ(P.GetBlobEditKind(), C.Kind) << "the replacement stays";
+        P.SetDefaultValuesProvider(nullptr);
+    }
+    TcxBlobEditProperties Unbound;
+    Unbound.ResolveBlobEditKind();
+    EXPECT_EQ(Unbound.GetBlobEditKind(), bekBlob);
+    TcxBlobEditProperties Defaults;
+    EXPECT_EQ(Defaults.GetPopupMinWidth(), 160);
+    EXPECT_EQ(Defaults.GetPopupMinHeight(), 140);
+    EXPECT_EQ(Defaults.GetPictureGraphicClassName(), "TBitmap");
+}
+
+TEST(BlobEditRegistration, TheKindIsRegisteredAndBinaryFieldsGetTheBlobItem) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const int I = R->IndexOfClass(TcxBlobEditProperties::ClassRef());
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(R->GetDescription(I), "BlobEdit|Represents the BLOB editor");
+    for (TFieldType T : {ftBytes, ftVarBytes, ftBlob, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary}) {
+        TcxEditRepositoryItem* Item = GetDBEditRepositoryItemsRegistry()->GetItemByFieldType(T);
+        ASSERT_TRUE(Item) << int(T);
+        EXPECT_EQ(Item->ClassType(), TcxEditRepositoryBlobItem::ClassRef()) << int(T);
+        EXPECT_EQ(Item->GetProperties()->ClassType(), TcxBlobEditProperties::ClassRef());
+    }
+    EXPECT_NE(GetDBEditRepositoryItemsRegistry()->GetItemByFieldType(ftMemo)->ClassType(),
+              TcxEditRepositoryBlobItem::ClassRef());
+}
+
+struct BlobEditTest : TControlTest {
+    TcxBlobEdit* Edit = nullptr;
+    std::function<void()> WhileOpen;
+    void SetUp() override {
+        TControlTest::SetUp();
+        Edit = new TcxBlobEdit(Form);
+        Edit->AfterConstruction();
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 120, 21);
+        Props()->OnPopup = [this](TObject*) {
+            if (WhileOpen) WhileOpen();
+            if (Edit->HasPopupWindow())
+                PostMessage(Edit->GetPopupWindow()->GetHandle(), CM_CLOSEPOPUPWINDOW, 0, 0);
+        };
+        Pump();
+    }
+    TcxBlobEditProperties* Props() { return Edit->GetBlobProperties(); }
+    TcxPopupMemo* Memo() { return dynamic_cast<TcxPopupMemo*>(Edit->GetPopupEditor()); }
+    void Open() {
+        Edit->SetFocus();
+        Pump();
+        Edit->DropDown();
+        Pump();
+    }
+    // Types into the open memo, then presses Key (with Ctrl when asked).
+    void TypeAndClose(Word Key, bool Ctrl) {
+        WhileOpen = [this, Key, Ctrl] {
+            ASSERT_TRUE(Memo());
+            Memo()->SetFocus();
+            Pump();
+            for (char C : AnsiString("new")) {
+                PostMessage(Memo()->GetInnerMemo()->GetHandle(), WM_CHAR, static_cast<unsigned char>(C), 0);
+                Pump();
+            }
+            if (Ctrl) TestKey(VK_CONTROL, true);
+            TestKey(Key, true);
+            TestKey(Key, false);
+            if (Ctrl) TestKey(VK_CONTROL, false);
+            Pump();
+        };
+        Open();
+    }
+};
+
+TEST_F(BlobEditTest, ClosingKeysKeepOrDropTheMemosChanges) {
+    const struct {
+        const char* Name;
+        Word Key;
+        bool Ctrl;
+        bool AlwaysSave;
+        bool WantReturns;
+        bool Kept;
+    } Cases[] = {
+        {"Esc", VK_ESCAPE, false, true, true, false},
+        {"F4 saving", VK_F4, false, true, true, true},
+        {"F4 not saving", VK_F4, false, false, true, false},
+        {"Ctrl+Enter", VK_RETURN, true, false, true, true},
+        {"Enter without returns", VK_RETURN, false, false, false, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Props()->SetBlobEditKind(bekMemo);
+        Props()->SetAlwaysSaveData(C.AlwaysSave);
+        Props()->SetMemoWantReturns(C.WantReturns);
+        Edit->SetEditValue(Variant(AnsiString("old")));
+        TypeAndClose(C.Key, C.Ctrl);
+        EXPECT_FALSE(Edit->HasPopupWindow());
+        EXPECT_FALSE(Edit->GetPopupEditor()) << "the popup's controls go with it";
+        const AnsiString Value = VarToStr(Edit->GetEditValue());
+        if (C.Kept)
+            EXPECT_EQ(Value, "newold");
+        else
+            EXPECT_EQ(Value, "old");
+    }
+}
+
+TEST_F(BlobEditTest, ButtonsOfAWritableAndAReadOnlyMemo) {
+    Props()->SetBlobEditKind(bekMemo);
+    AnsiString OK, Cancel;
+    bool OKEnabled = true, HasOK = false;
+    WhileOpen = [&] {
+        HasOK = Edit->GetOKButton() != nullptr;
+        Cancel = Edit->GetCancelButton() ? Edit->GetCancelButton()->GetCaption() : "";
+        if (HasOK) {
+            OK = Edit->GetOKButton()->GetCaption();
+            OKEnabled = Edit->GetOKButton()->GetEnabled();
+        }
+        EXPECT_EQ(Edit->GetPopupButtonWidth(), Edit->GetCancelButton()->GetWidth());
+    };
+    Open();
+    EXPECT_TRUE(HasOK);
+    EXPECT_EQ(OK, "&OK");
+    EXPECT_FALSE(OKEnabled) << "enabled once the memo changes";
+    EXPECT_EQ(Cancel, "&Cancel");
+    Props()->SetReadOnly(true);
+    Open();
+    EXPECT_FALSE(HasOK);
+    EXPECT_EQ(Cancel, "&Close");
+}
+
+TEST_F(BlobEditTest, PicturePopupMenuFollowsItsSwitches) {
+    Props()->SetBlobEditKind(bekPict);
+    TcxPopupMenuItems Items;
+    WhileOpen = [&] {
+        auto* Image = dynamic_cast<TcxPopupImage*>(Edit->GetPopupEditor());
+        ASSERT_TRUE(Image);
+        Items = Image->GetProperties()->GetPopupMenuLayout()->GetMenuItems();
+        EXPECT_TRUE(Image->GetProperties()->GetStretch());
+        EXPECT_FALSE(Image->GetProperties()->GetShowFocusRect());
+    };
+    Open();
+    EXPECT_TRUE(Items.Contains(pmiLoad));
+    Props()->SetShowExPopupItems(false);
+    Open();
+    EXPECT_FALSE(Items.Contains(pmiLoad));
+    EXPECT_FALSE(Items.Contains(pmiSave));
+    EXPECT_TRUE(Items.Contains(pmiCopy));
+    Props()->SetShowPicturePopup(false);
+    Open();
+    EXPECT_TRUE(Items.Empty());
+}
+
+TEST_F(BlobEditTest, ObjectAndBlobKindsNeverOpen) {
+    for (TcxBlobEditKind K : {bekOle, bekBlob}) {
+        Props()->SetBlobEditKind(K);
+        EXPECT_FALSE(Edit->CanDropDown());
+        Open();
+        EXPECT_FALSE(Edit->HasPopupWindow());
+    }
+    Props()->SetBlobEditKind(bekMemo);
+    EXPECT_TRUE(Edit->CanDropDown());
+}
+
+} // namespace
