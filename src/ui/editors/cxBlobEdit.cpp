@@ -692,3 +692,7 @@ void TcxBlobEdit::Published(TPublisher& P) {
         Q.Prop("Properties", &TcxBlobEdit::GetBlobProperties, &TcxBlobEdit::SetBlobProperties);
     });
 }
+
+// --- drawn without an editor
+
+TClass TcxCustomBlobEditProperties::GetViewInfoClass() { return TcxBlobEditViewInfo::ClassRef(); }

@@ -35,6 +35,9 @@ TCustomImageList* GetBlobEditIcons();
 class TcxCustomBlobEditProperties : public TcxCustomPopupEditProperties {
     K_CLASS(TcxCustomBlobEditProperties, TcxCustomPopupEditProperties)
 public:
+    // Drawn without an editor (grid cells): the view info and view data its editor uses.
+    TClass GetViewInfoClass() override;
+public:
     explicit TcxCustomBlobEditProperties(TPersistent* AOwner = nullptr);
     void Assign(TPersistent* Source) override;
     void DefineProperties(TFiler* Filer) override;

@@ -879,3 +879,7 @@ void TcxColorComboBox::Published(TPublisher& P) {
                &TcxColorComboBox::SetColorComboBoxProperties);
     });
 }
+
+// --- drawn without an editor
+
+TClass TcxCustomColorComboBoxProperties::GetViewInfoClass() { return TcxCustomColorComboBoxViewInfo::ClassRef(); }

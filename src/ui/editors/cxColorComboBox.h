@@ -90,6 +90,9 @@ protected:
 class TcxCustomColorComboBoxProperties : public TcxCustomComboBoxProperties {
     K_CLASS(TcxCustomColorComboBoxProperties, TcxCustomComboBoxProperties)
 public:
+    // Drawn without an editor (grid cells): the view info and view data its editor uses.
+    TClass GetViewInfoClass() override;
+public:
     explicit TcxCustomColorComboBoxProperties(TPersistent* AOwner = nullptr);
     ~TcxCustomColorComboBoxProperties() override;
     void Assign(TPersistent* Source) override;

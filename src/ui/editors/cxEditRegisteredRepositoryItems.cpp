@@ -210,6 +210,7 @@ void AddTimeFieldItem(TcxEditDBRegisteredRepositoryItems* R) {
     R->AddItemByFieldType(ftTime, -1,
                           GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::ClassRef()));
 }
+
 // Lookup fields of any data type: the lookup combo box as a plain list
 // under the cell.
 void AddLookupEntries(TcxEditDBRegisteredRepositoryItems* R) {
@@ -220,6 +221,8 @@ void AddLookupEntries(TcxEditDBRegisteredRepositoryItems* R) {
     P->GetListOptions()->SetShowHeader(false);
     P->SetDropDownListStyle(lsEditFixedList);
     R->AddLookupItem(-1, Item);
+}
+
 // Graphic fields edit in the image editor; the other binary fields in the blob editor.
 void RegisterPictureFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
     R->AddItemByFieldType(ftGraphic, -1,

@@ -266,3 +266,7 @@ void TcxHyperLinkEdit::Published(TPublisher& P) {
     P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
     P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
 }
+
+// --- drawn without an editor
+
+TClass TcxCustomHyperLinkEditProperties::GetViewInfoClass() { return TcxHyperLinkEditViewInfo::ClassRef(); }

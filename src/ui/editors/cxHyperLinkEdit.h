@@ -11,6 +11,9 @@
 class TcxCustomHyperLinkEditProperties : public TcxCustomTextEditProperties {
     K_CLASS(TcxCustomHyperLinkEditProperties, TcxCustomTextEditProperties)
 public:
+    // Drawn without an editor (grid cells): the view info and view data its editor uses.
+    TClass GetViewInfoClass() override;
+public:
     explicit TcxCustomHyperLinkEditProperties(TPersistent* AOwner = nullptr);
     void Assign(TPersistent* Source) override;
     const TComponentMeta* GetContainerClass() override;

@@ -798,3 +798,11 @@ void TcxImage::Published(TPublisher& P) {
     P.Prop("Picture", &TcxImage::GetPicture, &TcxImage::SetPicture);
     P.Prop("Properties", &TcxImage::GetImageProperties, &TcxImage::SetImageProperties);
 }
+
+// --- drawn without an editor
+
+TClass TcxCustomImageProperties::GetViewInfoClass() { return TcxImageViewInfo::ClassRef(); }
+
+TcxCustomEditViewData* TcxCustomImageProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
+    return new TcxImageViewData(this, AStyle, AIsInplace);
+}

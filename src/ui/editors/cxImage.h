@@ -91,6 +91,10 @@ private:
 class TcxCustomImageProperties : public TcxCustomEditProperties {
     K_CLASS(TcxCustomImageProperties, TcxCustomEditProperties)
 public:
+    // Drawn without an editor (grid cells): the view info and view data its editor uses.
+    TClass GetViewInfoClass() override;
+    TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
+public:
     explicit TcxCustomImageProperties(TPersistent* AOwner = nullptr);
     ~TcxCustomImageProperties() override;
     void Assign(TPersistent* Source) override;

@@ -545,3 +545,7 @@ void TcxImageComboBox::Published(TPublisher& P) {
     P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
     P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
 }
+
+// --- drawn without an editor
+
+TClass TcxCustomImageComboBoxProperties::GetViewInfoClass() { return TcxImageComboBoxViewInfo::ClassRef(); }

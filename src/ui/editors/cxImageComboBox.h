@@ -53,6 +53,9 @@ K_ENUM_INFO(TcxImageAlign, iaLeft, iaRight)
 class TcxCustomImageComboBoxProperties : public TcxCustomComboBoxProperties {
     K_CLASS(TcxCustomImageComboBoxProperties, TcxCustomComboBoxProperties)
 public:
+    // Drawn without an editor (grid cells): the view info and view data its editor uses.
+    TClass GetViewInfoClass() override;
+public:
     explicit TcxCustomImageComboBoxProperties(TPersistent* AOwner = nullptr);
     ~TcxCustomImageComboBoxProperties() override;
     void Assign(TPersistent* Source) override;

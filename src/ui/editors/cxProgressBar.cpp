@@ -739,3 +739,16 @@ void TcxProgressBar::Published(TPublisher& P) {
     P.Prop("Properties", &TcxProgressBar::GetProgressBarProperties,
            &TcxProgressBar::SetProgressBarProperties);
 }
+
+// --- drawn without an editor
+
+TClass TcxCustomProgressBarProperties::GetViewInfoClass() { return TcxCustomProgressBarViewInfo::ClassRef(); }
+
+TcxCustomEditViewData* TcxCustomProgressBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
+    return new TcxCustomProgressBarViewData(this, AStyle, AIsInplace);
+}
+
+void TcxCustomProgressBarViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                                        TcxCustomEditViewInfo*) {
+    EditValue = AEditValue;
+}

@@ -34,6 +34,10 @@ using TcxBorderWidth = short;
 class TcxCustomProgressBarProperties : public TcxCustomEditProperties {
     K_CLASS(TcxCustomProgressBarProperties, TcxCustomEditProperties)
 public:
+    // Drawn without an editor (grid cells): the view info and view data its editor uses.
+    TClass GetViewInfoClass() override;
+    TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
+public:
     explicit TcxCustomProgressBarProperties(TPersistent* AOwner = nullptr);
     ~TcxCustomProgressBarProperties() override;
     void Assign(TPersistent* Source) override;
@@ -199,6 +203,9 @@ public:
                             const TcxEditSizeProperties& ASizeProperties) override;
     // Fills the bar layout of V for the bounds; BarRect and the rest.
     void CalculateBar(TcxCustomProgressBarViewInfo* V, const TRect& ABounds, const TRect& AClient);
+    // The layout reads the position from EditValue.
+    void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                              TcxCustomEditViewInfo* AViewInfo) override;
 
     Variant EditValue;
     HWND Window = nullptr;

@@ -420,3 +420,11 @@ void TcxRadioGroup::Published(TPublisher& P) {
     P.Prop("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     P.Prop("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
 }
+
+// --- drawn without an editor
+
+TClass TcxCustomRadioGroupProperties::GetViewInfoClass() { return TcxCustomRadioGroupViewInfo::ClassRef(); }
+
+TcxCustomEditViewData* TcxCustomRadioGroupProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
+    return new TcxCustomRadioGroupViewData(this, AStyle, AIsInplace);
+}

@@ -42,6 +42,10 @@ public:
 class TcxCustomRadioGroupProperties : public TcxCustomButtonGroupProperties {
     K_CLASS(TcxCustomRadioGroupProperties, TcxCustomButtonGroupProperties)
 public:
+    // Drawn without an editor (grid cells): the view info and view data its editor uses.
+    TClass GetViewInfoClass() override;
+    TcxCustomEditViewData* CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
+public:
     explicit TcxCustomRadioGroupProperties(TPersistent* AOwner = nullptr);
     void Assign(TPersistent* Source) override;
     const TComponentMeta* GetContainerClass() override;

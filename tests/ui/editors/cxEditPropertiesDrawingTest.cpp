@@ -8,6 +8,20 @@
 #include "ui/editframework/cxMaskEdit.h"
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
+#include "ui/editors/cxBlobEdit.h"
+#include "ui/editors/cxButtonEdit.h"
+#include "ui/editors/cxCalc.h"
+#include "ui/editors/cxColorComboBox.h"
+#include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxDBLookupComboBox.h"
+#include "ui/editors/cxDateEdit.h"
+#include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxImage.h"
+#include "ui/editors/cxImageComboBox.h"
+#include "ui/editors/cxMRUEdit.h"
+#include "ui/editors/cxProgressBar.h"
+#include "ui/editors/cxRadioGroup.h"
+#include "ui/editors/cxTimeEdit.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxLabel.h"
@@ -43,6 +57,11 @@ TEST_F(TEditPropertiesDrawingTest, PropertiesMakeTheDrawingPartsOfTheirEditor) {
         Kind<TcxTextEdit>("text"),   Kind<TcxMaskEdit>("mask"), Kind<TcxCheckBox>("check box"),
         Kind<TcxSpinEdit>("spin"),   Kind<TcxMemo>("memo"),     Kind<TcxComboBox>("combo"),
         Kind<TcxPopupEdit>("popup"), Kind<TcxLabel>("label"),   Kind<TcxTrackBar>("track bar"),
+        Kind<TcxDateEdit>("date"),   Kind<TcxImage>("image"),   Kind<TcxBlobEdit>("blob"),
+        Kind<TcxCalcEdit>("calc"),   Kind<TcxButtonEdit>("button"), Kind<TcxCurrencyEdit>("currency"),
+        Kind<TcxHyperLinkEdit>("hyperlink"), Kind<TcxCustomMRUEdit>("MRU"), Kind<TcxImageComboBox>("image combo"),
+        Kind<TcxRadioGroup>("radio group"), Kind<TcxTimeEdit>("time"), Kind<TcxColorComboBox>("colour combo"),
+        Kind<TcxProgressBar>("progress bar"), Kind<TcxLookupComboBox>("lookup combo"),
     };
     for (const TKind& K : Kinds) {
         TcxCustomEdit* Edit = K.Make(Form);
@@ -88,6 +107,10 @@ TEST_F(TEditPropertiesDrawingTest, ViewDataTurnsAValueIntoWhatACellDraws) {
         {"label", [] { return new TcxLabelProperties(); }, Variant(AnsiString("caption")),
          [](TcxCustomEditViewInfo* V) {
              EXPECT_EQ(static_cast<TcxCustomLabelViewInfo*>(V)->Text, "caption");
+         }},
+        {"progress bar", [] { return new TcxProgressBarProperties(); }, Variant(40),
+         [](TcxCustomEditViewInfo* V) {
+             EXPECT_EQ(static_cast<TcxCustomProgressBarViewInfo*>(V)->Position, 40);
          }},
         {"track bar", [] { return new TcxTrackBarProperties(); }, Variant(7),
          [](TcxCustomEditViewInfo* V) {
