@@ -173,7 +173,9 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
     D->SelectionTextColor = clDefault;
     if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D)) {
         const bool Multi = GetRecordViewInfo()->GetAutoHeight() || GetMultiLine();
-        T->PaintOptions = (Multi ? cxvdoMultiLine : 0) | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
+        // The text editor wraps what it draws only for a cell that may grow.
+        T->PaintOptions =
+            (Multi ? cxvdoMultiLine | cxvdoAutoHeight : 0) | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
         T->MaxLineCount = Multi ? GetMaxLineCount() : 0;
     }
     SetIncSearchParams(D);

@@ -3,6 +3,7 @@
 // fit, hot tracking and the mouse, custom drawing and the painter's pixels.
 #include "TableViewTestSupport.h"
 
+#include "ui/editframework/cxDrawTextUtils.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxTextEditProperties.h"
@@ -268,6 +269,35 @@ TEST_F(TGridDataCellTest, AutoHeightCellsMeasureTheirTextInTheirWidth) {
     EXPECT_EQ(Cell(0, 0)->CalculateHeight(), One + Line);
     EXPECT_EQ(Cell(1, 0)->CalculateHeight(), One);
     EXPECT_EQ(Cell(1, 2)->CalculateHeight(), Item(2)->GetCellHeight(Canvas, Cell(1, 2)->Params().Font));
+}
+
+// A cell of a row that grows with its text draws that text wrapped, as it
+// was measured; other cells draw one line, cut with an ellipsis on demand.
+TEST_F(TGridDataCellTest, CellsDrawTheirTextAsTheirOptionsLayItOut) {
+    Fill(2);
+    View->GetDataController()->SetValue(0, 0,
+                                        Variant(AnsiString("one two three four five six seven eight nine ten")));
+    struct Case {
+        bool AutoHeight, EndEllipsis;
+        bool Wrapped, Ellipsis;
+    } Cases[] = {
+        {false, false, false, false},
+        {false, true, false, true},
+        {true, false, true, false},
+    };
+    for (const Case& K : Cases) {
+        View->GetOptionsView()->SetCellAutoHeight(K.AutoHeight);
+        View->GetOptionsView()->SetCellEndEllipsis(K.EndEllipsis);
+        Layout();
+        auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(Cell(0, 0)->GetEditViewInfo());
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ((V->DrawTextFlags & CXTO_WORDBREAK) != 0, K.Wrapped) << K.AutoHeight << K.EndEllipsis;
+        EXPECT_EQ((V->DrawTextFlags & CXTO_SINGLELINE) == 0, K.Wrapped) << K.AutoHeight << K.EndEllipsis;
+        EXPECT_EQ((V->DrawTextFlags & CXTO_END_ELLIPSIS) != 0, K.Ellipsis) << K.AutoHeight << K.EndEllipsis;
+        // A short text stays on one line either way.
+        auto* Short = dynamic_cast<TcxCustomTextEditViewInfo*>(Cell(1, 0)->GetEditViewInfo());
+        EXPECT_NE(Short->DrawTextFlags & CXTO_SINGLELINE, 0);
+    }
 }
 
 // An in-place editor goes one pixel inside the cell's content, cut at the
