@@ -8,6 +8,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -799,6 +800,19 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
     bool IsLocal = false;
     TcxCustomEditViewData* D = GetEditViewData(P, IsLocal);
     ScopeGuard Release([&] { ReleaseEditViewData(D, IsLocal); });
+    // The kept view data and style hold what the last cell set: measure as
+    // an unselected one-line cell of each record lays out.
+    TcxCustomEditStyle* Style = D->Style;
+    auto InitFor = [&](TcxCustomGridRecord* ARecord) {
+        TcxStyleViewParams Params;
+        GetStyles()->GetContentParams(ARecord, Params);
+        InitStyle(Style, Params, false);
+    };
+    TcxGridTableDataCellViewInfo::SetDefaultContentOffsets(D->ContentOffsets);
+    if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D)) {
+        T->PaintOptions = 0;
+        T->MaxLineCount = 0;
+    }
     const bool ByValue = P->GetEditValueSource(false) == 0;
     const TcxEditSizeProperties Limits{};
     Integer Widest = 0;
@@ -806,12 +820,14 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
         TcxCustomGridRecord* Record = Data->GetRecord(I);
         if (!Record->GetHasCells()) continue;
         const Variant Value = ByValue ? Record->GetValue(FIndex) : Variant(Record->GetDisplayText(FIndex));
+        InitFor(Record);
         TSize Size{0, 0};
         D->GetEditContentSize(Canvas, Value, Size, Limits);
         Widest = std::max<Integer>(Widest, Size.cx);
     }
     // What the editor adds around its content, and the content an empty
     // cell still needs.
+    InitFor(nullptr);
     TSize Empty{0, 0}, Whole{0, 0};
     D->GetEditContentSize(Canvas, Variant(), Empty, Limits);
     D->GetEditSize(Canvas, Variant(), Whole, Limits);

@@ -381,6 +381,36 @@ TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
     EXPECT_EQ(Item(0)->GetWidth(), 50);
 }
 
+// The item's view data and style are shared with its cells: best fit must
+// measure each record as its own cell draws, not as the cell laid out last.
+TEST_F(TGridDataCellTest, BestFitMeasuresEachRecordInItsOwnCellsLook) {
+    Fill(3);
+    Layout();
+    const Integer Plain = Item(0)->CalculateBestFitWidth();
+    ASSERT_GT(Plain, 0);
+    Cell(0, 0)->CalculateHeight();
+    EXPECT_EQ(Item(0)->CalculateBestFitWidth(), Plain) << "a cell's height measuring left nothing behind";
+    View->GetOptionsView()->SetCellAutoHeight(true);
+    Layout();
+    EXPECT_EQ(Item(0)->CalculateBestFitWidth(), Plain) << "nor a multi-line layout";
+    View->GetOptionsView()->SetCellAutoHeight(false);
+    // A record drawn in a larger font needs more room, wherever it lies.
+    TcxStyleRepository Repository;
+    auto* Big = As<TcxStyle>(Repository.NewStyle(TcxStyle::ClassRef()));
+    TFont BigFont;
+    BigFont.SetSize(20);
+    Big->SetFont(&BigFont);
+    struct Handler {
+        TcxStyle* Style;
+        void Get(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*, TcxStyle*& AStyle) {
+            if (ARecord && ARecord->GetIndex() == 0) AStyle = Style;
+        }
+    } H{Big};
+    Item(0)->GetStyles()->OnGetContentStyle = TcxGridGetCellStyleEvent(&H, &Handler::Get);
+    Layout();
+    EXPECT_GT(Item(0)->CalculateBestFitWidth(), Plain);
+}
+
 TEST_F(TGridDataCellTest, CheckBoxCellsHotTrackAndOpenOnTheFirstClick) {
     Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
     Fill(3);
