@@ -611,6 +611,66 @@ TEST_F(TGridDataCellTest, PainterDrawsTheValueOnTheCellsBackground) {
     }
 }
 
+// Over the view's content bitmap a cell is transparent: the bitmap shows
+// through around its text. Scrolled, the cell's editor moves with it.
+TEST_F(TGridDataCellTest, CellsOverTheContentBitmapLetItShowAndMoveWithTheirEditor) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(3);
+    Layout();
+    Pump();
+    EXPECT_FALSE(Cell(0, 0)->GetEditViewInfo()->Transparent);
+    TBitmap* Bitmap = View->GetBackgroundBitmaps()->GetContent();
+    Bitmap->SetSize(8, 8);
+    Bitmap->GetCanvas()->GetBrush()->SetColor(clLime);
+    Bitmap->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+    Layout();
+    TcxGridTableDataCellViewInfo* C = Cell(0, 0);
+    ASSERT_TRUE(C->HasBackgroundBitmap());
+    EXPECT_TRUE(C->GetEditViewInfo()->Transparent);
+    TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+    Canvas->FillRect(C->Bounds(), clRed);
+    C->Paint(Canvas);
+    const TRect& B = C->GetContentBounds();
+    EXPECT_EQ(TestWindowPixel(View->GetSite()->GetHandle(), B.Right - 2, B.Bottom - 2), RGB(0, 255, 0));
+    const TRect Before = C->GetEditViewInfo()->Bounds;
+    C->Offset(5, -3);
+    TRect Moved = Before;
+    OffsetRect(&Moved, 5, -3);
+    EXPECT_EQ(C->GetEditViewInfo()->Bounds, Moved);
+}
+
+// A click handler that answers handled keeps the editor shut.
+TEST_F(TGridDataCellTest, AHandledCellClickOpensNoEditor) {
+    Fill(3);
+    Layout();
+    Pump();
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(0));
+    Layout();
+    struct Handler {
+        bool Handled;
+        int Clicks = 0;
+        void Click(TcxCustomGridTableView*, TcxGridTableDataCellViewInfo*, TMouseButton, TShiftState,
+                   bool& AHandled) {
+            ++Clicks;
+            AHandled = Handled;
+        }
+    } H{true};
+    View->OnCellClick = TcxGridCellClickEvent(&H, &Handler::Click);
+    TTestTableController* C = View->TestController();
+    for (const bool Handled : {true, false}) {
+        H.Handled = Handled;
+        C->OpenedByMouse = 0;
+        const TRect B = Cell(1, 0)->Bounds();
+        Click(View->GetSite(), B.Left + 4, B.Top + 4);
+        Pump();
+        Advance(1000);
+        EXPECT_EQ(C->OpenedByMouse, Handled ? 0 : 1) << Handled;
+    }
+    EXPECT_EQ(H.Clicks, 2);
+}
+
 TEST_F(TGridDataCellTest, CustomDrawHandlersRunItemFirstAndChangeTheDrawnCell) {
     TTestRecordViewInfo::RealPaint = true;
     Fill(2);
