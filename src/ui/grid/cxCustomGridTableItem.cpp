@@ -805,7 +805,11 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
     TcxCustomEditStyle* Style = D->Style;
     auto InitFor = [&](TcxCustomGridRecord* ARecord) {
         TcxStyleViewParams Params;
-        GetStyles()->GetContentParams(ARecord, Params);
+        // The style event is asked about records only.
+        if (ARecord)
+            GetStyles()->GetContentParams(ARecord, Params);
+        else
+            GetStyles()->GetViewParams(TcxCustomGridTableItemStyles::isContent, nullptr, nullptr, Params);
         InitStyle(Style, Params, false);
     };
     TcxGridTableDataCellViewInfo::SetDefaultContentOffsets(D->ContentOffsets);
@@ -816,18 +820,20 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
     const bool ByValue = P->GetEditValueSource(false) == 0;
     const TcxEditSizeProperties Limits{};
     Integer Widest = 0;
+    bool Measured = false;
     for (Integer I = First; I <= Last; ++I) {
         TcxCustomGridRecord* Record = Data->GetRecord(I);
         if (!Record->GetHasCells()) continue;
         const Variant Value = ByValue ? Record->GetValue(FIndex) : Variant(Record->GetDisplayText(FIndex));
         InitFor(Record);
+        Measured = true;
         TSize Size{0, 0};
         D->GetEditContentSize(Canvas, Value, Size, Limits);
         Widest = std::max<Integer>(Widest, Size.cx);
     }
     // What the editor adds around its content, and the content an empty
-    // cell still needs.
-    InitFor(nullptr);
+    // cell still needs (in the last record's look).
+    if (!Measured) InitFor(nullptr);
     TSize Empty{0, 0}, Whole{0, 0};
     D->GetEditContentSize(Canvas, Variant(), Empty, Limits);
     D->GetEditSize(Canvas, Variant(), Whole, Limits);
