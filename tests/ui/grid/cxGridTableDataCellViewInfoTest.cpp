@@ -150,7 +150,8 @@ TEST_F(TGridDataCellTest, EveryCellDrawsInItsOwnFont) {
                       TcxStyle*& AStyle) {
             if (ARecord && ARecord->GetIndex() == 0) AStyle = First;
         }
-        void Draw(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo, bool&) {
+        void Draw(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo,
+                  bool&) {
             if (AViewInfo->GetGridRecord()->GetIndex() == 2) ACanvas->GetFont()->SetSize(14);
         }
     } H{Big};
@@ -275,8 +276,8 @@ TEST_F(TGridDataCellTest, AutoHeightCellsMeasureTheirTextInTheirWidth) {
 // was measured; other cells draw one line, cut with an ellipsis on demand.
 TEST_F(TGridDataCellTest, CellsDrawTheirTextAsTheirOptionsLayItOut) {
     Fill(2);
-    View->GetDataController()->SetValue(0, 0,
-                                        Variant(AnsiString("one two three four five six seven eight nine ten")));
+    View->GetDataController()->SetValue(
+        0, 0, Variant(AnsiString("one two three four five six seven eight nine ten")));
     struct Case {
         bool AutoHeight, EndEllipsis;
         bool Wrapped, Ellipsis;
@@ -402,7 +403,8 @@ TEST_F(TGridDataCellTest, BestFitMeasuresEachRecordInItsOwnCellsLook) {
     Big->SetFont(&BigFont);
     struct Handler {
         TcxStyle* Style;
-        void Get(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*, TcxStyle*& AStyle) {
+        void Get(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*,
+                 TcxStyle*& AStyle) {
             if (ARecord && ARecord->GetIndex() == 0) AStyle = Style;
         }
     } H{Big};
@@ -545,7 +547,8 @@ TEST_F(TGridDataCellTest, CellsLetGoOfPropertiesTheirItemFrees) {
         const char* Name;
         std::function<void()> Change;
     } Cases[] = {
-        {"own properties of another class", [&] { Item(2)->SetPropertiesClass(TcxTextEditProperties::ClassRef()); }},
+        {"own properties of another class",
+         [&] { Item(2)->SetPropertiesClass(TcxTextEditProperties::ClassRef()); }},
         {"no own properties", [&] { Item(2)->SetPropertiesClass(nullptr); }},
     };
     TTestRecordViewInfo::RealPaint = true;
