@@ -362,7 +362,7 @@ TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
             Cursors.push_back(Screen->GetCursor());
             SeenBeingSized = SeenBeingSized || Item->IsBeingSized();
         }
-    } W{Item(0)};
+    } W{Item(0), {}};
     Item(0)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&W, &Watch::Text);
     const TCursor Before = Screen->GetCursor();
     ASSERT_NE(Before, crHourGlass);
