@@ -161,6 +161,7 @@ TcxCustomGridTableItem::~TcxCustomGridTableItem() {
     std::vector<TcxGridTableDataCellViewInfo*> Cells;
     Cells.swap(FCells);
     for (TcxGridTableDataCellViewInfo* Cell : Cells) Cell->ItemDestroyed();
+    FEditViewDataLent = 0;
     FreeEditViewData();
     FreeAndNil(FEditStyle);
     FEditStyleUserCount = 0;
@@ -744,16 +745,23 @@ void TcxCustomGridTableItem::ReleaseEditStyleUser() {
 }
 
 void TcxCustomGridTableItem::FreeEditViewData() {
+    // A lent view data goes when it comes back; until then nobody gets it.
+    if (FEditViewDataLent > 0) {
+        FEditViewDataStale = true;
+        return;
+    }
     delete FEditViewData;
     FEditViewData = nullptr;
+    FEditViewDataStale = false;
 }
 
 TcxCustomEditViewData* TcxCustomGridTableItem::GetEditViewData(TcxCustomEditProperties* AProperties,
                                                                bool& AIsLocalCopy) {
     TcxCustomEditStyle* Style = AddEditStyleUser();
-    if (!FOnGetProperties && AProperties == FActiveProperties) {
+    if (!FOnGetProperties && AProperties == FActiveProperties && !FEditViewDataStale) {
         if (!FEditViewData) FEditViewData = AProperties->CreateEditViewData(Style, true);
         AIsLocalCopy = false;
+        ++FEditViewDataLent;
         return FEditViewData;
     }
     AIsLocalCopy = true;
@@ -761,7 +769,10 @@ TcxCustomEditViewData* TcxCustomGridTableItem::GetEditViewData(TcxCustomEditProp
 }
 
 void TcxCustomGridTableItem::ReleaseEditViewData(TcxCustomEditViewData* AViewData, bool AIsLocalCopy) {
-    if (AIsLocalCopy) delete AViewData;
+    if (AIsLocalCopy)
+        delete AViewData;
+    else if (--FEditViewDataLent == 0 && FEditViewDataStale)
+        FreeEditViewData();
     ReleaseEditStyleUser();
 }
 
@@ -826,6 +837,8 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
         if (!Record->GetHasCells()) continue;
         const Variant Value = ByValue ? Record->GetValue(FIndex) : Variant(Record->GetDisplayText(FIndex));
         InitFor(Record);
+        // A handler replaced the properties the view data was made of.
+        if (FActiveProperties != P) return 0;
         Measured = true;
         TSize Size{0, 0};
         D->GetEditContentSize(Canvas, Value, Size, Limits);

@@ -164,6 +164,11 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
                                                          TPoint AMousePos) {
     if (!FItem || !FProperties || !AEditViewInfo) return;
     InitStyle();
+    // The value first: its handlers may change or replace the properties.
+    Variant Value;
+    GetDisplayValue(Value);
+    TcxCanvas* Canvas = GetCanvas();
+    if (!FItem || !FProperties || !Canvas) return;
     bool IsLocal = false;
     TcxCustomEditViewData* D = FItem->GetEditViewData(FProperties, IsLocal);
     ScopeGuard Release([&] { FItem->ReleaseEditViewData(D, IsLocal); });
@@ -179,10 +184,6 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
         T->MaxLineCount = Multi ? GetMaxLineCount() : 0;
     }
     SetIncSearchParams(D);
-    Variant Value;
-    GetDisplayValue(Value);
-    TcxCanvas* Canvas = GetCanvas();
-    if (!Canvas) return;
     D->EditValueToDrawValue(Canvas, Value, AEditViewInfo);
     TRect R{};
     GetEditViewDataBounds(R);
@@ -214,6 +215,9 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
     TcxCanvas* Canvas = GetCanvas();
     if (!FItem || !FProperties || !Canvas) return 0;
     if (!FItem->CanAutoHeight()) return FItem->GetCellHeight(Canvas, Params().Font);
+    Variant Value;
+    GetDisplayValue(Value);
+    if (!FItem || !FProperties) return 0;
     bool IsLocal = false;
     TcxCustomEditViewData* D = FItem->GetEditViewData(FProperties, IsLocal);
     ScopeGuard Release([&] { FItem->ReleaseEditViewData(D, IsLocal); });
@@ -221,8 +225,6 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
     if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D))
         T->PaintOptions =
             cxvdoMultiLine | cxvdoShrinkEmptyText | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
-    Variant Value;
-    GetDisplayValue(Value);
     TRect TextArea = GetContentBounds();
     InflateRect(&TextArea, -2, -2);
     TcxEditSizeProperties Limits;

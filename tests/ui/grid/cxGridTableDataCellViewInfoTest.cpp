@@ -95,6 +95,55 @@ TEST_F(TGridDataCellTest, CellsBorrowTheItemsViewDataAndShareItsStyle) {
     EXPECT_FALSE(Item(0)->HasCachedEditViewData());
 }
 
+// A display-text handler may change the item's properties, or replace them,
+// while cells are laid out, measured or fitted with the item's view data.
+TEST_F(TGridDataCellTest, HandlersThatChangeThePropertiesMidLayoutLeaveNothingDangling) {
+    Fill(4);
+    Layout();
+    struct Handler {
+        TcxCustomGridTableItem* Item;
+        bool Replace;
+        int At;
+        int Calls = 0;
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) {
+            if (++Calls != At) return;
+            if (Replace)
+                Item->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+            else
+                Item->GetProperties()->GetAlignment()->SetHorz(taRightJustify);
+        }
+    };
+    struct Case {
+        const char* Name;
+        int At; // the display text whose handler acts
+        std::function<void()> Run;
+    } Cases[] = {
+        {"layout", 2, [&] { Layout(); }},
+        {"best fit", 2, [&] { Item(0)->CalculateBestFitWidth(); }},
+        // Rows measure their cells while they are laid out, when changes wait.
+        {"auto height", 1,
+         [&] {
+             Grid->BeginUpdate();
+             Cell(0, 0)->CalculateHeight();
+             Grid->EndUpdate();
+         }},
+    };
+    for (const bool Replace : {false, true})
+        for (const Case& K : Cases) {
+            Item(0)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+            Item(0)->GetProperties()->GetAlignment()->SetHorz(taLeftJustify);
+            Item(0)->OnGetDisplayText = nullptr;
+            Layout();
+            Handler H{Item(0), Replace, K.At};
+            Item(0)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&H, &Handler::Get);
+            K.Run();
+            EXPECT_GE(H.Calls, K.At) << K.Name << Replace;
+            Item(0)->OnGetDisplayText = nullptr;
+            Layout();
+            EXPECT_EQ(Cell(1, 0)->GetText(), "n1") << K.Name << Replace;
+        }
+}
+
 TEST_F(TGridDataCellTest, AnItemFreedUnderItsCellsLeavesThemWithoutIt) {
     Fill(2);
     Layout();
