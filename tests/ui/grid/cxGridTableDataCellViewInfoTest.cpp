@@ -462,6 +462,30 @@ TEST_F(TGridDataCellTest, BestFitMeasuresEachRecordInItsOwnCellsLook) {
     EXPECT_GT(Item(0)->CalculateBestFitWidth(), Plain);
 }
 
+// Editors that take the value itself are measured by the value, text
+// editors by the display text.
+TEST_F(TGridDataCellTest, BestFitMeasuresByTheSourceTheEditorTakes) {
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    Fill(3);
+    Layout();
+    struct Counter {
+        int Calls = 0;
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) { ++Calls; }
+    };
+    struct Case {
+        Integer Item;
+        bool ByText;
+    } Cases[] = {{0, true}, {2, false}};
+    for (const Case& K : Cases) {
+        ASSERT_EQ(Item(K.Item)->GetProperties()->GetEditValueSource(false) != 0, K.ByText);
+        Counter C;
+        Item(K.Item)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&C, &Counter::Get);
+        EXPECT_GT(Item(K.Item)->CalculateBestFitWidth(), 0) << K.Item;
+        EXPECT_EQ(C.Calls, K.ByText ? 3 : 0) << K.Item;
+        Item(K.Item)->OnGetDisplayText = nullptr;
+    }
+}
+
 TEST_F(TGridDataCellTest, CheckBoxCellsHotTrackAndOpenOnTheFirstClick) {
     Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
     Fill(3);
