@@ -788,6 +788,31 @@ TEST_F(TGridDataCellTest, CustomDrawHandlersRunItemFirstAndChangeTheDrawnCell) {
     }
 }
 
+// A handler that fails leaves the cell drawn as it was laid out.
+TEST_F(TGridDataCellTest, ACustomDrawHandlerThatThrowsChangesNothing) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(2);
+    Layout();
+    Pump();
+    struct Handler {
+        void Draw(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo*, bool&) {
+            ACanvas->SetBrushColor(clLime);
+            ACanvas->GetFont()->SetSize(30);
+            throw Exception("drawing failed");
+        }
+    } H;
+    Item(0)->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(&H, &Handler::Draw);
+    TcxGridTableDataCellViewInfo* C = Cell(1, 0);
+    auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(C->GetEditViewInfo());
+    ASSERT_NE(V, nullptr);
+    const TColor Color = C->Params().Color, Background = V->BackgroundColor;
+    const Integer Size = V->Font->GetSize();
+    EXPECT_THROW(C->Paint(View->GetPainter()->GetCanvas()), Exception);
+    EXPECT_EQ(C->Params().Color, Color);
+    EXPECT_EQ(V->BackgroundColor, Background);
+    EXPECT_EQ(V->Font->GetSize(), Size);
+}
+
 TEST_F(TGridDataCellTest, PainterFramesTheFocusedCellWithoutInvertSelect) {
     TTestRecordViewInfo::RealPaint = true;
     Fill(3);
