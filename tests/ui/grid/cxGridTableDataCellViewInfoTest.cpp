@@ -868,6 +868,24 @@ TEST_F(TGridDataCellTest, HotTrackingCellsFollowTheMouseOverTheirEditor) {
     EXPECT_FALSE(Cell(1, 0)->GetHotTrack());
 }
 
+// Becoming pressed lays nothing out again; back to normal, the cell is
+// calculated anew (its editor may have looked pressed).
+TEST_F(TGridDataCellTest, CellsAreCalculatedAgainWhenTheirStateReturnsToNormal) {
+    Fill(2);
+    Layout();
+    struct Counter {
+        int Calls = 0;
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) { ++Calls; }
+    } C;
+    Item(0)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&C, &Counter::Get);
+    TcxGridTableDataCellViewInfo* Target = Cell(1, 0);
+    Target->SetState(gcsPressed);
+    EXPECT_EQ(C.Calls, 0);
+    Target->SetState(gcsNone);
+    EXPECT_EQ(C.Calls, 1);
+    Item(0)->OnGetDisplayText = nullptr;
+}
+
 TEST_F(TGridDataCellTest, HintsForClippedTextOnlyWithCellHintsOnAnActiveForm) {
     Fill(2);
     View->GetDataController()->SetValue(0, 0,
