@@ -8,6 +8,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -160,6 +161,7 @@ TcxCustomGridTableItem::~TcxCustomGridTableItem() {
     std::vector<TcxGridTableDataCellViewInfo*> Cells;
     Cells.swap(FCells);
     for (TcxGridTableDataCellViewInfo* Cell : Cells) Cell->ItemDestroyed();
+    FEditViewDataLent = 0;
     FreeEditViewData();
     FreeAndNil(FEditStyle);
     FEditStyleUserCount = 0;
@@ -743,16 +745,23 @@ void TcxCustomGridTableItem::ReleaseEditStyleUser() {
 }
 
 void TcxCustomGridTableItem::FreeEditViewData() {
+    // A lent view data goes when it comes back; until then nobody gets it.
+    if (FEditViewDataLent > 0) {
+        FEditViewDataStale = true;
+        return;
+    }
     delete FEditViewData;
     FEditViewData = nullptr;
+    FEditViewDataStale = false;
 }
 
 TcxCustomEditViewData* TcxCustomGridTableItem::GetEditViewData(TcxCustomEditProperties* AProperties,
                                                                bool& AIsLocalCopy) {
     TcxCustomEditStyle* Style = AddEditStyleUser();
-    if (!FOnGetProperties && AProperties == FActiveProperties) {
+    if (!FOnGetProperties && AProperties == FActiveProperties && !FEditViewDataStale) {
         if (!FEditViewData) FEditViewData = AProperties->CreateEditViewData(Style, true);
         AIsLocalCopy = false;
+        ++FEditViewDataLent;
         return FEditViewData;
     }
     AIsLocalCopy = true;
@@ -760,7 +769,10 @@ TcxCustomEditViewData* TcxCustomGridTableItem::GetEditViewData(TcxCustomEditProp
 }
 
 void TcxCustomGridTableItem::ReleaseEditViewData(TcxCustomEditViewData* AViewData, bool AIsLocalCopy) {
-    if (AIsLocalCopy) delete AViewData;
+    if (AIsLocalCopy)
+        delete AViewData;
+    else if (--FEditViewDataLent == 0 && FEditViewDataStale)
+        FreeEditViewData();
     ReleaseEditStyleUser();
 }
 
@@ -799,19 +811,42 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
     bool IsLocal = false;
     TcxCustomEditViewData* D = GetEditViewData(P, IsLocal);
     ScopeGuard Release([&] { ReleaseEditViewData(D, IsLocal); });
+    // The kept view data and style hold what the last cell set: measure as
+    // an unselected one-line cell of each record lays out.
+    TcxCustomEditStyle* Style = D->Style;
+    auto InitFor = [&](TcxCustomGridRecord* ARecord) {
+        TcxStyleViewParams Params;
+        // The style event is asked about records only.
+        if (ARecord)
+            GetStyles()->GetContentParams(ARecord, Params);
+        else
+            GetStyles()->GetViewParams(TcxCustomGridTableItemStyles::isContent, nullptr, nullptr, Params);
+        InitStyle(Style, Params, false);
+    };
+    TcxGridTableDataCellViewInfo::SetDefaultContentOffsets(D->ContentOffsets);
+    if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D)) {
+        T->PaintOptions = 0;
+        T->MaxLineCount = 0;
+    }
     const bool ByValue = P->GetEditValueSource(false) == 0;
     const TcxEditSizeProperties Limits{};
     Integer Widest = 0;
+    bool Measured = false;
     for (Integer I = First; I <= Last; ++I) {
         TcxCustomGridRecord* Record = Data->GetRecord(I);
         if (!Record->GetHasCells()) continue;
         const Variant Value = ByValue ? Record->GetValue(FIndex) : Variant(Record->GetDisplayText(FIndex));
+        InitFor(Record);
+        // A handler replaced the properties the view data was made of.
+        if (FActiveProperties != P) return 0;
+        Measured = true;
         TSize Size{0, 0};
         D->GetEditContentSize(Canvas, Value, Size, Limits);
         Widest = std::max<Integer>(Widest, Size.cx);
     }
     // What the editor adds around its content, and the content an empty
-    // cell still needs.
+    // cell still needs (in the last record's look).
+    if (!Measured) InitFor(nullptr);
     TSize Empty{0, 0}, Whole{0, 0};
     D->GetEditContentSize(Canvas, Variant(), Empty, Limits);
     D->GetEditSize(Canvas, Variant(), Whole, Limits);

@@ -307,5 +307,8 @@ private:
     TcxCustomEditStyle* FEditStyle = nullptr;
     Integer FEditStyleUserCount = 0;
     TcxCustomEditViewData* FEditViewData = nullptr;
+    // Cells holding FEditViewData, and whether it must go when they return it.
+    Integer FEditViewDataLent = 0;
+    bool FEditViewDataStale = false;
     TcxGridGetPropertiesEvent FOnGetProperties;
 };

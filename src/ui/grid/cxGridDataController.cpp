@@ -142,7 +142,7 @@ bool TcxGridDataController::GetItemSortByDisplayText(Integer AItemIndex, bool AD
     if (!View || AItemIndex < 0 || AItemIndex >= View->GetItemCount()) return ADefault;
     TcxCustomGridTableItem* Item = View->GetItem(AItemIndex);
     TcxCustomEditProperties* Properties = Item->GetProperties();
-    return (Properties && (Properties->GetSpecialFeatures() & 256) != 0) || static_cast<bool>(Item->OnGetDisplayText);
+    return (Properties && (Properties->GetSpecialFeatures() & esfSortByDisplayText) != 0) || static_cast<bool>(Item->OnGetDisplayText);
 }
 
 // --- TcxGridItemDataBinding --------------------------------------------------

@@ -164,6 +164,11 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
                                                          TPoint AMousePos) {
     if (!FItem || !FProperties || !AEditViewInfo) return;
     InitStyle();
+    // The value first: its handlers may change or replace the properties.
+    Variant Value;
+    GetDisplayValue(Value);
+    TcxCanvas* Canvas = GetCanvas();
+    if (!FItem || !FProperties || !Canvas) return;
     bool IsLocal = false;
     TcxCustomEditViewData* D = FItem->GetEditViewData(FProperties, IsLocal);
     ScopeGuard Release([&] { FItem->ReleaseEditViewData(D, IsLocal); });
@@ -173,14 +178,12 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
     D->SelectionTextColor = clDefault;
     if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D)) {
         const bool Multi = GetRecordViewInfo()->GetAutoHeight() || GetMultiLine();
-        T->PaintOptions = (Multi ? cxvdoMultiLine : 0) | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
+        // The text editor wraps what it draws only for a cell that may grow.
+        T->PaintOptions =
+            (Multi ? cxvdoMultiLine | cxvdoAutoHeight : 0) | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
         T->MaxLineCount = Multi ? GetMaxLineCount() : 0;
     }
     SetIncSearchParams(D);
-    Variant Value;
-    GetDisplayValue(Value);
-    TcxCanvas* Canvas = GetCanvas();
-    if (!Canvas) return;
     D->EditValueToDrawValue(Canvas, Value, AEditViewInfo);
     TRect R{};
     GetEditViewDataBounds(R);
@@ -212,6 +215,9 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
     TcxCanvas* Canvas = GetCanvas();
     if (!FItem || !FProperties || !Canvas) return 0;
     if (!FItem->CanAutoHeight()) return FItem->GetCellHeight(Canvas, Params().Font);
+    Variant Value;
+    GetDisplayValue(Value);
+    if (!FItem || !FProperties) return 0;
     bool IsLocal = false;
     TcxCustomEditViewData* D = FItem->GetEditViewData(FProperties, IsLocal);
     ScopeGuard Release([&] { FItem->ReleaseEditViewData(D, IsLocal); });
@@ -219,8 +225,6 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
     if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D))
         T->PaintOptions =
             cxvdoMultiLine | cxvdoShrinkEmptyText | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
-    Variant Value;
-    GetDisplayValue(Value);
     TRect TextArea = GetContentBounds();
     InflateRect(&TextArea, -2, -2);
     TcxEditSizeProperties Limits;

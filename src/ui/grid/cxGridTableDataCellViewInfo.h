@@ -62,7 +62,9 @@ public:
     virtual void GetDisplayValue(Variant& AValue);
     virtual void GetEditBounds(TRect& R);
     virtual void GetEditViewDataBounds(TRect& R) { R = GetContentBounds(); }
-    virtual void GetEditViewDataContentOffsets(TRect& AOffsets) { AOffsets = TRect{1, 1, 1, 1}; }
+    virtual void GetEditViewDataContentOffsets(TRect& AOffsets) { SetDefaultContentOffsets(AOffsets); }
+    // One pixel between the cell's content and the editor's on every side.
+    static void SetDefaultContentOffsets(TRect& AOffsets) { AOffsets = TRect{1, 1, 1, 1}; }
     virtual Integer GetMaxLineCount();
     virtual Variant GetValue();
     virtual void SetIncSearchParams(TcxCustomEditViewData* AViewData);

@@ -3,6 +3,7 @@
 // fit, hot tracking and the mouse, custom drawing and the painter's pixels.
 #include "TableViewTestSupport.h"
 
+#include "ui/editframework/cxDrawTextUtils.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxTextEditProperties.h"
@@ -94,6 +95,55 @@ TEST_F(TGridDataCellTest, CellsBorrowTheItemsViewDataAndShareItsStyle) {
     EXPECT_FALSE(Item(0)->HasCachedEditViewData());
 }
 
+// A display-text handler may change the item's properties, or replace them,
+// while cells are laid out, measured or fitted with the item's view data.
+TEST_F(TGridDataCellTest, HandlersThatChangeThePropertiesMidLayoutLeaveNothingDangling) {
+    Fill(4);
+    Layout();
+    struct Handler {
+        TcxCustomGridTableItem* Item;
+        bool Replace;
+        int At;
+        int Calls = 0;
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) {
+            if (++Calls != At) return;
+            if (Replace)
+                Item->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+            else
+                Item->GetProperties()->GetAlignment()->SetHorz(taRightJustify);
+        }
+    };
+    struct Case {
+        const char* Name;
+        int At; // the display text whose handler acts
+        std::function<void()> Run;
+    } Cases[] = {
+        {"layout", 2, [&] { Layout(); }},
+        {"best fit", 2, [&] { Item(0)->CalculateBestFitWidth(); }},
+        // Rows measure their cells while they are laid out, when changes wait.
+        {"auto height", 1,
+         [&] {
+             Grid->BeginUpdate();
+             Cell(0, 0)->CalculateHeight();
+             Grid->EndUpdate();
+         }},
+    };
+    for (const bool Replace : {false, true})
+        for (const Case& K : Cases) {
+            Item(0)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+            Item(0)->GetProperties()->GetAlignment()->SetHorz(taLeftJustify);
+            Item(0)->OnGetDisplayText = nullptr;
+            Layout();
+            Handler H{Item(0), Replace, K.At};
+            Item(0)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&H, &Handler::Get);
+            K.Run();
+            EXPECT_GE(H.Calls, K.At) << K.Name << Replace;
+            Item(0)->OnGetDisplayText = nullptr;
+            Layout();
+            EXPECT_EQ(Cell(1, 0)->GetText(), "n1") << K.Name << Replace;
+        }
+}
+
 TEST_F(TGridDataCellTest, AnItemFreedUnderItsCellsLeavesThemWithoutIt) {
     Fill(2);
     Layout();
@@ -149,7 +199,8 @@ TEST_F(TGridDataCellTest, EveryCellDrawsInItsOwnFont) {
                       TcxStyle*& AStyle) {
             if (ARecord && ARecord->GetIndex() == 0) AStyle = First;
         }
-        void Draw(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo, bool&) {
+        void Draw(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo,
+                  bool&) {
             if (AViewInfo->GetGridRecord()->GetIndex() == 2) ACanvas->GetFont()->SetSize(14);
         }
     } H{Big};
@@ -270,6 +321,35 @@ TEST_F(TGridDataCellTest, AutoHeightCellsMeasureTheirTextInTheirWidth) {
     EXPECT_EQ(Cell(1, 2)->CalculateHeight(), Item(2)->GetCellHeight(Canvas, Cell(1, 2)->Params().Font));
 }
 
+// A cell of a row that grows with its text draws that text wrapped, as it
+// was measured; other cells draw one line, cut with an ellipsis on demand.
+TEST_F(TGridDataCellTest, CellsDrawTheirTextAsTheirOptionsLayItOut) {
+    Fill(2);
+    View->GetDataController()->SetValue(
+        0, 0, Variant(AnsiString("one two three four five six seven eight nine ten")));
+    struct Case {
+        bool AutoHeight, EndEllipsis;
+        bool Wrapped, Ellipsis;
+    } Cases[] = {
+        {false, false, false, false},
+        {false, true, false, true},
+        {true, false, true, false},
+    };
+    for (const Case& K : Cases) {
+        View->GetOptionsView()->SetCellAutoHeight(K.AutoHeight);
+        View->GetOptionsView()->SetCellEndEllipsis(K.EndEllipsis);
+        Layout();
+        auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(Cell(0, 0)->GetEditViewInfo());
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ((V->DrawTextFlags & CXTO_WORDBREAK) != 0, K.Wrapped) << K.AutoHeight << K.EndEllipsis;
+        EXPECT_EQ((V->DrawTextFlags & CXTO_SINGLELINE) == 0, K.Wrapped) << K.AutoHeight << K.EndEllipsis;
+        EXPECT_EQ((V->DrawTextFlags & CXTO_END_ELLIPSIS) != 0, K.Ellipsis) << K.AutoHeight << K.EndEllipsis;
+        // A short text stays on one line either way.
+        auto* Short = dynamic_cast<TcxCustomTextEditViewInfo*>(Cell(1, 0)->GetEditViewInfo());
+        EXPECT_NE(Short->DrawTextFlags & CXTO_SINGLELINE, 0);
+    }
+}
+
 // An in-place editor goes one pixel inside the cell's content, cut at the
 // client area; the cell being edited places the open editor when laid out.
 TEST_F(TGridDataCellTest, EditorsArePlacedInsideTheCellAndTheClientArea) {
@@ -331,7 +411,7 @@ TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
             Cursors.push_back(Screen->GetCursor());
             SeenBeingSized = SeenBeingSized || Item->IsBeingSized();
         }
-    } W{Item(0)};
+    } W{Item(0), {}};
     Item(0)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&W, &Watch::Text);
     const TCursor Before = Screen->GetCursor();
     ASSERT_NE(Before, crHourGlass);
@@ -349,6 +429,61 @@ TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
     ASSERT_TRUE(View->IsPattern());
     Item(0)->BestFit();
     EXPECT_EQ(Item(0)->GetWidth(), 50);
+}
+
+// The item's view data and style are shared with its cells: best fit must
+// measure each record as its own cell draws, not as the cell laid out last.
+TEST_F(TGridDataCellTest, BestFitMeasuresEachRecordInItsOwnCellsLook) {
+    Fill(3);
+    Layout();
+    const Integer Plain = Item(0)->CalculateBestFitWidth();
+    ASSERT_GT(Plain, 0);
+    Cell(0, 0)->CalculateHeight();
+    EXPECT_EQ(Item(0)->CalculateBestFitWidth(), Plain) << "a cell's height measuring left nothing behind";
+    View->GetOptionsView()->SetCellAutoHeight(true);
+    Layout();
+    EXPECT_EQ(Item(0)->CalculateBestFitWidth(), Plain) << "nor a multi-line layout";
+    View->GetOptionsView()->SetCellAutoHeight(false);
+    // A record drawn in a larger font needs more room, wherever it lies.
+    TcxStyleRepository Repository;
+    auto* Big = As<TcxStyle>(Repository.NewStyle(TcxStyle::ClassRef()));
+    TFont BigFont;
+    BigFont.SetSize(20);
+    Big->SetFont(&BigFont);
+    struct Handler {
+        TcxStyle* Style;
+        void Get(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*,
+                 TcxStyle*& AStyle) {
+            if (ARecord && ARecord->GetIndex() == 0) AStyle = Style;
+        }
+    } H{Big};
+    Item(0)->GetStyles()->OnGetContentStyle = TcxGridGetCellStyleEvent(&H, &Handler::Get);
+    Layout();
+    EXPECT_GT(Item(0)->CalculateBestFitWidth(), Plain);
+}
+
+// Editors that take the value itself are measured by the value, text
+// editors by the display text.
+TEST_F(TGridDataCellTest, BestFitMeasuresByTheSourceTheEditorTakes) {
+    Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    Fill(3);
+    Layout();
+    struct Counter {
+        int Calls = 0;
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) { ++Calls; }
+    };
+    struct Case {
+        Integer Item;
+        bool ByText;
+    } Cases[] = {{0, true}, {2, false}};
+    for (const Case& K : Cases) {
+        ASSERT_EQ(Item(K.Item)->GetProperties()->GetEditValueSource(false) != 0, K.ByText);
+        Counter C;
+        Item(K.Item)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&C, &Counter::Get);
+        EXPECT_GT(Item(K.Item)->CalculateBestFitWidth(), 0) << K.Item;
+        EXPECT_EQ(C.Calls, K.ByText ? 3 : 0) << K.Item;
+        Item(K.Item)->OnGetDisplayText = nullptr;
+    }
 }
 
 TEST_F(TGridDataCellTest, CheckBoxCellsHotTrackAndOpenOnTheFirstClick) {
@@ -485,7 +620,8 @@ TEST_F(TGridDataCellTest, CellsLetGoOfPropertiesTheirItemFrees) {
         const char* Name;
         std::function<void()> Change;
     } Cases[] = {
-        {"own properties of another class", [&] { Item(2)->SetPropertiesClass(TcxTextEditProperties::ClassRef()); }},
+        {"own properties of another class",
+         [&] { Item(2)->SetPropertiesClass(TcxTextEditProperties::ClassRef()); }},
         {"no own properties", [&] { Item(2)->SetPropertiesClass(nullptr); }},
     };
     TTestRecordViewInfo::RealPaint = true;
@@ -551,6 +687,66 @@ TEST_F(TGridDataCellTest, PainterDrawsTheValueOnTheCellsBackground) {
     }
 }
 
+// Over the view's content bitmap a cell is transparent: the bitmap shows
+// through around its text. Scrolled, the cell's editor moves with it.
+TEST_F(TGridDataCellTest, CellsOverTheContentBitmapLetItShowAndMoveWithTheirEditor) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(3);
+    Layout();
+    Pump();
+    EXPECT_FALSE(Cell(0, 0)->GetEditViewInfo()->Transparent);
+    TBitmap* Bitmap = View->GetBackgroundBitmaps()->GetContent();
+    Bitmap->SetSize(8, 8);
+    Bitmap->GetCanvas()->GetBrush()->SetColor(clLime);
+    Bitmap->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+    Layout();
+    TcxGridTableDataCellViewInfo* C = Cell(0, 0);
+    ASSERT_TRUE(C->HasBackgroundBitmap());
+    EXPECT_TRUE(C->GetEditViewInfo()->Transparent);
+    TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+    Canvas->FillRect(C->Bounds(), clRed);
+    C->Paint(Canvas);
+    const TRect& B = C->GetContentBounds();
+    EXPECT_EQ(TestWindowPixel(View->GetSite()->GetHandle(), B.Right - 2, B.Bottom - 2), RGB(0, 255, 0));
+    const TRect Before = C->GetEditViewInfo()->Bounds;
+    C->Offset(5, -3);
+    TRect Moved = Before;
+    OffsetRect(&Moved, 5, -3);
+    EXPECT_EQ(C->GetEditViewInfo()->Bounds, Moved);
+}
+
+// A click handler that answers handled keeps the editor shut.
+TEST_F(TGridDataCellTest, AHandledCellClickOpensNoEditor) {
+    Fill(3);
+    Layout();
+    Pump();
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    View->GetViewData()->GetRecord(1)->SetFocused(true);
+    View->GetController()->SetFocusedItem(Item(0));
+    Layout();
+    struct Handler {
+        bool Handled;
+        int Clicks = 0;
+        void Click(TcxCustomGridTableView*, TcxGridTableDataCellViewInfo*, TMouseButton, TShiftState,
+                   bool& AHandled) {
+            ++Clicks;
+            AHandled = Handled;
+        }
+    } H{true};
+    View->OnCellClick = TcxGridCellClickEvent(&H, &Handler::Click);
+    TTestTableController* C = View->TestController();
+    for (const bool Handled : {true, false}) {
+        H.Handled = Handled;
+        C->OpenedByMouse = 0;
+        const TRect B = Cell(1, 0)->Bounds();
+        Click(View->GetSite(), B.Left + 4, B.Top + 4);
+        Pump();
+        Advance(1000);
+        EXPECT_EQ(C->OpenedByMouse, Handled ? 0 : 1) << Handled;
+    }
+    EXPECT_EQ(H.Clicks, 2);
+}
+
 TEST_F(TGridDataCellTest, CustomDrawHandlersRunItemFirstAndChangeTheDrawnCell) {
     TTestRecordViewInfo::RealPaint = true;
     Fill(2);
@@ -590,6 +786,31 @@ TEST_F(TGridDataCellTest, CustomDrawHandlersRunItemFirstAndChangeTheDrawnCell) {
                 << "the brush the handler set became the cell's background";
         }
     }
+}
+
+// A handler that fails leaves the cell drawn as it was laid out.
+TEST_F(TGridDataCellTest, ACustomDrawHandlerThatThrowsChangesNothing) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(2);
+    Layout();
+    Pump();
+    struct Handler {
+        void Draw(TcxCustomGridTableView*, TcxCanvas* ACanvas, TcxGridTableDataCellViewInfo*, bool&) {
+            ACanvas->SetBrushColor(clLime);
+            ACanvas->GetFont()->SetSize(30);
+            throw Exception("drawing failed");
+        }
+    } H;
+    Item(0)->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(&H, &Handler::Draw);
+    TcxGridTableDataCellViewInfo* C = Cell(1, 0);
+    auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(C->GetEditViewInfo());
+    ASSERT_NE(V, nullptr);
+    const TColor Color = C->Params().Color, Background = V->BackgroundColor;
+    const Integer Size = V->Font->GetSize();
+    EXPECT_THROW(C->Paint(View->GetPainter()->GetCanvas()), Exception);
+    EXPECT_EQ(C->Params().Color, Color);
+    EXPECT_EQ(V->BackgroundColor, Background);
+    EXPECT_EQ(V->Font->GetSize(), Size);
 }
 
 TEST_F(TGridDataCellTest, PainterFramesTheFocusedCellWithoutInvertSelect) {
@@ -645,6 +866,24 @@ TEST_F(TGridDataCellTest, HotTrackingCellsFollowTheMouseOverTheirEditor) {
     EXPECT_EQ(ButtonState(), cxCheckButtonNormal) << "and again when it left";
     // A text cell does not hot-track: its view info stays as laid out.
     EXPECT_FALSE(Cell(1, 0)->GetHotTrack());
+}
+
+// Becoming pressed lays nothing out again; back to normal, the cell is
+// calculated anew (its editor may have looked pressed).
+TEST_F(TGridDataCellTest, CellsAreCalculatedAgainWhenTheirStateReturnsToNormal) {
+    Fill(2);
+    Layout();
+    struct Counter {
+        int Calls = 0;
+        void Get(TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) { ++Calls; }
+    } C;
+    Item(0)->OnGetDisplayText = TcxGridGetDisplayTextEvent(&C, &Counter::Get);
+    TcxGridTableDataCellViewInfo* Target = Cell(1, 0);
+    Target->SetState(gcsPressed);
+    EXPECT_EQ(C.Calls, 0);
+    Target->SetState(gcsNone);
+    EXPECT_EQ(C.Calls, 1);
+    Item(0)->OnGetDisplayText = nullptr;
 }
 
 TEST_F(TGridDataCellTest, HintsForClippedTextOnlyWithCellHintsOnAnActiveForm) {
