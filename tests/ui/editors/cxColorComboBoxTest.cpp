@@ -51,6 +51,28 @@ TEST(ColorComboBoxProperties, DefaultsAndRegistration) {
     EXPECT_EQ(P.GetColorBoxWidth(), 0);
 }
 
+TEST(ColorComboBoxProperties, WithoutButtonsTheFeaturesDropAndNothingRaises) {
+    TcxColorComboBoxProperties P;
+    TBitmap Glyph;
+    Glyph.SetWidth(4);
+    Glyph.SetHeight(4);
+    P.SetButtonGlyph(&Glyph);
+    EXPECT_NO_THROW(P.GetButtons()->Clear());
+    ASSERT_EQ(P.GetButtons()->GetCount(), 0);
+    EXPECT_EQ(P.GetSpecialFeatures(), 396 + 0x20);
+    P.SetShowDescriptions(false);
+    EXPECT_EQ(P.GetSpecialFeatures(), 396);
+    EXPECT_EQ(P.GetButtonGlyph(), nullptr);
+    EXPECT_NO_THROW(P.SetButtonGlyph(&Glyph));
+    EXPECT_NO_THROW(P.SetAllowSelectColor(true));
+    EXPECT_NO_THROW(P.SetAllowSelectColor(false));
+    // One button left: the glyph stays with the drop-down button.
+    P.GetButtons()->Add();
+    EXPECT_NO_THROW(P.SetAllowSelectColor(true));
+    EXPECT_NO_THROW(P.SetButtonGlyph(&Glyph));
+    EXPECT_EQ(P.GetSpecialFeatures(), 412);
+}
+
 TEST(ColorComboBoxProperties, TheGlyphGoesWithTheEllipsisButton) {
     TcxColorComboBoxProperties P;
     TBitmap Glyph;
