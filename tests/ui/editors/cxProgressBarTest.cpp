@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 TEST(ProgressBarProperties, DefaultsAndRegistration) {
@@ -172,6 +175,84 @@ TEST_F(ProgressBarPaint, TheOverloadZoneFromItsValue) {
     EXPECT_EQ(Px(0, 10), Over) << "an overload gradient with no length draws its begin colour";
 }
 
+TEST_F(ProgressBarPaint, GradientColoursSpreadOverTheBarAndTheOverloadZone) {
+    P.SetBarStyle(cxbsGradient);
+    P.SetBeginColor(clBlack);
+    P.SetEndColor(clWhite);
+    P.SetShowText(false);
+    Draw(100);
+    const struct {
+        int X;
+        int Grey;
+    } Cases[] = {{0, 0}, {1, 2}, {50, 50 * 255 / 101}, {100, 100 * 255 / 101}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(Px(C.X, 10), RGB(C.Grey, C.Grey, C.Grey)) << "column " << C.X;
+    // The overload zone from 80: its own gradient, from the column before the zone.
+    P.SetShowOverload(true);
+    Draw(90);
+    ASSERT_EQ(V.OverloadRect.Left, 80);
+    const COLORREF Begin = Rgb(static_cast<TColor>(0x8080FF)), End = Rgb(clFuchsia);
+    auto G = [&](int I, int N) {
+        auto C = [&](int Shift) {
+            const int B = (Begin >> Shift) & 0xFF, E = (End >> Shift) & 0xFF;
+            return static_cast<COLORREF>(std::trunc(double(I) * (E - B) / N + B)) << Shift;
+        };
+        return C(0) | C(8) | C(16);
+    };
+    EXPECT_EQ(Px(78, 10), RGB(78 * 255 / 101, 78 * 255 / 101, 78 * 255 / 101));
+    EXPECT_EQ(Px(79, 10), G(-1, 80));
+    EXPECT_EQ(Px(85, 10), G(5, 80));
+    EXPECT_EQ(Px(89, 10), G(9, 80));
+    EXPECT_EQ(Px(90, 10), Rgb(clWhite)) << "nothing past the position";
+}
+
+TEST_F(ProgressBarPaint, GradientLEDsTakeTheColourOfTheirEnd) {
+    P.SetBarStyle(cxbsGradientLEDs);
+    P.SetBeginColor(clBlack);
+    P.SetEndColor(clWhite);
+    P.SetShowText(false);
+    Draw(100);
+    // Blocks of 13 and gaps of 2; a block is drawn in the colour at the column after its gap.
+    const int First = 15 * 255 / 101, Second = 30 * 255 / 101;
+    EXPECT_EQ(Px(0, 10), RGB(First, First, First));
+    EXPECT_EQ(Px(12, 10), RGB(First, First, First));
+    EXPECT_EQ(Px(13, 10), Rgb(clWhite));
+    EXPECT_EQ(Px(14, 10), Rgb(clWhite));
+    EXPECT_EQ(Px(15, 10), RGB(Second, Second, Second));
+}
+
+TEST_F(ProgressBarPaint, BevelsFrameTheBarButNotTheBitmap) {
+    P.SetShowText(false);
+    Draw(50);
+    EXPECT_EQ(Px(0, 10), Rgb(clNavy)) << "no bevel by default";
+    COLORREF LeftEdge[2] = {};
+    for (TcxProgressBarBevelOuter Bevel : {cxbvLowered, cxbvRaised}) {
+        SCOPED_TRACE(Bevel);
+        P.SetBarBevelOuter(Bevel);
+        Draw(50);
+        EXPECT_NE(Px(0, 10), Rgb(clNavy)) << "the left edge";
+        EXPECT_NE(Px(25, 0), Rgb(clNavy)) << "the top edge";
+        EXPECT_NE(Px(49, 10), Rgb(clNavy)) << "the right edge";
+        EXPECT_NE(Px(25, 19), Rgb(clNavy)) << "the bottom edge";
+        EXPECT_EQ(Px(25, 10), Rgb(clNavy));
+        EXPECT_EQ(Px(50, 10), Rgb(clWhite));
+        LeftEdge[Bevel == cxbvRaised] = Px(0, 10);
+    }
+    EXPECT_NE(LeftEdge[0], LeftEdge[1]) << "sunken and raised are lit from opposite sides";
+    TBitmap Image;
+    Image.SetWidth(4);
+    Image.SetHeight(4);
+    TcxCanvas IC(Image.GetCanvas());
+    IC.FillRect(Rect(0, 0, 4, 4), clLime);
+    P.SetBarStyle(cxbsBitmap);
+    V.Image = std::make_unique<TBitmap>();
+    V.Image->Assign(&Image);
+    Draw(50);
+    EXPECT_EQ(Px(0, 10), Rgb(clLime)) << "the bitmap styles draw no bevel";
+    EXPECT_EQ(Px(49, 19), Rgb(clLime));
+    EXPECT_EQ(Px(50, 10), Rgb(clWhite));
+}
+
 TEST_F(ProgressBarPaint, ThePeakKeepsTheHighestPosition) {
     P.SetShowPeak(true);
     P.SetShowText(false);
@@ -219,6 +300,38 @@ TEST_F(ProgressBarPaint, TextOverTheBarIsInverted) {
     Draw(0);
     EXPECT_LT(S.Count(clWhite), 130 * 130) << "text beside the bar is drawn plainly";
     EXPECT_EQ(S.Count(static_cast<TColor>(Inverse)), 0);
+}
+
+TEST_F(ProgressBarPaint, VerticalTextIsTurnedAndCentred) {
+    // The extent of the text's pixels on an empty bar.
+    auto Extent = [&] {
+        TRect R{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int Y = 0; Y < 130; ++Y)
+            for (int X = 0; X < 130; ++X)
+                if (Px(X, Y) != Rgb(clWhite)) {
+                    R.Left = std::min(R.Left, X);
+                    R.Top = std::min(R.Top, Y);
+                    R.Right = std::max(R.Right, X + 1);
+                    R.Bottom = std::max(R.Bottom, Y + 1);
+                }
+        return R;
+    };
+    P.SetShowTextStyle(cxtsPosition);
+    V.Text = "";
+    Draw(0, 40, 120);
+    ASSERT_EQ(V.Text, "0");
+    V.Text = "1000";
+    V.DrawBar(&S.Canvas);
+    const TRect Flat = Extent();
+    ASSERT_GT(RectWidth(Flat), RectHeight(Flat)) << "four digits side by side";
+    P.SetTextOrientation(cxorVertical);
+    V.Properties.Assign(&P);
+    S.Clear(clWhite);
+    V.DrawBar(&S.Canvas);
+    const TRect Turned = Extent();
+    EXPECT_GT(RectHeight(Turned), RectWidth(Turned)) << "the digits one above the other";
+    EXPECT_NEAR((Turned.Top + Turned.Bottom) / 2.0, 60, 3) << "centred in the bar's height";
+    EXPECT_NEAR((Turned.Left + Turned.Right) / 2.0, 20, 3) << "and in its width";
 }
 
 struct ProgressBarControl : TControlTest {
