@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -59,6 +60,17 @@ TEST(ProgressBarProperties, TheSettersKeepTheRange) {
     Copy.Assign(&P);
     EXPECT_EQ(Copy.GetMin(), 200);
     EXPECT_EQ(Copy.GetMax(), P.GetMax());
+    // Where a unit is lost in Min's magnitude the range still stays open.
+    for (double Min : {1e20, -1e300, 1e308}) {
+        SCOPED_TRACE(Min);
+        TcxProgressBarProperties Q;
+        Q.SetMin(Min);
+        EXPECT_EQ(Q.GetMin(), Min);
+        EXPECT_LT(Q.GetMin(), Q.GetMax());
+    }
+    TcxProgressBarProperties Top;
+    Top.SetMin(DBL_MAX);
+    EXPECT_EQ(Top.GetMin(), 0) << "no Max could lie above it";
 }
 
 TEST(ProgressBarProperties, DisplayValuesAndTexts) {
@@ -128,6 +140,23 @@ TEST_F(ProgressBarPaint, ARangeBelowOneStillSpansTheBar) {
     Draw(0.25);
     EXPECT_EQ(RectWidth(V.BarRect), 50) << "a quarter of a half is half the bar";
     EXPECT_EQ(V.Text, "50 %");
+}
+
+TEST_F(ProgressBarPaint, ARangeWiderThanTheLargestNumber) {
+    P.SetMax(1e308);
+    P.SetMin(-1e308);
+    P.SetShowText(false);
+    const struct {
+        double Position;
+        int Width;
+        const char* Text;
+    } Cases[] = {{1e308, 101, "100 %"}, {0, 50, "50 %"}, {-1e308, 0, "0 %"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Draw(C.Position);
+        EXPECT_EQ(RectWidth(V.BarRect), C.Width);
+        EXPECT_EQ(V.Text, C.Text);
+    }
 }
 
 TEST_F(ProgressBarPaint, HorizontalLEDsAtMaxFillToTheEnd) {
