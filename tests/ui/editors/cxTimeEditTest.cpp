@@ -10,6 +10,7 @@
 #include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
+#include "ui/editors/cxDBEditDefaultValuesProvider.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 
 #include "OutsideTool.h"
@@ -18,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -156,6 +158,36 @@ TEST(TimeEditProperties, DisplayTextsAndTheConversionError) {
     P.ValidateDisplayValue(Text, Error, Failed, nullptr);
     EXPECT_TRUE(Failed);
     EXPECT_EQ(Error, "Could not convert to time");
+}
+
+TEST(TimeEditProperties, UnfocusedTextsBoundAndUnbound) {
+    TcxTimeEditProperties P;
+    P.SetTimeFormat(tfHourMin);
+    TcxCustomDBEditDefaultValuesProvider Bound;
+    const struct {
+        bool DataBound, ShowDate;
+        TDateTime Value;
+        AnsiString Shown;
+    } Cases[] = {
+        // Bound: the platform's texts, the date only when asked for.
+        {true, false, 2.75, TimeToStr(2.75)},
+        {true, true, 2.75, DateTimeToStr(2.75)},
+        // Unbound: the date only when there is one; otherwise the editor's own format.
+        {false, true, 2.75, DateTimeToStr(2.75)},
+        {false, true, 0.75, "18:00"},
+        {false, false, 2.75, "18:00"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.DataBound << C.ShowDate << " " << C.Value);
+        P.SetDefaultValuesProvider(C.DataBound ? &Bound : nullptr);
+        P.SetShowDate(C.ShowDate);
+        Variant D;
+        P.PrepareDisplayValue(VarFromDateTime(C.Value), D, false);
+        EXPECT_EQ(VarToStr(D), TrimRight(C.Shown));
+        P.PrepareDisplayValue(VarFromDateTime(C.Value), D, true);
+        EXPECT_EQ(VarToStr(D), "18:00") << "focused: always the editor's own format";
+    }
+    P.SetDefaultValuesProvider(nullptr);
 }
 
 TEST_F(TimeEditTest, TheSecondsOfTheTextInEitherHourForm) {
