@@ -438,6 +438,74 @@ TEST_F(ColorComboTest, TheColourDialogAddsAColourOfOnesOwn) {
     EXPECT_EQ(Props()->GetItems()->GetCount(), 17);
 }
 
+TEST_F(ColorComboTest, TheBoxSideTheDefaultColourHookAndTheNamingHook) {
+    Combo->SetColorValue(clRed);
+    Pump();
+    const TRect Client = View()->ClientRect;
+    ASSERT_EQ(RectWidth(View()->ColorBoxRect), 30);
+    EXPECT_EQ(View()->ColorBoxRect.Left, Client.Left) << "on the left by default";
+    Props()->SetColorBoxAlign(cbaRight);
+    Pump();
+    EXPECT_EQ(View()->ColorBoxRect.Right, Client.Right);
+    EXPECT_EQ(RectWidth(View()->ColorBoxRect), 30);
+    Props()->SetShowDescriptions(false);
+    Pump();
+    EXPECT_EQ(View()->ColorBoxRect, Client) << "without descriptions the box takes it all";
+    AnsiString Text;
+    Combo->GetDisplayText(Text);
+    EXPECT_EQ(Text, "");
+    Props()->SetShowDescriptions(true);
+    // With no item chosen the hook supplies the box's colour.
+    int Asked = 0;
+    Props()->OnGetDefaultColor = [&](TObject*, TColor& C) {
+        ++Asked;
+        C = clTeal;
+    };
+    Props()->SetDefaultColorStyle(cxdcCustom);
+    Combo->SetEditValue(Null());
+    Pump();
+    EXPECT_GT(Asked, 0);
+    EXPECT_EQ(View()->ColorValue, clTeal);
+    // The naming hook may rename every text.
+    Props()->OnNamingConvention = [](TObject*, TColor C, AnsiString& D) {
+        if (C == clRed) D = "alarm";
+    };
+    EXPECT_EQ(Props()->GetItemText(Props()->IndexOfColor(clRed)), "alarm");
+    EXPECT_EQ(Props()->GetItemText(Props()->IndexOfColor(clBlue)), "clBlue");
+}
+
+TEST_F(ColorComboTest, ACustomDialogTypeAsksTheEventOnly) {
+    Props()->SetAllowSelectColor(true);
+    Props()->SetColorDialogType(cxcdtCustom);
+    int Dialogs = 0;
+    TDialogResponder Saved = SetDialogResponder([&](const TDialogRequest&, TDialogAnswer&) {
+        ++Dialogs;
+        return false;
+    });
+    bool Add = false;
+    Props()->OnSelectCustomColor = [&](TObject*, TColor& C, AnsiString& D, bool& AddToList) {
+        C = static_cast<TColor>(0x102030);
+        D = "own";
+        AddToList = Add;
+    };
+    Combo->SetFocus();
+    Pump();
+    Combo->DoButtonClick(1);
+    EXPECT_EQ(Props()->GetItems()->IndexOfColor(static_cast<TColor>(0x102030)), -1) << "not to be added";
+    EXPECT_TRUE(VarIsNull(Combo->GetEditValue()));
+    Add = true;
+    Combo->DoButtonClick(1);
+    SetDialogResponder(Saved);
+    EXPECT_EQ(Dialogs, 0) << "no dialog opens";
+    const int I = Props()->GetItems()->IndexOfColor(static_cast<TColor>(0x102030));
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(Props()->GetItems()->GetItem(I)->GetDescription(), "own");
+    EXPECT_EQ(Combo->GetColorValue(), static_cast<TColor>(0x102030));
+    AnsiString Text;
+    Combo->GetDisplayText(Text);
+    EXPECT_EQ(Text, "48.32.16") << "named by its value: the platform table has no name for it";
+}
+
 // Holds colour properties as a form holds an editor's, without the editor's inner controls.
 class TColorPropertiesHolder : public TComponent {
     K_CLASS(TColorPropertiesHolder, TComponent)
