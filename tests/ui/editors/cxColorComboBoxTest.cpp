@@ -394,6 +394,20 @@ TEST_F(ColorComboTest, TheListShowsRecentColoursFirstUnderASeparator) {
     EXPECT_EQ(List->GetItemHeight(1), Plain + 3) << "room for the separator under the last recent colour";
     EXPECT_EQ(List->GetItemHeight(2), Plain);
     EXPECT_EQ(List->GetHeight(3), 3 * Plain + 3);
+    // Read back: the newest colour's box on the left, two separator lines under the last recent colour.
+    TcxComboBoxListBox* Shown = List;
+    ASSERT_TRUE(Shown->HandleAllocated());
+    auto Px = [&](int X, int Y) { return TestWindowPixel(Shown->GetHandle(), X, Y); };
+    Pump();
+    ASSERT_EQ(Px(15, Plain / 2), ColorToRGB(clBlue));
+    EXPECT_EQ(Px(15, Plain + Plain / 2), ColorToRGB(clRed));
+    const int Bottom = 2 * Plain + 3;
+    const bool Selected = Combo->GetColorLookupData()->GetCurrentKey().AsInteger() == 1;
+    const COLORREF Separator = ColorToRGB(Selected ? clWindow : clWindowText);
+    EXPECT_EQ(Px(60, Bottom - 3), Separator);
+    EXPECT_EQ(Px(60, Bottom - 1), Separator);
+    EXPECT_NE(Px(60, Bottom - 2), Separator) << "a gap between the two lines";
+    EXPECT_EQ(Px(15, 2 * Plain + 3 + Plain / 2), ColorToRGB(clBlack)) << "then the first item";
     Combo->SetDroppedDown(false);
     Pump();
 }
