@@ -321,6 +321,8 @@ void TcxCustomProgressBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& AB
     V->Position = Props->ClampPosition(D.AsDouble());
     V->Text = Props->GetBarText(V->Position);
     V->UsedTransparent = Props->GetTransparent();
+    // A transparent control leaves the background its erase drew from the parent.
+    if (!IsInplace) V->Transparent = V->UsedTransparent;
     V->Window = Window;
     if (ABounds.Right == INT_MAX || ABounds.Bottom == INT_MAX) {
         CalculateBar(V, Rect(0, 0, 0, 0), Rect(0, 0, 0, 0));

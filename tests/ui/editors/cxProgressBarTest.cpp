@@ -391,4 +391,24 @@ TEST_F(ProgressBarControl, CreatedSmallAndClampingItsPosition) {
     EXPECT_TRUE(GetPropInfo(Bar, "Position"));
 }
 
+TEST_F(ProgressBarControl, ATransparentBarShowsWhatLiesUnderIt) {
+    Form->SetColor(clYellow);
+    Bar->SetBounds(10, 10, 121, 21);
+    Bar->GetProperties()->SetShowText(false);
+    Bar->SetPosition(50);
+    Bar->GetStyle()->SetColor(clAqua);
+    Pump();
+    TcxCustomProgressBarViewInfo* V = Bar->GetProgressBarViewInfo();
+    const int Row = V->Origin.Y + (V->BarRect.Top + V->BarRect.Bottom) / 2;
+    const int Filled = V->Origin.X + V->BarRect.Left + 2, Empty = V->Origin.X + V->BarRect.Right + 10;
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Filled, Row), ColorToRGB(clNavy));
+    const COLORREF Opaque = TestWindowPixel(Bar->GetHandle(), Empty, Row);
+    Bar->GetProperties()->SetTransparent(true);
+    Bar->Invalidate();
+    Pump();
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Filled, Row), ColorToRGB(clNavy));
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Empty, Row), ColorToRGB(clYellow)) << "the form under the bar";
+    EXPECT_EQ(Opaque, ColorToRGB(clAqua)) << "an opaque bar fills with its own colour";
+}
+
 } // namespace
