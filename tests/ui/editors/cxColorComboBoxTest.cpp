@@ -6,10 +6,12 @@
 
 #include "ControlTestSupport.h"
 #include "OutsideTool.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -558,6 +560,42 @@ TEST(ColorComboBoxStream, TheStreamHoldsOnlyCustomItems) {
     EXPECT_EQ(Items->GetItem(Mine)->GetDescription(), "mine");
     EXPECT_TRUE(Items->GetItem(Mine)->GetIsCustomColor());
     EXPECT_GE(Items->IndexOfColor(clMoneyGreen), 0);
+}
+
+TEST(ColorComboBoxStream, ALoadedColourOnTheListBecomesTheValue) {
+    RegisterClass(TcxColorComboBox::ClassRef());
+    for (TColor Stored : {static_cast<TColor>(0x123456), static_cast<TColor>(0x654321)}) {
+        SCOPED_TRACE(Stored);
+        TPanel Root(nullptr);
+        Root.SetName("Root");
+        auto* Combo = new TcxColorComboBox(&Root);
+        Combo->AfterConstruction();
+        Combo->SetName("Colour1");
+        Combo->SetParent(&Root);
+        Combo->GetProperties()->SetPrepareList(cxplHTML4);
+        Combo->GetProperties()->SetPrepareInfo("x");
+        Combo->GetProperties()->GetItems()->AddColor(static_cast<TColor>(0x123456), "mine");
+        Combo->SetColorValue(Stored);
+        TMemoryStream Stream;
+        WriteComponentToStream(&Stream, &Root);
+        Stream.SetPosition(0);
+        TPanel Copy(nullptr);
+        ReadComponentFromStream(&Stream, &Copy);
+        auto* Read = dynamic_cast<TcxColorComboBox*>(Copy.FindComponent("Colour1"));
+        ASSERT_NE(Read, nullptr);
+        EXPECT_EQ(Read->GetProperties()->GetItems()->GetCount(), 17)
+            << "the prepared list and the item of one's own";
+        EXPECT_EQ(Read->GetColorValue(), Stored);
+        AnsiString Text;
+        Read->GetDisplayText(Text);
+        if (Stored == static_cast<TColor>(0x123456)) {
+            ASSERT_FALSE(VarIsNull(Read->GetEditValue()));
+            EXPECT_EQ(Read->GetEditValue().AsInteger(), static_cast<Integer>(Stored));
+            EXPECT_EQ(Text, "86.52.18");
+        } else
+            EXPECT_EQ(Text, "33.67.101") << "off the list, shown by its value";
+    }
+    UnRegisterClass(TcxColorComboBox::ClassRef());
 }
 
 } // namespace
