@@ -231,6 +231,51 @@ TEST(ColorComboBoxProperties, PreparedListsAreAddedOnceAndNotCustom) {
     EXPECT_EQ(P.GetItems()->GetItem(0)->GetDescription(), "mine");
 }
 
+TEST(ColorComboBoxProperties, ItemsMoveInsertAndCopy) {
+    TcxColorComboBoxProperties P;
+    int Changes = 0;
+    P.OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    TcxColorComboBoxItems* Items = P.GetItems();
+    for (TColor C : {clRed, clLime, clBlue})
+        Items->AddColor(C, "");
+    EXPECT_GT(Changes, 0) << "an item change is a change of the properties";
+    auto Colours = [&] {
+        std::vector<TColor> R;
+        for (int I = 0; I < Items->GetCount(); ++I)
+            R.push_back(Items->GetItem(I)->GetColor());
+        return R;
+    };
+    ASSERT_NE(Items->InsertColor(1, clYellow, "sun"), nullptr);
+    EXPECT_EQ(Items->InsertColor(0, clYellow, "again"), nullptr) << "a colour is on the list once";
+    EXPECT_EQ(Colours(), (std::vector<TColor>{clRed, clYellow, clLime, clBlue}));
+    Items->Move(3, 0);
+    EXPECT_EQ(Colours(), (std::vector<TColor>{clBlue, clRed, clYellow, clLime}));
+    // Moving down: inserted at the target, then the source freed, so it lands one short.
+    Items->Move(0, 3);
+    EXPECT_EQ(Colours(), (std::vector<TColor>{clRed, clYellow, clBlue, clLime}));
+    EXPECT_EQ(Items->GetItem(1)->GetDescription(), "sun") << "the description moves with the colour";
+    EXPECT_EQ(Items->FindColorItem(clBlue), Items->GetItem(2));
+    EXPECT_EQ(Items->FindColorItem(clBlack), nullptr);
+    EXPECT_EQ(Items->GetColor(9, clTeal), clTeal);
+    EXPECT_EQ(Items->GetColor(-1, clTeal), clTeal);
+    P.AddMRUColor(clBlue);
+    P.SetColorBoxWidth(12);
+    P.SetDefaultDescription("none");
+    TcxColorComboBoxProperties Copy;
+    Copy.Assign(&P);
+    EXPECT_EQ(Copy.GetColorBoxWidth(), 12);
+    EXPECT_EQ(Copy.GetDefaultDescription(), "none");
+    ASSERT_EQ(Copy.GetItems()->GetCount(), 4);
+    EXPECT_EQ(Copy.GetItems()->GetItem(1)->GetDescription(), "sun");
+    ASSERT_EQ(Copy.GetMRUColors()->GetCount(), 1);
+    EXPECT_EQ(Copy.GetMRUColors()->GetItem(0)->GetColor(), clBlue);
+    TcxColorComboBoxProperties Runtime;
+    P.CopyRuntimeDataTo(&Runtime);
+    EXPECT_EQ(Runtime.GetItems()->GetCount(), 4);
+    EXPECT_EQ(Runtime.GetMRUColors()->GetCount(), 1);
+    EXPECT_EQ(Runtime.GetColorBoxWidth(), 30) << "only the items and the recent colours";
+}
+
 struct MRUTest : ::testing::Test {
     TcxColorComboBoxProperties P;
     int Added = 0, Deleted = 0;
