@@ -294,6 +294,32 @@ TEST_F(ProgressBarPaint, ThePeakKeepsTheHighestPosition) {
     EXPECT_EQ(Px(29, 10), Rgb(clNavy));
 }
 
+TEST_F(ProgressBarPaint, HorizontalBitmapLEDsAreAsWideAsTheImage) {
+    TBitmap Image;
+    Image.SetWidth(5);
+    Image.SetHeight(40);
+    TcxCanvas IC(Image.GetCanvas());
+    IC.FillRect(Rect(0, 0, 5, 40), clLime);
+    P.SetBarStyle(cxbsBitmapLEDs);
+    P.SetShowText(false);
+    V.Image = std::make_unique<TBitmap>();
+    V.Image->Assign(&Image);
+    Draw(50);
+    // Blocks of five, gaps of two; the last column of the bar starts a block of its own.
+    const struct {
+        int X;
+        bool Lime;
+    } Cases[] = {{0, true}, {4, true}, {5, false}, {6, false}, {7, true},
+                 {46, true}, {47, false}, {48, false}, {49, true}, {50, false}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(Px(C.X, 10) == Rgb(clLime), C.Lime) << "column " << C.X;
+    Draw(100);
+    EXPECT_EQ(Px(100, 10), Rgb(clLime)) << "at Max the last block reaches the end";
+    V.Image.reset();
+    Draw(50);
+    EXPECT_EQ(S.Count(clLime), 0) << "no image, nothing drawn";
+}
+
 TEST_F(ProgressBarPaint, VerticalBitmapLEDsAreAsLongAsTheImageIsHigh) {
     TBitmap Image;
     Image.SetWidth(5);
