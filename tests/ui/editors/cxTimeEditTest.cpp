@@ -230,6 +230,11 @@ TEST_F(TimeEditTest, TheDatePartIsKeptAndABaseDateBeforeZeroSubtracts) {
     EXPECT_DOUBLE_EQ(Edit->GetDatePart(), -3);
     Edit->SetEditValue(Null());
     EXPECT_DOUBLE_EQ(Edit->GetDatePart(), 0);
+    // Clearing clears the time only.
+    Edit->SetEditValue(VarFromDateTime(2.75));
+    Edit->Clear();
+    EXPECT_DOUBLE_EQ(Edit->GetEditValue().AsDouble(), 2);
+    EXPECT_EQ(Text(), "00:00");
 }
 
 TEST_F(TimeEditTest, AnEmptyValueShowsNoMaskBlanksInEitherHourForm) {
@@ -345,6 +350,15 @@ TEST_F(TimeEditTest, TheCaretPartFollowsTheDisplayFormat) {
         ASSERT_EQ(Edit->GetSelLength(), 1);
         EXPECT_EQ(Edit->GetCursorPart(), C.Part);
     }
+}
+
+TEST_F(TimeEditTest, ChangedPropertiesPutTheCaretAtTheEnd) {
+    Show(Hms(10, 30, 0), 1);
+    ASSERT_LT(Edit->GetSelStart(), 2);
+    Props()->SetShowDate(true);
+    Pump();
+    EXPECT_EQ(Edit->GetSelStart() + Edit->GetSelLength(), 8);
+    EXPECT_EQ(Text(), "10:30:00");
 }
 
 TEST_F(TimeEditTest, CommittingTheTextKeepsTheDate) {
