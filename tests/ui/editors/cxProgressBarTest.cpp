@@ -309,7 +309,7 @@ TEST_F(ProgressBarPaint, HorizontalBitmapLEDsAreAsWideAsTheImage) {
     const struct {
         int X;
         bool Lime;
-    } Cases[] = {{0, true}, {4, true}, {5, false}, {6, false}, {7, true},
+    } Cases[] = {{0, true},  {4, true},   {5, false},  {6, false}, {7, true},
                  {46, true}, {47, false}, {48, false}, {49, true}, {50, false}};
     for (const auto& C : Cases)
         EXPECT_EQ(Px(C.X, 10) == Rgb(clLime), C.Lime) << "column " << C.X;
@@ -433,7 +433,8 @@ TEST_F(ProgressBarControl, ATransparentBarShowsWhatLiesUnderIt) {
     Bar->Invalidate();
     Pump();
     EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Filled, Row), ColorToRGB(clNavy));
-    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Empty, Row), ColorToRGB(clYellow)) << "the form under the bar";
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Empty, Row), ColorToRGB(clYellow))
+        << "the form under the bar";
     EXPECT_EQ(Opaque, ColorToRGB(clAqua)) << "an opaque bar fills with its own colour";
 }
 

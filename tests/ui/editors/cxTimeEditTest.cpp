@@ -9,8 +9,8 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
-#include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
+#include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 
 #include "OutsideTool.h"
