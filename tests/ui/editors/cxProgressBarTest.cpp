@@ -6,6 +6,7 @@
 
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Windows.h"
@@ -280,6 +281,47 @@ TEST_F(ProgressBarPaint, BevelsFrameTheBarButNotTheBitmap) {
     EXPECT_EQ(Px(0, 10), Rgb(clLime)) << "the bitmap styles draw no bevel";
     EXPECT_EQ(Px(49, 19), Rgb(clLime));
     EXPECT_EQ(Px(50, 10), Rgb(clWhite));
+}
+
+TEST_F(ProgressBarPaint, ThemedBarsAreSlicesOfTheThemesChunk) {
+    TTestThemeLibrary Themes;
+    P.SetShowText(false);
+    P.SetShowOverload(true);
+    P.SetOverloadValue(10);
+    V.Themed = true;
+    // Slices of the chunk part, one pixel wide, left to right.
+    auto Slices = [&] {
+        std::vector<int> X;
+        for (const TThemeCall& C : Themes.CallsOf("DrawThemeBackground")) {
+            EXPECT_EQ(C.Class, "PROGRESS");
+            EXPECT_EQ(C.Part, 3);
+            EXPECT_EQ(RectWidth(C.R), 1);
+            X.push_back(C.R.Left);
+        }
+        return X;
+    };
+    Themes.Calls().clear();
+    Draw(50);
+    // In place the theme's bar is inset by 2: 97 pixels, of which half is 48.
+    EXPECT_EQ(V.BarRect, Rect(2, 2, 50, 18));
+    EXPECT_FALSE(V.OverloadActive) << "no overload zone in a themed bar";
+    std::vector<int> X = Slices();
+    ASSERT_EQ(X.size(), 48u) << "a solid bar is drawn as a gradient of slices";
+    EXPECT_EQ(X.front(), 2);
+    EXPECT_EQ(X.back(), 49);
+    P.SetBarStyle(cxbsLEDs);
+    Themes.Calls().clear();
+    Draw(50);
+    X = Slices();
+    // Blocks as thick as two thirds of the bar's own height (10 of 16) and gaps of 2;
+    // the rest after the last block is filled.
+    std::vector<int> Expected;
+    for (int Block : {2, 14, 26})
+        for (int I = Block; I < Block + 10; ++I)
+            Expected.push_back(I);
+    for (int I = 38; I < 50; ++I)
+        Expected.push_back(I);
+    EXPECT_EQ(X, Expected);
 }
 
 TEST_F(ProgressBarPaint, ThePeakKeepsTheHighestPosition) {
