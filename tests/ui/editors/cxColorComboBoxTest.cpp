@@ -459,6 +459,24 @@ TEST_F(ColorComboTest, TheListShowsRecentColoursFirstUnderASeparator) {
     Pump();
 }
 
+TEST_F(ColorComboTest, ThePopupIsWiderByTheColourBox) {
+    // Narrower than its list, so that the list decides the popup's width.
+    Combo->SetBounds(10, 10, 40, 21);
+    Combo->SetFocus();
+    auto DroppedWidth = [&](int BoxWidth) {
+        Props()->SetColorBoxWidth(BoxWidth);
+        Combo->SetDroppedDown(true);
+        Pump();
+        EXPECT_TRUE(Combo->HasPopupWindow());
+        const int W = Combo->GetPopupWindow() ? Combo->GetPopupWindow()->GetWidth() : 0;
+        Combo->SetDroppedDown(false);
+        Pump();
+        return W;
+    };
+    const int Narrow = DroppedWidth(30), Wide = DroppedWidth(80);
+    EXPECT_EQ(Wide - Narrow, 50);
+}
+
 TEST_F(ColorComboTest, DeleteClearsTheValueAndControlCharactersAreRefused) {
     Combo->SetColorValue(clRed);
     Combo->SetFocus();
