@@ -477,6 +477,28 @@ TEST_F(ColorComboTest, ThePopupIsWiderByTheColourBox) {
     EXPECT_EQ(Wide - Narrow, 50);
 }
 
+TEST_F(ColorComboTest, TheFirstMouseMoveAfterOpeningIsIgnored) {
+    Combo->SetFocus();
+    Combo->SetDroppedDown(true);
+    Pump();
+    TcxComboBoxListBox* List = Combo->GetColorLookupData()->GetComboList();
+    ASSERT_TRUE(List && List->HandleAllocated());
+    const int Row = List->GetItemHeight(0);
+    const int Before = List->GetItemIndex();
+    auto MoveTo = [&](int I) {
+        SendMessage(List->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(40, I * Row + Row / 2));
+        Pump();
+    };
+    Combo->SetMouseMoveLock(true);
+    MoveTo(5);
+    EXPECT_EQ(List->GetItemIndex(), Before) << "the move the opening caused";
+    EXPECT_FALSE(Combo->GetMouseMoveLock());
+    MoveTo(5);
+    EXPECT_EQ(List->GetItemIndex(), 5) << "then the list follows the mouse";
+    Combo->SetDroppedDown(false);
+    Pump();
+}
+
 TEST_F(ColorComboTest, DeleteClearsTheValueAndControlCharactersAreRefused) {
     Combo->SetColorValue(clRed);
     Combo->SetFocus();
