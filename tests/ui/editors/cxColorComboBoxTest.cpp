@@ -404,6 +404,31 @@ TEST_F(ColorComboTest, NullShowsTheDefaultAndTheTextStyleHasNoBox) {
     EXPECT_EQ(RectWidth(View()->ColorBoxRect), 30);
 }
 
+TEST_F(ColorComboTest, TheDefaultStylesOfTheBoxWithoutAColour) {
+    Props()->SetDefaultColor(clRed);
+    Combo->SetEditValue(Null());
+    // The red pixels and all pixels inside the box's two frames.
+    auto RedInBox = [&](TcxDefaultColorStyle Style) {
+        Props()->SetDefaultColorStyle(Style);
+        Combo->Invalidate();
+        Pump();
+        TRect R = View()->ColorBoxRect;
+        InflateRect(&R, -2, -2);
+        int Red = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                Red += TestWindowPixel(Combo->GetHandle(), X, Y) == ColorToRGB(clRed);
+        return std::pair(Red, RectWidth(R) * RectHeight(R));
+    };
+    const auto [ClearRed, Area] = RedInBox(cxdcClear);
+    ASSERT_GT(Area, 0);
+    EXPECT_EQ(ClearRed, 0) << "the background only";
+    EXPECT_EQ(RedInBox(cxdcColor).first, Area) << "the default colour";
+    const int Hatched = RedInBox(cxdcHatched).first;
+    EXPECT_GT(Hatched, 0) << "a cross hatch in the default colour";
+    EXPECT_LT(Hatched, Area / 2);
+}
+
 TEST_F(ColorComboTest, AComboListShowsTheDefaultsForAColourOffTheList) {
     Props()->SetColorComboStyle(cxccsComboList);
     Props()->SetDefaultColor(clYellow);
