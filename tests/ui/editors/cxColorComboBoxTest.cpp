@@ -429,6 +429,23 @@ TEST_F(ColorComboTest, TheDefaultStylesOfTheBoxWithoutAColour) {
     EXPECT_LT(Hatched, Area / 2);
 }
 
+TEST_F(ColorComboTest, AFocusFrameOnlyWithoutTextAndWithTheListClosed) {
+    Combo->SetColorValue(clRed);
+    Props()->SetShowDescriptions(false);
+    Pump();
+    EXPECT_FALSE(View()->DrawFocus) << "not focused";
+    Combo->SetFocus();
+    Pump();
+    EXPECT_TRUE(View()->DrawFocus);
+    Combo->SetDroppedDown(true);
+    Pump();
+    EXPECT_FALSE(View()->DrawFocus) << "not while the list is open";
+    Combo->SetDroppedDown(false);
+    Props()->SetShowDescriptions(true);
+    Pump();
+    EXPECT_FALSE(View()->DrawFocus) << "the text shows the focus instead";
+}
+
 TEST_F(ColorComboTest, AComboListShowsTheDefaultsForAColourOffTheList) {
     Props()->SetColorComboStyle(cxccsComboList);
     Props()->SetDefaultColor(clYellow);
