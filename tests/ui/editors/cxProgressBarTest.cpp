@@ -480,4 +480,18 @@ TEST_F(ProgressBarControl, ATransparentBarShowsWhatLiesUnderIt) {
     EXPECT_EQ(Opaque, ColorToRGB(clAqua)) << "an opaque bar fills with its own colour";
 }
 
+TEST_F(ProgressBarControl, AutoSizeFollowsTheFont) {
+    ASSERT_TRUE(Bar->GetAutoSize());
+    Bar->SetBounds(10, 10, 121, 21);
+    Pump();
+    const int Small = Bar->GetHeight();
+    Bar->GetStyle()->GetFont()->SetSize(Bar->GetStyle()->GetFont()->GetSize() * 3);
+    Bar->SetBounds(10, 10, 121, 21);
+    Pump();
+    EXPECT_GT(Bar->GetHeight(), Small) << "a line of the larger text fits";
+    Bar->SetAutoSize(false);
+    Bar->SetBounds(10, 10, 121, 15);
+    EXPECT_EQ(Bar->GetHeight(), 15);
+}
+
 } // namespace
