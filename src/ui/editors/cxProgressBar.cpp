@@ -338,9 +338,12 @@ void TcxCustomProgressBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& AB
             V->Image->SetHeight(Source->GetHeight());
             TcxCanvas C(V->Image->GetCanvas());
             C.FillRect(Rect(0, 0, Source->GetWidth(), Source->GetHeight()), V->BackgroundColor);
-            Source->SetTransparent(true);
-            V->Image->GetCanvas()->Draw(0, 0, Source);
-            Source->SetTransparent(false);
+            // Drawn from a copy: a change of the properties' own image would
+            // recalculate the bar from within its calculation.
+            TBitmap Transparent;
+            Transparent.Assign(Source);
+            Transparent.SetTransparent(true);
+            V->Image->GetCanvas()->Draw(0, 0, &Transparent);
         } else
             V->Image->Assign(Source);
     }

@@ -494,4 +494,38 @@ TEST_F(ProgressBarControl, AutoSizeFollowsTheFont) {
     EXPECT_EQ(Bar->GetHeight(), 15);
 }
 
+TEST_F(ProgressBarControl, ATransparentImageIsFlattenedOverTheBackground) {
+    // Magenta in the corner that names the image's transparent colour, lime on the left half.
+    TBitmap Image;
+    Image.SetWidth(8);
+    Image.SetHeight(8);
+    TcxCanvas IC(Image.GetCanvas());
+    IC.FillRect(Rect(0, 0, 8, 8), clFuchsia);
+    IC.FillRect(Rect(0, 0, 4, 7), clLime);
+    IC.FillRect(Rect(0, 7, 1, 8), clFuchsia);
+    Bar->SetBounds(10, 10, 121, 21);
+    Bar->GetStyle()->SetColor(clAqua);
+    TcxCustomProgressBarProperties* P = Bar->GetProperties();
+    P->SetShowText(false);
+    P->SetForegroundImage(&Image);
+    P->SetBarStyle(cxbsBitmap);
+    Bar->SetPosition(100);
+    auto Count = [&](TColor C) {
+        Bar->Invalidate();
+        Pump();
+        TcxCustomProgressBarViewInfo* V = Bar->GetProgressBarViewInfo();
+        int N = 0;
+        for (int X = V->BarRect.Left; X < V->BarRect.Right; ++X)
+            N += TestWindowPixel(Bar->GetHandle(), V->Origin.X + X, V->Origin.Y + V->BarRect.Top + 3) ==
+                 ColorToRGB(C);
+        return N;
+    };
+    EXPECT_EQ(Count(clFuchsia), 0) << "the transparent colour takes the background's";
+    EXPECT_GT(Count(clAqua), 0);
+    EXPECT_GT(Count(clLime), 0);
+    P->SetTransparentImage(false);
+    EXPECT_GT(Count(clFuchsia), 0) << "drawn as it is";
+    EXPECT_EQ(Count(clAqua), 0);
+}
+
 } // namespace
