@@ -72,10 +72,16 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
     OnPopup = S->OnPopup;
 }
 
-void TcxCustomDropDownEditProperties::CheckButtonKind() {
+TcxEditButton* TcxCustomDropDownEditProperties::GetGlyphButton() {
+    // The buttons may have been cleared or cut down by the user of the editor.
     const int Index = GetGlyphButtonIndex();
-    TcxEditButton* B = GetButtons()->GetItem(Index);
+    return Index >= 0 && Index < GetButtons()->GetCount() ? GetButtons()->GetItem(Index) : nullptr;
+}
+
+void TcxCustomDropDownEditProperties::CheckButtonKind() {
+    TcxEditButton* B = GetGlyphButton();
     if (!B) return;
+    const int Index = B->GetIndex();
     const bool Usable = B->HasGlyph() && !B->GetGlyph()->GetEmpty();
     if (Usable && B->GetKind() != bkGlyph)
         B->SetKind(bkGlyph);
@@ -106,12 +112,12 @@ TcxEditPopupWindowFactory TcxCustomDropDownEditProperties::GetPopupWindowClass()
 }
 
 TBitmap* TcxCustomDropDownEditProperties::GetButtonGlyph() {
-    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
+    TcxEditButton* B = GetGlyphButton();
     return B ? B->GetGlyph() : nullptr;
 }
 
 void TcxCustomDropDownEditProperties::SetButtonGlyph(TBitmap* Value) {
-    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
+    TcxEditButton* B = GetGlyphButton();
     if (!B) return;
     B->SetGlyph(Value);
     CheckButtonKind();

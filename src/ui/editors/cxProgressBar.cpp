@@ -28,9 +28,18 @@ const bool ProgressBarRegistered = [] {
 // Theme parts: the bar (horizontal, vertical) and the chunk (horizontal, vertical).
 constexpr int PP_BAR = 1, PP_BARVERT = 2, PP_CHUNK = 3, PP_CHUNKVERT = 4;
 
+// Distances within the range, halved: halving is exact, and a range wider than the
+// largest double (Min -1e308, Max 1e308) no longer overflows to inf / inf.
+double HalfDistance(double From, double To) {
+    return To / 2 - From / 2;
+}
+
 int TruncLength(double Value, double Min, double Max, int Size) {
     // The setters keep Max above Min.
-    const double L = std::trunc((Value - Min) * Size / (Max - Min));
+    const double D = HalfDistance(Min, Value), R = HalfDistance(Min, Max);
+    double L = std::trunc(D * Size / R);
+    // Dividing first only where multiplying first overflows, so as not to move a pixel elsewhere.
+    if (!std::isfinite(L)) L = std::trunc(D / R * Size);
     if (!std::isfinite(L)) return 0;
     return static_cast<int>(std::clamp(L, -1e9, 1e9));
 }
@@ -129,10 +138,16 @@ void TcxCustomProgressBarProperties::KeepInRange() {
 
 void TcxCustomProgressBarProperties::SetMin(double Value) {
     if (FMin == Value || !std::isfinite(Value)) return;
+    double NewMax = FMax;
+    if (Value >= NewMax) {
+        // Equal bounds would leave the bar without a range: the range keeps a unit, or
+        // the least step above Min where a unit is lost in Min's magnitude.
+        NewMax = Value + 1;
+        if (NewMax == Value) NewMax = std::nextafter(Value, HUGE_VAL);
+        if (!std::isfinite(NewMax)) return;
+    }
     FMin = Value;
-    if (FMin > FMax) FMax = FMin;
-    // Equal bounds would leave the bar without a range: the range keeps a unit.
-    if (FMax == FMin) FMax = FMin + 1;
+    FMax = NewMax;
     KeepInRange();
     Changed();
 }
@@ -170,7 +185,8 @@ double TcxCustomProgressBarProperties::RealPeak(double Position) {
 
 AnsiString TcxCustomProgressBarProperties::GetBarText(double Position) const {
     if (FShowTextStyle == cxtsPosition) return FloatToStr(Position);
-    const int Percent = std::min(RoundHalfToEven((Position - FMin) / (FMax - FMin) * 100), 100);
+    const int Percent =
+        std::min(RoundHalfToEven(HalfDistance(FMin, Position) / HalfDistance(FMin, FMax) * 100), 100);
     return IntToStr(Percent) + " %";
 }
 
@@ -305,6 +321,8 @@ void TcxCustomProgressBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& AB
     V->Position = Props->ClampPosition(D.AsDouble());
     V->Text = Props->GetBarText(V->Position);
     V->UsedTransparent = Props->GetTransparent();
+    // A transparent control leaves the background its erase drew from the parent.
+    if (!IsInplace) V->Transparent = V->UsedTransparent;
     V->Window = Window;
     if (ABounds.Right == INT_MAX || ABounds.Bottom == INT_MAX) {
         CalculateBar(V, Rect(0, 0, 0, 0), Rect(0, 0, 0, 0));
@@ -320,9 +338,12 @@ void TcxCustomProgressBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& AB
             V->Image->SetHeight(Source->GetHeight());
             TcxCanvas C(V->Image->GetCanvas());
             C.FillRect(Rect(0, 0, Source->GetWidth(), Source->GetHeight()), V->BackgroundColor);
-            Source->SetTransparent(true);
-            V->Image->GetCanvas()->Draw(0, 0, Source);
-            Source->SetTransparent(false);
+            // Drawn from a copy: a change of the properties' own image would
+            // recalculate the bar from within its calculation.
+            TBitmap Transparent;
+            Transparent.Assign(Source);
+            Transparent.SetTransparent(true);
+            V->Image->GetCanvas()->Draw(0, 0, &Transparent);
         } else
             V->Image->Assign(Source);
     }

@@ -6,10 +6,12 @@
 
 #include "ControlTestSupport.h"
 #include "OutsideTool.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -49,6 +51,28 @@ TEST(ColorComboBoxProperties, DefaultsAndRegistration) {
     EXPECT_EQ(P.GetSpecialFeatures(), 412);
     P.SetColorBoxWidth(-4);
     EXPECT_EQ(P.GetColorBoxWidth(), 0);
+}
+
+TEST(ColorComboBoxProperties, WithoutButtonsTheFeaturesDropAndNothingRaises) {
+    TcxColorComboBoxProperties P;
+    TBitmap Glyph;
+    Glyph.SetWidth(4);
+    Glyph.SetHeight(4);
+    P.SetButtonGlyph(&Glyph);
+    EXPECT_NO_THROW(P.GetButtons()->Clear());
+    ASSERT_EQ(P.GetButtons()->GetCount(), 0);
+    EXPECT_EQ(P.GetSpecialFeatures(), 396 + 0x20);
+    P.SetShowDescriptions(false);
+    EXPECT_EQ(P.GetSpecialFeatures(), 396);
+    EXPECT_EQ(P.GetButtonGlyph(), nullptr);
+    EXPECT_NO_THROW(P.SetButtonGlyph(&Glyph));
+    EXPECT_NO_THROW(P.SetAllowSelectColor(true));
+    EXPECT_NO_THROW(P.SetAllowSelectColor(false));
+    // One button left: the glyph stays with the drop-down button.
+    P.GetButtons()->Add();
+    EXPECT_NO_THROW(P.SetAllowSelectColor(true));
+    EXPECT_NO_THROW(P.SetButtonGlyph(&Glyph));
+    EXPECT_EQ(P.GetSpecialFeatures(), 412);
 }
 
 TEST(ColorComboBoxProperties, TheGlyphGoesWithTheEllipsisButton) {
@@ -207,6 +231,51 @@ TEST(ColorComboBoxProperties, PreparedListsAreAddedOnceAndNotCustom) {
     EXPECT_EQ(P.GetItems()->GetItem(0)->GetDescription(), "mine");
 }
 
+TEST(ColorComboBoxProperties, ItemsMoveInsertAndCopy) {
+    TcxColorComboBoxProperties P;
+    int Changes = 0;
+    P.OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    TcxColorComboBoxItems* Items = P.GetItems();
+    for (TColor C : {clRed, clLime, clBlue})
+        Items->AddColor(C, "");
+    EXPECT_GT(Changes, 0) << "an item change is a change of the properties";
+    auto Colours = [&] {
+        std::vector<TColor> R;
+        for (int I = 0; I < Items->GetCount(); ++I)
+            R.push_back(Items->GetItem(I)->GetColor());
+        return R;
+    };
+    ASSERT_NE(Items->InsertColor(1, clYellow, "sun"), nullptr);
+    EXPECT_EQ(Items->InsertColor(0, clYellow, "again"), nullptr) << "a colour is on the list once";
+    EXPECT_EQ(Colours(), (std::vector<TColor>{clRed, clYellow, clLime, clBlue}));
+    Items->Move(3, 0);
+    EXPECT_EQ(Colours(), (std::vector<TColor>{clBlue, clRed, clYellow, clLime}));
+    // Moving down: inserted at the target, then the source freed, so it lands one short.
+    Items->Move(0, 3);
+    EXPECT_EQ(Colours(), (std::vector<TColor>{clRed, clYellow, clBlue, clLime}));
+    EXPECT_EQ(Items->GetItem(1)->GetDescription(), "sun") << "the description moves with the colour";
+    EXPECT_EQ(Items->FindColorItem(clBlue), Items->GetItem(2));
+    EXPECT_EQ(Items->FindColorItem(clBlack), nullptr);
+    EXPECT_EQ(Items->GetColor(9, clTeal), clTeal);
+    EXPECT_EQ(Items->GetColor(-1, clTeal), clTeal);
+    P.AddMRUColor(clBlue);
+    P.SetColorBoxWidth(12);
+    P.SetDefaultDescription("none");
+    TcxColorComboBoxProperties Copy;
+    Copy.Assign(&P);
+    EXPECT_EQ(Copy.GetColorBoxWidth(), 12);
+    EXPECT_EQ(Copy.GetDefaultDescription(), "none");
+    ASSERT_EQ(Copy.GetItems()->GetCount(), 4);
+    EXPECT_EQ(Copy.GetItems()->GetItem(1)->GetDescription(), "sun");
+    ASSERT_EQ(Copy.GetMRUColors()->GetCount(), 1);
+    EXPECT_EQ(Copy.GetMRUColors()->GetItem(0)->GetColor(), clBlue);
+    TcxColorComboBoxProperties Runtime;
+    P.CopyRuntimeDataTo(&Runtime);
+    EXPECT_EQ(Runtime.GetItems()->GetCount(), 4);
+    EXPECT_EQ(Runtime.GetMRUColors()->GetCount(), 1);
+    EXPECT_EQ(Runtime.GetColorBoxWidth(), 30) << "only the items and the recent colours";
+}
+
 struct MRUTest : ::testing::Test {
     TcxColorComboBoxProperties P;
     int Added = 0, Deleted = 0;
@@ -335,6 +404,48 @@ TEST_F(ColorComboTest, NullShowsTheDefaultAndTheTextStyleHasNoBox) {
     EXPECT_EQ(RectWidth(View()->ColorBoxRect), 30);
 }
 
+TEST_F(ColorComboTest, TheDefaultStylesOfTheBoxWithoutAColour) {
+    Props()->SetDefaultColor(clRed);
+    Combo->SetEditValue(Null());
+    // The red pixels and all pixels inside the box's two frames.
+    auto RedInBox = [&](TcxDefaultColorStyle Style) {
+        Props()->SetDefaultColorStyle(Style);
+        Combo->Invalidate();
+        Pump();
+        TRect R = View()->ColorBoxRect;
+        InflateRect(&R, -2, -2);
+        int Red = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                Red += TestWindowPixel(Combo->GetHandle(), X, Y) == ColorToRGB(clRed);
+        return std::pair(Red, RectWidth(R) * RectHeight(R));
+    };
+    const auto [ClearRed, Area] = RedInBox(cxdcClear);
+    ASSERT_GT(Area, 0);
+    EXPECT_EQ(ClearRed, 0) << "the background only";
+    EXPECT_EQ(RedInBox(cxdcColor).first, Area) << "the default colour";
+    const int Hatched = RedInBox(cxdcHatched).first;
+    EXPECT_GT(Hatched, 0) << "a cross hatch in the default colour";
+    EXPECT_LT(Hatched, Area / 2);
+}
+
+TEST_F(ColorComboTest, AFocusFrameOnlyWithoutTextAndWithTheListClosed) {
+    Combo->SetColorValue(clRed);
+    Props()->SetShowDescriptions(false);
+    Pump();
+    EXPECT_FALSE(View()->DrawFocus) << "not focused";
+    Combo->SetFocus();
+    Pump();
+    EXPECT_TRUE(View()->DrawFocus);
+    Combo->SetDroppedDown(true);
+    Pump();
+    EXPECT_FALSE(View()->DrawFocus) << "not while the list is open";
+    Combo->SetDroppedDown(false);
+    Props()->SetShowDescriptions(true);
+    Pump();
+    EXPECT_FALSE(View()->DrawFocus) << "the text shows the focus instead";
+}
+
 TEST_F(ColorComboTest, AComboListShowsTheDefaultsForAColourOffTheList) {
     Props()->SetColorComboStyle(cxccsComboList);
     Props()->SetDefaultColor(clYellow);
@@ -372,6 +483,60 @@ TEST_F(ColorComboTest, TheListShowsRecentColoursFirstUnderASeparator) {
     EXPECT_EQ(List->GetItemHeight(1), Plain + 3) << "room for the separator under the last recent colour";
     EXPECT_EQ(List->GetItemHeight(2), Plain);
     EXPECT_EQ(List->GetHeight(3), 3 * Plain + 3);
+    // Read back: the newest colour's box on the left, two separator lines under the last recent colour.
+    TcxComboBoxListBox* Shown = List;
+    ASSERT_TRUE(Shown->HandleAllocated());
+    auto Px = [&](int X, int Y) { return TestWindowPixel(Shown->GetHandle(), X, Y); };
+    Pump();
+    ASSERT_EQ(Px(15, Plain / 2), ColorToRGB(clBlue));
+    EXPECT_EQ(Px(15, Plain + Plain / 2), ColorToRGB(clRed));
+    const int Bottom = 2 * Plain + 3;
+    const bool Selected = Combo->GetColorLookupData()->GetCurrentKey().AsInteger() == 1;
+    const COLORREF Separator = ColorToRGB(Selected ? clWindow : clWindowText);
+    EXPECT_EQ(Px(60, Bottom - 3), Separator);
+    EXPECT_EQ(Px(60, Bottom - 1), Separator);
+    EXPECT_NE(Px(60, Bottom - 2), Separator) << "a gap between the two lines";
+    EXPECT_EQ(Px(15, 2 * Plain + 3 + Plain / 2), ColorToRGB(clBlack)) << "then the first item";
+    Combo->SetDroppedDown(false);
+    Pump();
+}
+
+TEST_F(ColorComboTest, ThePopupIsWiderByTheColourBox) {
+    // Narrower than its list, so that the list decides the popup's width.
+    Combo->SetBounds(10, 10, 40, 21);
+    Combo->SetFocus();
+    auto DroppedWidth = [&](int BoxWidth) {
+        Props()->SetColorBoxWidth(BoxWidth);
+        Combo->SetDroppedDown(true);
+        Pump();
+        EXPECT_TRUE(Combo->HasPopupWindow());
+        const int W = Combo->GetPopupWindow() ? Combo->GetPopupWindow()->GetWidth() : 0;
+        Combo->SetDroppedDown(false);
+        Pump();
+        return W;
+    };
+    const int Narrow = DroppedWidth(30), Wide = DroppedWidth(80);
+    EXPECT_EQ(Wide - Narrow, 50);
+}
+
+TEST_F(ColorComboTest, TheFirstMouseMoveAfterOpeningIsIgnored) {
+    Combo->SetFocus();
+    Combo->SetDroppedDown(true);
+    Pump();
+    TcxComboBoxListBox* List = Combo->GetColorLookupData()->GetComboList();
+    ASSERT_TRUE(List && List->HandleAllocated());
+    const int Row = List->GetItemHeight(0);
+    const int Before = List->GetItemIndex();
+    auto MoveTo = [&](int I) {
+        SendMessage(List->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(40, I * Row + Row / 2));
+        Pump();
+    };
+    Combo->SetMouseMoveLock(true);
+    MoveTo(5);
+    EXPECT_EQ(List->GetItemIndex(), Before) << "the move the opening caused";
+    EXPECT_FALSE(Combo->GetMouseMoveLock());
+    MoveTo(5);
+    EXPECT_EQ(List->GetItemIndex(), 5) << "then the list follows the mouse";
     Combo->SetDroppedDown(false);
     Pump();
 }
@@ -416,6 +581,74 @@ TEST_F(ColorComboTest, TheColourDialogAddsAColourOfOnesOwn) {
     EXPECT_EQ(Props()->GetItems()->GetCount(), 17);
 }
 
+TEST_F(ColorComboTest, TheBoxSideTheDefaultColourHookAndTheNamingHook) {
+    Combo->SetColorValue(clRed);
+    Pump();
+    const TRect Client = View()->ClientRect;
+    ASSERT_EQ(RectWidth(View()->ColorBoxRect), 30);
+    EXPECT_EQ(View()->ColorBoxRect.Left, Client.Left) << "on the left by default";
+    Props()->SetColorBoxAlign(cbaRight);
+    Pump();
+    EXPECT_EQ(View()->ColorBoxRect.Right, Client.Right);
+    EXPECT_EQ(RectWidth(View()->ColorBoxRect), 30);
+    Props()->SetShowDescriptions(false);
+    Pump();
+    EXPECT_EQ(View()->ColorBoxRect, Client) << "without descriptions the box takes it all";
+    AnsiString Text;
+    Combo->GetDisplayText(Text);
+    EXPECT_EQ(Text, "");
+    Props()->SetShowDescriptions(true);
+    // With no item chosen the hook supplies the box's colour.
+    int Asked = 0;
+    Props()->OnGetDefaultColor = [&](TObject*, TColor& C) {
+        ++Asked;
+        C = clTeal;
+    };
+    Props()->SetDefaultColorStyle(cxdcCustom);
+    Combo->SetEditValue(Null());
+    Pump();
+    EXPECT_GT(Asked, 0);
+    EXPECT_EQ(View()->ColorValue, clTeal);
+    // The naming hook may rename every text.
+    Props()->OnNamingConvention = [](TObject*, TColor C, AnsiString& D) {
+        if (C == clRed) D = "alarm";
+    };
+    EXPECT_EQ(Props()->GetItemText(Props()->IndexOfColor(clRed)), "alarm");
+    EXPECT_EQ(Props()->GetItemText(Props()->IndexOfColor(clBlue)), "clBlue");
+}
+
+TEST_F(ColorComboTest, ACustomDialogTypeAsksTheEventOnly) {
+    Props()->SetAllowSelectColor(true);
+    Props()->SetColorDialogType(cxcdtCustom);
+    int Dialogs = 0;
+    TDialogResponder Saved = SetDialogResponder([&](const TDialogRequest&, TDialogAnswer&) {
+        ++Dialogs;
+        return false;
+    });
+    bool Add = false;
+    Props()->OnSelectCustomColor = [&](TObject*, TColor& C, AnsiString& D, bool& AddToList) {
+        C = static_cast<TColor>(0x102030);
+        D = "own";
+        AddToList = Add;
+    };
+    Combo->SetFocus();
+    Pump();
+    Combo->DoButtonClick(1);
+    EXPECT_EQ(Props()->GetItems()->IndexOfColor(static_cast<TColor>(0x102030)), -1) << "not to be added";
+    EXPECT_TRUE(VarIsNull(Combo->GetEditValue()));
+    Add = true;
+    Combo->DoButtonClick(1);
+    SetDialogResponder(Saved);
+    EXPECT_EQ(Dialogs, 0) << "no dialog opens";
+    const int I = Props()->GetItems()->IndexOfColor(static_cast<TColor>(0x102030));
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(Props()->GetItems()->GetItem(I)->GetDescription(), "own");
+    EXPECT_EQ(Combo->GetColorValue(), static_cast<TColor>(0x102030));
+    AnsiString Text;
+    Combo->GetDisplayText(Text);
+    EXPECT_EQ(Text, "48.32.16") << "named by its value: the platform table has no name for it";
+}
+
 // Holds colour properties as a form holds an editor's, without the editor's inner controls.
 class TColorPropertiesHolder : public TComponent {
     K_CLASS(TColorPropertiesHolder, TComponent)
@@ -454,6 +687,42 @@ TEST(ColorComboBoxStream, TheStreamHoldsOnlyCustomItems) {
     EXPECT_EQ(Items->GetItem(Mine)->GetDescription(), "mine");
     EXPECT_TRUE(Items->GetItem(Mine)->GetIsCustomColor());
     EXPECT_GE(Items->IndexOfColor(clMoneyGreen), 0);
+}
+
+TEST(ColorComboBoxStream, ALoadedColourOnTheListBecomesTheValue) {
+    RegisterClass(TcxColorComboBox::ClassRef());
+    for (TColor Stored : {static_cast<TColor>(0x123456), static_cast<TColor>(0x654321)}) {
+        SCOPED_TRACE(Stored);
+        TPanel Root(nullptr);
+        Root.SetName("Root");
+        auto* Combo = new TcxColorComboBox(&Root);
+        Combo->AfterConstruction();
+        Combo->SetName("Colour1");
+        Combo->SetParent(&Root);
+        Combo->GetProperties()->SetPrepareList(cxplHTML4);
+        Combo->GetProperties()->SetPrepareInfo("x");
+        Combo->GetProperties()->GetItems()->AddColor(static_cast<TColor>(0x123456), "mine");
+        Combo->SetColorValue(Stored);
+        TMemoryStream Stream;
+        WriteComponentToStream(&Stream, &Root);
+        Stream.SetPosition(0);
+        TPanel Copy(nullptr);
+        ReadComponentFromStream(&Stream, &Copy);
+        auto* Read = dynamic_cast<TcxColorComboBox*>(Copy.FindComponent("Colour1"));
+        ASSERT_NE(Read, nullptr);
+        EXPECT_EQ(Read->GetProperties()->GetItems()->GetCount(), 17)
+            << "the prepared list and the item of one's own";
+        EXPECT_EQ(Read->GetColorValue(), Stored);
+        AnsiString Text;
+        Read->GetDisplayText(Text);
+        if (Stored == static_cast<TColor>(0x123456)) {
+            ASSERT_FALSE(VarIsNull(Read->GetEditValue()));
+            EXPECT_EQ(Read->GetEditValue().AsInteger(), static_cast<Integer>(Stored));
+            EXPECT_EQ(Text, "86.52.18");
+        } else
+            EXPECT_EQ(Text, "33.67.101") << "off the list, shown by its value";
+    }
+    UnRegisterClass(TcxColorComboBox::ClassRef());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "ControlTestSupport.h"
 #include "PainterTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Windows.h"
@@ -15,6 +16,10 @@
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -56,6 +61,17 @@ TEST(ProgressBarProperties, TheSettersKeepTheRange) {
     Copy.Assign(&P);
     EXPECT_EQ(Copy.GetMin(), 200);
     EXPECT_EQ(Copy.GetMax(), P.GetMax());
+    // Where a unit is lost in Min's magnitude the range still stays open.
+    for (double Min : {1e20, -1e300, 1e308}) {
+        SCOPED_TRACE(Min);
+        TcxProgressBarProperties Q;
+        Q.SetMin(Min);
+        EXPECT_EQ(Q.GetMin(), Min);
+        EXPECT_LT(Q.GetMin(), Q.GetMax());
+    }
+    TcxProgressBarProperties Top;
+    Top.SetMin(DBL_MAX);
+    EXPECT_EQ(Top.GetMin(), 0) << "no Max could lie above it";
 }
 
 TEST(ProgressBarProperties, DisplayValuesAndTexts) {
@@ -127,6 +143,23 @@ TEST_F(ProgressBarPaint, ARangeBelowOneStillSpansTheBar) {
     EXPECT_EQ(V.Text, "50 %");
 }
 
+TEST_F(ProgressBarPaint, ARangeWiderThanTheLargestNumber) {
+    P.SetMax(1e308);
+    P.SetMin(-1e308);
+    P.SetShowText(false);
+    const struct {
+        double Position;
+        int Width;
+        const char* Text;
+    } Cases[] = {{1e308, 101, "100 %"}, {0, 50, "50 %"}, {-1e308, 0, "0 %"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Draw(C.Position);
+        EXPECT_EQ(RectWidth(V.BarRect), C.Width);
+        EXPECT_EQ(V.Text, C.Text);
+    }
+}
+
 TEST_F(ProgressBarPaint, HorizontalLEDsAtMaxFillToTheEnd) {
     P.SetBarStyle(cxbsLEDs);
     P.SetShowText(false);
@@ -172,6 +205,125 @@ TEST_F(ProgressBarPaint, TheOverloadZoneFromItsValue) {
     EXPECT_EQ(Px(0, 10), Over) << "an overload gradient with no length draws its begin colour";
 }
 
+TEST_F(ProgressBarPaint, GradientColoursSpreadOverTheBarAndTheOverloadZone) {
+    P.SetBarStyle(cxbsGradient);
+    P.SetBeginColor(clBlack);
+    P.SetEndColor(clWhite);
+    P.SetShowText(false);
+    Draw(100);
+    const struct {
+        int X;
+        int Grey;
+    } Cases[] = {{0, 0}, {1, 2}, {50, 50 * 255 / 101}, {100, 100 * 255 / 101}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(Px(C.X, 10), RGB(C.Grey, C.Grey, C.Grey)) << "column " << C.X;
+    // The overload zone from 80: its own gradient, from the column before the zone.
+    P.SetShowOverload(true);
+    Draw(90);
+    ASSERT_EQ(V.OverloadRect.Left, 80);
+    const COLORREF Begin = Rgb(static_cast<TColor>(0x8080FF)), End = Rgb(clFuchsia);
+    auto G = [&](int I, int N) {
+        auto C = [&](int Shift) {
+            const int B = (Begin >> Shift) & 0xFF, E = (End >> Shift) & 0xFF;
+            return static_cast<COLORREF>(std::trunc(double(I) * (E - B) / N + B)) << Shift;
+        };
+        return C(0) | C(8) | C(16);
+    };
+    EXPECT_EQ(Px(78, 10), RGB(78 * 255 / 101, 78 * 255 / 101, 78 * 255 / 101));
+    EXPECT_EQ(Px(79, 10), G(-1, 80));
+    EXPECT_EQ(Px(85, 10), G(5, 80));
+    EXPECT_EQ(Px(89, 10), G(9, 80));
+    EXPECT_EQ(Px(90, 10), Rgb(clWhite)) << "nothing past the position";
+}
+
+TEST_F(ProgressBarPaint, GradientLEDsTakeTheColourOfTheirEnd) {
+    P.SetBarStyle(cxbsGradientLEDs);
+    P.SetBeginColor(clBlack);
+    P.SetEndColor(clWhite);
+    P.SetShowText(false);
+    Draw(100);
+    // Blocks of 13 and gaps of 2; a block is drawn in the colour at the column after its gap.
+    const int First = 15 * 255 / 101, Second = 30 * 255 / 101;
+    EXPECT_EQ(Px(0, 10), RGB(First, First, First));
+    EXPECT_EQ(Px(12, 10), RGB(First, First, First));
+    EXPECT_EQ(Px(13, 10), Rgb(clWhite));
+    EXPECT_EQ(Px(14, 10), Rgb(clWhite));
+    EXPECT_EQ(Px(15, 10), RGB(Second, Second, Second));
+}
+
+TEST_F(ProgressBarPaint, BevelsFrameTheBarButNotTheBitmap) {
+    P.SetShowText(false);
+    Draw(50);
+    EXPECT_EQ(Px(0, 10), Rgb(clNavy)) << "no bevel by default";
+    COLORREF LeftEdge[2] = {};
+    for (TcxProgressBarBevelOuter Bevel : {cxbvLowered, cxbvRaised}) {
+        SCOPED_TRACE(Bevel);
+        P.SetBarBevelOuter(Bevel);
+        Draw(50);
+        EXPECT_NE(Px(0, 10), Rgb(clNavy)) << "the left edge";
+        EXPECT_NE(Px(25, 0), Rgb(clNavy)) << "the top edge";
+        EXPECT_NE(Px(49, 10), Rgb(clNavy)) << "the right edge";
+        EXPECT_NE(Px(25, 19), Rgb(clNavy)) << "the bottom edge";
+        EXPECT_EQ(Px(25, 10), Rgb(clNavy));
+        EXPECT_EQ(Px(50, 10), Rgb(clWhite));
+        LeftEdge[Bevel == cxbvRaised] = Px(0, 10);
+    }
+    EXPECT_NE(LeftEdge[0], LeftEdge[1]) << "sunken and raised are lit from opposite sides";
+    TBitmap Image;
+    Image.SetWidth(4);
+    Image.SetHeight(4);
+    TcxCanvas IC(Image.GetCanvas());
+    IC.FillRect(Rect(0, 0, 4, 4), clLime);
+    P.SetBarStyle(cxbsBitmap);
+    V.Image = std::make_unique<TBitmap>();
+    V.Image->Assign(&Image);
+    Draw(50);
+    EXPECT_EQ(Px(0, 10), Rgb(clLime)) << "the bitmap styles draw no bevel";
+    EXPECT_EQ(Px(49, 19), Rgb(clLime));
+    EXPECT_EQ(Px(50, 10), Rgb(clWhite));
+}
+
+TEST_F(ProgressBarPaint, ThemedBarsAreSlicesOfTheThemesChunk) {
+    TTestThemeLibrary Themes;
+    P.SetShowText(false);
+    P.SetShowOverload(true);
+    P.SetOverloadValue(10);
+    V.Themed = true;
+    // Slices of the chunk part, one pixel wide, left to right.
+    auto Slices = [&] {
+        std::vector<int> X;
+        for (const TThemeCall& C : Themes.CallsOf("DrawThemeBackground")) {
+            EXPECT_EQ(C.Class, "PROGRESS");
+            EXPECT_EQ(C.Part, 3);
+            EXPECT_EQ(RectWidth(C.R), 1);
+            X.push_back(C.R.Left);
+        }
+        return X;
+    };
+    Themes.Calls().clear();
+    Draw(50);
+    // In place the theme's bar is inset by 2: 97 pixels, of which half is 48.
+    EXPECT_EQ(V.BarRect, Rect(2, 2, 50, 18));
+    EXPECT_FALSE(V.OverloadActive) << "no overload zone in a themed bar";
+    std::vector<int> X = Slices();
+    ASSERT_EQ(X.size(), 48u) << "a solid bar is drawn as a gradient of slices";
+    EXPECT_EQ(X.front(), 2);
+    EXPECT_EQ(X.back(), 49);
+    P.SetBarStyle(cxbsLEDs);
+    Themes.Calls().clear();
+    Draw(50);
+    X = Slices();
+    // Blocks as thick as two thirds of the bar's own height (10 of 16) and gaps of 2;
+    // the rest after the last block is filled.
+    std::vector<int> Expected;
+    for (int Block : {2, 14, 26})
+        for (int I = Block; I < Block + 10; ++I)
+            Expected.push_back(I);
+    for (int I = 38; I < 50; ++I)
+        Expected.push_back(I);
+    EXPECT_EQ(X, Expected);
+}
+
 TEST_F(ProgressBarPaint, ThePeakKeepsTheHighestPosition) {
     P.SetShowPeak(true);
     P.SetShowText(false);
@@ -182,6 +334,32 @@ TEST_F(ProgressBarPaint, ThePeakKeepsTheHighestPosition) {
     EXPECT_EQ(Px(61, 10), Rgb(clRed));
     EXPECT_EQ(Px(62, 10), Rgb(clWhite));
     EXPECT_EQ(Px(29, 10), Rgb(clNavy));
+}
+
+TEST_F(ProgressBarPaint, HorizontalBitmapLEDsAreAsWideAsTheImage) {
+    TBitmap Image;
+    Image.SetWidth(5);
+    Image.SetHeight(40);
+    TcxCanvas IC(Image.GetCanvas());
+    IC.FillRect(Rect(0, 0, 5, 40), clLime);
+    P.SetBarStyle(cxbsBitmapLEDs);
+    P.SetShowText(false);
+    V.Image = std::make_unique<TBitmap>();
+    V.Image->Assign(&Image);
+    Draw(50);
+    // Blocks of five, gaps of two; the last column of the bar starts a block of its own.
+    const struct {
+        int X;
+        bool Lime;
+    } Cases[] = {{0, true},  {4, true},   {5, false},  {6, false}, {7, true},
+                 {46, true}, {47, false}, {48, false}, {49, true}, {50, false}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(Px(C.X, 10) == Rgb(clLime), C.Lime) << "column " << C.X;
+    Draw(100);
+    EXPECT_EQ(Px(100, 10), Rgb(clLime)) << "at Max the last block reaches the end";
+    V.Image.reset();
+    Draw(50);
+    EXPECT_EQ(S.Count(clLime), 0) << "no image, nothing drawn";
 }
 
 TEST_F(ProgressBarPaint, VerticalBitmapLEDsAreAsLongAsTheImageIsHigh) {
@@ -221,6 +399,38 @@ TEST_F(ProgressBarPaint, TextOverTheBarIsInverted) {
     EXPECT_EQ(S.Count(static_cast<TColor>(Inverse)), 0);
 }
 
+TEST_F(ProgressBarPaint, VerticalTextIsTurnedAndCentred) {
+    // The extent of the text's pixels on an empty bar.
+    auto Extent = [&] {
+        TRect R{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int Y = 0; Y < 130; ++Y)
+            for (int X = 0; X < 130; ++X)
+                if (Px(X, Y) != Rgb(clWhite)) {
+                    R.Left = std::min(R.Left, X);
+                    R.Top = std::min(R.Top, Y);
+                    R.Right = std::max(R.Right, X + 1);
+                    R.Bottom = std::max(R.Bottom, Y + 1);
+                }
+        return R;
+    };
+    P.SetShowTextStyle(cxtsPosition);
+    V.Text = "";
+    Draw(0, 40, 120);
+    ASSERT_EQ(V.Text, "0");
+    V.Text = "1000";
+    V.DrawBar(&S.Canvas);
+    const TRect Flat = Extent();
+    ASSERT_GT(RectWidth(Flat), RectHeight(Flat)) << "four digits side by side";
+    P.SetTextOrientation(cxorVertical);
+    V.Properties.Assign(&P);
+    S.Clear(clWhite);
+    V.DrawBar(&S.Canvas);
+    const TRect Turned = Extent();
+    EXPECT_GT(RectHeight(Turned), RectWidth(Turned)) << "the digits one above the other";
+    EXPECT_NEAR((Turned.Top + Turned.Bottom) / 2.0, 60, 3) << "centred in the bar's height";
+    EXPECT_NEAR((Turned.Left + Turned.Right) / 2.0, 20, 3) << "and in its width";
+}
+
 struct ProgressBarControl : TControlTest {
     TcxProgressBar* Bar = nullptr;
     void SetUp() override {
@@ -247,6 +457,75 @@ TEST_F(ProgressBarControl, CreatedSmallAndClampingItsPosition) {
     Bar->GetProperties()->SetMax(40);
     EXPECT_EQ(Bar->GetPosition(), 40) << "clamped when the range shrinks";
     EXPECT_TRUE(GetPropInfo(Bar, "Position"));
+}
+
+TEST_F(ProgressBarControl, ATransparentBarShowsWhatLiesUnderIt) {
+    Form->SetColor(clYellow);
+    Bar->SetBounds(10, 10, 121, 21);
+    Bar->GetProperties()->SetShowText(false);
+    Bar->SetPosition(50);
+    Bar->GetStyle()->SetColor(clAqua);
+    Pump();
+    TcxCustomProgressBarViewInfo* V = Bar->GetProgressBarViewInfo();
+    const int Row = V->Origin.Y + (V->BarRect.Top + V->BarRect.Bottom) / 2;
+    const int Filled = V->Origin.X + V->BarRect.Left + 2, Empty = V->Origin.X + V->BarRect.Right + 10;
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Filled, Row), ColorToRGB(clNavy));
+    const COLORREF Opaque = TestWindowPixel(Bar->GetHandle(), Empty, Row);
+    Bar->GetProperties()->SetTransparent(true);
+    Bar->Invalidate();
+    Pump();
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Filled, Row), ColorToRGB(clNavy));
+    EXPECT_EQ(TestWindowPixel(Bar->GetHandle(), Empty, Row), ColorToRGB(clYellow))
+        << "the form under the bar";
+    EXPECT_EQ(Opaque, ColorToRGB(clAqua)) << "an opaque bar fills with its own colour";
+}
+
+TEST_F(ProgressBarControl, AutoSizeFollowsTheFont) {
+    ASSERT_TRUE(Bar->GetAutoSize());
+    Bar->SetBounds(10, 10, 121, 21);
+    Pump();
+    const int Small = Bar->GetHeight();
+    Bar->GetStyle()->GetFont()->SetSize(Bar->GetStyle()->GetFont()->GetSize() * 3);
+    Bar->SetBounds(10, 10, 121, 21);
+    Pump();
+    EXPECT_GT(Bar->GetHeight(), Small) << "a line of the larger text fits";
+    Bar->SetAutoSize(false);
+    Bar->SetBounds(10, 10, 121, 15);
+    EXPECT_EQ(Bar->GetHeight(), 15);
+}
+
+TEST_F(ProgressBarControl, ATransparentImageIsFlattenedOverTheBackground) {
+    // Magenta in the corner that names the image's transparent colour, lime on the left half.
+    TBitmap Image;
+    Image.SetWidth(8);
+    Image.SetHeight(8);
+    TcxCanvas IC(Image.GetCanvas());
+    IC.FillRect(Rect(0, 0, 8, 8), clFuchsia);
+    IC.FillRect(Rect(0, 0, 4, 7), clLime);
+    IC.FillRect(Rect(0, 7, 1, 8), clFuchsia);
+    Bar->SetBounds(10, 10, 121, 21);
+    Bar->GetStyle()->SetColor(clAqua);
+    TcxCustomProgressBarProperties* P = Bar->GetProperties();
+    P->SetShowText(false);
+    P->SetForegroundImage(&Image);
+    P->SetBarStyle(cxbsBitmap);
+    Bar->SetPosition(100);
+    auto Count = [&](TColor C) {
+        Bar->Invalidate();
+        Pump();
+        TcxCustomProgressBarViewInfo* V = Bar->GetProgressBarViewInfo();
+        int N = 0;
+        for (int X = V->BarRect.Left; X < V->BarRect.Right; ++X)
+            N += TestWindowPixel(Bar->GetHandle(), V->Origin.X + X, V->Origin.Y + V->BarRect.Top + 3) ==
+                 ColorToRGB(C);
+        return N;
+    };
+    EXPECT_EQ(Count(clFuchsia), 0) << "the transparent colour takes the background's";
+    EXPECT_GT(Count(clAqua), 0);
+    EXPECT_GT(Count(clLime), 0);
+    P->SetTransparentImage(false);
+    EXPECT_GT(Count(clFuchsia), 0) << "drawn as it is";
+    EXPECT_EQ(Count(clAqua), 0);
 }
 
 } // namespace

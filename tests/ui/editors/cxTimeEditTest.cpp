@@ -9,6 +9,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editors/cxDBEditDefaultValuesProvider.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
 
@@ -18,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -158,6 +160,36 @@ TEST(TimeEditProperties, DisplayTextsAndTheConversionError) {
     EXPECT_EQ(Error, "Could not convert to time");
 }
 
+TEST(TimeEditProperties, UnfocusedTextsBoundAndUnbound) {
+    TcxTimeEditProperties P;
+    P.SetTimeFormat(tfHourMin);
+    TcxCustomDBEditDefaultValuesProvider Bound;
+    const struct {
+        bool DataBound, ShowDate;
+        TDateTime Value;
+        AnsiString Shown;
+    } Cases[] = {
+        // Bound: the platform's texts, the date only when asked for.
+        {true, false, 2.75, TimeToStr(2.75)},
+        {true, true, 2.75, DateTimeToStr(2.75)},
+        // Unbound: the date only when there is one; otherwise the editor's own format.
+        {false, true, 2.75, DateTimeToStr(2.75)},
+        {false, true, 0.75, "18:00"},
+        {false, false, 2.75, "18:00"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.DataBound << C.ShowDate << " " << C.Value);
+        P.SetDefaultValuesProvider(C.DataBound ? &Bound : nullptr);
+        P.SetShowDate(C.ShowDate);
+        Variant D;
+        P.PrepareDisplayValue(VarFromDateTime(C.Value), D, false);
+        EXPECT_EQ(VarToStr(D), TrimRight(C.Shown));
+        P.PrepareDisplayValue(VarFromDateTime(C.Value), D, true);
+        EXPECT_EQ(VarToStr(D), "18:00") << "focused: always the editor's own format";
+    }
+    P.SetDefaultValuesProvider(nullptr);
+}
+
 TEST_F(TimeEditTest, TheSecondsOfTheTextInEitherHourForm) {
     const struct {
         TcxTimeEditTimeFormat Format;
@@ -198,6 +230,11 @@ TEST_F(TimeEditTest, TheDatePartIsKeptAndABaseDateBeforeZeroSubtracts) {
     EXPECT_DOUBLE_EQ(Edit->GetDatePart(), -3);
     Edit->SetEditValue(Null());
     EXPECT_DOUBLE_EQ(Edit->GetDatePart(), 0);
+    // Clearing clears the time only.
+    Edit->SetEditValue(VarFromDateTime(2.75));
+    Edit->Clear();
+    EXPECT_DOUBLE_EQ(Edit->GetEditValue().AsDouble(), 2);
+    EXPECT_EQ(Text(), "00:00");
 }
 
 TEST_F(TimeEditTest, AnEmptyValueShowsNoMaskBlanksInEitherHourForm) {
@@ -313,6 +350,15 @@ TEST_F(TimeEditTest, TheCaretPartFollowsTheDisplayFormat) {
         ASSERT_EQ(Edit->GetSelLength(), 1);
         EXPECT_EQ(Edit->GetCursorPart(), C.Part);
     }
+}
+
+TEST_F(TimeEditTest, ChangedPropertiesPutTheCaretAtTheEnd) {
+    Show(Hms(10, 30, 0), 1);
+    ASSERT_LT(Edit->GetSelStart(), 2);
+    Props()->SetShowDate(true);
+    Pump();
+    EXPECT_EQ(Edit->GetSelStart() + Edit->GetSelLength(), 8);
+    EXPECT_EQ(Text(), "10:30:00");
 }
 
 TEST_F(TimeEditTest, CommittingTheTextKeepsTheDate) {
