@@ -20,6 +20,7 @@
 #include "report/engine/Forward.h"
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 
@@ -50,7 +51,9 @@ public:
 };
 
 enum TfrReportType { rtSimple, rtMultiple };
+K_ENUM_INFO(TfrReportType, rtSimple, rtMultiple)
 enum TfrPreviewZoom { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
+K_ENUM_INFO(TfrPreviewZoom, pzDefault, pzPageWidth, pzOnePage, pzTwoPages)
 enum TfrPreviewButton { pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit, pbPageSetup };
 
 using TDetailEvent = TMethodPtr<void(const AnsiString& ParName, Variant& ParValue)>;
@@ -154,6 +157,8 @@ public:
     void WriteBinaryData(TStream* Stream);
     void ReadBinaryData(TStream* Stream);
     void Loaded() override;
+    // A removed data set is no longer the report's.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // Selects the report printer's printer of that name (unless
     // UseDefaultPrinter); PrinterName takes the name in every case.
     void SelectPrinterByName(const AnsiString& Name);

@@ -2,6 +2,7 @@
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -248,13 +249,16 @@ void TfrPages::LoadFromStream(TStream* Stream) {
 
 void TfrReport::Published(TPublisher& P) {
     using R = TfrReport;
+    P.Prop("Dataset", &R::Dataset, &R::Dataset);
     P.Prop("DefaultCopies", &R::DefaultCopies, &R::DefaultCopies).Default(1);
     P.Prop("DefaultCollate", &R::DefaultCollate, &R::DefaultCollate).Default(true);
     P.Prop("GrayedButtons", &R::GrayedButtons, &R::GrayedButtons).Default(false);
+    P.Prop("InitialZoom", &R::InitialZoom, &R::InitialZoom);
     P.Prop("MDIPreview", &R::MDIPreview, &R::MDIPreview).Default(false);
     P.Prop("ModalPreview", &R::ModalPreview, &R::ModalPreview).Default(true);
     P.Prop("ModifyPrepared", &R::ModifyPrepared, &R::ModifyPrepared).Default(true);
     P.Prop("PrintIfEmpty", &R::PrintIfEmpty, &R::PrintIfEmpty).Default(true);
+    P.Prop("ReportType", &R::ReportType, &R::ReportType).Default(rtSimple);
     P.Prop("ShowPrintDialog", &R::ShowPrintDialog, &R::ShowPrintDialog).Default(true);
     P.Prop("ShowProgress", &R::ShowProgress, &R::ShowProgress).Default(true);
     P.Prop("StoreInDFM", &R::StoreInDFM, &R::StoreInDFM).Default(false);
@@ -445,6 +449,11 @@ void TfrReport::ReadBinaryData(TStream* Stream) {
         DesignStream->Clear();
     DesignStream->CopyFrom(Stream, Size);
     DesignStream->SetPosition(0);
+}
+
+void TfrReport::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Dataset) Dataset = nullptr;
 }
 
 void TfrReport::Loaded() {

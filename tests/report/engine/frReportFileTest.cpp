@@ -7,6 +7,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
@@ -483,6 +484,29 @@ TEST_F(ReportFile, TheFormStreamingCarriesTheTemplate) {
         ASSERT_EQ(Pages(Read)->GetCount(), Stored ? 1 : 0);
         if (Stored) EXPECT_EQ(Pages(Read)->GetPage(0)->Objects.size(), 5u);
     }
+}
+
+// The report's own properties go with the form; a data set freed beside
+// the report is no longer its data set.
+TEST_F(ReportFile, TheReportsPropertiesAndItsDataSet) {
+    Report->ReportType = rtMultiple;
+    Report->InitialZoom = pzOnePage;
+    Report->Title = "Backups";
+    TMemoryStream S;
+    WriteComponentToStream(&S, Report.get());
+    S.SetPosition(0);
+    TfrReport Read;
+    ReadComponentFromStream(&S, &Read);
+    EXPECT_EQ(Read.ReportType, rtMultiple);
+    EXPECT_EQ(Read.InitialZoom, pzOnePage);
+    EXPECT_EQ(Read.Title, "Backups");
+
+    TComponent Form;
+    auto* Data = new TfrDataset(&Form);
+    auto* Owned = new TfrReport(&Form);
+    Owned->Dataset = Data;
+    delete Data;
+    EXPECT_EQ(Owned->Dataset, nullptr);
 }
 
 // A printer whose driver refuses A4 on the virtual printer's side.
