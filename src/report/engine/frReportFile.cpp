@@ -369,21 +369,25 @@ void TfrReport::SaveToFile(const AnsiString& AFileName) {
 void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp) {
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
-    CheckWritable(*Pages);
-    TFileStream Stream(AFileName, fmCreate);
+    // Written whole first, as report files are; positions inside are the
+    // file's, both starting at 0.
+    TMemoryStream Template;
     frVersion = frCurrentVersion;
     TStringList Empty;
-    WriteStreamStrings(&Stream, Desc ? Desc : &Empty);
-    const Int64 OffsetAt = Stream.GetPosition();
-    WriteStreamInteger(&Stream, 0);
+    WriteStreamStrings(&Template, Desc ? Desc : &Empty);
+    const Int64 OffsetAt = Template.GetPosition();
+    WriteStreamInteger(&Template, 0);
     const bool HasPicture = Bmp && !Bmp->GetEmpty();
-    WriteStreamByte(&Stream, HasPicture ? 1 : 0);
-    if (HasPicture) Bmp->SaveToStream(&Stream);
-    const Int64 End = Stream.GetPosition();
-    Stream.SetPosition(OffsetAt);
-    WriteStreamInteger(&Stream, Integer(End));
-    Stream.SetPosition(End);
-    Pages->SaveToStream(&Stream);
+    WriteStreamByte(&Template, HasPicture ? 1 : 0);
+    if (HasPicture) Bmp->SaveToStream(&Template);
+    const Int64 End = Template.GetPosition();
+    Template.SetPosition(OffsetAt);
+    WriteStreamInteger(&Template, Integer(End));
+    Template.SetPosition(End);
+    Pages->SaveToStream(&Template);
+    TFileStream Stream(AFileName, fmCreate);
+    Template.SetPosition(0);
+    Stream.CopyFrom(&Template, Template.GetSize());
 }
 
 void TfrReport::LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load) {

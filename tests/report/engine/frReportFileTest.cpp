@@ -416,6 +416,13 @@ TEST_F(ReportFile, TemplatesKeepTheirDescriptionPictureAndPages) {
     ASSERT_EQ(Pages(R)->GetCount(), 1);
     EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
     EXPECT_EQ(R.TwoPass, 0xFFFF);
+
+    // A description line too long to write: the file keeps its template.
+    TStringList Long;
+    Long.Add(AnsiString(70000, 'x'));
+    EXPECT_THROW(Report->SaveTemplate(Name, &Long, nullptr), EWriteError);
+    R.LoadTemplate(Name, &ReadDesc, &ReadPic, false);
+    EXPECT_EQ(ReadDesc.GetText(), Desc.GetText());
 }
 
 TEST_F(ReportFile, OldStreamsWithoutAVersionByteReadAsVersion21) {
