@@ -493,6 +493,40 @@ TEST_F(ReportFile, TheFormStreamingCarriesTheTemplate) {
     }
 }
 
+// An extension block ends the pages (no handler reads it): the trailer
+// follows its tag. An empty stream reads nothing and keeps the pages.
+TEST_F(ReportFile, AnExtensionBlockAndAnEmptyStream) {
+    BuildTemplate(*Report);
+    const TBytes Good = Saved(*Report);
+    size_t Trailer = FirstEntry(*Report);
+    while (Good[Trailer] != frTagDictionary)
+        Trailer = size_t(Int32At(Good, Trailer + 2));
+    // The dictionary holds 2 variables: find the trailer tag after it.
+    TfrReport Probe;
+    TMemoryStream S;
+    Load(S, Good);
+    S.SetPosition(Int64(Trailer + 1));
+    Probe.Dictionary->LoadFromStream(&S);
+    Trailer = size_t(S.GetPosition());
+    ASSERT_EQ(Good[Trailer], frTagTrailer);
+    TBytes B = Good;
+    B.insert(B.begin() + Int64(Trailer), frTagExtension);
+    TfrReport R;
+    Load(S, B);
+    R.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(R.Dictionary->Variables->GetCount(), 2);
+    EXPECT_EQ(R.InfoAuthor, "Nobody");
+
+    TMemoryStream Empty;
+    R.LoadFromStream(&Empty);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(R.Dictionary->Variables->GetCount(), 0) << "the dictionary is cleared first";
+}
+
 // The report's own properties go with the form; a data set freed beside
 // the report is no longer its data set.
 TEST_F(ReportFile, TheReportsPropertiesAndItsDataSet) {
