@@ -324,6 +324,8 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
          "Unsupported FRF format"},
         {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format"},
         {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr},
+        {"a name longer than the bytes left", Patched(Entry + 6, {0xFF, 0xFF}), 1, 0,
+         "Unsupported FRF format"},
         {"a stream cut short", TBytes(Good.begin(), Good.begin() + SecondEntry + 30), 1, 0,
          "Unsupported FRF format"},
     };
