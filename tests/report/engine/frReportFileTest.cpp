@@ -583,9 +583,18 @@ TEST_F(ReportFile, ChangingPrinters) {
     EXPECT_EQ(Refusing.GetPrinterIndex(), Virtual);
     Report->UseDefaultPrinter = 0;
 
+    // The pages apply their paper to the printer chosen: a landscape
+    // letter page leaves the printer on letter, landscape.
+    TfrPage* Page = Pages(*Report)->GetPage(0);
+    Page->ChangePaper(1, 0, 0, 1, -1);
+    Refusing.PaperSize = 5;
+    Refusing.Orientation = 0;
     EXPECT_TRUE(Report->ChangePrinter(Virtual, Virtual));
     EXPECT_EQ(Report->PrinterName, "Virtual printer");
     EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Refusing.PaperSize, 1);
+    EXPECT_EQ(Refusing.Orientation, 1);
+    EXPECT_EQ(Page->pgSize, 1);
 
     // The virtual printer refuses the paper it would apply: the old printer
     // is selected again, with a message.
