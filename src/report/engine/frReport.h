@@ -55,6 +55,9 @@ K_ENUM_INFO(TfrReportType, rtSimple, rtMultiple)
 enum TfrPreviewZoom { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
 K_ENUM_INFO(TfrPreviewZoom, pzDefault, pzPageWidth, pzOnePage, pzTwoPages)
 enum TfrPreviewButton { pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit, pbPageSetup };
+K_ENUM_INFO(TfrPreviewButton, pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit, pbPageSetup)
+using TfrPreviewButtons = TSet<TfrPreviewButton, 8>;
+K_SET_INFO(TfrPreviewButtons)
 
 using TDetailEvent = TMethodPtr<void(const AnsiString& ParName, Variant& ParValue)>;
 using TEnterRectEvent = TMethodPtr<void(TStringList* Memo, TfrView* View)>;
@@ -113,7 +116,7 @@ public:
     bool MDIPreview = false;
     bool ModalPreview = true;
     bool ModifyPrepared = true;
-    Integer PreviewButtons = 0x7F;
+    TfrPreviewButtons PreviewButtons{pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit};
     bool PrintIfEmpty = true;
     TfrReportType ReportType = rtSimple;
     bool ShowPrintDialog = true;

@@ -257,6 +257,7 @@ void TfrReport::Published(TPublisher& P) {
     P.Prop("MDIPreview", &R::MDIPreview, &R::MDIPreview).Default(false);
     P.Prop("ModalPreview", &R::ModalPreview, &R::ModalPreview).Default(true);
     P.Prop("ModifyPrepared", &R::ModifyPrepared, &R::ModifyPrepared).Default(true);
+    P.Prop("PreviewButtons", &R::PreviewButtons, &R::PreviewButtons);
     P.Prop("PrintIfEmpty", &R::PrintIfEmpty, &R::PrintIfEmpty).Default(true);
     P.Prop("ReportType", &R::ReportType, &R::ReportType).Default(rtSimple);
     P.Prop("ShowPrintDialog", &R::ShowPrintDialog, &R::ShowPrintDialog).Default(true);

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -535,6 +536,7 @@ TEST_F(ReportFile, TheReportsPropertiesAndItsDataSet) {
     Report->ReportType = rtMultiple;
     Report->InitialZoom = pzOnePage;
     Report->Title = "Backups";
+    Report->PreviewButtons = {pbZoom, pbPrint, pbPageSetup};
     TMemoryStream S;
     WriteComponentToStream(&S, Report.get());
     S.SetPosition(0);
@@ -543,6 +545,20 @@ TEST_F(ReportFile, TheReportsPropertiesAndItsDataSet) {
     EXPECT_EQ(Read.ReportType, rtMultiple);
     EXPECT_EQ(Read.InitialZoom, pzOnePage);
     EXPECT_EQ(Read.Title, "Backups");
+    EXPECT_EQ(Read.PreviewButtons.ToInt(), (TfrPreviewButtons{pbZoom, pbPrint, pbPageSetup}.ToInt()));
+    EXPECT_EQ(TfrReport().PreviewButtons.ToInt(), 0x7Fu) << "all but page setup";
+
+    // Zoom, buttons and the printer rebuild are written even at their
+    // defaults; the other defaults are not.
+    TfrReport Default;
+    Default.SetName("Report3");
+    TMemoryStream D;
+    WriteComponentToStream(&D, &Default);
+    const std::string Written(static_cast<const char*>(D.GetMemory()), size_t(D.GetSize()));
+    for (const char* Name : {"InitialZoom", "PreviewButtons", "RebuildPrinter"})
+        EXPECT_NE(Written.find(Name), std::string::npos) << Name;
+    for (const char* Name : {"ReportType", "ShowProgress", "DefaultCopies"})
+        EXPECT_EQ(Written.find(Name), std::string::npos) << Name;
 
     TComponent Form;
     auto* Data = new TfrDataset(&Form);
