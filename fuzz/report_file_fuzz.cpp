@@ -17,13 +17,18 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// The texts of the message boxes shown for the input being run.
+std::vector<AnsiString> Shown;
 
 void Setup() {
     static const bool Done = [] {
@@ -31,6 +36,7 @@ void Setup() {
         new TfrGlobals; // lives as long as the process
         // Message boxes are answered with OK; the password dialog is cancelled.
         SetDialogResponder([](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind == dkMessageBox) Shown.push_back(R.Text);
             A = TDialogAnswer(R.Kind == dkMessageBox ? IDOK : IDCANCEL);
             return true;
         });
@@ -48,6 +54,7 @@ std::uint8_t* Bytes(TMemoryStream& S) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     if (Size < 1) return 0;
     Setup();
+    Shown.clear();
     const int Form = Data[0] % 3;
     TMemoryStream S;
     if (Size > 1) S.WriteBuffer(Data + 1, LongInt(Size - 1));
@@ -70,6 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
         return 0;
     } catch (const EInvalidGraphic&) {
         return 0; // a template's picture that does not load
+    }
+    // A refused stream: a newer version leaves the (empty) pages, anything
+    // else leaves one empty page.
+    const bool Refused = std::find(Shown.begin(), Shown.end(), "Unsupported FRF format") != Shown.end();
+    if (Refused) {
+        const std::uint8_t* Stream = Form == 1 ? (Size > 9 ? Data + 9 : nullptr) : Data + 1;
+        const bool Newer = Form != 2 && Stream && Stream<Data + Size&& * Stream> 25;
+        if (Newer ? Pages->GetCount() != 0
+                  : Pages->GetCount() != 1 || !static_cast<TfrPage*>(Pages->GetPage(0))->Objects.empty())
+            std::abort();
     }
     // What was read writes back; once written, it reads and writes to the
     // same bytes (the first writing settles papers the printer adjusts).

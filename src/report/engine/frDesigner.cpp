@@ -62,6 +62,8 @@ void TfrReport::EditPreparedReport(Integer PageIndex) {
     bool TemplateSaved = false;
     // However the editing ends, the template and the previous designer come back.
     ScopeGuard Restore([&] {
+        // A prepared page that fails to open leaves no hour-glass behind.
+        if (Screen) Screen->SetCursor(crDefault);
         if (TemplateSaved) {
             Pages->Release();
             Template.SetPosition(0);

@@ -20,6 +20,7 @@
 #include "report/engine/Forward.h"
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 
@@ -53,8 +54,13 @@ public:
 };
 
 enum TfrReportType { rtSimple, rtMultiple };
+K_ENUM_INFO(TfrReportType, rtSimple, rtMultiple)
 enum TfrPreviewZoom { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
+K_ENUM_INFO(TfrPreviewZoom, pzDefault, pzPageWidth, pzOnePage, pzTwoPages)
 enum TfrPreviewButton { pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit, pbPageSetup };
+K_ENUM_INFO(TfrPreviewButton, pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit, pbPageSetup)
+using TfrPreviewButtons = TSet<TfrPreviewButton, 8>;
+K_SET_INFO(TfrPreviewButtons)
 
 using TDetailEvent = TMethodPtr<void(const AnsiString& ParName, Variant& ParValue)>;
 using TEnterRectEvent = TMethodPtr<void(TStringList* Memo, TfrView* View)>;
@@ -124,7 +130,7 @@ public:
     bool MDIPreview = false;
     bool ModalPreview = true;
     bool ModifyPrepared = true;
-    Integer PreviewButtons = 0x7F;
+    TfrPreviewButtons PreviewButtons{pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit};
     bool PrintIfEmpty = true;
     TfrReportType ReportType = rtSimple;
     bool ShowPrintDialog = true;
@@ -168,6 +174,8 @@ public:
     void WriteBinaryData(TStream* Stream);
     void ReadBinaryData(TStream* Stream);
     void Loaded() override;
+    // A removed data set is no longer the report's.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // Selects the report printer's printer of that name (unless
     // UseDefaultPrinter); PrinterName takes the name in every case.
     void SelectPrinterByName(const AnsiString& Name);

@@ -2,6 +2,7 @@
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -248,13 +249,17 @@ void TfrPages::LoadFromStream(TStream* Stream) {
 
 void TfrReport::Published(TPublisher& P) {
     using R = TfrReport;
+    P.Prop("Dataset", &R::Dataset, &R::Dataset);
     P.Prop("DefaultCopies", &R::DefaultCopies, &R::DefaultCopies).Default(1);
     P.Prop("DefaultCollate", &R::DefaultCollate, &R::DefaultCollate).Default(true);
     P.Prop("GrayedButtons", &R::GrayedButtons, &R::GrayedButtons).Default(false);
+    P.Prop("InitialZoom", &R::InitialZoom, &R::InitialZoom);
     P.Prop("MDIPreview", &R::MDIPreview, &R::MDIPreview).Default(false);
     P.Prop("ModalPreview", &R::ModalPreview, &R::ModalPreview).Default(true);
     P.Prop("ModifyPrepared", &R::ModifyPrepared, &R::ModifyPrepared).Default(true);
+    P.Prop("PreviewButtons", &R::PreviewButtons, &R::PreviewButtons);
     P.Prop("PrintIfEmpty", &R::PrintIfEmpty, &R::PrintIfEmpty).Default(true);
+    P.Prop("ReportType", &R::ReportType, &R::ReportType).Default(rtSimple);
     P.Prop("ShowPrintDialog", &R::ShowPrintDialog, &R::ShowPrintDialog).Default(true);
     P.Prop("ShowProgress", &R::ShowProgress, &R::ShowProgress).Default(true);
     P.Prop("StoreInDFM", &R::StoreInDFM, &R::StoreInDFM).Default(false);
@@ -365,21 +370,25 @@ void TfrReport::SaveToFile(const AnsiString& AFileName) {
 void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp) {
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
-    CheckWritable(*Pages);
-    TFileStream Stream(AFileName, fmCreate);
+    // Written whole first, as report files are; positions inside are the
+    // file's, both starting at 0.
+    TMemoryStream Template;
     frVersion = frCurrentVersion;
     TStringList Empty;
-    WriteStreamStrings(&Stream, Desc ? Desc : &Empty);
-    const Int64 OffsetAt = Stream.GetPosition();
-    WriteStreamInteger(&Stream, 0);
+    WriteStreamStrings(&Template, Desc ? Desc : &Empty);
+    const Int64 OffsetAt = Template.GetPosition();
+    WriteStreamInteger(&Template, 0);
     const bool HasPicture = Bmp && !Bmp->GetEmpty();
-    WriteStreamByte(&Stream, HasPicture ? 1 : 0);
-    if (HasPicture) Bmp->SaveToStream(&Stream);
-    const Int64 End = Stream.GetPosition();
-    Stream.SetPosition(OffsetAt);
-    WriteStreamInteger(&Stream, Integer(End));
-    Stream.SetPosition(End);
-    Pages->SaveToStream(&Stream);
+    WriteStreamByte(&Template, HasPicture ? 1 : 0);
+    if (HasPicture) Bmp->SaveToStream(&Template);
+    const Int64 End = Template.GetPosition();
+    Template.SetPosition(OffsetAt);
+    WriteStreamInteger(&Template, Integer(End));
+    Template.SetPosition(End);
+    Pages->SaveToStream(&Template);
+    TFileStream Stream(AFileName, fmCreate);
+    Template.SetPosition(0);
+    Stream.CopyFrom(&Template, Template.GetSize());
 }
 
 void TfrReport::LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load) {
@@ -445,6 +454,11 @@ void TfrReport::ReadBinaryData(TStream* Stream) {
         DesignStream->Clear();
     DesignStream->CopyFrom(Stream, Size);
     DesignStream->SetPosition(0);
+}
+
+void TfrReport::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Dataset) Dataset = nullptr;
 }
 
 void TfrReport::Loaded() {

@@ -165,6 +165,20 @@ TEST_F(DialogsX11Test, InputQueryReturnsTheTypedText) {
     AnsiString Got;
     Drive([&] { Got = InputBox("Pattern", "Name:", "dflt"); }, {Keys({XK_End, XK_2, XK_Return})});
     EXPECT_EQ(Got, "dflt2");
+
+    // A password query shows its mark for every character typed.
+    TDialogRequest Secret;
+    Secret.Kind = dkInputQuery;
+    Secret.Title = "Password";
+    Secret.Text = "Password:";
+    Secret.PasswordChar = '*';
+    TDialogAnswer Answer;
+    Drive([&] { Answer = RunDialog(Secret); }, {[](TCustomForm* F) {
+              EXPECT_EQ(Part<TEdit>(F, "Value")->GetPasswordChar(), '*');
+              EXPECT_TRUE(Type(F, {XK_a, XK_b, XK_c, XK_Return}));
+          }});
+    EXPECT_EQ(Answer.Result, IDOK);
+    EXPECT_EQ(Answer.Value, "abc");
 }
 
 TEST_F(DialogsX11Test, ColorAndFontDialogsAreForms) {

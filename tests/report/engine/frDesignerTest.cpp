@@ -15,6 +15,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,39 @@ TEST_F(Designer, EditingAPreparedPage) {
         EXPECT_EQ(Prepared->Objects.size(), 1u) << "the prepared page stays the prepared pages'";
         EXPECT_EQ(frDesigner, nullptr);
     }
+}
+
+// The hour-glass while the page is unpacked, the normal cursor in the
+// designer and after a page that fails to unpack, the template back.
+TEST_F(Designer, TheCursorAndAPageThatFailsToUnpack) {
+    frDesignerClass = MakeTestDesigner;
+    const auto Before = TemplateBytes(Report);
+    TCursor WhileUnpacking = crDefault, InDesigner = crHourGlass;
+    frPreparedPageHooks.Unpack = [&](TfrReport*, Integer) {
+        WhileUnpacking = Screen->GetCursor();
+        return Prepared.get();
+    };
+    DesignerBody = [&](TTestDesigner*) {
+        InDesigner = Screen->GetCursor();
+        return mrOk;
+    };
+    Report.EditPreparedReport(0);
+    EXPECT_EQ(WhileUnpacking, crHourGlass);
+    EXPECT_EQ(InDesigner, crDefault);
+
+    frPreparedPageHooks.Unpack = [](TfrReport*, Integer) -> TfrPage* {
+        throw Exception("The page is damaged");
+    };
+    EXPECT_THROW(Report.EditPreparedReport(0), Exception);
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+    EXPECT_EQ(TemplateBytes(Report), Before);
+    EXPECT_EQ(frDesigner, nullptr);
+}
+
+TEST_F(Designer, TheBaseObjectEditorAnswersOkWithoutShowing) {
+    TfrObjEditorForm Editor(nullptr);
+    EXPECT_EQ(Editor.ShowEditor(nullptr), mrOk);
+    EXPECT_FALSE(Editor.GetVisible());
 }
 
 // A designer of the template open while a prepared page is edited: a second

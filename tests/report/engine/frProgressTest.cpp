@@ -49,6 +49,7 @@ TEST_F(ProgressWindow, LayoutAndTexts) {
     EXPECT_EQ(Form->Button1->GetCaption(), "Cancel");
     EXPECT_TRUE(Form->Button1->GetCancel());
     EXPECT_EQ(Form->GetBorderStyle(), bsDialog);
+    EXPECT_EQ(Form->GetPosition(), poScreenCenter);
     EXPECT_EQ(frProgressForm(), Form) << "one window for the library";
 }
 

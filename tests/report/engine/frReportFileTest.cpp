@@ -7,6 +7,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -323,6 +325,8 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
          "Unsupported FRF format"},
         {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format"},
         {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr},
+        {"a name longer than the bytes left", Patched(Entry + 6, {0xFF, 0xFF}), 1, 0,
+         "Unsupported FRF format"},
         {"a stream cut short", TBytes(Good.begin(), Good.begin() + SecondEntry + 30), 1, 0,
          "Unsupported FRF format"},
     };
@@ -415,6 +419,13 @@ TEST_F(ReportFile, TemplatesKeepTheirDescriptionPictureAndPages) {
     ASSERT_EQ(Pages(R)->GetCount(), 1);
     EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
     EXPECT_EQ(R.TwoPass, 0xFFFF);
+
+    // A description line too long to write: the file keeps its template.
+    TStringList Long;
+    Long.Add(AnsiString(70000, 'x'));
+    EXPECT_THROW(Report->SaveTemplate(Name, &Long, nullptr), EWriteError);
+    R.LoadTemplate(Name, &ReadDesc, &ReadPic, false);
+    EXPECT_EQ(ReadDesc.GetText(), Desc.GetText());
 }
 
 TEST_F(ReportFile, OldStreamsWithoutAVersionByteReadAsVersion21) {
@@ -485,6 +496,78 @@ TEST_F(ReportFile, TheFormStreamingCarriesTheTemplate) {
     }
 }
 
+// An extension block ends the pages (no handler reads it): the trailer
+// follows its tag. An empty stream reads nothing and keeps the pages.
+TEST_F(ReportFile, AnExtensionBlockAndAnEmptyStream) {
+    BuildTemplate(*Report);
+    const TBytes Good = Saved(*Report);
+    size_t Trailer = FirstEntry(*Report);
+    while (Good[Trailer] != frTagDictionary)
+        Trailer = size_t(Int32At(Good, Trailer + 2));
+    // The dictionary holds 2 variables: find the trailer tag after it.
+    TfrReport Probe;
+    TMemoryStream S;
+    Load(S, Good);
+    S.SetPosition(Int64(Trailer + 1));
+    Probe.Dictionary->LoadFromStream(&S);
+    Trailer = size_t(S.GetPosition());
+    ASSERT_EQ(Good[Trailer], frTagTrailer);
+    TBytes B = Good;
+    B.insert(B.begin() + Int64(Trailer), frTagExtension);
+    TfrReport R;
+    Load(S, B);
+    R.LoadFromStream(&S);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(R.Dictionary->Variables->GetCount(), 2);
+    EXPECT_EQ(R.InfoAuthor, "Nobody");
+
+    TMemoryStream Empty;
+    R.LoadFromStream(&Empty);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(R.Dictionary->Variables->GetCount(), 0) << "the dictionary is cleared first";
+}
+
+// The report's own properties go with the form; a data set freed beside
+// the report is no longer its data set.
+TEST_F(ReportFile, TheReportsPropertiesAndItsDataSet) {
+    Report->ReportType = rtMultiple;
+    Report->InitialZoom = pzOnePage;
+    Report->Title = "Backups";
+    Report->PreviewButtons = {pbZoom, pbPrint, pbPageSetup};
+    TMemoryStream S;
+    WriteComponentToStream(&S, Report.get());
+    S.SetPosition(0);
+    TfrReport Read;
+    ReadComponentFromStream(&S, &Read);
+    EXPECT_EQ(Read.ReportType, rtMultiple);
+    EXPECT_EQ(Read.InitialZoom, pzOnePage);
+    EXPECT_EQ(Read.Title, "Backups");
+    EXPECT_EQ(Read.PreviewButtons.ToInt(), (TfrPreviewButtons{pbZoom, pbPrint, pbPageSetup}.ToInt()));
+    EXPECT_EQ(TfrReport().PreviewButtons.ToInt(), 0x7Fu) << "all but page setup";
+
+    // Zoom, buttons and the printer rebuild are written even at their
+    // defaults; the other defaults are not.
+    TfrReport Default;
+    Default.SetName("Report3");
+    TMemoryStream D;
+    WriteComponentToStream(&D, &Default);
+    const std::string Written(static_cast<const char*>(D.GetMemory()), size_t(D.GetSize()));
+    for (const char* Name : {"InitialZoom", "PreviewButtons", "RebuildPrinter"})
+        EXPECT_NE(Written.find(Name), std::string::npos) << Name;
+    for (const char* Name : {"ReportType", "ShowProgress", "DefaultCopies"})
+        EXPECT_EQ(Written.find(Name), std::string::npos) << Name;
+
+    TComponent Form;
+    auto* Data = new TfrDataset(&Form);
+    auto* Owned = new TfrReport(&Form);
+    Owned->Dataset = Data;
+    delete Data;
+    EXPECT_EQ(Owned->Dataset, nullptr);
+}
+
 // A printer whose driver refuses A4 on the virtual printer's side.
 class TRefusingPrinter : public TfrPrinter {
 public:
@@ -516,9 +599,18 @@ TEST_F(ReportFile, ChangingPrinters) {
     EXPECT_EQ(Refusing.GetPrinterIndex(), Virtual);
     Report->UseDefaultPrinter = 0;
 
+    // The pages apply their paper to the printer chosen: a landscape
+    // letter page leaves the printer on letter, landscape.
+    TfrPage* Page = Pages(*Report)->GetPage(0);
+    Page->ChangePaper(1, 0, 0, 1, -1);
+    Refusing.PaperSize = 5;
+    Refusing.Orientation = 0;
     EXPECT_TRUE(Report->ChangePrinter(Virtual, Virtual));
     EXPECT_EQ(Report->PrinterName, "Virtual printer");
     EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Refusing.PaperSize, 1);
+    EXPECT_EQ(Refusing.Orientation, 1);
+    EXPECT_EQ(Page->pgSize, 1);
 
     // The virtual printer refuses the paper it would apply: the old printer
     // is selected again, with a message.
