@@ -29,6 +29,7 @@
 #pragma once
 
 #include "report/engine/frPrinter.h"
+#include "report/engine/frReportFile.h"
 
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
@@ -43,8 +44,6 @@ class TStream;
 class TfrPage;
 class TfrReport;
 class TfrView;
-
-constexpr Byte frCurrentVersion = 25;
 
 struct TfrPageInfo {
     TfrPageInfo();
