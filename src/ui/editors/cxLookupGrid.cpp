@@ -38,6 +38,14 @@ TRect Inflated(TRect R, int DX, int DY) {
 
 // --- column
 
+bool IsLookupGridColumnTextStored(TPersistent* AProviderOwner) {
+    auto* C = dynamic_cast<TcxLookupGridColumn*>(AProviderOwner);
+    TcxCustomLookupGrid* G = C ? C->GetGrid() : nullptr;
+    if (!G || !G->GetDataController() || C->GetIndex() < 0) return false;
+    if (C->GetIndex() >= G->GetDataController()->GetItemCount()) return false;
+    return G->GetDataController()->GetItemTextStored(C->GetIndex());
+}
+
 TcxLookupGridColumn::TcxLookupGridColumn(TCollection* Collection) : TCollectionItem(Collection) {
     if (Collection) ColumnChanged();
 }
@@ -74,6 +82,17 @@ void TcxLookupGridColumn::Assign(TPersistent* Source) {
 void TcxLookupGridColumn::SetIndex(Integer Value) {
     TCollectionItem::SetIndex(Value);
     if (TcxCustomLookupGrid* G = GetGrid()) G->GetDataController()->UpdateItemIndexes();
+}
+
+TcxInterfacedPersistentClass TcxLookupGridColumn::GetDefaultValuesProviderClass() {
+    return TcxLookupGridDefaultValuesProvider::ClassRef();
+}
+
+TcxCustomEditDefaultValuesProvider* TcxLookupGridColumn::GetDefaultValuesProvider() {
+    if (!FDefaultValuesProvider)
+        FDefaultValuesProvider.reset(
+            dynamic_cast<TcxCustomEditDefaultValuesProvider*>(GetDefaultValuesProviderClass()->Create(this)));
+    return FDefaultValuesProvider.get();
 }
 
 void TcxLookupGridColumn::CheckWidth(int& AWidth) {

@@ -9,6 +9,7 @@
 #include "platform/rtl/Collection.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxData.h"
+#include "ui/editframework/cxEditDefaultValuesProvider.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxLookAndFeelPainterTypes.h"
@@ -22,6 +23,22 @@ class TcxLookupGridColumn;
 
 using TcxLookupGridCloseUpEvent = TMethodPtr<void(TObject* Sender, bool AAccept)>;
 
+// Whether the list controller keeps display texts for the item of the column
+// that owns a provider (its display format is then taken as defined).
+bool IsLookupGridColumnTextStored(TPersistent* AProviderOwner);
+
+// The defaults a list column's editor takes; owned by the column.
+class TcxLookupGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
+    K_CLASS(TcxLookupGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
+public:
+    explicit TcxLookupGridDefaultValuesProvider(TPersistent* AOwner = nullptr)
+        : TcxCustomEditDefaultValuesProvider(AOwner) {}
+    bool HasDisplayFormat(bool AIsInplace) override {
+        (void)AIsInplace;
+        return IsLookupGridColumnTextStored(GetOwner());
+    }
+};
+
 class TcxLookupGridColumn : public TCollectionItem {
     K_CLASS(TcxLookupGridColumn, TCollectionItem)
 public:
@@ -31,6 +48,7 @@ public:
     void SetIndex(Integer Value) override;
 
     virtual void CheckWidth(int& AWidth);
+    virtual TcxInterfacedPersistentClass GetDefaultValuesProviderClass();
     virtual AnsiString GetDefaultCaption() { return AnsiString(); }
     virtual int GetDefaultWidth() { return 64; }
     virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
@@ -60,6 +78,8 @@ public:
     void SetWidth(int Value);
     bool IsCaptionAssigned() const { return FIsCaptionAssigned; }
     bool IsWidthAssigned() const { return FIsWidthAssigned; }
+    // Made on first need, of the class the column's class chooses.
+    TcxCustomEditDefaultValuesProvider* GetDefaultValuesProvider();
 
 protected:
     void ColumnChanged() { Changed(false); }
@@ -74,6 +94,7 @@ private:
     TcxEditRepositoryItem* FRepositoryItem = nullptr;
     int FWidth = 0;
     bool FIsWidthAssigned = false;
+    std::unique_ptr<TcxCustomEditDefaultValuesProvider> FDefaultValuesProvider;
 };
 
 class TcxLookupGridColumns : public TCollection {

@@ -117,3 +117,42 @@ TEST_F(LookupComboBox, AdjustHeightToRowsStopsAtTheRowCount) {
 }
 
 } // namespace
+
+namespace {
+
+// Each list column's editor takes the defaults of the field it shows, and
+// follows a change of fields.
+TEST_F(LookupComboBox, ListColumnsTakeTheDefaultsOfTheirFields) {
+    Bind("NAME;ID");
+    struct Case {
+        int Column;
+        const char* Field;
+        TAlignment Alignment;
+        int MaxLength;
+    };
+    const Case Cases[] = {{0, "NAME", taLeftJustify, 20}, {1, "ID", taRightJustify, 0}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        TcxLookupGridColumn* Column = Props()->GetListColumns()->GetColumn(C.Column);
+        auto* P = dynamic_cast<TcxLookupDBGridDefaultValuesProvider*>(Column->GetDefaultValuesProvider());
+        ASSERT_NE(P, nullptr);
+        EXPECT_EQ(P->GetField(), List.Table.FieldByName(C.Field));
+        EXPECT_TRUE(P->IsDataBound());
+        EXPECT_EQ(P->GetDefaultAlignment(), C.Alignment);
+        EXPECT_EQ(P->GetDefaultMaxLength(), C.MaxLength);
+        EXPECT_FALSE(P->HasDisplayFormat(true));
+    }
+    Props()->SetListFieldNames("CODE");
+    auto* P = dynamic_cast<TcxLookupDBGridDefaultValuesProvider*>(
+        Props()->GetListColumns()->GetColumn(0)->GetDefaultValuesProvider());
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->GetField(), List.Table.FieldByName("CODE"));
+    // A column of the plain list grid has the plain provider, bound to nothing.
+    TcxCustomLookupGrid Plain{nullptr};
+    auto* Column = static_cast<TcxLookupGridColumn*>(Plain.GetColumns()->Add());
+    TcxCustomEditDefaultValuesProvider* Q = Column->GetDefaultValuesProvider();
+    EXPECT_NE(dynamic_cast<TcxLookupGridDefaultValuesProvider*>(Q), nullptr);
+    EXPECT_FALSE(Q->IsDataBound());
+}
+
+} // namespace
