@@ -17,8 +17,13 @@
 #include <memory>
 #include <vector>
 
+class TcxCustomEditProperties;
+class TcxCustomEditStyle;
+class TcxCustomEditViewInfo;
+class TcxCustomTextEditViewData;
 class TcxCustomLookupGrid;
 class TcxEditRepositoryItem;
+class TFont;
 class TcxLookupGridColumn;
 
 using TcxLookupGridCloseUpEvent = TMethodPtr<void(TObject* Sender, bool AAccept)>;
@@ -172,6 +177,18 @@ struct TcxLookupGridColumnViewInfo : TcxLookupGridPartViewInfo {
     TcxNeighbors Neighbors;
     TcxDataSortOrder SortOrder = soNone;
     AnsiString Text;
+    // The editor style of the column's cells (its font is the column's own
+    // copy, recoloured per cell) and the properties that draw them.
+    std::shared_ptr<TFont> Font;
+    std::shared_ptr<TcxCustomEditStyle> Style;
+    TcxCustomEditProperties* Properties = nullptr;
+    // Present only while the view info calculates; none for editors that
+    // cannot draw a cell, whose cells are drawn as plain text.
+    std::shared_ptr<TcxCustomTextEditViewData> EditViewData;
+    // What the calculation changed on the properties, to give back.
+    TcxCustomEditDefaultValuesProvider* SavedProvider = nullptr;
+    TcxCustomEditDefaultValuesProvider* Provider = nullptr;
+    bool LockedProperties = false;
 };
 
 struct TcxLookupGridCellViewInfo : TcxLookupGridPartViewInfo {
@@ -180,6 +197,9 @@ struct TcxLookupGridCellViewInfo : TcxLookupGridPartViewInfo {
     AnsiString Text;
     TColor Color = clWindow;
     TColor TextColor = clWindowText;
+    // The column editor's view of the cell; it keeps the font it draws with.
+    std::shared_ptr<TcxCustomEditViewInfo> EditViewInfo;
+    std::shared_ptr<TFont> Font;
 };
 
 struct TcxLookupGridRowViewInfo : TcxLookupGridPartViewInfo {
@@ -200,6 +220,9 @@ public:
     virtual void CalculateRows();
     virtual void Calculate();
     virtual int GetNearestTopRowIndex(int ATopRowIndex);
+    virtual void InitColumnStyle(TcxLookupGridColumnViewInfo& AColumnViewInfo, TcxLookupGridColumn* AColumn);
+    virtual void CreateEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo, TcxLookupGridColumn* AColumn);
+    virtual void DestroyEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo, TcxLookupGridColumn* AColumn);
     virtual TColor GetContentColor();
     virtual TFont* GetContentFont();
     virtual TColor GetContentTextColor();
@@ -224,10 +247,14 @@ public:
     std::vector<TcxLookupGridRowViewInfo> Rows;
 
 private:
+    friend class TcxLookupGridEditViewDataScope;
     // Lays rows out from AFirst downwards (ABackward: from AFirst upwards).
     void LayoutRows(int AFirst, bool ABackward);
     TcxLookupGridCellViewInfo MakeCell(int AColumn, int ARecordIndex, bool ARowFocused, bool ARowSelected);
+    // The column editor's view of a laid-out cell.
+    void CalculateCellEdit(TcxLookupGridCellViewInfo& ACell, int ARecordIndex);
     TcxCustomLookupGrid* FGrid;
+    int FEditViewDataDepth = 0;
 };
 
 class TcxLookupGridPainter : public TObject {

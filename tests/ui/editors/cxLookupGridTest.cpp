@@ -1,6 +1,7 @@
 // The lookup list grid: its defaults, column widths, row pitch and heights
 // for rows, header clicks and paging.
 #include "LookupComboTestSupport.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 
 namespace {
@@ -153,6 +154,86 @@ TEST_F(LookupComboBox, ListColumnsTakeTheDefaultsOfTheirFields) {
     TcxCustomEditDefaultValuesProvider* Q = Column->GetDefaultValuesProvider();
     EXPECT_NE(dynamic_cast<TcxLookupGridDefaultValuesProvider*>(Q), nullptr);
     EXPECT_FALSE(Q->IsDataBound());
+}
+
+} // namespace
+
+namespace {
+
+// Cells are drawn by their column's editor: the value the editor formats,
+// aligned as the field asks; the shared properties are given back afterwards.
+TEST_F(LookupComboBox, CellsAreCalculatedByTheirColumnsEditor) {
+    Bind("NAME;ID");
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    G->GetViewInfo()->Calculate();
+    const auto& Rows = G->GetViewInfo()->Rows;
+    ASSERT_GE(Rows.size(), 2u);
+    struct Case {
+        std::size_t Row;
+        int Column;
+        const char* Text;
+        bool Right;
+    };
+    const Case Cases[] = {{0, 0, "ABC", false}, {0, 1, "1", true}, {1, 0, "Abd", false}, {1, 1, "2", true}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        const TcxLookupGridCellViewInfo& Cell = Rows[C.Row].Cells[static_cast<std::size_t>(C.Column)];
+        auto* V = dynamic_cast<TcxCustomTextEditViewInfo*>(Cell.EditViewInfo.get());
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ(V->Text, C.Text);
+        EXPECT_EQ((V->DrawTextFlags & CXTO_RIGHT) != 0, C.Right);
+        EXPECT_TRUE(V->IsInplace);
+        // Calculated inside the cell's lines, one pixel in.
+        EXPECT_EQ(V->Bounds.Left, Cell.ContentBounds.Left + 1);
+        EXPECT_EQ(V->Bounds.Bottom, Cell.ContentBounds.Bottom - 1);
+        EXPECT_EQ(V->BackgroundColor, G->GetViewInfo()->GetContentColor());
+    }
+    for (int I = 0; I < 2; ++I) {
+        TcxCustomEditProperties* P = Props()->GetListColumns()->GetColumn(I)->GetActiveRepositoryItem()->GetProperties();
+        EXPECT_EQ(P->GetDefaultValuesProvider(), nullptr);
+        EXPECT_FALSE(P->IsChangeLocked());
+    }
+    // The row height is the editor's content height plus the cell's margin.
+    EXPECT_GT(G->GetViewInfo()->RowMinHeight, 2);
+}
+
+} // namespace
+
+namespace {
+
+// On screen: a text column's ink starts at its left edge, a number column's
+// ends at its right edge, as their fields align them.
+TEST_F(LookupComboBoxInput, CellsAreDrawnAlignedAsTheirFields) {
+    Props()->SetListFieldNames("NAME;ID");
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    TcxLookupDBGrid* G = Grid();
+    const TcxLookupGridRowViewInfo* Row = nullptr;
+    for (const TcxLookupGridRowViewInfo& R : G->GetViewInfo()->Rows)
+        if (!R.IsFocused && R.RowIndex > 0) {
+            Row = &R;
+            break;
+        }
+    ASSERT_NE(Row, nullptr);
+    const COLORREF Ink = ColorToRGB(G->GetFont()->GetColor());
+    for (int C = 0; C < 2; ++C) {
+        SCOPED_TRACE(C);
+        const TRect& B = Row->Cells[static_cast<std::size_t>(C)].ContentBounds;
+        int First = -1, Last = -1;
+        for (int X = B.Left; X < B.Right; ++X)
+            for (int Y = B.Top; Y < B.Bottom; ++Y)
+                if (TestWindowPixel(G->GetHandle(), X, Y) == Ink) {
+                    if (First == -1) First = X;
+                    Last = X;
+                }
+        ASSERT_NE(First, -1) << "no text drawn";
+        const int Middle = (B.Left + B.Right) / 2;
+        if (C == 0)
+            EXPECT_LT(Last, Middle);
+        else
+            EXPECT_GT(First, Middle);
+    }
 }
 
 } // namespace
