@@ -81,7 +81,17 @@ TcxLookupGridColumn::TcxLookupGridColumn(TCollection* Collection) : TCollectionI
     if (Collection) ColumnChanged();
 }
 
-TcxLookupGridColumn::~TcxLookupGridColumn() = default;
+TcxLookupGridColumn::~TcxLookupGridColumn() {
+    if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
+}
+
+void TcxLookupGridColumn::ItemRemoved(TcxEditRepositoryItem* Sender) {
+    if (Sender == FRepositoryItem) SetRepositoryItem(nullptr);
+}
+
+void TcxLookupGridColumn::ItemPropertiesChanged(TcxEditRepositoryItem* Sender) {
+    if (Sender == FRepositoryItem) ColumnChanged();
+}
 
 TcxCustomLookupGrid* TcxLookupGridColumn::GetGrid() const {
     auto* C = dynamic_cast<TcxLookupGridColumns*>(GetCollection());
@@ -198,7 +208,9 @@ void TcxLookupGridColumn::SetSortOrder(TcxDataSortOrder Value) {
 
 void TcxLookupGridColumn::SetRepositoryItem(TcxEditRepositoryItem* Value) {
     if (FRepositoryItem == Value) return;
+    if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
     FRepositoryItem = Value;
+    if (FRepositoryItem) FRepositoryItem->AddListener(this);
     ColumnChanged();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxData.h"
 #include "ui/editframework/cxEditDefaultValuesProvider.h"
+#include "ui/editframework/cxEditRepository.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxLookAndFeelPainterTypes.h"
@@ -44,7 +45,7 @@ public:
     }
 };
 
-class TcxLookupGridColumn : public TCollectionItem {
+class TcxLookupGridColumn : public TCollectionItem, public IcxEditRepositoryItemListener {
     K_CLASS(TcxLookupGridColumn, TCollectionItem)
 public:
     explicit TcxLookupGridColumn(TCollection* Collection = nullptr);
@@ -85,6 +86,10 @@ public:
     bool IsWidthAssigned() const { return FIsWidthAssigned; }
     // Made on first need, of the class the column's class chooses.
     TcxCustomEditDefaultValuesProvider* GetDefaultValuesProvider();
+
+    // The repository item it draws with goes: the column drops it.
+    void ItemRemoved(TcxEditRepositoryItem* Sender) override;
+    void ItemPropertiesChanged(TcxEditRepositoryItem* Sender) override;
 
 protected:
     void ColumnChanged() { Changed(false); }

@@ -2,6 +2,7 @@
 // for rows, header clicks and paging.
 #include "LookupComboTestSupport.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
+#include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 
 namespace {
@@ -234,6 +235,37 @@ TEST_F(LookupComboBoxInput, CellsAreDrawnAlignedAsTheirFields) {
         else
             EXPECT_GT(First, Middle);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A column follows the repository item it draws with: a change of the item's
+// properties redraws the list, and an item that goes is dropped, not drawn.
+TEST_F(LookupComboBox, AColumnFollowsItsRepositoryItem) {
+    Bind();
+    TcxLookupDBGrid* G = Props()->GetGrid();
+    TcxLookupGridColumn* C = Props()->GetListColumns()->GetColumn(0);
+    auto* Item = new TcxEditRepositoryTextItem(nullptr);
+    C->SetRepositoryItem(Item);
+    EXPECT_EQ(Item->GetListenerCount(), 1);
+    G->GetViewInfo()->Calculate();
+    EXPECT_EQ(G->GetViewInfo()->Rows.at(0).Cells.at(0).EditViewInfo->EditProperties, Item->GetProperties());
+    // The grid lays itself out again when the item's properties change.
+    G->GetViewInfo()->Rows.clear();
+    Item->GetProperties()->SetReadOnly(true);
+    EXPECT_FALSE(G->GetViewInfo()->Rows.empty());
+    delete Item;
+    EXPECT_EQ(C->GetRepositoryItem(), nullptr);
+    G->GetViewInfo()->Calculate();
+    EXPECT_NE(G->GetViewInfo()->Rows.at(0).Cells.at(0).EditViewInfo->EditProperties, nullptr);
+    // A column that goes stops listening.
+    auto* Other = new TcxEditRepositoryTextItem(nullptr);
+    C->SetRepositoryItem(Other);
+    Props()->SetListFieldNames("CODE");
+    EXPECT_EQ(Other->GetListenerCount(), 0);
+    delete Other;
 }
 
 } // namespace
