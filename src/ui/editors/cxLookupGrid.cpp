@@ -11,6 +11,7 @@
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
+#include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/foundation/cxAutoWidthObject.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
@@ -144,8 +145,14 @@ TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
     return GetEditRepositoryItemsRegistry()->GetDefaultItem();
 }
 
+TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItemOrInternal() {
+    if (TcxEditRepositoryItem* Item = GetDefaultRepositoryItem()) return Item;
+    if (!FInternalRepositoryItem) FInternalRepositoryItem = std::make_unique<TcxEditRepositoryTextItem>(nullptr);
+    return FInternalRepositoryItem.get();
+}
+
 TcxEditRepositoryItem* TcxLookupGridColumn::GetActiveRepositoryItem() {
-    return FRepositoryItem ? FRepositoryItem : GetDefaultRepositoryItem();
+    return FRepositoryItem ? FRepositoryItem : GetDefaultRepositoryItemOrInternal();
 }
 
 void TcxLookupGridColumn::RestoreDefaults() {

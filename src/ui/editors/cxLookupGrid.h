@@ -58,6 +58,8 @@ public:
     virtual AnsiString GetDefaultCaption() { return AnsiString(); }
     virtual int GetDefaultWidth() { return 64; }
     virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
+    // The registry's default item, else the column's own text item.
+    TcxEditRepositoryItem* GetDefaultRepositoryItemOrInternal();
     TcxEditRepositoryItem* GetActiveRepositoryItem();
     virtual void RestoreDefaults();
     bool IsLeft() { return GetIndex() == 0; }
@@ -105,6 +107,7 @@ private:
     int FWidth = 0;
     bool FIsWidthAssigned = false;
     std::unique_ptr<TcxCustomEditDefaultValuesProvider> FDefaultValuesProvider;
+    std::unique_ptr<TcxEditRepositoryItem> FInternalRepositoryItem;
 };
 
 class TcxLookupGridColumns : public TCollection {

@@ -269,3 +269,18 @@ TEST_F(LookupComboBox, AColumnFollowsItsRepositoryItem) {
 }
 
 } // namespace
+
+namespace {
+
+// A column whose field is not there still has an editor to draw with.
+TEST_F(LookupComboBox, AColumnWithoutAFieldStillHasAnEditor) {
+    Bind("NAME;MISSING");
+    TcxLookupGridColumn* C = Props()->GetListColumns()->GetColumn(1);
+    EXPECT_EQ(static_cast<TcxLookupDBGridColumn*>(C)->GetField(), nullptr);
+    TcxEditRepositoryItem* Item = C->GetActiveRepositoryItem();
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(C->GetActiveRepositoryItem(), Item);
+    EXPECT_EQ(C->GetDefaultRepositoryItemOrInternal(), Item);
+}
+
+} // namespace
