@@ -67,6 +67,36 @@ TEST_F(LookupComboBox, TypingCompletesFromTheListsOwnText) {
     EXPECT_FALSE(Data()->Locate(Text, Tail, false));
 }
 
+// A list sorted case-insensitively on its list field is bisected, also once
+// a locate has moved the list data set, and finds what the scan finds.
+TEST_F(LookupComboBox, TypingIntoAListSortedOnItsListField) {
+    Bind();
+    Props()->GetListOptions()->SetCaseInsensitive(true);
+    Props()->GetListColumns()->GetColumn(0)->SetSortOrder(soDescending);
+    Props()->GetListColumns()->GetColumn(0)->SetSortOrder(soAscending);
+    TcxCustomDataController* DC = Props()->GetDataController();
+    const struct {
+        const char* Typed;
+        const char* Text;
+        const char* Tail;
+        int Key;
+    } Cases[] = {{"ab", "AB", "C", 1}, {"abd", "Abd", "", 2}, {"f", "F", "ox", 7}, {"i", "I", "bis", 10}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        AnsiString Text = C.Typed, Tail;
+        ASSERT_TRUE(Data()->Locate(Text, Tail, false));
+        EXPECT_EQ(Text, C.Text);
+        EXPECT_EQ(Tail, C.Tail);
+        EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), C.Key);
+        EXPECT_TRUE(DC->AreRowsInTextOrderOf(DC->GetItemField(0)));
+    }
+    AnsiString Text = "b", Tail;
+    EXPECT_TRUE(Data()->Locate(Text, Tail, false));
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 3);
+    Text = "zz";
+    EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+}
+
 TEST_F(LookupComboBox, FilteringWhileDroppedDownRestoresOrEmptiesTheList) {
     const struct {
         TcxEditDropDownListStyle Style;
