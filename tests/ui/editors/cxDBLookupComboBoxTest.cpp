@@ -4,7 +4,9 @@
 // open list taking keys and clicks.
 #include "LookupComboTestSupport.h"
 #include "ui/data/cxLookupList.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
+#include "ui/foundation/cxRegisteredClasses.h"
 
 namespace {
 
@@ -301,6 +303,59 @@ TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
     Mouse(WM_LBUTTONUP, RowPoint(2));
     EXPECT_FALSE(Combo->HasPopupWindow());
     EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LookupComboBox, TheLookupComboBoxKindIsRegistered) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const int I = R->IndexOfClass(TcxLookupComboBoxProperties::ClassRef());
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(R->GetDescription(I), "LookupComboBox|Represents a lookup combo box control");
+}
+
+// Which keys move through the list rather than the text.
+TEST_F(LookupComboBox, NavigationKeys) {
+    TShiftState None, Alt, Ctrl;
+    Alt.Include(ssAlt);
+    Ctrl.Include(ssCtrl);
+    const struct {
+        Word Key;
+        TShiftState Shift;
+        bool Navigation;
+    } Cases[] = {{VK_PRIOR, None, true}, {VK_NEXT, None, true},  {VK_UP, None, true},    {VK_DOWN, None, true},
+                 {VK_DOWN, Alt, false},  {VK_PRIOR, Alt, false}, {VK_HOME, None, false}, {VK_END, None, false},
+                 {VK_HOME, Ctrl, true},  {VK_END, Ctrl, true},   {VK_LEFT, None, false}, {'A', None, false}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(Props()->IsNavigationKey(C.Key, C.Shift), C.Navigation) << C.Key;
+}
+
+// Sorting and comparing go by the display text unless the value is the text.
+TEST_F(LookupComboBox, ValuesSortByTheirTextUnlessTheyAreIt) {
+    Bind();
+    EXPECT_EQ(Props()->GetEditValueSource(false), 0);
+    EXPECT_NE(Props()->GetSpecialFeatures() & 0x100, 0);
+    Props()->SetKeyFieldNames("NAME");
+    EXPECT_EQ(Props()->GetEditValueSource(false), 1);
+    EXPECT_EQ(Props()->GetSpecialFeatures() & 0x100, 0);
+}
+
+// Assigning copies the list: its source, keys, columns and options.
+TEST_F(LookupComboBox, AssigningCopiesTheList) {
+    Bind("NAME;CODE");
+    Props()->SetIncrementalFiltering(false);
+    Props()->SetGridMode(true);
+    Props()->GetListOptions()->SetGridLines(glNone);
+    TcxLookupComboBoxProperties Copy{nullptr};
+    Copy.Assign(Props());
+    EXPECT_EQ(Copy.GetListSource(), &List.Source);
+    EXPECT_EQ(Copy.GetKeyFieldNames(), "ID");
+    EXPECT_EQ(Copy.GetListFieldNames(), "NAME;CODE");
+    EXPECT_FALSE(Copy.GetIncrementalFiltering());
+    EXPECT_TRUE(Copy.GetGridMode());
+    EXPECT_EQ(Copy.GetListOptions()->GetGridLines(), glNone);
 }
 
 } // namespace
