@@ -359,3 +359,31 @@ TEST_F(LookupComboBox, AssigningCopiesTheList) {
 }
 
 } // namespace
+
+namespace {
+
+// A change of the list's data reaches every editor using the properties, but
+// not while the list is dropped down (its controller is held then).
+TEST_F(LookupComboBoxInput, AChangeOfTheListsDataRedisplaysTheEditor) {
+    Combo->SetEditValue(Variant(4));
+    Pump();
+    EXPECT_EQ(Text(), "Cat");
+    auto Rename = [&](const char* Name) {
+        ASSERT_TRUE(List.Table.Locate("ID", Variant(4), TLocateOptions()));
+        List.Table.Edit();
+        List.Table.FieldByName("NAME")->SetAsString(Name);
+        List.Table.Post();
+        Pump();
+    };
+    Rename("Cow");
+    EXPECT_EQ(Text(), "Cow");
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    Rename("Cod");
+    EXPECT_EQ(Text(), "Cow");
+    Combo->CloseUp(false);
+    Pump();
+}
+
+} // namespace
