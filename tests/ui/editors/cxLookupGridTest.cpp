@@ -284,3 +284,43 @@ TEST_F(LookupComboBox, AColumnWithoutAFieldStillHasAnEditor) {
 }
 
 } // namespace
+
+namespace {
+
+// Dragging from a row past the rows scrolls the list every 50 ms, a row at a
+// time, without selecting; releasing stops it.
+TEST_F(LookupComboBox, DraggingPastTheRowsScrollsOnTheTimer) {
+    auto* G = new TcxLookupDBGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(10, 10, 200, 80);
+    G->SetDataSource(&List.Source);
+    G->SetKeyFieldNames("ID");
+    G->SetColumnFieldNames("NAME");
+    Pump();
+    TcxLookupGridViewInfo* V = G->GetViewInfo();
+    ASSERT_LT(V->VisibleRowCount, 10);
+    G->SetTopRowIndex(5);
+    ASSERT_EQ(G->GetTopRowIndex(), 5);
+    const TRect Top = V->Rows.at(0).Bounds;
+    auto Send = [&](UINT Msg, int X, int Y, WPARAM Keys) {
+        SendMessage(G->GetHandle(), Msg, Keys, static_cast<LPARAM>((Y & 0xFFFF) << 16 | (X & 0xFFFF)));
+        Pump();
+    };
+    const int X = (Top.Left + Top.Right) / 2;
+    Send(WM_LBUTTONDOWN, X, (Top.Top + Top.Bottom) / 2, MK_LBUTTON);
+    EXPECT_EQ(G->GetFocusedRowIndex(), 5);
+    Send(WM_MOUSEMOVE, X, V->VisibleRowsRect.Top - 3, MK_LBUTTON);
+    EXPECT_EQ(G->GetScrollMode(), 1);
+    Advance(50);
+    EXPECT_EQ(G->GetFocusedRowIndex(), 4);
+    EXPECT_EQ(G->GetTopRowIndex(), 4);
+    EXPECT_FALSE(G->GetDataController()->IsRowSelected(4));
+    Advance(50);
+    EXPECT_EQ(G->GetFocusedRowIndex(), 3);
+    Send(WM_LBUTTONUP, X, V->VisibleRowsRect.Top - 3, 0);
+    EXPECT_EQ(G->GetScrollMode(), 0);
+    Advance(100);
+    EXPECT_EQ(G->GetFocusedRowIndex(), 3);
+}
+
+} // namespace
