@@ -147,7 +147,8 @@ TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
 
 TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItemOrInternal() {
     if (TcxEditRepositoryItem* Item = GetDefaultRepositoryItem()) return Item;
-    if (!FInternalRepositoryItem) FInternalRepositoryItem = std::make_unique<TcxEditRepositoryTextItem>(nullptr);
+    if (!FInternalRepositoryItem)
+        FInternalRepositoryItem = std::make_unique<TcxEditRepositoryTextItem>(nullptr);
     return FInternalRepositoryItem.get();
 }
 

@@ -229,8 +229,10 @@ public:
     virtual void Calculate();
     virtual int GetNearestTopRowIndex(int ATopRowIndex);
     virtual void InitColumnStyle(TcxLookupGridColumnViewInfo& AColumnViewInfo, TcxLookupGridColumn* AColumn);
-    virtual void CreateEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo, TcxLookupGridColumn* AColumn);
-    virtual void DestroyEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo, TcxLookupGridColumn* AColumn);
+    virtual void CreateEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo,
+                                    TcxLookupGridColumn* AColumn);
+    virtual void DestroyEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo,
+                                     TcxLookupGridColumn* AColumn);
     virtual TColor GetContentColor();
     virtual TFont* GetContentFont();
     virtual TColor GetContentTextColor();

@@ -325,9 +325,10 @@ TEST_F(LookupComboBox, NavigationKeys) {
         Word Key;
         TShiftState Shift;
         bool Navigation;
-    } Cases[] = {{VK_PRIOR, None, true}, {VK_NEXT, None, true},  {VK_UP, None, true},    {VK_DOWN, None, true},
-                 {VK_DOWN, Alt, false},  {VK_PRIOR, Alt, false}, {VK_HOME, None, false}, {VK_END, None, false},
-                 {VK_HOME, Ctrl, true},  {VK_END, Ctrl, true},   {VK_LEFT, None, false}, {'A', None, false}};
+    } Cases[] = {{VK_PRIOR, None, true}, {VK_NEXT, None, true},  {VK_UP, None, true},
+                 {VK_DOWN, None, true},  {VK_DOWN, Alt, false},  {VK_PRIOR, Alt, false},
+                 {VK_HOME, None, false}, {VK_END, None, false},  {VK_HOME, Ctrl, true},
+                 {VK_END, Ctrl, true},   {VK_LEFT, None, false}, {'A', None, false}};
     for (const auto& C : Cases)
         EXPECT_EQ(Props()->IsNavigationKey(C.Key, C.Shift), C.Navigation) << C.Key;
 }

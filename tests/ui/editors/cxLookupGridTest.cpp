@@ -190,7 +190,8 @@ TEST_F(LookupComboBox, CellsAreCalculatedByTheirColumnsEditor) {
         EXPECT_EQ(V->BackgroundColor, G->GetViewInfo()->GetContentColor());
     }
     for (int I = 0; I < 2; ++I) {
-        TcxCustomEditProperties* P = Props()->GetListColumns()->GetColumn(I)->GetActiveRepositoryItem()->GetProperties();
+        TcxCustomEditProperties* P =
+            Props()->GetListColumns()->GetColumn(I)->GetActiveRepositoryItem()->GetProperties();
         EXPECT_EQ(P->GetDefaultValuesProvider(), nullptr);
         EXPECT_FALSE(P->IsChangeLocked());
     }
