@@ -304,6 +304,26 @@ void BM_LookupLocateKey(benchmark::State& State) {
 }
 BENCHMARK(BM_LookupLocateKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// The same typed key with the list sorted on its list field, case-insensitively:
+// the search bisects the rows instead of scanning them.
+void BM_LookupLocateKeySorted(benchmark::State& State) {
+    const int Count = static_cast<int>(State.range(0));
+    TLookupScene S(Count);
+    TcxLookupComboBoxProperties* P = S.Combo->GetComboProperties();
+    P->GetListOptions()->SetCaseInsensitive(true);
+    P->GetListColumns()->GetColumn(0)->SetSortOrder(soAscending);
+    TcxCustomLookupEditLookupData* L = S.Combo->GetLookupEditData();
+    const AnsiString Prefix = S.Names[static_cast<std::size_t>(Count / 2)];
+    bool Found = false;
+    for (auto _ : State) {
+        AnsiString Text = Prefix, Tail;
+        Found = L->Locate(Text, Tail, false);
+        benchmark::DoNotOptimize(Found);
+    }
+    if (!Found) State.SkipWithError("the key was not found");
+}
+BENCHMARK(BM_LookupLocateKeySorted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // Floor of the scan: the same case-insensitive prefix test over plain strings
 // up to the first match.
 void BM_LookupLocateScanFloor(benchmark::State& State) {

@@ -284,6 +284,9 @@ public:
     // at the matching position, -1 when none matches.
     Integer FindRecordIndexByText(Integer StartPosition, Integer ItemIndex, const AnsiString& Text,
                                   bool Partial, bool Wrap, bool Forward);
+    // Whether the rows stand in the ascending case-insensitive order of the
+    // field's display texts, so that a text search may bisect them.
+    bool AreRowsInTextOrderOf(TcxCustomDataField* Field);
     // The focused record changed: the search is over.
     void FocusedRecordChanged();
 

@@ -1,8 +1,11 @@
 #include "ui/data/cxDataSearch.h"
 
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 #include "ui/data/cxCustomData.h"
+#include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
+#include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataUtils.h"
 
 bool TcxDataControllerSearch::Matches(Integer Position, const AnsiString& Text) {
@@ -109,6 +112,29 @@ AnsiString TcxCustomDataController::GetIncrementalSearchText(Integer RecordIndex
     return GetFieldDisplayText(RecordIndex, GetItemField(ItemIndex));
 }
 
+bool TcxCustomDataController::AreRowsInTextOrderOf(TcxCustomDataField* Field) {
+    // The rows must stand as the last rebuild sorted them, ascending on the
+    // field first, compared as upper-cased byte strings (the matching's own
+    // case folding), and the compared value must be the text matched.
+    if (IsGridMode() || IsProviderMode() || OnCompare || GetGroupingItemCount() != 0) return false;
+    if (!FOptions.Contains(dcoCaseInsensitive) || FOptions.Contains(dcoAnsiSort)) return false;
+    // Pending focus or selection changes leave the order as it is.
+    const Word Reordering = dcicRecords | dcicGrouping | dcicSorting | dcicRecordCount;
+    if (GetSortingChanged() || (FDataControllerInfo->GetChanges() & Reordering) != 0) return false;
+    // A record edited in place keeps its row whatever its text.
+    const TcxCustomDataProvider* Provider = GetProvider();
+    if (Provider->GetEditingRecordIndex() != cxNoRecordIndex &&
+        (Provider->GetPrevNeighbour() != cxNoRecordIndex || Provider->GetNextNeighbour() != cxNoRecordIndex))
+        return false;
+    const TcxSortingFieldList& Sorting = FDataControllerInfo->GetTotalSortingFieldList();
+    if (Sorting.GetCount() == 0 || Sorting.GetItem(0).Field != Field ||
+        Sorting.GetItem(0).SortOrder != soAscending)
+        return false;
+    if (IsFieldSortByDisplayText(Field)) return true;
+    TcxValueTypeClass T = Field->GetValueTypeClass();
+    return T && T->IsStringType() && !Field->IsInternal() && !GetItemTextStored(Field->GetIndex());
+}
+
 Integer TcxCustomDataController::FindRecordIndexByText(Integer StartPosition, Integer ItemIndex,
                                                        const AnsiString& Text, bool Partial, bool Wrap,
                                                        bool Forward) {
@@ -118,6 +144,25 @@ Integer TcxCustomDataController::FindRecordIndexByText(Integer StartPosition, In
     auto Matches = [&](Integer P) {
         return MatchTextCaseInsensitive(GetFieldDisplayText(GetFilteredRecordIndex(P), F), Text, Partial);
     };
+    if (Forward && AreRowsInTextOrderOf(F)) {
+        // The matching texts are one run that starts where the text would
+        // sort: the first row not below it, when that row matches.
+        const AnsiString Key = AnsiUpperCase(Text);
+        auto FirstMatch = [&](Integer From, Integer To) -> Integer {
+            Integer Low = From, High = To;
+            while (Low < High) {
+                const Integer Mid = Low + (High - Low) / 2;
+                if (AnsiUpperCase(GetFieldDisplayText(GetFilteredRecordIndex(Mid), F)) < Key)
+                    Low = Mid + 1;
+                else
+                    High = Mid;
+            }
+            return Low < To && Matches(Low) ? Low : -1;
+        };
+        Integer Position = FirstMatch(StartPosition, Count);
+        if (Position < 0 && StartPosition > 0 && Wrap) Position = FirstMatch(0, StartPosition);
+        return Position < 0 ? -1 : GetFilteredRecordIndex(Position);
+    }
     Integer Position = -1;
     if (Forward) {
         for (Integer P = StartPosition; P < Count && Position < 0; ++P)

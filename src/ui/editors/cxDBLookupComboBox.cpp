@@ -82,6 +82,10 @@ int TcxLookupDBGridColumn::GetDefaultWidth() {
     return W;
 }
 
+TcxInterfacedPersistentClass TcxLookupDBGridColumn::GetDefaultValuesProviderClass() {
+    return TcxLookupDBGridDefaultValuesProvider::ClassRef();
+}
+
 TcxEditRepositoryItem* TcxLookupDBGridColumn::GetDefaultRepositoryItem() {
     return GetDBEditRepositoryItemsRegistry()->GetItemByField(GetField());
 }
@@ -155,6 +159,12 @@ void TcxCustomLookupDBGrid::SetColumnFieldNames(const AnsiString& ANames) {
 }
 
 void TcxCustomLookupDBGrid::DataChanged() {
+    // Each column's editor follows the field its column shows now.
+    for (int I = 0; I < GetColumns()->GetCount(); ++I) {
+        TcxLookupDBGridColumn* C = GetDBColumn(I);
+        if (auto* P = dynamic_cast<TcxCustomDBEditDefaultValuesProvider*>(C->GetDefaultValuesProvider()))
+            P->SetField(C->GetField());
+    }
     TcxCustomLookupGrid::DataChanged();
 }
 

@@ -4,11 +4,25 @@
 #pragma once
 
 #include "ui/data/cxDBDataController.h"
+#include "ui/editors/cxDBEditDefaultValuesProvider.h"
 #include "ui/editors/cxDBLookupEdit.h"
 #include "ui/editors/cxLookupGrid.h"
 
 class TDataSource;
 class TField;
+
+// A data-set list column's defaults: those of its field, bound when the
+// list's data change.
+class TcxLookupDBGridDefaultValuesProvider : public TcxCustomDBEditDefaultValuesProvider {
+    K_CLASS(TcxLookupDBGridDefaultValuesProvider, TcxCustomDBEditDefaultValuesProvider)
+public:
+    explicit TcxLookupDBGridDefaultValuesProvider(TPersistent* AOwner = nullptr)
+        : TcxCustomDBEditDefaultValuesProvider(AOwner) {}
+    bool HasDisplayFormat(bool AIsInplace) override {
+        (void)AIsInplace;
+        return IsLookupGridColumnTextStored(GetOwner());
+    }
+};
 
 class TcxLookupDBGridColumn : public TcxLookupGridColumn {
     K_CLASS(TcxLookupDBGridColumn, TcxLookupGridColumn)
@@ -18,6 +32,7 @@ public:
     AnsiString GetDefaultCaption() override;
     int GetDefaultWidth() override;
     TcxEditRepositoryItem* GetDefaultRepositoryItem() override;
+    TcxInterfacedPersistentClass GetDefaultValuesProviderClass() override;
     const AnsiString& GetFieldName() const { return FFieldName; }
     void SetFieldName(const AnsiString& Value);
     TField* GetField();

@@ -95,7 +95,7 @@ public:
     void Assign(TPersistent* Source) override;
     const TComponentMeta* GetContainerClass() override;
     TcxCustomTextEditLookupDataClass GetLookupDataClass() override;
-    int GetEditValueSource(bool Focused) override { return IsListFieldKey() ? 1 : 0; }
+    int GetEditValueSource(bool) override { return IsListFieldKey() ? 1 : 0; }
     int GetSpecialFeatures() override;
     bool IsEditValueValid(Variant& EditValue, bool AEditFocused) override {
         (void)EditValue, (void)AEditFocused;

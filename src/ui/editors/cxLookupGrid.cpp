@@ -7,8 +7,13 @@
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataUpdateInfo.h"
 #include "ui/editframework/cxEditRepository.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
+#include "ui/editors/cxEditRepositoryItems.h"
 #include "ui/foundation/cxAutoWidthObject.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 
 #include <algorithm>
@@ -34,15 +39,60 @@ TRect Inflated(TRect R, int DX, int DY) {
     return R;
 }
 
+// A cell is calculated with no mouse over it.
+constexpr TPoint NoMousePosition{-32768, -32768};
+
 } // namespace
 
+// The columns' editors can measure and calculate cells while this lives
+// (nested scopes share one set).
+class TcxLookupGridEditViewDataScope {
+public:
+    TcxLookupGridEditViewDataScope(TcxLookupGridViewInfo* AViewInfo, TcxLookupGridColumns* AColumns)
+        : FViewInfo(AViewInfo), FColumns(AColumns) {
+        if (FViewInfo->FEditViewDataDepth++ > 0) return;
+        for (std::size_t I = 0; I < FViewInfo->Columns.size(); ++I)
+            FViewInfo->CreateEditViewData(FViewInfo->Columns[I], FColumns->GetColumn(static_cast<int>(I)));
+    }
+    ~TcxLookupGridEditViewDataScope() {
+        if (--FViewInfo->FEditViewDataDepth > 0) return;
+        // Backwards: columns sharing properties give back what the first one found.
+        for (std::size_t I = FViewInfo->Columns.size(); I-- > 0;)
+            FViewInfo->DestroyEditViewData(FViewInfo->Columns[I], FColumns->GetColumn(static_cast<int>(I)));
+    }
+    TcxLookupGridEditViewDataScope(const TcxLookupGridEditViewDataScope&) = delete;
+    TcxLookupGridEditViewDataScope& operator=(const TcxLookupGridEditViewDataScope&) = delete;
+
+private:
+    TcxLookupGridViewInfo* FViewInfo;
+    TcxLookupGridColumns* FColumns;
+};
+
 // --- column
+
+bool IsLookupGridColumnTextStored(TPersistent* AProviderOwner) {
+    auto* C = dynamic_cast<TcxLookupGridColumn*>(AProviderOwner);
+    TcxCustomLookupGrid* G = C ? C->GetGrid() : nullptr;
+    if (!G || !G->GetDataController() || C->GetIndex() < 0) return false;
+    if (C->GetIndex() >= G->GetDataController()->GetItemCount()) return false;
+    return G->GetDataController()->GetItemTextStored(C->GetIndex());
+}
 
 TcxLookupGridColumn::TcxLookupGridColumn(TCollection* Collection) : TCollectionItem(Collection) {
     if (Collection) ColumnChanged();
 }
 
-TcxLookupGridColumn::~TcxLookupGridColumn() = default;
+TcxLookupGridColumn::~TcxLookupGridColumn() {
+    if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
+}
+
+void TcxLookupGridColumn::ItemRemoved(TcxEditRepositoryItem* Sender) {
+    if (Sender == FRepositoryItem) SetRepositoryItem(nullptr);
+}
+
+void TcxLookupGridColumn::ItemPropertiesChanged(TcxEditRepositoryItem* Sender) {
+    if (Sender == FRepositoryItem) ColumnChanged();
+}
 
 TcxCustomLookupGrid* TcxLookupGridColumn::GetGrid() const {
     auto* C = dynamic_cast<TcxLookupGridColumns*>(GetCollection());
@@ -76,6 +126,17 @@ void TcxLookupGridColumn::SetIndex(Integer Value) {
     if (TcxCustomLookupGrid* G = GetGrid()) G->GetDataController()->UpdateItemIndexes();
 }
 
+TcxInterfacedPersistentClass TcxLookupGridColumn::GetDefaultValuesProviderClass() {
+    return TcxLookupGridDefaultValuesProvider::ClassRef();
+}
+
+TcxCustomEditDefaultValuesProvider* TcxLookupGridColumn::GetDefaultValuesProvider() {
+    if (!FDefaultValuesProvider)
+        FDefaultValuesProvider.reset(
+            dynamic_cast<TcxCustomEditDefaultValuesProvider*>(GetDefaultValuesProviderClass()->Create(this)));
+    return FDefaultValuesProvider.get();
+}
+
 void TcxLookupGridColumn::CheckWidth(int& AWidth) {
     AWidth = std::max(AWidth, FMinWidth);
 }
@@ -84,8 +145,15 @@ TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
     return GetEditRepositoryItemsRegistry()->GetDefaultItem();
 }
 
+TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItemOrInternal() {
+    if (TcxEditRepositoryItem* Item = GetDefaultRepositoryItem()) return Item;
+    if (!FInternalRepositoryItem)
+        FInternalRepositoryItem = std::make_unique<TcxEditRepositoryTextItem>(nullptr);
+    return FInternalRepositoryItem.get();
+}
+
 TcxEditRepositoryItem* TcxLookupGridColumn::GetActiveRepositoryItem() {
-    return FRepositoryItem ? FRepositoryItem : GetDefaultRepositoryItem();
+    return FRepositoryItem ? FRepositoryItem : GetDefaultRepositoryItemOrInternal();
 }
 
 void TcxLookupGridColumn::RestoreDefaults() {
@@ -148,7 +216,9 @@ void TcxLookupGridColumn::SetSortOrder(TcxDataSortOrder Value) {
 
 void TcxLookupGridColumn::SetRepositoryItem(TcxEditRepositoryItem* Value) {
     if (FRepositoryItem == Value) return;
+    if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
     FRepositoryItem = Value;
+    if (FRepositoryItem) FRepositoryItem->AddListener(this);
     ColumnChanged();
 }
 
@@ -311,10 +381,22 @@ int TcxLookupGridViewInfo::GetHeaderHeight() {
 
 int TcxLookupGridViewInfo::CalcRowMinHeight() {
     if (FGrid->GetColumns()->GetCount() == 0) return 0;
-    // A single-line text cell: the text, its editor's margins and the frame.
+    TcxLookupGridEditViewDataScope Scope(this, FGrid->GetColumns());
     TcxCanvas* C = FGrid->GetCanvas();
     C->SetFont(GetContentFont());
-    return C->TextHeight("Qq") + 2 + 2;
+    int Height = 0;
+    for (const TcxLookupGridColumnViewInfo& V : Columns) {
+        int H;
+        if (V.EditViewData) {
+            TSize Size{0, 0};
+            V.EditViewData->GetEditContentSize(C, Null(), Size, TcxEditSizeProperties());
+            H = Size.cy;
+        } else
+            // A cell drawn as plain text: the text and its margins.
+            H = C->TextHeight("Qq") + 2;
+        Height = std::max(Height, H + 2);
+    }
+    return Height;
 }
 
 int TcxLookupGridViewInfo::GetRowPitch() {
@@ -324,13 +406,60 @@ int TcxLookupGridViewInfo::GetRowPitch() {
 
 void TcxLookupGridViewInfo::Calculate() {
     BorderSize = FGrid->GetBorderSize();
-    RowMinHeight = CalcRowMinHeight();
     CalculateHeaders();
-    CalculateRows();
+    {
+        TcxLookupGridEditViewDataScope Scope(this, FGrid->GetColumns());
+        RowMinHeight = CalcRowMinHeight();
+        CalculateRows();
+    }
     CalculateEmptyRects();
 }
 
+void TcxLookupGridViewInfo::InitColumnStyle(TcxLookupGridColumnViewInfo& AColumnViewInfo,
+                                            TcxLookupGridColumn* AColumn) {
+    (void)AColumn;
+    AColumnViewInfo.Font = std::make_shared<TFont>();
+    AColumnViewInfo.Font->Assign(GetContentFont());
+    auto Style = std::make_shared<TcxEditStyle>(nullptr, true);
+    Style->SetFont(AColumnViewInfo.Font.get());
+    Style->SetColor(GetContentColor());
+    Style->SetButtonTransparency(ebtHideInactive);
+    Style->GetLookAndFeel()->SetMasterLookAndFeel(FGrid->GetLookAndFeel());
+    AColumnViewInfo.Style = std::move(Style);
+}
+
+void TcxLookupGridViewInfo::CreateEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo,
+                                               TcxLookupGridColumn* AColumn) {
+    TcxEditRepositoryItem* Item = AColumn->GetActiveRepositoryItem();
+    AColumnViewInfo.Properties = Item ? Item->GetProperties() : nullptr;
+    auto* P = dynamic_cast<TcxCustomTextEditProperties*>(AColumnViewInfo.Properties);
+    if (!P || !AColumnViewInfo.Style) return;
+    // The properties may be shared: they take the column's defaults only
+    // while the cells are calculated, and tell no one.
+    AColumnViewInfo.LockedProperties = !P->IsChangeLocked();
+    if (AColumnViewInfo.LockedProperties) P->SetChangeLock(true);
+    AColumnViewInfo.SavedProvider = P->GetDefaultValuesProvider();
+    AColumnViewInfo.Provider = AColumn->GetDefaultValuesProvider();
+    P->SetDefaultValuesProvider(AColumnViewInfo.Provider);
+    AColumnViewInfo.EditViewData.reset(P->CreateViewData(AColumnViewInfo.Style.get(), true));
+}
+
+void TcxLookupGridViewInfo::DestroyEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo,
+                                                TcxLookupGridColumn* AColumn) {
+    (void)AColumn;
+    if (!AColumnViewInfo.EditViewData) return;
+    AColumnViewInfo.EditViewData.reset();
+    TcxCustomEditProperties* P = AColumnViewInfo.Properties;
+    P->SetDefaultValuesProvider(AColumnViewInfo.SavedProvider);
+    AColumnViewInfo.SavedProvider = nullptr;
+    if (AColumnViewInfo.LockedProperties) P->SetChangeLock(false);
+    AColumnViewInfo.LockedProperties = false;
+}
+
 void TcxLookupGridViewInfo::CalculateHeaders() {
+    // Properties still lent to the old columns are given back first.
+    for (auto V = Columns.rbegin(); V != Columns.rend(); ++V)
+        DestroyEditViewData(*V, nullptr);
     Columns.clear();
     HeadersRect = TRect{};
     if (FGrid->GetColumns()->GetCount() == 0) return;
@@ -366,6 +495,7 @@ void TcxLookupGridViewInfo::CalculateColumns() {
         const int W = Widths.GetItemAt(I)->AutoWidth;
         V.Bounds = TRect{Left, HeadersRect.Top, Left + W, HeadersRect.Bottom};
         V.ContentBounds = P->GetHeaderContentBounds(V.Bounds, V.Borders);
+        InitColumnStyle(V, C);
         Left += W;
         Columns.push_back(V);
     }
@@ -387,6 +517,25 @@ TcxLookupGridCellViewInfo TcxLookupGridViewInfo::MakeCell(int AColumn, int AReco
     TcxCustomDataController* DC = FGrid->GetDataController();
     if (AColumn < DC->GetItemCount()) Cell.Text = DC->GetDisplayText(ARecordIndex, AColumn);
     return Cell;
+}
+
+void TcxLookupGridViewInfo::CalculateCellEdit(TcxLookupGridCellViewInfo& ACell, int ARecordIndex) {
+    TcxLookupGridColumnViewInfo& Column = Columns[static_cast<std::size_t>(ACell.ColumnIndex)];
+    TcxCustomDataController* DC = FGrid->GetDataController();
+    if (!Column.EditViewData || ACell.ColumnIndex >= DC->GetItemCount()) return;
+    // Columns may share properties: each cell is formatted with its own column's defaults.
+    Column.Properties->SetDefaultValuesProvider(Column.Provider);
+    Column.Style->SetColor(ACell.Color);
+    Column.Font->SetColor(ACell.TextColor);
+    const Variant Value = Column.Properties->GetEditValueSource(false) != 0
+                              ? Variant(DC->GetDisplayText(ARecordIndex, ACell.ColumnIndex))
+                              : DC->GetValue(ARecordIndex, ACell.ColumnIndex);
+    auto V = std::make_shared<TcxCustomTextEditViewInfo>();
+    Column.EditViewData->Calculate(FGrid->GetCanvas(), Inflated(ACell.ContentBounds, -1, -1), NoMousePosition,
+                                   mbLeft, TShiftState(), V.get(), false);
+    Column.EditViewData->ValueToDisplay(Value, V.get());
+    ACell.EditViewInfo = std::move(V);
+    ACell.Font = Column.Font;
 }
 
 void TcxLookupGridViewInfo::LayoutRows(int AFirst, bool ABackward) {
@@ -438,6 +587,7 @@ void TcxLookupGridViewInfo::LayoutRows(int AFirst, bool ABackward) {
                 } else
                     Cell.Borders.Include(bRight);
             }
+            CalculateCellEdit(Cell, Row.RecordIndex);
             Row.Cells.push_back(Cell);
         }
         Row.ContentBounds.Bottom = Top + RowMinHeight;
@@ -474,6 +624,7 @@ void TcxLookupGridViewInfo::CalculateEmptyRects() {
 
 int TcxLookupGridViewInfo::GetNearestTopRowIndex(int ATopRowIndex) {
     Calculate();
+    TcxLookupGridEditViewDataScope Scope(this, FGrid->GetColumns());
     LayoutRows(ATopRowIndex, false);
     const TRect Client = FGrid->GetClientBounds();
     if (RowsRect.Bottom >= Client.Bottom || Rows.empty()) return ATopRowIndex;
@@ -553,6 +704,11 @@ void TcxLookupGridPainter::DrawRow(TcxCanvas* ACanvas, const TcxLookupGridRowVie
 }
 
 void TcxLookupGridPainter::DrawCell(TcxCanvas* ACanvas, const TcxLookupGridCellViewInfo& ACell) {
+    if (ACell.EditViewInfo) {
+        ACell.EditViewInfo->Paint(ACanvas);
+        ACanvas->FrameRect(ACell.ContentBounds, ACell.EditViewInfo->BackgroundColor);
+        return;
+    }
     ACanvas->FillRect(ACell.ContentBounds, ACell.Color);
     const TRect R = Inflated(ACell.ContentBounds, -2, -1);
     ACanvas->SetFont(FGrid->GetViewInfo()->GetContentFont());

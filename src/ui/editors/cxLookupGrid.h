@@ -9,6 +9,8 @@
 #include "platform/rtl/Collection.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxData.h"
+#include "ui/editframework/cxEditDefaultValuesProvider.h"
+#include "ui/editframework/cxEditRepository.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxLookAndFeelPainterTypes.h"
@@ -16,13 +18,34 @@
 #include <memory>
 #include <vector>
 
+class TcxCustomEditProperties;
+class TcxCustomEditStyle;
+class TcxCustomEditViewInfo;
+class TcxCustomTextEditViewData;
 class TcxCustomLookupGrid;
 class TcxEditRepositoryItem;
+class TFont;
 class TcxLookupGridColumn;
 
 using TcxLookupGridCloseUpEvent = TMethodPtr<void(TObject* Sender, bool AAccept)>;
 
-class TcxLookupGridColumn : public TCollectionItem {
+// Whether the list controller keeps display texts for the item of the column
+// that owns a provider (its display format is then taken as defined).
+bool IsLookupGridColumnTextStored(TPersistent* AProviderOwner);
+
+// The defaults a list column's editor takes; owned by the column.
+class TcxLookupGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
+    K_CLASS(TcxLookupGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
+public:
+    explicit TcxLookupGridDefaultValuesProvider(TPersistent* AOwner = nullptr)
+        : TcxCustomEditDefaultValuesProvider(AOwner) {}
+    bool HasDisplayFormat(bool AIsInplace) override {
+        (void)AIsInplace;
+        return IsLookupGridColumnTextStored(GetOwner());
+    }
+};
+
+class TcxLookupGridColumn : public TCollectionItem, public IcxEditRepositoryItemListener {
     K_CLASS(TcxLookupGridColumn, TCollectionItem)
 public:
     explicit TcxLookupGridColumn(TCollection* Collection = nullptr);
@@ -31,9 +54,12 @@ public:
     void SetIndex(Integer Value) override;
 
     virtual void CheckWidth(int& AWidth);
+    virtual TcxInterfacedPersistentClass GetDefaultValuesProviderClass();
     virtual AnsiString GetDefaultCaption() { return AnsiString(); }
     virtual int GetDefaultWidth() { return 64; }
     virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
+    // The registry's default item, else the column's own text item.
+    TcxEditRepositoryItem* GetDefaultRepositoryItemOrInternal();
     TcxEditRepositoryItem* GetActiveRepositoryItem();
     virtual void RestoreDefaults();
     bool IsLeft() { return GetIndex() == 0; }
@@ -60,6 +86,12 @@ public:
     void SetWidth(int Value);
     bool IsCaptionAssigned() const { return FIsCaptionAssigned; }
     bool IsWidthAssigned() const { return FIsWidthAssigned; }
+    // Made on first need, of the class the column's class chooses.
+    TcxCustomEditDefaultValuesProvider* GetDefaultValuesProvider();
+
+    // The repository item it draws with goes: the column drops it.
+    void ItemRemoved(TcxEditRepositoryItem* Sender) override;
+    void ItemPropertiesChanged(TcxEditRepositoryItem* Sender) override;
 
 protected:
     void ColumnChanged() { Changed(false); }
@@ -74,6 +106,8 @@ private:
     TcxEditRepositoryItem* FRepositoryItem = nullptr;
     int FWidth = 0;
     bool FIsWidthAssigned = false;
+    std::unique_ptr<TcxCustomEditDefaultValuesProvider> FDefaultValuesProvider;
+    std::unique_ptr<TcxEditRepositoryItem> FInternalRepositoryItem;
 };
 
 class TcxLookupGridColumns : public TCollection {
@@ -151,6 +185,18 @@ struct TcxLookupGridColumnViewInfo : TcxLookupGridPartViewInfo {
     TcxNeighbors Neighbors;
     TcxDataSortOrder SortOrder = soNone;
     AnsiString Text;
+    // The editor style of the column's cells (its font is the column's own
+    // copy, recoloured per cell) and the properties that draw them.
+    std::shared_ptr<TFont> Font;
+    std::shared_ptr<TcxCustomEditStyle> Style;
+    TcxCustomEditProperties* Properties = nullptr;
+    // Present only while the view info calculates; none for editors that
+    // cannot draw a cell, whose cells are drawn as plain text.
+    std::shared_ptr<TcxCustomTextEditViewData> EditViewData;
+    // What the calculation changed on the properties, to give back.
+    TcxCustomEditDefaultValuesProvider* SavedProvider = nullptr;
+    TcxCustomEditDefaultValuesProvider* Provider = nullptr;
+    bool LockedProperties = false;
 };
 
 struct TcxLookupGridCellViewInfo : TcxLookupGridPartViewInfo {
@@ -159,6 +205,9 @@ struct TcxLookupGridCellViewInfo : TcxLookupGridPartViewInfo {
     AnsiString Text;
     TColor Color = clWindow;
     TColor TextColor = clWindowText;
+    // The column editor's view of the cell; it keeps the font it draws with.
+    std::shared_ptr<TcxCustomEditViewInfo> EditViewInfo;
+    std::shared_ptr<TFont> Font;
 };
 
 struct TcxLookupGridRowViewInfo : TcxLookupGridPartViewInfo {
@@ -179,6 +228,11 @@ public:
     virtual void CalculateRows();
     virtual void Calculate();
     virtual int GetNearestTopRowIndex(int ATopRowIndex);
+    virtual void InitColumnStyle(TcxLookupGridColumnViewInfo& AColumnViewInfo, TcxLookupGridColumn* AColumn);
+    virtual void CreateEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo,
+                                    TcxLookupGridColumn* AColumn);
+    virtual void DestroyEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo,
+                                     TcxLookupGridColumn* AColumn);
     virtual TColor GetContentColor();
     virtual TFont* GetContentFont();
     virtual TColor GetContentTextColor();
@@ -203,10 +257,14 @@ public:
     std::vector<TcxLookupGridRowViewInfo> Rows;
 
 private:
+    friend class TcxLookupGridEditViewDataScope;
     // Lays rows out from AFirst downwards (ABackward: from AFirst upwards).
     void LayoutRows(int AFirst, bool ABackward);
     TcxLookupGridCellViewInfo MakeCell(int AColumn, int ARecordIndex, bool ARowFocused, bool ARowSelected);
+    // The column editor's view of a laid-out cell.
+    void CalculateCellEdit(TcxLookupGridCellViewInfo& ACell, int ARecordIndex);
     TcxCustomLookupGrid* FGrid;
+    int FEditViewDataDepth = 0;
 };
 
 class TcxLookupGridPainter : public TObject {

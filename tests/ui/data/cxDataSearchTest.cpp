@@ -3,8 +3,11 @@
 #include "DataTestSupport.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxDataLocate.h"
+#include "ui/data/cxDataUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -211,4 +214,64 @@ TEST(DataLocateTest, GroupLocateAtLevelOne) {
     Reader.SetValue(C.GetItemField(0)->GetValueDef(), Variant("c"));
     L.ReadValues(&Reader);
     EXPECT_EQ(L.FindRecordIndex(), -1);
+}
+
+namespace {
+
+// The text search the plain scan would do, as the reference.
+Integer ScanForText(TTestDataController& C, Integer Start, const AnsiString& Text, bool Partial, bool Wrap) {
+    const Integer Count = C.GetFilteredRecordCount();
+    auto Matches = [&](Integer P) {
+        return MatchTextCaseInsensitive(C.GetDisplayText(C.GetFilteredRecordIndex(P), 0), Text, Partial);
+    };
+    for (Integer P = Start; P < Count; ++P)
+        if (Matches(P)) return C.GetFilteredRecordIndex(P);
+    if (Wrap)
+        for (Integer P = 0; P < Start; ++P)
+            if (Matches(P)) return C.GetFilteredRecordIndex(P);
+    return -1;
+}
+
+} // namespace
+
+// Rows sorted case-insensitively on the searched item are bisected; on random
+// texts of mixed case, with repeats, empty texts and Nulls, every search finds
+// the record the scan finds, sorted either way and unsorted.
+TEST(DataSearchTest, SortedTextSearchFindsTheScansRecord) {
+    std::mt19937 Random(20261212);
+    const char Letters[] = "aAbBcC";
+    auto RandomText = [&](int MaxLength) {
+        AnsiString S;
+        const int N = static_cast<int>(Random() % static_cast<unsigned>(MaxLength + 1));
+        for (int I = 0; I < N; ++I)
+            S += Letters[Random() % 6];
+        return S;
+    };
+    TTestDataController C;
+    C.AddColumn(StringType());
+    const Integer Count = 300;
+    C.SetRecordCount(Count);
+    for (Integer R = 0; R < Count; ++R)
+        C.SetValue(R, 0, R % 37 == 0 ? Null() : Variant(RandomText(4)));
+    TcxDataControllerOptions Options = C.GetOptions();
+    Options.Include(dcoCaseInsensitive);
+    C.SetOptions(Options);
+    for (TcxDataSortOrder Order : {soAscending, soDescending, soNone}) {
+        SCOPED_TRACE(Order);
+        C.ChangeSorting(0, Order);
+        EXPECT_EQ(C.AreRowsInTextOrderOf(C.GetItemField(0)), Order == soAscending);
+        for (int I = 0; I < 400; ++I) {
+            const AnsiString Text = RandomText(3);
+            const Integer Start = static_cast<Integer>(Random() % Count);
+            const bool Partial = Random() % 4 != 0, Wrap = Random() % 2 == 0;
+            ASSERT_EQ(C.FindRecordIndexByText(Start, 0, Text, Partial, Wrap, true),
+                      ScanForText(C, Start, Text, Partial, Wrap))
+                << "\"" << Text << "\" from " << Start << " partial " << Partial << " wrap " << Wrap;
+        }
+    }
+    // A case-sensitive order is not the matching's: no bisecting.
+    Options.Exclude(dcoCaseInsensitive);
+    C.SetOptions(Options);
+    C.ChangeSorting(0, soAscending);
+    EXPECT_FALSE(C.AreRowsInTextOrderOf(C.GetItemField(0)));
 }

@@ -4,7 +4,9 @@
 // open list taking keys and clicks.
 #include "LookupComboTestSupport.h"
 #include "ui/data/cxLookupList.h"
+#include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
+#include "ui/foundation/cxRegisteredClasses.h"
 
 namespace {
 
@@ -63,6 +65,36 @@ TEST_F(LookupComboBox, TypingCompletesFromTheListsOwnText) {
     EXPECT_EQ(Text, "AB");
     EXPECT_EQ(Tail, "C");
     EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 1);
+    Text = "zz";
+    EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+}
+
+// A list sorted case-insensitively on its list field is bisected, also once
+// a locate has moved the list data set, and finds what the scan finds.
+TEST_F(LookupComboBox, TypingIntoAListSortedOnItsListField) {
+    Bind();
+    Props()->GetListOptions()->SetCaseInsensitive(true);
+    Props()->GetListColumns()->GetColumn(0)->SetSortOrder(soDescending);
+    Props()->GetListColumns()->GetColumn(0)->SetSortOrder(soAscending);
+    TcxCustomDataController* DC = Props()->GetDataController();
+    const struct {
+        const char* Typed;
+        const char* Text;
+        const char* Tail;
+        int Key;
+    } Cases[] = {{"ab", "AB", "C", 1}, {"abd", "Abd", "", 2}, {"f", "F", "ox", 7}, {"i", "I", "bis", 10}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        AnsiString Text = C.Typed, Tail;
+        ASSERT_TRUE(Data()->Locate(Text, Tail, false));
+        EXPECT_EQ(Text, C.Text);
+        EXPECT_EQ(Tail, C.Tail);
+        EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), C.Key);
+        EXPECT_TRUE(DC->AreRowsInTextOrderOf(DC->GetItemField(0)));
+    }
+    AnsiString Text = "b", Tail;
+    EXPECT_TRUE(Data()->Locate(Text, Tail, false));
+    EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), 3);
     Text = "zz";
     EXPECT_FALSE(Data()->Locate(Text, Tail, false));
 }
@@ -271,6 +303,88 @@ TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
     Mouse(WM_LBUTTONUP, RowPoint(2));
     EXPECT_FALSE(Combo->HasPopupWindow());
     EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LookupComboBox, TheLookupComboBoxKindIsRegistered) {
+    TcxRegisteredClasses* R = GetRegisteredEditProperties();
+    const int I = R->IndexOfClass(TcxLookupComboBoxProperties::ClassRef());
+    ASSERT_GE(I, 0);
+    EXPECT_EQ(R->GetDescription(I), "LookupComboBox|Represents a lookup combo box control");
+}
+
+// Which keys move through the list rather than the text.
+TEST_F(LookupComboBox, NavigationKeys) {
+    TShiftState None, Alt, Ctrl;
+    Alt.Include(ssAlt);
+    Ctrl.Include(ssCtrl);
+    const struct {
+        Word Key;
+        TShiftState Shift;
+        bool Navigation;
+    } Cases[] = {{VK_PRIOR, None, true}, {VK_NEXT, None, true},  {VK_UP, None, true},
+                 {VK_DOWN, None, true},  {VK_DOWN, Alt, false},  {VK_PRIOR, Alt, false},
+                 {VK_HOME, None, false}, {VK_END, None, false},  {VK_HOME, Ctrl, true},
+                 {VK_END, Ctrl, true},   {VK_LEFT, None, false}, {'A', None, false}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(Props()->IsNavigationKey(C.Key, C.Shift), C.Navigation) << C.Key;
+}
+
+// Sorting and comparing go by the display text unless the value is the text.
+TEST_F(LookupComboBox, ValuesSortByTheirTextUnlessTheyAreIt) {
+    Bind();
+    EXPECT_EQ(Props()->GetEditValueSource(false), 0);
+    EXPECT_NE(Props()->GetSpecialFeatures() & 0x100, 0);
+    Props()->SetKeyFieldNames("NAME");
+    EXPECT_EQ(Props()->GetEditValueSource(false), 1);
+    EXPECT_EQ(Props()->GetSpecialFeatures() & 0x100, 0);
+}
+
+// Assigning copies the list: its source, keys, columns and options.
+TEST_F(LookupComboBox, AssigningCopiesTheList) {
+    Bind("NAME;CODE");
+    Props()->SetIncrementalFiltering(false);
+    Props()->SetGridMode(true);
+    Props()->GetListOptions()->SetGridLines(glNone);
+    TcxLookupComboBoxProperties Copy{nullptr};
+    Copy.Assign(Props());
+    EXPECT_EQ(Copy.GetListSource(), &List.Source);
+    EXPECT_EQ(Copy.GetKeyFieldNames(), "ID");
+    EXPECT_EQ(Copy.GetListFieldNames(), "NAME;CODE");
+    EXPECT_FALSE(Copy.GetIncrementalFiltering());
+    EXPECT_TRUE(Copy.GetGridMode());
+    EXPECT_EQ(Copy.GetListOptions()->GetGridLines(), glNone);
+}
+
+} // namespace
+
+namespace {
+
+// A change of the list's data reaches every editor using the properties, but
+// not while the list is dropped down (its controller is held then).
+TEST_F(LookupComboBoxInput, AChangeOfTheListsDataRedisplaysTheEditor) {
+    Combo->SetEditValue(Variant(4));
+    Pump();
+    EXPECT_EQ(Text(), "Cat");
+    auto Rename = [&](const char* Name) {
+        ASSERT_TRUE(List.Table.Locate("ID", Variant(4), TLocateOptions()));
+        List.Table.Edit();
+        List.Table.FieldByName("NAME")->SetAsString(Name);
+        List.Table.Post();
+        Pump();
+    };
+    Rename("Cow");
+    EXPECT_EQ(Text(), "Cow");
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->HasPopupWindow());
+    Rename("Cod");
+    EXPECT_EQ(Text(), "Cow");
+    Combo->CloseUp(false);
+    Pump();
 }
 
 } // namespace
