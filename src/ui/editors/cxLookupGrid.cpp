@@ -432,7 +432,7 @@ void TcxLookupGridViewInfo::CreateEditViewData(TcxLookupGridColumnViewInfo& ACol
                                                TcxLookupGridColumn* AColumn) {
     TcxEditRepositoryItem* Item = AColumn->GetActiveRepositoryItem();
     AColumnViewInfo.Properties = Item ? Item->GetProperties() : nullptr;
-    auto* P = dynamic_cast<TcxCustomTextEditProperties*>(AColumnViewInfo.Properties);
+    TcxCustomEditProperties* P = AColumnViewInfo.Properties;
     if (!P || !AColumnViewInfo.Style) return;
     // The properties may be shared: they take the column's defaults only
     // while the cells are calculated, and tell no one.
@@ -441,7 +441,7 @@ void TcxLookupGridViewInfo::CreateEditViewData(TcxLookupGridColumnViewInfo& ACol
     AColumnViewInfo.SavedProvider = P->GetDefaultValuesProvider();
     AColumnViewInfo.Provider = AColumn->GetDefaultValuesProvider();
     P->SetDefaultValuesProvider(AColumnViewInfo.Provider);
-    AColumnViewInfo.EditViewData.reset(P->CreateViewData(AColumnViewInfo.Style.get(), true));
+    AColumnViewInfo.EditViewData.reset(P->CreateEditViewData(AColumnViewInfo.Style.get(), true));
 }
 
 void TcxLookupGridViewInfo::DestroyEditViewData(TcxLookupGridColumnViewInfo& AColumnViewInfo,
@@ -530,10 +530,10 @@ void TcxLookupGridViewInfo::CalculateCellEdit(TcxLookupGridCellViewInfo& ACell, 
     const Variant Value = Column.Properties->GetEditValueSource(false) != 0
                               ? Variant(DC->GetDisplayText(ARecordIndex, ACell.ColumnIndex))
                               : DC->GetValue(ARecordIndex, ACell.ColumnIndex);
-    auto V = std::make_shared<TcxCustomTextEditViewInfo>();
+    std::shared_ptr<TcxCustomEditViewInfo> V(Column.Properties->CreateViewInfo());
+    Column.EditViewData->EditValueToDrawValue(FGrid->GetCanvas(), Value, V.get());
     Column.EditViewData->Calculate(FGrid->GetCanvas(), Inflated(ACell.ContentBounds, -1, -1), NoMousePosition,
                                    mbLeft, TShiftState(), V.get(), false);
-    Column.EditViewData->ValueToDisplay(Value, V.get());
     ACell.EditViewInfo = std::move(V);
     ACell.Font = Column.Font;
 }

@@ -20,6 +20,7 @@
 
 class TcxCustomEditProperties;
 class TcxCustomEditStyle;
+class TcxCustomEditViewData;
 class TcxCustomEditViewInfo;
 class TcxCustomTextEditViewData;
 class TcxCustomLookupGrid;
@@ -192,7 +193,7 @@ struct TcxLookupGridColumnViewInfo : TcxLookupGridPartViewInfo {
     TcxCustomEditProperties* Properties = nullptr;
     // Present only while the view info calculates; none for editors that
     // cannot draw a cell, whose cells are drawn as plain text.
-    std::shared_ptr<TcxCustomTextEditViewData> EditViewData;
+    std::shared_ptr<TcxCustomEditViewData> EditViewData;
     // What the calculation changed on the properties, to give back.
     TcxCustomEditDefaultValuesProvider* SavedProvider = nullptr;
     TcxCustomEditDefaultValuesProvider* Provider = nullptr;
