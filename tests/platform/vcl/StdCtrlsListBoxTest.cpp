@@ -151,6 +151,13 @@ TEST_F(ListBoxTest, StorageLocaleAndFileMessages) {
     Add({"a", "b"});
     EXPECT_GE(L->Perform(LB_INITSTORAGE, 100, 0), 102);
     EXPECT_EQ(L->Perform(LB_INITSTORAGE, static_cast<WPARAM>(-1), 0), LB_ERRSPACE);
+    // More than a list can ever hold is refused, not attempted; a large
+    // request reserves a first share only.
+    for (const WPARAM Huge : {WPARAM(0x7FFFFFFF), WPARAM(0x7FFFFFFE), WPARAM(1) << 40})
+        EXPECT_EQ(L->Perform(LB_INITSTORAGE, Huge, 0), LB_ERRSPACE) << Huge;
+    const LRESULT Reserved = L->Perform(LB_INITSTORAGE, 0x40000000, 0);
+    EXPECT_GE(Reserved, 102);
+    EXPECT_LT(Reserved, 0x40000000);
     EXPECT_EQ(L->Perform(LB_GETLOCALE, 0, 0), 0x0409);
     EXPECT_EQ(L->Perform(LB_SETLOCALE, 0x0407, 0), 0x0409);
     EXPECT_EQ(L->Perform(LB_GETLOCALE, 0, 0), 0x0407);
