@@ -97,6 +97,17 @@ TEST_F(ListBoxTest, TabsJumpToTheStops) {
     EXPECT_EQ(L->Perform(LB_SETTABSTOPS, 0, 0), TRUE);
     EXPECT_EQ(L->GetTabWidth(), 0);
     EXPECT_EQ(L->Perform(LB_SETTABSTOPS, 2, 0), FALSE);
+    // Stops far beyond any width draw the rest out of sight, without
+    // overflowing the arithmetic.
+    const int Far[] = {0x7FFFFFFF, -0x7FFFFFFF, 0x40000000};
+    EXPECT_EQ(L->Perform(LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(Far)), TRUE);
+    L->GetItems()->Add("x\ty\tz\tw");
+    L->Repaint();
+    Pump();
+    L->SetTabWidth(0x7FFFFFFF);
+    L->Repaint();
+    Pump();
+    EXPECT_EQ(L->GetTabWidth(), 0x7FFFFFFF);
 }
 
 TEST_F(ListBoxTest, TypedPrefixesFindItemsUntilAPause) {
