@@ -338,6 +338,9 @@ void TcxListBox::Published(TPublisher& P) {
     P.Prop("TabWidth", &L::GetTabWidth, &L::SetTabWidth).Default(0);
     P.Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
     P.Prop("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Prop("OnData", &L::GetOnData, &L::SetOnData);
+    P.Prop("OnDataFind", &L::GetOnDataFind, &L::SetOnDataFind);
+    P.Prop("OnDataObject", &L::GetOnDataObject, &L::SetOnDataObject);
     P.Prop("OnDblClick", &TControl::GetOnDblClick, &TControl::SetOnDblClick);
     P.Prop("OnDrawItem", &L::OnDrawItem, &L::OnDrawItem);
     P.Prop("OnEnter", &TWinControl::OnEnter, &TWinControl::OnEnter);

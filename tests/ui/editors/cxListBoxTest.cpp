@@ -9,6 +9,8 @@
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
 
+#include "platform/rtl/TypInfo.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,10 @@ TEST_F(ListBoxTest, StartsAtItsSizeAroundABorderlessInnerList) {
     EXPECT_TRUE(Plain.GetAutoComplete());
     EXPECT_TRUE(Plain.GetExtendedSelect());
     EXPECT_FALSE(Plain.GetIntegralHeight());
+    for (const char* Name : {"AutoComplete", "Columns", "ExtendedSelect", "IntegralHeight", "ItemHeight",
+                             "Items", "ListStyle", "MultiSelect", "ScrollWidth", "Sorted", "TabWidth",
+                             "OnData", "OnDataFind", "OnDataObject", "OnDrawItem", "OnMeasureItem"})
+        EXPECT_NE(GetPropInfo(TcxListBox::ClassRef(), Name), nullptr) << Name;
     // The list messages reach the inner list box.
     Fill(3);
     EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETCOUNT, 0, 0), 3);
