@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // A binding over one stored text that can refuse changes.
@@ -96,6 +98,15 @@ TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsWithBordersAndBars) {
         EXPECT_EQ(H, C.Got) << C.Asked;
         L->SetHeight(C.Asked);
         EXPECT_EQ(L->GetHeight(), C.Got) << C.Asked;
+    }
+    // A height far past the items (a damaged stored form) is counted in
+    // rows of the font's height, without overflowing.
+    for (const int Huge : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 7, 1 << 30}) {
+        int H = Huge;
+        L->AdjustToIntegralHeight(H);
+        EXPECT_LE(H, Huge);
+        EXPECT_GT(H, Huge - Fh);
+        EXPECT_EQ((H - Borders) % Fh, 0) << Huge;
     }
     // Filling the side of the form: the height is left alone.
     for (const TAlign A : {alLeft, alRight, alClient}) {
