@@ -77,6 +77,13 @@ TEST_F(ListBoxTest, StartsAtItsSizeAroundABorderlessInnerList) {
     EXPECT_EQ(L->GetItemIndex(), 1);
     EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETLOCALE, 0, 0), 0x0409);
+    // A point of the list box finds the row under it inside the inner list.
+    TcxInnerListBox* Inner = L->GetInnerListBox();
+    ASSERT_GT(Inner->GetLeft() + Inner->GetTop(), 0);
+    const TRect Row = Inner->ItemRect(2);
+    EXPECT_EQ(L->ItemAtPos(TPoint{Inner->GetLeft() + Row.Left + 3, Inner->GetTop() + Row.Bottom - 1}, true),
+              2);
+    EXPECT_EQ(L->ItemAtPos(TPoint{Inner->GetLeft() + 3, Inner->GetTop() + Row.Bottom + 40}, true), -1);
 }
 
 TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsWithBordersAndBars) {
