@@ -272,6 +272,13 @@ TEST_F(CalendarTest, KeysStayWithinTheYears) {
         DecodeDate(Cal->GetDisplayedMonth(), Y, M, D);
         EXPECT_TRUE(Y >= 1 && Y <= 9999 && D == 1) << Cal->GetDisplayedMonth();
     }
+    // The next arrow stops at December of year 9999.
+    Cal->SetDisplayedMonth(EncodeDate(9999, 11, 1));
+    const TRect N = Cal->GetNextArrowRect();
+    Click(Cal, (N.Left + N.Right) / 2, (N.Top + N.Bottom) / 2);
+    Advance(2000);
+    Click(Cal, (N.Left + N.Right) / 2, (N.Top + N.Bottom) / 2);
+    EXPECT_EQ(Cal->GetDisplayedMonth(), EncodeDate(9999, 12, 1));
 }
 
 TEST_F(CalendarTest, TheMonthListAtTheEndsOfTheYearsListsRealMonths) {
