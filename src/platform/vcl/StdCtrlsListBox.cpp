@@ -389,6 +389,7 @@ void TCustomListBox::SetColumns(Integer Value) {
     Value = std::max<Integer>(0, Value);
     if (Value == FColumns) return;
     FColumns = Value;
+    FColumnWidthFixed = false;
     FColumnWidth = FColumns > 0 ? std::max<Integer>(1, GetWidth() / FColumns) : 0;
     if (HandleAllocated()) {
         UpdateScrollBar();

@@ -148,6 +148,8 @@ void TCustomListBox::CNCommand(TMessage&) {
 
 void TCustomListBox::WMSize(TMessage& M) {
     TCustomControl::WMSize(M);
+    // The columns share the new width, as they shared the old one.
+    if (FColumns > 0 && !FColumnWidthFixed) FColumnWidth = std::max<Integer>(1, GetWidth() / FColumns);
     UpdateScrollBar();
 }
 
@@ -416,6 +418,7 @@ void TCustomListBox::LBLayoutMessage(TMessage& M) {
     }
     case LB_SETCOLUMNWIDTH:
         FColumnWidth = std::max<Integer>(1, static_cast<Integer>(M.WParam));
+        FColumnWidthFixed = true;
         if (HandleAllocated()) Invalidate();
         M.Result = 0;
         return;

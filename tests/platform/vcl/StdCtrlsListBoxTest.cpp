@@ -49,8 +49,21 @@ TEST_F(ListBoxTest, ColumnsFlowTopToBottomThenSideways) {
     EXPECT_EQ(L->ItemRect(1), (TRect{0, 16, 100, 32}));
     EXPECT_EQ(L->ItemAtPos(TPoint{105, 20}, true), Rows + 1);
     EXPECT_EQ(L->ItemAtPos(TPoint{5, 5}, true), 0);
-    // The message sets the width itself.
+    // A new width is shared out again.
+    L->SetWidth(300);
+    Pump();
+    EXPECT_EQ(L->GetColumnWidth(), 150);
+    EXPECT_EQ(L->ItemRect(Rows).Left, 150);
+    L->SetWidth(200);
+    Pump();
+    EXPECT_EQ(L->GetColumnWidth(), 100);
+    // The message sets the width itself, and it stays.
     L->Perform(LB_SETCOLUMNWIDTH, 60, 0);
+    L->SetWidth(240);
+    Pump();
+    EXPECT_EQ(L->GetColumnWidth(), 60);
+    L->SetWidth(200);
+    Pump();
     EXPECT_EQ(L->ItemAtPos(TPoint{65, 5}, true), Rows);
     EXPECT_EQ(L->ItemAtPos(TPoint{125, 5}, true), 2 * Rows);
     // Right moves a column on.
