@@ -780,6 +780,8 @@ private:
     Integer FHorizontalExtent = 0;
     int FScrollX = 0;
     Integer FColumns = 0, FColumnWidth = 0;
+    // Set by message: then the width no longer follows the list's own.
+    bool FColumnWidthFixed = false;
     Integer FTabWidth = 0;
     std::vector<Integer> FTabStops; // dialog units; empty: every TabWidth
     bool FAutoComplete = true;

@@ -356,26 +356,30 @@ void TCustomListBox::TabbedText(Integer X, Integer Y, const AnsiString& Text) {
         FCanvas->TextOut(X, Y, Text);
         return;
     }
-    // Dialog units: a quarter of the average character width.
-    const Integer Base = std::max<Integer>(1, FCanvas->TextWidth("x"));
+    // Dialog units: a quarter of the average character width. Offsets are
+    // worked out wide and stop at a limit no window reaches.
+    constexpr Int64 Beyond = 1 << 24;
+    const Int64 Base = std::max<Integer>(1, FCanvas->TextWidth("x"));
+    const auto Pixels = [&](Int64 Units) { return std::clamp<Int64>(Units * Base / 4, -Beyond, Beyond); };
     std::size_t Start = 0, StopIndex = 0;
-    Integer Left = X;
+    Int64 Left = X;
     for (;;) {
         const std::size_t Tab = Text.find('\t', Start);
         const AnsiString Part = Text.substr(Start, Tab == AnsiString::npos ? AnsiString::npos : Tab - Start);
-        FCanvas->TextOut(Left, Y, Part);
+        FCanvas->TextOut(static_cast<Integer>(Left), Y, Part);
         if (Tab == AnsiString::npos) return;
-        const Integer End = Left + FCanvas->TextWidth(Part) - X;
-        Integer Next;
+        const Int64 End = Left + FCanvas->TextWidth(Part) - X;
+        Int64 Next;
         if (!FTabStops.empty() && StopIndex < FTabStops.size()) {
-            Next = FTabStops[StopIndex++] * Base / 4;
+            Next = Pixels(FTabStops[StopIndex++]);
             while (Next <= End && StopIndex < FTabStops.size())
-                Next = FTabStops[StopIndex++] * Base / 4;
+                Next = Pixels(FTabStops[StopIndex++]);
             if (Next <= End) Next = End + 1;
         } else {
-            const Integer Step = std::max<Integer>(1, (FTabWidth > 0 ? FTabWidth : 32) * Base / 4);
+            const Int64 Step = std::max<Int64>(1, Pixels(FTabWidth > 0 ? FTabWidth : 32));
             Next = (End / Step + 1) * Step;
         }
+        if (Next >= Beyond) return;
         Left = X + Next;
         Start = Tab + 1;
     }
@@ -385,6 +389,7 @@ void TCustomListBox::SetColumns(Integer Value) {
     Value = std::max<Integer>(0, Value);
     if (Value == FColumns) return;
     FColumns = Value;
+    FColumnWidthFixed = false;
     FColumnWidth = FColumns > 0 ? std::max<Integer>(1, GetWidth() / FColumns) : 0;
     if (HandleAllocated()) {
         UpdateScrollBar();
@@ -460,7 +465,8 @@ void TCustomListBox::Paint() {
     TRect R = GetClientRect();
     Integer Count = GetCount();
     Integer Y = 0;
-    for (Integer I = FTopIndex; I < Count && (FColumns > 0 ? ItemRect(I).Left < R.Right : Y < R.Bottom); ++I) {
+    for (Integer I = FTopIndex; I < Count && (FColumns > 0 ? ItemRect(I).Left < R.Right : Y < R.Bottom);
+         ++I) {
         TRect IR = ItemRect(I);
         Y = FColumns > 0 ? std::max(Y, IR.Bottom) : IR.Bottom;
         if (!RectVisible(FCanvas->GetHandle(), &IR)) continue;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 void TCustomListBox::Dispatch(TMessage& M) {
@@ -147,6 +148,8 @@ void TCustomListBox::CNCommand(TMessage&) {
 
 void TCustomListBox::WMSize(TMessage& M) {
     TCustomControl::WMSize(M);
+    // The columns share the new width, as they shared the old one.
+    if (FColumns > 0 && !FColumnWidthFixed) FColumnWidth = std::max<Integer>(1, GetWidth() / FColumns);
     UpdateScrollBar();
 }
 
@@ -415,19 +418,28 @@ void TCustomListBox::LBLayoutMessage(TMessage& M) {
     }
     case LB_SETCOLUMNWIDTH:
         FColumnWidth = std::max<Integer>(1, static_cast<Integer>(M.WParam));
+        FColumnWidthFixed = true;
         if (HandleAllocated()) Invalidate();
         M.Result = 0;
         return;
-    case LB_INITSTORAGE:
-        // Storage grows on demand: the answer is what is already reserved.
-        if (static_cast<Integer>(M.WParam) < 0) {
+    case LB_INITSTORAGE: {
+        // Storage grows on demand: the answer is what is already reserved. A
+        // count no list could hold is refused; a large one reserves only a
+        // first share, so a stray request cannot take the memory.
+        constexpr Int64 ReserveAhead = 1 << 16;
+        const Int64 Count = FItems->GetCount(), Asked = static_cast<Int64>(M.WParam);
+        if (static_cast<Integer>(M.WParam) < 0 || Asked > std::numeric_limits<Integer>::max() - Count) {
             M.Result = LB_ERRSPACE;
             return;
         }
-        FItems->SetCapacity(FItems->GetCount() + static_cast<Integer>(M.WParam));
+        const Int64 Wanted = Count + std::min(Asked, ReserveAhead);
+        if (Wanted > FItems->GetCapacity()) FItems->SetCapacity(static_cast<Integer>(Wanted));
         M.Result = FItems->GetCapacity();
         return;
-    case LB_GETLOCALE: M.Result = static_cast<LRESULT>(FLocale); return;
+    }
+    case LB_GETLOCALE:
+        M.Result = static_cast<LRESULT>(FLocale);
+        return;
     case LB_SETLOCALE: {
         const LCID Old = FLocale;
         FLocale = static_cast<LCID>(M.WParam);

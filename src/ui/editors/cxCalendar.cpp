@@ -34,8 +34,8 @@ constexpr UINT cxMonthListIntervals[4] = {500, 250, 100, 50};
 constexpr BYTE cxGB2312Charset = 134, cxChineseBig5Charset = 136, cxArabicCharset = 178;
 constexpr TColor cxTodayFrameColor = 0x000080;
 
-Integer Whole(TDateTime D) {
-    return static_cast<Integer>(std::trunc(D));
+TDateTime Whole(TDateTime D) {
+    return std::trunc(D);
 }
 
 bool IsFirstMonth(TDateTime D) {
@@ -108,6 +108,10 @@ TDateTime CalendarMonthStart(TDateTime ADate) {
     DecodeDate(ADate, Y, M, D);
     if (Y == 0) return Whole(ADate);
     return Whole(ADate) - D + 1;
+}
+
+bool CalendarCanShow(TDateTime ADate) {
+    return ADate >= EncodeDate(1, 1, 1) && ADate < EncodeDate(9999, 12, 31) + 1;
 }
 
 TDateTime CalendarMonthEnd(TDateTime ADate) {

@@ -37,6 +37,8 @@ TDateTime CalendarFirstVisibleDate(TDateTime AMonth, Integer AFirstWeekDay);
 TDateTime CalendarMonthStart(TDateTime ADate);
 // The last day of the month of a date.
 TDateTime CalendarMonthEnd(TDateTime ADate);
+// Whether a date lies in the years the calendar shows (1 to 9999).
+bool CalendarCanShow(TDateTime ADate);
 // The same day ADelta months on, clamped to that month's length.
 TDateTime CalendarAddMonths(TDateTime ADate, Integer ADelta);
 // The letter shown for a week-day name: the last character for fonts of the

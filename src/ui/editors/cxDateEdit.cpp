@@ -409,7 +409,8 @@ void TcxCustomDateEdit::SetupPopupWindowProperties() {
     FCalendar->SetDateButtons(GetDateProperties()->GetDateButtons());
     FCalendar->OnDateSelected = nullptr;
     FDateAtDropDown = GetDate();
-    const TDateTime D = WholeDays(FDateAtDropDown == NullDate ? Date() : FDateAtDropDown);
+    // A value beyond the calendar's years (a damaged field) opens on today.
+    const TDateTime D = WholeDays(CalendarCanShow(FDateAtDropDown) ? FDateAtDropDown : Date());
     FCalendar->SetDisplayedMonth(D);
     FCalendar->SetSelectedDate(D);
     FCalendar->GetFont()->Assign(GetStyle()->GetFont());

@@ -11,6 +11,9 @@
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxScrollBar.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const bool ListBoxRegistered = [] {
@@ -186,26 +189,39 @@ void TcxListBox::AdjustToIntegralHeight(int& NewHeight) {
     const int SW = GetScrollWidth() > 0 ? GetScrollWidth() + 4 : 0;
     const Integer Count = GetCount();
     // The height with Shown items: the horizontal bar shows when the width
-    // left beside a vertical bar is below the scroll width.
-    auto Candidate = [&](int Total, bool VerticalBar) {
+    // left beside a vertical bar is below the scroll width. Worked out wide:
+    // a stored height may be anything.
+    auto Candidate = [&](Int64 Total, bool VerticalBar) -> Int64 {
         const int W = GetWidth() - E.Left - E.Right - (VerticalBar ? VW : 0);
         return W < SW ? Total + HH : Total;
     };
-    int Total = E.Top + E.Bottom, A = 0, Result = 0;
+    const Int64 Asked = NewHeight;
+    Int64 Total = E.Top + E.Bottom, A = 0, Result = 0;
     Integer I = 0;
     for (;; ++I) {
         // A zero height would never reach the height asked for.
         A = std::max<Integer>(1, ItemHeightOf(I));
+        if (I >= Count) {
+            // Past the items every row has this height: the row that reaches
+            // the height asked for is counted, not walked to.
+            const Int64 Bar = Candidate(0, false);
+            const Int64 Rows = std::max<Int64>(1, (Asked - Bar - Total + A - 1) / A);
+            I += static_cast<Integer>(std::min<Int64>(Rows - 1, std::numeric_limits<Integer>::max() - I));
+            Total += Rows * A;
+            Result = Candidate(Total, false);
+            if (Asked == Result) return;
+            break;
+        }
         Total += A;
         Result = Candidate(Total, I + 1 < Count);
-        if (NewHeight == Result) return;
-        if (NewHeight < Result) break;
+        if (Asked == Result) return;
+        if (Asked < Result) break;
     }
     if (I > 0) {
         Total -= A;
         Result = Candidate(Total, I < Count);
     }
-    NewHeight = Result;
+    NewHeight = static_cast<int>(std::min<Int64>(Result, std::numeric_limits<int>::max()));
 }
 
 bool TcxListBox::IntegralHeightApplies() {
@@ -338,6 +354,9 @@ void TcxListBox::Published(TPublisher& P) {
     P.Prop("TabWidth", &L::GetTabWidth, &L::SetTabWidth).Default(0);
     P.Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
     P.Prop("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Prop("OnData", &L::GetOnData, &L::SetOnData);
+    P.Prop("OnDataFind", &L::GetOnDataFind, &L::SetOnDataFind);
+    P.Prop("OnDataObject", &L::GetOnDataObject, &L::SetOnDataObject);
     P.Prop("OnDblClick", &TControl::GetOnDblClick, &TControl::SetOnDblClick);
     P.Prop("OnDrawItem", &L::OnDrawItem, &L::OnDrawItem);
     P.Prop("OnEnter", &TWinControl::OnEnter, &TWinControl::OnEnter);

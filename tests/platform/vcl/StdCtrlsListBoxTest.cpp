@@ -49,8 +49,21 @@ TEST_F(ListBoxTest, ColumnsFlowTopToBottomThenSideways) {
     EXPECT_EQ(L->ItemRect(1), (TRect{0, 16, 100, 32}));
     EXPECT_EQ(L->ItemAtPos(TPoint{105, 20}, true), Rows + 1);
     EXPECT_EQ(L->ItemAtPos(TPoint{5, 5}, true), 0);
-    // The message sets the width itself.
+    // A new width is shared out again.
+    L->SetWidth(300);
+    Pump();
+    EXPECT_EQ(L->GetColumnWidth(), 150);
+    EXPECT_EQ(L->ItemRect(Rows).Left, 150);
+    L->SetWidth(200);
+    Pump();
+    EXPECT_EQ(L->GetColumnWidth(), 100);
+    // The message sets the width itself, and it stays.
     L->Perform(LB_SETCOLUMNWIDTH, 60, 0);
+    L->SetWidth(240);
+    Pump();
+    EXPECT_EQ(L->GetColumnWidth(), 60);
+    L->SetWidth(200);
+    Pump();
     EXPECT_EQ(L->ItemAtPos(TPoint{65, 5}, true), Rows);
     EXPECT_EQ(L->ItemAtPos(TPoint{125, 5}, true), 2 * Rows);
     // Right moves a column on.
@@ -97,6 +110,17 @@ TEST_F(ListBoxTest, TabsJumpToTheStops) {
     EXPECT_EQ(L->Perform(LB_SETTABSTOPS, 0, 0), TRUE);
     EXPECT_EQ(L->GetTabWidth(), 0);
     EXPECT_EQ(L->Perform(LB_SETTABSTOPS, 2, 0), FALSE);
+    // Stops far beyond any width draw the rest out of sight, without
+    // overflowing the arithmetic.
+    const int Far[] = {0x7FFFFFFF, -0x7FFFFFFF, 0x40000000};
+    EXPECT_EQ(L->Perform(LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(Far)), TRUE);
+    L->GetItems()->Add("x\ty\tz\tw");
+    L->Repaint();
+    Pump();
+    L->SetTabWidth(0x7FFFFFFF);
+    L->Repaint();
+    Pump();
+    EXPECT_EQ(L->GetTabWidth(), 0x7FFFFFFF);
 }
 
 TEST_F(ListBoxTest, TypedPrefixesFindItemsUntilAPause) {
@@ -151,6 +175,13 @@ TEST_F(ListBoxTest, StorageLocaleAndFileMessages) {
     Add({"a", "b"});
     EXPECT_GE(L->Perform(LB_INITSTORAGE, 100, 0), 102);
     EXPECT_EQ(L->Perform(LB_INITSTORAGE, static_cast<WPARAM>(-1), 0), LB_ERRSPACE);
+    // More than a list can ever hold is refused, not attempted; a large
+    // request reserves a first share only.
+    for (const WPARAM Huge : {WPARAM(0x7FFFFFFF), WPARAM(0x7FFFFFFE), WPARAM(1) << 40})
+        EXPECT_EQ(L->Perform(LB_INITSTORAGE, Huge, 0), LB_ERRSPACE) << Huge;
+    const LRESULT Reserved = L->Perform(LB_INITSTORAGE, 0x40000000, 0);
+    EXPECT_GE(Reserved, 102);
+    EXPECT_LT(Reserved, 0x40000000);
     EXPECT_EQ(L->Perform(LB_GETLOCALE, 0, 0), 0x0409);
     EXPECT_EQ(L->Perform(LB_SETLOCALE, 0x0407, 0), 0x0409);
     EXPECT_EQ(L->Perform(LB_GETLOCALE, 0, 0), 0x0407);

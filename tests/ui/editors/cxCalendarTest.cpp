@@ -272,6 +272,13 @@ TEST_F(CalendarTest, KeysStayWithinTheYears) {
         DecodeDate(Cal->GetDisplayedMonth(), Y, M, D);
         EXPECT_TRUE(Y >= 1 && Y <= 9999 && D == 1) << Cal->GetDisplayedMonth();
     }
+    // The next arrow stops at December of year 9999.
+    Cal->SetDisplayedMonth(EncodeDate(9999, 11, 1));
+    const TRect N = Cal->GetNextArrowRect();
+    Click(Cal, (N.Left + N.Right) / 2, (N.Top + N.Bottom) / 2);
+    Advance(2000);
+    Click(Cal, (N.Left + N.Right) / 2, (N.Top + N.Bottom) / 2);
+    EXPECT_EQ(Cal->GetDisplayedMonth(), EncodeDate(9999, 12, 1));
 }
 
 TEST_F(CalendarTest, TheMonthListAtTheEndsOfTheYearsListsRealMonths) {
@@ -303,6 +310,60 @@ TEST_F(CalendarTest, TheMonthListAtTheEndsOfTheYearsListsRealMonths) {
         EXPECT_FALSE(L->IsShown());
         EXPECT_EQ(Cal->GetDisplayedMonth(), C.Shown);
     }
+}
+
+TEST_F(CalendarTest, TheWheelOverTheTitleTheHotTitleAndTheClosingKeys) {
+    const TRect T = Cal->GetTitleTextRect();
+    const TPoint Title = Cal->ClientToScreen(TPoint{(T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2});
+    const TPoint Day = Cal->ClientToScreen(CellCentre(3, 2));
+    const auto Wheel = [&](int Delta, TPoint At) {
+        SendMessage(Cal->GetHandle(), WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<Word>(Delta)) << 16,
+                    MAKELPARAM(At.X, At.Y));
+        Pump();
+    };
+    // Over the title a turn away steps back, a turn towards steps on;
+    // elsewhere it changes nothing.
+    Wheel(120, Title);
+    EXPECT_EQ(Cal->GetDisplayedMonth(), EncodeDate(2024, 4, 1));
+    Wheel(-120, Title);
+    Wheel(-120, Title);
+    EXPECT_EQ(Cal->GetDisplayedMonth(), EncodeDate(2024, 6, 1));
+    Wheel(120, Day);
+    EXPECT_EQ(Cal->GetDisplayedMonth(), EncodeDate(2024, 6, 1));
+    // The title under the mouse is hot.
+    MoveTo(Cal, (T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2);
+    EXPECT_EQ(Cal->GetHotPart(), 1);
+    MoveTo(Cal, CellCentre(3, 2).x, CellCentre(3, 2).y);
+    EXPECT_EQ(Cal->GetHotPart(), 0);
+    // F4 asks to close without picking; Alt+F4 does not.
+    CloseRequests = Selected = 0;
+    Cal->SetFocus();
+    Pump();
+    SendMessage(Cal->GetHandle(), WM_KEYDOWN, VK_F4, 0);
+    EXPECT_EQ(CloseRequests, 1);
+    const LPARAM AltDown = 0x20000000;
+    SendMessage(Cal->GetHandle(), WM_SYSKEYDOWN, VK_F4, AltDown);
+    EXPECT_EQ(CloseRequests, 1);
+    // Alt+Down closes and leaves the selection where it was.
+    const TDateTime Before = Cal->GetSelectedDate();
+    SendMessage(Cal->GetHandle(), WM_SYSKEYDOWN, VK_DOWN, AltDown);
+    EXPECT_EQ(CloseRequests, 2);
+    EXPECT_EQ(Cal->GetSelectedDate(), Before);
+    EXPECT_EQ(Selected, 0);
+}
+
+TEST_F(CalendarTest, DraggingOutOfThePopupCalendarPutsBackTheEditorsDate) {
+    Cal->OnGetEditDate = [] { return EncodeDate(2024, 5, 2); };
+    Cal->SetSelectedDate(EncodeDate(2024, 5, 15));
+    const TPoint From = CellCentre(1, 3), Over = CellCentre(4, 3); // the 20th, the 23rd
+    Press(Cal, From.x, From.y);
+    MoveTo(Cal, Over.x, Over.y);
+    EXPECT_EQ(Cal->GetSelectedDate(), EncodeDate(2024, 5, 23));
+    EXPECT_EQ(Cal->GetDisplayedMonth(), EncodeDate(2024, 5, 1));
+    MoveTo(Cal, Cal->GetWidth() + 20, Over.y);
+    EXPECT_EQ(Cal->GetSelectedDate(), EncodeDate(2024, 5, 2));
+    Release(Cal, Cal->GetWidth() + 20, Over.y);
+    EXPECT_EQ(Selected, 0);
 }
 
 TEST_F(CalendarTest, HeldArrowStepsEveryTwoHundredMillisecondsAndReleaseFiresNothing) {

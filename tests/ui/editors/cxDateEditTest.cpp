@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const TDateTime Today = EncodeDate(2024, 5, 15);
@@ -302,6 +304,23 @@ TEST_F(DateEditPopupTest, RepickingTheShownDateChangesNothingAndClearGivesNull) 
     });
     EXPECT_TRUE(VarIsNull(Edit->GetEditValue()));
     EXPECT_TRUE(Edit->GetModifiedAfterEnter());
+}
+
+TEST_F(DateEditPopupTest, AValueBeyondTheYearsOpensOnTodayAndStays) {
+    for (const double V : {1e9, -1e9, 1e300, -1e300, std::nan(""), double(EncodeDate(9999, 12, 31) + 1),
+                           double(EncodeDate(1, 1, 1) - 1)}) {
+        SCOPED_TRACE(V);
+        Edit->SetEditValue(Variant::MakeDate(V));
+        WithCalendar([&](TcxPopupCalendar* C) {
+            EXPECT_EQ(C->GetSelectedDate(), Today);
+            EXPECT_EQ(C->GetDisplayedMonth(), EncodeDate(2024, 5, 1));
+            C->Repaint();
+            SendMessage(C->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        EXPECT_FALSE(Edit->HasPopupWindow());
+        const TDateTime After = VarToDateTime(Edit->GetEditValue());
+        EXPECT_TRUE(After == V || (std::isnan(V) && std::isnan(After))) << After;
+    }
 }
 
 TEST(DateEditRegistries, DateValuesAndFieldsGetTheDateItem) {

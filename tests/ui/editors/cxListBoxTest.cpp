@@ -9,7 +9,11 @@
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
 
+#include "platform/rtl/TypInfo.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -62,6 +66,10 @@ TEST_F(ListBoxTest, StartsAtItsSizeAroundABorderlessInnerList) {
     EXPECT_TRUE(Plain.GetAutoComplete());
     EXPECT_TRUE(Plain.GetExtendedSelect());
     EXPECT_FALSE(Plain.GetIntegralHeight());
+    for (const char* Name : {"AutoComplete", "Columns", "ExtendedSelect", "IntegralHeight", "ItemHeight",
+                             "Items", "ListStyle", "MultiSelect", "ScrollWidth", "Sorted", "TabWidth",
+                             "OnData", "OnDataFind", "OnDataObject", "OnDrawItem", "OnMeasureItem"})
+        EXPECT_NE(GetPropInfo(TcxListBox::ClassRef(), Name), nullptr) << Name;
     // The list messages reach the inner list box.
     Fill(3);
     EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETCOUNT, 0, 0), 3);
@@ -69,6 +77,13 @@ TEST_F(ListBoxTest, StartsAtItsSizeAroundABorderlessInnerList) {
     EXPECT_EQ(L->GetItemIndex(), 1);
     EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(SendMessage(L->GetHandle(), LB_GETLOCALE, 0, 0), 0x0409);
+    // A point of the list box finds the row under it inside the inner list.
+    TcxInnerListBox* Inner = L->GetInnerListBox();
+    ASSERT_GT(Inner->GetLeft() + Inner->GetTop(), 0);
+    const TRect Row = Inner->ItemRect(2);
+    EXPECT_EQ(L->ItemAtPos(TPoint{Inner->GetLeft() + Row.Left + 3, Inner->GetTop() + Row.Bottom - 1}, true),
+              2);
+    EXPECT_EQ(L->ItemAtPos(TPoint{Inner->GetLeft() + 3, Inner->GetTop() + Row.Bottom + 40}, true), -1);
 }
 
 TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsWithBordersAndBars) {
@@ -90,6 +105,15 @@ TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsWithBordersAndBars) {
         EXPECT_EQ(H, C.Got) << C.Asked;
         L->SetHeight(C.Asked);
         EXPECT_EQ(L->GetHeight(), C.Got) << C.Asked;
+    }
+    // A height far past the items (a damaged stored form) is counted in
+    // rows of the font's height, without overflowing.
+    for (const int Huge : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 7, 1 << 30}) {
+        int H = Huge;
+        L->AdjustToIntegralHeight(H);
+        EXPECT_LE(H, Huge);
+        EXPECT_GT(H, Huge - Fh);
+        EXPECT_EQ((H - Borders) % Fh, 0) << Huge;
     }
     // Filling the side of the form: the height is left alone.
     for (const TAlign A : {alLeft, alRight, alClient}) {
