@@ -467,7 +467,6 @@ void TcxCustomBlobEdit::PopupEditorEditing(TObject*, bool& CanEdit) {
 }
 
 void TcxCustomBlobEdit::EnableOKButton(TObject*) {
-    FPopupEditorChanged = true;
     if (!FOKButton) return;
     FOKButton->SetEnabled(true);
     FOKButton->SetDefault(true);
@@ -487,7 +486,6 @@ void TcxCustomBlobEdit::PreparePopupControls() {
     FreePopupControls();
     FClosedControls.clear();
     FModalResult = mrNone;
-    FPopupEditorChanged = false;
     TcxCustomBlobEditProperties* P = GetProperties();
     P->ResolveBlobEditKind();
     const bool ReadOnly = P->GetReadOnly();
@@ -656,7 +654,7 @@ void TcxCustomBlobEdit::PopupWindowClosed(TObject* Sender) {
     TcxCustomPopupEdit::PopupWindowClosed(Sender);
     TcxCustomBlobEditProperties* P = GetProperties();
     const bool Accept = FModalResult == mrOk || (FModalResult != mrCancel && P->GetAlwaysSaveData());
-    const bool Modified = FPopupEditor && (FPopupEditor->GetModified() || FPopupEditorChanged);
+    const bool Modified = FPopupEditor && FPopupEditor->GetModified();
     if (!Modified || !Accept || !DoEditing()) return;
     auto* Image = dynamic_cast<TcxPopupImage*>(FPopupEditor);
     if (Image) {

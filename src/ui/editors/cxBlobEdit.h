@@ -220,8 +220,6 @@ private:
     // Popup controls of a closed popup: a key handler of one of them may
     // still be running, so they are freed at the next opening or with the editor.
     std::vector<std::unique_ptr<TControl>> FClosedControls;
-    // The popup editor changed since it opened (its OnChange fired).
-    bool FPopupEditorChanged = false;
     // How the popup is closing: mrOk, mrCancel or mrNone (a click outside).
     int FModalResult = 0;
 };
