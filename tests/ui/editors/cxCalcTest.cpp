@@ -399,4 +399,26 @@ TEST_F(CalcEditTest, AnErrorLeftInTheTextBecomesZero) {
     EXPECT_EQ(Edit->GetValue(), 0);
 }
 
+TEST_F(CalcEditTest, ReopeningTheDropDownClearsTheMemoryAndThePendingOperation) {
+    TcxPopupCalculator* C = Edit->GetCalculator();
+    Edit->SetFocus();
+    Pump();
+    Edit->DropDown();
+    Pump();
+    ASSERT_TRUE(Edit->HasPopupWindow()) << "the drop-down keeps no loop of its own";
+    PressKeys(*C, "7 MS 3 +");
+    EXPECT_EQ(C->GetCalcMemory(), 7);
+    EXPECT_FALSE(C->GetButton(cbMR).Disabled);
+    C->HidePopup();
+    Pump();
+    EXPECT_FALSE(Edit->HasPopupWindow());
+    Edit->DropDown();
+    Pump();
+    EXPECT_EQ(C->GetCalcMemory(), 0) << "a new opening starts with an empty memory";
+    EXPECT_TRUE(C->GetButton(cbMR).Disabled);
+    EXPECT_EQ(C->GetLastOperator(), cbEqual) << "and no pending operation";
+    C->HidePopup();
+    Pump();
+}
+
 } // namespace
