@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
@@ -152,6 +153,32 @@ TEST(BlobEditKind, AutoTakesTheProvidersKindOnceAndSetsTheButton) {
     EXPECT_EQ(Defaults.GetPopupMinWidth(), 160);
     EXPECT_EQ(Defaults.GetPopupMinHeight(), 140);
     EXPECT_EQ(Defaults.GetPictureGraphicClassName(), "TBitmap");
+}
+
+TEST(BlobEditKind, ThePictureClassNameStreamsOnlyWhenNotTheDefault) {
+    const struct {
+        const char* Name;
+        bool NameStored;
+        bool EmptyFlag;
+    } Cases[] = {{"TBitmap", false, false}, {"TJPEGImage", true, false}, {"", false, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxBlobEdit Source;
+        Source.GetBlobProperties()->SetPictureGraphicClassName(C.Name);
+        EXPECT_EQ(Source.GetBlobProperties()->GetPictureGraphicClassName(), C.Name);
+        TMemoryStream S;
+        WriteComponentToStream(&S, &Source);
+        const AnsiString Bytes(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
+        if (*C.Name) EXPECT_EQ(Bytes.find(C.Name) != AnsiString::npos, C.NameStored);
+        EXPECT_EQ(Bytes.find("IsPictureGraphicClassNameEmpty") != AnsiString::npos, C.EmptyFlag);
+        S.SetPosition(0);
+        TcxBlobEdit Read;
+        ReadComponentFromStream(&S, &Read);
+        EXPECT_EQ(Read.GetBlobProperties()->GetPictureGraphicClassName(), C.Name);
+    }
+    TcxBlobEditProperties P;
+    P.SetPictureGraphicClassName("TNoSuchGraphic");
+    EXPECT_EQ(P.GetPictureGraphicClassName(), "TBitmap") << "a name outside the list changes nothing";
 }
 
 TEST(BlobEditRegistration, TheKindIsRegisteredAndBinaryFieldsGetTheBlobItem) {
