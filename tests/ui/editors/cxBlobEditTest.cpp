@@ -11,6 +11,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
@@ -327,6 +328,52 @@ TEST_F(BlobEditTest, ObjectAndBlobKindsNeverOpen) {
     }
     Props()->SetBlobEditKind(bekMemo);
     EXPECT_TRUE(Edit->CanDropDown());
+}
+
+TEST_F(BlobEditTest, APicturePastedInThePopupIsKeptByEnterAndDroppedByEsc) {
+    Props()->SetBlobEditKind(bekPict);
+    auto B = std::make_unique<TBitmap>(6, 4);
+    B->SetPixelFormat(pf24bit);
+    B->GetCanvas()->SetPixel(5, 3, RGB(10, 20, 30));
+    int Assigned = 0;
+    Props()->OnAssignPicture = [&](TObject*, TPicture* P) {
+        ++Assigned;
+        EXPECT_EQ(P->GetWidth(), 6);
+    };
+    for (Word Key : {VK_ESCAPE, VK_RETURN}) {
+        SCOPED_TRACE(Key);
+        Edit->SetEditValue(Null());
+        WhileOpen = [&] {
+            auto* Image = dynamic_cast<TcxPopupImage*>(Edit->GetPopupEditor());
+            ASSERT_TRUE(Image);
+            EXPECT_FALSE(Edit->GetOKButton()->GetEnabled());
+            Clipboard()->Assign(B.get());
+            Image->SetFocus();
+            Pump();
+            SendMessage(Image->GetHandle(), WM_CHAR, 22, 0);
+            Pump();
+            EXPECT_TRUE(Image->GetModified()) << "a paste is the user's change";
+            EXPECT_TRUE(Edit->GetOKButton()->GetEnabled());
+            TestKey(Key, true);
+            TestKey(Key, false);
+            Pump();
+        };
+        Open();
+        EXPECT_FALSE(Edit->HasPopupWindow());
+        if (Key == VK_ESCAPE) {
+            EXPECT_TRUE(VarIsNull(Edit->GetEditValue()));
+            EXPECT_EQ(Assigned, 0);
+            continue;
+        }
+        TPicture P;
+        LoadPictureFromValue(&P, TBitmap::ClassRef(), Edit->GetEditValue());
+        EXPECT_EQ(P.GetWidth(), 6);
+        EXPECT_EQ(P.GetHeight(), 4);
+        EXPECT_EQ(P.GetBitmap()->PixelAt(5, 3), RGB(10, 20, 30));
+        EXPECT_EQ(Edit->GetLastGraphicClass(), TBitmap::ClassRef());
+        EXPECT_EQ(Assigned, 1);
+        EXPECT_TRUE(Edit->GetModified());
+    }
 }
 
 } // namespace
