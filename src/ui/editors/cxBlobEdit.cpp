@@ -109,6 +109,24 @@ TcxCustomBlobEditProperties::TcxCustomBlobEditProperties(TPersistent* AOwner)
     if (GetButtons() && GetButtons()->GetCount() > 0) GetButtons()->GetItem(0)->SetKind(bkEllipsis);
 }
 
+TcxEditPopupWindowFactory TcxCustomBlobEditProperties::GetPopupWindowClass() {
+    return [](TControl* AOwnerControl) -> TcxCustomEditPopupWindow* {
+        return new TcxBlobEditPopupWindow(AOwnerControl);
+    };
+}
+
+void TcxBlobEditPopupWindow::SendChar(char C) {
+    auto* Edit = dynamic_cast<TcxCustomBlobEdit*>(GetEdit());
+    auto* Memo = Edit ? dynamic_cast<TcxPopupMemo*>(Edit->GetPopupEditor()) : nullptr;
+    if (!Memo || Memo->GetProperties()->GetReadOnly() || !Edit->GetProperties()->GetMemoAutoReplace()) {
+        TcxPopupEditPopupWindow::SendChar(C);
+        return;
+    }
+    Memo->SetInternalDisplayValue(Variant(AnsiString(1, C)));
+    Memo->SetSelStart(1);
+    Memo->SetUserModified(true);
+}
+
 const TComponentMeta* TcxCustomBlobEditProperties::GetContainerClass() {
     return TcxBlobEdit::ClassRef();
 }

@@ -49,6 +49,7 @@ public:
     bool IsEditValueValid(Variant&, bool) override { return true; }
     bool IsChangeFiredByInnerEdit() override { return false; }
     bool IsDropDownOnClick() override { return true; }
+    TcxEditPopupWindowFactory GetPopupWindowClass() override;
     TcxCustomTextEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
 
     // bekAuto becomes the bound field's kind, once.
@@ -151,6 +152,14 @@ public:
 };
 
 // The popup memo and picture: keys that close the popup come first.
+// The drop-down window: a character that opens it may replace the memo's text.
+class TcxBlobEditPopupWindow : public TcxPopupEditPopupWindow {
+    K_CLASS(TcxBlobEditPopupWindow, TcxPopupEditPopupWindow)
+public:
+    explicit TcxBlobEditPopupWindow(TControl* AOwnerControl) : TcxPopupEditPopupWindow(AOwnerControl) {}
+    void SendChar(char C) override;
+};
+
 class TcxPopupMemo : public TcxMemo {
     K_CLASS(TcxPopupMemo, TcxMemo)
 public:

@@ -376,4 +376,40 @@ TEST_F(BlobEditTest, APicturePastedInThePopupIsKeptByEnterAndDroppedByEsc) {
     }
 }
 
+TEST_F(BlobEditTest, ACharacterOpeningTheMemoReplacesItsTextOnlyWithMemoAutoReplace) {
+    Props()->SetBlobEditKind(bekMemo);
+    const struct {
+        bool AutoReplace;
+        bool ReadOnly;
+        const char* Memo;
+    } Cases[] = {{true, false, "z"}, {false, false, "zold"}, {true, true, "old"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Memo);
+        Props()->SetMemoAutoReplace(C.AutoReplace);
+        Props()->SetReadOnly(C.ReadOnly);
+        Edit->SetEditValue(Variant(AnsiString("old")));
+        AnsiString Text;
+        bool OKEnabled = false;
+        WhileOpen = [&] {
+            ASSERT_TRUE(Memo());
+            Memo()->SetFocus();
+            Pump();
+            Memo()->SetSelStart(0);
+            Edit->GetPopupWindow()->SendChar('z');
+            Pump();
+            Text = Memo()->GetText();
+            OKEnabled = Edit->GetOKButton() && Edit->GetOKButton()->GetEnabled();
+            if (!C.ReadOnly) {
+                EXPECT_TRUE(Memo()->GetModified());
+                EXPECT_EQ(Memo()->GetSelStart(), 1) << "the caret after the character";
+            }
+            Edit->ClosePopupBy(mrOk);
+        };
+        Open();
+        EXPECT_EQ(Text, C.Memo);
+        EXPECT_EQ(OKEnabled, !C.ReadOnly);
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), C.Memo);
+    }
+}
+
 } // namespace
