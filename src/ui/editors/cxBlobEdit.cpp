@@ -532,6 +532,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
         Memo->SetEditValue(GetEditValue());
         Memo->GetStyle()->GetFont()->Assign(S->GetFont());
         Memo->GetStyle()->SetColor(S->GetColor());
+        Memo->GetStyle()->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
         Memo->OnEditing = TcxEditEditingEvent(this, &TcxCustomBlobEdit::PopupEditorEditing);
         M->OnChange = TNotifyEvent(this, &TcxCustomBlobEdit::EnableOKButton);
         FPopupEditor = Memo;
@@ -560,6 +561,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
         Image->SetParent(GetPopupWindow());
         LoadPictureFromValue(Image->GetPicture(), P->GetPictureGraphicClass(), GetEditValue());
         Image->SetModifiedFlag(false);
+        Image->GetStyle()->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
         Image->OnEditing = TcxEditEditingEvent(this, &TcxCustomBlobEdit::PopupEditorEditing);
         I->OnChange = TNotifyEvent(this, &TcxCustomBlobEdit::EnableOKButton);
         P->SetPopupAutoSize(P->GetPictureAutoSize());
@@ -572,6 +574,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
     FCancelButton->SetCancel(true);
     FCancelButton->SetModalResult(mrCancel);
     FCancelButton->GetFont()->Assign(S->GetFont());
+    FCancelButton->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
     FCancelButton->OnClick = TNotifyEvent(this, &TcxCustomBlobEdit::ButtonClick);
     TcxScreenCanvas Canvas;
     Canvas.SetFont(S->GetFont());
@@ -583,6 +586,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
         FOKButton->SetModalResult(mrOk);
         FOKButton->SetEnabled(false);
         FOKButton->GetFont()->Assign(S->GetFont());
+        FOKButton->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
         FOKButton->OnClick = TNotifyEvent(this, &TcxCustomBlobEdit::ButtonClick);
         FPopupButtonWidth = std::max(FPopupButtonWidth, Canvas.TextWidth(FOKButton->GetCaption() + "00"));
         FOKButton->SetBounds(0, 0, FPopupButtonWidth, H);
@@ -701,6 +705,18 @@ void TcxCustomBlobEdit::PropertiesChanged(TObject* Sender) {
     UpdateStateAtCursor(false);
     if (auto* I = dynamic_cast<TcxPopupImage*>(FPopupEditor))
         I->GetProperties()->SetGraphicClass(GetProperties()->GetPictureGraphicClass());
+}
+
+void TcxCustomBlobEdit::ContainerStyleChanged(TObject* Sender) {
+    TcxCustomPopupEdit::ContainerStyleChanged(Sender);
+    if (IsDestroying() || GetIsContainerDestroying() || !FPopupEditor) return;
+    TcxCustomEditStyle* S = GetStyle();
+    if (auto* Memo = dynamic_cast<TcxPopupMemo*>(FPopupEditor)) {
+        Memo->GetStyle()->GetFont()->Assign(S->GetFont());
+        Memo->GetStyle()->SetColor(S->GetColor());
+    }
+    for (TcxButton* B : {FOKButton, FCancelButton})
+        if (B) B->GetFont()->Assign(S->GetFont());
 }
 
 void TcxBlobEdit::Published(TPublisher& P) {

@@ -199,6 +199,8 @@ public:
     void GetPopupContentSize(TSize& ASize) override;
     void SetupPopupWindow() override;
     void PropertiesChanged(TObject* Sender) override;
+    // An open popup's memo and buttons follow the editor's font and colour.
+    void ContainerStyleChanged(TObject* Sender) override;
     TcxCustomEditViewData* CreateViewData() override;
 
     virtual void PreparePopupControls();

@@ -412,4 +412,28 @@ TEST_F(BlobEditTest, ACharacterOpeningTheMemoReplacesItsTextOnlyWithMemoAutoRepl
     }
 }
 
+TEST_F(BlobEditTest, AnOpenMemoFollowsTheEditorsFontAndColour) {
+    Props()->SetBlobEditKind(bekMemo);
+    int MemoSize = 0, CancelSize = 0, OKSize = 0;
+    TColor MemoColor = clNone;
+    bool MasterSet = false;
+    WhileOpen = [&] {
+        ASSERT_TRUE(Memo());
+        MasterSet = Memo()->GetStyle()->GetLookAndFeel()->GetMasterLookAndFeel() ==
+                    Edit->GetPopupControlsLookAndFeel();
+        Edit->GetStyle()->GetFont()->SetSize(17);
+        Edit->GetStyle()->SetColor(clYellow);
+        MemoSize = Memo()->GetStyle()->GetFont()->GetSize();
+        MemoColor = Memo()->GetStyle()->GetColor();
+        CancelSize = Edit->GetCancelButton()->GetFont()->GetSize();
+        OKSize = Edit->GetOKButton()->GetFont()->GetSize();
+    };
+    Open();
+    EXPECT_TRUE(MasterSet);
+    EXPECT_EQ(MemoSize, 17);
+    EXPECT_EQ(MemoColor, clYellow);
+    EXPECT_EQ(CancelSize, 17);
+    EXPECT_EQ(OKSize, 17);
+}
+
 } // namespace
