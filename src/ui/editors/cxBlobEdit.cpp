@@ -707,6 +707,35 @@ void TcxCustomBlobEdit::PropertiesChanged(TObject* Sender) {
         I->GetProperties()->SetGraphicClass(GetProperties()->GetPictureGraphicClass());
 }
 
+void TcxCustomBlobEdit::GetTextForLookup(AnsiString& Text) {
+    const Variant& V = GetEditValue();
+    if (IsDesigning()) {
+        Text = VarToStr(V);
+        return;
+    }
+    Text.clear();
+    GetProperties()->ResolveBlobEditKind();
+    if (GetProperties()->GetBlobEditKind() != bekMemo) return;
+    if (auto* Memo = dynamic_cast<TcxPopupMemo*>(FPopupEditor))
+        Text = Memo->GetText();
+    else if (VarIsStr(V))
+        Text = V.AsString();
+}
+
+bool TcxCustomBlobEdit::SetTextFromLookup(const AnsiString& Text) {
+    if (IsDesigning()) {
+        SetEditValue(Variant(Text));
+        return true;
+    }
+    GetProperties()->ResolveBlobEditKind();
+    if (GetProperties()->GetBlobEditKind() != bekMemo) return false;
+    if (auto* Memo = dynamic_cast<TcxPopupMemo*>(FPopupEditor))
+        Memo->SetEditingText(Text);
+    else
+        SetEditValue(Variant(Text));
+    return true;
+}
+
 void TcxCustomBlobEdit::ContainerStyleChanged(TObject* Sender) {
     TcxCustomPopupEdit::ContainerStyleChanged(Sender);
     if (IsDestroying() || GetIsContainerDestroying() || !FPopupEditor) return;

@@ -199,6 +199,9 @@ public:
     void GetPopupContentSize(TSize& ASize) override;
     void SetupPopupWindow() override;
     void PropertiesChanged(TObject* Sender) override;
+    // Only a memo has a text: the open popup's, else the value's whole text.
+    void GetTextForLookup(AnsiString& Text) override;
+    bool SetTextFromLookup(const AnsiString& Text) override;
     // An open popup's memo and buttons follow the editor's font and colour.
     void ContainerStyleChanged(TObject* Sender) override;
     TcxCustomEditViewData* CreateViewData() override;

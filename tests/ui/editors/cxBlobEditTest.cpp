@@ -436,4 +436,34 @@ TEST_F(BlobEditTest, AnOpenMemoFollowsTheEditorsFontAndColour) {
     EXPECT_EQ(OKSize, 17);
 }
 
+TEST_F(BlobEditTest, OnlyAMemoGivesAndTakesItsWholeText) {
+    const AnsiString Long = AnsiString("  first line\r\n") + AnsiString(100, 'x');
+    Props()->SetBlobEditKind(bekMemo);
+    Props()->SetBlobPaintStyle(bpsText);
+    Edit->SetEditValue(Variant(Long));
+    AnsiString Text;
+    Edit->GetTextForLookup(Text);
+    EXPECT_EQ(Text, Long) << "the whole text, not the shown beginning";
+    EXPECT_TRUE(Edit->SetTextFromLookup("typed"));
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "typed");
+    WhileOpen = [&] {
+        ASSERT_TRUE(Memo());
+        EXPECT_TRUE(Edit->SetTextFromLookup("in the popup"));
+        Edit->GetTextForLookup(Text);
+        EXPECT_EQ(Memo()->GetText(), "in the popup");
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), "typed") << "the value waits for the popup to close";
+        Edit->ClosePopupBy(mrOk);
+    };
+    Open();
+    EXPECT_EQ(Text, "in the popup");
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "in the popup");
+    for (TcxBlobEditKind K : {bekPict, bekBlob}) {
+        Props()->SetBlobEditKind(K);
+        Edit->GetTextForLookup(Text);
+        EXPECT_EQ(Text, "");
+        EXPECT_FALSE(Edit->SetTextFromLookup("abc"));
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), "in the popup");
+    }
+}
+
 } // namespace
