@@ -370,6 +370,9 @@ protected:
     void EMCharFromPos(TMessage& M);
     void CNCommand(TMessage& M);
     virtual void Change();
+    // True while the edit changes its own text (typing, pasting, undo), not
+    // while text is set from outside.
+    bool IsSettingText() const { return FSettingText; }
 
     // --- layout (lines, positions) shared by the one-line and the
     // multi-line edit

@@ -109,6 +109,24 @@ TcxCustomBlobEditProperties::TcxCustomBlobEditProperties(TPersistent* AOwner)
     if (GetButtons() && GetButtons()->GetCount() > 0) GetButtons()->GetItem(0)->SetKind(bkEllipsis);
 }
 
+TcxEditPopupWindowFactory TcxCustomBlobEditProperties::GetPopupWindowClass() {
+    return [](TControl* AOwnerControl) -> TcxCustomEditPopupWindow* {
+        return new TcxBlobEditPopupWindow(AOwnerControl);
+    };
+}
+
+void TcxBlobEditPopupWindow::SendChar(char C) {
+    auto* Edit = dynamic_cast<TcxCustomBlobEdit*>(GetEdit());
+    auto* Memo = Edit ? dynamic_cast<TcxPopupMemo*>(Edit->GetPopupEditor()) : nullptr;
+    if (!Memo || Memo->GetProperties()->GetReadOnly() || !Edit->GetProperties()->GetMemoAutoReplace()) {
+        TcxPopupEditPopupWindow::SendChar(C);
+        return;
+    }
+    Memo->SetInternalDisplayValue(Variant(AnsiString(1, C)));
+    Memo->SetSelStart(1);
+    Memo->SetUserModified(true);
+}
+
 const TComponentMeta* TcxCustomBlobEditProperties::GetContainerClass() {
     return TcxBlobEdit::ClassRef();
 }
@@ -467,7 +485,6 @@ void TcxCustomBlobEdit::PopupEditorEditing(TObject*, bool& CanEdit) {
 }
 
 void TcxCustomBlobEdit::EnableOKButton(TObject*) {
-    FPopupEditorChanged = true;
     if (!FOKButton) return;
     FOKButton->SetEnabled(true);
     FOKButton->SetDefault(true);
@@ -487,7 +504,6 @@ void TcxCustomBlobEdit::PreparePopupControls() {
     FreePopupControls();
     FClosedControls.clear();
     FModalResult = mrNone;
-    FPopupEditorChanged = false;
     TcxCustomBlobEditProperties* P = GetProperties();
     P->ResolveBlobEditKind();
     const bool ReadOnly = P->GetReadOnly();
@@ -516,6 +532,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
         Memo->SetEditValue(GetEditValue());
         Memo->GetStyle()->GetFont()->Assign(S->GetFont());
         Memo->GetStyle()->SetColor(S->GetColor());
+        Memo->GetStyle()->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
         Memo->OnEditing = TcxEditEditingEvent(this, &TcxCustomBlobEdit::PopupEditorEditing);
         M->OnChange = TNotifyEvent(this, &TcxCustomBlobEdit::EnableOKButton);
         FPopupEditor = Memo;
@@ -544,6 +561,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
         Image->SetParent(GetPopupWindow());
         LoadPictureFromValue(Image->GetPicture(), P->GetPictureGraphicClass(), GetEditValue());
         Image->SetModifiedFlag(false);
+        Image->GetStyle()->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
         Image->OnEditing = TcxEditEditingEvent(this, &TcxCustomBlobEdit::PopupEditorEditing);
         I->OnChange = TNotifyEvent(this, &TcxCustomBlobEdit::EnableOKButton);
         P->SetPopupAutoSize(P->GetPictureAutoSize());
@@ -556,6 +574,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
     FCancelButton->SetCancel(true);
     FCancelButton->SetModalResult(mrCancel);
     FCancelButton->GetFont()->Assign(S->GetFont());
+    FCancelButton->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
     FCancelButton->OnClick = TNotifyEvent(this, &TcxCustomBlobEdit::ButtonClick);
     TcxScreenCanvas Canvas;
     Canvas.SetFont(S->GetFont());
@@ -567,6 +586,7 @@ void TcxCustomBlobEdit::PreparePopupControls() {
         FOKButton->SetModalResult(mrOk);
         FOKButton->SetEnabled(false);
         FOKButton->GetFont()->Assign(S->GetFont());
+        FOKButton->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
         FOKButton->OnClick = TNotifyEvent(this, &TcxCustomBlobEdit::ButtonClick);
         FPopupButtonWidth = std::max(FPopupButtonWidth, Canvas.TextWidth(FOKButton->GetCaption() + "00"));
         FOKButton->SetBounds(0, 0, FPopupButtonWidth, H);
@@ -656,7 +676,7 @@ void TcxCustomBlobEdit::PopupWindowClosed(TObject* Sender) {
     TcxCustomPopupEdit::PopupWindowClosed(Sender);
     TcxCustomBlobEditProperties* P = GetProperties();
     const bool Accept = FModalResult == mrOk || (FModalResult != mrCancel && P->GetAlwaysSaveData());
-    const bool Modified = FPopupEditor && (FPopupEditor->GetModified() || FPopupEditorChanged);
+    const bool Modified = FPopupEditor && FPopupEditor->GetModified();
     if (!Modified || !Accept || !DoEditing()) return;
     auto* Image = dynamic_cast<TcxPopupImage*>(FPopupEditor);
     if (Image) {
@@ -685,6 +705,47 @@ void TcxCustomBlobEdit::PropertiesChanged(TObject* Sender) {
     UpdateStateAtCursor(false);
     if (auto* I = dynamic_cast<TcxPopupImage*>(FPopupEditor))
         I->GetProperties()->SetGraphicClass(GetProperties()->GetPictureGraphicClass());
+}
+
+void TcxCustomBlobEdit::GetTextForLookup(AnsiString& Text) {
+    const Variant& V = GetEditValue();
+    if (IsDesigning()) {
+        Text = VarToStr(V);
+        return;
+    }
+    Text.clear();
+    GetProperties()->ResolveBlobEditKind();
+    if (GetProperties()->GetBlobEditKind() != bekMemo) return;
+    if (auto* Memo = dynamic_cast<TcxPopupMemo*>(FPopupEditor))
+        Text = Memo->GetText();
+    else if (VarIsStr(V))
+        Text = V.AsString();
+}
+
+bool TcxCustomBlobEdit::SetTextFromLookup(const AnsiString& Text) {
+    if (IsDesigning()) {
+        SetEditValue(Variant(Text));
+        return true;
+    }
+    GetProperties()->ResolveBlobEditKind();
+    if (GetProperties()->GetBlobEditKind() != bekMemo) return false;
+    if (auto* Memo = dynamic_cast<TcxPopupMemo*>(FPopupEditor))
+        Memo->SetEditingText(Text);
+    else
+        SetEditValue(Variant(Text));
+    return true;
+}
+
+void TcxCustomBlobEdit::ContainerStyleChanged(TObject* Sender) {
+    TcxCustomPopupEdit::ContainerStyleChanged(Sender);
+    if (IsDestroying() || GetIsContainerDestroying() || !FPopupEditor) return;
+    TcxCustomEditStyle* S = GetStyle();
+    if (auto* Memo = dynamic_cast<TcxPopupMemo*>(FPopupEditor)) {
+        Memo->GetStyle()->GetFont()->Assign(S->GetFont());
+        Memo->GetStyle()->SetColor(S->GetColor());
+    }
+    for (TcxButton* B : {FOKButton, FCancelButton})
+        if (B) B->GetFont()->Assign(S->GetFont());
 }
 
 void TcxBlobEdit::Published(TPublisher& P) {

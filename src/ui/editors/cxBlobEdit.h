@@ -52,6 +52,7 @@ public:
     bool IsEditValueValid(Variant&, bool) override { return true; }
     bool IsChangeFiredByInnerEdit() override { return false; }
     bool IsDropDownOnClick() override { return true; }
+    TcxEditPopupWindowFactory GetPopupWindowClass() override;
     TcxCustomTextEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) override;
 
     // bekAuto becomes the bound field's kind, once.
@@ -154,6 +155,14 @@ public:
 };
 
 // The popup memo and picture: keys that close the popup come first.
+// The drop-down window: a character that opens it may replace the memo's text.
+class TcxBlobEditPopupWindow : public TcxPopupEditPopupWindow {
+    K_CLASS(TcxBlobEditPopupWindow, TcxPopupEditPopupWindow)
+public:
+    explicit TcxBlobEditPopupWindow(TControl* AOwnerControl) : TcxPopupEditPopupWindow(AOwnerControl) {}
+    void SendChar(char C) override;
+};
+
 class TcxPopupMemo : public TcxMemo {
     K_CLASS(TcxPopupMemo, TcxMemo)
 public:
@@ -193,6 +202,11 @@ public:
     void GetPopupContentSize(TSize& ASize) override;
     void SetupPopupWindow() override;
     void PropertiesChanged(TObject* Sender) override;
+    // Only a memo has a text: the open popup's, else the value's whole text.
+    void GetTextForLookup(AnsiString& Text) override;
+    bool SetTextFromLookup(const AnsiString& Text) override;
+    // An open popup's memo and buttons follow the editor's font and colour.
+    void ContainerStyleChanged(TObject* Sender) override;
     TcxCustomEditViewData* CreateViewData() override;
 
     virtual void PreparePopupControls();
@@ -223,8 +237,6 @@ private:
     // Popup controls of a closed popup: a key handler of one of them may
     // still be running, so they are freed at the next opening or with the editor.
     std::vector<std::unique_ptr<TControl>> FClosedControls;
-    // The popup editor changed since it opened (its OnChange fired).
-    bool FPopupEditorChanged = false;
     // How the popup is closing: mrOk, mrCancel or mrNone (a click outside).
     int FModalResult = 0;
 };

@@ -405,14 +405,23 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
         if (C) C->StoreEditValue(Variant(GetText()));
         return;
     }
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+        // Typed text arrives here too: the change handler has marked the
+        // editor modified by then, and taking the text as the value must
+        // not clear that.
+        const bool Typed = IsSettingText();
         TMemo::WndProc(Message);
         if (C && !FInternalTextSetting) {
             FInternalTextSetting = true;
             ScopeGuard Clear([this] { FInternalTextSetting = false; });
+            if (Typed) C->PushModifiedState();
+            ScopeGuard Pop([C, Typed] {
+                if (Typed) C->PopModifiedState();
+            });
             C->SetInternalEditValue(Variant(GetText()));
         }
         return;
+    }
     case WM_SETFONT:
         TMemo::WndProc(Message);
         if (C && C->GetIsInplace()) SendMessage(GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);

@@ -9,7 +9,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
@@ -152,6 +154,32 @@ TEST(BlobEditKind, AutoTakesTheProvidersKindOnceAndSetsTheButton) {
     EXPECT_EQ(Defaults.GetPopupMinWidth(), 160);
     EXPECT_EQ(Defaults.GetPopupMinHeight(), 140);
     EXPECT_EQ(Defaults.GetPictureGraphicClassName(), "TBitmap");
+}
+
+TEST(BlobEditKind, ThePictureClassNameStreamsOnlyWhenNotTheDefault) {
+    const struct {
+        const char* Name;
+        bool NameStored;
+        bool EmptyFlag;
+    } Cases[] = {{"TBitmap", false, false}, {"TJPEGImage", true, false}, {"", false, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxBlobEdit Source;
+        Source.GetBlobProperties()->SetPictureGraphicClassName(C.Name);
+        EXPECT_EQ(Source.GetBlobProperties()->GetPictureGraphicClassName(), C.Name);
+        TMemoryStream S;
+        WriteComponentToStream(&S, &Source);
+        const AnsiString Bytes(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
+        if (*C.Name) EXPECT_EQ(Bytes.find(C.Name) != AnsiString::npos, C.NameStored);
+        EXPECT_EQ(Bytes.find("IsPictureGraphicClassNameEmpty") != AnsiString::npos, C.EmptyFlag);
+        S.SetPosition(0);
+        TcxBlobEdit Read;
+        ReadComponentFromStream(&S, &Read);
+        EXPECT_EQ(Read.GetBlobProperties()->GetPictureGraphicClassName(), C.Name);
+    }
+    TcxBlobEditProperties P;
+    P.SetPictureGraphicClassName("TNoSuchGraphic");
+    EXPECT_EQ(P.GetPictureGraphicClassName(), "TBitmap") << "a name outside the list changes nothing";
 }
 
 TEST(BlobEditRegistration, TheKindIsRegisteredAndBinaryFieldsGetTheBlobItem) {
@@ -300,6 +328,142 @@ TEST_F(BlobEditTest, ObjectAndBlobKindsNeverOpen) {
     }
     Props()->SetBlobEditKind(bekMemo);
     EXPECT_TRUE(Edit->CanDropDown());
+}
+
+TEST_F(BlobEditTest, APicturePastedInThePopupIsKeptByEnterAndDroppedByEsc) {
+    Props()->SetBlobEditKind(bekPict);
+    auto B = std::make_unique<TBitmap>(6, 4);
+    B->SetPixelFormat(pf24bit);
+    B->GetCanvas()->SetPixel(5, 3, RGB(10, 20, 30));
+    int Assigned = 0;
+    Props()->OnAssignPicture = [&](TObject*, TPicture* P) {
+        ++Assigned;
+        EXPECT_EQ(P->GetWidth(), 6);
+    };
+    for (Word Key : {VK_ESCAPE, VK_RETURN}) {
+        SCOPED_TRACE(Key);
+        Edit->SetEditValue(Null());
+        WhileOpen = [&] {
+            auto* Image = dynamic_cast<TcxPopupImage*>(Edit->GetPopupEditor());
+            ASSERT_TRUE(Image);
+            EXPECT_FALSE(Edit->GetOKButton()->GetEnabled());
+            Clipboard()->Assign(B.get());
+            Image->SetFocus();
+            Pump();
+            SendMessage(Image->GetHandle(), WM_CHAR, 22, 0);
+            Pump();
+            EXPECT_TRUE(Image->GetModified()) << "a paste is the user's change";
+            EXPECT_TRUE(Edit->GetOKButton()->GetEnabled());
+            TestKey(Key, true);
+            TestKey(Key, false);
+            Pump();
+        };
+        Open();
+        EXPECT_FALSE(Edit->HasPopupWindow());
+        if (Key == VK_ESCAPE) {
+            EXPECT_TRUE(VarIsNull(Edit->GetEditValue()));
+            EXPECT_EQ(Assigned, 0);
+            continue;
+        }
+        TPicture P;
+        LoadPictureFromValue(&P, TBitmap::ClassRef(), Edit->GetEditValue());
+        EXPECT_EQ(P.GetWidth(), 6);
+        EXPECT_EQ(P.GetHeight(), 4);
+        EXPECT_EQ(P.GetBitmap()->PixelAt(5, 3), RGB(10, 20, 30));
+        EXPECT_EQ(Edit->GetLastGraphicClass(), TBitmap::ClassRef());
+        EXPECT_EQ(Assigned, 1);
+        EXPECT_TRUE(Edit->GetModified());
+    }
+}
+
+TEST_F(BlobEditTest, ACharacterOpeningTheMemoReplacesItsTextOnlyWithMemoAutoReplace) {
+    Props()->SetBlobEditKind(bekMemo);
+    const struct {
+        bool AutoReplace;
+        bool ReadOnly;
+        const char* Memo;
+    } Cases[] = {{true, false, "z"}, {false, false, "zold"}, {true, true, "old"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Memo);
+        Props()->SetMemoAutoReplace(C.AutoReplace);
+        Props()->SetReadOnly(C.ReadOnly);
+        Edit->SetEditValue(Variant(AnsiString("old")));
+        AnsiString Text;
+        bool OKEnabled = false;
+        WhileOpen = [&] {
+            ASSERT_TRUE(Memo());
+            Memo()->SetFocus();
+            Pump();
+            Memo()->SetSelStart(0);
+            Edit->GetPopupWindow()->SendChar('z');
+            Pump();
+            Text = Memo()->GetText();
+            OKEnabled = Edit->GetOKButton() && Edit->GetOKButton()->GetEnabled();
+            if (!C.ReadOnly) {
+                EXPECT_TRUE(Memo()->GetModified());
+                EXPECT_EQ(Memo()->GetSelStart(), 1) << "the caret after the character";
+            }
+            Edit->ClosePopupBy(mrOk);
+        };
+        Open();
+        EXPECT_EQ(Text, C.Memo);
+        EXPECT_EQ(OKEnabled, !C.ReadOnly);
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), C.Memo);
+    }
+}
+
+TEST_F(BlobEditTest, AnOpenMemoFollowsTheEditorsFontAndColour) {
+    Props()->SetBlobEditKind(bekMemo);
+    int MemoSize = 0, CancelSize = 0, OKSize = 0;
+    TColor MemoColor = clNone;
+    bool MasterSet = false;
+    WhileOpen = [&] {
+        ASSERT_TRUE(Memo());
+        MasterSet = Memo()->GetStyle()->GetLookAndFeel()->GetMasterLookAndFeel() ==
+                    Edit->GetPopupControlsLookAndFeel();
+        Edit->GetStyle()->GetFont()->SetSize(17);
+        Edit->GetStyle()->SetColor(clYellow);
+        MemoSize = Memo()->GetStyle()->GetFont()->GetSize();
+        MemoColor = Memo()->GetStyle()->GetColor();
+        CancelSize = Edit->GetCancelButton()->GetFont()->GetSize();
+        OKSize = Edit->GetOKButton()->GetFont()->GetSize();
+    };
+    Open();
+    EXPECT_TRUE(MasterSet);
+    EXPECT_EQ(MemoSize, 17);
+    EXPECT_EQ(MemoColor, clYellow);
+    EXPECT_EQ(CancelSize, 17);
+    EXPECT_EQ(OKSize, 17);
+}
+
+TEST_F(BlobEditTest, OnlyAMemoGivesAndTakesItsWholeText) {
+    const AnsiString Long = AnsiString("  first line\r\n") + AnsiString(100, 'x');
+    Props()->SetBlobEditKind(bekMemo);
+    Props()->SetBlobPaintStyle(bpsText);
+    Edit->SetEditValue(Variant(Long));
+    AnsiString Text;
+    Edit->GetTextForLookup(Text);
+    EXPECT_EQ(Text, Long) << "the whole text, not the shown beginning";
+    EXPECT_TRUE(Edit->SetTextFromLookup("typed"));
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "typed");
+    WhileOpen = [&] {
+        ASSERT_TRUE(Memo());
+        EXPECT_TRUE(Edit->SetTextFromLookup("in the popup"));
+        Edit->GetTextForLookup(Text);
+        EXPECT_EQ(Memo()->GetText(), "in the popup");
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), "typed") << "the value waits for the popup to close";
+        Edit->ClosePopupBy(mrOk);
+    };
+    Open();
+    EXPECT_EQ(Text, "in the popup");
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "in the popup");
+    for (TcxBlobEditKind K : {bekPict, bekBlob}) {
+        Props()->SetBlobEditKind(K);
+        Edit->GetTextForLookup(Text);
+        EXPECT_EQ(Text, "");
+        EXPECT_FALSE(Edit->SetTextFromLookup("abc"));
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), "in the popup");
+    }
 }
 
 } // namespace

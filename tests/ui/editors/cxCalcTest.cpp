@@ -399,4 +399,64 @@ TEST_F(CalcEditTest, AnErrorLeftInTheTextBecomesZero) {
     EXPECT_EQ(Edit->GetValue(), 0);
 }
 
+TEST_F(CalcEditTest, ReopeningTheDropDownClearsTheMemoryAndThePendingOperation) {
+    TcxPopupCalculator* C = Edit->GetCalculator();
+    Edit->SetFocus();
+    Pump();
+    Edit->DropDown();
+    Pump();
+    ASSERT_TRUE(Edit->HasPopupWindow()) << "the drop-down keeps no loop of its own";
+    PressKeys(*C, "7 MS 3 +");
+    EXPECT_EQ(C->GetCalcMemory(), 7);
+    EXPECT_FALSE(C->GetButton(cbMR).Disabled);
+    C->HidePopup();
+    Pump();
+    EXPECT_FALSE(Edit->HasPopupWindow());
+    Edit->DropDown();
+    Pump();
+    EXPECT_EQ(C->GetCalcMemory(), 0) << "a new opening starts with an empty memory";
+    EXPECT_TRUE(C->GetButton(cbMR).Disabled);
+    EXPECT_EQ(C->GetLastOperator(), cbEqual) << "and no pending operation";
+    C->HidePopup();
+    Pump();
+}
+
+TEST_F(CalcEditTest, AButtonActsOnReleaseOnlyOverItself) {
+    TcxPopupCalculator* C = Edit->GetCalculator();
+    Edit->SetFocus();
+    Pump();
+    Edit->DropDown();
+    Pump();
+    ASSERT_TRUE(Edit->HasPopupWindow());
+    PressKeys(*C, "7");
+    const HWND H = C->GetHandle();
+    auto Centre = [&](int B) {
+        const TRect R = C->GetButton(B).Bounds;
+        return static_cast<LPARAM>(MAKELPARAM((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    };
+    const int Eight = cbNum0 + 8, Nine = cbNum0 + 9;
+    const struct {
+        const char* Name;
+        bool Back; // moves back over the button before the release
+        const char* Text;
+    } Cases[] = {{"dragged off", false, "7"}, {"dragged off and back", true, "78"}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        SendMessage(H, WM_LBUTTONDOWN, MK_LBUTTON, Centre(Eight));
+        EXPECT_TRUE(C->GetButton(Eight).Down);
+        EXPECT_EQ(Edit->GetText(), "7") << "nothing acts on the press";
+        SendMessage(H, WM_MOUSEMOVE, MK_LBUTTON, Centre(Nine));
+        EXPECT_FALSE(C->GetButton(Eight).Down);
+        EXPECT_FALSE(C->GetButton(Nine).Down);
+        const int Over = K.Back ? Eight : Nine;
+        if (K.Back) SendMessage(H, WM_MOUSEMOVE, MK_LBUTTON, Centre(Eight));
+        SendMessage(H, WM_LBUTTONUP, 0, Centre(Over));
+        Pump();
+        EXPECT_FALSE(C->GetButton(Eight).Down);
+        EXPECT_EQ(Edit->GetText(), K.Text);
+    }
+    C->HidePopup();
+    Pump();
+}
+
 } // namespace

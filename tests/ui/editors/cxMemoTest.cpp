@@ -266,6 +266,50 @@ TEST_F(MemoTest, AReplacementIsStoredWithItsLineBreaksRewritten) {
     EXPECT_EQ(VarToStr(Edit->GetEditValue()), "xa\r\n\r\nb");
 }
 
+TEST_F(MemoTest, TypedTextMarksTheMemoModifiedAndOutsideTextDoesNot) {
+    SetText("old");
+    EXPECT_FALSE(Edit->GetModified());
+    Edit->SetFocus();
+    Pump();
+    Edit->SetSelStart(0);
+    for (char C : AnsiString("ab")) {
+        SendMessage(Inner, WM_CHAR, static_cast<unsigned char>(C), 0);
+        Pump();
+    }
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "abold");
+    EXPECT_TRUE(Edit->GetModified());
+    EXPECT_TRUE(Edit->GetModifiedAfterEnter());
+    SetText("new");
+    EXPECT_FALSE(Edit->GetModified()) << "text set from outside is no user change";
+}
+
+TEST_F(MemoTest, TheBoundMemoPostsTypedTextOnLeaving) {
+    TkbmMemTable Table;
+    Table.GetFieldDefs()->Add("NOTES", ftMemo);
+    Table.Open();
+    Table.Append();
+    Table.FieldByName("NOTES")->SetAsString("old");
+    Table.Post();
+    TDataSource Source;
+    Source.SetDataSet(&Table);
+    TcxDBMemo* M = new TcxDBMemo(Form);
+    M->AfterConstruction();
+    M->SetParent(Form);
+    M->SetBounds(200, 10, 185, 89);
+    M->GetDataBinding()->SetDataSource(&Source);
+    M->GetDataBinding()->SetDataField("NOTES");
+    Pump();
+    M->SetFocus();
+    Pump();
+    M->SetSelStart(0);
+    SendMessage(M->GetInnerMemo()->GetHandle(), WM_CHAR, 'x', 0);
+    Pump();
+    Edit->SetFocus();
+    Pump();
+    EXPECT_EQ(Table.FieldByName("NOTES")->GetAsString(), "xold");
+    delete M;
+}
+
 TEST_F(MemoTest, EnterInACellByWantReturns) {
     const struct {
         bool WantReturns, Ctrl;
