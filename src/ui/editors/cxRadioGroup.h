@@ -79,6 +79,10 @@ class TcxCustomRadioGroupViewInfo : public TcxButtonGroupViewInfo {
     K_CLASS(TcxCustomRadioGroupViewInfo, TcxButtonGroupViewInfo)
 public:
     TcxCustomRadioGroupViewInfo() = default;
+    void Assign(TcxContainerViewInfo* Source) override;
+    // In a cell the buttons are drawn here; a live group's are its controls.
+    void Paint(TcxCanvas* ACanvas) override;
+    void DrawButton(TcxCanvas* ACanvas, int AIndex) override;
     int ItemIndex = -1;
 };
 
@@ -91,6 +95,8 @@ public:
     void GetButtonMetrics(bool AMeasuring, TcxCanvas* ACanvas, TcxButtonMetrics& AMetrics) override;
     void CalculateButtonNativeState(TcxButtonGroupViewInfo* AViewInfo,
                                     TcxGroupBoxButtonViewInfo* AButton) override;
+    // The item the value checks, as drawn (a cell's value, or the editor's).
+    void ValueToDisplay(const Variant& AEditValue, TcxCustomRadioGroupViewInfo* AViewInfo);
     bool Themed = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,47 @@ TEST_F(RadioGroupTest, ButtonMetrics) {
     D->GetButtonMetrics(false, nullptr, M);
     EXPECT_EQ(M.FirstColumnIndent, 1);
     EXPECT_EQ(M.BoundsWidthCorrection, -2);
+}
+
+// A cell has no button controls: the view info draws each item, the
+// checked one with its dot, every one with its caption.
+TEST(RadioGroupCell, DrawsEachItemWithTheValuesDot) {
+    TcxRadioGroupProperties P;
+    P.GetRadioItems()->AddItem("A");
+    P.GetRadioItems()->AddItem("B", Variant(2));
+    P.GetRadioItems()->AddItem("C");
+    TcxEditStyle Style{nullptr, false};
+    Style.SetColor(clWhite);
+    const struct {
+        Variant Value;
+        int Dot;
+    } Cases[] = {{Variant(2), 1}, {Variant(AnsiString("A")), 0}, {Variant(AnsiString("a")), -1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Dot);
+        TcxCustomRadioGroupViewData D(&P, &Style, true);
+        TcxCustomRadioGroupViewInfo V;
+        TBitmap B;
+        B.SetWidth(240);
+        B.SetHeight(60);
+        TcxCanvas Canvas(B.GetCanvas());
+        D.Calculate(&Canvas, TRect{0, 0, 240, 60}, TPoint{-1, -1}, mbLeft, TShiftState(), &V, false);
+        D.ValueToDisplay(C.Value, &V);
+        EXPECT_EQ(V.ItemIndex, C.Dot);
+        ASSERT_EQ(V.GetButtonCount(), 3);
+        V.Paint(&Canvas);
+        for (int I = 0; I < 3; ++I) {
+            const TRect& R = V.GetGroupButton(I)->Bounds;
+            const int GX = R.Left + RadioGlyphSize.cx / 2;
+            const int GY = R.Top + (R.Height() - RadioGlyphSize.cy) / 2 + RadioGlyphSize.cy / 2;
+            const TColor Centre = B.GetCanvas()->GetPixel(GX, GY);
+            EXPECT_EQ(Centre != static_cast<TColor>(ColorToRGB(clWindow)), I == C.Dot) << "item " << I;
+            int Ink = 0;
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                for (int X = R.Left + RadioGlyphSize.cx + 5; X < R.Right; ++X)
+                    Ink += B.GetCanvas()->GetPixel(X, Y) != clWhite;
+            EXPECT_GT(Ink, 5) << "the caption of item " << I;
+        }
+    }
 }
 
 } // namespace
