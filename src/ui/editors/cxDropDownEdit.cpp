@@ -72,8 +72,14 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
     OnPopup = S->OnPopup;
 }
 
+TcxEditButton* TcxCustomDropDownEditProperties::GetGlyphButton() {
+    // None while the buttons are cleared or fewer than the index.
+    const int I = GetGlyphButtonIndex();
+    return I >= 0 && I < GetButtons()->GetCount() ? GetButtons()->GetItem(I) : nullptr;
+}
+
 void TcxCustomDropDownEditProperties::CheckButtonKind() {
-    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
+    TcxEditButton* B = GetGlyphButton();
     if (!B) return;
     const bool Usable = B->HasGlyph() && !B->GetGlyph()->GetEmpty();
     if (Usable && B->GetKind() != bkGlyph)
@@ -105,12 +111,12 @@ TcxEditPopupWindowFactory TcxCustomDropDownEditProperties::GetPopupWindowClass()
 }
 
 TBitmap* TcxCustomDropDownEditProperties::GetButtonGlyph() {
-    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
+    TcxEditButton* B = GetGlyphButton();
     return B ? B->GetGlyph() : nullptr;
 }
 
 void TcxCustomDropDownEditProperties::SetButtonGlyph(TBitmap* Value) {
-    TcxEditButton* B = GetButtons()->GetItem(GetGlyphButtonIndex());
+    TcxEditButton* B = GetGlyphButton();
     if (!B) return;
     B->SetGlyph(Value);
     CheckButtonKind();

@@ -35,6 +35,8 @@ public:
     virtual int GetDropDownButtonIndex() { return 0; }
     // The button that wears ButtonGlyph.
     virtual int GetGlyphButtonIndex() { return GetDropDownButtonIndex(); }
+    // That button, when the buttons hold it.
+    TcxEditButton* GetGlyphButton();
     virtual bool IsDropDownOnClick() { return false; }
     virtual bool PostsValueAfterPopupClosed() { return false; }
     virtual TcxEditPopupWindowFactory GetPopupWindowClass();
