@@ -3,7 +3,10 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxEditPaintUtils.h"
+#include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/dxThemeManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -198,6 +201,59 @@ void TcxButtonGroupViewData::PrepareButtonsViewInfo(TcxButtonGroupViewInfo* V) {
     }
 }
 
+void TcxButtonGroupViewData::GetEditConstantPartSize(TcxCanvas* ACanvas,
+                                                     const TcxEditSizeProperties& ASizeProperties,
+                                                     TSize& ASize, TcxCustomEditViewInfo*, int& ACorrection) {
+    ACorrection = 0;
+    ACanvas->GetCanvas()->GetFont()->Assign(Style->GetFont());
+    const int V = !IsInplace ? 4 : UseThemedPainting(Style->GetLookAndFeel()->GetNativeStyle(), tokEdit) ? 3 : 2;
+    const int TextRow = ACanvas->TextHeight("Zg") + V;
+    TcxButtonMetrics M;
+    GetButtonMetrics(ASizeProperties.Width >= 0, ACanvas, M);
+    TcxCustomButtonGroupProperties* P = GetGroupProperties();
+    TcxButtonGroupItems* Items = P->GetItems();
+    const int N = Items->GetCount();
+    const int C = P->GetColumnCount();
+    const int Rows = RowsFor(N, C);
+    if (ASizeProperties.Width < 0) {
+        if (N == 0) {
+            ASize = TSize{0, TextRow};
+            return;
+        }
+        int Widest = 0;
+        for (Integer I = 0; I < N; ++I)
+            if (TcxButtonGroupItem* Item = Items->GetItems(I))
+                Widest = std::max<int>(Widest, ACanvas->TextWidth(Item->GetCaption()));
+        ASize = TSize{(Widest + M.GlyphCaptionSpace + M.GlyphWidth) * C + (C - 1) * M.ColumnSpace +
+                          M.AutoWidthCorrection,
+                      std::max(M.GlyphHeight, TextRow) * Rows};
+        return;
+    }
+    ASize.cx = ASizeProperties.Width;
+    if (N == 0) {
+        ASize.cy = TextRow;
+        return;
+    }
+    const int CaptionWidth =
+        std::max((ASizeProperties.Width + M.MeasureWidthCorrection - ContentOffsets.Left - ContentOffsets.Right -
+                  (C - 1) * M.ColumnSpace) / C -
+                     M.GlyphWidth - M.CaptionWidthCorrection,
+                 1);
+    int RowHeight = TextRow;
+    AutoHeight = true;
+    if (P->GetWordWrap()) {
+        const int Flags = (GetDrawTextFlags() & ~ctfAlignVCenter) | ctfAlignTop;
+        for (Integer I = 0; I < N; ++I) {
+            TcxButtonGroupItem* Item = Items->GetItems(I);
+            if (!Item || Item->GetCaption().empty()) continue;
+            TRect R{0, 0, CaptionWidth, 0x3FFFFFFF};
+            ACanvas->CalcTextRect(Item->GetCaption(), R, Flags);
+            RowHeight = std::max(RowHeight, R.Height() + V);
+        }
+    }
+    ASize.cy = RowHeight * Rows;
+}
+
 void TcxButtonGroupViewData::CalculateButtonsBounds(TcxButtonGroupViewInfo* V) {
     TcxCustomButtonGroupProperties* P = GetGroupProperties();
     const int N = P->GetItems()->GetCount();
@@ -278,6 +334,14 @@ TcxCustomButtonGroup::~TcxCustomButtonGroup() {
 
 TcxGroupBoxViewData* TcxCustomButtonGroup::NewViewData() {
     return new TcxButtonGroupViewData(GetActiveProperties(), GetStyle(), GetIsInplace());
+}
+
+void TcxCustomButtonGroup::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_ERASEBKGND) {
+        Message.Result = 1;
+        return;
+    }
+    TcxCustomGroupBox::WndProc(Message);
 }
 
 void TcxCustomButtonGroup::CreateHandle() {

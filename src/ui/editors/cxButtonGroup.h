@@ -118,6 +118,10 @@ public:
     void CalculateButtonsViewInfo(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
                                   TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
                                   bool AIsMouseEvent) override;
+    // The size the items need: their columns side by side and their rows,
+    // or the rows word-wrapped captions take in a given width.
+    void GetEditConstantPartSize(TcxCanvas* ACanvas, const TcxEditSizeProperties& ASizeProperties,
+                                 TSize& ASize, TcxCustomEditViewInfo* AViewInfo, int& ACorrection) override;
     virtual void CalculateButtonsBounds(TcxButtonGroupViewInfo* AViewInfo);
     virtual void PrepareButtonsViewInfo(TcxButtonGroupViewInfo* AViewInfo);
     // 1697 with word wrap in an automatic height, else 609.
@@ -164,6 +168,8 @@ public:
 
 protected:
     void CreateHandle() override;
+    // Only a themed stand-alone group draws under its buttons.
+    void WndProc(TMessage& Message) override;
 
 private:
     std::vector<TWinControl*> FButtonControls;

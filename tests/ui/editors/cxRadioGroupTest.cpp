@@ -180,6 +180,13 @@ TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
     ASSERT_EQ(Read->GetRadioGroupProperties()->GetItems()->GetCount(), 2);
     EXPECT_EQ(Read->GetItemIndex(), 1);
     EXPECT_EQ(Read->GetEditValue().AsInteger(), 2);
+    // Read without a window: the buttons come with the items.
+    EXPECT_FALSE(Read->HandleAllocated());
+    ASSERT_EQ(Read->GetButtonControls().size(), 2u);
+    EXPECT_EQ(Read->GetButton(0)->GetCaption(), "A");
+    EXPECT_EQ(Read->GetButton(1)->GetCaption(), "B");
+    EXPECT_FALSE(Read->GetButton(0)->GetChecked());
+    EXPECT_TRUE(Read->GetButton(1)->GetChecked());
     UnRegisterClass(TcxRadioGroup::ClassRef());
 }
 
@@ -195,6 +202,44 @@ TEST_F(RadioGroupTest, ButtonMetrics) {
     D->GetButtonMetrics(false, nullptr, M);
     EXPECT_EQ(M.FirstColumnIndent, 1);
     EXPECT_EQ(M.BoundsWidthCorrection, -2);
+}
+
+// The size the items ask for: columns side by side without a width; with
+// one, rows as high as the word-wrapped captions need.
+TEST_F(RadioGroupTest, MeasuresItsItems) {
+    std::unique_ptr<TcxCustomRadioGroupViewData> D(
+        static_cast<TcxCustomRadioGroupViewData*>(Group->NewViewData()));
+    TBitmap B;
+    B.SetWidth(10);
+    B.SetHeight(10);
+    TcxCanvas Canvas(B.GetCanvas());
+    Canvas.GetCanvas()->GetFont()->Assign(Group->GetStyle()->GetFont());
+    const int Row = Canvas.TextHeight("Zg") + 4;
+    const int Alpha = Canvas.TextWidth("Alpha");
+    const TSize G = RadioGlyphSize;
+    auto Measure = [&](int Width) {
+        TcxEditSizeProperties S;
+        S.Width = Width;
+        TSize Size{};
+        int Correction = -1;
+        D->GetEditConstantPartSize(&Canvas, S, Size, nullptr, Correction);
+        EXPECT_EQ(Correction, 0);
+        return Size;
+    };
+    Props()->GetItems()->Clear();
+    EXPECT_EQ(Measure(-1), (TSize{0, Row})) << "no items: one text row";
+    EXPECT_EQ(Measure(185), (TSize{185, Row}));
+    for (const char* C : {"Alpha", "B", "C", "D", "E"}) Props()->GetRadioItems()->AddItem(C);
+    Props()->SetColumns(3);
+    EXPECT_EQ(Measure(-1), (TSize{(Alpha + 7 + G.cx) * 3 + 6, std::max<int>(G.cy, Row) * 2}));
+    EXPECT_EQ(Measure(185), (TSize{185, Row * 2}));
+    EXPECT_EQ(D->GetDrawTextFlags(), 609);
+    Props()->SetWordWrap(true);
+    Props()->GetRadioItems()->GetRadioItem(0)->SetCaption("one two three four five six");
+    const TSize Wrapped = Measure(185);
+    EXPECT_EQ(D->GetDrawTextFlags(), 1697) << "word wrap in an automatic height";
+    EXPECT_GT(Wrapped.cy, Row * 2 + 2 * Canvas.TextHeight("Zg")) << "at least three lines in a row";
+    EXPECT_EQ(Wrapped.cy % 2, 0) << "every row as high as the highest";
 }
 
 // A cell has no button controls: the view info draws each item, the
