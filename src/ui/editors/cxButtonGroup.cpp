@@ -4,6 +4,7 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditPaintUtils.h"
+#include "ui/editframework/cxEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/dxThemeManager.h"
@@ -359,6 +360,23 @@ bool TcxCustomButtonGroup::RefreshContainer(TPoint P, int Button, TShiftState Sh
 void TcxCustomButtonGroup::PropertiesChanged(TObject* Sender) {
     if (!IsLoading()) SynchronizeButtons();
     TcxCustomGroupBox::PropertiesChanged(Sender);
+}
+
+void TcxCustomButtonGroup::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+    Activate(AEditData);
+    TPoint P{X, Y};
+    if (GetParent()) P = ScreenToClient(GetParent()->ClientToScreen(P));
+    TcxCustomEditViewInfo* V = GetViewInfo();
+    for (int I = 0; I < V->GetButtonCount() && I < static_cast<int>(FButtonControls.size()); ++I) {
+        const TRect& B = V->GetButton(I)->Bounds;
+        if (!PtInRect(&B, P)) continue;
+        TWinControl* Button = FButtonControls[static_cast<std::size_t>(I)];
+        if (!Button->HandleAllocated()) return;
+        const LPARAM At = MAKELPARAM(static_cast<WORD>(Button->GetWidth() / 2), static_cast<WORD>(Button->GetHeight() / 2));
+        SendMessage(Button->GetHandle(), Shift.Contains(ssLeft) ? WM_LBUTTONDOWN : WM_LBUTTONUP,
+                    ShiftStateToMouseKeys(Shift), At);
+        return;
+    }
 }
 
 void TcxCustomButtonGroup::InitializeButton(TWinControl* AButton) {

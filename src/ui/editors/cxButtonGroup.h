@@ -154,6 +154,8 @@ public:
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
     void DoEditKeyDown(Word& Key, TShiftState Shift) override;
     void PropertiesChanged(TObject* Sender) override;
+    // A click that opens the group in a cell presses the button under it.
+    void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) override;
     // Only while an accelerator moves the focus in.
     bool IsContainerClass() override { return GetIsAccelCharHandling(); }
 

@@ -140,6 +140,32 @@ TEST_F(RadioGroupTest, ActivationFocusesTheCheckedButton) {
     }
 }
 
+// Opened by a click in a cell, the group passes the press to the button
+// under the point (given in the parent's coordinates); elsewhere nothing.
+TEST_F(RadioGroupTest, AnActivatingClickPressesTheButtonUnderIt) {
+    Pump();
+    const TRect B = Group->GetViewInfo()->GetButton(1)->Bounds;
+    const TPoint Inside{Group->GetLeft() + B.Left + 3, Group->GetTop() + (B.Top + B.Bottom) / 2};
+    for (bool Hit : {false, true}) {
+        SCOPED_TRACE(Hit);
+        Form->SetFocus();
+        Group->SetItemIndex(-1);
+        TcxCustomEditData* Data = nullptr;
+        Group->ActivateByMouse(TShiftState{ssLeft}, Hit ? Inside.X : Group->GetLeft() + 1,
+                               Hit ? Inside.Y : Group->GetTop() + 1, Data);
+        Pump();
+        EXPECT_EQ(GetCapture() == Group->GetButton(1)->GetHandle(), Hit);
+        if (Hit) {
+            EXPECT_EQ(Group->GetButton(1)->GetButtonState(), 3) << "pressed";
+            SendMessage(GetCapture(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            Pump();
+        }
+        // Activation alone focuses, and so checks, the first button.
+        EXPECT_EQ(Group->GetItemIndex(), Hit ? 1 : 0);
+        delete Data;
+    }
+}
+
 TEST_F(RadioGroupTest, AReadOnlyGroupKeepsItsChoice) {
     Group->SetItemIndex(0);
     Props()->SetReadOnly(true);
