@@ -362,6 +362,22 @@ void TcxCustomButtonGroup::PropertiesChanged(TObject* Sender) {
     TcxCustomGroupBox::PropertiesChanged(Sender);
 }
 
+bool TcxCustomButtonGroup::Focused() {
+    if (TcxCustomGroupBox::Focused()) return true;
+    return std::any_of(FButtonControls.begin(), FButtonControls.end(),
+                       [](TWinControl* B) { return B->Focused(); });
+}
+
+void TcxCustomButtonGroup::GetTabOrderList(std::vector<TWinControl*>& List) {
+    TcxCustomGroupBox::GetTabOrderList(List);
+    if (Focused()) List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
+}
+
+void TcxCustomButtonGroup::EnabledChanged() {
+    TcxCustomGroupBox::EnabledChanged();
+    SynchronizeButtons();
+}
+
 void TcxCustomButtonGroup::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
     Activate(AEditData);
     TPoint P{X, Y};

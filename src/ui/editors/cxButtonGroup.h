@@ -154,6 +154,11 @@ public:
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
     void DoEditKeyDown(Word& Key, TShiftState Shift) override;
     void PropertiesChanged(TObject* Sender) override;
+    // The group counts as focused while one of its buttons is.
+    bool Focused() override;
+    // A focused group leaves the tab order to its buttons.
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
+    void EnabledChanged() override;
     // A click that opens the group in a cell presses the button under it.
     void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) override;
     // Only while an accelerator moves the focus in.

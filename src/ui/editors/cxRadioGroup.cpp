@@ -381,6 +381,11 @@ void TcxCustomRadioGroup::SynchronizeDisplayValue() {
     static_cast<TcxCustomRadioGroupViewInfo*>(GetViewInfo())->ItemIndex = Index;
 }
 
+void TcxCustomRadioGroup::GetTabOrderList(std::vector<TWinControl*>& List) {
+    List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
+    if (GetTabStop()) List.insert(List.end(), GetButtonControls().begin(), GetButtonControls().end());
+}
+
 void TcxCustomRadioGroup::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool) {
     const int Index = VarIsNull(DisplayValue) ? -1 : DisplayValue.AsInteger();
     TcxRadioGroupItems* Items = GetRadioProperties()->GetRadioItems();

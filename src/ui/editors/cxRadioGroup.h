@@ -145,6 +145,8 @@ public:
     void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool AFocused) override;
     void InternalSetEditValue(const Variant& Value, bool AValidateEditValue) override;
     void SynchronizeDisplayValue() override;
+    // The buttons take the group's place in the tab order.
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
 
     int GetItemIndex() const { return FItemIndex; }
     // Clamped to -1 .. the last button.

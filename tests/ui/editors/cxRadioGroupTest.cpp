@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,32 @@ TEST_F(RadioGroupTest, AnActivatingClickPressesTheButtonUnderIt) {
         // Activation alone focuses, and so checks, the first button.
         EXPECT_EQ(Group->GetItemIndex(), Hit ? 1 : 0);
         delete Data;
+    }
+}
+
+// Tab reaches the buttons, not the group; the group counts as focused
+// while a button is, and its buttons follow its Enabled.
+TEST_F(RadioGroupTest, TheButtonsStandInTheGroupsPlace) {
+    for (bool TabStop : {true, false}) {
+        SCOPED_TRACE(TabStop);
+        Group->SetTabStop(TabStop);
+        std::vector<TWinControl*> L;
+        Form->GetTabOrderList(L);
+        EXPECT_EQ(std::count(L.begin(), L.end(), Group), 0);
+        const auto B0 = std::find(L.begin(), L.end(), Group->GetButton(0));
+        const auto B1 = std::find(L.begin(), L.end(), Group->GetButton(1));
+        EXPECT_EQ(B0 != L.end(), TabStop);
+        EXPECT_EQ(B1 != L.end(), TabStop);
+        if (TabStop) EXPECT_LT(B0, B1) << "in item order";
+    }
+    Group->SetTabStop(true);
+    Group->GetButton(1)->SetFocus();
+    Pump();
+    EXPECT_TRUE(Group->Focused());
+    for (bool Enabled : {false, true}) {
+        Group->SetEnabled(Enabled);
+        EXPECT_EQ(Group->GetButton(0)->GetEnabled(), Enabled);
+        EXPECT_EQ(Group->GetButton(1)->GetEnabled(), Enabled);
     }
 }
 
