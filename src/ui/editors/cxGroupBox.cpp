@@ -179,6 +179,11 @@ void DrawClassicFrame(TcxCanvas* C, TcxGroupBoxViewInfo* V, TcxCaptionAlignment 
         Inner = TRect{Outer.Left + 2, Outer.Top + 2, Outer.Right - 2, Outer.Bottom - 2};
         break;
     case ebs3D:
+        if (V->GroupBox && !V->GroupBox->GetCtl3D()) {
+            C->FrameRect(Outer, clWindowFrame, 1, V->Edges);
+            Inner = TRect{Outer.Left + 1, Outer.Top + 1, Outer.Right - 1, Outer.Bottom - 1};
+            break;
+        }
         // An etched line: highlight one pixel right of and below the shadow.
         C->FrameRect(TRect{Outer.Left + 1, Outer.Top + 1, Outer.Right, Outer.Bottom}, clBtnHighlight, 1,
                      V->Edges);

@@ -249,4 +249,27 @@ TEST_F(GroupBoxTest, BackgroundMessagesFillTheClientArea) {
     Box->SetVisible(true);
 }
 
+// A 3D border is an etched line, or a plain window-frame line without Ctl3D.
+TEST_F(GroupBoxTest, A3DBorderWithoutCtl3DIsOneFrameLine) {
+    Box->GetStyle()->SetBorderStyle(ebs3D);
+    Box->GetStyle()->SetColor(clWhite);
+    for (bool Ctl3D : {true, false}) {
+        SCOPED_TRACE(Ctl3D);
+        Box->SetCtl3D(Ctl3D);
+        Pump();
+        Box->Invalidate();
+        Pump();
+        TBitmap B;
+        B.SetWidth(Box->GetWidth());
+        B.SetHeight(Box->GetHeight());
+        TcxCanvas C(B.GetCanvas());
+        Box->GetViewInfo()->Paint(&C);
+        // The first line met going right from the left edge, half-way down.
+        const int Y = Box->GetHeight() / 2;
+        TColor First = clWhite;
+        for (int X = 0; X < 10 && First == clWhite; ++X) First = B.GetCanvas()->GetPixel(X, Y);
+        EXPECT_EQ(First, static_cast<TColor>(ColorToRGB(Ctl3D ? clBtnShadow : clWindowFrame)));
+    }
+}
+
 } // namespace
