@@ -327,6 +327,12 @@ TcxCustomButtonGroup::TcxCustomButtonGroup(TComponent* AOwner,
     : TcxCustomGroupBox(AOwner, APropertiesClass) {
     ReplaceViewInfo(new TcxButtonGroupViewInfo());
     SetTabStop(true);
+    FConstructed = true;
+}
+
+void TcxCustomButtonGroup::ContainerStyleChanged(TObject* Sender) {
+    TcxCustomGroupBox::ContainerStyleChanged(Sender);
+    if (FConstructed) SynchronizeButtons();
 }
 
 TcxCustomButtonGroup::~TcxCustomButtonGroup() {

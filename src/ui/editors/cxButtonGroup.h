@@ -154,6 +154,8 @@ public:
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
     void DoEditKeyDown(Word& Key, TShiftState Shift) override;
     void PropertiesChanged(TObject* Sender) override;
+    // The buttons follow the style (their look goes with the border).
+    void ContainerStyleChanged(TObject* Sender) override;
     // The group counts as focused while one of its buttons is.
     bool Focused() override;
     // A focused group leaves the tab order to its buttons.
@@ -180,4 +182,6 @@ protected:
 
 private:
     std::vector<TWinControl*> FButtonControls;
+    // Set once the group's own construction is done.
+    bool FConstructed = false;
 };

@@ -245,6 +245,7 @@ void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxButtonGroupViewI
 TcxCustomRadioGroupButton::TcxCustomRadioGroupButton(TcxCustomRadioGroup* AGroup)
     : TcxRadioButton(AGroup), FGroup(AGroup) {
     FGroup->GetButtonControls().push_back(this);
+    GetLookAndFeel()->SetMasterLookAndFeel(AGroup->GetStyle()->GetLookAndFeel());
 }
 
 TcxCustomRadioGroupButton::~TcxCustomRadioGroupButton() {
@@ -363,10 +364,12 @@ void TcxCustomRadioGroup::CheckButton(int Index, bool AChecked) {
 void TcxCustomRadioGroup::SynchronizeButtons() {
     TcxCustomButtonGroup::SynchronizeButtons();
     TcxRadioGroupItems* Items = GetRadioProperties()->GetRadioItems();
+    TcxCustomEditViewInfo* V = GetViewInfo();
     for (int I = 0; I < static_cast<int>(GetButtonControls().size()); ++I) {
         TcxCustomRadioGroupButton* B = GetButton(I);
         if (TcxRadioGroupItem* Item = I < Items->GetCount() ? Items->GetRadioItem(I) : nullptr)
             B->SetCaption(Item->GetCaption());
+        if (V->GetButtonCount() > 0) B->GetLookAndFeel()->SetKind(KindOfButtonStyle(V->GetButton(0)->Style));
         B->SetWordWrap(GetRadioProperties()->GetWordWrap());
     }
     if (FItemIndex >= 0 && FItemIndex < static_cast<int>(GetButtonControls().size()))

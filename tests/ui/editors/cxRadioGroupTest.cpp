@@ -12,6 +12,7 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,21 @@ TEST_F(RadioGroupTest, TheButtonsStandInTheGroupsPlace) {
         Group->SetEnabled(Enabled);
         EXPECT_EQ(Group->GetButton(0)->GetEnabled(), Enabled);
         EXPECT_EQ(Group->GetButton(1)->GetEnabled(), Enabled);
+    }
+}
+
+// The buttons draw in the look of the group's border.
+TEST_F(RadioGroupTest, TheButtonsLookFollowsTheBorder) {
+    const struct {
+        TcxEditBorderStyle Border;
+        TcxLookAndFeelKind Kind;
+    } Cases[] = {{ebsUltraFlat, lfUltraFlat}, {ebsSingle, lfFlat}, {ebs3D, lfStandard}, {ebsFlat, lfFlat}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Border);
+        Group->GetStyle()->SetBorderStyle(C.Border);
+        Pump();
+        EXPECT_EQ(Group->GetButton(0)->GetLookAndFeel()->GetKind(), C.Kind);
+        EXPECT_EQ(Group->GetButton(1)->GetLookAndFeel()->GetKind(), C.Kind);
     }
 }
 
