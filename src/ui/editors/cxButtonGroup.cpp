@@ -2,8 +2,8 @@
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Windows.h"
-#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditPaintUtils.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -207,7 +207,9 @@ void TcxButtonGroupViewData::GetEditConstantPartSize(TcxCanvas* ACanvas,
                                                      TSize& ASize, TcxCustomEditViewInfo*, int& ACorrection) {
     ACorrection = 0;
     ACanvas->GetCanvas()->GetFont()->Assign(Style->GetFont());
-    const int V = !IsInplace ? 4 : UseThemedPainting(Style->GetLookAndFeel()->GetNativeStyle(), tokEdit) ? 3 : 2;
+    // The text margin: 4 stand-alone; in a cell 3 in the themed edit look, else 2.
+    int V = 4;
+    if (IsInplace) V = UseThemedPainting(Style->GetLookAndFeel()->GetNativeStyle(), tokEdit) ? 3 : 2;
     const int TextRow = ACanvas->TextHeight("Zg") + V;
     TcxButtonMetrics M;
     GetButtonMetrics(ASizeProperties.Width >= 0, ACanvas, M);
@@ -235,11 +237,11 @@ void TcxButtonGroupViewData::GetEditConstantPartSize(TcxCanvas* ACanvas,
         ASize.cy = TextRow;
         return;
     }
-    const int CaptionWidth =
-        std::max((ASizeProperties.Width + M.MeasureWidthCorrection - ContentOffsets.Left - ContentOffsets.Right -
-                  (C - 1) * M.ColumnSpace) / C -
-                     M.GlyphWidth - M.CaptionWidthCorrection,
-                 1);
+    const int CaptionWidth = std::max((ASizeProperties.Width + M.MeasureWidthCorrection -
+                                       ContentOffsets.Left - ContentOffsets.Right - (C - 1) * M.ColumnSpace) /
+                                              C -
+                                          M.GlyphWidth - M.CaptionWidthCorrection,
+                                      1);
     int RowHeight = TextRow;
     AutoHeight = true;
     if (P->GetWordWrap()) {
@@ -376,7 +378,8 @@ bool TcxCustomButtonGroup::Focused() {
 
 void TcxCustomButtonGroup::GetTabOrderList(std::vector<TWinControl*>& List) {
     TcxCustomGroupBox::GetTabOrderList(List);
-    if (Focused()) List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
+    if (Focused())
+        List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
 }
 
 void TcxCustomButtonGroup::EnabledChanged() {
@@ -394,7 +397,8 @@ void TcxCustomButtonGroup::ActivateByMouse(TShiftState Shift, int X, int Y, TcxC
         if (!PtInRect(&B, P)) continue;
         TWinControl* Button = FButtonControls[static_cast<std::size_t>(I)];
         if (!Button->HandleAllocated()) return;
-        const LPARAM At = MAKELPARAM(static_cast<WORD>(Button->GetWidth() / 2), static_cast<WORD>(Button->GetHeight() / 2));
+        const LPARAM At =
+            MAKELPARAM(static_cast<WORD>(Button->GetWidth() / 2), static_cast<WORD>(Button->GetHeight() / 2));
         SendMessage(Button->GetHandle(), Shift.Contains(ssLeft) ? WM_LBUTTONDOWN : WM_LBUTTONUP,
                     ShiftStateToMouseKeys(Shift), At);
         return;

@@ -154,7 +154,8 @@ void TcxCustomRadioGroupViewInfo::Assign(TcxContainerViewInfo* Source) {
 void TcxCustomRadioGroupViewInfo::Paint(TcxCanvas* ACanvas) {
     TcxButtonGroupViewInfo::Paint(ACanvas);
     if (!IsInplace && GroupBox) return;
-    for (int I = 0; I < GetButtonCount(); ++I) DrawButton(ACanvas, I);
+    for (int I = 0; I < GetButtonCount(); ++I)
+        DrawButton(ACanvas, I);
 }
 
 void TcxCustomRadioGroupViewInfo::DrawButton(TcxCanvas* ACanvas, int AIndex) {

@@ -267,7 +267,8 @@ TEST_F(GroupBoxTest, A3DBorderWithoutCtl3DIsOneFrameLine) {
         // The first line met going right from the left edge, half-way down.
         const int Y = Box->GetHeight() / 2;
         TColor First = clWhite;
-        for (int X = 0; X < 10 && First == clWhite; ++X) First = B.GetCanvas()->GetPixel(X, Y);
+        for (int X = 0; X < 10 && First == clWhite; ++X)
+            First = B.GetCanvas()->GetPixel(X, Y);
         EXPECT_EQ(First, static_cast<TColor>(ColorToRGB(Ctl3D ? clBtnShadow : clWindowFrame)));
     }
 }

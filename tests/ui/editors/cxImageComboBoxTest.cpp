@@ -185,7 +185,8 @@ TEST_F(ImageComboBoxTest, MultiLineTextRowsGrowWithTheirDescription) {
         Props()->GetItems()->Clear();
         AddItem("Iron", Variant(1));
         AddItem("Gold nugget found near the old creek bed", Variant(2));
-        for (int I = 0; I < C.Extra; ++I) AddItem("Lead", Variant(10 + I));
+        for (int I = 0; I < C.Extra; ++I)
+            AddItem("Lead", Variant(10 + I));
         Props()->SetMultiLineText(C.MultiLine);
         Focus();
         Edit->SetDroppedDown(true);

@@ -118,7 +118,8 @@ TEST_F(MRUEditTest, ShowEllipsisHidesButtonOne) {
 TEST_F(MRUEditTest, ClearedButtonsAreLeftAlone) {
     for (int Keep : {1, 0}) {
         SCOPED_TRACE(Keep);
-        while (Props()->GetButtons()->GetCount() > Keep) EXPECT_NO_THROW(Props()->GetButtons()->Delete(Keep));
+        while (Props()->GetButtons()->GetCount() > Keep)
+            EXPECT_NO_THROW(Props()->GetButtons()->Delete(Keep));
         EXPECT_NO_THROW(Props()->SetShowEllipsis(false));
         EXPECT_NO_THROW(Props()->SetShowEllipsis(true));
         EXPECT_EQ(Props()->GetButtons()->GetCount(), Keep);

@@ -299,7 +299,8 @@ TEST_F(RadioGroupTest, MeasuresItsItems) {
     Props()->GetItems()->Clear();
     EXPECT_EQ(Measure(-1), (TSize{0, Row})) << "no items: one text row";
     EXPECT_EQ(Measure(185), (TSize{185, Row}));
-    for (const char* C : {"Alpha", "B", "C", "D", "E"}) Props()->GetRadioItems()->AddItem(C);
+    for (const char* C : {"Alpha", "B", "C", "D", "E"})
+        Props()->GetRadioItems()->AddItem(C);
     Props()->SetColumns(3);
     EXPECT_EQ(Measure(-1), (TSize{(Alpha + 7 + G.cx) * 3 + 6, std::max<int>(G.cy, Row) * 2}));
     EXPECT_EQ(Measure(185), (TSize{185, Row * 2}));
