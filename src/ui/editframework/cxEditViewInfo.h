@@ -84,7 +84,7 @@ public:
     // The index of the button whose Bounds hold P (less the paint offset);
     // -1 when none.
     virtual int GetButtonAt(TPoint P) const;
-    bool IsPointInButtons(TPoint P) const { return GetButtonAt(P) >= 0; }
+    virtual bool IsPointInButtons(TPoint P) const { return GetButtonAt(P) >= 0; }
 
     void SetButtonCount(int N);
     int GetButtonCount() const { return static_cast<int>(ButtonsInfo.size()); }

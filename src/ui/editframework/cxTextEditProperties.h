@@ -160,8 +160,10 @@ protected:
         return new TcxTextEditPropertiesValues();
     }
 
+protected:
+    virtual void LookupItemsChanged(TObject* Sender);
+
 private:
-    void LookupItemsChanged(TObject* Sender);
     void ReadIsDisplayFormatAssigned(TReader* Reader);
     void WriteIsDisplayFormatAssigned(TWriter* Writer);
     // A numeric value as the editor shows it.

@@ -2,8 +2,12 @@
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxEditUtils.h"
+#include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/dxThemeManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -198,6 +202,61 @@ void TcxButtonGroupViewData::PrepareButtonsViewInfo(TcxButtonGroupViewInfo* V) {
     }
 }
 
+void TcxButtonGroupViewData::GetEditConstantPartSize(TcxCanvas* ACanvas,
+                                                     const TcxEditSizeProperties& ASizeProperties,
+                                                     TSize& ASize, TcxCustomEditViewInfo*, int& ACorrection) {
+    ACorrection = 0;
+    ACanvas->GetCanvas()->GetFont()->Assign(Style->GetFont());
+    // The text margin: 4 stand-alone; in a cell 3 in the themed edit look, else 2.
+    int V = 4;
+    if (IsInplace) V = UseThemedPainting(Style->GetLookAndFeel()->GetNativeStyle(), tokEdit) ? 3 : 2;
+    const int TextRow = ACanvas->TextHeight("Zg") + V;
+    TcxButtonMetrics M;
+    GetButtonMetrics(ASizeProperties.Width >= 0, ACanvas, M);
+    TcxCustomButtonGroupProperties* P = GetGroupProperties();
+    TcxButtonGroupItems* Items = P->GetItems();
+    const int N = Items->GetCount();
+    const int C = P->GetColumnCount();
+    const int Rows = RowsFor(N, C);
+    if (ASizeProperties.Width < 0) {
+        if (N == 0) {
+            ASize = TSize{0, TextRow};
+            return;
+        }
+        int Widest = 0;
+        for (Integer I = 0; I < N; ++I)
+            if (TcxButtonGroupItem* Item = Items->GetItems(I))
+                Widest = std::max<int>(Widest, ACanvas->TextWidth(Item->GetCaption()));
+        ASize = TSize{(Widest + M.GlyphCaptionSpace + M.GlyphWidth) * C + (C - 1) * M.ColumnSpace +
+                          M.AutoWidthCorrection,
+                      std::max(M.GlyphHeight, TextRow) * Rows};
+        return;
+    }
+    ASize.cx = ASizeProperties.Width;
+    if (N == 0) {
+        ASize.cy = TextRow;
+        return;
+    }
+    const int CaptionWidth = std::max((ASizeProperties.Width + M.MeasureWidthCorrection -
+                                       ContentOffsets.Left - ContentOffsets.Right - (C - 1) * M.ColumnSpace) /
+                                              C -
+                                          M.GlyphWidth - M.CaptionWidthCorrection,
+                                      1);
+    int RowHeight = TextRow;
+    AutoHeight = true;
+    if (P->GetWordWrap()) {
+        const int Flags = (GetDrawTextFlags() & ~ctfAlignVCenter) | ctfAlignTop;
+        for (Integer I = 0; I < N; ++I) {
+            TcxButtonGroupItem* Item = Items->GetItems(I);
+            if (!Item || Item->GetCaption().empty()) continue;
+            TRect R{0, 0, CaptionWidth, 0x3FFFFFFF};
+            ACanvas->CalcTextRect(Item->GetCaption(), R, Flags);
+            RowHeight = std::max(RowHeight, R.Height() + V);
+        }
+    }
+    ASize.cy = RowHeight * Rows;
+}
+
 void TcxButtonGroupViewData::CalculateButtonsBounds(TcxButtonGroupViewInfo* V) {
     TcxCustomButtonGroupProperties* P = GetGroupProperties();
     const int N = P->GetItems()->GetCount();
@@ -270,6 +329,12 @@ TcxCustomButtonGroup::TcxCustomButtonGroup(TComponent* AOwner,
     : TcxCustomGroupBox(AOwner, APropertiesClass) {
     ReplaceViewInfo(new TcxButtonGroupViewInfo());
     SetTabStop(true);
+    FConstructed = true;
+}
+
+void TcxCustomButtonGroup::ContainerStyleChanged(TObject* Sender) {
+    TcxCustomGroupBox::ContainerStyleChanged(Sender);
+    if (FConstructed) SynchronizeButtons();
 }
 
 TcxCustomButtonGroup::~TcxCustomButtonGroup() {
@@ -278,6 +343,14 @@ TcxCustomButtonGroup::~TcxCustomButtonGroup() {
 
 TcxGroupBoxViewData* TcxCustomButtonGroup::NewViewData() {
     return new TcxButtonGroupViewData(GetActiveProperties(), GetStyle(), GetIsInplace());
+}
+
+void TcxCustomButtonGroup::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_ERASEBKGND) {
+        Message.Result = 1;
+        return;
+    }
+    TcxCustomGroupBox::WndProc(Message);
 }
 
 void TcxCustomButtonGroup::CreateHandle() {
@@ -295,6 +368,41 @@ bool TcxCustomButtonGroup::RefreshContainer(TPoint P, int Button, TShiftState Sh
 void TcxCustomButtonGroup::PropertiesChanged(TObject* Sender) {
     if (!IsLoading()) SynchronizeButtons();
     TcxCustomGroupBox::PropertiesChanged(Sender);
+}
+
+bool TcxCustomButtonGroup::Focused() {
+    if (TcxCustomGroupBox::Focused()) return true;
+    return std::any_of(FButtonControls.begin(), FButtonControls.end(),
+                       [](TWinControl* B) { return B->Focused(); });
+}
+
+void TcxCustomButtonGroup::GetTabOrderList(std::vector<TWinControl*>& List) {
+    TcxCustomGroupBox::GetTabOrderList(List);
+    if (Focused())
+        List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
+}
+
+void TcxCustomButtonGroup::EnabledChanged() {
+    TcxCustomGroupBox::EnabledChanged();
+    SynchronizeButtons();
+}
+
+void TcxCustomButtonGroup::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+    Activate(AEditData);
+    TPoint P{X, Y};
+    if (GetParent()) P = ScreenToClient(GetParent()->ClientToScreen(P));
+    TcxCustomEditViewInfo* V = GetViewInfo();
+    for (int I = 0; I < V->GetButtonCount() && I < static_cast<int>(FButtonControls.size()); ++I) {
+        const TRect& B = V->GetButton(I)->Bounds;
+        if (!PtInRect(&B, P)) continue;
+        TWinControl* Button = FButtonControls[static_cast<std::size_t>(I)];
+        if (!Button->HandleAllocated()) return;
+        const LPARAM At =
+            MAKELPARAM(static_cast<WORD>(Button->GetWidth() / 2), static_cast<WORD>(Button->GetHeight() / 2));
+        SendMessage(Button->GetHandle(), Shift.Contains(ssLeft) ? WM_LBUTTONDOWN : WM_LBUTTONUP,
+                    ShiftStateToMouseKeys(Shift), At);
+        return;
+    }
 }
 
 void TcxCustomButtonGroup::InitializeButton(TWinControl* AButton) {

@@ -118,6 +118,10 @@ public:
     void CalculateButtonsViewInfo(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
                                   TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
                                   bool AIsMouseEvent) override;
+    // The size the items need: their columns side by side and their rows,
+    // or the rows word-wrapped captions take in a given width.
+    void GetEditConstantPartSize(TcxCanvas* ACanvas, const TcxEditSizeProperties& ASizeProperties,
+                                 TSize& ASize, TcxCustomEditViewInfo* AViewInfo, int& ACorrection) override;
     virtual void CalculateButtonsBounds(TcxButtonGroupViewInfo* AViewInfo);
     virtual void PrepareButtonsViewInfo(TcxButtonGroupViewInfo* AViewInfo);
     // 1697 with word wrap in an automatic height, else 609.
@@ -150,6 +154,15 @@ public:
     bool RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) override;
     void DoEditKeyDown(Word& Key, TShiftState Shift) override;
     void PropertiesChanged(TObject* Sender) override;
+    // The buttons follow the style (their look goes with the border).
+    void ContainerStyleChanged(TObject* Sender) override;
+    // The group counts as focused while one of its buttons is.
+    bool Focused() override;
+    // A focused group leaves the tab order to its buttons.
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
+    void EnabledChanged() override;
+    // A click that opens the group in a cell presses the button under it.
+    void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) override;
     // Only while an accelerator moves the focus in.
     bool IsContainerClass() override { return GetIsAccelCharHandling(); }
 
@@ -164,7 +177,11 @@ public:
 
 protected:
     void CreateHandle() override;
+    // Only a themed stand-alone group draws under its buttons.
+    void WndProc(TMessage& Message) override;
 
 private:
     std::vector<TWinControl*> FButtonControls;
+    // Set once the group's own construction is done.
+    bool FConstructed = false;
 };

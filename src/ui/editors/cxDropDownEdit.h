@@ -35,6 +35,7 @@ public:
     virtual int GetDropDownButtonIndex() { return 0; }
     // The button that carries ButtonGlyph (the drop-down button unless an editor moves it).
     virtual int GetGlyphButtonIndex() { return GetDropDownButtonIndex(); }
+    // That button, when the buttons hold it.
     TcxEditButton* GetGlyphButton();
     virtual bool IsDropDownOnClick() { return false; }
     virtual bool PostsValueAfterPopupClosed() { return false; }

@@ -179,6 +179,11 @@ void DrawClassicFrame(TcxCanvas* C, TcxGroupBoxViewInfo* V, TcxCaptionAlignment 
         Inner = TRect{Outer.Left + 2, Outer.Top + 2, Outer.Right - 2, Outer.Bottom - 2};
         break;
     case ebs3D:
+        if (V->GroupBox && !V->GroupBox->GetCtl3D()) {
+            C->FrameRect(Outer, clWindowFrame, 1, V->Edges);
+            Inner = TRect{Outer.Left + 1, Outer.Top + 1, Outer.Right - 1, Outer.Bottom - 1};
+            break;
+        }
         // An etched line: highlight one pixel right of and below the shadow.
         C->FrameRect(TRect{Outer.Left + 1, Outer.Top + 1, Outer.Right, Outer.Bottom}, clBtnHighlight, 1,
                      V->Edges);
@@ -351,7 +356,28 @@ void TcxCustomGroupBox::CMTextChanged(TMessage& M) {
     Invalidate();
 }
 
+void TcxCustomGroupBox::FillClientBackground(HDC DC) {
+    HBRUSH Brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(GetStyle()->GetColor())));
+    RECT R = GetViewInfo()->ClientRect;
+    FillRect(DC, &R, Brush);
+    DeleteObject(Brush);
+}
+
 void TcxCustomGroupBox::WndProc(TMessage& Message) {
+    // The classic look paints the frame itself: the background messages
+    // fill only the client area.
+    if (Message.Msg == WM_ERASEBKGND) {
+        HDC DC = reinterpret_cast<HDC>(Message.WParam);
+        HDC Own = GetWindowDC(GetHandle());
+        if (DC != Own) FillClientBackground(DC);
+        ReleaseDC(GetHandle(), Own);
+        Message.Result = 1;
+        return;
+    }
+    if (Message.Msg == WM_PRINTCLIENT && !((Message.LParam & PRF_CHECKVISIBLE) && !GetVisible())) {
+        FillClientBackground(reinterpret_cast<HDC>(Message.WParam));
+        return;
+    }
     // The caption's accelerator moves the focus to the first child.
     if (Message.Msg == CM_DIALOGCHAR && IsAccel(static_cast<Word>(Message.WParam), GetText()) && CanFocus()) {
         FIsAccelCharHandling = true;

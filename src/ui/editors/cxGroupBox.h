@@ -115,6 +115,8 @@ protected:
 
 private:
     void Initialize();
+    // The view info's client rectangle in the style's colour.
+    void FillClientBackground(HDC DC);
     TcxCaptionAlignment FAlignment = alTopLeft;
     TFont* FCaptionFont = nullptr;
     AnsiString FVisibleCaption;

@@ -102,6 +102,10 @@ bool TcxHyperLinkEditViewInfo::HasHotButton() const {
     return TcxCustomTextEditViewInfo::HasHotButton() || SingleClick;
 }
 
+bool TcxHyperLinkEditViewInfo::IsPointInButtons(TPoint) const {
+    return HasHotButton();
+}
+
 void TcxHyperLinkEditViewInfo::AdjustTextFont(TFont* AFont) {
     TcxCustomTextEditViewInfo::AdjustTextFont(AFont);
     AFont->SetStyle(AFont->GetStyle() + fsUnderline);

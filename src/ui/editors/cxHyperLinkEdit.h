@@ -47,6 +47,8 @@ class TcxHyperLinkEditViewInfo : public TcxCustomTextEditViewInfo {
 public:
     TcxHyperLinkEditViewInfo() = default;
     bool HasHotButton() const override;
+    // With SingleClick every point counts as a button point.
+    bool IsPointInButtons(TPoint P) const override;
     void AdjustTextFont(TFont* AFont) override;
 
     TColor LinkColor = 0xFF0000;

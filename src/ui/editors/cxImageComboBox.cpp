@@ -391,13 +391,27 @@ int TcxImageComboBoxListBox::GetItemWidth() {
 }
 
 int TcxImageComboBoxListBox::GetItemHeight(int AIndex) {
+    TcxCustomImageComboBoxProperties* P = GetImageProperties();
     TCustomImageList* Images = ListImages();
     const int IH = Images ? Images->GetHeight() + 2 : 0;
+    const int W = TextAreaWidth - 2 - (Images ? Images->GetWidth() + 4 : 0);
     TcxCanvas C(GetCanvas());
     C.GetCanvas()->GetFont()->Assign(GetFont());
-    const int TextH = C.TextHeight("Wg") + 2;
-    (void)AIndex;
-    return std::max(TextH, IH);
+    TcxImageComboBoxItem* Item =
+        P && AIndex >= 0 && AIndex < P->GetItems()->GetCount() ? P->GetItems()->GetItems(AIndex) : nullptr;
+    if (P && P->GetMultiLineText() && W > 0 && Item) {
+        TRect R{0, 0, W, 0};
+        DrawTextA(C.GetCanvas()->GetHandle(), Item->GetDescription().c_str(), -1, &R,
+                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK);
+        return std::max<int>(R.Height() + 2, IH);
+    }
+    return std::max(C.TextHeight("Wg") + 2, IH);
+}
+
+void TcxImageComboBoxListBox::RemeasureItems() {
+    // The list keeps the heights it measured; each row is told its new one.
+    for (Integer I = 0; I < GetItems()->GetCount(); ++I)
+        Perform(LB_SETITEMHEIGHT, static_cast<WPARAM>(I), MAKELPARAM(GetItemHeight(I), 0));
 }
 
 bool TcxImageComboBoxListBox::DoDrawItem(Integer AIndex, const TRect& R, TOwnerDrawState AState) {
@@ -434,6 +448,39 @@ bool TcxImageComboBoxListBox::DoDrawItem(Integer AIndex, const TRect& R, TOwnerD
 
 const TComponentMeta* TcxImageComboBoxLookupData::GetListBoxClass() {
     return TcxImageComboBoxListBox::ClassRef();
+}
+
+void TcxImageComboBoxLookupData::GetListSize(int ARoom, int AWidthLimit, TSize& ASize) {
+    auto* P = dynamic_cast<TcxCustomImageComboBoxProperties*>(GetProperties());
+    auto* L = dynamic_cast<TcxImageComboBoxListBox*>(GetListBox());
+    auto* Combo = dynamic_cast<TcxCustomComboBox*>(GetEdit());
+    if (!P || !L || !Combo) {
+        TcxComboBoxLookupData::GetListSize(ARoom, AWidthLimit, ASize);
+        return;
+    }
+    L->HasScrollBar = false;
+    L->TextAreaWidth = 0;
+    if (P->GetMultiLineText()) {
+        // The popup opens as wide as the editor, or PopupWidth when fixed.
+        int W = P->GetPopupWidth() > 0 && !P->GetPopupAutoSize() ? P->GetPopupWidth() : Combo->GetWidth();
+        if (TcxCustomEditPopupWindow* Popup = Combo->GetPopupWindow()) {
+            TRect E;
+            Popup->GetPopupViewInfo()->GetClientExtent(E);
+            W -= E.Left + E.Right;
+        }
+        L->TextAreaWidth = std::max(W, 0);
+    }
+    L->RemeasureItems();
+    TcxComboBoxLookupData::GetListSize(ARoom, AWidthLimit, ASize);
+    if (!P->GetMultiLineText()) return;
+    const int Count = GetItemCount();
+    const int All = L->GetHeight(Count);
+    if (All > ARoom || Count > P->GetDropDownRows()) {
+        L->HasScrollBar = true;
+        L->TextAreaWidth = std::max(L->TextAreaWidth - GetSystemMetrics(SM_CXVSCROLL), 0);
+        L->RemeasureItems();
+        TcxComboBoxLookupData::GetListSize(ARoom, AWidthLimit, ASize);
+    }
 }
 
 void TcxImageComboBoxLookupData::GetItem(int AIndex, AnsiString& AText) {

@@ -173,6 +173,13 @@ public:
     int GetItemHeight(int AIndex) override;
     // The widest row: image column and description.
     int GetItemWidth();
+    // Measures the rows again, word-wrapped into TextAreaWidth.
+    void RemeasureItems();
+    // The width a multi-line description wraps into (0: single lines), and
+    // whether the list shows its vertical scroll bar; both set while the
+    // list measures itself.
+    int TextAreaWidth = 0;
+    bool HasScrollBar = false;
 
 private:
     TcxCustomImageComboBoxProperties* GetImageProperties() const;
@@ -184,6 +191,8 @@ class TcxImageComboBoxLookupData : public TcxComboBoxLookupData {
 public:
     explicit TcxImageComboBoxLookupData(TPersistent* AOwner = nullptr) : TcxComboBoxLookupData(AOwner) {}
     const TComponentMeta* GetListBoxClass() override;
+    // With MultiLineText the rows are measured at the popup's width.
+    void GetListSize(int ARoom, int AWidthLimit, TSize& ASize) override;
     void GetItem(int AIndex, AnsiString& AText) override;
     int GetItemCount() override;
     // The current key follows the editor's value.

@@ -16,6 +16,11 @@ const bool MRUEditRegistered = [] {
 
 constexpr int EllipsisButton = 1;
 
+// The button at Index; none when the buttons were cleared or are fewer.
+TcxEditButton* ButtonAt(TcxEditButtons* Buttons, int Index) {
+    return Index >= 0 && Index < Buttons->GetCount() ? Buttons->GetItem(Index) : nullptr;
+}
+
 } // namespace
 
 // --- properties
@@ -66,15 +71,15 @@ void TcxCustomMRUEditProperties::SetShowEllipsis(bool Value) {
     BeginUpdate();
     ScopeGuard End([this] { EndUpdate(true); });
     FShowEllipsis = Value;
-    if (TcxEditButton* B = GetButtons()->GetItem(EllipsisButton)) B->SetVisible(Value);
+    if (TcxEditButton* B = ButtonAt(GetButtons(), EllipsisButton)) B->SetVisible(Value);
     // The glyph moves to the button that now wears it.
-    TcxEditButton* From = GetButtons()->GetItem(FGlyphButtonIndex);
+    TcxEditButton* From = ButtonAt(GetButtons(), FGlyphButtonIndex);
     FGlyphButtonIndex = Value ? EllipsisButton : 0;
-    TcxEditButton* To = GetButtons()->GetItem(FGlyphButtonIndex);
+    TcxEditButton* To = ButtonAt(GetButtons(), FGlyphButtonIndex);
     if (From && To && From != To && From->HasGlyph()) {
         To->SetGlyph(From->GetGlyph());
         From->SetGlyph(nullptr);
-        From->SetKind(From == GetButtons()->GetItem(0) ? bkDown : bkEllipsis);
+        From->SetKind(From == ButtonAt(GetButtons(), 0) ? bkDown : bkEllipsis);
     }
 }
 
@@ -177,7 +182,7 @@ void TcxCustomMRUEdit::DoButtonClick(int AButtonIndex) {
 void TcxCustomMRUEdit::PropertiesChanged(TObject* Sender) {
     TcxCustomMRUEditProperties* P = GetMRUProperties();
     const bool Ellipsis = P->GetShowEllipsis();
-    if (TcxEditButton* B = P->GetButtons()->GetItem(Ellipsis ? EllipsisButton : 0)) {
+    if (TcxEditButton* B = ButtonAt(P->GetButtons(), Ellipsis ? EllipsisButton : 0)) {
         const TcxEditButtonKind Kind =
             !B->HasGlyph() || B->GetGlyph()->GetEmpty() ? (Ellipsis ? bkEllipsis : bkDown) : bkGlyph;
         if (B->GetKind() != Kind) B->SetKind(Kind);

@@ -66,13 +66,17 @@ TSize MeasureRadioGlyph() {
 
 TSize RadioGlyphSize = TSize{13, 13};
 
-TcxRadioButton::TcxRadioButton(TComponent* AOwner) : TRadioButton(AOwner) {
-    (void)RadioButtonRegistered;
+void MeasureRadioGlyphOnce() {
     static const bool Measured = [] {
         RadioGlyphSize = MeasureRadioGlyph();
         return true;
     }();
     (void)Measured;
+}
+
+TcxRadioButton::TcxRadioButton(TComponent* AOwner) : TRadioButton(AOwner) {
+    (void)RadioButtonRegistered;
+    MeasureRadioGlyphOnce();
     TControlStyle S = GetControlStyle();
     S.Include(csDoubleClicks);
     SetControlStyle(S);

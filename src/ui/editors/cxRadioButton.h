@@ -11,6 +11,9 @@
 
 // The classic glyph's size, measured from the system's radio mask.
 extern TSize RadioGlyphSize;
+// Measures RadioGlyphSize the first time it is needed, by a button or a
+// group drawn without any.
+void MeasureRadioGlyphOnce();
 TSize MeasureRadioGlyph();
 
 // Caption flags: left, centred vertically, accelerator shown, then word

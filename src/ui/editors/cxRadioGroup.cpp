@@ -10,7 +10,12 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditUtils.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/dxThemeManager.h"
+
+#include <memory>
 
 #include <algorithm>
 #include <utility>
@@ -24,6 +29,13 @@ const bool RadioGroupRegistered = [] {
 }();
 
 constexpr int FeaturesWithoutItems = 399, ItemsBit = 16;
+
+// The look a button style paints its glyph in.
+TcxLookAndFeelKind KindOfButtonStyle(TcxEditButtonStyle S) {
+    if (S == btsFlat) return lfFlat;
+    if (S == btsUltraFlat) return lfUltraFlat;
+    return lfStandard;
+}
 
 } // namespace
 
@@ -132,6 +144,59 @@ void TcxRadioGroupProperties::Published(TPublisher& P) {
     P.Prop("OnEditValueChanged", &E::OnEditValueChanged, &E::OnEditValueChanged);
 }
 
+// --- view info
+
+void TcxCustomRadioGroupViewInfo::Assign(TcxContainerViewInfo* Source) {
+    TcxButtonGroupViewInfo::Assign(Source);
+    if (auto* S = dynamic_cast<TcxCustomRadioGroupViewInfo*>(Source)) ItemIndex = S->ItemIndex;
+}
+
+void TcxCustomRadioGroupViewInfo::Paint(TcxCanvas* ACanvas) {
+    TcxButtonGroupViewInfo::Paint(ACanvas);
+    if (!IsInplace && GroupBox) return;
+    for (int I = 0; I < GetButtonCount(); ++I)
+        DrawButton(ACanvas, I);
+}
+
+void TcxCustomRadioGroupViewInfo::DrawButton(TcxCanvas* ACanvas, int AIndex) {
+    TcxGroupBoxButtonViewInfo* B = GetGroupButton(AIndex);
+    const TRect& Bounds = B->Bounds;
+    MeasureRadioGlyphOnce();
+    const TSize Glyph = RadioGlyphSize;
+    const int Top = Bounds.Top + (Bounds.Height() - Glyph.cy) / 2;
+    const int Left = GlyphSide == 1 ? Bounds.Left : Bounds.Right - Glyph.cx;
+    const TRect GlyphRect{Left, Top, Left + Glyph.cx, Top + Glyph.cy};
+    std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
+    if (GlyphRect.Top < Bounds.Top || GlyphRect.Bottom > Bounds.Bottom) ACanvas->IntersectClipRect(Bounds);
+    static const TcxButtonState States[] = {cxbsDisabled, cxbsNormal, cxbsPressed, cxbsHot};
+    GetPainterClassOfKind(KindOfButtonStyle(B->Style))
+        ->DrawRadioButton(ACanvas, GlyphRect.Left, GlyphRect.Top, States[std::clamp(B->State, 0, 3)],
+                          AIndex == ItemIndex, false, BackgroundColor);
+    ACanvas->ExcludeFromClip(GlyphRect);
+    // A cell with a background of its own keeps it.
+    if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+    TRect R = Bounds;
+    if (GlyphSide == 1)
+        R.Left = GlyphRect.Right;
+    else
+        R.Right = GlyphRect.Left;
+    R = TRect{R.Left + 5, R.Top, R.Right - 1, R.Bottom};
+    TCanvas* C = ACanvas->GetCanvas();
+    if (Font) C->GetFont()->Assign(Font);
+    C->GetFont()->SetColor(TextColor);
+    C->GetBrush()->SetStyle(bsClear);
+    ACanvas->DrawText(B->Caption, R, DrawTextFlags, true);
+    C->GetBrush()->SetStyle(bsSolid);
+    if (!IsInplace && Focused) {
+        TRect F = R;
+        ACanvas->CalcTextRect(B->Caption, F, DrawTextFlags);
+        F = TRect{F.Left - 1, F.Top - 1, F.Right + 1, F.Bottom + 2};
+        C->GetBrush()->SetColor(BackgroundColor);
+        ACanvas->DrawFocusRect(F);
+    }
+    ACanvas->SetClipRegion(Saved.release(), rcmCopy);
+}
+
 // --- view data
 
 void TcxCustomRadioGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P,
@@ -144,6 +209,13 @@ void TcxCustomRadioGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABo
     if (V) V->SetBackgroundColor(Style->GetColor());
 }
 
+void TcxCustomRadioGroupViewData::ValueToDisplay(const Variant& AEditValue,
+                                                 TcxCustomRadioGroupViewInfo* AViewInfo) {
+    Variant Index;
+    Properties->PrepareDisplayValue(AEditValue, Index, GroupBox && GroupBox->IsEditFocused());
+    AViewInfo->ItemIndex = VarIsNull(Index) ? -1 : Index.AsInteger();
+}
+
 void TcxCustomRadioGroupViewData::GetButtonMetrics(bool, TcxCanvas* ACanvas, TcxButtonMetrics& M) {
     M = TcxButtonMetrics{};
     M.FirstColumnIndent = IsInplace ? 1 : 6;
@@ -154,6 +226,7 @@ void TcxCustomRadioGroupViewData::GetButtonMetrics(bool, TcxCanvas* ACanvas, Tcx
     M.MeasureWidthCorrection = IsInplace ? -5 : -6;
     M.GlyphCaptionSpace = Themed ? 5 : 7;
     M.AutoWidthCorrection = IsInplace ? 1 : 6;
+    MeasureRadioGlyphOnce();
     M.GlyphWidth = RadioGlyphSize.cx;
     M.GlyphHeight = RadioGlyphSize.cy;
 }
@@ -173,6 +246,7 @@ void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxButtonGroupViewI
 TcxCustomRadioGroupButton::TcxCustomRadioGroupButton(TcxCustomRadioGroup* AGroup)
     : TcxRadioButton(AGroup), FGroup(AGroup) {
     FGroup->GetButtonControls().push_back(this);
+    GetLookAndFeel()->SetMasterLookAndFeel(AGroup->GetStyle()->GetLookAndFeel());
 }
 
 TcxCustomRadioGroupButton::~TcxCustomRadioGroupButton() {
@@ -291,10 +365,12 @@ void TcxCustomRadioGroup::CheckButton(int Index, bool AChecked) {
 void TcxCustomRadioGroup::SynchronizeButtons() {
     TcxCustomButtonGroup::SynchronizeButtons();
     TcxRadioGroupItems* Items = GetRadioProperties()->GetRadioItems();
+    TcxCustomEditViewInfo* V = GetViewInfo();
     for (int I = 0; I < static_cast<int>(GetButtonControls().size()); ++I) {
         TcxCustomRadioGroupButton* B = GetButton(I);
         if (TcxRadioGroupItem* Item = I < Items->GetCount() ? Items->GetRadioItem(I) : nullptr)
             B->SetCaption(Item->GetCaption());
+        if (V->GetButtonCount() > 0) B->GetLookAndFeel()->SetKind(KindOfButtonStyle(V->GetButton(0)->Style));
         B->SetWordWrap(GetRadioProperties()->GetWordWrap());
     }
     if (FItemIndex >= 0 && FItemIndex < static_cast<int>(GetButtonControls().size()))
@@ -307,6 +383,11 @@ void TcxCustomRadioGroup::SynchronizeDisplayValue() {
     FItemIndex = Index;
     if (Index >= 0) CheckButton(Index, true);
     static_cast<TcxCustomRadioGroupViewInfo*>(GetViewInfo())->ItemIndex = Index;
+}
+
+void TcxCustomRadioGroup::GetTabOrderList(std::vector<TWinControl*>& List) {
+    List.erase(std::remove(List.begin(), List.end(), static_cast<TWinControl*>(this)), List.end());
+    if (GetTabStop()) List.insert(List.end(), GetButtonControls().begin(), GetButtonControls().end());
 }
 
 void TcxCustomRadioGroup::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool) {

@@ -83,6 +83,10 @@ class TcxCustomRadioGroupViewInfo : public TcxButtonGroupViewInfo {
     K_CLASS(TcxCustomRadioGroupViewInfo, TcxButtonGroupViewInfo)
 public:
     TcxCustomRadioGroupViewInfo() = default;
+    void Assign(TcxContainerViewInfo* Source) override;
+    // In a cell the buttons are drawn here; a live group's are its controls.
+    void Paint(TcxCanvas* ACanvas) override;
+    void DrawButton(TcxCanvas* ACanvas, int AIndex) override;
     int ItemIndex = -1;
 };
 
@@ -95,6 +99,8 @@ public:
     void GetButtonMetrics(bool AMeasuring, TcxCanvas* ACanvas, TcxButtonMetrics& AMetrics) override;
     void CalculateButtonNativeState(TcxButtonGroupViewInfo* AViewInfo,
                                     TcxGroupBoxButtonViewInfo* AButton) override;
+    // The item the value checks, as drawn (a cell's value, or the editor's).
+    void ValueToDisplay(const Variant& AEditValue, TcxCustomRadioGroupViewInfo* AViewInfo);
     bool Themed = false;
 };
 
@@ -143,6 +149,8 @@ public:
     void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool AFocused) override;
     void InternalSetEditValue(const Variant& Value, bool AValidateEditValue) override;
     void SynchronizeDisplayValue() override;
+    // The buttons take the group's place in the tab order.
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
 
     int GetItemIndex() const { return FItemIndex; }
     // Clamped to -1 .. the last button.

@@ -182,6 +182,11 @@ void TcxCustomTimeEditProperties::UpdateEditMask() {
     SetEditMask(GetTimeEditFormat(FTimeFormat, FUse24HourFormat).EditMask);
 }
 
+void TcxCustomTimeEditProperties::LookupItemsChanged(TObject* Sender) {
+    TcxCustomSpinEditProperties::LookupItemsChanged(Sender);
+    UpdateEditMask();
+}
+
 void TcxCustomTimeEditProperties::FormatChanged() {
     // Properties told before the table's own listener still get the new designators.
     RebuildTimeEditMasks();

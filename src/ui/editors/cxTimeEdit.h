@@ -38,6 +38,12 @@ public:
     bool GetUse24HourFormat() const { return FUse24HourFormat; }
     void SetUse24HourFormat(bool Value);
     void UpdateEditMask();
+
+protected:
+    // A change of the lookup items puts the time mask back.
+    void LookupItemsChanged(TObject* Sender) override;
+
+public:
     const AnsiString& GetTimeDisplayFormat() const {
         return GetTimeEditFormat(FTimeFormat, FUse24HourFormat).DisplayFormat;
     }

@@ -4,6 +4,7 @@
 #include "ui/editors/cxButtonGroup.h"
 
 #include "ControlTestSupport.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 
@@ -168,6 +169,21 @@ TEST_F(ButtonGroupTest, CaptionTextFlags) {
     EXPECT_EQ(D->GetDrawTextFlags(), 609) << "word wrap counts only in an automatic height";
     D->AutoHeight = true;
     EXPECT_EQ(D->GetDrawTextFlags(), 1697);
+}
+
+TEST_F(ButtonGroupTest, ErasingLeavesTheBackgroundToThePaint) {
+    SetItems(3, 1);
+    TBitmap B;
+    B.SetWidth(300);
+    B.SetHeight(120);
+    B.GetCanvas()->GetBrush()->SetColor(clBlack);
+    B.GetCanvas()->FillRect(TRect{0, 0, 300, 120});
+    EXPECT_EQ(Group->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(B.GetCanvas()->GetHandle()), 0), 1);
+    int Touched = 0;
+    for (int Y = 0; Y < 120; Y += 3)
+        for (int X = 0; X < 300; X += 3)
+            Touched += B.GetCanvas()->GetPixel(X, Y) != clBlack;
+    EXPECT_EQ(Touched, 0);
 }
 
 } // namespace

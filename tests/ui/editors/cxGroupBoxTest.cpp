@@ -8,6 +8,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Windows.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/foundation/cxCanvas.h"
 
@@ -212,6 +213,64 @@ TEST_F(GroupBoxTest, ARotatedCaptionReachesTheScreen) {
             TopRed += TestWindowPixel(Box->GetHandle(), X, Y) == 0x0000FF;
     EXPECT_GT(LeftRed, 20);
     EXPECT_EQ(TopRed, 0);
+}
+
+// Erasing and printing the background fill the client area only, in the
+// style's colour: the frame is painted with the caption. A button group
+// leaves all of it to its paint and its buttons.
+TEST_F(GroupBoxTest, BackgroundMessagesFillTheClientArea) {
+    Box->GetStyle()->SetColor(clYellow);
+    Box->SetText("Caption");
+    Pump();
+    const TRect Client = Box->GetViewInfo()->ClientRect;
+    ASSERT_FALSE(IsRectEmpty(&Client));
+    const TPoint Inside{(Client.Left + Client.Right) / 2, (Client.Top + Client.Bottom) / 2};
+    const struct {
+        UINT Msg;
+        LPARAM Flags;
+        bool Visible, Filled;
+    } Cases[] = {{WM_ERASEBKGND, 0, true, true},
+                 {WM_PRINTCLIENT, 0, true, true},
+                 {WM_PRINTCLIENT, PRF_CHECKVISIBLE, false, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Msg << " " << C.Flags);
+        Box->SetVisible(C.Visible);
+        TBitmap B;
+        B.SetWidth(Box->GetWidth());
+        B.SetHeight(Box->GetHeight());
+        B.GetCanvas()->GetBrush()->SetColor(clBlack);
+        B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
+        const LRESULT R = Box->Perform(C.Msg, reinterpret_cast<WPARAM>(B.GetCanvas()->GetHandle()), C.Flags);
+        if (C.Msg == WM_ERASEBKGND) EXPECT_EQ(R, 1);
+        EXPECT_EQ(B.GetCanvas()->GetPixel(Inside.X, Inside.Y) == static_cast<TColor>(ColorToRGB(clYellow)),
+                  C.Filled);
+        EXPECT_EQ(B.GetCanvas()->GetPixel(0, 0), clBlack) << "the frame's corner stays";
+    }
+    Box->SetVisible(true);
+}
+
+// A 3D border is an etched line, or a plain window-frame line without Ctl3D.
+TEST_F(GroupBoxTest, A3DBorderWithoutCtl3DIsOneFrameLine) {
+    Box->GetStyle()->SetBorderStyle(ebs3D);
+    Box->GetStyle()->SetColor(clWhite);
+    for (bool Ctl3D : {true, false}) {
+        SCOPED_TRACE(Ctl3D);
+        Box->SetCtl3D(Ctl3D);
+        Pump();
+        Box->Invalidate();
+        Pump();
+        TBitmap B;
+        B.SetWidth(Box->GetWidth());
+        B.SetHeight(Box->GetHeight());
+        TcxCanvas C(B.GetCanvas());
+        Box->GetViewInfo()->Paint(&C);
+        // The first line met going right from the left edge, half-way down.
+        const int Y = Box->GetHeight() / 2;
+        TColor First = clWhite;
+        for (int X = 0; X < 10 && First == clWhite; ++X)
+            First = B.GetCanvas()->GetPixel(X, Y);
+        EXPECT_EQ(First, static_cast<TColor>(ColorToRGB(Ctl3D ? clBtnShadow : clWindowFrame)));
+    }
 }
 
 } // namespace

@@ -186,6 +186,21 @@ TEST(HyperLinkEditViewInfo, LinkColourFocusedAndInASelectedCell) {
     }
 }
 
+// A single-click link is a button everywhere: a grid gives its cell a hot
+// state under the mouse.
+TEST(HyperLinkEditViewInfo, SingleClickMakesEveryPointAButtonPoint) {
+    for (bool Single : {false, true}) {
+        SCOPED_TRACE(Single);
+        TcxHyperLinkEditViewInfo V;
+        V.Bounds = TRect{0, 0, 100, 20};
+        V.SingleClick = Single;
+        TcxCustomEditViewInfo& Base = V;
+        EXPECT_EQ(Base.IsPointInButtons(TPoint{50, 10}), Single);
+        EXPECT_EQ(Base.IsPointInButtons(TPoint{500, 500}), Single);
+        EXPECT_EQ(V.HasHotButton(), Single);
+    }
+}
+
 TEST_F(HyperLinkEditTest, TheInnerEditShowsTheLink) {
     Focus();
     TcxCustomInnerTextEdit* I = Edit->GetInnerEditControl();

@@ -6,6 +6,8 @@
 #include "TextEditTestSupport.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditUtils.h"
@@ -58,6 +60,8 @@ TEST(ImageComboBoxProperties, RegisteredWithItsFeatures) {
     EXPECT_EQ(P.GetSpecialFeatures(), 412 + 32);
     P.SetShowDescriptions(false);
     EXPECT_EQ(P.GetSpecialFeatures(), 412);
+    P.GetButtons()->Clear();
+    EXPECT_EQ(P.GetSpecialFeatures(), 396) << "without buttons";
 }
 
 TEST(ImageComboBoxProperties, ItemsTakeTheirOwnImageWhileTheImagesLast) {
@@ -164,6 +168,42 @@ TEST_F(ImageComboBoxTest, WithoutDescriptionsTheImageIsCentred) {
         const TPoint C{(V->ImageRect.Left + V->ImageRect.Right) / 2,
                        (V->ImageRect.Top + V->ImageRect.Bottom) / 2};
         EXPECT_EQ(TestWindowPixel(Edit->GetHandle(), C.X, C.Y), static_cast<COLORREF>(0x0000FF));
+    }
+}
+
+// MultiLineText wraps a long description into the popup's width, so its
+// row grows; a list that scrolls wraps into the width its bar leaves.
+TEST_F(ImageComboBoxTest, MultiLineTextRowsGrowWithTheirDescription) {
+    Edit->SetWidth(90);
+    const struct {
+        bool MultiLine;
+        int Extra; // items beyond the two
+        bool Taller, Scrolls;
+    } Cases[] = {{false, 0, false, false}, {true, 0, true, false}, {true, 8, true, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.MultiLine << " " << C.Extra);
+        Props()->GetItems()->Clear();
+        AddItem("Iron", Variant(1));
+        AddItem("Gold nugget found near the old creek bed", Variant(2));
+        for (int I = 0; I < C.Extra; ++I)
+            AddItem("Lead", Variant(10 + I));
+        Props()->SetMultiLineText(C.MultiLine);
+        Focus();
+        Edit->SetDroppedDown(true);
+        Pump();
+        auto* L = dynamic_cast<TcxImageComboBoxListBox*>(Edit->GetLookupData()->GetListBox());
+        ASSERT_NE(L, nullptr);
+        const int One = L->GetItemHeight(0), Long = L->GetItemHeight(1);
+        EXPECT_EQ(Long > One, C.Taller);
+        EXPECT_EQ(L->Perform(LB_GETITEMHEIGHT, 1, 0), Long) << "the list rows follow";
+        EXPECT_EQ(L->HasScrollBar, C.Scrolls);
+        if (C.MultiLine) {
+            EXPECT_GT(L->TextAreaWidth, 0);
+            EXPECT_LE(L->TextAreaWidth, 90 - (C.Scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+        } else
+            EXPECT_EQ(L->TextAreaWidth, 0);
+        Edit->SetDroppedDown(false);
+        Pump();
     }
 }
 

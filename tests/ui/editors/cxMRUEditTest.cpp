@@ -114,6 +114,19 @@ TEST_F(MRUEditTest, ShowEllipsisHidesButtonOne) {
     EXPECT_EQ(Props()->GetButtons()->GetItem(1)->GetKind(), bkEllipsis);
 }
 
+// An editor whose buttons were taken away has nothing to hide or dress.
+TEST_F(MRUEditTest, ClearedButtonsAreLeftAlone) {
+    for (int Keep : {1, 0}) {
+        SCOPED_TRACE(Keep);
+        while (Props()->GetButtons()->GetCount() > Keep)
+            EXPECT_NO_THROW(Props()->GetButtons()->Delete(Keep));
+        EXPECT_NO_THROW(Props()->SetShowEllipsis(false));
+        EXPECT_NO_THROW(Props()->SetShowEllipsis(true));
+        EXPECT_EQ(Props()->GetButtons()->GetCount(), Keep);
+        if (Keep == 0) EXPECT_EQ(Props()->GetButtonGlyph(), nullptr);
+    }
+}
+
 TEST_F(MRUEditTest, TheGlyphDressesTheEllipsisWhileItShows) {
     TBitmap Glyph;
     Glyph.SetWidth(8);

@@ -66,6 +66,15 @@ TEST_F(RadioButtonTest, FocusChecksAnUncheckedButtonAndClicksOnce) {
     EXPECT_EQ(Clicks, Before) << "an already checked button is not clicked on entry";
 }
 
+TEST_F(RadioButtonTest, FocusWhileLoadingChecksWithoutAClick) {
+    Radio->SetComponentStateFlag(csLoading, true);
+    Radio->SetFocus();
+    Pump();
+    Radio->SetComponentStateFlag(csLoading, false);
+    EXPECT_TRUE(Radio->GetChecked());
+    EXPECT_EQ(Clicks, 0);
+}
+
 TEST_F(RadioButtonTest, MouseStates) {
     MoveTo(Radio, 30, 10);
     Pump();

@@ -11,11 +11,15 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -139,6 +143,73 @@ TEST_F(RadioGroupTest, ActivationFocusesTheCheckedButton) {
     }
 }
 
+// Opened by a click in a cell, the group passes the press to the button
+// under the point (given in the parent's coordinates); elsewhere nothing.
+TEST_F(RadioGroupTest, AnActivatingClickPressesTheButtonUnderIt) {
+    Pump();
+    const TRect B = Group->GetViewInfo()->GetButton(1)->Bounds;
+    const TPoint Inside{Group->GetLeft() + B.Left + 3, Group->GetTop() + (B.Top + B.Bottom) / 2};
+    for (bool Hit : {false, true}) {
+        SCOPED_TRACE(Hit);
+        Form->SetFocus();
+        Group->SetItemIndex(-1);
+        TcxCustomEditData* Data = nullptr;
+        Group->ActivateByMouse(TShiftState{ssLeft}, Hit ? Inside.X : Group->GetLeft() + 1,
+                               Hit ? Inside.Y : Group->GetTop() + 1, Data);
+        Pump();
+        EXPECT_EQ(GetCapture() == Group->GetButton(1)->GetHandle(), Hit);
+        if (Hit) {
+            EXPECT_EQ(Group->GetButton(1)->GetButtonState(), 3) << "pressed";
+            SendMessage(GetCapture(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            Pump();
+        }
+        // Activation alone focuses, and so checks, the first button.
+        EXPECT_EQ(Group->GetItemIndex(), Hit ? 1 : 0);
+        delete Data;
+    }
+}
+
+// Tab reaches the buttons, not the group; the group counts as focused
+// while a button is, and its buttons follow its Enabled.
+TEST_F(RadioGroupTest, TheButtonsStandInTheGroupsPlace) {
+    for (bool TabStop : {true, false}) {
+        SCOPED_TRACE(TabStop);
+        Group->SetTabStop(TabStop);
+        std::vector<TWinControl*> L;
+        Form->GetTabOrderList(L);
+        EXPECT_EQ(std::count(L.begin(), L.end(), Group), 0);
+        const auto B0 = std::find(L.begin(), L.end(), Group->GetButton(0));
+        const auto B1 = std::find(L.begin(), L.end(), Group->GetButton(1));
+        EXPECT_EQ(B0 != L.end(), TabStop);
+        EXPECT_EQ(B1 != L.end(), TabStop);
+        if (TabStop) EXPECT_LT(B0, B1) << "in item order";
+    }
+    Group->SetTabStop(true);
+    Group->GetButton(1)->SetFocus();
+    Pump();
+    EXPECT_TRUE(Group->Focused());
+    for (bool Enabled : {false, true}) {
+        Group->SetEnabled(Enabled);
+        EXPECT_EQ(Group->GetButton(0)->GetEnabled(), Enabled);
+        EXPECT_EQ(Group->GetButton(1)->GetEnabled(), Enabled);
+    }
+}
+
+// The buttons draw in the look of the group's border.
+TEST_F(RadioGroupTest, TheButtonsLookFollowsTheBorder) {
+    const struct {
+        TcxEditBorderStyle Border;
+        TcxLookAndFeelKind Kind;
+    } Cases[] = {{ebsUltraFlat, lfUltraFlat}, {ebsSingle, lfFlat}, {ebs3D, lfStandard}, {ebsFlat, lfFlat}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Border);
+        Group->GetStyle()->SetBorderStyle(C.Border);
+        Pump();
+        EXPECT_EQ(Group->GetButton(0)->GetLookAndFeel()->GetKind(), C.Kind);
+        EXPECT_EQ(Group->GetButton(1)->GetLookAndFeel()->GetKind(), C.Kind);
+    }
+}
+
 TEST_F(RadioGroupTest, AReadOnlyGroupKeepsItsChoice) {
     Group->SetItemIndex(0);
     Props()->SetReadOnly(true);
@@ -179,6 +250,13 @@ TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
     ASSERT_EQ(Read->GetRadioGroupProperties()->GetItems()->GetCount(), 2);
     EXPECT_EQ(Read->GetItemIndex(), 1);
     EXPECT_EQ(Read->GetEditValue().AsInteger(), 2);
+    // Read without a window: the buttons come with the items.
+    EXPECT_FALSE(Read->HandleAllocated());
+    ASSERT_EQ(Read->GetButtonControls().size(), 2u);
+    EXPECT_EQ(Read->GetButton(0)->GetCaption(), "A");
+    EXPECT_EQ(Read->GetButton(1)->GetCaption(), "B");
+    EXPECT_FALSE(Read->GetButton(0)->GetChecked());
+    EXPECT_TRUE(Read->GetButton(1)->GetChecked());
     UnRegisterClass(TcxRadioGroup::ClassRef());
 }
 
@@ -194,6 +272,86 @@ TEST_F(RadioGroupTest, ButtonMetrics) {
     D->GetButtonMetrics(false, nullptr, M);
     EXPECT_EQ(M.FirstColumnIndent, 1);
     EXPECT_EQ(M.BoundsWidthCorrection, -2);
+}
+
+// The size the items ask for: columns side by side without a width; with
+// one, rows as high as the word-wrapped captions need.
+TEST_F(RadioGroupTest, MeasuresItsItems) {
+    std::unique_ptr<TcxCustomRadioGroupViewData> D(
+        static_cast<TcxCustomRadioGroupViewData*>(Group->NewViewData()));
+    TBitmap B;
+    B.SetWidth(10);
+    B.SetHeight(10);
+    TcxCanvas Canvas(B.GetCanvas());
+    Canvas.GetCanvas()->GetFont()->Assign(Group->GetStyle()->GetFont());
+    const int Row = Canvas.TextHeight("Zg") + 4;
+    const int Alpha = Canvas.TextWidth("Alpha");
+    const TSize G = RadioGlyphSize;
+    auto Measure = [&](int Width) {
+        TcxEditSizeProperties S;
+        S.Width = Width;
+        TSize Size{};
+        int Correction = -1;
+        D->GetEditConstantPartSize(&Canvas, S, Size, nullptr, Correction);
+        EXPECT_EQ(Correction, 0);
+        return Size;
+    };
+    Props()->GetItems()->Clear();
+    EXPECT_EQ(Measure(-1), (TSize{0, Row})) << "no items: one text row";
+    EXPECT_EQ(Measure(185), (TSize{185, Row}));
+    for (const char* C : {"Alpha", "B", "C", "D", "E"})
+        Props()->GetRadioItems()->AddItem(C);
+    Props()->SetColumns(3);
+    EXPECT_EQ(Measure(-1), (TSize{(Alpha + 7 + G.cx) * 3 + 6, std::max<int>(G.cy, Row) * 2}));
+    EXPECT_EQ(Measure(185), (TSize{185, Row * 2}));
+    EXPECT_EQ(D->GetDrawTextFlags(), 609);
+    Props()->SetWordWrap(true);
+    Props()->GetRadioItems()->GetRadioItem(0)->SetCaption("one two three four five six");
+    const TSize Wrapped = Measure(185);
+    EXPECT_EQ(D->GetDrawTextFlags(), 1697) << "word wrap in an automatic height";
+    EXPECT_GT(Wrapped.cy, Row * 2 + 2 * Canvas.TextHeight("Zg")) << "at least three lines in a row";
+    EXPECT_EQ(Wrapped.cy % 2, 0) << "every row as high as the highest";
+}
+
+// A cell has no button controls: the view info draws each item, the
+// checked one with its dot, every one with its caption.
+TEST(RadioGroupCell, DrawsEachItemWithTheValuesDot) {
+    TcxRadioGroupProperties P;
+    P.GetRadioItems()->AddItem("A");
+    P.GetRadioItems()->AddItem("B", Variant(2));
+    P.GetRadioItems()->AddItem("C");
+    TcxEditStyle Style{nullptr, false};
+    Style.SetColor(clWhite);
+    const struct {
+        Variant Value;
+        int Dot;
+    } Cases[] = {{Variant(2), 1}, {Variant(AnsiString("A")), 0}, {Variant(AnsiString("a")), -1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Dot);
+        TcxCustomRadioGroupViewData D(&P, &Style, true);
+        TcxCustomRadioGroupViewInfo V;
+        TBitmap B;
+        B.SetWidth(240);
+        B.SetHeight(60);
+        TcxCanvas Canvas(B.GetCanvas());
+        D.Calculate(&Canvas, TRect{0, 0, 240, 60}, TPoint{-1, -1}, mbLeft, TShiftState(), &V, false);
+        D.ValueToDisplay(C.Value, &V);
+        EXPECT_EQ(V.ItemIndex, C.Dot);
+        ASSERT_EQ(V.GetButtonCount(), 3);
+        V.Paint(&Canvas);
+        for (int I = 0; I < 3; ++I) {
+            const TRect& R = V.GetGroupButton(I)->Bounds;
+            const int GX = R.Left + RadioGlyphSize.cx / 2;
+            const int GY = R.Top + (R.Height() - RadioGlyphSize.cy) / 2 + RadioGlyphSize.cy / 2;
+            const TColor Centre = B.GetCanvas()->GetPixel(GX, GY);
+            EXPECT_EQ(Centre != static_cast<TColor>(ColorToRGB(clWindow)), I == C.Dot) << "item " << I;
+            int Ink = 0;
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                for (int X = R.Left + RadioGlyphSize.cx + 5; X < R.Right; ++X)
+                    Ink += B.GetCanvas()->GetPixel(X, Y) != clWhite;
+            EXPECT_GT(Ink, 5) << "the caption of item " << I;
+        }
+    }
 }
 
 } // namespace

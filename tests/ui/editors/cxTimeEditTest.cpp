@@ -422,3 +422,15 @@ TEST_F(TimeEditTest, TextsAndSecondsAgreeWithTheReference) {
 }
 
 } // namespace
+
+// A change of the lookup items puts the time mask back over one set by hand.
+TEST(TimeEditProperties, ALookupItemsChangePutsTheTimeMaskBack) {
+    TcxTimeEditProperties P;
+    P.SetTimeFormat(tfHourMin);
+    P.SetUse24HourFormat(true);
+    const AnsiString Mask = P.GetEditMask();
+    P.SetEditMask("000");
+    ASSERT_EQ(P.GetEditMask(), "000");
+    P.GetLookupItems()->Add("12:00");
+    EXPECT_EQ(P.GetEditMask(), Mask);
+}
