@@ -822,6 +822,8 @@ void TcxCustomCalcEdit::SetupPopupWindowProperties() {
 }
 
 void TcxCustomCalcEdit::PropertiesChanged(TObject* Sender) {
+    // A regional-format change reaches the editor through FormatChanged.
+    if (Sender && GetProperties()->GetFormatChanging()) return;
     TcxCustomPopupEdit::PropertiesChanged(Sender);
     if (IsInnerEditMissing() || !FCalculator) return;
     TcxCustomCalcEditProperties* P = GetProperties();
