@@ -18,6 +18,12 @@
 // reading the fields the report shows, which any build has to do.
 // Saving and loading the ".frp" of the 10^4-record report; floor: copying
 // the same bytes.
+//
+// The allocator keeps the memory it is given back: by default it returns the
+// top of the heap after every build and faults it in again on the next, until
+// some large block freed earlier raises its threshold. Figures then depended
+// on which runs came before (10^3 single-pass measured 2.5x its two-pass
+// figure); with the threshold fixed every run pays the work alone.
 #include "report-demo/ReportDemo.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frInterpretator.h"
@@ -40,9 +46,12 @@
 #include <map>
 #include <memory>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
+
+[[maybe_unused]] const bool HeapKept = mallopt(M_TRIM_THRESHOLD, 1 << 30) != 0;
 
 void MakeScript(TStringList& Lines, int64_t Bytes) {
     Lines.Clear();
