@@ -182,6 +182,9 @@ public:
     std::function<void(TStream* Stream)> SaveTemplate;
     std::function<void(TStream* Stream)> LoadTemplate;
     std::function<void()> PrintHandler;
+    // Called once per build before the report pages' bands are made (not in
+    // the final pass of two): cross-tab objects add their bands here.
+    std::function<void()> CrossTabBuildHook;
     // --- end of building and prepared pages ---
 
 private:

@@ -107,6 +107,10 @@ TEST_F(BandEngine, AnEmptyMasterPrintsNothingUnlessPrintIfEmpty) {
     AddMemo("M", 0, 80, 100, 18, "row");
     AddBand(btReportSummary, 120, 20, "Summary");
     AddMemo("S", 0, 120, 100, 18, "sum");
+    AddBand(btPageHeader, 160, 20, "PageHead")->Flags |= flBandOnFirstPage;
+    AddMemo("P", 0, 160, 100, 18, "page");
+    AddBand(btColumnHeader, 200, 20, "ColumnHead");
+    AddMemo("C", 0, 200, 100, 18, "columns");
     Report->PrintIfEmpty = false;
     Prepare();
     EXPECT_EQ(PageCount(), 0);
@@ -114,7 +118,7 @@ TEST_F(BandEngine, AnEmptyMasterPrintsNothingUnlessPrintIfEmpty) {
     Prepare();
     EXPECT_EQ(PageCount(), 1);
     // The master's header belongs to its records: with none it stays away.
-    EXPECT_EQ(Order(), Strings({"title", "sum"}));
+    EXPECT_EQ(Order(), Strings({"title", "page", "columns", "sum"}));
 }
 
 TEST_F(BandEngine, AMasterWithoutDetailRowsIsLeftOutUnlessPrintIfSubsetEmpty) {
@@ -361,4 +365,24 @@ TEST_F(BandEngine, ABuildErrorFreesThePagesAndKeepsTheFramedMessage) {
     // The template is whole again for the next build.
     EXPECT_NE(Page->FindObject("Broken"), nullptr);
     EXPECT_EQ(Page->FindObject("Broken")->Top, 40);
+}
+
+TEST_F(BandEngine, TheCrossTabHookAddsBandsOncePerBuildAndTheTemplateForgetsThem) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    Integer Calls = 0;
+    Report->CrossTabBuildHook = [&] {
+        ++Calls;
+        AddBand(btReportSummary, 100, 20, "Added");
+        AddMemo("A", 0, 100, 100, 18, "added");
+    };
+    for (bool TwoPass : {false, true}) {
+        SCOPED_TRACE(TwoPass);
+        Calls = 0;
+        Report->TwoPass = TwoPass;
+        Prepare();
+        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(Order(), Strings({"M1", "M2", "added"}));
+        EXPECT_EQ(Page->FindObject("Added"), nullptr);
+    }
 }
