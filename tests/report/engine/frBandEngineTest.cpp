@@ -15,6 +15,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
@@ -385,4 +386,36 @@ TEST_F(BandEngine, TheCrossTabHookAddsBandsOncePerBuildAndTheTemplateForgetsThem
         EXPECT_EQ(Order(), Strings({"M1", "M2", "added"}));
         EXPECT_EQ(Page->FindObject("Added"), nullptr);
     }
+}
+
+TEST_F(BandEngine, PrepareReportShowsTheBuildErrorInABoxCaptionedError) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("Broken", 0, 40, 100, 18, "[NOSUCHNAME]");
+    std::vector<TDialogRequest> Shown;
+    TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown.push_back(R);
+        A.Result = IDOK;
+        return true;
+    });
+    const bool Result = Report->PrepareReport();
+    SetDialogResponder(Previous);
+    EXPECT_FALSE(Result);
+    EXPECT_EQ(PageCount(), 0);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Kind, dkMessageBox);
+    EXPECT_EQ(Shown[0].Title, "Error");
+    EXPECT_EQ(Shown[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    EXPECT_NE(Shown[0].Text.find("Undefined symbol"), AnsiString::npos) << Shown[0].Text;
+
+    // A build without error asks nothing.
+    Shown.clear();
+    Page->FindObject("Broken")->Memo->SetText("fine");
+    Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer&) {
+        Shown.push_back(R);
+        return false;
+    });
+    EXPECT_TRUE(Report->PrepareReport());
+    SetDialogResponder(Previous);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(PageCount(), 1);
 }
