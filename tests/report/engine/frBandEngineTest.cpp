@@ -419,3 +419,24 @@ TEST_F(BandEngine, PrepareReportShowsTheBuildErrorInABoxCaptionedError) {
     EXPECT_TRUE(Shown.empty());
     EXPECT_EQ(PageCount(), 1);
 }
+
+TEST_F(BandEngine, BandsOfOneTypeShowInTheOrderOfTheirTops) {
+    AddBand(btMasterData, 200, 20, "Second", "1");
+    AddMemo("S", 0, 200, 100, 18, "second");
+    AddBand(btMasterData, 150, 20, "First", "1");
+    AddMemo("F", 0, 150, 100, 18, "first");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"first", "second"}));
+}
+
+TEST_F(BandEngine, AGroupHeaderNamingNoBandNeverBreaks) {
+    AddTable({{1, 1}, {2, 2}, {3, 3}});
+    AddBand(btGroupHeader, 20, 20, "G", "[Table1.G]")->Master = "NoSuchBand";
+    AddMemo("g", 0, 20, 100, 18, "G");
+    AddBand(btMasterData, 60, 20, "Master", "Data1");
+    AddMemo("d", 0, 60, 100, 18, "D[Table1.N]");
+    AddBand(btGroupFooter, 100, 20, "GF");
+    AddMemo("gf", 0, 100, 100, 18, "GF");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"D1", "D2", "D3"}));
+}
