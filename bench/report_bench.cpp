@@ -18,6 +18,12 @@
 // reading the fields the report shows, which any build has to do.
 // Saving and loading the ".frp" of the 10^4-record report; floor: copying
 // the same bytes.
+//
+// The allocator keeps the memory it is given back: by default it returns the
+// top of the heap after every build and faults it in again on the next, until
+// some large block freed earlier raises its threshold. Figures then depended
+// on which runs came before (10^3 single-pass measured 2.5x its two-pass
+// figure); with the threshold fixed every run pays the work alone.
 #include "report-demo/ReportDemo.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frInterpretator.h"
@@ -40,9 +46,12 @@
 #include <map>
 #include <memory>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
+
+[[maybe_unused]] const bool HeapKept = mallopt(M_TRIM_THRESHOLD, 1 << 30) != 0;
 
 void MakeScript(TStringList& Lines, int64_t Bytes) {
     Lines.Clear();
@@ -188,12 +197,18 @@ double PeakResidentMB() {
     return double(Usage.ru_maxrss) / 1024.0;
 }
 
-// One demo per size and mode, built once: the table fill is not measured.
+// One demo per size and mode, built once: the table fill is not measured,
+// nor the first build, which faults in the heap the prepared pages take
+// (at 10^5 records that doubled the time of a single measured build).
 TReportDemo& Demo(int64_t Records, bool TwoPass) {
     Library();
     static std::map<std::pair<int64_t, bool>, std::unique_ptr<TReportDemo>> Demos;
     auto& D = Demos[{Records, TwoPass}];
-    if (!D) D = std::make_unique<TReportDemo>(Integer(Records), TwoPass);
+    if (!D) {
+        D = std::make_unique<TReportDemo>(Integer(Records), TwoPass);
+        D->Report->PrepareReportPages();
+        D->Report->EMFPages->Clear();
+    }
     return *D;
 }
 
@@ -206,6 +221,11 @@ void BM_PrepareDemo(benchmark::State& State) {
         if (!D.Report->PrepareReportPages()) State.SkipWithError("the build failed");
         Pages = D.Report->EMFPages->GetCount();
     }
+    // What the prepared pages hold; peak_MB is the whole process's so far.
+    double PageBytes = 0;
+    for (Integer I = 0; I < D.Report->EMFPages->GetCount(); ++I)
+        PageBytes += double(D.Report->EMFPages->GetPageInfo(I).Stream->GetSize());
+    State.counters["pages_MB"] = PageBytes / (1024.0 * 1024.0);
     D.Report->EMFPages->Clear();
     State.counters["records/s"] =
         benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);

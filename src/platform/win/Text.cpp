@@ -340,28 +340,34 @@ std::vector<cairo_glyph_t> GlyphRun(TFace& Face, const std::u32string& S, const 
     return Glyphs;
 }
 
-// The coverage (0..255) of a run of glyphs whose cell's top-left corner is
-// (0, 0), with underline and strike-out; W x H, some slack to the right for
-// overhanging glyphs.
-std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, const std::vector<int>& Adv,
-                                        int& W, int& H) {
-    TFace& Face = FaceOf(DC);
-    const TFontMetrics& M = Face.Metrics;
-    int Width = std::max(1, Sum(Adv));
+// The size W x H of a run of glyphs, some slack to the right for overhanging
+// glyphs. False for a run larger than an image surface holds (at most 32767
+// pixels a side: a damaged font size), which then shows nothing.
+bool RunSize(TDCObject& DC, const std::vector<int>& Adv, int& W, int& H) {
+    const TFontMetrics& M = FaceOf(DC).Metrics;
+    const int Width = std::max(1, Sum(Adv));
     H = std::max(1, M.Height);
     W = Width + H;
-    // An image surface holds at most 32767 pixels a side: a larger run (a
-    // damaged font size) shows nothing rather than asking for gigabytes.
     constexpr int MaxSide = 32767;
-    if (W > MaxSide || H > MaxSide || Width > MaxSide) {
-        W = H = 1;
-        return std::vector<std::uint8_t>(1, 0);
-    }
-    std::vector<std::uint8_t> Mask(static_cast<std::size_t>(W) * H, 0);
+    return W <= MaxSide && H <= MaxSide && Width <= MaxSide;
+}
+
+// The coverage (0..255) of the part Part of a run of glyphs whose cell's
+// top-left corner is (0, 0), with underline and strike-out; row by row,
+// Part's width to a row. Only the part is rendered: a huge run of which a
+// corner shows costs that corner.
+std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, const std::vector<int>& Adv,
+                                        const TRect& Part) {
+    TFace& Face = FaceOf(DC);
+    const TFontMetrics& M = Face.Metrics;
+    const int Width = std::max(1, Sum(Adv));
+    const int PW = std::max(0, Part.Right - Part.Left), PH = std::max(0, Part.Bottom - Part.Top);
+    std::vector<std::uint8_t> Mask(static_cast<std::size_t>(PW) * PH, 0);
+    if (Mask.empty()) return Mask;
     auto Box = [&](int L, int T, int R, int B) {
-        for (int Y = std::max(0, T); Y < std::min(H, B); ++Y)
-            for (int X = std::max(0, L); X < std::min(W, R); ++X)
-                Mask[static_cast<std::size_t>(Y) * W + X] = 255;
+        for (int Y = std::max(Part.Top, T); Y < std::min(Part.Bottom, B); ++Y)
+            for (int X = std::max(Part.Left, L); X < std::min(Part.Right, R); ++X)
+                Mask[static_cast<std::size_t>(Y - Part.Top) * PW + (X - Part.Left)] = 255;
     };
     if (Face.Fixed) {
         int CX = 0;
@@ -370,8 +376,9 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
             CX += Adv[I];
         }
     } else if (!S.empty()) {
-        cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+        cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, PW, PH);
         cairo_t* Cr = cairo_create(Surface);
+        cairo_translate(Cr, -Part.Left, -Part.Top);
         cairo_set_font_face(Cr, Face.CairoFace);
         cairo_set_font_size(Cr, Face.Em);
         cairo_font_options_t* Options = cairo_font_options_create();
@@ -385,12 +392,11 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
         cairo_surface_flush(Surface);
         const unsigned char* Data = cairo_image_surface_get_data(Surface);
         const std::size_t Stride = static_cast<std::size_t>(std::max(0, cairo_image_surface_get_stride(Surface)));
-        // A run too large for an image surface leaves the surface in error,
-        // without pixels: the run then shows no glyphs.
+        // A surface in error has no pixels: the run then shows no glyphs.
         if (Data && cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS)
-            for (int Y = 0; Y < H; ++Y)
-                for (int X = 0; X < W; ++X)
-                    Mask[static_cast<std::size_t>(Y) * W + X] = Data[static_cast<std::size_t>(Y) * Stride + X];
+            for (int Y = 0; Y < PH; ++Y)
+                for (int X = 0; X < PW; ++X)
+                    Mask[static_cast<std::size_t>(Y) * PW + X] = Data[static_cast<std::size_t>(Y) * Stride + X];
         cairo_destroy(Cr);
         cairo_surface_destroy(Surface);
     }
@@ -420,13 +426,18 @@ void DrawGlyphs(TDCObject& DC, int X, int Y, const std::u32string& S, const std:
                 const TRegionData& Area, COLORREF Color) {
     if (!DC.Target || S.empty()) return;
     int W, H;
-    std::vector<std::uint8_t> Mask = GlyphCoverage(DC, S, Adv, W, H);
-    std::uint32_t C = ColorToPixel(Color);
+    if (!RunSize(DC, Adv, W, H)) return;
     TRegionData Box = TRegionData({X, Y, X + W, Y + H}).Intersect(Area);
+    if (Box.IsEmpty()) return;
+    const TRect B = Box.GetBox();
+    std::vector<std::uint8_t> Mask =
+        GlyphCoverage(DC, S, Adv, TRect{B.Left - X, B.Top - Y, B.Right - X, B.Bottom - Y});
+    const int PW = B.Right - B.Left;
+    std::uint32_t C = ColorToPixel(Color);
     for (const TRect& R : Box.GetRects())
         for (int PY = R.Top; PY < R.Bottom; ++PY)
             for (int PX = R.Left; PX < R.Right; ++PX)
-                BlendPixel(DC, PX, PY, C, Mask[static_cast<std::size_t>(PY - Y) * W + (PX - X)]);
+                BlendPixel(DC, PX, PY, C, Mask[static_cast<std::size_t>(PY - B.Top) * PW + (PX - B.Left)]);
 }
 
 // Rotated text: the run's frame turns Angle degrees counter-clockwise about
@@ -437,7 +448,8 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
                        COLORREF Back) {
     if (!DC.Target || S.empty()) return;
     int W, H;
-    std::vector<std::uint8_t> Mask = GlyphCoverage(DC, S, Adv, W, H);
+    if (!RunSize(DC, Adv, W, H)) return;
+    std::vector<std::uint8_t> Mask = GlyphCoverage(DC, S, Adv, TRect{0, 0, W, H});
     int CellW = Sum(Adv);
     double T = Angle * M_PI / 180, Cos = std::cos(T), Sin = std::sin(T);
     // Bounding box of the turned mask.

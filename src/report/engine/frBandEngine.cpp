@@ -713,7 +713,11 @@ void TfrPage::NewPage() {
     if (!Report) return;
     Progress(PageIndex + 1);
     ++NewPageDepth;
-    ScopeGuard Leave([this] { --NewPageDepth; });
+    ++BreakDepth;
+    ScopeGuard Leave([this] {
+        --NewPageDepth;
+        --BreakDepth;
+    });
     if (!NoRepeatHeaders) ShowBand(BandsByType[btColumnFooter]);
     FinishPages();
     BottomY = BottomMargin();
@@ -727,6 +731,8 @@ void TfrPage::NewPage() {
 }
 
 void TfrPage::NewColumn(TfrBand* B) {
+    ++BreakDepth;
+    ScopeGuard Leave([this] { --BreakDepth; });
     if (ColumnNo < Columns - 1) {
         ShowBand(BandsByType[btColumnFooter]);
         ++ColumnNo;
@@ -748,6 +754,8 @@ void TfrPage::NewColumn(TfrBand* B) {
 
 void TfrPage::FinishPages() {
     TfrReport* Report = OutputReport();
+    ++BreakDepth;
+    ScopeGuard Leave([this] { --BreakDepth; });
     ColumnNo = 0;
     OffsetX = LeftMargin();
     TfrBand* PF = BandsByType[btPageFooter];

@@ -112,12 +112,14 @@ bool TfrBand::Output() {
         Finish();
         return false;
     }
-    for (Integer I = 0; I < NewPageCount; ++I) {
-        P->ColumnNo = P->Columns - 1;
-        P->NewColumn(this);
+    if (P->BreakDepth == 0) {
+        for (Integer I = 0; I < NewPageCount; ++I) {
+            P->ColumnNo = P->Columns - 1;
+            P->NewColumn(this);
+        }
+        for (Integer I = 0; I < NewColumnCount; ++I)
+            P->NewColumn(this);
     }
-    for (Integer I = 0; I < NewColumnCount; ++I)
-        P->NewColumn(this);
     if (KeepScriptY) P->CurY = Y0;
 
     if (BandVisible(this)) {
@@ -156,7 +158,8 @@ bool TfrBand::Output() {
                 // itself or a loop of child bands is shown once.
                 if (ChildBandRef && !ChildBandRef->Outputting) ChildBandRef->Output();
             }
-            if (!IsDataBand() && Typ != btGroupHeader && Typ != btGroupFooter && FormNewPage) P->NewPage();
+            if (!IsDataBand() && Typ != btGroupHeader && Typ != btGroupFooter && FormNewPage && P->BreakDepth == 0)
+                P->NewPage();
         }
     } else {
         if (PrintChildIfInvisible && ChildBandRef && !ChildBandRef->Outputting) ChildBandRef->Output();

@@ -21,9 +21,20 @@
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 std::function<void(const TRect&, Integer, Integer, const AnsiString&, Integer, TfrView*)> frExportText;
+
+namespace {
+
+// Heights from a damaged record's font size or spacing saturate instead of
+// wrapping round.
+Integer Saturated(Int64 V) {
+    return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
+} // namespace
 
 namespace {
 
@@ -410,7 +421,7 @@ void TfrMemoView::WrapMemo() {
     MeasureCanvas();
     WrappedLines->Clear();
     const bool Vertical = Alignment & frtaVertical;
-    LineAdvance = LineSpacing - FontHeight();
+    LineAdvance = Saturated(Int64(LineSpacing) - FontHeight());
     FWrapPosition = Vertical ? Left + GapX : Top + GapY;
     const Integer Available = Vertical ? Height - 2 * GapY : Width - 2 * GapX;
     const AnsiString Mark(1, frParagraphMark);
@@ -428,7 +439,7 @@ void TfrMemoView::WrapMemo() {
                 OutputLine(Vertical ? Line : Line + Mark);
         }
     }
-    TextHeight = Vertical ? FWrapPosition + GapX - Left : FWrapPosition + GapY - Top;
+    TextHeight = Saturated(Vertical ? FWrapPosition + GapX - Left : FWrapPosition + GapY - Top);
 }
 
 // --- Heights -----------------------------------------------------------------
@@ -482,12 +493,12 @@ Integer TfrMemoView::CalcHeight() {
 }
 
 Integer TfrMemoView::MinHeight() {
-    LineAdvance = LineSpacing - FontHeight();
+    LineAdvance = Saturated(Int64(LineSpacing) - FontHeight());
     return RoundInt(2.0 * FrameWidth) + LineSpacing + 2 * GapY - FontHeight();
 }
 
 Integer TfrMemoView::RemainHeight() {
-    LineAdvance = LineSpacing - FontHeight();
+    LineAdvance = Saturated(Int64(LineSpacing) - FontHeight());
     // A negative spacing can make the advance nothing or less.
     const Integer Advance = LineAdvance > 0 ? LineAdvance : 1;
     const Integer Frame = RoundInt(2.0 * FrameWidth);

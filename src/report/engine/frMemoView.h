@@ -110,6 +110,6 @@ private:
     TCanvas* MeasureCanvas();
 
     TFont* Font = nullptr;
-    Integer FWrapPosition = 0;
+    Int64 FWrapPosition = 0; // wide: a damaged font size sums past Integer
     Integer FMeasureHeight = 0; // the font height selected for measuring
 };

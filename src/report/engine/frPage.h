@@ -129,6 +129,10 @@ public:
     // Nesting of NewPage: a band that does not fit while a new page shows its
     // headers is split there rather than asking for yet another page.
     Integer NewPageDepth = 0;
+    // Nesting of breaks (new page, new column, page footers): a band shown by
+    // a break asks for no further break, so a header or footer whose script
+    // or flags ask for a new page cannot start one page after another.
+    Integer BreakDepth = 0;
     // Bands shown only when the level below produces output.
     std::vector<TfrBand*> PendingBands;
     // --- end of build ---

@@ -27,10 +27,12 @@ namespace {
 constexpr Integer TextPicture = 55228;
 constexpr Byte gkNone = 0, gkBitmap = 1, gkMetafile = 2, gkIcon = 3, gkJPEG = 4;
 
-// The pictures of the live picture objects by their script handles.
+// The pictures of the live picture objects by their script handles. Never
+// destroyed: a report held by a static object is destroyed at exit, possibly
+// after a table of static storage would be.
 std::map<Integer, TPicture*>& LivePictures() {
-    static std::map<Integer, TPicture*> Table;
-    return Table;
+    static auto* Table = new std::map<Integer, TPicture*>;
+    return *Table;
 }
 Integer NextHandle = 0;
 

@@ -223,6 +223,9 @@ public:
     TMouseOverObjectEvent OnMouseOverObject;
     // The printing of prepared pages (the printing side installs it).
     std::function<void()> PrintHandler;
+    // Called once per build before the report pages' bands are made (not in
+    // the final pass of two): cross-tab objects add their bands here.
+    std::function<void()> CrossTabBuildHook;
     // --- end of building and prepared pages ---
 
 private:

@@ -143,6 +143,7 @@ void TBuildRun::DoBuildReport() {
         for (TfrPage* P : Pages)
             if (P->PageType == ptDialog && !R->DialogCancelled) P->PreparePage();
         if (!R->DialogCancelled) {
+            if (!FinalOfTwo && R->CrossTabBuildHook) R->CrossTabBuildHook();
             for (TfrPage* P : Pages)
                 if (P->PageType == ptReport) P->PreparePage();
             if (!FinalOfTwo)

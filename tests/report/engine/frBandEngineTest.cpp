@@ -15,6 +15,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
@@ -116,6 +117,10 @@ TEST_F(BandEngine, AnEmptyMasterPrintsNothingUnlessPrintIfEmpty) {
     AddMemo("M", 0, 80, 100, 18, "row");
     AddBand(btReportSummary, 120, 20, "Summary");
     AddMemo("S", 0, 120, 100, 18, "sum");
+    AddBand(btPageHeader, 160, 20, "PageHead")->Flags |= flBandOnFirstPage;
+    AddMemo("P", 0, 160, 100, 18, "page");
+    AddBand(btColumnHeader, 200, 20, "ColumnHead");
+    AddMemo("C", 0, 200, 100, 18, "columns");
     Report->PrintIfEmpty = false;
     Prepare();
     EXPECT_EQ(PageCount(), 0);
@@ -123,7 +128,7 @@ TEST_F(BandEngine, AnEmptyMasterPrintsNothingUnlessPrintIfEmpty) {
     Prepare();
     EXPECT_EQ(PageCount(), 1);
     // The master's header belongs to its records: with none it stays away.
-    EXPECT_EQ(Order(), Strings({"title", "sum"}));
+    EXPECT_EQ(Order(), Strings({"title", "page", "columns", "sum"}));
 }
 
 TEST_F(BandEngine, AMasterWithoutDetailRowsIsLeftOutUnlessPrintIfSubsetEmpty) {
@@ -372,4 +377,77 @@ TEST_F(BandEngine, ABuildErrorFreesThePagesAndKeepsTheFramedMessage) {
     // The template is whole again for the next build.
     EXPECT_NE(Page->FindObject("Broken"), nullptr);
     EXPECT_EQ(Page->FindObject("Broken")->Top, 40);
+}
+
+TEST_F(BandEngine, TheCrossTabHookAddsBandsOncePerBuildAndTheTemplateForgetsThem) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    Integer Calls = 0;
+    Report->CrossTabBuildHook = [&] {
+        ++Calls;
+        AddBand(btReportSummary, 100, 20, "Added");
+        AddMemo("A", 0, 100, 100, 18, "added");
+    };
+    for (bool TwoPass : {false, true}) {
+        SCOPED_TRACE(TwoPass);
+        Calls = 0;
+        Report->TwoPass = TwoPass;
+        Prepare();
+        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(Order(), Strings({"M1", "M2", "added"}));
+        EXPECT_EQ(Page->FindObject("Added"), nullptr);
+    }
+}
+
+TEST_F(BandEngine, PrepareReportShowsTheBuildErrorInABoxCaptionedError) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("Broken", 0, 40, 100, 18, "[NOSUCHNAME]");
+    std::vector<TDialogRequest> Shown;
+    TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown.push_back(R);
+        A.Result = IDOK;
+        return true;
+    });
+    const bool Result = Report->PrepareReport();
+    SetDialogResponder(Previous);
+    EXPECT_FALSE(Result);
+    EXPECT_EQ(PageCount(), 0);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Kind, dkMessageBox);
+    EXPECT_EQ(Shown[0].Title, "Error");
+    EXPECT_EQ(Shown[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    EXPECT_NE(Shown[0].Text.find("Undefined symbol"), AnsiString::npos) << Shown[0].Text;
+
+    // A build without error asks nothing.
+    Shown.clear();
+    Page->FindObject("Broken")->Memo->SetText("fine");
+    Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer&) {
+        Shown.push_back(R);
+        return false;
+    });
+    EXPECT_TRUE(Report->PrepareReport());
+    SetDialogResponder(Previous);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(PageCount(), 1);
+}
+
+TEST_F(BandEngine, BandsOfOneTypeShowInTheOrderOfTheirTops) {
+    AddBand(btMasterData, 200, 20, "Second", "1");
+    AddMemo("S", 0, 200, 100, 18, "second");
+    AddBand(btMasterData, 150, 20, "First", "1");
+    AddMemo("F", 0, 150, 100, 18, "first");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"first", "second"}));
+}
+
+TEST_F(BandEngine, AGroupHeaderNamingNoBandNeverBreaks) {
+    AddTable({{1, 1}, {2, 2}, {3, 3}});
+    AddBand(btGroupHeader, 20, 20, "G", "[Table1.G]")->Master = "NoSuchBand";
+    AddMemo("g", 0, 20, 100, 18, "G");
+    AddBand(btMasterData, 60, 20, "Master", "Data1");
+    AddMemo("d", 0, 60, 100, 18, "D[Table1.N]");
+    AddBand(btGroupFooter, 100, 20, "GF");
+    AddMemo("gf", 0, 100, 100, 18, "GF");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"D1", "D2", "D3"}));
 }

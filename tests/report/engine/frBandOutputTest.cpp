@@ -305,3 +305,37 @@ TEST_F(BandOutput, ASubReportLongerThanThePageContinuesOnTheNext) {
     EXPECT_EQ(Rows.back().Text, "S6");
     EXPECT_EQ(Rows.back().Page, PageCount() - 1);
 }
+
+// A header or footer shown by a break that itself asks for a break would
+// start one page after another without end.
+TEST_F(BandOutput, ABreakAskedForByABandThatABreakShowsIsIgnored) {
+    struct TCase {
+        const char* Name;
+        Byte Type;
+        Word Flags;
+        const char* Script;
+    };
+    const TCase Cases[] = {
+        {"page header asking for a new page", btPageHeader, flBandOnFirstPage, "NewPage(0)"},
+        {"page header flagged to start a new page", btPageHeader, flBandOnFirstPage | flBandNewPageAfter, ""},
+        {"page footer asking for a new page", btPageFooter, flBandOnFirstPage | flBandOnLastPage, "NewPage(0)"},
+        {"column footer asking for a new column", btColumnFooter, 0, "NewColumn(0)"},
+        {"column header asking for a new column", btColumnHeader, 0, "NewColumn(0)"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        Page->Columns = 2;
+        TfrBandView* B = AddBand(C.Type, 600, 20, "Asking");
+        B->Flags |= C.Flags;
+        B->Script->SetText(C.Script);
+        AddMemo("A", 0, 600, 100, 18, "asking");
+        TfrBandView* M = AddBand(btMasterData, 40, 20, "Master", "3");
+        M->Script->SetText("if [LINE#] = 2 then NewPage(0)");
+        AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+        Prepare();
+        EXPECT_EQ(TextsOf("M"), (std::vector<AnsiString>{"M1", "M2", "M3"}));
+        EXPECT_LE(PageCount(), 3);
+    }
+}

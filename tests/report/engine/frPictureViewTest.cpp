@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -348,4 +349,18 @@ TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension)
     P.DoMethod("LOADFROMFILE", Variant("''"), Variant(), Variant());
     EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
     std::remove(File.c_str());
+}
+
+// A report kept in a static object outlives the library's own statics: its
+// pictures are destroyed at exit after everything the first picture set up.
+TEST(PictureViewAtExit, APictureHeldByAStaticObjectIsDestroyedCleanlyAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Constructed before any picture: destroyed after what pictures use.
+            static std::unique_ptr<TfrPictureView> Held;
+            Held = std::make_unique<TfrPictureView>();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

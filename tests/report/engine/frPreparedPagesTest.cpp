@@ -372,3 +372,62 @@ TEST_F(PreparedPages, LoadingAFileTakesItsPrinterAndPrintingHandsTheRequestOn) {
     EXPECT_FALSE(Watch.Attached);
     EXPECT_TRUE(bool(Report->OnMouseOverObject));
 }
+
+TEST_F(PreparedPages, APackedPageKeepsWhatWasEditedInItsObjects) {
+    MakeThreePages();
+    TfrEMFPages* E = Report->EMFPages;
+    E->UnpackPage(1);
+    TfrView* V = E->GetPageInfo(1).Page->Objects.at(0);
+    V->Memo->SetText("edited");
+    V->Top = 77;
+    E->PackPage(1);
+    EXPECT_EQ(static_cast<const Byte*>(E->GetPageInfo(1).Stream->GetMemory())[0], 25);
+    std::vector<TPrinted> Rows = Printed();
+    ASSERT_EQ(Rows.size(), 3u);
+    EXPECT_EQ(Rows[1].Text, "edited");
+    EXPECT_EQ(Rows[1].Top, 77);
+    EXPECT_EQ(Rows[0].Text, "page 1");
+    E->Delete(0);
+    ASSERT_EQ(E->GetCount(), 2);
+    EXPECT_EQ(Printed().at(0).Text, "edited");
+}
+
+// Without the page's own margins, objects stand inside the printer's margins
+// and are scaled to the printable area; events hear of any object hit.
+TEST_F(PreparedPages, TheHitTestScalesIntoThePrintableAreaAndTellsTheEvents) {
+    MakeThreePages();
+    TfrEMFPages* E = Report->EMFPages;
+    TfrPageInfo& I = E->GetPageInfo(0);
+    I.UseMargins = false;
+    I.pgMargins = TRect{30, 40, 30, 40};
+    E->UnpackPage(0);
+    TfrView* V = I.Page->Objects.at(0);
+    V->Name = "Plain";
+    const TfrPageMetrics& M = I.PrnInfo;
+    ASSERT_GT(M.PageWidth, 0);
+    const double Kx = double(M.PrintableWidth - 60) / M.PageWidth;
+    const double Ky = double(M.PrintableHeight - 80) / M.PageHeight;
+    const TPoint Inside{Integer(30 + M.OffsetX + (V->Left + V->Width / 2) * Kx),
+                        Integer(40 + M.OffsetY + (V->Top + V->Height / 2) * Ky)};
+    struct TEvents {
+        std::vector<TfrView*> Clicked, Over;
+        void Click(TfrView* View) { Clicked.push_back(View); }
+        void Hover(TfrView* View, SmallInt& Cursor) {
+            Over.push_back(View);
+            Cursor = crCross;
+        }
+    } Events;
+    Report->OnObjectClick = TObjectClickEvent(&Events, &TEvents::Click);
+    Report->OnMouseOverObject = TMouseOverObjectEvent(&Events, &TEvents::Hover);
+    AnsiString Hint = "kept";
+    TCursor Cursor = crDefault;
+    EXPECT_TRUE(E->DoClick(0, Inside, false, Hint, Cursor));
+    EXPECT_EQ(Cursor, crCross);
+    EXPECT_EQ(Hint, "kept");
+    EXPECT_TRUE(E->DoClick(0, Inside, true, Hint, Cursor));
+    EXPECT_EQ(Events.Over, std::vector<TfrView*>{V});
+    EXPECT_EQ(Events.Clicked, std::vector<TfrView*>{V});
+    // The unscaled place of the object is outside it once the margins apply.
+    EXPECT_FALSE(E->DoClick(0, TPoint{V->Left + 1, V->Top + 1}, true, Hint, Cursor));
+    EXPECT_EQ(Events.Clicked.size(), 1u);
+}
