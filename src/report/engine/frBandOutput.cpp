@@ -38,9 +38,9 @@ bool IsFixed(Byte T) {
     return T == btPageFooter || T == btOverlay || T == btNone;
 }
 
-// The band's visibility as its script left it on the band object.
+// Scripts reach the band's visibility through its band object.
 bool BandVisible(const TfrBand* B) {
-    return B->BandView ? B->BandView->Visible != 0 : B->Visible;
+    return B->Visible;
 }
 
 Integer ColumnFooterHeight(TfrPage* P) {

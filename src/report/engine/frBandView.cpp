@@ -2,9 +2,12 @@
 #include "report/engine/frBandView.h"
 
 #include "report/engine/ReportStream.h"
+#include "report/engine/frBandEngine.h"
+#include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frParser.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/StrUtils.h"
@@ -106,11 +109,59 @@ constexpr TFlagName FlagNames[] = {
     {"REPEATHEADER", flBandRepeatHeader},
     {"PRINTCHILDIFINVISIBLE", flBandPrintChildIfInvisible},
 };
+
+// While a page is built, the band made from a band object of the active
+// page; scripts then change the band rather than the object.
+TfrBand* BuiltBand(const TfrView* View) {
+    auto* Page = DocMode == 1 ? dynamic_cast<TfrPage*>(CurPage) : nullptr;
+    if (!Page || !View) return nullptr;
+    for (TfrBand* B : Page->BandsByType)
+        for (; B; B = B->NextBand)
+            if (B->BandView == View) return B;
+    return nullptr;
+}
+
+Integer* BandBound(TfrBand* B, const AnsiString& N) {
+    if (N == "LEFT") return &B->Left;
+    if (N == "TOP") return &B->Top;
+    if (N == "WIDTH") return &B->Width;
+    if (N == "HEIGHT") return &B->Height;
+    return nullptr;
+}
+
+bool PassToBand(TfrBand* B, const AnsiString& N, const Variant& Value) {
+    if (Integer* Bound = BandBound(B, N)) {
+        *Bound = Value.AsInteger();
+    } else if (N == "VISIBLE") {
+        B->Visible = Value.AsBoolean();
+    } else if (N == "BREAKED") {
+        B->Breaked = Value.AsBoolean();
+        return false;
+    } else if (N == "CHILDBAND") {
+        auto* Page = dynamic_cast<TfrPage*>(CurPage);
+        auto Named = std::find_if(Page->Objects.begin(), Page->Objects.end(), [&](TfrView* V) {
+            return V->Kind == gtBand && SameText(V->Name, VarToStr(Value));
+        });
+        B->ChildBandRef = Named == Page->Objects.end() ? nullptr : BuiltBand(*Named);
+        return false;
+    } else if (N == "CONDITION") {
+        const AnsiString Text = VarToStr(Value);
+        B->ConditionPostfix = Text.empty() ? AnsiString() : frParser()->ConvertToPostfix(Text);
+        return false;
+    } else if (N == "DATASOURCE") {
+        B->SetDataSource(VarToStr(Value));
+    } else {
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 void TfrBandView::SetPropValue(const AnsiString& AName, const Variant& Value) {
-    inherited::SetPropValue(AName, Value);
     AnsiString N = UpperCase(AName);
+    if (TfrBand* B = BuiltBand(this))
+        if (PassToBand(B, N, Value)) return;
+    inherited::SetPropValue(AName, Value);
     for (const TFlagName& F : FlagNames)
         if (N == F.Name) {
             Flags = Value.AsBoolean() ? Word(Flags | F.Bit) : Word(Flags & ~F.Bit);
@@ -133,9 +184,15 @@ void TfrBandView::SetPropValue(const AnsiString& AName, const Variant& Value) {
 }
 
 Variant TfrBandView::GetPropValue(const AnsiString& AName) {
+    AnsiString N = UpperCase(AName);
+    if (TfrBand* B = BuiltBand(this)) {
+        if (Integer* Bound = BandBound(B, N)) return Variant(int(*Bound));
+        if (N == "VISIBLE") return Variant(B->Visible);
+        if (N == "BREAKED") return Variant(B->Breaked);
+        if (N == "EOF") return Variant(B->DataSet && B->DataSet->Eof());
+    }
     Variant Result = inherited::GetPropValue(AName);
     if (!VarIsEmpty(Result)) return Result;
-    AnsiString N = UpperCase(AName);
     for (const TFlagName& F : FlagNames)
         if (N == F.Name) return Variant((Flags & F.Bit) != 0);
     if (N == "CHILDBAND") return Variant(ChildBand);
@@ -148,6 +205,23 @@ Variant TfrBandView::GetPropValue(const AnsiString& AName) {
     // Without a data set being walked there is no end to report.
     if (N == "EOF") return Variant(false);
     return Result;
+}
+
+Variant TfrBandView::DoMethod(const AnsiString& MethodName, const Variant& Par1, const Variant& Par2,
+                              const Variant& Par3) {
+    if (MethodName == "NEXT" || MethodName == "PRIOR" || MethodName == "FIRST") {
+        TfrBand* B = BuiltBand(this);
+        if (B && B->DataSet) {
+            if (MethodName == "NEXT")
+                B->DataSet->Next();
+            else if (MethodName == "PRIOR")
+                B->DataSet->Prior();
+            else
+                B->DataSet->First();
+        }
+        return Variant();
+    }
+    return inherited::DoMethod(MethodName, Par1, Par2, Par3);
 }
 
 Integer TfrBandView::TitleWidth() const {

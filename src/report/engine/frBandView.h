@@ -56,6 +56,9 @@ public:
     void DefineProperties() override;
     void SetPropValue(const AnsiString& Name, const Variant& Value) override;
     Variant GetPropValue(const AnsiString& Name) override;
+    // While printing NEXT, PRIOR and FIRST move the band's data set.
+    Variant DoMethod(const AnsiString& MethodName, const Variant& Par1, const Variant& Par2,
+                     const Variant& Par3) override;
     void Draw(TCanvas* ACanvas) override;
     HRGN GetClipRgn(bool Enlarged) override;
     void LoadFromStream(TStream* Stream) override;

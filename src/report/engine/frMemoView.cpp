@@ -764,7 +764,7 @@ void TfrMemoView::Print(TStream* Stream) {
         ScopeGuard Back([&] { DisplayFormat = SavedFormat; });
         ExpandExpressions(Tag);
     }
-    if (BandAlign == baBottom) BandAlign = baNone;
+    PlaceOnPrintedBand(true);
     const AnsiString Text = ExpandedMemo->GetText();
     if (!((Flags & flSuppress) && Text == LastText)) {
         WriteStreamByte(Stream, Kind);

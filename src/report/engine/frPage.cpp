@@ -2,6 +2,8 @@
 #include "report/engine/frPage.h"
 
 #include "report/engine/ReportStream.h"
+#include "report/engine/frBandEngine.h"
+#include "report/engine/frBandView.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 
@@ -37,6 +39,16 @@ bool PlacementOnCurrentPage(TfrView*, TfrPlacement& Placement) {
     Placement.LeftLimit = Page->LeftMargin();
     Placement.RightLimit = Page->RightMargin();
     Placement.Objects = Page->Objects;
+    if (auto* B = DocMode == 1 ? dynamic_cast<TfrBand*>(CurBand) : nullptr) {
+        Placement.Band.Present = true;
+        Placement.Band.View = B->BandView;
+        Placement.Band.Left = B->Left;
+        Placement.Band.Top = B->Top;
+        Placement.Band.Width = B->Width;
+        Placement.Band.Height = B->Height;
+        Placement.Band.Type = B->Typ;
+        Placement.Band.Stretched = B->Stretched;
+    }
     return true;
 }
 

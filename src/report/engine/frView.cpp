@@ -501,14 +501,36 @@ void TfrView::BeginDraw(TCanvas* ACanvas) {
     if (BandAlign != baNone) PlaceByBandAlign();
 }
 
+TfrView* TfrView::FindBandUnder() const {
+    TfrPlacement Page;
+    if (!frPlacementOf || !frPlacementOf(const_cast<TfrView*>(this), Page)) return nullptr;
+    TfrView* Found = nullptr;
+    for (TfrView* V : Page.Objects)
+        if (V->Kind == gtBand && Left >= V->Left && Left <= V->Left + V->Width && Top >= V->Top &&
+            Top <= V->Top + V->Height)
+            Found = V;
+    return Found;
+}
+
+namespace {
+bool IsCrossBandType(Integer Type) { return Type >= 18 && Type <= 20; }
+} // namespace
+
 void TfrView::PlaceByBandAlign() {
     TfrPlacement Page;
     if (!frPlacementOf || !frPlacementOf(this, Page)) return;
+    const bool OnPrintedBand = DocMode == 1 && Page.Band.Present;
+    // While a band is printed this object stands at its page position, the
+    // band's other objects still relative to the band.
+    auto SameRow = [&](const TfrView* V) {
+        if (!OnPrintedBand || V->ParentBand == Page.Band.View) return V->Top == Top;
+        return V->Top == Top - Page.Band.Top || (Page.Band.Stretched && V->Top == Top);
+    };
     auto Neighbour = [&](bool LeftSide) -> TfrView* {
         TfrView* Found = nullptr;
         AnsiString FoundKey;
         for (TfrView* V : Page.Objects) {
-            if (V == this || V->Kind == gtBand || V->Top != Top) continue;
+            if (V == this || V->Kind == gtBand || !SameRow(V)) continue;
             if (LeftSide ? !(V->Left < Left && V->BandAlign == baLeft)
                          : !(V->Left > Left && V->BandAlign == baRight))
                 continue;
@@ -520,6 +542,9 @@ void TfrView::PlaceByBandAlign() {
         }
         return Found;
     };
+    TfrView* Under = DocMode == 0 && (BandAlign == baWidth || BandAlign == baBottom || BandAlign == baTop)
+                         ? FindBandUnder()
+                         : nullptr;
     switch (BandAlign) {
     case baLeft: {
         TfrView* N = Neighbour(true);
@@ -536,9 +561,20 @@ void TfrView::PlaceByBandAlign() {
         break;
     case baWidth:
         // While printing a band, the band itself sets the width.
-        if (DocMode == 1 && CurBand) break;
+        if (DocMode == 1 && (CurBand || Page.Band.Present)) break;
+        if (Under && IsCrossBandType(Byte(Under->FrameTyp))) {
+            Left = Under->Left;
+            Width = Under->Width;
+            break;
+        }
         Left = Page.LeftLimit;
         Width = Page.RightLimit - Page.LeftLimit - (DocMode == 1 ? 1 : 0);
+        break;
+    case baBottom:
+        if (Under) Top = Under->Top + Under->Height - Height;
+        break;
+    case baTop:
+        if (Under) Top = Under->Top;
         break;
     case baRest: {
         TfrView* L = Neighbour(true);
@@ -547,6 +583,32 @@ void TfrView::PlaceByBandAlign() {
         Width = (R ? R->Left : Page.RightLimit) - Left;
         break;
     }
+    default:
+        break;
+    }
+}
+
+void TfrView::PlaceOnPrintedBand(bool ClearAlign) {
+    // A stretching band places bottom-aligned objects itself.
+    if (ClearAlign && BandAlign == baBottom) {
+        BandAlign = baNone;
+        return;
+    }
+    TfrPlacement Page;
+    if (!frPlacementOf || !frPlacementOf(this, Page) || !Page.Band.Present) return;
+    switch (BandAlign) {
+    case baBottom:
+        Top = Page.Band.Top + Page.Band.Height - Height;
+        break;
+    case baTop:
+        Top = Page.Band.Top;
+        break;
+    case baWidth:
+        if (IsCrossBandType(Page.Band.Type)) {
+            Width = Page.Band.Width;
+            if (ClearAlign) BandAlign = baNone;
+        }
+        break;
     default:
         break;
     }
@@ -578,9 +640,14 @@ void TfrView::Print(TStream* Stream) {
     if (!Visible) return;
     AnsiString SavedTag = Tag;
     if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
+    // Placement on the band is for the page being prepared only.
+    const Integer SavedTop = Top, SavedWidth = Width;
+    PlaceOnPrintedBand(false);
     WriteStreamByte(Stream, Kind);
     if (Kind == gtAddIn) WriteStreamString(Stream, ClassName());
     SaveToStream(Stream);
+    Top = SavedTop;
+    Width = SavedWidth;
     Tag = SavedTag;
 }
 

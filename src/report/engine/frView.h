@@ -131,6 +131,14 @@ struct TfrPlacement {
     Integer LeftLimit = 0;
     Integer RightLimit = 0;
     std::vector<TfrView*> Objects; // the page's objects in page order
+    // The band being printed, in page pixels; the band engine fills it.
+    struct {
+        bool Present = false;
+        TfrView* View = nullptr; // its band object: objects belonging to it
+        Integer Left = 0, Top = 0, Width = 0, Height = 0;
+        Byte Type = 0;
+        bool Stretched = false;
+    } Band;
 };
 
 class TfrView : public TfrObject {
@@ -167,6 +175,8 @@ public:
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
     void CreateUniqueName();
     void BeginDraw(TCanvas* ACanvas);
+    // The band object under the top-left corner on the page being designed.
+    TfrView* FindBandUnder() const;
     void ExpandExpressions(AnsiString& Text);
 
     // Frame width code of the record (see the header comment).
@@ -220,6 +230,11 @@ public:
 private:
     void DrawFrameLine(Integer X1, Integer Y1, Integer X2, Integer Y2, bool Vertical);
     void PlaceByBandAlign();
+
+protected:
+    // Print's placement against the band being printed; ClearAlign also
+    // drops the alignments it applied.
+    void PlaceOnPrintedBand(bool ClearAlign);
 };
 
 class TfrStretcheable : public TfrView {

@@ -4,12 +4,16 @@
 
 #include "ReportGlobalsSupport.h"
 #include "report/engine/ReportStream.h"
+#include "report/engine/frBandEngine.h"
+#include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frParser.h"
 #include "report/engine/frPrinter.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
@@ -352,4 +356,84 @@ TEST_F(BandView, ARecordOfRevisionZeroHasNoMaster) {
     EXPECT_EQ(B.Columns, 2);
     EXPECT_EQ(B.Master, "");
     EXPECT_EQ(ReadStreamByte(&S), 0x5A);
+}
+
+TEST_F(BandView, WhilePrintingScriptsChangeTheBandBeingBuilt) {
+    TCurrentPage Current;
+    auto* Data = new TfrBandView;
+    Data->Name = "Data1";
+    Data->SetBandType(btMasterData);
+    Data->SetBounds(0, 40, 700, 20);
+    auto* Child = new TfrBandView;
+    Child->Name = "Child1";
+    Child->SetBandType(btChild);
+    Current.Page.Objects.push_back(Data);
+    Current.Page.Objects.push_back(Child);
+    auto* DataBand = new TfrBand(btMasterData, &Current.Page);
+    DataBand->BandView = Data;
+    DataBand->Top = 40;
+    auto* ChildBand = new TfrBand(btChild, &Current.Page);
+    ChildBand->BandView = Child;
+    Current.Page.BandsByType[btMasterData] = DataBand;
+    Current.Page.BandsByType[btChild] = ChildBand;
+    TfrDataset Rows;
+    Rows.RangeEnd = reCount;
+    Rows.RangeEndCount = 2;
+    DataBand->DataSet = &Rows;
+    ScopeGuard Release([&] {
+        DocMode = 0;
+        Current.Page.ReleaseBuild();
+    });
+    DocMode = 1;
+    struct TCase {
+        const char* Name;
+        Integer Value;
+        Integer TfrBand::*Field;
+    };
+    const TCase Bounds[] = {{"LEFT", 7, &TfrBand::Left},
+                            {"TOP", 300, &TfrBand::Top},
+                            {"WIDTH", 650, &TfrBand::Width},
+                            {"HEIGHT", 55, &TfrBand::Height}};
+    for (const TCase& C : Bounds) {
+        Data->SetPropValue(C.Name, Variant(C.Value));
+        EXPECT_EQ(DataBand->*C.Field, C.Value) << C.Name;
+        EXPECT_EQ(Data->GetPropValue(C.Name).AsInteger(), C.Value) << C.Name;
+    }
+    // The band object keeps its design bounds.
+    EXPECT_EQ((std::vector<Integer>{Data->Left, Data->Top, Data->Width, Data->Height}),
+              (std::vector<Integer>{0, 40, 700, 20}));
+    Data->SetPropValue("VISIBLE", Variant(false));
+    EXPECT_FALSE(DataBand->Visible);
+    EXPECT_TRUE(Data->Visible);
+    EXPECT_FALSE(Data->GetPropValue("VISIBLE").AsBoolean());
+    Data->SetPropValue("BREAKED", Variant(true));
+    EXPECT_TRUE(DataBand->Breaked);
+    DataBand->Breaked = false;
+    EXPECT_FALSE(Data->GetPropValue("BREAKED").AsBoolean());
+    Data->SetPropValue("CHILDBAND", Variant(AnsiString("child1")));
+    EXPECT_EQ(DataBand->ChildBandRef, ChildBand);
+    Data->SetPropValue("CHILDBAND", Variant(AnsiString("Nothing")));
+    EXPECT_EQ(DataBand->ChildBandRef, nullptr);
+    Data->SetPropValue("CONDITION", Variant(AnsiString("1+2")));
+    EXPECT_EQ(DataBand->ConditionPostfix, frParser()->ConvertToPostfix("1+2"));
+    EXPECT_EQ(Data->DisplayFormatText, "1+2");
+    // The band's data set: walked by the script methods, its end read by EOF.
+    EXPECT_FALSE(Data->GetPropValue("EOF").AsBoolean());
+    Data->DoMethod("NEXT", Variant(), Variant(), Variant());
+    Data->DoMethod("NEXT", Variant(), Variant(), Variant());
+    EXPECT_TRUE(Data->GetPropValue("EOF").AsBoolean());
+    Data->DoMethod("PRIOR", Variant(), Variant(), Variant());
+    EXPECT_EQ(Rows.RecNo, 1);
+    Data->DoMethod("FIRST", Variant(), Variant(), Variant());
+    EXPECT_EQ(Rows.RecNo, 0);
+    // While designing the object changes itself.
+    DocMode = 0;
+    Data->SetPropValue("TOP", Variant(90));
+    EXPECT_EQ(Data->Top, 90);
+    EXPECT_EQ(DataBand->Top, 300);
+    Data->DoMethod("NEXT", Variant(), Variant(), Variant());
+    EXPECT_EQ(Rows.RecNo, 0);
+    DocMode = 1;
+    Data->SetPropValue("DATASOURCE", Variant(AnsiString("")));
+    EXPECT_EQ(DataBand->DataSet, nullptr);
 }

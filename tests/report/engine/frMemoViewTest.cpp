@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -336,6 +337,53 @@ TEST_F(MemoView, HeightsAndTheSplitOfATextAcrossPages) {
     ASSERT_EQ(M.ExpandedMemo->GetCount(), 3);
     EXPECT_EQ(M.ExpandedMemo->Get(0), "l4" + Mark);
     EXPECT_EQ(M.PrintPhase, 0);
+}
+
+TEST_F(MemoView, PrintPlacesAgainstTheBandBeingPrintedAndDropsThoseAlignments) {
+    Byte BandType = 3;
+    auto Saved = std::exchange(frPlacementOf, [&](TfrView*, TfrPlacement& P) {
+        P.LeftLimit = 20;
+        P.RightLimit = 420;
+        P.Band.Present = true;
+        P.Band.Top = 200;
+        P.Band.Width = 60;
+        P.Band.Height = 30;
+        P.Band.Type = BandType;
+        return true;
+    });
+    struct Restore {
+        decltype(Saved)& Hook;
+        ~Restore() { frPlacementOf = Hook; }
+    } Back{Saved};
+    M.Memo->Add("x");
+    M.StreamMode = 1;
+    struct Case {
+        Byte Align, Type;
+        Integer Top, Width;
+        Byte Written;
+    };
+    // Bottom alignment is left to the stretching band.
+    const Case Cases[] = {{baTop, 3, 200, 40, baTop},     {baBottom, 3, 215, 40, baNone},
+                          {baWidth, 19, 215, 60, baNone}, {baWidth, 3, 215, 40, baWidth}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(int(C.Align));
+        BandType = C.Type;
+        M.SetBounds(310, 215, 40, 10);
+        M.BandAlign = C.Align;
+        TMemoryStream S;
+        M.Print(&S);
+        EXPECT_EQ(M.Top, 215);
+        EXPECT_EQ(M.Width, 40);
+        EXPECT_EQ(M.BandAlign, C.Align);
+        S.SetPosition(0);
+        ASSERT_EQ(ReadStreamByte(&S), gtMemo);
+        TfrMemoView Printed;
+        Printed.StreamMode = 1;
+        Printed.LoadFromStream(&S);
+        EXPECT_EQ(Printed.Top, C.Top);
+        EXPECT_EQ(Printed.Width, C.Width);
+        EXPECT_EQ(Printed.BandAlign, C.Written);
+    }
 }
 
 TEST_F(MemoView, SuppressWritesARepeatedTextOnce) {

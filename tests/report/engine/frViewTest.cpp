@@ -375,6 +375,160 @@ TEST_F(ReportView, BandAlignmentPlacesWithinThePage) {
     frPlacementOf = nullptr;
 }
 
+TEST_F(ReportView, DesignAlignmentsFollowTheBandUnderTheObject) {
+    // Two overlapping horizontal bands (rows 100..140 and 140..180) and a
+    // cross band at x 300..360; page limits 20..420.
+    auto AddBand = [&](Integer L, Integer T, Integer W, Integer H, Byte Type) {
+        TfrView* B = Add("Band" + IntToStr(Integer(Objects.size())));
+        B->Kind = gtBand;
+        B->FrameTyp = Type;
+        B->SetBounds(L, T, W, H);
+        return B;
+    };
+    TfrView* Upper = AddBand(0, 100, 440, 40, 3);
+    TfrView* Lower = AddBand(0, 140, 440, 40, 4);
+    TfrView* Cross = AddBand(300, 0, 60, 500, 19);
+    frPlacementOf = [this](TfrView*, TfrPlacement& P) {
+        P.LeftLimit = 20;
+        P.RightLimit = 420;
+        for (auto& V : Objects) P.Objects.push_back(V.get());
+        return true;
+    };
+    ScopeGuard Unhook([] { frPlacementOf = nullptr; });
+    struct Case {
+        Integer Left, Top;
+        TfrView* Under;
+    };
+    // Edges count; of several bands the last in page order wins.
+    const Case Under[] = {{10, 120, Upper}, {0, 100, Upper},   {440, 140, Lower}, {10, 160, Lower},
+                          {320, 120, Cross}, {300, 500, Cross}, {10, 181, nullptr}, {441, 120, nullptr}};
+    for (const Case& C : Under) {
+        TfrView V;
+        V.SetBounds(C.Left, C.Top, 10, 10);
+        EXPECT_EQ(V.FindBandUnder(), C.Under) << C.Left << "," << C.Top;
+    }
+    struct Placed {
+        Byte Align;
+        Integer Left, Top;
+        Integer WantLeft, WantTop, WantWidth;
+    };
+    const Placed Cases[] = {
+        {baTop, 50, 120, 50, 100, 30},    {baBottom, 50, 120, 50, 140 - 10, 30},
+        {baTop, 50, 190, 50, 190, 30},    {baBottom, 50, 190, 50, 190, 30}, // no band: stays
+        {baWidth, 310, 120, 300, 120, 60}, {baWidth, 50, 120, 20, 120, 400},
+        {baWidth, 50, 190, 20, 190, 400},
+    };
+    for (const Placed& C : Cases) {
+        TfrView V;
+        V.SetBounds(C.Left, C.Top, 30, 10);
+        V.BandAlign = C.Align;
+        V.BeginDraw(nullptr);
+        SCOPED_TRACE(int(C.Align));
+        EXPECT_EQ(V.Left, C.WantLeft);
+        EXPECT_EQ(V.Top, C.WantTop);
+        EXPECT_EQ(V.Width, C.WantWidth);
+    }
+}
+
+TEST_F(ReportView, PrintingRowsCompareOtherObjectsRelativeToTheBand) {
+    // The band being printed stands at page y 200; the object printed is
+    // moved there, a left-aligned object of another band is not.
+    TfrView BandObject;
+    TfrView* Other = Add("Other");
+    Other->SetBounds(20, 10, 50, 5);
+    Other->BandAlign = baLeft;
+    TfrView* Same = Add("Same");
+    Same->SetBounds(30, 210, 60, 5);
+    Same->BandAlign = baLeft;
+    bool Stretched = false;
+    frPlacementOf = [&](TfrView*, TfrPlacement& P) {
+        P.LeftLimit = 20;
+        P.RightLimit = 420;
+        for (auto& V : Objects) P.Objects.push_back(V.get());
+        P.Band.Present = true;
+        P.Band.View = &BandObject;
+        P.Band.Top = 200;
+        P.Band.Height = 30;
+        P.Band.Stretched = Stretched;
+        return true;
+    };
+    ScopeGuard Unhook([] {
+        frPlacementOf = nullptr;
+        DocMode = 0;
+    });
+    DocMode = 1;
+    struct Case {
+        bool Stretched;
+        TfrView* OtherParent;
+        TfrView* SameParent;
+        Integer Left;
+    };
+    const Case Cases[] = {
+        {false, nullptr, nullptr, 70},           // Other's 10 is 210 - 200
+        {true, nullptr, nullptr, 90},            // Same's unadjusted 210 counts too, later by Left
+        {false, nullptr, &BandObject, 90},       // Same belongs to the band: compared directly
+        {false, &BandObject, nullptr, 20},       // neither is on the row
+    };
+    for (const Case& C : Cases) {
+        Stretched = C.Stretched;
+        Other->ParentBand = C.OtherParent;
+        Same->ParentBand = C.SameParent;
+        TfrView V;
+        V.SetBounds(150, 210, 30, 5);
+        V.BandAlign = baLeft;
+        V.ParentBand = &BandObject;
+        V.BeginDraw(nullptr);
+        EXPECT_EQ(V.Left, C.Left) << C.Stretched;
+    }
+}
+
+TEST_F(ReportView, PrintPlacesAgainstTheBandBeingPrinted) {
+    Byte BandType = 3;
+    frPlacementOf = [&](TfrView*, TfrPlacement& P) {
+        P.LeftLimit = 20;
+        P.RightLimit = 420;
+        P.Band.Present = true;
+        P.Band.Left = 300;
+        P.Band.Top = 200;
+        P.Band.Width = 60;
+        P.Band.Height = 30;
+        P.Band.Type = BandType;
+        return true;
+    };
+    ScopeGuard Unhook([] {
+        frPlacementOf = nullptr;
+        DocMode = 0;
+    });
+    DocMode = 1;
+    struct Case {
+        Byte Align, Type;
+        Integer Top, Width;
+    };
+    const Case Cases[] = {{baTop, 3, 200, 40},   {baBottom, 3, 200 + 30 - 10, 40}, {baWidth, 19, 215, 60},
+                          {baWidth, 3, 215, 40}, {baNone, 3, 215, 40}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(int(C.Align));
+        BandType = C.Type;
+        TfrView V;
+        V.StreamMode = 1;
+        V.SetBounds(310, 215, 40, 10);
+        V.BandAlign = C.Align;
+        TMemoryStream S;
+        V.Print(&S);
+        // The design values stay; the prepared record is placed.
+        EXPECT_EQ(V.Top, 215);
+        EXPECT_EQ(V.Width, 40);
+        S.SetPosition(0);
+        ReadStreamByte(&S);
+        ReadStreamString(&S);
+        TfrView Back;
+        Back.StreamMode = 1;
+        Back.LoadFromStream(&S);
+        EXPECT_EQ(Back.Top, C.Top);
+        EXPECT_EQ(Back.Width, C.Width);
+    }
+}
+
 TEST_F(ReportView, AssignCopiesTheRecord) {
     TfrView A, B;
     A.Name = "M";
