@@ -149,3 +149,19 @@ void TcxCustomGridTableController::KeyPress(char& AKey) {
     }
     Record->KeyPress(AKey);
 }
+
+// --- drag and drop -----------------------------------------------------------------
+
+TcxCustomGridTableView* TcxCustomGridTableDragAndDropObject::GetTableView() const {
+    return dynamic_cast<TcxCustomGridTableView*>(GetGridView());
+}
+
+TcxCustomGridTableController* TcxCustomGridTableDragAndDropObject::GetTableController() const {
+    TcxCustomGridTableView* View = GetTableView();
+    return View ? View->GetController() : nullptr;
+}
+
+TcxCustomGridTableViewInfo* TcxCustomGridTableDragAndDropObject::GetTableViewInfo() const {
+    TcxCustomGridTableView* View = GetTableView();
+    return View ? View->GetViewInfo() : nullptr;
+}

@@ -92,3 +92,15 @@ private:
     TcxCustomGridTableItem* FEditingItem = nullptr;
     bool FAllowCheckEditor = true;
 };
+
+// The drag-and-drop objects of a table view reach its controller, the view
+// and its view info through these.
+class TcxCustomGridTableDragAndDropObject : public TcxCustomGridDragAndDropObject {
+    K_CLASS(TcxCustomGridTableDragAndDropObject, TcxCustomGridDragAndDropObject)
+public:
+    using TcxCustomGridDragAndDropObject::TcxCustomGridDragAndDropObject;
+    // Nil when the control is not a table view's site.
+    TcxCustomGridTableView* GetTableView() const;
+    TcxCustomGridTableController* GetTableController() const;
+    TcxCustomGridTableViewInfo* GetTableViewInfo() const;
+};

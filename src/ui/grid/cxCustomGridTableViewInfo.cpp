@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 // --- records view info -----------------------------------------------------
 
@@ -196,15 +197,29 @@ void TcxCustomGridRecordsViewInfo::OffsetRecords(Integer ADelta) {
 
 void TcxCustomGridRecordsViewInfo::Offset(Integer ADX, Integer ADY) { OffsetRect(&FBounds, ADX, ADY); }
 
+TcxCustomGridRecordsPainterClass TcxCustomGridRecordsViewInfo::GetPainterClass() {
+    return TcxCustomGridRecordsPainter::ClassRef();
+}
+
 void TcxCustomGridRecordsViewInfo::Paint(TcxCanvas* ACanvas) {
-    for (TcxCustomGridRecordViewInfo* Item : FItems)
+    std::unique_ptr<TcxCustomGridRecordsPainter> Painter(GetPainterClass()->Create(ACanvas, this));
+    Painter->Paint();
+}
+
+void TcxCustomGridRecordsPainter::Paint() {
+    for (Integer I = 0; I < FViewInfo->GetCount(); ++I) {
+        TcxCustomGridRecordViewInfo* Item = FViewInfo->GetItemRaw(I);
         // Records a refresh freed are skipped until the queued relayout.
-        if (Item && Item->GetGridRecord() && Item->GetIsCalculated()) Item->Paint(ACanvas);
+        if (Item && Item->GetGridRecord() && Item->GetIsCalculated()) Item->Paint(FCanvas);
+    }
 }
 
 // --- table view info --------------------------------------------------------------
 
-TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() { FreeAndNil(FRecordsViewInfo); }
+TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
+    FreeAndNil(FRecordsViewInfo);
+    FreeAndNil(FNavigatorSiteViewInfo);
+}
 
 TcxCustomGridTableView* TcxCustomGridTableViewInfo::GetTableView() const {
     return static_cast<TcxCustomGridTableView*>(GetGridView());
@@ -212,11 +227,13 @@ TcxCustomGridTableView* TcxCustomGridTableViewInfo::GetTableView() const {
 
 void TcxCustomGridTableViewInfo::CreateViewInfos() {
     TcxCustomGridViewInfo::CreateViewInfos();
+    FNavigatorSiteViewInfo = GetNavigatorSiteViewInfoClass()->Create(this);
     FRecordsViewInfo = GetRecordsViewInfoClass()->Create(this);
 }
 
 void TcxCustomGridTableViewInfo::DestroyViewInfos(bool AIsRecreating) {
     FreeAndNil(FRecordsViewInfo);
+    FreeAndNil(FNavigatorSiteViewInfo);
     TcxCustomGridViewInfo::DestroyViewInfos(AIsRecreating);
 }
 
@@ -242,7 +259,13 @@ void TcxCustomGridTableViewInfo::Calculate() {
         TRect R{};
         GetNavigatorSiteBounds(R);
         FNavigatorSize.cy = R.Height();
+        GetNavigatorSiteBounds(R);
+        if (FNavigatorSiteViewInfo) FNavigatorSiteViewInfo->Calculate(R.Left, R.Top, R.Width(), R.Height());
     }
+}
+
+TcxNavigatorSiteViewInfoClass TcxCustomGridTableViewInfo::GetNavigatorSiteViewInfoClass() {
+    return TcxNavigatorSiteViewInfo::ClassRef();
 }
 
 void TcxCustomGridTableViewInfo::AfterCalculating() {
@@ -323,15 +346,8 @@ TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetHitTest(TPoint P) {
     GetClientBounds(Client);
     if (PtInRect(&Client, P) && FRecordsViewInfo)
         if (TcxCustomGridHitTest* H = FRecordsViewInfo->GetHitTest(P)) return H;
-    if (GetNavigatorVisible()) {
-        TRect Nav{};
-        GetNavigatorSiteBounds(Nav);
-        if (PtInRect(&Nav, P)) {
-            auto* H = cxGridHitTest<TcxGridNavigatorHitTest>(P);
-            H->GridView = GetGridView();
-            return H;
-        }
-    }
+    if (FNavigatorSiteViewInfo && FNavigatorSiteViewInfo->GetVisible() && FNavigatorSiteViewInfo->GetCalculated())
+        if (TcxCustomGridHitTest* H = FNavigatorSiteViewInfo->GetHitTest(P)) return H;
     return TcxCustomGridViewInfo::GetHitTest(P);
 }
 
@@ -349,6 +365,64 @@ void TcxCustomGridTableViewInfo::UpdateNavigatorSize() {
     if (GetTableView()->IsPattern()) return;
     GetTableView()->LayoutChanged();
 }
+
+HRESULT TcxCustomGridTableViewInfo::QueryInterface(const TGUID& IID, void** Obj) {
+    if (IID == IcxNavigatorOwner::IID()) {
+        *Obj = static_cast<IcxNavigatorOwner*>(&FNavigatorOwner);
+        return S_OK;
+    }
+    return TcxCustomGridViewInfo::QueryInterface(IID, Obj);
+}
+
+// --- navigator site ------------------------------------------------------------------
+
+TcxNavigatorSiteViewInfo::TcxNavigatorSiteViewInfo(TcxCustomGridTableViewInfo* AViewInfo)
+    : TcxCustomGridViewCellViewInfo(AViewInfo) {}
+
+TcxCustomGridTableViewInfo* TcxNavigatorSiteViewInfo::GetTableViewInfo() const {
+    return static_cast<TcxCustomGridTableViewInfo*>(GetGridViewInfo());
+}
+
+Integer TcxNavigatorSiteViewInfo::CalculateWidth() {
+    return GetTableViewInfo()->GetNavigatorOffset() + GetTableViewInfo()->GetNavigatorSize().cx;
+}
+
+TcxCustomGridHitTestClass TcxNavigatorSiteViewInfo::GetHitTestClass() { return TcxGridNavigatorHitTest::ClassRef(); }
+
+TcxCustomGridCellPainterClass TcxNavigatorSiteViewInfo::GetPainterClass() { return TcxNavigatorSitePainter::ClassRef(); }
+
+bool TcxNavigatorSiteViewInfo::GetVisible() { return GetTableViewInfo()->GetNavigatorVisible(); }
+
+// --- navigator owner ---------------------------------------------------------------
+
+TcxGridTableNavigatorOwner::TcxGridTableNavigatorOwner(TcxCustomGridTableViewInfo* AViewInfo)
+    : TAggregatedObject(AViewInfo), FViewInfo(AViewInfo) {}
+
+void TcxGridTableNavigatorOwner::GetBounds(TRect& R) { FViewInfo->GetNavigatorRect(R); }
+
+TcxNavigatorControlButtons* TcxGridTableNavigatorOwner::GetButtons() {
+    return FViewInfo->GetTableView()->GetNavigatorButtons();
+}
+
+TCanvas* TcxGridTableNavigatorOwner::GetCanvas() {
+    TcxGridSite* Site = FViewInfo->GetSiteControl();
+    return Site ? Site->GetCanvas()->GetCanvas() : nullptr;
+}
+
+TWinControl* TcxGridTableNavigatorOwner::GetControl() { return FViewInfo->GetSiteControl(); }
+
+TcxLookAndFeel* TcxGridTableNavigatorOwner::GetLookAndFeel() {
+    TcxCustomGrid* Grid = FViewInfo->GetTableView()->GetControl();
+    return Grid ? Grid->GetLookAndFeel() : nullptr;
+}
+
+TComponent* TcxGridTableNavigatorOwner::GetOwnerComponent() { return FViewInfo->GetTableView(); }
+
+bool TcxGridTableNavigatorOwner::GetShowHint() {
+    return FViewInfo->GetTableView()->GetOptionsBehavior()->GetNavigatorHints();
+}
+
+void TcxGridTableNavigatorOwner::RefreshLayout() { FViewInfo->UpdateNavigatorSize(); }
 
 // --- cache -----------------------------------------------------------------------------
 
@@ -372,6 +446,16 @@ bool TcxCustomGridTablePainter::CanScrollByCopy(Integer) {
     TcxCustomGridTableViewInfo* VI = GetTableViewInfo();
     return !VI->GetBackgroundBitmap() &&
            !(VI->GetRecordsViewInfo() && VI->GetRecordsViewInfo()->GetBackgroundBitmap());
+}
+
+void TcxCustomGridTablePainter::BeforePaint() {
+    TcxCustomGridPainter::BeforePaint();
+    DrawNavigator();
+}
+
+void TcxCustomGridTablePainter::DrawNavigator() {
+    TcxNavigatorSiteViewInfo* Site = GetTableViewInfo()->GetNavigatorSiteViewInfo();
+    if (Site && Site->GetVisible() && Site->GetCalculated()) Site->Paint(GetCanvas());
 }
 
 void TcxCustomGridTablePainter::DrawRecords() {

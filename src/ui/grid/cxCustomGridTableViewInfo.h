@@ -7,10 +7,50 @@
 #include "ui/grid/cxCustomGridPainter.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxCustomGridViewInfo.h"
+#include "ui/grid/cxNavigator.h"
 
 #include <vector>
 
 class TcxCustomGridRecordsViewInfo;
+class TcxCustomGridRecordsPainter;
+
+struct TcxCustomGridRecordsPainterMeta : TMetaClass {
+    using TMetaClass::TMetaClass;
+    virtual TcxCustomGridRecordsPainter* Create(TcxCanvas* ACanvas, TcxCustomGridRecordsViewInfo* AViewInfo) const {
+        (void)ACanvas, (void)AViewInfo;
+        return nullptr;
+    }
+    template <class Self, class Base> struct Impl : TMetaClass::Impl<Self, Base> {
+        using TMetaClass::Impl<Self, Base>::Impl;
+        TcxCustomGridRecordsPainter* Create(TcxCanvas* ACanvas, TcxCustomGridRecordsViewInfo* AViewInfo) const override {
+            if constexpr (!std::is_abstract_v<Self>)
+                return new Self(ACanvas, AViewInfo);
+            else
+                return Base::Create(ACanvas, AViewInfo);
+        }
+        TObject* NewInstance() const override { return nullptr; }
+    };
+};
+using TcxCustomGridRecordsPainterClass = const TcxCustomGridRecordsPainterMeta*;
+
+// Paints the records on screen for one paint call.
+class TcxCustomGridRecordsPainter : public TObject {
+public:
+    using MetaType = TcxCustomGridRecordsPainterMeta;
+    K_CLASS(TcxCustomGridRecordsPainter, TObject)
+public:
+    TcxCustomGridRecordsPainter(TcxCanvas* ACanvas, TcxCustomGridRecordsViewInfo* AViewInfo)
+        : FCanvas(ACanvas), FViewInfo(AViewInfo) {}
+    // Every record view info whose layout has been calculated, in list order.
+    virtual void Paint();
+    TcxCanvas* GetCanvas() const { return FCanvas; }
+    TcxCustomGridRecordsViewInfo* GetViewInfo() const { return FViewInfo; }
+
+private:
+    TcxCanvas* FCanvas;
+    TcxCustomGridRecordsViewInfo* FViewInfo;
+};
+
 struct TcxCustomGridRecordsViewInfoMeta : TCreateMeta<TcxCustomGridRecordsViewInfo, TcxCustomGridTableViewInfo*> {
     using TCreateMeta::TCreateMeta;
 };
@@ -42,6 +82,7 @@ public:
     virtual void OffsetItem(Integer AIndex, Integer ADistance) = 0;
     virtual void ControlFocusChanged();
     virtual void VisibilityChanged(bool AVisible);
+    virtual TcxCustomGridRecordsPainterClass GetPainterClass();
     virtual bool CanOffset(Integer ADelta);
     virtual TcxCustomGridRecordViewInfo* GetRealItem(TcxCustomGridRecordViewInfo* AItem) { return AItem; }
     virtual TcxCustomGridHitTest* GetHitTest(TPoint P);
@@ -85,11 +126,76 @@ private:
     Integer FVisibleCount = 0;
 };
 
+// The strip at the left end of the horizontal scroll bar's row that hosts
+// the record navigator.
+class TcxNavigatorSiteViewInfo;
+struct TcxNavigatorSiteViewInfoMeta : TCreateMeta<TcxNavigatorSiteViewInfo, TcxCustomGridTableViewInfo*> {
+    using TCreateMeta::TCreateMeta;
+};
+using TcxNavigatorSiteViewInfoClass = const TcxNavigatorSiteViewInfoMeta*;
+
+class TcxNavigatorSiteViewInfo : public TcxCustomGridViewCellViewInfo {
+public:
+    using MetaType = TcxNavigatorSiteViewInfoMeta;
+    K_CLASS(TcxNavigatorSiteViewInfo, TcxCustomGridViewCellViewInfo)
+public:
+    explicit TcxNavigatorSiteViewInfo(TcxCustomGridTableViewInfo* AViewInfo);
+    Integer CalculateHeight() override { return 0; }
+    // NavigatorOffset plus the navigator's width.
+    Integer CalculateWidth() override;
+    TColor GetBorderColor(TcxBorder) override { return clDefault; }
+    Integer GetBorderWidth(TcxBorder) override { return 0; }
+    TcxCustomGridHitTestClass GetHitTestClass() override;
+    // Hot tracking makes the control report the mouse leaving the site.
+    bool GetHotTrackEnabled() override { return true; }
+    TcxCustomGridCellPainterClass GetPainterClass() override;
+    void GetViewParams(TcxViewParams& AParams) override { AParams.Color = clBtnFace; }
+    bool GetVisible() override;
+    TcxCustomGridTableViewInfo* GetTableViewInfo() const;
+};
+
+// Paints the site, then keeps the rest of the view's painting off it.
+class TcxNavigatorSitePainter : public TcxCustomGridCellPainter {
+    K_CLASS(TcxNavigatorSitePainter, TcxCustomGridCellPainter)
+public:
+    TcxNavigatorSitePainter(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo)
+        : TcxCustomGridCellPainter(ACanvas, AViewInfo) {}
+    bool ExcludeFromClipRect() override { return true; }
+};
+
+// The record navigator's owner as the table view info answers it; its
+// names would clash with the view info's own, so it lives beside it and
+// the view info hands it out for IcxNavigatorOwner.
+class TcxGridTableNavigatorOwner : public TAggregatedObject, public IcxNavigatorOwner {
+    K_CLASS(TcxGridTableNavigatorOwner, TAggregatedObject)
+public:
+    explicit TcxGridTableNavigatorOwner(TcxCustomGridTableViewInfo* AViewInfo);
+    void GetBounds(TRect& R) override;
+    TcxNavigatorControlButtons* GetButtons() override;
+    TCanvas* GetCanvas() override;
+    TWinControl* GetControl() override;
+    bool GetFocused() override { return false; }
+    TcxLookAndFeel* GetLookAndFeel() override;
+    TComponent* GetOwnerComponent() override;
+    bool GetShowHint() override;
+    bool GetShowFocusRect() override { return false; }
+    // The bar's view info compares each button's enabled state with the
+    // one it shows; nothing to compare until the bar is laid out here.
+    void RefreshButtonStates() override {}
+    void RefreshLayout() override;
+
+private:
+    TcxCustomGridTableViewInfo* FViewInfo;
+};
+
+// The record navigator's owner: the bar sits in the navigator site.
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
     K_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
 public:
-    explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
+    explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView)
+        : TcxCustomGridViewInfo(AGridView), FNavigatorOwner(this) {}
     ~TcxCustomGridTableViewInfo() override;
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
 
     void CreateViewInfos() override;
     void DestroyViewInfos(bool AIsRecreating) override;
@@ -109,6 +215,7 @@ public:
     virtual Integer GetMaxVisibleRecordCount() { return 0; }
     virtual Integer GetNavigatorOffset();
     virtual void GetNavigatorSiteBounds(TRect& R);
+    virtual TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass();
     virtual TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() = 0;
     virtual void GetRecordsAreaBounds(TRect& R) { GetClientBounds(R); }
     virtual void GetCellClipBounds(TRect& R) { GetRecordsAreaBounds(R); }
@@ -136,6 +243,7 @@ public:
     Integer GetVisibleRecordCount() { return FRecordsViewInfo ? FRecordsViewInfo->GetVisibleCount() : 0; }
     TcxCustomGridTableView* GetTableView() const;
     TcxCustomGridRecordsViewInfo* GetRecordsViewInfo() const { return FRecordsViewInfo; }
+    TcxNavigatorSiteViewInfo* GetNavigatorSiteViewInfo() const { return FNavigatorSiteViewInfo; }
     bool GetCalculateDown() const { return FCalculateDown; }
     void SetCalculateDown(bool Value) { FCalculateDown = Value; }
     Integer GetFirstRecordIndexOverride() const { return FFirstRecordIndexOverride; }
@@ -150,6 +258,7 @@ public:
     bool GetNavigatorVisible();
     void UpdateNavigatorSize();
 
+
 private:
     bool FAllowControllerCheck = true;
     bool FCalculateDown = true;
@@ -158,6 +267,8 @@ private:
     Integer FLevelIndent = 0;
     TSize FNavigatorSize{0, 0};
     TcxCustomGridRecordsViewInfo* FRecordsViewInfo = nullptr;
+    TcxNavigatorSiteViewInfo* FNavigatorSiteViewInfo = nullptr;
+    TcxGridTableNavigatorOwner FNavigatorOwner;
 };
 
 class TcxCustomGridTableViewInfoCacheItem : public TcxCustomGridViewInfoCacheItem {
@@ -188,8 +299,10 @@ class TcxCustomGridTablePainter : public TcxCustomGridPainter {
     K_CLASS(TcxCustomGridTablePainter, TcxCustomGridPainter)
 public:
     explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView) : TcxCustomGridPainter(AGridView) {}
+    void BeforePaint() override;
+    void PaintContent() override { DrawRecords(); }
     virtual bool CanScrollByCopy(Integer ADistance);
-    virtual void DrawNavigator() {}
+    virtual void DrawNavigator();
     virtual void DrawRecords();
     virtual void ScrollRecords(Integer ADistance);
     virtual void ScrollView(Integer ADX, Integer ADY);

@@ -121,6 +121,10 @@ public:
     void CalculateVisibleCount() override {
         SetVisibleCount(std::min(GetCount(), GetBoundsField().Height() / TestRowHeight));
     }
+    TcxCustomGridRecordsPainterClass GetPainterClass() override {
+        return PainterClass ? PainterClass : TcxCustomGridRecordsViewInfo::GetPainterClass();
+    }
+    static inline TcxCustomGridRecordsPainterClass PainterClass = nullptr;
     Integer GetItemLeftBound(Integer) override { return GetBoundsField().Left; }
     Integer GetItemTopBound(Integer AIndex) override { return GetBoundsField().Top + AIndex * TestRowHeight; }
     Integer GetItemsOffset(Integer ADelta) override { return -ADelta * TestRowHeight; }
@@ -134,6 +138,10 @@ class TTestTableViewInfo : public TcxCustomGridTableViewInfo {
 public:
     explicit TTestTableViewInfo(TcxCustomGridView* AView) : TcxCustomGridTableViewInfo(AView) {}
     TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() override { return TTestRecordsViewInfo::ClassRef(); }
+    TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass() override {
+        return SiteClass ? SiteClass : TcxCustomGridTableViewInfo::GetNavigatorSiteViewInfoClass();
+    }
+    static inline TcxNavigatorSiteViewInfoClass SiteClass = nullptr;
 };
 
 // A data row that expands by itself (no detail needed).
@@ -216,6 +224,8 @@ protected:
         TTestRecordViewInfo::Created = 0;
         TTestRecordViewInfo::Painted = 0;
         TTestRecordViewInfo::RealPaint = false;
+        TTestRecordsViewInfo::PainterClass = nullptr;
+        TTestTableViewInfo::SiteClass = nullptr;
         TTestViewData::CellRows = false;
         TTestNumberProperties::Source = 0;
         auto* Level = new TcxGridLevel(Form);

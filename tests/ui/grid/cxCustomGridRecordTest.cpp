@@ -184,6 +184,8 @@ TEST_F(TGridRecordTest, RecordPainterDrawsTheExpandButtonOnlyForExpandableRecord
         // Where the button sits when there is one.
         const Integer X = Bounds.Left + 3, MidY = (Bounds.Top + Bounds.Bottom) / 2;
         TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+        // The view's own paint left the canvas clipped to what it painted.
+        Canvas->SetClipRegion(TcxRegion::CreateFromRect(View->GetSite()->GetClientBounds()), rcmCopy);
         Canvas->FillRect(Bounds, clWhite);
         Row->Paint(Canvas);
         HWND Site = View->GetSite()->GetHandle();

@@ -6,6 +6,34 @@
 
 namespace {
 
+// Remembers what each painter was made for, then paints as the base does.
+class TTracingRecordsPainter : public TcxCustomGridRecordsPainter {
+    K_CLASS(TTracingRecordsPainter, TcxCustomGridRecordsPainter)
+public:
+    using TcxCustomGridRecordsPainter::TcxCustomGridRecordsPainter;
+    ~TTracingRecordsPainter() override { ++Freed; }
+    void Paint() override {
+        Canvas = GetCanvas();
+        ViewInfo = GetViewInfo();
+        TcxCustomGridRecordsPainter::Paint();
+    }
+    static inline TcxCanvas* Canvas = nullptr;
+    static inline TcxCustomGridRecordsViewInfo* ViewInfo = nullptr;
+    static inline int Freed = 0;
+};
+
+// Counts the paints of the navigator site.
+class TCountingNavigatorSite : public TcxNavigatorSiteViewInfo {
+    K_CLASS(TCountingNavigatorSite, TcxNavigatorSiteViewInfo)
+public:
+    using TcxNavigatorSiteViewInfo::TcxNavigatorSiteViewInfo;
+    void Paint(TcxCanvas* ACanvas) override {
+        ++Painted;
+        TcxNavigatorSiteViewInfo::Paint(ACanvas);
+    }
+    static inline int Painted = 0;
+};
+
 class TTableViewInfoTest : public TTableViewTest {
 protected:
     void SetUp() override {
@@ -116,6 +144,89 @@ TEST_F(TTableViewInfoTest, NavigatorTakesNoRoomWhenHidden) {
     R = TRect{10, 100, 200, 117};
     View->GetViewInfo()->AdjustHScrollBarBounds(R);
     EXPECT_EQ(R.Left, 10 + 50) << "NavigatorOffset plus the navigator's width";
+}
+
+TEST_F(TTableViewInfoTest, ViewPaintDrawsEveryRecordOnScreen) {
+    Pump();
+    TTestRecordViewInfo::Painted = 0;
+    View->GetPainter()->Paint();
+    EXPECT_EQ(TTestRecordViewInfo::Painted, 10);
+}
+
+TEST_F(TTableViewInfoTest, RecordsArePaintedByAPainterOfTheRecordsViewInfosClass) {
+    TTestRecordsViewInfo::PainterClass = TTracingRecordsPainter::ClassRef();
+    TTracingRecordsPainter::Freed = 0;
+    TTestRecordViewInfo::Painted = 0;
+    static_cast<TcxCustomGridTablePainter*>(View->GetPainter())->DrawRecords();
+    EXPECT_EQ(TTracingRecordsPainter::ViewInfo, View->Records());
+    EXPECT_EQ(TTracingRecordsPainter::Canvas, View->GetPainter()->GetCanvas());
+    EXPECT_EQ(TTracingRecordsPainter::Freed, 1) << "made for the one call";
+    EXPECT_EQ(TTestRecordViewInfo::Painted, 10);
+}
+
+TEST_F(TTableViewInfoTest, NavigatorSiteSitsBeforeTheScrollBarWhileShown) {
+    TcxCustomGridTableViewInfo* VI = View->GetViewInfo();
+    VI->SetNavigatorWidth(30);
+    View->GetOptionsView()->SetNavigator(true);
+    Layout();
+    TcxNavigatorSiteViewInfo* Site = VI->GetNavigatorSiteViewInfo();
+    ASSERT_NE(Site, nullptr);
+    EXPECT_TRUE(Site->GetVisible());
+    TRect Expected{};
+    VI->GetNavigatorSiteBounds(Expected);
+    EXPECT_EQ(Site->Bounds(), Expected);
+    EXPECT_EQ(Site->Bounds().Width(), 50 + 30);
+    EXPECT_GT(Site->Bounds().Height(), 0);
+    EXPECT_EQ(Site->Params().Color, clBtnFace);
+    const TPoint Mid{(Expected.Left + Expected.Right) / 2, (Expected.Top + Expected.Bottom) / 2};
+    TcxCustomGridHitTest* H = VI->GetHitTest(Mid);
+    ASSERT_NE(H, nullptr);
+    EXPECT_EQ(H->GetHitTestCode(), TcxGridNavigatorHitTest::HitTestCode());
+    EXPECT_EQ(static_cast<TcxCustomGridViewHitTest*>(H)->GridView, View);
+
+    View->GetOptionsView()->SetNavigator(false);
+    Layout();
+    EXPECT_FALSE(VI->GetNavigatorSiteViewInfo()->GetVisible());
+    H = VI->GetHitTest(Mid);
+    EXPECT_TRUE(!H || H->GetHitTestCode() != TcxGridNavigatorHitTest::HitTestCode());
+}
+
+TEST_F(TTableViewInfoTest, ViewPaintDrawsTheNavigatorSiteOnlyWhileShown) {
+    TTestTableViewInfo::SiteClass = TCountingNavigatorSite::ClassRef();
+    for (bool Shown : {true, false}) {
+        View->GetOptionsView()->SetNavigator(Shown);
+        View->GetViewInfo()->Recreate();
+        Layout();
+        Pump();
+        ASSERT_TRUE(Is<TCountingNavigatorSite>(View->GetViewInfo()->GetNavigatorSiteViewInfo()));
+        TCountingNavigatorSite::Painted = 0;
+        View->GetPainter()->Paint();
+        EXPECT_EQ(TCountingNavigatorSite::Painted, Shown ? 1 : 0) << Shown;
+    }
+}
+
+TEST_F(TTableViewInfoTest, NavigatorOwnerAnswersFromTheViewAndItsSite) {
+    View->GetOptionsView()->SetNavigator(true);
+    Layout();
+    TcxCustomGridTableViewInfo* VI = View->GetViewInfo();
+    TInterfacePtr<IcxNavigatorOwner> Owner;
+    ASSERT_TRUE(Supports(static_cast<TObject*>(VI), Owner));
+    TRect Bounds{}, Expected{};
+    Owner->GetBounds(Bounds);
+    VI->GetNavigatorRect(Expected);
+    EXPECT_EQ(Bounds, Expected);
+    EXPECT_EQ(Bounds.Right, VI->GetSiteControl()->GetHScrollBarBounds().Left - 50) << "NavigatorOffset to the bar";
+    EXPECT_EQ(Owner->GetOwnerComponent(), static_cast<TComponent*>(View));
+    ASSERT_NE(VI->GetSiteControl(), nullptr);
+    EXPECT_EQ(Owner->GetControl(), static_cast<TWinControl*>(VI->GetSiteControl()));
+    EXPECT_EQ(Owner->GetCanvas(), VI->GetSiteControl()->GetCanvas()->GetCanvas());
+    EXPECT_EQ(Owner->GetLookAndFeel(), Grid->GetLookAndFeel());
+    EXPECT_FALSE(Owner->GetFocused());
+    EXPECT_FALSE(Owner->GetShowFocusRect());
+    for (bool Hints : {true, false}) {
+        View->GetOptionsBehavior()->SetNavigatorHints(Hints);
+        EXPECT_EQ(Owner->GetShowHint(), Hints);
+    }
 }
 
 } // namespace
