@@ -232,6 +232,9 @@ public:
     TkbmMemTable* LookupTable = nullptr;
     TDataSource* LookupSource = nullptr;
     TcxLookupComboBox* LookupCombo = nullptr;
+    TcxDBImage* Picture = nullptr;
+    TcxBlobEdit* BlobEdit = nullptr;
+    TcxCalcEdit* CalcEdit = nullptr;
     TcxDateEdit* PlainDate = nullptr;
     TcxDBDateEdit* BoundDate = nullptr;
     TcxListBox* ListBox = nullptr;
@@ -449,11 +452,8 @@ private:
             Item->SetValue(Variant(Value++));
         }
         ImageCombo->SetEditValue(Variant(1));
-    TcxDBImage* Picture = nullptr;
-    TcxBlobEdit* BlobEdit = nullptr;
-    TcxCalcEdit* CalcEdit = nullptr;
+    }
 
-private:
     // The backup page's bound picture: a JPEG, stretched, no focus frame,
     // posting at once, loaded from a file by a double click; a blob edit as
     // the grids show their description memos; a calc edit.
