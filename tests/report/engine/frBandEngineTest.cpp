@@ -409,6 +409,7 @@ TEST_F(BandEngine, PrepareReportShowsTheBuildErrorInABoxCaptionedError) {
         return true;
     });
     const bool Result = Report->PrepareReport();
+    Page = Pages->GetPage(0);
     SetDialogResponder(Previous);
     EXPECT_FALSE(Result);
     EXPECT_EQ(PageCount(), 0);
