@@ -17,6 +17,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/List.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -65,6 +66,26 @@ std::vector<AnsiString> KeyFields(const AnsiString& Key) {
             Start = I + 1;
         }
     return Fields;
+}
+
+// Prints V shifted by (DX, DY) at the end of the current prepared page; its
+// own place is restored whatever printing raises.
+void PrintIntoPage(TfrReport* Report, TfrView* V, Integer DX, Integer DY) {
+    auto* S = dynamic_cast<TfrStretcheable*>(V);
+    const Byte Phase = S ? S->PrintPhase : 0;
+    {
+        const Integer SavedLeft = V->Left, SavedTop = V->Top;
+        ScopeGuard Restore([&] {
+            V->Left = SavedLeft;
+            V->Top = SavedTop;
+        });
+        V->Left += DX;
+        V->Top += DY;
+        TMemoryStream* Stream = Report->EMFPages->GetPageInfo(PageIndex).Stream.get();
+        Stream->Seek(Int64(0), soEnd);
+        V->Print(Stream);
+    }
+    if (dynamic_cast<TfrMemoView*>(V) && Phase < 2) NotifyHookObjects(V);
 }
 
 // Set while a band is split: its objects print even in a first pass.
@@ -409,23 +430,7 @@ void TfrBand::OutputObject(TfrView* V) {
     try {
         if (Splitting || !frBuild.FirstPass) {
             if (!Report || PageIndex < 0 || PageIndex >= Report->EMFPages->GetCount()) return;
-            auto* S = dynamic_cast<TfrStretcheable*>(V);
-            const Byte Phase = S ? S->PrintPhase : 0;
-            const Integer SavedLeft = V->Left, SavedTopY = V->Top;
-            V->Left += P->OffsetX - P->LeftMargin();
-            V->Top += Top;
-            TMemoryStream* Stream = Report->EMFPages->GetPageInfo(PageIndex).Stream.get();
-            Stream->Seek(Int64(0), soEnd);
-            try {
-                V->Print(Stream);
-            } catch (...) {
-                V->Left = SavedLeft;
-                V->Top = SavedTopY;
-                throw;
-            }
-            V->Left = SavedLeft;
-            V->Top = SavedTopY;
-            if (dynamic_cast<TfrMemoView*>(V) && Phase < 2) NotifyHookObjects(V);
+            PrintIntoPage(Report, V, P->OffsetX - P->LeftMargin(), Top);
         } else {
             CurView = V;
             auto* M = dynamic_cast<TfrMemoView*>(V);
@@ -652,23 +657,7 @@ void TfrBand::OutputCrossCell(TfrBand* Cross, TfrBand* Band, Integer X) {
                 continue;
             }
             if (!Report || PageIndex < 0 || PageIndex >= Report->EMFPages->GetCount()) break;
-            auto* S = dynamic_cast<TfrStretcheable*>(V);
-            const Byte Phase = S ? S->PrintPhase : 0;
-            const Integer SavedLeft = V->Left, SavedTopY = V->Top;
-            V->Left += X;
-            V->Top += Band->Top;
-            TMemoryStream* Stream = Report->EMFPages->GetPageInfo(PageIndex).Stream.get();
-            Stream->Seek(Int64(0), soEnd);
-            try {
-                V->Print(Stream);
-            } catch (...) {
-                V->Left = SavedLeft;
-                V->Top = SavedTopY;
-                throw;
-            }
-            V->Left = SavedLeft;
-            V->Top = SavedTopY;
-            if (dynamic_cast<TfrMemoView*>(V) && Phase < 2) NotifyHookObjects(V);
+            PrintIntoPage(Report, V, X, Band->Top);
             V->ParentBand = Cross->BandView;
         }
     } catch (const Exception& E) {
