@@ -9,6 +9,7 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frProgress.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/DataSource.h"
@@ -18,6 +19,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Input.h"
 
 #include "platform/rtl/DateTime.h"
 
@@ -363,6 +366,43 @@ TEST_F(BandEngine, AStoppedBuildKeepsASinglePassesPagesAndNothingOfAFirstPass) {
         EXPECT_EQ(Rows->Exits, Rows->Inits);
     }
     EXPECT_GE(Opened, 2);
+}
+
+// Cancel pressed with the mouse in the progress window while the build runs
+// in its loop: the build stops at its next step; a single pass keeps the
+// pages it built, a first pass leaves none.
+TEST_F(BandEngine, CancelPressedInTheProgressWindowStopsTheBuild) {
+    AddBand(btMasterData, 40, 400, "Master", "Outer");
+    AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    TSubset* Rows = AddSubset("Outer", [] { return 40; });
+    for (bool TwoPass : {false, true}) {
+        SCOPED_TRACE(TwoPass);
+        Report->TwoPass = TwoPass;
+        Report->ShowProgress = true;
+        Integer Outputs = 0;
+        bool WindowShown = false;
+        Report->OnBeginBand = [&](TObject* Band) {
+            auto* B = static_cast<TfrBand*>(Band);
+            if (B->Typ != btMasterData || ++Outputs != 4) return;
+            TfrProgressForm* Form = frProgressForm();
+            WindowShown = Form->GetVisible();
+            const TPoint P = Form->Button1->ClientToScreen({37, 12});
+            InjectMouseMove(P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+        };
+        EXPECT_FALSE(Report->PrepareReportPages());
+        Page = Pages->GetPage(0);
+        EXPECT_TRUE(WindowShown) << "the build runs inside the shown window";
+        EXPECT_TRUE(Report->StopRequested);
+        EXPECT_LT(Outputs, 40) << "the build stopped";
+        if (TwoPass)
+            EXPECT_EQ(PageCount(), 0);
+        else
+            EXPECT_GE(PageCount(), 3);
+        EXPECT_EQ(Rows->Exits, Rows->Inits);
+        Report->OnBeginBand = nullptr;
+    }
 }
 
 TEST_F(BandEngine, ABuildErrorFreesThePagesAndKeepsTheFramedMessage) {
