@@ -44,6 +44,16 @@ TDialogAnswer RunDialog(const TDialogRequest& Request) {
     throw EUnansweredDialog("No answer for the dialog \"%s\"", {Request.Title});
 }
 
+Integer ShowDialogForm(TCustomForm* Form) {
+    TDialogRequest R;
+    R.Kind = dkForm;
+    R.Title = Form->GetCaption();
+    R.Form = Form;
+    TDialogAnswer A;
+    if (Responder() && Responder()(R, A)) return A.Result;
+    return Form->ShowModal();
+}
+
 int MessageBoxText(const AnsiString& Text, const AnsiString& Caption, UINT Flags) {
     TDialogRequest R;
     R.Kind = dkMessageBox;
@@ -906,6 +916,8 @@ TDialogAnswer RunDialogForm(const TDialogRequest& Request) {
         return RunColorDialog(Request);
     case dkFont:
         return RunFontDialog(Request);
+    case dkForm:
+        return TDialogAnswer(Request.Form ? Request.Form->ShowModal() : IDCANCEL);
     }
     return TDialogAnswer{};
 }

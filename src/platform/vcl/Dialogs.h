@@ -39,11 +39,12 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+class TCustomForm;
 class TStrings;
 
 K_EXCEPTION(EUnansweredDialog, Exception);
 
-enum TDialogKind { dkMessageBox, dkInputQuery, dkOpenFile, dkSaveFile, dkColor, dkFont };
+enum TDialogKind { dkMessageBox, dkInputQuery, dkOpenFile, dkSaveFile, dkColor, dkFont, dkForm };
 
 struct TDialogAnswer;
 
@@ -72,6 +73,8 @@ struct TDialogRequest {
     // Font dialog with an Apply button: takes the font of an answer while
     // the dialog stays open (a responder calls it to press Apply).
     std::function<void(const TDialogAnswer& Answer)> Apply;
+    // dkForm: a dialog form of the program's own (ShowDialogForm).
+    TCustomForm* Form = nullptr;
 };
 
 struct TDialogAnswer {
@@ -100,6 +103,13 @@ TDialogResponder SetDialogResponder(TDialogResponder Responder);
 // Asks the responder; raises EUnansweredDialog "No answer for the dialog
 // \"<title>\"" when there is none or it declines.
 TDialogAnswer RunDialog(const TDialogRequest& Request);
+
+// Shows a dialog form of the program's own modally. A responder may answer
+// it instead (dkForm, Title the form's caption): it fills the form's
+// controls itself and answers with a modal result in Result. Unanswered, the
+// form runs its own modal loop on any backend, where input (injected, when
+// headless) ends it.
+Integer ShowDialogForm(TCustomForm* Form);
 
 int MessageBoxText(const AnsiString& Text, const AnsiString& Caption, UINT Flags);
 

@@ -7,6 +7,7 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPasswForm.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
@@ -33,8 +34,7 @@ TfrPreparedPageHooks frPreparedPageHooks;
 namespace {
 
 constexpr Integer VirtualPrinterText = 55007, ErrorCaption = 55206, UntitledText = 55209,
-                  PrinterNotValidText = 55210, UnsupportedText = 55345, PasswordCaption = 55653,
-                  PasswordPrompt = 55654;
+                  PrinterNotValidText = 55210, UnsupportedText = 55345;
 constexpr Integer FormPropertyTag = 25;
 const char* const VirtualPrinterName = "\001";
 
@@ -107,17 +107,6 @@ bool IsMemoryStream(TStream* Stream) {
 
 } // namespace
 
-bool frAskPassword(AnsiString& Password) {
-    TDialogRequest R;
-    R.Kind = dkInputQuery;
-    R.Title = LoadReportString(PasswordCaption);
-    R.Text = LoadReportString(PasswordPrompt);
-    R.PasswordChar = '*';
-    TDialogAnswer A = RunDialog(R);
-    if (A.Result != IDOK) return false;
-    Password = A.Value;
-    return true;
-}
 
 // ---------------------------------------------------------------- pages
 

@@ -37,8 +37,6 @@ class TfrReport;
 constexpr Byte frCurrentVersion = 25;
 constexpr Byte frTagPage = 255, frTagDictionary = 254, frTagExtension = 253, frTagTrailer = 252;
 
-// The password dialog: true with the text typed when confirmed with OK.
-bool frAskPassword(AnsiString& Password);
 
 // What the prepared pages offer the designer while a prepared page is
 // edited; set by the prepared pages, empty until then.

@@ -11,6 +11,7 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPasswForm.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frVariables.h"
@@ -23,6 +24,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +63,17 @@ protected:
         Report->SetName("Report1");
         Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
             Asked.push_back(R);
-            if (R.Kind == dkInputQuery) {
-                if (!PasswordAnswer) return false;
-                A = TDialogAnswer(PasswordOk ? IDOK : IDCANCEL, Password);
+            if (R.Kind == dkForm) {
+                auto* F = dynamic_cast<TfrPasswForm*>(R.Form);
+                if (!F || !PasswordAnswer) return false;
+                PasswordForm = {F->GetCaption(),       F->L1->GetCaption(), F->L2->GetCaption(),
+                                F->L2->GetVisible(),   F->E1->GetPasswordChar(),
+                                F->GetActiveControl() == F->E1, F->B1->GetCaption(),
+                                F->B1->GetDefault() && F->B1->GetModalResult() == mrOk,
+                                F->B2->GetCaption(),
+                                F->B2->GetCancel() && F->B2->GetModalResult() == mrCancel};
+                F->E1->SetText(Password);
+                A = TDialogAnswer(PasswordOk ? mrOk : mrCancel);
                 return true;
             }
             A = TDialogAnswer(IDOK);
@@ -145,6 +155,17 @@ protected:
     TDialogResponder Previous;
     std::vector<TDialogRequest> Asked;
     bool PasswordAnswer = false, PasswordOk = true;
+    // What the password dialog showed.
+    struct {
+        AnsiString Caption, Prompt, Retype;
+        bool RetypeVisible = true;
+        char PasswordChar = 0;
+        bool EntryFocused = false;
+        AnsiString Ok;
+        bool OkDefault = false;
+        AnsiString Cancel;
+        bool CancelCancels = false;
+    } PasswordForm;
     AnsiString Password;
     std::vector<AnsiString> Files;
 };
@@ -284,9 +305,18 @@ TEST_F(ReportFile, AProtectedFileAsksForItsPassword) {
         R.SetName("Report2");
         ASSERT_TRUE(R.LoadFromFile(Name));
         ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].Kind, dkForm);
         EXPECT_EQ(Asked[0].Title, "Password");
-        EXPECT_EQ(Asked[0].Text, "Enter password for opening report");
-        EXPECT_EQ(Asked[0].PasswordChar, '*');
+        EXPECT_EQ(PasswordForm.Caption, "Password");
+        EXPECT_EQ(PasswordForm.Prompt, "Enter password for opening report");
+        EXPECT_EQ(PasswordForm.Retype, "Retype password for validate");
+        EXPECT_FALSE(PasswordForm.RetypeVisible);
+        EXPECT_EQ(PasswordForm.PasswordChar, '*');
+        EXPECT_TRUE(PasswordForm.EntryFocused);
+        EXPECT_EQ(PasswordForm.Ok, "OK");
+        EXPECT_TRUE(PasswordForm.OkDefault);
+        EXPECT_EQ(PasswordForm.Cancel, "Cancel");
+        EXPECT_TRUE(PasswordForm.CancelCancels);
         ASSERT_EQ(Pages(R)->GetCount(), 1);
         if (C.Loaded) {
             EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);

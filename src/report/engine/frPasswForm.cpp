@@ -1,0 +1,68 @@
+#include "report/engine/frPasswForm.h"
+
+#include "report/engine/frLocale.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+
+constexpr Integer OkText = 55000, CancelText = 55001, CaptionText = 55653, PromptText = 55654,
+                  RetypeText = 55655;
+
+struct TLayout {
+    const char* Name;
+    int X, Y, W, H;
+};
+constexpr int ClientW = 276, ClientH = 110;
+constexpr TLayout Prompt{"L1", 8, 8, 260, 13};
+constexpr TLayout Retype{"L2", 8, 28, 260, 13};
+constexpr TLayout Entry{"E1", 8, 48, 260, 21};
+constexpr TLayout Ok{"B1", 110, 80, 75, 25};
+constexpr TLayout Cancel{"B2", 193, 80, 75, 25};
+
+template <class T> T* Place(TForm* Form, const TLayout& L) {
+    auto* C = new T(Form);
+    C->SetName(L.Name);
+    C->SetParent(Form);
+    C->SetBounds(L.X, L.Y, L.W, L.H);
+    return C;
+}
+
+} // namespace
+
+TfrPasswForm::TfrPasswForm(TComponent* AOwner) : TForm(AOwner) {
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetColor(clBtnFace);
+    SetClientWidth(ClientW);
+    SetClientHeight(ClientH);
+    SetCaption(LoadReportString(CaptionText));
+    L1 = Place<TLabel>(this, Prompt);
+    L1->SetCaption(LoadReportString(PromptText));
+    L2 = Place<TLabel>(this, Retype);
+    L2->SetCaption(LoadReportString(RetypeText));
+    L2->SetVisible(false);
+    E1 = Place<TEdit>(this, Entry);
+    E1->SetPasswordChar('*');
+    E1->SetText("");
+    L1->SetFocusControl(E1);
+    B1 = Place<TButton>(this, Ok);
+    B1->SetCaption(LoadReportString(OkText));
+    B1->SetDefault(true);
+    B1->SetModalResult(mrOk);
+    B2 = Place<TButton>(this, Cancel);
+    B2->SetCaption(LoadReportString(CancelText));
+    B2->SetCancel(true);
+    B2->SetModalResult(mrCancel);
+    SetActiveControl(E1);
+}
+
+bool frAskPassword(AnsiString& Password) {
+    auto* Form = new TfrPasswForm(nullptr);
+    ScopeGuard Free([Form] { Form->Free(); });
+    if (ShowDialogForm(Form) != mrOk) return false;
+    Password = Form->E1->GetText();
+    return true;
+}
