@@ -7,6 +7,7 @@
 #include "report/engine/ReportUtils.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frControl.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLineView.h"
@@ -15,6 +16,7 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frProgress.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frStdFunctionLibrary.h"
 
@@ -23,6 +25,8 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 
 #include <algorithm>
 #include <map>
@@ -132,12 +136,8 @@ void TfrPage::PreparePage() {
     TfrReport* Report = OutputReport();
     const bool FinalOfTwo = Report && Report->FinalPass && Report->SavedTwoPass;
     if (PageType == ptDialog) {
-        // Dialog forms are not shown here: only the page script runs, once.
-        if (!FinalOfTwo) {
-            CurPage = this;
-            CompileScript(Script);
-            RunScript(Script);
-        }
+        // Its form was shown in the first pass.
+        if (!FinalOfTwo) ShowDialog();
         Initialized = true;
         return;
     }
@@ -155,6 +155,62 @@ void TfrPage::PreparePage() {
     RecordPos = 1;
     ColumnPos = 1;
     Initialized = true;
+}
+
+void TfrPage::ShowDialog() {
+    TfrReport* Report = OutputReport();
+    CurPage = this;
+    ReleaseDialog();
+    Form = new TForm(nullptr);
+    Integer Placed = 0;
+    for (TfrView* V : Objects) {
+        V->ObjectPage = this;
+        auto* C = dynamic_cast<TfrControl*>(V);
+        if (!C || !C->Control) continue;
+        C->PlaceControl(Form);
+        C->Control->SetVisible(V->Visible != 0);
+        ++Placed;
+    }
+    auto RunPageScript = [&] {
+        try {
+            CompileScript(Script);
+            RunScript(Script);
+        } catch (const Exception& E) {
+            if (Report) Report->FormatCalcError(E.GetMessage());
+        }
+    };
+    if (Placed == 0 || !Visible) {
+        RunPageScript();
+        return;
+    }
+    // The progress window gives way to the dialog while it is shown.
+    TfrProgressForm* Progress = frProgressWindowIfMade();
+    const bool ProgressShown = Progress && Progress->GetVisible();
+    if (ProgressShown) Progress->SetVisible(false);
+    ScopeGuard RestoreProgress([&] {
+        if (ProgressShown) Progress->SetVisible(true);
+    });
+    Form->SetBorderStyle(BorderStyle == 2 ? bsSizeable : bsDialog);
+    Form->SetCaption(Caption);
+    Form->SetColor(TColor(Color));
+    Form->SetBounds(Left, Top, Width, Height);
+    Form->SetPosition(Position == 0 ? poDesigned : poScreenCenter);
+    Form->SetModalResult(mrNone);
+    RunPageScript();
+    Integer Result = Form->GetModalResult();
+    if (Result == mrNone && !StopRequested()) Result = ShowDialogForm(Form);
+    if (Result == mrCancel && Report) Report->DialogCancelled = true;
+}
+
+void TfrPage::ReleaseDialog() {
+    if (!Form) return;
+    // The controls stay their objects': only the form goes.
+    for (TfrView* V : Objects)
+        if (auto* C = dynamic_cast<TfrControl*>(V); C && C->Control && C->Control->GetParent() == Form)
+            C->Control->SetParent(nullptr);
+    TForm* F = Form;
+    Form = nullptr;
+    F->Free();
 }
 
 void TfrPage::InitReport() {
@@ -774,6 +830,7 @@ void TfrPage::FinishPages() {
 
 void TfrPage::ReleaseBuild() {
     if (frBuild.FirstPass) return;
+    ReleaseDialog();
     for (TfrBand*& B : BandsByType) {
         delete B;
         B = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
 
 #include <algorithm>
 
@@ -808,8 +809,10 @@ bool BuildProcedure(const AnsiString& Name, const Variant& P1) {
     } else if (Name == "CURY") {
         if (B && (B->NewPageCount || B->NewColumnCount)) B->KeepScriptY = true;
         if (P) P->CurY = P1.AsInteger();
-    } else if (Name == "PROGRESS" || Name == "MODALRESULT") {
-        // No progress window or dialog form belongs to the build here.
+    } else if (Name == "MODALRESULT") {
+        if (P && P->PageType == ptDialog && P->Form) P->Form->SetModalResult(P1.AsInteger());
+    } else if (Name == "PROGRESS") {
+        // No progress window belongs to the build here.
     } else {
         return false;
     }

@@ -80,6 +80,7 @@ TfrPage::TfrPage(Integer ASize, Integer AWidth, Integer AHeight, Byte AOr, Integ
 }
 
 TfrPage::~TfrPage() {
+    ReleaseDialog();
     Clear();
     delete Script;
 }

@@ -25,6 +25,7 @@
 #include <array>
 #include <vector>
 
+class TForm;
 class TStream;
 class TStringList;
 class TStrings;
@@ -79,12 +80,18 @@ public:
     std::uint32_t Color = clBtnFaceColor;
     Integer Left = 220, Top = 120, Width = 380, Height = 300;
     Byte Position = 4;
+    // A dialog page's form while the report is built.
+    TForm* Form = nullptr;
     // Set by the band engine while building: the height of the page footer
     // in use, 0 when the page has none.
     Integer PageFooterHeight = 0;
 
     // --- Build (band engine, frBandEngine.cpp) ---
     void PreparePage();
+    // A dialog page: its form with the page's controls, shown modally unless
+    // the page script ends it; Cancel cancels the build.
+    void ShowDialog();
+    void ReleaseDialog();
     void InitReport();
     void BindObjectData();
     void BuildPage();

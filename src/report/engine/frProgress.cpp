@@ -85,6 +85,10 @@ TfrProgressForm* frProgressForm() {
     return Instance;
 }
 
+TfrProgressForm* frProgressWindowIfMade() {
+    return Instance;
+}
+
 void frFreeProgressForm() {
     try {
         delete Instance;

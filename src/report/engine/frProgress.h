@@ -49,4 +49,6 @@ public:
 // The one progress window of the library, made at its first use; freed
 // with the library globals.
 TfrProgressForm* frProgressForm();
+// The window when it was made, else null.
+TfrProgressForm* frProgressWindowIfMade();
 void frFreeProgressForm();

@@ -5,8 +5,10 @@
 
 #include "ReportBuildSupport.h"
 #include "report-demo/ReportDemo.h"
+#include "report/engine/frControl.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frProgress.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -403,6 +406,141 @@ TEST_F(BandEngine, CancelPressedInTheProgressWindowStopsTheBuild) {
         EXPECT_EQ(Rows->Exits, Rows->Inits);
         Report->OnBeginBand = nullptr;
     }
+}
+
+// A button standing on a dialog page; it ends the dialog with OK.
+class TTestDialogButton : public TfrControl {
+    K_CLASS(TTestDialogButton, TfrControl)
+public:
+    TTestDialogButton() {
+        auto* B = new TButton(nullptr);
+        B->SetCaption("Go");
+        B->SetModalResult(mrOk);
+        Control = B;
+    }
+    ~TTestDialogButton() override { Control->Free(); }
+};
+
+class DialogPages : public BandEngine {
+protected:
+    void SetUp() override {
+        BandEngine::SetUp();
+        RegisterReportObject(TTestDialogButton::ClassRef(), nullptr, "");
+        AddBand(btReportTitle, 0, 20, "Title");
+        AddMemo("T", 0, 0, 100, 18, "T");
+        Dialog = AddPage();
+        Dialog->PageType = ptDialog;
+        Dialog->Caption = "Choose";
+        Dialog->Position = 0;
+        Dialog->Left = 30, Dialog->Top = 40, Dialog->Width = 250, Dialog->Height = 150;
+        Button = new TTestDialogButton;
+        Button->Name = "Go";
+        Button->SetBounds(20, 30, 90, 25);
+        Button->ObjectPage = Dialog;
+        Dialog->Objects.push_back(Button);
+        // The dialog page comes first.
+        Pages->Move(1, 0);
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        BandEngine::TearDown();
+        UnregisterReportObject(TTestDialogButton::ClassRef());
+    }
+    TfrPage* Dialog = nullptr;
+    TTestDialogButton* Button = nullptr;
+    TDialogResponder Previous;
+};
+
+// The form shows the page's caption, bounds and position with its controls
+// while the progress window gives way; its modal result ends or continues
+// the build, and a script that sets one ends it unseen.
+TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
+    struct TCase {
+        const char* Name;
+        Integer Answer;
+        const char* Script;
+        bool PageVisible;
+        bool Asked;
+        bool Built;
+    } Cases[] = {{"OK", mrOk, "", true, true, true},
+                 {"Cancel", mrCancel, "", true, true, false},
+                 {"the script ends it with OK", mrCancel, "ModalResult := mrOk", true, false, true},
+                 {"the script cancels it", mrOk, "ModalResult := mrCancel", true, false, false},
+                 {"an invisible page runs its script only", mrCancel, "", false, false, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Dialog = Pages->GetPage(0);
+        Dialog->Visible = C.PageVisible;
+        Dialog->Script->SetText(C.Script);
+        struct {
+            Integer Count = 0;
+            AnsiString Caption;
+            std::array<Integer, 4> Bounds{};
+            TPosition Position = poDefault;
+            TBorderStyle Border = bsNone;
+            bool ButtonOnForm = false, ButtonVisible = false, ProgressHidden = false;
+        } Seen;
+        Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkForm) return false;
+            auto* F = static_cast<TForm*>(R.Form);
+            ++Seen.Count;
+            Seen.Caption = R.Title;
+            Seen.Bounds = {F->GetLeft(), F->GetTop(), F->GetWidth(), F->GetHeight()};
+            Seen.Position = F->GetPosition();
+            Seen.Border = F->GetBorderStyle();
+            TComponent* B = nullptr;
+            for (TfrView* V : Pages->GetPage(0)->Objects)
+                if (auto* Ctl = dynamic_cast<TfrControl*>(V)) B = Ctl->Control;
+            auto* Btn = dynamic_cast<TControl*>(B);
+            Seen.ButtonOnForm = Btn && Btn->GetParent() == F && Btn->GetLeft() == 20 && Btn->GetTop() == 30;
+            Seen.ButtonVisible = Btn && Btn->GetVisible();
+            Seen.ProgressHidden = !frProgressForm()->GetVisible();
+            A = TDialogAnswer(C.Answer);
+            return true;
+        });
+        const bool Ok = Report->PrepareReportPages();
+        SetDialogResponder(Previous);
+        EXPECT_EQ(Seen.Count, C.Asked ? 1 : 0);
+        if (C.Asked) {
+            EXPECT_EQ(Seen.Caption, "Choose");
+            EXPECT_EQ(Seen.Bounds, (std::array<Integer, 4>{30, 40, 250, 150}));
+            EXPECT_EQ(Seen.Position, poDesigned);
+            EXPECT_EQ(Seen.Border, bsDialog);
+            EXPECT_TRUE(Seen.ButtonOnForm);
+            EXPECT_TRUE(Seen.ButtonVisible);
+            EXPECT_TRUE(Seen.ProgressHidden);
+        }
+        EXPECT_EQ(Ok, C.Built);
+        EXPECT_EQ(PageCount(), C.Built ? 1 : 0);
+        EXPECT_EQ(Report->DialogCancelled, !C.Built);
+    }
+}
+
+// Nobody answers for the dialog: it runs its own loop and the button
+// pressed with the mouse ends it with OK.
+TEST_F(DialogPages, AButtonPressedOnTheShownFormEndsTheDialog) {
+    bool Pressed = false;
+    Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer&) {
+        if (R.Kind != dkForm) return false;
+        auto* F = static_cast<TForm*>(R.Form);
+        F->OnActivate = [&, F](TObject*) {
+            if (Pressed) return;
+            Pressed = true;
+            TControl* B = nullptr;
+            for (Integer I = 0; I < F->GetControlCount(); ++I)
+                B = F->GetControl(I);
+            ASSERT_NE(B, nullptr);
+            const TPoint P = B->ClientToScreen({10, 10});
+            InjectMouseMove(P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+        };
+        return false;
+    });
+    EXPECT_TRUE(Report->PrepareReportPages());
+    EXPECT_TRUE(Pressed);
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_FALSE(Report->DialogCancelled);
 }
 
 TEST_F(BandEngine, ABuildErrorFreesThePagesAndKeepsTheFramedMessage) {
