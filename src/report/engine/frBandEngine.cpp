@@ -85,6 +85,17 @@ TfrBand::~TfrBand() {
     delete Script;
 }
 
+TfrDataset* TfrBand::FindDataSet(const AnsiString& Name, bool& Owned) {
+    Owned = false;
+    if (Name.empty()) return nullptr;
+    try {
+        return GetReportDataSet(Name, Owned);
+    } catch (const EClassNotFound&) {
+        // A name that names nothing gives the band no data set.
+        return nullptr;
+    }
+}
+
 bool TfrBand::IsDataBand() const {
     return IsDataType(Typ);
 }
@@ -96,16 +107,7 @@ void TfrBand::SetDataSource(const AnsiString& Text) {
         return;
     }
     AnsiString Source = Trim(Text);
-    if (!Source.empty() && Source.find(';') == AnsiString::npos) {
-        bool Created = false;
-        try {
-            DataSet = GetReportDataSet(Source, Created);
-            OwnsDataSet = Created;
-        } catch (const EClassNotFound&) {
-            // A name that names nothing gives the band no data set.
-            DataSet = nullptr;
-        }
-    }
+    if (!Source.empty() && Source.find(';') == AnsiString::npos) DataSet = FindDataSet(Source, OwnsDataSet);
     auto* Report = dynamic_cast<TfrReport*>(CurReport);
     if (!DataSet && Typ == btMasterData && Report && Report->ReportType == rtSimple && Report->Dataset) {
         DataSet = Report->Dataset;
@@ -113,13 +115,28 @@ void TfrBand::SetDataSource(const AnsiString& Text) {
     }
 }
 
+void TfrBand::SetCrossDataSource(const AnsiString& Text) {
+    ReleaseCrossDataSet();
+    CrossDataSet = FindDataSet(Trim(Text), OwnsCrossDataSet);
+}
+
 void TfrBand::ReleaseDataSets() {
+    ReleaseCrossDataSet();
     if (!DataSet) return;
     TfrDataset* D = DataSet;
     DataSet = nullptr;
     D->Exit();
     if (OwnsDataSet) delete D;
     OwnsDataSet = false;
+}
+
+void TfrBand::ReleaseCrossDataSet() {
+    if (!CrossDataSet) return;
+    TfrDataset* D = CrossDataSet;
+    CrossDataSet = nullptr;
+    D->Exit();
+    if (OwnsCrossDataSet) delete D;
+    OwnsCrossDataSet = false;
 }
 
 bool BandInUse(const TfrBand* Band) {
@@ -348,6 +365,24 @@ void TfrPage::InitReport() {
             BandsByType[btNone]->Objects.push_back(Objects[I]);
         }
 
+    // Cross columns of their own: "band=data set;" entries of the cross data
+    // band's source give the named horizontal bands their data sets.
+    if (TfrBand* CD = BandsByType[btCrossData]; BandInUse(CD)) {
+        const AnsiString List = CD->BandView->DisplayFormatText;
+        for (size_t Start = 0, Semi; List.find(';') != AnsiString::npos && Start < List.size(); Start = Semi + 1) {
+            Semi = List.find(';', Start);
+            if (Semi == AnsiString::npos) break;
+            const AnsiString Entry = List.substr(Start, Semi - Start);
+            const size_t Eq = Entry.find('=');
+            if (Eq == AnsiString::npos) continue;
+            const AnsiString BandName = Trim(Entry.substr(0, Eq)), Source = Entry.substr(Eq + 1);
+            for (Byte T = btMasterHeader; T <= btChild; ++T) {
+                if (T == btCrossHeader || T == btCrossData || T == btCrossFooter) continue;
+                for (TfrBand* B = BandsByType[T]; B && B->BandView; B = B->NextBand)
+                    if (SameText(B->BandView->Name, BandName)) B->SetCrossDataSource(Source);
+            }
+        }
+    }
     // Headers and footers of the data levels.
     for (Byte Data : {btMasterData, btDetailData, btSubDetailData}) {
         for (TfrBand* H = BandsByType[Data - 1]; H && H->BandView; H = H->NextBand)

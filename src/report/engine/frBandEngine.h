@@ -43,7 +43,15 @@ public:
     ~TfrBand() override;
 
     void SetDataSource(const AnsiString& Text);
+    void SetCrossDataSource(const AnsiString& Text);
     void ReleaseDataSets();
+    void ReleaseCrossDataSet();
+    // The data-set lookup of a data source: a count ("5") or a data set's
+    // component path; null when it names none.
+    static TfrDataset* FindDataSet(const AnsiString& Name, bool& Owned);
+    // The data set the cross columns of this band walk: the cross data
+    // band's own, else the band's CrossDataSet.
+    TfrDataset* CrossColumns() const;
 
     // Band output (frBandOutput.cpp).
     bool Output();
@@ -113,6 +121,10 @@ public:
     TStringList* Script;
     TfrDataset* DataSet = nullptr;
     bool OwnsDataSet = false;
+    // The data set of this band's cross columns, from the cross data band's
+    // "band=data set;" list.
+    TfrDataset* CrossDataSet = nullptr;
+    bool OwnsCrossDataSet = false;
     AnsiString ConditionPostfix;
 };
 

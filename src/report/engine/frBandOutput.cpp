@@ -15,6 +15,7 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frStdFunctionLibrary.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/List.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -67,6 +68,18 @@ std::vector<AnsiString> KeyFields(const AnsiString& Key) {
             Start = I + 1;
         }
     return Fields;
+}
+
+// A key's fields after the column prefix (keys of bands that show cross
+// objects begin with a column number).
+bool HasColumnPrefix(const AnsiString& Key) {
+    return !Key.empty() && Key[0] >= '0' && Key[0] <= '9';
+}
+
+std::vector<AnsiString> KeyBody(const AnsiString& Key) {
+    std::vector<AnsiString> F = KeyFields(Key);
+    if (HasColumnPrefix(Key) && !F.empty()) F.erase(F.begin());
+    return F;
 }
 
 // Prints V shifted by (DX, DY) at the end of the current prepared page; its
@@ -209,17 +222,26 @@ Integer TfrBand::MeasureHeight() {
     return H;
 }
 
+TfrDataset* TfrBand::CrossColumns() const {
+    TfrBand* CD = OwnerPage->Band(btCrossData);
+    return CD && CD->DataSet ? CD->DataSet : CrossDataSet;
+}
+
 Integer TfrBand::MeasureWithCross() {
     Integer H = Height;
-    TfrBand* CD = OwnerPage->Band(btCrossData);
-    if (HasCrossObjects() && Typ != btPageFooter && BandInUse(CD) && CD->DataSet) {
+    TfrReport* Report = OutputReport();
+    if (HasCrossObjects() && Typ != btPageFooter) {
         OwnerPage->ColumnPos = 1;
-        TfrDataset* D = CD->DataSet;
-        for (D->First(); !D->Eof() && !StopRequested(); D->Next()) {
-            CalculatedHeight = MeasureObjects(true);
-            ++OwnerPage->ColumnPos;
-            H = std::max(H, CalculatedHeight);
-        }
+        if (Report) Report->BeginColumn(this);
+        TfrDataset* D = BandInUse(OwnerPage->Band(btCrossData)) ? CrossColumns() : nullptr;
+        if (D)
+            for (D->First(); !D->Eof() && !StopRequested(); D->Next()) {
+                Integer Width = 0;
+                if (Report) Report->PrintColumn(OwnerPage->ColumnPos, Width);
+                CalculatedHeight = MeasureObjects(true);
+                ++OwnerPage->ColumnPos;
+                H = std::max(H, CalculatedHeight);
+            }
     } else {
         H = std::max(H, MeasureObjects(false));
     }
@@ -565,9 +587,11 @@ void TfrBand::OutputSplit() {
 void TfrBand::OutputCross() {
     if (Typ == btPageFooter) return;
     TfrPage* P = OwnerPage;
+    TfrReport* Report = OutputReport();
     P->ColumnPos = 1;
     CrossX = 0;
     CrossStartPage = PageIndex;
+    if (Report) Report->BeginColumn(this);
     TfrBand* CH = P->Band(btCrossHeader);
     TfrBand* CD = P->Band(btCrossData);
     TfrBand* CF = P->Band(btCrossFooter);
@@ -581,9 +605,8 @@ void TfrBand::OutputCross() {
         OutputCrossCell(CH, this, CH->Left);
         CrossX = CH->Left + CH->Width;
     }
-    if (BandInUse(CD) && CD->DataSet) {
+    if (TfrDataset* D = BandInUse(CD) ? CrossColumns() : nullptr) {
         if (CrossX == 0) CrossX = CD->Left;
-        TfrDataset* D = CD->DataSet;
         D->First();
         std::unique_ptr<TdeVuviDataset> Temporary;
         if (Typ == btMasterFooter && D->Eof()) {
@@ -596,9 +619,13 @@ void TfrBand::OutputCross() {
             D->First();
         }
         while (!D->Eof() && !StopRequested()) {
+            CurView = CD->BandView;
+            if (Report) Report->PrintColumn(P->ColumnPos, CD->Width);
             RunScript(CD);
             CrossPageBreak(CD->Width);
             OutputCrossCell(CD, this, CrossX);
+            CD->AccumulateAggregates();
+            if (IsDataBand()) AccumulateAggregates();
             CrossX += CD->Width;
             ++P->ColumnPos;
             D->Next();
@@ -681,7 +708,7 @@ void TfrBand::AddAggregate(const AnsiString& Key, const Variant& Initial) {
 Variant TfrBand::GetAggregate(const AnsiString& Key) const {
     for (const TfrAggregateEntry& E : AggregateValues) {
         if (E.Key != Key) continue;
-        const std::vector<AnsiString> F = KeyFields(Key);
+        const std::vector<AnsiString> F = KeyBody(Key);
         const Integer Kind = F.size() >= 2 && !F[1].empty() ? Byte(F[1][0]) : 0;
         if ((Kind == akMin || Kind == akMax) && !E.HasValue) return 0;
         if (Kind == akAvg) return AggregateRows ? Variant(E.Value.AsDouble() / AggregateRows) : Variant(0);
@@ -697,8 +724,28 @@ void TfrBand::AccumulateAggregates() {
     AnsiString LastExpression;
     Variant LastValue;
     bool HaveLast = false;
+    const bool Columns = HasCrossObjects();
+    const AnsiString Column = IntToStr(OwnerPage->ColumnPos);
+    if (Columns) {
+        // Each cross column sums into its own copy of the template entries.
+        const size_t Count = AggregateValues.size();
+        for (size_t I = 0; I < Count; ++I) {
+            const AnsiString& Key = AggregateValues[I].Key;
+            if (Key.size() < 2 || Key[0] != '0' || Key[1] != '\1') continue;
+            const AnsiString Copy = Column + Key.substr(1);
+            if (std::none_of(AggregateValues.begin(), AggregateValues.end(),
+                             [&](const TfrAggregateEntry& E) { return E.Key == Copy; }))
+                AggregateValues.push_back({Copy, 0, false});
+        }
+    }
     for (TfrAggregateEntry& E : AggregateValues) {
-        const std::vector<AnsiString> F = KeyFields(E.Key);
+        if (HasColumnPrefix(E.Key)) {
+            // Only this column's copies; template entries and other columns wait.
+            if (!Columns || E.Key.compare(0, Column.size() + 1, Column + '\1') != 0) continue;
+        } else if (Columns) {
+            continue;
+        }
+        const std::vector<AnsiString> F = KeyBody(E.Key);
         if (F.size() < 4 || F[1].empty()) continue;
         const Integer Kind = Byte(F[1][0]);
         const bool AllRows = Trim(F.size() > 3 ? F[3] : AnsiString()) == "1";
@@ -747,7 +794,7 @@ void TfrBand::ResetAggregates() {
     }
     if (!AggregateSource) return;
     for (TfrAggregateEntry& E : AggregateSource->AggregateValues) {
-        const std::vector<AnsiString> F = KeyFields(E.Key);
+        const std::vector<AnsiString> F = KeyBody(E.Key);
         if (F.empty() || !SameText(F[0], Name)) continue;
         E.Value = 0;
         E.HasValue = false;
@@ -852,11 +899,22 @@ void HandleAggregate(Integer Kind, const AnsiString& BandName, const AnsiString&
             Name = D->Name;
         }
         if (!SameText(Name, D->Name)) return;
-        D->AddAggregate(AggregateKey(A->Name, Kind, Expression, Flag), 0);
+        // Bands that show cross objects register a template for the columns.
+        const AnsiString Prefix = A->HasCrossObjects() ? AnsiString("0\1") : AnsiString();
+        D->AddAggregate(Prefix + AggregateKey(A->Name, Kind, Expression, Flag), 0);
         A->AggregateSource = D;
         return;
     }
     if (!A->AggregateSource) return;
+    if (A->Typ == btCrossData) {
+        // A cell: the column's copy, in the list of the row's band.
+        TfrBand* Row = A->AggregateSource;
+        if (!Row->AggregateSource) return;
+        const TfrPage* P = BuildPage();
+        const AnsiString Key = IntToStr(P ? P->ColumnPos : 1) + '\1' + AggregateKey(Row->Name, Kind, Expression, Flag);
+        Val = Row->AggregateSource->GetAggregate(Key);
+        return;
+    }
     Val = A->AggregateSource->GetAggregate(AggregateKey(A->Name, Kind, Expression, Flag));
 }
 

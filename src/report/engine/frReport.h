@@ -34,6 +34,7 @@ class TPublisher;
 class TStream;
 class TStringList;
 class TStrings;
+class TfrBand;
 class TfrDataDictionary;
 class TfrDataset;
 class TfrObject;
@@ -68,6 +69,10 @@ using TEnterRectEvent = TMethodPtr<void(TStringList* Memo, TfrView* View)>;
 using TBeginPageEvent = TMethodPtr<void(Integer PageNo)>;
 using TEndPageEvent = TMethodPtr<void(Integer PageNo)>;
 using TBeginBandEvent = TMethodPtr<void(TObject* Band)>;
+// Before the cross bands of a band are shown or measured.
+using TBeginColumnEvent = TMethodPtr<void(TfrBand* Band)>;
+// Before each cross column; the handler may change its width.
+using TPrintColumnEvent = TMethodPtr<void(Integer ColNo, Integer& Width)>;
 using TEndBandEvent = TMethodPtr<void(TObject* Band)>;
 using TBeginDocEvent = TMethodPtr<void()>;
 using TEndDocEvent = TMethodPtr<void()>;
@@ -215,6 +220,14 @@ public:
     TBeginPageEvent OnBeginPage;
     TEndPageEvent OnEndPage;
     TBeginBandEvent OnBeginBand;
+    TBeginColumnEvent OnBeginColumn;
+    TPrintColumnEvent OnPrintColumn;
+    void BeginColumn(TfrBand* Band) {
+        if (OnBeginColumn) OnBeginColumn(Band);
+    }
+    void PrintColumn(Integer ColNo, Integer& Width) {
+        if (OnPrintColumn) OnPrintColumn(ColNo, Width);
+    }
     TEndBandEvent OnEndBand;
     TBeginDocEvent OnBeginDoc;
     TEndDocEvent OnEndDoc;

@@ -258,6 +258,75 @@ TEST_F(BandOutput, CrossColumnsThatDoNotFitContinueOnTheNextPageAtTheSameHeight)
     EXPECT_EQ(Named("Head").size(), 2u);
 }
 
+// The cross data band's "band=data set;" list gives each named band of
+// types 4 to 21 (any case) the columns of its own data set; a band it does
+// not name has none, nor has a summary.
+TEST_F(BandOutput, CrossDataSourceListsGiveBandsTheirOwnColumns) {
+    struct TCase {
+        const char* Source;
+        std::vector<AnsiString> Cells, Totals;
+    } Cases[] = {
+        {"Master=3;Foot=2;", {"1:1", "2:1", "3:1", "1:2", "2:2", "3:2"}, {"S1", "S2"}},
+        {"master=1;", {"1:1", "1:2"}, {}},
+        {"Nobody=4;FOOT=1;Master=2;Summary=2;", {"1:1", "2:1", "1:2", "2:2"}, {"S1"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Source);
+        TearDown();
+        SetUp();
+        TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", C.Source);
+        Cross->SetBounds(300, 0, 100, 300);
+        AddBand(btMasterData, 40, 20, "Master", "2");
+        AddMemo("Cell", 310, 40, 80, 18, "[COLUMN#]:[LINE#]");
+        AddBand(btMasterFooter, 80, 20, "Foot");
+        AddMemo("Total", 310, 80, 80, 18, "S[COLUMN#]");
+        AddBand(btReportSummary, 120, 20, "Summary");
+        AddMemo("Never", 310, 120, 80, 18, "N");
+        Prepare();
+        EXPECT_EQ(TextsOf("Cell"), C.Cells);
+        EXPECT_EQ(TextsOf("Total"), C.Totals);
+        EXPECT_TRUE(TextsOf("Never").empty());
+        std::vector<TPrinted> Cells = Named("Cell");
+        for (size_t I = 0; I < Cells.size(); ++I)
+            EXPECT_EQ(Cells[I].Left, 310 + 100 * Integer(I % (C.Cells.size() / 2)));
+    }
+}
+
+// Each cross column sums into its own copy of the footer's aggregates.
+TEST_F(BandOutput, CrossColumnsAggregateInCopiesOfTheirOwn) {
+    TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", "Master=3;Foot=3;");
+    Cross->SetBounds(300, 0, 100, 300);
+    AddBand(btMasterData, 40, 20, "Master", "4");
+    AddMemo("Cell", 310, 40, 80, 18, "[COLUMN# * LINE#]");
+    AddBand(btMasterFooter, 80, 20, "Foot");
+    AddMemo("Sum", 310, 80, 80, 18, "[SUM(COLUMN# * LINE#)]/[COUNT()]/[MAX(COLUMN# * LINE#)]");
+    Prepare();
+    EXPECT_EQ(TextsOf("Cell").size(), 12u);
+    EXPECT_EQ(TextsOf("Sum"), (std::vector<AnsiString>{"10/4/4", "20/4/8", "30/4/12"}));
+}
+
+// The report hears of every band's cross columns: once as they are
+// measured (width 0), once as they are shown, where it may set the width.
+TEST_F(BandOutput, BeginColumnAndPrintColumnAroundMeasuringAndShowing) {
+    TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", "Master=2;");
+    Cross->SetBounds(300, 0, 100, 300);
+    TfrBandView* Master = AddBand(btMasterData, 40, 20, "Master", "1");
+    Master->Flags |= flStretched;
+    AddMemo("Cell", 310, 40, 80, 18, "[COLUMN#]");
+    std::vector<AnsiString> Heard;
+    Report->OnBeginColumn = [&](TfrBand* B) { Heard.push_back("begin " + B->Name); };
+    Report->OnPrintColumn = [&](Integer Col, Integer& Width) {
+        Heard.push_back(IntToStr(Col) + " " + IntToStr(Width));
+        if (Width) Width = Col == 1 ? 150 : 100;
+    };
+    Prepare();
+    EXPECT_EQ(Heard, (std::vector<AnsiString>{"begin Master", "1 0", "2 0", "begin Master", "1 100", "2 150"}));
+    std::vector<TPrinted> Cells = Named("Cell");
+    ASSERT_EQ(Cells.size(), 2u);
+    EXPECT_EQ(Cells[0].Left, 310);
+    EXPECT_EQ(Cells[1].Left, 460);
+}
+
 TEST_F(BandOutput, ASubReportPlaysItsPageIntoItsSpaceOnceForEveryRow) {
     AddBand(btMasterData, 40, 20, "Master", "2");
     AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
