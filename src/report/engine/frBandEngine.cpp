@@ -564,7 +564,7 @@ bool TfrPage::PlayBands() {
             if (PendingBand) {
                 TfrBand* Pending = PendingBand;
                 PendingBand = nullptr;
-                Pending->OutputSubReports();
+                Pending->OutputSubReports(true);
                 if (PendingBand) return true;
                 ++PlayPosition;
                 continue;

@@ -66,7 +66,8 @@ public:
     void ShiftBelow(TfrView* View, Integer Amount);
     bool OutputObjects();
     void StartSubReports();
-    void OutputSubReports();
+    // Continuing: the rest of sub-reports passed on, on a new page.
+    void OutputSubReports(bool Continuing = false);
     void OutputObject(TfrView* View);
     bool HasCrossObjects() const { return CrossObjects; }
     void OutputCross();
@@ -114,6 +115,7 @@ public:
     bool CrossObjects = false; // holds objects of a cross band
     size_t SubReportIndex = 0; // the first sub-report object being shown
     std::vector<bool> SubReportDone;
+    bool SubReportsDone = true; // false: passed on unfinished
     Integer CrossX = 0; // x of the next cross cell while OutputCross runs
     Integer CrossStartPage = 0;
     std::vector<TfrView*> Objects;

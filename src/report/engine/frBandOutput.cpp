@@ -183,6 +183,7 @@ bool TfrBand::Output() {
                     }
                 }
             }
+            SubReportsDone = true;
             if (IsDataBand() && DataSet && NextBand && !NextBand->DataSet) {
                 OutputContents();
                 for (TfrBand* B = NextBand; B && !B->DataSet; B = B->NextBand)
@@ -195,6 +196,7 @@ bool TfrBand::Output() {
             }
             if (!IsDataBand() && Typ != btGroupHeader && Typ != btGroupFooter && FormNewPage && P->BreakDepth == 0)
                 P->NewPage();
+            Result = Result || !SubReportsDone;
         }
     } else {
         if (PrintChildIfInvisible && ChildBandRef && !ChildBandRef->Outputting) ChildBandRef->Output();
@@ -395,10 +397,34 @@ void TfrBand::StartSubReports() {
     P->PendingBand = nullptr;
 }
 
-void TfrBand::OutputSubReports() {
+namespace {
+
+// How far the sub-reports of a band have played, those they passed on included.
+size_t PlayProgress(const TfrBand* B) {
+    size_t N = 0;
+    for (size_t I = B->SubReportIndex; I < B->Objects.size() && I < B->SubReportDone.size(); ++I) {
+        TfrPage* SP = SubReportPage(B->Objects[I]);
+        if (!SP || B->SubReportDone[I]) continue;
+        N += SP->PlayPosition;
+        if (SP->PendingBand && SP->PendingBand != B) N += PlayProgress(SP->PendingBand);
+    }
+    return N;
+}
+
+Int64 PrintedBytes() {
+    TfrReport* R = OutputReport();
+    if (!R || PageIndex < 0 || PageIndex >= R->EMFPages->GetCount()) return 0;
+    return R->EMFPages->GetPageInfo(PageIndex).Stream->GetSize();
+}
+
+} // namespace
+
+void TfrBand::OutputSubReports(bool Continuing) {
     TfrPage* P = OwnerPage;
-    bool First = true;
-    bool Fresh = false; // this round plays on a page the sub-reports began
+    // A continuation plays on the page its owner began after a break.
+    bool First = !Continuing;
+    bool Fresh = Continuing; // this round plays on a page the sub-reports began
+    SubReportsDone = true;
     Integer YMax = P->CurY;
     while (!StopRequested()) {
         if (!First)
@@ -410,9 +436,8 @@ void TfrBand::OutputSubReports() {
         First = false;
         bool Done = true;
         YMax = P->CurY;
-        size_t Before = 0;
-        for (size_t I = SubReportIndex; I < Objects.size(); ++I)
-            if (TfrPage* SP = SubReportPage(Objects[I]); SP && !SubReportDone[I]) Before += SP->PlayPosition;
+        const size_t Before = PlayProgress(this);
+        const Int64 BytesBefore = PrintedBytes();
         for (size_t I = SubReportIndex; I < Objects.size(); ++I) {
             if (SubReportDone[I]) continue;
             TfrPage* SP = SubReportPage(Objects[I]);
@@ -425,13 +450,12 @@ void TfrBand::OutputSubReports() {
             }
         }
         if (Done) break;
-        size_t After = 0;
-        for (size_t I = SubReportIndex; I < Objects.size(); ++I)
-            if (TfrPage* SP = SubReportPage(Objects[I]); SP && !SubReportDone[I]) After += SP->PlayPosition;
         // A fresh page that takes nothing more would be followed by another.
-        if (After == Before && Fresh) break;
+        if (Fresh && PlayProgress(this) == Before && PrintedBytes() == BytesBefore) break;
         if (P->SkipPage) {
+            // The sub-report that shows this page goes on with the rest.
             P->PendingBand = this;
+            SubReportsDone = false;
             return;
         }
         if (TfrBand* A = ActiveBand()) A->ScriptDone = true;

@@ -375,6 +375,45 @@ TEST_F(BandOutput, ASubReportLongerThanThePageContinuesOnTheNext) {
     EXPECT_EQ(Rows.back().Page, PageCount() - 1);
 }
 
+// A sub-report inside a sub-report that does not fit passes its rest on:
+// the outer one starts the next page and the inner one goes on there.
+TEST_F(BandOutput, ASubReportInsideASubReportContinuesOnTheNextPage) {
+    auto AddSub = [&](const char* Name, TfrPage* On, Integer Shows, Integer Top) {
+        auto* Sub = new TfrSubReportView;
+        Sub->Name = Name;
+        Sub->SetBounds(300, Top, 200, 20);
+        Sub->SubReportPageIndex = Shows;
+        Sub->ObjectPage = On;
+        On->Objects.push_back(Sub);
+    };
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    AddSub("Outer", Page, 1, 40);
+    TfrPage* Middle = AddPage();
+    AddBand(btMasterData, 40, 20, "Mid", "1", Middle);
+    AddMemo("D", 10, 40, 100, 18, "D[LINE#]", Middle);
+    AddSub("Inner", Middle, 2, 40);
+    TfrPage* Inner = AddPage();
+    AddBand(btMasterData, 40, 300, "Rows", "5", Inner);
+    AddMemo("S", 10, 40, 100, 18, "S[LINE#]", Inner);
+    Prepare();
+    std::vector<AnsiString> Order;
+    std::vector<Integer> On;
+    for (const TPrinted& R : Printed()) {
+        Order.push_back(R.Text);
+        On.push_back(R.Page);
+    }
+    EXPECT_EQ(Order, (std::vector<AnsiString>{"M1", "D1", "S1", "S2", "S3", "S4", "S5", "M2", "D1", "S1", "S2",
+                                              "S3", "S4", "S5"}));
+    // Each row of 300 pixels: three to a page at most, in page order.
+    EXPECT_TRUE(std::is_sorted(On.begin(), On.end()));
+    EXPECT_GE(PageCount(), 4);
+    std::vector<TPrinted> Rows = Named("S");
+    ASSERT_EQ(Rows.size(), 10u);
+    for (size_t I = 1; I < Rows.size(); ++I)
+        if (Rows[I].Page != Rows[I - 1].Page) EXPECT_LT(Rows[I].Top, Rows[I - 1].Top) << I;
+}
+
 // A header or footer shown by a break that itself asks for a break would
 // start one page after another without end.
 TEST_F(BandOutput, ABreakAskedForByABandThatABreakShowsIsIgnored) {
