@@ -127,6 +127,10 @@ bool TfrEMFPages::Insert(Integer Index, TfrPage* Page) {
 
 void TfrEMFPages::Add(TfrPage* Page) {
     Insert(GetCount(), Page);
+    // A page takes about what the one before it took: reserving that spares
+    // the copies of a stream grown object by object.
+    if (GetCount() >= 2)
+        FPages.back()->Stream->SetCapacity(std::max<Int64>(FPages[FPages.size() - 2]->Stream->GetSize(), 1));
     auto* Active = dynamic_cast<TfrReport*>(CurReport);
     if (Active && Active->OnBeginPage) Active->OnBeginPage(PageIndex);
     auto* Output = dynamic_cast<TfrReport*>(MasterReport);
