@@ -15,12 +15,14 @@ struct TLayout {
     const char* Name;
     int X, Y, W, H;
 };
-constexpr int ClientW = 276, ClientH = 110;
+// The hidden retype prompt stands where the prompt stands: it only holds
+// the text the prompt takes when a password is confirmed.
+constexpr int ClientW = 276, ClientH = 93;
 constexpr TLayout Prompt{"L1", 8, 8, 260, 13};
-constexpr TLayout Retype{"L2", 8, 28, 260, 13};
-constexpr TLayout Entry{"E1", 8, 48, 260, 21};
-constexpr TLayout Ok{"B1", 110, 80, 75, 25};
-constexpr TLayout Cancel{"B2", 193, 80, 75, 25};
+constexpr TLayout Retype{"L2", 8, 8, 260, 13};
+constexpr TLayout Entry{"E1", 8, 28, 260, 21};
+constexpr TLayout Ok{"B1", 110, 60, 75, 25};
+constexpr TLayout Cancel{"B2", 193, 60, 75, 25};
 
 template <class T> T* Place(TForm* Form, const TLayout& L) {
     auto* C = new T(Form);

@@ -4,8 +4,8 @@
 // takes it into L1), the edit E1 that shows "*" for every character, and
 // OK (default) and Cancel.
 //
-// Layout (client 276 x 110): L1 at 8, 8 and L2 at 8, 28, both 260 wide;
-// E1 260 x 21 at 8, 48; OK and Cancel 75 x 25 at 110, 80 and 193, 80.
+// Layout (client 276 x 93): L1 and the hidden L2 at 8, 8, 260 wide; E1
+// 260 x 21 at 8, 28; OK and Cancel 75 x 25 at 110, 60 and 193, 60.
 #pragma once
 
 #include "report/engine/Forward.h"

@@ -25,9 +25,11 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Input.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -65,6 +67,18 @@ protected:
             Asked.push_back(R);
             if (R.Kind == dkForm) {
                 auto* F = dynamic_cast<TfrPasswForm*>(R.Form);
+                if (F && TypeIntoForm) {
+                    // Nobody answers: the form runs and the keys reach its entry.
+                    F->OnActivate = [this](TObject*) {
+                        for (char C : Password) {
+                            InjectKey(WORD(std::toupper(static_cast<unsigned char>(C))), true);
+                            InjectKey(WORD(std::toupper(static_cast<unsigned char>(C))), false);
+                        }
+                        InjectKey(VK_RETURN, true);
+                        InjectKey(VK_RETURN, false);
+                    };
+                    return false;
+                }
                 if (!F || !PasswordAnswer) return false;
                 PasswordForm = {F->GetCaption(),       F->L1->GetCaption(), F->L2->GetCaption(),
                                 F->L2->GetVisible(),   F->E1->GetPasswordChar(),
@@ -154,7 +168,7 @@ protected:
     std::unique_ptr<TfrReport> Report;
     TDialogResponder Previous;
     std::vector<TDialogRequest> Asked;
-    bool PasswordAnswer = false, PasswordOk = true;
+    bool PasswordAnswer = false, PasswordOk = true, TypeIntoForm = false;
     // What the password dialog showed.
     struct {
         AnsiString Caption, Prompt, Retype;
@@ -282,6 +296,23 @@ TEST_F(ReportFile, TheFormPropertyHoldsTheStreamOnlyWhenStoredInTheForm) {
     EXPECT_EQ(Pages(Stored)->GetCount(), 1);
     EXPECT_EQ(Stored.DesignStream, nullptr);
     EXPECT_TRUE(Asked.empty());
+}
+
+// The dialog shown for real: the password typed and Enter open the report.
+TEST_F(ReportFile, ThePasswordTypedIntoTheShownDialogOpensTheReport) {
+    const AnsiString Name = TempFile("keldro-protected-typed.frf");
+    BuildTemplate(*Report);
+    Report->InfoProtected = 1;
+    Report->InfoPassword = "abc";
+    Report->SaveToFile(Name);
+    TypeIntoForm = true;
+    Password = "abc";
+    TfrReport R;
+    R.SetName("Report2");
+    ASSERT_TRUE(R.LoadFromFile(Name));
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+    EXPECT_EQ(R.InfoAuthor, "Nobody");
 }
 
 TEST_F(ReportFile, AProtectedFileAsksForItsPassword) {
