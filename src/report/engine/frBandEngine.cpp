@@ -120,23 +120,26 @@ void TfrBand::SetCrossDataSource(const AnsiString& Text) {
     CrossDataSet = FindDataSet(Trim(Text), OwnsCrossDataSet);
 }
 
-void TfrBand::ReleaseDataSets() {
-    ReleaseCrossDataSet();
+namespace {
+
+void Release(TfrDataset*& DataSet, bool& Owned) {
     if (!DataSet) return;
     TfrDataset* D = DataSet;
     DataSet = nullptr;
     D->Exit();
-    if (OwnsDataSet) delete D;
-    OwnsDataSet = false;
+    if (Owned) delete D;
+    Owned = false;
+}
+
+} // namespace
+
+void TfrBand::ReleaseDataSets() {
+    ReleaseCrossDataSet();
+    Release(DataSet, OwnsDataSet);
 }
 
 void TfrBand::ReleaseCrossDataSet() {
-    if (!CrossDataSet) return;
-    TfrDataset* D = CrossDataSet;
-    CrossDataSet = nullptr;
-    D->Exit();
-    if (OwnsCrossDataSet) delete D;
-    OwnsCrossDataSet = false;
+    Release(CrossDataSet, OwnsCrossDataSet);
 }
 
 bool BandInUse(const TfrBand* Band) {

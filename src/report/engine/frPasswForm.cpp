@@ -1,5 +1,6 @@
 #include "report/engine/frPasswForm.h"
 
+#include "report/engine/frFormLayout.h"
 #include "report/engine/frLocale.h"
 
 #include "platform/rtl/ScopeGuard.h"
@@ -11,26 +12,14 @@ namespace {
 constexpr Integer OkText = 55000, CancelText = 55001, CaptionText = 55653, PromptText = 55654,
                   RetypeText = 55655;
 
-struct TLayout {
-    const char* Name;
-    int X, Y, W, H;
-};
 // The hidden retype prompt stands where the prompt stands: it only holds
 // the text the prompt takes when a password is confirmed.
 constexpr int ClientW = 276, ClientH = 93;
-constexpr TLayout Prompt{"L1", 8, 8, 260, 13};
-constexpr TLayout Retype{"L2", 8, 8, 260, 13};
-constexpr TLayout Entry{"E1", 8, 28, 260, 21};
-constexpr TLayout Ok{"B1", 110, 60, 75, 25};
-constexpr TLayout Cancel{"B2", 193, 60, 75, 25};
-
-template <class T> T* Place(TForm* Form, const TLayout& L) {
-    auto* C = new T(Form);
-    C->SetName(L.Name);
-    C->SetParent(Form);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
+constexpr TfrFormLayout Prompt{"L1", 8, 8, 260, 13};
+constexpr TfrFormLayout Retype{"L2", 8, 8, 260, 13};
+constexpr TfrFormLayout Entry{"E1", 8, 28, 260, 21};
+constexpr TfrFormLayout Ok{"B1", 110, 60, 75, 25};
+constexpr TfrFormLayout Cancel{"B2", 193, 60, 75, 25};
 
 } // namespace
 
@@ -41,20 +30,20 @@ TfrPasswForm::TfrPasswForm(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(ClientW);
     SetClientHeight(ClientH);
     SetCaption(LoadReportString(CaptionText));
-    L1 = Place<TLabel>(this, Prompt);
+    L1 = PlaceOnForm<TLabel>(this, Prompt);
     L1->SetCaption(LoadReportString(PromptText));
-    L2 = Place<TLabel>(this, Retype);
+    L2 = PlaceOnForm<TLabel>(this, Retype);
     L2->SetCaption(LoadReportString(RetypeText));
     L2->SetVisible(false);
-    E1 = Place<TEdit>(this, Entry);
+    E1 = PlaceOnForm<TEdit>(this, Entry);
     E1->SetPasswordChar('*');
     E1->SetText("");
     L1->SetFocusControl(E1);
-    B1 = Place<TButton>(this, Ok);
+    B1 = PlaceOnForm<TButton>(this, Ok);
     B1->SetCaption(LoadReportString(OkText));
     B1->SetDefault(true);
     B1->SetModalResult(mrOk);
-    B2 = Place<TButton>(this, Cancel);
+    B2 = PlaceOnForm<TButton>(this, Cancel);
     B2->SetCaption(LoadReportString(CancelText));
     B2->SetCancel(true);
     B2->SetModalResult(mrCancel);

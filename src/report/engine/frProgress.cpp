@@ -1,5 +1,6 @@
 #include "report/engine/frProgress.h"
 
+#include "report/engine/frFormLayout.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frReport.h"
@@ -13,25 +14,13 @@ namespace {
 
 constexpr Integer CancelText = 55001, FromText = 55199;
 
-struct TLayout {
-    const char* Name;
-    int X, Y, W, H;
-};
 // Client area and controls, in the window's pixels.
 constexpr int ClientW = 278, ClientH = 106;
-constexpr TLayout FirstLine{"Label1", 20, 26, 237, 13};
-constexpr TLayout SecondLine{"Label2", 20, 42, 237, 13};
-constexpr TLayout CancelButton{"Button1", 100, 68, 75, 25};
+constexpr TfrFormLayout FirstLine{"Label1", 20, 26, 237, 13};
+constexpr TfrFormLayout SecondLine{"Label2", 20, 42, 237, 13};
+constexpr TfrFormLayout CancelButton{"Button1", 100, 68, 75, 25};
 
 TfrProgressForm* Instance = nullptr;
-
-template <class T> T* Place(TfrProgressForm* Form, const TLayout& L) {
-    auto* C = new T(Form);
-    C->SetName(L.Name);
-    C->SetParent(Form);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
 
 } // namespace
 
@@ -41,13 +30,13 @@ TfrProgressForm::TfrProgressForm(TComponent* AOwner) : TForm(AOwner) {
     SetColor(clBtnFace);
     SetClientWidth(ClientW);
     SetClientHeight(ClientH);
-    for (const TLayout* L : {&FirstLine, &SecondLine}) {
-        TLabel* Label = Place<TLabel>(this, *L);
+    for (const TfrFormLayout* L : {&FirstLine, &SecondLine}) {
+        TLabel* Label = PlaceOnForm<TLabel>(this, *L);
         Label->SetAutoSize(false);
         Label->SetAlignment(taCenter);
         (L == &FirstLine ? Label1 : Label2) = Label;
     }
-    Button1 = Place<TButton>(this, CancelButton);
+    Button1 = PlaceOnForm<TButton>(this, CancelButton);
     Button1->SetCancel(true);
     Button1->SetModalResult(mrCancel);
     Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };

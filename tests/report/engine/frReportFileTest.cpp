@@ -168,6 +168,15 @@ protected:
     std::unique_ptr<TfrReport> Report;
     TDialogResponder Previous;
     std::vector<TDialogRequest> Asked;
+    // The test template saved as a file that asks for the password.
+    AnsiString SaveProtected(const char* FileName, const AnsiString& Secret) {
+        const AnsiString Name = TempFile(FileName);
+        BuildTemplate(*Report);
+        Report->InfoProtected = 1;
+        Report->InfoPassword = Secret;
+        Report->SaveToFile(Name);
+        return Name;
+    }
     bool PasswordAnswer = false, PasswordOk = true, TypeIntoForm = false;
     // What the password dialog showed.
     struct {
@@ -300,11 +309,7 @@ TEST_F(ReportFile, TheFormPropertyHoldsTheStreamOnlyWhenStoredInTheForm) {
 
 // The dialog shown for real: the password typed and Enter open the report.
 TEST_F(ReportFile, ThePasswordTypedIntoTheShownDialogOpensTheReport) {
-    const AnsiString Name = TempFile("keldro-protected-typed.frf");
-    BuildTemplate(*Report);
-    Report->InfoProtected = 1;
-    Report->InfoPassword = "abc";
-    Report->SaveToFile(Name);
+    const AnsiString Name = SaveProtected("keldro-protected-typed.frf", "abc");
     TypeIntoForm = true;
     Password = "abc";
     TfrReport R;
@@ -316,11 +321,7 @@ TEST_F(ReportFile, ThePasswordTypedIntoTheShownDialogOpensTheReport) {
 }
 
 TEST_F(ReportFile, AProtectedFileAsksForItsPassword) {
-    const AnsiString Name = TempFile("keldro-protected.frf");
-    BuildTemplate(*Report);
-    Report->InfoProtected = 1;
-    Report->InfoPassword = "abc";
-    Report->SaveToFile(Name);
+    const AnsiString Name = SaveProtected("keldro-protected.frf", "abc");
     struct TCase {
         bool Ok;
         const char* Typed;
