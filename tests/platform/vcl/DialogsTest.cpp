@@ -1,8 +1,10 @@
-// Colour and font dialogs through the scripted responder, and message
-// boxes and input queries as the responder sees them.
+// Colour and font dialogs through the scripted responder, message boxes
+// and input queries as the responder sees them, and dialog forms of the
+// program's own.
 #include "VclTestSupport.h"
 
 #include "platform/rtl/StringList.h"
+#include "platform/win/Windows.h"
 
 TEST_F(TVclTest, ColorDialogOffersItsColoursAndTakesTheAnswer) {
     TColorDialog D(nullptr);
@@ -166,4 +168,27 @@ TEST_F(TVclTest, MessageDialogsMapTheirButtonsAndTitles) {
     FAnswers.push_back(TDialogAnswer{IDCANCEL, "y", 0});
     EXPECT_FALSE(InputQuery("Q", "P", V));
     EXPECT_EQ(V, "x");
+}
+
+// A dialog form of the program's own: the responder sees it and answers with
+// a modal result, the form unseen; unanswered, the form runs its own loop.
+TEST_F(TVclTest, DialogFormsAreAnsweredOrRunTheirOwnLoop) {
+    TForm* F = NewForm(200, 100);
+    F->SetCaption("Mine");
+    FAnswers.push_back(TDialogAnswer{mrYes});
+    EXPECT_EQ(ShowDialogForm(F), mrYes);
+    ASSERT_FALSE(FDialogs.empty());
+    EXPECT_EQ(FDialogs.back().Kind, dkForm);
+    EXPECT_EQ(FDialogs.back().Title, "Mine");
+    EXPECT_EQ(FDialogs.back().Form, F);
+    EXPECT_FALSE(F->GetVisible()) << "answered unseen";
+    bool Shown = false;
+    F->OnShow = [&](TObject*) {
+        Shown = true;
+        // Closed from its own loop, as its close box would close it.
+        PostMessageA(F->GetHandle(), WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(ShowDialogForm(F), mrCancel);
+    EXPECT_TRUE(Shown);
+    EXPECT_FALSE(F->GetVisible());
 }
