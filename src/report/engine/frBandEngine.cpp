@@ -479,27 +479,39 @@ void TfrPage::BindObjectData() {
         CollectAggregates = false;
         AggregateDataBand = nullptr;
     });
-    static const std::vector<Byte> Shown[3] = {
+    static const std::vector<Byte> Shown[4] = {
         {btPageFooter, btColumnFooter, btMasterFooter, btGroupFooter, btReportSummary},
         {btPageFooter, btColumnFooter, btMasterFooter, btDetailFooter, btGroupFooter, btReportSummary},
         {btPageFooter, btColumnFooter, btMasterFooter, btDetailFooter, btSubDetailFooter, btGroupFooter,
-         btReportSummary}};
+         btReportSummary},
+        {btCrossFooter}};
+    // Each object's calls are made with it active: a cross cell's aggregates
+    // are kept per column, the others once per row.
+    TObject* const SavedView = CurView;
+    ScopeGuard RestoreView([SavedView] { CurView = SavedView; });
     auto Scan = [&](TfrBand* B) {
         CurBand = B;
-        TStringList Calls;
-        TAggregateFunctionsSplitter Splitter(&Calls, Report->Dictionary->Variables);
-        Splitter.SplitScript(B->Script);
-        for (TfrView* V : B->Objects) {
-            if (dynamic_cast<TfrMemoView*>(V)) Splitter.SplitMemo(V->Memo);
-            Splitter.SplitScript(V->Script);
-        }
-        for (Integer I = 0; I < Calls.GetCount(); ++I)
-            frParser()->CalcExpression(Calls.Get(I));
+        auto Calculate = [&](TfrView* V, auto&& Split) {
+            TStringList Calls;
+            TAggregateFunctionsSplitter Splitter(&Calls, Report->Dictionary->Variables);
+            Split(Splitter);
+            CurView = V;
+            for (Integer I = 0; I < Calls.GetCount(); ++I)
+                frParser()->CalcExpression(Calls.Get(I));
+        };
+        Calculate(nullptr, [&](TAggregateFunctionsSplitter& S) { S.SplitScript(B->Script); });
+        for (TfrView* V : B->Objects)
+            Calculate(V, [&](TAggregateFunctionsSplitter& S) {
+                if (dynamic_cast<TfrMemoView*>(V)) S.SplitMemo(V->Memo);
+                S.SplitScript(V->Script);
+            });
     };
     try {
-        for (Integer Level = 0; Level < 3; ++Level) {
-            for (TfrBand* D = BandsByType[btMasterData + 3 * Level]; D && D->BandView; D = D->NextBand) {
-                if (D != BandsByType[btMasterData + 3 * Level] && !D->DataSet) break;
+        for (Integer Level = 0; Level < 4; ++Level) {
+            // The fourth level: the cross data band, whose footer sums across the columns.
+            const Byte DataType = Level < 3 ? Byte(btMasterData + 3 * Level) : Byte(btCrossData);
+            for (TfrBand* D = BandsByType[DataType]; D && D->BandView; D = D->NextBand) {
+                if (D != BandsByType[DataType] && !D->DataSet) break;
                 AggregateDataBand = D;
                 for (Byte T : Shown[Level]) {
                     TfrBand* First = BandsByType[T];

@@ -74,7 +74,10 @@ public:
     void OutputCrossCell(TfrBand* Cross, TfrBand* Band, Integer X);
     void CrossPageBreak(Integer W);
     void ResetAggregates();
-    void AccumulateAggregates();
+    // InColumn: once for each cross column of the row, into the column's copies.
+    void AccumulateAggregates(bool InColumn = false);
+    // The object stands in a cross band too (a cell of the cross columns).
+    bool IsCrossCell(const TObject* View) const;
     void AddAggregate(const AnsiString& Key, const Variant& Initial);
     Variant GetAggregate(const AnsiString& Key) const;
 

@@ -649,7 +649,7 @@ void TfrBand::OutputCross() {
             CrossPageBreak(CD->Width);
             OutputCrossCell(CD, this, CrossX);
             CD->AccumulateAggregates();
-            if (IsDataBand()) AccumulateAggregates();
+            if (IsDataBand()) AccumulateAggregates(true);
             CrossX += CD->Width;
             ++P->ColumnPos;
             D->Next();
@@ -741,14 +741,24 @@ Variant TfrBand::GetAggregate(const AnsiString& Key) const {
     return Null();
 }
 
-void TfrBand::AccumulateAggregates() {
+bool TfrBand::IsCrossCell(const TObject* View) const {
+    if (!View) return false;
+    for (Byte T : {btCrossHeader, btCrossData, btCrossFooter})
+        if (const TfrBand* C = OwnerPage->Band(T); C && std::find(C->Objects.begin(), C->Objects.end(), View) != C->Objects.end())
+            return true;
+    return false;
+}
+
+void TfrBand::AccumulateAggregates(bool InColumn) {
     const bool Shown = BandVisible(this);
     TObject* const SavedBand = CurBand;
     CurBand = this;
     AnsiString LastExpression;
     Variant LastValue;
     bool HaveLast = false;
-    const bool Columns = HasCrossObjects();
+    // A cross column's call sums into that column's copies; the row's own
+    // call sums the entries without a column, and counts the row.
+    const bool Columns = InColumn && HasCrossObjects();
     const AnsiString Column = IntToStr(OwnerPage->ColumnPos);
     if (Columns) {
         // Each cross column sums into its own copy of the template entries.
@@ -803,7 +813,7 @@ void TfrBand::AccumulateAggregates() {
             break;
         }
     }
-    ++AggregateRows;
+    if (!Columns) ++AggregateRows;
     CurBand = SavedBand;
 }
 
@@ -923,8 +933,9 @@ void HandleAggregate(Integer Kind, const AnsiString& BandName, const AnsiString&
             Name = D->Name;
         }
         if (!SameText(Name, D->Name)) return;
-        // Bands that show cross objects register a template for the columns.
-        const AnsiString Prefix = A->HasCrossObjects() ? AnsiString("0\1") : AnsiString();
+        // A cross cell registers a template for the columns; the band's
+        // other objects sum once per row.
+        const AnsiString Prefix = A->HasCrossObjects() && A->IsCrossCell(CurView) ? AnsiString("0\1") : AnsiString();
         D->AddAggregate(Prefix + AggregateKey(A->Name, Kind, Expression, Flag), 0);
         A->AggregateSource = D;
         return;
@@ -937,6 +948,8 @@ void HandleAggregate(Integer Kind, const AnsiString& BandName, const AnsiString&
         const TfrPage* P = BuildPage();
         const AnsiString Key = IntToStr(P ? P->ColumnPos : 1) + '\1' + AggregateKey(Row->Name, Kind, Expression, Flag);
         Val = Row->AggregateSource->GetAggregate(Key);
+        // A column no row reached has no copy yet: nothing summed.
+        if (VarIsNull(Val)) Val = 0;
         return;
     }
     Val = A->AggregateSource->GetAggregate(AggregateKey(A->Name, Kind, Expression, Flag));

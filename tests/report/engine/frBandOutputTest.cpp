@@ -305,6 +305,37 @@ TEST_F(BandOutput, CrossColumnsAggregateInCopiesOfTheirOwn) {
     EXPECT_EQ(TextsOf("Sum"), (std::vector<AnsiString>{"10/4/4", "20/4/8", "30/4/12"}));
 }
 
+// A column sums only the rows that reached it, and its average is over
+// the rows; the footer's objects outside the columns sum once per row.
+TEST_F(BandOutput, CrossColumnAggregatesCountRowsOnceAndLeaveColumnsNoRowReached) {
+    TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", "Master=2;Foot=3;");
+    Cross->SetBounds(300, 0, 100, 300);
+    AddBand(btMasterData, 40, 20, "Master", "4");
+    AddMemo("Cell", 310, 40, 80, 18, "[COLUMN# * LINE#]");
+    AddBand(btMasterFooter, 80, 20, "Foot");
+    AddMemo("Sum", 310, 80, 80, 18, "[SUM(COLUMN# * LINE#)]/[COUNT()]/[AVG(COLUMN# * LINE#)]");
+    AddMemo("Total", 0, 80, 80, 18, "[SUM(LINE#)]/[COUNT()]/[AVG(LINE#)]/[MAX(LINE#)]");
+    Prepare();
+    EXPECT_EQ(TextsOf("Cell").size(), 8u);
+    EXPECT_EQ(TextsOf("Sum"), (std::vector<AnsiString>{"10/4/2.5", "20/4/5", "0/0/0"}));
+    EXPECT_EQ(TextsOf("Total"), (std::vector<AnsiString>{"10/4/2.5/4"}));
+}
+
+// The cross footer's column sums the cells of its row, and starts again
+// on the next row.
+TEST_F(BandOutput, ACrossFooterSumsTheColumnsOfItsRow) {
+    TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", "Master=3;");
+    Cross->SetBounds(300, 0, 100, 300);
+    TfrBandView* Right = AddBand(btCrossFooter, 0, 0, "Right");
+    Right->SetBounds(400, 0, 100, 300);
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("Cell", 310, 40, 80, 18, "[COLUMN# * LINE#]");
+    AddMemo("RowSum", 410, 40, 80, 18, "[SUM(COLUMN# * LINE#)]/[COUNT()]");
+    Prepare();
+    EXPECT_EQ(TextsOf("Cell"), (std::vector<AnsiString>{"1", "2", "3", "2", "4", "6"}));
+    EXPECT_EQ(TextsOf("RowSum"), (std::vector<AnsiString>{"6/3", "12/3"}));
+}
+
 // The report hears of every band's cross columns: once as they are
 // measured (width 0), once as they are shown, where it may set the width.
 TEST_F(BandOutput, BeginColumnAndPrintColumnAroundMeasuringAndShowing) {
