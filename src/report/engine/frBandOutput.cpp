@@ -12,6 +12,7 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frProgress.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frStdFunctionLibrary.h"
 
@@ -23,6 +24,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <algorithm>
 
@@ -893,7 +895,8 @@ bool BuildProcedure(const AnsiString& Name, const Variant& P1) {
     } else if (Name == "MODALRESULT") {
         if (P && P->PageType == ptDialog && P->Form) P->Form->SetModalResult(P1.AsInteger());
     } else if (Name == "PROGRESS") {
-        // No progress window belongs to the build here.
+        frProgressForm()->Label2->SetCaption(VarToStr(P1));
+        Application->ProcessMessages();
     } else {
         return false;
     }

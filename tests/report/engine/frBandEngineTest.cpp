@@ -408,6 +408,33 @@ TEST_F(BandEngine, CancelPressedInTheProgressWindowStopsTheBuild) {
     }
 }
 
+// A script's PROGRESS writes the progress window's second line and lets
+// the window act: a Cancel pressed before it stops the build there.
+TEST_F(BandEngine, ScriptProgressWritesTheSecondLineAndLetsCancelAct) {
+    for (bool Press : {false, true}) {
+        SCOPED_TRACE(Press);
+        Page->Clear();
+        TfrBandView* Master = AddBand(btMasterData, 40, 20, "Master", "3");
+        Master->Script->SetText("Progress := [LINE#] * 10");
+        AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+        Report->ShowProgress = true;
+        Integer Outputs = 0;
+        Report->OnBeginBand = [&](TObject* Band) {
+            if (static_cast<TfrBand*>(Band)->Typ != btMasterData || ++Outputs != 2 || !Press) return;
+            const TPoint P = frProgressForm()->Button1->ClientToScreen({37, 12});
+            InjectMouseMove(P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+        };
+        Report->PrepareReportPages();
+        Report->OnBeginBand = nullptr;
+        Page = Pages->GetPage(0);
+        EXPECT_EQ(frProgressForm()->Label2->GetCaption(), Press ? "20" : "30");
+        EXPECT_EQ(Outputs, Press ? 2 : 3);
+        EXPECT_EQ(Report->StopRequested, Press);
+    }
+}
+
 // A button standing on a dialog page; it ends the dialog with OK.
 class TTestDialogButton : public TfrControl {
     K_CLASS(TTestDialogButton, TfrControl)
