@@ -459,6 +459,7 @@ protected:
         Dialog->PageType = ptDialog;
         Dialog->Caption = "Choose";
         Dialog->Position = 0;
+        Dialog->Color = 0x00336699;
         Dialog->Left = 30, Dialog->Top = 40, Dialog->Width = 250, Dialog->Height = 150;
         Button = new TTestDialogButton;
         Button->Name = "Go";
@@ -505,6 +506,7 @@ TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
             std::array<Integer, 4> Bounds{};
             TPosition Position = poDefault;
             TBorderStyle Border = bsNone;
+            TColor Color = clBlack;
             bool ButtonOnForm = false, ButtonVisible = false, ProgressHidden = false;
         } Seen;
         Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
@@ -515,6 +517,7 @@ TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
             Seen.Bounds = {F->GetLeft(), F->GetTop(), F->GetWidth(), F->GetHeight()};
             Seen.Position = F->GetPosition();
             Seen.Border = F->GetBorderStyle();
+            Seen.Color = F->GetColor();
             TComponent* B = nullptr;
             for (TfrView* V : Pages->GetPage(0)->Objects)
                 if (auto* Ctl = dynamic_cast<TfrControl*>(V)) B = Ctl->Control;
@@ -533,6 +536,7 @@ TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
             EXPECT_EQ(Seen.Bounds, (std::array<Integer, 4>{30, 40, 250, 150}));
             EXPECT_EQ(Seen.Position, poDesigned);
             EXPECT_EQ(Seen.Border, bsDialog);
+            EXPECT_EQ(Seen.Color, TColor(0x00336699));
             EXPECT_TRUE(Seen.ButtonOnForm);
             EXPECT_TRUE(Seen.ButtonVisible);
             EXPECT_TRUE(Seen.ProgressHidden);

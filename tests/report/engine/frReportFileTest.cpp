@@ -80,7 +80,8 @@ protected:
                     return false;
                 }
                 if (!F || !PasswordAnswer) return false;
-                PasswordForm = {F->GetCaption(),       F->L1->GetCaption(), F->L2->GetCaption(),
+                PasswordForm = {F->GetCaption(),       F->GetBorderStyle() == bsDialog && F->GetPosition() == poScreenCenter,
+                                F->L1->GetCaption(),   F->L2->GetCaption(),
                                 F->L2->GetVisible(),   F->E1->GetPasswordChar(),
                                 F->GetActiveControl() == F->E1, F->B1->GetCaption(),
                                 F->B1->GetDefault() && F->B1->GetModalResult() == mrOk,
@@ -180,7 +181,9 @@ protected:
     bool PasswordAnswer = false, PasswordOk = true, TypeIntoForm = false;
     // What the password dialog showed.
     struct {
-        AnsiString Caption, Prompt, Retype;
+        AnsiString Caption;
+        bool DialogCentred = false;
+        AnsiString Prompt, Retype;
         bool RetypeVisible = true;
         char PasswordChar = 0;
         bool EntryFocused = false;
@@ -340,6 +343,7 @@ TEST_F(ReportFile, AProtectedFileAsksForItsPassword) {
         EXPECT_EQ(Asked[0].Kind, dkForm);
         EXPECT_EQ(Asked[0].Title, "Password");
         EXPECT_EQ(PasswordForm.Caption, "Password");
+        EXPECT_TRUE(PasswordForm.DialogCentred);
         EXPECT_EQ(PasswordForm.Prompt, "Enter password for opening report");
         EXPECT_EQ(PasswordForm.Retype, "Retype password for validate");
         EXPECT_FALSE(PasswordForm.RetypeVisible);
