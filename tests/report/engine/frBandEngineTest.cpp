@@ -495,8 +495,14 @@ TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
                  {"the script ends it with OK", mrCancel, "ModalResult := mrOk", true, false, true},
                  {"the script cancels it", mrOk, "ModalResult := mrCancel", true, false, false},
                  {"an invisible page runs its script only", mrCancel, "", false, false, true}};
+    for (bool TwoPass : {false, true})
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
+        SCOPED_TRACE(TwoPass);
+        Report->TwoPass = TwoPass;
+        // The progress window is back once the dialog is done.
+        bool ProgressBack = false;
+        Report->OnBeginBand = [&](TObject*) { ProgressBack = frProgressForm()->GetVisible(); };
         Dialog = Pages->GetPage(0);
         Dialog->Visible = C.PageVisible;
         Dialog->Script->SetText(C.Script);
@@ -544,7 +550,31 @@ TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
         EXPECT_EQ(Ok, C.Built);
         EXPECT_EQ(PageCount(), C.Built ? 1 : 0);
         EXPECT_EQ(Report->DialogCancelled, !C.Built);
+        EXPECT_EQ(ProgressBack, C.Built);
+        Report->OnBeginBand = nullptr;
     }
+}
+
+// A dialog page without controls is not shown: only its script runs.
+TEST_F(DialogPages, APageWithoutControlsOnlyRunsItsScript) {
+    Dialog = Pages->GetPage(0);
+    Dialog->Objects.clear();
+    delete Button;
+    Integer Asked = 0;
+    Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer&) {
+        Asked += R.Kind == dkForm;
+        return false;
+    });
+    Dialog->Script->SetText("ModalResult := mrCancel");
+    EXPECT_TRUE(Report->PrepareReportPages());
+    EXPECT_EQ(Asked, 0);
+    EXPECT_FALSE(Report->DialogCancelled) << "no form, no modal result";
+    EXPECT_EQ(PageCount(), 1);
+    // The script does run: its error stops the build.
+    Pages->GetPage(0)->Script->SetText("A := [NOSUCHNAME]");
+    EXPECT_FALSE(Report->PrepareReportPages());
+    EXPECT_NE(Report->ErrorText.find("NOSUCHNAME"), AnsiString::npos) << Report->ErrorText;
+    EXPECT_EQ(PageCount(), 0);
 }
 
 // Nobody answers for the dialog: it runs its own loop and the button
