@@ -173,6 +173,7 @@ void TfrPage::PreparePage() {
         BandsByType[T] = new TfrBand(T, this);
     InitReport();
     RecordPos = 1;
+    SubReportPlaying = false;
     ColumnPos = 1;
     Initialized = true;
 }
@@ -557,6 +558,7 @@ void TfrPage::AddPlayRecord(TfrBand* B, Byte Action) {
 void TfrPage::ClearPlayList() {
     PlayList.clear();
     PlayPosition = 0;
+    SubReportPlaying = false;
 }
 
 bool TfrPage::PlayBands() {

@@ -118,6 +118,7 @@ public:
     bool CrossObjects = false; // holds objects of a cross band
     size_t SubReportIndex = 0; // the first sub-report object being shown
     std::vector<bool> SubReportDone;
+    std::vector<bool> SubReportStarted; // its page was built to be played here
     bool SubReportsDone = true; // false: passed on unfinished
     Integer CrossX = 0; // x of the next cross cell while OutputCross runs
     Integer CrossStartPage = 0;

@@ -379,14 +379,19 @@ TfrPage* SubReportPage(TfrView* V) {
 void TfrBand::StartSubReports() {
     TfrPage* P = OwnerPage;
     SubReportDone.assign(Objects.size(), true);
+    SubReportStarted.assign(Objects.size(), false);
     for (size_t I = SubReportIndex; I < Objects.size(); ++I) {
         TfrView* V = Objects[I];
         TfrPage* SP = SubReportPage(V);
-        // A page that is no built report page, or shows itself, has nothing to play.
-        if (!V->Visible || !SP || SP == P || !SP->Initialized || SP->PageType != ptReport) continue;
+        // A page that is no built report page, or shows itself, directly or
+        // through the sub-reports it is played by, has nothing to play.
+        if (!V->Visible || !SP || SP == P || !SP->Initialized || SP->PageType != ptReport || SP->SubReportPlaying)
+            continue;
         SP->BuildMode = 1;
         SP->BuildPage();
         SP->BuildMode = 0;
+        SP->SubReportPlaying = true;
+        SubReportStarted[I] = true;
         SP->CurY = V->Top + Top;
         SP->BottomY = P->BottomY;
         SP->OffsetX = P->OffsetX + V->Left;
@@ -464,8 +469,9 @@ void TfrBand::OutputSubReports(bool Continuing) {
         P->NewPage();
         Fresh = true;
     }
-    for (size_t I = SubReportIndex; I < Objects.size(); ++I)
-        if (TfrPage* SP = SubReportPage(Objects[I])) SP->ClearPlayList();
+    // Only the pages played here: one skipped is still played further out.
+    for (size_t I = SubReportIndex; I < Objects.size() && I < SubReportStarted.size(); ++I)
+        if (TfrPage* SP = SubReportPage(Objects[I]); SP && SubReportStarted[I]) SP->ClearPlayList();
     P->CurY += std::max(CalculatedHeight, YMax - P->CurY);
     P->PendingBand = nullptr;
 }

@@ -120,6 +120,9 @@ public:
     size_t PlayPosition = 0;
     Byte BuildMode = 0; // 0 normal, 1 collect
     TfrBand* PendingBand = nullptr;
+    // Its play list is being played by a sub-report: a sub-report further
+    // in that shows this page again would start it over without end.
+    bool SubReportPlaying = false;
     std::array<TfrBand*, 23> BandsByType{};
     bool SkipPage = false;
     bool Initialized = false;

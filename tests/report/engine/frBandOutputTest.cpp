@@ -478,3 +478,44 @@ TEST_F(BandOutput, ABreakAskedForByABandThatABreakShowsIsIgnored) {
         EXPECT_LE(PageCount(), 3);
     }
 }
+
+// Sub-reports that show one another in a loop: a page already being played
+// further out is not started again, so the build ends and shows what it
+// shows without the loop.
+TEST_F(BandOutput, SubReportsShowingEachOtherInALoopEnd) {
+    auto AddSub = [&](const char* Name, TfrPage* On, Integer Shows) {
+        auto* Sub = new TfrSubReportView;
+        Sub->Name = Name;
+        Sub->SetBounds(300, 40, 200, 20);
+        Sub->SubReportPageIndex = Shows;
+        Sub->ObjectPage = On;
+        On->Objects.push_back(Sub);
+    };
+    std::vector<AnsiString> Without;
+    for (bool Loop : {false, true}) {
+        SCOPED_TRACE(Loop);
+        TearDown();
+        SetUp();
+        AddBand(btMasterData, 40, 20, "Master", "2");
+        AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+        AddSub("Outer", Page, 1);
+        TfrPage* Middle = AddPage();
+        AddBand(btMasterData, 40, 20, "Mid", "2", Middle);
+        AddMemo("D", 10, 40, 100, 18, "D[LINE#]", Middle);
+        AddSub("Inner", Middle, 2);
+        TfrPage* Last = AddPage();
+        AddBand(btMasterData, 40, 300, "Rows", "3", Last);
+        AddMemo("S", 10, 40, 100, 18, "S[LINE#]", Last);
+        if (Loop) AddSub("Back", Last, 1);
+        Prepare();
+        std::vector<AnsiString> Order;
+        for (const TPrinted& R : Printed())
+            Order.push_back(R.Text + "@" + IntToStr(R.Page));
+        if (!Loop) {
+            Without = Order;
+            EXPECT_EQ(Order.size(), 18u);
+        } else {
+            EXPECT_EQ(Order, Without);
+        }
+    }
+}
