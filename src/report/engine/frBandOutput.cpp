@@ -385,7 +385,8 @@ void TfrBand::StartSubReports() {
         TfrPage* SP = SubReportPage(V);
         // A page that is no built report page, or shows itself, directly or
         // through the sub-reports it is played by, has nothing to play.
-        if (!V->Visible || !SP || SP == P || !SP->Initialized || SP->PageType != ptReport || SP->SubReportPlaying)
+        if (!V->Visible || !SP || SP == P || !SP->Initialized || SP->PageType != ptReport ||
+            SP->SubReportPlaying)
             continue;
         SP->BuildMode = 1;
         SP->BuildPage();
@@ -752,7 +753,8 @@ Variant TfrBand::GetAggregate(const AnsiString& Key) const {
 bool TfrBand::IsCrossCell(const TObject* View) const {
     if (!View) return false;
     for (Byte T : {btCrossHeader, btCrossData, btCrossFooter})
-        if (const TfrBand* C = OwnerPage->Band(T); C && std::find(C->Objects.begin(), C->Objects.end(), View) != C->Objects.end())
+        if (const TfrBand* C = OwnerPage->Band(T);
+            C && std::find(C->Objects.begin(), C->Objects.end(), View) != C->Objects.end())
             return true;
     return false;
 }
@@ -944,7 +946,8 @@ void HandleAggregate(Integer Kind, const AnsiString& BandName, const AnsiString&
         if (!SameText(Name, D->Name)) return;
         // A cross cell registers a template for the columns; the band's
         // other objects sum once per row.
-        const AnsiString Prefix = A->HasCrossObjects() && A->IsCrossCell(CurView) ? AnsiString("0\1") : AnsiString();
+        const AnsiString Prefix =
+            A->HasCrossObjects() && A->IsCrossCell(CurView) ? AnsiString("0\1") : AnsiString();
         D->AddAggregate(Prefix + AggregateKey(A->Name, Kind, Expression, Flag), 0);
         A->AggregateSource = D;
         return;

@@ -107,7 +107,6 @@ bool IsMemoryStream(TStream* Stream) {
 
 } // namespace
 
-
 // ---------------------------------------------------------------- pages
 
 void TfrPages::SaveToStream(TStream* Stream) {

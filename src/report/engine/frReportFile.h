@@ -37,7 +37,6 @@ class TfrReport;
 constexpr Byte frCurrentVersion = 25;
 constexpr Byte frTagPage = 255, frTagDictionary = 254, frTagExtension = 253, frTagTrailer = 252;
 
-
 // What the prepared pages offer the designer while a prepared page is
 // edited; set by the prepared pages, empty until then.
 struct TfrPreparedPageHooks {

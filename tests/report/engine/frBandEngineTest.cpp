@@ -496,63 +496,64 @@ TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
                  {"the script cancels it", mrOk, "ModalResult := mrCancel", true, false, false},
                  {"an invisible page runs its script only", mrCancel, "", false, false, true}};
     for (bool TwoPass : {false, true})
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        SCOPED_TRACE(TwoPass);
-        Report->TwoPass = TwoPass;
-        // The progress window is back once the dialog is done.
-        bool ProgressBack = false;
-        Report->OnBeginBand = [&](TObject*) { ProgressBack = frProgressForm()->GetVisible(); };
-        Dialog = Pages->GetPage(0);
-        Dialog->Visible = C.PageVisible;
-        Dialog->Script->SetText(C.Script);
-        struct {
-            Integer Count = 0;
-            AnsiString Caption;
-            std::array<Integer, 4> Bounds{};
-            TPosition Position = poDefault;
-            TBorderStyle Border = bsNone;
-            TColor Color = clBlack;
-            bool ButtonOnForm = false, ButtonVisible = false, ProgressHidden = false;
-        } Seen;
-        Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
-            if (R.Kind != dkForm) return false;
-            auto* F = static_cast<TForm*>(R.Form);
-            ++Seen.Count;
-            Seen.Caption = R.Title;
-            Seen.Bounds = {F->GetLeft(), F->GetTop(), F->GetWidth(), F->GetHeight()};
-            Seen.Position = F->GetPosition();
-            Seen.Border = F->GetBorderStyle();
-            Seen.Color = F->GetColor();
-            TComponent* B = nullptr;
-            for (TfrView* V : Pages->GetPage(0)->Objects)
-                if (auto* Ctl = dynamic_cast<TfrControl*>(V)) B = Ctl->Control;
-            auto* Btn = dynamic_cast<TControl*>(B);
-            Seen.ButtonOnForm = Btn && Btn->GetParent() == F && Btn->GetLeft() == 20 && Btn->GetTop() == 30;
-            Seen.ButtonVisible = Btn && Btn->GetVisible();
-            Seen.ProgressHidden = !frProgressForm()->GetVisible();
-            A = TDialogAnswer(C.Answer);
-            return true;
-        });
-        const bool Ok = Report->PrepareReportPages();
-        SetDialogResponder(Previous);
-        EXPECT_EQ(Seen.Count, C.Asked ? 1 : 0);
-        if (C.Asked) {
-            EXPECT_EQ(Seen.Caption, "Choose");
-            EXPECT_EQ(Seen.Bounds, (std::array<Integer, 4>{30, 40, 250, 150}));
-            EXPECT_EQ(Seen.Position, poDesigned);
-            EXPECT_EQ(Seen.Border, bsDialog);
-            EXPECT_EQ(Seen.Color, TColor(0x00336699));
-            EXPECT_TRUE(Seen.ButtonOnForm);
-            EXPECT_TRUE(Seen.ButtonVisible);
-            EXPECT_TRUE(Seen.ProgressHidden);
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            SCOPED_TRACE(TwoPass);
+            Report->TwoPass = TwoPass;
+            // The progress window is back once the dialog is done.
+            bool ProgressBack = false;
+            Report->OnBeginBand = [&](TObject*) { ProgressBack = frProgressForm()->GetVisible(); };
+            Dialog = Pages->GetPage(0);
+            Dialog->Visible = C.PageVisible;
+            Dialog->Script->SetText(C.Script);
+            struct {
+                Integer Count = 0;
+                AnsiString Caption;
+                std::array<Integer, 4> Bounds{};
+                TPosition Position = poDefault;
+                TBorderStyle Border = bsNone;
+                TColor Color = clBlack;
+                bool ButtonOnForm = false, ButtonVisible = false, ProgressHidden = false;
+            } Seen;
+            Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+                if (R.Kind != dkForm) return false;
+                auto* F = static_cast<TForm*>(R.Form);
+                ++Seen.Count;
+                Seen.Caption = R.Title;
+                Seen.Bounds = {F->GetLeft(), F->GetTop(), F->GetWidth(), F->GetHeight()};
+                Seen.Position = F->GetPosition();
+                Seen.Border = F->GetBorderStyle();
+                Seen.Color = F->GetColor();
+                TComponent* B = nullptr;
+                for (TfrView* V : Pages->GetPage(0)->Objects)
+                    if (auto* Ctl = dynamic_cast<TfrControl*>(V)) B = Ctl->Control;
+                auto* Btn = dynamic_cast<TControl*>(B);
+                Seen.ButtonOnForm =
+                    Btn && Btn->GetParent() == F && Btn->GetLeft() == 20 && Btn->GetTop() == 30;
+                Seen.ButtonVisible = Btn && Btn->GetVisible();
+                Seen.ProgressHidden = !frProgressForm()->GetVisible();
+                A = TDialogAnswer(C.Answer);
+                return true;
+            });
+            const bool Ok = Report->PrepareReportPages();
+            SetDialogResponder(Previous);
+            EXPECT_EQ(Seen.Count, C.Asked ? 1 : 0);
+            if (C.Asked) {
+                EXPECT_EQ(Seen.Caption, "Choose");
+                EXPECT_EQ(Seen.Bounds, (std::array<Integer, 4>{30, 40, 250, 150}));
+                EXPECT_EQ(Seen.Position, poDesigned);
+                EXPECT_EQ(Seen.Border, bsDialog);
+                EXPECT_EQ(Seen.Color, TColor(0x00336699));
+                EXPECT_TRUE(Seen.ButtonOnForm);
+                EXPECT_TRUE(Seen.ButtonVisible);
+                EXPECT_TRUE(Seen.ProgressHidden);
+            }
+            EXPECT_EQ(Ok, C.Built);
+            EXPECT_EQ(PageCount(), C.Built ? 1 : 0);
+            EXPECT_EQ(Report->DialogCancelled, !C.Built);
+            EXPECT_EQ(ProgressBack, C.Built);
+            Report->OnBeginBand = nullptr;
         }
-        EXPECT_EQ(Ok, C.Built);
-        EXPECT_EQ(PageCount(), C.Built ? 1 : 0);
-        EXPECT_EQ(Report->DialogCancelled, !C.Built);
-        EXPECT_EQ(ProgressBack, C.Built);
-        Report->OnBeginBand = nullptr;
-    }
 }
 
 // A dialog page without controls is not shown: only its script runs.

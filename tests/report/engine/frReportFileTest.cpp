@@ -80,10 +80,14 @@ protected:
                     return false;
                 }
                 if (!F || !PasswordAnswer) return false;
-                PasswordForm = {F->GetCaption(),       F->GetBorderStyle() == bsDialog && F->GetPosition() == poScreenCenter,
-                                F->L1->GetCaption(),   F->L2->GetCaption(),
-                                F->L2->GetVisible(),   F->E1->GetPasswordChar(),
-                                F->GetActiveControl() == F->E1, F->B1->GetCaption(),
+                PasswordForm = {F->GetCaption(),
+                                F->GetBorderStyle() == bsDialog && F->GetPosition() == poScreenCenter,
+                                F->L1->GetCaption(),
+                                F->L2->GetCaption(),
+                                F->L2->GetVisible(),
+                                F->E1->GetPasswordChar(),
+                                F->GetActiveControl() == F->E1,
+                                F->B1->GetCaption(),
                                 F->B1->GetDefault() && F->B1->GetModalResult() == mrOk,
                                 F->B2->GetCaption(),
                                 F->B2->GetCancel() && F->B2->GetModalResult() == mrCancel};
