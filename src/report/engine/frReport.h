@@ -208,7 +208,8 @@ public:
     // Shows the build's error (caption "Error") and frees the pages.
     bool PrepareReport();
     // Prints the prepared pages through PrintHandler (the printing side),
-    // without a progress window.
+    // inside the progress window ("Printing page:") unless OnProgress is set
+    // or ShowProgress is off; then directly, the hover event detached.
     void PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, bool Collate);
     TfrEMFPages* EMFPages = nullptr;
     bool Rebuildable = true;

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr Integer ErrorCaptionText = 55206, PreparingText = 55203, FirstPassText = 55204,
-                  ProcessingText = 55205;
+                  ProcessingText = 55205, PrintingText = 55208;
 
 std::vector<TfrPage*> DesignPages(TfrReport* Report) {
     std::vector<TfrPage*> Pages;
@@ -246,8 +246,25 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
     PrintPageNumbers = PageNumbers;
     PrintCopies = Copies;
     PrintCollate = Collate;
-    const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
-    OnMouseOverObject = nullptr;
-    ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
-    if (PrintHandler) PrintHandler();
+    if (OnProgress || !ShowProgress) {
+        const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
+        OnMouseOverObject = nullptr;
+        ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
+        if (PrintHandler) PrintHandler();
+        return;
+    }
+    // The printing runs in the progress window's loop, which closes with OK
+    // when it is done.
+    TfrProgressForm* Form = frProgressForm();
+    AnsiString Caption = LoadReportString(PreparingText);
+    if (!Title.empty()) Caption += " - " + Title;
+    Form->SetCaption(Caption);
+    Form->FirstCaption = LoadReportString(PrintingText);
+    Form->Label1->SetCaption(Form->FirstCaption);
+    Form->OnBeforeModal = [this](TfrProgressForm* F) {
+        if (PrintHandler) PrintHandler();
+        F->SetModalResult(mrOk);
+    };
+    ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
+    Form->Show(this);
 }

@@ -7,6 +7,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPictureView.h"
+#include "report/engine/frProgress.h"
 
 #include "platform/os/Shell.h"
 #include "platform/rtl/Conversions.h"
@@ -16,6 +17,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Metafile.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -353,24 +355,42 @@ TEST_F(PreparedPages, LoadingAFileTakesItsPrinterAndPrintingHandsTheRequestOn) {
     Report->EMFPages->LoadFromStream(&File);
     EXPECT_EQ(Report->PrinterName, "Virtual printer");
 
-    struct TWatch {
-        bool Attached = false;
-        void Over(TfrView*, SmallInt&) {}
-    } Watch;
-    Report->OnMouseOverObject = TMouseOverObjectEvent(&Watch, &TWatch::Over);
-    AnsiString Pages;
-    Report->PrintHandler = [&] {
-        Watch.Attached = bool(Report->OnMouseOverObject);
-        Pages = Report->PrintPageNumbers;
-    };
-    Report->StopRequested = true;
-    Report->PrintPreparedReport("1-2", 3, false);
-    EXPECT_EQ(Pages, "1-2");
-    EXPECT_EQ(Report->PrintCopies, 3);
-    EXPECT_FALSE(Report->PrintCollate);
-    EXPECT_FALSE(Report->StopRequested);
-    EXPECT_FALSE(Watch.Attached);
-    EXPECT_TRUE(bool(Report->OnMouseOverObject));
+    // Without the progress window the printing runs directly with the hover
+    // event detached; with it, inside the shown window, captioned as printing.
+    for (bool Window : {false, true}) {
+        SCOPED_TRACE(Window);
+        Report->ShowProgress = Window;
+        Report->Title = "Finds";
+        struct TWatch {
+            bool Attached = false;
+            void Over(TfrView*, SmallInt&) {}
+        } Watch;
+        Report->OnMouseOverObject = TMouseOverObjectEvent(&Watch, &TWatch::Over);
+        AnsiString Pages, Caption, Line;
+        bool Shown = false;
+        Report->PrintHandler = [&] {
+            Watch.Attached = bool(Report->OnMouseOverObject);
+            Pages = Report->PrintPageNumbers;
+            TfrProgressForm* F = frProgressForm();
+            Shown = F->GetVisible();
+            Caption = F->GetCaption();
+            Line = F->Label1->GetCaption();
+        };
+        Report->StopRequested = true;
+        Report->PrintPreparedReport("1-2", 3, false);
+        EXPECT_EQ(Pages, "1-2");
+        EXPECT_EQ(Report->PrintCopies, 3);
+        EXPECT_FALSE(Report->PrintCollate);
+        EXPECT_FALSE(Report->StopRequested);
+        EXPECT_EQ(Watch.Attached, Window);
+        EXPECT_TRUE(bool(Report->OnMouseOverObject));
+        EXPECT_EQ(Shown, Window);
+        if (Window) {
+            EXPECT_EQ(Caption, "Preparing report - Finds");
+            EXPECT_EQ(Line, "Printing page:");
+            EXPECT_FALSE(frProgressForm()->GetVisible()) << "closed when the printing is done";
+        }
+    }
 }
 
 TEST_F(PreparedPages, APackedPageKeepsWhatWasEditedInItsObjects) {
