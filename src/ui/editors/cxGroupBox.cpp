@@ -10,6 +10,7 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditStyle.h"
+#include "ui/editors/cxExtEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <algorithm>
@@ -80,6 +81,10 @@ void GroupBoxVerticalCaptionRect(TcxCaptionAlignment A, int W, int H, int M, int
 
 const TComponentMeta* TcxCustomGroupBoxProperties::GetContainerClass() {
     return TcxGroupBox::ClassRef();
+}
+
+TcxCustomEditStyle* TcxCustomGroupBoxProperties::CreateStyle(TPersistent* AOwner, bool ADirectAccess) {
+    return new TcxGroupBoxStyle(AOwner, ADirectAccess);
 }
 
 // --- view data
@@ -263,8 +268,16 @@ TcxCustomGroupBox::TcxCustomGroupBox(TComponent* AOwner, const TcxCustomEditProp
     Initialize();
 }
 
+void TcxGroupBoxStyle::RestoreDefaults() {
+    TcxCustomEditStyle::RestoreDefaults();
+    RestoreParentColorDefault(this);
+}
+
 void TcxCustomGroupBox::Initialize() {
     ReplaceViewInfo(new TcxGroupBoxViewInfo());
+    auto* Style = new TcxGroupBoxStyle(this, false);
+    Style->NotPublishedValues = [this] { return GetNotPublishedStyleValues(); };
+    ReplaceStyle(Style);
     TControlStyle S = GetControlStyle();
     S.Include(csAcceptsControls);
     S.Include(csCaptureMouse);
@@ -387,6 +400,11 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
         return;
     }
     TcxCustomEdit::WndProc(Message);
+}
+
+void TcxCustomGroupBox::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) {
+    TcxCustomEdit::LookAndFeelChanged(Sender, ChangedValues);
+    Invalidate();
 }
 
 void TcxCustomGroupBox::ContainerStyleChanged(TObject* Sender) {

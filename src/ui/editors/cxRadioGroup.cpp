@@ -7,6 +7,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditUtils.h"
@@ -291,12 +292,20 @@ void TcxCustomRadioGroupButton::KeyPress(char& Key) {
     if ((Key == '\b' || Key == ' ') && !FGroup->CanModify()) Key = 0;
 }
 
-void TcxCustomRadioGroupButton::KeyDown(Word& Key, TShiftState Shift) {
-    FGroup->ButtonKeyDown(Key, Shift);
-    if (Key != 0) TcxRadioButton::KeyDown(Key, Shift);
+bool TcxCustomRadioGroupButton::ExecuteAction(TBasicAction* Action) {
+    return TcxRadioButton::ExecuteAction(Action) || FGroup->GetDataBinding()->ExecuteAction(Action);
+}
+
+bool TcxCustomRadioGroupButton::UpdateAction(TBasicAction* Action) {
+    return TcxRadioButton::UpdateAction(Action) || FGroup->GetDataBinding()->UpdateAction(Action);
 }
 
 void TcxCustomRadioGroupButton::WndProc(TMessage& Message) {
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
+        FGroup->GetDragMode() == dmAutomatic && !FGroup->IsDesigning()) {
+        FGroup->BeginButtonDrag();
+        return;
+    }
     if (Message.Msg == WM_GETDLGCODE) {
         TcxRadioButton::WndProc(Message);
         if (FGroup->GetIsInplace()) Message.Result |= DLGC_WANTARROWS;
@@ -463,6 +472,43 @@ void TcxCustomRadioGroup::ButtonEntered(TcxCustomRadioGroupButton* AButton) {
     }
     if (F && GetRadioProperties()->ImmediatePost && CanPostEditValue())
         if (ValidateEdit(true)) WriteEditValue(false);
+}
+
+bool TcxCustomRadioGroup::IsButtonDC(HDC ADC) {
+    if (!ADC) return false;
+    for (TWinControl* B : GetButtonControls()) {
+        TControlCanvas* C = static_cast<TcxCustomRadioGroupButton*>(B)->GetControlCanvas();
+        if (C && C->HandleAllocated() && C->GetHandle() == ADC) return true;
+    }
+    return false;
+}
+
+void TcxCustomRadioGroup::CursorChanged() {
+    TcxCustomButtonGroup::CursorChanged();
+    for (TWinControl* B : GetButtonControls())
+        B->SetCursor(GetCursor());
+}
+
+void TcxCustomRadioGroup::SetDragMode(TDragMode Value) {
+    TcxCustomButtonGroup::SetDragMode(Value);
+    for (TWinControl* B : GetButtonControls())
+        B->SetDragMode(Value);
+}
+
+void TcxCustomRadioGroup::SetDragKind(TDragKind Value) {
+    TcxCustomButtonGroup::SetDragKind(Value);
+    for (TWinControl* B : GetButtonControls())
+        B->SetDragKind(Value);
+}
+
+void TcxCustomRadioGroup::ParentBackgroundChanged() {
+    for (TWinControl* B : GetButtonControls())
+        B->SetParentBackground(GetParentBackground());
+}
+
+void TcxCustomRadioGroup::CMCtl3DChanged(TMessage& M) {
+    TcxCustomButtonGroup::CMCtl3DChanged(M);
+    UpdateStateAtCursor(false);
 }
 
 void TcxCustomRadioGroup::WndProc(TMessage& Message) {

@@ -11,6 +11,7 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,44 @@ TEST_F(GroupBoxTest, FlatStaysFlatWhenHot) {
     }
     D->IsInplace = true;
     EXPECT_EQ(D->GetEffectiveBorderStyle(2), ebsNone);
+}
+
+TEST_F(GroupBoxTest, RestoringTheStyleGivesBackTheParentColourUnlessTheControllerHasOne) {
+    EXPECT_EQ(Box->GetStyle()->ClassType(), TcxGroupBoxStyle::ClassRef());
+    Box->GetStyle()->SetColor(clRed);
+    EXPECT_FALSE(Box->GetParentColor());
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_TRUE(Box->GetParentColor());
+    TcxEditStyleController Controller(nullptr);
+    Controller.GetStyle()->SetColor(clYellow);
+    Box->GetStyle()->SetStyleController(&Controller);
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_FALSE(Box->GetParentColor()) << "the controller's colour holds";
+    Box->GetStyle()->SetStyleController(nullptr);
+}
+
+// Another look paints frame and caption anew, though no size changes.
+TEST_F(GroupBoxTest, ALookAndFeelChangeRepaintsTheWholeBox) {
+    Box->SetText("Caption");
+    Box->GetStyle()->GetLookAndFeel()->SetKind(lfStandard);
+    Box->Repaint();
+    Pump();
+    TRect Update{};
+    ASSERT_FALSE(GetUpdateRect(Box->GetHandle(), &Update, FALSE));
+    Box->GetStyle()->GetLookAndFeel()->SetKind(lfUltraFlat);
+    ASSERT_TRUE(GetUpdateRect(Box->GetHandle(), &Update, FALSE));
+    EXPECT_EQ(Update, (TRect{0, 0, Box->GetWidth(), Box->GetHeight()}));
+}
+
+// The live box's frame follows the group-box table: a hot flat box stays flat.
+TEST_F(GroupBoxTest, AHotFlatBoxShowsAFlatBorder) {
+    Box->GetStyle()->SetHotTrack(true);
+    Box->GetStyle()->SetBorderStyle(ebsFlat);
+    MoveTo(Box, 40, 40);
+    Box->UpdateStateAtCursor(false);
+    Pump();
+    EXPECT_EQ(Box->GetViewInfo()->HotState, 2);
+    EXPECT_EQ(Box->GetViewInfo()->EffectiveBorderStyle, ebsFlat);
 }
 
 TEST_F(GroupBoxTest, NoShadowWithTheCaptionBelowOrRight) {

@@ -8,8 +8,10 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -227,6 +229,107 @@ TEST_F(RadioGroupTest, AReadOnlyGroupKeepsItsChoice) {
     EXPECT_EQ(Group->GetItemIndex(), 0);
     EXPECT_TRUE(Checked(0));
     EXPECT_FALSE(Checked(1));
+}
+
+// The buttons take the group's cursor, drag mode and kind and background.
+TEST_F(RadioGroupTest, TheButtonsTakeTheGroupsCursorDragAndBackground) {
+    Group->SetCursor(crHandPoint);
+    Group->SetDragMode(dmAutomatic);
+    Group->SetDragKind(dkDock);
+    Group->SetParentBackground(false);
+    // The group hears of its background when it next paints.
+    Group->Repaint();
+    Pump();
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Group->GetButton(I)->GetCursor(), crHandPoint);
+        EXPECT_EQ(Group->GetButton(I)->GetDragMode(), dmAutomatic);
+        EXPECT_EQ(Group->GetButton(I)->GetDragKind(), dkDock);
+        EXPECT_FALSE(Group->GetButton(I)->GetParentBackground());
+    }
+    Group->SetParentBackground(true);
+    Group->Repaint();
+    Pump();
+    EXPECT_TRUE(Group->GetButton(1)->GetParentBackground());
+}
+
+// With the group dragging automatically, a press on a button drags the
+// group; the button neither drags itself nor checks.
+TEST_F(RadioGroupTest, APressOnAButtonDragsTheAutomaticGroup) {
+    Group->SetDragMode(dmAutomatic);
+    int Starts = 0;
+    TObject* Started = nullptr;
+    Group->OnStartDrag = [&](TObject* Sender) {
+        ++Starts;
+        Started = Sender;
+    };
+    Press(Group->GetButton(1), 5, 5);
+    EXPECT_TRUE(Group->Dragging());
+    EXPECT_FALSE(Group->GetButton(1)->Dragging());
+    EXPECT_EQ(Starts, 1);
+    EXPECT_EQ(Started, Group);
+    Release(Group->GetButton(1), 5, 5);
+    EXPECT_FALSE(Group->Dragging());
+    EXPECT_EQ(Group->GetItemIndex(), -1);
+}
+
+// A binding that takes one action.
+struct TActionBinding : TcxEditDataBinding {
+    using TcxEditDataBinding::TcxEditDataBinding;
+    TBasicAction* Taken = nullptr;
+    int Executed = 0, Updated = 0;
+    bool ExecuteAction(TBasicAction* Action) override {
+        if (Action != Taken) return false;
+        ++Executed;
+        return true;
+    }
+    bool UpdateAction(TBasicAction* Action) override {
+        if (Action != Taken) return false;
+        ++Updated;
+        return true;
+    }
+};
+
+class TActionRadioGroup : public TcxRadioGroup {
+public:
+    using TcxRadioGroup::TcxRadioGroup;
+    TcxEditDataBinding* CreateDataBinding() override { return new TActionBinding(this); }
+};
+
+TEST_F(RadioGroupTest, AButtonHandsActionsToTheGroupsBinding) {
+    auto* G = new TActionRadioGroup(Form);
+    G->AfterConstruction();
+    G->SetParent(Form);
+    G->GetRadioGroupProperties()->GetRadioItems()->AddItem("A");
+    Pump();
+    auto* Binding = static_cast<TActionBinding*>(G->GetDataBinding());
+    TAction Taken(nullptr), Other(nullptr);
+    Binding->Taken = &Taken;
+    TcxCustomRadioGroupButton* B = G->GetButton(0);
+    ASSERT_TRUE(B);
+    EXPECT_TRUE(B->ExecuteAction(&Taken));
+    EXPECT_TRUE(B->UpdateAction(&Taken));
+    EXPECT_FALSE(B->ExecuteAction(&Other));
+    EXPECT_EQ(Binding->Executed, 1);
+    EXPECT_EQ(Binding->Updated, 1);
+}
+
+// The device context a button paints on is known to the group (its
+// themed erase draws the frame under such a button).
+TEST_F(RadioGroupTest, TheGroupKnowsItsButtonsDeviceContexts) {
+    HDC Seen = nullptr;
+    bool Known = false;
+    TcxCustomRadioGroupButton* B = Group->GetButton(1);
+    TControlCanvas* C = B->GetControlCanvas();
+    ASSERT_TRUE(C);
+    Seen = C->GetHandle();
+    Known = Group->IsButtonDC(Seen);
+    EXPECT_TRUE(Known);
+    TBitmap Other;
+    Other.SetWidth(4);
+    Other.SetHeight(4);
+    EXPECT_FALSE(Group->IsButtonDC(Other.GetCanvas()->GetHandle()));
+    EXPECT_FALSE(Group->IsButtonDC(nullptr));
 }
 
 TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
