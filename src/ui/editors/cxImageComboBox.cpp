@@ -278,6 +278,8 @@ void TcxImageComboBoxViewInfo::Paint(TcxCanvas* ACanvas) {
         OffsetRect(&R, PaintOffsetX, PaintOffsetY);
         OffsetRect(&Within, PaintOffsetX, PaintOffsetY);
         DrawClippedImage(ACanvas, Images, ImageIndex, R, Within, Transparent, Enabled, BackgroundColor);
+        // Only what the image covered: a tall image leaves the frame to be drawn.
+        IntersectRect(&R, &R, &Within);
         if (!Transparent) ACanvas->ExcludeFromClip(R);
     }
     TcxCustomTextEditViewInfo::Paint(ACanvas);
