@@ -526,6 +526,7 @@ void TcxRadioGroup::Published(TPublisher& P) {
     using G = TcxCustomRadioGroup;
     using B = TcxCustomGroupBox;
     using E = TcxCustomEdit;
+    P.Prop("Align", &TControl::GetAlign, &TControl::SetAlign).Default(alNone);
     P.Prop("Alignment", &B::GetAlignment, &B::SetAlignment).Default(alTopLeft);
     P.Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(0x3);
     P.Prop("Caption", &TControl::GetText, &TControl::SetText);
@@ -533,19 +534,34 @@ void TcxRadioGroup::Published(TPublisher& P) {
     P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
     P.Prop("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
     P.Prop("ItemIndex", &G::GetItemIndex, &G::SetItemIndex).Default(-1);
+    P.Prop("ParentBackground", &TControl::GetParentBackground, &TControl::SetParentBackground).Default(true);
+    P.Prop("ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Prop("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true);
+    P.Prop("ParentCtl3D", &TControl::GetParentCtl3D, &TControl::SetParentCtl3D).Default(true);
     P.Prop("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true);
     P.Prop("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Prop("PopupMenu", &E::GetPopupMenu, &E::SetPopupMenu);
     P.Prop("Properties", &TcxRadioGroup::GetRadioGroupProperties, &TcxRadioGroup::SetRadioGroupProperties);
     P.Prop("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint).Default(false);
     P.Prop("Style", &E::GetStyle, &E::SetEditStyle);
     P.Prop("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Prop("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
     P.Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Prop("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
+    P.Prop("Ctl3D", &TControl::GetCtl3D, &TControl::SetCtl3D).Stored(&TcxRadioGroup::IsCtl3DStored);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Prop("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
     P.Prop("OnEditing", &E::OnEditing, &E::OnEditing);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
     P.Prop("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     P.Prop("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
 }
 
 // --- drawn without an editor

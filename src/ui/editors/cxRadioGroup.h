@@ -192,4 +192,6 @@ public:
         return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::GetProperties());
     }
     void SetRadioGroupProperties(TcxRadioGroupProperties* Value) { SetProperties(Value); }
+    // Its own 3D look is kept only when it does not follow its parent's.
+    bool IsCtl3DStored() const { return !GetParentCtl3D(); }
 };

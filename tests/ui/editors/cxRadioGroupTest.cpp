@@ -10,6 +10,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -360,6 +361,61 @@ TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
     EXPECT_EQ(Read->GetButton(1)->GetCaption(), "B");
     EXPECT_FALSE(Read->GetButton(0)->GetChecked());
     EXPECT_TRUE(Read->GetButton(1)->GetChecked());
+    UnRegisterClass(TcxRadioGroup::ClassRef());
+}
+
+// Every published setting of the group outlives a form stream; a group
+// left at its defaults writes none of them.
+TEST_F(RadioGroupTest, AStoredGroupKeepsItsLayoutDragMenuAndLook) {
+    RegisterClasses({TcxRadioGroup::ClassRef(), TPopupMenu::ClassRef()});
+    TPanel Root(nullptr);
+    Root.SetName("Root");
+    auto* Menu = new TPopupMenu(&Root);
+    Menu->SetName("Menu1");
+    auto* G = new TcxRadioGroup(&Root);
+    G->AfterConstruction();
+    G->SetName("Group1");
+    G->SetParent(&Root);
+    G->SetAlign(alTop);
+    G->SetParentBackground(false);
+    G->SetParentBiDiMode(false);
+    G->SetBiDiMode(bdRightToLeft);
+    G->SetParentCtl3D(false);
+    G->SetCtl3D(false);
+    G->SetDragCursor(crHandPoint);
+    G->SetDragKind(dkDock);
+    G->SetPopupMenu(Menu);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    Stream.SetPosition(0);
+    TPanel Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* Read = dynamic_cast<TcxRadioGroup*>(Copy.FindComponent("Group1"));
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->GetAlign(), alTop);
+    EXPECT_FALSE(Read->GetParentBackground());
+    EXPECT_FALSE(Read->GetParentBiDiMode());
+    EXPECT_EQ(Read->GetBiDiMode(), bdRightToLeft);
+    EXPECT_FALSE(Read->GetParentCtl3D());
+    EXPECT_FALSE(Read->GetCtl3D());
+    EXPECT_EQ(Read->GetDragCursor(), crHandPoint);
+    EXPECT_EQ(Read->GetDragKind(), dkDock);
+    EXPECT_EQ(Read->GetPopupMenu(), Copy.FindComponent("Menu1"));
+
+    TPanel Plain(nullptr);
+    auto* D = new TcxRadioGroup(&Plain);
+    D->AfterConstruction();
+    D->SetName("Group2");
+    D->SetParent(&Plain);
+    TMemoryStream Defaults;
+    WriteComponentToStream(&Defaults, &Plain);
+    const std::string Bytes(static_cast<const char*>(Defaults.GetMemory()),
+                            static_cast<std::size_t>(Defaults.GetSize()));
+    for (const char* Name : {"ParentBackground", "BiDiMode", "Ctl3D", "DragCursor", "DragKind", "Align"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(Bytes.find(Name), std::string::npos);
+    }
+    UnRegisterClass(TPopupMenu::ClassRef());
     UnRegisterClass(TcxRadioGroup::ClassRef());
 }
 
