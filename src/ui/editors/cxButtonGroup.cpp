@@ -366,10 +366,10 @@ void TcxCustomButtonGroup::WndProc(TMessage& Message) {
         const HDC DC = reinterpret_cast<HDC>(Message.WParam);
         TRect R{0, 0, GetWidth(), GetHeight()};
         const HTHEME Theme = OpenThemeByType(tokButton);
-        const int State = GetEnabled() ? 1 : 2;
-        if (CallIsThemeBackgroundPartiallyTransparent(Theme, 4, State))
+        const int State = GetEnabled() ? GroupBoxThemeEnabled : GroupBoxThemeDisabled;
+        if (CallIsThemeBackgroundPartiallyTransparent(Theme, GroupBoxThemePart, State))
             CallDrawThemeParentBackground(GetHandle(), DC, &R);
-        if (IsButtonDC(DC)) CallDrawThemeBackground(Theme, DC, 4, State, &R);
+        if (IsButtonDC(DC)) CallDrawThemeBackground(Theme, DC, GroupBoxThemePart, State, &R);
         return;
     }
     TcxCustomGroupBox::WndProc(Message);

@@ -40,6 +40,11 @@ int GroupBoxCaptionEscapement(TcxCaptionAlignment A);
 void GroupBoxVerticalCaptionRect(TcxCaptionAlignment A, int W, int H, int M, int w, int h, TRect& R,
                                  TPoint& Origin);
 
+// The theme's group-box part, its enabled and disabled states and the
+// text colour property of its caption.
+constexpr int GroupBoxThemePart = 4, GroupBoxThemeEnabled = 1, GroupBoxThemeDisabled = 2,
+              GroupBoxThemeTextColor = 3803;
+
 class TcxGroupBoxStyle : public TcxCustomEditStyle {
     K_CLASS(TcxGroupBoxStyle, TcxCustomEditStyle)
 public:
