@@ -147,6 +147,25 @@ void TcxRadioGroupProperties::Published(TPublisher& P) {
 
 // --- view info
 
+namespace {
+
+constexpr int RadioThemePart = 2;
+
+// The theme's radio part when drawn themed and the theme tells its size;
+// else the measured system glyph.
+TSize RadioGlyphSizeFor(TcxCanvas* ACanvas, bool AThemed) {
+    if (AThemed) {
+        TSize S{};
+        if (CallGetThemePartSize(OpenThemeByType(tokButton), ACanvas ? ACanvas->GetHandle() : nullptr,
+                                 RadioThemePart, 1, nullptr, 1, &S) == S_OK)
+            return S;
+    }
+    MeasureRadioGlyphOnce();
+    return RadioGlyphSize;
+}
+
+} // namespace
+
 void TcxCustomRadioGroupViewInfo::Assign(TcxContainerViewInfo* Source) {
     TcxButtonGroupViewInfo::Assign(Source);
     if (auto* S = dynamic_cast<TcxCustomRadioGroupViewInfo*>(Source)) ItemIndex = S->ItemIndex;
@@ -162,26 +181,41 @@ void TcxCustomRadioGroupViewInfo::Paint(TcxCanvas* ACanvas) {
 void TcxCustomRadioGroupViewInfo::DrawButton(TcxCanvas* ACanvas, int AIndex) {
     TcxGroupBoxButtonViewInfo* B = GetGroupButton(AIndex);
     const TRect& Bounds = B->Bounds;
-    MeasureRadioGlyphOnce();
-    const TSize Glyph = RadioGlyphSize;
+    const bool Themed = B->NativeStyle;
+    const TSize Glyph = RadioGlyphSizeFor(ACanvas, Themed);
     const int Top = Bounds.Top + (Bounds.Height() - Glyph.cy) / 2;
     const int Left = GlyphSide == 1 ? Bounds.Left : Bounds.Right - Glyph.cx;
     const TRect GlyphRect{Left, Top, Left + Glyph.cx, Top + Glyph.cy};
     std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
     if (GlyphRect.Top < Bounds.Top || GlyphRect.Bottom > Bounds.Bottom) ACanvas->IntersectClipRect(Bounds);
-    static const TcxButtonState States[] = {cxbsDisabled, cxbsNormal, cxbsPressed, cxbsHot};
-    GetPainterClassOfKind(KindOfButtonStyle(B->Style))
-        ->DrawRadioButton(ACanvas, GlyphRect.Left, GlyphRect.Top, States[std::clamp(B->State, 0, 3)],
-                          AIndex == ItemIndex, false, BackgroundColor);
-    ACanvas->ExcludeFromClip(GlyphRect);
-    // A cell with a background of its own keeps it.
-    if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+    if (Themed) {
+        const HTHEME Theme = OpenThemeByType(tokButton);
+        // A see-through part is drawn over the cell's background; a solid
+        // one first, the background then filled around it.
+        if (B->IsThemePartTransparent) {
+            if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), B->NativePart, B->NativeState, &GlyphRect);
+        } else {
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), B->NativePart, B->NativeState, &GlyphRect);
+            ACanvas->ExcludeFromClip(GlyphRect);
+            if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+        }
+    } else {
+        static const TcxButtonState States[] = {cxbsDisabled, cxbsNormal, cxbsPressed, cxbsHot};
+        GetPainterClassOfKind(KindOfButtonStyle(B->Style))
+            ->DrawRadioButton(ACanvas, GlyphRect.Left, GlyphRect.Top, States[std::clamp(B->State, 0, 3)],
+                              AIndex == ItemIndex, false, BackgroundColor);
+        ACanvas->ExcludeFromClip(GlyphRect);
+        // A cell with a background of its own keeps it.
+        if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+    }
     TRect R = Bounds;
     if (GlyphSide == 1)
         R.Left = GlyphRect.Right;
     else
         R.Right = GlyphRect.Left;
-    R = TRect{R.Left + 5, R.Top, R.Right - 1, R.Bottom};
+    R = Themed ? TRect{R.Left + 3, R.Top - 1, R.Right, R.Bottom + 1}
+               : TRect{R.Left + 5, R.Top, R.Right - 1, R.Bottom};
     TCanvas* C = ACanvas->GetCanvas();
     if (Font) C->GetFont()->Assign(Font);
     C->GetFont()->SetColor(TextColor);
@@ -227,9 +261,10 @@ void TcxCustomRadioGroupViewData::GetButtonMetrics(bool, TcxCanvas* ACanvas, Tcx
     M.MeasureWidthCorrection = IsInplace ? -5 : -6;
     M.GlyphCaptionSpace = Themed ? 5 : 7;
     M.AutoWidthCorrection = IsInplace ? 1 : 6;
-    MeasureRadioGlyphOnce();
-    M.GlyphWidth = RadioGlyphSize.cx;
-    M.GlyphHeight = RadioGlyphSize.cy;
+    const TSize Glyph = RadioGlyphSizeFor(ACanvas, Style->GetLookAndFeel()->GetNativeStyle() &&
+                                                       AreThemesAvailable(TdxThemedObjectKinds{tokButton}));
+    M.GlyphWidth = Glyph.cx;
+    M.GlyphHeight = Glyph.cy;
 }
 
 void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxButtonGroupViewInfo* AViewInfo,
@@ -238,8 +273,10 @@ void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxButtonGroupViewI
     auto* V = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
     static const int Unchecked[] = {4, 1, 3, 2}, Checked[] = {8, 5, 7, 6};
     const int S = std::clamp(AButton->State, 0, 3);
-    AButton->NativePart = 2;
+    AButton->NativePart = RadioThemePart;
     AButton->NativeState = V->ItemIndex == AButton->Index ? Checked[S] : Unchecked[S];
+    AButton->IsThemePartTransparent = CallIsThemeBackgroundPartiallyTransparent(
+                                          OpenThemeByType(tokButton), AButton->NativePart, AButton->NativeState) != 0;
 }
 
 // --- the group's buttons

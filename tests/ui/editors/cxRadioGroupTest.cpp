@@ -5,6 +5,7 @@
 #include "ui/editors/cxRadioGroup.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
@@ -510,6 +511,63 @@ TEST(RadioGroupCell, DrawsEachItemWithTheValuesDot) {
                     Ink += B.GetCanvas()->GetPixel(X, Y) != clWhite;
             EXPECT_GT(Ink, 5) << "the caption of item " << I;
         }
+    }
+}
+
+// Themed, a cell draws each item as the theme's radio part in the state of
+// its check and mouse, at the theme's part size, and the glyph stays
+// whether the part is see-through (drawn over the filled cell) or solid
+// (the cell filled around it); the captions start 3 pixels after it.
+TEST(RadioGroupCell, ThemedItemsAreTheThemesRadioPart) {
+    TThemeScript Script;
+    Script.PartSizes[{"BUTTON", 2, 1}] = TSize{20, 20};
+    Script.PartiallyTransparent.insert({"BUTTON", 2, 5});
+    TTestThemeLibrary Themes(Script);
+    TcxRadioGroupProperties P;
+    P.GetRadioItems()->AddItem("A");
+    P.GetRadioItems()->AddItem("B", Variant(2));
+    P.GetRadioItems()->AddItem("C");
+    TcxEditStyle Style{nullptr, false};
+    Style.SetColor(clWhite);
+    Style.GetLookAndFeel()->SetNativeStyle(true);
+    TcxCustomRadioGroupViewData D(&P, &Style, true);
+    TcxCustomRadioGroupViewInfo V;
+    TBitmap B;
+    B.SetWidth(240);
+    B.SetHeight(60);
+    TcxCanvas Canvas(B.GetCanvas());
+    TcxButtonMetrics M;
+    D.GetButtonMetrics(false, &Canvas, M);
+    EXPECT_EQ(M.GlyphWidth, 20);
+    EXPECT_EQ(M.GlyphHeight, 20);
+    D.ValueToDisplay(Variant(2), &V);
+    D.Calculate(&Canvas, TRect{0, 0, 240, 60}, TPoint{-1, -1}, mbLeft, TShiftState(), &V, false);
+    ASSERT_EQ(V.GetButtonCount(), 3);
+    Themes.Calls().clear();
+    V.Paint(&Canvas);
+    const auto Drawn = Themes.CallsOf("DrawThemeBackground");
+    ASSERT_EQ(Drawn.size(), 3u);
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        const TRect& R = V.GetGroupButton(I)->Bounds;
+        const TRect Glyph{R.Left, R.Top + (R.Height() - 20) / 2, R.Left + 20, R.Top + (R.Height() - 20) / 2 + 20};
+        EXPECT_EQ(V.GetGroupButton(I)->IsThemePartTransparent, I == 1);
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].Class, "BUTTON");
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].Part, 2);
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].State, I == 1 ? 5 : 1);
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].R, Glyph);
+        EXPECT_EQ(B.GetCanvas()->GetPixel(Glyph.Left + 10, Glyph.Top + 10),
+                  static_cast<TColor>(RGB(0x42, 0x80, 0xC0 + (I == 1 ? 5 : 1))))
+            << "the part is not painted over";
+        int Ink = 0, Gap = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            for (int X = Glyph.Right; X < Glyph.Right + 3; ++X)
+                Gap += B.GetCanvas()->GetPixel(X, Y) != clWhite;
+            for (int X = Glyph.Right + 3; X < R.Right; ++X)
+                Ink += B.GetCanvas()->GetPixel(X, Y) != clWhite;
+        }
+        EXPECT_EQ(Gap, 0);
+        EXPECT_GT(Ink, 5) << "the caption";
     }
 }
 
