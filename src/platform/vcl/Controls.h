@@ -373,6 +373,10 @@ public:
     // The images shown under the mouse while this control is dragged; none
     // by default.
     virtual TDragImageList* GetDragImages() { return nullptr; }
+    // The drag this control started ended without a drop (Esc, or no
+    // target took it); a control whose press began the drag may still act
+    // on that press here.
+    virtual void DragCanceled() {}
 
     // --- events
     TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;

@@ -230,9 +230,10 @@ void DragDone(bool Drop) {
         SetCaptureControl(nullptr);
         Dock->FDropped = Drop && Accept && Site;
         Dock->FCancelling = !Drop;
-        if (Dock->FDropped)
-            if (auto* Control = dynamic_cast<TWinControl*>(Source))
-                Control->DockInto(Site, Dock->GetDockRect());
+        if (Dock->FDropped) {
+            if (auto* Control = dynamic_cast<TWinControl*>(Source)) Control->DockInto(Site, Dock->GetDockRect());
+        } else if (Source)
+            Source->DragCanceled();
         TPoint TP = Site ? Site->ScreenToClient(Dock->FDragPos) : Dock->FDragPos;
         if (Source) Source->DoEndDrag(Dock->FDropped ? Site : nullptr, TP.x, TP.y);
         DragObject = nullptr;
@@ -259,7 +260,10 @@ void DragDone(bool Drop) {
     Obj->FDropped = Drop && Accept;
     Obj->FCancelling = !Drop;
     TPoint TP = Target ? Target->ScreenToClient(Pos) : Pos;
-    if (Obj->FDropped && Target) Target->DragDrop(Obj, TP.x, TP.y);
+    if (Obj->FDropped && Target)
+        Target->DragDrop(Obj, TP.x, TP.y);
+    else if (Source)
+        Source->DragCanceled();
     if (Source) Source->DoEndDrag(Obj->FDropped ? Target : nullptr, TP.x, TP.y);
     DragObject = nullptr;
     if (DragOwned) delete Obj;

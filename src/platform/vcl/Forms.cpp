@@ -956,6 +956,11 @@ void TApplication::Terminate() {
 
 bool TApplication::IsKeyMsg(MSG& Msg) {
     if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
+    if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE && GetDragObject()) {
+        // Esc ends a drag without a drop; the focused control never sees it.
+        CancelDrag();
+        return true;
+    }
     HWND Wnd = GetCapture();
     if (!Wnd) Wnd = Msg.hwnd;
     if (!FindControl(Wnd)) return false;

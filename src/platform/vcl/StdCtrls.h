@@ -664,6 +664,9 @@ public:
     Integer ItemAtPos(TPoint Pos, bool Existing);
     TRect ItemRect(Integer Index);
     void Clear();
+    // The press that began a drag never reached the list: a drag that ends
+    // without a drop acts on it as a plain click at the mouse.
+    void DragCanceled() override;
 
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;

@@ -556,6 +556,13 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
+void TCustomListBox::DragCanceled() {
+    if (!HandleAllocated()) return;
+    TPoint P{0, 0};
+    ::GetCursorPos(&P);
+    SelectWithShift(ItemAtPos(ScreenToClient(P), true), TShiftState{});
+}
+
 void TCustomListBox::WMGetDlgCode(TMessage& M) {
     M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
 }

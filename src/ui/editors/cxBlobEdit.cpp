@@ -380,17 +380,8 @@ void TcxBlobEditViewInfo::Paint(TcxCanvas* ACanvas) {
     } else {
         if (IconIndex >= 0) {
             TcxRegion* Saved = ACanvas->GetClipRegion();
-            {
-                ScopeGuard Restore([&] { ACanvas->SetClipRegion(Saved, rcmCopy, false); });
-                TRect Clip;
-                IntersectRect(&Clip, &IconRect, &ClientRect);
-                ACanvas->IntersectClip(Clip);
-                if (Transparent)
-                    ACanvas->DrawImage(GetBlobEditIcons(), IconRect.Left, IconRect.Top, IconIndex, Enabled);
-                else
-                    DrawImageListGlyph(ACanvas, GetBlobEditIcons(), IconIndex, nullptr, Enabled,
-                                       BackgroundColor, IconRect);
-            }
+            DrawClippedImage(ACanvas, GetBlobEditIcons(), IconIndex, IconRect, ClientRect, Transparent, Enabled,
+                             BackgroundColor);
             if (!Transparent) {
                 TRect Clip;
                 IntersectRect(&Clip, &IconRect, &ClientRect);
@@ -734,6 +725,17 @@ bool TcxCustomBlobEdit::SetTextFromLookup(const AnsiString& Text) {
     else
         SetEditValue(Variant(Text));
     return true;
+}
+
+// Only memo text is edited as text; while the memo is open the text goes
+// into it, so closing with OK keeps it rather than the memo's older lines.
+void TcxCustomBlobEdit::SetEditingText(const AnsiString& Text) {
+    GetProperties()->ResolveBlobEditKind();
+    if (GetProperties()->GetBlobEditKind() != bekMemo) return;
+    if (auto* Memo = dynamic_cast<TcxPopupMemo*>(FPopupEditor))
+        Memo->SetEditingText(Text);
+    else
+        TcxCustomPopupEdit::SetEditingText(Text);
 }
 
 void TcxCustomBlobEdit::ContainerStyleChanged(TObject* Sender) {

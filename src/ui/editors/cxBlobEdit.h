@@ -205,6 +205,7 @@ public:
     // Only a memo has a text: the open popup's, else the value's whole text.
     void GetTextForLookup(AnsiString& Text) override;
     bool SetTextFromLookup(const AnsiString& Text) override;
+    void SetEditingText(const AnsiString& Text) override;
     // An open popup's memo and buttons follow the editor's font and colour.
     void ContainerStyleChanged(TObject* Sender) override;
     TcxCustomEditViewData* CreateViewData() override;

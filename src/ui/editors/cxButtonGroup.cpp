@@ -297,21 +297,32 @@ void TcxButtonGroupViewData::CalculateButtonsViewInfo(TcxCanvas*, const TRect&, 
     V->ButtonsStateChanged = false;
     const int Previous = AIsMouseEvent ? V->PressedButton : -1;
     V->PressedButton = V->HotButton = -1;
+    const bool NativeStyle =
+        Style->GetLookAndFeel()->GetNativeStyle() && AreThemesAvailable(TdxThemedObjectKinds{tokButton});
+    const TcxEditButtonTransparency Transparency = Style->GetButtonTransparency();
     const bool LeftOnly = AShift == TShiftState{ssLeft} || AShift == TShiftState{ssLeft, ssDouble};
     for (int I = 0; I < N; ++I) {
         TcxGroupBoxButtonViewInfo* B = V->GetGroupButton(I);
+        const int OldState = B->State;
         B->Index = I;
+        B->NativeStyle = NativeStyle;
+        B->Transparent = Transparency == ebtAlways || (Transparency == ebtInactive && !IsActive);
         B->BackgroundColor = V->BackgroundColor;
         const bool Pressed = IsButtonPressed(V, I);
         if (!Enabled)
             B->State = ebsDisabledState;
         else if (Pressed || (!IsDesigning && PtInRect(&B->Bounds, P))) {
+            // The mouse holds the button it pressed while it moves back in.
+            const bool Captured = !AIsMouseEvent && AShift.Contains(ssLeft) && OldState == ebsNormalState &&
+                                  I == PressedButtonIndex;
             const bool LeftClick = AButton == mbLeft && LeftOnly;
-            if (Pressed || LeftClick) V->ButtonsStateChanged = true;
-            if (!Pressed && AShift.Empty()) {
+            const bool StillHeld = OldState == ebsPressedState && AShift.Contains(ssLeft);
+            if (Pressed || LeftClick || StillHeld || Captured) V->ButtonsStateChanged = true;
+            if (!Pressed && AShift.Empty() && !Captured) {
                 B->State = ebsHotState;
                 V->HotButton = I;
-            } else if (Pressed || (LeftOnly && ((LeftClick && CanPressButton(V, I)) || I == Previous))) {
+            } else if (Pressed || (Captured && CanPressButton(V, I)) ||
+                       (LeftOnly && ((LeftClick && CanPressButton(V, I)) || I == Previous)) || StillHeld) {
                 B->State = ebsPressedState;
                 V->PressedButton = I;
             } else
@@ -348,6 +359,17 @@ TcxGroupBoxViewData* TcxCustomButtonGroup::NewViewData() {
 void TcxCustomButtonGroup::WndProc(TMessage& Message) {
     if (Message.Msg == WM_ERASEBKGND) {
         Message.Result = 1;
+        if (GetIsInplace() || !GetParentBackground() ||
+            !UseThemedPainting(GetStyle()->GetLookAndFeel()->GetNativeStyle(), tokButton))
+            return;
+        // A button painting its parent's background shows the frame too.
+        const HDC DC = reinterpret_cast<HDC>(Message.WParam);
+        TRect R{0, 0, GetWidth(), GetHeight()};
+        const HTHEME Theme = OpenThemeByType(tokButton);
+        const int State = GetEnabled() ? GroupBoxThemeEnabled : GroupBoxThemeDisabled;
+        if (CallIsThemeBackgroundPartiallyTransparent(Theme, GroupBoxThemePart, State))
+            CallDrawThemeParentBackground(GetHandle(), DC, &R);
+        if (IsButtonDC(DC)) CallDrawThemeBackground(Theme, DC, GroupBoxThemePart, State, &R);
         return;
     }
     TcxCustomGroupBox::WndProc(Message);
@@ -410,6 +432,30 @@ void TcxCustomButtonGroup::InitializeButton(TWinControl* AButton) {
     AButton->SetVisible(GetVisible());
     AButton->SetParent(this);
     AButton->SetParentColor(true);
+    // The buttons' mouse, keys and drag and drop are the group's, at the
+    // group's coordinates; a press on a button does not focus the group.
+    AButton->OnDragDrop = [this, AButton](TObject*, TObject* Source, int X, int Y) {
+        DragDrop(Source, X + AButton->GetLeft(), Y + AButton->GetTop());
+    };
+    AButton->OnDragOver = [this, AButton](TObject*, TObject* Source, int X, int Y, TDragState State,
+                                          bool& Accept) {
+        DragOver(Source, X + AButton->GetLeft(), Y + AButton->GetTop(), State, Accept);
+    };
+    AButton->OnMouseDown = [this, AButton](TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        SetMouseDownForwarded(true);
+        ScopeGuard Clear([this] { SetMouseDownForwarded(false); });
+        MouseDown(Button, Shift, X + AButton->GetLeft(), Y + AButton->GetTop());
+    };
+    AButton->OnMouseMove = [this, AButton](TObject*, TShiftState Shift, int X, int Y) {
+        MouseMove(Shift, X + AButton->GetLeft(), Y + AButton->GetTop());
+    };
+    AButton->OnMouseUp = [this, AButton](TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        MouseUp(Button, Shift, X + AButton->GetLeft(), Y + AButton->GetTop());
+    };
+    AButton->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { KeyDown(Key, Shift); };
+    AButton->OnKeyPress = [this](TObject*, char& Key) { KeyPress(Key); };
+    AButton->OnKeyUp = [this](TObject*, Word& Key, TShiftState Shift) { KeyUp(Key, Shift); };
+    AButton->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& Handled) { Handled = false; };
 }
 
 void TcxCustomButtonGroup::AdjustButtonCount(int ACount) {

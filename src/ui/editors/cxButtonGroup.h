@@ -172,6 +172,11 @@ public:
     virtual void InitializeButton(TWinControl* AButton);
     virtual void AdjustButtonCount(int ACount);
     virtual void SynchronizeButtons();
+    // Whether a device context is one of the buttons' own.
+    virtual bool IsButtonDC(HDC ADC) {
+        (void)ADC;
+        return false;
+    }
 
     std::vector<TWinControl*>& GetButtonControls() { return FButtonControls; }
 

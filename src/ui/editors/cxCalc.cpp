@@ -786,9 +786,16 @@ void TcxCustomCalcEdit::CalculatorHidePopup(TObject*) {
     if (GetPopupWindow()) GetPopupWindow()->ClosePopup(false);
 }
 
+void TcxCustomCalcEdit::KeepExtended(Extended V) {
+    FExtendedValue = V;
+    FHasExtendedValue = true;
+}
+
 Extended TcxCustomCalcEdit::GetValue() {
     const Variant& V = GetEditValue();
     if (VarIsNull(V) || (VarIsStr(V) && V.AsString().empty())) return 0;
+    if (FHasExtendedValue && V.GetVType() == varDouble && V.AsDouble() == static_cast<double>(FExtendedValue))
+        return FExtendedValue;
     try {
         return V.AsDouble();
     } catch (const std::exception&) {
@@ -798,6 +805,7 @@ Extended TcxCustomCalcEdit::GetValue() {
 }
 
 void TcxCustomCalcEdit::SetValue(Extended Value) {
+    KeepExtended(Value);
     SetInternalEditValue(Variant(static_cast<double>(Value)));
 }
 
@@ -887,10 +895,12 @@ bool TcxCustomCalcEdit::IsValidChar(char Key) {
 void TcxCustomCalcEdit::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool) {
     const AnsiString S = Trim(VarToStr(DisplayValue));
     Extended V;
-    if (S.empty() || !TextToFloat(S, V))
+    if (S.empty() || !TextToFloat(S, V)) {
         AEditValue = Null();
-    else
+    } else {
+        KeepExtended(V);
         AEditValue = Variant(static_cast<double>(V));
+    }
 }
 
 void TcxCalcEdit::Published(TPublisher& P) {

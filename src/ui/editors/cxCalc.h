@@ -254,7 +254,13 @@ protected:
 
 private:
     void CalculatorHidePopup(TObject* Sender);
+    void KeepExtended(Extended V);
     TcxPopupCalculator* FCalculator = nullptr;
+    // A float value holds a double; the extended number it was made from
+    // (by Value or from the text) is read back while the value is still
+    // that double.
+    Extended FExtendedValue = 0;
+    bool FHasExtendedValue = false;
 };
 
 class TcxCalcEdit : public TcxCustomCalcEdit {

@@ -180,6 +180,7 @@ void TcxCustomCalendar::BeforeDestruction() {
 }
 
 TcxCustomCalendar::~TcxCustomCalendar() {
+    EndMouseTracking(this);
     delete FRepeatTimer;
     delete FMonthList;
 }
@@ -375,14 +376,22 @@ void TcxCustomCalendar::UpdateHotPart(TPoint P) {
     InvalidateRect(FTitleRect, false);
 }
 
+// The window's own leave notice can miss a popup calendar the mouse
+// leaves quickly; the tracking check takes the hot title back then.
 void TcxCustomCalendar::MouseEnter(TControl* AControl) {
     TcxControl::MouseEnter(AControl);
     UpdateHotPart(ScreenToClient(CursorPos()));
+    BeginMouseTracking(this, TRect{0, 0, GetWidth(), GetHeight()}, this);
 }
 
 void TcxCustomCalendar::MouseLeave(TControl* AControl) {
     TcxControl::MouseLeave(AControl);
     UpdateHotPart(TPoint{-1, -1});
+    EndMouseTracking(this);
+}
+
+void TcxCustomCalendar::MouseLeave() {
+    MouseLeave(nullptr);
 }
 
 bool TcxCustomCalendar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
@@ -741,7 +750,9 @@ void TMonthListBox::MouseMove(TShiftState Shift, int X, int Y) {
     if (FItemHeight <= 0) return;
     if (In(GetClientRect(), TPoint{X, Y})) {
         FScrollTimer->SetEnabled(false);
-        SetHighlightedIndex(std::min(cxMonthListItemCount - 1, std::max(0, (Y - 1) / FItemHeight)));
+        // The last two rows of the client lie below the seventh item's
+        // start plus its height: they still mean the seventh month.
+        SetHighlightedIndex(std::min(cxMonthListItemCount - 1, Y / FItemHeight));
         return;
     }
     SetHighlightedIndex(-1);

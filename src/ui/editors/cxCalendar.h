@@ -12,6 +12,7 @@
 #include "platform/rtl/Types.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxCustomPopupWindow.h"
+#include "ui/foundation/cxMouseTracking.h"
 
 #include <functional>
 
@@ -46,12 +47,17 @@ TDateTime CalendarAddMonths(TDateTime ADate, Integer ADelta);
 // set resolved to the system's), else the first.
 AnsiString CalendarWeekDayLetter(const AnsiString& AName, Byte ACharset);
 
-class TcxCustomCalendar : public TcxControl {
+class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
     K_CLASS(TcxCustomCalendar, TcxControl)
 public:
     explicit TcxCustomCalendar(TComponent* AOwner = nullptr);
     ~TcxCustomCalendar() override;
     void BeforeDestruction() override;
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    // IcxMouseTrackingCaller: the mouse left without the window saying so.
+    void MouseLeave() override;
 
     // --- the calendar's own operations, in slot order
     virtual void CalculateLayout();

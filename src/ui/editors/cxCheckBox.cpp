@@ -731,9 +731,7 @@ void TcxCheckBoxActionLink::SetChecked(bool Value) {
 
 void TcxCheckBoxStyle::RestoreDefaults() {
     TcxEditStyle::RestoreDefaults();
-    TcxStyleController* Controller = GetStyleController();
-    if (Controller && Controller->GetStyle() && Controller->GetStyle()->IsValueAssigned(csvColor)) return;
-    if (TcxContainer* Container = GetContainer()) Container->SetParentColor(true);
+    RestoreParentColorDefault(this);
 }
 
 void PublishCheckBoxControl(TPublisher& P) {

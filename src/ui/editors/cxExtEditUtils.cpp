@@ -2,12 +2,15 @@
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxContainer.h"
+#include "ui/foundation/cxContainerStyle.h"
 
 #include <climits>
 #include <cmath>
@@ -284,4 +287,23 @@ TRect CalculateProgressBarFocusRect(const TcxCustomTextEditViewInfo* AViewInfo) 
 TRect CalculateTrackBarFocusRect(TcxCustomTextEditViewInfo* AViewInfo, TColor AStyleColor) {
     AViewInfo->SetBackgroundColor(AViewInfo->Enabled ? AStyleColor : clBtnFace);
     return CalculateLabelFocusRect(AViewInfo);
+}
+
+void RestoreParentColorDefault(TcxContainerStyle* AStyle) {
+    TcxStyleController* Controller = AStyle->GetStyleController();
+    if (Controller && Controller->GetStyle() && Controller->GetStyle()->IsValueAssigned(csvColor)) return;
+    if (TcxContainer* Container = AStyle->GetContainer()) Container->SetParentColor(true);
+}
+
+void DrawClippedImage(TcxCanvas* ACanvas, TCustomImageList* AImages, Integer AIndex, const TRect& ARect,
+                      const TRect& AWithin, bool ATransparent, bool AEnabled, TColor ABackgroundColor) {
+    TcxRegion* Saved = ACanvas->GetClipRegion();
+    ScopeGuard Restore([&] { ACanvas->SetClipRegion(Saved, rcmCopy); });
+    TRect Clip;
+    IntersectRect(&Clip, &ARect, &AWithin);
+    ACanvas->IntersectClip(Clip);
+    if (ATransparent)
+        ACanvas->DrawImage(AImages, ARect.Left, ARect.Top, AIndex, AEnabled);
+    else
+        DrawImageListGlyph(ACanvas, AImages, AIndex, nullptr, AEnabled, ABackgroundColor, ARect);
 }

@@ -14,6 +14,8 @@
 #include "ui/foundation/cxLookAndFeel.h"
 
 class TcxCanvas;
+class TCustomImageList;
+class TcxContainerStyle;
 class TcxCustomTextEditViewInfo;
 
 enum TcxTrackBarOrientation { tboHorizontal, tboVertical };
@@ -35,6 +37,14 @@ bool IsIntegerText(const AnsiString& S);
 int DigitsToInt(const AnsiString& S, bool AStop = false);
 // "clRed" and the other colour identifiers, or an integer text.
 TColor ColorFromIdent(const AnsiString& S, bool& ASuccess);
+// Image AIndex of AImages at ARect's top-left, clipped to ARect within
+// AWithin: straight from the list when transparent, else composed on
+// ABackgroundColor. The canvas's clip region is left as it was.
+void DrawClippedImage(TcxCanvas* ACanvas, TCustomImageList* AImages, Integer AIndex, const TRect& ARect,
+                      const TRect& AWithin, bool ATransparent, bool AEnabled, TColor ABackgroundColor);
+// After a style's defaults are restored: its control takes the parent's
+// colour again, unless the style's controller gives a colour.
+void RestoreParentColorDefault(TcxContainerStyle* AStyle);
 
 // Left/top in ATopLeft, right/bottom in ABottomRight, covering columns Left
 // to Right and rows Top to Bottom inclusive; AInner is R less one pixel.

@@ -10,7 +10,9 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditStyle.h"
+#include "ui/editors/cxExtEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/dxThemeManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -80,6 +82,10 @@ void GroupBoxVerticalCaptionRect(TcxCaptionAlignment A, int W, int H, int M, int
 
 const TComponentMeta* TcxCustomGroupBoxProperties::GetContainerClass() {
     return TcxGroupBox::ClassRef();
+}
+
+TcxCustomEditStyle* TcxCustomGroupBoxProperties::CreateStyle(TPersistent* AOwner, bool ADirectAccess) {
+    return new TcxGroupBoxStyle(AOwner, ADirectAccess);
 }
 
 // --- view data
@@ -199,6 +205,34 @@ void DrawClassicFrame(TcxCanvas* C, TcxGroupBoxViewInfo* V, TcxCaptionAlignment 
     C->FillRect(Inner, V->BackgroundColor);
 }
 
+// The theme's group-box part, its caption side brought in to the caption's
+// middle and the caption kept out of it; behind it the parent shows where
+// the part lets it through, else the style's colour.
+void DrawThemedFrame(TcxCanvas* C, TcxCustomGroupBox* G, TcxCaptionAlignment A, int W, int H, int Half,
+                     const TRect& Caption) {
+    const HTHEME Theme = OpenThemeByType(tokButton);
+    const int State = G->GetEnabled() ? GroupBoxThemeEnabled : GroupBoxThemeDisabled;
+    TRect Frame{0, 0, W, H};
+    if (IsBottomCaption(A))
+        Frame.Bottom = H - Half;
+    else if (IsLeftCaption(A))
+        Frame.Left = Half;
+    else if (IsRightCaption(A))
+        Frame.Right = W - Half;
+    else if (A != alCenterCenter)
+        Frame.Top = Half;
+    std::unique_ptr<TcxRegion> Saved(C->GetClipRegion());
+    const TRect Whole{0, 0, W, H};
+    if (G->GetParentBackground() && CallIsThemeBackgroundPartiallyTransparent(Theme, GroupBoxThemePart, State)) {
+        TRect R = Whole;
+        CallDrawThemeParentBackground(G->GetHandle(), C->GetCanvas()->GetHandle(), &R);
+    } else
+        C->FillRect(Whole, G->GetStyle()->GetColor());
+    if (A != alCenterCenter) C->ExcludeFromClip(Caption);
+    CallDrawThemeBackground(Theme, C->GetCanvas()->GetHandle(), GroupBoxThemePart, State, &Frame, nullptr);
+    C->SetClipRegion(Saved.release(), rcmCopy);
+}
+
 } // namespace
 
 void TcxGroupBoxViewInfo::Paint(TcxCanvas* ACanvas) {
@@ -211,13 +245,32 @@ void TcxGroupBoxViewInfo::Paint(TcxCanvas* ACanvas) {
     const int M = Shadow ? 3 : 0;
     const TcxCaptionAlignment A = G->GetAlignment();
     TCanvas* C = ACanvas->GetCanvas();
-    C->GetFont()->Assign(G->GetCaptionFont());
-    if (!Enabled) C->GetFont()->SetColor(clBtnShadow);
+    const bool Themed = UseThemedPainting(G->GetStyle()->GetLookAndFeel()->GetNativeStyle(), tokButton);
+    TColor CaptionColor = G->GetCaptionFont()->GetColor();
+    if (Themed) {
+        COLORREF Text = 0;
+        if (CallGetThemeColor(OpenThemeByType(tokButton), GroupBoxThemePart,
+                              Enabled ? GroupBoxThemeEnabled : GroupBoxThemeDisabled, GroupBoxThemeTextColor,
+                              &Text) == S_OK)
+            CaptionColor = static_cast<TColor>(Text);
+    } else if (!Enabled)
+        CaptionColor = clBtnShadow;
+    auto SetCaptionFont = [&] {
+        C->GetFont()->Assign(G->GetCaptionFont());
+        C->GetFont()->SetColor(CaptionColor);
+    };
+    SetCaptionFont();
     const int Half = ACanvas->TextHeight("Qq") / 2;
+    auto DrawFrame = [&](const TRect& Caption) {
+        if (Themed)
+            DrawThemedFrame(ACanvas, G, A, W, H, Half, Caption);
+        else
+            DrawClassicFrame(ACanvas, this, A, W, H, Half);
+    };
     const AnsiString& Caption = G->GetVisibleCaption();
     TRect R{CaptionOffset, 0, 0, ACanvas->TextHeight("Qq")};
     if (Caption.empty()) {
-        DrawClassicFrame(ACanvas, this, A, W, H, Half);
+        DrawFrame(TRect{});
         return;
     }
     const UINT Flags = DT_SINGLELINE | (G->IsVerticalCaption() ? DT_NOPREFIX : 0);
@@ -225,27 +278,32 @@ void TcxGroupBoxViewInfo::Paint(TcxCanvas* ACanvas) {
         // Measured unrotated: a vertical caption is as thick as a row is high.
         C->GetFont()->SetOrientation(0);
         DrawTextA(C->GetHandle(), Caption.c_str(), -1, &R, Flags | DT_CALCRECT);
-        C->GetFont()->Assign(G->GetCaptionFont());
-        if (!Enabled) C->GetFont()->SetColor(clBtnShadow);
+        SetCaptionFont();
     }
     const int w = R.Width(), h = R.Height();
     C->GetBrush()->SetColor(BackgroundColor);
     if (G->IsVerticalCaption()) {
         TPoint Origin;
         GroupBoxVerticalCaptionRect(A, W, H, M, w, h, R, Origin);
-        DrawClassicFrame(ACanvas, this, A, W, H, Half);
+        DrawFrame(R);
+        SetCaptionFont();
         C->GetBrush()->SetColor(BackgroundColor);
-        ExtTextOutA(C->GetHandle(), Origin.X, Origin.Y, ETO_CLIPPED | ETO_OPAQUE, &R, Caption.c_str(),
-                    static_cast<UINT>(Caption.size()), nullptr);
+        // Themed, the frame's gap shows through the caption.
+        if (Themed) C->GetBrush()->SetStyle(bsClear);
+        ExtTextOutA(C->GetHandle(), Origin.X, Origin.Y, ETO_CLIPPED | (Themed ? 0u : ETO_OPAQUE), &R,
+                    Caption.c_str(), static_cast<UINT>(Caption.size()), nullptr);
     } else {
         if (A == alTopCenter || A == alBottomCenter || A == alCenterCenter)
             OffsetRect(&R, (W - M - w) / 2 - R.Left, 0);
         if (A == alTopRight || A == alBottomRight) OffsetRect(&R, W - M - CaptionOffset - R.Right, 0);
         if (IsBottomCaption(A)) R = TRect{R.Left, H - h - 2, R.Right, H - 2};
         if (A == alCenterCenter) R = TRect{R.Left, (H - M - h) / 2, R.Right, (H - M - h) / 2 + h};
-        DrawClassicFrame(ACanvas, this, A, W, H, Half);
+        DrawFrame(R);
+        SetCaptionFont();
         C->GetBrush()->SetColor(BackgroundColor);
-        C->FillRect(R);
+        // Classic, the caption covers the frame line; themed, it lies over
+        // whatever the theme drew.
+        if (!Themed) C->FillRect(R);
         C->GetBrush()->SetStyle(bsClear);
         DrawTextA(C->GetHandle(), Caption.c_str(), -1, &R, Flags);
     }
@@ -263,8 +321,16 @@ TcxCustomGroupBox::TcxCustomGroupBox(TComponent* AOwner, const TcxCustomEditProp
     Initialize();
 }
 
+void TcxGroupBoxStyle::RestoreDefaults() {
+    TcxCustomEditStyle::RestoreDefaults();
+    RestoreParentColorDefault(this);
+}
+
 void TcxCustomGroupBox::Initialize() {
     ReplaceViewInfo(new TcxGroupBoxViewInfo());
+    auto* Style = new TcxGroupBoxStyle(this, false);
+    Style->NotPublishedValues = [this] { return GetNotPublishedStyleValues(); };
+    ReplaceStyle(Style);
     TControlStyle S = GetControlStyle();
     S.Include(csAcceptsControls);
     S.Include(csCaptureMouse);
@@ -366,15 +432,26 @@ void TcxCustomGroupBox::FillClientBackground(HDC DC) {
 void TcxCustomGroupBox::WndProc(TMessage& Message) {
     // The classic look paints the frame itself: the background messages
     // fill only the client area.
+    const bool Themed = UseThemedPainting(GetStyle()->GetLookAndFeel()->GetNativeStyle(), tokButton);
     if (Message.Msg == WM_ERASEBKGND) {
         HDC DC = reinterpret_cast<HDC>(Message.WParam);
-        HDC Own = GetWindowDC(GetHandle());
-        if (DC != Own) FillClientBackground(DC);
-        ReleaseDC(GetHandle(), Own);
+        if (Themed) {
+            // The frame's part lets the parent through where it is see-through.
+            if (CallIsThemeBackgroundPartiallyTransparent(OpenThemeByType(tokButton), GroupBoxThemePart,
+                                                          GetEnabled() ? GroupBoxThemeEnabled
+                                                                       : GroupBoxThemeDisabled)) {
+                TRect R{0, 0, GetWidth(), GetHeight()};
+                CallDrawThemeParentBackground(GetHandle(), DC, &R);
+            }
+        } else {
+            HDC Own = GetWindowDC(GetHandle());
+            if (DC != Own) FillClientBackground(DC);
+            ReleaseDC(GetHandle(), Own);
+        }
         Message.Result = 1;
         return;
     }
-    if (Message.Msg == WM_PRINTCLIENT && !((Message.LParam & PRF_CHECKVISIBLE) && !GetVisible())) {
+    if (Message.Msg == WM_PRINTCLIENT && !Themed && !((Message.LParam & PRF_CHECKVISIBLE) && !GetVisible())) {
         FillClientBackground(reinterpret_cast<HDC>(Message.WParam));
         return;
     }
@@ -387,6 +464,11 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
         return;
     }
     TcxCustomEdit::WndProc(Message);
+}
+
+void TcxCustomGroupBox::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) {
+    TcxCustomEdit::LookAndFeelChanged(Sender, ChangedValues);
+    Invalidate();
 }
 
 void TcxCustomGroupBox::ContainerStyleChanged(TObject* Sender) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 
@@ -39,11 +40,25 @@ int GroupBoxCaptionEscapement(TcxCaptionAlignment A);
 void GroupBoxVerticalCaptionRect(TcxCaptionAlignment A, int W, int H, int M, int w, int h, TRect& R,
                                  TPoint& Origin);
 
+// The theme's group-box part, its enabled and disabled states and the
+// text colour property of its caption.
+constexpr int GroupBoxThemePart = 4, GroupBoxThemeEnabled = 1, GroupBoxThemeDisabled = 2,
+              GroupBoxThemeTextColor = 3803;
+
+class TcxGroupBoxStyle : public TcxCustomEditStyle {
+    K_CLASS(TcxGroupBoxStyle, TcxCustomEditStyle)
+public:
+    TcxGroupBoxStyle(TPersistent* AOwner, bool ADirectAccess) : TcxCustomEditStyle(AOwner, ADirectAccess) {}
+    // The box takes its parent's colour again, unless its controller gives one.
+    void RestoreDefaults() override;
+};
+
 class TcxCustomGroupBoxProperties : public TcxCustomEditProperties {
     K_CLASS(TcxCustomGroupBoxProperties, TcxCustomEditProperties)
 public:
     explicit TcxCustomGroupBoxProperties(TPersistent* AOwner = nullptr) : TcxCustomEditProperties(AOwner) {}
     const TComponentMeta* GetContainerClass() override;
+    TcxCustomEditStyle* CreateStyle(TPersistent* AOwner, bool ADirectAccess) override;
 };
 
 class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
@@ -102,6 +117,8 @@ public:
     int GetCaptionTextHeight();
 
     void ContainerStyleChanged(TObject* Sender) override;
+    // Frame and caption look different in another look: all of it repaints.
+    void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) override;
     // A click does not focus the group box.
     bool CanFocusOnClick() override { return false; }
     // The focus and the tab order go to the child controls.

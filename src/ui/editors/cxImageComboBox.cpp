@@ -12,6 +12,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditUtils.h"
 #include "ui/editframework/cxTextEditPaintUtils.h"
+#include "ui/editors/cxExtEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxClasses.h"
 
@@ -273,10 +274,12 @@ void TcxImageComboBoxViewInfo::Assign(TcxContainerViewInfo* Source) {
 
 void TcxImageComboBoxViewInfo::Paint(TcxCanvas* ACanvas) {
     if (HasImage(Images, ImageIndex) && ACanvas->RectVisible(Bounds)) {
-        TRect R = ImageRect;
+        TRect R = ImageRect, Within = BorderRect;
         OffsetRect(&R, PaintOffsetX, PaintOffsetY);
-        if (!Transparent) ACanvas->FillRect(R, BackgroundColor);
-        ACanvas->DrawImage(Images, R.Left, R.Top, ImageIndex, Enabled);
+        OffsetRect(&Within, PaintOffsetX, PaintOffsetY);
+        DrawClippedImage(ACanvas, Images, ImageIndex, R, Within, Transparent, Enabled, BackgroundColor);
+        // Only what the image covered: a tall image leaves the frame to be drawn.
+        IntersectRect(&R, &R, &Within);
         if (!Transparent) ACanvas->ExcludeFromClip(R);
     }
     TcxCustomTextEditViewInfo::Paint(ACanvas);

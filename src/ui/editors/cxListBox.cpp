@@ -298,6 +298,13 @@ bool TcxListBox::UpdateAction(TBasicAction* Action) {
     return TcxContainer::UpdateAction(Action) || FDataBinding->UpdateAction(Action);
 }
 
+// The press that began the container's drag went to the list; the list
+// acts on it once the drag ends without a drop.
+void TcxListBox::DragCanceled() {
+    TcxContainer::DragCanceled();
+    if (FInnerListBox) FInnerListBox->DragCanceled();
+}
+
 void TcxListBox::DoExit() {
     if (GetIsContainerDestroying() || IsDestroying() || FIsExitProcessing) return;
     FIsExitProcessing = true;

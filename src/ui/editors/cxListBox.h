@@ -102,6 +102,7 @@ public:
     bool IsInternalControl(TControl* AControl) override;
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
+    void DragCanceled() override;
 
 protected:
     bool CanResize(int& NewWidth, int& NewHeight) override;

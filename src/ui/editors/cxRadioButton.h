@@ -39,6 +39,8 @@ public:
     // IcxMouseTrackingCaller
     void MouseLeave() override;
 
+    // The canvas the button paints on (its device context while painting).
+    TControlCanvas* GetControlCanvas() const { return FControlCanvas; }
     TcxLookAndFeel* GetLookAndFeel() const { return FLookAndFeel; }
     void SetLookAndFeel(TcxLookAndFeel* Value) { FLookAndFeel->Assign(Value); }
     TComponent* GetPopupMenu() const { return FPopupMenu; }

@@ -7,6 +7,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditUtils.h"
@@ -146,6 +147,25 @@ void TcxRadioGroupProperties::Published(TPublisher& P) {
 
 // --- view info
 
+namespace {
+
+constexpr int RadioThemePart = 2;
+
+// The theme's radio part when drawn themed and the theme tells its size;
+// else the measured system glyph.
+TSize RadioGlyphSizeFor(TcxCanvas* ACanvas, bool AThemed) {
+    if (AThemed) {
+        TSize S{};
+        if (CallGetThemePartSize(OpenThemeByType(tokButton), ACanvas ? ACanvas->GetHandle() : nullptr,
+                                 RadioThemePart, 1, nullptr, 1, &S) == S_OK)
+            return S;
+    }
+    MeasureRadioGlyphOnce();
+    return RadioGlyphSize;
+}
+
+} // namespace
+
 void TcxCustomRadioGroupViewInfo::Assign(TcxContainerViewInfo* Source) {
     TcxButtonGroupViewInfo::Assign(Source);
     if (auto* S = dynamic_cast<TcxCustomRadioGroupViewInfo*>(Source)) ItemIndex = S->ItemIndex;
@@ -161,26 +181,41 @@ void TcxCustomRadioGroupViewInfo::Paint(TcxCanvas* ACanvas) {
 void TcxCustomRadioGroupViewInfo::DrawButton(TcxCanvas* ACanvas, int AIndex) {
     TcxGroupBoxButtonViewInfo* B = GetGroupButton(AIndex);
     const TRect& Bounds = B->Bounds;
-    MeasureRadioGlyphOnce();
-    const TSize Glyph = RadioGlyphSize;
+    const bool Themed = B->NativeStyle;
+    const TSize Glyph = RadioGlyphSizeFor(ACanvas, Themed);
     const int Top = Bounds.Top + (Bounds.Height() - Glyph.cy) / 2;
     const int Left = GlyphSide == 1 ? Bounds.Left : Bounds.Right - Glyph.cx;
     const TRect GlyphRect{Left, Top, Left + Glyph.cx, Top + Glyph.cy};
     std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
     if (GlyphRect.Top < Bounds.Top || GlyphRect.Bottom > Bounds.Bottom) ACanvas->IntersectClipRect(Bounds);
-    static const TcxButtonState States[] = {cxbsDisabled, cxbsNormal, cxbsPressed, cxbsHot};
-    GetPainterClassOfKind(KindOfButtonStyle(B->Style))
-        ->DrawRadioButton(ACanvas, GlyphRect.Left, GlyphRect.Top, States[std::clamp(B->State, 0, 3)],
-                          AIndex == ItemIndex, false, BackgroundColor);
-    ACanvas->ExcludeFromClip(GlyphRect);
-    // A cell with a background of its own keeps it.
-    if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+    if (Themed) {
+        const HTHEME Theme = OpenThemeByType(tokButton);
+        // A see-through part is drawn over the cell's background; a solid
+        // one first, the background then filled around it.
+        if (B->IsThemePartTransparent) {
+            if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), B->NativePart, B->NativeState, &GlyphRect);
+        } else {
+            CallDrawThemeBackground(Theme, ACanvas->GetHandle(), B->NativePart, B->NativeState, &GlyphRect);
+            ACanvas->ExcludeFromClip(GlyphRect);
+            if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+        }
+    } else {
+        static const TcxButtonState States[] = {cxbsDisabled, cxbsNormal, cxbsPressed, cxbsHot};
+        GetPainterClassOfKind(KindOfButtonStyle(B->Style))
+            ->DrawRadioButton(ACanvas, GlyphRect.Left, GlyphRect.Top, States[std::clamp(B->State, 0, 3)],
+                              AIndex == ItemIndex, false, BackgroundColor);
+        ACanvas->ExcludeFromClip(GlyphRect);
+        // A cell with a background of its own keeps it.
+        if (!Transparent) ACanvas->FillRect(Bounds, BackgroundColor);
+    }
     TRect R = Bounds;
     if (GlyphSide == 1)
         R.Left = GlyphRect.Right;
     else
         R.Right = GlyphRect.Left;
-    R = TRect{R.Left + 5, R.Top, R.Right - 1, R.Bottom};
+    R = Themed ? TRect{R.Left + 3, R.Top - 1, R.Right, R.Bottom + 1}
+               : TRect{R.Left + 5, R.Top, R.Right - 1, R.Bottom};
     TCanvas* C = ACanvas->GetCanvas();
     if (Font) C->GetFont()->Assign(Font);
     C->GetFont()->SetColor(TextColor);
@@ -226,9 +261,10 @@ void TcxCustomRadioGroupViewData::GetButtonMetrics(bool, TcxCanvas* ACanvas, Tcx
     M.MeasureWidthCorrection = IsInplace ? -5 : -6;
     M.GlyphCaptionSpace = Themed ? 5 : 7;
     M.AutoWidthCorrection = IsInplace ? 1 : 6;
-    MeasureRadioGlyphOnce();
-    M.GlyphWidth = RadioGlyphSize.cx;
-    M.GlyphHeight = RadioGlyphSize.cy;
+    const TSize Glyph = RadioGlyphSizeFor(ACanvas, Style->GetLookAndFeel()->GetNativeStyle() &&
+                                                       AreThemesAvailable(TdxThemedObjectKinds{tokButton}));
+    M.GlyphWidth = Glyph.cx;
+    M.GlyphHeight = Glyph.cy;
 }
 
 void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxButtonGroupViewInfo* AViewInfo,
@@ -237,8 +273,10 @@ void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxButtonGroupViewI
     auto* V = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
     static const int Unchecked[] = {4, 1, 3, 2}, Checked[] = {8, 5, 7, 6};
     const int S = std::clamp(AButton->State, 0, 3);
-    AButton->NativePart = 2;
+    AButton->NativePart = RadioThemePart;
     AButton->NativeState = V->ItemIndex == AButton->Index ? Checked[S] : Unchecked[S];
+    AButton->IsThemePartTransparent = CallIsThemeBackgroundPartiallyTransparent(
+                                          OpenThemeByType(tokButton), AButton->NativePart, AButton->NativeState) != 0;
 }
 
 // --- the group's buttons
@@ -291,12 +329,20 @@ void TcxCustomRadioGroupButton::KeyPress(char& Key) {
     if ((Key == '\b' || Key == ' ') && !FGroup->CanModify()) Key = 0;
 }
 
-void TcxCustomRadioGroupButton::KeyDown(Word& Key, TShiftState Shift) {
-    FGroup->ButtonKeyDown(Key, Shift);
-    if (Key != 0) TcxRadioButton::KeyDown(Key, Shift);
+bool TcxCustomRadioGroupButton::ExecuteAction(TBasicAction* Action) {
+    return TcxRadioButton::ExecuteAction(Action) || FGroup->GetDataBinding()->ExecuteAction(Action);
+}
+
+bool TcxCustomRadioGroupButton::UpdateAction(TBasicAction* Action) {
+    return TcxRadioButton::UpdateAction(Action) || FGroup->GetDataBinding()->UpdateAction(Action);
 }
 
 void TcxCustomRadioGroupButton::WndProc(TMessage& Message) {
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
+        FGroup->GetDragMode() == dmAutomatic && !FGroup->IsDesigning()) {
+        FGroup->BeginButtonDrag();
+        return;
+    }
     if (Message.Msg == WM_GETDLGCODE) {
         TcxRadioButton::WndProc(Message);
         if (FGroup->GetIsInplace()) Message.Result |= DLGC_WANTARROWS;
@@ -465,6 +511,43 @@ void TcxCustomRadioGroup::ButtonEntered(TcxCustomRadioGroupButton* AButton) {
         if (ValidateEdit(true)) WriteEditValue(false);
 }
 
+bool TcxCustomRadioGroup::IsButtonDC(HDC ADC) {
+    if (!ADC) return false;
+    for (TWinControl* B : GetButtonControls()) {
+        TControlCanvas* C = static_cast<TcxCustomRadioGroupButton*>(B)->GetControlCanvas();
+        if (C && C->HandleAllocated() && C->GetHandle() == ADC) return true;
+    }
+    return false;
+}
+
+void TcxCustomRadioGroup::CursorChanged() {
+    TcxCustomButtonGroup::CursorChanged();
+    for (TWinControl* B : GetButtonControls())
+        B->SetCursor(GetCursor());
+}
+
+void TcxCustomRadioGroup::SetDragMode(TDragMode Value) {
+    TcxCustomButtonGroup::SetDragMode(Value);
+    for (TWinControl* B : GetButtonControls())
+        B->SetDragMode(Value);
+}
+
+void TcxCustomRadioGroup::SetDragKind(TDragKind Value) {
+    TcxCustomButtonGroup::SetDragKind(Value);
+    for (TWinControl* B : GetButtonControls())
+        B->SetDragKind(Value);
+}
+
+void TcxCustomRadioGroup::ParentBackgroundChanged() {
+    for (TWinControl* B : GetButtonControls())
+        B->SetParentBackground(GetParentBackground());
+}
+
+void TcxCustomRadioGroup::CMCtl3DChanged(TMessage& M) {
+    TcxCustomButtonGroup::CMCtl3DChanged(M);
+    UpdateStateAtCursor(false);
+}
+
 void TcxCustomRadioGroup::WndProc(TMessage& Message) {
     if (Message.Msg == CM_FOCUSRADIOITEM) {
         const int I = static_cast<int>(Message.WParam);
@@ -480,6 +563,7 @@ void TcxRadioGroup::Published(TPublisher& P) {
     using G = TcxCustomRadioGroup;
     using B = TcxCustomGroupBox;
     using E = TcxCustomEdit;
+    P.Prop("Align", &TControl::GetAlign, &TControl::SetAlign).Default(alNone);
     P.Prop("Alignment", &B::GetAlignment, &B::SetAlignment).Default(alTopLeft);
     P.Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Default(0x3);
     P.Prop("Caption", &TControl::GetText, &TControl::SetText);
@@ -487,19 +571,34 @@ void TcxRadioGroup::Published(TPublisher& P) {
     P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
     P.Prop("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
     P.Prop("ItemIndex", &G::GetItemIndex, &G::SetItemIndex).Default(-1);
+    P.Prop("ParentBackground", &TControl::GetParentBackground, &TControl::SetParentBackground).Default(true);
+    P.Prop("ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Prop("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true);
+    P.Prop("ParentCtl3D", &TControl::GetParentCtl3D, &TControl::SetParentCtl3D).Default(true);
     P.Prop("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true);
     P.Prop("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Prop("PopupMenu", &E::GetPopupMenu, &E::SetPopupMenu);
     P.Prop("Properties", &TcxRadioGroup::GetRadioGroupProperties, &TcxRadioGroup::SetRadioGroupProperties);
     P.Prop("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint).Default(false);
     P.Prop("Style", &E::GetStyle, &E::SetEditStyle);
     P.Prop("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Prop("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
     P.Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Prop("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
+    P.Prop("Ctl3D", &TControl::GetCtl3D, &TControl::SetCtl3D).Stored(&TcxRadioGroup::IsCtl3DStored);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Prop("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
     P.Prop("OnEditing", &E::OnEditing, &E::OnEditing);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
     P.Prop("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     P.Prop("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
 }
 
 // --- drawn without an editor

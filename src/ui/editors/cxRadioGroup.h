@@ -119,13 +119,15 @@ public:
     bool CanFocus() override;
     TcxCustomRadioGroup* GetGroup() const { return FGroup; }
     int GetIndex() const;
+    // The button's own handling, else the group's data binding's.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
 protected:
     void Click() override;
     void DoEnter() override;
     void DoExit() override;
     void KeyPress(char& Key) override;
-    void KeyDown(Word& Key, TShiftState Shift) override;
     void WndProc(TMessage& Message) override;
 
 private:
@@ -161,12 +163,19 @@ public:
     void ButtonEntered(TcxCustomRadioGroupButton* AButton);
     // A button was clicked by the user.
     void ButtonClicked() { Click(); }
-    // A button's key goes to the group first (the arrows move the focus).
-    void ButtonKeyDown(Word& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+    // A button pressed while the group drags automatically drags the group.
+    void BeginButtonDrag() { BeginDrag(Mouse->GetDragImmediate(), Mouse->GetDragThreshold()); }
+    bool IsButtonDC(HDC ADC) override;
+    // The buttons take the group's cursor, drag settings and background.
+    void CursorChanged() override;
+    void SetDragMode(TDragMode Value) override;
+    void SetDragKind(TDragKind Value) override;
+    void ParentBackgroundChanged() override;
 
 protected:
     void Loaded() override;
     void WndProc(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& M) override;
 
 private:
     void CheckButton(int Index, bool AChecked);
@@ -183,4 +192,6 @@ public:
         return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::GetProperties());
     }
     void SetRadioGroupProperties(TcxRadioGroupProperties* Value) { SetProperties(Value); }
+    // Its own 3D look is kept only when it does not follow its parent's.
+    bool IsCtl3DStored() const { return !GetParentCtl3D(); }
 };

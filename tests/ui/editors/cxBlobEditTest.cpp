@@ -466,4 +466,37 @@ TEST_F(BlobEditTest, OnlyAMemoGivesAndTakesItsWholeText) {
     }
 }
 
+TEST_F(BlobEditTest, EditingTextGoesIntoAnOpenMemoAndIsKeptByOK) {
+    Props()->SetBlobEditKind(bekMemo);
+    Edit->SetEditValue(Variant(AnsiString("old")));
+    bool OKEnabled = false;
+    AnsiString InMemo;
+    WhileOpen = [&] {
+        ASSERT_TRUE(Memo());
+        Edit->SetEditingText("set while open");
+        InMemo = Memo()->GetText();
+        OKEnabled = Edit->GetOKButton() && Edit->GetOKButton()->GetEnabled();
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), "old") << "the value waits for the popup to close";
+        Edit->ClosePopupBy(mrOk);
+    };
+    Open();
+    EXPECT_EQ(InMemo, "set while open");
+    EXPECT_TRUE(OKEnabled) << "the memo counts as changed";
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "set while open");
+
+    // Closed, the editor takes the text itself.
+    WhileOpen = nullptr;
+    Edit->SetEditingText("closed");
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "closed");
+    EXPECT_TRUE(Edit->GetModified());
+
+    // Other kinds hold no text to edit.
+    for (TcxBlobEditKind K : {bekPict, bekOle, bekBlob}) {
+        Props()->SetBlobEditKind(K);
+        Edit->SetEditValue(Variant(AnsiString("kept")));
+        Edit->SetEditingText("lost");
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), "kept");
+    }
+}
+
 } // namespace

@@ -5,12 +5,17 @@
 
 #include "ControlTestSupport.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/dxThemeManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,6 +189,122 @@ TEST_F(ButtonGroupTest, ErasingLeavesTheBackgroundToThePaint) {
         for (int X = 0; X < 300; X += 3)
             Touched += B.GetCanvas()->GetPixel(X, Y) != clBlack;
     EXPECT_EQ(Touched, 0);
+}
+
+// The buttons' mouse, keys and drag and drop reach the group, the points
+// moved into the group's coordinates; a press on a button does not focus
+// the group.
+TEST_F(ButtonGroupTest, TheButtonsEventsAreTheGroups) {
+    SetItems(4, 2);
+    TWinControl* B = Group->GetButtonControls()[3];
+    ASSERT_GT(B->GetLeft(), 0);
+    std::vector<std::string> Log;
+    const auto At = [](const char* What, int X, int Y) {
+        return std::string(What) + " " + std::to_string(X) + "," + std::to_string(Y);
+    };
+    Group->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { Log.push_back(At("down", X, Y)); };
+    Group->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { Log.push_back(At("up", X, Y)); };
+    Group->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Log.push_back("key down " + std::to_string(Key)); };
+    Group->OnKeyPress = [&](TObject*, char& Key) { Log.push_back(std::string("key press ") + Key); };
+    Group->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { Log.push_back("key up " + std::to_string(Key)); };
+    Press(B, 3, 4);
+    Release(B, 3, 4);
+    const int X = B->GetLeft() + 3, Y = B->GetTop() + 4;
+    EXPECT_EQ(Log, (std::vector<std::string>{At("down", X, Y), At("up", X, Y)}));
+    EXPECT_FALSE(Group->TcxCustomGroupBox::Focused()) << "the press is the button's";
+    int Moves = 0;
+    Group->OnMouseMove = [&](TObject*, TShiftState, int MX, int MY) {
+        ++Moves;
+        EXPECT_EQ(MX, B->GetLeft() + 5);
+        EXPECT_EQ(MY, B->GetTop() + 2);
+    };
+    MoveTo(B, 5, 2);
+    EXPECT_GT(Moves, 0);
+
+    Log.clear();
+    B->SetFocus();
+    Pump();
+    SendMessage(B->GetHandle(), WM_KEYDOWN, 'Q', 0);
+    SendMessage(B->GetHandle(), WM_CHAR, 'q', 0);
+    SendMessage(B->GetHandle(), WM_KEYUP, 'Q', 0);
+    EXPECT_EQ(Log, (std::vector<std::string>{"key down 81", "key press q", "key up 81"}));
+
+    // A drag from elsewhere over a button is the group's to accept.
+    auto* Source = new TPanel(Form);
+    Source->SetParent(Form);
+    Source->SetBounds(320, 10, 40, 40);
+    int Overs = 0, Drops = 0;
+    TPoint DropAt{};
+    Group->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool& Accept) {
+        ++Overs;
+        Accept = true;
+    };
+    Group->OnDragDrop = [&](TObject*, TObject*, int DX, int DY) {
+        ++Drops;
+        DropAt = TPoint{DX, DY};
+    };
+    MoveTo(Source, 5, 5);
+    Source->BeginDrag(true);
+    MoveTo(B, 6, 7);
+    Release(B, 6, 7);
+    EXPECT_GT(Overs, 0);
+    EXPECT_EQ(Drops, 1);
+    EXPECT_EQ(DropAt, (TPoint{B->GetLeft() + 6, B->GetTop() + 7}));
+}
+
+// The states a cell's buttons show: a button the mouse pressed stays
+// pressed while the button is held, also after moving off and back.
+TEST_F(ButtonGroupTest, ButtonStatesFollowTheHeldMouse) {
+    SetItems(2, 1);
+    std::unique_ptr<TcxButtonGroupViewData> D(static_cast<TcxButtonGroupViewData*>(Group->NewViewData()));
+    TcxButtonGroupViewInfo V;
+    D->Enabled = true;
+    const TRect Bounds{0, 0, 300, 120};
+    D->Calculate(Group->GetCanvas(), Bounds, TPoint{-1, -1}, mbRight, TShiftState(), &V, false);
+    ASSERT_EQ(V.GetButtonCount(), 2);
+    const TRect R = V.GetGroupButton(1)->Bounds;
+    const TPoint In{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    const struct {
+        const char* Name;
+        TPoint P;
+        TMouseButton Button;
+        TShiftState Shift;
+        bool MouseEvent;
+        int State;
+    } Steps[] = {
+        {"hovered", In, mbRight, TShiftState(), false, ebsHotState},
+        {"pressed", In, mbLeft, TShiftState{ssLeft}, true, ebsPressedState},
+        {"held while moving", In, mbRight, TShiftState{ssLeft}, false, ebsPressedState},
+        {"moved off", TPoint{-1, -1}, mbRight, TShiftState{ssLeft}, false, ebsNormalState},
+        {"back over it", In, mbRight, TShiftState{ssLeft}, false, ebsPressedState},
+        {"released", In, mbLeft, TShiftState(), true, ebsHotState},
+    };
+    D->PressedButtonIndex = 1;
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        D->Calculate(Group->GetCanvas(), Bounds, S.P, S.Button, S.Shift, &V, S.MouseEvent);
+        EXPECT_EQ(V.GetGroupButton(1)->State, S.State);
+        EXPECT_EQ(V.GetGroupButton(0)->State, ebsNormalState);
+        EXPECT_EQ(V.PressedButton, S.State == ebsPressedState ? 1 : -1);
+    }
+}
+
+// A themed look is asked of every button when the style is native and the
+// button theme is there; transparency follows the style.
+TEST_F(ButtonGroupTest, ButtonsTakeTheNativeStyleAndTransparency) {
+    SetItems(2, 1);
+    std::unique_ptr<TcxButtonGroupViewData> D(static_cast<TcxButtonGroupViewData*>(Group->NewViewData()));
+    TcxButtonGroupViewInfo V;
+    const TRect Bounds{0, 0, 300, 120};
+    D->Calculate(Group->GetCanvas(), Bounds, TPoint{-1, -1}, mbRight, TShiftState(), &V, false);
+    EXPECT_FALSE(V.GetGroupButton(0)->NativeStyle);
+    EXPECT_FALSE(V.GetGroupButton(0)->Transparent);
+    Group->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    Group->GetStyle()->SetButtonTransparency(ebtAlways);
+    D.reset(static_cast<TcxButtonGroupViewData*>(Group->NewViewData()));
+    D->Calculate(Group->GetCanvas(), Bounds, TPoint{-1, -1}, mbRight, TShiftState(), &V, false);
+    EXPECT_EQ(V.GetGroupButton(1)->NativeStyle, AreThemesAvailable(TdxThemedObjectKinds{tokButton}));
+    EXPECT_TRUE(V.GetGroupButton(1)->Transparent);
 }
 
 } // namespace

@@ -421,6 +421,67 @@ TEST_F(CalcEditTest, ReopeningTheDropDownClearsTheMemoryAndThePendingOperation) 
     Pump();
 }
 
+// A float value holds a double; the calc edit's Value gives back the
+// extended number it was set to, typed or computed, while the value is
+// still the double made from it.
+TEST_F(CalcEditTest, TheValueKeepsTheExtendedNumber) {
+    const Extended Third = 1.0L / 3;
+    ASSERT_NE(Third, static_cast<Extended>(static_cast<double>(Third))) << "the test needs a wider extended";
+    Edit->SetValue(Third);
+    EXPECT_EQ(Edit->GetValue(), Third);
+    EXPECT_EQ(Edit->GetEditValue().GetVType(), varDouble);
+    // A value set from elsewhere is read as it is.
+    Edit->SetEditValue(Variant(0.5));
+    EXPECT_EQ(Edit->GetValue(), 0.5L);
+
+    // Typed text.
+    Edit->SetFocus();
+    Pump();
+    Edit->SetEditingText("0.1");
+    ASSERT_TRUE(Edit->ValidateEdit(true));
+    EXPECT_EQ(Edit->GetValue(), StrToFloat("0.1"));
+    EXPECT_NE(Edit->GetValue(), static_cast<Extended>(0.1));
+
+    // The drop-down's result through the text.
+    TcxPopupCalculator* C = Edit->GetCalculator();
+    Edit->GetProperties()->OnPopup = [&](TObject*) {
+        PressKeys(*C, "2 / 3 =");
+        C->HidePopup();
+    };
+    Edit->DropDown();
+    Pump();
+    EXPECT_FALSE(Edit->HasPopupWindow());
+    const AnsiString Shown = Edit->GetText();
+    EXPECT_EQ(Shown, FloatToStrF(2.0L / 3, ffGeneral, 15, 0));
+    ASSERT_TRUE(Edit->ValidateEdit(true));
+    EXPECT_EQ(Edit->GetValue(), StrToFloat(Shown));
+    EXPECT_NE(Edit->GetValue(), static_cast<Extended>(static_cast<double>(StrToFloat(Shown))));
+}
+
+class TSettablePrecisionProvider : public TcxCustomEditDefaultValuesProvider {
+    K_CLASS(TSettablePrecisionProvider, TcxCustomEditDefaultValuesProvider)
+public:
+    int GetDefaultPrecision() override { return Precision; }
+    int Precision = 12;
+};
+
+// A regional-format change reaches the editor through its format handler
+// only: the properties-change handling (which brings the calculator in step
+// with the properties) does not run for it.
+TEST_F(CalcEditTest, ARegionalFormatChangeIsNoPropertiesChange) {
+    TSettablePrecisionProvider Provider;
+    TcxCustomCalcEditProperties* P = Edit->GetProperties();
+    P->SetDefaultValuesProvider(&Provider);
+    P->Changed();
+    ASSERT_EQ(Edit->GetCalculator()->GetPrecision(), 12);
+    Provider.Precision = 9;
+    P->FormatChanged();
+    EXPECT_EQ(Edit->GetCalculator()->GetPrecision(), 12);
+    P->Changed();
+    EXPECT_EQ(Edit->GetCalculator()->GetPrecision(), 9);
+    P->SetDefaultValuesProvider(nullptr);
+}
+
 TEST_F(CalcEditTest, AButtonActsOnReleaseOnlyOverItself) {
     TcxPopupCalculator* C = Edit->GetCalculator();
     Edit->SetFocus();

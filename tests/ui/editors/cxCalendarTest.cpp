@@ -453,6 +453,48 @@ TEST_F(CalendarTest, TheMonthListPicksTheMonthUnderTheMouseAndScrollsFasterFurth
     EXPECT_EQ(Selected, 0);
 }
 
+// The hot title follows the foundation's mouse tracking: entering starts
+// it, and its check takes the title back once the mouse is elsewhere.
+TEST_F(CalendarTest, TheHotTitleIsTrackedUntilTheMouseLeaves) {
+    const TRect T = Cal->GetTitleTextRect();
+    MoveTo(Cal, (T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2);
+    ASSERT_EQ(Cal->GetHotPart(), 1);
+    EXPECT_TRUE(IsMouseTracking(Cal));
+    // Off the calendar and off every window.
+    TestMouseMove(2, 2);
+    Advance(MouseTrackingInterval);
+    EXPECT_EQ(Cal->GetHotPart(), 0);
+    EXPECT_FALSE(IsMouseTracking(Cal));
+    // Back over the title, then the calendar goes first.
+    MoveTo(Cal, (T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2);
+    EXPECT_TRUE(IsMouseTracking(Cal));
+    const int Tracking = GetMouseTrackingCount();
+    delete Cal;
+    Cal = nullptr;
+    EXPECT_EQ(GetMouseTrackingCount(), Tracking - 1);
+}
+
+// The item under the mouse is the row of whole item heights from the top
+// of the client; the two frame rows below the last item still mean it.
+TEST_F(CalendarTest, TheMonthListItemUnderTheMouse) {
+    const TRect T = Cal->GetTitleTextRect();
+    Press(Cal, (T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2);
+    TMonthListBox* L = Cal->GetMonthList();
+    ASSERT_TRUE(L->IsShown());
+    const int Ih = L->GetItemHeight();
+    const struct {
+        int Y;
+        int Index;
+    } Cases[] = {{0, 0}, {Ih - 1, 0}, {Ih, 1}, {3 * Ih, 3}, {7 * Ih - 1, 6}, {7 * Ih, 6}, {7 * Ih + 1, 6}};
+    for (const auto& C : Cases) {
+        MoveTo(L, 5, C.Y);
+        EXPECT_EQ(L->GetHighlightedIndex(), C.Index) << C.Y;
+    }
+    Release(L, 5, 7 * Ih + 1);
+    EXPECT_FALSE(L->IsShown());
+    EXPECT_EQ(Cal->GetDisplayedMonth(), EncodeDate(2024, 8, 1)) << "the seventh month listed";
+}
+
 // The grid arithmetic against Python's datetime and calendar for random
 // days over the whole range and every first day of the week.
 TEST(CalendarGrid, AgreesWithPythonCalendar) {

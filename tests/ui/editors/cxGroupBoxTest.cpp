@@ -5,12 +5,14 @@
 #include "ui/editors/cxGroupBox.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,44 @@ TEST_F(GroupBoxTest, FlatStaysFlatWhenHot) {
     }
     D->IsInplace = true;
     EXPECT_EQ(D->GetEffectiveBorderStyle(2), ebsNone);
+}
+
+TEST_F(GroupBoxTest, RestoringTheStyleGivesBackTheParentColourUnlessTheControllerHasOne) {
+    EXPECT_EQ(Box->GetStyle()->ClassType(), TcxGroupBoxStyle::ClassRef());
+    Box->GetStyle()->SetColor(clRed);
+    EXPECT_FALSE(Box->GetParentColor());
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_TRUE(Box->GetParentColor());
+    TcxEditStyleController Controller(nullptr);
+    Controller.GetStyle()->SetColor(clYellow);
+    Box->GetStyle()->SetStyleController(&Controller);
+    Box->GetStyle()->RestoreDefaults();
+    EXPECT_FALSE(Box->GetParentColor()) << "the controller's colour holds";
+    Box->GetStyle()->SetStyleController(nullptr);
+}
+
+// Another look paints frame and caption anew, though no size changes.
+TEST_F(GroupBoxTest, ALookAndFeelChangeRepaintsTheWholeBox) {
+    Box->SetText("Caption");
+    Box->GetStyle()->GetLookAndFeel()->SetKind(lfStandard);
+    Box->Repaint();
+    Pump();
+    TRect Update{};
+    ASSERT_FALSE(GetUpdateRect(Box->GetHandle(), &Update, FALSE));
+    Box->GetStyle()->GetLookAndFeel()->SetKind(lfUltraFlat);
+    ASSERT_TRUE(GetUpdateRect(Box->GetHandle(), &Update, FALSE));
+    EXPECT_EQ(Update, (TRect{0, 0, Box->GetWidth(), Box->GetHeight()}));
+}
+
+// The live box's frame follows the group-box table: a hot flat box stays flat.
+TEST_F(GroupBoxTest, AHotFlatBoxShowsAFlatBorder) {
+    Box->GetStyle()->SetHotTrack(true);
+    Box->GetStyle()->SetBorderStyle(ebsFlat);
+    MoveTo(Box, 40, 40);
+    Box->UpdateStateAtCursor(false);
+    Pump();
+    EXPECT_EQ(Box->GetViewInfo()->HotState, 2);
+    EXPECT_EQ(Box->GetViewInfo()->EffectiveBorderStyle, ebsFlat);
 }
 
 TEST_F(GroupBoxTest, NoShadowWithTheCaptionBelowOrRight) {
@@ -271,6 +311,102 @@ TEST_F(GroupBoxTest, A3DBorderWithoutCtl3DIsOneFrameLine) {
             First = B.GetCanvas()->GetPixel(X, Y);
         EXPECT_EQ(First, static_cast<TColor>(ColorToRGB(Ctl3D ? clBtnShadow : clWindowFrame)));
     }
+}
+
+// In the native look with themes the frame is the theme's group-box part,
+// its caption side brought in to the caption's middle, in the enabled or
+// disabled state, and the caption takes that state's theme text colour.
+TEST_F(GroupBoxTest, TheThemedFrameIsTheThemesGroupBoxPart) {
+    TThemeScript Script;
+    Script.Colors[{"BUTTON", 4, 1, 3803}] = RGB(0, 0, 255);
+    Script.Colors[{"BUTTON", 4, 2, 3803}] = RGB(0, 160, 0);
+    TTestThemeLibrary Themes(Script);
+    Box->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    Box->GetStyle()->GetFont()->SetColor(clRed);
+    Box->SetText("Caption");
+    const int W = Box->GetWidth(), H = Box->GetHeight();
+    const int Half = Box->GetCaptionTextHeight() / 2;
+    const struct {
+        TcxCaptionAlignment Alignment;
+        bool Enabled;
+        TRect Frame;
+        COLORREF Text;
+    } Cases[] = {{alTopLeft, true, TRect{0, Half, W, H}, RGB(0, 0, 255)},
+                 {alTopLeft, false, TRect{0, Half, W, H}, RGB(0, 160, 0)},
+                 {alBottomCenter, true, TRect{0, 0, W, H - Half}, RGB(0, 0, 255)},
+                 {alLeftTop, true, TRect{Half, 0, W, H}, RGB(0, 0, 255)},
+                 {alRightBottom, true, TRect{0, 0, W - Half, H}, RGB(0, 0, 255)},
+                 {alCenterCenter, true, TRect{0, 0, W, H}, RGB(0, 0, 255)}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Alignment << " " << C.Enabled);
+        Box->SetAlignment(C.Alignment);
+        Box->SetEnabled(C.Enabled);
+        Pump();
+        Themes.Calls().clear();
+        TBitmap B;
+        B.SetWidth(W);
+        B.SetHeight(H);
+        TcxCanvas Canvas(B.GetCanvas());
+        Box->GetViewInfo()->Paint(&Canvas);
+        const auto Drawn = Themes.CallsOf("DrawThemeBackground");
+        ASSERT_EQ(Drawn.size(), 1u);
+        EXPECT_EQ(Drawn[0].Class, "BUTTON");
+        EXPECT_EQ(Drawn[0].Part, 4);
+        EXPECT_EQ(Drawn[0].State, C.Enabled ? 1 : 2);
+        EXPECT_EQ(Drawn[0].R, C.Frame);
+        int Text = 0, Red = 0;
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X) {
+                const TColor P = B.GetCanvas()->GetPixel(X, Y);
+                Text += P == static_cast<TColor>(C.Text);
+                Red += P == static_cast<TColor>(RGB(255, 0, 0));
+            }
+        EXPECT_GT(Text, 10) << "the theme's caption colour";
+        EXPECT_EQ(Red, 0) << "not the font's";
+    }
+    Box->SetEnabled(true);
+}
+
+// Behind the themed frame the parent shows where the part is see-through
+// and the box follows its parent's background; otherwise the box is filled
+// with the style's colour. Erasing draws only the parent's background.
+TEST_F(GroupBoxTest, TheThemedBoxLetsTheParentThrough) {
+    TThemeScript Script;
+    Script.PartiallyTransparent.insert({"BUTTON", 4, 1});
+    TTestThemeLibrary Themes(Script);
+    Box->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    Box->GetStyle()->SetColor(clYellow);
+    Box->SetText("Caption");
+    const TRect Client = Box->GetViewInfo()->ClientRect;
+    const TPoint Inside{(Client.Left + Client.Right) / 2, (Client.Top + Client.Bottom) / 2};
+    for (bool ParentBackground : {true, false}) {
+        SCOPED_TRACE(ParentBackground);
+        Box->SetParentBackground(ParentBackground);
+        Pump();
+        Themes.Calls().clear();
+        TBitmap B;
+        B.SetWidth(Box->GetWidth());
+        B.SetHeight(Box->GetHeight());
+        B.GetCanvas()->GetBrush()->SetColor(clBlack);
+        B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
+        TcxCanvas Canvas(B.GetCanvas());
+        Box->GetViewInfo()->Paint(&Canvas);
+        EXPECT_EQ(Themes.CallsOf("DrawThemeParentBackground").size(), ParentBackground ? 1u : 0u);
+        // Above the frame line, right of the caption, the part leaves the
+        // background as it was.
+        EXPECT_EQ(B.GetCanvas()->GetPixel(Box->GetWidth() - 2, 1) == static_cast<TColor>(ColorToRGB(clYellow)),
+                  !ParentBackground);
+    }
+    Themes.Calls().clear();
+    TBitmap B;
+    B.SetWidth(Box->GetWidth());
+    B.SetHeight(Box->GetHeight());
+    B.GetCanvas()->GetBrush()->SetColor(clBlack);
+    B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
+    EXPECT_EQ(Box->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(B.GetCanvas()->GetHandle()), 0), 1);
+    EXPECT_EQ(Themes.CallsOf("DrawThemeParentBackground").size(), 1u);
+    EXPECT_EQ(B.GetCanvas()->GetPixel(Inside.X, Inside.Y), clBlack) << "no fill in the style's colour";
+    Box->SetParentBackground(true);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxRegisteredClasses.h"
@@ -169,6 +170,40 @@ TEST_F(ImageComboBoxTest, WithoutDescriptionsTheImageIsCentred) {
                        (V->ImageRect.Top + V->ImageRect.Bottom) / 2};
         EXPECT_EQ(TestWindowPixel(Edit->GetHandle(), C.X, C.Y), static_cast<COLORREF>(0x0000FF));
     }
+}
+
+// Drawn on the editor's background (its transparent pixels show that
+// colour) and only within the frame: an image taller than the editor
+// leaves the frame line whole.
+TEST_F(ImageComboBoxTest, TheImageIsDrawnOnTheBackgroundWithinTheFrame) {
+    TImageList Images(32, 32);
+    TBitmap B;
+    B.SetWidth(32);
+    B.SetHeight(32);
+    B.GetCanvas()->GetBrush()->SetColor(clRed);
+    B.GetCanvas()->FillRect(TRect{0, 0, 32, 32});
+    B.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    B.GetCanvas()->FillRect(TRect{8, 8, 24, 24});
+    Images.AddMasked(&B, clFuchsia);
+    Props()->SetImages(&Images);
+    Props()->SetShowDescriptions(false);
+    AddItem("Gold", Variant(1));
+    Edit->SetEditValue(Variant(1));
+    Edit->GetStyle()->SetColor(clYellow);
+    Edit->GetStyle()->SetBorderStyle(ebsSingle);
+    Pump();
+    Edit->Invalidate();
+    Edit->Update();
+    auto* V = static_cast<TcxImageComboBoxViewInfo*>(Edit->GetViewInfo());
+    ASSERT_EQ(V->ImageIndex, 0);
+    ASSERT_LT(V->ImageRect.Top, V->BorderRect.Top) << "the image is taller than the editor";
+    const int X = (V->ImageRect.Left + V->ImageRect.Right) / 2, Y = (V->BorderRect.Top + V->BorderRect.Bottom) / 2;
+    EXPECT_EQ(TestWindowPixel(Edit->GetHandle(), X, Y), static_cast<COLORREF>(clYellow)) << "the see-through middle";
+    EXPECT_EQ(TestWindowPixel(Edit->GetHandle(), V->ImageRect.Left + 2, Y), static_cast<COLORREF>(clRed));
+    const COLORREF Frame = TestWindowPixel(Edit->GetHandle(), 2, 0);
+    EXPECT_NE(Frame, static_cast<COLORREF>(clRed));
+    EXPECT_EQ(TestWindowPixel(Edit->GetHandle(), V->ImageRect.Left + 2, 0), Frame);
+    Props()->SetImages(nullptr);
 }
 
 // MultiLineText wraps a long description into the popup's width, so its

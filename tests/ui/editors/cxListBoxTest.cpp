@@ -248,3 +248,24 @@ TEST_F(ListBoxTest, DrawingAndTheDisabledColour) {
 }
 
 } // namespace
+
+// A list that drags automatically starts the drag from a press on a selected
+// item without touching the selection; released without a move, that press
+// is a click and keeps only its item.
+TEST_F(ListBoxTest, ADragCancelledActsOnThePressThatBeganIt) {
+    Fill(5);
+    L->SetMultiSelect(true);
+    L->GetInnerListBox()->SetSelected(1, true);
+    L->GetInnerListBox()->SetSelected(3, true);
+    L->SetDragMode(dmAutomatic);
+    Pump();
+    const TRect R = L->GetInnerListBox()->ItemRect(3);
+    Press(L->GetInnerListBox(), R.Left + 3, R.Top + 2);
+    ASSERT_TRUE(L->Dragging());
+    EXPECT_TRUE(L->GetInnerListBox()->GetSelected(1)) << "the press began only the drag";
+    Release(L->GetInnerListBox(), R.Left + 3, R.Top + 2);
+    EXPECT_FALSE(L->Dragging());
+    EXPECT_FALSE(L->GetInnerListBox()->GetSelected(1));
+    EXPECT_TRUE(L->GetInnerListBox()->GetSelected(3));
+    EXPECT_EQ(L->GetInnerListBox()->GetSelCount(), 1);
+}

@@ -5,11 +5,15 @@
 #include "ui/editors/cxRadioGroup.h"
 
 #include "ControlTestSupport.h"
+#include "TestThemeSupport.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -229,6 +233,107 @@ TEST_F(RadioGroupTest, AReadOnlyGroupKeepsItsChoice) {
     EXPECT_FALSE(Checked(1));
 }
 
+// The buttons take the group's cursor, drag mode and kind and background.
+TEST_F(RadioGroupTest, TheButtonsTakeTheGroupsCursorDragAndBackground) {
+    Group->SetCursor(crHandPoint);
+    Group->SetDragMode(dmAutomatic);
+    Group->SetDragKind(dkDock);
+    Group->SetParentBackground(false);
+    // The group hears of its background when it next paints.
+    Group->Repaint();
+    Pump();
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Group->GetButton(I)->GetCursor(), crHandPoint);
+        EXPECT_EQ(Group->GetButton(I)->GetDragMode(), dmAutomatic);
+        EXPECT_EQ(Group->GetButton(I)->GetDragKind(), dkDock);
+        EXPECT_FALSE(Group->GetButton(I)->GetParentBackground());
+    }
+    Group->SetParentBackground(true);
+    Group->Repaint();
+    Pump();
+    EXPECT_TRUE(Group->GetButton(1)->GetParentBackground());
+}
+
+// With the group dragging automatically, a press on a button drags the
+// group; the button neither drags itself nor checks.
+TEST_F(RadioGroupTest, APressOnAButtonDragsTheAutomaticGroup) {
+    Group->SetDragMode(dmAutomatic);
+    int Starts = 0;
+    TObject* Started = nullptr;
+    Group->OnStartDrag = [&](TObject* Sender) {
+        ++Starts;
+        Started = Sender;
+    };
+    Press(Group->GetButton(1), 5, 5);
+    EXPECT_TRUE(Group->Dragging());
+    EXPECT_FALSE(Group->GetButton(1)->Dragging());
+    EXPECT_EQ(Starts, 1);
+    EXPECT_EQ(Started, Group);
+    Release(Group->GetButton(1), 5, 5);
+    EXPECT_FALSE(Group->Dragging());
+    EXPECT_EQ(Group->GetItemIndex(), -1);
+}
+
+// A binding that takes one action.
+struct TActionBinding : TcxEditDataBinding {
+    using TcxEditDataBinding::TcxEditDataBinding;
+    TBasicAction* Taken = nullptr;
+    int Executed = 0, Updated = 0;
+    bool ExecuteAction(TBasicAction* Action) override {
+        if (Action != Taken) return false;
+        ++Executed;
+        return true;
+    }
+    bool UpdateAction(TBasicAction* Action) override {
+        if (Action != Taken) return false;
+        ++Updated;
+        return true;
+    }
+};
+
+class TActionRadioGroup : public TcxRadioGroup {
+public:
+    using TcxRadioGroup::TcxRadioGroup;
+    TcxEditDataBinding* CreateDataBinding() override { return new TActionBinding(this); }
+};
+
+TEST_F(RadioGroupTest, AButtonHandsActionsToTheGroupsBinding) {
+    auto* G = new TActionRadioGroup(Form);
+    G->AfterConstruction();
+    G->SetParent(Form);
+    G->GetRadioGroupProperties()->GetRadioItems()->AddItem("A");
+    Pump();
+    auto* Binding = static_cast<TActionBinding*>(G->GetDataBinding());
+    TAction Taken(nullptr), Other(nullptr);
+    Binding->Taken = &Taken;
+    TcxCustomRadioGroupButton* B = G->GetButton(0);
+    ASSERT_TRUE(B);
+    EXPECT_TRUE(B->ExecuteAction(&Taken));
+    EXPECT_TRUE(B->UpdateAction(&Taken));
+    EXPECT_FALSE(B->ExecuteAction(&Other));
+    EXPECT_EQ(Binding->Executed, 1);
+    EXPECT_EQ(Binding->Updated, 1);
+}
+
+// The device context a button paints on is known to the group (its
+// themed erase draws the frame under such a button).
+TEST_F(RadioGroupTest, TheGroupKnowsItsButtonsDeviceContexts) {
+    HDC Seen = nullptr;
+    bool Known = false;
+    TcxCustomRadioGroupButton* B = Group->GetButton(1);
+    TControlCanvas* C = B->GetControlCanvas();
+    ASSERT_TRUE(C);
+    Seen = C->GetHandle();
+    Known = Group->IsButtonDC(Seen);
+    EXPECT_TRUE(Known);
+    TBitmap Other;
+    Other.SetWidth(4);
+    Other.SetHeight(4);
+    EXPECT_FALSE(Group->IsButtonDC(Other.GetCanvas()->GetHandle()));
+    EXPECT_FALSE(Group->IsButtonDC(nullptr));
+}
+
 TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
     RegisterClass(TcxRadioGroup::ClassRef());
     TPanel Root(nullptr);
@@ -257,6 +362,61 @@ TEST_F(RadioGroupTest, AStoredGroupComesBackWithItsItemsAndChoice) {
     EXPECT_EQ(Read->GetButton(1)->GetCaption(), "B");
     EXPECT_FALSE(Read->GetButton(0)->GetChecked());
     EXPECT_TRUE(Read->GetButton(1)->GetChecked());
+    UnRegisterClass(TcxRadioGroup::ClassRef());
+}
+
+// Every published setting of the group outlives a form stream; a group
+// left at its defaults writes none of them.
+TEST_F(RadioGroupTest, AStoredGroupKeepsItsLayoutDragMenuAndLook) {
+    RegisterClasses({TcxRadioGroup::ClassRef(), TPopupMenu::ClassRef()});
+    TPanel Root(nullptr);
+    Root.SetName("Root");
+    auto* Menu = new TPopupMenu(&Root);
+    Menu->SetName("Menu1");
+    auto* G = new TcxRadioGroup(&Root);
+    G->AfterConstruction();
+    G->SetName("Group1");
+    G->SetParent(&Root);
+    G->SetAlign(alTop);
+    G->SetParentBackground(false);
+    G->SetParentBiDiMode(false);
+    G->SetBiDiMode(bdRightToLeft);
+    G->SetParentCtl3D(false);
+    G->SetCtl3D(false);
+    G->SetDragCursor(crHandPoint);
+    G->SetDragKind(dkDock);
+    G->SetPopupMenu(Menu);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    Stream.SetPosition(0);
+    TPanel Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* Read = dynamic_cast<TcxRadioGroup*>(Copy.FindComponent("Group1"));
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->GetAlign(), alTop);
+    EXPECT_FALSE(Read->GetParentBackground());
+    EXPECT_FALSE(Read->GetParentBiDiMode());
+    EXPECT_EQ(Read->GetBiDiMode(), bdRightToLeft);
+    EXPECT_FALSE(Read->GetParentCtl3D());
+    EXPECT_FALSE(Read->GetCtl3D());
+    EXPECT_EQ(Read->GetDragCursor(), crHandPoint);
+    EXPECT_EQ(Read->GetDragKind(), dkDock);
+    EXPECT_EQ(Read->GetPopupMenu(), Copy.FindComponent("Menu1"));
+
+    TPanel Plain(nullptr);
+    auto* D = new TcxRadioGroup(&Plain);
+    D->AfterConstruction();
+    D->SetName("Group2");
+    D->SetParent(&Plain);
+    TMemoryStream Defaults;
+    WriteComponentToStream(&Defaults, &Plain);
+    const std::string Bytes(static_cast<const char*>(Defaults.GetMemory()),
+                            static_cast<std::size_t>(Defaults.GetSize()));
+    for (const char* Name : {"ParentBackground", "BiDiMode", "Ctl3D", "DragCursor", "DragKind", "Align"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(Bytes.find(Name), std::string::npos);
+    }
+    UnRegisterClass(TPopupMenu::ClassRef());
     UnRegisterClass(TcxRadioGroup::ClassRef());
 }
 
@@ -351,6 +511,63 @@ TEST(RadioGroupCell, DrawsEachItemWithTheValuesDot) {
                     Ink += B.GetCanvas()->GetPixel(X, Y) != clWhite;
             EXPECT_GT(Ink, 5) << "the caption of item " << I;
         }
+    }
+}
+
+// Themed, a cell draws each item as the theme's radio part in the state of
+// its check and mouse, at the theme's part size, and the glyph stays
+// whether the part is see-through (drawn over the filled cell) or solid
+// (the cell filled around it); the captions start 3 pixels after it.
+TEST(RadioGroupCell, ThemedItemsAreTheThemesRadioPart) {
+    TThemeScript Script;
+    Script.PartSizes[{"BUTTON", 2, 1}] = TSize{20, 20};
+    Script.PartiallyTransparent.insert({"BUTTON", 2, 5});
+    TTestThemeLibrary Themes(Script);
+    TcxRadioGroupProperties P;
+    P.GetRadioItems()->AddItem("A");
+    P.GetRadioItems()->AddItem("B", Variant(2));
+    P.GetRadioItems()->AddItem("C");
+    TcxEditStyle Style{nullptr, false};
+    Style.SetColor(clWhite);
+    Style.GetLookAndFeel()->SetNativeStyle(true);
+    TcxCustomRadioGroupViewData D(&P, &Style, true);
+    TcxCustomRadioGroupViewInfo V;
+    TBitmap B;
+    B.SetWidth(240);
+    B.SetHeight(60);
+    TcxCanvas Canvas(B.GetCanvas());
+    TcxButtonMetrics M;
+    D.GetButtonMetrics(false, &Canvas, M);
+    EXPECT_EQ(M.GlyphWidth, 20);
+    EXPECT_EQ(M.GlyphHeight, 20);
+    D.ValueToDisplay(Variant(2), &V);
+    D.Calculate(&Canvas, TRect{0, 0, 240, 60}, TPoint{-1, -1}, mbLeft, TShiftState(), &V, false);
+    ASSERT_EQ(V.GetButtonCount(), 3);
+    Themes.Calls().clear();
+    V.Paint(&Canvas);
+    const auto Drawn = Themes.CallsOf("DrawThemeBackground");
+    ASSERT_EQ(Drawn.size(), 3u);
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        const TRect& R = V.GetGroupButton(I)->Bounds;
+        const TRect Glyph{R.Left, R.Top + (R.Height() - 20) / 2, R.Left + 20, R.Top + (R.Height() - 20) / 2 + 20};
+        EXPECT_EQ(V.GetGroupButton(I)->IsThemePartTransparent, I == 1);
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].Class, "BUTTON");
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].Part, 2);
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].State, I == 1 ? 5 : 1);
+        EXPECT_EQ(Drawn[static_cast<std::size_t>(I)].R, Glyph);
+        EXPECT_EQ(B.GetCanvas()->GetPixel(Glyph.Left + 10, Glyph.Top + 10),
+                  static_cast<TColor>(RGB(0x42, 0x80, 0xC0 + (I == 1 ? 5 : 1))))
+            << "the part is not painted over";
+        int Ink = 0, Gap = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            for (int X = Glyph.Right; X < Glyph.Right + 3; ++X)
+                Gap += B.GetCanvas()->GetPixel(X, Y) != clWhite;
+            for (int X = Glyph.Right + 3; X < R.Right; ++X)
+                Ink += B.GetCanvas()->GetPixel(X, Y) != clWhite;
+        }
+        EXPECT_EQ(Gap, 0);
+        EXPECT_GT(Ink, 5) << "the caption";
     }
 }
 
