@@ -14,6 +14,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editors/cxEditPopupWindow.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ namespace {
 
 const bool ColorComboBoxRegistered = [] {
     RegisterEditProperties(TcxColorComboBoxProperties::ClassRef(), &scxSEditRepositoryColorComboBoxItem);
+    FilterEditsController()->Register(TcxColorComboBoxProperties::ClassRef(),
+                                      cxFilterEditHelperClass<TcxFilterColorComboBoxHelper>());
     return true;
 }();
 
@@ -882,4 +885,6 @@ void TcxColorComboBox::Published(TPublisher& P) {
 
 // --- drawn without an editor
 
-TClass TcxCustomColorComboBoxProperties::GetViewInfoClass() { return TcxCustomColorComboBoxViewInfo::ClassRef(); }
+TClass TcxCustomColorComboBoxProperties::GetViewInfoClass() {
+    return TcxCustomColorComboBoxViewInfo::ClassRef();
+}

@@ -12,6 +12,7 @@
 #include "ui/editframework/cxEditDefaultValuesProvider.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxEditPublished.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/dxThemeManager.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 const bool ProgressBarRegistered = [] {
     RegisterEditProperties(TcxProgressBarProperties::ClassRef(), &scxSEditRepositoryProgressBarItem);
+    FilterEditsController()->Register(TcxProgressBarProperties::ClassRef(),
+                                      cxFilterEditHelperClass<TcxFilterProgressBarHelper>());
     return true;
 }();
 
@@ -763,9 +766,12 @@ void TcxProgressBar::Published(TPublisher& P) {
 
 // --- drawn without an editor
 
-TClass TcxCustomProgressBarProperties::GetViewInfoClass() { return TcxCustomProgressBarViewInfo::ClassRef(); }
+TClass TcxCustomProgressBarProperties::GetViewInfoClass() {
+    return TcxCustomProgressBarViewInfo::ClassRef();
+}
 
-TcxCustomEditViewData* TcxCustomProgressBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
+TcxCustomEditViewData* TcxCustomProgressBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle,
+                                                                          bool AIsInplace) {
     return new TcxCustomProgressBarViewData(this, AStyle, AIsInplace);
 }
 
