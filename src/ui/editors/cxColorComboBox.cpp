@@ -12,9 +12,9 @@
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editors/cxEditPopupWindow.h"
-#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <algorithm>
@@ -885,6 +885,4 @@ void TcxColorComboBox::Published(TPublisher& P) {
 
 // --- drawn without an editor
 
-TClass TcxCustomColorComboBoxProperties::GetViewInfoClass() {
-    return TcxCustomColorComboBoxViewInfo::ClassRef();
-}
+TClass TcxCustomColorComboBoxProperties::GetViewInfoClass() { return TcxCustomColorComboBoxViewInfo::ClassRef(); }

@@ -11,9 +11,9 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxEditPublished.h"
-#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/dxThemeManager.h"
 
@@ -25,8 +25,7 @@ namespace {
 // Loading the unit registers the label's kind and its filter helper.
 const bool LabelRegistered = [] {
     RegisterEditProperties(TcxLabelProperties::ClassRef(), &scxSEditRepositoryLabelItem);
-    FilterEditsController()->Register(TcxLabelProperties::ClassRef(),
-                                      cxFilterEditHelperClass<TcxFilterTextEditHelper>());
+    FilterEditsController()->Register(TcxLabelProperties::ClassRef(), cxFilterEditHelperClass<TcxFilterTextEditHelper>());
     return true;
 }();
 
@@ -144,13 +143,12 @@ void TcxLabelProperties::Published(TPublisher& P) {
 UINT TcxCustomLabelViewData::GetDrawTextFlags() {
     auto* P = static_cast<TcxCustomLabelProperties*>(Properties);
     TcxEditAlignment* A = P->GetAlignment();
-    return PrepareTextFlags(0, A->GetHorz(), A->GetVert(), false,
-                            P->GetWordWrap() && P->GetAngle() % 360 == 0, 0, true, false);
+    return PrepareTextFlags(0, A->GetHorz(), A->GetVert(), false, P->GetWordWrap() && P->GetAngle() % 360 == 0, 0,
+                            true, false);
 }
 
-void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P,
-                                       TMouseButton AButton, TShiftState AShift,
-                                       TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
+                                       TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
     TcxCustomEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
     if (IsInplace && (ABounds.Right == INT_MAX || ABounds.Bottom == INT_MAX)) return;
     // Size queries calculate on a plain view info: only ours is laid out.
@@ -181,8 +179,7 @@ void TcxCustomLabelViewData::GetEditContentSize(TcxCanvas* ACanvas, const Varian
     const int Angle = Outline ? (P->GetAngle() % 360 + 360) % 360 : 0;
     const TSize Effect = P->GetEffectOffset();
     int s = 0;
-    if (P->GetLabelStyle() == cxlsRaised || P->GetLabelStyle() == cxlsLowered)
-        s = Font->GetSize() < 12 ? 1 : 2;
+    if (P->GetLabelStyle() == cxlsRaised || P->GetLabelStyle() == cxlsLowered) s = Font->GetSize() < 12 ? 1 : 2;
     // In a cell the text keeps its margins, as painted.
     TRect Margins{};
     if (IsInplace) GetAlignmentFlags(P->GetAlignment()->GetHorz(), true, Margins);
@@ -253,8 +250,8 @@ void TcxCustomLabelViewInfo::OutputText(TcxCanvas* ACanvas, const TRect& R, TPoi
     if (EffectiveAngle != 0) {
         AnsiString S;
         StripAccelChars(Text, S);
-        ExtTextOutA(C->GetHandle(), Origin.X, Origin.Y, ETO_CLIPPED, &R, S.c_str(),
-                    static_cast<UINT>(S.size()), nullptr);
+        ExtTextOutA(C->GetHandle(), Origin.X, Origin.Y, ETO_CLIPPED, &R, S.c_str(), static_cast<UINT>(S.size()),
+                    nullptr);
     } else {
         TRect T = R;
         T.Right -= EffectOffset.cx;
@@ -268,8 +265,7 @@ void TcxCustomLabelViewInfo::OutputText(TcxCanvas* ACanvas, const TRect& R, TPoi
     }
 }
 
-void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color,
-                                      bool Last) {
+void TcxCustomLabelViewInfo::DrawCopy(TcxCanvas* ACanvas, const TRect& R, TPoint Origin, TColor Color, bool Last) {
     Copies.push_back({Origin, Color});
     TCanvas* C = ACanvas->GetCanvas();
     C->GetFont()->SetColor(Color);
@@ -311,8 +307,7 @@ bool TcxCustomLabelViewInfo::PaintBehind(TcxCanvas* ACanvas, const TRect& R, TPo
         if (Sibling == Control) break;
         auto* W = dynamic_cast<TWinControl*>(Sibling);
         TRect Overlap, Bounds = Sibling->GetBoundsRect();
-        if (!W || !W->GetVisible() || !W->HandleAllocated() || !IntersectRect(&Overlap, &Bounds, &Area))
-            continue;
+        if (!W || !W->GetVisible() || !W->HandleAllocated() || !IntersectRect(&Overlap, &Bounds, &Area)) continue;
         // Marked while it paints as part of this image, so that a transparent
         // label among them draws straight here rather than from its cache.
         const TControlState Before = W->GetControlState();
@@ -618,8 +613,8 @@ void TcxCustomLabel::WndProc(TMessage& Message) {
 }
 
 void TcxLabel::Published(TPublisher& P) {
-    PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epClick | epDblClick | epContextPopup |
-                              epDrag | epMouseEnterLeave);
+    PublishEditControl(P, epAlign | epAutoSize | epFontAndHint | epClick | epDblClick | epContextPopup | epDrag |
+                              epMouseEnterLeave);
     P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
     P.Prop("FocusControl", &TcxLabel::GetFocusControl, &TcxLabel::SetFocusControl);
     P.Prop("Properties", &TcxLabel::GetLabelProperties, &TcxLabel::SetLabelProperties);
@@ -627,12 +622,9 @@ void TcxLabel::Published(TPublisher& P) {
 
 // --- drawn without an editor ----------------------------------------------------------
 
-TClass TcxCustomLabelProperties::GetViewInfoClass() {
-    return TcxCustomLabelViewInfo::ClassRef();
-}
+TClass TcxCustomLabelProperties::GetViewInfoClass() { return TcxCustomLabelViewInfo::ClassRef(); }
 
-TcxCustomEditViewData* TcxCustomLabelProperties::CreateEditViewData(TcxCustomEditStyle* AStyle,
-                                                                    bool AIsInplace) {
+TcxCustomEditViewData* TcxCustomLabelProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
     return new TcxCustomLabelViewData(this, AStyle, AIsInplace);
 }
 

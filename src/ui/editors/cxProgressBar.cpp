@@ -11,8 +11,8 @@
 #include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditDefaultValuesProvider.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
-#include "ui/editors/cxEditPublished.h"
 #include "ui/editors/cxFilterEditHelper.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/dxThemeManager.h"
 
@@ -766,12 +766,9 @@ void TcxProgressBar::Published(TPublisher& P) {
 
 // --- drawn without an editor
 
-TClass TcxCustomProgressBarProperties::GetViewInfoClass() {
-    return TcxCustomProgressBarViewInfo::ClassRef();
-}
+TClass TcxCustomProgressBarProperties::GetViewInfoClass() { return TcxCustomProgressBarViewInfo::ClassRef(); }
 
-TcxCustomEditViewData* TcxCustomProgressBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle,
-                                                                          bool AIsInplace) {
+TcxCustomEditViewData* TcxCustomProgressBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
     return new TcxCustomProgressBarViewData(this, AStyle, AIsInplace);
 }
 

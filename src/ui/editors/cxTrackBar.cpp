@@ -9,9 +9,9 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxEditPublished.h"
-#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/dxThemeManager.h"
 
@@ -24,8 +24,7 @@ namespace {
 // Loading the unit registers the track bar's kind and its filter helper.
 const bool TrackBarRegistered = [] {
     RegisterEditProperties(TcxTrackBarProperties::ClassRef(), &scxSEditRepositoryTrackBarItem);
-    FilterEditsController()->Register(TcxTrackBarProperties::ClassRef(),
-                                      cxFilterEditHelperClass<TcxFilterTrackBarHelper>());
+    FilterEditsController()->Register(TcxTrackBarProperties::ClassRef(), cxFilterEditHelperClass<TcxFilterTrackBarHelper>());
     return true;
 }();
 
@@ -40,8 +39,7 @@ int Extent(int V) {
 
 // --- properties
 
-TcxCustomTrackBarProperties::TcxCustomTrackBarProperties(TPersistent* AOwner)
-    : TcxCustomEditProperties(AOwner) {}
+TcxCustomTrackBarProperties::TcxCustomTrackBarProperties(TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
 
 const TComponentMeta* TcxCustomTrackBarProperties::GetContainerClass() {
     return TcxTrackBar::ClassRef();
@@ -163,8 +161,7 @@ void TcxCustomTrackBarViewData::GetTickMarksExtent(TcxCanvas* ACanvas, int& ABef
     auto* P = static_cast<TcxCustomTrackBarProperties*>(Properties);
     int Side = Extent(P->GetTickSize()) + 1;
     if (P->GetTickType() != tbttTicks) {
-        const bool Along =
-            (P->GetOrientation() == tboHorizontal) == (P->GetTextOrientation() == tbtoHorizontal);
+        const bool Along = (P->GetOrientation() == tboHorizontal) == (P->GetTextOrientation() == tbtoHorizontal);
         const AnsiString MinText = IntToStr(P->GetMin()), MaxText = IntToStr(P->GetMax());
         Side = Along ? ACanvas->TextHeight(MinText)
                      : ACanvas->TextWidth(MinText.size() > MaxText.size() ? MinText : MaxText);
@@ -221,9 +218,7 @@ void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxC
     const int ZoneStart = (Vert ? W.Left : W.Top) + Before + (A - T) / 2;
     const int AlongStart = (Vert ? W.Top : W.Left) + BorderWidth + 7;
     const int AlongEnd = (Vert ? W.Bottom : W.Right) - BorderWidth - 7;
-    auto Make = [Vert](int A0, int A1, int C0, int C1) {
-        return Vert ? Rect(C0, A0, C1, A1) : Rect(A0, C0, A1, C1);
-    };
+    auto Make = [Vert](int A0, int A1, int C0, int C1) { return Vert ? Rect(C0, A0, C1, A1) : Rect(A0, C0, A1, C1); };
     V->ThumbZone = Make(AlongStart, AlongEnd, ZoneStart, ZoneStart + T);
     const int TrackStart = ZoneStart + (T - TrackSize) / 2;
     V->TrackRect = Make(AlongStart, AlongEnd, TrackStart, TrackStart + TrackSize);
@@ -248,8 +243,8 @@ void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxC
     // Thumb rectangle; the theme's thumb sits one pixel further along.
     V->Themed = IsThemed();
     const double Min = P->GetMin();
-    const int ThumbStart =
-        static_cast<int>(std::trunc((V->Position - Min) * V->Scale + AlongStart)) + (V->Themed ? 1 : 0);
+    const int ThumbStart = static_cast<int>(std::trunc((V->Position - Min) * V->Scale + AlongStart)) +
+                           (V->Themed ? 1 : 0);
     int C0 = TrackStart + TrackSize / 2 - h / 2, C1 = C0 + h;
     if (Vert && P->GetTickMarks() == cxtmTopLeft) {
         --C0;
@@ -271,9 +266,8 @@ void TcxCustomTrackBarViewData::CalculateTrackBarLayout(TcxCanvas* ACanvas, TcxC
     P->Scale = V->Scale;
 }
 
-void TcxCustomTrackBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P,
-                                          TMouseButton AButton, TShiftState AShift,
-                                          TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+void TcxCustomTrackBarViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
+                                          TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
     TcxCustomEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
     if (ABounds.Right == INT_MAX || ABounds.Bottom == INT_MAX) return;
     // Size queries calculate on a plain view info: only ours is laid out.
@@ -307,8 +301,7 @@ std::vector<int> TcxCustomTrackBarViewInfo::MarkedValues() const {
     };
     std::vector<int> Values{static_cast<int>(Min)};
     const long long Between = F > 0 ? (Max - Min) / F : 0;
-    const int Length =
-        Properties->GetOrientation() == tboVertical ? RectHeight(TrackRect) : RectWidth(TrackRect);
+    const int Length = Properties->GetOrientation() == tboVertical ? RectHeight(TrackRect) : RectWidth(TrackRect);
     // Up to a few thousand marks, or a couple per pixel, each is drawn.
     if (Between <= std::max(4096LL, 2LL * (Length + 1))) {
         if (F > 0)
@@ -324,11 +317,9 @@ std::vector<int> TcxCustomTrackBarViewInfo::MarkedValues() const {
             const long long Here = Column(V);
             // The first value past this column, then the first mark from there.
             const double Past = std::ceil((Here + 1) / Scale) + Offset;
-            long long Next =
-                Past >= static_cast<double>(Max) ? Max : std::max(V + 1, static_cast<long long>(Past));
+            long long Next = Past >= static_cast<double>(Max) ? Max : std::max(V + 1, static_cast<long long>(Past));
             Next = MultipleFrom(Next);
-            while (Next < Max && Column(Next) <= Here)
-                Next += F;
+            while (Next < Max && Column(Next) <= Here) Next += F;
             V = Next;
         }
         // Its number shows where the position lies.
@@ -393,8 +384,8 @@ void TcxCustomTrackBarViewInfo::DrawTicks(TcxCanvas* ACanvas) {
     const int KStart = Vert ? TrackRect.Top : TrackRect.Left;
     const TRect& Th = ThumbRect;
     for (int V : MarkedValues()) {
-        const int X = static_cast<int>(std::trunc((static_cast<long long>(V) - P->GetMin()) * Scale)) +
-                      KStart + ThumbWidth / 2;
+        const int X = static_cast<int>(std::trunc((static_cast<long long>(V) - P->GetMin()) * Scale)) + KStart +
+                      ThumbWidth / 2;
         const bool End = V == P->GetMin() || V == P->GetMax();
         const int Tick = Extent(P->GetTickSize());
         const int e = End ? Tick + Tick / 2 : Tick;
@@ -538,8 +529,7 @@ void TcxCustomTrackBarViewInfo::Paint(TcxCanvas* ACanvas) {
 
 // --- the control
 
-TcxCustomTrackBar::TcxCustomTrackBar(TComponent* AOwner)
-    : TcxCustomEdit(AOwner, TcxTrackBarProperties::ClassRef()) {
+TcxCustomTrackBar::TcxCustomTrackBar(TComponent* AOwner) : TcxCustomEdit(AOwner, TcxTrackBarProperties::ClassRef()) {
     ReplaceViewInfo(new TcxCustomTrackBarViewInfo());
     auto* Style = new TcxTrackBarStyle(this, false);
     Style->NotPublishedValues = [this] { return GetNotPublishedStyleValues(); };
@@ -820,12 +810,9 @@ void TcxTrackBar::Published(TPublisher& P) {
 
 // --- drawn without an editor ----------------------------------------------------------
 
-TClass TcxCustomTrackBarProperties::GetViewInfoClass() {
-    return TcxCustomTrackBarViewInfo::ClassRef();
-}
+TClass TcxCustomTrackBarProperties::GetViewInfoClass() { return TcxCustomTrackBarViewInfo::ClassRef(); }
 
-TcxCustomEditViewData* TcxCustomTrackBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle,
-                                                                       bool AIsInplace) {
+TcxCustomEditViewData* TcxCustomTrackBarProperties::CreateEditViewData(TcxCustomEditStyle* AStyle, bool AIsInplace) {
     return new TcxCustomTrackBarViewData(this, AStyle, AIsInplace);
 }
 
@@ -834,7 +821,6 @@ TcxCustomEditStyle* TcxCustomTrackBarProperties::CreateStyle(TPersistent* AOwner
 }
 
 // The layout reads the position from EditValue.
-void TcxCustomTrackBarViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
-                                                     TcxCustomEditViewInfo*) {
+void TcxCustomTrackBarViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue, TcxCustomEditViewInfo*) {
     EditValue = AEditValue;
 }
