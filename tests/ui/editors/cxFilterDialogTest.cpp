@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Backend.h"
 #include "ui/data/cxValueType.h"
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
@@ -178,6 +179,10 @@ TEST_F(cxFilterDialogFormTest, TheFormIsLaidOutWithItsTextsAndTabOrder) {
                             D->cbOperator2, D->GetEdit2(), D->btnOK, D->btnCancel};
     for (int I = 0; I < 8; ++I)
         EXPECT_EQ(Order[I]->GetTabOrder(), I);
+    D->Repaint();
+    Pump();
+    const std::string Png = testing::TempDir() + "keldro-custom-filter-dialog.png";
+    EXPECT_TRUE(SaveWindowPng(D->GetHandle(), Png.c_str()));
 }
 
 TEST_F(cxFilterDialogFormTest, TheFirstOperatorFollowsTheColumnsType) {
