@@ -5,6 +5,7 @@
 #include "platform/rtl/StringList.h"
 #include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataSummary.h"
+#include "ui/editors/cxFilterControl.h"
 #include "ui/grid/cxStorage.h"
 
 #include <filesystem>
@@ -17,7 +18,8 @@ class TTableViewBaseTest : public TTableViewTest {
 protected:
     std::string Order() {
         std::string S;
-        for (Integer I = 0; I < View->GetItemCount(); ++I) S += (I ? "," : "") + std::string(Item(I)->GetName());
+        for (Integer I = 0; I < View->GetItemCount(); ++I)
+            S += (I ? "," : "") + std::string(Item(I)->GetName());
         return S;
     }
 };
@@ -58,7 +60,8 @@ TEST_F(TTableViewBaseTest, ChangeItemIndexIsClampedAtBothEnds) {
         TcxCustomGridTableItem* I = View->FindItemByName(C.Moved);
         View->ChangeItemIndex(I, C.Index);
         EXPECT_EQ(Order(), C.Expected) << C.Moved << " to " << C.Index;
-        for (Integer J = 0; J < View->GetItemCount(); ++J) EXPECT_EQ(Item(J)->GetIndex(), J);
+        for (Integer J = 0; J < View->GetItemCount(); ++J)
+            EXPECT_EQ(Item(J)->GetIndex(), J);
     }
 }
 
@@ -78,8 +81,10 @@ TEST_F(TTableViewBaseTest, TheHighestIdentifierIsGivenBackAnOlderOneIsNot) {
 TEST_F(TTableViewBaseTest, FocusedRecordEventGetsNilForALostIndex) {
     Fill(3);
     std::vector<std::pair<TcxCustomGridRecord*, TcxCustomGridRecord*>> Calls;
-    View->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord* Prev, TcxCustomGridRecord* Now,
-                                       bool) { Calls.push_back({Prev, Now}); };
+    View->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord* Prev,
+                                       TcxCustomGridRecord* Now, bool) {
+        Calls.push_back({Prev, Now});
+    };
     View->FocusedRecordChanged(7, 1, false);
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].first, nullptr);
@@ -104,8 +109,10 @@ TEST_F(TTableViewBaseTest, FilterKeysRestoreEmptyTextsAsEmptyAndNul) {
     struct Case {
         const char* Key;
         const char* Value;
-    } Cases[] = {{"FilterDateTimeFormat", ""}, {"FilterPercentWildcard", ""}, {"FilterUnderscoreWildcard", "?"}};
-    for (const Case& C : Cases) View->SetStoredPropertyValue(C.Key, Variant(AnsiString(C.Value)));
+    } Cases[] = {
+        {"FilterDateTimeFormat", ""}, {"FilterPercentWildcard", ""}, {"FilterUnderscoreWildcard", "?"}};
+    for (const Case& C : Cases)
+        View->SetStoredPropertyValue(C.Key, Variant(AnsiString(C.Value)));
     EXPECT_EQ(F->GetDateTimeFormat(), "");
     EXPECT_EQ(F->GetPercentWildcard(), '\0');
     EXPECT_EQ(F->GetUnderscoreWildcard(), '?');
@@ -220,12 +227,39 @@ TEST_F(TTableViewBaseTest, RenamingTheViewRenamesItsItems) {
         Integer Item;
         const char* Name;
     } Cases[] = {{0, "MainName"}, {1, "VIEW1Total"}, {2, "Other"}};
-    for (const Case& C : Cases) EXPECT_EQ(Item(C.Item)->GetName(), C.Name) << C.Item;
+    for (const Case& C : Cases)
+        EXPECT_EQ(Item(C.Item)->GetName(), C.Name) << C.Item;
     Taken->Free();
     Item(1)->SetName("mainSum");
     View->SetName("Grid");
     EXPECT_EQ(Item(0)->GetName(), "GridName");
     EXPECT_EQ(Item(1)->GetName(), "GridSum") << "the old prefix is matched without regard to case";
+}
+
+} // namespace
+
+namespace {
+
+// The view as the filter control's link: its items by identifier, its
+// data controller's filter as the criteria.
+TEST_F(TTableViewBaseTest, TheFilterControlEditsTheViewsFilter) {
+    Fill(4);
+    TcxDataFilterCriteria* F = View->GetDataController()->GetFilter();
+    F->AddItem(nullptr, Item(1), foGreater, Variant(1), "1");
+    auto* Control = new TcxFilterControl(Form);
+    Control->SetLinkComponent(View);
+    ASSERT_EQ(Control->GetFilterLink(), static_cast<IcxFilterControl*>(View));
+    ASSERT_EQ(Control->GetRowCount(), 2);
+    auto* Row = static_cast<TcxConditionViewInfo*>(Control->GetRow(1));
+    EXPECT_EQ(Row->ItemTitle, Item(1)->GetCaption());
+    EXPECT_EQ(Row->ItemIndex, 1);
+    Row->SetOperator(coLess);
+    Control->ApplyFilter();
+    auto* Stored = static_cast<TcxFilterCriteriaItem*>(F->GetRoot()->Items(0));
+    ASSERT_NE(Stored, nullptr);
+    EXPECT_EQ(Stored->GetOperatorKind(), foLess);
+    EXPECT_EQ(F->FindItemByItemLink(Item(1)), Stored);
+    Control->Free();
 }
 
 } // namespace
