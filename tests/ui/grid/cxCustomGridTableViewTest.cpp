@@ -18,8 +18,7 @@ class TTableViewBaseTest : public TTableViewTest {
 protected:
     std::string Order() {
         std::string S;
-        for (Integer I = 0; I < View->GetItemCount(); ++I)
-            S += (I ? "," : "") + std::string(Item(I)->GetName());
+        for (Integer I = 0; I < View->GetItemCount(); ++I) S += (I ? "," : "") + std::string(Item(I)->GetName());
         return S;
     }
 };
@@ -60,8 +59,7 @@ TEST_F(TTableViewBaseTest, ChangeItemIndexIsClampedAtBothEnds) {
         TcxCustomGridTableItem* I = View->FindItemByName(C.Moved);
         View->ChangeItemIndex(I, C.Index);
         EXPECT_EQ(Order(), C.Expected) << C.Moved << " to " << C.Index;
-        for (Integer J = 0; J < View->GetItemCount(); ++J)
-            EXPECT_EQ(Item(J)->GetIndex(), J);
+        for (Integer J = 0; J < View->GetItemCount(); ++J) EXPECT_EQ(Item(J)->GetIndex(), J);
     }
 }
 
@@ -81,10 +79,8 @@ TEST_F(TTableViewBaseTest, TheHighestIdentifierIsGivenBackAnOlderOneIsNot) {
 TEST_F(TTableViewBaseTest, FocusedRecordEventGetsNilForALostIndex) {
     Fill(3);
     std::vector<std::pair<TcxCustomGridRecord*, TcxCustomGridRecord*>> Calls;
-    View->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord* Prev,
-                                       TcxCustomGridRecord* Now, bool) {
-        Calls.push_back({Prev, Now});
-    };
+    View->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord* Prev, TcxCustomGridRecord* Now,
+                                       bool) { Calls.push_back({Prev, Now}); };
     View->FocusedRecordChanged(7, 1, false);
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].first, nullptr);
@@ -109,10 +105,8 @@ TEST_F(TTableViewBaseTest, FilterKeysRestoreEmptyTextsAsEmptyAndNul) {
     struct Case {
         const char* Key;
         const char* Value;
-    } Cases[] = {
-        {"FilterDateTimeFormat", ""}, {"FilterPercentWildcard", ""}, {"FilterUnderscoreWildcard", "?"}};
-    for (const Case& C : Cases)
-        View->SetStoredPropertyValue(C.Key, Variant(AnsiString(C.Value)));
+    } Cases[] = {{"FilterDateTimeFormat", ""}, {"FilterPercentWildcard", ""}, {"FilterUnderscoreWildcard", "?"}};
+    for (const Case& C : Cases) View->SetStoredPropertyValue(C.Key, Variant(AnsiString(C.Value)));
     EXPECT_EQ(F->GetDateTimeFormat(), "");
     EXPECT_EQ(F->GetPercentWildcard(), '\0');
     EXPECT_EQ(F->GetUnderscoreWildcard(), '?');
@@ -227,8 +221,7 @@ TEST_F(TTableViewBaseTest, RenamingTheViewRenamesItsItems) {
         Integer Item;
         const char* Name;
     } Cases[] = {{0, "MainName"}, {1, "VIEW1Total"}, {2, "Other"}};
-    for (const Case& C : Cases)
-        EXPECT_EQ(Item(C.Item)->GetName(), C.Name) << C.Item;
+    for (const Case& C : Cases) EXPECT_EQ(Item(C.Item)->GetName(), C.Name) << C.Item;
     Taken->Free();
     Item(1)->SetName("mainSum");
     View->SetName("Grid");
