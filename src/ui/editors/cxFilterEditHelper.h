@@ -108,164 +108,186 @@ template <class T> TcxCustomFilterEditHelperClass cxFilterEditHelperClass() {
     return &Instance;
 }
 
-#define K_FILTER_HELPER(Self, Parent)                                                                        \
-    class Self : public Parent {                                                                             \
-        K_CLASS(Self, Parent)                                                                                \
-    public:
-K_FILTER_HELPER(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-void WriteValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
-                const Variant& AValue) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterMemoHelper, TcxFilterTextEditHelper)
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterMaskEditHelper, TcxFilterTextEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterComboBoxHelper, TcxFilterMaskEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterCheckBoxHelper, TcxCustomFilterEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-void ReadValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, Variant& AValue,
-               AnsiString& ADisplayText) const override;
-void WriteValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
-                const Variant& AValue) const override;
-bool UsesDisplayText() const override {
-    return true;
-}
-}
-;
-K_FILTER_HELPER(TcxFilterCalcEditHelper, TcxFilterMaskEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterDateEditHelper, TcxFilterMaskEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterCurrencyEditHelper, TcxFilterTextEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterImageComboBoxHelper, TcxFilterComboBoxHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterTimeEditHelper, TcxFilterSpinEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-void PrepareEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterMRUEditHelper, TcxFilterTextEditHelper)
-bool KeepsButtons(TcxCustomEditProperties*) const override {
-    return false;
-}
-}
-;
-K_FILTER_HELPER(TcxFilterHyperLinkEditHelper, TcxFilterTextEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-}
-;
-K_FILTER_HELPER(TcxFilterLookupComboBoxHelper, TcxFilterComboBoxHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-bool AcceptsValue(TcxValueTypeClass, Variant&) const override {
-    return true;
-}
-}
-;
-K_FILTER_HELPER(TcxFilterRadioGroupHelper, TcxCustomFilterEditHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-void ReadValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, Variant& AValue,
-               AnsiString& ADisplayText) const override;
-void WriteValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
-                const Variant& AValue) const override;
-bool UsesDisplayText() const override {
-    return true;
-}
-}
-;
-K_FILTER_HELPER(TcxFilterColorComboBoxHelper, TcxFilterComboBoxHelper)
-TComponentClass GetEditClass() const override;
-const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
-TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
-                                   bool AExtendedSet) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterProgressBarHelper, TcxFilterSpinEditHelper)
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-K_FILTER_HELPER(TcxFilterTrackBarHelper, TcxFilterSpinEditHelper)
-void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
-                       bool AHasButtons) const override;
-}
-;
-#undef K_FILTER_HELPER
+class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
+    K_CLASS(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+    void WriteValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                    const Variant& AValue) const override;
+};
+
+class TcxFilterMemoHelper : public TcxFilterTextEditHelper {
+    K_CLASS(TcxFilterMemoHelper, TcxFilterTextEditHelper)
+public:
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+};
+
+class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {
+    K_CLASS(TcxFilterMaskEditHelper, TcxFilterTextEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterComboBoxHelper : public TcxFilterMaskEditHelper {
+    K_CLASS(TcxFilterComboBoxHelper, TcxFilterMaskEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
+    K_CLASS(TcxFilterCheckBoxHelper, TcxCustomFilterEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+    void ReadValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, Variant& AValue,
+                   AnsiString& ADisplayText) const override;
+    void WriteValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                    const Variant& AValue) const override;
+    bool UsesDisplayText() const override { return true; }
+};
+
+class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {
+    K_CLASS(TcxFilterCalcEditHelper, TcxFilterMaskEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterDateEditHelper : public TcxFilterMaskEditHelper {
+    K_CLASS(TcxFilterDateEditHelper, TcxFilterMaskEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
+    K_CLASS(TcxFilterCurrencyEditHelper, TcxFilterTextEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
+    K_CLASS(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterImageComboBoxHelper : public TcxFilterComboBoxHelper {
+    K_CLASS(TcxFilterImageComboBoxHelper, TcxFilterComboBoxHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterTimeEditHelper : public TcxFilterSpinEditHelper {
+    K_CLASS(TcxFilterTimeEditHelper, TcxFilterSpinEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    void PrepareEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties) const override;
+};
+
+class TcxFilterMRUEditHelper : public TcxFilterTextEditHelper {
+    K_CLASS(TcxFilterMRUEditHelper, TcxFilterTextEditHelper)
+public:
+    bool KeepsButtons(TcxCustomEditProperties*) const override { return false; }
+};
+
+class TcxFilterHyperLinkEditHelper : public TcxFilterTextEditHelper {
+    K_CLASS(TcxFilterHyperLinkEditHelper, TcxFilterTextEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+};
+
+class TcxFilterLookupComboBoxHelper : public TcxFilterComboBoxHelper {
+    K_CLASS(TcxFilterLookupComboBoxHelper, TcxFilterComboBoxHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+    bool AcceptsValue(TcxValueTypeClass, Variant&) const override { return true; }
+};
+
+class TcxFilterRadioGroupHelper : public TcxCustomFilterEditHelper {
+    K_CLASS(TcxFilterRadioGroupHelper, TcxCustomFilterEditHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+    void ReadValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, Variant& AValue,
+                   AnsiString& ADisplayText) const override;
+    void WriteValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                    const Variant& AValue) const override;
+    bool UsesDisplayText() const override { return true; }
+};
+
+class TcxFilterColorComboBoxHelper : public TcxFilterComboBoxHelper {
+    K_CLASS(TcxFilterColorComboBoxHelper, TcxFilterComboBoxHelper)
+public:
+    TComponentClass GetEditClass() const override;
+    const TcxCustomEditPropertiesMeta* GetEditPropertiesClass() const override;
+    TcxConditionOperators GetOperators(TcxCustomEditProperties* AEditProperties,
+                                       bool AExtendedSet) const override;
+};
+
+class TcxFilterProgressBarHelper : public TcxFilterSpinEditHelper {
+    K_CLASS(TcxFilterProgressBarHelper, TcxFilterSpinEditHelper)
+public:
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
+
+class TcxFilterTrackBarHelper : public TcxFilterSpinEditHelper {
+    K_CLASS(TcxFilterTrackBarHelper, TcxFilterSpinEditHelper)
+public:
+    void PrepareProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                           bool AHasButtons) const override;
+};
 
 // Properties class -> helper. Every key is the parent of the class given, so
 // that a helper registered for a published properties class also serves its
