@@ -10,6 +10,7 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxFilterControlViewInfo.h"
 #include "ui/foundation/cxClasses.h"
 
 #include <algorithm>
@@ -285,6 +286,9 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner)
     SyncPartFonts();
     RebuildRowList();
     FFocusedRow = FRoot;
+    FocusedInfo.Part = rpBoolOperator;
+    FocusedInfo.Row = FRoot;
+    FViewInfo = CreateViewInfo();
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
@@ -292,6 +296,7 @@ TcxCustomFilterControl::~TcxCustomFilterControl() {
     delete FRoot;
     FRoot = nullptr;
     FRows.clear();
+    delete FViewInfo;
     delete FInplaceEditList;
     delete FDefaultProperties;
     delete FCriteria;
@@ -301,6 +306,14 @@ TcxCustomFilterControl::~TcxCustomFilterControl() {
 
 TcxFilterControlCriteria* TcxCustomFilterControl::CreateCriteria() {
     return new TcxFilterControlCriteria(this);
+}
+
+TcxFilterControlViewInfo* TcxCustomFilterControl::CreateViewInfo() {
+    return new TcxFilterControlViewInfo(this);
+}
+
+bool TcxCustomFilterControl::IsHotTrackActive() {
+    return GetEnabled() && HasItems() && (FHotTrackOnUnfocused || Focused());
 }
 
 void TcxCustomFilterControl::CreateWnd() {
@@ -331,7 +344,9 @@ void TcxCustomFilterControl::EndUpdate() {
 }
 
 void TcxCustomFilterControl::Changed() {
-    if (FLockCount > 0) return;
+    if (FLockCount > 0 || !FViewInfo || !HandleAllocated()) return;
+    if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csDestroying)) return;
+    FViewInfo->Calculate();
     Invalidate();
 }
 
@@ -346,7 +361,12 @@ void TcxCustomFilterControl::RebuildRowList() {
         }
     };
     Walker::Add(FRows, FRoot);
-    if (std::find(FRows.begin(), FRows.end(), FFocusedRow) == FRows.end()) FFocusedRow = FRoot;
+    auto Known = [this](TcxCustomRowViewInfo* R) {
+        return std::find(FRows.begin(), FRows.end(), R) != FRows.end();
+    };
+    if (!Known(FFocusedRow)) FFocusedRow = FRoot;
+    if (!Known(FocusedInfo.Row)) FocusedInfo = TcxFilterRowPartInfo{rpBoolOperator, {}, {}, FRoot, -1};
+    if (!Known(HotInfo.Row)) HotInfo = TcxFilterRowPartInfo{};
 }
 
 void TcxCustomFilterControl::ClearRows() {
@@ -354,6 +374,9 @@ void TcxCustomFilterControl::ClearRows() {
     FRoot->BoolOperator = fboAnd;
     RebuildRowList();
     FFocusedRow = FRoot;
+    FocusedInfo = TcxFilterRowPartInfo{rpBoolOperator, {}, {}, FRoot, -1};
+    FTopRow = 0;
+    FLeftPos = 0;
 }
 
 void TcxCustomFilterControl::Clear() {

@@ -24,6 +24,7 @@ class TcxCustomEditProperties;
 class TcxInplaceEditList;
 class TcxCustomFilterControl;
 class TcxGroupViewInfo;
+class TcxFilterControlViewInfo;
 
 extern const TResStringRec cxSFilterErrorBuilding, cxSFilterRootButtonCaption, cxSFilterRootGroupCaption,
     cxSFilterGroupCaption, cxSFilterControlNullString, cxSFilterFooterAddCondition;
@@ -46,6 +47,28 @@ class IcxFilterControl : public virtual IInterface {
 class IcxFilterControlDialog : public virtual IInterface {
     K_INTERFACE(IcxFilterControlDialog, "{D2F0B1A4-6C3E-4E5B-9A7D-31F8C2E4B6A1}")
     virtual void SetDialogLinkComponent(TComponent* ALink) = 0;
+};
+
+// The clickable parts of a row.
+enum TcxFilterRowPart {
+    rpNone,
+    rpButton,
+    rpBoolOperator,
+    rpItem,
+    rpOperator,
+    rpValue,
+    rpAddCondition,
+    rpAddValue
+};
+
+class TcxCustomRowViewInfo;
+
+struct TcxFilterRowPartInfo {
+    TcxFilterRowPart Part = rpNone;
+    TPoint MousePos{};
+    TShiftState Shift;
+    TcxCustomRowViewInfo* Row = nullptr;
+    Integer ValueIndex = -1;
 };
 
 // --- the control's criteria ------------------------------------------------------------------
@@ -117,6 +140,10 @@ public:
 
     TcxFilterBoolOperatorKind BoolOperator;
     AnsiString GroupText;
+    // Laid out by the view info.
+    AnsiString BoolOperatorCaption;
+    TRect BoolOperatorBounds{};
+    TRect GroupTextBounds{};
     Integer GetRowCount() const { return static_cast<Integer>(FRows.size()); }
     TcxCustomRowViewInfo* GetRow(Integer Index) const { return FRows[static_cast<std::size_t>(Index)]; }
     void ClearRows();
@@ -133,7 +160,7 @@ public:
     Variant Value = Null();
     AnsiString ValueCaption;
     // Laid out by the view info.
-    TRect ValueRect{};
+    TRect ValueBounds{};
 };
 
 class TcxValuesViewInfo : public TObject {
@@ -149,8 +176,10 @@ public:
     Integer GetCount() const { return static_cast<Integer>(FValues.size()); }
     TcxValueInfo* GetValue(Integer Index) const { return FValues[static_cast<std::size_t>(Index)]; }
 
-    // The add-value button, laid out by the view info.
-    TRect AddButtonRect{};
+    // The add-value button and the text between values, laid out by the view info.
+    TRect PlusBounds{};
+    Integer PlusState = 0;
+    AnsiString Separator;
 
 private:
     std::vector<TcxValueInfo*> FValues; // owned
@@ -180,6 +209,10 @@ public:
     TcxCustomFilterEditHelperClass Helper = nullptr;
     TcxConditionOperators OfferedOperators;
     TcxValueTypeClass ValueType = nullptr;
+    // Laid out by the view info.
+    TRect ItemBounds{};
+    TRect OperatorBounds{};
+    AnsiString OperatorCaption;
     TcxValuesViewInfo* GetValues() const { return FValues.get(); }
     TcxCustomEditProperties* GetValueEditorProperties() const { return FValueEditorProperties; }
     // The in-place editor's data kept between activations.
@@ -247,6 +280,13 @@ public:
     TcxCustomRowViewInfo* GetFocusedRow() const { return FFocusedRow; }
     void SetFocusedRow(TcxCustomRowViewInfo* Value) { FFocusedRow = Value; }
     TcxInplaceEditList* GetInplaceEditList() const { return FInplaceEditList; }
+    TcxFilterControlViewInfo* GetViewInfo() const { return FViewInfo; }
+    Integer GetTopRow() const { return FTopRow; }
+    Integer GetLeftPos() const { return FLeftPos; }
+    // Whether the hot part follows the mouse.
+    bool IsHotTrackActive();
+    TcxFilterRowPartInfo FocusedInfo;
+    TcxFilterRowPartInfo HotInfo;
 
     TFont* GetFontBoolOperator() const { return FFontBoolOperator; }
     TFont* GetFontItem() const { return FFontItem; }
@@ -272,6 +312,7 @@ public:
 
 protected:
     virtual TcxFilterControlCriteria* CreateCriteria();
+    virtual TcxFilterControlViewInfo* CreateViewInfo();
     void FontChanged() override;
     void CreateWnd() override;
     // Refuses an incomplete condition.
@@ -290,7 +331,10 @@ private:
     TcxGroupViewInfo* FRoot;                  // owned
     std::vector<TcxCustomRowViewInfo*> FRows; // pre-order, root first
     TcxCustomRowViewInfo* FFocusedRow = nullptr;
-    TcxInplaceEditList* FInplaceEditList;                               // owned
+    TcxInplaceEditList* FInplaceEditList;          // owned
+    TcxFilterControlViewInfo* FViewInfo = nullptr; // owned
+    Integer FTopRow = 0;
+    Integer FLeftPos = 0;
     TcxCustomEditProperties* FDefaultProperties;                        // owned
     TFont *FFontBoolOperator, *FFontItem, *FFontCondition, *FFontValue; // owned
     bool FHotTrackOnUnfocused = true;

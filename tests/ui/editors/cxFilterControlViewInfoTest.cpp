@@ -1,0 +1,146 @@
+#include "ui/editors/cxFilterControlViewInfo.h"
+
+#include "ControlTestSupport.h"
+#include "FilterControlTestSupport.h"
+#include "platform/rtl/Arith.h"
+#include "platform/vcl/Graphics.h"
+#include "ui/foundation/cxCanvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TPoint Centre(const TRect& R) {
+    return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+
+} // namespace
+
+class cxFilterControlViewInfoTest : public TControlTest {
+public:
+    void SetUp() override {
+        TControlTest::SetUp();
+        D = std::make_unique<TFilterFixtureData>(std::vector<TFilterFixtureData::TRow>{{1, "a", 2}});
+        Control = new TcxFilterControl(Form);
+        Control->SetParent(Form);
+        Control->SetBounds(0, 0, 380, 260);
+        Pump();
+    }
+    void TearDown() override {
+        Control = nullptr;
+        TControlTest::TearDown();
+        D.reset();
+    }
+    TcxFilterControlViewInfo* Layout() {
+        Control->GetViewInfo()->Calculate();
+        return Control->GetViewInfo();
+    }
+    // Measured the way the layout measures, on a canvas of its own.
+    Integer FontHeight(TFont* F) { return Canvas.FontHeight(F); }
+    Integer TextWidth(TFont* F, const char* S) {
+        Canvas.SetFont(F);
+        return Canvas.TextWidth(S);
+    }
+    std::unique_ptr<TFilterFixtureData> D;
+    TcxFilterControl* Control = nullptr;
+    TBitmap Bitmap;
+    TcxCanvas Canvas{Bitmap.GetCanvas()};
+};
+
+TEST_F(cxFilterControlViewInfoTest, WithoutALinkOnlyTheDisabledRootAndAddButton) {
+    TcxFilterControlViewInfo* V = Layout();
+    EXPECT_FALSE(V->Enabled);
+    EXPECT_EQ(Control->GetRowCount(), 1);
+    EXPECT_EQ(Control->GetRoot()->ButtonDrawState, cxbsDisabled);
+    EXPECT_EQ(V->AddConditionState, cxbsDisabled);
+    EXPECT_EQ(V->NewConditionText, "press the button to add a new condition");
+    TRect Client = Control->GetClientBounds();
+    EXPECT_EQ(V->FocusRect.Left, Client.Left + 2);
+    EXPECT_EQ(V->FocusRect.Top, Client.Top + 2);
+    EXPECT_EQ(V->FocusRect.Right, Client.Right - 2);
+    EXPECT_EQ(V->FocusRect.Bottom, Client.Bottom - 2);
+    EXPECT_EQ(Control->GetRoot()->BoolOperatorCaption, "AND");
+}
+
+TEST_F(cxFilterControlViewInfoTest, RowStepFollowsTheLargestFontOrTheValueEditor) {
+    TcxFilterControlViewInfo* V = Layout();
+    EXPECT_EQ(V->ValueMinWidth, 12 * TextWidth(Control->GetFont(), "0"));
+    const Integer Plain = V->RowStep;
+    EXPECT_GE(Plain, MulDiv(FontHeight(Control->GetFont()), 3, 2));
+    Control->GetFontItem()->SetHeight(-40);
+    V = Layout();
+    EXPECT_EQ(V->RowStep, MulDiv(FontHeight(Control->GetFontItem()), 3, 2));
+    Control->GetFontItem()->SetHeight(Control->GetFont()->GetHeight());
+    // The value font alone counts through the editor that shows "Yy".
+    Control->GetFontValue()->SetHeight(-40);
+    V = Layout();
+    EXPECT_GT(V->RowStep, MulDiv(FontHeight(Control->GetFontValue()), 3, 2));
+    EXPECT_GT(V->RowStep, Plain);
+}
+
+TEST_F(cxFilterControlViewInfoTest, RowsAreIndentedByLevelAndHitByPart) {
+    Control->SetLinkComponent(&D->Link);
+    TcxGroupViewInfo* G = Control->AddGroup(nullptr);
+    auto* C = static_cast<TcxConditionViewInfo*>(G->GetRow(0));
+    C->SetItemIndex(2);
+    C->SetOperator(coInList);
+    C->GetValues()->GetValue(0)->Value = Variant(4);
+    C->GetValues()->GetValue(0)->ValueCaption = "4";
+    TcxFilterControlViewInfo* V = Layout();
+    EXPECT_TRUE(V->Enabled);
+    const Integer Step = V->RowStep;
+    EXPECT_EQ(Control->GetRoot()->RowBounds.Bottom - Control->GetRoot()->RowBounds.Top, Step);
+    EXPECT_EQ(G->Indent, Step);
+    EXPECT_EQ(C->Indent, 2 * Step);
+    EXPECT_EQ(C->ButtonBounds.Left, C->RowBounds.Left + C->Indent + 4);
+    EXPECT_EQ(C->ButtonBounds.Right - C->ButtonBounds.Left, 3 * TextWidth(Control->GetFont(), "0"));
+    EXPECT_EQ(C->RowBounds.Top, G->RowBounds.Bottom);
+    EXPECT_GT(C->GetValues()->PlusBounds.Left, C->GetValues()->GetValue(0)->ValueBounds.Right);
+    EXPECT_EQ(V->NewConditionBounds.Left, C->RowBounds.Left + C->Indent + 4);
+
+    struct Case {
+        const char* Name;
+        TPoint At;
+        TcxFilterRowPart Part;
+        TcxCustomRowViewInfo* Row;
+        Integer ValueIndex;
+    };
+    const Case Cases[] = {
+        {"root button", Centre(Control->GetRoot()->ButtonBounds), rpButton, Control->GetRoot(), -1},
+        {"group operator", Centre(G->BoolOperatorBounds), rpBoolOperator, G, -1},
+        {"item", Centre(C->ItemBounds), rpItem, C, -1},
+        {"operator", Centre(C->OperatorBounds), rpOperator, C, -1},
+        {"value", Centre(C->GetValues()->GetValue(0)->ValueBounds), rpValue, C, 0},
+        {"add value", Centre(C->GetValues()->PlusBounds), rpAddValue, C, -1},
+        {"add condition", Centre(V->NewConditionBounds), rpAddCondition, Control->GetRoot(), -1},
+        {"group text", Centre(G->GroupTextBounds), rpNone, G, -1},
+        {"outside", TPoint{-5, -5}, rpNone, Control->GetRoot(), -1},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TcxFilterRowPartInfo Hit = V->GetHitInfo(TShiftState{}, K.At);
+        EXPECT_EQ(Hit.Part, K.Part);
+        EXPECT_EQ(Hit.Row, K.Row);
+        EXPECT_EQ(Hit.ValueIndex, K.ValueIndex);
+    }
+}
+
+TEST_F(cxFilterControlViewInfoTest, AHotValueIsAtLeastTwelveZerosWide) {
+    Control->SetLinkComponent(&D->Link);
+    TcxConditionViewInfo* C = Control->AddCondition(nullptr);
+    C->GetValues()->GetValue(0)->Value = Variant(1);
+    C->GetValues()->GetValue(0)->ValueCaption = "1";
+    TcxFilterControlViewInfo* V = Layout();
+    const TRect Cold = C->GetValues()->GetValue(0)->ValueBounds;
+    ASSERT_LT(Cold.Right - Cold.Left, V->ValueMinWidth);
+    Control->HotInfo = TcxFilterRowPartInfo{rpValue, {}, {}, C, 0};
+    V = Layout();
+    const TRect Hot = C->GetValues()->GetValue(0)->ValueBounds;
+    EXPECT_EQ(Hot.Right - Hot.Left, V->ValueMinWidth);
+    // A Null value is measured as the null text.
+    C->GetValues()->GetValue(0)->Value = Null();
+    Control->HotInfo = TcxFilterRowPartInfo{};
+    V = Layout();
+    const TRect Empty = C->GetValues()->GetValue(0)->ValueBounds;
+    EXPECT_GE(Empty.Right - Empty.Left, TextWidth(Control->GetFontValue(), "<empty>"));
+}
