@@ -8,6 +8,7 @@
 #include "ui/data/cxFilterUtils.h"
 #include "ui/data/cxVariants.h"
 #include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editors/cxFilterControlViewInfo.h"
@@ -139,6 +140,15 @@ TcxGroupViewInfo::~TcxGroupViewInfo() {
 void TcxGroupViewInfo::ClearRows() {
     while (!FRows.empty())
         delete FRows.back();
+}
+
+TcxValueInfo::~TcxValueInfo() {
+    delete FViewInfo;
+}
+
+void TcxValueInfo::SetViewInfo(TcxCustomEditViewInfo* Value) {
+    delete FViewInfo;
+    FViewInfo = Value;
 }
 
 TcxValueInfo* TcxValuesViewInfo::AddValue(const Variant& AValue, const AnsiString& ACaption) {
@@ -316,10 +326,20 @@ bool TcxCustomFilterControl::IsHotTrackActive() {
     return GetEnabled() && HasItems() && (FHotTrackOnUnfocused || Focused());
 }
 
+void TcxCustomFilterControl::Paint() {
+    FViewInfo->Paint(TcxControl::GetCanvas());
+}
+
+void TcxCustomFilterControl::BoundsChanged() {
+    TcxControl::BoundsChanged();
+    Changed();
+}
+
 void TcxCustomFilterControl::CreateWnd() {
     TcxControl::CreateWnd();
     FNullString = LoadResString(&cxSFilterControlNullString);
     FRoot->GroupText = LoadResString(&cxSFilterRootGroupCaption);
+    Changed();
 }
 
 bool TcxCustomFilterControl::HasItems() {

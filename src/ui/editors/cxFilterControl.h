@@ -21,6 +21,7 @@ class TStrings;
 class TStream;
 class TcxCustomEditData;
 class TcxCustomEditProperties;
+class TcxCustomEditViewInfo;
 class TcxInplaceEditList;
 class TcxCustomFilterControl;
 class TcxGroupViewInfo;
@@ -157,10 +158,17 @@ private:
 class TcxValueInfo : public TObject {
     K_CLASS(TcxValueInfo, TObject)
 public:
+    ~TcxValueInfo() override;
+    // The editor picture of the value, replaced at every layout.
+    TcxCustomEditViewInfo* GetViewInfo() const { return FViewInfo; }
+    void SetViewInfo(TcxCustomEditViewInfo* Value);
     Variant Value = Null();
     AnsiString ValueCaption;
     // Laid out by the view info.
     TRect ValueBounds{};
+
+private:
+    TcxCustomEditViewInfo* FViewInfo = nullptr; // owned
 };
 
 class TcxValuesViewInfo : public TObject {
@@ -315,6 +323,8 @@ protected:
     virtual TcxFilterControlViewInfo* CreateViewInfo();
     void FontChanged() override;
     void CreateWnd() override;
+    void Paint() override;
+    void BoundsChanged() override;
     // Refuses an incomplete condition.
     void CheckComplete();
 

@@ -29,6 +29,8 @@ public:
     void CalculateRow(TcxCustomRowViewInfo* ARow);
     TcxFilterRowPartInfo GetHitInfo(TShiftState AShift, const TPoint& P);
     TcxCanvas* GetCanvas() const { return FCanvas.get(); }
+    // Draws the rows off screen and copies them onto ACanvas.
+    void Paint(TcxCanvas* ACanvas);
 
     Integer RowStep = 0;
     Integer ValueMinWidth = 0;
@@ -49,6 +51,10 @@ private:
     TcxButtonState StateOf(TcxCustomRowViewInfo* ARow, TcxFilterRowPart APart);
     bool IsActiveValue(TcxConditionViewInfo* ACondition, Integer AIndex);
     TRect PartBounds(const TcxFilterRowPartInfo& AInfo);
+    void PaintRow(TcxCustomRowViewInfo* ARow);
+    void PaintText(TFont* AFont, Integer X, Integer Y, const AnsiString& AText);
+    void PaintButton(const TRect& R, const AnsiString& ACaption, TcxButtonState AState);
+    void PaintLevelLines(TcxCustomRowViewInfo* ARow);
 
     TcxCustomFilterControl* FControl;
     std::unique_ptr<TBitmap> FBitmap;

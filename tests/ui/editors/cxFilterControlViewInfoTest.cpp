@@ -4,6 +4,7 @@
 #include "FilterControlTestSupport.h"
 #include "platform/rtl/Arith.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Backend.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +144,38 @@ TEST_F(cxFilterControlViewInfoTest, AHotValueIsAtLeastTwelveZerosWide) {
     V = Layout();
     const TRect Empty = C->GetValues()->GetValue(0)->ValueBounds;
     EXPECT_GE(Empty.Right - Empty.Left, TextWidth(Control->GetFontValue(), "<empty>"));
+}
+
+TEST_F(cxFilterControlViewInfoTest, PaintsDottedLevelLinesAndTheHotValueOnWindowColour) {
+    Control->SetLinkComponent(&D->Link);
+    TcxGroupViewInfo* G = Control->AddGroup(nullptr);
+    auto* C = static_cast<TcxConditionViewInfo*>(G->GetRow(0));
+    C->GetValues()->GetValue(0)->Value = Variant(7);
+    C->GetValues()->GetValue(0)->ValueCaption = "7";
+    Control->HotInfo = TcxFilterRowPartInfo{rpValue, {}, {}, C, 0};
+    Control->Changed();
+    Control->Repaint();
+    Pump();
+    const std::string Png = testing::TempDir() + "keldro-filter-control.png";
+    EXPECT_TRUE(SaveWindowPng(Control->GetHandle(), Png.c_str()));
+    HWND W = Control->GetHandle();
+    // The condition's vertical line hangs under the group's button centre.
+    const Integer X = G->ButtonBounds.Left + (C->ButtonBounds.Right - C->ButtonBounds.Left) / 2;
+    const COLORREF Dark = ColorToRGB(cl3DDkShadow), Face = ColorToRGB(Control->GetColor());
+    int DarkDots = 0, FaceDots = 0;
+    for (Integer Y = C->RowBounds.Top; Y < C->RowBounds.Top + 6; ++Y) {
+        const COLORREF P = TestWindowPixel(W, X, Y);
+        DarkDots += P == Dark;
+        FaceDots += P == Face;
+    }
+    EXPECT_EQ(DarkDots, 3);
+    EXPECT_EQ(FaceDots, 3);
+    const TRect& Hot = C->GetValues()->GetValue(0)->ValueBounds;
+    EXPECT_EQ(TestWindowPixel(W, (Hot.Left + Hot.Right) / 2, (Hot.Top + Hot.Bottom) / 2),
+              ColorToRGB(clWindow));
+    // Without level lines the column is plain face colour.
+    Control->SetShowLevelLines(false);
+    Control->Repaint();
+    Pump();
+    EXPECT_EQ(TestWindowPixel(W, X, C->RowBounds.Top), Face);
 }
