@@ -13,6 +13,7 @@
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editors/cxFilterControlViewInfo.h"
 #include "ui/foundation/cxClasses.h"
+#include "ui/foundation/cxControlScrollBar.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -367,7 +368,77 @@ void TcxCustomFilterControl::Changed() {
     if (FLockCount > 0 || !FViewInfo || !HandleAllocated()) return;
     if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csDestroying)) return;
     FViewInfo->Calculate();
+    const TRect Client = GetClientBounds();
+    // Rows scrolled away come back as soon as there is room below the last.
+    while (FTopRow > 0 && Client.Bottom - FViewInfo->NewConditionBounds.Bottom >= FViewInfo->RowStep + 2) {
+        --FTopRow;
+        FViewInfo->Calculate();
+    }
+    const Integer Excess = Client.Right + FLeftPos - FViewInfo->WidestRow - 2;
+    if (FLeftPos > 0 && Excess > 0) {
+        FLeftPos = std::max<Integer>(FLeftPos - Excess, 0);
+        FViewInfo->Calculate();
+    }
+    UpdateScrollBars();
     Invalidate();
+}
+
+void TcxCustomFilterControl::SetTopRow(Integer Value) {
+    const TRect Client = GetClientBounds();
+    const Integer Visible = FViewInfo->RowStep > 0 ? (Client.Bottom - Client.Top) / FViewInfo->RowStep : 0;
+    Value = std::max<Integer>(std::min<Integer>(Value, GetRowCount() - Visible + 1), 0);
+    if (Value == FTopRow) return;
+    FTopRow = Value;
+    Changed();
+}
+
+void TcxCustomFilterControl::SetLeftPos(Integer Value) {
+    const TRect Client = GetClientBounds();
+    Value = std::max<Integer>(
+        std::min<Integer>(Value, FViewInfo->WidestRow - (Client.Right - Client.Left) + 1), 0);
+    if (Value == FLeftPos) return;
+    FLeftPos = Value;
+    Changed();
+}
+
+void TcxCustomFilterControl::InitScrollBarsParameters() {
+    if (FViewInfo->RowStep <= 0) return;
+    const TRect Client = GetClientBounds();
+    SetScrollBarInfo(sbVertical, 0, GetRowCount() - 1, 1,
+                     (Client.Bottom - Client.Top) / FViewInfo->RowStep - 1, FTopRow, true, true);
+    SetScrollBarInfo(sbHorizontal, 0, FViewInfo->WidestRow, 1, Client.Right - Client.Left, FLeftPos, true,
+                     true);
+}
+
+void TcxCustomFilterControl::Scroll(TScrollBarKind AKind, TScrollCode ACode, Integer& APos) {
+    const bool Vertical = AKind == sbVertical;
+    const Integer Line = Vertical ? 1 : 8;
+    const Integer Page = Vertical ? GetVScrollBar()->GetPageSize() : GetHScrollBar()->GetPageSize();
+    Integer Pos = Vertical ? FTopRow : FLeftPos;
+    switch (ACode) {
+    case scLineUp:
+        Pos -= Line;
+        break;
+    case scLineDown:
+        Pos += Line;
+        break;
+    case scPageUp:
+        Pos -= Page;
+        break;
+    case scPageDown:
+        Pos += Page;
+        break;
+    case scTrack:
+        Pos = APos;
+        break;
+    default:
+        return;
+    }
+    if (Vertical)
+        SetTopRow(Pos);
+    else
+        SetLeftPos(Pos);
+    APos = Vertical ? FTopRow : FLeftPos;
 }
 
 void TcxCustomFilterControl::RebuildRowList() {

@@ -290,7 +290,12 @@ public:
     TcxInplaceEditList* GetInplaceEditList() const { return FInplaceEditList; }
     TcxFilterControlViewInfo* GetViewInfo() const { return FViewInfo; }
     Integer GetTopRow() const { return FTopRow; }
+    // Clamped so that the rows fill the client; a change re-lays the control.
+    void SetTopRow(Integer Value);
     Integer GetLeftPos() const { return FLeftPos; }
+    void SetLeftPos(Integer Value);
+    void InitScrollBarsParameters() override;
+    void Scroll(TScrollBarKind AKind, TScrollCode ACode, Integer& APos) override;
     // Whether the hot part follows the mouse.
     bool IsHotTrackActive();
     TcxFilterRowPartInfo FocusedInfo;

@@ -179,3 +179,37 @@ TEST_F(cxFilterControlViewInfoTest, PaintsDottedLevelLinesAndTheHotValueOnWindow
     Pump();
     EXPECT_EQ(TestWindowPixel(W, X, C->RowBounds.Top), Face);
 }
+
+TEST_F(cxFilterControlViewInfoTest, RowsComeBackDownAfterDeletesAndScrollingIsClamped) {
+    Control->SetLinkComponent(&D->Link);
+    for (int I = 0; I < 30; ++I)
+        Control->AddCondition(nullptr);
+    TcxFilterControlViewInfo* V = Layout();
+    const TRect Client = Control->GetClientBounds();
+    const Integer Visible = (Client.Bottom - Client.Top) / V->RowStep;
+    Control->SetTopRow(1000);
+    EXPECT_EQ(Control->GetTopRow(), Control->GetRowCount() - Visible + 1);
+    Control->SetTopRow(-3);
+    EXPECT_EQ(Control->GetTopRow(), 0);
+    Control->SetTopRow(5);
+    EXPECT_EQ(Control->GetTopRow(), 5);
+    Integer Top = 0;
+    Control->Scroll(sbVertical, scLineDown, Top);
+    EXPECT_EQ(Control->GetTopRow(), 6);
+    EXPECT_EQ(Top, 6);
+    // Scrolled to the end, deleting rows pulls the rest down while there is
+    // room for a row below the add-condition button.
+    Control->SetTopRow(1000);
+    const Integer End = Control->GetTopRow();
+    for (int I = 0; I < 5; ++I)
+        Control->RemoveRow(Control->GetRow(Control->GetRowCount() - 1));
+    V = Control->GetViewInfo();
+    EXPECT_LT(Control->GetTopRow(), End);
+    EXPECT_GT(Control->GetTopRow(), 0);
+    EXPECT_LT(Client.Bottom - V->NewConditionBounds.Bottom, V->RowStep + 2);
+    while (Control->GetRowCount() > 3)
+        Control->RemoveRow(Control->GetRow(Control->GetRowCount() - 1));
+    EXPECT_EQ(Control->GetTopRow(), 0);
+    Control->SetLeftPos(1 << 20);
+    EXPECT_EQ(Control->GetLeftPos(), std::max<Integer>(V->WidestRow - (Client.Right - Client.Left) + 1, 0));
+}
