@@ -213,3 +213,39 @@ TEST_F(cxFilterControlViewInfoTest, RowsComeBackDownAfterDeletesAndScrollingIsCl
     Control->SetLeftPos(1 << 20);
     EXPECT_EQ(Control->GetLeftPos(), std::max<Integer>(V->WidestRow - (Client.Right - Client.Left) + 1, 0));
 }
+
+TEST_F(cxFilterControlViewInfoTest, ALastChildGetsHalfALineAndADisabledControlIsEmbossed) {
+    Control->SetLinkComponent(&D->Link);
+    TcxConditionViewInfo* C = Control->AddCondition(nullptr);
+    Control->Changed();
+    Control->Repaint();
+    Pump();
+    HWND W = Control->GetHandle();
+    const COLORREF Dark = ColorToRGB(cl3DDkShadow);
+    const Integer X =
+        Control->GetRoot()->ButtonBounds.Left + (C->ButtonBounds.Right - C->ButtonBounds.Left) / 2;
+    const Integer Half = (C->RowBounds.Bottom - C->RowBounds.Top) / 2;
+    int Upper = 0, Lower = 0;
+    for (Integer Y = C->RowBounds.Top; Y < C->RowBounds.Bottom; ++Y)
+        (Y < C->RowBounds.Top + Half ? Upper : Lower) += TestWindowPixel(W, X, Y) == Dark;
+    EXPECT_GT(Upper, 0);
+    EXPECT_EQ(Lower, 0);
+
+    Control->SetEnabled(false);
+    Control->Changed();
+    Control->Repaint();
+    Pump();
+    const TRect& T = C->ItemBounds;
+    int Shadow = 0, Light = 0, Plain = 0;
+    for (Integer Y = T.Top; Y < T.Bottom; ++Y)
+        for (Integer Xx = T.Left; Xx < T.Right; ++Xx) {
+            const COLORREF P = TestWindowPixel(W, Xx, Y);
+            Shadow += P == ColorToRGB(clBtnShadow);
+            Light += P == ColorToRGB(clBtnHighlight);
+            Plain += P == ColorToRGB(clGreen);
+        }
+    EXPECT_GT(Shadow, 0);
+    EXPECT_GT(Light, 0);
+    EXPECT_EQ(Plain, 0);
+    EXPECT_EQ(C->ButtonDrawState, cxbsDisabled);
+}
