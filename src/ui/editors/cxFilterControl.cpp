@@ -528,23 +528,23 @@ void TcxCustomFilterControl::BuildCondition(TcxGroupViewInfo* AGroup, TcxFilterC
     Row->ItemIndex = IndexOfItemLink(Row->ItemLink);
     if (!HasItems() || Row->ItemIndex < 0) RaiseBuildingError();
     GetFilterLink()->ItemCaption(Row->ItemIndex, Row->ItemTitle);
-    Row->Operator =
-        FilterOperatorKindToConditionOperator(AItem->GetOperatorKind(), VarIsNull(AItem->GetValue()));
-    TcxValuesViewInfo* Values = Row->GetValues();
     const Variant& V = AItem->GetValue();
-    if (IsBetween(Row->Operator) || IsInList(Row->Operator)) {
+    Row->Operator = FilterOperatorKindToConditionOperator(AItem->GetOperatorKind(), AItem->IsNullValue(V));
+    TcxValuesViewInfo* Values = Row->GetValues();
+    if ((IsBetween(Row->Operator) || IsInList(Row->Operator)) && VarIsArray(V)) {
         const AnsiString& Text = AItem->GetDisplayValue();
         Integer Pos = 1;
-        if (VarIsArray(V)) {
-            for (Integer I = VarArrayLowBound(V, 1); I <= VarArrayHighBound(V, 1); ++I) {
-                AnsiString Token;
-                GetNextSemicolonToken(Text, Pos, Token);
-                Values->AddValue(V.GetElement(I), Token);
-            }
+        for (Integer I = VarArrayLowBound(V, 1); I <= VarArrayHighBound(V, 1); ++I) {
+            AnsiString Token;
+            GetNextSemicolonToken(Text, Pos, Token);
+            Values->AddValue(V.GetElement(I), Token);
         }
     } else {
         Values->AddValue(V, AItem->GetDisplayValue());
     }
+    // A range or list read with too few values gets empty ones to type into,
+    // rather than being written back as a condition on nothing.
+    if (Row->HasValues()) Row->EnsureValues(true);
     Row->UpdateHelper();
 }
 
@@ -661,8 +661,13 @@ void TcxCustomFilterControl::LoadFromStream(TStream* AStream) {
     FCriteria->AssignItems(Scratch.get());
     delete FRoot;
     FRoot = Root.release();
-    RebuildRowList();
+    // As after clearing: the focus on the root, the view back at the start.
+    HotInfo = TcxFilterRowPartInfo{};
+    FocusedInfo = TcxFilterRowPartInfo{rpBoolOperator, {}, {}, FRoot, -1};
     FFocusedRow = FRoot;
+    FTopRow = 0;
+    FLeftPos = 0;
+    RebuildRowList();
 }
 
 void TcxCustomFilterControl::SaveToFile(const AnsiString& AFileName) {

@@ -170,7 +170,7 @@ TcxConditionOperator TcxFilterDialog::GetOperator(TcxComboBox* ACombo) const {
 
 void TcxFilterDialog::LoadCondition(TcxFilterCriteriaItem* AItem, TcxComboBox* ACombo, TcxCustomEdit* AEdit) {
     SelectOperator(ACombo, FilterOperatorKindToConditionOperator(AItem->GetOperatorKind(),
-                                                                 VarIsNull(AItem->GetValue())));
+                                                                 AItem->IsNullValue(AItem->GetValue())));
     FHelper->WriteValue(AEdit, FProperties, AItem->GetValue());
 }
 

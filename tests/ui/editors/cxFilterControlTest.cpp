@@ -139,6 +139,53 @@ TEST_F(cxFilterControlTest, ConditionsAreStoredAsTheCriteriaKeepsThem) {
                        "  NAME is blank [null|blank]\n");
 }
 
+// Read as the criteria reads Null: with soft nulls an empty text is a blank
+// test, and a range or list that came without its array still offers values.
+TEST_F(cxFilterControlTest, ConditionsAreReadAsTheCriteriaSeesThem) {
+    TcxFilterCriteria* F = D->Link.Controller.GetFilter();
+    F->SetOptions(F->GetOptions() + TcxFilterCriteriaOptions{fcoSoftNull});
+    F->AddItem(nullptr, D->Link.Controller.GetItem(1), foEqual, Variant(""), "");
+    F->AddItem(nullptr, D->Link.Controller.GetItem(1), foNotEqual, Variant(""), "");
+    F->AddItem(nullptr, D->Link.Controller.GetItem(0), foBetween, Variant(3), "3");
+    F->AddItem(nullptr, D->Link.Controller.GetItem(2), foInList, Variant(5), "5");
+    Control->LinkChanged();
+    EXPECT_EQ(Shown(), "group 0\n"
+                       "  NAME is blank [|blank]\n"
+                       "  NAME is not blank [|blank]\n"
+                       "  IDX between [3|3] [null|]\n"
+                       "  QTY in [5|5]\n");
+    Control->SaveToCriteria();
+    TcxFilterCriteriaItemList* Root = Control->GetCriteria()->GetRoot();
+    ASSERT_EQ(Root->Count(), 4);
+    auto* Between = static_cast<TcxFilterCriteriaItem*>(Root->Items(2));
+    ASSERT_TRUE(VarIsArray(Between->GetValue()));
+    EXPECT_EQ(Between->GetValue().GetElement(1).AsInteger(), 3);
+    auto* In = static_cast<TcxFilterCriteriaItem*>(Root->Items(3));
+    ASSERT_TRUE(VarIsArray(In->GetValue()));
+    EXPECT_EQ(In->GetValue().GetElement(0).AsInteger(), 5);
+    EXPECT_EQ(Control->FilterText().find("()"), std::string::npos);
+}
+
+// A load starts like a cleared control: focus on the root, scrolled to the top.
+TEST_F(cxFilterControlTest, ALoadedFileStartsAtTheTop) {
+    Control->SetBounds(0, 0, 300, 120);
+    Form->Show();
+    for (int I = 0; I < 20; ++I)
+        Control->AddCondition(nullptr);
+    TMemoryStream Saved;
+    Control->SaveToStream(&Saved);
+    Control->SetTopRow(8);
+    ASSERT_EQ(Control->GetTopRow(), 8);
+    Control->FocusedInfo = TcxFilterRowPartInfo{rpItem, {}, {}, Control->GetRow(10), -1};
+    Saved.SetPosition(0);
+    Control->LoadFromStream(&Saved);
+    EXPECT_EQ(Control->GetTopRow(), 0);
+    EXPECT_EQ(Control->GetLeftPos(), 0);
+    EXPECT_EQ(Control->FocusedInfo.Row, Control->GetRoot());
+    EXPECT_EQ(Control->FocusedInfo.Part, rpBoolOperator);
+    EXPECT_EQ(Control->GetRowCount(), 21);
+}
+
 TEST_F(cxFilterControlTest, AFileLoadsIntoTheSameItemsAndIsRefusedWithoutOne) {
     TcxGroupViewInfo* G = Control->AddGroup(nullptr);
     G->BoolOperator = fboOr;

@@ -269,3 +269,15 @@ TEST_F(cxFilterDialogFormTest, AnInvalidValueKeepsTheDialogOpen) {
     EXPECT_EQ(Shown, 1);
     EXPECT_EQ(Dump(Criteria.GetRoot()), "(0 1:0:2:2)");
 }
+
+// A condition is read as its criteria reads Null: with soft nulls an empty
+// text is a blank test.
+TEST_F(cxFilterDialogFormTest, AnEmptyTextUnderSoftNullsLoadsAsBlank) {
+    Criteria.SetOptions(Criteria.GetOptions() + TcxFilterCriteriaOptions{fcoSoftNull});
+    TcxFilterCriteriaItemList* L = Criteria.GetRoot()->AddItemList(fboOr);
+    Criteria.AddItem(L, Link(1), foEqual, Variant(""), "");
+    Criteria.AddItem(L, Link(1), foNotEqual, Variant(""), "");
+    TcxFilterDialog* D = Make(&Text, cxValueTypeClass<TcxStringValueType>());
+    EXPECT_EQ(D->GetOperator(D->cbOperator1), coBlank);
+    EXPECT_EQ(D->GetOperator(D->cbOperator2), coNonBlank);
+}
