@@ -269,6 +269,44 @@ TEST_F(cxFilterControlTest, AnIncompleteConditionIsRefusedAndNothingIsTaken) {
     EXPECT_EQ(std::fopen(Path.c_str(), "rb"), nullptr);
 }
 
+// Whatever happens while applying, the rows show what the link's criteria
+// holds afterwards.
+TEST_F(cxFilterControlTest, ApplyingShowsTheLinksCriteriaEvenWhenTheEventFails) {
+    Condition(0, coEqual, {Variant(2)});
+    Control->OnApplyFilter = [&](TObject*) {
+        D->Link.Controller.GetFilter()->AddItem(nullptr, D->Link.Controller.GetItem(2), foGreater, Variant(4),
+                                                "4");
+    };
+    Control->ApplyFilter();
+    EXPECT_EQ(Shown(), "group 0\n  IDX equals [2|2]\n  QTY is greater than [4|4]\n");
+    Control->OnApplyFilter = [&](TObject*) {
+        D->Link.Controller.GetFilter()->Clear();
+        throw Exception("refused");
+    };
+    Condition(1, coLike, {Variant("a%")});
+    EXPECT_THROW(Control->ApplyFilter(), Exception);
+    EXPECT_EQ(Shown(), "group 0\n");
+    EXPECT_EQ(Control->GetCriteria()->GetRoot()->Count(), 0);
+}
+
+// Without like support the operator list leaves like out.
+TEST_F(cxFilterControlTest, TheOperatorListFollowsTheCriteriasLikeSupport) {
+    TcxConditionViewInfo* C = Condition(1, coEqual, {Variant("x")});
+    Control->FocusedInfo.Row = C;
+    Control->SetFocusedRow(C);
+    TStringList On;
+    Control->FillOperatorList(&On);
+    EXPECT_GE(On.IndexOf("like"), 0);
+    EXPECT_GE(On.IndexOf("in"), 0);
+    EXPECT_EQ(On.GetStrings(0), "equals");
+    Control->GetCriteria()->SetSupportedLike(false);
+    TStringList Off;
+    Control->FillOperatorList(&Off);
+    EXPECT_EQ(Off.IndexOf("like"), -1);
+    EXPECT_EQ(Off.IndexOf("not like"), -1);
+    EXPECT_EQ(Off.GetCount(), On.GetCount() - 2);
+}
+
 TEST_F(cxFilterControlTest, ANonFilterableItemIsNotOfferedButItsConditionLoads) {
     TcxImageProperties Image;
     D->Link.Columns[2].Properties = &Image;

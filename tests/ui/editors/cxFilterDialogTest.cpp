@@ -8,6 +8,7 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxImage.h"
 #include "ui/editors/cxRadioButton.h"
 #include "ui/editors/cxSpinEdit.h"
 #include "ui/foundation/cxButtons.h"
@@ -280,4 +281,25 @@ TEST_F(cxFilterDialogFormTest, AnEmptyTextUnderSoftNullsLoadsAsBlank) {
     TcxFilterDialog* D = Make(&Text, cxValueTypeClass<TcxStringValueType>());
     EXPECT_EQ(D->GetOperator(D->cbOperator1), coBlank);
     EXPECT_EQ(D->GetOperator(D->cbOperator2), coNonBlank);
+}
+
+// A column whose editor has no filter helper gets no dialog, and the
+// criteria stays as it was.
+TEST_F(cxFilterDialogFormTest, NoHelperNoDialog) {
+    Criteria.AddItem(nullptr, Link(1), foEqual, Variant(2), "2");
+    TcxImageProperties Picture;
+    EXPECT_FALSE(ShowFilterDialog(&Criteria, Link(1), &Picture, nullptr, nullptr, "Picture"));
+    EXPECT_FALSE(ShowFilterDialog(&Criteria, Link(1), nullptr, nullptr, nullptr, "Nothing"));
+    EXPECT_EQ(Dump(Criteria.GetRoot()), "(0 1:0:2:2)");
+}
+
+// Closing other than by OK takes nothing, whatever the rows hold.
+TEST_F(cxFilterDialogFormTest, CancelTakesNothing) {
+    Criteria.AddItem(nullptr, Link(1), foEqual, Variant(2), "2");
+    TcxFilterDialog* D = Make(&Number, cxValueTypeClass<TcxIntegerValueType>());
+    Pick(D->cbOperator1, coGreater);
+    D->GetEdit1()->SetEditValue(Variant(7));
+    D->SetModalResult(mrCancel);
+    EXPECT_TRUE(D->CloseQuery());
+    EXPECT_EQ(Dump(Criteria.GetRoot()), "(0 1:0:2:2)");
 }

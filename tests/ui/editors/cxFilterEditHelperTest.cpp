@@ -309,3 +309,43 @@ TEST_F(cxFilterEditHelperEditTest, AnEditorIsMadeOfTheHelpersClass) {
     std::unique_ptr<TcxCustomEdit> T(H<TcxFilterMRUEditHelper>()->CreateEdit(&Text, nullptr));
     EXPECT_TRUE(Is<TcxTextEdit>(T.get()));
 }
+
+// A radio-group column types its value by picking a caption; no pick is the
+// group's default.
+TEST_F(cxFilterEditHelperEditTest, TheRadioGroupListsItsCaptionsAndReadsTheirValues) {
+    TcxRadioGroupProperties Source;
+    Source.GetRadioItems()->AddItem("Low", Variant(1));
+    Source.GetRadioItems()->AddItem("High", Variant(9));
+    Source.SetDefaultValue(Variant(0));
+    Source.SetDefaultCaption(AnsiToWide("None"));
+    std::unique_ptr<TcxCustomEdit> E(H<TcxFilterRadioGroupHelper>()->CreateEdit(&Source, nullptr));
+    auto* C = dynamic_cast<TcxComboBox*>(E.get());
+    ASSERT_NE(C, nullptr);
+    TStrings* Items = C->GetComboBoxProperties()->GetItems();
+    ASSERT_EQ(Items->GetCount(), 2);
+    EXPECT_EQ(Items->GetStrings(0), "Low");
+    EXPECT_EQ(Items->GetStrings(1), "High");
+    EXPECT_EQ(C->GetComboBoxProperties()->GetDropDownListStyle(), lsFixedList);
+    EXPECT_TRUE(H<TcxFilterRadioGroupHelper>()->UsesDisplayText());
+    struct Case {
+        Variant Stored;
+        int Index;
+        int Read;
+        const char* Text;
+    };
+    const Case Cases[] = {
+        {Variant(9), 1, 9, "High"},
+        {Variant(1), 0, 1, "Low"},
+        {Variant(5), -1, 0, "None"},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Text);
+        H<TcxFilterRadioGroupHelper>()->WriteValue(C, &Source, K.Stored);
+        EXPECT_EQ(C->GetItemIndex(), K.Index);
+        Variant V;
+        AnsiString Text;
+        H<TcxFilterRadioGroupHelper>()->ReadValue(C, &Source, V, Text);
+        EXPECT_EQ(V.AsInteger(), K.Read);
+        EXPECT_EQ(Text, K.Text);
+    }
+}
