@@ -1,8 +1,10 @@
 #include "ui/editors/cxFilterControlViewInfo.h"
 
 #include "platform/rtl/Arith.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
+#include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
@@ -11,6 +13,7 @@
 #include "ui/foundation/cxLookAndFeelPainter.h"
 
 #include <algorithm>
+#include <vector>
 
 const TResStringRec cxSFilterBoolOperatorAndText = {0, "cxSFilterBoolOperatorAndText", "AND"};
 const TResStringRec cxSFilterBoolOperatorOrText = {0, "cxSFilterBoolOperatorOrText", "OR"};
@@ -240,6 +243,22 @@ void TcxFilterControlViewInfo::LayoutValues(TcxConditionViewInfo* ACondition) {
         TcxCustomEditDefaultValuesProvider* Provider = P->GetDefaultValuesProvider();
         P->SetDefaultValuesProvider(nullptr);
         P->BeginUpdate();
+        // Only drop-down and spin values keep their buttons; the others are
+        // laid out as if they had none.
+        std::vector<TcxEditButton*> Hidden;
+        if (!(ACondition->Helper ? ACondition->Helper->KeepsButtons(P)
+                                 : cxFilterEditHelperClass<TcxFilterTextEditHelper>()->KeepsButtons(P)))
+            for (int B = 0; B < P->GetButtons()->GetCount(); ++B)
+                if (TcxEditButton* Button = P->GetButtons()->GetItem(B); Button && Button->GetVisible()) {
+                    Button->SetVisible(false);
+                    Hidden.push_back(Button);
+                }
+        ScopeGuard Restore([&] {
+            for (TcxEditButton* Button : Hidden)
+                Button->SetVisible(true);
+            P->EndUpdate(false);
+            P->SetDefaultValuesProvider(Provider);
+        });
         TSize Size{0, 0};
         try {
             P->GetEditSize(FCanvas.get(), FValueStyle.get(), true, Shown, Size, TcxEditSizeProperties{});
@@ -247,8 +266,6 @@ void TcxFilterControlViewInfo::LayoutValues(TcxConditionViewInfo* ACondition) {
             // A value the editor cannot show is measured as empty text.
             Size = TSize{0, 0};
         }
-        P->EndUpdate(false);
-        P->SetDefaultValuesProvider(Provider);
         const bool Active = IsActiveValue(ACondition, I);
         if (Active) Size.cx = std::max<Integer>(Size.cx, ValueMinWidth);
         V->ValueBounds = Centred(X, Size.cx, Size.cy, R);

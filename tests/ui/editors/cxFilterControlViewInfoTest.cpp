@@ -5,6 +5,7 @@
 #include "platform/rtl/Arith.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
+#include "ui/editors/cxButtonEdit.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,36 @@ TEST_F(cxFilterControlViewInfoTest, AHotValueIsAtLeastTwelveZerosWide) {
     V = Layout();
     const TRect Empty = C->GetValues()->GetValue(0)->ValueBounds;
     EXPECT_GE(Empty.Right - Empty.Left, TextWidth(Control->GetFontValue(), "<empty>"));
+}
+
+// A hot value shows its buttons only when they belong to a drop-down or
+// spin editor; a button edit's own buttons stay off.
+TEST_F(cxFilterControlViewInfoTest, OnlyDropDownAndSpinValuesShowTheirButtons) {
+    TcxButtonEditProperties Buttoned;
+    ASSERT_GT(Buttoned.GetButtons()->GetVisibleCount(), 0);
+    D->Link.Columns[1].Properties = &Buttoned;
+    Control->SetLinkComponent(&D->Link);
+    struct Case {
+        Integer Item;
+        Variant Value;
+        bool Buttons;
+    };
+    const Case Cases[] = {{0, Variant(4), true}, {1, Variant("ab"), false}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Item);
+        TcxConditionViewInfo* C = Control->AddCondition(nullptr);
+        C->SetItemIndex(K.Item);
+        C->SetOperator(coEqual);
+        C->GetValues()->GetValue(0)->Value = K.Value;
+        C->GetValues()->GetValue(0)->ValueCaption = VarToStr(K.Value);
+        Control->HotInfo = TcxFilterRowPartInfo{rpValue, {}, {}, C, 0};
+        Layout();
+        TcxCustomEditViewInfo* E = C->GetValues()->GetValue(0)->GetViewInfo();
+        ASSERT_NE(E, nullptr);
+        EXPECT_EQ(E->GetButtonCount() > 0, K.Buttons);
+        // Laying out leaves the row's editor properties as they were.
+        EXPECT_GT(C->GetValueEditorProperties()->GetButtons()->GetVisibleCount(), 0);
+    }
 }
 
 TEST_F(cxFilterControlViewInfoTest, PaintsDottedLevelLinesAndTheHotValueOnWindowColour) {
