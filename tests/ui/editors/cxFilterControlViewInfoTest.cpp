@@ -5,7 +5,10 @@
 #include "platform/rtl/Arith.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
+#include "platform/rtl/Unicode.h"
+#include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxButtonEdit.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +148,34 @@ TEST_F(cxFilterControlViewInfoTest, AHotValueIsAtLeastTwelveZerosWide) {
     V = Layout();
     const TRect Empty = C->GetValues()->GetValue(0)->ValueBounds;
     EXPECT_GE(Empty.Right - Empty.Left, TextWidth(Control->GetFontValue(), "<empty>"));
+}
+
+// A check-box value is drawn by its display text; a Null value by the
+// control's own text editor showing NullString, whatever the column's editor.
+TEST_F(cxFilterControlViewInfoTest, ValuesAreDrawnAsTheirTexts) {
+    TcxCheckBoxProperties Check;
+    Check.SetDisplayChecked(AnsiToWide("Yes"));
+    Check.SetDisplayUnchecked(AnsiToWide("No"));
+    D->Link.Columns[1].Properties = &Check;
+    Control->SetLinkComponent(&D->Link);
+    Control->SetNullString("(none)");
+    TcxConditionViewInfo* C = Control->AddCondition(nullptr);
+    C->SetItemIndex(1);
+    C->SetOperator(coEqual);
+    C->GetValues()->GetValue(0)->Value = Variant(true);
+    C->GetValues()->GetValue(0)->ValueCaption = "Yes";
+    TcxConditionViewInfo* N = Control->AddCondition(nullptr);
+    N->SetItemIndex(0);
+    N->SetOperator(coEqual);
+    Layout();
+    auto* Shown = dynamic_cast<TcxCustomTextEditViewInfo*>(C->GetValues()->GetValue(0)->GetViewInfo());
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_EQ(Shown->Text, "Yes");
+    auto* Empty = dynamic_cast<TcxCustomTextEditViewInfo*>(N->GetValues()->GetValue(0)->GetViewInfo());
+    ASSERT_NE(Empty, nullptr);
+    EXPECT_EQ(Empty->Text, "(none)");
+    std::unique_ptr<TcxCustomEditViewInfo> Plain(Control->GetDefaultProperties()->CreateViewInfo());
+    EXPECT_EQ(Empty->ClassType(), Plain->ClassType());
 }
 
 // A hot value shows its buttons only when they belong to a drop-down or
