@@ -300,9 +300,11 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner)
     FocusedInfo.Part = rpBoolOperator;
     FocusedInfo.Row = FRoot;
     FViewInfo = CreateViewInfo();
+    GetFormatController()->AddListener(this);
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
+    GetFormatController()->RemoveListener(this);
     // The rows hand their editors back to the list, so they go first.
     delete FRoot;
     FRoot = nullptr;

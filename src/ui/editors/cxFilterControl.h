@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Interfaces.h"
 #include "platform/win/DrawDefs.h"
+#include "ui/editframework/cxFormats.h"
 #include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxControl.h"
 
@@ -237,10 +238,15 @@ private:
 
 using TcxFilterControlNotifyEvent = TNotifyEvent;
 
-class TcxCustomFilterControl : public TcxControl {
+class TcxCustomFilterControl : public TcxControl, public IcxRegionalFormatListener {
     K_CLASS(TcxCustomFilterControl, TcxControl)
 public:
     explicit TcxCustomFilterControl(TComponent* AOwner = nullptr);
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    // New regional formats change how values read: laid out again.
+    void FormatChanged() override { Changed(); }
     ~TcxCustomFilterControl() override;
 
     // Refuses an incomplete condition with "Can't build filter from source",

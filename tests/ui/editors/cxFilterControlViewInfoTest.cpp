@@ -6,6 +6,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
 #include "platform/rtl/Unicode.h"
+#include "ui/editframework/cxFormats.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxButtonEdit.h"
 #include "ui/editors/cxCheckBox.h"
@@ -148,6 +149,24 @@ TEST_F(cxFilterControlViewInfoTest, AHotValueIsAtLeastTwelveZerosWide) {
     V = Layout();
     const TRect Empty = C->GetValues()->GetValue(0)->ValueBounds;
     EXPECT_GE(Empty.Right - Empty.Left, TextWidth(Control->GetFontValue(), "<empty>"));
+}
+
+// The control follows the regional formats for as long as it lives: a
+// change of them lays it out again.
+TEST_F(cxFilterControlViewInfoTest, ARegionalFormatChangeLaysTheControlOutAgain) {
+    const Integer Before = GetFormatController()->ListenerCount();
+    auto* Other = new TcxFilterControl(nullptr);
+    EXPECT_GT(GetFormatController()->ListenerCount(), Before);
+    delete Other;
+    EXPECT_EQ(GetFormatController()->ListenerCount(), Before);
+
+    Control->SetLinkComponent(&D->Link);
+    TcxConditionViewInfo* C = Control->AddCondition(nullptr);
+    Layout();
+    const Integer Narrow = C->ItemBounds.Right - C->ItemBounds.Left;
+    C->ItemTitle = "a much longer caption than before";
+    GetFormatController()->NotifyListeners();
+    EXPECT_GT(C->ItemBounds.Right - C->ItemBounds.Left, Narrow);
 }
 
 // A check-box value is drawn by its display text; a Null value by the
