@@ -70,6 +70,19 @@ AnsiString cxFilterLoadString(const TResStringRec& ARec) {
     return LoadResString(&ARec);
 }
 
+AnsiString cxFilterOperatorKindText(TcxFilterOperatorKindByte AKind, bool ANullTest) {
+    static const TResStringRec* const Words[12] = {
+        &cxSFilterOperatorEqual,      &cxSFilterOperatorNotEqual, &cxSFilterOperatorLess,
+        &cxSFilterOperatorLessEqual,  &cxSFilterOperatorGreater,  &cxSFilterOperatorGreaterEqual,
+        &cxSFilterOperatorLike,       &cxSFilterOperatorNotLike,  &cxSFilterOperatorBetween,
+        &cxSFilterOperatorNotBetween, &cxSFilterOperatorInList,   &cxSFilterOperatorNotInList};
+    if (ANullTest && AKind == foEqual) return Caption(cxSFilterOperatorIsNull);
+    if (ANullTest && AKind == foNotEqual) return Caption(cxSFilterOperatorIsNotNull);
+    if (AKind < 12) return Caption(*Words[AKind]);
+    if (AKind <= foNextYear) return Caption(cxSFilterDateWords[AKind - foYesterday]);
+    return "";
+}
+
 // --- base ---
 
 TcxFilterCriteria* TcxFilterOperator::GetCriteria() const {

@@ -21,6 +21,9 @@ extern const TResStringRec cxSFilterBlankCaption;
 // The text of a library resource string (a registered replacement, else the
 // built-in text).
 AnsiString cxFilterLoadString(const TResStringRec& ARec);
+// The caption word of an operator kind (0..23); with ANullTest, equal and not
+// equal give the blank tests' words.
+AnsiString cxFilterOperatorKindText(TcxFilterOperatorKindByte AKind, bool ANullTest);
 
 class TcxFilterOperator : public TObject {
     K_CLASS(TcxFilterOperator, TObject)

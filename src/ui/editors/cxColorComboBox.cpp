@@ -12,6 +12,7 @@
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editors/cxEditPopupWindow.h"
 #include "ui/foundation/cxCanvas.h"
@@ -26,6 +27,8 @@ namespace {
 
 const bool ColorComboBoxRegistered = [] {
     RegisterEditProperties(TcxColorComboBoxProperties::ClassRef(), &scxSEditRepositoryColorComboBoxItem);
+    FilterEditsController()->Register(TcxColorComboBoxProperties::ClassRef(),
+                                      cxFilterEditHelperClass<TcxFilterColorComboBoxHelper>());
     return true;
 }();
 

@@ -11,6 +11,7 @@
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
@@ -21,9 +22,10 @@
 
 namespace {
 
-// Loading the unit registers the label's kind.
+// Loading the unit registers the label's kind and its filter helper.
 const bool LabelRegistered = [] {
     RegisterEditProperties(TcxLabelProperties::ClassRef(), &scxSEditRepositoryLabelItem);
+    FilterEditsController()->Register(TcxLabelProperties::ClassRef(), cxFilterEditHelperClass<TcxFilterTextEditHelper>());
     return true;
 }();
 

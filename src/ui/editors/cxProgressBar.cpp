@@ -11,6 +11,7 @@
 #include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditDefaultValuesProvider.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/dxThemeManager.h"
@@ -22,6 +23,8 @@ namespace {
 
 const bool ProgressBarRegistered = [] {
     RegisterEditProperties(TcxProgressBarProperties::ClassRef(), &scxSEditRepositoryProgressBarItem);
+    FilterEditsController()->Register(TcxProgressBarProperties::ClassRef(),
+                                      cxFilterEditHelperClass<TcxFilterProgressBarHelper>());
     return true;
 }();
 

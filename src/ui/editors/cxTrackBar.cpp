@@ -9,6 +9,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
@@ -20,9 +21,10 @@
 
 namespace {
 
-// Loading the unit registers the track bar's kind.
+// Loading the unit registers the track bar's kind and its filter helper.
 const bool TrackBarRegistered = [] {
     RegisterEditProperties(TcxTrackBarProperties::ClassRef(), &scxSEditRepositoryTrackBarItem);
+    FilterEditsController()->Register(TcxTrackBarProperties::ClassRef(), cxFilterEditHelperClass<TcxFilterTrackBarHelper>());
     return true;
 }();
 

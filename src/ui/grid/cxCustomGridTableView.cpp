@@ -20,6 +20,7 @@
 #include "ui/grid/cxGridRows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -1107,21 +1108,24 @@ void TcxCustomGridTableView::DoAction(int AButtonIndex) {
 
 // --- IcxFilterControl -----------------------------------------------------------------------
 
-AnsiString TcxCustomGridTableView::GetCaption(Integer Index) {
+void TcxCustomGridTableView::ItemCaption(Integer Index, AnsiString& Caption) {
     TcxCustomGridTableItem* Item = GetFilterableItem(Index);
-    return Item ? Item->GetCaption() : AnsiString();
+    Caption = Item ? Item->GetCaption() : AnsiString();
 }
 
-TcxFilterCriteria* TcxCustomGridTableView::GetCriteria() { return GetDataController()->GetFilter(); }
+TcxFilterCriteria* TcxCustomGridTableView::FilterCriteria() { return GetDataController()->GetFilter(); }
 
-TObject* TcxCustomGridTableView::GetItemLink(Integer Index) { return GetFilterableItem(Index); }
+TObject* TcxCustomGridTableView::ItemLink(Integer Index) {
+    TcxCustomGridTableItem* Item = GetFilterableItem(Index);
+    return Item ? reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Item->GetID())) : nullptr;
+}
 
-TcxCustomEditProperties* TcxCustomGridTableView::GetProperties(Integer Index) {
+TcxCustomEditProperties* TcxCustomGridTableView::ItemProperties(Integer Index) {
     TcxCustomGridTableItem* Item = GetFilterableItem(Index);
     return Item ? Item->GetProperties() : nullptr;
 }
 
-TcxValueTypeClass TcxCustomGridTableView::GetValueType(Integer Index) {
+TcxValueTypeClass TcxCustomGridTableView::ItemValueType(Integer Index) {
     TcxCustomGridTableItem* Item = GetFilterableItem(Index);
     return Item && Item->GetDataBinding() ? Item->GetDataBinding()->GetValueTypeClass() : nullptr;
 }

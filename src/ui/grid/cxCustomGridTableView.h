@@ -6,6 +6,7 @@
 // stores its filter with the layout.
 #pragma once
 
+#include "ui/editors/cxFilterControl.h"
 #include "ui/grid/cxCustomGridTableItem.h"
 #include "ui/grid/cxCustomGridView.h"
 #include "ui/grid/cxGridDataController.h"
@@ -26,17 +27,6 @@ K_ENUM_INFO(TcxGridDragFocusing, dfNone, dfDragOver, dfDragDrop)
 enum TcxGridShowEditButtons { gsebNever, gsebForFocusedRecord, gsebAlways };
 K_ENUM_INFO(TcxGridShowEditButtons, gsebNever, gsebForFocusedRecord, gsebAlways)
 
-// What the filter builder asks of the view whose filter it edits.
-class IcxFilterControl : public virtual IInterface {
-    K_INTERFACE(IcxFilterControl, "{B9890E09-5400-428D-8F72-1FF8FD15937C}")
-    virtual AnsiString GetCaption(Integer Index) = 0;
-    virtual Integer GetCount() = 0;
-    virtual TcxFilterCriteria* GetCriteria() = 0;
-    virtual TObject* GetItemLink(Integer Index) = 0;
-    virtual AnsiString GetFieldName(Integer Index) = 0;
-    virtual TcxCustomEditProperties* GetProperties(Integer Index) = 0;
-    virtual TcxValueTypeClass GetValueType(Integer Index) = 0;
-};
 
 using TcxGridCanSelectRecordEvent =
     TMethodPtr<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord, bool& AAllow)>;
@@ -284,13 +274,14 @@ public:
     TcxNavigatorControlNotifier* GetNotifier() override { return FNavigatorNotifier; }
     bool IsActive() override { return true; }
     // IcxFilterControl
-    AnsiString GetCaption(Integer Index) override;
-    Integer GetCount() override { return static_cast<Integer>(FFilterableItems.size()); }
-    TcxFilterCriteria* GetCriteria() override;
-    TObject* GetItemLink(Integer Index) override;
-    AnsiString GetFieldName(Integer) override { return ""; }
-    TcxCustomEditProperties* GetProperties(Integer Index) override;
-    TcxValueTypeClass GetValueType(Integer Index) override;
+    void ItemCaption(Integer Index, AnsiString& Caption) override;
+    Integer ItemCount() override { return static_cast<Integer>(FFilterableItems.size()); }
+    TcxFilterCriteria* FilterCriteria() override;
+    // The item's identifier, which the filter control keeps as the link.
+    TObject* ItemLink(Integer Index) override;
+    void ItemFieldName(Integer, AnsiString& Name) override { Name.clear(); }
+    TcxCustomEditProperties* ItemProperties(Integer Index) override;
+    TcxValueTypeClass ItemValueType(Integer Index) override;
 
     // Overrides of the view base.
     void CreateHandlers() override;

@@ -5,6 +5,7 @@
 #include "platform/rtl/StringList.h"
 #include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataSummary.h"
+#include "ui/editors/cxFilterControl.h"
 #include "ui/grid/cxStorage.h"
 
 #include <filesystem>
@@ -226,6 +227,32 @@ TEST_F(TTableViewBaseTest, RenamingTheViewRenamesItsItems) {
     View->SetName("Grid");
     EXPECT_EQ(Item(0)->GetName(), "GridName");
     EXPECT_EQ(Item(1)->GetName(), "GridSum") << "the old prefix is matched without regard to case";
+}
+
+} // namespace
+
+namespace {
+
+// The view as the filter control's link: its items by identifier, its
+// data controller's filter as the criteria.
+TEST_F(TTableViewBaseTest, TheFilterControlEditsTheViewsFilter) {
+    Fill(4);
+    TcxDataFilterCriteria* F = View->GetDataController()->GetFilter();
+    F->AddItem(nullptr, Item(1), foGreater, Variant(1), "1");
+    auto* Control = new TcxFilterControl(Form);
+    Control->SetLinkComponent(View);
+    ASSERT_EQ(Control->GetFilterLink(), static_cast<IcxFilterControl*>(View));
+    ASSERT_EQ(Control->GetRowCount(), 2);
+    auto* Row = static_cast<TcxConditionViewInfo*>(Control->GetRow(1));
+    EXPECT_EQ(Row->ItemTitle, Item(1)->GetCaption());
+    EXPECT_EQ(Row->ItemIndex, 1);
+    Row->SetOperator(coLess);
+    Control->ApplyFilter();
+    auto* Stored = static_cast<TcxFilterCriteriaItem*>(F->GetRoot()->Items(0));
+    ASSERT_NE(Stored, nullptr);
+    EXPECT_EQ(Stored->GetOperatorKind(), foLess);
+    EXPECT_EQ(F->FindItemByItemLink(Item(1)), Stored);
+    Control->Free();
 }
 
 } // namespace

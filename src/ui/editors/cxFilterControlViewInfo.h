@@ -1,0 +1,64 @@
+// The filter control's layout: one row per group or condition, indented by
+// level, each a button followed by its text parts and values, and the
+// add-condition button below the last row; and the hit test over them.
+#pragma once
+
+#include "ui/editors/cxFilterControl.h"
+#include "ui/foundation/cxLookAndFeelPainterTypes.h"
+
+#include <memory>
+
+class TBitmap;
+class TcxCanvas;
+class TcxCustomEditStyle;
+
+extern const TResStringRec cxSFilterBoolOperatorAndText, cxSFilterBoolOperatorOrText,
+    cxSFilterBoolOperatorNotAndText, cxSFilterBoolOperatorNotOrText, cxSFilterAndCaption;
+
+// The text of a group's Boolean operator: "AND", "OR", "NOT AND", "NOT OR".
+AnsiString GetFilterBoolOperatorText(TcxFilterBoolOperatorKind AKind);
+
+class TcxFilterControlViewInfo : public TObject {
+    K_CLASS(TcxFilterControlViewInfo, TObject)
+public:
+    explicit TcxFilterControlViewInfo(TcxCustomFilterControl* AControl);
+    ~TcxFilterControlViewInfo() override;
+
+    void Calculate();
+    // Lays one row out again in its own bounds.
+    void CalculateRow(TcxCustomRowViewInfo* ARow);
+    TcxFilterRowPartInfo GetHitInfo(TShiftState AShift, const TPoint& P);
+    TcxCanvas* GetCanvas() const { return FCanvas.get(); }
+    // Draws the rows off screen and copies them onto ACanvas.
+    void Paint(TcxCanvas* ACanvas);
+
+    Integer RowStep = 0;
+    Integer ValueMinWidth = 0;
+    Integer WidestRow = 0;
+    bool Enabled = false;
+    TRect NewConditionBounds{};
+    AnsiString NewConditionText;
+    TcxButtonState AddConditionState = cxbsNormal;
+    TRect FocusRect{};
+
+private:
+    void LayoutRow(TcxCustomRowViewInfo* ARow, const TRect& R);
+    Integer LayoutGroup(TcxGroupViewInfo* AGroup);
+    Integer LayoutCondition(TcxConditionViewInfo* ACondition);
+    void LayoutValues(TcxConditionViewInfo* ACondition);
+    TSize TextSize(TFont* AFont, const AnsiString& AText);
+    TRect Centred(Integer ALeft, Integer AWidth, Integer AHeight, const TRect& ARow) const;
+    TcxButtonState StateOf(TcxCustomRowViewInfo* ARow, TcxFilterRowPart APart);
+    bool IsActiveValue(TcxConditionViewInfo* ACondition, Integer AIndex);
+    TRect PartBounds(const TcxFilterRowPartInfo& AInfo);
+    void PaintRow(TcxCustomRowViewInfo* ARow);
+    void PaintText(TFont* AFont, Integer X, Integer Y, const AnsiString& AText);
+    void PaintButton(const TRect& R, const AnsiString& ACaption, TcxButtonState AState);
+    void PaintLevelLines(TcxCustomRowViewInfo* ARow);
+
+    TcxCustomFilterControl* FControl;
+    std::unique_ptr<TBitmap> FBitmap;
+    std::unique_ptr<TcxCanvas> FCanvas;
+    // The style values are measured and drawn with.
+    std::unique_ptr<TcxCustomEditStyle> FValueStyle;
+};
