@@ -1120,8 +1120,8 @@ bool TcxGridTableView::DoCustomDrawGroupCell(TcxCanvas* ACanvas, TcxGridTableCel
     return ADone;
 }
 
-bool TcxGridTableView::DoCustomDrawIndicatorCell(TcxCanvas* ACanvas, TcxGridIndicatorItemViewInfo* AViewInfo,
-                                                 bool& ADone) {
+bool TcxGridTableView::DoCustomDrawIndicatorCell(TcxCanvas* ACanvas,
+                                                 TcxCustomGridIndicatorItemViewInfo* AViewInfo, bool& ADone) {
     if (OnCustomDrawIndicatorCell) OnCustomDrawIndicatorCell(this, ACanvas, AViewInfo, ADone);
     return ADone;
 }

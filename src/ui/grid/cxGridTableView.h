@@ -15,7 +15,7 @@ class TcxGridColumnHeaderViewInfo;
 class TcxGridTableController;
 class TcxGridTableViewInfo;
 class TcxGridTableCellViewInfo;
-class TcxGridIndicatorItemViewInfo;
+class TcxCustomGridIndicatorItemViewInfo;
 class TcxCustomGridPartViewInfo;
 class TBitmap;
 
@@ -40,7 +40,7 @@ using TcxGridColumnEvent = TMethodPtr<void(TcxGridTableView* Sender, TcxGridColu
 using TcxGridTableCellCustomDrawEvent = TMethodPtr<void(TcxGridTableView* Sender, TcxCanvas* ACanvas,
                                                         TcxGridTableCellViewInfo* AViewInfo, bool& ADone)>;
 using TcxGridIndicatorCellCustomDrawEvent = TMethodPtr<void(
-    TcxGridTableView* Sender, TcxCanvas* ACanvas, TcxGridIndicatorItemViewInfo* AViewInfo, bool& ADone)>;
+    TcxGridTableView* Sender, TcxCanvas* ACanvas, TcxCustomGridIndicatorItemViewInfo* AViewInfo, bool& ADone)>;
 using TcxGridPartCustomDrawBackgroundEvent = TMethodPtr<void(
     TcxGridTableView* Sender, TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone)>;
 
@@ -520,7 +520,8 @@ public:
     virtual bool DoCustomDrawColumnHeader(TcxCanvas* ACanvas, TcxGridColumnHeaderViewInfo* AViewInfo, bool& ADone);
     virtual bool DoCustomDrawFooterCell(TcxCanvas* ACanvas, TcxGridColumnHeaderViewInfo* AViewInfo, bool& ADone);
     virtual bool DoCustomDrawGroupCell(TcxCanvas* ACanvas, TcxGridTableCellViewInfo* AViewInfo, bool& ADone);
-    virtual bool DoCustomDrawIndicatorCell(TcxCanvas* ACanvas, TcxGridIndicatorItemViewInfo* AViewInfo, bool& ADone);
+    virtual bool DoCustomDrawIndicatorCell(TcxCanvas* ACanvas, TcxCustomGridIndicatorItemViewInfo* AViewInfo,
+                                           bool& ADone);
     virtual bool DoCustomDrawPartBackground(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone);
     virtual void DoCustomization();
     virtual void DoLeftPosChanged();
