@@ -100,14 +100,16 @@ void TcxGridColumnStyles::GetHeaderParams(TcxStyleViewParams& AParams) {
 // --- the column ------------------------------------------------------------------
 
 TcxGridColumn::TcxGridColumn(TComponent* AOwner) : TcxCustomGridTableItem(AOwner) {
+    RecreateSubObjects();
     FHeaderGlyphAlignmentVert = vaCenter;
 }
 
 TcxGridColumn::~TcxGridColumn() {
-    if (TcxGridTableView* View = GetGridView())
+    // While the view itself goes, it is only its base part any more.
+    if (auto* View = dynamic_cast<TcxGridTableView*>(TcxCustomGridTableItem::GetGridView())) {
         if (View->GetPreview() && View->GetPreview()->GetColumn() == this) View->GetPreview()->SetColumn(nullptr);
-    if (TcxGridTableView* View = GetGridView())
         if (auto* C = View->GetController()) C->ColumnRemoved(this);
+    }
     delete FHeaderGlyph;
     FHeaderGlyph = nullptr;
 }
@@ -940,7 +942,8 @@ void TcxGridTableSummaryGroupItemLink::SetStoredPropertyValue(const AnsiString& 
 
 TcxGridTableView::TcxGridTableView(TComponent* AOwner) : TcxCustomGridTableView(AOwner) {}
 
-TcxGridTableView::~TcxGridTableView() = default;
+// The base's destructor reaches only its own options: the preview goes here.
+TcxGridTableView::~TcxGridTableView() { FreeAndNil(FPreview); }
 
 void TcxGridTableView::BeforeDestruction() { TcxCustomGridTableView::BeforeDestruction(); }
 
