@@ -15,6 +15,7 @@
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableViewInfo.h"
 
 #include <algorithm>
 #include <limits>
@@ -1059,10 +1060,8 @@ TcxCustomDataControllerClass TcxGridTableView::GetDataControllerClass() {
 TcxGridViewHandlerClass TcxGridTableView::GetControllerClass() { return TcxGridTableController::ClassRef(); }
 TcxGridViewHandlerClass TcxGridTableView::GetPainterClass() { return TcxCustomGridTableView::GetPainterClass(); }
 TcxGridViewHandlerClass TcxGridTableView::GetViewDataClass() { return TcxGridViewData::ClassRef(); }
-TcxGridViewHandlerClass TcxGridTableView::GetViewInfoCacheClass() {
-    return TcxCustomGridTableView::GetViewInfoCacheClass();
-}
-TcxGridViewHandlerClass TcxGridTableView::GetViewInfoClass() { return TcxCustomGridTableView::GetViewInfoClass(); }
+TcxGridViewHandlerClass TcxGridTableView::GetViewInfoCacheClass() { return TcxGridTableViewInfoCache::ClassRef(); }
+TcxGridViewHandlerClass TcxGridTableView::GetViewInfoClass() { return TcxGridTableViewInfo::ClassRef(); }
 TcxCustomGridOptionsClass TcxGridTableView::GetBackgroundBitmapsClass() {
     return TcxGridTableBackgroundBitmaps::ClassRef();
 }
@@ -1173,7 +1172,7 @@ TcxGridViewData* TcxGridTableView::GetViewData() const {
 }
 
 TcxGridTableViewInfo* TcxGridTableView::GetViewInfo() const {
-    return reinterpret_cast<TcxGridTableViewInfo*>(TcxCustomGridTableView::GetViewInfo());
+    return static_cast<TcxGridTableViewInfo*>(TcxCustomGridTableView::GetViewInfo());
 }
 
 #define K_DEFINE(Type, Name)                                                                                   \

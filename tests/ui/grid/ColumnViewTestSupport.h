@@ -11,7 +11,7 @@ class TTestColumnView : public TcxGridTableView {
 public:
     explicit TTestColumnView(TComponent* AOwner = nullptr) : TcxGridTableView(AOwner) {}
     TcxGridViewHandlerClass GetViewInfoClass() override {
-        return ViewInfoClass ? ViewInfoClass : TTestTableViewInfo::ClassRef();
+        return ViewInfoClass ? ViewInfoClass : TcxGridTableView::GetViewInfoClass();
     }
     static inline TcxGridViewHandlerClass ViewInfoClass = nullptr;
 };
