@@ -11,6 +11,7 @@
 #include "platform/vcl/Forms.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/data/cxValueType.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridComponentMeta.h"
 #include "ui/grid/cxGridDataController.h"
@@ -57,7 +58,8 @@ public:
         SetColor(clBtnFace);
 
         Grid = cxCreateGridComponent<TcxGrid>(this);
-        Grid->SetParent(this);
+        // The classic look.
+        Grid->GetLookAndFeel()->SetKind(lfStandard);
         const TRect R = GridRect();
         Grid->SetBounds(R.Left, R.Top, R.Width(), R.Height());
         Level = new TcxGridLevel(this);
@@ -97,6 +99,9 @@ public:
         O->SetNewItemRow(true);
         O->SetGridLineColor(clGray);
         View->GetFiltering()->SetVisible(fvAlways);
+        // Placed once built: rebuilding the layout of a grid on a hidden form
+        // would move the keyboard focus.
+        Grid->SetParent(this);
     }
 
     TcxGrid* Grid = nullptr;

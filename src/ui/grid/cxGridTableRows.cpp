@@ -4,6 +4,9 @@
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridTableIndicator.h"
+#include "ui/grid/cxGridTablePainters.h"
+#include "ui/grid/cxGridTableRowFooters.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 
@@ -20,6 +23,11 @@ bool HorzGridLines(TcxGridTableView* AView) {
     return L == glBoth || L == glHorizontal;
 }
 
+// The view painter, which collects the grid lines of a paint.
+TcxGridTablePainter* TablePainterOf(TcxGridTableView* AView) {
+    return static_cast<TcxGridTablePainter*>(AView->GetPainter());
+}
+
 // The "Qq" height of AFont on the view's canvas.
 Integer LineHeight(TcxGridTableViewInfo* AViewInfo, TFont* AFont) {
     return AViewInfo->GetFontHeight(AFont);
@@ -31,7 +39,52 @@ Integer LineHeight(TcxGridTableViewInfo* AViewInfo, TFont* AFont) {
 
 TcxCustomGridRowViewInfo::TcxCustomGridRowViewInfo(TcxCustomGridRecordsViewInfo* ARecordsViewInfo,
                                                    TcxCustomGridRecord* ARecord)
-    : TcxCustomGridRecordViewInfo(ARecordsViewInfo, ARecord) {}
+    : TcxCustomGridRecordViewInfo(ARecordsViewInfo, ARecord) {
+    if (TcxGridIndicatorViewInfo* Indicator = GetGridViewInfo()->GetIndicatorViewInfo())
+        FIndicatorItem = Indicator->AddRowItem(this);
+}
+
+TcxCustomGridRowViewInfo::~TcxCustomGridRowViewInfo() {
+    delete FFootersViewInfo;
+    if (FIndicatorItem) {
+        FIndicatorItem->SetRowViewInfo(nullptr);
+        delete FIndicatorItem;
+    }
+}
+
+TcxGridRowFootersViewInfoClass TcxCustomGridRowViewInfo::GetFootersViewInfoClass() {
+    return TcxGridRowFootersViewInfo::ClassRef();
+}
+
+TcxGridRowFootersViewInfo* TcxCustomGridRowViewInfo::GetFootersViewInfo() {
+    if (!FFootersViewInfo) FFootersViewInfo = GetFootersViewInfoClass()->Create(this);
+    return FFootersViewInfo;
+}
+
+Integer TcxCustomGridRowViewInfo::GetFootersHeight() { return GetFootersViewInfo()->GetHeight(); }
+
+void TcxCustomGridRowViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    // The footers are made anew for this calculation.
+    FreeAndNil(FFootersViewInfo);
+    TcxCustomGridRecordViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
+    const TRect& B = Bounds();
+    TcxGridIndicatorViewInfo* Indicator = GetGridViewInfo()->GetIndicatorViewInfo();
+    if (FIndicatorItem && Indicator && Indicator->GetVisible())
+        FIndicatorItem->Calculate(Indicator->Bounds().Left, B.Top, Indicator->Bounds().Width(), B.Height());
+    GetFootersViewInfo()->Calculate(GetContentLeft(), B.Top + B.Height() - GetNonBaseHeight());
+}
+
+void TcxCustomGridRowViewInfo::Offset(Integer DX, Integer DY) {
+    TcxCustomGridRecordViewInfo::Offset(DX, DY);
+    if (FFootersViewInfo) FFootersViewInfo->Offset(DX, DY);
+    // The indicator does not scroll sideways.
+    if (FIndicatorItem && FIndicatorItem->GetCalculated()) FIndicatorItem->Offset(0, DY);
+}
+
+void TcxCustomGridRowViewInfo::BeforeRecalculation() {
+    TcxCustomGridRecordViewInfo::BeforeRecalculation();
+    if (FFootersViewInfo) FFootersViewInfo->BeforeRecalculation();
+}
 
 TcxGridTableView* TcxCustomGridRowViewInfo::GetGridView() const {
     return static_cast<TcxGridTableView*>(GetTableView());
@@ -182,6 +235,8 @@ void TcxCustomGridRowViewInfo::GetLevelIndentHorzLineBounds(Integer ALevel, TRec
 }
 
 TcxCustomGridHitTest* TcxCustomGridRowViewInfo::GetHitTest(TPoint P) {
+    if (FFootersViewInfo)
+        if (TcxCustomGridHitTest* Footer = FFootersViewInfo->GetHitTest(P)) return Footer;
     TcxCustomGridHitTest* H = TcxCustomGridRecordViewInfo::GetHitTest(P);
     if (H && P.X >= Bounds().Left && P.X < GetContentLeft() && Is<TcxGridRecordHitTest>(H) &&
         !Is<TcxGridExpandButtonHitTest>(H)) {
@@ -765,6 +820,8 @@ void TcxCustomGridRowPainter::Paint() {
     TcxCustomGridRecordPainter::Paint();
 }
 
+void TcxCustomGridRowPainter::DrawFooters() { GetRowViewInfo()->GetFootersViewInfo()->Paint(GetCanvas()); }
+
 void TcxCustomGridRowPainter::DrawIndent() {
     TcxCustomGridRowViewInfo* Row = GetRowViewInfo();
     for (Integer Level = 0; Level < Row->GetLevelIndentCount(); ++Level) {
@@ -789,14 +846,23 @@ void TcxCustomGridRowPainter::DrawIndentPart(Integer ALevel, const TRect& ABound
         Row->GetGridView()->GetStyles()->GetGroupParams(nullptr, ALevel, Params);
         GetCanvas()->FillRect(Back, Params.Color);
     }
-    GetCanvas()->FillRect(Vert, VI->GetGridLineColor());
-    GetCanvas()->FillRect(Horz, VI->GetGridLineColor());
+    (void)VI;
+    TcxGridTablePainter* Painter = TablePainterOf(Row->GetGridView());
+    Painter->AddGridLine(Vert);
+    Painter->AddGridLine(Horz);
 }
 
 void TcxCustomGridRowPainter::DrawLastHorzGridLine() {
     TRect R;
     GetRowViewInfo()->GetLastHorzGridLineBounds(R);
-    GetCanvas()->FillRect(R, GetRowViewInfo()->GetGridViewInfo()->GetGridLineColor());
+    TablePainterOf(GetRowViewInfo()->GetGridView())->AddGridLine(R);
+}
+
+void TcxGridDataCellPainter::DrawBorder(TcxBorder ASide) {
+    TRect R;
+    GetViewInfo()->GetBorderBounds(ASide, R);
+    TablePainterOf(static_cast<TcxGridDataCellViewInfo*>(GetViewInfo())->GetDataRowViewInfo()->GetGridView())
+        ->AddGridLine(R);
 }
 
 void TcxCustomGridRowPainter::DrawSeparator() {

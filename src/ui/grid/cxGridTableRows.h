@@ -13,6 +13,10 @@ class TcxGridTableView;
 class TcxGridTableViewInfo;
 class TcxGridRowsViewInfo;
 class TcxGridColumn;
+class TcxGridIndicatorRowItemViewInfo;
+class TcxGridRowFootersViewInfo;
+struct TcxGridRowFootersViewInfoMeta;
+using TcxGridRowFootersViewInfoClass = const TcxGridRowFootersViewInfoMeta*;
 
 // --- hit tests -------------------------------------------------------------------
 
@@ -35,8 +39,12 @@ class TcxCustomGridRowViewInfo : public TcxCustomGridRecordViewInfo {
     K_CLASS(TcxCustomGridRowViewInfo, TcxCustomGridRecordViewInfo)
 public:
     TcxCustomGridRowViewInfo(TcxCustomGridRecordsViewInfo* ARecordsViewInfo, TcxCustomGridRecord* ARecord);
+    ~TcxCustomGridRowViewInfo() override;
 
     // Overrides of the record base.
+    void Calculate(Integer ALeft, Integer ATop, Integer AWidth = -1, Integer AHeight = -1) override;
+    void Offset(Integer DX, Integer DY) override;
+    void BeforeRecalculation() override;
     Integer CalculateWidth() override;
     void GetContentBoundsOf(TRect& R) override;
     void GetExpandButtonAreaBounds(TRect& R) override { R = TRect{}; }
@@ -56,9 +64,9 @@ public:
     virtual Integer GetBaseHeight() { return Bounds().Height() - GetNonBaseHeight(); }
     virtual Integer GetDataLeft() { return GetContentLeft(); }
     virtual Integer GetDataWidth() { return GetContentWidth(); }
-    // The height of the group footers under the row; they come with the
-    // group footers container.
-    virtual Integer GetFootersHeight() { return 0; }
+    // The height of the group footers under the row.
+    virtual Integer GetFootersHeight();
+    virtual TcxGridRowFootersViewInfoClass GetFootersViewInfoClass();
     virtual void GetLastHorzGridLineBounds(TRect& R);
     virtual Integer GetMaxHeight() { return Bounds().Height(); }
     virtual Integer GetNonCellsHeight() { return Bounds().Height() - GetCellsHeight(); }
@@ -73,6 +81,12 @@ public:
     virtual Integer GetSeparatorWidth();
 
     // --- plain operations -------------------------------------------------------
+    // The group footers, made on first use and again at every Calculate.
+    TcxGridRowFootersViewInfo* GetFootersViewInfo();
+    // The row's item in the indicator (made with the row).
+    TcxGridIndicatorRowItemViewInfo* GetIndicatorItem() const { return FIndicatorItem; }
+    // The indicator went first.
+    void IndicatorItemDestroyed() { FIndicatorItem = nullptr; }
     TcxGridTableView* GetGridView() const;
     TcxGridTableViewInfo* GetGridViewInfo() const;
     TcxGridRowsViewInfo* GetRowsViewInfo() const;
@@ -91,6 +105,10 @@ public:
     // The whole row and, when shown, its item in the indicator.
     void GetRepaintBounds(TRect& R);
     bool HasHorzGridLines();
+
+private:
+    TcxGridRowFootersViewInfo* FFootersViewInfo = nullptr;
+    TcxGridIndicatorRowItemViewInfo* FIndicatorItem = nullptr;
 };
 
 // --- cells of a row ------------------------------------------------------------------
@@ -249,6 +267,8 @@ class TcxGridNewItemRowViewInfo : public TcxGridDataRowViewInfo {
     K_CLASS(TcxGridNewItemRowViewInfo, TcxGridDataRowViewInfo)
 public:
     using TcxGridDataRowViewInfo::TcxGridDataRowViewInfo;
+    // Not among the rows on screen, and always shown when made.
+    bool GetVisible() override { return true; }
     Integer CalculateHeight() override;
     Integer GetHeight() override;
     Integer GetNonBaseHeight() override;
@@ -314,7 +334,7 @@ public:
     using TcxCustomGridRecordPainter::TcxCustomGridRecordPainter;
     void Paint() override;
     // --- virtual operations, in slot order ----------------------------------
-    virtual void DrawFooters() {}
+    virtual void DrawFooters();
     virtual void DrawIndent();
     virtual void DrawIndentPart(Integer ALevel, const TRect& ABounds);
     virtual void DrawLastHorzGridLine();
@@ -325,10 +345,13 @@ public:
     }
 };
 
+// Hands its border lines to the view painter, which draws all of a paint's
+// grid lines at once.
 class TcxGridDataCellPainter : public TcxGridTableDataCellPainter {
     K_CLASS(TcxGridDataCellPainter, TcxGridTableDataCellPainter)
 public:
     using TcxGridTableDataCellPainter::TcxGridTableDataCellPainter;
+    void DrawBorder(TcxBorder ASide) override;
 };
 
 class TcxGridDataRowPainter : public TcxCustomGridRowPainter {

@@ -15,6 +15,7 @@
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTablePainters.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 
 #include <algorithm>
@@ -1058,7 +1059,7 @@ TcxCustomDataControllerClass TcxGridTableView::GetDataControllerClass() {
 }
 
 TcxGridViewHandlerClass TcxGridTableView::GetControllerClass() { return TcxGridTableController::ClassRef(); }
-TcxGridViewHandlerClass TcxGridTableView::GetPainterClass() { return TcxCustomGridTableView::GetPainterClass(); }
+TcxGridViewHandlerClass TcxGridTableView::GetPainterClass() { return TcxGridTablePainter::ClassRef(); }
 TcxGridViewHandlerClass TcxGridTableView::GetViewDataClass() { return TcxGridViewData::ClassRef(); }
 TcxGridViewHandlerClass TcxGridTableView::GetViewInfoCacheClass() { return TcxGridTableViewInfoCache::ClassRef(); }
 TcxGridViewHandlerClass TcxGridTableView::GetViewInfoClass() { return TcxGridTableViewInfo::ClassRef(); }

@@ -8,6 +8,10 @@
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableFilter.h"
+#include "ui/grid/cxGridTableFooter.h"
+#include "ui/grid/cxGridTableIndicator.h"
+#include "ui/grid/cxGridTablePainters.h"
 #include "ui/grid/cxGridTableView.h"
 
 #include <algorithm>
@@ -276,12 +280,29 @@ TcxCustomGridRecordsViewInfoClass TcxGridTableViewInfo::GetRecordsViewInfoClass(
 void TcxGridTableViewInfo::CreateViewInfos() {
     FDataWidth = 0;
     FClientBoundsCalculated = false;
+    // The parts join the list in this order; the indicator comes before the
+    // rows, whose row view infos make their items in it.
+    FGroupByBoxViewInfo = new TcxGridGroupByBoxViewInfo(this);
+    FHeaderViewInfo = new TcxGridHeaderViewInfo(this);
+    FFilterViewInfo = new TcxGridFilterViewInfo(this);
+    FFooterViewInfo = new TcxGridFooterViewInfo(this);
+    FIndicatorViewInfo = new TcxGridIndicatorViewInfo(this);
     TcxCustomGridTableViewInfo::CreateViewInfos();
 }
 
 void TcxGridTableViewInfo::DestroyViewInfos(bool AIsRecreating) {
+    // The rows first: their row view infos free their indicator items.
     TcxCustomGridTableViewInfo::DestroyViewInfos(AIsRecreating);
+    FreeAndNil(FIndicatorViewInfo);
+    FreeAndNil(FFooterViewInfo);
+    FreeAndNil(FFilterViewInfo);
+    FreeAndNil(FHeaderViewInfo);
+    FreeAndNil(FGroupByBoxViewInfo);
     FClientBoundsCalculated = false;
+}
+
+TcxCustomGridCellPainterClass TcxGridTableViewInfo::GetFooterPainterClass() {
+    return TcxGridFooterPainter::ClassRef();
 }
 
 void TcxGridTableViewInfo::AddPart(TcxCustomGridPartViewInfo* APart) {
@@ -308,24 +329,60 @@ Integer TcxGridTableViewInfo::GetIndicatorWidth() {
 }
 
 Integer TcxGridTableViewInfo::GetTopPartsHeight() {
-    return 0;
+    Integer Result = 0;
+    for (TcxCustomGridPartViewInfo* Part : FParts)
+        if (Part->GetAlignment() == gpaTop) Result += Part->GetHeight();
+    return Result;
 }
 
 Integer TcxGridTableViewInfo::GetBottomPartsHeight() {
-    return 0;
+    Integer Result = 0;
+    for (TcxCustomGridPartViewInfo* Part : FParts)
+        if (Part->GetAlignment() == gpaBottom) Result += Part->GetHeight();
+    return Result;
 }
 
-Integer TcxGridTableViewInfo::GetHeaderHeight() {
-    return 0;
-}
+Integer TcxGridTableViewInfo::GetHeaderHeight() { return FHeaderViewInfo ? FHeaderViewInfo->GetHeight() : 0; }
 
-Integer TcxGridTableViewInfo::GetFooterHeight() {
-    return 0;
-}
+Integer TcxGridTableViewInfo::GetFooterHeight() { return FFooterViewInfo ? FFooterViewInfo->GetHeight() : 0; }
 
+// Top parts stack down from the site's top in list order, bottom parts up
+// from its bottom; a part's place depends only on the parts before it.
 void TcxGridTableViewInfo::CalculatePartBounds(TcxCustomGridPartViewInfo* APart, TRect& R) {
-    (void)APart;
-    GetClientBounds(R);
+    const TRect Site = TcxCustomGridTableViewInfo::GetClientBoundsField();
+    R = Site;
+    if (APart->GetIsFullWidth()) {
+        R.Right = Site.Right;
+    } else {
+        R.Left += GetIndicatorWidth();
+        if (APart->GetIsScrollable()) R.Left -= GetLeftPos();
+        R.Right = R.Left + APart->CalculateWidth();
+    }
+    const bool Top = APart->GetAlignment() == gpaTop;
+    Integer Before = 0;
+    for (TcxCustomGridPartViewInfo* Part : FParts) {
+        if (Part == APart) break;
+        if ((Part->GetAlignment() == gpaTop) == Top) Before += Part->GetHeight();
+    }
+    if (Top) {
+        R.Top = Site.Top + Before;
+        R.Bottom = R.Top + APart->GetPartHeight();
+    } else {
+        R.Bottom = Site.Bottom - Before;
+        R.Top = R.Bottom - APart->GetPartHeight();
+    }
+}
+
+void TcxGridTableViewInfo::CalculateParts() {
+    for (TcxCustomGridPartViewInfo* Part : std::vector<TcxCustomGridPartViewInfo*>(FParts)) Part->MainCalculate();
+    FClientBoundsCalculated = false;
+    TRect Client;
+    GetClientBounds(Client);
+    // From the header's top to the footer's bottom, at the site's left.
+    if (FIndicatorViewInfo)
+        FIndicatorViewInfo->Calculate(TcxCustomGridTableViewInfo::GetClientBoundsField().Left,
+                                      Client.Top - GetHeaderHeight(), GetIndicatorWidth(),
+                                      GetHeaderHeight() + Client.Height() + GetFooterHeight());
 }
 
 void TcxGridTableViewInfo::GetClientBounds(TRect& R) {
@@ -355,8 +412,7 @@ void TcxGridTableViewInfo::BeforeCalculating() {
 void TcxGridTableViewInfo::Calculate() {
     Recreate();
     FClientBoundsCalculated = false;
-    TRect Client;
-    GetClientBounds(Client);
+    CalculateParts();
     TcxCustomGridTableViewInfo::Calculate();
 }
 
@@ -546,6 +602,9 @@ void TcxGridTableViewInfo::GetHorzScrollBounds(TRect& R) {
 }
 
 void TcxGridTableViewInfo::OffsetView(Integer ADX, Integer ADY) {
+    // The parts that scroll with the columns move with the rows.
+    for (TcxCustomGridPartViewInfo* Part : FParts)
+        if (Part->GetIsScrollable() && Part->GetVisible()) Part->Offset(ADX, 0);
     TcxCustomGridTableViewInfo::OffsetView(ADX, ADY);
 }
 
@@ -581,6 +640,14 @@ void TcxGridTableViewInfo::CalculateHorzScrollRects(Integer ADX, TRect& AScrollR
 }
 
 TcxCustomGridHitTest* TcxGridTableViewInfo::GetHitTest(TPoint P) {
+    const TRect Site = TcxCustomGridTableViewInfo::GetClientBoundsField();
+    if (PtInRect(&Site, P)) {
+        if (FIndicatorViewInfo && FIndicatorViewInfo->GetCalculated())
+            if (TcxCustomGridHitTest* H = FIndicatorViewInfo->GetHitTest(P)) return H;
+        for (TcxCustomGridPartViewInfo* Part : FParts)
+            if (Part->GetVisible() && Part->GetCalculated())
+                if (TcxCustomGridHitTest* H = Part->GetHitTest(P)) return H;
+    }
     return TcxCustomGridTableViewInfo::GetHitTest(P);
 }
 

@@ -148,6 +148,14 @@ public:
         return FParts[static_cast<std::size_t>(AIndex)];
     }
     Integer GetPartIndex(const TcxCustomGridPartViewInfo* APart) const;
+    // The parts and the indicator, made at every calculation: the group-by
+    // box, the header, the filter bar, the footer, then the indicator.
+    TcxGridGroupByBoxViewInfo* GetGroupByBoxViewInfo() const { return FGroupByBoxViewInfo; }
+    TcxGridHeaderViewInfo* GetHeaderViewInfo() const { return FHeaderViewInfo; }
+    TcxGridFilterViewInfo* GetFilterViewInfo() const { return FFilterViewInfo; }
+    TcxGridFooterViewInfo* GetFooterViewInfo() const { return FFooterViewInfo; }
+    TcxGridIndicatorViewInfo* GetIndicatorViewInfo() const { return FIndicatorViewInfo; }
+    virtual TcxCustomGridCellPainterClass GetFooterPainterClass();
 
     // --- the column headers the rows follow ---------------------------------------
     // These answer from the header part when there is one; until then from
@@ -194,7 +202,14 @@ public:
     void TakeGridModeBufferCountUpdate() { FGridModeBufferCountUpdatePending = false; }
 
 private:
+    void CalculateParts();
+
     bool FGridModeBufferCountUpdatePending = false;
+    TcxGridGroupByBoxViewInfo* FGroupByBoxViewInfo = nullptr;
+    TcxGridHeaderViewInfo* FHeaderViewInfo = nullptr;
+    TcxGridFilterViewInfo* FFilterViewInfo = nullptr;
+    TcxGridFooterViewInfo* FFooterViewInfo = nullptr;
+    TcxGridIndicatorViewInfo* FIndicatorViewInfo = nullptr;
 
     std::vector<TcxCustomGridPartViewInfo*> FParts;
     TRect FClientBounds{};
