@@ -397,3 +397,69 @@ TEST_F(TGridHeaderPaintTest, GroupByBoxTextAndConnectors) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TGridHeaderTest, CustomDrawingAsksTheColumnThenTheView) {
+    struct Case {
+        bool ColumnHandler, ColumnDone, ViewHandler;
+        const char* Expected;
+    } const Cases[] = {
+        {false, false, false, ""},           {true, false, false, "column;"}, {true, true, true, "column;"},
+        {true, false, true, "column;view;"}, {false, false, true, "view;"},
+    };
+    for (const Case& C : Cases) {
+        std::string Log;
+        Column(0)->OnCustomDrawHeader = nullptr;
+        View->OnCustomDrawColumnHeader = nullptr;
+        if (C.ColumnHandler)
+            Column(0)->OnCustomDrawHeader = [&](TcxGridTableView*, TcxCanvas*,
+                                                TcxGridColumnHeaderViewInfo* AViewInfo, bool& ADone) {
+                EXPECT_EQ(AViewInfo->GetColumn(), Column(0));
+                Log += "column;";
+                ADone = C.ColumnDone;
+            };
+        if (C.ViewHandler)
+            View->OnCustomDrawColumnHeader = [&](TcxGridTableView*, TcxCanvas*, TcxGridColumnHeaderViewInfo*,
+                                                 bool& ADone) {
+                Log += "view;";
+                ADone = true;
+            };
+        TcxGridColumnHeaderViewInfo* Item = MakeHeader(0, 0)->GetItem(0);
+        EXPECT_EQ(Item->HasCustomDraw(), C.ColumnHandler || C.ViewHandler);
+        TPaintSurface S(SiteWidth, 40, clLime);
+        Item->Paint(&S.Canvas);
+        EXPECT_EQ(Log, C.Expected);
+    }
+}
+
+TEST_F(TGridHeaderTest, PartBackgroundGoesToTheViewsEvent) {
+    TcxCustomGridCellViewInfo* Seen = nullptr;
+    TcxGridGroupByBoxViewInfo* B = MakeBox();
+    EXPECT_FALSE(B->HasCustomDrawBackground());
+    View->OnCustomDrawPartBackground = [&](TcxGridTableView*, TcxCanvas* ACanvas,
+                                           TcxCustomGridCellViewInfo* AViewInfo, bool& ADone) {
+        Seen = AViewInfo;
+        ACanvas->FillRect(AViewInfo->Bounds(), clRed);
+        ADone = true;
+    };
+    EXPECT_TRUE(B->HasCustomDrawBackground());
+    TPaintSurface S(SiteWidth, B->Bounds().Height(), clLime);
+    B->Paint(&S.Canvas);
+    EXPECT_EQ(Seen, B);
+    EXPECT_EQ(S.Pixel(SiteWidth - 2, 2), TPaintSurface::Rgb(clRed));
+}
+
+TEST_F(TGridHeaderTest, ScrolledHeadersKnowWhetherTheyAreOnScreen) {
+    TcxGridHeaderViewInfo* H = MakeHeader(0, 40);
+    for (Integer I = 0; I < 3; ++I)
+        EXPECT_TRUE(H->GetItem(I)->GetVisible()) << I;
+    H->Offset(-70, 0);
+    EXPECT_FALSE(H->GetItem(0)->GetVisible());
+    EXPECT_TRUE(H->GetItem(1)->GetVisible());
+    EXPECT_EQ(H->GetItem(1)->Bounds().Left, -10);
+    H->Offset(70, 0);
+    EXPECT_TRUE(H->GetItem(0)->GetVisible());
+}
+
+} // namespace
