@@ -5,6 +5,7 @@
 
 #include "PainterTestSupport.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Windows.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
@@ -460,6 +461,22 @@ TEST_F(TGridHeaderTest, ScrolledHeadersKnowWhetherTheyAreOnScreen) {
     EXPECT_EQ(H->GetItem(1)->Bounds().Left, -10);
     H->Offset(70, 0);
     EXPECT_TRUE(H->GetItem(0)->GetVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TGridHeaderTest, PressingAColumnRepaintsOnlyItsHeaders) {
+    TcxGridHeaderViewInfo* H = MakeHeader(0, 40);
+    TcxGridSite* Site = View->GetSite();
+    ASSERT_TRUE(Site->HandleAllocated());
+    Site->Update();
+    RECT Dirty{};
+    ASSERT_FALSE(GetUpdateRect(Site->GetHandle(), &Dirty, FALSE));
+    View->GetController()->SetPressedColumn(Column(1));
+    ASSERT_TRUE(GetUpdateRect(Site->GetHandle(), &Dirty, FALSE));
+    EXPECT_EQ((TRect{Dirty.left, Dirty.top, Dirty.right, Dirty.bottom}), H->GetItem(1)->Bounds());
 }
 
 } // namespace
