@@ -5,6 +5,7 @@
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
@@ -276,12 +277,57 @@ TcxCustomGridRecordsViewInfoClass TcxGridTableViewInfo::GetRecordsViewInfoClass(
 void TcxGridTableViewInfo::CreateViewInfos() {
     FDataWidth = 0;
     FClientBoundsCalculated = false;
+    CreateParts();
     TcxCustomGridTableViewInfo::CreateViewInfos();
 }
 
 void TcxGridTableViewInfo::DestroyViewInfos(bool AIsRecreating) {
     TcxCustomGridTableViewInfo::DestroyViewInfos(AIsRecreating);
+    DestroyParts();
     FClientBoundsCalculated = false;
+}
+
+TcxGridTablePartViewInfoClass TcxGridTableViewInfo::GetGroupByBoxViewInfoClass() {
+    return &cxGridCreatePart<TcxGridGroupByBoxViewInfo>;
+}
+
+TcxGridTablePartViewInfoClass TcxGridTableViewInfo::GetHeaderViewInfoClass() {
+    return &cxGridCreatePart<TcxGridHeaderViewInfo>;
+}
+
+// The parts join the list as they are made: group-by box, header, filter
+// bar, footer.
+void TcxGridTableViewInfo::CreateParts() {
+    auto Make = [this](TcxGridTablePartViewInfoClass AClass) { return AClass ? AClass(this) : nullptr; };
+    FGroupByBoxViewInfo = static_cast<TcxGridGroupByBoxViewInfo*>(Make(GetGroupByBoxViewInfoClass()));
+    FHeaderViewInfo = static_cast<TcxGridHeaderViewInfo*>(Make(GetHeaderViewInfoClass()));
+    FFilterViewInfo = Make(GetFilterViewInfoClass());
+    FFooterViewInfo = Make(GetFooterViewInfoClass());
+    if (TcxGridTableCellViewInfoClass C = GetIndicatorViewInfoClass()) FIndicatorViewInfo = C(this);
+}
+
+void TcxGridTableViewInfo::DestroyParts() {
+    FreeAndNil(FIndicatorViewInfo);
+    FreeAndNil(FFooterViewInfo);
+    FreeAndNil(FFilterViewInfo);
+    FreeAndNil(FHeaderViewInfo);
+    FreeAndNil(FGroupByBoxViewInfo);
+}
+
+void TcxGridTableViewInfo::CalculateParts() {
+    // A part may not leave the list while it is walked: take a copy.
+    const std::vector<TcxCustomGridPartViewInfo*> Parts = FParts;
+    for (TcxCustomGridPartViewInfo* Part : Parts)
+        Part->MainCalculate();
+}
+
+void TcxGridTableViewInfo::CalculateIndicator() {
+    if (!FIndicatorViewInfo) return;
+    TRect Client;
+    GetClientBounds(Client);
+    const TRect& Site = GetClientBoundsField();
+    FIndicatorViewInfo->Calculate(Site.Left, Client.Top - GetHeaderHeight(), GetIndicatorWidth(),
+                                  GetHeaderHeight() + Client.Height() + GetFooterHeight());
 }
 
 void TcxGridTableViewInfo::AddPart(TcxCustomGridPartViewInfo* APart) {
@@ -308,24 +354,50 @@ Integer TcxGridTableViewInfo::GetIndicatorWidth() {
 }
 
 Integer TcxGridTableViewInfo::GetTopPartsHeight() {
-    return 0;
+    Integer H = 0;
+    for (TcxCustomGridPartViewInfo* Part : FParts)
+        if (Part->GetAlignment() == gpaTop) H += Part->GetPartHeight();
+    return H;
 }
 
 Integer TcxGridTableViewInfo::GetBottomPartsHeight() {
-    return 0;
+    Integer H = 0;
+    for (TcxCustomGridPartViewInfo* Part : FParts)
+        if (Part->GetAlignment() == gpaBottom) H += Part->GetPartHeight();
+    return H;
 }
 
 Integer TcxGridTableViewInfo::GetHeaderHeight() {
-    return 0;
+    return FHeaderViewInfo ? FHeaderViewInfo->GetPartHeight() : 0;
 }
 
 Integer TcxGridTableViewInfo::GetFooterHeight() {
-    return 0;
+    return FFooterViewInfo ? FFooterViewInfo->GetPartHeight() : 0;
 }
 
 void TcxGridTableViewInfo::CalculatePartBounds(TcxCustomGridPartViewInfo* APart, TRect& R) {
-    (void)APart;
     GetClientBounds(R);
+    const TRect& Site = GetClientBoundsField();
+    if (APart->GetIsScrollable()) R.Left -= GetLeftPos();
+    if (APart->GetIsFullWidth()) {
+        R.Left = Site.Left;
+        R.Right = Site.Right;
+    } else
+        R.Right = R.Left + APart->CalculateWidth();
+    // Top parts stack down from the site's top in list order, bottom parts
+    // up from its bottom.
+    const Integer Index = GetPartIndex(APart);
+    for (Integer I = GetPartCount() - 1; I >= Index && I >= 0; --I) {
+        TcxCustomGridPartViewInfo* Part = GetPart(I);
+        if (Part->GetAlignment() == gpaTop)
+            R.Top -= Part->GetPartHeight();
+        else
+            R.Bottom += Part->GetPartHeight();
+    }
+    if (APart->GetAlignment() == gpaTop)
+        R.Bottom = R.Top + APart->GetPartHeight();
+    else
+        R.Top = R.Bottom - APart->GetPartHeight();
 }
 
 void TcxGridTableViewInfo::GetClientBounds(TRect& R) {
@@ -336,8 +408,6 @@ void TcxGridTableViewInfo::GetClientBounds(TRect& R) {
         FClientBounds.Bottom -= GetBottomPartsHeight();
         if (FClientBounds.Bottom < FClientBounds.Top) FClientBounds.Bottom = FClientBounds.Top;
         if (FClientBounds.Right < FClientBounds.Left) FClientBounds.Right = FClientBounds.Left;
-        // Kept only while the parts are known: during and after a calculation.
-        FClientBoundsCalculated = GetIsCalculating() || GetRecordsViewInfo();
     }
     R = FClientBounds;
 }
@@ -354,9 +424,14 @@ void TcxGridTableViewInfo::BeforeCalculating() {
 
 void TcxGridTableViewInfo::Calculate() {
     Recreate();
+    // The client bounds follow the parts' heights while the parts are
+    // calculated, and are kept from then on.
     FClientBoundsCalculated = false;
+    CalculateParts();
     TRect Client;
     GetClientBounds(Client);
+    FClientBoundsCalculated = true;
+    CalculateIndicator();
     TcxCustomGridTableViewInfo::Calculate();
 }
 
@@ -396,27 +471,36 @@ TcxBorders TcxGridTableViewInfo::GetCellBorders(bool AIsRightmost, bool AIsBotto
 
 // --- the column headers the rows follow --------------------------------------------------
 
+TcxGridColumnHeaderViewInfo* TcxGridTableViewInfo::GetHeaderItem(Integer AIndex) {
+    if (!FHeaderViewInfo || AIndex < 0 || AIndex >= FHeaderViewInfo->GetItemCount()) return nullptr;
+    return FHeaderViewInfo->GetItem(AIndex);
+}
+
 Integer TcxGridTableViewInfo::GetHeaderItemCount() {
-    return GetGridView()->GetVisibleColumnCount();
+    return FHeaderViewInfo ? FHeaderViewInfo->GetItemCount() : GetGridView()->GetVisibleColumnCount();
 }
 
 TcxCustomGridTableItem* TcxGridTableViewInfo::GetHeaderItemColumn(Integer AIndex) {
     if (AIndex < 0 || AIndex >= GetHeaderItemCount()) return nullptr;
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetColumn();
     return GetGridView()->GetVisibleColumn(AIndex);
 }
 
 Integer TcxGridTableViewInfo::GetHeaderItemWidth(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetWidth();
     TcxCustomGridTableItem* Column = GetHeaderItemColumn(AIndex);
     if (!Column) return 0;
     return (AIndex == 0 ? GetLevelIndentsWidth() : 0) + Column->GetWidth();
 }
 
 Integer TcxGridTableViewInfo::GetHeaderItemDataWidth(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetDataWidth();
     TcxCustomGridTableItem* Column = GetHeaderItemColumn(AIndex);
     return Column ? Column->GetWidth() : 0;
 }
 
 Integer TcxGridTableViewInfo::GetHeaderItemRight(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->Bounds().Right;
     TRect Client;
     GetClientBounds(Client);
     Integer Right = Client.Left - GetLeftPos();
@@ -426,6 +510,10 @@ Integer TcxGridTableViewInfo::GetHeaderItemRight(Integer AIndex) {
 }
 
 void TcxGridTableViewInfo::GetHeaderItemRealBounds(Integer AIndex, TRect& R) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) {
+        R = Item->GetRealBounds();
+        return;
+    }
     TRect Client;
     GetClientBounds(Client);
     R.Right = GetHeaderItemRight(AIndex);
@@ -435,6 +523,7 @@ void TcxGridTableViewInfo::GetHeaderItemRealBounds(Integer AIndex, TRect& R) {
 }
 
 bool TcxGridTableViewInfo::GetHeaderItemVisible(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetVisible();
     TRect Client;
     GetClientBounds(Client);
     const Integer Right = GetHeaderItemRight(AIndex);
@@ -443,6 +532,7 @@ bool TcxGridTableViewInfo::GetHeaderItemVisible(Integer AIndex) {
 }
 
 Integer TcxGridTableViewInfo::GetHeaderWidth() {
+    if (FHeaderViewInfo) return FHeaderViewInfo->CalculateWidth();
     Integer W = 0;
     for (Integer I = 0; I < GetHeaderItemCount(); ++I)
         W += GetHeaderItemWidth(I);
@@ -546,6 +636,8 @@ void TcxGridTableViewInfo::GetHorzScrollBounds(TRect& R) {
 }
 
 void TcxGridTableViewInfo::OffsetView(Integer ADX, Integer ADY) {
+    for (TcxCustomGridPartViewInfo* Part : FParts)
+        if (Part->GetIsScrollable()) Part->Offset(ADX, 0);
     TcxCustomGridTableViewInfo::OffsetView(ADX, ADY);
 }
 
@@ -581,6 +673,14 @@ void TcxGridTableViewInfo::CalculateHorzScrollRects(Integer ADX, TRect& AScrollR
 }
 
 TcxCustomGridHitTest* TcxGridTableViewInfo::GetHitTest(TPoint P) {
+    const TRect& Site = GetClientBoundsField();
+    if (PtInRect(&Site, P)) {
+        if (FIndicatorViewInfo && FIndicatorViewInfo->GetCalculated())
+            if (TcxCustomGridHitTest* H = FIndicatorViewInfo->GetHitTest(P)) return H;
+        for (TcxCustomGridPartViewInfo* Part : FParts)
+            if (Part->GetVisible() && Part->GetCalculated())
+                if (TcxCustomGridHitTest* H = Part->GetHitTest(P)) return H;
+    }
     return TcxCustomGridTableViewInfo::GetHitTest(P);
 }
 

@@ -14,10 +14,18 @@ class TcxCustomGridPartViewInfo;
 class TcxGridColumnHeaderViewInfo;
 class TcxGridGroupByBoxViewInfo;
 class TcxGridHeaderViewInfo;
-class TcxGridFilterViewInfo;
-class TcxGridFooterViewInfo;
-class TcxGridIndicatorViewInfo;
 class TcxGridTableController;
+
+// What makes a part, and the indicator, of a table view info: a view info
+// descendant overrides the getter to put another kind in its place.
+using TcxGridTablePartViewInfoClass = TcxCustomGridPartViewInfo* (*)(TcxGridTableViewInfo*);
+using TcxGridTableCellViewInfoClass = TcxCustomGridViewCellViewInfo* (*)(TcxGridTableViewInfo*);
+template <class T> TcxCustomGridPartViewInfo* cxGridCreatePart(TcxGridTableViewInfo* AViewInfo) {
+    return new T(AViewInfo);
+}
+template <class T> TcxCustomGridViewCellViewInfo* cxGridCreateTableCell(TcxGridTableViewInfo* AViewInfo) {
+    return new T(AViewInfo);
+}
 
 class TcxGridRowsViewInfo : public TcxCustomGridRecordsViewInfo {
     K_CLASS(TcxGridRowsViewInfo, TcxCustomGridRecordsViewInfo)
@@ -120,10 +128,16 @@ public:
     void OffsetView(Integer ADX, Integer ADY) override;
 
     // --- virtual operations, in slot order ----------------------------------
+    virtual TcxCustomGridCellPainterClass GetFooterPainterClass() { return nullptr; }
     virtual Integer CalculateDataWidth();
     virtual void CalculatePartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
+    virtual TcxGridTablePartViewInfoClass GetFilterViewInfoClass() { return nullptr; }
     virtual Integer GetLevelIndentsWidth();
+    virtual TcxGridTablePartViewInfoClass GetFooterViewInfoClass() { return nullptr; }
     virtual Integer GetGridLineWidth() { return 1; }
+    virtual TcxGridTablePartViewInfoClass GetGroupByBoxViewInfoClass();
+    virtual TcxGridTablePartViewInfoClass GetHeaderViewInfoClass();
+    virtual TcxGridTableCellViewInfoClass GetIndicatorViewInfoClass() { return nullptr; }
     virtual TColor GetGridLineColor();
     virtual Integer GetNonRecordsAreaHeight(bool ACheckScrollBar);
     virtual TcxBorders GetCellBorders(bool AIsRightmost, bool AIsBottom);
@@ -149,10 +163,18 @@ public:
     }
     Integer GetPartIndex(const TcxCustomGridPartViewInfo* APart) const;
 
+    // The parts and the indicator of the current layout (nil when the view
+    // info makes none of that kind).
+    TcxGridGroupByBoxViewInfo* GetGroupByBoxViewInfo() const { return FGroupByBoxViewInfo; }
+    TcxGridHeaderViewInfo* GetHeaderViewInfo() const { return FHeaderViewInfo; }
+    TcxCustomGridPartViewInfo* GetFilterPart() const { return FFilterViewInfo; }
+    TcxCustomGridPartViewInfo* GetFooterPart() const { return FFooterViewInfo; }
+    TcxCustomGridViewCellViewInfo* GetIndicatorCell() const { return FIndicatorViewInfo; }
+
     // --- the column headers the rows follow ---------------------------------------
-    // These answer from the header part when there is one; until then from
-    // the columns, laid side by side from the rows' left, the first one
-    // widened by the level indents.
+    // These answer from the header part; a view info without one lays the
+    // columns side by side from the rows' left, the first one widened by
+    // the level indents.
     Integer GetHeaderItemCount();
     TcxCustomGridTableItem* GetHeaderItemColumn(Integer AIndex);
     bool GetHeaderItemVisible(Integer AIndex);
@@ -194,6 +216,17 @@ public:
     void TakeGridModeBufferCountUpdate() { FGridModeBufferCountUpdatePending = false; }
 
 private:
+    void CreateParts();
+    void DestroyParts();
+    void CalculateParts();
+    void CalculateIndicator();
+    TcxGridColumnHeaderViewInfo* GetHeaderItem(Integer AIndex);
+
+    TcxGridGroupByBoxViewInfo* FGroupByBoxViewInfo = nullptr;
+    TcxGridHeaderViewInfo* FHeaderViewInfo = nullptr;
+    TcxCustomGridPartViewInfo* FFilterViewInfo = nullptr;
+    TcxCustomGridPartViewInfo* FFooterViewInfo = nullptr;
+    TcxCustomGridViewCellViewInfo* FIndicatorViewInfo = nullptr;
     bool FGridModeBufferCountUpdatePending = false;
 
     std::vector<TcxCustomGridPartViewInfo*> FParts;

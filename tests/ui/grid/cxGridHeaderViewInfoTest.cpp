@@ -468,7 +468,9 @@ TEST_F(TGridHeaderTest, ScrolledHeadersKnowWhetherTheyAreOnScreen) {
 namespace {
 
 TEST_F(TGridHeaderTest, PressingAColumnRepaintsOnlyItsHeaders) {
-    TcxGridHeaderViewInfo* H = MakeHeader(0, 40);
+    // The view's own header panel, as its view info laid it out.
+    TcxGridHeaderViewInfo* H = VI()->GetHeaderViewInfo();
+    ASSERT_NE(H, nullptr);
     TcxGridSite* Site = View->GetSite();
     ASSERT_TRUE(Site->HandleAllocated());
     Site->Update();
