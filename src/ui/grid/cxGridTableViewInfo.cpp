@@ -260,7 +260,8 @@ void TcxGridRowsPainter::Paint() {
 TcxGridTableViewInfo::TcxGridTableViewInfo(TcxCustomGridView* AGridView)
     : TcxCustomGridTableViewInfo(AGridView) {}
 
-TcxGridTableViewInfo::~TcxGridTableViewInfo() = default;
+// The parts leave the list as they go: free them while it exists.
+TcxGridTableViewInfo::~TcxGridTableViewInfo() { DestroyParts(); }
 
 TcxGridTableView* TcxGridTableViewInfo::GetGridView() const {
     return static_cast<TcxGridTableView*>(TcxCustomGridTableViewInfo::GetGridView());
