@@ -1,6 +1,8 @@
 #include "ui/grid/cxGridTableController.h"
 
+#include "ui/grid/cxGridColumnHeaderViewInfo.h"
 #include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxGridTableViewInfo.h"
 
 #include <algorithm>
 
@@ -17,7 +19,9 @@ bool TcxGridTableController::IsColumnFixedDuringSizing(TcxGridColumn* AColumn) {
     return SizingIndex != Last && AColumn->GetVisibleIndex() >= 0 && AColumn->GetVisibleIndex() < SizingIndex;
 }
 
-void TcxGridTableController::LeftPosChangedWithoutScrolling() { GetGridView()->LayoutChanged(); }
+void TcxGridTableController::LeftPosChangedWithoutScrolling() {
+    GetGridView()->LayoutChanged();
+}
 
 void TcxGridTableController::SetLeftPos(Integer Value) {
     Value = std::max(Value, 0);
@@ -41,6 +45,12 @@ void TcxGridTableController::ColumnRemoved(TcxGridColumn* AColumn) {
     if (FMovingColumn == AColumn) FMovingColumn = nullptr;
 }
 
+// Only the column's header cells are repainted, in every part that shows one.
 void TcxGridTableController::InvalidateHeader(TcxGridColumn* AColumn) {
-    if (AColumn) GetGridView()->ViewChanged();
+    if (!AColumn) return;
+    auto* VI = dynamic_cast<TcxGridTableViewInfo*>(GetGridView()->TcxCustomGridTableView::GetViewInfo());
+    if (!VI) return GetGridView()->ViewChanged();
+    for (Integer I = 0; I < VI->GetPartCount(); ++I)
+        if (auto* Container = dynamic_cast<TcxGridColumnContainerViewInfo*>(VI->GetPart(I)))
+            if (TcxGridColumnHeaderViewInfo* Item = Container->FindItem(AColumn)) Item->Invalidate();
 }

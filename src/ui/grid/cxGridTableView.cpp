@@ -12,6 +12,7 @@
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDataController.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableController.h"
@@ -1205,6 +1206,6 @@ const TTableViewRegistration Registration;
 
 // --- the column's cells in the parts ----------------------------------------------------------
 
-Integer TcxGridColumn::CalculatePartsBestFitWidth() { return 0; }
+Integer TcxGridColumn::CalculatePartsBestFitWidth() { return cxGridColumnPartsBestFitWidth(this); }
 
-void TcxGridColumn::StoreHeaderWidths() {}
+void TcxGridColumn::StoreHeaderWidths() { cxGridStoreHeaderWidths(GetGridView()); }

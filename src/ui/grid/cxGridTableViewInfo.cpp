@@ -5,6 +5,7 @@
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
@@ -263,7 +264,8 @@ void TcxGridRowsPainter::Paint() {
 TcxGridTableViewInfo::TcxGridTableViewInfo(TcxCustomGridView* AGridView)
     : TcxCustomGridTableViewInfo(AGridView) {}
 
-TcxGridTableViewInfo::~TcxGridTableViewInfo() = default;
+// The parts leave the list as they go: free them while it exists.
+TcxGridTableViewInfo::~TcxGridTableViewInfo() { DestroyParts(); }
 
 TcxGridTableView* TcxGridTableViewInfo::GetGridView() const {
     return static_cast<TcxGridTableView*>(TcxCustomGridTableViewInfo::GetGridView());
@@ -280,29 +282,85 @@ TcxCustomGridRecordsViewInfoClass TcxGridTableViewInfo::GetRecordsViewInfoClass(
 void TcxGridTableViewInfo::CreateViewInfos() {
     FDataWidth = 0;
     FClientBoundsCalculated = false;
-    // The parts join the list in this order; the indicator comes before the
-    // rows, whose row view infos make their items in it.
-    FGroupByBoxViewInfo = new TcxGridGroupByBoxViewInfo(this);
-    FHeaderViewInfo = new TcxGridHeaderViewInfo(this);
-    FFilterViewInfo = new TcxGridFilterViewInfo(this);
-    FFooterViewInfo = new TcxGridFooterViewInfo(this);
-    FIndicatorViewInfo = new TcxGridIndicatorViewInfo(this);
+    CreateParts();
     TcxCustomGridTableViewInfo::CreateViewInfos();
 }
 
 void TcxGridTableViewInfo::DestroyViewInfos(bool AIsRecreating) {
-    // The rows first: their row view infos free their indicator items.
     TcxCustomGridTableViewInfo::DestroyViewInfos(AIsRecreating);
+    DestroyParts();
+    FClientBoundsCalculated = false;
+}
+
+TcxGridTablePartViewInfoClass TcxGridTableViewInfo::GetGroupByBoxViewInfoClass() {
+    return &cxGridCreatePart<TcxGridGroupByBoxViewInfo>;
+}
+
+TcxGridTablePartViewInfoClass TcxGridTableViewInfo::GetHeaderViewInfoClass() {
+    return &cxGridCreatePart<TcxGridHeaderViewInfo>;
+}
+
+TcxGridTablePartViewInfoClass TcxGridTableViewInfo::GetFilterViewInfoClass() {
+    return &cxGridCreatePart<TcxGridFilterViewInfo>;
+}
+
+TcxGridTablePartViewInfoClass TcxGridTableViewInfo::GetFooterViewInfoClass() {
+    return &cxGridCreatePart<TcxGridFooterViewInfo>;
+}
+
+TcxGridTableCellViewInfoClass TcxGridTableViewInfo::GetIndicatorViewInfoClass() {
+    return &cxGridCreateTableCell<TcxGridIndicatorViewInfo>;
+}
+
+TcxCustomGridCellPainterClass TcxGridTableViewInfo::GetFooterPainterClass() {
+    return TcxGridFooterPainter::ClassRef();
+}
+
+TcxGridFilterViewInfo* TcxGridTableViewInfo::GetFilterViewInfo() const {
+    return static_cast<TcxGridFilterViewInfo*>(FFilterViewInfo);
+}
+
+TcxGridFooterViewInfo* TcxGridTableViewInfo::GetFooterViewInfo() const {
+    return static_cast<TcxGridFooterViewInfo*>(FFooterViewInfo);
+}
+
+TcxGridIndicatorViewInfo* TcxGridTableViewInfo::GetIndicatorViewInfo() const {
+    return static_cast<TcxGridIndicatorViewInfo*>(FIndicatorViewInfo);
+}
+
+// The parts join the list as they are made: group-by box, header, filter
+// bar, footer.
+void TcxGridTableViewInfo::CreateParts() {
+    auto Make = [this](TcxGridTablePartViewInfoClass AClass) { return AClass ? AClass(this) : nullptr; };
+    FGroupByBoxViewInfo = static_cast<TcxGridGroupByBoxViewInfo*>(Make(GetGroupByBoxViewInfoClass()));
+    FHeaderViewInfo = static_cast<TcxGridHeaderViewInfo*>(Make(GetHeaderViewInfoClass()));
+    FFilterViewInfo = Make(GetFilterViewInfoClass());
+    FFooterViewInfo = Make(GetFooterViewInfoClass());
+    if (TcxGridTableCellViewInfoClass C = GetIndicatorViewInfoClass()) FIndicatorViewInfo = C(this);
+}
+
+void TcxGridTableViewInfo::DestroyParts() {
     FreeAndNil(FIndicatorViewInfo);
     FreeAndNil(FFooterViewInfo);
     FreeAndNil(FFilterViewInfo);
     FreeAndNil(FHeaderViewInfo);
     FreeAndNil(FGroupByBoxViewInfo);
-    FClientBoundsCalculated = false;
 }
 
-TcxCustomGridCellPainterClass TcxGridTableViewInfo::GetFooterPainterClass() {
-    return TcxGridFooterPainter::ClassRef();
+void TcxGridTableViewInfo::CalculateParts() {
+    // A part may not leave the list while it is walked: take a copy.
+    const std::vector<TcxCustomGridPartViewInfo*> Parts = FParts;
+    for (TcxCustomGridPartViewInfo* Part : Parts)
+        Part->MainCalculate();
+}
+
+void TcxGridTableViewInfo::CalculateIndicator() {
+    if (!FIndicatorViewInfo) return;
+    TRect Client;
+    GetClientBounds(Client);
+    const TRect& Site = GetClientBoundsField();
+    FIndicatorViewInfo->Calculate(Site.Left, Client.Top - GetHeaderHeight(), GetIndicatorWidth(),
+                                  GetHeaderHeight() + Client.Height() + GetFooterHeight());
 }
 
 void TcxGridTableViewInfo::AddPart(TcxCustomGridPartViewInfo* APart) {
@@ -329,60 +387,50 @@ Integer TcxGridTableViewInfo::GetIndicatorWidth() {
 }
 
 Integer TcxGridTableViewInfo::GetTopPartsHeight() {
-    Integer Result = 0;
+    Integer H = 0;
     for (TcxCustomGridPartViewInfo* Part : FParts)
-        if (Part->GetAlignment() == gpaTop) Result += Part->GetHeight();
-    return Result;
+        if (Part->GetAlignment() == gpaTop) H += Part->GetPartHeight();
+    return H;
 }
 
 Integer TcxGridTableViewInfo::GetBottomPartsHeight() {
-    Integer Result = 0;
+    Integer H = 0;
     for (TcxCustomGridPartViewInfo* Part : FParts)
-        if (Part->GetAlignment() == gpaBottom) Result += Part->GetHeight();
-    return Result;
+        if (Part->GetAlignment() == gpaBottom) H += Part->GetPartHeight();
+    return H;
 }
 
-Integer TcxGridTableViewInfo::GetHeaderHeight() { return FHeaderViewInfo ? FHeaderViewInfo->GetHeight() : 0; }
+Integer TcxGridTableViewInfo::GetHeaderHeight() {
+    return FHeaderViewInfo ? FHeaderViewInfo->GetPartHeight() : 0;
+}
 
-Integer TcxGridTableViewInfo::GetFooterHeight() { return FFooterViewInfo ? FFooterViewInfo->GetHeight() : 0; }
+Integer TcxGridTableViewInfo::GetFooterHeight() {
+    return FFooterViewInfo ? FFooterViewInfo->GetPartHeight() : 0;
+}
 
-// Top parts stack down from the site's top in list order, bottom parts up
-// from its bottom; a part's place depends only on the parts before it.
 void TcxGridTableViewInfo::CalculatePartBounds(TcxCustomGridPartViewInfo* APart, TRect& R) {
-    const TRect Site = TcxCustomGridTableViewInfo::GetClientBoundsField();
-    R = Site;
+    GetClientBounds(R);
+    const TRect& Site = GetClientBoundsField();
+    if (APart->GetIsScrollable()) R.Left -= GetLeftPos();
     if (APart->GetIsFullWidth()) {
+        R.Left = Site.Left;
         R.Right = Site.Right;
-    } else {
-        R.Left += GetIndicatorWidth();
-        if (APart->GetIsScrollable()) R.Left -= GetLeftPos();
+    } else
         R.Right = R.Left + APart->CalculateWidth();
+    // Top parts stack down from the site's top in list order, bottom parts
+    // up from its bottom.
+    const Integer Index = GetPartIndex(APart);
+    for (Integer I = GetPartCount() - 1; I >= Index && I >= 0; --I) {
+        TcxCustomGridPartViewInfo* Part = GetPart(I);
+        if (Part->GetAlignment() == gpaTop)
+            R.Top -= Part->GetPartHeight();
+        else
+            R.Bottom += Part->GetPartHeight();
     }
-    const bool Top = APart->GetAlignment() == gpaTop;
-    Integer Before = 0;
-    for (TcxCustomGridPartViewInfo* Part : FParts) {
-        if (Part == APart) break;
-        if ((Part->GetAlignment() == gpaTop) == Top) Before += Part->GetHeight();
-    }
-    if (Top) {
-        R.Top = Site.Top + Before;
+    if (APart->GetAlignment() == gpaTop)
         R.Bottom = R.Top + APart->GetPartHeight();
-    } else {
-        R.Bottom = Site.Bottom - Before;
+    else
         R.Top = R.Bottom - APart->GetPartHeight();
-    }
-}
-
-void TcxGridTableViewInfo::CalculateParts() {
-    for (TcxCustomGridPartViewInfo* Part : std::vector<TcxCustomGridPartViewInfo*>(FParts)) Part->MainCalculate();
-    FClientBoundsCalculated = false;
-    TRect Client;
-    GetClientBounds(Client);
-    // From the header's top to the footer's bottom, at the site's left.
-    if (FIndicatorViewInfo)
-        FIndicatorViewInfo->Calculate(TcxCustomGridTableViewInfo::GetClientBoundsField().Left,
-                                      Client.Top - GetHeaderHeight(), GetIndicatorWidth(),
-                                      GetHeaderHeight() + Client.Height() + GetFooterHeight());
 }
 
 void TcxGridTableViewInfo::GetClientBounds(TRect& R) {
@@ -393,8 +441,6 @@ void TcxGridTableViewInfo::GetClientBounds(TRect& R) {
         FClientBounds.Bottom -= GetBottomPartsHeight();
         if (FClientBounds.Bottom < FClientBounds.Top) FClientBounds.Bottom = FClientBounds.Top;
         if (FClientBounds.Right < FClientBounds.Left) FClientBounds.Right = FClientBounds.Left;
-        // Kept only while the parts are known: during and after a calculation.
-        FClientBoundsCalculated = GetIsCalculating() || GetRecordsViewInfo();
     }
     R = FClientBounds;
 }
@@ -411,8 +457,14 @@ void TcxGridTableViewInfo::BeforeCalculating() {
 
 void TcxGridTableViewInfo::Calculate() {
     Recreate();
+    // The client bounds follow the parts' heights while the parts are
+    // calculated, and are kept from then on.
     FClientBoundsCalculated = false;
     CalculateParts();
+    TRect Client;
+    GetClientBounds(Client);
+    FClientBoundsCalculated = true;
+    CalculateIndicator();
     TcxCustomGridTableViewInfo::Calculate();
 }
 
@@ -452,27 +504,36 @@ TcxBorders TcxGridTableViewInfo::GetCellBorders(bool AIsRightmost, bool AIsBotto
 
 // --- the column headers the rows follow --------------------------------------------------
 
+TcxGridColumnHeaderViewInfo* TcxGridTableViewInfo::GetHeaderItem(Integer AIndex) {
+    if (!FHeaderViewInfo || AIndex < 0 || AIndex >= FHeaderViewInfo->GetItemCount()) return nullptr;
+    return FHeaderViewInfo->GetItem(AIndex);
+}
+
 Integer TcxGridTableViewInfo::GetHeaderItemCount() {
-    return GetGridView()->GetVisibleColumnCount();
+    return FHeaderViewInfo ? FHeaderViewInfo->GetItemCount() : GetGridView()->GetVisibleColumnCount();
 }
 
 TcxCustomGridTableItem* TcxGridTableViewInfo::GetHeaderItemColumn(Integer AIndex) {
     if (AIndex < 0 || AIndex >= GetHeaderItemCount()) return nullptr;
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetColumn();
     return GetGridView()->GetVisibleColumn(AIndex);
 }
 
 Integer TcxGridTableViewInfo::GetHeaderItemWidth(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetWidth();
     TcxCustomGridTableItem* Column = GetHeaderItemColumn(AIndex);
     if (!Column) return 0;
     return (AIndex == 0 ? GetLevelIndentsWidth() : 0) + Column->GetWidth();
 }
 
 Integer TcxGridTableViewInfo::GetHeaderItemDataWidth(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetDataWidth();
     TcxCustomGridTableItem* Column = GetHeaderItemColumn(AIndex);
     return Column ? Column->GetWidth() : 0;
 }
 
 Integer TcxGridTableViewInfo::GetHeaderItemRight(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->Bounds().Right;
     TRect Client;
     GetClientBounds(Client);
     Integer Right = Client.Left - GetLeftPos();
@@ -482,6 +543,10 @@ Integer TcxGridTableViewInfo::GetHeaderItemRight(Integer AIndex) {
 }
 
 void TcxGridTableViewInfo::GetHeaderItemRealBounds(Integer AIndex, TRect& R) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) {
+        R = Item->GetRealBounds();
+        return;
+    }
     TRect Client;
     GetClientBounds(Client);
     R.Right = GetHeaderItemRight(AIndex);
@@ -491,6 +556,7 @@ void TcxGridTableViewInfo::GetHeaderItemRealBounds(Integer AIndex, TRect& R) {
 }
 
 bool TcxGridTableViewInfo::GetHeaderItemVisible(Integer AIndex) {
+    if (TcxGridColumnHeaderViewInfo* Item = GetHeaderItem(AIndex)) return Item->GetVisible();
     TRect Client;
     GetClientBounds(Client);
     const Integer Right = GetHeaderItemRight(AIndex);
@@ -499,6 +565,7 @@ bool TcxGridTableViewInfo::GetHeaderItemVisible(Integer AIndex) {
 }
 
 Integer TcxGridTableViewInfo::GetHeaderWidth() {
+    if (FHeaderViewInfo) return FHeaderViewInfo->CalculateWidth();
     Integer W = 0;
     for (Integer I = 0; I < GetHeaderItemCount(); ++I)
         W += GetHeaderItemWidth(I);
@@ -602,9 +669,8 @@ void TcxGridTableViewInfo::GetHorzScrollBounds(TRect& R) {
 }
 
 void TcxGridTableViewInfo::OffsetView(Integer ADX, Integer ADY) {
-    // The parts that scroll with the columns move with the rows.
     for (TcxCustomGridPartViewInfo* Part : FParts)
-        if (Part->GetIsScrollable() && Part->GetVisible()) Part->Offset(ADX, 0);
+        if (Part->GetIsScrollable()) Part->Offset(ADX, 0);
     TcxCustomGridTableViewInfo::OffsetView(ADX, ADY);
 }
 
@@ -640,7 +706,7 @@ void TcxGridTableViewInfo::CalculateHorzScrollRects(Integer ADX, TRect& AScrollR
 }
 
 TcxCustomGridHitTest* TcxGridTableViewInfo::GetHitTest(TPoint P) {
-    const TRect Site = TcxCustomGridTableViewInfo::GetClientBoundsField();
+    const TRect& Site = GetClientBoundsField();
     if (PtInRect(&Site, P)) {
         if (FIndicatorViewInfo && FIndicatorViewInfo->GetCalculated())
             if (TcxCustomGridHitTest* H = FIndicatorViewInfo->GetHitTest(P)) return H;

@@ -10,14 +10,26 @@
 
 #include <vector>
 
+class TcxGridFilterViewInfo;
+class TcxGridFooterViewInfo;
+class TcxGridIndicatorViewInfo;
+
 class TcxCustomGridPartViewInfo;
 class TcxGridColumnHeaderViewInfo;
 class TcxGridGroupByBoxViewInfo;
 class TcxGridHeaderViewInfo;
-class TcxGridFilterViewInfo;
-class TcxGridFooterViewInfo;
-class TcxGridIndicatorViewInfo;
 class TcxGridTableController;
+
+// What makes a part, and the indicator, of a table view info: a view info
+// descendant overrides the getter to put another kind in its place.
+using TcxGridTablePartViewInfoClass = TcxCustomGridPartViewInfo* (*)(TcxGridTableViewInfo*);
+using TcxGridTableCellViewInfoClass = TcxCustomGridViewCellViewInfo* (*)(TcxGridTableViewInfo*);
+template <class T> TcxCustomGridPartViewInfo* cxGridCreatePart(TcxGridTableViewInfo* AViewInfo) {
+    return new T(AViewInfo);
+}
+template <class T> TcxCustomGridViewCellViewInfo* cxGridCreateTableCell(TcxGridTableViewInfo* AViewInfo) {
+    return new T(AViewInfo);
+}
 
 class TcxGridRowsViewInfo : public TcxCustomGridRecordsViewInfo {
     K_CLASS(TcxGridRowsViewInfo, TcxCustomGridRecordsViewInfo)
@@ -120,10 +132,16 @@ public:
     void OffsetView(Integer ADX, Integer ADY) override;
 
     // --- virtual operations, in slot order ----------------------------------
+    virtual TcxCustomGridCellPainterClass GetFooterPainterClass();
     virtual Integer CalculateDataWidth();
     virtual void CalculatePartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
+    virtual TcxGridTablePartViewInfoClass GetFilterViewInfoClass();
     virtual Integer GetLevelIndentsWidth();
+    virtual TcxGridTablePartViewInfoClass GetFooterViewInfoClass();
     virtual Integer GetGridLineWidth() { return 1; }
+    virtual TcxGridTablePartViewInfoClass GetGroupByBoxViewInfoClass();
+    virtual TcxGridTablePartViewInfoClass GetHeaderViewInfoClass();
+    virtual TcxGridTableCellViewInfoClass GetIndicatorViewInfoClass();
     virtual TColor GetGridLineColor();
     virtual Integer GetNonRecordsAreaHeight(bool ACheckScrollBar);
     virtual TcxBorders GetCellBorders(bool AIsRightmost, bool AIsBottom);
@@ -148,19 +166,23 @@ public:
         return FParts[static_cast<std::size_t>(AIndex)];
     }
     Integer GetPartIndex(const TcxCustomGridPartViewInfo* APart) const;
-    // The parts and the indicator, made at every calculation: the group-by
-    // box, the header, the filter bar, the footer, then the indicator.
+
+    // The parts and the indicator of the current layout (nil when the view
+    // info makes none of that kind).
     TcxGridGroupByBoxViewInfo* GetGroupByBoxViewInfo() const { return FGroupByBoxViewInfo; }
     TcxGridHeaderViewInfo* GetHeaderViewInfo() const { return FHeaderViewInfo; }
-    TcxGridFilterViewInfo* GetFilterViewInfo() const { return FFilterViewInfo; }
-    TcxGridFooterViewInfo* GetFooterViewInfo() const { return FFooterViewInfo; }
-    TcxGridIndicatorViewInfo* GetIndicatorViewInfo() const { return FIndicatorViewInfo; }
-    virtual TcxCustomGridCellPainterClass GetFooterPainterClass();
+    TcxCustomGridPartViewInfo* GetFilterPart() const { return FFilterViewInfo; }
+    TcxCustomGridPartViewInfo* GetFooterPart() const { return FFooterViewInfo; }
+    TcxCustomGridViewCellViewInfo* GetIndicatorCell() const { return FIndicatorViewInfo; }
+    // The same as their own classes.
+    TcxGridFilterViewInfo* GetFilterViewInfo() const;
+    TcxGridFooterViewInfo* GetFooterViewInfo() const;
+    TcxGridIndicatorViewInfo* GetIndicatorViewInfo() const;
 
     // --- the column headers the rows follow ---------------------------------------
-    // These answer from the header part when there is one; until then from
-    // the columns, laid side by side from the rows' left, the first one
-    // widened by the level indents.
+    // These answer from the header part; a view info without one lays the
+    // columns side by side from the rows' left, the first one widened by
+    // the level indents.
     Integer GetHeaderItemCount();
     TcxCustomGridTableItem* GetHeaderItemColumn(Integer AIndex);
     bool GetHeaderItemVisible(Integer AIndex);
@@ -202,14 +224,18 @@ public:
     void TakeGridModeBufferCountUpdate() { FGridModeBufferCountUpdatePending = false; }
 
 private:
+    void CreateParts();
+    void DestroyParts();
     void CalculateParts();
+    void CalculateIndicator();
+    TcxGridColumnHeaderViewInfo* GetHeaderItem(Integer AIndex);
 
-    bool FGridModeBufferCountUpdatePending = false;
     TcxGridGroupByBoxViewInfo* FGroupByBoxViewInfo = nullptr;
     TcxGridHeaderViewInfo* FHeaderViewInfo = nullptr;
-    TcxGridFilterViewInfo* FFilterViewInfo = nullptr;
-    TcxGridFooterViewInfo* FFooterViewInfo = nullptr;
-    TcxGridIndicatorViewInfo* FIndicatorViewInfo = nullptr;
+    TcxCustomGridPartViewInfo* FFilterViewInfo = nullptr;
+    TcxCustomGridPartViewInfo* FFooterViewInfo = nullptr;
+    TcxCustomGridViewCellViewInfo* FIndicatorViewInfo = nullptr;
+    bool FGridModeBufferCountUpdatePending = false;
 
     std::vector<TcxCustomGridPartViewInfo*> FParts;
     TRect FClientBounds{};

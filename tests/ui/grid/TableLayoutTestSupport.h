@@ -4,6 +4,7 @@
 
 #include "GridTestSupport.h"
 #include "ui/editframework/cxTextEditProperties.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableRows.h"

@@ -201,3 +201,83 @@ TEST_F(TGridTableViewInfoTest, TheCacheKeepsRowAndPreviewHeights) {
     EXPECT_FALSE(Item->GetIsHeightAssigned());
     EXPECT_FALSE(Item->GetIsPreviewHeightAssigned());
 }
+
+// --- the parts ----------------------------------------------------------------------
+
+class TGridTablePartsLayoutTest : public TGridTableViewInfoTest {
+protected:
+    void SetUp() override {
+        TGridTableViewInfoTest::SetUp();
+        Options()->SetGroupByBox(true);
+        Options()->SetHeader(true);
+        Fill(5);
+    }
+};
+
+TEST_F(TGridTablePartsLayoutTest, TopPartsStackDownInListOrder) {
+    Layout(300, 200);
+    TcxGridGroupByBoxViewInfo* Box = ViewInfo()->GetGroupByBoxViewInfo();
+    TcxGridHeaderViewInfo* Header = ViewInfo()->GetHeaderViewInfo();
+    ASSERT_NE(Box, nullptr);
+    ASSERT_NE(Header, nullptr);
+    EXPECT_EQ(ViewInfo()->GetPartIndex(Box), 0);
+    EXPECT_EQ(ViewInfo()->GetPartIndex(Header), 1);
+    const TRect& Site = ViewInfo()->GetClientBoundsField();
+    EXPECT_EQ(Box->Bounds().Top, Site.Top) << "the group-by box at the very top";
+    EXPECT_EQ(Box->Bounds().Left, Site.Left);
+    EXPECT_EQ(Box->Bounds().Right, Site.Right) << "over the site's width";
+    EXPECT_EQ(Header->Bounds().Top, Box->Bounds().Bottom) << "the header under it";
+    EXPECT_EQ(Header->Bounds().Width(), 180) << "as wide as its columns";
+    TRect Client;
+    ViewInfo()->GetClientBounds(Client);
+    EXPECT_EQ(Client.Top, Header->Bounds().Bottom);
+    EXPECT_EQ(Row(0)->Bounds().Top, Client.Top) << "the rows start under the parts";
+    EXPECT_EQ(ViewInfo()->GetTopPartsHeight(), Box->GetPartHeight() + Header->GetPartHeight());
+    // Each row's cells sit under their column headers.
+    for (Integer I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(DataRow(0)->GetCellViewInfo(I)->Bounds().Right, Header->GetItem(I)->Bounds().Right);
+    }
+}
+
+TEST_F(TGridTablePartsLayoutTest, HiddenPartsTakeNoRoom) {
+    Options()->SetGroupByBox(false);
+    Options()->SetHeader(false);
+    Layout(300, 200);
+    TRect Client;
+    ViewInfo()->GetClientBounds(Client);
+    EXPECT_EQ(Client.Top, ViewInfo()->GetClientBoundsField().Top);
+    EXPECT_EQ(ViewInfo()->GetHeaderViewInfo()->GetPartHeight(), 0);
+    // The hidden header still gives the rows their cells.
+    EXPECT_EQ(DataRow(0)->GetCellViewInfo(2)->Bounds().Width(), ColumnWidths[2]);
+}
+
+TEST_F(TGridTablePartsLayoutTest, LeftPosMovesTheHeaderAndTheRowsButNotTheGroupByBox) {
+    Layout(120, 200);
+    const TRect Box = ViewInfo()->GetGroupByBoxViewInfo()->Bounds();
+    const TRect Header = ViewInfo()->GetHeaderViewInfo()->Bounds();
+    const TRect Row0 = Row(0)->Bounds();
+    Grid->BeginUpdate();
+    View->GetController()->SetLeftPos(40);
+    ViewInfo()->Scroll(0, -40, 0);
+    EXPECT_EQ(ViewInfo()->GetGroupByBoxViewInfo()->Bounds(), Box);
+    EXPECT_EQ(ViewInfo()->GetHeaderViewInfo()->Bounds().Left, Header.Left - 40);
+    EXPECT_EQ(Row(0)->Bounds().Left, Row0.Left - 40);
+    Grid->EndUpdate();
+    Layout(120, 200);
+    EXPECT_EQ(ViewInfo()->GetGroupByBoxViewInfo()->Bounds(), Box) << "a new layout agrees";
+    EXPECT_EQ(ViewInfo()->GetHeaderViewInfo()->Bounds().Left, Header.Left - 40);
+    EXPECT_EQ(Row(0)->Bounds().Left, Row0.Left - 40);
+}
+
+TEST_F(TGridTablePartsLayoutTest, HitTestsFindThePartsBeforeTheRows) {
+    Layout(300, 200);
+    const TRect Box = ViewInfo()->GetGroupByBoxViewInfo()->Bounds();
+    TcxCustomGridHitTest* H = ViewInfo()->GetHitTest(TPoint{Box.Right - 5, Box.Top + 2});
+    ASSERT_NE(H, nullptr);
+    EXPECT_EQ(H->GetHitTestCode(), htGroupByBox);
+    const TRect Cell = DataRow(0)->GetCellViewInfo(0)->Bounds();
+    H = ViewInfo()->GetHitTest(TPoint{Cell.Left + 3, Cell.Top + 3});
+    ASSERT_NE(H, nullptr);
+    EXPECT_EQ(H->GetHitTestCode(), htCell);
+}
