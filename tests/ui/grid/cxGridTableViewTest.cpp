@@ -4,12 +4,15 @@
 #include "ColumnViewTestSupport.h"
 
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 #include "ui/foundation/cxStyle.h"
+#include "ui/grid/cxGridTableViewInfo.h"
+#include "platform/vcl/Graphics.h"
 
 #include <functional>
 #include <string>
@@ -451,6 +454,103 @@ TEST_F(TGridTableViewTest, TableIsARegisteredView) {
     EXPECT_EQ(Views->GetDescription(I), "Table");
     EXPECT_EQ(FindClass("TcxGridColumn"), TcxGridColumn::ClassRef());
     EXPECT_EQ(FindClass("TcxGridTableViewStyleSheet"), TcxGridTableViewStyleSheet::ClassRef());
+}
+
+TEST_F(TGridTableViewTest, DataOptionsAreTheTablesOwnClass) {
+    TcxGridTableOptionsData* D = View->GetOptionsData();
+    ASSERT_NE(D, nullptr);
+    EXPECT_EQ(D->ClassType(), TcxGridTableOptionsData::ClassRef());
+    // What the program does with every view.
+    D->SetInserting(false);
+    EXPECT_FALSE(View->GetOptionsData()->GetInserting());
+}
+
+TEST_F(TGridTableViewTest, FilterBuilderFieldsIgnoreHeaderFilteringButNotHidden) {
+    ASSERT_EQ(View->GetFilterableItemCount(), 3);
+    View->GetOptionsCustomize()->SetColumnFiltering(false);
+    View->RebuildFilterableItems();
+    // The headers lose their filter buttons; the filter builder keeps its fields.
+    EXPECT_FALSE(Column(0)->CanFilter());
+    EXPECT_TRUE(Column(0)->GetFilterPopupAllowed());
+    EXPECT_EQ(View->GetFilterableItemCount(), 3);
+    Column(1)->SetHidden(true);
+    EXPECT_EQ(View->GetFilterableItemCount(), 2);
+    Column(0)->GetOptions()->SetFiltering(false);
+    View->RebuildFilterableItems();
+    EXPECT_EQ(View->GetFilterableItemCount(), 1);
+}
+
+TEST_F(TGridTableViewTest, RecordAutoHeightOnlyWithoutAClosingGridLine) {
+    TTestColumnView::ViewInfoClass = TcxGridTableViewInfo::ClassRef();
+    ScopeGuard Reset([] { TTestColumnView::ViewInfoClass = nullptr; });
+    Fill(4);
+    Grid->SetBounds(0, 0, 300, 200);
+    View->GetViewInfo()->MainCalculate(TRect{0, 0, 300, 200});
+    ASSERT_NE(View->GetViewInfo()->GetRowsViewInfo(), nullptr);
+    struct Case {
+        const char* Name;
+        TcxGridLines Lines;
+        Integer SeparatorWidth;
+        std::function<void()> Setup;
+        bool Expected;
+    } const Cases[] = {
+        {"glBoth", glBoth, 0, [] {}, true},
+        {"glHorizontal", glHorizontal, 0, [] {}, true},
+        {"glNone", glNone, 0, [] {}, true},
+        {"glVertical closes the rows with a line", glVertical, 0, [] {}, false},
+        {"glVertical with row separators", glVertical, 2, [] {}, true},
+        {"preview visible", glBoth, 0, [&] { View->GetPreview()->SetVisible(true); }, false},
+        {"grouped", glBoth, 0, [&] { Column(2)->SetGroupIndex(0); }, false},
+        {"master view", glBoth, 0, [&] { Level->AddChild(new TcxGridLevel(Form)); }, false},
+    };
+    for (const Case& C : Cases) {
+        View->GetPreview()->SetVisible(false);
+        Column(2)->SetGroupIndex(-1);
+        while (Level->GetCount() > 0) delete Level->GetItem(0);
+        Options()->SetGridLines(C.Lines);
+        Options()->SetRowSeparatorWidth(C.SeparatorWidth);
+        C.Setup();
+        EXPECT_EQ(View->CanRecordAutoHeight(), C.Expected) << C.Name;
+    }
+}
+
+TEST_F(TGridTableViewTest, HorizontalScrollShiftsPixelsUnlessLockedOrAGroupedMaster) {
+    struct Case {
+        const char* Name;
+        bool Master, Grouped, Locked, Expected;
+    } const Cases[] = {
+        {"plain", false, false, false, true},          {"grouped", false, true, false, true},
+        {"master", true, false, false, true},          {"grouped master", true, true, false, false},
+        {"grid inside BeginUpdate", false, false, true, false},
+    };
+    for (const Case& C : Cases) {
+        while (Level->GetCount() > 0) delete Level->GetItem(0);
+        Column(2)->SetGroupIndex(-1);
+        if (C.Master) Level->AddChild(new TcxGridLevel(Form));
+        if (C.Grouped) Column(2)->SetGroupIndex(0);
+        if (C.Locked) Grid->BeginUpdate();
+        EXPECT_EQ(View->CanOffsetHorz(), C.Expected) << C.Name;
+        if (C.Locked) Grid->CancelUpdate();
+    }
+}
+
+TEST_F(TGridTableViewTest, GlyphAndSizingOptionAskForALayoutChange) {
+    TBitmap Glyph;
+    Glyph.SetWidth(10);
+    Glyph.SetHeight(8);
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+    } const Cases[] = {
+        {"HeaderGlyph", [&] { Column(0)->SetHeaderGlyph(&Glyph); }},
+        {"HeaderGlyphAlignmentHorz", [&] { Column(0)->SetHeaderGlyphAlignmentHorz(taRightJustify); }},
+        {"HeaderGlyphAlignmentVert", [&] { Column(0)->SetHeaderGlyphAlignmentVert(vaTop); }},
+        {"Options.HorzSizing", [&] { Column(0)->GetOptions()->SetHorzSizing(false); }},
+    };
+    for (const Case& C : Cases) EXPECT_EQ(ChangesQueuedBy(C.Change), 1) << C.Name;
+    // The glyph is a copy.
+    EXPECT_NE(Column(0)->GetHeaderGlyph(), &Glyph);
+    EXPECT_EQ(Column(0)->GetHeaderGlyph()->GetWidth(), 10);
 }
 
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
