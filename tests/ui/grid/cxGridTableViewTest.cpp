@@ -11,11 +11,13 @@
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 #include "ui/foundation/cxStyle.h"
+#include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 #include "platform/vcl/Graphics.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -551,6 +553,103 @@ TEST_F(TGridTableViewTest, GlyphAndSizingOptionAskForALayoutChange) {
     // The glyph is a copy.
     EXPECT_NE(Column(0)->GetHeaderGlyph(), &Glyph);
     EXPECT_EQ(Column(0)->GetHeaderGlyph()->GetWidth(), 10);
+}
+
+TEST_F(TGridTableViewTest, SummaryGroupLinkStoresItsColumnsName) {
+    TcxDataSummaryGroup* Group = View->GetDataController()->GetSummary()->GetSummaryGroups()->Add();
+    auto* Link = dynamic_cast<TcxGridTableSummaryGroupItemLink*>(Group->GetLinks()->Add());
+    ASSERT_NE(Link, nullptr);
+    TStringList Names;
+    EXPECT_TRUE(Link->GetStoredProperties(&Names));
+    ASSERT_EQ(Names.GetCount(), 1);
+    EXPECT_EQ(Names.GetStrings(0), "Column");
+    Variant V;
+    Link->GetStoredPropertyValue("Column", V);
+    EXPECT_EQ(VarToStr(V), "");
+    Link->SetColumn(Column(2));
+    Link->GetStoredPropertyValue("Column", V);
+    EXPECT_EQ(VarToStr(V), "View1Kind");
+    struct Case {
+        const char* Stored;
+        Integer Column;
+    } const Cases[] = {{"View1Name", 0}, {"View1Count", 1}, {"NoSuchColumn", -1}, {"", -1}};
+    for (const Case& C : Cases) {
+        Link->SetColumn(Column(2));
+        Link->SetStoredPropertyValue("Column", Variant(AnsiString(C.Stored)));
+        EXPECT_EQ(Link->GetColumn(), C.Column < 0 ? nullptr : Column(C.Column)) << C.Stored;
+    }
+    EXPECT_EQ(Link->_AddRef(), -1);
+    EXPECT_EQ(Link->_Release(), -1);
+}
+
+TEST_F(TGridTableViewTest, GroupRowsTakeTheGroupStyleOfTheirOwnLevel) {
+    Fill(4);
+    auto* Group = new TcxStyle(Form);
+    Group->SetColor(clYellow);
+    std::vector<Integer> Levels;
+    View->GetStyles()->OnGetGroupStyle = [&](TcxGridTableView*, TcxCustomGridRecord*, Integer ALevel,
+                                             TcxStyle*& AStyle) {
+        Levels.push_back(ALevel);
+        AStyle = Group;
+    };
+    TcxStyleViewParams P;
+    // A data row keeps the content rule.
+    TcxCustomGridRecord* DataRow = View->GetViewData()->GetRecord(0);
+    ASSERT_EQ(dynamic_cast<TcxGridGroupRow*>(DataRow), nullptr);
+    View->GetStyles()->GetRecordContentParams(DataRow, Column(0), P);
+    EXPECT_EQ(P.Color, View->LookAndFeelPainter()->GetDefaultContentColor());
+    EXPECT_TRUE(Levels.empty());
+
+    Column(2)->SetGroupIndex(0);
+    TcxCustomGridRecord* GroupRow = View->GetViewData()->GetRecord(0);
+    ASSERT_NE(dynamic_cast<TcxGridGroupRow*>(GroupRow), nullptr);
+    Levels.clear();
+    // The level asked for gives way to the record's own.
+    View->GetStyles()->GetGroupParams(GroupRow, 5, P);
+    EXPECT_EQ(P.Color, clYellow);
+    View->GetStyles()->GetGroupParams(nullptr, 5, P);
+    View->GetStyles()->GetRecordContentParams(GroupRow, Column(0), P);
+    EXPECT_EQ(P.Color, clYellow);
+    EXPECT_EQ(Levels, (std::vector<Integer>{GroupRow->GetLevel(), 5, GroupRow->GetLevel()}));
+}
+
+TEST_F(TGridTableViewTest, FooterStylesLayerColumnOverView) {
+    auto* ViewNamed = new TcxStyle(Form);
+    ViewNamed->SetColor(clYellow);
+    auto* ColumnNamed = new TcxStyle(Form);
+    ColumnNamed->SetColor(clLime);
+    TcxStyleViewParams P;
+    Column(1)->GetStyles()->GetFooterParams(nullptr, P);
+    EXPECT_EQ(P.Color, View->LookAndFeelPainter()->GetDefaultFooterColor());
+    TcxCustomGridTableItem* Asked = nullptr;
+    View->GetStyles()->OnGetFooterStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                              TcxCustomGridTableItem* AItem, TcxStyle*& AStyle) {
+        Asked = AItem;
+        AStyle = ViewNamed;
+    };
+    Column(1)->GetStyles()->GetFooterParams(nullptr, P);
+    EXPECT_EQ(P.Color, clYellow);
+    EXPECT_EQ(Asked, Column(1));
+    Column(1)->GetStyles()->OnGetFooterStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                                   TcxCustomGridTableItem*, TcxStyle*& AStyle) { AStyle = ColumnNamed; };
+    Column(1)->GetStyles()->GetFooterParams(nullptr, P);
+    EXPECT_EQ(P.Color, clLime);
+}
+
+TEST_F(TGridTableViewTest, APatternsPreviewColumnBecomesTheClonesOwn) {
+    auto* Clone = cxCreateGridComponent<TTestColumnView>(Form);
+    for (Integer I = 0; I < 3; ++I) Clone->CreateColumn();
+    View->GetPreview()->SetColumn(Column(1));
+    View->GetPreview()->SetVisible(true);
+    Clone->AssignPattern(View);
+    EXPECT_EQ(Clone->GetPreview()->GetColumn(), Clone->GetColumn(1));
+    EXPECT_TRUE(Clone->GetPreview()->GetVisible());
+    EXPECT_FALSE(Clone->GetColumn(1)->GetVisible());
+    // Assigned as a plain copy, the other view's column is refused.
+    auto* Copy = cxCreateGridComponent<TTestColumnView>(Form);
+    for (Integer I = 0; I < 3; ++I) Copy->CreateColumn();
+    Copy->Assign(View);
+    EXPECT_EQ(Copy->GetPreview()->GetColumn(), nullptr);
 }
 
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
