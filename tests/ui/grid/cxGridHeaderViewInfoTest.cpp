@@ -457,6 +457,41 @@ TEST_F(TGridHeaderTest, GroupByBoxHitsNameTheirContainer) {
     EXPECT_EQ(After->ItemIndex, 1);
 }
 
+TEST_F(TGridHeaderTest, APressedHeaderHoldsTheMouse) {
+    TcxGridColumnHeaderViewInfo* Item = MakeHeader(0, 40)->GetItem(1);
+    TcxGridSite* Site = View->GetSite();
+    ASSERT_EQ(Site->GetMouseCaptureObject(), nullptr);
+    Item->SetState(gcsPressed);
+    EXPECT_EQ(Site->GetMouseCaptureObject(), Item);
+    EXPECT_TRUE(Item->GetIsPressed());
+    Item->SetState(gcsNone);
+    EXPECT_EQ(Site->GetMouseCaptureObject(), nullptr);
+    EXPECT_FALSE(Item->GetIsPressed());
+    // Scrolling the panel releases a pressed header.
+    Item->SetState(gcsPressed);
+    Header->Offset(-5, 0);
+    EXPECT_EQ(Item->GetState(), gcsNone);
+    EXPECT_EQ(Site->GetMouseCaptureObject(), nullptr);
+}
+
+TEST_F(TGridHeaderTest, AnAreaOwnsOnlyHitsOfItsColumnAndContainer) {
+    TcxGridHeaderViewInfo* H = MakeHeader(0, 40);
+    auto* Edge0 = H->GetItem(0)->FindArea(TcxGridColumnHeaderHorzSizingEdgeViewInfo::ClassRef());
+    auto* Edge1 = H->GetItem(1)->FindArea(TcxGridColumnHeaderHorzSizingEdgeViewInfo::ClassRef());
+    ASSERT_TRUE(Edge0 && Edge1);
+    TcxGridColumnHeaderHorzSizingEdgeHitTest Hit;
+    Edge0->InitHitTest(&Hit);
+    EXPECT_EQ(Hit.Column, Column(0));
+    EXPECT_EQ(Hit.ColumnContainerKind, ckHeader);
+    EXPECT_TRUE(Edge0->IsHitTestOfClass(&Hit));
+    EXPECT_FALSE(Edge1->IsHitTestOfClass(&Hit));
+    Hit.ColumnContainerKind = ckFooter;
+    EXPECT_FALSE(Edge0->IsHitTestOfClass(&Hit));
+    TcxGridColumnHeaderFilterButtonHitTest Other;
+    H->GetItem(0)->FindArea(TcxGridColumnHeaderFilterButtonViewInfo::ClassRef())->InitHitTest(&Other);
+    EXPECT_FALSE(Edge0->IsHitTestOfClass(&Other));
+}
+
 // --- what they paint in the classic look --------------------------------------------------
 
 class TGridHeaderPaintTest : public TGridHeaderTest {
