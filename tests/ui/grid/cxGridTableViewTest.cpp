@@ -11,6 +11,7 @@
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 #include "ui/foundation/cxStyle.h"
+#include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 #include "platform/vcl/Graphics.h"
@@ -650,6 +651,74 @@ TEST_F(TGridTableViewTest, APatternsPreviewColumnBecomesTheClonesOwn) {
     for (Integer I = 0; I < 3; ++I) Copy->CreateColumn();
     Copy->Assign(View);
     EXPECT_EQ(Copy->GetPreview()->GetColumn(), nullptr);
+}
+
+TEST_F(TGridTableViewTest, OptionChangesAskForASizeOrALayoutChange) {
+    TcxGridTableOptionsView* O = Options();
+    enum Kind { Size, Layout };
+    struct Case {
+        const char* Name;
+        std::function<void()> Change, Same;
+        Kind Asks;
+    } const Cases[] = {
+        {"ColumnAutoWidth", [&] { O->SetColumnAutoWidth(true); }, [&] { O->SetColumnAutoWidth(false); }, Size},
+        {"DataRowHeight", [&] { O->SetDataRowHeight(30); }, [&] { O->SetDataRowHeight(-1); }, Size},
+        {"ExpandButtonsForEmptyDetails", [&] { O->SetExpandButtonsForEmptyDetails(false); },
+         [&] { O->SetExpandButtonsForEmptyDetails(true); }, Layout},
+        {"Footer", [&] { O->SetFooter(true); }, [&] { O->SetFooter(false); }, Size},
+        {"GridLineColor", [&] { O->SetGridLineColor(clGray); }, [&] { O->SetGridLineColor(clDefault); }, Layout},
+        {"GridLines", [&] { O->SetGridLines(glNone); }, [&] { O->SetGridLines(glBoth); }, Size},
+        {"GroupByBox", [&] { O->SetGroupByBox(false); }, [&] { O->SetGroupByBox(true); }, Size},
+        {"GroupFooters", [&] { O->SetGroupFooters(gfAlwaysVisible); }, [&] { O->SetGroupFooters(gfInvisible); },
+         Size},
+        {"GroupRowHeight", [&] { O->SetGroupRowHeight(25); }, [&] { O->SetGroupRowHeight(0); }, Size},
+        {"Header", [&] { O->SetHeader(false); }, [&] { O->SetHeader(true); }, Size},
+        {"HeaderAutoHeight", [&] { O->SetHeaderAutoHeight(true); }, [&] { O->SetHeaderAutoHeight(false); }, Layout},
+        {"HeaderEndEllipsis", [&] { O->SetHeaderEndEllipsis(true); }, [&] { O->SetHeaderEndEllipsis(false); },
+         Layout},
+        {"HeaderHeight", [&] { O->SetHeaderHeight(30); }, [&] { O->SetHeaderHeight(-4); }, Size},
+        {"Indicator", [&] { O->SetIndicator(true); }, [&] { O->SetIndicator(false); }, Size},
+        {"IndicatorWidth", [&] { O->SetIndicatorWidth(20); }, [&] { O->SetIndicatorWidth(12); }, Size},
+        {"NewItemRowInfoText", [&] { O->SetNewItemRowInfoText("Add"); },
+         [&] { O->SetNewItemRowInfoText("Click here to add a new row"); }, Layout},
+        {"NewItemRowSeparatorColor", [&] { O->SetNewItemRowSeparatorColor(clRed); },
+         [&] { O->SetNewItemRowSeparatorColor(clDefault); }, Layout},
+        {"NewItemRowSeparatorWidth", [&] { O->SetNewItemRowSeparatorWidth(8); },
+         [&] { O->SetNewItemRowSeparatorWidth(6); }, Size},
+        {"RowSeparatorColor", [&] { O->SetRowSeparatorColor(clRed); }, [&] { O->SetRowSeparatorColor(clDefault); },
+         Layout},
+        {"RowSeparatorWidth", [&] { O->SetRowSeparatorWidth(2); }, [&] { O->SetRowSeparatorWidth(-2); }, Size},
+        {"ColumnFiltering", [&] { View->GetOptionsCustomize()->SetColumnFiltering(false); },
+         [&] { View->GetOptionsCustomize()->SetColumnFiltering(true); }, Layout},
+        {"ColumnHorzSizing", [&] { View->GetOptionsCustomize()->SetColumnHorzSizing(false); },
+         [&] { View->GetOptionsCustomize()->SetColumnHorzSizing(true); }, Layout},
+    };
+    for (const Case& C : Cases) {
+        // An unchanged value asks for nothing.
+        EXPECT_EQ(ChangesQueuedBy(C.Same), 0) << C.Name << " unchanged";
+        Grid->BeginUpdate();
+        const Integer Before = Grid->GetChangeCount();
+        C.Change();
+        ASSERT_EQ(Grid->GetChangeCount(), Before + 1) << C.Name;
+        TcxCustomGridChange* Asked = Grid->GetChange(Before);
+        if (C.Asks == Size)
+            EXPECT_NE(dynamic_cast<TcxGridSizeChange*>(Asked), nullptr) << C.Name;
+        else
+            EXPECT_NE(dynamic_cast<TcxGridLayoutChange*>(Asked), nullptr) << C.Name;
+        Grid->CancelUpdate();
+        C.Same();
+    }
+    // The grouping, moving and sorting permissions change nothing drawn.
+    TcxGridTableOptionsCustomize* Customize = View->GetOptionsCustomize();
+    EXPECT_EQ(ChangesQueuedBy([&] {
+                  Customize->SetColumnGrouping(false);
+                  Customize->SetColumnMoving(false);
+                  Customize->SetColumnSorting(false);
+              }),
+              0);
+    EXPECT_FALSE(Customize->GetColumnGrouping());
+    EXPECT_FALSE(Customize->GetColumnMoving());
+    EXPECT_FALSE(Customize->GetColumnSorting());
 }
 
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
