@@ -492,6 +492,43 @@ TEST_F(TGridHeaderTest, AnAreaOwnsOnlyHitsOfItsColumnAndContainer) {
     EXPECT_FALSE(Edge0->IsHitTestOfClass(&Other));
 }
 
+TEST_F(TGridHeaderTest, PartsTellWhereTheyStackAndWhatTheyShow) {
+    TcxGridHeaderViewInfo* H = MakeHeader();
+    TcxGridGroupByBoxViewInfo* B = MakeBox();
+    EXPECT_EQ(H->GetAlignment(), gpaTop);
+    EXPECT_FALSE(H->GetIsFullWidth());
+    EXPECT_TRUE(H->GetIsScrollable());
+    EXPECT_EQ(H->GetKind(), ckHeader);
+    EXPECT_TRUE(H->GetCalculateWhenInvisible());
+    EXPECT_EQ(B->GetAlignment(), gpaTop);
+    EXPECT_TRUE(B->GetIsFullWidth());
+    EXPECT_FALSE(B->GetIsScrollable());
+    EXPECT_EQ(B->GetKind(), ckGroupByBox);
+    // Both joined the view info's list of parts in the order they were made.
+    EXPECT_GE(H->GetIndex(), 0);
+    EXPECT_EQ(B->GetIndex(), H->GetIndex() + 1);
+    // The panel's own colours: the view's header style without a column.
+    bool AskedWithoutColumn = false;
+    View->GetStyles()->OnGetHeaderStyle = [&](TcxGridTableView*, TcxGridColumn* AColumn, TcxStyle*&) {
+        if (!AColumn) AskedWithoutColumn = true;
+    };
+    TcxViewParams P;
+    H->GetViewParams(P);
+    EXPECT_TRUE(AskedWithoutColumn);
+    EXPECT_EQ(P.Color, View->LookAndFeelPainter()->GetDefaultHeaderColor());
+    B->GetViewParams(P);
+    EXPECT_EQ(P.Color, View->LookAndFeelPainter()->GetDefaultGroupByBoxColor());
+    // A fixed header height is painted as several lines.
+    EXPECT_FALSE(H->GetHasFixedHeight());
+    EXPECT_FALSE(H->GetItem(0)->GetMultiLinePainting());
+    Options()->SetHeaderHeight(40);
+    H = MakeHeader();
+    EXPECT_TRUE(H->GetHasFixedHeight());
+    EXPECT_TRUE(H->GetItem(0)->GetMultiLinePainting());
+    EXPECT_FALSE(H->GetItem(0)->GetMultiLine());
+    EXPECT_EQ(H->GetItem(0)->Bounds().Height(), 40);
+}
+
 // --- what they paint in the classic look --------------------------------------------------
 
 class TGridHeaderPaintTest : public TGridHeaderTest {
