@@ -215,6 +215,10 @@ public:
     bool GetItemCaptionEndEllipsis() const { return FItemCaptionEndEllipsis; }
     void SetItemCaptionEndEllipsis(bool Value);
 
+protected:
+    // What a change of the header automatic height asks of the view.
+    virtual void ItemCaptionAutoHeightChanged();
+
 private:
     bool FCellEndEllipsis = false;
     bool FNavigator = false;

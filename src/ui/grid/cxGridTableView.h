@@ -293,6 +293,9 @@ public:
     TColor GetNewItemRowSeparatorColorEffective() const;
     TColor GetRowSeparatorColorEffective() const;
 
+protected:
+    void ItemCaptionAutoHeightChanged() override { Changed(); }
+
 private:
     void SizeChanged();
 
