@@ -11,12 +11,30 @@
 //     every earlier survivor, then with every later one): the peer, and
 //   - queuing and freeing the same changes with no compaction: the floor,
 //     a true lower bound (every change is made, queued and freed).
+//
+// The column table view over 10^3, 10^4 and 10^5 records its data
+// controller holds (text, integer, float and Boolean columns) in an
+// 800 x 600 site:
+//   - loading the records, then the first full layout and paint, beside
+//   - the same load into a data controller of its own with no view: the
+//     floor, a true lower bound (the view's controller does that work and
+//     more);
+//   - laying the loaded view out again as the site is resized.
+// Each reports "records": the record objects the view made (aim: about the
+// rows on screen, whatever the record count).
 #include "platform/vcl/Forms.h"
 #include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxGridTableViewInfo.h"
+#include "ui/editframework/cxTextEditProperties.h"
+#include "ui/data/cxData.h"
+#include "ui/data/cxValueType.h"
+#include "platform/rtl/Conversions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,5 +196,115 @@ void EmptyEntriesFloor(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(EmptyEntriesFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+// --- the column table view ------------------------------------------------------
+
+const TcxValueTypeClass* TableBenchTypes() {
+    static const TcxValueTypeClass Types[4] = {
+        cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxIntegerValueType>(),
+        cxValueTypeClass<TcxFloatValueType>(), cxValueTypeClass<TcxBooleanValueType>()};
+    return Types;
+}
+
+// N records of four values, loaded inside one update of the controller.
+void LoadRecords(TcxCustomDataController* D, Integer N) {
+    D->BeginUpdate();
+    D->SetRecordCount(N);
+    for (Integer I = 0; I < N; ++I) {
+        D->SetValue(I, 0, Variant(AnsiString("Name ") + IntToStr(I)));
+        D->SetValue(I, 1, Variant(I));
+        D->SetValue(I, 2, Variant(I * 0.5));
+        D->SetValue(I, 3, Variant(I % 3 == 0));
+    }
+    D->EndUpdate();
+}
+
+class TLoadController : public TcxDataController {
+public:
+    TLoadController() : TcxDataController(nullptr) {
+        for (Integer I = 0; I < 4; ++I) {
+            FItems.push_back(std::make_unique<TObject>());
+            AddItem(FItems.back().get());
+            ChangeValueTypeClass(I, TableBenchTypes()[I]);
+        }
+    }
+    TObject* GetItem(Integer Index) override { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TObject>> FItems;
+};
+
+// A form showing a grid with one table view of four columns.
+struct TTableBench {
+    TTableBench() {
+        Form = new TForm(Application);
+        Form->SetBorderStyle(bsNone);
+        Form->SetBounds(0, 0, 820, 620);
+        Form->AfterConstruction();
+        Form->Show();
+        Grid = cxCreateGridComponent<TcxGrid>(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 800, 600);
+        auto* Level = new TcxGridLevel(Form);
+        Grid->GetRootLevel()->AddChild(Level);
+        View = cxCreateGridComponent<TcxGridTableView>(Form);
+        Level->SetGridView(View);
+        for (Integer I = 0; I < 4; ++I) {
+            TcxGridColumn* C = View->CreateColumn();
+            C->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+            C->SetWidth(150);
+            View->GetDataController()->ChangeValueTypeClass(I, TableBenchTypes()[I]);
+        }
+    }
+    ~TTableBench() { Form->Free(); }
+    void LayoutAndPaint(Integer AWidth, Integer AHeight) {
+        View->GetViewInfo()->MainCalculate(TRect{0, 0, AWidth, AHeight});
+        View->GetPainter()->Paint();
+    }
+    TForm* Form = nullptr;
+    TcxGrid* Grid = nullptr;
+    TcxGridTableView* View = nullptr;
+};
+
+void TableViewLoadLayoutAndPaint(benchmark::State& State) {
+    TApp App;
+    TTableBench B;
+    const auto N = static_cast<Integer>(State.range(0));
+    for (auto _ : State) {
+        LoadRecords(B.View->GetDataController(), N);
+        B.LayoutAndPaint(800, 600);
+    }
+    State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
+    if (B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount() == 0) State.SkipWithError("no row laid out");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewLoadLayoutAndPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same records loaded into a data controller alone.
+void DataControllerLoadFloor(benchmark::State& State) {
+    TLoadController D;
+    const auto N = static_cast<Integer>(State.range(0));
+    for (auto _ : State) LoadRecords(&D, N);
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(DataControllerLoadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The loaded view laid out and painted again at another size each time.
+void TableViewRelayoutOnResize(benchmark::State& State) {
+    TApp App;
+    TTableBench B;
+    const auto N = static_cast<Integer>(State.range(0));
+    LoadRecords(B.View->GetDataController(), N);
+    B.LayoutAndPaint(800, 600);
+    bool Small = false;
+    for (auto _ : State) {
+        Small = !Small;
+        B.Grid->SetBounds(0, 0, Small ? 760 : 800, Small ? 560 : 600);
+        B.LayoutAndPaint(Small ? 760 : 800, Small ? 560 : 600);
+    }
+    State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewRelayoutOnResize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -134,6 +134,8 @@ public:
     const TRect& GetContentBounds();
 
     bool GetCalculated() const { return FCalculated; }
+    // Marks the cell as not laid out (it is not painted until calculated again).
+    void ResetCalculated() { FCalculated = false; }
     TAlignment GetAlignmentHorzField() const { return FAlignmentHorz; }
     TcxAlignmentVert GetAlignmentVertField() const { return FAlignmentVert; }
     TcxBorders GetBordersField() const { return FBorders; }

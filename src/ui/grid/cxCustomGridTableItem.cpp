@@ -313,6 +313,12 @@ void TcxCustomGridTableItem::CreateSubObjects() {
     FStyles = static_cast<TcxCustomGridTableItemStyles*>(GetStylesClass()->Create(this));
 }
 
+void TcxCustomGridTableItem::RecreateSubObjects() {
+    FreeAndNil(FStyles);
+    FreeAndNil(FOptions);
+    CreateSubObjects();
+}
+
 void TcxCustomGridTableItem::DestroySubObjects() {
     FActiveProperties = nullptr;
     FreeAndNil(FProperties);

@@ -269,6 +269,11 @@ public:
     TNotifyEvent PropertiesEvents;
     TNotifyEvent StylesEvents;
 
+protected:
+    // A descendant's constructor calls it: the base constructor could only
+    // make the base's options and styles.
+    void RecreateSubObjects();
+
 private:
     void RecreateProperties();
     void UpdateActiveProperties();

@@ -401,8 +401,10 @@ void TcxCustomGridTableOptionsView::SetCellTextMaxLineCount(Integer Value) {
 void TcxCustomGridTableOptionsView::SetItemCaptionAutoHeight(bool Value) {
     if (FItemCaptionAutoHeight == Value) return;
     FItemCaptionAutoHeight = Value;
-    GetGridView()->SizeChanged();
+    ItemCaptionAutoHeightChanged();
 }
+
+void TcxCustomGridTableOptionsView::ItemCaptionAutoHeightChanged() { GetGridView()->SizeChanged(); }
 
 void TcxCustomGridTableOptionsView::SetItemCaptionEndEllipsis(bool Value) {
     if (FItemCaptionEndEllipsis == Value) return;

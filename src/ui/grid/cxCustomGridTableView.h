@@ -121,7 +121,7 @@ public:
     bool GetItemSorting() const { return FItemSorting; }
     void SetItemSorting(bool Value);
 
-private:
+protected:
     bool FItemGrouping = true;
     bool FItemMoving = true;
     bool FItemSorting = true;
@@ -205,6 +205,10 @@ public:
     bool GetItemCaptionEndEllipsis() const { return FItemCaptionEndEllipsis; }
     void SetItemCaptionEndEllipsis(bool Value);
 
+protected:
+    // What a change of the header automatic height asks of the view.
+    virtual void ItemCaptionAutoHeightChanged();
+
 private:
     bool FCellEndEllipsis = false;
     bool FNavigator = false;
@@ -226,7 +230,13 @@ public:
     void Assign(TPersistent* Source) override;
     void GetDefaultViewParams(Integer Index, TObject* AData, TcxStyleViewParams& AParams) override;
     // The content parameters of a record's cell of an item.
-    void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem, TcxStyleViewParams& AParams);
+    virtual void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                  TcxStyleViewParams& AParams);
+    // The parameters a record's own background takes.
+    virtual void GetRecordContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                        TcxStyleViewParams& AParams) {
+        GetContentParams(ARecord, AItem, AParams);
+    }
     // The parameters of AItem's cell in ARecord: Selection or Inactive when
     // the cell is drawn selected (by ACell's own state when
     // AUseViewInfoSelected), else the item's content.

@@ -7,6 +7,7 @@
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridLevel.h"
+#include "ui/grid/cxGridTableRows.h"
 
 namespace {
 
@@ -225,4 +226,10 @@ void TcxGridViewData::SetNewItemRow(bool Value) {
     if (FNewItemRow == Value) return;
     FNewItemRow = Value;
     CheckNewItemRecord();
+}
+
+TcxCustomGridRecordViewInfoClass TcxGridViewData::GetDataRowViewInfoClass() { return TcxGridDataRowViewInfo::ClassRef(); }
+
+TcxCustomGridRecordViewInfoClass TcxGridViewData::GetGroupRowViewInfoClass() {
+    return TcxGridGroupRowViewInfo::ClassRef();
 }

@@ -80,10 +80,10 @@ public:
     TcxCustomGridRecordClass GetRecordClass(const TcxRowInfo& ARecordInfo) override;
     TcxCustomGridRecordClass GetNewItemRecordClass() override;
     bool GetHasNewItemRecord() override;
-    // The view infos of the row kinds, which the row layouts supply.
-    virtual TcxCustomGridRecordViewInfoClass GetDataRowViewInfoClass() { return nullptr; }
+    // The view infos of the row kinds: the row layouts.
+    virtual TcxCustomGridRecordViewInfoClass GetDataRowViewInfoClass();
     virtual TcxCustomGridRecordViewInfoClass GetMasterRowViewInfoClass() { return GetDataRowViewInfoClass(); }
-    virtual TcxCustomGridRecordViewInfoClass GetGroupRowViewInfoClass() { return nullptr; }
+    virtual TcxCustomGridRecordViewInfoClass GetGroupRowViewInfoClass();
     // The table view's NewItemRow option (its column view publishes it).
     bool GetNewItemRow() const { return FNewItemRow; }
     void SetNewItemRow(bool Value);

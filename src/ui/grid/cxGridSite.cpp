@@ -31,7 +31,12 @@ void TcxGridSite::SetParent(TWinControl* AParent) {
             View->UpdateSiteTabStop(View->GetLevel() && View->GetLevel()->IsTopLevel());
         } else if (Grid && Grid->GetFocusedView() == View) {
             TWinControl* Old = GetParent();
-            if (Old && !Old->IsDestroying() && Old->CanFocus()) Old->SetFocus();
+            // Only a control on a form that can take the focus now may get it
+            // (a grid built on a hidden form, or on none, may not).
+            auto* OldControl = dynamic_cast<TcxControl*>(Old);
+            const bool CanFocus =
+                Old && GetParentForm(Old) && (OldControl ? OldControl->CanFocusEx() : Old->CanFocus());
+            if (CanFocus && !Old->IsDestroying()) Old->SetFocus();
         }
     }
     TcxControl::SetParent(AParent);

@@ -113,6 +113,28 @@ TEST_F(GdiTest, LinesOmitTheirEndPoint) {
     }
 }
 
+// The grid draws all its lines of a paint in one call: each polyline leaves
+// out its own last point, and none moves the current position.
+TEST_F(GdiTest, PolyPolylineDrawsEachLineWithoutItsEndPoint) {
+    HPEN P = CreatePen(PS_SOLID, 1, Red);
+    HGDIOBJ OldPen = SelectObject(DC, P);
+    MoveToEx(DC, 20, 20, nullptr);
+    const TPoint Points[] = {{2, 2}, {6, 2}, {8, 1}, {8, 4}, {1, 6}, {3, 6}, {5, 6}};
+    const DWORD Counts[] = {2, 2, 3};
+    EXPECT_TRUE(PolyPolyline(DC, Points, Counts, 3));
+    EXPECT_EQ(Painted(),
+              Line({{2, 2}, {3, 2}, {4, 2}, {5, 2}, {8, 1}, {8, 2}, {8, 3}, {1, 6}, {2, 6}, {3, 6}, {4, 6}}));
+    EXPECT_EQ(GetPixel(DC, 3, 2), Red);
+    TPoint Pos;
+    GetCurrentPositionEx(DC, &Pos);
+    EXPECT_EQ(Pos, (TPoint{20, 20}));
+    EXPECT_FALSE(PolyPolyline(DC, nullptr, Counts, 1));
+    EXPECT_FALSE(PolyPolyline(DC, Points, nullptr, 1));
+    EXPECT_TRUE(PolyPolyline(DC, Points, Counts, 0)) << "nothing to draw";
+    SelectObject(DC, OldPen);
+    DeleteObject(P);
+}
+
 TEST_F(GdiTest, RectangleOutlinesInsideTheBoxAndFillsWithTheBrush) {
     HBRUSH B = CreateSolidBrush(Blue);
     HGDIOBJ OldBrush = SelectObject(DC, B);

@@ -1,0 +1,165 @@
+// The footer and the group footers: heights, where the cells go, which
+// rows carry which group footers.
+#include "TablePartsTestSupport.h"
+
+namespace {
+
+class TGridTableFooterTest : public TTablePartsTest {
+protected:
+    void SetUp() override {
+        TTablePartsTest::SetUp();
+        Fill(6);
+        View->GetOptionsView()->SetFooter(true);
+    }
+    TcxDataSummaryItem* AddFooterSum(Integer AColumn) {
+        auto* Item = static_cast<TcxGridTableSummaryItem*>(
+            View->GetDataController()->GetSummary()->GetFooterSummaryItems()->Add());
+        Item->SetColumn(Column(AColumn));
+        Item->SetKind(skSum);
+        return Item;
+    }
+    TcxGridFooterViewInfo* Footer() { return VI()->GetFooterViewInfo(); }
+    TcxGridHeaderViewInfo* Header() { return VI()->GetHeaderViewInfo(); }
+};
+
+TEST_F(TGridTableFooterTest, HeightIsBordersItemHeightWithCellOffsetsAndSeparator) {
+    AddFooterSum(1);
+    Layout();
+    ASSERT_EQ(Painter()->GetFooterBorderSize(), 1);
+    ASSERT_EQ(Painter()->GetFooterCellBorderSize(), 1);
+    ASSERT_EQ(Painter()->GetFooterCellOffset(), 1);
+    EXPECT_EQ(Footer()->GetHeight(), 1 + (LineHeight() + 4 + 2 + 2) + 1 + 1);
+    TRect Separator;
+    Footer()->GetSeparatorBounds(Separator);
+    EXPECT_EQ(Separator.Top, Footer()->Bounds().Top);
+    EXPECT_EQ(Separator.Height(), 1);
+    EXPECT_EQ(Footer()->GetFooterItem(1)->GetTextField(), "15.00") << "0 + 1 + ... + 5";
+}
+
+TEST_F(TGridTableFooterTest, CellsOnlyForColumnsWithASummaryAtTheirHeadersEdges) {
+    AddFooterSum(0);
+    AddFooterSum(2);
+    Layout();
+    TRect Area;
+    Footer()->GetItemsAreaBounds(Area);
+    const Integer B = Painter()->GetFooterBorderSize(), O = Painter()->GetFooterCellOffset();
+    struct TCase {
+        Integer Column;
+        bool Shown;
+        Integer Left, Right;
+    } Cases[] = {
+        // The first starts inside the footer's left border, as wide as the
+        // header's first cell less that border; the last is narrower by the
+        // right border.
+        {0, true, Area.Left + O, Area.Left + Header()->GetItem(0)->GetWidth() - B - O},
+        {1, false, 0, 0},
+        {2, true, Header()->GetItem(2)->GetRealBounds().Left + O,
+         Header()->GetItem(2)->GetRealBounds().Left + Header()->GetItem(2)->GetWidth() - B - O},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Column);
+        TcxGridFooterCellViewInfo* Cell = Footer()->GetFooterItem(C.Column);
+        EXPECT_EQ(Cell->GetVisible(), C.Shown);
+        EXPECT_EQ(Cell->GetSummaryItemIndex() != -1, C.Shown);
+        if (!C.Shown) continue;
+        EXPECT_EQ(Cell->Bounds().Left, C.Left);
+        EXPECT_EQ(Cell->Bounds().Right, C.Right);
+    }
+    EXPECT_EQ(Area.Left, Footer()->Bounds().Left + B);
+}
+
+TEST_F(TGridTableFooterTest, AHiddenHeaderStillGivesTheFooterItsRangeAndWidths) {
+    AddFooterSum(2);
+    View->GetOptionsView()->SetHeader(false);
+    Layout();
+    EXPECT_EQ(Header()->GetHeight(), 0);
+    EXPECT_EQ(Footer()->Bounds().Left, VI()->GetRowsViewInfo()->GetBoundsField().Left);
+    EXPECT_EQ(Footer()->Bounds().Width(), VI()->GetDataWidth());
+    EXPECT_EQ(Footer()->GetFooterItem(2)->Bounds().Right,
+              Footer()->Bounds().Right - Painter()->GetFooterBorderSize() - Painter()->GetFooterCellOffset());
+}
+
+// Two grouping levels: by kind, then by the count's parity (via column 2
+// and column 0 here): rows of level 2 under two group rows.
+class TGridGroupFootersTest : public TGridTableFooterTest {
+protected:
+    void SetUp() override {
+        TGridTableFooterTest::SetUp();
+        View->GetOptionsView()->SetFooter(false);
+        Column(2)->SetGroupIndex(0);
+        Column(0)->SetGroupIndex(1);
+        auto* Group = View->GetDataController()->GetSummary()->GetSummaryGroups()->Add();
+        Group->GetLinks()->Add()->SetItemLink(Column(2));
+        auto* Item = static_cast<TcxDataSummaryItem*>(Group->GetSummaryItems()->Add());
+        Item->SetItemLink(Column(1));
+        Item->SetPosition(spFooter);
+        Item->SetKind(skCount);
+    }
+    TcxGridRowFootersViewInfo* FootersOf(TcxCustomGridRowViewInfo* ARow) {
+        return ARow->GetFootersViewInfo();
+    }
+    TcxCustomGridRowViewInfo* Row(Integer I) { return VI()->GetRowsViewInfo()->GetRow(I); }
+};
+
+TEST_F(TGridGroupFootersTest, VisibleWhenExpandedARowClosingTwoGroupsCarriesTwoFooters) {
+    View->GetDataController()->FullExpand();
+    View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+    Layout(300, 600);
+    // Group "even" holds the groups "n0", "n2" and "n4", one record each:
+    // rows 0 "even", 1 "n0", 2 its record, 3 "n2", 4, 5 "n4", 6 the record
+    // that ends both "n4" and "even".
+    TcxCustomGridRowViewInfo* Data = Row(6);
+    ASSERT_EQ(FootersOf(Row(2))->GetCount(), 1) << "the record of \"n0\" ends only that group";
+    ASSERT_EQ(Data->GetLevel(), 2);
+    TcxGridRowFootersViewInfo* F = FootersOf(Data);
+    ASSERT_EQ(F->GetCount(), 2);
+    const Integer I = VI()->GetLevelIndent();
+    struct TCase {
+        Integer Footer, K, Level, Left;
+    } Cases[] = {{0, 0, 1, Data->Bounds().Left + 2 * I}, {1, 1, 0, Data->Bounds().Left + I}};
+    Integer Top = Data->Bounds().Top + Data->GetBaseHeight();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Footer);
+        TcxGridRowFooterViewInfo* Footer = F->GetItem(C.Footer);
+        EXPECT_EQ(Footer->GetIndex(), C.K);
+        EXPECT_EQ(Footer->GetGroupLevel(), C.Level);
+        EXPECT_EQ(Footer->Bounds().Left, C.Left);
+        EXPECT_EQ(Footer->Bounds().Right,
+                  VI()->GetRowsViewInfo()->GetBoundsField().Left + VI()->GetDataWidth());
+        EXPECT_EQ(Footer->Bounds().Top, Top);
+        Top = Footer->Bounds().Bottom;
+    }
+    EXPECT_EQ(Top, Data->Bounds().Bottom - Data->GetSeparatorWidth());
+    EXPECT_EQ(F->GetHeight(), F->GetItem(0)->GetHeight() + F->GetItem(1)->GetHeight());
+    // The outer footer counts the kind group's records; no summary for column 0.
+    EXPECT_EQ(F->GetItem(1)->GetFooterItem(1)->GetTextField(), "3");
+    EXPECT_FALSE(F->GetItem(1)->GetFooterItem(0)->GetVisible());
+}
+
+TEST_F(TGridGroupFootersTest, AlwaysVisibleACollapsedGroupShowsItsFooterUnderItsRow) {
+    View->GetOptionsView()->SetGroupFooters(gfAlwaysVisible);
+    Layout();
+    TcxCustomGridRowViewInfo* Group = Row(0);
+    ASSERT_TRUE(Is<TcxGridGroupRowViewInfo>(Group));
+    ASSERT_FALSE(Group->GetGridRecord()->GetExpanded());
+    ASSERT_EQ(FootersOf(Group)->GetCount(), 1);
+    EXPECT_EQ(FootersOf(Group)->GetItem(0)->GetGroupLevel(), 0);
+    EXPECT_EQ(FootersOf(Group)->GetItem(0)->Bounds().Left, Group->Bounds().Left);
+    // Expanded, the group's footer moves under its last row.
+    Group->GetGridRecord()->Expand(false);
+    Layout(300, 600);
+    EXPECT_EQ(FootersOf(Row(0))->GetCount(), 0);
+}
+
+TEST_F(TGridGroupFootersTest, InvisibleAddsNoFooterAndNoHeight) {
+    View->GetDataController()->FullExpand();
+    Layout(300, 600);
+    const Integer Plain = Row(2)->Bounds().Height();
+    for (Integer N = 0; N < VI()->GetRowsViewInfo()->GetCount(); ++N)
+        EXPECT_EQ(FootersOf(Row(N))->GetCount(), 0) << N;
+    View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+    Layout(300, 600);
+    EXPECT_GT(Row(2)->Bounds().Height(), Plain);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The table view's painting in the classic look: the order of the parts,
+// grid lines in one call at the cells' edges, header frames and sort marks,
+// the group-by box's connectors and texts, the filter bar's text, and when
+// a scroll may move pixels.
+#include "TablePartsTestSupport.h"
+
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TGridTablePaintersTest : public TTablePartsTest {
+protected:
+    void SetUp() override {
+        TTablePartsTest::SetUp();
+        Fill(4);
+    }
+    TcxGridTablePainter* TablePainter() { return static_cast<TcxGridTablePainter*>(View->GetPainter()); }
+    TcxGridDataRowViewInfo* DataRow(Integer I) {
+        return static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(I));
+    }
+public:
+    // Is any pixel of R (inside by one) in the colour.
+    bool Contains(const TRect& R, TColor AColor) {
+        for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+            for (Integer X = R.Left + 1; X < R.Right - 1; ++X)
+                if (Pixel(X, Y) == Rgb(AColor)) return true;
+        return false;
+    }
+    void LogPart(TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo* AViewInfo, bool&) {
+        Log.push_back(AViewInfo->ClassName());
+    }
+    void LogIndicator(TcxGridTableView*, TcxCanvas*, TcxCustomGridIndicatorItemViewInfo*, bool&) {
+        Log.push_back("indicator");
+    }
+    void LogCell(TcxCustomGridTableView*, TcxCanvas*, TcxGridTableDataCellViewInfo*, bool&) {
+        Log.push_back("cell");
+    }
+    std::vector<std::string> Log;
+};
+
+TEST_F(TGridTablePaintersTest, PartsPaintInOrderThenTheRecords) {
+    View->GetOptionsView()->SetIndicator(true);
+    View->GetOptionsView()->SetFooter(true);
+    View->GetFiltering()->SetVisible(fvAlways);
+    View->OnCustomDrawPartBackground =
+        TcxGridPartCustomDrawBackgroundEvent(this, &TGridTablePaintersTest::LogPart);
+    View->OnCustomDrawIndicatorCell =
+        TcxGridIndicatorCellCustomDrawEvent(this, &TGridTablePaintersTest::LogIndicator);
+    View->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(this, &TGridTablePaintersTest::LogCell);
+    Paint();
+    // Each part once, the first time it appears.
+    std::vector<std::string> Order;
+    for (const std::string& Name : Log)
+        if (std::find(Order.begin(), Order.end(), Name) == Order.end()) Order.push_back(Name);
+    const std::vector<std::string> Expected{"TcxGridGroupByBoxViewInfo", "TcxGridFilterViewInfo", "indicator",
+                                            "TcxGridHeaderViewInfo",     "TcxGridFooterViewInfo", "cell"};
+    EXPECT_EQ(Order, Expected);
+}
+
+TEST_F(TGridTablePaintersTest, GridLinesLieAtTheCellEdgesForEachGridLinesValue) {
+    View->GetOptionsView()->SetGridLineColor(clRed);
+    struct TCase {
+        TcxGridLines Lines;
+        bool Right, Bottom, LastRight;
+    } Cases[] = {{glBoth, true, true, true},
+                 {glNone, false, false, false},
+                 {glVertical, true, false, true},
+                 {glHorizontal, false, true, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Lines);
+        View->GetOptionsView()->SetGridLines(C.Lines);
+        Paint();
+        const TRect First = DataRow(0)->GetCellViewInfo(0)->Bounds();
+        const TRect Last = DataRow(0)->GetCellViewInfo(2)->Bounds();
+        const Integer MidY = (First.Top + First.Bottom) / 2, MidX = (First.Left + First.Right) / 2;
+        EXPECT_EQ(Pixel(First.Right - 1, MidY) == Rgb(clRed), C.Right) << "first cell's right edge";
+        EXPECT_EQ(Pixel(MidX, First.Bottom - 1) == Rgb(clRed), C.Bottom) << "first cell's bottom edge";
+        EXPECT_EQ(Pixel(Last.Right - 1, MidY) == Rgb(clRed), C.LastRight) << "last cell's right edge";
+        EXPECT_NE(Pixel(MidX, MidY), Rgb(clRed)) << "inside";
+    }
+}
+
+TEST_F(TGridTablePaintersTest, AllGridLinesOfAPaintGoInOneCall) {
+    Paint();
+    const Integer Before = TablePainter()->GetGridLineCallCount();
+    View->GetSite()->Invalidate();
+    View->GetSite()->Update();
+    EXPECT_EQ(TablePainter()->GetGridLineCallCount(), Before + 1);
+    // One pixel high across, everything else down.
+    const std::vector<TPoint>& P = TablePainter()->GetLastGridLinePoints();
+    ASSERT_FALSE(P.empty());
+    ASSERT_EQ(P.size() % 2, 0u);
+    Integer Across = 0, Down = 0;
+    for (std::size_t I = 0; I < P.size(); I += 2) {
+        EXPECT_TRUE(P[I].Y == P[I + 1].Y || P[I].X == P[I + 1].X);
+        (P[I].Y == P[I + 1].Y ? Across : Down) += 1;
+    }
+    // Three cells of four rows on screen, each with a bottom and a right line.
+    const Integer Rows = VI()->GetRowsViewInfo()->GetCount();
+    EXPECT_EQ(Across, 3 * Rows);
+    EXPECT_EQ(Down, 3 * Rows);
+}
+
+TEST_F(TGridTablePaintersTest, HeadersAreFramedAndTheSortMarkPointsTheSortWay) {
+    View->GetOptionsView()->SetGroupByBox(false);
+    struct TCase {
+        TcxDataSortOrder Order;
+        TColor BaseLine;
+    } Cases[] = {{soAscending, clBtnHighlight}, {soDescending, clBtnShadow}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Order);
+        Column(1)->SetSortOrder(C.Order);
+        Paint();
+        TcxGridColumnHeaderViewInfo* Header = VI()->GetHeaderViewInfo()->GetItem(1);
+        const TRect B = Header->Bounds();
+        EXPECT_EQ(Pixel(B.Left + 3, B.Top), Rgb(clBtnHighlight)) << "top edge";
+        EXPECT_EQ(Pixel(B.Left + 3, B.Bottom - 1), Rgb(clBtnShadow)) << "bottom edge";
+        TcxGridColumnHeaderAreaViewInfo* Mark = nullptr;
+        for (Integer I = 0; I < Header->GetAreaCount(); ++I)
+            if (Is<TcxGridColumnHeaderSortingMarkViewInfo>(Header->GetArea(I))) Mark = Header->GetArea(I);
+        ASSERT_NE(Mark, nullptr);
+        const TRect M = Mark->Bounds();
+        const Integer XC = (M.Left + M.Right) / 2 - 1;
+        const Integer Y0 =
+            C.Order == soAscending ? (M.Top + M.Bottom - 7) / 2 : (M.Top + M.Bottom + 7) / 2 - 1;
+        const Integer Base = C.Order == soAscending ? Y0 + 6 : Y0 - 6;
+        EXPECT_EQ(Pixel(XC, Base), Rgb(C.BaseLine)) << "the triangle's base";
+        EXPECT_NE(Pixel(XC, C.Order == soAscending ? Y0 + 3 : Y0 - 3), Rgb(C.BaseLine)) << "inside it";
+    }
+}
+
+TEST_F(TGridTablePaintersTest, GroupedColumnsJoinedByOneConnectorLessThanTheirCount) {
+    struct TCase {
+        Integer Grouped;
+    } Cases[] = {{1}, {2}, {3}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Grouped);
+        for (Integer I = 0; I < 3; ++I)
+            Column(I)->SetGroupIndex(I < C.Grouped ? I : -1);
+        Paint(400, 240);
+        TcxGridGroupByBoxViewInfo* Box = VI()->GetGroupByBoxViewInfo();
+        ASSERT_EQ(Box->GetItemCount(), C.Grouped);
+        Integer Drawn = 0;
+        for (Integer I = 0; I < Box->GetItemCount(); ++I) {
+            const TRect H = Box->GetItem(I)->Bounds();
+            // The vertical stroke leaving the header's bottom, 8 in from its right.
+            if (Pixel(H.Right - 8, H.Bottom + 1) == Rgb(clBtnText)) ++Drawn;
+        }
+        EXPECT_EQ(Drawn, C.Grouped - 1);
+    }
+}
+
+TEST_F(TGridTablePaintersTest, TheGroupByBoxHintAndTheFilterBarTextAreDrawn) {
+    View->GetFiltering()->SetVisible(fvAlways);
+    Paint();
+    TRect Hint;
+    VI()->GetGroupByBoxViewInfo()->GetTextAreaBounds(Hint);
+    EXPECT_EQ(VI()->GetGroupByBoxViewInfo()->GetTextField(),
+              "Drag a column header here to group by that column");
+    EXPECT_TRUE(Contains(Hint, Painter()->GetDefaultGroupByBoxTextColor()));
+    TRect Text;
+    VI()->GetFilterViewInfo()->GetTextAreaBounds(Text);
+    EXPECT_TRUE(Contains(Text, Painter()->GetDefaultFilterBoxTextColor()));
+    // The text starts at the text area's left: nothing of it left of there.
+    TRect Before = VI()->GetFilterViewInfo()->Bounds();
+    Before.Right = Text.Left;
+    EXPECT_FALSE(Contains(Before, Painter()->GetDefaultFilterBoxTextColor()));
+}
+
+TEST_F(TGridTablePaintersTest, AHeaderBitmapMakesOnlyHorizontalScrollsRepaint) {
+    Paint();
+    struct TCase {
+        bool HeaderBitmap, NewItemRow;
+        bool Vertical, Horizontal;
+    } Cases[] = {{false, false, true, true}, {true, false, true, false}, {false, true, true, false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.HeaderBitmap << C.NewItemRow);
+        TBitmap* Bitmap = View->GetBackgroundBitmaps()->GetHeader();
+        if (C.HeaderBitmap) {
+            Bitmap->SetWidth(4);
+            Bitmap->SetHeight(4);
+        } else
+            Bitmap->SetWidth(0);
+        View->GetOptionsView()->SetNewItemRow(C.NewItemRow);
+        Layout();
+        EXPECT_EQ(TablePainter()->CanScrollByCopy(1), C.Vertical);
+        EXPECT_EQ(TablePainter()->CanScrollByCopy(0), C.Horizontal);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Building a view on a form that is not shown lays it out again and again;
+// the site that leaves the grid then must not ask the hidden form for the
+// focus (the form would refuse with an exception).
+TEST_F(TGridTest, AViewBuiltOnAHiddenFormLeavesTheFocusAlone) {
+    auto* Hidden = new TForm(Application);
+    Hidden->AfterConstruction();
+    auto* HiddenGrid = cxCreateGridComponent<TcxGrid>(Hidden);
+    HiddenGrid->SetParent(Hidden);
+    auto* Level = new TcxGridLevel(Hidden);
+    HiddenGrid->GetRootLevel()->AddChild(Level);
+    auto* Table = cxCreateGridComponent<TcxGridTableView>(Hidden);
+    Level->SetGridView(Table);
+    EXPECT_NO_THROW({
+        for (Integer I = 0; I < 3; ++I) Table->CreateColumn()->SetCaption("c");
+        Table->GetColumn(0)->SetGroupIndex(0);
+    });
+    EXPECT_FALSE(Hidden->GetVisible());
+    Hidden->Free();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TGridTablePaintersTest, TheNewItemRowShowsItsInfoTextAndSeparator) {
+    View->GetOptionsView()->SetNewItemRow(true);
+    View->GetDataController()->ChangeFocusedRowIndex(0);
+    Paint();
+    TcxGridNewItemRowViewInfo* Row = VI()->GetRowsViewInfo()->GetNewItemRowViewInfo();
+    ASSERT_NE(Row, nullptr);
+    ASSERT_TRUE(Row->GetShowInfoText());
+    TRect Text;
+    Row->GetInfoTextBounds(Text);
+    EXPECT_TRUE(Contains(Text, clGrayText)) << "\"Click here to add a new row\"";
+    TRect Separator;
+    Row->GetSeparatorBounds(Separator);
+    EXPECT_EQ(Pixel(Separator.Left + 5, Separator.Top), Rgb(clBtnHighlight)) << "a header-like strip";
+}
+
+} // namespace
