@@ -960,6 +960,8 @@ void TcxGridTableView::Published(TPublisher& P) {
 #define K_PUBLISH(Name, Type) P.Prop(#Name, &C::Name, &C::Name);
     K_TABLE_VIEW_EVENTS(K_PUBLISH)
 #undef K_PUBLISH
+    // The base keeps this one unpublished.
+    P.Prop("OnFilterControlDialogShow", &C::OnFilterControlDialogShow, &C::OnFilterControlDialogShow);
 }
 
 bool TcxGridTableView::GetStoredProperties(TStrings* AProperties) {

@@ -721,6 +721,17 @@ TEST_F(TGridTableViewTest, OptionChangesAskForASizeOrALayoutChange) {
     EXPECT_FALSE(Customize->GetColumnSorting());
 }
 
+TEST_F(TGridTableViewTest, EventsArePublished) {
+    for (const char* Name :
+         {"OnColumnHeaderClick", "OnColumnPosChanged", "OnColumnSizeChanged", "OnCustomDrawColumnHeader",
+          "OnCustomDrawFooterCell", "OnCustomDrawGroupCell", "OnCustomDrawIndicatorCell", "OnCustomDrawPartBackground",
+          "OnCustomization", "OnFilterControlDialogShow", "OnLeftPosChanged"})
+        EXPECT_NE(GetPropInfo(View, Name), nullptr) << Name;
+    for (const char* Name : {"OnCustomDrawFooterCell", "OnCustomDrawHeader", "OnGetFilterDisplayText",
+                             "OnGetFilterValues", "OnHeaderClick", "OnUserFiltering"})
+        EXPECT_NE(GetPropInfo(Column(0), Name), nullptr) << Name;
+}
+
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
     TcxDataSummary* S = View->GetDataController()->GetSummary();
     auto* Item = dynamic_cast<TcxGridTableSummaryItem*>(S->GetFooterSummaryItems()->Add());
