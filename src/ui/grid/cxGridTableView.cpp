@@ -823,6 +823,8 @@ void TcxGridTableViewStyleSheet::SetStyles(TcxGridTableViewStyles* Value) { GetS
 
 void TcxGridTableBackgroundBitmaps::Published(TPublisher& P) {
     using C = TcxGridTableBackgroundBitmaps;
+    // The base keeps its content bitmap unpublished.
+    P.Prop("Content", &C::GetContent, &C::SetContent);
 #define K_PUBLISH(Name) P.Prop(#Name, &C::Get##Name, &C::Set##Name);
     K_TABLE_BITMAPS(K_PUBLISH)
 #undef K_PUBLISH

@@ -721,7 +721,7 @@ TEST_F(TGridTableViewTest, OptionChangesAskForASizeOrALayoutChange) {
     EXPECT_FALSE(Customize->GetColumnSorting());
 }
 
-TEST_F(TGridTableViewTest, EventsArePublished) {
+TEST_F(TGridTableViewTest, EventsAndBitmapsArePublished) {
     for (const char* Name :
          {"OnColumnHeaderClick", "OnColumnPosChanged", "OnColumnSizeChanged", "OnCustomDrawColumnHeader",
           "OnCustomDrawFooterCell", "OnCustomDrawGroupCell", "OnCustomDrawIndicatorCell", "OnCustomDrawPartBackground",
@@ -730,6 +730,9 @@ TEST_F(TGridTableViewTest, EventsArePublished) {
     for (const char* Name : {"OnCustomDrawFooterCell", "OnCustomDrawHeader", "OnGetFilterDisplayText",
                              "OnGetFilterValues", "OnHeaderClick", "OnUserFiltering"})
         EXPECT_NE(GetPropInfo(Column(0), Name), nullptr) << Name;
+    for (const char* Name :
+         {"Background", "Content", "FilterBox", "Footer", "Header", "Group", "GroupByBox", "Indicator", "Preview"})
+        EXPECT_NE(GetPropInfo(View->GetBackgroundBitmaps(), Name), nullptr) << Name;
 }
 
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
