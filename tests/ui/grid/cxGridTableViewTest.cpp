@@ -735,6 +735,49 @@ TEST_F(TGridTableViewTest, EventsAndBitmapsArePublished) {
         EXPECT_NE(GetPropInfo(View->GetBackgroundBitmaps(), Name), nullptr) << Name;
 }
 
+TEST_F(TGridTableViewTest, AssignCopiesTheTablesOwnOptionsStylesAndBitmaps) {
+    auto* Copy = cxCreateGridComponent<TTestColumnView>(Form);
+    TcxGridColumn* Target = Copy->CreateColumn();
+    // A column's options and styles.
+    auto* Footer = new TcxStyle(Form);
+    auto* Header = new TcxStyle(Form);
+    Column(0)->GetOptions()->SetHorzSizing(false);
+    Column(0)->GetStyles()->SetFooter(Footer);
+    Column(0)->GetStyles()->SetHeader(Header);
+    Column(0)->GetStyles()->OnGetHeaderStyle = [](TcxGridTableView*, TcxGridColumn*, TcxStyle*&) {};
+    Target->GetOptions()->Assign(Column(0)->GetOptions());
+    Target->GetStyles()->Assign(Column(0)->GetStyles());
+    EXPECT_FALSE(Target->GetOptions()->GetHorzSizing());
+    EXPECT_EQ(Target->GetStyles()->GetFooter(), Footer);
+    EXPECT_EQ(Target->GetStyles()->GetHeader(), Header);
+    EXPECT_TRUE(Target->GetStyles()->OnGetHeaderStyle.Assigned());
+    // The view's eight own style slots with their events, and its seven own bitmaps.
+    TcxGridTableViewStyles* S = View->GetStyles();
+    std::vector<TcxStyle*> Slots;
+    for (Integer I = TcxGridTableViewStyles::vsFilterBox; I <= TcxGridTableViewStyles::vsPreview; ++I) {
+        Slots.push_back(new TcxStyle(Form));
+        S->SetValue(I, Slots.back());
+    }
+    S->OnGetGroupStyle = [](TcxGridTableView*, TcxCustomGridRecord*, Integer, TcxStyle*&) {};
+    S->OnGetPreviewStyle = [](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem*, TcxStyle*&) {};
+    TcxGridTableBackgroundBitmaps* B = View->GetBackgroundBitmaps();
+    for (Integer I = TcxGridTableBackgroundBitmaps::bbFilterBox; I <= TcxGridTableBackgroundBitmaps::bbPreview; ++I) {
+        TBitmap Bitmap;
+        Bitmap.SetWidth(I + 1);
+        Bitmap.SetHeight(2);
+        B->SetValue(I, &Bitmap);
+    }
+    Copy->GetStyles()->Assign(S);
+    Copy->GetBackgroundBitmaps()->Assign(B);
+    for (Integer I = TcxGridTableViewStyles::vsFilterBox; I <= TcxGridTableViewStyles::vsPreview; ++I)
+        EXPECT_EQ(Copy->GetStyles()->GetValue(I), Slots[static_cast<std::size_t>(I - TcxGridTableViewStyles::vsFilterBox)])
+            << "slot " << I;
+    EXPECT_TRUE(Copy->GetStyles()->OnGetGroupStyle.Assigned());
+    EXPECT_TRUE(Copy->GetStyles()->OnGetPreviewStyle.Assigned());
+    for (Integer I = TcxGridTableBackgroundBitmaps::bbFilterBox; I <= TcxGridTableBackgroundBitmaps::bbPreview; ++I)
+        EXPECT_EQ(Copy->GetBackgroundBitmaps()->GetValue(I)->GetWidth(), I + 1) << "bitmap " << I;
+}
+
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
     TcxDataSummary* S = View->GetDataController()->GetSummary();
     auto* Item = dynamic_cast<TcxGridTableSummaryItem*>(S->GetFooterSummaryItems()->Add());
