@@ -778,6 +778,40 @@ TEST_F(TGridTableViewTest, AssignCopiesTheTablesOwnOptionsStylesAndBitmaps) {
         EXPECT_EQ(Copy->GetBackgroundBitmaps()->GetValue(I)->GetWidth(), I + 1) << "bitmap " << I;
 }
 
+TEST_F(TGridTableViewTest, ViewAndColumnNotificationsFireTheirEvents) {
+    std::string Log;
+    View->OnColumnPosChanged = [&](TcxGridTableView*, TcxGridColumn* C) { Log += "pos:" + std::string(C->GetName()) + ";"; };
+    View->OnColumnSizeChanged = [&](TcxGridTableView*, TcxGridColumn* C) {
+        Log += "size:" + std::string(C->GetName()) + ";";
+    };
+    View->OnCustomization = [&](TObject*) { Log += "customization;"; };
+    View->OnLeftPosChanged = [&](TObject*) { Log += "leftpos;"; };
+    Column(2)->OnUserFiltering = [&](TcxGridColumn* C, const Variant&, const AnsiString& AText) {
+        Log += "filter:" + std::string(C->GetName()) + "=" + std::string(AText) + ";";
+    };
+    View->DoColumnPosChanged(Column(0));
+    View->DoColumnSizeChanged(Column(1));
+    View->DoCustomization();
+    View->DoLeftPosChanged();
+    Column(2)->DoUserFiltering(Variant(AnsiString("odd")), "odd");
+    Column(1)->DoUserFiltering(Variant(), "");
+    EXPECT_EQ(Log, "pos:View1Name;size:View1Count;customization;leftpos;filter:View1Kind=odd;");
+}
+
+TEST_F(TGridTableViewTest, NewItemRowSwitchesTheViewDataAndTheDataController) {
+    Fill(3);
+    Options()->SetNewItemRow(true);
+    EXPECT_NE(View->GetViewData()->GetNewItemRecord(), nullptr);
+    EXPECT_TRUE(View->GetDataController()->GetNewItemRowShown());
+    Options()->SetNewItemRow(false);
+    EXPECT_EQ(View->GetViewData()->GetNewItemRecord(), nullptr);
+    EXPECT_FALSE(View->GetDataController()->GetNewItemRowShown());
+    // Never for a master view.
+    EXPECT_TRUE(View->CanViewInfoAccept());
+    Level->AddChild(new TcxGridLevel(Form));
+    EXPECT_FALSE(View->CanViewInfoAccept());
+}
+
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
     TcxDataSummary* S = View->GetDataController()->GetSummary();
     auto* Item = dynamic_cast<TcxGridTableSummaryItem*>(S->GetFooterSummaryItems()->Add());
