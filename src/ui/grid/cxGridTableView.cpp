@@ -824,6 +824,8 @@ void TcxGridTableViewStyleSheet::SetStyles(TcxGridTableViewStyles* Value) { GetS
 
 void TcxGridTableBackgroundBitmaps::Published(TPublisher& P) {
     using C = TcxGridTableBackgroundBitmaps;
+    // The base keeps its content bitmap unpublished.
+    P.Prop("Content", &C::GetContent, &C::SetContent);
 #define K_PUBLISH(Name) P.Prop(#Name, &C::Get##Name, &C::Set##Name);
     K_TABLE_BITMAPS(K_PUBLISH)
 #undef K_PUBLISH
@@ -961,6 +963,8 @@ void TcxGridTableView::Published(TPublisher& P) {
 #define K_PUBLISH(Name, Type) P.Prop(#Name, &C::Name, &C::Name);
     K_TABLE_VIEW_EVENTS(K_PUBLISH)
 #undef K_PUBLISH
+    // The base keeps this one unpublished.
+    P.Prop("OnFilterControlDialogShow", &C::OnFilterControlDialogShow, &C::OnFilterControlDialogShow);
 }
 
 bool TcxGridTableView::GetStoredProperties(TStrings* AProperties) {

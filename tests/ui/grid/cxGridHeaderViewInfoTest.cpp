@@ -11,8 +11,10 @@
 #include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,32 @@ TEST_F(TGridHeaderTest, AutoWidthSharesTheClientWidth) {
     for (Integer I = 0; I < 3; ++I)
         Sum += Column(I)->GetWidth();
     EXPECT_EQ(Sum, Client.Width());
+}
+
+TEST_F(TGridHeaderTest, AutoWidthKeepsFixedColumns) {
+    Options()->SetColumnAutoWidth(true);
+    Layout();
+    TRect Client;
+    VI()->GetClientBounds(Client);
+    struct Case {
+        const char* Name;
+        std::function<void()> Fix;
+        std::vector<Integer> Fixed;
+    } const Cases[] = {
+        {"not sizable", [&] { Column(1)->GetOptions()->SetHorzSizing(false); }, {1}},
+        {"being sized in the middle", [&] { View->GetController()->SetSizingColumn(Column(1)); }, {0, 1}},
+        {"being sized last", [&] { View->GetController()->SetSizingColumn(Column(2)); }, {2}},
+    };
+    for (const Case& C : Cases) {
+        Column(1)->GetOptions()->SetHorzSizing(true);
+        View->GetController()->SetSizingColumn(nullptr);
+        C.Fix();
+        TcxGridHeaderViewInfo* H = MakeHeader();
+        H->CheckAutoWidths();
+        EXPECT_EQ(H->CalculateWidth(), Client.Width()) << C.Name;
+        for (Integer I : C.Fixed) EXPECT_EQ(H->GetItem(I)->GetWidth(), 60) << C.Name << " column " << I;
+    }
+    View->GetController()->SetSizingColumn(nullptr);
 }
 
 TEST_F(TGridHeaderTest, DropZonesSplitAtTheHeaderMiddles) {

@@ -721,6 +721,97 @@ TEST_F(TGridTableViewTest, OptionChangesAskForASizeOrALayoutChange) {
     EXPECT_FALSE(Customize->GetColumnSorting());
 }
 
+TEST_F(TGridTableViewTest, EventsAndBitmapsArePublished) {
+    for (const char* Name :
+         {"OnColumnHeaderClick", "OnColumnPosChanged", "OnColumnSizeChanged", "OnCustomDrawColumnHeader",
+          "OnCustomDrawFooterCell", "OnCustomDrawGroupCell", "OnCustomDrawIndicatorCell", "OnCustomDrawPartBackground",
+          "OnCustomization", "OnFilterControlDialogShow", "OnLeftPosChanged"})
+        EXPECT_NE(GetPropInfo(View, Name), nullptr) << Name;
+    for (const char* Name : {"OnCustomDrawFooterCell", "OnCustomDrawHeader", "OnGetFilterDisplayText",
+                             "OnGetFilterValues", "OnHeaderClick", "OnUserFiltering"})
+        EXPECT_NE(GetPropInfo(Column(0), Name), nullptr) << Name;
+    for (const char* Name :
+         {"Background", "Content", "FilterBox", "Footer", "Header", "Group", "GroupByBox", "Indicator", "Preview"})
+        EXPECT_NE(GetPropInfo(View->GetBackgroundBitmaps(), Name), nullptr) << Name;
+}
+
+TEST_F(TGridTableViewTest, AssignCopiesTheTablesOwnOptionsStylesAndBitmaps) {
+    auto* Copy = cxCreateGridComponent<TTestColumnView>(Form);
+    TcxGridColumn* Target = Copy->CreateColumn();
+    // A column's options and styles.
+    auto* Footer = new TcxStyle(Form);
+    auto* Header = new TcxStyle(Form);
+    Column(0)->GetOptions()->SetHorzSizing(false);
+    Column(0)->GetStyles()->SetFooter(Footer);
+    Column(0)->GetStyles()->SetHeader(Header);
+    Column(0)->GetStyles()->OnGetHeaderStyle = [](TcxGridTableView*, TcxGridColumn*, TcxStyle*&) {};
+    Target->GetOptions()->Assign(Column(0)->GetOptions());
+    Target->GetStyles()->Assign(Column(0)->GetStyles());
+    EXPECT_FALSE(Target->GetOptions()->GetHorzSizing());
+    EXPECT_EQ(Target->GetStyles()->GetFooter(), Footer);
+    EXPECT_EQ(Target->GetStyles()->GetHeader(), Header);
+    EXPECT_TRUE(Target->GetStyles()->OnGetHeaderStyle.Assigned());
+    // The view's eight own style slots with their events, and its seven own bitmaps.
+    TcxGridTableViewStyles* S = View->GetStyles();
+    std::vector<TcxStyle*> Slots;
+    for (Integer I = TcxGridTableViewStyles::vsFilterBox; I <= TcxGridTableViewStyles::vsPreview; ++I) {
+        Slots.push_back(new TcxStyle(Form));
+        S->SetValue(I, Slots.back());
+    }
+    S->OnGetGroupStyle = [](TcxGridTableView*, TcxCustomGridRecord*, Integer, TcxStyle*&) {};
+    S->OnGetPreviewStyle = [](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem*, TcxStyle*&) {};
+    TcxGridTableBackgroundBitmaps* B = View->GetBackgroundBitmaps();
+    for (Integer I = TcxGridTableBackgroundBitmaps::bbFilterBox; I <= TcxGridTableBackgroundBitmaps::bbPreview; ++I) {
+        TBitmap Bitmap;
+        Bitmap.SetWidth(I + 1);
+        Bitmap.SetHeight(2);
+        B->SetValue(I, &Bitmap);
+    }
+    Copy->GetStyles()->Assign(S);
+    Copy->GetBackgroundBitmaps()->Assign(B);
+    for (Integer I = TcxGridTableViewStyles::vsFilterBox; I <= TcxGridTableViewStyles::vsPreview; ++I)
+        EXPECT_EQ(Copy->GetStyles()->GetValue(I), Slots[static_cast<std::size_t>(I - TcxGridTableViewStyles::vsFilterBox)])
+            << "slot " << I;
+    EXPECT_TRUE(Copy->GetStyles()->OnGetGroupStyle.Assigned());
+    EXPECT_TRUE(Copy->GetStyles()->OnGetPreviewStyle.Assigned());
+    for (Integer I = TcxGridTableBackgroundBitmaps::bbFilterBox; I <= TcxGridTableBackgroundBitmaps::bbPreview; ++I)
+        EXPECT_EQ(Copy->GetBackgroundBitmaps()->GetValue(I)->GetWidth(), I + 1) << "bitmap " << I;
+}
+
+TEST_F(TGridTableViewTest, ViewAndColumnNotificationsFireTheirEvents) {
+    std::string Log;
+    View->OnColumnPosChanged = [&](TcxGridTableView*, TcxGridColumn* C) { Log += "pos:" + std::string(C->GetName()) + ";"; };
+    View->OnColumnSizeChanged = [&](TcxGridTableView*, TcxGridColumn* C) {
+        Log += "size:" + std::string(C->GetName()) + ";";
+    };
+    View->OnCustomization = [&](TObject*) { Log += "customization;"; };
+    View->OnLeftPosChanged = [&](TObject*) { Log += "leftpos;"; };
+    Column(2)->OnUserFiltering = [&](TcxGridColumn* C, const Variant&, const AnsiString& AText) {
+        Log += "filter:" + std::string(C->GetName()) + "=" + std::string(AText) + ";";
+    };
+    View->DoColumnPosChanged(Column(0));
+    View->DoColumnSizeChanged(Column(1));
+    View->DoCustomization();
+    View->DoLeftPosChanged();
+    Column(2)->DoUserFiltering(Variant(AnsiString("odd")), "odd");
+    Column(1)->DoUserFiltering(Variant(), "");
+    EXPECT_EQ(Log, "pos:View1Name;size:View1Count;customization;leftpos;filter:View1Kind=odd;");
+}
+
+TEST_F(TGridTableViewTest, NewItemRowSwitchesTheViewDataAndTheDataController) {
+    Fill(3);
+    Options()->SetNewItemRow(true);
+    EXPECT_NE(View->GetViewData()->GetNewItemRecord(), nullptr);
+    EXPECT_TRUE(View->GetDataController()->GetNewItemRowShown());
+    Options()->SetNewItemRow(false);
+    EXPECT_EQ(View->GetViewData()->GetNewItemRecord(), nullptr);
+    EXPECT_FALSE(View->GetDataController()->GetNewItemRowShown());
+    // Never for a master view.
+    EXPECT_TRUE(View->CanViewInfoAccept());
+    Level->AddChild(new TcxGridLevel(Form));
+    EXPECT_FALSE(View->CanViewInfoAccept());
+}
+
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
     TcxDataSummary* S = View->GetDataController()->GetSummary();
     auto* Item = dynamic_cast<TcxGridTableSummaryItem*>(S->GetFooterSummaryItems()->Add());
