@@ -249,7 +249,9 @@ Integer TcxGridColumn::CalculateBestFitWidth() {
     return std::max(W, CalculatePartsBestFitWidth());
 }
 
-bool TcxGridColumn::GetFilterPopupAllowed() { return TcxCustomGridTableItem::GetFilterPopupAllowed() && !GetHidden(); }
+// The filter builder lists the column whatever its header offers: the
+// item's own answer, not the visual one.
+bool TcxGridColumn::GetFilterPopupAllowed() { return TcxCustomGridTableItem::CanFilter() && !GetHidden(); }
 
 bool TcxGridColumn::IsBeingSized() {
     if (TcxCustomGridTableItem::IsBeingSized() || !GetOptions()->GetHorzSizing()) return true;
@@ -1035,10 +1037,11 @@ bool TcxGridTableView::CanViewInfoAccept() { return TcxCustomGridTableView::CanV
 bool TcxGridTableView::CanRecordAutoHeight() {
     if (!TcxCustomGridTableView::CanRecordAutoHeight()) return false;
     // A closing grid line under the last row changes the height of the
-    // rows, which the estimate does not know.
-    const TcxGridLines Lines = GetOptionsView()->GetGridLines();
-    const bool LastHorzLine = Lines == glBoth || Lines == glHorizontal;
-    return !LastHorzLine && !FPreview->GetVisible() && GetGroupedColumnCount() == 0 && !IsMaster();
+    // rows, which the estimate does not know; the rows know when they draw it.
+    auto* VI = dynamic_cast<TcxGridTableViewInfo*>(TcxCustomGridTableView::GetViewInfo());
+    TcxGridRowsViewInfo* Rows = VI ? VI->GetRowsViewInfo() : nullptr;
+    if (Rows && Rows->HasLastHorzGridLine(nullptr)) return false;
+    return !FPreview->GetVisible() && GetGroupedColumnCount() == 0 && !IsMaster();
 }
 
 void TcxGridTableView::RemoveItem(TcxCustomGridTableItem* AItem) {
@@ -1078,9 +1081,8 @@ TcxCustomGridOptionsClass TcxGridTableView::GetOptionsBehaviorClass() {
 TcxCustomGridOptionsClass TcxGridTableView::GetOptionsCustomizeClass() {
     return TcxGridTableOptionsCustomize::ClassRef();
 }
-TcxCustomGridOptionsClass TcxGridTableView::GetOptionsDataClass() {
-    return TcxCustomGridTableView::GetOptionsDataClass();
-}
+// The class adds nothing, but the view hands its data options out as one.
+TcxCustomGridOptionsClass TcxGridTableView::GetOptionsDataClass() { return TcxGridTableOptionsData::ClassRef(); }
 TCollectionItemClass TcxGridTableView::GetSummaryGroupItemLinkClass() {
     return TcxGridTableSummaryGroupItemLink::ClassRef();
 }

@@ -318,6 +318,180 @@ TEST_F(TGridHeaderTest, GroupedColumnsFormAStaircase) {
     EXPECT_EQ(H, (TRect{F.Right - 8, F.Bottom + 3, F.Right + 4, F.Bottom + 4}));
 }
 
+TEST_F(TGridHeaderTest, GlyphTakesItsSideOfTheTextArea) {
+    View->GetOptionsCustomize()->SetColumnFiltering(false);
+    View->GetOptionsCustomize()->SetColumnHorzSizing(false);
+    TBitmap Glyph;
+    Glyph.SetWidth(10);
+    Glyph.SetHeight(8);
+    Column(0)->SetHeaderGlyph(&Glyph);
+    struct Case {
+        TAlignment Horz;
+        TcxAlignmentVert Vert;
+    } const Cases[] = {{taLeftJustify, vaCenter}, {taRightJustify, vaTop}, {taCenter, vaBottom}};
+    for (const Case& C : Cases) {
+        Column(0)->SetHeaderGlyphAlignmentHorz(C.Horz);
+        Column(0)->SetHeaderGlyphAlignmentVert(C.Vert);
+        TcxGridColumnHeaderViewInfo* Item = MakeHeader(0, 40)->GetItem(0);
+        ASSERT_EQ(Item->GetAreaCount(), 1) << C.Horz;
+        auto* G = Item->FindArea(TcxGridColumnHeaderGlyphViewInfo::ClassRef());
+        ASSERT_NE(G, nullptr);
+        EXPECT_FALSE(G->GetHotTrack());
+        const TRect& B = Item->Bounds();
+        // The text area before the areas: the content less 2 pixels a side.
+        const TRect Text{B.Left + 1 + 2, B.Top + 1 + 2, B.Right - 1 - 2, B.Bottom - 1 - 2};
+        const TRect& GB = G->Bounds();
+        const TRect& T = Item->GetTextAreaBoundsField();
+        EXPECT_EQ(GB.Width(), 10) << C.Horz;
+        EXPECT_EQ(GB.Height(), 8) << C.Horz;
+        switch (C.Horz) {
+        case taLeftJustify:
+            EXPECT_EQ(GB.Left, Text.Left);
+            EXPECT_EQ(T.Left, GB.Right + 2);
+            EXPECT_EQ(T.Right, Text.Right);
+            break;
+        case taRightJustify:
+            EXPECT_EQ(GB.Right, Text.Right);
+            EXPECT_EQ(T.Right, GB.Left - 2);
+            EXPECT_EQ(T.Left, Text.Left);
+            break;
+        case taCenter:
+            // Centred over the caption, which keeps the whole text area.
+            EXPECT_EQ(GB.Left, Text.Left + (Text.Width() - 10) / 2);
+            EXPECT_EQ(T, Text);
+            break;
+        }
+        switch (C.Vert) {
+        case vaTop: EXPECT_EQ(GB.Top, Text.Top); break;
+        case vaBottom: EXPECT_EQ(GB.Bottom, Text.Bottom); break;
+        case vaCenter: EXPECT_EQ(GB.Top, Text.Top + (Text.Height() - 8) / 2); break;
+        }
+        EXPECT_EQ(Item->CalculateBestFitWidth(),
+                  1 + VI()->GetCanvas()->TextWidth(Column(0)->GetCaption()) + 4 + 1 + 10 +
+                      (C.Horz == taCenter ? 0 : 2))
+            << C.Horz;
+    }
+}
+
+TEST_F(TGridHeaderTest, OnlyTheFilterButtonTracksTheMouse) {
+    Column(0)->SetSortOrder(soAscending);
+    TcxGridColumnHeaderViewInfo* Item = MakeHeader(0, 40)->GetItem(0);
+    ASSERT_EQ(Item->GetAreaCount(), 3);
+    for (Integer I = 0; I < Item->GetAreaCount(); ++I) {
+        TcxGridColumnHeaderAreaViewInfo* A = Item->GetArea(I);
+        const bool IsFilter = A->ClassType() == TcxGridColumnHeaderFilterButtonViewInfo::ClassRef();
+        EXPECT_EQ(A->GetHotTrack(), IsFilter) << I;
+        EXPECT_EQ(A->GetIsPressable(), IsFilter) << I;
+        EXPECT_EQ(A->GetIsPassive(), !IsFilter) << I;
+    }
+    // The classic look has no hot headers.
+    EXPECT_FALSE(Item->GetHotTrack());
+}
+
+TEST_F(TGridHeaderTest, OnlyALeftSinglePressClicksTheHeader) {
+    int Clicks = 0;
+    Column(1)->OnHeaderClick = [&](TObject*) { ++Clicks; };
+    TcxGridColumnHeaderViewInfo* Item = MakeHeader(0, 40)->GetItem(1);
+    struct Case {
+        TMouseButton Button;
+        TShiftState Shift;
+        int Clicks;
+    } const Cases[] = {
+        {mbRight, TShiftState{ssRight}, 0},
+        {mbMiddle, TShiftState{ssMiddle}, 0},
+        {mbLeft, TShiftState{ssLeft, ssDouble}, 0},
+        {mbLeft, TShiftState{ssLeft}, 1},
+    };
+    for (const Case& C : Cases) {
+        Clicks = 0;
+        Item->MouseDown(nullptr, C.Button, C.Shift);
+        EXPECT_EQ(Clicks, C.Clicks) << C.Button;
+    }
+    // A single press does not apply best fit on the sizing edge either.
+    auto* Edge = Item->FindArea(TcxGridColumnHeaderHorzSizingEdgeViewInfo::ClassRef());
+    ASSERT_NE(Edge, nullptr);
+    EXPECT_FALSE(Edge->MouseDown(nullptr, mbLeft, TShiftState{ssLeft}));
+    EXPECT_EQ(Column(1)->GetWidth(), 60);
+}
+
+TEST_F(TGridHeaderTest, AHiddenHeaderPanelStillPlacesItsCells) {
+    Options()->SetHeader(false);
+    Header.reset(new TcxGridHeaderViewInfo(VI()));
+    Header->MainCalculate();
+    EXPECT_EQ(Header->GetPartHeight(), 0);
+    EXPECT_EQ(Header->GetHeight(), 0);
+    EXPECT_TRUE(IsRectEmpty(&Header->Bounds()));
+    ASSERT_EQ(Header->GetItemCount(), 3);
+    Integer Left = Header->GetItem(0)->GetRealBounds().Left;
+    for (Integer I = 0; I < 3; ++I) {
+        TcxGridColumnHeaderViewInfo* Item = Header->GetItem(I);
+        EXPECT_TRUE(Item->GetCalculated()) << I;
+        EXPECT_EQ(Item->GetRealBounds().Left, Left) << I;
+        EXPECT_EQ(Item->GetWidth(), 60) << I;
+        Left += 60;
+    }
+    // No drop zones in a panel that is not shown.
+    std::unique_ptr<TcxGridColumnContainerZone> Z(Header->GetZone(Header->GetItem(0)->GetRealBounds().TopLeft()));
+    EXPECT_EQ(Z, nullptr);
+}
+
+TEST_F(TGridHeaderTest, GroupByBoxHitsNameTheirContainer) {
+    Column(2)->SetGroupIndex(0);
+    Layout();
+    TcxGridGroupByBoxViewInfo* B = MakeBox();
+    ASSERT_EQ(B->GetItemCount(), 1);
+    const TRect& R = B->GetItem(0)->Bounds();
+    TcxCustomGridHitTest* Hit = B->GetHitTest(TPoint{R.Left + 3, R.Top + 3});
+    auto* ColumnHit = dynamic_cast<TcxCustomGridColumnHitTest*>(Hit);
+    ASSERT_NE(ColumnHit, nullptr);
+    EXPECT_EQ(ColumnHit->Column, Column(2));
+    EXPECT_EQ(ColumnHit->ColumnContainerKind, ckGroupByBox);
+    TcxCustomGridHitTest* Empty = B->GetHitTest(TPoint{SiteWidth - 10, R.Top + 3});
+    ASSERT_NE(Empty, nullptr);
+    EXPECT_EQ(Empty->GetHitTestCode(), htGroupByBox);
+    // Zones of the box: before and after its one header.
+    std::unique_ptr<TcxGridColumnContainerZone> Before(B->GetZone(TPoint{R.Left + 1, R.Top + 3}));
+    std::unique_ptr<TcxGridColumnContainerZone> After(B->GetZone(TPoint{R.Right + 20, R.Top + 3}));
+    ASSERT_TRUE(Before && After);
+    EXPECT_EQ(Before->ItemIndex, 0);
+    EXPECT_EQ(After->ItemIndex, 1);
+}
+
+TEST_F(TGridHeaderTest, APressedHeaderHoldsTheMouse) {
+    TcxGridColumnHeaderViewInfo* Item = MakeHeader(0, 40)->GetItem(1);
+    TcxGridSite* Site = View->GetSite();
+    ASSERT_EQ(Site->GetMouseCaptureObject(), nullptr);
+    Item->SetState(gcsPressed);
+    EXPECT_EQ(Site->GetMouseCaptureObject(), Item);
+    EXPECT_TRUE(Item->GetIsPressed());
+    Item->SetState(gcsNone);
+    EXPECT_EQ(Site->GetMouseCaptureObject(), nullptr);
+    EXPECT_FALSE(Item->GetIsPressed());
+    // Scrolling the panel releases a pressed header.
+    Item->SetState(gcsPressed);
+    Header->Offset(-5, 0);
+    EXPECT_EQ(Item->GetState(), gcsNone);
+    EXPECT_EQ(Site->GetMouseCaptureObject(), nullptr);
+}
+
+TEST_F(TGridHeaderTest, AnAreaOwnsOnlyHitsOfItsColumnAndContainer) {
+    TcxGridHeaderViewInfo* H = MakeHeader(0, 40);
+    auto* Edge0 = H->GetItem(0)->FindArea(TcxGridColumnHeaderHorzSizingEdgeViewInfo::ClassRef());
+    auto* Edge1 = H->GetItem(1)->FindArea(TcxGridColumnHeaderHorzSizingEdgeViewInfo::ClassRef());
+    ASSERT_TRUE(Edge0 && Edge1);
+    TcxGridColumnHeaderHorzSizingEdgeHitTest Hit;
+    Edge0->InitHitTest(&Hit);
+    EXPECT_EQ(Hit.Column, Column(0));
+    EXPECT_EQ(Hit.ColumnContainerKind, ckHeader);
+    EXPECT_TRUE(Edge0->IsHitTestOfClass(&Hit));
+    EXPECT_FALSE(Edge1->IsHitTestOfClass(&Hit));
+    Hit.ColumnContainerKind = ckFooter;
+    EXPECT_FALSE(Edge0->IsHitTestOfClass(&Hit));
+    TcxGridColumnHeaderFilterButtonHitTest Other;
+    H->GetItem(0)->FindArea(TcxGridColumnHeaderFilterButtonViewInfo::ClassRef())->InitHitTest(&Other);
+    EXPECT_FALSE(Edge0->IsHitTestOfClass(&Other));
+}
+
 // --- what they paint in the classic look --------------------------------------------------
 
 class TGridHeaderPaintTest : public TGridHeaderTest {

@@ -4,15 +4,20 @@
 #include "ColumnViewTestSupport.h"
 
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 #include "ui/foundation/cxStyle.h"
+#include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridTableViewInfo.h"
+#include "platform/vcl/Graphics.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -451,6 +456,200 @@ TEST_F(TGridTableViewTest, TableIsARegisteredView) {
     EXPECT_EQ(Views->GetDescription(I), "Table");
     EXPECT_EQ(FindClass("TcxGridColumn"), TcxGridColumn::ClassRef());
     EXPECT_EQ(FindClass("TcxGridTableViewStyleSheet"), TcxGridTableViewStyleSheet::ClassRef());
+}
+
+TEST_F(TGridTableViewTest, DataOptionsAreTheTablesOwnClass) {
+    TcxGridTableOptionsData* D = View->GetOptionsData();
+    ASSERT_NE(D, nullptr);
+    EXPECT_EQ(D->ClassType(), TcxGridTableOptionsData::ClassRef());
+    // What the program does with every view.
+    D->SetInserting(false);
+    EXPECT_FALSE(View->GetOptionsData()->GetInserting());
+}
+
+TEST_F(TGridTableViewTest, FilterBuilderFieldsIgnoreHeaderFilteringButNotHidden) {
+    ASSERT_EQ(View->GetFilterableItemCount(), 3);
+    View->GetOptionsCustomize()->SetColumnFiltering(false);
+    View->RebuildFilterableItems();
+    // The headers lose their filter buttons; the filter builder keeps its fields.
+    EXPECT_FALSE(Column(0)->CanFilter());
+    EXPECT_TRUE(Column(0)->GetFilterPopupAllowed());
+    EXPECT_EQ(View->GetFilterableItemCount(), 3);
+    Column(1)->SetHidden(true);
+    EXPECT_EQ(View->GetFilterableItemCount(), 2);
+    Column(0)->GetOptions()->SetFiltering(false);
+    View->RebuildFilterableItems();
+    EXPECT_EQ(View->GetFilterableItemCount(), 1);
+}
+
+TEST_F(TGridTableViewTest, RecordAutoHeightOnlyWithoutAClosingGridLine) {
+    TTestColumnView::ViewInfoClass = TcxGridTableViewInfo::ClassRef();
+    ScopeGuard Reset([] { TTestColumnView::ViewInfoClass = nullptr; });
+    Fill(4);
+    Grid->SetBounds(0, 0, 300, 200);
+    View->GetViewInfo()->MainCalculate(TRect{0, 0, 300, 200});
+    ASSERT_NE(View->GetViewInfo()->GetRowsViewInfo(), nullptr);
+    struct Case {
+        const char* Name;
+        TcxGridLines Lines;
+        Integer SeparatorWidth;
+        std::function<void()> Setup;
+        bool Expected;
+    } const Cases[] = {
+        {"glBoth", glBoth, 0, [] {}, true},
+        {"glHorizontal", glHorizontal, 0, [] {}, true},
+        {"glNone", glNone, 0, [] {}, true},
+        {"glVertical closes the rows with a line", glVertical, 0, [] {}, false},
+        {"glVertical with row separators", glVertical, 2, [] {}, true},
+        {"preview visible", glBoth, 0, [&] { View->GetPreview()->SetVisible(true); }, false},
+        {"grouped", glBoth, 0, [&] { Column(2)->SetGroupIndex(0); }, false},
+        {"master view", glBoth, 0, [&] { Level->AddChild(new TcxGridLevel(Form)); }, false},
+    };
+    for (const Case& C : Cases) {
+        View->GetPreview()->SetVisible(false);
+        Column(2)->SetGroupIndex(-1);
+        while (Level->GetCount() > 0) delete Level->GetItem(0);
+        Options()->SetGridLines(C.Lines);
+        Options()->SetRowSeparatorWidth(C.SeparatorWidth);
+        C.Setup();
+        EXPECT_EQ(View->CanRecordAutoHeight(), C.Expected) << C.Name;
+    }
+}
+
+TEST_F(TGridTableViewTest, HorizontalScrollShiftsPixelsUnlessLockedOrAGroupedMaster) {
+    struct Case {
+        const char* Name;
+        bool Master, Grouped, Locked, Expected;
+    } const Cases[] = {
+        {"plain", false, false, false, true},          {"grouped", false, true, false, true},
+        {"master", true, false, false, true},          {"grouped master", true, true, false, false},
+        {"grid inside BeginUpdate", false, false, true, false},
+    };
+    for (const Case& C : Cases) {
+        while (Level->GetCount() > 0) delete Level->GetItem(0);
+        Column(2)->SetGroupIndex(-1);
+        if (C.Master) Level->AddChild(new TcxGridLevel(Form));
+        if (C.Grouped) Column(2)->SetGroupIndex(0);
+        if (C.Locked) Grid->BeginUpdate();
+        EXPECT_EQ(View->CanOffsetHorz(), C.Expected) << C.Name;
+        if (C.Locked) Grid->CancelUpdate();
+    }
+}
+
+TEST_F(TGridTableViewTest, GlyphAndSizingOptionAskForALayoutChange) {
+    TBitmap Glyph;
+    Glyph.SetWidth(10);
+    Glyph.SetHeight(8);
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+    } const Cases[] = {
+        {"HeaderGlyph", [&] { Column(0)->SetHeaderGlyph(&Glyph); }},
+        {"HeaderGlyphAlignmentHorz", [&] { Column(0)->SetHeaderGlyphAlignmentHorz(taRightJustify); }},
+        {"HeaderGlyphAlignmentVert", [&] { Column(0)->SetHeaderGlyphAlignmentVert(vaTop); }},
+        {"Options.HorzSizing", [&] { Column(0)->GetOptions()->SetHorzSizing(false); }},
+    };
+    for (const Case& C : Cases) EXPECT_EQ(ChangesQueuedBy(C.Change), 1) << C.Name;
+    // The glyph is a copy.
+    EXPECT_NE(Column(0)->GetHeaderGlyph(), &Glyph);
+    EXPECT_EQ(Column(0)->GetHeaderGlyph()->GetWidth(), 10);
+}
+
+TEST_F(TGridTableViewTest, SummaryGroupLinkStoresItsColumnsName) {
+    TcxDataSummaryGroup* Group = View->GetDataController()->GetSummary()->GetSummaryGroups()->Add();
+    auto* Link = dynamic_cast<TcxGridTableSummaryGroupItemLink*>(Group->GetLinks()->Add());
+    ASSERT_NE(Link, nullptr);
+    TStringList Names;
+    EXPECT_TRUE(Link->GetStoredProperties(&Names));
+    ASSERT_EQ(Names.GetCount(), 1);
+    EXPECT_EQ(Names.GetStrings(0), "Column");
+    Variant V;
+    Link->GetStoredPropertyValue("Column", V);
+    EXPECT_EQ(VarToStr(V), "");
+    Link->SetColumn(Column(2));
+    Link->GetStoredPropertyValue("Column", V);
+    EXPECT_EQ(VarToStr(V), "View1Kind");
+    struct Case {
+        const char* Stored;
+        Integer Column;
+    } const Cases[] = {{"View1Name", 0}, {"View1Count", 1}, {"NoSuchColumn", -1}, {"", -1}};
+    for (const Case& C : Cases) {
+        Link->SetColumn(Column(2));
+        Link->SetStoredPropertyValue("Column", Variant(AnsiString(C.Stored)));
+        EXPECT_EQ(Link->GetColumn(), C.Column < 0 ? nullptr : Column(C.Column)) << C.Stored;
+    }
+    EXPECT_EQ(Link->_AddRef(), -1);
+    EXPECT_EQ(Link->_Release(), -1);
+}
+
+TEST_F(TGridTableViewTest, GroupRowsTakeTheGroupStyleOfTheirOwnLevel) {
+    Fill(4);
+    auto* Group = new TcxStyle(Form);
+    Group->SetColor(clYellow);
+    std::vector<Integer> Levels;
+    View->GetStyles()->OnGetGroupStyle = [&](TcxGridTableView*, TcxCustomGridRecord*, Integer ALevel,
+                                             TcxStyle*& AStyle) {
+        Levels.push_back(ALevel);
+        AStyle = Group;
+    };
+    TcxStyleViewParams P;
+    // A data row keeps the content rule.
+    TcxCustomGridRecord* DataRow = View->GetViewData()->GetRecord(0);
+    ASSERT_EQ(dynamic_cast<TcxGridGroupRow*>(DataRow), nullptr);
+    View->GetStyles()->GetRecordContentParams(DataRow, Column(0), P);
+    EXPECT_EQ(P.Color, View->LookAndFeelPainter()->GetDefaultContentColor());
+    EXPECT_TRUE(Levels.empty());
+
+    Column(2)->SetGroupIndex(0);
+    TcxCustomGridRecord* GroupRow = View->GetViewData()->GetRecord(0);
+    ASSERT_NE(dynamic_cast<TcxGridGroupRow*>(GroupRow), nullptr);
+    Levels.clear();
+    // The level asked for gives way to the record's own.
+    View->GetStyles()->GetGroupParams(GroupRow, 5, P);
+    EXPECT_EQ(P.Color, clYellow);
+    View->GetStyles()->GetGroupParams(nullptr, 5, P);
+    View->GetStyles()->GetRecordContentParams(GroupRow, Column(0), P);
+    EXPECT_EQ(P.Color, clYellow);
+    EXPECT_EQ(Levels, (std::vector<Integer>{GroupRow->GetLevel(), 5, GroupRow->GetLevel()}));
+}
+
+TEST_F(TGridTableViewTest, FooterStylesLayerColumnOverView) {
+    auto* ViewNamed = new TcxStyle(Form);
+    ViewNamed->SetColor(clYellow);
+    auto* ColumnNamed = new TcxStyle(Form);
+    ColumnNamed->SetColor(clLime);
+    TcxStyleViewParams P;
+    Column(1)->GetStyles()->GetFooterParams(nullptr, P);
+    EXPECT_EQ(P.Color, View->LookAndFeelPainter()->GetDefaultFooterColor());
+    TcxCustomGridTableItem* Asked = nullptr;
+    View->GetStyles()->OnGetFooterStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                              TcxCustomGridTableItem* AItem, TcxStyle*& AStyle) {
+        Asked = AItem;
+        AStyle = ViewNamed;
+    };
+    Column(1)->GetStyles()->GetFooterParams(nullptr, P);
+    EXPECT_EQ(P.Color, clYellow);
+    EXPECT_EQ(Asked, Column(1));
+    Column(1)->GetStyles()->OnGetFooterStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                                   TcxCustomGridTableItem*, TcxStyle*& AStyle) { AStyle = ColumnNamed; };
+    Column(1)->GetStyles()->GetFooterParams(nullptr, P);
+    EXPECT_EQ(P.Color, clLime);
+}
+
+TEST_F(TGridTableViewTest, APatternsPreviewColumnBecomesTheClonesOwn) {
+    auto* Clone = cxCreateGridComponent<TTestColumnView>(Form);
+    for (Integer I = 0; I < 3; ++I) Clone->CreateColumn();
+    View->GetPreview()->SetColumn(Column(1));
+    View->GetPreview()->SetVisible(true);
+    Clone->AssignPattern(View);
+    EXPECT_EQ(Clone->GetPreview()->GetColumn(), Clone->GetColumn(1));
+    EXPECT_TRUE(Clone->GetPreview()->GetVisible());
+    EXPECT_FALSE(Clone->GetColumn(1)->GetVisible());
+    // Assigned as a plain copy, the other view's column is refused.
+    auto* Copy = cxCreateGridComponent<TTestColumnView>(Form);
+    for (Integer I = 0; I < 3; ++I) Copy->CreateColumn();
+    Copy->Assign(View);
+    EXPECT_EQ(Copy->GetPreview()->GetColumn(), nullptr);
 }
 
 TEST_F(TGridTableViewTest, SummaryLinksStoreTheirColumn) {
