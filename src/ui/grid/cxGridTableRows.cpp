@@ -119,6 +119,11 @@ Integer TcxCustomGridRowViewInfo::GetContentLeft() {
     return Bounds().Left + GetLevel() * GetLevelIndent();
 }
 
+Integer TcxCustomGridRowViewInfo::GetContentWidth() {
+    const Integer Width = GetIsCalculated() ? Bounds().Width() : CalculateWidth();
+    return Width - GetLevel() * GetLevelIndent();
+}
+
 Integer TcxCustomGridRowViewInfo::GetSeparatorWidth() {
     return GetRowsViewInfo()->GetSeparatorWidth();
 }
@@ -352,8 +357,10 @@ Integer TcxGridPreviewCellViewInfo::CalculateHeight() {
     Integer H;
     if (Preview->GetAutoHeight()) {
         // Measured within the band's own width: the row's data width.
+        // A line count of 0 sets no limit here, as for the cells; only an
+        // empty text gives no band.
         if (IsRectEmpty(&Bounds())) Bounds() = TRect{0, 0, CalculateWidth(), 0};
-        H = Preview->GetMaxLineCount() == 0 ? 0 : TcxGridDataCellViewInfo::CalculateHeight();
+        H = TcxGridDataCellViewInfo::CalculateHeight();
     } else {
         CalculateParamsOnce();
         H = LineHeight(GetDataRowViewInfo()->GetGridViewInfo(), Params().Font) * Preview->GetMaxLineCount() +

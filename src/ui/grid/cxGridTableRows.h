@@ -92,7 +92,8 @@ public:
     TcxGridRowsViewInfo* GetRowsViewInfo() const;
     Integer GetLevel() const;
     Integer GetLevelIndent() const;
-    Integer GetContentWidth() { return Bounds().Width() - GetLevel() * GetLevelIndent(); }
+    // Measured before the row is placed too: then from the width it will get.
+    Integer GetContentWidth();
     // Whether the group at ALevel ends with this row.
     bool GroupEndsHere(Integer ALevel);
     Integer GetLevelIndentCount() const { return GetLevel(); }

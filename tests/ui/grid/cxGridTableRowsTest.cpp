@@ -128,7 +128,6 @@ TEST_F(TGridTableRowsTest, PreviewBandHeights) {
         {false, 0, glNone, 0},
         {false, 2, glNone, 2 * Line + 4},
         {false, 2, glBoth, 2 * Line + 4 + 1},
-        {true, 0, glBoth, 0},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(std::to_string(C.MaxLineCount) + (C.AutoHeight ? " auto" : ""));
@@ -146,6 +145,31 @@ TEST_F(TGridTableRowsTest, PreviewBandHeights) {
         EXPECT_EQ(Data.Bottom, R->Bounds().Bottom - C.Expected) << "the band lies under the cells";
         EXPECT_EQ(R->GetPreviewViewInfo()->Bounds().Top, Data.Bottom);
     }
+}
+
+TEST_F(TGridTableRowsTest, AnAutoHeightPreviewIsLimitedOnlyByAPositiveLineCount) {
+    Fill(2);
+    AnsiString Long;
+    for (Integer I = 0; I < 40; ++I)
+        Long += "words ";
+    View->GetDataController()->SetValue(0, 2, Variant(Long));
+    View->GetDataController()->SetValue(1, 2, Variant(AnsiString()));
+    View->GetPreview()->SetColumn(Column(2));
+    View->GetPreview()->SetVisible(true);
+    View->GetPreview()->SetAutoHeight(true);
+    auto HeightWith = [&](Integer AMaxLineCount, Integer ARow) {
+        View->GetPreview()->SetMaxLineCount(AMaxLineCount);
+        View->GetViewInfoCache()->DropCachedValues(false);
+        Layout(300, 400);
+        TcxGridDataRowViewInfo* R = DataRow(ARow);
+        return R ? R->GetPreviewHeight() : -1;
+    };
+    const Integer One = HeightWith(1, 0), Two = HeightWith(2, 0), Unlimited = HeightWith(0, 0);
+    EXPECT_GT(One, 0);
+    EXPECT_GT(Two, One);
+    EXPECT_GT(Unlimited, Two) << "0 lines sets no limit on a measured band";
+    EXPECT_EQ(HeightWith(0, 1), 0) << "an empty text gives no band";
+    EXPECT_EQ(HeightWith(3, 1), 0);
 }
 
 TEST_F(TGridTableRowsTest, SizingARowStoresTheHeightAboveItsNonCellParts) {
