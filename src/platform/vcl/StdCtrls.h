@@ -912,7 +912,8 @@ protected:
     void CNCommand(TMessage& M);
     // Sends a CBN_* notification to the parent as WM_COMMAND.
     void Notify(WORD Code);
-    void PlaceInner();
+    // Places the edit (and the simple style's list) in the control.
+    virtual void PlaceInner();
     // Height of the edit part.
     Integer EditHeight();
     bool HasEdit() const { return FHasEdit; }

@@ -7,6 +7,7 @@
 #include "platform/vcl/StdCtrlsMessages.h"
 #include "platform/vcl/VclInternal.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -392,7 +393,9 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
         FList->SetItemIndex(FItemIndex);
         const int Count = std::min(FDropDownCount, FItems->GetCount());
         const int H = (Count > 0 ? Count : 1) * FItemHeight + 2;
-        const TPoint P = ClientToScreen(TPoint{0, GetHeight()});
+        TPoint P = ClientToScreen(TPoint{0, GetHeight()});
+        // Without room below the list opens above the control.
+        if (P.y + H > GetSystemMetrics(SM_CYSCREEN)) P.y = ClientToScreen(TPoint{0, 0}).y - H;
         FDroppedDown = true;
         SetWindowPos(FList->GetHandle(), HWND_TOPMOST, P.x, P.y, GetWidth(), H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
         FList->SetVisible(true);
