@@ -296,8 +296,13 @@ TStrings* TfrSyntaxMemo::GetLines() {
 }
 
 void TfrSyntaxMemo::SetLines(TStrings* Value) {
-    FExternalChange = true;
+    // The list may tell of its change midway (emptied, then filled): the
+    // reset runs once, on the whole new text.
+    FLines->SetOnChange(TNotifyEvent());
     FLines->Assign(Value);
+    FLines->SetOnChange(TNotifyEvent(this, &TfrSyntaxMemo::LinesChanged));
+    FExternalChange = true;
+    LinesChanged(FLines);
 }
 
 void TfrSyntaxMemo::LinesChanged(TObject*) {

@@ -166,7 +166,7 @@ private:
     void Move(TPoint To, bool Extend);
     void DoBackspace();
     void DoDelete();
-    void DoEnter();
+    void SplitLine();
     void DeleteLine();
     void Search(const AnsiString& Text);
     void ShiftBookmarks(int AfterLine, int By);

@@ -360,7 +360,7 @@ void TfrSyntaxMemo::WordRight() {
 }
 
 // ------------------------------------------------------------------ key edits
-void TfrSyntaxMemo::DoEnter() {
+void TfrSyntaxMemo::SplitLine() {
     if (FReadOnly) return;
     DeleteSelection();
     const AnsiString S = Line(FCaret.y - 1);
@@ -522,7 +522,7 @@ void TfrSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
         break;
     }
     case VK_RETURN:
-        if (Shift.Empty()) DoEnter();
+        if (Shift.Empty()) SplitLine();
         break;
     case VK_TAB:
         if (!FReadOnly && !Ctrl) {

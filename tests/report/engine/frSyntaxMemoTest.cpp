@@ -271,3 +271,33 @@ TEST_F(SyntaxMemo, IndentBlockAndSmartTab) {
     Key(VK_TAB);
     EXPECT_EQ(4, Memo->GetCaretPos().x) << "past the word above and its blank";
 }
+
+TEST_F(SyntaxMemo, AssignedLinesReplaceTheText) {
+    // Assigned over the first empty line and over a longer text alike.
+    for (int Round = 0; Round < 2; ++Round) {
+        SetText({"begin", "  x;", "end"});
+        EXPECT_EQ((std::vector<AnsiString>{"begin", "  x;", "end"}), Text()) << Round;
+        EXPECT_EQ(AnsiString(5, frClassKeyword), Memo->GetClassLine(0));
+        Memo->InsertText("a");
+    }
+    // Lines read, then changed from outside: the editor starts over.
+    TStrings* L = Memo->GetLines();
+    Memo->SetCaretPos(3, 2);
+    L->Add("more");
+    EXPECT_EQ(1, Memo->GetCaretPos().y);
+    EXPECT_EQ(0, Memo->UndoCount());
+    EXPECT_EQ(4, Memo->LineCount());
+}
+
+
+TEST_F(SyntaxMemo, TakingTheFocusChangesNothing) {
+    SetText({"begin", "end"});
+    auto* Other = new TfrSyntaxMemo(Form);
+    Other->SetBounds(10, 320, 100, 40);
+    Other->SetFocus();
+    TestPumpMessages();
+    Memo->SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ((std::vector<AnsiString>{"begin", "end"}), Text());
+    EXPECT_EQ(0, Memo->UndoCount());
+}
