@@ -3,8 +3,8 @@
 // the edit. The class codes must cover the text one for one and split into
 // lines as the text does; the undo must bring the text back. Nothing may
 // crash or hang.
-#include "platform/vcl/Forms.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
 #include "report/engine/frSyntaxMemo.h"
 
 #include <cstddef>

@@ -39,12 +39,8 @@ const TBarItem BarItems[] = {
 };
 
 const char* const Script[] = {
-    "begin",
-    "  if [DemoTable.AMOUNT] > 100 then",
-    "    Memo1.Font.Style := 2",
-    "  else",
-    "    Memo1.Font.Style := 0;",
-    "end",
+    "begin",  "  if [DemoTable.AMOUNT] > 100 then", "    Memo1.Font.Style := 2",
+    "  else", "    Memo1.Font.Style := 0;",         "end",
 };
 
 // A 16 x 16 glyph: a square of Colour with a dark outline on the

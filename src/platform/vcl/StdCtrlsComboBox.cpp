@@ -298,7 +298,9 @@ void TCustomComboBox::EditWndProc(TMessage& Message) {
             }
             if (Key == VK_UP || Key == VK_DOWN) {
                 const Integer N = FItems->GetCount();
-                if (N > 0) FList->SetItemIndex(std::clamp(FList->GetItemIndex() + (Key == VK_DOWN ? 1 : -1), 0, N - 1));
+                if (N > 0)
+                    FList->SetItemIndex(
+                        std::clamp(FList->GetItemIndex() + (Key == VK_DOWN ? 1 : -1), 0, N - 1));
                 return;
             }
         }
@@ -313,7 +315,8 @@ void TCustomComboBox::EditChanged() {
 
 void TCustomComboBox::Notify(WORD Code) {
     if (!HandleAllocated()) return;
-    const HWND Parent = GetParent() != nullptr && GetParent()->HandleAllocated() ? GetParent()->GetHandle() : nullptr;
+    const HWND Parent =
+        GetParent() != nullptr && GetParent()->HandleAllocated() ? GetParent()->GetHandle() : nullptr;
     const WPARAM W = MAKEWPARAM(static_cast<WORD>(GetWindowLongPtr(GetHandle(), GWL_ID)), Code);
     if (Parent != nullptr)
         SendMessageA(Parent, WM_COMMAND, W, reinterpret_cast<LPARAM>(GetHandle()));
@@ -397,7 +400,8 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
         // Without room below the list opens above the control.
         if (P.y + H > GetSystemMetrics(SM_CYSCREEN)) P.y = ClientToScreen(TPoint{0, 0}).y - H;
         FDroppedDown = true;
-        SetWindowPos(FList->GetHandle(), HWND_TOPMOST, P.x, P.y, GetWidth(), H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        SetWindowPos(FList->GetHandle(), HWND_TOPMOST, P.x, P.y, GetWidth(), H,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
         FList->SetVisible(true);
         SetCapture(FList->GetHandle());
         Invalidate();
@@ -451,8 +455,9 @@ void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State)
         OnDrawItem(this, Index, Rect, State);
         return;
     }
-    TCanvas* C = FList != nullptr && FList->HandleAllocated() && !State.Contains(odComboBoxEdit) ? FList->GetCanvas()
-                                                                                                 : GetCanvas();
+    TCanvas* C = FList != nullptr && FList->HandleAllocated() && !State.Contains(odComboBoxEdit)
+                     ? FList->GetCanvas()
+                     : GetCanvas();
     const bool Selected = State.Contains(odSelected);
     C->GetBrush()->SetColor(Selected ? clHighlight : GetColor());
     C->FillRect(Rect);
@@ -476,6 +481,7 @@ void TCustomComboBox::Paint() {
     }
     if (FStyle != csSimple) {
         TRect B = ButtonRect();
-        DrawFrameControl(C->GetHandle(), &B, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (FDroppedDown ? DFCS_PUSHED : 0));
+        DrawFrameControl(C->GetHandle(), &B, DFC_SCROLL,
+                         DFCS_SCROLLCOMBOBOX | (FDroppedDown ? DFCS_PUSHED : 0));
     }
 }

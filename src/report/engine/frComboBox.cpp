@@ -52,8 +52,8 @@ Integer TfrCustomComboBox::ListHeight() {
 
 void TfrCustomComboBox::CreateParams(TCreateParams& Params) {
     TCustomComboBox::CreateParams(Params);
-    Params.Style = (Params.Style & ~DWORD(0x0003 | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) | CBS_DROPDOWN |
-                   CBS_OWNERDRAWFIXED;
+    Params.Style = (Params.Style & ~DWORD(0x0003 | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) |
+                   CBS_DROPDOWN | CBS_OWNERDRAWFIXED;
 }
 
 void TfrCustomComboBox::CreateWnd() {
@@ -61,8 +61,10 @@ void TfrCustomComboBox::CreateWnd() {
     if (const HWND Edit = GetEditHandle()) SendMessageA(Edit, EM_SETREADONLY, FReadOnly ? 1 : 0, 0);
     if (FListHandle != nullptr) {
         Subclass(FListHandle);
-        SetWindowLongPtr(FListHandle, GWL_EXSTYLE, GetWindowLongPtr(FListHandle, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
-        SetWindowLongPtr(FListHandle, GWL_STYLE, GetWindowLongPtr(FListHandle, GWL_STYLE) & ~LONG_PTR(WS_BORDER));
+        SetWindowLongPtr(FListHandle, GWL_EXSTYLE,
+                         GetWindowLongPtr(FListHandle, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+        SetWindowLongPtr(FListHandle, GWL_STYLE,
+                         GetWindowLongPtr(FListHandle, GWL_STYLE) & ~LONG_PTR(WS_BORDER));
     }
 }
 
@@ -81,7 +83,8 @@ void TfrCustomComboBox::Subclass(HWND List) {
 
 void TfrCustomComboBox::Unsubclass() {
     if (FListProc == nullptr) return;
-    if (IsWindow(FListHandle)) SetWindowLongPtr(FListHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FListProc));
+    if (IsWindow(FListHandle))
+        SetWindowLongPtr(FListHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FListProc));
     SubclassedLists().erase(FListHandle);
     FListProc = nullptr;
 }

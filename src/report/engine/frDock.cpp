@@ -22,7 +22,8 @@ void RaisedFrame(TCanvas* C, const TRect& R) {
     Pen->SetColor(clBtnHighlight);
     C->Polyline({TPoint{R.Left, R.Bottom - 1}, TPoint{R.Left, R.Top}, TPoint{R.Right - 1, R.Top}});
     Pen->SetColor(clBtnShadow);
-    C->Polyline({TPoint{R.Right - 1, R.Top}, TPoint{R.Right - 1, R.Bottom - 1}, TPoint{R.Left - 1, R.Bottom - 1}});
+    C->Polyline(
+        {TPoint{R.Right - 1, R.Top}, TPoint{R.Right - 1, R.Bottom - 1}, TPoint{R.Left - 1, R.Bottom - 1}});
 }
 
 bool IsSideAlign(TAlign A) {
@@ -275,7 +276,8 @@ void TfrFloatWindow::MouseMove(TShiftState Shift, int X, int Y) {
             const TRect R = Dock->GetBoundsRect();
             if (Q.x < R.Left || Q.x > R.Right || Q.y < R.Top || Q.y > R.Bottom) continue;
             const bool Side = IsSideAlign(Dock->GetAlign());
-            if ((Side && Bar->GetOrientation() == toHorzOnly) || (!Side && Bar->GetOrientation() == toVertOnly))
+            if ((Side && Bar->GetOrientation() == toHorzOnly) ||
+                (!Side && Bar->GetOrientation() == toVertOnly))
                 continue;
             int DX, DY;
             if (Side) {

@@ -76,7 +76,8 @@ void TfrFontPreview::CreateParams(TCreateParams& Params) {
 }
 
 // ------------------------------------------------------------------ font combo
-TfrFontComboBox::TfrFontComboBox(TComponent* AOwner) : TfrCustomComboBox(AOwner), FMRURegKey(frDefaultMRURegKey) {
+TfrFontComboBox::TfrFontComboBox(TComponent* AOwner)
+    : TfrCustomComboBox(AOwner), FMRURegKey(frDefaultMRURegKey) {
     FTrueTypeMark = frCreateTrueTypeMark();
     if (!IsDesigning()) FPreview = new TfrFontPreview(this);
     SetDropDownCount(12);
@@ -96,7 +97,8 @@ void TfrFontComboBox::Published(TPublisher& P) {
     using T = TfrFontComboBox;
     P.Prop("ShowMRU", &T::GetShowMRU, &T::SetShowMRU).Default(true);
     P.Prop("MRURegKey", &T::GetMRURegKey, &T::SetMRURegKey);
-    P.Prop("DropDownCount", &TCustomComboBox::GetDropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
+    P.Prop("DropDownCount", &TCustomComboBox::GetDropDownCount, &TCustomComboBox::SetDropDownCount)
+        .Default(8);
 }
 
 void TfrFontComboBox::SetMRURegKey(const AnsiString& Value) {
@@ -225,7 +227,8 @@ void TfrFontComboBox::DropDown() {
     // The list opening above decides from its place: it is placed after this
     // notification, so the same rule is applied here.
     const int ListBottom = BR.y + ListHeight() + 6;
-    if (ListBottom > GetSystemMetrics(SM_CYSCREEN)) Y = ClientToScreen(TPoint{0, 0}).y - FPreview->GetHeight();
+    if (ListBottom > GetSystemMetrics(SM_CYSCREEN))
+        Y = ClientToScreen(TPoint{0, 0}).y - FPreview->GetHeight();
     FPreview->SetBounds(X, Y, FPreview->GetWidth(), FPreview->GetHeight());
     FPreview->SetVisible(true);
 }
@@ -249,7 +252,8 @@ void TfrFontComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State)
     int TextLeft = Rect.Left + MarkWidth + 2;
     if ((ObjectType(Items->GetObject(Index)) & TRUETYPE_FONTTYPE) != 0 && FTrueTypeMark != nullptr) {
         const int Y = Rect.Top + (Rect.Bottom - Rect.Top - FTrueTypeMark->GetHeight()) / 2;
-        C->BrushCopy(TRect{Rect.Left + 1, Y, Rect.Left + 1 + FTrueTypeMark->GetWidth(), Y + FTrueTypeMark->GetHeight()},
+        C->BrushCopy(TRect{Rect.Left + 1, Y, Rect.Left + 1 + FTrueTypeMark->GetWidth(),
+                           Y + FTrueTypeMark->GetHeight()},
                      FTrueTypeMark, TRect{0, 0, FTrueTypeMark->GetWidth(), FTrueTypeMark->GetHeight()},
                      FTrueTypeMark->GetTransparentColor());
         TextLeft = Rect.Left + FTrueTypeMark->GetWidth() + 2;

@@ -47,19 +47,25 @@ int FirstNonBlank(const AnsiString& S) {
 const char* frSyntaxKeywords(TSyntaxType Type) {
     switch (Type) {
     case stPascal:
-        return "and,array,begin,case,const,div,do,downto,else,end,except,finally,for,function,if,in,is,mod,nil,"
+        return "and,array,begin,case,const,div,do,downto,else,end,except,finally,for,function,if,in,is,mod,"
+               "nil,"
                "not,of,or,procedure,program,repeat,shl,shr,string,then,to,try,until,uses,var,while,with,xor";
     case stCpp:
-        return "bool,break,case,char,continue,define,default,delete,do,double,else,except,finally,float,for,if,"
+        return "bool,break,case,char,continue,define,default,delete,do,double,else,except,finally,float,for,"
+               "if,"
                "include,int,is,new,return,string,switch,try,variant,void,while";
     case stSQL:
-        return "active,after,all,alter,and,any,as,asc,ascending,at,auto,base_name,before,begin,between,by,cache,"
+        return "active,after,all,alter,and,any,as,asc,ascending,at,auto,base_name,before,begin,between,by,"
+               "cache,"
                "cast,check,column,commit,committed,computed,conditional,constraint,containing,count,create,"
                "current,cursor,database,debug,declare,default,delete,desc,descending,distinct,do,domain,drop,"
-               "else,end,entry_point,escape,exception,execute,exists,exit,external,extract,filter,for,foreign,"
+               "else,end,entry_point,escape,exception,execute,exists,exit,external,extract,filter,for,"
+               "foreign,"
                "from,full,function,generator,grant,group,having,if,in,inactive,index,inner,insert,into,is,"
-               "isolation,join,key,left,level,like,merge,names,no,not,null,of,on,only,or,order,outer,parameter,"
-               "password,plan,position,primary,privileges,procedure,protected,read,retain,returns,revoke,right,"
+               "isolation,join,key,left,level,like,merge,names,no,not,null,of,on,only,or,order,outer,"
+               "parameter,"
+               "password,plan,position,primary,privileges,procedure,protected,read,retain,returns,revoke,"
+               "right,"
                "rollback,schema,select,set,shadow,shared,snapshot,some,suspend,table,then,to,transaction,"
                "trigger,uncommitted,union,unique,update,user,using,view,wait,when,where,while,with,work";
     default:
@@ -81,7 +87,8 @@ AnsiString frClassifySyntax(const AnsiString& Text, TSyntaxType Type) {
     std::size_t I = 0;
     while (I < N) {
         const char C = Text[I];
-        const bool Starter = C == '"' || C == '\'' || C == '(' || C == '-' || C == '/' || IsLetter(C) || C == '{';
+        const bool Starter =
+            C == '"' || C == '\'' || C == '(' || C == '-' || C == '/' || IsLetter(C) || C == '{';
         if (!Starter) {
             Out[I] = static_cast<unsigned char>(C) < 32 ? C : frClassText;
             ++I;
@@ -150,7 +157,8 @@ TSynMemoSearch::TSynMemoSearch(TComponent* AOwner) : TForm(AOwner) {
 
 // ------------------------------------------------------------------ editor
 TfrSyntaxMemo::TfrSyntaxMemo(TComponent* AOwner)
-    : TCustomControl(AOwner), FLines(new TStringList()), FBlockColor(clHighlight), FBlockFontColor(clHighlightText) {
+    : TCustomControl(AOwner), FLines(new TStringList()), FBlockColor(clHighlight),
+      FBlockFontColor(clHighlightText) {
     for (auto& A : FAttr)
         A = std::make_unique<TFont>();
     FAttr[0]->SetColor(static_cast<TColor>(0x800000)); // navy
@@ -331,8 +339,9 @@ AnsiString TfrSyntaxMemo::Line(Integer Index) const {
 }
 
 AnsiString TfrSyntaxMemo::GetClassLine(Integer Index) const {
-    return Index >= 0 && Index < static_cast<Integer>(FClasses.size()) ? FClasses[static_cast<std::size_t>(Index)]
-                                                                      : AnsiString();
+    return Index >= 0 && Index < static_cast<Integer>(FClasses.size())
+               ? FClasses[static_cast<std::size_t>(Index)]
+               : AnsiString();
 }
 
 int TfrSyntaxMemo::TextLength(int LineIndex) const {
@@ -435,7 +444,8 @@ void TfrSyntaxMemo::ReplaceRange(TPoint From, TPoint To, const AnsiString& Text)
     if (Order(To) < Order(From)) To = From;
     AnsiString Linear = LinearText();
     const int A = LinearPos(From) - 1, B = LinearPos(To) - 1;
-    Linear = Linear.substr(0, static_cast<std::size_t>(A)) + Text + Linear.substr(static_cast<std::size_t>(B));
+    Linear =
+        Linear.substr(0, static_cast<std::size_t>(A)) + Text + Linear.substr(static_cast<std::size_t>(B));
     SetLinearText(Linear);
     ShiftBookmarks(To.y - 1, LineCount() - Before);
     const TPoint After = PointAt(A + static_cast<int>(Text.size()) + 1);

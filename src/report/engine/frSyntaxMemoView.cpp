@@ -222,9 +222,11 @@ void TfrSyntaxMemo::PaintLine(TCanvas* C, int Row, int LineIndex) {
         int End = Col;
         while (End + 1 <= Last && Flags(End + 1) == F)
             ++End;
-        AnsiString Run = Text.substr(static_cast<std::size_t>(Col - 1), static_cast<std::size_t>(End - Col + 1));
+        AnsiString Run =
+            Text.substr(static_cast<std::size_t>(Col - 1), static_cast<std::size_t>(End - Col + 1));
         // The last run carries the rest of the line beyond the view.
-        if (End == Last && static_cast<int>(Text.size()) > Last) Run += Text.substr(static_cast<std::size_t>(Last));
+        if (End == Last && static_cast<int>(Text.size()) > Last)
+            Run += Text.substr(static_cast<std::size_t>(Last));
         DrawRun(Col, Run, F);
         LastFlags = F;
         Col = End + 1;
@@ -233,7 +235,8 @@ void TfrSyntaxMemo::PaintLine(TCanvas* C, int Row, int LineIndex) {
     if (HasSelection() && Flags(1) & 4) {
         const int From = std::max(First, static_cast<int>(Text.size()) + 1);
         const int To = FOffset.x + FVisible.x + 3;
-        if (To >= From) DrawRun(From, AnsiString(static_cast<std::size_t>(To - From + 1), ' '), LastFlags | 4);
+        if (To >= From)
+            DrawRun(From, AnsiString(static_cast<std::size_t>(To - From + 1), ' '), LastFlags | 4);
     }
     if (FGutterWidth <= 0) return;
     int Mark = -1;
@@ -293,7 +296,8 @@ void TfrSyntaxMemo::Paint() {
     C->GetPen()->SetStyle(psSolid);
     if (FGutterWidth > 0) {
         if (FFooterHeight > 0)
-            C->Polyline({TPoint{FGutterWidth - 4, 0}, TPoint{FGutterWidth - 4, FooterTop + 1}, TPoint{W, FooterTop + 1}});
+            C->Polyline({TPoint{FGutterWidth - 4, 0}, TPoint{FGutterWidth - 4, FooterTop + 1},
+                         TPoint{W, FooterTop + 1}});
         else
             C->Polyline({TPoint{FGutterWidth - 4, 0}, TPoint{FGutterWidth - 4, FooterTop + 1}});
     }
@@ -489,7 +493,8 @@ void TfrSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
         Move(Ctrl ? TPoint{1, 1} : TPoint{1, FCaret.y}, Ext);
         break;
     case VK_END:
-        Move(Ctrl ? TPoint{TextLength(Last - 1) + 1, Last} : TPoint{TextLength(FCaret.y - 1) + 1, FCaret.y}, Ext);
+        Move(Ctrl ? TPoint{TextLength(Last - 1) + 1, Last} : TPoint{TextLength(FCaret.y - 1) + 1, FCaret.y},
+             Ext);
         break;
     case VK_PRIOR: {
         const int Rows = std::max(1, FVisible.y);

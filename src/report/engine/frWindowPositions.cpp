@@ -31,7 +31,8 @@ void SaveToolBarPosition(TfrToolBar* Bar) {
     Ini.WriteInteger(S, "YPosition", Placed->GetTop());
     Ini.WriteInteger(S, "Width", Bar->GetWidth());
     Ini.WriteInteger(S, "Height", Bar->GetHeight());
-    if (auto* Dock = dynamic_cast<TfrDock*>(Bar->GetParent())) Ini.WriteString(S, "DockName", Dock->GetName());
+    if (auto* Dock = dynamic_cast<TfrDock*>(Bar->GetParent()))
+        Ini.WriteString(S, "DockName", Dock->GetName());
 }
 
 void RestoreToolBarPosition(TfrToolBar* Bar) {
@@ -46,7 +47,8 @@ void RestoreToolBarPosition(TfrToolBar* Bar) {
         Bar->FloatAt(X, Y);
     } else {
         Bar->SetBounds(X, Y, Bar->GetWidth(), Bar->GetHeight());
-        const AnsiString ParentName = Bar->GetParent() != nullptr ? Bar->GetParent()->GetName() : AnsiString();
+        const AnsiString ParentName =
+            Bar->GetParent() != nullptr ? Bar->GetParent()->GetName() : AnsiString();
         const AnsiString DockName = Ini.ReadString(S, "DockName", ParentName);
         TComponent* Owner = Bar->Owner();
         // A name that is not a dock is ignored like one that names nothing.

@@ -29,7 +29,8 @@ public:
 
 protected:
     void DropDown() override {
-        Log.push_back(std::string("dropdown list ") + (IsWindowVisible(GetListHandle()) ? "shown" : "hidden"));
+        Log.push_back(std::string("dropdown list ") +
+                      (IsWindowVisible(GetListHandle()) ? "shown" : "hidden"));
         TComboBox::DropDown();
     }
     void CloseUp() override {
@@ -159,7 +160,8 @@ TEST_F(ComboBoxTest, OwnerDrawnItemsAndSubclassedList) {
     Pump();
     EXPECT_GT(ListMessages, 0) << "placing the list goes through its procedure";
     for (Integer I = 0; I < 4; ++I)
-        EXPECT_NE(Drawn.Items.end(), std::find(Drawn.Items.begin(), Drawn.Items.end(), I)) << "list item " << I;
+        EXPECT_NE(Drawn.Items.end(), std::find(Drawn.Items.begin(), Drawn.Items.end(), I))
+            << "list item " << I;
     C->SetDroppedDown(false);
     SetWindowLongPtr(C->GetListHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OldListProc));
 }

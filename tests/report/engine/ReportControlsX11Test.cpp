@@ -58,7 +58,9 @@ protected:
 } // namespace
 
 TEST_F(ReportControlsX11Test, ToolBarFloatsAndDocksBack) {
-    PumpUntil([&] { return Grab(Form) && At(Form->Editor->GetLeft() + 5, Form->Editor->GetTop() + 5) != 0xFFFFFFu; });
+    PumpUntil([&] {
+        return Grab(Form) && At(Form->Editor->GetLeft() + 5, Form->Editor->GetTop() + 5) != 0xFFFFFFu;
+    });
     Snapshot("report-controls.png");
     TfrToolBar* Bar = Form->FileBar;
     ASSERT_EQ(Form->TopDock, Bar->GetParent());
@@ -111,8 +113,8 @@ TEST_F(ReportControlsX11Test, TypedCommentShowsNavy) {
     ASSERT_TRUE(ClickOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
     ASSERT_TRUE(PumpUntil([&] { return E->Focused(); }));
     EXPECT_EQ(Last, E->LineCount()) << "taking the focus changes no text";
-    ASSERT_TRUE(TypeKeys(Form->GetHandle(), {XK_End, XK_Return, XK_slash, XK_slash, XK_space, XK_n, XK_o, XK_t,
-                                             XK_e}));
+    ASSERT_TRUE(TypeKeys(Form->GetHandle(),
+                         {XK_End, XK_Return, XK_slash, XK_slash, XK_space, XK_n, XK_o, XK_t, XK_e}));
     ASSERT_TRUE(PumpUntil([&] { return E->LineCount() == Last + 1 && E->Line(Last) == "// note"; }))
         << E->LinearText();
     EXPECT_EQ(AnsiString(7, frClassComment), E->GetClassLine(Last));

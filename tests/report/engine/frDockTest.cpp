@@ -157,7 +157,9 @@ TEST_F(Docks, DraggedBeforeRowStart) {
         A->SetCanFloat(C.CanFloat);
         EXPECT_TRUE(A->MoveTo(C.X, 0)) << C.X;
         EXPECT_EQ(C.Floats, A->GetFloating()) << C.X;
-        if (!C.Floats) EXPECT_EQ(C.Left, A->GetLeft()) << C.X;
+        if (!C.Floats) {
+            EXPECT_EQ(C.Left, A->GetLeft()) << C.X;
+        }
         if (A->GetFloatWindow() != nullptr) A->GetFloatWindow()->Perform(WM_LBUTTONUP, 0, 0);
         delete A;
         TestPumpMessages();

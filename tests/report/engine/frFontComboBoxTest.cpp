@@ -77,7 +77,9 @@ protected:
         std::vector<AnsiString> R;
         if (!Reg.OpenKeyReadOnly(frDefaultMRURegKey)) return R;
         for (int I = 0; I < 5; ++I)
-            R.push_back(Reg.ValueExists("Font" + std::to_string(I)) ? Reg.ReadString("Font" + std::to_string(I)) : "");
+            R.push_back(Reg.ValueExists("Font" + std::to_string(I))
+                            ? Reg.ReadString("Font" + std::to_string(I))
+                            : "");
         return R;
     }
 

@@ -26,7 +26,8 @@ int WordCount(const char* List) {
 std::string Classes(const std::string& Text, TSyntaxType Type) {
     std::string Out;
     for (char C : frClassifySyntax(Text, Type))
-        Out += static_cast<unsigned char>(C) < 10 && C != '\r' && C != '\n' ? static_cast<char>('0' + C) : '|';
+        Out +=
+            static_cast<unsigned char>(C) < 10 && C != '\r' && C != '\n' ? static_cast<char>('0' + C) : '|';
     return Out;
 }
 
@@ -262,7 +263,8 @@ TEST_F(SyntaxMemo, IndentBlockAndSmartTab) {
     SetText({"a", "  b", "c"});
     Memo->SetSelection(TPoint{1, 1}, TPoint{1, 3});
     Memo->IndentBlock(true);
-    EXPECT_EQ((std::vector<AnsiString>{"  a", "    b", "c"}), Text()) << "the end in column 1 leaves its line";
+    EXPECT_EQ((std::vector<AnsiString>{"  a", "    b", "c"}), Text())
+        << "the end in column 1 leaves its line";
     Memo->SetSelection(TPoint{1, 1}, TPoint{2, 2});
     Memo->IndentBlock(false);
     EXPECT_EQ((std::vector<AnsiString>{"a", "  b", "c"}), Text());
@@ -288,7 +290,6 @@ TEST_F(SyntaxMemo, AssignedLinesReplaceTheText) {
     EXPECT_EQ(0, Memo->UndoCount());
     EXPECT_EQ(4, Memo->LineCount());
 }
-
 
 TEST_F(SyntaxMemo, TakingTheFocusChangesNothing) {
     SetText({"begin", "end"});
