@@ -3,6 +3,7 @@
 #include "report/engine/frSyntaxMemo.h"
 
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -678,11 +679,28 @@ void TfrSyntaxMemo::DblClick() {
     SetCaretPos(To.x, To.y);
 }
 
+namespace {
+
+// The tree view a drag comes from, or null.
+TCustomTreeView* DraggedTree(TObject* Source) {
+    if (auto* O = dynamic_cast<TDragControlObject*>(Source))
+        return dynamic_cast<TCustomTreeView*>(O->GetControl());
+    return dynamic_cast<TCustomTreeView*>(Source);
+}
+
+} // namespace
+
 void TfrSyntaxMemo::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
     TCustomControl::DragOver(Source, X, Y, State, Accept);
-    (void)Source;
+    Accept = DraggedTree(Source) != nullptr;
 }
 
 void TfrSyntaxMemo::DragDrop(TObject* Source, int X, int Y) {
     TCustomControl::DragDrop(Source, X, Y);
+    TCustomTreeView* Tree = DraggedTree(Source);
+    if (Tree == nullptr || Tree->GetSelected() == nullptr) return;
+    const TPoint P = CellAt(X, Y);
+    ClearSelection();
+    SetCaretPos(P.x, P.y);
+    InsertText(Tree->GetSelected()->GetText());
 }

@@ -6,6 +6,7 @@
 
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 
@@ -301,4 +302,26 @@ TEST_F(SyntaxMemo, TakingTheFocusChangesNothing) {
     TestPumpMessages();
     EXPECT_EQ((std::vector<AnsiString>{"begin", "end"}), Text());
     EXPECT_EQ(0, Memo->UndoCount());
+}
+
+TEST_F(SyntaxMemo, TreeNodeDroppedAtTheCell) {
+    SetText({"x := ;"});
+    auto* Tree = new TTreeView(Form);
+    Tree->SetParent(Form);
+    Tree->SetBounds(420, 10, 70, 100);
+    Tree->SetDragMode(dmAutomatic);
+    TTreeNode* Data = Tree->GetItems()->Add(nullptr, "DemoData");
+    Tree->GetItems()->AddChild(Data, "[DemoTable.NAME]");
+    TestPumpMessages();
+    const int RowH = Tree->GetRowHeight();
+    const TPoint From = Tree->ClientToScreen(TPoint{20, RowH + RowH / 2});
+    const TPoint Char = Memo->CharSize();
+    const TPoint To = Memo->ClientToScreen(TPoint{Memo->GetGutterWidth() + 5 * Char.x + 1, Char.y / 2});
+    TestMouseMove(From.x, From.y);
+    TestMouseButton(true, true, From.x, From.y);
+    TestMouseMove(From.x + 10, From.y);
+    TestMouseMove(To.x, To.y);
+    TestMouseButton(true, false, To.x, To.y);
+    TestPumpMessages();
+    EXPECT_EQ("x := [DemoTable.NAME];", Memo->Line(0));
 }
