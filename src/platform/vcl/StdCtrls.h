@@ -940,3 +940,39 @@ class TComboBox : public TCustomComboBox {
 public:
     using TCustomComboBox::TCustomComboBox;
 };
+
+// ------------------------------------------------------------------ scroll box
+// A container whose children may reach beyond its client area: scroll bars
+// show when they do, and scrolling moves the children (positions in pixels
+// from the content's top-left).
+class TScrollBox : public TCustomControl {
+    K_CLASS(TScrollBox, TCustomControl)
+public:
+    explicit TScrollBox(TComponent* AOwner = nullptr);
+    void WndProc(TMessage& Message) override;
+
+    Integer GetVertPosition() const { return FPos.y; }
+    void SetVertPosition(Integer Value);
+    Integer GetHorzPosition() const { return FPos.x; }
+    void SetHorzPosition(Integer Value);
+    // The content's size: the farthest right and bottom edge of a visible
+    // child, counted from the content's origin.
+    TPoint ContentSize();
+    // Scrolls so that Control lies inside the client area.
+    void ScrollInView(TControl* Control);
+    void UpdateScrollBars();
+    // Pixels a line of the arrows (and a wheel notch) scrolls.
+    static constexpr Integer LineSize = 8;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void Paint() override;
+
+private:
+    void ScrollTo(TPoint P);
+    TPoint FPos{0, 0};
+    TWindowScrollBars FWindowBars;
+};
