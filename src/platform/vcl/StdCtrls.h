@@ -89,6 +89,10 @@ public:
 };
 
 // ------------------------------------------------------------------ buttons
+// Where a button's glyph sits against its caption.
+enum TButtonLayout : Byte { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+K_ENUM_INFO(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
+
 class TButtonControl : public TCustomControl {
     K_CLASS(TButtonControl, TCustomControl)
 public:

@@ -313,7 +313,7 @@ void TButtonGlyph::DrawButtonText(TCanvas* Canvas, const AnsiString& Caption, TR
 }
 
 void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset,
-                                    const AnsiString& Caption, TfrButtonLayout Layout, Integer Margin,
+                                    const AnsiString& Caption, TButtonLayout Layout, Integer Margin,
                                     Integer Spacing, TPoint& GlyphPos, TRect& TextBounds) {
     const TPoint S{Client.Right - Client.Left, Client.Bottom - Client.Top};
     const TSize ImageSize = GetImageSize();
@@ -369,7 +369,7 @@ void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint
 }
 
 void TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, TPoint Offset, const AnsiString& Caption,
-                        TfrButtonLayout Layout, Integer Margin, Integer Spacing, TfrButtonState State,
+                        TButtonLayout Layout, Integer Margin, Integer Spacing, TfrButtonState State,
                         bool Transparent) {
     TPoint GlyphPos{0, 0};
     TRect TextBounds{};
@@ -462,7 +462,7 @@ void TfrSpeedButton::SetGrayedInactive(bool Value) {
     Invalidate();
 }
 
-void TfrSpeedButton::SetLayout(TfrButtonLayout Value) {
+void TfrSpeedButton::SetLayout(TButtonLayout Value) {
     if (Value == FLayout) return;
     FLayout = Value;
     Invalidate();

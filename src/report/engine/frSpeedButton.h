@@ -16,6 +16,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <vector>
 
@@ -24,9 +25,6 @@ class TBitmap;
 // Button states (one byte).
 enum TfrButtonState : Byte { bsUp = 0, bsDisabled = 1, bsDown = 2, bsExclusive = 3, bsGrayed = 4 };
 
-// Where the glyph sits against the caption.
-enum TfrButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-K_ENUM_INFO(TfrButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 
 // An image list of one image size that remembers which of its slots hold a
 // glyph look, so that a freed slot is used again.
@@ -86,11 +84,11 @@ public:
     void DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TfrButtonState State, bool Transparent);
     // Places glyph and caption in Client and draws both.
     void Draw(TCanvas* Canvas, const TRect& Client, TPoint Offset, const AnsiString& Caption,
-              TfrButtonLayout Layout, Integer Margin, Integer Spacing, TfrButtonState State,
+              TButtonLayout Layout, Integer Margin, Integer Spacing, TfrButtonState State,
               bool Transparent);
     // Where glyph and caption go: Client's top-left plus the placement.
     void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const AnsiString& Caption,
-                          TfrButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
+                          TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
                           TRect& TextBounds);
     TNotifyEvent OnChange;
 
@@ -132,8 +130,8 @@ public:
     void SetGlyph(TBitmap* Value);
     bool GetGrayedInactive() const { return FGrayedInactive; }
     void SetGrayedInactive(bool Value);
-    TfrButtonLayout GetLayout() const { return FLayout; }
-    void SetLayout(TfrButtonLayout Value);
+    TButtonLayout GetLayout() const { return FLayout; }
+    void SetLayout(TButtonLayout Value);
     Integer GetMargin() const { return FMargin; }
     void SetMargin(Integer Value);
     Integer GetNumGlyphs() const { return FGlyph.GetNumGlyphs(); }
@@ -176,7 +174,7 @@ private:
     bool FDragging = false;
     bool FMouseInControl = false;
     bool FGrayedInactive = true;
-    TfrButtonLayout FLayout = blGlyphLeft;
+    TButtonLayout FLayout = blGlyphLeft;
     Integer FMargin = -1;
     Integer FSpacing = 4;
 };

@@ -305,7 +305,7 @@ TEST_F(SpeedButton, GrayedLookFormula) {
 TEST_F(SpeedButton, PlacementOfGlyphAndCaption) {
     // Client 40 x 30, glyph 16 x 16, no caption: every rule on one axis.
     struct Case {
-        TfrButtonLayout Layout;
+        TButtonLayout Layout;
         int Margin, Spacing;
         TPoint Glyph;
     } Cases[] = {
