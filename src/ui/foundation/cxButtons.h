@@ -23,8 +23,6 @@ using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 
 enum TcxButtonKind : Byte { cxbkStandard, cxbkDropDown, cxbkDropDownButton };
 K_ENUM_INFO(TcxButtonKind, cxbkStandard, cxbkDropDown, cxbkDropDownButton)
-enum TButtonLayout : Byte { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-K_ENUM_INFO(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 using TcxButtonAssignedColors = TSet<TcxButtonState, 5>;
 
 // Private messages: open the drop-down menu, and end the menu state.
