@@ -164,6 +164,8 @@ public:
     // False without any other effect when the file does not exist.
     bool LoadFromFile(const AnsiString& AFileName);
     void SaveToFile(const AnsiString& AFileName);
+    // The XML form (frXMLExport.h) into AFileName with the extension ".fr3".
+    void SaveToFR3File(const AnsiString& AFileName);
     void SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp);
     void LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load);
     // The same from a stream that holds a template file.

@@ -10,6 +10,7 @@
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
+#include "report/engine/frXMLExport.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
@@ -123,6 +124,10 @@ bool frAskPassword(AnsiString& Password) {
 
 void TfrPages::SaveToStream(TStream* Stream) {
     TfrReport* Report = FReport;
+    if (Report && Report->WritesFR3) {
+        WriteFR3Report(Report, Stream);
+        return;
+    }
     CheckWritable(*this);
     WriteStreamWord(Stream, Report ? Report->UseDefaultPrinter : 0);
     WriteStreamWord(Stream, Report ? Report->TwoPass : 0);
@@ -272,6 +277,10 @@ void TfrReport::SaveToStream(TStream* Stream) {
     Activate();
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
+    if (WritesFR3) {
+        Pages->SaveToStream(Stream);
+        return;
+    }
     CheckWritable(*Pages);
     frVersion = frCurrentVersion;
     WriteStreamByte(Stream, frCurrentVersion);
@@ -365,6 +374,19 @@ void TfrReport::SaveToFile(const AnsiString& AFileName) {
     TFileStream Stream(AFileName, fmCreate);
     Report.SetPosition(0);
     Stream.CopyFrom(&Report, Report.GetSize());
+}
+
+void TfrReport::SaveToFR3File(const AnsiString& AFileName) {
+    // Written whole first, as report files are.
+    TMemoryStream Document;
+    WritesFR3 = true;
+    {
+        ScopeGuard Clear([&] { WritesFR3 = false; });
+        SaveToStream(&Document);
+    }
+    TFileStream Stream(ChangeFileExt(AFileName, ".fr3"), fmCreate);
+    Document.SetPosition(0);
+    Stream.CopyFrom(&Document, Document.GetSize());
 }
 
 void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp) {
