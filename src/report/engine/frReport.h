@@ -23,6 +23,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
+#include "platform/win/DrawDefs.h"
 
 #include <functional>
 #include <vector>
@@ -40,7 +41,8 @@ class TfrObject;
 class TfrView;
 class TfrEMFPages;
 class TfrPage;
-class TStream;
+class TfrExportFilter;
+class TfrPreview;
 
 // What the report needs of its design pages; the design pages derive from it.
 class TfrPagesBase : public TObject {
@@ -196,6 +198,23 @@ public:
     bool ExportingPages = false;
     TMemoryStream* DesignStream = nullptr;
     bool WritesFR3 = false;
+    // ---- Export (frReportExport.cpp)
+    // Writes the prepared pages into AFileName through Filter: its dialog,
+    // the file (under the name OnBeforeExport leaves), then document, page,
+    // object and text-line calls in page order.
+    void ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName);
+    // The page loop of an export (directly or as the progress window's work).
+    void ExportPages();
+    void ExportData(TfrView* View);
+    void ExportText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
+                    TfrView* View);
+    TfrExportFilter* ActiveExportFilter = nullptr;
+    // Prepared-report files (".frp", frPreparedPages.h); loading clears the
+    // report information and makes the pages not rebuildable.
+    void LoadPreparedReport(const AnsiString& AFileName);
+    void SavePreparedReport(const AnsiString& AFileName);
+    // The preview panel the report shows its pages in, when connected.
+    TfrPreview* Preview = nullptr;
     // ---- end of the report files block
     // --- Building and prepared pages ---
     // The whole build without any window: saves the template, runs the
