@@ -28,7 +28,7 @@ TfrPreviewZoom frRememberedZoomMode = pzDefault;
 
 namespace {
 
-constexpr Integer PageText = 55004, PrintPreviewCaption = 0;
+constexpr Integer PageText = 55004, PreviewCaption = 55207;
 constexpr Integer SmallChange = 10, LargeChange = 200;
 
 // The window's components: kind, name, parent (by name, "" = the window),
@@ -120,7 +120,7 @@ void TfrPBox::Paint() {
     if (!P || !P->PaintAllowed) return;
     TCanvas* C = GetCanvas();
     const TRect Client = GetClientRect();
-    if (!P->EMFPages) {
+    if (!P->HasPages()) {
         C->GetBrush()->SetColor(clBtnFace);
         C->FillRect(Client);
         return;
@@ -178,7 +178,7 @@ void TfrPBox::Paint() {
 void TfrPBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TPanel::MouseDown(Button, Shift, X, Y);
     TfrPreviewForm* P = Preview;
-    if (!P || !P->EMFPages) return;
+    if (!P || !P->HasPages()) return;
     if (Button == mbRight) {
         if (frDesignerClass && P->Report && P->Report->ModifyPrepared)
             for (TMenuItem* Item : {P->N4, P->N5, P->N6, P->N7})
@@ -230,7 +230,7 @@ void TfrPBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 void TfrPBox::MouseMove(TShiftState Shift, int X, int Y) {
     TPanel::MouseMove(Shift, X, Y);
     TfrPreviewForm* P = Preview;
-    if (!P || !P->EMFPages) return;
+    if (!P || !P->HasPages()) return;
     if (Down) {
         P->HScrollBar->SetPosition(P->HScrollBar->GetPosition() + LastX - X);
         P->VScrollBar->SetPosition(P->VScrollBar->GetPosition() + LastY - Y);
@@ -266,7 +266,7 @@ void TfrPBox::DblClick() {
     TfrPreviewForm* P = Preview;
     Down = false;
     SkipMouseDown = true;
-    if (!P || !P->EMFPages || LastClicked == 0) return;
+    if (!P || !P->HasPages() || LastClicked == 0) return;
     P->CurPage = LastClicked;
     P->UpdatePageLabel();
     if (P->N5->GetVisible()) P->EditBtnClick();
@@ -436,7 +436,6 @@ void TfrPreviewForm::Localize() {
         B->SetHint(LoadReportString(H.Text));
         B->SetShowHint(true);
     }
-    (void)PrintPreviewCaption;
 }
 
 Integer TfrPreviewForm::GetPageCount() const {
@@ -451,7 +450,7 @@ void TfrPreviewForm::AttachReport(TfrReport* AReport) {
 }
 
 void TfrPreviewForm::DetachPages() {
-    if (!Report || !EMFPages) return;
+    if (!Report || !HasPages()) return;
     delete Report->EMFPages;
     Report->EMFPages = EMFPages;
     EMFPages = nullptr;
@@ -622,7 +621,7 @@ void TfrPreviewForm::ShowCurrentPage() {
 }
 
 void TfrPreviewForm::UpdatePageLabel() {
-    if (!EMFPages) {
+    if (!HasPages()) {
         Label1->SetCaption("");
         return;
     }
@@ -632,7 +631,7 @@ void TfrPreviewForm::UpdatePageLabel() {
 }
 
 void TfrPreviewForm::VScrollBarChange() {
-    if (!EMFPages) return;
+    if (!HasPages()) return;
     const Integer Pos = VScrollBar->GetPosition();
     const Integer Delta = LastVPos - Pos;
     LastVPos = Pos;
@@ -652,7 +651,7 @@ void TfrPreviewForm::VScrollBarChange() {
 }
 
 void TfrPreviewForm::HScrollBarChange() {
-    if (!EMFPages) return;
+    if (!HasPages()) return;
     const Integer Pos = HScrollBar->GetPosition();
     const Integer Delta = LastHPos - Pos;
     LastHPos = Pos;
@@ -664,21 +663,21 @@ void TfrPreviewForm::HScrollBarChange() {
 }
 
 void TfrPreviewForm::PgUpClick() {
-    if (!EMFPages) return;
+    if (!HasPages()) return;
     if (CurPage > 1) --CurPage;
     UpdatePageLabel();
     ShowCurrentPage();
 }
 
 void TfrPreviewForm::PgDownClick() {
-    if (!EMFPages) return;
+    if (!HasPages()) return;
     if (CurPage < EMFPages->GetCount()) ++CurPage;
     UpdatePageLabel();
     ShowCurrentPage();
 }
 
 void TfrPreviewForm::FormKeyDown(Word& Key, TShiftState Shift) {
-    if (!EMFPages) return;
+    if (!HasPages()) return;
     const bool Ctrl = Shift.Contains(ssCtrl);
     auto MoveV = [this](Integer D) { VScrollBar->SetPosition(VScrollBar->GetPosition() + D); };
     auto MoveH = [this](Integer D) { HScrollBar->SetPosition(HScrollBar->GetPosition() + D); };
@@ -764,7 +763,7 @@ void TfrPreviewForm::ZoomBtnClick() {
 }
 
 void TfrPreviewForm::N3Click(TMenuItem* Item) {
-    if (!EMFPages) return;
+    if (!HasPages()) return;
     OfsX = 0;
     switch (Item->GetTag()) {
     case 1: ZoomMode = pzPageWidth; break;
@@ -830,6 +829,29 @@ void TfrPreviewForm::WndProc(TMessage& Message) {
         break;
     }
     TForm::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- report
+
+void TfrReport::ShowPreparedReport() {
+    Activate();
+    DocMode = 1;
+    CurBand = nullptr;
+    if (EMFPages->GetCount() == 0) return;
+    AnsiString Caption = LoadReportString(PreviewCaption);
+    if (!Title.empty()) Caption += " - " + Title;
+    if (IsDesigning() || !Preview) {
+        auto* Window = new TfrPreviewForm(IsDesigning() ? nullptr : this);
+        if (MDIPreview) {
+            Window->SetFormStyle(fsMDIChild);
+            Window->SetWindowState(wsNormal);
+        }
+        Window->SetCaption(Caption);
+        Window->ShowReport(this);
+        if (Application) Application->ProcessMessages();
+    } else {
+        Preview->Connect(this);
+    }
 }
 
 // ---------------------------------------------------------------- panel

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "report/engine/Forward.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 
 #include "platform/vcl/ExtCtrls.h"
@@ -120,7 +121,9 @@ public:
     TRect FoundMarkRect() const;
 
     Integer GetPageCount() const;
-    bool HoldsPages() const { return EMFPages != nullptr; }
+    // A loaded file may hold no page: the box stays empty and the commands
+    // that act on pages return.
+    bool HasPages() const { return EMFPages && EMFPages->GetCount() > 0; }
 
     TfrReport* Report = nullptr;
     TfrEMFPages* EMFPages = nullptr;

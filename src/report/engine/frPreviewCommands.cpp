@@ -52,6 +52,7 @@ void TfrReport::SavePreparedReport(const AnsiString& AFileName) {
 // ---------------------------------------------------------------- window
 
 void TfrPreviewForm::LoadBtnClick() {
+    // Another file may replace one that held no page.
     if (!EMFPages || !Report) return;
     OpenDialog->SetFilter(PreparedFilter());
     if (OpenDialog->Execute()) LoadPreparedFile(OpenDialog->GetFileName());
@@ -91,7 +92,7 @@ Integer TfrPreviewForm::SaveFilterIndex() {
 }
 
 void TfrPreviewForm::SaveBtnClick() {
-    if (!EMFPages || !Report) return;
+    if (!HasPages() || !Report) return;
     SaveDialog->SetFilter(SaveFilterText());
     SaveDialog->SetFilterIndex(SaveFilterIndex());
     if (!SaveDialog->Execute()) return;
@@ -121,7 +122,7 @@ void TfrPreviewForm::SavePreparedFile(const AnsiString& AFileName) {
 
 void TfrPreviewForm::PrintBtnClick() {
     // Printing with its dialog belongs to the printing side of the library.
-    if (!EMFPages || !Report || !Printer() || Printer()->GetPrinters()->GetCount() == 0) return;
+    if (!HasPages() || !Report || !Printer() || Printer()->GetPrinters()->GetCount() == 0) return;
     if (Report->ShowPrintDialog) return;
     DetachPages();
     ScopeGuard Attach([&] {
@@ -136,7 +137,7 @@ void TfrPreviewForm::PageSetupBtnClick() {
 }
 
 void TfrPreviewForm::EditBtnClick() {
-    if (!EMFPages || !Report || !Report->ModifyPrepared) return;
+    if (!HasPages() || !Report || !Report->ModifyPrepared) return;
     DetachPages();
     ScopeGuard Attach([&] {
         AttachReport(Report);
@@ -146,7 +147,7 @@ void TfrPreviewForm::EditBtnClick() {
 }
 
 void TfrPreviewForm::NewPageBtnClick() {
-    if (!EMFPages || !Report) return;
+    if (!HasPages() || !Report) return;
     auto* Pages = dynamic_cast<TfrPages*>(Report->GetPages());
     if (!Pages || Pages->GetCount() == 0) return;
     EMFPages->Insert(CurPage - 1, Pages->GetPage(0));
@@ -154,7 +155,7 @@ void TfrPreviewForm::NewPageBtnClick() {
 }
 
 void TfrPreviewForm::DelPageBtnClick() {
-    if (!EMFPages || !Report || EMFPages->GetCount() <= 1) return;
+    if (!HasPages() || !Report || EMFPages->GetCount() <= 1) return;
     if (MessageBoxText(LoadReportString(RemovePageText), LoadReportString(ConfirmText),
                        MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;

@@ -130,7 +130,7 @@ void TfrPreviewForm::ContinueSearchOnCurrentPage() {
 }
 
 void TfrPreviewForm::FindBtnClick() {
-    if (!Report || !EMFPages) return;
+    if (!Report || !HasPages()) return;
     TfrPreviewSearchForm Dialog(nullptr);
     if (Dialog.ShowModal() != mrOk) return;
     FindStr = Dialog.Edit1->GetText();
@@ -156,7 +156,7 @@ TRect TfrPreviewForm::FoundMarkRect() const {
 }
 
 void TfrPreviewForm::FindNext() {
-    if (!EMFPages) return;
+    if (!HasPages()) return;
     PaintAllowed = false;
     ScopeGuard Allow([this] { PaintAllowed = true; });
     StrFound = false;

@@ -223,6 +223,9 @@ public:
     bool PrepareReportPages();
     // Shows the build's error (caption "Error") and frees the pages.
     bool PrepareReport();
+    // The prepared pages in the connected preview panel, else in a preview
+    // window of their own; nothing without pages.
+    void ShowPreparedReport();
     // Prints the prepared pages through PrintHandler (the printing side),
     // without a progress window.
     void PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, bool Collate);

@@ -10,6 +10,7 @@
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
+#include "report/engine/frPreview.h"
 #include "report/engine/frXMLExport.h"
 
 #include "platform/rtl/Conversions.h"
@@ -481,6 +482,7 @@ void TfrReport::ReadBinaryData(TStream* Stream) {
 void TfrReport::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == Dataset) Dataset = nullptr;
+    if (Operation == opRemove && AComponent == Preview) Preview = nullptr;
 }
 
 void TfrReport::Loaded() {
