@@ -12,6 +12,9 @@
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -353,3 +356,94 @@ TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- search
+
+class PreviewSearch : public Preview {
+protected:
+    void SetUp() override {
+        Preview::SetUp();
+        AddBand(btMasterData, 40, 700, "Master", "3");
+        AddMemo("A1", 10, 40, 300, 20, "first alpha [LINE#]");
+        AddMemo("A2", 10, 80, 300, 20, "Alpha two");
+        AddMemo("S", 10, 120, 300, 40, "split\r\nword");
+        Prepare();
+        ASSERT_EQ(PageCount(), 3);
+        Host->Show();
+        Panel->Connect(Report);
+    }
+    void Find(const AnsiString& Text, bool Case) {
+        W()->FindStr = Case ? Text : AnsiUpperCase(Text);
+        W()->CaseSensitive = Case;
+        W()->LastFoundPage = 0;
+        W()->LastFoundObject = 0;
+        W()->FindNext();
+    }
+    void F3() {
+        Word K = VK_F3;
+        W()->FormKeyDown(K, {});
+    }
+};
+
+TEST_F(PreviewSearch, HitsFollowOnThePageThenTheNextPage) {
+    Find("alpha", false);
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    const TRect First = W()->StrBounds;
+    F3();
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_GT(W()->StrBounds.Top, First.Top);
+    // The second was the page's last hit: the next is on page 2.
+    F3();
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 2);
+    EXPECT_EQ(W()->Label1->GetCaption(), "Page 2/3");
+    EXPECT_EQ(W()->StrBounds.Top, First.Top);
+}
+
+TEST_F(PreviewSearch, CaseAndRunsDecideWhatIsFound) {
+    struct {
+        const char* Text;
+        bool Case, Found;
+    } const Cases[] = {
+        {"alpha", false, true}, {"ALPHA", false, true}, {"ALPHA", true, false}, {"Alpha", true, true},
+        {"first alpha 1", true, true}, {"splitword", false, false}, {"split word", false, false},
+        {"", false, false},
+    };
+    for (const auto& C : Cases) {
+        Find(C.Text, C.Case);
+        EXPECT_EQ(W()->StrFound, C.Found) << C.Text << " " << C.Case;
+        if (!C.Found) EXPECT_EQ(W()->LastFoundPage, C.Text[0] ? 3 : 0) << C.Text;
+    }
+}
+
+TEST_F(PreviewSearch, F3AfterPagingStartsAtTheTopOfTheCurrentPage) {
+    Find("two", false);
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    Word K = VK_END;
+    W()->FormKeyDown(K, {ssCtrl});
+    F3();
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 3);
+    // No further hit: the search ends past the last page and the next F3
+    // starts again at the top of the page shown.
+    F3();
+    EXPECT_FALSE(W()->StrFound);
+    F3();
+    EXPECT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 3);
+}
+
+TEST_F(PreviewSearch, TheHitIsInvertedOnScreen) {
+    Find("two", false);
+    ASSERT_TRUE(W()->StrFound);
+    const TRect Mark = W()->FoundMarkRect();
+    ASSERT_GT(Mark.Width(), 0);
+    const HWND Box = W()->PBox->GetHandle();
+    const COLORREF Inside = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
+    W()->PBox->Repaint();
+    const COLORREF After = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
+    EXPECT_EQ(Inside & 0xFFFFFF, (After ^ 0xFFFFFF) & 0xFFFFFF);
+}
