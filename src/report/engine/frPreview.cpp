@@ -24,6 +24,10 @@
 #include <algorithm>
 
 Double frRememberedZoom = 1;
+
+void SetBarPosition(TScrollBar* Bar, Integer Position) {
+    Bar->SetPosition(std::clamp(Position, Bar->GetMin(), Bar->GetMax()));
+}
 TfrPreviewZoom frRememberedZoomMode = pzDefault;
 
 namespace {
@@ -97,6 +101,10 @@ constexpr THintPlace Hints[] = {{"ZoomBtn", 53024}, {"LoadBtn", 53025}, {"SaveBt
 
 Integer RoundInt(Double X) {
     return Integer(Round(X));
+}
+
+void SetBarRange(TScrollBar* Bar, Integer Max) {
+    Bar->SetParams(std::min(Bar->GetPosition(), Max), 0, Max);
 }
 
 } // namespace
@@ -232,8 +240,8 @@ void TfrPBox::MouseMove(TShiftState Shift, int X, int Y) {
     TfrPreviewForm* P = Preview;
     if (!P || !P->HasPages()) return;
     if (Down) {
-        P->HScrollBar->SetPosition(P->HScrollBar->GetPosition() + LastX - X);
-        P->VScrollBar->SetPosition(P->VScrollBar->GetPosition() + LastY - Y);
+        SetBarPosition(P->HScrollBar, P->HScrollBar->GetPosition() + LastX - X);
+        SetBarPosition(P->VScrollBar, P->VScrollBar->GetPosition() + LastY - Y);
         LastX = X;
         LastY = Y;
         return;
@@ -286,6 +294,7 @@ TfrPreviewForm::TfrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     PBox->SetParent(ScrollBox1);
     PBox->SetAlign(alClient);
     WheelFactor = 1;
+    OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
     Localize();
 }
 
@@ -607,8 +616,8 @@ void TfrPreviewForm::FormResize() {
     Integer HRange = MaxRight - W, VRange = MaxBottom - H;
     HRange = HRange < 0 ? 0 : HRange + 10;
     VRange = VRange < 0 ? 0 : VRange + 10;
-    HScrollBar->SetMax(HRange);
-    VScrollBar->SetMax(VRange);
+    SetBarRange(HScrollBar, HRange);
+    SetBarRange(VScrollBar, VRange);
     HScrollBar->SetEnabled(HRange > 0);
     VScrollBar->SetEnabled(VRange > 0);
     if (GetVisible() && ScrollBox1->CanFocus()) ScrollBox1->SetFocus();
@@ -617,7 +626,7 @@ void TfrPreviewForm::FormResize() {
 
 void TfrPreviewForm::ShowCurrentPage() {
     if (!EMFPages || CurPage < 1 || CurPage > EMFPages->GetCount()) return;
-    VScrollBar->SetPosition(EMFPages->GetPageInfo(CurPage - 1).R.Top - 10);
+    SetBarPosition(VScrollBar, EMFPages->GetPageInfo(CurPage - 1).R.Top - 10);
 }
 
 void TfrPreviewForm::UpdatePageLabel() {
@@ -679,8 +688,8 @@ void TfrPreviewForm::PgDownClick() {
 void TfrPreviewForm::FormKeyDown(Word& Key, TShiftState Shift) {
     if (!HasPages()) return;
     const bool Ctrl = Shift.Contains(ssCtrl);
-    auto MoveV = [this](Integer D) { VScrollBar->SetPosition(VScrollBar->GetPosition() + D); };
-    auto MoveH = [this](Integer D) { HScrollBar->SetPosition(HScrollBar->GetPosition() + D); };
+    auto MoveV = [this](Integer D) { SetBarPosition(VScrollBar, VScrollBar->GetPosition() + D); };
+    auto MoveH = [this](Integer D) { SetBarPosition(HScrollBar, HScrollBar->GetPosition() + D); };
     switch (Key) {
     case VK_UP: MoveV(-SmallChange); break;
     case VK_DOWN: MoveV(SmallChange); break;
@@ -736,11 +745,11 @@ void TfrPreviewForm::FormKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TfrPreviewForm::MouseWheelUp() {
-    VScrollBar->SetPosition(VScrollBar->GetPosition() - SmallChange * WheelFactor);
+    SetBarPosition(VScrollBar, VScrollBar->GetPosition() - SmallChange * WheelFactor);
 }
 
 void TfrPreviewForm::MouseWheelDown() {
-    VScrollBar->SetPosition(VScrollBar->GetPosition() + SmallChange * WheelFactor);
+    SetBarPosition(VScrollBar, VScrollBar->GetPosition() + SmallChange * WheelFactor);
 }
 
 bool TfrPreviewForm::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

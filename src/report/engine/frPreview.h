@@ -65,6 +65,9 @@ protected:
     void DblClick() override;
 };
 
+// Positions the preview asks for are clamped to the bar's range.
+void SetBarPosition(TScrollBar* Bar, Integer Position);
+
 // The zoom every new preview starts with: the last one chosen anywhere.
 extern Double frRememberedZoom;
 extern TfrPreviewZoom frRememberedZoomMode;

@@ -15,12 +15,14 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Metafile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -193,10 +195,10 @@ void TfrPreviewForm::FindNext() {
             const Integer W = PBox->GetWidth(), H = PBox->GetHeight();
             const Integer HH = Integer(Round((StrBounds.Bottom - StrBounds.Top) * Zoom));
             const Integer Y = Integer(Round(Zoom * StrBounds.Top)) + 10;
-            VScrollBar->SetPosition(Y + HH > H ? Page.Top + Y + HH - H - 10 : Page.Top - 10);
+            SetBarPosition(VScrollBar, Y + HH > H ? Page.Top + Y + HH - H - 10 : Page.Top - 10);
             const Integer WW = Integer(Round((StrBounds.Right - StrBounds.Left) * Zoom));
             const Integer X = Integer(Round(Zoom * StrBounds.Left)) + 10;
-            HScrollBar->SetPosition(X + WW > W ? Page.Left + X + WW - W - 10 : Page.Left - 10);
+            SetBarPosition(HScrollBar, X + WW > W ? Page.Left + X + WW - W - 10 : Page.Left - 10);
             LastFoundObject = Counter;
             if (Application) Application->ProcessMessages();
             PaintAllowed = true;
@@ -211,6 +213,9 @@ void TfrPreviewForm::FindNext() {
                 C->LineTo(Mark.Right, Row);
             }
             C->GetPen()->SetMode(pmCopy);
+            // The window's drawing context goes back now: the display shows
+            // the mark without waiting for the next paint.
+            if (auto* Control = dynamic_cast<TControlCanvas*>(C)) Control->FreeHandle();
             return;
         }
         Info.Visible = false;
