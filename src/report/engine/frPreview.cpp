@@ -22,6 +22,7 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
+#include <vector>
 
 Double frRememberedZoom = 1;
 
@@ -101,6 +102,61 @@ constexpr THintPlace Hints[] = {{"ZoomBtn", 53024}, {"LoadBtn", 53025}, {"SaveBt
 
 Integer RoundInt(Double X) {
     return Integer(Round(X));
+}
+
+// The tool-bar glyphs, 16 x 16 on the transparent olive: drawn shapes, as
+// the library carries no pictures of its own.
+struct TGlyphShape {
+    char Kind; // 'r' filled rectangle with a black frame, 'e' ellipse outline, 'l' line, 't' text
+    int X1, Y1, X2, Y2;
+    TColor Color;
+    const char* Text;
+};
+struct TGlyphPlace {
+    const char* Button;
+    std::vector<TGlyphShape> Shapes;
+};
+const TGlyphPlace Glyphs[] = {
+    {"LoadBtn", {{'r', 1, 3, 7, 6, TColor(0x00C0FF), ""}, {'r', 1, 5, 15, 14, TColor(0x00C0FF), ""}}},
+    {"SaveBtn", {{'r', 1, 1, 15, 15, TColor(0x800000), ""}, {'r', 4, 2, 12, 7, clWhite, ""},
+                 {'r', 5, 10, 11, 15, clSilver, ""}}},
+    {"PrintBtn", {{'r', 4, 1, 12, 7, clWhite, ""}, {'r', 1, 6, 15, 12, clSilver, ""}, {'r', 4, 10, 12, 15, clWhite, ""}}},
+    {"PageSetupBtn", {{'r', 3, 1, 13, 15, clWhite, ""}, {'l', 5, 5, 11, 5, clBlack, ""}, {'l', 5, 8, 11, 8, clBlack, ""},
+                      {'l', 5, 11, 9, 11, clBlack, ""}}},
+    {"FindBtn", {{'e', 1, 1, 11, 11, clBlack, ""}, {'l', 9, 9, 15, 15, clBlack, ""}, {'l', 10, 9, 15, 14, clBlack, ""}}},
+    {"HelpBtn", {{'t', 4, 1, 0, 0, TColor(0x800000), "?"}}},
+    {"ExitBtn", {{'r', 3, 1, 12, 15, TColor(0x004080), ""}, {'r', 9, 7, 11, 9, clYellow, ""}}},
+};
+
+void PaintGlyph(TBitmap* Glyph, const std::vector<TGlyphShape>& Shapes) {
+    Glyph->SetSize(16, 16);
+    TCanvas* C = Glyph->GetCanvas();
+    C->GetBrush()->SetColor(TColor(0x008080));
+    C->FillRect(TRect{0, 0, 16, 16});
+    for (const TGlyphShape& S : Shapes) {
+        C->GetPen()->SetColor(clBlack);
+        switch (S.Kind) {
+        case 'r':
+            C->GetBrush()->SetColor(S.Color);
+            C->Rectangle(S.X1, S.Y1, S.X2, S.Y2);
+            break;
+        case 'e':
+            C->GetBrush()->SetColor(clWhite);
+            C->Ellipse(S.X1, S.Y1, S.X2, S.Y2);
+            break;
+        case 'l':
+            C->GetPen()->SetColor(S.Color);
+            C->MoveTo(S.X1, S.Y1);
+            C->LineTo(S.X2, S.Y2);
+            break;
+        default:
+            C->GetBrush()->SetStyle(bsClear);
+            C->GetFont()->SetStyle({fsBold});
+            C->GetFont()->SetColor(S.Color);
+            C->TextOut(S.X1, S.Y1, S.Text);
+            C->GetBrush()->SetStyle(bsSolid);
+        }
+    }
 }
 
 void SetBarRange(TScrollBar* Bar, Integer Max) {
@@ -379,6 +435,11 @@ void TfrPreviewForm::BuildLayout() {
     Label2->SetAutoSize(false);
     PgUp->SetCaption("^");
     PgDown->SetCaption("v");
+    for (const TGlyphPlace& G : Glyphs) {
+        TBitmap Glyph;
+        PaintGlyph(&Glyph, G.Shapes);
+        static_cast<TfrSpeedButton*>(FindComponent(G.Button))->SetGlyph(&Glyph);
+    }
 
     ProcMenu = new TPopupMenu(this);
     ProcMenu->SetName("ProcMenu");
