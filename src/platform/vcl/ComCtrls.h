@@ -8,6 +8,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forward.h"
 
+#include <memory>
 #include <vector>
 
 class TCustomRichEdit : public TCustomControl {
@@ -142,4 +143,89 @@ private:
     TTabSheet* FActivePage = nullptr;
     Integer FTabHeight = 0;
     Integer FTabWidth = 0;
+};
+
+// ------------------------------------------------------------------ tree view
+// A tree of text nodes drawn one per row, children indented under their
+// parent; a click selects the node under the mouse and, with DragMode
+// dmAutomatic, starts a drag whose source is the tree view (its Selected
+// node's text is what a drop target takes).
+class TTreeNode;
+class TCustomTreeView;
+
+class TTreeNodes {
+public:
+    explicit TTreeNodes(TCustomTreeView* Owner) : FOwner(Owner) {}
+    ~TTreeNodes();
+    TTreeNodes(const TTreeNodes&) = delete;
+    TTreeNodes& operator=(const TTreeNodes&) = delete;
+    // A new last node at the top level (Sibling's level when given).
+    TTreeNode* Add(TTreeNode* Sibling, const AnsiString& S);
+    TTreeNode* AddChild(TTreeNode* Parent, const AnsiString& S);
+    void Clear();
+    Integer GetCount() const;
+    // The nodes in display order (parents before their children).
+    std::vector<TTreeNode*> Visible() const;
+    const std::vector<TTreeNode*>& Roots() const { return FRoots; }
+
+private:
+    TCustomTreeView* FOwner;
+    std::vector<TTreeNode*> FRoots;
+};
+
+class TTreeNode {
+public:
+    TTreeNode(TTreeNode* Parent, const AnsiString& S) : FParent(Parent), FText(S) {}
+    ~TTreeNode();
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+    const AnsiString& GetText() const { return FText; }
+    void SetText(const AnsiString& Value) { FText = Value; }
+    TTreeNode* GetParent() const { return FParent; }
+    Integer GetLevel() const;
+    Integer GetCount() const { return static_cast<Integer>(FChildren.size()); }
+    TTreeNode* GetItem(Integer Index) const { return FChildren[static_cast<std::size_t>(Index)]; }
+    bool GetExpanded() const { return FExpanded; }
+    void SetExpanded(bool Value) { FExpanded = Value; }
+
+private:
+    friend class TTreeNodes;
+    TTreeNode* FParent;
+    AnsiString FText;
+    std::vector<TTreeNode*> FChildren;
+    bool FExpanded = true;
+};
+
+class TCustomTreeView : public TCustomControl {
+    K_CLASS(TCustomTreeView, TCustomControl)
+public:
+    explicit TCustomTreeView(TComponent* AOwner = nullptr);
+    ~TCustomTreeView() override;
+    TTreeNodes* GetItems() const { return FItems.get(); }
+    TTreeNode* GetSelected() const { return FSelected; }
+    void SetSelected(TTreeNode* Value);
+    // The node drawn at a client point, or null.
+    TTreeNode* GetNodeAt(int X, int Y);
+    Integer GetRowHeight();
+    // A node is going away (its owner forgets a selection of it).
+    void NodeDeleted(TTreeNode* Node);
+    // A press selects the node under it first, also when it starts a drag.
+    void WndProc(TMessage& Message) override;
+    TNotifyEvent OnChange;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void WMGetDlgCode(TMessage& M) override;
+
+private:
+    std::unique_ptr<TTreeNodes> FItems;
+    TTreeNode* FSelected = nullptr;
+};
+
+class TTreeView : public TCustomTreeView {
+    K_CLASS(TTreeView, TCustomTreeView)
+public:
+    using TCustomTreeView::TCustomTreeView;
 };

@@ -507,6 +507,9 @@ void TCustomForm::SetActive(bool Value) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    // A form going away (an owned window it frees hands the focus back)
+    // must not become the screen's active form again.
+    if (IsDestroying()) return false;
     ++FocusCount;
     FActiveControl = Control != this ? Control : nullptr;
     if (Screen) {

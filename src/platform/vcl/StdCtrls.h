@@ -799,3 +799,180 @@ class TListBox : public TCustomListBox {
 public:
     using TCustomListBox::TCustomListBox;
 };
+
+// ------------------------------------------------------------------ combo box
+// An edit with a list: csSimple keeps the list below the edit, csDropDown
+// and csDropDownList (no edit; the selected item is drawn) open it in a
+// popup window under the control. The list is announced to the combo with
+// WM_PARENTNOTIFY (WM_CREATE) as the inner edit is, so that both can be
+// subclassed. Opening sends CBN_DROPDOWN before the list shows, closing
+// CBN_CLOSEUP after it hides, both as WM_COMMAND to the parent (they come
+// back as CN_COMMAND: DropDown, CloseUp).
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+K_ENUM_INFO(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
+
+class TCustomComboBox;
+
+// The combo's inner edit; its messages go through the combo's EditWndProc.
+class TComboBoxEdit : public TCustomEdit {
+    K_CLASS(TComboBoxEdit, TCustomEdit)
+public:
+    explicit TComboBoxEdit(TCustomComboBox* Combo);
+    void WndProc(TMessage& Message) override;
+    // The edit's own handling (what EditWndProc passes on to).
+    void DefaultEditProc(TMessage& Message) { TCustomEdit::WndProc(Message); }
+
+protected:
+    void Change() override;
+
+private:
+    TCustomComboBox* FCombo;
+};
+
+// The combo's list (a popup for the drop-down styles).
+class TComboBoxList : public TCustomListBox {
+    K_CLASS(TComboBoxList, TCustomListBox)
+public:
+    explicit TComboBoxList(TCustomComboBox* Combo);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+
+private:
+    TCustomComboBox* FCombo;
+};
+
+class TCustomComboBox : public TCustomControl {
+    K_CLASS(TCustomComboBox, TCustomControl)
+public:
+    explicit TCustomComboBox(TComponent* AOwner = nullptr);
+    ~TCustomComboBox() override;
+    static void Published(TPublisher& P);
+    void WndProc(TMessage& Message) override;
+
+    TComboBoxStyle GetStyle() const { return FStyle; }
+    void SetStyle(TComboBoxStyle Value);
+    TStrings* GetItems() const { return FItems; }
+    void SetItems(TStrings* Value);
+    Integer GetItemIndex() const { return FItemIndex; }
+    void SetItemIndex(Integer Value);
+    Integer GetItemHeight() const { return FItemHeight; }
+    void SetItemHeight(Integer Value);
+    Integer GetDropDownCount() const { return FDropDownCount; }
+    void SetDropDownCount(Integer Value) { FDropDownCount = Value; }
+    Integer GetMaxLength() const { return FMaxLength; }
+    void SetMaxLength(Integer Value);
+    bool GetSorted() const { return FSorted; }
+    void SetSorted(bool Value);
+    bool GetDroppedDown() const { return FDroppedDown; }
+    void SetDroppedDown(bool Value);
+    // The edit's text, or the selected item's without an edit.
+    AnsiString GetComboText();
+    void SetComboText(const AnsiString& Value);
+    TComboBoxEdit* GetEdit() const { return FEdit; }
+    TComboBoxList* GetList() const { return FList; }
+    // The inner windows (null until the combo has its window).
+    HWND GetEditHandle();
+    HWND GetListHandle();
+    // Where the edit (or the drawn item) and the arrow button sit.
+    TRect EditRect();
+    TRect ButtonRect();
+    void Clear();
+
+    TNotifyEvent OnChange, OnDropDown, OnCloseUp, OnSelect;
+    TDrawItemEvent OnDrawItem;
+
+    // Messages of the inner edit: passed to it by default; descendants
+    // take keys here first.
+    virtual void EditWndProc(TMessage& Message);
+    // Draws item Index (the list's and, without an edit, the selected one
+    // in the control): OnDrawItem, or the text on the selection colours.
+    virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
+    // Called by the list when an item is picked (-1: closed without one).
+    void ListPicked(Integer Index);
+    void EditChanged();
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    virtual void Change();
+    virtual void Select();
+    virtual void DropDown();
+    virtual void CloseUp();
+    void CNCommand(TMessage& M);
+    // Sends a CBN_* notification to the parent as WM_COMMAND.
+    void Notify(WORD Code);
+    // Places the edit (and the simple style's list) in the control.
+    virtual void PlaceInner();
+    // Height of the edit part.
+    Integer EditHeight();
+    bool HasEdit() const { return FHasEdit; }
+
+    TComboBoxStyle FStyle = csDropDown;
+    TStrings* FItems;
+    Integer FItemIndex = -1;
+    Integer FItemHeight = 16;
+    Integer FDropDownCount = 8;
+    Integer FMaxLength = 0;
+    bool FSorted = false;
+    bool FDroppedDown = false;
+    bool FHasEdit = true;
+    TComboBoxEdit* FEdit = nullptr;
+    TComboBoxList* FList = nullptr;
+    AnsiString FText; // the text without an edit window
+
+private:
+    void ItemsChanged(TObject* Sender);
+};
+
+class TComboBox : public TCustomComboBox {
+    K_CLASS(TComboBox, TCustomComboBox)
+public:
+    using TCustomComboBox::TCustomComboBox;
+};
+
+// ------------------------------------------------------------------ scroll box
+// A container whose children may reach beyond its client area: scroll bars
+// show when they do, and scrolling moves the children (positions in pixels
+// from the content's top-left).
+class TScrollBox : public TCustomControl {
+    K_CLASS(TScrollBox, TCustomControl)
+public:
+    explicit TScrollBox(TComponent* AOwner = nullptr);
+    void WndProc(TMessage& Message) override;
+
+    Integer GetVertPosition() const { return FPos.y; }
+    void SetVertPosition(Integer Value);
+    Integer GetHorzPosition() const { return FPos.x; }
+    void SetHorzPosition(Integer Value);
+    // The content's size: the farthest right and bottom edge of a visible
+    // child, counted from the content's origin.
+    TPoint ContentSize();
+    // Scrolls so that Control lies inside the client area.
+    void ScrollInView(TControl* Control);
+    void UpdateScrollBars();
+    // Pixels a line of the arrows (and a wheel notch) scrolls.
+    static constexpr Integer LineSize = 8;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void Paint() override;
+
+private:
+    void ScrollTo(TPoint P);
+    TPoint FPos{0, 0};
+    TWindowScrollBars FWindowBars;
+};

@@ -35,7 +35,8 @@ void FrameEdges(TCanvas* C, const TRect& R, TColor TopLeft, TColor BottomRight) 
     Pen->SetColor(TopLeft);
     C->Polyline({TPoint{R.Left, R.Bottom - 1}, TPoint{R.Left, R.Top}, TPoint{R.Right - 1, R.Top}});
     Pen->SetColor(BottomRight);
-    C->Polyline({TPoint{R.Right - 1, R.Top}, TPoint{R.Right - 1, R.Bottom - 1}, TPoint{R.Left - 1, R.Bottom - 1}});
+    C->Polyline(
+        {TPoint{R.Right - 1, R.Top}, TPoint{R.Right - 1, R.Bottom - 1}, TPoint{R.Left - 1, R.Bottom - 1}});
 }
 
 // The standard face of a non-flat button with a one-pixel bevel; the
@@ -73,7 +74,8 @@ void FreeSharedBitmaps() {
 
 // Copies image Index (of Count side by side in Source) into Dest.
 void CopyImage(TBitmap* Dest, TBitmap* Source, Integer Index, Integer W, Integer H) {
-    Dest->GetCanvas()->CopyRect(TRect{0, 0, W, H}, Source->GetCanvas(), TRect{Index * W, 0, (Index + 1) * W, H});
+    Dest->GetCanvas()->CopyRect(TRect{0, 0, W, H}, Source->GetCanvas(),
+                                TRect{Index * W, 0, (Index + 1) * W, H});
 }
 
 } // namespace
@@ -106,7 +108,8 @@ Integer TGlyphList::AddMasked(TBitmap* Image, TColor MaskColor) {
 }
 
 void TGlyphList::Delete(Integer Index) {
-    if (Index < 0 || Index >= static_cast<Integer>(FUsed.size()) || !FUsed[static_cast<std::size_t>(Index)]) return;
+    if (Index < 0 || Index >= static_cast<Integer>(FUsed.size()) || !FUsed[static_cast<std::size_t>(Index)])
+        return;
     FUsed[static_cast<std::size_t>(Index)] = false;
     --FCount;
 }
@@ -309,9 +312,9 @@ void TButtonGlyph::DrawButtonText(TCanvas* Canvas, const AnsiString& Caption, TR
     DrawTextA(Canvas->GetHandle(), Caption.c_str(), -1, &TextBounds, Flags);
 }
 
-void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const AnsiString& Caption,
-                                    TfrButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,
-                                    TRect& TextBounds) {
+void TButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset,
+                                    const AnsiString& Caption, TfrButtonLayout Layout, Integer Margin,
+                                    Integer Spacing, TPoint& GlyphPos, TRect& TextBounds) {
     const TPoint S{Client.Right - Client.Left, Client.Bottom - Client.Top};
     const TSize ImageSize = GetImageSize();
     const TPoint G{ImageSize.cx, ImageSize.cy};

@@ -86,7 +86,8 @@ public:
     void DrawButtonGlyph(TCanvas* Canvas, TPoint GlyphPos, TfrButtonState State, bool Transparent);
     // Places glyph and caption in Client and draws both.
     void Draw(TCanvas* Canvas, const TRect& Client, TPoint Offset, const AnsiString& Caption,
-              TfrButtonLayout Layout, Integer Margin, Integer Spacing, TfrButtonState State, bool Transparent);
+              TfrButtonLayout Layout, Integer Margin, Integer Spacing, TfrButtonState State,
+              bool Transparent);
     // Where glyph and caption go: Client's top-left plus the placement.
     void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, const AnsiString& Caption,
                           TfrButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& GlyphPos,

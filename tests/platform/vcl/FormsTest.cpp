@@ -645,3 +645,36 @@ TEST_F(TVclTest, MDIChildrenLiveInTheFramesClientWindow) {
     EXPECT_THROW(Orphan->HandleNeeded(), EInvalidOperation);
     delete Orphan;
 }
+
+// ------------------------------------------------------------------ owned forms
+namespace {
+// A window kept above the form that owns it.
+class TOwnedWindow : public TForm {
+    K_CLASS(TOwnedWindow, TForm)
+public:
+    using TForm::TForm;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TForm::CreateParams(Params);
+        Params.WndParent = static_cast<TWinControl*>(Owner())->GetHandle();
+    }
+};
+} // namespace
+
+TEST_F(TVclTest, AFormFreeingItsOwnedWindowDoesNotBecomeActiveAgain) {
+    // The owned window, shown and active, goes with its owner; hiding it
+    // hands the focus back to the owner while that is being freed.
+    auto* Owner = new TForm(nullptr);
+    Owner->SetBounds(0, 0, 200, 150);
+    Owner->Show();
+    auto* Owned = new TOwnedWindow(Owner);
+    Owned->SetBounds(250, 0, 100, 80);
+    Owned->Show();
+    TestPumpMessages();
+    EXPECT_EQ(Owned, Screen->GetActiveForm());
+    Owner->Free();
+    TestPumpMessages();
+    EXPECT_EQ(nullptr, Screen->GetActiveForm());
+    EXPECT_EQ(nullptr, Screen->GetActiveControl());
+}

@@ -74,11 +74,11 @@ protected:
         TestPumpMessages();
         return TestWindowPixel(Form->GetHandle(), C->GetLeft() + X, C->GetTop() + Y) & 0xFFFFFF;
     }
+
 public:
     void Clicked(TObject*) { ++Clicks; }
 
 protected:
-
     TForm* Form = nullptr;
     int Clicks = 0;
 };
@@ -323,8 +323,8 @@ TEST_F(SpeedButton, PlacementOfGlyphAndCaption) {
         B.SetGlyph(G.get());
         TPoint P{0, 0};
         TRect Text;
-        B.GetButtonGlyph()->CalcButtonLayout(Probe.GetCanvas(), TRect{0, 0, 40, 30}, TPoint{0, 0}, "", C.Layout,
-                                             C.Margin, C.Spacing, P, Text);
+        B.GetButtonGlyph()->CalcButtonLayout(Probe.GetCanvas(), TRect{0, 0, 40, 30}, TPoint{0, 0}, "",
+                                             C.Layout, C.Margin, C.Spacing, P, Text);
         EXPECT_EQ(C.Glyph.x, P.x) << C.Layout << " " << C.Margin << " " << C.Spacing;
         EXPECT_EQ(C.Glyph.y, P.y) << C.Layout << " " << C.Margin << " " << C.Spacing;
     }
@@ -334,8 +334,8 @@ TEST_F(SpeedButton, PlacementOfGlyphAndCaption) {
     B.SetGlyph(G.get());
     TPoint P{0, 0};
     TRect Text;
-    B.GetButtonGlyph()->CalcButtonLayout(Probe.GetCanvas(), TRect{1, 1, 101, 31}, TPoint{0, 0}, "Ab", blGlyphLeft,
-                                         -1, 4, P, Text);
+    B.GetButtonGlyph()->CalcButtonLayout(Probe.GetCanvas(), TRect{1, 1, 101, 31}, TPoint{0, 0}, "Ab",
+                                         blGlyphLeft, -1, 4, P, Text);
     const int TW = Text.Right - Text.Left;
     EXPECT_GT(TW, 0);
     EXPECT_EQ(P.x + 16 + 4, Text.Left);
