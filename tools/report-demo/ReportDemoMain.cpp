@@ -1,6 +1,9 @@
 // The report demonstration: the demo report prepared and shown in the
-// preview window. Options as every demonstration program's (DemoOptions.h).
+// preview window, and beside it the library's own controls (a dock with two
+// tool bars, the font combo and the script editor). Options as every
+// demonstration program's (DemoOptions.h); the snapshot is the preview's.
 #include "common/DemoOptions.h"
+#include "report-demo/ReportControlsDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
 #include "report/engine/frPreview.h"
 
@@ -48,6 +51,9 @@ int main(int Argc, char** Argv) {
         } else {
             // Closing the preview ends the program.
             Shown->OnClose = [](TObject*, TCloseAction&) { Application->Terminate(); };
+            auto* Controls = new TReportControlsForm(Application);
+            Controls->SetLeft(Shown->GetLeft() + Shown->GetWidth() + 10);
+            Controls->Show();
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
             if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
             if (Options.Seconds > 0 || Snapshot || IsX11Backend())

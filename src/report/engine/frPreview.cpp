@@ -7,6 +7,7 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
+#include "report/engine/frTBButton.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
@@ -38,7 +39,7 @@ constexpr Integer SmallChange = 10, LargeChange = 200;
 
 // The window's components: kind, name, parent (by name, "" = the window),
 // alignment, bounds, tag.
-enum TKind { kPanel, kBevel, kLabel, kScrollBar, kButton, kSeparator };
+enum TKind { kPanel, kBevel, kLabel, kScrollBar, kButton, kToolButton, kSeparator };
 struct TPlace {
     TKind Kind;
     const char* Name;
@@ -51,17 +52,17 @@ constexpr TPlace Layout[] = {
     {kPanel, "TPanel", "", alTop, 0, 0, 0, 33, 0},
     {kBevel, "Bevel2", "TPanel", alTop, 0, 0, 0, 2, 0},
     {kPanel, "Panel1", "TPanel", alNone, 4, 6, 273, 24, 0},
-    {kButton, "ZoomBtn", "Panel1", alLeft, 0, 0, 53, 24, 200},
+    {kToolButton, "ZoomBtn", "Panel1", alLeft, 0, 0, 53, 24, 200},
     {kSeparator, "frTBSeparator1", "Panel1", alLeft, 53, 0, 8, 24, 0},
-    {kButton, "LoadBtn", "Panel1", alLeft, 61, 0, 23, 24, 201},
-    {kButton, "SaveBtn", "Panel1", alLeft, 84, 0, 23, 24, 202},
-    {kButton, "PrintBtn", "Panel1", alLeft, 107, 0, 23, 24, 203},
-    {kButton, "PageSetupBtn", "Panel1", alLeft, 130, 0, 23, 24, 203},
+    {kToolButton, "LoadBtn", "Panel1", alLeft, 61, 0, 23, 24, 201},
+    {kToolButton, "SaveBtn", "Panel1", alLeft, 84, 0, 23, 24, 202},
+    {kToolButton, "PrintBtn", "Panel1", alLeft, 107, 0, 23, 24, 203},
+    {kToolButton, "PageSetupBtn", "Panel1", alLeft, 130, 0, 23, 24, 203},
     {kSeparator, "frTBSeparator2", "Panel1", alLeft, 153, 0, 8, 24, 0},
-    {kButton, "FindBtn", "Panel1", alLeft, 161, 0, 23, 24, 204},
-    {kButton, "HelpBtn", "Panel1", alLeft, 184, 0, 23, 24, 0},
+    {kToolButton, "FindBtn", "Panel1", alLeft, 161, 0, 23, 24, 204},
+    {kToolButton, "HelpBtn", "Panel1", alLeft, 184, 0, 23, 24, 0},
     {kSeparator, "frTBSeparator3", "Panel1", alLeft, 207, 0, 8, 24, 0},
-    {kButton, "ExitBtn", "Panel1", alLeft, 215, 0, 23, 24, 205},
+    {kToolButton, "ExitBtn", "Panel1", alLeft, 215, 0, 23, 24, 205},
     {kPanel, "PreviewPanel", "", alClient, 0, 33, 0, 0, 0},
     {kPanel, "BPanel", "PreviewPanel", alBottom, 0, 0, 0, 18, 0},
     {kBevel, "Bevel1", "BPanel", alNone, 0, 0, 77, 18, 206},
@@ -373,13 +374,8 @@ void TfrPreviewForm::BuildLayout() {
             C = P;
             break;
         }
-        case kBevel:
-        case kSeparator: {
-            auto* B = new TBevel(this);
-            if (L.Kind == kSeparator) B->SetShape(bsSpacer);
-            C = B;
-            break;
-        }
+        case kBevel: C = new TBevel(this); break;
+        case kSeparator: C = new TfrTBSeparator(this); break;
         case kLabel: C = new TLabel(this); break;
         case kScrollBar: {
             auto* S = new TScrollBar(this);
@@ -391,8 +387,9 @@ void TfrPreviewForm::BuildLayout() {
             C = S;
             break;
         }
-        case kButton: {
-            auto* B = new TfrSpeedButton(this);
+        case kButton:
+        case kToolButton: {
+            auto* B = L.Kind == kToolButton ? new TfrTBButton(this) : new TfrSpeedButton(this);
             B->SetFlat(true);
             C = B;
             break;
@@ -416,9 +413,9 @@ void TfrPreviewForm::BuildLayout() {
     FindBtn = static_cast<TfrSpeedButton*>(Find("FindBtn"));
     HelpBtn = static_cast<TfrSpeedButton*>(Find("HelpBtn"));
     ExitBtn = static_cast<TfrSpeedButton*>(Find("ExitBtn"));
-    frTBSeparator1 = static_cast<TBevel*>(Find("frTBSeparator1"));
-    frTBSeparator2 = static_cast<TBevel*>(Find("frTBSeparator2"));
-    frTBSeparator3 = static_cast<TBevel*>(Find("frTBSeparator3"));
+    frTBSeparator1 = static_cast<TfrTBSeparator*>(Find("frTBSeparator1"));
+    frTBSeparator2 = static_cast<TfrTBSeparator*>(Find("frTBSeparator2"));
+    frTBSeparator3 = static_cast<TfrTBSeparator*>(Find("frTBSeparator3"));
     PreviewPanel = static_cast<TPanel*>(Find("PreviewPanel"));
     ScrollBox1 = static_cast<TPanel*>(Find("ScrollBox1"));
     RPanel = static_cast<TPanel*>(Find("RPanel"));

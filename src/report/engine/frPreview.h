@@ -44,6 +44,7 @@ class TfrEMFPages;
 class TfrPreview;
 class TfrPreviewForm;
 class TfrSpeedButton;
+class TfrTBSeparator;
 
 class TfrPBox : public TPanel {
     K_CLASS(TfrPBox, TPanel)
@@ -154,7 +155,7 @@ public:
     TPanel* Panel1 = nullptr;
     TfrSpeedButton *ZoomBtn = nullptr, *LoadBtn = nullptr, *SaveBtn = nullptr, *PrintBtn = nullptr,
                    *PageSetupBtn = nullptr, *FindBtn = nullptr, *HelpBtn = nullptr, *ExitBtn = nullptr;
-    TBevel *frTBSeparator1 = nullptr, *frTBSeparator2 = nullptr, *frTBSeparator3 = nullptr;
+    TfrTBSeparator *frTBSeparator1 = nullptr, *frTBSeparator2 = nullptr, *frTBSeparator3 = nullptr;
     TPanel* PreviewPanel = nullptr;
     TPanel* ScrollBox1 = nullptr;
     TPanel* RPanel = nullptr;
