@@ -907,7 +907,7 @@ void TfrReport::ShowPreparedReport() {
     if (EMFPages->GetCount() == 0) return;
     AnsiString Caption = LoadReportString(PreviewCaption);
     if (!Title.empty()) Caption += " - " + Title;
-    if (IsDesigning() || !Preview) {
+    if (IsDesigning() || !FPreview) {
         auto* Window = new TfrPreviewForm(IsDesigning() ? nullptr : this);
         if (MDIPreview) {
             Window->SetFormStyle(fsMDIChild);
@@ -917,7 +917,7 @@ void TfrReport::ShowPreparedReport() {
         Window->ShowReport(this);
         if (Application) Application->ProcessMessages();
     } else {
-        Preview->Connect(this);
+        FPreview->Connect(this);
     }
 }
 
@@ -945,8 +945,19 @@ void TfrPreview::Published(TPublisher& P) {
     P.Prop("OnPageChanged", &TfrPreview::OnPageChanged, &TfrPreview::OnPageChanged);
 }
 
+void TfrPreview::Notification(TComponent* AComponent, TOperation Operation) {
+    TPanel::Notification(AComponent, Operation);
+    if (Operation != opRemove || !FWindow || AComponent != FWindow->Report) return;
+    delete FWindow->EMFPages;
+    FWindow->EMFPages = nullptr;
+    FWindow->Report = nullptr;
+    FWindow->ResetView(true);
+}
+
 void TfrPreview::Connect(TfrReport* Report) {
     TfrPreviewForm* W = FWindow;
+    // The pages are the report's: the panel hears when it goes.
+    Report->FreeNotification(this);
     W->PreviewPanel->SetParent(this);
     if (FShowToolbar) W->ToolPanel->SetParent(this);
     W->PreviewPanel->SetVisible(true);

@@ -228,6 +228,9 @@ public:
 
 protected:
     void Resize() override;
+    // A freed report takes its pages' window state with it: the panel drops
+    // the pages it held for it and shows the empty box.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     TfrPreviewForm* FWindow;

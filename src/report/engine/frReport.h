@@ -213,8 +213,10 @@ public:
     // report information and makes the pages not rebuildable.
     void LoadPreparedReport(const AnsiString& AFileName);
     void SavePreparedReport(const AnsiString& AFileName);
-    // The preview panel the report shows its pages in, when connected.
-    TfrPreview* Preview = nullptr;
+    // The preview panel the report shows its pages in, when connected. The
+    // link holds both ways: freeing either side clears the other's.
+    TfrPreview* GetPreview() const { return FPreview; }
+    void SetPreview(TfrPreview* Value);
     // ---- end of the report files block
     // --- Building and prepared pages ---
     // The whole build without any window: saves the template, runs the
@@ -253,6 +255,7 @@ public:
     // --- end of building and prepared pages ---
 
 private:
+    TfrPreview* FPreview = nullptr;
     void ClearInfo();
     TfrPagesBase* FPages = nullptr;
 };

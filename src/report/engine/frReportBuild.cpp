@@ -248,7 +248,7 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
     PrintCopies = Copies;
     PrintCollate = Collate;
     // A connected panel holds the pages: it lends them for the print.
-    TfrPreview* Holder = Preview && EMFPages->GetCount() == 0 ? Preview : nullptr;
+    TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
     if (Holder) Holder->Disconnect();
     const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
     OnMouseOverObject = nullptr;

@@ -27,7 +27,7 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
     ActiveExportFilter = Filter;
     Filter->FileName = AFileName;
     // A connected panel holds the pages: they come back for the export.
-    TfrPreview* Holder = Preview && EMFPages->GetCount() == 0 ? Preview : nullptr;
+    TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
     if (Holder) Holder->Disconnect();
     // On every way out, a raising filter included.
     ScopeGuard Reconnect([&] {

@@ -482,7 +482,14 @@ void TfrReport::ReadBinaryData(TStream* Stream) {
 void TfrReport::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == Dataset) Dataset = nullptr;
-    if (Operation == opRemove && AComponent == Preview) Preview = nullptr;
+    if (Operation == opRemove && AComponent == FPreview) FPreview = nullptr;
+}
+
+void TfrReport::SetPreview(TfrPreview* Value) {
+    if (FPreview == Value) return;
+    if (FPreview) RemoveFreeNotification(FPreview);
+    FPreview = Value;
+    if (Value) Value->FreeNotification(this);
 }
 
 void TfrReport::Loaded() {

@@ -164,7 +164,7 @@ TEST_F(ExportPipeline, AConnectedPreviewLendsItsPagesAndGetsThemBackWhateverHapp
     TfrPreview Panel(nullptr);
     Panel.SetBounds(0, 0, 400, 300);
     Panel.Connect(Report);
-    Report->Preview = &Panel;
+    Report->SetPreview(&Panel);
     ASSERT_EQ(Report->EMFPages->GetCount(), 0);
     ASSERT_EQ(Panel.GetPageCount(), 3);
 
@@ -184,7 +184,7 @@ TEST_F(ExportPipeline, AConnectedPreviewLendsItsPagesAndGetsThemBackWhateverHapp
     EXPECT_EQ(Report->EMFPages->GetCount(), 0);
     // The file is closed: it can be removed and written again.
     EXPECT_EQ(std::remove(File.c_str()), 0);
-    Report->Preview = nullptr;
+    Report->SetPreview(nullptr);
 }
 
 TEST_F(ExportPipeline, AFilterLeavesTheRegistryWithItsLife) {

@@ -243,6 +243,35 @@ TEST_F(Preview, TheWheelMovesThirtyPixelsANotchInAPanelAndTenInAWindow) {
     Window.DetachPages();
 }
 
+// The report and its panel have different owners here: freeing either one
+// must leave the other without a pointer to it.
+TEST_F(Preview, FreeingThePanelOrTheReportClearsTheOthersLink) {
+    Pages(3);
+    Report->SetPreview(Panel);
+    Report->ShowPreparedReport();
+    ASSERT_EQ(Panel->GetPageCount(), 3);
+    delete Host;
+    Host = nullptr;
+    EXPECT_EQ(Report->GetPreview(), nullptr);
+
+    Host = new TForm(Application);
+    Panel = new TfrPreview(Host);
+    Panel->SetParent(Host);
+    Panel->SetBounds(0, 0, 600, 400);
+    Prepare();
+    auto* Other = new TfrReport(nullptr);
+    std::swap(Other->EMFPages, Report->EMFPages);
+    Other->SetPreview(Panel);
+    Other->ShowPreparedReport();
+    ASSERT_EQ(Panel->GetPageCount(), 3);
+    delete Other;
+    EXPECT_EQ(W()->Report, nullptr);
+    EXPECT_EQ(Panel->GetPageCount(), 0);
+    EXPECT_EQ(W()->Label1->GetCaption(), "");
+    EXPECT_EQ(Key(VK_NEXT, {ssCtrl}), VK_NEXT);
+    W()->PBox->Repaint();
+}
+
 // A prepared-report file without pages shows the empty box and every
 // command returns.
 TEST_F(Preview, AFileWithoutPagesShowsTheEmptyBox) {
