@@ -8,6 +8,7 @@
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frTBButton.h"
+#include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
@@ -315,8 +316,10 @@ void TfrPBox::MouseMove(TShiftState Shift, int X, int Y) {
         break;
     }
     SetCursor(Cursor);
+    // Only a page number reads as a page; an e-mail address shows as it is.
     const size_t At = Hint.find('@');
-    if (At != AnsiString::npos && At + 1 < Hint.size())
+    Integer Target = 0;
+    if (At != AnsiString::npos && At + 1 < Hint.size() && TryStrToInt(Hint.substr(At + 1), Target))
         Hint = LoadReportString(PageText) + " " + Hint.substr(At + 1);
     P->Label2->SetCaption(Hint);
 }
@@ -857,10 +860,15 @@ void TfrPreviewForm::ExitBtnClick() {
 
 void TfrPreviewForm::DoShow() {
     Localize();
+    if (GetFormStyle() == fsMDIChild)
+        SetWindowState(wsNormal);
+    else
+        RestoreFormPosition(this);
     TForm::DoShow();
 }
 
 void TfrPreviewForm::DoClose(TCloseAction& Action) {
+    if (GetFormStyle() != fsMDIChild) SaveFormPosition(this);
     TForm::DoClose(Action);
     // A window the report opened frees itself; a panel's stays.
     if (!dynamic_cast<TfrPreview*>(PreviewPanel->GetParent())) Action = caFree;
@@ -879,6 +887,7 @@ void TfrPreviewForm::WndProc(TMessage& Message) {
     case WM_ACTIVATE:
         TForm::WndProc(Message);
         if (Application) Application->SetHelpFile(LOWORD(Message.WParam) ? "DEvuvi.hlp" : SavedHelpFile);
+        if (LOWORD(Message.WParam) && ScrollBox1->CanFocus()) ScrollBox1->SetFocus();
         return;
     case WM_LBUTTONDOWN:
         if (HelpMode) {

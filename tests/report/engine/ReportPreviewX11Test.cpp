@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,6 +63,28 @@ void TypeIntoSearchDialog(HWND, UINT, UINT_PTR Id, DWORD) {
 
 class ReportPreviewX11Test : public TX11DemoTest {
 protected:
+    // The preview window takes its place from the user's settings: the
+    // test's own folder holds none.
+    void SetUp() override {
+        char Dir[] = "/tmp/keldro-preview-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(Dir));
+        ConfigDir = Dir;
+        const char* Old = std::getenv("XDG_CONFIG_HOME");
+        HadConfig = Old != nullptr;
+        if (HadConfig) OldConfig = Old;
+        setenv("XDG_CONFIG_HOME", Dir, 1);
+        TX11DemoTest::SetUp();
+    }
+    void TearDown() override {
+        TX11DemoTest::TearDown();
+        if (HadConfig)
+            setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(ConfigDir);
+    }
+    std::string ConfigDir, OldConfig;
+    bool HadConfig = false;
     // White pixels along the row through the middle of the first page's
     // upper margin, as the display shows the page box.
     int WhiteRun(TfrPreviewForm* F) {

@@ -9,9 +9,11 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
+#include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Registry.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
@@ -153,8 +155,10 @@ TEST_F(Preview, TagsWithAnAtJumpToTheirPage) {
         {"@12", 12, "Page 12"},
         {"@0", 1, "Page 0"},
         {"@99", 5, "Page 99"},
-        // An e-mail address is no page number: nothing happens.
-        {"me@example.org", 5, "Page example.org"},
+        // An e-mail address is no page number: nothing happens, and the
+        // status strip shows the address as it is.
+        {"me@example.org", 5, "me@example.org"},
+        {"@12a", 5, "@12a"},
     };
     Pages(13);
     const TPrinted Printed = Named("URL1").at(0);
@@ -270,6 +274,35 @@ TEST_F(Preview, FreeingThePanelOrTheReportClearsTheOthersLink) {
     EXPECT_EQ(W()->Label1->GetCaption(), "");
     EXPECT_EQ(Key(VK_NEXT, {ssCtrl}), VK_NEXT);
     W()->PBox->Repaint();
+}
+
+// A window the report opens comes back where the user last closed one.
+TEST_F(Preview, AWindowReopensWhereTheLastOneWasClosed) {
+    auto Open = [this] {
+        Prepare();
+        Report->ModalPreview = false;
+        Report->ShowPreparedReport();
+        for (Integer I = 0; I < Report->GetComponentCount(); ++I)
+            if (auto* F = dynamic_cast<TfrPreviewForm*>(Report->GetComponent(I))) return F;
+        return static_cast<TfrPreviewForm*>(nullptr);
+    };
+    Pages(2);
+    TfrPreviewForm* First = Open();
+    ASSERT_NE(First, nullptr);
+    First->SetWindowState(wsNormal);
+    First->SetBounds(30, 40, 520, 380);
+    First->Close();
+    Application->ProcessMessages();
+    TRegIniFile Ini(ReportRegistryKey);
+    EXPECT_EQ(Ini.ReadInteger("Form\\TfrPreviewForm", "Width", 0), 520);
+    EXPECT_FALSE(Ini.ReadBool("Form\\TfrPreviewForm", "Maximized", true));
+
+    TfrPreviewForm* Second = Open();
+    ASSERT_NE(Second, nullptr);
+    EXPECT_EQ(Second->GetBoundsRect(), (TRect{30, 40, 550, 420}));
+    EXPECT_EQ(Second->GetWindowState(), wsNormal);
+    Second->Close();
+    Application->ProcessMessages();
 }
 
 // A prepared-report file without pages shows the empty box and every
