@@ -494,8 +494,16 @@ void TfrPreviewForm::BuildLayout() {
         S->OnEnter = [this](TObject*) {
             if (ScrollBox1->CanFocus()) ScrollBox1->SetFocus();
         };
-    ScrollBox1->OnMouseWheelUp = [this](TObject*, TShiftState, TPoint, bool&) { MouseWheelUp(); };
-    ScrollBox1->OnMouseWheelDown = [this](TObject*, TShiftState, TPoint, bool&) { MouseWheelDown(); };
+    // A notch left unhandled would climb on through every parent and the
+    // host form and move the pages again at each.
+    ScrollBox1->OnMouseWheelUp = [this](TObject*, TShiftState, TPoint, bool& Handled) {
+        MouseWheelUp();
+        Handled = true;
+    };
+    ScrollBox1->OnMouseWheelDown = [this](TObject*, TShiftState, TPoint, bool& Handled) {
+        MouseWheelDown();
+        Handled = true;
+    };
 }
 
 void TfrPreviewForm::Localize() {
@@ -816,13 +824,13 @@ void TfrPreviewForm::MouseWheelDown() {
 bool TfrPreviewForm::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
     if (OnMouseWheelDown) return TForm::DoMouseWheelDown(Shift, MousePos);
     MouseWheelDown();
-    return false;
+    return true;
 }
 
 bool TfrPreviewForm::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
     if (OnMouseWheelUp) return TForm::DoMouseWheelUp(Shift, MousePos);
     MouseWheelUp();
-    return false;
+    return true;
 }
 
 void TfrPreviewForm::ZoomBtnClick() {
@@ -975,8 +983,14 @@ void TfrPreview::Connect(TfrReport* Report) {
     W->ResetView(true);
     if (GetPopupMenu()) W->SetPopupMenu(GetPopupMenu());
     if (TCustomForm* Host = GetParentFormOf()) {
-        Host->OnMouseWheelUp = [W](TObject*, TShiftState, TPoint, bool&) { W->MouseWheelUp(); };
-        Host->OnMouseWheelDown = [W](TObject*, TShiftState, TPoint, bool&) { W->MouseWheelDown(); };
+        Host->OnMouseWheelUp = [W](TObject*, TShiftState, TPoint, bool& Handled) {
+            W->MouseWheelUp();
+            Handled = true;
+        };
+        Host->OnMouseWheelDown = [W](TObject*, TShiftState, TPoint, bool& Handled) {
+            W->MouseWheelDown();
+            Handled = true;
+        };
         W->WheelFactor = 3;
     }
 }

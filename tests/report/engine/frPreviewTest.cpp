@@ -21,6 +21,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,27 @@ TEST_F(Preview, TheWheelMovesThirtyPixelsANotchInAPanelAndTenInAWindow) {
     Window.MouseWheelDown();
     EXPECT_EQ(Window.VScrollBar->GetPosition(), 10);
     Window.DetachPages();
+}
+
+// A notch of the real wheel over the connected panel's pages: the page area
+// and the host form share one handler, so the pages move once.
+TEST_F(Preview, ARealWheelNotchOverThePanelMovesThirtyPixels) {
+    Pages(3);
+    Host->Show();
+    Panel->Connect(Report);
+    Application->ProcessMessages();
+    const TPoint At = W()->PBox->ClientToScreen(TPoint{20, 20});
+    for (TWinControl* Target : {static_cast<TWinControl*>(W()->PBox), static_cast<TWinControl*>(W()->ScrollBox1)}) {
+        W()->VScrollBar->SetPosition(0);
+        SendMessageA(Target->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)),
+                     MAKELPARAM(WORD(At.X), WORD(At.Y)));
+        EXPECT_EQ(W()->VScrollBar->GetPosition(), 30) << Target->GetName();
+    }
+    // Elsewhere on the host form the notch reaches the host's handler.
+    W()->VScrollBar->SetPosition(0);
+    SendMessageA(Host->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(W()->VScrollBar->GetPosition(), 30);
+    Panel->Disconnect();
 }
 
 // The report and its panel have different owners here: freeing either one
