@@ -40,7 +40,7 @@ constexpr Integer SmallChange = 10, LargeChange = 200;
 
 // The window's components: kind, name, parent (by name, "" = the window),
 // alignment, bounds, tag.
-enum TKind { kPanel, kBevel, kLabel, kScrollBar, kButton, kToolButton, kSeparator };
+enum TKind { kPanel, kScrollBox, kBevel, kLabel, kScrollBar, kButton, kToolButton, kSeparator };
 struct TPlace {
     TKind Kind;
     const char* Name;
@@ -71,7 +71,7 @@ constexpr TPlace Layout[] = {
     {kBevel, "Bevel3", "BPanel", alNone, 77, 0, 154, 18, 206},
     {kLabel, "Label2", "BPanel", alNone, 81, 2, 148, 14, 206},
     {kScrollBar, "HScrollBar", "BPanel", alNone, 231, 1, 100, 16, 0},
-    {kPanel, "ScrollBox1", "PreviewPanel", alClient, 0, 0, 0, 0, 0},
+    {kScrollBox, "ScrollBox1", "PreviewPanel", alClient, 0, 0, 0, 0, 0},
     {kPanel, "RPanel", "ScrollBox1", alRight, 0, 0, 16, 0, 0},
     {kScrollBar, "VScrollBar", "RPanel", alNone, 0, 0, 16, 100, 0},
     {kButton, "PgUp", "RPanel", alNone, 0, 100, 16, 16, 0},
@@ -377,6 +377,7 @@ void TfrPreviewForm::BuildLayout() {
             C = P;
             break;
         }
+        case kScrollBox: C = new TScrollBox(this); break;
         case kBevel: C = new TBevel(this); break;
         case kSeparator: C = new TfrTBSeparator(this); break;
         case kLabel: C = new TLabel(this); break;
@@ -420,7 +421,7 @@ void TfrPreviewForm::BuildLayout() {
     frTBSeparator2 = static_cast<TfrTBSeparator*>(Find("frTBSeparator2"));
     frTBSeparator3 = static_cast<TfrTBSeparator*>(Find("frTBSeparator3"));
     PreviewPanel = static_cast<TPanel*>(Find("PreviewPanel"));
-    ScrollBox1 = static_cast<TPanel*>(Find("ScrollBox1"));
+    ScrollBox1 = static_cast<TScrollBox*>(Find("ScrollBox1"));
     RPanel = static_cast<TPanel*>(Find("RPanel"));
     VScrollBar = static_cast<TScrollBar*>(Find("VScrollBar"));
     PgUp = static_cast<TfrSpeedButton*>(Find("PgUp"));

@@ -40,6 +40,7 @@ class TPopupMenu;
 class TRadioButton;
 class TSaveDialog;
 class TScrollBar;
+class TScrollBox;
 class TfrEMFPages;
 class TfrPreview;
 class TfrPreviewForm;
@@ -157,7 +158,7 @@ public:
                    *PageSetupBtn = nullptr, *FindBtn = nullptr, *HelpBtn = nullptr, *ExitBtn = nullptr;
     TfrTBSeparator *frTBSeparator1 = nullptr, *frTBSeparator2 = nullptr, *frTBSeparator3 = nullptr;
     TPanel* PreviewPanel = nullptr;
-    TPanel* ScrollBox1 = nullptr;
+    TScrollBox* ScrollBox1 = nullptr;
     TPanel* RPanel = nullptr;
     TScrollBar* VScrollBar = nullptr;
     TfrSpeedButton *PgUp = nullptr, *PgDown = nullptr;
