@@ -242,10 +242,20 @@ AnsiString EscapeXmlCharacters(const AnsiString& Text) {
         case '&':
             Result += "&#" + IntToStr(Integer(static_cast<Byte>(C))) + ";";
             break;
+        case '\t': Result += "&#9;"; break; // a literal tab reads back as a blank
         default:
+            // Not even as a reference: the document would not be well-formed.
+            if (static_cast<Byte>(C) < 32) break;
             Result += C;
         }
     }
+    return Result;
+}
+
+AnsiString LowerCharCodesBy10(const AnsiString& Text) {
+    AnsiString Result = Text;
+    for (char& C : Result)
+        C = char(static_cast<Byte>(C) - 10);
     return Result;
 }
 

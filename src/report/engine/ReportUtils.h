@@ -62,7 +62,11 @@ AnsiString Unquote(const AnsiString& Text);
 AnsiString NextDelimitedPiece(const AnsiString& Text, Integer& Position);
 // "a;;b" gives a, "", b; a trailing ';' adds no empty last entry.
 void SplitSemicolonList(const AnsiString& Text, TStrings* List);
-// CR, LF, '"', '<', '>' and '&' as numeric character references (&#13; ...).
+// CR, LF, tab, '"', '<', '>' and '&' as numeric character references (&#13; ...);
+// the control characters XML cannot carry (codes 0-8, 11, 12, 14-31) are
+// left out.
 AnsiString EscapeXmlCharacters(const AnsiString& Text);
+// Every character code lowered by 10 (wrapping below 0).
+AnsiString LowerCharCodesBy10(const AnsiString& Text);
 // The whole stream as upper-case hexadecimal digits.
 AnsiString StreamToHex(TMemoryStream* Stream);

@@ -63,6 +63,7 @@ public:
     HRGN GetClipRgn(bool Enlarged) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    void SaveToFR3Stream(TStream* Stream) override;
 
     Byte GetBandType() const { return Byte(FrameTyp); }
     void SetBandType(Byte Value) { FrameTyp = Value & 127; }

@@ -18,6 +18,7 @@ public:
     // any other vertical (Width 0, left line); the change stays.
     void Draw(TCanvas* ACanvas) override;
     HRGN GetClipRgn(bool Enlarged) override;
+    void SaveToFR3Stream(TStream* Stream) override;
     Integer CalcHeight() override { return Height; }
     Integer MinHeight() override { return 1; }
     Integer RemainHeight() override { return 0; } // a line is never split
@@ -31,6 +32,7 @@ public:
     void Draw(TCanvas* ACanvas) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    void SaveToFR3Stream(TStream* Stream) override;
 
     Integer SubReportPageIndex = 0;
 };

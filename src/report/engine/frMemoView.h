@@ -64,6 +64,7 @@ public:
     void ExportData() override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    void SaveToFR3Stream(TStream* Stream) override;
     void GetBlob(TObject* BlobField) override;
     Integer CalcHeight() override;
     Integer MinHeight() override;

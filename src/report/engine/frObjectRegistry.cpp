@@ -115,6 +115,10 @@ void UnregisterExportFilter(TComponent* Filter) {
         }
 }
 
+void frForgetExportFilter(TComponent* Filter) {
+    std::erase_if(Filters, [Filter](const TfrExportFilterInfo& Info) { return Info.Filter == Filter; });
+}
+
 Integer frFilterCount() {
     return Integer(Filters.size());
 }

@@ -63,6 +63,8 @@ const TfrAddInObjectInfo& frAddIn(Integer Index);
 bool RegisterExportFilter(TComponent* Filter, const AnsiString& FilterDesc, const AnsiString& FilterExt);
 // Removes the latest entry of the filter's class.
 void UnregisterExportFilter(TComponent* Filter);
+// Removes every entry of this very filter (it is being destroyed).
+void frForgetExportFilter(TComponent* Filter);
 Integer frFilterCount();
 const TfrExportFilterInfo& frFilter(Integer Index);
 

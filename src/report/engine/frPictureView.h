@@ -36,6 +36,7 @@ public:
     void Draw(TCanvas* ACanvas) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    void SaveToFR3Stream(TStream* Stream) override;
     void GetBlob(TObject* BlobField) override;
 
     // Where the graphic goes, from PaintRect and the scaled size (valid

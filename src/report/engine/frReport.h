@@ -23,6 +23,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
+#include "platform/win/DrawDefs.h"
 
 #include <functional>
 #include <vector>
@@ -41,7 +42,8 @@ class TfrObject;
 class TfrView;
 class TfrEMFPages;
 class TfrPage;
-class TStream;
+class TfrExportFilter;
+class TfrPreview;
 
 // What the report needs of its design pages; the design pages derive from it.
 class TfrPagesBase : public TObject {
@@ -169,6 +171,8 @@ public:
     // False without any other effect when the file does not exist.
     bool LoadFromFile(const AnsiString& AFileName);
     void SaveToFile(const AnsiString& AFileName);
+    // The XML form (frXMLExport.h) into AFileName with the extension ".fr3".
+    void SaveToFR3File(const AnsiString& AFileName);
     void SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp);
     void LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load);
     // The same from a stream that holds a template file.
@@ -199,6 +203,25 @@ public:
     bool ExportingPages = false;
     TMemoryStream* DesignStream = nullptr;
     bool WritesFR3 = false;
+    // ---- Export (frReportExport.cpp)
+    // Writes the prepared pages into AFileName through Filter: its dialog,
+    // the file (under the name OnBeforeExport leaves), then document, page,
+    // object and text-line calls in page order.
+    void ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName);
+    // The page loop of an export (directly or as the progress window's work).
+    void ExportPages();
+    void ExportData(TfrView* View);
+    void ExportText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
+                    TfrView* View);
+    TfrExportFilter* ActiveExportFilter = nullptr;
+    // Prepared-report files (".frp", frPreparedPages.h); loading clears the
+    // report information and makes the pages not rebuildable.
+    void LoadPreparedReport(const AnsiString& AFileName);
+    void SavePreparedReport(const AnsiString& AFileName);
+    // The preview panel the report shows its pages in, when connected. The
+    // link holds both ways: freeing either side clears the other's.
+    TfrPreview* GetPreview() const { return FPreview; }
+    void SetPreview(TfrPreview* Value);
     // ---- end of the report files block
     // --- Building and prepared pages ---
     // The whole build without any window: saves the template, runs the
@@ -207,6 +230,9 @@ public:
     bool PrepareReportPages();
     // Shows the build's error (caption "Error") and frees the pages.
     bool PrepareReport();
+    // The prepared pages in the connected preview panel, else in a preview
+    // window of their own; nothing without pages.
+    void ShowPreparedReport();
     // Prints the prepared pages through PrintHandler (the printing side),
     // inside the progress window ("Printing page:") unless OnProgress is set
     // or ShowProgress is off; then directly, the hover event detached.
@@ -243,6 +269,7 @@ public:
     // --- end of building and prepared pages ---
 
 private:
+    TfrPreview* FPreview = nullptr;
     void ClearInfo();
     TfrPagesBase* FPages = nullptr;
 };

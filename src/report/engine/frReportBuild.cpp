@@ -12,6 +12,7 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frPreview.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frProgress.h"
 
@@ -246,10 +247,16 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
     PrintPageNumbers = PageNumbers;
     PrintCopies = Copies;
     PrintCollate = Collate;
+    // A connected panel holds the pages: it lends them for the print.
+    TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
+    if (Holder) Holder->Disconnect();
+    const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
+    OnMouseOverObject = nullptr;
+    ScopeGuard Restore([&] {
+        OnMouseOverObject = SavedMouseOver;
+        if (Holder) Holder->Connect(this);
+    });
     if (OnProgress || !ShowProgress) {
-        const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
-        OnMouseOverObject = nullptr;
-        ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
         if (PrintHandler) PrintHandler();
         return;
     }

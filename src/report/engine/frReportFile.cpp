@@ -11,6 +11,8 @@
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frXMLExport.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
@@ -111,6 +113,10 @@ bool IsMemoryStream(TStream* Stream) {
 
 void TfrPages::SaveToStream(TStream* Stream) {
     TfrReport* Report = FReport;
+    if (Report && Report->WritesFR3) {
+        WriteFR3Report(Report, Stream);
+        return;
+    }
     CheckWritable(*this);
     WriteStreamWord(Stream, Report ? Report->UseDefaultPrinter : 0);
     WriteStreamWord(Stream, Report ? Report->TwoPass : 0);
@@ -260,6 +266,10 @@ void TfrReport::SaveToStream(TStream* Stream) {
     Activate();
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
+    if (WritesFR3) {
+        Pages->SaveToStream(Stream);
+        return;
+    }
     CheckWritable(*Pages);
     frVersion = frCurrentVersion;
     WriteStreamByte(Stream, frCurrentVersion);
@@ -355,6 +365,19 @@ void TfrReport::SaveToFile(const AnsiString& AFileName) {
     Stream.CopyFrom(&Report, Report.GetSize());
 }
 
+void TfrReport::SaveToFR3File(const AnsiString& AFileName) {
+    // Written whole first, as report files are.
+    TMemoryStream Document;
+    WritesFR3 = true;
+    {
+        ScopeGuard Clear([&] { WritesFR3 = false; });
+        SaveToStream(&Document);
+    }
+    TFileStream Stream(ChangeFileExt(AFileName, ".fr3"), fmCreate);
+    Document.SetPosition(0);
+    Stream.CopyFrom(&Document, Document.GetSize());
+}
+
 void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp) {
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (!Pages) return;
@@ -447,6 +470,14 @@ void TfrReport::ReadBinaryData(TStream* Stream) {
 void TfrReport::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == Dataset) Dataset = nullptr;
+    if (Operation == opRemove && AComponent == FPreview) FPreview = nullptr;
+}
+
+void TfrReport::SetPreview(TfrPreview* Value) {
+    if (FPreview == Value) return;
+    if (FPreview) RemoveFreeNotification(FPreview);
+    FPreview = Value;
+    if (Value) Value->FreeNotification(this);
 }
 
 void TfrReport::Loaded() {

@@ -169,6 +169,9 @@ public:
     // Enlarged: 10 pixels more on every side. The caller deletes the region.
     virtual HRGN GetClipRgn(bool Enlarged);
     virtual void ShowEditor();
+    // The object's XML element (frXMLExport.h): start and attributes,
+    // without the closing "/>".
+    virtual void SaveToFR3Stream(TStream* Stream);
     TRect GetClipRect(bool Enlarged) const;
 
     void Assign(TfrView* Source);

@@ -7,7 +7,19 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 void ReportGlobals::SetUp() {
+    // Windows and bars remember their places in the user's settings: a
+    // test keeps them in a folder of its own.
+    char Dir[] = "/tmp/keldro-report-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(Dir));
+    ConfigDir = Dir;
+    const char* Old = std::getenv("XDG_CONFIG_HOME");
+    HadConfig = Old != nullptr;
+    if (HadConfig) OldConfig = Old;
+    setenv("XDG_CONFIG_HOME", Dir, 1);
     InitApplication();
     Globals = std::make_unique<TfrGlobals>();
     frParser()->OnGetValue = [this](const AnsiString& Name, Variant& Value) {
@@ -37,6 +49,11 @@ void ReportGlobals::TearDown() {
     CurPage = nullptr;
     Globals.reset();
     DoneApplication();
+    if (HadConfig)
+        setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (!ConfigDir.empty()) std::filesystem::remove_all(ConfigDir);
 }
 
 Variant ReportGlobals::Calc(const AnsiString& Text) {

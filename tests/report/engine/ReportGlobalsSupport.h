@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 class ReportGlobals : public ::testing::Test {
 protected:
@@ -23,4 +24,8 @@ protected:
 
     std::unique_ptr<TfrGlobals> Globals;
     std::map<AnsiString, Variant> Names; // upper-case names
+
+private:
+    std::string ConfigDir, OldConfig;
+    bool HadConfig = false;
 };

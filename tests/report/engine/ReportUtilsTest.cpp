@@ -181,6 +181,10 @@ TEST(ReportUtils, StringRoutines) {
 
     EXPECT_EQ(EscapeXmlCharacters("a<b&\""), "a&#60;b&#38;&#34;");
     EXPECT_EQ(EscapeXmlCharacters("x>y\r\n'"), "x&#62;y&#13;&#10;'");
+    // Controls XML cannot carry are left out; a tab survives as a reference.
+    EXPECT_EQ(EscapeXmlCharacters(AnsiString("a\x01\x08\x0B\x0C\x0E\x1F\tb\x7F\xE9", 11)), "a&#9;b\x7F\xE9");
+    EXPECT_EQ(EscapeXmlCharacters(AnsiString("\0z", 2)), "z");
+    EXPECT_EQ(LowerCharCodesBy10(AnsiString("k\x05", 2)), AnsiString("a\xFB"));
 
     EXPECT_EQ(StrToFloatAnySeparator("1,5"), 1.5);
     EXPECT_EQ(StrToFloatAnySeparator(" 2.25 "), 2.25);

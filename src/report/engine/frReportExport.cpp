@@ -1,0 +1,100 @@
+// The report's side of an export (see frExportFilter.h): the filter's calls
+// in their order, the output file, the progress window.
+#include "report/engine/frReport.h"
+
+#include "report/engine/frExportFilter.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frProgress.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <memory>
+
+namespace {
+constexpr Integer PreparingText = 55203, ProcessingText = 55205;
+} // namespace
+
+void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
+    DocMode = 1;
+    ActiveExportFilter = Filter;
+    Filter->FileName = AFileName;
+    // A connected panel holds the pages: they come back for the export.
+    TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
+    if (Holder) Holder->Disconnect();
+    // On every way out, a raising filter included.
+    ScopeGuard Reconnect([&] {
+        if (Holder) Holder->Connect(this);
+        ActiveExportFilter = nullptr;
+    });
+    bool Continue = true;
+    if (Filter->OnBeforeExport) Filter->OnBeforeExport(Filter->FileName, Continue);
+    if (!Continue) return;
+    if (Filter->ShowModal() != mrOk) return;
+    // The name the filter reports afterwards is the one written.
+    auto File = std::make_unique<TFileStream>(Filter->FileName, fmCreate);
+    {
+        Filter->Stream = File.get();
+        ScopeGuard Forget([&] { Filter->Stream = nullptr; });
+        Activate();
+        TotalPageCount = EMFPages->GetCount();
+        auto SavedView = frExportView;
+        auto SavedText = frExportText;
+        frExportView = [this](TfrView* View) { ExportData(View); };
+        frExportText = [this](const TRect& R, Integer X, Integer Y, const AnsiString& Text, Integer Frame,
+                              TfrView* View) { ExportText(R, X, Y, Text, Frame, View); };
+        ExportingPages = true;
+        ScopeGuard Restore([&] {
+            frExportView = SavedView;
+            frExportText = SavedText;
+            ExportingPages = false;
+        });
+        StopRequested = false;
+        Filter->OnBeginDoc();
+        if (ShowProgress && !OnProgress && Application) {
+            TfrProgressForm* Form = frProgressForm();
+            AnsiString Caption = LoadReportString(PreparingText);
+            if (!Title.empty()) Caption += " - " + Title;
+            Form->SetCaption(Caption);
+            Form->FirstCaption = LoadReportString(ProcessingText);
+            Form->Label1->SetCaption(Form->FirstCaption + " 1");
+            Form->OnBeforeModal = [this](TfrProgressForm*) { ExportPages(); };
+            ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
+            Form->Show(this);
+        } else {
+            ExportPages();
+        }
+    }
+    File.reset();
+    if (Filter->OnAfterExport) Filter->OnAfterExport(Filter->FileName);
+}
+
+void TfrReport::ExportPages() {
+    TfrExportFilter* Filter = ActiveExportFilter;
+    if (Application) Application->ProcessMessages();
+    for (Integer I = 0; I < EMFPages->GetCount() && !StopRequested; ++I) {
+        Filter->OnBeginPage();
+        EMFPages->ExportPage(I);
+        ReportProgress(I + 1);
+        if (Application) Application->ProcessMessages();
+        Filter->OnEndPage();
+    }
+    Filter->OnEndDoc();
+    if (ShowProgress && !OnProgress && Application) frProgressForm()->SetModalResult(mrOk);
+}
+
+void TfrReport::ExportData(TfrView* View) {
+    if (ActiveExportFilter) ActiveExportFilter->OnData(View->Left, View->Top, View);
+}
+
+void TfrReport::ExportText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
+                           TfrView* View) {
+    if (ActiveExportFilter) ActiveExportFilter->OnText(DrawRect, X, Y, Text, FrameTyp, View);
+}

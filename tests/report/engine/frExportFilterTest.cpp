@@ -1,0 +1,200 @@
+// The export pipeline: the filter's calls in their order, the file under the
+// name the filter ends with, cancelling at every step, a raising filter, and
+// a connected preview that lends the pages for the export.
+#include "report/engine/frExportFilter.h"
+
+#include "ReportBuildSupport.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frPreview.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class TRecordingFilter : public TfrExportFilter {
+public:
+    std::vector<AnsiString> Calls;
+    Integer Answer = mrOk;
+    std::function<void(const AnsiString& Call)> OnCall;
+    Integer ShowModal() override {
+        Note("dialog");
+        return Answer;
+    }
+    void OnBeginDoc() override { Note("begin doc"); }
+    void OnEndDoc() override { Note("end doc"); }
+    void OnBeginPage() override { Note("begin page"); }
+    void OnEndPage() override { Note("end page"); }
+    void OnData(Integer X, Integer Y, TfrView* View) override {
+        Note("data " + View->Name + " " + IntToStr(X) + "," + IntToStr(Y));
+    }
+    void OnText(const TRect&, Integer, Integer, const AnsiString& Text, Integer, TfrView*) override {
+        Note("text " + Text);
+    }
+    void Note(const AnsiString& Call) {
+        Calls.push_back(Call);
+        if (OnCall) OnCall(Call);
+    }
+    void BeforeExport(AnsiString& Name, bool& Continue) {
+        Calls.push_back("before " + Name);
+        if (!RenameTo.empty()) Name = RenameTo;
+        Continue = ContinueAnswer;
+    }
+    void AfterExport(const AnsiString& Name) { Calls.push_back("after " + Name); }
+    AnsiString RenameTo;
+    bool ContinueAnswer = true;
+};
+
+class ExportPipeline : public ReportBuild {
+protected:
+    void SetUp() override {
+        ReportBuild::SetUp();
+        Report->ShowProgress = false;
+        File = testing::TempDir() + "keldro_export.out";
+        Renamed = testing::TempDir() + "keldro_export_renamed.out";
+        std::remove(File.c_str());
+        std::remove(Renamed.c_str());
+        Filter.OnBeforeExport = TBeforeExportEvent(&Filter, &TRecordingFilter::BeforeExport);
+        Filter.OnAfterExport = TAfterExportEvent(&Filter, &TRecordingFilter::AfterExport);
+    }
+    void TearDown() override {
+        std::remove(File.c_str());
+        std::remove(Renamed.c_str());
+        ReportBuild::TearDown();
+    }
+    // Three pages, one record each, a two-line memo on every page.
+    void ThreePages() {
+        AddBand(btMasterData, 40, 700, "Master", "3");
+        AddMemo("M", 10, 40, 100, 40, "a[LINE#]\r\nb");
+        Prepare();
+        ASSERT_EQ(PageCount(), 3);
+    }
+    // One page's calls, the memo at the position the build printed it.
+    std::vector<AnsiString> PageCalls(Integer Line) {
+        const TPrinted P = Named("M").at(size_t(Line - 1));
+        const AnsiString Data = "data M " + IntToStr(P.Left) + "," + IntToStr(P.Top);
+        return {"begin page", Data, "text a" + IntToStr(Line), "text b", "end page"};
+    }
+    TRecordingFilter Filter;
+    AnsiString File, Renamed;
+};
+
+
+TEST_F(ExportPipeline, ThreePagesGiveTheCallsInTheirOrder) {
+    ThreePages();
+    Report->ExportTo(&Filter, File);
+    std::vector<AnsiString> Expected{"before " + File, "dialog", "begin doc"};
+    for (Integer P = 1; P <= 3; ++P)
+        for (const AnsiString& C : PageCalls(P))
+            Expected.push_back(C);
+    Expected.push_back("end doc");
+    Expected.push_back("after " + File);
+    EXPECT_EQ(Filter.Calls, Expected);
+    EXPECT_TRUE(FileExists(File));
+    EXPECT_EQ(Report->ActiveExportFilter, nullptr);
+    EXPECT_EQ(Filter.Stream, nullptr);
+}
+
+TEST_F(ExportPipeline, CancellingBeforeTheFileWritesNothing) {
+    ThreePages();
+    struct {
+        bool Continue;
+        Integer Answer;
+        std::vector<AnsiString> Calls;
+    } const Cases[] = {
+        {false, mrOk, {"before " + File}},
+        {true, mrCancel, {"before " + File, "dialog"}},
+    };
+    for (const auto& C : Cases) {
+        Filter.Calls.clear();
+        Filter.ContinueAnswer = C.Continue;
+        Filter.Answer = C.Answer;
+        Report->ExportTo(&Filter, File);
+        EXPECT_EQ(Filter.Calls, C.Calls);
+        EXPECT_FALSE(FileExists(File));
+        EXPECT_EQ(Report->ActiveExportFilter, nullptr);
+    }
+}
+
+TEST_F(ExportPipeline, NoPagesGiveBeginAndEndOfDocumentOnly) {
+    Report->ExportTo(&Filter, File);
+    EXPECT_EQ(Filter.Calls,
+              (std::vector<AnsiString>{"before " + File, "dialog", "begin doc", "end doc", "after " + File}));
+}
+
+TEST_F(ExportPipeline, CancelFinishesThePageAndEndsTheDocument) {
+    ThreePages();
+    Filter.OnCall = [this](const AnsiString& Call) {
+        if (Call == "text b") Report->StopRequested = true;
+    };
+    Report->ExportTo(&Filter, File);
+    std::vector<AnsiString> Expected{"before " + File, "dialog", "begin doc"};
+    for (const AnsiString& C : PageCalls(1))
+        Expected.push_back(C);
+    Expected.push_back("end doc");
+    Expected.push_back("after " + File);
+    EXPECT_EQ(Filter.Calls, Expected);
+}
+
+// The file is written under the name the before-export event leaves, the
+// one the after-export event reports.
+TEST_F(ExportPipeline, TheFileTakesTheNameTheEventLeft) {
+    ThreePages();
+    Filter.RenameTo = Renamed;
+    Report->ExportTo(&Filter, File);
+    EXPECT_TRUE(FileExists(Renamed));
+    EXPECT_FALSE(FileExists(File));
+    EXPECT_EQ(Filter.Calls.back(), "after " + Renamed);
+    EXPECT_EQ(Filter.FileName, Renamed);
+}
+
+// A connected panel holds the pages: it lends them for the export and
+// takes them back, also when the filter raises.
+TEST_F(ExportPipeline, AConnectedPreviewLendsItsPagesAndGetsThemBackWhateverHappens) {
+    ThreePages();
+    TfrPreview Panel(nullptr);
+    Panel.SetBounds(0, 0, 400, 300);
+    Panel.Connect(Report);
+    Report->SetPreview(&Panel);
+    ASSERT_EQ(Report->EMFPages->GetCount(), 0);
+    ASSERT_EQ(Panel.GetPageCount(), 3);
+
+    Report->ExportTo(&Filter, File);
+    EXPECT_EQ(std::count(Filter.Calls.begin(), Filter.Calls.end(), AnsiString("begin page")), 3);
+    EXPECT_EQ(Panel.GetPageCount(), 3);
+    EXPECT_EQ(Report->EMFPages->GetCount(), 0);
+
+    Filter.Calls.clear();
+    Filter.OnCall = [](const AnsiString& Call) {
+        if (Call == "begin page") throw Exception("Disk full");
+    };
+    EXPECT_THROW(Report->ExportTo(&Filter, File), Exception);
+    EXPECT_EQ(Report->ActiveExportFilter, nullptr);
+    EXPECT_EQ(Filter.Stream, nullptr);
+    EXPECT_EQ(Panel.GetPageCount(), 3);
+    EXPECT_EQ(Report->EMFPages->GetCount(), 0);
+    // The file is closed: it can be removed and written again.
+    EXPECT_EQ(std::remove(File.c_str()), 0);
+    Report->SetPreview(nullptr);
+}
+
+TEST_F(ExportPipeline, AFilterLeavesTheRegistryWithItsLife) {
+    const Integer Before = frFilterCount();
+    {
+        TRecordingFilter Registered;
+        ASSERT_TRUE(RegisterExportFilter(&Registered, "Recorded", "*.rec"));
+        EXPECT_EQ(frFilterCount(), Before + 1);
+    }
+    EXPECT_EQ(frFilterCount(), Before);
+}
+
+} // namespace

@@ -1,0 +1,533 @@
+// The preview: the remembered zoom, the layout of pages by zoom mode, page
+// jumps from object tags, keys, the wheel, a file without pages, and the
+// commands that hand the pages to the report and take them back.
+#include "report/engine/frPreview.h"
+
+#include "ReportBuildSupport.h"
+#include "report/engine/frDesigner.h"
+#include "report/engine/frExportFilter.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frSpeedButton.h"
+#include "report/engine/frWindowPositions.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class Preview : public ReportBuild {
+protected:
+    void SetUp() override {
+        ReportBuild::SetUp();
+        frRememberedZoom = 1;
+        frRememberedZoomMode = pzDefault;
+        Host = new TForm(Application);
+        Host->SetBounds(0, 0, 700, 500);
+        Panel = new TfrPreview(Host);
+        Panel->SetParent(Host);
+        Panel->SetBounds(0, 0, 600, 400);
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked.push_back(R.Text);
+            A = TDialogAnswer(Answer, FileAnswer);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        delete Host;
+        frRememberedZoom = 1;
+        frRememberedZoomMode = pzDefault;
+        ReportBuild::TearDown();
+    }
+    // Pages one record each; URL1 on every page carries Tag.
+    void Pages(Integer Count, const AnsiString& Tag = "") {
+        AddBand(btMasterData, 40, 700, "Master", IntToStr(Count));
+        TfrMemoView* M = AddMemo("URL1", 100, 40, 200, 40, "Go [LINE#]");
+        M->Tag = Tag;
+        Prepare();
+        ASSERT_EQ(PageCount(), Count);
+    }
+    TfrPreviewForm* W() { return Panel->GetWindow(); }
+    // Where the memo of page 1 shows in the page box (P: where it was printed).
+    TPoint MemoPoint(const TPrinted& P) {
+        const TRect& R = W()->EMFPages->GetPageInfo(0).R;
+        return TPoint{R.Left + W()->OfsX + Integer((P.Left + 5) * W()->Zoom),
+                      R.Top + W()->OfsY + Integer((P.Top + 5) * W()->Zoom)};
+    }
+    void Click(TPoint P) {
+        W()->PBox->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(P.X), WORD(P.Y)));
+        W()->PBox->Perform(WM_LBUTTONUP, 0, MAKELPARAM(WORD(P.X), WORD(P.Y)));
+    }
+    Word Key(Word K, TShiftState Shift = {}) {
+        W()->FormKeyDown(K, Shift);
+        return K;
+    }
+    TForm* Host = nullptr;
+    TfrPreview* Panel = nullptr;
+    TDialogResponder Previous;
+    std::vector<AnsiString> Asked;
+    Integer Answer = IDOK;
+    AnsiString FileAnswer;
+};
+
+TEST_F(Preview, ConnectingTakesThePagesAndShowsTheFirst) {
+    Pages(3);
+    Panel->Connect(Report);
+    EXPECT_EQ(Report->EMFPages->GetCount(), 0);
+    EXPECT_EQ(Panel->GetPageCount(), 3);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_EQ(W()->Label1->GetCaption(), "Page 1/3");
+    EXPECT_EQ(W()->ZoomBtn->GetCaption(), "100%");
+    EXPECT_EQ(W()->WheelFactor, 3);
+    Panel->Disconnect();
+    EXPECT_EQ(Report->EMFPages->GetCount(), 3);
+}
+
+TEST_F(Preview, TheZoomChosenLastIsTheNextWindowsAndInitialZoomSetsOnlyTheMode) {
+    Pages(3);
+    Panel->Connect(Report);
+    W()->N3Click(W()->N501);
+    EXPECT_DOUBLE_EQ(Panel->GetZoom(), 50);
+    W()->N3Click(W()->N3);
+    EXPECT_EQ(frRememberedZoomMode, pzTwoPages);
+    const Double Remembered = frRememberedZoom;
+    Panel->Disconnect();
+
+    struct {
+        TfrPreviewZoom Initial, Mode;
+    } const Cases[] = {{pzDefault, pzTwoPages}, {pzOnePage, pzOnePage}, {pzPageWidth, pzPageWidth}};
+    for (const auto& C : Cases) {
+        frRememberedZoomMode = pzTwoPages;
+        Report->InitialZoom = C.Initial;
+        auto* Other = new TfrPreview(Host);
+        Other->SetParent(Host);
+        Other->SetBounds(0, 0, 600, 400);
+        Other->Connect(Report);
+        EXPECT_EQ(Other->GetWindow()->ZoomMode, C.Mode);
+        EXPECT_DOUBLE_EQ(frRememberedZoom, Remembered);
+        Other->Disconnect();
+        delete Other;
+    }
+}
+
+TEST_F(Preview, OnePageIsOneCentredColumnAndTwoPagesTwoNeverCentred) {
+    Pages(3);
+    Panel->Connect(Report);
+    const Integer BoxW = W()->PBox->GetWidth();
+    Panel->OnePage();
+    const Integer PW = W()->EMFPages->GetPageInfo(0).R.Width();
+    for (Integer I = 0; I < 3; ++I) {
+        const TRect& R = W()->EMFPages->GetPageInfo(I).R;
+        EXPECT_EQ(R.Left, (BoxW - PW) / 2) << I;
+        if (I > 0) EXPECT_EQ(R.Top, W()->EMFPages->GetPageInfo(I - 1).R.Bottom + 10);
+    }
+    W()->N3Click(W()->N3);
+    const TRect& A = W()->EMFPages->GetPageInfo(0).R;
+    const TRect& B = W()->EMFPages->GetPageInfo(1).R;
+    const TRect& C = W()->EMFPages->GetPageInfo(2).R;
+    EXPECT_EQ(A.Left, 10);
+    EXPECT_EQ(B.Left, A.Right + 10);
+    EXPECT_EQ(B.Top, A.Top);
+    EXPECT_EQ(C.Left, 10);
+    EXPECT_EQ(C.Top, A.Bottom + 10);
+}
+
+TEST_F(Preview, TagsWithAnAtJumpToTheirPage) {
+    struct {
+        const char* Tag;
+        Integer Page;
+        const char* Hover;
+    } const Cases[] = {
+        {"@12", 12, "Page 12"},
+        {"@0", 1, "Page 0"},
+        {"@99", 5, "Page 99"},
+        // An e-mail address is no page number: nothing happens, and the
+        // status strip shows the address as it is.
+        {"me@example.org", 5, "me@example.org"},
+        {"@12a", 5, "@12a"},
+    };
+    Pages(13);
+    const TPrinted Printed = Named("URL1").at(0);
+    for (const auto& C : Cases) {
+        Panel->Connect(Report);
+        Panel->SetZoom(100);
+        Panel->SetCurrentPage(5);
+        // The tag lives in the prepared pages: every page's memo gets it.
+        for (Integer I = 0; I < W()->EMFPages->GetCount(); ++I) {
+            W()->EMFPages->UnpackPage(I);
+            for (TfrView* V : W()->EMFPages->GetPageInfo(I).Page->Objects)
+                V->Tag = C.Tag;
+        }
+        Panel->First();
+        Panel->SetCurrentPage(5);
+        W()->VScrollBar->SetPosition(0);
+        const TPoint At = MemoPoint(Printed);
+        W()->PBox->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(WORD(At.X), WORD(At.Y)));
+        EXPECT_EQ(W()->Label2->GetCaption(), C.Hover) << C.Tag;
+        W()->CurPage = 5;
+        EXPECT_NO_THROW(Click(At)) << C.Tag;
+        EXPECT_EQ(Panel->CurrentPage(), C.Page) << C.Tag;
+        EXPECT_FALSE(W()->PBox->Down) << C.Tag;
+        Panel->Disconnect();
+    }
+}
+
+TEST_F(Preview, KeysPageAndScrollAndLeaveOthersToTheHost) {
+    Pages(3);
+    Panel->Connect(Report);
+    EXPECT_EQ(Key(VK_NEXT, {ssCtrl}), 0);
+    EXPECT_EQ(W()->Label1->GetCaption(), "Page 2/3");
+    EXPECT_EQ(Key(VK_END, {ssCtrl}), 0);
+    EXPECT_EQ(W()->Label1->GetCaption(), "Page 3/3");
+    EXPECT_EQ(W()->VScrollBar->GetPosition(),
+              std::min(W()->EMFPages->GetPageInfo(2).R.Top - 10, W()->VScrollBar->GetMax()));
+    EXPECT_EQ(Key(VK_HOME, {ssCtrl}), 0);
+    EXPECT_EQ(W()->VScrollBar->GetPosition(), 0);
+    EXPECT_EQ(Key(VK_DOWN), 0);
+    EXPECT_EQ(W()->VScrollBar->GetPosition(), 10);
+    EXPECT_EQ(Key(VK_NEXT), 0);
+    EXPECT_EQ(W()->VScrollBar->GetPosition(), 210);
+    // Home and End without Ctrl, and plain letters, are the host's.
+    EXPECT_EQ(Key(VK_HOME), VK_HOME);
+    EXPECT_EQ(Key(VK_END), VK_END);
+    EXPECT_EQ(Key('P'), 'P');
+
+    // Ctrl+P does nothing while the print button is disabled.
+    Integer Printed = 0;
+    Report->ShowPrintDialog = false;
+    Report->PrintHandler = [&] { ++Printed; };
+    W()->PrintBtn->SetEnabled(false);
+    EXPECT_EQ(Key('P', {ssCtrl}), 0);
+    EXPECT_EQ(Printed, 0);
+    EXPECT_EQ(Panel->GetPageCount(), 3);
+}
+
+TEST_F(Preview, SetZoomOfNoMenuItemLeavesTheCheckMark) {
+    Pages(3);
+    Panel->Connect(Report);
+    W()->N3Click(W()->N751);
+    Panel->SetZoom(110);
+    EXPECT_DOUBLE_EQ(Panel->GetZoom(), 110);
+    EXPECT_TRUE(W()->N751->GetChecked());
+    EXPECT_FALSE(W()->N1001->GetChecked());
+    EXPECT_EQ(W()->ZoomBtn->GetCaption(), "110%");
+}
+
+TEST_F(Preview, TheWheelMovesThirtyPixelsANotchInAPanelAndTenInAWindow) {
+    Pages(3);
+    Panel->Connect(Report);
+    bool Handled = false;
+    ASSERT_TRUE(bool(Host->OnMouseWheelDown));
+    Host->OnMouseWheelDown(Host, {}, TPoint{0, 0}, Handled);
+    EXPECT_EQ(W()->VScrollBar->GetPosition(), 30);
+    Host->OnMouseWheelUp(Host, {}, TPoint{0, 0}, Handled);
+    EXPECT_EQ(W()->VScrollBar->GetPosition(), 0);
+    Panel->Disconnect();
+
+    TfrPreviewForm Window(nullptr);
+    Window.SetBounds(0, 0, 600, 400);
+    Window.AttachReport(Report);
+    Window.ResetView(true);
+    Window.MouseWheelDown();
+    EXPECT_EQ(Window.VScrollBar->GetPosition(), 10);
+    Window.DetachPages();
+}
+
+// A notch of the real wheel over the connected panel's pages: the page area
+// and the host form share one handler, so the pages move once.
+TEST_F(Preview, ARealWheelNotchOverThePanelMovesThirtyPixels) {
+    Pages(3);
+    Host->Show();
+    Panel->Connect(Report);
+    Application->ProcessMessages();
+    const TPoint At = W()->PBox->ClientToScreen(TPoint{20, 20});
+    for (TWinControl* Target : {static_cast<TWinControl*>(W()->PBox), static_cast<TWinControl*>(W()->ScrollBox1)}) {
+        W()->VScrollBar->SetPosition(0);
+        SendMessageA(Target->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)),
+                     MAKELPARAM(WORD(At.X), WORD(At.Y)));
+        EXPECT_EQ(W()->VScrollBar->GetPosition(), 30) << Target->GetName();
+    }
+    // Elsewhere on the host form the notch reaches the host's handler.
+    W()->VScrollBar->SetPosition(0);
+    SendMessageA(Host->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(W()->VScrollBar->GetPosition(), 30);
+    Panel->Disconnect();
+}
+
+// The report and its panel have different owners here: freeing either one
+// must leave the other without a pointer to it.
+TEST_F(Preview, FreeingThePanelOrTheReportClearsTheOthersLink) {
+    Pages(3);
+    Report->SetPreview(Panel);
+    Report->ShowPreparedReport();
+    ASSERT_EQ(Panel->GetPageCount(), 3);
+    delete Host;
+    Host = nullptr;
+    EXPECT_EQ(Report->GetPreview(), nullptr);
+
+    Host = new TForm(Application);
+    Panel = new TfrPreview(Host);
+    Panel->SetParent(Host);
+    Panel->SetBounds(0, 0, 600, 400);
+    Prepare();
+    auto* Other = new TfrReport(nullptr);
+    std::swap(Other->EMFPages, Report->EMFPages);
+    Other->SetPreview(Panel);
+    Other->ShowPreparedReport();
+    ASSERT_EQ(Panel->GetPageCount(), 3);
+    delete Other;
+    EXPECT_EQ(W()->Report, nullptr);
+    EXPECT_EQ(Panel->GetPageCount(), 0);
+    EXPECT_EQ(W()->Label1->GetCaption(), "");
+    EXPECT_EQ(Key(VK_NEXT, {ssCtrl}), VK_NEXT);
+    W()->PBox->Repaint();
+}
+
+// A window the report opens comes back where the user last closed one.
+TEST_F(Preview, AWindowReopensWhereTheLastOneWasClosed) {
+    auto Open = [this] {
+        Prepare();
+        Report->ModalPreview = false;
+        Report->ShowPreparedReport();
+        for (Integer I = 0; I < Report->GetComponentCount(); ++I)
+            if (auto* F = dynamic_cast<TfrPreviewForm*>(Report->GetComponent(I))) return F;
+        return static_cast<TfrPreviewForm*>(nullptr);
+    };
+    Pages(2);
+    TfrPreviewForm* First = Open();
+    ASSERT_NE(First, nullptr);
+    First->SetWindowState(wsNormal);
+    First->SetBounds(30, 40, 520, 380);
+    First->Close();
+    Application->ProcessMessages();
+    TRegIniFile Ini(ReportRegistryKey);
+    EXPECT_EQ(Ini.ReadInteger("Form\\TfrPreviewForm", "Width", 0), 520);
+    EXPECT_FALSE(Ini.ReadBool("Form\\TfrPreviewForm", "Maximized", true));
+
+    TfrPreviewForm* Second = Open();
+    ASSERT_NE(Second, nullptr);
+    EXPECT_EQ(Second->GetBoundsRect(), (TRect{30, 40, 550, 420}));
+    EXPECT_EQ(Second->GetWindowState(), wsNormal);
+    Second->Close();
+    Application->ProcessMessages();
+}
+
+// A prepared-report file without pages shows the empty box and every
+// command returns.
+TEST_F(Preview, AFileWithoutPagesShowsTheEmptyBox) {
+    Pages(2);
+    const AnsiString File = testing::TempDir() + "keldro_empty.frp";
+    TfrReport Empty(nullptr);
+    Empty.SavePreparedReport(File);
+    Panel->Connect(Report);
+    W()->LoadPreparedFile(File);
+    EXPECT_EQ(Panel->GetPageCount(), 0);
+    EXPECT_EQ(W()->Label1->GetCaption(), "");
+    for (Word K : {Word(VK_NEXT), Word(VK_END), Word(VK_F3), Word('F')})
+        EXPECT_NO_THROW(Key(K, {ssCtrl}));
+    EXPECT_NO_THROW(W()->PBox->Repaint());
+    EXPECT_NO_THROW(W()->DelPageBtnClick());
+    EXPECT_NO_THROW(W()->NewPageBtnClick());
+    EXPECT_NO_THROW(W()->SaveBtnClick());
+    EXPECT_TRUE(Asked.empty());
+    std::remove(File.c_str());
+}
+
+// ---------------------------------------------------------------- commands
+
+class TNullFilter : public TfrExportFilter {
+public:
+    using TfrExportFilter::TfrExportFilter;
+};
+
+TEST_F(Preview, TheSaveDialogListsTheFiltersAndStartsOnTheDefaultOne) {
+    const Integer Before = frFilterCount();
+    TNullFilter First(nullptr), Second(nullptr);
+    RegisterExportFilter(&First, "Rich text", "*.rtf");
+    RegisterExportFilter(&Second, "Sheet", "*.xls");
+    AnsiString Expected = "Report file (*.frp)|*.frp";
+    for (Integer I = 0; I < frFilterCount(); ++I)
+        Expected += "|" + frFilter(I).FilterDesc + "|" + frFilter(I).FilterExt;
+    EXPECT_EQ(TfrPreviewForm::SaveFilterText(), Expected);
+    EXPECT_EQ(TfrPreviewForm::SaveFilterIndex(), 1);
+    Second.Default = true;
+    EXPECT_EQ(TfrPreviewForm::SaveFilterIndex(), 2 + Before + 1);
+    UnregisterExportFilter(&Second);
+    UnregisterExportFilter(&First);
+}
+
+TEST_F(Preview, SavingForcesTheFormatsExtension) {
+    Pages(2);
+    const AnsiString Dir = testing::TempDir();
+    TNullFilter Rtf(nullptr);
+    RegisterExportFilter(&Rtf, "Rich text", "*.rtf");
+    const Integer RtfIndex = 2 + frFilterCount() - 1;
+    Panel->Connect(Report);
+    struct {
+        const char* Typed;
+        Integer Index;
+        const char* Written;
+    } const Cases[] = {
+        {"keldro_saved.txt", 1, "keldro_saved.frp"},
+        {"keldro_exported.frp", RtfIndex, "keldro_exported.rtf"},
+    };
+    for (const auto& C : Cases) {
+        std::remove((Dir + C.Written).c_str());
+        W()->SaveDialog->SetFilterIndex(C.Index);
+        FileAnswer = Dir + C.Typed;
+        SetDialogResponder([&](const TDialogRequest&, TDialogAnswer& A) {
+            A = TDialogAnswer(IDOK, FileAnswer, C.Index);
+            return true;
+        });
+        W()->SaveBtnClick();
+        EXPECT_TRUE(FileExists(Dir + C.Written)) << C.Written;
+        EXPECT_FALSE(FileExists(Dir + C.Typed)) << C.Typed;
+        EXPECT_EQ(Panel->GetPageCount(), 2);
+        EXPECT_EQ(Report->EMFPages->GetCount(), 0);
+        std::remove((Dir + C.Written).c_str());
+    }
+    UnregisterExportFilter(&Rtf);
+}
+
+TEST_F(Preview, OpeningAFileShowsItsPagesFromTheFirst) {
+    Pages(3);
+    const AnsiString File = testing::TempDir() + "keldro_open.frp";
+    Report->SavePreparedReport(File);
+    Panel->Connect(Report);
+    Panel->Last();
+    W()->LoadPreparedFile(File);
+    EXPECT_EQ(Panel->GetPageCount(), 3);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_FALSE(Report->Rebuildable);
+    std::remove(File.c_str());
+}
+
+TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {
+    Pages(3);
+    Panel->Connect(Report);
+    Panel->SetCurrentPage(2);
+    Answer = IDNO;
+    W()->DelPageBtnClick();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0], "Remove this page?");
+    EXPECT_EQ(Panel->GetPageCount(), 3);
+    Answer = IDYES;
+    W()->DelPageBtnClick();
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    W()->DelPageBtnClick();
+    EXPECT_EQ(Panel->GetPageCount(), 1);
+    EXPECT_FALSE(W()->N7->GetEnabled());
+    Asked.clear();
+    W()->DelPageBtnClick();
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(Panel->GetPageCount(), 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- search
+
+class PreviewSearch : public Preview {
+protected:
+    void SetUp() override {
+        Preview::SetUp();
+        AddBand(btMasterData, 40, 700, "Master", "3");
+        AddMemo("A1", 10, 40, 300, 20, "first alpha [LINE#]");
+        AddMemo("A2", 10, 80, 300, 20, "Alpha two");
+        AddMemo("S", 10, 120, 300, 40, "split\r\nword");
+        Prepare();
+        ASSERT_EQ(PageCount(), 3);
+        Host->Show();
+        Panel->Connect(Report);
+    }
+    void Find(const AnsiString& Text, bool Case) {
+        W()->FindStr = Case ? Text : AnsiUpperCase(Text);
+        W()->CaseSensitive = Case;
+        W()->LastFoundPage = 0;
+        W()->LastFoundObject = 0;
+        W()->FindNext();
+    }
+    void F3() {
+        Word K = VK_F3;
+        W()->FormKeyDown(K, {});
+    }
+};
+
+TEST_F(PreviewSearch, HitsFollowOnThePageThenTheNextPage) {
+    Find("alpha", false);
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    const TRect First = W()->StrBounds;
+    F3();
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_GT(W()->StrBounds.Top, First.Top);
+    // The second was the page's last hit: the next is on page 2.
+    F3();
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 2);
+    EXPECT_EQ(W()->Label1->GetCaption(), "Page 2/3");
+    EXPECT_EQ(W()->StrBounds.Top, First.Top);
+}
+
+TEST_F(PreviewSearch, CaseAndRunsDecideWhatIsFound) {
+    struct {
+        const char* Text;
+        bool Case, Found;
+    } const Cases[] = {
+        {"alpha", false, true}, {"ALPHA", false, true}, {"ALPHA", true, false}, {"Alpha", true, true},
+        {"first alpha 1", true, true}, {"splitword", false, false}, {"split word", false, false},
+        {"", false, false},
+    };
+    for (const auto& C : Cases) {
+        Find(C.Text, C.Case);
+        EXPECT_EQ(W()->StrFound, C.Found) << C.Text << " " << C.Case;
+        if (!C.Found) EXPECT_EQ(W()->LastFoundPage, C.Text[0] ? 3 : 0) << C.Text;
+    }
+}
+
+TEST_F(PreviewSearch, F3AfterPagingStartsAtTheTopOfTheCurrentPage) {
+    Find("two", false);
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    Word K = VK_END;
+    W()->FormKeyDown(K, {ssCtrl});
+    F3();
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 3);
+    // No further hit: the search ends past the last page and the next F3
+    // starts again at the top of the page shown.
+    F3();
+    EXPECT_FALSE(W()->StrFound);
+    F3();
+    EXPECT_TRUE(W()->StrFound);
+    EXPECT_EQ(Panel->CurrentPage(), 3);
+}
+
+TEST_F(PreviewSearch, TheHitIsInvertedOnScreen) {
+    Find("two", false);
+    ASSERT_TRUE(W()->StrFound);
+    const TRect Mark = W()->FoundMarkRect();
+    ASSERT_GT(Mark.Width(), 0);
+    const HWND Box = W()->PBox->GetHandle();
+    const COLORREF Inside = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
+    W()->PBox->Repaint();
+    const COLORREF After = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
+    EXPECT_EQ(Inside & 0xFFFFFF, (After ^ 0xFFFFFF) & 0xFFFFFF);
+}

@@ -1,0 +1,67 @@
+// The report demonstration: the demo report prepared and shown in the
+// preview window, and beside it the library's own controls (a dock with two
+// tool bars, the font combo and the script editor). Options as every
+// demonstration program's (DemoOptions.h); the snapshot is the preview's.
+#include "common/DemoOptions.h"
+#include "report-demo/ReportControlsDemo.h"
+#include "report-demo/ReportPreviewDemo.h"
+#include "report/engine/frPreview.h"
+
+#include "platform/vcl/Forms.h"
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
+#include <cstdio>
+
+namespace {
+TForm* Shown = nullptr;
+const char* Snapshot = nullptr;
+int Status = 0;
+
+void Quit(HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    Application->Terminate();
+}
+
+void Shoot(HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    const bool Ok = SaveWindowPng(Shown->GetHandle(), Snapshot);
+    std::printf("snapshot %s: %s\n", Snapshot, Ok ? "written" : "failed");
+    if (!Ok) Status = 1;
+    Application->Terminate();
+}
+} // namespace
+
+int main(int Argc, char** Argv) {
+    TDemoOptions Options;
+    if (const int Code = ParseDemoOptions(Argc, Argv, Options); Code >= 0) return Code;
+    Snapshot = Options.Snapshot;
+    ChooseWinBackend();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::printf("backend: %s\n", IsX11Backend() ? "X11" : "headless");
+    InitApplication();
+    {
+        Application->Initialize();
+        Application->SetTitle("Keldro report demo");
+        TReportPreviewDemo Demo;
+        Shown = Demo.Window;
+        if (!Shown) {
+            std::printf("the report prepared no pages\n");
+            Status = 1;
+        } else {
+            // Closing the preview ends the program.
+            Shown->OnClose = [](TObject*, TCloseAction&) { Application->Terminate(); };
+            auto* Controls = new TReportControlsForm(Application);
+            Controls->SetLeft(Shown->GetLeft() + Shown->GetWidth() + 10);
+            Controls->Show();
+            if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
+            if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
+            if (Options.Seconds > 0 || Snapshot || IsX11Backend())
+                Application->Run();
+            else
+                Application->ProcessMessages();
+        }
+    }
+    DoneApplication();
+    return Status;
+}
