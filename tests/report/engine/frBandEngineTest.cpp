@@ -556,6 +556,54 @@ TEST_F(DialogPages, TheFormIsShownModallyAndItsResultDecidesTheBuild) {
         }
 }
 
+// A control takes its object's visibility; a hidden one still makes the
+// form worth showing.
+TEST_F(DialogPages, AHiddenControlStaysHiddenOnTheShownForm) {
+    Button->Visible = 0;
+    Integer Asked = 0;
+    bool ButtonVisible = true;
+    Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkForm) return false;
+        ++Asked;
+        for (TfrView* V : Pages->GetPage(0)->Objects)
+            if (auto* C = dynamic_cast<TfrControl*>(V))
+                ButtonVisible = static_cast<TControl*>(C->Control)->GetVisible();
+        A = TDialogAnswer(mrOk);
+        return true;
+    });
+    EXPECT_TRUE(Report->PrepareReportPages());
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(ButtonVisible);
+}
+
+// Dialog pages come one after another in page order; a cancelled one ends
+// the row, and no later dialog is shown.
+TEST_F(DialogPages, ACancelledDialogShowsNoFurtherOne) {
+    TfrPage* Second = AddPage();
+    Second->PageType = ptDialog;
+    Second->Caption = "Then";
+    auto* B = new TTestDialogButton;
+    B->Name = "Go2";
+    B->SetBounds(10, 10, 90, 25);
+    B->ObjectPage = Second;
+    Second->Objects.push_back(B);
+    Pages->Move(Pages->GetCount() - 1, 1);
+    for (Integer First : {mrOk, mrCancel}) {
+        SCOPED_TRACE(First);
+        std::vector<AnsiString> Asked;
+        Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkForm) return false;
+            Asked.push_back(R.Title);
+            A = TDialogAnswer(Asked.size() == 1 ? First : mrOk);
+            return true;
+        });
+        EXPECT_EQ(Report->PrepareReportPages(), First == mrOk);
+        SetDialogResponder(Previous);
+        EXPECT_EQ(Asked, First == mrOk ? (std::vector<AnsiString>{"Choose", "Then"})
+                                       : (std::vector<AnsiString>{"Choose"}));
+    }
+}
+
 // A dialog page without controls is not shown: only its script runs.
 TEST_F(DialogPages, APageWithoutControlsOnlyRunsItsScript) {
     Dialog = Pages->GetPage(0);

@@ -321,6 +321,22 @@ TEST_F(BandOutput, CrossColumnAggregatesCountRowsOnceAndLeaveColumnsNoRowReached
     EXPECT_EQ(TextsOf("Total"), (std::vector<AnsiString>{"10/4/2.5/4"}));
 }
 
+// A footer's column copies start again after it is shown: each master
+// record's detail footer sums only that record's details.
+TEST_F(BandOutput, AFootersColumnSumsStartAgainAfterItIsShown) {
+    TfrBandView* Cross = AddBand(btCrossData, 0, 0, "Columns", "Detail=2;Foot=2;");
+    Cross->SetBounds(300, 0, 100, 300);
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("M", 0, 40, 80, 18, "M[LINE#]");
+    AddBand(btDetailData, 80, 20, "Detail", "3");
+    AddMemo("Cell", 310, 80, 80, 18, "[COLUMN# * LINE#]");
+    AddBand(btDetailFooter, 120, 20, "Foot");
+    AddMemo("Sum", 310, 120, 80, 18, "[SUM(COLUMN# * LINE#)]/[COUNT()]");
+    Prepare();
+    EXPECT_EQ(TextsOf("Cell").size(), 12u);
+    EXPECT_EQ(TextsOf("Sum"), (std::vector<AnsiString>{"6/3", "12/3", "6/3", "12/3"}));
+}
+
 // The cross footer's column sums the cells of its row, and starts again
 // on the next row.
 TEST_F(BandOutput, ACrossFooterSumsTheColumnsOfItsRow) {
