@@ -289,6 +289,42 @@ TEST_F(GroupBoxTest, BackgroundMessagesFillTheClientArea) {
     Box->SetVisible(true);
 }
 
+// With a shadow the shadow follows the frame line: the three-pixel corner
+// where it begins, beside the frame on the caption side, shows the
+// parent's colour instead of what was there before.
+TEST_F(GroupBoxTest, TheShadowsCornerShowsTheParentsColour) {
+    Form->SetColor(clAqua);
+    Box->GetStyle()->SetShadow(true);
+    Box->GetStyle()->SetBorderStyle(ebsSingle);
+    Box->GetStyle()->SetColor(clWhite);
+    Box->SetText("Caption");
+    const int Half = Box->GetCaptionTextHeight() / 2;
+    for (TcxCaptionAlignment A : {alTopLeft, alLeftTop}) {
+        SCOPED_TRACE(A);
+        Box->SetAlignment(A);
+        Pump();
+        auto* V = Box->GetViewInfo();
+        ASSERT_TRUE(V->Shadow);
+        TBitmap B;
+        B.SetWidth(Box->GetWidth());
+        B.SetHeight(Box->GetHeight());
+        B.GetCanvas()->GetBrush()->SetColor(clBlack);
+        B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
+        TcxCanvas C(B.GetCanvas());
+        V->Paint(&C);
+        const int D = Half + 1 - 1; // the single line's width is 1
+        const TRect Corner = A == alTopLeft ? TRect{V->BorderRect.Right + 1, D, V->BorderRect.Right + 4, D + 3}
+                                            : TRect{D - 1, V->BorderRect.Bottom + 1, D + 2, V->BorderRect.Bottom + 4};
+        for (int Y = Corner.Top; Y < Corner.Bottom; ++Y)
+            for (int X = Corner.Left; X < Corner.Right; ++X)
+                EXPECT_EQ(B.GetCanvas()->GetPixel(X, Y), static_cast<TColor>(ColorToRGB(clAqua)))
+                    << X << "," << Y;
+        // The shadow itself is still there further along.
+        EXPECT_EQ(B.GetCanvas()->GetPixel(V->BorderRect.Right + 2, V->BorderRect.Bottom - 2),
+                  static_cast<TColor>(ColorToRGB(clBtnShadow)));
+    }
+}
+
 // A 3D border is an etched line, or a plain window-frame line without Ctl3D.
 TEST_F(GroupBoxTest, A3DBorderWithoutCtl3DIsOneFrameLine) {
     Box->GetStyle()->SetBorderStyle(ebs3D);
