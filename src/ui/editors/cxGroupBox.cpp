@@ -217,6 +217,11 @@ void DrawClassicFrame(TcxCanvas* C, TcxGroupBoxViewInfo* V, TcxCaptionAlignment 
     default:
         break;
     }
+    // Without a top edge its rows belong to the inside.
+    if (!V->Edges.Contains(bTop) && Inner.Top > Outer.Top)
+        C->FillRect(TRect{V->Edges.Contains(bLeft) ? Inner.Left : Outer.Left, Outer.Top,
+                          V->Edges.Contains(bRight) ? Inner.Right : Outer.Right, Inner.Top},
+                    V->BackgroundColor);
     C->FillRect(Inner, V->BackgroundColor);
 }
 

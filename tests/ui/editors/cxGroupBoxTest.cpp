@@ -325,6 +325,31 @@ TEST_F(GroupBoxTest, TheShadowsCornerShowsTheParentsColour) {
     }
 }
 
+// Without its top edge the frame's top rows take the background colour:
+// nothing of what lay there before stays.
+TEST_F(GroupBoxTest, AFrameWithoutItsTopEdgeFillsItsRows) {
+    Box->GetStyle()->SetBorderStyle(ebsThick);
+    Box->GetStyle()->SetColor(clWhite);
+    Box->GetStyle()->SetEdges(TcxBorders{bLeft, bRight, bBottom});
+    Box->SetText("Caption");
+    Pump();
+    auto* V = Box->GetViewInfo();
+    TBitmap B;
+    B.SetWidth(Box->GetWidth());
+    B.SetHeight(Box->GetHeight());
+    B.GetCanvas()->GetBrush()->SetColor(clBlack);
+    B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
+    TcxCanvas C(B.GetCanvas());
+    V->Paint(&C);
+    const int Top = Box->GetCaptionTextHeight() / 2 + 1 - 2; // the frame's top at half + 1 less the width
+    for (int Y = Top; Y < Top + 2; ++Y)
+        for (int X = Box->GetWidth() - 20; X < Box->GetWidth() - 10; ++X)
+            EXPECT_EQ(B.GetCanvas()->GetPixel(X, Y), clWhite) << X << "," << Y;
+    EXPECT_EQ(B.GetCanvas()->GetPixel(Box->GetWidth() / 2, Box->GetHeight() - 1),
+              static_cast<TColor>(ColorToRGB(V->BorderColor)))
+        << "the other edges stay";
+}
+
 // A 3D border is an etched line, or a plain window-frame line without Ctl3D.
 TEST_F(GroupBoxTest, A3DBorderWithoutCtl3DIsOneFrameLine) {
     Box->GetStyle()->SetBorderStyle(ebs3D);
