@@ -3,7 +3,12 @@
 // and a binding that selects by stored text and may refuse changes.
 #include "ui/editors/cxListBox.h"
 #include "ControlTestSupport.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrlsMessages.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
@@ -245,6 +250,46 @@ TEST_F(ListBoxTest, DrawingAndTheDisabledColour) {
     L->GetItems()->Add("tall");
     EXPECT_EQ(L->GetInnerListBox()->ItemRect(1).Height(), 30);
     EXPECT_GT(Measured, 0);
+}
+
+// The list box's reading order, size limits, drag settings, input method
+// and popup menu outlive a form stream.
+TEST(ListBoxStream, AStoredListKeepsItsDragMenuAndLimits) {
+    RegisterClasses({TcxListBox::ClassRef(), TPopupMenu::ClassRef()});
+    TPanel Root(nullptr);
+    Root.SetName("Root");
+    auto* Menu = new TPopupMenu(&Root);
+    Menu->SetName("Menu1");
+    auto* L = new TcxListBox(&Root);
+    L->SetName("List1");
+    L->SetParent(&Root);
+    L->SetParentBiDiMode(false);
+    L->SetBiDiMode(bdRightToLeft);
+    L->GetConstraints()->SetMinHeight(40);
+    L->SetDragCursor(crHandPoint);
+    L->SetDragKind(dkDock);
+    L->SetDragMode(dmAutomatic);
+    L->SetImeMode(imClose);
+    L->SetImeName("Input");
+    L->SetPopupMenu(Menu);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    Stream.SetPosition(0);
+    TPanel Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* Read = dynamic_cast<TcxListBox*>(Copy.FindComponent("List1"));
+    ASSERT_NE(Read, nullptr);
+    EXPECT_FALSE(Read->GetParentBiDiMode());
+    EXPECT_EQ(Read->GetBiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Read->GetConstraints()->GetMinHeight(), 40);
+    EXPECT_EQ(Read->GetDragCursor(), crHandPoint);
+    EXPECT_EQ(Read->GetDragKind(), dkDock);
+    EXPECT_EQ(Read->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Read->GetImeMode(), imClose);
+    EXPECT_EQ(Read->GetImeName(), "Input");
+    EXPECT_EQ(Read->GetPopupMenu(), Copy.FindComponent("Menu1"));
+    UnRegisterClass(TPopupMenu::ClassRef());
+    UnRegisterClass(TcxListBox::ClassRef());
 }
 
 } // namespace
