@@ -26,6 +26,8 @@ const bool GroupBoxRegistered = [] {
 
 // The caption's distance from the ends of its side.
 constexpr int CaptionOffset = 8;
+// The container's shadow lies this far below and right of its frame.
+constexpr int ShadowSize = 3;
 
 bool IsBottomCaption(TcxCaptionAlignment A) {
     return A >= alBottomLeft && A <= alBottomRight;
@@ -150,8 +152,8 @@ void DrawClassicFrame(TcxCanvas* C, TcxGroupBoxViewInfo* V, TcxCaptionAlignment 
     const int B = GetBorderStyleWidth(V->EffectiveBorderStyle);
     TRect Outer = V->BorderRect;
     Outer = TRect{Outer.Left - B, Outer.Top - B, Outer.Right + B, Outer.Bottom + B};
+    const int D = Half + 1 - B;
     if (A != alCenterCenter) {
-        const int D = Half + 1 - B;
         if (IsBottomCaption(A))
             Outer.Bottom = H - D;
         else if (IsLeftCaption(A))
@@ -161,7 +163,20 @@ void DrawClassicFrame(TcxCanvas* C, TcxGroupBoxViewInfo* V, TcxCaptionAlignment 
         else
             Outer.Top = D;
     }
-    if (V->Shadow) DrawContainerShadow(C, Outer);
+    if (V->Shadow) {
+        // The shadow follows the frame line, not the control's edge: the
+        // corner where it begins shows the parent.
+        if (V->EffectiveBorderStyle != ebsNone && A != alCenterCenter && !IsBottomCaption(A) &&
+            !IsRightCaption(A)) {
+            TWinControl* Parent = V->GroupBox ? V->GroupBox->GetParent() : nullptr;
+            const TColor ParentColor = Parent ? Parent->GetColor() : V->BackgroundColor;
+            if (IsLeftCaption(A))
+                C->FillRect(TRect{Outer.Left, Outer.Bottom, D + 2, Outer.Bottom + ShadowSize}, ParentColor);
+            else
+                C->FillRect(TRect{Outer.Right, Outer.Top, Outer.Right + ShadowSize, D + ShadowSize}, ParentColor);
+        }
+        DrawContainerShadow(C, Outer);
+    }
     // The band between the control's edge and the frame on the caption side.
     const TRect Whole{0, 0, W, H};
     C->FillRect(TRect{Whole.Left, Whole.Top, Whole.Right, Outer.Top}, V->BackgroundColor);
@@ -202,6 +217,11 @@ void DrawClassicFrame(TcxCanvas* C, TcxGroupBoxViewInfo* V, TcxCaptionAlignment 
     default:
         break;
     }
+    // Without a top edge its rows belong to the inside.
+    if (!V->Edges.Contains(bTop) && Inner.Top > Outer.Top)
+        C->FillRect(TRect{V->Edges.Contains(bLeft) ? Inner.Left : Outer.Left, Outer.Top,
+                          V->Edges.Contains(bRight) ? Inner.Right : Outer.Right, Inner.Top},
+                    V->BackgroundColor);
     C->FillRect(Inner, V->BackgroundColor);
 }
 

@@ -93,6 +93,7 @@ public:
     void SetOnMeasureItem(TcxListBoxMeasureItemEvent Value);
 
     TcxListBoxDrawItemEvent OnDrawItem;
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
 
     // --- the container's and the control's operations
     void UpdateInnerControlStyle() override;

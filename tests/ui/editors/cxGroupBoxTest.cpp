@@ -289,6 +289,67 @@ TEST_F(GroupBoxTest, BackgroundMessagesFillTheClientArea) {
     Box->SetVisible(true);
 }
 
+// With a shadow the shadow follows the frame line: the three-pixel corner
+// where it begins, beside the frame on the caption side, shows the
+// parent's colour instead of what was there before.
+TEST_F(GroupBoxTest, TheShadowsCornerShowsTheParentsColour) {
+    Form->SetColor(clAqua);
+    Box->GetStyle()->SetShadow(true);
+    Box->GetStyle()->SetBorderStyle(ebsSingle);
+    Box->GetStyle()->SetColor(clWhite);
+    Box->SetText("Caption");
+    const int Half = Box->GetCaptionTextHeight() / 2;
+    for (TcxCaptionAlignment A : {alTopLeft, alLeftTop}) {
+        SCOPED_TRACE(A);
+        Box->SetAlignment(A);
+        Pump();
+        auto* V = Box->GetViewInfo();
+        ASSERT_TRUE(V->Shadow);
+        TBitmap B;
+        B.SetWidth(Box->GetWidth());
+        B.SetHeight(Box->GetHeight());
+        B.GetCanvas()->GetBrush()->SetColor(clBlack);
+        B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
+        TcxCanvas C(B.GetCanvas());
+        V->Paint(&C);
+        const int D = Half + 1 - 1; // the single line's width is 1
+        const TRect Corner = A == alTopLeft ? TRect{V->BorderRect.Right + 1, D, V->BorderRect.Right + 4, D + 3}
+                                            : TRect{D - 1, V->BorderRect.Bottom + 1, D + 2, V->BorderRect.Bottom + 4};
+        for (int Y = Corner.Top; Y < Corner.Bottom; ++Y)
+            for (int X = Corner.Left; X < Corner.Right; ++X)
+                EXPECT_EQ(B.GetCanvas()->GetPixel(X, Y), static_cast<TColor>(ColorToRGB(clAqua)))
+                    << X << "," << Y;
+        // The shadow itself is still there further along.
+        EXPECT_EQ(B.GetCanvas()->GetPixel(V->BorderRect.Right + 2, V->BorderRect.Bottom - 2),
+                  static_cast<TColor>(ColorToRGB(clBtnShadow)));
+    }
+}
+
+// Without its top edge the frame's top rows take the background colour:
+// nothing of what lay there before stays.
+TEST_F(GroupBoxTest, AFrameWithoutItsTopEdgeFillsItsRows) {
+    Box->GetStyle()->SetBorderStyle(ebsThick);
+    Box->GetStyle()->SetColor(clWhite);
+    Box->GetStyle()->SetEdges(TcxBorders{bLeft, bRight, bBottom});
+    Box->SetText("Caption");
+    Pump();
+    auto* V = Box->GetViewInfo();
+    TBitmap B;
+    B.SetWidth(Box->GetWidth());
+    B.SetHeight(Box->GetHeight());
+    B.GetCanvas()->GetBrush()->SetColor(clBlack);
+    B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
+    TcxCanvas C(B.GetCanvas());
+    V->Paint(&C);
+    const int Top = Box->GetCaptionTextHeight() / 2 + 1 - 2; // the frame's top at half + 1 less the width
+    for (int Y = Top; Y < Top + 2; ++Y)
+        for (int X = Box->GetWidth() - 20; X < Box->GetWidth() - 10; ++X)
+            EXPECT_EQ(B.GetCanvas()->GetPixel(X, Y), clWhite) << X << "," << Y;
+    EXPECT_EQ(B.GetCanvas()->GetPixel(Box->GetWidth() / 2, Box->GetHeight() - 1),
+              static_cast<TColor>(ColorToRGB(V->BorderColor)))
+        << "the other edges stay";
+}
+
 // A 3D border is an etched line, or a plain window-frame line without Ctl3D.
 TEST_F(GroupBoxTest, A3DBorderWithoutCtl3DIsOneFrameLine) {
     Box->GetStyle()->SetBorderStyle(ebs3D);

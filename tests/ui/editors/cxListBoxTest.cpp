@@ -3,17 +3,26 @@
 // and a binding that selects by stored text and may refuse changes.
 #include "ui/editors/cxListBox.h"
 #include "ControlTestSupport.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StdCtrlsMessages.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxScrollBar.h"
 
 #include "platform/rtl/TypInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -24,6 +33,15 @@ struct TTestBinding : TcxDataBinding {
     bool Allow = true;
     bool FailOnExit = false;
     int Resets = 0;
+    std::vector<TObject*> Executed, Updated;
+    bool ExecuteAction(TObject* Action) override {
+        Executed.push_back(Action);
+        return true;
+    }
+    bool UpdateAction(TObject* Action) override {
+        Updated.push_back(Action);
+        return true;
+    }
     Variant GetStoredValue() override { return Stored; }
     void SetStoredValue(const Variant& Value) override { Stored = Value; }
     bool Modify() override { return Allow; }
@@ -245,6 +263,64 @@ TEST_F(ListBoxTest, DrawingAndTheDisabledColour) {
     L->GetItems()->Add("tall");
     EXPECT_EQ(L->GetInnerListBox()->ItemRect(1).Height(), 30);
     EXPECT_GT(Measured, 0);
+}
+
+// An action neither the list box nor its inner list takes reaches the
+// binding from both; the inner list's scroll bars are the box's own
+// controls, the list itself is not.
+TEST_F(ListBoxTest, ActionsReachTheBindingAndTheScrollBarsAreInternal) {
+    TAction Action(nullptr);
+    EXPECT_TRUE(L->ExecuteAction(&Action));
+    EXPECT_TRUE(L->UpdateAction(&Action));
+    EXPECT_TRUE(L->GetInnerListBox()->ExecuteAction(&Action));
+    EXPECT_TRUE(L->GetInnerListBox()->UpdateAction(&Action));
+    EXPECT_EQ(Binding()->Executed, (std::vector<TObject*>{&Action, &Action}));
+    EXPECT_EQ(Binding()->Updated, (std::vector<TObject*>{&Action, &Action}));
+    ASSERT_NE(L->GetInnerListBox()->GetVScrollBar(), nullptr);
+    EXPECT_TRUE(L->IsInternalControl(L->GetInnerListBox()->GetVScrollBar()));
+    EXPECT_TRUE(L->IsInternalControl(L->GetInnerListBox()->GetHScrollBar()));
+    TButton Outside(Form);
+    EXPECT_FALSE(L->IsInternalControl(&Outside));
+}
+
+// The list box's reading order, size limits, drag settings, input method
+// and popup menu outlive a form stream.
+TEST(ListBoxStream, AStoredListKeepsItsDragMenuAndLimits) {
+    RegisterClasses({TcxListBox::ClassRef(), TPopupMenu::ClassRef()});
+    TPanel Root(nullptr);
+    Root.SetName("Root");
+    auto* Menu = new TPopupMenu(&Root);
+    Menu->SetName("Menu1");
+    auto* L = new TcxListBox(&Root);
+    L->SetName("List1");
+    L->SetParent(&Root);
+    L->SetParentBiDiMode(false);
+    L->SetBiDiMode(bdRightToLeft);
+    L->GetConstraints()->SetMinHeight(40);
+    L->SetDragCursor(crHandPoint);
+    L->SetDragKind(dkDock);
+    L->SetDragMode(dmAutomatic);
+    L->SetImeMode(imClose);
+    L->SetImeName("Input");
+    L->SetPopupMenu(Menu);
+    TMemoryStream Stream;
+    WriteComponentToStream(&Stream, &Root);
+    Stream.SetPosition(0);
+    TPanel Copy(nullptr);
+    ReadComponentFromStream(&Stream, &Copy);
+    auto* Read = dynamic_cast<TcxListBox*>(Copy.FindComponent("List1"));
+    ASSERT_NE(Read, nullptr);
+    EXPECT_FALSE(Read->GetParentBiDiMode());
+    EXPECT_EQ(Read->GetBiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Read->GetConstraints()->GetMinHeight(), 40);
+    EXPECT_EQ(Read->GetDragCursor(), crHandPoint);
+    EXPECT_EQ(Read->GetDragKind(), dkDock);
+    EXPECT_EQ(Read->GetDragMode(), dmAutomatic);
+    EXPECT_EQ(Read->GetImeMode(), imClose);
+    EXPECT_EQ(Read->GetImeName(), "Input");
+    EXPECT_EQ(Read->GetPopupMenu(), Copy.FindComponent("Menu1"));
+    UnRegisterClass(TPopupMenu::ClassRef());
+    UnRegisterClass(TcxListBox::ClassRef());
 }
 
 } // namespace

@@ -147,6 +147,34 @@ TEST_F(RadioGroupTest, ActivationFocusesTheCheckedButton) {
     }
 }
 
+// The caption's accelerator focuses the first button in the tab order
+// (the checked one: a radio button is a tab stop while checked); the
+// group's private message focuses the button of an item and ignores an
+// index past them.
+TEST_F(RadioGroupTest, MessagesFocusItsButtons) {
+    Props()->GetRadioItems()->AddItem("C");
+    Group->SetItemIndex(1);
+    Pump();
+    Group->SetText("&Pick");
+    Form->SetFocus();
+    Pump();
+    EXPECT_EQ(Group->Perform(CM_DIALOGCHAR, 'q', 0), 0) << "not the accelerator";
+    EXPECT_FALSE(Group->GetButton(1)->Focused());
+    EXPECT_EQ(Group->Perform(CM_DIALOGCHAR, 'p', 0), 1);
+    Pump();
+    EXPECT_TRUE(Group->GetButton(1)->Focused());
+    const struct {
+        WPARAM Index;
+        int Focused;
+    } Cases[] = {{2, 2}, {0, 0}, {3, 0}, {static_cast<WPARAM>(-1), 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Index));
+        Group->Perform(CM_FOCUSRADIOITEM, C.Index, 0);
+        Pump();
+        EXPECT_TRUE(Group->GetButton(C.Focused)->Focused());
+    }
+}
+
 // Opened by a click in a cell, the group passes the press to the button
 // under the point (given in the parent's coordinates); elsewhere nothing.
 TEST_F(RadioGroupTest, AnActivatingClickPressesTheButtonUnderIt) {
