@@ -96,6 +96,8 @@ TcxFormatController* GetFormatController() {
     return SharedController();
 }
 
+TcxFormatController* FindFormatController() { return SharedController(); }
+
 TcxFormatController::TcxFormatController() {
     GetFormats();
     if (!SharedController()) SharedController() = this;

@@ -77,6 +77,10 @@ private:
 
 // The shared controller, created on first use.
 TcxFormatController* GetFormatController();
+// The shared controller when it exists: nil before first use and once it
+// has been freed at exit. Listeners leave through it, so that one freed at
+// exit makes no controller again.
+TcxFormatController* FindFormatController();
 
 // Text quoted for a regular expression: between single quotes, an embedded
 // quote doubled.

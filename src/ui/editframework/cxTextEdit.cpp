@@ -61,7 +61,7 @@ void TcxCustomTextEdit::Initialize() {
 }
 
 TcxCustomTextEdit::~TcxCustomTextEdit() {
-    GetFormatController()->RemoveListener(this);
+    if (TcxFormatController* Controller = FindFormatController()) Controller->RemoveListener(this);
     SetInnerControl(nullptr);
     FInnerTextEdit = nullptr;
     delete FLookupData;

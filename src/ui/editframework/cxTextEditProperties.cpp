@@ -60,7 +60,7 @@ TcxCustomTextEditProperties::TcxCustomTextEditProperties(TPersistent* AOwner)
 }
 
 TcxCustomTextEditProperties::~TcxCustomTextEditProperties() {
-    GetFormatController()->RemoveListener(this);
+    if (TcxFormatController* Controller = FindFormatController()) Controller->RemoveListener(this);
     FLookupItems->OnChange = nullptr;
     delete FLookupItems;
 }

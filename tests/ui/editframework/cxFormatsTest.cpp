@@ -1,10 +1,14 @@
 #include "ui/editframework/cxFormats.h"
+#include "ui/editframework/cxTextEditProperties.h"
 
 #include "platform/os/Locale.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/win/WindowDefs.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -183,3 +187,22 @@ TEST_F(cxFormatsTest, SharedController) {
 }
 
 } // namespace
+
+// Text properties held by something that is freed at exit after the shared
+// controller (a repository made before any controller existed) leave it
+// quietly: the program ends normally.
+TEST(cxFormatsExitTest, PropertiesFreedAfterTheControllerAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Registered first, so it runs last: no controller may be made
+            // again while the program ends.
+            std::atexit([] {
+                if (FindFormatController()) std::_Exit(3);
+            });
+            static std::unique_ptr<TcxTextEditProperties> Held;
+            Held.reset(new TcxTextEditProperties());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -6,6 +6,7 @@
 
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
 
 #include <string>
 #include <vector>
@@ -172,6 +173,60 @@ TEST_F(TGridTableRowsTest, AnAutoHeightPreviewIsLimitedOnlyByAPositiveLineCount)
     EXPECT_EQ(HeightWith(3, 1), 0);
 }
 
+TEST_F(TGridTableRowsTest, FocusRectangleByGridLines) {
+    struct Case {
+        TcxGridLines Lines;
+        Integer RightGap;  // pixels left out at the row's right
+        Integer BottomGap; // pixels left out above the separator
+    };
+    const Case Cases[] = {{glBoth, 1, 1}, {glHorizontal, 1, 1}, {glVertical, 1, 0}, {glNone, 0, 0}};
+    Fill(3);
+    Options()->SetRowSeparatorWidth(3);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(int(C.Lines));
+        Options()->SetGridLines(C.Lines);
+        Layout();
+        TcxCustomGridRowViewInfo* R = Row(0);
+        ASSERT_NE(R, nullptr);
+        TRect F;
+        R->GetFocusRectBounds(F);
+        EXPECT_EQ(F, (TRect{R->GetDataLeft(), R->Bounds().Top, R->Bounds().Right - C.RightGap,
+                            R->Bounds().Bottom - 3 - C.BottomGap}));
+    }
+}
+
+TEST_F(TGridTableRowsTest, SeparatorColourAndRepaintBounds) {
+    Fill(2);
+    Options()->SetRowSeparatorWidth(2);
+    Layout();
+    EXPECT_EQ(Row(0)->GetSeparatorColor(), Options()->GetLookAndFeelPainter()->GetDefaultGridLineColor())
+        << "clDefault: the painter's default row separator colour";
+    Options()->SetRowSeparatorColor(clRed);
+    Layout();
+    EXPECT_EQ(Row(0)->GetSeparatorColor(), clRed);
+    TRect R;
+    Row(0)->GetRepaintBounds(R);
+    EXPECT_EQ(R, Row(0)->Bounds()) << "no indicator";
+    Options()->SetIndicator(true);
+    Layout();
+    Row(0)->GetRepaintBounds(R);
+    EXPECT_EQ(R, (TRect{Row(0)->Bounds().Left - 12, Row(0)->Bounds().Top, Row(0)->Bounds().Right,
+                        Row(0)->Bounds().Bottom}))
+        << "widened to the row's indicator item";
+}
+
+TEST_F(TGridTableRowsTest, ADoubleClickOnADataRowChangesNothing) {
+    Fill(3);
+    Layout();
+    const TRect Cell = DataRow(1)->GetCellViewInfo(0)->Bounds();
+    TcxCustomGridHitTest* H = ViewInfo()->GetHitTest(TPoint{Cell.Left + 3, Cell.Top + 2});
+    ASSERT_NE(H, nullptr);
+    TcxCustomGridRecord* Record = Row(1)->GetGridRecord();
+    Row(1)->MouseDown(H, mbLeft, TShiftState{ssLeft, ssDouble});
+    EXPECT_EQ(View->GetViewData()->GetRecordCount(), 3);
+    EXPECT_FALSE(Record->GetExpanded());
+}
+
 TEST_F(TGridTableRowsTest, SizingARowStoresTheHeightAboveItsNonCellParts) {
     struct Case {
         Integer NewHeight;
@@ -336,6 +391,30 @@ TEST_F(TGridGroupedRowsTest, LevelIndentCells) {
         EXPECT_LE(Horz.Height(), 1);
         EXPECT_LE(Horz.Bottom, Cell.Bottom);
     }
+}
+
+TEST_F(TGridGroupedRowsTest, SizingAGroupRowStoresTheHeightAboveItsNonCellParts) {
+    struct Case {
+        Integer NewHeight;
+        Integer Stored;
+    };
+    // The 2-pixel separator is the group row's only non-cell part.
+    const Case Cases[] = {{40, 38}, {2, 0}, {1, 0}};
+    View->GetOptionsCustomize()->SetGroupRowSizing(true);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.NewHeight);
+        Options()->SetGroupRowHeight(0);
+        Layout(300, 400);
+        auto* Group = dynamic_cast<TcxGridGroupRowViewInfo*>(Row(0));
+        ASSERT_NE(Group, nullptr);
+        ASSERT_TRUE(Group->CanSize());
+        EXPECT_EQ(Group->GetCellsHeight(), Rows()->GetGroupRowHeight());
+        Group->SetRowHeight(C.NewHeight);
+        EXPECT_EQ(Options()->GetGroupRowHeight(), C.Stored);
+    }
+    Options()->SetGroupRowHeight(30);
+    Layout(300, 400);
+    EXPECT_EQ(Row(0)->Bounds().Height(), 30 + 2);
 }
 
 TEST_F(TGridGroupedRowsTest, AHitInTheIndentIsALevelIndentHit) {

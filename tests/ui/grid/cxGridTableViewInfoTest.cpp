@@ -5,6 +5,7 @@
 
 #include "platform/vcl/Forms.h"
 
+#include <algorithm>
 #include <string>
 
 class TGridTableViewInfoTest : public TTableLayoutTest {
@@ -40,6 +41,27 @@ TEST_F(TGridTableViewInfoTest, DataRowHeights) {
         ASSERT_NE(Row(0), nullptr);
         EXPECT_EQ(Row(0)->Bounds().Height(), Expected);
         EXPECT_EQ(Row(1)->Bounds().Top, Row(0)->Bounds().Bottom);
+    }
+}
+
+TEST_F(TGridTableViewInfoTest, GroupRowHeights) {
+    struct Case {
+        Integer GroupRowHeight;
+        TcxGridLines Lines;
+        Integer Extra; // -1: exactly GroupRowHeight
+    };
+    const Case Cases[] = {{0, glBoth, 1}, {0, glHorizontal, 1}, {0, glVertical, 0}, {0, glNone, 0}, {25, glBoth, -1}};
+    Fill(3);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.GroupRowHeight) + " " + std::to_string(int(C.Lines)));
+        Options()->SetGroupRowHeight(C.GroupRowHeight);
+        Options()->SetGridLines(C.Lines);
+        Layout();
+        TcxViewParams Params;
+        View->GetStyles()->GetGroupParams(nullptr, 0, Params);
+        const Integer Computed =
+            std::max(ViewInfo()->GetFontHeight(Params.Font), ViewInfo()->GetExpandButtonSize()) + 4;
+        EXPECT_EQ(Rows()->GetGroupRowHeight(), C.Extra < 0 ? C.GroupRowHeight : Computed + C.Extra);
     }
 }
 
@@ -268,6 +290,26 @@ TEST_F(TGridTablePartsLayoutTest, LeftPosMovesTheHeaderAndTheRowsButNotTheGroupB
     EXPECT_EQ(ViewInfo()->GetGroupByBoxViewInfo()->Bounds(), Box) << "a new layout agrees";
     EXPECT_EQ(ViewInfo()->GetHeaderViewInfo()->Bounds().Left, Header.Left - 40);
     EXPECT_EQ(Row(0)->Bounds().Left, Row0.Left - 40);
+}
+
+TEST_F(TGridTablePartsLayoutTest, CellsFollowTheirHeaders) {
+    Options()->SetNewItemRow(true);
+    Layout(300, 200);
+    TcxGridHeaderViewInfo* Header = ViewInfo()->GetHeaderViewInfo();
+    TcxGridNewItemRowViewInfo* NewRow = Rows()->GetNewItemRowViewInfo();
+    ASSERT_NE(NewRow, nullptr);
+    for (Integer I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        const TRect Real = Header->GetItem(I)->GetRealBounds();
+        const TRect NewCell = NewRow->GetCellViewInfo(I)->Bounds();
+        EXPECT_EQ(NewCell.Left, Real.Left) << "after the header's left border";
+        EXPECT_EQ(NewCell.Right, Real.Right);
+        const TRect Cell = DataRow(0)->GetCellViewInfo(I)->Bounds();
+        EXPECT_EQ(Cell.Right, Header->GetItem(I)->Bounds().Right);
+        EXPECT_EQ(Cell.Width(), Header->GetItem(I)->GetDataWidth());
+    }
+    EXPECT_GT(Header->GetItem(1)->GetRealBounds().Left, Header->GetItem(1)->Bounds().Left)
+        << "the second header shares its left border";
 }
 
 TEST_F(TGridTablePartsLayoutTest, HitTestsFindThePartsBeforeTheRows) {
