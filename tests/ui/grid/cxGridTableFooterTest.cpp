@@ -79,6 +79,30 @@ TEST_F(TGridTableFooterTest, AHiddenHeaderStillGivesTheFooterItsRangeAndWidths) 
               Footer()->Bounds().Right - Painter()->GetFooterBorderSize() - Painter()->GetFooterCellOffset());
 }
 
+TEST_F(TGridTableFooterTest, HorizontalScrollingCalculatesCellsComingIntoViewAndDropsThoseLeaving) {
+    for (Integer I = 0; I < 3; ++I)
+        AddFooterSum(I);
+    Layout(150, 240);
+    ASSERT_FALSE(Header()->GetItem(2)->GetVisible());
+    EXPECT_FALSE(Footer()->GetFooterItem(2)->GetCalculated()) << "out of view at first";
+    VI()->OffsetView(-100, 0);
+    const Integer B = Painter()->GetFooterBorderSize(), O = Painter()->GetFooterCellOffset();
+    struct TCase {
+        Integer Column;
+        bool Calculated;
+    } Cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Column);
+        TcxGridFooterCellViewInfo* Cell = Footer()->GetFooterItem(C.Column);
+        EXPECT_EQ(Cell->GetCalculated(), C.Calculated);
+        if (!C.Calculated) continue;
+        // Under its header, wherever that has moved.
+        TcxGridColumnHeaderViewInfo* H = Header()->GetItem(C.Column);
+        EXPECT_EQ(Cell->Bounds().Left, H->GetRealBounds().Left + O);
+        EXPECT_EQ(Cell->Bounds().Right, H->GetRealBounds().Left + H->GetWidth() - (C.Column == 2 ? B : 0) - O);
+    }
+}
+
 // Two grouping levels: by kind, then by the count's parity (via column 2
 // and column 0 here): rows of level 2 under two group rows.
 class TGridGroupFootersTest : public TGridTableFooterTest {
