@@ -165,4 +165,39 @@ TEST_F(TGridTableIndicatorTest, GlyphsOnTheirRows) {
     EXPECT_FALSE(Glyph(RowItem(1)->Bounds()));
 }
 
+TEST_F(TGridTableIndicatorTest, ARecordBeingEditedOrInsertedShowsTheEditOrInsertGlyph) {
+    TcxGridDataController* D = View->GetDataController();
+    D->ChangeFocusedRowIndex(1);
+    D->Edit();
+    Layout();
+    ASSERT_TRUE(D->GetEditState() & dceEdit);
+    EXPECT_EQ(RowItem(1)->GetIndicatorKind(), ikEdit) << "edited";
+    EXPECT_EQ(RowItem(0)->GetIndicatorKind(), ikNone);
+    D->Cancel();
+    D->Insert();
+    Layout();
+    ASSERT_TRUE(D->GetEditState() & dceInsert);
+    const Integer Focused = D->GetFocusedRowIndex();
+    ASSERT_GE(Focused, 0);
+    ASSERT_FALSE(Row(Focused)->GetGridRecord()->GetIsNewItemRecord());
+    EXPECT_EQ(RowItem(Focused)->GetIndicatorKind(), ikInsert) << "inserted, not the new-item row";
+    D->Cancel();
+}
+
+TEST_F(TGridTableIndicatorTest, ADoubleClickOnAGroupRowsSizingEdgeRestoresItsAutomaticHeight) {
+    Column(2)->SetGroupIndex(0);
+    View->GetOptionsCustomize()->SetGroupRowSizing(true);
+    View->GetOptionsView()->SetGroupRowHeight(40);
+    Paint();
+    ASSERT_TRUE(Is<TcxGridGroupRowViewInfo>(Row(0)));
+    const Integer Before = Row(0)->Bounds().Height();
+    TcxCustomGridHitTest* H = VI()->GetHitTest(TPoint{5, Row(0)->Bounds().Bottom});
+    ASSERT_NE(H, nullptr);
+    ASSERT_EQ(H->GetHitTestCode(), htRowSizingEdge);
+    H->ViewInfo->MouseDown(H, mbLeft, TShiftState{ssLeft, ssDouble});
+    EXPECT_EQ(View->GetOptionsView()->GetGroupRowHeight(), 0);
+    Layout();
+    EXPECT_LT(Row(0)->Bounds().Height(), Before);
+}
+
 } // namespace
