@@ -4,6 +4,7 @@
 // a scroll may move pixels.
 #include "TablePartsTestSupport.h"
 
+#include "platform/win/Windows.h"
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
 
 #include <string>
@@ -189,6 +190,55 @@ TEST_F(TGridTablePaintersTest, AHeaderBitmapMakesOnlyHorizontalScrollsRepaint) {
         EXPECT_EQ(TablePainter()->CanScrollByCopy(1), C.Vertical);
         EXPECT_EQ(TablePainter()->CanScrollByCopy(0), C.Horizontal);
     }
+}
+
+TEST_F(TGridTablePaintersTest, ScrollingMovesThePixelsAndRepaintsOnlyTheUncoveredStrip) {
+    Fill(20);
+    // The headless font draws every letter alike: lengths tell rows apart.
+    View->GetDataController()->SetValue(1, 0, Variant(AnsiString("a longer name")));
+    View->GetOptionsView()->SetGroupByBox(false);
+    Paint(150, 240);
+    HWND Site = View->GetSite()->GetHandle();
+    const Integer ClientWidth = View->GetSite()->GetClientWidth();
+    auto Snapshot = [&](const TRect& R) {
+        std::vector<COLORREF> Result;
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+            for (Integer X = R.Left; X < R.Right; ++X)
+                Result.push_back(Pixel(X, Y));
+        return Result;
+    };
+    // Rows 1 and 2 with their grid lines, where rows 0 and 1 stand.
+    const TRect Row0 = DataRow(0)->Bounds();
+    const Integer H = DataRow(1)->Bounds().Top - Row0.Top;
+    TRect Twice = Row0;
+    Twice.Right = std::min(Twice.Right, ClientWidth);
+    Twice.Bottom = Row0.Top + 2 * H;
+    TRect Below = Twice;
+    OffsetRect(&Below, 0, H);
+    const std::vector<COLORREF> Moving = Snapshot(Below), Staying = Snapshot(Twice);
+    ASSERT_NE(Moving, Staying) << "the rows' pixels tell them apart";
+    TRect Pending{};
+    ASSERT_FALSE(GetUpdateRect(Site, &Pending, FALSE));
+    View->ScrollRecords(1, 0, 0);
+    EXPECT_EQ(DataRow(0)->GetGridRecord()->GetDisplayText(0), "a longer name");
+    EXPECT_EQ(Snapshot(Twice), Moving) << "moved, not yet repainted";
+    ASSERT_TRUE(GetUpdateRect(Site, &Pending, FALSE));
+    EXPECT_GT(Pending.Top, Twice.Bottom) << "only the strip the last rows uncover waits";
+    View->GetSite()->Update();
+    EXPECT_EQ(Snapshot(Twice), Moving) << "repainting leaves the moved rows as they were";
+
+    // Sideways: the first row from 40 px in moves to the left edge.
+    TRect Strip = DataRow(0)->Bounds();
+    Strip.Left = 40;
+    Strip.Right = ClientWidth;
+    const std::vector<COLORREF> Sideways = Snapshot(Strip);
+    const Integer Column1Left = DataRow(0)->GetCellViewInfo(1)->Bounds().Left;
+    View->ScrollRecords(0, -40, 0);
+    TRect Shifted = Strip;
+    OffsetRect(&Shifted, -40, 0);
+    EXPECT_EQ(Snapshot(Shifted), Sideways) << "moved left";
+    EXPECT_EQ(DataRow(0)->GetCellViewInfo(1)->Bounds().Left, Column1Left - 40);
+    EXPECT_FALSE(GetUpdateRect(Site, &Pending, FALSE)) << "the site was updated at once";
 }
 
 } // namespace
