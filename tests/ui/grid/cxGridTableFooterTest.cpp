@@ -2,6 +2,9 @@
 // rows carry which group footers.
 #include "TablePartsTestSupport.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class TGridTableFooterTest : public TTablePartsTest {
@@ -101,6 +104,63 @@ TEST_F(TGridTableFooterTest, HorizontalScrollingCalculatesCellsComingIntoViewAnd
         EXPECT_EQ(Cell->Bounds().Left, H->GetRealBounds().Left + O);
         EXPECT_EQ(Cell->Bounds().Right, H->GetRealBounds().Left + H->GetWidth() - (C.Column == 2 ? B : 0) - O);
     }
+}
+
+class TGridFooterCellEventsTest : public TGridTableFooterTest {
+public:
+    void ColumnDraws(TcxGridTableView*, TcxCanvas*, TcxGridColumnHeaderViewInfo*, bool& ADone) {
+        Log.push_back("column");
+        ADone = ColumnDone;
+    }
+    void ViewDraws(TcxGridTableView*, TcxCanvas*, TcxGridColumnHeaderViewInfo*, bool&) { Log.push_back("view"); }
+    void HeaderClicked(TcxGridTableView*, TcxGridColumn*) { Log.push_back("header click"); }
+    std::vector<std::string> Log;
+    bool ColumnDone = false;
+};
+
+TEST_F(TGridFooterCellEventsTest, CellsDrawColumnFirstAlignAndHitButNeverClickAHeader) {
+    AddFooterSum(1);
+    Column(1)->SetFooterAlignmentHorz(taRightJustify);
+    Column(1)->SetHeaderAlignmentVert(vaBottom);
+    Column(1)->OnCustomDrawFooterCell =
+        TcxGridColumnCustomDrawHeaderEvent(this, &TGridFooterCellEventsTest::ColumnDraws);
+    View->OnCustomDrawFooterCell = TcxGridColumnCustomDrawHeaderEvent(this, &TGridFooterCellEventsTest::ViewDraws);
+    View->OnColumnHeaderClick = TcxGridColumnEvent(this, &TGridFooterCellEventsTest::HeaderClicked);
+    struct TCase {
+        bool ColumnDone;
+        std::vector<std::string> Drawn;
+    } Cases[] = {{false, {"column", "view"}}, {true, {"column"}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.ColumnDone);
+        ColumnDone = C.ColumnDone;
+        Paint();
+        Log.clear();
+        View->GetSite()->Invalidate();
+        View->GetSite()->Update();
+        EXPECT_EQ(Log, C.Drawn);
+    }
+    TcxGridFooterCellViewInfo* Cell = Footer()->GetFooterItem(1);
+    EXPECT_EQ(Cell->GetAlignmentHorz(), taRightJustify);
+    EXPECT_EQ(Cell->GetAlignmentVert(), vaBottom) << "the header's vertical alignment";
+    const TRect B = Cell->Bounds();
+    const TPoint Middle{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2};
+    struct THit {
+        const char* What;
+        TPoint P;
+        Integer Code;
+    } Hits[] = {{"cell", Middle, htFooterCell},
+                {"its border", TPoint{Footer()->Bounds().Left, Middle.Y}, htFooter}};
+    for (const THit& H : Hits) {
+        SCOPED_TRACE(H.What);
+        TcxCustomGridHitTest* Hit = VI()->GetHitTest(H.P);
+        ASSERT_NE(Hit, nullptr);
+        EXPECT_EQ(Hit->GetHitTestCode(), H.Code);
+    }
+    Log.clear();
+    Click(View->GetSite(), Middle.X, Middle.Y);
+    Pump();
+    EXPECT_EQ(Log, std::vector<std::string>{}) << "no header click, nothing pressed";
+    EXPECT_FALSE(Cell->GetIsPressed());
 }
 
 // Two grouping levels: by kind, then by the count's parity (via column 2
