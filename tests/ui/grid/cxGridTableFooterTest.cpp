@@ -246,4 +246,41 @@ TEST_F(TGridGroupFootersTest, InvisibleAddsNoFooterAndNoHeight) {
     EXPECT_GT(Row(2)->Bounds().Height(), Plain);
 }
 
+TEST_F(TGridGroupFootersTest, TheLastRecordClosesEveryGroupAndItsFootersAreHit) {
+    View->GetDataController()->FullExpand();
+    View->GetOptionsView()->SetGroupFooters(gfAlwaysVisible);
+    Layout(300, 900);
+    const Integer Count = VI()->GetRowsViewInfo()->GetCount();
+    TcxCustomGridRowViewInfo* Last = Row(Count - 1);
+    ASSERT_EQ(Last->GetLevel(), 2);
+    TcxGridRowFootersViewInfo* F = FootersOf(Last);
+    ASSERT_EQ(F->GetCount(), 2) << "footers 1 and 2 close the inner and the outer group";
+    struct TCase {
+        Integer Footer, K, Level;
+    } Cases[] = {{0, 1, 1}, {1, 2, 0}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Footer);
+        TcxGridRowFooterViewInfo* Footer = F->GetItem(C.Footer);
+        EXPECT_EQ(Footer->GetIndex(), C.K);
+        EXPECT_EQ(Footer->GetGroupLevel(), C.Level);
+        EXPECT_EQ(Footer->Bounds().Left, Last->Bounds().Left + (2 - C.K) * VI()->GetLevelIndent());
+    }
+    // The outer group "odd" counts its three records under the count column.
+    TcxGridFooterCellViewInfo* Cell = F->GetItem(1)->GetFooterItem(1);
+    EXPECT_EQ(Cell->GetTextField(), "3");
+    const TRect B = Cell->Bounds();
+    struct THit {
+        const char* What;
+        TPoint P;
+        Integer Code;
+    } Hits[] = {{"cell", TPoint{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2}, htGroupFooterCell},
+                {"footer", TPoint{F->GetItem(1)->Bounds().Left, (B.Top + B.Bottom) / 2}, htGroupFooter}};
+    for (const THit& H : Hits) {
+        SCOPED_TRACE(H.What);
+        TcxCustomGridHitTest* Hit = VI()->GetHitTest(H.P);
+        ASSERT_NE(Hit, nullptr);
+        EXPECT_EQ(Hit->GetHitTestCode(), H.Code);
+    }
+}
+
 } // namespace
