@@ -241,6 +241,45 @@ TEST_F(TGridTablePaintersTest, ScrollingMovesThePixelsAndRepaintsOnlyTheUncovere
     EXPECT_FALSE(GetUpdateRect(Site, &Pending, FALSE)) << "the site was updated at once";
 }
 
+TEST_F(TGridTablePaintersTest, TheFooterItsCellsAndTheIndicatorsFooterItemAreFramedUnderTheSeparator) {
+    View->GetOptionsView()->SetIndicator(true);
+    View->GetOptionsView()->SetFooter(true);
+    View->GetOptionsView()->SetGridLineColor(clRed);
+    auto* Sum = static_cast<TcxGridTableSummaryItem*>(
+        View->GetDataController()->GetSummary()->GetFooterSummaryItems()->Add());
+    Sum->SetColumn(Column(1));
+    Sum->SetKind(skSum);
+    Paint();
+    const TRect F = VI()->GetFooterViewInfo()->Bounds();
+    TcxCustomGridIndicatorItemViewInfo* Item = nullptr;
+    for (Integer I = 0; I < VI()->GetIndicatorViewInfo()->GetCount(); ++I)
+        if (Is<TcxGridIndicatorFooterItemViewInfo>(VI()->GetIndicatorViewInfo()->GetItem(I)))
+            Item = VI()->GetIndicatorViewInfo()->GetItem(I);
+    ASSERT_NE(Item, nullptr);
+    const TRect I = Item->Bounds();
+    const TRect C = VI()->GetFooterViewInfo()->GetFooterItem(1)->Bounds();
+    struct TCase {
+        const char* What;
+        Integer X, Y;
+        TColor Colour;
+    } Cases[] = {
+        {"footer separator", F.Left + 20, F.Top, clRed},
+        {"footer frame, top", F.Left + 20, F.Top + 1, clBtnHighlight},
+        {"footer frame, left", F.Left, F.Top + 5, clBtnHighlight},
+        {"footer frame, bottom", F.Left + 20, F.Bottom - 1, clBtnShadow},
+        {"indicator item separator", I.Left + 3, I.Top, clRed},
+        {"indicator item frame, top", I.Left + 3, I.Top + 1, clBtnHighlight},
+        {"indicator item frame, right", I.Right - 1, I.Top + 5, clBtnShadow},
+        {"footer cell sunk, top", C.Left + 5, C.Top, clBtnShadow},
+        {"footer cell sunk, bottom", C.Left + 5, C.Bottom - 1, clBtnHighlight},
+    };
+    for (const TCase& T : Cases)
+        EXPECT_EQ(Pixel(T.X, T.Y), Rgb(T.Colour)) << T.What;
+    EXPECT_TRUE(Contains(C, clBtnText)) << "the sum is written";
+    EXPECT_FALSE(Contains(VI()->GetFooterViewInfo()->GetFooterItem(0)->Bounds(), clBtnText))
+        << "no summary, no cell";
+}
+
 } // namespace
 
 namespace {
