@@ -16,6 +16,7 @@
 #include "ui/grid/cxGridTableView.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -257,6 +258,14 @@ void TcxGridRowsPainter::Paint() {
     if (TcxGridNewItemRowViewInfo* Row = Rows->GetNewItemRowViewInfo(); Row && Row->GetIsCalculated())
         Row->Paint(GetCanvas());
     TcxCustomGridRecordsPainter::Paint();
+    // The row the rows area cuts off is drawn too, though it does not count
+    // as visible (which would keep it from being scrolled fully into view).
+    for (Integer I = Rows->GetVisibleCount(); I < Rows->GetCount(); ++I) {
+        TcxCustomGridRecordViewInfo* Item = Rows->GetItemRaw(I);
+        if (!Item || !Item->GetGridRecord() || !Item->GetIsCalculated() || Item->GetVisible()) continue;
+        if (TcxCustomGridCellPainterClass Class = Item->GetPainterClass())
+            std::unique_ptr<TcxCustomGridCellPainter>(Class->CreatePainter(GetCanvas(), Item))->MainPaint();
+    }
 }
 
 // --- table view info -------------------------------------------------------------------

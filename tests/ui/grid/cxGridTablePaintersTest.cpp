@@ -280,6 +280,30 @@ TEST_F(TGridTablePaintersTest, TheFooterItsCellsAndTheIndicatorsFooterItemAreFra
         << "no summary, no cell";
 }
 
+TEST_F(TGridTablePaintersTest, TheRowTheRowsAreaCutsOffIsPaintedThoughNotCountedVisible) {
+    Fill(20);
+    View->GetOptionsView()->SetGroupByBox(false);
+    View->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(this, &TGridTablePaintersTest::LogCell);
+    Paint(150, 240);
+    TcxGridRowsViewInfo* Rows = VI()->GetRowsViewInfo();
+    const Integer Full = Rows->GetVisibleCount();
+    ASSERT_EQ(Rows->GetCount(), Full + 1) << "one row partly in view";
+    TcxGridDataRowViewInfo* Cut = DataRow(Full);
+    ASSERT_GT(Cut->Bounds().Bottom, View->GetSite()->GetClientHeight());
+    EXPECT_FALSE(Cut->GetVisible());
+    Log.clear();
+    View->GetSite()->Invalidate();
+    View->GetSite()->Update();
+    // Two columns of every row fit the width.
+    EXPECT_EQ(Log.size(), static_cast<std::size_t>(2 * (Full + 1)));
+    // Its cell's right grid line and its text, as on the row above.
+    const TRect C = Cut->GetCellViewInfo(0)->Bounds();
+    EXPECT_EQ(Pixel(C.Right - 1, C.Top + 3), Rgb(View->GetOptionsView()->GetGridLineColorEffective()));
+    TRect Visible = C;
+    Visible.Bottom = View->GetSite()->GetClientHeight();
+    EXPECT_TRUE(Contains(Visible, clBlack)) << "its text";
+}
+
 } // namespace
 
 namespace {
