@@ -12,6 +12,7 @@
 #include "ui/grid/cxGridTableFilter.h"
 #include "ui/grid/cxGridTableFooter.h"
 #include "ui/grid/cxGridTableIndicator.h"
+#include "ui/grid/cxGridTableRowFooters.h"
 #include "ui/grid/cxGridTablePainters.h"
 #include "ui/grid/cxGridTableView.h"
 
@@ -251,6 +252,14 @@ TcxCustomGridRecordViewInfo* TcxGridRowsViewInfo::GetRealItemByRecord(TcxCustomG
 
 TcxCustomGridRecordsPainterClass TcxGridRowsViewInfo::GetPainterClass() {
     return TcxGridRowsPainter::ClassRef();
+}
+
+Integer TcxGridRowsViewInfo::GetFooterCellBestFitWidth(TcxGridColumn* AColumn) {
+    Integer Result = 0;
+    for (Integer I = 0; I < GetCount(); ++I)
+        if (auto* Row = dynamic_cast<TcxCustomGridRowViewInfo*>(GetItemRaw(I)); Row && Row->GetIsCalculated())
+            Result = std::max(Result, Row->GetFootersViewInfo()->GetCellBestFitWidth(AColumn));
+    return Result;
 }
 
 void TcxGridRowsPainter::Paint() {

@@ -178,7 +178,9 @@ protected:
         Item->SetItemLink(Column(1));
         Item->SetPosition(spFooter);
         Item->SetKind(skCount);
+        GroupItem = Item;
     }
+    TcxDataSummaryItem* GroupItem = nullptr;
     TcxGridRowFootersViewInfo* FootersOf(TcxCustomGridRowViewInfo* ARow) {
         return ARow->GetFootersViewInfo();
     }
@@ -281,6 +283,25 @@ TEST_F(TGridGroupFootersTest, TheLastRecordClosesEveryGroupAndItsFootersAreHit) 
         ASSERT_NE(Hit, nullptr);
         EXPECT_EQ(Hit->GetHitTestCode(), H.Code);
     }
+}
+
+TEST_F(TGridGroupFootersTest, AColumnsBestFitTakesInItsWidestGroupFooterCell) {
+    View->GetDataController()->FullExpand();
+    View->GetOptionsView()->SetHeader(false);
+    // A long group footer text: the count of records shown with a wide format.
+    GroupItem->SetFormat("a rather long group footer text: 0");
+    Layout(300, 900);
+    Integer Widest = 0;
+    for (Integer N = 0; N < VI()->GetRowsViewInfo()->GetCount(); ++N)
+        Widest = std::max(Widest, FootersOf(Row(N))->GetCellBestFitWidth(Column(1)));
+    ASSERT_EQ(Widest, 0) << "no group footers yet";
+    View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+    Layout(300, 900);
+    for (Integer N = 0; N < VI()->GetRowsViewInfo()->GetCount(); ++N)
+        Widest = std::max(Widest, FootersOf(Row(N))->GetCellBestFitWidth(Column(1)));
+    ASSERT_GT(Widest, 80);
+    EXPECT_EQ(VI()->GetRowsViewInfo()->GetFooterCellBestFitWidth(Column(1)), Widest);
+    EXPECT_GE(Column(1)->CalculateBestFitWidth(), Widest);
 }
 
 } // namespace
