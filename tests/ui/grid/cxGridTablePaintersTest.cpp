@@ -241,7 +241,7 @@ TEST_F(TGridTablePaintersTest, ScrollingMovesThePixelsAndRepaintsOnlyTheUncovere
     EXPECT_FALSE(GetUpdateRect(Site, &Pending, FALSE)) << "the site was updated at once";
 }
 
-TEST_F(TGridTablePaintersTest, TheFooterItsCellsAndTheIndicatorsFooterItemAreFramedUnderTheSeparator) {
+TEST_F(TGridTablePaintersTest, TheFooterItsCellsAndTheIndicatorsHeaderAndFooterItemsAreFramed) {
     View->GetOptionsView()->SetIndicator(true);
     View->GetOptionsView()->SetFooter(true);
     View->GetOptionsView()->SetGridLineColor(clRed);
@@ -257,6 +257,11 @@ TEST_F(TGridTablePaintersTest, TheFooterItsCellsAndTheIndicatorsFooterItemAreFra
             Item = VI()->GetIndicatorViewInfo()->GetItem(I);
     ASSERT_NE(Item, nullptr);
     const TRect I = Item->Bounds();
+    TRect H{};
+    for (Integer N = 0; N < VI()->GetIndicatorViewInfo()->GetCount(); ++N)
+        if (Is<TcxGridIndicatorHeaderItemViewInfo>(VI()->GetIndicatorViewInfo()->GetItem(N)))
+            H = VI()->GetIndicatorViewInfo()->GetItem(N)->Bounds();
+    ASSERT_FALSE(IsRectEmpty(&H)) << "the item beside the header";
     const TRect C = VI()->GetFooterViewInfo()->GetFooterItem(1)->Bounds();
     struct TCase {
         const char* What;
@@ -270,6 +275,8 @@ TEST_F(TGridTablePaintersTest, TheFooterItsCellsAndTheIndicatorsFooterItemAreFra
         {"indicator item separator", I.Left + 3, I.Top, clRed},
         {"indicator item frame, top", I.Left + 3, I.Top + 1, clBtnHighlight},
         {"indicator item frame, right", I.Right - 1, I.Top + 5, clBtnShadow},
+        {"indicator header item, top", H.Left + 3, H.Top, clBtnHighlight},
+        {"indicator header item, bottom", H.Left + 3, H.Bottom - 1, clBtnShadow},
         {"footer cell sunk, top", C.Left + 5, C.Top, clBtnShadow},
         {"footer cell sunk, bottom", C.Left + 5, C.Bottom - 1, clBtnHighlight},
     };
