@@ -315,6 +315,8 @@ Integer cxGridColumnPartsBestFitWidth(TcxGridColumn* AColumn) {
         if (TcxGridColumnHeaderViewInfo* Item = Container->FindItem(AColumn))
             Result = std::max(Result, Item->CalculateBestFitWidth());
     }
+    if (TcxGridRowsViewInfo* Rows = VI->GetRowsViewInfo())
+        Result = std::max(Result, Rows->GetFooterCellBestFitWidth(AColumn));
     return Result;
 }
 

@@ -263,12 +263,22 @@ bool TcxGridTablePainter::CanScrollByCopy(Integer ARecordDelta) {
     return true;
 }
 
+namespace {
+// The view info names the pixels to move; the window scrolls only inside the
+// rectangle it is given, so it gets where they come from and where they go.
+void MovePixels(TcxGridSite* ASite, const TRect& ASource, Integer ADX, Integer ADY) {
+    TRect Target = ASource, Area;
+    OffsetRect(&Target, ADX, ADY);
+    UnionRect(&Area, &ASource, &Target);
+    ScrollWindowEx(ASite->GetHandle(), ADX, ADY, &Area, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+}
+} // namespace
+
 void TcxGridTablePainter::ScrollRecords(Integer ADistance) {
     TcxGridSite* Site = GetGridView()->GetSite();
     TRect ScrollRect, UpdateRect;
     GetTableViewInfo()->CalculateVertScrollRects(ADistance, ScrollRect, UpdateRect);
-    ScrollWindowEx(Site->GetHandle(), 0, ADistance, &ScrollRect, nullptr, nullptr, nullptr,
-                   SW_INVALIDATE | SW_ERASE);
+    MovePixels(Site, ScrollRect, 0, ADistance);
     Site->InvalidateRect(UpdateRect, true);
     // The focus look may depend on the record's place.
     if (TcxCustomGridRecord* Focused = GetTableView()->GetController()->GetFocusedRecord())
@@ -279,8 +289,7 @@ void TcxGridTablePainter::ScrollView(Integer ADX, Integer ADY) {
     TcxGridSite* Site = GetGridView()->GetSite();
     TRect ScrollRect, UpdateRect;
     GetTableViewInfo()->CalculateHorzScrollRects(ADX, ScrollRect, UpdateRect);
-    ScrollWindowEx(Site->GetHandle(), ADX, ADY, &ScrollRect, nullptr, nullptr, nullptr,
-                   SW_INVALIDATE | SW_ERASE);
+    MovePixels(Site, ScrollRect, ADX, ADY);
     Site->InvalidateRect(UpdateRect, true);
     Site->Update();
 }

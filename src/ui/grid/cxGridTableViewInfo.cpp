@@ -12,10 +12,12 @@
 #include "ui/grid/cxGridTableFilter.h"
 #include "ui/grid/cxGridTableFooter.h"
 #include "ui/grid/cxGridTableIndicator.h"
+#include "ui/grid/cxGridTableRowFooters.h"
 #include "ui/grid/cxGridTablePainters.h"
 #include "ui/grid/cxGridTableView.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -252,11 +254,27 @@ TcxCustomGridRecordsPainterClass TcxGridRowsViewInfo::GetPainterClass() {
     return TcxGridRowsPainter::ClassRef();
 }
 
+Integer TcxGridRowsViewInfo::GetFooterCellBestFitWidth(TcxGridColumn* AColumn) {
+    Integer Result = 0;
+    for (Integer I = 0; I < GetCount(); ++I)
+        if (auto* Row = dynamic_cast<TcxCustomGridRowViewInfo*>(GetItemRaw(I)); Row && Row->GetIsCalculated())
+            Result = std::max(Result, Row->GetFootersViewInfo()->GetCellBestFitWidth(AColumn));
+    return Result;
+}
+
 void TcxGridRowsPainter::Paint() {
     auto* Rows = static_cast<TcxGridRowsViewInfo*>(GetViewInfo());
     if (TcxGridNewItemRowViewInfo* Row = Rows->GetNewItemRowViewInfo(); Row && Row->GetIsCalculated())
         Row->Paint(GetCanvas());
     TcxCustomGridRecordsPainter::Paint();
+    // The row the rows area cuts off is drawn too, though it does not count
+    // as visible (which would keep it from being scrolled fully into view).
+    for (Integer I = Rows->GetVisibleCount(); I < Rows->GetCount(); ++I) {
+        TcxCustomGridRecordViewInfo* Item = Rows->GetItemRaw(I);
+        if (!Item || !Item->GetGridRecord() || !Item->GetIsCalculated() || Item->GetVisible()) continue;
+        if (TcxCustomGridCellPainterClass Class = Item->GetPainterClass())
+            std::unique_ptr<TcxCustomGridCellPainter>(Class->CreatePainter(GetCanvas(), Item))->MainPaint();
+    }
 }
 
 // --- table view info -------------------------------------------------------------------

@@ -88,6 +88,8 @@ public:
     TcxCustomGridRowViewInfo* GetRow(Integer AIndex) {
         return static_cast<TcxCustomGridRowViewInfo*>(GetItem(AIndex));
     }
+    // The widest best fit of the column's cells in the rows' group footers.
+    Integer GetFooterCellBestFitWidth(TcxGridColumn* AColumn);
 
 private:
     void CreateNewItemRow();

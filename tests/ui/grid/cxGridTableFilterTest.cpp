@@ -142,4 +142,35 @@ TEST_F(TGridTableFilterTest, APressedButtonHoldsTheMouseUntilReleased) {
     EXPECT_TRUE(Filter()->GetActive());
 }
 
+TEST_F(TGridTableFilterTest, ButtonsAreHitByKindAndThePressedCustomizeCaptionSinks) {
+    SetFilter();
+    View->GetFiltering()->SetVisible(fvAlways);
+    Layout();
+    struct TCase {
+        Integer Button;
+        Integer Code;
+    } Cases[] = {{0, htFilterCloseButton}, {1, htFilterActivateButton}, {2, htFilterCustomizeButton}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Button);
+        const TRect B = Button(C.Button)->Bounds();
+        TcxCustomGridHitTest* H = VI()->GetHitTest(TPoint{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2});
+        ASSERT_NE(H, nullptr);
+        EXPECT_EQ(H->GetHitTestCode(), C.Code);
+    }
+    const TRect Bar = this->Bar()->Bounds();
+    TcxCustomGridHitTest* H = VI()->GetHitTest(TPoint{Bar.Left + 1, Bar.Top + 1});
+    ASSERT_NE(H, nullptr);
+    EXPECT_EQ(H->GetHitTestCode(), htFilter) << "the bar between its buttons";
+
+    TcxCustomGridFilterButtonViewInfo* Customize = Button(2);
+    TRect Normal, Pressed;
+    Customize->GetTextAreaBounds(Normal);
+    Customize->SetState(gcsPressed);
+    ASSERT_EQ(Painter()->GetButtonSymbolState(Customize->GetButtonState()), cxbsPressed);
+    Customize->GetTextAreaBounds(Pressed);
+    Customize->SetState(gcsNone);
+    EXPECT_EQ(Pressed.Left, Normal.Left + 1);
+    EXPECT_EQ(Pressed.Top, Normal.Top + 1);
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 // rows carry which group footers.
 #include "TablePartsTestSupport.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class TGridTableFooterTest : public TTablePartsTest {
@@ -79,6 +82,87 @@ TEST_F(TGridTableFooterTest, AHiddenHeaderStillGivesTheFooterItsRangeAndWidths) 
               Footer()->Bounds().Right - Painter()->GetFooterBorderSize() - Painter()->GetFooterCellOffset());
 }
 
+TEST_F(TGridTableFooterTest, HorizontalScrollingCalculatesCellsComingIntoViewAndDropsThoseLeaving) {
+    for (Integer I = 0; I < 3; ++I)
+        AddFooterSum(I);
+    Layout(150, 240);
+    ASSERT_FALSE(Header()->GetItem(2)->GetVisible());
+    EXPECT_FALSE(Footer()->GetFooterItem(2)->GetCalculated()) << "out of view at first";
+    VI()->OffsetView(-100, 0);
+    const Integer B = Painter()->GetFooterBorderSize(), O = Painter()->GetFooterCellOffset();
+    struct TCase {
+        Integer Column;
+        bool Calculated;
+    } Cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Column);
+        TcxGridFooterCellViewInfo* Cell = Footer()->GetFooterItem(C.Column);
+        EXPECT_EQ(Cell->GetCalculated(), C.Calculated);
+        if (!C.Calculated) continue;
+        // Under its header, wherever that has moved.
+        TcxGridColumnHeaderViewInfo* H = Header()->GetItem(C.Column);
+        EXPECT_EQ(Cell->Bounds().Left, H->GetRealBounds().Left + O);
+        EXPECT_EQ(Cell->Bounds().Right, H->GetRealBounds().Left + H->GetWidth() - (C.Column == 2 ? B : 0) - O);
+    }
+}
+
+class TGridFooterCellEventsTest : public TGridTableFooterTest {
+public:
+    void ColumnDraws(TcxGridTableView*, TcxCanvas*, TcxGridColumnHeaderViewInfo*, bool& ADone) {
+        Log.push_back("column");
+        ADone = ColumnDone;
+    }
+    void ViewDraws(TcxGridTableView*, TcxCanvas*, TcxGridColumnHeaderViewInfo*, bool&) { Log.push_back("view"); }
+    void HeaderClicked(TcxGridTableView*, TcxGridColumn*) { Log.push_back("header click"); }
+    std::vector<std::string> Log;
+    bool ColumnDone = false;
+};
+
+TEST_F(TGridFooterCellEventsTest, CellsDrawColumnFirstAlignAndHitButNeverClickAHeader) {
+    AddFooterSum(1);
+    Column(1)->SetFooterAlignmentHorz(taRightJustify);
+    Column(1)->SetHeaderAlignmentVert(vaBottom);
+    Column(1)->OnCustomDrawFooterCell =
+        TcxGridColumnCustomDrawHeaderEvent(this, &TGridFooterCellEventsTest::ColumnDraws);
+    View->OnCustomDrawFooterCell = TcxGridColumnCustomDrawHeaderEvent(this, &TGridFooterCellEventsTest::ViewDraws);
+    View->OnColumnHeaderClick = TcxGridColumnEvent(this, &TGridFooterCellEventsTest::HeaderClicked);
+    struct TCase {
+        bool ColumnDone;
+        std::vector<std::string> Drawn;
+    } Cases[] = {{false, {"column", "view"}}, {true, {"column"}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.ColumnDone);
+        ColumnDone = C.ColumnDone;
+        Paint();
+        Log.clear();
+        View->GetSite()->Invalidate();
+        View->GetSite()->Update();
+        EXPECT_EQ(Log, C.Drawn);
+    }
+    TcxGridFooterCellViewInfo* Cell = Footer()->GetFooterItem(1);
+    EXPECT_EQ(Cell->GetAlignmentHorz(), taRightJustify);
+    EXPECT_EQ(Cell->GetAlignmentVert(), vaBottom) << "the header's vertical alignment";
+    const TRect B = Cell->Bounds();
+    const TPoint Middle{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2};
+    struct THit {
+        const char* What;
+        TPoint P;
+        Integer Code;
+    } Hits[] = {{"cell", Middle, htFooterCell},
+                {"its border", TPoint{Footer()->Bounds().Left, Middle.Y}, htFooter}};
+    for (const THit& H : Hits) {
+        SCOPED_TRACE(H.What);
+        TcxCustomGridHitTest* Hit = VI()->GetHitTest(H.P);
+        ASSERT_NE(Hit, nullptr);
+        EXPECT_EQ(Hit->GetHitTestCode(), H.Code);
+    }
+    Log.clear();
+    Click(View->GetSite(), Middle.X, Middle.Y);
+    Pump();
+    EXPECT_EQ(Log, std::vector<std::string>{}) << "no header click, nothing pressed";
+    EXPECT_FALSE(Cell->GetIsPressed());
+}
+
 // Two grouping levels: by kind, then by the count's parity (via column 2
 // and column 0 here): rows of level 2 under two group rows.
 class TGridGroupFootersTest : public TGridTableFooterTest {
@@ -94,7 +178,9 @@ protected:
         Item->SetItemLink(Column(1));
         Item->SetPosition(spFooter);
         Item->SetKind(skCount);
+        GroupItem = Item;
     }
+    TcxDataSummaryItem* GroupItem = nullptr;
     TcxGridRowFootersViewInfo* FootersOf(TcxCustomGridRowViewInfo* ARow) {
         return ARow->GetFootersViewInfo();
     }
@@ -160,6 +246,62 @@ TEST_F(TGridGroupFootersTest, InvisibleAddsNoFooterAndNoHeight) {
     View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
     Layout(300, 600);
     EXPECT_GT(Row(2)->Bounds().Height(), Plain);
+}
+
+TEST_F(TGridGroupFootersTest, TheLastRecordClosesEveryGroupAndItsFootersAreHit) {
+    View->GetDataController()->FullExpand();
+    View->GetOptionsView()->SetGroupFooters(gfAlwaysVisible);
+    Layout(300, 900);
+    const Integer Count = VI()->GetRowsViewInfo()->GetCount();
+    TcxCustomGridRowViewInfo* Last = Row(Count - 1);
+    ASSERT_EQ(Last->GetLevel(), 2);
+    TcxGridRowFootersViewInfo* F = FootersOf(Last);
+    ASSERT_EQ(F->GetCount(), 2) << "footers 1 and 2 close the inner and the outer group";
+    struct TCase {
+        Integer Footer, K, Level;
+    } Cases[] = {{0, 1, 1}, {1, 2, 0}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Footer);
+        TcxGridRowFooterViewInfo* Footer = F->GetItem(C.Footer);
+        EXPECT_EQ(Footer->GetIndex(), C.K);
+        EXPECT_EQ(Footer->GetGroupLevel(), C.Level);
+        EXPECT_EQ(Footer->Bounds().Left, Last->Bounds().Left + (2 - C.K) * VI()->GetLevelIndent());
+    }
+    // The outer group "odd" counts its three records under the count column.
+    TcxGridFooterCellViewInfo* Cell = F->GetItem(1)->GetFooterItem(1);
+    EXPECT_EQ(Cell->GetTextField(), "3");
+    const TRect B = Cell->Bounds();
+    struct THit {
+        const char* What;
+        TPoint P;
+        Integer Code;
+    } Hits[] = {{"cell", TPoint{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2}, htGroupFooterCell},
+                {"footer", TPoint{F->GetItem(1)->Bounds().Left, (B.Top + B.Bottom) / 2}, htGroupFooter}};
+    for (const THit& H : Hits) {
+        SCOPED_TRACE(H.What);
+        TcxCustomGridHitTest* Hit = VI()->GetHitTest(H.P);
+        ASSERT_NE(Hit, nullptr);
+        EXPECT_EQ(Hit->GetHitTestCode(), H.Code);
+    }
+}
+
+TEST_F(TGridGroupFootersTest, AColumnsBestFitTakesInItsWidestGroupFooterCell) {
+    View->GetDataController()->FullExpand();
+    View->GetOptionsView()->SetHeader(false);
+    // A long group footer text: the count of records shown with a wide format.
+    GroupItem->SetFormat("a rather long group footer text: 0");
+    Layout(300, 900);
+    Integer Widest = 0;
+    for (Integer N = 0; N < VI()->GetRowsViewInfo()->GetCount(); ++N)
+        Widest = std::max(Widest, FootersOf(Row(N))->GetCellBestFitWidth(Column(1)));
+    ASSERT_EQ(Widest, 0) << "no group footers yet";
+    View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+    Layout(300, 900);
+    for (Integer N = 0; N < VI()->GetRowsViewInfo()->GetCount(); ++N)
+        Widest = std::max(Widest, FootersOf(Row(N))->GetCellBestFitWidth(Column(1)));
+    ASSERT_GT(Widest, 80);
+    EXPECT_EQ(VI()->GetRowsViewInfo()->GetFooterCellBestFitWidth(Column(1)), Widest);
+    EXPECT_GE(Column(1)->CalculateBestFitWidth(), Widest);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The indicator: its width and items, the glyph each row shows, the row
 // sizing band, and the glyphs on screen.
+#include "PainterTestSupport.h"
 #include "TablePartsTestSupport.h"
 
 namespace {
@@ -163,6 +164,85 @@ TEST_F(TGridTableIndicatorTest, GlyphsOnTheirRows) {
     EXPECT_TRUE(Glyph(RowItem(0)->Bounds())) << "multi-arrow";
     EXPECT_TRUE(Glyph(RowItem(2)->Bounds())) << "multi-dot";
     EXPECT_FALSE(Glyph(RowItem(1)->Bounds()));
+}
+
+TEST_F(TGridTableIndicatorTest, ARecordBeingEditedOrInsertedShowsTheEditOrInsertGlyph) {
+    TcxGridDataController* D = View->GetDataController();
+    D->ChangeFocusedRowIndex(1);
+    D->Edit();
+    Layout();
+    ASSERT_TRUE(D->GetEditState() & dceEdit);
+    EXPECT_EQ(RowItem(1)->GetIndicatorKind(), ikEdit) << "edited";
+    EXPECT_EQ(RowItem(0)->GetIndicatorKind(), ikNone);
+    D->Cancel();
+    D->Insert();
+    Layout();
+    ASSERT_TRUE(D->GetEditState() & dceInsert);
+    const Integer Focused = D->GetFocusedRowIndex();
+    ASSERT_GE(Focused, 0);
+    ASSERT_FALSE(Row(Focused)->GetGridRecord()->GetIsNewItemRecord());
+    EXPECT_EQ(RowItem(Focused)->GetIndicatorKind(), ikInsert) << "inserted, not the new-item row";
+    D->Cancel();
+}
+
+TEST_F(TGridTableIndicatorTest, ADoubleClickOnAGroupRowsSizingEdgeRestoresItsAutomaticHeight) {
+    Column(2)->SetGroupIndex(0);
+    View->GetOptionsCustomize()->SetGroupRowSizing(true);
+    View->GetOptionsView()->SetGroupRowHeight(40);
+    Paint();
+    ASSERT_TRUE(Is<TcxGridGroupRowViewInfo>(Row(0)));
+    const Integer Before = Row(0)->Bounds().Height();
+    TcxCustomGridHitTest* H = VI()->GetHitTest(TPoint{5, Row(0)->Bounds().Bottom});
+    ASSERT_NE(H, nullptr);
+    ASSERT_EQ(H->GetHitTestCode(), htRowSizingEdge);
+    H->ViewInfo->MouseDown(H, mbLeft, TShiftState{ssLeft, ssDouble});
+    EXPECT_EQ(View->GetOptionsView()->GetGroupRowHeight(), 0);
+    Layout();
+    EXPECT_LT(Row(0)->Bounds().Height(), Before);
+}
+
+TEST_F(TGridTableIndicatorTest, EachRowsGlyphIsThePaintersGlyphOfItsKind) {
+    View->GetOptionsView()->SetNewItemRow(true);
+    TcxGridDataController* D = View->GetDataController();
+    // Every pixel of the item as the look-and-feel painter draws the kind alone.
+    auto Matches = [&](TcxGridIndicatorRowItemViewInfo* AItem, TcxIndicatorKind AKind) {
+        const TRect B = AItem->Bounds();
+        TPaintSurface Surface(B.Width(), B.Height());
+        Painter()->DrawIndicatorItem(&Surface.Canvas, TRect{0, 0, B.Width(), B.Height()}, AKind,
+                                     AItem->Params().Color, TcxDrawBackgroundEvent());
+        for (Integer Y = 0; Y < B.Height(); ++Y)
+            for (Integer X = 0; X < B.Width(); ++X)
+                if (Pixel(B.Left + X, B.Top + Y) != Surface.Pixel(X, Y)) return false;
+        return true;
+    };
+    struct TCase {
+        const char* What;
+        bool MultiSelect, Editing;
+        Integer Row; // -1: the new-item row
+        TcxIndicatorKind Kind;
+    } Cases[] = {
+        {"insert", false, false, -1, ikInsert},   {"arrow", false, false, 0, ikArrow},
+        {"none", false, false, 1, ikNone},        {"multi-arrow", true, false, 0, ikMultiArrow},
+        {"multi-dot", true, false, 2, ikMultiDot}, {"edit", false, true, 0, ikEdit},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        View->GetOptionsSelection()->SetMultiSelect(C.MultiSelect);
+        D->ChangeFocusedRowIndex(0);
+        if (C.MultiSelect) {
+            D->ChangeRowSelection(0, true);
+            D->ChangeRowSelection(2, true);
+        }
+        if (C.Editing) D->Edit();
+        Paint();
+        TcxGridIndicatorRowItemViewInfo* Item =
+            C.Row == -1 ? VI()->GetRowsViewInfo()->GetNewItemRowViewInfo()->GetIndicatorItem() : RowItem(C.Row);
+        ASSERT_EQ(Item->GetIndicatorKind(), C.Kind);
+        EXPECT_TRUE(Matches(Item, C.Kind));
+        for (TcxIndicatorKind Other : {ikNone, ikArrow, ikEdit, ikInsert, ikMultiDot, ikMultiArrow})
+            if (Other != C.Kind) EXPECT_FALSE(Matches(Item, Other)) << "not the glyph of kind " << Other;
+        if (C.Editing) D->Cancel();
+    }
 }
 
 } // namespace

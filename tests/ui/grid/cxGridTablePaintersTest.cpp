@@ -4,6 +4,7 @@
 // a scroll may move pixels.
 #include "TablePartsTestSupport.h"
 
+#include "platform/win/Windows.h"
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
 
 #include <string>
@@ -189,6 +190,125 @@ TEST_F(TGridTablePaintersTest, AHeaderBitmapMakesOnlyHorizontalScrollsRepaint) {
         EXPECT_EQ(TablePainter()->CanScrollByCopy(1), C.Vertical);
         EXPECT_EQ(TablePainter()->CanScrollByCopy(0), C.Horizontal);
     }
+}
+
+TEST_F(TGridTablePaintersTest, ScrollingMovesThePixelsAndRepaintsOnlyTheUncoveredStrip) {
+    Fill(20);
+    // The headless font draws every letter alike: lengths tell rows apart.
+    View->GetDataController()->SetValue(1, 0, Variant(AnsiString("a longer name")));
+    View->GetOptionsView()->SetGroupByBox(false);
+    Paint(150, 240);
+    HWND Site = View->GetSite()->GetHandle();
+    const Integer ClientWidth = View->GetSite()->GetClientWidth();
+    auto Snapshot = [&](const TRect& R) {
+        std::vector<COLORREF> Result;
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+            for (Integer X = R.Left; X < R.Right; ++X)
+                Result.push_back(Pixel(X, Y));
+        return Result;
+    };
+    // Rows 1 and 2 with their grid lines, where rows 0 and 1 stand.
+    const TRect Row0 = DataRow(0)->Bounds();
+    const Integer H = DataRow(1)->Bounds().Top - Row0.Top;
+    TRect Twice = Row0;
+    Twice.Right = std::min(Twice.Right, ClientWidth);
+    Twice.Bottom = Row0.Top + 2 * H;
+    TRect Below = Twice;
+    OffsetRect(&Below, 0, H);
+    const std::vector<COLORREF> Moving = Snapshot(Below), Staying = Snapshot(Twice);
+    ASSERT_NE(Moving, Staying) << "the rows' pixels tell them apart";
+    TRect Pending{};
+    ASSERT_FALSE(GetUpdateRect(Site, &Pending, FALSE));
+    View->ScrollRecords(1, 0, 0);
+    EXPECT_EQ(DataRow(0)->GetGridRecord()->GetDisplayText(0), "a longer name");
+    EXPECT_EQ(Snapshot(Twice), Moving) << "moved, not yet repainted";
+    ASSERT_TRUE(GetUpdateRect(Site, &Pending, FALSE));
+    EXPECT_GT(Pending.Top, Twice.Bottom) << "only the strip the last rows uncover waits";
+    View->GetSite()->Update();
+    EXPECT_EQ(Snapshot(Twice), Moving) << "repainting leaves the moved rows as they were";
+
+    // Sideways: the first row from 40 px in moves to the left edge.
+    TRect Strip = DataRow(0)->Bounds();
+    Strip.Left = 40;
+    Strip.Right = ClientWidth;
+    const std::vector<COLORREF> Sideways = Snapshot(Strip);
+    const Integer Column1Left = DataRow(0)->GetCellViewInfo(1)->Bounds().Left;
+    View->ScrollRecords(0, -40, 0);
+    TRect Shifted = Strip;
+    OffsetRect(&Shifted, -40, 0);
+    EXPECT_EQ(Snapshot(Shifted), Sideways) << "moved left";
+    EXPECT_EQ(DataRow(0)->GetCellViewInfo(1)->Bounds().Left, Column1Left - 40);
+    EXPECT_FALSE(GetUpdateRect(Site, &Pending, FALSE)) << "the site was updated at once";
+}
+
+TEST_F(TGridTablePaintersTest, TheFooterItsCellsAndTheIndicatorsHeaderAndFooterItemsAreFramed) {
+    View->GetOptionsView()->SetIndicator(true);
+    View->GetOptionsView()->SetFooter(true);
+    View->GetOptionsView()->SetGridLineColor(clRed);
+    auto* Sum = static_cast<TcxGridTableSummaryItem*>(
+        View->GetDataController()->GetSummary()->GetFooterSummaryItems()->Add());
+    Sum->SetColumn(Column(1));
+    Sum->SetKind(skSum);
+    Paint();
+    const TRect F = VI()->GetFooterViewInfo()->Bounds();
+    TcxCustomGridIndicatorItemViewInfo* Item = nullptr;
+    for (Integer I = 0; I < VI()->GetIndicatorViewInfo()->GetCount(); ++I)
+        if (Is<TcxGridIndicatorFooterItemViewInfo>(VI()->GetIndicatorViewInfo()->GetItem(I)))
+            Item = VI()->GetIndicatorViewInfo()->GetItem(I);
+    ASSERT_NE(Item, nullptr);
+    const TRect I = Item->Bounds();
+    TRect H{};
+    for (Integer N = 0; N < VI()->GetIndicatorViewInfo()->GetCount(); ++N)
+        if (Is<TcxGridIndicatorHeaderItemViewInfo>(VI()->GetIndicatorViewInfo()->GetItem(N)))
+            H = VI()->GetIndicatorViewInfo()->GetItem(N)->Bounds();
+    ASSERT_FALSE(IsRectEmpty(&H)) << "the item beside the header";
+    const TRect C = VI()->GetFooterViewInfo()->GetFooterItem(1)->Bounds();
+    struct TCase {
+        const char* What;
+        Integer X, Y;
+        TColor Colour;
+    } Cases[] = {
+        {"footer separator", F.Left + 20, F.Top, clRed},
+        {"footer frame, top", F.Left + 20, F.Top + 1, clBtnHighlight},
+        {"footer frame, left", F.Left, F.Top + 5, clBtnHighlight},
+        {"footer frame, bottom", F.Left + 20, F.Bottom - 1, clBtnShadow},
+        {"indicator item separator", I.Left + 3, I.Top, clRed},
+        {"indicator item frame, top", I.Left + 3, I.Top + 1, clBtnHighlight},
+        {"indicator item frame, right", I.Right - 1, I.Top + 5, clBtnShadow},
+        {"indicator header item, top", H.Left + 3, H.Top, clBtnHighlight},
+        {"indicator header item, bottom", H.Left + 3, H.Bottom - 1, clBtnShadow},
+        {"footer cell sunk, top", C.Left + 5, C.Top, clBtnShadow},
+        {"footer cell sunk, bottom", C.Left + 5, C.Bottom - 1, clBtnHighlight},
+    };
+    for (const TCase& T : Cases)
+        EXPECT_EQ(Pixel(T.X, T.Y), Rgb(T.Colour)) << T.What;
+    EXPECT_TRUE(Contains(C, clBtnText)) << "the sum is written";
+    EXPECT_FALSE(Contains(VI()->GetFooterViewInfo()->GetFooterItem(0)->Bounds(), clBtnText))
+        << "no summary, no cell";
+}
+
+TEST_F(TGridTablePaintersTest, TheRowTheRowsAreaCutsOffIsPaintedThoughNotCountedVisible) {
+    Fill(20);
+    View->GetOptionsView()->SetGroupByBox(false);
+    View->OnCustomDrawCell = TcxGridTableDataCellCustomDrawEvent(this, &TGridTablePaintersTest::LogCell);
+    Paint(150, 240);
+    TcxGridRowsViewInfo* Rows = VI()->GetRowsViewInfo();
+    const Integer Full = Rows->GetVisibleCount();
+    ASSERT_EQ(Rows->GetCount(), Full + 1) << "one row partly in view";
+    TcxGridDataRowViewInfo* Cut = DataRow(Full);
+    ASSERT_GT(Cut->Bounds().Bottom, View->GetSite()->GetClientHeight());
+    EXPECT_FALSE(Cut->GetVisible());
+    Log.clear();
+    View->GetSite()->Invalidate();
+    View->GetSite()->Update();
+    // Two columns of every row fit the width.
+    EXPECT_EQ(Log.size(), static_cast<std::size_t>(2 * (Full + 1)));
+    // Its cell's right grid line and its text, as on the row above.
+    const TRect C = Cut->GetCellViewInfo(0)->Bounds();
+    EXPECT_EQ(Pixel(C.Right - 1, C.Top + 3), Rgb(View->GetOptionsView()->GetGridLineColorEffective()));
+    TRect Visible = C;
+    Visible.Bottom = View->GetSite()->GetClientHeight();
+    EXPECT_TRUE(Contains(Visible, clBlack)) << "its text";
 }
 
 } // namespace
