@@ -143,6 +143,27 @@ TEST_F(FontCombo, RecentFonts) {
     EXPECT_EQ(Recent(C), Recent(D));
 }
 
+TEST_F(FontCombo, ARecentFontNoLongerInstalledIsDropped) {
+    const AnsiString Installed = NewCombo()->GetItems()->Get(2);
+    {
+        TRegistry Reg;
+        Reg.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(Reg.OpenKey(frDefaultMRURegKey, true));
+        Reg.WriteString("Font0", "Keldro Missing Face");
+        Reg.WriteInteger("FontType0", 4);
+        Reg.WriteString("Font1", Installed);
+        Reg.WriteInteger("FontType1", 4);
+    }
+    TfrFontComboBox* C = NewCombo(60);
+    EXPECT_EQ(std::vector<AnsiString>{Installed}, Recent(C));
+    EXPECT_EQ(4u, reinterpret_cast<std::uintptr_t>(C->GetItems()->GetObject(0))) << "its stored type";
+    EXPECT_EQ((std::vector<AnsiString>{"", Installed, "", "", ""}), Stored());
+    TRegistry Reg;
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(Reg.OpenKeyReadOnly(frDefaultMRURegKey));
+    EXPECT_EQ(0, Reg.ReadInteger("FontType0"));
+}
+
 TEST_F(FontCombo, WithoutRecentFontsTheRegistryStaysUntouched) {
     auto* C = new TfrFontComboBox(Form);
     C->SetShowMRU(false);
