@@ -294,6 +294,27 @@ TEST_F(Docks, PositionsSurviveARestart) {
     EXPECT_EQ(1, Top->GetHeight()) << "the top dock emptied";
 }
 
+TEST_F(Docks, TwoRowsOfADockSurviveARestart) {
+    TfrToolBar* A = NewBar("A", Top);
+    TfrToolBar* B = NewBar("B", Top);
+    ASSERT_EQ(26, B->GetTop());
+    SaveToolBarPosition(A);
+    SaveToolBarPosition(B);
+    delete A;
+    delete B;
+    Top->AdjustBounds();
+    // A new run builds them in the other order; each takes its stored row.
+    TfrToolBar* B2 = NewBar("B", Top);
+    TfrToolBar* A2 = NewBar("A", Top);
+    RestoreToolBarPosition(A2);
+    RestoreToolBarPosition(B2);
+    EXPECT_EQ(0, A2->GetTop());
+    EXPECT_EQ(26, B2->GetTop());
+    EXPECT_EQ(53, Top->GetHeight()) << "both rows inside the dock";
+    EXPECT_TRUE(A2->GetVisible());
+    EXPECT_TRUE(B2->GetVisible());
+}
+
 TEST_F(Docks, DockNameThatIsNoDockIsIgnored) {
     TfrToolBar* A = NewBar("A", Top);
     {
