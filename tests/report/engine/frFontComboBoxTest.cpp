@@ -2,6 +2,7 @@
 // registry, the list and preview opening above near the screen's bottom,
 // the registry left alone without recent fonts, and the combo edit.
 #include "report/engine/frFontComboBox.h"
+#include "report/engine/frComboBox.h"
 
 #include "../../platform/vcl/VclInputSupport.h"
 #include "report/engine/frComboEdit.h"
@@ -205,6 +206,42 @@ TEST_F(FontCombo, OpensUpwardsNearTheScreenBottom) {
         EXPECT_FALSE(P->GetVisible());
         C->Free();
     }
+}
+
+TEST_F(FontCombo, FlatComboRaisesItsFrameOnlyWhenHighlighted) {
+    auto* C = new TfrComboBox(Form);
+    C->SetParent(Form);
+    C->SetBounds(20, 200, 120, 21);
+    C->GetItems()->Add("one");
+    TestPumpMessages();
+    const int W = C->GetWidth(), H = C->GetHeight();
+    auto Pixel = [&](int X, int Y) {
+        C->Repaint();
+        TestPumpMessages();
+        return TestWindowPixel(C->GetHandle(), X, Y) & 0xFFFFFF;
+    };
+    const COLORREF Face = ColorToRGB(clBtnFace) & 0xFFFFFF, Shadow = ColorToRGB(clBtnShadow) & 0xFFFFFF,
+                   Window = ColorToRGB(clWindow) & 0xFFFFFF;
+    // The arrow's first line: from (x, y) to (x + 5, y).
+    const int AX = 11 / 2 + W - 11 - 4, AY = (H - 4) / 2 + 1;
+    EXPECT_EQ(Face, Pixel(0, 0)) << "flat: a face-coloured outer frame";
+    EXPECT_EQ(Window, Pixel(W - 11 - 2, H / 2)) << "flat button: a window-coloured frame";
+    EXPECT_EQ(0u, Pixel(AX + 2, AY)) << "the arrow";
+    EXPECT_EQ(0u, Pixel(AX + 2, AY + 2)) << "the arrow's tip";
+    C->GetEdit()->SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(Shadow, Pixel(0, 0)) << "highlighted: a sunken outer edge";
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(200, 200, 60, 21);
+    Other->SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(Face, Pixel(0, 0)) << "flat again once the focus has gone";
+    C->SetEnabled(false);
+    EXPECT_EQ(Face, Pixel(0, 0)) << "disabled: filled with the face colour";
+    EXPECT_EQ(Face, Pixel(1, H / 2));
+    EXPECT_EQ(Window, Pixel(2, H / 2)) << "and a window-coloured frame 2 pixels inside";
+    C->Free();
 }
 
 TEST_F(FontCombo, ComboEditButtonAndDialogKeys) {

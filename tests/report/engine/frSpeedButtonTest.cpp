@@ -207,6 +207,29 @@ TEST_F(SpeedButton, AcceleratorClicksOnlyAnEnabledButton) {
     }
 }
 
+TEST_F(SpeedButton, DoubleClickReachesOnlyADownButton) {
+    struct Case {
+        Integer GroupIndex;
+        bool Down;
+        int DblClicks;
+    } Cases[] = {{1, true, 1}, {1, false, 0}, {0, false, 0}};
+    for (const Case& C : Cases) {
+        TfrSpeedButton* B = NewButton(10, 10);
+        B->SetGroupIndex(C.GroupIndex);
+        B->SetDown(C.Down);
+        int DblClicks = 0;
+        struct TCounter {
+            int* N;
+            void Hit(TObject*) { ++*N; }
+        } Counter{&DblClicks};
+        B->OnDblClick = TNotifyEvent(&Counter, &TCounter::Hit);
+        B->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        B->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(C.DblClicks, DblClicks) << C.GroupIndex << C.Down;
+        delete B;
+    }
+}
+
 TEST_F(SpeedButton, DrawGlyphGivesTheUpOrDisabledLook) {
     TfrSpeedButton* B = NewButton(10, 10);
     B->SetGlyph(MakeGlyph(16, 16).get());
