@@ -11,6 +11,7 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
@@ -242,6 +243,24 @@ TEST_F(FontCombo, FlatComboRaisesItsFrameOnlyWhenHighlighted) {
     EXPECT_EQ(Face, Pixel(1, H / 2));
     EXPECT_EQ(Window, Pixel(2, H / 2)) << "and a window-coloured frame 2 pixels inside";
     C->Free();
+}
+
+TEST_F(FontCombo, OpenListHasARaisedEdge) {
+    TfrFontComboBox* C = NewCombo();
+    C->SetDroppedDown(true);
+    TestPumpMessages();
+    const HWND List = C->GetListHandle();
+    ASSERT_NE(nullptr, List);
+    RECT R{};
+    GetWindowRect(List, &R);
+    const HDC DC = GetWindowDC(List);
+    ASSERT_NE(nullptr, DC);
+    const COLORREF Light = GetPixel(DC, 1, 1) & 0xFFFFFF,
+                   Dark = GetPixel(DC, R.right - R.left - 2, 1) & 0xFFFFFF;
+    ReleaseDC(List, DC);
+    EXPECT_EQ(ColorToRGB(clBtnHighlight) & 0xFFFFFF, Light) << "lit above and left";
+    EXPECT_EQ(ColorToRGB(clBtnShadow) & 0xFFFFFF, Dark) << "shaded right";
+    C->SetDroppedDown(false);
 }
 
 TEST_F(FontCombo, ComboEditButtonAndDialogKeys) {
