@@ -263,6 +263,31 @@ TEST_F(FontCombo, OpenListHasARaisedEdge) {
     C->SetDroppedDown(false);
 }
 
+TEST_F(FontCombo, RecentBlockIsRuledOffInTheList) {
+    TfrFontComboBox* C = NewCombo();
+    Choose(C, C->GetItems()->Get(3));
+    Choose(C, C->GetItems()->Get(5));
+    ASSERT_EQ(1, C->GetRecentCount());
+    C->SetDroppedDown(true);
+    TestPumpMessages();
+    const HWND List = C->GetListHandle();
+    const int IH = C->GetItemHeight(), X = C->GetWidth() / 2;
+    const COLORREF Shadow = ColorToRGB(clBtnShadow) & 0xFFFFFF;
+    // Items 0 and 1 are the recent block; the line lies 2 pixels above
+    // item 1's bottom, and again along item 2's top.
+    EXPECT_EQ(Shadow, TestWindowPixel(List, X, 2 * IH - 2) & 0xFFFFFF);
+    EXPECT_EQ(Shadow, TestWindowPixel(List, X, 2 * IH) & 0xFFFFFF);
+    EXPECT_NE(Shadow, TestWindowPixel(List, X, IH - 2) & 0xFFFFFF) << "none inside the block";
+    // An outline face shows the mark at the item's left, a 15-pixel box.
+    bool Mark = false;
+    if ((reinterpret_cast<std::uintptr_t>(C->GetItems()->GetObject(0)) & 4) != 0)
+        for (int Y = 0; Y < IH && !Mark; ++Y)
+            for (int MX = 1; MX < 16 && !Mark; ++MX)
+                Mark = (TestWindowPixel(List, MX, Y) & 0xFFFFFF) == 0;
+    EXPECT_EQ((reinterpret_cast<std::uintptr_t>(C->GetItems()->GetObject(0)) & 4) != 0, Mark);
+    C->SetDroppedDown(false);
+}
+
 TEST_F(FontCombo, ComboEditButtonAndDialogKeys) {
     struct TRecordingForm : TForm {
         using TForm::TForm;
