@@ -111,6 +111,17 @@ LRESULT TfrCustomComboBox::ListMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         return 0;
     }
+    case WM_NCPAINT: {
+        const LRESULT Result = CallWindowProcA(FListProc, FListHandle, Msg, WParam, LParam);
+        RECT R{};
+        GetWindowRect(FListHandle, &R);
+        RECT Edge{0, 0, R.right - R.left, R.bottom - R.top};
+        if (const HDC DC = GetWindowDC(FListHandle)) {
+            DrawEdge(DC, &Edge, EDGE_RAISED, BF_RECT);
+            ReleaseDC(FListHandle, DC);
+        }
+        return Result;
+    }
     case LB_SETTOPINDEX:
         if (GetItemIndex() <= GetDropDownCount()) return 0;
         break;

@@ -370,7 +370,9 @@ void TfrSyntaxMemo::SplitLine() {
     DeleteSelection();
     const AnsiString S = Line(FCaret.y - 1);
     const std::size_t At = std::min(S.size(), static_cast<std::size_t>(FCaret.x - 1));
-    const AnsiString Head = S.substr(0, At), Tail = S.substr(At, MaxLineLength);
+    // The whole rest of the line moves down: a pasted or assigned line may
+    // run past the caret limit, and none of it may be lost.
+    const AnsiString Head = S.substr(0, At), Tail = S.substr(At);
     int Indent = FirstNonBlank(Head) > 0 ? FirstNonBlank(Head) - 1 : FCaret.x - 1;
     if (TrimRight(Head).empty()) Indent = FCaret.x - 1;
     // The line break itself, then the indentation as the edit with undo.
@@ -432,10 +434,11 @@ void TfrSyntaxMemo::DoDelete() {
         return;
     }
     if (FCaret.y >= LineCount()) return;
-    // The next line joins at the caret column.
-    const AnsiString Next = TrimRight(Line(FCaret.y));
-    ReplaceRange(FCaret, TPoint{1, FCaret.y + 1}, "");
-    (void)Next;
+    // The next line joins at the caret column, without its trailing blanks.
+    const TPoint At = FCaret;
+    const AnsiString Next = TrimRight(Line(At.y));
+    ReplaceRange(At, TPoint{static_cast<int>(Line(At.y).size()) + 1, At.y + 1}, Next);
+    SetCaretPos(At.x, At.y);
 }
 
 void TfrSyntaxMemo::DeleteLine() {

@@ -55,9 +55,11 @@ void RestoreToolBarPosition(TfrToolBar* Bar) {
         auto* Dock = Owner != nullptr ? dynamic_cast<TfrDock*>(Owner->FindComponent(DockName)) : nullptr;
         if (Dock != nullptr && Dock != Bar->GetParent()) Bar->DockTo(Dock, X, Y);
         Bar->AdjustBounds();
-        if (auto* Own = dynamic_cast<TfrDock*>(Bar->GetParent())) Own->AdjustBounds();
     }
     Bar->SetVisibleState(Ini.ReadBool(S, "isVisible", true));
+    // The dock is sized with the bar in it: sized while the bar is hidden,
+    // it would close up the bar's row and leave the bar outside.
+    if (auto* Own = dynamic_cast<TfrDock*>(Bar->GetParent())) Own->AdjustBounds();
 }
 
 void SaveFormPosition(TCustomForm* Form) {

@@ -242,6 +242,51 @@ TEST_F(Docks, OrientationLimitsDocks) {
     }
 }
 
+TEST_F(Docks, VerticalOnlyBarRefusesATopDock) {
+    TfrToolBar* A = NewBar("A", Left);
+    A->SetOrientation(toVertOnly);
+    A->FloatAt(200, 150);
+    TfrFloatWindow* W = A->GetFloatWindow();
+    ASSERT_NE(nullptr, W);
+    const TPoint WP = OnCaption(W);
+    MoveMouse(WP.x, WP.y);
+    TestMouseButton(true, true, WP.x, WP.y);
+    TestPumpMessages();
+    const TPoint T = Top->ClientToScreen(TPoint{150, 0});
+    MoveMouse(T.x, T.y);
+    EXPECT_TRUE(A->GetFloating());
+    EXPECT_EQ(W, A->GetFloatWindow());
+    TestMouseButton(true, false, T.x, T.y);
+    TestPumpMessages();
+    EXPECT_EQ(1, Top->GetHeight());
+}
+
+TEST_F(Docks, FloatingBarShowsAndHidesItsWindow) {
+    TfrToolBar* A = NewBar("A", Top);
+    A->FloatAt(150, 120);
+    TfrFloatWindow* W = A->GetFloatWindow();
+    ASSERT_NE(nullptr, W);
+    EXPECT_EQ(1, Top->GetHeight()) << "the dock it left closed";
+    A->SetVisibleState(false);
+    EXPECT_FALSE(W->GetVisible());
+    EXPECT_TRUE(A->GetVisible()) << "the bar itself stays shown in its window";
+    EXPECT_FALSE(A->GetVisibleState());
+    A->SetVisibleState(true);
+    EXPECT_TRUE(W->GetVisible());
+    // Docking into a new row of the left dock turns the bar and frees its window.
+    A->DockToNewRow(Left);
+    EXPECT_EQ(Left, A->GetParent());
+    EXPECT_EQ(nullptr, A->GetFloatWindow());
+    EXPECT_FALSE(A->IsHorizontal());
+    EXPECT_EQ(27, Left->GetWidth());
+    // A floating bar destroyed takes its window with it.
+    A->FloatAt(150, 120);
+    ASSERT_NE(nullptr, A->GetFloatWindow());
+    delete A;
+    TestPumpMessages();
+    EXPECT_EQ(1, Left->GetWidth());
+}
+
 TEST_F(Docks, SeparatorFollowsItsBar) {
     TfrToolBar* Side = NewBar("Side", Left, 1);
     auto* Sep = new TfrTBSeparator(Form);
@@ -292,6 +337,27 @@ TEST_F(Docks, PositionsSurviveARestart) {
     EXPECT_EQ(Bottom, B2->GetParent());
     EXPECT_TRUE(B2->GetVisible());
     EXPECT_EQ(1, Top->GetHeight()) << "the top dock emptied";
+}
+
+TEST_F(Docks, TwoRowsOfADockSurviveARestart) {
+    TfrToolBar* A = NewBar("A", Top);
+    TfrToolBar* B = NewBar("B", Top);
+    ASSERT_EQ(26, B->GetTop());
+    SaveToolBarPosition(A);
+    SaveToolBarPosition(B);
+    delete A;
+    delete B;
+    Top->AdjustBounds();
+    // A new run builds them in the other order; each takes its stored row.
+    TfrToolBar* B2 = NewBar("B", Top);
+    TfrToolBar* A2 = NewBar("A", Top);
+    RestoreToolBarPosition(A2);
+    RestoreToolBarPosition(B2);
+    EXPECT_EQ(0, A2->GetTop());
+    EXPECT_EQ(26, B2->GetTop());
+    EXPECT_EQ(53, Top->GetHeight()) << "both rows inside the dock";
+    EXPECT_TRUE(A2->GetVisible());
+    EXPECT_TRUE(B2->GetVisible());
 }
 
 TEST_F(Docks, DockNameThatIsNoDockIsIgnored) {

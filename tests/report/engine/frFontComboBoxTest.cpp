@@ -2,6 +2,7 @@
 // registry, the list and preview opening above near the screen's bottom,
 // the registry left alone without recent fonts, and the combo edit.
 #include "report/engine/frFontComboBox.h"
+#include "report/engine/frComboBox.h"
 
 #include "../../platform/vcl/VclInputSupport.h"
 #include "report/engine/frComboEdit.h"
@@ -10,6 +11,7 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 
@@ -143,6 +145,27 @@ TEST_F(FontCombo, RecentFonts) {
     EXPECT_EQ(Recent(C), Recent(D));
 }
 
+TEST_F(FontCombo, ARecentFontNoLongerInstalledIsDropped) {
+    const AnsiString Installed = NewCombo()->GetItems()->Get(2);
+    {
+        TRegistry Reg;
+        Reg.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(Reg.OpenKey(frDefaultMRURegKey, true));
+        Reg.WriteString("Font0", "Keldro Missing Face");
+        Reg.WriteInteger("FontType0", 4);
+        Reg.WriteString("Font1", Installed);
+        Reg.WriteInteger("FontType1", 4);
+    }
+    TfrFontComboBox* C = NewCombo(60);
+    EXPECT_EQ(std::vector<AnsiString>{Installed}, Recent(C));
+    EXPECT_EQ(4u, reinterpret_cast<std::uintptr_t>(C->GetItems()->GetObject(0))) << "its stored type";
+    EXPECT_EQ((std::vector<AnsiString>{"", Installed, "", "", ""}), Stored());
+    TRegistry Reg;
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(Reg.OpenKeyReadOnly(frDefaultMRURegKey));
+    EXPECT_EQ(0, Reg.ReadInteger("FontType0"));
+}
+
 TEST_F(FontCombo, WithoutRecentFontsTheRegistryStaysUntouched) {
     auto* C = new TfrFontComboBox(Form);
     C->SetShowMRU(false);
@@ -184,6 +207,85 @@ TEST_F(FontCombo, OpensUpwardsNearTheScreenBottom) {
         EXPECT_FALSE(P->GetVisible());
         C->Free();
     }
+}
+
+TEST_F(FontCombo, FlatComboRaisesItsFrameOnlyWhenHighlighted) {
+    auto* C = new TfrComboBox(Form);
+    C->SetParent(Form);
+    C->SetBounds(20, 200, 120, 21);
+    C->GetItems()->Add("one");
+    TestPumpMessages();
+    const int W = C->GetWidth(), H = C->GetHeight();
+    auto Pixel = [&](int X, int Y) {
+        C->Repaint();
+        TestPumpMessages();
+        return TestWindowPixel(C->GetHandle(), X, Y) & 0xFFFFFF;
+    };
+    const COLORREF Face = ColorToRGB(clBtnFace) & 0xFFFFFF, Shadow = ColorToRGB(clBtnShadow) & 0xFFFFFF,
+                   Window = ColorToRGB(clWindow) & 0xFFFFFF;
+    // The arrow's first line: from (x, y) to (x + 5, y).
+    const int AX = 11 / 2 + W - 11 - 4, AY = (H - 4) / 2 + 1;
+    EXPECT_EQ(Face, Pixel(0, 0)) << "flat: a face-coloured outer frame";
+    EXPECT_EQ(Window, Pixel(W - 11 - 2, H / 2)) << "flat button: a window-coloured frame";
+    EXPECT_EQ(0u, Pixel(AX + 2, AY)) << "the arrow";
+    EXPECT_EQ(0u, Pixel(AX + 2, AY + 2)) << "the arrow's tip";
+    C->GetEdit()->SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(Shadow, Pixel(0, 0)) << "highlighted: a sunken outer edge";
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(200, 200, 60, 21);
+    Other->SetFocus();
+    TestPumpMessages();
+    EXPECT_EQ(Face, Pixel(0, 0)) << "flat again once the focus has gone";
+    C->SetEnabled(false);
+    EXPECT_EQ(Face, Pixel(0, 0)) << "disabled: filled with the face colour";
+    EXPECT_EQ(Face, Pixel(1, H / 2));
+    EXPECT_EQ(Window, Pixel(2, H / 2)) << "and a window-coloured frame 2 pixels inside";
+    C->Free();
+}
+
+TEST_F(FontCombo, OpenListHasARaisedEdge) {
+    TfrFontComboBox* C = NewCombo();
+    C->SetDroppedDown(true);
+    TestPumpMessages();
+    const HWND List = C->GetListHandle();
+    ASSERT_NE(nullptr, List);
+    RECT R{};
+    GetWindowRect(List, &R);
+    const HDC DC = GetWindowDC(List);
+    ASSERT_NE(nullptr, DC);
+    const COLORREF Light = GetPixel(DC, 1, 1) & 0xFFFFFF,
+                   Dark = GetPixel(DC, R.right - R.left - 2, 1) & 0xFFFFFF;
+    ReleaseDC(List, DC);
+    EXPECT_EQ(ColorToRGB(clBtnHighlight) & 0xFFFFFF, Light) << "lit above and left";
+    EXPECT_EQ(ColorToRGB(clBtnShadow) & 0xFFFFFF, Dark) << "shaded right";
+    C->SetDroppedDown(false);
+}
+
+TEST_F(FontCombo, RecentBlockIsRuledOffInTheList) {
+    TfrFontComboBox* C = NewCombo();
+    Choose(C, C->GetItems()->Get(3));
+    Choose(C, C->GetItems()->Get(5));
+    ASSERT_EQ(1, C->GetRecentCount());
+    C->SetDroppedDown(true);
+    TestPumpMessages();
+    const HWND List = C->GetListHandle();
+    const int IH = C->GetItemHeight(), X = C->GetWidth() / 2;
+    const COLORREF Shadow = ColorToRGB(clBtnShadow) & 0xFFFFFF;
+    // Items 0 and 1 are the recent block; the line lies 2 pixels above
+    // item 1's bottom, and again along item 2's top.
+    EXPECT_EQ(Shadow, TestWindowPixel(List, X, 2 * IH - 2) & 0xFFFFFF);
+    EXPECT_EQ(Shadow, TestWindowPixel(List, X, 2 * IH) & 0xFFFFFF);
+    EXPECT_NE(Shadow, TestWindowPixel(List, X, IH - 2) & 0xFFFFFF) << "none inside the block";
+    // An outline face shows the mark at the item's left, a 15-pixel box.
+    bool Mark = false;
+    if ((reinterpret_cast<std::uintptr_t>(C->GetItems()->GetObject(0)) & 4) != 0)
+        for (int Y = 0; Y < IH && !Mark; ++Y)
+            for (int MX = 1; MX < 16 && !Mark; ++MX)
+                Mark = (TestWindowPixel(List, MX, Y) & 0xFFFFFF) == 0;
+    EXPECT_EQ((reinterpret_cast<std::uintptr_t>(C->GetItems()->GetObject(0)) & 4) != 0, Mark);
+    C->SetDroppedDown(false);
 }
 
 TEST_F(FontCombo, ComboEditButtonAndDialogKeys) {

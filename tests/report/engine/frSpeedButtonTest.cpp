@@ -189,6 +189,60 @@ TEST_F(SpeedButton, ClickOnlyWhenReleasedInside) {
     EXPECT_EQ(1, Clicks);
 }
 
+TEST_F(SpeedButton, AcceleratorClicksOnlyAnEnabledButton) {
+    TfrSpeedButton* B = NewButton(10, 10, 60, 22);
+    B->SetCaption("&Open");
+    B->OnClick = TNotifyEvent(this, &SpeedButton::Clicked);
+    struct Case {
+        char Char;
+        bool Enabled;
+        int Clicks;
+    } Cases[] = {{'o', true, 1}, {'O', true, 1}, {'p', true, 0}, {'o', false, 0}};
+    for (const Case& C : Cases) {
+        Clicks = 0;
+        B->SetEnabled(C.Enabled);
+        const LRESULT Handled = B->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(C.Char), 0);
+        EXPECT_EQ(C.Clicks, Clicks) << C.Char << C.Enabled;
+        EXPECT_EQ(C.Clicks != 0, Handled != 0) << C.Char << C.Enabled;
+    }
+}
+
+TEST_F(SpeedButton, DoubleClickReachesOnlyADownButton) {
+    struct Case {
+        Integer GroupIndex;
+        bool Down;
+        int DblClicks;
+    } Cases[] = {{1, true, 1}, {1, false, 0}, {0, false, 0}};
+    for (const Case& C : Cases) {
+        TfrSpeedButton* B = NewButton(10, 10);
+        B->SetGroupIndex(C.GroupIndex);
+        B->SetDown(C.Down);
+        int DblClicks = 0;
+        struct TCounter {
+            int* N;
+            void Hit(TObject*) { ++*N; }
+        } Counter{&DblClicks};
+        B->OnDblClick = TNotifyEvent(&Counter, &TCounter::Hit);
+        B->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        B->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(C.DblClicks, DblClicks) << C.GroupIndex << C.Down;
+        delete B;
+    }
+}
+
+TEST_F(SpeedButton, DrawGlyphGivesTheUpOrDisabledLook) {
+    TfrSpeedButton* B = NewButton(10, 10);
+    B->SetGlyph(MakeGlyph(16, 16).get());
+    TBitmap Menu(40, 20);
+    Menu.GetCanvas()->GetBrush()->SetColor(clWhite);
+    Menu.GetCanvas()->FillRect(TRect{0, 0, 40, 20});
+    B->DrawGlyph(Menu.GetCanvas(), 2, 2, true);
+    B->DrawGlyph(Menu.GetCanvas(), 22, 2, false);
+    EXPECT_EQ(Sys(Red), Menu.PixelAt(2 + 8, 2 + 8) & 0xFFFFFF) << "the up look in its colours";
+    EXPECT_EQ(Sys(clBtnFace), Menu.PixelAt(2, 2) & 0xFFFFFF) << "not transparent: the face behind it";
+    EXPECT_EQ(Sys(clBtnShadow), Menu.PixelAt(22 + 8, 2 + 8) & 0xFFFFFF) << "the embossed look";
+}
+
 TEST_F(SpeedButton, FlatGrayedUntilHover) {
     TfrSpeedButton* B = NewButton(10, 10, 30, 30);
     Form->SetColor(clWhite);

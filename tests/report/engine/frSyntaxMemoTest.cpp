@@ -184,7 +184,114 @@ TEST_F(SyntaxMemo, BackspaceAndDeleteJoinLines) {
     SetText({"ab", "cd  "});
     Memo->SetCaretPos(5, 1);
     Key(VK_DELETE);
+    EXPECT_EQ("ab  cd", Memo->Line(0)) << "the joined line leaves its trailing blanks behind";
+    EXPECT_EQ(5, Memo->GetCaretPos().x);
     EXPECT_EQ(std::vector<AnsiString>{"ab  cd"}, Text());
+}
+
+TEST_F(SyntaxMemo, EnterKeepsALongLineWhole) {
+    // Longer than the caret can reach: assigned or pasted text.
+    const AnsiString Long = "ab" + AnsiString(1500, 'x');
+    SetText({Long});
+    Memo->SetCaretPos(3, 1);
+    Key(VK_RETURN);
+    ASSERT_EQ(2, Memo->LineCount());
+    EXPECT_EQ("ab", Memo->Line(0));
+    EXPECT_EQ(AnsiString(1500, 'x'), Memo->Line(1));
+}
+
+TEST_F(SyntaxMemo, MovementAndSelectionKeys) {
+    SetText({"one two", "  three  "});
+    struct Step {
+        TPoint From;
+        Word VK;
+        bool Ctrl, Shift;
+        TPoint To;
+        const char* Selected; // null: no selection afterwards
+    } Steps[] = {
+        {{6, 1}, VK_LEFT, true, false, {5, 1}, nullptr},  // to the start of the word
+        {{5, 1}, VK_LEFT, true, false, {1, 1}, nullptr},  // to the previous word
+        {{3, 2}, VK_LEFT, true, false, {8, 1}, nullptr},  // only blanks before: previous line's end
+        {{1, 1}, VK_LEFT, true, false, {1, 1}, nullptr},  // start of the text
+        {{1, 1}, VK_RIGHT, true, false, {5, 1}, nullptr}, // next word
+        {{5, 1}, VK_RIGHT, true, false, {8, 1}, nullptr}, // none follows: the end of the text
+        {{8, 1}, VK_RIGHT, true, false, {3, 2}, nullptr}, // the first word of the next line
+        {{4, 2}, VK_END, false, false, {8, 2}, nullptr},  // after the last non-blank
+        {{4, 2}, VK_HOME, false, false, {1, 2}, nullptr},
+        {{4, 2}, VK_HOME, true, false, {1, 1}, nullptr},
+        {{2, 1}, VK_END, true, false, {8, 2}, nullptr},
+        {{1, 1}, VK_RIGHT, false, true, {2, 1}, "o"},
+        {{5, 1}, VK_END, false, true, {8, 1}, "two"},
+        {{5, 1}, VK_RIGHT, true, true, {8, 1}, "two"},
+        {{1, 1}, VK_DOWN, false, true, {1, 2}, "one two\r\n"},
+    };
+    for (const Step& S : Steps) {
+        Memo->SetSelection(TPoint{0, 0}, TPoint{0, 0});
+        Memo->SetCaretPos(S.From.x, S.From.y);
+        Key(S.VK, S.Ctrl, S.Shift);
+        const std::string Name =
+            std::to_string(S.VK) + " from " + std::to_string(S.From.x) + "," + std::to_string(S.From.y);
+        EXPECT_EQ(S.To.x, Memo->GetCaretPos().x) << Name;
+        EXPECT_EQ(S.To.y, Memo->GetCaretPos().y) << Name;
+        if (S.Selected == nullptr) {
+            EXPECT_FALSE(Memo->HasSelection()) << Name;
+        } else {
+            EXPECT_EQ(S.Selected, Memo->GetSelectedText()) << Name;
+        }
+    }
+    // An unshifted move drops the selection.
+    Key(VK_RIGHT);
+    EXPECT_FALSE(Memo->HasSelection());
+    Key('A', true);
+    EXPECT_EQ("one two\r\n  three", Memo->GetSelectedText());
+    EXPECT_EQ(8, Memo->GetCaretPos().x);
+    EXPECT_EQ(2, Memo->GetCaretPos().y);
+}
+
+TEST_F(SyntaxMemo, DoubleClickSelectsTheWord) {
+    SetText({"alpha beta_2 gamma"});
+    TestPumpMessages();
+    const TPoint C = Memo->CharSize();
+    const TPoint P = Memo->ClientToScreen(TPoint{Memo->GetGutterWidth() + 8 * C.x + 1, C.y / 2});
+    TestMouseMove(P.x, P.y);
+    for (int I = 0; I < 2; ++I) {
+        TestMouseButton(true, true, P.x, P.y);
+        TestMouseButton(true, false, P.x, P.y);
+    }
+    TestPumpMessages();
+    EXPECT_EQ("beta_2", Memo->GetSelectedText());
+    EXPECT_EQ(13, Memo->GetCaretPos().x);
+}
+
+TEST_F(SyntaxMemo, LineAndBlockKeys) {
+    SetText({"abc", "def"});
+    // Ctrl+digit keys move and mark, they type nothing.
+    Memo->SetCaretPos(1, 2);
+    Key('3', true, true);
+    Key('3', true);
+    EXPECT_EQ((std::vector<AnsiString>{"abc", "def"}), Text());
+    // Ctrl+I indents the selected lines, Ctrl+U takes it back.
+    Memo->SetSelection(TPoint{1, 1}, TPoint{3, 2});
+    Key('I', true);
+    EXPECT_EQ((std::vector<AnsiString>{"  abc", "  def"}), Text());
+    Key('U', true);
+    EXPECT_EQ((std::vector<AnsiString>{"abc", "def"}), Text());
+    // Ctrl+Y deletes the caret's line; on the last line it empties it.
+    Memo->SetCaretPos(3, 1);
+    Key('Y', true);
+    EXPECT_EQ(std::vector<AnsiString>{"def"}, Text());
+    EXPECT_EQ(3, Memo->GetCaretPos().x);
+    Key('Y', true);
+    EXPECT_EQ(std::vector<AnsiString>{""}, Text());
+    EXPECT_EQ(1, Memo->GetCaretPos().x);
+    // Shift+Delete cuts, Shift+Insert pastes.
+    SetText({"hello world"});
+    Memo->SetSelection(TPoint{1, 1}, TPoint{6, 1});
+    Key(VK_DELETE, false, true);
+    EXPECT_EQ(" world", Memo->Line(0));
+    Memo->SetCaretPos(7, 1);
+    Key(VK_INSERT, false, true);
+    EXPECT_EQ(" worldhello", Memo->Line(0));
 }
 
 TEST_F(SyntaxMemo, SearchSkipsTheCaretLine) {
