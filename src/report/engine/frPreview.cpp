@@ -348,6 +348,7 @@ TfrPreviewForm::TfrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     GetFont()->SetName("MS Sans Serif");
     GetFont()->SetSize(8);
     SetBounds(0, 0, 640, 480);
+    SetWindowState(wsMaximized);
     BuildLayout();
     PBox = new TfrPBox(this);
     PBox->Preview = this;

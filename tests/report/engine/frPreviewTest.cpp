@@ -298,7 +298,8 @@ TEST_F(Preview, FreeingThePanelOrTheReportClearsTheOthersLink) {
     W()->PBox->Repaint();
 }
 
-// A window the report opens comes back where the user last closed one.
+// A window the report opens starts maximized, then comes back where the
+// user last closed one.
 TEST_F(Preview, AWindowReopensWhereTheLastOneWasClosed) {
     auto Open = [this] {
         Prepare();
@@ -311,6 +312,8 @@ TEST_F(Preview, AWindowReopensWhereTheLastOneWasClosed) {
     Pages(2);
     TfrPreviewForm* First = Open();
     ASSERT_NE(First, nullptr);
+    // Nothing saved yet: the window opens maximized.
+    EXPECT_EQ(First->GetWindowState(), wsMaximized);
     First->SetWindowState(wsNormal);
     First->SetBounds(30, 40, 520, 380);
     First->Close();
