@@ -6,6 +6,7 @@
 #include "ReportBuildSupport.h"
 #include "report/engine/frDesigner.h"
 #include "report/engine/frExportFilter.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
@@ -446,6 +447,32 @@ TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {
 
 // ---------------------------------------------------------------- search
 
+// What the search dialog is to answer when it opens (from a timer, which
+// its modal loop runs).
+struct TSearchAnswer {
+    const char* Text;
+    bool FromFirstPage;
+    int Ticks = 0;
+    bool Answered = false;
+};
+static TSearchAnswer* PendingAnswer = nullptr;
+static void AnswerSearchDialog(HWND, UINT, UINT_PTR Id, DWORD) {
+    auto* Dialog = dynamic_cast<TfrPreviewSearchForm*>(Screen->GetActiveForm());
+    if (!PendingAnswer || ++PendingAnswer->Ticks > 500) {
+        KillTimer(nullptr, Id);
+        if (Dialog) Dialog->SetModalResult(mrCancel);
+        return;
+    }
+    if (!Dialog) return;
+    KillTimer(nullptr, Id);
+    // A new dialog opens empty, case-insensitive and from the first page.
+    PendingAnswer->Answered = Dialog->Edit1->GetText().empty() && !Dialog->CB1->GetChecked() &&
+                              Dialog->RB1->GetChecked();
+    Dialog->Edit1->SetText(PendingAnswer->Text);
+    (PendingAnswer->FromFirstPage ? Dialog->RB1 : Dialog->RB2)->SetChecked(true);
+    Dialog->SetModalResult(mrOk);
+}
+
 class PreviewSearch : public Preview {
 protected:
     void SetUp() override {
@@ -533,4 +560,47 @@ TEST_F(PreviewSearch, TheHitIsInvertedOnScreen) {
     W()->PBox->Repaint();
     const COLORREF After = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
     EXPECT_EQ(Inside & 0xFFFFFF, (After ^ 0xFFFFFF) & 0xFFFFFF);
+}
+
+// Find through the dialog: "1st page" starts again at page 1, "Current
+// page" goes on after the last hit on the page that holds it.
+TEST_F(PreviewSearch, TheDialogSearchesFromTheFirstPageOrGoesOnOnTheCurrent) {
+    auto Ask = [this](TSearchAnswer Answer) {
+        PendingAnswer = &Answer;
+        SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
+        Panel->Find();
+        PendingAnswer = nullptr;
+        return Answer.Answered;
+    };
+    ASSERT_TRUE(Ask({"alpha", true}));
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(W()->FindStr, "ALPHA");
+    const TRect First = W()->StrBounds;
+    F3();
+    F3();
+    ASSERT_EQ(Panel->CurrentPage(), 2);
+    ASSERT_TRUE(Ask({"alpha", true}));
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_EQ(W()->StrBounds, First);
+    ASSERT_TRUE(Ask({"alpha", false}));
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_GT(W()->StrBounds.Top, First.Top);
+}
+
+TEST_F(Preview, TheSearchDialogCarriesTheLibrarysTexts) {
+    {
+        TfrPreviewSearchForm Dialog(nullptr);
+        EXPECT_EQ(Dialog.GetCaption(), LoadReportString(53000));
+        EXPECT_EQ(Dialog.GetClientWidth(), 262);
+        EXPECT_EQ(Dialog.GetClientHeight(), 158);
+        const std::pair<const char*, Integer> Texts[] = {{"Label1", 53001}, {"GroupBox1", 53002}, {"CB1", 53003},
+                                                         {"GroupBox2", 53004}, {"RB1", 53005}, {"RB2", 53006},
+                                                         {"Button1", 55000}, {"Button2", 55001}};
+        for (const auto& [Name, Id] : Texts) {
+            auto* C = dynamic_cast<TControl*>(Dialog.FindComponent(Name));
+            ASSERT_NE(C, nullptr) << Name;
+            EXPECT_EQ(C->GetText(), LoadReportString(Id)) << Name;
+        }
+        EXPECT_EQ(Dialog.Edit1->GetWidth(), 253);
+    }
 }
