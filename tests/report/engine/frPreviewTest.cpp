@@ -10,6 +10,7 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
+#include "report/engine/frTBButton.h"
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Conversions.h"
@@ -419,6 +420,106 @@ TEST_F(Preview, OpeningAFileShowsItsPagesFromTheFirst) {
     EXPECT_EQ(Panel->CurrentPage(), 1);
     EXPECT_FALSE(Report->Rebuildable);
     std::remove(File.c_str());
+}
+
+// The window's components carry their help tags and their hints from the
+// library's texts; the zoom menu its tags and captions.
+TEST_F(Preview, ComponentsCarryTheirTagsHintsAndCaptions) {
+    TfrPreviewForm Window(nullptr);
+    struct {
+        const char* Name;
+        Integer Tag;
+        Integer Hint; // 0: none
+    } const Controls[] = {
+        {"ZoomBtn", 200, 53024}, {"LoadBtn", 201, 53025}, {"SaveBtn", 202, 53026}, {"PrintBtn", 203, 53027},
+        {"PageSetupBtn", 203, 0}, {"FindBtn", 204, 53028}, {"HelpBtn", 0, 53032},  {"ExitBtn", 205, 53023},
+        {"Bevel1", 206, 0},      {"Label1", 206, 0},      {"Bevel3", 206, 0},      {"Label2", 206, 0},
+    };
+    for (const auto& C : Controls) {
+        auto* Control = dynamic_cast<TControl*>(Window.FindComponent(C.Name));
+        ASSERT_NE(Control, nullptr) << C.Name;
+        EXPECT_EQ(Control->GetTag(), C.Tag) << C.Name;
+        EXPECT_EQ(Control->GetHint(), C.Hint ? LoadReportString(C.Hint) : AnsiString()) << C.Name;
+    }
+    EXPECT_EQ(Window.PBox->GetTag(), 207);
+    EXPECT_EQ(Window.PBox->GetParent(), Window.ScrollBox1);
+    struct {
+        const char* Name;
+        Integer Tag;
+        AnsiString Caption;
+    } const Items[] = {
+        {"N2001", 200, "200%"}, {"N1501", 150, "150%"}, {"N1001", 100, "100%"}, {"N751", 75, "75%"},
+        {"N501", 50, "50%"},    {"N251", 25, "25%"},    {"N101", 10, "10%"},
+        {"N1", 1, LoadReportString(53020)}, {"N2", 2, LoadReportString(53021)}, {"N3", 3, LoadReportString(53022)},
+        {"N5", 0, LoadReportString(53029)}, {"N6", 0, LoadReportString(53030)}, {"N7", 0, LoadReportString(53031)},
+    };
+    for (const auto& I : Items) {
+        auto* Item = dynamic_cast<TMenuItem*>(Window.FindComponent(I.Name));
+        ASSERT_NE(Item, nullptr) << I.Name;
+        EXPECT_EQ(Item->GetTag(), I.Tag) << I.Name;
+        EXPECT_EQ(Item->GetCaption(), I.Caption) << I.Name;
+    }
+    EXPECT_TRUE(Window.N1001->GetChecked());
+    EXPECT_EQ(Window.ProcMenu->GetItems()->GetCount(), 14);
+}
+
+// The report's button set decides the tool bar; help and close only show
+// when the bar sits in the window itself.
+TEST_F(Preview, TheToolBarFollowsTheReportsButtonsAndLook) {
+    Pages(2);
+    auto Shown = [](TfrPreviewForm* F) {
+        AnsiString S;
+        for (TControl* C : std::initializer_list<TControl*>{F->ZoomBtn, F->frTBSeparator1, F->LoadBtn, F->SaveBtn,
+                                                            F->PrintBtn, F->PageSetupBtn, F->FindBtn, F->HelpBtn,
+                                                            F->frTBSeparator3, F->ExitBtn})
+            S += C->GetVisible() ? "1" : "0";
+        return S;
+    };
+    Panel->SetShowToolbar(true);
+    Report->PreviewButtons = {pbZoom, pbFind, pbHelp, pbExit};
+    Report->GrayedButtons = true;
+    Panel->Connect(Report);
+    EXPECT_EQ(Shown(W()), "1100001010");
+    EXPECT_TRUE(W()->LoadBtn->GetGrayedInactive());
+    Panel->Disconnect();
+
+    Report->PreviewButtons = {pbLoad, pbSave, pbPrint, pbPageSetup, pbHelp, pbExit};
+    Report->GrayedButtons = false;
+    TfrPreviewForm Window(nullptr);
+    Window.AttachReport(Report);
+    Window.ApplyReportSettings();
+    EXPECT_EQ(Shown(&Window), "0011110111");
+    EXPECT_FALSE(Window.LoadBtn->GetGrayedInactive());
+    Window.DetachPages();
+}
+
+TEST_F(Preview, AddingAPageInsertsItAtTheCurrentPlace) {
+    Pages(3);
+    Panel->Connect(Report);
+    Panel->SetCurrentPage(2);
+    W()->NewPageBtnClick();
+    EXPECT_EQ(Panel->GetPageCount(), 4);
+    EXPECT_EQ(Panel->CurrentPage(), 2);
+    EXPECT_EQ(W()->Label1->GetCaption(), "Page 2/4");
+    EXPECT_TRUE(W()->N7->GetEnabled());
+}
+
+// Context help: the help cursor and the capture until the next click.
+TEST_F(Preview, ContextHelpHoldsTheMouseUntilTheNextClick) {
+    Pages(2);
+    TfrPreviewForm Window(nullptr);
+    Window.SetBounds(0, 0, 600, 400);
+    Window.AttachReport(Report);
+    Window.ResetView(true);
+    Window.HelpBtnClick();
+    EXPECT_EQ(Screen->GetCursor(), crHelp);
+    EXPECT_EQ(GetCapture(), Window.GetHandle());
+    Window.HelpBtn->SetDown(true);
+    Window.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+    EXPECT_FALSE(Window.HelpBtn->GetDown());
+    EXPECT_NE(GetCapture(), Window.GetHandle());
+    Window.DetachPages();
 }
 
 TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {
