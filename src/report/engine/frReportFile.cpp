@@ -7,10 +7,10 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPreview.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
-#include "report/engine/frPreview.h"
 #include "report/engine/frXMLExport.h"
 
 #include "platform/rtl/Conversions.h"

@@ -4,10 +4,10 @@
 #include "report/engine/frExportFilter.h"
 
 #include "ReportBuildSupport.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
-#include "report/engine/frLocale.h"
 #include "report/engine/frProgress.h"
 
 #include "platform/vcl/StdCtrls.h"
@@ -91,7 +91,6 @@ protected:
     TRecordingFilter Filter;
     AnsiString File, Renamed;
 };
-
 
 TEST_F(ExportPipeline, ThreePagesGiveTheCallsInTheirOrder) {
     ThreePages();

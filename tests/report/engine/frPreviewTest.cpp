@@ -17,11 +17,11 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Headless.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 
@@ -258,7 +258,8 @@ TEST_F(Preview, ARealWheelNotchOverThePanelMovesThirtyPixels) {
     Panel->Connect(Report);
     Application->ProcessMessages();
     const TPoint At = W()->PBox->ClientToScreen(TPoint{20, 20});
-    for (TWinControl* Target : {static_cast<TWinControl*>(W()->PBox), static_cast<TWinControl*>(W()->ScrollBox1)}) {
+    for (TWinControl* Target :
+         {static_cast<TWinControl*>(W()->PBox), static_cast<TWinControl*>(W()->ScrollBox1)}) {
         W()->VScrollBar->SetPosition(0);
         SendMessageA(Target->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)),
                      MAKELPARAM(WORD(At.X), WORD(At.Y)));
@@ -431,9 +432,9 @@ TEST_F(Preview, ComponentsCarryTheirTagsHintsAndCaptions) {
         Integer Tag;
         Integer Hint; // 0: none
     } const Controls[] = {
-        {"ZoomBtn", 200, 53024}, {"LoadBtn", 201, 53025}, {"SaveBtn", 202, 53026}, {"PrintBtn", 203, 53027},
-        {"PageSetupBtn", 203, 0}, {"FindBtn", 204, 53028}, {"HelpBtn", 0, 53032},  {"ExitBtn", 205, 53023},
-        {"Bevel1", 206, 0},      {"Label1", 206, 0},      {"Bevel3", 206, 0},      {"Label2", 206, 0},
+        {"ZoomBtn", 200, 53024},  {"LoadBtn", 201, 53025}, {"SaveBtn", 202, 53026}, {"PrintBtn", 203, 53027},
+        {"PageSetupBtn", 203, 0}, {"FindBtn", 204, 53028}, {"HelpBtn", 0, 53032},   {"ExitBtn", 205, 53023},
+        {"Bevel1", 206, 0},       {"Label1", 206, 0},      {"Bevel3", 206, 0},      {"Label2", 206, 0},
     };
     for (const auto& C : Controls) {
         auto* Control = dynamic_cast<TControl*>(Window.FindComponent(C.Name));
@@ -448,10 +449,19 @@ TEST_F(Preview, ComponentsCarryTheirTagsHintsAndCaptions) {
         Integer Tag;
         AnsiString Caption;
     } const Items[] = {
-        {"N2001", 200, "200%"}, {"N1501", 150, "150%"}, {"N1001", 100, "100%"}, {"N751", 75, "75%"},
-        {"N501", 50, "50%"},    {"N251", 25, "25%"},    {"N101", 10, "10%"},
-        {"N1", 1, LoadReportString(53020)}, {"N2", 2, LoadReportString(53021)}, {"N3", 3, LoadReportString(53022)},
-        {"N5", 0, LoadReportString(53029)}, {"N6", 0, LoadReportString(53030)}, {"N7", 0, LoadReportString(53031)},
+        {"N2001", 200, "200%"},
+        {"N1501", 150, "150%"},
+        {"N1001", 100, "100%"},
+        {"N751", 75, "75%"},
+        {"N501", 50, "50%"},
+        {"N251", 25, "25%"},
+        {"N101", 10, "10%"},
+        {"N1", 1, LoadReportString(53020)},
+        {"N2", 2, LoadReportString(53021)},
+        {"N3", 3, LoadReportString(53022)},
+        {"N5", 0, LoadReportString(53029)},
+        {"N6", 0, LoadReportString(53030)},
+        {"N7", 0, LoadReportString(53031)},
     };
     for (const auto& I : Items) {
         auto* Item = dynamic_cast<TMenuItem*>(Window.FindComponent(I.Name));
@@ -469,9 +479,9 @@ TEST_F(Preview, TheToolBarFollowsTheReportsButtonsAndLook) {
     Pages(2);
     auto Shown = [](TfrPreviewForm* F) {
         AnsiString S;
-        for (TControl* C : std::initializer_list<TControl*>{F->ZoomBtn, F->frTBSeparator1, F->LoadBtn, F->SaveBtn,
-                                                            F->PrintBtn, F->PageSetupBtn, F->FindBtn, F->HelpBtn,
-                                                            F->frTBSeparator3, F->ExitBtn})
+        for (TControl* C : std::initializer_list<TControl*>{
+                 F->ZoomBtn, F->frTBSeparator1, F->LoadBtn, F->SaveBtn, F->PrintBtn, F->PageSetupBtn,
+                 F->FindBtn, F->HelpBtn, F->frTBSeparator3, F->ExitBtn})
             S += C->GetVisible() ? "1" : "0";
         return S;
     };
@@ -567,8 +577,8 @@ static void AnswerSearchDialog(HWND, UINT, UINT_PTR Id, DWORD) {
     if (!Dialog) return;
     KillTimer(nullptr, Id);
     // A new dialog opens empty, case-insensitive and from the first page.
-    PendingAnswer->Answered = Dialog->Edit1->GetText().empty() && !Dialog->CB1->GetChecked() &&
-                              Dialog->RB1->GetChecked();
+    PendingAnswer->Answered =
+        Dialog->Edit1->GetText().empty() && !Dialog->CB1->GetChecked() && Dialog->RB1->GetChecked();
     Dialog->Edit1->SetText(PendingAnswer->Text);
     (PendingAnswer->FromFirstPage ? Dialog->RB1 : Dialog->RB2)->SetChecked(true);
     Dialog->SetModalResult(mrOk);
@@ -622,9 +632,10 @@ TEST_F(PreviewSearch, CaseAndRunsDecideWhatIsFound) {
         const char* Text;
         bool Case, Found;
     } const Cases[] = {
-        {"alpha", false, true}, {"ALPHA", false, true}, {"ALPHA", true, false}, {"Alpha", true, true},
-        {"first alpha 1", true, true}, {"splitword", false, false}, {"split word", false, false},
-        {"", false, false},
+        {"alpha", false, true},        {"ALPHA", false, true},
+        {"ALPHA", true, false},        {"Alpha", true, true},
+        {"first alpha 1", true, true}, {"splitword", false, false},
+        {"split word", false, false},  {"", false, false},
     };
     for (const auto& C : Cases) {
         Find(C.Text, C.Case);
@@ -694,9 +705,9 @@ TEST_F(Preview, TheSearchDialogCarriesTheLibrarysTexts) {
         EXPECT_EQ(Dialog.GetCaption(), LoadReportString(53000));
         EXPECT_EQ(Dialog.GetClientWidth(), 262);
         EXPECT_EQ(Dialog.GetClientHeight(), 158);
-        const std::pair<const char*, Integer> Texts[] = {{"Label1", 53001}, {"GroupBox1", 53002}, {"CB1", 53003},
-                                                         {"GroupBox2", 53004}, {"RB1", 53005}, {"RB2", 53006},
-                                                         {"Button1", 55000}, {"Button2", 55001}};
+        const std::pair<const char*, Integer> Texts[] = {
+            {"Label1", 53001}, {"GroupBox1", 53002}, {"CB1", 53003},     {"GroupBox2", 53004},
+            {"RB1", 53005},    {"RB2", 53006},       {"Button1", 55000}, {"Button2", 55001}};
         for (const auto& [Name, Id] : Texts) {
             auto* C = dynamic_cast<TControl*>(Dialog.FindComponent(Name));
             ASSERT_NE(C, nullptr) << Name;
