@@ -521,7 +521,10 @@ TEST_F(Preview, ContextHelpHoldsTheMouseUntilTheNextClick) {
     Window.SetBounds(0, 0, 600, 400);
     Window.AttachReport(Report);
     Window.ResetView(true);
+    Window.HelpBtn->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_TRUE(Window.HelpBtn->GetMouseInControl());
     Window.HelpBtnClick();
+    EXPECT_FALSE(Window.HelpBtn->GetMouseInControl());
     EXPECT_EQ(Screen->GetCursor(), crHelp);
     EXPECT_EQ(GetCapture(), Window.GetHandle());
     Window.HelpBtn->SetDown(true);
