@@ -996,6 +996,7 @@ TfrPreview::~TfrPreview() {
     if (FWindow->PreviewPanel->GetParent() == this) FWindow->PreviewPanel->SetParent(FWindow);
     if (FWindow->ToolPanel->GetParent() == this) FWindow->ToolPanel->SetParent(FWindow);
     delete FWindow;
+    FWindow = nullptr;
 }
 
 void TfrPreview::Published(TPublisher& P) {
