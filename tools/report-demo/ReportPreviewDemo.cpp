@@ -15,7 +15,11 @@ TReportPreviewDemo::TReportPreviewDemo(Integer Records)
     Report->ShowPreparedReport();
     for (Integer I = 0; I < Report->GetComponentCount(); ++I)
         if (auto* W = dynamic_cast<TfrPreviewForm*>(Report->GetComponent(I))) Window = W;
-    if (Window) Window->SetBounds(40, 40, 900, 720);
+    // Beside the controls window rather than over the whole screen.
+    if (Window) {
+        Window->SetWindowState(wsNormal);
+        Window->SetBounds(40, 40, 900, 720);
+    }
 }
 
 TReportPreviewDemo::~TReportPreviewDemo() {

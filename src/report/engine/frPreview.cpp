@@ -99,8 +99,9 @@ struct THintPlace {
     const char* Name;
     Integer Text;
 };
-constexpr THintPlace Hints[] = {{"ZoomBtn", 53024}, {"LoadBtn", 53025}, {"SaveBtn", 53026}, {"PrintBtn", 53027},
-                                {"FindBtn", 53028}, {"HelpBtn", 53032}, {"ExitBtn", 53023}};
+constexpr THintPlace Hints[] = {{"ZoomBtn", 53024},  {"LoadBtn", 53025}, {"SaveBtn", 53026},
+                                {"PrintBtn", 53027}, {"FindBtn", 53028}, {"HelpBtn", 53032},
+                                {"ExitBtn", 53023}};
 
 Integer RoundInt(Double X) {
     return Integer(Round(X));
@@ -120,12 +121,19 @@ struct TGlyphPlace {
 };
 const TGlyphPlace Glyphs[] = {
     {"LoadBtn", {{'r', 1, 3, 7, 6, TColor(0x00C0FF), ""}, {'r', 1, 5, 15, 14, TColor(0x00C0FF), ""}}},
-    {"SaveBtn", {{'r', 1, 1, 15, 15, TColor(0x800000), ""}, {'r', 4, 2, 12, 7, clWhite, ""},
-                 {'r', 5, 10, 11, 15, clSilver, ""}}},
-    {"PrintBtn", {{'r', 4, 1, 12, 7, clWhite, ""}, {'r', 1, 6, 15, 12, clSilver, ""}, {'r', 4, 10, 12, 15, clWhite, ""}}},
-    {"PageSetupBtn", {{'r', 3, 1, 13, 15, clWhite, ""}, {'l', 5, 5, 11, 5, clBlack, ""}, {'l', 5, 8, 11, 8, clBlack, ""},
-                      {'l', 5, 11, 9, 11, clBlack, ""}}},
-    {"FindBtn", {{'e', 1, 1, 11, 11, clBlack, ""}, {'l', 9, 9, 15, 15, clBlack, ""}, {'l', 10, 9, 15, 14, clBlack, ""}}},
+    {"SaveBtn",
+     {{'r', 1, 1, 15, 15, TColor(0x800000), ""},
+      {'r', 4, 2, 12, 7, clWhite, ""},
+      {'r', 5, 10, 11, 15, clSilver, ""}}},
+    {"PrintBtn",
+     {{'r', 4, 1, 12, 7, clWhite, ""}, {'r', 1, 6, 15, 12, clSilver, ""}, {'r', 4, 10, 12, 15, clWhite, ""}}},
+    {"PageSetupBtn",
+     {{'r', 3, 1, 13, 15, clWhite, ""},
+      {'l', 5, 5, 11, 5, clBlack, ""},
+      {'l', 5, 8, 11, 8, clBlack, ""},
+      {'l', 5, 11, 9, 11, clBlack, ""}}},
+    {"FindBtn",
+     {{'e', 1, 1, 11, 11, clBlack, ""}, {'l', 9, 9, 15, 15, clBlack, ""}, {'l', 10, 9, 15, 14, clBlack, ""}}},
     {"HelpBtn", {{'t', 4, 1, 0, 0, TColor(0x800000), "?"}}},
     {"ExitBtn", {{'r', 3, 1, 12, 15, TColor(0x004080), ""}, {'r', 9, 7, 11, 9, clYellow, ""}}},
 };
@@ -231,10 +239,8 @@ void TfrPBox::Paint() {
             const Double Z = P->Zoom;
             const Integer Left = RoundInt((M.OffsetX + Info.pgMargins.Left) * Z);
             const Integer Top = RoundInt((M.OffsetY + Info.pgMargins.Top) * Z);
-            const Integer W =
-                RoundInt((M.PrintableWidth - Info.pgMargins.Left - Info.pgMargins.Right) * Z);
-            const Integer H =
-                RoundInt((M.PrintableHeight - Info.pgMargins.Top - Info.pgMargins.Bottom) * Z);
+            const Integer W = RoundInt((M.PrintableWidth - Info.pgMargins.Left - Info.pgMargins.Right) * Z);
+            const Integer H = RoundInt((M.PrintableHeight - Info.pgMargins.Top - Info.pgMargins.Bottom) * Z);
             Target = TRect{R.Left + Left, R.Top + Top, R.Left + Left + W, R.Top + Top + H};
         }
         Pages->Draw(I, C, Target);
@@ -348,6 +354,7 @@ TfrPreviewForm::TfrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     GetFont()->SetName("MS Sans Serif");
     GetFont()->SetSize(8);
     SetBounds(0, 0, 640, 480);
+    SetWindowState(wsMaximized);
     BuildLayout();
     PBox = new TfrPBox(this);
     PBox->Preview = this;
@@ -377,10 +384,18 @@ void TfrPreviewForm::BuildLayout() {
             C = P;
             break;
         }
-        case kScrollBox: C = new TScrollBox(this); break;
-        case kBevel: C = new TBevel(this); break;
-        case kSeparator: C = new TfrTBSeparator(this); break;
-        case kLabel: C = new TLabel(this); break;
+        case kScrollBox:
+            C = new TScrollBox(this);
+            break;
+        case kBevel:
+            C = new TBevel(this);
+            break;
+        case kSeparator:
+            C = new TfrTBSeparator(this);
+            break;
+        case kLabel:
+            C = new TLabel(this);
+            break;
         case kScrollBar: {
             auto* S = new TScrollBar(this);
             S->SetSmallChange(SmallChange);
@@ -641,7 +656,8 @@ void TfrPreviewForm::FormResize() {
     case pzTwoPages:
         if (Cur.PageWidth > 0) Zoom = Double(W - 30) / (2.0 * Cur.PageWidth);
         break;
-    default: break;
+    default:
+        break;
     }
     // A box too small for any page keeps a visible size.
     if (!(Zoom > 0.01)) Zoom = 0.01;
@@ -761,10 +777,18 @@ void TfrPreviewForm::FormKeyDown(Word& Key, TShiftState Shift) {
     auto MoveV = [this](Integer D) { SetBarPosition(VScrollBar, VScrollBar->GetPosition() + D); };
     auto MoveH = [this](Integer D) { SetBarPosition(HScrollBar, HScrollBar->GetPosition() + D); };
     switch (Key) {
-    case VK_UP: MoveV(-SmallChange); break;
-    case VK_DOWN: MoveV(SmallChange); break;
-    case VK_LEFT: MoveH(-SmallChange); break;
-    case VK_RIGHT: MoveH(SmallChange); break;
+    case VK_UP:
+        MoveV(-SmallChange);
+        break;
+    case VK_DOWN:
+        MoveV(SmallChange);
+        break;
+    case VK_LEFT:
+        MoveH(-SmallChange);
+        break;
+    case VK_RIGHT:
+        MoveH(SmallChange);
+        break;
     case VK_PRIOR:
         if (Ctrl)
             PgUpClick();
@@ -777,8 +801,12 @@ void TfrPreviewForm::FormKeyDown(Word& Key, TShiftState Shift) {
         else
             MoveV(LargeChange);
         break;
-    case VK_SPACE: ZoomBtnClick(); break;
-    case VK_ESCAPE: ExitBtnClick(); break;
+    case VK_SPACE:
+        ZoomBtnClick();
+        break;
+    case VK_ESCAPE:
+        ExitBtnClick();
+        break;
     case VK_HOME:
         if (!Ctrl) return;
         VScrollBar->SetPosition(0);
@@ -799,16 +827,23 @@ void TfrPreviewForm::FormKeyDown(Word& Key, TShiftState Shift) {
     default:
         if (!Ctrl) return;
         switch (Key) {
-        case 'O': LoadBtnClick(); break;
-        case 'S': SaveBtnClick(); break;
+        case 'O':
+            LoadBtnClick();
+            break;
+        case 'S':
+            SaveBtnClick();
+            break;
         case 'P':
             if (PrintBtn->GetEnabled()) PrintBtnClick();
             break;
-        case 'F': FindBtnClick(); break;
+        case 'F':
+            FindBtnClick();
+            break;
         case 'E':
             if (N5->GetVisible()) EditBtnClick();
             break;
-        default: return;
+        default:
+            return;
         }
     }
     Key = 0;
@@ -845,9 +880,15 @@ void TfrPreviewForm::N3Click(TMenuItem* Item) {
     if (!HasPages()) return;
     OfsX = 0;
     switch (Item->GetTag()) {
-    case 1: ZoomMode = pzPageWidth; break;
-    case 2: ZoomMode = pzOnePage; break;
-    case 3: ZoomMode = pzTwoPages; break;
+    case 1:
+        ZoomMode = pzPageWidth;
+        break;
+    case 2:
+        ZoomMode = pzOnePage;
+        break;
+    case 3:
+        ZoomMode = pzTwoPages;
+        break;
     default:
         ZoomMode = pzDefault;
         Zoom = Item->GetTag() / 100.0;
@@ -955,6 +996,7 @@ TfrPreview::~TfrPreview() {
     if (FWindow->PreviewPanel->GetParent() == this) FWindow->PreviewPanel->SetParent(FWindow);
     if (FWindow->ToolPanel->GetParent() == this) FWindow->ToolPanel->SetParent(FWindow);
     delete FWindow;
+    FWindow = nullptr;
 }
 
 void TfrPreview::Published(TPublisher& P) {

@@ -167,5 +167,6 @@ void TfrPreviewForm::HelpBtnClick() {
     HelpMode = true;
     if (Screen) Screen->SetCursor(crHelp);
     SetCapture(GetHandle());
-    HelpBtn->Invalidate();
+    // The mouse is captured away from the button: its hover look goes.
+    HelpBtn->Perform(CM_MOUSELEAVE, 0, 0);
 }

@@ -94,7 +94,7 @@ void TfrReport::ExportData(TfrView* View) {
     if (ActiveExportFilter) ActiveExportFilter->OnData(View->Left, View->Top, View);
 }
 
-void TfrReport::ExportText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
-                           TfrView* View) {
+void TfrReport::ExportText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text,
+                           Integer FrameTyp, TfrView* View) {
     if (ActiveExportFilter) ActiveExportFilter->OnText(DrawRect, X, Y, Text, FrameTyp, View);
 }

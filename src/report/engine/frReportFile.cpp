@@ -8,10 +8,10 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPasswForm.h"
+#include "report/engine/frPreview.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
-#include "report/engine/frPreview.h"
 #include "report/engine/frXMLExport.h"
 
 #include "platform/rtl/Conversions.h"

@@ -4,9 +4,13 @@
 #include "report/engine/frExportFilter.h"
 
 #include "ReportBuildSupport.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
+#include "report/engine/frProgress.h"
+
+#include "platform/vcl/StdCtrls.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -87,7 +91,6 @@ protected:
     TRecordingFilter Filter;
     AnsiString File, Renamed;
 };
-
 
 TEST_F(ExportPipeline, ThreePagesGiveTheCallsInTheirOrder) {
     ThreePages();
@@ -195,6 +198,32 @@ TEST_F(ExportPipeline, AFilterLeavesTheRegistryWithItsLife) {
         EXPECT_EQ(frFilterCount(), Before + 1);
     }
     EXPECT_EQ(frFilterCount(), Before);
+}
+
+} // namespace
+
+namespace {
+
+// With the progress window the pages are exported from its modal loop under
+// the report's caption and the page stage.
+TEST_F(ExportPipeline, TheProgressWindowRunsTheExportUnderItsCaption) {
+    ThreePages();
+    Report->ShowProgress = true;
+    Report->Title = "Backups";
+    std::vector<AnsiString> Seen;
+    Filter.OnCall = [&](const AnsiString& Call) {
+        if (Call != "begin page") return;
+        TfrProgressForm* Form = frProgressForm();
+        Seen.push_back(Form->GetCaption() + "|" + Form->Label1->GetCaption() + "|" +
+                       (Form->GetVisible() ? "shown" : "hidden"));
+    };
+    Report->ExportTo(&Filter, File);
+    ASSERT_EQ(Seen.size(), 3u);
+    EXPECT_EQ(Seen[0], LoadReportString(55203) + " - Backups|" + LoadReportString(55205) + " 1|shown");
+    EXPECT_EQ(std::count(Filter.Calls.begin(), Filter.Calls.end(), AnsiString("end doc")), 1);
+    EXPECT_EQ(Filter.Calls.back(), "after " + File);
+    EXPECT_FALSE(frProgressForm()->GetVisible());
+    EXPECT_TRUE(FileExists(File));
 }
 
 } // namespace

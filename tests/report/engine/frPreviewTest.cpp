@@ -6,20 +6,22 @@
 #include "ReportBuildSupport.h"
 #include "report/engine/frDesigner.h"
 #include "report/engine/frExportFilter.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
+#include "report/engine/frTBButton.h"
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Headless.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 
@@ -256,7 +258,8 @@ TEST_F(Preview, ARealWheelNotchOverThePanelMovesThirtyPixels) {
     Panel->Connect(Report);
     Application->ProcessMessages();
     const TPoint At = W()->PBox->ClientToScreen(TPoint{20, 20});
-    for (TWinControl* Target : {static_cast<TWinControl*>(W()->PBox), static_cast<TWinControl*>(W()->ScrollBox1)}) {
+    for (TWinControl* Target :
+         {static_cast<TWinControl*>(W()->PBox), static_cast<TWinControl*>(W()->ScrollBox1)}) {
         W()->VScrollBar->SetPosition(0);
         SendMessageA(Target->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)),
                      MAKELPARAM(WORD(At.X), WORD(At.Y)));
@@ -298,7 +301,8 @@ TEST_F(Preview, FreeingThePanelOrTheReportClearsTheOthersLink) {
     W()->PBox->Repaint();
 }
 
-// A window the report opens comes back where the user last closed one.
+// A window the report opens starts maximized, then comes back where the
+// user last closed one.
 TEST_F(Preview, AWindowReopensWhereTheLastOneWasClosed) {
     auto Open = [this] {
         Prepare();
@@ -311,6 +315,8 @@ TEST_F(Preview, AWindowReopensWhereTheLastOneWasClosed) {
     Pages(2);
     TfrPreviewForm* First = Open();
     ASSERT_NE(First, nullptr);
+    // Nothing saved yet: the window opens maximized.
+    EXPECT_EQ(First->GetWindowState(), wsMaximized);
     First->SetWindowState(wsNormal);
     First->SetBounds(30, 40, 520, 380);
     First->Close();
@@ -417,6 +423,118 @@ TEST_F(Preview, OpeningAFileShowsItsPagesFromTheFirst) {
     std::remove(File.c_str());
 }
 
+// The window's components carry their help tags and their hints from the
+// library's texts; the zoom menu its tags and captions.
+TEST_F(Preview, ComponentsCarryTheirTagsHintsAndCaptions) {
+    TfrPreviewForm Window(nullptr);
+    struct {
+        const char* Name;
+        Integer Tag;
+        Integer Hint; // 0: none
+    } const Controls[] = {
+        {"ZoomBtn", 200, 53024},  {"LoadBtn", 201, 53025}, {"SaveBtn", 202, 53026}, {"PrintBtn", 203, 53027},
+        {"PageSetupBtn", 203, 0}, {"FindBtn", 204, 53028}, {"HelpBtn", 0, 53032},   {"ExitBtn", 205, 53023},
+        {"Bevel1", 206, 0},       {"Label1", 206, 0},      {"Bevel3", 206, 0},      {"Label2", 206, 0},
+    };
+    for (const auto& C : Controls) {
+        auto* Control = dynamic_cast<TControl*>(Window.FindComponent(C.Name));
+        ASSERT_NE(Control, nullptr) << C.Name;
+        EXPECT_EQ(Control->GetTag(), C.Tag) << C.Name;
+        EXPECT_EQ(Control->GetHint(), C.Hint ? LoadReportString(C.Hint) : AnsiString()) << C.Name;
+    }
+    EXPECT_EQ(Window.PBox->GetTag(), 207);
+    EXPECT_EQ(Window.PBox->GetParent(), Window.ScrollBox1);
+    struct {
+        const char* Name;
+        Integer Tag;
+        AnsiString Caption;
+    } const Items[] = {
+        {"N2001", 200, "200%"},
+        {"N1501", 150, "150%"},
+        {"N1001", 100, "100%"},
+        {"N751", 75, "75%"},
+        {"N501", 50, "50%"},
+        {"N251", 25, "25%"},
+        {"N101", 10, "10%"},
+        {"N1", 1, LoadReportString(53020)},
+        {"N2", 2, LoadReportString(53021)},
+        {"N3", 3, LoadReportString(53022)},
+        {"N5", 0, LoadReportString(53029)},
+        {"N6", 0, LoadReportString(53030)},
+        {"N7", 0, LoadReportString(53031)},
+    };
+    for (const auto& I : Items) {
+        auto* Item = dynamic_cast<TMenuItem*>(Window.FindComponent(I.Name));
+        ASSERT_NE(Item, nullptr) << I.Name;
+        EXPECT_EQ(Item->GetTag(), I.Tag) << I.Name;
+        EXPECT_EQ(Item->GetCaption(), I.Caption) << I.Name;
+    }
+    EXPECT_TRUE(Window.N1001->GetChecked());
+    EXPECT_EQ(Window.ProcMenu->GetItems()->GetCount(), 14);
+}
+
+// The report's button set decides the tool bar; help and close only show
+// when the bar sits in the window itself.
+TEST_F(Preview, TheToolBarFollowsTheReportsButtonsAndLook) {
+    Pages(2);
+    auto Shown = [](TfrPreviewForm* F) {
+        AnsiString S;
+        for (TControl* C : std::initializer_list<TControl*>{
+                 F->ZoomBtn, F->frTBSeparator1, F->LoadBtn, F->SaveBtn, F->PrintBtn, F->PageSetupBtn,
+                 F->FindBtn, F->HelpBtn, F->frTBSeparator3, F->ExitBtn})
+            S += C->GetVisible() ? "1" : "0";
+        return S;
+    };
+    Panel->SetShowToolbar(true);
+    Report->PreviewButtons = {pbZoom, pbFind, pbHelp, pbExit};
+    Report->GrayedButtons = true;
+    Panel->Connect(Report);
+    EXPECT_EQ(Shown(W()), "1100001010");
+    EXPECT_TRUE(W()->LoadBtn->GetGrayedInactive());
+    Panel->Disconnect();
+
+    Report->PreviewButtons = {pbLoad, pbSave, pbPrint, pbPageSetup, pbHelp, pbExit};
+    Report->GrayedButtons = false;
+    TfrPreviewForm Window(nullptr);
+    Window.AttachReport(Report);
+    Window.ApplyReportSettings();
+    EXPECT_EQ(Shown(&Window), "0011110111");
+    EXPECT_FALSE(Window.LoadBtn->GetGrayedInactive());
+    Window.DetachPages();
+}
+
+TEST_F(Preview, AddingAPageInsertsItAtTheCurrentPlace) {
+    Pages(3);
+    Panel->Connect(Report);
+    Panel->SetCurrentPage(2);
+    W()->NewPageBtnClick();
+    EXPECT_EQ(Panel->GetPageCount(), 4);
+    EXPECT_EQ(Panel->CurrentPage(), 2);
+    EXPECT_EQ(W()->Label1->GetCaption(), "Page 2/4");
+    EXPECT_TRUE(W()->N7->GetEnabled());
+}
+
+// Context help: the help cursor and the capture until the next click.
+TEST_F(Preview, ContextHelpHoldsTheMouseUntilTheNextClick) {
+    Pages(2);
+    TfrPreviewForm Window(nullptr);
+    Window.SetBounds(0, 0, 600, 400);
+    Window.AttachReport(Report);
+    Window.ResetView(true);
+    Window.HelpBtn->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_TRUE(Window.HelpBtn->GetMouseInControl());
+    Window.HelpBtnClick();
+    EXPECT_FALSE(Window.HelpBtn->GetMouseInControl());
+    EXPECT_EQ(Screen->GetCursor(), crHelp);
+    EXPECT_EQ(GetCapture(), Window.GetHandle());
+    Window.HelpBtn->SetDown(true);
+    Window.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+    EXPECT_FALSE(Window.HelpBtn->GetDown());
+    EXPECT_NE(GetCapture(), Window.GetHandle());
+    Window.DetachPages();
+}
+
 TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {
     Pages(3);
     Panel->Connect(Report);
@@ -442,6 +560,32 @@ TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {
 } // namespace
 
 // ---------------------------------------------------------------- search
+
+// What the search dialog is to answer when it opens (from a timer, which
+// its modal loop runs).
+struct TSearchAnswer {
+    const char* Text;
+    bool FromFirstPage;
+    int Ticks = 0;
+    bool Answered = false;
+};
+static TSearchAnswer* PendingAnswer = nullptr;
+static void AnswerSearchDialog(HWND, UINT, UINT_PTR Id, DWORD) {
+    auto* Dialog = dynamic_cast<TfrPreviewSearchForm*>(Screen->GetActiveForm());
+    if (!PendingAnswer || ++PendingAnswer->Ticks > 500) {
+        KillTimer(nullptr, Id);
+        if (Dialog) Dialog->SetModalResult(mrCancel);
+        return;
+    }
+    if (!Dialog) return;
+    KillTimer(nullptr, Id);
+    // A new dialog opens empty, case-insensitive and from the first page.
+    PendingAnswer->Answered =
+        Dialog->Edit1->GetText().empty() && !Dialog->CB1->GetChecked() && Dialog->RB1->GetChecked();
+    Dialog->Edit1->SetText(PendingAnswer->Text);
+    (PendingAnswer->FromFirstPage ? Dialog->RB1 : Dialog->RB2)->SetChecked(true);
+    Dialog->SetModalResult(mrOk);
+}
 
 class PreviewSearch : public Preview {
 protected:
@@ -491,9 +635,10 @@ TEST_F(PreviewSearch, CaseAndRunsDecideWhatIsFound) {
         const char* Text;
         bool Case, Found;
     } const Cases[] = {
-        {"alpha", false, true}, {"ALPHA", false, true}, {"ALPHA", true, false}, {"Alpha", true, true},
-        {"first alpha 1", true, true}, {"splitword", false, false}, {"split word", false, false},
-        {"", false, false},
+        {"alpha", false, true},        {"ALPHA", false, true},
+        {"ALPHA", true, false},        {"Alpha", true, true},
+        {"first alpha 1", true, true}, {"splitword", false, false},
+        {"split word", false, false},  {"", false, false},
     };
     for (const auto& C : Cases) {
         Find(C.Text, C.Case);
@@ -530,4 +675,47 @@ TEST_F(PreviewSearch, TheHitIsInvertedOnScreen) {
     W()->PBox->Repaint();
     const COLORREF After = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
     EXPECT_EQ(Inside & 0xFFFFFF, (After ^ 0xFFFFFF) & 0xFFFFFF);
+}
+
+// Find through the dialog: "1st page" starts again at page 1, "Current
+// page" goes on after the last hit on the page that holds it.
+TEST_F(PreviewSearch, TheDialogSearchesFromTheFirstPageOrGoesOnOnTheCurrent) {
+    auto Ask = [this](TSearchAnswer Answer) {
+        PendingAnswer = &Answer;
+        SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
+        Panel->Find();
+        PendingAnswer = nullptr;
+        return Answer.Answered;
+    };
+    ASSERT_TRUE(Ask({"alpha", true}));
+    ASSERT_TRUE(W()->StrFound);
+    EXPECT_EQ(W()->FindStr, "ALPHA");
+    const TRect First = W()->StrBounds;
+    F3();
+    F3();
+    ASSERT_EQ(Panel->CurrentPage(), 2);
+    ASSERT_TRUE(Ask({"alpha", true}));
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_EQ(W()->StrBounds, First);
+    ASSERT_TRUE(Ask({"alpha", false}));
+    EXPECT_EQ(Panel->CurrentPage(), 1);
+    EXPECT_GT(W()->StrBounds.Top, First.Top);
+}
+
+TEST_F(Preview, TheSearchDialogCarriesTheLibrarysTexts) {
+    {
+        TfrPreviewSearchForm Dialog(nullptr);
+        EXPECT_EQ(Dialog.GetCaption(), LoadReportString(53000));
+        EXPECT_EQ(Dialog.GetClientWidth(), 262);
+        EXPECT_EQ(Dialog.GetClientHeight(), 158);
+        const std::pair<const char*, Integer> Texts[] = {
+            {"Label1", 53001}, {"GroupBox1", 53002}, {"CB1", 53003},     {"GroupBox2", 53004},
+            {"RB1", 53005},    {"RB2", 53006},       {"Button1", 55000}, {"Button2", 55001}};
+        for (const auto& [Name, Id] : Texts) {
+            auto* C = dynamic_cast<TControl*>(Dialog.FindComponent(Name));
+            ASSERT_NE(C, nullptr) << Name;
+            EXPECT_EQ(C->GetText(), LoadReportString(Id)) << Name;
+        }
+        EXPECT_EQ(Dialog.Edit1->GetWidth(), 253);
+    }
 }
