@@ -8,15 +8,16 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "report/engine/frSyntaxMemoText.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-bool IsWordChar(char C) {
-    const unsigned char U = static_cast<unsigned char>(C);
-    return std::isalnum(U) != 0 || C == '_';
-}
+using frSyntaxText::FirstNonBlank;
+using frSyntaxText::IsWordChar;
+using frSyntaxText::TrimRight;
 
 bool IsLetter(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
@@ -26,20 +27,6 @@ AnsiString Lower(AnsiString S) {
     for (char& C : S)
         C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
     return S;
-}
-
-AnsiString TrimRight(const AnsiString& S) {
-    std::size_t N = S.size();
-    while (N > 0 && S[N - 1] == ' ')
-        --N;
-    return S.substr(0, N);
-}
-
-// First non-blank column (1-based); 0 for a blank line.
-int FirstNonBlank(const AnsiString& S) {
-    for (std::size_t I = 0; I < S.size(); ++I)
-        if (S[I] != ' ') return static_cast<int>(I) + 1;
-    return 0;
 }
 
 } // namespace

@@ -10,27 +10,16 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 
+#include "report/engine/frSyntaxMemoText.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-bool IsWordChar(char C) {
-    return std::isalnum(static_cast<unsigned char>(C)) != 0 || C == '_';
-}
-
-AnsiString TrimRight(const AnsiString& S) {
-    std::size_t N = S.size();
-    while (N > 0 && S[N - 1] == ' ')
-        --N;
-    return S.substr(0, N);
-}
-
-int FirstNonBlank(const AnsiString& S) {
-    for (std::size_t I = 0; I < S.size(); ++I)
-        if (S[I] != ' ') return static_cast<int>(I) + 1;
-    return 0;
-}
+using frSyntaxText::FirstNonBlank;
+using frSyntaxText::IsWordChar;
+using frSyntaxText::TrimRight;
 
 bool OnlyCtrl(TShiftState S) {
     return S.Contains(ssCtrl) && !S.Contains(ssShift) && !S.Contains(ssAlt);
