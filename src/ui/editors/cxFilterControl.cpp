@@ -582,8 +582,10 @@ void TcxCustomFilterControl::WriteCondition(TcxConditionViewInfo* ACondition,
     } else if (IsBetween(O) && Values->GetCount() >= 2) {
         TcxValueInfo* Low = Values->GetValue(0);
         TcxValueInfo* High = Values->GetValue(1);
-        // Equal bounds keep their order, so that saving twice writes the same.
-        if (CompareVariants(Low->Value, High->Value) > 0) std::swap(Low, High);
+        // Only bounds that order both ways round are swapped: equal or
+        // unordered ones (a NaN) keep their order, so saving twice writes the same.
+        if (CompareVariants(Low->Value, High->Value) > 0 && CompareVariants(High->Value, Low->Value) < 0)
+            std::swap(Low, High);
         Variant A = VarArrayCreate({0, 1}, varVariant);
         A.PutElement(0, Low->Value);
         A.PutElement(1, High->Value);
