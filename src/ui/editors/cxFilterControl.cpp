@@ -533,13 +533,16 @@ void TcxCustomFilterControl::BuildCondition(TcxGroupViewInfo* AGroup, TcxFilterC
     const Variant& V = AItem->GetValue();
     Row->Operator = FilterOperatorKindToConditionOperator(AItem->GetOperatorKind(), AItem->IsNullValue(V));
     TcxValuesViewInfo* Values = Row->GetValues();
-    if ((IsBetween(Row->Operator) || IsInList(Row->Operator)) && VarIsArray(V)) {
+    if (IsBetween(Row->Operator) || IsInList(Row->Operator)) {
+        // One text token per value; a lone value stands for a list of one.
         const AnsiString& Text = AItem->GetDisplayValue();
         Integer Pos = 1;
-        for (Integer I = VarArrayLowBound(V, 1); I <= VarArrayHighBound(V, 1); ++I) {
+        const bool Array = VarIsArray(V);
+        const Integer Low = Array ? VarArrayLowBound(V, 1) : 0, High = Array ? VarArrayHighBound(V, 1) : 0;
+        for (Integer I = Low; I <= High; ++I) {
             AnsiString Token;
             GetNextSemicolonToken(Text, Pos, Token);
-            Values->AddValue(V.GetElement(I), Token);
+            Values->AddValue(Array ? V.GetElement(I) : V, Token);
         }
     } else {
         Values->AddValue(V, AItem->GetDisplayValue());
@@ -579,7 +582,10 @@ void TcxCustomFilterControl::WriteCondition(TcxConditionViewInfo* ACondition,
     } else if (IsBetween(O) && Values->GetCount() >= 2) {
         TcxValueInfo* Low = Values->GetValue(0);
         TcxValueInfo* High = Values->GetValue(1);
-        if (CompareVariants(Low->Value, High->Value) >= 0) std::swap(Low, High);
+        // Only bounds that order both ways round are swapped: equal or
+        // unordered ones (a NaN) keep their order, so saving twice writes the same.
+        if (CompareVariants(Low->Value, High->Value) > 0 && CompareVariants(High->Value, Low->Value) < 0)
+            std::swap(Low, High);
         Variant A = VarArrayCreate({0, 1}, varVariant);
         A.PutElement(0, Low->Value);
         A.PutElement(1, High->Value);

@@ -223,6 +223,33 @@ TEST_F(cxFilterControlTest, AFileLoadsIntoTheSameItemsAndIsRefusedWithoutOne) {
     EXPECT_EQ(Other.GetRowCount(), 2);
 }
 
+// A ".flt" file holds the criteria stream and nothing else; a file that
+// cannot be opened raises the platform's error and changes nothing.
+TEST_F(cxFilterControlTest, AFilterFileIsTheCriteriaStream) {
+    Condition(2, coBetween, {Variant(3), Variant(8)});
+    Condition(1, coLike, {Variant("ab%")});
+    TMemoryStream Expected;
+    Control->SaveToStream(&Expected);
+    const AnsiString Path = testing::TempDir() + "keldro-filter-file.flt";
+    Control->SaveToFile(Path);
+    std::string File;
+    if (FILE* F = std::fopen(Path.c_str(), "rb")) {
+        char Buffer[4096];
+        std::size_t N;
+        while ((N = std::fread(Buffer, 1, sizeof Buffer, F)) > 0)
+            File.append(Buffer, N);
+        std::fclose(F);
+    }
+    EXPECT_EQ(File, Bytes(Expected));
+    const std::string Before = Shown();
+    Control->Clear();
+    Control->LoadFromFile(Path);
+    EXPECT_EQ(Shown(), Before);
+    std::remove(Path.c_str());
+    EXPECT_THROW(Control->LoadFromFile(Path), EFOpenError);
+    EXPECT_EQ(Shown(), Before);
+}
+
 TEST_F(cxFilterControlTest, ARefusedStreamChangesNothing) {
     Condition(0, coEqual, {Variant(4)});
     TMemoryStream Good;
