@@ -250,13 +250,13 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
     // A connected panel holds the pages: it lends them for the print.
     TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
     if (Holder) Holder->Disconnect();
-    const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
-    OnMouseOverObject = nullptr;
-    ScopeGuard Restore([&] {
-        OnMouseOverObject = SavedMouseOver;
+    ScopeGuard Reconnect([&] {
         if (Holder) Holder->Connect(this);
     });
     if (OnProgress || !ShowProgress) {
+        const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
+        OnMouseOverObject = nullptr;
+        ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
         if (PrintHandler) PrintHandler();
         return;
     }

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -63,8 +66,10 @@ protected:
     void SetUp() override {
         ReportBuild::SetUp();
         Report->ShowProgress = false;
-        File = testing::TempDir() + "keldro_export.out";
-        Renamed = testing::TempDir() + "keldro_export_renamed.out";
+        // Each test runs in its own process beside the others: the files carry its id.
+        const std::string Id = std::to_string(::getpid());
+        File = testing::TempDir() + "keldro_export_" + Id + ".out";
+        Renamed = testing::TempDir() + "keldro_export_renamed_" + Id + ".out";
         std::remove(File.c_str());
         std::remove(Renamed.c_str());
         Filter.OnBeforeExport = TBeforeExportEvent(&Filter, &TRecordingFilter::BeforeExport);
