@@ -3,6 +3,7 @@
 // holds, laid out in its site on the headless backend (fixed font metrics).
 #pragma once
 
+#include "ColumnViewTestSupport.h"
 #include "GridTestSupport.h"
 #include "platform/rtl/Conversions.h"
 #include "ui/data/cxDataControllerGroups.h"
@@ -31,26 +32,9 @@ protected:
         View = cxCreateGridComponent<TcxGridTableView>(Form);
         View->SetName("View1");
         Level->SetGridView(View);
-        for (const char* Name : {"colName", "colCount", "colKind"}) {
-            TcxGridColumn* Column = View->CreateColumn();
-            Column->SetName(Name);
-            Column->SetCaption(Name + 3);
-            Column->SetWidth(80);
-        }
-        TcxGridDataController* D = View->GetDataController();
-        D->ChangeValueTypeClass(0, cxValueTypeClass<TcxStringValueType>());
-        D->ChangeValueTypeClass(1, cxValueTypeClass<TcxIntegerValueType>());
-        D->ChangeValueTypeClass(2, cxValueTypeClass<TcxStringValueType>());
+        AddThreeColumns(View, {"colName", "colCount", "colKind"}, 3, 80);
     }
-    void Fill(Integer ACount) {
-        TcxGridDataController* D = View->GetDataController();
-        D->SetRecordCount(ACount);
-        for (Integer I = 0; I < ACount; ++I) {
-            D->SetValue(I, 0, Variant(AnsiString("n") + IntToStr(I)));
-            D->SetValue(I, 1, Variant(I));
-            D->SetValue(I, 2, Variant(AnsiString(I % 2 ? "odd" : "even")));
-        }
-    }
+    void Fill(Integer ACount) { FillThreeColumns(View->GetDataController(), ACount); }
     // Lays the view out in a site of the given size.
     void Layout(Integer AWidth = 300, Integer AHeight = 240) {
         Grid->SetBounds(0, 0, AWidth, AHeight);
