@@ -1,0 +1,2 @@
+// Forward declarations of the report's add-in objects.
+#pragma once
