@@ -108,15 +108,19 @@ void TfrPage::ChangePaper(Integer ASize, Integer AWidth, Integer AHeight, Byte A
 }
 
 void TfrPage::Clear() {
-    for (TfrView* V : Objects)
+    // An object that tidies the page when it goes (a cross-tab's template
+    // memos) sees the page without the objects being freed.
+    std::vector<TfrView*> Old;
+    Old.swap(Objects);
+    for (TfrView* V : Old)
         FreeView(V);
-    Objects.clear();
 }
 
 void TfrPage::Delete(Integer Index) {
     if (Index < 0 || Index >= static_cast<Integer>(Objects.size())) return;
-    FreeView(Objects[static_cast<std::size_t>(Index)]);
+    TfrView* View = Objects[static_cast<std::size_t>(Index)];
     Objects.erase(Objects.begin() + Index);
+    FreeView(View);
 }
 
 Integer TfrPage::FindObjectByID(Integer AID) const {

@@ -1,5 +1,7 @@
 #include "report/objects/frObjects.h"
 
+#include "report/objects/frCrossView.h"
+
 #include <iterator>
 
 namespace {
@@ -13,6 +15,7 @@ struct TfrObjectUnit {
 const TfrObjectUnit Units[] = {
     // Text and shapes.
     // Cross-tab.
+    {frInitCrossView, frDoneCrossView},
     // Bar code and chart.
     {nullptr, nullptr},
 };
