@@ -7,6 +7,11 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frBandView.h"
+
+#include "platform/vcl/Graphics.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
@@ -18,6 +23,17 @@
 #include <map>
 
 namespace {
+
+struct TCellOut {
+    AnsiString Text;
+    Integer Frame;
+    bool operator==(const TCellOut&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& O, const TCellOut& C)
+{
+    return O << "{\"" << C.Text << "\", " << C.Frame << "}";
+}
 
 class CrossView : public ReportBuild {
 protected:
@@ -61,16 +77,312 @@ protected:
                 Texts.push_back(P.Text);
         return Texts;
     }
+    // Text and frame of every printed object whose name starts with Prefix
+    // and ends with the cross-tab's name, in print order.
+    std::vector<TCellOut> Cells(const AnsiString& Prefix, const AnsiString& CrossName = "Cross1")
+    {
+        std::vector<TCellOut> Out;
+        TfrEMFPages* E = Report->EMFPages;
+        for (Integer I = 0; I < E->GetCount(); ++I) {
+            E->UnpackPage(I);
+            for (TfrView* V : E->GetPageInfo(I).Page->Objects)
+                if (V->Name.starts_with(Prefix) && V->Name.ends_with(CrossName)) {
+                    AnsiString Text;
+                    for (Integer L = 0; L < V->Memo->GetCount(); ++L)
+                        Text += (L ? "|" : "") + V->Memo->Get(L);
+                    Out.push_back({Text, V->FrameTyp});
+                }
+        }
+        CurPage = nullptr;
+        return Out;
+    }
     TArrayDataSet* Table = nullptr;
 };
 
-TEST_F(CrossView, DumpForDevelopment)
+TEST_F(CrossView, TwoByTwoPrintsCellsTotalsHeadersAndFrames)
 {
     AddCross("Cross1");
     Prepare();
-    for (const TPrinted& P : Printed())
-        std::printf("%d %-28s %-14s %4d %4d %4d %4d\n", P.Page, P.Name.c_str(), P.Text.c_str(), P.Left, P.Top,
-                    P.Width, P.Height);
+    struct {
+        const char* Prefix;
+        std::vector<TCellOut> Want;
+    } Cases[] = {
+        {"CrossMemo@0", {{"1", 13}, {"2", 13}, {"3", 13}, {"3", 7}, {"4", 7}, {"7", 7}, {"4", 15}, {"6", 15}, {"10", 15}}},
+        {"CrossMemo0", {{"a", 12}, {"b", 14}, {"Grand total", 14}}},
+        {"CrossMemo_1", {{"x", 15}, {"y", 15}, {"Grand total", 15}}},
+        {"CrossMemo_0", {{"     C", 15}}},
+        {"CrossMemo~0~0", {{"V+  ", 15}}},
+        {"CrossMemo~1~0", {{"R", 15}}},
+    };
+    for (auto& K : Cases)
+        EXPECT_EQ(Cells(K.Prefix), K.Want) << K.Prefix;
+    // The cross-tab object itself never reaches a page; its templates neither.
+    EXPECT_TRUE(Cells("Cross1").empty());
+    EXPECT_TRUE(Cells("CellMemo").empty());
+}
+
+TEST_F(CrossView, HeaderAndGrandTotalSwitches)
+{
+    struct {
+        bool ShowHeader, ShowGrandTotal;
+        std::vector<AnsiString> Cells, RowHeads, ColumnHeads, Corners, Title;
+    } Cases[] = {
+        {false, true, {"1", "2", "3", "3", "4", "7", "4", "6", "10"}, {"a", "b", "Grand total"},
+         {"x", "y", "Grand total"}, {}, {}},
+        {true, false, {"1", "2", "3", "4"}, {"a", "b"}, {"x", "y"}, {"V+  ", "R"}, {"     C"}},
+    };
+    for (auto& K : Cases) {
+        SCOPED_TRACE(K.ShowHeader);
+        TearDown();
+        SetUp();
+        TfrCrossView* V = AddCross("Cross1");
+        V->ShowHeader = K.ShowHeader;
+        V->ShowGrandTotal = K.ShowGrandTotal;
+        Prepare();
+        EXPECT_EQ(TextsStarting("CrossMemo@0"), K.Cells);
+        EXPECT_EQ(TextsStarting("CrossMemo0"), K.RowHeads);
+        EXPECT_EQ(TextsStarting(K.ShowHeader ? "CrossMemo_1" : "CrossMemo_0"), K.ColumnHeads);
+        EXPECT_EQ(TextsStarting("CrossMemo~"), K.Corners);
+        EXPECT_EQ(TextsStarting(K.ShowHeader ? "CrossMemo_0" : "CrossMemo_1"), K.Title);
+    }
+}
+
+TEST_F(CrossView, LongNamesBecomeAsterisksWithALegend)
+{
+    TfrCrossView* V = AddCross("Cross1");
+    V->Dictionary->SetText("C=Customer class\r\nR=Region of the sale\r\nV+=Sum");
+    V->MaxNameLen = 6;
+    Prepare();
+    EXPECT_EQ(TextsStarting("CrossMemo_0"), (std::vector<AnsiString>{"     *"}));
+    EXPECT_EQ(TextsStarting("CrossMemo~1~0"), (std::vector<AnsiString>{"**"}));
+    EXPECT_EQ(TextsStarting("CrossMemo~0~0"), (std::vector<AnsiString>{"Sum  "}));
+    EXPECT_EQ(TextsStarting("CrossFooterMemo"),
+              (std::vector<AnsiString>{"* - Customer class|** - Region of the sale"}));
+}
+
+TEST_F(CrossView, TwoCellFieldsStackWithCaptions)
+{
+    TfrCrossView* V = AddCross("Cross1", "V+;W+max;");
+    V->DataCaption = "Values";
+    Prepare();
+    EXPECT_EQ(TextsStarting("CrossMemo@0"), (std::vector<AnsiString>{"1", "2", "3", "3", "4", "7", "4", "6", "10"}));
+    EXPECT_EQ(TextsStarting("CrossMemo@1"),
+              (std::vector<AnsiString>{"10", "20", "20", "30", "40", "40", "30", "40", "40"}));
+    EXPECT_EQ(TextsStarting("CrossMemo~1~1"), (std::vector<AnsiString>{"Values"}));
+    std::vector<AnsiString> Captions = TextsStarting("CrossMemo1");
+    ASSERT_EQ(Captions.size(), 3u);
+    EXPECT_EQ(Captions[0], "V+|W+max");
+}
+
+TEST_F(CrossView, IncompleteDefinitionOrNoDataPrintsNothing)
+{
+    for (const char* Text : {"Sales\r\nR;\r\nC;", "Sales\r\nR;\r\n \r\nV+;"}) {
+        TearDown();
+        SetUp();
+        TfrCrossView* V = AddCross("Cross1");
+        V->Memo->SetText(Text);
+        AddBand(btReportTitle, 0, 20, "Title");
+        AddMemo("Hello", 0, 0, 50, 18, "hello");
+        Prepare();
+        EXPECT_EQ(TextsOf("Hello"), (std::vector<AnsiString>{"hello"}));
+        EXPECT_TRUE(TextsStarting("CrossMemo").empty());
+    }
+    TearDown();
+    SetUp();
+    Table->Rows().clear();
+    AddCross("Cross1");
+    Prepare();
+    EXPECT_TRUE(TextsStarting("CrossMemo").empty());
+}
+
+TEST_F(CrossView, MissingFieldIsTheBuildsError)
+{
+    TfrCrossView* V = AddCross("Cross1");
+    V->Memo->SetText("Sales\r\nR;NOPE;\r\nC;\r\nV+;");
+    EXPECT_FALSE(Report->PrepareReportPages());
+    EXPECT_NE(Report->ErrorText.find("Field 'NOPE' not found"), AnsiString::npos) << Report->ErrorText;
+}
+
+TEST_F(CrossView, RecordRevisionsReadWhatTheyHold)
+{
+    struct {
+        Byte Revision;
+        bool ShowGrandTotal;
+        Integer DataWidth, HeaderWidth;
+        const char* Dictionary;
+        Integer MaxNameLen;
+        const char* DataCaption;
+    } Cases[] = {
+        {0, true, -1, -1, "", 100, "Data"},
+        {1, false, 120, 90, "", 100, "Data"},
+        {2, false, 120, 90, "A=Alpha|B=Beta", 7, "Data"},
+        {3, false, 120, 90, "A=Alpha|B=Beta", 7, "Values"},
+    };
+    for (auto& K : Cases) {
+        SCOPED_TRACE(int(K.Revision));
+        TMemoryStream S;
+        {
+            TfrCrossView Src;
+            Src.Name = "Src";
+            Src.RecordRevision = K.Revision;
+            Src.TfrView::SaveToStream(&S);
+        }
+        WriteStreamByte(&S, 1);
+        WriteStreamByte(&S, 1);
+        WriteStreamByte(&S, 0);
+        if (K.Revision >= 1) {
+            WriteStreamByte(&S, 0);
+            WriteStreamInteger(&S, 120);
+            WriteStreamInteger(&S, 90);
+        }
+        if (K.Revision >= 2) {
+            WriteStreamString(&S, "A=Alpha\r\nB=Beta");
+            WriteStreamInteger(&S, 7);
+        }
+        if (K.Revision >= 3)
+            WriteStreamString(&S, "Values");
+        TfrCrossView Dst;
+        Dst.ShowGrandTotal = !K.ShowGrandTotal;
+        Dst.DataWidth = Dst.HeaderWidth = Dst.MaxNameLen = 5;
+        Dst.Dictionary->SetText("junk=1");
+        Dst.DataCaption = "junk";
+        S.SetPosition(0);
+        Dst.LoadFromStream(&S);
+        EXPECT_EQ(S.GetPosition(), S.GetSize());
+        EXPECT_TRUE(Dst.InternalFrame);
+        EXPECT_TRUE(Dst.RepeatCaptions);
+        EXPECT_FALSE(Dst.ShowHeader);
+        EXPECT_EQ(Dst.ShowGrandTotal, K.ShowGrandTotal);
+        EXPECT_EQ(Dst.DataWidth, K.DataWidth);
+        EXPECT_EQ(Dst.HeaderWidth, K.HeaderWidth);
+        AnsiString Dict;
+        for (Integer I = 0; I < Dst.Dictionary->GetCount(); ++I)
+            Dict += (I ? "|" : "") + Dst.Dictionary->Get(I);
+        EXPECT_EQ(Dict, K.Dictionary);
+        EXPECT_EQ(Dst.MaxNameLen, K.MaxNameLen);
+        EXPECT_EQ(Dst.DataCaption, K.DataCaption);
+        // Written back, the record is revision 3 and reads the same.
+        TMemoryStream Out;
+        Dst.SaveToStream(&Out);
+        Out.SetPosition(0);
+        TfrCrossView Again;
+        Again.LoadFromStream(&Out);
+        EXPECT_EQ(Again.RecordRevision, 3);
+        EXPECT_EQ(Again.DataCaption, K.DataCaption);
+        EXPECT_EQ(Again.Dictionary->GetCount(), Dst.Dictionary->GetCount());
+        EXPECT_EQ(Again.DataWidth, K.DataWidth);
+    }
+}
+
+TEST_F(CrossView, DefaultsPropertiesAndPopup)
+{
+    TfrCrossView V;
+    EXPECT_EQ(V.Kind, gtAddIn);
+    EXPECT_EQ(V.BaseName, "Cross");
+    EXPECT_EQ(V.FrameTyp, 15);
+    EXPECT_EQ(V.Restrictions, 17);
+    EXPECT_EQ(V.Width, 348);
+    EXPECT_EQ(V.Height, 94);
+    EXPECT_EQ(V.Visible, 0);
+    EXPECT_EQ(V.Flags & 0x6000, 0x6000);
+    EXPECT_EQ(V.RowHeight, 18);
+    struct {
+        const char* Name;
+        Variant Set;
+    } Props[] = {{"InternalFrame", true}, {"RepeatCaptions", true}, {"ShowHeader", false}, {"ShowGrandTotal", false},
+                 {"DataWidth", 40},       {"HeaderWidth", 50},      {"MaxNameLen", 9},     {"DataCaption", "Sum"}};
+    V.DefineProperties();
+    EXPECT_EQ(V.FindPropRec("Name"), nullptr);
+    ASSERT_NE(V.FindPropRec("Dictionary"), nullptr);
+    EXPECT_EQ(V.FindPropRec("Dictionary")->PropType, 320);
+    for (auto& P : Props) {
+        ASSERT_NE(V.FindPropRec(P.Name), nullptr) << P.Name;
+        V.SetPropValue(P.Name, P.Set);
+        EXPECT_EQ(VarToStr(V.GetPropValue(P.Name)), VarToStr(P.Set)) << P.Name;
+    }
+    auto Items = V.DefinePopupMenu();
+    ASSERT_EQ(Items.size(), 3u);
+    EXPECT_EQ(Items[0].Caption, "Repeat captions");
+    EXPECT_EQ(Items[2].Caption, "Show header");
+    EXPECT_EQ(Items[2].Checked, false);
+    Items[2].Click();
+    EXPECT_TRUE(V.ShowHeader);
+    V.Restrictions |= 8;
+    V.DefinePopupMenu()[2].Click();
+    EXPECT_TRUE(V.ShowHeader);
+}
+
+TEST_F(CrossView, RegisteredWithPictureAndHint)
+{
+    bool Found = false;
+    for (Integer I = 0; I < frAddInCount(); ++I)
+        if (frAddIn(I).ClassRef == TfrCrossView::ClassRef()) {
+            Found = true;
+            EXPECT_EQ(frAddIn(I).ButtonHint, "Insert Cross-tab object");
+            ASSERT_NE(frAddIn(I).ButtonBmp, nullptr);
+            EXPECT_FALSE(frAddIn(I).ButtonBmp->GetEmpty());
+        }
+    EXPECT_TRUE(Found);
+}
+
+TEST_F(CrossView, TemplateMemosAreMadeOnceAndGoWithTheObject)
+{
+    TfrCrossView* V = AddCross("Cross1");
+    V->CreateTemplateMemos();
+    V->CreateTemplateMemos();
+    size_t Objects = Page->Objects.size();
+    EXPECT_EQ(Objects, 8u);
+    TfrMemoView* Cell = V->TemplateMemo("CellMemo");
+    ASSERT_NE(Cell, nullptr);
+    EXPECT_EQ(Cell->Memo->GetText(), "Cell\r\n");
+    EXPECT_EQ(Cell->Alignment, frtaRight);
+    TfrMemoView* Grand = V->TemplateMemo("GrandRowTotalMemo");
+    EXPECT_EQ(Grand->FillColor, 0xC0C0C0u);
+    EXPECT_EQ(Grand->Alignment, 10);
+    EXPECT_EQ(Grand->Restrictions, 112);
+    Page->Delete(0);
+    EXPECT_TRUE(Page->Objects.empty());
+}
+
+TEST_F(CrossView, HookChainFollowsItsOwnReport)
+{
+    Integer OwnBuilds = 0, OwnEnds = 0;
+    Report->CrossTabBuildHook = [&] { ++OwnBuilds; };
+    Report->OnEndDoc = TEndDocEvent([&] { ++OwnEnds; });
+    TfrCrossView* First = AddCross("Cross1");
+    TfrCrossView* Second = AddCross("Cross2");
+    EXPECT_EQ(frCrossViewsOf(Report), (std::vector<TfrCrossView*>{First, Second}));
+    // A second report alive with a cross-tab of its own.
+    auto Owner2 = std::make_unique<TComponent>(nullptr);
+    auto* Report2 = new TfrReport(Owner2.get());
+    Report2->Activate();
+    Integer OtherBuilds = 0;
+    Report2->CrossTabBuildHook = [&] { ++OtherBuilds; };
+    auto Other = std::make_unique<TfrCrossView>();
+    Report->Activate();
+    EXPECT_EQ(frCrossViewsOf(Report2), (std::vector<TfrCrossView*>{Other.get()}));
+    // The first cross-tab goes: the second still builds, and so does the
+    // other report's.
+    Page->Delete(0);
+    EXPECT_EQ(frCrossViewsOf(Report), (std::vector<TfrCrossView*>{Second}));
+    Prepare();
+    EXPECT_EQ(OwnBuilds, 1);
+    EXPECT_GE(OwnEnds, 1);
+    EXPECT_EQ(TextsStarting("CrossMemo@0", "Cross2").size(), 9u);
+    Other->Visible = 1;
+    Report2->CrossTabBuildHook();
+    EXPECT_EQ(Other->Visible, 0);
+    EXPECT_EQ(OtherBuilds, 1);
+    Other.reset();
+    Report2->CrossTabBuildHook();
+    EXPECT_EQ(OtherBuilds, 2);
+    EXPECT_TRUE(frCrossViewsOf(Report2).empty());
+    // With its last cross-tab gone the report has its own handlers again.
+    Page->Clear();
+    EXPECT_TRUE(frCrossViewsOf(Report).empty());
+    Report->CrossTabBuildHook();
+    EXPECT_EQ(OwnBuilds, 2);
+    Report->Activate();
 }
 
 } // namespace
