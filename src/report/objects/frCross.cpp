@@ -601,7 +601,7 @@ void TfrCross::MakeTotals(bool Columns)
                 if (LastOfGrand || (!Grand && Item.IsBreak(Key))) {
                     size_t L = static_cast<size_t>(Item.Level);
                     bool Writes = Grand || (L < Fields.size() && !Fields[L].empty() && Fields[L].back() == '+');
-                    if (Writes) {
+                    if (Writes && FCellItemsCount > 0) {
                         Item.CalcAverages();
                         Variant Values = VarArrayCreate({0, FCellItemsCount - 1}, varVariant);
                         for (Integer I = 0; I < FCellItemsCount; ++I)

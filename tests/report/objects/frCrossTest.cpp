@@ -295,6 +295,15 @@ TEST(frCrossTest, NullValuesLeaveSumsAndUntotalledFieldsStayNull)
     ExpectValue(C.GetCell("r+;+", "c", 1), N, "row total of an untotalled field");
 }
 
+TEST(frCrossTest, NoCellFieldsBuildsKeysOnly)
+{
+    TCrossCase Case(SalesFields(), {{"N", "A", 2020, 1.0}, {"S", "B", 2021, 2.0}});
+    TfrCross& C = Case.Build("REGION+;CITY;", "YEAR;", "");
+    EXPECT_EQ(C.GetCellItemsCount(), 0);
+    EXPECT_EQ(C.ColumnCount(), 5); // two header columns, two years, grand
+    EXPECT_TRUE(VarIsNull(C.GetCellByIndex(3, 3, 0)));
+}
+
 TEST(frCrossTest, ArrayCellsAndKeys)
 {
     TfrArray A(2);

@@ -16,6 +16,7 @@
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +384,63 @@ TEST_F(CrossView, HookChainFollowsItsOwnReport)
     Report->CrossTabBuildHook();
     EXPECT_EQ(OwnBuilds, 2);
     Report->Activate();
+}
+
+// The fuzz target's seeds are records that read: their settings as written.
+TEST_F(CrossView, SeedRecordsRead)
+{
+    struct {
+        const char* File;
+        Byte Revision;
+        const char* Cells;
+        const char* DataCaption;
+        Integer MaxNameLen;
+    } Cases[] = {
+        {"revision3-two-levels.bin", 3, "F+;I+count;F+avg;", "Values", 8},
+        {"revision0-dates.bin", 0, "F+min;F+max;", "Data", 100},
+        {"revision2-no-cells.bin", 2, "", "Data", 100},
+    };
+    for (auto& K : Cases) {
+        SCOPED_TRACE(K.File);
+        TFileStream F(AnsiString(KELDRO_SOURCE_DIR) + "/tests/fixtures/seeds/crosstab_record_fuzz/" + K.File,
+                      fmOpenRead);
+        TfrCrossView V;
+        V.LoadFromStream(&F);
+        EXPECT_EQ(F.GetPosition(), F.GetSize());
+        EXPECT_EQ(V.RecordRevision, K.Revision);
+        EXPECT_EQ(V.Memo->GetCount(), 4);
+        EXPECT_EQ(V.Memo->Get(3), K.Cells);
+        EXPECT_EQ(V.DataCaption, K.DataCaption);
+        EXPECT_EQ(V.MaxNameLen, K.MaxNameLen);
+    }
+}
+
+TEST_F(CrossView, DictionaryEditorStartsFromTheFieldNames)
+{
+    TfrCrossView* V = AddCross("Cross1", "V+;W+max;");
+    V->Memo->SetText("Sales\r\nR+;\r\nC;\r\nV+;W+max;");
+    frFillCrossDictionary(V);
+    EXPECT_EQ(V->Dictionary->GetText(), "R=\r\nC=\r\nV+=\r\nW+max=\r\n");
+    V->Dictionary->SetText("R=Region");
+    frFillCrossDictionary(V);
+    EXPECT_EQ(V->Dictionary->GetCount(), 1);
+    // The property's editor hands a copy to the dialog; OK copies it back.
+    V->DefineProperties();
+    frCrossDictionaryEditor = [](TfrCrossView*, TStringList* Lines) {
+        Lines->Add("C=Class");
+        return true;
+    };
+    V->FindPropRec("Dictionary")->PropEditor(V);
+    frCrossDictionaryEditor = nullptr;
+    EXPECT_EQ(V->Dictionary->GetText(), "R=Region\r\nC=Class\r\n");
+    V->FindPropRec("Dictionary")->PropEditor(V);
+    EXPECT_EQ(V->Dictionary->GetCount(), 2);
+    Integer Shown = 0;
+    frCrossEditor = [&](TfrCrossView* Edited) { Shown += Edited == V; };
+    V->ShowEditor();
+    frCrossEditor = nullptr;
+    V->ShowEditor();
+    EXPECT_EQ(Shown, 1);
 }
 
 } // namespace
