@@ -4,6 +4,7 @@
 // demonstration program's (DemoOptions.h); the snapshot is the preview's.
 #include "common/DemoOptions.h"
 #include "report-demo/ReportControlsDemo.h"
+#include "report-demo/ReportCrossTabDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
 #include "report/engine/frPreview.h"
 
@@ -12,6 +13,7 @@
 #include "platform/win/Windows.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 TForm* Shown = nullptr;
@@ -44,6 +46,8 @@ int main(int Argc, char** Argv) {
         Application->Initialize();
         Application->SetTitle("Keldro report demo");
         TReportPreviewDemo Demo;
+        // Goes before the demo, whose library state it uses.
+        std::unique_ptr<TReportCrossTabDemo> CrossTab;
         Shown = Demo.Window;
         if (!Shown) {
             std::printf("the report prepared no pages\n");
@@ -54,6 +58,8 @@ int main(int Argc, char** Argv) {
             auto* Controls = new TReportControlsForm(Application);
             Controls->SetLeft(Shown->GetLeft() + Shown->GetWidth() + 10);
             Controls->Show();
+            // The cross-tab report in a preview of its own, below the first.
+            CrossTab = std::make_unique<TReportCrossTabDemo>();
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
             if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
             if (Options.Seconds > 0 || Snapshot || IsX11Backend())
