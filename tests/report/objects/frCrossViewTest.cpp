@@ -386,6 +386,40 @@ TEST_F(CrossView, HookChainFollowsItsOwnReport)
     Report->Activate();
 }
 
+// In the designer the object shows its template memos at their places and
+// its picture in the bottom right corner.
+TEST_F(CrossView, DrawShowsTemplatesAndPicture)
+{
+    TfrCrossView* V = AddCross("Cross1");
+    V->SetBounds(10, 10, 348, 94);
+    V->CreateTemplateMemos();
+    TBitmap B;
+    B.SetSize(400, 130);
+    TCanvas* C = B.GetCanvas();
+    C->GetBrush()->SetColor(clWhite);
+    C->FillRect(TRect{0, 0, 400, 130});
+    Integer Saved = DocMode;
+    DocMode = 0;
+    V->Draw(C);
+    DocMode = Saved;
+    auto Dark = [&](Integer X0, Integer Y0, Integer X1, Integer Y1) {
+        Integer N = 0;
+        for (Integer Y = Y0; Y < Y1; ++Y)
+            for (Integer X = X0; X < X1; ++X)
+                N += (C->GetPixel(X, Y) & 0xFFFFFF) == 0;
+        return N;
+    };
+    // Each template memo's frame and text inside the object, at its offset.
+    for (TPoint At : {TPoint{92, 8}, TPoint{8, 28}, TPoint{92, 28}, TPoint{8, 68}})
+        EXPECT_GT(Dark(10 + At.X + 2, 10 + At.Y + 2, 10 + At.X + 78, 10 + At.Y + 16), 0) << At.X << "," << At.Y;
+    // The grand total templates are filled grey.
+    EXPECT_EQ(C->GetPixel(10 + 260 + 3, 10 + 8 + 3) & 0xFFFFFF, 0xC0C0C0);
+    // The picture: its black grid starts 20 pixels left of and above the corner.
+    EXPECT_GT(Dark(10 + 348 - 20, 10 + 94 - 20, 10 + 348, 10 + 94), 20);
+    // Drawing moved no template memo.
+    EXPECT_EQ(V->TemplateMemo("CellMemo")->Left, 0);
+}
+
 // The fuzz target's seeds are records that read: their settings as written.
 TEST_F(CrossView, SeedRecordsRead)
 {
