@@ -18,8 +18,7 @@
 
 namespace {
 
-std::unique_ptr<TkbmMemTable> MakeTable(Integer Records)
-{
+std::unique_ptr<TkbmMemTable> MakeTable(Integer Records) {
     auto Table = std::make_unique<TkbmMemTable>(nullptr);
     Table->GetFieldDefs()->Add("REGION", ftString, 20);
     Table->GetFieldDefs()->Add("CITY", ftInteger);
@@ -45,8 +44,7 @@ std::unique_ptr<TkbmMemTable> MakeTable(Integer Records)
     return Table;
 }
 
-void BM_CrossBuild(benchmark::State& State)
-{
+void BM_CrossBuild(benchmark::State& State) {
     auto Table = MakeTable(static_cast<Integer>(State.range(0)));
     for (auto _ : State) {
         TfrCross Cross(Table.get(), "AMOUNT+;QTY+max;", "MONTH;", "REGION+;CITY;");
@@ -56,8 +54,7 @@ void BM_CrossBuild(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 
-void BM_MapPivotFloor(benchmark::State& State)
-{
+void BM_MapPivotFloor(benchmark::State& State) {
     auto Table = MakeTable(static_cast<Integer>(State.range(0)));
     TField* Region = Table->FieldByName("REGION");
     TField* City = Table->FieldByName("CITY");

@@ -28,8 +28,7 @@
 
 namespace {
 
-TkbmMemTable* Table()
-{
+TkbmMemTable* Table() {
     static std::unique_ptr<TkbmMemTable> T = [] {
         auto M = std::make_unique<TkbmMemTable>(nullptr);
         M->GetFieldDefs()->Add("S", ftString, 10);
@@ -41,10 +40,8 @@ TkbmMemTable* Table()
         for (int R = 0; R < 12; ++R) {
             M->Append();
             M->FieldByName("S")->SetAsString(Names[R % 5]);
-            if (R % 4)
-                M->FieldByName("I")->SetAsInteger(R * 37 % 7 - 3);
-            if (R % 3)
-                M->FieldByName("F")->SetAsFloat(R * 1.5e30 - 4);
+            if (R % 4) M->FieldByName("I")->SetAsInteger(R * 37 % 7 - 3);
+            if (R % 3) M->FieldByName("F")->SetAsFloat(R * 1.5e30 - 4);
             M->FieldByName("D")->SetAsFloat(40000 + R % 3);
             M->Post();
         }
@@ -53,13 +50,11 @@ TkbmMemTable* Table()
     return T.get();
 }
 
-bool SameBytes(TMemoryStream& A, TMemoryStream& B)
-{
+bool SameBytes(TMemoryStream& A, TMemoryStream& B) {
     return A.GetSize() == B.GetSize() && std::memcmp(A.GetMemory(), B.GetMemory(), size_t(A.GetSize())) == 0;
 }
 
-void RunEngine(TfrCrossView& V)
-{
+void RunEngine(TfrCrossView& V) {
     auto Line = [&](Integer I) { return I < V.Memo->GetCount() ? V.Memo->Get(I) : AnsiString(); };
     TfrCross Cross(Table(), Line(3), Line(2), Line(1));
     for (const AnsiString& F : Cross.ColFields)
@@ -76,18 +71,15 @@ void RunEngine(TfrCrossView& V)
         for (Integer C = 0; C < Cross.ColumnCount(); ++C)
             for (Integer I = -1; I <= Cross.GetCellItemsCount(); ++I)
                 VarToStr(Cross.GetCellByIndex(R, C, I));
-    if (Cross.ColumnCount() > 0 && Cross.ColumnLevelCount + 1 >= Cross.RowCount())
-        std::abort();
+    if (Cross.ColumnCount() > 0 && Cross.ColumnLevelCount + 1 >= Cross.RowCount()) std::abort();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     static std::unique_ptr<TfrGlobals> Globals = std::make_unique<TfrGlobals>();
     TMemoryStream S;
-    if (Size > 0)
-        S.WriteBuffer(Data, LongInt(Size));
+    if (Size > 0) S.WriteBuffer(Data, LongInt(Size));
     S.SetPosition(0);
     frVersion = 25;
     TfrCrossView V;
@@ -103,11 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size)
     TfrCrossView W;
     W.LoadFromStream(&Out);
     W.SaveToStream(&Again);
-    if (!SameBytes(Out, Again))
-        std::abort();
+    if (!SameBytes(Out, Again)) std::abort();
     // Names the record asks for are kept to a size the engine reads quickly.
-    if (V.Memo->GetText().size() > 4096)
-        return 0;
+    if (V.Memo->GetText().size() > 4096) return 0;
     V.MaxNameLen = V.MaxNameLen % 50;
     RunEngine(V);
     return 0;

@@ -14,8 +14,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/StringList.h"
 
-TReportCrossTabDemo::TReportCrossTabDemo(bool Show) : Owner(std::make_unique<TComponent>(nullptr))
-{
+TReportCrossTabDemo::TReportCrossTabDemo(bool Show) : Owner(std::make_unique<TComponent>(nullptr)) {
     frInitReportObjects();
     Table = new TkbmMemTable(Owner.get());
     Table->SetName("SalesTable");
@@ -71,19 +70,16 @@ TReportCrossTabDemo::TReportCrossTabDemo(bool Show) : Owner(std::make_unique<TCo
     Report->ModalPreview = false;
     Report->Title = "Cross-tab";
     Prepared = Report->PrepareReportPages();
-    if (!Show || !Prepared)
-        return;
+    if (!Show || !Prepared) return;
     Report->ShowPreparedReport();
     for (Integer I = 0; I < Report->GetComponentCount(); ++I)
-        if (auto* W = dynamic_cast<TfrPreviewForm*>(Report->GetComponent(I)))
-            Window = W;
+        if (auto* W = dynamic_cast<TfrPreviewForm*>(Report->GetComponent(I))) Window = W;
     if (Window) {
         Window->SetWindowState(wsNormal);
         Window->SetBounds(80, 80, 900, 720);
     }
 }
 
-TReportCrossTabDemo::~TReportCrossTabDemo()
-{
+TReportCrossTabDemo::~TReportCrossTabDemo() {
     Owner.reset();
 }

@@ -25,8 +25,9 @@ std::function<bool(TfrCrossView*, TStringList* Lines)> frCrossDictionaryEditor;
 
 namespace {
 
-const char* const TemplateRoles[] = {"ColumnHeaderMemo", "ColumnTotalMemo", "GrandColumnTotalMemo", "RowHeaderMemo",
-                                     "CellMemo",         "RowTotalMemo",    "GrandRowTotalMemo"};
+const char* const TemplateRoles[] = {"ColumnHeaderMemo", "ColumnTotalMemo", "GrandColumnTotalMemo",
+                                     "RowHeaderMemo",    "CellMemo",        "RowTotalMemo",
+                                     "GrandRowTotalMemo"};
 
 // Where Draw shows each template memo inside the object.
 const TPoint TemplateOffsets[] = {{92, 8}, {176, 8}, {260, 8}, {8, 28}, {92, 28}, {8, 48}, {8, 68}};
@@ -45,14 +46,12 @@ struct TChain {
     TPrintColumnEvent SavedPrintColumn;
     TEndDocEvent SavedEndDoc;
 };
-std::map<TfrReport*, TChain>& Chains()
-{
+std::map<TfrReport*, TChain>& Chains() {
     static std::map<TfrReport*, TChain> Map;
     return Map;
 }
 
-void Join(TfrCrossView* View, TfrReport* R)
-{
+void Join(TfrCrossView* View, TfrReport* R) {
     auto [It, Fresh] = Chains().try_emplace(R);
     TChain& C = It->second;
     if (Fresh) {
@@ -65,8 +64,7 @@ void Join(TfrCrossView* View, TfrReport* R)
             TChain Copy = Chains()[R];
             for (auto V = Copy.Views.rbegin(); V != Copy.Views.rend(); ++V)
                 (*V)->CrossTabBuild();
-            if (Copy.SavedBuild)
-                Copy.SavedBuild();
+            if (Copy.SavedBuild) Copy.SavedBuild();
         };
         R->OnBeforePrint = TEnterRectEvent([R](TStringList* Memo, TfrView* V) {
             TChain& Ch = Chains()[R];
@@ -74,8 +72,7 @@ void Join(TfrCrossView* View, TfrReport* R)
             TEnterRectEvent Saved = Ch.SavedBeforePrint;
             for (auto It2 = Views.rbegin(); It2 != Views.rend(); ++It2)
                 (*It2)->BeforePrint(Memo, V);
-            if (Saved)
-                Saved(Memo, V);
+            if (Saved) Saved(Memo, V);
         });
         R->OnPrintColumn = TPrintColumnEvent([R](Integer ColNo, Integer& Width) {
             TChain& Ch = Chains()[R];
@@ -83,8 +80,7 @@ void Join(TfrCrossView* View, TfrReport* R)
             TPrintColumnEvent Saved = Ch.SavedPrintColumn;
             for (auto It2 = Views.rbegin(); It2 != Views.rend(); ++It2)
                 (*It2)->PrintColumn(ColNo, Width);
-            if (Saved)
-                Saved(ColNo, Width);
+            if (Saved) Saved(ColNo, Width);
         });
         R->OnEndDoc = TEndDocEvent([R] {
             TChain& Ch = Chains()[R];
@@ -92,22 +88,18 @@ void Join(TfrCrossView* View, TfrReport* R)
             TEndDocEvent Saved = Ch.SavedEndDoc;
             for (auto It2 = Views.rbegin(); It2 != Views.rend(); ++It2)
                 (*It2)->EndDoc();
-            if (Saved)
-                Saved();
+            if (Saved) Saved();
         });
     }
     C.Views.push_back(View);
 }
 
-void Leave(TfrCrossView* View, TfrReport* R)
-{
+void Leave(TfrCrossView* View, TfrReport* R) {
     auto It = Chains().find(R);
-    if (It == Chains().end())
-        return;
+    if (It == Chains().end()) return;
     TChain& C = It->second;
     C.Views.erase(std::remove(C.Views.begin(), C.Views.end(), View), C.Views.end());
-    if (!C.Views.empty())
-        return;
+    if (!C.Views.empty()) return;
     R->CrossTabBuildHook = C.SavedBuild;
     R->OnBeforePrint = C.SavedBeforePrint;
     R->OnPrintColumn = C.SavedPrintColumn;
@@ -115,21 +107,18 @@ void Leave(TfrCrossView* View, TfrReport* R)
     Chains().erase(It);
 }
 
-TfrPage* PageOf(const TfrView* V)
-{
+TfrPage* PageOf(const TfrView* V) {
     return dynamic_cast<TfrPage*>(V->ObjectPage);
 }
 
 } // namespace
 
-std::vector<TfrCrossView*> frCrossViewsOf(TfrReport* Report)
-{
+std::vector<TfrCrossView*> frCrossViewsOf(TfrReport* Report) {
     auto It = Chains().find(Report);
     return It == Chains().end() ? std::vector<TfrCrossView*>{} : It->second.Views;
 }
 
-TfrCrossView::TfrCrossView()
-{
+TfrCrossView::TfrCrossView() {
     Kind = gtAddIn;
     BaseName = "Cross";
     Flags |= flOnePerPage | flDontUndo;
@@ -145,14 +134,11 @@ TfrCrossView::TfrCrossView()
     CellText = LoadReportString(55603);
     HeaderText = LoadReportString(55604);
     Report = dynamic_cast<TfrReport*>(CurReport);
-    if (Report)
-        Join(this, Report);
+    if (Report) Join(this, Report);
 }
 
-TfrCrossView::~TfrCrossView()
-{
-    if (Report)
-        Leave(this, Report);
+TfrCrossView::~TfrCrossView() {
+    if (Report) Leave(this, Report);
     // The template memos go with the object.
     if (TfrPage* P = PageOf(this)) {
         for (const char* Role : TemplateRoles) {
@@ -168,8 +154,7 @@ TfrCrossView::~TfrCrossView()
     delete Dictionary;
 }
 
-void TfrCrossView::FreeBuild()
-{
+void TfrCrossView::FreeBuild() {
     Engine.reset();
     ColumnWidths.reset();
     HeaderRowHeights.reset();
@@ -181,8 +166,7 @@ void TfrCrossView::FreeBuild()
     ColumnDataSet = nullptr;
 }
 
-void TfrCrossView::DefineProperties()
-{
+void TfrCrossView::DefineProperties() {
     inherited::DefineProperties();
     AddProperty("InternalFrame", frdtBoolean);
     AddProperty("RepeatCaptions", frdtBoolean);
@@ -202,8 +186,7 @@ void TfrCrossView::DefineProperties()
     DelProperty("Name");
 }
 
-void TfrCrossView::SetPropValue(const AnsiString& AName, const Variant& Value)
-{
+void TfrCrossView::SetPropValue(const AnsiString& AName, const Variant& Value) {
     inherited::SetPropValue(AName, Value);
     AnsiString N = UpperCase(AName);
     if (N == "INTERNALFRAME")
@@ -224,33 +207,22 @@ void TfrCrossView::SetPropValue(const AnsiString& AName, const Variant& Value)
         DataCaption = VarToStr(Value);
 }
 
-Variant TfrCrossView::GetPropValue(const AnsiString& AName)
-{
+Variant TfrCrossView::GetPropValue(const AnsiString& AName) {
     Variant Result = inherited::GetPropValue(AName);
-    if (!VarIsEmpty(Result) && !VarIsNull(Result))
-        return Result;
+    if (!VarIsEmpty(Result) && !VarIsNull(Result)) return Result;
     AnsiString N = UpperCase(AName);
-    if (N == "INTERNALFRAME")
-        return Variant(InternalFrame);
-    if (N == "REPEATCAPTIONS")
-        return Variant(RepeatCaptions);
-    if (N == "SHOWHEADER")
-        return Variant(ShowHeader);
-    if (N == "SHOWGRANDTOTAL")
-        return Variant(ShowGrandTotal);
-    if (N == "DATAWIDTH")
-        return Variant(DataWidth);
-    if (N == "HEADERWIDTH")
-        return Variant(HeaderWidth);
-    if (N == "MAXNAMELEN")
-        return Variant(MaxNameLen);
-    if (N == "DATACAPTION")
-        return Variant(DataCaption);
+    if (N == "INTERNALFRAME") return Variant(InternalFrame);
+    if (N == "REPEATCAPTIONS") return Variant(RepeatCaptions);
+    if (N == "SHOWHEADER") return Variant(ShowHeader);
+    if (N == "SHOWGRANDTOTAL") return Variant(ShowGrandTotal);
+    if (N == "DATAWIDTH") return Variant(DataWidth);
+    if (N == "HEADERWIDTH") return Variant(HeaderWidth);
+    if (N == "MAXNAMELEN") return Variant(MaxNameLen);
+    if (N == "DATACAPTION") return Variant(DataCaption);
     return Result;
 }
 
-void TfrCrossView::LoadFromStream(TStream* Stream)
-{
+void TfrCrossView::LoadFromStream(TStream* Stream) {
     inherited::LoadFromStream(Stream);
     InternalFrame = ReadStreamByte(Stream) != 0;
     RepeatCaptions = ReadStreamByte(Stream) != 0;
@@ -269,12 +241,10 @@ void TfrCrossView::LoadFromStream(TStream* Stream)
         Dictionary->SetText(ReadStreamString(Stream));
         MaxNameLen = ReadStreamInteger(Stream);
     }
-    if (RecordRevision >= 3)
-        DataCaption = ReadStreamString(Stream);
+    if (RecordRevision >= 3) DataCaption = ReadStreamString(Stream);
 }
 
-void TfrCrossView::SaveToStream(TStream* Stream)
-{
+void TfrCrossView::SaveToStream(TStream* Stream) {
     RecordRevision = 3;
     inherited::SaveToStream(Stream);
     WriteStreamByte(Stream, InternalFrame ? 1 : 0);
@@ -291,25 +261,19 @@ void TfrCrossView::SaveToStream(TStream* Stream)
     WriteStreamString(Stream, DataCaption);
 }
 
-void TfrCrossView::ShowEditor()
-{
-    if (frCrossEditor)
-        frCrossEditor(this);
+void TfrCrossView::ShowEditor() {
+    if (frCrossEditor) frCrossEditor(this);
 }
 
-std::vector<TfrCrossView::TPopupItem> TfrCrossView::DefinePopupMenu()
-{
+std::vector<TfrCrossView::TPopupItem> TfrCrossView::DefinePopupMenu() {
     std::vector<TPopupItem> Items;
     auto Item = [&](Integer Id, bool& Field) {
         Items.push_back({LoadReportString(Id), Field, [this, &Field] {
                              auto* D = dynamic_cast<TfrReportDesigner*>(frDesigner);
-                             if (D)
-                                 D->BeforeChange();
+                             if (D) D->BeforeChange();
                              // A restricted object keeps its setting.
-                             if (!(Restrictions & 8))
-                                 Field = !Field;
-                             if (D)
-                                 D->AfterChange();
+                             if (!(Restrictions & 8)) Field = !Field;
+                             if (D) D->AfterChange();
                          }});
     };
     Item(55605, RepeatCaptions);
@@ -318,24 +282,19 @@ std::vector<TfrCrossView::TPopupItem> TfrCrossView::DefinePopupMenu()
     return Items;
 }
 
-TfrMemoView* TfrCrossView::TemplateMemo(const AnsiString& Role) const
-{
+TfrMemoView* TfrCrossView::TemplateMemo(const AnsiString& Role) const {
     TfrPage* P = PageOf(this);
-    if (!P)
-        return nullptr;
+    if (!P) return nullptr;
     return dynamic_cast<TfrMemoView*>(P->FindObject(Role + Name));
 }
 
-void TfrCrossView::CreateTemplateMemos()
-{
+void TfrCrossView::CreateTemplateMemos() {
     TfrPage* P = PageOf(this);
-    if (!P || P->FindObject("ColumnHeaderMemo" + Name))
-        return;
+    if (!P || P->FindObject("ColumnHeaderMemo" + Name)) return;
     for (const char* Role : TemplateRoles) {
         AnsiString R = Role;
         auto* M = dynamic_cast<TfrMemoView*>(CreateReportObject(gtMemo, ""));
-        if (!M)
-            continue;
+        if (!M) continue;
         M->Name = R + Name;
         M->ObjectPage = P;
         M->SetBounds(0, 0, 80, RowHeight);
@@ -361,8 +320,7 @@ void TfrCrossView::CreateTemplateMemos()
     }
 }
 
-void TfrCrossView::Draw(TCanvas* ACanvas)
-{
+void TfrCrossView::Draw(TCanvas* ACanvas) {
     BeginDraw(ACanvas);
     CalcGaps();
     ShowBackground();
@@ -387,55 +345,42 @@ void TfrCrossView::Draw(TCanvas* ACanvas)
     RestoreCoord();
 }
 
-AnsiString TfrCrossView::DisplayName(const AnsiString& FieldName, bool Abbreviate)
-{
+AnsiString TfrCrossView::DisplayName(const AnsiString& FieldName, bool Abbreviate) {
     AnsiString Shown = FieldName;
     Integer I = Dictionary->IndexOfName(FieldName);
-    if (I >= 0 && !Dictionary->GetValueFromIndex(I).empty())
-        Shown = Dictionary->GetValueFromIndex(I);
-    if (!Abbreviate || static_cast<Integer>(Shown.size()) <= MaxNameLen)
-        return Shown;
-    if (!LongNames)
-        LongNames = std::make_unique<TStringList>();
+    if (I >= 0 && !Dictionary->GetValueFromIndex(I).empty()) Shown = Dictionary->GetValueFromIndex(I);
+    if (!Abbreviate || static_cast<Integer>(Shown.size()) <= MaxNameLen) return Shown;
+    if (!LongNames) LongNames = std::make_unique<TStringList>();
     Integer K = LongNames->IndexOfName(Shown);
-    if (K >= 0)
-        return LongNames->GetValueFromIndex(K);
+    if (K >= 0) return LongNames->GetValueFromIndex(K);
     AnsiString Stars(static_cast<size_t>(LongNames->GetCount()) + 1, '*');
     LongNames->Add(Shown + "=" + Stars);
     return Stars;
 }
 
-void frFillCrossDictionary(TfrCrossView* View)
-{
-    if (View->Dictionary->GetCount() > 0)
-        return;
+void frFillCrossDictionary(TfrCrossView* View) {
+    if (View->Dictionary->GetCount() > 0) return;
     for (Integer Line = 1; Line <= 3 && Line < View->Memo->GetCount(); ++Line) {
         AnsiString Text = View->Memo->Get(Line);
         size_t Start = 0;
         while (Start < Text.size()) {
             size_t End = Text.find(';', Start);
-            if (End == AnsiString::npos)
-                End = Text.size();
+            if (End == AnsiString::npos) End = Text.size();
             AnsiString N = Text.substr(Start, End - Start);
-            if (Line < 3)
-                N = TfrCross::PureName(N);
-            if (!N.empty())
-                View->Dictionary->Add(N + "=");
+            if (Line < 3) N = TfrCross::PureName(N);
+            if (!N.empty()) View->Dictionary->Add(N + "=");
             Start = End + 1;
         }
     }
 }
 
-void frInitCrossView()
-{
+void frInitCrossView() {
     ButtonPicture = std::make_unique<TBitmap>();
-    if (HBITMAP H = GetReportLocale()->LoadBitmap("FR_CROSSVIEW"))
-        ButtonPicture->SetHandle(H);
+    if (HBITMAP H = GetReportLocale()->LoadBitmap("FR_CROSSVIEW")) ButtonPicture->SetHandle(H);
     RegisterReportObject(TfrCrossView::ClassRef(), ButtonPicture.get(), LoadReportString(55480));
 }
 
-void frDoneCrossView()
-{
+void frDoneCrossView() {
     UnregisterReportObject(TfrCrossView::ClassRef());
     ButtonPicture.reset();
     GrandTotalText.clear();

@@ -105,7 +105,8 @@ private:
     void FillMemo(TfrMemoView* M, TStrings* Lines);
     void FreeBuild();
     TfrView* AddObject(TfrView* View);
-    TfrMemoView* AddMemo(const AnsiString& AName, Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
+    TfrMemoView* AddMemo(const AnsiString& AName, Integer ALeft, Integer ATop, Integer AWidth,
+                         Integer AHeight);
     TfrBandView* AddBand(const AnsiString& AName, Byte Type, Integer ALeft, Integer ATop, Integer AWidth,
                          Integer AHeight);
     Integer ColumnWidth(Integer Col) const;

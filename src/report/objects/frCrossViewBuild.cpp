@@ -29,10 +29,8 @@ constexpr Word FrRight = 1, FrBottom = 2, FrLeft = 4, FrTop = 8;
 
 // Copies what a template gives a cell: never the frame sides, position, size
 // or visibility.
-void CopyStyle(TfrMemoView* To, const TfrMemoView* From)
-{
-    if (!From)
-        return;
+void CopyStyle(TfrMemoView* To, const TfrMemoView* From) {
+    if (!From) return;
     To->Flags = From->Flags;
     To->FrameWidth = From->FrameWidth;
     To->FrameColor = From->FrameColor;
@@ -52,25 +50,20 @@ void CopyStyle(TfrMemoView* To, const TfrMemoView* From)
     To->GetFont()->Assign(From->GetFont());
 }
 
-Integer KindOf(const Variant& V)
-{
+Integer KindOf(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V) ? 0 : V.AsInteger();
 }
 
 } // namespace
 
-bool TfrCrossView::DefinitionComplete() const
-{
-    if (Memo->GetCount() < 4)
-        return false;
+bool TfrCrossView::DefinitionComplete() const {
+    if (Memo->GetCount() < 4) return false;
     for (Integer I = 0; I < 4; ++I)
-        if (Trim(Memo->Get(I)).empty())
-            return false;
+        if (Trim(Memo->Get(I)).empty()) return false;
     return true;
 }
 
-TfrView* TfrCrossView::AddObject(TfrView* View)
-{
+TfrView* TfrCrossView::AddObject(TfrView* View) {
     TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
     View->ObjectPage = P;
     P->Objects.push_back(View);
@@ -78,8 +71,7 @@ TfrView* TfrCrossView::AddObject(TfrView* View)
 }
 
 TfrMemoView* TfrCrossView::AddMemo(const AnsiString& AName, Integer ALeft, Integer ATop, Integer AWidth,
-                                   Integer AHeight)
-{
+                                   Integer AHeight) {
     auto* M = new TfrMemoView;
     M->Name = AName;
     M->SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -87,9 +79,8 @@ TfrMemoView* TfrCrossView::AddMemo(const AnsiString& AName, Integer ALeft, Integ
     return M;
 }
 
-TfrBandView* TfrCrossView::AddBand(const AnsiString& AName, Byte Type, Integer ALeft, Integer ATop, Integer AWidth,
-                                   Integer AHeight)
-{
+TfrBandView* TfrCrossView::AddBand(const AnsiString& AName, Byte Type, Integer ALeft, Integer ATop,
+                                   Integer AWidth, Integer AHeight) {
     auto* B = new TfrBandView;
     B->SetBandType(Type);
     B->Name = AName;
@@ -99,8 +90,7 @@ TfrBandView* TfrCrossView::AddBand(const AnsiString& AName, Byte Type, Integer A
     return B;
 }
 
-Integer TfrCrossView::ColumnWidth(Integer Col) const
-{
+Integer TfrCrossView::ColumnWidth(Integer Col) const {
     bool Header = Col < Engine->RowHeaderCount;
     Integer Fixed = Header ? HeaderWidth : DataWidth;
     if (Fixed != -1 || !ColumnWidths || Col < 0 || Col >= ColumnWidths->GetCount())
@@ -108,22 +98,18 @@ Integer TfrCrossView::ColumnWidth(Integer Col) const
     return (*ColumnWidths)[Col];
 }
 
-void TfrCrossView::CrossTabBuild()
-{
+void TfrCrossView::CrossTabBuild() {
     Visible = 0;
     NotBuilt = true;
-    if (!DefinitionComplete() || !ObjectPage)
-        return;
+    if (!DefinitionComplete() || !ObjectPage) return;
     FreeBuild();
     Prepare();
 }
 
-void TfrCrossView::Prepare()
-{
+void TfrCrossView::Prepare() {
     CreateTemplateMemos();
     AnsiString DataSetName = Trim(Memo->Get(0));
-    if (Report && Report->Dictionary)
-        DataSetName = Report->Dictionary->RealNameOfAlias(DataSetName);
+    if (Report && Report->Dictionary) DataSetName = Report->Dictionary->RealNameOfAlias(DataSetName);
     TComponent* Owner = Report ? dynamic_cast<TComponent*>(Report->GetOwner()) : nullptr;
     auto* Source = dynamic_cast<TDataSet*>(FindComponentByPath(Owner, DataSetName));
     if (!Source) {
@@ -131,8 +117,7 @@ void TfrCrossView::Prepare()
         if (auto* RD = dynamic_cast<TfrDBDataSet*>(FindComponentByPath(Owner, DataSetName)))
             Source = RD->GetDataSet();
     }
-    if (!Source)
-        throw Exception("Object '" + DataSetName + "' not found");
+    if (!Source) throw Exception("Object '" + DataSetName + "' not found");
     AnsiString Cells = Memo->Get(3), Cols = Memo->Get(2), Rows = Memo->Get(1);
     Engine = std::make_unique<TfrCross>(Source, Cells, Cols, Rows, Report ? Report->Dictionary : nullptr);
     auto Caption = [&](const char* Role) {
@@ -153,8 +138,7 @@ void TfrCrossView::Prepare()
     for (size_t I = 0; I < Engine->CellFields.size(); ++I) {
         AnsiString N = DisplayName(Engine->CellFields[I]);
         Engine->CellCaptions += (I ? "\r\n" : "") + N;
-        if (N.size() > LongestCellCaption.size())
-            LongestCellCaption = N;
+        if (N.size() > LongestCellCaption.size()) LongestCellCaption = N;
     }
     Engine->Build();
     if (Engine->ColumnCount() == 0 || Engine->GetCellItemsCount() == 0) {
@@ -173,8 +157,7 @@ void TfrCrossView::Prepare()
     CreateBandsAndMemos();
 }
 
-void TfrCrossView::CreateBandsAndMemos()
-{
+void TfrCrossView::CreateBandsAndMemos() {
     TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
     TfrBandView* Header1 = AddBand("CrossHeader1" + Name, btMasterHeader, 0, 400, 0, RowHeight);
     TfrBandView* Data1 = AddBand("CrossData1" + Name, btMasterData, 0, 500, 0, RowHeight);
@@ -192,8 +175,8 @@ void TfrCrossView::CreateBandsAndMemos()
     Integer NCells = Engine->GetCellItemsCount();
     std::vector<TfrMemoView*> CellMemos;
     for (Integer I = 0; I < NCells; ++I) {
-        CellMemos.push_back(AddMemo("CrossMemo@" + IntToStr(I) + Name, Data2->Left, Data1->Top + I * RowHeight,
-                                    Data2->Width, RowHeight));
+        CellMemos.push_back(AddMemo("CrossMemo@" + IntToStr(I) + Name, Data2->Left,
+                                    Data1->Top + I * RowHeight, Data2->Width, RowHeight));
         Data1->Height = (I + 1) * RowHeight;
     }
     Measure(CellMemos);
@@ -227,8 +210,7 @@ void TfrCrossView::CreateBandsAndMemos()
         Y += Ht;
         Header1->Height += Ht;
     }
-    if (!ShowHeader)
-        return;
+    if (!ShowHeader) return;
     for (Integer J = 0; J <= H; ++J)
         for (Integer K = 0; K < W; ++K)
             AddMemo("CrossMemo~" + IntToStr(J) + "~" + IntToStr(K) + Name, ColLeft[static_cast<size_t>(K)],
@@ -237,8 +219,8 @@ void TfrCrossView::CreateBandsAndMemos()
     Integer N = LongNames ? LongNames->GetCount() : 0;
     if (N > 0) {
         Integer FooterHeight = (N + 1) * RowHeight;
-        TfrBandView* Footer =
-            AddBand("CrossFooter1" + Name, btMasterFooter, 0, P->BottomMargin() - FooterHeight, 0, FooterHeight);
+        TfrBandView* Footer = AddBand("CrossFooter1" + Name, btMasterFooter, 0,
+                                      P->BottomMargin() - FooterHeight, 0, FooterHeight);
         TfrMemoView* Legend = AddMemo("CrossFooterMemo" + Name, P->LeftMargin(), Footer->Top + RowHeight,
                                       P->RightMargin() - P->LeftMargin(), N * RowHeight);
         Legend->FrameTyp = 15;
@@ -251,8 +233,7 @@ void TfrCrossView::CreateBandsAndMemos()
     }
 }
 
-void TfrCrossView::Measure(const std::vector<TfrMemoView*>& CellMemos)
-{
+void TfrCrossView::Measure(const std::vector<TfrMemoView*>& CellMemos) {
     Measuring = true;
     Integer NC = Engine->ColumnCount(), NR = Engine->RowCount();
     Integer H = Engine->ColumnLevelCount, W = Engine->RowHeaderCount;
@@ -271,8 +252,7 @@ void TfrCrossView::Measure(const std::vector<TfrMemoView*>& CellMemos)
     };
     auto WidthOf = [&](TfrMemoView* M) {
         FillMemo(M, M->ExpandedMemo);
-        if (Trim(M->ExpandedMemo->GetText()).empty())
-            M->ExpandedMemo->SetText(" ");
+        if (Trim(M->ExpandedMemo->GetText()).empty()) M->ExpandedMemo->SetText(" ");
         return M->CalcWidth(M->ExpandedMemo) + 5;
     };
     auto HeightOf = [&](TfrMemoView* M) {
@@ -321,10 +301,8 @@ void TfrCrossView::Measure(const std::vector<TfrMemoView*>& CellMemos)
             }
             return Tallest;
         };
-        if (H + 1 < RowEnd)
-            CellHeight = std::max(CellHeight, RowHeightAt(H + 1));
-        if (ShowGrandTotal)
-            GrandTotalHeight = std::max(GrandTotalHeight, RowHeightAt(NR - 1));
+        if (H + 1 < RowEnd) CellHeight = std::max(CellHeight, RowHeightAt(H + 1));
+        if (ShowGrandTotal) GrandTotalHeight = std::max(GrandTotalHeight, RowHeightAt(NR - 1));
     }
     CellHeight = std::max(CellHeight, RowHeight);
     GrandTotalHeight = std::max(GrandTotalHeight, RowHeight);
@@ -333,45 +311,34 @@ void TfrCrossView::Measure(const std::vector<TfrMemoView*>& CellMemos)
     TitleBreakColumn = 0;
 }
 
-void TfrCrossView::PrintColumn(Integer ColNo, Integer& Width)
-{
+void TfrCrossView::PrintColumn(Integer ColNo, Integer& Width) {
     auto* Printed = dynamic_cast<TfrView*>(CurView);
-    if (NotBuilt || !Engine || !Printed || Printed->Name.find(Name) == AnsiString::npos)
-        return;
+    if (NotBuilt || !Engine || !Printed || Printed->Name.find(Name) == AnsiString::npos) return;
     Integer W = DataWidth != -1 ? DataWidth : ColumnWidth(ColNo + Engine->RowHeaderCount - 1);
     Width = W;
     TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
-    if (!P)
-        return;
+    if (!P) return;
     for (Integer I = 0; I < Engine->GetCellItemsCount(); ++I)
-        if (TfrView* M = P->FindObject("CrossMemo@" + IntToStr(I) + Name))
-            M->Width = W;
+        if (TfrView* M = P->FindObject("CrossMemo@" + IntToStr(I) + Name)) M->Width = W;
     if (RowDataSet->RecNo < Engine->ColumnLevelCount)
         for (Integer J = 0; J <= Engine->ColumnLevelCount; ++J)
-            if (TfrView* M = P->FindObject("CrossMemo_" + IntToStr(J) + Name))
-                M->Width = W;
+            if (TfrView* M = P->FindObject("CrossMemo_" + IntToStr(J) + Name)) M->Width = W;
 }
 
-void TfrCrossView::EndDoc()
-{
-    if (!NotBuilt)
-        FreeBuild();
+void TfrCrossView::EndDoc() {
+    if (!NotBuilt) FreeBuild();
     NotBuilt = true;
 }
 
-void TfrCrossView::BeforePrint(TStringList* Lines, TfrView* View)
-{
-    if (NotBuilt || !Engine || !View || !View->Name.starts_with("CrossMemo"))
-        return;
+void TfrCrossView::BeforePrint(TStringList* Lines, TfrView* View) {
+    if (NotBuilt || !Engine || !View || !View->Name.starts_with("CrossMemo")) return;
     size_t Own = View->Name.rfind(Name);
-    if (Name.empty() || Own == AnsiString::npos || Own + Name.size() != View->Name.size())
-        return;
+    if (Name.empty() || Own == AnsiString::npos || Own + Name.size() != View->Name.size()) return;
     if (auto* M = dynamic_cast<TfrMemoView*>(View))
         FillMemo(M, Lines ? static_cast<TStrings*>(Lines) : M->ExpandedMemo);
 }
 
-void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
-{
+void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines) {
     const Integer H = Engine->ColumnLevelCount, W = Engine->RowHeaderCount;
     const Integer NR = Engine->RowCount(), NC = Engine->ColumnCount();
     if (!Measuring) {
@@ -395,29 +362,24 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
         } else
             C = Number(Head);
     }
-    if (!ShowHeader && R == 0)
-        R = 1;
+    if (!ShowHeader && R == 0) R = 1;
     R = std::clamp(R, 0, NR - 1);
     C = std::clamp(C, 0, NC - 1);
     I = std::clamp(I, 0, std::max(0, Engine->GetCellItemsCount() - 1));
     const bool Header = R <= H || C < W;
     TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
     if (!Measuring) {
-        if (R <= H)
-            M->Height = (*HeaderRowHeights)[R];
+        if (R <= H) M->Height = (*HeaderRowHeights)[R];
         M->Visible = 0xFFFF;
         M->Width = ColumnWidth(C);
     }
     CopyStyle(M, TemplateMemo("CellMemo"));
     Integer Alignment = M->Alignment;
     Word Sides = InternalFrame ? 15 : 5;
-    if (R == H + 1 && C >= W && Sides == 5)
-        Sides = 13;
+    if (R == H + 1 && C >= W && Sides == 5) Sides = 13;
     Variant Kind = Engine->GetCellByIndex(R, C, -1);
-    if (!VarIsNull(Kind) && !VarIsEmpty(Kind))
-        Sides = static_cast<Word>(KindOf(Kind));
-    if (R == NR - 2)
-        Sides |= FrBottom;
+    if (!VarIsNull(Kind) && !VarIsEmpty(Kind)) Sides = static_cast<Word>(KindOf(Kind));
+    if (R == NR - 2) Sides |= FrBottom;
     Variant HeaderValue = Engine->GetCellByIndex(R, C, 0);
     bool HeaderStyle = false;
     auto NextHasText = [&](Integer Row, Integer Col) {
@@ -428,21 +390,18 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
         Integer X = M->Left + M->Width;
         Integer Col = C + 1;
         for (; Col < std::min(NC, ColumnDataSet->RangeEndCount); ++Col) {
-            if (!Continuation(KindOf(Engine->GetCellByIndex(Row, Col, -1))) || NextHasText(Row, Col))
-                break;
+            if (!Continuation(KindOf(Engine->GetCellByIndex(Row, Col, -1))) || NextHasText(Row, Col)) break;
             Integer Add = ColumnWidth(Col);
             if (X + Add > Right) {
                 BreakColumn = Col - 1;
-                if (!RepeatCaptions)
-                    Sides &= ~FrRight;
+                if (!RepeatCaptions) Sides &= ~FrRight;
                 return;
             }
             M->Width += Add;
             X += Add;
         }
         // A caption that spans no further column leaves the break where it is.
-        if (Col - 1 > C)
-            BreakColumn = Col - 1;
+        if (Col - 1 > C) BreakColumn = Col - 1;
     };
     if (R <= H) {
         CopyStyle(M, TemplateMemo("ColumnHeaderMemo"));
@@ -454,8 +413,7 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
                 else {
                     HeaderValue = Null();
                     Sides = C == W - 1 ? FrRight : 0;
-                    if (C == 0)
-                        Sides |= FrLeft;
+                    if (C == 0) Sides |= FrLeft;
                 }
                 if (R == 0) {
                     Sides |= Engine->ShowCellCaptions ? FrTop : (FrTop | FrBottom);
@@ -471,8 +429,7 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
                 M->Visible = HasText || C == TitleBreakColumn + 1 ? 0xFFFF : 0;
                 Sides |= FrRight | FrBottom | FrTop;
                 M->Alignment ^= frtaCenter;
-                if (M->Visible)
-                    Widen(0, TitleBreakColumn, [](Integer) { return true; });
+                if (M->Visible) Widen(0, TitleBreakColumn, [](Integer) { return true; });
             } else {
                 Integer& Break = (*HeaderBreakColumns)[R - 1];
                 bool HasText = !VarToStr(HeaderValue).empty();
@@ -490,12 +447,10 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
     } else if (C < W) {
         CopyStyle(M, TemplateMemo("RowHeaderMemo"));
         HeaderStyle = true;
-        if (Measuring && Engine->ShowCellCaptions && C == W - 1)
-            HeaderValue = LongestCellCaption;
+        if (Measuring && Engine->ShowCellCaptions && C == W - 1) HeaderValue = LongestCellCaption;
     }
     auto SpanHeader = [&] {
-        if (Measuring || R > H)
-            return;
+        if (Measuring || R > H) return;
         Integer& Break = (*HeaderBreakColumns)[R - 1];
         if (Break < C) {
             Integer Sum = 0;
@@ -515,8 +470,7 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
         CopyStyle(M, TemplateMemo("GrandRowTotalMemo"));
         if (!Measuring) {
             Integer Cells = Engine->GetCellItemsCount();
-            if (auto* Band = dynamic_cast<TfrView*>(CurBand))
-                Band->Height = Cells * GrandTotalHeight;
+            if (auto* Band = dynamic_cast<TfrView*>(CurBand)) Band->Height = Cells * GrandTotalHeight;
             if (C < W)
                 M->Height = Cells * GrandTotalHeight;
             else {
@@ -530,8 +484,7 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
     } else if (Engine->IsTotalRow(R) && (C >= W || (Sides & FrTop))) {
         CopyStyle(M, TemplateMemo("RowTotalMemo"));
     }
-    if (!HeaderStyle)
-        M->Alignment = Alignment;
+    if (!HeaderStyle) M->Alignment = Alignment;
     AnsiString Text;
     auto Format = [&](const Variant& V) {
         if (Report) {
@@ -542,14 +495,11 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines)
             Text = VarToStr(V);
     };
     if (Header) {
-        if (!VarIsNull(HeaderValue) && !VarIsEmpty(HeaderValue))
-            Format(HeaderValue);
+        if (!VarIsNull(HeaderValue) && !VarIsEmpty(HeaderValue)) Format(HeaderValue);
     } else {
         Format(Engine->GetCellByIndex(R, C, I));
-        if (I != Engine->GetCellItemsCount() - 1)
-            Sides &= ~FrBottom;
-        if (I != 0)
-            Sides &= ~FrTop;
+        if (I != Engine->GetCellItemsCount() - 1) Sides &= ~FrBottom;
+        if (I != 0) Sides &= ~FrTop;
     }
     M->FrameTyp = Sides;
     M->Flags = static_cast<Word>((M->Flags & ~flAutoWidth) | flWordWrap);

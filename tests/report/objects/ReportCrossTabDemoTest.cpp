@@ -2,10 +2,10 @@
 #include "report-demo/ReportCrossTabDemo.h"
 
 #include "report/engine/ReportGlobalsSupport.h"
+#include "report/engine/frPage.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frReport.h"
-#include "report/engine/frPage.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Conversions.h"
@@ -23,22 +23,19 @@ namespace {
 
 class CrossTabDemo : public ReportGlobals {};
 
-std::vector<AnsiString> Texts(TfrReport* Report, const AnsiString& Prefix)
-{
+std::vector<AnsiString> Texts(TfrReport* Report, const AnsiString& Prefix) {
     std::vector<AnsiString> Out;
     TfrEMFPages* E = Report->EMFPages;
     for (Integer I = 0; I < E->GetCount(); ++I) {
         E->UnpackPage(I);
         for (TfrView* V : E->GetPageInfo(I).Page->Objects)
-            if (V->Name.starts_with(Prefix))
-                Out.push_back(V->Memo->GetText());
+            if (V->Name.starts_with(Prefix)) Out.push_back(V->Memo->GetText());
         CurPage = nullptr;
     }
     return Out;
 }
 
-TEST_F(CrossTabDemo, PreparesRegionsProductsAndQuarters)
-{
+TEST_F(CrossTabDemo, PreparesRegionsProductsAndQuarters) {
     TReportCrossTabDemo Demo(false);
     ASSERT_TRUE(Demo.Prepared) << Demo.Report->ErrorText;
     std::vector<AnsiString> Heads = Texts(Demo.Report, "CrossMemo0Cross1");
@@ -69,13 +66,13 @@ TEST_F(CrossTabDemo, PreparesRegionsProductsAndQuarters)
     EXPECT_EQ(Largest.back(), FloatToStr(Max) + "\r\n");
 }
 
-TEST_F(CrossTabDemo, ShowsInAPreviewWindow)
-{
+TEST_F(CrossTabDemo, ShowsInAPreviewWindow) {
     TReportCrossTabDemo Demo(true);
     ASSERT_NE(Demo.Window, nullptr);
     // KELDRO_CROSSTAB_PNG names a file for looking at the window.
-    if (const char* Path = std::getenv("KELDRO_CROSSTAB_PNG"))
+    if (const char* Path = std::getenv("KELDRO_CROSSTAB_PNG")) {
         EXPECT_TRUE(SaveWindowPng(Demo.Window->GetHandle(), Path));
+    }
 }
 
 } // namespace

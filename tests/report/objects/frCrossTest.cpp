@@ -17,15 +17,13 @@ namespace {
 // built over it.
 struct TCrossCase {
     explicit TCrossCase(const std::vector<std::pair<AnsiString, TFieldType>>& Fields,
-                        const std::vector<std::vector<Variant>>& Records)
-    {
+                        const std::vector<std::vector<Variant>>& Records) {
         for (auto& F : Fields)
             Table.GetFieldDefs()->Add(F.first, F.second, F.second == ftString ? 20 : 0);
         for (auto& R : Records)
             Table.AddRow(R);
     }
-    TfrCross& Build(const AnsiString& Rows, const AnsiString& Cols, const AnsiString& Cells)
-    {
+    TfrCross& Build(const AnsiString& Rows, const AnsiString& Cols, const AnsiString& Cells) {
         Cross = std::make_unique<TfrCross>(&Table, Cells, Cols, Rows);
         Cross->ColumnFieldsCaption = "Fields";
         Cross->RowTotalCaption = "RTotal";
@@ -39,33 +37,27 @@ struct TCrossCase {
     std::unique_ptr<TfrCross> Cross;
 };
 
-AnsiString Num(double V)
-{
+AnsiString Num(double V) {
     return TfrCrossKey::MakePart(Variant(V)).Text;
 }
 
 // Positions of the data and total keys by their text.
-Integer RowOf(const TfrCross& C, const AnsiString& Text)
-{
+Integer RowOf(const TfrCross& C, const AnsiString& Text) {
     for (Integer I = 0; I < C.RowCount(); ++I)
-        if (C.RowKeyText(I) == Text)
-            return I;
+        if (C.RowKeyText(I) == Text) return I;
     return -1;
 }
 
-Integer ColOf(const TfrCross& C, const AnsiString& Text)
-{
+Integer ColOf(const TfrCross& C, const AnsiString& Text) {
     for (Integer I = 0; I < C.ColumnCount(); ++I)
-        if (C.ColumnKeyText(I) == Text)
-            return I;
+        if (C.ColumnKeyText(I) == Text) return I;
     return -1;
 }
 
 // "N" stands for Null in the expectation tables.
 const double N = NAN;
 
-void ExpectValue(const Variant& Got, double Want, const std::string& Where)
-{
+void ExpectValue(const Variant& Got, double Want, const std::string& Where) {
     if (std::isnan(Want)) {
         EXPECT_TRUE(VarIsNull(Got)) << Where << " holds " << VarToStr(Got).c_str();
         return;
@@ -74,13 +66,11 @@ void ExpectValue(const Variant& Got, double Want, const std::string& Where)
     EXPECT_NEAR(Got.AsDouble(), Want, 1e-9) << Where;
 }
 
-std::vector<std::pair<AnsiString, TFieldType>> SalesFields()
-{
+std::vector<std::pair<AnsiString, TFieldType>> SalesFields() {
     return {{"REGION", ftString}, {"CITY", ftString}, {"YEAR", ftInteger}, {"AMOUNT", ftFloat}};
 }
 
-TEST(frCrossTest, SumsWithSubtotalsAndGrandTotals)
-{
+TEST(frCrossTest, SumsWithSubtotalsAndGrandTotals) {
     TCrossCase Case(SalesFields(), {{"N", "A", 2020, 10.0},
                                     {"N", "A", 2021, 5.0},
                                     {"N", "B", 2020, 7.0},
@@ -98,10 +88,10 @@ TEST(frCrossTest, SumsWithSubtotalsAndGrandTotals)
         AnsiString Row, Col;
         double Want;
     } Cases[] = {
-        {"N;A", Y0, 11.5}, {"N;A", Y1, 5},  {"N;A", YG, 16.5}, {"N;B", Y0, 7},   {"N;B", Y1, N},
-        {"N;B", YG, 7},    {"N+;+", Y0, 18.5}, {"N+;+", Y1, 5}, {"N+;+", YG, 23.5}, {"S;C", Y0, N},
-        {"S;C", YG, 3},    {"S+;+", Y0, 0},  {"S+;+", Y1, 3},  {"S+;++", Y0, 18.5}, {"S+;++", Y1, 8},
-        {"S+;++", YG, 26.5},
+        {"N;A", Y0, 11.5},  {"N;A", Y1, 5},      {"N;A", YG, 16.5},  {"N;B", Y0, 7},
+        {"N;B", Y1, N},     {"N;B", YG, 7},      {"N+;+", Y0, 18.5}, {"N+;+", Y1, 5},
+        {"N+;+", YG, 23.5}, {"S;C", Y0, N},      {"S;C", YG, 3},     {"S+;+", Y0, 0},
+        {"S+;+", Y1, 3},    {"S+;++", Y0, 18.5}, {"S+;++", Y1, 8},   {"S+;++", YG, 26.5},
     };
     for (auto& K : Cases)
         ExpectValue(C.GetCellByIndex(RowOf(C, K.Row), ColOf(C, K.Col), 0), K.Want,
@@ -116,8 +106,7 @@ TEST(frCrossTest, SumsWithSubtotalsAndGrandTotals)
     EXPECT_TRUE(VarIsNull(C.GetCell("nowhere", YG, 0)));
 }
 
-TEST(frCrossTest, CountMinMaxAverageSkipNulls)
-{
+TEST(frCrossTest, CountMinMaxAverageSkipNulls) {
     TCrossCase Case({{"G", ftString}, {"K", ftInteger}, {"C", ftString}, {"V", ftFloat}},
                     {{"a", 1, "x", 10.0},
                      {"a", 1, "y", 20.0},
@@ -156,8 +145,7 @@ TEST(frCrossTest, CountMinMaxAverageSkipNulls)
     }
 }
 
-TEST(frCrossTest, EmptyDataSetBuildsNothing)
-{
+TEST(frCrossTest, EmptyDataSetBuildsNothing) {
     TCrossCase Case(SalesFields(), {});
     TfrCross& C = Case.Build("REGION+;CITY;", "YEAR;", "AMOUNT+;");
     EXPECT_EQ(C.ColumnCount(), 0);
@@ -165,8 +153,7 @@ TEST(frCrossTest, EmptyDataSetBuildsNothing)
     EXPECT_EQ(C.ColumnLevelCount, 0);
 }
 
-TEST(frCrossTest, TwoLevelColumnHeaderFrameCodes)
-{
+TEST(frCrossTest, TwoLevelColumnHeaderFrameCodes) {
     TCrossCase Case({{"R", ftString}, {"Y", ftInteger}, {"Q", ftInteger}, {"V", ftInteger}},
                     {{"r1", 2020, 1, 1}, {"r1", 2020, 2, 2}, {"r1", 2021, 1, 3}});
     TfrCross& C = Case.Build("R;", "Y+;Q;", "V+;");
@@ -176,20 +163,17 @@ TEST(frCrossTest, TwoLevelColumnHeaderFrameCodes)
     std::vector<AnsiString> Cols;
     for (Integer I = 0; I < C.ColumnCount(); ++I)
         Cols.push_back(C.ColumnKeyText(I));
-    EXPECT_EQ(Cols, (std::vector<AnsiString>{AnsiString(1, '\0'), A + ";" + Num(1), A + ";" + Num(2), A + "+;+",
-                                             B + ";" + Num(1), B + "+;+", B + "+;++"}));
+    EXPECT_EQ(Cols, (std::vector<AnsiString>{AnsiString(1, '\0'), A + ";" + Num(1), A + ";" + Num(2),
+                                             A + "+;+", B + ";" + Num(1), B + "+;+", B + "+;++"}));
     // Kinds of header rows 0 (title), 1 (Y) and 2 (Q) per column; the values.
     struct {
         Integer Col;
         Integer Kind[3];
         const char* Text[3];
     } Cases[] = {
-        {0, {0, 0, 0}, {"", nullptr, nullptr}},
-        {1, {14, 13, 15}, {"Fields", "2020", "1"}},
-        {2, {10, 8, 15}, {nullptr, nullptr, "2"}},
-        {3, {10, 13, 7}, {nullptr, "CTotal", nullptr}},
-        {4, {10, 13, 15}, {nullptr, "2021", "1"}},
-        {5, {10, 13, 7}, {nullptr, "CTotal", nullptr}},
+        {0, {0, 0, 0}, {"", nullptr, nullptr}},        {1, {14, 13, 15}, {"Fields", "2020", "1"}},
+        {2, {10, 8, 15}, {nullptr, nullptr, "2"}},     {3, {10, 13, 7}, {nullptr, "CTotal", nullptr}},
+        {4, {10, 13, 15}, {nullptr, "2021", "1"}},     {5, {10, 13, 7}, {nullptr, "CTotal", nullptr}},
         {6, {9, 13, 7}, {nullptr, "CGrand", nullptr}},
     };
     for (auto& K : Cases)
@@ -214,8 +198,7 @@ TEST(frCrossTest, TwoLevelColumnHeaderFrameCodes)
     EXPECT_TRUE(VarIsNull(C.GetCellByIndex(Data, 1, -1)));
 }
 
-TEST(frCrossTest, KeysDifferingOnlyInCaseMerge)
-{
+TEST(frCrossTest, KeysDifferingOnlyInCaseMerge) {
     TCrossCase Case({{"NAME", ftString}, {"C", ftString}, {"V", ftInteger}},
                     {{"abc", "x", 1}, {"ABC", "X", 2}, {"Abd", "x", 4}});
     TfrCross& C = Case.Build("NAME;", "C;", "V+;");
@@ -226,21 +209,20 @@ TEST(frCrossTest, KeysDifferingOnlyInCaseMerge)
     EXPECT_EQ(C.GetCellByIndex(2, ColOf(C, "x"), 0).AsInteger(), 3);
 }
 
-TEST(frCrossTest, MissingFieldRaisesNotFound)
-{
+TEST(frCrossTest, MissingFieldRaisesNotFound) {
     for (const char* Rows : {"REGION;NOPE;", "NOPE;"}) {
         TCrossCase Case(SalesFields(), {{"N", "A", 2020, 1.0}});
         try {
             Case.Build(Rows, "YEAR;", "AMOUNT+;");
             ADD_FAILURE() << "no exception for " << Rows;
         } catch (const Exception& E) {
-            EXPECT_NE(E.GetMessage().find("Field 'NOPE' not found"), AnsiString::npos) << E.GetMessage().c_str();
+            EXPECT_NE(E.GetMessage().find("Field 'NOPE' not found"), AnsiString::npos)
+                << E.GetMessage().c_str();
         }
     }
 }
 
-TEST(frCrossTest, NumericPartsOrderByValueAndKeepTheirText)
-{
+TEST(frCrossTest, NumericPartsOrderByValueAndKeepTheirText) {
     TCrossCase Case({{"N", ftFloat}, {"C", ftString}, {"V", ftInteger}},
                     {{100.0, "x", 1}, {-5.0, "x", 1}, {1e40, "x", 1}, {3.0, "x", 1}, {-20.0, "x", 1}});
     TfrCross& C = Case.Build("N;", "C;", "V+;");
@@ -252,8 +234,7 @@ TEST(frCrossTest, NumericPartsOrderByValueAndKeepTheirText)
     EXPECT_EQ(VarToStr(C.GetCellByIndex(2, 0, 0)), "-20");
 }
 
-TEST(frCrossTest, SeparatorsInValuesAddNoLevelAndNoTotal)
-{
+TEST(frCrossTest, SeparatorsInValuesAddNoLevelAndNoTotal) {
     TCrossCase Case({{"S", ftString}, {"T", ftString}, {"C", ftString}, {"V", ftInteger}},
                     {{"a;b", "t", "x", 1}, {"c+", "t", "x", 2}, {"c+", "u", "x;+", 4}});
     TfrCross& C = Case.Build("S+;T;", "C;", "V+;");
@@ -267,23 +248,26 @@ TEST(frCrossTest, SeparatorsInValuesAddNoLevelAndNoTotal)
     ASSERT_EQ(ColOf(C, "x;+"), 3);
     EXPECT_FALSE(C.IsTotalColumn(3));
     // The total of group "c+" holds both its rows.
+    Integer Seen = 0;
     for (Integer I = 0; I < C.RowCount(); ++I)
-        if (C.RowKey(I).IsTotal() && C.RowKey(I).Parts[0].Text == "c+")
+        if (C.RowKey(I).IsTotal() && C.RowKey(I).Parts[0].Text == "c+") {
+            ++Seen;
             EXPECT_EQ(C.GetCellByIndex(I, C.ColumnCount() - 1, 0).AsInteger(), 6);
+        }
+    EXPECT_EQ(Seen, 1);
 }
 
-TEST(frCrossTest, InnerSubtotalUnderOuterLevelWithoutTotalHoldsItsWholeGroup)
-{
-    TCrossCase Case({{"A", ftString}, {"B", ftString}, {"K", ftInteger}, {"C", ftString}, {"V", ftInteger}},
-                    {{"x", "p", 1, "c", 1}, {"x", "p", 2, "c", 2}, {"y", "p", 1, "c", 4}, {"y", "p", 2, "c", 8}});
+TEST(frCrossTest, InnerSubtotalUnderOuterLevelWithoutTotalHoldsItsWholeGroup) {
+    TCrossCase Case(
+        {{"A", ftString}, {"B", ftString}, {"K", ftInteger}, {"C", ftString}, {"V", ftInteger}},
+        {{"x", "p", 1, "c", 1}, {"x", "p", 2, "c", 2}, {"y", "p", 1, "c", 4}, {"y", "p", 2, "c", 8}});
     TfrCross& C = Case.Build("A;B+;K;", "C;", "V+;");
     ExpectValue(C.GetCell("x;p+;+", "c", 0), 3, "x;p");
     ExpectValue(C.GetCell("y;p+;+", "c", 0), 12, "y;p");
     ExpectValue(C.GetCell("y;p+;++", "c", 0), 15, "grand");
 }
 
-TEST(frCrossTest, NullValuesLeaveSumsAndUntotalledFieldsStayNull)
-{
+TEST(frCrossTest, NullValuesLeaveSumsAndUntotalledFieldsStayNull) {
     TCrossCase Case({{"R", ftString}, {"K", ftString}, {"C", ftString}, {"V", ftInteger}, {"W", ftInteger}},
                     {{"r", "k", "c", 5, 1}, {"r", "k", "c", Null(), 2}, {"s", "k", "c", 1, 3}});
     TfrCross& C = Case.Build("R+;K;", "C;", "V+;W;");
@@ -295,8 +279,7 @@ TEST(frCrossTest, NullValuesLeaveSumsAndUntotalledFieldsStayNull)
     ExpectValue(C.GetCell("r+;+", "c", 1), N, "row total of an untotalled field");
 }
 
-TEST(frCrossTest, NoCellFieldsBuildsKeysOnly)
-{
+TEST(frCrossTest, NoCellFieldsBuildsKeysOnly) {
     TCrossCase Case(SalesFields(), {{"N", "A", 2020, 1.0}, {"S", "B", 2021, 2.0}});
     TfrCross& C = Case.Build("REGION+;CITY;", "YEAR;", "");
     EXPECT_EQ(C.GetCellItemsCount(), 0);
@@ -304,8 +287,7 @@ TEST(frCrossTest, NoCellFieldsBuildsKeysOnly)
     EXPECT_TRUE(VarIsNull(C.GetCellByIndex(3, 3, 0)));
 }
 
-TEST(frCrossTest, ArrayCellsAndKeys)
-{
+TEST(frCrossTest, ArrayCellsAndKeys) {
     TfrArray A(2);
     A.SetCell("b", "x", 1, 7);
     A.SetCell("a", "y", -1, 3);
@@ -334,13 +316,14 @@ TEST(frCrossTest, ArrayCellsAndKeys)
     EXPECT_EQ(Q[2], 0);
 }
 
-TEST(frCrossTest, FieldNameRoutines)
-{
+TEST(frCrossTest, FieldNameRoutines) {
     struct {
         const char* Name;
         const char* Func;
         const char* Pure;
-    } Cases[] = {{"AMOUNT", "", "AMOUNT"}, {"AMOUNT+", "sum", "AMOUNT"}, {"AMOUNT+AVG", "avg", "AMOUNT"},
+    } Cases[] = {{"AMOUNT", "", "AMOUNT"},
+                 {"AMOUNT+", "sum", "AMOUNT"},
+                 {"AMOUNT+AVG", "avg", "AMOUNT"},
                  {"A+b+c", "b+c", "A"}};
     for (auto& K : Cases) {
         EXPECT_EQ(TfrCross::FuncName(K.Name), K.Func);

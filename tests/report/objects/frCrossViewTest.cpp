@@ -5,18 +5,18 @@
 
 #include "report/engine/ReportBuildSupport.h"
 #include "report/engine/ReportStream.h"
+#include "report/engine/frBandView.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
-#include "report/engine/frMemoView.h"
-#include "report/engine/frBandView.h"
 
 #include "platform/vcl/Graphics.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
-#include "platform/rtl/Stream.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +31,13 @@ struct TCellOut {
     bool operator==(const TCellOut&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& O, const TCellOut& C)
-{
+std::ostream& operator<<(std::ostream& O, const TCellOut& C) {
     return O << "{\"" << C.Text << "\", " << C.Frame << "}";
 }
 
 class CrossView : public ReportBuild {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ReportBuild::SetUp();
         frInitReportObjects();
         Table = new TArrayDataSet(Owner.get());
@@ -48,18 +46,16 @@ protected:
         Table->GetFieldDefs()->Add("C", ftString, 20);
         Table->GetFieldDefs()->Add("V", ftInteger);
         Table->GetFieldDefs()->Add("W", ftInteger);
-        for (auto& Row : std::vector<std::vector<Variant>>{{"a", "x", 1, 10}, {"a", "y", 2, 20}, {"b", "x", 3, 30},
-                                                           {"b", "y", 4, 40}})
+        for (auto& Row : std::vector<std::vector<Variant>>{
+                 {"a", "x", 1, 10}, {"a", "y", 2, 20}, {"b", "x", 3, 30}, {"b", "y", 4, 40}})
             Table->AddRow(Row);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Owner.reset();
         frDoneReportObjects();
         ReportBuild::TearDown();
     }
-    TfrCrossView* AddCross(const AnsiString& Name, const AnsiString& Cells = "V+;", TfrPage* On = nullptr)
-    {
+    TfrCrossView* AddCross(const AnsiString& Name, const AnsiString& Cells = "V+;", TfrPage* On = nullptr) {
         TfrPage* P = On ? On : Page;
         auto* V = new TfrCrossView;
         V->Name = Name;
@@ -70,18 +66,15 @@ protected:
     }
     // Printed texts of the objects whose names start with Prefix + the
     // cross-tab's number, keyed by position (top, left) for reading order.
-    std::vector<AnsiString> TextsStarting(const AnsiString& Prefix, const AnsiString& CrossName = "Cross1")
-    {
+    std::vector<AnsiString> TextsStarting(const AnsiString& Prefix, const AnsiString& CrossName = "Cross1") {
         std::vector<AnsiString> Texts;
         for (const TPrinted& P : Printed())
-            if (P.Name.starts_with(Prefix) && P.Name.ends_with(CrossName))
-                Texts.push_back(P.Text);
+            if (P.Name.starts_with(Prefix) && P.Name.ends_with(CrossName)) Texts.push_back(P.Text);
         return Texts;
     }
     // Text and frame of every printed object whose name starts with Prefix
     // and ends with the cross-tab's name, in print order.
-    std::vector<TCellOut> Cells(const AnsiString& Prefix, const AnsiString& CrossName = "Cross1")
-    {
+    std::vector<TCellOut> Cells(const AnsiString& Prefix, const AnsiString& CrossName = "Cross1") {
         std::vector<TCellOut> Out;
         TfrEMFPages* E = Report->EMFPages;
         for (Integer I = 0; I < E->GetCount(); ++I) {
@@ -100,15 +93,15 @@ protected:
     TArrayDataSet* Table = nullptr;
 };
 
-TEST_F(CrossView, TwoByTwoPrintsCellsTotalsHeadersAndFrames)
-{
+TEST_F(CrossView, TwoByTwoPrintsCellsTotalsHeadersAndFrames) {
     AddCross("Cross1");
     Prepare();
     struct {
         const char* Prefix;
         std::vector<TCellOut> Want;
     } Cases[] = {
-        {"CrossMemo@0", {{"1", 13}, {"2", 13}, {"3", 13}, {"3", 7}, {"4", 7}, {"7", 7}, {"4", 15}, {"6", 15}, {"10", 15}}},
+        {"CrossMemo@0",
+         {{"1", 13}, {"2", 13}, {"3", 13}, {"3", 7}, {"4", 7}, {"7", 7}, {"4", 15}, {"6", 15}, {"10", 15}}},
         {"CrossMemo0", {{"a", 12}, {"b", 14}, {"Grand total", 14}}},
         {"CrossMemo_1", {{"x", 15}, {"y", 15}, {"Grand total", 15}}},
         {"CrossMemo_0", {{"     C", 15}}},
@@ -122,14 +115,18 @@ TEST_F(CrossView, TwoByTwoPrintsCellsTotalsHeadersAndFrames)
     EXPECT_TRUE(Cells("CellMemo").empty());
 }
 
-TEST_F(CrossView, HeaderAndGrandTotalSwitches)
-{
+TEST_F(CrossView, HeaderAndGrandTotalSwitches) {
     struct {
         bool ShowHeader, ShowGrandTotal;
         std::vector<AnsiString> Cells, RowHeads, ColumnHeads, Corners, Title;
     } Cases[] = {
-        {false, true, {"1", "2", "3", "3", "4", "7", "4", "6", "10"}, {"a", "b", "Grand total"},
-         {"x", "y", "Grand total"}, {}, {}},
+        {false,
+         true,
+         {"1", "2", "3", "3", "4", "7", "4", "6", "10"},
+         {"a", "b", "Grand total"},
+         {"x", "y", "Grand total"},
+         {},
+         {}},
         {true, false, {"1", "2", "3", "4"}, {"a", "b"}, {"x", "y"}, {"V+  ", "R"}, {"     C"}},
     };
     for (auto& K : Cases) {
@@ -148,8 +145,7 @@ TEST_F(CrossView, HeaderAndGrandTotalSwitches)
     }
 }
 
-TEST_F(CrossView, LongNamesBecomeAsterisksWithALegend)
-{
+TEST_F(CrossView, LongNamesBecomeAsterisksWithALegend) {
     TfrCrossView* V = AddCross("Cross1");
     V->Dictionary->SetText("C=Customer class\r\nR=Region of the sale\r\nV+=Sum");
     V->MaxNameLen = 6;
@@ -161,12 +157,12 @@ TEST_F(CrossView, LongNamesBecomeAsterisksWithALegend)
               (std::vector<AnsiString>{"* - Customer class|** - Region of the sale"}));
 }
 
-TEST_F(CrossView, TwoCellFieldsStackWithCaptions)
-{
+TEST_F(CrossView, TwoCellFieldsStackWithCaptions) {
     TfrCrossView* V = AddCross("Cross1", "V+;W+max;");
     V->DataCaption = "Values";
     Prepare();
-    EXPECT_EQ(TextsStarting("CrossMemo@0"), (std::vector<AnsiString>{"1", "2", "3", "3", "4", "7", "4", "6", "10"}));
+    EXPECT_EQ(TextsStarting("CrossMemo@0"),
+              (std::vector<AnsiString>{"1", "2", "3", "3", "4", "7", "4", "6", "10"}));
     EXPECT_EQ(TextsStarting("CrossMemo@1"),
               (std::vector<AnsiString>{"10", "20", "20", "30", "40", "40", "30", "40", "40"}));
     EXPECT_EQ(TextsStarting("CrossMemo~1~1"), (std::vector<AnsiString>{"Values"}));
@@ -175,8 +171,7 @@ TEST_F(CrossView, TwoCellFieldsStackWithCaptions)
     EXPECT_EQ(Captions[0], "V+|W+max");
 }
 
-TEST_F(CrossView, IncompleteDefinitionOrNoDataPrintsNothing)
-{
+TEST_F(CrossView, IncompleteDefinitionOrNoDataPrintsNothing) {
     for (const char* Text : {"Sales\r\nR;\r\nC;", "Sales\r\nR;\r\n \r\nV+;"}) {
         TearDown();
         SetUp();
@@ -196,16 +191,14 @@ TEST_F(CrossView, IncompleteDefinitionOrNoDataPrintsNothing)
     EXPECT_TRUE(TextsStarting("CrossMemo").empty());
 }
 
-TEST_F(CrossView, MissingFieldIsTheBuildsError)
-{
+TEST_F(CrossView, MissingFieldIsTheBuildsError) {
     TfrCrossView* V = AddCross("Cross1");
     V->Memo->SetText("Sales\r\nR;NOPE;\r\nC;\r\nV+;");
     EXPECT_FALSE(Report->PrepareReportPages());
     EXPECT_NE(Report->ErrorText.find("Field 'NOPE' not found"), AnsiString::npos) << Report->ErrorText;
 }
 
-TEST_F(CrossView, RecordRevisionsReadWhatTheyHold)
-{
+TEST_F(CrossView, RecordRevisionsReadWhatTheyHold) {
     struct {
         Byte Revision;
         bool ShowGrandTotal;
@@ -240,8 +233,7 @@ TEST_F(CrossView, RecordRevisionsReadWhatTheyHold)
             WriteStreamString(&S, "A=Alpha\r\nB=Beta");
             WriteStreamInteger(&S, 7);
         }
-        if (K.Revision >= 3)
-            WriteStreamString(&S, "Values");
+        if (K.Revision >= 3) WriteStreamString(&S, "Values");
         TfrCrossView Dst;
         Dst.ShowGrandTotal = !K.ShowGrandTotal;
         Dst.DataWidth = Dst.HeaderWidth = Dst.MaxNameLen = 5;
@@ -275,8 +267,7 @@ TEST_F(CrossView, RecordRevisionsReadWhatTheyHold)
     }
 }
 
-TEST_F(CrossView, DefaultsPropertiesAndPopup)
-{
+TEST_F(CrossView, DefaultsPropertiesAndPopup) {
     TfrCrossView V;
     EXPECT_EQ(V.Kind, gtAddIn);
     EXPECT_EQ(V.BaseName, "Cross");
@@ -290,8 +281,9 @@ TEST_F(CrossView, DefaultsPropertiesAndPopup)
     struct {
         const char* Name;
         Variant Set;
-    } Props[] = {{"InternalFrame", true}, {"RepeatCaptions", true}, {"ShowHeader", false}, {"ShowGrandTotal", false},
-                 {"DataWidth", 40},       {"HeaderWidth", 50},      {"MaxNameLen", 9},     {"DataCaption", "Sum"}};
+    } Props[] = {{"InternalFrame", true},   {"RepeatCaptions", true}, {"ShowHeader", false},
+                 {"ShowGrandTotal", false}, {"DataWidth", 40},        {"HeaderWidth", 50},
+                 {"MaxNameLen", 9},         {"DataCaption", "Sum"}};
     V.DefineProperties();
     EXPECT_EQ(V.FindPropRec("Name"), nullptr);
     ASSERT_NE(V.FindPropRec("Dictionary"), nullptr);
@@ -313,8 +305,7 @@ TEST_F(CrossView, DefaultsPropertiesAndPopup)
     EXPECT_TRUE(V.ShowHeader);
 }
 
-TEST_F(CrossView, RegisteredWithPictureAndHint)
-{
+TEST_F(CrossView, RegisteredWithPictureAndHint) {
     bool Found = false;
     for (Integer I = 0; I < frAddInCount(); ++I)
         if (frAddIn(I).ClassRef == TfrCrossView::ClassRef()) {
@@ -326,8 +317,7 @@ TEST_F(CrossView, RegisteredWithPictureAndHint)
     EXPECT_TRUE(Found);
 }
 
-TEST_F(CrossView, TemplateMemosAreMadeOnceAndGoWithTheObject)
-{
+TEST_F(CrossView, TemplateMemosAreMadeOnceAndGoWithTheObject) {
     TfrCrossView* V = AddCross("Cross1");
     V->CreateTemplateMemos();
     V->CreateTemplateMemos();
@@ -345,8 +335,7 @@ TEST_F(CrossView, TemplateMemosAreMadeOnceAndGoWithTheObject)
     EXPECT_TRUE(Page->Objects.empty());
 }
 
-TEST_F(CrossView, HookChainFollowsItsOwnReport)
-{
+TEST_F(CrossView, HookChainFollowsItsOwnReport) {
     Integer OwnBuilds = 0, OwnEnds = 0;
     Report->CrossTabBuildHook = [&] { ++OwnBuilds; };
     Report->OnEndDoc = TEndDocEvent([&] { ++OwnEnds; });
@@ -388,8 +377,7 @@ TEST_F(CrossView, HookChainFollowsItsOwnReport)
 
 // In the designer the object shows its template memos at their places and
 // its picture in the bottom right corner.
-TEST_F(CrossView, DrawShowsTemplatesAndPicture)
-{
+TEST_F(CrossView, DrawShowsTemplatesAndPicture) {
     TfrCrossView* V = AddCross("Cross1");
     V->SetBounds(10, 10, 348, 94);
     V->CreateTemplateMemos();
@@ -411,7 +399,8 @@ TEST_F(CrossView, DrawShowsTemplatesAndPicture)
     };
     // Each template memo's frame and text inside the object, at its offset.
     for (TPoint At : {TPoint{92, 8}, TPoint{8, 28}, TPoint{92, 28}, TPoint{8, 68}})
-        EXPECT_GT(Dark(10 + At.X + 2, 10 + At.Y + 2, 10 + At.X + 78, 10 + At.Y + 16), 0) << At.X << "," << At.Y;
+        EXPECT_GT(Dark(10 + At.X + 2, 10 + At.Y + 2, 10 + At.X + 78, 10 + At.Y + 16), 0)
+            << At.X << "," << At.Y;
     // The grand total templates are filled grey.
     EXPECT_EQ(C->GetPixel(10 + 260 + 3, 10 + 8 + 3) & 0xFFFFFF, 0xC0C0C0);
     // The picture: its black grid starts 20 pixels left of and above the corner.
@@ -421,8 +410,7 @@ TEST_F(CrossView, DrawShowsTemplatesAndPicture)
 }
 
 // The fuzz target's seeds are records that read: their settings as written.
-TEST_F(CrossView, SeedRecordsRead)
-{
+TEST_F(CrossView, SeedRecordsRead) {
     struct {
         const char* File;
         Byte Revision;
@@ -449,8 +437,7 @@ TEST_F(CrossView, SeedRecordsRead)
     }
 }
 
-TEST_F(CrossView, DictionaryEditorStartsFromTheFieldNames)
-{
+TEST_F(CrossView, DictionaryEditorStartsFromTheFieldNames) {
     TfrCrossView* V = AddCross("Cross1", "V+;W+max;");
     V->Memo->SetText("Sales\r\nR+;\r\nC;\r\nV+;W+max;");
     frFillCrossDictionary(V);
