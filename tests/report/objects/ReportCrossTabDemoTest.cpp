@@ -11,6 +11,7 @@
 #include "platform/rtl/Conversions.h"
 
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 
@@ -70,6 +71,17 @@ TEST_F(CrossTabDemo, ShowsInAPreviewWindow) {
     TReportCrossTabDemo Demo(true);
     ASSERT_NE(Demo.Window, nullptr);
     // KELDRO_CROSSTAB_PNG names a file for looking at the window.
+    // Painted: the grand total column's grey fill and the table's black lines.
+    UpdateWindow(Demo.Window->GetHandle());
+    Application->ProcessMessages();
+    std::vector<std::uint32_t> Pixels;
+    int W = 0, H = 0;
+    ASSERT_TRUE(ReadWindowPixels(Demo.Window->GetHandle(), Pixels, W, H));
+    auto Count = [&](std::uint32_t Rgb) {
+        return std::count_if(Pixels.begin(), Pixels.end(), [&](std::uint32_t P) { return (P & 0xFFFFFF) == Rgb; });
+    };
+    EXPECT_GT(Count(0xC0C0C0), 500);
+    EXPECT_GT(Count(0x000000), 500);
     if (const char* Path = std::getenv("KELDRO_CROSSTAB_PNG")) {
         EXPECT_TRUE(SaveWindowPng(Demo.Window->GetHandle(), Path));
     }
