@@ -15,6 +15,7 @@
 #include "platform/rtl/StringList.h"
 
 TReportCrossTabDemo::TReportCrossTabDemo(bool Show) : Owner(std::make_unique<TComponent>(nullptr)) {
+    InitedObjects = !frReportObjectsInitialized();
     frInitReportObjects();
     Table = new TkbmMemTable(Owner.get());
     Table->SetName("SalesTable");
@@ -82,4 +83,6 @@ TReportCrossTabDemo::TReportCrossTabDemo(bool Show) : Owner(std::make_unique<TCo
 
 TReportCrossTabDemo::~TReportCrossTabDemo() {
     Owner.reset();
+    if (InitedObjects)
+        frDoneReportObjects();
 }

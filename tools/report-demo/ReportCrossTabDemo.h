@@ -32,4 +32,7 @@ public:
     TfrReport* Report = nullptr;
     bool Prepared = false;
     TfrPreviewForm* Window = nullptr;
+
+private:
+    bool InitedObjects = false; // the add-in objects were started here
 };

@@ -35,7 +35,9 @@ const TPoint TemplateOffsets[] = {{92, 8}, {176, 8}, {260, 8}, {8, 28}, {92, 28}
 // Captions 55600..55604, loaded by the constructor.
 AnsiString GrandTotalText, TotalText, TotalOfText, CellText, HeaderText;
 
-std::unique_ptr<TBitmap> ButtonPicture;
+// Made at start-up, freed at shut-down (not at exit: the drawing layer's
+// handles may be gone by then).
+TBitmap* ButtonPicture = nullptr;
 
 // One chain of cross-tabs per report: the report's own four handlers are kept
 // while any cross-tab of it lives and run after the cross-tabs' handlers.
@@ -341,7 +343,7 @@ void TfrCrossView::Draw(TCanvas* ACanvas) {
     BeginDraw(ACanvas);
     CalcGaps();
     if (ButtonPicture && !ButtonPicture->GetEmpty())
-        ACanvas->Draw(Left + Width - 20, Top + Height - 20, ButtonPicture.get());
+        ACanvas->Draw(Left + Width - 20, Top + Height - 20, ButtonPicture);
     RestoreCoord();
 }
 
@@ -375,14 +377,15 @@ void frFillCrossDictionary(TfrCrossView* View) {
 }
 
 void frInitCrossView() {
-    ButtonPicture = std::make_unique<TBitmap>();
+    ButtonPicture = new TBitmap;
     if (HBITMAP H = GetReportLocale()->LoadBitmap("FR_CROSSVIEW")) ButtonPicture->SetHandle(H);
-    RegisterReportObject(TfrCrossView::ClassRef(), ButtonPicture.get(), LoadReportString(55480));
+    RegisterReportObject(TfrCrossView::ClassRef(), ButtonPicture, LoadReportString(55480));
 }
 
 void frDoneCrossView() {
     UnregisterReportObject(TfrCrossView::ClassRef());
-    ButtonPicture.reset();
+    delete ButtonPicture;
+    ButtonPicture = nullptr;
     GrandTotalText.clear();
     TotalText.clear();
     TotalOfText.clear();
