@@ -77,6 +77,8 @@ public:
     void BeforePrint(TStringList* Memo, TfrView* View);
     void PrintColumn(Integer ColNo, Integer& Width);
     void EndDoc();
+    // The object is one of the bands and memos this cross-tab generated.
+    bool OwnsObject(const AnsiString& ObjectName) const;
 
     std::unique_ptr<TfrCross> Engine;
     std::unique_ptr<TQuickIntArray> ColumnWidths, HeaderRowHeights, HeaderBreakColumns;

@@ -50,6 +50,26 @@ void CopyStyle(TfrMemoView* To, const TfrMemoView* From) {
     To->GetFont()->Assign(From->GetFont());
 }
 
+bool AllDigits(const AnsiString& S) {
+    return !S.empty() && std::all_of(S.begin(), S.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// The part of a generated object's name before the cross-tab's name is one
+// of the forms this object makes: the bands, and the memos "CrossMemo@i",
+// "CrossMemo_j", "CrossMemo~j~k" and "CrossMemok".
+bool IsGeneratedPrefix(const AnsiString& Prefix) {
+    for (const char* Band : {"CrossHeader1", "CrossData1", "CrossHeader2", "CrossData2", "CrossFooter1"})
+        if (Prefix == Band) return true;
+    if (!Prefix.starts_with("CrossMemo")) return false;
+    AnsiString Head = Prefix.substr(9);
+    if (!Head.empty() && (Head[0] == '@' || Head[0] == '_')) return AllDigits(Head.substr(1));
+    if (!Head.empty() && Head[0] == '~') {
+        size_t T = Head.find('~', 1);
+        return T != AnsiString::npos && AllDigits(Head.substr(1, T - 1)) && AllDigits(Head.substr(T + 1));
+    }
+    return AllDigits(Head);
+}
+
 Integer KindOf(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V) ? 0 : V.AsInteger();
 }
@@ -313,7 +333,7 @@ void TfrCrossView::Measure(const std::vector<TfrMemoView*>& CellMemos) {
 
 void TfrCrossView::PrintColumn(Integer ColNo, Integer& Width) {
     auto* Printed = dynamic_cast<TfrView*>(CurView);
-    if (NotBuilt || !Engine || !Printed || Printed->Name.find(Name) == AnsiString::npos) return;
+    if (NotBuilt || !Engine || !Printed || !OwnsObject(Printed->Name)) return;
     Integer W = DataWidth != -1 ? DataWidth : ColumnWidth(ColNo + Engine->RowHeaderCount - 1);
     Width = W;
     TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
@@ -330,10 +350,13 @@ void TfrCrossView::EndDoc() {
     NotBuilt = true;
 }
 
+bool TfrCrossView::OwnsObject(const AnsiString& ObjectName) const {
+    return !Name.empty() && ObjectName.size() > Name.size() && ObjectName.ends_with(Name) &&
+           IsGeneratedPrefix(ObjectName.substr(0, ObjectName.size() - Name.size()));
+}
+
 void TfrCrossView::BeforePrint(TStringList* Lines, TfrView* View) {
-    if (NotBuilt || !Engine || !View || !View->Name.starts_with("CrossMemo")) return;
-    size_t Own = View->Name.rfind(Name);
-    if (Name.empty() || Own == AnsiString::npos || Own + Name.size() != View->Name.size()) return;
+    if (NotBuilt || !Engine || !View || !OwnsObject(View->Name) || !View->Name.starts_with("CrossMemo")) return;
     if (auto* M = dynamic_cast<TfrMemoView*>(View))
         FillMemo(M, Lines ? static_cast<TStrings*>(Lines) : M->ExpandedMemo);
 }

@@ -409,6 +409,48 @@ TEST_F(CrossView, DrawShowsTemplatesAndPicture) {
     EXPECT_EQ(V->TemplateMemo("CellMemo")->Left, 0);
 }
 
+TEST_F(CrossView, OwnsOnlyTheObjectsItGenerated)
+{
+    TfrCrossView* V = AddCross("Cross1");
+    struct {
+        const char* Name;
+        bool Owned;
+    } Cases[] = {
+        {"CrossMemo@0Cross1", true},   {"CrossMemo_12Cross1", true},  {"CrossMemo~1~0Cross1", true},
+        {"CrossMemo3Cross1", true},    {"CrossData2Cross1", true},    {"CrossFooterMemoCross1", false},
+        {"CrossMemo@0Cross10", false}, {"CrossMemo@0Cross", false},   {"CrossMemo~1Cross1", false},
+        {"CrossMemo@Cross1", false},   {"CellMemoCross1", false},     {"Cross1", false},
+    };
+    for (auto& K : Cases)
+        EXPECT_EQ(V->OwnsObject(K.Name), K.Owned) << K.Name;
+    V->Name = "1";
+    EXPECT_FALSE(V->OwnsObject("CrossMemo@0Cross1"));
+}
+
+// Two cross-tabs whose names share a beginning keep to their own memos.
+TEST_F(CrossView, CrossTabsWithSimilarNamesFillOnlyTheirOwn)
+{
+    AddCross("Cross1");
+    TfrPage* Second = AddPage();
+    TfrCrossView* Other = AddCross("Cross10", "W+;", Second);
+    Other->DataWidth = 70;
+    Prepare();
+    std::vector<TCellOut> Mine = Cells("CrossMemo@0", "Cross1");
+    std::vector<TCellOut> Theirs = Cells("CrossMemo@0", "Cross10");
+    ASSERT_EQ(Mine.size(), 9u);
+    ASSERT_EQ(Theirs.size(), 9u);
+    EXPECT_EQ(Mine.back().Text, "10");
+    EXPECT_EQ(Theirs.back().Text, "100");
+    for (const TPrinted& P : Printed()) {
+        if (P.Name == "CrossMemo@0Cross10") {
+            EXPECT_EQ(P.Width, 70);
+        }
+        if (P.Name == "CrossMemo@0Cross1") {
+            EXPECT_NE(P.Width, 70);
+        }
+    }
+}
+
 // The fuzz target's seeds are records that read: their settings as written.
 TEST_F(CrossView, SeedRecordsRead) {
     struct {
