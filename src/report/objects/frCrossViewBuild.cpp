@@ -356,7 +356,8 @@ bool TfrCrossView::OwnsObject(const AnsiString& ObjectName) const {
 }
 
 void TfrCrossView::BeforePrint(TStringList* Lines, TfrView* View) {
-    if (NotBuilt || !Engine || !View || !OwnsObject(View->Name) || !View->Name.starts_with("CrossMemo")) return;
+    if (NotBuilt || !Engine || !View || !OwnsObject(View->Name) || !View->Name.starts_with("CrossMemo"))
+        return;
     if (auto* M = dynamic_cast<TfrMemoView*>(View))
         FillMemo(M, Lines ? static_cast<TStrings*>(Lines) : M->ExpandedMemo);
 }

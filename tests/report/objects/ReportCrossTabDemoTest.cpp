@@ -78,7 +78,8 @@ TEST_F(CrossTabDemo, ShowsInAPreviewWindow) {
     int W = 0, H = 0;
     ASSERT_TRUE(ReadWindowPixels(Demo.Window->GetHandle(), Pixels, W, H));
     auto Count = [&](std::uint32_t Rgb) {
-        return std::count_if(Pixels.begin(), Pixels.end(), [&](std::uint32_t P) { return (P & 0xFFFFFF) == Rgb; });
+        return std::count_if(Pixels.begin(), Pixels.end(),
+                             [&](std::uint32_t P) { return (P & 0xFFFFFF) == Rgb; });
     };
     EXPECT_GT(Count(0xC0C0C0), 500);
     EXPECT_GT(Count(0x000000), 500);

@@ -409,17 +409,16 @@ TEST_F(CrossView, DrawShowsTemplatesAndPicture) {
     EXPECT_EQ(V->TemplateMemo("CellMemo")->Left, 0);
 }
 
-TEST_F(CrossView, OwnsOnlyTheObjectsItGenerated)
-{
+TEST_F(CrossView, OwnsOnlyTheObjectsItGenerated) {
     TfrCrossView* V = AddCross("Cross1");
     struct {
         const char* Name;
         bool Owned;
     } Cases[] = {
-        {"CrossMemo@0Cross1", true},   {"CrossMemo_12Cross1", true},  {"CrossMemo~1~0Cross1", true},
-        {"CrossMemo3Cross1", true},    {"CrossData2Cross1", true},    {"CrossFooterMemoCross1", false},
-        {"CrossMemo@0Cross10", false}, {"CrossMemo@0Cross", false},   {"CrossMemo~1Cross1", false},
-        {"CrossMemo@Cross1", false},   {"CellMemoCross1", false},     {"Cross1", false},
+        {"CrossMemo@0Cross1", true},   {"CrossMemo_12Cross1", true}, {"CrossMemo~1~0Cross1", true},
+        {"CrossMemo3Cross1", true},    {"CrossData2Cross1", true},   {"CrossFooterMemoCross1", false},
+        {"CrossMemo@0Cross10", false}, {"CrossMemo@0Cross", false},  {"CrossMemo~1Cross1", false},
+        {"CrossMemo@Cross1", false},   {"CellMemoCross1", false},    {"Cross1", false},
     };
     for (auto& K : Cases)
         EXPECT_EQ(V->OwnsObject(K.Name), K.Owned) << K.Name;
@@ -428,8 +427,7 @@ TEST_F(CrossView, OwnsOnlyTheObjectsItGenerated)
 }
 
 // Two cross-tabs whose names share a beginning keep to their own memos.
-TEST_F(CrossView, CrossTabsWithSimilarNamesFillOnlyTheirOwn)
-{
+TEST_F(CrossView, CrossTabsWithSimilarNamesFillOnlyTheirOwn) {
     AddCross("Cross1");
     TfrPage* Second = AddPage();
     TfrCrossView* Other = AddCross("Cross10", "W+;", Second);
@@ -441,6 +439,13 @@ TEST_F(CrossView, CrossTabsWithSimilarNamesFillOnlyTheirOwn)
     ASSERT_EQ(Theirs.size(), 9u);
     EXPECT_EQ(Mine.back().Text, "10");
     EXPECT_EQ(Theirs.back().Text, "100");
+    // Its columns stand 70 apart, as it asked.
+    std::vector<Integer> Lefts;
+    for (const TPrinted& P : Printed())
+        if (P.Name == "CrossMemo@0Cross10" && Lefts.size() < 3) Lefts.push_back(P.Left);
+    ASSERT_EQ(Lefts.size(), 3u);
+    EXPECT_EQ(Lefts[1] - Lefts[0], 70);
+    EXPECT_EQ(Lefts[2] - Lefts[1], 70);
     for (const TPrinted& P : Printed()) {
         if (P.Name == "CrossMemo@0Cross10") {
             EXPECT_EQ(P.Width, 70);

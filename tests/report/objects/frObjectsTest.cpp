@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(frObjectsTest, StartUpAndShutDownRunOnceEach)
-{
+TEST(frObjectsTest, StartUpAndShutDownRunOnceEach) {
     const bool WasInitialized = frReportObjectsInitialized();
     frInitReportObjects();
     frInitReportObjects();
@@ -12,6 +11,5 @@ TEST(frObjectsTest, StartUpAndShutDownRunOnceEach)
     EXPECT_FALSE(frReportObjectsInitialized());
     frDoneReportObjects();
     EXPECT_FALSE(frReportObjectsInitialized());
-    if (WasInitialized)
-        frInitReportObjects();
+    if (WasInitialized) frInitReportObjects();
 }
