@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(frObjectsTest, StartUpAndShutDownRunOnceEach) {
+TEST(frObjectsTest, StartUpAndShutDownRunOnceEach)
+{
     const bool WasInitialized = frReportObjectsInitialized();
     frInitReportObjects();
     frInitReportObjects();
@@ -11,5 +12,6 @@ TEST(frObjectsTest, StartUpAndShutDownRunOnceEach) {
     EXPECT_FALSE(frReportObjectsInitialized());
     frDoneReportObjects();
     EXPECT_FALSE(frReportObjectsInitialized());
-    if (WasInitialized) frInitReportObjects();
+    if (WasInitialized)
+        frInitReportObjects();
 }
