@@ -456,6 +456,34 @@ TEST_F(CrossView, CrossTabsWithSimilarNamesFillOnlyTheirOwn) {
     }
 }
 
+// Columns that do not fit the page width go on; the title caption stops at
+// the margin and starts again at the first column of the next page, its
+// right side at the margin drawn only when captions repeat.
+TEST_F(CrossView, CaptionsBreakAtTheRightMargin)
+{
+    for (bool Repeat : {false, true}) {
+        SCOPED_TRACE(Repeat);
+        TearDown();
+        SetUp();
+        Table->Rows().clear();
+        for (Integer I = 0; I < 40; ++I)
+            Table->AddRow({"a", AnsiString("column ") + char('A' + I / 10) + char('0' + I % 10), I, I});
+        TfrCrossView* V = AddCross("Cross1");
+        V->RepeatCaptions = Repeat;
+        Prepare();
+        ASSERT_GE(PageCount(), 2);
+        std::vector<TPrinted> Titles = Named("CrossMemo_0Cross1");
+        ASSERT_GE(Titles.size(), 2u);
+        EXPECT_EQ(Titles[0].Page, 0);
+        EXPECT_EQ(Titles[0].Text, "     C");
+        EXPECT_EQ(Titles[1].Page, 1);
+        // The first ends at the margin; its frame keeps the right side only
+        // when captions repeat.
+        EXPECT_LE(Titles[0].Left + Titles[0].Width, Page->RightMargin());
+        EXPECT_EQ((Cells("CrossMemo_0")[0].Frame & 1) != 0, Repeat);
+    }
+}
+
 // The fuzz target's seeds are records that read: their settings as written.
 TEST_F(CrossView, SeedRecordsRead) {
     struct {
