@@ -47,16 +47,47 @@ struct TChain {
     TEnterRectEvent SavedBeforePrint;
     TPrintColumnEvent SavedPrintColumn;
     TEndDocEvent SavedEndDoc;
+    // Told when the report goes first: its cross-tabs then forget it.
+    std::shared_ptr<TComponent> Watch;
 };
 std::map<TfrReport*, TChain>& Chains() {
     static std::map<TfrReport*, TChain> Map;
     return Map;
 }
 
+// Forgets a report that is freed while cross-tabs made for it live on (a
+// copy kept elsewhere): they no longer reach it.
+class TReportWatch : public TComponent {
+    K_CLASS(TReportWatch, TComponent)
+public:
+    explicit TReportWatch(TfrReport* AReport) : TComponent(nullptr), FReport(AReport) {
+        AReport->FreeNotification(this);
+    }
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation != opRemove || AComponent != FReport) return;
+        auto It = Chains().find(FReport);
+        if (It == Chains().end()) return;
+        // The chain holds this watch: it is kept until the next change.
+        Orphans().push_back(It->second.Watch);
+        for (TfrCrossView* V : It->second.Views)
+            V->Report = nullptr;
+        Chains().erase(It);
+    }
+    static std::vector<std::shared_ptr<TComponent>>& Orphans() {
+        static std::vector<std::shared_ptr<TComponent>> List;
+        return List;
+    }
+
+private:
+    TfrReport* FReport;
+};
+
 void Join(TfrCrossView* View, TfrReport* R) {
     auto [It, Fresh] = Chains().try_emplace(R);
     TChain& C = It->second;
     if (Fresh) {
+        C.Watch = std::make_shared<TReportWatch>(R);
         C.SavedBuild = R->CrossTabBuildHook;
         C.SavedBeforePrint = R->OnBeforePrint;
         C.SavedPrintColumn = R->OnPrintColumn;
@@ -106,7 +137,9 @@ void Leave(TfrCrossView* View, TfrReport* R) {
     R->OnBeforePrint = C.SavedBeforePrint;
     R->OnPrintColumn = C.SavedPrintColumn;
     R->OnEndDoc = C.SavedEndDoc;
+    R->RemoveFreeNotification(C.Watch.get());
     Chains().erase(It);
+    TReportWatch::Orphans().clear();
 }
 
 TfrPage* PageOf(const TfrView* V) {

@@ -72,7 +72,8 @@ public:
     // when longer than MaxNameLen (recorded in LongNames).
     AnsiString DisplayName(const AnsiString& FieldName, bool Abbreviate = true);
 
-    // The hook handlers; each passes the call on afterwards.
+    // The hook handlers; the report's chain runs them newest first, then the
+    // report's own handler.
     void CrossTabBuild();
     void BeforePrint(TStringList* Memo, TfrView* View);
     void PrintColumn(Integer ColNo, Integer& Width);

@@ -459,8 +459,7 @@ TEST_F(CrossView, CrossTabsWithSimilarNamesFillOnlyTheirOwn) {
 // Columns that do not fit the page width go on; the title caption stops at
 // the margin and starts again at the first column of the next page, its
 // right side at the margin drawn only when captions repeat.
-TEST_F(CrossView, CaptionsBreakAtTheRightMargin)
-{
+TEST_F(CrossView, CaptionsBreakAtTheRightMargin) {
     for (bool Repeat : {false, true}) {
         SCOPED_TRACE(Repeat);
         TearDown();
@@ -482,6 +481,28 @@ TEST_F(CrossView, CaptionsBreakAtTheRightMargin)
         EXPECT_LE(Titles[0].Left + Titles[0].Width, Page->RightMargin());
         EXPECT_EQ((Cells("CrossMemo_0")[0].Frame & 1) != 0, Repeat);
     }
+}
+
+// A cross-tab kept apart from its report's pages outlives the report: it
+// forgets the report and goes without touching it.
+TEST_F(CrossView, OutlivesItsReport) {
+    auto Owner2 = std::make_unique<TComponent>(nullptr);
+    auto* Report2 = new TfrReport(Owner2.get());
+    Report2->Activate();
+    auto Kept = std::make_unique<TfrCrossView>();
+    auto Second = std::make_unique<TfrCrossView>();
+    Report->Activate();
+    EXPECT_EQ(Kept->Report, Report2);
+    Owner2.reset();
+    EXPECT_EQ(Kept->Report, nullptr);
+    EXPECT_EQ(Second->Report, nullptr);
+    EXPECT_TRUE(frCrossViewsOf(Report2).empty());
+    Kept.reset();
+    Second.reset();
+    // Chains of other reports work on.
+    AddCross("Cross1");
+    Prepare();
+    EXPECT_EQ(TextsStarting("CrossMemo@0").size(), 9u);
 }
 
 // The fuzz target's seeds are records that read: their settings as written.
