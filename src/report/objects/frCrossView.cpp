@@ -142,11 +142,17 @@ void Leave(TfrCrossView* View, TfrReport* R) {
     TReportWatch::Orphans().clear();
 }
 
-TfrPage* PageOf(const TfrView* V) {
-    return dynamic_cast<TfrPage*>(V->ObjectPage);
-}
-
 } // namespace
+
+TfrPage* TfrCrossView::HoldingPage() const {
+    if (auto* P = dynamic_cast<TfrPage*>(ObjectPage)) return P;
+    // Objects read with their pages are not told their page: look for it.
+    TfrPagesBase* Pages = Report ? Report->GetPages() : nullptr;
+    for (Integer I = 0; Pages && I < Pages->GetCount(); ++I)
+        if (auto* P = dynamic_cast<TfrPage*>(Pages->GetPage(I)))
+            if (std::find(P->Objects.begin(), P->Objects.end(), this) != P->Objects.end()) return P;
+    return nullptr;
+}
 
 std::vector<TfrCrossView*> frCrossViewsOf(TfrReport* Report) {
     auto It = Chains().find(Report);
@@ -175,7 +181,7 @@ TfrCrossView::TfrCrossView() {
 TfrCrossView::~TfrCrossView() {
     if (Report) Leave(this, Report);
     // The template memos go with the object.
-    if (TfrPage* P = PageOf(this)) {
+    if (TfrPage* P = HoldingPage()) {
         for (const char* Role : TemplateRoles) {
             AnsiString N = AnsiString(Role) + Name;
             for (size_t I = 0; I < P->Objects.size(); ++I)
@@ -318,13 +324,13 @@ std::vector<TfrCrossView::TPopupItem> TfrCrossView::DefinePopupMenu() {
 }
 
 TfrMemoView* TfrCrossView::TemplateMemo(const AnsiString& Role) const {
-    TfrPage* P = PageOf(this);
+    TfrPage* P = HoldingPage();
     if (!P) return nullptr;
     return dynamic_cast<TfrMemoView*>(P->FindObject(Role + Name));
 }
 
 void TfrCrossView::CreateTemplateMemos() {
-    TfrPage* P = PageOf(this);
+    TfrPage* P = HoldingPage();
     if (!P || P->FindObject("ColumnHeaderMemo" + Name)) return;
     for (const char* Role : TemplateRoles) {
         AnsiString R = Role;

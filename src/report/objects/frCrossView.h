@@ -39,6 +39,7 @@ class TfrMemoView;
 class TdeVuviDataset;
 class TfrReport;
 class TfrBandView;
+class TfrPage;
 class TQuickIntArray;
 
 class TfrCrossView : public TfrView {
@@ -78,6 +79,8 @@ public:
     void BeforePrint(TStringList* Memo, TfrView* View);
     void PrintColumn(Integer ColNo, Integer& Width);
     void EndDoc();
+    // The design page that holds the object (null when none does).
+    TfrPage* HoldingPage() const;
     // The object is one of the bands and memos this cross-tab generated.
     bool OwnsObject(const AnsiString& ObjectName) const;
 

@@ -84,7 +84,7 @@ bool TfrCrossView::DefinitionComplete() const {
 }
 
 TfrView* TfrCrossView::AddObject(TfrView* View) {
-    TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
+    TfrPage* P = HoldingPage();
     View->ObjectPage = P;
     P->Objects.push_back(View);
     return View;
@@ -121,7 +121,8 @@ Integer TfrCrossView::ColumnWidth(Integer Col) const {
 void TfrCrossView::CrossTabBuild() {
     Visible = 0;
     NotBuilt = true;
-    if (!DefinitionComplete() || !ObjectPage) return;
+    if (!DefinitionComplete() || !HoldingPage()) return;
+    ObjectPage = HoldingPage();
     FreeBuild();
     Prepare();
 }
@@ -178,7 +179,7 @@ void TfrCrossView::Prepare() {
 }
 
 void TfrCrossView::CreateBandsAndMemos() {
-    TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
+    TfrPage* P = HoldingPage();
     TfrBandView* Header1 = AddBand("CrossHeader1" + Name, btMasterHeader, 0, 400, 0, RowHeight);
     TfrBandView* Data1 = AddBand("CrossData1" + Name, btMasterData, 0, 500, 0, RowHeight);
     TfrBandView* Header2 = AddBand("CrossHeader2" + Name, btCrossHeader, P->LeftMargin(), 0, 60, 0);
@@ -336,7 +337,7 @@ void TfrCrossView::PrintColumn(Integer ColNo, Integer& Width) {
     if (NotBuilt || !Engine || !Printed || !OwnsObject(Printed->Name)) return;
     Integer W = DataWidth != -1 ? DataWidth : ColumnWidth(ColNo + Engine->RowHeaderCount - 1);
     Width = W;
-    TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
+    TfrPage* P = HoldingPage();
     if (!P) return;
     for (Integer I = 0; I < Engine->GetCellItemsCount(); ++I)
         if (TfrView* M = P->FindObject("CrossMemo@" + IntToStr(I) + Name)) M->Width = W;
@@ -391,7 +392,7 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines) {
     C = std::clamp(C, 0, NC - 1);
     I = std::clamp(I, 0, std::max(0, Engine->GetCellItemsCount() - 1));
     const bool Header = R <= H || C < W;
-    TfrPage* P = dynamic_cast<TfrPage*>(ObjectPage);
+    TfrPage* P = HoldingPage();
     if (!Measuring) {
         if (R <= H) M->Height = (*HeaderRowHeights)[R];
         M->Visible = 0xFFFF;

@@ -505,6 +505,18 @@ TEST_F(CrossView, OutlivesItsReport) {
     EXPECT_EQ(TextsStarting("CrossMemo@0").size(), 9u);
 }
 
+// Built in two passes, the bands made in the first serve the final one too.
+TEST_F(CrossView, TwoPassesPrintOnce) {
+    AddCross("Cross1");
+    Report->TwoPass = 1;
+    Prepare();
+    EXPECT_EQ(TextsStarting("CrossMemo@0"),
+              (std::vector<AnsiString>{"1", "2", "3", "3", "4", "7", "4", "6", "10"}));
+    // A second preparation builds the table again from the reloaded design.
+    Prepare();
+    EXPECT_EQ(TextsStarting("CrossMemo0"), (std::vector<AnsiString>{"a", "b", "Grand total"}));
+}
+
 // The fuzz target's seeds are records that read: their settings as written.
 TEST_F(CrossView, SeedRecordsRead) {
     struct {
