@@ -1,6 +1,16 @@
 #include "report/objects/frObjects.h"
 
+#include "report/objects/frShapeView.h"
+
+#include "report/engine/frLocale.h"
+
+#include "platform/rtl/Arith.h"
+#include "platform/vcl/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -12,6 +22,7 @@ struct TfrObjectUnit {
 // In start-up order; shut down in reverse.
 const TfrObjectUnit Units[] = {
     // Text and shapes.
+    {frInitShapeView, frDoneShapeView},
     // Cross-tab.
     // Bar code and chart.
     {nullptr, nullptr},
@@ -44,4 +55,18 @@ void frDoneReportObjects()
 bool frReportObjectsInitialized()
 {
     return Initialized;
+}
+
+TBitmap* frLoadObjectBitmap(const AnsiString& ResourceName)
+{
+    auto* Bitmap = new TBitmap;
+    if (HBITMAP Handle = GetReportLocale()->LoadBitmap(ResourceName)) Bitmap->SetHandle(Handle);
+    return Bitmap;
+}
+
+Integer frRound(Double X)
+{
+    if (!std::isfinite(X)) return 0;
+    X = std::clamp(X, Double(std::numeric_limits<Integer>::min()), Double(std::numeric_limits<Integer>::max()));
+    return static_cast<Integer>(Round(X));
 }

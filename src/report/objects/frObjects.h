@@ -4,8 +4,19 @@
 // (with its picture and hint) and makes its hidden editor forms there.
 #pragma once
 
+#include "platform/rtl/Types.h"
+
+class TBitmap;
+
 // Runs every unit's registration once; a second call does nothing.
 void frInitReportObjects();
 // Undoes them in reverse order; does nothing unless initialised.
 void frDoneReportObjects();
 bool frReportObjectsInitialized();
+
+// A new bitmap of the program's resources (an empty one when missing), the
+// caller's to free.
+TBitmap* frLoadObjectBitmap(const AnsiString& ResourceName);
+// Rounds half to even, as drawing scales coordinates; a value beyond the
+// integers (a damaged size) clamps, not-a-number gives 0.
+Integer frRound(Double X);
