@@ -1,5 +1,6 @@
 #include "report/objects/frObjects.h"
 
+#include "report/objects/frCheckBoxView.h"
 #include "report/objects/frShapeView.h"
 
 #include "report/engine/frLocale.h"
@@ -22,6 +23,7 @@ struct TfrObjectUnit {
 // In start-up order; shut down in reverse.
 const TfrObjectUnit Units[] = {
     // Text and shapes.
+    {frInitCheckBoxView, frDoneCheckBoxView},
     {frInitShapeView, frDoneShapeView},
     // Cross-tab.
     // Bar code and chart.

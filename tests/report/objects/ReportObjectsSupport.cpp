@@ -11,12 +11,15 @@
 void ReportObjects::SetUp() {
     ReportGlobals::SetUp();
     SavedDocMode = DocMode;
+    SavedVersion = frVersion;
+    frVersion = 25; // the format every report file is written in
     frInitReportObjects();
 }
 
 void ReportObjects::TearDown() {
     frDoneReportObjects();
     DocMode = SavedDocMode;
+    frVersion = SavedVersion;
     ReportGlobals::TearDown();
 }
 

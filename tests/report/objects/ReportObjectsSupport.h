@@ -18,6 +18,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     // Object's record as the report file writes it (format 25, design mode).
     static std::vector<Byte> Record(TfrView* View, Byte Mode = 0);
     // Reads a record into View at format Version; exceptions pass through.
@@ -27,4 +28,5 @@ protected:
 
 private:
     Integer SavedDocMode = 0;
+    Integer SavedVersion = 0;
 };
