@@ -1,6 +1,7 @@
 #include "report/objects/frObjects.h"
 
 #include "report/objects/frCheckBoxView.h"
+#include "report/objects/frRoundRectView.h"
 #include "report/objects/frShapeView.h"
 
 #include "report/engine/frLocale.h"
@@ -23,6 +24,7 @@ struct TfrObjectUnit {
 // In start-up order; shut down in reverse.
 const TfrObjectUnit Units[] = {
     // Text and shapes.
+    {frInitRoundRectView, frDoneRoundRectView},
     {frInitCheckBoxView, frDoneCheckBoxView},
     {frInitShapeView, frDoneShapeView},
     // Cross-tab.
