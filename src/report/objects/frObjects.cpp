@@ -1,6 +1,7 @@
 #include "report/objects/frObjects.h"
 
 #include "report/objects/frCheckBoxView.h"
+#include "report/objects/frOleView.h"
 #include "report/objects/frRoundRectView.h"
 #include "report/objects/frShapeView.h"
 
@@ -27,6 +28,7 @@ const TfrObjectUnit Units[] = {
     {frInitRoundRectView, frDoneRoundRectView},
     {frInitCheckBoxView, frDoneCheckBoxView},
     {frInitShapeView, frDoneShapeView},
+    {frInitOleView, frDoneOleView},
     // Cross-tab.
     // Bar code and chart.
     {nullptr, nullptr},
