@@ -385,3 +385,55 @@ TEST_F(RoundRectView, RegisteredWithItsHint) {
         }
     EXPECT_TRUE(Registered);
 }
+
+TEST_F(RoundRectView, TheTextTakesInsertEscapeAndCtrlEnter) {
+    TStandInDesigner Designer;
+    frDesigner = &Designer;
+    ScopeGuard Close([] { frDesigner = nullptr; });
+    TfrRoundRectView V;
+    TfrRoundRectForm F;
+    F.Fill(&V);
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        AnsiString Text;
+        Integer Result;
+    };
+    const TCase Cases[] = {{VK_INSERT, {}, "[Expr]", 0},
+                           {VK_INSERT, {ssShift}, "", 0},
+                           {VK_ESCAPE, {}, "", mrCancel},
+                           {VK_RETURN, {ssCtrl}, "", mrOk},
+                           {VK_RETURN, {}, "", 0}};
+    for (const TCase& C : Cases) {
+        F.M1->GetLines()->Clear();
+        F.SetModalResult(0);
+        Word Key = C.Key;
+        F.M1->OnKeyDown(F.M1, Key, C.Shift);
+        EXPECT_EQ(F.M1->GetLines()->GetText().substr(0, C.Text.size()), C.Text) << C.Key;
+        EXPECT_EQ(F.GetModalResult(), C.Result) << C.Key;
+    }
+}
+
+TEST_F(RoundRectView, ASwatchOpensTheColourDialogWithTheFirstColour) {
+    TfrRoundRectView V;
+    V.ShadowColor = std::uint32_t(clMaroon);
+    TfrRoundRectForm F;
+    F.Fill(&V);
+    std::vector<TColor> Offered;
+    auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkColor) return false;
+        Offered.push_back(R.Color);
+        A.Result = IDOK;
+        A.Color = clLime;
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+    F.BeginSwatch->OnClick(F.BeginSwatch);
+    EXPECT_EQ(F.Color2, clLime);
+    EXPECT_EQ(F.Color1, clMaroon);
+    F.ShadowSwatch->OnClick(F.ShadowSwatch);
+    EXPECT_EQ(F.Color1, clLime);
+    EXPECT_EQ(Offered, (std::vector<TColor>{clMaroon, clMaroon}));
+    EXPECT_EQ(F.ShadowSwatch->GetColor(), clLime);
+    EXPECT_EQ(F.BeginSwatch->GetHint(), "Click here to define the shadow color or gradian colors");
+}
