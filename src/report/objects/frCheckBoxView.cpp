@@ -149,12 +149,9 @@ void TfrCheckBoxView::SaveToStream(TStream* Stream) {
 }
 
 void frInitCheckBoxView() {
-    ButtonBitmap = frLoadObjectBitmap("FR_CHECKBOXVIEW");
-    RegisterReportObject(TfrCheckBoxView::ClassRef(), ButtonBitmap, LoadReportString(HintCheckBox));
+    frRegisterAddIn(TfrCheckBoxView::ClassRef(), "FR_CHECKBOXVIEW", LoadReportString(HintCheckBox), ButtonBitmap);
 }
 
 void frDoneCheckBoxView() {
-    UnregisterReportObject(TfrCheckBoxView::ClassRef());
-    delete ButtonBitmap;
-    ButtonBitmap = nullptr;
+    frUnregisterAddIn(TfrCheckBoxView::ClassRef(), ButtonBitmap);
 }

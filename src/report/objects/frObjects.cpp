@@ -6,6 +6,7 @@
 #include "report/objects/frShapeView.h"
 
 #include "report/engine/frLocale.h"
+#include "report/engine/frObjectRegistry.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/vcl/Graphics.h"
@@ -75,4 +76,15 @@ Integer frRound(Double X)
     if (!std::isfinite(X)) return 0;
     X = std::clamp(X, Double(std::numeric_limits<Integer>::min()), Double(std::numeric_limits<Integer>::max()));
     return static_cast<Integer>(Round(X));
+}
+
+void frRegisterAddIn(TClass ClassRef, const AnsiString& ResourceName, const AnsiString& Hint, TBitmap*& Bitmap) {
+    Bitmap = frLoadObjectBitmap(ResourceName);
+    RegisterReportObject(ClassRef, Bitmap, Hint);
+}
+
+void frUnregisterAddIn(TClass ClassRef, TBitmap*& Bitmap) {
+    UnregisterReportObject(ClassRef);
+    delete Bitmap;
+    Bitmap = nullptr;
 }

@@ -4,6 +4,7 @@
 // (with its picture and hint) and makes its hidden editor forms there.
 #pragma once
 
+#include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
 
 class TBitmap;
@@ -13,6 +14,11 @@ void frInitReportObjects();
 // Undoes them in reverse order; does nothing unless initialised.
 void frDoneReportObjects();
 bool frReportObjectsInitialized();
+
+// Registers an add-in class with the resource bitmap of that name (kept in
+// Bitmap until frUnregisterAddIn frees it) and its hint.
+void frRegisterAddIn(TClass ClassRef, const AnsiString& ResourceName, const AnsiString& Hint, TBitmap*& Bitmap);
+void frUnregisterAddIn(TClass ClassRef, TBitmap*& Bitmap);
 
 // A new bitmap of the program's resources (an empty one when missing), the
 // caller's to free.

@@ -66,12 +66,7 @@ void CopyOleObject(TOleContainer* Source, TOleContainer* Target) {
 }
 
 TfrOleForm::TfrOleForm(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetColor(clBtnFace);
-    SetClientWidth(ClientW);
-    SetClientHeight(ClientH);
-    SetCaption(LoadReportString(CaptionText));
+    frSetUpDialog(this, ClientW, ClientH, LoadReportString(CaptionText));
     Image1 = PlaceOnForm<TImage>(this, ImagePlace);
     Image1->SetCenter(true);
     std::unique_ptr<TBitmap> Picture(frLoadObjectBitmap("CXBMBLOB_OLE"));

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr Integer OkText = 55000, CancelText = 55001, CaptionText = 53420, SampleText = 53421,
+constexpr Integer CaptionText = 53420, SampleText = 53421,
                   ExprText = 53422, FieldText = 53423, GradientText = 53424, ShadowWidthText = 53425,
                   ColorText = 53426, CurveText = 53427, EndColorText = 53428, BeginColorText = 53429,
                   StyleText = 53430, StyleNamesText = 53431, SwatchHintText = 53432;
@@ -78,13 +78,7 @@ Integer NumberOr(const AnsiString& Text, Integer Otherwise) {
 } // namespace
 
 TfrRoundRectForm::TfrRoundRectForm(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetColor(clBtnFace);
-    SetClientWidth(ClientW);
-    SetClientHeight(ClientH);
-    SetCaption(LoadReportString(CaptionText));
-    SetKeyPreview(false);
+    frSetUpDialog(this, ClientW, ClientH, LoadReportString(CaptionText));
 
     M1 = PlaceOnForm<TMemo>(this, MemoPlace);
     M1->SetScrollBars(ssBoth);
@@ -142,14 +136,8 @@ TfrRoundRectForm::TfrRoundRectForm(TComponent* AOwner) : TForm(AOwner) {
     Sample = PlaceOnForm<TPaintBox>(this, PicturePlace);
     Sample->OnPaint = [this](TObject*) { DrawSample(Sample->GetCanvas(), Sample->GetClientRect()); };
 
-    OkButton = PlaceOnForm<TButton>(this, OkPlace);
-    OkButton->SetCaption(LoadReportString(OkText));
-    OkButton->SetDefault(true);
-    OkButton->SetModalResult(mrOk);
-    CancelButton = PlaceOnForm<TButton>(this, CancelPlace);
-    CancelButton->SetCaption(LoadReportString(CancelText));
-    CancelButton->SetCancel(true);
-    CancelButton->SetModalResult(mrCancel);
+    OkButton = frPlaceOkButton(this, OkPlace);
+    CancelButton = frPlaceCancelButton(this, CancelPlace);
 
     GradientBox->OnClick = [this](TObject*) { GradientClick(); };
     for (TPanel* S : {ShadowSwatch, BeginSwatch, EndSwatch})

@@ -257,12 +257,9 @@ void TfrRoundRectView::ShowFrame() {
 }
 
 void frInitRoundRectView() {
-    ButtonBitmap = frLoadObjectBitmap("FR_ROUNDRECTVIEW");
-    RegisterReportObject(TfrRoundRectView::ClassRef(), ButtonBitmap, LoadReportString(HintRoundRect));
+    frRegisterAddIn(TfrRoundRectView::ClassRef(), "FR_ROUNDRECTVIEW", LoadReportString(HintRoundRect), ButtonBitmap);
 }
 
 void frDoneRoundRectView() {
-    UnregisterReportObject(TfrRoundRectView::ClassRef());
-    delete ButtonBitmap;
-    ButtonBitmap = nullptr;
+    frUnregisterAddIn(TfrRoundRectView::ClassRef(), ButtonBitmap);
 }

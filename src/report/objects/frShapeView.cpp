@@ -118,13 +118,10 @@ void TfrShapeView::SaveToFR3Stream(TStream* Stream) {
 }
 
 void frInitShapeView() {
-    ButtonBitmap = frLoadObjectBitmap("FR_SHAPE");
     // The hint is the text's number: the designer reads it from the texts.
-    RegisterReportObject(TfrShapeView::ClassRef(), ButtonBitmap, "55226");
+    frRegisterAddIn(TfrShapeView::ClassRef(), "FR_SHAPE", "55226", ButtonBitmap);
 }
 
 void frDoneShapeView() {
-    UnregisterReportObject(TfrShapeView::ClassRef());
-    delete ButtonBitmap;
-    ButtonBitmap = nullptr;
+    frUnregisterAddIn(TfrShapeView::ClassRef(), ButtonBitmap);
 }

@@ -57,3 +57,11 @@ std::unique_ptr<TBitmap> ReportObjects::Sheet(Integer Width, Integer Height) {
     C->FillRect(TRect{0, 0, Width, Height});
     return B;
 }
+
+TStandInDesigner::TStandInDesigner() : TfrReportDesigner(true) {
+    frDesigner = this;
+}
+
+TStandInDesigner::~TStandInDesigner() {
+    if (frDesigner == this) frDesigner = nullptr;
+}

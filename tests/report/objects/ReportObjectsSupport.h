@@ -4,6 +4,7 @@
 #pragma once
 
 #include "report/engine/ReportGlobalsSupport.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frView.h"
 
 #include "platform/vcl/Graphics.h"
@@ -29,4 +30,21 @@ public:
 private:
     Integer SavedDocMode = 0;
     Integer SavedVersion = 0;
+};
+
+// The designer as the objects' editors see it: it counts change brackets and
+// hands out one expression and one field; open while it lives.
+class TStandInDesigner : public TfrReportDesigner {
+public:
+    TStandInDesigner();
+    ~TStandInDesigner() override;
+    bool GetModified() override { return false; }
+    void SetModified(bool) override {}
+    void BeforeChange() override { ++Changes; }
+    void AfterChange() override {}
+    void RedrawPage() override {}
+    void SelectObject(const AnsiString&) override {}
+    AnsiString InsertDBField() override { return "[Field]"; }
+    AnsiString InsertExpression() override { return "[Expr]"; }
+    Integer Changes = 0;
 };

@@ -168,20 +168,7 @@ TEST_F(OleView, BlobFieldsReplaceTheDocument) {
 }
 
 TEST_F(OleView, TheEditorKeepsTheObjectAsItWasAndEmptiesItsOwnContainer) {
-    struct TDesigner : TfrReportDesigner {
-        TDesigner() : TfrReportDesigner(true) {}
-        bool GetModified() override { return false; }
-        void SetModified(bool) override {}
-        void BeforeChange() override { ++Changes; }
-        void AfterChange() override {}
-        void RedrawPage() override {}
-        void SelectObject(const AnsiString&) override {}
-        AnsiString InsertDBField() override { return ""; }
-        AnsiString InsertExpression() override { return ""; }
-        Integer Changes = 0;
-    } Designer;
-    frDesigner = &Designer;
-    ScopeGuard Close([] { frDesigner = nullptr; });
+    TStandInDesigner Designer;
     TfrOLEView V;
     Hold(V);
     for (bool ByClose : {false, true}) {

@@ -26,21 +26,6 @@ Integer Red(TCanvas* C, Integer X, Integer Y) {
     return GetRValue(ColorToRGB(C->GetPixel(X, Y)));
 }
 
-// A designer that only counts change brackets and hands out one expression.
-class TStandInDesigner : public TfrReportDesigner {
-public:
-    TStandInDesigner() : TfrReportDesigner(true) {}
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    void BeforeChange() override { ++Changes; }
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const AnsiString&) override {}
-    AnsiString InsertDBField() override { return "[Field]"; }
-    AnsiString InsertExpression() override { return "[Expr]"; }
-    Integer Changes = 0;
-};
-
 } // namespace
 
 TEST_F(RoundRectView, ScriptNamesFollowTheirTable) {
@@ -274,8 +259,6 @@ TEST_F(RoundRectView, FourteenBytesFollowTheTextRecordInBothModes) {
 
 TEST_F(RoundRectView, TheEditorFillsAndStoresTheSettings) {
     TStandInDesigner Designer;
-    frDesigner = &Designer;
-    ScopeGuard Close([] { frDesigner = nullptr; });
     TfrRoundRectView V;
     V.Memo->Add("text");
     V.ShadowColor = std::uint32_t(clGray);
@@ -388,8 +371,6 @@ TEST_F(RoundRectView, RegisteredWithItsHint) {
 
 TEST_F(RoundRectView, TheTextTakesInsertEscapeAndCtrlEnter) {
     TStandInDesigner Designer;
-    frDesigner = &Designer;
-    ScopeGuard Close([] { frDesigner = nullptr; });
     TfrRoundRectView V;
     TfrRoundRectForm F;
     F.Fill(&V);
