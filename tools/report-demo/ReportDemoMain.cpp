@@ -5,8 +5,12 @@
 #include "common/DemoOptions.h"
 #include "report-demo/ReportControlsDemo.h"
 #include "report-demo/ReportCrossTabDemo.h"
+#include "report-demo/ReportObjectsDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
 #include "report/engine/frPreview.h"
+#include "report/objects/frObjects.h"
+
+#include "platform/rtl/ScopeGuard.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
@@ -46,6 +50,8 @@ int main(int Argc, char** Argv) {
         Application->Initialize();
         Application->SetTitle("Keldro report demo");
         TReportPreviewDemo Demo;
+        // The add-in units go before the library's state does.
+        ScopeGuard Units([] { frDoneReportObjects(); });
         // Goes before the demo, whose library state it uses.
         std::unique_ptr<TReportCrossTabDemo> CrossTab;
         Shown = Demo.Window;
@@ -58,6 +64,11 @@ int main(int Argc, char** Argv) {
             auto* Controls = new TReportControlsForm(Application);
             Controls->SetLeft(Shown->GetLeft() + Shown->GetWidth() + 10);
             Controls->Show();
+            frInitReportObjects();
+            auto* Objects = new TReportObjectsForm(Application);
+            Objects->SetLeft(Controls->GetLeft());
+            Objects->SetTop(Controls->GetTop() + Controls->GetHeight() + 10);
+            Objects->Show();
             // The cross-tab report in a preview of its own, below the first.
             CrossTab = std::make_unique<TReportCrossTabDemo>();
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);

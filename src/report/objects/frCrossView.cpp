@@ -1,6 +1,7 @@
 #include "report/objects/frCrossView.h"
 
 #include "report/objects/frCross.h"
+#include "report/objects/frObjects.h"
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDataset.h"
@@ -416,15 +417,11 @@ void frFillCrossDictionary(TfrCrossView* View) {
 }
 
 void frInitCrossView() {
-    ButtonPicture = new TBitmap;
-    if (HBITMAP H = GetReportLocale()->LoadBitmap("FR_CROSSVIEW")) ButtonPicture->SetHandle(H);
-    RegisterReportObject(TfrCrossView::ClassRef(), ButtonPicture, LoadReportString(55480));
+    frRegisterAddIn(TfrCrossView::ClassRef(), "FR_CROSSVIEW", LoadReportString(55480), ButtonPicture);
 }
 
 void frDoneCrossView() {
-    UnregisterReportObject(TfrCrossView::ClassRef());
-    delete ButtonPicture;
-    ButtonPicture = nullptr;
+    frUnregisterAddIn(TfrCrossView::ClassRef(), ButtonPicture);
     GrandTotalText.clear();
     TotalText.clear();
     TotalOfText.clear();

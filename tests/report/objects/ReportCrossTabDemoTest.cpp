@@ -2,6 +2,7 @@
 #include "report-demo/ReportCrossTabDemo.h"
 
 #include "report/engine/ReportGlobalsSupport.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
@@ -22,7 +23,28 @@
 
 namespace {
 
-class CrossTabDemo : public ReportGlobals {};
+// The demo's report leaves the library's hooks pointing at it: they go with
+// it, as the build fixture clears them.
+class CrossTabDemo : public ReportGlobals {
+protected:
+    void TearDown() override {
+        DocMode = 0;
+        CurView = nullptr;
+        CurPage = nullptr;
+        CurBand = nullptr;
+        CurReport = nullptr;
+        frFindReportObject = nullptr;
+        frFindReportPage = nullptr;
+        frBeforePrint = nullptr;
+        frFormatReference = nullptr;
+        ReportAssignValue = nullptr;
+        frBuildValue = nullptr;
+        frBuildProcedure = nullptr;
+        AggregateHandler = nullptr;
+        DefaultDataSet = nullptr;
+        ReportGlobals::TearDown();
+    }
+};
 
 std::vector<AnsiString> Texts(TfrReport* Report, const AnsiString& Prefix) {
     std::vector<AnsiString> Out;
