@@ -133,8 +133,9 @@ void TcxCustomGridTableController::SetFocusedItem(TcxCustomGridTableItem* Value)
     if (FFocusedItem && !CloseEditor(true)) return;
     TcxCustomGridTableItem* Prev = FFocusedItem;
     FFocusedItem = Value;
+    TViewWatch Watch(GetTableView());
     FocusedItemChanged(Prev);
-    CheckEditor();
+    if (Watch.Alive()) CheckEditor();
 }
 
 Integer TcxCustomGridTableController::GetFocusedItemIndex() const {
