@@ -953,7 +953,7 @@ void TcxCustomGridTableController::GridModeBufferCheckTimerHandler(TObject*) {
     TcxCustomGridTableViewInfo* VI = GetTableView()->GetViewInfo();
     if (VI && VI->GetIsCalculating()) return;
     StopGridModeBufferCheck();
-    GetTableDataController()->UpdateGridModeBufferCount();
+    if (TakeGridModeBufferRequest()) GetTableDataController()->UpdateGridModeBufferCount();
 }
 
 // --- keyboard ---------------------------------------------------------------------------------------

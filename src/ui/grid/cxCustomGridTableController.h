@@ -218,6 +218,9 @@ public:
     TcxCustomGridRecord* RecordOfRow(Integer ARowIndex) const;
 
 protected:
+    // Whether the layout asked for the grid-mode buffer to be fitted again;
+    // answering takes the request.
+    virtual bool TakeGridModeBufferRequest() { return true; }
     bool IsGridMode() const;
     // The record under a client point, nil when none.
     TcxCustomGridRecord* GetRecordAt(int X, int Y);

@@ -254,3 +254,69 @@ TEST_F(TGridTableControllerTest, PageDownMovesTheTopRecord) {
 }
 
 } // namespace
+
+namespace {
+
+// What the controller's focus and selection look like in the classic look.
+class TGridTableControllerPixelTest : public TGridTableControllerTest {
+protected:
+    TcxGridDataRowViewInfo* DataRow(Integer I) {
+        return static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(I));
+    }
+    TRect CellBounds(Integer ARow, Integer AColumn) { return DataRow(ARow)->GetCellViewInfo(AColumn)->Bounds(); }
+    bool Contains(const TRect& R, TColor AColor) {
+        for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+            for (Integer X = R.Left + 1; X < R.Right - 1; ++X)
+                if (Pixel(X, Y) == Rgb(AColor)) return true;
+        return false;
+    }
+    std::vector<COLORREF> Snapshot(const TRect& R) {
+        std::vector<COLORREF> Result;
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+            for (Integer X = R.Left; X < R.Right; ++X) Result.push_back(Pixel(X, Y));
+        return Result;
+    }
+    // Highlight while the site has the focus, the inactive colour otherwise.
+    bool InSelectionColours(const TRect& R) { return Contains(R, clHighlight) || Contains(R, clBtnFace); }
+    void Repaint() {
+        Pump();
+        View->GetSite()->Invalidate();
+        View->GetSite()->Update();
+    }
+};
+
+TEST_F(TGridTableControllerPixelTest, TheFocusedRowIsSelectedExceptItsFocusedCell) {
+    View->GetOptionsView()->SetIndicator(true);
+    Start(4);
+    ASSERT_TRUE(View->GetOptionsSelection()->GetInvertSelect());
+    C()->FocusRecord(1, false);
+    C()->SetFocusedItem(Column(0));
+    Repaint();
+    EXPECT_TRUE(InSelectionColours(CellBounds(1, 1))) << "the row in selection colours";
+    EXPECT_FALSE(InSelectionColours(CellBounds(1, 0))) << "but not its focused cell";
+    EXPECT_FALSE(InSelectionColours(CellBounds(2, 1))) << "nor another row";
+    // Moving the focused cell moves the gap.
+    Key(VK_RIGHT);
+    Repaint();
+    EXPECT_TRUE(InSelectionColours(CellBounds(1, 0)));
+    EXPECT_FALSE(InSelectionColours(CellBounds(1, 1)));
+}
+
+TEST_F(TGridTableControllerPixelTest, TheIndicatorShowsTheEditGlyphWhileTheRecordIsEdited) {
+    View->GetOptionsView()->SetIndicator(true);
+    Start(4);
+    C()->FocusRecord(1, false);
+    Repaint();
+    TRect Indicator = DataRow(1)->Bounds();
+    Indicator.Left = 0;
+    Indicator.Right = VI()->GetIndicatorWidth();
+    const std::vector<COLORREF> Browsing = Snapshot(Indicator);
+    D()->Edit();
+    Repaint();
+    EXPECT_NE(Snapshot(Indicator), Browsing) << "the edit glyph replaces the arrow";
+    D()->Cancel();
+    Repaint();
+    EXPECT_EQ(Snapshot(Indicator), Browsing);
+}
+
+} // namespace
