@@ -1,5 +1,7 @@
 #include "report/objects/frObjects.h"
 
+#include "report/objects/frRichView.h"
+
 #include <iterator>
 
 namespace {
@@ -12,6 +14,7 @@ struct TfrObjectUnit {
 // In start-up order; shut down in reverse.
 const TfrObjectUnit Units[] = {
     // Text and shapes.
+    {frInitRichObjects, frDoneRichObjects},
     // Cross-tab.
     // Bar code and chart.
     {nullptr, nullptr},
