@@ -108,8 +108,9 @@ public:
     AnsiString GetSelText() const;
     // Replaces the selection; the new text takes the attributes of the
     // selection's first character (the typing format without a selection).
+    // Only what the user types, cuts or pastes can be undone.
     void SetSelText(const AnsiString& Value);
-    void SetSelTextW(const WideString& Value);
+    void SetSelTextW(const WideString& Value, bool Undoable = false);
     void SelectAll();
     void ClearSelection() { SetSelTextW(WideString()); }
     // The first match inside [StartPos, StartPos + Length), or -1.

@@ -259,8 +259,7 @@ void TCustomRichEdit::DocumentChanged() {
 }
 
 void TCustomRichEdit::SetDocument(const TRichDocument& Doc) {
-    FDoc = Doc;
-    FDoc.ClearUndo();
+    FDoc.AssignContent(Doc);
     FAnchor = FCaret = 0;
     FScrollY = 0;
     FTyping = FDoc.Length() ? FDoc.CharFormat(0) : FDoc.DefaultFormat();
@@ -355,7 +354,7 @@ void TCustomRichEdit::SetSelText(const AnsiString& Value) {
     SetSelTextW(AnsiToWide(Value));
 }
 
-void TCustomRichEdit::SetSelTextW(const WideString& Value) {
+void TCustomRichEdit::SetSelTextW(const WideString& Value, bool Undoable) {
     const Integer Start = GetSelStart(), Length = GetSelLength();
     const TRichCharFormat Format = Length > 0 ? FDoc.CharFormat(Start) : FTyping;
     WideString Text;
@@ -364,7 +363,7 @@ void TCustomRichEdit::SetSelTextW(const WideString& Value) {
         if (Value[I] == u'\r' && I + 1 < Value.size() && Value[I + 1] == u'\n') continue;
         Text.push_back(Value[I] == u'\n' ? u'\r' : Value[I]);
     }
-    FDoc.Replace(Start, Length, Text, Format);
+    FDoc.Replace(Start, Length, Text, Format, Undoable);
     FAnchor = FCaret = Start + Integer(Text.size());
     FTyping = Format;
     DocumentChanged();
@@ -390,10 +389,10 @@ void TCustomRichEdit::CopyToClipboard() {
 void TCustomRichEdit::CutToClipboard() {
     if (FReadOnly || GetSelLength() == 0) return;
     CopyToClipboard();
-    ClearSelection();
+    SetSelTextW(WideString(), true);
 }
 
 void TCustomRichEdit::PasteFromClipboard() {
     if (FReadOnly) return;
-    SetSelText(Clipboard()->GetAsText());
+    SetSelTextW(AnsiToWide(Clipboard()->GetAsText()), true);
 }

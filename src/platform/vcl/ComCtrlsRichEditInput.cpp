@@ -1,6 +1,7 @@
 // TCustomRichEdit on the screen: painting, caret, keyboard and mouse.
 #include "platform/vcl/ComCtrls.h"
 
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -212,7 +213,7 @@ void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
                 if (FCaret >= FDoc.Length()) break;
                 FAnchor = FCaret + 1;
             }
-            ClearSelection();
+            SetSelTextW(WideString(), true);
         }
         break;
     case VK_INSERT:
@@ -247,11 +248,11 @@ void TCustomRichEdit::KeyPress(char& Key) {
             if (FCaret == 0) return;
             FAnchor = FCaret - 1;
         }
-        ClearSelection();
+        SetSelTextW(WideString(), true);
     } else if (C == '\r') {
-        SetSelTextW(u"\r");
+        SetSelTextW(u"\r", true);
     } else if (C == '\t' || C >= 0x20) {
-        SetSelText(AnsiString(1, Key));
+        SetSelTextW(AnsiToWide(AnsiString(1, Key)), true);
     } else {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <string_view>
 
 namespace {
 // Undo keeps this many steps; older ones fall away.
@@ -25,6 +26,16 @@ TRichDocument::TRichDocument() {
 TRichDocument::~TRichDocument() = default;
 TRichDocument::TRichDocument(const TRichDocument& Other) = default;
 TRichDocument& TRichDocument::operator=(const TRichDocument& Other) = default;
+
+void TRichDocument::AssignContent(const TRichDocument& Other) {
+    if (this == &Other) return;
+    FText = Other.FText;
+    FFormats = Other.FFormats;
+    FTable = Other.FTable;
+    FParas = Other.FParas;
+    FDefault = Other.FDefault;
+    FUndo.clear();
+}
 
 Integer TRichDocument::ParagraphStart(Integer Para) const {
     return FParas[size_t(std::clamp(Para, 0, ParagraphCount() - 1))].Start;
@@ -174,6 +185,10 @@ Integer TRichDocument::Find(const WideString& What, Integer Start, Integer End, 
     Start = std::clamp(Start, 0, Length());
     End = End < 0 ? Length() : std::clamp(End, Start, Length());
     const Integer N = Integer(What.size());
+    if (MatchCase && !WholeWord) {
+        const std::size_t At = std::u16string_view(FText).substr(0, size_t(End)).find(What, size_t(Start));
+        return At == std::u16string_view::npos ? -1 : Integer(At);
+    }
     for (Integer I = Start; I + N <= End; ++I) {
         bool Hit = true;
         for (Integer J = 0; J < N && Hit; ++J) {

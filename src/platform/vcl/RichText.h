@@ -60,6 +60,8 @@ public:
     ~TRichDocument();
     TRichDocument(const TRichDocument& Other);
     TRichDocument& operator=(const TRichDocument& Other);
+    // Text, formats and layouts of Other, without its undo steps.
+    void AssignContent(const TRichDocument& Other);
 
     const WideString& Text() const { return FText; }
     Integer Length() const { return static_cast<Integer>(FText.size()); }
@@ -150,13 +152,31 @@ private:
 template <class F> void TRichDocument::ChangeCharFormat(Integer Start, Integer Count, F Change) {
     Clamp(Start, Count);
     if (Count <= 0) return;
-    Record(Start, Count, Count);
+    // Each format in use is changed once; only paragraphs whose characters
+    // really change lose their layout (and only a real change is undone).
+    std::vector<std::int32_t> Mapped(FTable.size(), -1);
+    bool Recorded = false;
+    Integer Para = ParagraphAt(Start), LastInvalid = -1;
     for (Integer I = Start; I < Start + Count; ++I) {
-        TRichCharFormat Format = FTable[FFormats[size_t(I)]];
-        Change(Format);
-        FFormats[size_t(I)] = Intern(Format);
+        const std::uint16_t Was = FFormats[size_t(I)];
+        if (Was >= Mapped.size()) Mapped.resize(size_t(Was) + 1, -1);
+        if (Mapped[Was] < 0) {
+            TRichCharFormat Format = FTable[Was];
+            Change(Format);
+            Mapped[Was] = Intern(Format);
+        }
+        if (std::uint16_t(Mapped[Was]) == Was) continue;
+        if (!Recorded) {
+            Record(Start, Count, Count);
+            Recorded = true;
+        }
+        FFormats[size_t(I)] = std::uint16_t(Mapped[Was]);
+        while (Para + 1 < ParagraphCount() && FParas[size_t(Para + 1)].Start <= I) ++Para;
+        if (Para != LastInvalid) {
+            FParas[size_t(Para)].Cache.clear();
+            LastInvalid = Para;
+        }
     }
-    Invalidate(ParagraphAt(Start), ParagraphAt(Start + Count));
 }
 
 template <class F> void TRichDocument::ChangeParaFormat(Integer Start, Integer Count, F Change) {

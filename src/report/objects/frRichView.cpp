@@ -65,7 +65,7 @@ void ExpandRichExpressions(TfrRichView* View, TRichEdit* Edit) {
     CurView = View;
     Edit->GetLines()->BeginUpdate();
     ScopeGuard End([&] { Edit->GetLines()->EndUpdate(); });
-    Integer Pos = Edit->FindText("[", 0, -1, TSearchTypes{});
+    Integer Pos = Edit->FindText("[", 0, -1, TSearchTypes{stMatchCase});
     while (Pos >= 0) {
         Edit->SetSelStart(Pos);
         const AnsiString Text = WideToAnsi(Edit->GetDocument().Text());
@@ -80,7 +80,7 @@ void ExpandRichExpressions(TfrRichView* View, TRichEdit* Edit) {
         Edit->SetSelStart(Start - 1);
         Edit->SetSelLength(Integer(Value.size()));
         Edit->GetSelAttributes()->SetCharset(TFontCharset(frCharset));
-        Pos = Edit->FindText("[", Start - 1 + Integer(AnsiToWide(Value).size()), -1, TSearchTypes{});
+        Pos = Edit->FindText("[", Start - 1 + Integer(AnsiToWide(Value).size()), -1, TSearchTypes{stMatchCase});
     }
     Edit->SetSelLength(0);
 }
@@ -224,14 +224,19 @@ Integer TfrRichView::RemainHeight() {
     CopyAndExpand();
     TRichEdit* Shared = SharedRichEdit();
     if (!Shared) return 0;
-    TextStart = 0;
-    Shared->SetSelStart(0);
-    Shared->SetSelLength(TextEnd);
-    Shared->ClearSelection();
+    // Measured where the printed text ends, then cut to what fits: the
+    // same text as cutting the printed part first, without moving the rest.
+    const Integer Printed = TextEnd;
+    TextStart = Printed;
     RenderRichText(false);
+    TextStart = 0;
     Shared->SetSelStart(TextEnd);
     Shared->SetSelLength(Shared->GetTextLen() - TextEnd);
     Shared->ClearSelection();
+    Shared->SetSelStart(0);
+    Shared->SetSelLength(Printed);
+    Shared->ClearSelection();
+    TextEnd -= Printed;
     // What this page leaves unused below the last whole line goes on to
     // the next part; counting it the other way round would drop a line of
     // text at every page break.
