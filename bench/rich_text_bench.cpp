@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr Integer PageHeight = 1000, ObjectWidth = 700, ParagraphsPerPage = 14;
+constexpr Integer PageHeight = 1000, ObjectWidth = 700, ParagraphsPerPage = 36;
 
 AnsiString PlainText(Integer Pages) {
     static const char* const Words[] = {"pattern ", "discrimination ", "mode ", "ferrous ", "conductive ",

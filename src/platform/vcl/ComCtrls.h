@@ -131,8 +131,10 @@ public:
     Integer FormatRange(Integer Start, const TRichRender& Render) const { return FDoc.FormatRange(Start, Render); }
 
     const TRichDocument& GetDocument() const { return FDoc; }
-    // Replaces the whole document (no undo), as a load does.
+    // Replaces the whole document (no undo), as a load does; the range form
+    // takes characters From..To of Doc.
     void SetDocument(const TRichDocument& Doc);
+    void SetDocumentRange(const TRichDocument& Doc, Integer From, Integer To);
     void LoadRtf(const AnsiString& Data);
     AnsiString SaveRtf() const { return FDoc.SaveRtf(); }
     // Model changes from the attribute objects and the lines.

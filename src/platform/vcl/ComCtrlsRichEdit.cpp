@@ -286,6 +286,14 @@ void TCustomRichEdit::CMFontChanged(TMessage& M) {
     Invalidate();
 }
 
+void TCustomRichEdit::SetDocumentRange(const TRichDocument& Doc, Integer From, Integer To) {
+    FDoc.AssignRange(Doc, From, To);
+    FAnchor = FCaret = 0;
+    FScrollY = 0;
+    FTyping = FDoc.Length() ? FDoc.CharFormat(0) : FDoc.DefaultFormat();
+    DocumentChanged();
+}
+
 void TCustomRichEdit::LoadRtf(const AnsiString& Data) {
     TRichDocument Doc;
     Doc.SetDefaultFormat(FDoc.DefaultFormat());

@@ -27,6 +27,14 @@ TRichDocument::~TRichDocument() = default;
 TRichDocument::TRichDocument(const TRichDocument& Other) = default;
 TRichDocument& TRichDocument::operator=(const TRichDocument& Other) = default;
 
+namespace {
+std::uint64_t RevisionCounter = 0;
+} // namespace
+
+void TRichDocument::Touch() {
+    FRevision = ++RevisionCounter;
+}
+
 void TRichDocument::AssignContent(const TRichDocument& Other) {
     if (this == &Other) return;
     FText = Other.FText;
@@ -34,7 +42,37 @@ void TRichDocument::AssignContent(const TRichDocument& Other) {
     FTable = Other.FTable;
     FParas = Other.FParas;
     FDefault = Other.FDefault;
+    FRevision = Other.FRevision;
     FUndo.clear();
+}
+
+void TRichDocument::AssignRange(const TRichDocument& Other, Integer From, Integer To) {
+    if (this == &Other) return;
+    From = std::clamp(From, 0, Other.Length());
+    To = std::clamp(To, From, Other.Length());
+    FText.assign(Other.FText, size_t(From), size_t(To - From));
+    FFormats.assign(Other.FFormats.begin() + From, Other.FFormats.begin() + To);
+    FTable = Other.FTable;
+    FDefault = Other.FDefault;
+    FUndo.clear();
+    FParas.clear();
+    for (Integer P = Other.ParagraphAt(From); P <= Other.ParagraphAt(To); ++P) {
+        TPara Para = Other.FParas[size_t(P)];
+        const Integer S = std::max(Para.Start, From), E = std::min(Para.Start + Para.Length, To);
+        // A cut paragraph wraps anew; whole ones keep their lines.
+        if (S != Para.Start || E != Para.Start + Para.Length) Para.Cache.clear();
+        Para.Start = S - From;
+        Para.Length = std::max(0, E - S);
+        FParas.push_back(std::move(Para));
+    }
+    if (FParas.empty()) FParas.push_back(TPara{});
+    Touch();
+}
+
+bool TRichDocument::AnyProtected() const {
+    for (const TRichCharFormat& F : FTable)
+        if (F.Protected) return true;
+    return false;
 }
 
 Integer TRichDocument::ParagraphStart(Integer Para) const {
@@ -138,6 +176,7 @@ void TRichDocument::ReplaceRaw(Integer Start, Integer Count, const WideString& T
     else
         FFormats.insert(FFormats.begin() + Start, Text.size(), Single);
     const Integer Delta = Integer(Text.size()) - Count;
+    Touch();
     // The paragraphs First..Last become those of the changed stretch; the
     // ones after keep their layout and only move.
     std::vector<TPara> Fresh;
@@ -167,6 +206,7 @@ void TRichDocument::Invalidate(Integer FirstPara, Integer LastPara) {
 void TRichDocument::SetParaFormat(Integer Para, const TRichParaFormat& Format) {
     if (Para < 0 || Para >= ParagraphCount()) return;
     if (FParas[size_t(Para)].Format == Format) return;
+    Touch();
     FParas[size_t(Para)].Format = Format;
     FParas[size_t(Para)].Cache.clear();
 }
@@ -177,6 +217,7 @@ void TRichDocument::Clear() {
     FTable.assign(1, FDefault);
     FParas.assign(1, TPara{});
     FUndo.clear();
+    Touch();
 }
 
 Integer TRichDocument::Find(const WideString& What, Integer Start, Integer End, bool MatchCase,

@@ -62,6 +62,13 @@ public:
     TRichDocument& operator=(const TRichDocument& Other);
     // Text, formats and layouts of Other, without its undo steps.
     void AssignContent(const TRichDocument& Other);
+    // Characters From..To of Other with their formats and paragraphs (whole
+    // paragraphs keep their layouts).
+    void AssignRange(const TRichDocument& Other, Integer From, Integer To);
+    // Changes with every change of the content; equal for equal copies.
+    std::uint64_t Revision() const { return FRevision; }
+    // Whether any character format in use may be protected.
+    bool AnyProtected() const;
 
     const WideString& Text() const { return FText; }
     Integer Length() const { return static_cast<Integer>(FText.size()); }
@@ -146,6 +153,8 @@ private:
     std::vector<TPara> FParas;
     TRichCharFormat FDefault;
     std::vector<TUndoStep> FUndo;
+    std::uint64_t FRevision = 0;
+    void Touch();
     friend class TRichRtfReader;
 };
 
@@ -168,6 +177,7 @@ template <class F> void TRichDocument::ChangeCharFormat(Integer Start, Integer C
         if (std::uint16_t(Mapped[Was]) == Was) continue;
         if (!Recorded) {
             Record(Start, Count, Count);
+            Touch();
             Recorded = true;
         }
         FFormats[size_t(I)] = std::uint16_t(Mapped[Was]);

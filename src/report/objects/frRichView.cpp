@@ -53,9 +53,11 @@ TRichEdit* NewHiddenEdit() {
 // --- routines -------------------------------------------------------------------
 
 void CopyRichText(TRichEdit* Dest, TRichEdit* Source) {
-    Source->SelectAll();
-    Source->GetSelAttributes()->SetProtected(false);
-    Source->SetSelStart(0);
+    if (Source->GetDocument().AnyProtected()) {
+        Source->SelectAll();
+        Source->GetSelAttributes()->SetProtected(false);
+        Source->SetSelStart(0);
+    }
     // The model goes across whole: what the RTF would carry, and what is
     // already laid out with it.
     Dest->SetDocument(Source->GetDocument());
@@ -127,8 +129,8 @@ void TfrRichView::GetBlob(TObject* BlobField) {
     RichEdit->GetLines()->LoadFromStream(&S);
 }
 
-void TfrRichView::RenderRichText(bool DrawIt) {
-    TRichEdit* Edit = DrawIt ? RichEdit : SharedRichEdit();
+void TfrRichView::RenderRichText(bool DrawIt, TRichEdit* Measured) {
+    TRichEdit* Edit = DrawIt ? RichEdit : Measured ? Measured : SharedRichEdit();
     if (!Edit) return;
     TRichRender R;
     if (!DrawIt) {
@@ -194,6 +196,16 @@ Integer TfrRichView::CalcTextHeight() {
     return H + 2 * GapY;
 }
 
+bool TfrRichView::PlainCopy() {
+    if (Flags & flTextOnly) return true;
+    const std::uint64_t Revision = RichEdit->GetDocument().Revision();
+    if (Revision != FCheckedRevision || Revision == 0) {
+        FHasBrackets = RichEdit->FindText("[", 0, -1, TSearchTypes{stMatchCase}) >= 0;
+        FCheckedRevision = Revision;
+    }
+    return !FHasBrackets;
+}
+
 void TfrRichView::CopyAndExpand() {
     TRichEdit* Shared = SharedRichEdit();
     if (!Shared) return;
@@ -221,22 +233,26 @@ Integer TfrRichView::RemainHeight() {
         TextEnd = SavedEnd;
         PrintedEnd = SavedPrinted;
     });
-    CopyAndExpand();
     TRichEdit* Shared = SharedRichEdit();
     if (!Shared) return 0;
     // Measured where the printed text ends, then cut to what fits: the
     // same text as cutting the printed part first, without moving the rest.
     const Integer Printed = TextEnd;
     TextStart = Printed;
-    RenderRichText(false);
+    if (PlainCopy()) {
+        RenderRichText(false, RichEdit);
+        Shared->SetDocumentRange(RichEdit->GetDocument(), Printed, TextEnd);
+    } else {
+        CopyAndExpand();
+        RenderRichText(false);
+        Shared->SetSelStart(TextEnd);
+        Shared->SetSelLength(Shared->GetTextLen() - TextEnd);
+        Shared->ClearSelection();
+        Shared->SetSelStart(0);
+        Shared->SetSelLength(Printed);
+        Shared->ClearSelection();
+    }
     TextStart = 0;
-    Shared->SetSelStart(TextEnd);
-    Shared->SetSelLength(Shared->GetTextLen() - TextEnd);
-    Shared->ClearSelection();
-    Shared->SetSelStart(0);
-    Shared->SetSelLength(Printed);
-    Shared->ClearSelection();
-    TextEnd -= Printed;
     // What this page leaves unused below the last whole line goes on to
     // the next part; counting it the other way round would drop a line of
     // text at every page break.
@@ -258,9 +274,15 @@ void TfrRichView::Print(TStream* Stream) {
         Width = SavedWidth;
     });
     if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
-    CopyAndExpand();
     TRichEdit* Shared = SharedRichEdit();
-    if (PrintPhase == 2 && Shared) {
+    if (PrintPhase == 2 && Shared && PlainCopy()) {
+        // Only this part is copied; the own text is measured as it stands.
+        TextStart = TextEnd;
+        RenderRichText(false, RichEdit);
+        Shared->SetDocumentRange(RichEdit->GetDocument(), PrintedEnd, TextEnd);
+        PrintedEnd = TextEnd;
+    } else if (PrintPhase == 2 && Shared) {
+        CopyAndExpand();
         TextStart = TextEnd;
         RenderRichText(false);
         Shared->SetSelStart(TextEnd);
@@ -270,6 +292,8 @@ void TfrRichView::Print(TStream* Stream) {
         Shared->SetSelLength(PrintedEnd);
         Shared->ClearSelection();
         PrintedEnd = TextEnd;
+    } else {
+        CopyAndExpand();
     }
     PlaceOnPrintedBand(false);
     PrintFromShared = true;

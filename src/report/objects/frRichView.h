@@ -51,9 +51,15 @@ public:
     Integer LastFormatted() const { return TextEnd; }
 
 private:
-    void RenderRichText(bool DrawIt);
+    void RenderRichText(bool DrawIt, TRichEdit* Measured = nullptr);
     Integer CalcTextHeight();
     void CopyAndExpand();
+    // True when the shared copy would be the own text unchanged (text only,
+    // or no bracket in it): parts are then measured on the own text and
+    // only each part is copied.
+    bool PlainCopy();
+    std::uint64_t FCheckedRevision = 0;
+    bool FHasBrackets = true;
 };
 
 // Selects all of Source, clears its protection, and loads its RTF into Dest.

@@ -82,6 +82,8 @@ TEST_F(RichView, RegistersWithItsHintAndEditor) {
         if (frAddIn(I).ClassRef == TfrRichView::ClassRef()) {
             Found = true;
             EXPECT_EQ(frAddIn(I).ButtonHint, "Insert RichText object");
+            ASSERT_NE(frAddIn(I).ButtonBmp, nullptr);
+            EXPECT_EQ(frAddIn(I).ButtonBmp->GetWidth(), 16);
         }
     EXPECT_TRUE(Found);
     ASSERT_NE(frRichForm(), nullptr);
@@ -91,6 +93,7 @@ TEST_F(RichView, RegistersWithItsHintAndEditor) {
     EXPECT_EQ(frRichForm()->FontSize->GetItems()->Get(0), "5");
     EXPECT_EQ(frRichForm()->OkButton->GetHint(), "Save and exit");
     EXPECT_EQ(frRichForm()->OpenButton->GetTag(), 300);
+    EXPECT_EQ(frRichForm()->BoldButton->GetGlyph()->GetWidth(), 16);
     TfrRichView V;
     EXPECT_EQ(V.BaseName, "Rich");
     EXPECT_EQ(V.MinHeight(), 8);
@@ -229,30 +232,42 @@ TEST_F(RichView, RangeFormattingAtGivenHeightsFindsTheFirstCharacterLeft) {
 }
 
 TEST_F(RichView, TextTallerThanAPageIsPrintedInPartsThatJoinToTheOriginal) {
-    WideString Expected;
-    AnsiString Body;
-    for (int I = 0; I < 300; ++I) {
-        const AnsiString Line = "Line " + std::to_string(I) + " of the long text";
-        Body += Line + "\\par ";
-        Expected += AnsiToWide(Line) + (I < 299 ? u"\r" : u"");
+    struct TCase {
+        const char* Name;
+        const char* First;          // the first line as written
+        const char16_t* FirstShown; // and as printed
+    };
+    // Without a bracket each part is cut from the own text; with one the
+    // whole text is expanded for every part.
+    const TCase Cases[] = {{"plain", "Start", u"Start"}, {"expanded", "Start [1+1]", u"Start 2"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Page->Clear();
+        WideString Expected = WideString(C.FirstShown) + u"\r";
+        AnsiString Body = AnsiString(C.First) + "\\par ";
+        for (int I = 1; I < 300; ++I) {
+            const AnsiString Line = "Line " + std::to_string(I) + " of the long text";
+            Body += Line + "\\par ";
+            Expected += AnsiToWide(Line) + (I < 299 ? u"\r" : u"");
+        }
+        TfrBandView* B = AddBand(btMasterData, 40, 30, "Master", "1");
+        B->Flags = flStretched;
+        AddRich("Rich", 40, 30, Rtf(Body));
+        Prepare();
+        const std::vector<WideString> Parts = PrintedParts("Rich");
+        ASSERT_GE(Parts.size(), 2u);
+        WideString Joined;
+        for (const WideString& P : Parts) {
+            EXPECT_FALSE(P.empty());
+            Joined += P;
+        }
+        // Parts end where a line ended; the break between them is the mark.
+        WideString Flat = Expected, JoinedFlat = Joined;
+        std::erase(Flat, u'\r');
+        std::erase(JoinedFlat, u'\r');
+        EXPECT_EQ(JoinedFlat, Flat);
+        EXPECT_EQ(PageCount(), Integer(Parts.size()));
     }
-    TfrBandView* B = AddBand(btMasterData, 40, 30, "Master", "1");
-    B->Flags = flStretched;
-    AddRich("Rich", 40, 30, Rtf(Body));
-    Prepare();
-    const std::vector<WideString> Parts = PrintedParts("Rich");
-    ASSERT_GE(Parts.size(), 2u);
-    WideString Joined;
-    for (const WideString& P : Parts) {
-        EXPECT_FALSE(P.empty());
-        Joined += P;
-    }
-    // Parts end where a line ended; the break between them is the mark.
-    WideString Flat = Expected, JoinedFlat = Joined;
-    std::erase(Flat, u'\r');
-    std::erase(JoinedFlat, u'\r');
-    EXPECT_EQ(JoinedFlat, Flat);
-    EXPECT_EQ(PageCount(), Integer(Parts.size()));
 }
 
 TEST_F(RichView, DrawsItsTextScaledIntoItsRectangle) {
