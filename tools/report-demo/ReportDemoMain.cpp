@@ -5,6 +5,7 @@
 #include "common/DemoOptions.h"
 #include "report-demo/ReportControlsDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
+#include "report-demo/ReportRichDemo.h"
 #include "report/engine/frPreview.h"
 
 #include "platform/vcl/Forms.h"
@@ -12,6 +13,7 @@
 #include "platform/win/Windows.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 TForm* Shown = nullptr;
@@ -44,6 +46,7 @@ int main(int Argc, char** Argv) {
         Application->Initialize();
         Application->SetTitle("Keldro report demo");
         TReportPreviewDemo Demo;
+        std::unique_ptr<TReportRichDemo> Rich; // goes before the demo's globals
         Shown = Demo.Window;
         if (!Shown) {
             std::printf("the report prepared no pages\n");
@@ -54,6 +57,12 @@ int main(int Argc, char** Argv) {
             auto* Controls = new TReportControlsForm(Application);
             Controls->SetLeft(Shown->GetLeft() + Shown->GetWidth() + 10);
             Controls->Show();
+            // The rich-text object's page in a preview of its own.
+            Rich = std::make_unique<TReportRichDemo>(
+                "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}{\\colortbl ;\\red0\\green0\\blue192;}"
+                "\\pard\\qc\\f0\\fs28\\b Rich text\\b0\\par\\pard\\fs20 Formatted with "
+                "{\\i italic}, {\\ul underlined} and {\\cf1 coloured} words.\\par}");
+            if (TForm* RichPreview = Rich->ShowPreview()) RichPreview->SetTop(Shown->GetTop() + 60);
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
             if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
             if (Options.Seconds > 0 || Snapshot || IsX11Backend())

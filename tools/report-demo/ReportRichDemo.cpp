@@ -9,9 +9,11 @@
 #include "report/objects/frRichView.h"
 
 #include "platform/rtl/Component.h"
+#include "platform/vcl/ComCtrls.h"
 
-TReportRichDemo::TReportRichDemo()
-    : Globals(std::make_unique<TfrGlobals>()), Owner(std::make_unique<TComponent>(nullptr)) {
+TReportRichDemo::TReportRichDemo(const char* Rtf)
+    : Globals(TfrGlobals::Instance() ? nullptr : std::make_unique<TfrGlobals>()),
+      Owner(std::make_unique<TComponent>(nullptr)) {
     frInitReportObjects();
     Report = new TfrReport(Owner.get());
     Report->SetName("RichReport");
@@ -34,6 +36,7 @@ TReportRichDemo::TReportRichDemo()
     Rich->SetBounds(40, 44, 500, 40);
     Rich->FrameTyp = 0;
     Rich->ObjectPage = Page;
+    Rich->RichEdit->LoadRtf(Rtf);
     Page->Objects.push_back(Rich);
 }
 

@@ -16,7 +16,9 @@ class TfrPreviewForm;
 
 class TReportRichDemo {
 public:
-    TReportRichDemo();
+    // Rtf: the object's text to start with. The library's globals are made
+    // unless the program has them already.
+    explicit TReportRichDemo(const char* Rtf = "");
     ~TReportRichDemo();
     TReportRichDemo(const TReportRichDemo&) = delete;
     TReportRichDemo& operator=(const TReportRichDemo&) = delete;

@@ -107,7 +107,7 @@ std::uint16_t TRichDocument::Intern(const TRichCharFormat& Format) {
     for (std::size_t I = FTable.size(); I-- > 0 && FTable.size() - I <= 64;)
         if (FTable[I] == Format) return std::uint16_t(I);
     if (FTable.size() >= 0xFFFF) {
-        // A pathological number of formats: reuse the nearest by size.
+        // A pathological number of formats: the rest share the last one.
         return std::uint16_t(FTable.size() - 1);
     }
     for (std::size_t I = 0; I + 64 < FTable.size(); ++I)
