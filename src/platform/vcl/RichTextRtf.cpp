@@ -492,21 +492,24 @@ AnsiString TRichDocument::SaveRtf() const {
     for (Integer P = 0; P < ParagraphCount(); ++P) {
         const TPara& Para = FParas[size_t(P)];
         Out += "\\pard";
-        if (Para.Format.Bullet)
+        // A control word needs a blank before the text that follows it; a
+        // closing brace must not have one (it would be text).
+        bool Control = true;
+        if (Para.Format.Bullet) {
             Out += "{\\pntext\\f" + std::to_string(SymbolFont) + "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" +
                    std::to_string(SymbolFont) + "\\pnindent0{\\pntxtb\\'B7}}";
-        if (Para.Format.FirstIndent) AppendNumber(Out, "fi", Para.Format.FirstIndent);
-        if (Para.Format.LeftIndent) AppendNumber(Out, "li", Para.Format.LeftIndent);
-        if (Para.Format.RightIndent) AppendNumber(Out, "ri", Para.Format.RightIndent);
+            Control = false;
+        }
+        if (Para.Format.FirstIndent) AppendNumber(Out, "fi", Para.Format.FirstIndent), Control = true;
+        if (Para.Format.LeftIndent) AppendNumber(Out, "li", Para.Format.LeftIndent), Control = true;
+        if (Para.Format.RightIndent) AppendNumber(Out, "ri", Para.Format.RightIndent), Control = true;
         switch (Para.Format.Align) {
-        case TRichAlign::Right: Out += "\\qr"; break;
-        case TRichAlign::Center: Out += "\\qc"; break;
-        case TRichAlign::Justify: Out += "\\qj"; break;
+        case TRichAlign::Right: Out += "\\qr", Control = true; break;
+        case TRichAlign::Center: Out += "\\qc", Control = true; break;
+        case TRichAlign::Justify: Out += "\\qj", Control = true; break;
         default: break;
         }
         const Integer End = Para.Start + Para.Length;
-        // A control word needs a blank before the text that follows it.
-        bool Control = true;
         // The paragraph mark carries the format of the text before it.
         for (Integer I = Para.Start; I <= End; ++I) {
             const bool Mark = I == End;

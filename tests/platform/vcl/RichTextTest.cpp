@@ -101,6 +101,8 @@ TEST_F(RichTextTest, RtfRoundTripsKeepTextAndAttributes) {
         {"centred paragraphs", {{u"one\rtwo", Format("Arial", 0, 20)}}, Centered},
         {"indents", {{u"indented text", Format("Arial", 0, 20)}}, Indented},
         {"bullets", {{u"first\rsecond", Format("Arial", 0, 20)}}, Bullet},
+        // No blank may follow the bullet's group: it would be read as text.
+        {"bullet before a blank", {{u" lead\r\ttab", Format("Arial", 0, 20)}}, Bullet},
         {"justified", {{u"wide", Format("Arial", 0, 20)}}, Justified},
         {"empty paragraphs", {{u"\r\rthird", Format("Arial", 0, 20)}}, {}},
         {"trailing empty paragraph", {{u"text\r", Format("Arial", 0, 20)}}, {}},
