@@ -478,9 +478,15 @@ AnsiString TRichDocument::SaveRtf() const {
     const Integer SymbolFont = Bullets ? FontIndex(TRichCharFormat{"Symbol", 2}) : -1;
 
     AnsiString Out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(AnsiPage) + "\\deff0\\deflang1033{\\fonttbl";
-    for (std::size_t I = 0; I < Fonts.size(); ++I)
-        Out += "{\\f" + std::to_string(I) + "\\fnil\\fcharset" + std::to_string(Fonts[I].Charset) + " " +
-               Fonts[I].Name + ";}";
+    for (std::size_t I = 0; I < Fonts.size(); ++I) {
+        // A name is plain printable text: RTF's own characters and 8-bit
+        // bytes would change what the table reads as.
+        AnsiString Name;
+        for (char C : Fonts[I].Name)
+            if (C >= 0x20 && C < 0x7F && C != '\\' && C != '{' && C != '}' && C != ';') Name += C;
+        Out += "{\\f" + std::to_string(I) + "\\fnil\\fcharset" + std::to_string(Fonts[I].Charset) + " " + Name +
+               ";}";
+    }
     Out += "}\r\n{\\colortbl ;";
     for (std::uint32_t C : Colors)
         Out += "\\red" + std::to_string(C & 0xFF) + "\\green" + std::to_string(C >> 8 & 0xFF) + "\\blue" +

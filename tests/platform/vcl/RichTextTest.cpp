@@ -319,3 +319,20 @@ TEST_F(RichTextTest, DrawingPutsEveryRunWhereItWasMeasured) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RichTextTest, FontNamesAreWrittenAsPlainText) {
+    // A name holding RTF's own characters or 8-bit bytes would be read as
+    // something else; what is written reads back to the same RTF.
+    TRichDocument Doc;
+    Doc.Replace(0, 0, u"text", Format("Odd\\{Name};\xE9x", 0, 20), false);
+    const AnsiString Rtf = Doc.SaveRtf();
+    TRichDocument Back;
+    Back.LoadRtf(Rtf);
+    EXPECT_EQ(Back.Text(), Doc.Text());
+    EXPECT_EQ(Back.CharFormat(0).Name, "OddNamex");
+    EXPECT_EQ(Back.SaveRtf(), Rtf);
+}
+
+} // namespace
