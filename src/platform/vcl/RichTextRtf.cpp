@@ -98,9 +98,10 @@ public:
                 FSkip = 0;
                 if (FOverflow)
                     --FOverflow;
-                else if (FStack.size() > 1)
+                else if (FStack.size() > 2)
                     PopGroup();
-                if (FStack.size() == 1 && FOverflow == 0) break;
+                else
+                    break; // the document's own group: its state closes the last paragraph
                 FGroupStart = false;
                 continue;
             }
@@ -357,6 +358,12 @@ private:
 
     void Emit(WideChar C) {
         if (S().Dest != TDest::Text) return;
+        // The model ends paragraphs with this character: written as a
+        // byte or a code it ends one too, and its format goes with it.
+        if (C == u'\r') {
+            Paragraph();
+            return;
+        }
         FText.push_back(C);
         FFormats.push_back(Current());
         FParaOpen = true;

@@ -42,6 +42,16 @@ Integer RoundDiv(Double Value) {
     return RoundInt(Value);
 }
 
+// The text from From on, one byte per UTF-16 unit: a character outside the
+// code page (or one of a surrogate pair) stands as '?', so positions in it
+// stay positions in the edit.
+AnsiString UnitText(const WideString& Text, Integer From) {
+    AnsiString R;
+    R.reserve(Text.size() - size_t(From));
+    for (size_t I = size_t(From); I < Text.size(); ++I) R += WideToAnsi(&Text[I], 1, '?', nullptr).front();
+    return R;
+}
+
 // Kept off the editor window: the object's text outlives any one window.
 TRichEdit* NewHiddenEdit() {
     auto* Edit = new TRichEdit(nullptr);
@@ -70,19 +80,19 @@ void ExpandRichExpressions(TfrRichView* View, TRichEdit* Edit) {
     Integer Pos = Edit->FindText("[", 0, -1, TSearchTypes{stMatchCase});
     while (Pos >= 0) {
         Edit->SetSelStart(Pos);
-        const AnsiString Text = WideToAnsi(Edit->GetDocument().Text());
-        Integer Start = Pos + 1, Finish = 0;
+        const AnsiString Text = UnitText(Edit->GetDocument().Text(), Pos);
+        Integer Start = 1, Finish = 0;
         const AnsiString Reference = ExtractBracketedExpression(Text, Start, Finish);
         if (Finish > Integer(Text.size())) break; // no closing bracket
         AnsiString Value;
         if (frFormatReference) frFormatReference(Reference, Value);
-        Edit->SetSelStart(Start - 1);
-        Edit->SetSelLength(Finish - Start + 1);
+        Edit->SetSelStart(Pos);
+        Edit->SetSelLength(Finish);
         Edit->SetSelText(Value);
-        Edit->SetSelStart(Start - 1);
+        Edit->SetSelStart(Pos);
         Edit->SetSelLength(Integer(Value.size()));
         Edit->GetSelAttributes()->SetCharset(TFontCharset(frCharset));
-        Pos = Edit->FindText("[", Start - 1 + Integer(AnsiToWide(Value).size()), -1, TSearchTypes{stMatchCase});
+        Pos = Edit->FindText("[", Pos + Integer(AnsiToWide(Value).size()), -1, TSearchTypes{stMatchCase});
     }
     Edit->SetSelLength(0);
 }

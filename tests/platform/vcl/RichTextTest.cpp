@@ -180,6 +180,46 @@ TEST_F(RichTextTest, ReaderKeepsGroupStateAndParagraphFormats) {
     EXPECT_TRUE(Doc.ParaFormat(1).Bullet);
 }
 
+TEST_F(RichTextTest, CarriageReturnsWrittenAsBytesOrCodesEndParagraphsInStep) {
+    // Each one ends a paragraph of the model, so the formats of the
+    // paragraphs after it stay with their own text.
+    for (const char* Mark : {"\\'0d", "\\u13?", "\\'0D"}) {
+        SCOPED_TRACE(Mark);
+        TRichDocument Doc;
+        Doc.LoadRtf(AnsiString("{\\rtf1\\pard\\qc a") + Mark + "b\\par\\pard\\qr c\\par\\pard\\li720 d\\par}");
+        ASSERT_EQ(Doc.Text(), WideString(u"a\rb\rc\rd"));
+        ASSERT_EQ(Doc.ParagraphCount(), 4);
+        EXPECT_EQ(Doc.ParaFormat(0).Align, TRichAlign::Center);
+        EXPECT_EQ(Doc.ParaFormat(1).Align, TRichAlign::Center);
+        EXPECT_EQ(Doc.ParaFormat(2).Align, TRichAlign::Right);
+        EXPECT_EQ(Doc.ParaFormat(3).Align, TRichAlign::Left);
+        EXPECT_EQ(Doc.ParaFormat(3).LeftIndent, 720);
+    }
+}
+
+TEST_F(RichTextTest, TheLastParagraphWithoutAMarkKeepsItsFormat) {
+    struct TCase {
+        const char* Rtf;
+        Integer Paragraphs;
+        TRichAlign Align; // of the last paragraph
+        Integer LeftIndent;
+    };
+    const TCase Cases[] = {
+        {"{\\rtf1\\qc Hello}", 1, TRichAlign::Center, 0},
+        {"{\\rtf1\\li720 a\\par\\pard\\qr b}", 2, TRichAlign::Right, 0},
+        {"{\\rtf1 a\\par\\li360{\\b b}}", 2, TRichAlign::Left, 360},
+        {"{\\rtf1\\qj a\\par}", 1, TRichAlign::Justify, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Rtf);
+        TRichDocument Doc;
+        Doc.LoadRtf(C.Rtf);
+        ASSERT_EQ(Doc.ParagraphCount(), C.Paragraphs);
+        EXPECT_EQ(Doc.ParaFormat(C.Paragraphs - 1).Align, C.Align);
+        EXPECT_EQ(Doc.ParaFormat(C.Paragraphs - 1).LeftIndent, C.LeftIndent);
+    }
+}
+
 TEST_F(RichTextTest, DeepNestingLoadsWithoutGrowingTheStack) {
     AnsiString Rtf = "{\\rtf1 ";
     for (int I = 0; I < 100000; ++I) Rtf += "{\\b ";

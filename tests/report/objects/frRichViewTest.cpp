@@ -190,6 +190,29 @@ TEST_F(RichView, ExpansionKeepsTheBracketFormattingAndTextOnlyKeepsTheText) {
     }
 }
 
+TEST_F(RichView, ExpansionFindsItsBracketsBehindCharactersOutsideTheCodePage) {
+    frFormatReference = [](const AnsiString& Ref, AnsiString& Text) { Text = Ref == "Count" ? "1234" : "?"; };
+    // \u-10179\u-8704 is one character written as two UTF-16 units.
+    struct TCase {
+        const char* Body;
+        const char16_t* Expected;
+    };
+    const TCase Cases[] = {
+        {"\\u-10179?\\u-8704? [Count] end", u"\U0001F600 1234 end"},
+        {"[Count]\\u-10179?\\u-8704?\\u-10179?\\u-8704?[x]!", u"1234\U0001F600\U0001F600?!"},
+        {"\\u-10179?\\u-8704?[\"\\u-10179?\\u-8704?\"] [Count]", u"\U0001F600? 1234"},
+        {"\\u8364?[Count]\\u8364?", u"\u20AC1234\u20AC"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Body);
+        TfrRichView V;
+        V.SetBounds(0, 0, 300, 40);
+        V.RichEdit->LoadRtf(Rtf(C.Body));
+        V.CalcHeight();
+        EXPECT_EQ(SharedRichEdit()->GetDocument().Text(), WideString(C.Expected));
+    }
+}
+
 TEST_F(RichView, TextHeightIsTheSmallestThatHoldsTheText) {
     struct TCase {
         const char* Body;
