@@ -7,11 +7,11 @@
 #include "report-demo/ReportCrossTabDemo.h"
 #include "report-demo/ReportObjectsDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
+#include "report-demo/ReportRichDemo.h"
 #include "report/engine/frPreview.h"
 #include "report/objects/frObjects.h"
 
 #include "platform/rtl/ScopeGuard.h"
-
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
@@ -52,8 +52,9 @@ int main(int Argc, char** Argv) {
         TReportPreviewDemo Demo;
         // The add-in units go before the library's state does.
         ScopeGuard Units([] { frDoneReportObjects(); });
-        // Goes before the demo, whose library state it uses.
+        // These go before the demo, whose library state they use.
         std::unique_ptr<TReportCrossTabDemo> CrossTab;
+        std::unique_ptr<TReportRichDemo> Rich;
         Shown = Demo.Window;
         if (!Shown) {
             std::printf("the report prepared no pages\n");
@@ -71,6 +72,12 @@ int main(int Argc, char** Argv) {
             Objects->Show();
             // The cross-tab report in a preview of its own, below the first.
             CrossTab = std::make_unique<TReportCrossTabDemo>();
+            // The rich-text object's page in a preview of its own.
+            Rich = std::make_unique<TReportRichDemo>(
+                "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}{\\colortbl ;\\red0\\green0\\blue192;}"
+                "\\pard\\qc\\f0\\fs28\\b Rich text\\b0\\par\\pard\\fs20 Formatted with "
+                "{\\i italic}, {\\ul underlined} and {\\cf1 coloured} words.\\par}");
+            if (TForm* RichPreview = Rich->ShowPreview()) RichPreview->SetTop(Shown->GetTop() + 60);
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
             if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
             if (Options.Seconds > 0 || Snapshot || IsX11Backend())

@@ -1,46 +1,213 @@
 // The common controls drawn by the layer: the page control with its tab
-// sheets, and TRichEdit as a plain-text lines control (the lines, the font,
-// no word wrap; its rich-text engine comes later with the report's
-// rich-text object).
+// sheets, and TRichEdit, formatted text on the layer's own rich-text engine
+// (RichText.h); the print form's hidden memo uses it as plain lines.
 #pragma once
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forward.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/RichText.h"
+#include "platform/rtl/Alignment.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+class TCustomRichEdit;
+
+// Character attributes of a rich edit: its selection's (read from the first
+// selected character, or the typing format without a selection; setting
+// applies to the selection, or to what is typed next) or its defaults.
+class TTextAttributes : public TPersistent {
+    K_CLASS(TTextAttributes, TPersistent)
+public:
+    enum TAttributeType { atSelected, atDefaultText };
+    TTextAttributes(TCustomRichEdit* Owner, TAttributeType Type) : FOwner(Owner), FType(Type) {}
+    void Assign(TPersistent* Source) override;
+    void AssignTo(TPersistent* Dest) override;
+    AnsiString GetName() const { return Get().Name; }
+    void SetName(const AnsiString& Value);
+    Integer GetSize() const { return Get().HalfPoints / 2; }
+    void SetSize(Integer Value);
+    TFontStyles GetStyle() const;
+    void SetStyle(TFontStyles Value);
+    TColor GetColor() const;
+    void SetColor(TColor Value);
+    TFontCharset GetCharset() const { return Get().Charset; }
+    void SetCharset(TFontCharset Value);
+    bool GetProtected() const { return Get().Protected; }
+    void SetProtected(bool Value);
+
+private:
+    TRichCharFormat Get() const;
+    template <class F> void Change(F Apply);
+    TCustomRichEdit* FOwner;
+    TAttributeType FType;
+};
+
+enum TNumberingStyle { nsNone, nsBullet };
+
+// Paragraph attributes of the selection's paragraphs (indents in points).
+class TParaAttributes : public TPersistent {
+    K_CLASS(TParaAttributes, TPersistent)
+public:
+    explicit TParaAttributes(TCustomRichEdit* Owner) : FOwner(Owner) {}
+    TAlignment GetAlignment() const;
+    void SetAlignment(TAlignment Value);
+    Integer GetFirstIndent() const { return Get().FirstIndent / 20; }
+    void SetFirstIndent(Integer Value);
+    Integer GetLeftIndent() const { return Get().LeftIndent / 20; }
+    void SetLeftIndent(Integer Value);
+    Integer GetRightIndent() const { return Get().RightIndent / 20; }
+    void SetRightIndent(Integer Value);
+    TNumberingStyle GetNumbering() const { return Get().Bullet ? nsBullet : nsNone; }
+    void SetNumbering(TNumberingStyle Value);
+
+private:
+    TRichParaFormat Get() const;
+    template <class F> void Change(F Apply);
+    TCustomRichEdit* FOwner;
+};
+
+enum TSearchType { stWholeWord, stMatchCase };
+using TSearchTypes = TSet<TSearchType, 2>;
+
+// A text control of formatted paragraphs (RTF in and out through Lines
+// unless PlainText), with range formatting for printing and the editing a
+// user expects: caret, selection, typing, clipboard, undo.
 class TCustomRichEdit : public TCustomControl {
     K_CLASS(TCustomRichEdit, TCustomControl)
 public:
     explicit TCustomRichEdit(TComponent* AOwner = nullptr);
     ~TCustomRichEdit() override;
-    // The text, one string per line (Lines.Add, Lines.SaveToFile ...).
+    // The paragraphs, one string each; LoadFromStream and SaveToStream speak
+    // RTF unless PlainText is set.
     TStrings* GetLines() const { return FLines; }
     void SetLines(TStrings* Value) { FLines->Assign(Value); }
     bool GetWordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
     bool GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
-    bool GetPlainText() const { return true; }
-    void SetPlainText(bool) {}
+    bool GetPlainText() const { return FPlainText; }
+    void SetPlainText(bool Value) { FPlainText = Value; }
+    bool GetHideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    // Room kept free left and right of the text, in pixels.
+    void SetTextMargins(int Left, int Right);
     // The first line shown.
     Integer GetTopLine() const { return FTopLine; }
     void SetTopLine(Integer Value);
-    void Clear() { FLines->Clear(); }
+    void Clear();
+
+    Integer GetTextLen() const { return FDoc.Length(); }
+    Integer GetSelStart() const { return std::min(FAnchor, FCaret); }
+    void SetSelStart(Integer Value);
+    Integer GetSelLength() const { return std::abs(FCaret - FAnchor); }
+    void SetSelLength(Integer Value);
+    AnsiString GetSelText() const;
+    // Replaces the selection; the new text takes the attributes of the
+    // selection's first character (the typing format without a selection).
+    // Only what the user types, cuts or pastes can be undone.
+    void SetSelText(const AnsiString& Value);
+    void SetSelTextW(const WideString& Value, bool Undoable = false);
+    void SelectAll();
+    void ClearSelection() { SetSelTextW(WideString()); }
+    // The first match inside [StartPos, StartPos + Length), or -1.
+    Integer FindText(const AnsiString& SearchStr, Integer StartPos, Integer Length, TSearchTypes Options) const;
+    TTextAttributes* GetSelAttributes() const { return FSelAttributes.get(); }
+    void SetSelAttributes(TTextAttributes* Value) { FSelAttributes->Assign(Value); }
+    TTextAttributes* GetDefAttributes() const { return FDefAttributes.get(); }
+    void SetDefAttributes(TTextAttributes* Value) { FDefAttributes->Assign(Value); }
+    TParaAttributes* GetParagraph() const { return FParagraph.get(); }
+    bool GetCanUndo() const { return FDoc.CanUndo(); }
+    void Undo();
+    void ClearUndo() { FDoc.ClearUndo(); }
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // Lays out from character Start into Render's twips area (drawing on its
+    // DC when there is one); the first character that did not fit.
+    Integer FormatRange(Integer Start, const TRichRender& Render) const { return FDoc.FormatRange(Start, Render); }
+
+    const TRichDocument& GetDocument() const { return FDoc; }
+    // Replaces the whole document (no undo), as a load does; the range form
+    // takes characters From..To of Doc.
+    void SetDocument(const TRichDocument& Doc);
+    void SetDocumentRange(const TRichDocument& Doc, Integer From, Integer To);
+    void LoadRtf(const AnsiString& Data);
+    AnsiString SaveRtf() const { return FDoc.SaveRtf(); }
+    // Model changes from the attribute objects and the lines.
+    TRichDocument& EditDocument() { return FDoc; }
+    void DocumentChanged();
+    const TRichCharFormat& GetTypingFormat() const { return FTyping; }
+    void SetTypingFormat(const TRichCharFormat& Value) { FTyping = Value; }
+
     TNotifyEvent OnChange;
+    TNotifyEvent OnSelectionChange;
 
 protected:
     void Paint() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMGetDlgCode(TMessage& M) override;
+    void WMSetFocus(TMessage& M) override;
+    void WMKillFocus(TMessage& M) override;
+    void CMFontChanged(TMessage& M) override;
 
 private:
-    void LinesChanged(TObject* Sender);
-    TStringList* FLines;
-    bool FWordWrap = false;
+    friend class TRichEditStrings;
+    void SetCaret(Integer Pos, bool Extend);
+    void SelectionChanged();
+    // Client layout: the text area in twips and where a position is shown.
+    Integer LayoutWidth() const;
+    Integer PositionAt(int X, int Y) const;
+    bool CaretPoint(Integer Pos, int& X, int& Y, int& H) const;
+    void ScrollToCaret();
+    TRichDocument FDoc;
+    TRichCharFormat FTyping;
+    TStrings* FLines;
+    std::unique_ptr<TTextAttributes> FSelAttributes, FDefAttributes;
+    std::unique_ptr<TParaAttributes> FParagraph;
+    Integer FAnchor = 0, FCaret = 0;
+    bool FWordWrap = true;
     bool FReadOnly = false;
+    bool FPlainText = false;
+    bool FHideSelection = true;
+    bool FSelecting = false;
+    bool FFocused = false;
     Integer FTopLine = 0;
+    Integer FScrollY = 0; // twips scrolled off the top
+    int FMarginLeft = 1, FMarginRight = 1;
 };
+
+template <class F> void TTextAttributes::Change(F Apply) {
+    if (FType == atDefaultText) {
+        TRichCharFormat Format = FOwner->GetDocument().DefaultFormat();
+        Apply(Format);
+        FOwner->EditDocument().SetDefaultFormat(Format);
+        TRichCharFormat Typing = FOwner->GetTypingFormat();
+        Apply(Typing);
+        FOwner->SetTypingFormat(Typing);
+        if (FOwner->GetTextLen() == 0) FOwner->DocumentChanged();
+        return;
+    }
+    TRichCharFormat Typing = FOwner->GetTypingFormat();
+    Apply(Typing);
+    FOwner->SetTypingFormat(Typing);
+    if (FOwner->GetSelLength() > 0) {
+        FOwner->EditDocument().ChangeCharFormat(FOwner->GetSelStart(), FOwner->GetSelLength(), Apply);
+        FOwner->DocumentChanged();
+    }
+}
+
+template <class F> void TParaAttributes::Change(F Apply) {
+    FOwner->EditDocument().ChangeParaFormat(FOwner->GetSelStart(), FOwner->GetSelLength(), Apply);
+    FOwner->DocumentChanged();
+}
 
 class TRichEdit : public TCustomRichEdit {
     K_CLASS(TRichEdit, TCustomRichEdit)

@@ -281,6 +281,10 @@ void WriteFR3Report(TfrReport* Report, TStream* Stream) {
 
 // ---------------------------------------------------------------- objects
 
+void frWriteFR3DataBinding(TfrView* View, TStream* Stream) {
+    WriteDataBinding(View, Stream);
+}
+
 void TfrView::SaveToFR3Stream(TStream* Stream) {
     frWriteFR3Text(Stream, "<" + ElementName(ClassName()));
     frWriteFR3Attribute(Stream, "Name", Name);

@@ -3,6 +3,7 @@
 #include "report/objects/frCheckBoxView.h"
 #include "report/objects/frCrossView.h"
 #include "report/objects/frOleView.h"
+#include "report/objects/frRichView.h"
 #include "report/objects/frRoundRectView.h"
 #include "report/objects/frShapeView.h"
 
@@ -31,6 +32,7 @@ const TfrObjectUnit Units[] = {
     {frInitCheckBoxView, frDoneCheckBoxView},
     {frInitShapeView, frDoneShapeView},
     {frInitOleView, frDoneOleView},
+    {frInitRichObjects, frDoneRichObjects},
     // Cross-tab.
     {frInitCrossView, frDoneCrossView},
     // Bar code and chart.

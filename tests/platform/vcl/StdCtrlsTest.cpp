@@ -279,6 +279,7 @@ TEST_F(TStdFixture, RichEditKeepsPlainLinesAndSavesThem) {
     R->SetBounds(10, 10, 200, 100);
     R->SetParent(Form);
     R->GetFont()->SetColor(clRed);
+    R->SetPlainText(true);
     int Changes = 0;
     R->OnChange = [&](TObject*) { ++Changes; };
     R->GetLines()->Add("12.12.2026 10:00:01 connected");
