@@ -13,7 +13,7 @@ public:
     explicit TcxCustomGridTableController(TcxCustomGridView* AGridView) : TcxCustomGridController(AGridView) {}
 
     TcxCustomGridTableView* GetTableView() const;
-    TcxGridDataController* GetTableDataController() const;
+    TcxCustomDataController* GetTableDataController() const;
 
     // --- focus ----------------------------------------------------------------
     TcxCustomGridTableItem* GetFocusedItem() const { return FFocusedItem; }
