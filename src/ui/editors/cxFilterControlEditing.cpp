@@ -176,10 +176,13 @@ void TcxCustomFilterControl::FocusChanged() {
 }
 
 void TcxCustomFilterControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // Taken before the base handling focuses the control, which closes an
+    // open list: the click that closes it starts nothing.
+    const bool WasOpen = FOpenState != fcsNone;
     TcxControl::MouseDown(Button, Shift, X, Y);
     if (!HasItems()) return;
     HotInfo = FViewInfo->GetHitInfo(Shift, TPoint{X, Y});
-    if (HotInfo.Part == rpNone || FOpenState != fcsNone || Button != mbLeft) return;
+    if (HotInfo.Part == rpNone || WasOpen || FOpenState != fcsNone || Button != mbLeft) return;
     FocusedInfo = HotInfo;
     FFocusedRow = HotInfo.Row;
     MakeFocusedVisible();
@@ -253,7 +256,8 @@ void TcxCustomFilterControl::KeyDown(Word& Key, TShiftState Shift) {
 
 void TcxCustomFilterControl::KeyPress(char& Key) {
     TcxControl::KeyPress(Key);
-    if (!HasItems() || Key == 0) return;
+    // Tab was consumed as a key already; its character opens nothing.
+    if (!HasItems() || Key == 0 || Key == '\t') return;
     if (Key == '\r' || Key == ' ') {
         ActOnFocusedPart(false);
         Key = 0;
