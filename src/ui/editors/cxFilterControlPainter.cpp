@@ -125,8 +125,14 @@ void TcxFilterControlPainter::PaintRow(TcxCustomRowViewInfo* ARow) {
 void TcxFilterControlPainter::Paint(TcxCanvas* ACanvas) {
     TcxCanvas* C = Canvas();
     const TRect Client = FControl->GetClientBounds();
+    // Only what the paint asks for is drawn and copied: a mouse move that
+    // invalidates one row paints that row.
+    TRect Surface = Rect(0, 0, FControl->GetWidth(), FControl->GetHeight());
+    TRect Clip{};
+    if (GetClipBox(ACanvas->GetHandle(), &Clip) != NULLREGION && Clip.Right > Clip.Left && Clip.Bottom > Clip.Top)
+        Surface = Rect(std::max(Surface.Left, Clip.Left), std::max(Surface.Top, Clip.Top),
+                       std::min(Surface.Right, Clip.Right), std::min(Surface.Bottom, Clip.Bottom));
     C->FillRect(Client, FControl->GetColor());
-    const TRect Surface = Rect(0, 0, FControl->GetWidth(), FControl->GetHeight());
     for (Integer I = std::max<Integer>(FControl->GetTopRow(), 0); I < FControl->GetRowCount(); ++I) {
         TcxCustomRowViewInfo* Row = FControl->GetRow(I);
         if (Intersects(Row->RowBounds, Surface)) PaintRow(Row);
@@ -136,5 +142,6 @@ void TcxFilterControlPainter::Paint(TcxCanvas* ACanvas) {
     const TRect& F = FViewInfo->FocusRect;
     if (F.Right > F.Left && FControl->HasFocusWithin()) C->DrawFocusRect(F);
     FControl->GetLookAndFeelPainter()->DrawControlBorder(C, FControl->GetBounds());
-    BitBlt(ACanvas->GetHandle(), 0, 0, FControl->GetWidth(), FControl->GetHeight(), C->GetHandle(), 0, 0, SRCCOPY);
+    BitBlt(ACanvas->GetHandle(), Surface.Left, Surface.Top, Surface.Right - Surface.Left, Surface.Bottom - Surface.Top,
+           C->GetHandle(), Surface.Left, Surface.Top, SRCCOPY);
 }
