@@ -340,3 +340,133 @@ void BM_LookupLocateScanFloor(benchmark::State& State) {
 BENCHMARK(BM_LookupLocateScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// --- the filter control with 10^2, 10^3 and 10^4 rows, scrolled to the middle
+// A repaint draws only the visible rows: its cost stays the same at every
+// size; its floor is the one copy of the off-screen picture to the window
+// that every repaint makes. A mouse move across values lays out and paints
+// one row (two when it leaves another): its floor is laying out and painting
+// one row. The full layout, which grows with the rows, is reported beside.
+#include "platform/win/Gdi.h"
+#include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
+#include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxFilterControl.h"
+#include "ui/editors/cxFilterControlPainter.h"
+#include "ui/editors/cxFilterControlViewInfo.h"
+#include "ui/editors/cxSpinEdit.h"
+
+#include <cstdint>
+
+namespace {
+
+// Three items, no criteria of its own: enough to lay out and paint rows.
+class TBenchFilterLink : public TComponent, public IcxFilterControl {
+public:
+    TBenchFilterLink() : TComponent(nullptr) {}
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void ItemCaption(Integer Index, AnsiString& Caption) override { Caption = Index == 1 ? "NAME" : "LEVEL"; }
+    Integer ItemCount() override { return 3; }
+    TcxFilterCriteria* FilterCriteria() override { return nullptr; }
+    TObject* ItemLink(Integer Index) override { return reinterpret_cast<TObject*>(std::intptr_t{Index + 1}); }
+    void ItemFieldName(Integer Index, AnsiString& Name) override { ItemCaption(Index, Name); }
+    TcxCustomEditProperties* ItemProperties(Integer Index) override {
+        return Index == 1 ? static_cast<TcxCustomEditProperties*>(&Text) : &Spin;
+    }
+    TcxValueTypeClass ItemValueType(Integer) override { return nullptr; }
+    TcxTextEditProperties Text;
+    TcxSpinEditProperties Spin;
+};
+
+struct TFilterScene {
+    TForm* Form = nullptr;
+    TcxFilterControl* Control = nullptr;
+    TBenchFilterLink Link;
+    explicit TFilterScene(int Rows) {
+        InitPlatformOS();
+        InitApplication();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 640, 480);
+        Form->Show();
+        Control = new TcxFilterControl(Form);
+        Control->SetParent(Form);
+        Control->SetBounds(0, 0, 600, 440);
+        Control->SetLinkComponent(&Link);
+        Control->BeginUpdate();
+        for (int I = 0; I < Rows; ++I) {
+            TcxConditionViewInfo* C = Control->AddCondition(nullptr);
+            C->SetItemIndex(I % 3);
+            C->GetValues()->GetValue(0)->Value = Variant(I);
+            C->GetValues()->GetValue(0)->ValueCaption = AnsiString(std::to_string(I));
+        }
+        Control->EndUpdate();
+        Control->SetTopRow(Rows / 2);
+        Application->ProcessMessages();
+    }
+    ~TFilterScene() { Form->Free(); }
+    TcxConditionViewInfo* VisibleRow(int Offset) {
+        return static_cast<TcxConditionViewInfo*>(Control->GetRow(Control->GetTopRow() + Offset));
+    }
+    void MoveOver(TcxConditionViewInfo* C) {
+        const TRect& R = C->GetValues()->GetValue(0)->ValueBounds;
+        SendMessage(Control->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    }
+};
+
+void BM_FilterControlRepaint(benchmark::State& State) {
+    TFilterScene S(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        S.Control->Invalidate();
+        S.Control->Update();
+    }
+    State.counters["rows"] = static_cast<double>(S.Control->GetRowCount());
+}
+BENCHMARK(BM_FilterControlRepaint)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Floor: the copy of the whole off-screen picture onto the window.
+void BM_FilterControlRepaintCopyFloor(benchmark::State& State) {
+    TFilterScene S(static_cast<int>(State.range(0)));
+    TcxCanvas* Source = S.Control->GetViewInfo()->GetCanvas();
+    HDC DC = GetDC(S.Control->GetHandle());
+    for (auto _ : State)
+        BitBlt(DC, 0, 0, S.Control->GetWidth(), S.Control->GetHeight(), Source->GetHandle(), 0, 0, SRCCOPY);
+    ReleaseDC(S.Control->GetHandle(), DC);
+}
+BENCHMARK(BM_FilterControlRepaintCopyFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Moves between the values of two visible rows, each move painted.
+void BM_FilterControlMouseMove(benchmark::State& State) {
+    TFilterScene S(static_cast<int>(State.range(0)));
+    TcxConditionViewInfo* Rows[2] = {S.VisibleRow(2), S.VisibleRow(5)};
+    int I = 0;
+    for (auto _ : State) {
+        S.MoveOver(Rows[I ^= 1]);
+        S.Control->Update();
+    }
+}
+BENCHMARK(BM_FilterControlMouseMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Floor: one row laid out and painted off screen.
+void BM_FilterControlOneRowFloor(benchmark::State& State) {
+    TFilterScene S(static_cast<int>(State.range(0)));
+    TcxConditionViewInfo* Row = S.VisibleRow(2);
+    TcxFilterControlViewInfo* V = S.Control->GetViewInfo();
+    for (auto _ : State) {
+        V->CalculateRow(Row);
+        V->GetPainter()->PaintRow(Row);
+    }
+}
+BENCHMARK(BM_FilterControlOneRowFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Beside: the full layout, which visits every row.
+void BM_FilterControlLayout(benchmark::State& State) {
+    TFilterScene S(static_cast<int>(State.range(0)));
+    for (auto _ : State)
+        S.Control->GetViewInfo()->Calculate();
+    State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * S.Control->GetRowCount());
+}
+BENCHMARK(BM_FilterControlLayout)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

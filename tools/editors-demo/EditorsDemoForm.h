@@ -39,6 +39,14 @@
 #include "ui/editors/cxMRUEdit.h"
 #include "ui/editors/cxProgressBar.h"
 #include "ui/editors/cxTimeEdit.h"
+// the filter builder and the custom filter dialog
+#include "editors-demo/FilterDemoLink.h"
+#include "platform/vcl/StdCtrls.h"
+#include "ui/data/cxDataControllerInfo.h"
+#include "ui/editors/cxFilterControlDialog.h"
+#include "ui/editors/cxFilterDialog.h"
+#include "ui/editors/cxSpinEdit.h"
+#include "ui/foundation/cxButtons.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +122,19 @@ public:
     static TRect PictureRect() { return Bounds(10, 345, 140, 100); }
     static TRect BlobEditRect() { return Bounds(160, 345, 200, 21); }
     static TRect CalcEditRect() { return Bounds(160, 380, 200, 21); }
+    // The filter windows over a table of eight records, opened from buttons;
+    // the label counts the records the filter keeps.
+    static TRect FilterBuilderButtonRect() { return Bounds(500, 190, 115, 25); }
+    static TRect CustomFilterButtonRect() { return Bounds(625, 190, 115, 25); }
+    static TRect FilterKeptRect() { return Bounds(500, 222, 240, 17); }
+    struct TFilterRecord {
+        int Idx;
+        const char* Name;
+        int Qty;
+    };
+    static constexpr TFilterRecord FilterRecords[] = {{1, "Amber", 5}, {2, "Basalt", 7}, {3, "Cobalt", 1},
+                                                      {4, "Dune", 9},  {5, "Ember", 5},  {6, "Flint", 2},
+                                                      {7, "Garnet", 8}, {8, "Hazel", 3}};
 
     explicit TEditorsDemoForm(TComponent* AOwner = nullptr) : TForm(AOwner) {
         SetCaption("Keldro editors");
@@ -189,6 +210,11 @@ public:
         BuildLookup();
         BuildDatesAndList();
         BuildPictureBlobAndCalc();
+        BuildFilters();
+    }
+    ~TEditorsDemoForm() override {
+        // The link's controller reads the table: it lets go first.
+        FilterLink.Controller.SetDataSource(nullptr);
     }
 
     TcxTextEdit* TextEdit = nullptr;
@@ -238,6 +264,34 @@ public:
     TcxDateEdit* PlainDate = nullptr;
     TcxDBDateEdit* BoundDate = nullptr;
     TcxListBox* ListBox = nullptr;
+    TkbmMemTable* FilterTable = nullptr;
+    TDataSource* FilterSource = nullptr;
+    TFilterDemoLink FilterLink;
+    TcxSpinEditProperties FilterIdxProperties, FilterQtyProperties;
+    TcxTextEditProperties FilterNameProperties;
+    TcxButton* FilterBuilderButton = nullptr;
+    TcxButton* CustomFilterButton = nullptr;
+    TLabel* FilterKept = nullptr;
+    // Runs when the builder shows (the real-display test plays the user there).
+    TNotifyEvent OnFilterBuilderShow;
+
+    // The records the table's filter keeps.
+    int FilterKeptCount() { return FilterLink.Controller.GetRowCount(); }
+    void ShowFilterBuilder(TObject* = nullptr) {
+        if (ShowFilterControlDialog(&FilterLink, nullptr, clDefault, "", OnFilterBuilderShow, TNotifyEvent()))
+            FilterLink.Controller.GetFilter()->SetActive(true);
+        UpdateFilterKept();
+    }
+    // The NAME column's one or two conditions.
+    void ShowCustomFilter(TObject* = nullptr) {
+        if (ShowFilterDialog(FilterLink.Controller.GetFilter(), FilterLink.Controller.GetItem(1),
+                             &FilterNameProperties, nullptr, FilterLink.Controller.GetItemValueTypeClass(1), "NAME"))
+            FilterLink.Controller.GetFilter()->SetActive(true);
+        UpdateFilterKept();
+    }
+    void UpdateFilterKept() {
+        FilterKept->SetCaption(AnsiString(std::to_string(FilterKeptCount())) + " of 8 records kept");
+    }
 
 private:
     // A 24-hour time edit with seconds, a 12-hour one without; a bar of each
@@ -559,6 +613,42 @@ private:
         Memo->GetProperties()->SetScrollBars(ssBoth);
         Memo->GetProperties()->SetWordWrap(false);
         SetClientHeight(std::max(GetClientHeight(), static_cast<int>(MemoRect().Bottom) + 10));
+    }
+    void BuildFilters() {
+        FilterTable = new TkbmMemTable(this);
+        FilterTable->GetFieldDefs()->Add("IDX", ftInteger);
+        FilterTable->GetFieldDefs()->Add("NAME", ftString, 20);
+        FilterTable->GetFieldDefs()->Add("QTY", ftInteger);
+        FilterTable->Open();
+        for (const TFilterRecord& R : FilterRecords) {
+            FilterTable->Append();
+            FilterTable->FieldByName("IDX")->SetAsInteger(R.Idx);
+            FilterTable->FieldByName("NAME")->SetAsString(R.Name);
+            FilterTable->FieldByName("QTY")->SetAsInteger(R.Qty);
+            FilterTable->Post();
+        }
+        FilterTable->First();
+        FilterSource = new TDataSource(this);
+        FilterSource->SetDataSet(FilterTable);
+        FilterLink.AddColumn("IDX", 1, &FilterIdxProperties);
+        FilterLink.AddColumn("NAME", 2, &FilterNameProperties);
+        FilterLink.AddColumn("QTY", 3, &FilterQtyProperties);
+        FilterLink.Controller.SetDataSource(FilterSource);
+        FilterBuilderButton = MakeButton(FilterBuilderButtonRect(), "Filter builder...");
+        FilterBuilderButton->SetOnClick(TNotifyEvent(this, &TEditorsDemoForm::ShowFilterBuilder));
+        CustomFilterButton = MakeButton(CustomFilterButtonRect(), "Custom filter...");
+        CustomFilterButton->SetOnClick(TNotifyEvent(this, &TEditorsDemoForm::ShowCustomFilter));
+        FilterKept = new TLabel(this);
+        FilterKept->SetParent(this);
+        FilterKept->SetBoundsRect(FilterKeptRect());
+        UpdateFilterKept();
+    }
+    TcxButton* MakeButton(const TRect& R, const char* Caption) {
+        auto* B = new TcxButton(this);
+        B->SetParent(this);
+        B->SetBoundsRect(R);
+        B->SetCaption(Caption);
+        return B;
     }
     // A plain check box; a bound one that posts at once and shows a null
     // field unchecked; bound spin edits with the buttons at both ends,

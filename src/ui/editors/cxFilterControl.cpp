@@ -11,6 +11,11 @@
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/WindowDefs.h"
+#include "ui/editframework/cxEditStyle.h"
+#include "ui/editframework/cxTextEditLookupData.h"
+#include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxFilterControlViewInfo.h"
 #include "ui/foundation/cxClasses.h"
 #include "ui/foundation/cxControlScrollBar.h"
@@ -26,6 +31,10 @@ const TResStringRec cxSFilterGroupCaption = {0, "cxSFilterGroupCaption",
 const TResStringRec cxSFilterControlNullString = {0, "cxSFilterControlNullString", "<empty>"};
 const TResStringRec cxSFilterFooterAddCondition = {0, "cxSFilterFooterAddCondition",
                                                    "press the button to add a new condition"};
+const TResStringRec cxSFilterAddCondition = {0, "cxSFilterAddCondition", "Add &Condition"};
+const TResStringRec cxSFilterAddGroup = {0, "cxSFilterAddGroup", "Add &Group"};
+const TResStringRec cxSFilterClearAll = {0, "cxSFilterClearAll", "Clear &All"};
+const TResStringRec cxSFilterRemoveRow = {0, "cxSFilterRemoveRow", "&Remove Row"};
 
 namespace {
 
@@ -299,12 +308,18 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner)
     FFocusedRow = FRoot;
     FocusedInfo.Part = rpBoolOperator;
     FocusedInfo.Row = FRoot;
+    CreateInternalControls();
+    UpdateKeys();
     FViewInfo = CreateViewInfo();
     GetFormatController()->AddListener(this);
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
     GetFormatController()->RemoveListener(this);
+    EndMouseTracking(this);
+    // The editor stays with the in-place list that made it.
+    if (FValueEditor) FValueEditor->SetParent(nullptr);
+    FValueEditor = nullptr;
     // The rows hand their editors back to the list, so they go first.
     delete FRoot;
     FRoot = nullptr;
@@ -369,6 +384,7 @@ void TcxCustomFilterControl::EndUpdate() {
 void TcxCustomFilterControl::Changed() {
     if (FLockCount > 0 || !FViewInfo || !HandleAllocated()) return;
     if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csDestroying)) return;
+    if (FComboBox && FComboBox->GetDroppedDown()) return;
     FViewInfo->Calculate();
     const TRect Client = GetClientBounds();
     // Rows scrolled away come back as soon as there is room below the last.
@@ -463,6 +479,7 @@ void TcxCustomFilterControl::RebuildRowList() {
 }
 
 void TcxCustomFilterControl::ClearRows() {
+    if (FValueEditor) EndEdit(false);
     FRoot->ClearRows();
     FRoot->BoolOperator = fboAnd;
     RebuildRowList();
@@ -497,16 +514,19 @@ TcxGroupViewInfo* TcxCustomFilterControl::AddGroup(TcxGroupViewInfo* AParent) {
 
 void TcxCustomFilterControl::RemoveRow(TcxCustomRowViewInfo* ARow) {
     if (!ARow || ARow == FRoot) return;
-    TcxGroupViewInfo* Parent = ARow->GetParent();
+    if (FValueEditor) EndEdit(false);
+    // A group the removal would leave empty goes with it (the root stays).
+    while (ARow->GetParent() != FRoot && ARow->GetParent()->GetRowCount() == 1)
+        ARow = ARow->GetParent();
+    const auto It = std::find(FRows.begin(), FRows.end(), ARow);
+    TcxCustomRowViewInfo* Prior = It == FRows.end() || It == FRows.begin() ? FRoot : *(It - 1);
+    FocusedInfo = TcxFilterRowPartInfo{Prior->IsGroup() ? rpBoolOperator : rpItem, {}, {}, Prior, -1};
+    FFocusedRow = Prior;
     delete ARow;
-    // A group left empty goes with its last row (the root stays).
-    while (Parent != FRoot && Parent->GetRowCount() == 0) {
-        TcxGroupViewInfo* Up = Parent->GetParent();
-        delete Parent;
-        Parent = Up;
-    }
+    HotInfo = TcxFilterRowPartInfo{};
     RebuildRowList();
     Changed();
+    MakeFocusedVisible();
 }
 
 // --- building rows from a criteria and back --------------------------------------------------
@@ -620,6 +640,7 @@ void TcxCustomFilterControl::CheckComplete() {
 }
 
 void TcxCustomFilterControl::SaveToCriteria() {
+    if (FValueEditor) EndEdit(true);
     if (!IsValid()) return;
     FCriteria->BeginUpdate();
     ScopeGuard Unlock([this] { FCriteria->EndUpdate(); });
@@ -825,4 +846,60 @@ void TcxFilterControl::Notification(TComponent* AComponent, TOperation Operation
         FLink = nullptr;
         Clear();
     }
+}
+
+// --- published properties --------------------------------------------------------------------
+
+bool TcxCustomFilterControl::IsFontBoolOperatorStored() const {
+    return IsFontStored(FFontBoolOperator);
+}
+bool TcxCustomFilterControl::IsFontItemStored() const {
+    return IsFontStored(FFontItem);
+}
+bool TcxCustomFilterControl::IsFontConditionStored() const {
+    return IsFontStored(FFontCondition);
+}
+bool TcxCustomFilterControl::IsFontValueStored() const {
+    return IsFontStored(FFontValue);
+}
+
+void TcxFilterControl::Published(TPublisher& P) {
+    using C = TcxFilterControl;
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("Font", &TControl::GetFont, &TControl::SetFont);
+    P.Prop("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext).Default(0);
+    P.Prop("HelpKeyword", &TControl::GetHelpKeyword, &TControl::SetHelpKeyword);
+    P.Prop("HelpType", &TControl::GetHelpType, &TControl::SetHelpType).Default(htContext);
+    P.Prop("PopupMenu", &TcxControl::GetPopupMenu, &TcxControl::SetPopupMenu);
+    P.Prop("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder).Default(-1);
+    P.Prop("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
+    P.Prop("FontBoolOperator", &C::GetFontBoolOperator, &C::SetFontBoolOperator)
+        .Stored(&C::IsFontBoolOperatorStored);
+    P.Prop("FontItem", &C::GetFontItem, &C::SetFontItem).Stored(&C::IsFontItemStored);
+    P.Prop("FontCondition", &C::GetFontCondition, &C::SetFontCondition).Stored(&C::IsFontConditionStored);
+    P.Prop("FontValue", &C::GetFontValue, &C::SetFontValue).Stored(&C::IsFontValueStored);
+    P.Prop("HotTrackOnUnfocused", &C::GetHotTrackOnUnfocused, &C::SetHotTrackOnUnfocused).Default(true);
+    P.Prop("LinkComponent", &C::GetLinkComponent, &C::SetLinkComponent);
+    P.Prop("LookAndFeel", &TcxControl::GetLookAndFeel, &TcxControl::SetLookAndFeel);
+    P.Prop("NullString", &C::GetNullString, &C::SetNullString).Stored(&C::IsNullStringStored);
+    P.Prop("ShowLevelLines", &C::GetShowLevelLines, &C::SetShowLevelLines).Default(true);
+    P.Prop("WantTabs", &C::GetWantTabs, &C::SetWantTabs).Default(false);
+    P.Prop("OnApplyFilter", &C::OnApplyFilter, &C::OnApplyFilter);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnEnter", &TWinControl::OnEnter, &TWinControl::OnEnter);
+    P.Prop("OnExit", &TWinControl::OnExit, &TWinControl::OnExit);
+    P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+    P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
 }

@@ -13,6 +13,7 @@
 #include "ui/editframework/cxFormats.h"
 #include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxControl.h"
+#include "ui/foundation/cxMouseTracking.h"
 
 #include <memory>
 #include <vector>
@@ -20,7 +21,12 @@
 class TFont;
 class TStrings;
 class TStream;
+class TcxComboBox;
+class TcxCustomEdit;
 class TcxCustomEditData;
+class TcxCustomEditStyle;
+class TMenuItem;
+class TPopupMenu;
 class TcxCustomEditProperties;
 class TcxCustomEditViewInfo;
 class TcxInplaceEditList;
@@ -29,7 +35,8 @@ class TcxGroupViewInfo;
 class TcxFilterControlViewInfo;
 
 extern const TResStringRec cxSFilterErrorBuilding, cxSFilterRootButtonCaption, cxSFilterRootGroupCaption,
-    cxSFilterGroupCaption, cxSFilterControlNullString, cxSFilterFooterAddCondition;
+    cxSFilterGroupCaption, cxSFilterControlNullString, cxSFilterFooterAddCondition, cxSFilterAddCondition,
+    cxSFilterAddGroup, cxSFilterClearAll, cxSFilterRemoveRow;
 
 // What the filter control asks of the component whose filter it edits.
 class IcxFilterControl : public virtual IInterface {
@@ -62,6 +69,19 @@ enum TcxFilterRowPart {
     rpAddCondition,
     rpAddValue
 };
+
+// What the control has open; one at a time.
+enum TcxFilterControlState {
+    fcsNone,
+    fcsRowMenu,
+    fcsItemList,
+    fcsBoolOperatorList,
+    fcsOperatorList,
+    fcsValueEditor
+};
+
+// How a value editor is opened.
+enum TcxValueEditorActivation { veaPlain, veaByKey, veaByMouse };
 
 class TcxCustomRowViewInfo;
 
@@ -238,7 +258,9 @@ private:
 
 using TcxFilterControlNotifyEvent = TNotifyEvent;
 
-class TcxCustomFilterControl : public TcxControl, public IcxRegionalFormatListener {
+class TcxCustomFilterControl : public TcxControl,
+                               public IcxRegionalFormatListener,
+                               public IcxMouseTrackingCaller {
     K_CLASS(TcxCustomFilterControl, TcxControl)
 public:
     explicit TcxCustomFilterControl(TComponent* AOwner = nullptr);
@@ -275,10 +297,54 @@ public:
     // The link's index of an item link, -1 when unknown.
     Integer IndexOfItemLink(TObject* AItemLink);
 
-    // Row operations for the editing code.
+    // Row operations on the tree: a new condition or group (with its first
+    // condition) appended to AParent (the root when nil).
     TcxConditionViewInfo* AddCondition(TcxGroupViewInfo* AParent);
     TcxGroupViewInfo* AddGroup(TcxGroupViewInfo* AParent);
+    // Removes ARow, and with it every group the removal empties (the root
+    // stays); the row before it takes the focus.
     void RemoveRow(TcxCustomRowViewInfo* ARow);
+
+    // --- editing -----------------------------------------------------------------------------
+    // A new condition in ARow's group (ARow's own when it is a group; the
+    // last row's when nil), focused on its item.
+    void AddConditionTo(TcxCustomRowViewInfo* ARow);
+    // A new group with one condition in the focused row's group.
+    void AddGroupToFocused();
+    // Appends an empty value to the focused in-list condition and focuses it.
+    void AddValue();
+    // The focused value of a list of several, else the focused row.
+    void Remove();
+    void RemoveValue();
+    void FocusNextPart(bool AWrap);
+    void FocusPriorPart(bool AWrap);
+    void FocusNextRow(bool AWrap);
+    void FocusPriorRow(bool AWrap);
+    void FocusRow(TcxCustomRowViewInfo* ARow);
+    // Scrolls so that the focused part shows, lays out and repaints.
+    void MakeFocusedVisible();
+    void ShowRowMenu();
+    void MenuItemClick(TObject* Sender);
+    void ShowBoolOperatorList();
+    void ShowOperatorList();
+    void ShowItemList();
+    // Applies the choice of the open list and hides it.
+    void ComboCloseUp(TObject* Sender = nullptr);
+    void ShowValueEditor(TcxValueEditorActivation AActivation, char AKey = 0);
+    // Closes the open value editor, storing its value when AAccept. An
+    // invalid value raises with the editor still open and focused.
+    void EndEdit(bool AAccept);
+    TcxFilterControlState GetOpenState() const { return FOpenState; }
+    TcxComboBox* GetComboBox() const { return FComboBox; }
+    TPopupMenu* GetRowMenu() const { return FRowMenu; }
+    TcxCustomEdit* GetValueEditor() const { return FValueEditor; }
+    TcxCustomEditStyle* GetValueStyle() const { return FValueStyle.get(); }
+    // The control, its list or its value editor has the focus.
+    bool HasFocusWithin();
+    // Lays one row out again and repaints only it.
+    void InvalidateRow(TcxCustomRowViewInfo* ARow);
+    // IcxMouseTrackingCaller: the mouse left the client area.
+    void MouseLeave() override;
     void LoadFromCriteria();
     void SaveToCriteria();
 
@@ -323,9 +389,13 @@ public:
     bool GetShowLevelLines() const { return FShowLevelLines; }
     void SetShowLevelLines(bool Value);
     bool GetWantTabs() const { return FWantTabs; }
-    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    void SetWantTabs(bool Value);
     // Whether a part font differs from what the control font gives it.
     bool IsFontStored(TFont* AFont) const;
+    bool IsFontBoolOperatorStored() const;
+    bool IsFontItemStored() const;
+    bool IsFontConditionStored() const;
+    bool IsFontValueStored() const;
 
     TNotifyEvent OnApplyFilter;
 
@@ -336,6 +406,14 @@ protected:
     void CreateWnd() override;
     void Paint() override;
     void BoundsChanged() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseEnter(TControl* AControl) override;
+    void MouseLeave(TControl* AControl) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+    void FocusChanged() override;
+    void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) override;
     // Refuses an incomplete condition.
     void CheckComplete();
 
@@ -347,6 +425,21 @@ private:
     void ClearRows();
     void FontPartChanged(TObject* Sender);
     void SyncPartFonts();
+    void UpdateKeys();
+    void CreateInternalControls();
+    TcxConditionViewInfo* FocusedCondition() const;
+    TcxGroupViewInfo* GroupOf(TcxCustomRowViewInfo* ARow) const;
+    void SetFocusedPart(TcxCustomRowViewInfo* ARow, TcxFilterRowPart APart, Integer AValueIndex = -1);
+    void ActOnFocusedPart(bool AByMouse);
+    void DropDownCombo(TStrings* AItems, TFont* AFont, const TRect& ABounds, const AnsiString& AText);
+    void ComboKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void ComboKeyPress(TObject* Sender, char& Key);
+    void ComboExit(TObject* Sender);
+    void ComboPopup(TObject* Sender);
+    void EditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void EditorExit(TObject* Sender);
+    void AdjustEditorWildcards();
+    void HotPartChanged(const TcxFilterRowPartInfo& AOld);
 
     TcxFilterControlCriteria* FCriteria;      // owned
     TcxGroupViewInfo* FRoot;                  // owned
@@ -363,11 +456,17 @@ private:
     bool FShowLevelLines = true;
     bool FWantTabs = false;
     Integer FLockCount = 0;
+    TcxFilterControlState FOpenState = fcsNone;
+    TcxComboBox* FComboBox = nullptr;                // owned (a child)
+    TPopupMenu* FRowMenu = nullptr;                  // owned
+    TcxCustomEdit* FValueEditor = nullptr;           // cached in the in-place list
+    std::unique_ptr<TcxCustomEditStyle> FValueStyle; // copied into every value editor
 };
 
 class TcxFilterControl : public TcxCustomFilterControl, public IcxFilterControlDialog {
     K_CLASS(TcxFilterControl, TcxCustomFilterControl)
 public:
+    static void Published(TPublisher& P);
     explicit TcxFilterControl(TComponent* AOwner = nullptr) : TcxCustomFilterControl(AOwner) {}
     ~TcxFilterControl() override;
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }

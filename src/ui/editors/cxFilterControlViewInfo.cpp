@@ -1,5 +1,6 @@
 #include "ui/editors/cxFilterControlViewInfo.h"
 
+#include "ui/editors/cxFilterControlPainter.h"
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Graphics.h"
@@ -63,7 +64,7 @@ AnsiString GetFilterBoolOperatorText(TcxFilterBoolOperatorKind AKind) {
 TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* AControl)
     : FControl(AControl), FBitmap(std::make_unique<TBitmap>()),
       FCanvas(std::make_unique<TcxCanvas>(FBitmap->GetCanvas())),
-      FValueStyle(AControl->GetDefaultProperties()->CreateStyle(nullptr, true)) {
+      FPainter(std::make_unique<TcxFilterControlPainter>(this)) {
     NewConditionText = LoadResString(&cxSFilterFooterAddCondition);
 }
 
@@ -92,10 +93,11 @@ TcxButtonState TcxFilterControlViewInfo::StateOf(TcxCustomRowViewInfo* ARow, Tcx
 
 bool TcxFilterControlViewInfo::IsActiveValue(TcxConditionViewInfo* ACondition, Integer AIndex) {
     const TcxFilterRowPartInfo& H = FControl->HotInfo;
-    if (FControl->IsHotTrackActive() && H.Part == rpValue && H.Row == ACondition && H.ValueIndex == AIndex)
+    if (FControl->IsHotTrackActive() && FControl->GetOpenState() == fcsNone && H.Part == rpValue &&
+        H.Row == ACondition && H.ValueIndex == AIndex)
         return true;
     const TcxFilterRowPartInfo& F = FControl->FocusedInfo;
-    return FControl->Focused() && F.Part == rpValue && F.Row == ACondition && F.ValueIndex == AIndex;
+    return FControl->HasFocusWithin() && F.Part == rpValue && F.Row == ACondition && F.ValueIndex == AIndex;
 }
 
 void TcxFilterControlViewInfo::Calculate() {
@@ -107,9 +109,9 @@ void TcxFilterControlViewInfo::Calculate() {
     ValueMinWidth = 12 * FCanvas->TextWidth("0");
     for (TFont* F : {FControl->GetFontBoolOperator(), FControl->GetFontItem(), FControl->GetFontCondition()})
         RowStep = std::max(RowStep, FCanvas->FontHeight(F));
-    FValueStyle->SetFont(FControl->GetFontValue());
+    FControl->GetValueStyle()->SetFont(FControl->GetFontValue());
     TSize EditSize{0, 0};
-    FControl->GetDefaultProperties()->GetEditSize(FCanvas.get(), FValueStyle.get(), true, Variant("Yy"),
+    FControl->GetDefaultProperties()->GetEditSize(FCanvas.get(), FControl->GetValueStyle(), true, Variant("Yy"),
                                                   EditSize, TcxEditSizeProperties{});
     RowStep = MulDiv(std::max<Integer>(RowStep, EditSize.cy), 3, 2);
 
@@ -128,11 +130,21 @@ void TcxFilterControlViewInfo::Calculate() {
     const Integer W = FCanvas->TextWidth(NewConditionText + "00");
     NewConditionBounds = Centred(R.Left + L + 4, W, RowStep - 4, R);
     WidestRow = std::max(WidestRow, W + L + 4);
+    CalculateHotState();
+}
+
+bool TcxFilterControlViewInfo::CalculateHotState() {
+    const TcxButtonState Old = AddConditionState;
     AddConditionState = StateOf(nullptr, rpAddCondition);
     if (!FControl->HasItems())
-        FocusRect = Grown(Client, -2);
+        FocusRect = Grown(FControl->GetClientBounds(), -2);
     else
         FocusRect = PartBounds(FControl->FocusedInfo);
+    return Old != AddConditionState;
+}
+
+void TcxFilterControlViewInfo::Paint(TcxCanvas* ACanvas) {
+    FPainter->Paint(ACanvas);
 }
 
 TRect TcxFilterControlViewInfo::PartBounds(const TcxFilterRowPartInfo& AInfo) {
@@ -228,7 +240,7 @@ void TcxFilterControlViewInfo::LayoutValues(TcxConditionViewInfo* ACondition) {
         X += TextSize(ValueFont, "(").cx;
         Values->Separator = ", ";
     }
-    FValueStyle->SetFont(ValueFont);
+    FControl->GetValueStyle()->SetFont(ValueFont);
     for (Integer I = 0; I < Values->GetCount(); ++I) {
         TcxValueInfo* V = Values->GetValue(I);
         const bool Null = VarIsNull(V->Value);
@@ -261,7 +273,7 @@ void TcxFilterControlViewInfo::LayoutValues(TcxConditionViewInfo* ACondition) {
         });
         TSize Size{0, 0};
         try {
-            P->GetEditSize(FCanvas.get(), FValueStyle.get(), true, Shown, Size, TcxEditSizeProperties{});
+            P->GetEditSize(FCanvas.get(), FControl->GetValueStyle(), true, Shown, Size, TcxEditSizeProperties{});
         } catch (const Exception&) {
             // A value the editor cannot show is measured as empty text.
             Size = TSize{0, 0};
@@ -269,9 +281,9 @@ void TcxFilterControlViewInfo::LayoutValues(TcxConditionViewInfo* ACondition) {
         const bool Active = IsActiveValue(ACondition, I);
         if (Active) Size.cx = std::max<Integer>(Size.cx, ValueMinWidth);
         V->ValueBounds = Centred(X, Size.cx, Size.cy, R);
-        FValueStyle->SetButtonTransparency(Active ? ebtNone : ebtHideInactive);
-        FValueStyle->SetColor(Active ? clWindow : FControl->GetColor());
-        std::unique_ptr<TcxCustomEditViewData> Data(P->CreateEditViewData(FValueStyle.get(), true));
+        FControl->GetValueStyle()->SetButtonTransparency(Active ? ebtNone : ebtHideInactive);
+        FControl->GetValueStyle()->SetColor(Active ? clWindow : FControl->GetColor());
+        std::unique_ptr<TcxCustomEditViewData> Data(P->CreateEditViewData(FControl->GetValueStyle(), true));
         V->SetViewInfo(P->CreateViewInfo());
         try {
             Data->EditValueToDrawValue(FCanvas.get(), Shown, V->GetViewInfo());
@@ -330,121 +342,3 @@ TcxFilterRowPartInfo TcxFilterControlViewInfo::GetHitInfo(TShiftState AShift, co
     return Info;
 }
 
-// --- painting --------------------------------------------------------------------------------
-
-namespace {
-
-// The 8 x 8 checkerboard of the dotted level lines: a pixel is set where the
-// parities of x and y are equal.
-HBRUSH LevelLineBrush() {
-    static HBRUSH Brush = [] {
-        const WORD Rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-        HBITMAP Pattern = CreateBitmap(8, 8, 1, 1, Rows);
-        HBRUSH B = CreatePatternBrush(Pattern);
-        DeleteObject(Pattern);
-        return B;
-    }();
-    return Brush;
-}
-
-bool Intersects(const TRect& A, const TRect& B) {
-    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
-}
-
-} // namespace
-
-void TcxFilterControlViewInfo::PaintText(TFont* AFont, Integer X, Integer Y, const AnsiString& AText) {
-    FCanvas->SetFont(AFont);
-    SetBkMode(FCanvas->GetHandle(), TRANSPARENT);
-    if (!Enabled) {
-        FCanvas->GetFont()->SetColor(clBtnHighlight);
-        FCanvas->TextOut(X + 1, Y + 1, AText);
-        FCanvas->GetFont()->SetColor(clBtnShadow);
-    }
-    FCanvas->TextOut(X, Y, AText);
-}
-
-void TcxFilterControlViewInfo::PaintButton(const TRect& R, const AnsiString& ACaption,
-                                           TcxButtonState AState) {
-    FCanvas->SetFont(FControl->GetFont());
-    FCanvas->SetBrushColor(FControl->GetColor());
-    FControl->GetLookAndFeelPainter()->DrawButton(FCanvas.get(), R, ACaption, AState);
-}
-
-void TcxFilterControlViewInfo::PaintLevelLines(TcxCustomRowViewInfo* ARow) {
-    TcxGroupViewInfo* Parent = ARow->GetParent();
-    if (!FControl->GetShowLevelLines() || !Parent) return;
-    HDC DC = FCanvas->GetHandle();
-    SetBkColor(DC, ColorToRGB(cl3DDkShadow));
-    SetTextColor(DC, ColorToRGB(FControl->GetColor()));
-    const Integer HalfButton = (ARow->ButtonBounds.Right - ARow->ButtonBounds.Left) / 2;
-    const Integer H = Height(ARow->RowBounds) / 2;
-    const Integer Top = ARow->RowBounds.Top;
-    auto Fill = [&](Integer L, Integer T, Integer W, Integer Hh) {
-        const TRect R = Bounds(L, T, W, Hh);
-        FillRect(DC, &R, LevelLineBrush());
-    };
-    auto IsLast = [](TcxCustomRowViewInfo* R) {
-        TcxGroupViewInfo* G = R->GetParent();
-        return !G || G->GetRow(G->GetRowCount() - 1) == R;
-    };
-    const Integer X = Parent->ButtonBounds.Left + HalfButton;
-    Fill(X, Top, 1, H);
-    if (!IsLast(ARow)) Fill(X, Top + H, 1, H + 1);
-    Fill(X, Top + H, ARow->ButtonBounds.Left - 3 - X, 1);
-    for (TcxCustomRowViewInfo* A = Parent; A->GetParent(); A = A->GetParent())
-        if (!IsLast(A)) Fill(A->GetParent()->ButtonBounds.Left + HalfButton, Top, 1, Height(ARow->RowBounds));
-}
-
-void TcxFilterControlViewInfo::PaintRow(TcxCustomRowViewInfo* ARow) {
-    FCanvas->FillRect(ARow->RowBounds, FControl->GetColor());
-    PaintButton(ARow->ButtonBounds, ARow->GetButtonCaption(),
-                static_cast<TcxButtonState>(ARow->ButtonDrawState));
-    if (auto* G = dynamic_cast<TcxGroupViewInfo*>(ARow)) {
-        PaintText(FControl->GetFont(), G->GroupTextBounds.Left, G->GroupTextBounds.Top + 1, G->GroupText);
-        PaintText(FControl->GetFontBoolOperator(), G->BoolOperatorBounds.Left + 1,
-                  G->BoolOperatorBounds.Top + 1, G->BoolOperatorCaption);
-    } else if (auto* C = dynamic_cast<TcxConditionViewInfo*>(ARow)) {
-        PaintText(FControl->GetFontItem(), C->ItemBounds.Left + 1, C->ItemBounds.Top + 1, C->ItemTitle);
-        PaintText(FControl->GetFontCondition(), C->OperatorBounds.Left + 1, C->OperatorBounds.Top + 1,
-                  C->OperatorCaption);
-        TcxValuesViewInfo* Values = C->GetValues();
-        if (C->HasValues()) {
-            const Integer Count = Values->GetCount();
-            for (Integer I = 0; I < Count; ++I)
-                if (TcxCustomEditViewInfo* E = Values->GetValue(I)->GetViewInfo()) E->Paint(FCanvas.get());
-            const bool Between = C->Operator == coBetween || C->Operator == coNotBetween;
-            const bool InList = C->Operator == coInList || C->Operator == coNotInList;
-            for (Integer I = 0; I + 1 < Count && (Between || InList); ++I) {
-                const TRect& B = Values->GetValue(I)->ValueBounds;
-                if (Between)
-                    PaintText(FControl->GetFontCondition(), B.Right + 4, B.Top + 1, Values->Separator);
-                else
-                    PaintText(FControl->GetFontValue(), B.Right + 2, B.Top + 1, Values->Separator);
-            }
-            if (InList && Count > 0) {
-                const TRect& Last = Values->GetValue(Count - 1)->ValueBounds;
-                PaintText(FControl->GetFontValue(), C->OperatorBounds.Right + 4, C->OperatorBounds.Top, "(");
-                PaintText(FControl->GetFontValue(), Last.Right + 3, Last.Top + 1, ")");
-                PaintButton(Values->PlusBounds, "+", static_cast<TcxButtonState>(Values->PlusState));
-            }
-        }
-    }
-    PaintLevelLines(ARow);
-}
-
-void TcxFilterControlViewInfo::Paint(TcxCanvas* ACanvas) {
-    const TRect Client = FControl->GetClientBounds();
-    FCanvas->FillRect(Client, FControl->GetColor());
-    const TRect Surface = Rect(0, 0, FControl->GetWidth(), FControl->GetHeight());
-    for (Integer I = std::max<Integer>(FControl->GetTopRow(), 0); I < FControl->GetRowCount(); ++I) {
-        TcxCustomRowViewInfo* Row = FControl->GetRow(I);
-        if (Intersects(Row->RowBounds, Surface)) PaintRow(Row);
-        if (Row->RowBounds.Top > Client.Bottom) break;
-    }
-    PaintButton(NewConditionBounds, NewConditionText, AddConditionState);
-    if (FocusRect.Right > FocusRect.Left && FControl->Focused()) FCanvas->DrawFocusRect(FocusRect);
-    FControl->GetLookAndFeelPainter()->DrawControlBorder(FCanvas.get(), FControl->GetBounds());
-    BitBlt(ACanvas->GetHandle(), 0, 0, FControl->GetWidth(), FControl->GetHeight(), FCanvas->GetHandle(), 0,
-           0, SRCCOPY);
-}

@@ -10,7 +10,7 @@
 
 class TBitmap;
 class TcxCanvas;
-class TcxCustomEditStyle;
+class TcxFilterControlPainter;
 
 extern const TResStringRec cxSFilterBoolOperatorAndText, cxSFilterBoolOperatorOrText,
     cxSFilterBoolOperatorNotAndText, cxSFilterBoolOperatorNotOrText, cxSFilterAndCaption;
@@ -29,8 +29,13 @@ public:
     void CalculateRow(TcxCustomRowViewInfo* ARow);
     TcxFilterRowPartInfo GetHitInfo(TShiftState AShift, const TPoint& P);
     TcxCanvas* GetCanvas() const { return FCanvas.get(); }
+    TcxCustomFilterControl* GetControl() const { return FControl; }
+    TcxFilterControlPainter* GetPainter() const { return FPainter.get(); }
     // Draws the rows off screen and copies them onto ACanvas.
     void Paint(TcxCanvas* ACanvas);
+    // The add-condition button state and the focus rectangle after the hot
+    // or focused part moved; true when the button state changed.
+    bool CalculateHotState();
 
     Integer RowStep = 0;
     Integer ValueMinWidth = 0;
@@ -51,14 +56,9 @@ private:
     TcxButtonState StateOf(TcxCustomRowViewInfo* ARow, TcxFilterRowPart APart);
     bool IsActiveValue(TcxConditionViewInfo* ACondition, Integer AIndex);
     TRect PartBounds(const TcxFilterRowPartInfo& AInfo);
-    void PaintRow(TcxCustomRowViewInfo* ARow);
-    void PaintText(TFont* AFont, Integer X, Integer Y, const AnsiString& AText);
-    void PaintButton(const TRect& R, const AnsiString& ACaption, TcxButtonState AState);
-    void PaintLevelLines(TcxCustomRowViewInfo* ARow);
 
     TcxCustomFilterControl* FControl;
     std::unique_ptr<TBitmap> FBitmap;
     std::unique_ptr<TcxCanvas> FCanvas;
-    // The style values are measured and drawn with.
-    std::unique_ptr<TcxCustomEditStyle> FValueStyle;
+    std::unique_ptr<TcxFilterControlPainter> FPainter;
 };

@@ -213,26 +213,10 @@ void TcxFilterDialog::Init(const AnsiString& ACaption, TcxLookAndFeel* ALookAndF
     }
 }
 
-void TcxFilterDialog::AdjustWildcards(TcxCustomEdit* AEdit, TcxConditionOperator AOperator) {
-    auto* Text = dynamic_cast<TcxCustomTextEdit*>(AEdit);
-    if (!Text) return;
-    const char Wildcards[2] = {FCriteria->GetPercentWildcard(), FCriteria->GetUnderscoreWildcard()};
-    std::bitset<256>& Chars = Text->GetProperties()->GetValidChars();
-    for (char C : Wildcards)
-        Chars.set(static_cast<unsigned char>(C), IsLikeOperator(AOperator));
-    if (IsLikeOperator(AOperator)) return;
-    const Variant V = AEdit->GetEditValue();
-    if (!VarIsStr(V)) return;
-    AnsiString S = VarToStr(V), Kept;
-    for (char C : S)
-        if (C != Wildcards[0] && C != Wildcards[1]) Kept += C;
-    if (Kept != S) AEdit->SetEditValue(Variant(Kept));
-}
-
 void TcxFilterDialog::UpdateWildcards() {
     const TcxConditionOperator O1 = GetOperator(cbOperator1), O2 = GetOperator(cbOperator2);
-    AdjustWildcards(FEdit1, O1);
-    AdjustWildcards(FEdit2, O2);
+    AdjustFilterEditWildcards(FEdit1, FCriteria, O1);
+    AdjustFilterEditWildcards(FEdit2, FCriteria, O2);
     const bool Visible = IsLikeOperator(O1) || IsLikeOperator(O2);
     lblSingle->SetVisible(Visible);
     lblSeries->SetVisible(Visible);

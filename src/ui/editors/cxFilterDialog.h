@@ -58,7 +58,6 @@ private:
     void FillOperators(TcxComboBox* ACombo, bool AWithEmpty);
     void SelectOperator(TcxComboBox* ACombo, TcxConditionOperator AOperator);
     void LoadCondition(TcxFilterCriteriaItem* AItem, TcxComboBox* ACombo, TcxCustomEdit* AEdit);
-    void AdjustWildcards(TcxCustomEdit* AEdit, TcxConditionOperator AOperator);
     void AddRow(TcxFilterCriteriaItemList* AList, TcxConditionOperator AOperator, const Variant& AValue,
                 const AnsiString& AText);
 

@@ -634,3 +634,20 @@ void CheckFilterValue(TcxCustomEdit* AEdit, Variant& AValue, TcxConditionOperato
     if (AEdit && AEdit->CanFocus()) AEdit->SetFocus();
     throw EcxFilterControlError(LoadResString(&cxSFilterControlInvalidValue));
 }
+
+void AdjustFilterEditWildcards(TcxCustomEdit* AEdit, TcxFilterCriteria* ACriteria, TcxConditionOperator AOperator) {
+    auto* Text = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+    if (!Text || !ACriteria) return;
+    const bool Like = AOperator == coLike || AOperator == coNotLike;
+    const char Wildcards[2] = {ACriteria->GetPercentWildcard(), ACriteria->GetUnderscoreWildcard()};
+    std::bitset<256>& Chars = Text->GetProperties()->GetValidChars();
+    for (char C : Wildcards)
+        Chars.set(static_cast<unsigned char>(C), Like);
+    if (Like) return;
+    const Variant V = AEdit->GetEditValue();
+    if (!VarIsStr(V)) return;
+    AnsiString S = VarToStr(V), Kept;
+    for (char C : S)
+        if (C != Wildcards[0] && C != Wildcards[1]) Kept += C;
+    if (Kept != S) AEdit->SetEditValue(Variant(Kept));
+}

@@ -316,3 +316,8 @@ TcxFilterEditsController* FilterEditsController();
 // take AValue; an empty string for a non-string type becomes Null.
 void CheckFilterValue(TcxCustomEdit* AEdit, Variant& AValue, TcxConditionOperator AOperator,
                       TcxValueTypeClass AValueTypeClass, TcxCustomFilterEditHelperClass AHelper);
+
+// A text editor accepts the criteria's two wildcard characters under like
+// and not like; under any other operator it refuses them and loses those
+// already in its text. Other editors are left alone.
+void AdjustFilterEditWildcards(TcxCustomEdit* AEdit, TcxFilterCriteria* ACriteria, TcxConditionOperator AOperator);
