@@ -209,6 +209,28 @@ TEST(frCrossTest, KeysDifferingOnlyInCaseMerge) {
     EXPECT_EQ(C.GetCellByIndex(2, ColOf(C, "x"), 0).AsInteger(), 3);
 }
 
+// Parts that differ only in case are one group: one subtotal holds both rows,
+// the data cells keep their own values and the second row continues the
+// first one's header.
+TEST(frCrossTest, OuterPartsDifferingOnlyInCaseAreOneGroup) {
+    TCrossCase Case({{"R", ftString}, {"S", ftString}, {"C", ftString}, {"V", ftInteger}},
+                    {{"A", "x", "c", 1}, {"a", "y", "c", 2}, {"B", "x", "c", 4}});
+    TfrCross& C = Case.Build("R+;S;", "C;", "V+;");
+    std::vector<AnsiString> Rows;
+    for (Integer I = 2; I < C.RowCount(); ++I)
+        Rows.push_back(UpperCase(C.RowKeyText(I)));
+    EXPECT_EQ(Rows, (std::vector<AnsiString>{"A;X", "A;Y", "A+;+", "B;X", "B+;+", "B+;++"}));
+    ExpectValue(C.GetCell("A;x", "c", 0), 1, "A;x");
+    ExpectValue(C.GetCell("a;y", "c", 0), 2, "a;y");
+    ExpectValue(C.GetCell("A+;+", "c", 0), 3, "subtotal of A");
+    ExpectValue(C.GetCell("A+;+", "c+", 0), 3, "subtotal of A, grand column");
+    ExpectValue(C.GetCell("B+;++", "c", 0), 7, "grand");
+    Integer Second = RowOf(C, "a;y");
+    EXPECT_EQ(C.GetCellByIndex(Second, 0, -1).AsInteger(), 4);
+    EXPECT_TRUE(VarToStr(C.GetCellByIndex(Second, 0, 0)).empty());
+    EXPECT_EQ(VarToStr(C.GetCellByIndex(Second, 1, 0)), "y");
+}
+
 TEST(frCrossTest, MissingFieldRaisesNotFound) {
     for (const char* Rows : {"REGION;NOPE;", "NOPE;"}) {
         TCrossCase Case(SalesFields(), {{"N", "A", 2020, 1.0}});

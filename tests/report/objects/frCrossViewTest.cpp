@@ -380,7 +380,6 @@ TEST_F(CrossView, HookChainFollowsItsOwnReport) {
 TEST_F(CrossView, DrawShowsTemplatesAndPicture) {
     TfrCrossView* V = AddCross("Cross1");
     V->SetBounds(10, 10, 348, 94);
-    V->CreateTemplateMemos();
     TBitmap B;
     B.SetSize(400, 130);
     TCanvas* C = B.GetCanvas();
@@ -390,6 +389,8 @@ TEST_F(CrossView, DrawShowsTemplatesAndPicture) {
     DocMode = 0;
     V->Draw(C);
     DocMode = Saved;
+    // Drawing a cross-tab just placed made its seven templates.
+    EXPECT_EQ(Page->Objects.size(), 8u);
     auto Dark = [&](Integer X0, Integer Y0, Integer X1, Integer Y1) {
         Integer N = 0;
         for (Integer Y = Y0; Y < Y1; ++Y)
