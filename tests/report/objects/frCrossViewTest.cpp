@@ -191,11 +191,23 @@ TEST_F(CrossView, IncompleteDefinitionOrNoDataPrintsNothing) {
     EXPECT_TRUE(TextsStarting("CrossMemo").empty());
 }
 
-TEST_F(CrossView, MissingFieldIsTheBuildsError) {
-    TfrCrossView* V = AddCross("Cross1");
-    V->Memo->SetText("Sales\r\nR;NOPE;\r\nC;\r\nV+;");
-    EXPECT_FALSE(Report->PrepareReportPages());
-    EXPECT_NE(Report->ErrorText.find("Field 'NOPE' not found"), AnsiString::npos) << Report->ErrorText;
+TEST_F(CrossView, MissingFieldOrDataSetIsTheBuildsError) {
+    struct {
+        const char* Definition;
+        const char* Error;
+    } Cases[] = {
+        {"Sales\r\nR;NOPE;\r\nC;\r\nV+;", "Field 'NOPE' not found"},
+        {"Nowhere\r\nR;\r\nC;\r\nV+;", "Object 'Nowhere' not found"},
+    };
+    for (auto& K : Cases) {
+        TearDown();
+        SetUp();
+        TfrCrossView* V = AddCross("Cross1");
+        V->Memo->SetText(K.Definition);
+        EXPECT_FALSE(Report->PrepareReportPages()) << K.Error;
+        EXPECT_NE(Report->ErrorText.find(K.Error), AnsiString::npos) << Report->ErrorText;
+        EXPECT_TRUE(TextsStarting("CrossMemo").empty());
+    }
 }
 
 TEST_F(CrossView, RecordRevisionsReadWhatTheyHold) {
