@@ -2,6 +2,7 @@
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -251,6 +252,33 @@ TEST(frCrossTest, TotalsAgreeWithADirectComputation) {
     }
     for (auto [Rows, Cols] : {std::pair{"A+;B;", "X+;Y;"}, {"A;B;", "X+;Y;"}, {"A+;B;", "X;Y;"}})
         CheckTotalsAgainstRecords(Records, Rows, Cols);
+}
+
+// A Null key value is the number 0; dates key by their day numbers and come
+// back as dates in the headers; a function the engine does not know totals
+// nothing.
+TEST(frCrossTest, NullAndDateKeysAndUnknownFunctions) {
+    TCrossCase Case({{"D", ftDateTime}, {"N", ftFloat}, {"V", ftInteger}},
+                    {{Variant::MakeDate(40001), 2.5, 1},
+                     {Variant::MakeDate(40000), Null(), 2},
+                     {Variant::MakeDate(40000), 0.0, 4}});
+    TfrCross& C = Case.Build("D;", "N;", "V+;V+median;");
+    ASSERT_EQ(C.RowCount(), 5); // two header rows, two days, grand total
+    EXPECT_EQ(C.RowKeyText(2), Num(40000));
+    EXPECT_EQ(C.RowKeyText(3), Num(40001));
+    // Null and 0 are one column.
+    ASSERT_EQ(C.ColumnCount(), 4); // header column, 0, 2.5, grand total
+    EXPECT_EQ(C.ColumnKeyText(1), Num(0));
+    EXPECT_EQ(C.ColumnKeyText(1).size(), 32u);
+    ExpectValue(C.GetCellByIndex(2, 1, 0), 6, "day 40000 x 0");
+    Variant Day = C.GetCellByIndex(2, 0, 0);
+    EXPECT_EQ(VarType(Day), varDate);
+    EXPECT_EQ(Day.AsDouble(), 40000);
+    EXPECT_EQ(VarToStr(C.GetCellByIndex(1, 2, 0)), FloatToStr(2.5));
+    EXPECT_EQ(VarToStr(C.GetCellByIndex(1, 1, 0)), "0");
+    ExpectValue(C.GetCellByIndex(4, 3, 0), 7, "grand sum");
+    ExpectValue(C.GetCellByIndex(4, 3, 1), 0, "grand of an unknown function");
+    ExpectValue(C.GetCellByIndex(2, 1, 1), 6, "data cell of an unknown function");
 }
 
 TEST(frCrossTest, EmptyDataSetBuildsNothing) {
