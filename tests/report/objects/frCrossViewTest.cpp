@@ -6,10 +6,12 @@
 #include "report/engine/ReportBuildSupport.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frDataDictionary.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frVariables.h"
 
 #include "platform/vcl/Graphics.h"
 
@@ -113,6 +115,25 @@ TEST_F(CrossView, TwoByTwoPrintsCellsTotalsHeadersAndFrames) {
     // The cross-tab object itself never reaches a page; its templates neither.
     EXPECT_TRUE(Cells("Cross1").empty());
     EXPECT_TRUE(Cells("CellMemo").empty());
+}
+
+// The data set and the fields may be named by the aliases the report's
+// dictionary gives them.
+TEST_F(CrossView, DictionaryAliasesNameTheDataSetAndFields) {
+    AddCross("Cross1");
+    Prepare();
+    const std::vector<AnsiString> Plain = TextsStarting("CrossMemo@0"), PlainRows = TextsStarting("CrossMemo0");
+    ASSERT_EQ(Plain.size(), 9u);
+    TearDown();
+    SetUp();
+    Report->Dictionary->FieldAliases->SetVariable("Sales", "Shop");
+    Report->Dictionary->FieldAliases->SetVariable("Sales.R", "Region");
+    Report->Dictionary->FieldAliases->SetVariable("Sales.V", "Amount");
+    TfrCrossView* V = AddCross("Cross1");
+    V->Memo->SetText("Shop\r\nRegion;\r\nC;\r\nAmount+;");
+    Prepare();
+    EXPECT_EQ(TextsStarting("CrossMemo@0"), Plain);
+    EXPECT_EQ(TextsStarting("CrossMemo0"), PlainRows);
 }
 
 TEST_F(CrossView, HeaderAndGrandTotalSwitches) {
