@@ -144,8 +144,9 @@ void TfrReport::Activate() {
     InstallHook(frFindReportObject, this, [this](const AnsiString& Name) { return FindObject(Name); });
     InstallHook(frFindReportPage, this, [this](Integer No) { return FPages->GetPage(No - 1); });
     InstallHook(frBeforePrint, this, [this](TfrView* View) { DoBeforePrint(View->ExpandedMemo, View); });
-    InstallHook(frFormatReference, this,
-                [this](const AnsiString& Reference, AnsiString& Text) { GetFormattedValue(Reference, Text); });
+    InstallHook(frFormatReference, this, [this](const AnsiString& Reference, AnsiString& Text) {
+        GetFormattedValue(Reference, Text);
+    });
 }
 
 void TfrReport::GetValue(const AnsiString& Name, Variant& Value) {

@@ -1,5 +1,6 @@
 #include "report/objects/frCrossView.h"
 
+#include "ReportObjectsSupport.h"
 #include "report/objects/frCross.h"
 #include "report/objects/frObjects.h"
 
@@ -122,7 +123,8 @@ TEST_F(CrossView, TwoByTwoPrintsCellsTotalsHeadersAndFrames) {
 TEST_F(CrossView, DictionaryAliasesNameTheDataSetAndFields) {
     AddCross("Cross1");
     Prepare();
-    const std::vector<AnsiString> Plain = TextsStarting("CrossMemo@0"), PlainRows = TextsStarting("CrossMemo0");
+    const std::vector<AnsiString> Plain = TextsStarting("CrossMemo@0"),
+                                  PlainRows = TextsStarting("CrossMemo0");
     ASSERT_EQ(Plain.size(), 9u);
     TearDown();
     SetUp();
@@ -331,11 +333,28 @@ TEST_F(CrossView, DefaultsPropertiesAndPopup) {
     EXPECT_EQ(Items[0].Caption, "Repeat captions");
     EXPECT_EQ(Items[2].Caption, "Show header");
     EXPECT_EQ(Items[2].Checked, false);
-    Items[2].Click();
+    {
+        // A click is one change of the designer's.
+        TStandInDesigner Designer;
+        Items[2].Click();
+        EXPECT_EQ(Designer.Changes, 1);
+    }
     EXPECT_TRUE(V.ShowHeader);
     V.Restrictions |= 8;
     V.DefinePopupMenu()[2].Click();
     EXPECT_TRUE(V.ShowHeader);
+    // The editor is the designer's: without it nothing opens; with it the
+    // object is handed over.
+    V.ShowEditor();
+    TfrCrossView* Edited = nullptr;
+    frCrossEditor = [&](TfrCrossView* E) { Edited = E; };
+    V.ShowEditor();
+    frCrossEditor = nullptr;
+    EXPECT_EQ(Edited, &V);
+    // The dictionary is not set by name.
+    V.Dictionary->SetText("R=Region");
+    V.SetPropValue("Dictionary", "X=Y");
+    EXPECT_EQ(V.Dictionary->GetText(), "R=Region\r\n");
 }
 
 TEST_F(CrossView, RegisteredWithPictureAndHint) {
