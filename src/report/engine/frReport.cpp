@@ -46,6 +46,24 @@ bool IsTextValue(const Variant& V) {
     return VarIsStr(V);
 }
 
+// A library hook installed by a report, marked with that report so that the
+// report can take back its own hooks, and only those, when it goes.
+template <class Sig> struct TReportHook;
+template <class R, class... A> struct TReportHook<R(A...)> {
+    const TfrReport* Owner;
+    std::function<R(A...)> Call;
+    R operator()(A... Args) const { return Call(std::forward<A>(Args)...); }
+};
+
+template <class Sig, class F> void InstallHook(std::function<Sig>& Hook, const TfrReport* Owner, F&& Call) {
+    Hook = TReportHook<Sig>{Owner, std::function<Sig>(std::forward<F>(Call))};
+}
+
+template <class Sig> void ReleaseHook(std::function<Sig>& Hook, const TfrReport* Owner) {
+    const auto* Installed = Hook.template target<TReportHook<Sig>>();
+    if (Installed && Installed->Owner == Owner) Hook = nullptr;
+}
+
 } // namespace
 
 TfrReport::TfrReport(TComponent* AOwner) : TComponent(AOwner) {
@@ -57,10 +75,17 @@ TfrReport::TfrReport(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TfrReport::~TfrReport() {
-    if (CurReport == this) {
-        CurReport = nullptr;
-        MasterReport = nullptr;
+    if (CurReport == this) CurReport = nullptr;
+    if (MasterReport == this) MasterReport = nullptr;
+    if (TfrParser* Parser = frParser()) {
+        ReleaseHook(Parser->OnGetValue, this);
+        ReleaseHook(Parser->OnFunction, this);
     }
+    ReleaseHook(ReportAssignValue, this);
+    ReleaseHook(frFindReportObject, this);
+    ReleaseHook(frFindReportPage, this);
+    ReleaseHook(frBeforePrint, this);
+    ReleaseHook(frFormatReference, this);
     delete DesignStream;
     delete EMFPages;
     delete Dictionary;
@@ -108,20 +133,20 @@ void TfrReport::Activate() {
     CurReport = this;
     MasterReport = this;
     if (TfrParser* Parser = frParser()) {
-        Parser->OnGetValue = [this](const AnsiString& Name, Variant& Value) { GetValue(Name, Value); };
-        Parser->OnFunction = [this](const AnsiString& Name, const Variant& P1, const Variant& P2,
-                                    const Variant& P3,
-                                    Variant& Value) { DoFunction(Name, P1, P2, P3, Value); };
+        InstallHook(Parser->OnGetValue, this,
+                    [this](const AnsiString& Name, Variant& Value) { GetValue(Name, Value); });
+        InstallHook(Parser->OnFunction, this,
+                    [this](const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
+                           Variant& Value) { DoFunction(Name, P1, P2, P3, Value); });
     }
-    ReportAssignValue = [this](const AnsiString& Name, const Variant& Value) {
-        return AssignValue(Name, Value);
-    };
-    frFindReportObject = [this](const AnsiString& Name) { return FindObject(Name); };
-    frFindReportPage = [this](Integer No) { return FPages->GetPage(No - 1); };
-    frBeforePrint = [this](TfrView* View) { DoBeforePrint(View->ExpandedMemo, View); };
-    frFormatReference = [this](const AnsiString& Reference, AnsiString& Text) {
+    InstallHook(ReportAssignValue, this,
+                [this](const AnsiString& Name, const Variant& Value) { return AssignValue(Name, Value); });
+    InstallHook(frFindReportObject, this, [this](const AnsiString& Name) { return FindObject(Name); });
+    InstallHook(frFindReportPage, this, [this](Integer No) { return FPages->GetPage(No - 1); });
+    InstallHook(frBeforePrint, this, [this](TfrView* View) { DoBeforePrint(View->ExpandedMemo, View); });
+    InstallHook(frFormatReference, this, [this](const AnsiString& Reference, AnsiString& Text) {
         GetFormattedValue(Reference, Text);
-    };
+    });
 }
 
 void TfrReport::GetValue(const AnsiString& Name, Variant& Value) {

@@ -332,7 +332,8 @@ TfrMemoView* TfrCrossView::TemplateMemo(const AnsiString& Role) const {
 
 void TfrCrossView::CreateTemplateMemos() {
     TfrPage* P = HoldingPage();
-    if (!P || P->FindObject("ColumnHeaderMemo" + Name)) return;
+    AnsiString First = "ColumnHeaderMemo" + Name;
+    if (!P || P->FindObject(First) || (Report && Report->FindObject(First))) return;
     for (const char* Role : TemplateRoles) {
         AnsiString R = Role;
         auto* M = dynamic_cast<TfrMemoView*>(CreateReportObject(gtMemo, ""));
@@ -363,6 +364,8 @@ void TfrCrossView::CreateTemplateMemos() {
 }
 
 void TfrCrossView::Draw(TCanvas* ACanvas) {
+    // A cross-tab just placed gets its templates the first time it is shown.
+    CreateTemplateMemos();
     BeginDraw(ACanvas);
     CalcGaps();
     ShowBackground();

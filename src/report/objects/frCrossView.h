@@ -51,6 +51,8 @@ public:
     void SetPropValue(const AnsiString& Name, const Variant& Value) override;
     Variant GetPropValue(const AnsiString& Name) override;
     void DefineProperties() override;
+    // Makes the template memos first when they are missing: drawing may add
+    // objects to the page.
     void Draw(TCanvas* ACanvas) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;

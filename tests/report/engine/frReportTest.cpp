@@ -306,4 +306,42 @@ TEST_F(ReportComponent, CalculationErrorText) {
     EXPECT_EQ(frCalcErrorText("R", nullptr, "m"), "An error occured during calculating\r\rReport: R\r\rm");
 }
 
+TEST_F(ReportComponent, AReportTakesBackOnlyItsOwnHooksWhenItGoes) {
+    TfrView* M = Add("Memo1");
+    auto Other = std::make_unique<TfrReport>();
+    Other->SetPages(new TTestPages);
+    Other->Activate();
+    Report->Activate();
+    // The other report's hooks were replaced: its going leaves this one's.
+    Other.reset();
+    ASSERT_TRUE(frFindReportObject);
+    EXPECT_EQ(frFindReportObject("Memo1"), M);
+    EXPECT_TRUE(frFindReportPage);
+    EXPECT_TRUE(frBeforePrint);
+    EXPECT_TRUE(ReportAssignValue);
+    EXPECT_TRUE(frFormatReference);
+    ASSERT_NE(frParser(), nullptr);
+    EXPECT_TRUE(frParser()->OnGetValue);
+    EXPECT_TRUE(frParser()->OnFunction);
+    EXPECT_EQ(CurReport, Report.get());
+
+    // A hook that someone else installed after it stays.
+    Integer Seen = 0;
+    frFormatReference = [&Seen](const AnsiString&, AnsiString&) { ++Seen; };
+    Report.reset();
+    EXPECT_FALSE(frFindReportObject);
+    EXPECT_FALSE(frFindReportPage);
+    EXPECT_FALSE(frBeforePrint);
+    EXPECT_FALSE(ReportAssignValue);
+    EXPECT_FALSE(frParser()->OnGetValue);
+    EXPECT_FALSE(frParser()->OnFunction);
+    EXPECT_EQ(CurReport, nullptr);
+    EXPECT_EQ(MasterReport, nullptr);
+    ASSERT_TRUE(frFormatReference);
+    AnsiString Text;
+    frFormatReference("x", Text);
+    EXPECT_EQ(Seen, 1);
+    frFormatReference = nullptr;
+}
+
 } // namespace

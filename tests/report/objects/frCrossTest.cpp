@@ -2,11 +2,13 @@
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -145,6 +147,140 @@ TEST(frCrossTest, CountMinMaxAverageSkipNulls) {
     }
 }
 
+// Every cell of the engine against a direct computation over the records:
+// data cells hold the sums and counts of their records, totals those of the
+// data cells of their block (average, minimum and maximum over the cells).
+void CheckTotalsAgainstRecords(const std::vector<std::vector<Variant>>& Records, const char* Rows,
+                               const char* Cols) {
+    SCOPED_TRACE(std::string(Rows) + " by " + Cols);
+    TCrossCase Case({{"A", ftString}, {"B", ftInteger}, {"X", ftString}, {"Y", ftInteger}, {"V", ftInteger}},
+                    Records);
+    TfrCross& C = Case.Build(Rows, Cols, "V+;V+avg;V+min;V+max;V+count;");
+    // The records a key stands for: all parts of a data key, the parts up to
+    // its level for a total, every record for the grand total.
+    auto Matches = [](const TfrCrossKey& K, const Variant& First, const Variant& Second) {
+        if (K.IsGrand()) return true;
+        if (K.Parts.empty()) return false;
+        auto Same = [](const TfrCrossKeyPart& P, const Variant& V) {
+            return frCompareCrossParts(P, TfrCrossKey::MakePart(V)) == 0;
+        };
+        if (!Same(K.Parts[0], First)) return false;
+        return K.IsTotal() || (K.Parts.size() > 1 && Same(K.Parts[1], Second));
+    };
+    // Data cells: the sum and the non-Null count of their records.
+    struct TData {
+        bool Any = false, Records = false;
+        double Sum = 0;
+        Integer Count = 0;
+    };
+    auto DataCell = [&](const TfrCrossKey& Row, const TfrCrossKey& Col) {
+        TData D;
+        for (auto& R : Records)
+            if (Matches(Row, R[0], R[1]) && Matches(Col, R[2], R[3])) {
+                D.Records = true;
+                if (!VarIsNull(R[4])) {
+                    D.Any = true;
+                    D.Sum += R[4].AsDouble();
+                    ++D.Count;
+                }
+            }
+        return D;
+    };
+    Integer Checked = 0;
+    for (Integer J = 0; J < C.RowCount(); ++J) {
+        const TfrCrossKey& RK = C.RowKey(J);
+        if (RK.Kind == TfrCrossKeyKind::Header) continue;
+        for (Integer K = 0; K < C.ColumnCount(); ++K) {
+            const TfrCrossKey& CK = C.ColumnKey(K);
+            if (CK.Kind == TfrCrossKeyKind::Header) continue;
+            const std::string Where = C.RowKeyText(J) + " x " + Trim(C.ColumnKeyText(K));
+            bool Total = RK.Kind != TfrCrossKeyKind::Data || CK.Kind != TfrCrossKeyKind::Data;
+            if (!Total) {
+                TData D = DataCell(RK, CK);
+                ExpectValue(C.GetCellByIndex(J, K, 0), D.Any ? D.Sum : N, Where + " sum");
+                ExpectValue(C.GetCellByIndex(J, K, 4), D.Records ? D.Count : N, Where + " count");
+                continue;
+            }
+            // A total over the block's data cells.
+            double Sum = 0, Min = N, Max = N, CellSum = 0;
+            Integer Count = 0, Cells = 0;
+            for (Integer R = 0; R < C.RowCount(); ++R) {
+                if (C.RowKey(R).Kind != TfrCrossKeyKind::Data) continue;
+                for (Integer Q = 0; Q < C.ColumnCount(); ++Q) {
+                    if (C.ColumnKey(Q).Kind != TfrCrossKeyKind::Data) continue;
+                    TData D = DataCell(C.RowKey(R), C.ColumnKey(Q));
+                    if (!D.Any) continue;
+                    bool In = true;
+                    for (auto& Rec : Records)
+                        if (Matches(C.RowKey(R), Rec[0], Rec[1]) && Matches(C.ColumnKey(Q), Rec[2], Rec[3]))
+                            In = Matches(RK, Rec[0], Rec[1]) && Matches(CK, Rec[2], Rec[3]);
+                    if (!In) continue;
+                    Sum += D.Sum;
+                    Count += D.Count;
+                    Min = std::isnan(Min) ? D.Sum : std::min(Min, D.Sum);
+                    Max = std::isnan(Max) ? D.Sum : std::max(Max, D.Sum);
+                    CellSum += D.Sum;
+                    ++Cells;
+                }
+            }
+            ExpectValue(C.GetCellByIndex(J, K, 0), Sum, Where + " sum");
+            ExpectValue(C.GetCellByIndex(J, K, 1), Cells ? CellSum / Cells : N, Where + " avg");
+            ExpectValue(C.GetCellByIndex(J, K, 2), Min, Where + " min");
+            ExpectValue(C.GetCellByIndex(J, K, 3), Max, Where + " max");
+            ExpectValue(C.GetCellByIndex(J, K, 4), Count, Where + " count");
+            ++Checked;
+        }
+    }
+    EXPECT_GT(Checked, 20);
+}
+
+// Generated records over two row and two column levels, with and without
+// subtotals.
+TEST(frCrossTest, TotalsAgreeWithADirectComputation) {
+    std::vector<std::vector<Variant>> Records;
+    unsigned Seed = 12345;
+    auto Next = [&](unsigned N) {
+        Seed = Seed * 1103515245u + 12345u;
+        return (Seed >> 16) % N;
+    };
+    const char* As[] = {"p", "q", "r"};
+    const char* Xs[] = {"u", "v"};
+    for (int I = 0; I < 60; ++I) {
+        unsigned V = Next(10);
+        Records.push_back({As[Next(3)], Integer(Next(3)) - 1, Xs[Next(2)], Integer(Next(3)),
+                           V == 0 ? Null() : Variant(Integer(V) - 4)});
+    }
+    for (auto [Rows, Cols] : {std::pair{"A+;B;", "X+;Y;"}, {"A;B;", "X+;Y;"}, {"A+;B;", "X;Y;"}})
+        CheckTotalsAgainstRecords(Records, Rows, Cols);
+}
+
+// A Null key value is the number 0; dates key by their day numbers and come
+// back as dates in the headers; a function the engine does not know totals
+// nothing.
+TEST(frCrossTest, NullAndDateKeysAndUnknownFunctions) {
+    TCrossCase Case({{"D", ftDateTime}, {"N", ftFloat}, {"V", ftInteger}},
+                    {{Variant::MakeDate(40001), 2.5, 1},
+                     {Variant::MakeDate(40000), Null(), 2},
+                     {Variant::MakeDate(40000), 0.0, 4}});
+    TfrCross& C = Case.Build("D;", "N;", "V+;V+median;");
+    ASSERT_EQ(C.RowCount(), 5); // two header rows, two days, grand total
+    EXPECT_EQ(C.RowKeyText(2), Num(40000));
+    EXPECT_EQ(C.RowKeyText(3), Num(40001));
+    // Null and 0 are one column.
+    ASSERT_EQ(C.ColumnCount(), 4); // header column, 0, 2.5, grand total
+    EXPECT_EQ(C.ColumnKeyText(1), Num(0));
+    EXPECT_EQ(C.ColumnKeyText(1).size(), 32u);
+    ExpectValue(C.GetCellByIndex(2, 1, 0), 6, "day 40000 x 0");
+    Variant Day = C.GetCellByIndex(2, 0, 0);
+    EXPECT_EQ(VarType(Day), varDate);
+    EXPECT_EQ(Day.AsDouble(), 40000);
+    EXPECT_EQ(VarToStr(C.GetCellByIndex(1, 2, 0)), FloatToStr(2.5));
+    EXPECT_EQ(VarToStr(C.GetCellByIndex(1, 1, 0)), "0");
+    ExpectValue(C.GetCellByIndex(4, 3, 0), 7, "grand sum");
+    ExpectValue(C.GetCellByIndex(4, 3, 1), 0, "grand of an unknown function");
+    ExpectValue(C.GetCellByIndex(2, 1, 1), 6, "data cell of an unknown function");
+}
+
 TEST(frCrossTest, EmptyDataSetBuildsNothing) {
     TCrossCase Case(SalesFields(), {});
     TfrCross& C = Case.Build("REGION+;CITY;", "YEAR;", "AMOUNT+;");
@@ -207,6 +343,28 @@ TEST(frCrossTest, KeysDifferingOnlyInCaseMerge) {
     EXPECT_EQ(C.RowCount(), 5); // two header rows, two data rows, grand total
     EXPECT_EQ(C.ColumnCount(), 3);
     EXPECT_EQ(C.GetCellByIndex(2, ColOf(C, "x"), 0).AsInteger(), 3);
+}
+
+// Parts that differ only in case are one group: one subtotal holds both rows,
+// the data cells keep their own values and the second row continues the
+// first one's header.
+TEST(frCrossTest, OuterPartsDifferingOnlyInCaseAreOneGroup) {
+    TCrossCase Case({{"R", ftString}, {"S", ftString}, {"C", ftString}, {"V", ftInteger}},
+                    {{"A", "x", "c", 1}, {"a", "y", "c", 2}, {"B", "x", "c", 4}});
+    TfrCross& C = Case.Build("R+;S;", "C;", "V+;");
+    std::vector<AnsiString> Rows;
+    for (Integer I = 2; I < C.RowCount(); ++I)
+        Rows.push_back(UpperCase(C.RowKeyText(I)));
+    EXPECT_EQ(Rows, (std::vector<AnsiString>{"A;X", "A;Y", "A+;+", "B;X", "B+;+", "B+;++"}));
+    ExpectValue(C.GetCell("A;x", "c", 0), 1, "A;x");
+    ExpectValue(C.GetCell("a;y", "c", 0), 2, "a;y");
+    ExpectValue(C.GetCell("A+;+", "c", 0), 3, "subtotal of A");
+    ExpectValue(C.GetCell("A+;+", "c+", 0), 3, "subtotal of A, grand column");
+    ExpectValue(C.GetCell("B+;++", "c", 0), 7, "grand");
+    Integer Second = RowOf(C, "a;y");
+    EXPECT_EQ(C.GetCellByIndex(Second, 0, -1).AsInteger(), 4);
+    EXPECT_TRUE(VarToStr(C.GetCellByIndex(Second, 0, 0)).empty());
+    EXPECT_EQ(VarToStr(C.GetCellByIndex(Second, 1, 0)), "y");
 }
 
 TEST(frCrossTest, MissingFieldRaisesNotFound) {

@@ -1,15 +1,18 @@
 #include "report/objects/frCrossView.h"
 
+#include "ReportObjectsSupport.h"
 #include "report/objects/frCross.h"
 #include "report/objects/frObjects.h"
 
 #include "report/engine/ReportBuildSupport.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frDataDictionary.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frVariables.h"
 
 #include "platform/vcl/Graphics.h"
 
@@ -115,6 +118,26 @@ TEST_F(CrossView, TwoByTwoPrintsCellsTotalsHeadersAndFrames) {
     EXPECT_TRUE(Cells("CellMemo").empty());
 }
 
+// The data set and the fields may be named by the aliases the report's
+// dictionary gives them.
+TEST_F(CrossView, DictionaryAliasesNameTheDataSetAndFields) {
+    AddCross("Cross1");
+    Prepare();
+    const std::vector<AnsiString> Plain = TextsStarting("CrossMemo@0"),
+                                  PlainRows = TextsStarting("CrossMemo0");
+    ASSERT_EQ(Plain.size(), 9u);
+    TearDown();
+    SetUp();
+    Report->Dictionary->FieldAliases->SetVariable("Sales", "Shop");
+    Report->Dictionary->FieldAliases->SetVariable("Sales.R", "Region");
+    Report->Dictionary->FieldAliases->SetVariable("Sales.V", "Amount");
+    TfrCrossView* V = AddCross("Cross1");
+    V->Memo->SetText("Shop\r\nRegion;\r\nC;\r\nAmount+;");
+    Prepare();
+    EXPECT_EQ(TextsStarting("CrossMemo@0"), Plain);
+    EXPECT_EQ(TextsStarting("CrossMemo0"), PlainRows);
+}
+
 TEST_F(CrossView, HeaderAndGrandTotalSwitches) {
     struct {
         bool ShowHeader, ShowGrandTotal;
@@ -191,11 +214,23 @@ TEST_F(CrossView, IncompleteDefinitionOrNoDataPrintsNothing) {
     EXPECT_TRUE(TextsStarting("CrossMemo").empty());
 }
 
-TEST_F(CrossView, MissingFieldIsTheBuildsError) {
-    TfrCrossView* V = AddCross("Cross1");
-    V->Memo->SetText("Sales\r\nR;NOPE;\r\nC;\r\nV+;");
-    EXPECT_FALSE(Report->PrepareReportPages());
-    EXPECT_NE(Report->ErrorText.find("Field 'NOPE' not found"), AnsiString::npos) << Report->ErrorText;
+TEST_F(CrossView, MissingFieldOrDataSetIsTheBuildsError) {
+    struct {
+        const char* Definition;
+        const char* Error;
+    } Cases[] = {
+        {"Sales\r\nR;NOPE;\r\nC;\r\nV+;", "Field 'NOPE' not found"},
+        {"Nowhere\r\nR;\r\nC;\r\nV+;", "Object 'Nowhere' not found"},
+    };
+    for (auto& K : Cases) {
+        TearDown();
+        SetUp();
+        TfrCrossView* V = AddCross("Cross1");
+        V->Memo->SetText(K.Definition);
+        EXPECT_FALSE(Report->PrepareReportPages()) << K.Error;
+        EXPECT_NE(Report->ErrorText.find(K.Error), AnsiString::npos) << Report->ErrorText;
+        EXPECT_TRUE(TextsStarting("CrossMemo").empty());
+    }
 }
 
 TEST_F(CrossView, RecordRevisionsReadWhatTheyHold) {
@@ -298,11 +333,28 @@ TEST_F(CrossView, DefaultsPropertiesAndPopup) {
     EXPECT_EQ(Items[0].Caption, "Repeat captions");
     EXPECT_EQ(Items[2].Caption, "Show header");
     EXPECT_EQ(Items[2].Checked, false);
-    Items[2].Click();
+    {
+        // A click is one change of the designer's.
+        TStandInDesigner Designer;
+        Items[2].Click();
+        EXPECT_EQ(Designer.Changes, 1);
+    }
     EXPECT_TRUE(V.ShowHeader);
     V.Restrictions |= 8;
     V.DefinePopupMenu()[2].Click();
     EXPECT_TRUE(V.ShowHeader);
+    // The editor is the designer's: without it nothing opens; with it the
+    // object is handed over.
+    V.ShowEditor();
+    TfrCrossView* Edited = nullptr;
+    frCrossEditor = [&](TfrCrossView* E) { Edited = E; };
+    V.ShowEditor();
+    frCrossEditor = nullptr;
+    EXPECT_EQ(Edited, &V);
+    // The dictionary is not set by name.
+    V.Dictionary->SetText("R=Region");
+    V.SetPropValue("Dictionary", "X=Y");
+    EXPECT_EQ(V.Dictionary->GetText(), "R=Region\r\n");
 }
 
 TEST_F(CrossView, RegisteredWithPictureAndHint) {
@@ -380,7 +432,6 @@ TEST_F(CrossView, HookChainFollowsItsOwnReport) {
 TEST_F(CrossView, DrawShowsTemplatesAndPicture) {
     TfrCrossView* V = AddCross("Cross1");
     V->SetBounds(10, 10, 348, 94);
-    V->CreateTemplateMemos();
     TBitmap B;
     B.SetSize(400, 130);
     TCanvas* C = B.GetCanvas();
@@ -390,6 +441,8 @@ TEST_F(CrossView, DrawShowsTemplatesAndPicture) {
     DocMode = 0;
     V->Draw(C);
     DocMode = Saved;
+    // Drawing a cross-tab just placed made its seven templates.
+    EXPECT_EQ(Page->Objects.size(), 8u);
     auto Dark = [&](Integer X0, Integer Y0, Integer X1, Integer Y1) {
         Integer N = 0;
         for (Integer Y = Y0; Y < Y1; ++Y)
