@@ -1,5 +1,7 @@
 #include "report/objects/frObjects.h"
 
+#include "report/objects/frBarCodeView.h"
+
 #include <iterator>
 
 namespace {
@@ -14,6 +16,7 @@ const TfrObjectUnit Units[] = {
     // Text and shapes.
     // Cross-tab.
     // Bar code and chart.
+    {frBarCodeViewInit, frBarCodeViewDone},
     {nullptr, nullptr},
 };
 
