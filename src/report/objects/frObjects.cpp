@@ -1,6 +1,7 @@
 #include "report/objects/frObjects.h"
 
 #include "report/objects/frBarCodeView.h"
+#include "report/objects/frChartView.h"
 
 #include <iterator>
 
@@ -17,6 +18,7 @@ const TfrObjectUnit Units[] = {
     // Cross-tab.
     // Bar code and chart.
     {frBarCodeViewInit, frBarCodeViewDone},
+    {frChartViewInit, frChartViewDone},
     {nullptr, nullptr},
 };
 
