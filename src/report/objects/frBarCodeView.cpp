@@ -1,6 +1,8 @@
 // Bar-code report object (see frBarCodeView.h).
 #include "report/objects/frBarCodeView.h"
 
+#include "report/objects/frBarCodeForm.h"
+
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
@@ -228,10 +230,12 @@ void frBarCodeViewInit() {
         // Without its picture the button still works.
     }
     RegisterReportObject(TfrBarCodeView::ClassRef(), ButtonBitmap, "55338");
+    frBarCodeEditor = [](TfrBarCodeView* View) { frShowBarCodeEditor(View); };
 }
 
 void frBarCodeViewDone() {
     UnregisterReportObject(TfrBarCodeView::ClassRef());
+    frBarCodeEditor = nullptr;
     delete ButtonBitmap;
     ButtonBitmap = nullptr;
 }

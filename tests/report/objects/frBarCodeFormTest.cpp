@@ -1,0 +1,167 @@
+#include "report/objects/frBarCodeForm.h"
+
+#include "report/objects/frBarCodeView.h"
+
+#include "report/engine/frComboEdit.h"
+#include "report/engine/frDesigner.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frSpeedButton.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The designer as the editors see it: it counts BeforeChange and answers
+// InsertExpression with a set text.
+class TStandInDesigner : public TfrReportDesigner {
+public:
+    TStandInDesigner() : TfrReportDesigner(true) {}
+    bool GetModified() override { return false; }
+    void SetModified(bool) override {}
+    void BeforeChange() override { ++Changes; }
+    void AfterChange() override {}
+    void RedrawPage() override {}
+    void SelectObject(const AnsiString&) override {}
+    AnsiString InsertDBField() override { return ""; }
+    AnsiString InsertExpression() override { return Expression; }
+    int Changes = 0;
+    AnsiString Expression;
+};
+
+class BarCodeEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitApplication();
+        Globals = std::make_unique<TfrGlobals>();
+        Designer = new TStandInDesigner;
+        frDesigner = Designer;
+    }
+    void TearDown() override {
+        SetDialogResponder(nullptr);
+        frDesigner = nullptr;
+        Designer->Free();
+        Globals.reset();
+    }
+    std::unique_ptr<TfrGlobals> Globals;
+    TStandInDesigner* Designer = nullptr;
+};
+
+TEST_F(BarCodeEditor, TextsAndTypeList) {
+    TfrBarCodeForm F;
+    EXPECT_EQ(F.GetCaption(), "Barcode editor");
+    EXPECT_EQ(F.Labels[0]->GetCaption(), "&Code");
+    EXPECT_EQ(F.ckCheckSum->GetCaption(), "Check&sum");
+    EXPECT_EQ(F.bOk->GetCaption(), "OK");
+    ASSERT_EQ(F.cbType->GetItems()->GetCount(), 23);
+    EXPECT_EQ(F.cbType->GetItems()->Get(12), "Codebar");
+    EXPECT_EQ(F.cbType->GetItems()->Get(14), "EAN13");
+    EXPECT_EQ(F.cbType->GetItemIndex(), 0);
+}
+
+TEST_F(BarCodeEditor, FillsFromTheObjectAndWritesBackOnOk) {
+    TfrBarCodeView V;
+    V.Angle = 45; // any other angle selects 270
+    V.Zoom = 1.5;
+    SetDialogResponder([](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkForm) return false;
+        auto* F = dynamic_cast<TfrBarCodeForm*>(R.Form);
+        EXPECT_EQ(F->M1->GetText(), "12345678");
+        EXPECT_EQ(F->cbType->GetItemIndex(), bcCode39);
+        EXPECT_TRUE(F->RB4->GetChecked());
+        EXPECT_EQ(F->eZoom->GetText(), "1.5");
+        F->cbType->SetItemIndex(bcCodeEAN13);
+        F->M1->SetText("400638133393");
+        F->RB2->SetChecked(true);
+        F->ckViewText->SetChecked(false);
+        F->frSpeedButton1->Click(); // 2.5
+        A.Result = mrOk;
+        return true;
+    });
+    ASSERT_TRUE(frShowBarCodeEditor(&V));
+    EXPECT_EQ(Designer->Changes, 1);
+    EXPECT_EQ(V.Memo->GetText(), "400638133393\r\n");
+    EXPECT_EQ(V.BarType, bcCodeEAN13);
+    EXPECT_EQ(V.Angle, 90);
+    EXPECT_EQ(V.ShowText, 0);
+    EXPECT_EQ(V.Zoom, 2.5);
+
+    // Cancel changes nothing.
+    SetDialogResponder([](const TDialogRequest&, TDialogAnswer& A) {
+        A.Result = mrCancel;
+        return true;
+    });
+    EXPECT_FALSE(frShowBarCodeEditor(&V));
+    EXPECT_EQ(Designer->Changes, 1);
+}
+
+TEST_F(BarCodeEditor, CodeButtonAsksTheDesignerForAnExpression) {
+    TfrBarCodeForm F;
+    F.M1->SetText("1");
+    Designer->Expression = "";
+    F.M1->GetOnButtonClick()(F.M1); // what its button runs
+    EXPECT_EQ(F.M1->GetText(), "1");
+    Designer->Expression = "[Sum]";
+    F.M1->GetOnButtonClick()(F.M1); // what its button runs
+    EXPECT_EQ(F.M1->GetText(), "[Sum]");
+}
+
+TEST_F(BarCodeEditor, OkChecksTheCodeFirst) {
+    TfrBarCodeForm F;
+    F.cbType->SetItemIndex(bcCodeEAN13);
+    struct Case {
+        const char* Code;
+        bool Valid;
+    } Cases[] = {{"400638133393", true}, {"12a", false}, {"[Anything]", true}, {"", true}};
+    for (const Case& C : Cases) {
+        F.M1->SetText(C.Code);
+        EXPECT_EQ(F.CodeIsValid(), C.Valid) << C.Code;
+    }
+    // A rejected code: the message box, and the dialog stays open.
+    AnsiString Shown, Caption;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown = R.Text;
+        Caption = R.Title;
+        A.Result = IDOK;
+        return R.Kind == dkMessageBox;
+    });
+    F.M1->SetText("12a");
+    F.SetModalResult(mrNone);
+    F.bOk->Click();
+    EXPECT_EQ(Shown, "Error in barcode");
+    EXPECT_EQ(Caption, "Error");
+    EXPECT_EQ(F.GetModalResult(), mrNone);
+    F.M1->SetText("123");
+    F.bOk->Click();
+    EXPECT_EQ(F.GetModalResult(), mrOk);
+}
+
+TEST_F(BarCodeEditor, ZoomButtonsNeverGoBelowOne) {
+    TfrBarCodeForm F;
+    struct Case {
+        const char* Start;
+        bool Plus;
+        const char* After;
+    } Cases[] = {{"1", false, "1"}, {"1", true, "2"}, {"3.5", false, "2.5"}, {"0.5", false, "1"}, {"x", true, "2"}};
+    for (const Case& C : Cases) {
+        F.eZoom->SetText(C.Start);
+        (C.Plus ? F.frSpeedButton1 : F.frSpeedButton2)->Click();
+        EXPECT_EQ(F.eZoom->GetText(), C.After) << C.Start;
+    }
+}
+
+TEST_F(BarCodeEditor, ZoomThatIsNoNumberRaisesOnApply) {
+    TfrBarCodeView V;
+    TfrBarCodeForm F;
+    F.Fill(&V);
+    F.eZoom->SetText("big");
+    EXPECT_THROW(F.Apply(&V), Exception);
+}
+
+} // namespace
