@@ -1,6 +1,8 @@
 // Chart report object (see frChartView.h).
 #include "report/objects/frChartView.h"
 
+#include "report/objects/frChartForm.h"
+
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
@@ -295,11 +297,17 @@ void frChartViewInit() {
     } catch (const Exception&) {
         // Without its picture the button still works.
     }
+    frCreateChartForm();
+    frChartEditor = [](TfrChartView* View) {
+        if (TfrChartForm* F = frChartForm()) F->ShowEditor(View);
+    };
     RegisterReportObject(TfrChartView::ClassRef(), ButtonBitmap, "55225");
 }
 
 void frChartViewDone() {
     UnregisterReportObject(TfrChartView::ClassRef());
+    frChartEditor = nullptr;
+    frFreeChartForm();
     delete ButtonBitmap;
     ButtonBitmap = nullptr;
 }
