@@ -265,3 +265,18 @@ TEST(frBarcodTest, DrawingAtTheFourAngles) {
 }
 
 } // namespace
+
+namespace {
+
+// Without a check-digit method UPC-E still takes its parity from the check
+// digit it computes; only the text keeps its six digits.
+TEST(frBarcodTest, UpcEParityWithoutCheckDigitMethod) {
+    EXPECT_EQ(Encode(bcCodeUPC_E0, "4252610", true, csmNone), Encode(bcCodeUPC_E0, "4252610", true, csmModulo10));
+    EXPECT_EQ(TextAfter(bcCodeUPC_E0, "4252610", true, csmNone), "4252610");
+    // E1 takes the opposite sets of E0.
+    const std::string E0 = Encode(bcCodeUPC_E0, "4252610"), E1 = Encode(bcCodeUPC_E1, "4252610");
+    EXPECT_NE(E0, E1);
+    EXPECT_EQ(E0.size(), E1.size());
+}
+
+} // namespace
