@@ -12,46 +12,15 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "BarcodeChartSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-// The designer as the editors see it: it counts BeforeChange and answers
-// InsertExpression with a set text.
-class TStandInDesigner : public TfrReportDesigner {
-public:
-    TStandInDesigner() : TfrReportDesigner(true) {}
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    void BeforeChange() override { ++Changes; }
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const AnsiString&) override {}
-    AnsiString InsertDBField() override { return ""; }
-    AnsiString InsertExpression() override { return Expression; }
-    int Changes = 0;
-    AnsiString Expression;
-};
-
-class BarCodeEditor : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InitApplication();
-        Globals = std::make_unique<TfrGlobals>();
-        Designer = new TStandInDesigner;
-        frDesigner = Designer;
-    }
-    void TearDown() override {
-        SetDialogResponder(nullptr);
-        frDesigner = nullptr;
-        Designer->Free();
-        Globals.reset();
-    }
-    std::unique_ptr<TfrGlobals> Globals;
-    TStandInDesigner* Designer = nullptr;
-};
+using BarCodeEditor = AddInEditor;
 
 TEST_F(BarCodeEditor, TextsAndTypeList) {
     TfrBarCodeForm F;

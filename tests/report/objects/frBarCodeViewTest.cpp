@@ -9,6 +9,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
+#include "BarcodeChartSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,18 +18,8 @@
 
 namespace {
 
-class BarCodeView : public ::testing::Test {
+class BarCodeView : public AddInGlobals {
 protected:
-    void SetUp() override {
-        InitApplication();
-        Globals = std::make_unique<TfrGlobals>();
-        frVersion = 25;
-        DocMode = 0;
-    }
-    void TearDown() override {
-        CurView = nullptr;
-        Globals.reset();
-    }
     // Draws V on a white bitmap; the dark pixels' box (inclusive), or an
     // empty rect when nothing dark was drawn.
     TRect DrawnBox(TfrBarCodeView& V, int Size = 400) {
@@ -46,7 +38,6 @@ protected:
             }
         return Box;
     }
-    std::unique_ptr<TfrGlobals> Globals;
 };
 
 TEST_F(BarCodeView, NewObjectSizesItselfToItsSymbol) {

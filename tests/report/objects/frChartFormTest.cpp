@@ -11,44 +11,24 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "BarcodeChartSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class TStandInDesigner : public TfrReportDesigner {
-public:
-    TStandInDesigner() : TfrReportDesigner(true) {}
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    void BeforeChange() override { ++Changes; }
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const AnsiString&) override {}
-    AnsiString InsertDBField() override { return ""; }
-    AnsiString InsertExpression() override { return ""; }
-    int Changes = 0;
-};
-
-class ChartEditor : public ::testing::Test {
+class ChartEditor : public AddInEditor {
 protected:
     void SetUp() override {
-        InitApplication();
-        Globals = std::make_unique<TfrGlobals>();
-        Designer = new TStandInDesigner;
-        frDesigner = Designer;
+        AddInEditor::SetUp();
         frChartViewInit();
     }
     void TearDown() override {
         frChartViewDone();
-        SetDialogResponder(nullptr);
-        frDesigner = nullptr;
-        Designer->Free();
-        Globals.reset();
+        AddInEditor::TearDown();
     }
-    std::unique_ptr<TfrGlobals> Globals;
-    TStandInDesigner* Designer = nullptr;
 };
 
 TEST_F(ChartEditor, OneFormWithTheStringTableTexts) {

@@ -13,6 +13,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Metafile.h"
 
+#include "BarcodeChartSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,18 +22,8 @@
 
 namespace {
 
-class ChartView : public ::testing::Test {
+class ChartView : public AddInGlobals {
 protected:
-    void SetUp() override {
-        InitApplication();
-        Globals = std::make_unique<TfrGlobals>();
-        frVersion = 25;
-        DocMode = 0;
-    }
-    void TearDown() override {
-        CurView = nullptr;
-        Globals.reset();
-    }
     // Pixels of the object drawn at (10, 10) on a grey sheet.
     std::vector<COLORREF> DrawnPixels(TfrChartView& V, int Size = 200) {
         TBitmap Bmp;
@@ -45,7 +37,6 @@ protected:
                 P.push_back(Bmp.PixelAt(X, Y) & 0xFFFFFF);
         return P;
     }
-    std::unique_ptr<TfrGlobals> Globals;
 };
 
 TEST(ChartNumbers, ParsedLeniently) {
