@@ -237,6 +237,39 @@ TEST_F(ChartView, PictureRecordIsAWindowsMetafileAndIsKept) {
     EXPECT_EQ(P[size_t(50 * 200 + 50)], 0xFFFFFFu);
 }
 
+// A stored picture of its own (not the chart this object would render) is
+// written back as it was read, not replaced by a rendering.
+TEST_F(ChartView, StoredPictureOfItsOwnSurvivesSaving) {
+    TMetafile Own;
+    Own.SetWidth(50);
+    Own.SetHeight(30);
+    {
+        TMetafileCanvas C(&Own, nullptr);
+        C.GetBrush()->SetColor(clRed);
+        C.FillRect(TRect{5, 5, 45, 25});
+    }
+    Own.SetEnhanced(false);
+    const auto& Wmf = Own.GetData();
+    TfrChartView V;
+    V.SetBounds(0, 0, 50, 30);
+    TMemoryStream S;
+    V.TfrView::SaveToStream(&S);
+    WriteStreamByte(&S, 1);
+    const auto Count = std::int32_t(Wmf.size());
+    S.WriteBuffer(&Count, 4);
+    S.WriteBuffer(Wmf.data(), Count);
+    S.SetPosition(0);
+    TfrChartView R;
+    R.LoadFromStream(&S);
+    TMemoryStream Again;
+    R.SaveToStream(&Again);
+    ASSERT_EQ(Again.GetSize(), S.GetSize());
+    EXPECT_EQ(std::memcmp(Again.GetMemory(), S.GetMemory(), size_t(S.GetSize())), 0);
+    R.SetBounds(10, 10, 50, 30);
+    auto P = DrawnPixels(R);
+    EXPECT_EQ(P[size_t(25 * 200 + 35)], 0x0000FFu); // its red rectangle
+}
+
 TEST_F(ChartView, BadRecordsRaiseReadErrors) {
     TfrChartView V;
     TMemoryStream Common;
