@@ -4,8 +4,12 @@
 // demonstration program's (DemoOptions.h); the snapshot is the preview's.
 #include "common/DemoOptions.h"
 #include "report-demo/ReportControlsDemo.h"
+#include "report-demo/ReportObjectsDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
 #include "report/engine/frPreview.h"
+#include "report/objects/frObjects.h"
+
+#include "platform/rtl/ScopeGuard.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
@@ -44,6 +48,8 @@ int main(int Argc, char** Argv) {
         Application->Initialize();
         Application->SetTitle("Keldro report demo");
         TReportPreviewDemo Demo;
+        // The add-in units go before the library's state does.
+        ScopeGuard Units([] { frDoneReportObjects(); });
         Shown = Demo.Window;
         if (!Shown) {
             std::printf("the report prepared no pages\n");
@@ -54,6 +60,11 @@ int main(int Argc, char** Argv) {
             auto* Controls = new TReportControlsForm(Application);
             Controls->SetLeft(Shown->GetLeft() + Shown->GetWidth() + 10);
             Controls->Show();
+            frInitReportObjects();
+            auto* Objects = new TReportObjectsForm(Application);
+            Objects->SetLeft(Controls->GetLeft());
+            Objects->SetTop(Controls->GetTop() + Controls->GetHeight() + 10);
+            Objects->Show();
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
             if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
             if (Options.Seconds > 0 || Snapshot || IsX11Backend())

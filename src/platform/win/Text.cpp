@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <set>
 #include <memory>
@@ -116,6 +117,8 @@ const TFaceMap FaceMap[] = {
     {"fixedsys", "Liberation Mono"},
     {"times new roman", "Liberation Serif"},
     {"times", "Liberation Serif"},
+    // The symbol face of check marks; its two marks are mapped below.
+    {"wingdings", "DejaVu Sans"},
     {"", "Liberation Sans"},
 };
 
@@ -276,6 +279,23 @@ TFace& FaceOf(const TDCObject& DC) {
         F->FaceSetup = FontSetup;
     }
     return *static_cast<TFace*>(F->Face);
+}
+
+// The characters of 8-bit text as the DC's font shows them. The symbol
+// face's check mark (0xFC) and cross (0xFB) become the Unicode marks, which
+// the face it maps to draws and measures; other codes read as Windows-1252.
+std::u32string TextOf(HDC Handle, const char* Text, int Count) {
+    std::u32string S = FromAnsi(Text, Count);
+    TDCObject* DC = GdiDC(Handle);
+    if (!DC || strcasecmp(DCFont(*DC).lfFaceName, "wingdings") != 0) return S;
+    for (std::size_t I = 0; I < S.size(); ++I) {
+        const Byte Code = static_cast<Byte>(Text[I]);
+        if (Code == 0xFC)
+            S[I] = U'\u2713';
+        else if (Code == 0xFB)
+            S[I] = U'\u2717';
+    }
+    return S;
 }
 
 // Justification spreads extra pixels over the spaces of a line; only
@@ -957,7 +977,7 @@ TFontMetrics GdiFontMetrics(HDC Handle) {
 std::vector<int> GdiCharAdvances(HDC Handle, const AnsiString& Text) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return {};
-    return Advances(*DC, FromAnsi(Text.data(), static_cast<int>(Text.size())));
+    return Advances(*DC, TextOf(Handle, Text.data(), static_cast<int>(Text.size())));
 }
 
 BOOL TextOutA(HDC DC, int X, int Y, LPCSTR Text, int Count) {
@@ -965,7 +985,7 @@ BOOL TextOutA(HDC DC, int X, int Y, LPCSTR Text, int Count) {
         WinImpl::MetaRecordText(*D, DC, false, X, Y, 0, nullptr, Text, Count, nullptr);
         return TRUE;
     }
-    return ExtTextOutImpl(DC, X, Y, 0, nullptr, FromAnsi(Text, std::max(0, Count)), nullptr);
+    return ExtTextOutImpl(DC, X, Y, 0, nullptr, TextOf(DC, Text, std::max(0, Count)), nullptr);
 }
 BOOL TextOutW(HDC DC, int X, int Y, LPCWSTR Text, int Count) {
     if (TDCObject* D = GdiDC(DC); D && D->Recorder) {
@@ -979,7 +999,7 @@ BOOL ExtTextOutA(HDC DC, int X, int Y, UINT Options, LPCRECT R, LPCSTR Text, UIN
         WinImpl::MetaRecordText(*D, DC, false, X, Y, Options, R, Text, static_cast<int>(Count), Dx);
         return TRUE;
     }
-    return ExtTextOutImpl(DC, X, Y, Options, R, FromAnsi(Text, Text ? static_cast<int>(Count) : 0), Dx);
+    return ExtTextOutImpl(DC, X, Y, Options, R, TextOf(DC, Text, Text ? static_cast<int>(Count) : 0), Dx);
 }
 BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Options, LPCRECT R, LPCWSTR Text, UINT Count, const INT* Dx) {
     if (TDCObject* D = GdiDC(DC); D && D->Recorder) {
@@ -989,7 +1009,7 @@ BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Options, LPCRECT R, LPCWSTR Text, UI
     return ExtTextOutImpl(DC, X, Y, Options, R, FromWide(Text, Text ? static_cast<int>(Count) : 0), Dx);
 }
 BOOL GetTextExtentPoint32A(HDC DC, LPCSTR Text, int Count, LPSIZE Size) {
-    return ExtentImpl(DC, FromAnsi(Text, std::max(0, Count)), Size);
+    return ExtentImpl(DC, TextOf(DC, Text, std::max(0, Count)), Size);
 }
 BOOL GetTextExtentPoint32W(HDC DC, LPCWSTR Text, int Count, LPSIZE Size) {
     return ExtentImpl(DC, FromWide(Text, std::max(0, Count)), Size);
@@ -998,7 +1018,7 @@ BOOL GetTextExtentExPointA(HDC Handle, LPCSTR Text, int Count, int MaxExtent, LP
                            LPSIZE Size) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return FALSE;
-    std::u32string S = FromAnsi(Text, std::max(0, Count));
+    std::u32string S = TextOf(Handle, Text, std::max(0, Count));
     std::vector<int> Adv = Advances(*DC, S);
     int X = 0, Fitting = 0;
     for (std::size_t I = 0; I < Adv.size(); ++I) {
@@ -1060,12 +1080,12 @@ BOOL GetCharWidth32A(HDC Handle, UINT First, UINT Last, LPINT Widths) {
     TFace& Face = FaceOf(*DC);
     for (UINT C = First; C <= Last; ++C) {
         char Byte = static_cast<char>(C & 0xFF);
-        Widths[C - First] = Advance(Face, FromAnsi(&Byte, 1)[0]);
+        Widths[C - First] = Advance(Face, TextOf(Handle, &Byte, 1)[0]);
     }
     return TRUE;
 }
 int DrawTextA(HDC DC, LPCSTR Text, int Count, LPRECT R, UINT Format) {
-    return DrawTextImpl(DC, FromAnsi(Text, Count), R, Format);
+    return DrawTextImpl(DC, TextOf(DC, Text, Count), R, Format);
 }
 int DrawTextW(HDC DC, LPCWSTR Text, int Count, LPRECT R, UINT Format) {
     return DrawTextImpl(DC, FromWide(Text, Count), R, Format);
@@ -1086,7 +1106,7 @@ LONG TabbedTextOutA(HDC Handle, int X, int Y, LPCSTR Text, int Count, int TabCou
                     int TabOrigin) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return 0;
-    std::u32string S = FromAnsi(Text, std::max(0, Count));
+    std::u32string S = TextOf(Handle, Text, std::max(0, Count));
     int Default = 8 * FaceOf(*DC).Metrics.AveCharWidth;
     int CX = X;
     std::u32string Run;
@@ -1111,7 +1131,7 @@ LONG TabbedTextOutA(HDC Handle, int X, int Y, LPCSTR Text, int Count, int TabCou
 DWORD GetTabbedTextExtentA(HDC Handle, LPCSTR Text, int Count, int TabCount, const INT* Tabs) {
     TDCObject* DC = GdiDC(Handle);
     if (!DC) return 0;
-    std::u32string S = FromAnsi(Text, std::max(0, Count));
+    std::u32string S = TextOf(Handle, Text, std::max(0, Count));
     int Default = 8 * FaceOf(*DC).Metrics.AveCharWidth;
     int X = 0;
     for (char32_t C : S)

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr Integer OkText = 55000, CancelText = 55001, CaptionText = 55653, PromptText = 55654,
+constexpr Integer CaptionText = 55653, PromptText = 55654,
                   RetypeText = 55655;
 
 // The hidden retype prompt stands where the prompt stands: it only holds
@@ -24,12 +24,7 @@ constexpr TfrFormLayout Cancel{"B2", 193, 60, 75, 25};
 } // namespace
 
 TfrPasswForm::TfrPasswForm(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetColor(clBtnFace);
-    SetClientWidth(ClientW);
-    SetClientHeight(ClientH);
-    SetCaption(LoadReportString(CaptionText));
+    frSetUpDialog(this, ClientW, ClientH, LoadReportString(CaptionText));
     L1 = PlaceOnForm<TLabel>(this, Prompt);
     L1->SetCaption(LoadReportString(PromptText));
     L2 = PlaceOnForm<TLabel>(this, Retype);
@@ -39,14 +34,8 @@ TfrPasswForm::TfrPasswForm(TComponent* AOwner) : TForm(AOwner) {
     E1->SetPasswordChar('*');
     E1->SetText("");
     L1->SetFocusControl(E1);
-    B1 = PlaceOnForm<TButton>(this, Ok);
-    B1->SetCaption(LoadReportString(OkText));
-    B1->SetDefault(true);
-    B1->SetModalResult(mrOk);
-    B2 = PlaceOnForm<TButton>(this, Cancel);
-    B2->SetCaption(LoadReportString(CancelText));
-    B2->SetCancel(true);
-    B2->SetModalResult(mrCancel);
+    B1 = frPlaceOkButton(this, Ok);
+    B2 = frPlaceCancelButton(this, Cancel);
     SetActiveControl(E1);
 }
 

@@ -213,27 +213,23 @@ void TfrPictureView::DrawGraphic(TGraphic* G, const TRect& R) {
     SetStretchBltMode(DC, OldMode);
 }
 
-void TfrPictureView::DrawPlaceholder() {
+void frDrawPlaceholder(TCanvas* Canvas, const TRect& Clip, Integer Left, Integer Top, const AnsiString& Text) {
     TFont* F = Canvas->GetFont();
     F->SetName("Arial");
     F->SetSize(8);
     F->SetStyle(TFontStyles{});
     F->SetColor(clBlack);
-    Canvas->TextRect(PaintRect, Left + 20, Top + 3, LoadReportString(TextPicture));
-    // The empty-picture glyph: a small framed landscape.
-    const Integer X = Left + 1, Y = Top + 2;
-    TPen* P = Canvas->GetPen();
-    P->SetStyle(psSolid);
-    P->SetWidth(1);
-    P->SetColor(clGray);
-    Canvas->GetBrush()->SetStyle(bsClear);
-    Canvas->Rectangle(X, Y, X + 16, Y + 14);
-    P->SetColor(clGreen);
-    Canvas->Polyline({{X + 2, Y + 11}, {X + 6, Y + 6}, {X + 9, Y + 9}, {X + 11, Y + 7}, {X + 14, Y + 11}});
-    Canvas->GetBrush()->SetStyle(bsSolid);
-    Canvas->GetBrush()->SetColor(clYellow);
-    P->SetColor(clOlive);
-    Canvas->Ellipse(X + 10, Y + 2, X + 14, Y + 6);
+    Canvas->TextRect(Clip, Left + 20, Top + 3, Text);
+    TBitmap Empty;
+    if (HBITMAP Handle = GetReportLocale()->LoadBitmap("FR_EMPTY")) {
+        Empty.SetHandle(Handle);
+        Empty.SetTransparent(true);
+        Canvas->Draw(Left + 1, Top + 2, &Empty);
+    }
+}
+
+void TfrPictureView::DrawPlaceholder() {
+    frDrawPlaceholder(Canvas, PaintRect, Left, Top, LoadReportString(TextPicture));
 }
 
 void TfrPictureView::Draw(TCanvas* ACanvas) {

@@ -54,3 +54,8 @@ private:
 
 // The live picture of a PICTURE handle, or null.
 TPicture* frPictureOfHandle(Integer Handle);
+
+// What an object with nothing to show draws while designing: Text in Arial
+// 8 at (Left + 20, Top + 3) clipped to Clip, and the empty picture
+// "FR_EMPTY" at (Left + 1, Top + 2).
+void frDrawPlaceholder(TCanvas* Canvas, const TRect& Clip, Integer Left, Integer Top, const AnsiString& Text);

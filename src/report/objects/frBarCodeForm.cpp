@@ -21,7 +21,7 @@ namespace {
 
 constexpr Integer CaptionText = 53650, CodeText = 53651, TypeText = 53652, OptionsText = 53653,
                   CheckSumText = 53654, ViewText = 53655, InsertText = 53656, RotationText = 53658,
-                  ZoomText = 53659, OkText = 55000, CancelText = 55001, ErrorInBarcode = 55339,
+                  ZoomText = 53659, ErrorInBarcode = 55339,
                   ErrorCaption = 55206;
 
 constexpr int ClientW = 316, ClientH = 236;
@@ -49,12 +49,7 @@ constexpr TfrFormLayout CancelAt{"bCancel", 233, 202, 75, 25};
 } // namespace
 
 TfrBarCodeForm::TfrBarCodeForm(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetColor(clBtnFace);
-    SetClientWidth(ClientW);
-    SetClientHeight(ClientH);
-    SetCaption(LoadReportString(CaptionText));
+    frSetUpDialog(this, ClientW, ClientH, LoadReportString(CaptionText));
     const Integer HeadingTexts[5] = {CodeText, TypeText, OptionsText, RotationText, ZoomText};
     for (int I = 0; I < 5; ++I) {
         Labels[I] = PlaceOnForm<TLabel>(this, HeadingAt[I]);
@@ -89,9 +84,9 @@ TfrBarCodeForm::TfrBarCodeForm(TComponent* AOwner) : TForm(AOwner) {
         *Rotations[I] = PlaceOnForm<TRadioButton>(this, RotationAt[I]);
         (*Rotations[I])->SetCaption(RotationCaptions[I]);
     }
-    bOk = PlaceOnForm<TButton>(this, OkAt);
-    bOk->SetCaption(LoadReportString(OkText));
-    bOk->SetDefault(true);
+    bOk = frPlaceOkButton(this, OkAt);
+    // OK closes only on a code the encoder takes.
+    bOk->SetModalResult(mrNone);
     bOk->SetOnClick(TNotifyEvent([this](TObject*) {
         if (CodeIsValid()) {
             SetModalResult(mrOk);
@@ -99,10 +94,7 @@ TfrBarCodeForm::TfrBarCodeForm(TComponent* AOwner) : TForm(AOwner) {
         }
         MessageBoxText(LoadReportString(ErrorInBarcode), LoadReportString(ErrorCaption), MB_OK | MB_ICONERROR);
     }));
-    bCancel = PlaceOnForm<TButton>(this, CancelAt);
-    bCancel->SetCaption(LoadReportString(CancelText));
-    bCancel->SetCancel(true);
-    bCancel->SetModalResult(mrCancel);
+    bCancel = frPlaceCancelButton(this, CancelAt);
     OnActivate = TNotifyEvent([this](TObject*) { SetActiveControl(M1); });
 }
 

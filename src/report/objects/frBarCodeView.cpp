@@ -2,6 +2,7 @@
 #include "report/objects/frBarCodeView.h"
 
 #include "report/objects/frBarCodeForm.h"
+#include "report/objects/frObjects.h"
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
@@ -223,19 +224,11 @@ void TfrBarCodeView::ShowEditor() {
 }
 
 void frBarCodeViewInit() {
-    ButtonBitmap = new TBitmap;
-    try {
-        ButtonBitmap->LoadFromResourceName(HInstance, "FR_BARCODEVIEW");
-    } catch (const Exception&) {
-        // Without its picture the button still works.
-    }
-    RegisterReportObject(TfrBarCodeView::ClassRef(), ButtonBitmap, "55338");
+    frRegisterAddIn(TfrBarCodeView::ClassRef(), "FR_BARCODEVIEW", "55338", ButtonBitmap);
     frBarCodeEditor = [](TfrBarCodeView* View) { frShowBarCodeEditor(View); };
 }
 
 void frBarCodeViewDone() {
-    UnregisterReportObject(TfrBarCodeView::ClassRef());
+    frUnregisterAddIn(TfrBarCodeView::ClassRef(), ButtonBitmap);
     frBarCodeEditor = nullptr;
-    delete ButtonBitmap;
-    ButtonBitmap = nullptr;
 }

@@ -67,12 +67,7 @@ template <class T> T* PlaceOn(TForm* Form, TWinControl* Parent, const TfrFormLay
 } // namespace
 
 TfrChartForm::TfrChartForm(TComponent* AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetColor(clBtnFace);
-    SetClientWidth(ClientW);
-    SetClientHeight(ClientH);
-    SetCaption("Chart editor");
+    frSetUpDialog(this, ClientW, ClientH, LoadReportString(53590));
     PageControl = PlaceOnForm<TPageControl>(this, PagesAt);
     for (int I = 0; I < 3; ++I) {
         Pages[I] = new TTabSheet(this);
@@ -111,12 +106,8 @@ TfrChartForm::TfrChartForm(TComponent* AOwner) : TForm(AOwner) {
         RB[I] = PlaceOn<TRadioButton>(this, Pages[2], StylesAt[I]);
         RB[I]->SetCaption(LoadReportString(StyleTexts[I]));
     }
-    bOk = PlaceOnForm<TButton>(this, OkAt);
-    bOk->SetDefault(true);
-    bOk->SetModalResult(mrOk);
-    bCancel = PlaceOnForm<TButton>(this, CancelAt);
-    bCancel->SetCancel(true);
-    bCancel->SetModalResult(mrCancel);
+    bOk = frPlaceOkButton(this, OkAt);
+    bCancel = frPlaceCancelButton(this, CancelAt);
     // The texts are the string table's as the dialog is shown.
     OnShow = TNotifyEvent([this](TObject*) {
         SetCaption(LoadReportString(53590));

@@ -2,6 +2,7 @@
 #include "report/objects/frChartView.h"
 
 #include "report/objects/frChartForm.h"
+#include "report/objects/frObjects.h"
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
@@ -291,23 +292,15 @@ void TfrChartView::ShowEditor() {
 }
 
 void frChartViewInit() {
-    ButtonBitmap = new TBitmap;
-    try {
-        ButtonBitmap->LoadFromResourceName(HInstance, "FR_CHARTVIEW");
-    } catch (const Exception&) {
-        // Without its picture the button still works.
-    }
     frCreateChartForm();
     frChartEditor = [](TfrChartView* View) {
         if (TfrChartForm* F = frChartForm()) F->ShowEditor(View);
     };
-    RegisterReportObject(TfrChartView::ClassRef(), ButtonBitmap, "55225");
+    frRegisterAddIn(TfrChartView::ClassRef(), "FR_CHARTVIEW", "55225", ButtonBitmap);
 }
 
 void frChartViewDone() {
-    UnregisterReportObject(TfrChartView::ClassRef());
+    frUnregisterAddIn(TfrChartView::ClassRef(), ButtonBitmap);
     frChartEditor = nullptr;
     frFreeChartForm();
-    delete ButtonBitmap;
-    ButtonBitmap = nullptr;
 }

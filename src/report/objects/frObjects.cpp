@@ -2,8 +2,21 @@
 
 #include "report/objects/frBarCodeView.h"
 #include "report/objects/frChartView.h"
+#include "report/objects/frCheckBoxView.h"
+#include "report/objects/frOleView.h"
+#include "report/objects/frRoundRectView.h"
+#include "report/objects/frShapeView.h"
 
+#include "report/engine/frLocale.h"
+#include "report/engine/frObjectRegistry.h"
+
+#include "platform/rtl/Arith.h"
+#include "platform/vcl/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -15,6 +28,10 @@ struct TfrObjectUnit {
 // In start-up order; shut down in reverse.
 const TfrObjectUnit Units[] = {
     // Text and shapes.
+    {frInitRoundRectView, frDoneRoundRectView},
+    {frInitCheckBoxView, frDoneCheckBoxView},
+    {frInitShapeView, frDoneShapeView},
+    {frInitOleView, frDoneOleView},
     // Cross-tab.
     // Bar code and chart.
     {frBarCodeViewInit, frBarCodeViewDone},
@@ -49,4 +66,29 @@ void frDoneReportObjects()
 bool frReportObjectsInitialized()
 {
     return Initialized;
+}
+
+TBitmap* frLoadObjectBitmap(const AnsiString& ResourceName)
+{
+    auto* Bitmap = new TBitmap;
+    if (HBITMAP Handle = GetReportLocale()->LoadBitmap(ResourceName)) Bitmap->SetHandle(Handle);
+    return Bitmap;
+}
+
+Integer frRound(Double X)
+{
+    if (!std::isfinite(X)) return 0;
+    X = std::clamp(X, Double(std::numeric_limits<Integer>::min()), Double(std::numeric_limits<Integer>::max()));
+    return static_cast<Integer>(Round(X));
+}
+
+void frRegisterAddIn(TClass ClassRef, const AnsiString& ResourceName, const AnsiString& Hint, TBitmap*& Bitmap) {
+    Bitmap = frLoadObjectBitmap(ResourceName);
+    RegisterReportObject(ClassRef, Bitmap, Hint);
+}
+
+void frUnregisterAddIn(TClass ClassRef, TBitmap*& Bitmap) {
+    UnregisterReportObject(ClassRef);
+    delete Bitmap;
+    Bitmap = nullptr;
 }

@@ -513,3 +513,56 @@ TEST(TextFontTest, RightToLeftReadingOrdersTheCharacters) {
         if (C.Logical != C.Visual) EXPECT_NE(Rtl, Draw(C.Logical, 0)) << C.Logical.size();
     }
 }
+
+// The symbol face's check mark and cross have no face of their own here: they
+// are drawn and measured as the Unicode marks, while other codes keep their
+// 8-bit meaning and the bytes stay what the caller gave.
+TEST(TextFontTest, SymbolFaceMarksAreDrawnAndMeasuredAsMarks) {
+    SetFixedFontMetrics(false);
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP B = CreateCompatibleBitmap(nullptr, 80, 40);
+    HGDIOBJ OldB = SelectObject(DC, B);
+    HFONT Symbol = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, 1, 0, 0, 0, 0, "Wingdings");
+    HFONT Sans = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, 1, 0, 0, 0, 0, "DejaVu Sans");
+    HGDIOBJ OldF = SelectObject(DC, Sans);
+    auto Widths = [&](const std::u16string& Wide, const char* Ansi) {
+        SIZE W{}, A{};
+        GetTextExtentPoint32W(DC, reinterpret_cast<LPCWSTR>(Wide.c_str()), int(Wide.size()), &W);
+        SelectObject(DC, Symbol);
+        GetTextExtentPoint32A(DC, Ansi, 1, &A);
+        SelectObject(DC, Sans);
+        return std::make_pair(W.cx, A.cx);
+    };
+    auto [CheckW, CheckA] = Widths(u"\u2713", "\xFC");
+    auto [CrossW, CrossA] = Widths(u"\u2717", "\xFB");
+    EXPECT_GT(CheckW, 0);
+    EXPECT_EQ(CheckA, CheckW);
+    EXPECT_EQ(CrossA, CrossW);
+    // 0xFC under another face is still the letter it names in Windows-1252.
+    SIZE Letter{}, Mark{};
+    GetTextExtentPoint32A(DC, "\xFC", 1, &Letter);
+    GetTextExtentPoint32W(DC, reinterpret_cast<LPCWSTR>(u"\u00FC"), 1, &Mark);
+    EXPECT_EQ(Letter.cx, Mark.cx);
+    // Drawn: ink inside the cell of the mark.
+    SelectObject(DC, Symbol);
+    TRect All{0, 0, 80, 40};
+    FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, RGB(0, 0, 0));
+    TextOutA(DC, 10, 5, "\xFB", 1);
+    int Inked = 0;
+    for (int Y = 0; Y < 40; ++Y)
+        for (int X = 0; X < 80; ++X)
+            if (GetPixel(DC, X, Y) != RGB(255, 255, 255)) {
+                ++Inked;
+                EXPECT_GE(X, 10);
+                EXPECT_LT(X, 10 + CrossA + 1);
+            }
+    EXPECT_GT(Inked, 20);
+    SelectObject(DC, OldF);
+    SelectObject(DC, OldB);
+    DeleteObject(Symbol);
+    DeleteObject(Sans);
+    DeleteObject(B);
+    DeleteDC(DC);
+}

@@ -12,7 +12,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
-#include "BarcodeChartSupport.h"
+#include "ReportObjectsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-using BarCodeEditor = AddInEditor;
+using BarCodeEditor = ReportObjectEditor;
 
 TEST_F(BarCodeEditor, TextsAndTypeList) {
     TfrBarCodeForm F;

@@ -1,4 +1,5 @@
 #include "report/objects/frBarCodeView.h"
+#include "report/objects/frObjects.h"
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
@@ -9,7 +10,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
-#include "BarcodeChartSupport.h"
+#include "ReportObjectsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-class BarCodeView : public AddInGlobals {
+class BarCodeView : public ReportObjects {
 protected:
     // Draws V on a white bitmap; the dark pixels' box (inclusive), or an
     // empty rect when nothing dark was drawn.
@@ -225,7 +226,6 @@ TEST_F(BarCodeView, PrintEvaluatesTheExpression) {
 namespace {
 
 TEST_F(BarCodeView, RegistersWithItsPictureAndHint) {
-    frBarCodeViewInit();
     Integer Found = -1;
     for (Integer I = 0; I < frAddInCount(); ++I)
         if (frAddIn(I).ClassRef == TfrBarCodeView::ClassRef()) Found = I;
@@ -235,7 +235,7 @@ TEST_F(BarCodeView, RegistersWithItsPictureAndHint) {
     EXPECT_EQ(frAddIn(Found).ButtonBmp->GetWidth(), 22);
     std::unique_ptr<TfrView> Made(CreateReportObject(gtAddIn, "TfrBarCodeView"));
     EXPECT_NE(dynamic_cast<TfrBarCodeView*>(Made.get()), nullptr);
-    frBarCodeViewDone();
+    frDoneReportObjects();
     for (Integer I = 0; I < frAddInCount(); ++I)
         EXPECT_NE(frAddIn(I).ClassRef, TfrBarCodeView::ClassRef());
 }

@@ -11,7 +11,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
-#include "BarcodeChartSupport.h"
+#include "ReportObjectsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,7 @@
 
 namespace {
 
-class ChartEditor : public AddInEditor {
-protected:
-    void SetUp() override {
-        AddInEditor::SetUp();
-        frChartViewInit();
-    }
-    void TearDown() override {
-        frChartViewDone();
-        AddInEditor::TearDown();
-    }
-};
+using ChartEditor = ReportObjectEditor;
 
 TEST_F(ChartEditor, OneFormWithTheStringTableTexts) {
     TfrChartForm* F = frChartForm();

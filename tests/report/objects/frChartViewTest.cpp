@@ -13,7 +13,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Metafile.h"
 
-#include "BarcodeChartSupport.h"
+#include "ReportObjectsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-class ChartView : public AddInGlobals {
+class ChartView : public ReportObjects {
 protected:
     // Pixels of the object drawn at (10, 10) on a grey sheet.
     std::vector<COLORREF> DrawnPixels(TfrChartView& V, int Size = 200) {
@@ -293,7 +293,6 @@ TEST_F(ChartView, BadRecordsRaiseReadErrors) {
 }
 
 TEST_F(ChartView, RegistersWithItsPictureAndHint) {
-    frChartViewInit();
     Integer Found = -1;
     for (Integer I = 0; I < frAddInCount(); ++I)
         if (frAddIn(I).ClassRef == TfrChartView::ClassRef()) Found = I;
@@ -304,7 +303,6 @@ TEST_F(ChartView, RegistersWithItsPictureAndHint) {
     ASSERT_NE(C, nullptr);
     EXPECT_EQ(C->BaseName, "Chart");
     EXPECT_TRUE(C->Flags & flWantHook);
-    frChartViewDone();
 }
 
 } // namespace

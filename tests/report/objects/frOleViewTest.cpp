@@ -1,0 +1,231 @@
+// Embedded-document objects: the held bytes pass through records, blob
+// fields and the editor unchanged; an empty object stores one byte and
+// draws its placeholder; only a fixed-size object passes its size on.
+#include "report/objects/frOleView.h"
+
+#include "ReportObjectsSupport.h"
+#include "platform/db/ArrayDataSetSupport.h"
+#include "report/engine/frDesigner.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/objects/frObjects.h"
+
+#include "platform/db/BlobField.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Arith.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/OleCtnrs.h"
+#include "platform/vcl/StdCtrls.h"
+
+using OleView = ReportObjects;
+
+namespace {
+
+const std::vector<Byte> Document = {'K', 'O', 'L', 'E', 4, 0, 0, 0, 1, 2, 0, 255};
+
+void Hold(TfrOLEView& V, const std::vector<Byte>& Bytes = Document) {
+    TMemoryStream S;
+    S.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+    S.SetPosition(0);
+    V.OleContainer->LoadFromStream(&S);
+}
+
+std::vector<Byte> Tail(const std::vector<Byte>& Bytes, size_t N) {
+    return std::vector<Byte>(Bytes.end() - Integer(N), Bytes.end());
+}
+
+} // namespace
+
+TEST_F(OleView, AnEmptyObjectStoresOneZeroByteAndDrawsItsPlaceholder) {
+    TfrOLEView V;
+    EXPECT_EQ(V.Flags, flStretched);
+    EXPECT_EQ(V.BaseName, "Ole");
+    EXPECT_FALSE(V.OleContainer->GetVisible());
+    EXPECT_FALSE(V.OleContainer->GetAllowInPlace());
+    EXPECT_FALSE(V.OleContainer->GetAutoVerbMenu());
+    EXPECT_EQ(V.OleContainer->GetBorderStyle(), bsNone);
+    EXPECT_EQ(V.OleContainer->GetSizeMode(), smClip);
+    EXPECT_EQ(V.OleContainer->GetParent(), frOleForm());
+    TfrView Plain;
+    const std::vector<Byte> Bytes = Record(&V);
+    ASSERT_EQ(Bytes.size(), Record(&Plain).size() + 1);
+    EXPECT_EQ(Bytes.back(), 0);
+
+    DocMode = 0;
+    V.SetBounds(10, 10, 100, 40);
+    auto S = Sheet(130, 60);
+    V.Draw(S->GetCanvas());
+    TCanvas* C = S->GetCanvas();
+    // The empty picture's grey frame at (x + 1, y + 2), its transparent last row.
+    EXPECT_EQ(C->GetPixel(11, 12), clGray);
+    EXPECT_EQ(C->GetPixel(26, 24), clGray);
+    EXPECT_EQ(C->GetPixel(11, 25), clWhite);
+    // "[OLE]" in black from x + 20.
+    Integer Ink = 0, MinX = 1000;
+    for (Integer Y = 12; Y < 28; ++Y)
+        for (Integer X = 28; X < 80; ++X)
+            if (C->GetPixel(X, Y) == clBlack) {
+                ++Ink;
+                MinX = std::min(MinX, X);
+            }
+    EXPECT_GT(Ink, 15);
+    EXPECT_GE(MinX, 30);
+    EXPECT_LT(MinX, 34);
+}
+
+TEST_F(OleView, HeldBytesPassThroughTheRecordUnchanged) {
+    TfrOLEView V;
+    Hold(V);
+    const std::vector<Byte> Bytes = Record(&V);
+    EXPECT_EQ(Tail(Bytes, Document.size() + 1)[0], 1);
+    EXPECT_EQ(Tail(Bytes, Document.size()), Document);
+    TfrOLEView Back;
+    Load(&Back, Bytes);
+    ASSERT_TRUE(Back.OleContainer->HasObject());
+    EXPECT_EQ(Record(&Back), Bytes);
+    // A held document draws the container's picture, not the placeholder.
+    DocMode = 1;
+    Back.SetBounds(10, 10, 100, 40);
+    Back.FrameTyp = 0;
+    auto S = Sheet(130, 60);
+    Back.Draw(S->GetCanvas());
+    Integer Silver = 0, Black = 0;
+    for (Integer Y = 10; Y < 51; ++Y)
+        for (Integer X = 10; X < 111; ++X) {
+            const TColor P = S->GetCanvas()->GetPixel(X, Y);
+            Silver += P == clSilver;
+            Black += P == clBlack;
+        }
+    EXPECT_EQ(S->GetCanvas()->GetPixel(10, 10), clGray);
+    EXPECT_GT(Silver, 2000);
+    EXPECT_EQ(Black, 0);
+    // Loading a record without a document empties the object.
+    TfrOLEView Empty;
+    Load(&Back, Record(&Empty));
+    EXPECT_FALSE(Back.OleContainer->HasObject());
+}
+
+TEST_F(OleView, DamagedDocumentsAreReadErrors) {
+    TfrOLEView V;
+    const std::vector<Byte> Good = Record(&V);
+    const std::vector<std::vector<Byte>> Bad = {
+        {1, 'X', 'O', 'L', 'E', 0, 0, 0, 0},
+        {1, 'K', 'O', 'L', 'E', 9, 0, 0, 0, 1, 2},
+        {1, 'K', 'O'},
+        {},
+    };
+    for (const auto& Tail : Bad) {
+        std::vector<Byte> Bytes(Good.begin(), Good.end() - 1);
+        Bytes.insert(Bytes.end(), Tail.begin(), Tail.end());
+        TfrOLEView Back;
+        EXPECT_THROW(Load(&Back, Bytes), EReadError) << Tail.size();
+        EXPECT_FALSE(Back.OleContainer->HasObject());
+    }
+}
+
+TEST_F(OleView, OnlyAFixedSizeObjectPassesItsSizeOn) {
+    struct TCase {
+        bool Stretched, Held;
+        TPoint Want;
+    };
+    const TCase Cases[] = {{true, true, {0, 0}},
+                           {false, false, {0, 0}},
+                           {false, true, {MulDiv(96, 2540, 96), MulDiv(48, 2540, 96)}}};
+    for (const TCase& C : Cases) {
+        TfrOLEView V;
+        V.SetPropValue("Stretched", Variant(C.Stretched));
+        EXPECT_EQ(V.GetPropValue("STRETCHED").AsBoolean(), C.Stretched);
+        if (C.Held) Hold(V);
+        V.SetBounds(0, 0, 96, 48);
+        V.Resized();
+        EXPECT_EQ(V.OleContainer->GetExtent().X, C.Want.X) << C.Stretched << C.Held;
+        EXPECT_EQ(V.OleContainer->GetExtent().Y, C.Want.Y);
+    }
+}
+
+TEST_F(OleView, BlobFieldsReplaceTheDocument) {
+    TArrayDataSet Table;
+    Table.GetFieldDefs()->Add("Doc", ftBlob);
+    for (int I = 0; I < 3; ++I)
+        Table.AddRow({});
+    Table.Rows()[0].Cells[0] = {false, AnsiString(reinterpret_cast<const char*>(Document.data()), Document.size())};
+    Table.Rows()[2].Cells[0] = {false, AnsiString("junk")};
+    Table.Open();
+    TField* Field = Table.FieldByName("Doc");
+    TfrOLEView V;
+    V.GetBlob(Field);
+    ASSERT_TRUE(V.OleContainer->HasObject());
+    EXPECT_EQ(V.OleContainer->GetData(), (std::vector<Byte>{1, 2, 0, 255}));
+    Table.Next();
+    V.GetBlob(Field);
+    EXPECT_FALSE(V.OleContainer->HasObject());
+    Table.Next();
+    EXPECT_THROW(V.GetBlob(Field), EReadError);
+    EXPECT_FALSE(V.OleContainer->HasObject());
+}
+
+TEST_F(OleView, TheEditorKeepsTheObjectAsItWasAndEmptiesItsOwnContainer) {
+    TStandInDesigner Designer;
+    TfrOLEView V;
+    Hold(V);
+    for (bool ByClose : {false, true}) {
+        bool Seen = false;
+        auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkForm) return false;
+            auto* F = dynamic_cast<TfrOleForm*>(R.Form);
+            EXPECT_EQ(R.Title, "OLE object");
+            EXPECT_NE(F, nullptr);
+            if (!F) return false;
+            Seen = true;
+            EXPECT_EQ(F->OleContainer1->GetData(), (std::vector<Byte>{1, 2, 0, 255}));
+            // Nothing can be inserted: the held document stays.
+            F->InsertButton->Click();
+            F->EditButton->Click();
+            EXPECT_TRUE(F->OleContainer1->HasObject());
+            EXPECT_EQ(F->InsertButton->GetCaption(), "&Insert...");
+            EXPECT_EQ(F->CloseButton->GetCaption(), "&Close");
+            A.Result = ByClose ? F->CloseButton->GetModalResult() : mrCancel;
+            return true;
+        });
+        ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+        V.ShowEditor();
+        EXPECT_TRUE(Seen);
+        EXPECT_EQ(Designer.Changes, ByClose ? 1 : 0);
+        EXPECT_EQ(V.OleContainer->GetData(), (std::vector<Byte>{1, 2, 0, 255}));
+        EXPECT_FALSE(frOleForm()->OleContainer1->HasObject());
+    }
+}
+
+TEST_F(OleView, ObjectsOutliveTheEditorWindow) {
+    auto V = std::make_unique<TfrOLEView>();
+    Hold(*V);
+    ASSERT_EQ(V->OleContainer->GetParent(), frOleForm());
+    frDoneReportObjects();
+    EXPECT_EQ(frOleForm(), nullptr);
+    // Its container is still its own.
+    EXPECT_TRUE(V->OleContainer->HasObject());
+    EXPECT_EQ(V->OleContainer->GetParent(), nullptr);
+    V.reset();
+    frInitReportObjects();
+}
+
+TEST_F(OleView, RegisteredWithTheEditorsPictureAndHint) {
+    bool Registered = false;
+    for (Integer I = 0; I < frAddInCount(); ++I)
+        if (frAddIn(I).ClassRef == TfrOLEView::ClassRef()) {
+            Registered = true;
+            EXPECT_EQ(frAddIn(I).ButtonHint, "Insert OLE object");
+            ASSERT_NE(frAddIn(I).ButtonBmp, nullptr);
+            EXPECT_GT(frAddIn(I).ButtonBmp->GetWidth(), 0);
+        }
+    EXPECT_TRUE(Registered);
+    TfrOLEView V;
+    V.DefineProperties();
+    ASSERT_NE(V.FindPropRec("OLE"), nullptr);
+    EXPECT_TRUE(V.FindPropRec("OLE")->PropType & frdtHasEditor);
+    EXPECT_EQ(V.FindPropRec("Stretched")->PropType, frdtBoolean);
+    EXPECT_NE(V.FindPropRec("DataField"), nullptr);
+}
