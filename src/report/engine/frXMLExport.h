@@ -41,3 +41,5 @@ void frWriteFR3Text(TStream* Stream, const AnsiString& Text);
 // One blank, Name, '=', the escaped value in double quotes.
 void frWriteFR3Attribute(TStream* Stream, const AnsiString& Name, const AnsiString& Value);
 void frWriteFR3Attribute(TStream* Stream, const AnsiString& Name, Integer Value);
+// DataSet and DataField when the first memo line names a data set's field.
+void frWriteFR3DataBinding(TfrView* View, TStream* Stream);

@@ -134,10 +134,12 @@ bool TfrBarCodeForm::CodeIsValid() {
 }
 
 void TfrBarCodeForm::Apply(TfrBarCodeView* View) {
+    // Read first: a zoom that is no number raises before anything changes.
+    const Double Zoom = StrToFloat(eZoom->GetText());
     if (TfrReportDesigner* D = frOpenDesigner()) D->BeforeChange();
     View->Memo->Clear();
     View->Memo->Add(M1->GetText());
-    View->Zoom = StrToFloat(eZoom->GetText());
+    View->Zoom = Zoom;
     View->CheckSum = ckCheckSum->GetChecked();
     View->ShowText = ckViewText->GetChecked();
     View->BarType = Byte(std::max<Integer>(cbType->GetItemIndex(), 0));

@@ -10,6 +10,7 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/Interpretator.h"
 #include "report/engine/frParser.h"
+#include "report/engine/frXMLExport.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
@@ -217,6 +218,17 @@ void TfrBarCodeView::SaveToStream(TStream* Stream) {
     std::memcpy(Block + 8, &Zoom, 8);
     std::memcpy(Block + 16, &Angle, 8);
     Stream->WriteBuffer(Block, BlockSize);
+}
+
+void TfrBarCodeView::SaveToFR3Stream(TStream* Stream) {
+    inherited::SaveToFR3Stream(Stream);
+    if (Memo->GetCount() > 0) frWriteFR3Attribute(Stream, "Text", Memo->Get(0));
+    frWriteFR3Attribute(Stream, "BarType", Integer(BarType));
+    frWriteFR3Attribute(Stream, "CalcCheckSum", CheckSum ? 1 : 0);
+    frWriteFR3Attribute(Stream, "Rotation", FloatToStr(Angle));
+    frWriteFR3Attribute(Stream, "ShowText", ShowText ? 1 : 0);
+    frWriteFR3Attribute(Stream, "Zoom", FloatToStr(Zoom));
+    frWriteFR3DataBinding(this, Stream);
 }
 
 void TfrBarCodeView::ShowEditor() {

@@ -29,6 +29,7 @@ public:
     void Print(TStream* Stream) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    void SaveToFR3Stream(TStream* Stream) override;
     void ShowEditor() override;
 
     TfrBarcode* Barcode = nullptr;

@@ -70,6 +70,20 @@ TEST_F(BarCodeEditor, FillsFromTheObjectAndWritesBackOnOk) {
     EXPECT_EQ(Designer->Changes, 1);
 }
 
+TEST_F(BarCodeEditor, ZoomThatIsNoNumberChangesNothing) {
+    TfrBarCodeView V;
+    TfrBarCodeForm F;
+    F.Fill(&V);
+    F.M1->SetText("999");
+    F.RB3->SetChecked(true);
+    F.eZoom->SetText("two");
+    EXPECT_THROW(F.Apply(&V), Exception);
+    EXPECT_EQ(Designer->Changes, 0);
+    EXPECT_EQ(V.Memo->GetText(), "12345678\r\n");
+    EXPECT_EQ(V.Angle, 0);
+    EXPECT_EQ(V.Zoom, 1);
+}
+
 TEST_F(BarCodeEditor, CodeButtonAsksTheDesignerForAnExpression) {
     TfrBarCodeForm F;
     F.M1->SetText("1");
@@ -123,14 +137,6 @@ TEST_F(BarCodeEditor, ZoomButtonsNeverGoBelowOne) {
         (C.Plus ? F.frSpeedButton1 : F.frSpeedButton2)->Click();
         EXPECT_EQ(F.eZoom->GetText(), C.After) << C.Start;
     }
-}
-
-TEST_F(BarCodeEditor, ZoomThatIsNoNumberRaisesOnApply) {
-    TfrBarCodeView V;
-    TfrBarCodeForm F;
-    F.Fill(&V);
-    F.eZoom->SetText("big");
-    EXPECT_THROW(F.Apply(&V), Exception);
 }
 
 } // namespace

@@ -225,6 +225,45 @@ TEST_F(BarCodeView, PrintEvaluatesTheExpression) {
 
 namespace {
 
+TEST_F(BarCodeView, XmlElementCarriesTheCodeAndItsSettings) {
+    struct Case {
+        AnsiString Code;
+        Byte Type, CheckSum, ShowText;
+        Double Angle, Zoom;
+        AnsiString Expected;
+    };
+    const Case Cases[] = {
+        {"A&B", bcCode39, 1, 1, 0, 1,
+         " Text=\"A&#38;B\" BarType=\"3\" CalcCheckSum=\"1\" Rotation=\"0\" ShowText=\"1\" Zoom=\"1\""},
+        {"400638133393", bcCodeEAN13, 0, 0, 90, 2.5,
+         " Text=\"400638133393\" BarType=\"14\" CalcCheckSum=\"0\" Rotation=\"90\" ShowText=\"0\" Zoom=\"2.5\""},
+    };
+    for (const Case& C : Cases) {
+        TfrBarCodeView V;
+        V.Name = "Bar1";
+        V.Memo->SetText(C.Code);
+        V.BarType = C.Type;
+        V.CheckSum = C.CheckSum;
+        V.ShowText = C.ShowText;
+        V.Angle = C.Angle;
+        V.Zoom = C.Zoom;
+        TStringStream Out;
+        V.SaveToFR3Stream(&Out);
+        const AnsiString Xml = Out.GetDataString();
+        EXPECT_EQ(Xml.rfind("<TfrxBarCodeView Name=\"Bar1\"", 0), 0u) << Xml;
+        const size_t At = Xml.find(" Restrictions=");
+        ASSERT_NE(At, AnsiString::npos) << Xml;
+        const size_t After = Xml.find('"', Xml.find('"', At) + 1) + 1;
+        EXPECT_EQ(Xml.substr(After), C.Expected) << Xml;
+    }
+    // An empty memo writes no Text.
+    TfrBarCodeView V;
+    V.Memo->Clear();
+    TStringStream Out;
+    V.SaveToFR3Stream(&Out);
+    EXPECT_EQ(Out.GetDataString().find(" Text="), AnsiString::npos);
+}
+
 TEST_F(BarCodeView, RegistersWithItsPictureAndHint) {
     Integer Found = -1;
     for (Integer I = 0; I < frAddInCount(); ++I)
