@@ -1,8 +1,10 @@
 // The report demonstration: the demo report prepared and shown in the
 // preview window, and beside it the library's own controls (a dock with two
-// tool bars, the font combo and the script editor). Options as every
+// tool bars, the font combo and the script editor) and the add-in objects'
+// sheets. Options as every
 // demonstration program's (DemoOptions.h); the snapshot is the preview's.
 #include "common/DemoOptions.h"
+#include "report-demo/ReportAddInsDemo.h"
 #include "report-demo/ReportControlsDemo.h"
 #include "report-demo/ReportObjectsDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
@@ -65,6 +67,10 @@ int main(int Argc, char** Argv) {
             Objects->SetLeft(Controls->GetLeft());
             Objects->SetTop(Controls->GetTop() + Controls->GetHeight() + 10);
             Objects->Show();
+            auto* AddIns = new TReportAddInsForm(Application);
+            AddIns->SetLeft(Objects->GetLeft() + Objects->GetWidth() + 10);
+            AddIns->SetTop(Objects->GetTop());
+            AddIns->Show();
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
             if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
             if (Options.Seconds > 0 || Snapshot || IsX11Backend())

@@ -61,7 +61,7 @@ TfrBarCodeForm::TfrBarCodeForm(TComponent* AOwner) : TForm(AOwner) {
         TfrReportDesigner* D = frOpenDesigner();
         if (!D) return;
         const AnsiString Expr = D->InsertExpression();
-        if (!Expr.empty()) M1->SetText(Expr);
+        if (!Expr.empty()) M1->SetComboText(Expr);
     }));
     cbType = PlaceOnForm<TComboBox>(this, TypeAt);
     cbType->SetStyle(csDropDownList);
@@ -107,7 +107,7 @@ void TfrBarCodeForm::ZoomBy(Integer Step) {
 }
 
 void TfrBarCodeForm::Fill(TfrBarCodeView* View) {
-    if (View->Memo->GetCount() > 0) M1->SetText(View->Memo->Get(0));
+    if (View->Memo->GetCount() > 0) M1->SetComboText(View->Memo->Get(0));
     cbType->SetItemIndex(View->BarType < frBarcodeTypeCount ? View->BarType : 0);
     ckCheckSum->SetChecked(View->CheckSum != 0);
     ckViewText->SetChecked(View->ShowText != 0);
@@ -117,7 +117,7 @@ void TfrBarCodeForm::Fill(TfrBarCodeView* View) {
 }
 
 bool TfrBarCodeForm::CodeIsValid() {
-    const AnsiString Code = M1->GetText();
+    const AnsiString Code = M1->GetComboText();
     if (!Code.empty() && Code[0] == '[') return true;
     TfrBarcode Scratch;
     Scratch.SetText(Code);
@@ -138,7 +138,7 @@ void TfrBarCodeForm::Apply(TfrBarCodeView* View) {
     const Double Zoom = StrToFloat(eZoom->GetText());
     if (TfrReportDesigner* D = frOpenDesigner()) D->BeforeChange();
     View->Memo->Clear();
-    View->Memo->Add(M1->GetText());
+    View->Memo->Add(M1->GetComboText());
     View->Zoom = Zoom;
     View->CheckSum = ckCheckSum->GetChecked();
     View->ShowText = ckViewText->GetChecked();

@@ -11,6 +11,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Windows.h"
 
 #include "ReportObjectsSupport.h"
 
@@ -41,12 +42,12 @@ TEST_F(BarCodeEditor, FillsFromTheObjectAndWritesBackOnOk) {
     SetDialogResponder([](const TDialogRequest& R, TDialogAnswer& A) {
         if (R.Kind != dkForm) return false;
         auto* F = dynamic_cast<TfrBarCodeForm*>(R.Form);
-        EXPECT_EQ(F->M1->GetText(), "12345678");
+        EXPECT_EQ(F->M1->GetComboText(), "12345678");
         EXPECT_EQ(F->cbType->GetItemIndex(), bcCode39);
         EXPECT_TRUE(F->RB4->GetChecked());
         EXPECT_EQ(F->eZoom->GetText(), "1.5");
         F->cbType->SetItemIndex(bcCodeEAN13);
-        F->M1->SetText("400638133393");
+        F->M1->SetComboText("400638133393");
         F->RB2->SetChecked(true);
         F->ckViewText->SetChecked(false);
         F->frSpeedButton1->Click(); // 2.5
@@ -70,11 +71,31 @@ TEST_F(BarCodeEditor, FillsFromTheObjectAndWritesBackOnOk) {
     EXPECT_EQ(Designer->Changes, 1);
 }
 
+TEST_F(BarCodeEditor, CodeTypedIntoTheCodeBoxIsTheOneTaken) {
+    TfrBarCodeView V;
+    TfrBarCodeForm F;
+    F.Fill(&V);
+    F.M1->HandleNeeded();
+    ASSERT_NE(F.M1->GetEditHandle(), nullptr);
+    char Shown[32] = {};
+    GetWindowTextA(F.M1->GetEditHandle(), Shown, sizeof Shown);
+    EXPECT_STREQ(Shown, "12345678");
+    // What typing leaves in the box's edit.
+    SetWindowTextA(F.M1->GetEditHandle(), "12a");
+    EXPECT_FALSE(F.CodeIsValid()); // Code 39 has no lower case
+    F.cbType->SetItemIndex(bcCodeEAN13);
+    EXPECT_FALSE(F.CodeIsValid());
+    SetWindowTextA(F.M1->GetEditHandle(), "400638133393");
+    EXPECT_TRUE(F.CodeIsValid());
+    F.Apply(&V);
+    EXPECT_EQ(V.Memo->GetText(), "400638133393\r\n");
+}
+
 TEST_F(BarCodeEditor, ZoomThatIsNoNumberChangesNothing) {
     TfrBarCodeView V;
     TfrBarCodeForm F;
     F.Fill(&V);
-    F.M1->SetText("999");
+    F.M1->SetComboText("999");
     F.RB3->SetChecked(true);
     F.eZoom->SetText("two");
     EXPECT_THROW(F.Apply(&V), Exception);
@@ -86,13 +107,13 @@ TEST_F(BarCodeEditor, ZoomThatIsNoNumberChangesNothing) {
 
 TEST_F(BarCodeEditor, CodeButtonAsksTheDesignerForAnExpression) {
     TfrBarCodeForm F;
-    F.M1->SetText("1");
+    F.M1->SetComboText("1");
     Designer->Expression = "";
     F.M1->GetOnButtonClick()(F.M1); // what its button runs
-    EXPECT_EQ(F.M1->GetText(), "1");
+    EXPECT_EQ(F.M1->GetComboText(), "1");
     Designer->Expression = "[Sum]";
     F.M1->GetOnButtonClick()(F.M1); // what its button runs
-    EXPECT_EQ(F.M1->GetText(), "[Sum]");
+    EXPECT_EQ(F.M1->GetComboText(), "[Sum]");
 }
 
 TEST_F(BarCodeEditor, OkChecksTheCodeFirst) {
@@ -103,7 +124,7 @@ TEST_F(BarCodeEditor, OkChecksTheCodeFirst) {
         bool Valid;
     } Cases[] = {{"400638133393", true}, {"12a", false}, {"[Anything]", true}, {"", true}};
     for (const Case& C : Cases) {
-        F.M1->SetText(C.Code);
+        F.M1->SetComboText(C.Code);
         EXPECT_EQ(F.CodeIsValid(), C.Valid) << C.Code;
     }
     // A rejected code: the message box, and the dialog stays open.
@@ -114,13 +135,13 @@ TEST_F(BarCodeEditor, OkChecksTheCodeFirst) {
         A.Result = IDOK;
         return R.Kind == dkMessageBox;
     });
-    F.M1->SetText("12a");
+    F.M1->SetComboText("12a");
     F.SetModalResult(mrNone);
     F.bOk->Click();
     EXPECT_EQ(Shown, "Error in barcode");
     EXPECT_EQ(Caption, "Error");
     EXPECT_EQ(F.GetModalResult(), mrNone);
-    F.M1->SetText("123");
+    F.M1->SetComboText("123");
     F.bOk->Click();
     EXPECT_EQ(F.GetModalResult(), mrOk);
 }
