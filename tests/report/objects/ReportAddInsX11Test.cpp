@@ -196,6 +196,14 @@ TEST_F(ReportAddInsX11Test, AnotherTypeButtonRedrawsTheChart) {
     ASSERT_TRUE(Click(Editor, Bars, Bars->GetWidth() / 2, Bars->GetHeight() / 2));
     ASSERT_TRUE(PumpUntil([&] { return Bars->GetDown(); }));
     EXPECT_FALSE(Editor->SB[0]->GetDown());
+    // The page's controls show: its first heading's text has ink.
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!Grab(Editor)) return false;
+        int Ink = 0;
+        for (int X = 0; X < 30; ++X)
+            Ink += AtControl(Editor, Editor->Labels[0], X, 6) == 0x000000u;
+        return Ink > 0;
+    }));
     Snapshot(Editor, "chart-editor.png");
     ASSERT_TRUE(Click(Editor, Editor->bOk, 30, 12));
     ASSERT_TRUE(PumpUntil([&] { return Editor->GetModalResult() == mrOk; }));
