@@ -264,6 +264,17 @@ TEST_F(BarCodeView, XmlElementCarriesTheCodeAndItsSettings) {
     EXPECT_EQ(Out.GetDataString().find(" Text="), AnsiString::npos);
 }
 
+TEST_F(BarCodeView, EditorAndDataFieldProperties) {
+    TfrBarCodeView V;
+    V.DefineProperties();
+    const TfrPropRec* Barcode = V.FindPropRec("Barcode");
+    ASSERT_NE(Barcode, nullptr);
+    EXPECT_EQ(Barcode->PropType, 320);
+    const TfrPropRec* Field = V.FindPropRec("DataField");
+    ASSERT_NE(Field, nullptr);
+    EXPECT_EQ(Field->PropType, 321);
+}
+
 TEST_F(BarCodeView, RegistersWithItsPictureAndHint) {
     Integer Found = -1;
     for (Integer I = 0; I < frAddInCount(); ++I)

@@ -280,3 +280,32 @@ TEST(frBarcodTest, UpcEParityWithoutCheckDigitMethod) {
 }
 
 } // namespace
+
+TEST(frBarcodTest, DrawingLeavesTheCanvasAsItWas) {
+    TBitmap Bmp;
+    Bmp.SetSize(200, 60);
+    TCanvas* C = Bmp.GetCanvas();
+    C->GetFont()->SetName("Courier New");
+    C->GetFont()->SetColor(clRed);
+    C->GetPen()->SetColor(clBlue);
+    C->GetPen()->SetWidth(3);
+    C->GetBrush()->SetColor(clLime);
+    C->GetBrush()->SetStyle(bsClear);
+    TfrBarcode B;
+    B.SetTyp(bcCode39);
+    B.SetText("ABC");
+    B.SetHeight(40);
+    B.DrawBarcode(C);
+    EXPECT_EQ(C->GetFont()->GetName(), "Courier New");
+    EXPECT_EQ(C->GetFont()->GetColor(), clRed);
+    EXPECT_EQ(C->GetPen()->GetColor(), clBlue);
+    EXPECT_EQ(C->GetPen()->GetWidth(), 3);
+    EXPECT_EQ(C->GetBrush()->GetColor(), clLime);
+    EXPECT_EQ(C->GetBrush()->GetStyle(), bsClear);
+    // Also when the encoder refuses the text.
+    B.SetTyp(bcCodeEAN13);
+    B.SetText("12x");
+    EXPECT_THROW(B.DrawBarcode(C), Exception);
+    EXPECT_EQ(C->GetPen()->GetWidth(), 3);
+    EXPECT_EQ(C->GetBrush()->GetStyle(), bsClear);
+}
