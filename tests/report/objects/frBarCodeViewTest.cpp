@@ -264,6 +264,29 @@ TEST_F(BarCodeView, XmlElementCarriesTheCodeAndItsSettings) {
     EXPECT_EQ(Out.GetDataString().find(" Text="), AnsiString::npos);
 }
 
+TEST_F(BarCodeView, PostNetBarsStandOnTheBottomEdge) {
+    TfrBarCodeView V;
+    V.BarType = bcCodePostNet;
+    V.ShowText = 0;
+    V.Memo->SetText("12345");
+    V.SetBounds(10, 10, 50, 40);
+    TBitmap Bmp;
+    Bmp.SetSize(200, 60);
+    Bmp.GetCanvas()->GetBrush()->SetColor(clWhite);
+    Bmp.GetCanvas()->FillRect(TRect{0, 0, 200, 60});
+    V.Draw(Bmp.GetCanvas());
+    auto DarkIn = [&](int Y) {
+        int N = 0;
+        for (int X = V.Left; X < V.Left + V.Width; ++X)
+            N += (Bmp.PixelAt(X, Y) & 0xFFFFFF) == 0;
+        return N;
+    };
+    // Every bar reaches the bottom row; only the full ones the top.
+    const int Top = DarkIn(V.Top + 1), Bottom = DarkIn(V.Top + V.Height - 2);
+    EXPECT_GT(Top, 0);
+    EXPECT_GT(Bottom, Top);
+}
+
 TEST_F(BarCodeView, EditorAndDataFieldProperties) {
     TfrBarCodeView V;
     V.DefineProperties();
