@@ -1,8 +1,10 @@
 // The report demonstration: the demo report prepared and shown in the
 // preview window, and beside it the library's own controls (a dock with two
-// tool bars, the font combo and the script editor). Options as every
+// tool bars, the font combo and the script editor) and the add-in objects'
+// sheets. Options as every
 // demonstration program's (DemoOptions.h); the snapshot is the preview's.
 #include "common/DemoOptions.h"
+#include "report-demo/ReportAddInsDemo.h"
 #include "report-demo/ReportControlsDemo.h"
 #include "report-demo/ReportCrossTabDemo.h"
 #include "report-demo/ReportObjectsDemo.h"
@@ -78,6 +80,10 @@ int main(int Argc, char** Argv) {
                 "\\pard\\qc\\f0\\fs28\\b Rich text\\b0\\par\\pard\\fs20 Formatted with "
                 "{\\i italic}, {\\ul underlined} and {\\cf1 coloured} words.\\par}");
             if (TForm* RichPreview = Rich->ShowPreview()) RichPreview->SetTop(Shown->GetTop() + 60);
+            auto* AddIns = new TReportAddInsForm(Application);
+            AddIns->SetLeft(Objects->GetLeft() + Objects->GetWidth() + 10);
+            AddIns->SetTop(Objects->GetTop());
+            AddIns->Show();
             if (Options.Seconds > 0) SetTimer(nullptr, 0, UINT(Options.Seconds) * 1000, &Quit);
             if (Snapshot) SetTimer(nullptr, 0, 800, &Shoot);
             if (Options.Seconds > 0 || Snapshot || IsX11Backend())

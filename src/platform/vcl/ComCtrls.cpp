@@ -295,6 +295,12 @@ void TPageControl::AdjustClientRect(TRect& Rect) {
     Rect = GetDisplayRect();
 }
 
+void TPageControl::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    // Its painting must leave the pages and their controls alone.
+    Params.Style |= WS_CLIPCHILDREN;
+}
+
 void TPageControl::Paint() {
     TCanvas* C = FCanvas;
     TRect R = GetClientRect();

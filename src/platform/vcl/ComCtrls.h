@@ -284,6 +284,7 @@ public:
     TTabChangingEvent OnChanging;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void AdjustClientRect(TRect& Rect) override;
     void CMDialogKey(TMessage& M) override;

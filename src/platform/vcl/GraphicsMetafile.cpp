@@ -58,6 +58,16 @@ bool TMetafile::SetData(std::vector<std::uint8_t> Data) {
     return true;
 }
 
+void TMetafile::SetEnhanced(bool Value) {
+    if (Value || !FEnhanced || FData.empty()) return;
+    const Integer W = FWidth, H = FHeight;
+    if (SetData(EnhToWinMetaFileBits(FData.data(), FData.size()))) {
+        // The size stands as it was, not its round trip through pixels.
+        FWidth = W;
+        FHeight = H;
+    }
+}
+
 void TMetafile::LoadFromStream(TStream* Stream) {
     Int64 Size = Stream->GetSize() - Stream->GetPosition();
     if (Size < 0 || Size > MaxMetafileBytes) throw EInvalidGraphic("Invalid metafile");

@@ -30,6 +30,9 @@ public:
 
     void Clear();
     bool GetEnhanced() const { return FEnhanced; }
+    // False turns an enhanced picture into a Windows metafile (saving then
+    // writes those bytes); a Windows metafile stays as it is.
+    void SetEnhanced(bool Value);
     // The records as loaded or recorded.
     const std::vector<std::uint8_t>& GetData() const { return FData; }
     // Takes recorded or loaded bytes; false (and nothing changed) unless

@@ -329,6 +329,10 @@ void TCustomComboBox::WndProc(TMessage& Message) {
     case CN_COMMAND:
         CNCommand(Message);
         return;
+    case WM_GETDLGCODE:
+        // The arrows pick in the list, not move the dialog's focus.
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
     case CB_SHOWDROPDOWN:
         SetDroppedDown(Message.WParam != 0);
         Message.Result = 1;

@@ -74,6 +74,8 @@ bool IsDisplayLost();
 // screenshots of the demo and of tests under Xvfb).
 bool ReadWindowPixels(HWND Wnd, std::vector<std::uint32_t>& Pixels, int& Width, int& Height);
 bool SaveWindowPng(HWND Wnd, const char* Path);
+// A PNG of 0x00RRGGBB pixels, row after row.
+bool SavePixelsPng(const std::vector<std::uint32_t>& Pixels, int Width, int Height, const char* Path);
 unsigned long GetNativeWindowHandle(HWND Wnd);
 
 // Created by UseX11Backend (X11Backend.cpp).

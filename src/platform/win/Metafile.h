@@ -130,3 +130,11 @@ bool EnumEnhMetaFileBits(const std::uint8_t* Data, std::size_t Size, const TEnhM
 // data is no metafile of the kind; records that cannot be played are skipped.
 BOOL PlayEnhMetaFileBits(HDC DC, const std::uint8_t* Data, std::size_t Size, LPCRECT R);
 BOOL PlayWinMetaFileBits(HDC DC, const std::uint8_t* Data, std::size_t Size, LPCRECT R);
+
+// A placeable Windows metafile (96 units per inch, the box of the enhanced
+// picture's frame in pixels) drawing what the enhanced records draw: pens,
+// brushes, fonts, lines, rectangles, ellipses, arcs, polygons, text, DIBs,
+// clip rectangles and the DC's modes and colours. Coordinates are clamped
+// to 16 bits; other records are left out. Empty for data that is no
+// enhanced metafile.
+std::vector<std::uint8_t> EnhToWinMetaFileBits(const std::uint8_t* Data, std::size_t Size);

@@ -8,7 +8,12 @@
 bool SaveWindowPng(HWND Wnd, const char* Path) {
     std::vector<std::uint32_t> Pixels;
     int W = 0, H = 0;
-    if (!Path || !ReadWindowPixels(Wnd, Pixels, W, H) || W <= 0 || H <= 0) return false;
+    if (!Path || !ReadWindowPixels(Wnd, Pixels, W, H)) return false;
+    return SavePixelsPng(Pixels, W, H, Path);
+}
+
+bool SavePixelsPng(const std::vector<std::uint32_t>& Pixels, int W, int H, const char* Path) {
+    if (!Path || W <= 0 || H <= 0 || Pixels.size() < static_cast<std::size_t>(W) * H) return false;
     cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
     ScopeGuard Free([S] { cairo_surface_destroy(S); });
     if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) return false;

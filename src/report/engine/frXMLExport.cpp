@@ -44,16 +44,6 @@ TDataSet* ServedDataSet(TfrDBDataSet* Set) {
     return Set->GetDataSetProp();
 }
 
-void WriteDataBinding(TfrView* View, TStream* Stream) {
-    if (View->Memo->GetCount() == 0) return;
-    TDataSet* DataSet = nullptr;
-    AnsiString Field;
-    ResolveDataSetField(View->Memo->Get(0), DataSet, Field);
-    if (!DataSet || Field.empty()) return;
-    const TComponent* Owner = dynamic_cast<TComponent*>(DataSet->GetOwner());
-    frWriteFR3Attribute(Stream, "DataSet", (Owner ? Owner->GetName() : AnsiString()) + "." + DataSet->GetName());
-    frWriteFR3Attribute(Stream, "DataField", Field);
-}
 
 void WriteEventProcedure(const AnsiString& Name, const TStrings* Script, TStrings* Lines) {
     Lines->Add("procedure " + Name + "OnBeforePrint(Sender: TfrxComponent);");
@@ -224,6 +214,17 @@ Integer frPixelsToFR3Millimetres(Integer Pixels) {
     return Integer(Round(Pixels / 3.77953 * 1.0477419354838709));
 }
 
+void frWriteFR3DataBinding(TfrView* View, TStream* Stream) {
+    if (View->Memo->GetCount() == 0) return;
+    TDataSet* DataSet = nullptr;
+    AnsiString Field;
+    ResolveDataSetField(View->Memo->Get(0), DataSet, Field);
+    if (!DataSet || Field.empty()) return;
+    const TComponent* Owner = dynamic_cast<TComponent*>(DataSet->GetOwner());
+    frWriteFR3Attribute(Stream, "DataSet", (Owner ? Owner->GetName() : AnsiString()) + "." + DataSet->GetName());
+    frWriteFR3Attribute(Stream, "DataField", Field);
+}
+
 void frWriteFR3Text(TStream* Stream, const AnsiString& Text) {
     if (!Text.empty()) Stream->WriteBuffer(Text.data(), LongInt(Text.size()));
 }
@@ -280,10 +281,6 @@ void WriteFR3Report(TfrReport* Report, TStream* Stream) {
 }
 
 // ---------------------------------------------------------------- objects
-
-void frWriteFR3DataBinding(TfrView* View, TStream* Stream) {
-    WriteDataBinding(View, Stream);
-}
 
 void TfrView::SaveToFR3Stream(TStream* Stream) {
     frWriteFR3Text(Stream, "<" + ElementName(ClassName()));
@@ -387,7 +384,7 @@ void TfrPictureView::SaveToFR3Stream(TStream* Stream) {
         G->SaveToStream(&Data);
         frWriteFR3Attribute(Stream, "Picture.Propdata", StreamToHex(&Data));
     }
-    WriteDataBinding(this, Stream);
+    frWriteFR3DataBinding(this, Stream);
     if (!(Flags & flStretched)) frWriteFR3Attribute(Stream, "Stretched", "False");
     if (Flags & flPictCenter) frWriteFR3Attribute(Stream, "Center", "True");
     if (!(Flags & flPictRatio)) frWriteFR3Attribute(Stream, "KeepAspectRatio", "False");

@@ -1,5 +1,7 @@
 #include "report/objects/frObjects.h"
 
+#include "report/objects/frBarCodeView.h"
+#include "report/objects/frChartView.h"
 #include "report/objects/frCheckBoxView.h"
 #include "report/objects/frCrossView.h"
 #include "report/objects/frOleView.h"
@@ -36,6 +38,8 @@ const TfrObjectUnit Units[] = {
     // Cross-tab.
     {frInitCrossView, frDoneCrossView},
     // Bar code and chart.
+    {frBarCodeViewInit, frBarCodeViewDone},
+    {frChartViewInit, frChartViewDone},
     {nullptr, nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "VclTestSupport.h"
 
 #include "platform/vcl/ComCtrls.h"
+#include "platform/win/Windows.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
@@ -93,6 +94,13 @@ TEST_F(TPageFixture, PagesKeepTheirOrderAndIndex) {
     Foreign->SetPageControl(Other);
     Pages->SetActivePage(Foreign);
     EXPECT_EQ(Pages->GetActivePage(), nullptr);
+}
+
+TEST_F(TPageFixture, PaintingLeavesThePagesAlone) {
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Pages->HandleAllocated());
+    EXPECT_NE(GetWindowLongPtr(Pages->GetHandle(), GWL_STYLE) & WS_CLIPCHILDREN, 0);
 }
 
 TEST_F(TPageFixture, UserChangesAskFirstAndTellAfter) {

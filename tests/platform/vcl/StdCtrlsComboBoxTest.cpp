@@ -141,6 +141,24 @@ TEST_F(ComboBoxTest, KeysOpenAndPickInTheEdit) {
     EXPECT_GE(Changes, 1);
 }
 
+TEST_F(ComboBoxTest, ArrowsWalkAFocusedListInADialog) {
+    TRecordingCombo* C = NewCombo(csDropDownList);
+    auto* Next = new TButton(Form);
+    Next->SetBounds(10, 40, 75, 25);
+    Next->SetParent(Form);
+    C->SetItemIndex(0);
+    C->SetFocus();
+    Pump();
+    ASSERT_TRUE(C->Focused());
+    TestKeyPress(VK_DOWN);
+    TestKeyPress(VK_DOWN);
+    Pump();
+    // The keys pick in the list; the focus stays.
+    EXPECT_TRUE(C->Focused());
+    EXPECT_EQ(2, C->GetItemIndex());
+    EXPECT_EQ("Gamma", C->GetComboText());
+}
+
 TEST_F(ComboBoxTest, OwnerDrawnItemsAndSubclassedList) {
     struct TDrawn {
         std::vector<Integer> Items;

@@ -5,6 +5,7 @@
 #include "report/engine/frGlobals.h"
 
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <cstring>
 
@@ -64,4 +65,15 @@ TStandInDesigner::TStandInDesigner() : TfrReportDesigner(true) {
 
 TStandInDesigner::~TStandInDesigner() {
     if (frDesigner == this) frDesigner = nullptr;
+}
+
+void ReportObjectEditor::SetUp() {
+    ReportObjects::SetUp();
+    Designer = std::make_unique<TStandInDesigner>();
+}
+
+void ReportObjectEditor::TearDown() {
+    SetDialogResponder(nullptr);
+    Designer.reset();
+    ReportObjects::TearDown();
 }

@@ -33,7 +33,7 @@ private:
 };
 
 // The designer as the objects' editors see it: it counts change brackets and
-// hands out one expression and one field; open while it lives.
+// hands out one field and the expression a test sets; open while it lives.
 class TStandInDesigner : public TfrReportDesigner {
 public:
     TStandInDesigner();
@@ -45,6 +45,15 @@ public:
     void RedrawPage() override {}
     void SelectObject(const AnsiString&) override {}
     AnsiString InsertDBField() override { return "[Field]"; }
-    AnsiString InsertExpression() override { return "[Expr]"; }
+    AnsiString InsertExpression() override { return Expression; }
     Integer Changes = 0;
+    AnsiString Expression = "[Expr]";
+};
+
+// ReportObjects with a stand-in designer open around each test.
+class ReportObjectEditor : public ReportObjects {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TStandInDesigner> Designer;
 };
