@@ -278,8 +278,14 @@ public:
     // The records the table's filter keeps.
     int FilterKeptCount() { return FilterLink.Controller.GetRowCount(); }
     void ShowFilterBuilder(TObject* = nullptr) {
-        if (ShowFilterControlDialog(&FilterLink, nullptr, clDefault, "", OnFilterBuilderShow, TNotifyEvent()))
+        // Apply filters at once, as OK does.
+        if (ShowFilterControlDialog(&FilterLink, nullptr, clDefault, "", OnFilterBuilderShow,
+                                    TNotifyEvent(this, &TEditorsDemoForm::FilterApplied)))
             FilterLink.Controller.GetFilter()->SetActive(true);
+        UpdateFilterKept();
+    }
+    void FilterApplied(TObject* = nullptr) {
+        FilterLink.Controller.GetFilter()->SetActive(true);
         UpdateFilterKept();
     }
     // The NAME column's one or two conditions.

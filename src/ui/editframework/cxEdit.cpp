@@ -530,7 +530,10 @@ void TcxCustomEdit::DoEditKeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    if (IsClickKey(Key, Shift)) {
+    // Only the click key itself clicks: a drop-down in place counts every
+    // non-character key as a click key so that its owner leaves them to it,
+    // and those keys must still reach its open list.
+    if (TcxCustomEdit::IsClickKey(Key, Shift)) {
         // The Enter's character would otherwise reach the editor after the click.
         MSG Msg;
         if (HandleAllocated() && PeekMessage(&Msg, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE) &&

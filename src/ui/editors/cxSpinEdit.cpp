@@ -696,6 +696,9 @@ void TcxCustomSpinEdit::DoEditKeyPress(char& Key) {
         MessageBeep(0);
         return;
     }
+    // A character without its key-down (the key that opened an in-place
+    // editor) is typed text all the same.
+    if (Key == '\b' || static_cast<unsigned char>(Key) >= 32) FKeyTyped = true;
     TcxCustomMaskEdit::DoEditKeyPress(Key);
 }
 

@@ -387,6 +387,37 @@ TEST_F(TcxComboBoxTest, AClickOnTheTextIsNoClickOfTheCombo) {
     EXPECT_EQ(Clicks, 1);
 }
 
+// In place with its list open, the arrows walk the list and Enter takes
+// the row: they are not the editor's click key.
+TEST_F(TcxComboBoxTest, AnInPlaceFixedListWalksItsOpenListByKeys) {
+    auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
+    Cell->SetParent(Form);
+    Cell->SetBounds(10, 60, 120, 21);
+    TcxComboBoxProperties* P = Cell->GetComboBoxProperties();
+    P->SetDropDownListStyle(lsFixedList);
+    for (const char* S : {"a", "b", "c", "d", "e"})
+        P->GetItems()->Add(S);
+    int Clicks = 0;
+    P->OnButtonClick = [&](TObject*, int) { ++Clicks; };
+    TcxCustomEditData* Data = nullptr;
+    Cell->Activate(Data);
+    Cell->SetItemIndex(0);
+    Cell->DropDown();
+    Pump();
+    ASSERT_TRUE(Cell->HasPopupWindow());
+    for (Word K : {VK_DOWN, VK_DOWN, VK_DOWN, VK_UP})
+        Key(K);
+    EXPECT_TRUE(Cell->HasPopupWindow());
+    EXPECT_EQ(Clicks, 0) << "no button is clicked by the arrows";
+    Key(VK_RETURN);
+    EXPECT_FALSE(Cell->HasPopupWindow());
+    EXPECT_EQ(Cell->GetItemIndex(), 2);
+    AnsiString S;
+    Cell->GetDisplayText(S);
+    EXPECT_EQ(S, "c");
+    delete Data;
+}
+
 TEST_F(TcxComboBoxTest, AnInPlaceComboKeepsASizedListPerActivationSeries) {
     auto* Cell = TcxCustomEdit::CreateInplace<TcxComboBox>(Form);
     Cell->SetParent(Form);

@@ -227,6 +227,21 @@ TEST_F(cxFilterControlEditingTest, ALetterOpensTheEditorWithItAndEscKeepsTheOldV
     EXPECT_EQ(VarToStr(C->GetValues()->GetValue(0)->Value), "xyz");
 }
 
+// A number column's spin editor: the digit that opens it and those typed
+// after it count as typed, and Enter stores them.
+TEST_F(cxFilterControlEditingTest, DigitsTypedIntoANumberColumnAreStoredOnEnter) {
+    TcxConditionViewInfo* C = Condition(IdxItem, coGreater, {Null()});
+    Focus(C, rpValue, 0);
+    Type("5");
+    ASSERT_EQ(Control->GetOpenState(), fcsValueEditor);
+    EXPECT_EQ(EditorText(), "5");
+    Type("2");
+    Key(VK_RETURN);
+    EXPECT_EQ(Control->GetOpenState(), fcsNone);
+    EXPECT_EQ(VarToStr(C->GetValues()->GetValue(0)->Value), "52");
+    EXPECT_EQ(C->GetValues()->GetValue(0)->ValueCaption, "52");
+}
+
 TEST_F(cxFilterControlEditingTest, AnInvalidValueKeepsTheEditorOpenAndTheTypedText) {
     TcxConditionViewInfo* C = Condition(IdxItem, coEqual, {Variant(4)});
     Focus(C, rpValue, 0);

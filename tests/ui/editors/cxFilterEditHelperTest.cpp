@@ -263,6 +263,90 @@ TEST(cxFilterEditHelperTest, PreparedPropertiesFollowTheColumn) {
     EXPECT_EQ(Spin.GetLargeIncrement(), 6);
 }
 
+// Each helper's additions to the value editor's properties, over the base
+// steps (left and top alignment, no beep).
+TEST(cxFilterEditHelperTest, EachHelperPreparesItsEditorsProperties) {
+    auto Base = [](TcxCustomEditProperties& P, const char* Name) {
+        EXPECT_EQ(P.GetAlignment()->GetHorz(), taLeftJustify) << Name;
+        EXPECT_FALSE(P.BeepOnError) << Name;
+    };
+    {
+        TcxTextEditProperties Source, P;
+        Source.SetAutoSelect(false);
+        Source.SetHideSelection(false);
+        Source.BeepOnError = true;
+        Source.GetAlignment()->SetHorz(taRightJustify);
+        H<TcxFilterTextEditHelper>()->PrepareProperties(&P, &Source, false);
+        Base(P, "text");
+        EXPECT_TRUE(P.GetAutoSelect());
+        EXPECT_FALSE(P.GetHideCursor());
+        EXPECT_TRUE(P.GetHideSelection());
+    }
+    for (const char* Mask : {"", "000"}) {
+        TcxMaskEditProperties Source, P;
+        Source.SetEditMask(Mask);
+        H<TcxFilterMaskEditHelper>()->PrepareProperties(&P, &Source, false);
+        Base(P, "mask");
+        EXPECT_EQ(P.GetAutoSelect(), !*Mask) << "a masked editor selects nothing on entry: " << Mask;
+    }
+    {
+        TcxComboBoxProperties Source, P;
+        Source.SetDropDownRows(3);
+        Source.SetDropDownListStyle(lsFixedList);
+        Source.SetImmediateDropDown(true);
+        Source.SetRevertable(true);
+        H<TcxFilterComboBoxHelper>()->PrepareProperties(&P, &Source, true);
+        Base(P, "combo box");
+        EXPECT_EQ(P.GetDropDownRows(), 7);
+        EXPECT_EQ(P.GetDropDownListStyle(), lsEditList);
+        EXPECT_FALSE(P.GetImmediateDropDown());
+        EXPECT_EQ(P.GetPopupAlignment(), taLeftJustify);
+        EXPECT_FALSE(P.GetRevertable());
+    }
+    {
+        TcxCalcEditProperties Source, P;
+        H<TcxFilterCalcEditHelper>()->PrepareProperties(&P, &Source, true);
+        EXPECT_TRUE(P.GetQuickClose());
+    }
+    {
+        TcxCurrencyEditProperties Source, P;
+        Source.SetMinValue(1);
+        Source.SetMaxValue(9);
+        Source.SetNullable(false);
+        Source.SetNullString("none");
+        H<TcxFilterCurrencyEditHelper>()->PrepareProperties(&P, &Source, false);
+        Base(P, "currency");
+        EXPECT_EQ(P.GetMinValue(), 0);
+        EXPECT_EQ(P.GetMaxValue(), 0);
+        EXPECT_TRUE(P.GetNullable());
+        EXPECT_EQ(P.GetNullString(), "");
+    }
+    {
+        TcxSpinEditProperties Source, P;
+        Source.SetCanEdit(false);
+        H<TcxFilterSpinEditHelper>()->PrepareProperties(&P, &Source, true);
+        EXPECT_TRUE(P.GetCanEdit());
+    }
+    {
+        TcxImageComboBoxProperties Source, P;
+        Source.SetShowDescriptions(false);
+        H<TcxFilterImageComboBoxHelper>()->PrepareProperties(&P, &Source, true);
+        EXPECT_EQ(P.GetDropDownListStyle(), lsFixedList);
+        EXPECT_TRUE(P.GetImmediateDropDown());
+        EXPECT_TRUE(P.GetShowDescriptions());
+    }
+    {
+        TcxProgressBarProperties Bar;
+        Bar.SetMin(2);
+        Bar.SetMax(30);
+        TcxSpinEditProperties Spin;
+        H<TcxFilterProgressBarHelper>()->PrepareProperties(&Spin, &Bar, true);
+        EXPECT_EQ(Spin.GetButtons()->GetCount(), 2);
+        EXPECT_EQ(Spin.GetMinValue(), 2);
+        EXPECT_EQ(Spin.GetMaxValue(), 30);
+    }
+}
+
 class cxFilterEditHelperEditTest : public TControlTest {};
 
 TEST_F(cxFilterEditHelperEditTest, TheCheckBoxListShowsTheCheckedTextFirst) {
