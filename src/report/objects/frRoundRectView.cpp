@@ -18,6 +18,8 @@
 
 namespace {
 
+// Positions beyond this many pixels lie off any page.
+constexpr Double frCoordLimit = 1 << 27;
 constexpr Integer HintRoundRect = 55344;
 TBitmap* ButtonBitmap = nullptr;
 
@@ -194,12 +196,13 @@ void TfrRoundRectView::ShowEditor() {
 
 void TfrRoundRectView::CalcGaps() {
     inherited::CalcGaps();
+    // Sums in doubles, clamped: a damaged record's sizes must not overflow.
     if (!IsGradient()) {
-        PaintRect.Right -= ShadowWidth;
-        PaintRect.Bottom -= ShadowWidth;
+        PaintRect.Right = frRound(std::clamp(Double(PaintRect.Right) - ShadowWidth, -frCoordLimit, frCoordLimit));
+        PaintRect.Bottom = frRound(std::clamp(Double(PaintRect.Bottom) - ShadowWidth, -frCoordLimit, frCoordLimit));
     }
-    GapX += RoundSize / 4;
-    GapY += RoundSize / 4;
+    GapX = frRound(std::clamp(Double(GapX) + RoundSize / 4, -frCoordLimit, frCoordLimit));
+    GapY = frRound(std::clamp(Double(GapY) + RoundSize / 4, -frCoordLimit, frCoordLimit));
 }
 
 void TfrRoundRectView::ShowBackground() {
@@ -236,24 +239,27 @@ void TfrRoundRectView::ShowFrame() {
         if (FrameTyp & frftTop) Line(X, Y, X + Width, Y);
         return;
     }
-    const Integer S = frRound(ShadowWidth * ScaleY), C = frRound(RoundSize * ScaleY);
-    auto Shape = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    // A damaged record's shadow or corner size stays inside the coordinate
+    // range drawing takes, so no sum of positions overflows.
+    auto Coord = [](Double V) { return frRound(std::clamp(V, -frCoordLimit, frCoordLimit)); };
+    const Integer S = Coord(frRound(ShadowWidth * ScaleY)), C = Coord(frRound(RoundSize * ScaleY));
+    auto Shape = [&](Double X1, Double Y1, Double X2, Double Y2) {
         if (RoundRect)
-            Canvas->RoundRect(X1, Y1, X2, Y2, C, C);
+            Canvas->RoundRect(Coord(X1), Coord(Y1), Coord(X2), Coord(Y2), C, C);
         else
-            Canvas->Rectangle(X1, Y1, X2, Y2);
+            Canvas->Rectangle(Coord(X1), Coord(Y1), Coord(X2), Coord(Y2));
     };
     Pen->SetStyle(psSolid);
     Pen->SetWidth(frRound(FrameWidth));
     Pen->SetColor(TColor(ShadowColor));
     Brush->SetStyle(bsSolid);
     Brush->SetColor(TColor(ShadowColor));
-    Shape(X + S, Y + S, X + Width + 1, Y + Height + 1);
+    Shape(Double(X) + S, Double(Y) + S, Double(X) + Width + 1, Double(Y) + Height + 1);
     const TColor Fill = FillColor == clNoColor ? clWhite : TColor(FillColor);
     FrameShown = (FrameTyp & 15) == 15 ? 1 : 0;
     Pen->SetColor(FrameShown ? TColor(FrameColor) : Fill);
     Brush->SetColor(Fill);
-    Shape(X, Y, X + Width - S + 1, Y + Height - S + 1);
+    Shape(X, Y, Double(X) + Width - S + 1, Double(Y) + Height - S + 1);
 }
 
 void frInitRoundRectView() {

@@ -17,6 +17,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
+#include <limits>
 
 using RoundRectView = ReportObjects;
 
@@ -417,4 +418,38 @@ TEST_F(RoundRectView, ASwatchOpensTheColourDialogWithTheFirstColour) {
     EXPECT_EQ(Offered, (std::vector<TColor>{clMaroon, clMaroon}));
     EXPECT_EQ(F.ShadowSwatch->GetColor(), clLime);
     EXPECT_EQ(F.BeginSwatch->GetHint(), "Click here to define the shadow color or gradian colors");
+}
+
+// Shadow and corner sizes from a damaged record: the body and shadow keep
+// their order on the page and no position wraps round.
+TEST_F(RoundRectView, DamagedShadowAndCornerSizesStayInRange) {
+    constexpr Integer Min = std::numeric_limits<Integer>::min(), Max = std::numeric_limits<Integer>::max();
+    struct Case {
+        Integer ShadowWidth, RoundSize;
+        bool Round;
+        TColor Centre;
+    };
+    // A huge negative shadow puts the body over everything; a huge positive
+    // one leaves no body and a shadow off the sheet.
+    const Case Cases[] = {
+        {Min, 10, false, clYellow}, {Min, Min, true, clYellow}, {Min, Max, true, clYellow},
+        {Max, 10, false, clWhite},  {Max, Max, true, clWhite},  {6, Min, true, clYellow},
+        {6, Max, true, clYellow},   {6, Max, false, clYellow},
+    };
+    DocMode = 1;
+    for (const Case& K : Cases) {
+        TfrRoundRectView V;
+        V.SetBounds(10, 10, 60, 40);
+        V.ShadowWidth = K.ShadowWidth;
+        V.RoundSize = K.RoundSize;
+        V.RoundRect = K.Round;
+        V.FillColor = std::uint32_t(clYellow);
+        V.ShadowColor = std::uint32_t(clGray);
+        V.Memo->Add("Text");
+        auto S = Sheet(90, 70);
+        V.Draw(S->GetCanvas());
+        EXPECT_EQ(S->GetCanvas()->GetPixel(40, 42), K.Centre) << K.ShadowWidth << " " << K.RoundSize;
+        EXPECT_EQ(V.Left, 10);
+        EXPECT_EQ(V.GapX, 2);
+    }
 }
