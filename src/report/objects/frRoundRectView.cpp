@@ -18,8 +18,12 @@
 
 namespace {
 
-// Positions beyond this many pixels lie off any page.
-constexpr Double frCoordLimit = 1 << 27;
+// A position or size within what drawing takes: beyond 2^27 pixels lies off
+// any page, and sums of such values cannot overflow.
+Integer Coord(Double V) {
+    constexpr Double Limit = 1 << 27;
+    return frRound(std::clamp(V, -Limit, Limit));
+}
 constexpr Integer HintRoundRect = 55344;
 TBitmap* ButtonBitmap = nullptr;
 
@@ -196,13 +200,13 @@ void TfrRoundRectView::ShowEditor() {
 
 void TfrRoundRectView::CalcGaps() {
     inherited::CalcGaps();
-    // Sums in doubles, clamped: a damaged record's sizes must not overflow.
+    // Sums in doubles: a damaged record's sizes must not overflow.
     if (!IsGradient()) {
-        PaintRect.Right = frRound(std::clamp(Double(PaintRect.Right) - ShadowWidth, -frCoordLimit, frCoordLimit));
-        PaintRect.Bottom = frRound(std::clamp(Double(PaintRect.Bottom) - ShadowWidth, -frCoordLimit, frCoordLimit));
+        PaintRect.Right = Coord(Double(PaintRect.Right) - ShadowWidth);
+        PaintRect.Bottom = Coord(Double(PaintRect.Bottom) - ShadowWidth);
     }
-    GapX = frRound(std::clamp(Double(GapX) + RoundSize / 4, -frCoordLimit, frCoordLimit));
-    GapY = frRound(std::clamp(Double(GapY) + RoundSize / 4, -frCoordLimit, frCoordLimit));
+    GapX = Coord(Double(GapX) + RoundSize / 4);
+    GapY = Coord(Double(GapY) + RoundSize / 4);
 }
 
 void TfrRoundRectView::ShowBackground() {
@@ -239,9 +243,7 @@ void TfrRoundRectView::ShowFrame() {
         if (FrameTyp & frftTop) Line(X, Y, X + Width, Y);
         return;
     }
-    // A damaged record's shadow or corner size stays inside the coordinate
-    // range drawing takes, so no sum of positions overflows.
-    auto Coord = [](Double V) { return frRound(std::clamp(V, -frCoordLimit, frCoordLimit)); };
+    // A damaged record's shadow or corner size stays in range (Coord).
     const Integer S = Coord(frRound(ShadowWidth * ScaleY)), C = Coord(frRound(RoundSize * ScaleY));
     auto Shape = [&](Double X1, Double Y1, Double X2, Double Y2) {
         if (RoundRect)
