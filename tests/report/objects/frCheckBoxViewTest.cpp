@@ -86,7 +86,9 @@ TEST_F(CheckBoxView, PrintingStoresTheValueCutToAnInteger) {
     };
     // Comparisons give the parser's 1 and 0; Boolean values print as -1 and 0.
     const TCase Cases[] = {{"1 = 1", "1"}, {"1 = 2", "0"},  {"TRUE", "-1"},   {"FALSE", "0"},
-                           {"0.9", "0"},   {"5", "5"},      {"-2.7", "-2"},   {"2.5 * 3", "7"}};
+                           {"0.9", "0"},   {"5", "5"},      {"-2.7", "-2"},   {"2.5 * 3", "7"},
+                           // Beyond 64 bits the value keeps its sign at the nearest end.
+                           {"1e30", "9223372036854775807"}, {"-1e300", "-9223372036854775808"}};
     for (const TCase& C : Cases) {
         auto B = Box({C.Expression, "second"});
         B->StreamMode = 1; // as on a page being prepared
