@@ -201,3 +201,39 @@ TEST_F(CheckBoxView, DefaultsNamesAndRegistration) {
         }
     EXPECT_TRUE(Registered);
 }
+
+TEST_F(CheckBoxView, PrintingRunsTheHooksFirstAndExpandsTheTagForThePageOnly) {
+    Integer Calls = 0;
+    frBeforePrint = [&](TfrView* View) {
+        ++Calls;
+        View->Visible = View->Memo->Get(0) != "hide";
+    };
+    frFormatReference = [](const AnsiString& Reference, AnsiString& Text) { Text = "<" + Reference + ">"; };
+    ScopeGuard Reset([] {
+        frBeforePrint = nullptr;
+        frFormatReference = nullptr;
+    });
+    {
+        // Hidden by the before-print step: nothing reaches the page.
+        auto B = Box({"hide"});
+        B->StreamMode = 1;
+        TMemoryStream Page;
+        B->Print(&Page);
+        EXPECT_EQ(Page.GetSize(), 0);
+        EXPECT_EQ(Calls, 1);
+    }
+    auto B = Box({"1"});
+    B->StreamMode = 1;
+    B->Tag = "n[Count]";
+    TMemoryStream Page;
+    B->Print(&Page);
+    EXPECT_EQ(Calls, 2);
+    Page.SetPosition(0);
+    ReadStreamByte(&Page);
+    ReadStreamString(&Page);
+    TfrCheckBoxView Back;
+    Back.StreamMode = 1;
+    Back.LoadFromStream(&Page);
+    EXPECT_EQ(Back.Tag, "n<Count>");
+    EXPECT_EQ(B->Tag, "n[Count]");
+}
