@@ -18,12 +18,6 @@
 
 namespace {
 
-// A position or size within what drawing takes: beyond 2^27 pixels lies off
-// any page, and sums of such values cannot overflow.
-Integer Coord(Double V) {
-    constexpr Double Limit = 1 << 27;
-    return frRound(std::clamp(V, -Limit, Limit));
-}
 constexpr Integer HintRoundRect = 55344;
 TBitmap* ButtonBitmap = nullptr;
 
@@ -202,11 +196,11 @@ void TfrRoundRectView::CalcGaps() {
     inherited::CalcGaps();
     // Sums in doubles: a damaged record's sizes must not overflow.
     if (!IsGradient()) {
-        PaintRect.Right = Coord(Double(PaintRect.Right) - ShadowWidth);
-        PaintRect.Bottom = Coord(Double(PaintRect.Bottom) - ShadowWidth);
+        PaintRect.Right = frCoord(Double(PaintRect.Right) - ShadowWidth);
+        PaintRect.Bottom = frCoord(Double(PaintRect.Bottom) - ShadowWidth);
     }
-    GapX = Coord(Double(GapX) + RoundSize / 4);
-    GapY = Coord(Double(GapY) + RoundSize / 4);
+    GapX = frCoord(Double(GapX) + RoundSize / 4);
+    GapY = frCoord(Double(GapY) + RoundSize / 4);
 }
 
 void TfrRoundRectView::ShowBackground() {
@@ -243,13 +237,13 @@ void TfrRoundRectView::ShowFrame() {
         if (FrameTyp & frftTop) Line(X, Y, X + Width, Y);
         return;
     }
-    // A damaged record's shadow or corner size stays in range (Coord).
-    const Integer S = Coord(frRound(ShadowWidth * ScaleY)), C = Coord(frRound(RoundSize * ScaleY));
+    // A damaged record's shadow or corner size stays in range (frCoord).
+    const Integer S = frCoord(ShadowWidth * ScaleY), C = frCoord(RoundSize * ScaleY);
     auto Shape = [&](Double X1, Double Y1, Double X2, Double Y2) {
         if (RoundRect)
-            Canvas->RoundRect(Coord(X1), Coord(Y1), Coord(X2), Coord(Y2), C, C);
+            Canvas->RoundRect(frCoord(X1), frCoord(Y1), frCoord(X2), frCoord(Y2), C, C);
         else
-            Canvas->Rectangle(Coord(X1), Coord(Y1), Coord(X2), Coord(Y2));
+            Canvas->Rectangle(frCoord(X1), frCoord(Y1), frCoord(X2), frCoord(Y2));
     };
     Pen->SetStyle(psSolid);
     Pen->SetWidth(frRound(FrameWidth));

@@ -258,6 +258,37 @@ TEST_F(RoundRectView, FourteenBytesFollowTheTextRecordInBothModes) {
     }
 }
 
+// Sizes typed into the editor, however large, draw a sample without any
+// position wrapping round.
+TEST_F(RoundRectView, TheSampleTakesAnyTypedSize) {
+    TfrRoundRectView V;
+    TfrRoundRectForm F;
+    F.Fill(&V);
+    F.ColorChosen(1, clBlue);
+    F.ColorChosen(0, clRed);
+    F.CurveBox->SetChecked(true);
+    // A huge negative shadow lies up and left, under the body reaching out
+    // of the sample; a huge positive one turns the body's box round, up and
+    // left of the sample's margin, and moves the shadow off it.
+    struct Case {
+        const char *Shadow, *Curve;
+        TColor TopLeft, Middle;
+    };
+    const Case Cases[] = {
+        {"-2147483648", "-2147483648", clRed, clBlue},
+        {"-2147483648", "2147483647", clRed, clBlue},
+        {"2147483647", "10", clBlue, clBtnFace},
+    };
+    for (const Case& K : Cases) {
+        F.ShadowEdit->SetText(K.Shadow);
+        F.CurveEdit->SetText(K.Curve);
+        auto S = Sheet(100, 60);
+        F.DrawSample(S->GetCanvas(), TRect{0, 0, 100, 60});
+        EXPECT_EQ(ColorToRGB(S->GetCanvas()->GetPixel(1, 1)), ColorToRGB(K.TopLeft)) << K.Shadow;
+        EXPECT_EQ(ColorToRGB(S->GetCanvas()->GetPixel(50, 30)), ColorToRGB(K.Middle)) << K.Shadow;
+    }
+}
+
 TEST_F(RoundRectView, TheEditorFillsAndStoresTheSettings) {
     TStandInDesigner Designer;
     TfrRoundRectView V;
