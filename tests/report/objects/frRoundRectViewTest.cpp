@@ -484,3 +484,31 @@ TEST_F(RoundRectView, DamagedShadowAndCornerSizesStayInRange) {
         EXPECT_EQ(V.GapX, 2);
     }
 }
+
+TEST_F(RoundRectView, TheEditorsTextsComeFromTheLibrarysTexts) {
+    TfrRoundRectForm F;
+    EXPECT_EQ(F.GetCaption(), "Property editor");
+    struct Text {
+        const char* Name;
+        const char* Caption;
+    };
+    const Text Texts[] = {
+        {"Label1", "Sample :"},      {"B3", "&Expression..."}, {"B4", "&DB field..."},  {"CB1", "&Gradian"},
+        {"Label2", "&Shadow width"}, {"Label3", "Color"},      {"CB2", "&Curve"},       {"Label5", "End Color"},
+        {"Label4", "Begin color"},   {"Label6", "&Style"},
+    };
+    for (const Text& T : Texts) {
+        auto* C = dynamic_cast<TControl*>(F.FindComponent(T.Name));
+        ASSERT_NE(C, nullptr) << T.Name;
+        EXPECT_EQ(C->GetCaption(), T.Caption) << T.Name;
+    }
+    EXPECT_EQ(F.OkButton->GetCaption(), "OK");
+    EXPECT_EQ(F.CancelButton->GetCaption(), "Cancel");
+    const char* Styles[] = {"Vertical", "Horizontal", "Elliptic", "Rectangle", "Horiz. Center", "Vert. Center"};
+    ASSERT_EQ(F.StyleBox->GetItems()->GetCount(), 6);
+    for (Integer I = 0; I < 6; ++I)
+        EXPECT_EQ(F.StyleBox->GetItems()->Get(I), Styles[I]);
+    for (TPanel* Swatch : {F.ShadowSwatch, F.BeginSwatch, F.EndSwatch})
+        EXPECT_EQ(Swatch->GetHint(), "Click here to define the shadow color or gradian colors");
+    EXPECT_EQ(F.BeginSwatch->GetTag(), 1);
+}
