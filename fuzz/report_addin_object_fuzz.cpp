@@ -2,8 +2,8 @@
 // check-box and embedded-document objects, after a valid common record. The
 // first byte picks the object and, for the check box, the stream version (23
 // or 25); the rest follows the common record. A record either loads or
-// raises the stream's read error, and what loaded writes back to a record
-// that reads to the same bytes again.
+// raises the stream's read error, what loaded writes back to a record that
+// reads to the same bytes again, and draws at design and print time.
 #include "report/objects/frCheckBoxView.h"
 #include "report/objects/frOleView.h"
 #include "report/objects/frRoundRectView.h"
@@ -15,6 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Graphics.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,5 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     W->LoadFromStream(&Once);
     W->SaveToStream(&Twice);
     if (!SameBytes(Once, Twice)) std::abort();
+    // Whatever sizes and kinds the record held, drawing stays in range.
+    TBitmap Sheet;
+    Sheet.SetWidth(64);
+    Sheet.SetHeight(48);
+    V->SetBounds(4, 4, 40, 30);
+    const Integer SavedMode = DocMode;
+    for (Integer Mode : {0, 1}) {
+        DocMode = Mode;
+        V->Draw(Sheet.GetCanvas());
+    }
+    DocMode = SavedMode;
     return 0;
 }

@@ -32,8 +32,11 @@ AnsiString TruncatedText(const Variant& Value) {
     if (VarType(Value) == varBoolean) return Value.AsBoolean() ? "-1" : "0";
     const Double D = std::trunc(Value.AsDouble());
     if (!std::isfinite(D)) return "0";
-    const Double Limit = Double(std::numeric_limits<Int64>::max());
-    return IntToStr(static_cast<Int64>(std::clamp(D, -Limit, Limit)));
+    // 2^63 itself is past the largest 64-bit integer: the ends are set apart.
+    constexpr Double Bound = 9223372036854775808.0;
+    if (D >= Bound) return IntToStr(std::numeric_limits<Int64>::max());
+    if (D <= -Bound) return IntToStr(std::numeric_limits<Int64>::min());
+    return IntToStr(static_cast<Int64>(D));
 }
 } // namespace
 

@@ -86,6 +86,12 @@ Integer frRound(Double X)
     return static_cast<Integer>(Round(X));
 }
 
+Integer frCoord(Double X)
+{
+    constexpr Double Limit = 1 << 27;
+    return frRound(std::clamp(X, -Limit, Limit));
+}
+
 void frRegisterAddIn(TClass ClassRef, const AnsiString& ResourceName, const AnsiString& Hint, TBitmap*& Bitmap) {
     Bitmap = frLoadObjectBitmap(ResourceName);
     RegisterReportObject(ClassRef, Bitmap, Hint);

@@ -26,3 +26,6 @@ TBitmap* frLoadObjectBitmap(const AnsiString& ResourceName);
 // Rounds half to even, as drawing scales coordinates; a value beyond the
 // integers (a damaged size) clamps, not-a-number gives 0.
 Integer frRound(Double X);
+// A position or size within what drawing takes (2^27 pixels either way, far
+// off any page), rounded as frRound: sums of such values cannot overflow.
+Integer frCoord(Double X);

@@ -1,5 +1,6 @@
 #include "report/objects/frRoundRectForm.h"
 
+#include "report/objects/frObjects.h"
 #include "report/objects/frRoundRectView.h"
 
 #include "report/engine/frDesigner.h"
@@ -247,8 +248,9 @@ void TfrRoundRectForm::DrawSample(TCanvas* Canvas, const TRect& Rect) {
     Brush->SetStyle(bsSolid);
     Brush->SetColor(clBtnFace);
     Canvas->FillRect(Rect);
-    const Integer S = NumberOr(ShadowEdit->GetText(), DefaultNumber);
-    const Integer C = NumberOr(CurveEdit->GetText(), DefaultNumber);
+    // Typed sizes stay in range, so the boxes' sums cannot overflow.
+    const Integer S = frCoord(NumberOr(ShadowEdit->GetText(), DefaultNumber));
+    const Integer C = frCoord(NumberOr(CurveEdit->GetText(), DefaultNumber));
     const bool Round = CurveBox->GetChecked();
     // The body's box keeps a margin from the sample's edges.
     const Integer M = 8;

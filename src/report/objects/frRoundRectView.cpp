@@ -194,12 +194,13 @@ void TfrRoundRectView::ShowEditor() {
 
 void TfrRoundRectView::CalcGaps() {
     inherited::CalcGaps();
+    // Sums in doubles: a damaged record's sizes must not overflow.
     if (!IsGradient()) {
-        PaintRect.Right -= ShadowWidth;
-        PaintRect.Bottom -= ShadowWidth;
+        PaintRect.Right = frCoord(Double(PaintRect.Right) - ShadowWidth);
+        PaintRect.Bottom = frCoord(Double(PaintRect.Bottom) - ShadowWidth);
     }
-    GapX += RoundSize / 4;
-    GapY += RoundSize / 4;
+    GapX = frCoord(Double(GapX) + RoundSize / 4);
+    GapY = frCoord(Double(GapY) + RoundSize / 4);
 }
 
 void TfrRoundRectView::ShowBackground() {
@@ -236,24 +237,25 @@ void TfrRoundRectView::ShowFrame() {
         if (FrameTyp & frftTop) Line(X, Y, X + Width, Y);
         return;
     }
-    const Integer S = frRound(ShadowWidth * ScaleY), C = frRound(RoundSize * ScaleY);
-    auto Shape = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    // A damaged record's shadow or corner size stays in range (frCoord).
+    const Integer S = frCoord(ShadowWidth * ScaleY), C = frCoord(RoundSize * ScaleY);
+    auto Shape = [&](Double X1, Double Y1, Double X2, Double Y2) {
         if (RoundRect)
-            Canvas->RoundRect(X1, Y1, X2, Y2, C, C);
+            Canvas->RoundRect(frCoord(X1), frCoord(Y1), frCoord(X2), frCoord(Y2), C, C);
         else
-            Canvas->Rectangle(X1, Y1, X2, Y2);
+            Canvas->Rectangle(frCoord(X1), frCoord(Y1), frCoord(X2), frCoord(Y2));
     };
     Pen->SetStyle(psSolid);
     Pen->SetWidth(frRound(FrameWidth));
     Pen->SetColor(TColor(ShadowColor));
     Brush->SetStyle(bsSolid);
     Brush->SetColor(TColor(ShadowColor));
-    Shape(X + S, Y + S, X + Width + 1, Y + Height + 1);
+    Shape(Double(X) + S, Double(Y) + S, Double(X) + Width + 1, Double(Y) + Height + 1);
     const TColor Fill = FillColor == clNoColor ? clWhite : TColor(FillColor);
     FrameShown = (FrameTyp & 15) == 15 ? 1 : 0;
     Pen->SetColor(FrameShown ? TColor(FrameColor) : Fill);
     Brush->SetColor(Fill);
-    Shape(X, Y, X + Width - S + 1, Y + Height - S + 1);
+    Shape(X, Y, Double(X) + Width - S + 1, Double(Y) + Height - S + 1);
 }
 
 void frInitRoundRectView() {

@@ -86,7 +86,9 @@ TEST_F(CheckBoxView, PrintingStoresTheValueCutToAnInteger) {
     };
     // Comparisons give the parser's 1 and 0; Boolean values print as -1 and 0.
     const TCase Cases[] = {{"1 = 1", "1"}, {"1 = 2", "0"},  {"TRUE", "-1"},   {"FALSE", "0"},
-                           {"0.9", "0"},   {"5", "5"},      {"-2.7", "-2"},   {"2.5 * 3", "7"}};
+                           {"0.9", "0"},   {"5", "5"},      {"-2.7", "-2"},   {"2.5 * 3", "7"},
+                           // Beyond 64 bits the value keeps its sign at the nearest end.
+                           {"1e30", "9223372036854775807"}, {"-1e300", "-9223372036854775808"}};
     for (const TCase& C : Cases) {
         auto B = Box({C.Expression, "second"});
         B->StreamMode = 1; // as on a page being prepared
@@ -198,4 +200,40 @@ TEST_F(CheckBoxView, DefaultsNamesAndRegistration) {
             EXPECT_EQ(frAddIn(I).ButtonHint, "Insert CheckBox object");
         }
     EXPECT_TRUE(Registered);
+}
+
+TEST_F(CheckBoxView, PrintingRunsTheHooksFirstAndExpandsTheTagForThePageOnly) {
+    Integer Calls = 0;
+    frBeforePrint = [&](TfrView* View) {
+        ++Calls;
+        View->Visible = View->Memo->Get(0) != "hide";
+    };
+    frFormatReference = [](const AnsiString& Reference, AnsiString& Text) { Text = "<" + Reference + ">"; };
+    ScopeGuard Reset([] {
+        frBeforePrint = nullptr;
+        frFormatReference = nullptr;
+    });
+    {
+        // Hidden by the before-print step: nothing reaches the page.
+        auto B = Box({"hide"});
+        B->StreamMode = 1;
+        TMemoryStream Page;
+        B->Print(&Page);
+        EXPECT_EQ(Page.GetSize(), 0);
+        EXPECT_EQ(Calls, 1);
+    }
+    auto B = Box({"1"});
+    B->StreamMode = 1;
+    B->Tag = "n[Count]";
+    TMemoryStream Page;
+    B->Print(&Page);
+    EXPECT_EQ(Calls, 2);
+    Page.SetPosition(0);
+    ReadStreamByte(&Page);
+    ReadStreamString(&Page);
+    TfrCheckBoxView Back;
+    Back.StreamMode = 1;
+    Back.LoadFromStream(&Page);
+    EXPECT_EQ(Back.Tag, "n<Count>");
+    EXPECT_EQ(B->Tag, "n[Count]");
 }

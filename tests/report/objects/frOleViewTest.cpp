@@ -229,3 +229,31 @@ TEST_F(OleView, RegisteredWithTheEditorsPictureAndHint) {
     EXPECT_EQ(V.FindPropRec("Stretched")->PropType, frdtBoolean);
     EXPECT_NE(V.FindPropRec("DataField"), nullptr);
 }
+
+TEST_F(OleView, ThePlaceholderStaysInsideTheObjectAndNeedsASize) {
+    DocMode = 1;
+    struct TCase {
+        Integer Width, Height;
+    };
+    // Too narrow for the text at x + 20; no height at all.
+    for (const TCase& K : {TCase{40, 40}, TCase{100, 0}, TCase{0, 40}}) {
+        TfrOLEView V;
+        V.FrameTyp = 0;
+        V.SetBounds(10, 10, K.Width, K.Height);
+        auto S = Sheet(130, 60);
+        V.Draw(S->GetCanvas());
+        Integer Inside = 0;
+        for (Integer Y = 0; Y < 60; ++Y)
+            for (Integer X = 0; X < 130; ++X) {
+                if (S->GetCanvas()->GetPixel(X, Y) == clWhite) continue;
+                const bool In = X >= 10 && X <= 10 + K.Width && Y >= 10 && Y <= 10 + K.Height;
+                EXPECT_TRUE(In) << K.Width << "x" << K.Height << " ink at " << X << "," << Y;
+                if (!In) return;
+                ++Inside;
+            }
+        if (K.Width > 0 && K.Height > 0)
+            EXPECT_GT(Inside, 0);
+        else
+            EXPECT_EQ(Inside, 0) << K.Width << "x" << K.Height;
+    }
+}

@@ -17,6 +17,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
+#include <limits>
 
 using RoundRectView = ReportObjects;
 
@@ -257,6 +258,37 @@ TEST_F(RoundRectView, FourteenBytesFollowTheTextRecordInBothModes) {
     }
 }
 
+// Sizes typed into the editor, however large, draw a sample without any
+// position wrapping round.
+TEST_F(RoundRectView, TheSampleTakesAnyTypedSize) {
+    TfrRoundRectView V;
+    TfrRoundRectForm F;
+    F.Fill(&V);
+    F.ColorChosen(1, clBlue);
+    F.ColorChosen(0, clRed);
+    F.CurveBox->SetChecked(true);
+    // A huge negative shadow lies up and left, under the body reaching out
+    // of the sample; a huge positive one turns the body's box round, up and
+    // left of the sample's margin, and moves the shadow off it.
+    struct Case {
+        const char *Shadow, *Curve;
+        TColor TopLeft, Middle;
+    };
+    const Case Cases[] = {
+        {"-2147483648", "-2147483648", clRed, clBlue},
+        {"-2147483648", "2147483647", clRed, clBlue},
+        {"2147483647", "10", clBlue, clBtnFace},
+    };
+    for (const Case& K : Cases) {
+        F.ShadowEdit->SetText(K.Shadow);
+        F.CurveEdit->SetText(K.Curve);
+        auto S = Sheet(100, 60);
+        F.DrawSample(S->GetCanvas(), TRect{0, 0, 100, 60});
+        EXPECT_EQ(ColorToRGB(S->GetCanvas()->GetPixel(1, 1)), ColorToRGB(K.TopLeft)) << K.Shadow;
+        EXPECT_EQ(ColorToRGB(S->GetCanvas()->GetPixel(50, 30)), ColorToRGB(K.Middle)) << K.Shadow;
+    }
+}
+
 TEST_F(RoundRectView, TheEditorFillsAndStoresTheSettings) {
     TStandInDesigner Designer;
     TfrRoundRectView V;
@@ -417,4 +449,66 @@ TEST_F(RoundRectView, ASwatchOpensTheColourDialogWithTheFirstColour) {
     EXPECT_EQ(Offered, (std::vector<TColor>{clMaroon, clMaroon}));
     EXPECT_EQ(F.ShadowSwatch->GetColor(), clLime);
     EXPECT_EQ(F.BeginSwatch->GetHint(), "Click here to define the shadow color or gradian colors");
+}
+
+// Shadow and corner sizes from a damaged record: the body and shadow keep
+// their order on the page and no position wraps round.
+TEST_F(RoundRectView, DamagedShadowAndCornerSizesStayInRange) {
+    constexpr Integer Min = std::numeric_limits<Integer>::min(), Max = std::numeric_limits<Integer>::max();
+    struct Case {
+        Integer ShadowWidth, RoundSize;
+        bool Round;
+        TColor Centre;
+    };
+    // A huge negative shadow puts the body over everything; a huge positive
+    // one leaves no body and a shadow off the sheet.
+    const Case Cases[] = {
+        {Min, 10, false, clYellow}, {Min, Min, true, clYellow}, {Min, Max, true, clYellow},
+        {Max, 10, false, clWhite},  {Max, Max, true, clWhite},  {6, Min, true, clYellow},
+        {6, Max, true, clYellow},   {6, Max, false, clYellow},
+    };
+    DocMode = 1;
+    for (const Case& K : Cases) {
+        TfrRoundRectView V;
+        V.SetBounds(10, 10, 60, 40);
+        V.ShadowWidth = K.ShadowWidth;
+        V.RoundSize = K.RoundSize;
+        V.RoundRect = K.Round;
+        V.FillColor = std::uint32_t(clYellow);
+        V.ShadowColor = std::uint32_t(clGray);
+        V.Memo->Add("Text");
+        auto S = Sheet(90, 70);
+        V.Draw(S->GetCanvas());
+        EXPECT_EQ(S->GetCanvas()->GetPixel(40, 42), K.Centre) << K.ShadowWidth << " " << K.RoundSize;
+        EXPECT_EQ(V.Left, 10);
+        EXPECT_EQ(V.GapX, 2);
+    }
+}
+
+TEST_F(RoundRectView, TheEditorsTextsComeFromTheLibrarysTexts) {
+    TfrRoundRectForm F;
+    EXPECT_EQ(F.GetCaption(), "Property editor");
+    struct Text {
+        const char* Name;
+        const char* Caption;
+    };
+    const Text Texts[] = {
+        {"Label1", "Sample :"},      {"B3", "&Expression..."}, {"B4", "&DB field..."},  {"CB1", "&Gradian"},
+        {"Label2", "&Shadow width"}, {"Label3", "Color"},      {"CB2", "&Curve"},       {"Label5", "End Color"},
+        {"Label4", "Begin color"},   {"Label6", "&Style"},
+    };
+    for (const Text& T : Texts) {
+        auto* C = dynamic_cast<TControl*>(F.FindComponent(T.Name));
+        ASSERT_NE(C, nullptr) << T.Name;
+        EXPECT_EQ(C->GetCaption(), T.Caption) << T.Name;
+    }
+    EXPECT_EQ(F.OkButton->GetCaption(), "OK");
+    EXPECT_EQ(F.CancelButton->GetCaption(), "Cancel");
+    const char* Styles[] = {"Vertical", "Horizontal", "Elliptic", "Rectangle", "Horiz. Center", "Vert. Center"};
+    ASSERT_EQ(F.StyleBox->GetItems()->GetCount(), 6);
+    for (Integer I = 0; I < 6; ++I)
+        EXPECT_EQ(F.StyleBox->GetItems()->Get(I), Styles[I]);
+    for (TPanel* Swatch : {F.ShadowSwatch, F.BeginSwatch, F.EndSwatch})
+        EXPECT_EQ(Swatch->GetHint(), "Click here to define the shadow color or gradian colors");
+    EXPECT_EQ(F.BeginSwatch->GetTag(), 1);
 }
