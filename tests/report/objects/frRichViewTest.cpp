@@ -308,6 +308,31 @@ TEST_F(RichView, DrawsItsTextScaledIntoItsRectangle) {
     EXPECT_EQ(Bmp.PixelAt(60, 8), 0xFFFFFFu);
 }
 
+TEST_F(RichView, RulerMarkersStandAtTheParagraphsIndents) {
+    TfrRichForm* F = frRichForm();
+    ASSERT_NE(F, nullptr);
+    struct TCase {
+        const char* Para;
+        Integer First, Left, Right; // the markers' lefts, ruler width less the right one's
+    };
+    // Points to pixels: Trunc(x * 4 / 3); first line 18 pt in, the others 36.
+    const TCase Cases[] = {
+        {"", 2, 2, 8 + 6},
+        {"\\li720\\fi-360\\ri240", 26, 50, 24 + 6},
+        {"\\li360\\fi360", 50, 26, 8 + 6},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Para);
+        F->RichEdit1->LoadRtf(AnsiString("{\\rtf1\\pard") + C.Para + " text\\par}");
+        F->RichEdit1->SetSelStart(0);
+        F->SetupRuler();
+        EXPECT_EQ(F->FirstInd->GetLeft(), C.First);
+        EXPECT_EQ(F->LeftInd->GetLeft(), C.Left);
+        EXPECT_EQ(F->Ruler->GetClientWidth() - F->RightInd->GetLeft(), C.Right);
+    }
+    F->RichEdit1->Clear();
+}
+
 TEST_F(RichView, ScriptNameTextOnlyAndTheTextOnlyToggle) {
     TfrRichView V;
     EXPECT_FALSE(V.GetPropValue("TextOnly").AsBoolean());
