@@ -293,6 +293,23 @@ TEST_F(RichView, TextTallerThanAPageIsPrintedInPartsThatJoinToTheOriginal) {
     }
 }
 
+TEST_F(RichView, ALineTallerThanAPageIsPrintedOnItsOwnPageAndTheTextGoesOn) {
+    // 1638-point text: one line taller than the whole page.
+    Page->Clear();
+    TfrBandView* B = AddBand(btMasterData, 40, 30, "Master", "1");
+    B->Flags = flStretched;
+    AddRich("Rich", 40, 30, Rtf("a\\par {\\fs3276 A}\\par b\\par"));
+    Prepare();
+    const std::vector<WideString> Parts = PrintedParts("Rich");
+    WideString Joined;
+    for (const WideString& P : Parts) Joined += P;
+    std::erase(Joined, u'\r');
+    EXPECT_EQ(Joined, WideString(u"aAb"));
+    // The tall line's height is still counted in the object's: a few pages, not
+    // thousands.
+    EXPECT_LE(PageCount(), 8);
+}
+
 TEST_F(RichView, DrawsItsTextScaledIntoItsRectangle) {
     TfrRichView V;
     V.SetBounds(0, 0, 100, 30);
