@@ -550,7 +550,9 @@ AnsiString TRichDocument::SaveRtf() const {
                 if (!Cur || Was.Underline != F.Underline) Out += F.Underline ? "\\ul" : "\\ulnone", Control = true;
                 if (!Cur || Was.StrikeOut != F.StrikeOut) Out += F.StrikeOut ? "\\strike" : "\\strike0", Control = true;
                 if (!Cur || Was.Protected != F.Protected) Out += F.Protected ? "\\protect" : "\\protect0", Control = true;
-                if (!Cur || Was.Name != F.Name || Was.Charset != F.Charset)
+                // The default character set is written (and read back) as 0.
+                auto Written = [](Byte Charset) { return Charset == 1 ? 0 : Charset; };
+                if (!Cur || Was.Name != F.Name || Written(Was.Charset) != Written(F.Charset))
                     AppendNumber(Out, "f", FontIndex(F)), Control = true;
                 if (!Cur || Was.HalfPoints != F.HalfPoints) AppendNumber(Out, "fs", F.HalfPoints), Control = true;
                 Cur = &F;

@@ -362,6 +362,20 @@ TEST_F(RichTextTest, DrawingPutsEveryRunWhereItWasMeasured) {
 
 namespace {
 
+TEST_F(RichTextTest, TheDefaultCharacterSetNextToCharacterSetZeroWritesOneFont) {
+    // Both are written as 0: text in one beside text in the other is one
+    // run, so the RTF read back writes the same RTF again.
+    TRichDocument Doc;
+    Doc.Replace(0, 0, u"ab", Format("Arial", 1, 24), false);
+    Doc.Replace(2, 0, u"cd", Format("Arial", 0, 24), false);
+    const AnsiString Rtf = Doc.SaveRtf();
+    EXPECT_EQ(Rtf.find("\\f0", Rtf.find("\\f0\\fs24") + 1), AnsiString::npos) << Rtf;
+    TRichDocument Back;
+    Back.LoadRtf(Rtf);
+    EXPECT_EQ(Back.Text(), Doc.Text());
+    EXPECT_EQ(Back.SaveRtf(), Rtf);
+}
+
 TEST_F(RichTextTest, FontNamesReadBackAsTheyWereWritten) {
     // RTF's own characters, control and 8-bit bytes would be read as
     // something else, and a name of them alone as no name (the default
