@@ -213,6 +213,20 @@ TEST_F(RichView, ExpansionFindsItsBracketsBehindCharactersOutsideTheCodePage) {
     }
 }
 
+TEST_F(RichView, CopyingClearsProtectionSoProtectedBracketsExpand) {
+    frFormatReference = [](const AnsiString& Ref, AnsiString& Text) { Text = Ref == "Count" ? "1234" : "?"; };
+    TfrRichView V;
+    V.SetBounds(0, 0, 300, 40);
+    V.RichEdit->LoadRtf(Rtf("{\\protect [Count]} x\\par"));
+    ASSERT_TRUE(V.RichEdit->GetDocument().CharFormat(0).Protected);
+    CopyRichText(SharedRichEdit(), V.RichEdit);
+    for (TRichEdit* E : {SharedRichEdit(), V.RichEdit})
+        for (Integer I = 0; I < E->GetTextLen(); ++I) EXPECT_FALSE(E->GetDocument().CharFormat(I).Protected) << I;
+    V.CalcHeight();
+    EXPECT_EQ(SharedRichEdit()->GetDocument().Text(), WideString(u"1234 x"));
+    EXPECT_FALSE(SharedRichEdit()->GetDocument().CharFormat(0).Protected);
+}
+
 TEST_F(RichView, TextHeightIsTheSmallestThatHoldsTheText) {
     struct TCase {
         const char* Body;
