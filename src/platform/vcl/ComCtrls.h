@@ -48,16 +48,17 @@ private:
 
 enum TNumberingStyle { nsNone, nsBullet };
 
-// Paragraph attributes of the selection's paragraphs (indents in points).
+// Paragraph attributes of the selection's paragraphs (indents in points: the
+// first line's from the margin, the other lines' from the first line).
 class TParaAttributes : public TPersistent {
     K_CLASS(TParaAttributes, TPersistent)
 public:
     explicit TParaAttributes(TCustomRichEdit* Owner) : FOwner(Owner) {}
     TAlignment GetAlignment() const;
     void SetAlignment(TAlignment Value);
-    Integer GetFirstIndent() const { return Get().FirstIndent / 20; }
+    Integer GetFirstIndent() const;
     void SetFirstIndent(Integer Value);
-    Integer GetLeftIndent() const { return Get().LeftIndent / 20; }
+    Integer GetLeftIndent() const;
     void SetLeftIndent(Integer Value);
     Integer GetRightIndent() const { return Get().RightIndent / 20; }
     void SetRightIndent(Integer Value);

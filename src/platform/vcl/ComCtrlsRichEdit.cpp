@@ -208,12 +208,30 @@ void TParaAttributes::SetAlignment(TAlignment Value) {
     Change([&](TRichParaFormat& F) { F.Align = A; });
 }
 
+// The first line's indent is counted from the margin and the other lines'
+// from the first line, while the model keeps RTF's (the other lines from the
+// margin, the first line from them): setting one keeps the other's distance.
+Integer TParaAttributes::GetFirstIndent() const {
+    const TRichParaFormat F = Get();
+    return (F.LeftIndent + F.FirstIndent) / 20;
+}
+
+Integer TParaAttributes::GetLeftIndent() const {
+    return -Get().FirstIndent / 20;
+}
+
 void TParaAttributes::SetFirstIndent(Integer Value) {
-    Change([&](TRichParaFormat& F) { F.FirstIndent = std::clamp(Value, -1584, 1584) * 20; });
+    Change([&](TRichParaFormat& F) {
+        F.LeftIndent = std::clamp(std::clamp(Value, -1584, 1584) * 20 - F.FirstIndent, -31680, 31680);
+    });
 }
 
 void TParaAttributes::SetLeftIndent(Integer Value) {
-    Change([&](TRichParaFormat& F) { F.LeftIndent = std::clamp(Value, -1584, 1584) * 20; });
+    Change([&](TRichParaFormat& F) {
+        const Integer First = F.LeftIndent + F.FirstIndent;
+        F.FirstIndent = -std::clamp(Value, -1584, 1584) * 20;
+        F.LeftIndent = std::clamp(First - F.FirstIndent, -31680, 31680);
+    });
 }
 
 void TParaAttributes::SetRightIndent(Integer Value) {

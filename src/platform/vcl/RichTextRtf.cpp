@@ -486,11 +486,21 @@ AnsiString TRichDocument::SaveRtf() const {
 
     AnsiString Out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(AnsiPage) + "\\deff0\\deflang1033{\\fonttbl";
     for (std::size_t I = 0; I < Fonts.size(); ++I) {
-        // A name is plain printable text: RTF's own characters and 8-bit
-        // bytes would change what the table reads as.
+        // RTF's own characters, control and 8-bit bytes go as hex so the
+        // table reads back the same name; a ';' would end it and is left out.
         AnsiString Name;
-        for (char C : Fonts[I].Name)
-            if (C >= 0x20 && C < 0x7F && C != '\\' && C != '{' && C != '}' && C != ';') Name += C;
+        for (char C : Fonts[I].Name) {
+            const Byte B = Byte(C);
+            if (B == ';') continue;
+            if (B >= 0x20 && B < 0x7F && B != '\\' && B != '{' && B != '}') {
+                Name += C;
+            } else {
+                static const char Hex[] = "0123456789abcdef";
+                Name += "\\'";
+                Name += Hex[B >> 4];
+                Name += Hex[B & 15];
+            }
+        }
         Out += "{\\f" + std::to_string(I) + "\\fnil\\fcharset" + std::to_string(Fonts[I].Charset) + " " + Name +
                ";}";
     }
@@ -540,7 +550,9 @@ AnsiString TRichDocument::SaveRtf() const {
                 if (!Cur || Was.Underline != F.Underline) Out += F.Underline ? "\\ul" : "\\ulnone", Control = true;
                 if (!Cur || Was.StrikeOut != F.StrikeOut) Out += F.StrikeOut ? "\\strike" : "\\strike0", Control = true;
                 if (!Cur || Was.Protected != F.Protected) Out += F.Protected ? "\\protect" : "\\protect0", Control = true;
-                if (!Cur || Was.Name != F.Name || Was.Charset != F.Charset)
+                // The default character set is written (and read back) as 0.
+                auto Written = [](Byte Charset) { return Charset == 1 ? 0 : Charset; };
+                if (!Cur || Was.Name != F.Name || Written(Was.Charset) != Written(F.Charset))
                     AppendNumber(Out, "f", FontIndex(F)), Control = true;
                 if (!Cur || Was.HalfPoints != F.HalfPoints) AppendNumber(Out, "fs", F.HalfPoints), Control = true;
                 Cur = &F;

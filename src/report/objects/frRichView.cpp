@@ -147,6 +147,21 @@ void TfrRichView::RenderRichText(bool DrawIt, TRichEdit* Measured) {
         R.Twips = TRect{0, 0, RoundDiv((Double(Width) * 1440 - Double(GapX) * 2880) / ScreenPpi),
                         RoundDiv((Double(Height) * 1440 - Double(GapY) * 2880) / ScreenPpi)};
         TextEnd = Edit->FormatRange(TextStart, R);
+        // After a part that took nothing, the next (on a fresh page) takes
+        // at least one line: a line taller than the page would otherwise
+        // hold back the rest of the text for ever.
+        if (FTookNothing && TextEnd <= TextStart && TextStart < Edit->GetTextLen()) {
+            const TRichDocument& D = Edit->GetDocument();
+            const Integer Para = D.ParagraphAt(TextStart);
+            for (const TRichLine& L : D.Lines(Para, R.Twips.Right))
+                if (L.Start + L.Length > TextStart) {
+                    TextEnd = L.Start + L.Length;
+                    break;
+                }
+            if (TextEnd <= TextStart) TextEnd = D.ParagraphStart(Para) + D.ParagraphLength(Para);
+            if (TextEnd == D.ParagraphStart(Para) + D.ParagraphLength(Para)) ++TextEnd; // and its mark
+            TextEnd = std::min(TextEnd, D.Length());
+        }
         return;
     }
     // Laid out at design size, then scaled into the drawing rectangle: a
@@ -225,6 +240,7 @@ void TfrRichView::CopyAndExpand() {
 
 Integer TfrRichView::CalcHeight() {
     TextEnd = PrintedEnd = 0;
+    FTookNothing = false;
     if (Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
     if (!Visible) return 0;
     if (frBeforePrint) frBeforePrint(this);
@@ -249,11 +265,14 @@ Integer TfrRichView::RemainHeight() {
     // same text as cutting the printed part first, without moving the rest.
     const Integer Printed = TextEnd;
     TextStart = Printed;
+    Integer Total = 0;
     if (PlainCopy()) {
+        Total = RichEdit->GetTextLen();
         RenderRichText(false, RichEdit);
         Shared->SetDocumentRange(RichEdit->GetDocument(), Printed, TextEnd);
     } else {
         CopyAndExpand();
+        Total = Shared->GetTextLen();
         RenderRichText(false);
         Shared->SetSelStart(TextEnd);
         Shared->SetSelLength(Shared->GetTextLen() - TextEnd);
@@ -263,6 +282,8 @@ Integer TfrRichView::RemainHeight() {
         Shared->ClearSelection();
     }
     TextStart = 0;
+    // With the whole text printed the rest of the object needs no room.
+    if (Printed >= Total) return 0;
     // What this page leaves unused below the last whole line goes on to
     // the next part; counting it the other way round would drop a line of
     // text at every page break.
@@ -305,6 +326,7 @@ void TfrRichView::Print(TStream* Stream) {
     } else {
         CopyAndExpand();
     }
+    if (PrintPhase == 2 && Shared) FTookNothing = TextEnd <= TextStart;
     PlaceOnPrintedBand(false);
     PrintFromShared = true;
     ScopeGuard Own([&] { PrintFromShared = false; });

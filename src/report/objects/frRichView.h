@@ -58,6 +58,8 @@ private:
     // or no bracket in it): parts are then measured on the own text and
     // only each part is copied.
     bool PlainCopy();
+    // The last split part printed no text.
+    bool FTookNothing = false;
     std::uint64_t FCheckedRevision = 0;
     bool FHasBrackets = true;
 };

@@ -128,6 +128,40 @@ TEST_F(RichEditFixture, SelectionAttributesReadTheFirstCharacterAndSetTheSelecti
     EXPECT_FALSE(D.CharFormat(12).Bold);
 }
 
+TEST_F(RichEditFixture, IndentsCountTheFirstLineFromTheMarginAndTheOthersFromIt) {
+    struct TCase {
+        const char* Name;
+        const char* Para;        // the paragraph's RTF indents
+        Integer Set;             // -1: read only
+        bool SetFirst;           // which one Set goes to
+        Integer First, Left;     // points, as read afterwards
+        Integer RtfLi, RtfFi;    // twips, as stored
+    };
+    const TCase Cases[] = {
+        {"hanging", "\\li720\\fi-360", -1, false, 18, 18, 720, -360},
+        {"indented first line", "\\li360\\fi360", -1, false, 36, -18, 360, 360},
+        {"first moves, the others keep their distance", "\\li720\\fi-360", 9, true, 9, 18, 540, -360},
+        {"others move, the first line stays", "\\li720\\fi-360", 0, false, 18, 0, 360, 0},
+        {"others further in", "", 27, false, 0, 27, 540, -540},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->LoadRtf(AnsiString("{\\rtf1\\pard") + C.Para + " text\\par}");
+        Edit->SetSelStart(1);
+        TParaAttributes* P = Edit->GetParagraph();
+        if (C.Set >= 0) {
+            if (C.SetFirst)
+                P->SetFirstIndent(C.Set);
+            else
+                P->SetLeftIndent(C.Set);
+        }
+        EXPECT_EQ(P->GetFirstIndent(), C.First);
+        EXPECT_EQ(P->GetLeftIndent(), C.Left);
+        EXPECT_EQ(Edit->GetDocument().ParaFormat(0).LeftIndent, C.RtfLi);
+        EXPECT_EQ(Edit->GetDocument().ParaFormat(0).FirstIndent, C.RtfFi);
+    }
+}
+
 TEST_F(RichEditFixture, ParagraphAttributesLinesAndStreams) {
     Edit->GetLines()->Add("first");
     Edit->GetLines()->Add("second");

@@ -362,17 +362,47 @@ TEST_F(RichTextTest, DrawingPutsEveryRunWhereItWasMeasured) {
 
 namespace {
 
-TEST_F(RichTextTest, FontNamesAreWrittenAsPlainText) {
-    // A name holding RTF's own characters or 8-bit bytes would be read as
-    // something else; what is written reads back to the same RTF.
+TEST_F(RichTextTest, TheDefaultCharacterSetNextToCharacterSetZeroWritesOneFont) {
+    // Both are written as 0: text in one beside text in the other is one
+    // run, so the RTF read back writes the same RTF again.
     TRichDocument Doc;
-    Doc.Replace(0, 0, u"text", Format("Odd\\{Name};\xE9x", 0, 20), false);
+    Doc.Replace(0, 0, u"ab", Format("Arial", 1, 24), false);
+    Doc.Replace(2, 0, u"cd", Format("Arial", 0, 24), false);
     const AnsiString Rtf = Doc.SaveRtf();
+    EXPECT_EQ(Rtf.find("\\f0", Rtf.find("\\f0\\fs24") + 1), AnsiString::npos) << Rtf;
     TRichDocument Back;
     Back.LoadRtf(Rtf);
     EXPECT_EQ(Back.Text(), Doc.Text());
-    EXPECT_EQ(Back.CharFormat(0).Name, "OddNamex");
     EXPECT_EQ(Back.SaveRtf(), Rtf);
+}
+
+TEST_F(RichTextTest, FontNamesReadBackAsTheyWereWritten) {
+    // RTF's own characters, control and 8-bit bytes would be read as
+    // something else, and a name of them alone as no name (the default
+    // font): what is written reads back to the same name and the same RTF.
+    struct TCase {
+        const char* Name;
+        const char* Read;
+    };
+    const TCase Cases[] = {
+        {"Odd\\{Name};\xE9x", "Odd\\{Name}\xE9x"},
+        {"\x01", "\x01"},
+        {"\\", "\\"},
+        {"Plain Name", "Plain Name"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Read);
+        TRichDocument Doc;
+        Doc.Replace(0, 0, u"ab", Format("Arial", 0, 20), false);
+        Doc.Replace(2, 0, u"cd", Format(C.Name, 0, 20), false);
+        const AnsiString Rtf = Doc.SaveRtf();
+        TRichDocument Back;
+        Back.LoadRtf(Rtf);
+        EXPECT_EQ(Back.Text(), Doc.Text());
+        EXPECT_EQ(Back.CharFormat(0).Name, "Arial");
+        EXPECT_EQ(Back.CharFormat(2).Name, C.Read);
+        EXPECT_EQ(Back.SaveRtf(), Rtf);
+    }
 }
 
 } // namespace

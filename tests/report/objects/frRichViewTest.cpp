@@ -213,6 +213,20 @@ TEST_F(RichView, ExpansionFindsItsBracketsBehindCharactersOutsideTheCodePage) {
     }
 }
 
+TEST_F(RichView, CopyingClearsProtectionSoProtectedBracketsExpand) {
+    frFormatReference = [](const AnsiString& Ref, AnsiString& Text) { Text = Ref == "Count" ? "1234" : "?"; };
+    TfrRichView V;
+    V.SetBounds(0, 0, 300, 40);
+    V.RichEdit->LoadRtf(Rtf("{\\protect [Count]} x\\par"));
+    ASSERT_TRUE(V.RichEdit->GetDocument().CharFormat(0).Protected);
+    CopyRichText(SharedRichEdit(), V.RichEdit);
+    for (TRichEdit* E : {SharedRichEdit(), V.RichEdit})
+        for (Integer I = 0; I < E->GetTextLen(); ++I) EXPECT_FALSE(E->GetDocument().CharFormat(I).Protected) << I;
+    V.CalcHeight();
+    EXPECT_EQ(SharedRichEdit()->GetDocument().Text(), WideString(u"1234 x"));
+    EXPECT_FALSE(SharedRichEdit()->GetDocument().CharFormat(0).Protected);
+}
+
 TEST_F(RichView, TextHeightIsTheSmallestThatHoldsTheText) {
     struct TCase {
         const char* Body;
@@ -293,6 +307,23 @@ TEST_F(RichView, TextTallerThanAPageIsPrintedInPartsThatJoinToTheOriginal) {
     }
 }
 
+TEST_F(RichView, ALineTallerThanAPageIsPrintedOnItsOwnPageAndTheTextGoesOn) {
+    // 1638-point text: one line taller than the whole page.
+    Page->Clear();
+    TfrBandView* B = AddBand(btMasterData, 40, 30, "Master", "1");
+    B->Flags = flStretched;
+    AddRich("Rich", 40, 30, Rtf("a\\par {\\fs3276 A}\\par b\\par"));
+    Prepare();
+    const std::vector<WideString> Parts = PrintedParts("Rich");
+    WideString Joined;
+    for (const WideString& P : Parts) Joined += P;
+    std::erase(Joined, u'\r');
+    EXPECT_EQ(Joined, WideString(u"aAb"));
+    // The tall line's height is still counted in the object's: a few pages, not
+    // thousands.
+    EXPECT_LE(PageCount(), 8);
+}
+
 TEST_F(RichView, DrawsItsTextScaledIntoItsRectangle) {
     TfrRichView V;
     V.SetBounds(0, 0, 100, 30);
@@ -306,6 +337,31 @@ TEST_F(RichView, DrawsItsTextScaledIntoItsRectangle) {
     // Four characters of 100 twips: 26.7 pixels of red text from the left.
     EXPECT_EQ(Bmp.PixelAt(3, 8), 0x0000FFu);
     EXPECT_EQ(Bmp.PixelAt(60, 8), 0xFFFFFFu);
+}
+
+TEST_F(RichView, RulerMarkersStandAtTheParagraphsIndents) {
+    TfrRichForm* F = frRichForm();
+    ASSERT_NE(F, nullptr);
+    struct TCase {
+        const char* Para;
+        Integer First, Left, Right; // the markers' lefts, ruler width less the right one's
+    };
+    // Points to pixels: Trunc(x * 4 / 3); first line 18 pt in, the others 36.
+    const TCase Cases[] = {
+        {"", 2, 2, 8 + 6},
+        {"\\li720\\fi-360\\ri240", 26, 50, 24 + 6},
+        {"\\li360\\fi360", 50, 26, 8 + 6},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Para);
+        F->RichEdit1->LoadRtf(AnsiString("{\\rtf1\\pard") + C.Para + " text\\par}");
+        F->RichEdit1->SetSelStart(0);
+        F->SetupRuler();
+        EXPECT_EQ(F->FirstInd->GetLeft(), C.First);
+        EXPECT_EQ(F->LeftInd->GetLeft(), C.Left);
+        EXPECT_EQ(F->Ruler->GetClientWidth() - F->RightInd->GetLeft(), C.Right);
+    }
+    F->RichEdit1->Clear();
 }
 
 TEST_F(RichView, ScriptNameTextOnlyAndTheTextOnlyToggle) {
