@@ -2,6 +2,7 @@
 
 #include "platform/win/Gdi.h"
 #include "platform/win/WinInternal.h"
+#include "platform/win/WinSpool.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -40,19 +41,57 @@ void ClearPage(TJob& J) {
 
 } // namespace
 
-HDC CreatePdfDC(const char* Path, int Width, int Height, int Dpi) {
-    if (!Path || Width <= 0 || Height <= 0 || Dpi <= 0 ||
-        static_cast<long long>(Width) * Height > (1LL << 27))
+namespace {
+
+HDC MakePrinterDC(const char* Path, const TPrinterPage& Page) {
+    if (!Path || Page.Width <= 0 || Page.Height <= 0 || Page.Dpi <= 0 ||
+        static_cast<long long>(Page.Width) * Page.Height > (1LL << 27))
         return nullptr;
     TJob J;
     J.Path = Path;
-    J.Page->Allocate(Width, Height, 0xFFFFFF);
-    HDC DC = GdiCreateWindowDC(nullptr, J.Page.get(), {0, 0}, TRegionData({0, 0, Width, Height}));
+    J.Page->Allocate(Page.Width, Page.Height, 0xFFFFFF);
+    // Device (0, 0) is the printable area's corner; the whole sheet stays drawable.
+    HDC DC = GdiCreateWindowDC(nullptr, J.Page.get(), {Page.OffsetX, Page.OffsetY},
+                               TRegionData({-Page.OffsetX, -Page.OffsetY, Page.Width - Page.OffsetX,
+                                            Page.Height - Page.OffsetY}));
     TDCObject* D = GdiDC(DC);
     D->DCKind = TDCKind::Info;
     D->Printer = true;
-    D->Dpi = Dpi;
+    D->Dpi = Page.Dpi;
+    D->Sheet = {Page.Width, Page.Height, Page.OffsetX, Page.OffsetY, Page.PrintWidth, Page.PrintHeight};
     Jobs()[DC] = std::move(J);
+    return DC;
+}
+
+} // namespace
+
+HDC CreatePdfDC(const char* Path, int Width, int Height, int Dpi) {
+    TPrinterPage Page;
+    Page.Dpi = Page.YDpi = Dpi;
+    Page.Width = Page.PrintWidth = Width;
+    Page.Height = Page.PrintHeight = Height;
+    return MakePrinterDC(Path, Page);
+}
+
+HDC CreatePrinterDC(const char* Path, const TPrinterPage& Page) {
+    if (Page.OffsetX < 0 || Page.OffsetY < 0 || Page.PrintWidth <= 0 || Page.PrintHeight <= 0) return nullptr;
+    return MakePrinterDC(Path, Page);
+}
+
+HDC CreatePrinterIC(const TPrinterPage& Page) {
+    if (Page.Width <= 0 || Page.Height <= 0 || Page.Dpi <= 0) return nullptr;
+    // It only answers questions: a one-pixel surface stands in for the sheet.
+    static TSurface Nothing = [] {
+        TSurface S;
+        S.Allocate(1, 1, 0xFFFFFF);
+        return S;
+    }();
+    HDC DC = GdiCreateWindowDC(nullptr, &Nothing, {0, 0}, TRegionData({0, 0, 1, 1}));
+    TDCObject* D = GdiDC(DC);
+    D->DCKind = TDCKind::Info;
+    D->Printer = true;
+    D->Dpi = Page.Dpi;
+    D->Sheet = {Page.Width, Page.Height, Page.OffsetX, Page.OffsetY, Page.PrintWidth, Page.PrintHeight};
     return DC;
 }
 

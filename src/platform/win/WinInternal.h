@@ -114,6 +114,11 @@ struct TDCObject : TGdiObject {
     int BitsPixel = 32;
     int Dpi = 96;
     bool Printer = false;
+    // Printer contexts: the sheet and its printable area in device pixels
+    // (GetDeviceCaps answers from them).
+    struct {
+        int Width = 0, Height = 0, OffsetX = 0, OffsetY = 0, PrintWidth = 0, PrintHeight = 0;
+    } Sheet;
     // Where device (0, 0) lies in the target surface.
     TPoint Origin;
     // The part of the device the system lets the DC draw on (device
