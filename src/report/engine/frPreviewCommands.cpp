@@ -129,7 +129,7 @@ void TfrPreviewForm::PrintBtnClick() {
         AttachReport(Report);
         ResetView(false);
     });
-    Report->PrintPreparedReport("", Report->DefaultCopies, Report->DefaultCollate);
+    Report->PrintPreparedReport("", Report->DefaultCopies, 0, Report->DefaultCollate);
 }
 
 void TfrPreviewForm::PageSetupBtnClick() {
