@@ -46,6 +46,7 @@ struct TLockedMode {
 
 TPrinter::TPrinter() : FPrinters(std::make_unique<TStringList>()) {
     InstallPrinterPropertiesPrompt();
+    ForgetPrinterCaps();
     int Default = -1;
     for (const std::string& Name : SpoolerPrinters(Default))
         FPrinters->Add(Name);

@@ -21,6 +21,8 @@ namespace {
 struct TConnection {
     http_t* Http = nullptr;
     TConnection() {
+        // CUPS_SERVER is read afresh, so the scheduler it names is the one asked.
+        cupsSetServer(nullptr);
         Http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr);
     }
     ~TConnection() {
