@@ -254,7 +254,7 @@ void TfrPrintForm::E2Click() {
 }
 
 void TfrPrintForm::RB3Click() {
-    if (E2->CanFocus()) E2->SetFocus();
+    if (GetVisible() && E2->CanFocus()) E2->SetFocus();
 }
 
 void TfrPrintForm::Label3Click() {
