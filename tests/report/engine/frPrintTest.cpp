@@ -2,6 +2,7 @@
 // scheduler's test printers, the print job of prepared pages as the
 // scheduler receives it, the page-list grammar and the print dialog.
 #include "report/engine/frPageList.h"
+#include "report/engine/frPreview.h"
 #include "report/engine/frPrintForm.h"
 #include "report/engine/frPrinter.h"
 
@@ -16,7 +17,10 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/PrintDialogs.h"
 #include "platform/vcl/Printers.h"
+#include "platform/win/Backend.h"
 #include "platform/win/WinSpool.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +366,13 @@ TEST_F(frPrint, ThePrintDialogOffersTheSystemPrintersAndItsTexts) {
                  {F->Button1, 40}, {F->Button2, 50}};
     for (const THelp& H : Helps)
         EXPECT_EQ(H.C->GetHelpContext(), H.Context) << H.C->GetName();
+    // How it looks, for the eye.
+    F->Show();
+    F->Repaint();
+    Application->ProcessMessages();
+    const std::string Png = testing::TempDir() + "keldro-print-dialog.png";
+    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), Png.c_str()));
+    F->Hide();
 
     // The arrows never take the copies below 1.
     struct TArrow {
@@ -395,6 +406,196 @@ TEST_F(frPrint, ChoosingAPrinterTakesEffectAtOnceAndCancelRestoresIt) {
         F->FormDeactivate();
         EXPECT_EQ(ReportPrinter->GetPrinterIndex(), Ok ? 1 : 0);
     }
+}
+
+// ---------------------------------------------------------------- preview commands
+
+class frPrintPreview : public frPrint {
+protected:
+    void SetUp() override {
+        frPrint::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Host = new TForm(Application);
+        Host->SetBounds(0, 0, 700, 500);
+        Panel = new TfrPreview(Host);
+        Panel->SetParent(Host);
+        Panel->SetBounds(0, 0, 600, 400);
+        Saved = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Kinds.push_back(R.Kind);
+            if (R.Kind == dkForm) {
+                if (auto* F = dynamic_cast<TfrPrintForm*>(R.Form)) {
+                    Dialog = F;
+                    if (OnDialog) OnDialog(*F);
+                    A.Result = DialogResult;
+                    return true;
+                }
+            }
+            if (R.Kind == dkPageSetup) {
+                Setup = R.PrintSetup;
+                A.PrintSetup.PaperSize = 11;
+                A.PrintSetup.MarginLeft = A.PrintSetup.MarginRight = 1000;
+                A.Result = DialogResult == mrOk ? IDOK : IDCANCEL;
+                return true;
+            }
+            A.Result = IDOK;
+            return true;
+        });
+        Restore = true;
+    }
+    void TearDown() override {
+        if (Restore) {
+            SetDialogResponder(Saved);
+            delete Host;
+        }
+        frPrint::TearDown();
+    }
+    // Count pages, one record each, each saying "Page n".
+    void Show(Integer Count) {
+        AddBand(btMasterData, 40, 700, "Master", IntToStr(Count));
+        AddMemo("Footer", 40, 40, 300, 30, "Page [LINE#]");
+        Page->pgMargins = TRect{18, 10, 18, 10};
+        Page->UseMargins = 0;
+        Prepare();
+        ASSERT_EQ(PageCount(), Count);
+        Panel->Connect(Report);
+        Seen = Scheduler.Jobs().size();
+    }
+    TfrPreviewForm* W() { return Panel->GetWindow(); }
+    TForm* Host = nullptr;
+    TfrPreview* Panel = nullptr;
+    TDialogResponder Saved;
+    bool Restore = false;
+    std::vector<TDialogKind> Kinds;
+    std::function<void(TfrPrintForm&)> OnDialog;
+    Integer DialogResult = mrOk;
+    TfrPrintForm* Dialog = nullptr;
+    TPrintSetup Setup;
+};
+
+TEST_F(frPrintPreview, PrintSendsWhatTheDialogChose) {
+    Show(4);
+    struct TCase {
+        const char* Name;
+        std::function<void(TfrPrintForm&)> Choose;
+        std::vector<Integer> Pages;
+        Integer Copies;
+    } Cases[] = {
+        {"all", [](TfrPrintForm&) {}, {1, 2, 3, 4}, 1},
+        {"current page",
+         [](TfrPrintForm& F) {
+             F.RB2->SetChecked(true);
+             F.E1->SetText("2");
+         },
+         {3, 3}, 1},
+        {"typed pages",
+         [](TfrPrintForm& F) {
+             F.E2->SetText("2-3");
+             F.E2Click();
+             F.E1->SetText("2");
+         },
+         {2, 3, 2, 3}, 1},
+        {"not collated, even pages",
+         [](TfrPrintForm& F) {
+             F.E1->SetText("3");
+             F.CollateCB->SetChecked(false);
+             F.CB2->SetItemIndex(2);
+         },
+         {2, 4}, 3},
+    };
+    W()->CurPage = 3;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        OnDialog = C.Choose;
+        Panel->Print();
+        std::vector<TDelivered> Jobs = NewJobs();
+        ASSERT_EQ(Jobs.size(), 1u);
+        EXPECT_EQ(Jobs[0].Pages, C.Pages);
+        EXPECT_EQ(Jobs[0].Copies, C.Copies);
+        EXPECT_EQ(Panel->GetPageCount(), 4) << "the preview keeps its pages";
+    }
+}
+
+TEST_F(frPrintPreview, CancelRestoresThePrinterAndSendsNothing) {
+    Show(2);
+    OnDialog = [](TfrPrintForm& F) {
+        F.CB1->SetItemIndex(1);
+        F.CB1Click();
+    };
+    DialogResult = mrCancel;
+    Panel->Print();
+    EXPECT_TRUE(NewJobs().empty());
+    EXPECT_EQ(ReportPrinter->GetPrinterIndex(), 0);
+    EXPECT_EQ(Printer()->GetPrinterIndex(), 0);
+}
+
+TEST_F(frPrintPreview, AnotherPrinterWithRebuildPrinterPreparesTheReportAgain) {
+    Show(2);
+    Integer Builds = 0;
+    Report->OnBeginDoc = [&] { ++Builds; };
+    Report->RebuildPrinter = true;
+    OnDialog = [](TfrPrintForm& F) {
+        F.CB1->SetItemIndex(1);
+        F.CB1Click();
+    };
+    Panel->Print();
+    EXPECT_EQ(Builds, 1);
+    EXPECT_EQ(Report->PrinterName, "Second");
+    EXPECT_EQ(ReportPrinter->GetPrinterIndex(), 1);
+    EXPECT_EQ(NewJobs().size(), 1u);
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+}
+
+TEST_F(frPrintPreview, WithoutTheDialogTheReportsDefaultsPrintEveryPage) {
+    Show(3);
+    Report->ShowPrintDialog = false;
+    Report->DefaultCopies = 2;
+    Report->DefaultCollate = false;
+    Panel->Print();
+    EXPECT_EQ(std::count(Kinds.begin(), Kinds.end(), dkForm), 0);
+    std::vector<TDelivered> Jobs = NewJobs();
+    ASSERT_EQ(Jobs.size(), 1u);
+    EXPECT_EQ(Jobs[0].Pages, (std::vector<Integer>{1, 2, 3}));
+    EXPECT_EQ(Jobs[0].Copies, 2);
+}
+
+TEST_F(frPrintPreview, PageSetupTakesMarginsAndPaperAndPreparesAgain) {
+    Show(2);
+    Integer Builds = 0;
+    // Preparing reloads the template: the design page is asked for afresh.
+    auto Design = [this] { return dynamic_cast<TfrPages*>(Report->GetPages())->GetPage(0); };
+    Report->OnBeginDoc = [&] { ++Builds; };
+    DialogResult = mrCancel;
+    Panel->PageSetup();
+    EXPECT_EQ(Setup.MarginLeft, 500) << "18 report pixels";
+    EXPECT_EQ(Setup.MarginTop, 277) << "10 report pixels, truncated";
+    EXPECT_EQ(Builds, 0) << "cancelled: nothing changes";
+    EXPECT_EQ(Design()->pgMargins.Left, 18);
+    DialogResult = mrOk;
+    Panel->PageSetup();
+    EXPECT_EQ(Builds, 1);
+    EXPECT_EQ(Design()->pgMargins.Left, 36) << "1000 hundredths of a millimetre";
+    EXPECT_EQ(Design()->pgMargins.Top, 9);
+    EXPECT_EQ(Design()->pgSize, 11);
+    EXPECT_EQ(ReportPrinter->PaperSize, 11);
+    EXPECT_EQ(W()->EMFPages->GetPageInfo(0).pgSize, 11);
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+}
+
+TEST_F(frPrintPreview, WithoutASchedulerPrintAndPageSetupAreOff) {
+    TNoScheduler None;
+    delete ::SetPrinter(new TPrinter);
+    ReportPrinter->SetPrinter(Printer());
+    ASSERT_EQ(ReportPrinter->Printers->GetCount(), 1);
+    EXPECT_TRUE(ReportPrinter->IsVirtual());
+    AddBand(btMasterData, 40, 700, "Master", "2");
+    Prepare();
+    Panel->Connect(Report);
+    EXPECT_FALSE(W()->PrintBtn->GetEnabled());
+    EXPECT_FALSE(W()->PageSetupBtn->GetEnabled());
+    Word K = 'P';
+    W()->FormKeyDown(K, {ssCtrl});
+    Panel->Print();
+    EXPECT_TRUE(Kinds.empty()) << "no dialog was asked for";
 }
 
 } // namespace
