@@ -119,6 +119,9 @@ TfrPrintForm::TfrPrintForm(TComponent* AOwner) : TForm(AOwner) {
     this->RB3 = Put<TRadioButton>(this, ::RB3);
     this->E2 = Put<TEdit>(this, ::E2);
     this->Label2 = Put<TLabel>(this, ::Label2);
+    // The hint wraps inside its box, which keeps its size.
+    this->Label2->SetAutoSize(false);
+    this->Label2->SetBounds(::Label2.L.X, ::Label2.L.Y, ::Label2.L.W, ::Label2.L.H);
     this->Label2->SetWordWrap(true);
     this->GroupBox3 = Put<TGroupBox>(this, ::GroupBox3);
     this->Label1 = Put<TLabel>(this, ::Label1);
