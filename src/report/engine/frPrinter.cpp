@@ -184,6 +184,11 @@ void TfrPrinter::ReadPrinterSettings() {
 
 void TfrPrinter::ApplyPaperSettings() {
     if (!IsVirtual()) {
+        // Without the platform's printer there is nothing to write into.
+        if (!FPrinter) {
+            ReadPrinterSettings();
+            return;
+        }
         FPrinter->GetPrinter(Device, Driver, Port, DeviceMode);
         {
             TDevModeLock Lock(DeviceMode);

@@ -27,6 +27,17 @@ protected:
         P = std::make_unique<TPrinter>();
     }
     void Select(const char* Name) { P->SetPrinterIndex(P->GetPrinters()->IndexOf(Name)); }
+    // The selected printer takes that paper and orientation.
+    void SetPaper(SHORT Paper, SHORT Orientation) {
+        char D[128], Dr[128], Po[128];
+        HGLOBAL H = nullptr;
+        P->GetPrinter(D, Dr, Po, H);
+        auto* M = static_cast<DEVMODEA*>(GlobalLock(H));
+        M->dmPaperSize = Paper;
+        M->dmOrientation = Orientation;
+        GlobalUnlock(H);
+        P->SetPrinter(D, Dr, Po, H);
+    }
     DEVMODEA Mode() {
         char D[128];
         HGLOBAL H = nullptr;
@@ -79,14 +90,7 @@ TEST_F(PrintersScheduler, MetricsFollowTheAnnouncedSizesAtThePrintersResolution)
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Paper * 10 + C.Orientation);
-        char D[128], Dr[128], Po[128];
-        HGLOBAL H = nullptr;
-        P->GetPrinter(D, Dr, Po, H);
-        auto* M = static_cast<DEVMODEA*>(GlobalLock(H));
-        M->dmPaperSize = C.Paper;
-        M->dmOrientation = C.Orientation;
-        GlobalUnlock(H);
-        P->SetPrinter(D, Dr, Po, H);
+        SetPaper(C.Paper, C.Orientation);
         HDC DC = P->GetHandle();
         EXPECT_EQ(GetDeviceCaps(DC, LOGPIXELSX), 300);
         EXPECT_EQ(GetDeviceCaps(DC, LOGPIXELSY), 300);
@@ -153,14 +157,7 @@ TEST_F(PrintersScheduler, OneJobPerDocumentWithItsTitleCopiesAndPaper) {
     std::size_t Before = Scheduler.Jobs().size();
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Media);
-        char D[128], Dr[128], Po[128];
-        HGLOBAL H = nullptr;
-        P->GetPrinter(D, Dr, Po, H);
-        auto* M = static_cast<DEVMODEA*>(GlobalLock(H));
-        M->dmPaperSize = C.Paper;
-        M->dmOrientation = C.Orientation;
-        GlobalUnlock(H);
-        P->SetPrinter(D, Dr, Po, H);
+        SetPaper(C.Paper, C.Orientation);
         P->SetCopies(C.Copies);
         P->SetTitle(std::string("Job ") + C.Media);
         P->BeginDoc();
