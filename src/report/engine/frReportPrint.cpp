@@ -53,7 +53,9 @@ void TfrReport::DoPrintReport(const AnsiString& PageNumbers, Integer Copies, Int
         // its pages in the driver keeps its count across a paper change.
         Device->SetCopies(Collate ? 1 : Copies);
     };
-    TfrPageInfo& FirstInfo = EMFPages->GetPageInfo(0);
+    // The first page that prints sets the sheet: a job opened on another
+    // page's paper would go out as a blank sheet ahead of it.
+    TfrPageInfo& FirstInfo = EMFPages->GetPageInfo(First);
     Apply(FirstInfo);
     ReportPrinter->FillPrnInfo(FirstInfo.PrnInfo);
     Device->SetTitle(Title.empty() ? LoadReportString(UntitledText) : Title);

@@ -321,6 +321,35 @@ TEST_F(frPrint, APaperChangeSplitsTheJobAndCancelSendsNothing) {
     EXPECT_FALSE(Printer()->GetPrinting());
 }
 
+TEST_F(frPrint, TheFirstPrintedPagesPaperStartsTheJob) {
+    // Page 1 is A4, the pages asked for are A5 landscape: no blank A4 sheet
+    // goes out ahead of them.
+    MakePages(4, {{3, {11, 1}}, {4, {11, 1}}});
+    struct TCase {
+        const char* Text;
+        Integer Which;
+        std::vector<std::vector<Integer>> Jobs;
+    } Cases[] = {
+        {"3-4", 0, {{3, 4}}},
+        {"", 2, {{2}, {4}}},
+        {"4,1", 0, {{1}, {4}}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Text) + " " + std::to_string(C.Which));
+        Report->PrintPreparedReport(C.Text, 1, C.Which, true);
+        std::vector<TDelivered> Jobs = NewJobs();
+        ASSERT_EQ(Jobs.size(), C.Jobs.size());
+        for (std::size_t J = 0; J < Jobs.size(); ++J) {
+            EXPECT_EQ(Jobs[J].Pages, C.Jobs[J]);
+            const bool A5 = C.Jobs[J].front() >= 3;
+            for (const auto& [W, H] : Jobs[J].Sizes) {
+                EXPECT_NEAR(W, 595, 1);
+                EXPECT_NEAR(H, A5 ? 420 : 842, 1);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- print dialog
 
 TEST_F(frPrint, ThePrintDialogOffersTheSystemPrintersAndItsTexts) {
