@@ -321,6 +321,43 @@ TEST_F(frPrint, APaperChangeSplitsTheJobAndCancelSendsNothing) {
     EXPECT_FALSE(Printer()->GetPrinting());
 }
 
+TEST_F(frPrint, UseMarginsPlacesThePageOnTheSheetElseInsideThePrintableArea) {
+    // Both pages hold "Page n/2" at (40, 40) report pixels; page 1 uses the
+    // whole sheet, page 2 the printable area (12 pt in on the test printer)
+    // less its margins of 18 by 10 report pixels.
+    MakePages(2);
+    TfrEMFPages* E = Report->EMFPages;
+    E->GetPageInfo(0).UseMargins = true;
+    E->GetPageInfo(1).UseMargins = false;
+    E->GetPageInfo(1).pgMargins = TRect{18, 10, 18, 10};
+    Report->PrintPreparedReport("", 1, 0, true);
+    std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_FALSE(Jobs.empty());
+    std::string Boxes;
+    ASSERT_EQ(RunCommand("/usr/bin/pdftotext -bbox '" + Jobs.back().Document + "' -", Boxes), 0);
+    // Where the word "Page" starts on each sheet, in points.
+    std::vector<std::pair<double, double>> At;
+    for (std::size_t P = 0; (P = Boxes.find("<word ", P)) != std::string::npos; ++P) {
+        double X = 0, Y = 0, X2 = 0, Y2 = 0;
+        char Word[16] = {};
+        if (std::sscanf(Boxes.c_str() + P, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%15[^<]", &X, &Y,
+                        &X2, &Y2, Word) == 5 &&
+            std::string(Word) == "Page")
+            At.emplace_back(X, Y);
+    }
+    ASSERT_EQ(At.size(), 2u) << Boxes;
+    const double Sheet = 40 * 72 / 91.6256;
+    EXPECT_NEAR(At[0].first, Sheet, 3) << "from the sheet's corner";
+    EXPECT_NEAR(At[0].second, Sheet, 6);
+    // Inside: the printable area's corner (12 pt), then the margin, and the
+    // page scaled into the printable area less both margins (A4: 571 by
+    // 818 pt printable of 595 by 842).
+    const double Px = 72 / 91.6256, MarginX = 18 * Px, MarginY = 10 * Px;
+    const double ScaleX = (571 - 2 * MarginX) / 595, ScaleY = (818 - 2 * MarginY) / 842;
+    EXPECT_NEAR(At[1].first, 12 + MarginX + At[0].first * ScaleX, 1.5);
+    EXPECT_NEAR(At[1].second, 12 + MarginY + At[0].second * ScaleY, 1.5);
+}
+
 TEST_F(frPrint, TheFirstPrintedPagesPaperStartsTheJob) {
     // Page 1 is A4, the pages asked for are A5 landscape: no blank A4 sheet
     // goes out ahead of them.
