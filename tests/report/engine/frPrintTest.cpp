@@ -358,6 +358,19 @@ TEST_F(frPrint, UseMarginsPlacesThePageOnTheSheetElseInsideThePrintableArea) {
     EXPECT_NEAR(At[1].second, 12 + MarginY + At[0].second * ScaleY, 1.5);
 }
 
+TEST_F(frPrint, APageThatFailsAbortsTheJob) {
+    MakePages(3);
+    Report->OnProgress = [&](Integer N) {
+        if (N == 2) throw Exception("the page failed");
+    };
+    EXPECT_THROW(Report->PrintPreparedReport("", 1, 0, true), Exception);
+    EXPECT_FALSE(Printer()->GetPrinting()) << "no half job stays open";
+    EXPECT_TRUE(NewJobs().empty()) << "nothing of it reaches the scheduler";
+    Report->OnProgress = nullptr;
+    Report->PrintPreparedReport("", 1, 0, true);
+    ASSERT_EQ(NewJobs().size(), 1u) << "the printer takes the next job";
+}
+
 TEST_F(frPrint, TheFirstPrintedPagesPaperStartsTheJob) {
     // Page 1 is A4, the pages asked for are A5 landscape: no blank A4 sheet
     // goes out ahead of them.
