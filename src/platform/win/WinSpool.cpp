@@ -127,6 +127,8 @@ bool BuildPrinterCaps(const TSpoolerPrinter& A, TPrinterCaps& Caps) {
         TPrinterPaper Out;
         Out.Width = Round(P.Width * TenthsPerPoint);
         Out.Height = Round(P.Length * TenthsPerPoint);
+        // A sheet narrower than a tenth of a millimetre has no size to print on.
+        if (Out.Width < 1 || Out.Height < 1) continue;
         Out.Id = PaperIdFor(P, Out.Width, Out.Height, Taken, NextOwn);
         Taken.push_back(Out.Id);
         Out.Keyword = P.Keyword;
