@@ -35,6 +35,7 @@ TDialogAnswer RunDialogForm(const TDialogRequest& Request);
 
 TDialogAnswer RunDialog(const TDialogRequest& Request) {
     TDialogAnswer Answer;
+    Answer.PrintSetup = Request.PrintSetup;
     if (Responder()) {
         if (Responder()(Request, Answer)) return Answer;
     } else if (IsX11Backend() && Application && Screen) {
@@ -903,6 +904,78 @@ TDialogAnswer RunFontDialog(const TDialogRequest& R) {
     return A;
 }
 
+// ---- printer properties and page setup
+TDialogAnswer RunPrintSetupForm(const TDialogRequest& R) {
+    const bool Margins = R.Kind == dkPageSetup;
+    const int W = 340, LabelW = 80, FieldX = Margin + LabelW, FieldW = W - FieldX - Margin;
+    const int Rows = Margins ? 5 : 4, RowH = 28;
+    const int H = Margin + Rows * RowH + 8 + ButtonH + Margin;
+    TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+    TForm* F = Hold.Form;
+    const TPrintSetup& S = R.PrintSetup;
+    int Y = Margin;
+    auto Row = [&](const char* Caption) {
+        PlaceLabel(F, Caption, Margin, Y + 3, LabelW - 4);
+        const int Top = Y;
+        Y += RowH;
+        return Top;
+    };
+    auto* Paper = Place<TComboBox>(F, "Paper", FieldX, Row("&Paper:"), FieldW, 21);
+    Paper->SetStyle(csDropDownList);
+    for (const auto& [Id, Name] : S.Papers) {
+        Paper->GetItems()->Add(Name);
+        if (Id == S.PaperSize) Paper->SetItemIndex(Paper->GetItems()->GetCount() - 1);
+    }
+    auto* Source = Place<TComboBox>(F, "Source", FieldX, Row("&Source:"), FieldW, 21);
+    Source->SetStyle(csDropDownList);
+    for (const auto& [Id, Name] : S.Bins) {
+        Source->GetItems()->Add(Name);
+        if (Id == S.Bin) Source->SetItemIndex(Source->GetItems()->GetCount() - 1);
+    }
+    const int OrientY = Row("Orientation:");
+    auto* Portrait = Place<TRadioButton>(F, "Portrait", FieldX, OrientY, FieldW / 2, 21);
+    Portrait->SetCaption("P&ortrait");
+    auto* Landscape = Place<TRadioButton>(F, "Landscape", FieldX + FieldW / 2, OrientY, FieldW / 2, 21);
+    Landscape->SetCaption("&Landscape");
+    (S.Orientation == 2 ? Landscape : Portrait)->SetChecked(true);
+    std::vector<TEdit*> Edits;
+    const Integer Values[] = {S.MarginLeft, S.MarginTop, S.MarginRight, S.MarginBottom};
+    if (Margins) {
+        const int MarginY = Row("&Margins:");
+        const int EditW = (FieldW - 3 * 4) / 4;
+        for (int I = 0; I < 4; ++I) {
+            static const char* const Names[] = {"Left", "Top", "Right", "Bottom"};
+            auto* E = Place<TEdit>(F, Names[I], FieldX + I * (EditW + 4), MarginY, EditW, 21);
+            E->SetText(IntToStr(Values[I]));
+            Edits.push_back(E);
+        }
+    } else {
+        Edits.push_back(Place<TEdit>(F, "Copies", FieldX, Row("&Copies:"), 60, 21));
+        Edits.back()->SetText(IntToStr(S.Copies));
+    }
+    PlaceOkCancel(F, W, H);
+    F->SetActiveControl(Paper);
+    TDialogAnswer A;
+    A.PrintSetup = S;
+    A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
+    if (A.Result == IDOK) {
+        if (Paper->GetItemIndex() >= 0)
+            A.PrintSetup.PaperSize = S.Papers[static_cast<std::size_t>(Paper->GetItemIndex())].first;
+        if (Source->GetItemIndex() >= 0)
+            A.PrintSetup.Bin = S.Bins[static_cast<std::size_t>(Source->GetItemIndex())].first;
+        A.PrintSetup.Orientation = Landscape->GetChecked() ? 2 : 1;
+        if (Margins) {
+            Integer* Out[] = {&A.PrintSetup.MarginLeft, &A.PrintSetup.MarginTop, &A.PrintSetup.MarginRight,
+                              &A.PrintSetup.MarginBottom};
+            for (int I = 0; I < 4; ++I)
+                *Out[I] = std::max<Integer>(0, StrToIntDef(Edits[static_cast<std::size_t>(I)]->GetText(), Values[I]));
+        } else {
+            A.PrintSetup.Copies = std::max<Integer>(1, StrToIntDef(Edits[0]->GetText(), S.Copies));
+        }
+    }
+    return A;
+}
+
 TDialogAnswer RunDialogForm(const TDialogRequest& Request) {
     switch (Request.Kind) {
     case dkMessageBox:
@@ -918,6 +991,9 @@ TDialogAnswer RunDialogForm(const TDialogRequest& Request) {
         return RunFontDialog(Request);
     case dkForm:
         return TDialogAnswer(Request.Form ? Request.Form->ShowModal() : IDCANCEL);
+    case dkPrinterProperties:
+    case dkPageSetup:
+        return RunPrintSetupForm(Request);
     }
     return TDialogAnswer{};
 }

@@ -18,6 +18,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Message-box flags and answers the window layer does not define.
@@ -44,7 +45,30 @@ class TStrings;
 
 K_EXCEPTION(EUnansweredDialog, Exception);
 
-enum TDialogKind { dkMessageBox, dkInputQuery, dkOpenFile, dkSaveFile, dkColor, dkFont, dkForm };
+enum TDialogKind {
+    dkMessageBox,
+    dkInputQuery,
+    dkOpenFile,
+    dkSaveFile,
+    dkColor,
+    dkFont,
+    dkForm,
+    dkPrinterProperties,
+    dkPageSetup
+};
+
+// The printer properties and page setup dialogs: the printer's papers and
+// bins (id and name) to choose from and the choices; margins in hundredths
+// of a millimetre (page setup only).
+struct TPrintSetup {
+    AnsiString Device;
+    std::vector<std::pair<Integer, AnsiString>> Papers, Bins;
+    Integer PaperSize = 0;
+    Integer Orientation = 1; // 1 portrait, 2 landscape
+    Integer Copies = 1;
+    Integer Bin = 0;
+    Integer MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+};
 
 struct TDialogAnswer;
 
@@ -75,6 +99,8 @@ struct TDialogRequest {
     std::function<void(const TDialogAnswer& Answer)> Apply;
     // dkForm: a dialog form of the program's own (ShowDialogForm).
     TCustomForm* Form = nullptr;
+    // dkPrinterProperties, dkPageSetup: what the dialog shows first.
+    TPrintSetup PrintSetup;
 };
 
 struct TDialogAnswer {
@@ -95,6 +121,9 @@ struct TDialogAnswer {
     Integer FontSize = 0;
     TFontStyles FontStyle;
     TColor FontColor = clNone;
+    // dkPrinterProperties, dkPageSetup: the choices, the request's until
+    // the responder changes them.
+    TPrintSetup PrintSetup;
 };
 
 using TDialogResponder = std::function<bool(const TDialogRequest& Request, TDialogAnswer& Answer)>;

@@ -983,3 +983,16 @@ private:
     TPoint FPos{0, 0};
     TWindowScrollBars FWindowBars;
 };
+
+// A captioned frame around a group of controls; its caption sits on the
+// top edge, and the controls inside stay below it.
+class TGroupBox : public TCustomControl {
+    K_CLASS(TGroupBox, TCustomControl)
+public:
+    explicit TGroupBox(TComponent* AOwner = nullptr);
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) override;
+    void CMTextChanged(TMessage& M) override;
+};

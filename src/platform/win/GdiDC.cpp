@@ -75,6 +75,28 @@ int GetDeviceCaps(HDC Handle, int Index) {
     int W = DC && DC->Target ? DC->Target->Width : GetSystemMetrics(SM_CXSCREEN);
     int H = DC && DC->Target ? DC->Target->Height : GetSystemMetrics(SM_CYSCREEN);
     int Dpi = DC ? DC->Dpi : 96;
+    if (DC && DC->Printer && DC->Sheet.Width > 0) {
+        switch (Index) {
+        case HORZRES:
+            return DC->Sheet.PrintWidth;
+        case VERTRES:
+            return DC->Sheet.PrintHeight;
+        case PHYSICALWIDTH:
+            return DC->Sheet.Width;
+        case PHYSICALHEIGHT:
+            return DC->Sheet.Height;
+        case PHYSICALOFFSETX:
+            return DC->Sheet.OffsetX;
+        case PHYSICALOFFSETY:
+            return DC->Sheet.OffsetY;
+        case HORZSIZE:
+            return DC->Sheet.PrintWidth * 254 / (Dpi * 10);
+        case VERTSIZE:
+            return DC->Sheet.PrintHeight * 254 / (Dpi * 10);
+        default:
+            break;
+        }
+    }
     switch (Index) {
     case TECHNOLOGY:
         return DC && DC->Printer ? DT_RASPRINTER : DT_RASDISPLAY;

@@ -2,10 +2,13 @@
 
 #include "platform/win/Gdi.h"
 #include "platform/win/WinInternal.h"
+#include "platform/win/WinSpool.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,6 +20,8 @@ struct TJob {
     std::string Path;
     std::unique_ptr<TSurface> Page = std::make_unique<TSurface>();
     cairo_surface_t* Pdf = nullptr;
+    // The open page of the document, in device pixels.
+    cairo_t* Cr = nullptr;
     bool InDoc = false;
     bool InPage = false;
     int Pages = 0;
@@ -32,27 +37,109 @@ TJob* JobOf(HDC DC) {
     return It == Jobs().end() || !GdiDC(DC) ? nullptr : &It->second;
 }
 
+// Drawing keeps the pixels' top byte, so what the document holds already
+// is told apart by colour: such pixels (and the blank sheet) hold a near
+// white that drawing hardly ever makes; anything drawn since changes them.
+constexpr std::uint32_t Written = 0xFFFEFF;
+
 void ClearPage(TJob& J) {
     for (int Y = 0; Y < J.Page->Height; ++Y)
         for (int X = 0; X < J.Page->Width; ++X)
-            J.Page->Row(Y)[X] = 0xFFFFFF;
+            J.Page->Row(Y)[X] = Written;
+}
+
+// What was drawn since the last text goes into the document as a picture
+// of just those pixels, so that text keeps its place between what was
+// drawn before and after it.
+void FlushPixels(TJob& J) {
+    const int W = J.Page->Width, H = J.Page->Height;
+    int L = W, T = H, R = -1, B = -1;
+    for (int Y = 0; Y < H; ++Y) {
+        const std::uint32_t* Row = J.Page->Row(Y);
+        for (int X = 0; X < W; ++X)
+            if ((Row[X] & 0xFFFFFFu) != Written) {
+                L = std::min(L, X);
+                R = std::max(R, X);
+                T = std::min(T, Y);
+                B = Y;
+            }
+    }
+    if (R < 0) return;
+    const int PW = R - L + 1, PH = B - T + 1;
+    cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PW, PH);
+    cairo_surface_flush(Image);
+    unsigned char* Data = cairo_image_surface_get_data(Image);
+    const int Stride = cairo_image_surface_get_stride(Image);
+    if (Data)
+        for (int Y = 0; Y < PH; ++Y) {
+            std::uint32_t* Row = J.Page->Row(T + Y) + L;
+            auto* Out = reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride);
+            for (int X = 0; X < PW; ++X) {
+                Out[X] = (Row[X] & 0xFFFFFFu) != Written ? (Row[X] & 0xFFFFFFu) | 0xFF000000u : 0;
+                Row[X] = (Row[X] & 0xFF000000u) | Written;
+            }
+        }
+    cairo_surface_mark_dirty(Image);
+    cairo_set_source_surface(J.Cr, Image, L, T);
+    // Whole pixels, as the sheet shows them.
+    cairo_pattern_set_filter(cairo_get_source(J.Cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(J.Cr);
+    cairo_surface_destroy(Image);
+}
+
+} // namespace
+
+namespace {
+
+HDC MakePrinterDC(const char* Path, const TPrinterPage& Page) {
+    if (!Path || Page.Width <= 0 || Page.Height <= 0 || Page.Dpi <= 0 ||
+        static_cast<long long>(Page.Width) * Page.Height > (1LL << 27))
+        return nullptr;
+    TJob J;
+    J.Path = Path;
+    J.Page->Allocate(Page.Width, Page.Height, 0xFFFFFF);
+    // Device (0, 0) is the printable area's corner; the whole sheet stays drawable.
+    HDC DC = GdiCreateWindowDC(nullptr, J.Page.get(), {Page.OffsetX, Page.OffsetY},
+                               TRegionData({-Page.OffsetX, -Page.OffsetY, Page.Width - Page.OffsetX,
+                                            Page.Height - Page.OffsetY}));
+    TDCObject* D = GdiDC(DC);
+    D->DCKind = TDCKind::Info;
+    D->Printer = true;
+    D->Dpi = Page.Dpi;
+    D->Sheet = {Page.Width, Page.Height, Page.OffsetX, Page.OffsetY, Page.PrintWidth, Page.PrintHeight};
+    Jobs()[DC] = std::move(J);
+    return DC;
 }
 
 } // namespace
 
 HDC CreatePdfDC(const char* Path, int Width, int Height, int Dpi) {
-    if (!Path || Width <= 0 || Height <= 0 || Dpi <= 0 ||
-        static_cast<long long>(Width) * Height > (1LL << 27))
-        return nullptr;
-    TJob J;
-    J.Path = Path;
-    J.Page->Allocate(Width, Height, 0xFFFFFF);
-    HDC DC = GdiCreateWindowDC(nullptr, J.Page.get(), {0, 0}, TRegionData({0, 0, Width, Height}));
+    TPrinterPage Page;
+    Page.Dpi = Page.YDpi = Dpi;
+    Page.Width = Page.PrintWidth = Width;
+    Page.Height = Page.PrintHeight = Height;
+    return MakePrinterDC(Path, Page);
+}
+
+HDC CreatePrinterDC(const char* Path, const TPrinterPage& Page) {
+    if (Page.OffsetX < 0 || Page.OffsetY < 0 || Page.PrintWidth <= 0 || Page.PrintHeight <= 0) return nullptr;
+    return MakePrinterDC(Path, Page);
+}
+
+HDC CreatePrinterIC(const TPrinterPage& Page) {
+    if (Page.Width <= 0 || Page.Height <= 0 || Page.Dpi <= 0) return nullptr;
+    // It only answers questions: a one-pixel surface stands in for the sheet.
+    static TSurface Nothing = [] {
+        TSurface S;
+        S.Allocate(1, 1, 0xFFFFFF);
+        return S;
+    }();
+    HDC DC = GdiCreateWindowDC(nullptr, &Nothing, {0, 0}, TRegionData({0, 0, 1, 1}));
     TDCObject* D = GdiDC(DC);
     D->DCKind = TDCKind::Info;
     D->Printer = true;
-    D->Dpi = Dpi;
-    Jobs()[DC] = std::move(J);
+    D->Dpi = Page.Dpi;
+    D->Sheet = {Page.Width, Page.Height, Page.OffsetX, Page.OffsetY, Page.PrintWidth, Page.PrintHeight};
     return DC;
 }
 
@@ -79,6 +166,9 @@ int StartPage(HDC DC) {
     TJob* J = JobOf(DC);
     if (!J || !J->InDoc || J->InPage) return SP_ERROR;
     ClearPage(*J);
+    J->Cr = cairo_create(J->Pdf);
+    const double Scale = 72.0 / GdiDC(DC)->Dpi;
+    cairo_scale(J->Cr, Scale, Scale);
     J->InPage = true;
     return 1;
 }
@@ -86,25 +176,10 @@ int StartPage(HDC DC) {
 int EndPage(HDC DC) {
     TJob* J = JobOf(DC);
     if (!J || !J->InPage) return SP_ERROR;
-    TDCObject* D = GdiDC(DC);
-    int W = J->Page->Width, H = J->Page->Height;
-    cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
-    cairo_surface_flush(Image);
-    unsigned char* Data = cairo_image_surface_get_data(Image);
-    int Stride = cairo_image_surface_get_stride(Image);
-    for (int Y = 0; Y < H; ++Y)
-        for (int X = 0; X < W; ++X)
-            reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride)[X] =
-                J->Page->Row(Y)[X] | 0xFF000000u;
-    cairo_surface_mark_dirty(Image);
-    cairo_t* Cr = cairo_create(J->Pdf);
-    double Scale = 72.0 / D->Dpi;
-    cairo_scale(Cr, Scale, Scale);
-    cairo_set_source_surface(Cr, Image, 0, 0);
-    cairo_paint(Cr);
-    cairo_show_page(Cr);
-    cairo_destroy(Cr);
-    cairo_surface_destroy(Image);
+    FlushPixels(*J);
+    cairo_show_page(J->Cr);
+    cairo_destroy(J->Cr);
+    J->Cr = nullptr;
     J->InPage = false;
     ++J->Pages;
     return 1;
@@ -125,6 +200,8 @@ int EndDoc(HDC DC) {
 int AbortDoc(HDC DC) {
     TJob* J = JobOf(DC);
     if (!J || !J->InDoc) return SP_ERROR;
+    if (J->Cr) cairo_destroy(J->Cr);
+    J->Cr = nullptr;
     cairo_surface_destroy(J->Pdf);
     J->Pdf = nullptr;
     J->InDoc = J->InPage = false;
@@ -137,4 +214,27 @@ void GdiPrinterDCDeleted(HDC DC) {
     if (It == Jobs().end()) return;
     if (It->second.InDoc) AbortDoc(DC);
     Jobs().erase(It);
+}
+
+bool GdiPrinterShowGlyphs(HDC DC, const TPrinterGlyphs& Run, const TRegionData& Clip) {
+    TJob* J = JobOf(DC);
+    if (!J || !J->InPage || !J->Cr || !Run.Glyphs) return false;
+    FlushPixels(*J);
+    const TDCObject* D = GdiDC(DC);
+    cairo_t* Cr = J->Cr;
+    cairo_save(Cr);
+    for (const TRect& R : Clip.GetRects())
+        cairo_rectangle(Cr, R.Left + D->Origin.X, R.Top + D->Origin.Y, R.Right - R.Left, R.Bottom - R.Top);
+    cairo_clip(Cr);
+    cairo_translate(Cr, Run.Cell.X + D->Origin.X, Run.Cell.Y + D->Origin.Y);
+    cairo_set_source_rgb(Cr, (Run.Color & 0xFF) / 255.0, ((Run.Color >> 8) & 0xFF) / 255.0,
+                         ((Run.Color >> 16) & 0xFF) / 255.0);
+    cairo_set_font_face(Cr, Run.Face);
+    cairo_set_font_size(Cr, Run.Em);
+    cairo_show_glyphs(Cr, Run.Glyphs->data(), static_cast<int>(Run.Glyphs->size()));
+    for (const TRect& L : Run.Lines)
+        cairo_rectangle(Cr, L.Left, L.Top, L.Right - L.Left, L.Bottom - L.Top);
+    cairo_fill(Cr);
+    cairo_restore(Cr);
+    return true;
 }

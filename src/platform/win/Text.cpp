@@ -620,6 +620,29 @@ std::vector<std::size_t> RightToLeftOrder(const std::u32string& S) {
     return Order;
 }
 
+// On a printer's page the run stays text in the document, in the face
+// and size the pixels would show.
+bool PrintGlyphs(HDC Handle, TDCObject& DC, TPoint Cell, const std::u32string& S, const std::vector<int>& Adv,
+                 const TRegionData& Area, COLORREF Color) {
+    TFace& Face = FaceOf(DC);
+    if (Face.Fixed || !Face.CairoFace) return false;
+    const std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
+    TPrinterGlyphs Run;
+    Run.Face = Face.CairoFace;
+    Run.Em = Face.Em;
+    Run.Glyphs = &Glyphs;
+    Run.Cell = Cell;
+    Run.Color = Color;
+    const TFontMetrics& M = Face.Metrics;
+    const int Width = std::max(1, Sum(Adv));
+    if (M.Underline) Run.Lines.push_back({0, M.Ascent + 1, Width, M.Ascent + 2});
+    if (M.StrikeOut) {
+        const int SY = M.Ascent - std::max(1, M.Ascent / 3);
+        Run.Lines.push_back({0, SY, Width, SY + 1});
+    }
+    return GdiPrinterShowGlyphs(Handle, Run, Area);
+}
+
 BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& Logical,
                     const INT* Dx) {
     TDCObject* DC = GdiDC(Handle);
@@ -684,6 +707,7 @@ BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std
     if (DC->State.BkMode == OPAQUE && !(Options & ETO_OPAQUE))
         FillSolid(*DC, TRegionData({P.X, P.Y, P.X + Width, P.Y + M.Height}).Intersect(Area),
                   DC->State.BkColor);
+    if (DC->Printer && PrintGlyphs(Handle, *DC, P, S, Adv, Area, Color & 0xFFFFFF)) return TRUE;
     DrawGlyphs(*DC, P.X, P.Y, S, Adv, Area, Color & 0xFFFFFF);
     return TRUE;
 }

@@ -4,6 +4,8 @@
 // Nothing above the layer includes this header.
 #pragma once
 
+#include <cairo.h>
+
 #include "platform/rtl/Types.h"
 #include "platform/win/Region.h"
 #include "platform/win/Surface.h"
@@ -114,6 +116,11 @@ struct TDCObject : TGdiObject {
     int BitsPixel = 32;
     int Dpi = 96;
     bool Printer = false;
+    // Printer contexts: the sheet and its printable area in device pixels
+    // (GetDeviceCaps answers from them).
+    struct {
+        int Width = 0, Height = 0, OffsetX = 0, OffsetY = 0, PrintWidth = 0, PrintHeight = 0;
+    } Sheet;
     // Where device (0, 0) lies in the target surface.
     TPoint Origin;
     // The part of the device the system lets the DC draw on (device
@@ -165,6 +172,20 @@ inline TRegionObject* GdiRegion(HRGN Rgn) {
 HDC GdiCreateWindowDC(HWND Wnd, TSurface* Target, TPoint Origin, const TRegionData& VisRgn);
 // A printer DC is going away: its job ends (Printer.cpp).
 void GdiPrinterDCDeleted(HDC DC);
+// A run of glyphs on a printer DC's page goes into the document as text:
+// Glyphs are placed from the cell's top-left corner Cell (device
+// coordinates), Lines are underline and strike-out bars in the same frame,
+// Clip the device region it may cover. False when the DC has no page open
+// (the caller then draws the run into the pixels).
+struct TPrinterGlyphs {
+    cairo_font_face_t* Face = nullptr;
+    double Em = 0;
+    const std::vector<cairo_glyph_t>* Glyphs = nullptr;
+    std::vector<TRect> Lines;
+    TPoint Cell;
+    COLORREF Color = 0;
+};
+bool GdiPrinterShowGlyphs(HDC DC, const TPrinterGlyphs& Run, const TRegionData& Clip);
 // Frees a window DC (ReleaseDC, EndPaint).
 void GdiFreeWindowDC(HDC DC);
 // Fills Region (device coordinates of DC) with Brush under the DC's clip.

@@ -1,5 +1,6 @@
 // The preview's commands on the report behind its pages: open and save
-// prepared reports, export, edit, add and delete pages, context help.
+// prepared reports, export, print, page setup, edit, add and delete pages,
+// context help.
 #include "report/engine/frPreview.h"
 
 #include "report/engine/frExportFilter.h"
@@ -7,12 +8,17 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frPrintForm.h"
+#include "report/engine/frPrinter.h"
 #include "report/engine/frSpeedButton.h"
 
+#include "platform/os/GlobalMemory.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/PrintDialogs.h"
 #include "platform/vcl/Printers.h"
 #include "platform/win/Windows.h"
 
@@ -121,19 +127,81 @@ void TfrPreviewForm::SavePreparedFile(const AnsiString& AFileName) {
 }
 
 void TfrPreviewForm::PrintBtnClick() {
-    // Printing with its dialog belongs to the printing side of the library.
     if (!HasPages() || !Report || !Printer() || Printer()->GetPrinters()->GetCount() == 0) return;
-    if (Report->ShowPrintDialog) return;
+    auto* Dialog = new TfrPrintForm(nullptr);
+    ScopeGuard Free([Dialog] { Dialog->Free(); });
+    Dialog->E1->SetText(IntToStr(Report->DefaultCopies));
+    Dialog->CollateCB->SetChecked(Report->DefaultCollate);
+    const Integer OldIndex = ReportPrinter ? ReportPrinter->GetPrinterIndex() : 0;
+    if (Report->ShowPrintDialog) {
+        const Integer Result = ShowDialogForm(Dialog);
+        if (Result != mrOk) {
+            // However the dialog was left, the printer chosen in it goes.
+            Dialog->SetModalResult(Result == mrNone ? mrCancel : Result);
+            Dialog->FormDeactivate();
+            return;
+        }
+    }
+    const Integer NewIndex = ReportPrinter ? ReportPrinter->GetPrinterIndex() : OldIndex;
+    if (Report->RebuildPrinter && NewIndex != OldIndex && Report->Rebuildable) {
+        if (!Report->ChangePrinter(OldIndex, NewIndex)) return;
+        delete EMFPages;
+        EMFPages = nullptr;
+        Report->PrepareReport();
+        AttachReport(Report);
+    }
+    AnsiString Pages;
+    if (Dialog->RB2->GetChecked())
+        Pages = IntToStr(CurPage);
+    else if (!Dialog->RB1->GetChecked())
+        Pages = Dialog->E2->GetText();
+    const Integer Copies = StrToInt(Dialog->E1->GetText());
     DetachPages();
     ScopeGuard Attach([&] {
         AttachReport(Report);
         ResetView(false);
     });
-    Report->PrintPreparedReport("", Report->DefaultCopies, Report->DefaultCollate);
+    Report->PrintPreparedReport(Pages, Copies, Dialog->CB2->GetItemIndex(), Dialog->CollateCB->GetChecked());
 }
 
 void TfrPreviewForm::PageSetupBtnClick() {
-    // The page-setup dialog belongs to the printing side of the library.
+    if (!HasPages() || !Report || !ReportPrinter) return;
+    PAGESETUPDLGA Setup{};
+    Setup.lStructSize = PageSetupRecordSize;
+    Setup.hwndOwner = ScrollBox1 ? ScrollBox1->GetHandle() : nullptr;
+    Setup.hDevMode = ReportPrinter->DeviceMode;
+    Setup.hDevNames = nullptr;
+    Setup.Flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
+    const TRect& M = EMFPages->GetPageInfo(0).pgMargins;
+    // Report pixels to hundredths of a millimetre and back, truncating.
+    auto ToHundredths = [](Integer V) { return V * 500 / 18; };
+    auto ToPixels = [](Integer V) { return V * 18 / 500; };
+    Setup.rtMargin = {ToHundredths(M.Left), ToHundredths(M.Top), ToHundredths(M.Right), ToHundredths(M.Bottom)};
+    if (!PageSetupDlgA(&Setup)) return;
+    if (Setup.hDevNames) {
+        if (auto* Block = static_cast<char*>(GlobalLock(Setup.hDevNames))) {
+            const auto* Names = reinterpret_cast<const DEVNAMES*>(Block);
+            Printer()->SetPrinter(Block + Names->wDeviceOffset, Block + Names->wDriverOffset,
+                                  Block + Names->wOutputOffset, Setup.hDevMode);
+            GlobalUnlock(Setup.hDevNames);
+        }
+        GlobalFree(Setup.hDevNames);
+    }
+    ReportPrinter->SetPrinter(Printer());
+    ReportPrinter->Refresh();
+    if (auto* Design = dynamic_cast<TfrPages*>(Report->GetPages()))
+        for (Integer I = 0; I < Design->GetCount(); ++I) {
+            TfrPage* Page = Design->GetPage(I);
+            if (!Page || Page->PageType != ptReport) continue;
+            Page->pgMargins = {ToPixels(Setup.rtMargin.Left), ToPixels(Setup.rtMargin.Top),
+                               ToPixels(Setup.rtMargin.Right), ToPixels(Setup.rtMargin.Bottom)};
+            Page->ChangePaper(ReportPrinter->PaperSize, 0, 0, ReportPrinter->Orientation, ReportPrinter->Bin);
+        }
+    Report->PrepareReport();
+    delete EMFPages;
+    EMFPages = nullptr;
+    AttachReport(Report);
+    ResetView(true);
 }
 
 void TfrPreviewForm::EditBtnClick() {

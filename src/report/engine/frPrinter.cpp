@@ -7,10 +7,14 @@
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Printers.h"
+#include "platform/os/GlobalMemory.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/WinSpool.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 // Report pixels per inch as the page metrics compute them.
@@ -101,30 +105,112 @@ void TfrPrinter::SelectVirtual() {
     ApplyPaperSettings();
 }
 
+namespace {
+// The locked DEVMODE of a handle, unlocked again on every way out.
+struct TDevModeLock {
+    HGLOBAL Handle;
+    DEVMODEA* Mode;
+    explicit TDevModeLock(HGLOBAL H)
+        : Handle(H), Mode(GlobalSize(H) >= sizeof(DEVMODEA) ? static_cast<DEVMODEA*>(GlobalLock(H)) : nullptr) {}
+    ~TDevModeLock() {
+        if (Mode) GlobalUnlock(Handle);
+    }
+    TDevModeLock(const TDevModeLock&) = delete;
+    TDevModeLock& operator=(const TDevModeLock&) = delete;
+};
+
+// The tables hold this many entries; a printer announcing more keeps the first.
+constexpr int MaxPapers = 256;
+constexpr int MaxBins = 255;
+} // namespace
+
 void TfrPrinter::ReadPrinterSettings() {
     try {
         if (!FPrinter) throw EPrinter("Printer selected is not valid");
         FPrinter->GetPrinter(Device, Driver, Port, DeviceMode);
         if (!DeviceMode) FPrinter->GetPrinter(Device, Driver, Port, DeviceMode);
-    } catch (const Exception&) {
-        DeviceMode = nullptr;
-    }
-    // The paper, paper and bin lists and orientation of a system printer come
-    // from its device mode and the spooler's device capabilities; a printer
-    // that gives no device mode, or one that cannot be read, is replaced by
-    // the virtual printer.
-    SelectVirtual();
-    if (!BinNames->GetCount()) {
+        TDevModeLock Lock(DeviceMode);
+        if (!Lock.Mode) {
+            SelectVirtual();
+            return;
+        }
+        PaperSize = static_cast<WORD>(Lock.Mode->dmPaperSize);
+        HDC DC = FPrinter->GetHandle();
+        const double DpiX = GetDeviceCaps(DC, LOGPIXELSX), DpiY = GetDeviceCaps(DC, LOGPIXELSY);
+        if (DpiX <= 0 || DpiY <= 0) throw EPrinter("Printer selected is not valid");
+        PaperWidth = static_cast<Integer>(Round(GetDeviceCaps(DC, PHYSICALWIDTH) / DpiX * TenthsPerInch));
+        PaperHeight = static_cast<Integer>(Round(GetDeviceCaps(DC, PHYSICALHEIGHT) / DpiY * TenthsPerInch));
+
+        PaperIDs.fill(0);
+        PaperCount = std::clamp(DeviceCapabilitiesA(Device, Port, DC_PAPERS, nullptr, Lock.Mode), 0, MaxPapers);
+        std::vector<WORD> Ids(static_cast<std::size_t>(std::max(0, DeviceCapabilitiesA(Device, Port, DC_PAPERS,
+                                                                                       nullptr, Lock.Mode))));
+        if (!Ids.empty()) DeviceCapabilitiesA(Device, Port, DC_PAPERS, reinterpret_cast<LPSTR>(Ids.data()), Lock.Mode);
+        PaperCount = std::min<Integer>(PaperCount, static_cast<Integer>(Ids.size()));
+        for (Integer I = 0; I < PaperCount; ++I)
+            PaperIDs[static_cast<std::size_t>(I)] = Ids[static_cast<std::size_t>(I)];
+        std::vector<char> Names(Ids.size() * PaperNameChars + 1, 0);
+        if (!Ids.empty()) DeviceCapabilitiesA(Device, Port, DC_PAPERNAMES, Names.data(), Lock.Mode);
+        PaperNames->Clear();
+        for (Integer I = 0; I < PaperCount; ++I) {
+            const char* Slot = Names.data() + static_cast<std::size_t>(I) * PaperNameChars;
+            PaperNames->Add(AnsiString(Slot, strnlen(Slot, PaperNameChars)));
+        }
+
+        Bin = Lock.Mode->dmDefaultSource;
+        const Integer Bins = std::max(0, DeviceCapabilitiesA(Device, Port, DC_BINS, nullptr, Lock.Mode));
+        std::vector<WORD> BinIds(static_cast<std::size_t>(Bins));
+        std::vector<char> BinTexts(static_cast<std::size_t>(Bins) * BinNameChars + 1, 0);
+        if (Bins) {
+            DeviceCapabilitiesA(Device, Port, DC_BINS, reinterpret_cast<LPSTR>(BinIds.data()), Lock.Mode);
+            DeviceCapabilitiesA(Device, Port, DC_BINNAMES, BinTexts.data(), Lock.Mode);
+        }
+        const Integer Kept = std::min<Integer>(Bins, MaxBins);
+        BinNames->Clear();
         BinNames->Add(LoadReportString(TextDefaultBin));
+        BinIDs.fill(0);
         BinIDs[0] = 0xFFFF;
-        BinCount = 1;
+        for (Integer I = 0; I < Kept; ++I) {
+            BinIDs[static_cast<std::size_t>(I) + 1] = BinIds[static_cast<std::size_t>(I)];
+            const char* Slot = BinTexts.data() + static_cast<std::size_t>(I) * BinNameChars;
+            BinNames->Add(AnsiString(Slot, strnlen(Slot, BinNameChars)));
+        }
+        BinCount = Kept + 1;
+        Orientation = Lock.Mode->dmOrientation == DMORIENT_PORTRAIT ? 0 : 1;
+    } catch (const Exception&) {
+        SelectVirtual();
     }
 }
 
 void TfrPrinter::ApplyPaperSettings() {
     if (!IsVirtual()) {
-        // Writing a device mode needs the spooler; what the driver accepts is
-        // read back, which without one is the virtual printer's paper.
+        // Without the platform's printer there is nothing to write into.
+        if (!FPrinter) {
+            ReadPrinterSettings();
+            return;
+        }
+        FPrinter->GetPrinter(Device, Driver, Port, DeviceMode);
+        {
+            TDevModeLock Lock(DeviceMode);
+            if (!Lock.Mode) {
+                SelectVirtual();
+                return;
+            }
+            DEVMODEA& M = *Lock.Mode;
+            if (PaperSize == frCustomPaper) {
+                M.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+                M.dmPaperLength = static_cast<SHORT>(std::clamp<Integer>(PaperHeight, 0, 0x7FFF));
+                M.dmPaperWidth = static_cast<SHORT>(std::clamp<Integer>(PaperWidth, 0, 0x7FFF));
+            } else {
+                M.dmFields &= ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
+            }
+            if (M.dmFields & DM_PAPERSIZE) M.dmPaperSize = static_cast<SHORT>(PaperSize);
+            if (M.dmFields & DM_ORIENTATION)
+                M.dmOrientation = Orientation == 0 ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+            if (M.dmFields & DM_COPIES) M.dmCopies = 1;
+            if ((M.dmFields & DM_DEFAULTSOURCE) && (Bin & 0xFFFF) != 0xFFFF) M.dmDefaultSource = static_cast<SHORT>(Bin);
+        }
+        FPrinter->SetPrinter(Device, Driver, Port, DeviceMode);
         ReadPrinterSettings();
         return;
     }
@@ -199,7 +285,47 @@ Integer TfrPrinter::GetBinIndex(Integer Id) const {
     return 0;
 }
 
-void TfrPrinter::ShowProperties() {}
+void TfrPrinter::ShowProperties() {
+    if (!FPrinter || IsVirtual()) return;
+    FPrinter->GetPrinter(Device, Driver, Port, DeviceMode);
+    HGLOBAL Copy = CopyGlobalMemory(DeviceMode);
+    if (!Copy) return;
+    LONG Result = -1;
+    {
+        TDevModeLock Lock(Copy);
+        HANDLE_PRINTER Handle = nullptr;
+        if (Lock.Mode && OpenPrinterA(Device, &Handle, nullptr)) {
+            HWND Owner = Application ? Application->GetHandle() : nullptr;
+            Result = DocumentPropertiesA(Owner, Handle, Device, Lock.Mode, Lock.Mode,
+                                         DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+            ClosePrinter(Handle);
+        }
+    }
+    // Anything but OK (cancelled, or no printer) leaves the device mode as it was.
+    if (Result != 1) {
+        GlobalFree(Copy);
+        return;
+    }
+    FPrinter->SetPrinter(Device, Driver, Port, Copy);
+    DeviceMode = Copy;
+}
+
+HGLOBAL CopyGlobalMemory(HGLOBAL Mem) {
+    if (!Mem) return nullptr;
+    const std::size_t Size = GlobalSize(Mem);
+    HGLOBAL Copy = Size ? GlobalAlloc(GHND, Size) : nullptr;
+    if (!Copy) return nullptr;
+    const void* From = GlobalLock(Mem);
+    void* To = GlobalLock(Copy);
+    if (From && To) std::memcpy(To, From, Size);
+    if (From) GlobalUnlock(Mem);
+    if (To) GlobalUnlock(Copy);
+    if (!From || !To) {
+        GlobalFree(Copy);
+        return nullptr;
+    }
+    return Copy;
+}
 
 void InitReportPrinter() {
     try {

@@ -6,10 +6,9 @@
 //
 // Paper ids are the system's paper numbers (9 = A4, 256 = custom size, -1 =
 // none applied yet); sizes are tenths of a millimetre, as oriented; bin -1 is
-// the default bin. The platform's printer lists no printers until a spooler
-// is connected, so the virtual printer is the only one here; the system
-// branches read what the platform's printer object gives and fall back to
-// the virtual printer where it gives nothing.
+// the default bin. System printers are the platform's (the print
+// scheduler's); a printer that gives no usable device mode is replaced by
+// the virtual printer.
 #pragma once
 
 #include "platform/rtl/Object.h"
@@ -72,7 +71,7 @@ public:
     Integer GetPaperSizeIndex(Integer Id) const;
     // Position of the id in BinIDs, else 0.
     Integer GetBinIndex(Integer Id) const;
-    // The driver's own dialog; without a spooler there is none to show.
+    // The printer's own properties dialog; cancelled, nothing changes.
     void ShowProperties();
 
     // Names of the selected printer (zero-terminated) and its device mode.
@@ -112,4 +111,7 @@ extern Integer DefaultPaperSize;
 // platform's printer, takes the default paper and sets PrinterReady (also
 // when a step failed). Shut-down frees it and the paper names.
 void InitReportPrinter();
+// A new movable, zeroed block with Mem's size and bytes; 0 for 0 or when
+// there is no room.
+HGLOBAL CopyGlobalMemory(HGLOBAL Mem);
 void DoneReportPrinter();

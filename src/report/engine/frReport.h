@@ -78,6 +78,7 @@ using TPrintColumnEvent = TMethodPtr<void(Integer ColNo, Integer& Width)>;
 using TEndBandEvent = TMethodPtr<void(TObject* Band)>;
 using TBeginDocEvent = TMethodPtr<void()>;
 using TEndDocEvent = TMethodPtr<void()>;
+using TPrintReportEvent = TMethodPtr<void()>;
 using TManualBuildEvent = TMethodPtr<void(TfrPage* Page)>;
 using TObjectClickEvent = TMethodPtr<void(TfrView* View)>;
 using TMouseOverObjectEvent = TMethodPtr<void(TfrView* View, SmallInt& Cursor)>; // a TCursor
@@ -233,16 +234,24 @@ public:
     // The prepared pages in the connected preview panel, else in a preview
     // window of their own; nothing without pages.
     void ShowPreparedReport();
-    // Prints the prepared pages through PrintHandler (the printing side),
+    // Prints the prepared pages (DoPrintReport, or PrintHandler when set)
     // inside the progress window ("Printing page:") unless OnProgress is set
     // or ShowProgress is off; then directly, the hover event detached.
-    void PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, bool Collate);
+    // Which: 0 all pages, 1 odd ones, 2 even ones.
+    void PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, Integer Which, bool Collate);
+    // The print job (frReportPrint.cpp): the pages of the page list and
+    // the odd/even choice, Copies times (repeated by the job when collated,
+    // by the printer otherwise); each paper change starts a new job. A
+    // malformed page list raises before anything is sent.
+    virtual void DoPrintReport(const AnsiString& PageNumbers, Integer Copies, Integer Which, bool Collate);
+    TPrintReportEvent OnPrintReport;
     TfrEMFPages* EMFPages = nullptr;
     bool Rebuildable = true;
     bool DialogCancelled = false;
     AnsiString ErrorText;
     AnsiString PrintPageNumbers;
     Integer PrintCopies = 1;
+    Integer PrintWhich = 0;
     bool PrintCollate = true;
     TBeginPageEvent OnBeginPage;
     TEndPageEvent OnEndPage;
@@ -261,7 +270,7 @@ public:
     TManualBuildEvent OnManualBuild;
     TObjectClickEvent OnObjectClick;
     TMouseOverObjectEvent OnMouseOverObject;
-    // The printing of prepared pages (the printing side installs it).
+    // Runs instead of DoPrintReport when set (a caller's own printing).
     std::function<void()> PrintHandler;
     // Called once per build before the report pages' bands are made (not in
     // the final pass of two): cross-tab objects add their bands here.

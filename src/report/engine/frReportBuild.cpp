@@ -241,12 +241,19 @@ bool TfrReport::PrepareReport() {
     return Result;
 }
 
-void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, bool Collate) {
+void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, Integer Which, bool Collate) {
     Activate();
     StopRequested = false;
     PrintPageNumbers = PageNumbers;
     PrintCopies = Copies;
+    PrintWhich = Which;
     PrintCollate = Collate;
+    auto Print = [this] {
+        if (PrintHandler)
+            PrintHandler();
+        else
+            DoPrintReport(PrintPageNumbers, PrintCopies, PrintWhich, PrintCollate);
+    };
     // A connected panel holds the pages: it lends them for the print.
     TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
     if (Holder) Holder->Disconnect();
@@ -257,7 +264,7 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
         const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
         OnMouseOverObject = nullptr;
         ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
-        if (PrintHandler) PrintHandler();
+        Print();
         return;
     }
     // The printing runs in the progress window's loop, which closes with OK
@@ -268,9 +275,10 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
     Form->SetCaption(Caption);
     Form->FirstCaption = LoadReportString(PrintingText);
     Form->Label1->SetCaption(Form->FirstCaption);
-    Form->OnBeforeModal = [this](TfrProgressForm* F) {
-        if (PrintHandler) PrintHandler();
-        F->SetModalResult(mrOk);
+    Form->OnBeforeModal = [Print](TfrProgressForm* F) {
+        // The modal loop must end even when the printing fails.
+        ScopeGuard Close([F] { F->SetModalResult(mrOk); });
+        Print();
     };
     ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
     Form->Show(this);

@@ -2,11 +2,14 @@
 // clear error for every call that needs a printer.
 #include "platform/vcl/Printers.h"
 
+#include "PrivateScheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 TEST(Printers, WithoutSpoolerNothingIsListedOrSelected) {
+    TNoScheduler None;
     TPrinter P;
     EXPECT_EQ(P.GetPrinters()->GetCount(), 0);
     EXPECT_EQ(P.GetPrinterIndex(), -1);
@@ -27,6 +30,7 @@ TEST(Printers, WithoutSpoolerNothingIsListedOrSelected) {
 }
 
 TEST(Printers, CallsThatNeedAPrinterRaise) {
+    TNoScheduler None;
     TPrinter P;
     EXPECT_THROW(P.SetPrinterIndex(0), EPrinter);
     EXPECT_THROW(P.SetPrinter("Office", "", "", nullptr), EPrinter);

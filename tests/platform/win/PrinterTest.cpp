@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "PrivateScheduler.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,7 +37,11 @@ TEST(PrinterTest, PagesBecomeAPdfAtTheDeviceResolution) {
     ASSERT_GT(StartDocA(DC, &Info), 0);
     for (int Page = 0; Page < 2; ++Page) {
         ASSERT_GT(StartPage(DC), 0);
-        EXPECT_EQ(GetPixel(DC, 10, 10), RGB(255, 255, 255)) << "every page starts blank";
+        // The blank sheet reads back as white within one level.
+        const COLORREF Blank = GetPixel(DC, 10, 10);
+        EXPECT_GE(GetRValue(Blank), 254);
+        EXPECT_GE(GetGValue(Blank), 254);
+        EXPECT_GE(GetBValue(Blank), 254) << "every page starts blank";
         TRect R{10, 10, 110, 60};
         FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         EXPECT_EQ(GetPixel(DC, 10, 10), RGB(0, 0, 0));
@@ -58,4 +67,72 @@ TEST(PrinterTest, AbortedDocumentsLeaveNoFile) {
     std::ifstream F(Path);
     EXPECT_FALSE(F.good());
     EXPECT_EQ(CreatePdfDC(Path.c_str(), 0, 100, 72), nullptr);
+}
+
+namespace {
+// The grey level (0 black .. 255 white) of a PGM rendering, row by row.
+struct TGrey {
+    int W = 0, H = 0;
+    std::string Pixels;
+    int At(int X, int Y) const { return static_cast<unsigned char>(Pixels[static_cast<std::size_t>(Y) * W + X]); }
+    int Darkest(int L, int T, int R, int B) const {
+        int D = 255;
+        for (int Y = T; Y < B; ++Y)
+            for (int X = L; X < R; ++X)
+                D = std::min(D, At(X, Y));
+        return D;
+    }
+};
+bool ReadPgm(const std::string& Path, TGrey& G) {
+    std::string Data = ReadAll(Path);
+    int Max = 0, Used = 0;
+    if (std::sscanf(Data.c_str(), "P5 %d %d %d%n", &G.W, &G.H, &Max, &Used) != 3 || Max != 255) return false;
+    G.Pixels = Data.substr(static_cast<std::size_t>(Used) + 1);
+    return G.Pixels.size() >= static_cast<std::size_t>(G.W) * G.H;
+}
+} // namespace
+
+TEST(PrinterTest, TextReachesTheDocumentAsTextLayeredWithWhatIsDrawnAroundIt) {
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    std::string Path = TempPath("keldro-text");
+    // 100 dpi: a device pixel is 0.72 pt; rendered at 100 dpi, one pixel again.
+    HDC DC = CreatePdfDC(Path.c_str(), 600, 400, 100);
+    DOCINFOA Info{sizeof(DOCINFOA), "Text", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(DC, &Info), 0);
+    ASSERT_GT(StartPage(DC), 0);
+    LOGFONTA F{};
+    F.lfHeight = -40;
+    std::strcpy(F.lfFaceName, "Arial");
+    HFONT Font = CreateFontIndirectA(&F);
+    HGDIOBJ Old = SelectObject(DC, Font);
+    SetBkMode(DC, TRANSPARENT);
+    // A grey band under the first line, the second line covered by a white box.
+    TRect Under{0, 20, 600, 80};
+    HBRUSH Grey = CreateSolidBrush(RGB(200, 200, 200));
+    FillRect(DC, &Under, Grey);
+    TextOutA(DC, 20, 30, "Visible words", 13);
+    TextOutA(DC, 20, 200, "Covered words", 13);
+    TRect Over{0, 190, 600, 260};
+    FillRect(DC, &Over, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(DC, Old);
+    DeleteObject(Font);
+    DeleteObject(Grey);
+    ASSERT_GT(EndDoc(DC), 0);
+    DeleteDC(DC);
+
+    std::string Text;
+    ASSERT_EQ(RunCommand("/usr/bin/pdftotext -q '" + Path + "' -", Text), 0);
+    EXPECT_NE(Text.find("Visible words"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("Covered words"), std::string::npos) << "still text, only hidden";
+    std::string Log;
+    const std::string Base = Path + "-render";
+    ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile '" + Path + "' '" + Base + "'", Log), 0) << Log;
+    TGrey G;
+    ASSERT_TRUE(ReadPgm(Base + ".pgm", G));
+    EXPECT_LT(G.Darkest(20, 30, 300, 78), 80) << "the first line shows over its band";
+    EXPECT_GT(G.At(590, 50), 150) << "the band itself is there";
+    EXPECT_LT(G.At(590, 50), 230);
+    EXPECT_EQ(G.Darkest(0, 195, 600, 255), 255) << "the box hides the second line";
+    std::remove(Path.c_str());
+    std::remove((Base + ".pgm").c_str());
 }

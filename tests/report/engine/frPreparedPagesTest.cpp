@@ -377,7 +377,7 @@ TEST_F(PreparedPages, LoadingAFileTakesItsPrinterAndPrintingHandsTheRequestOn) {
             Line = F->Label1->GetCaption();
         };
         Report->StopRequested = true;
-        Report->PrintPreparedReport("1-2", 3, false);
+        Report->PrintPreparedReport("1-2", 3, 0, false);
         EXPECT_EQ(Pages, "1-2");
         EXPECT_EQ(Report->PrintCopies, 3);
         EXPECT_FALSE(Report->PrintCollate);
