@@ -64,7 +64,7 @@ constexpr const char* FunnelIcon[IconSize] = {
     "................", ".##############.", ".#oooooooooooo#.", "..#oooooooooo#..",
     "...#oooooooo#...", "....#oooooo#....", ".....#oooo#.....", "......#oo#......",
     "......#oo#......", "......#oo#......", "......#oo#......", "......#oo#......",
-    "......#oo##.....", "......####......", "................", "................"};
+    "......#oo#......", "......####......", "................", "................"};
 constexpr std::uint32_t IconOutline = 0x203060, IconBody = 0x4080D0; // 0x00RRGGBB
 
 void AssignFunnelIcon(TPicture* APicture) {
