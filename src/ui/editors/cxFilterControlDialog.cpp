@@ -4,6 +4,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Icons.h"
 #include "ui/foundation/cxButtons.h"
 #include "ui/foundation/cxLookAndFeel.h"
 
@@ -57,7 +58,40 @@ TPanel* PlacePanel(TWinControl* AParent, TComponent* AOwner, const char* AName, 
     return P;
 }
 
+// The form's icon, 16 x 16: a funnel. '#' outline, 'o' body, '.' clear.
+constexpr int IconSize = 16;
+constexpr const char* FunnelIcon[IconSize] = {
+    "................", ".##############.", ".#oooooooooooo#.", "..#oooooooooo#..",
+    "...#oooooooo#...", "....#oooooo#....", ".....#oooo#.....", "......#oo#......",
+    "......#oo#......", "......#oo#......", "......#oo#......", "......#oo#......",
+    "......#oo#......", "......####......", "................", "................"};
+constexpr std::uint32_t IconOutline = 0x203060, IconBody = 0x4080D0; // 0x00RRGGBB
+
+void AssignFunnelIcon(TPicture* APicture) {
+    TIconImage I;
+    I.Width = I.Height = IconSize;
+    I.BitCount = 24;
+    for (const char* Row : FunnelIcon)
+        for (int X = 0; X < IconSize; ++X) {
+            I.Pixels.push_back(Row[X] == '#' ? IconOutline : Row[X] == 'o' ? IconBody : 0);
+            I.Mask.push_back(Row[X] == '.');
+        }
+    TIcon Icon;
+    Icon.SetImage(I);
+    APicture->SetIcon(&Icon);
+}
+
 } // namespace
+
+TCustomForm* FilterControlDialogOwnerForm(const TCustomForm* ADialog) {
+    if (!Screen) return nullptr;
+    for (Integer I = 0; I < Screen->GetFormCount(); ++I) {
+        TCustomForm* F = Screen->GetForms(I);
+        if (F != ADialog && F->GetFormStyle() == fsStayOnTop) return nullptr;
+    }
+    TCustomForm* Active = Screen->GetActiveForm();
+    return Active != ADialog ? Active : nullptr;
+}
 
 TFilterControlDialogBounds& FilterControlDialogBounds() {
     static TFilterControlDialogBounds Bounds;
@@ -72,6 +106,7 @@ TfmFilterControlDialog::TfmFilterControlDialog(TComponent* AOwner) : TForm(AOwne
     GetConstraints()->SetMinWidth(MinW);
     GetConstraints()->SetMinHeight(MinH);
     SetShowHint(true);
+    AssignFunnelIcon(GetIcon());
     pnlBottom = PlacePanel(this, this, "pnlBottom", alBottom, BottomH);
     pnlBottomRight = PlacePanel(pnlBottom, this, "pnlBottomRight", alRight, BottomRightW);
     for (auto [Button, L] : {std::pair{&btOpen, &OpenLayout}, {&btSave, &SaveLayout}, {&btOk, &OkLayout},
@@ -153,6 +188,11 @@ void TfmFilterControlDialog::RememberBounds() {
     B.Top = GetTop();
     B.Width = GetWidth();
     B.Height = GetHeight();
+}
+
+void TfmFilterControlDialog::CreateParams(TCreateParams& Params) {
+    TForm::CreateParams(Params);
+    if (TCustomForm* OwnerForm = FilterControlDialogOwnerForm(this)) Params.WndParent = OwnerForm->GetHandle();
 }
 
 void TfmFilterControlDialog::DoClose(TCloseAction& Action) {

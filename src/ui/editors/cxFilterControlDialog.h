@@ -45,6 +45,8 @@ public:
     TSaveDialog* SaveDialog = nullptr;
 
 protected:
+    // The window is owned by the active form, so it stays above it.
+    void CreateParams(TCreateParams& Params) override;
     void DoClose(TCloseAction& Action) override;
 
 private:
@@ -61,6 +63,10 @@ private:
 // be nil; clDefault keeps the control's colour.
 bool ShowFilterControlDialog(TComponent* ALink, TcxLookAndFeel* ALookAndFeel, TColor AColor,
                              const AnsiString& AInitialDir, TNotifyEvent AOnShow, TNotifyEvent AOnApplyFilter);
+
+// The form that owns ADialog's window: the screen's active form, none while
+// any other form is stay-on-top.
+TCustomForm* FilterControlDialogOwnerForm(const TCustomForm* ADialog);
 
 // The remembered place and size (all -1 before the first closing).
 struct TFilterControlDialogBounds {

@@ -2,9 +2,11 @@
 
 #include "ControlTestSupport.h"
 #include "FilterControlTestSupport.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Icons.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxButtons.h"
 
@@ -218,4 +220,53 @@ TEST_F(cxFilterControlDialogTest, EscInTheControlClosesTheDialog) {
         EXPECT_EQ(F->GetModalResult(), mrCancel);
         return F->GetModalResult();
     });
+}
+
+TEST_F(cxFilterControlDialogTest, TheFormHasItsOwnSmallIcon) {
+    Run([](TfmFilterControlDialog* F) {
+        TGraphic* G = F->GetIcon()->GetGraphic();
+        EXPECT_TRUE(G && G->InheritsFrom(TIcon::ClassRef()));
+        EXPECT_FALSE(G && G->GetEmpty());
+        EXPECT_EQ(F->GetIcon()->GetWidth(), 16);
+        EXPECT_EQ(F->GetIcon()->GetHeight(), 16);
+        TIcon* I = F->GetIcon()->GetIcon();
+        EXPECT_TRUE(I->TransparentAt(0, 0)) << "the corners are clear";
+        EXPECT_FALSE(I->TransparentAt(8, 5)) << "the funnel's body is drawn";
+        EXPECT_NE(I->GetHandle(), nullptr);
+        return mrCancel;
+    });
+}
+
+TEST_F(cxFilterControlDialogTest, TheWindowIsOwnedByTheActiveFormUnlessAFormStaysOnTop) {
+    struct TCase {
+        const char* Name;
+        bool StayOnTop; // a second form, stay-on-top, is present
+        bool OwnedByActive;
+    };
+    const TCase Cases[] = {{"an active form", false, true}, {"a stay-on-top form present", true, false}};
+    for (const TCase& C : Cases) {
+        auto* Main = new TForm(nullptr);
+        ScopeGuard FreeMain([Main] { Main->Free(); });
+        Main->SetBounds(0, 0, 200, 150);
+        Main->Show();
+        TForm* OnTop = nullptr;
+        if (C.StayOnTop) {
+            OnTop = new TForm(nullptr);
+            OnTop->SetFormStyle(fsStayOnTop);
+            OnTop->SetBounds(300, 0, 100, 80);
+        }
+        ScopeGuard FreeOnTop([OnTop] {
+            if (OnTop) OnTop->Free();
+        });
+        Main->SetFocus();
+        Pump();
+        ASSERT_EQ(Screen->GetActiveForm(), Main) << C.Name;
+        HWND Owner = reinterpret_cast<HWND>(-1);
+        Run([&Owner](TfmFilterControlDialog* F) {
+            Owner = GetWindow(F->GetHandle(), GW_OWNER);
+            return mrCancel;
+        });
+        // With a stay-on-top form the window has no owner at all.
+        EXPECT_EQ(Owner, C.OwnedByActive ? Main->GetHandle() : nullptr) << C.Name;
+    }
 }
