@@ -4,6 +4,10 @@
 #include "TablePartsTestSupport.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxTextEdit.h"
+#include "ui/editframework/cxTextEditProperties.h"
+#include "ui/grid/cxGridEditingController.h"
 
 #include <string>
 
@@ -251,6 +255,121 @@ TEST_F(TGridTableControllerTest, PageDownMovesTheTopRecord) {
     C()->SetTopRecordIndex(1000);
     EXPECT_EQ(C()->GetTopRecordIndex(), C()->GetMaxTopRecordIndex()) << "clamped";
     EXPECT_EQ(C()->GetMaxTopRecordIndex(), 100 - Visible);
+}
+
+TEST_F(TGridTableControllerTest, TextTypedIntoANewRecordIsPostedWhenTheFocusLeavesIt) {
+    Column(0)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+    Start(3);
+    View->GetOptionsData()->SetAppending(true);
+    C()->FocusRecord(2, false);
+    C()->SetFocusedItem(Column(0));
+    Key(VK_DOWN);
+    ASSERT_EQ(D()->GetEditState(), dceInsert);
+    View->GetSite()->SetFocus();
+    Pump();
+    C()->GetEditingController()->SetEditedItem(Column(0));
+    TcxCustomEdit* Edit = C()->GetEditingController()->GetEdit();
+    ASSERT_NE(Edit, nullptr);
+    Edit->SetEditValue(Variant(AnsiString("typed")));
+    Edit->SetUserModified(true);
+    // Upwards leaves the new record on the side it was added: an untouched
+    // one would be dropped, this one holds the editor's text.
+    C()->GoToPrev(false, false);
+    EXPECT_FALSE(D()->IsEditing());
+    ASSERT_EQ(D()->GetRecordCount(), 4);
+    EXPECT_EQ(D()->GetDisplayText(3, 0), "typed");
+}
+
+TEST_F(TGridTableControllerTest, HomeAndEndMoveByCellsOrByRecords) {
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        bool CellSelect;
+        Integer Item, Record;   // focused afterwards, from item 1 (if cells focus) of record 2
+    } Cases[] = {
+        {VK_HOME, {}, true, 0, 2},
+        {VK_END, {}, true, 2, 2},
+        {VK_HOME, TShiftState{ssCtrl}, true, 1, 0},
+        {VK_END, TShiftState{ssCtrl}, true, 1, 4},
+        {VK_HOME, {}, false, -1, 0},
+        {VK_END, {}, false, -1, 4},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(std::to_string(T.Key) + (T.Shift.Contains(ssCtrl) ? " ctrl " : " ") + std::to_string(T.CellSelect));
+        Start(5);
+        View->GetOptionsSelection()->SetCellSelect(T.CellSelect);
+        C()->FocusRecord(2, false);
+        C()->SetFocusedItem(Column(1));
+        Key(T.Key, T.Shift);
+        EXPECT_EQ(C()->GetFocusedItemIndex(), T.Item);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), T.Record);
+        EXPECT_EQ(C()->IsSelectionKey(T.Key, T.Shift, false), !T.CellSelect);
+    }
+}
+
+TEST_F(TGridTableControllerTest, EscCancelsTheEditedRecordAndSelectsIt) {
+    for (bool MultiSelect : {false, true}) {
+        SCOPED_TRACE(MultiSelect);
+        Start(4);
+        View->GetOptionsSelection()->SetMultiSelect(MultiSelect);
+        C()->FocusRecord(1, false);
+        D()->ClearSelection();
+        D()->Edit();
+        D()->SetEditValue(0, Variant(AnsiString("changed")), 0);
+        const Integer Before = C()->GetSelectedRecordCount();
+        EXPECT_EQ(Key(VK_ESCAPE), VK_ESCAPE);
+        EXPECT_FALSE(D()->IsEditing());
+        EXPECT_EQ(D()->GetDisplayText(1, 0), "n1");
+        EXPECT_EQ(C()->GetSelectedRecordCount(), MultiSelect ? 1 : Before);
+        if (MultiSelect) EXPECT_TRUE(C()->GetSelectedRecords(0)->GetFocused());
+    }
+    // Not editing: nothing changes.
+    Start(4);
+    View->GetOptionsSelection()->SetMultiSelect(true);
+    D()->ClearSelection();
+    Key(VK_ESCAPE);
+    EXPECT_EQ(C()->GetSelectedRecordCount(), 0);
+}
+
+TEST_F(TGridTableControllerTest, InsertAddsARecordOnlyWhenInsertingIsAllowed) {
+    struct TCase {
+        bool Inserting;
+        TShiftState Shift;
+        Integer Count;
+    } Cases[] = {{true, {}, 4}, {false, {}, 3}, {true, TShiftState{ssShift}, 3}, {true, TShiftState{ssCtrl}, 3}};
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(std::to_string(T.Inserting) + " " + std::to_string(T.Count));
+        Start(3);
+        View->GetOptionsData()->SetInserting(T.Inserting);
+        C()->FocusRecord(1, false);
+        EXPECT_EQ(Key(VK_INSERT, T.Shift), VK_INSERT) << "the key stays";
+        EXPECT_EQ(D()->GetRecordCount(), T.Count);
+        EXPECT_EQ(D()->IsEditing(), T.Count == 4);
+        if (T.Count == 4) {
+            EXPECT_EQ(C()->GetFocusedRecordIndex(), 1) << "in place of the focused record";
+            EXPECT_EQ(C()->GetFocusedItemIndex(), 0) << "its first cell focused";
+        }
+        D()->Cancel();
+    }
+}
+
+TEST_F(TGridTableControllerTest, TabFromTheLastCellOfTheNewItemRowPostsItsRecord) {
+    View->GetOptionsView()->SetNewItemRow(true);
+    Start(3);
+    View->GetOptionsBehavior()->SetFocusCellOnTab(true);
+    View->GetOptionsBehavior()->SetFocusCellOnCycle(true);
+    Key(VK_UP);
+    ASSERT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord());
+    C()->SetFocusedItem(Column(2));
+    D()->Edit();
+    D()->SetEditValue(0, Variant(AnsiString("new")), 0);
+    ASSERT_TRUE(D()->IsEditing());
+    EXPECT_EQ(Key(VK_TAB), 0);
+    EXPECT_FALSE(D()->IsEditing()) << "posted";
+    EXPECT_EQ(D()->GetRecordCount(), 4);
+    ASSERT_NE(C()->GetFocusedRecord(), nullptr);
+    EXPECT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord()) << "the new-item row keeps the focus";
+    EXPECT_EQ(C()->GetFocusedItemIndex(), 0);
 }
 
 } // namespace
