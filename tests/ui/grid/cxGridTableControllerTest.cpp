@@ -439,3 +439,115 @@ TEST_F(TGridTableControllerPixelTest, TheIndicatorShowsTheEditGlyphWhileTheRecor
 }
 
 } // namespace
+
+namespace {
+
+// Presses and releases go to the site as the platform delivers them.
+class TGridTableControllerMouseTest : public TGridTableControllerPixelTest {
+protected:
+    static WPARAM Keys(TShiftState AShift) {
+        return MK_LBUTTON | (AShift.Contains(ssCtrl) ? MK_CONTROL : 0) | (AShift.Contains(ssShift) ? MK_SHIFT : 0);
+    }
+    void Press(TPoint P, TShiftState AShift = {}) {
+        View->GetSite()->Perform(WM_LBUTTONDOWN, Keys(AShift), MAKELPARAM(WORD(P.X), WORD(P.Y)));
+    }
+    void Release(TPoint P, TShiftState AShift = {}) {
+        View->GetSite()->Perform(WM_LBUTTONUP, Keys(AShift) & ~MK_LBUTTON, MAKELPARAM(WORD(P.X), WORD(P.Y)));
+    }
+    TPoint RowPoint(Integer ARow) {
+        const TRect R = CellBounds(ARow, 1);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    }
+    std::string Selection() {
+        std::string Result;
+        for (Integer I = 0; I < D()->GetRecordCount(); ++I)
+            if (View->GetViewData()->GetRecord(I)->GetSelected()) Result += std::to_string(I);
+        return Result;
+    }
+};
+
+TEST_F(TGridTableControllerMouseTest, ClicksSelectAndAPressOnTheSelectionWaitsForTheRelease) {
+    struct TCase {
+        TShiftState Shift;
+        Integer Pressed, Released;
+        const char* AfterPress;
+        const char* AfterRelease;
+    } Cases[] = {
+        {{}, 2, 2, "123", "2"},                     // on the selection: decided at the release
+        {{}, 2, 4, "123", "123"},                   // released elsewhere: the selection stays for a drag
+        {{}, 0, 0, "0", "0"},                       // outside the selection: at once
+        {TShiftState{ssCtrl}, 0, 0, "0123", "0123"},
+        {TShiftState{ssCtrl}, 2, 2, "123", "13"},
+        {TShiftState{ssShift}, 0, 0, "01", "01"},   // the range from the anchor replaces the selection
+        {TShiftState{ssShift, ssCtrl}, 0, 0, "0123", "0123"},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(std::to_string(T.Pressed) + " " + T.AfterRelease);
+        Start(6);
+        View->GetOptionsSelection()->SetMultiSelect(true);
+        View->GetSite()->SetFocus();
+        Pump();
+        C()->FocusRecord(1, true);
+        Key(VK_DOWN, TShiftState{ssShift});
+        Key(VK_DOWN, TShiftState{ssShift});
+        Repaint();
+        ASSERT_EQ(Selection(), "123");
+        Press(RowPoint(T.Pressed), T.Shift);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), T.Pressed);
+        EXPECT_EQ(Selection(), T.AfterPress);
+        Release(RowPoint(T.Released), T.Shift);
+        EXPECT_EQ(Selection(), T.AfterRelease);
+    }
+}
+
+TEST_F(TGridTableControllerMouseTest, AHeaderSortsOnlyWhenReleasedNearWhereItWasPressed) {
+    Start(5);
+    TRect H;
+    VI()->GetHeaderItemRealBounds(0, H);
+    const TPoint P{(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2};
+    Press(P);
+    EXPECT_EQ(C()->GetPressedColumn(), Column(0));
+    Release(TPoint{P.X + 1, P.Y});
+    EXPECT_EQ(Column(0)->GetSortOrder(), soAscending);
+    EXPECT_EQ(C()->GetPressedColumn(), nullptr);
+    Press(P);
+    Release(TPoint{P.X + 30, P.Y});
+    EXPECT_EQ(Column(0)->GetSortOrder(), soAscending) << "beyond the drag threshold nothing sorts";
+    EXPECT_EQ(C()->GetPressedColumn(), nullptr);
+    Press(P);
+    Release(P);
+    EXPECT_EQ(Column(0)->GetSortOrder(), soDescending);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TGridTableControllerPixelTest, TheFocusedRowHasAFocusRectangleWhileTheViewHasTheFocus) {
+    Start(4);
+    C()->FocusRecord(1, false);
+    C()->SetFocusedItem(Column(0));
+    ASSERT_FALSE(View->IsFocused());
+    TRect R;
+    DataRow(1)->GetFocusRectBounds(R);
+    ASSERT_GT(R.Width(), 100);
+    // A dotted line alternates pixel by pixel along the rectangle's top edge.
+    auto Alternations = [&] {
+        Integer Result = 0;
+        for (Integer X = R.Left; X + 1 < R.Right; ++X)
+            if (Pixel(X, R.Top) != Pixel(X + 1, R.Top)) ++Result;
+        return Result;
+    };
+    Repaint();
+    EXPECT_LT(Alternations(), 10) << "hidden while the view has no focus";
+    View->GetSite()->SetFocus();
+    Pump();
+    ASSERT_TRUE(View->IsFocused());
+    Repaint();
+    EXPECT_GT(Alternations(), R.Width() / 3) << "dotted while it has";
+    // The next row has none.
+    DataRow(2)->GetFocusRectBounds(R);
+    EXPECT_LT(Alternations(), 10);
+}
+
+} // namespace
