@@ -238,14 +238,17 @@ bool TcxCustomGridTableController::SetFocusedRecordIndex(Integer Value) {
     if (V->IsRecordIndexValid(Value) && !V->GetRecord(Value)->CanFocus()) return false;
     TcxGridDataController* D = GetTableDataController();
     const Integer Prev = D->GetFocusedRowIndex();
-    if (!D->ChangeFocusedRowIndex(Value) || !FProcessFocusChange) return false;
+    TViewWatch Watch(View);
+    if (!D->ChangeFocusedRowIndex(Value) || !Watch.Alive() || !FProcessFocusChange) return false;
     if (Value == Prev) MakeFocusedRecordVisible();
     if (GetFocusedRecord() && View->GetControl()) View->GetControl()->SetFocusedView(View);
     return true;
 }
 
 bool TcxCustomGridTableController::FocusRecord(Integer AIndex, bool ASyncSelection) {
+    TViewWatch Watch(GetTableView());
     SetFocusedRecordIndex(AIndex);
+    if (!Watch.Alive()) return false;
     const bool Result = GetFocusedRecordIndex() == AIndex;
     if (Result && ASyncSelection && IsMultiSelecting(true)) SyncSelection(true);
     return Result;

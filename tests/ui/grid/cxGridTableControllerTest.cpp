@@ -234,6 +234,21 @@ TEST_F(TGridTableControllerTest, UpEntersAndDownLeavesTheNewItemRow) {
     EXPECT_FALSE(C()->GetFocusedRecord()->GetIsNewItemRecord());
 }
 
+TEST_F(TGridTableControllerTest, PageUpEntersAndPageDownLeavesTheNewItemRow) {
+    View->GetOptionsView()->SetNewItemRow(true);
+    Start(4);
+    C()->FocusRecord(1, false);
+    Key(VK_PRIOR);
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), 0) << "from a later record the top record first";
+    EXPECT_EQ(Key(VK_PRIOR), 0);
+    ASSERT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord());
+    EXPECT_EQ(Key(VK_PRIOR), 0) << "nothing above it";
+    EXPECT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord());
+    EXPECT_EQ(Key(VK_NEXT), 0);
+    EXPECT_FALSE(C()->GetFocusedRecord()->GetIsNewItemRecord());
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), C()->GetTopRecordIndex());
+}
+
 TEST_F(TGridTableControllerTest, TheNavigatorKeepsTheHorizontalBar) {
     Start(3);
     EXPECT_TRUE(C()->CanHideHorzScrollBar());
@@ -370,6 +385,31 @@ TEST_F(TGridTableControllerTest, TabFromTheLastCellOfTheNewItemRowPostsItsRecord
     ASSERT_NE(C()->GetFocusedRecord(), nullptr);
     EXPECT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord()) << "the new-item row keeps the focus";
     EXPECT_EQ(C()->GetFocusedItemIndex(), 0);
+}
+
+TEST_F(TGridTableControllerTest, AFocusedRecordHandlerThatFreesTheViewEndsTheMove) {
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+    } Cases[] = {{VK_DOWN, {}}, {VK_UP, {}}, {VK_NEXT, {}}, {VK_HOME, TShiftState{ssCtrl}}, {VK_END, TShiftState{ssCtrl}}};
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Key);
+        Start(5);
+        C()->FocusRecord(2, false);
+        struct TKiller {
+            TcxGridTableView* View;
+            void Changed(TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*, bool) { View->Free(); }
+        } Killer{View};
+        View->OnFocusedRecordChanged = TcxGridFocusedRecordChangedEvent(&Killer, &TKiller::Changed);
+        TcxGridTableController* Controller = C();
+        Word K = T.Key;
+        Controller->KeyDown(K, T.Shift);
+        EXPECT_EQ(K, 0);
+        // The next view is made on the same level.
+        View = cxCreateGridComponent<TcxGridTableView>(Form);
+        Grid->GetRootLevel()->GetItem(0)->SetGridView(View);
+        AddThreeColumns(View, {"colName", "colCount", "colKind"}, 3, 80);
+    }
 }
 
 } // namespace
