@@ -91,6 +91,20 @@ public:
     TcxCustomDataController* Ref;
 };
 
+// Tells whether a controller outlived a call out to handlers that may free
+// it together with its owner.
+class TcxDataControllerWatch {
+public:
+    explicit TcxDataControllerWatch(TcxCustomDataController* ADataController);
+    ~TcxDataControllerWatch();
+    TcxDataControllerWatch(const TcxDataControllerWatch&) = delete;
+    TcxDataControllerWatch& operator=(const TcxDataControllerWatch&) = delete;
+    bool Alive() const { return FLink.Ref != nullptr; }
+
+private:
+    TcxDataListenerLink FLink;
+};
+
 // The basic interface without counting: the owner governs the lifetime.
 class TcxCustomDataController : public TPersistent, public virtual IInterface {
     K_CLASS(TcxCustomDataController, TPersistent)

@@ -274,7 +274,11 @@ void TcxCustomDataController::BeginUpdate() {
 
 void TcxCustomDataController::EndUpdate() {
     FDataControllerInfo->EndUpdate();
-    if (!FDataControllerInfo->IsLocked()) FDataControllerInfo->CheckUpdate();
+    if (!FDataControllerInfo->IsLocked()) {
+        TcxDataControllerWatch Watch(this);
+        FDataControllerInfo->CheckUpdate();
+        if (!Watch.Alive()) return;
+    }
     CheckChanges();
 }
 
@@ -295,8 +299,12 @@ void TcxCustomDataController::CheckChanges() {
 void TcxCustomDataController::DispatchChanges() {
     const Word C = FChanges;
     FChanges = 0;
+    // Every report may reach a handler that frees this controller with its
+    // owner: nothing of it is touched after that.
+    TcxDataControllerWatch Watch(this);
     if (C & dccData) {
-        ScopeGuard Reset([this] {
+        ScopeGuard Reset([this, &Watch] {
+            if (!Watch.Alive()) return;
             FDataChangeRecorded = false;
             FDataChangeKind = dcTotal;
             FDataChangeItemIndex = -1;
@@ -311,6 +319,7 @@ void TcxCustomDataController::DispatchChanges() {
             TcxDataChangedInfo Info(Kind, FDataChangeItemIndex, FDataChangeRecordIndex);
             UpdateControl(&Info);
         }
+        if (!Watch.Alive()) return;
         DoDataChanged();
     } else if (C & (dccLayout | dccDetail | dccSummary)) {
         TcxLayoutChangedInfo Info;
@@ -319,22 +328,31 @@ void TcxCustomDataController::DispatchChanges() {
         TcxUpdateRecordInfo Info(GetFocusedRecordIndex());
         UpdateControl(&Info);
     }
+    if (!Watch.Alive()) return;
     if (C & dccFocus) FDataControllerInfo->NotifyFocusChanges();
+    if (!Watch.Alive()) return;
     if (C & dccSelection) NotifySelectionChanges();
+    if (!Watch.Alive()) return;
     if (C & dccSearch) {
         TcxSearchChangedInfo Info;
         UpdateControl(&Info);
     }
+    if (!Watch.Alive()) return;
     if (C & dccBookmark) {
         TcxBookmarkChangedInfo Info;
         UpdateControl(&Info);
     }
+    if (!Watch.Alive()) return;
     if ((C & dccGrouping) && !IsReading() && OnGroupingChanged) OnGroupingChanged(this);
+    if (!Watch.Alive()) return;
     if ((C & dccSorting) && !IsReading() && !FInSortingEvent && OnSortingChanged) {
         FInSortingEvent = true;
-        ScopeGuard Guard([this] { FInSortingEvent = false; });
+        ScopeGuard Guard([this, &Watch] {
+            if (Watch.Alive()) FInSortingEvent = false;
+        });
         OnSortingChanged(this);
     }
+    if (!Watch.Alive()) return;
     if ((C & dccMasterDetail) && GetDetailMode() == 2) {
         TcxCustomDataController* Pattern = GetPatternDataController();
         if (Pattern && Pattern != this) Pattern->CheckFocusedRow();
@@ -358,6 +376,14 @@ void TcxCustomDataController::BeginLocate() {
 void TcxCustomDataController::EndLocate() {
     FProvider->EndLocate();
     --FLocateCount;
+}
+
+TcxDataControllerWatch::TcxDataControllerWatch(TcxCustomDataController* ADataController) : FLink(ADataController) {
+    if (ADataController) ADataController->AddListenerLink(&FLink);
+}
+
+TcxDataControllerWatch::~TcxDataControllerWatch() {
+    if (FLink.Ref) FLink.Ref->RemoveListenerLink(&FLink);
 }
 
 void TcxCustomDataController::AddListenerLink(TcxDataListenerLink* Link) {

@@ -108,7 +108,9 @@ void TcxCustomDataControllerInfo::NotifyControllerChanges() {
     if (FDataController->GetGroupingChanged()) Flags |= dccGrouping;
     if (FDataController->GetSortingChanged()) Flags |= dccSorting;
     FChanges = 0;
+    TcxDataControllerWatch Watch(FDataController);
     FDataController->Change(Flags);
+    if (!Watch.Alive()) return;
     FDataController->SetGroupingChanged(false);
     FDataController->SetSortingChanged(false);
     FDataController->SetRecordsLoaded(false);

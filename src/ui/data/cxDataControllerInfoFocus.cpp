@@ -164,9 +164,12 @@ void TcxCustomDataControllerInfo::NewItemRowFocusingChanged() {
 
 void TcxCustomDataControllerInfo::NotifyFocusChanges() {
     const Integer Row = FFocusingInfo.RowIndex, PrevRow = FPrevFocusingInfo.RowIndex;
+    // A focus handler may free the controller, and this with it.
+    TcxDataControllerWatch Watch(FDataController);
     if (PrevRow != Row) {
         TcxFocusedRowChangedInfo Info(Row, PrevRow);
         FDataController->UpdateControl(&Info);
+        if (!Watch.Alive()) return;
     }
     const Integer Record = GetFocusedRecordIndex();
     // Every report naming a record ends the incremental search, also one
@@ -175,7 +178,9 @@ void TcxCustomDataControllerInfo::NotifyFocusChanges() {
         TcxFocusedRecordChangedInfo Info(FPrevFocusingInfo.RowRecordIndex, Record, Row, PrevRow,
                                          FPrevFocusingInfo.Changed);
         FDataController->UpdateControl(&Info);
+        if (!Watch.Alive()) return;
         FDataController->FocusedRecordChanged();
+        if (!Watch.Alive()) return;
     }
     FPrevFocusingInfo.Assign(FFocusingInfo);
 }

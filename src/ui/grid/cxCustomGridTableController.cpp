@@ -238,14 +238,17 @@ bool TcxCustomGridTableController::SetFocusedRecordIndex(Integer Value) {
     if (V->IsRecordIndexValid(Value) && !V->GetRecord(Value)->CanFocus()) return false;
     TcxCustomDataController* D = GetTableDataController();
     const Integer Prev = D->GetFocusedRowIndex();
-    if (!D->ChangeFocusedRowIndex(Value) || !FProcessFocusChange) return false;
+    TViewWatch Watch(View);
+    if (!D->ChangeFocusedRowIndex(Value) || !Watch.Alive() || !FProcessFocusChange) return false;
     if (Value == Prev) MakeFocusedRecordVisible();
     if (GetFocusedRecord() && View->GetControl()) View->GetControl()->SetFocusedView(View);
     return true;
 }
 
 bool TcxCustomGridTableController::FocusRecord(Integer AIndex, bool ASyncSelection) {
+    TViewWatch Watch(GetTableView());
     SetFocusedRecordIndex(AIndex);
+    if (!Watch.Alive()) return false;
     const bool Result = GetFocusedRecordIndex() == AIndex;
     if (Result && ASyncSelection && IsMultiSelecting(true)) SyncSelection(true);
     return Result;
@@ -288,18 +291,18 @@ bool TcxCustomGridTableController::FocusNextRecord(Integer AFromIndex, bool AGoF
         return AResult;
     };
     // Leaving the record: a changed one is posted, an untouched new one is
-    // dropped when the move leaves it on the side it was added.
+    // dropped when the move leaves it on the side it was added. What the open
+    // editor holds counts as a change, so it is written first.
     if (D->IsEditing()) {
-        const Integer State = D->GetEditState();
-        if (State == dceInsert) {
+        FEditingController->WriteEditorValue();
+        if (!Watch.Alive()) return false;
+        if (D->GetEditState() == dceInsert) {
             const bool AtEnd = D->IsEOF() || AFromIndex == View->GetViewData()->GetRecordCount() - 1;
             if (AtEnd != AGoForward) {
                 D->Cancel();
                 return Finish(true);
             }
         }
-        View->UpdateEditValue();
-        if (!Watch.Alive()) return false;
         if (D->GetEditState() & dceModified) {
             D->Post();
             if (!Watch.Alive()) return false;
