@@ -5,6 +5,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "ui/data/cxDataSearch.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
@@ -102,10 +103,18 @@ void TcxGridDragOpenInfoExpand::Activate() {
 TcxCustomGridTableController::TcxCustomGridTableController(TcxCustomGridView* AGridView)
     : TcxCustomGridController(AGridView) {}
 
+TcxGridEditingController* TcxCustomGridTableController::GetEditingController() const {
+    if (!FEditingController)
+        FEditingController = const_cast<TcxCustomGridTableController*>(this)->GetEditingControllerClass()->Create(
+            const_cast<TcxCustomGridTableController*>(this));
+    return FEditingController;
+}
+
 TcxCustomGridTableController::~TcxCustomGridTableController() {
     StopGridModeBufferCheck();
     StopPullFocusing();
     StopDragScroll();
+    FreeAndNil(FEditingController);
 }
 
 TcxCustomGridTableView* TcxCustomGridTableController::GetTableView() const {
@@ -129,8 +138,9 @@ void TcxCustomGridTableController::SetFocusedItem(TcxCustomGridTableItem* Value)
     if (FFocusedItem && !CloseEditor(true)) return;
     TcxCustomGridTableItem* Prev = FFocusedItem;
     FFocusedItem = Value;
+    TViewWatch Watch(GetTableView());
     FocusedItemChanged(Prev);
-    CheckEditor();
+    if (Watch.Alive()) CheckEditor();
 }
 
 Integer TcxCustomGridTableController::GetFocusedItemIndex() const {
@@ -819,30 +829,22 @@ void TcxCustomGridTableController::IncSearchKeyDown(Word& AKey, TShiftState AShi
 // --- in-place editing ---------------------------------------------------------------------------
 
 bool TcxCustomGridTableController::CloseEditor(bool AAccept) {
-    if (!GetEditingItem()) return true;
-    if (AAccept) GetTableView()->UpdateEditValue();
-    SetEditingItem(nullptr);
-    return GetEditingItem() == nullptr;
+    if (!GetEditingController()->IsEditorOpen()) return true;
+    GetEditingController()->CloseEditor(AAccept);
+    return !GetEditingController()->IsEditorOpen();
 }
 
-void TcxCustomGridTableController::OpenEditor() {
-    if (FFocusedItem) FFocusedItem->SetEditing(true);
-}
+void TcxCustomGridTableController::OpenEditor() { GetEditingController()->OpenEditor(nullptr); }
 
 void TcxCustomGridTableController::CheckEditor() {
     FCheckEditorPending = false;
     if (!FAllowCheckEditor || !GetTableView()->GetOptionsBehavior()->GetAlwaysShowEditor()) return;
     TcxCustomGridRecord* Record = GetFocusedRecord();
-    if (GetEditingItem() && !(Record && Record->GetHasCells())) {
+    if (IsEditing() && !(Record && Record->GetHasCells())) {
         CloseEditor(false);
         return;
     }
-    if (!GetEditingItem()) OpenEditor();
-}
-
-void TcxCustomGridTableController::SetEditingItem(TcxCustomGridTableItem* Value) {
-    if (Value && (!Value->CanEdit() || !GetTableView()->DoEditing(Value))) Value = nullptr;
-    FEditingItem = Value;
+    if (!IsEditing()) OpenEditor();
 }
 
 // --- focus and painting ---------------------------------------------------------------------------
@@ -872,6 +874,7 @@ void TcxCustomGridTableController::ViewFocusLost() {
 }
 
 void TcxCustomGridTableController::ViewFocusGained() {
+    if (!GetEditingController()->CanSiteTakeFocus()) return;
     TcxCustomGridController::ViewFocusGained();
     InvalidateFocusedRecord();
     if (FAllowCheckEditor) FCheckEditorPending = true;
@@ -882,11 +885,19 @@ void TcxCustomGridTableController::ControlFocusChanged() {
     InvalidateSelection();
 }
 
-bool TcxCustomGridTableController::HasFocusedControls() { return TcxCustomGridController::HasFocusedControls(); }
+bool TcxCustomGridTableController::HasFocusedControls() {
+    if (TcxCustomGridController::HasFocusedControls()) return true;
+    TcxCustomEdit* Edit = GetEditingController()->IsEditorOpen() ? GetEditingController()->GetEdit() : nullptr;
+    return Edit && Edit->IsEditFocused();
+}
 
 bool TcxCustomGridTableController::MayFocus() {
     if (!TcxCustomGridController::MayFocus()) return false;
-    return true;
+    TcxGridSite* Site = GetSite();
+    TcxCustomEdit* Edit = GetEditingController()->IsEditorOpen() ? GetEditingController()->GetEdit() : nullptr;
+    if (!Site || !Site->Focused() || !Edit) return true;
+    // Leaving an editor with an invalid value raises here, so the focus stays.
+    return !GetTableView()->GetOptionsBehavior()->GetAlwaysShowEditor() && Edit->ValidateEdit(true);
 }
 
 void TcxCustomGridTableController::DetailFocused(TcxCustomGridView* ADetailView) {
@@ -904,13 +915,19 @@ void TcxCustomGridTableController::ReleaseMouseCapture() {
     CancelPendingSelection();
 }
 
-void TcxCustomGridTableController::BeforeLayout() {}
+void TcxCustomGridTableController::BeforeLayout() { GetEditingController()->BeforeLayout(); }
 
 void TcxCustomGridTableController::AfterLayout() {
+    // Scrolling offsets the cells without calculating them again.
+    GetEditingController()->PlaceEditor();
+    GetEditingController()->AfterLayout();
     if (IsGridMode()) StartGridModeBufferCheck();
 }
 
-void TcxCustomGridTableController::BeforePaint() { TcxCustomGridController::BeforePaint(); }
+void TcxCustomGridTableController::BeforePaint() {
+    TcxCustomGridController::BeforePaint();
+    GetEditingController()->UpdateEditorBoundsIfNeeded();
+}
 
 void TcxCustomGridTableController::AfterPaint() {
     TcxCustomGridController::AfterPaint();
@@ -932,7 +949,7 @@ void TcxCustomGridTableController::GridModeBufferCheckTimerHandler(TObject*) {
     TcxCustomGridTableViewInfo* VI = GetTableView()->GetViewInfo();
     if (VI && VI->GetIsCalculating()) return;
     StopGridModeBufferCheck();
-    GetTableView()->GetDataControllerServices()->UpdateGridModeBufferCount();
+    if (TakeGridModeBufferRequest()) GetTableView()->GetDataControllerServices()->UpdateGridModeBufferCount();
 }
 
 // --- keyboard ---------------------------------------------------------------------------------------
@@ -1061,6 +1078,7 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetRecordAt(int X, int Y) {
 
 void TcxCustomGridTableController::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
     TcxCustomGridTableView* View = GetTableView();
+    GetEditingController()->StopOpenTimer();
     TViewWatch Watch(View);
     TcxCustomGridController::MouseDown(AButton, AShift, X, Y);
     if (!Watch.Alive()) return;
