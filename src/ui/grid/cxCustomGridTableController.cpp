@@ -293,18 +293,18 @@ bool TcxCustomGridTableController::FocusNextRecord(Integer AFromIndex, bool AGoF
         return AResult;
     };
     // Leaving the record: a changed one is posted, an untouched new one is
-    // dropped when the move leaves it on the side it was added.
+    // dropped when the move leaves it on the side it was added. What the open
+    // editor holds counts as a change, so it is written first.
     if (D->IsEditing()) {
-        const Integer State = D->GetEditState();
-        if (State == dceInsert) {
+        FEditingController->WriteEditorValue();
+        if (!Watch.Alive()) return false;
+        if (D->GetEditState() == dceInsert) {
             const bool AtEnd = D->IsEOF() || AFromIndex == View->GetViewData()->GetRecordCount() - 1;
             if (AtEnd != AGoForward) {
                 D->Cancel();
                 return Finish(true);
             }
         }
-        View->UpdateEditValue();
-        if (!Watch.Alive()) return false;
         if (D->GetEditState() & dceModified) {
             D->Post();
             if (!Watch.Alive()) return false;
