@@ -22,6 +22,17 @@
 //   - laying the loaded view out again as the site is resized.
 // Each reports "records": the record objects the view made (aim: about the
 // rows on screen, whatever the record count).
+//
+// On the same loaded view:
+//   - one page scroll (the top record moves by the rows on screen and the
+//     site repaints), beside a BitBlt of the client area plus a paint of
+//     the rows now on screen: the floor, every row of a new page is exposed;
+//   - sorting by the first column, as a header click does (order set, view
+//     laid out and painted), beside std::stable_sort of the same keys: the
+//     floor (aim: at most 3x);
+//   - grouping by the Boolean column and back, beside the same floor;
+//   - one keystroke of incremental search: a match on the next row, and a
+//     text that matches nothing, which looks at every record and wraps.
 #include "platform/vcl/Forms.h"
 #include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridTableView.h"
@@ -35,9 +46,15 @@
 #include "ui/data/cxData.h"
 #include "ui/data/cxValueType.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+#include "ui/data/cxDataSearch.h"
+#include "ui/grid/cxCustomGridTableController.h"
+#include "ui/grid/cxGridSite.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -306,5 +323,121 @@ void TableViewRelayoutOnResize(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(TableViewRelayoutOnResize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Pages down from the top, back to the top at the end.
+void TableViewPageScroll(benchmark::State& State) {
+    TApp App;
+    TTableBench B;
+    const auto N = static_cast<Integer>(State.range(0));
+    LoadRecords(B.View->GetDataController(), N);
+    B.LayoutAndPaint(800, 600);
+    TcxCustomGridTableController* C = B.View->GetController();
+    const Integer Page = B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount();
+    if (Page <= 0) State.SkipWithError("no row laid out");
+    HWND Site = B.View->GetSite()->GetHandle();
+    for (auto _ : State) {
+        Integer Delta = Page;
+        if (C->GetTopRecordIndex() + 2 * Page >= N) Delta = -C->GetTopRecordIndex();
+        C->SetTopRecordIndex(C->GetTopRecordIndex() + Delta);
+        B.View->ScrollRecords(Delta, 0, 0);
+        UpdateWindow(Site);
+    }
+    State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewPageScroll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor: the client area moved by BitBlt and the rows on screen painted.
+void PageScrollFloor(benchmark::State& State) {
+    TApp App;
+    TTableBench B;
+    LoadRecords(B.View->GetDataController(), static_cast<Integer>(State.range(0)));
+    B.LayoutAndPaint(800, 600);
+    HWND Site = B.View->GetSite()->GetHandle();
+    for (auto _ : State) {
+        HDC DC = GetDC(Site);
+        BitBlt(DC, 0, 0, 800, 600, DC, 0, 20, SRCCOPY);
+        ReleaseDC(Site, DC);
+        B.View->GetPainter()->Paint();
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(PageScrollFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Ascending and descending in turn, as two header clicks.
+void TableViewSortByHeader(benchmark::State& State) {
+    TApp App;
+    TTableBench B;
+    LoadRecords(B.View->GetDataController(), static_cast<Integer>(State.range(0)));
+    B.LayoutAndPaint(800, 600);
+    bool Up = false;
+    for (auto _ : State) {
+        Up = !Up;
+        B.View->GetColumn(0)->SetSortOrder(Up ? soAscending : soDescending);
+        B.LayoutAndPaint(800, 600);
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewSortByHeader)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void TableViewGroupByColumn(benchmark::State& State) {
+    TApp App;
+    TTableBench B;
+    LoadRecords(B.View->GetDataController(), static_cast<Integer>(State.range(0)));
+    B.LayoutAndPaint(800, 600);
+    bool Grouped = false;
+    for (auto _ : State) {
+        Grouped = !Grouped;
+        B.View->GetColumn(3)->SetGroupIndex(Grouped ? 0 : -1);
+        B.LayoutAndPaint(800, 600);
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewGroupByColumn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor of both: the keys of the column, copied and stably sorted.
+void StableSortFloor(benchmark::State& State) {
+    const auto N = static_cast<Integer>(State.range(0));
+    std::vector<AnsiString> Keys;
+    for (Integer I = 0; I < N; ++I) Keys.push_back(AnsiString("Name ") + IntToStr(I));
+    bool Up = false;
+    for (auto _ : State) {
+        Up = !Up;
+        std::vector<AnsiString> Work = Keys;
+        if (Up)
+            std::stable_sort(Work.begin(), Work.end());
+        else
+            std::stable_sort(Work.begin(), Work.end(), std::greater<AnsiString>());
+        benchmark::DoNotOptimize(Work.data());
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(StableSortFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Arg 1: 0 a match on the next row, 1 no match anywhere.
+void TableViewIncSearchKeystroke(benchmark::State& State) {
+    TApp App;
+    TTableBench B;
+    const auto N = static_cast<Integer>(State.range(0));
+    LoadRecords(B.View->GetDataController(), N);
+    B.LayoutAndPaint(800, 600);
+    TcxCustomDataController* D = B.View->GetDataController();
+    const bool Miss = State.range(1) != 0;
+    const AnsiString Text = Miss ? AnsiString("Nothing") : AnsiString("Name ") + IntToStr(N / 2 + 1);
+    bool Found = false;
+    for (auto _ : State) {
+        State.PauseTiming();
+        D->GetSearch()->Cancel();
+        D->ChangeFocusedRecordIndex(N / 2);
+        State.ResumeTiming();
+        Found = D->GetSearch()->Locate(0, Text);
+    }
+    if (Found == Miss) State.SkipWithError("the search found the wrong thing");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewIncSearchKeystroke)
+    ->Args({1000, 0})->Args({10000, 0})->Args({100000, 0})
+    ->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
