@@ -5,6 +5,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "ui/data/cxDataFilter.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewData.h"
@@ -165,6 +166,7 @@ TcxCustomGridTableItem::~TcxCustomGridTableItem() {
     FreeEditViewData();
     FreeAndNil(FEditStyle);
     FEditStyleUserCount = 0;
+    FreeAndNil(FEditData);
     DestroySubObjects();
 }
 

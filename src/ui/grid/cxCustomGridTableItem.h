@@ -20,6 +20,7 @@
 class TcxDataFilterValueList;
 class TcxCanvas;
 class TcxCustomEditStyle;
+class TcxCustomEditData;
 class TcxCustomEditViewData;
 class TcxGridTableDataCellViewInfo;
 
@@ -261,6 +262,9 @@ public:
     void ReleaseEditViewData(TcxCustomEditViewData* AViewData, bool AIsLocalCopy);
     bool HasCachedEditViewData() const { return FEditViewData != nullptr; }
     bool IsLoadingInChain();
+    // What the in-place editor keeps for this item between activations; the
+    // editor makes it, the item frees it.
+    TcxCustomEditData*& GetEditDataRef() { return FEditData; }
 
     TcxGridTableDataCellCustomDrawEvent OnCustomDrawCell;
     TcxGridGetDisplayTextEvent OnGetDisplayText;
@@ -286,6 +290,7 @@ private:
 
     TcxCustomGridTableView* FGridView = nullptr;
     TcxGridItemDataBinding* FDataBinding = nullptr;
+    TcxCustomEditData* FEditData = nullptr;
     Integer FID = 0;
     Integer FIndex = -1;
     Integer FVisibleIndex = -1;
