@@ -2,7 +2,9 @@
 // data controller holds (a text, an integer, a float and a Boolean column),
 // sorted by the integer column, with the header, the indicator, the
 // group-by box and its hint, a footer sum, the new-item row, the filter bar
-// always shown and grey grid lines, as the program sets them. The demo
+// always shown, grey grid lines, incremental search and the record
+// navigator with hints and without its Insert button, deleting without
+// confirmation, as the program sets them. The demo
 // program shows the form; the real-display test builds the same form and
 // reads its pixels back.
 #pragma once
@@ -17,6 +19,7 @@
 #include "ui/grid/cxGridDataController.h"
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
 
 #include <array>
 
@@ -98,7 +101,12 @@ public:
         O->SetFooter(true);
         O->SetNewItemRow(true);
         O->SetGridLineColor(clGray);
+        O->SetNavigator(true);
         View->GetFiltering()->SetVisible(fvAlways);
+        View->GetOptionsBehavior()->SetNavigatorHints(true);
+        View->GetOptionsBehavior()->SetIncSearch(true);
+        View->GetOptionsData()->SetDeletingConfirmation(false);
+        View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
         // Placed once built: rebuilding the layout of a grid on a hidden form
         // would move the keyboard focus.
         Grid->SetParent(this);
