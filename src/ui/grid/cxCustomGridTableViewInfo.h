@@ -211,6 +211,7 @@ public:
     // --- virtual operations, in slot order ----------------------------------
     virtual void GetNavigatorRect(TRect& R);
     virtual void ResetIncSearchCell();
+    // Records per page when every record has the same height, else -1.
     virtual Integer GetEstimatedVisibleRecordCount() { return -1; }
     virtual Integer GetMaxVisibleRecordCount() { return 0; }
     virtual Integer GetNavigatorOffset();

@@ -1,18 +1,48 @@
-// The controller of the row-and-column table view, as far as layout and
-// painting ask it: how far the columns are scrolled (LeftPos), the column
-// whose header is pressed, and the columns being sized or moved.
+// The controller of the row-and-column table view: how far the columns are
+// scrolled (LeftPos), the row keys of a row-and-column layout, the new-item
+// row above the rows, sorting by a click on a column header, and scrolling
+// the columns while a column is dragged near a side. The customization form
+// and the filter drop-down attach to it from their own units.
 #pragma once
 
 #include "ui/grid/cxCustomGridTableController.h"
 
 class TcxGridColumn;
 class TcxGridTableView;
+class TcxGridTableViewInfo;
 
 class TcxGridTableController : public TcxCustomGridTableController {
     K_CLASS(TcxGridTableController, TcxCustomGridTableController)
 public:
     explicit TcxGridTableController(TcxCustomGridView* AGridView) : TcxCustomGridTableController(AGridView) {}
+    ~TcxGridTableController() override;
 
+    // --- overridden ------------------------------------------------------------
+    TcxWheelScrollKind GetMouseWheelScrollingKind() override { return wskVertical; }
+    bool IsScrollBarHideable(TScrollBarKind AKind) override { return AKind == sbHorizontal; }
+    void ViewFocusLost() override;
+    void ReleaseMouseCapture() override;
+    void InitScrollBarsParameters() override;
+    bool AllRecordsVisible() override;
+    void Scroll(TScrollBarKind AKind, TScrollCode ACode, Integer& APos) override;
+    void EndDragAndDrop(bool AAccepted) override;
+    void DoKeyDown(Word& AKey, TShiftState AShift) override;
+    void MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
+    bool CanAppend() override;
+    bool CanDelete(bool ACheckOptions) override;
+    bool CanHideHorzScrollBar() override;
+    void RecheckTopRecordIndex() override;
+    TcxCustomGridRecord* GetFocusedRecord() override;
+    bool IsRecordsHorizontal() override { return false; }
+    void SetFocusedRecord(TcxCustomGridRecord* Value) override;
+    bool IsSelectionKey(Word AKey, TShiftState AShift, bool AFocusedRecordChanged) override;
+    void ScrollPageDown() override;
+    void ScrollPageUp() override;
+    Byte GetDragScrollDirection(int X, int Y) override;
+    void MakeItemVisible(TcxCustomGridTableItem* AItem) override;
+    void MakeRecordVisible(TcxCustomGridRecord* ARecord) override;
+
+    // --- introduced, in slot order ----------------------------------------------
     // Whether AColumn keeps its width while the sizing column is dragged:
     // the sizing column itself and, unless it is the last visible column,
     // the columns to its left.
@@ -20,8 +50,9 @@ public:
     virtual void LeftPosChangedWithoutScrolling();
 
     TcxGridTableView* GetGridView() const;
+    TcxGridTableViewInfo* GetGridViewInfo() const;
     Integer GetLeftPos() const { return FLeftPos; }
-    // Negative values become 0.
+    // Kept within 0 .. data width - client width.
     void SetLeftPos(Integer Value);
     TcxGridColumn* GetPressedColumn() const { return FPressedColumn; }
     // Repaints the old and the new pressed column's headers.
@@ -33,13 +64,30 @@ public:
     bool GetCustomizing() const { return FCustomizing; }
     // Forgets a column that goes away.
     void ColumnRemoved(TcxGridColumn* AColumn);
+    // A dragged column at P (client coordinates) scrolls the columns while
+    // it is within 15 pixels of a side.
+    void CheckColumnDragScrolling(TPoint P);
+    Byte GetColumnDragScrollDirection() const { return FColumnDragScrollDirection; }
+    TTimer* GetColumnDragScrollTimer() const { return FColumnDragScrollTimer; }
+    // Sorts by the column as a header click does (Ctrl removes its sort,
+    // Shift adds it to the others).
+    void SortByHeaderClick(TcxGridColumn* AColumn, TShiftState AShift);
+    // Whether the new-item row is shown and focused.
+    bool IsNewItemRowShown();
+    bool IsNewItemRowFocused();
 
 private:
     void InvalidateHeader(TcxGridColumn* AColumn);
+    void ColumnDragScrollTimerHandler(TObject* Sender);
+    void StopColumnDragScrolling();
+    Integer GetMaxLeftPos();
+    bool IsLayoutCurrent();
 
     bool FCustomizing = false;
     Integer FLeftPos = 0;
     TcxGridColumn* FPressedColumn = nullptr;
     TcxGridColumn* FSizingColumn = nullptr;
     TcxGridColumn* FMovingColumn = nullptr;
+    Byte FColumnDragScrollDirection = 0;
+    TTimer* FColumnDragScrollTimer = nullptr;
 };

@@ -617,6 +617,19 @@ Integer TcxGridTableViewInfo::GetNonRecordsAreaHeight(bool ACheckScrollBar) {
     return H;
 }
 
+Integer TcxGridTableViewInfo::GetEstimatedVisibleRecordCount() {
+    TcxGridRowsViewInfo* Rows = GetRowsViewInfo();
+    TcxGridTableView* View = GetGridView();
+    if (!Rows || Rows->GetDataRowHeight() <= 0 || Rows->GetAutoDataCellHeight() || View->GetPreview()->GetActive() ||
+        View->IsMaster() || View->GetDataController()->GetGroupingItemCount() > 0)
+        return -1;
+    TRect Area;
+    Rows->GetRowsAreaBounds(Area);
+    if (Area.Height() <= 0 || Area.Width() <= 0) return 0;
+    // A row the area cuts off still counts when it is the only one.
+    return std::max(Area.Height() / std::max(Rows->GetRowStep(), 1), 1);
+}
+
 Integer TcxGridTableViewInfo::GetRowsThatFit() {
     TcxGridRowsViewInfo* Rows = GetRowsViewInfo();
     const Integer Step = Rows ? Rows->GetDataRowHeight() + Rows->GetSeparatorWidth() : 0;

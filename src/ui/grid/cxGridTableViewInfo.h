@@ -132,6 +132,7 @@ public:
     void GetRecordsScrollBounds(TRect& R) override;
     void GetHorzScrollBounds(TRect& R) override;
     void OffsetView(Integer ADX, Integer ADY) override;
+    Integer GetEstimatedVisibleRecordCount() override;
 
     // --- virtual operations, in slot order ----------------------------------
     virtual TcxCustomGridCellPainterClass GetFooterPainterClass();

@@ -138,6 +138,12 @@ class TTestTableViewInfo : public TcxCustomGridTableViewInfo {
 public:
     explicit TTestTableViewInfo(TcxCustomGridView* AView) : TcxCustomGridTableViewInfo(AView) {}
     TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() override { return TTestRecordsViewInfo::ClassRef(); }
+    // Every test record is TestRowHeight high.
+    Integer GetEstimatedVisibleRecordCount() override {
+        TRect R;
+        GetClientBounds(R);
+        return std::max(R.Height() / TestRowHeight, 1);
+    }
     TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass() override {
         return SiteClass ? SiteClass : TcxCustomGridTableViewInfo::GetNavigatorSiteViewInfoClass();
     }

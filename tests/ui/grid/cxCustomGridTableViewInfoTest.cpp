@@ -56,16 +56,16 @@ protected:
 };
 
 TEST_F(TTableViewInfoTest, OneRecordUpCreatesExactlyOneViewInfoAtTheTop) {
+    // The controller shifts the laid-out records by the difference.
     View->GetController()->SetTopRecordIndex(9);
-    View->GetViewInfo()->Scroll(-1, 0, 0);
     EXPECT_EQ(TTestRecordViewInfo::Created, 1);
     EXPECT_EQ(Shown(), "9@0,10@20,11@40,12@60,13@80,14@100,15@120,16@140,17@160,18@180");
     EXPECT_EQ(View->Records()->GetOffsetDistance(), TestRowHeight);
 }
 
 TEST_F(TTableViewInfoTest, OneRecordDownCreatesOneAtTheBottom) {
+    // The controller shifts the laid-out records by the difference.
     View->GetController()->SetTopRecordIndex(11);
-    View->GetViewInfo()->Scroll(1, 0, 0);
     EXPECT_EQ(TTestRecordViewInfo::Created, 1);
     EXPECT_EQ(Shown(), "11@0,12@20,13@40,14@60,15@80,16@100,17@120,18@140,19@160,20@180");
     EXPECT_EQ(View->Records()->GetOffsetDistance(), -TestRowHeight);
@@ -80,7 +80,6 @@ TEST_F(TTableViewInfoTest, ScrollByTheVisibleCountRecalculatesAll) {
         TTestRecordViewInfo::Created = 0;
         EXPECT_FALSE(View->GetViewInfo()->CanOffsetRecords(C.Delta)) << C.Delta;
         View->GetController()->SetTopRecordIndex(C.Top);
-        View->GetViewInfo()->Scroll(C.Delta, 0, 0);
         EXPECT_EQ(TTestRecordViewInfo::Created, 10) << C.Delta;
         EXPECT_EQ(View->Records()->GetItemRaw(0)->GetGridRecord()->GetIndex(), C.Top);
     }

@@ -399,7 +399,8 @@ TEST_F(TGridDataCellTest, BestFitMeasuresTheWidestValueOfTheRecordsInRange) {
     const Integer FirstThree = Item(0)->CalculateBestFitWidth();
     EXPECT_LT(FirstThree, All);
     EXPECT_GT(FirstThree, Canvas->TextWidth("n0"));
-    View->GetController()->SetTopRecordIndex(3);
+    // All six rows fit: only an unchecked top record index starts below them.
+    View->GetController()->InternalSetTopRecordIndex(3);
     EXPECT_EQ(Item(0)->CalculateBestFitWidth(), All);
     // BestFit applies it as the width, measuring under the hourglass, with
     // the item marked as being sized while its width changes.

@@ -199,7 +199,10 @@ TEST_F(TGridTablePaintersTest, ScrollingMovesThePixelsAndRepaintsOnlyTheUncovere
     View->GetOptionsView()->SetGroupByBox(false);
     Paint(150, 240);
     HWND Site = View->GetSite()->GetHandle();
-    const Integer ClientWidth = View->GetSite()->GetClientWidth();
+    // The rows end where the scroll bars begin.
+    TRect Scrolled;
+    VI()->GetRecordsScrollBounds(Scrolled);
+    const Integer ClientWidth = std::min(View->GetSite()->GetClientWidth(), Scrolled.Right);
     auto Snapshot = [&](const TRect& R) {
         std::vector<COLORREF> Result;
         for (Integer Y = R.Top; Y < R.Bottom; ++Y)
@@ -219,7 +222,7 @@ TEST_F(TGridTablePaintersTest, ScrollingMovesThePixelsAndRepaintsOnlyTheUncovere
     ASSERT_NE(Moving, Staying) << "the rows' pixels tell them apart";
     TRect Pending{};
     ASSERT_FALSE(GetUpdateRect(Site, &Pending, FALSE));
-    View->ScrollRecords(1, 0, 0);
+    View->GetController()->SetTopRecordIndex(1);
     EXPECT_EQ(DataRow(0)->GetGridRecord()->GetDisplayText(0), "a longer name");
     EXPECT_EQ(Snapshot(Twice), Moving) << "moved, not yet repainted";
     ASSERT_TRUE(GetUpdateRect(Site, &Pending, FALSE));
@@ -233,7 +236,7 @@ TEST_F(TGridTablePaintersTest, ScrollingMovesThePixelsAndRepaintsOnlyTheUncovere
     Strip.Right = ClientWidth;
     const std::vector<COLORREF> Sideways = Snapshot(Strip);
     const Integer Column1Left = DataRow(0)->GetCellViewInfo(1)->Bounds().Left;
-    View->ScrollRecords(0, -40, 0);
+    View->GetController()->SetLeftPos(40);
     TRect Shifted = Strip;
     OffsetRect(&Shifted, -40, 0);
     EXPECT_EQ(Snapshot(Shifted), Sideways) << "moved left";
@@ -296,7 +299,9 @@ TEST_F(TGridTablePaintersTest, TheRowTheRowsAreaCutsOffIsPaintedThoughNotCounted
     const Integer Full = Rows->GetVisibleCount();
     ASSERT_EQ(Rows->GetCount(), Full + 1) << "one row partly in view";
     TcxGridDataRowViewInfo* Cut = DataRow(Full);
-    ASSERT_GT(Cut->Bounds().Bottom, View->GetSite()->GetClientHeight());
+    TRect Area;
+    Rows->GetRowsAreaBounds(Area);
+    ASSERT_GT(Cut->Bounds().Bottom, Area.Bottom);
     EXPECT_FALSE(Cut->GetVisible());
     Log.clear();
     View->GetSite()->Invalidate();

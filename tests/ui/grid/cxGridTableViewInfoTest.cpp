@@ -178,8 +178,8 @@ TEST_F(TGridTableViewInfoTest, ScrollingByARowKeepsTheOtherRows) {
     LayoutClient(100);
     TcxCustomGridRowViewInfo* Second = Row(1);
     const Integer Top = Row(0)->Bounds().Top;
+    // The controller shifts the laid-out rows rather than laying out again.
     View->GetController()->SetTopRecordIndex(1);
-    ViewInfo()->Scroll(1, 0, 0);
     EXPECT_EQ(Row(0), Second) << "moved, not made again";
     EXPECT_EQ(Second->Bounds().Top, Top);
     EXPECT_EQ(Rows()->GetOffsetDistance(), -20);
