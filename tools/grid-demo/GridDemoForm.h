@@ -71,7 +71,7 @@ public:
         View->SetName("tvDemo");
         Level->SetGridView(View);
 
-        TcxGridDataController* D = View->GetDataController();
+        TcxCustomDataController* D = View->GetDataController();
         for (Integer I = 0; I < static_cast<Integer>(Columns.size()); ++I) {
             const TColumnDef& C = Columns[static_cast<std::size_t>(I)];
             TcxGridColumn* Column = View->CreateColumn();

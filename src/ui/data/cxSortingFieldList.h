@@ -2,6 +2,7 @@
 // priority, and the grouping fields, which are always sorted.
 #pragma once
 
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 
 #include <functional>
@@ -10,6 +11,8 @@
 class TcxCustomDataField;
 
 enum TcxDataSortOrder : Byte { soNone = 0, soAscending = 1, soDescending = 2 };
+// Published sort orders stream and store by name.
+K_ENUM_INFO(TcxDataSortOrder, soNone, soAscending, soDescending)
 
 struct TcxDataSortInfo {
     TcxCustomDataField* Field;

@@ -21,7 +21,7 @@ TcxCustomGridRecord::~TcxCustomGridRecord() {
 
 TcxCustomGridTableView* TcxCustomGridRecord::GetGridView() const { return FViewData->GetTableView(); }
 
-TcxGridDataController* TcxCustomGridRecord::GetDataController() const { return GetGridView()->GetDataController(); }
+TcxCustomDataController* TcxCustomGridRecord::GetDataController() const { return GetGridView()->GetDataController(); }
 
 TcxCustomGridTableController* TcxCustomGridRecord::GetController() const { return GetGridView()->GetController(); }
 
@@ -225,7 +225,7 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecordByIndex(Integer AIndex
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecordByRecordIndex(Integer ARecordIndex) {
-    TcxGridDataController* D = GetTableView()->GetDataController();
+    TcxCustomDataController* D = GetTableView()->GetDataController();
     if (FNewItemRecord && ARecordIndex == D->GetNewItemRecordIndex()) return FNewItemRecord;
     if (ARecordIndex < 0 || ARecordIndex >= D->GetRecordCount()) return nullptr;
     return GetRecordByIndex(D->GetRowIndexByRecordIndex(ARecordIndex, false));
@@ -236,7 +236,7 @@ Integer TcxCustomGridTableViewData::GetCreatedRecordCount() const {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::FindEditingRecord() {
-    TcxGridDataController* D = GetTableView()->GetDataController();
+    TcxCustomDataController* D = GetTableView()->GetDataController();
     if (!D->IsEditing()) return nullptr;
     return GetRecordByRecordIndex(D->GetEditingRecordIndex());
 }

@@ -88,7 +88,7 @@ public:
     // --- plain operations -------------------------------------------------------
     TcxCustomGridTableViewData* GetViewData() const { return FViewData; }
     TcxCustomGridTableView* GetGridView() const;
-    TcxGridDataController* GetDataController() const;
+    TcxCustomDataController* GetDataController() const;
     TcxCustomGridTableController* GetController() const;
     Integer GetIndex() const { return FIndex; }
     const TcxRowInfo& GetRecordInfo() const { return FRecordInfo; }

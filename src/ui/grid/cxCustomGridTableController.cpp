@@ -112,7 +112,7 @@ TcxCustomGridTableView* TcxCustomGridTableController::GetTableView() const {
     return static_cast<TcxCustomGridTableView*>(GetGridView());
 }
 
-TcxGridDataController* TcxCustomGridTableController::GetTableDataController() const {
+TcxCustomDataController* TcxCustomGridTableController::GetTableDataController() const {
     return GetTableView()->GetDataController();
 }
 
@@ -220,7 +220,7 @@ Integer TcxCustomGridTableController::GetFocusedRecordIndex() const {
 }
 
 void TcxCustomGridTableController::SetFocusedRecord(TcxCustomGridRecord* Value) {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     if (Value && Value->GetIsNewItemRecord())
         D->SetNewItemRowFocused(true);
     else

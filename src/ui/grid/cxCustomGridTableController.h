@@ -32,7 +32,7 @@ public:
     ~TcxCustomGridTableController() override;
 
     TcxCustomGridTableView* GetTableView() const;
-    TcxGridDataController* GetTableDataController() const;
+    TcxCustomDataController* GetTableDataController() const;
 
     // --- overridden from the view controller -------------------------------
     void AfterPaint() override;

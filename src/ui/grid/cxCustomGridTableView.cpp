@@ -610,11 +610,15 @@ TcxCustomGridOptionsClass TcxCustomGridTableView::GetOptionsDataClass() {
     return TcxCustomGridTableOptionsData::ClassRef();
 }
 TcxGridItemDataBindingClass TcxCustomGridTableView::GetItemDataBindingClass() {
-    return GetDataController() ? GetDataController()->GetItemDataBindingClass() : TcxGridItemDataBinding::ClassRef();
+    IcxGridDataControllerServices* S = GetDataControllerServices();
+    return S ? S->GetItemDataBindingClass() : TcxGridItemDataBinding::ClassRef();
 }
 
-TcxGridDataController* TcxCustomGridTableView::GetDataController() const {
-    return static_cast<TcxGridDataController*>(TcxCustomGridView::GetDataController());
+TcxCustomDataController* TcxCustomGridTableView::GetDataController() const {
+    return TcxCustomGridView::GetDataController();
+}
+IcxGridDataControllerServices* TcxCustomGridTableView::GetDataControllerServices() const {
+    return dynamic_cast<IcxGridDataControllerServices*>(GetDataController());
 }
 TcxCustomGridTableController* TcxCustomGridTableView::GetController() const {
     return static_cast<TcxCustomGridTableController*>(TcxCustomGridView::GetController());
@@ -641,7 +645,7 @@ TcxCustomGridTableBackgroundBitmaps* TcxCustomGridTableView::GetBackgroundBitmap
     return static_cast<TcxCustomGridTableBackgroundBitmaps*>(TcxCustomGridView::GetBackgroundBitmaps());
 }
 
-void TcxCustomGridTableView::SetDataController(TcxGridDataController* Value) {
+void TcxCustomGridTableView::SetDataController(TcxCustomDataController* Value) {
     if (Value && Value != GetDataController()) GetDataController()->Assign(Value);
 }
 
@@ -891,7 +895,7 @@ void TcxCustomGridTableView::LayoutChangedByData() {
 
 void TcxCustomGridTableView::FocusedRecordChanged(Integer APrevFocusedRecordIndex, Integer AFocusedRecordIndex,
                                                   bool ANewItemRecordFocusingChanged) {
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     if (!D->IsSelectionAnchorExist() && D->GetFocusedRowIndex() >= 0)
         GetController()->SetSelectionAnchor(D->GetFocusedRowIndex());
     Changed(new TcxGridFocusedRecordChange(this, APrevFocusedRecordIndex, AFocusedRecordIndex,
@@ -1082,15 +1086,15 @@ bool TcxCustomGridTableView::DrawRecordSelected(TcxCustomGridRecord* ARecord) {
 bool TcxCustomGridTableView::CanDelete() { return GetController()->CanDelete(true); }
 bool TcxCustomGridTableView::CanEdit() { return GetController()->CanEditFocusedItem(); }
 bool TcxCustomGridTableView::CanInsert() { return GetController()->CanInsert(true); }
-bool TcxCustomGridTableView::IsBof() { return GetDataController()->IsFirstRecordFocused(); }
+bool TcxCustomGridTableView::IsBof() { return GetDataControllerServices()->IsFirstRecordFocused(); }
 bool TcxCustomGridTableView::IsBookmarkAvailable() { return GetDataController()->IsBookmarkAvailable(); }
 bool TcxCustomGridTableView::IsEditing() { return GetDataController()->IsEditing(); }
-bool TcxCustomGridTableView::IsEof() { return GetDataController()->IsLastRecordFocused(); }
+bool TcxCustomGridTableView::IsEof() { return GetDataControllerServices()->IsLastRecordFocused(); }
 void TcxCustomGridTableView::ClearBookmark() { GetDataController()->ClearBookmark(); }
 
 void TcxCustomGridTableView::DoAction(int AButtonIndex) {
     TcxCustomGridTableController* C = GetController();
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     switch (AButtonIndex) {
     case 0: C->GoToFirst(); break;
     case 1: C->FocusPrevPage(); break;
@@ -1178,7 +1182,7 @@ void TcxCustomGridTableView::GetStoredPropertyValue(const AnsiString& AName, Var
     } else if (AName == "SummaryOptions") {
         AValue = Variant(SetToStoredText(GetDataController()->GetSummary()->GetOptions().ToInt(), 1,
                                          SummaryOptionNames()));
-    } else if (!GetDataController()->GetStoredFilterValue(AName, AValue)) {
+    } else if (!GetDataControllerServices()->GetStoredFilterValue(AName, AValue)) {
         TcxCustomGridView::GetStoredPropertyValue(AName, AValue);
     }
 }
@@ -1218,7 +1222,7 @@ void TcxCustomGridTableView::SetStoredPropertyValue(const AnsiString& AName, con
     } else if (AName == "SummaryOptions") {
         GetDataController()->GetSummary()->SetOptions(
             TcxSummaryOptions::FromInt(static_cast<unsigned>(StoredTextToSet(Text, SummaryOptionNames(), 1))));
-    } else if (!GetDataController()->SetStoredFilterValue(AName, AValue)) {
+    } else if (!GetDataControllerServices()->SetStoredFilterValue(AName, AValue)) {
         TcxCustomGridView::SetStoredPropertyValue(AName, AValue);
     }
 }

@@ -384,7 +384,10 @@ public:
     Integer GetNextID() const { return FNextID; }
 
     // --- parts --------------------------------------------------------------------
-    TcxGridDataController* GetDataController() const;
+    // A data-set-bound view's controller is no TcxGridDataController; both
+    // answer the grid's own questions through the services interface.
+    TcxCustomDataController* GetDataController() const;
+    IcxGridDataControllerServices* GetDataControllerServices() const;
     TcxCustomGridTableController* GetController() const;
     TcxCustomGridTableViewData* GetViewData() const;
     TcxCustomGridTableViewInfo* GetViewInfo() const;
@@ -401,7 +404,7 @@ public:
     TcxCustomGridTableBackgroundBitmaps* GetBackgroundBitmaps() const;
     TcxNavigatorControlButtons* GetNavigatorButtons() const { return FNavigatorButtons; }
     void SetNavigatorButtons(TcxNavigatorControlButtons* Value);
-    void SetDataController(TcxGridDataController* Value);
+    void SetDataController(TcxCustomDataController* Value);
     void RefreshNavigators();
     // The cell-click in progress flag of the data cells.
     bool GetIsCellClickInProgress() const { return FCellClickInProgress; }

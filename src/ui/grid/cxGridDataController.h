@@ -54,13 +54,16 @@ class IcxGridOwnedDataController : public virtual IInterface {
     virtual TcxCustomGridView* GetGridView() = 0;
 };
 
-class TcxGridDataController : public TcxDataController,
-                              public IcxGridDataControllerServices,
-                              public IcxGridOwnedDataController {
-    K_CLASS(TcxGridDataController, TcxDataController)
+// What both grid data controllers (the plain one and the data-set-bound one)
+// answer the data engine about their view; TBase is the engine's controller
+// each builds on. The bodies are in cxGridDataControllerAnswers.h, made once
+// for each base.
+template <class TBase>
+class TcxGridDataControllerAnswers : public TBase,
+                                    public IcxGridDataControllerServices,
+                                    public IcxGridOwnedDataController {
 public:
-    explicit TcxGridDataController(TComponent* AOwner);
-    static void Published(TPublisher& P);
+    explicit TcxGridDataControllerAnswers(TComponent* AOwner) : TBase(AOwner) {}
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
     Integer _AddRef() override { return -1; }
     Integer _Release() override { return -1; }
@@ -102,6 +105,14 @@ public:
     TcxCustomGridTableView* GetTableView() const;
 };
 
+class TcxGridDataController : public TcxGridDataControllerAnswers<TcxDataController> {
+    K_CLASS(TcxGridDataController, TcxDataController)
+public:
+    explicit TcxGridDataController(TComponent* AOwner);
+    static void Published(TPublisher& P);
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+};
+
 class TcxGridItemDataBinding : public TPersistent {
 public:
     using MetaType = TcxGridItemDataBindingMeta;
@@ -118,7 +129,7 @@ public:
 
     TcxCustomGridTableItem* GetItem() const { return FItem; }
     TcxCustomGridTableView* GetGridView() const;
-    TcxGridDataController* GetDataController() const;
+    TcxCustomDataController* GetDataController() const;
     TcxValueTypeClass GetValueTypeClass() const;
     void SetValueTypeClass(TcxValueTypeClass Value);
     bool GetFiltered() const;
@@ -141,5 +152,7 @@ class TcxGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
 public:
     explicit TcxGridDefaultValuesProvider(TPersistent* AOwner) : TcxCustomEditDefaultValuesProvider(AOwner) {}
     bool HasDisplayFormat(bool CountCurrency) override;
+    // The item's texts are stored or it formats them itself.
+    static bool IsItemDisplayFormatDefined(TcxGridItemDataBinding* Binding);
     TcxGridItemDataBinding* GetDataBinding() { return static_cast<TcxGridItemDataBinding*>(GetOwner()); }
 };

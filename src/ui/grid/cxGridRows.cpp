@@ -22,7 +22,7 @@ TcxCustomGridTableView* AsTableView(TcxCustomGridView* AView) { return dynamic_c
 TcxCustomGridRecordViewInfoClass TcxGridDataRow::GetViewInfoClass() { return RowsOf(this)->GetDataRowViewInfoClass(); }
 
 Integer TcxGridDataRow::GetActiveDetailIndex() {
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     if (!GetHasValidRecordIndex()) return -1;
     const Integer RecordIndex = GetRecordIndex();
     TcxCustomGridTableView* View = GetGridView();
@@ -64,7 +64,7 @@ TcxGridLevel* TcxGridDataRow::GetActiveDetailLevel() {
 
 TcxCustomGridView* TcxGridDataRow::GetActiveDetailGridView() {
     if (!GetHasValidRecordIndex()) return nullptr;
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     const Integer RecordIndex = GetRecordIndex();
     const Integer Index = GetActiveDetailIndex();
     if (Index == -1) return nullptr;
@@ -73,7 +73,7 @@ TcxCustomGridView* TcxGridDataRow::GetActiveDetailGridView() {
 
 bool TcxGridDataRow::GetActiveDetailGridViewExists() {
     if (!GetHasValidRecordIndex()) return false;
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     const Integer RecordIndex = GetRecordIndex();
     const Integer Index = GetActiveDetailIndex();
     return Index != -1 && D->IsDetailLinkObjectExist(RecordIndex, Index);
@@ -113,7 +113,7 @@ bool TcxGridMasterDataRow::GetExpandOnDblClick() {
 namespace {
 
 // Every shown table detail view of a master record.
-template <typename F> void ForEachDetailTableView(TcxGridDataController* D, Integer ARecordIndex, F AProc) {
+template <typename F> void ForEachDetailTableView(TcxCustomDataController* D, Integer ARecordIndex, F AProc) {
     for (Integer I = 0; I < D->GetRelations()->GetCount(); ++I) {
         if (!D->IsDetailLinkObjectExist(ARecordIndex, I)) continue;
         if (auto* Detail = AsTableView(dynamic_cast<TcxCustomGridView*>(D->GetDetailLinkObject(ARecordIndex, I))))
@@ -126,7 +126,7 @@ template <typename F> void ForEachDetailTableView(TcxGridDataController* D, Inte
 // Changing the expansion rebuilds the rows and frees this one: what goes on
 // after it uses only the controller and the record index taken before.
 void TcxGridMasterDataRow::DoExpand(bool ARecurse) {
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     const Integer RecordIndex = GetRecordIndex();
     if (!D->ChangeDetailExpanding(RecordIndex, true)) return;
     if (!ARecurse || !D->GetDetailExpanding(RecordIndex)) return;
@@ -134,7 +134,7 @@ void TcxGridMasterDataRow::DoExpand(bool ARecurse) {
 }
 
 void TcxGridMasterDataRow::DoCollapse(bool ARecurse) {
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     const Integer RecordIndex = GetRecordIndex();
     if (ARecurse && D->GetDetailExpanding(RecordIndex))
         ForEachDetailTableView(D, RecordIndex, [](TcxCustomGridTableView* V) { V->GetViewData()->CollapseAll(true); });

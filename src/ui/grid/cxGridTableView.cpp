@@ -883,24 +883,12 @@ bool TcxGridTableSummaryItem::GetStoredProperties(TStrings* AProperties) {
 }
 
 void TcxGridTableSummaryItem::GetStoredPropertyValue(const AnsiString& AName, Variant& AValue) {
-    if (AName != "Column") return;
-    AnsiString Name;
-    if (TcxGridColumn* Column = GetColumn()) Column->GetStoredObjectName(Name);
-    AValue = Variant(Name);
+    if (AName == "Column") AValue = Variant(cxGridStoredNameOfItem(GetColumn()));
 }
 
 void TcxGridTableSummaryItem::SetStoredPropertyValue(const AnsiString& AName, const Variant& AValue) {
     if (AName != "Column") return;
-    const AnsiString Name = VarToStr(AValue);
-    TcxGridTableView* View = GetGridView();
-    TcxGridColumn* Found = nullptr;
-    if (View && !Name.empty())
-        for (Integer I = 0; I < View->GetItemCount() && !Found; ++I) {
-            AnsiString ItemName;
-            View->GetItem(I)->GetStoredObjectName(ItemName);
-            if (ItemName == Name) Found = dynamic_cast<TcxGridColumn*>(View->GetItem(I));
-        }
-    SetColumn(Found);
+    SetColumn(dynamic_cast<TcxGridColumn*>(cxGridFindItemByStoredName(GetGridView(), VarToStr(AValue))));
 }
 
 void TcxGridTableSummaryGroupItemLink::Published(TPublisher& P) {
@@ -1159,12 +1147,12 @@ TcxGridColumn* TcxGridTableView::GetVisibleColumn(Integer AIndex) const {
 }
 
 Integer TcxGridTableView::GetGroupedColumnCount() const {
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     return D ? D->GetGroups()->GetGroupingItemCount() : 0;
 }
 
 TcxGridColumn* TcxGridTableView::GetGroupedColumn(Integer AIndex) const {
-    TcxGridDataController* D = GetDataController();
+    TcxCustomDataController* D = GetDataController();
     if (!D || AIndex < 0 || AIndex >= D->GetGroups()->GetGroupingItemCount()) return nullptr;
     return dynamic_cast<TcxGridColumn*>(GetItem(D->GetGroups()->GetGroupingItemIndex(AIndex)));
 }
@@ -1190,6 +1178,19 @@ K_TABLE_VIEW_OPTIONS(K_DEFINE)
 #undef K_DEFINE
 
 // --- registration ---------------------------------------------------------------------------
+
+AnsiString cxGridStoredNameOfItem(TcxCustomGridTableItem* AItem) {
+    AnsiString Name;
+    if (AItem) AItem->GetStoredObjectName(Name);
+    return Name;
+}
+
+TcxCustomGridTableItem* cxGridFindItemByStoredName(TcxCustomGridTableView* AView, const AnsiString& AName) {
+    if (!AView || AName.empty()) return nullptr;
+    for (Integer I = 0; I < AView->GetItemCount(); ++I)
+        if (cxGridStoredNameOfItem(AView->GetItem(I)) == AName) return AView->GetItem(I);
+    return nullptr;
+}
 
 TcxRegisteredClasses* cxGridRegisteredViews() {
     static TcxRegisteredClasses Views(true);

@@ -565,3 +565,9 @@ private:
 
 // The grid's registry of view classes; "Table" is the table view.
 TcxRegisteredClasses* cxGridRegisteredViews();
+
+// How a summary names its column in a stored layout: the column's stored
+// name, empty without a column; and the view's item stored under a name
+// (nil for an empty name or none of that name).
+AnsiString cxGridStoredNameOfItem(TcxCustomGridTableItem* AItem);
+TcxCustomGridTableItem* cxGridFindItemByStoredName(TcxCustomGridTableView* AView, const AnsiString& AName);

@@ -29,14 +29,14 @@ inline void AddThreeColumns(TcxGridTableView* View, std::initializer_list<const 
         Column->SetCaption(Name + Skip);
         Column->SetWidth(Width);
     }
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     D->ChangeValueTypeClass(0, cxValueTypeClass<TcxStringValueType>());
     D->ChangeValueTypeClass(1, cxValueTypeClass<TcxIntegerValueType>());
     D->ChangeValueTypeClass(2, cxValueTypeClass<TcxStringValueType>());
 }
 
 // "n<i>", i, and "even"/"odd" for each of ACount records.
-inline void FillThreeColumns(TcxGridDataController* D, Integer ACount) {
+inline void FillThreeColumns(TcxCustomDataController* D, Integer ACount) {
     D->SetRecordCount(ACount);
     for (Integer I = 0; I < ACount; ++I) {
         D->SetValue(I, 0, Variant(AnsiString("n") + IntToStr(I)));

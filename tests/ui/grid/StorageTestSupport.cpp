@@ -1,5 +1,7 @@
 #include "StorageTestSupport.h"
 
+#include "OutsideTool.h"
+
 #include <fstream>
 
 const std::vector<AnsiString> TestFilterOptionNames = {"fcoCaseInsensitive", "fcoShowOperatorDescription",
@@ -81,4 +83,26 @@ std::vector<std::string> ReadLines(const std::string& APath) {
 void WriteText(const std::string& APath, const std::string& AText) {
     std::ofstream Out(APath, std::ios::binary);
     Out << AText;
+}
+
+int ReadIniWithPython(const std::string& ADir, const std::string& APath, std::string& ALog) {
+    const std::string Script = ADir + "/check.py";
+    WriteText(Script, R"PY(
+import ast, configparser, sys
+p = configparser.RawConfigParser(delimiters=('=',), interpolation=None)
+p.optionxform = str
+complaints = []
+try:
+    p.read(sys.argv[1], encoding='latin-1')
+except configparser.ParsingError as e:
+    complaints = [ast.literal_eval(line).strip() for (_, line) in e.errors]
+for s in p.sections():
+    print('[' + s + ']')
+    for k, v in p.items(s):
+        if k:
+            print(k + '=' + v)
+for c in complaints:
+    print('complaint ' + c)
+)PY");
+    return RunCommand("/usr/bin/python3 " + Script + " " + APath, ALog);
 }

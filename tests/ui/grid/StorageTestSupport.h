@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GridTestSupport.h"
+#include "IniTestSupport.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/grid/cxStorage.h"
 
@@ -59,7 +60,3 @@ public:
 };
 
 extern const std::vector<AnsiString> TestFilterOptionNames;
-
-// The lines of a text file, without their line ends.
-std::vector<std::string> ReadLines(const std::string& APath);
-void WriteText(const std::string& APath, const std::string& AText);

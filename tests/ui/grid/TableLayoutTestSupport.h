@@ -31,7 +31,7 @@ protected:
             C->SetPropertiesClass(TcxTextEditProperties::ClassRef());
             C->SetWidth(ColumnWidths[I]);
         }
-        TcxGridDataController* D = View->GetDataController();
+        TcxCustomDataController* D = View->GetDataController();
         D->ChangeValueTypeClass(0, cxValueTypeClass<TcxStringValueType>());
         D->ChangeValueTypeClass(1, cxValueTypeClass<TcxIntegerValueType>());
         D->ChangeValueTypeClass(2, cxValueTypeClass<TcxStringValueType>());
@@ -40,7 +40,7 @@ protected:
         View->GetOptionsView()->SetHeader(false);
     }
     void Fill(Integer ACount) {
-        TcxGridDataController* D = View->GetDataController();
+        TcxCustomDataController* D = View->GetDataController();
         D->SetRecordCount(ACount);
         for (Integer I = 0; I < ACount; ++I) {
             D->SetValue(I, 0, Variant(AnsiString("n") + IntToStr(I)));

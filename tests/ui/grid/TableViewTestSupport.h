@@ -243,13 +243,13 @@ protected:
             auto* Item = static_cast<TTestTableItem*>(View->CreateItem());
             Item->SetName(Name);
         }
-        TcxGridDataController* D = View->GetDataController();
+        TcxCustomDataController* D = View->GetDataController();
         D->ChangeValueTypeClass(0, cxValueTypeClass<TcxStringValueType>());
         D->ChangeValueTypeClass(1, cxValueTypeClass<TcxIntegerValueType>());
         D->ChangeValueTypeClass(2, cxValueTypeClass<TcxStringValueType>());
     }
     void Fill(Integer ACount) {
-        TcxGridDataController* D = View->GetDataController();
+        TcxCustomDataController* D = View->GetDataController();
         D->SetRecordCount(ACount);
         for (Integer I = 0; I < ACount; ++I) {
             D->SetValue(I, 0, Variant(AnsiString("n") + IntToStr(I)));

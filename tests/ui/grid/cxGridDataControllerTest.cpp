@@ -26,7 +26,7 @@ TEST_F(TGridDataControllerTest, ItemIdentifiersOnlyForTableItems) {
 }
 
 TEST_F(TGridDataControllerTest, InterfacesAnswerInertlyWithoutGridMode) {
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     TInterfacePtr<IcxGridDataControllerServices> Services;
     ASSERT_TRUE(Supports(static_cast<TObject*>(D), Services));
     EXPECT_EQ(IcxGridDataControllerServices::IID(), StringToGUID("{FEEE7E69-BD54-4B5D-BA0B-B6116B69C0CC}"));

@@ -299,7 +299,7 @@ TEST_F(TGridDataCellTest, TheSharedStyleTakesEachCellsParametersAndButtons) {
 // its own text in the cell's width; other editors give the item's height.
 TEST_F(TGridDataCellTest, AutoHeightCellsMeasureTheirTextInTheirWidth) {
     Fill(3);
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     D->SetValue(0, 0, Variant(AnsiString("one two three four five six seven eight nine ten")));
     D->SetValue(2, 0, Variant(AnsiString("")));
     Item(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());

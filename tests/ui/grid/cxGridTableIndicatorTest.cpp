@@ -75,7 +75,7 @@ TEST_F(TGridTableIndicatorTest, ItemsBesideHeaderRowsAndFooter) {
 TEST_F(TGridTableIndicatorTest, EachRowShowsItsStateAsAGlyph) {
     View->GetOptionsSelection()->SetMultiSelect(true);
     Layout();
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     D->ChangeFocusedRowIndex(1);
     D->ChangeRowSelection(1, true);
     D->ChangeRowSelection(3, true);
@@ -138,7 +138,7 @@ TEST_F(TGridTableIndicatorTest, ADoubleClickOnTheSizingEdgeRestoresTheAutomaticH
 TEST_F(TGridTableIndicatorTest, GlyphsOnTheirRows) {
     View->GetOptionsSelection()->SetMultiSelect(true);
     View->GetOptionsView()->SetNewItemRow(true);
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     D->ChangeFocusedRowIndex(0);
     Paint();
     TcxGridNewItemRowViewInfo* NewRow = VI()->GetRowsViewInfo()->GetNewItemRowViewInfo();
@@ -167,7 +167,7 @@ TEST_F(TGridTableIndicatorTest, GlyphsOnTheirRows) {
 }
 
 TEST_F(TGridTableIndicatorTest, ARecordBeingEditedOrInsertedShowsTheEditOrInsertGlyph) {
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     D->ChangeFocusedRowIndex(1);
     D->Edit();
     Layout();
@@ -203,7 +203,7 @@ TEST_F(TGridTableIndicatorTest, ADoubleClickOnAGroupRowsSizingEdgeRestoresItsAut
 
 TEST_F(TGridTableIndicatorTest, EachRowsGlyphIsThePaintersGlyphOfItsKind) {
     View->GetOptionsView()->SetNewItemRow(true);
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     // Every pixel of the item as the look-and-feel painter draws the kind alone.
     auto Matches = [&](TcxGridIndicatorRowItemViewInfo* AItem, TcxIndicatorKind AKind) {
         const TRect B = AItem->Bounds();

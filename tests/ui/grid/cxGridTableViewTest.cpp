@@ -239,7 +239,7 @@ TEST_F(TGridTableViewTest, DependsOnWidth) {
 TEST_F(TGridTableViewTest, BestFitCountsTheVerticalGridLines) {
     Fill(5);
     // Two columns with equal cells.
-    TcxGridDataController* D = View->GetDataController();
+    TcxCustomDataController* D = View->GetDataController();
     for (Integer I = 0; I < 5; ++I) D->SetValue(I, 2, D->GetValue(I, 0));
     Options()->SetHeader(false);
     struct Case {

@@ -303,26 +303,8 @@ TEST_F(TStorageTest, AnOutsideIniReaderSeesTheSectionsKeysAndValues) {
     if (!std::filesystem::exists("/usr/bin/python3")) OUTSIDE_TOOL_MISSING() << "no /usr/bin/python3";
     WriteText(Ini, "[Foreign]\r\nKey=Value\r\n");
     View->StoreLayoutToIni(Ini, false);
-    const std::string Script = Dir + "/check.py";
-    WriteText(Script, R"PY(
-import ast, configparser, sys
-p = configparser.RawConfigParser(delimiters=('=',), interpolation=None)
-p.optionxform = str
-complaints = []
-try:
-    p.read(sys.argv[1], encoding='latin-1')
-except configparser.ParsingError as e:
-    complaints = [ast.literal_eval(line).strip() for (_, line) in e.errors]
-for s in p.sections():
-    print('[' + s + ']')
-    for k, v in p.items(s):
-        if k:
-            print(k + '=' + v)
-for c in complaints:
-    print('complaint ' + c)
-)PY");
     std::string Log;
-    ASSERT_EQ(RunCommand("/usr/bin/python3 " + Script + " " + Ini, Log), 0) << Log;
+    ASSERT_EQ(ReadIniWithPython(Dir, Ini, Log), 0) << Log;
     const std::string Expected = "[Foreign]\nKey=Value\n"
                                  "[frmMain.viewModes: TStoreView]\nFooter=False\nFilterOptions=[]\nFilter=Hex:\n"
                                  "[frmMain.viewModes/viewModesid: TTestItem]\nWidth=77\nVisible=True\nRatio=0.5\n"
