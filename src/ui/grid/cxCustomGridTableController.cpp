@@ -168,7 +168,7 @@ bool TcxCustomGridTableController::FocusNextItem(Integer AFromIndex, bool AGoFor
         SetFocusedItem(Item);
         return true;
     }
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     TcxCustomGridRecord* Record = GetFocusedRecord();
     if (Record && Record->GetIsNewItemRecord()) {
         D->Post();
@@ -231,7 +231,7 @@ bool TcxCustomGridTableController::SetFocusedRecordIndex(Integer Value) {
     TcxCustomGridTableView* View = GetTableView();
     TcxCustomGridTableViewData* V = View->GetViewData();
     if (V->IsRecordIndexValid(Value) && !V->GetRecord(Value)->CanFocus()) return false;
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     const Integer Prev = D->GetFocusedRowIndex();
     if (!D->ChangeFocusedRowIndex(Value) || !FProcessFocusChange) return false;
     if (Value == Prev) MakeFocusedRecordVisible();
@@ -248,7 +248,7 @@ bool TcxCustomGridTableController::FocusRecord(Integer AIndex, bool ASyncSelecti
 
 Integer TcxCustomGridTableController::FindNextRecord(Integer AFromIndex, bool AGoForward, bool& ACycled,
                                                      bool ACycle) {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     TcxCustomGridTableViewData* V = GetTableView()->GetViewData();
     if (IsGridMode()) {
         const Integer Count = V->GetRecordCount();
@@ -268,7 +268,7 @@ bool TcxCustomGridTableController::FocusNextRecord(Integer AFromIndex, bool AGoF
                                                    bool ACycle) {
     TcxCustomGridTableView* View = GetTableView();
     TViewWatch Watch(View);
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     TcxCustomGrid* Grid = View->GetControl();
     TcxCustomGridRecord* PrevRecord = GetFocusedRecord();
     const bool WasFocusedView = View->IsFocusedView();
@@ -417,7 +417,7 @@ void TcxCustomGridTableController::FocusPrevPage(bool ASyncSelection) {
 // --- new and deleted records ------------------------------------------------------------
 
 bool TcxCustomGridTableController::CanAppend() {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     return (D->GetEditOperations() & dceopAppend) != 0 && (D->GetEditState() & dceInsert) == 0;
 }
 
@@ -442,7 +442,7 @@ bool TcxCustomGridTableController::MustCancelOnExit() {
 }
 
 void TcxCustomGridTableController::CreateNewRecord(bool AAppend) {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     const bool WasEditing = IsEditing();
     if (AAppend && CanAppend()) {
         D->Append();
@@ -458,7 +458,7 @@ void TcxCustomGridTableController::CreateNewRecord(bool AAppend) {
 
 void TcxCustomGridTableController::DeleteRecords() {
     if (!CanDelete(false)) return;
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     const Integer Selected = D->GetSelectedCount();
     const bool DeleteSelection =
         GetMultiSelect() && (Selected > 1 || (Selected == 1 && D->GetSelectedRowIndex(0) != D->GetFocusedRowIndex()));
@@ -502,7 +502,7 @@ void TcxCustomGridTableController::CheckTopRecordIndex(Integer& AIndex) {
     if (FCheckingTopIndex) return;
     FCheckingTopIndex = true;
     ScopeGuard Done([this] { FCheckingTopIndex = false; });
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     const bool GridMode = IsGridMode();
     if (AIndex < 0) {
         if (GridMode && !D->IsBOF()) D->Scroll(AIndex);
@@ -563,7 +563,7 @@ bool TcxCustomGridTableController::AllRecordsVisible() {
 }
 
 void TcxCustomGridTableController::ScrollPage(bool AForward) {
-    if (GetTableDataController()->ScrollByPage(AForward)) return;
+    if (GetTableView()->GetDataControllerServices()->ScrollByPage(AForward)) return;
     if (AForward)
         ScrollPageDown();
     else
@@ -571,7 +571,7 @@ void TcxCustomGridTableController::ScrollPage(bool AForward) {
 }
 
 void TcxCustomGridTableController::ScrollRecords(bool AForward, Integer ACount) {
-    if (GetTableDataController()->ScrollByRecord(AForward)) return;
+    if (GetTableView()->GetDataControllerServices()->ScrollByRecord(AForward)) return;
     SetTopRecordIndex(FTopRecordIndex + (AForward ? ACount : -ACount));
 }
 
@@ -592,19 +592,19 @@ Integer TcxCustomGridTableController::GetScrollBarOffsetEnd() {
 }
 
 Integer TcxCustomGridTableController::GetScrollBarPosition() {
-    const Integer Position = GetTableDataController()->GetScrollPosition();
+    const Integer Position = GetTableView()->GetDataControllerServices()->GetScrollPosition();
     return Position != -1 ? Position : GetScrollBarOffsetBegin() + FTopRecordIndex;
 }
 
 Integer TcxCustomGridTableController::GetScrollBarRecordCount() {
-    const Integer Count = GetTableDataController()->GetScrollRecordCount();
+    const Integer Count = GetTableView()->GetDataControllerServices()->GetScrollRecordCount();
     return Count != -1 ? Count
                        : GetScrollBarOffsetBegin() + GetTableView()->GetViewData()->GetRecordCount() +
                              GetScrollBarOffsetEnd();
 }
 
 void TcxCustomGridTableController::SetScrollBarPosition(Integer Value) {
-    if (GetTableDataController()->SetScrollPosition(Value)) return;
+    if (GetTableView()->GetDataControllerServices()->SetScrollPosition(Value)) return;
     if (IsGridMode())
         SetTopRecordIndex(Value - GetScrollBarOffsetBegin());
     else
@@ -622,7 +622,7 @@ Integer TcxCustomGridTableController::GetSelectedRecordCount() const {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableController::GetSelectedRecords(Integer AIndex) const {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     if (AIndex < 0 || AIndex >= D->GetSelectedCount()) return nullptr;
     return GetTableView()->GetViewData()->GetRecordByIndex(D->GetSelectedRowIndex(AIndex));
 }
@@ -640,7 +640,7 @@ void TcxCustomGridTableController::SetSelectionAnchor(Integer ARowIndex) {
 }
 
 void TcxCustomGridTableController::SelectFromAnchor(bool AUnselect) {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     const Integer Row = D->GetFocusedRowIndex();
     if (Row != -1 && (D->GetEditState() & dceInsert) == 0) D->SelectFromAnchor(Row, !AUnselect);
 }
@@ -651,7 +651,7 @@ void TcxCustomGridTableController::ToggleFocusedRecordSelection() {
 
 void TcxCustomGridTableController::SelectFocusedRecordOnly() {
     TcxCustomGridRecord* R = GetFocusedRecord();
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     if (R && D->GetSelectedCount() == 1 && R->GetSelected()) return;
     TcxCustomGridTableView* View = GetTableView();
     View->BeginUpdate();
@@ -850,7 +850,7 @@ void TcxCustomGridTableController::SetEditingItem(TcxCustomGridTableItem* Value)
 void TcxCustomGridTableController::SiteEnter() { CheckEditor(); }
 
 void TcxCustomGridTableController::SiteExit() {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     if (MustCancelOnExit())
         D->Cancel();
     else
@@ -864,7 +864,7 @@ void TcxCustomGridTableController::BeforeViewFocusLost() {
 }
 
 void TcxCustomGridTableController::ViewFocusLost() {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     if (D->GetNewItemRowFocused()) D->SetNewItemRowFocused(false);
     TcxCustomGridController::ViewFocusLost();
     UnselectFocusedRecordOnExit(GetFocusedRecord());
@@ -932,7 +932,7 @@ void TcxCustomGridTableController::GridModeBufferCheckTimerHandler(TObject*) {
     TcxCustomGridTableViewInfo* VI = GetTableView()->GetViewInfo();
     if (VI && VI->GetIsCalculating()) return;
     StopGridModeBufferCheck();
-    GetTableDataController()->UpdateGridModeBufferCount();
+    GetTableView()->GetDataControllerServices()->UpdateGridModeBufferCount();
 }
 
 // --- keyboard ---------------------------------------------------------------------------------------
@@ -985,7 +985,7 @@ void TcxCustomGridTableController::DoKeyDown(Word& AKey, TShiftState AShift) {
     if (!FKeyFromEditor)
         if (TcxCustomGridRecord* Record = GetFocusedRecord()) Record->KeyDown(AKey, AShift);
     if (!Watch.Alive() || AKey == 0) return;
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     const bool NoShift = IsExactly(AShift, TShiftState{});
     const bool ShiftOnly = IsExactly(AShift, TShiftState{ssShift});
     switch (AKey) {
@@ -1157,7 +1157,7 @@ bool TcxCustomGridTableController::CanDrag(int X, int Y) {
 }
 
 void TcxCustomGridTableController::BeforeStartDrag() {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     if (!D->IsEditing()) return;
     if (D->GetEditState() & dceModified)
         D->Post();

@@ -53,9 +53,9 @@ bool TcxGridDBDataController::ScrollByRecord(bool AForward) {
     if (!IsDataSetScrolling()) return false;
     TcxCustomGridTableController* C = GetTableView()->GetController();
     if (AForward)
-        C->GoToNext();
+        C->GoToNext(false, false);
     else
-        C->GoToPrev();
+        C->GoToPrev(false, false);
     return true;
 }
 
@@ -63,9 +63,9 @@ bool TcxGridDBDataController::ScrollByPage(bool AForward) {
     if (!IsDataSetScrolling()) return false;
     TcxCustomGridTableController* C = GetTableView()->GetController();
     if (AForward)
-        C->FocusNextPage();
+        C->FocusNextPage(false);
     else
-        C->FocusPrevPage();
+        C->FocusPrevPage(false);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/win/WindowDefs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/editframework/cxEdit.h"
@@ -219,7 +220,8 @@ void TcxGridEditingController::ReloadEditorValue() {
 }
 
 void TcxGridEditingController::PropertiesRemoved(TcxCustomEditProperties* AProperties) {
-    if (FEdit && FEdit->GetProperties() == AProperties) SetEditedItem(nullptr);
+    // The editor holds a copy of the properties: the list knows which control is theirs.
+    if (FEdit && FEditList->FindEdit(AProperties) == FEdit) SetEditedItem(nullptr);
     FEditList->RemoveEdit(AProperties);
 }
 
@@ -227,14 +229,42 @@ void TcxGridEditingController::PropertiesRemoved(TcxCustomEditProperties* APrope
 
 void TcxGridEditingController::EditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
     (void)Sender;
-    (void)Shift;
-    (void)Key;
+    FController->MakeFocusedItemVisible();
+    switch (Key) {
+    case VK_RETURN:
+        CloseEditor(true);
+        if (GetGridView()->GetOptionsBehavior()->GetGoToNextCellOnEnter()) {
+            {
+                // The record would open the editor itself on this Enter.
+                const bool Was = FController->GetKeyFromEditor();
+                FController->SetKeyFromEditor(true);
+                ScopeGuard Restore([&] { FController->SetKeyFromEditor(Was); });
+                Word Enter = VK_RETURN;
+                FController->KeyDown(Enter, Shift);
+            }
+            OpenEditor(nullptr);
+        } else
+            FController->CheckEditor();
+        Key = 0;
+        break;
+    case VK_ESCAPE: {
+        // An unmodified editor lets Esc on to the grid, which cancels the record.
+        const bool Modified = FEdit && FEdit->GetModified();
+        CloseEditor(false);
+        FController->CheckEditor();
+        if (Modified) Key = 0;
+        break;
+    }
+    case VK_DELETE:
+        if (Shift == TShiftState{ssCtrl}) FController->KeyDown(Key, Shift);
+        break;
+    default: break;
+    }
 }
 
 void TcxGridEditingController::EditorAfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
     (void)Sender;
-    (void)Key;
-    (void)Shift;
+    if (Key != 0 && FController->IsKeyForController(Key, Shift)) FController->KeyDown(Key, Shift);
 }
 
 void TcxGridEditingController::EditorEditing(TObject* Sender, bool& CanEdit) {
@@ -261,6 +291,15 @@ void TcxGridEditingController::EditorEditValueChanged(TObject* Sender) {
 
 void TcxGridEditingController::EditorExit(TObject* Sender) {
     (void)Sender;
+    if (!CanCloseOnExit()) return;
+    try {
+        CloseEditor(!FController->MustCancelOnExit());
+    } catch (...) {
+        // The invalid value keeps the focus; a press on a cell must not take it.
+        if (FEdit && FEdit->CanFocus()) FEdit->SetFocus();
+        FEditErrorOnExit = true;
+        throw;
+    }
 }
 
 void TcxGridEditingController::EditorFocusChanged(TObject* Sender) {

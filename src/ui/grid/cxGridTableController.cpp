@@ -305,7 +305,7 @@ TcxCustomGridRecord* TcxGridTableController::GetFocusedRecord() {
 }
 
 void TcxGridTableController::SetFocusedRecord(TcxCustomGridRecord* Value) {
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     if (IsNewItemRowFocused() && (!Value || !Value->GetIsNewItemRecord())) {
         // Leaving the new-item row posts or drops its record, which rebuilds
         // the rows: the target is found again by its data record.
@@ -389,7 +389,7 @@ void TcxGridTableController::DoKeyDown(Word& AKey, TShiftState AShift) {
         if (Watched) Watched->RemoveDestroyWatch(&Watched);
     });
     TcxCustomGridTableViewData* V = View->GetViewData();
-    TcxGridDataController* D = GetTableDataController();
+    TcxCustomDataController* D = GetTableDataController();
     const bool GridMode = D->IsGridMode();
     switch (AKey) {
     case VK_PRIOR:
