@@ -5,6 +5,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "ui/data/cxDataSearch.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
@@ -100,12 +101,15 @@ void TcxGridDragOpenInfoExpand::Activate() {
 // --- construction ------------------------------------------------------------------
 
 TcxCustomGridTableController::TcxCustomGridTableController(TcxCustomGridView* AGridView)
-    : TcxCustomGridController(AGridView) {}
+    : TcxCustomGridController(AGridView) {
+    FEditingController = GetEditingControllerClass()->Create(this);
+}
 
 TcxCustomGridTableController::~TcxCustomGridTableController() {
     StopGridModeBufferCheck();
     StopPullFocusing();
     StopDragScroll();
+    FreeAndNil(FEditingController);
 }
 
 TcxCustomGridTableView* TcxCustomGridTableController::GetTableView() const {
@@ -129,8 +133,9 @@ void TcxCustomGridTableController::SetFocusedItem(TcxCustomGridTableItem* Value)
     if (FFocusedItem && !CloseEditor(true)) return;
     TcxCustomGridTableItem* Prev = FFocusedItem;
     FFocusedItem = Value;
+    TViewWatch Watch(GetTableView());
     FocusedItemChanged(Prev);
-    CheckEditor();
+    if (Watch.Alive()) CheckEditor();
 }
 
 Integer TcxCustomGridTableController::GetFocusedItemIndex() const {
@@ -819,25 +824,27 @@ void TcxCustomGridTableController::IncSearchKeyDown(Word& AKey, TShiftState AShi
 // --- in-place editing ---------------------------------------------------------------------------
 
 bool TcxCustomGridTableController::CloseEditor(bool AAccept) {
+    if (FEditingController->IsEditorOpen()) {
+        FEditingController->CloseEditor(AAccept);
+        return !FEditingController->IsEditorOpen();
+    }
     if (!GetEditingItem()) return true;
     if (AAccept) GetTableView()->UpdateEditValue();
     SetEditingItem(nullptr);
     return GetEditingItem() == nullptr;
 }
 
-void TcxCustomGridTableController::OpenEditor() {
-    if (FFocusedItem) FFocusedItem->SetEditing(true);
-}
+void TcxCustomGridTableController::OpenEditor() { FEditingController->OpenEditor(nullptr); }
 
 void TcxCustomGridTableController::CheckEditor() {
     FCheckEditorPending = false;
     if (!FAllowCheckEditor || !GetTableView()->GetOptionsBehavior()->GetAlwaysShowEditor()) return;
     TcxCustomGridRecord* Record = GetFocusedRecord();
-    if (GetEditingItem() && !(Record && Record->GetHasCells())) {
+    if (IsEditing() && !(Record && Record->GetHasCells())) {
         CloseEditor(false);
         return;
     }
-    if (!GetEditingItem()) OpenEditor();
+    if (!IsEditing()) OpenEditor();
 }
 
 void TcxCustomGridTableController::SetEditingItem(TcxCustomGridTableItem* Value) {
@@ -872,6 +879,7 @@ void TcxCustomGridTableController::ViewFocusLost() {
 }
 
 void TcxCustomGridTableController::ViewFocusGained() {
+    if (!FEditingController->CanSiteTakeFocus()) return;
     TcxCustomGridController::ViewFocusGained();
     InvalidateFocusedRecord();
     if (FAllowCheckEditor) FCheckEditorPending = true;
@@ -882,11 +890,19 @@ void TcxCustomGridTableController::ControlFocusChanged() {
     InvalidateSelection();
 }
 
-bool TcxCustomGridTableController::HasFocusedControls() { return TcxCustomGridController::HasFocusedControls(); }
+bool TcxCustomGridTableController::HasFocusedControls() {
+    if (TcxCustomGridController::HasFocusedControls()) return true;
+    TcxCustomEdit* Edit = FEditingController->IsEditorOpen() ? FEditingController->GetEdit() : nullptr;
+    return Edit && Edit->IsEditFocused();
+}
 
 bool TcxCustomGridTableController::MayFocus() {
     if (!TcxCustomGridController::MayFocus()) return false;
-    return true;
+    TcxGridSite* Site = GetSite();
+    TcxCustomEdit* Edit = FEditingController->IsEditorOpen() ? FEditingController->GetEdit() : nullptr;
+    if (!Site || !Site->Focused() || !Edit) return true;
+    // Leaving an editor with an invalid value raises here, so the focus stays.
+    return !GetTableView()->GetOptionsBehavior()->GetAlwaysShowEditor() && Edit->ValidateEdit(true);
 }
 
 void TcxCustomGridTableController::DetailFocused(TcxCustomGridView* ADetailView) {
@@ -904,13 +920,18 @@ void TcxCustomGridTableController::ReleaseMouseCapture() {
     CancelPendingSelection();
 }
 
-void TcxCustomGridTableController::BeforeLayout() {}
+void TcxCustomGridTableController::BeforeLayout() { FEditingController->BeforeLayout(); }
 
 void TcxCustomGridTableController::AfterLayout() {
+    FEditingController->PlaceEditor();
+    FEditingController->AfterLayout();
     if (IsGridMode()) StartGridModeBufferCheck();
 }
 
-void TcxCustomGridTableController::BeforePaint() { TcxCustomGridController::BeforePaint(); }
+void TcxCustomGridTableController::BeforePaint() {
+    TcxCustomGridController::BeforePaint();
+    FEditingController->UpdateEditorBoundsIfNeeded();
+}
 
 void TcxCustomGridTableController::AfterPaint() {
     TcxCustomGridController::AfterPaint();
@@ -932,7 +953,7 @@ void TcxCustomGridTableController::GridModeBufferCheckTimerHandler(TObject*) {
     TcxCustomGridTableViewInfo* VI = GetTableView()->GetViewInfo();
     if (VI && VI->GetIsCalculating()) return;
     StopGridModeBufferCheck();
-    GetTableView()->GetDataControllerServices()->UpdateGridModeBufferCount();
+    if (TakeGridModeBufferRequest()) GetTableView()->GetDataControllerServices()->UpdateGridModeBufferCount();
 }
 
 // --- keyboard ---------------------------------------------------------------------------------------
@@ -1061,6 +1082,7 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetRecordAt(int X, int Y) {
 
 void TcxCustomGridTableController::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
     TcxCustomGridTableView* View = GetTableView();
+    FEditingController->StopOpenTimer();
     TViewWatch Watch(View);
     TcxCustomGridController::MouseDown(AButton, AShift, X, Y);
     if (!Watch.Alive()) return;

@@ -7,6 +7,7 @@
 
 #include "ui/grid/cxCustomGridController.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridEditingController.h"
 
 class TTimer;
 class TcxGridRecordHitTest;
@@ -114,6 +115,7 @@ public:
     virtual TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* AHitTest);
     virtual TcxCustomGridTableItem* GetIncSearchItem();
     virtual void IncSearchKeyDown(Word& AKey, TShiftState AShift);
+    virtual TcxGridEditingControllerClass GetEditingControllerClass() { return TcxGridEditingController::ClassRef(); }
     virtual Integer FindNextItem(Integer AFromIndex, bool AGoForward, bool& ACycled, bool ACycle);
     virtual void CreateNewRecord(bool AAppend);
     virtual void DeleteRecords();
@@ -181,7 +183,8 @@ public:
     virtual void CancelIncSearching();
 
     // --- in-place editing ------------------------------------------------------
-    bool IsEditing() const { return GetEditingItem() != nullptr; }
+    TcxGridEditingController* GetEditingController() const { return FEditingController; }
+    bool IsEditing() const { return FEditingController->IsEditorOpen() || GetEditingItem() != nullptr; }
     // Closes the open editor; False when its value does not validate.
     bool CloseEditor(bool AAccept);
     void OpenEditor();
@@ -215,6 +218,9 @@ public:
     TcxCustomGridRecord* RecordOfRow(Integer ARowIndex) const;
 
 protected:
+    // Whether the layout asked for the grid-mode buffer to be fitted again;
+    // answering takes the request.
+    virtual bool TakeGridModeBufferRequest() { return true; }
     bool IsGridMode() const;
     // The record under a client point, nil when none.
     TcxCustomGridRecord* GetRecordAt(int X, int Y);
@@ -239,6 +245,7 @@ private:
     TTimer* FPullFocusingTimer = nullptr;
     TcxCustomGridRecord* FDragHighlightedRecord = nullptr;
     bool FSwallowNextSpace = false;
+    TcxGridEditingController* FEditingController = nullptr;
     TcxCustomGridTableItem* FFocusedItem = nullptr;
     bool FProcessFocusChange = true;
     TcxCustomGridTableItem* FItemBeingSized = nullptr;

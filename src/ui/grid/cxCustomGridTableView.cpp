@@ -1,5 +1,7 @@
 #include "ui/grid/cxCustomGridTableView.h"
 
+#include "platform/rtl/ScopeGuard.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -855,6 +857,12 @@ void TcxCustomGridTableView::ClearItems() {
 
 void TcxCustomGridTableView::DataControllerNotify(TObject* AInfo) {
     if (GetIsDestroying() || !AInfo) return;
+    // The view's event handlers may free it.
+    TcxCustomGridView* Self = this;
+    AddDestroyWatch(&Self);
+    ScopeGuard Unwatch([&Self] {
+        if (Self) Self->RemoveDestroyWatch(&Self);
+    });
     if (Is<TcxDataChangedInfo>(AInfo)) {
         DataChanged();
     } else if (Is<TcxLayoutChangedInfo>(AInfo)) {
@@ -868,7 +876,7 @@ void TcxCustomGridTableView::DataControllerNotify(TObject* AInfo) {
     } else if (auto* R = dynamic_cast<TcxUpdateRecordInfo*>(AInfo)) {
         RecordChanged(R->RecordIndex);
     }
-    RefreshNavigators();
+    if (Self) RefreshNavigators();
 }
 
 void TcxCustomGridTableView::RefreshNavigators() {

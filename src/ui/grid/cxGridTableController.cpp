@@ -210,6 +210,13 @@ Byte TcxGridTableController::GetDragScrollDirection(int X, int Y) {
     return 0;
 }
 
+bool TcxGridTableController::TakeGridModeBufferRequest() {
+    TcxGridTableViewInfo* VI = GetGridViewInfo();
+    if (!VI || !VI->GetIsGridModeBufferCountUpdatePending()) return false;
+    VI->TakeGridModeBufferCountUpdate();
+    return true;
+}
+
 // --- the pressed column and header-click sorting ---------------------------------------------
 
 void TcxGridTableController::SetPressedColumn(TcxGridColumn* Value) {

@@ -76,6 +76,9 @@ public:
     bool IsNewItemRowShown();
     bool IsNewItemRowFocused();
 
+protected:
+    bool TakeGridModeBufferRequest() override;
+
 private:
     void InvalidateHeader(TcxGridColumn* AColumn);
     void ColumnDragScrollTimerHandler(TObject* Sender);

@@ -1,0 +1,322 @@
+// The table controllers: record and cell moves by keys, the new-item row,
+// selection by keys, incremental search, deleting with confirmation,
+// header-click sorting and horizontal scrolling.
+#include "TablePartsTestSupport.h"
+
+#include "platform/vcl/Dialogs.h"
+
+#include <string>
+
+namespace {
+
+class TGridTableControllerTest : public TTablePartsTest {
+protected:
+    void Start(Integer ACount, Integer AWidth = 300, Integer AHeight = 240) {
+        Fill(ACount);
+        Paint(AWidth, AHeight);
+        View->SetFocused(true);
+        C()->FocusRecord(0, false);
+        D()->ClearSelection();
+    }
+    TcxGridTableController* C() { return View->GetController(); }
+    TcxGridDataController* D() { return View->GetDataController(); }
+    // Answers every message box with AResult and notes its caption and text.
+    void AnswerMessages(int AResult) {
+        Asked.clear();
+        SetDialogResponder([this, AResult](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked += R.Title + "|" + R.Text + ";";
+            A.Result = AResult;
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(nullptr);
+        TTablePartsTest::TearDown();
+    }
+    Word Key(Word AKey, TShiftState AShift = {}) {
+        C()->KeyDown(AKey, AShift);
+        return AKey;
+    }
+    std::string Asked;
+};
+
+TEST_F(TGridTableControllerTest, DownOnTheLastRecordAppendsOnlyWithAppending) {
+    for (bool Appending : {false, true}) {
+        SCOPED_TRACE(Appending);
+        Start(3);
+        View->GetOptionsData()->SetAppending(Appending);
+        C()->FocusRecord(2, false);
+        Key(VK_DOWN);
+        EXPECT_EQ(D()->IsEditing(), Appending);
+        EXPECT_EQ(D()->GetRecordCount(), Appending ? 4 : 3);
+        // The untouched new record is dropped when the focus leaves it upwards.
+        if (Appending) {
+            Key(VK_UP);
+            EXPECT_FALSE(D()->IsEditing());
+            EXPECT_EQ(D()->GetRecordCount(), 3);
+        }
+        D()->Cancel();
+    }
+}
+
+TEST_F(TGridTableControllerTest, TabMovesByCellsAndWrapsOnlyWithFocusCellOnCycle) {
+    struct TCase {
+        bool OnTab, OnCycle;
+        Word Expected;          // the key after the press
+        Integer Item, Record;   // focused afterwards
+    } Cases[] = {
+        {false, false, VK_TAB, 2, 0},
+        {true, false, 0, 2, 0},
+        {true, true, 0, 0, 1},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(std::to_string(T.OnTab) + std::to_string(T.OnCycle));
+        Start(3);
+        View->GetOptionsBehavior()->SetFocusCellOnTab(T.OnTab);
+        View->GetOptionsBehavior()->SetFocusCellOnCycle(T.OnCycle);
+        C()->SetFocusedItem(Column(2));
+        EXPECT_EQ(Key(VK_TAB), T.Expected);
+        EXPECT_EQ(C()->GetFocusedItemIndex(), T.Item);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), T.Record);
+    }
+}
+
+TEST_F(TGridTableControllerTest, SelectionKeysFollowTheAnchor) {
+    Start(6);
+    View->GetOptionsSelection()->SetMultiSelect(true);
+    C()->FocusRecord(1, true);
+    Key(VK_DOWN, TShiftState{ssShift});
+    Key(VK_DOWN, TShiftState{ssShift});
+    EXPECT_EQ(C()->GetSelectedRecordCount(), 3) << "the range from the anchor";
+    Key(VK_DOWN, TShiftState{ssCtrl});
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), 4);
+    EXPECT_EQ(C()->GetSelectedRecordCount(), 3) << "Ctrl moves the focus, not the selection";
+    Key(VK_SPACE, TShiftState{ssCtrl});
+    EXPECT_EQ(C()->GetSelectedRecordCount(), 4) << "Ctrl+Space toggles";
+    char Space = ' ';
+    C()->KeyPress(Space);
+    EXPECT_EQ(Space, '\0') << "and its space goes nowhere";
+    Key(VK_SPACE, TShiftState{ssCtrl});
+    EXPECT_EQ(C()->GetSelectedRecordCount(), 3);
+    Key(VK_DOWN);
+    EXPECT_EQ(C()->GetSelectedRecordCount(), 1) << "a plain move selects the focused record only";
+    EXPECT_TRUE(C()->GetFocusedRecord()->GetSelected());
+}
+
+TEST_F(TGridTableControllerTest, DeleteAsksTheQuestionThatFitsWhatGoes) {
+    struct TCase {
+        Integer Selected;   // records selected from row 0 on
+        int Answer;
+        const char* Question;
+        Integer Left;       // records left
+    } Cases[] = {
+        {0, IDOK, "Confirm|Delete record?;", 4},
+        {1, IDOK, "Confirm|Delete record?;", 4},
+        {2, IDOK, "Confirm|Delete all selected records?;", 3},
+        {2, IDCANCEL, "Confirm|Delete all selected records?;", 5},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Question + std::to_string(T.Selected));
+        Start(5);
+        View->GetOptionsSelection()->SetMultiSelect(true);
+        for (Integer I = 0; I < T.Selected; ++I) D()->ChangeRowSelection(I, true);
+        AnswerMessages(T.Answer);
+        EXPECT_EQ(Key(VK_DELETE), 0);
+        EXPECT_EQ(Asked, T.Question);
+        EXPECT_EQ(D()->GetRecordCount(), T.Left);
+    }
+    // Without confirmation nothing is asked.
+    Start(5);
+    View->GetOptionsData()->SetDeletingConfirmation(false);
+    AnswerMessages(IDCANCEL);
+    View->DoAction(7);
+    EXPECT_EQ(Asked, "");
+    EXPECT_EQ(D()->GetRecordCount(), 4);
+}
+
+TEST_F(TGridTableControllerTest, TypingSearchesAndBackspaceShortensTheSearch) {
+    Start(30);
+    View->GetOptionsBehavior()->SetIncSearch(true);
+    View->GetOptionsSelection()->SetCellSelect(false);
+    for (char Ch : std::string("n2")) {
+        char K = Ch;
+        C()->KeyPress(K);
+        EXPECT_EQ(K, '\0');
+    }
+    EXPECT_EQ(C()->GetIncSearchText(), "n2");
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), 2);
+    EXPECT_EQ(Key(VK_BACK), 0);
+    EXPECT_EQ(C()->GetIncSearchText(), "n");
+    Key(VK_BACK);
+    EXPECT_FALSE(C()->GetIsIncSearching()) << "an empty text ends the search";
+    // While the record is edited, characters are not searched.
+    D()->Edit();
+    char K = 'n';
+    C()->KeyPress(K);
+    EXPECT_FALSE(C()->GetIsIncSearching());
+    D()->Cancel();
+}
+
+TEST_F(TGridTableControllerTest, AKeyHandlerThatFreesTheViewLeavesAZeroKey) {
+    Start(5);
+    View->GetOptionsBehavior()->SetFocusCellOnTab(true);
+    struct TKiller {
+        TcxGridTableView* View;
+        void Changed(TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomGridTableItem*) { View->Free(); }
+    } Killer{View};
+    View->OnFocusedItemChanged = TcxGridFocusedItemChangedEvent(&Killer, &TKiller::Changed);
+    TcxGridTableController* Controller = C();
+    Word K = VK_TAB;
+    Controller->KeyDown(K, TShiftState{});
+    EXPECT_EQ(K, 0);
+    View = nullptr;
+}
+
+TEST_F(TGridTableControllerTest, HeaderClicksSort) {
+    struct TStep {
+        Integer Column;
+        TShiftState Shift;
+        TcxDataSortOrder Orders[3];
+    } Steps[] = {
+        {0, {}, {soAscending, soNone, soNone}},
+        {0, {}, {soDescending, soNone, soNone}},
+        {1, TShiftState{ssShift}, {soDescending, soAscending, soNone}},
+        {2, {}, {soNone, soNone, soAscending}},
+        {2, TShiftState{ssCtrl}, {soNone, soNone, soNone}},
+    };
+    Start(5);
+    for (const TStep& S : Steps) {
+        C()->SortByHeaderClick(Column(S.Column), S.Shift);
+        for (Integer I = 0; I < 3; ++I) EXPECT_EQ(Column(I)->GetSortOrder(), S.Orders[I]) << S.Column << " " << I;
+    }
+    C()->SortByHeaderClick(Column(0), {});
+    EXPECT_EQ(C()->GetFocusedRecord()->GetDisplayText(0), "n0");
+    C()->SortByHeaderClick(Column(0), {});
+    EXPECT_EQ(View->GetViewData()->GetRecord(0)->GetDisplayText(0), "n4") << "descending";
+}
+
+TEST_F(TGridTableControllerTest, LeftPosStaysInsideTheDataWidth) {
+    Start(3, 150);
+    TRect Client;
+    VI()->GetClientBounds(Client);
+    const Integer Max = VI()->GetDataWidth() - Client.Width();
+    ASSERT_GT(Max, 10);
+    struct TCase {
+        Integer Set, Expected;
+    } Cases[] = {{-5, 0}, {7, 7}, {100000, Max}, {Max - 1, Max - 1}};
+    for (const TCase& T : Cases) {
+        C()->SetLeftPos(T.Set);
+        EXPECT_EQ(C()->GetLeftPos(), T.Expected) << T.Set;
+    }
+    // Right at the last cell scrolls the columns by 10 pixels.
+    C()->SetLeftPos(0);
+    C()->SetFocusedItem(Column(2));
+    const Integer Left = C()->GetLeftPos();
+    C()->SetLeftPos(Left - 20);
+    const Integer Before = C()->GetLeftPos();
+    Key(VK_RIGHT);
+    EXPECT_EQ(C()->GetLeftPos(), std::min(Before + 10, Max));
+    EXPECT_EQ(C()->GetFocusedItemIndex(), 2);
+}
+
+TEST_F(TGridTableControllerTest, UpEntersAndDownLeavesTheNewItemRow) {
+    View->GetOptionsView()->SetNewItemRow(true);
+    Start(4);
+    Key(VK_UP);
+    ASSERT_NE(C()->GetFocusedRecord(), nullptr);
+    EXPECT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord());
+    Key(VK_DOWN);
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), C()->GetTopRecordIndex());
+    EXPECT_FALSE(C()->GetFocusedRecord()->GetIsNewItemRecord());
+}
+
+TEST_F(TGridTableControllerTest, TheNavigatorKeepsTheHorizontalBar) {
+    Start(3);
+    EXPECT_TRUE(C()->CanHideHorzScrollBar());
+    View->GetOptionsView()->SetNavigator(true);
+    EXPECT_FALSE(C()->CanHideHorzScrollBar());
+    EXPECT_TRUE(C()->IsScrollBarHideable(sbHorizontal));
+    EXPECT_FALSE(C()->IsScrollBarHideable(sbVertical));
+}
+
+TEST_F(TGridTableControllerTest, PageDownMovesTheTopRecord) {
+    Start(100);
+    const Integer Visible = C()->GetVisibleRecordCount(0);
+    ASSERT_GT(Visible, 2);
+    Key(VK_NEXT);
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), Visible - 1) << "first the bottom visible record";
+    Key(VK_NEXT);
+    EXPECT_EQ(C()->GetTopRecordIndex(), Visible - 1) << "then a page, the last row staying in view";
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), 2 * Visible - 2);
+    C()->SetTopRecordIndex(1000);
+    EXPECT_EQ(C()->GetTopRecordIndex(), C()->GetMaxTopRecordIndex()) << "clamped";
+    EXPECT_EQ(C()->GetMaxTopRecordIndex(), 100 - Visible);
+}
+
+} // namespace
+
+namespace {
+
+// What the controller's focus and selection look like in the classic look.
+class TGridTableControllerPixelTest : public TGridTableControllerTest {
+protected:
+    TcxGridDataRowViewInfo* DataRow(Integer I) {
+        return static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(I));
+    }
+    TRect CellBounds(Integer ARow, Integer AColumn) { return DataRow(ARow)->GetCellViewInfo(AColumn)->Bounds(); }
+    bool Contains(const TRect& R, TColor AColor) {
+        for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+            for (Integer X = R.Left + 1; X < R.Right - 1; ++X)
+                if (Pixel(X, Y) == Rgb(AColor)) return true;
+        return false;
+    }
+    std::vector<COLORREF> Snapshot(const TRect& R) {
+        std::vector<COLORREF> Result;
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+            for (Integer X = R.Left; X < R.Right; ++X) Result.push_back(Pixel(X, Y));
+        return Result;
+    }
+    // Highlight while the site has the focus, the inactive colour otherwise.
+    bool InSelectionColours(const TRect& R) { return Contains(R, clHighlight) || Contains(R, clBtnFace); }
+    void Repaint() {
+        Pump();
+        View->GetSite()->Invalidate();
+        View->GetSite()->Update();
+    }
+};
+
+TEST_F(TGridTableControllerPixelTest, TheFocusedRowIsSelectedExceptItsFocusedCell) {
+    View->GetOptionsView()->SetIndicator(true);
+    Start(4);
+    ASSERT_TRUE(View->GetOptionsSelection()->GetInvertSelect());
+    C()->FocusRecord(1, false);
+    C()->SetFocusedItem(Column(0));
+    Repaint();
+    EXPECT_TRUE(InSelectionColours(CellBounds(1, 1))) << "the row in selection colours";
+    EXPECT_FALSE(InSelectionColours(CellBounds(1, 0))) << "but not its focused cell";
+    EXPECT_FALSE(InSelectionColours(CellBounds(2, 1))) << "nor another row";
+    // Moving the focused cell moves the gap.
+    Key(VK_RIGHT);
+    Repaint();
+    EXPECT_TRUE(InSelectionColours(CellBounds(1, 0)));
+    EXPECT_FALSE(InSelectionColours(CellBounds(1, 1)));
+}
+
+TEST_F(TGridTableControllerPixelTest, TheIndicatorShowsTheEditGlyphWhileTheRecordIsEdited) {
+    View->GetOptionsView()->SetIndicator(true);
+    Start(4);
+    C()->FocusRecord(1, false);
+    Repaint();
+    TRect Indicator = DataRow(1)->Bounds();
+    Indicator.Left = 0;
+    Indicator.Right = VI()->GetIndicatorWidth();
+    const std::vector<COLORREF> Browsing = Snapshot(Indicator);
+    D()->Edit();
+    Repaint();
+    EXPECT_NE(Snapshot(Indicator), Browsing) << "the edit glyph replaces the arrow";
+    D()->Cancel();
+    Repaint();
+    EXPECT_EQ(Snapshot(Indicator), Browsing);
+}
+
+} // namespace
