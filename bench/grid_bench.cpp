@@ -50,6 +50,7 @@
 #include "platform/win/Windows.h"
 #include "ui/data/cxDataSearch.h"
 #include "ui/grid/cxCustomGridTableController.h"
+#include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridSite.h"
 
 #include <benchmark/benchmark.h>
@@ -338,8 +339,8 @@ void TableViewPageScroll(benchmark::State& State) {
     for (auto _ : State) {
         Integer Delta = Page;
         if (C->GetTopRecordIndex() + 2 * Page >= N) Delta = -C->GetTopRecordIndex();
+        // The controller scrolls the view and moves the pixels.
         C->SetTopRecordIndex(C->GetTopRecordIndex() + Delta);
-        B.View->ScrollRecords(Delta, 0, 0);
         UpdateWindow(Site);
     }
     State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
