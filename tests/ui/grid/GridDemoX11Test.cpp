@@ -10,7 +10,7 @@
 #include "ui/grid/cxGridTableIndicator.h"
 #include "ui/grid/cxGridTableRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
-#include "ui/grid/cxCustomGridTableController.h"
+#include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
 #include "ui/grid/cxNavigatorViewInfo.h"
 // Xlib's names come last: they would clash with the grid's.
