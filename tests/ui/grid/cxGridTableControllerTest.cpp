@@ -19,7 +19,7 @@ protected:
         D()->ClearSelection();
     }
     TcxGridTableController* C() { return View->GetController(); }
-    TcxGridDataController* D() { return View->GetDataController(); }
+    TcxGridDataController* D() { return static_cast<TcxGridDataController*>(View->GetDataController()); }
     // Answers every message box with AResult and notes its caption and text.
     void AnswerMessages(int AResult) {
         Asked.clear();
