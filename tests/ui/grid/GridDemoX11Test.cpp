@@ -174,10 +174,14 @@ TEST_F(GridDemoX11Test, HeaderClicksSortAndReverse) {
         TcxDataSortOrder Order;
         const char* First;
     } Cases[] = {{soAscending, "Find 1"}, {soDescending, "Find 999"}};
+    // Each click lands well apart from the one before, so the two are not
+    // taken for a double click.
+    Integer Offset = 20;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.First);
         const TRect H = VI()->GetHeaderViewInfo()->GetItem(0)->Bounds();
-        ASSERT_TRUE(ClickSite(H.Left + 20, (H.Top + H.Bottom) / 2));
+        ASSERT_TRUE(ClickSite(H.Left + Offset, (H.Top + H.Bottom) / 2));
+        Offset += 60;
         EXPECT_TRUE(PumpUntil([&] { return Name->GetSortOrder() == C.Order; }));
         EXPECT_EQ(Form->View->GetColumn(TGridDemoForm::SortedColumn)->GetSortOrder(), soNone)
             << "a plain click sorts by that column alone";
