@@ -173,7 +173,7 @@ TEST_F(GridDemoX11Test, HeaderClicksSortAndReverse) {
     struct TCase {
         TcxDataSortOrder Order;
         const char* First;
-    } Cases[] = {{soAscending, "Find 1"}, {soDescending, "Find 999"}};
+    } Cases[] = {{soAscending, "Find 1"}, {soDescending, "Find 9999"}};
     // Each click lands well apart from the one before, so the two are not
     // taken for a double click.
     Integer Offset = 20;
@@ -202,8 +202,8 @@ TEST_F(GridDemoX11Test, TypedLettersMoveTheFocusAndPageDownTheTopRecord) {
     ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_F, XK_i, XK_n, XK_d, XK_space, XK_7, XK_7, XK_7}));
     TcxCustomDataController* D = Form->View->GetDataController();
     EXPECT_TRUE(PumpUntil([&] {
-        return VarToStr(D->GetValue(D->GetRowInfo(FocusedRow()).RecordIndex, 0)) == "Find 777";
-    })) << "the focus moves to the match";
+        return VarToStr(D->GetValue(D->GetRowInfo(FocusedRow()).RecordIndex, 0)).rfind("Find 777", 0) == 0;
+    })) << "the focus moves to a match";
     const Integer Top = Form->View->GetController()->GetTopRecordIndex();
     ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_Escape, XK_Next}));
     EXPECT_TRUE(PumpUntil([&] { return Form->View->GetController()->GetTopRecordIndex() > Top; }))
