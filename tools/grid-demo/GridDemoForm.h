@@ -75,7 +75,6 @@ public:
         Level->SetGridView(View);
 
         TcxGridDBDataController* D = View->GetDataController();
-        D->SetDataSource(&Source);
         D->SetKeyFieldNames("IDX");
         for (const TColumnDef& C : Columns) {
             auto* Column = static_cast<TcxGridDBColumn*>(View->CreateColumn());
@@ -84,6 +83,10 @@ public:
             Column->SetCaption(C.Caption);
             Column->SetWidth(C.Width);
         }
+        // Bound once its columns have their fields, as a form that loads
+        // binds them: a column given its field on a bound view stays empty
+        // until the records are loaded again.
+        D->SetDataSource(&Source);
         auto* Sum = static_cast<TcxGridDBTableSummaryItem*>(D->GetSummary()->GetFooterSummaryItems()->Add());
         Sum->SetColumn(static_cast<TcxGridDBColumn*>(View->GetColumn(SummedColumn)));
         Sum->SetKind(skSum);
