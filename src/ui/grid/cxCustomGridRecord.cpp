@@ -184,7 +184,7 @@ void TcxCustomGridRecord::KeyPress(char& AKey) {
     const auto C = static_cast<unsigned char>(AKey);
     if (C != 8 && C != 22 && C != 24 && C < 32) return;
     if (!GetHasCells() || !GetController()->GetFocusedItem()) return;
-    GetController()->OpenEditorByKey(AKey);
+    GetController()->GetEditingController()->OpenEditorByKey(nullptr, AKey);
     AKey = '\0';
 }
 

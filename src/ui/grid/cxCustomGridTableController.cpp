@@ -101,8 +101,13 @@ void TcxGridDragOpenInfoExpand::Activate() {
 // --- construction ------------------------------------------------------------------
 
 TcxCustomGridTableController::TcxCustomGridTableController(TcxCustomGridView* AGridView)
-    : TcxCustomGridController(AGridView) {
-    FEditingController = GetEditingControllerClass()->Create(this);
+    : TcxCustomGridController(AGridView) {}
+
+TcxGridEditingController* TcxCustomGridTableController::GetEditingController() const {
+    if (!FEditingController)
+        FEditingController = const_cast<TcxCustomGridTableController*>(this)->GetEditingControllerClass()->Create(
+            const_cast<TcxCustomGridTableController*>(this));
+    return FEditingController;
 }
 
 TcxCustomGridTableController::~TcxCustomGridTableController() {
@@ -288,18 +293,18 @@ bool TcxCustomGridTableController::FocusNextRecord(Integer AFromIndex, bool AGoF
         return AResult;
     };
     // Leaving the record: a changed one is posted, an untouched new one is
-    // dropped when the move leaves it on the side it was added.
+    // dropped when the move leaves it on the side it was added. What the open
+    // editor holds counts as a change, so it is written first.
     if (D->IsEditing()) {
-        const Integer State = D->GetEditState();
-        if (State == dceInsert) {
+        FEditingController->WriteEditorValue();
+        if (!Watch.Alive()) return false;
+        if (D->GetEditState() == dceInsert) {
             const bool AtEnd = D->IsEOF() || AFromIndex == View->GetViewData()->GetRecordCount() - 1;
             if (AtEnd != AGoForward) {
                 D->Cancel();
                 return Finish(true);
             }
         }
-        View->UpdateEditValue();
-        if (!Watch.Alive()) return false;
         if (D->GetEditState() & dceModified) {
             D->Post();
             if (!Watch.Alive()) return false;
@@ -824,17 +829,12 @@ void TcxCustomGridTableController::IncSearchKeyDown(Word& AKey, TShiftState AShi
 // --- in-place editing ---------------------------------------------------------------------------
 
 bool TcxCustomGridTableController::CloseEditor(bool AAccept) {
-    if (FEditingController->IsEditorOpen()) {
-        FEditingController->CloseEditor(AAccept);
-        return !FEditingController->IsEditorOpen();
-    }
-    if (!GetEditingItem()) return true;
-    if (AAccept) GetTableView()->UpdateEditValue();
-    SetEditingItem(nullptr);
-    return GetEditingItem() == nullptr;
+    if (!GetEditingController()->IsEditorOpen()) return true;
+    GetEditingController()->CloseEditor(AAccept);
+    return !GetEditingController()->IsEditorOpen();
 }
 
-void TcxCustomGridTableController::OpenEditor() { FEditingController->OpenEditor(nullptr); }
+void TcxCustomGridTableController::OpenEditor() { GetEditingController()->OpenEditor(nullptr); }
 
 void TcxCustomGridTableController::CheckEditor() {
     FCheckEditorPending = false;
@@ -845,11 +845,6 @@ void TcxCustomGridTableController::CheckEditor() {
         return;
     }
     if (!IsEditing()) OpenEditor();
-}
-
-void TcxCustomGridTableController::SetEditingItem(TcxCustomGridTableItem* Value) {
-    if (Value && (!Value->CanEdit() || !GetTableView()->DoEditing(Value))) Value = nullptr;
-    FEditingItem = Value;
 }
 
 // --- focus and painting ---------------------------------------------------------------------------
@@ -879,7 +874,7 @@ void TcxCustomGridTableController::ViewFocusLost() {
 }
 
 void TcxCustomGridTableController::ViewFocusGained() {
-    if (!FEditingController->CanSiteTakeFocus()) return;
+    if (!GetEditingController()->CanSiteTakeFocus()) return;
     TcxCustomGridController::ViewFocusGained();
     InvalidateFocusedRecord();
     if (FAllowCheckEditor) FCheckEditorPending = true;
@@ -892,14 +887,14 @@ void TcxCustomGridTableController::ControlFocusChanged() {
 
 bool TcxCustomGridTableController::HasFocusedControls() {
     if (TcxCustomGridController::HasFocusedControls()) return true;
-    TcxCustomEdit* Edit = FEditingController->IsEditorOpen() ? FEditingController->GetEdit() : nullptr;
+    TcxCustomEdit* Edit = GetEditingController()->IsEditorOpen() ? GetEditingController()->GetEdit() : nullptr;
     return Edit && Edit->IsEditFocused();
 }
 
 bool TcxCustomGridTableController::MayFocus() {
     if (!TcxCustomGridController::MayFocus()) return false;
     TcxGridSite* Site = GetSite();
-    TcxCustomEdit* Edit = FEditingController->IsEditorOpen() ? FEditingController->GetEdit() : nullptr;
+    TcxCustomEdit* Edit = GetEditingController()->IsEditorOpen() ? GetEditingController()->GetEdit() : nullptr;
     if (!Site || !Site->Focused() || !Edit) return true;
     // Leaving an editor with an invalid value raises here, so the focus stays.
     return !GetTableView()->GetOptionsBehavior()->GetAlwaysShowEditor() && Edit->ValidateEdit(true);
@@ -920,17 +915,18 @@ void TcxCustomGridTableController::ReleaseMouseCapture() {
     CancelPendingSelection();
 }
 
-void TcxCustomGridTableController::BeforeLayout() { FEditingController->BeforeLayout(); }
+void TcxCustomGridTableController::BeforeLayout() { GetEditingController()->BeforeLayout(); }
 
 void TcxCustomGridTableController::AfterLayout() {
-    FEditingController->PlaceEditor();
-    FEditingController->AfterLayout();
+    // Scrolling offsets the cells without calculating them again.
+    GetEditingController()->PlaceEditor();
+    GetEditingController()->AfterLayout();
     if (IsGridMode()) StartGridModeBufferCheck();
 }
 
 void TcxCustomGridTableController::BeforePaint() {
     TcxCustomGridController::BeforePaint();
-    FEditingController->UpdateEditorBoundsIfNeeded();
+    GetEditingController()->UpdateEditorBoundsIfNeeded();
 }
 
 void TcxCustomGridTableController::AfterPaint() {
@@ -1082,7 +1078,7 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetRecordAt(int X, int Y) {
 
 void TcxCustomGridTableController::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
     TcxCustomGridTableView* View = GetTableView();
-    FEditingController->StopOpenTimer();
+    GetEditingController()->StopOpenTimer();
     TViewWatch Watch(View);
     TcxCustomGridController::MouseDown(AButton, AShift, X, Y);
     if (!Watch.Alive()) return;

@@ -183,8 +183,9 @@ public:
     virtual void CancelIncSearching();
 
     // --- in-place editing ------------------------------------------------------
-    TcxGridEditingController* GetEditingController() const { return FEditingController; }
-    bool IsEditing() const { return FEditingController->IsEditorOpen() || GetEditingItem() != nullptr; }
+    // Made on first use: the constructor cannot reach a descendant's class getter.
+    TcxGridEditingController* GetEditingController() const;
+    bool IsEditing() const { return GetEditingController()->IsEditorOpen(); }
     // Closes the open editor; False when its value does not validate.
     bool CloseEditor(bool AAccept);
     void OpenEditor();
@@ -203,17 +204,8 @@ public:
     bool GetIsGridModeBufferCheckPending() const { return FGridModeBufferCheckTimer != nullptr; }
     TTimer* GetDragScrollTimer() const { return FDragScrollTimer; }
     TTimer* GetPullFocusingTimer() const { return FPullFocusingTimer; }
-    // The item whose cell is edited in place; the in-place editing builds
-    // on these.
-    TcxCustomGridTableItem* GetEditingItem() const { return FEditingItem; }
-    virtual void SetEditingItem(TcxCustomGridTableItem* Value);
-    virtual void OpenEditorByKey(char AKey) { (void)AKey; }
-    // The mouse opens the focused cell's editor at P (client coordinates).
-    virtual void OpenEditorByMouse(TShiftState AShift, TPoint P) { (void)AShift, (void)P; }
-    // A second click on a focused cell opens its editor after the double-click time.
-    virtual void StartEditorOpenTimer(TcxCustomGridTableItem* AItem) { (void)AItem; }
-    // The open editor moves to its cell's edit bounds.
-    virtual void PlaceEditor() {}
+    // An editor opening or closing makes a pending reopen after the paint moot.
+    void ClearCheckEditorPending() { FCheckEditorPending = false; }
     // The record whose Index is the row; the new-item record for -1 when shown.
     TcxCustomGridRecord* RecordOfRow(Integer ARowIndex) const;
 
@@ -245,7 +237,7 @@ private:
     TTimer* FPullFocusingTimer = nullptr;
     TcxCustomGridRecord* FDragHighlightedRecord = nullptr;
     bool FSwallowNextSpace = false;
-    TcxGridEditingController* FEditingController = nullptr;
+    mutable TcxGridEditingController* FEditingController = nullptr;
     TcxCustomGridTableItem* FFocusedItem = nullptr;
     bool FProcessFocusChange = true;
     TcxCustomGridTableItem* FItemBeingSized = nullptr;
@@ -256,7 +248,6 @@ private:
     bool FMouseSelectionPending = false;
     Integer FMouseSelectionRowIndex = -1;
     Integer FTopRecordIndex = -1;
-    TcxCustomGridTableItem* FEditingItem = nullptr;
 };
 
 // The drag-and-drop objects of a table view reach its controller, the view

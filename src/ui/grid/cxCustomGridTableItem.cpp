@@ -155,6 +155,7 @@ TcxCustomGridTableItem::TcxCustomGridTableItem(TComponent* AOwner) : TComponent(
 
 TcxCustomGridTableItem::~TcxCustomGridTableItem() {
     FDestroying = true;
+    PropertiesRemoved(FProperties);
     SetRepositoryItem(nullptr);
     if (FGridView) FGridView->RemoveItem(this);
     ReleaseDefaultRepositoryItem();
@@ -425,15 +426,16 @@ void TcxCustomGridTableItem::SetFocused(bool Value) {
 }
 
 bool TcxCustomGridTableItem::GetEditing() {
-    return FGridView && FGridView->GetController()->GetEditingItem() == this;
+    return FGridView && FGridView->GetController()->GetEditingController()->GetEditedItem() == this;
 }
 
 void TcxCustomGridTableItem::SetEditing(bool Value) {
     if (!FGridView) return;
+    TcxGridEditingController* E = FGridView->GetController()->GetEditingController();
     if (Value)
-        FGridView->GetController()->SetEditingItem(this);
+        E->SetEditedItem(this);
     else if (GetEditing())
-        FGridView->GetController()->SetEditingItem(nullptr);
+        E->SetEditedItem(nullptr);
 }
 
 // --- notifications ----------------------------------------------------------------
@@ -520,7 +522,14 @@ void TcxCustomGridTableItem::SetPropertiesClass(TcxCustomEditPropertiesClass Val
     PropertiesValueChanged();
 }
 
+void TcxCustomGridTableItem::PropertiesRemoved(TcxCustomEditProperties* AProperties) {
+    // The cached editor of freed properties must not outlive them.
+    if (AProperties && FGridView && !FGridView->GetIsDestroying() && FGridView->GetController())
+        FGridView->GetController()->GetEditingController()->PropertiesRemoved(AProperties);
+}
+
 void TcxCustomGridTableItem::RecreateProperties() {
+    PropertiesRemoved(FProperties);
     if (FActiveProperties == FProperties) {
         FreeEditViewData();
         FActiveProperties = nullptr;
@@ -538,7 +547,10 @@ void TcxCustomGridTableItem::SetProperties(TcxCustomEditProperties* Value) {
 
 void TcxCustomGridTableItem::SetRepositoryItem(TcxEditRepositoryItem* Value) {
     if (FRepositoryItem == Value) return;
-    if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
+    if (FRepositoryItem) {
+        PropertiesRemoved(FRepositoryItem->GetProperties());
+        FRepositoryItem->RemoveListener(this);
+    }
     FRepositoryItem = Value;
     if (FRepositoryItem) FRepositoryItem->AddListener(this);
     if (FDestroying) return;

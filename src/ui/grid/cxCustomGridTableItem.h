@@ -280,6 +280,7 @@ protected:
 
 private:
     void RecreateProperties();
+    void PropertiesRemoved(TcxCustomEditProperties* AProperties);
     void UpdateActiveProperties();
     void ReleaseDefaultRepositoryItem();
     void FreeEditViewData();

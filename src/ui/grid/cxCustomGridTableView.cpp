@@ -256,8 +256,7 @@ void TcxCustomGridTableOptionsData::SetEditing(bool Value) {
     if (FEditing == Value) return;
     FEditing = Value;
     auto* View = static_cast<TcxCustomGridTableView*>(GetGridView());
-    if (!Value && View->GetController() && View->GetController()->GetEditingItem())
-        View->GetController()->SetEditingItem(nullptr);
+    if (!Value && View->GetController()) View->GetController()->GetEditingController()->SetEditedItem(nullptr);
     View->RefreshNavigators();
     Changed();
 }
@@ -890,6 +889,7 @@ void TcxCustomGridTableView::DataChanged() {
     if (GetController()) GetController()->SetDragHighlightedRecord(nullptr);
     for (TcxCustomGridTableItem* Item : FItems) Item->UpdateDataBinding();
     Changed(new TcxGridDataChange(this));
+    ReloadEditValue();
 }
 
 void TcxGridDataChange::Execute() {
@@ -899,16 +899,20 @@ void TcxGridDataChange::Execute() {
 void TcxCustomGridTableView::LayoutChangedByData() {
     GetViewData()->Refresh(GetDataController()->GetRowCount());
     SizeChanged();
+    ReloadEditValue();
 }
 
 void TcxCustomGridTableView::FocusedRecordChanged(Integer APrevFocusedRecordIndex, Integer AFocusedRecordIndex,
                                                   bool ANewItemRecordFocusingChanged) {
     TcxCustomDataController* D = GetDataController();
+    TcxGridEditingController* E = GetController()->GetEditingController();
+    if (E->IsEditorOpen() && E->MustCloseOnRecordChange()) E->CloseEditor(true);
     if (!D->IsSelectionAnchorExist() && D->GetFocusedRowIndex() >= 0)
         GetController()->SetSelectionAnchor(D->GetFocusedRowIndex());
     Changed(new TcxGridFocusedRecordChange(this, APrevFocusedRecordIndex, AFocusedRecordIndex,
                                            ANewItemRecordFocusingChanged));
     GetController()->CheckEditor();
+    ReloadEditValue();
     if (OnFocusedRecordChanged) {
         TcxCustomGridTableViewData* V = GetViewData();
         OnFocusedRecordChanged(this, V->GetRecordByIndex(APrevFocusedRecordIndex),
@@ -924,6 +928,7 @@ void TcxCustomGridTableView::RecordChanged(Integer ARecordIndex) {
         Record->Invalidate();
     else
         LayoutChanged();
+    ReloadEditValue();
 }
 
 void TcxCustomGridTableView::RecordCountChanged() {
@@ -1039,7 +1044,11 @@ void TcxCustomGridTableView::ScrollRecords(Integer ARecordDelta, Integer ADX, In
 }
 
 void TcxCustomGridTableView::UpdateEditValue() {
-    // The in-place editor writes its value through the editing controller.
+    if (TcxCustomGridTableController* C = GetController()) C->GetEditingController()->WriteEditorValue();
+}
+
+void TcxCustomGridTableView::ReloadEditValue() {
+    if (TcxCustomGridTableController* C = GetController()) C->GetEditingController()->ReloadEditorValue();
 }
 
 TcxCustomGridRecord* TcxCustomGridTableView::GetMasterRecord() {

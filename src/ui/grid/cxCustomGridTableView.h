@@ -330,7 +330,9 @@ public:
     virtual Integer GetFirstDetailLevelIndex();
     virtual bool CanRecordAutoHeight();
     virtual void ScrollRecords(Integer ARecordDelta, Integer ADX, Integer ADY);
+    // The open editor's value goes into the record, or the record's into the editor.
     virtual void UpdateEditValue();
+    void ReloadEditValue();
     virtual void AddItem(TcxCustomGridTableItem* AItem);
     virtual void RemoveItem(TcxCustomGridTableItem* AItem);
     virtual void ChangeItemIndex(TcxCustomGridTableItem* AItem, Integer AIndex);

@@ -93,6 +93,7 @@ void TcxGridEditingController::SetEditedItem(TcxCustomGridTableItem* Value) {
 }
 
 bool TcxGridEditingController::PrepareEditor(TcxCustomGridTableItem* AItem, bool AByMouse) {
+    FController->ClearCheckEditorPending();
     if (FIsPreparing || FIsClosing || !AItem) return false;
     TcxGridSite* Site = GetGridView()->GetSite();
     const bool SiteFocused = Site && Site->Focused();
@@ -121,10 +122,16 @@ bool TcxGridEditingController::PrepareEditor(TcxCustomGridTableItem* AItem, bool
     return Result;
 }
 
-void TcxGridEditingController::HookEditor() {
+void TcxGridEditingController::SaveEditorHandlers() {
     FHookedProperties = FEdit->GetActiveProperties();
     FSavedOnChange = FHookedProperties->OnChange;
     FSavedOnEditValueChanged = FHookedProperties->OnEditValueChanged;
+    // Loading the cell's value is no change of the user's.
+    FHookedProperties->OnChange = nullptr;
+    FHookedProperties->OnEditValueChanged = nullptr;
+}
+
+void TcxGridEditingController::HookEditor() {
     FHookedProperties->OnChange = TNotifyEvent(this, &TcxGridEditingController::EditorChanged);
     FHookedProperties->OnEditValueChanged = TNotifyEvent(this, &TcxGridEditingController::EditorEditValueChanged);
     FEdit->OnAfterKeyDown = TcxEditAfterKeyDownEvent(this, &TcxGridEditingController::EditorAfterKeyDown);
@@ -154,16 +161,18 @@ void TcxGridEditingController::UnhookEditor() {
 
 void TcxGridEditingController::InitEditor() {
     if (!FEdit) return;
-    HookEditor();
+    SaveEditorHandlers();
     FEdit->SetParent(GetGridView()->GetSite());
     PlaceEditor();
     ReloadEditorValue();
+    HookEditor();
     GetGridView()->DoInitEdit(FEditedItem, FEdit);
 }
 
 // --- closing and values ------------------------------------------------------------------
 
 void TcxGridEditingController::CloseEditor(bool AAccept) {
+    FController->ClearCheckEditorPending();
     FEditingBoundsStale = false;
     StopOpenTimer();
     if (FIsClosing || !IsEditorOpen()) return;

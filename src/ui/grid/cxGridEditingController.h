@@ -67,7 +67,7 @@ public:
     void UpdateEditorBoundsIfNeeded();
     virtual void BeforeLayout();
     virtual void AfterLayout();
-    void StartOpenTimer(TcxCustomGridTableItem* AItem);
+    virtual void StartOpenTimer(TcxCustomGridTableItem* AItem);
     void StopOpenTimer();
     // An item's properties are being replaced: an editor of them closes and
     // its cached control goes.
@@ -89,6 +89,7 @@ private:
     void OpenTimerHandler(TObject* Sender);
     // The cell of the edited item in the focused record, nil when not laid out.
     TcxGridTableDataCellViewInfo* GetEditCellViewInfo();
+    void SaveEditorHandlers();
     void HookEditor();
     void UnhookEditor();
 

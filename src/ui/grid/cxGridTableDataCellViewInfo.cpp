@@ -207,7 +207,7 @@ void TcxGridTableDataCellViewInfo::Calculate(Integer ALeft, Integer ATop, Intege
     }
     CalculateEditViewInfo(FEditViewInfo, GetGridViewInfo()->GetMousePos());
     if (!GetGridViewInfo()->IsInternalUseInChain() && IsEditingCell())
-        GetTableView()->GetController()->PlaceEditor();
+        GetTableView()->GetController()->GetEditingController()->PlaceEditor();
 }
 
 Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
@@ -336,9 +336,14 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMo
             TcxGridTableCellViewInfo::MouseDown(AHitTest, AButton, AShift);
     }
     if (!Handled || !Item) return Handled;
+    TcxGridEditingController* E = Controller->GetEditingController();
+    // An editor whose value failed to close on exit keeps the focus.
+    if (E->GetEditErrorOnExit()) return Handled;
     Item->SetFocused(true);
-    if (AButton == mbLeft && !AShift.Contains(ssShift) && !AShift.Contains(ssCtrl) && HotTrack)
-        Controller->OpenEditorByMouse(AShift, AHitTest ? AHitTest->Pos : TPoint{});
+    if (AButton == mbLeft && !AShift.Contains(ssShift) && !AShift.Contains(ssCtrl) && HotTrack) {
+        const TPoint P = AHitTest ? AHitTest->Pos : TPoint{};
+        E->OpenEditorByMouse(Item, AShift, P.X, P.Y);
+    }
     return Handled;
 }
 
@@ -364,9 +369,10 @@ bool TcxGridTableDataCellViewInfo::MouseUp(TcxCustomGridHitTest* AHitTest, TMous
     if (View->GetOptionsBehavior()->GetImmediateEditor()) {
         View->SetIsCellClickInProgress(true);
         ScopeGuard Clear([&] { View->SetIsCellClickInProgress(false); });
-        Controller->OpenEditorByMouse(AShift, AHitTest ? AHitTest->Pos : TPoint{});
+        const TPoint P = AHitTest ? AHitTest->Pos : TPoint{};
+        Controller->GetEditingController()->OpenEditorByMouse(FItem, AShift, P.X, P.Y);
     } else if (FWasFocused && !Controller->GetIsDblClick())
-        Controller->StartEditorOpenTimer(FItem);
+        Controller->GetEditingController()->StartOpenTimer(FItem);
     return true;
 }
 

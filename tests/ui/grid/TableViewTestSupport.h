@@ -6,6 +6,7 @@
 #include "GridTestSupport.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/editframework/cxEditProperties.h"
+#include "ui/editframework/cxTextEdit.h"
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxCustomGridTableItem.h"
 #include "ui/grid/cxCustomGridTableView.h"
@@ -93,15 +94,28 @@ public:
     std::vector<TcxGridTableDataCellViewInfo*> Cells;
 };
 
-// Records what the cells ask of in-place editing.
+// Records what the cells ask of in-place editing; a click opens no editor.
+class TTestEditingController : public TcxGridEditingController {
+    K_CLASS(TTestEditingController, TcxGridEditingController)
+public:
+    explicit TTestEditingController(TcxCustomGridTableController* AController) : TcxGridEditingController(AController) {}
+    void StartOpenTimer(TcxCustomGridTableItem*) override { ++OpenTimers; }
+    int OpenedByMouse = 0, OpenTimers = 0;
+
+protected:
+    bool PrepareEditor(TcxCustomGridTableItem* AItem, bool AByMouse) override {
+        if (!AByMouse) return TcxGridEditingController::PrepareEditor(AItem, AByMouse);
+        ++OpenedByMouse;
+        return false;
+    }
+};
+
 class TTestTableController : public TcxCustomGridTableController {
     K_CLASS(TTestTableController, TcxCustomGridTableController)
 public:
     explicit TTestTableController(TcxCustomGridView* AView) : TcxCustomGridTableController(AView) {}
-    void OpenEditorByMouse(TShiftState, TPoint) override { ++OpenedByMouse; }
-    void StartEditorOpenTimer(TcxCustomGridTableItem*) override { ++OpenTimers; }
-    void PlaceEditor() override { ++Placed; }
-    int OpenedByMouse = 0, OpenTimers = 0, Placed = 0;
+    TcxGridEditingControllerClass GetEditingControllerClass() override { return TTestEditingController::ClassRef(); }
+    TTestEditingController* TestEditing() const { return static_cast<TTestEditingController*>(GetEditingController()); }
 };
 
 class TTestRecordsViewInfo : public TcxCustomGridRecordsViewInfo {
@@ -263,5 +277,15 @@ protected:
         View->GetViewInfo()->MainCalculate(TRect{0, 0, 300, AHeight});
     }
     TcxCustomGridTableItem* Item(Integer I) { return View->GetItem(I); }
+    // Records with cells of text editors in a focused site: switching an
+    // item's editing on opens a real editor.
+    void MakeCellsEditable() {
+        TTestViewData::CellRows = true;
+        for (Integer I = 0; I < View->GetItemCount(); ++I)
+            Item(I)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+        Layout();
+        View->GetSite()->SetFocus();
+        TestPumpMessages();
+    }
     TTestTableView* View = nullptr;
 };

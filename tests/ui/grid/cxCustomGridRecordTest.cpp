@@ -50,6 +50,7 @@ TEST_F(TGridRecordTest, LastRecordFlags) {
 
 TEST_F(TGridRecordTest, EnterStartsEditingOnlyWithNoModifierOrShift) {
     Fill(3);
+    MakeCellsEditable();
     View->GetDataController()->ChangeFocusedRowIndex(1);
     Item(0)->SetFocused(true);
     struct Case {
@@ -62,7 +63,7 @@ TEST_F(TGridRecordTest, EnterStartsEditingOnlyWithNoModifierOrShift) {
         {cxKeyProcess, {}, true},
     };
     for (const Case& C : Cases) {
-        View->GetController()->SetEditingItem(nullptr);
+        View->GetController()->GetEditingController()->SetEditedItem(nullptr);
         Word Key = C.Key;
         View->GetController()->GetFocusedRecord()->KeyDown(Key, C.Shift);
         EXPECT_EQ(Item(0)->GetEditing(), C.Edits) << C.Key;

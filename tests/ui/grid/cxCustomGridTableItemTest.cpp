@@ -167,6 +167,7 @@ TEST_F(TTableItemTest, GroupingAHiddenItemRemembersItWasHidden) {
 
 TEST_F(TTableItemTest, TurningEditingOffEndsTheItemsEditing) {
     Fill(2);
+    MakeCellsEditable();
     View->GetViewData()->GetRecord(0)->SetFocused(true);
     struct Case {
         const char* Switch;

@@ -199,6 +199,7 @@ TEST_F(TTableViewBaseTest, NavigatorActionsMoveTheFocus) {
 
 TEST_F(TTableViewBaseTest, NavigatorEditStartsEditingTheFocusedItem) {
     Fill(3);
+    MakeCellsEditable();
     View->DoAction(3);
     View->GetController()->SetFocusedItem(Item(1));
     ASSERT_EQ(View->GetController()->GetFocusedItem(), Item(1));

@@ -23,6 +23,7 @@
 #include "ui/grid/cxCustomGridViewInfo.h"
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxGridTableViewInfo.h"
 
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,41 @@ TEST_F(TGridDBTableViewTest, OutsideGridModeEveryScrollingServiceDeclines) {
     Controller->GoToLast();
     EXPECT_FALSE(S->IsFirstRecordFocused());
     EXPECT_TRUE(S->IsLastRecordFocused());
+}
+
+TEST_F(TGridDBTableViewTest, InGridModeTheScrollingServicesFollowTheDataSet) {
+    AddColumn("c", "ID");
+    Grid->SetBounds(0, 0, 300, 200);
+    View->GetDataController()->GetDataModeController()->SetGridMode(true);
+    Form->Show();
+    TestPumpMessages();
+    IcxGridDataControllerServices* S = View->GetDataControllerServices();
+    ASSERT_TRUE(View->GetDataController()->IsGridMode());
+    const Integer Visible = View->GetViewInfo()->GetVisibleRecordCount();
+    ASSERT_GT(Visible, 0);
+    struct TCase {
+        const char* Name;
+        Integer RecNo;
+        Integer Position, RecordCount;
+    };
+    const TCase Cases[] = {
+        {"on the first record", 1, 0, 3 + Visible - 1},
+        {"on the last record", 3, 2, 3 + Visible - 1},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        EXPECT_TRUE(S->SetScrollPosition(K.RecNo - 1));
+        EXPECT_EQ(Table.GetRecNo(), K.RecNo);
+        EXPECT_EQ(S->GetScrollPosition(), K.Position);
+        EXPECT_EQ(S->GetScrollRecordCount(), K.RecordCount);
+        EXPECT_EQ(S->IsFirstRecordFocused(), View->GetDataController()->IsBOF());
+        EXPECT_EQ(S->IsLastRecordFocused(), View->GetDataController()->IsEOF());
+    }
+    // An inserted record has no number: the last answer stands.
+    const Integer Before = S->GetScrollPosition();
+    Table.Insert();
+    EXPECT_EQ(S->GetScrollPosition(), Before);
+    Table.Cancel();
 }
 
 TEST_F(TGridDBTableViewTest, TheDataSetFilterSwitchIsStoredOnlyByDataSetViews) {

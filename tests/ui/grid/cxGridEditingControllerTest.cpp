@@ -1,8 +1,22 @@
 // The in-place editing controller: when the open editor must close on a
 // record change, opening over the focused cell, Esc and Enter inside the
-// editor, and replacing the properties of an edited column.
+// editor, and replacing the properties of an edited column; and the same
+// through real clicks and keys on a data-set-bound view over a memory table.
 #include "ColumnViewTestSupport.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Conversions.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/foundation/cxControl.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableView.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
@@ -13,26 +27,7 @@
 
 namespace {
 
-// A table controller whose items switch editing through an editing
-// controller of its own.
-class TEditingTableController : public TcxGridTableController {
-    K_CLASS(TEditingTableController, TcxGridTableController)
-public:
-    explicit TEditingTableController(TcxCustomGridView* AView)
-        : TcxGridTableController(AView), Editing(std::make_unique<TcxGridEditingController>(this)) {}
-    void SetEditingItem(TcxCustomGridTableItem* Value) override {
-        TcxGridTableController::SetEditingItem(Value);
-        Editing->SetEditedItem(Value);
-    }
-    std::unique_ptr<TcxGridEditingController> Editing;
-};
-
-class TEditingView : public TTestColumnView {
-    K_CLASS(TEditingView, TTestColumnView)
-public:
-    explicit TEditingView(TComponent* AOwner = nullptr) : TTestColumnView(AOwner) {}
-    TcxGridViewHandlerClass GetControllerClass() override { return TEditingTableController::ClassRef(); }
-};
+using TEditingView = TTestColumnView;
 
 class TGridEditingControllerTest : public TGridTest {
 protected:
@@ -53,8 +48,7 @@ protected:
         View->GetColumn(0)->SetFocused(true);
     }
     TcxGridEditingController* Editing() {
-        return static_cast<TEditingTableController*>(static_cast<TcxCustomGridTableView*>(View)->GetController())
-            ->Editing.get();
+        return static_cast<TcxCustomGridTableView*>(View)->GetController()->GetEditingController();
     }
     TcxGridLevel* Level = nullptr;
     TEditingView* View = nullptr;
@@ -150,6 +144,345 @@ TEST_F(TGridEditingControllerTest, AParkedEditorMovesOffScreenAndBack) {
     EXPECT_TRUE(Editing()->GetEditingBoundsStale());
     Editing()->UpdateEditorBoundsIfNeeded();
     EXPECT_EQ(Edit->GetLeft(), Left);
+}
+
+// A data-set-bound view over a memory table, driven by real input.
+class TGridDBEditingTest : public TGridTest {
+protected:
+    void SetUp() override {
+        TGridTest::SetUp();
+        auto* D = Table.GetFieldDefs();
+        D->Add("IDX", ftInteger);
+        D->Add("TEXT", ftString, 20);
+        D->Add("NUM", ftInteger);
+        Table.Open();
+        for (int I = 0; I < 5; ++I) {
+            Table.Append();
+            Table.FieldByName("IDX")->SetAsInteger(I + 1);
+            Table.FieldByName("TEXT")->SetAsString(AnsiString("row") + IntToStr(I));
+            Table.FieldByName("NUM")->SetAsInteger(10 * I);
+            Table.Post();
+        }
+        Table.First();
+        Source.SetDataSet(&Table);
+        Level = new TcxGridLevel(Form);
+        Grid->GetRootLevel()->AddChild(Level);
+        View = cxCreateGridComponent<TcxGridDBTableView>(Form);
+        View->SetName("View1");
+        Level->SetGridView(View);
+        View->GetDataController()->SetDataSource(&Source);
+        View->GetDataController()->SetKeyFieldNames("IDX");
+        for (const char* Name : {"IDX", "TEXT", "NUM"}) {
+            auto* Column = static_cast<TcxGridDBColumn*>(View->CreateColumn());
+            Column->SetName(AnsiString("View1") + Name);
+            Column->GetDataBinding()->SetFieldName(Name);
+            Column->SetWidth(100);
+        }
+        View->GetOptionsBehavior()->SetImmediateEditor(false);
+        Grid->SetBounds(0, 0, 400, 300);
+        Pump();
+        View->GetSite()->SetFocus();
+        Pump();
+        Focus(1, 1);
+    }
+    TcxGridDBColumn* Column(Integer AIndex) { return View->GetColumn(AIndex); }
+    TcxCustomGridTableController* C() { return View->GetController(); }
+    TcxGridEditingController* Editing() { return C()->GetEditingController(); }
+    void Focus(Integer ARow, Integer AColumn) {
+        C()->FocusRecord(ARow, false);
+        Column(AColumn)->SetFocused(true);
+        Pump();
+    }
+    TRect CellBounds(Integer ARow, Integer AColumn) {
+        TcxCustomGridRecord* R = View->GetViewData()->GetRecord(ARow);
+        TcxCustomGridCellViewInfo* Cell =
+            R && R->GetViewInfo() ? R->GetViewInfo()->GetCellViewInfoByItem(Column(AColumn)) : nullptr;
+        return Cell ? Cell->Bounds() : TRect{};
+    }
+    void ClickCell(Integer ARow, Integer AColumn) {
+        const TRect B = CellBounds(ARow, AColumn);
+        ASSERT_GT(B.Width(), 0);
+        Click(View->GetSite(), B.Left + 5, B.Top + 4);
+        Pump();
+    }
+    void Key(WORD AKey) {
+        TestKey(AKey, true);
+        TestKey(AKey, false);
+        Pump();
+    }
+    // Characters as the platform delivers them to the focused window.
+    void Type(const char* AText) {
+        for (const char* P = AText; *P; ++P) {
+            PostMessage(GetFocus(), WM_CHAR, static_cast<unsigned char>(*P), 0);
+            Pump();
+        }
+    }
+public:
+    void PressF2() { Key(VK_F2); }
+    void TypeX() { Type("x"); }
+
+protected:
+    AnsiString EditorText() {
+        TcxCustomEdit* E = Editing()->GetEdit();
+        // What the editor shows, typed text included.
+        return E ? VarToStr(E->GetCurrentDisplayValue()) : AnsiString("<closed>");
+    }
+    AnsiString Value(Integer ARow, Integer AColumn) {
+        TcxCustomDataController* D = View->GetDataController();
+        return VarToStr(D->GetValue(D->GetRowInfo(ARow).RecordIndex, Column(AColumn)->GetIndex()));
+    }
+    TkbmMemTable Table;
+    TDataSource Source;
+    TcxGridLevel* Level = nullptr;
+    TcxGridDBTableView* View = nullptr;
+};
+
+TEST_F(TGridDBEditingTest, ASecondClickOpensAfterTheDoubleClickTimeADoubleClickNever) {
+    struct TCase {
+        const char* Name;
+        int Clicks;
+        bool OpensAtOnce, OpensLater;
+    };
+    const TCase Cases[] = {
+        {"second click on the focused cell", 1, false, true},
+        {"double click on the focused cell", 2, false, false},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Focus(1, 1);
+        for (int I = 0; I < K.Clicks; ++I) ClickCell(1, 1);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.OpensAtOnce);
+        Advance(GetDoubleClickInterval() + 1);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.OpensLater);
+        EXPECT_EQ(Editing()->GetOpenTimer(), nullptr);
+        if (K.OpensLater) EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+        Editing()->CloseEditor(false);
+        // The next double click must not pair with this one.
+        Advance(GetDoubleClickInterval() + 1);
+    }
+}
+
+TEST_F(TGridDBEditingTest, ClicksOpenAtOnceWithImmediateEditorAndNeverWithShiftOrCtrl) {
+    struct TCase {
+        const char* Name;
+        bool Immediate;
+        WORD Modifier;
+        bool Opens;
+    };
+    const TCase Cases[] = {
+        {"immediate, plain click on another row", true, 0, true},
+        {"immediate, Shift", true, VK_SHIFT, false},
+        {"immediate, Ctrl", true, VK_CONTROL, false},
+        {"not immediate, plain first click", false, 0, false},
+        {"not immediate, Shift", false, VK_SHIFT, false},
+        {"not immediate, Ctrl", false, VK_CONTROL, false},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        View->GetOptionsBehavior()->SetImmediateEditor(K.Immediate);
+        Focus(1, 1);
+        if (K.Modifier) TestKey(K.Modifier, true);
+        ClickCell(3, 2);
+        if (K.Modifier) TestKey(K.Modifier, false);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.Opens);
+        Advance(GetDoubleClickInterval() + 1);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.Opens) << "nothing opens later either";
+        if (K.Opens) {
+            EXPECT_EQ(C()->GetFocusedRecordIndex(), 3);
+            EXPECT_EQ(Editing()->GetEditedItem(), Column(2));
+            EXPECT_EQ(EditorText(), "30");
+        }
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        Advance(GetDoubleClickInterval() + 1);
+    }
+}
+
+TEST_F(TGridDBEditingTest, ATypedCharacterOpensTheEditorWithItOrGoesToTheSearch) {
+    struct TCase {
+        const char* Name;
+        bool IncSearch;
+        const char* Typed;
+        AnsiString EditorText;
+        AnsiString SearchText;
+    };
+    const TCase Cases[] = {
+        {"a letter", false, "x", "x", ""},
+        {"a code-page letter", false, "\xE9", "\xE9", ""},
+        {"a letter with incremental search", true, "r", "<closed>", "r"},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        View->GetOptionsBehavior()->SetIncSearch(K.IncSearch);
+        View->GetOptionsBehavior()->SetIncSearchItem(K.IncSearch ? Column(1) : nullptr);
+        Focus(1, 1);
+        Type(K.Typed);
+        EXPECT_EQ(EditorText(), K.EditorText);
+        EXPECT_EQ(C()->GetIncSearchText(), K.SearchText);
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        C()->CancelIncSearching();
+    }
+}
+
+TEST_F(TGridDBEditingTest, EscDiscardsTheEditorAndASecondEscCancelsTheRecord) {
+    Type("xy");
+    ASSERT_EQ(EditorText(), "xy");
+    ASSERT_TRUE(View->GetDataController()->IsEditing());
+    struct TCase {
+        const char* Name;
+        bool EditorOpen, RecordEditing;
+    };
+    const TCase Cases[] = {
+        {"first Esc", false, true},
+        {"second Esc", false, false},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Key(VK_ESCAPE);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.EditorOpen);
+        EXPECT_EQ(View->GetDataController()->IsEditing(), K.RecordEditing);
+    }
+    EXPECT_EQ(Value(1, 1), "row1");
+}
+
+TEST_F(TGridDBEditingTest, EnterWritesTheValueAndMovesOnOnlyWithGoToNextCellOnEnter) {
+    struct TCase {
+        bool GoToNext;
+        Integer FocusedColumn;
+        bool EditorOpen;
+    };
+    for (const TCase& K : {TCase{true, 2, true}, TCase{false, 1, false}}) {
+        SCOPED_TRACE(K.GoToNext);
+        View->GetOptionsBehavior()->SetGoToNextCellOnEnter(K.GoToNext);
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        Type("zz");
+        Key(VK_RETURN);
+        EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), "zz");
+        EXPECT_EQ(C()->GetFocusedItem(), Column(K.FocusedColumn));
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.EditorOpen);
+        if (K.EditorOpen) EXPECT_EQ(Editing()->GetEditedItem(), Column(2));
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+    }
+}
+
+TEST_F(TGridDBEditingTest, EnterTypingAndEnterPostANewValueIntoTheTable) {
+    Key(VK_RETURN);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Type("new");
+    Key(VK_RETURN);
+    EXPECT_FALSE(Editing()->IsEditorOpen());
+    EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), "new");
+    // Leaving the record posts it.
+    Key(VK_DOWN);
+    EXPECT_EQ(Table.GetState(), dsBrowse);
+    EXPECT_EQ(Value(1, 1), "new");
+    ASSERT_TRUE(Table.Locate("IDX", Variant(2), {}));
+    EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), "new");
+}
+
+TEST_F(TGridDBEditingTest, LeavingTheGridOnAnUntouchedNewRecordClosesWithoutAcceptingUnderCancelOnExit) {
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 310, 100, 20);
+    struct TCase {
+        bool CancelOnExit;
+        bool RecordEditing;
+    };
+    // Without CancelOnExit the editor closes accepting and the new record waits.
+    for (const TCase& K : {TCase{true, false}, TCase{false, true}}) {
+        SCOPED_TRACE(K.CancelOnExit);
+        View->GetOptionsData()->SetCancelOnExit(K.CancelOnExit);
+        View->GetSite()->SetFocus();
+        Pump();
+        Key(VK_INSERT);
+        ASSERT_TRUE(View->GetDataController()->IsEditing());
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        Other->SetFocus();
+        Pump();
+        EXPECT_FALSE(Editing()->IsEditorOpen());
+        EXPECT_EQ(View->GetDataController()->IsEditing(), K.RecordEditing);
+        View->GetDataController()->Cancel();
+        EXPECT_EQ(Table.GetRecordCount(), 5);
+    }
+}
+
+TEST_F(TGridDBEditingTest, AlwaysShowEditorKeepsOneEditorOpenAcrossRecords) {
+    struct TCase {
+        bool AlwaysShowEditor;
+        bool OpenAfterMove;
+    };
+    for (const TCase& K : {TCase{true, true}, TCase{false, false}}) {
+        SCOPED_TRACE(K.AlwaysShowEditor);
+        View->GetOptionsBehavior()->SetAlwaysShowEditor(K.AlwaysShowEditor);
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        TcxCustomEdit* Edit = Editing()->GetEdit();
+        EXPECT_EQ(Editing()->MustCloseOnRecordChange(), !K.AlwaysShowEditor);
+        Key(VK_DOWN);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), 2);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.OpenAfterMove);
+        if (K.OpenAfterMove) {
+            EXPECT_EQ(Editing()->GetEdit(), Edit);
+            EXPECT_EQ(EditorText(), "row2");
+        }
+        View->GetOptionsBehavior()->SetAlwaysShowEditor(false);
+        Editing()->CloseEditor(false);
+    }
+}
+
+TEST_F(TGridDBEditingTest, ReplacingTheEditedColumnsPropertiesClosesTheEditorAndDropsItsControl) {
+    struct TCase {
+        const char* Name;
+        Integer Column;
+        bool Closes;
+    };
+    const TCase Cases[] = {{"the edited column", 1, true}, {"another column", 2, false}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Column(1)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        const Integer Cached = Editing()->GetEditList()->GetCount();
+        Column(K.Column)->SetPropertiesClass(K.Column == 1 ? nullptr : TcxTextEditProperties::ClassRef());
+        EXPECT_EQ(Editing()->IsEditorOpen(), !K.Closes);
+        EXPECT_EQ(Editing()->GetEditList()->GetCount(), Cached - (K.Closes ? 1 : 0));
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+    }
+}
+
+TEST_F(TGridDBEditingTest, OpeningTheEditorIsNoEditChangeOnlyTypingIs) {
+    struct THandler {
+        int Changed = 0, ValueChanged = 0;
+        void OnChanged(TcxCustomGridTableView*, TcxCustomGridTableItem*) { ++Changed; }
+        void OnValueChanged(TcxCustomGridTableView*, TcxCustomGridTableItem*) { ++ValueChanged; }
+    } H;
+    View->OnEditChanged = TcxGridCustomTableItemEvent(&H, &THandler::OnChanged);
+    View->OnEditValueChanged = TcxGridCustomTableItemEvent(&H, &THandler::OnValueChanged);
+    struct TCase {
+        const char* Name;
+        void (TGridDBEditingTest::*Step)();
+        bool Changed;
+    };
+    const TCase Cases[] = {
+        {"F2 opens with the cell's value", &TGridDBEditingTest::PressF2, false},
+        {"a typed letter", &TGridDBEditingTest::TypeX, true},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        H = {};
+        (this->*K.Step)();
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        EXPECT_EQ(H.Changed > 0, K.Changed);
+        if (!K.Changed) EXPECT_EQ(H.ValueChanged, 0);
+    }
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "TablePartsTestSupport.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxTextEdit.h"
+#include "ui/editframework/cxTextEditProperties.h"
+#include "ui/grid/cxGridEditingController.h"
 
 #include <string>
 
@@ -253,6 +257,121 @@ TEST_F(TGridTableControllerTest, PageDownMovesTheTopRecord) {
     EXPECT_EQ(C()->GetMaxTopRecordIndex(), 100 - Visible);
 }
 
+TEST_F(TGridTableControllerTest, TextTypedIntoANewRecordIsPostedWhenTheFocusLeavesIt) {
+    Column(0)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+    Start(3);
+    View->GetOptionsData()->SetAppending(true);
+    C()->FocusRecord(2, false);
+    C()->SetFocusedItem(Column(0));
+    Key(VK_DOWN);
+    ASSERT_EQ(D()->GetEditState(), dceInsert);
+    View->GetSite()->SetFocus();
+    Pump();
+    C()->GetEditingController()->SetEditedItem(Column(0));
+    TcxCustomEdit* Edit = C()->GetEditingController()->GetEdit();
+    ASSERT_NE(Edit, nullptr);
+    Edit->SetEditValue(Variant(AnsiString("typed")));
+    Edit->SetUserModified(true);
+    // Upwards leaves the new record on the side it was added: an untouched
+    // one would be dropped, this one holds the editor's text.
+    C()->GoToPrev(false, false);
+    EXPECT_FALSE(D()->IsEditing());
+    ASSERT_EQ(D()->GetRecordCount(), 4);
+    EXPECT_EQ(D()->GetDisplayText(3, 0), "typed");
+}
+
+TEST_F(TGridTableControllerTest, HomeAndEndMoveByCellsOrByRecords) {
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        bool CellSelect;
+        Integer Item, Record;   // focused afterwards, from item 1 (if cells focus) of record 2
+    } Cases[] = {
+        {VK_HOME, {}, true, 0, 2},
+        {VK_END, {}, true, 2, 2},
+        {VK_HOME, TShiftState{ssCtrl}, true, 1, 0},
+        {VK_END, TShiftState{ssCtrl}, true, 1, 4},
+        {VK_HOME, {}, false, -1, 0},
+        {VK_END, {}, false, -1, 4},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(std::to_string(T.Key) + (T.Shift.Contains(ssCtrl) ? " ctrl " : " ") + std::to_string(T.CellSelect));
+        Start(5);
+        View->GetOptionsSelection()->SetCellSelect(T.CellSelect);
+        C()->FocusRecord(2, false);
+        C()->SetFocusedItem(Column(1));
+        Key(T.Key, T.Shift);
+        EXPECT_EQ(C()->GetFocusedItemIndex(), T.Item);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), T.Record);
+        EXPECT_EQ(C()->IsSelectionKey(T.Key, T.Shift, false), !T.CellSelect);
+    }
+}
+
+TEST_F(TGridTableControllerTest, EscCancelsTheEditedRecordAndSelectsIt) {
+    for (bool MultiSelect : {false, true}) {
+        SCOPED_TRACE(MultiSelect);
+        Start(4);
+        View->GetOptionsSelection()->SetMultiSelect(MultiSelect);
+        C()->FocusRecord(1, false);
+        D()->ClearSelection();
+        D()->Edit();
+        D()->SetEditValue(0, Variant(AnsiString("changed")), 0);
+        const Integer Before = C()->GetSelectedRecordCount();
+        EXPECT_EQ(Key(VK_ESCAPE), VK_ESCAPE);
+        EXPECT_FALSE(D()->IsEditing());
+        EXPECT_EQ(D()->GetDisplayText(1, 0), "n1");
+        EXPECT_EQ(C()->GetSelectedRecordCount(), MultiSelect ? 1 : Before);
+        if (MultiSelect) EXPECT_TRUE(C()->GetSelectedRecords(0)->GetFocused());
+    }
+    // Not editing: nothing changes.
+    Start(4);
+    View->GetOptionsSelection()->SetMultiSelect(true);
+    D()->ClearSelection();
+    Key(VK_ESCAPE);
+    EXPECT_EQ(C()->GetSelectedRecordCount(), 0);
+}
+
+TEST_F(TGridTableControllerTest, InsertAddsARecordOnlyWhenInsertingIsAllowed) {
+    struct TCase {
+        bool Inserting;
+        TShiftState Shift;
+        Integer Count;
+    } Cases[] = {{true, {}, 4}, {false, {}, 3}, {true, TShiftState{ssShift}, 3}, {true, TShiftState{ssCtrl}, 3}};
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(std::to_string(T.Inserting) + " " + std::to_string(T.Count));
+        Start(3);
+        View->GetOptionsData()->SetInserting(T.Inserting);
+        C()->FocusRecord(1, false);
+        EXPECT_EQ(Key(VK_INSERT, T.Shift), VK_INSERT) << "the key stays";
+        EXPECT_EQ(D()->GetRecordCount(), T.Count);
+        EXPECT_EQ(D()->IsEditing(), T.Count == 4);
+        if (T.Count == 4) {
+            EXPECT_EQ(C()->GetFocusedRecordIndex(), 1) << "in place of the focused record";
+            EXPECT_EQ(C()->GetFocusedItemIndex(), 0) << "its first cell focused";
+        }
+        D()->Cancel();
+    }
+}
+
+TEST_F(TGridTableControllerTest, TabFromTheLastCellOfTheNewItemRowPostsItsRecord) {
+    View->GetOptionsView()->SetNewItemRow(true);
+    Start(3);
+    View->GetOptionsBehavior()->SetFocusCellOnTab(true);
+    View->GetOptionsBehavior()->SetFocusCellOnCycle(true);
+    Key(VK_UP);
+    ASSERT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord());
+    C()->SetFocusedItem(Column(2));
+    D()->Edit();
+    D()->SetEditValue(0, Variant(AnsiString("new")), 0);
+    ASSERT_TRUE(D()->IsEditing());
+    EXPECT_EQ(Key(VK_TAB), 0);
+    EXPECT_FALSE(D()->IsEditing()) << "posted";
+    EXPECT_EQ(D()->GetRecordCount(), 4);
+    ASSERT_NE(C()->GetFocusedRecord(), nullptr);
+    EXPECT_TRUE(C()->GetFocusedRecord()->GetIsNewItemRecord()) << "the new-item row keeps the focus";
+    EXPECT_EQ(C()->GetFocusedItemIndex(), 0);
+}
+
 } // namespace
 
 namespace {
@@ -317,6 +436,118 @@ TEST_F(TGridTableControllerPixelTest, TheIndicatorShowsTheEditGlyphWhileTheRecor
     D()->Cancel();
     Repaint();
     EXPECT_EQ(Snapshot(Indicator), Browsing);
+}
+
+} // namespace
+
+namespace {
+
+// Presses and releases go to the site as the platform delivers them.
+class TGridTableControllerMouseTest : public TGridTableControllerPixelTest {
+protected:
+    static WPARAM Keys(TShiftState AShift) {
+        return MK_LBUTTON | (AShift.Contains(ssCtrl) ? MK_CONTROL : 0) | (AShift.Contains(ssShift) ? MK_SHIFT : 0);
+    }
+    void Press(TPoint P, TShiftState AShift = {}) {
+        View->GetSite()->Perform(WM_LBUTTONDOWN, Keys(AShift), MAKELPARAM(WORD(P.X), WORD(P.Y)));
+    }
+    void Release(TPoint P, TShiftState AShift = {}) {
+        View->GetSite()->Perform(WM_LBUTTONUP, Keys(AShift) & ~MK_LBUTTON, MAKELPARAM(WORD(P.X), WORD(P.Y)));
+    }
+    TPoint RowPoint(Integer ARow) {
+        const TRect R = CellBounds(ARow, 1);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    }
+    std::string Selection() {
+        std::string Result;
+        for (Integer I = 0; I < D()->GetRecordCount(); ++I)
+            if (View->GetViewData()->GetRecord(I)->GetSelected()) Result += std::to_string(I);
+        return Result;
+    }
+};
+
+TEST_F(TGridTableControllerMouseTest, ClicksSelectAndAPressOnTheSelectionWaitsForTheRelease) {
+    struct TCase {
+        TShiftState Shift;
+        Integer Pressed, Released;
+        const char* AfterPress;
+        const char* AfterRelease;
+    } Cases[] = {
+        {{}, 2, 2, "123", "2"},                     // on the selection: decided at the release
+        {{}, 2, 4, "123", "123"},                   // released elsewhere: the selection stays for a drag
+        {{}, 0, 0, "0", "0"},                       // outside the selection: at once
+        {TShiftState{ssCtrl}, 0, 0, "0123", "0123"},
+        {TShiftState{ssCtrl}, 2, 2, "123", "13"},
+        {TShiftState{ssShift}, 0, 0, "01", "01"},   // the range from the anchor replaces the selection
+        {TShiftState{ssShift, ssCtrl}, 0, 0, "0123", "0123"},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(std::to_string(T.Pressed) + " " + T.AfterRelease);
+        Start(6);
+        View->GetOptionsSelection()->SetMultiSelect(true);
+        View->GetSite()->SetFocus();
+        Pump();
+        C()->FocusRecord(1, true);
+        Key(VK_DOWN, TShiftState{ssShift});
+        Key(VK_DOWN, TShiftState{ssShift});
+        Repaint();
+        ASSERT_EQ(Selection(), "123");
+        Press(RowPoint(T.Pressed), T.Shift);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), T.Pressed);
+        EXPECT_EQ(Selection(), T.AfterPress);
+        Release(RowPoint(T.Released), T.Shift);
+        EXPECT_EQ(Selection(), T.AfterRelease);
+    }
+}
+
+TEST_F(TGridTableControllerMouseTest, AHeaderSortsOnlyWhenReleasedNearWhereItWasPressed) {
+    Start(5);
+    TRect H;
+    VI()->GetHeaderItemRealBounds(0, H);
+    const TPoint P{(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2};
+    Press(P);
+    EXPECT_EQ(C()->GetPressedColumn(), Column(0));
+    Release(TPoint{P.X + 1, P.Y});
+    EXPECT_EQ(Column(0)->GetSortOrder(), soAscending);
+    EXPECT_EQ(C()->GetPressedColumn(), nullptr);
+    Press(P);
+    Release(TPoint{P.X + 30, P.Y});
+    EXPECT_EQ(Column(0)->GetSortOrder(), soAscending) << "beyond the drag threshold nothing sorts";
+    EXPECT_EQ(C()->GetPressedColumn(), nullptr);
+    Press(P);
+    Release(P);
+    EXPECT_EQ(Column(0)->GetSortOrder(), soDescending);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TGridTableControllerPixelTest, TheFocusedRowHasAFocusRectangleWhileTheViewHasTheFocus) {
+    Start(4);
+    C()->FocusRecord(1, false);
+    C()->SetFocusedItem(Column(0));
+    ASSERT_FALSE(View->IsFocused());
+    TRect R;
+    DataRow(1)->GetFocusRectBounds(R);
+    ASSERT_GT(R.Width(), 100);
+    // A dotted line alternates pixel by pixel along the rectangle's top edge.
+    auto Alternations = [&] {
+        Integer Result = 0;
+        for (Integer X = R.Left; X + 1 < R.Right; ++X)
+            if (Pixel(X, R.Top) != Pixel(X + 1, R.Top)) ++Result;
+        return Result;
+    };
+    Repaint();
+    EXPECT_LT(Alternations(), 10) << "hidden while the view has no focus";
+    View->GetSite()->SetFocus();
+    Pump();
+    ASSERT_TRUE(View->IsFocused());
+    Repaint();
+    EXPECT_GT(Alternations(), R.Width() / 3) << "dotted while it has";
+    // The next row has none.
+    DataRow(2)->GetFocusRectBounds(R);
+    EXPECT_LT(Alternations(), 10);
 }
 
 } // namespace

@@ -373,16 +373,18 @@ TEST_F(TGridDataCellTest, EditorsArePlacedInsideTheCellAndTheClientArea) {
         EXPECT_EQ(R.Bottom, Content.Bottom - 1) << K.Item;
         EXPECT_EQ(R.Right, K.Clipped ? Clip.Right : Content.Right - 1) << K.Item;
     }
-    TTestTableController* Controller = View->TestController();
+    TcxGridEditingController* Editing = View->GetController()->GetEditingController();
     View->GetViewData()->GetRecord(1)->SetFocused(true);
     View->GetController()->SetFocusedItem(Item(0));
     Layout();
-    EXPECT_EQ(Controller->Placed, 0) << "nothing is being edited";
+    EXPECT_FALSE(Editing->GetEditingBoundsStale()) << "nothing is being edited";
+    View->GetSite()->SetFocus();
+    Pump();
     Item(0)->SetEditing(true);
     ASSERT_TRUE(Item(0)->GetEditing());
-    Controller->Placed = 0;
     Layout();
-    EXPECT_EQ(Controller->Placed, 1) << "only the focused cell of the edited item";
+    // The edited cell's layout marks the editor's bounds for the next paint.
+    EXPECT_TRUE(Editing->GetEditingBoundsStale());
     EXPECT_TRUE(Cell(1, 0)->IsEditingCell());
     EXPECT_FALSE(Cell(0, 0)->IsEditingCell());
 }
@@ -517,7 +519,7 @@ TEST_F(TGridDataCellTest, AClickFocusesTheCellAndOpensHotTrackingEditors) {
     Fill(4);
     Layout();
     Pump();
-    TTestTableController* C = View->TestController();
+    TTestEditingController* C = View->TestController()->TestEditing();
     struct Case {
         Integer Item;
         bool ImmediateEditor;
@@ -593,7 +595,7 @@ TEST_F(TGridDataCellTest, ACellClickHandlerThatRelaysTheViewOutEndsTheClick) {
         }
     } H{this};
     View->OnCellClick = TcxGridCellClickEvent(&H, &Handler::Click);
-    TTestTableController* C = View->TestController();
+    TTestEditingController* C = View->TestController()->TestEditing();
     C->OpenedByMouse = 0;
     const TRect B = Cell(2, 0)->Bounds();
     Click(View->GetSite(), B.Left + 4, B.Top + 4);
@@ -735,7 +737,7 @@ TEST_F(TGridDataCellTest, AHandledCellClickOpensNoEditor) {
         }
     } H{true};
     View->OnCellClick = TcxGridCellClickEvent(&H, &Handler::Click);
-    TTestTableController* C = View->TestController();
+    TTestEditingController* C = View->TestController()->TestEditing();
     for (const bool Handled : {true, false}) {
         H.Handled = Handled;
         C->OpenedByMouse = 0;
