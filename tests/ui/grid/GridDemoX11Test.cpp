@@ -11,6 +11,8 @@
 #include "ui/grid/cxGridTableRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 #include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridEditingController.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
 #include "ui/grid/cxNavigatorViewInfo.h"
 // Xlib's names come last: they would clash with the grid's.
@@ -208,6 +210,33 @@ TEST_F(GridDemoX11Test, TypedLettersMoveTheFocusAndPageDownTheTopRecord) {
     ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_Escape, XK_Next}));
     EXPECT_TRUE(PumpUntil([&] { return Form->View->GetController()->GetTopRecordIndex() > Top; }))
         << "PageDown moves the top record";
+}
+
+TEST_F(GridDemoX11Test, EnterTypingAndEnterWriteANewValueThatLeavingTheRowPosts) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
+    auto* Row = static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(1));
+    const TRect Cell = Row->GetCellViewInfo(0)->Bounds();
+    ASSERT_TRUE(ClickSite(Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] {
+        return FocusedRow() == 1 && Form->View->GetController()->GetFocusedItem() == Form->View->GetColumn(0);
+    }));
+    TcxCustomDataController* D = Form->View->GetDataController();
+    const AnsiString Old = VarToStr(D->GetValue(D->GetRowInfo(1).RecordIndex, 0));
+    const Variant Key = Variant(StrToInt(Old.substr(5)));
+    ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_Escape, XK_Return}));
+    ASSERT_TRUE(PumpUntil([&] { return Form->View->GetController()->IsEditing(); })) << "Enter opens the editor";
+    TcxCustomEdit* Edit = Form->View->GetController()->GetEditingController()->GetEdit();
+    ASSERT_NE(Edit, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Edit->GetHandle()); }));
+    ASSERT_TRUE(TypeKeys(Edit->GetHandle(), {XK_Z, XK_e, XK_d, XK_Return}));
+    // Enter writes the value into the record; leaving the row posts it.
+    ASSERT_TRUE(PumpUntil([&] { return !Form->View->GetController()->IsEditing(); })) << "Enter closes the editor";
+    EXPECT_EQ(VarToStr(Form->Table.FieldByName("NAME")->GetValue()), "Zed");
+    ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_Down}));
+    EXPECT_TRUE(PumpUntil([&] { return FocusedRow() == 2 && Form->Table.GetState() == dsBrowse; }))
+        << "leaving the row posts the record";
+    EXPECT_EQ(VarToStr(Form->Table.Lookup("IDX", Key, "NAME")), "Zed");
+    EXPECT_EQ(VarToStr(D->GetValue(D->GetRowInfo(1).RecordIndex, 0)), "Zed");
 }
 
 } // namespace
