@@ -12,16 +12,27 @@
 //   - queuing and freeing the same changes with no compaction: the floor,
 //     a true lower bound (every change is made, queued and freed).
 //
-// The column table view over 10^3, 10^4 and 10^5 records its data
-// controller holds (text, integer, float and Boolean columns) in an
+// The data-set-bound table view over a memory table of 10^3, 10^4 and 10^5
+// records (the key IDX, text, integer, float and Boolean fields) in an
 // 800 x 600 site:
-//   - loading the records, then the first full layout and paint, beside
-//   - the same load into a data controller of its own with no view: the
-//     floor, a true lower bound (the view's controller does that work and
-//     more);
-//   - laying the loaded view out again as the site is resized.
+//   - binding it to the table, which loads the records, then the first full
+//     layout and paint, beside
+//   - reading every value of the table once: the floor, a true lower bound
+//     (the load reads each value and does more);
+//   - laying the shown view out again as the site is resized.
 // Each reports "records": the record objects the view made (aim: about the
 // rows on screen, whatever the record count).
+//
+// On the same shown view:
+//   - one page scroll (the top record moves by the rows on screen and the
+//     site repaints), beside a BitBlt of the client area plus a paint of
+//     the rows now on screen: the floor, every row of a new page is exposed;
+//   - sorting by the first column, as a header click does (order set, view
+//     laid out and painted), beside std::stable_sort of the same keys: the
+//     floor (aim: at most 3x);
+//   - grouping by the Boolean column and back, beside the same floor;
+//   - one keystroke of incremental search: a match on the next row, and a
+//     text that matches nothing, which looks at every record and wraps.
 #include "platform/vcl/Forms.h"
 #include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridTableView.h"
@@ -30,14 +41,26 @@
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridDBDataController.h"
+#include "storage/memtable/MemTable.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
 #include "ui/grid/cxGridTableViewInfo.h"
-#include "ui/editframework/cxTextEditProperties.h"
 #include "ui/data/cxData.h"
 #include "ui/data/cxValueType.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
+#include "ui/data/cxDataSearch.h"
+#include "ui/grid/cxCustomGridTableController.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridSite.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -197,46 +220,41 @@ void EmptyEntriesFloor(benchmark::State& State) {
 }
 BENCHMARK(EmptyEntriesFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
-// --- the column table view ------------------------------------------------------
+// --- the data-set-bound table view -----------------------------------------------
 
-const TcxValueTypeClass* TableBenchTypes() {
-    static const TcxValueTypeClass Types[4] = {
-        cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxIntegerValueType>(),
-        cxValueTypeClass<TcxFloatValueType>(), cxValueTypeClass<TcxBooleanValueType>()};
-    return Types;
-}
-
-// N records of four values, loaded inside one update of the controller.
-void LoadRecords(TcxCustomDataController* D, Integer N) {
-    D->BeginUpdate();
-    D->SetRecordCount(N);
-    for (Integer I = 0; I < N; ++I) {
-        D->SetValue(I, 0, Variant(AnsiString("Name ") + IntToStr(I)));
-        D->SetValue(I, 1, Variant(I));
-        D->SetValue(I, 2, Variant(I * 0.5));
-        D->SetValue(I, 3, Variant(I % 3 == 0));
-    }
-    D->EndUpdate();
-}
-
-class TLoadController : public TcxDataController {
-public:
-    TLoadController() : TcxDataController(nullptr) {
-        for (Integer I = 0; I < 4; ++I) {
-            FItems.push_back(std::make_unique<TObject>());
-            AddItem(FItems.back().get());
-            ChangeValueTypeClass(I, TableBenchTypes()[I]);
+// A memory table of N records: the key IDX, a text, an integer, a float and a
+// Boolean field, filled once outside every timing.
+struct TBenchTable {
+    explicit TBenchTable(Integer N) {
+        TFieldDefs* F = Table.GetFieldDefs();
+        F->Add("IDX", ftInteger);
+        F->Add("NAME", ftString, 20);
+        F->Add("COUNT", ftInteger);
+        F->Add("WEIGHT", ftFloat);
+        F->Add("CHECKED", ftBoolean);
+        Table.Open();
+        for (Integer I = 0; I < N; ++I) {
+            Table.Append();
+            Table.FieldByName("IDX")->SetAsInteger(I);
+            Table.FieldByName("NAME")->SetAsString(AnsiString("Name ") + IntToStr(I));
+            Table.FieldByName("COUNT")->SetAsInteger(I);
+            Table.FieldByName("WEIGHT")->SetAsFloat(I * 0.5);
+            Table.FieldByName("CHECKED")->SetAsBoolean(I % 3 == 0);
+            Table.Post();
         }
+        Table.First();
+        Source.SetDataSet(&Table);
     }
-    TObject* GetItem(Integer Index) override { return FItems.at(static_cast<std::size_t>(Index)).get(); }
-
-private:
-    std::vector<std::unique_ptr<TObject>> FItems;
+    TkbmMemTable Table;
+    TDataSource Source;
 };
 
-// A form showing a grid with one table view of four columns.
+const char* const BenchFields[4] = {"NAME", "COUNT", "WEIGHT", "CHECKED"};
+
+// A form showing a grid with one data-set-bound table view of four columns
+// over a memory table of N records.
 struct TTableBench {
-    TTableBench() {
+    explicit TTableBench(Integer N) : Data(N) {
         Form = new TForm(Application);
         Form->SetBorderStyle(bsNone);
         Form->SetBounds(0, 0, 820, 620);
@@ -247,55 +265,79 @@ struct TTableBench {
         Grid->SetBounds(0, 0, 800, 600);
         auto* Level = new TcxGridLevel(Form);
         Grid->GetRootLevel()->AddChild(Level);
-        View = cxCreateGridComponent<TcxGridTableView>(Form);
+        View = cxCreateGridComponent<TcxGridDBTableView>(Form);
         Level->SetGridView(View);
-        for (Integer I = 0; I < 4; ++I) {
-            TcxGridColumn* C = View->CreateColumn();
-            C->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+        View->GetDataController()->SetKeyFieldNames("IDX");
+        for (const char* Field : BenchFields) {
+            auto* C = static_cast<TcxGridDBColumn*>(View->CreateColumn());
+            C->GetDataBinding()->SetFieldName(Field);
             C->SetWidth(150);
-            View->GetDataController()->ChangeValueTypeClass(I, TableBenchTypes()[I]);
         }
     }
-    ~TTableBench() { Form->Free(); }
+    ~TTableBench() {
+        View->GetDataController()->SetDataSource(nullptr);
+        Form->Free();
+    }
+    void Bind() { View->GetDataController()->SetDataSource(&Data.Source); }
+    void Unbind() { View->GetDataController()->SetDataSource(nullptr); }
     void LayoutAndPaint(Integer AWidth, Integer AHeight) {
         View->GetViewInfo()->MainCalculate(TRect{0, 0, AWidth, AHeight});
         View->GetPainter()->Paint();
     }
+    // Bound, laid out and painted at 800 x 600.
+    void Show() {
+        Bind();
+        LayoutAndPaint(800, 600);
+    }
+    TBenchTable Data;
     TForm* Form = nullptr;
     TcxGrid* Grid = nullptr;
-    TcxGridTableView* View = nullptr;
+    TcxGridDBTableView* View = nullptr;
 };
 
-void TableViewLoadLayoutAndPaint(benchmark::State& State) {
+// Binding the view to the table, loading its records, the first layout and
+// paint.
+void TableViewFirstPaint(benchmark::State& State) {
     TApp App;
-    TTableBench B;
-    const auto N = static_cast<Integer>(State.range(0));
+    TTableBench B(static_cast<Integer>(State.range(0)));
     for (auto _ : State) {
-        LoadRecords(B.View->GetDataController(), N);
-        B.LayoutAndPaint(800, 600);
+        State.PauseTiming();
+        B.Unbind();
+        State.ResumeTiming();
+        B.Show();
     }
     State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
+    if (B.View->GetDataController()->GetRecordCount() != State.range(0)) State.SkipWithError("records not loaded");
     if (B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount() == 0) State.SkipWithError("no row laid out");
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(TableViewLoadLayoutAndPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same records loaded into a data controller alone.
-void DataControllerLoadFloor(benchmark::State& State) {
-    TLoadController D;
-    const auto N = static_cast<Integer>(State.range(0));
-    for (auto _ : State) LoadRecords(&D, N);
+// The floor: every value of the table read once into a buffer of one entry
+// per value, which any load of the records into a data controller must do.
+void TableReadFloor(benchmark::State& State) {
+    TApp App;
+    TBenchTable T(static_cast<Integer>(State.range(0)));
+    TField* Fields[4];
+    for (int I = 0; I < 4; ++I) Fields[I] = T.Table.FieldByName(BenchFields[I]);
+    std::vector<Variant> Values;
+    for (auto _ : State) {
+        Values.clear();
+        Values.reserve(static_cast<std::size_t>(State.range(0)) * 4);
+        for (T.Table.First(); !T.Table.GetEof(); T.Table.Next())
+            for (TField* F : Fields) Values.push_back(F->GetValue());
+        benchmark::DoNotOptimize(Values.data());
+    }
+    if (Values.size() != static_cast<std::size_t>(State.range(0)) * 4) State.SkipWithError("wrong value count");
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(DataControllerLoadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TableReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// The loaded view laid out and painted again at another size each time.
+// The shown view laid out and painted again at another size each time.
 void TableViewRelayoutOnResize(benchmark::State& State) {
     TApp App;
-    TTableBench B;
-    const auto N = static_cast<Integer>(State.range(0));
-    LoadRecords(B.View->GetDataController(), N);
-    B.LayoutAndPaint(800, 600);
+    TTableBench B(static_cast<Integer>(State.range(0)));
+    B.Show();
     bool Small = false;
     for (auto _ : State) {
         Small = !Small;
@@ -306,5 +348,116 @@ void TableViewRelayoutOnResize(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(TableViewRelayoutOnResize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Pages down from the top, back to the top at the end.
+void TableViewPageScroll(benchmark::State& State) {
+    TApp App;
+    const auto N = static_cast<Integer>(State.range(0));
+    TTableBench B(N);
+    B.Show();
+    TcxCustomGridTableController* C = B.View->GetController();
+    const Integer Page = B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount();
+    if (Page <= 0) State.SkipWithError("no row laid out");
+    HWND Site = B.View->GetSite()->GetHandle();
+    for (auto _ : State) {
+        Integer Delta = Page;
+        if (C->GetTopRecordIndex() + 2 * Page >= N) Delta = -C->GetTopRecordIndex();
+        // The controller scrolls the view and moves the pixels.
+        C->SetTopRecordIndex(C->GetTopRecordIndex() + Delta);
+        UpdateWindow(Site);
+    }
+    State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewPageScroll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor: the client area moved by BitBlt and the rows on screen painted.
+void PageScrollFloor(benchmark::State& State) {
+    TApp App;
+    TTableBench B(static_cast<Integer>(State.range(0)));
+    B.Show();
+    HWND Site = B.View->GetSite()->GetHandle();
+    for (auto _ : State) {
+        HDC DC = GetDC(Site);
+        BitBlt(DC, 0, 0, 800, 600, DC, 0, 20, SRCCOPY);
+        ReleaseDC(Site, DC);
+        B.View->GetPainter()->Paint();
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(PageScrollFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Ascending and descending in turn, as two header clicks.
+void TableViewSortByHeader(benchmark::State& State) {
+    TApp App;
+    TTableBench B(static_cast<Integer>(State.range(0)));
+    B.Show();
+    bool Up = false;
+    for (auto _ : State) {
+        Up = !Up;
+        B.View->GetColumn(0)->SetSortOrder(Up ? soAscending : soDescending);
+        B.LayoutAndPaint(800, 600);
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewSortByHeader)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void TableViewGroupByColumn(benchmark::State& State) {
+    TApp App;
+    TTableBench B(static_cast<Integer>(State.range(0)));
+    B.Show();
+    bool Grouped = false;
+    for (auto _ : State) {
+        Grouped = !Grouped;
+        B.View->GetColumn(3)->SetGroupIndex(Grouped ? 0 : -1);
+        B.LayoutAndPaint(800, 600);
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewGroupByColumn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor of both: the keys of the column, copied and stably sorted.
+void StableSortFloor(benchmark::State& State) {
+    const auto N = static_cast<Integer>(State.range(0));
+    std::vector<AnsiString> Keys;
+    for (Integer I = 0; I < N; ++I) Keys.push_back(AnsiString("Name ") + IntToStr(I));
+    bool Up = false;
+    for (auto _ : State) {
+        Up = !Up;
+        std::vector<AnsiString> Work = Keys;
+        if (Up)
+            std::stable_sort(Work.begin(), Work.end());
+        else
+            std::stable_sort(Work.begin(), Work.end(), std::greater<AnsiString>());
+        benchmark::DoNotOptimize(Work.data());
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(StableSortFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Arg 1: 0 a match on the next row, 1 no match anywhere.
+void TableViewIncSearchKeystroke(benchmark::State& State) {
+    TApp App;
+    const auto N = static_cast<Integer>(State.range(0));
+    TTableBench B(N);
+    B.Show();
+    TcxCustomDataController* D = B.View->GetDataController();
+    const bool Miss = State.range(1) != 0;
+    const AnsiString Text = Miss ? AnsiString("Nothing") : AnsiString("Name ") + IntToStr(N / 2 + 1);
+    bool Found = false;
+    for (auto _ : State) {
+        State.PauseTiming();
+        D->GetSearch()->Cancel();
+        D->ChangeFocusedRecordIndex(N / 2);
+        State.ResumeTiming();
+        Found = D->GetSearch()->Locate(0, Text);
+    }
+    if (Found == Miss) State.SkipWithError("the search found the wrong thing");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewIncSearchKeystroke)
+    ->Args({1000, 0})->Args({10000, 0})->Args({100000, 0})
+    ->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

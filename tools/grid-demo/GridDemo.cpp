@@ -1,4 +1,4 @@
-// Opens the grid's demo: a table view over 1,000 records with its header,
+// Opens the grid's demo: a data-set-bound table view over 10,000 records with its header,
 // indicator, group-by box, footer sum, new-item row and filter bar.
 // Options: see common/DemoOptions.h.
 #include "GridDemoForm.h"

@@ -1,47 +1,50 @@
-// The grid's demo form: one static table view over 1,000 records that its
-// data controller holds (a text, an integer, a float and a Boolean column),
-// sorted by the integer column, with the header, the indicator, the
+// The grid's demo form: a data-set-bound table view over a memory table of
+// 10,000 records (the key IDX, a text, an integer, a float and a Boolean
+// field), sorted by the integer column, with the header, the indicator, the
 // group-by box and its hint, a footer sum, the new-item row, the filter bar
-// always shown and grey grid lines, as the program sets them. The demo
-// program shows the form; the real-display test builds the same form and
-// reads its pixels back.
+// always shown, grey grid lines, and set up as the program sets its views:
+// incremental search, the record navigator with hints and without its
+// Insert button, deleting without confirmation, editing in the grid. The
+// demo program shows the form; the real-display test builds the same form
+// and reads its pixels back.
 #pragma once
 
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/vcl/Forms.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/data/cxDataSummary.h"
-#include "ui/data/cxValueType.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridComponentMeta.h"
-#include "ui/grid/cxGridDataController.h"
+#include "ui/grid/cxGridDBDataController.h"
+#include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridLevel.h"
-#include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
 
 #include <array>
 
 class TGridDemoForm : public TForm {
     K_CLASS(TGridDemoForm, TForm)
 public:
-    static constexpr Integer RecordCount = 1000;
+    static constexpr Integer RecordCount = 10000;
 
-    // The columns, left to right.
+    // The columns, left to right, over the table's fields after its key.
     struct TColumnDef {
         const char* Name;
         const char* Caption;
         Integer Width;
-        TcxValueTypeClass (*ValueType)();
-        const char* PropertiesClassName;
+        const char* FieldName;
+        TFieldType FieldType;
+        Integer Size;
     };
     static inline const std::array<TColumnDef, 4> Columns{{
-        {"colName", "Name", 150, [] { return cxValueTypeClass<TcxStringValueType>(); },
-         "TcxTextEditProperties"},
-        {"colCount", "Count", 90, [] { return cxValueTypeClass<TcxIntegerValueType>(); },
-         "TcxSpinEditProperties"},
-        {"colWeight", "Weight", 110, [] { return cxValueTypeClass<TcxFloatValueType>(); },
-         "TcxCalcEditProperties"},
-        {"colChecked", "Checked", 80, [] { return cxValueTypeClass<TcxBooleanValueType>(); },
-         "TcxCheckBoxProperties"},
+        {"colName", "Name", 150, "NAME", ftString, 20},
+        {"colCount", "Count", 90, "COUNT", ftInteger, 0},
+        {"colWeight", "Weight", 110, "WEIGHT", ftFloat, 0},
+        {"colChecked", "Checked", 80, "CHECKED", ftBoolean, 0},
     }};
     static constexpr Integer SortedColumn = 1;
     static constexpr Integer SummedColumn = 1;
@@ -57,6 +60,9 @@ public:
         SetClientHeight(GridRect().Bottom + 8);
         SetColor(clBtnFace);
 
+        FillTable();
+        Source.SetDataSet(&Table);
+
         Grid = cxCreateGridComponent<TcxGrid>(this);
         // The classic look.
         Grid->GetLookAndFeel()->SetKind(lfStandard);
@@ -64,29 +70,25 @@ public:
         Grid->SetBounds(R.Left, R.Top, R.Width(), R.Height());
         Level = new TcxGridLevel(this);
         Grid->GetRootLevel()->AddChild(Level);
-        View = cxCreateGridComponent<TcxGridTableView>(this);
+        View = cxCreateGridComponent<TcxGridDBTableView>(this);
         View->SetName("tvDemo");
         Level->SetGridView(View);
 
-        TcxCustomDataController* D = View->GetDataController();
-        for (Integer I = 0; I < static_cast<Integer>(Columns.size()); ++I) {
-            const TColumnDef& C = Columns[static_cast<std::size_t>(I)];
-            TcxGridColumn* Column = View->CreateColumn();
+        TcxGridDBDataController* D = View->GetDataController();
+        D->SetKeyFieldNames("IDX");
+        for (const TColumnDef& C : Columns) {
+            auto* Column = static_cast<TcxGridDBColumn*>(View->CreateColumn());
             Column->SetName(C.Name);
+            Column->GetDataBinding()->SetFieldName(C.FieldName);
             Column->SetCaption(C.Caption);
             Column->SetWidth(C.Width);
-            Column->SetPropertiesClassName(C.PropertiesClassName);
-            D->ChangeValueTypeClass(I, C.ValueType());
         }
-        D->SetRecordCount(RecordCount);
-        for (Integer I = 0; I < RecordCount; ++I) {
-            D->SetValue(I, 0, Variant(AnsiString("Find ") + IntToStr(I + 1)));
-            D->SetValue(I, 1, Variant((I * 37) % RecordCount));
-            D->SetValue(I, 2, Variant(static_cast<double>(I % 97) / 4.0));
-            D->SetValue(I, 3, Variant(I % 3 == 0));
-        }
-        auto* Sum = static_cast<TcxGridTableSummaryItem*>(D->GetSummary()->GetFooterSummaryItems()->Add());
-        Sum->SetColumn(View->GetColumn(SummedColumn));
+        // Bound once its columns have their fields, as a form that loads
+        // binds them: a column given its field on a bound view stays empty
+        // until the records are loaded again.
+        D->SetDataSource(&Source);
+        auto* Sum = static_cast<TcxGridDBTableSummaryItem*>(D->GetSummary()->GetFooterSummaryItems()->Add());
+        Sum->SetColumn(static_cast<TcxGridDBColumn*>(View->GetColumn(SummedColumn)));
         Sum->SetKind(skSum);
         View->GetColumn(SortedColumn)->SetSortOrder(soAscending);
         D->ChangeFocusedRowIndex(0);
@@ -98,13 +100,42 @@ public:
         O->SetFooter(true);
         O->SetNewItemRow(true);
         O->SetGridLineColor(clGray);
+        O->SetNavigator(true);
         View->GetFiltering()->SetVisible(fvAlways);
+        View->GetOptionsBehavior()->SetNavigatorHints(true);
+        View->GetOptionsBehavior()->SetIncSearch(true);
+        View->GetOptionsData()->SetDeletingConfirmation(false);
+        View->GetOptionsData()->SetEditing(true);
+        View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
         // Placed once built: rebuilding the layout of a grid on a hidden form
         // would move the keyboard focus.
         Grid->SetParent(this);
     }
 
+    // The table and its source go before the components the form owns.
+    ~TGridDemoForm() override { View->GetDataController()->SetDataSource(nullptr); }
+
     TcxGrid* Grid = nullptr;
     TcxGridLevel* Level = nullptr;
-    TcxGridTableView* View = nullptr;
+    TcxGridDBTableView* View = nullptr;
+    TkbmMemTable Table;
+    TDataSource Source;
+
+private:
+    void FillTable() {
+        TFieldDefs* F = Table.GetFieldDefs();
+        F->Add("IDX", ftInteger);
+        for (const TColumnDef& C : Columns) F->Add(C.FieldName, C.FieldType, C.Size);
+        Table.Open();
+        for (Integer I = 0; I < RecordCount; ++I) {
+            Table.Append();
+            Table.FieldByName("IDX")->SetAsInteger(I + 1);
+            Table.FieldByName("NAME")->SetAsString(AnsiString("Find ") + IntToStr(I + 1));
+            Table.FieldByName("COUNT")->SetAsInteger((I * 37) % RecordCount);
+            Table.FieldByName("WEIGHT")->SetAsFloat(static_cast<double>(I % 97) / 4.0);
+            Table.FieldByName("CHECKED")->SetAsBoolean(I % 3 == 0);
+            Table.Post();
+        }
+        Table.First();
+    }
 };

@@ -11,6 +11,35 @@
 
 using namespace WinImpl;
 
+namespace {
+
+// Moves the pixels of the destination region Moved (client coordinates)
+// from DX, DY away, row by row. Rows go in the order that reads every
+// source row before it is overwritten (from the far side of the move), and
+// spans within a row likewise, so overlapping moves need no buffer.
+void MovePixels(TSurface& S, const TRegionData& Moved, TPoint Origin, int DX, int DY) {
+    struct TSpan {
+        int Y, X1, X2; // surface coordinates of the destination
+    };
+    std::vector<TSpan> Spans;
+    for (const TRect& Q : Moved.GetRects()) {
+        const int X1 = std::max({Q.Left + Origin.X, DX, 0});
+        const int X2 = std::min({Q.Right + Origin.X, S.Width + DX, S.Width});
+        if (X1 >= X2) continue;
+        for (int Y = Q.Top + Origin.Y; Y < Q.Bottom + Origin.Y; ++Y)
+            if (Y >= 0 && Y < S.Height && Y - DY >= 0 && Y - DY < S.Height) Spans.push_back({Y, X1, X2});
+    }
+    std::sort(Spans.begin(), Spans.end(), [DX, DY](const TSpan& A, const TSpan& B) {
+        if (A.Y != B.Y) return DY > 0 ? A.Y > B.Y : A.Y < B.Y;
+        return DX > 0 ? A.X1 > B.X1 : A.X1 < B.X1;
+    });
+    for (const TSpan& P : Spans)
+        std::memmove(S.Row(P.Y) + P.X1, S.Row(P.Y - DY) + (P.X1 - DX),
+                     static_cast<std::size_t>(P.X2 - P.X1) * sizeof(std::uint32_t));
+}
+
+} // namespace
+
 int ScrollWindowEx(HWND Wnd, int DX, int DY, LPCRECT Scroll, LPCRECT ClipRect, HRGN UpdateRgn,
                    LPRECT UpdateRect, UINT Flags) {
     TWindow* W = Valid(Wnd);
@@ -29,18 +58,7 @@ int ScrollWindowEx(HWND Wnd, int DX, int DY, LPCRECT Scroll, LPCRECT ClipRect, H
     Moved.Offset(DX, DY);
     Moved = Moved.IntersectRect(Bound);
     TPoint Origin;
-    if (TSurface* S = SurfaceOf(W, Origin, false)) {
-        // Copy through a buffer so that overlapping moves read the old pixels.
-        std::vector<std::pair<TPoint, std::uint32_t>> Pixels;
-        for (const TRect& Q : Moved.GetRects())
-            for (int Y = Q.Top; Y < Q.Bottom; ++Y)
-                for (int X = Q.Left; X < Q.Right; ++X) {
-                    int SX = X - DX + Origin.X, SY = Y - DY + Origin.Y;
-                    if (S->Inside(SX, SY)) Pixels.push_back({{X + Origin.X, Y + Origin.Y}, S->Row(SY)[SX]});
-                }
-        for (auto& [P, V] : Pixels)
-            if (S->Inside(P.X, P.Y)) S->Row(P.Y)[P.X] = V;
-    }
+    if (TSurface* S = SurfaceOf(W, Origin, false)) MovePixels(*S, Moved, Origin, DX, DY);
     // The pending update region moves with the pixels.
     TRegionData OldUpdate = W->Update.IntersectRect(Bound);
     if (!OldUpdate.IsEmpty()) {

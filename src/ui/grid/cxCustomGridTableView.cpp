@@ -20,6 +20,8 @@
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
+#include "ui/grid/cxNavigatorControlNotifier.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -511,6 +513,7 @@ TcxCustomGridTableView::~TcxCustomGridTableView() {
     FreeAndNil(FOptionsCustomize);
     FreeAndNil(FOptionsBehavior);
     FreeAndNil(FFiltering);
+    FreeAndNil(FNavigatorButtons);
     FreeAndNil(FNavigatorNotifier);
 }
 
@@ -519,6 +522,7 @@ void TcxCustomGridTableView::BeforeDestruction() { TcxCustomGridView::BeforeDest
 void TcxCustomGridTableView::Published(TPublisher& P) {
     using C = TcxCustomGridTableView;
     P.Prop("DataController", &C::GetDataController, &C::SetDataController);
+    P.Prop("NavigatorButtons", &C::GetNavigatorButtons, &C::SetNavigatorButtons);
     P.Prop("OnCanSelectRecord", &C::OnCanSelectRecord, &C::OnCanSelectRecord);
     P.Prop("OnCellClick", &C::OnCellClick, &C::OnCellClick);
     P.Prop("OnCustomDrawCell", &C::OnCustomDrawCell, &C::OnCustomDrawCell);
@@ -537,12 +541,17 @@ void TcxCustomGridTableView::Published(TPublisher& P) {
 void TcxCustomGridTableView::CreateHandlers() {
     FNavigatorNotifier = new TcxNavigatorControlNotifier();
     TcxCustomGridView::CreateHandlers();
+    auto* VI = dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
+    FNavigatorButtons = new TcxNavigatorControlButtons(VI ? VI->GetNavigatorOwner() : nullptr);
+    FNavigatorButtons->OnGetNavigator = [this]() -> IcxNavigator* { return this; };
+    FNavigatorButtons->SetConfirmDelete(false);
 }
 
 void TcxCustomGridTableView::DestroyHandlers() {
     FItemsDestroying = true;
     while (!FItems.empty()) FItems.back()->Free();
     FItemsDestroying = false;
+    FreeAndNil(FNavigatorButtons);
     TcxCustomGridView::DestroyHandlers();
     FreeAndNil(FNavigatorNotifier);
     FVisibleItems.clear();
@@ -642,7 +651,7 @@ void TcxCustomGridTableView::SetDataController(TcxCustomDataController* Value) {
 }
 
 void TcxCustomGridTableView::SetNavigatorButtons(TcxNavigatorControlButtons* Value) {
-    (void)Value; // the buttons come with the record navigator
+    if (FNavigatorButtons && Value) FNavigatorButtons->Assign(Value);
 }
 
 void TcxCustomGridTableView::SetName(const TComponentName& NewName) {
@@ -870,6 +879,7 @@ void TcxCustomGridTableView::DataControllerNotify(TObject* AInfo) {
 }
 
 void TcxCustomGridTableView::RefreshNavigators() {
+    if (auto* VI = dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo())) VI->GetNavigatorOwner()->RefreshButtonStates();
     if (FNavigatorNotifier) FNavigatorNotifier->RefreshNavigators();
     if (GetControl() && GetControl()->GetFocusedView() == this && GetControl()->GetNavigatorNotifier())
         GetControl()->GetNavigatorNotifier()->RefreshNavigators();
@@ -1298,6 +1308,7 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* ASource) {
             }
             FNextID = S->FNextID;
             FFiltering->Assign(S->FFiltering);
+            FNavigatorButtons->Assign(S->FNavigatorButtons);
             FOptionsBehavior->Assign(S->FOptionsBehavior);
             FOptionsCustomize->Assign(S->FOptionsCustomize);
             FOptionsData->Assign(S->FOptionsData);

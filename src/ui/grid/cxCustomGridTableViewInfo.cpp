@@ -228,11 +228,13 @@ TcxCustomGridTableView* TcxCustomGridTableViewInfo::GetTableView() const {
 void TcxCustomGridTableViewInfo::CreateViewInfos() {
     TcxCustomGridViewInfo::CreateViewInfos();
     FNavigatorSiteViewInfo = GetNavigatorSiteViewInfoClass()->Create(this);
+    if (!FNavigatorViewInfo) FNavigatorViewInfo.reset(GetNavigatorViewInfoClass()->Create(&FNavigatorOwner));
     FRecordsViewInfo = GetRecordsViewInfoClass()->Create(this);
 }
 
 void TcxCustomGridTableViewInfo::DestroyViewInfos(bool AIsRecreating) {
     FreeAndNil(FRecordsViewInfo);
+    if (!AIsRecreating) FNavigatorViewInfo.reset();
     FreeAndNil(FNavigatorSiteViewInfo);
     TcxCustomGridViewInfo::DestroyViewInfos(AIsRecreating);
 }
@@ -257,11 +259,18 @@ void TcxCustomGridTableViewInfo::Calculate() {
     TcxCustomGridViewInfo::Calculate();
     if (GetNavigatorVisible()) {
         TRect R{};
+        FNavigatorSize.cx = 0;
         GetNavigatorSiteBounds(R);
         FNavigatorSize.cy = R.Height();
+        if (FNavigatorViewInfo) FNavigatorViewInfo->CalculateSize(FNavigatorSize.cx, FNavigatorSize.cy);
         GetNavigatorSiteBounds(R);
         if (FNavigatorSiteViewInfo) FNavigatorSiteViewInfo->Calculate(R.Left, R.Top, R.Width(), R.Height());
+        if (FNavigatorViewInfo) FNavigatorViewInfo->UpdateButtons();
     }
+}
+
+TcxNavigatorViewInfoClass TcxCustomGridTableViewInfo::GetNavigatorViewInfoClass() {
+    return TcxNavigatorViewInfo::ClassRef();
 }
 
 TcxNavigatorSiteViewInfoClass TcxCustomGridTableViewInfo::GetNavigatorSiteViewInfoClass() {
@@ -363,7 +372,18 @@ void TcxCustomGridTableViewInfo::UpdateSiteVisibility(bool AVisible) {
 
 void TcxCustomGridTableViewInfo::UpdateNavigatorSize() {
     if (GetTableView()->IsPattern()) return;
-    GetTableView()->LayoutChanged();
+    if (!FNavigatorViewInfo) {
+        GetTableView()->LayoutChanged();
+        return;
+    }
+    FNavigatorViewInfo->MakeDirty();
+    const TSize Old = FNavigatorSize;
+    Integer W = 0, H = FNavigatorSize.cy;
+    FNavigatorViewInfo->CalculateSize(W, H);
+    if (W == Old.cx && H == Old.cy)
+        GetTableView()->ViewChanged();
+    else
+        GetTableView()->LayoutChanged();
 }
 
 HRESULT TcxCustomGridTableViewInfo::QueryInterface(const TGUID& IID, void** Obj) {
@@ -392,6 +412,35 @@ TcxCustomGridHitTestClass TcxNavigatorSiteViewInfo::GetHitTestClass() { return T
 TcxCustomGridCellPainterClass TcxNavigatorSiteViewInfo::GetPainterClass() { return TcxNavigatorSitePainter::ClassRef(); }
 
 bool TcxNavigatorSiteViewInfo::GetVisible() { return GetTableViewInfo()->GetNavigatorVisible(); }
+
+bool TcxNavigatorSiteViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) {
+    TcxNavigatorViewInfo* N = GetTableViewInfo()->GetNavigatorViewInfo();
+    if (!N || AButton != mbLeft) return TcxCustomGridViewCellViewInfo::MouseDown(AHitTest, AButton, AShift);
+    SetMouseCapture(true);
+    N->MouseDown(AHitTest->Pos.X, AHitTest->Pos.Y);
+    return true;
+}
+
+bool TcxNavigatorSiteViewInfo::MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
+    const bool Result = TcxCustomGridViewCellViewInfo::MouseMove(AHitTest, AShift);
+    if (TcxNavigatorViewInfo* N = GetTableViewInfo()->GetNavigatorViewInfo()) N->MouseMove(AHitTest->Pos.X, AHitTest->Pos.Y);
+    return Result;
+}
+
+bool TcxNavigatorSiteViewInfo::MouseUp(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) {
+    (void)AHitTest, (void)AShift;
+    TcxNavigatorViewInfo* N = GetTableViewInfo()->GetNavigatorViewInfo();
+    if (!N || AButton != mbLeft) return false;
+    SetMouseCapture(false);
+    N->MouseUp();
+    return true;
+}
+
+void TcxNavigatorSiteViewInfo::MouseLeave() {
+    TcxCustomGridViewCellViewInfo::MouseLeave();
+    if (HasMouseCapture()) return;
+    if (TcxNavigatorViewInfo* N = GetTableViewInfo()->GetNavigatorViewInfo()) N->MouseMove(-1, -1);
+}
 
 // --- navigator owner ---------------------------------------------------------------
 
@@ -424,6 +473,10 @@ bool TcxGridTableNavigatorOwner::GetShowHint() {
 
 void TcxGridTableNavigatorOwner::RefreshLayout() { FViewInfo->UpdateNavigatorSize(); }
 
+void TcxGridTableNavigatorOwner::RefreshButtonStates() {
+    if (TcxNavigatorViewInfo* N = FViewInfo->GetNavigatorViewInfo()) N->UpdateButtonsEnabled();
+}
+
 // --- cache -----------------------------------------------------------------------------
 
 void TcxCustomGridTableViewInfoCacheItem::DropValues(bool APreserveMasterValues) {
@@ -455,7 +508,9 @@ void TcxCustomGridTablePainter::BeforePaint() {
 
 void TcxCustomGridTablePainter::DrawNavigator() {
     TcxNavigatorSiteViewInfo* Site = GetTableViewInfo()->GetNavigatorSiteViewInfo();
-    if (Site && Site->GetVisible() && Site->GetCalculated()) Site->Paint(GetCanvas());
+    if (!Site || !Site->GetVisible() || !Site->GetCalculated()) return;
+    if (TcxNavigatorViewInfo* N = GetTableViewInfo()->GetNavigatorViewInfo()) N->PaintNavigator();
+    Site->Paint(GetCanvas());
 }
 
 void TcxCustomGridTablePainter::DrawRecords() {

@@ -7,7 +7,10 @@
 #include "ui/grid/cxCustomGridPainter.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxCustomGridViewInfo.h"
-#include "ui/grid/cxNavigator.h"
+#include "ui/grid/cxNavigatorOwner.h"
+#include "ui/grid/cxNavigatorViewInfo.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -152,6 +155,12 @@ public:
     void GetViewParams(TcxViewParams& AParams) override { AParams.Color = clBtnFace; }
     bool GetVisible() override;
     TcxCustomGridTableViewInfo* GetTableViewInfo() const;
+    // The bar takes the press; holding the capture brings it the release
+    // wherever the mouse goes.
+    bool MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+    bool MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) override;
+    bool MouseUp(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+    void MouseLeave() override;
 };
 
 // Paints the site, then keeps the rest of the view's painting off it.
@@ -179,9 +188,8 @@ public:
     TComponent* GetOwnerComponent() override;
     bool GetShowHint() override;
     bool GetShowFocusRect() override { return false; }
-    // The bar's view info compares each button's enabled state with the
-    // one it shows; nothing to compare until the bar is laid out here.
-    void RefreshButtonStates() override {}
+    // The bar repaints the buttons whose enabled state changed.
+    void RefreshButtonStates() override;
     void RefreshLayout() override;
 
 private:
@@ -217,6 +225,7 @@ public:
     virtual Integer GetNavigatorOffset();
     virtual void GetNavigatorSiteBounds(TRect& R);
     virtual TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass();
+    virtual TcxNavigatorViewInfoClass GetNavigatorViewInfoClass();
     virtual TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() = 0;
     virtual void GetRecordsAreaBounds(TRect& R) { GetClientBounds(R); }
     virtual void GetCellClipBounds(TRect& R) { GetRecordsAreaBounds(R); }
@@ -245,6 +254,9 @@ public:
     TcxCustomGridTableView* GetTableView() const;
     TcxCustomGridRecordsViewInfo* GetRecordsViewInfo() const { return FRecordsViewInfo; }
     TcxNavigatorSiteViewInfo* GetNavigatorSiteViewInfo() const { return FNavigatorSiteViewInfo; }
+    // Kept across recalculations, so hot, pressed and hint states survive.
+    TcxNavigatorViewInfo* GetNavigatorViewInfo() const { return FNavigatorViewInfo.get(); }
+    IcxNavigatorOwner* GetNavigatorOwner() { return &FNavigatorOwner; }
     bool GetCalculateDown() const { return FCalculateDown; }
     void SetCalculateDown(bool Value) { FCalculateDown = Value; }
     Integer GetFirstRecordIndexOverride() const { return FFirstRecordIndexOverride; }
@@ -270,6 +282,7 @@ private:
     TcxCustomGridRecordsViewInfo* FRecordsViewInfo = nullptr;
     TcxNavigatorSiteViewInfo* FNavigatorSiteViewInfo = nullptr;
     TcxGridTableNavigatorOwner FNavigatorOwner;
+    std::unique_ptr<TcxNavigatorViewInfo> FNavigatorViewInfo;
 };
 
 class TcxCustomGridTableViewInfoCacheItem : public TcxCustomGridViewInfoCacheItem {

@@ -1,4 +1,5 @@
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxNavigatorControlNotifier.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"

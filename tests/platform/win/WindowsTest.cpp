@@ -630,6 +630,35 @@ TEST_F(TWinTest, ScrollWindowExMovesPixelsAndInvalidatesTheUncoveredStrip) {
     DeleteObject(Update);
 }
 
+TEST_F(TWinTest, ScrollWindowExMovesOverlappingAreasInEveryDirection) {
+    // A scroll rectangle and a clip rectangle that cross, so that the moved
+    // area reads pixels that other parts of it overwrite.
+    struct TCase {
+        int DX, DY;
+    } Cases[] = {{5, 3}, {-5, -3}, {4, -2}, {-4, 2}, {7, 0}, {-7, 0}, {0, 6}, {0, -6}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.DX << "," << C.DY);
+        HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+        PumpMessages();
+        HDC DC = GetDC(W);
+        for (int Y = 0; Y < 30; ++Y)
+            for (int X = 0; X < 40; ++X) SetPixel(DC, X, Y, RGB(X, Y, 7));
+        ReleaseDC(W, DC);
+        const TRect Area = Rect(2, 1, 36, 27), Clip = Rect(0, 4, 33, 30);
+        ScrollWindowEx(W, C.DX, C.DY, &Area, &Clip, nullptr, nullptr, 0);
+        TRect Bound;
+        IntersectRect(&Bound, &Area, &Clip);
+        for (int Y = 0; Y < 30; ++Y)
+            for (int X = 0; X < 40; ++X) {
+                const TPoint From{X - C.DX, Y - C.DY};
+                const bool Moved = PtInRect(&Bound, TPoint{X, Y}) && PtInRect(&Bound, From);
+                const COLORREF Expected = Moved ? RGB(From.X, From.Y, 7) : RGB(X, Y, 7);
+                ASSERT_EQ(GetWindowPixel(W, X, Y), Expected) << X << "," << Y;
+            }
+        DestroyWindow(W);
+    }
+}
+
 TEST_F(TWinTest, WindowRegionsClipDrawingAndHitTesting) {
     HWND W = Create("w", WS_POPUP | WS_VISIBLE, 100, 100, 40, 40);
     PumpMessages();

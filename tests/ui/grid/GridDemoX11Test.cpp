@@ -10,6 +10,11 @@
 #include "ui/grid/cxGridTableIndicator.h"
 #include "ui/grid/cxGridTableRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridEditingController.h"
+#include "ui/editframework/cxEdit.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
+#include "ui/grid/cxNavigatorViewInfo.h"
 // Xlib's names come last: they would clash with the grid's.
 #include "../../platform/vcl/VclDemoX11Support.h"
 
@@ -72,6 +77,21 @@ protected:
         return false;
     }
     bool LaidOut() { return IsOnDisplay(Form->GetHandle()) && VI()->GetRowsViewInfo()->GetCount() > 0; }
+    // Clicks a point of the site through the display.
+    bool ClickSite(Integer X, Integer Y) {
+        const TPoint F = OnForm(X, Y);
+        return ClickOnDisplay(Form->GetHandle(), F.X, F.Y, 1);
+    }
+    TRect NavigatorButton(Integer AIndex) {
+        TcxNavigatorViewInfo* Bar = VI()->GetNavigatorViewInfo();
+        const Integer I = Bar ? Bar->IndexOfButton(Form->View->GetNavigatorButtons()->GetButton(AIndex)) : -1;
+        return I >= 0 ? Bar->GetItem(I).Bounds : TRect{};
+    }
+    Integer FocusedRow() { return Form->View->GetDataController()->GetFocusedRowIndex(); }
+    AnsiString FirstRowName() {
+        TcxCustomDataController* D = Form->View->GetDataController();
+        return VarToStr(D->GetValue(D->GetRowInfo(0).RecordIndex, 0));
+    }
     TGridDemoForm* Form = nullptr;
 };
 
@@ -130,6 +150,93 @@ TEST_F(GridDemoX11Test, IndicatorGlyphsAndTheTextsOfTheBoxAndTheBar) {
     EXPECT_FALSE(AnyIn(Inner(Empty->Bounds()), clBlack)) << "no glyph";
     EXPECT_TRUE(AnyIn(Hint, clBtnFace)) << "the group-by box's hint";
     EXPECT_TRUE(AnyIn(FilterText, clBtnHighlight)) << "\"<Filter is Empty>\"";
+}
+
+TEST_F(GridDemoX11Test, NavigatorGlyphsAndItsNextButtonMovesTheFocus) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut() && NavigatorButton(NBDI_NEXT).Width() > 0; }));
+    EXPECT_EQ(VI()->GetNavigatorViewInfo()->IndexOfButton(Form->View->GetNavigatorButtons()->GetInsert()), -1)
+        << "the Insert button is hidden";
+    TRect Next = NavigatorButton(NBDI_NEXT);
+    InflateRect(&Next, -2, -2);
+    EXPECT_TRUE(PumpUntil([&] { return TX11DemoTest::Grab(Form) && AnyIn(Next, clBlack); })) << "the Next glyph";
+    const Integer Before = FocusedRow();
+    const TRect B = NavigatorButton(NBDI_NEXT);
+    ASSERT_TRUE(ClickSite((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return FocusedRow() == Before + 1; }));
+    EXPECT_TRUE(PumpUntil([&] {
+        auto* Row = VI()->GetRowsViewInfo()->GetRow(FocusedRow());
+        return Row && Row->GetIndicatorItem()->GetIndicatorKind() == ikArrow;
+    })) << "the indicator arrow follows";
+}
+
+TEST_F(GridDemoX11Test, HeaderClicksSortAndReverse) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
+    TcxGridColumn* Name = Form->View->GetColumn(0);
+    struct TCase {
+        TcxDataSortOrder Order;
+        const char* First;
+    } Cases[] = {{soAscending, "Find 1"}, {soDescending, "Find 9999"}};
+    // Each click lands well apart from the one before, so the two are not
+    // taken for a double click.
+    Integer Offset = 20;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.First);
+        const TRect H = VI()->GetHeaderViewInfo()->GetItem(0)->Bounds();
+        ASSERT_TRUE(ClickSite(H.Left + Offset, (H.Top + H.Bottom) / 2));
+        Offset += 60;
+        EXPECT_TRUE(PumpUntil([&] { return Name->GetSortOrder() == C.Order; }));
+        EXPECT_EQ(Form->View->GetColumn(TGridDemoForm::SortedColumn)->GetSortOrder(), soNone)
+            << "a plain click sorts by that column alone";
+        EXPECT_EQ(FirstRowName(), C.First);
+        EXPECT_TRUE(PumpUntil([&] {
+            return VI()->GetHeaderViewInfo()->GetItem(0)->FindArea(
+                       TcxGridColumnHeaderSortingMarkViewInfo::ClassRef()) != nullptr;
+        })) << "the sort mark";
+    }
+}
+
+TEST_F(GridDemoX11Test, TypedLettersMoveTheFocusAndPageDownTheTopRecord) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
+    auto* Row = static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(0));
+    const TRect Cell = Row->GetCellViewInfo(0)->Bounds();
+    ASSERT_TRUE(ClickSite(Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] { return Form->View->GetController()->GetFocusedItem() == Form->View->GetColumn(0); }));
+    ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_F, XK_i, XK_n, XK_d, XK_space, XK_7, XK_7, XK_7}));
+    TcxCustomDataController* D = Form->View->GetDataController();
+    EXPECT_TRUE(PumpUntil([&] {
+        return VarToStr(D->GetValue(D->GetRowInfo(FocusedRow()).RecordIndex, 0)).rfind("Find 777", 0) == 0;
+    })) << "the focus moves to a match";
+    const Integer Top = Form->View->GetController()->GetTopRecordIndex();
+    ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_Escape, XK_Next}));
+    EXPECT_TRUE(PumpUntil([&] { return Form->View->GetController()->GetTopRecordIndex() > Top; }))
+        << "PageDown moves the top record";
+}
+
+TEST_F(GridDemoX11Test, EnterTypingAndEnterWriteANewValueThatLeavingTheRowPosts) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
+    auto* Row = static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(1));
+    const TRect Cell = Row->GetCellViewInfo(0)->Bounds();
+    ASSERT_TRUE(ClickSite(Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] {
+        return FocusedRow() == 1 && Form->View->GetController()->GetFocusedItem() == Form->View->GetColumn(0);
+    }));
+    TcxCustomDataController* D = Form->View->GetDataController();
+    const AnsiString Old = VarToStr(D->GetValue(D->GetRowInfo(1).RecordIndex, 0));
+    const Variant Key = Variant(StrToInt(Old.substr(5)));
+    ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_Escape, XK_Return}));
+    ASSERT_TRUE(PumpUntil([&] { return Form->View->GetController()->IsEditing(); })) << "Enter opens the editor";
+    TcxCustomEdit* Edit = Form->View->GetController()->GetEditingController()->GetEdit();
+    ASSERT_NE(Edit, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Edit->GetHandle()); }));
+    ASSERT_TRUE(TypeKeys(Edit->GetHandle(), {XK_Z, XK_e, XK_d, XK_Return}));
+    // Enter writes the value into the record; leaving the row posts it.
+    ASSERT_TRUE(PumpUntil([&] { return !Form->View->GetController()->IsEditing(); })) << "Enter closes the editor";
+    EXPECT_EQ(VarToStr(Form->Table.FieldByName("NAME")->GetValue()), "Zed");
+    ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_Down}));
+    EXPECT_TRUE(PumpUntil([&] { return FocusedRow() == 2 && Form->Table.GetState() == dsBrowse; }))
+        << "leaving the row posts the record";
+    EXPECT_EQ(VarToStr(Form->Table.Lookup("IDX", Key, "NAME")), "Zed");
+    EXPECT_EQ(VarToStr(D->GetValue(D->GetRowInfo(1).RecordIndex, 0)), "Zed");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TableViewTestSupport.h"
 
 #include "platform/vcl/Graphics.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST_F(TTableViewInfoTest, NavigatorTakesNoRoomWhenHidden) {
     View->GetOptionsView()->SetNavigator(true);
     R = TRect{10, 100, 200, 117};
     View->GetViewInfo()->AdjustHScrollBarBounds(R);
-    EXPECT_EQ(R.Left, 10 + 50) << "NavigatorOffset plus the navigator's width";
+    EXPECT_EQ(R.Left, 10 + 50 + View->GetViewInfo()->GetNavigatorSize().cx)
+        << "NavigatorOffset plus the navigator's width";
 }
 
 TEST_F(TTableViewInfoTest, ViewPaintDrawsEveryRecordOnScreen) {
@@ -165,16 +167,22 @@ TEST_F(TTableViewInfoTest, RecordsArePaintedByAPainterOfTheRecordsViewInfosClass
 
 TEST_F(TTableViewInfoTest, NavigatorSiteSitsBeforeTheScrollBarWhileShown) {
     TcxCustomGridTableViewInfo* VI = View->GetViewInfo();
-    VI->SetNavigatorWidth(30);
     View->GetOptionsView()->SetNavigator(true);
     Layout();
     TcxNavigatorSiteViewInfo* Site = VI->GetNavigatorSiteViewInfo();
+    TcxNavigatorViewInfo* Bar = VI->GetNavigatorViewInfo();
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_EQ(Bar->GetCount(), 15);
+    const Integer BarWidth = Bar->GetItem(14).Bounds.Right - Bar->GetItem(0).Bounds.Left;
+    EXPECT_EQ(VI->GetNavigatorSize().cx, BarWidth) << "the bar's natural width";
     ASSERT_NE(Site, nullptr);
     EXPECT_TRUE(Site->GetVisible());
     TRect Expected{};
     VI->GetNavigatorSiteBounds(Expected);
     EXPECT_EQ(Site->Bounds(), Expected);
-    EXPECT_EQ(Site->Bounds().Width(), 50 + 30);
+    EXPECT_EQ(Site->Bounds().Width(), 50 + BarWidth);
+    EXPECT_EQ(Bar->GetItem(0).Bounds.Left, Expected.Left) << "the bar starts at the site's left";
+    EXPECT_EQ(Bar->GetItem(0).Bounds.Top, Expected.Top);
     EXPECT_GT(Site->Bounds().Height(), 0);
     EXPECT_EQ(Site->Params().Color, clBtnFace);
     const TPoint Mid{(Expected.Left + Expected.Right) / 2, (Expected.Top + Expected.Bottom) / 2};
@@ -229,3 +237,29 @@ TEST_F(TTableViewInfoTest, NavigatorOwnerAnswersFromTheViewAndItsSite) {
 }
 
 } // namespace
+
+TEST_F(TTableViewInfoTest, NavigatorButtonsPressedOnTheSiteMoveTheFocus) {
+    View->GetOptionsView()->SetNavigator(true);
+    View->GetDataController()->ChangeFocusedRecordIndex(0);
+    Layout();
+    Pump();
+    TcxCustomGridTableViewInfo* VI = View->GetViewInfo();
+    TcxNavigatorViewInfo* Bar = VI->GetNavigatorViewInfo();
+    ASSERT_NE(Bar, nullptr);
+    struct TCase {
+        Integer Button;
+        Integer Focused;
+    } Cases[] = {{NBDI_NEXT, 1}, {NBDI_NEXT, 2}, {NBDI_LAST, 39}, {NBDI_FIRST, 0}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Button);
+        const TRect R = Bar->GetItem(Bar->IndexOfButton(View->GetNavigatorButtons()->GetButton(C.Button))).Bounds;
+        const TPoint P{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+        TcxCustomGridHitTest* H = VI->GetHitTest(P);
+        ASSERT_NE(H, nullptr);
+        ASSERT_EQ(H->GetHitTestCode(), TcxGridNavigatorHitTest::HitTestCode());
+        EXPECT_TRUE(H->ViewInfo->MouseDown(H, mbLeft, TShiftState()));
+        EXPECT_TRUE(H->ViewInfo->MouseUp(H, mbLeft, TShiftState()));
+        Pump();
+        EXPECT_EQ(View->GetController()->GetFocusedRecordIndex(), C.Focused);
+    }
+}

@@ -1,4 +1,4 @@
-#include "ui/grid/cxNavigator.h"
+#include "ui/grid/cxNavigatorControlNotifier.h"
 
 #include <algorithm>
 
