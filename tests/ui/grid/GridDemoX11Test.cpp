@@ -197,10 +197,11 @@ TEST_F(GridDemoX11Test, HeaderClicksSortAndReverse) {
 
 TEST_F(GridDemoX11Test, TypedLettersMoveTheFocusAndPageDownTheTopRecord) {
     ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
-    auto* Row = static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(0));
-    const TRect Cell = Row->GetCellViewInfo(0)->Bounds();
-    ASSERT_TRUE(ClickSite(Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2));
-    ASSERT_TRUE(PumpUntil([&] { return Form->View->GetController()->GetFocusedItem() == Form->View->GetColumn(0); }));
+    // A click on a cell would open its editor, which takes the letters: the
+    // first column is focused without one.
+    Form->View->GetController()->SetFocusedItem(Form->View->GetColumn(0));
+    Form->View->GetSite()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return Form->View->GetSite()->Focused(); }));
     ASSERT_TRUE(TypeKeys(Form->View->GetSite()->GetHandle(), {XK_F, XK_i, XK_n, XK_d, XK_space, XK_7, XK_7, XK_7}));
     TcxCustomDataController* D = Form->View->GetDataController();
     EXPECT_TRUE(PumpUntil([&] {
