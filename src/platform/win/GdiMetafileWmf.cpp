@@ -4,42 +4,14 @@
 // objects, which the format does not know, are made once when first used.
 #include "platform/win/Gdi.h"
 #include "platform/win/Metafile.h"
+#include "platform/win/WmfRecords.h"
 
 #include <algorithm>
 #include <map>
 
 namespace {
 
-constexpr std::uint16_t META_SAVEDC = 0x001E;
-constexpr std::uint16_t META_SETBKMODE = 0x0102;
-constexpr std::uint16_t META_SETROP2 = 0x0104;
-constexpr std::uint16_t META_SETPOLYFILLMODE = 0x0106;
-constexpr std::uint16_t META_SETSTRETCHBLTMODE = 0x0107;
-constexpr std::uint16_t META_RESTOREDC = 0x0127;
-constexpr std::uint16_t META_SELECTOBJECT = 0x012D;
-constexpr std::uint16_t META_SETTEXTALIGN = 0x012E;
-constexpr std::uint16_t META_DELETEOBJECT = 0x01F0;
-constexpr std::uint16_t META_SETBKCOLOR = 0x0201;
-constexpr std::uint16_t META_SETTEXTCOLOR = 0x0209;
-constexpr std::uint16_t META_SETWINDOWORG = 0x020B;
-constexpr std::uint16_t META_SETWINDOWEXT = 0x020C;
-constexpr std::uint16_t META_LINETO = 0x0213;
-constexpr std::uint16_t META_MOVETO = 0x0214;
-constexpr std::uint16_t META_CREATEPENINDIRECT = 0x02FA;
-constexpr std::uint16_t META_CREATEFONTINDIRECT = 0x02FB;
-constexpr std::uint16_t META_CREATEBRUSHINDIRECT = 0x02FC;
-constexpr std::uint16_t META_POLYGON = 0x0324;
-constexpr std::uint16_t META_POLYLINE = 0x0325;
-constexpr std::uint16_t META_INTERSECTCLIPRECT = 0x0416;
-constexpr std::uint16_t META_EXCLUDECLIPRECT = 0x0415;
-constexpr std::uint16_t META_ELLIPSE = 0x0418;
-constexpr std::uint16_t META_RECTANGLE = 0x041B;
-constexpr std::uint16_t META_ROUNDRECT = 0x061C;
-constexpr std::uint16_t META_ARC = 0x0817;
-constexpr std::uint16_t META_PIE = 0x081A;
-constexpr std::uint16_t META_CHORD = 0x0830;
-constexpr std::uint16_t META_EXTTEXTOUT = 0x0A32;
-constexpr std::uint16_t META_STRETCHDIB = 0x0F43;
+using namespace WmfRecord;
 
 // Little-endian reads within one record; out of range gives 0.
 struct TIn {
