@@ -21,10 +21,13 @@ run: build-release
 	@./build/release/src/app/keldro || test -z "$$DISPLAY"
 
 # The test build: sanitizers, -Og (a quarter to a half cheaper to compile than
-# -O1 with the sanitizers, and still quick to run) and line tables only.
+# -O1 with the sanitizers, and still quick to run), line tables only, and the
+# libraries as shared objects (statically, every test program carried its own
+# copy of them: some 12 GB of build tree).
 build-test: deps-test
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} $(CMAKE_FLAGS)
+	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKELDRO_SHARED_LIBS=ON \
+	  -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
 # Under a virtual display when one can be had, so that the real-window tests

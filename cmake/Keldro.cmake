@@ -18,7 +18,7 @@ function(_keldro_drop_nested_libraries var)
   set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# One static library per layer or subsystem. A library sees only the include
+# One library per layer or subsystem (static unless KELDRO_SHARED_LIBS). A library sees only the include
 # roots of what it links, so a layer cannot reach above itself: every library
 # publishes a private root in the build tree holding a link to its own folder.
 function(keldro_add_library name dir)
@@ -31,7 +31,11 @@ function(keldro_add_library name dir)
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${sources} "")
   endif()
-  add_library(${name} STATIC ${sources})
+  if(KELDRO_SHARED_LIBS)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
   get_filename_component(parent ${root}/${dir} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
