@@ -1002,6 +1002,14 @@ public:
     ~THeaderLock() {
         if (FFile) FFile->UnlockRecord(0);
     }
+    // Lets go of the header and of a record of the same file together.
+    void ReleaseWithRecord(TPagedFile* File, Integer RecNo) {
+        if (FFile)
+            FFile->UnlockRecordAndHeader(RecNo);
+        else
+            File->UnlockRecord(RecNo);
+        FFile = nullptr;
+    }
 
 private:
     TPagedFile* FFile;
@@ -1017,7 +1025,7 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     // handle has just appended behind this one).
     THeaderLock HeaderLock(this);
     ScopeGuard EndChanges([&] { EndIndexChanges(); });
-    Integer RecNo = GetRecordCount() + 1;
+    Integer RecNo = CountRecordsNow() + 1;
     // Writers that claim numbers without the header lock may hold some.
     while (!LockRecord(RecNo, false))
         ++RecNo;
@@ -1049,6 +1057,7 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     if (!GetWriteError()) {
         UpdateCachedSize(At + static_cast<Int64>(Size));
         if (Shared) {
+            NoteSizeKnown();
             // Written through at once: the date and the count. Under the
             // header lock the file's size is the count: numbers that writers
             // without the header lock still hold lie below this record.
@@ -1066,12 +1075,21 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     }
     // The record just written exists: reading it back needs no look at the file's size.
     if (!GetWriteError()) FCachedRecordCount = std::max(FCachedRecordCount, RecNo);
-    UnlockRecord(RecNo);
     if (GetWriteError()) {
+        UnlockRecord(RecNo);
         RemoveKeys(RecNo, Rec, FIndexLinks.size());
         ResetError();
         throw EDbfWriteError(STRING_WRITE_ERROR);
     }
+    // The index pages go out while the header is still held.
+    EndChanges.Dismiss();
+    try {
+        EndIndexChanges();
+    } catch (...) {
+        UnlockRecord(RecNo);
+        throw;
+    }
+    HeaderLock.ReleaseWithRecord(this, RecNo);
     return RecNo;
 }
 

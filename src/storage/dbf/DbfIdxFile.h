@@ -440,6 +440,10 @@ private:
     Int64 FStampModified = 0;
     Int64 FStampTaken = 0;
     Integer FStampTag = -1;
+    // Shared: the local write count at that read, and when the stamp was last
+    // found unchanged (ticks).
+    UInt64 FStampWrites = 0;
+    UInt64 FStampLooked = 0;
     const TCollation* FCollation = nullptr;
     Integer FCodePage = 0;
     TDbfLocaleErrorEvent FOnLocaleError;

@@ -8,6 +8,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/rtl/TypInfo.h"
 #include "storage/dbf/DbfIdxFileInternal.h"
 #include "storage/dbf/DbfMemo.h"
@@ -277,11 +278,22 @@ constexpr Int64 StampMargin = Int64(3) * 1000000000;
 
 } // namespace
 
+// Shared: how long the file's stamp is trusted after a look (milliseconds).
+// Writes through this program's handles show at once through the count of
+// local writes; writes of other programs show at the next look.
+constexpr UInt64 StampLookAge = 20;
+
 bool TIndexFile::TreeUnchanged() {
     if (FStampTag < 0 || FStampTag != FSelectedIndex || FLockDepth != 0) return false;
+    const bool Counted = CountsLocalWrites();
+    if (Counted && GetLocalWrites() != FStampWrites) return false;
+    const UInt64 Now = GetTickCount64();
+    if (Counted && Now - FStampLooked <= StampLookAge) return true;
     if (FStampModified + StampMargin >= FStampTaken) return false;
     Int64 Size = 0, Modified = 0;
-    return FileStamp(GetStream(), Size, Modified) && Size == FStampSize && Modified == FStampModified;
+    if (!FileStamp(GetStream(), Size, Modified) || Size != FStampSize || Modified != FStampModified) return false;
+    FStampLooked = Now;
+    return true;
 }
 
 void TIndexFile::Refresh() {
@@ -289,8 +301,10 @@ void TIndexFile::Refresh() {
     // Nothing written since the last fresh read: the pages held are the file's.
     if (TreeUnchanged()) return;
     // Taken before anything is read, so that a write during the reads shows in the next look.
+    FStampWrites = GetLocalWrites();
     FStampTag = FileStamp(GetStream(), FStampSize, FStampModified) ? FSelectedIndex : -1;
     FStampTaken = NowNanoseconds();
+    FStampLooked = GetTickCount64();
     DropPageCache();
     // A single-index file's header is its tag header. The header of a
     // multiple-index file changes under other handles only in its free-block

@@ -13,13 +13,36 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 bool IsMemoryMode(TPagedFileMode Mode) {
     return Mode == pfMemoryCreate || Mode == pfMemoryOpen;
+}
+
+// The write counts of the files this program holds shared, by device and
+// inode (one file under two names is one file).
+std::shared_ptr<std::atomic<UInt64>> LocalWritesOf(int Fd) {
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0) return nullptr;
+    static std::mutex Guard;
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::atomic<UInt64>>> Counts;
+    const std::lock_guard<std::mutex> Lock(Guard);
+    for (auto It = Counts.begin(); It != Counts.end();)
+        It = It->second.expired() ? Counts.erase(It) : std::next(It);
+    auto& Slot = Counts[{St.st_dev, St.st_ino}];
+    auto Count = Slot.lock();
+    if (!Count) {
+        // Starts above 0, so that 0 always means "no count".
+        Count = std::make_shared<std::atomic<UInt64>>(1);
+        Slot = Count;
+    }
+    return Count;
 }
 
 } // namespace
@@ -110,6 +133,7 @@ void TPagedFile::OpenFile() {
     FAheadLen = 0;
     FLastReadEnd = -1;
     FStreamPos = -1;
+    FLocalWrites = FNeedLocks && FAheadFd >= 0 ? LocalWritesOf(FAheadFd) : nullptr;
 }
 
 void TPagedFile::CloseFile() {
@@ -126,6 +150,8 @@ void TPagedFile::CloseFile() {
     FAheadLen = 0;
     FAheadUsable = false;
     FAheadFd = -1;
+    FLocalWrites.reset();
+    FHeldLocks.clear();
 }
 
 void TPagedFile::MoveIntoMemory() {
@@ -143,6 +169,7 @@ void TPagedFile::MoveIntoMemory() {
     FAheadUsable = false;
     FAheadFd = -1;
     FStreamPos = -1;
+    FLocalWrites.reset();
 }
 
 bool TPagedFile::FileCreated() const {
@@ -236,18 +263,33 @@ Integer TPagedFile::CalcRecordCount() {
 
 Integer TPagedFile::GetRecordCount() {
     if (!FActive) return 0;
-    if (FNeedLocks) {
+    if (FNeedLocks && !SizeKnown()) {
+        // The count before the question, so that a write meanwhile shows next time.
+        const UInt64 Writes = GetLocalWrites();
         const Int64 Size = StreamSize();
         if (Size != FCachedSize) {
             FCachedSize = Size;
             FNeedRecalc = true;
         }
+        FSizeWrites = Writes;
+        FSizeTime = GetTickCount64();
     }
     if (FNeedRecalc) {
         FRecordCount = CalcRecordCount();
         FNeedRecalc = false;
     }
     return FRecordCount;
+}
+
+Integer TPagedFile::CountRecordsNow() {
+    FSizeWrites = 0;
+    return GetRecordCount();
+}
+
+void TPagedFile::NoteSizeKnown() {
+    if (!FNeedLocks || !FLocalWrites) return;
+    FSizeWrites = FLastWrite;
+    FSizeTime = GetTickCount64();
 }
 
 void TPagedFile::SetRecordCount(Integer NewValue) {
@@ -257,6 +299,7 @@ void TPagedFile::SetRecordCount(Integer NewValue) {
     FAheadLen = 0;
     FStreamPos = -1;
     FStream->SetSize(FCachedSize);
+    NoteWrite();
     FRecordCount = NewValue;
     FNeedRecalc = false;
 }
@@ -301,6 +344,35 @@ constexpr UInt64 SharedAheadAge = 20;
 
 } // namespace
 
+// A size asked a moment ago holds while no handle of this program wrote
+// since (they are counted); other programs' appends show after the same
+// few milliseconds as their bytes do in a window.
+bool TPagedFile::SizeKnown() {
+    return FLocalWrites && FSizeWrites != 0 && FSizeWrites == GetLocalWrites() &&
+           GetTickCount64() - FSizeTime <= SharedAheadAge;
+}
+
+void TPagedFile::KeepKnownAfterWrite(Int64 End) {
+    if (!FNeedLocks || !FLocalWrites) return;
+    const bool OnlyMine = [&](UInt64& Known) {
+        if (Known != 0 && Known + 1 == FLastWrite) {
+            Known = FLastWrite;
+            return true;
+        }
+        Known = 0;
+        return false;
+    }(FAheadWrites);
+    if (!OnlyMine && FAheadOwn) {
+        FAheadLen = 0;
+        FAheadOwn = false;
+    }
+    // A write past the known end leaves the size to be asked again.
+    if (FSizeWrites != 0 && FSizeWrites + 1 == FLastWrite && End <= FCachedSize)
+        FSizeWrites = FLastWrite;
+    else
+        FSizeWrites = 0;
+}
+
 void TPagedFile::SetReadAhead(Integer Bytes) {
     FReadAheadMax = std::max(Bytes, 0);
     FAheadWindow = std::min(FirstAheadWindow, FReadAheadMax);
@@ -344,7 +416,9 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
     const Int64 End = APosition + ASize;
     bool Hit = FAheadLen > 0 && APosition >= FAheadStart && End <= FAheadStart + FAheadLen;
     // Shared: bytes already handed out once, or from an old window, come from the file again.
-    if (Hit && FNeedLocks && (APosition < FAheadServed || GetTickCount64() - FAheadTime > SharedAheadAge))
+    if (Hit && FNeedLocks &&
+        (APosition < FAheadServed || GetTickCount64() - FAheadTime > SharedAheadAge ||
+         (FAheadOwn && GetLocalWrites() != FAheadWrites)))
         Hit = false;
     if (!Hit) {
         // A run of reads widens the window; a jump starts small again.
@@ -358,6 +432,7 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
         FAheadLen = ReadAt(FAhead.data(), Want, APosition);
         FAheadStart = APosition;
         FAheadServed = APosition;
+        FAheadOwn = false;
         if (FNeedLocks) FAheadTime = GetTickCount64();
     }
     const Integer Got =
@@ -385,12 +460,31 @@ Integer TPagedFile::ReadAt(void* Block, Integer ASize, Int64 APosition) {
 }
 
 void TPagedFile::PatchReadAhead(const void* Block, Integer ASize, Int64 APosition) {
-    if (FAheadLen <= 0) return;
-    // Held alone, the file changes only through this handle: a write that
-    // starts inside the window or at its end extends it, so that reading
-    // back what was just appended costs no system call.
+    // Shared, a write through this handle starts a window of its bytes: the
+    // record just posted is read back without a system call, once and while
+    // fresh, and only while no other handle of this program wrote.
+    if (FAheadLen <= 0) {
+        if (!FNeedLocks || !FLocalWrites || !TracksPosition() || ASize > FReadAheadMax) return;
+        if (static_cast<Integer>(FAhead.size()) < ASize) FAhead.resize(static_cast<std::size_t>(ASize));
+        std::memcpy(FAhead.data(), Block, static_cast<std::size_t>(ASize));
+        FAheadStart = APosition;
+        FAheadLen = ASize;
+        FAheadServed = APosition;
+        FAheadTime = GetTickCount64();
+        FAheadOwn = true;
+        FAheadWrites = FLastWrite;
+        return;
+    }
+    // A write that starts inside the window or at its end extends it, so
+    // that reading back what was just appended costs no system call (held
+    // alone the file changes only through this handle; shared, see above).
     const Int64 WindowEnd = FAheadStart + FAheadLen;
-    if (!FNeedLocks && APosition >= FAheadStart && APosition <= WindowEnd && APosition + ASize > WindowEnd) {
+    const bool Extends = !FNeedLocks || (FLocalWrites && (!FAheadOwn || FAheadWrites == FLastWrite));
+    if (Extends && APosition >= FAheadStart && APosition <= WindowEnd && APosition + ASize > WindowEnd) {
+        if (FNeedLocks) {
+            FAheadOwn = true;
+            FAheadWrites = FLastWrite;
+        }
         const Int64 NewLen = APosition + ASize - FAheadStart;
         if (NewLen <= FReadAheadMax) {
             if (static_cast<Int64>(FAhead.size()) < NewLen) FAhead.resize(static_cast<std::size_t>(NewLen));
@@ -405,6 +499,7 @@ void TPagedFile::PatchReadAhead(const void* Block, Integer ASize, Int64 APositio
             FAheadStart = APosition;
             FAheadLen = ASize;
             FAheadServed = APosition;
+            if (FNeedLocks) FAheadTime = GetTickCount64();
             return;
         }
     }
@@ -432,7 +527,9 @@ Integer TPagedFile::WriteAt(const void* Block, Integer ASize, Int64 APosition) {
     // Where the stream already is, a plain write keeps its place known for the next.
     if (FAheadFd < 0 || (TracksPosition() && FStreamPos == APosition)) {
         SeekTo(APosition);
-        return Moved(FStream->Write(Block, ASize));
+        const Integer Written = Moved(FStream->Write(Block, ASize));
+        NoteWrite();
+        return Written;
     }
     // One positioned write: the stream's position stays where it was.
     Integer Done = 0;
@@ -444,6 +541,7 @@ Integer TPagedFile::WriteAt(const void* Block, Integer ASize, Int64 APosition) {
         if (N <= 0) break;
         Done += static_cast<Integer>(N);
     }
+    NoteWrite();
     return Done;
 }
 
@@ -455,6 +553,7 @@ void TPagedFile::WriteBlock(const void* Block, Integer ASize, Int64 APosition) {
     }
     const Integer Written = WriteAt(Block, ASize, APosition);
     if (Written <= 0) FWriteError = true;
+    KeepKnownAfterWrite(APosition + std::max(Written, 0));
     if (Written == ASize)
         PatchReadAhead(Block, ASize, APosition);
     else
@@ -473,6 +572,7 @@ void TPagedFile::WriteByte(Byte Value) {
     FAheadLen = 0;
     FStreamPos = -1;
     if (FActive && FStream->Write(&Value, 1) != 1) FWriteError = true;
+    NoteWrite();
 }
 
 void TPagedFile::ReadHeader() {
@@ -512,6 +612,7 @@ void TPagedFile::Flush() {}
 bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
     // What is read under a lock must be what the file holds now.
     FAheadLen = 0;
+    FSizeWrites = 0;
     auto* FileStream = dynamic_cast<THandleStream*>(FStream);
     if (!FileStream) return true;
     const HANDLE Handle = HandleFromFd(FileStream->GetHandle());
@@ -542,14 +643,31 @@ Int64 VirtualLockOffset(Integer RecNo) {
 
 bool TPagedFile::LockRecord(Integer RecNo, bool Wait) {
     if (!FNeedLocks) return true;
-    if (FVirtualLocks) return LockRange(VirtualLockOffset(RecNo), 1, Wait);
-    return LockRange(CalcPageOffset(RecNo), FRecordSize, Wait);
+    if (!FVirtualLocks) return LockRange(CalcPageOffset(RecNo), FRecordSize, Wait);
+    if (!LockRange(VirtualLockOffset(RecNo), 1, Wait)) return false;
+    FHeldLocks.insert(RecNo);
+    return true;
 }
 
 bool TPagedFile::UnlockRecord(Integer RecNo) {
     if (!FNeedLocks) return true;
-    if (FVirtualLocks) return UnlockRange(VirtualLockOffset(RecNo), 1);
-    return UnlockRange(CalcPageOffset(RecNo), FRecordSize);
+    if (!FVirtualLocks) return UnlockRange(CalcPageOffset(RecNo), FRecordSize);
+    FHeldLocks.erase(RecNo);
+    return UnlockRange(VirtualLockOffset(RecNo), 1);
+}
+
+bool TPagedFile::UnlockRecordAndHeader(Integer RecNo) {
+    if (!FNeedLocks) return true;
+    // The bytes between the two are those of records 1 .. RecNo - 1: one
+    // unlock frees both when this handle holds none of those.
+    const auto Between = FHeldLocks.upper_bound(0);
+    if (!FVirtualLocks || RecNo <= 0 || (Between != FHeldLocks.end() && *Between < RecNo)) {
+        const bool Done = UnlockRecord(RecNo);
+        return UnlockRecord(0) && Done;
+    }
+    FHeldLocks.erase(RecNo);
+    FHeldLocks.erase(0);
+    return UnlockRange(VirtualLockOffset(RecNo), RecNo + 1);
 }
 
 bool TDbfCursor::Next() {

@@ -17,10 +17,17 @@
 // window only once and only while it is fresh (a few milliseconds): reading
 // them again (a re-read), later, or after a lock goes to the file, so changes
 // of other handles are seen as before.
+//
+// Shared modes: every handle of this program on one file shares one count of
+// the writes made through any of them, so that a handle learns of another
+// one's change by reading a number instead of asking the system.
 #pragma once
 
 #include "platform/rtl/Object.h"
 
+#include <atomic>
+#include <memory>
+#include <set>
 #include <vector>
 
 class TStream;
@@ -63,6 +70,9 @@ public:
     bool RecordExists(Integer RecNo);
     bool LockRecord(Integer RecNo, bool Wait);
     bool UnlockRecord(Integer RecNo);
+    // Both locks an append holds (the record's and the header's), in one
+    // call where the lock bytes allow it.
+    bool UnlockRecordAndHeader(Integer RecNo);
     void ReadHeader();
     void FlushHeader();
     Integer ReadBlock(void* Block, Integer ASize, Int64 APosition);
@@ -111,6 +121,16 @@ public:
     void SetReadAhead(Integer Bytes);
     // Forgets the read-ahead window: the next read goes to the file.
     void DropReadAhead() { FAheadLen = 0; }
+    // Shared files: the writes made so far to the file through this
+    // program's handles (any of them); 0 when not shared or not a file.
+    UInt64 GetLocalWrites() const { return FLocalWrites ? FLocalWrites->load(std::memory_order_acquire) : 0; }
+    bool CountsLocalWrites() const { return FLocalWrites != nullptr; }
+    // The record count from the file itself (shared: without reusing a
+    // size asked a moment ago); under the header lock it is exact.
+    Integer CountRecordsNow();
+    // Shared, under the header lock, after an append through this handle:
+    // the cached size is the file's.
+    void NoteSizeKnown();
 
 protected:
     void UpdateCachedSize(Int64 CurrPos);
@@ -148,6 +168,27 @@ private:
     // Requires: read-ahead is on. Serves a read from the window, filling it first when needed.
     Integer ReadAhead(void* Block, Integer ASize, Int64 APosition);
     void PatchReadAhead(const void* Block, Integer ASize, Int64 APosition);
+    // After a write: the count every handle of this program on the file sees.
+    void NoteWrite() {
+        if (FLocalWrites) FLastWrite = FLocalWrites->fetch_add(1, std::memory_order_acq_rel) + 1;
+    }
+    // Shared: after a write through this handle, what it knows of the file
+    // stays known if no other handle of this program wrote since it learnt it.
+    void KeepKnownAfterWrite(Int64 End);
+    // Shared: whether the size last asked is still the file's.
+    bool SizeKnown();
+
+    std::shared_ptr<std::atomic<UInt64>> FLocalWrites;
+    // Virtual locks: the records this handle holds locked (0: the header).
+    std::set<Integer> FHeldLocks;
+    UInt64 FLastWrite = 0;  // the count right after this handle's last write
+    // Shared: the count when the size was last asked (0: unknown), and when.
+    UInt64 FSizeWrites = 0;
+    UInt64 FSizeTime = 0;
+    // Shared: the window holds bytes this handle wrote, valid while the
+    // count stays FAheadWrites (no other handle of this program wrote).
+    bool FAheadOwn = false;
+    UInt64 FAheadWrites = 0;
     // Reads ASize bytes at APosition, positioned where the stream allows it.
     Integer ReadAt(void* Block, Integer ASize, Int64 APosition);
     // Writes ASize bytes at APosition the same way; answers the bytes written.

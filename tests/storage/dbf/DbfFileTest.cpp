@@ -691,6 +691,60 @@ TEST(DbfFile, SharedAppendsOfTwoHandlesKeepCountEndMarkAndAutoIncrement) {
     }
 }
 
+// What a shared handle keeps from its own append (the count, the record's
+// bytes) gives way to another handle's write at once, and an append lets go
+// of its own locks only: an edit lock the handle holds stays held.
+TEST(DbfFile, SharedAppendKeepsOnlyWhatNoOtherHandleChanged) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "name:S10");
+    CreateDbf(Dir / "k.dbf", xBaseIV, &Defs);
+    auto A = OpenDbf(Dir / "k.dbf", pfReadWriteOpen);
+    auto B = OpenDbf(Dir / "k.dbf", pfReadWriteOpen);
+    auto Append = [](TDbfFile& File, const char* Name) {
+        auto Rec = NewRecord(File);
+        SetStr(File, Rec.data(), "NAME", Name);
+        return File.AppendRecord(Rec.data());
+    };
+    auto NameOf = [](TDbfFile& File, Integer RecNo) {
+        auto Rec = NewRecord(File);
+        EXPECT_EQ(File.ReadRecord(RecNo, Rec.data()), File.GetRecordSize());
+        return GetStr(File, Rec.data(), "NAME");
+    };
+    EXPECT_EQ(Append(*A, "a1"), 1);
+    EXPECT_EQ(Append(*A, "a2"), 2);
+    EXPECT_EQ(A->GetRecordCount(), 2);
+    // Another handle's append shows in the count and behind the old end.
+    EXPECT_EQ(Append(*B, "b3"), 3);
+    EXPECT_EQ(A->GetRecordCount(), 3);
+    EXPECT_EQ(NameOf(*A, 3), "b3");
+    // A's own record, rewritten by B before A reads it back.
+    EXPECT_EQ(Append(*A, "a4"), 4);
+    auto Rec = NewRecord(*B);
+    B->LockForEdit(4, Rec.data());
+    SetStr(*B, Rec.data(), "NAME", "b4");
+    B->RewriteRecord(4, Rec.data());
+    EXPECT_EQ(NameOf(*A, 4), "b4");
+    // Not rewritten, the record reads back as written.
+    EXPECT_EQ(Append(*A, "a5"), 5);
+    EXPECT_EQ(NameOf(*A, 5), "a5");
+    // A holds record 2 for an edit across its append; record 5 and the header are free again.
+    auto Edit = NewRecord(*A);
+    A->LockForEdit(2, Edit.data());
+    EXPECT_EQ(Append(*A, "a6"), 6);
+    EXPECT_FALSE(B->LockRecord(2, false));
+    EXPECT_TRUE(B->LockRecord(6, false));
+    EXPECT_TRUE(B->LockRecord(0, false));
+    B->UnlockRecord(0);
+    B->UnlockRecord(6);
+    // Once A lets go of it, the edit lock is free too.
+    A->UnlockRecord(2);
+    EXPECT_TRUE(B->LockRecord(2, false));
+    B->UnlockRecord(2);
+    EXPECT_EQ(B->GetRecordCount(), 6);
+    EXPECT_EQ(GetDWordLE(ReadAllBytes(Dir / "k.dbf").data() + 4), 6u);
+}
+
 TEST(DbfFile, AppendsLandRightWithAndWithoutAnEndMark) {
     struct TCase {
         const char* Name;

@@ -790,6 +790,75 @@ TEST_F(DbfIdxFileTest, SharedScanKeepsPagesUntilAnotherHandleWrites) {
     FileB->RemoveIndexLink(IdxB.get());
 }
 
+// Another handle's write shows at the reader's next step in either
+// direction, whether the file was written long ago or a moment ago (when
+// its time stamp alone cannot tell a later write from it).
+TEST_F(DbfIdxFileTest, SharedStepsInEitherDirectionSeeAnotherHandlesWrite) {
+    struct TCase {
+        bool Forward;
+        bool DatedBack;
+    };
+    for (const TCase C : {TCase{true, true}, TCase{false, true}, TCase{true, false}, TCase{false, false}}) {
+        SCOPED_TRACE(Format("forward %d, dated back %d", {Integer(C.Forward), Integer(C.DatedBack)}).c_str());
+        std::filesystem::remove(Dir.OS() + "/t.mdx");
+        Open();
+        {
+            auto Idx = NewIndex("t.mdx");
+            Idx->CreateTag("NAME", "BYNAME", TIndexOptions());
+            File->AddIndexLink(Idx.get());
+            for (Integer I = 0; I < 40; ++I)
+                Append(Format("M%.3d", {I * 2}), I);
+            File->RemoveIndexLink(Idx.get());
+        }
+        File.reset();
+        if (C.DatedBack)
+            std::filesystem::last_write_time(Dir.OS() + "/t.mdx", std::filesystem::file_time_type::clock::now() -
+                                                                      std::chrono::minutes(5));
+        auto Reader = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+        auto Writer = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
+        auto Attach = [&](TDbfFile* F) {
+            auto Idx = std::make_unique<TIndexFile>(F);
+            Idx->SetFileName(Dir / "t.mdx");
+            Idx->SetMode(pfReadWriteOpen);
+            Idx->OpenIndex();
+            Idx->SelectTagByName("BYNAME");
+            F->AddIndexLink(Idx.get());
+            return Idx;
+        };
+        auto IdxR = Attach(Reader.get());
+        auto IdxW = Attach(Writer.get());
+        std::vector<Byte> R(static_cast<std::size_t>(Reader->GetRecordSize()));
+        auto NameOf = [&](Integer RecNo) {
+            Reader->ReadRecord(RecNo, R.data());
+            return GetStr(*Reader, R.data(), "NAME");
+        };
+        auto Step = [&] { return C.Forward ? IdxR->Next() : IdxR->Prev(); };
+        C.Forward ? IdxR->First() : IdxR->Last();
+        for (Integer I = 0; I < 10; ++I)
+            ASSERT_TRUE(Step());
+        ASSERT_EQ(NameOf(IdxR->CurrentRecord()), C.Forward ? "M018" : "M060");
+        // The next key in the reader's direction, new in the leaf it reads.
+        Writer->InitRecord(R.data());
+        SetStr(*Writer, R.data(), "NAME", C.Forward ? "M019" : "M059");
+        Writer->AppendRecord(R.data());
+        ASSERT_TRUE(Step());
+        EXPECT_EQ(NameOf(IdxR->CurrentRecord()), C.Forward ? "M019" : "M059");
+        // The key after that one moves away from the reader's path.
+        const Integer Moved = C.Forward ? 11 : 30;
+        Writer->LockForEdit(Moved, R.data());
+        SetStr(*Writer, R.data(), "NAME", C.Forward ? "A000" : "Z999");
+        Writer->RewriteRecord(Moved, R.data());
+        ASSERT_TRUE(Step());
+        EXPECT_EQ(NameOf(IdxR->CurrentRecord()), C.Forward ? "M022" : "M056");
+        Integer Count = 1;
+        while (Step())
+            ++Count;
+        EXPECT_EQ(Count, 29);
+        Reader->RemoveIndexLink(IdxR.get());
+        Writer->RemoveIndexLink(IdxW.get());
+    }
+}
+
 } // namespace
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 // Records every lock call instead of making it.
@@ -211,6 +213,47 @@ TEST(PagedFile, BeginExclusiveStaysSharedWhileAnotherHandleIsOpen) {
     A.RequireExclusive();
     A.EndExclusive();
     EXPECT_EQ(A.GetMode(), pfReadWriteOpen);
+}
+
+// Handles of this program on one file, under any of its names, share one
+// count of writes: a reader learns of a change without asking the system.
+TEST(PagedFile, SharedHandlesOfOneFileCountEachOthersWrites) {
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "w.bin", std::vector<Byte>(40, 0));
+    WriteAllBytes(Dir / "other.bin", std::vector<Byte>(40, 0));
+    std::filesystem::create_hard_link(Dir.OS() + "/w.bin", Dir.OS() + "/alias.bin");
+    TPagedFile A, B, Other, Alone;
+    const std::pair<TPagedFile*, const char*> Opens[] = {
+        {&A, "w.bin"}, {&B, "alias.bin"}, {&Other, "other.bin"}};
+    for (const auto& [F, Name] : Opens) {
+        F->SetFileName(Dir / Name);
+        F->SetMode(pfReadWriteOpen);
+        F->OpenFile();
+        F->SetHeaderSize(8);
+        F->SetRecordSize(4);
+        EXPECT_TRUE(F->CountsLocalWrites()) << Name;
+    }
+    const UInt64 Before = B.GetLocalWrites();
+    const UInt64 OtherBefore = Other.GetLocalWrites();
+    EXPECT_NE(Before, 0u);
+    EXPECT_EQ(A.GetLocalWrites(), Before);
+    const Byte Rec[4] = {1, 2, 3, 4};
+    A.WriteRecord(1, Rec);
+    EXPECT_GT(B.GetLocalWrites(), Before);
+    EXPECT_EQ(B.GetLocalWrites(), A.GetLocalWrites());
+    const UInt64 AfterWrite = B.GetLocalWrites();
+    A.SetRecordCount(0);
+    EXPECT_GT(B.GetLocalWrites(), AfterWrite);
+    EXPECT_EQ(Other.GetLocalWrites(), OtherBefore);
+    // Held alone or closed, a file keeps no count.
+    A.CloseFile();
+    EXPECT_FALSE(A.CountsLocalWrites());
+    EXPECT_EQ(A.GetLocalWrites(), 0u);
+    Alone.SetFileName(Dir / "other.bin");
+    Other.CloseFile();
+    Alone.SetMode(pfExclusiveOpen);
+    Alone.OpenFile();
+    EXPECT_FALSE(Alone.CountsLocalWrites());
 }
 
 TEST(PagedFile, PhysicalCursor) {
