@@ -500,10 +500,6 @@ void TcxDBDataController::ChangeFieldName(Integer ItemIndex, const AnsiString& F
     if (F->GetFieldName() == FieldName) return;
     F->SetFieldName(FieldName);
     UpdateField(F);
-    // The item shows its new field's values at once; a form being read binds
-    // every item first and loads once when it is done.
-    TcxDBDataProvider* P = GetDBProvider();
-    if (!IsLoading() && P->IsActive() && P->GetLockCount() == 0) P->ReloadData(1);
 }
 
 Integer TcxDBDataController::GetDataSetRecordCount() {
