@@ -42,10 +42,13 @@ void CheckBox(HDC DC, const TRect& R, UINT State) {
     } else {
         DrawEdge(DC, &B, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     }
-    Fill(DC, B, (Inactive || (State & DFCS_PUSHED)) ? COLOR_BTNFACE : COLOR_WINDOW);
+    // A three-state box that is checked is the undecided one: a grey mark on
+    // the face colour, never to be taken for a checked box.
+    const bool Mixed = (State & DFCS_BUTTON3STATE) && (State & DFCS_CHECKED);
+    Fill(DC, B, (Inactive || Mixed || (State & DFCS_PUSHED)) ? COLOR_BTNFACE : COLOR_WINDOW);
     if (State & DFCS_CHECKED)
         CheckMark(DC, B.Left + (B.Width() - 7) / 2, B.Top + (B.Height() - 7) / 2,
-                  Inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+                  Inactive ? COLOR_GRAYTEXT : Mixed ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
 }
 
 void RadioRing(HDC DC, const TRect& B, int SysColor, bool TopLeftHalf) {

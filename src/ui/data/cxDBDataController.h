@@ -219,6 +219,8 @@ public:
     // Hooks, in order.
     virtual void DoCurrentDetailChanged(bool) {}
     virtual void DoDataSourceChanged() {}
+    // The provider began or ended its own append or insert of a record.
+    virtual void DoInsertOperationChanged() {}
     virtual void DoNewRecordInitialized(Integer) {}
     virtual Integer GetDefaultGridModeBufferCount() { return 100; }
     virtual void DoGridModeDataScrolled() { Change(dccLayout); }

@@ -324,8 +324,8 @@ void TcxDBDataProvider::Insert() {
 void TcxDBDataProvider::AppendOrInsert(bool IsAppend) {
     TDataSet* DS = GetDataSet();
     if (!DS) return;
-    FInAppend = true;
-    ScopeGuard Clear([this] { FInAppend = false; });
+    SetInAppend(true);
+    ScopeGuard Clear([this] { SetInAppend(false); });
     auto Run = [DS, IsAppend] {
         if (IsAppend)
             DS->Append();
@@ -350,6 +350,12 @@ void TcxDBDataProvider::AppendOrInsert(bool IsAppend) {
         ClearSmartRefresh();
     }
     Run();
+}
+
+void TcxDBDataProvider::SetInAppend(bool Value) {
+    if (FInAppend == Value) return;
+    FInAppend = Value;
+    GetDBDataController()->DoInsertOperationChanged();
 }
 
 void TcxDBDataProvider::Cancel() {

@@ -176,6 +176,7 @@ private:
     void SetEditCancelledOnAll();
     void FollowInsert();
     void AppendOrInsert(bool IsAppend);
+    void SetInAppend(bool Value);
     void RefreshEditedRecord();
     void RemoveFromDeferredLists();
     void DeleteOne();

@@ -1082,6 +1082,9 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetRecordAt(int X, int Y) {
 void TcxCustomGridTableController::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
     TcxCustomGridTableView* View = GetTableView();
     GetEditingController()->StopOpenTimer();
+    // The editor refused to give up the focus (its value is invalid and the
+    // user was told): the press that tried to take it goes no further.
+    if (GetEditingController()->GetEditErrorOnExit() || !GetEditingController()->CanSiteTakeFocus()) return;
     TViewWatch Watch(View);
     TcxCustomGridController::MouseDown(AButton, AShift, X, Y);
     if (!Watch.Alive()) return;

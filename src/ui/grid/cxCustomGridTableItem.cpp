@@ -905,9 +905,11 @@ TcxGridTableDataCellViewInfo* TcxCustomGridTableItem::GetFocusedCellViewInfo() {
 bool TcxCustomGridTableItem::IsFocusedCellPartlyHidden() {
     if (!CanScroll()) return false;
     TcxGridTableDataCellViewInfo* Cell = GetFocusedCellViewInfo();
-    TcxCustomGridRecordsViewInfo* Records = FGridView->GetViewInfo()->GetRecordsViewInfo();
-    if (!Cell || !Records) return false;
+    if (!Cell) return false;
+    // Against the client area: scrolling moves the records' own bounds with
+    // the cells.
+    TRect A{};
+    FGridView->GetViewInfo()->GetCellClipBounds(A);
     const TRect& C = Cell->Bounds();
-    const TRect& A = Records->GetBoundsField();
     return C.Left < A.Left || C.Top < A.Top || C.Right > A.Right || C.Bottom > A.Bottom;
 }

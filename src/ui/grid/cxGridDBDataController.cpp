@@ -135,6 +135,11 @@ void TcxGridDBDataController::DoDataSourceChanged() {
     if (TcxCustomGridTableView* View = GetTableView()) View->UpdateFakeComponentLinks();
 }
 
+void TcxGridDBDataController::DoInsertOperationChanged() {
+    TcxDBDataController::DoInsertOperationChanged();
+    if (TcxCustomGridTableView* View = GetTableView()) View->RefreshNavigators();
+}
+
 Integer TcxGridDBDataController::GetDefaultGridModeBufferCount() {
     TcxCustomGridTableView* View = GetTableView();
     const Integer Count = View && View->GetViewInfo() ? View->GetViewInfo()->GetMaxVisibleRecordCount() : 0;

@@ -38,6 +38,7 @@ public:
 
     // The data engine's data-set hooks.
     void DoDataSourceChanged() override;
+    void DoInsertOperationChanged() override;
     Integer GetDefaultGridModeBufferCount() override;
     void DoGridModeDataScrolled() override;
 

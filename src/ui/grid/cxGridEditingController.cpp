@@ -341,6 +341,12 @@ void TcxGridEditingController::UpdateEditorBounds() {
     FEditingBoundsStale = false;
     TcxGridTableDataCellViewInfo* Cell = GetEditCellViewInfo();
     if (!FEdit || !HasBounds(Cell)) return;
+    // A cell scrolled partly out of view keeps its editor parked; only the
+    // editor being opened is put over the part that shows.
+    if (!FIsPreparing && FEditedItem->IsFocusedCellPartlyHidden()) {
+        FEdit->SetLeft(30000);
+        return;
+    }
     TRect R;
     Cell->GetEditBounds(R);
     FEdit->SetBoundsRect(R);

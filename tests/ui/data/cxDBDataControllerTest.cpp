@@ -50,6 +50,24 @@ TEST(DBDataControllerTest, LoadsTheTableAndFollowsItsChanges) {
     EXPECT_EQ(C.Column(1), "nine");
 }
 
+// An item given its field on a bound, open controller shows that field's
+// values at once, whether it is new or had another field before.
+TEST(DBDataControllerTest, AFieldNameGivenOnAnOpenControllerLoadsItsValues) {
+    TTestTable T({{1, "one"}, {2, "two"}});
+    TTestDBDataController C;
+    C.AddColumn("IDX");
+    C.SetDataSource(&T.Source);
+    ASSERT_EQ(C.Column(0), "1,2");
+    const Integer Added = C.AddColumn("NAME");
+    EXPECT_EQ(C.Column(Added), "one,two");
+    C.ChangeFieldName(0, "NAME");
+    EXPECT_EQ(C.Column(0), "one,two");
+    C.ChangeFieldName(Added, "IDX");
+    EXPECT_EQ(C.Column(Added), "1,2");
+    C.ChangeFieldName(Added, "NOSUCH");
+    EXPECT_EQ(C.Column(Added), "?,?") << "a name matching no field shows nothing";
+}
+
 TEST(DBDataControllerTest, ItemsOfOneFieldShareOneDataField) {
     TTestTable T({{1, "a"}});
     TBound B(T);

@@ -249,3 +249,36 @@ TEST(DBDataProviderTest, UnderSmartRefreshAnEditorsValueReachesTheRecordAtOnce) 
         C.SetDataSource(nullptr);
     }
 }
+
+// The controller hears when its provider begins and ends appending or
+// inserting a record itself: on entry the table still browses, on leaving
+// it holds the new record.
+TEST(DBDataProviderTest, TheControllerHearsTheProvidersOwnInsertBeginAndEnd) {
+    struct TController : TTestDBDataController {
+        std::vector<TDataSetState> States;
+        void DoInsertOperationChanged() override {
+            TcxDBDataController::DoInsertOperationChanged();
+            States.push_back(GetDataSet()->GetState());
+        }
+    };
+    TTestTable T({{1, "a"}, {2, "b"}});
+    TController C;
+    C.AddColumn("IDX");
+    C.SetDataSource(&T.Source);
+    struct TCase {
+        const char* Name;
+        void (TcxCustomDataController::*Step)();
+    };
+    const TCase Cases[] = {{"append", &TcxCustomDataController::Append},
+                           {"insert", &TcxCustomDataController::Insert}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        C.States.clear();
+        (C.*K.Step)();
+        EXPECT_EQ(C.States, (std::vector<TDataSetState>{dsBrowse, dsInsert}));
+        C.States.clear();
+        C.Cancel();
+        EXPECT_TRUE(C.States.empty()) << "a cancel is no insert of the controller's";
+        EXPECT_EQ(T.Table.GetState(), dsBrowse);
+    }
+}

@@ -24,10 +24,14 @@
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxGridTableViewInfo.h"
+#include "ui/grid/cxNavigatorControlNotifier.h"
+#include "ui/data/cxDataProvider.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -137,6 +141,49 @@ TEST_F(TGridDBTableViewTest, ColumnsTakeTheirDefaultsFromTheirField) {
             EXPECT_EQ(B->GetDefaultWidth(), 80);
         }
     }
+}
+
+// Columns made after the view was bound to an open table, as a form does
+// when it builds its view in code.
+TEST_F(TGridDBTableViewTest, AColumnGivenItsFieldOnABoundOpenViewShowsItsValues) {
+    TcxGridDBColumn* Id = AddColumn("c1", "ID");
+    TcxGridDBColumn* Text = AddColumn("c2", "DESCRIPT");
+    TcxCustomDataController* D = View->GetDataController();
+    ASSERT_EQ(D->GetRecordCount(), 3);
+    for (Integer R = 0; R < 3; ++R) {
+        SCOPED_TRACE(R);
+        const Integer Record = D->GetRowInfo(R).RecordIndex;
+        EXPECT_EQ(VarToStr(D->GetValue(Record, Id->GetIndex())), AnsiString("k") + IntToStr(3 - R));
+        EXPECT_EQ(VarToStr(D->GetValue(Record, Text->GetIndex())), AnsiString("row ") + IntToStr(R));
+    }
+}
+
+// The navigator refreshes its buttons when the view's provider begins and
+// when it ends an insert of its own: the last refresh sees the insert over.
+TEST_F(TGridDBTableViewTest, TheNavigatorRefreshesWhenTheProviderEndsItsInsert) {
+    AddColumn("c1", "ID");
+    // A second view's provider sees this one inserting while it runs.
+    auto* Other = cxCreateGridComponent<TcxGridDBTableView>(Form);
+    Other->GetDataController()->SetDataSource(&Source);
+    struct TProbe : IcxNavigatorButtonStates {
+        TcxGridDBTableView* Other = nullptr;
+        std::vector<bool> SawInsertRunning;
+        HRESULT QueryInterface(const TGUID&, void**) override { return E_NOINTERFACE; }
+        Integer _AddRef() override { return -1; }
+        Integer _Release() override { return -1; }
+        void RefreshButtonStates() override {
+            SawInsertRunning.push_back(Other->GetDataController()->GetProvider()->IsOtherProviderInserting());
+        }
+    } Probe;
+    Probe.Other = Other;
+    View->GetNotifier()->AddNavigator(&Probe);
+    ScopeGuard Remove([&] { View->GetNotifier()->RemoveNavigator(&Probe); });
+    View->GetDataController()->Append();
+    EXPECT_EQ(Table.GetState(), dsInsert);
+    ASSERT_FALSE(Probe.SawInsertRunning.empty());
+    EXPECT_TRUE(Probe.SawInsertRunning.front()) << "the refresh as the insert begins";
+    EXPECT_FALSE(Probe.SawInsertRunning.back()) << "the refresh after it";
+    View->GetDataController()->Cancel();
 }
 
 TEST_F(TGridDBTableViewTest, ADateColumnWithoutPropertiesShowsTheDateEditor) {

@@ -14,6 +14,7 @@
 #include "ui/grid/cxGridTableView.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
@@ -24,6 +25,7 @@
 #include "ui/grid/cxGridEditingController.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -483,6 +485,93 @@ TEST_F(TGridDBEditingTest, OpeningTheEditorIsNoEditChangeOnlyTypingIs) {
         EXPECT_EQ(H.Changed > 0, K.Changed);
         if (!K.Changed) EXPECT_EQ(H.ValueChanged, 0);
     }
+}
+
+// An invalid value and a click on another row: one error for the user, the
+// editor stays on its row with the typed text, and nothing moved half-way.
+TEST_F(TGridDBEditingTest, AnInvalidValueKeepsItsRowAndTextWhenAnotherRowIsClicked) {
+    struct TCase {
+        const char* Name;
+        bool WithErrorText;
+        int Errors;
+    };
+    // Without an error text of its own the editor says the framework's.
+    const TCase Cases[] = {{"with an error text", true, 1}, {"without one", false, 1}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        std::vector<AnsiString> Shown;
+        Application->OnException = [&](TObject*, Exception& E) { Shown.push_back(E.GetMessage()); };
+        ScopeGuard Restore([] { Application->OnException = nullptr; });
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        // The editor validates with its own copy of the column's properties.
+        TcxCustomEditProperties* P = Editing()->GetEdit()->GetActiveProperties();
+        const bool WithErrorText = K.WithErrorText;
+        P->OnValidate = [WithErrorText](TObject*, Variant& V, AnsiString& Text, bool& Error) {
+            if (VarToStr(V) != "bad") return;
+            Error = true;
+            if (WithErrorText) Text = "Not allowed";
+        };
+        ScopeGuard NoValidation([P] { P->OnValidate = nullptr; });
+        Type("bad");
+        ASSERT_EQ(EditorText(), "bad");
+        ClickCell(3, 1);
+        EXPECT_EQ(static_cast<int>(Shown.size()), K.Errors);
+        if (!Shown.empty() && K.WithErrorText) {
+            EXPECT_EQ(Shown[0], "Not allowed");
+        }
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), 1);
+        EXPECT_EQ(Table.FieldByName("IDX")->GetAsInteger(), 2) << "the table's cursor stays on the edited row";
+        EXPECT_TRUE(Editing()->IsEditorOpen());
+        EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+        EXPECT_EQ(EditorText(), "bad");
+        EXPECT_EQ(Value(1, 1), "row1") << "nothing written";
+        EXPECT_EQ(Value(3, 1), "row3");
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        Advance(GetDoubleClickInterval() + 1);
+    }
+}
+
+// Horizontal scrolling moves the cells without a new layout: an edited cell
+// that sticks out of the client area parks its editor, one back in view
+// brings it back.
+TEST_F(TGridDBEditingTest, AnEditedCellScrolledPartlyOutParksItsEditor) {
+    const Integer Widths[3] = {100, 180, 300};
+    for (Integer I = 0; I < 3; ++I) Column(I)->SetWidth(Widths[I]);
+    Pump();
+    auto* Controller = static_cast<TcxGridTableController*>(C());
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    TcxCustomEdit* Edit = Editing()->GetEdit();
+    const int Shown = Edit->GetLeft();
+    ASSERT_LT(Shown, 30000);
+    struct TCase {
+        const char* Name;
+        Integer LeftPos, Width;
+        bool Parked;
+    };
+    const TCase Cases[] = {
+        {"its left part out", 150, 180, true},
+        {"back in view", 0, 180, false},
+        {"its right part out", 0, 400, true},
+        {"narrowed back", 0, 180, false},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Column(1)->SetWidth(K.Width);
+        Controller->SetLeftPos(K.LeftPos);
+        Pump();
+        ASSERT_EQ(Controller->GetLeftPos(), K.LeftPos);
+        EXPECT_TRUE(Editing()->IsEditorOpen());
+        EXPECT_EQ(Edit->GetLeft() == 30000, K.Parked) << Edit->GetLeft();
+        if (!K.Parked) {
+            EXPECT_EQ(Edit->GetLeft(), Shown);
+        }
+    }
+    Editing()->CloseEditor(false);
 }
 
 } // namespace
