@@ -109,3 +109,11 @@ TMetafileCanvas::~TMetafileCanvas() {
         }
     }
 }
+
+void StretchMetafile(TMetafile* Source, TMetafile* Dest, Integer Width, Integer Height) {
+    Dest->Clear();
+    Dest->SetWidth(Width);
+    Dest->SetHeight(Height);
+    TMetafileCanvas Canvas(Dest, nullptr);
+    Canvas.StretchDraw(TRect{0, 0, Width, Height}, Source);
+}

@@ -56,3 +56,7 @@ public:
 private:
     TMetafile* FMetafile;
 };
+
+// Source drawn stretched onto a new recording of Width x Height pixels,
+// which Dest takes (a picture at another resolution stays vector drawing).
+void StretchMetafile(TMetafile* Source, TMetafile* Dest, Integer Width, Integer Height);
