@@ -73,3 +73,37 @@ std::vector<TBIFFRecord> BIFFRecords(const std::string& S) {
     }
     return Out;
 }
+
+std::vector<TBIFFRecord> TWorkbookRecords::All(unsigned Id) const {
+    std::vector<TBIFFRecord> Out;
+    for (const TBIFFRecord& R : Globals)
+        if (R.Id == Id) Out.push_back(R);
+    return Out;
+}
+
+TWorkbookRecords ReadWorkbook(const std::string& CompoundFile) {
+    TWorkbookRecords W;
+    TCompoundReader Reader(CompoundFile);
+    const std::string Book = Reader.EntryStream(1);
+    for (size_t At = 0; At + 4 <= Book.size();) {
+        const unsigned Id = LE16(Book, At), Length = LE16(Book, At + 2);
+        W.Globals.push_back({Id, Book.substr(At + 4, Length)});
+        At += 4 + Length;
+        if (Id == 0x000A) break;
+    }
+    for (const TBIFFRecord& R : W.All(0x0085)) {
+        TSheetRecords S;
+        S.Offset = LE32(R.Body, 0);
+        S.Name = R.Body.substr(7, static_cast<unsigned char>(R.Body.at(6)));
+        EXPECT_EQ(LE16(Book, S.Offset), 0x0809u) << S.Name;
+        EXPECT_EQ(LE16(Book, S.Offset + 6), 0x0010u) << S.Name;
+        for (size_t At = S.Offset; At + 4 <= Book.size();) {
+            const unsigned Id = LE16(Book, At), Length = LE16(Book, At + 2);
+            S.Records.push_back({Id, Book.substr(At + 4, Length)});
+            At += 4 + Length;
+            if (Id == 0x000A) break;
+        }
+        W.Sheets.push_back(std::move(S));
+    }
+    return W;
+}

@@ -34,3 +34,20 @@ struct TBIFFRecord {
 
 // The records of a workbook stream, up to its end or to zero padding.
 std::vector<TBIFFRecord> BIFFRecords(const std::string& Stream);
+
+// A workbook as the export writes it: its globals, and per BOUNDSHEET the
+// sheet's name and the records from its BOF to its EOF.
+struct TSheetRecords {
+    std::string Name;
+    std::uint32_t Offset = 0;
+    std::vector<TBIFFRecord> Records;
+};
+struct TWorkbookRecords {
+    std::vector<TBIFFRecord> Globals;
+    std::vector<TSheetRecords> Sheets;
+    // The globals' records of one kind, in order.
+    std::vector<TBIFFRecord> All(unsigned Id) const;
+};
+// Reads the "Book" stream of a compound file; fails the test when a sheet's
+// offset does not hold a worksheet BOF.
+TWorkbookRecords ReadWorkbook(const std::string& CompoundFile);
