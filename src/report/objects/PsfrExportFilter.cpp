@@ -455,13 +455,12 @@ Integer PosFrom(const AnsiString& Sub, const AnsiString& S, Integer From) {
 
 TSize GetTextExtent(TFont* Font, const AnsiString& S) {
     if (S.empty()) return TSize{0, 0};
-    static TBitmap* Measure = nullptr;
-    if (!Measure) {
-        Measure = new TBitmap; // lives with the process: the screen's measuring context
-        Measure->SetSize(1, 1);
-    }
-    TCanvas* Canvas = Measure->GetCanvas();
-    Canvas->GetFont()->Assign(Font);
+    // A memory context of the screen's kind; made per call, as the window
+    // system it belongs to may be brought down and up between exports.
+    TBitmap Measure;
+    Measure.SetSize(1, 1);
+    TCanvas* Canvas = Measure.GetCanvas();
+    if (Font) Canvas->GetFont()->Assign(Font);
     return Canvas->TextExtent(S);
 }
 
