@@ -1,7 +1,8 @@
 // The report demonstration: the demo report prepared and shown in the
 // preview window, and beside it the library's own controls (a dock with two
 // tool bars, the font combo and the script editor) and the add-in objects'
-// sheets; the preview saves through the RTF filter and its options dialog.
+// sheets; the preview saves through the RTF and the workbook filters and
+// their options dialogs.
 // Options as every
 // demonstration program's (DemoOptions.h); the snapshot is the preview's.
 #include "common/DemoOptions.h"

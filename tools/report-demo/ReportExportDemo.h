@@ -12,6 +12,7 @@
 #include <memory>
 
 class TComponent;
+class TPsfrEXCELExport;
 class TPsfrRTFExport;
 class TfrReport;
 
@@ -25,11 +26,16 @@ public:
     // Saves the prepared report as an RTF file through the filter and its
     // dialog (modal); false when the dialog was cancelled or no file came.
     bool SaveRTF(const AnsiString& FileName);
+    // The same through the ".xls" workbook filter and its dialog.
+    bool SaveWorkbook(const AnsiString& FileName);
 
     std::unique_ptr<TComponent> Owner;
     TfrReport* Report;
-    TPsfrRTFExport* RTFExport = nullptr; // owned by Owner
+    TPsfrRTFExport* RTFExport = nullptr;        // owned by Owner
+    TPsfrEXCELExport* WorkbookExport = nullptr; // owned by Owner
 };
 
 // The print form's settings of the RTF filter, the dialog aside.
 void ApplyPrintFormSettings(TPsfrRTFExport* Filter);
+// The print form's settings of the workbook filter, the dialog aside.
+void ApplyPrintFormSettings(TPsfrEXCELExport* Filter);

@@ -13,7 +13,6 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Metafile.h"
-#include "platform/win/Metafile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,36 +376,21 @@ Integer BandOf(TPsExcelAnchor& A) {
     return Band;
 }
 
-// The bitmap form of a picture: a 12-byte core header (its size 12 as 32
-// bits; width, height, planes, bits per pixel as 16 bits each) and the
-// 24-bit pixel rows as the bitmap file holds them.
+// The bitmap form of a picture: the metafile drawn on a 24-bit bitmap, as a
+// core header and the pixel rows.
 std::string BitmapCoreData(TMetafile* Metafile) {
     TBitmap Bitmap;
     Bitmap.SetPixelFormat(pf24bit);
     Bitmap.SetSize(Metafile->GetWidth(), Metafile->GetHeight());
     Bitmap.GetCanvas()->Draw(0, 0, Metafile);
-    TMemoryStream File;
-    Bitmap.SaveToStream(&File);
-    const auto* B = static_cast<const Byte*>(File.GetMemory());
-    const size_t Size = static_cast<size_t>(File.GetSize());
-    auto U32At = [&](size_t At) {
-        return std::uint32_t(B[At] | B[At + 1] << 8 | B[At + 2] << 16 | std::uint32_t(B[At + 3]) << 24);
-    };
-    if (Size < 30) return {};
-    const size_t Pixels = std::min<size_t>(U32At(10), Size);
-    TPsBIFFRecord Core(0);
-    Core.U32(12)
-        .U16(U32At(18) & 0xFFFF)
-        .U16(U32At(22) & 0xFFFF)
-        .U16(B[26] | B[27] << 8)
-        .U16(B[28] | B[29] << 8);
-    Core.Bytes(B + Pixels, Size - Pixels);
-    return Core.Body;
+    const std::vector<std::uint8_t> D = BitmapCoreDIB(&Bitmap);
+    return std::string(D.begin(), D.end());
 }
 
 // The metafile form: mapping mode 8 and the right and bottom edges of the
 // enhanced picture's frame (16 bits each, then 16 zero bits), followed by
-// the picture as a Windows metafile. Empty when the header cannot be read.
+// the picture as an anisotropic Windows metafile. Empty when the header
+// cannot be read.
 std::string MetafilePictureData(TMetafile* Metafile) {
     TMetafile Copy;
     Copy.SetWidth(Metafile->GetWidth());
@@ -415,19 +399,15 @@ std::string MetafilePictureData(TMetafile* Metafile) {
         TMetafileCanvas Canvas(&Copy, nullptr);
         Canvas.Draw(0, 0, Metafile);
     }
-    const std::vector<std::uint8_t>& E = Copy.GetData();
-    if (E.size() < 88) return {};
-    auto I32At = [&](size_t At) {
-        return std::int32_t(E[At] | E[At + 1] << 8 | E[At + 2] << 16 | std::uint32_t(E[At + 3]) << 24);
-    };
-    std::vector<std::uint8_t> Wmf = EnhToWinMetaFileBits(E.data(), E.size());
-    if (Wmf.size() < 22) return {};
+    TRect Frame{};
+    if (!GetMetafileFrame(&Copy, Frame)) return {};
+    const std::vector<std::uint8_t> Wmf = MetafileToAnisotropicWMF(&Copy);
     TPsBIFFRecord D(0);
     D.U16(8)
-        .U16(static_cast<unsigned>(I32At(32)) & 0xFFFF)
-        .U16(static_cast<unsigned>(I32At(36)) & 0xFFFF)
+        .U16(static_cast<unsigned>(Frame.Right) & 0xFFFF)
+        .U16(static_cast<unsigned>(Frame.Bottom) & 0xFFFF)
         .U16(0);
-    D.Bytes(Wmf.data() + 22, Wmf.size() - 22); // without the placeable header
+    D.Bytes(Wmf.data(), Wmf.size());
     return D.Body;
 }
 

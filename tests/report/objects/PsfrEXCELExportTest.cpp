@@ -7,8 +7,12 @@
 #include "OutsideTool.h"
 #include "ReportObjectsSupport.h"
 #include "WorkbookSupport.h"
+#include "report-demo/ReportDemo.h"
+#include "report-demo/ReportExportDemo.h"
 
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frReport.h"
 #include "report/objects/PsfrEXCELExportDialog.h"
 
 #include "platform/rtl/Files.h"
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -62,12 +67,12 @@ protected:
     std::string Run(const std::vector<std::vector<TextAt>>& Pages, Extended PageHeight = 1600,
                     const std::function<void(Integer Page)>& AddObjects = nullptr) {
         TMemoryStream Out;
-        Filter.Stream = &Out;
-        Filter.FileName = "book.xls";
-        Filter.OnBeginDoc();
+        Filter->Stream = &Out;
+        Filter->FileName = "book.xls";
+        Filter->OnBeginDoc();
         for (size_t P = 0; P < Pages.size(); ++P) {
-            Filter.OnBeginPage();
-            Filter.PageHeight = PageHeight;
+            Filter->OnBeginPage();
+            Filter->PageHeight = PageHeight;
             for (const TextAt& T : Pages[P]) {
                 auto Rec = std::make_unique<TPsfrTextRec>();
                 Rec->X = T.X;
@@ -78,13 +83,13 @@ protected:
                 Rec->Font.Color = T.Color;
                 Rec->Font.Style = T.Style;
                 Rec->Font.Charset = 1;
-                Filter.Texts.push_back(std::move(Rec));
+                Filter->Texts.push_back(std::move(Rec));
             }
             if (AddObjects) AddObjects(Integer(P));
-            Filter.OnEndPage();
+            Filter->OnEndPage();
         }
-        Filter.OnEndDoc();
-        Filter.Stream = nullptr;
+        Filter->OnEndDoc();
+        Filter->Stream = nullptr;
         return std::string(static_cast<const char*>(Out.GetMemory()), size_t(Out.GetSize()));
     }
     std::vector<Cell> Cells(const std::vector<std::vector<TextAt>>& Pages, size_t Sheet = 0) {
@@ -100,26 +105,35 @@ protected:
         return Book.All(0x0031).at(Index < 4 ? Index : Index - 1).Body;
     }
 
-    TPsfrEXCELExport Filter;
+    void SetUp() override {
+        ReportObjects::SetUp();
+        Filter = std::make_unique<TPsfrEXCELExport>();
+    }
+    void TearDown() override {
+        Filter.reset();
+        ReportObjects::TearDown();
+    }
+
+    std::unique_ptr<TPsfrEXCELExport> Filter;
     TWorkbookRecords Book;
 };
 
 TEST_F(WorkbookExport, Defaults) {
-    EXPECT_FALSE(Filter.GetAllTextInGeneralFormat());
-    EXPECT_EQ(Filter.GetColumnSpacing(), lsActual);
-    EXPECT_EQ(Filter.GetLineSpacing(), lsActual);
-    EXPECT_EQ(Filter.GetPositionalGridDimensions()->GetWidth(), 16934);
-    EXPECT_EQ(Filter.GetPositionalGridDimensions()->GetHeight(), 4234);
-    EXPECT_EQ(Filter.GetExportImageFormat(), PsFR_E_EXCEL::ifWMF);
-    EXPECT_FALSE(Filter.GetOneSheetPerPage());
-    EXPECT_EQ(Filter.GetRichTextEncodingType(), rtImage);
-    EXPECT_FALSE(Filter.ExportImages);
-    EXPECT_FALSE(Filter.ExportFrames);
-    EXPECT_TRUE(Filter.ExportRichText);
-    EXPECT_EQ(Filter.ImageDPI, -1);
+    EXPECT_FALSE(Filter->GetAllTextInGeneralFormat());
+    EXPECT_EQ(Filter->GetColumnSpacing(), lsActual);
+    EXPECT_EQ(Filter->GetLineSpacing(), lsActual);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 16934);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetHeight(), 4234);
+    EXPECT_EQ(Filter->GetExportImageFormat(), PsFR_E_EXCEL::ifWMF);
+    EXPECT_FALSE(Filter->GetOneSheetPerPage());
+    EXPECT_EQ(Filter->GetRichTextEncodingType(), rtImage);
+    EXPECT_FALSE(Filter->ExportImages);
+    EXPECT_FALSE(Filter->ExportFrames);
+    EXPECT_TRUE(Filter->ExportRichText);
+    EXPECT_EQ(Filter->ImageDPI, -1);
     bool Registered = false;
     for (Integer I = 0; I < frFilterCount(); ++I)
-        if (frFilter(I).Filter == &Filter) {
+        if (frFilter(I).Filter == Filter.get()) {
             Registered = true;
             EXPECT_EQ(frFilter(I).FilterDesc, "Excel Document (*.xls)");
             EXPECT_EQ(frFilter(I).FilterExt, "*.xls");
@@ -133,14 +147,14 @@ TEST_F(WorkbookExport, Defaults) {
     EXPECT_EQ(Grid.GetHeight(), 4234);
     Grid.SetWidth(1);
     Grid.SetHeight(777);
-    Filter.SetPositionalGridDimensions(&Grid);
-    EXPECT_EQ(Filter.GetPositionalGridDimensions()->GetWidth(), 1);
-    EXPECT_EQ(Filter.GetPositionalGridDimensions()->GetHeight(), 777);
+    Filter->SetPositionalGridDimensions(&Grid);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 1);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetHeight(), 777);
 }
 
 TEST_F(WorkbookExport, TextsLandOnTheirGridCells) {
-    EXPECT_NEAR(Filter.ColumnPosition(128), 1.99992, 1e-5);
-    EXPECT_NEAR(Filter.RowPosition(48), 2.99953, 1e-5);
+    EXPECT_NEAR(Filter->ColumnPosition(128), 1.99992, 1e-5);
+    EXPECT_NEAR(Filter->RowPosition(48), 2.99953, 1e-5);
     // A memo's lines, 16 pixels apart, near the top: consecutive rows.
     const auto C = Cells({{{128, 48, "a"}, {0, 0, "b"}, {0, 16, "c"}, {0, 32, "d"}, {700, 100, "e"}}});
     const std::map<std::string, std::pair<unsigned, unsigned>> Want = {
@@ -185,7 +199,7 @@ TEST_F(WorkbookExport, NumbersAreRecognised) {
 }
 
 TEST_F(WorkbookExport, AllTextInGeneralFormatWritesLabels) {
-    Filter.SetAllTextInGeneralFormat(true);
+    Filter->SetAllTextInGeneralFormat(true);
     const auto C = Cells({{{0, 0, "1234"}, {0, 16, "3.50"}, {0, 32, "12 kg"}}});
     ASSERT_EQ(C.size(), 3u);
     for (const Cell& X : C) {
@@ -215,8 +229,8 @@ TEST_F(WorkbookExport, CommaDecimalLocale) {
 }
 
 TEST_F(WorkbookExport, OneBlankLineSpacingSkipsARow) {
-    Filter.SetLineSpacing(lsOneBlank);
-    Filter.SetOneSheetPerPage(true);
+    Filter->SetLineSpacing(lsOneBlank);
+    Filter->SetOneSheetPerPage(true);
     // Two texts on one positional row share it; every new row skips one.
     const std::vector<std::vector<TextAt>> Pages = {{{0, 0, "a"}, {200, 0, "b"}, {0, 16, "c"}, {0, 64, "d"}},
                                                     {{0, 32, "e"}}};
@@ -232,7 +246,7 @@ TEST_F(WorkbookExport, OneBlankLineSpacingSkipsARow) {
 }
 
 TEST_F(WorkbookExport, SpacedColumnsCountTheTextsToTheLeft) {
-    Filter.SetColumnSpacing(lsOneBlank);
+    Filter->SetColumnSpacing(lsOneBlank);
     // Column positions 0, 2 (128 px), 5 (320 px) and 2 again on another row.
     const auto C = Cells({{{0, 0, "a"}, {128, 0, "b"}, {320, 0, "c"}, {128, 16, "d"}}});
     ASSERT_EQ(C.size(), 4u);
@@ -245,7 +259,7 @@ TEST_F(WorkbookExport, SpacedColumnsCountTheTextsToTheLeft) {
 TEST_F(WorkbookExport, OneSheetOrOnePerPage) {
     for (bool PerPage : {false, true}) {
         SCOPED_TRACE(PerPage);
-        Filter.SetOneSheetPerPage(PerPage);
+        Filter->SetOneSheetPerPage(PerPage);
         // 160 screen units are exactly 10 rows of 4234.
         Book = ReadWorkbook(Run({{{0, 0, "p1"}, {0, 16, "p1b"}}, {{0, 0, "p2"}}, {{0, 16, "p3"}}},
                                 160 * 4234 / 4233.333333333));
@@ -374,11 +388,11 @@ std::unique_ptr<TPsfrDataRec> PictureRecord(Extended X, Extended Y, Integer W, I
 }
 
 TEST_F(WorkbookExport, PicturesBecomeDrawingObjects) {
-    Filter.ExportImages = true;
-    Filter.SetExportImageFormat(PsFR_E_EXCEL::ifBMP);
-    Filter.SetOneSheetPerPage(true);
+    Filter->ExportImages = true;
+    Filter->SetExportImageFormat(PsFR_E_EXCEL::ifBMP);
+    Filter->SetOneSheetPerPage(true);
     Book = ReadWorkbook(Run({{{0, 0, "a"}}, {{0, 0, "b"}}}, 1600,
-                            [this](Integer) { Filter.Objects.push_back(PictureRecord(64, 32, 40, 40)); }));
+                            [this](Integer) { Filter->Objects.push_back(PictureRecord(64, 32, 40, 40)); }));
     ASSERT_EQ(Book.Sheets.size(), 2u);
     for (size_t S = 0; S < 2; ++S) {
         SCOPED_TRACE(S);
@@ -404,9 +418,9 @@ TEST_F(WorkbookExport, PicturesBecomeDrawingObjects) {
 }
 
 TEST_F(WorkbookExport, MetafilePicture) {
-    Filter.ExportImages = true;
+    Filter->ExportImages = true;
     Book = ReadWorkbook(
-        Run({{}}, 1600, [this](Integer) { Filter.Objects.push_back(PictureRecord(0, 0, 30, 20)); }));
+        Run({{}}, 1600, [this](Integer) { Filter->Objects.push_back(PictureRecord(0, 0, 30, 20)); }));
     const auto& R = Book.Sheets.at(0).Records;
     ASSERT_GE(R.size(), 4u);
     EXPECT_EQ(LE16(R[2].Body, 44), 2u);
@@ -421,7 +435,7 @@ TEST_F(WorkbookExport, MetafilePicture) {
 }
 
 TEST_F(WorkbookExport, FramesBecomeLinesInPaletteColours) {
-    Filter.ExportFrames = true;
+    Filter->ExportFrames = true;
     Book = ReadWorkbook(Run({{{0, 0, "a", 0x00FF00}}}, 1600, [this](Integer) {
         auto Rec = std::make_unique<TPsfrDataRec>();
         Rec->ClassName = "TfrMemoView";
@@ -433,7 +447,7 @@ TEST_F(WorkbookExport, FramesBecomeLinesInPaletteColours) {
         Rec->FrameColor = 0x0000FF;
         Rec->FrameStyle = psDash;
         Rec->FillColor = psNoFill;
-        Filter.Objects.push_back(std::move(Rec));
+        Filter->Objects.push_back(std::move(Rec));
     }));
     std::vector<TBIFFRecord> Lines;
     for (const TBIFFRecord& R : Book.Sheets.at(0).Records)
@@ -456,8 +470,8 @@ TEST_F(WorkbookExport, FramesBecomeLinesInPaletteColours) {
 }
 
 TEST_F(WorkbookExport, AnObjectThatFailsCostsOnlyItself) {
-    Filter.ExportFrames = true;
-    Filter.SetExportImageFormat(PsFR_E_EXCEL::ifBMP);
+    Filter->ExportFrames = true;
+    Filter->SetExportImageFormat(PsFR_E_EXCEL::ifBMP);
     Book = ReadWorkbook(Run({{{0, 0, "a"}}}, 1600, [this](Integer) {
         // A framed memo whose size cannot be rounded, between two good ones.
         for (Extended Width : {Extended(10), Extended(INFINITY), Extended(10)}) {
@@ -467,7 +481,7 @@ TEST_F(WorkbookExport, AnObjectThatFailsCostsOnlyItself) {
             Rec->Height = 10;
             Rec->FrameTyp = 15;
             Rec->FillColor = psNoFill;
-            Filter.Objects.push_back(std::move(Rec));
+            Filter->Objects.push_back(std::move(Rec));
         }
     }));
     unsigned Objects = 0, Labels = 0;
@@ -515,7 +529,7 @@ TEST_F(WorkbookExport, PageFilesAreRemovedWhateverHappens) {
 }
 
 TEST_F(WorkbookExport, DialogLoadsAndStoresEveryControl) {
-    TPsfrEXCELExportDialog Dialog(&Filter);
+    TPsfrEXCELExportDialog Dialog(Filter.get());
     Dialog.AfterConstruction();
     EXPECT_EQ(Dialog.GetCaption(), "Excel Export Setup");
     const struct {
@@ -540,8 +554,8 @@ TEST_F(WorkbookExport, DialogLoadsAndStoresEveryControl) {
     EXPECT_EQ(Dialog.cbImageFormat->GetItems()->GetCommaText(), "BMP,WMF");
     EXPECT_EQ(Dialog.cbRichTextEncodingType->GetItems()->GetCommaText(), "Image,\"Plain Text\"");
 
-    Filter.SetLineSpacing(lsTwoBlank);
-    Filter.SetRichTextEncodingType(rtPlainText);
+    Filter->SetLineSpacing(lsTwoBlank);
+    Filter->SetRichTextEncodingType(rtPlainText);
     Dialog.FormShow();
     EXPECT_EQ(Dialog.cbLineSpacing->GetItemIndex(), 3);
     EXPECT_EQ(Dialog.cbRichTextEncodingType->GetItemIndex(), 1);
@@ -563,15 +577,15 @@ TEST_F(WorkbookExport, DialogLoadsAndStoresEveryControl) {
     Dialog.edPositionalGridWidth->SetText("0");
     Dialog.edPositionalGridHeight->SetText("1000");
     ASSERT_TRUE(Dialog.btnOKClick());
-    EXPECT_TRUE(Filter.GetOneSheetPerPage());
-    EXPECT_TRUE(Filter.GetAllTextInGeneralFormat());
-    EXPECT_TRUE(Filter.ExportFrames);
-    EXPECT_TRUE(Filter.ExportImages);
-    EXPECT_EQ(Filter.GetColumnSpacing(), lsFiveBlank);
-    EXPECT_EQ(Filter.GetLineSpacing(), lsTwoBlank);
-    EXPECT_EQ(Filter.GetExportImageFormat(), PsFR_E_EXCEL::ifBMP);
-    EXPECT_EQ(Filter.GetPositionalGridDimensions()->GetWidth(), 16934) << "below 1: ignored";
-    EXPECT_EQ(Filter.GetPositionalGridDimensions()->GetHeight(), 1000);
+    EXPECT_TRUE(Filter->GetOneSheetPerPage());
+    EXPECT_TRUE(Filter->GetAllTextInGeneralFormat());
+    EXPECT_TRUE(Filter->ExportFrames);
+    EXPECT_TRUE(Filter->ExportImages);
+    EXPECT_EQ(Filter->GetColumnSpacing(), lsFiveBlank);
+    EXPECT_EQ(Filter->GetLineSpacing(), lsTwoBlank);
+    EXPECT_EQ(Filter->GetExportImageFormat(), PsFR_E_EXCEL::ifBMP);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 16934) << "below 1: ignored";
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetHeight(), 1000);
 
     // Only digits and backspace reach the grid boxes.
     for (char Key : {'a', '-', '5', '\b'}) {
@@ -588,7 +602,7 @@ TEST_F(WorkbookExport, DialogWithAnEmptyGridBoxStoresNothing) {
         A.Result = IDOK;
         return true;
     });
-    TPsfrEXCELExportDialog Dialog(&Filter);
+    TPsfrEXCELExportDialog Dialog(Filter.get());
     Dialog.AfterConstruction();
     Dialog.FormShow();
     Dialog.chkOneSheetPerPage->SetChecked(true);
@@ -598,8 +612,8 @@ TEST_F(WorkbookExport, DialogWithAnEmptyGridBoxStoresNothing) {
     SetDialogResponder(nullptr);
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_NE(Shown[0].find("is not a valid integer value"), AnsiString::npos) << Shown[0];
-    EXPECT_FALSE(Filter.GetOneSheetPerPage());
-    EXPECT_EQ(Filter.GetPositionalGridDimensions()->GetWidth(), 16934);
+    EXPECT_FALSE(Filter->GetOneSheetPerPage());
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 16934);
 }
 
 // Outside readers: the workbook reader module reads the sheets, cell types,
@@ -618,7 +632,7 @@ TEST_F(WorkbookExport, OutsideReadersAgree) {
         std::string D;
         ~Remove() { std::system(("rm -rf " + D).c_str()); }
     } Cleanup{Dir};
-    Filter.SetOneSheetPerPage(true);
+    Filter->SetOneSheetPerPage(true);
     const std::string Book = Run({{{0, 0, "Sensitivity", 0, psfsBold},
                                    {128, 0, "1234"},
                                    {256, 0, "3.50"},
@@ -664,6 +678,43 @@ TEST_F(WorkbookExport, OutsideReadersAgree) {
     Log.clear();
     ASSERT_EQ(RunCommand("cat " + Dir + "/out/book.csv", Log), 0) << Log;
     EXPECT_EQ(Log, "Sensitivity,,1234,,3.50\n12 kg,,Tone ID,,\n");
+}
+
+// The print form's road: the demo report through the report's export call
+// with the print form's settings: only cells, one per text line, on one
+// sheet, the pages one below the other.
+TEST_F(WorkbookExport, PrintFormSettingsWriteTheDemoReportAsCells) {
+    TReportDemo Demo(40, false);
+    Demo.Report->ShowProgress = false;
+    ASSERT_TRUE(Demo.Report->PrepareReportPages());
+    ASSERT_GT(Demo.Report->EMFPages->GetCount(), 1);
+    TReportExportDemo Exports(Demo.Report);
+    ApplyPrintFormSettings(Exports.WorkbookExport);
+    const std::string Path =
+        testing::TempDir() + "keldro_workbook_demo_" + std::to_string(::getpid()) + ".xls";
+    ASSERT_TRUE(Exports.SaveWorkbook(Path));
+    std::string File;
+    {
+        TFileStream In(Path, fmOpenRead);
+        File.resize(size_t(In.GetSize()));
+        In.ReadBuffer(File.data(), LongInt(File.size()));
+    }
+    DeleteFile(Path);
+    Book = ReadWorkbook(File);
+    ASSERT_EQ(Book.Sheets.size(), 1u);
+    unsigned Objects = 0;
+    std::vector<std::string> Labels;
+    unsigned LastRow = 0;
+    for (const TBIFFRecord& R : Book.Sheets[0].Records) {
+        Objects += R.Id == 0x005D || R.Id == 0x007F;
+        if (R.Id == 0x0204) Labels.push_back(R.Body.substr(8));
+        if (R.Id == 0x0204 || R.Id == 0x0203) LastRow = std::max(LastRow, LE16(R.Body, 0));
+    }
+    EXPECT_EQ(Objects, 0u);
+    EXPECT_NE(std::find(Labels.begin(), Labels.end(), "Demo report"), Labels.end());
+    EXPECT_TRUE(std::any_of(Labels.begin(), Labels.end(),
+                            [](const std::string& L) { return L.rfind("Page 2/", 0) == 0; }));
+    EXPECT_GT(LastRow, 70u) << "the second page continues below the first";
 }
 
 } // namespace
