@@ -476,10 +476,10 @@ TEST_F(PsfrExportFilterTest, DialogLoadsAndStoresEveryBox) {
     EXPECT_EQ(D.cbImagePixelFormat->GetItems()->GetCount(), 9);
     D.FormShow();
     EXPECT_FALSE(D.chkExportFrames->GetChecked());
-    EXPECT_EQ(D.cbImageFormat->GetText(), "BMP");
+    EXPECT_EQ(D.cbImageFormat->GetItems()->Get(D.cbImageFormat->GetItemIndex()), "BMP");
     EXPECT_EQ(D.edJPEGQuality->GetText(), "40");
     EXPECT_EQ(D.edImageDPI->GetText(), "150");
-    EXPECT_EQ(D.cbImagePixelFormat->GetText(), "8 bit");
+    EXPECT_EQ(D.cbImagePixelFormat->GetItems()->Get(D.cbImagePixelFormat->GetItemIndex()), "8 bit");
     EXPECT_EQ(D.edTitle->GetText(), "T");
     // JPEG quality is open only for JPG pictures.
     EXPECT_FALSE(D.edJPEGQuality->GetEnabled());

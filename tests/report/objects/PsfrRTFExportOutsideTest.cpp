@@ -78,6 +78,7 @@ protected:
             P->Objects.push_back(Pic);
         }
         Prepare();
+        Report->ShowProgress = false;
     }
 
     std::string Export(const char* Name, TPsfrImageFormat Format) {
