@@ -298,7 +298,9 @@ bool TPsfrExportFilter::RenderPicture(TPsfrDataRec& Rec, TfrView* View, Integer 
         View->Draw(&Canvas);
     }
     auto Bitmap = std::make_unique<TBitmap>();
-    Bitmap->SetPixelFormat(ImagePixelFormat);
+    // A custom format cannot be made: the dialog offers it, so it stands
+    // for the device's rather than failing the export.
+    Bitmap->SetPixelFormat(ImagePixelFormat == pfCustom ? pfDevice : ImagePixelFormat);
     if (ImageDPI == -1) {
         Bitmap->SetSize(Metafile.GetWidth(), Metafile.GetHeight());
         if (Bitmap->GetWidth() > 0 && Bitmap->GetHeight() > 0) Bitmap->GetCanvas()->Draw(0, 0, &Metafile);

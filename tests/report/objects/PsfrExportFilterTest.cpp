@@ -272,6 +272,20 @@ TEST_F(PsfrExportFilterTest, RoundedRectanglesCarryTheirFrameInThePicture) {
     EXPECT_TRUE(F.Texts.empty());
 }
 
+TEST_F(PsfrExportFilterTest, EveryOfferedPixelFormatMakesAPicture) {
+    for (Integer Format = pfDevice; Format <= pfCustom; ++Format) {
+        TPsfrExportFilter F;
+        F.ImagePixelFormat = TPixelFormat(Format);
+        TfrPictureView P;
+        P.SetBounds(0, 0, 12, 8);
+        F.OnData(0, 0, &P);
+        ASSERT_EQ(F.Objects.size(), 1u) << Format;
+        TMemoryStream S;
+        F.Objects[0]->Picture->SaveToStream(&S);
+        EXPECT_GT(S.GetSize(), 54) << Format;
+    }
+}
+
 TEST_F(PsfrExportFilterTest, PicturesTakeTheResolutionAsked) {
     for (auto [Dpi, W, H] : std::initializer_list<std::tuple<Integer, Integer, Integer>>{
              {-1, 30, 20}, {192, 60, 40}, {48, 15, 10}, {1, 0, 0}}) {
