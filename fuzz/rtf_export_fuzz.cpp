@@ -4,7 +4,7 @@
 // byte, and renumbered. No crash, no hang, and the output stays within a
 // small multiple of the input: a renumbered control word never grows by
 // more than a few digits.
-#include "report/objects/PsfrRTFExport.h"
+#include "report/objects/PsfrExportText.h"
 
 #include "platform/rtl/StringList.h"
 

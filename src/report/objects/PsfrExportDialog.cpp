@@ -62,6 +62,11 @@ Integer SelectedValue(TComboBox* Box) {
     return I < 0 ? -1 : Integer(reinterpret_cast<intptr_t>(Box->GetItems()->GetObject(I)));
 }
 
+AnsiString SelectedText(TComboBox* Box) {
+    const Integer I = Box->GetItemIndex();
+    return I < 0 ? AnsiString() : Box->GetItems()->Get(I);
+}
+
 void FillValues(TComboBox* Box, const char* const* Names, Integer Count) {
     Box->GetItems()->Clear();
     for (Integer I = 0; I < Count; ++I) Box->GetItems()->AddObject(Names[I], reinterpret_cast<TObject*>(intptr_t(I)));
@@ -172,7 +177,7 @@ void TPsfrExportDialog::chkExportImagesClick() {
 }
 
 void TPsfrExportDialog::cbImageFormatChange() {
-    const bool Jpeg = chkExportImages->GetChecked() && cbImageFormat->GetText() == "JPG";
+    const bool Jpeg = chkExportImages->GetChecked() && SelectedText(cbImageFormat) == "JPG";
     lblJPEGQuality->SetEnabled(Jpeg);
     edJPEGQuality->SetEnabled(Jpeg);
     edJPEGQuality->SetColor(Jpeg ? clWindow : clInactiveBorder);

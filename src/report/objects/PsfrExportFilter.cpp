@@ -70,6 +70,14 @@ std::unique_ptr<TFont> MarkFont(TfrCheckBoxView* Box) {
     return Font;
 }
 
+// The object's own text decides: the export sees it before the box expands
+// it for drawing.
+bool MemoChecked(TfrCheckBoxView* Box) {
+    if (!Box->Memo || Box->Memo->GetCount() == 0) return false;
+    const AnsiString First = Box->Memo->Get(0);
+    return !First.empty() && First[0] != '0';
+}
+
 char MarkOf(TfrCheckBoxView* Box) {
     return Box->CheckStyle == csCheck ? frCheckMarkCode : frCrossMarkCode;
 }
@@ -115,13 +123,6 @@ Integer ScreenPixelsPerInch() {
 
 Extended ToScreenUnits(Extended ReportPixels) {
     return ReportPixels * ScreenPixelsPerInch() / 96;
-}
-
-Int64 PsRound(Extended Value) {
-    if (!std::isfinite(Value)) return 0;
-    constexpr Extended Limit = 9.2e18L;
-    Value = std::clamp(Value, -Limit, Limit);
-    return Int64(std::nearbyint(Value)); // the default rounding mode: ties to even
 }
 
 // ---- records ----
@@ -297,7 +298,9 @@ bool TPsfrExportFilter::RenderPicture(TPsfrDataRec& Rec, TfrView* View, Integer 
         View->Draw(&Canvas);
     }
     auto Bitmap = std::make_unique<TBitmap>();
-    Bitmap->SetPixelFormat(ImagePixelFormat);
+    // A custom format cannot be made: the dialog offers it, so it stands
+    // for the device's rather than failing the export.
+    Bitmap->SetPixelFormat(ImagePixelFormat == pfCustom ? pfDevice : ImagePixelFormat);
     if (ImageDPI == -1) {
         Bitmap->SetSize(Metafile.GetWidth(), Metafile.GetHeight());
         if (Bitmap->GetWidth() > 0 && Bitmap->GetHeight() > 0) Bitmap->GetCanvas()->Draw(0, 0, &Metafile);
@@ -359,7 +362,7 @@ void TPsfrExportFilter::RecordCheckBox(TPsfrDataRec& Rec, TfrView* View) {
     auto* Box = static_cast<TfrCheckBoxView*>(View);
     View->CalcGaps();
     ScopeGuard Restore([&] { View->RestoreCoord(); });
-    if (!Box->IsChecked()) return;
+    if (!MemoChecked(Box)) return;
     const auto Font = MarkFont(Box);
     Rec.Text = AnsiString(1, MarkOf(Box));
     Rec.TextWidth = GetTextExtent(Font.get(), Rec.Text).cx;
@@ -432,7 +435,7 @@ void TPsfrExportFilter::OnText(const TRect& DrawRect, Integer X, Integer Y, cons
         Rec->Text = FitTextToWidth(Text, View->Width, RoundInt(Extended(Rec->Width) / ScreenPixelsPerInch() * 96));
         Rec->Width = GetTextExtent(Font, Rec->Text).cx;
     } else {
-        if (!Box->IsChecked()) return;
+        if (!MemoChecked(Box)) return;
         const auto Font = MarkFont(Box);
         Rec->Text = AnsiString(1, MarkOf(Box));
         const TSize Extent = GetTextExtent(Font.get(), Rec->Text);
@@ -447,12 +450,6 @@ void TPsfrExportFilter::OnText(const TRect& DrawRect, Integer X, Integer Y, cons
 
 // ---- routines ----
 
-Integer PosFrom(const AnsiString& Sub, const AnsiString& S, Integer From) {
-    if (Sub.empty() || From < 1 || size_t(From) > S.size()) return 0;
-    const size_t At = S.find(Sub, size_t(From - 1));
-    return At == AnsiString::npos ? 0 : Integer(At + 1);
-}
-
 TSize GetTextExtent(TFont* Font, const AnsiString& S) {
     if (S.empty()) return TSize{0, 0};
     // A memory context of the screen's kind; made per call, as the window
@@ -462,28 +459,6 @@ TSize GetTextExtent(TFont* Font, const AnsiString& S) {
     TCanvas* Canvas = Measure.GetCanvas();
     if (Font) Canvas->GetFont()->Assign(Font);
     return Canvas->TextExtent(S);
-}
-
-AnsiString ReplaceAllText(const AnsiString& S, const AnsiString& Old, const AnsiString& New) {
-    if (Old.empty()) return S;
-    const AnsiString Upper = AnsiUpperCase(S), UpperOld = AnsiUpperCase(Old);
-    AnsiString Result;
-    size_t From = 0;
-    for (;;) {
-        const size_t At = Upper.find(UpperOld, From);
-        if (At == AnsiString::npos) break;
-        Result.append(S, From, At - From);
-        Result += New;
-        From = At + Old.size();
-    }
-    Result.append(S, From, AnsiString::npos);
-    return Result;
-}
-
-AnsiString FitTextToWidth(const AnsiString& S, Integer MaxWidth, Integer TextWidth) {
-    if (MaxWidth >= TextWidth || TextWidth <= 0) return S;
-    const Int64 Count = PsRound(Extended(std::max(MaxWidth, 0)) * Extended(S.size()) / TextWidth);
-    return S.substr(0, size_t(std::clamp<Int64>(Count, 0, Int64(S.size()))));
 }
 
 void DeleteFileIfExists(const AnsiString& FileName) {

@@ -11,6 +11,8 @@
 // it replaced.
 #pragma once
 
+#include "report/objects/PsfrExportText.h"
+
 #include "report/engine/frExportFilter.h"
 
 #include "platform/rtl/Types.h"
@@ -185,14 +187,9 @@ private:
 Integer ScreenPixelsPerInch();
 // Report pixels to screen units.
 Extended ToScreenUnits(Extended ReportPixels);
-// Nearest integer, ties to even.
-Int64 PsRound(Extended Value);
 
 // The filters' text and control routines.
-Integer PosFrom(const AnsiString& Sub, const AnsiString& S, Integer From);
 TSize GetTextExtent(TFont* Font, const AnsiString& S);
-AnsiString ReplaceAllText(const AnsiString& S, const AnsiString& Old, const AnsiString& New);
-AnsiString FitTextToWidth(const AnsiString& S, Integer MaxWidth, Integer TextWidth);
 void DeleteFileIfExists(const AnsiString& FileName);
 class TWinControl;
 void EnableControls(TWinControl* Container, bool Enabled);

@@ -29,7 +29,6 @@ Int64 TPsfrRTFExport::PageStreamLimit = 0;
 namespace {
 
 const AnsiString CRLF = "\r\n";
-constexpr const char* DummyFont = "RTFDummyFont";
 constexpr Byte Landscape = 1;
 
 void ProcessMessages() {
@@ -73,46 +72,6 @@ AnsiString ColorToHex(std::uint32_t Color) {
 AnsiString ComponentsText(std::uint32_t Color, const char* R, const char* G, const char* B) {
     return AnsiString(R) + ColorComponentText(0, Color) + G + ColorComponentText(1, Color) + B +
            ColorComponentText(2, Color);
-}
-
-// Renumbers every control word "\" + Word + digits of S by Map (numbers not
-// in it stay), one pass, so a new number is never renumbered again and
-// "\f1" never touches "\f12"; an escaped backslash starts no control word.
-AnsiString RenumberControlWords(const AnsiString& S, const char* Word, const std::map<Int64, Integer>& Map) {
-    const size_t WordLen = std::strlen(Word);
-    AnsiString Result;
-    Result.reserve(S.size());
-    size_t I = 0;
-    while (I < S.size()) {
-        if (S[I] != '\\') {
-            Result += S[I++];
-            continue;
-        }
-        if (I + 1 < S.size() && !std::isalpha(Byte(S[I + 1]))) {
-            Result.append(S, I, 2);
-            I += 2;
-            continue;
-        }
-        size_t End = I + 1;
-        while (End < S.size() && std::isalpha(Byte(S[End]))) ++End;
-        size_t DigitsEnd = End;
-        while (DigitsEnd < S.size() && std::isdigit(Byte(S[DigitsEnd])) && DigitsEnd - End < 9) ++DigitsEnd;
-        const bool Matches = End - I - 1 == WordLen && S.compare(I + 1, WordLen, Word) == 0 && DigitsEnd > End &&
-                             (DigitsEnd == S.size() || !std::isdigit(Byte(S[DigitsEnd])));
-        if (Matches) {
-            const auto Found = Map.find(std::stoll(S.substr(End, DigitsEnd - End)));
-            if (Found != Map.end()) {
-                Result += "\\";
-                Result += Word;
-                Result += IntToStr(Found->second);
-                I = DigitsEnd;
-                continue;
-            }
-        }
-        Result.append(S, I, DigitsEnd - I);
-        I = DigitsEnd;
-    }
-    return Result;
 }
 
 TfrReport* ExportingReport() {
@@ -273,7 +232,7 @@ AnsiString TPsfrRTFExport::HeaderText() {
     AnsiString H = "{\\rtf1\\ansi\\ansicpg" + IntToStr(Integer(GetACP())) + "\\deff0\\deftab720";
     H += "{\\fonttbl";
     for (Integer I = 0; FontList && I < FontList->GetCount(); ++I)
-        if (FontList->Get(I) != DummyFont)
+        if (FontList->Get(I) != RTFDummyFont)
             H += "{\\f" + IntToStr(I) + "\\fnil\\fcharset" + EscapeRTFText(FontList->Get(I)) + ";}";
     H += RichFontTable + "}";
     H += "{\\colortbl;";
@@ -326,46 +285,6 @@ Integer TPsfrRTFExport::ColorIndex(std::uint32_t Color) {
     Integer I = ColorList->IndexOf(Key);
     if (I < 0) I = ColorList->Add(Key);
     return I + 1;
-}
-
-AnsiString SpliceRichText(AnsiString S, TStringList* FontList, TStringList* ColorList, AnsiString& RichFontTable) {
-    const size_t Start = S.find("{\\rtf1");
-    S = Start == AnsiString::npos ? AnsiString() : S.substr(Start);
-    const size_t F0 = S.find("{\\f0");
-    const size_t FontsEnd = F0 == AnsiString::npos ? AnsiString::npos : S.find(";}}", F0);
-    if (FontsEnd != AnsiString::npos) {
-        AnsiString T = S.substr(F0, FontsEnd + 2 - F0);
-        std::map<Int64, Integer> Map;
-        for (size_t At = T.find("{\\f"); At != AnsiString::npos; At = T.find("{\\f", At + 3)) {
-            size_t End = At + 3;
-            while (End < T.size() && std::isdigit(Byte(T[End])) && End - At - 3 < 9) ++End;
-            if (End == At + 3) continue;
-            const Int64 N = std::stoll(T.substr(At + 3, End - At - 3));
-            if (Map.count(N)) continue;
-            Map[N] = FontList->Add(DummyFont);
-        }
-        T = RenumberControlWords(T, "f", Map);
-        S = RenumberControlWords(S, "f", Map);
-        RichFontTable += T;
-    }
-    const size_t Table = S.find("\\colortbl");
-    const size_t TableEnd = Table == AnsiString::npos ? AnsiString::npos : S.find('}', Table);
-    if (TableEnd != AnsiString::npos) {
-        const AnsiString C = S.substr(Table, TableEnd - Table);
-        S = S.substr(0, 1) + S.substr(TableEnd + 1);
-        std::map<Int64, Integer> Map;
-        Int64 M = 0;
-        for (size_t At = C.find("\\red"); At != AnsiString::npos; At = C.find("\\red", At + 4)) {
-            const size_t Semicolon = C.find(';', At);
-            const AnsiString Entry = C.substr(At, Semicolon == AnsiString::npos ? AnsiString::npos : Semicolon + 1 - At);
-            Map[++M] = ColorList->Add(Entry) + 1;
-            if (Semicolon == AnsiString::npos) break;
-        }
-        S = RenumberControlWords(S, "cf", Map);
-    }
-    S = ReplaceAllText(S, "\\lang1049\\", "\\");
-    S = ReplaceAllText(S, "\\viewkind4", "\\viewkind1");
-    return S;
 }
 
 void TPsfrRTFExport::WriteRichTextBox(TPsfrDataRec* Rec) {
@@ -497,28 +416,4 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec) {
               "\\posy" + RoundToText(Y) + "\\posx" + RoundToText(X) + Open + " " + Escaped + Close;
     }
     WritePageText(Out + CRLF);
-}
-
-AnsiString EscapeRTFText(AnsiString S) {
-    if (S.size() >= 2 && S.compare(S.size() - 2, 2, "\r\n") == 0) S.resize(S.size() - 2);
-    AnsiString Result;
-    Result.reserve(S.size() + S.size() / 8);
-    for (size_t I = 0; I < S.size(); ++I) {
-        const char Ch = S[I];
-        if (Ch == '\\' || Ch == '{' || Ch == '}') {
-            Result += '\\';
-            Result += Ch;
-        } else if (Ch == '\x01') {
-        } else if (Ch == '\r' && I + 1 < S.size() && S[I + 1] == '\n') {
-            Result += "\r\n\\par ";
-            ++I;
-        } else {
-            Result += Ch;
-        }
-    }
-    return Result;
-}
-
-AnsiString RoundToText(Extended Value) {
-    return IntToStr(PsRound(Value));
 }

@@ -77,13 +77,3 @@ private:
     Integer ColorIndex(std::uint32_t Color);
     void FreeDocument();
 };
-
-// The rich-text box's splice: the rich text S taken from its record, its
-// font and colour tables merged into the document's (renumbered by whole
-// control words), the result the text written between "{" and "}}}}".
-// Shared by the filter and its fuzz target.
-AnsiString SpliceRichText(AnsiString S, TStringList* FontList, TStringList* ColorList, AnsiString& RichFontTable);
-// Text as RTF: "\", "{", "}" escaped, code 1 dropped, line breaks as "\par ".
-AnsiString EscapeRTFText(AnsiString S);
-// A twips (or any) value as RTF number text: rounded half to even.
-AnsiString RoundToText(Extended Value);

@@ -332,7 +332,7 @@ TEST(MetafileExportPieces, CoreHeaderAndPixelsOfA24BitBitmap) {
 TEST(MetafileExportPieces, EveryPixelFormatSavesAsABitmapFile) {
     const std::pair<TPixelFormat, int> Formats[] = {{pfDevice, 0}, {pf1bit, 1},   {pf4bit, 4},
                                                     {pf8bit, 8},   {pf15bit, 16}, {pf16bit, 16},
-                                                    {pf24bit, 24}, {pf32bit, 32}, {pfCustom, 0}};
+                                                    {pf24bit, 24}, {pf32bit, 32}};
     for (auto [Format, Bits] : Formats) {
         TBitmap B;
         B.SetPixelFormat(Format);
@@ -361,4 +361,7 @@ TEST(MetafileExportPieces, EveryPixelFormatSavesAsABitmapFile) {
         EXPECT_EQ(Back.GetWidth(), 5) << Format;
         EXPECT_EQ(Back.GetCanvas()->GetPixel(0, 0), clBlack) << Format;
     }
+    // A custom format is no format a bitmap can be made in.
+    TBitmap Custom;
+    EXPECT_THROW(Custom.SetPixelFormat(pfCustom), Exception);
 }

@@ -272,6 +272,20 @@ TEST_F(PsfrExportFilterTest, RoundedRectanglesCarryTheirFrameInThePicture) {
     EXPECT_TRUE(F.Texts.empty());
 }
 
+TEST_F(PsfrExportFilterTest, EveryOfferedPixelFormatMakesAPicture) {
+    for (Integer Format = pfDevice; Format <= pfCustom; ++Format) {
+        TPsfrExportFilter F;
+        F.ImagePixelFormat = TPixelFormat(Format);
+        TfrPictureView P;
+        P.SetBounds(0, 0, 12, 8);
+        F.OnData(0, 0, &P);
+        ASSERT_EQ(F.Objects.size(), 1u) << Format;
+        TMemoryStream S;
+        F.Objects[0]->Picture->SaveToStream(&S);
+        EXPECT_GT(S.GetSize(), 54) << Format;
+    }
+}
+
 TEST_F(PsfrExportFilterTest, PicturesTakeTheResolutionAsked) {
     for (auto [Dpi, W, H] : std::initializer_list<std::tuple<Integer, Integer, Integer>>{
              {-1, 30, 20}, {192, 60, 40}, {48, 15, 10}, {1, 0, 0}}) {
@@ -476,10 +490,10 @@ TEST_F(PsfrExportFilterTest, DialogLoadsAndStoresEveryBox) {
     EXPECT_EQ(D.cbImagePixelFormat->GetItems()->GetCount(), 9);
     D.FormShow();
     EXPECT_FALSE(D.chkExportFrames->GetChecked());
-    EXPECT_EQ(D.cbImageFormat->GetText(), "BMP");
+    EXPECT_EQ(D.cbImageFormat->GetItems()->Get(D.cbImageFormat->GetItemIndex()), "BMP");
     EXPECT_EQ(D.edJPEGQuality->GetText(), "40");
     EXPECT_EQ(D.edImageDPI->GetText(), "150");
-    EXPECT_EQ(D.cbImagePixelFormat->GetText(), "8 bit");
+    EXPECT_EQ(D.cbImagePixelFormat->GetItems()->Get(D.cbImagePixelFormat->GetItemIndex()), "8 bit");
     EXPECT_EQ(D.edTitle->GetText(), "T");
     // JPEG quality is open only for JPG pictures.
     EXPECT_FALSE(D.edJPEGQuality->GetEnabled());

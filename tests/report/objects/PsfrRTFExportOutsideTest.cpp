@@ -2,7 +2,7 @@
 // (captions and values over a few backup rows, a picture per card) exported
 // with the print form's settings, and a page whose picture is a bitmap in
 // the hand-built metafile. The office suite (started once for all files,
-// with a private profile) converts them to text and PDF: every caption and
+// with a private profile) converts them to PDF, read back as text: every caption and
 // value is there, the PDF has as many pages as were prepared and holds the
 // pictures; unrtf gives the same texts.
 #include "report/objects/PsfrRTFExport.h"
@@ -78,6 +78,7 @@ protected:
             P->Objects.push_back(Pic);
         }
         Prepare();
+        Report->ShowProgress = false;
     }
 
     std::string Export(const char* Name, TPsfrImageFormat Format) {
@@ -93,7 +94,7 @@ protected:
 };
 
 TEST_F(PsfrRTFExportOutside, OfficeSuiteAndUnrtfReadTheCards) {
-    for (const char* Tool : {"soffice", "unrtf", "pdfinfo", "pdfimages"})
+    for (const char* Tool : {"soffice", "unrtf", "pdfinfo", "pdfimages", "pdftotext"})
         if (!Have(Tool)) OUTSIDE_TOOL_MISSING() << "no " << Tool;
     BuildCards();
     const Integer Pages = Report->EMFPages->GetCount();
@@ -103,30 +104,36 @@ TEST_F(PsfrRTFExportOutside, OfficeSuiteAndUnrtfReadTheCards) {
     // One start of the office suite for every file and both forms.
     const fs::path Profile = Dir / "profile";
     std::string Log;
-    for (const char* Form : {"txt:Text", "pdf"}) {
-        const std::string Command = "cd '" + Dir.string() + "' && soffice -env:UserInstallation=file://" +
-                                    Profile.string() + " --headless --convert-to " + Form + " --outdir '" +
-                                    Dir.string() + "' '" + Cards + "' '" + Bitmaps + "'";
-        ASSERT_EQ(RunCommand(Command, Log), 0) << Log;
-    }
+    const std::string Command = "cd '" + Dir.string() + "' && soffice -env:UserInstallation=file://" +
+                                Profile.string() + " --headless --convert-to pdf --outdir '" + Dir.string() +
+                                "' '" + Cards + "' '" + Bitmaps + "'";
+    ASSERT_EQ(RunCommand(Command, Log), 0) << Log;
     for (const char* Stem : {"cards", "bitmaps"}) {
-        const std::string Text = ReadAll(Dir / (std::string(Stem) + ".txt"));
+        // The texts stand in positioned frames, which a plain-text conversion
+        // leaves out: they are read from the PDF.
+        const fs::path Pdf = Dir / (std::string(Stem) + ".pdf");
+        std::string Text;
+        ASSERT_EQ(RunCommand("pdftotext '" + Pdf.string() + "' -", Text), 0) << Text;
         for (const char* User : Users) EXPECT_NE(Text.find(User), std::string::npos) << Stem << ": " << User;
         EXPECT_NE(Text.find("Sensitivity"), std::string::npos) << Stem;
         EXPECT_NE(Text.find("Tone ID"), std::string::npos) << Stem;
         EXPECT_NE(Text.find("12"), std::string::npos) << Stem;
         std::string Info;
-        ASSERT_EQ(RunCommand("pdfinfo '" + (Dir / (std::string(Stem) + ".pdf")).string() + "'", Info), 0) << Info;
-        EXPECT_NE(Info.find("Pages:          3"), std::string::npos) << Stem << ": " << Info;
+        ASSERT_EQ(RunCommand("pdfinfo '" + Pdf.string() + "'", Info), 0) << Info;
+        const size_t PagesAt = Info.find("Pages:");
+        ASSERT_NE(PagesAt, std::string::npos) << Info;
+        EXPECT_EQ(std::atoi(Info.c_str() + PagesAt + 6), Pages) << Stem;
         std::string Images;
-        ASSERT_EQ(RunCommand("pdfimages -list '" + (Dir / (std::string(Stem) + ".pdf")).string() + "'", Images), 0);
+        ASSERT_EQ(RunCommand("pdfimages -list '" + Pdf.string() + "'", Images), 0);
         // A header of two lines, then one line per image.
         Integer Lines = 0;
         for (char C : Images) Lines += C == '\n';
         EXPECT_GE(Lines - 2, 3) << Stem << ": " << Images;
     }
+    // unrtf loses its way in raw picture bytes (\bin): it reads the file
+    // whose pictures are hex text.
     std::string Plain;
-    ASSERT_EQ(RunCommand("unrtf --text '" + Cards + "'", Plain), 0) << Plain;
+    ASSERT_EQ(RunCommand("unrtf --text '" + Bitmaps + "'", Plain), 0) << Plain;
     for (const char* User : Users) EXPECT_NE(Plain.find(User), std::string::npos) << User;
     EXPECT_NE(Plain.find("Tone ID"), std::string::npos);
     EXPECT_NE(Plain.find("Sensitivity"), std::string::npos);

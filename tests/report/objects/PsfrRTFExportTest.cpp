@@ -234,7 +234,7 @@ TEST_F(PsfrRTFExportTest, TheSpillFileGivesTheSameBytes) {
     PreparePages(2);
     // The body may hold only a few hundred bytes at a time; the picture's
     // hex alone is larger.
-    for (Int64 Limit : {Int64(64), Int64(300), Int64(2000)}) {
+    for (Int64 Limit : {Int64(64), Int64(300), Int64(600)}) {
         TPsfrRTFExport::PageStreamLimit = Limit;
         TPsfrRTFExport F;
         PrintSettings(F);
@@ -437,6 +437,7 @@ TEST_F(PsfrRTFExportTest, ABuiltReportExportsItsMemos) {
     AddBand(btReportTitle, 10, 40, "Title");
     AddMemo("Caption", 20, 12, 200, 18, "Sensitivity");
     Prepare();
+    Report->ShowProgress = false;
     TPsfrRTFExport F;
     F.ShowDialog = false;
     PrintSettings(F);

@@ -150,7 +150,9 @@ TEST_F(ReportExportX11Test, UntickImagesGreysTheQualityBoxAndSaves) {
     std::string Info;
     const std::string Pdf = Dir + "/" + Name.substr(Name.rfind('/') + 1, Name.size() - Name.rfind('/') - 5) + ".pdf";
     ASSERT_EQ(RunCommand("pdfinfo '" + Pdf + "'", Info), 0) << Info;
-    EXPECT_NE(Info.find("Pages:          " + std::to_string(Pages)), std::string::npos) << Info;
+    const size_t PagesAt = Info.find("Pages:");
+    ASSERT_NE(PagesAt, std::string::npos) << Info;
+    EXPECT_EQ(std::atoi(Info.c_str() + PagesAt + 6), Pages) << Info;
 #endif
 }
 
