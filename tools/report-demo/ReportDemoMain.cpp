@@ -1,12 +1,16 @@
 // The report demonstration: the demo report prepared and shown in the
 // preview window, and beside it the library's own controls (a dock with two
 // tool bars, the font combo and the script editor) and the add-in objects'
-// sheets. Options as every
+// sheets; the preview saves through the RTF and the workbook filters and
+// their options dialogs.
+// Options as every
 // demonstration program's (DemoOptions.h); the snapshot is the preview's.
 #include "common/DemoOptions.h"
 #include "report-demo/ReportAddInsDemo.h"
 #include "report-demo/ReportControlsDemo.h"
 #include "report-demo/ReportCrossTabDemo.h"
+#include "report-demo/ReportDemo.h"
+#include "report-demo/ReportExportDemo.h"
 #include "report-demo/ReportObjectsDemo.h"
 #include "report-demo/ReportPreviewDemo.h"
 #include "report-demo/ReportRichDemo.h"
@@ -57,6 +61,8 @@ int main(int Argc, char** Argv) {
         // These go before the demo, whose library state they use.
         std::unique_ptr<TReportCrossTabDemo> CrossTab;
         std::unique_ptr<TReportRichDemo> Rich;
+        // The export filters: the preview's save command offers them.
+        std::unique_ptr<TReportExportDemo> Exports;
         Shown = Demo.Window;
         if (!Shown) {
             std::printf("the report prepared no pages\n");
@@ -68,6 +74,7 @@ int main(int Argc, char** Argv) {
             Controls->SetLeft(Shown->GetLeft() + Shown->GetWidth() + 10);
             Controls->Show();
             frInitReportObjects();
+            Exports = std::make_unique<TReportExportDemo>(Demo.Demo->Report);
             auto* Objects = new TReportObjectsForm(Application);
             Objects->SetLeft(Controls->GetLeft());
             Objects->SetTop(Controls->GetTop() + Controls->GetHeight() + 10);

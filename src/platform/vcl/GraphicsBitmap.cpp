@@ -1,6 +1,7 @@
 // Graphics and the bitmap: device-independent bitmaps read and written,
 // pixel formats, transparency and the bitmap's canvas.
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Metafile.h"
 
 #include "platform/vcl/VclInternal.h"
 
@@ -881,4 +882,31 @@ void TBitmapCanvas::CreateHandle() {
     FDC = CreateCompatibleDC(nullptr);
     FOldBitmap = SelectObject(FDC, FBitmap->FHandle);
     SetHandle(FDC);
+}
+
+std::vector<std::uint8_t> BitmapCoreDIB(TBitmap* Bitmap) {
+    TBitmap Converted;
+    Converted.Assign(Bitmap);
+    Converted.SetPixelFormat(pf24bit);
+    TMemoryStream File;
+    Converted.SaveToStream(&File);
+    const auto* B = static_cast<const std::uint8_t*>(File.GetMemory());
+    const std::size_t Size = std::size_t(File.GetSize());
+    const auto U32 = [&](std::size_t At) { return std::uint32_t(B[At] | B[At + 1] << 8 | B[At + 2] << 16 | B[At + 3] << 24); };
+    if (Size < 54) return {};
+    const std::uint32_t Offset = std::min<std::uint32_t>(U32(10), std::uint32_t(Size));
+    std::vector<std::uint8_t> Out;
+    Out.reserve(12 + Size - Offset);
+    const auto Put16 = [&](std::uint32_t V) {
+        Out.push_back(std::uint8_t(V));
+        Out.push_back(std::uint8_t(V >> 8));
+    };
+    Put16(12);
+    Put16(0);
+    Put16(U32(18)); // width
+    Put16(U32(22)); // height
+    Put16(B[26] | B[27] << 8); // planes
+    Put16(B[28] | B[29] << 8); // bit count
+    Out.insert(Out.end(), B + Offset, B + Size);
+    return Out;
 }

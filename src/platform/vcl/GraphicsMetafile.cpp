@@ -109,3 +109,37 @@ TMetafileCanvas::~TMetafileCanvas() {
         }
     }
 }
+
+void StretchMetafile(TMetafile* Source, TMetafile* Dest, Integer Width, Integer Height) {
+    Dest->Clear();
+    Dest->SetWidth(Width);
+    Dest->SetHeight(Height);
+    TMetafileCanvas Canvas(Dest, nullptr);
+    Canvas.StretchDraw(TRect{0, 0, Width, Height}, Source);
+}
+
+bool GetMetafileFrame(const TMetafile* Metafile, TRect& Frame) {
+    if (!Metafile || !Metafile->GetEnhanced() || Metafile->GetEmpty()) return false;
+    TMetaFileInfo Info;
+    if (!GetEnhMetaFileInfo(Metafile->GetData().data(), Metafile->GetData().size(), Info)) return false;
+    Frame = Info.Frame;
+    return true;
+}
+
+// Windows metafile header (after the placeable one of 22 bytes):
+//   0 type u16 | 2 header words u16 (9) | 4 version u16 | 6 size in words u32
+//   10 objects u16 | 12 largest record u32 | 16 parameters u16
+// Mapping-mode record: size 4 words u32 | function 0x0103 u16 | mode u16.
+std::vector<std::uint8_t> MetafileToAnisotropicWMF(const TMetafile* Metafile) {
+    if (!Metafile || !Metafile->GetEnhanced() || Metafile->GetEmpty()) return {};
+    const std::vector<std::uint8_t> Placeable =
+        EnhToWinMetaFileBits(Metafile->GetData().data(), Metafile->GetData().size());
+    constexpr std::size_t PlaceableSize = 22, HeaderSize = 18;
+    if (Placeable.size() < PlaceableSize + HeaderSize) return {};
+    std::vector<std::uint8_t> Out(Placeable.begin() + PlaceableSize, Placeable.end());
+    const std::uint8_t MapMode[8] = {4, 0, 0, 0, 0x03, 0x01, MM_ANISOTROPIC, 0};
+    Out.insert(Out.begin() + HeaderSize, MapMode, MapMode + sizeof(MapMode));
+    const std::uint32_t Words = std::uint32_t(Out.size() / 2);
+    for (int I = 0; I < 4; ++I) Out[6 + I] = std::uint8_t(Words >> (8 * I));
+    return Out;
+}

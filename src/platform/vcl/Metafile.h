@@ -56,3 +56,23 @@ public:
 private:
     TMetafile* FMetafile;
 };
+
+// Source drawn stretched onto a new recording of Width x Height pixels,
+// which Dest takes (a picture at another resolution stays vector drawing).
+void StretchMetafile(TMetafile* Source, TMetafile* Dest, Integer Width, Integer Height);
+
+// The enhanced picture's frame rectangle (0.01 mm, inclusive as stored);
+// false for an empty or Windows metafile.
+bool GetMetafileFrame(const TMetafile* Metafile, TRect& Frame);
+// The enhanced picture in the Windows metafile form without the placeable
+// header, mapped anisotropically: its first record sets mapping mode 8, the
+// window origin and extent follow, so the reader scales the picture to any
+// box it is played into. Empty for an empty or Windows metafile.
+std::vector<std::uint8_t> MetafileToAnisotropicWMF(const TMetafile* Metafile);
+
+// The picture as a device-independent bitmap of 24 bits per pixel behind a
+// 12-byte core header: header size 12 (u32), width, height, planes, bit
+// count (u16 each, little-endian), then the rows bottom-up, each padded to
+// four bytes; the form a picture takes inside a metafile-less document. A
+// picture of another pixel format is converted first.
+std::vector<std::uint8_t> BitmapCoreDIB(TBitmap* Bitmap);

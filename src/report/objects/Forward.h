@@ -8,3 +8,13 @@ class TfrCross;
 class TfrCrossGroupItem;
 class TfrCrossView;
 struct TfrCrossKey;
+
+// Export filters.
+class TPsFREMailInfo;
+class TPsfrExportDialog;
+class TPsfrExportFilter;
+class TPsfrRTFExport;
+class TPsfrRTFExportDialog;
+struct TPsfrDataRec;
+struct TPsfrFontInfo;
+struct TPsfrTextRec;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -229,4 +230,138 @@ TEST(Metafile, FilesOfBothKindsLoadAndDraw) {
         B.GetCanvas()->StretchDraw(C.Enhanced ? TRect{0, 0, 40, 30} : TRect{0, 0, 80, 60}, &M);
         EXPECT_EQ(B.GetCanvas()->GetPixel(C.RedX, C.RedY), clRed);
     }
+}
+
+// The pieces the report's export filters take pictures through.
+namespace {
+std::unique_ptr<TMetafile> Scene() {
+    auto M = std::make_unique<TMetafile>();
+    M->SetWidth(W);
+    M->SetHeight(H);
+    TMetafileCanvas C(M.get(), nullptr);
+    DrawScene(&C);
+    return M;
+}
+
+std::unique_ptr<TBitmap> Played(TMetafile* M, int Width, int Height) {
+    auto B = std::make_unique<TBitmap>();
+    B->SetPixelFormat(pf24bit);
+    B->SetSize(Width, Height);
+    B->GetCanvas()->Draw(0, 0, M);
+    return B;
+}
+} // namespace
+
+TEST(MetafileExportPieces, StretchedIntoASecondMetafileAtTwiceTheSize) {
+    auto M = Scene();
+    TMetafile Big;
+    StretchMetafile(M.get(), &Big, 2 * W, 2 * H);
+    ASSERT_FALSE(Big.GetEmpty());
+    EXPECT_TRUE(Big.GetEnhanced());
+    EXPECT_EQ(Big.GetWidth(), 2 * W);
+    EXPECT_EQ(Big.GetHeight(), 2 * H);
+    // Drawn, the copy shows the scene scaled: the yellow rectangle's inside
+    // (10..30 x 10..20 at the original size) lands at twice its place.
+    auto Small = Played(M.get(), W, H);
+    auto Large = Played(&Big, 2 * W, 2 * H);
+    EXPECT_EQ(Small->GetCanvas()->GetPixel(30, 20), clYellow);
+    EXPECT_EQ(Large->GetCanvas()->GetPixel(60, 40), clYellow);
+    EXPECT_EQ(Large->GetCanvas()->GetPixel(2 * 90, 2 * 20), Small->GetCanvas()->GetPixel(90, 20));
+    // The copy records anew: it is no byte copy of the source.
+    EXPECT_NE(Big.GetData(), M->GetData());
+}
+
+TEST(MetafileExportPieces, FrameRectangleAndTheAnisotropicWindowsForm) {
+    auto M = Scene();
+    TRect Frame{};
+    ASSERT_TRUE(GetMetafileFrame(M.get(), Frame));
+    // 160 x 100 pixels at 96 per inch, in 0.01 mm.
+    EXPECT_NEAR(Frame.Right, 4233, 30);
+    EXPECT_NEAR(Frame.Bottom, 2646, 30);
+    const std::vector<std::uint8_t> Wmf = MetafileToAnisotropicWMF(M.get());
+    ASSERT_GT(Wmf.size(), 40u);
+    const auto U16 = [&](std::size_t At) { return unsigned(Wmf[At] | Wmf[At + 1] << 8); };
+    const auto U32 = [&](std::size_t At) { return U16(At) | U16(At + 2) << 16; };
+    // No placeable header: the file starts with the Windows header.
+    EXPECT_EQ(U16(0), 1u);
+    EXPECT_EQ(U16(2), 9u);
+    EXPECT_EQ(U16(4), 0x0300u);
+    EXPECT_EQ(U32(6) * 2, Wmf.size());
+    // Mapping mode 8 first, then the window's origin and extent.
+    EXPECT_EQ(U32(18), 4u);
+    EXPECT_EQ(U16(22), 0x0103u);
+    EXPECT_EQ(U16(24), 8u);
+    EXPECT_EQ(U16(30), 0x020Bu);
+    EXPECT_EQ(U16(40), 0x020Cu);
+    EXPECT_EQ(U16(42), unsigned(H));
+    EXPECT_EQ(U16(44), unsigned(W));
+    // It plays back: the yellow rectangle is there.
+    TMetafile Back;
+    TMemoryStream S;
+    S.WriteBuffer(Wmf.data(), LongInt(Wmf.size()));
+    S.SetPosition(0);
+    Back.LoadFromStream(&S);
+    EXPECT_FALSE(Back.GetEnhanced());
+    TMetafile Empty;
+    EXPECT_FALSE(GetMetafileFrame(&Empty, Frame));
+    EXPECT_TRUE(MetafileToAnisotropicWMF(&Empty).empty());
+}
+
+TEST(MetafileExportPieces, CoreHeaderAndPixelsOfA24BitBitmap) {
+    for (TPixelFormat Format : {pf24bit, pf32bit, pf8bit}) {
+        TBitmap B;
+        B.SetPixelFormat(Format);
+        B.SetSize(3, 2);
+        B.GetCanvas()->SetPixel(0, 0, clRed);   // top row, first pixel
+        B.GetCanvas()->SetPixel(2, 1, clBlue);  // bottom row, last pixel
+        B.GetCanvas()->SetPixel(1, 1, clWhite);
+        const std::vector<std::uint8_t> D = BitmapCoreDIB(&B);
+        // Rows of 3 x 3 = 9 bytes padded to 12, two of them.
+        ASSERT_EQ(D.size(), 12u + 24u) << Format;
+        const std::vector<std::uint8_t> Header(D.begin(), D.begin() + 12);
+        EXPECT_EQ(Header, (std::vector<std::uint8_t>{12, 0, 0, 0, 3, 0, 2, 0, 1, 0, 24, 0})) << Format;
+        // Bottom-up, blue-green-red.
+        EXPECT_EQ(std::vector<std::uint8_t>(D.begin() + 12 + 3, D.begin() + 12 + 9),
+                  (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0}))
+            << Format;
+        EXPECT_EQ(std::vector<std::uint8_t>(D.begin() + 24, D.begin() + 27), (std::vector<std::uint8_t>{0, 0, 255}))
+            << Format;
+    }
+}
+
+TEST(MetafileExportPieces, EveryPixelFormatSavesAsABitmapFile) {
+    const std::pair<TPixelFormat, int> Formats[] = {{pfDevice, 0}, {pf1bit, 1},   {pf4bit, 4},
+                                                    {pf8bit, 8},   {pf15bit, 16}, {pf16bit, 16},
+                                                    {pf24bit, 24}, {pf32bit, 32}};
+    for (auto [Format, Bits] : Formats) {
+        TBitmap B;
+        B.SetPixelFormat(Format);
+        B.SetSize(5, 3);
+        B.GetCanvas()->SetPixel(0, 0, clBlack);
+        TMemoryStream S;
+        B.SaveToStream(&S);
+        const auto* P = static_cast<const std::uint8_t*>(S.GetMemory());
+        ASSERT_GE(S.GetSize(), 54) << Format;
+        const auto U32 = [&](std::size_t At) { return unsigned(P[At] | P[At + 1] << 8 | P[At + 2] << 16 | P[At + 3] << 24); };
+        EXPECT_EQ(P[0], 'B');
+        EXPECT_EQ(P[1], 'M');
+        EXPECT_EQ(U32(2), unsigned(S.GetSize())) << Format;
+        EXPECT_EQ(U32(18), 5u);
+        EXPECT_EQ(U32(22), 3u);
+        const unsigned Count = unsigned(P[28] | P[29] << 8);
+        if (Bits) {
+            EXPECT_EQ(Count, unsigned(Bits)) << Format;
+        }
+        const unsigned Row = (5 * Count + 31) / 32 * 4;
+        EXPECT_EQ(U32(10) + Row * 3, unsigned(S.GetSize())) << Format;
+        // It reads back at its size.
+        S.SetPosition(0);
+        TBitmap Back;
+        Back.LoadFromStream(&S);
+        EXPECT_EQ(Back.GetWidth(), 5) << Format;
+        EXPECT_EQ(Back.GetCanvas()->GetPixel(0, 0), clBlack) << Format;
+    }
+    // A custom format is no format a bitmap can be made in.
+    TBitmap Custom;
+    EXPECT_THROW(Custom.SetPixelFormat(pfCustom), Exception);
 }

@@ -1,0 +1,459 @@
+#include "report/objects/PsfrEXCELExport.h"
+
+#include "report/objects/PsfrEXCELExportDialog.h"
+
+#include "report/engine/frLocale.h"
+#include "report/engine/frObjectRegistry.h"
+
+#include "platform/rtl/Arith.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Metafile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr Word BIFF_LABEL = 0x0204;
+constexpr Word BIFF_NUMBER = 0x0203;
+constexpr Integer FirstFontIndex = 5;  // 0..3 the defaults; 4 does not exist
+constexpr Integer FirstColorIndex = 8; // the palette's first changeable entry
+constexpr Integer PaletteSize = 56;
+constexpr Integer FirstCellXF = 16; // 15 style XFs and the default cell XF
+constexpr size_t MaxLabel = 255;
+
+Integer BlankCount(TPsTextSpacing S) {
+    return S == lsActual ? 0 : static_cast<Integer>(S) - 1;
+}
+
+bool ClassIs(const TPsfrDataRec& Rec, const char* Name) {
+    return Rec.ClassName == Name;
+}
+
+} // namespace
+
+// --- Grid dimensions ---
+
+void TPsPositionalGridDimensions::Published(TPublisher& P) {
+    using T = TPsPositionalGridDimensions;
+    P.Prop("Height", &T::GetHeight, &T::SetHeight);
+    P.Prop("Width", &T::GetWidth, &T::SetWidth);
+}
+
+void TPsPositionalGridDimensions::Assign(TPersistent* Source) {
+    if (auto* Other = dynamic_cast<TPsPositionalGridDimensions*>(Source)) {
+        FWidth = Other->FWidth;
+        FHeight = Other->FHeight;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TPsPositionalGridDimensions::SetWidth(Integer Value) {
+    if (Value >= 1) FWidth = Value;
+}
+
+void TPsPositionalGridDimensions::SetHeight(Integer Value) {
+    if (Value >= 1) FHeight = Value;
+}
+
+// --- Document state ---
+
+TPsfrEXCELExport::TDocument::TDocument() = default;
+
+TPsfrEXCELExport::TDocument::~TDocument() {
+    for (const TSheetFile& F : SheetList)
+        DeleteFile(F.FileName); // a leftover at worst
+}
+
+namespace {
+
+std::string FontKey(const TPsfrFontInfo& F) {
+    std::string Key = F.Name + " " + IntToStr(Integer(F.Charset)) + " " + IntToStr(F.Size) + " " +
+                      ColorToString(TColor(F.Color));
+    const char* Styles[] = {" Bold", " Italic", " UnderLine", " StrikeOut"};
+    for (int I = 0; I < 4; ++I)
+        if (F.Style & (1 << I)) Key += Styles[I];
+    return Key;
+}
+
+} // namespace
+
+// --- The filter ---
+
+TPsfrEXCELExport::TPsfrEXCELExport(TComponent* AOwner)
+    : TPsfrExportFilter(AOwner), FGrid(std::make_unique<TPsPositionalGridDimensions>()) {
+    ExportImages = false;
+    ExportFrames = false;
+    ImageDPI = -1;
+    RegisterExportFilter(this, LoadReportString(psExcelFilter), AnsiString("*.") + "xls");
+}
+
+TPsfrEXCELExport::~TPsfrEXCELExport() = default;
+
+Integer TPsfrEXCELExport::ShowModal() {
+    if (!ShowDialog) return mrOk;
+    TPsfrEXCELExportDialog Dialog(this);
+    Dialog.AfterConstruction();
+    return Dialog.ShowModal();
+}
+
+Extended TPsfrEXCELExport::ToMicrometres(Extended Value) const {
+    return Value / ScreenPixelsPerInch() * 25400;
+}
+
+Extended TPsfrEXCELExport::ColumnPosition(Extended X) const {
+    return ToMicrometres(X) / FGrid->GetWidth();
+}
+
+Extended TPsfrEXCELExport::RowPosition(Extended Y) const {
+    return ToMicrometres(Y) / FGrid->GetHeight();
+}
+
+void TPsfrEXCELExport::OnBeginDoc() {
+    TPsfrExportFilter::OnBeginDoc();
+    FDoc = std::make_unique<TDocument>();
+}
+
+void TPsfrEXCELExport::OnBeginPage() {
+    TPsfrExportFilter::OnBeginPage();
+    FDoc->PageRecords.clear();
+    FDoc->CellTexts.clear();
+}
+
+TStream* TPsfrEXCELExport::BandRecords(Integer Band) {
+    auto& Slot = FDoc->PageRecords[Band];
+    if (!Slot) Slot = std::make_unique<TMemoryStream>();
+    return Slot.get();
+}
+
+Integer TPsfrEXCELExport::AddColor(TColor Color) {
+    const std::string Name = ColorToString(Color);
+    auto It = FDoc->ColorNames.find(Name);
+    if (It != FDoc->ColorNames.end()) return It->second;
+    FDoc->ColorList.push_back(Color < 0 ? 0 : Color);
+    return FDoc->ColorNames[Name] = static_cast<Integer>(FDoc->ColorList.size()) - 1;
+}
+
+Integer TPsfrEXCELExport::ColorIndex(TColor Color) const {
+    if (Color < 0) return FirstColorIndex;
+    auto It = FDoc->ColorNames.find(ColorToString(Color));
+    // The palette holds 56 colours; the rest take its first entry.
+    if (It == FDoc->ColorNames.end() || It->second >= PaletteSize) return FirstColorIndex;
+    return It->second + FirstColorIndex;
+}
+
+Integer TPsfrEXCELExport::AddFont(const TPsfrFontInfo& Font) {
+    const std::string Key = FontKey(Font);
+    auto It = FDoc->FontKeys.find(Key);
+    if (It != FDoc->FontKeys.end()) return It->second;
+    FDoc->FontList.push_back(Font);
+    return FDoc->FontKeys[Key] = static_cast<Integer>(FDoc->FontList.size()) - 1;
+}
+
+Integer TPsfrEXCELExport::AddCellFormat(Integer FontIndex, Integer NumberKind) {
+    const std::string Key = IntToStr(FontIndex) + " " + IntToStr(NumberKind) + " " + "AlignLeft";
+    auto It = FDoc->CellFormatKeys.find(Key);
+    if (It != FDoc->CellFormatKeys.end()) return It->second;
+    FDoc->CellFormats.push_back({FontIndex, NumberKind, 0});
+    return FDoc->CellFormatKeys[Key] = static_cast<Integer>(FDoc->CellFormats.size()) - 1;
+}
+
+Byte TPsfrEXCELExport::NumberKindOf(const AnsiString& Text, Extended& Value) const {
+    Value = 0;
+    if (FAllTextInGeneralFormat) return 0;
+    AnsiString Plain = Trim(Text);
+    if (ThousandSeparator != DecimalSeparator)
+        Plain.erase(std::remove(Plain.begin(), Plain.end(), ThousandSeparator), Plain.end());
+    Extended V = 0;
+    if (Plain.empty() || !TryStrToFloat(Plain, V)) return 0;
+    if (!std::isfinite(static_cast<double>(V))) return 0; // no cell can hold it
+    Value = V;
+    return Text.find(DecimalSeparator) != AnsiString::npos ? 2 : 1;
+}
+
+void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
+    AddFont(Rec->Font);
+    AddColor(TColor(Rec->Font.Color));
+    TPsExcelTextDetails D;
+    D.Text = Rec->Text;
+    D.Width = Rec->Width;
+    D.X = Rec->X;
+    D.Y = Rec->Y;
+    D.Font = Rec->Font;
+    D.NumberKind = NumberKindOf(Rec->Text, D.Value);
+    FDoc->CellTexts.push_back(std::move(D));
+}
+
+void TPsfrEXCELExport::WriteCell(Integer Row, Integer Column, Integer XFIndex, Byte Kind,
+                                 const AnsiString& Text, Extended Value) {
+    TStream* Out = BandRecords(Row / ExcelRowsPerSheet);
+    const unsigned SheetRow = static_cast<unsigned>(Row % ExcelRowsPerSheet);
+    if (Kind == 0) {
+        const size_t N = std::min(Text.size(), MaxLabel);
+        TPsBIFFRecord R(BIFF_LABEL);
+        R.U16(SheetRow)
+            .U16(static_cast<unsigned>(Column))
+            .U16(static_cast<unsigned>(XFIndex))
+            .U16(unsigned(N));
+        R.Bytes(Text.data(), N).WriteTo(Out);
+    } else {
+        TPsBIFFRecord R(BIFF_NUMBER);
+        R.U16(SheetRow).U16(static_cast<unsigned>(Column)).U16(static_cast<unsigned>(XFIndex));
+        R.F64(static_cast<double>(Value)).WriteTo(Out);
+    }
+}
+
+void TPsfrEXCELExport::OnEndPage() {
+    ObjectPass();
+    for (const auto& Rec : Texts)
+        WriteTextLine(Rec.get());
+    CellPass();
+    // PageIndex is already 1-based here for the page just written.
+    TPsfrExportFilter::OnEndPage();
+    BandRecords(0); // every page has its file, an empty page too
+    for (auto& [Band, Records] : FDoc->PageRecords) {
+        TSheetFile F{Band, CreateTempFile(GetTempDir(), "Sheet" + IntToStr(PageIndex)), Records->GetSize()};
+        FDoc->SheetList.push_back(F);
+        Records->SaveToFile(F.FileName);
+    }
+    FDoc->PageRecords.clear();
+    FDoc->CellTexts.clear();
+    if (FOneSheetPerPage)
+        FDoc->CurrentRow = -1;
+    else
+        FDoc->SheetYOffset += PageHeight;
+}
+
+void TPsfrEXCELExport::CellPass() {
+    std::stable_sort(FDoc->CellTexts.begin(), FDoc->CellTexts.end(),
+                     [](const TPsExcelTextDetails& A, const TPsExcelTextDetails& B) {
+                         return A.Y < B.Y || (A.Y == B.Y && A.X < B.X);
+                     });
+    const Integer Step = BlankCount(FLineSpacing) + 1;
+    const Integer ColumnStep = BlankCount(FColumnSpacing) + 1;
+    const Extended YOffset = FOneSheetPerPage ? 0 : static_cast<Extended>(Round(FDoc->SheetYOffset));
+    // The distinct columns where the page's texts start, for the spacing modes.
+    std::set<Int64> Starts;
+    if (FColumnSpacing != lsActual)
+        for (const TPsExcelTextDetails& D : FDoc->CellTexts)
+            if (!D.Text.empty()) Starts.insert(Round(ColumnPosition(D.X)));
+
+    // Texts landing on one cell share it, left to right.
+    struct TCell {
+        Integer Row, Column;
+        std::vector<const TPsExcelTextDetails*> Pieces;
+    };
+    std::vector<TCell> Cells;
+    std::map<std::pair<Integer, Integer>, size_t> Where;
+    bool HaveLast = false;
+    Int64 LastRow = 0;
+    for (TPsExcelTextDetails& D : FDoc->CellTexts) {
+        D.Y += YOffset;
+        D.X = ColumnPosition(D.X);
+        D.Y = RowPosition(D.Y);
+        const Int64 RoundedRow = Round(D.Y);
+        if (FLineSpacing == lsActual) {
+            FDoc->CurrentRow = static_cast<Integer>(std::clamp<Int64>(RoundedRow, 0, INT32_MAX));
+        } else if (!HaveLast || RoundedRow != LastRow) {
+            FDoc->CurrentRow += Step;
+            LastRow = RoundedRow;
+            HaveLast = true;
+        }
+        const Int64 RoundedColumn = Round(D.X);
+        Int64 Column = RoundedColumn;
+        if (FColumnSpacing != lsActual && RoundedColumn != 0)
+            Column = ColumnStep *
+                     static_cast<Int64>(std::distance(Starts.begin(), Starts.lower_bound(RoundedColumn)));
+        Column = std::clamp<Int64>(Column, 0, ExcelMaxColumn);
+        if (D.Text.empty()) continue;
+        const auto Key = std::make_pair(std::max(FDoc->CurrentRow, 0), static_cast<Integer>(Column));
+        auto [It, New] = Where.emplace(Key, Cells.size());
+        if (New) Cells.push_back({Key.first, Key.second, {}});
+        Cells[It->second].Pieces.push_back(&D);
+    }
+    for (TCell& C : Cells) {
+        std::stable_sort(
+            C.Pieces.begin(), C.Pieces.end(),
+            [](const TPsExcelTextDetails* A, const TPsExcelTextDetails* B) { return A->X < B->X; });
+        const TPsExcelTextDetails& First = *C.Pieces.front();
+        const Integer FontIndex = FDoc->FontKeys.at(FontKey(First.Font)) + FirstFontIndex;
+        Byte Kind = First.NumberKind;
+        AnsiString Text = First.Text;
+        for (size_t I = 1; I < C.Pieces.size(); ++I) {
+            Text += " " + C.Pieces[I]->Text;
+            Kind = 0;
+        }
+        const Integer XF = AddCellFormat(FontIndex, Kind) + FirstCellXF;
+        WriteCell(C.Row, C.Column, XF, Kind, Text, First.Value);
+    }
+}
+
+void TPsfrEXCELExport::ObjectPass() {
+    for (const auto& Rec : Objects) {
+        if (Application) Application->ProcessMessages();
+        try {
+            const bool Memo = ClassIs(*Rec, "TfrMemoView");
+            const bool Rich = ClassIs(*Rec, "TfrRichView");
+            if (Rich && Rec->RichStream) {
+                if (FRichTextEncodingType == rtPlainText)
+                    SplitTextLines(Rec.get());
+                else if (ExportImages)
+                    AddRecordPicture(*Rec);
+            }
+            if (ExportImages && !ClassIs(*Rec, "TfrCheckBoxView") && !(Memo && !Rec->Rotated) &&
+                !ClassIs(*Rec, "TfrLineView") && !Rich && Rec->PictureWidth > 0)
+                AddRecordPicture(*Rec);
+            if (ExportFrames &&
+                (ClassIs(*Rec, "TfrCheckBoxView") || ClassIs(*Rec, "TfrLineView") || (Memo && !Rec->Rotated)))
+                WriteFrame(*Rec);
+        } catch (const Exception&) {
+            // One object that cannot be drawn costs only that object.
+        }
+    }
+}
+
+void TPsfrEXCELExport::AddRecordPicture(const TPsfrDataRec& Rec) {
+    if (!Rec.Picture || Rec.PictureWidth <= 0 || Rec.PictureHeight <= 0) return;
+    TMetafile Meta;
+    Meta.SetWidth(Rec.PictureWidth);
+    Meta.SetHeight(Rec.PictureHeight);
+    {
+        TMetafileCanvas Canvas(&Meta, nullptr);
+        Canvas.Draw(0, 0, Rec.Picture.get());
+    }
+    WritePicture(&Meta, FExcelImageFormat, Rec.X, Rec.Y, Rec.Width, Rec.Height);
+}
+
+void TPsfrEXCELExport::WriteFrame(const TPsfrDataRec& Rec) {
+    const Extended X = Rec.X, Y = Rec.Y, W = Rec.Width, H = Rec.Height;
+    const TPenStyle Style =
+        Rec.FrameStyle <= psInsideFrame ? static_cast<TPenStyle>(Rec.FrameStyle) : psSolid;
+    if (Rec.FrameTyp == 15 || Rec.FrameTyp == 0) {
+        const Integer RW = static_cast<Integer>(Round(W)), RH = static_cast<Integer>(Round(H));
+        if (RW <= 0 || RH <= 0) return;
+        TMetafile Meta;
+        Meta.SetWidth(RW);
+        Meta.SetHeight(RH);
+        {
+            TMetafileCanvas Canvas(&Meta, nullptr);
+            if (Rec.FrameTyp == 15) {
+                Canvas.GetPen()->SetColor(TColor(Rec.FrameColor));
+                Canvas.GetPen()->SetStyle(Style);
+                Canvas.GetPen()->SetWidth(static_cast<Integer>(Round(Rec.FrameWidth)));
+            } else {
+                Canvas.GetPen()->SetStyle(psClear);
+            }
+            if (Rec.FillColor == psNoFill)
+                Canvas.GetBrush()->SetStyle(bsClear);
+            else
+                Canvas.GetBrush()->SetColor(TColor(Rec.FillColor));
+            Canvas.Rectangle(0, 0, RW, RH);
+        }
+        WritePicture(&Meta, FExcelImageFormat, X, Y, W, H);
+        return;
+    }
+    if (Rec.FrameTyp & 8) WriteLine(TColor(Rec.FrameColor), Style, X, Y, X + W, Y);
+    if (Rec.FrameTyp & 2) WriteLine(TColor(Rec.FrameColor), Style, X, Y + H, X + W, Y + H);
+    if (Rec.FrameTyp & 1) WriteLine(TColor(Rec.FrameColor), Style, X + W, Y, X + W, Y + H);
+    if (Rec.FrameTyp & 4) WriteLine(TColor(Rec.FrameColor), Style, X, Y, X, Y + H);
+}
+
+namespace {
+
+// Which block of 16384 rows an anchor's top row falls in; the anchor moves
+// into that block.
+Integer BandOf(TPsExcelAnchor& A) {
+    const Integer Band =
+        A.Top > 0 ? static_cast<Integer>(std::min<Extended>(A.Top / ExcelRowsPerSheet, 1 << 20)) : 0;
+    A.Top -= static_cast<Extended>(Band) * ExcelRowsPerSheet;
+    return Band;
+}
+
+// The bitmap form of a picture: the metafile drawn on a 24-bit bitmap, as a
+// core header and the pixel rows.
+std::string BitmapCoreData(TMetafile* Metafile) {
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(Metafile->GetWidth(), Metafile->GetHeight());
+    Bitmap.GetCanvas()->Draw(0, 0, Metafile);
+    const std::vector<std::uint8_t> D = BitmapCoreDIB(&Bitmap);
+    return std::string(D.begin(), D.end());
+}
+
+// The metafile form: mapping mode 8 and the right and bottom edges of the
+// enhanced picture's frame (16 bits each, then 16 zero bits), followed by
+// the picture as an anisotropic Windows metafile. Empty when the header
+// cannot be read.
+std::string MetafilePictureData(TMetafile* Metafile) {
+    TMetafile Copy;
+    Copy.SetWidth(Metafile->GetWidth());
+    Copy.SetHeight(Metafile->GetHeight());
+    {
+        TMetafileCanvas Canvas(&Copy, nullptr);
+        Canvas.Draw(0, 0, Metafile);
+    }
+    TRect Frame{};
+    if (!GetMetafileFrame(&Copy, Frame)) return {};
+    const std::vector<std::uint8_t> Wmf = MetafileToAnisotropicWMF(&Copy);
+    TPsBIFFRecord D(0);
+    D.U16(8)
+        .U16(static_cast<unsigned>(Frame.Right) & 0xFFFF)
+        .U16(static_cast<unsigned>(Frame.Bottom) & 0xFFFF)
+        .U16(0);
+    D.Bytes(Wmf.data(), Wmf.size());
+    return D.Body;
+}
+
+} // namespace
+
+void TPsfrEXCELExport::WriteLine(TColor Color, TPenStyle Style, Extended X1, Extended Y1, Extended X2,
+                                 Extended Y2) {
+    if (!FOneSheetPerPage) {
+        Y1 += FDoc->SheetYOffset;
+        Y2 += FDoc->SheetYOffset;
+    }
+    TPsExcelAnchor A{ColumnPosition(X1), RowPosition(Y1), ColumnPosition(X2 - X1), RowPosition(Y2 - Y1)};
+    const Integer Band = BandOf(A);
+    AddColor(Color);
+    FDoc->Pictures.WriteLine(BandRecords(Band), A, static_cast<Byte>(ColorIndex(Color)), Style);
+}
+
+void TPsfrEXCELExport::WritePicture(TMetafile* Metafile, TpsfrExcelImageFormat Format, Extended X, Extended Y,
+                                    Extended W, Extended H) {
+    std::string Data;
+    if (Format == PsFR_E_EXCEL::ifBMP) {
+        Data = BitmapCoreData(Metafile);
+    } else {
+        Data = MetafilePictureData(Metafile);
+        if (Data.empty()) return; // no readable header: nothing to show
+    }
+    if (!FOneSheetPerPage) Y += FDoc->SheetYOffset;
+    TPsExcelAnchor A{ColumnPosition(X), RowPosition(Y), ColumnPosition(W), RowPosition(H)};
+    const Integer Band = BandOf(A);
+    FDoc->Pictures.WritePicture(BandRecords(Band), A,
+                                Format == PsFR_E_EXCEL::ifBMP ? ExcelPictureBitmap : ExcelPictureMetafile,
+                                Data);
+}
+
+void TPsfrEXCELExport::Published(TPublisher& P) {
+    using T = TPsfrEXCELExport;
+    P.Prop("ExportFrames", &T::GetExportFrames, &T::SetExportFrames).Default(false);
+    P.Prop("ExportImages", &T::GetExportImages, &T::SetExportImages).Default(false);
+    P.Prop("ImageDPI", &T::ImageDPI, &T::ImageDPI).Default(-1);
+    P.Prop("AllTextInGeneralFormat", &T::GetAllTextInGeneralFormat, &T::SetAllTextInGeneralFormat)
+        .Default(false);
+    P.Prop("ColumnSpacing", &T::GetColumnSpacing, &T::SetColumnSpacing).Default(lsActual);
+    P.Prop("LineSpacing", &T::GetLineSpacing, &T::SetLineSpacing).Default(lsActual);
+    P.Prop("PositionalGridDimensions", &T::GetPositionalGridDimensions, &T::SetPositionalGridDimensions);
+    P.Prop("ExportImageFormat", &T::GetExportImageFormat, &T::SetExportImageFormat)
+        .Default(PsFR_E_EXCEL::ifWMF);
+    P.Prop("OneSheetPerPage", &T::GetOneSheetPerPage, &T::SetOneSheetPerPage).Default(false);
+    P.Prop("RichTextEncodingType", &T::GetRichTextEncodingType, &T::SetRichTextEncodingType).Default(rtImage);
+}

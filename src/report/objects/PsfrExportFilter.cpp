@@ -1,0 +1,481 @@
+#include "report/objects/PsfrExportFilter.h"
+
+#include "report/objects/frCheckBoxView.h"
+#include "report/objects/frRichView.h"
+#include "report/objects/frRoundRectView.h"
+
+#include "report/engine/frBandView.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLineView.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frReport.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/Windows.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <cmath>
+#include <limits>
+
+const char* const TPsfrExportFilter::VersionText = "DoVODidoveRedudiv 2.03";
+
+namespace {
+
+// Memo Flags bits the records copy.
+constexpr Word MemoWordWrap = 2, MemoAutoWidth = 8;
+constexpr Integer RotatedBit = 4;
+
+void ProcessMessages() {
+    if (Application) Application->ProcessMessages();
+}
+
+AnsiString WithoutCode1(AnsiString S) {
+    S.erase(std::remove(S.begin(), S.end(), '\x01'), S.end());
+    return S;
+}
+
+TPsfrFontInfo FontInfo(TFont* Font) {
+    TPsfrFontInfo Info;
+    Info.Name = Font->GetName();
+    Info.Size = std::abs(Font->GetSize());
+    Info.Color = std::uint32_t(Font->GetColor());
+    const TFontStyles S = Font->GetStyle();
+    Info.Style = Byte((S.Contains(fsBold) ? psfsBold : 0) | (S.Contains(fsItalic) ? psfsItalic : 0) |
+                      (S.Contains(fsUnderline) ? psfsUnderline : 0) | (S.Contains(fsStrikeOut) ? psfsStrikeOut : 0));
+    Info.Charset = Byte(Font->GetCharset());
+    return Info;
+}
+
+// The symbol font of a checked box's mark, as tall as the box.
+std::unique_ptr<TFont> MarkFont(TfrCheckBoxView* Box) {
+    auto Font = std::make_unique<TFont>();
+    Font->SetName(frCheckMarkFont);
+    Font->SetCharset(1);
+    Font->SetColor(TColor(Box->CheckColor));
+    Font->SetStyle({});
+    Font->SetHeight(Box->Height);
+    return Font;
+}
+
+// The object's own text decides: the export sees it before the box expands
+// it for drawing.
+bool MemoChecked(TfrCheckBoxView* Box) {
+    if (!Box->Memo || Box->Memo->GetCount() == 0) return false;
+    const AnsiString First = Box->Memo->Get(0);
+    return !First.empty() && First[0] != '0';
+}
+
+char MarkOf(TfrCheckBoxView* Box) {
+    return Box->CheckStyle == csCheck ? frCheckMarkCode : frCrossMarkCode;
+}
+
+Byte AlignCodeOf(Integer Alignment) {
+    switch (Alignment) {
+    case 0: return 5;
+    case 1: return 6;
+    case 2: return 36;
+    case 3: return 20;
+    case 8: return 65;
+    case 9: return 66;
+    case 10: return 96;
+    case 11: return 80;
+    case 16: return 9;
+    case 17: return 10;
+    case 18: return 40;
+    case 19: return 24;
+    default: return 0;
+    }
+}
+
+bool IsRotatedMemo(TfrView* View) {
+    auto* Memo = dynamic_cast<TfrMemoView*>(View);
+    return Memo && (Memo->Alignment & RotatedBit);
+}
+
+Integer RoundInt(Extended V) {
+    const Int64 R = PsRound(V);
+    return Integer(std::clamp<Int64>(R, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
+TfrReport* ExportingReport() {
+    return dynamic_cast<TfrReport*>(MasterReport);
+}
+
+} // namespace
+
+Integer ScreenPixelsPerInch() {
+    static const Integer Value = Screen ? Screen->GetPixelsPerInch() : 96;
+    return Value;
+}
+
+Extended ToScreenUnits(Extended ReportPixels) {
+    return ReportPixels * ScreenPixelsPerInch() / 96;
+}
+
+// ---- records ----
+
+TPsfrDataRec::TPsfrDataRec() = default;
+TPsfrDataRec::~TPsfrDataRec() = default;
+
+TPsFREMailInfo::TPsFREMailInfo()
+    : Files(std::make_unique<TStringList>()), Attachments(std::make_unique<TStringList>()),
+      CreatedAt(Now()), CarbonCopies(std::make_unique<TStringList>()),
+      BlindCopies(std::make_unique<TStringList>()), Headers(std::make_unique<TStringList>()) {}
+
+TPsFREMailInfo::~TPsFREMailInfo() = default;
+
+// ---- filter ----
+
+TPsfrExportFilter::TPsfrExportFilter(TComponent* AOwner)
+    : TfrExportFilter(AOwner), Creator(LoadReportString(psCreatorText)), Files(std::make_unique<TStringList>()) {
+    ShowDialog = true;
+}
+
+TPsfrExportFilter::~TPsfrExportFilter() = default;
+
+void TPsfrExportFilter::Published(TPublisher& P) {
+    using F = TPsfrExportFilter;
+    P.Prop("ExportFrames", &F::ExportFrames, &F::ExportFrames).Default(true);
+    P.Prop("ExportImages", &F::ExportImages, &F::ExportImages).Default(true);
+    P.Prop("ExportRichText", &F::ExportRichText, &F::ExportRichText).Default(true);
+    P.Prop("EMailAfterGenerate", &F::EMailAfterGenerate, &F::EMailAfterGenerate).Default(false);
+    P.Prop("Version", &F::GetVersion, &F::SetVersion).Stored(false);
+    P.Prop("OnEMail", &F::OnEMail, &F::OnEMail);
+}
+
+bool TPsfrExportFilter::IsCreatorStored() const {
+    return Creator != LoadReportString(psCreatorText);
+}
+
+void TPsfrExportFilter::OnBeginDoc() {
+    ClearObjects();
+    ClearTexts();
+    ObjectNames.clear();
+    Files->Clear();
+    Files->Add(FileName);
+    PageIndex = 0;
+    const TAfterExportEvent Hook(this, &TPsfrExportFilter::AfterExport);
+    if (!(OnAfterExport == Hook)) {
+        SavedAfterExport = OnAfterExport;
+        OnAfterExport = Hook;
+    }
+}
+
+void TPsfrExportFilter::OnBeginPage() {
+    ClearObjects();
+    ClearTexts();
+    PageWidth = PageHeight = 0;
+    TfrReport* Report = ExportingReport();
+    if (Report && Report->EMFPages && PageIndex >= 0 && PageIndex < Report->EMFPages->GetCount()) {
+        const TfrPageMetrics& M = Report->EMFPages->GetPageInfo(PageIndex).PrnInfo;
+        PageWidth = ToScreenUnits(M.PageWidth);
+        PageHeight = ToScreenUnits(M.PageHeight);
+    }
+}
+
+void TPsfrExportFilter::OnEndPage() {
+    ++PageIndex;
+}
+
+void TPsfrExportFilter::WriteTextLine(TPsfrTextRec*) {}
+
+void TPsfrExportFilter::ClearObjects() {
+    for (auto& Rec : Objects) {
+        Rec.reset();
+        ProcessMessages();
+    }
+    Objects.clear();
+}
+
+void TPsfrExportFilter::ClearTexts() {
+    for (auto& Rec : Texts) {
+        Rec.reset();
+        ProcessMessages();
+    }
+    Texts.clear();
+}
+
+Integer TPsfrExportFilter::FileCount() const {
+    return Files->GetCount();
+}
+
+void TPsfrExportFilter::PrepareEMailInfo() {
+    MailInfo = std::make_unique<TPsFREMailInfo>();
+    MailInfo->Files->Assign(Files.get());
+}
+
+void TPsfrExportFilter::DeleteGeneratedFiles() {
+    for (Integer I = 0; I < Files->GetCount(); ++I) DeleteFileIfExists(Files->Get(I));
+}
+
+void TPsfrExportFilter::ShowErrorMessage(const AnsiString& Msg) {
+    if (Application) Application->MessageBox(Msg, Application->GetTitle(), MB_ICONERROR | MB_OK);
+}
+
+void TPsfrExportFilter::AfterExport(const AnsiString& AFileName) {
+    if (EMailAfterGenerate) {
+        PrepareEMailInfo();
+        bool Continue = false;
+        do {
+            if (OnEMail) OnEMail(this, MailInfo.get(), Continue);
+            if (MailInfo->StopAsking) Continue = false;
+        } while (Continue);
+        if (MailInfo->DeleteFilesAfter) DeleteGeneratedFiles();
+    }
+    ClearObjects();
+    ClearTexts();
+    ObjectNames.clear();
+    if (SavedAfterExport) SavedAfterExport(AFileName);
+}
+
+std::unique_ptr<TMemoryStream> TPsfrExportFilter::GraphicToJPEGStream(TGraphic* Graphic, Integer Quality) {
+    auto Result = std::make_unique<TMemoryStream>();
+    TJPEGImage Jpeg;
+    if (auto* Bitmap = dynamic_cast<TBitmap*>(Graphic)) {
+        Jpeg.Assign(Bitmap);
+    } else {
+        TBitmap Drawn;
+        Drawn.SetSize(Graphic->GetWidth(), Graphic->GetHeight());
+        Drawn.GetCanvas()->Draw(0, 0, Graphic);
+        Jpeg.Assign(&Drawn);
+    }
+    Jpeg.SetCompressionQuality(std::clamp(Quality, 1, 100));
+    Jpeg.JPEGNeeded();
+    Jpeg.SaveToStream(Result.get());
+    return Result;
+}
+
+void TPsfrExportFilter::SplitTextLines(TPsfrDataRec* Rec) {
+    if (Rec->RichPlainText.empty()) return;
+    TStringList Lines;
+    Lines.SetText(Rec->RichPlainText);
+    TFont Font;
+    Font.SetName("Arial");
+    Font.SetSize(10);
+    Extended RunningY = Rec->Y;
+    for (Integer I = 0; I < Lines.GetCount(); ++I) {
+        TPsfrTextRec Line;
+        Line.X = Rec->X;
+        Line.Y = RunningY;
+        Line.Text = Lines.Get(I);
+        const TSize Extent = GetTextExtent(&Font, Line.Text + "W");
+        Line.Width = Extent.cx;
+        Line.Height = Extent.cy;
+        Line.Font = FontInfo(&Font);
+        WriteTextLine(&Line);
+        RunningY += Line.Height;
+    }
+}
+
+// ---- OnData ----
+
+bool TPsfrExportFilter::RenderPicture(TPsfrDataRec& Rec, TfrView* View, Integer X, Integer Y) {
+    TMetafile Metafile;
+    Metafile.SetWidth(View->Width);
+    Metafile.SetHeight(View->Height);
+    {
+        const Byte SavedAlign = View->BandAlign;
+        View->BandAlign = baNone;
+        ScopeGuard Back([&] {
+            View->BandAlign = SavedAlign;
+            View->SetBounds(X, Y, View->Width, View->Height);
+        });
+        View->SetBounds(0, 0, View->Width, View->Height);
+        TMetafileCanvas Canvas(&Metafile, nullptr);
+        View->Draw(&Canvas);
+    }
+    auto Bitmap = std::make_unique<TBitmap>();
+    // A custom format cannot be made: the dialog offers it, so it stands
+    // for the device's rather than failing the export.
+    Bitmap->SetPixelFormat(ImagePixelFormat == pfCustom ? pfDevice : ImagePixelFormat);
+    if (ImageDPI == -1) {
+        Bitmap->SetSize(Metafile.GetWidth(), Metafile.GetHeight());
+        if (Bitmap->GetWidth() > 0 && Bitmap->GetHeight() > 0) Bitmap->GetCanvas()->Draw(0, 0, &Metafile);
+    } else {
+        const Integer W = RoundInt(Extended(Metafile.GetWidth()) / 96 * ImageDPI);
+        const Integer H = RoundInt(Extended(Metafile.GetHeight()) / 96 * ImageDPI);
+        if (W > 0 && H > 0) {
+            TMetafile Stretched;
+            StretchMetafile(&Metafile, &Stretched, W, H);
+            Bitmap->SetSize(W, H);
+            Bitmap->GetCanvas()->Draw(0, 0, &Stretched);
+        }
+    }
+    Rec.PictureWidth = RoundInt(Rec.Width);
+    Rec.PictureHeight = RoundInt(Rec.Height);
+    if (Rec.PictureWidth == 0 || Rec.PictureHeight == 0 || Bitmap->GetWidth() <= 0 || Bitmap->GetHeight() <= 0)
+        return false;
+    Rec.Picture = std::move(Bitmap);
+    return true;
+}
+
+void TPsfrExportFilter::RecordMemo(TPsfrDataRec& Rec, TfrView* View) {
+    auto* Memo = static_cast<TfrMemoView*>(View);
+    const Integer X = View->Left, Y = View->Top;
+    if (TfrGlobals* G = TfrGlobals::Instance()) {
+        ScopeGuard Back([&] { View->SetBounds(X, Y, View->Width, View->Height); });
+        View->SetBounds(0, 0, View->Width, View->Height);
+        View->Draw(G->ScratchBitmap->GetCanvas());
+    }
+    View->CalcGaps();
+    ScopeGuard Restore([&] { View->RestoreCoord(); });
+    TFont* Font = Memo->GetFont();
+    TStrings* Lines = View->Memo;
+    Rec.Text = WithoutCode1(Lines->GetText());
+    const auto CutLine = [&](const AnsiString& Line) {
+        const TSize Extent = GetTextExtent(Font, Line);
+        return FitTextToWidth(Line, View->Width, RoundInt(Extended(Extent.cx) / ScreenPixelsPerInch() * 96));
+    };
+    if (Lines->GetCount() == 1 && GetTextExtent(Font, Lines->Get(0) + "W").cx > View->Width)
+        Rec.Text = CutLine(WithoutCode1(Lines->Get(0))) + "\r\n";
+    Rec.Font = FontInfo(Font);
+    Rec.TextWidth = RoundInt(Rec.Width) + 1;
+    Rec.AutoWidth = View->Flags & MemoAutoWidth;
+    Rec.WordWrap = View->Flags & MemoWordWrap;
+    if (!Rec.WordWrap) {
+        Rec.Text.clear();
+        for (Integer I = 0; I < Lines->GetCount(); ++I) {
+            const AnsiString Cut = CutLine(WithoutCode1(Lines->Get(I)));
+            Rec.TextWidth = std::max(Rec.TextWidth, Integer(GetTextExtent(Font, Cut + "W").cx));
+            Rec.Text += Cut + "\r\n";
+        }
+    }
+    Rec.Stretched = View->Flags & flStretched;
+    if (View->ParentBand && !(View->ParentBand->Flags & flStretched)) Rec.Stretched = false;
+    Rec.AlignCode = AlignCodeOf(Memo->Alignment);
+}
+
+void TPsfrExportFilter::RecordCheckBox(TPsfrDataRec& Rec, TfrView* View) {
+    auto* Box = static_cast<TfrCheckBoxView*>(View);
+    View->CalcGaps();
+    ScopeGuard Restore([&] { View->RestoreCoord(); });
+    if (!MemoChecked(Box)) return;
+    const auto Font = MarkFont(Box);
+    Rec.Text = AnsiString(1, MarkOf(Box));
+    Rec.TextWidth = GetTextExtent(Font.get(), Rec.Text).cx;
+    Rec.AlignCode = psalCenter | psalTop;
+    Rec.Font = FontInfo(Font.get());
+}
+
+void TPsfrExportFilter::OnData(Integer X, Integer Y, TfrView* View) {
+    if (!View || View->IsBandOrSubReport()) return;
+    auto Rec = std::make_unique<TPsfrDataRec>();
+    Rec->X = ToScreenUnits(X);
+    Rec->Y = ToScreenUnits(Y);
+    Rec->Width = ToScreenUnits(View->Width);
+    Rec->Height = ToScreenUnits(View->Height);
+    Rec->Rotated = IsRotatedMemo(View);
+    const AnsiString Class = View->ClassName();
+    if (auto* Rich = dynamic_cast<TfrRichView*>(View)) {
+        Rec->RichStream = std::make_unique<TMemoryStream>();
+        const Integer L = View->Left, T = View->Top, W = View->Width, H = View->Height;
+        ScopeGuard Back([&] { View->SetBounds(L, T, W, H); });
+        Rich->Print(Rec->RichStream.get());
+        Rich->RichEdit->SetBounds(0, 0, W, H);
+        Rec->RichPlainText = Rich->RichEdit->GetLines()->GetText();
+    }
+    if (ExportImages && Class != "TfrCheckBoxView" && (Class != "TfrMemoView" || Rec->Rotated) &&
+        Class != "TfrLineView") {
+        if (!RenderPicture(*Rec, View, X, Y)) return;
+    }
+    if (dynamic_cast<TfrMemoView*>(View))
+        RecordMemo(*Rec, View);
+    else if (dynamic_cast<TfrCheckBoxView*>(View))
+        RecordCheckBox(*Rec, View);
+    if (ExportFrames) {
+        Rec->FillColor = View->FillColor;
+        Rec->FrameColor = View->FrameColor;
+        Rec->FrameStyle = View->FrameStyle;
+        Rec->FrameTyp = dynamic_cast<TfrRoundRectView*>(View) ? 0 : Byte(View->FrameTyp & 15);
+        Rec->FrameWidth = View->FrameWidth;
+    }
+    Rec->Name = View->Name;
+    auto At = std::find(ObjectNames.begin(), ObjectNames.end(), Rec->Name);
+    if (At == ObjectNames.end()) At = ObjectNames.insert(ObjectNames.end(), Rec->Name);
+    Rec->ObjectNameIndex = Integer(At - ObjectNames.begin());
+    Rec->ClassName = Class;
+    Objects.push_back(std::move(Rec));
+}
+
+// ---- OnText ----
+
+void TPsfrExportFilter::OnText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer,
+                               TfrView* View) {
+    if (!View) return;
+    if (ExportImages && dynamic_cast<TfrRoundRectView*>(View)) return;
+    auto* Memo = dynamic_cast<TfrMemoView*>(View);
+    auto* Box = dynamic_cast<TfrCheckBoxView*>(View);
+    if (!Memo && !Box) return;
+    if (Memo && (Memo->Alignment & RotatedBit)) return;
+    auto Rec = std::make_unique<TPsfrTextRec>();
+    Rec->X = ToScreenUnits(X);
+    Rec->Y = ToScreenUnits(Y);
+    Rec->DrawRect = DrawRect;
+    Rec->Text = Text;
+    if (Memo) {
+        TFont* Font = Memo->GetFont();
+        TSize Extent = GetTextExtent(Font, Text);
+        Rec->Width = Extent.cx;
+        Rec->Height = Extent.cy;
+        if (DrawRect.Top > Y + 0.5 * Rec->Height || DrawRect.Bottom < Y + 0.8 * Rec->Height) return;
+        Rec->Font = FontInfo(Font);
+        Rec->Text = FitTextToWidth(Text, View->Width, RoundInt(Extended(Rec->Width) / ScreenPixelsPerInch() * 96));
+        Rec->Width = GetTextExtent(Font, Rec->Text).cx;
+    } else {
+        if (!MemoChecked(Box)) return;
+        const auto Font = MarkFont(Box);
+        Rec->Text = AnsiString(1, MarkOf(Box));
+        const TSize Extent = GetTextExtent(Font.get(), Rec->Text);
+        Rec->Width = Extent.cx;
+        Rec->Height = Extent.cy;
+        Rec->Font = FontInfo(Font.get());
+        Rec->X += (ToScreenUnits(View->Width) - Rec->Width) / 2;
+        Rec->Y += ToScreenUnits(View->Height) - Rec->Height;
+    }
+    Texts.push_back(std::move(Rec));
+}
+
+// ---- routines ----
+
+TSize GetTextExtent(TFont* Font, const AnsiString& S) {
+    if (S.empty()) return TSize{0, 0};
+    // A memory context of the screen's kind; made per call, as the window
+    // system it belongs to may be brought down and up between exports.
+    TBitmap Measure;
+    Measure.SetSize(1, 1);
+    TCanvas* Canvas = Measure.GetCanvas();
+    if (Font) Canvas->GetFont()->Assign(Font);
+    return Canvas->TextExtent(S);
+}
+
+void DeleteFileIfExists(const AnsiString& FileName) {
+    try {
+        if (FileExists(FileName)) DeleteFile(FileName);
+    } catch (...) {
+        // A file that cannot go stays: the export itself succeeded.
+    }
+}
+
+void EnableControls(TWinControl* Container, bool Enabled) {
+    for (Integer I = 0; I < Container->GetControlCount(); ++I) {
+        TControl* Child = Container->GetControl(I);
+        auto* Windowed = dynamic_cast<TWinControl*>(Child);
+        if (Windowed && Windowed->GetControlCount() > 0) EnableControls(Windowed, Enabled);
+        if (dynamic_cast<TCustomEdit*>(Child) || dynamic_cast<TCustomComboBox*>(Child))
+            static_cast<TWinControl*>(Child)->SetColor(Enabled ? clWindow : clInactiveBorder);
+        Child->SetEnabled(Enabled);
+    }
+}

@@ -1,0 +1,722 @@
+// The workbook export: cells on the positional grid, number recognition,
+// the spacing modes, sheets, drawing objects, and the limits of the format.
+// Pages are fed to the filter as the common base leaves them (its Texts and
+// Objects lists), so that positions are exact.
+#include "report/objects/PsfrEXCELExport.h"
+
+#include "OutsideTool.h"
+#include "ReportObjectsSupport.h"
+#include "WorkbookSupport.h"
+#include "report-demo/ReportDemo.h"
+#include "report-demo/ReportExportDemo.h"
+
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frReport.h"
+#include "report/objects/PsfrEXCELExportDialog.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct TextAt {
+    Extended X, Y;
+    AnsiString Text;
+    std::uint32_t Color = 0;
+    Byte Style = 0;
+};
+
+struct Cell {
+    unsigned Row, Column, XF;
+    bool Number;
+    std::string Text;
+    double Value;
+};
+
+std::vector<Cell> CellsOf(const TSheetRecords& Sheet) {
+    std::vector<Cell> Out;
+    for (const TBIFFRecord& R : Sheet.Records) {
+        if (R.Id == 0x0204)
+            Out.push_back({LE16(R.Body, 0), LE16(R.Body, 2), LE16(R.Body, 4), false,
+                           R.Body.substr(8, LE16(R.Body, 6)), 0});
+        else if (R.Id == 0x0203)
+            Out.push_back({LE16(R.Body, 0), LE16(R.Body, 2), LE16(R.Body, 4), true, "", LEDouble(R.Body, 6)});
+    }
+    return Out;
+}
+
+class WorkbookExport : public ReportObjects {
+protected:
+    // One page after the other; each page's texts (Arial 10 unless said)
+    // and objects, the page PageHeight screen units high.
+    std::string Run(const std::vector<std::vector<TextAt>>& Pages, Extended PageHeight = 1600,
+                    const std::function<void(Integer Page)>& AddObjects = nullptr) {
+        TMemoryStream Out;
+        Filter->Stream = &Out;
+        Filter->FileName = "book.xls";
+        Filter->OnBeginDoc();
+        for (size_t P = 0; P < Pages.size(); ++P) {
+            Filter->OnBeginPage();
+            Filter->PageHeight = PageHeight;
+            for (const TextAt& T : Pages[P]) {
+                auto Rec = std::make_unique<TPsfrTextRec>();
+                Rec->X = T.X;
+                Rec->Y = T.Y;
+                Rec->Text = T.Text;
+                Rec->Font.Name = "Arial";
+                Rec->Font.Size = 10;
+                Rec->Font.Color = T.Color;
+                Rec->Font.Style = T.Style;
+                Rec->Font.Charset = 1;
+                Filter->Texts.push_back(std::move(Rec));
+            }
+            if (AddObjects) AddObjects(Integer(P));
+            Filter->OnEndPage();
+        }
+        Filter->OnEndDoc();
+        Filter->Stream = nullptr;
+        return std::string(static_cast<const char*>(Out.GetMemory()), size_t(Out.GetSize()));
+    }
+    std::vector<Cell> Cells(const std::vector<std::vector<TextAt>>& Pages, size_t Sheet = 0) {
+        Book = ReadWorkbook(Run(Pages));
+        EXPECT_LT(Sheet, Book.Sheets.size());
+        return Sheet < Book.Sheets.size() ? CellsOf(Book.Sheets[Sheet]) : std::vector<Cell>{};
+    }
+    // The format index of a cell's XF.
+    unsigned FormatOf(const Cell& C) const { return LE16(Book.All(0x00E0).at(C.XF).Body, 2); }
+    unsigned FontOf(const Cell& C) const { return LE16(Book.All(0x00E0).at(C.XF).Body, 0); }
+    // The FONT record of a font index (4 does not exist).
+    std::string FontRecord(unsigned Index) const {
+        return Book.All(0x0031).at(Index < 4 ? Index : Index - 1).Body;
+    }
+
+    void SetUp() override {
+        ReportObjects::SetUp();
+        Filter = std::make_unique<TPsfrEXCELExport>();
+    }
+    void TearDown() override {
+        Filter.reset();
+        ReportObjects::TearDown();
+    }
+
+    std::unique_ptr<TPsfrEXCELExport> Filter;
+    TWorkbookRecords Book;
+};
+
+TEST_F(WorkbookExport, Defaults) {
+    EXPECT_FALSE(Filter->GetAllTextInGeneralFormat());
+    EXPECT_EQ(Filter->GetColumnSpacing(), lsActual);
+    EXPECT_EQ(Filter->GetLineSpacing(), lsActual);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 16934);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetHeight(), 4234);
+    EXPECT_EQ(Filter->GetExportImageFormat(), PsFR_E_EXCEL::ifWMF);
+    EXPECT_FALSE(Filter->GetOneSheetPerPage());
+    EXPECT_EQ(Filter->GetRichTextEncodingType(), rtImage);
+    EXPECT_FALSE(Filter->ExportImages);
+    EXPECT_FALSE(Filter->ExportFrames);
+    EXPECT_TRUE(Filter->ExportRichText);
+    EXPECT_EQ(Filter->ImageDPI, -1);
+    bool Registered = false;
+    for (Integer I = 0; I < frFilterCount(); ++I)
+        if (frFilter(I).Filter == Filter.get()) {
+            Registered = true;
+            EXPECT_EQ(frFilter(I).FilterDesc, "Excel Document (*.xls)");
+            EXPECT_EQ(frFilter(I).FilterExt, "*.xls");
+        }
+    EXPECT_TRUE(Registered);
+
+    TPsPositionalGridDimensions Grid;
+    Grid.SetWidth(0);
+    Grid.SetHeight(-5);
+    EXPECT_EQ(Grid.GetWidth(), 16934) << "values below 1 are ignored";
+    EXPECT_EQ(Grid.GetHeight(), 4234);
+    Grid.SetWidth(1);
+    Grid.SetHeight(777);
+    Filter->SetPositionalGridDimensions(&Grid);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 1);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetHeight(), 777);
+}
+
+TEST_F(WorkbookExport, TextsLandOnTheirGridCells) {
+    EXPECT_NEAR(Filter->ColumnPosition(128), 1.99992, 1e-5);
+    EXPECT_NEAR(Filter->RowPosition(48), 2.99953, 1e-5);
+    // A memo's lines, 16 pixels apart, near the top: consecutive rows.
+    const auto C = Cells({{{128, 48, "a"}, {0, 0, "b"}, {0, 16, "c"}, {0, 32, "d"}, {700, 100, "e"}}});
+    const std::map<std::string, std::pair<unsigned, unsigned>> Want = {
+        {"a", {3, 2}}, {"b", {0, 0}}, {"c", {1, 0}}, {"d", {2, 0}}, {"e", {6, 11}}};
+    ASSERT_EQ(C.size(), Want.size());
+    for (const Cell& X : C) {
+        EXPECT_EQ(X.Row, Want.at(X.Text).first) << X.Text;
+        EXPECT_EQ(X.Column, Want.at(X.Text).second) << X.Text;
+    }
+    // Rows in order of Y, then X.
+    EXPECT_EQ(C.front().Text, "b");
+    EXPECT_EQ(C.back().Text, "e");
+}
+
+TEST_F(WorkbookExport, NumbersAreRecognised) {
+    struct Case {
+        const char* Text;
+        bool Number;
+        unsigned Format;
+        double Value;
+    };
+    const Case Cases[] = {{"1234", true, 1, 1234},      {"3.50", true, 2, 3.5}, {"12 kg", false, 0, 0},
+                          {"1,234", true, 1, 1234},     {" -7 ", true, 1, -7},  {"", false, 0, 0},
+                          {"1,234.5", true, 2, 1234.5}, {"abc", false, 0, 0}};
+    std::vector<TextAt> Page;
+    for (size_t I = 0; I < std::size(Cases); ++I)
+        Page.push_back({0, Extended(16 * I), Cases[I].Text});
+    const auto C = Cells({Page});
+    ASSERT_EQ(C.size(), std::size(Cases) - 1) << "an empty text writes no cell";
+    size_t K = 0;
+    for (const Case& W : Cases) {
+        if (!*W.Text) continue;
+        SCOPED_TRACE(W.Text);
+        const Cell& X = C.at(K++);
+        EXPECT_EQ(X.Number, W.Number);
+        EXPECT_EQ(FormatOf(X), W.Format);
+        if (W.Number)
+            EXPECT_EQ(X.Value, W.Value);
+        else
+            EXPECT_EQ(X.Text, W.Text);
+    }
+}
+
+TEST_F(WorkbookExport, AllTextInGeneralFormatWritesLabels) {
+    Filter->SetAllTextInGeneralFormat(true);
+    const auto C = Cells({{{0, 0, "1234"}, {0, 16, "3.50"}, {0, 32, "12 kg"}}});
+    ASSERT_EQ(C.size(), 3u);
+    for (const Cell& X : C) {
+        EXPECT_FALSE(X.Number) << X.Text;
+        EXPECT_EQ(FormatOf(X), 0u);
+    }
+}
+
+TEST_F(WorkbookExport, CommaDecimalLocale) {
+    const char SavedDecimal = DecimalSeparator, SavedThousand = ThousandSeparator;
+    DecimalSeparator = ',';
+    ThousandSeparator = '.';
+    const auto C = Cells({{{0, 0, "1.234,5"}, {0, 16, "3,50"}, {0, 32, "1234"}, {0, 48, "3.50"}}});
+    DecimalSeparator = SavedDecimal;
+    ThousandSeparator = SavedThousand;
+    ASSERT_EQ(C.size(), 4u);
+    EXPECT_TRUE(C[0].Number);
+    EXPECT_EQ(C[0].Value, 1234.5);
+    EXPECT_EQ(FormatOf(C[0]), 2u);
+    EXPECT_EQ(C[1].Value, 3.5);
+    EXPECT_EQ(FormatOf(C[1]), 2u);
+    EXPECT_EQ(C[2].Value, 1234);
+    EXPECT_EQ(FormatOf(C[2]), 1u);
+    EXPECT_TRUE(C[3].Number) << "the thousand separator is dropped";
+    EXPECT_EQ(C[3].Value, 350);
+    EXPECT_EQ(FormatOf(C[3]), 1u);
+}
+
+TEST_F(WorkbookExport, OneBlankLineSpacingSkipsARow) {
+    Filter->SetLineSpacing(lsOneBlank);
+    Filter->SetOneSheetPerPage(true);
+    // Two texts on one positional row share it; every new row skips one.
+    const std::vector<std::vector<TextAt>> Pages = {{{0, 0, "a"}, {200, 0, "b"}, {0, 16, "c"}, {0, 64, "d"}},
+                                                    {{0, 32, "e"}}};
+    Book = ReadWorkbook(Run(Pages));
+    ASSERT_EQ(Book.Sheets.size(), 2u);
+    const auto C = CellsOf(Book.Sheets[0]);
+    ASSERT_EQ(C.size(), 4u);
+    EXPECT_EQ(C[0].Row, 1u);
+    EXPECT_EQ(C[1].Row, 1u);
+    EXPECT_EQ(C[2].Row, 3u);
+    EXPECT_EQ(C[3].Row, 5u);
+    EXPECT_EQ(CellsOf(Book.Sheets[1]).at(0).Row, 1u) << "each page's rows count from its own top";
+}
+
+TEST_F(WorkbookExport, SpacedColumnsCountTheTextsToTheLeft) {
+    Filter->SetColumnSpacing(lsOneBlank);
+    // Column positions 0, 2 (128 px), 5 (320 px) and 2 again on another row.
+    const auto C = Cells({{{0, 0, "a"}, {128, 0, "b"}, {320, 0, "c"}, {128, 16, "d"}}});
+    ASSERT_EQ(C.size(), 4u);
+    EXPECT_EQ(C[0].Column, 0u);
+    EXPECT_EQ(C[1].Column, 2u);
+    EXPECT_EQ(C[2].Column, 4u);
+    EXPECT_EQ(C[3].Column, 2u);
+}
+
+TEST_F(WorkbookExport, OneSheetOrOnePerPage) {
+    for (bool PerPage : {false, true}) {
+        SCOPED_TRACE(PerPage);
+        Filter->SetOneSheetPerPage(PerPage);
+        // 160 screen units are exactly 10 rows of 4234.
+        Book = ReadWorkbook(Run({{{0, 0, "p1"}, {0, 16, "p1b"}}, {{0, 0, "p2"}}, {{0, 16, "p3"}}},
+                                160 * 4234 / 4233.333333333));
+        ASSERT_EQ(Book.Sheets.size(), PerPage ? 3u : 1u);
+        for (size_t I = 0; I < Book.Sheets.size(); ++I)
+            EXPECT_EQ(Book.Sheets[I].Name, "Sheet" + std::to_string(I + 1));
+        // WINDOW2 on the first sheet only.
+        for (size_t I = 0; I < Book.Sheets.size(); ++I) {
+            bool Window2 = false;
+            for (const TBIFFRecord& R : Book.Sheets[I].Records)
+                Window2 |= R.Id == 0x023E;
+            EXPECT_EQ(Window2, I == 0);
+        }
+        if (PerPage) {
+            EXPECT_EQ(CellsOf(Book.Sheets[1]).at(0).Row, 0u);
+            EXPECT_EQ(CellsOf(Book.Sheets[2]).at(0).Row, 1u);
+        } else {
+            const auto C = CellsOf(Book.Sheets[0]);
+            ASSERT_EQ(C.size(), 4u);
+            EXPECT_EQ(C[2].Text, "p2");
+            EXPECT_EQ(C[2].Row, 10u);
+            EXPECT_EQ(C[3].Row, 21u);
+        }
+    }
+}
+
+TEST_F(WorkbookExport, GlobalsRecords) {
+    Book = ReadWorkbook(Run({{{0, 0, "a", 0x0000FF, psfsBold | psfsItalic},
+                              {0, 16, "b", 0x00FF00, psfsUnderline | psfsStrikeOut}}}));
+    const auto& G = Book.Globals;
+    ASSERT_GE(G.size(), 3u);
+    EXPECT_EQ(G[0].Id, 0x0809u);
+    EXPECT_EQ(G[0].Body, std::string("\x00\x05\x05\x00\x6B\x12\xCC\x07", 8));
+    EXPECT_EQ(G[1].Id, 0x0042u);
+    EXPECT_EQ(LE16(G[1].Body, 0), 1252u);
+    EXPECT_EQ(G[2].Id, 0x003Du);
+    EXPECT_EQ(G[2].Body, std::string("\0\0\x69\0\x9F\x33\x5D\x1B\x38\0\0\0\0\0\x01\0\x58\x02", 18));
+    const auto Fonts = Book.All(0x0031);
+    ASSERT_EQ(Fonts.size(), 6u);
+    const std::string Default("\xC8\0\0\0\x08\0\x90\x01\0\0\0\0\x01\0\x05"
+                              "Arial",
+                              20);
+    for (int I = 0; I < 4; ++I)
+        EXPECT_EQ(Fonts[I].Body, Default);
+    // Bold italic in the first palette colour, underlined struck-out in the second.
+    EXPECT_EQ(Fonts[4].Body, std::string("\xC8\0\x02\0\x08\0\xBC\x02\0\0\0\0\x01\0\x05"
+                                         "Arial",
+                                         20));
+    EXPECT_EQ(Fonts[5].Body, std::string("\xC8\0\x08\0\x09\0\x90\x01\0\0\x01\0\x01\0\x05"
+                                         "Arial",
+                                         20));
+    const auto XFs = Book.All(0x00E0);
+    ASSERT_EQ(XFs.size(), 18u);
+    for (int I = 0; I < 15; ++I)
+        EXPECT_EQ(XFs[I].Body, std::string("\0\0\0\0\xF5\xFF\x20\xF4\xC0\x20\0\0\0\0\0\0", 16));
+    EXPECT_EQ(XFs[15].Body, std::string("\0\0\0\0\x01\0\x20\0\xC0\x20\0\0\0\0\0\0", 16));
+    EXPECT_EQ(XFs[16].Body, std::string("\x05\0\0\0\x01\0\x20\0\xC0\x20\0\0\0\0\0\0", 16));
+    EXPECT_EQ(XFs[17].Body, std::string("\x06\0\0\0\x01\0\x20\0\xC0\x20\0\0\0\0\0\0", 16));
+    ASSERT_EQ(Book.All(0x0293).size(), 1u);
+    EXPECT_EQ(Book.All(0x0293)[0].Body, std::string("\0\x80\0\xFF", 4));
+    ASSERT_EQ(Book.All(0x0092).size(), 1u);
+    EXPECT_EQ(Book.All(0x0092)[0].Body, std::string("\x02\0\xFF\0\0\0\0\xFF\0\0", 10));
+}
+
+TEST_F(WorkbookExport, EmptyDocumentGivesOneEmptySheet) {
+    Book = ReadWorkbook(Run({}));
+    ASSERT_EQ(Book.Sheets.size(), 1u);
+    EXPECT_EQ(Book.Sheets[0].Name, "Sheet1");
+    EXPECT_TRUE(CellsOf(Book.Sheets[0]).empty());
+}
+
+// Texts that land on one cell are joined, left to right; rows past the
+// format's last continue on a further sheet; columns stop at the last one;
+// colours past the palette take its first entry; labels stop at 255 bytes.
+TEST_F(WorkbookExport, LimitsOfTheFormat) {
+    // Two texts 20 pixels apart share column 0; a lone number stays one.
+    auto C = Cells({{{20, 0, "right"}, {0, 0, "left"}, {0, 16, "42"}}});
+    ASSERT_EQ(C.size(), 2u);
+    EXPECT_EQ(C[0].Text, "left right");
+    EXPECT_FALSE(C[0].Number);
+    EXPECT_TRUE(C[1].Number);
+
+    // Row 16384 + 5 (one row is 16.0016 screen units).
+    const Extended Row = 4234 / 25400.0 * 96;
+    Book = ReadWorkbook(Run({{{0, 0, "top"}, {0, Row * (16384 + 5), "far"}, {100000, 0, "wide"}}}));
+    ASSERT_EQ(Book.Sheets.size(), 2u);
+    EXPECT_EQ(Book.Sheets[1].Name, "Sheet2");
+    const auto First = CellsOf(Book.Sheets[0]), Second = CellsOf(Book.Sheets[1]);
+    ASSERT_EQ(First.size(), 2u);
+    EXPECT_EQ(First[1].Text, "wide");
+    EXPECT_EQ(First[1].Column, 255u);
+    ASSERT_EQ(Second.size(), 1u);
+    EXPECT_EQ(Second[0].Text, "far");
+    EXPECT_EQ(Second[0].Row, 5u);
+
+    // Sixty colours; a 300-character label.
+    std::vector<TextAt> Page;
+    for (int I = 0; I < 60; ++I)
+        Page.push_back({0, Extended(16 * I), "c", std::uint32_t(I + 1)});
+    Page.push_back({0, 16 * 61, AnsiString(300, 'x')});
+    C = Cells({Page});
+    ASSERT_EQ(C.size(), 61u);
+    EXPECT_EQ(LE16(FontRecord(FontOf(C[0])), 4), 8u);
+    EXPECT_EQ(LE16(FontRecord(FontOf(C[1])), 4), 9u);
+    EXPECT_EQ(LE16(FontRecord(FontOf(C[55])), 4), 63u);
+    EXPECT_EQ(LE16(FontRecord(FontOf(C[56])), 4), 8u) << "past the 56 palette entries";
+    EXPECT_EQ(LE16(Book.All(0x0092).at(0).Body, 0), 56u);
+    EXPECT_EQ(C[60].Text, std::string(255, 'x'));
+}
+
+std::unique_ptr<TPsfrDataRec> PictureRecord(Extended X, Extended Y, Integer W, Integer H) {
+    auto Rec = std::make_unique<TPsfrDataRec>();
+    Rec->ClassName = "TfrPictureView";
+    Rec->X = X;
+    Rec->Y = Y;
+    Rec->Width = W;
+    Rec->Height = H;
+    Rec->PictureWidth = W;
+    Rec->PictureHeight = H;
+    Rec->Picture = std::make_unique<TBitmap>();
+    Rec->Picture->SetPixelFormat(pf24bit);
+    Rec->Picture->SetSize(W, H);
+    Rec->Picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    Rec->Picture->GetCanvas()->FillRect(TRect{0, 0, W, H});
+    return Rec;
+}
+
+TEST_F(WorkbookExport, PicturesBecomeDrawingObjects) {
+    Filter->ExportImages = true;
+    Filter->SetExportImageFormat(PsFR_E_EXCEL::ifBMP);
+    Filter->SetOneSheetPerPage(true);
+    Book = ReadWorkbook(Run({{{0, 0, "a"}}, {{0, 0, "b"}}}, 1600,
+                            [this](Integer) { Filter->Objects.push_back(PictureRecord(64, 32, 40, 40)); }));
+    ASSERT_EQ(Book.Sheets.size(), 2u);
+    for (size_t S = 0; S < 2; ++S) {
+        SCOPED_TRACE(S);
+        const auto& R = Book.Sheets[S].Records;
+        // BOF, DIMENSIONS, OBJ, IMDATA, CONTINUE x 2, the cell...
+        ASSERT_GE(R.size(), 7u);
+        EXPECT_EQ(R[2].Id, 0x005Du);
+        EXPECT_EQ(LE32(R[2].Body, 0), S + 1) << "the counter runs across pages";
+        EXPECT_EQ(LE16(R[2].Body, 6), S + 1);
+        EXPECT_EQ(LE16(R[2].Body, 10), 0u); // 64 px: column 0.99996
+        EXPECT_EQ(LE16(R[2].Body, 14), 1u); // 32 px: row 1.99969
+        EXPECT_EQ(R[3].Id, 0x007Fu);
+        const std::uint32_t Size = LE32(R[3].Body, 4);
+        EXPECT_EQ(Size, 12u + 40 * 40 * 3);
+        EXPECT_EQ(R[3].Body.size(), 2076u);
+        EXPECT_EQ(R[3].Body.substr(8, 12), std::string("\x0C\0\0\0\x28\0\x28\0\x01\0\x18\0", 12));
+        EXPECT_EQ(R[4].Id, 0x003Cu);
+        EXPECT_EQ(R[4].Body.size(), 2068u);
+        EXPECT_EQ(R[5].Id, 0x003Cu);
+        EXPECT_EQ(R[5].Body.size(), Size - 2 * 2068);
+        EXPECT_EQ(R[6].Id, 0x0204u) << "drawing objects come before the cells";
+    }
+}
+
+TEST_F(WorkbookExport, MetafilePicture) {
+    Filter->ExportImages = true;
+    Book = ReadWorkbook(
+        Run({{}}, 1600, [this](Integer) { Filter->Objects.push_back(PictureRecord(0, 0, 30, 20)); }));
+    const auto& R = Book.Sheets.at(0).Records;
+    ASSERT_GE(R.size(), 4u);
+    EXPECT_EQ(LE16(R[2].Body, 44), 2u);
+    ASSERT_EQ(R[3].Id, 0x007Fu);
+    EXPECT_EQ(LE16(R[3].Body, 0), 2u);
+    EXPECT_EQ(LE16(R[3].Body, 8), 8u) << "mapping mode";
+    EXPECT_GT(LE16(R[3].Body, 10), 0u);
+    EXPECT_GT(LE16(R[3].Body, 12), 0u);
+    // A Windows metafile header follows: type 1, header size 9 words.
+    EXPECT_EQ(LE16(R[3].Body, 16), 1u);
+    EXPECT_EQ(LE16(R[3].Body, 18), 9u);
+}
+
+TEST_F(WorkbookExport, FramesBecomeLinesInPaletteColours) {
+    Filter->ExportFrames = true;
+    Book = ReadWorkbook(Run({{{0, 0, "a", 0x00FF00}}}, 1600, [this](Integer) {
+        auto Rec = std::make_unique<TPsfrDataRec>();
+        Rec->ClassName = "TfrMemoView";
+        Rec->X = 64;
+        Rec->Y = 16;
+        Rec->Width = 128;
+        Rec->Height = 32;
+        Rec->FrameTyp = 8 | 4; // top and left
+        Rec->FrameColor = 0x0000FF;
+        Rec->FrameStyle = psDash;
+        Rec->FillColor = psNoFill;
+        Filter->Objects.push_back(std::move(Rec));
+    }));
+    std::vector<TBIFFRecord> Lines;
+    for (const TBIFFRecord& R : Book.Sheets.at(0).Records)
+        if (R.Id == 0x005D) Lines.push_back(R);
+    ASSERT_EQ(Lines.size(), 2u);
+    // The frame colour was met first: palette entry 0, index 8.
+    EXPECT_EQ(LE16(Book.All(0x0092).at(0).Body, 0), 2u);
+    EXPECT_EQ(Book.All(0x0092).at(0).Body.substr(2, 4), std::string("\xFF\0\0\0", 4));
+    for (const TBIFFRecord& L : Lines) {
+        EXPECT_EQ(LE16(L.Body, 4), 1u);
+        EXPECT_EQ(static_cast<unsigned char>(L.Body[34]), 8u);
+        EXPECT_EQ(L.Body[35], 1) << "dash";
+    }
+    // Top: from (64, 16) across; left: down from the same corner.
+    EXPECT_EQ(LE16(Lines[0].Body, 10), 0u);
+    EXPECT_EQ(LE16(Lines[0].Body, 18), 2u);
+    EXPECT_EQ(LE16(Lines[0].Body, 14), LE16(Lines[0].Body, 22));
+    EXPECT_EQ(LE16(Lines[1].Body, 10), LE16(Lines[1].Body, 18));
+    EXPECT_EQ(LE16(Lines[1].Body, 22), 2u); // 48 px: row 2.9995
+}
+
+TEST_F(WorkbookExport, AnObjectThatFailsCostsOnlyItself) {
+    Filter->ExportFrames = true;
+    Filter->SetExportImageFormat(PsFR_E_EXCEL::ifBMP);
+    Book = ReadWorkbook(Run({{{0, 0, "a"}}}, 1600, [this](Integer) {
+        // A framed memo whose size cannot be rounded, between two good ones.
+        for (Extended Width : {Extended(10), Extended(INFINITY), Extended(10)}) {
+            auto Rec = std::make_unique<TPsfrDataRec>();
+            Rec->ClassName = "TfrMemoView";
+            Rec->Width = Width;
+            Rec->Height = 10;
+            Rec->FrameTyp = 15;
+            Rec->FillColor = psNoFill;
+            Filter->Objects.push_back(std::move(Rec));
+        }
+    }));
+    unsigned Objects = 0, Labels = 0;
+    for (const TBIFFRecord& R : Book.Sheets.at(0).Records) {
+        Objects += R.Id == 0x005D;
+        Labels += R.Id == 0x0204;
+    }
+    EXPECT_EQ(Objects, 2u);
+    EXPECT_EQ(Labels, 1u);
+}
+
+TEST_F(WorkbookExport, PageFilesAreRemovedWhateverHappens) {
+    const std::string Dir = testing::TempDir() + "keldro_workbook_" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
+    const char* Saved = std::getenv("TMPDIR");
+    const std::string SavedValue = Saved ? Saved : "";
+    ::setenv("TMPDIR", Dir.c_str(), 1);
+    auto Count = [&] {
+        TSearchRec F;
+        Integer N = 0;
+        for (Integer R = FindFirst(Dir + "/*", faAnyFile, F); R == 0; R = FindNext(F))
+            if (F.Name != "." && F.Name != "..") ++N;
+        FindClose(F);
+        return N;
+    };
+    Run({{{0, 0, "a"}}, {{0, 0, "b"}}});
+    EXPECT_EQ(Count(), 0);
+    // An export that stops after its pages: the next document and the
+    // filter's end take the files away.
+    {
+        TPsfrEXCELExport Other;
+        TMemoryStream Out;
+        Other.Stream = &Out;
+        Other.OnBeginDoc();
+        Other.OnBeginPage();
+        Other.OnEndPage();
+        EXPECT_EQ(Count(), 1);
+    }
+    EXPECT_EQ(Count(), 0);
+    if (Saved)
+        ::setenv("TMPDIR", SavedValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::system(("rm -rf " + Dir).c_str());
+}
+
+TEST_F(WorkbookExport, DialogLoadsAndStoresEveryControl) {
+    TPsfrEXCELExportDialog Dialog(Filter.get());
+    Dialog.AfterConstruction();
+    EXPECT_EQ(Dialog.GetCaption(), "Excel Export Setup");
+    const struct {
+        TControl* Control;
+        const char* Caption;
+    } Captions[] = {{Dialog.lblLineSpacing, "Line Spacing"},
+                    {Dialog.chkAllTextInGeneralFormat, "All Text In General Format"},
+                    {Dialog.chkExportImages, "Include Images"},
+                    {Dialog.chkExportRichText, "Include RichText"},
+                    {Dialog.lblRichTextEncodingType, "RichText Encoding Type"},
+                    {Dialog.lblImageFormat, "Export Image Format"},
+                    {Dialog.chkOneSheetPerPage, "One Sheet Per Page"},
+                    {Dialog.lblColumnSpacing, "Column Spacing"},
+                    {Dialog.gbPositionalGrid, "Positional Grid Dimensions"},
+                    {Dialog.lblPositionalGridWidth, "Positional Grid Width"},
+                    {Dialog.lblPositionalGridHeight, "Positional Grid Height"}};
+    for (const auto& C : Captions)
+        EXPECT_EQ(C.Control->GetCaption(), C.Caption);
+    EXPECT_EQ(
+        Dialog.cbLineSpacing->GetItems()->GetCommaText(),
+        "Actual,\"No Blank\",\"One Blank\",\"Two Blank\",\"Three Blank\",\"Four Blank\",\"Five Blank\"");
+    EXPECT_EQ(Dialog.cbImageFormat->GetItems()->GetCommaText(), "BMP,WMF");
+    EXPECT_EQ(Dialog.cbRichTextEncodingType->GetItems()->GetCommaText(), "Image,\"Plain Text\"");
+
+    Filter->SetLineSpacing(lsTwoBlank);
+    Filter->SetRichTextEncodingType(rtPlainText);
+    Dialog.FormShow();
+    EXPECT_EQ(Dialog.cbLineSpacing->GetItemIndex(), 3);
+    EXPECT_EQ(Dialog.cbRichTextEncodingType->GetItemIndex(), 1);
+    EXPECT_EQ(Dialog.cbImageFormat->GetItemIndex(), 1);
+    EXPECT_EQ(Dialog.edPositionalGridWidth->GetText(), "16934");
+    EXPECT_EQ(Dialog.edPositionalGridHeight->GetText(), "4234");
+    EXPECT_FALSE(Dialog.cbImageFormat->GetEnabled());
+    EXPECT_EQ(Dialog.cbImageFormat->GetColor(), clBtnFace);
+    Dialog.chkExportImages->SetChecked(true); // its click handler runs
+    EXPECT_TRUE(Dialog.cbImageFormat->GetEnabled());
+    EXPECT_TRUE(Dialog.lblImageFormat->GetEnabled());
+    EXPECT_EQ(Dialog.cbImageFormat->GetColor(), clHighlightText);
+
+    Dialog.chkOneSheetPerPage->SetChecked(true);
+    Dialog.chkAllTextInGeneralFormat->SetChecked(true);
+    Dialog.chkExportFrames->SetChecked(true);
+    Dialog.cbColumnSpacing->SetItemIndex(6);
+    Dialog.cbImageFormat->SetItemIndex(0);
+    Dialog.edPositionalGridWidth->SetText("0");
+    Dialog.edPositionalGridHeight->SetText("1000");
+    ASSERT_TRUE(Dialog.btnOKClick());
+    EXPECT_TRUE(Filter->GetOneSheetPerPage());
+    EXPECT_TRUE(Filter->GetAllTextInGeneralFormat());
+    EXPECT_TRUE(Filter->ExportFrames);
+    EXPECT_TRUE(Filter->ExportImages);
+    EXPECT_EQ(Filter->GetColumnSpacing(), lsFiveBlank);
+    EXPECT_EQ(Filter->GetLineSpacing(), lsTwoBlank);
+    EXPECT_EQ(Filter->GetExportImageFormat(), PsFR_E_EXCEL::ifBMP);
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 16934) << "below 1: ignored";
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetHeight(), 1000);
+
+    // Only digits and backspace reach the grid boxes.
+    for (char Key : {'a', '-', '5', '\b'}) {
+        char K = Key;
+        Dialog.edPositionalGridWidth->OnKeyPress(Dialog.edPositionalGridWidth, K);
+        EXPECT_EQ(K, (Key == '5' || Key == '\b') ? Key : 0) << int(Key);
+    }
+}
+
+TEST_F(WorkbookExport, DialogWithAnEmptyGridBoxStoresNothing) {
+    std::vector<AnsiString> Shown;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    TPsfrEXCELExportDialog Dialog(Filter.get());
+    Dialog.AfterConstruction();
+    Dialog.FormShow();
+    Dialog.chkOneSheetPerPage->SetChecked(true);
+    Dialog.edPositionalGridWidth->SetText("500");
+    Dialog.edPositionalGridHeight->SetText("");
+    EXPECT_FALSE(Dialog.btnOKClick());
+    SetDialogResponder(nullptr);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_NE(Shown[0].find("is not a valid integer value"), AnsiString::npos) << Shown[0];
+    EXPECT_FALSE(Filter->GetOneSheetPerPage());
+    EXPECT_EQ(Filter->GetPositionalGridDimensions()->GetWidth(), 16934);
+}
+
+// Outside readers: the workbook reader module reads the sheets, cell types,
+// values, formats and fonts; the office suite converts the first sheet to
+// the same cells as CSV.
+TEST_F(WorkbookExport, OutsideReadersAgree) {
+    if (access("/usr/bin/python3", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no /usr/bin/python3";
+    std::string Log;
+    if (RunCommand("/usr/bin/python3 -c 'import xlrd'", Log) != 0)
+        OUTSIDE_TOOL_MISSING() << "no xlrd: " << Log;
+    if (access("/usr/bin/soffice", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no /usr/bin/soffice";
+
+    const std::string Dir = testing::TempDir() + "keldro_workbook_outside_" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir + "/out " + Dir + "/profile").c_str()), 0);
+    struct Remove {
+        std::string D;
+        ~Remove() { std::system(("rm -rf " + D).c_str()); }
+    } Cleanup{Dir};
+    Filter->SetOneSheetPerPage(true);
+    const std::string Book = Run({{{0, 0, "Sensitivity", 0, psfsBold},
+                                   {128, 0, "1234"},
+                                   {256, 0, "3.50"},
+                                   {0, 16, "12 kg"},
+                                   {128, 16, "Tone ID", 0x0000FF, psfsItalic}},
+                                  {{64, 32, "second"}}});
+    {
+        FILE* F = std::fopen((Dir + "/book.xls").c_str(), "wb");
+        ASSERT_NE(F, nullptr);
+        std::fwrite(Book.data(), 1, Book.size(), F);
+        std::fclose(F);
+    }
+    const std::string Script =
+        "import xlrd,sys\n"
+        "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+        "print(b.biff_version,b.codepage,b.nsheets)\n"
+        "for s in b.sheets():\n"
+        " print(s.name)\n"
+        " for r in range(s.nrows):\n"
+        "  for c in range(s.ncols):\n"
+        "   x=s.cell(r,c)\n"
+        "   if x.ctype==0: continue\n"
+        "   xf=b.xf_list[x.xf_index]\n"
+        "   f=b.font_list[xf.font_index]\n"
+        "   print(r,c,x.ctype,repr(x.value),xf.format_key,f.name,f.weight,f.italic,f.colour_index)\n";
+    Log.clear();
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"" + Script + "\" " + Dir + "/book.xls", Log), 0) << Log;
+    // Version 0x0500 with the year 1996 in its BOF reads as the later
+    // variant of the same record format.
+    EXPECT_EQ(Log, "70 1252 2\n"
+                   "Sheet1\n"
+                   "0 0 1 'Sensitivity' 0 Arial 700 0 8\n"
+                   "0 2 2 1234.0 1 Arial 400 0 8\n"
+                   "0 4 2 3.5 2 Arial 400 0 8\n"
+                   "1 0 1 '12 kg' 0 Arial 400 0 8\n"
+                   "1 2 1 'Tone ID' 0 Arial 400 1 9\n"
+                   "Sheet2\n"
+                   "2 1 1 'second' 0 Arial 400 0 8\n");
+
+    Log.clear();
+    const std::string Convert =
+        "cd " + Dir + " && HOME=" + Dir + " timeout 300 /usr/bin/soffice -env:UserInstallation=file://" +
+        Dir + "/profile --headless --convert-to csv --outdir " + Dir + "/out " + Dir + "/book.xls";
+    ASSERT_EQ(RunCommand(Convert, Log), 0) << Log;
+    Log.clear();
+    ASSERT_EQ(RunCommand("cat " + Dir + "/out/book.csv", Log), 0) << Log;
+    EXPECT_EQ(Log, "Sensitivity,,1234,,3.5\n12 kg,,Tone ID,,\n");
+}
+
+// The print form's road: the demo report through the report's export call
+// with the print form's settings: only cells, one per text line, on one
+// sheet, the pages one below the other.
+TEST_F(WorkbookExport, PrintFormSettingsWriteTheDemoReportAsCells) {
+    TReportDemo Demo(40, false);
+    Demo.Report->ShowProgress = false;
+    ASSERT_TRUE(Demo.Report->PrepareReportPages());
+    ASSERT_GT(Demo.Report->EMFPages->GetCount(), 1);
+    TReportExportDemo Exports(Demo.Report);
+    ApplyPrintFormSettings(Exports.WorkbookExport);
+    const std::string Path =
+        testing::TempDir() + "keldro_workbook_demo_" + std::to_string(::getpid()) + ".xls";
+    ASSERT_TRUE(Exports.SaveWorkbook(Path));
+    std::string File;
+    {
+        TFileStream In(Path, fmOpenRead);
+        File.resize(size_t(In.GetSize()));
+        In.ReadBuffer(File.data(), LongInt(File.size()));
+    }
+    DeleteFile(Path);
+    Book = ReadWorkbook(File);
+    ASSERT_EQ(Book.Sheets.size(), 1u);
+    unsigned Objects = 0;
+    std::vector<std::string> Labels;
+    unsigned LastRow = 0;
+    for (const TBIFFRecord& R : Book.Sheets[0].Records) {
+        Objects += R.Id == 0x005D || R.Id == 0x007F;
+        if (R.Id == 0x0204) Labels.push_back(R.Body.substr(8));
+        if (R.Id == 0x0204 || R.Id == 0x0203) LastRow = std::max(LastRow, LE16(R.Body, 0));
+    }
+    EXPECT_EQ(Objects, 0u);
+    EXPECT_NE(std::find(Labels.begin(), Labels.end(), "Demo report"), Labels.end());
+    EXPECT_TRUE(std::any_of(Labels.begin(), Labels.end(),
+                            [](const std::string& L) { return L.rfind("Page 2/", 0) == 0; }));
+    EXPECT_GT(LastRow, 70u) << "the second page continues below the first";
+}
+
+} // namespace

@@ -1,0 +1,452 @@
+// The RTF filter: the bytes of a small two-page document written out by hand
+// from the filter's rules (memos, frames, fills, a check box, a rich-text
+// box with two-digit font and colour numbers, pictures), the same bytes
+// through the spill file, the escaping of texts and document information,
+// and whole exports of built reports.
+#include "report/objects/PsfrRTFExport.h"
+
+#include "ReportObjectsSupport.h"
+#include "report/engine/ReportBuildSupport.h"
+#include "report/objects/PsfrRTFExportDialog.h"
+#include "report/objects/frCheckBoxView.h"
+#include "report/objects/frObjects.h"
+
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <regex>
+
+namespace {
+
+const AnsiString CRLF = "\r\n";
+
+class PsfrRTFExportTest : public ReportBuild {
+protected:
+    void SetUp() override {
+        ReportBuild::SetUp();
+        frInitReportObjects();
+    }
+    void TearDown() override {
+        TPsfrRTFExport::PageStreamLimit = 0;
+        Owner.reset();
+        frDoneReportObjects();
+        ReportBuild::TearDown();
+    }
+
+    // N prepared pages of A4 (794 x 1123 report pixels) with margins
+    // 10, 20, 30, 40, as the records' pages.
+    void PreparePages(Integer N, Byte Orientation = 0) {
+        for (Integer I = 0; I < N; ++I) {
+            Report->EMFPages->Insert(I, Page);
+            TfrPageInfo& P = Report->EMFPages->GetPageInfo(I);
+            P.PrnInfo.PageWidth = 794;
+            P.PrnInfo.PageHeight = 1123;
+            P.pgMargins = TRect{10, 20, 30, 40};
+            P.pgOr = Orientation;
+        }
+        Report->Activate();
+    }
+
+    // Runs the filter over hand-made pages; the file's bytes.
+    AnsiString Run(TPsfrRTFExport& F, const std::vector<std::function<void(TPsfrRTFExport&)>>& Pages) {
+        TMemoryStream Out;
+        F.Stream = &Out;
+        F.FileName = "out.rtf";
+        F.OnBeginDoc();
+        for (const auto& Fill : Pages) {
+            F.OnBeginPage();
+            Fill(F);
+            F.OnEndPage();
+        }
+        F.OnEndDoc();
+        F.Stream = nullptr;
+        return AnsiString(static_cast<const char*>(Out.GetMemory()), size_t(Out.GetSize()));
+    }
+
+    // The creation time varies: the group is checked and then left out.
+    static AnsiString WithoutCreationTime(const AnsiString& S) {
+        static const std::regex Time(R"(\{\\creatim\\yr\d{4}\\mo\d{1,2}\\dy\d{1,2}\\hr\d{1,2}\\min\d{1,2}\})");
+        EXPECT_TRUE(std::regex_search(S, Time));
+        return std::regex_replace(S, Time, "{\\creatim}", std::regex_constants::format_first_only);
+    }
+};
+
+std::unique_ptr<TPsfrDataRec> Record(const char* Class, Extended X, Extended Y, Extended W, Extended H) {
+    auto R = std::make_unique<TPsfrDataRec>();
+    R->ClassName = Class;
+    R->X = X;
+    R->Y = Y;
+    R->Width = W;
+    R->Height = H;
+    R->FillColor = psNoFill;
+    R->FrameWidth = 1;
+    return R;
+}
+
+TPsfrFontInfo Font(const char* Name, Integer Size, std::uint32_t Color, Byte Style, Byte Charset = 0) {
+    TPsfrFontInfo F;
+    F.Name = Name;
+    F.Size = Size;
+    F.Color = Color;
+    F.Style = Style;
+    F.Charset = Charset;
+    return F;
+}
+
+std::unique_ptr<TBitmap> TwoPixels() {
+    auto B = std::make_unique<TBitmap>();
+    B->SetPixelFormat(pf24bit);
+    B->SetSize(2, 1);
+    B->GetCanvas()->SetPixel(0, 0, clRed);
+    B->GetCanvas()->SetPixel(1, 0, clBlue);
+    return B;
+}
+
+AnsiString Hex(const void* Data, size_t Size) {
+    static const char D[] = "0123456789ABCDEF";
+    AnsiString S;
+    for (size_t I = 0; I < Size; ++I) {
+        const Byte B = static_cast<const Byte*>(Data)[I];
+        S += D[B >> 4];
+        S += D[B & 15];
+    }
+    return S;
+}
+
+// The rich text: a record's junk, three fonts (0, 1, 12) and eleven colours.
+AnsiString RichSource() {
+    AnsiString Colours;
+    for (int I = 1; I <= 11; ++I) Colours += "\\red" + IntToStr(I) + "\\green0\\blue0;";
+    return "junk{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil Courier;}{\\f12\\fnil Symbol;}}\r\n"
+           "{\\colortbl ;" + Colours + "}\r\n"
+           "\\viewkind4\\uc1\\pard\\lang1049\\f12\\fs20 a\\f1 b\\cf1 c\\cf11 d\\f0\\par\r\n}";
+}
+
+// Page 1: two memos (frame right and left; all four sides with a fill), a
+// checked box. Page 2: the rich-text box and a picture.
+void PageOne(TPsfrRTFExport& F) {
+    auto M1 = Record("TfrMemoView", 10, 20, 100, 18);
+    M1->Text = "Hi {x}\r\n";
+    M1->Font = Font("Arial", 10, 0, psfsBold);
+    M1->AlignCode = 5;
+    M1->FrameTyp = 5;
+    M1->FrameColor = 0x0000FF;
+    F.Objects.push_back(std::move(M1));
+    auto M2 = Record("TfrMemoView", 0, 40, 100, 30);
+    M2->Text = "A\\B\r\nC\r\n";
+    M2->Font = Font("Times New Roman", 12, 0x00FF00, psfsItalic | psfsUnderline);
+    M2->AlignCode = 96;
+    M2->Stretched = true;
+    M2->FrameTyp = 15;
+    M2->FrameWidth = 2;
+    M2->FillColor = 0x00FFFF00;
+    F.Objects.push_back(std::move(M2));
+    auto Box = Record("TfrCheckBoxView", 200, 0, 20, 20);
+    Box->Text = "\xFC";
+    Box->Font = Font("Wingdings", 15, 0, 0, 1);
+    Box->AlignCode = 36;
+    F.Objects.push_back(std::move(Box));
+}
+
+void PageTwo(TPsfrRTFExport& F) {
+    auto Rich = Record("TfrRichView", 10, 10, 200, 100);
+    Rich->RichStream = std::make_unique<TMemoryStream>();
+    const AnsiString S = RichSource();
+    Rich->RichStream->WriteBuffer(S.data(), LongInt(S.size()));
+    F.Objects.push_back(std::move(Rich));
+    auto Pic = Record("TfrPictureView", 20, 200, 2, 1);
+    Pic->Picture = TwoPixels();
+    Pic->PictureWidth = 2;
+    Pic->PictureHeight = 1;
+    F.Objects.push_back(std::move(Pic));
+}
+
+AnsiString ExpectedDocument() {
+    AnsiString Colours;
+    for (int I = 1; I <= 11; ++I) Colours += "\\red" + IntToStr(I) + "\\green0\\blue0;";
+    auto Jpeg = TPsfrExportFilter::GraphicToJPEGStream(TwoPixels().get(), 100);
+    const AnsiString L1 = "\\dplinesolid\\dplinecor255\\dplinecog0\\dplinecob0\\dplinew15";
+    AnsiString E;
+    E += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720"
+         "{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New Roman;}"
+         "{\\f2\\fnil\\fcharset1 Wingdings;}{\\f3\\fnil Arial;}{\\f4\\fnil Courier;}{\\f5\\fnil Symbol;}}"
+         "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green255\\blue0;" + Colours + "}"
+         "{\\info{\\title Order}{\\author Keldro}{\\keywords }{\\doccomm Report export}{\\creatim}}"
+         "\\viewkind1\\paperw11910\\paperh16845\\margl150\\margr450\\margt300\\margb600\\headery0\\footery0" + CRLF;
+    // Page 1.
+    E += "{" + CRLF;
+    E += "{\\lang1024 "
+         "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx0\\dppty270\\dpx1650\\dpy300\\dpxsize1\\dpysize271" +
+         L1 + "}" + CRLF +
+         "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx0\\dppty270\\dpx150\\dpy300\\dpxsize1\\dpysize271" +
+         L1 + "}" + CRLF + "}";
+    E += "\\par\\pard\\pvpg\\phpg\\absw1500\\absh-270\\posy300\\posx150\\f0\\cf1\\fs20 \\b\\vertalt\\ql Hi \\{x\\} \\b0" + CRLF;
+    E += "{\\lang1024 " + CRLF +
+         "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx0\\dpy600\\dpxsize1501\\dpysize451"
+         "\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew30"
+         "\\dpfillfgcr0\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr0\\dpfillbgcg255\\dpfillbgcb255\\dpfillpat1}" +
+         CRLF + "}";
+    E += "\\par\\pard\\pvpg\\phpg\\absw1500\\posy600\\posx0\\f1\\cf2\\fs24 \\i \\ul\\vertalc\\qc A\\\\B" + CRLF +
+         "\\par C \\i0 \\ul0" + CRLF;
+    E += "{\\lang1024 " + CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx3000\\dpy0\\dpxsize301\\dpysize301\\dplinehollow }" +
+         CRLF + "}";
+    E += "\\par\\pard\\pvpg\\phpg\\absw300\\absh-300\\posy0\\posx3000\\f2\\cf1\\fs30\\vertalt\\qc \xFC" + CRLF;
+    E += "\\par\\page}" + CRLF;
+    // Page 2.
+    E += "{" + CRLF;
+    E += "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx{\\dptxbxtext\\dpx150\\dpy150\\dpxsize3001\\dpysize1501"
+         "\\dplinehollow"
+         "{{\r\n\\viewkind1\\uc1\\pard\\f5\\fs20 a\\f4 b\\cf3 c\\cf13 d\\f3\\par\r\n}}}}}" + CRLF;
+    E += "\\par\\pard\\pvpg\\phpg\\posx300\\posy3000{\\pict\\jpegblip\\picscalex100\\picscaley100\\picbmp\\picbpp4" + CRLF +
+         Hex(Jpeg->GetMemory(), size_t(Jpeg->GetSize())) + "}";
+    E += "\\par}" + CRLF;
+    E += "}";
+    return E;
+}
+
+void PrintSettings(TPsfrRTFExport& F) {
+    F.Author = "Keldro";
+    F.Title = "Order";
+}
+
+} // namespace
+
+TEST_F(PsfrRTFExportTest, TwoPagesByteForByte) {
+    PreparePages(2);
+    TPsfrRTFExport F;
+    PrintSettings(F);
+    const AnsiString Got = WithoutCreationTime(Run(F, {PageOne, PageTwo}));
+    EXPECT_EQ(Got, ExpectedDocument());
+    // Everything of the document is freed at its end.
+    EXPECT_EQ(F.FontList, nullptr);
+    EXPECT_FALSE(F.Spilled());
+}
+
+TEST_F(PsfrRTFExportTest, TheSpillFileGivesTheSameBytes) {
+    PreparePages(2);
+    // The body may hold only a few hundred bytes at a time; the picture's
+    // hex alone is larger.
+    for (Int64 Limit : {Int64(64), Int64(300), Int64(600)}) {
+        TPsfrRTFExport::PageStreamLimit = Limit;
+        TPsfrRTFExport F;
+        PrintSettings(F);
+        bool Spilled = false;
+        AnsiString SpillName;
+        const AnsiString Got = WithoutCreationTime(Run(F, {PageOne, [&](TPsfrRTFExport& G) {
+                                                               PageTwo(G);
+                                                               Spilled = G.Spilled();
+                                                           }}));
+        EXPECT_TRUE(Spilled) << Limit;
+        EXPECT_EQ(Got, ExpectedDocument()) << Limit;
+        EXPECT_FALSE(F.Spilled());
+    }
+    // No spill file stays behind in the temporary directory.
+    TSearchRec Found;
+    const bool Any = FindFirst(GetTempDir() + "PsFR*.tmp", faAnyFile, Found) == 0;
+    FindClose(Found);
+    EXPECT_FALSE(Any);
+}
+
+TEST_F(PsfrRTFExportTest, PicturesInBinaryAndAsBitmapMetafile) {
+    PreparePages(1);
+    const auto Picture = [](TPsfrRTFExport& F) {
+        auto Pic = Record("TfrPictureView", 1, 2, 2, 1);
+        Pic->Picture = TwoPixels();
+        Pic->PictureWidth = 2;
+        F.Objects.push_back(std::move(Pic));
+    };
+    const AnsiString Head = "\\par\\pard\\pvpg\\phpg\\posx15\\posy30{\\pict";
+    const AnsiString Words = "\\picscalex100\\picscaley100\\picbmp\\picbpp4" + CRLF;
+    {
+        TPsfrRTFExport F;
+        F.GraphicDataInBinary = true;
+        const AnsiString Got = Run(F, {Picture});
+        auto Jpeg = TPsfrExportFilter::GraphicToJPEGStream(TwoPixels().get(), 100);
+        const AnsiString Raw(static_cast<const char*>(Jpeg->GetMemory()), size_t(Jpeg->GetSize()));
+        const AnsiString Body = "{" + CRLF + Head + "\\jpegblip" + Words + "\\bin" + IntToStr(Integer(Raw.size())) + " " +
+                                Raw + "}" + "\\par}" + CRLF + "}";
+        EXPECT_EQ(Got.substr(Got.size() - Body.size()), Body);
+    }
+    for (bool Binary : {false, true}) {
+        TPsfrRTFExport F;
+        F.SetExportImageFormat(ifBMP);
+        F.GraphicDataInBinary = Binary; // bitmaps are hex text all the same
+        const AnsiString Got = Run(F, {Picture});
+        TMemoryStream Bmp;
+        TwoPixels()->SaveToStream(&Bmp);
+        // 14 + 40 + one row of 8 bytes: E = 62 div 2 + 7 = 38 = 0x26 words.
+        ASSERT_EQ(Bmp.GetSize(), 62);
+        const auto* B = static_cast<const Byte*>(Bmp.GetMemory());
+        const AnsiString Body = "{" + CRLF + Head + "\\wmetafile8" + Words +
+                                "010009000003" "4A000000" "0000" "26000000" "0000"
+                                "050000000b0200000000"
+                                "050000000c02" "0100" "0200"
+                                "05000000090200000000"
+                                "050000000102ffffff00"
+                                "0400000007010300"
+                                "26000000" "430f" "2000cc00" "0000" "0100" "0200" "00000000" "0100" "0200" "00000000" +
+                                CRLF + Hex(B + 14, 48) + "030000000000" + "}" + "\\par}" + CRLF + "}";
+        EXPECT_EQ(Got.substr(Got.size() - Body.size()), Body) << Binary;
+    }
+    // The GIF choice is refused.
+    TPsfrRTFExport F;
+    F.SetExportImageFormat(ifGIF);
+    EXPECT_EQ(F.ExportImageFormat, ifJPG);
+}
+
+TEST_F(PsfrRTFExportTest, InformationAndFontNamesAreEscaped) {
+    PreparePages(1, 1);
+    TPsfrRTFExport F;
+    F.Title = "a}b";
+    F.Author = "c\\d";
+    F.Subject = "{s}";
+    F.Keywords = "k";
+    const AnsiString Got = Run(F, {[](TPsfrRTFExport& G) {
+                                   auto M = Record("TfrMemoView", 0, 0, 10, 10);
+                                   M->Text = "x";
+                                   M->Font = Font("Odd}Face", 8, 0, 0);
+                                   G.Objects.push_back(std::move(M));
+                               }});
+    EXPECT_NE(Got.find("{\\info{\\title a\\}b}{\\subject \\{s\\}}{\\author c\\\\d}{\\keywords k}"), AnsiString::npos);
+    EXPECT_NE(Got.find("{\\f0\\fnil\\fcharset0 Odd\\}Face;}"), AnsiString::npos);
+    // The first page lies on its side.
+    EXPECT_NE(Got.find("\\margb600\\landscape\\headery0"), AnsiString::npos);
+    // Braces balance over the whole file.
+    Integer Depth = 0;
+    for (size_t I = 0; I < Got.size(); ++I) {
+        if (Got[I] == '\\') {
+            ++I;
+            continue;
+        }
+        Depth += Got[I] == '{' ? 1 : Got[I] == '}' ? -1 : 0;
+        ASSERT_GE(Depth, 0);
+    }
+    EXPECT_EQ(Depth, 0);
+}
+
+TEST_F(PsfrRTFExportTest, EmptyTitleTakesTheReports) {
+    PreparePages(1);
+    Report->Title = "Cards";
+    TPsfrRTFExport F;
+    const AnsiString Got = Run(F, {[](TPsfrRTFExport&) {}});
+    EXPECT_NE(Got.find("{\\info{\\title Cards}{\\author }{\\keywords }"), AnsiString::npos);
+}
+
+TEST_F(PsfrRTFExportTest, AReportWithoutPagesIsStillWellFormed) {
+    TPsfrRTFExport F;
+    PrintSettings(F);
+    const AnsiString Got = WithoutCreationTime(Run(F, {}));
+    EXPECT_EQ(Got, "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl}{\\colortbl;}"
+                   "{\\info{\\title Order}{\\author Keldro}{\\keywords }{\\doccomm Report export}{\\creatim}}"
+                   "\\viewkind1\\headery0\\footery0\r\n}");
+}
+
+TEST_F(PsfrRTFExportTest, RichTextRenumberingByWholeWords) {
+    struct TCase {
+        const char* What;
+        AnsiString In;
+        Integer FontsBefore, ColorsBefore;
+        AnsiString Out, Fonts;
+    };
+    const TCase Cases[] = {
+        {"single digits as written",
+         "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}}{\\colortbl ;\\red1\\green2\\blue3;}\\f1 x\\cf1 y}", 2, 1,
+         "{\\f3 x\\cf2 y}", "{\\f2\\fnil A;}{\\f3\\fnil B;}"},
+        {"\\f1 does not hit \\f12", "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f12\\fnil C;}}\\f12 x\\f1 y}", 0,
+         0, "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f2\\fnil C;}}\\f2 x\\f1 y}",
+         "{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f2\\fnil C;}"},
+        {"escaped backslash is text", "{\\rtf1{\\fonttbl{\\f0\\fnil A;}}\\\\f0 \\f0}", 5, 0,
+         "{\\rtf1{\\fonttbl{\\f5\\fnil A;}}\\\\f0 \\f5}", "{\\f5\\fnil A;}"},
+        {"no rich text", "plain", 0, 0, "", ""},
+    };
+    for (const TCase& C : Cases) {
+        TStringList Fonts, Colors;
+        for (Integer I = 0; I < C.FontsBefore; ++I) Fonts.Add("0 F" + IntToStr(I));
+        for (Integer I = 0; I < C.ColorsBefore; ++I) Colors.Add("000000");
+        AnsiString Table;
+        EXPECT_EQ(SpliceRichText(C.In, &Fonts, &Colors, Table), C.Out) << C.What;
+        EXPECT_EQ(Table, C.Fonts) << C.What;
+    }
+}
+
+TEST_F(PsfrRTFExportTest, TextEscaping) {
+    struct TCase {
+        const char *In, *Out;
+    };
+    for (const TCase& C : std::initializer_list<TCase>{{"a\\b{c}d", "a\\\\b\\{c\\}d"},
+                                                      {"one\r\ntwo\r\n", "one\r\n\\par two"},
+                                                      {"x\x01y", "xy"},
+                                                      {"\xE9t\xE9", "\xE9t\xE9"},
+                                                      {"\r\n", ""}})
+        EXPECT_EQ(EscapeRTFText(C.In), C.Out) << C.In;
+    EXPECT_EQ(RoundToText(2.5L), "2");
+    EXPECT_EQ(RoundToText(3.5L), "4");
+    EXPECT_EQ(RoundToText(-0.5L), "0");
+}
+
+TEST_F(PsfrRTFExportTest, UncheckedBoxAndStretchedMemo) {
+    PreparePages(1);
+    TPsfrRTFExport F;
+    F.ExportFrames = false;
+    const AnsiString Got = Run(F, {[](TPsfrRTFExport& G) {
+                                   auto Box = Record("TfrCheckBoxView", 0, 0, 20, 20);
+                                   G.Objects.push_back(std::move(Box));
+                                   auto Empty = Record("TfrMemoView", 0, 0, 20, 20);
+                                   G.Objects.push_back(std::move(Empty));
+                               }});
+    // The box writes only its line end; the empty memo nothing at all.
+    EXPECT_NE(Got.find("{" + CRLF + CRLF + "\\par}" + CRLF + "}"), AnsiString::npos);
+}
+
+TEST_F(PsfrRTFExportTest, RegistersAndShowsItsDialog) {
+    TPsfrRTFExport F;
+    bool Found = false;
+    for (Integer I = 0; I < frFilterCount(); ++I)
+        if (frFilter(I).Filter == &F) {
+            Found = true;
+            EXPECT_EQ(frFilter(I).FilterDesc, "RTF Document (*.rtf)");
+            EXPECT_EQ(frFilter(I).FilterExt, "*.rtf");
+        }
+    EXPECT_TRUE(Found);
+    TPsfrRTFExportDialog D(&F);
+    D.AfterConstruction();
+    EXPECT_EQ(D.GetCaption(), "RTF Export Options");
+    EXPECT_FALSE(D.cbRichTextEncodingType->GetVisible());
+    ASSERT_EQ(D.cbImageFormat->GetItems()->GetCount(), 2);
+    EXPECT_EQ(D.cbImageFormat->GetItems()->Get(0), "JPG");
+    EXPECT_EQ(D.chkGraphicDataInBinary->GetCaption(), "Graphic Data In Binary");
+    F.GraphicDataInBinary = true;
+    D.FormShow();
+    EXPECT_TRUE(D.chkGraphicDataInBinary->GetChecked());
+    D.chkGraphicDataInBinary->SetChecked(false);
+    ASSERT_TRUE(D.btnOKClick());
+    EXPECT_FALSE(F.GraphicDataInBinary);
+    F.ShowDialog = false;
+    EXPECT_EQ(F.ShowModal(), mrOk);
+}
+
+TEST_F(PsfrRTFExportTest, ABuiltReportExportsItsMemos) {
+    AddBand(btReportTitle, 10, 40, "Title");
+    AddMemo("Caption", 20, 12, 200, 18, "Sensitivity");
+    Prepare();
+    Report->ShowProgress = false;
+    TPsfrRTFExport F;
+    F.ShowDialog = false;
+    PrintSettings(F);
+    const AnsiString Name = CreateTempFile(GetTempDir(), "PsFT");
+    ScopeGuard Gone([&] { DeleteFileIfExists(Name); });
+    Report->ExportTo(&F, Name);
+    const AnsiString Got = LoadFileText(Name);
+    EXPECT_EQ(Got.substr(0, 6), "{\\rtf1");
+    EXPECT_NE(Got.find(" Sensitivity"), AnsiString::npos);
+    EXPECT_EQ(Got.back(), '}');
+    EXPECT_EQ(Got.substr(Got.size() - 8), "\\par}" + CRLF + "}");
+}
