@@ -9,19 +9,12 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 TfrDesigner* DesignerInstance = nullptr;
 bool LastSaveSucceeded = false;
 
-Integer SelectedCount = 0;
-TfrView* AnchorObject = nullptr;
-bool SelectionBoundsValid = false;
-TRect FrameRect{0, 0, 0, 0};
-TRect SavedRect{0, 0, 0, 0};
-bool ShowFrame = false;
-bool KeepInsertTool = false;
-bool UndoPending = false;
-HRGN SelectionRegion = nullptr;
+TfrSelection frSelection;
 TfrNewObjectDefaults frNewObjectDefaults;
 
 namespace {
@@ -86,8 +79,6 @@ void frDoneDesigner() {
     if (frDesignerClass == &TfrDesignerForm::CreateDesigner) frDesignerClass = nullptr;
     frClearObjectClipboard();
     GridBitmap.reset();
-    if (SelectionRegion) {
-        DeleteObject(SelectionRegion);
-        SelectionRegion = nullptr;
-    }
+    if (frSelection.SelectionRegion) DeleteObject(frSelection.SelectionRegion);
+    frSelection = TfrSelection();
 }

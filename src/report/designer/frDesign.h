@@ -96,16 +96,20 @@ extern TfrDesigner* DesignerInstance;
 // Set by the save commands and by Page options; read by their callers.
 extern bool LastSaveSucceeded;
 
-// The selection, shared by the whole designer (one window at a time).
-extern Integer SelectedCount;
-extern TfrView* AnchorObject;
-extern bool SelectionBoundsValid;
-extern TRect FrameRect;
-extern TRect SavedRect;
-extern bool ShowFrame;
-extern bool KeepInsertTool;
-extern bool UndoPending;
-extern HRGN SelectionRegion;
+// The selection, shared by the whole designer (one window at a time); in
+// one record, as some of its names are also the window system's.
+struct TfrSelection {
+    Integer SelectedCount = 0;
+    TfrView* AnchorObject = nullptr;
+    bool SelectionBoundsValid = false;
+    TRect FrameRect{0, 0, 0, 0};
+    TRect SavedRect{0, 0, 0, 0};
+    bool ShowFrame = false;
+    bool KeepInsertTool = false;
+    bool UndoPending = false;
+    HRGN SelectionRegion = nullptr;
+};
+extern TfrSelection frSelection;
 
 // Defaults of new objects (changed by the text and frame tools).
 struct TfrNewObjectDefaults {
@@ -186,6 +190,7 @@ public:
     void FormResize();
     // The close query's answer: true when the window may close.
     bool CloseAllowed();
+    bool CloseQuery() override;
     void UpdateStatus();
     void StatusBarMouseDown(Integer X);
     void StatusBarDblClick();
@@ -238,6 +243,8 @@ public:
     bool SyntaxHighlight = true;
     AnsiString DocumentName;
     AnsiString TitleText;
+    // The report was changed since it was opened, loaded or saved here.
+    bool ReportModified = false;
     bool FirstShow = true;
     bool TabDragArmed = false;
     bool UnitsPanelClicked = false;
@@ -340,7 +347,6 @@ public:
 protected:
     void DoShow() override;
     void Resize() override;
-    bool CloseQuery() override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void WndProc(TMessage& Message) override;

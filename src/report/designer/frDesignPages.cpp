@@ -50,12 +50,11 @@ template <class F> void ForEachSubReport(TfrPages* Pages, F&& Fn) {
 // ------------------------------------------------------------ designer operations
 
 bool TfrDesignerForm::GetModified() {
-    TfrReport* R = Report();
-    return R && R->Modified;
+    return ReportModified;
 }
 
 void TfrDesignerForm::SetModified(bool Value) {
-    if (TfrReport* R = Report()) R->Modified = Value;
+    ReportModified = Value;
     FileBtn3->SetEnabled(Value);
     N20->SetEnabled(Value);
 }
@@ -78,8 +77,8 @@ void TfrDesignerForm::SelectObject(const AnsiString& ObjName) {
     if (TfrView* V = Page->FindObject(ObjName)) {
         UnselectAll();
         V->Selected = 1;
-        SelectedCount = 1;
-        AnchorObject = V;
+        frSelection.SelectedCount = 1;
+        frSelection.AnchorObject = V;
         frCallEntry(frDesignerEntries.SelectionChanged, this);
         SurfaceRedraw();
         SurfaceComputeBounds();
@@ -278,7 +277,7 @@ void TfrDesignerForm::RemovePage(Integer Index) {
                     auto* S = dynamic_cast<TfrSubReportView*>(Pg->Objects[static_cast<std::size_t>(J)]);
                     if (!S) continue;
                     if (S->SubReportPageIndex == Index) {
-                        if (AnchorObject == S) AnchorObject = nullptr;
+                        if (frSelection.AnchorObject == S) frSelection.AnchorObject = nullptr;
                         Pg->Delete(J);
                     } else if (S->SubReportPageIndex > Index) {
                         --S->SubReportPageIndex;
@@ -338,8 +337,10 @@ void TfrDesignerForm::SwapObjectButtons() {
         Btn->SetBounds(1000, 1000, 22, 22);
     }
     Panel4->AdjustBounds();
-    if (Panel4->GetFloating() && Panel4->GetFloatWindow())
-        Panel4->GetFloatWindow()->SetClientSize(Panel4->GetWidth(), Panel4->GetHeight());
+    if (Panel4->GetFloating() && Panel4->GetFloatWindow()) {
+        Panel4->GetFloatWindow()->SetClientWidth(Panel4->GetWidth());
+        Panel4->GetFloatWindow()->SetClientHeight(Panel4->GetHeight());
+    }
 }
 
 // ------------------------------------------------------------ page tabs
@@ -380,15 +381,15 @@ void TfrDesignerForm::UnselectAll() {
     if (Page)
         for (TfrView* V : Page->Objects)
             V->Selected = 0;
-    SelectedCount = 0;
-    AnchorObject = nullptr;
+    frSelection.SelectedCount = 0;
+    frSelection.AnchorObject = nullptr;
 }
 
 void TfrDesignerForm::SelectAll() {
     if (!Page) return;
     for (TfrView* V : Page->Objects)
         V->Selected = 1;
-    SelectedCount = static_cast<Integer>(Page->Objects.size());
+    frSelection.SelectedCount = static_cast<Integer>(Page->Objects.size());
 }
 
 void TfrDesignerForm::ResetSelection() {
@@ -410,7 +411,7 @@ void TfrDesignerForm::DrawObjectsOnGridBitmap() {
 void TfrDesignerForm::UpdateStatus() {
     StatusBar1->SetPanelText(0, LoadReportString(UnitsText + std::min<Integer>(Units, 2)));
     AnsiString Info;
-    if (SelectedCount == 1 && Page) {
+    if (frSelection.SelectedCount == 1 && Page) {
         for (TfrView* V : Page->Objects) {
             if (!V->Selected) continue;
             Info = V->Name;

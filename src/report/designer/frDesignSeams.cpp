@@ -52,7 +52,18 @@ void TfrDesignerForm::HistoryRecordEdit() {
 }
 void TfrDesignerForm::CommandsBind() {}
 void TfrDesignerForm::CommandStatesUpdate() {}
-void TfrDesignerForm::CommandSave() {}
+void TfrDesignerForm::CommandSave() {
+    // Until the commands are linked in, only the program's handler saves.
+    LastSaveSucceeded = false;
+    if (!DesignerInstance || !DesignerInstance->OnSaveReport) return;
+    AnsiString Name = DocumentName;
+    bool Saved = false;
+    DesignerInstance->OnSaveReport(Report(), Name, false, Saved);
+    if (!Saved) return;
+    SetDocumentName(Name);
+    SetModified(false);
+    LastSaveSucceeded = true;
+}
 
 void TfrDesignerForm::CommandPageOptions() {
     LastSaveSucceeded = frCallEntry(frDesignerEntries.PageOptions, this);
