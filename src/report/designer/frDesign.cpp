@@ -14,7 +14,15 @@
 TfrDesigner* DesignerInstance = nullptr;
 bool LastSaveSucceeded = false;
 
-TfrSelection frSelection;
+Integer SelectedCount = 0;
+TfrView* AnchorObject = nullptr;
+bool SelectionBoundsValid = false;
+TRect FrameRectangle{0, 0, 0, 0};
+TRect SavedRect{0, 0, 0, 0};
+bool ShowFrame = false;
+bool KeepInsertTool = false;
+bool UndoPending = false;
+HRGN SelectionRegion = nullptr;
 TfrNewObjectDefaults frNewObjectDefaults;
 
 namespace {
@@ -79,6 +87,8 @@ void frDoneDesigner() {
     if (frDesignerClass == &TfrDesignerForm::CreateDesigner) frDesignerClass = nullptr;
     frClearObjectClipboard();
     GridBitmap.reset();
-    if (frSelection.SelectionRegion) DeleteObject(frSelection.SelectionRegion);
-    frSelection = TfrSelection();
+    if (SelectionRegion) {
+        DeleteObject(SelectionRegion);
+        SelectionRegion = nullptr;
+    }
 }

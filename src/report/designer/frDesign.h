@@ -96,20 +96,17 @@ extern TfrDesigner* DesignerInstance;
 // Set by the save commands and by Page options; read by their callers.
 extern bool LastSaveSucceeded;
 
-// The selection, shared by the whole designer (one window at a time); in
-// one record, as some of its names are also the window system's.
-struct TfrSelection {
-    Integer SelectedCount = 0;
-    TfrView* AnchorObject = nullptr;
-    bool SelectionBoundsValid = false;
-    TRect FrameRect{0, 0, 0, 0};
-    TRect SavedRect{0, 0, 0, 0};
-    bool ShowFrame = false;
-    bool KeepInsertTool = false;
-    bool UndoPending = false;
-    HRGN SelectionRegion = nullptr;
-};
-extern TfrSelection frSelection;
+// The selection, shared by the whole designer (one window at a time).
+extern Integer SelectedCount;
+extern TfrView* AnchorObject;
+extern bool SelectionBoundsValid;
+// The frame being dragged or shown (named apart from the system's FrameRect).
+extern TRect FrameRectangle;
+extern TRect SavedRect;
+extern bool ShowFrame;
+extern bool KeepInsertTool;
+extern bool UndoPending;
+extern HRGN SelectionRegion;
 
 // Defaults of new objects (changed by the text and frame tools).
 struct TfrNewObjectDefaults {

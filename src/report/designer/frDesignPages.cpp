@@ -77,8 +77,8 @@ void TfrDesignerForm::SelectObject(const AnsiString& ObjName) {
     if (TfrView* V = Page->FindObject(ObjName)) {
         UnselectAll();
         V->Selected = 1;
-        frSelection.SelectedCount = 1;
-        frSelection.AnchorObject = V;
+        SelectedCount = 1;
+        AnchorObject = V;
         frCallEntry(frDesignerEntries.SelectionChanged, this);
         SurfaceRedraw();
         SurfaceComputeBounds();
@@ -277,7 +277,7 @@ void TfrDesignerForm::RemovePage(Integer Index) {
                     auto* S = dynamic_cast<TfrSubReportView*>(Pg->Objects[static_cast<std::size_t>(J)]);
                     if (!S) continue;
                     if (S->SubReportPageIndex == Index) {
-                        if (frSelection.AnchorObject == S) frSelection.AnchorObject = nullptr;
+                        if (AnchorObject == S) AnchorObject = nullptr;
                         Pg->Delete(J);
                     } else if (S->SubReportPageIndex > Index) {
                         --S->SubReportPageIndex;
@@ -381,15 +381,15 @@ void TfrDesignerForm::UnselectAll() {
     if (Page)
         for (TfrView* V : Page->Objects)
             V->Selected = 0;
-    frSelection.SelectedCount = 0;
-    frSelection.AnchorObject = nullptr;
+    SelectedCount = 0;
+    AnchorObject = nullptr;
 }
 
 void TfrDesignerForm::SelectAll() {
     if (!Page) return;
     for (TfrView* V : Page->Objects)
         V->Selected = 1;
-    frSelection.SelectedCount = static_cast<Integer>(Page->Objects.size());
+    SelectedCount = static_cast<Integer>(Page->Objects.size());
 }
 
 void TfrDesignerForm::ResetSelection() {
@@ -411,7 +411,7 @@ void TfrDesignerForm::DrawObjectsOnGridBitmap() {
 void TfrDesignerForm::UpdateStatus() {
     StatusBar1->SetPanelText(0, LoadReportString(UnitsText + std::min<Integer>(Units, 2)));
     AnsiString Info;
-    if (frSelection.SelectedCount == 1 && Page) {
+    if (SelectedCount == 1 && Page) {
         for (TfrView* V : Page->Objects) {
             if (!V->Selected) continue;
             Info = V->Name;

@@ -197,7 +197,7 @@ TEST_F(DesignerWindow, SelectObject) {
         for (TfrView* V : Form->Page->Objects)
             if (V->Selected) Selected = V->Name;
         EXPECT_EQ(Selected, C.Selected);
-        EXPECT_EQ(frSelection.SelectedCount, *C.Selected ? 1 : 0);
+        EXPECT_EQ(SelectedCount, *C.Selected ? 1 : 0);
     }
 }
 
