@@ -91,7 +91,8 @@ void BM_DesignerDrawFloor(benchmark::State& State) {
     for (auto _ : State) {
         C->GetBrush()->SetColor(clWhite);
         C->FillRect(Rect(0, 0, D.Surface->GetWidth(), D.Surface->GetHeight()));
-        for (TfrView* V : D.Page->Objects) V->Draw(C);
+        for (TfrView* V : D.Page->Objects)
+            V->Draw(C);
         benchmark::ClobberMemory();
     }
 }
@@ -117,14 +118,16 @@ void BM_DesignerSelectAll(benchmark::State& State) {
     EnsureLibrary();
     TDesignPage D(Integer(State.range(0)));
     for (auto _ : State) {
-        for (TfrView* V : D.Page->Objects) V->Selected = 1;
+        for (TfrView* V : D.Page->Objects)
+            V->Selected = 1;
         SelectedCount = Integer(D.Page->Objects.size());
         D.Surface->ComputeSelectionBounds();
         D.Surface->DrawMarks(1);
         // Unselect again (not timed) so every round starts from nothing.
         State.PauseTiming();
         D.Surface->DrawMarks(1);
-        for (TfrView* V : D.Page->Objects) V->Selected = 0;
+        for (TfrView* V : D.Page->Objects)
+            V->Selected = 0;
         SelectedCount = 0;
         State.ResumeTiming();
     }

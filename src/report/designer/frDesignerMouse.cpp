@@ -7,9 +7,10 @@
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frControl.h"
 #include "report/engine/frDock.h"
-#include "report/engine/frLineView.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLineView.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
@@ -37,16 +38,6 @@ namespace {
 
 constexpr Integer ErrorTitle = 55206, OnePerPageText = 55442;
 constexpr Byte UndoInsert = 0, UndoEdit = 2;
-
-struct TRgn {
-    HRGN H;
-    explicit TRgn(HRGN R) : H(R) {}
-    ~TRgn() {
-        if (H) DeleteObject(H);
-    }
-    TRgn(const TRgn&) = delete;
-    TRgn& operator=(const TRgn&) = delete;
-};
 
 TRect Normalised(TRect R) {
     if (R.Left > R.Right) std::swap(R.Left, R.Right);
@@ -132,7 +123,8 @@ void TfrDesignerForm::SurfaceShowEditor(bool TextEditor) {
 
 void TfrDesignerPage::UnselectAll() {
     if (CurPage())
-        for (TfrView* V : Objects()) V->Selected = 0;
+        for (TfrView* V : Objects())
+            V->Selected = 0;
     SelectedCount = 0;
 }
 
@@ -149,7 +141,7 @@ HRGN TfrDesignerPage::SelectedRegion() const {
     HRGN R = CreateRectRgn(0, 0, 0, 0);
     for (TfrView* V : Objects())
         if (V->Selected) {
-            TRgn Own(V->GetClipRgn(true));
+            TfrRegion Own(V->GetClipRgn(true));
             CombineRgn(R, R, Own.H, RGN_OR);
         }
     return R;
@@ -450,10 +442,10 @@ void TfrDesignerPage::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TfrDesignerPage::ChangedObjects(const std::vector<TfrView*>& Changed, HRGN Before, bool CrossTab) {
     if (OwnerWindow->ShowContentsWhileMoving) {
-        TRgn All(CreateRectRgn(0, 0, 0, 0));
+        TfrRegion All(CreateRectRgn(0, 0, 0, 0));
         CombineRgn(All.H, Before, nullptr, RGN_COPY);
         for (TfrView* V : Changed) {
-            TRgn Own(V->GetClipRgn(true));
+            TfrRegion Own(V->GetClipRgn(true));
             CombineRgn(All.H, All.H, Own.H, RGN_OR);
         }
         Draw(10000, All.H);
@@ -465,13 +457,13 @@ void TfrDesignerPage::MoveSelection(TShiftState, Integer DX, Integer DY) {
     FirstMove = false;
     const bool Contents = OwnerWindow->ShowContentsWhileMoving;
     if (!Contents) DrawMarks(2);
-    TRgn Before(CreateRectRgn(0, 0, 0, 0));
+    TfrRegion Before(CreateRectRgn(0, 0, 0, 0));
     std::vector<TfrView*> Changed;
     bool CrossTab = false;
     for (TfrView* V : Objects()) {
         if (!V->Selected || (V->Restrictions & frrfDontMove)) continue;
         if (Contents) {
-            TRgn Own(V->GetClipRgn(true));
+            TfrRegion Own(V->GetClipRgn(true));
             CombineRgn(Before.H, Before.H, Own.H, RGN_OR);
         }
         V->Left += DX;
@@ -492,7 +484,7 @@ void TfrDesignerPage::ResizeOne(Integer DX, Integer DY) {
         if (O->Selected) V = O;
     if (!V || (V->Restrictions & frrfDontSize)) return;
     const bool Contents = OwnerWindow->ShowContentsWhileMoving;
-    TRgn Before(V->GetClipRgn(true));
+    TfrRegion Before(V->GetClipRgn(true));
     if (!Contents) DrawMarks(2);
     const Integer x = V->Left, y = V->Top, dx = V->Width, dy = V->Height;
     Byte First = 0, Second = 0;
@@ -525,7 +517,8 @@ void TfrDesignerPage::ResizeOne(Integer DX, Integer DY) {
             V->Top += DY, V->Height -= DY, Second = 7, First = 8;
         }
         break;
-    default: return;
+    default:
+        return;
     }
     // The member just used is Second; a flip hands the drag to its opposite.
     bool Flipped = false;
@@ -548,7 +541,8 @@ void TfrDesignerPage::ResizeOne(Integer DX, Integer DY) {
 }
 
 void TfrDesignerPage::ScaleGroup(Integer DX, Integer DY) {
-    if (FrameRectangle.Right + DX >= FrameRectangle.Left && FrameRectangle.Bottom + DY >= FrameRectangle.Top) {
+    if (FrameRectangle.Right + DX >= FrameRectangle.Left &&
+        FrameRectangle.Bottom + DY >= FrameRectangle.Top) {
         FrameRectangle.Right += DX;
         FrameRectangle.Bottom += DY;
     }
@@ -558,13 +552,13 @@ void TfrDesignerPage::ScaleGroup(Integer DX, Integer DY) {
     const Double KY = SH != 0 ? Double(FrameRectangle.Height()) / SH : 1.0;
     const bool Contents = OwnerWindow->ShowContentsWhileMoving;
     if (!Contents) DrawMarks(2);
-    TRgn Before(CreateRectRgn(0, 0, 0, 0));
+    TfrRegion Before(CreateRectRgn(0, 0, 0, 0));
     std::vector<TfrView*> Changed;
     bool CrossTab = false;
     for (TfrView* V : Objects()) {
         if (!V->Selected || (V->Restrictions & frrfDontSize)) continue;
         if (Contents) {
-            TRgn Own(V->GetClipRgn(true));
+            TfrRegion Own(V->GetClipRgn(true));
             CombineRgn(Before.H, Before.H, Own.H, RGN_OR);
         }
         const auto& S = V->SavedBounds;
@@ -620,7 +614,8 @@ void TfrDesignerPage::MouseUp(TMouseButton Button, TShiftState, int, int) {
         ToolMode = 1;
         if (IsReportPage()) {
             DrawFrame();
-            if (FrameRectangle.Left == FrameRectangle.Right && FrameRectangle.Top == FrameRectangle.Bottom) FrameRectangle = SavedRect;
+            if (FrameRectangle.Left == FrameRectangle.Right && FrameRectangle.Top == FrameRectangle.Bottom)
+                FrameRectangle = SavedRect;
         }
         const TRect F = Normalised(FrameRectangle);
         RubberBanding = false;
@@ -695,8 +690,8 @@ void TfrDesignerPage::FinishDrag() {
         const bool Present = L && R && std::find(List.begin(), List.end(), L) != List.end() &&
                              std::find(List.begin(), List.end(), R) != List.end();
         DrawSplitter();
-        if (Present && !(L->Restrictions & frrfDontSize) && !(R->Restrictions & (frrfDontSize | frrfDontMove)) &&
-            L->Width + D > 0 && R->Width - D > 0) {
+        if (Present && !(L->Restrictions & frrfDontSize) &&
+            !(R->Restrictions & (frrfDontSize | frrfDontMove)) && L->Width + D > 0 && R->Width - D > 0) {
             L->Width += D;
             R->Left += D;
             R->Width -= D;
@@ -737,7 +732,8 @@ void TfrDesignerPage::InsertObject(const TRect& Frame, bool Dropped) {
     TfrView* V = nullptr;
     if (Tag == frBandToolTag) {
         Byte BandType = 0;
-        if (!frCallEntry(frDesignerEntries.BandTypes, OwnerWindow, OwnerWindow->PageShownBySubReport(), BandType))
+        if (!frCallEntry(frDesignerEntries.BandTypes, OwnerWindow, OwnerWindow->PageShownBySubReport(),
+                         BandType))
             return FinishInsertTool();
         V = CreateReportObject(gtBand, "");
         V->FrameTyp = BandType;
@@ -779,7 +775,8 @@ void TfrDesignerPage::InsertObject(const TRect& Frame, bool Dropped) {
         V->Width = F.Width();
         V->Height = F.Height();
     }
-    if (V->Kind == gtBand && V->FrameTyp >= 18 && V->FrameTyp <= 20 && V->Width > GetWidth() - 10) V->Width = 40;
+    if (V->Kind == gtBand && V->FrameTyp >= 18 && V->FrameTyp <= 20 && V->Width > GetWidth() - 10)
+        V->Width = 40;
     const auto& D = frNewObjectDefaults;
     if (V->Kind != gtAddIn) V->FrameWidth = Single(D.FrameWidth);
     V->FrameColor = std::uint32_t(D.FrameColor);
@@ -798,7 +795,7 @@ void TfrDesignerPage::InsertObject(const TRect& Frame, bool Dropped) {
     SelectedCount = 1;
     if (V->Kind == gtBand) {
         SortBands(P->Objects);
-        TRgn R(V->GetClipRgn(true));
+        TfrRegion R(V->GetClipRgn(true));
         Draw(10000, R.H);
     } else {
         DrawObject(GetCanvas(), V);
@@ -807,7 +804,8 @@ void TfrDesignerPage::InsertObject(const TRect& Frame, bool Dropped) {
     frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
     OwnerWindow->SurfaceRecordUndo(UndoInsert);
     FinishInsertTool();
-    if (OwnerWindow->EditAfterInsert && !Dropped && P->PageType != ptDialog) OwnerWindow->SurfaceShowEditor(false);
+    if (OwnerWindow->EditAfterInsert && !Dropped && !dynamic_cast<TfrControl*>(V))
+        OwnerWindow->SurfaceShowEditor(false);
 }
 
 void TfrDesignerPage::FinishInsertTool() {

@@ -43,17 +43,6 @@ bool IsCrossBand(const TfrView* V) {
     return IsBand(V) && (T == 18 || T == 19 || T == 20);
 }
 
-// A region that deletes itself.
-struct TRgn {
-    HRGN H;
-    explicit TRgn(HRGN R) : H(R) {}
-    ~TRgn() {
-        if (H) DeleteObject(H);
-    }
-    TRgn(const TRgn&) = delete;
-    TRgn& operator=(const TRgn&) = delete;
-};
-
 // The bitmap resources marking scripts and highlights; missing ones draw nothing.
 TBitmap* LoadMark(const char* Name) {
     if (!FindResource(HInstance, Name, RT_BITMAP)) return nullptr;
@@ -77,7 +66,8 @@ AnsiString PositionText(Integer A, Integer B, Integer Units) {
 
 AnsiString GroupScaleText(const TRect& Frame, const TRect& Saved) {
     auto Ratio = [](Integer Now, Integer Was) { return Was == 0 ? Int64(0) : Round(100.0 * Now / Was); };
-    return "% " + IntToStr(Ratio(Frame.Width(), Saved.Width())) + "," + IntToStr(Ratio(Frame.Height(), Saved.Height()));
+    return "% " + IntToStr(Ratio(Frame.Width(), Saved.Width())) + "," +
+           IntToStr(Ratio(Frame.Height(), Saved.Height()));
 }
 
 // ------------------------------------------------------------ layout helpers
@@ -103,8 +93,8 @@ TfrSurfacePlacement ComputeSurfacePlacement(Integer ClientWidth, Integer PageWid
 void SortBands(std::vector<TfrView*>& Objects) {
     std::stable_partition(Objects.begin(), Objects.end(), IsBand);
     const auto BandEnd = std::find_if_not(Objects.begin(), Objects.end(), IsBand);
-    const auto Overlay = std::find_if(Objects.begin(), BandEnd,
-                                      [](TfrView* V) { return BandTypeOf(V) == OverlayBand; });
+    const auto Overlay =
+        std::find_if(Objects.begin(), BandEnd, [](TfrView* V) { return BandTypeOf(V) == OverlayBand; });
     if (Overlay != BandEnd) std::rotate(Objects.begin(), Overlay, Overlay + 1);
     std::stable_partition(Objects.begin(), BandEnd, [](TfrView* V) { return !IsCrossBand(V); });
 }
@@ -127,7 +117,12 @@ void ScaleAxis(Integer SX, Integer SW, Integer O, Double K, Integer& X, Integer&
 
 // ------------------------------------------------------------------ surface
 
-TfrDesignerPage::TfrDesignerPage(TfrDesignerForm* AOwnerWindow) : TPanel(AOwnerWindow), OwnerWindow(AOwnerWindow) {
+TfrRegion::~TfrRegion() {
+    if (H) DeleteObject(H);
+}
+
+TfrDesignerPage::TfrDesignerPage(TfrDesignerForm* AOwnerWindow)
+    : TPanel(AOwnerWindow), OwnerWindow(AOwnerWindow) {
     SetBevelInner(bvNone);
     SetBevelOuter(bvNone);
     SetBorderStyle(bsNone);
@@ -153,16 +148,17 @@ void TfrDesignerPage::Place() {
     if (DrawingDisabled || !P) return;
     if (P->PageType == ptDialog) {
         SetColor(TColor(P->Color));
-        if (OwnerWindow->DialogWindow) SetBounds(0, 0, OwnerWindow->DialogWindow->GetClientWidth(),
-                                                 OwnerWindow->DialogWindow->GetClientHeight());
+        if (OwnerWindow->DialogWindow)
+            SetBounds(0, 0, OwnerWindow->DialogWindow->GetClientWidth(),
+                      OwnerWindow->DialogWindow->GetClientHeight());
         return;
     }
     SetColor(clWhite);
     TScrollBox* Box = OwnerWindow->ScrollBox1;
     const Integer ClientWidth = Box ? Box->GetClientWidth() : P->PrnInfo.PageWidth + 21;
-    const TfrSurfacePlacement Pl =
-        ComputeSurfacePlacement(ClientWidth, P->PrnInfo.PageWidth, P->PrnInfo.PageHeight, OwnerWindow->PagePosition,
-                                OwnerWindow->UnlimitedHeight, GetSystemMetrics(SM_CXVSCROLL));
+    const TfrSurfacePlacement Pl = ComputeSurfacePlacement(
+        ClientWidth, P->PrnInfo.PageWidth, P->PrnInfo.PageHeight, OwnerWindow->PagePosition,
+        OwnerWindow->UnlimitedHeight, GetSystemMetrics(SM_CXVSCROLL));
     const Integer SX = Box ? Box->GetHorzPosition() : 0, SY = Box ? Box->GetVertPosition() : 0;
     SetBounds(Pl.Bounds.Left - SX, Pl.Bounds.Top - SY, Pl.Bounds.Width(), Pl.Bounds.Height());
     HorzRange = Pl.HorzRange;
@@ -224,10 +220,11 @@ Integer TfrDesignerPage::HitTest(Integer X, Integer Y) const {
     for (Integer i = Integer(L.size()) - 1; i >= 0; --i) {
         TfrView* V = L[size_t(i)];
         if (V->Width < 3 || V->Height < 3) {
-            if (X >= V->Left - 3 && X < V->Left + V->Width + 3 && Y >= V->Top - 3 && Y < V->Top + V->Height + 3)
+            if (X >= V->Left - 3 && X < V->Left + V->Width + 3 && Y >= V->Top - 3 &&
+                Y < V->Top + V->Height + 3)
                 return i;
         } else {
-            TRgn R(V->GetClipRgn(false));
+            TfrRegion R(V->GetClipRgn(false));
             if (R.H && PtInRegion(R.H, X, Y)) return i;
         }
     }
@@ -250,7 +247,8 @@ void TfrDesignerPage::WMEraseBkgnd(TMessage& M) {
 
 void TfrDesignerPage::DrawObject(TCanvas* C, TfrView* View) {
     View->Draw(C);
-    if (View->Script && View->Script->GetCount() > 0 && ScriptMark) C->Draw(View->Left + 1, View->Top + 1, ScriptMark.get());
+    if (View->Script && View->Script->GetCount() > 0 && ScriptMark)
+        C->Draw(View->Left + 1, View->Top + 1, ScriptMark.get());
     if (View->Kind == gtMemo && HighlightMark) {
         auto* M = dynamic_cast<TfrMemoView*>(View);
         if (M && !M->HighlightCondition.empty()) C->Draw(View->Left + 1, View->Top + 10, HighlightMark.get());
@@ -268,19 +266,19 @@ void TfrDesignerPage::Draw(Integer LastIndex, HRGN Region) {
     }
     TCanvas* C = GetCanvas();
     HDC DC = C->GetHandle();
-    TRgn OwnU(nullptr);
+    TfrRegion OwnU(nullptr);
     HRGN U = Region;
     if (!U) {
         const TRect Clip = C->GetClipRect();
         OwnU.H = U = CreateRectRgnIndirect(&Clip);
     }
     SetTextCharacterExtra(DC, 0);
-    TRgn Free(CreateRectRgn(0, 0, GetWidth(), GetHeight()));
-    TRgn Clip(CreateRectRgn(0, 0, 0, 0));
+    TfrRegion Free(CreateRectRgn(0, 0, GetWidth(), GetHeight()));
+    TfrRegion Clip(CreateRectRgn(0, 0, 0, 0));
     const auto& L = Objects();
     for (Integer i = Integer(L.size()) - 1; i >= 0; --i) {
         TfrView* V = L[size_t(i)];
-        TRgn Own(V->GetClipRgn(false));
+        TfrRegion Own(V->GetClipRgn(false));
         if (i <= LastIndex) {
             if (V->Selected) {
                 SelectClipRgn(DC, Free.H);
@@ -348,8 +346,7 @@ void TfrDesignerPage::DrawMargins(TCanvas* C) {
     C->GetBrush()->SetStyle(bsClear);
     if (P->UseMargins) C->Rectangle(P->LeftMargin(), P->TopMargin(), P->RightMargin(), P->BottomMargin());
     if (P->Columns >= 2) {
-        P->ColumnWidth =
-            (P->RightMargin() - P->LeftMargin() - (P->Columns - 1) * P->ColumnGap) / P->Columns;
+        P->ColumnWidth = (P->RightMargin() - P->LeftMargin() - (P->Columns - 1) * P->ColumnGap) / P->Columns;
         Pen->SetStyle(psDot);
         Integer X = P->LeftMargin();
         for (Integer i = 0; i < P->Columns; ++i) {
@@ -480,11 +477,13 @@ void TfrDesignerPage::DrawPositionBox() {
         }
         C->TextOut(20, 1, PositionText(R.Left, R.Top, U));
         C->TextOut(110, 1, PositionText(R.Width(), R.Height(), U));
-        auto* Pic = !ShowFrame && One && One->Kind == gtPicture ? dynamic_cast<TfrPictureView*>(One) : nullptr;
+        auto* Pic =
+            !ShowFrame && One && One->Kind == gtPicture ? dynamic_cast<TfrPictureView*>(One) : nullptr;
         TGraphic* G = Pic ? Pic->Picture->GetGraphic() : nullptr;
         if (G && !G->GetEmpty() && G->GetWidth() > 0 && G->GetHeight() > 0)
-            C->TextOut(170, 1, "% " + IntToStr(One->Width * 100 / G->GetWidth()) + "," +
-                                   IntToStr(One->Height * 100 / G->GetHeight()));
+            C->TextOut(170, 1,
+                       "% " + IntToStr(One->Width * 100 / G->GetWidth()) + "," +
+                           IntToStr(One->Height * 100 / G->GetHeight()));
     } else if (SelectedCount > 1 && SelectionBoundsValid) {
         C->TextOut(20, 1, PositionText(SelectionTopLeft.x, SelectionTopLeft.y, U));
         C->TextOut(170, 1, GroupScaleText(FrameRectangle, SavedRect));

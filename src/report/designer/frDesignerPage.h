@@ -61,6 +61,15 @@ void ScaleAxis(Integer SX, Integer SW, Integer O, Double K, Integer& X, Integer&
 AnsiString PositionText(Integer A, Integer B, Integer Units);
 AnsiString GroupScaleText(const TRect& Frame, const TRect& Saved);
 
+// A region the surface owns for the length of a scope.
+struct TfrRegion {
+    HRGN H;
+    explicit TfrRegion(HRGN R) : H(R) {}
+    ~TfrRegion();
+    TfrRegion(const TfrRegion&) = delete;
+    TfrRegion& operator=(const TfrRegion&) = delete;
+};
+
 class TfrDesignerPage : public TPanel {
     K_CLASS(TfrDesignerPage, TPanel)
 public:

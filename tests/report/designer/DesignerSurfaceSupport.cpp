@@ -72,7 +72,8 @@ TfrView* DesignerSurface::AddBand(Byte Type, Integer X, Integer Y, Integer W, In
 }
 
 void DesignerSurface::Select(std::initializer_list<TfrView*> Views) {
-    for (TfrView* V : Page->Objects) V->Selected = 0;
+    for (TfrView* V : Page->Objects)
+        V->Selected = 0;
     SelectedCount = 0;
     for (TfrView* V : Views) {
         V->Selected = 1;

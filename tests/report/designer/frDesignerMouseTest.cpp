@@ -43,7 +43,7 @@ TEST_F(Mouse, TextToolInsertsAtTheSnappedPointWithTheDefaultOrDraggedSize) {
         std::vector<TPoint> Path;
         TRect Expected;
     } Cases[] = {
-        {4, {103, 57}, {}, Bounds(100, 56, 96, 20)},         // a click
+        {4, {103, 57}, {}, Bounds(100, 56, 96, 20)}, // a click
         {8, {103, 57}, {}, Bounds(96, 56, 96, 20)},
         {18, {103, 57}, {}, Bounds(90, 54, 108, 18)},
         {4, {100, 100}, {{150, 130}, {200, 160}}, Bounds(100, 100, 100, 60)}, // a drag
@@ -56,7 +56,8 @@ TEST_F(Mouse, TextToolInsertsAtTheSnappedPointWithTheDefaultOrDraggedSize) {
         Form->PressTool(TextTool);
         Move(C.From.X, C.From.Y);
         Down(C.From.X, C.From.Y);
-        for (const TPoint& P : C.Path) Move(P.X, P.Y);
+        for (const TPoint& P : C.Path)
+            Move(P.X, P.Y);
         const TPoint End = C.Path.empty() ? C.From : C.Path.back();
         const size_t Before = Page->Objects.size();
         const Integer Undo = UndoSteps();
@@ -102,7 +103,7 @@ TEST_F(Mouse, KeepInsertToolLeavesTheToolPressed) {
 TEST_F(Mouse, BandToolAsksForTheTypeAndNamesTheBandAfterIt) {
     Add(gtMemo, 10, 10, 50, 20);
     std::vector<bool> Asked;
-    Byte Answer = 3;
+    Byte Answer = 5;
     bool Ok = true;
     frDesignerEntries.BandTypes = [&](TfrDesignerForm*, bool BySubReport, Byte& Type) {
         Asked.push_back(BySubReport);
@@ -115,7 +116,7 @@ TEST_F(Mouse, BandToolAsksForTheTypeAndNamesTheBandAfterIt) {
     ASSERT_EQ(Page->Objects.size(), 2u);
     TfrView* Band = Page->Objects.front(); // bands lead the list
     EXPECT_EQ(Band->Kind, gtBand);
-    EXPECT_EQ(static_cast<TfrBandView*>(Band)->GetBandType(), 3);
+    EXPECT_EQ(static_cast<TfrBandView*>(Band)->GetBandType(), 5);
     EXPECT_EQ(Band->Name, "MasterData1");
     EXPECT_EQ(Band->Width, Surface->GetWidth());
     // Cancel inserts nothing.
@@ -151,6 +152,7 @@ TEST_F(Mouse, AnAddInAllowedOncePerPageRefusesASecond) {
     for (Integer i = 0; i < frAddInCount(); ++i)
         if (frAddIn(i).ClassRef == TOnePerPageView::ClassRef()) Index = i;
     ASSERT_GE(Index, 0);
+    Form->AddObjectButton(Index); // the window was made before the registration
     std::vector<AnsiString> Shown;
     auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
         Shown.push_back(R.Title + "|" + R.Text);
@@ -367,9 +369,9 @@ TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
         Integer GrabX, ToX;
         Integer LeftWidth, RightLeft;
     } Cases[] = {
-        {61, 71, 60, 70}, {62, 52, 40, 50}, {59, 69, 60, 70}, {58, 48, 40, 50},
-        {61, 111, 50, 60}, // the right object would be 0 wide
-        {61, 10, 50, 60},  // the left object would be 0 wide
+        {61, 71, 60, 70}, {62, 52, 40, 50},  {59, 69, 60, 70},
+        {58, 48, 40, 50}, {61, 111, 50, 60}, // the right object would be 0 wide
+        {61, 10, 50, 60},                    // the left object would be 0 wide
     };
     for (const auto& C : Cases) {
         Page->Clear();

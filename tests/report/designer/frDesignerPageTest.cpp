@@ -58,7 +58,8 @@ TEST(DesignerSurfacePlacement, FollowsPagePositionUnlessThePageIsTooWide) {
 
 std::string Order(const std::vector<TfrView*>& L) {
     std::string S;
-    for (TfrView* V : L) S += std::string(V->Name.c_str()) + " ";
+    for (TfrView* V : L)
+        S += std::string(V->Name.c_str()) + " ";
     return S;
 }
 
@@ -122,9 +123,9 @@ TEST_F(OnThePage, HitTestGrowsThinObjectsByThreePixels) {
         Integer X, Y;
         TfrView* Hit;
     } Cases[] = {
-        {100, 97, Line},  {100, 102, Line}, {100, 103, nullptr}, {100, 96, nullptr}, {47, 100, Line},
-        {46, 100, nullptr}, {152, 100, Line}, {153, 100, nullptr}, {200, 200, Box}, {250, 250, Box},
-        {251, 251, nullptr}, {199, 220, nullptr},
+        {100, 97, Line}, {100, 102, Line},   {100, 103, nullptr}, {100, 96, nullptr},
+        {47, 100, Line}, {46, 100, nullptr}, {152, 100, Line},    {153, 100, nullptr},
+        {200, 200, Box}, {250, 250, Box},    {251, 251, nullptr}, {199, 220, nullptr},
     };
     for (const auto& C : Cases) {
         const Integer I = Surface->HitTest(C.X, C.Y);
@@ -136,19 +137,17 @@ TEST_F(OnThePage, HitTestGrowsThinObjectsByThreePixels) {
 }
 
 TEST_F(OnThePage, SelectionBoundsTakeTheRightmostThenLowestThenEarliest) {
-    TfrView* A = Add(gtMemo, 10, 40, 90, 20);  // right 100, bottom 60
-    TfrView* B = Add(gtMemo, 50, 10, 50, 70);  // right 100, bottom 80
-    TfrView* C = Add(gtMemo, 30, 5, 40, 200);  // right 70, bottom 205
-    TfrView* D = Add(gtMemo, 60, 60, 40, 20);  // right 100, bottom 80: a full tie with B
+    TfrView* A = Add(gtMemo, 10, 40, 90, 20); // right 100, bottom 60
+    TfrView* B = Add(gtMemo, 50, 10, 50, 70); // right 100, bottom 80
+    TfrView* C = Add(gtMemo, 30, 5, 40, 200); // right 70, bottom 205
+    TfrView* D = Add(gtMemo, 60, 60, 40, 20); // right 100, bottom 80: a full tie with B
     struct {
         std::initializer_list<TfrView*> Selected;
         Integer Index;
         TRect Frame;
     } Cases[] = {
-        {{A, C}, 0, Rect(10, 5, 100, 60)},
-        {{A, B}, 1, Rect(10, 10, 100, 80)},
-        {{B, D}, 1, Rect(50, 10, 100, 80)},
-        {{A, B, C, D}, 1, Rect(10, 5, 100, 80)},
+        {{A, C}, 0, Rect(10, 5, 100, 60)},  {{A, B}, 1, Rect(10, 10, 100, 80)},
+        {{B, D}, 1, Rect(50, 10, 100, 80)}, {{A, B, C, D}, 1, Rect(10, 5, 100, 80)},
         {{C, D}, 3, Rect(30, 5, 100, 80)},
     };
     for (const auto& Case : Cases) {
@@ -285,8 +284,10 @@ TEST_F(OnThePage, GridDotsFollowTheGridSizeAndOnlyWhereNoObjectLies) {
     for (const auto& C : Cases) {
         Form->GridSize = C.Size;
         Surface->Draw(10000, nullptr);
-        for (const TPoint& P : C.Dots) EXPECT_EQ(Pixel(P.X, P.Y), clBlack) << C.Size << ": " << P.X << "," << P.Y;
-        for (const TPoint& P : C.Blank) EXPECT_EQ(Pixel(P.X, P.Y), clWhite) << C.Size << ": " << P.X << "," << P.Y;
+        for (const TPoint& P : C.Dots)
+            EXPECT_EQ(Pixel(P.X, P.Y), clBlack) << C.Size << ": " << P.X << "," << P.Y;
+        for (const TPoint& P : C.Blank)
+            EXPECT_EQ(Pixel(P.X, P.Y), clWhite) << C.Size << ": " << P.X << "," << P.Y;
     }
     Form->GridShow = false;
     Surface->Draw(10000, nullptr);
@@ -304,7 +305,8 @@ TEST_F(OnThePage, TwoPageColumnsShowTwoDottedFrames) {
     // two neighbouring pixels one is grey.
     for (Integer X : {L + W, L + W + 20, L + W + 20 + W}) {
         Integer Grey = 0;
-        for (Integer Y = 300; Y < 310; ++Y) Grey += Pixel(X, Y) == TColor(0x808080);
+        for (Integer Y = 300; Y < 310; ++Y)
+            Grey += Pixel(X, Y) == TColor(0x808080);
         EXPECT_GE(Grey, 2) << X;
         EXPECT_LE(Grey, 8) << X;
     }
@@ -348,7 +350,8 @@ TEST_F(OnThePage, PositionBoxShowsTheGroupScaleRoundedToEven) {
         {Rect(0, 0, 1, 1), Rect(0, 0, 8, 8), 0, "% 12,12"},
         {Rect(0, 0, 20, 5), Rect(0, 0, 10, 0), 0, "% 200,0"},
     };
-    for (const auto& C : Cases) EXPECT_EQ(GroupScaleText(C.Frame, C.Saved), C.Expected);
+    for (const auto& C : Cases)
+        EXPECT_EQ(GroupScaleText(C.Frame, C.Saved), C.Expected);
     EXPECT_EQ(PositionText(36, 18, 0), "36;18");
     EXPECT_EQ(PositionText(36, 18, 1), "10.00; 5.00");
     EXPECT_EQ(PositionText(254, 0, 2), "2.78; 0.00");
