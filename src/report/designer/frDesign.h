@@ -18,6 +18,7 @@
 #include "platform/win/Windows.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TBevel;
@@ -299,6 +300,21 @@ public:
     TMenuItem *N41 = nullptr, *N45 = nullptr, *N43 = nullptr, *N44 = nullptr;
 
     // ---- Surface and selection (the design surface's area)
+    // Tag of the Objects bar's pressed tool (-1 the select tool, 4 the line
+    // tool, 10 and above the add-in objects), and pressing one.
+    Integer PressedTool() const;
+    void PressTool(Integer Tag);
+    // The current page is the target of a sub-report object.
+    bool PageShownBySubReport() const;
+    // An undo step of the surface's mouse editing (0 insert, 2 edit).
+    void SurfaceRecordUndo(Byte Action);
+    // Until the undo area is linked in: each step recorded, with the number
+    // of objects selected at that moment.
+    std::vector<std::pair<Byte, Integer>> SurfaceUndoLog;
+    // The context menu at a point of the surface.
+    void SurfaceContextMenu(Integer X, Integer Y);
+    // The selected object's editor; TextEditor: its text in the text editor.
+    void SurfaceShowEditor(bool TextEditor);
 
     // ---- Undo (the undo and redo area)
 
