@@ -5,11 +5,13 @@
 //   list order after one fill of the page, with no clipping or hit work;
 // - one drag step of one object (mouse move by a grid step with its contents
 //   shown while moving);
-// - Select all: every object selected, the group's bounds computed and the
-//   handles drawn.
+// - Select all: every object selected, the group's bounds computed, the
+//   handles drawn and the object inspector filled from the selection.
 // Reported: time per operation; compare 10^2 with 10^3 for the growth.
 #include "report/designer/frDesign.h"
+#include "report/designer/frDesignerInspector.h"
 #include "report/designer/frDesignerPage.h"
+#include "report/designer/frInspector.h"
 
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"

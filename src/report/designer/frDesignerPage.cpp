@@ -188,15 +188,13 @@ void TfrDesignerPage::ComputeSelectionBounds() {
     SelectionTopLeft = {10000, 10000};
     BottomRightIndex = -1;
     SelectionBoundsValid = false;
+    FSavedRects.clear();
     if (SelectedCount < 2 || !CurPage()) return;
     const auto& L = Objects();
     for (size_t i = 0; i < L.size(); ++i) {
         TfrView* V = L[i];
         if (!V->Selected) continue;
-        V->SavedBounds.Left = V->Left;
-        V->SavedBounds.Top = V->Top;
-        V->SavedBounds.Width = V->Width;
-        V->SavedBounds.Height = V->Height;
+        FSavedRects[V] = Bounds(V->Left, V->Top, V->Width, V->Height);
         if (BottomRightIndex < 0) {
             BottomRightIndex = Integer(i);
         } else {

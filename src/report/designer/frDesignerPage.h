@@ -15,6 +15,7 @@
 #include "platform/win/DrawDefs.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TBitmap;
@@ -163,6 +164,10 @@ private:
     HRGN SelectedRegion() const;
 
     Integer FCursorKind = 0;
+    // Each selected object's rectangle when the group's bounds were last
+    // computed; kept here, as drawing an object overwrites its own saved
+    // coordinates.
+    std::unordered_map<const TfrView*, TRect> FSavedRects;
     std::unique_ptr<TBitmap> ScriptMark, HighlightMark;
     bool MarksLoaded = false;
     std::unique_ptr<TBitmap> GridBitmap;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr Integer UnitsNameText = 55330; // + units
-constexpr const char* BaseKey = "Software\\RariDudore\\";
 
 // A byte option: a stored value that does not fit keeps the default.
 Byte ReadByte(TRegIniFile& Ini, const char* Section, const char* Ident, Byte Default) {
@@ -20,8 +19,6 @@ Byte ReadByte(TRegIniFile& Ini, const char* Section, const char* Ident, Byte Def
 }
 
 } // namespace
-
-AnsiString frDesignerRegistryKey(const AnsiString& ApplicationTitle) { return BaseKey + ApplicationTitle; }
 
 void frSetDesignerRegistryKey() { ReportRegistryKey = frDesignerRegistryKey(Application->GetTitle()); }
 

@@ -2,7 +2,7 @@
 // writing and reading back, the library's registry key and the units.
 #include "report/designer/frDesignerSettings.h"
 
-#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Registry.h"
@@ -61,14 +61,10 @@ TEST_F(DesignerSettings, StoredValuesThatCannotStandAreRepaired) {
         Integer GridSize, SplitPos, Units;
     };
     const Case Cases[] = {
-        {frDesignerSection, "GridSize", "0", 4, 75, 0},
-        {frDesignerSection, "GridSize", "-8", 4, 75, 0},
-        {frDesignerSection, "GridSize", "grid", 4, 75, 0},
-        {frDesignerSection, "GridSize", "18", 18, 75, 0},
-        {frInspectorSection, "SplitPos", "5", 4, 20, 0},
-        {frInspectorSection, "SplitPos", "20", 4, 20, 0},
-        {frInspectorSection, "SplitPos", "140", 4, 140, 0},
-        {frDesignerSection, "Units", "300", 4, 75, 0},
+        {frDesignerSection, "GridSize", "0", 4, 75, 0},     {frDesignerSection, "GridSize", "-8", 4, 75, 0},
+        {frDesignerSection, "GridSize", "grid", 4, 75, 0},  {frDesignerSection, "GridSize", "18", 18, 75, 0},
+        {frInspectorSection, "SplitPos", "5", 4, 20, 0},    {frInspectorSection, "SplitPos", "20", 4, 20, 0},
+        {frInspectorSection, "SplitPos", "140", 4, 140, 0}, {frDesignerSection, "Units", "300", 4, 75, 0},
         {frDesignerSection, "Units", "2", 4, 75, 2},
     };
     for (const Case& C : Cases) {
