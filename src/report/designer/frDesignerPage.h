@@ -67,6 +67,7 @@ struct TfrRegion {
     HRGN H;
     explicit TfrRegion(HRGN R) : H(R) {}
     ~TfrRegion();
+    TfrRegion(TfrRegion&& Other) noexcept : H(Other.H) { Other.H = nullptr; }
     TfrRegion(const TfrRegion&) = delete;
     TfrRegion& operator=(const TfrRegion&) = delete;
 };
