@@ -134,8 +134,6 @@ void frClearObjectClipboard();
 // The 8 x 8 bitmap every object of a newly shown page is drawn onto once.
 TBitmap* frGridBitmap();
 
-// The library's registry key for an application title.
-AnsiString frDesignerRegistryKey(const AnsiString& Title);
 // The expression builder's text as one bracketed expression: kept when it
 // is one already, else wrapped in "[" "]".
 AnsiString frWrapExpression(const AnsiString& Text);
