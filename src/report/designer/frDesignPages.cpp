@@ -2,7 +2,6 @@
 // engine's designer operations and the tool windows.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
-#include "report/designer/frDesignerSettings.h"
 #include "report/designer/frPageForm.h"
 
 #include "report/engine/frBandView.h"
@@ -435,7 +434,7 @@ void TfrDesignerForm::StatusBarMouseDown(Integer X) {
 
 void TfrDesignerForm::StatusBarDblClick() {
     if (!UnitsPanelClicked) return;
-    SettingsSetUnits(frNextUnits(Units));
+    SettingsSetUnits(static_cast<Byte>((Units + 1) % 3));
     UpdateStatus();
 }
 
