@@ -12,6 +12,7 @@
 #pragma once
 
 #include "report/designer/Forward.h"
+#include "report/designer/frDesignerInspector.h"
 #include "report/engine/frDesigner.h"
 
 #include "platform/rtl/Object.h"
@@ -136,6 +137,7 @@ TBitmap* frGridBitmap();
 
 // The library's registry key for an application title.
 AnsiString frDesignerRegistryKey(const AnsiString& Title);
+
 // The expression builder's text as one bracketed expression: kept when it
 // is one already, else wrapped in "[" "]".
 AnsiString frWrapExpression(const AnsiString& Text);
@@ -320,9 +322,20 @@ public:
 
     // ---- Commands (the commands area)
 
-    // ---- Settings (the settings area)
+    // ---- Settings (the settings area, frDesignerSettings.cpp)
+    // The options' setters: each changes what shows the option.
+    void SetGridSizeValue(Integer Value);
+    void SetGridShowValue(bool Value);
+    void SetGridAlignValue(bool Value);
+    void SetGrayButtonsValue(bool Value);
+    // Frees the text editor window and makes the other kind.
+    void SwapTextEditor();
 
-    // ---- Inspector hooks (the inspector area)
+    // ---- Inspector hooks (the inspector area, frDesignerInspector.cpp)
+    // What filling and applying the inspector's rows need of the window,
+    // brought up to date.
+    TfrInspectorSite& InspectorSite();
+    TfrInspectorSite InspSite;
 
     // ---- Seams to the other areas (frDesignSeams.cpp): what the window
     // needs of the surface, undo, commands, settings and inspector, in one

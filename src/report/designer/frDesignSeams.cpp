@@ -74,20 +74,5 @@ void TfrDesignerForm::CommandPageOptions() {
 
 void TfrDesignerForm::CommandKeyDown(Word&, TShiftState) {}
 void TfrDesignerForm::EditorHooksInstall() {}
-void TfrDesignerForm::SettingsRead() {}
-void TfrDesignerForm::SettingsWrite() {}
-
-void TfrDesignerForm::SettingsSetUnits(Byte Value) {
-    Units = Value;
-}
-
-void TfrDesignerForm::InspectorCreate() {}
-void TfrDesignerForm::InspectorRefresh() {}
-void TfrDesignerForm::InspectorFree() {}
-void TfrDesignerForm::InspectorShow(bool) {}
-bool TfrDesignerForm::InspectorShowing() const {
-    return false;
-}
-TForm* TfrDesignerForm::InspectorWindow() const {
-    return nullptr;
-}
+// The settings (frDesignerSettings.cpp) and the inspector's hooks
+// (frDesignerInspector.cpp) are defined with their areas.

@@ -3,6 +3,7 @@
 // and a page tab is clicked through the display's pointer.
 #include "designer-demo/DesignerDemo.h"
 #include "report/designer/frDesign.h"
+#include "report/engine/frPage.h"
 #include "report/engine/frSpeedButton.h"
 
 #include "platform/rtl/StringList.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -55,20 +57,32 @@ TEST_F(DesignerX11Test, TheWindowShowsItsBarsAndATabClickChangesThePage) {
     TDesignerDemo Demo;
     TfrDesignerForm* F = Demo.Window.get();
     ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the designer reaches the display";
-    if (const char* Shot = std::getenv("KELDRO_DESIGNER_PNG")) SaveWindowPng(F->GetHandle(), Shot);
     EXPECT_EQ(F->GetCaption(), "Designer - Untitled");
 
     // The Standard bar's first glyph is a white sheet framed in black; the
     // Objects bar's text button a white box with a black letter.
-    ASSERT_TRUE(PumpUntil([&] {
+    auto Inks = [&](TControl* Button) {
+        int White = 0, Black = 0;
+        for (int Y = 0; Y < Button->GetHeight(); ++Y)
+            for (int X = 0; X < Button->GetWidth(); ++X) {
+                const TPoint P = InForm(F, Button, X, Y);
+                White += At(P.X, P.Y) == 0xFFFFFFu;
+                Black += At(P.X, P.Y) == 0x000000u;
+            }
+        return std::pair{White, Black};
+    };
+    const bool Painted = PumpUntil([&] {
         if (!Grab(F)) return false;
-        const TPoint Sheet = InForm(F, F->FileBtn1, 11, 11);
-        return At(Sheet.X, Sheet.Y) == 0xFFFFFF;
-    })) << "the new-report glyph";
-    const TPoint Frame = InForm(F, F->FileBtn1, 3 + 3, 1 + 3);
-    EXPECT_EQ(At(Frame.X, Frame.Y), 0x000000u) << "the sheet's frame";
-    const TPoint Text = InForm(F, F->OB2, 3 + 3, 3 + 3);
-    EXPECT_EQ(At(Text.X, Text.Y), 0xFFFFFFu) << "the text object's box";
+        const auto [White, Black] = Inks(F->FileBtn1);
+        return White > 50 && Black > 20;
+    });
+    if (const char* Shot = std::getenv("KELDRO_DESIGNER_PNG")) SaveWindowPng(F->GetHandle(), Shot);
+    EXPECT_TRUE(Painted) << "the new-report glyph";
+    const auto [White, Black] = Inks(F->OB2);
+    EXPECT_GT(White, 50) << "the text object's box";
+    EXPECT_GT(Black, 20) << "its frame and letter";
+    // The status bar's first panel names the units.
+    EXPECT_EQ(F->StatusBar1->GetPanel(0).Text, "Pixels");
 
     // Two tabs, the second named after the sub-report that shows it; a click
     // on it makes that page current.

@@ -63,7 +63,7 @@ protected:
         ReportGlobals::TearDown();
     }
     TfrView* AddMemo(Integer Left, Integer Top = 10) {
-        TfrView* V = CreateReportObject(gtMemo, "");
+        TfrView* V = new TfrMemoView();
         Page->Objects.push_back(V);
         V->CreateUniqueName();
         V->SetBounds(Left, Top, 80, 20);
