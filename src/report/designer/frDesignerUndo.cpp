@@ -1,8 +1,12 @@
 #include "report/designer/frDesignerUndo.h"
+#include "report/designer/frDesign.h"
 
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
+
+#include "platform/vcl/Menus.h"
 
 #include <algorithm>
 #include <utility>
@@ -160,4 +164,57 @@ void TfrDesignerUndo::Clear(TfrUndoBufferKind Buffer) {
     for (Integer I = 0; I < Length; ++I)
         Entries[static_cast<std::size_t>(I)] = UndoEntry();
     Length = 0;
+}
+
+// ---- The window's side: the current page, its index and the commands
+
+void TfrDesignerForm::AddUndoAction(Byte Action) {
+    History.AddUndoAction(Action, Page, CurrentPageIndex, DisableUndo);
+    UndoCommandsUpdate();
+    SetModified(true);
+}
+
+void TfrDesignerForm::AddUndoEntry(TfrUndoBufferKind Buffer, Byte Action,
+                                   const std::vector<TfrUndoPair>& Pairs) {
+    History.AddUndoEntry(Buffer, Action, CurrentPageIndex, Pairs);
+    UndoCommandsUpdate();
+    SetModified(true);
+}
+
+void TfrDesignerForm::PerformUndo(TfrUndoBufferKind Buffer) {
+    if (!History.PerformUndo(Buffer, Page, CurrentPageIndex)) return;
+    SetModified(true);
+    ResetSelection();
+    SurfaceSortBands();
+    RedrawPage();
+    UndoCommandsUpdate();
+    InspectorRefresh();
+}
+
+void TfrDesignerForm::ClearUndo() {
+    History.ClearUndo();
+    UndoCommandsUpdate();
+}
+
+void TfrDesignerForm::ClearRedo() {
+    History.ClearRedo();
+    UndoCommandsUpdate();
+}
+
+void TfrDesignerForm::UndoCommandsUpdate() {
+    if (!N46) return;
+    const bool CanUndo = History.UndoLength > 0, CanRedo = History.RedoLength > 0;
+    SetCommandAvailable(N46, CanUndo);
+    SetCommandAvailable(UndoB, CanUndo);
+    SetCommandAvailable(N48, CanRedo);
+    SetCommandAvailable(RedoB, CanRedo);
+}
+
+void TfrDesignerForm::HistoryClear() {
+    ClearUndo();
+    ClearRedo();
+}
+
+void TfrDesignerForm::HistoryRecordEdit() {
+    AddUndoAction(acEdit);
 }
