@@ -12,7 +12,9 @@
 #pragma once
 
 #include "report/designer/Forward.h"
+#include "report/designer/frDesignerCommands.h"
 #include "report/designer/frDesignerInspector.h"
+#include "report/designer/frDesignerUndo.h"
 #include "report/engine/frDesigner.h"
 
 #include "platform/rtl/Object.h"
@@ -51,7 +53,8 @@ class TfrToolBar;
 class TfrView;
 
 using TLoadReportEvent = TMethodPtr<void(TfrReport* Report, AnsiString& ReportName, bool& Opened)>;
-using TSaveReportEvent = TMethodPtr<void(TfrReport* Report, AnsiString& ReportName, bool SaveAs, bool& Saved)>;
+using TSaveReportEvent =
+    TMethodPtr<void(TfrReport* Report, AnsiString& ReportName, bool SaveAs, bool& Saved)>;
 
 // The link between a program and the designer; at most one exists.
 class TfrDesigner : public TComponent {
@@ -318,9 +321,61 @@ public:
     // The selected object's editor; TextEditor: its text in the text editor.
     void SurfaceShowEditor(bool TextEditor);
 
-    // ---- Undo (the undo and redo area)
+    // ---- Undo (the undo and redo area; frDesignerUndo.cpp)
+    TfrDesignerUndo History;
+    // Records the current page's selection (every object for an order
+    // change) as an undo step of Action and marks the report modified;
+    // DisableUndo records nothing.
+    void AddUndoAction(Byte Action);
+    void AddUndoEntry(TfrUndoBufferKind Buffer, Byte Action, const std::vector<TfrUndoPair>& Pairs);
+    // Undo (ubUndo) or Redo (ubRedo) on the current page: nothing while the
+    // newest entry belongs to another page.
+    void PerformUndo(TfrUndoBufferKind Buffer);
+    void ClearUndo();
+    void ClearRedo();
+    // Undo and Redo are available exactly while their buffers hold entries.
+    void UndoCommandsUpdate();
 
-    // ---- Commands (the commands area)
+    // ---- Commands (the commands area; frDesignerCommands.cpp)
+    // The selection kind: 1 a band, 2 a text object, 4 another object, 8
+    // several; plus 16 while the object clipboard holds entries.
+    Integer SelectionKind() const;
+    // The last selected object of the page's list, or null.
+    TfrView* TopSelectedObject() const;
+    // The tool bars, command states, inspector and status follow the selection.
+    void SelectionFollows();
+    void ArrowCommand(TfrArrow Arrow, TShiftState Shift);
+    void SetGridShown(bool Show);
+    void CopyCommand();
+    void CutCommand();
+    void PasteCommand();
+    void DeleteCommand();
+    // Delete without an undo step of its own (Cut records one).
+    void DeleteObjects();
+    void SelectAllCommand();
+    void OrderCommand(bool ToFront);
+    void FitToGridCommand();
+    // The object editor, and the text editor, of the last selected object.
+    void EditCommand();
+    void TextEditCommand();
+    // The save question of New and Open: false stops the command.
+    bool SaveQuestion();
+    void NewCommand();
+    void NewFromTemplateCommand();
+    void OpenCommand();
+    void SaveAsCommand();
+    void ReportOptionsCommand();
+    void PageOptionsCommand();
+    void DataDictionaryCommand();
+    void PreviewCommand();
+    void CloseCommand();
+    // Items of the context menu: the seven fixed ones, then the selected
+    // object's own.
+    void PrepareObjectMenu();
+    // Save as a template: the file the "New template" entry writes, and the
+    // template folder.
+    AnsiString TemplateFileName;
+    AnsiString TemplateDir;
 
     // ---- Settings (the settings area, frDesignerSettings.cpp)
     // The options' setters: each changes what shows the option.

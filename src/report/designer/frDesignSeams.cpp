@@ -49,30 +49,10 @@ void TfrDesignerForm::SurfaceAfterChange() {
     Surface->Draw(Surface->TopSelected(), nullptr);
 }
 
-void TfrDesignerForm::HistoryClear() {}
-void TfrDesignerForm::HistoryRecordEdit() {
-    SetModified(true);
-}
-void TfrDesignerForm::CommandsBind() {}
-void TfrDesignerForm::CommandStatesUpdate() {}
-void TfrDesignerForm::CommandSave() {
-    // Until the commands are linked in, only the program's handler saves.
-    LastSaveSucceeded = false;
-    if (!DesignerInstance || !DesignerInstance->OnSaveReport) return;
-    AnsiString Name = DocumentName;
-    bool Saved = false;
-    DesignerInstance->OnSaveReport(Report(), Name, false, Saved);
-    if (!Saved) return;
-    SetDocumentName(Name);
-    SetModified(false);
-    LastSaveSucceeded = true;
-}
-
 void TfrDesignerForm::CommandPageOptions() {
     LastSaveSucceeded = frCallEntry(frDesignerEntries.PageOptions, this);
 }
 
-void TfrDesignerForm::CommandKeyDown(Word&, TShiftState) {}
 void TfrDesignerForm::EditorHooksInstall() {}
 // The settings (frDesignerSettings.cpp) and the inspector's hooks
 // (frDesignerInspector.cpp) are defined with their areas.

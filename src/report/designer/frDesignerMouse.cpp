@@ -93,7 +93,7 @@ bool TfrDesignerForm::PageShownBySubReport() const {
 
 void TfrDesignerForm::SurfaceRecordUndo(Byte Action) {
     SurfaceUndoLog.emplace_back(Action, SelectedCount);
-    HistoryRecordEdit();
+    AddUndoAction(Action);
 }
 
 void TfrDesignerForm::SurfaceContextMenu(Integer X, Integer Y) {
@@ -104,21 +104,10 @@ void TfrDesignerForm::SurfaceContextMenu(Integer X, Integer Y) {
 }
 
 void TfrDesignerForm::SurfaceShowEditor(bool TextEditor) {
-    TfrView* V = nullptr;
-    if (Page)
-        for (TfrView* O : Page->Objects)
-            if (O->Selected) V = O;
-    if (!V) return;
-    bool Changed = false;
-    if (TextEditor || V->Kind == gtMemo)
-        Changed = frCallEntry(frDesignerEntries.EditText, this, V);
-    else if (V->Kind == gtBand)
-        Changed = frCallEntry(frDesignerEntries.EditBand, this, V);
-    else if (V->Kind == gtPicture)
-        Changed = frCallEntry(frDesignerEntries.EditPicture, this, V);
+    if (TextEditor)
+        TextEditCommand();
     else
-        V->ShowEditor();
-    if (Changed) SurfaceRedraw();
+        EditCommand();
 }
 
 void TfrDesignerPage::UnselectAll() {
