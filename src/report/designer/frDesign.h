@@ -313,8 +313,8 @@ public:
     bool PageShownBySubReport() const;
     // An undo step of the surface's mouse editing (0 insert, 2 edit).
     void SurfaceRecordUndo(Byte Action);
-    // Until the undo area is linked in: each step recorded, with the number
-    // of objects selected at that moment.
+    // Each step the surface recorded, with the number of objects selected
+    // at that moment (a band's carried objects among them).
     std::vector<std::pair<Byte, Integer>> SurfaceUndoLog;
     // The context menu at a point of the surface.
     void SurfaceContextMenu(Integer X, Integer Y);
