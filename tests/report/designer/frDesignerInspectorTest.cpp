@@ -3,7 +3,7 @@
 // restrictions, with a unique Name and the page's "Type" warning.
 #include "report/designer/frDesignerInspector.h"
 
-#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportGlobalsSupport.h"
 #include "report/designer/frInspector.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frMemoView.h"

@@ -4,12 +4,14 @@
 
 #include "report/designer/frDesign.h"
 
-#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportGlobalsSupport.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frInspector.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Registry.h"
