@@ -911,13 +911,6 @@ void TApplication::UnhookMainWindow(const TWindowHook& Hook) {
 
 void TApplication::Initialize() {}
 
-bool TApplication::HelpCommand(Word Command, Integer Data) {
-    FLastHelpCommand = Command;
-    FLastHelpData = Data;
-    FLastHelpFile = FHelpFile;
-    return true;
-}
-
 AnsiString TApplication::GetTitle() const {
     if (!FTitle.empty()) return FTitle;
     // The program's name without directory and extension.

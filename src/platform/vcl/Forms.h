@@ -343,13 +343,6 @@ public:
     void SetHelpFile(const AnsiString& Value) { FHelpFile = Value; }
     Integer GetHelpContext() const { return FHelpContext; }
     void SetHelpContext(Integer Value) { FHelpContext = Value; }
-    // The help entry: no help viewer exists here, so a request is only
-    // recorded (command, data and the help file it was meant for), for
-    // whoever wants to know what help was asked for. True: taken.
-    bool HelpCommand(Word Command, Integer Data);
-    Word GetLastHelpCommand() const { return FLastHelpCommand; }
-    Integer GetLastHelpData() const { return FLastHelpData; }
-    const AnsiString& GetLastHelpFile() const { return FLastHelpFile; }
     TColor GetHintColor() const { return FHintColor; }
     // Also recolours a shown hint.
     void SetHintColor(TColor Value);
@@ -443,9 +436,6 @@ private:
     AnsiString FTitle;
     AnsiString FHelpFile;
     Integer FHelpContext = 0;
-    Word FLastHelpCommand = 0;
-    Integer FLastHelpData = 0;
-    AnsiString FLastHelpFile;
     TColor FHintColor = clInfoBk;
     Integer FHintPause = 500;
     Integer FHintHidePause = 2500;

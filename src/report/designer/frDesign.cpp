@@ -9,6 +9,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 TfrDesigner* DesignerInstance = nullptr;
 bool LastSaveSucceeded = false;
@@ -16,7 +17,7 @@ bool LastSaveSucceeded = false;
 Integer SelectedCount = 0;
 TfrView* AnchorObject = nullptr;
 bool SelectionBoundsValid = false;
-TRect FrameRect{0, 0, 0, 0};
+TRect FrameRectangle{0, 0, 0, 0};
 TRect SavedRect{0, 0, 0, 0};
 bool ShowFrame = false;
 bool KeepInsertTool = false;

@@ -19,6 +19,7 @@
 #include "platform/win/Windows.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TBevel;
@@ -101,7 +102,8 @@ extern bool LastSaveSucceeded;
 extern Integer SelectedCount;
 extern TfrView* AnchorObject;
 extern bool SelectionBoundsValid;
-extern TRect FrameRect;
+// The frame being dragged or shown (named apart from the system's FrameRect).
+extern TRect FrameRectangle;
 extern TRect SavedRect;
 extern bool ShowFrame;
 extern bool KeepInsertTool;
@@ -135,6 +137,7 @@ TBitmap* frGridBitmap();
 
 // The library's registry key for an application title.
 AnsiString frDesignerRegistryKey(const AnsiString& Title);
+
 // The expression builder's text as one bracketed expression: kept when it
 // is one already, else wrapped in "[" "]".
 AnsiString frWrapExpression(const AnsiString& Text);
@@ -187,6 +190,7 @@ public:
     void FormResize();
     // The close query's answer: true when the window may close.
     bool CloseAllowed();
+    bool CloseQuery() override;
     void UpdateStatus();
     void StatusBarMouseDown(Integer X);
     void StatusBarDblClick();
@@ -239,6 +243,8 @@ public:
     bool SyntaxHighlight = true;
     AnsiString DocumentName;
     AnsiString TitleText;
+    // The report was changed since it was opened, loaded or saved here.
+    bool ReportModified = false;
     bool FirstShow = true;
     bool TabDragArmed = false;
     bool UnitsPanelClicked = false;
@@ -296,6 +302,21 @@ public:
     TMenuItem *N41 = nullptr, *N45 = nullptr, *N43 = nullptr, *N44 = nullptr;
 
     // ---- Surface and selection (the design surface's area)
+    // Tag of the Objects bar's pressed tool (-1 the select tool, 4 the line
+    // tool, 10 and above the add-in objects), and pressing one.
+    Integer PressedTool() const;
+    void PressTool(Integer Tag);
+    // The current page is the target of a sub-report object.
+    bool PageShownBySubReport() const;
+    // An undo step of the surface's mouse editing (0 insert, 2 edit).
+    void SurfaceRecordUndo(Byte Action);
+    // Until the undo area is linked in: each step recorded, with the number
+    // of objects selected at that moment.
+    std::vector<std::pair<Byte, Integer>> SurfaceUndoLog;
+    // The context menu at a point of the surface.
+    void SurfaceContextMenu(Integer X, Integer Y);
+    // The selected object's editor; TextEditor: its text in the text editor.
+    void SurfaceShowEditor(bool TextEditor);
 
     // ---- Undo (the undo and redo area)
 
@@ -352,7 +373,6 @@ public:
 protected:
     void DoShow() override;
     void Resize() override;
-    bool CloseQuery() override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void WndProc(TMessage& Message) override;

@@ -91,7 +91,7 @@ constexpr TPlace Layout[] = {
     {kPanel, "Panel7", "", alNone, 77, 0, 226, 15, 0, 0},
     {kPaintBox, "PBox1", "Panel7", alClient, 0, 0, 226, 15, 0, 0},
     // Standard
-    {kBar, "Panel2", "frDock1", alNone, 0, 0, 0, 0, 0, 0},
+    {kBar, "Panel2", "frDock1", alNone, 0, 0, 100, 26, 0, 0},
     {kButton, "FileBtn1", "Panel2", alNone, 0, 0, B, B, 40, 0},
     {kButton, "FileBtn2", "Panel2", alNone, 0, 0, B, B, 41, 0},
     {kButton, "FileBtn3", "Panel2", alNone, 0, 0, B, B, 42, 0},
@@ -121,7 +121,7 @@ constexpr TPlace Layout[] = {
     {kSeparator, "", "Panel2", alNone, 0, 0, 8, B, 0, 0},
     {kButton, "ExitB", "Panel2", alNone, 0, 0, 44, B, 58, 0},
     // Text
-    {kBar, "Panel3", "frDock1", alNone, 0, 0, 0, 0, 0, 0},
+    {kBar, "Panel3", "frDock1", alNone, 0, 0, 100, 26, 0, 0},
     {kComboPanel, "TextComboPanel", "Panel3", alNone, 0, 0, 212, B, 0, 0},
     {kFontCombo, "C2", "TextComboPanel", alNone, 0, 0, 163, B, 7, 0},
     {kCombo, "C3", "TextComboPanel", alNone, 166, 0, 45, B, 8, 0},
@@ -143,7 +143,7 @@ constexpr TPlace Layout[] = {
     {kSeparator, "", "Panel3", alNone, 0, 0, 8, B, 0, 0},
     {kButton, "AlB4", "Panel3", alNone, 0, 0, B, B, 14, -1},
     // Rectangle
-    {kBar, "Panel1", "frDock1", alNone, 0, 0, 0, 0, 0, 0},
+    {kBar, "Panel1", "frDock1", alNone, 0, 0, 100, 26, 0, 0},
     {kButton, "FrB1", "Panel1", alNone, 0, 0, B, B, 1, -1},
     {kButton, "FrB2", "Panel1", alNone, 0, 0, B, B, 2, -1},
     {kButton, "FrB3", "Panel1", alNone, 0, 0, B, B, 3, -1},
@@ -158,9 +158,9 @@ constexpr TPlace Layout[] = {
     {kComboPanel, "FrameComboPanel", "Panel1", alNone, 0, 0, 40, B, 0, 0},
     {kCombo, "C4", "FrameComboPanel", alNone, 1, 0, 38, B, 6, 0},
     // Extra tools (the tools are added at creation)
-    {kBar, "Panel6", "frDock1", alNone, 0, 0, 0, 0, 0, 0},
+    {kBar, "Panel6", "frDock1", alNone, 0, 0, 26, 26, 0, 0},
     // Objects
-    {kBar, "Panel4", "frDock2", alNone, 0, 0, 0, 0, 0, 0},
+    {kBar, "Panel4", "frDock2", alNone, 0, 0, 26, 100, 0, 0},
     {kButton, "OB1", "Panel4", alNone, 0, 0, B, B, -1, 1},
     {kSeparator, "", "Panel4", alNone, 0, 0, B, 8, 0, 0},
     {kButton, "OB2", "Panel4", alNone, 0, 0, B, B, 0, 1},
@@ -169,7 +169,7 @@ constexpr TPlace Layout[] = {
     {kButton, "OB5", "Panel4", alNone, 0, 0, B, B, 3, 1},
     {kButton, "OB6", "Panel4", alNone, 0, 0, B, B, 4, 1},
     // Alignment palette
-    {kBar, "Panel5", "frDock4", alNone, 0, 0, 0, 0, 0, 0},
+    {kBar, "Panel5", "frDock4", alNone, 0, 0, 26, 100, 0, 0},
     {kButton, "Align1", "Panel5", alNone, 0, 0, B, B, 60, 0},
     {kButton, "Align2", "Panel5", alNone, 0, 0, B, B, 60, 0},
     {kButton, "Align3", "Panel5", alNone, 0, 0, B, B, 60, 0},
@@ -525,19 +525,19 @@ void TfrDesignerForm::BuildLayout() {
     for (TfrToolBar* Bar : {Panel2, Panel3, Panel1})
         Bar->SetOrientation(toHorzOnly);
     // The bars take the size of what they hold and dock in their rows.
-    auto Dock = [](TfrToolBar* Bar, TfrDock* To, bool NewRow) {
+    auto Dock = [](TfrToolBar* Bar, TfrDock* To, TfrToolBar* After) {
         Bar->AdjustBounds();
-        if (NewRow)
-            Bar->DockToNewRow(To);
+        if (After)
+            Bar->DockTo(To, After->GetLeft() + After->GetWidth(), After->GetTop());
         else
-            Bar->DockTo(To, 10000, To->GetHeight() - 1);
+            Bar->DockToNewRow(To);
     };
-    Dock(Panel2, frDock1, true);
-    Dock(Panel3, frDock1, true);
-    Dock(Panel1, frDock1, false);
-    Dock(Panel6, frDock1, false);
-    Dock(Panel4, frDock2, true);
-    Dock(Panel5, frDock4, true);
+    Dock(Panel2, frDock1, nullptr);
+    Dock(Panel3, frDock1, nullptr);
+    Dock(Panel1, frDock1, Panel3);
+    Dock(Panel6, frDock1, Panel1);
+    Dock(Panel4, frDock2, nullptr);
+    Dock(Panel5, frDock4, nullptr);
     for (TfrDock* D : {frDock1, frDock2, frDock3, frDock4})
         D->AdjustBounds();
     // The page tabs, the status bar and the wheel.

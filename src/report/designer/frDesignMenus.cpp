@@ -2,6 +2,7 @@
 #include "report/designer/frDesign.h"
 
 #include "report/engine/ReportUtils.h"
+#include "report/engine/frDock.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frTBButton.h"
@@ -10,7 +11,9 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -149,7 +152,7 @@ void TfrDesignerForm::DrawMenuItem(TMenuItem* Item, TCanvas* Canvas, const TRect
 // ------------------------------------------------------------ help
 
 void TfrDesignerForm::HelpContents() {
-    if (Application) Application->HelpCommand(HELP_FINDER, 0);
+    HelpCommand(HELP_FINDER, 0);
 }
 
 void TfrDesignerForm::HelpTool() {
@@ -164,11 +167,11 @@ void TfrDesignerForm::HelpToolClick(TControl* Control) {
     if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
     HelpBtn->SetDown(false);
     if (Screen) Screen->SetCursor(crDefault);
-    if (!Control || Control == HelpBtn || !Application) return;
+    if (!Control || Control == HelpBtn) return;
     Integer Tag = Control->GetTag();
     Integer Context = ControlsHelp + Tag;
     if (Control->GetParent() == Panel4) Context = ObjectsHelp + std::min<Integer>(Tag, 5);
-    Application->HelpCommand(HELP_CONTEXTPOPUP, Context);
+    HelpCommand(HELP_CONTEXTPOPUP, Context);
 }
 
 void TfrDesignerForm::WndProc(TMessage& Message) {

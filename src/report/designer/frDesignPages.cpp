@@ -50,12 +50,11 @@ template <class F> void ForEachSubReport(TfrPages* Pages, F&& Fn) {
 // ------------------------------------------------------------ designer operations
 
 bool TfrDesignerForm::GetModified() {
-    TfrReport* R = Report();
-    return R && R->Modified;
+    return ReportModified;
 }
 
 void TfrDesignerForm::SetModified(bool Value) {
-    if (TfrReport* R = Report()) R->Modified = Value;
+    ReportModified = Value;
     FileBtn3->SetEnabled(Value);
     N20->SetEnabled(Value);
 }
@@ -338,8 +337,10 @@ void TfrDesignerForm::SwapObjectButtons() {
         Btn->SetBounds(1000, 1000, 22, 22);
     }
     Panel4->AdjustBounds();
-    if (Panel4->GetFloating() && Panel4->GetFloatWindow())
-        Panel4->GetFloatWindow()->SetClientSize(Panel4->GetWidth(), Panel4->GetHeight());
+    if (Panel4->GetFloating() && Panel4->GetFloatWindow()) {
+        Panel4->GetFloatWindow()->SetClientWidth(Panel4->GetWidth());
+        Panel4->GetFloatWindow()->SetClientHeight(Panel4->GetHeight());
+    }
 }
 
 // ------------------------------------------------------------ page tabs

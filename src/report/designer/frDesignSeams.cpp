@@ -1,10 +1,10 @@
 // What the designer window needs of its surface, history, commands,
 // settings and inspector, in one place. Until those are linked in, each
-// does the least that keeps the window whole: a plain panel stands for the
-// surface, commands and settings do nothing, the page options answer
-// through the dialogs' entry table.
+// does the least that keeps the window whole: commands and settings do
+// nothing, the page options answer through the dialogs' entry table.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerPage.h"
 
 #include "report/engine/frPage.h"
 
@@ -13,37 +13,40 @@
 #include "platform/vcl/StdCtrls.h"
 
 void TfrDesignerForm::SurfaceCreate() {
-    auto* P = new TPanel(this);
-    P->SetName("Surface");
-    P->SetCaption("");
-    P->SetBevelOuter(bvNone);
-    P->SetColor(clWhite);
-    P->SetParent(ScrollBox1);
-    P->SetPopupMenu(Popup1);
-    P->SetShowHint(true);
-    SurfaceStandIn = P;
+    Surface = new TfrDesignerPage(this);
+    Surface->SetName("Surface");
+    Surface->SetParent(ScrollBox1);
+    Surface->SetShowHint(true);
 }
 
 TWinControl* TfrDesignerForm::SurfaceControl() const {
-    return SurfaceStandIn;
+    return Surface ? static_cast<TWinControl*>(Surface) : SurfaceStandIn;
 }
 
 void TfrDesignerForm::SurfacePlace() {
-    if (!SurfaceStandIn || !Page || CurrentPageType == 1) return;
-    const Integer W = Page->PrnInfo.PageWidth, H = Page->PrnInfo.PageHeight;
-    SurfaceStandIn->SetBounds(10, 10, W, UnlimitedHeight ? 3 * H : H);
+    if (Surface) Surface->Place();
 }
 
 void TfrDesignerForm::SurfaceRedraw() {
-    if (SurfaceStandIn) SurfaceStandIn->Invalidate();
+    if (Surface && Surface->HandleAllocated()) Surface->Draw(10000, nullptr);
 }
 
-void TfrDesignerForm::SurfaceResetMouse() {}
-void TfrDesignerForm::SurfaceComputeBounds() {}
-void TfrDesignerForm::SurfaceSortBands() {}
+void TfrDesignerForm::SurfaceResetMouse() {
+    if (Surface) Surface->ResetMouseState();
+}
+
+void TfrDesignerForm::SurfaceComputeBounds() {
+    if (Surface) Surface->ComputeSelectionBounds();
+}
+
+void TfrDesignerForm::SurfaceSortBands() {
+    if (Page) SortBands(Page->Objects);
+}
 
 void TfrDesignerForm::SurfaceAfterChange() {
-    SurfaceRedraw();
+    if (!Surface || !Surface->HandleAllocated() || !Page) return;
+    Surface->DrawMarks(1);
+    Surface->Draw(Surface->TopSelected(), nullptr);
 }
 
 void TfrDesignerForm::HistoryClear() {}
@@ -52,7 +55,18 @@ void TfrDesignerForm::HistoryRecordEdit() {
 }
 void TfrDesignerForm::CommandsBind() {}
 void TfrDesignerForm::CommandStatesUpdate() {}
-void TfrDesignerForm::CommandSave() {}
+void TfrDesignerForm::CommandSave() {
+    // Until the commands are linked in, only the program's handler saves.
+    LastSaveSucceeded = false;
+    if (!DesignerInstance || !DesignerInstance->OnSaveReport) return;
+    AnsiString Name = DocumentName;
+    bool Saved = false;
+    DesignerInstance->OnSaveReport(Report(), Name, false, Saved);
+    if (!Saved) return;
+    SetDocumentName(Name);
+    SetModified(false);
+    LastSaveSucceeded = true;
+}
 
 void TfrDesignerForm::CommandPageOptions() {
     LastSaveSucceeded = frCallEntry(frDesignerEntries.PageOptions, this);

@@ -46,6 +46,13 @@ struct TfrDesignerEntries {
     std::function<void(TfrDesignerForm*)> SelectionChanged;
     std::function<void(TfrDesignerForm*, Integer ButtonTag, Integer Color)> ColorGlyph;
     std::function<void(TfrDesignerForm*, Integer ButtonTag)> FormatCommand;
+
+    // The design surface: "New band" (the chosen band type; told whether the
+    // page is shown by a sub-report), the field being dragged from the DB
+    // fields window, and a dialog page's script editor.
+    std::function<bool(TfrDesignerForm*, bool ShownBySubReport, Byte& BandType)> BandTypes;
+    std::function<bool(TfrDesignerForm*, AnsiString& Field)> DraggedField;
+    std::function<void(TfrDesignerForm*)> PageScript;
 };
 
 extern TfrDesignerEntries frDesignerEntries;

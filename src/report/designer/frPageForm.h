@@ -19,9 +19,9 @@ public:
 
     std::function<void(Word& Key, TShiftState Shift)> OnDesignerKey;
     std::function<void()> OnSelectAll;
+    bool CloseQuery() override;
 
 protected:
-    bool CloseQuery() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void WMMove(TMessage& M) override;
 };

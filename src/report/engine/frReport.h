@@ -203,8 +203,6 @@ public:
     bool SavedTwoPass = false;
     bool ExportingPages = false;
     TMemoryStream* DesignStream = nullptr;
-    // The design was changed since it was last loaded or saved (the designer's).
-    bool Modified = false;
     bool WritesFR3 = false;
     // ---- Export (frReportExport.cpp)
     // Writes the prepared pages into AFileName through Filter: its dialog,
