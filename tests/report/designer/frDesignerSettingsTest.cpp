@@ -4,7 +4,7 @@
 
 #include "report/designer/frDesign.h"
 
-#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportGlobalsSupport.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frInspector.h"
 #include "report/engine/frBandView.h"
