@@ -50,11 +50,12 @@ template <class F> void ForEachSubReport(TfrPages* Pages, F&& Fn) {
 // ------------------------------------------------------------ designer operations
 
 bool TfrDesignerForm::GetModified() {
-    return ReportModified;
+    TfrReport* R = Report();
+    return R && R->Modified;
 }
 
 void TfrDesignerForm::SetModified(bool Value) {
-    ReportModified = Value;
+    if (TfrReport* R = Report()) R->Modified = Value;
     FileBtn3->SetEnabled(Value);
     N20->SetEnabled(Value);
 }
