@@ -1,6 +1,7 @@
 #include "core/Program.h"
 
 #include "core/MainForm.h"
+#include "report/designer/frDesign.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Forms.h"
@@ -16,6 +17,9 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     TCloseRequests Outside;
     Application->Initialize();
     Application->SetTitle("Keldro v1.08 BETA");
+    // The report units' start-up: the designer names the library's registry
+    // key after the title, so it comes after it.
+    frInitDesigner();
     TfrmMain* frmMain = nullptr;
     Application->CreateForm(frmMain);
     if (Started) Started(frmMain);
@@ -36,6 +40,7 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     }
     // Signals after this are swallowed: everything is written.
     Outside.Stop();
+    frDoneDesigner();
     DoneApplication();
     return Status;
 }

@@ -314,6 +314,81 @@ private:
     Integer FTabWidth = 0;
 };
 
+// ------------------------------------------------------------------ tab control
+// A row (or, MultiLine, rows) of tabs over one client area shared by every
+// tab: choosing a tab changes only TabIndex. Tabs wrap into further rows
+// when MultiLine and the width is used up; the row holding the selected
+// tab is drawn next to the client area.
+class TTabControl : public TCustomControl {
+    K_CLASS(TTabControl, TCustomControl)
+public:
+    explicit TTabControl(TComponent* AOwner = nullptr);
+    ~TTabControl() override;
+    static void Published(TPublisher& P);
+    // The tabs' captions; changing them repaints.
+    TStrings* GetTabs() const;
+    // -1 without a selected tab; out-of-range values give -1.
+    Integer GetTabIndex() const { return FTabIndex; }
+    void SetTabIndex(Integer Value);
+    bool GetMultiLine() const { return FMultiLine; }
+    void SetMultiLine(bool Value);
+    Integer GetRowCount();
+    TRect TabRect(Integer Index);
+    // The tab under the point (client coordinates), -1 for none.
+    Integer IndexOfTabAt(int X, int Y);
+    // The area below the tabs.
+    TRect GetDisplayRect();
+    TNotifyEvent OnChange;
+    TTabChangingEvent OnChanging;
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMSize(TMessage& M) override;
+
+private:
+    struct TTabPlace {
+        TRect R;
+        Integer Row;
+    };
+    std::vector<TTabPlace> Layout();
+    Integer RowHeight();
+    void TabsChanged();
+    std::unique_ptr<TStringList> FTabs;
+    Integer FTabIndex = -1;
+    bool FMultiLine = false;
+};
+
+// ------------------------------------------------------------------ status bar
+// A bar of panels along the bottom edge, each with a width and a text; the
+// last panel takes what is left.
+class TStatusPanel {
+public:
+    Integer Width = 50;
+    AnsiString Text;
+};
+
+class TStatusBar : public TCustomControl {
+    K_CLASS(TStatusBar, TCustomControl)
+public:
+    explicit TStatusBar(TComponent* AOwner = nullptr);
+    Integer GetPanelCount() const { return static_cast<Integer>(FPanels.size()); }
+    TStatusPanel& AddPanel(Integer Width);
+    // Requires: 0 <= Index < GetPanelCount().
+    TStatusPanel& GetPanel(Integer Index);
+    void SetPanelText(Integer Index, const AnsiString& Text);
+    void ClearPanels();
+    // The panel's rectangle in client coordinates; empty outside the panels.
+    TRect PanelRect(Integer Index);
+
+protected:
+    void Paint() override;
+
+private:
+    std::vector<TStatusPanel> FPanels;
+};
+
 // ------------------------------------------------------------------ tree view
 // A tree of text nodes drawn one per row, children indented under their
 // parent; a click selects the node under the mouse and, with DragMode

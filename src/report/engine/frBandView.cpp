@@ -5,6 +5,7 @@
 #include "report/engine/frBandEngine.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frParser.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
@@ -61,6 +63,17 @@ bool TfrBandView::IsCross() const {
     return InRange(GetBandType(), btCrossHeader, btCrossFooter);
 }
 
+namespace {
+// Which band types carry which switch: the inspector's rows and the
+// designer's menu items follow the same sets.
+bool HasStretched(Byte T) { return InRange(T, 0, 2) || InRange(T, 4, 12) || InRange(T, 16, 18) || T == btChild; }
+bool HasFormNewPage(Byte T) { return OneOf(T, {0, 1, 5, 6, 8, 9, 11, 12, 16}); }
+bool HasPrintIfSubsetEmpty(Byte T) { return OneOf(T, {5, 8}); }
+bool HasBreaked(Byte T) { return OneOf(T, {0, 1, 16, 17, 21}) || InRange(T, 4, 12); }
+bool HasOnFirstPage(Byte T) { return OneOf(T, {2, 3}); }
+bool HasRepeatHeader(Byte T) { return OneOf(T, {4, 7, 10, 16, 18}); }
+} // namespace
+
 void TfrBandView::DefineProperties() {
     inherited::DefineProperties();
     const Byte T = GetBandType();
@@ -71,14 +84,13 @@ void TfrBandView::DefineProperties() {
         AddEnumProperty("ChildBand", Names, Values);
         AddProperty("PrintChildIfInvisible", frdtBoolean);
     }
-    if (InRange(T, 0, 2) || InRange(T, 4, 12) || InRange(T, 16, 18) || T == btChild)
-        AddProperty("Stretched", frdtBoolean);
-    if (OneOf(T, {0, 1, 5, 6, 8, 9, 11, 12, 16})) AddProperty("FormNewPage", frdtBoolean);
-    if (OneOf(T, {5, 8})) AddProperty("PrintIfSubsetEmpty", frdtBoolean);
-    if (OneOf(T, {0, 1, 16, 17, 21}) || InRange(T, 4, 12)) AddProperty("Breaked", frdtBoolean);
-    if (OneOf(T, {2, 3})) AddProperty("OnFirstPage", frdtBoolean);
+    if (HasStretched(T)) AddProperty("Stretched", frdtBoolean);
+    if (HasFormNewPage(T)) AddProperty("FormNewPage", frdtBoolean);
+    if (HasPrintIfSubsetEmpty(T)) AddProperty("PrintIfSubsetEmpty", frdtBoolean);
+    if (HasBreaked(T)) AddProperty("Breaked", frdtBoolean);
+    if (HasOnFirstPage(T)) AddProperty("OnFirstPage", frdtBoolean);
     if (T == btPageFooter) AddProperty("OnLastPage", frdtBoolean);
-    if (OneOf(T, {4, 7, 10, 16, 18})) AddProperty("RepeatHeader", frdtBoolean);
+    if (HasRepeatHeader(T)) AddProperty("RepeatHeader", frdtBoolean);
     if (T == btCrossData) AddProperty("DataSource", frdtHasEditor);
     if (OneOf(T, {5, 8, 11})) {
         AddProperty("Columns", frdtInteger);
@@ -370,4 +382,25 @@ void TfrBandView::SaveToStream(TStream* Stream) {
     for (Integer V : {Columns, ColumnWidth, ColumnGap, NewColumnAfter})
         WriteStreamInteger(Stream, V);
     WriteStreamString(Stream, Master);
+}
+
+void TfrBandView::DefinePopupMenu(TPopupMenu* Popup) {
+    const Byte T = GetBandType();
+    if (HasStretched(T))
+        TfrView::DefinePopupMenu(Popup);
+    else if (T == btPageFooter)
+        frAddMenuSeparator(Popup);
+    if (HasFormNewPage(T)) frAddMenuFlag(Popup, this, LoadReportString(55194), flBandNewPageAfter);
+    if (HasPrintIfSubsetEmpty(T)) frAddMenuFlag(Popup, this, LoadReportString(55195), flBandPrintIfSubsetEmpty);
+    if (HasBreaked(T)) frAddMenuFlag(Popup, this, LoadReportString(55196), flBandBreaked);
+    // These belong to this band alone.
+    auto Own = [&](Integer Text, Word Bit) {
+        frAddMenuCheck(Popup, LoadReportString(Text), (Flags & Bit) != 0, [this, Bit](bool On) {
+            if (!(Restrictions & frrfDontModify)) Flags = On ? Word(Flags | Bit) : Word(Flags & ~Bit);
+        });
+    };
+    if (HasOnFirstPage(T)) Own(55231, flBandOnFirstPage);
+    if (T == btPageFooter) Own(55232, flBandOnLastPage);
+    if (HasRepeatHeader(T)) Own(55233, flBandRepeatHeader);
+    if (T != btPageFooter) Own(55440, flBandPrintChildIfInvisible);
 }

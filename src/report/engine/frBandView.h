@@ -61,6 +61,7 @@ public:
                      const Variant& Par3) override;
     void Draw(TCanvas* ACanvas) override;
     HRGN GetClipRgn(bool Enlarged) override;
+    void DefinePopupMenu(TPopupMenu* Popup) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
     void SaveToFR3Stream(TStream* Stream) override;

@@ -66,3 +66,5 @@ void TfrControl::PlaceControl(TWinControl* Form) {
     Control->SetParent(Form);
     Control->SetBounds(Left, Top, Width, Height);
 }
+
+void TfrControl::DefinePopupMenu(TPopupMenu*) {}

@@ -16,6 +16,8 @@ public:
     void SetPropValue(const AnsiString& Name, const Variant& Value) override;
     void DefineProperties() override;
     void Draw(TCanvas* ACanvas) override;
+    // Dialog controls add nothing to the designer's menu.
+    void DefinePopupMenu(TPopupMenu* Popup) override;
     // Paints a bitmap of the control as it looks at (Left, Top).
     virtual void PaintDesign();
     // Makes Form the control's parent and gives it the object's bounds.

@@ -103,6 +103,7 @@ const char* const ColourNames[] = {"clWhite",
                                    "cl3DLight",
                                    "clInfoText",
                                    "clInfoBk"};
+static_assert(std::size(ColourNames) == frColorCount);
 const std::uint32_t BasicColours[16] = {0xFFFFFF, 0,        0x80,     0x8000,   0x8080, 0x800000,
                                         0x800080, 0x808000, 0x808080, 0xC0C0C0, 0xFF,   0xFF00,
                                         0xFFFF,   0xFF0000, 0xFF00FF, 0xFFFF00};
@@ -125,12 +126,8 @@ const TByteConstant StyleConstants[] = {
     {"mb_IconWarning", 48}, {"psDashDotDot", 4},  {"psDouble", 5}};
 
 void FillScriptConstants(TfrVariables* C) {
-    for (size_t I = 0; I < std::size(ColourNames); ++I) {
-        std::uint32_t Value = I < 16    ? BasicColours[I]
-                              : I == 16 ? 0x1FFFFFFFu
-                                        : 0xFF000000u + std::uint32_t(I - 17);
-        C->SetVariable(ColourNames[I], static_cast<int>(Value));
-    }
+    for (int I = 0; I < frColorCount; ++I)
+        C->SetVariable(frColorName(I), static_cast<int>(frColorValue(I)));
     for (const TByteConstant& K : ModalResults)
         C->SetVariable(K.Name, K.Value);
     C->SetVariable("CRLF", AnsiString("\r\n"));
@@ -247,4 +244,13 @@ TfrVariables* frScriptConstants() {
 }
 TfrInstalledFunctions* frInstalledFunctions() {
     return TfrGlobals::Instance() ? TfrGlobals::Instance()->InstalledFunctions : nullptr;
+}
+
+const char* frColorName(int Index) {
+    return Index >= 0 && Index < frColorCount ? ColourNames[Index] : "";
+}
+
+std::uint32_t frColorValue(int Index) {
+    if (Index < 0 || Index >= frColorCount) return 0;
+    return Index < 16 ? BasicColours[Index] : Index == 16 ? 0x1FFFFFFFu : 0xFF000000u + std::uint32_t(Index - 17);
 }

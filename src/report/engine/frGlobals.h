@@ -70,6 +70,14 @@ extern std::array<AnsiString, 4> frTimeFormats;          // texts 55179-55182
 // Reads the tables above from the string tables.
 void LoadReportTables();
 
+// --- The named colours -------------------------------------------------------
+// The 16 basic colours, clTransparent and the 25 system colours, in the order
+// scripts and the designer list them.
+constexpr int frColorCount = 42;
+// Empty and 0 outside 0 .. frColorCount - 1.
+const char* frColorName(int Index);
+std::uint32_t frColorValue(int Index);
+
 // --- State of the report being built ---------------------------------------
 // The reports, pages, bands and objects are the higher layers' classes; here
 // they are plain objects.

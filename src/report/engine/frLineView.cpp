@@ -100,3 +100,5 @@ void TfrSubReportView::SaveToStream(TStream* Stream) {
     inherited::SaveToStream(Stream);
     WriteStreamInteger(Stream, SubReportPageIndex);
 }
+
+void TfrSubReportView::DefinePopupMenu(TPopupMenu*) {}

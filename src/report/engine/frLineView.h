@@ -33,6 +33,8 @@ public:
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
     void SaveToFR3Stream(TStream* Stream) override;
+    // A sub-report has no items of its own, and none of the base's.
+    void DefinePopupMenu(TPopupMenu* Popup) override;
 
     Integer SubReportPageIndex = 0;
 };

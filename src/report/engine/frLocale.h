@@ -25,6 +25,8 @@ public:
     // Nothing here loads a resource library: the texts are the program's.
     HMODULE ResourceLibrary = nullptr;
     TLocalizeEvent LocalizeHandler;
+    // The designer's inspector shows a property's alias instead of its name.
+    bool LocalizedPropNames = false;
 
 private:
     HMODULE Module() const;

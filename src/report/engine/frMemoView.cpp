@@ -4,6 +4,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frReport.h"
@@ -18,6 +19,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
@@ -785,4 +787,43 @@ void TfrMemoView::ExportData() {
     ExportMode = 1;
     ScopeGuard Back([&] { ExportMode = 0; });
     Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
+}
+
+// --- designer menu ---------------------------------------------------------------
+
+void TfrMemoView::DefinePopupMenu(TPopupMenu* Popup) {
+    // The format and font items do what the inspector's editors of those
+    // properties do.
+    auto Editor = [this](const char* Property) {
+        return [this, Property] {
+            EnsurePropertiesDefined(this);
+            TfrPropRec* R = FindPropRec(Property);
+            if (R && R->PropEditor) R->PropEditor(this);
+        };
+    };
+    frAddMenuItem(Popup, LoadReportString(55191), Editor("DisplayFormat"));
+    frAddMenuItem(Popup, LoadReportString(55334), Editor("Font"));
+    frAddMenuItem(Popup, LoadReportString(55347), [this] {
+        frInDesignerChange([this] {
+            for (TfrView* V : frMenuTargets(this, frrfDontEditContents)) {
+                if (V->Memo) V->Memo->Clear();
+                if (V->Script) V->Script->Clear();
+            }
+        });
+    });
+    TfrView::DefinePopupMenu(Popup);
+    frAddMenuFlag(Popup, this, LoadReportString(55192), flWordWrap);
+    // The word-break item exists only where the string table names it.
+    const AnsiString WordBreak = LoadReportString(55193);
+    if (!WordBreak.empty()) {
+        const bool Wrapping = (Flags & flWordWrap) != 0;
+        TMenuItem* Item = frAddMenuFlag(Popup, this, WordBreak, flWordBreak);
+        Item->SetEnabled(Wrapping);
+        Item->SetChecked(Wrapping && (Flags & flWordBreak));
+    }
+    frAddMenuFlag(Popup, this, LoadReportString(55335), flAutoWidth);
+    frAddMenuFlag(Popup, this, LoadReportString(55433), flTextOnly);
+    frAddMenuFlag(Popup, this, LoadReportString(55434), flSuppress);
+    frAddMenuFlag(Popup, this, LoadReportString(55438), flHideZeros);
+    frAddMenuFlag(Popup, this, LoadReportString(55441), flUnderlines);
 }

@@ -66,6 +66,7 @@ public:
     void SaveToStream(TStream* Stream) override;
     void SaveToFR3Stream(TStream* Stream) override;
     void GetBlob(TObject* BlobField) override;
+    void DefinePopupMenu(TPopupMenu* Popup) override;
     Integer CalcHeight() override;
     Integer MinHeight() override;
     Integer RemainHeight() override;

@@ -17,6 +17,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
 
@@ -295,4 +296,14 @@ void TfrPictureView::LoadFromStream(TStream* Stream) {
     Data.SetPosition(0);
     G->LoadFromStream(&Data);
     Picture->SetGraphic(G.get());
+}
+
+void TfrPictureView::DefinePopupMenu(TPopupMenu* Popup) {
+    TfrView::DefinePopupMenu(Popup);
+    frAddMenuFlag(Popup, this, LoadReportString(55197), flPictCenter);
+    // Keeping the aspect ratio means something only for a stretched picture.
+    const bool Stretched = (Flags & flStretched) != 0;
+    TMenuItem* Ratio = frAddMenuFlag(Popup, this, LoadReportString(55198), flPictRatio);
+    Ratio->SetEnabled(Stretched);
+    Ratio->SetChecked(Stretched && (Flags & flPictRatio));
 }

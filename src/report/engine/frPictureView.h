@@ -38,6 +38,7 @@ public:
     void SaveToStream(TStream* Stream) override;
     void SaveToFR3Stream(TStream* Stream) override;
     void GetBlob(TObject* BlobField) override;
+    void DefinePopupMenu(TPopupMenu* Popup) override;
 
     // Where the graphic goes, from PaintRect and the scaled size (valid
     // between CalcGaps and RestoreCoord).

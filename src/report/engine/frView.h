@@ -52,6 +52,8 @@ class TStrings;
 class TStringList;
 class TDataSet;
 class TList;
+class TMenuItem;
+class TPopupMenu;
 
 // Inspector type flags of a property.
 constexpr Word frdtString = 1, frdtInteger = 2, frdtFloat = 4, frdtBoolean = 8, frdtColor = 16, frdtEnum = 32,
@@ -169,6 +171,10 @@ public:
     // Enlarged: 10 pixels more on every side. The caller deletes the region.
     virtual HRGN GetClipRgn(bool Enlarged);
     virtual void ShowEditor();
+    // Appends the object's own items to the designer's context menu (the
+    // base: a separator and "Stretched"); the designer calls it for one
+    // selected object, or for several of one kind.
+    virtual void DefinePopupMenu(TPopupMenu* Popup);
     // The object's XML element (frXMLExport.h): start and attributes,
     // without the closing "/>".
     virtual void SaveToFR3Stream(TStream* Stream);
@@ -250,6 +256,25 @@ public:
     virtual Integer RemainHeight() = 0;
     Byte PrintPhase = 0;
 };
+
+// --- Items of the designer's context menu (DefinePopupMenu) -------------------
+// The objects a menu command changes: every selected object of the open
+// designer's page whose restrictions have none of the Forbidden bits; with no
+// designer open, Self alone (under the same rule).
+std::vector<TfrView*> frMenuTargets(TfrView* Self, Word Forbidden);
+// Runs Change inside the open designer's change bracket (BeforeChange ..
+// AfterChange, also when Change fails); without a designer just Change.
+void frInDesignerChange(const std::function<void()>& Change);
+void frAddMenuSeparator(TPopupMenu* Popup);
+// An item whose click runs Click.
+TMenuItem* frAddMenuItem(TPopupMenu* Popup, const AnsiString& Caption, std::function<void()> Click);
+// A check item: a click flips the check and hands the new state to Apply
+// inside the designer's change bracket.
+TMenuItem* frAddMenuCheck(TPopupMenu* Popup, const AnsiString& Caption, bool Checked,
+                          std::function<void(bool On)> Apply);
+// A check item for one bit of Flags, applied to frMenuTargets(Self,
+// don't-modify).
+TMenuItem* frAddMenuFlag(TPopupMenu* Popup, TfrView* Self, const AnsiString& Caption, Word Bit);
 
 // The object and property a script's object-dot-property path names.
 void ResolveObjectPath(const AnsiString& Path, TfrObject*& Object, AnsiString& PropName);

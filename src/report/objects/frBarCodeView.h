@@ -26,6 +26,8 @@ public:
 
     void DefineProperties() override;
     void Draw(TCanvas* ACanvas) override;
+    // No items of its own, and none of the base's.
+    void DefinePopupMenu(TPopupMenu*) override {}
     void Print(TStream* Stream) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;

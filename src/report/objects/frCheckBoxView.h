@@ -21,6 +21,8 @@ public:
     void DefineProperties() override;
     // The mark is drawn while designing whatever the expression says.
     void Draw(TCanvas* ACanvas) override;
+    // No items of its own, and none of the base's.
+    void DefinePopupMenu(TPopupMenu*) override {}
     // The prepared page gets the expression's value, truncated, as the
     // first line: "-1" for a true comparison, "0" for a false one.
     void Print(TStream* Stream) override;

@@ -307,21 +307,17 @@ void TfrCrossView::ShowEditor() {
     if (frCrossEditor) frCrossEditor(this);
 }
 
-std::vector<TfrCrossView::TPopupItem> TfrCrossView::DefinePopupMenu() {
-    std::vector<TPopupItem> Items;
+void TfrCrossView::DefinePopupMenu(TPopupMenu* Popup) {
+    TfrView::DefinePopupMenu(Popup);
     auto Item = [&](Integer Id, bool& Field) {
-        Items.push_back({LoadReportString(Id), Field, [this, &Field] {
-                             auto* D = dynamic_cast<TfrReportDesigner*>(frDesigner);
-                             if (D) D->BeforeChange();
-                             // A restricted object keeps its setting.
-                             if (!(Restrictions & 8)) Field = !Field;
-                             if (D) D->AfterChange();
-                         }});
+        frAddMenuCheck(Popup, LoadReportString(Id), Field, [this, &Field](bool On) {
+            // A restricted object keeps its setting.
+            if (!(Restrictions & frrfDontModify)) Field = On;
+        });
     };
     Item(55605, RepeatCaptions);
     Item(55606, InternalFrame);
     Item(55607, ShowHeader);
-    return Items;
 }
 
 TfrMemoView* TfrCrossView::TemplateMemo(const AnsiString& Role) const {

@@ -58,14 +58,9 @@ public:
     void SaveToStream(TStream* Stream) override;
     void ShowEditor() override;
 
-    // The popup menu's three check items (55605..55607): caption, state and
-    // the toggle a click runs.
-    struct TPopupItem {
-        AnsiString Caption;
-        bool Checked;
-        std::function<void()> Click;
-    };
-    std::vector<TPopupItem> DefinePopupMenu();
+    // The base's items, then three check items (55605..55607) that change
+    // this object alone.
+    void DefinePopupMenu(TPopupMenu* Popup) override;
 
     // Makes the seven template memos on the object's page when missing.
     void CreateTemplateMemos();

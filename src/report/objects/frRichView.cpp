@@ -395,22 +395,9 @@ void TfrRichView::ShowEditor() {
     }
 }
 
-void TfrRichView::DefinePopupMenu(TStrings* Items) {
-    Items->Add(LoadReportString(55433));
-}
-
-void TfrRichView::ToggleTextOnly() {
-    TfrReportDesigner* D = frOpenDesigner();
-    if (D) D->BeforeChange();
-    const bool On = !(Flags & flTextOnly);
-    std::vector<TfrView*> Targets;
-    if (D && D->Page)
-        for (TfrView* V : D->Page->Objects)
-            if (V->Selected && !(V->Restrictions & frrfDontModify)) Targets.push_back(V);
-    if (Targets.empty()) Targets.push_back(this);
-    for (TfrView* V : Targets)
-        V->Flags = On ? Word(V->Flags | flTextOnly) : Word(V->Flags & ~flTextOnly);
-    if (D) D->AfterChange();
+void TfrRichView::DefinePopupMenu(TPopupMenu* Popup) {
+    TfrView::DefinePopupMenu(Popup);
+    frAddMenuFlag(Popup, this, LoadReportString(55433), flTextOnly);
 }
 
 // --- start-up ------------------------------------------------------------------

@@ -39,9 +39,8 @@ public:
     Integer CalcHeight() override;
     Integer MinHeight() override;
     Integer RemainHeight() override;
-    // "Text only" after the base's items; Toggle is what choosing it does.
-    void DefinePopupMenu(TStrings* Items);
-    void ToggleTextOnly();
+    // "Text only" after the base's items.
+    void DefinePopupMenu(TPopupMenu* Popup) override;
 
     TRichEdit* RichEdit;
     Integer TextStart = 0, TextEnd = 0, PrintedEnd = 0;

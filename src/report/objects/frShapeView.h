@@ -25,6 +25,8 @@ public:
     void DefineProperties() override;
     // Any other kind (from a file) keeps its value and draws no figure.
     void Draw(TCanvas* ACanvas) override;
+    // No items of its own, and none of the base's.
+    void DefinePopupMenu(TPopupMenu*) override {}
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
     void SaveToFR3Stream(TStream* Stream) override;

@@ -15,6 +15,7 @@
 #include "report/engine/frVariables.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
@@ -328,21 +329,31 @@ TEST_F(CrossView, DefaultsPropertiesAndPopup) {
         V.SetPropValue(P.Name, P.Set);
         EXPECT_EQ(VarToStr(V.GetPropValue(P.Name)), VarToStr(P.Set)) << P.Name;
     }
-    auto Items = V.DefinePopupMenu();
-    ASSERT_EQ(Items.size(), 3u);
-    EXPECT_EQ(Items[0].Caption, "Repeat captions");
-    EXPECT_EQ(Items[2].Caption, "Show header");
-    EXPECT_EQ(Items[2].Checked, false);
     {
+        // The base's separator and "Stretched", then the object's three.
+        TPopupMenu Menu(nullptr);
+        V.DefinePopupMenu(&Menu);
+        TMenuItem* Items = Menu.GetItems();
+        ASSERT_EQ(Items->GetCount(), 5);
+        EXPECT_TRUE(Items->GetItem(0)->IsLine());
+        EXPECT_EQ(Items->GetItem(1)->GetCaption(), "Stretched");
+        EXPECT_EQ(Items->GetItem(2)->GetCaption(), "Repeat captions");
+        EXPECT_EQ(Items->GetItem(4)->GetCaption(), "Show header");
+        EXPECT_FALSE(Items->GetItem(4)->GetChecked());
         // A click is one change of the designer's.
         TStandInDesigner Designer;
-        Items[2].Click();
+        Items->GetItem(4)->Click();
         EXPECT_EQ(Designer.Changes, 1);
+        EXPECT_TRUE(Items->GetItem(4)->GetChecked());
     }
     EXPECT_TRUE(V.ShowHeader);
     V.Restrictions |= 8;
-    V.DefinePopupMenu()[2].Click();
-    EXPECT_TRUE(V.ShowHeader);
+    {
+        TPopupMenu Menu(nullptr);
+        V.DefinePopupMenu(&Menu);
+        Menu.GetItems()->GetItem(4)->Click();
+    }
+    EXPECT_TRUE(V.ShowHeader) << "a restricted object keeps its setting";
     // The editor is the designer's: without it nothing opens; with it the
     // object is handed over.
     V.ShowEditor();

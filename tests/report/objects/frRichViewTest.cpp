@@ -15,6 +15,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
 
@@ -364,17 +365,21 @@ TEST_F(RichView, RulerMarkersStandAtTheParagraphsIndents) {
     F->RichEdit1->Clear();
 }
 
-TEST_F(RichView, ScriptNameTextOnlyAndTheTextOnlyToggle) {
+TEST_F(RichView, ScriptNameTextOnlyAndTheTextOnlyMenuItem) {
     TfrRichView V;
     EXPECT_FALSE(V.GetPropValue("TextOnly").AsBoolean());
-    V.ToggleTextOnly();
+    TPopupMenu Menu(nullptr);
+    V.DefinePopupMenu(&Menu);
+    ASSERT_EQ(Menu.GetItems()->GetCount(), 3);
+    EXPECT_EQ(Menu.GetItems()->GetItem(1)->GetCaption(), "Stretched");
+    TMenuItem* TextOnly = Menu.GetItems()->GetItem(2);
+    EXPECT_EQ(TextOnly->GetCaption(), "Text only");
+    EXPECT_FALSE(TextOnly->GetChecked());
+    TextOnly->Click();
     EXPECT_TRUE(V.Flags & 16);
+    EXPECT_TRUE(TextOnly->GetChecked());
     V.SetPropValue("TEXTONLY", false);
     EXPECT_FALSE(V.Flags & 16);
-    TStringList Items;
-    V.DefinePopupMenu(&Items);
-    ASSERT_EQ(Items.GetCount(), 1);
-    EXPECT_EQ(Items.Get(0), "Text only");
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "report/designer/frDesignerEntries.h"
+
+TfrDesignerEntries frDesignerEntries;

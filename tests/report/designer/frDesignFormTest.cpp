@@ -1,0 +1,419 @@
+// The designer window: a designer of a prepared page, the close query,
+// SelectObject, removing and moving pages with their sub-reports, the
+// expression wrap, the caption and the status bar.
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerEntries.h"
+
+#include "report/engine/ReportGlobalsSupport.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frDock.h"
+#include "report/engine/frLineView.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frSpeedButton.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class DesignerWindow : public ReportGlobals {
+protected:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        frInitDesigner();
+        Report.SetName("Report1");
+        Report.Activate();
+        AddPages(1);
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked.push_back(R.Title + "|" + R.Text);
+            A = TDialogAnswer(Answer);
+            return true;
+        });
+    }
+    void TearDown() override {
+        Form.reset();
+        Component.reset();
+        SetDialogResponder(Previous);
+        frDesignerEntries = {};
+        frDoneDesigner();
+        ReportGlobals::TearDown();
+    }
+    TfrPages* Pages() { return static_cast<TfrPages*>(Report.GetPages()); }
+    void AddPages(Integer N) {
+        for (Integer I = 0; I < N; ++I)
+            Pages()->GetPage(Pages()->Add())->CreateUniqueName();
+    }
+    TfrView* AddObject(Integer PageIndex, Byte Kind, const AnsiString& Name) {
+        TfrView* V = CreateReportObject(Kind, "");
+        V->Name = Name;
+        Pages()->GetPage(PageIndex)->Objects.push_back(V);
+        return V;
+    }
+    TfrSubReportView* AddSubReport(Integer PageIndex, const AnsiString& Name, Integer Target) {
+        auto* S = static_cast<TfrSubReportView*>(AddObject(PageIndex, gtSubReport, Name));
+        S->SubReportPageIndex = Target;
+        return S;
+    }
+    TfrDesignerForm* Open(bool FirstInstance) {
+        Form = std::make_unique<TfrDesignerForm>(FirstInstance);
+        frDesigner = Form.get();
+        Form->Show();
+        Application->ProcessMessages();
+        return Form.get();
+    }
+    TfrReport Report;
+    std::unique_ptr<TfrDesignerForm> Form;
+    std::unique_ptr<TfrDesigner> Component;
+    std::vector<AnsiString> Asked;
+    int Answer = IDNO;
+    TDialogResponder Previous;
+};
+
+TEST_F(DesignerWindow, ANewReportIsUntitled) {
+    Open(true);
+    EXPECT_EQ(Form->GetCaption(), "Designer - Untitled");
+    EXPECT_EQ(Form->DocumentName, "Untitled");
+    EXPECT_EQ(frDesignerClass, &TfrDesignerForm::CreateDesigner);
+}
+
+TEST_F(DesignerWindow, APreparedPageDesignerHasNoFilePageOrReportCommands) {
+    for (bool WithComponent : {false, true}) {
+        SCOPED_TRACE(WithComponent ? "hidden with a designer component" : "disabled without one");
+        if (WithComponent) Component = std::make_unique<TfrDesigner>();
+        Open(false);
+        for (TControl* C : std::initializer_list<TControl*>{Form->FileBtn1, Form->FileBtn2, Form->FileBtn4, Form->OB3,
+                                                            Form->OB5, Form->PgB1, Form->PgB2, Form->PgB3, Form->PgB4}) {
+            if (WithComponent)
+                EXPECT_FALSE(C->GetVisible()) << C->GetName();
+            else
+                EXPECT_FALSE(C->GetEnabled()) << C->GetName();
+        }
+        for (TMenuItem* I : {Form->N23, Form->N19, Form->N39, Form->N29, Form->N41, Form->N30, Form->N43, Form->N25,
+                             Form->N44, Form->N15, Form->N45, Form->N42, Form->N8})
+            EXPECT_FALSE(I->GetEnabled()) << I->GetName();
+        EXPECT_TRUE(Form->N20->GetEnabled() || !Form->GetModified());
+        EXPECT_TRUE(Form->N17->GetEnabled());
+        // Never asks to save.
+        Form->SetModified(true);
+        EXPECT_TRUE(Form->CloseQuery());
+        EXPECT_TRUE(Asked.empty());
+        Form.reset();
+    }
+}
+
+TEST_F(DesignerWindow, TheFirstInstanceHasEveryCommand) {
+    Open(true);
+    for (TControl* C : std::initializer_list<TControl*>{Form->FileBtn1, Form->FileBtn2, Form->PgB1, Form->OB3})
+        EXPECT_TRUE(C->GetEnabled() && C->GetVisible()) << C->GetName();
+    EXPECT_FALSE(Form->FileBtn3->GetEnabled()) << "nothing to save yet";
+    Form->SetModified(true);
+    EXPECT_TRUE(Form->FileBtn3->GetEnabled());
+    EXPECT_TRUE(Form->N20->GetEnabled());
+}
+
+// The modified flag is the report's: the window reads and writes it there,
+// and each showing starts it afresh.
+TEST_F(DesignerWindow, TheModifiedFlagIsTheReports) {
+    Report.Modified = true;
+    Open(true);
+    EXPECT_FALSE(Report.Modified) << "showing clears it";
+    Form->SetModified(true);
+    EXPECT_TRUE(Report.Modified);
+    Report.Modified = false;
+    EXPECT_FALSE(Form->GetModified());
+    Report.Modified = true;
+    EXPECT_TRUE(Form->GetModified());
+    Form->SetModified(false);
+    EXPECT_FALSE(Report.Modified);
+    EXPECT_FALSE(Form->FileBtn3->GetEnabled());
+}
+
+// The close query of a modified report: Yes saves and closes only when the
+// save succeeded, No closes with modal result 2, Cancel stays.
+TEST_F(DesignerWindow, CloseQuery) {
+    struct TCase {
+        const char* Name;
+        int Answer;
+        bool Saves;
+        bool Closes;
+        int ModalResult;
+        int SaveCalls;
+    } Cases[] = {
+        {"Yes, saved", IDYES, true, true, 0, 1},
+        {"Yes, save declined", IDYES, false, false, 0, 1},
+        {"No", IDNO, false, true, mrCancel, 0},
+        {"Cancel", IDCANCEL, false, false, 0, 0},
+    };
+    Component = std::make_unique<TfrDesigner>();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        int SaveCalls = 0;
+        Component->OnSaveReport = [&](TfrReport*, AnsiString& Name, bool SaveAs, bool& Saved) {
+            ++SaveCalls;
+            EXPECT_TRUE(SaveAs) << "an untitled report is saved as";
+            Name = "C:\\reports\\kept.frf";
+            Saved = C.Saves;
+        };
+        // The window gives its document name back to the report on closing.
+        Report.FileName = "";
+        Open(true);
+        Form->SetModified(true);
+        Asked.clear();
+        Answer = C.Answer;
+        EXPECT_EQ(Form->CloseQuery(), C.Closes);
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0], "Confirm|Save changes to Untitled?");
+        EXPECT_EQ(Form->GetModalResult(), C.ModalResult);
+        EXPECT_EQ(SaveCalls, C.SaveCalls);
+        Form.reset();
+    }
+}
+
+TEST_F(DesignerWindow, CloseWithoutAskingWhenUnchangedOrNotWanted) {
+    Open(true);
+    EXPECT_TRUE(Form->CloseQuery()) << "not modified";
+    Component = std::make_unique<TfrDesigner>();
+    Component->SetCloseQuery(false);
+    Form->SetModified(true);
+    EXPECT_TRUE(Form->CloseQuery()) << "CloseQuery off";
+    EXPECT_TRUE(Asked.empty());
+}
+
+TEST_F(DesignerWindow, SelectObject) {
+    AddPages(3);
+    AddObject(0, gtMemo, "Memo1");
+    AddObject(0, gtMemo, "Memo2");
+    struct TCase {
+        const char* Name;
+        Integer Page;
+        const char* Selected;
+    } Cases[] = {
+        {"Memo2", 0, "Memo2"}, {"Page3", 2, ""},  {"Page1", 0, ""},   {"Page9", 0, ""}, {"Page0", 0, ""},
+        {"PageX", 0, ""},      {"Page", 0, ""},   {"page2", 0, ""},   {"Missing", 0, ""}, {"Page-1", 0, ""},
+        {"Page 2", 1, ""},
+    };
+    Open(true);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->SetCurrentPage(0);
+        EXPECT_NO_THROW(Form->SelectObject(C.Name));
+        EXPECT_EQ(Form->CurrentPageIndex, C.Page);
+        EXPECT_EQ(Form->Tab1->GetTabIndex(), C.Page);
+        AnsiString Selected;
+        for (TfrView* V : Form->Page->Objects)
+            if (V->Selected) Selected = V->Name;
+        EXPECT_EQ(Selected, C.Selected);
+        EXPECT_EQ(SelectedCount, *C.Selected ? 1 : 0);
+    }
+}
+
+TEST_F(DesignerWindow, RemovingAPageTakesItsSubReportsAndRenumbersTheRest) {
+    AddPages(3); // pages 0..3
+    TfrPage* P2 = Pages()->GetPage(2);
+    TfrPage* P3 = Pages()->GetPage(3);
+    AddSubReport(0, "ToOne", 1);
+    AddSubReport(0, "ToTwo", 2);
+    AddSubReport(2, "ToThree", 3);
+    AddSubReport(3, "AlsoToOne", 1);
+    Open(true);
+    Answer = IDYES;
+    Form->SetCurrentPage(1);
+    Form->RemovePageCommand();
+    ASSERT_EQ(Pages()->GetCount(), 3);
+    EXPECT_EQ(Pages()->GetPage(1), P2);
+    EXPECT_EQ(Pages()->GetPage(2), P3);
+    EXPECT_EQ(Form->CurrentPageIndex, 0);
+    EXPECT_EQ(Pages()->GetPage(0)->FindObject("ToOne"), nullptr);
+    EXPECT_EQ(P3->FindObject("AlsoToOne"), nullptr);
+    auto* ToTwo = static_cast<TfrSubReportView*>(Pages()->GetPage(0)->FindObject("ToTwo"));
+    auto* ToThree = static_cast<TfrSubReportView*>(P2->FindObject("ToThree"));
+    ASSERT_TRUE(ToTwo && ToThree);
+    EXPECT_EQ(Pages()->GetPage(ToTwo->SubReportPageIndex), P2);
+    EXPECT_EQ(Pages()->GetPage(ToThree->SubReportPageIndex), P3);
+    EXPECT_TRUE(Form->GetModified());
+    // The tabs show the sub-reports' names.
+    TStrings* Tabs = Form->Tab1->GetTabs();
+    ASSERT_EQ(Tabs->GetCount(), 3);
+    EXPECT_EQ(Tabs->Get(0), "Page1");
+    EXPECT_EQ(Tabs->Get(1), "ToTwo");
+    EXPECT_EQ(Tabs->Get(2), "ToThree");
+}
+
+TEST_F(DesignerWindow, RemovePageAsksAndKeepsTheOnlyPage) {
+    AddObject(0, gtMemo, "Memo1");
+    Open(true);
+    Form->RemovePageCommand();
+    EXPECT_TRUE(Asked.empty()) << "one page: nothing to remove";
+    Form->RemovePage(0);
+    EXPECT_EQ(Pages()->GetCount(), 1);
+    EXPECT_TRUE(Pages()->GetPage(0)->Objects.empty());
+    AddPages(1);
+    Form->UpdatePageTabs();
+    Answer = IDNO;
+    Form->RemovePageCommand();
+    EXPECT_EQ(Asked, std::vector<AnsiString>{"Confirm|Remove this page?"});
+    EXPECT_EQ(Pages()->GetCount(), 2);
+    Form->RemovePage(7);
+    EXPECT_EQ(Pages()->GetCount(), 2);
+}
+
+// Moving a page keeps every sub-report on the page it showed.
+TEST_F(DesignerWindow, MovingAPageKeepsTheSubReportTargets) {
+    AddPages(4); // pages 0..4
+    std::vector<TfrSubReportView*> Subs;
+    for (Integer T = 1; T <= 4; ++T)
+        Subs.push_back(AddSubReport(0, "Sub" + std::to_string(T), T));
+    struct TCase {
+        Integer From, To;
+    } Cases[] = {{4, 1}, {1, 4}, {2, 3}, {3, 2}, {1, 2}};
+    Open(true);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.From) + " -> " + std::to_string(C.To));
+        std::vector<TfrPage*> Shown;
+        for (TfrSubReportView* S : Subs)
+            Shown.push_back(Pages()->GetPage(S->SubReportPageIndex));
+        TfrPage* Moved = Pages()->GetPage(C.From);
+        Form->SetCurrentPage(C.From);
+        const TRect Target = Form->Tab1->TabRect(C.To);
+        Form->TabDrop(Target.Left + 2, Target.Top + 2);
+        EXPECT_EQ(Pages()->GetPage(C.To), Moved);
+        EXPECT_EQ(Form->Tab1->GetTabIndex(), C.To);
+        for (std::size_t I = 0; I < Subs.size(); ++I)
+            EXPECT_EQ(Pages()->GetPage(Subs[I]->SubReportPageIndex), Shown[I]) << Subs[I]->Name;
+        // Each page's tab is named after the sub-report showing it.
+        for (TfrSubReportView* S : Subs)
+            EXPECT_EQ(Form->Tab1->GetTabs()->Get(S->SubReportPageIndex), S->Name);
+    }
+    // A drop beside the tabs names no page.
+    std::vector<TfrPage*> Before;
+    for (Integer I = 0; I < Pages()->GetCount(); ++I)
+        Before.push_back(Pages()->GetPage(I));
+    Form->SetCurrentPage(1);
+    Form->TabDrop(5000, 1);
+    for (Integer I = 0; I < Pages()->GetCount(); ++I)
+        EXPECT_EQ(Pages()->GetPage(I), Before[static_cast<std::size_t>(I)]);
+}
+
+TEST_F(DesignerWindow, AddPageKeepsThePageOnlyWhenItsOptionsAreConfirmed) {
+    Open(true);
+    for (bool Confirm : {false, true}) {
+        frDesignerEntries.PageOptions = [&](TfrDesignerForm*) { return Confirm; };
+        Form->AddPage();
+        EXPECT_EQ(Pages()->GetCount(), Confirm ? 2 : 1);
+        EXPECT_EQ(Form->CurrentPageIndex, Confirm ? 1 : 0);
+        EXPECT_EQ(Form->Tab1->GetTabs()->GetCount(), Pages()->GetCount());
+    }
+    Form->AddDialogPage();
+    EXPECT_EQ(Pages()->GetPage(2)->PageType, ptDialog);
+    EXPECT_EQ(Form->CurrentPageType, 1);
+    ASSERT_NE(Form->DialogWindow, nullptr);
+    EXPECT_EQ(Form->SurfaceControl()->GetParent(), Form->DialogWindow);
+    EXPECT_FALSE(Form->OB2->GetVisible()) << "the bar shows the dialog controls";
+    EXPECT_FALSE(Form->DialogWindow->CloseQuery());
+    Form->SetCurrentPage(0);
+    EXPECT_EQ(Form->DialogWindow, nullptr);
+    EXPECT_EQ(Form->SurfaceControl()->GetParent(), Form->ScrollBox1);
+    EXPECT_TRUE(Form->OB2->GetVisible());
+}
+
+TEST(DesignerExpression, WrapsAllButOneBracketedExpression) {
+    const std::pair<AnsiString, AnsiString> Cases[] = {
+        {"", ""},
+        {"[Name]", "[Name]"},
+        {"[a] + [b]", "[[a] + [b]]"},
+        {"a + b", "[a + b]"},
+        {"[a", "[[a]"},
+        {"a]", "[a]]"},
+        {"[" + AnsiString(254, 'x') + "[b]", "[[" + AnsiString(254, 'x') + "[b]]"},
+        {"[" + AnsiString(255, 'x') + "[b]", "[" + AnsiString(255, 'x') + "[b]"},
+    };
+    for (const auto& [In, Out] : Cases)
+        EXPECT_EQ(frWrapExpression(In), Out) << In;
+}
+
+TEST_F(DesignerWindow, InsertExpressionAndFieldGoThroughTheDialogs) {
+    Open(true);
+    EXPECT_EQ(Form->InsertExpression(), "") << "no builder: cancelled";
+    frDesignerEntries.ExpressionBuilder = [](TfrDesignerForm*, AnsiString& Text) {
+        Text = "[a] + [b]";
+        return true;
+    };
+    EXPECT_EQ(Form->InsertExpression(), "[[a] + [b]]");
+    frDesignerEntries.InsertField = [](TfrDesignerForm*, AnsiString& Field) {
+        Field = "Finds.Depth";
+        return true;
+    };
+    EXPECT_EQ(Form->InsertDBField(), "[Finds.Depth]");
+    frDesignerEntries.InsertField = [](TfrDesignerForm*, AnsiString& Field) {
+        Field = "";
+        return true;
+    };
+    EXPECT_EQ(Form->InsertDBField(), "");
+}
+
+TEST_F(DesignerWindow, StatusBarShowsUnitsAndTheSelectedObject) {
+    TfrView* Memo = AddObject(0, gtMemo, "Memo1");
+    Memo->Memo->Add("Depth [Depth]");
+    Memo->Memo->Add("second line");
+    auto* Band = static_cast<TfrBandView*>(AddObject(0, gtBand, "Band1"));
+    Band->SetBandType(btMasterData);
+    Open(true);
+    EXPECT_EQ(Form->StatusBar1->GetPanelCount(), 3);
+    EXPECT_EQ(Form->StatusBar1->GetPanel(0).Width, 75);
+    EXPECT_EQ(Form->StatusBar1->GetPanel(1).Width, 230);
+    EXPECT_EQ(Form->StatusBar1->GetPanel(2).Width, 50);
+    EXPECT_EQ(Form->StatusBar1->GetPanel(0).Text, "Pixels");
+    Form->SelectObject("Memo1");
+    EXPECT_EQ(Form->StatusBar1->GetPanel(2).Text, "Memo1: Depth [Depth]");
+    Form->SelectObject("Band1");
+    EXPECT_EQ(Form->StatusBar1->GetPanel(2).Text, "Band1: " + frBandNames[btMasterData]);
+    // A double-click on the units panel steps the units.
+    for (const char* Units : {"MM", "Inches", "Pixels"}) {
+        Form->StatusBarMouseDown(10);
+        Form->StatusBarDblClick();
+        EXPECT_EQ(Form->StatusBar1->GetPanel(0).Text, Units);
+    }
+    Form->StatusBarMouseDown(100);
+    Form->StatusBarDblClick();
+    EXPECT_EQ(Form->StatusBar1->GetPanel(0).Text, "Pixels");
+}
+
+TEST_F(DesignerWindow, LayoutTagsAndTexts) {
+    Open(true);
+    struct TCase {
+        TfrSpeedButton* Button;
+        Integer Tag;
+        const char* Hint;
+    } Cases[] = {
+        {Form->FileBtn1, 40, "New report"}, {Form->PgB4, 70, "Add dialog form"}, {Form->ExitB, 58, "Close designer"},
+        {Form->OB1, -1, "Select object"},   {Form->OB6, 4, "Draw lines"},        {Form->Align10, 60, "Align bottoms"},
+        {Form->FnB3, 18, "Underline"},      {Form->StB1, 0, "Line style"},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(C.Button->GetTag(), C.Tag) << C.Button->GetName();
+        EXPECT_EQ(C.Button->GetHint(), C.Hint) << C.Button->GetName();
+        // A side bar's buttons run along it and take its width.
+        const bool Across = C.Button->GetParent() != Form->Panel4 && C.Button->GetParent() != Form->Panel5;
+        EXPECT_EQ(Across ? C.Button->GetWidth() : C.Button->GetHeight(), C.Button == Form->ExitB ? 44 : 22)
+            << C.Button->GetName();
+    }
+    EXPECT_EQ(Form->ExitB->GetCaption(), "Close");
+    EXPECT_EQ(Form->Panel2->GetCaption(), "Standard");
+    EXPECT_EQ(Form->N41->GetCaption(), Form->N29->GetCaption());
+    EXPECT_EQ(Form->HelpMenu->GetCaption(), "?");
+    EXPECT_TRUE(Form->MastMenu->GetEnabled()) << "the insert-fields tool is there";
+    EXPECT_EQ(Form->MastMenu->GetItem(0)->GetCaption(), "Insert DB fields");
+    EXPECT_TRUE(Form->OB1->GetDown());
+}
+} // namespace

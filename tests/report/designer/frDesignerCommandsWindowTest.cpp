@@ -1,0 +1,204 @@
+// The designer window's commands on a real report: clipboard across pages,
+// Cut and two Undos, order and Undo, keyboard moves and sizes (Alt included),
+// and the save commands with their outcome in LastSaveSucceeded.
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerCommands.h"
+
+#include "DesignPagesSupport.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/win/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+class DesignerWindowCommands : public DesignPages {
+protected:
+    void SetUp() override {
+        DesignPages::SetUp();
+        Form = std::make_unique<TfrDesignerForm>(true);
+        Form->SetCurrentPage(0);
+        Dir = std::filesystem::temp_directory_path() / ("keldro-designer-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Dir);
+    }
+    void TearDown() override {
+        SetDialogResponder(nullptr);
+        Form.reset();
+        frClearObjectClipboard();
+        std::filesystem::remove_all(Dir);
+        DesignPages::TearDown();
+    }
+    void Choose(const char* Names) {
+        Select(Form->GetCurrentPage(), Names);
+        SelectedCount = 0;
+        for (TfrView* V : Form->GetCurrentPage()->Objects)
+            SelectedCount += V->Selected ? 1 : 0;
+    }
+    void Key(Word K, TShiftState Shift = {}) { Form->CommandKeyDown(K, Shift); }
+    // The save dialog answers with this file and type.
+    void SaveDialogAnswers(const std::string& File, Integer Type) {
+        SetDialogResponder([File, Type](const TDialogRequest& Request, TDialogAnswer& Answer) {
+            if (Request.Kind != dkSaveFile) return false;
+            Answer = TDialogAnswer(IDOK, File.c_str(), Type);
+            return true;
+        });
+    }
+    std::string Path(const char* Name) const { return (Dir / Name).string(); }
+    static std::string Head(const std::string& File, size_t N) {
+        std::ifstream In(File, std::ios::binary);
+        std::string S(N, '\0');
+        In.read(S.data(), std::streamsize(N));
+        S.resize(size_t(In.gcount()));
+        return S;
+    }
+
+    std::unique_ptr<TfrDesignerForm> Form;
+    std::filesystem::path Dir;
+};
+} // namespace
+
+TEST_F(DesignerWindowCommands, CutThenTwoUndosRestoresTheObjectsThenThePreviousChange) {
+    TfrPage* P = Page(0);
+    Add(P, "A", 5);
+    Add(P, "B", 40);
+    Add(P, "C", 80);
+    const std::vector<Integer> Before = IDs(P);
+    Choose("A");
+    Form->FitToGridCommand(); // A: 5 -> 4
+    ASSERT_EQ(P->Objects[0]->Left, 4);
+    Choose("B");
+    Form->CutCommand();
+    EXPECT_EQ(Names(P), "AC");
+    EXPECT_EQ(frObjectClipboard().size(), 1u);
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Names(P), "ABC");
+    EXPECT_EQ(IDs(P), Before);
+    EXPECT_EQ(P->Objects[0]->Left, 4);
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Names(P), "ABC"); // not the cut again
+    EXPECT_EQ(P->Objects[0]->Left, 5);
+    EXPECT_EQ(Form->History.UndoLength, 0);
+    EXPECT_EQ(Form->History.RedoLength, 2);
+    EXPECT_TRUE(Form->GetModified());
+}
+
+TEST_F(DesignerWindowCommands, PasteOnAnotherPageIsOneStepToUndo) {
+    Form->SetCurrentPage(1);
+    Add(Page(1), "A", 100, 200);
+    Add(Page(1), "B", 140, 260);
+    Choose("AB");
+    Form->CopyCommand();
+    Form->SetCurrentPage(0);
+    Add(Page(0), "X", 0, 0);
+    Choose("X");
+    Form->PasteCommand();
+    ASSERT_EQ(Page(0)->Objects.size(), 3u);
+    EXPECT_EQ(SelectedCount, 2);
+    EXPECT_FALSE(Page(0)->Objects[0]->Selected); // X left the selection
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Names(Page(0)), "X");
+}
+
+TEST_F(DesignerWindowCommands, BringToFrontThenUndoRestoresTheWholeOrder) {
+    TfrPage* P = Page(0);
+    for (const char* N : {"A", "B", "C", "D"})
+        Add(P, N, 0);
+    Choose("AC");
+    Form->OrderCommand(true);
+    EXPECT_EQ(Names(P), "BDAC");
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Names(P), "ABCD");
+    Form->PerformUndo(ubRedo);
+    EXPECT_EQ(Names(P), "BDAC");
+}
+
+TEST_F(DesignerWindowCommands, ArrowKeysMoveSizeAndJump) {
+    TfrPage* P = Page(0);
+    TfrView* S = Add(P, "S", 100, 100, 40, 20);
+    TfrView* R = Add(P, "R", 200, 100, 30, 20);
+    Choose("S");
+    Key(VK_RIGHT, TShiftState{ssCtrl});
+    EXPECT_EQ(S->Left, 101);
+    Key(VK_RIGHT, TShiftState{ssShift});
+    EXPECT_EQ(S->Width, 41);
+    EXPECT_EQ(Form->History.UndoLength, 2);
+
+    Form->SetModified(false);
+    Key(VK_RIGHT, TShiftState{ssAlt}); // against R, as a change of its own
+    EXPECT_EQ(S->Left, 200 - 41);
+    EXPECT_EQ(Form->History.UndoLength, 3);
+    EXPECT_TRUE(Form->GetModified());
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(S->Left, 101);
+
+    Choose("S");
+    Key(VK_RIGHT);
+    EXPECT_FALSE(S->Selected);
+    EXPECT_TRUE(R->Selected);
+    EXPECT_EQ(SelectedCount, 1);
+}
+
+TEST_F(DesignerWindowCommands, SaveAsTypesAndTheirOutcome) {
+    Form->SetDocumentName("Untitled");
+    struct Case {
+        Integer Type;
+        const char* Chosen;
+        const char* Written;
+        bool Succeeds;
+        bool NameChanges;
+    };
+    const Case Cases[] = {
+        {1, "a.txt", "a.frf", true, true},
+        {2, "b", "b.fr3", true, true},
+        {4, "d.frf", "d.frd", false, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Type);
+        const AnsiString NameBefore = Form->DocumentName;
+        Form->SetModified(true);
+        SaveDialogAnswers(Path(C.Chosen), C.Type);
+        Form->SaveAsCommand();
+        EXPECT_TRUE(std::filesystem::exists(Path(C.Written)));
+        EXPECT_EQ(LastSaveSucceeded, C.Succeeds);
+        EXPECT_EQ(Form->GetModified(), !C.Succeeds);
+        EXPECT_EQ(Form->DocumentName, C.NameChanges ? AnsiString(Path(C.Written).c_str()) : NameBefore);
+    }
+    // The document is now the XML file: Save writes XML into it again.
+    std::filesystem::remove(Path("b.fr3"));
+    Form->SetModified(true);
+    Form->CommandSave();
+    EXPECT_TRUE(LastSaveSucceeded);
+    EXPECT_EQ(Head(Path("b.fr3"), 5), "<?xml");
+}
+
+TEST_F(DesignerWindowCommands, SaveSucceedsOnlyWhenTheHandlerSaved) {
+    TfrDesigner Designer;
+    bool Answer = false;
+    Integer Calls = 0;
+    Designer.OnSaveReport = [&](TfrReport*, AnsiString& Name, bool SaveAs, bool& Saved) {
+        ++Calls;
+        if (SaveAs) Name = "chosen.frf";
+        Saved = Answer;
+    };
+    Form->SetDocumentName("kept.frf");
+    for (bool Saved : {false, true}) {
+        Answer = Saved;
+        Form->SetModified(true);
+        Form->CommandSave();
+        EXPECT_EQ(LastSaveSucceeded, Saved);
+        EXPECT_EQ(Form->GetModified(), !Saved);
+    }
+    Answer = true;
+    Form->SaveAsCommand();
+    EXPECT_TRUE(LastSaveSucceeded);
+    EXPECT_EQ(Form->DocumentName, "chosen.frf");
+    EXPECT_EQ(Calls, 3);
+}

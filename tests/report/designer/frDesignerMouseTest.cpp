@@ -1,0 +1,516 @@
+// Mouse editing on the design surface, as scripted sequences of button
+// downs, moves and ups: the objects' geometry, the selection and the undo
+// steps recorded afterwards.
+#include "DesignerSurfaceSupport.h"
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerPage.h"
+
+#include "report/engine/frBandView.h"
+#include "report/engine/frLineView.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Integer TextTool = 0, LineTool = 4, SelectTool = -1;
+
+TRect BoundsOf(const TfrView* V) {
+    return Bounds(V->Left, V->Top, V->Width, V->Height);
+}
+
+class Mouse : public DesignerSurface {
+protected:
+    TfrView* Last() { return Page->Objects.back(); }
+};
+
+// --------------------------------------------------------------- insertion
+
+TEST_F(Mouse, TextToolInsertsAtTheSnappedPointWithTheDefaultOrDraggedSize) {
+    struct {
+        Integer Grid;
+        TPoint From;
+        std::vector<TPoint> Path;
+        TRect Expected;
+    } Cases[] = {
+        {4, {103, 57}, {}, Bounds(100, 56, 96, 20)}, // a click
+        {8, {103, 57}, {}, Bounds(96, 56, 96, 20)},
+        {18, {103, 57}, {}, Bounds(90, 54, 108, 18)},
+        {4, {100, 100}, {{150, 130}, {200, 160}}, Bounds(100, 100, 100, 60)}, // a drag
+        {4, {200, 160}, {{100, 100}}, Bounds(100, 100, 100, 60)},             // backwards
+        {4, {100, 100}, {{200, 101}}, Bounds(100, 100, 96, 20)},              // flat: snapped to 0 high
+        {18, {100, 100}, {{100, 200}}, Bounds(90, 90, 108, 18)},              // flat in x
+    };
+    for (const auto& C : Cases) {
+        Form->GridSize = C.Grid;
+        Form->PressTool(TextTool);
+        Move(C.From.X, C.From.Y);
+        Down(C.From.X, C.From.Y);
+        for (const TPoint& P : C.Path)
+            Move(P.X, P.Y);
+        const TPoint End = C.Path.empty() ? C.From : C.Path.back();
+        const size_t Before = Page->Objects.size();
+        const Integer Undo = UndoSteps();
+        Up(End.X, End.Y);
+        ASSERT_EQ(Page->Objects.size(), Before + 1);
+        EXPECT_EQ(Last()->Kind, gtMemo);
+        EXPECT_EQ(BoundsOf(Last()), C.Expected) << C.Grid << " " << C.From.X;
+        EXPECT_TRUE(Last()->Selected);
+        EXPECT_EQ(SelectedCount, 1);
+        EXPECT_EQ(UndoSteps(), Undo + 1);
+        EXPECT_EQ(Form->PressedTool(), SelectTool);
+        Move(600, 900); // back to pointing
+    }
+}
+
+TEST_F(Mouse, NewTextObjectsTakeTheDefaultsAndOpenTheirEditor) {
+    frNewObjectDefaults.FontSize = 14;
+    frNewObjectDefaults.FontName = "Courier New";
+    frNewObjectDefaults.FontStyle = 2;
+    frNewObjectDefaults.FillColor = 0x00FF00;
+    Form->EditAfterInsert = true;
+    Form->PressTool(TextTool);
+    Drag(100, 100, {});
+    auto* M = dynamic_cast<TfrMemoView*>(Last());
+    ASSERT_NE(M, nullptr);
+    EXPECT_EQ(BoundsOf(M), Bounds(100, 100, 96, 24));
+    EXPECT_EQ(M->GetFont()->GetName(), "Courier New");
+    EXPECT_EQ(M->GetFont()->GetSize(), 14);
+    EXPECT_TRUE(M->GetFont()->GetStyle().Contains(fsBold));
+    EXPECT_EQ(M->FillColor, 0x00FF00u);
+    EXPECT_EQ(EditorsShown, 1);
+}
+
+TEST_F(Mouse, KeepInsertToolLeavesTheToolPressed) {
+    KeepInsertTool = true;
+    Form->PressTool(TextTool);
+    Drag(100, 100, {});
+    Drag(100, 200, {});
+    EXPECT_EQ(Page->Objects.size(), 2u);
+    EXPECT_EQ(Form->PressedTool(), TextTool);
+}
+
+TEST_F(Mouse, BandToolAsksForTheTypeAndNamesTheBandAfterIt) {
+    Add(gtMemo, 10, 10, 50, 20);
+    std::vector<bool> Asked;
+    Byte Answer = 5;
+    bool Ok = true;
+    frDesignerEntries.BandTypes = [&](TfrDesignerForm*, bool BySubReport, Byte& Type) {
+        Asked.push_back(BySubReport);
+        Type = Answer;
+        return Ok;
+    };
+    Form->PressTool(frBandToolTag);
+    Drag(0, 100, {});
+    ASSERT_EQ(Asked.size(), 1u);
+    ASSERT_EQ(Page->Objects.size(), 2u);
+    TfrView* Band = Page->Objects.front(); // bands lead the list
+    EXPECT_EQ(Band->Kind, gtBand);
+    EXPECT_EQ(static_cast<TfrBandView*>(Band)->GetBandType(), 5);
+    EXPECT_EQ(Band->Name, "MasterData1");
+    EXPECT_EQ(Band->Top, 100);
+    // Cancel inserts nothing.
+    Ok = false;
+    Form->PressTool(frBandToolTag);
+    Move(5, 300);
+    Drag(0, 300, {});
+    EXPECT_EQ(Page->Objects.size(), 2u);
+    EXPECT_EQ(Form->PressedTool(), SelectTool);
+}
+
+TEST_F(Mouse, SubReportToolAppendsThePageItShows) {
+    auto* Pages = static_cast<TfrPages*>(Report->GetPages());
+    Form->PressTool(gtSubReport);
+    Drag(100, 100, {{200, 100}}); // flat: the sub-report's own 36 x 36
+    ASSERT_EQ(Pages->GetCount(), 2);
+    auto* S = dynamic_cast<TfrSubReportView*>(Last());
+    ASSERT_NE(S, nullptr);
+    EXPECT_EQ(S->SubReportPageIndex, 1);
+    EXPECT_EQ(BoundsOf(S), Bounds(100, 100, 36, 36));
+}
+
+// An add-in object that allows one of it per page.
+class TOnePerPageView : public TfrView {
+    K_CLASS(TOnePerPageView, TfrView)
+public:
+    TOnePerPageView() { Flags |= flOnePerPage; }
+};
+
+TEST_F(Mouse, AnAddInAllowedOncePerPageRefusesASecond) {
+    RegisterReportObject(TOnePerPageView::ClassRef(), nullptr, "One per page");
+    Integer Index = -1;
+    for (Integer i = 0; i < frAddInCount(); ++i)
+        if (frAddIn(i).ClassRef == TOnePerPageView::ClassRef()) Index = i;
+    ASSERT_GE(Index, 0);
+    Form->AddObjectButton(Index); // the window was made before the registration
+    std::vector<AnsiString> Shown;
+    auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown.push_back(R.Title + "|" + R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    Form->PressTool(frAddInToolTag + Index);
+    Drag(100, 100, {});
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(Last()->ClassName(), "TOnePerPageView");
+    EXPECT_TRUE(Shown.empty());
+    Form->PressTool(frAddInToolTag + Index);
+    Move(300, 300);
+    Drag(300, 300, {});
+    EXPECT_EQ(Page->Objects.size(), 1u);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], "Error|You can't place two or more TOnePerPageView objects on one page.");
+    EXPECT_EQ(UndoSteps(), 1);
+    SetDialogResponder(Previous);
+    UnregisterReportObject(TOnePerPageView::ClassRef());
+}
+
+// ----------------------------------------------------------------- lines
+
+TEST_F(Mouse, LineToolDrawsLinesAndAClickDrawsNothing) {
+    Form->GridAlign = false;
+    struct {
+        TPoint From, To;
+        TRect Expected;
+    } Cases[] = {
+        // Lines run straight: the smaller extent is dropped.
+        {{200, 100}, {100, 110}, Bounds(100, 100, 100, 0)}, // right to left, wider than high
+        {{100, 100}, {110, 300}, Bounds(100, 100, 0, 200)},
+        {{100, 300}, {110, 100}, Bounds(100, 100, 0, 200)}, // upwards, higher than wide
+        {{100, 100}, {90, 300}, Bounds(100, 100, 0, 200)},  // leftwards but higher than wide
+    };
+    for (const auto& C : Cases) {
+        Form->PressTool(LineTool);
+        const size_t Before = Page->Objects.size();
+        Drag(C.From.X, C.From.Y, {C.To});
+        ASSERT_EQ(Page->Objects.size(), Before + 1);
+        EXPECT_EQ(Last()->Kind, gtLine);
+        EXPECT_EQ(BoundsOf(Last()), C.Expected) << C.From.X << "," << C.From.Y;
+        EXPECT_EQ(Last()->FrameWidth, 2.0f);
+        EXPECT_TRUE(Last()->Selected);
+    }
+    const Integer Undo = UndoSteps();
+    const size_t Count = Page->Objects.size();
+    Form->PressTool(LineTool);
+    Drag(500, 500, {});
+    EXPECT_EQ(Page->Objects.size(), Count);
+    EXPECT_EQ(UndoSteps(), Undo);
+}
+
+TEST_F(Mouse, LineToolStartsAtANearCornerOrTheNearestGridPoint) {
+    Add(gtMemo, 101, 101, 50, 20);
+    Form->GridSize = 8;
+    Form->PressTool(LineTool);
+    Drag(103, 99, {{103, 59}});
+    EXPECT_EQ(BoundsOf(Last()), Bounds(101, 61, 0, 40));
+    // No corner near: rounded to the grid, ties to even.
+    Form->PressTool(LineTool);
+    Drag(300, 420, {{340, 420}});
+    EXPECT_EQ(BoundsOf(Last()), Bounds(304, 416, 32, 0));
+}
+
+// ---------------------------------------------------------- moving
+
+TEST_F(Mouse, MovesFollowTheGridStepRule) {
+    struct {
+        bool Align;
+        TShiftState Shift;
+        std::vector<Integer> Xs;    // mouse x positions after the down at 110
+        std::vector<Integer> Lefts; // the object's left after each
+        std::vector<Integer> Undos; // undo steps after each
+    } Cases[] = {
+        {true, {}, {113, 115, 117, 119}, {100, 104, 104, 108}, {0, 1, 1, 1}},
+        {true, {ssAlt}, {113, 115}, {103, 105}, {1, 1}},
+        {false, {}, {113, 115}, {103, 105}, {1, 1}},
+        {false, {ssAlt}, {113, 115, 119}, {100, 104, 108}, {0, 1, 1}},
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        Form->SurfaceUndoLog.clear();
+        TfrView* M = Add(gtMemo, 100, 100, 50, 20);
+        Form->GridAlign = C.Align;
+        Move(110, 110);
+        Down(110, 110, C.Shift);
+        for (size_t i = 0; i < C.Xs.size(); ++i) {
+            Move(C.Xs[i], 110, C.Shift);
+            EXPECT_EQ(M->Left, C.Lefts[i]) << C.Align << " " << i;
+            EXPECT_EQ(M->Top, 100);
+            EXPECT_EQ(UndoSteps(), C.Undos[i]) << C.Align << " " << i;
+        }
+        Up(C.Xs.back(), 110, C.Shift);
+        EXPECT_FALSE(Surface->ButtonDown);
+        EXPECT_TRUE(M->Selected);
+    }
+}
+
+TEST_F(Mouse, ABandDraggedAloneCarriesTheObjectsInsideIt) {
+    Form->GridAlign = false;
+    TfrView* Band = AddBand(3, 0, 100, 700, 100);
+    TfrView* Inside = Add(gtMemo, 10, 110, 50, 20);
+    TfrView* Across = Add(gtMemo, 10, 190, 50, 20);
+    TfrView* Edge = Add(gtMemo, 650, 180, 50, 20); // touching the band's edges counts as inside
+    Drag(600, 150, {{600, 160}});
+    EXPECT_EQ(Band->Top, 110);
+    EXPECT_EQ(Inside->Top, 120);
+    EXPECT_EQ(Edge->Top, 190);
+    EXPECT_EQ(Across->Top, 190);
+    EXPECT_EQ(SelectedCount, 3);
+    EXPECT_EQ(UndoSteps(), 1);
+    // The undo step is taken with the carried objects selected, so that
+    // undoing puts them back with the band.
+    EXPECT_EQ(Form->SurfaceUndoLog.back().second, 3);
+    // With Alt the band moves alone.
+    Select({});
+    Drag(600, 150, {{600, 170}}, {ssAlt});
+    EXPECT_EQ(Band->Top, 130);
+    EXPECT_EQ(Inside->Top, 120);
+    EXPECT_EQ(SelectedCount, 1);
+}
+
+TEST_F(Mouse, RestrictedObjectsStayPut) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    TfrView* B = Add(gtMemo, 200, 100, 50, 20);
+    B->Restrictions = frrfDontMove;
+    Select({A, B});
+    Drag(110, 110, {{130, 110}});
+    EXPECT_EQ(A->Left, 120);
+    EXPECT_EQ(B->Left, 200);
+}
+
+// --------------------------------------------------------- resizing
+
+TEST_F(Mouse, DraggingATopLeftHandlePastTheCornerFlipsTheObject) {
+    Form->GridAlign = false;
+    TfrView* M = Add(gtMemo, 100, 100, 96, 20);
+    Select({M});
+    Move(100, 100);
+    Down(100, 100);
+    Move(200, 130);
+    EXPECT_EQ(BoundsOf(M), Bounds(196, 120, 4, 10));
+    EXPECT_EQ(Surface->ResizeCorner, 2);
+    // The handle now follows the mouse as the bottom-right corner.
+    Move(210, 140);
+    EXPECT_EQ(BoundsOf(M), Bounds(196, 120, 14, 20));
+    Up(210, 140);
+    EXPECT_EQ(Surface->ResizeCorner, 0);
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
+TEST_F(Mouse, EdgeAndCornerHandlesResizeTheirSide) {
+    Form->GridAlign = false;
+    struct {
+        TPoint Handle, To;
+        TRect Expected;
+    } Cases[] = {
+        {{200, 150}, {210, 160}, Rect(100, 100, 210, 160)}, // bottom-right
+        {{200, 100}, {220, 90}, Rect(100, 90, 220, 150)},   // top-right
+        {{100, 150}, {90, 170}, Rect(90, 100, 200, 170)},   // bottom-left
+        {{150, 100}, {170, 80}, Rect(100, 80, 200, 150)},   // top edge
+        {{150, 150}, {150, 160}, Rect(100, 100, 200, 160)}, // bottom edge
+        {{100, 125}, {80, 125}, Rect(80, 100, 200, 150)},   // left edge
+        {{200, 125}, {230, 140}, Rect(100, 100, 230, 150)}, // right edge
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        TfrView* M = Add(gtMemo, 100, 100, 100, 50);
+        Select({M});
+        Drag(C.Handle.X, C.Handle.Y, {C.To});
+        const TRect R = Rect(M->Left, M->Top, M->Left + M->Width, M->Top + M->Height);
+        EXPECT_EQ(R, C.Expected) << C.Handle.X << "," << C.Handle.Y;
+    }
+}
+
+TEST_F(Mouse, ScalingAGroupKeepsItsRightEdgeExact) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 10, 0, 33, 20);
+    TfrView* B = Add(gtMemo, 47, 0, 21, 20);
+    Select({A, B});
+    Drag(68, 20, {{97, 20}});
+    EXPECT_EQ(BoundsOf(A), Bounds(10, 0, 50, 20));
+    EXPECT_EQ(BoundsOf(B), Bounds(66, 0, 31, 20));
+    EXPECT_EQ(B->Left + B->Width, 97);
+    EXPECT_EQ(UndoSteps(), 1);
+    // Twice as wide: both widths and the gap double.
+    Page->Clear();
+    TfrView* C = Add(gtMemo, 0, 0, 50, 20);
+    TfrView* D = Add(gtMemo, 60, 0, 40, 20);
+    Select({C, D});
+    Drag(100, 20, {{150, 20}, {200, 20}});
+    EXPECT_EQ(BoundsOf(C), Bounds(0, 0, 100, 20));
+    EXPECT_EQ(BoundsOf(D), Bounds(120, 0, 80, 20));
+}
+
+TEST_F(Mouse, ScalingAGroupWithoutHeightLeavesItsHeightAlone) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtLine, 10, 50, 40, 0);
+    TfrView* B = Add(gtLine, 60, 50, 40, 0);
+    Select({A, B});
+    ASSERT_EQ(SavedRect.Height(), 0);
+    EXPECT_NO_THROW(Drag(100, 50, {{190, 70}}));
+    EXPECT_EQ(BoundsOf(A), Bounds(10, 50, 80, 0));
+    EXPECT_EQ(BoundsOf(B), Bounds(110, 50, 80, 0));
+}
+
+// -------------------------------------------------------- splitting
+
+TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
+    Form->GridAlign = false;
+    struct {
+        Integer GrabX, ToX;
+        Integer LeftWidth, RightLeft;
+    } Cases[] = {
+        {61, 71, 60, 70}, {62, 52, 40, 50},  {59, 69, 60, 70},
+        {58, 48, 40, 50}, {61, 111, 50, 60}, // the right object would be 0 wide
+        {61, 10, 50, 60},                    // the left object would be 0 wide
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        TfrView* L = Add(gtMemo, 10, 10, 50, 20);
+        TfrView* R = Add(gtMemo, 60, 10, 50, 20);
+        Select({L, R});
+        Move(C.GrabX, 15);
+        EXPECT_EQ(Surface->GetCursor(), -14) << C.GrabX;
+        Down(C.GrabX, 15);
+        Move(C.ToX, 18);
+        Up(C.ToX, 18);
+        EXPECT_EQ(L->Width, C.LeftWidth) << C.GrabX << "->" << C.ToX;
+        EXPECT_EQ(R->Left, C.RightLeft) << C.GrabX << "->" << C.ToX;
+        EXPECT_EQ(R->Left + R->Width, 110);
+        EXPECT_EQ(L->Top, 10);
+    }
+    // Three pixels off the edge is a plain move.
+    Page->Clear();
+    TfrView* L = Add(gtMemo, 10, 10, 50, 20);
+    TfrView* R = Add(gtMemo, 60, 10, 50, 20);
+    Select({L, R});
+    Move(63, 15);
+    EXPECT_EQ(Surface->GetCursor(), 0);
+}
+
+// ---------------------------------------------------------- rubber band
+
+TEST_F(Mouse, RubberBandPrefersObjectsOverBands) {
+    TfrView* Band = AddBand(3, 0, 100, 700, 50);
+    TfrView* Memo = Add(gtMemo, 10, 200, 50, 20);
+    Drag(650, 60, {{690, 120}});
+    EXPECT_TRUE(Band->Selected);
+    EXPECT_EQ(SelectedCount, 1);
+    Drag(5, 60, {{30, 210}});
+    EXPECT_FALSE(Band->Selected);
+    EXPECT_TRUE(Memo->Selected);
+    EXPECT_EQ(SelectedCount, 1);
+    // Backwards, and touching the frame counts.
+    TfrView* Other = Add(gtMemo, 100, 200, 50, 20);
+    Drag(150, 300, {{60, 220}});
+    EXPECT_TRUE(Memo->Selected);
+    EXPECT_TRUE(Other->Selected);
+    EXPECT_EQ(SelectedCount, 2);
+    EXPECT_TRUE(SelectionBoundsValid);
+    EXPECT_EQ(UndoSteps(), 0);
+    // Ctrl starts a rubber band over an object too.
+    Drag(20, 205, {{25, 215}}, {ssCtrl});
+    EXPECT_EQ(SelectedCount, 1);
+    EXPECT_TRUE(Memo->Selected);
+    EXPECT_EQ(Memo->Left, 10);
+}
+
+// ----------------------------------------------------- clicks and menus
+
+TEST_F(Mouse, ClicksSelectShiftTogglesAndRightClickOpensTheMenu) {
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    TfrView* B = Add(gtMemo, 200, 100, 50, 20);
+    Drag(110, 110, {});
+    EXPECT_TRUE(A->Selected);
+    EXPECT_EQ(AnchorObject, A);
+    Drag(210, 110, {}, {ssShift});
+    EXPECT_EQ(SelectedCount, 2);
+    EXPECT_TRUE(SelectionBoundsValid);
+    Drag(110, 110, {}, {ssShift});
+    EXPECT_FALSE(A->Selected);
+    EXPECT_EQ(SelectedCount, 1);
+    EXPECT_EQ(AnchorObject, nullptr);
+    // Right click on an unselected object selects it alone.
+    Down(110, 110, {}, mbRight);
+    EXPECT_TRUE(A->Selected);
+    EXPECT_FALSE(B->Selected);
+    EXPECT_FALSE(Surface->ButtonDown);
+    EXPECT_EQ(MenusOpened, 1);
+    // On an empty place it unselects everything.
+    Down(400, 400, {}, mbRight);
+    EXPECT_EQ(SelectedCount, 0);
+    EXPECT_EQ(MenusOpened, 2);
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+TEST_F(Mouse, DoubleClickOpensAnEditorAndSkipsTheNextDown) {
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    Drag(110, 110, {});
+    Surface->DblClick();
+    EXPECT_EQ(EditorsShown, 1);
+    EXPECT_TRUE(Surface->SkipNextDown);
+    Down(400, 400);
+    EXPECT_TRUE(A->Selected);
+    EXPECT_FALSE(Surface->SkipNextDown);
+    Up(400, 400);
+    // With Ctrl at the down before it: the text editor.
+    Surface->CtrlAtDown = true;
+    Surface->DblClick();
+    EXPECT_EQ(EditorsShown, 2);
+    Down(110, 110); // the down that comes with the double-click
+    Up(110, 110);
+    // Nothing selected on a report page: the page options.
+    Integer Options = 0;
+    frDesignerEntries.PageOptions = [&](TfrDesignerForm*) {
+        ++Options;
+        return false;
+    };
+    Drag(400, 400, {});
+    Surface->DblClick();
+    EXPECT_EQ(Options, 1);
+}
+
+// ------------------------------------------------------------ drag and drop
+
+TEST_F(Mouse, ADroppedFieldBecomesABracketedTextObject) {
+    auto* List = new TListBox(Form);
+    List->SetParent(Form);
+    frDesignerEntries.DraggedField = [](TfrDesignerForm*, AnsiString& Field) {
+        Field = "Customers.\"Name\"";
+        return true;
+    };
+    bool Accept = false;
+    Surface->DragOver(List, 103, 105, dsDragEnter, Accept);
+    EXPECT_TRUE(Accept);
+    Surface->DragOver(List, 110, 105, dsDragMove, Accept);
+    Surface->DragDrop(List, 110, 105);
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(BoundsOf(Last()), Bounds(104, 100, 96, 20));
+    ASSERT_EQ(Last()->Memo->GetCount(), 1);
+    EXPECT_EQ(Last()->Memo->Get(0), "[Customers.\"Name\"]");
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(Form->PressedTool(), SelectTool);
+    // Only list boxes are accepted.
+    Surface->DragOver(Form, 110, 105, dsDragMove, Accept);
+    EXPECT_FALSE(Accept);
+}
+
+TEST_F(Mouse, LeavingTheSurfaceHidesTheInsertionFrame) {
+    Form->PressTool(TextTool);
+    Move(100, 100);
+    EXPECT_EQ(FrameRectangle, Bounds(100, 100, 96, 20));
+    Surface->MouseLeft();
+    EXPECT_EQ(FrameRectangle, Bounds(-9900, -9900, 96, 20));
+}
+
+} // namespace
