@@ -144,7 +144,7 @@ TEST_F(DesignerWindow, CloseQuery) {
         int SaveCalls = 0;
         Component->OnSaveReport = [&](TfrReport*, AnsiString& Name, bool SaveAs, bool& Saved) {
             ++SaveCalls;
-            EXPECT_FALSE(SaveAs);
+            EXPECT_TRUE(SaveAs); // an untitled document is saved as
             Name = "C:\\reports\\kept.frf";
             Saved = C.Saves;
         };
