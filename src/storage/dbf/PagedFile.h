@@ -187,7 +187,7 @@ private:
     std::shared_ptr<std::atomic<UInt64>> FLocalWrites;
     // Virtual locks: the records this handle holds locked (0: the header).
     std::set<Integer> FHeldLocks;
-    UInt64 FLastWrite = 0;  // the count right after this handle's last write
+    UInt64 FLastWrite = 0; // the count right after this handle's last write
     // Shared: the count when the size was last asked (0: unknown), and when.
     UInt64 FSizeWrites = 0;
     UInt64 FSizeTime = 0;

@@ -112,7 +112,8 @@ TEST_F(DbfFileShared, AnotherProgramsChangesShowUnderALockAtOnceAndOtherwiseInTi
         EXPECT_EQ(NameOf(*Table, N), Names[N - 1]) << N;
     const auto Bytes = ReadAllBytes(Dir / "t.dbf");
     EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 4u);
-    EXPECT_EQ(Bytes.size(), static_cast<std::size_t>(Table->GetHeaderSize() + 4 * Table->GetRecordSize() + 1));
+    EXPECT_EQ(Bytes.size(),
+              static_cast<std::size_t>(Table->GetHeaderSize() + 4 * Table->GetRecordSize() + 1));
     EXPECT_EQ(Bytes.back(), 0x1A);
 }
 
