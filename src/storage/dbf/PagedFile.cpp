@@ -25,21 +25,25 @@ bool IsMemoryMode(TPagedFileMode Mode) {
     return Mode == pfMemoryCreate || Mode == pfMemoryOpen;
 }
 
-// The write counts of the files this program holds shared, by device and
+// The write counts of the files this program holds open, by device and
 // inode (one file under two names is one file).
 std::shared_ptr<std::atomic<UInt64>> LocalWritesOf(int Fd) {
     struct stat St {};
     if (::fstat(Fd, &St) != 0) return nullptr;
     static std::mutex Guard;
     static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::atomic<UInt64>>> Counts;
+    static UInt64 NextStart = 0;
     const std::lock_guard<std::mutex> Lock(Guard);
     for (auto It = Counts.begin(); It != Counts.end();)
         It = It->second.expired() ? Counts.erase(It) : std::next(It);
     auto& Slot = Counts[{St.st_dev, St.st_ino}];
     auto Count = Slot.lock();
     if (!Count) {
-        // Starts above 0, so that 0 always means "no count".
-        Count = std::make_shared<std::atomic<UInt64>>(1);
+        // Every count starts where no earlier one went, so that a value
+        // remembered from a handle closed meanwhile never matches a later
+        // state of the file (and above 0, so that 0 means "no count").
+        NextStart += UInt64(1) << 32;
+        Count = std::make_shared<std::atomic<UInt64>>(NextStart);
         Slot = Count;
     }
     return Count;
@@ -133,7 +137,12 @@ void TPagedFile::OpenFile() {
     FAheadLen = 0;
     FLastReadEnd = -1;
     FStreamPos = -1;
-    FLocalWrites = FNeedLocks && FAheadFd >= 0 ? LocalWritesOf(FAheadFd) : nullptr;
+    // Exclusive handles count too: a read-only handle may share the file with one.
+    FLocalWrites = FAheadFd >= 0 ? LocalWritesOf(FAheadFd) : nullptr;
+    FLastWrite = 0;
+    FSizeWrites = 0;
+    FAheadOwn = false;
+    FAheadWrites = 0;
 }
 
 void TPagedFile::CloseFile() {
@@ -293,7 +302,8 @@ void TPagedFile::NoteSizeKnown() {
 }
 
 void TPagedFile::SetRecordCount(Integer NewValue) {
-    if (!FActive || GetRecordCount() == NewValue) return;
+    // Cutting the file goes by its true size, whatever other programs appended.
+    if (!FActive || CountRecordsNow() == NewValue) return;
     FCachedSize = FPageOffsetByHeader ? Int64(FHeaderOffset) + FHeaderSize + Int64(NewValue) * FPageSize
                                       : Int64(NewValue) * FPageSize;
     FAheadLen = 0;
@@ -305,7 +315,12 @@ void TPagedFile::SetRecordCount(Integer NewValue) {
 }
 
 bool TPagedFile::RecordExists(Integer RecNo) {
-    if (!FNeedLocks || RecNo > FCachedRecordCount) FCachedRecordCount = GetRecordCount();
+    // Shared, a record past the count seen last (one an index names, say)
+    // is looked for in the file itself, not in a size asked a moment ago.
+    if (!FNeedLocks)
+        FCachedRecordCount = GetRecordCount();
+    else if (RecNo > FCachedRecordCount)
+        FCachedRecordCount = CountRecordsNow();
     return RecNo >= 0 && RecNo <= FCachedRecordCount;
 }
 
@@ -354,15 +369,12 @@ bool TPagedFile::SizeKnown() {
 
 void TPagedFile::KeepKnownAfterWrite(Int64 End) {
     if (!FNeedLocks || !FLocalWrites) return;
-    const bool OnlyMine = [&](UInt64& Known) {
-        if (Known != 0 && Known + 1 == FLastWrite) {
-            Known = FLastWrite;
-            return true;
-        }
-        Known = 0;
-        return false;
-    }(FAheadWrites);
-    if (!OnlyMine && FAheadOwn) {
+    // The window holds the file's bytes only if this write is the one
+    // write of this program since it was filled.
+    if (FAheadWrites != 0 && FAheadWrites + 1 == FLastWrite) {
+        FAheadWrites = FLastWrite;
+    } else {
+        FAheadWrites = 0;
         FAheadLen = 0;
         FAheadOwn = false;
     }
@@ -418,7 +430,7 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
     // Shared: bytes already handed out once, or from an old window, come from the file again.
     if (Hit && FNeedLocks &&
         (APosition < FAheadServed || GetTickCount64() - FAheadTime > SharedAheadAge ||
-         (FAheadOwn && GetLocalWrites() != FAheadWrites)))
+         (FLocalWrites && GetLocalWrites() != FAheadWrites)))
         Hit = false;
     if (!Hit) {
         // A run of reads widens the window; a jump starts small again.
@@ -428,6 +440,8 @@ Integer TPagedFile::ReadAhead(void* Block, Integer ASize, Int64 APosition) {
             FAheadWindow = std::min(FirstAheadWindow, FReadAheadMax);
         const Integer Want = std::max(FAheadWindow, ASize);
         if (static_cast<Integer>(FAhead.size()) < Want) FAhead.resize(static_cast<std::size_t>(Want));
+        // Taken before the read, so that a write meanwhile shows at the next.
+        FAheadWrites = GetLocalWrites();
         // Locks here are advisory, so a read never fails on a locked range.
         FAheadLen = ReadAt(FAhead.data(), Want, APosition);
         FAheadStart = APosition;
@@ -479,7 +493,7 @@ void TPagedFile::PatchReadAhead(const void* Block, Integer ASize, Int64 APositio
     // that reading back what was just appended costs no system call (held
     // alone the file changes only through this handle; shared, see above).
     const Int64 WindowEnd = FAheadStart + FAheadLen;
-    const bool Extends = !FNeedLocks || (FLocalWrites && (!FAheadOwn || FAheadWrites == FLastWrite));
+    const bool Extends = !FNeedLocks || (FLocalWrites && FAheadWrites == FLastWrite);
     if (Extends && APosition >= FAheadStart && APosition <= WindowEnd && APosition + ASize > WindowEnd) {
         if (FNeedLocks) {
             FAheadOwn = true;

@@ -18,9 +18,12 @@
 // them again (a re-read), later, or after a lock goes to the file, so changes
 // of other handles are seen as before.
 //
-// Shared modes: every handle of this program on one file shares one count of
-// the writes made through any of them, so that a handle learns of another
-// one's change by reading a number instead of asking the system.
+// Every handle of this program on one file shares one count of the writes
+// made through any of them, so that a shared handle learns of another one's
+// change by reading a number instead of asking the system: a window or a
+// size it holds gives way at once to such a write. Other programs' writes
+// show once the window or the size is a few milliseconds old, and always
+// after a lock.
 #pragma once
 
 #include "platform/rtl/Object.h"
@@ -122,9 +125,12 @@ public:
     // Forgets the read-ahead window: the next read goes to the file.
     void DropReadAhead() { FAheadLen = 0; }
     // Shared files: the writes made so far to the file through this
-    // program's handles (any of them); 0 when not shared or not a file.
-    UInt64 GetLocalWrites() const { return FLocalWrites ? FLocalWrites->load(std::memory_order_acquire) : 0; }
-    bool CountsLocalWrites() const { return FLocalWrites != nullptr; }
+    // program's handles (any of them, exclusive ones too); 0 when not shared
+    // or not a file.
+    UInt64 GetLocalWrites() const {
+        return CountsLocalWrites() ? FLocalWrites->load(std::memory_order_acquire) : 0;
+    }
+    bool CountsLocalWrites() const { return FNeedLocks && FLocalWrites != nullptr; }
     // The record count from the file itself (shared: without reusing a
     // size asked a moment ago); under the header lock it is exact.
     Integer CountRecordsNow();
@@ -181,12 +187,12 @@ private:
     std::shared_ptr<std::atomic<UInt64>> FLocalWrites;
     // Virtual locks: the records this handle holds locked (0: the header).
     std::set<Integer> FHeldLocks;
-    UInt64 FLastWrite = 0;  // the count right after this handle's last write
+    UInt64 FLastWrite = 0; // the count right after this handle's last write
     // Shared: the count when the size was last asked (0: unknown), and when.
     UInt64 FSizeWrites = 0;
     UInt64 FSizeTime = 0;
-    // Shared: the window holds bytes this handle wrote, valid while the
-    // count stays FAheadWrites (no other handle of this program wrote).
+    // Shared: the window is valid while the count stays FAheadWrites (no
+    // other handle of this program wrote); it holds bytes this handle wrote.
     bool FAheadOwn = false;
     UInt64 FAheadWrites = 0;
     // Reads ASize bytes at APosition, positioned where the stream allows it.

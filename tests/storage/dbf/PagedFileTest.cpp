@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -352,20 +356,38 @@ TEST(PagedFile, ReadAheadFollowsTheFileItsOwnWritesChange) {
     EXPECT_EQ(Bytes[0], 0x42);
 }
 
+// Writes Bytes at APosition of the file as another program does: from a
+// process of its own, past this program's handles.
+void WriteFromAnotherProcess(const std::string& OSPath, Int64 APosition, const std::vector<Byte>& Bytes) {
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        const int Fd = ::open(OSPath.c_str(), O_WRONLY);
+        const bool Ok = Fd >= 0 && ::pwrite(Fd, Bytes.data(), Bytes.size(), static_cast<off_t>(APosition)) ==
+                                       static_cast<ssize_t>(Bytes.size());
+        ::_exit(Ok ? 0 : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+}
+
 TEST(PagedFile, SharedReadAheadSeesOtherHandlesOnReReadsLaterAndAfterLocks) {
     struct TCase {
         const char* Name;
-        // Between A reading record 1 and A reading records 2 and 3, B rewrites 3 and then:
+        // Between A reading record 1 and A reading records 2 and 3, record 3 is rewritten and then:
+        bool ThisProgram; // by B, a handle of this program (else by another program)
         bool ReReadFirst; // A reads 1 to 3 first and reads 3 again
         UInt64 Wait;      // milliseconds pass
         bool Lock;        // A locks record 3
-        bool Fresh;       // A sees B's record 3
+        bool Fresh;       // A sees the new record 3
     };
     const std::vector<TCase> Cases = {
-        {"within one run", false, 0, false, false},
-        {"re-read", true, 0, false, true},
-        {"later", false, 100, false, true},
-        {"after a lock", false, 0, true, true},
+        {"another program, within one run", false, false, 0, false, false},
+        {"this program, within one run", true, false, 0, false, true},
+        {"another program, re-read", false, true, 0, false, true},
+        {"another program, later", false, false, 100, false, true},
+        {"another program, after a lock", false, false, 0, true, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -381,7 +403,10 @@ TEST(PagedFile, SharedReadAheadSeesOtherHandlesOnReReadsLaterAndAfterLocks) {
             EXPECT_EQ(FirstByte(A, 2), 2);
             EXPECT_EQ(FirstByte(A, 3), 3);
         }
-        WriteFilled(B, 3, 0xCC);
+        if (C.ThisProgram)
+            WriteFilled(B, 3, 0xCC);
+        else
+            WriteFromAnotherProcess(Dir.OS() + "/s.bin", B.CalcPageOffset(3), std::vector<Byte>(10, 0xCC));
         Clock.Advance(C.Wait);
         if (C.Lock) {
             EXPECT_TRUE(A.LockRecord(3, false));
@@ -390,6 +415,46 @@ TEST(PagedFile, SharedReadAheadSeesOtherHandlesOnReReadsLaterAndAfterLocks) {
             EXPECT_EQ(FirstByte(A, 2), 2);
         }
         EXPECT_EQ(FirstByte(A, 3), C.Fresh ? 0xCC : 3);
+    }
+}
+
+// A handle of this program that holds the file alone beside a reader (the
+// reader only reads, so the file can be held alone) counts its writes too:
+// the reader's window and size give way to them at once.
+TEST(PagedFile, ReaderBesideAnExclusiveHandleSeesItsWritesAtOnce) {
+    TManualTickClock Clock(1000);
+    TTickClockScope Scope(&Clock);
+    TDbfTempDir Dir;
+    WriteNumberedRecords(Dir / "x.bin", 20);
+    TPagedFile Reader, Writer;
+    OpenRecords(Reader, Dir / "x.bin", pfReadOnly);
+    OpenRecords(Writer, Dir / "x.bin", pfExclusiveOpen);
+    ASSERT_EQ(Writer.GetMode(), pfExclusiveOpen);
+    EXPECT_EQ(FirstByte(Reader, 1), 1);
+    EXPECT_EQ(Reader.GetRecordCount(), 20);
+    WriteFilled(Writer, 2, 0xAB);
+    WriteFilled(Writer, 21, 21);
+    EXPECT_EQ(FirstByte(Reader, 2), 0xAB);
+    EXPECT_EQ(Reader.GetRecordCount(), 21);
+}
+
+// A count remembered from a file closed meanwhile can never match the count
+// of the file opened again, however many writes that one sees.
+TEST(PagedFile, CountOfAReopenedFileNeverRepeatsAnEarlierOne) {
+    TDbfTempDir Dir;
+    WriteNumberedRecords(Dir / "c.bin", 5);
+    TPagedFile File;
+    OpenRecords(File, Dir / "c.bin", pfReadWriteOpen);
+    std::vector<UInt64> Seen = {File.GetLocalWrites()};
+    for (Integer N = 1; N <= 3; ++N) {
+        WriteFilled(File, N, 0x10);
+        Seen.push_back(File.GetLocalWrites());
+    }
+    File.CloseFile();
+    OpenRecords(File, Dir / "c.bin", pfReadWriteOpen);
+    for (Integer N = 0; N <= 3; ++N) {
+        if (N > 0) WriteFilled(File, N, 0x20);
+        EXPECT_EQ(std::count(Seen.begin(), Seen.end(), File.GetLocalWrites()), 0) << N;
     }
 }
 
