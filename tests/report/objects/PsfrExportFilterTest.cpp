@@ -15,6 +15,7 @@
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPictureView.h"
 
+#include "platform/os/Kernel.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -577,6 +578,24 @@ TEST_F(PsfrExportFilterTest, DialogRefusesAnEmptyNumberAndStoresNothing) {
         EXPECT_NE(Shown.find("is not a valid integer value"), AnsiString::npos) << Shown;
         EXPECT_TRUE(F.ExportFrames) << Box;
     }
+}
+
+TEST_F(PsfrExportFilterTest, DialogOffersTheSignedInUserAsAuthor) {
+    char Name[257] = {};
+    DWORD Size = 256;
+    ASSERT_TRUE(GetUserName(Name, &Size));
+    ASSERT_NE(Name[0], 0);
+    TPsfrExportFilter F;
+    TPsfrExportDialog D(&F);
+    D.AfterConstruction();
+    D.FormShow();
+    EXPECT_EQ(D.edAuthor->GetText(), AnsiString(Name));
+    ASSERT_TRUE(D.btnOKClick());
+    EXPECT_EQ(F.Author, AnsiString(Name));
+    // A filter's own author stands.
+    F.Author = "Keldro";
+    D.FormShow();
+    EXPECT_EQ(D.edAuthor->GetText(), "Keldro");
 }
 
 TEST_F(PsfrExportFilterTest, QualityBoxTakesOnlyDigits) {

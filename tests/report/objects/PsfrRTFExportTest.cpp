@@ -6,6 +6,7 @@
 #include "report/objects/PsfrRTFExport.h"
 
 #include "ReportObjectsSupport.h"
+#include "report-demo/ReportExportDemo.h"
 #include "report/engine/ReportBuildSupport.h"
 #include "report/objects/PsfrRTFExportDialog.h"
 #include "report/objects/frCheckBoxView.h"
@@ -449,4 +450,138 @@ TEST_F(PsfrRTFExportTest, ABuiltReportExportsItsMemos) {
     EXPECT_NE(Got.find(" Sensitivity"), AnsiString::npos);
     EXPECT_EQ(Got.back(), '}');
     EXPECT_EQ(Got.substr(Got.size() - 8), "\\par}" + CRLF + "}");
+}
+
+TEST_F(PsfrRTFExportTest, FramesBySidesAndFill) {
+    PreparePages(1);
+    // A line object 10 x 20 screen units at (2, 4): X 30, Y 60, W 150, H 300.
+    const AnsiString L = "\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew15";
+    const AnsiString Fill = "\\dpfillfgcr1\\dpfillfgcg2\\dpfillfgcb3\\dpfillbgcr1\\dpfillbgcg2\\dpfillbgcb3\\dpfillpat1";
+    const AnsiString Rect = CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx30\\dpy60\\dpxsize151\\dpysize301";
+    const auto Side = [&](const char* Points, const char* At, const char* Size) {
+        return AnsiString("{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0") + Points + At + Size + L + "}" + CRLF;
+    };
+    const AnsiString Top = Side("\\dpptx150\\dppty0", "\\dpx30\\dpy60", "\\dpxsize151\\dpysize1");
+    const AnsiString Right = Side("\\dpptx0\\dppty300", "\\dpx180\\dpy60", "\\dpxsize1\\dpysize301");
+    const AnsiString Bottom = Side("\\dpptx150\\dppty0", "\\dpx30\\dpy360", "\\dpxsize151\\dpysize1");
+    const AnsiString Left = Side("\\dpptx0\\dppty300", "\\dpx30\\dpy60", "\\dpxsize1\\dpysize301");
+    struct TCase {
+        const char* What;
+        Byte FrameTyp;
+        std::uint32_t FillColor;
+        AnsiString Expected;
+    };
+    const TCase Cases[] = {
+        {"no sides, no fill", 0, psNoFill, Rect + "\\dplinehollow }" + CRLF},
+        {"no sides, a fill", 0, 0x030201, Rect + "\\dplinehollow" + Fill + "}" + CRLF},
+        {"all sides", 15, psNoFill, Rect + L + "\\dpfillpat0}" + CRLF},
+        {"top and bottom, a fill", 10, 0x030201, Rect + "\\dplinehollow" + Fill + "}" + CRLF + Top + Bottom},
+        {"each side in its order", 14, psNoFill, Top + Bottom + Left},
+        {"right and left", 5, psNoFill, Right + Left},
+    };
+    for (const TCase& C : Cases) {
+        TPsfrRTFExport F;
+        const AnsiString Got = Run(F, {[&](TPsfrRTFExport& G) {
+                                       auto R = Record("TfrLineView", 2, 4, 10, 20);
+                                       R->FrameTyp = C.FrameTyp;
+                                       R->FillColor = C.FillColor;
+                                       G.Objects.push_back(std::move(R));
+                                   }});
+        const AnsiString Body = "{" + CRLF + "{\\lang1024 " + C.Expected + "}" + "\\par}" + CRLF + "}";
+        ASSERT_GE(Got.size(), Body.size()) << C.What;
+        EXPECT_EQ(Got.substr(Got.size() - Body.size()), Body) << C.What;
+    }
+    // A system colour is written as the colour it stands for.
+    TPsfrRTFExport F;
+    const AnsiString Got = Run(F, {[](TPsfrRTFExport& G) {
+                                   auto R = Record("TfrLineView", 0, 0, 10, 0);
+                                   R->FrameTyp = 8;
+                                   R->FrameColor = std::uint32_t(clBtnFace);
+                                   G.Objects.push_back(std::move(R));
+                               }});
+    const COLORREF Face = ColorToRGB(clBtnFace);
+    ASSERT_NE(Face & 0xFF, 0x0Fu);
+    EXPECT_NE(Got.find("\\dplinecor" + IntToStr(Integer(Face & 0xFF)) + "\\dplinecog" +
+                       IntToStr(Integer((Face >> 8) & 0xFF)) + "\\dplinecob" + IntToStr(Integer((Face >> 16) & 0xFF))),
+              AnsiString::npos);
+}
+
+TEST_F(PsfrRTFExportTest, FontsAndColoursOnceForTheWholeDocument) {
+    PreparePages(3);
+    TPsfrRTFExport F;
+    const auto Page = [](const char* Text, std::uint32_t Color) {
+        return [=](TPsfrRTFExport& G) {
+            auto M = Record("TfrMemoView", 0, 0, 10, 10);
+            M->Text = Text;
+            M->Font = Font("Arial", 10, Color, 0);
+            G.Objects.push_back(std::move(M));
+        };
+    };
+    const AnsiString Got = Run(F, {Page("a", 0x0000FF), Page("b", 0xFF0000), Page("c", 0x0000FF)});
+    EXPECT_NE(Got.find("{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}"), AnsiString::npos);
+    EXPECT_NE(Got.find("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"), AnsiString::npos);
+    EXPECT_NE(Got.find("\\f0\\cf1\\fs20 a"), AnsiString::npos);
+    EXPECT_NE(Got.find("\\f0\\cf2\\fs20 b"), AnsiString::npos);
+    EXPECT_NE(Got.find("\\f0\\cf1\\fs20 c"), AnsiString::npos);
+    // Every page but the last breaks the page.
+    size_t Breaks = 0;
+    for (size_t At = Got.find("\\par\\page}"); At != AnsiString::npos; At = Got.find("\\par\\page}", At + 1)) ++Breaks;
+    EXPECT_EQ(Breaks, 2u);
+}
+
+TEST_F(PsfrRTFExportTest, APictureIsFreedOnceWritten) {
+    PreparePages(1);
+    TPsfrRTFExport F;
+    TMemoryStream Out;
+    F.Stream = &Out;
+    F.OnBeginDoc();
+    F.OnBeginPage();
+    auto Pic = Record("TfrPictureView", 1, 2, 2, 1);
+    Pic->Picture = TwoPixels();
+    Pic->PictureWidth = 2;
+    F.Objects.push_back(std::move(Pic));
+    F.OnEndPage();
+    ASSERT_EQ(F.Objects.size(), 1u);
+    EXPECT_EQ(F.Objects[0]->Picture, nullptr);
+    F.OnEndDoc();
+    F.Stream = nullptr;
+    const AnsiString Got(static_cast<const char*>(Out.GetMemory()), size_t(Out.GetSize()));
+    EXPECT_NE(Got.find("{\\pict\\jpegblip"), AnsiString::npos);
+}
+
+TEST_F(PsfrRTFExportTest, ADestroyedFilterLeavesTheListAlone) {
+    auto First = std::make_unique<TPsfrRTFExport>();
+    auto Second = std::make_unique<TPsfrRTFExport>(); // same class and mask: not listed
+    const auto Listed = [](TComponent* Filter) {
+        for (Integer I = 0; I < frFilterCount(); ++I)
+            if (frFilter(I).Filter == Filter) return true;
+        return false;
+    };
+    EXPECT_TRUE(Listed(First.get()));
+    EXPECT_FALSE(Listed(Second.get()));
+    // Going, the unlisted one takes nothing of the listed one's.
+    Second.reset();
+    EXPECT_TRUE(Listed(First.get()));
+    TComponent* Gone = First.get();
+    First.reset();
+    EXPECT_FALSE(Listed(Gone));
+}
+
+TEST_F(PsfrRTFExportTest, ThePrintFormsSettings) {
+    TPsfrRTFExport F;
+    ApplyPrintFormSettings(&F);
+    EXPECT_TRUE(F.Default);
+    EXPECT_FALSE(F.ShowDialog);
+    EXPECT_EQ(F.Author, "Keldro");
+    EXPECT_EQ(F.Creator, "Keldro");
+    EXPECT_TRUE(F.IsCreatorStored());
+    EXPECT_EQ(F.Title, "Order");
+    EXPECT_EQ(F.ImagePixelFormat, pf32bit);
+    EXPECT_EQ(F.ExportImageFormat, ifJPG);
+    EXPECT_TRUE(F.GraphicDataInBinary);
+    // The filter's own defaults.
+    TPsfrRTFExport D;
+    EXPECT_FALSE(D.GraphicDataInBinary);
+    EXPECT_FALSE(D.Default);
+    EXPECT_TRUE(D.ShowDialog);
 }
