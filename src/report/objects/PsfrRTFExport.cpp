@@ -194,21 +194,43 @@ void TPsfrRTFExport::WritePageText(const AnsiString& Text) {
     }
 }
 
+void TPsfrRTFExport::Guarded(const std::function<void()>& Step) {
+    try {
+        Step();
+    } catch (...) {
+        FreeDocument();
+        throw;
+    }
+}
+
 void TPsfrRTFExport::OnBeginPage() {
-    TPsfrExportFilter::OnBeginPage();
-    WritePageText("{" + CRLF);
+    Guarded([&] {
+        TPsfrExportFilter::OnBeginPage();
+        WritePageText("{" + CRLF);
+    });
+}
+
+void TPsfrRTFExport::OnData(Integer X, Integer Y, TfrView* View) {
+    Guarded([&] { TPsfrExportFilter::OnData(X, Y, View); });
+}
+
+void TPsfrRTFExport::OnText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
+                            TfrView* View) {
+    Guarded([&] { TPsfrExportFilter::OnText(DrawRect, X, Y, Text, FrameTyp, View); });
 }
 
 void TPsfrRTFExport::OnEndPage() {
-    for (auto& Rec : Objects) {
-        ProcessMessages();
-        WriteRichTextBox(Rec.get());
-        WritePicture(Rec.get());
-        WriteFrame(Rec.get());
-        WriteText(Rec.get());
-    }
-    const bool Last = PageIndex >= PreparedPageCount() - 1;
-    WritePageText((Last ? "\\par}" : "\\par\\page}") + CRLF);
+    Guarded([&] {
+        for (auto& Rec : Objects) {
+            ProcessMessages();
+            WriteRichTextBox(Rec.get());
+            WritePicture(Rec.get());
+            WriteFrame(Rec.get());
+            WriteText(Rec.get());
+        }
+        const bool Last = PageIndex >= PreparedPageCount() - 1;
+        WritePageText((Last ? "\\par}" : "\\par\\page}") + CRLF);
+    });
     TPsfrExportFilter::OnEndPage();
 }
 

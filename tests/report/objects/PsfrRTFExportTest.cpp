@@ -13,6 +13,7 @@
 #include "report/objects/frObjects.h"
 
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 
 #include "platform/rtl/Conversions.h"
@@ -24,6 +25,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -584,4 +586,40 @@ TEST_F(PsfrRTFExportTest, ThePrintFormsSettings) {
     EXPECT_FALSE(D.GraphicDataInBinary);
     EXPECT_FALSE(D.Default);
     EXPECT_TRUE(D.ShowDialog);
+}
+
+namespace {
+std::set<AnsiString> SpillFiles() {
+    std::set<AnsiString> Names;
+    TSearchRec Found;
+    if (FindFirst(GetTempDir() + "PsFR*.tmp", faAnyFile, Found) == 0) {
+        do Names.insert(Found.Name);
+        while (FindNext(Found) == 0);
+    }
+    FindClose(Found);
+    return Names;
+}
+} // namespace
+
+TEST_F(PsfrRTFExportTest, AFailedExportLeavesNoSpillFile) {
+    PreparePages(1);
+    TPsfrRTFExport::PageStreamLimit = 16;
+    TPsfrRTFExport F;
+    TMemoryStream Out;
+    F.Stream = &Out;
+    const std::set<AnsiString> Before = SpillFiles();
+    F.OnBeginDoc();
+    F.OnBeginPage();
+    F.WritePageText(AnsiString(64, 'x'));
+    ASSERT_TRUE(F.Spilled());
+    std::set<AnsiString> Ours;
+    for (const AnsiString& Name : SpillFiles())
+        if (!Before.count(Name)) Ours.insert(Name);
+    ASSERT_EQ(Ours.size(), 1u);
+    // A picture too large to make stops the export part-way.
+    TfrPictureView P;
+    P.SetBounds(0, 0, 20000, 20000);
+    EXPECT_THROW(F.OnData(0, 0, &P), Exception);
+    EXPECT_EQ(SpillFiles().count(*Ours.begin()), 0u);
+    EXPECT_FALSE(F.Spilled());
 }
