@@ -11,6 +11,9 @@
 #include "report/objects/PsfrRTFExportDialog.h"
 #include "report/objects/frCheckBoxView.h"
 #include "report/objects/frObjects.h"
+#include "report/engine/frLineView.h"
+#include "report/objects/frRoundRectView.h"
+#include "report/objects/frRichView.h"
 
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPictureView.h"
@@ -21,6 +24,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -622,4 +626,67 @@ TEST_F(PsfrRTFExportTest, AFailedExportLeavesNoSpillFile) {
     EXPECT_THROW(F.OnData(0, 0, &P), Exception);
     EXPECT_EQ(SpillFiles().count(*Ours.begin()), 0u);
     EXPECT_FALSE(F.Spilled());
+}
+
+TEST_F(PsfrRTFExportTest, EveryKindOfObjectThroughTheReport) {
+    AddBand(btReportTitle, 10, 300, "Title");
+    AddMemo("Caption", 20, 12, 200, 18, "Tone ID");
+    TfrMemoView* Turned = AddMemo("Turned", 20, 40, 40, 80, "Up");
+    Turned->Alignment = 4;
+    const auto Place = [&](TfrView* V, const char* Name, Integer L, Integer T, Integer W, Integer H) {
+        V->Name = Name;
+        V->SetBounds(L, T, W, H);
+        V->ObjectPage = Page;
+        Page->Objects.push_back(V);
+        return V;
+    };
+    // Add-ins as the designer makes them.
+    const auto AddIn = [&](const char* Class, const char* Name, Integer L, Integer T, Integer W, Integer H) {
+        return Place(CreateReportObject(10, Class), Name, L, T, W, H);
+    };
+    auto* Box = static_cast<TfrCheckBoxView*>(AddIn("TfrCheckBoxView", "Box", 250, 12, 20, 20));
+    Box->Memo->Add("1");
+    Box->CheckStyle = csCross;
+    AddIn("TfrCheckBoxView", "Unticked", 280, 12, 20, 20)->Memo->Add("0");
+    auto* Rich = static_cast<TfrRichView*>(AddIn("TfrRichView", "Rich", 20, 140, 200, 60));
+    Rich->RichEdit->LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                            "\\f0\\cf1 Rich words\\par}");
+    AddIn("TfrRoundRectView", "Round", 250, 140, 60, 40);
+    Place(CreateReportObject(4, ""), "Line", 20, 220, 200, 1);
+    Place(CreateReportObject(1, ""), "Picture", 250, 200, 30, 20);
+    Prepare();
+    Report->ShowProgress = false;
+    for (TPsfrImageFormat Format : {ifJPG, ifBMP}) {
+        TPsfrRTFExport F;
+        F.ShowDialog = false;
+        PrintSettings(F);
+        F.SetExportImageFormat(Format);
+        const AnsiString Name = CreateTempFile(GetTempDir(), "PsFT");
+        ScopeGuard Gone([&] { DeleteFileIfExists(Name); });
+        Report->ExportTo(&F, Name);
+        const AnsiString Got = LoadFileText(Name);
+        // Texts, the cross, the rich text's box and colour, and a picture for
+        // each of the turned memo, the rounded rectangle and the picture.
+        EXPECT_NE(Got.find(" Tone ID"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("\\vertalt\\qc \xFB"), AnsiString::npos) << Format;
+        EXPECT_EQ(Got.find("\xFC"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("\\dptxbx"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("Rich words"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("\\red255\\green0\\blue0;"), AnsiString::npos) << Format;
+        size_t Pictures = 0;
+        for (size_t At = Got.find("{\\pict"); At != AnsiString::npos; At = Got.find("{\\pict", At + 1)) ++Pictures;
+        EXPECT_EQ(Pictures, 3u) << Format;
+        EXPECT_EQ(Got.find(" Up"), AnsiString::npos) << Format;
+        // Braces balance over the whole file.
+        Integer Depth = 0;
+        for (size_t I = 0; I < Got.size(); ++I) {
+            if (Got[I] == '\\') {
+                ++I;
+                continue;
+            }
+            Depth += Got[I] == '{' ? 1 : Got[I] == '}' ? -1 : 0;
+            ASSERT_GE(Depth, 0) << Format << " at " << I;
+        }
+        EXPECT_EQ(Depth, 0) << Format;
+    }
 }
