@@ -267,6 +267,26 @@ TEST_F(PsfrExportFilterTest, AlignmentTableAndMemoFields) {
     EXPECT_EQ(F.Objects.at(2)->ObjectNameIndex, 0);
 }
 
+TEST_F(PsfrExportFilterTest, WithoutWordWrapEveryLineIsCutOnItsOwn) {
+    auto M = Memo("WWWWWWWWWWWW\r\nab\r\nWWWW", 40);
+    M->Flags = 0;
+    TFont* Font = M->GetFont();
+    const auto Cut = [&](const AnsiString& Line) {
+        return FitTextToWidth(Line, 40, GetTextExtent(Font, Line).cx * 96 / ScreenPixelsPerInch());
+    };
+    const AnsiString Lines[] = {Cut("WWWWWWWWWWWW"), Cut("ab"), Cut("WWWW")};
+    ASSERT_LT(Lines[0].size(), 12u);
+    Integer Widest = 41;
+    for (const AnsiString& L : Lines) Widest = std::max(Widest, Integer(GetTextExtent(Font, L + "W").cx));
+    ASSERT_GT(Widest, 41);
+    TPsfrExportFilter F;
+    F.OnData(M->Left, M->Top, M.get());
+    const TPsfrDataRec& R = *F.Objects.at(0);
+    EXPECT_EQ(R.Text, Lines[0] + "\r\n" + Lines[1] + "\r\n" + Lines[2] + "\r\n");
+    EXPECT_EQ(R.TextWidth, Widest);
+    EXPECT_FALSE(R.WordWrap);
+}
+
 TEST_F(PsfrExportFilterTest, RoundedRectanglesCarryTheirFrameInThePicture) {
     TPsfrExportFilter F;
     TfrRoundRectView R;
@@ -520,6 +540,13 @@ TEST_F(PsfrExportFilterTest, DialogLoadsAndStoresEveryBox) {
     D.AfterConstruction();
     EXPECT_EQ(D.GetCaption(), "Export Options");
     EXPECT_EQ(D.chkExportFrames->GetCaption(), "Export Frames");
+    // Each check box is as wide as its caption and 20 pixels.
+    for (TCheckBox* Box : {D.chkExportFrames, D.chkExportRichText, D.chkExportImages}) {
+        TBitmap Measure;
+        Measure.SetSize(1, 1);
+        Measure.GetCanvas()->GetFont()->Assign(Box->GetFont());
+        EXPECT_EQ(Box->GetWidth(), Measure.GetCanvas()->TextWidth(Box->GetCaption()) + 20) << Box->GetCaption();
+    }
     EXPECT_EQ(D.cbImageFormat->GetItems()->GetCount(), 3);
     EXPECT_EQ(D.cbImagePixelFormat->GetItems()->GetCount(), 9);
     D.FormShow();
