@@ -5,11 +5,14 @@
 //   list order after one fill of the page, with no clipping or hit work;
 // - one drag step of one object (mouse move by a grid step with its contents
 //   shown while moving);
-// - Select all: every object selected, the group's bounds computed and the
-//   handles drawn.
+// - Select all: every object selected, the group's bounds computed, the
+//   handles drawn and the object inspector filled from the selection.
 // Reported: time per operation; compare 10^2 with 10^3 for the growth.
+// Aim: Draw within 2x its floor; 10^2 -> 10^3 at most 12x for each.
 #include "report/designer/frDesign.h"
+#include "report/designer/frDesignerInspector.h"
 #include "report/designer/frDesignerPage.h"
+#include "report/designer/frInspector.h"
 
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
@@ -24,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -66,12 +70,17 @@ struct TLibrary {
         InitApplication();
         Globals = std::make_unique<TfrGlobals>();
         frInitDesigner();
+        // The designer's own objects go while the window system still stands.
+        std::atexit(frDoneDesigner);
     }
     std::unique_ptr<TfrGlobals> Globals;
 };
 
+// Made once and left to the process's end: the window system's tables go
+// before static objects would.
 void EnsureLibrary() {
-    static TLibrary Library;
+    static TLibrary* Library = new TLibrary;
+    (void)Library;
 }
 
 void BM_DesignerDraw(benchmark::State& State) {

@@ -2,6 +2,7 @@
 // designer's options and the designer window's placement from it. The
 // options always come out usable (a grid step above 0, a name column of at
 // least 20 pixels), and what is written back reads back the same.
+#include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/engine/frWindowPositions.h"
 

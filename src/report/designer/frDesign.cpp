@@ -1,7 +1,6 @@
 // The designer component, the library-wide designer state and the unit's
 // start-up and shut-down (see frDesign.h).
 #include "report/designer/frDesign.h"
-#include "report/designer/frDesignerSettings.h"
 
 #include "report/engine/frGlobals.h"
 #include "report/engine/frWindowPositions.h"
@@ -70,6 +69,10 @@ TBitmap* frGridBitmap() {
     return GridBitmap.get();
 }
 
+AnsiString frDesignerRegistryKey(const AnsiString& Title) {
+    return "Software\\RariDudore\\" + Title;
+}
+
 void frInitDesigner() {
     frDesignerClass = &TfrDesignerForm::CreateDesigner;
     frClearObjectClipboard();
@@ -77,7 +80,7 @@ void frInitDesigner() {
     GridBitmap->SetSize(8, 8);
     frNewObjectDefaults = TfrNewObjectDefaults();
     frNewObjectDefaults.Charset = frCharset;
-    if (Application) frSetDesignerRegistryKey();
+    ReportRegistryKey = frDesignerRegistryKey(Application ? Application->GetTitle() : AnsiString());
 }
 
 void frDoneDesigner() {

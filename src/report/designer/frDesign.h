@@ -13,6 +13,7 @@
 
 #include "report/designer/Forward.h"
 #include "report/designer/frDesignerCommands.h"
+#include "report/designer/frDesignerInspector.h"
 #include "report/designer/frDesignerUndo.h"
 #include "report/engine/frDesigner.h"
 
@@ -137,6 +138,9 @@ void frClearObjectClipboard();
 // The 8 x 8 bitmap every object of a newly shown page is drawn onto once.
 TBitmap* frGridBitmap();
 
+// The library's registry key for an application title.
+AnsiString frDesignerRegistryKey(const AnsiString& Title);
+
 // The expression builder's text as one bracketed expression: kept when it
 // is one already, else wrapped in "[" "]".
 AnsiString frWrapExpression(const AnsiString& Text);
@@ -242,8 +246,6 @@ public:
     bool SyntaxHighlight = true;
     AnsiString DocumentName;
     AnsiString TitleText;
-    // The report was changed since it was opened, loaded or saved here.
-    bool ReportModified = false;
     bool FirstShow = true;
     bool TabDragArmed = false;
     bool UnitsPanelClicked = false;
@@ -309,8 +311,8 @@ public:
     bool PageShownBySubReport() const;
     // An undo step of the surface's mouse editing (0 insert, 2 edit).
     void SurfaceRecordUndo(Byte Action);
-    // Until the undo area is linked in: each step recorded, with the number
-    // of objects selected at that moment.
+    // Each step the surface recorded, with the number of objects selected
+    // at that moment (a band's carried objects among them).
     std::vector<std::pair<Byte, Integer>> SurfaceUndoLog;
     // The context menu at a point of the surface.
     void SurfaceContextMenu(Integer X, Integer Y);
@@ -373,9 +375,20 @@ public:
     AnsiString TemplateFileName;
     AnsiString TemplateDir;
 
-    // ---- Settings (the settings area)
+    // ---- Settings (the settings area, frDesignerSettings.cpp)
+    // The options' setters: each changes what shows the option.
+    void SetGridSizeValue(Integer Value);
+    void SetGridShowValue(bool Value);
+    void SetGridAlignValue(bool Value);
+    void SetGrayButtonsValue(bool Value);
+    // Frees the text editor window and makes the other kind.
+    void SwapTextEditor();
 
-    // ---- Inspector hooks (the inspector area)
+    // ---- Inspector hooks (the inspector area, frDesignerInspector.cpp)
+    // What filling and applying the inspector's rows need of the window,
+    // brought up to date.
+    TfrInspectorSite& InspectorSite();
+    TfrInspectorSite InspSite;
 
     // ---- Seams to the other areas (frDesignSeams.cpp): what the window
     // needs of the surface, undo, commands, settings and inspector, in one

@@ -98,7 +98,6 @@ const TGlyph Glyphs[] = {
     {"Align8", {{'f', 5, 5, 11, 11, Teal, ""}, {'l', 8, 1, 8, 15, clGray, ""}}},
     {"Align9", {{'f', 5, 1, 11, 4, Teal, ""}, {'f', 5, 6, 11, 10, Teal, ""}, {'f', 5, 12, 11, 15, Teal, ""}}},
     {"Align10", {{'l', 1, 13, 15, 13, clBlack, ""}, {'f', 3, 3, 6, 12, Teal, ""}, {'f', 9, 7, 12, 12, Teal, ""}}},
-    {"ExitB", {{'r', 3, 1, 12, 15, TColor(0x004080), ""}, {'f', 9, 7, 11, 9, clYellow, ""}}},
 };
 
 void PaintShapes(TCanvas* C, int Width, int Height, const std::vector<TGlyphShape>& Shapes) {

@@ -2,7 +2,6 @@
 // engine's designer operations and the tool windows.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
-#include "report/designer/frDesignerSettings.h"
 #include "report/designer/frPageForm.h"
 
 #include "report/engine/frBandView.h"
@@ -51,11 +50,12 @@ template <class F> void ForEachSubReport(TfrPages* Pages, F&& Fn) {
 // ------------------------------------------------------------ designer operations
 
 bool TfrDesignerForm::GetModified() {
-    return ReportModified;
+    TfrReport* R = Report();
+    return R && R->Modified;
 }
 
 void TfrDesignerForm::SetModified(bool Value) {
-    ReportModified = Value;
+    if (TfrReport* R = Report()) R->Modified = Value;
     FileBtn3->SetEnabled(Value);
     N20->SetEnabled(Value);
 }
@@ -435,7 +435,7 @@ void TfrDesignerForm::StatusBarMouseDown(Integer X) {
 
 void TfrDesignerForm::StatusBarDblClick() {
     if (!UnitsPanelClicked) return;
-    SettingsSetUnits(frNextUnits(Units));
+    SettingsSetUnits(static_cast<Byte>((Units + 1) % 3));
     UpdateStatus();
 }
 

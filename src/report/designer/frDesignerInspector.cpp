@@ -1,5 +1,7 @@
 #include "report/designer/frDesignerInspector.h"
 
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frInspector.h"
 
@@ -7,6 +9,7 @@
 #include "report/engine/frControl.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frReport.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
@@ -210,4 +213,60 @@ void frApplyInspectorRow(TfrInspForm* Insp, TfrInspectorSite& Site, Integer Inde
             V->SetPropValue(Name, Own);
         }
     }
+}
+
+// --- the designer window's hooks ----------------------------------------------------
+
+TfrInspectorSite& TfrDesignerForm::InspectorSite() {
+    InspSite.Page = Page;
+    InspSite.PageNumber = CurrentPageIndex + 1;
+    InspSite.Units = Units;
+    if (!InspSite.RecordEditUndo) {
+        InspSite.RecordEditUndo = [this] { HistoryRecordEdit(); };
+        InspSite.SetModified = [this] { SetModified(true); };
+        InspSite.ShowPage = [this] { SetCurrentPage(CurrentPageIndex); };
+        InspSite.AfterApply = [this] {
+            RedrawPage();
+            frCallEntry(frDesignerEntries.SelectionChanged, this);
+            UpdateStatus();
+        };
+    }
+    return InspSite;
+}
+
+void TfrDesignerForm::InspectorCreate() {
+    if (!Inspector) Inspector = new TfrInspForm(nullptr);
+    Inspector->ClearRows();
+    Inspector->OnRowChanged = [this](Integer Index) { frApplyInspectorRow(Inspector, InspectorSite(), Index); };
+    Inspector->OnRollChanged = [this](TObject*) { ArrangeToolWindows(); };
+    Inspector->OnObjectChosen = [this](const AnsiString& Name) { SelectObject(Name); };
+    Inspector->OnListObjects = [this](TStrings* Items) {
+        TfrReport* R = Report();
+        frListInspectorObjects(Page, R && R->GetPages() ? R->GetPages()->GetCount() : 0, Items);
+    };
+}
+
+void TfrDesignerForm::InspectorRefresh() {
+    if (Inspector) frFillInspector(Inspector, InspectorSite());
+}
+
+void TfrDesignerForm::InspectorFree() {
+    delete Inspector;
+    Inspector = nullptr;
+}
+
+void TfrDesignerForm::InspectorShow(bool Show) {
+    if (!Inspector) return;
+    if (Show)
+        Inspector->ShowUnrolled();
+    else
+        Inspector->Hide();
+}
+
+bool TfrDesignerForm::InspectorShowing() const {
+    return Inspector && Inspector->GetVisible();
+}
+
+TForm* TfrDesignerForm::InspectorWindow() const {
+    return Inspector;
 }

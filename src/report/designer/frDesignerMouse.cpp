@@ -550,9 +550,11 @@ void TfrDesignerPage::ScaleGroup(Integer DX, Integer DY) {
             TfrRegion Own(V->GetClipRgn(true));
             CombineRgn(Before.H, Before.H, Own.H, RGN_OR);
         }
-        const auto& S = V->SavedBounds;
-        ScaleAxis(S.Left, S.Width, SelectionTopLeft.x, KX, V->Left, V->Width);
-        ScaleAxis(S.Top, S.Height, SelectionTopLeft.y, KY, V->Top, V->Height);
+        const auto Saved = FSavedRects.find(V);
+        if (Saved == FSavedRects.end()) continue;
+        const TRect& S = Saved->second;
+        ScaleAxis(S.Left, S.Width(), SelectionTopLeft.x, KX, V->Left, V->Width);
+        ScaleAxis(S.Top, S.Height(), SelectionTopLeft.y, KY, V->Top, V->Height);
         Changed.push_back(V);
         CrossTab = CrossTab || V->ClassName() == "TfrCrossView";
     }

@@ -58,6 +58,23 @@ AnsiString UnitText(Integer Pixels, Byte Units) {
     return FloatToStrF(V, ffFixed, 4, 2);
 }
 
+// The union of Regions[From, To), merged pairwise so that no region grows
+// one rectangle at a time.
+HRGN UnionOfRegions(const std::vector<HRGN>& Regions, size_t From, size_t To) {
+    if (To - From == 0) return CreateRectRgn(0, 0, 0, 0);
+    if (To - From == 1) {
+        HRGN R = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(R, Regions[From], nullptr, RGN_COPY);
+        return R;
+    }
+    const size_t Mid = From + (To - From) / 2;
+    HRGN A = UnionOfRegions(Regions, From, Mid);
+    HRGN B = UnionOfRegions(Regions, Mid, To);
+    CombineRgn(A, A, B, RGN_OR);
+    DeleteObject(B);
+    return A;
+}
+
 } // namespace
 
 AnsiString PositionText(Integer A, Integer B, Integer Units) {
@@ -188,15 +205,13 @@ void TfrDesignerPage::ComputeSelectionBounds() {
     SelectionTopLeft = {10000, 10000};
     BottomRightIndex = -1;
     SelectionBoundsValid = false;
+    FSavedRects.clear();
     if (SelectedCount < 2 || !CurPage()) return;
     const auto& L = Objects();
     for (size_t i = 0; i < L.size(); ++i) {
         TfrView* V = L[i];
         if (!V->Selected) continue;
-        V->SavedBounds.Left = V->Left;
-        V->SavedBounds.Top = V->Top;
-        V->SavedBounds.Width = V->Width;
-        V->SavedBounds.Height = V->Height;
+        FSavedRects[V] = Bounds(V->Left, V->Top, V->Width, V->Height);
         if (BottomRightIndex < 0) {
             BottomRightIndex = Integer(i);
         } else {
@@ -273,28 +288,48 @@ void TfrDesignerPage::Draw(Integer LastIndex, HRGN Region) {
         OwnU.H = U = CreateRectRgnIndirect(&Clip);
     }
     SetTextCharacterExtra(DC, 0);
-    TfrRegion Free(CreateRectRgn(0, 0, GetWidth(), GetHeight()));
-    TfrRegion Clip(CreateRectRgn(0, 0, 0, 0));
+    // What an object may paint is what the objects above it leave free.
+    // Only objects near it can take anything from it (an object paints
+    // within its enlarged rectangle), so each clip is built from those
+    // alone rather than from one region of the whole page.
     const auto& L = Objects();
-    for (Integer i = Integer(L.size()) - 1; i >= 0; --i) {
-        TfrView* V = L[size_t(i)];
-        TfrRegion Own(V->GetClipRgn(false));
-        if (i <= LastIndex) {
-            if (V->Selected) {
-                SelectClipRgn(DC, Free.H);
-                DrawObject(C, V);
-            } else if (CombineRgn(Clip.H, Own.H, U, RGN_AND) != NULLREGION) {
-                CombineRgn(Clip.H, Free.H, U, RGN_AND);
-                SelectClipRgn(DC, Clip.H);
-                DrawObject(C, V);
-            }
-        }
-        CombineRgn(Free.H, Free.H, Own.H, RGN_DIFF);
-        SelectClipRgn(DC, Free.H);
+    const size_t Count = L.size();
+    std::vector<TfrRegion> Own;
+    std::vector<TRect> Near(Count);
+    Own.reserve(Count);
+    for (size_t i = 0; i < Count; ++i) {
+        Own.emplace_back(L[i]->GetClipRgn(false));
+        TfrRegion Wide(L[i]->GetClipRgn(true));
+        GetRgnBox(Wide.H, &Near[i]);
     }
-    CombineRgn(Free.H, Free.H, U, RGN_AND);
-    DrawBackground(C, Free.H);
+    auto Overlap = [](const TRect& A, const TRect& B) {
+        return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+    };
+    TfrRegion Clip(CreateRectRgn(0, 0, 0, 0));
+    for (Integer i = Integer(Count) - 1; i >= 0; --i) {
+        if (i > LastIndex) continue;
+        TfrView* V = L[size_t(i)];
+        if (!V->Selected && CombineRgn(Clip.H, Own[size_t(i)].H, U, RGN_AND) == NULLREGION) continue;
+        const TRect& Box = Near[size_t(i)];
+        SetRectRgn(Clip.H, Box.Left, Box.Top, Box.Right, Box.Bottom);
+        for (size_t j = size_t(i) + 1; j < Count; ++j)
+            if (Overlap(Near[j], Box)) CombineRgn(Clip.H, Clip.H, Own[j].H, RGN_DIFF);
+        if (!V->Selected) CombineRgn(Clip.H, Clip.H, U, RGN_AND);
+        SelectClipRgn(DC, Clip.H);
+        DrawObject(C, V);
+    }
+    // The background goes where no object lies within the repainted area.
+    TRect UBox;
+    GetRgnBox(U, &UBox);
+    std::vector<HRGN> Covering;
+    for (size_t j = 0; j < Count; ++j)
+        if (Overlap(Near[j], UBox)) Covering.push_back(Own[j].H);
+    TfrRegion Free(UnionOfRegions(Covering, 0, Covering.size()));
+    CombineRgn(Free.H, U, Free.H, RGN_DIFF);
+    SetRectRgn(Clip.H, 0, 0, GetWidth(), GetHeight());
+    CombineRgn(Free.H, Free.H, Clip.H, RGN_AND);
     SelectClipRgn(DC, nullptr);
+    DrawBackground(C, Free.H);
     if (P->PageType == ptReport) DrawMargins(C);
     if (!ButtonDown) DrawMarks(1);
 }

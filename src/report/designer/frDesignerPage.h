@@ -15,6 +15,7 @@
 #include "platform/win/DrawDefs.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TBitmap;
@@ -66,6 +67,7 @@ struct TfrRegion {
     HRGN H;
     explicit TfrRegion(HRGN R) : H(R) {}
     ~TfrRegion();
+    TfrRegion(TfrRegion&& Other) noexcept : H(Other.H) { Other.H = nullptr; }
     TfrRegion(const TfrRegion&) = delete;
     TfrRegion& operator=(const TfrRegion&) = delete;
 };
@@ -163,6 +165,10 @@ private:
     HRGN SelectedRegion() const;
 
     Integer FCursorKind = 0;
+    // Each selected object's rectangle when the group's bounds were last
+    // computed; kept here, as drawing an object overwrites its own saved
+    // coordinates.
+    std::unordered_map<const TfrView*, TRect> FSavedRects;
     std::unique_ptr<TBitmap> ScriptMark, HighlightMark;
     bool MarksLoaded = false;
     std::unique_ptr<TBitmap> GridBitmap;

@@ -1,29 +1,34 @@
 #include "report/designer/frDesignerSettings.h"
 
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerEntries.h"
+#include "report/designer/frInspector.h"
+
+#include "report/engine/frBandView.h"
+#include "report/engine/frDock.h"
 #include "report/engine/frLocale.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Registry.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
 constexpr Integer UnitsNameText = 55330; // + units
-constexpr const char* BaseKey = "Software\\RariDudore\\";
+constexpr Integer ExtraToolsMinSize = 26;
 
-// A byte option: a stored value that does not fit keeps the default.
-Byte ReadByte(TRegIniFile& Ini, const char* Section, const char* Ident, Byte Default) {
+// A byte option: a stored value outside Low..High keeps the default.
+Byte ReadByte(TRegIniFile& Ini, const char* Section, const char* Ident, Byte Default, Integer Low, Integer High) {
     const Integer V = Ini.ReadInteger(Section, Ident, Default);
-    return V >= 0 && V <= 255 ? Byte(V) : Default;
+    return V >= Low && V <= High ? Byte(V) : Default;
 }
 
 } // namespace
-
-AnsiString frDesignerRegistryKey(const AnsiString& ApplicationTitle) { return BaseKey + ApplicationTitle; }
-
-void frSetDesignerRegistryKey() { ReportRegistryKey = frDesignerRegistryKey(Application->GetTitle()); }
 
 TfrDesignerOptions frReadDesignerOptions(bool FirstInstance) {
     TfrDesignerOptions O;
@@ -34,11 +39,11 @@ TfrDesignerOptions frReadDesignerOptions(bool FirstInstance) {
     if (O.GridSize <= 0) O.GridSize = frDefaultGridSize;
     O.GridAlign = Ini.ReadBool(D, "GridAlign", O.GridAlign);
     O.GridShow = Ini.ReadBool(D, "GridShow", O.GridShow);
-    O.Units = ReadByte(Ini, D, "Units", O.Units);
+    O.Units = ReadByte(Ini, D, "Units", O.Units, 0, 2);
     O.GrayButtons = Ini.ReadBool(D, "GrayButtons", O.GrayButtons);
     O.EditAfterInsert = Ini.ReadBool(D, "EditAfterInsert", O.EditAfterInsert);
-    O.ShowContentsWhileMoving = ReadByte(Ini, D, "Selection", O.ShowContentsWhileMoving);
-    O.PagePosition = ReadByte(Ini, D, "PagePosition", O.PagePosition);
+    O.ShowContentsWhileMoving = ReadByte(Ini, D, "Selection", O.ShowContentsWhileMoving, 0, 1);
+    O.PagePosition = ReadByte(Ini, D, "PagePosition", O.PagePosition, 3, 5);
     O.BandTitles = Ini.ReadBool(D, "BandTitles", O.BandTitles);
     O.LocalizedPropNames = Ini.ReadBool(D, "LocalizedPropNames", O.LocalizedPropNames);
     O.UnlimitedHeight = Ini.ReadBool(D, "UnlimitedHeight", O.UnlimitedHeight);
@@ -87,6 +92,118 @@ double frUnitsToPixels(double Value, Byte Units) {
     }
 }
 
-AnsiString frUnitsName(Byte Units) { return Units <= 2 ? LoadReportString(UnitsNameText + Units) : AnsiString(); }
+// --- the designer window's side ----------------------------------------------------
 
-Byte frNextUnits(Byte Units) { return Units >= 2 ? 0 : Byte(Units + 1); }
+void TfrDesignerForm::SetGridSizeValue(Integer Value) {
+    if (Value == GridSize) return;
+    GridSize = Value;
+    SurfaceRedraw();
+}
+
+void TfrDesignerForm::SetGridShowValue(bool Value) {
+    if (Value == GridShow) return;
+    GridShow = Value;
+    if (GB1) GB1->SetDown(Value);
+    SurfaceRedraw();
+}
+
+void TfrDesignerForm::SetGridAlignValue(bool Value) {
+    if (Value == GridAlign) return;
+    if (GB2) GB2->SetDown(Value);
+    GridAlign = Value;
+}
+
+void TfrDesignerForm::SettingsSetUnits(Byte Value) {
+    Units = Value;
+    if (StatusBar1) StatusBar1->SetPanelText(0, Value <= 2 ? LoadReportString(UnitsNameText + Value) : AnsiString());
+    InspectorRefresh();
+    UpdateStatus();
+}
+
+void TfrDesignerForm::SetGrayButtonsValue(bool Value) {
+    GrayButtons = Value;
+    for (TfrToolBar* Bar : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6}) {
+        if (!Bar) continue;
+        for (Integer I = 0; I < Bar->GetControlCount(); ++I)
+            if (auto* B = dynamic_cast<TfrSpeedButton*>(Bar->GetControl(I))) B->SetGrayedInactive(Value);
+    }
+}
+
+void TfrDesignerForm::SwapTextEditor() {
+    delete HighlightEditor;
+    delete PlainEditor;
+    HighlightEditor = PlainEditor = nullptr;
+    SyntaxHighlight = !SyntaxHighlight;
+    if (SyntaxHighlight)
+        HighlightEditor = frCallEntry(frDesignerEntries.CreateTextEditor, this, true);
+    else
+        PlainEditor = frCallEntry(frDesignerEntries.CreateTextEditor, this, false);
+}
+
+void TfrDesignerForm::SettingsRead() {
+    const TfrDesignerOptions O = frReadDesignerOptions(FirstInstance);
+    SetGridSizeValue(O.GridSize);
+    SetGridAlignValue(O.GridAlign);
+    SetGridShowValue(O.GridShow);
+    SettingsSetUnits(O.Units);
+    SetGrayButtonsValue(O.GrayButtons);
+    EditAfterInsert = O.EditAfterInsert;
+    ShowContentsWhileMoving = O.ShowContentsWhileMoving;
+    PagePosition = O.PagePosition;
+    frShowBandTitles = O.BandTitles;
+    GetReportLocale()->LocalizedPropNames = O.LocalizedPropNames;
+    UnlimitedHeight = O.UnlimitedHeight;
+    DisableUndo = O.DisableUndo;
+    if (O.SyntaxHighlight != SyntaxHighlight) SwapTextEditor();
+
+    if (Inspector) {
+        RestoreFormPosition(Inspector);
+        Inspector->SetNameColumnWidth(O.SplitPos);
+        InspectorShow(O.InspectorVisible);
+    }
+    if (FirstInstance && O.FieldsWindowVisible) ShowFieldsWindow(true);
+
+    for (TfrToolBar* Bar : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
+        if (Bar) RestoreToolBarPosition(Bar);
+    if (Panel6) {
+        Panel6->SetBounds(Panel6->GetLeft(), Panel6->GetTop(), std::max(Panel6->GetWidth(), ExtraToolsMinSize),
+                          std::max(Panel6->GetHeight(), ExtraToolsMinSize));
+        if (Panel6->GetControlCount() < 2) Panel6->SetVisibleState(false);
+    }
+    for (TfrDock* Dock : {frDock1, frDock2, frDock3, frDock4})
+        if (Dock) Dock->AdjustBounds();
+    RestoreFormPosition(this);
+}
+
+void TfrDesignerForm::SettingsWrite() {
+    // A window that was never shown read nothing: writing would replace the
+    // user's options with the defaults.
+    if (FirstShow) return;
+    TfrDesignerOptions O;
+    O.GridSize = GridSize;
+    O.GridAlign = GridAlign;
+    O.GridShow = GridShow;
+    O.Units = Units;
+    O.GrayButtons = GrayButtons;
+    O.EditAfterInsert = EditAfterInsert;
+    O.ShowContentsWhileMoving = ShowContentsWhileMoving;
+    O.PagePosition = PagePosition;
+    O.BandTitles = frShowBandTitles;
+    O.LocalizedPropNames = GetReportLocale()->LocalizedPropNames;
+    O.UnlimitedHeight = UnlimitedHeight;
+    O.DisableUndo = DisableUndo;
+    O.SyntaxHighlight = SyntaxHighlight;
+    O.InspectorVisible = InspectorShowing();
+    O.SplitPos = Inspector ? Inspector->GetNameColumnWidth() : frDefaultSplitPos;
+    O.FieldsWindowVisible = FieldsWindow && FieldsWindow->GetVisible();
+    frWriteDesignerOptions(O);
+
+    for (TfrToolBar* Bar : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6}) {
+        if (!Bar) continue;
+        // The extra tools exist only in a designer of the template.
+        if (Bar != Panel6 || FirstInstance) SaveToolBarPosition(Bar);
+        Bar->SetVisibleState(false);
+    }
+    if (Inspector) SaveFormPosition(Inspector);
+    SaveFormPosition(this);
+}

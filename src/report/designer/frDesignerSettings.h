@@ -40,15 +40,10 @@ struct TfrDesignerOptions {
     bool FieldsWindowVisible = true;
 };
 
-// "Software\RariDudore\" + the application's title: the key the designer
-// gives the whole library at start-up.
-AnsiString frDesignerRegistryKey(const AnsiString& ApplicationTitle);
-// Sets the library's registry key from the application's current title.
-void frSetDesignerRegistryKey();
-
 // The options stored below the library's registry key; missing or unreadable
-// entries give the defaults, a grid size of 0 or below gives 4 and a split
-// position under 20 gives 20. The DB fields window's visibility is read only
+// entries, and values no option takes (units other than 0..2, a page position
+// other than 3..5, a moving mode other than 0 and 1), give the defaults; a
+// grid size of 0 or below gives 4 and a split position under 20 gives 20. The DB fields window's visibility is read only
 // with FirstInstance (else it stays false).
 TfrDesignerOptions frReadDesignerOptions(bool FirstInstance);
 // Writes the options in the designer's order: GridShow, GridAlign, GridSize,
@@ -61,7 +56,3 @@ void frWriteDesignerOptions(const TfrDesignerOptions& Options);
 // other value shows pixels).
 double frPixelsToUnits(double Pixels, Byte Units);
 double frUnitsToPixels(double Value, Byte Units);
-// "Pixels", "MM", "Inches" from the string table; empty for another value.
-AnsiString frUnitsName(Byte Units);
-// The units panel's double-click: pixels, millimetres, inches, pixels.
-Byte frNextUnits(Byte Units);

@@ -122,6 +122,23 @@ TEST_F(DesignerWindow, TheFirstInstanceHasEveryCommand) {
     EXPECT_TRUE(Form->N20->GetEnabled());
 }
 
+// The modified flag is the report's: the window reads and writes it there,
+// and each showing starts it afresh.
+TEST_F(DesignerWindow, TheModifiedFlagIsTheReports) {
+    Report.Modified = true;
+    Open(true);
+    EXPECT_FALSE(Report.Modified) << "showing clears it";
+    Form->SetModified(true);
+    EXPECT_TRUE(Report.Modified);
+    Report.Modified = false;
+    EXPECT_FALSE(Form->GetModified());
+    Report.Modified = true;
+    EXPECT_TRUE(Form->GetModified());
+    Form->SetModified(false);
+    EXPECT_FALSE(Report.Modified);
+    EXPECT_FALSE(Form->FileBtn3->GetEnabled());
+}
+
 // The close query of a modified report: Yes saves and closes only when the
 // save succeeded, No closes with modal result 2, Cancel stays.
 TEST_F(DesignerWindow, CloseQuery) {
@@ -144,7 +161,7 @@ TEST_F(DesignerWindow, CloseQuery) {
         int SaveCalls = 0;
         Component->OnSaveReport = [&](TfrReport*, AnsiString& Name, bool SaveAs, bool& Saved) {
             ++SaveCalls;
-            EXPECT_TRUE(SaveAs); // an untitled document is saved as
+            EXPECT_TRUE(SaveAs) << "an untitled report is saved as";
             Name = "C:\\reports\\kept.frf";
             Saved = C.Saves;
         };

@@ -3,8 +3,8 @@
 // restrictions, with a unique Name and the page's "Type" warning.
 #include "report/designer/frDesignerInspector.h"
 
-#include "ReportGlobalsSupport.h"
 #include "report/designer/frInspector.h"
+#include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
@@ -63,7 +63,7 @@ protected:
         ReportGlobals::TearDown();
     }
     TfrView* AddMemo(Integer Left, Integer Top = 10) {
-        TfrView* V = CreateReportObject(gtMemo, "");
+        TfrView* V = new TfrMemoView();
         Page->Objects.push_back(V);
         V->CreateUniqueName();
         V->SetBounds(Left, Top, 80, 20);
@@ -209,7 +209,7 @@ TEST_F(DesignerInspector, APagePropertyIsSetWithoutAsking) {
     EXPECT_EQ(Page->Columns, 2);
     EXPECT_EQ(Modified, 1);
     EXPECT_EQ(Insp->RowName(Insp->GetItemIndex()), "Columns");
-    Enter("Type", "ptDialog") ; // no objects: no question
+    Enter("Type", "ptDialog"); // no objects: no question
     EXPECT_EQ(Page->PageType, ptDialog);
 }
 

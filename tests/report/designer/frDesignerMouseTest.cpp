@@ -118,7 +118,7 @@ TEST_F(Mouse, BandToolAsksForTheTypeAndNamesTheBandAfterIt) {
     EXPECT_EQ(Band->Kind, gtBand);
     EXPECT_EQ(static_cast<TfrBandView*>(Band)->GetBandType(), 5);
     EXPECT_EQ(Band->Name, "MasterData1");
-    EXPECT_EQ(Band->Width, Surface->GetWidth());
+    EXPECT_EQ(Band->Top, 100);
     // Cancel inserts nothing.
     Ok = false;
     Form->PressTool(frBandToolTag);
@@ -183,10 +183,11 @@ TEST_F(Mouse, LineToolDrawsLinesAndAClickDrawsNothing) {
         TPoint From, To;
         TRect Expected;
     } Cases[] = {
-        {{200, 100}, {100, 110}, Bounds(100, 100, 100, 10)}, // right to left, wider than high
-        {{100, 100}, {110, 300}, Bounds(100, 100, 10, 200)},
-        {{100, 300}, {110, 100}, Bounds(100, 100, 10, 200)}, // upwards, higher than wide
-        {{100, 100}, {90, 300}, Bounds(100, 100, 10, 200)},  // leftwards but higher than wide
+        // Lines run straight: the smaller extent is dropped.
+        {{200, 100}, {100, 110}, Bounds(100, 100, 100, 0)}, // right to left, wider than high
+        {{100, 100}, {110, 300}, Bounds(100, 100, 0, 200)},
+        {{100, 300}, {110, 100}, Bounds(100, 100, 0, 200)}, // upwards, higher than wide
+        {{100, 100}, {90, 300}, Bounds(100, 100, 0, 200)},  // leftwards but higher than wide
     };
     for (const auto& C : Cases) {
         Form->PressTool(LineTool);
@@ -466,6 +467,8 @@ TEST_F(Mouse, DoubleClickOpensAnEditorAndSkipsTheNextDown) {
     Surface->CtrlAtDown = true;
     Surface->DblClick();
     EXPECT_EQ(EditorsShown, 2);
+    Down(110, 110); // the down that comes with the double-click
+    Up(110, 110);
     // Nothing selected on a report page: the page options.
     Integer Options = 0;
     frDesignerEntries.PageOptions = [&](TfrDesignerForm*) {

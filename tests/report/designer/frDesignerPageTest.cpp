@@ -158,8 +158,6 @@ TEST_F(OnThePage, SelectionBoundsTakeTheRightmostThenLowestThenEarliest) {
         EXPECT_EQ(SavedRect, Case.Frame);
         EXPECT_EQ(Surface->SelectionTopLeft, (TPoint{Case.Frame.Left, Case.Frame.Top}));
     }
-    EXPECT_EQ(A->SavedBounds.Left, 10);
-    EXPECT_EQ(C->SavedBounds.Height, 200);
     // One selected object has no group bounds.
     Select({A});
     EXPECT_FALSE(SelectionBoundsValid);
@@ -252,6 +250,7 @@ TEST_F(OnThePage, DrawsFromTheTopDownEachObjectOnlyWhereNothingCoversIt) {
     EXPECT_EQ(Notes[1].Name, "Under");
     DeleteObject(U);
     EXPECT_EQ(Under->Name, "Under");
+    Notes.clear();
 }
 
 TEST_F(OnThePage, OccludedPixelsAreNotPaintedOver) {

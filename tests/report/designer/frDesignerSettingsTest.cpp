@@ -2,10 +2,20 @@
 // writing and reading back, the library's registry key and the units.
 #include "report/designer/frDesignerSettings.h"
 
-#include "ReportGlobalsSupport.h"
+#include "report/designer/frDesign.h"
+
+#include "report/engine/ReportGlobalsSupport.h"
+#include "report/designer/frDesignerEntries.h"
+#include "report/designer/frInspector.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Registry.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +79,7 @@ TEST_F(DesignerSettings, StoredValuesThatCannotStandAreRepaired) {
         {frInspectorSection, "SplitPos", "20", 4, 20, 0},
         {frInspectorSection, "SplitPos", "140", 4, 140, 0},
         {frDesignerSection, "Units", "300", 4, 75, 0},
+        {frDesignerSection, "Units", "3", 4, 75, 0},
         {frDesignerSection, "Units", "2", 4, 75, 2},
     };
     for (const Case& C : Cases) {
@@ -129,46 +140,180 @@ TEST_F(DesignerSettings, WrittenOptionsReadBack) {
 }
 
 TEST_F(DesignerSettings, TheLibrarysKeyFollowsTheApplicationsTitle) {
-    EXPECT_EQ(frDesignerRegistryKey("Keldro v1.08 BETA"), "Software\\RariDudore\\Keldro v1.08 BETA");
-    EXPECT_EQ(frDesignerRegistryKey(""), "Software\\RariDudore\\");
-
     Application->SetTitle("");
-    frSetDesignerRegistryKey();
+    frInitDesigner();
     EXPECT_EQ(ReportRegistryKey, "Software\\RariDudore\\");
     // The key with its closing separator is the base key itself.
     TfrDesignerOptions W;
     W.GridSize = 8;
     frWriteDesignerOptions(W);
     EXPECT_EQ(TRegIniFile("Software\\RariDudore").ReadInteger(frDesignerSection, "GridSize", 0), 8);
+    frDoneDesigner();
 
     Application->SetTitle("Keldro v1.08 BETA");
-    frSetDesignerRegistryKey();
+    frInitDesigner();
     EXPECT_EQ(ReportRegistryKey, "Software\\RariDudore\\Keldro v1.08 BETA");
     EXPECT_EQ(frReadDesignerOptions(true).GridSize, 4) << "a key of its own";
+    frDoneDesigner();
 }
 
-TEST_F(DesignerSettings, UnitsConvertAndCycle) {
+TEST_F(DesignerSettings, UnitsConvertBothWays) {
     struct Case {
         Byte Units;
         double Pixels, Shown;
-        const char* Name;
     };
-    const Case Cases[] = {
-        {0, 36, 36, "Pixels"},
-        {1, 36, 10, "MM"},
-        {2, 91.44, 1, "Inches"},
-        {7, 36, 36, ""},
-    };
+    const Case Cases[] = {{0, 36, 36}, {1, 36, 10}, {2, 91.44, 1}, {7, 36, 36}};
     for (const Case& C : Cases) {
         EXPECT_NEAR(frPixelsToUnits(C.Pixels, C.Units), C.Shown, 1e-9) << int(C.Units);
         EXPECT_NEAR(frUnitsToPixels(C.Shown, C.Units), C.Pixels, 1e-9) << int(C.Units);
-        EXPECT_EQ(frUnitsName(C.Units), C.Name);
     }
-    Byte U = 0;
-    U = frNextUnits(U);
-    EXPECT_EQ(U, 1);
-    U = frNextUnits(U);
-    EXPECT_EQ(U, 2);
-    U = frNextUnits(U);
-    EXPECT_EQ(U, 0) << "three steps return to pixels";
+}
+
+namespace {
+
+// A designer window on a one-page report, shown and freed as the report
+// does it (without the modal loop).
+class DesignerWindowSettings : public DesignerSettings {
+protected:
+    void SetUp() override {
+        DesignerSettings::SetUp();
+        Application->SetTitle("Keldro v1.08 BETA");
+        frInitDesigner();
+        Report = std::make_unique<TfrReport>();
+        Pages = new TfrPages(Report.get());
+        Report->SetPages(Pages);
+        Pages->Add();
+        Report->Activate();
+        CurReport = Report.get();
+        SavedEntries = frDesignerEntries;
+        frDesignerEntries.CreateFieldsWindow = [this](TfrDesignerForm*) {
+            ++FieldsWindows;
+            return new TForm(nullptr);
+        };
+    }
+    void TearDown() override {
+        frDesignerEntries = SavedEntries;
+        CurReport = nullptr;
+        Report.reset();
+        frDoneDesigner();
+        frShowBandTitles = true;
+        GetReportLocale()->LocalizedPropNames = false;
+        DesignerSettings::TearDown();
+    }
+    std::unique_ptr<TfrDesignerForm> Open(bool FirstInstance) {
+        auto F = std::make_unique<TfrDesignerForm>(FirstInstance);
+        F->Show();
+        return F;
+    }
+    std::unique_ptr<TfrReport> Report;
+    TfrPages* Pages = nullptr;
+    TfrDesignerEntries SavedEntries;
+    int FieldsWindows = 0;
+};
+
+} // namespace
+
+TEST_F(DesignerWindowSettings, AFirstShowTakesTheDefaultsAndOpensTheFieldsWindow) {
+    auto F = Open(true);
+    EXPECT_EQ(F->GridSize, 4);
+    EXPECT_TRUE(F->GridShow);
+    EXPECT_TRUE(F->GridAlign);
+    EXPECT_EQ(F->Units, 0);
+    EXPECT_FALSE(F->GrayButtons);
+    EXPECT_TRUE(F->EditAfterInsert);
+    EXPECT_EQ(F->ShowContentsWhileMoving, 1);
+    EXPECT_EQ(F->PagePosition, 5);
+    EXPECT_TRUE(F->SyntaxHighlight);
+    ASSERT_NE(F->Inspector, nullptr);
+    EXPECT_TRUE(F->Inspector->GetVisible());
+    EXPECT_EQ(F->Inspector->GetNameColumnWidth(), 75);
+    EXPECT_EQ(FieldsWindows, 1);
+    EXPECT_EQ(F->StatusBar1->GetPanel(0).Text, "Pixels");
+}
+
+TEST_F(DesignerWindowSettings, StoredValuesAreRepairedAndTheUnitsPanelCycles) {
+    Store(frDesignerSection, "GridSize", "0");
+    Store(frInspectorSection, "SplitPos", "5");
+    Store(frDesignerSection, "Units", "1");
+    auto F = Open(true);
+    EXPECT_EQ(F->GridSize, 4);
+    EXPECT_EQ(F->Inspector->GetNameColumnWidth(), 20);
+    EXPECT_EQ(F->StatusBar1->GetPanel(0).Text, "MM");
+    const char* Names[] = {"Inches", "Pixels", "MM"};
+    for (const char* Name : Names) {
+        F->StatusBarMouseDown(10);
+        F->StatusBarDblClick();
+        EXPECT_EQ(F->StatusBar1->GetPanel(0).Text, Name);
+    }
+    EXPECT_EQ(F->Units, 1) << "three double-clicks come round again";
+    F->StatusBarMouseDown(200);
+    F->StatusBarDblClick();
+    EXPECT_EQ(F->Units, 1) << "a double-click beside the units panel";
+}
+
+TEST_F(DesignerWindowSettings, OptionsAreWrittenWhenTheWindowGoes) {
+    {
+        auto F = Open(true);
+        F->SetGridSizeValue(18);
+        F->SetGridShowValue(false);
+        EXPECT_FALSE(F->GB1->GetDown());
+        F->SetGridAlignValue(false);
+        EXPECT_FALSE(F->GB2->GetDown());
+        F->SettingsSetUnits(2);
+        F->PagePosition = 4;
+        F->Inspector->SetNameColumnWidth(60);
+        F->InspectorShow(false);
+        // Nothing is written while the window is open.
+        EXPECT_EQ(TRegIniFile(ReportRegistryKey).ReadString(frDesignerSection, "GridSize", ""), "");
+    }
+    const TfrDesignerOptions R = frReadDesignerOptions(true);
+    EXPECT_EQ(R.GridSize, 18);
+    EXPECT_FALSE(R.GridShow);
+    EXPECT_FALSE(R.GridAlign);
+    EXPECT_EQ(R.Units, 2);
+    EXPECT_EQ(R.PagePosition, 4);
+    EXPECT_EQ(R.SplitPos, 60);
+    EXPECT_FALSE(R.InspectorVisible);
+    EXPECT_TRUE(R.FieldsWindowVisible);
+
+    auto F = Open(true);
+    EXPECT_EQ(F->GridSize, 18);
+    EXPECT_FALSE(F->GB1->GetDown());
+    EXPECT_FALSE(F->Inspector->GetVisible());
+    EXPECT_EQ(F->Inspector->GetNameColumnWidth(), 60);
+}
+
+TEST_F(DesignerWindowSettings, AWindowNeverShownWritesNothing) {
+    Store(frDesignerSection, "GridSize", "8");
+    { TfrDesignerForm F(true); }
+    EXPECT_EQ(frReadDesignerOptions(true).GridSize, 8);
+}
+
+TEST_F(DesignerWindowSettings, APreparedPagesDesignerKeepsTheFieldsWindowAndExtraToolsAlone) {
+    Store(frFieldsWindowSection, "isVisible", "1");
+    Store("ToolBar\\Panel6", "XPosition", "123");
+    {
+        auto F = Open(false);
+        EXPECT_EQ(FieldsWindows, 0);
+    }
+    EXPECT_EQ(TRegIniFile(ReportRegistryKey).ReadString("ToolBar\\Panel6", "XPosition", ""), "123");
+    EXPECT_NE(TRegIniFile(ReportRegistryKey).ReadString("ToolBar\\Panel1", "isVisible", ""), "")
+        << "the other bars are saved";
+}
+
+TEST_F(DesignerWindowSettings, SyntaxHighlightingOffSwapsTheTextEditor) {
+    int Made = 0;
+    bool LastKind = true;
+    frDesignerEntries.CreateTextEditor = [&](TfrDesignerForm*, bool Highlighting) {
+        ++Made;
+        LastKind = Highlighting;
+        return new TForm(nullptr);
+    };
+    Store(frDesignerSection, "SyntaxHighlight", "0");
+    auto F = Open(true);
+    EXPECT_FALSE(F->SyntaxHighlight);
+    EXPECT_EQ(Made, 2) << "the highlighting editor at creation, then the plain one";
+    EXPECT_FALSE(LastKind);
+    EXPECT_EQ(F->HighlightEditor, nullptr);
+    EXPECT_NE(F->PlainEditor, nullptr);
 }

@@ -3,7 +3,7 @@
 // and the popup list.
 #include "report/designer/frInspector.h"
 
-#include "ReportGlobalsSupport.h"
+#include "report/engine/ReportGlobalsSupport.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
