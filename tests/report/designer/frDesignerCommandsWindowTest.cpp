@@ -107,6 +107,33 @@ TEST_F(DesignerWindowCommands, PasteOnAnotherPageIsOneStepToUndo) {
     EXPECT_EQ(Names(Page(0)), "X");
 }
 
+// Every band leaves the selection too, the target and any band after it:
+// a band still selected would be taken for pasted, and undoing the paste
+// would delete it.
+TEST_F(DesignerWindowCommands, PasteOntoBandsThenUndoKeepsEveryBand) {
+    Add(Page(1), "A", 100, 200);
+    Add(Page(1), "B", 140, 230);
+    Form->SetCurrentPage(1);
+    Choose("AB");
+    Form->CopyCommand();
+    Form->SetCurrentPage(0);
+    AddBand(Page(0), "H", 4 /* master header */, 40);
+    AddBand(Page(0), "M", 5 /* master data */, 120);
+    Choose("HM");
+    Form->PasteCommand();
+    ASSERT_EQ(Page(0)->Objects.size(), 4u);
+    EXPECT_EQ(Names(Page(0)).substr(0, 2), "HM");
+    EXPECT_FALSE(Page(0)->Objects[0]->Selected);
+    EXPECT_FALSE(Page(0)->Objects[1]->Selected) << "a second selected band is no paste";
+    EXPECT_EQ(SelectedCount, 2);
+    EXPECT_EQ(Page(0)->Objects[2]->Top, 40) << "the first selected band is the target";
+    EXPECT_EQ(Page(0)->Objects[3]->Top, 40);
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Names(Page(0)), "HM");
+    Form->PerformUndo(ubRedo);
+    EXPECT_EQ(Page(0)->Objects.size(), 4u);
+}
+
 TEST_F(DesignerWindowCommands, BringToFrontThenUndoRestoresTheWholeOrder) {
     TfrPage* P = Page(0);
     for (const char* N : {"A", "B", "C", "D"})
