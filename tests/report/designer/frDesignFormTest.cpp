@@ -190,6 +190,20 @@ TEST_F(DesignerWindow, CloseWithoutAskingWhenUnchangedOrNotWanted) {
     EXPECT_TRUE(Asked.empty());
 }
 
+// Selecting an object by name brings the commands that need a selection,
+// the inspector and the status bar along with it.
+TEST_F(DesignerWindow, SelectObjectBringsTheCommandsAlong) {
+    AddObject(0, gtMemo, "Memo1");
+    Open(true);
+    ASSERT_FALSE(Form->N11->GetEnabled()) << "Cut needs a selection";
+    ASSERT_FALSE(Form->CutB->GetEnabled());
+    Form->SelectObject("Memo1");
+    EXPECT_TRUE(Form->N11->GetEnabled());
+    EXPECT_TRUE(Form->CutB->GetEnabled());
+    EXPECT_TRUE(Form->N27->GetEnabled()) << "Delete";
+    EXPECT_EQ(Form->StatusBar1->GetPanel(2).Text, "Memo1");
+}
+
 TEST_F(DesignerWindow, SelectObject) {
     AddPages(3);
     AddObject(0, gtMemo, "Memo1");
