@@ -5,6 +5,8 @@
 #include "report/designer/frDesignerCommands.h"
 
 #include "DesignPagesSupport.h"
+#include "report/designer/frDesignerPage.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frView.h"
 
@@ -132,6 +134,21 @@ TEST_F(DesignerWindowCommands, PasteOntoBandsThenUndoKeepsEveryBand) {
     EXPECT_EQ(Names(Page(0)), "HM");
     Form->PerformUndo(ubRedo);
     EXPECT_EQ(Page(0)->Objects.size(), 4u);
+}
+
+TEST_F(DesignerWindowCommands, EscUnselectsOnlyWithNoButtonDownOnTheSurface) {
+    ASSERT_NE(Form->Surface, nullptr);
+    Add(Page(0), "A", 20, 20);
+    Choose("A");
+    Form->Surface->ButtonDown = true;
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(Page(0)->Objects[0]->Selected) << "a drag in progress keeps its object";
+    EXPECT_EQ(SelectedCount, 1);
+    Form->Surface->ButtonDown = false;
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Page(0)->Objects[0]->Selected);
+    EXPECT_EQ(SelectedCount, 0);
+    EXPECT_TRUE(Form->OB1->GetDown());
 }
 
 TEST_F(DesignerWindowCommands, BringToFrontThenUndoRestoresTheWholeOrder) {
