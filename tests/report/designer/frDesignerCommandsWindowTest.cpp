@@ -8,10 +8,13 @@
 #include "report/designer/frDesignerPage.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frObjectRegistry.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +152,46 @@ TEST_F(DesignerWindowCommands, EscUnselectsOnlyWithNoButtonDownOnTheSurface) {
     EXPECT_FALSE(Page(0)->Objects[0]->Selected);
     EXPECT_EQ(SelectedCount, 0);
     EXPECT_TRUE(Form->OB1->GetDown());
+}
+
+TEST_F(DesignerWindowCommands, SelectionKindDecidesWhichCommandsAreAvailable) {
+    TfrPage* P = Page(0);
+    AddBand(P, "B", 4, 200);
+    Add(P, "M", 20, 20);
+    TfrView* L = CreateReportObject(gtLine, "");
+    L->Name = "L";
+    L->SetBounds(20, 60, 80, 0);
+    P->Objects.push_back(L);
+    struct Case {
+        const char* Selected;
+        bool Clipboard;
+        Integer Kind;
+        bool Cut, Paste, Edit, Text, Frame;
+    };
+    const Case Cases[] = {
+        {"", false, 0, false, false, false, false, false},
+        {"B", false, 1, true, false, true, false, false},
+        {"M", false, 2, true, false, true, true, true},
+        {"L", false, 4, true, false, true, false, true},
+        {"ML", false, 8, true, false, false, true, true},
+        {"", true, 16, false, true, false, false, false},
+        {"B", true, 17, true, true, true, false, false},
+    };
+    for (const Case& C : Cases) {
+        frClearObjectClipboard();
+        if (C.Clipboard) frObjectClipboard().push_back(std::make_unique<TMemoryStream>());
+        Choose(C.Selected);
+        Form->CommandStatesUpdate();
+        const std::string Where = std::string("\"") + C.Selected + "\" clipboard " + (C.Clipboard ? "1" : "0");
+        EXPECT_EQ(Form->SelectionKind(), C.Kind) << Where;
+        EXPECT_EQ(Form->N11->GetEnabled(), C.Cut) << Where;
+        EXPECT_EQ(Form->N27->GetEnabled(), C.Cut) << Where;
+        EXPECT_EQ(Form->N13->GetEnabled(), C.Paste) << Where;
+        EXPECT_EQ(Form->N6->GetEnabled(), C.Edit) << Where;
+        EXPECT_EQ(Form->FnB1->GetEnabled(), C.Text) << Where;
+        EXPECT_EQ(Form->FrB1->GetEnabled(), C.Frame) << Where;
+    }
+    frClearObjectClipboard();
 }
 
 TEST_F(DesignerWindowCommands, BringToFrontThenUndoRestoresTheWholeOrder) {
