@@ -528,6 +528,7 @@ void TfrDesignerForm::NewCommand() {
     SetCurrentPage(0);
     SetDocumentName(LoadReportString(UntitledText));
     SetModified(false);
+    frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
 }
 
 void TfrDesignerForm::NewFromTemplateCommand() {
@@ -580,6 +581,7 @@ void TfrDesignerForm::OpenCommand() {
     SetDocumentName(Name);
     SetModified(false);
     SetCurrentPage(0);
+    frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
 }
 
 void TfrDesignerForm::CommandSave() {
@@ -683,7 +685,9 @@ void TfrDesignerForm::PageOptionsCommand() {
 }
 
 void TfrDesignerForm::DataDictionaryCommand() {
-    if (frCallEntry(frDesignerEntries.DataDictionary, this)) SetModified(true);
+    if (!frCallEntry(frDesignerEntries.DataDictionary, this)) return;
+    SetModified(true);
+    frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
 }
 
 void TfrDesignerForm::PreviewCommand() {

@@ -3,6 +3,7 @@
 // and the save commands with their outcome in LastSaveSucceeded.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerCommands.h"
+#include "report/designer/frDesignerEntries.h"
 
 #include "DesignPagesSupport.h"
 #include "report/designer/frDesignerPage.h"
@@ -192,6 +193,33 @@ TEST_F(DesignerWindowCommands, SelectionKindDecidesWhichCommandsAreAvailable) {
         EXPECT_EQ(Form->FrB1->GetEnabled(), C.Frame) << Where;
     }
     frClearObjectClipboard();
+}
+
+TEST_F(DesignerWindowCommands, NewOpenAndTheDictionaryRefreshTheFieldsWindow) {
+    Integer Refreshes = 0;
+    bool DictionaryOk = false;
+    frDesignerEntries.RefreshFieldsWindow = [&](TfrDesignerForm*) { ++Refreshes; };
+    frDesignerEntries.DataDictionary = [&](TfrDesignerForm*) { return DictionaryOk; };
+    Form->DataDictionaryCommand();
+    EXPECT_EQ(Refreshes, 0) << "a cancelled dictionary";
+    DictionaryOk = true;
+    Form->DataDictionaryCommand();
+    EXPECT_EQ(Refreshes, 1);
+    Form->SetModified(false);
+    Form->NewCommand();
+    EXPECT_EQ(Refreshes, 2);
+    TfrDesigner Component(nullptr);
+    bool Opens = false;
+    Component.OnLoadReport = [&](TfrReport*, AnsiString& Name, bool& Opened) {
+        Name = "kept.frf";
+        Opened = Opens;
+    };
+    Form->OpenCommand();
+    EXPECT_EQ(Refreshes, 2) << "nothing opened";
+    Opens = true;
+    Form->OpenCommand();
+    EXPECT_EQ(Refreshes, 3);
+    frDesignerEntries = {};
 }
 
 TEST_F(DesignerWindowCommands, BringToFrontThenUndoRestoresTheWholeOrder) {
