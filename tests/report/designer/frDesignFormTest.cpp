@@ -5,6 +5,7 @@
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frPageForm.h"
 
+#include "platform/vcl/VclInputSupport.h"
 #include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDock.h"
@@ -579,6 +580,48 @@ TEST_F(DesignerWindow, TheToolbarsMenuShowsAndHidesTheBars) {
         Item->Click();
         EXPECT_TRUE(Bar->GetVisible());
     }
+}
+
+// A press on an object tool with Shift keeps the tool after an insertion;
+// a press without Shift lets it go back to the select tool.
+TEST_F(DesignerWindow, ShiftOnAnObjectToolKeepsItAfterInserting) {
+    Open(true);
+    auto Press = [&](TControl* Button, bool Shift) {
+        const TPoint P = Button->ClientToScreen(TPoint{5, 5});
+        if (Shift) TestKey(VK_SHIFT, true);
+        TestMouseButton(true, true, P.X, P.Y);
+        TestMouseButton(true, false, P.X, P.Y);
+        if (Shift) TestKey(VK_SHIFT, false);
+        TestPumpMessages();
+    };
+    for (TfrSpeedButton* Button : {Form->OB2, Form->OB3, Form->OB4, Form->OB6}) {
+        SCOPED_TRACE(Button->GetName());
+        Press(Button, true);
+        EXPECT_TRUE(Button->GetDown());
+        EXPECT_TRUE(KeepInsertTool);
+        Press(Button, false);
+        EXPECT_FALSE(KeepInsertTool);
+    }
+}
+
+// Showing takes the document from the report (a prepared page's designer
+// edits no file) and tells the program; closing gives the name back.
+TEST_F(DesignerWindow, ShowingTakesTheReportsFileAndClosingGivesItBack) {
+    Component = std::make_unique<TfrDesigner>();
+    std::vector<TObject*> Shown;
+    Component->OnShow = [&](TObject* Sender) { Shown.push_back(Sender); };
+    Report.FileName = "/reports/finds.frf";
+    Open(false);
+    EXPECT_EQ(Form->GetCaption(), "Designer - Untitled");
+    Form.reset();
+    Report.FileName = "/reports/finds.frf";
+    Open(true);
+    EXPECT_EQ(Form->GetCaption(), "Designer - finds.frf");
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1], Form.get());
+    Form->SetDocumentName("/reports/beach.frf");
+    Form.reset();
+    EXPECT_EQ(Report.FileName, "/reports/beach.frf");
 }
 
 } // namespace
