@@ -29,8 +29,11 @@ struct THandleTable {
     std::vector<TSlot> Slots;
     std::vector<std::uint32_t> Free;
 };
+// Never destroyed: objects that outlive main (a program-wide bitmap, a form
+// the application still owns) free their handles at exit, after every table
+// made on first use would already be gone.
 THandleTable& Table() {
-    static THandleTable T;
+    static THandleTable& T = *new THandleTable;
     return T;
 }
 

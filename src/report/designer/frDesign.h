@@ -190,6 +190,8 @@ public:
     void AddObjectButton(Integer Index);
     void AddToolItem(const AnsiString& Caption, TBitmap* Glyph, const TNotifyEvent& Handler);
     void SwapObjectButtons();
+    // A press on an object tool: with Shift the tool stays after inserting.
+    void ObjectButtonMouseDown(TShiftState Shift);
     void FormResize();
     // The close query's answer: true when the window may close.
     bool CloseAllowed();

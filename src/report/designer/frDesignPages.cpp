@@ -80,11 +80,9 @@ void TfrDesignerForm::SelectObject(const AnsiString& ObjName) {
         V->Selected = 1;
         SelectedCount = 1;
         AnchorObject = V;
-        frCallEntry(frDesignerEntries.SelectionChanged, this);
         SurfaceRedraw();
         SurfaceComputeBounds();
-        InspectorRefresh();
-        UpdateStatus();
+        SelectionFollows();
         return;
     }
     // "Page" and a number names a page; anything else, or a page that does

@@ -2,6 +2,7 @@
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerClipboard.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerPage.h"
 
 #include "report/engine/frBandView.h"
 #include "report/engine/frComboBox.h"
@@ -253,9 +254,16 @@ void TfrDesignerForm::CommandKeyDown(Word& Key, TShiftState Shift) {
         return false;
     };
     const bool Selection = SelectedCount > 0;
-    if (Key == VK_ESCAPE) {
+    if (Key == VK_ESCAPE && Surface && Surface->ButtonDown) {
+        // A drag in progress finishes with its button: dropping the
+        // selection under it would leave its undo step half taken.
+    } else if (Key == VK_ESCAPE) {
         if (OB1) OB1->SetDown(true);
         SurfaceResetMouse();
+        if (Surface) {
+            Surface->MouseLeft();
+            Surface->MouseMove(TShiftState(), 0, 0);
+        }
         UnselectAll();
         RedrawPage();
         SelectionFollows();
@@ -520,6 +528,7 @@ void TfrDesignerForm::NewCommand() {
     SetCurrentPage(0);
     SetDocumentName(LoadReportString(UntitledText));
     SetModified(false);
+    frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
 }
 
 void TfrDesignerForm::NewFromTemplateCommand() {
@@ -572,6 +581,7 @@ void TfrDesignerForm::OpenCommand() {
     SetDocumentName(Name);
     SetModified(false);
     SetCurrentPage(0);
+    frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
 }
 
 void TfrDesignerForm::CommandSave() {
@@ -675,7 +685,9 @@ void TfrDesignerForm::PageOptionsCommand() {
 }
 
 void TfrDesignerForm::DataDictionaryCommand() {
-    if (frCallEntry(frDesignerEntries.DataDictionary, this)) SetModified(true);
+    if (!frCallEntry(frDesignerEntries.DataDictionary, this)) return;
+    SetModified(true);
+    frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
 }
 
 void TfrDesignerForm::PreviewCommand() {

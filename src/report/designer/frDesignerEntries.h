@@ -37,6 +37,9 @@ struct TfrDesignerEntries {
 
     // Tool windows and panels the window hosts; nullptr when not built.
     std::function<TForm*(TfrDesignerForm*)> CreateFieldsWindow;
+    // The DB fields window reads its lists again (another report or
+    // dictionary).
+    std::function<void(TfrDesignerForm*)> RefreshFieldsWindow;
     std::function<TForm*(TfrDesignerForm*, bool Highlighting)> CreateTextEditor;
     std::function<TWinControl*(TfrDesignerForm*)> CreateColorPicker;
 

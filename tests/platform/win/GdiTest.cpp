@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -829,4 +830,26 @@ TEST(GdiHandleTest, PastTheSharedLimitBrushesAreTheCallersOwn) {
     for (HBRUSH B : Made)
         EXPECT_TRUE(DeleteObject(B));
     EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Before) << "and DeleteObject frees exactly those";
+}
+
+namespace {
+HPEN PenFreedAtExit = nullptr;
+void FreePenAtExit() {
+    std::_Exit(DeleteObject(PenFreedAtExit) ? 0 : 3);
+}
+} // namespace
+
+// A holder destroyed at exit (a program-wide bitmap, a form the application
+// still owns) frees its handle after the statics made on first use are gone;
+// the handle table must still be there. The child runs this test alone, so
+// the table comes to life after the exit handler is registered.
+TEST(GdiExitTest, AHandleFreedAtExitStillFindsItsObject) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(FreePenAtExit);
+            PenFreedAtExit = CreatePen(PS_SOLID, 1, Black);
+            std::exit(PenFreedAtExit ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -3,13 +3,19 @@
 // and the save commands with their outcome in LastSaveSucceeded.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerCommands.h"
+#include "report/designer/frDesignerEntries.h"
 
 #include "DesignPagesSupport.h"
+#include "report/designer/frDesignerPage.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frObjectRegistry.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +111,115 @@ TEST_F(DesignerWindowCommands, PasteOnAnotherPageIsOneStepToUndo) {
     EXPECT_FALSE(Page(0)->Objects[0]->Selected); // X left the selection
     Form->PerformUndo(ubUndo);
     EXPECT_EQ(Names(Page(0)), "X");
+}
+
+// Every band leaves the selection too, the target and any band after it:
+// a band still selected would be taken for pasted, and undoing the paste
+// would delete it.
+TEST_F(DesignerWindowCommands, PasteOntoBandsThenUndoKeepsEveryBand) {
+    Add(Page(1), "A", 100, 200);
+    Add(Page(1), "B", 140, 230);
+    Form->SetCurrentPage(1);
+    Choose("AB");
+    Form->CopyCommand();
+    Form->SetCurrentPage(0);
+    AddBand(Page(0), "H", 4 /* master header */, 40);
+    AddBand(Page(0), "M", 5 /* master data */, 120);
+    Choose("HM");
+    Form->PasteCommand();
+    ASSERT_EQ(Page(0)->Objects.size(), 4u);
+    EXPECT_EQ(Names(Page(0)).substr(0, 2), "HM");
+    EXPECT_FALSE(Page(0)->Objects[0]->Selected);
+    EXPECT_FALSE(Page(0)->Objects[1]->Selected) << "a second selected band is no paste";
+    EXPECT_EQ(SelectedCount, 2);
+    EXPECT_EQ(Page(0)->Objects[2]->Top, 40) << "the first selected band is the target";
+    EXPECT_EQ(Page(0)->Objects[3]->Top, 40);
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Names(Page(0)), "HM");
+    Form->PerformUndo(ubRedo);
+    EXPECT_EQ(Page(0)->Objects.size(), 4u);
+}
+
+TEST_F(DesignerWindowCommands, EscUnselectsOnlyWithNoButtonDownOnTheSurface) {
+    ASSERT_NE(Form->Surface, nullptr);
+    Add(Page(0), "A", 20, 20);
+    Choose("A");
+    Form->Surface->ButtonDown = true;
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(Page(0)->Objects[0]->Selected) << "a drag in progress keeps its object";
+    EXPECT_EQ(SelectedCount, 1);
+    Form->Surface->ButtonDown = false;
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Page(0)->Objects[0]->Selected);
+    EXPECT_EQ(SelectedCount, 0);
+    EXPECT_TRUE(Form->OB1->GetDown());
+}
+
+TEST_F(DesignerWindowCommands, SelectionKindDecidesWhichCommandsAreAvailable) {
+    TfrPage* P = Page(0);
+    AddBand(P, "B", 4, 200);
+    Add(P, "M", 20, 20);
+    TfrView* L = CreateReportObject(gtLine, "");
+    L->Name = "L";
+    L->SetBounds(20, 60, 80, 0);
+    P->Objects.push_back(L);
+    struct Case {
+        const char* Selected;
+        bool Clipboard;
+        Integer Kind;
+        bool Cut, Paste, Edit, Text, Frame;
+    };
+    const Case Cases[] = {
+        {"", false, 0, false, false, false, false, false},
+        {"B", false, 1, true, false, true, false, false},
+        {"M", false, 2, true, false, true, true, true},
+        {"L", false, 4, true, false, true, false, true},
+        {"ML", false, 8, true, false, false, true, true},
+        {"", true, 16, false, true, false, false, false},
+        {"B", true, 17, true, true, true, false, false},
+    };
+    for (const Case& C : Cases) {
+        frClearObjectClipboard();
+        if (C.Clipboard) frObjectClipboard().push_back(std::make_unique<TMemoryStream>());
+        Choose(C.Selected);
+        Form->CommandStatesUpdate();
+        const std::string Where = std::string("\"") + C.Selected + "\" clipboard " + (C.Clipboard ? "1" : "0");
+        EXPECT_EQ(Form->SelectionKind(), C.Kind) << Where;
+        EXPECT_EQ(Form->N11->GetEnabled(), C.Cut) << Where;
+        EXPECT_EQ(Form->N27->GetEnabled(), C.Cut) << Where;
+        EXPECT_EQ(Form->N13->GetEnabled(), C.Paste) << Where;
+        EXPECT_EQ(Form->N6->GetEnabled(), C.Edit) << Where;
+        EXPECT_EQ(Form->FnB1->GetEnabled(), C.Text) << Where;
+        EXPECT_EQ(Form->FrB1->GetEnabled(), C.Frame) << Where;
+    }
+    frClearObjectClipboard();
+}
+
+TEST_F(DesignerWindowCommands, NewOpenAndTheDictionaryRefreshTheFieldsWindow) {
+    Integer Refreshes = 0;
+    bool DictionaryOk = false;
+    frDesignerEntries.RefreshFieldsWindow = [&](TfrDesignerForm*) { ++Refreshes; };
+    frDesignerEntries.DataDictionary = [&](TfrDesignerForm*) { return DictionaryOk; };
+    Form->DataDictionaryCommand();
+    EXPECT_EQ(Refreshes, 0) << "a cancelled dictionary";
+    DictionaryOk = true;
+    Form->DataDictionaryCommand();
+    EXPECT_EQ(Refreshes, 1);
+    Form->SetModified(false);
+    Form->NewCommand();
+    EXPECT_EQ(Refreshes, 2);
+    TfrDesigner Component(nullptr);
+    bool Opens = false;
+    Component.OnLoadReport = [&](TfrReport*, AnsiString& Name, bool& Opened) {
+        Name = "kept.frf";
+        Opened = Opens;
+    };
+    Form->OpenCommand();
+    EXPECT_EQ(Refreshes, 2) << "nothing opened";
+    Opens = true;
+    Form->OpenCommand();
+    EXPECT_EQ(Refreshes, 3);
+    frDesignerEntries = {};
 }
 
 TEST_F(DesignerWindowCommands, BringToFrontThenUndoRestoresTheWholeOrder) {
