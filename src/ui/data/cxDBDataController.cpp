@@ -668,6 +668,23 @@ bool TcxDBDataController::LocateByKey(const Variant& KeyValue) {
 
 // --- overrides ---------------------------------------------------------------
 
+namespace {
+
+// Records load in the data set's order, so while that order holds a record
+// sits at its own index and focusing it needs no search of the whole set.
+// False leaves the cursor where it was.
+bool MoveToLoadedPosition(TDataSet* DS, const AnsiString& KeyFieldNames, Integer RecordIndex, const Variant& Key) {
+    if (!DS->IsSequenced()) return false;
+    const Integer Back = DS->GetRecNo();
+    if (Back < 1 || Back == RecordIndex + 1) return false;
+    DS->SetRecNo(RecordIndex + 1);
+    if (DS->GetRecNo() == RecordIndex + 1 && VariantsEqual(DS->GetFieldValues(KeyFieldNames), Key)) return true;
+    if (DS->GetRecNo() != Back) DS->SetRecNo(Back);
+    return false;
+}
+
+} // namespace
+
 bool TcxDBDataController::CanFocusRecord(Integer RecordIndex) {
     TcxDBDataProvider* P = GetDBProvider();
     if ((P->IsInserting() && RecordIndex == P->GetEditingRecordIndex()) ||
@@ -689,7 +706,8 @@ bool TcxDBDataController::CanFocusRecord(Integer RecordIndex) {
         } else if (IsKeyNavigation()) {
             const Variant Key = GetRecordKeyValue(RecordIndex);
             const Variant Current = DS->GetFieldValues(FKeyFieldNames);
-            if (!VariantsEqual(Key, Current)) Result = DS->Locate(FKeyFieldNames, Key, {});
+            if (!VariantsEqual(Key, Current) && !MoveToLoadedPosition(DS, FKeyFieldNames, RecordIndex, Key))
+                Result = DS->Locate(FKeyFieldNames, Key, {});
         } else {
             DS->MoveBy(RecordIndex - P->GetCurrentRecordIndex());
             Result = true;

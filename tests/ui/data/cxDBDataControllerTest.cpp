@@ -5,7 +5,11 @@
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
 
+#include "platform/rtl/Conversions.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -456,4 +460,79 @@ TEST(DBDataControllerTest, LookupsStayBoundAcrossAReload) {
     EXPECT_EQ(VarToStr(Pair[Low]), "2");
     EXPECT_EQ(VarToStr(Pair[Low + 1]), "2");
     C.SetDataSource(nullptr);
+}
+
+namespace {
+
+// Counts the searches of the whole table.
+class TCountingTable : public TkbmMemTable {
+public:
+    bool Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) override {
+        ++Locates;
+        return TkbmMemTable::Locate(KeyFields, KeyValues, Options);
+    }
+    int Locates = 0;
+};
+
+} // namespace
+
+// Focusing a row moves the data set to that row's key; while the table keeps
+// the order it was loaded in, that takes no search of the whole table.
+TEST(DBDataControllerTest, FocusingARowFindsItsKeyWithoutSearchingInLoadedOrder) {
+    struct TCase {
+        const char* Name;
+        bool InsertAtTop;  // a record put before the others after loading
+        bool Filtered;     // a filtered table has no record numbers to go by
+    };
+    const TCase Cases[] = {{"loaded order", false, false},
+                           {"a record inserted at the top", true, false},
+                           {"filtered", false, true}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TCountingTable Table;
+        Table.GetFieldDefs()->Add("IDX", ftInteger);
+        Table.GetFieldDefs()->Add("NAME", ftString, 20);
+        Table.Open();
+        for (int I = 1; I <= 6; ++I) {
+            Table.Append();
+            Table.FieldByName("IDX")->SetAsInteger(I * 10);
+            Table.FieldByName("NAME")->SetAsString(AnsiString("n") + IntToStr(I));
+            Table.Post();
+        }
+        if (K.Filtered) {
+            Table.SetOnFilterRecord([](TDataSet* DS, bool& Accept) {
+                Accept = DS->FieldByName("IDX")->GetAsInteger() != 30;
+            });
+            Table.SetFiltered(true);
+        }
+        Table.First();
+        TDataSource Source;
+        Source.SetDataSet(&Table);
+        TTestDBDataController C;
+        C.AddColumn("IDX");
+        C.AddColumn("NAME");
+        C.SetKeyFieldNames("IDX");
+        C.SetDataSource(&Source);
+        if (K.InsertAtTop) {
+            Table.First();
+            Table.Insert();
+            Table.FieldByName("IDX")->SetAsInteger(5);
+            Table.FieldByName("NAME")->SetAsString("top");
+            Table.Post();
+        }
+        Table.Locates = 0;
+        // Down row by row, then jumps both ways.
+        std::vector<Integer> Rows;
+        for (Integer R = 0; R < C.GetRowCount(); ++R) Rows.push_back(R);
+        Rows.push_back(0);
+        Rows.push_back(C.GetRowCount() - 1);
+        Rows.push_back(1);
+        for (Integer R : Rows) {
+            C.ChangeFocusedRowIndex(R);
+            ASSERT_EQ(C.GetFocusedRowIndex(), R);
+            const Variant Key = C.GetValue(C.GetRowInfo(R).RecordIndex, 0);
+            EXPECT_EQ(Table.FieldByName("IDX")->GetAsInteger(), Key.AsInteger()) << "row " << R;
+        }
+        if (!K.Filtered && !K.InsertAtTop) EXPECT_EQ(Table.Locates, 0);
+    }
 }

@@ -19,6 +19,8 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 #include "ui/grid/cxCustomGridTableController.h"
+#include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxCustomGridViewInfo.h"
 #include "ui/grid/cxGridDBTableView.h"
@@ -258,6 +260,37 @@ TEST_F(TGridDBTableViewTest, InGridModeTheScrollingServicesFollowTheDataSet) {
     Table.Insert();
     EXPECT_EQ(S->GetScrollPosition(), Before);
     Table.Cancel();
+}
+
+// Only a window of the table is loaded in grid mode: a top record beyond it
+// moves the window along the table instead of stopping at its end.
+TEST_F(TGridDBTableViewTest, InGridModeATopRecordBeyondTheWindowScrollsTheDataSet) {
+    for (int I = 3; I < 300; ++I) {
+        Table.Append();
+        Table.FieldByName("ID")->SetAsString(AnsiString("m") + IntToStr(I));
+        Table.Post();
+    }
+    Table.First();
+    AddColumn("c", "ID");
+    Grid->SetBounds(0, 0, 300, 200);
+    View->GetDataController()->GetDataModeController()->SetGridMode(true);
+    Form->Show();
+    TestPumpMessages();
+    TcxCustomGridTableController* C = View->GetController();
+    TcxCustomDataController* D = View->GetDataController();
+    const Integer Window = View->GetViewData()->GetRecordCount();
+    ASSERT_GT(Window, 0);
+    ASSERT_LT(Window, 300);
+    auto TopId = [&] {
+        return VarToStr(D->GetValue(View->GetViewData()->GetRecord(C->GetTopRecordIndex())->GetRecordIndex(), 0));
+    };
+    ASSERT_EQ(TopId(), "k3");
+    ASSERT_TRUE(D->IsBOF());
+    C->SetTopRecordIndex(Window + 10);
+    TestPumpMessages();
+    EXPECT_FALSE(D->IsBOF()) << "the window left the first record";
+    EXPECT_NE(TopId(), "k3");
+    EXPECT_EQ(C->GetTopRecordIndex(), C->GetMaxTopRecordIndex());
 }
 
 TEST_F(TGridDBTableViewTest, TheDataSetFilterSwitchIsStoredOnlyByDataSetViews) {
