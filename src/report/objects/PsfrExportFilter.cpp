@@ -34,6 +34,8 @@ const char* const TPsfrExportFilter::VersionText = "DoVODidoveRedudiv 2.03";
 
 namespace {
 
+// The caption of the library's error boxes.
+constexpr Integer ErrorCaption = 55206;
 // Memo Flags bits the records copy.
 constexpr Word MemoWordWrap = 2, MemoAutoWidth = 8;
 constexpr Integer RotatedBit = 4;
@@ -222,7 +224,7 @@ void TPsfrExportFilter::DeleteGeneratedFiles() {
 }
 
 void TPsfrExportFilter::ShowErrorMessage(const AnsiString& Msg) {
-    if (Application) Application->MessageBox(Msg, Application->GetTitle(), MB_ICONERROR | MB_OK);
+    if (Application) Application->MessageBox(Msg, LoadReportString(ErrorCaption), MB_ICONERROR | MB_OK);
 }
 
 void TPsfrExportFilter::AfterExport(const AnsiString& AFileName) {
@@ -335,12 +337,16 @@ void TPsfrExportFilter::RecordMemo(TPsfrDataRec& Rec, TfrView* View) {
     TFont* Font = Memo->GetFont();
     TStrings* Lines = View->Memo;
     Rec.Text = WithoutCode1(Lines->GetText());
-    const auto CutLine = [&](const AnsiString& Line) {
-        const TSize Extent = GetTextExtent(Font, Line);
-        return FitTextToWidth(Line, View->Width, RoundInt(Extended(Extent.cx) / ScreenPixelsPerInch() * 96));
+    const auto Cut = [&](const AnsiString& Line, Integer Extent) {
+        return FitTextToWidth(Line, View->Width, RoundInt(Extended(Extent) / ScreenPixelsPerInch() * 96));
     };
-    if (Lines->GetCount() == 1 && GetTextExtent(Font, Lines->Get(0) + "W").cx > View->Width)
-        Rec.Text = CutLine(WithoutCode1(Lines->Get(0))) + "\r\n";
+    const auto CutLine = [&](const AnsiString& Line) { return Cut(Line, GetTextExtent(Font, Line).cx); };
+    // A lone line is cut by the share the object holds of the line with a
+    // spare "W", the very extent that found it too wide.
+    if (Lines->GetCount() == 1) {
+        const Integer Extent = GetTextExtent(Font, Lines->Get(0) + "W").cx;
+        if (Extent > View->Width) Rec.Text = Cut(WithoutCode1(Lines->Get(0)), Extent) + "\r\n";
+    }
     Rec.Font = FontInfo(Font);
     Rec.TextWidth = RoundInt(Rec.Width) + 1;
     Rec.AutoWidth = View->Flags & MemoAutoWidth;

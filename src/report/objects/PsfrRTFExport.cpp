@@ -194,21 +194,43 @@ void TPsfrRTFExport::WritePageText(const AnsiString& Text) {
     }
 }
 
+void TPsfrRTFExport::Guarded(const std::function<void()>& Step) {
+    try {
+        Step();
+    } catch (...) {
+        FreeDocument();
+        throw;
+    }
+}
+
 void TPsfrRTFExport::OnBeginPage() {
-    TPsfrExportFilter::OnBeginPage();
-    WritePageText("{" + CRLF);
+    Guarded([&] {
+        TPsfrExportFilter::OnBeginPage();
+        WritePageText("{" + CRLF);
+    });
+}
+
+void TPsfrRTFExport::OnData(Integer X, Integer Y, TfrView* View) {
+    Guarded([&] { TPsfrExportFilter::OnData(X, Y, View); });
+}
+
+void TPsfrRTFExport::OnText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
+                            TfrView* View) {
+    Guarded([&] { TPsfrExportFilter::OnText(DrawRect, X, Y, Text, FrameTyp, View); });
 }
 
 void TPsfrRTFExport::OnEndPage() {
-    for (auto& Rec : Objects) {
-        ProcessMessages();
-        WriteRichTextBox(Rec.get());
-        WritePicture(Rec.get());
-        WriteFrame(Rec.get());
-        WriteText(Rec.get());
-    }
-    const bool Last = PageIndex >= PreparedPageCount() - 1;
-    WritePageText((Last ? "\\par}" : "\\par\\page}") + CRLF);
+    Guarded([&] {
+        for (auto& Rec : Objects) {
+            ProcessMessages();
+            WriteRichTextBox(Rec.get());
+            WritePicture(Rec.get());
+            WriteFrame(Rec.get());
+            WriteText(Rec.get());
+        }
+        const bool Last = PageIndex >= PreparedPageCount() - 1;
+        WritePageText((Last ? "\\par}" : "\\par\\page}") + CRLF);
+    });
     TPsfrExportFilter::OnEndPage();
 }
 
@@ -304,19 +326,21 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
     if (!ExportImages || C == "TfrCheckBoxView" || (C == "TfrMemoView" && !Rec->Rotated) || C == "TfrLineView" ||
         C == "TfrRichView" || Rec->PictureWidth <= 0 || !Rec->Picture)
         return;
+    // The picture goes with its text: a page holds no more than one at a time.
+    const std::unique_ptr<TBitmap> Picture = std::move(Rec->Picture);
     std::unique_ptr<TMemoryStream> Data;
     AnsiString TypeWord;
     std::uint32_t E = 0;
     if (ExportImageFormat == ifBMP) {
         Data = std::make_unique<TMemoryStream>();
-        Rec->Picture->SaveToStream(Data.get());
+        Picture->SaveToStream(Data.get());
         const auto* Bytes = static_cast<const Byte*>(Data->GetMemory());
         const std::uint32_t Size =
             Data->GetSize() >= 6 ? std::uint32_t(Bytes[2] | Bytes[3] << 8 | Bytes[4] << 16 | Bytes[5] << 24) : 0;
         E = Size / 2 + 7;
         TypeWord = "\\wmetafile8";
     } else {
-        Data = GraphicToJPEGStream(Rec->Picture.get(), JPEGQuality);
+        Data = GraphicToJPEGStream(Picture.get(), JPEGQuality);
         TypeWord = "\\jpegblip";
     }
     const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y);
@@ -331,7 +355,7 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
         return;
     }
     if (ExportImageFormat == ifBMP) {
-        const std::uint32_t Hh = std::uint32_t(Rec->Picture->GetHeight()), Ww = std::uint32_t(Rec->Picture->GetWidth());
+        const std::uint32_t Hh = std::uint32_t(Picture->GetHeight()), Ww = std::uint32_t(Picture->GetWidth());
         const AnsiString HH = ReverseHexBytes(Hh, 4), WW = ReverseHexBytes(Ww, 4);
         WritePageText("010009000003" + ReverseHexBytes(E + 36, 8) + "0000" + ReverseHexBytes(E, 8) + "0000" +
                       "050000000b0200000000" + "050000000c02" + HH + WW + "05000000090200000000" +

@@ -39,6 +39,9 @@ public:
     void OnEndDoc() override;
     void OnBeginPage() override;
     void OnEndPage() override;
+    void OnData(Integer X, Integer Y, TfrView* View) override;
+    void OnText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
+                TfrView* View) override;
 
     TPsfrImageFormat GetExportImageFormat() const { return ExportImageFormat; }
     // Only JPG and BMP are taken.
@@ -76,4 +79,8 @@ private:
     Integer FontIndex(const TPsfrFontInfo& Font);
     Integer ColorIndex(std::uint32_t Color);
     void FreeDocument();
+    // Runs one step of the export; when it raises, the document (its spill
+    // file among it) is freed before the error goes on, as a failed export
+    // never reaches its end.
+    void Guarded(const std::function<void()>& Step);
 };

@@ -302,6 +302,15 @@ TEST(MetafileExportPieces, FrameRectangleAndTheAnisotropicWindowsForm) {
     S.SetPosition(0);
     Back.LoadFromStream(&S);
     EXPECT_FALSE(Back.GetEnhanced());
+    // Without a placeable header the picture has no size of its own: it is
+    // played into a box, which the anisotropic mapping fills.
+    auto Shown = std::make_unique<TBitmap>();
+    Shown->SetPixelFormat(pf24bit);
+    Shown->SetSize(W, H);
+    Shown->GetCanvas()->StretchDraw(TRect{0, 0, W, H}, &Back);
+    auto Source = Played(M.get(), W, H);
+    EXPECT_EQ(Shown->GetCanvas()->GetPixel(30, 20), clYellow);
+    EXPECT_EQ(Shown->GetCanvas()->GetPixel(90, 20), Source->GetCanvas()->GetPixel(90, 20));
     TMetafile Empty;
     EXPECT_FALSE(GetMetafileFrame(&Empty, Frame));
     EXPECT_TRUE(MetafileToAnisotropicWMF(&Empty).empty());

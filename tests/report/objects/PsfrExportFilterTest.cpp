@@ -15,6 +15,8 @@
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPictureView.h"
 
+#include "platform/os/Kernel.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
@@ -192,16 +194,23 @@ TEST_F(PsfrExportFilterTest, EachKindOfObjectBecomesItsRecord) {
         }
     }
     // The cut keeps a share of the characters as the object's width is of
-    // the text's, and ends the line.
-    TPsfrExportFilter F;
-    auto M = Memo("WWWWWWWWWWWWWWWWWWWW", 40);
+    // the text's with its spare "W" (the extent that found it too wide),
+    // and ends the line.
+    const AnsiString Line = "WWWWWWWWWWWWWWWWWWWW";
+    auto M = Memo(Line);
     M->Flags = 2; // word wrap: the one-line rule stands alone
+    const Integer WithW = GetTextExtent(M->GetFont(), Line + "W").cx * 96 / ScreenPixelsPerInch();
+    const Integer Without = GetTextExtent(M->GetFont(), Line).cx * 96 / ScreenPixelsPerInch();
+    // A width at which the two extents give cuts of different lengths.
+    Integer Width = 20;
+    while (Width < Without && FitTextToWidth(Line, Width, WithW) == FitTextToWidth(Line, Width, Without)) ++Width;
+    ASSERT_LT(Width, Without);
+    M->SetBounds(10, 20, Width, 20);
+    TPsfrExportFilter F;
     F.OnData(M->Left, M->Top, M.get());
-    const AnsiString Cut = F.Objects.at(0)->Text;
-    ASSERT_GE(Cut.size(), 3u);
-    EXPECT_EQ(Cut.substr(Cut.size() - 2), "\r\n");
-    EXPECT_LT(Cut.size(), 20u);
-    EXPECT_GT(Cut.size(), 2u);
+    const AnsiString Expected = FitTextToWidth(Line, Width, WithW);
+    EXPECT_EQ(F.Objects.at(0)->Text, Expected + "\r\n") << Width;
+    EXPECT_LT(Expected.size(), Line.size());
 }
 
 TEST_F(PsfrExportFilterTest, AlignmentTableAndMemoFields) {
@@ -256,6 +265,26 @@ TEST_F(PsfrExportFilterTest, AlignmentTableAndMemoFields) {
     EXPECT_EQ(F.ObjectNames, (std::vector<AnsiString>{"Memo1", "Memo2"}));
     EXPECT_EQ(F.Objects.at(3)->ObjectNameIndex, 1);
     EXPECT_EQ(F.Objects.at(2)->ObjectNameIndex, 0);
+}
+
+TEST_F(PsfrExportFilterTest, WithoutWordWrapEveryLineIsCutOnItsOwn) {
+    auto M = Memo("WWWWWWWWWWWW\r\nab\r\nWWWW", 40);
+    M->Flags = 0;
+    TFont* Font = M->GetFont();
+    const auto Cut = [&](const AnsiString& Line) {
+        return FitTextToWidth(Line, 40, GetTextExtent(Font, Line).cx * 96 / ScreenPixelsPerInch());
+    };
+    const AnsiString Lines[] = {Cut("WWWWWWWWWWWW"), Cut("ab"), Cut("WWWW")};
+    ASSERT_LT(Lines[0].size(), 12u);
+    Integer Widest = 41;
+    for (const AnsiString& L : Lines) Widest = std::max(Widest, Integer(GetTextExtent(Font, L + "W").cx));
+    ASSERT_GT(Widest, 41);
+    TPsfrExportFilter F;
+    F.OnData(M->Left, M->Top, M.get());
+    const TPsfrDataRec& R = *F.Objects.at(0);
+    EXPECT_EQ(R.Text, Lines[0] + "\r\n" + Lines[1] + "\r\n" + Lines[2] + "\r\n");
+    EXPECT_EQ(R.TextWidth, Widest);
+    EXPECT_FALSE(R.WordWrap);
 }
 
 TEST_F(PsfrExportFilterTest, RoundedRectanglesCarryTheirFrameInThePicture) {
@@ -433,7 +462,13 @@ TEST_F(PsfrExportFilterTest, AfterExportHookAndTheEMailHandOver) {
         });
         F.OnBeginDoc();
         EXPECT_EQ(F.FileCount(), 1);
+        const TDateTime Before = Now();
         F.OnAfterExport(F.FileName);
+        if (C.EMail) {
+            ASSERT_NE(F.MailInfo, nullptr) << C.What;
+            EXPECT_GE(F.MailInfo->CreatedAt, Before) << C.What;
+            EXPECT_LE(F.MailInfo->CreatedAt, Now()) << C.What;
+        }
         EXPECT_EQ(Calls, C.Calls) << C.What;
         EXPECT_EQ(AppCalls, 1) << C.What;
         EXPECT_EQ(AppName, F.FileName) << C.What;
@@ -447,6 +482,25 @@ TEST_F(PsfrExportFilterTest, AfterExportHookAndTheEMailHandOver) {
         F.OnAfterExport(F.FileName);
         EXPECT_EQ(AppCalls, 2) << C.What;
     }
+}
+
+TEST_F(PsfrExportFilterTest, ErrorMessagesAreTheLibrarysErrorBoxes) {
+    TPsfrExportFilter F;
+    TDialogRequest Shown;
+    Integer Count = 0;
+    auto Saved = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown = R;
+        ++Count;
+        A.Result = IDOK;
+        return true;
+    });
+    ScopeGuard Back([&] { SetDialogResponder(Saved); });
+    F.ShowErrorMessage("Disk full");
+    ASSERT_EQ(Count, 1);
+    EXPECT_EQ(Shown.Text, "Disk full");
+    EXPECT_EQ(Shown.Title, "Error");
+    EXPECT_EQ(Shown.Flags & 0xF0u, UINT(MB_ICONERROR));
+    EXPECT_EQ(Shown.Flags & 0x0Fu, UINT(MB_OK));
 }
 
 TEST_F(PsfrExportFilterTest, EnableControlsColoursEditsAndCombos) {
@@ -486,6 +540,13 @@ TEST_F(PsfrExportFilterTest, DialogLoadsAndStoresEveryBox) {
     D.AfterConstruction();
     EXPECT_EQ(D.GetCaption(), "Export Options");
     EXPECT_EQ(D.chkExportFrames->GetCaption(), "Export Frames");
+    // Each check box is as wide as its caption and 20 pixels.
+    for (TCheckBox* Box : {D.chkExportFrames, D.chkExportRichText, D.chkExportImages}) {
+        TBitmap Measure;
+        Measure.SetSize(1, 1);
+        Measure.GetCanvas()->GetFont()->Assign(Box->GetFont());
+        EXPECT_EQ(Box->GetWidth(), Measure.GetCanvas()->TextWidth(Box->GetCaption()) + 20) << Box->GetCaption();
+    }
     EXPECT_EQ(D.cbImageFormat->GetItems()->GetCount(), 3);
     EXPECT_EQ(D.cbImagePixelFormat->GetItems()->GetCount(), 9);
     D.FormShow();
@@ -544,6 +605,24 @@ TEST_F(PsfrExportFilterTest, DialogRefusesAnEmptyNumberAndStoresNothing) {
         EXPECT_NE(Shown.find("is not a valid integer value"), AnsiString::npos) << Shown;
         EXPECT_TRUE(F.ExportFrames) << Box;
     }
+}
+
+TEST_F(PsfrExportFilterTest, DialogOffersTheSignedInUserAsAuthor) {
+    char Name[257] = {};
+    DWORD Size = 256;
+    ASSERT_TRUE(GetUserName(Name, &Size));
+    ASSERT_NE(Name[0], 0);
+    TPsfrExportFilter F;
+    TPsfrExportDialog D(&F);
+    D.AfterConstruction();
+    D.FormShow();
+    EXPECT_EQ(D.edAuthor->GetText(), AnsiString(Name));
+    ASSERT_TRUE(D.btnOKClick());
+    EXPECT_EQ(F.Author, AnsiString(Name));
+    // A filter's own author stands.
+    F.Author = "Keldro";
+    D.FormShow();
+    EXPECT_EQ(D.edAuthor->GetText(), "Keldro");
 }
 
 TEST_F(PsfrExportFilterTest, QualityBoxTakesOnlyDigits) {

@@ -6,12 +6,17 @@
 #include "report/objects/PsfrRTFExport.h"
 
 #include "ReportObjectsSupport.h"
+#include "report-demo/ReportExportDemo.h"
 #include "report/engine/ReportBuildSupport.h"
 #include "report/objects/PsfrRTFExportDialog.h"
 #include "report/objects/frCheckBoxView.h"
 #include "report/objects/frObjects.h"
+#include "report/engine/frLineView.h"
+#include "report/objects/frRoundRectView.h"
+#include "report/objects/frRichView.h"
 
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 
 #include "platform/rtl/Conversions.h"
@@ -19,10 +24,12 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -449,4 +456,237 @@ TEST_F(PsfrRTFExportTest, ABuiltReportExportsItsMemos) {
     EXPECT_NE(Got.find(" Sensitivity"), AnsiString::npos);
     EXPECT_EQ(Got.back(), '}');
     EXPECT_EQ(Got.substr(Got.size() - 8), "\\par}" + CRLF + "}");
+}
+
+TEST_F(PsfrRTFExportTest, FramesBySidesAndFill) {
+    PreparePages(1);
+    // A line object 10 x 20 screen units at (2, 4): X 30, Y 60, W 150, H 300.
+    const AnsiString L = "\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew15";
+    const AnsiString Fill = "\\dpfillfgcr1\\dpfillfgcg2\\dpfillfgcb3\\dpfillbgcr1\\dpfillbgcg2\\dpfillbgcb3\\dpfillpat1";
+    const AnsiString Rect = CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx30\\dpy60\\dpxsize151\\dpysize301";
+    const auto Side = [&](const char* Points, const char* At, const char* Size) {
+        return AnsiString("{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0") + Points + At + Size + L + "}" + CRLF;
+    };
+    const AnsiString Top = Side("\\dpptx150\\dppty0", "\\dpx30\\dpy60", "\\dpxsize151\\dpysize1");
+    const AnsiString Right = Side("\\dpptx0\\dppty300", "\\dpx180\\dpy60", "\\dpxsize1\\dpysize301");
+    const AnsiString Bottom = Side("\\dpptx150\\dppty0", "\\dpx30\\dpy360", "\\dpxsize151\\dpysize1");
+    const AnsiString Left = Side("\\dpptx0\\dppty300", "\\dpx30\\dpy60", "\\dpxsize1\\dpysize301");
+    struct TCase {
+        const char* What;
+        Byte FrameTyp;
+        std::uint32_t FillColor;
+        AnsiString Expected;
+    };
+    const TCase Cases[] = {
+        {"no sides, no fill", 0, psNoFill, Rect + "\\dplinehollow }" + CRLF},
+        {"no sides, a fill", 0, 0x030201, Rect + "\\dplinehollow" + Fill + "}" + CRLF},
+        {"all sides", 15, psNoFill, Rect + L + "\\dpfillpat0}" + CRLF},
+        {"top and bottom, a fill", 10, 0x030201, Rect + "\\dplinehollow" + Fill + "}" + CRLF + Top + Bottom},
+        {"each side in its order", 14, psNoFill, Top + Bottom + Left},
+        {"right and left", 5, psNoFill, Right + Left},
+    };
+    for (const TCase& C : Cases) {
+        TPsfrRTFExport F;
+        const AnsiString Got = Run(F, {[&](TPsfrRTFExport& G) {
+                                       auto R = Record("TfrLineView", 2, 4, 10, 20);
+                                       R->FrameTyp = C.FrameTyp;
+                                       R->FillColor = C.FillColor;
+                                       G.Objects.push_back(std::move(R));
+                                   }});
+        const AnsiString Body = "{" + CRLF + "{\\lang1024 " + C.Expected + "}" + "\\par}" + CRLF + "}";
+        ASSERT_GE(Got.size(), Body.size()) << C.What;
+        EXPECT_EQ(Got.substr(Got.size() - Body.size()), Body) << C.What;
+    }
+    // A system colour is written as the colour it stands for.
+    TPsfrRTFExport F;
+    const AnsiString Got = Run(F, {[](TPsfrRTFExport& G) {
+                                   auto R = Record("TfrLineView", 0, 0, 10, 0);
+                                   R->FrameTyp = 8;
+                                   R->FrameColor = std::uint32_t(clBtnFace);
+                                   G.Objects.push_back(std::move(R));
+                               }});
+    const COLORREF Face = ColorToRGB(clBtnFace);
+    ASSERT_NE(Face & 0xFF, 0x0Fu);
+    EXPECT_NE(Got.find("\\dplinecor" + IntToStr(Integer(Face & 0xFF)) + "\\dplinecog" +
+                       IntToStr(Integer((Face >> 8) & 0xFF)) + "\\dplinecob" + IntToStr(Integer((Face >> 16) & 0xFF))),
+              AnsiString::npos);
+}
+
+TEST_F(PsfrRTFExportTest, FontsAndColoursOnceForTheWholeDocument) {
+    PreparePages(3);
+    TPsfrRTFExport F;
+    const auto Page = [](const char* Text, std::uint32_t Color) {
+        return [=](TPsfrRTFExport& G) {
+            auto M = Record("TfrMemoView", 0, 0, 10, 10);
+            M->Text = Text;
+            M->Font = Font("Arial", 10, Color, 0);
+            G.Objects.push_back(std::move(M));
+        };
+    };
+    const AnsiString Got = Run(F, {Page("a", 0x0000FF), Page("b", 0xFF0000), Page("c", 0x0000FF)});
+    EXPECT_NE(Got.find("{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}"), AnsiString::npos);
+    EXPECT_NE(Got.find("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"), AnsiString::npos);
+    EXPECT_NE(Got.find("\\f0\\cf1\\fs20 a"), AnsiString::npos);
+    EXPECT_NE(Got.find("\\f0\\cf2\\fs20 b"), AnsiString::npos);
+    EXPECT_NE(Got.find("\\f0\\cf1\\fs20 c"), AnsiString::npos);
+    // Every page but the last breaks the page.
+    size_t Breaks = 0;
+    for (size_t At = Got.find("\\par\\page}"); At != AnsiString::npos; At = Got.find("\\par\\page}", At + 1)) ++Breaks;
+    EXPECT_EQ(Breaks, 2u);
+}
+
+TEST_F(PsfrRTFExportTest, APictureIsFreedOnceWritten) {
+    PreparePages(1);
+    TPsfrRTFExport F;
+    TMemoryStream Out;
+    F.Stream = &Out;
+    F.OnBeginDoc();
+    F.OnBeginPage();
+    auto Pic = Record("TfrPictureView", 1, 2, 2, 1);
+    Pic->Picture = TwoPixels();
+    Pic->PictureWidth = 2;
+    F.Objects.push_back(std::move(Pic));
+    F.OnEndPage();
+    ASSERT_EQ(F.Objects.size(), 1u);
+    EXPECT_EQ(F.Objects[0]->Picture, nullptr);
+    F.OnEndDoc();
+    F.Stream = nullptr;
+    const AnsiString Got(static_cast<const char*>(Out.GetMemory()), size_t(Out.GetSize()));
+    EXPECT_NE(Got.find("{\\pict\\jpegblip"), AnsiString::npos);
+}
+
+TEST_F(PsfrRTFExportTest, ADestroyedFilterLeavesTheListAlone) {
+    auto First = std::make_unique<TPsfrRTFExport>();
+    auto Second = std::make_unique<TPsfrRTFExport>(); // same class and mask: not listed
+    const auto Listed = [](TComponent* Filter) {
+        for (Integer I = 0; I < frFilterCount(); ++I)
+            if (frFilter(I).Filter == Filter) return true;
+        return false;
+    };
+    EXPECT_TRUE(Listed(First.get()));
+    EXPECT_FALSE(Listed(Second.get()));
+    // Going, the unlisted one takes nothing of the listed one's.
+    Second.reset();
+    EXPECT_TRUE(Listed(First.get()));
+    TComponent* Gone = First.get();
+    First.reset();
+    EXPECT_FALSE(Listed(Gone));
+}
+
+TEST_F(PsfrRTFExportTest, ThePrintFormsSettings) {
+    TPsfrRTFExport F;
+    ApplyPrintFormSettings(&F);
+    EXPECT_TRUE(F.Default);
+    EXPECT_FALSE(F.ShowDialog);
+    EXPECT_EQ(F.Author, "Keldro");
+    EXPECT_EQ(F.Creator, "Keldro");
+    EXPECT_TRUE(F.IsCreatorStored());
+    EXPECT_EQ(F.Title, "Order");
+    EXPECT_EQ(F.ImagePixelFormat, pf32bit);
+    EXPECT_EQ(F.ExportImageFormat, ifJPG);
+    EXPECT_TRUE(F.GraphicDataInBinary);
+    // The filter's own defaults.
+    TPsfrRTFExport D;
+    EXPECT_FALSE(D.GraphicDataInBinary);
+    EXPECT_FALSE(D.Default);
+    EXPECT_TRUE(D.ShowDialog);
+}
+
+namespace {
+std::set<AnsiString> SpillFiles() {
+    std::set<AnsiString> Names;
+    TSearchRec Found;
+    if (FindFirst(GetTempDir() + "PsFR*.tmp", faAnyFile, Found) == 0) {
+        do Names.insert(Found.Name);
+        while (FindNext(Found) == 0);
+    }
+    FindClose(Found);
+    return Names;
+}
+} // namespace
+
+TEST_F(PsfrRTFExportTest, AFailedExportLeavesNoSpillFile) {
+    PreparePages(1);
+    TPsfrRTFExport::PageStreamLimit = 16;
+    TPsfrRTFExport F;
+    TMemoryStream Out;
+    F.Stream = &Out;
+    const std::set<AnsiString> Before = SpillFiles();
+    F.OnBeginDoc();
+    F.OnBeginPage();
+    F.WritePageText(AnsiString(64, 'x'));
+    ASSERT_TRUE(F.Spilled());
+    std::set<AnsiString> Ours;
+    for (const AnsiString& Name : SpillFiles())
+        if (!Before.count(Name)) Ours.insert(Name);
+    ASSERT_EQ(Ours.size(), 1u);
+    // A picture too large to make stops the export part-way.
+    TfrPictureView P;
+    P.SetBounds(0, 0, 20000, 20000);
+    EXPECT_THROW(F.OnData(0, 0, &P), Exception);
+    EXPECT_EQ(SpillFiles().count(*Ours.begin()), 0u);
+    EXPECT_FALSE(F.Spilled());
+}
+
+TEST_F(PsfrRTFExportTest, EveryKindOfObjectThroughTheReport) {
+    AddBand(btReportTitle, 10, 300, "Title");
+    AddMemo("Caption", 20, 12, 200, 18, "Tone ID");
+    TfrMemoView* Turned = AddMemo("Turned", 20, 40, 40, 80, "Up");
+    Turned->Alignment = 4;
+    const auto Place = [&](TfrView* V, const char* Name, Integer L, Integer T, Integer W, Integer H) {
+        V->Name = Name;
+        V->SetBounds(L, T, W, H);
+        V->ObjectPage = Page;
+        Page->Objects.push_back(V);
+        return V;
+    };
+    // Add-ins as the designer makes them.
+    const auto AddIn = [&](const char* Class, const char* Name, Integer L, Integer T, Integer W, Integer H) {
+        return Place(CreateReportObject(10, Class), Name, L, T, W, H);
+    };
+    auto* Box = static_cast<TfrCheckBoxView*>(AddIn("TfrCheckBoxView", "Box", 250, 12, 20, 20));
+    Box->Memo->Add("1");
+    Box->CheckStyle = csCross;
+    AddIn("TfrCheckBoxView", "Unticked", 280, 12, 20, 20)->Memo->Add("0");
+    auto* Rich = static_cast<TfrRichView*>(AddIn("TfrRichView", "Rich", 20, 140, 200, 60));
+    Rich->RichEdit->LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                            "\\f0\\cf1 Rich words\\par}");
+    AddIn("TfrRoundRectView", "Round", 250, 140, 60, 40);
+    Place(CreateReportObject(4, ""), "Line", 20, 220, 200, 1);
+    Place(CreateReportObject(1, ""), "Picture", 250, 200, 30, 20);
+    Prepare();
+    Report->ShowProgress = false;
+    for (TPsfrImageFormat Format : {ifJPG, ifBMP}) {
+        TPsfrRTFExport F;
+        F.ShowDialog = false;
+        PrintSettings(F);
+        F.SetExportImageFormat(Format);
+        const AnsiString Name = CreateTempFile(GetTempDir(), "PsFT");
+        ScopeGuard Gone([&] { DeleteFileIfExists(Name); });
+        Report->ExportTo(&F, Name);
+        const AnsiString Got = LoadFileText(Name);
+        // Texts, the cross, the rich text's box and colour, and a picture for
+        // each of the turned memo, the rounded rectangle and the picture.
+        EXPECT_NE(Got.find(" Tone ID"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("\\vertalt\\qc \xFB"), AnsiString::npos) << Format;
+        EXPECT_EQ(Got.find("\xFC"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("\\dptxbx"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("Rich words"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("\\red255\\green0\\blue0;"), AnsiString::npos) << Format;
+        size_t Pictures = 0;
+        for (size_t At = Got.find("{\\pict"); At != AnsiString::npos; At = Got.find("{\\pict", At + 1)) ++Pictures;
+        EXPECT_EQ(Pictures, 3u) << Format;
+        EXPECT_EQ(Got.find(" Up"), AnsiString::npos) << Format;
+        // Braces balance over the whole file.
+        Integer Depth = 0;
+        for (size_t I = 0; I < Got.size(); ++I) {
+            if (Got[I] == '\\') {
+                ++I;
+                continue;
+            }
+            Depth += Got[I] == '{' ? 1 : Got[I] == '}' ? -1 : 0;
+            ASSERT_GE(Depth, 0) << Format << " at " << I;
+        }
+        EXPECT_EQ(Depth, 0) << Format;
+    }
 }
