@@ -3,9 +3,11 @@
 // export call with the filters' dialogs off (as the print form has them).
 // Aim: linear growth, 10^3 -> 10^4 at most 12x.
 //
-// Floor: writing the same cells' records (one LABEL per text line the pages
+// Floors: writing the same cells' records (one LABEL per text line the pages
 // hand over, with its text) to a memory stream, which any workbook export
-// has to do at least; the texts are collected once, outside the timing.
+// has to do at least, and writing the same texts alone, which any RTF
+// export has to do at least; the texts are collected once, outside the
+// timing.
 #include "report-demo/ReportDemo.h"
 #include "report/engine/frExportFilter.h"
 #include "report/engine/frGlobals.h"
@@ -119,6 +121,19 @@ void BM_ExportFloorWriteCells(benchmark::State& State) {
 }
 BENCHMARK(BM_ExportFloorWriteCells)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+void BM_ExportFloorWriteTexts(benchmark::State& State) {
+    TReportDemo& D = Demo(State.range(0));
+    TTextCollector Collector;
+    D.Report->ExportTo(&Collector, OutputFile());
+    DeleteFile(OutputFile());
+    for (auto _ : State) {
+        TMemoryStream Out;
+        for (const auto& L : Collector.Texts)
+            Out.WriteBuffer(L.Text.data(), LongInt(L.Text.size()));
+        benchmark::DoNotOptimize(Out.GetMemory());
+    }
+    State.counters["texts"] = double(Collector.Texts.size());
+}
+BENCHMARK(BM_ExportFloorWriteTexts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+} // namespace

@@ -42,8 +42,8 @@ bool ClassIs(const TPsfrDataRec& Rec, const char* Name) {
 
 void TPsPositionalGridDimensions::Published(TPublisher& P) {
     using T = TPsPositionalGridDimensions;
-    P.Prop("Height", &T::GetHeight, &T::SetHeight);
-    P.Prop("Width", &T::GetWidth, &T::SetWidth);
+    P.Prop("Height", &T::GetHeight, &T::SetHeight).Default(4234);
+    P.Prop("Width", &T::GetWidth, &T::SetWidth).Default(16934);
 }
 
 void TPsPositionalGridDimensions::Assign(TPersistent* Source) {
@@ -239,11 +239,12 @@ void TPsfrEXCELExport::CellPass() {
     const Integer Step = BlankCount(FLineSpacing) + 1;
     const Integer ColumnStep = BlankCount(FColumnSpacing) + 1;
     const Extended YOffset = FOneSheetPerPage ? 0 : static_cast<Extended>(Round(FDoc->SheetYOffset));
-    // The distinct columns where the page's texts start, for the spacing modes.
+    // The distinct columns where the page's texts start, for the spacing
+    // modes; an empty text keeps its column too.
     std::set<Int64> Starts;
     if (FColumnSpacing != lsActual)
         for (const TPsExcelTextDetails& D : FDoc->CellTexts)
-            if (!D.Text.empty()) Starts.insert(Round(ColumnPosition(D.X)));
+            Starts.insert(Round(ColumnPosition(D.X)));
 
     // Texts landing on one cell share it, left to right.
     struct TCell {
@@ -255,6 +256,9 @@ void TPsfrEXCELExport::CellPass() {
     bool HaveLast = false;
     Int64 LastRow = 0;
     for (TPsExcelTextDetails& D : FDoc->CellTexts) {
+        // Formats are numbered in the order of the page's text lines, empty
+        // ones included.
+        AddCellFormat(FDoc->FontKeys.at(FontKey(D.Font)) + FirstFontIndex, D.NumberKind);
         D.Y += YOffset;
         D.X = ColumnPosition(D.X);
         D.Y = RowPosition(D.Y);

@@ -3,12 +3,14 @@
 #include "OutsideTool.h"
 #include "WorkbookSupport.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -224,6 +226,28 @@ TEST(PsExcelOLEStreamTest, TemporaryFileLivesWithTheWriter) {
         EXPECT_NE(Second.GetWorkbookFileName(), Name);
     }
     EXPECT_FALSE(FileExists(Name));
+}
+
+// Failures pass on to the caller: a workbook too large for the directory's
+// 32-bit sizes (a sparse file here) writes nothing, and a temporary
+// directory that cannot take the workbook file fails the construction.
+TEST(PsExcelOLEStreamTest, FailuresPassOnToTheCaller) {
+    {
+        TPsExcelOLEStream W;
+        W.GetWorkbookFile()->SetSize(Int64(0x7FF00001));
+        TStringStream Out;
+        W.Output = &Out;
+        EXPECT_THROW(W.Save(), EInOutError);
+        EXPECT_EQ(Out.GetSize(), 0);
+    }
+    const char* Saved = std::getenv("TMPDIR");
+    const std::string SavedValue = Saved ? Saved : "";
+    ::setenv("TMPDIR", "/nonexistent/keldro-no-such-folder", 1);
+    EXPECT_THROW(TPsExcelOLEStream(), Exception);
+    if (Saved)
+        ::setenv("TMPDIR", SavedValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(PsExcelOLEStreamTest, OutsideReaderListsTheStreams) {

@@ -15,7 +15,9 @@
 #include "report/engine/frReport.h"
 #include "report/objects/PsfrEXCELExportDialog.h"
 
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -266,11 +269,22 @@ TEST_F(WorkbookExport, OneSheetOrOnePerPage) {
         ASSERT_EQ(Book.Sheets.size(), PerPage ? 3u : 1u);
         for (size_t I = 0; I < Book.Sheets.size(); ++I)
             EXPECT_EQ(Book.Sheets[I].Name, "Sheet" + std::to_string(I + 1));
-        // WINDOW2 on the first sheet only.
+        // BOF, DIMENSIONS, the page records, WINDOW2 on the first sheet
+        // only, EOF.
         for (size_t I = 0; I < Book.Sheets.size(); ++I) {
+            const auto& R = Book.Sheets[I].Records;
+            ASSERT_GE(R.size(), 3u);
+            EXPECT_EQ(R[0].Body, std::string("\x00\x05\x10\x00\x6B\x12\xCC\x07", 8));
+            EXPECT_EQ(R[1].Id, 0x0200u);
+            EXPECT_EQ(R[1].Body, std::string(10, '\0'));
+            EXPECT_EQ(R.back().Id, 0x000Au);
             bool Window2 = false;
-            for (const TBIFFRecord& R : Book.Sheets[I].Records)
-                Window2 |= R.Id == 0x023E;
+            for (const TBIFFRecord& W : R)
+                if (W.Id == 0x023E) {
+                    Window2 = true;
+                    EXPECT_EQ(W.Body, std::string("\xB6\x06\0\0\0\0\0\0\0\0", 10));
+                    EXPECT_EQ(&W, &R[R.size() - 2]);
+                }
             EXPECT_EQ(Window2, I == 0);
         }
         if (PerPage) {
@@ -322,6 +336,53 @@ TEST_F(WorkbookExport, GlobalsRecords) {
     EXPECT_EQ(Book.All(0x0293)[0].Body, std::string("\0\x80\0\xFF", 4));
     ASSERT_EQ(Book.All(0x0092).size(), 1u);
     EXPECT_EQ(Book.All(0x0092)[0].Body, std::string("\x02\0\xFF\0\0\0\0\xFF\0\0", 10));
+}
+
+// An empty text line writes no cell but keeps its place: its format is
+// numbered in page order and its column counts in the spacing modes.
+TEST_F(WorkbookExport, EmptyTextsTakeAFormatAndAColumn) {
+    Filter->SetColumnSpacing(lsOneBlank);
+    // Column positions 0, 3 (the empty bold text at 200 px) and 5 (320 px).
+    const auto C = Cells({{{0, 0, "a"}, {200, 0, "", 0, psfsBold}, {320, 0, "c"}}});
+    ASSERT_EQ(C.size(), 2u);
+    EXPECT_EQ(C[0].Column, 0u);
+    EXPECT_EQ(C[1].Column, 4u);
+    const auto XFs = Book.All(0x00E0);
+    ASSERT_EQ(XFs.size(), 18u);
+    EXPECT_EQ(LE16(XFs[17].Body, 0), 6u) << "the empty text's bold font";
+    EXPECT_EQ(C[0].XF, 16u);
+    EXPECT_EQ(C[1].XF, 16u);
+}
+
+// A form stores the filter's settings only where they differ from the
+// constructor's.
+TEST_F(WorkbookExport, StoresOnlyWhatDiffersFromTheDefaults) {
+    auto Stored = [](TPsfrEXCELExport* F) {
+        TMemoryStream S;
+        WriteComponentToStream(&S, F);
+        return std::string(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
+    };
+    TComponent Owner(nullptr);
+    auto* F = new TPsfrEXCELExport(&Owner);
+    F->SetName("PsfrEXCELExport1");
+    const std::string Fresh = Stored(F);
+    for (const char* Name : {"PositionalGridDimensions", "ExportImages", "ExportFrames", "LineSpacing",
+                             "OneSheetPerPage", "RichTextEncodingType", "ExportImageFormat"})
+        EXPECT_EQ(Fresh.find(Name), std::string::npos) << Name;
+
+    F->GetPositionalGridDimensions()->SetHeight(777);
+    F->SetOneSheetPerPage(true);
+    const std::string Changed = Stored(F);
+    EXPECT_NE(Changed.find("PositionalGridDimensions.Height"), std::string::npos);
+    EXPECT_EQ(Changed.find("PositionalGridDimensions.Width"), std::string::npos);
+    TMemoryStream In;
+    In.WriteBuffer(Changed.data(), LongInt(Changed.size()));
+    In.SetPosition(0);
+    TPsfrEXCELExport Back;
+    ReadComponentFromStream(&In, &Back);
+    EXPECT_EQ(Back.GetPositionalGridDimensions()->GetHeight(), 777);
+    EXPECT_EQ(Back.GetPositionalGridDimensions()->GetWidth(), 16934);
+    EXPECT_TRUE(Back.GetOneSheetPerPage());
 }
 
 TEST_F(WorkbookExport, EmptyDocumentGivesOneEmptySheet) {
@@ -467,6 +528,167 @@ TEST_F(WorkbookExport, FramesBecomeLinesInPaletteColours) {
     EXPECT_EQ(LE16(Lines[0].Body, 14), LE16(Lines[0].Body, 22));
     EXPECT_EQ(LE16(Lines[1].Body, 10), LE16(Lines[1].Body, 18));
     EXPECT_EQ(LE16(Lines[1].Body, 22), 2u); // 48 px: row 2.9995
+}
+
+// The object pass by kind: which records give a picture, which give frames.
+std::unique_ptr<TPsfrDataRec> ObjectRecord(const char* ClassName, bool WithPicture = true) {
+    auto Rec = WithPicture ? PictureRecord(64, 32, 40, 20) : std::make_unique<TPsfrDataRec>();
+    Rec->ClassName = ClassName;
+    Rec->X = 64;
+    Rec->Y = 32;
+    Rec->Width = 40;
+    Rec->Height = 20;
+    Rec->FillColor = psNoFill;
+    return Rec;
+}
+
+std::vector<TBIFFRecord> DrawingObjects(const TSheetRecords& Sheet) {
+    std::vector<TBIFFRecord> Out;
+    for (const TBIFFRecord& R : Sheet.Records)
+        if (R.Id == 0x005D) Out.push_back(R);
+    return Out;
+}
+
+TEST_F(WorkbookExport, PicturesByObjectKind) {
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<TPsfrDataRec>()> Make;
+        bool ExportImages;
+        TPsRichTextEncodingType Encoding;
+        unsigned Pictures;
+        std::vector<std::string> Texts;
+    };
+    auto Rich = [](bool WithPicture) {
+        auto Rec = ObjectRecord("TfrRichView", WithPicture);
+        Rec->RichStream = std::make_unique<TMemoryStream>();
+        Rec->RichPlainText = "one\r\ntwo";
+        return Rec;
+    };
+    auto Rotated = [] {
+        auto Rec = ObjectRecord("TfrMemoView");
+        Rec->Rotated = true;
+        return Rec;
+    };
+    auto NoWidth = [] {
+        auto Rec = ObjectRecord("TfrPictureView");
+        Rec->PictureWidth = 0;
+        return Rec;
+    };
+    const Case Cases[] = {
+        {"picture", [] { return ObjectRecord("TfrPictureView"); }, true, rtImage, 1, {}},
+        {"picture, images off", [] { return ObjectRecord("TfrPictureView"); }, false, rtImage, 0, {}},
+        {"picture of no width", NoWidth, true, rtImage, 0, {}},
+        {"line", [] { return ObjectRecord("TfrLineView"); }, true, rtImage, 0, {}},
+        {"check box", [] { return ObjectRecord("TfrCheckBoxView"); }, true, rtImage, 0, {}},
+        {"memo", [] { return ObjectRecord("TfrMemoView"); }, true, rtImage, 0, {}},
+        {"rotated memo", Rotated, true, rtImage, 1, {}},
+        {"rich text as a picture", [&] { return Rich(true); }, true, rtImage, 1, {}},
+        {"rich text, images off", [&] { return Rich(true); }, false, rtImage, 0, {}},
+        {"rich text as text", [&] { return Rich(false); }, false, rtPlainText, 0, {"one", "two"}},
+        {"rich text as text, images on", [&] { return Rich(true); }, true, rtPlainText, 0, {"one", "two"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Filter = std::make_unique<TPsfrEXCELExport>();
+        Filter->ExportImages = C.ExportImages;
+        Filter->SetRichTextEncodingType(C.Encoding);
+        Book = ReadWorkbook(Run({{}}, 1600, [&](Integer) { Filter->Objects.push_back(C.Make()); }));
+        const auto Objects = DrawingObjects(Book.Sheets.at(0));
+        EXPECT_EQ(Objects.size(), C.Pictures);
+        for (const TBIFFRecord& O : Objects)
+            EXPECT_EQ(LE16(O.Body, 4), 8u);
+        const auto Cells = CellsOf(Book.Sheets.at(0));
+        ASSERT_EQ(Cells.size(), C.Texts.size());
+        for (size_t I = 0; I < Cells.size(); ++I) {
+            EXPECT_EQ(Cells[I].Text, C.Texts[I]);
+            EXPECT_EQ(Cells[I].Column, 1u); // 64 px: column 0.99996
+            EXPECT_EQ(Cells[I].Row, 2 + I) << "the lines one below the other";
+            // Arial 10 in the system's window-text colour: palette index 8,
+            // and the colour's palette entry black.
+            const std::string Font = FontRecord(FontOf(Cells[I]));
+            EXPECT_EQ(LE16(Font, 0), 200u);
+            EXPECT_EQ(LE16(Font, 4), 8u);
+            EXPECT_EQ(Font.substr(15), "Arial");
+        }
+        if (!C.Texts.empty()) {
+            const std::string Palette = Book.All(0x0092).at(0).Body;
+            ASSERT_EQ(LE16(Palette, 0), 1u);
+            EXPECT_EQ(Palette.substr(2), std::string(4, '\0'));
+        }
+    }
+}
+
+TEST_F(WorkbookExport, FramesByKindAndSides) {
+    struct Case {
+        const char* Class;
+        Byte FrameTyp;
+        // Per object: type, then left and right column, top and bottom row.
+        std::vector<std::array<unsigned, 5>> Objects;
+    };
+    // The record spans columns 0..1.56 (0..100 px) and rows 1.06..3.06 (17..49 px).
+    const Case Cases[] = {
+        {"TfrMemoView", 15, {{8, 0, 1, 1, 3}}},
+        {"TfrMemoView", 0, {{8, 0, 1, 1, 3}}},
+        // Sides in the order top, bottom, right, left (all four are 15).
+        {"TfrMemoView", 8 | 2 | 1, {{1, 0, 1, 1, 1}, {1, 0, 1, 3, 3}, {1, 1, 1, 1, 3}}},
+        {"TfrMemoView", 4 | 1, {{1, 1, 1, 1, 3}, {1, 0, 0, 1, 3}}},
+        {"TfrLineView", 2, {{1, 0, 1, 3, 3}}},
+        {"TfrCheckBoxView", 1, {{1, 1, 1, 1, 3}}},
+        {"TfrPictureView", 15, {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Class) + " " + std::to_string(C.FrameTyp));
+        Filter = std::make_unique<TPsfrEXCELExport>();
+        Filter->ExportFrames = true;
+        Book = ReadWorkbook(Run({{}}, 1600, [&](Integer) {
+            auto Rec = ObjectRecord(C.Class, false);
+            Rec->X = 0;
+            Rec->Y = 17;
+            Rec->Width = 100;
+            Rec->Height = 32;
+            Rec->FrameTyp = C.FrameTyp;
+            Rec->FrameWidth = 2;
+            Rec->FrameColor = 0x0000FF;
+            Rec->FillColor = 0x00FF00;
+            Filter->Objects.push_back(std::move(Rec));
+        }));
+        const auto Objects = DrawingObjects(Book.Sheets.at(0));
+        ASSERT_EQ(Objects.size(), C.Objects.size());
+        for (size_t I = 0; I < Objects.size(); ++I) {
+            SCOPED_TRACE(I);
+            const std::string& B = Objects[I].Body;
+            EXPECT_EQ(LE16(B, 4), C.Objects[I][0]);
+            EXPECT_EQ(LE16(B, 10), C.Objects[I][1]);
+            EXPECT_EQ(LE16(B, 18), C.Objects[I][2]);
+            EXPECT_EQ(LE16(B, 14), C.Objects[I][3]);
+            EXPECT_EQ(LE16(B, 22), C.Objects[I][4]);
+        }
+    }
+}
+
+// On one sheet, a later page's drawing objects sit below the earlier pages,
+// as its cells do.
+TEST_F(WorkbookExport, SingleSheetOffsetsDrawingObjects) {
+    Filter->ExportImages = true;
+    Filter->ExportFrames = true;
+    Filter->SetExportImageFormat(PsFR_E_EXCEL::ifBMP);
+    const Extended PageHeight = 160 * 4234 / 4233.333333333; // ten rows
+    // Both objects at 40 px: row 2.5 of their page.
+    Book = ReadWorkbook(Run({{}, {}}, PageHeight, [this](Integer) {
+        auto Picture = ObjectRecord("TfrPictureView");
+        Picture->Y = 40;
+        Filter->Objects.push_back(std::move(Picture));
+        auto Line = ObjectRecord("TfrLineView", false);
+        Line->Y = 40;
+        Line->FrameTyp = 8;
+        Filter->Objects.push_back(std::move(Line));
+    }));
+    ASSERT_EQ(Book.Sheets.size(), 1u);
+    const auto Objects = DrawingObjects(Book.Sheets[0]);
+    ASSERT_EQ(Objects.size(), 4u);
+    for (size_t Page = 0; Page < 2; ++Page)
+        for (size_t K = 0; K < 2; ++K)
+            EXPECT_EQ(LE16(Objects[2 * Page + K].Body, 14), 2 + 10 * Page) << Page << " " << K;
 }
 
 TEST_F(WorkbookExport, AnObjectThatFailsCostsOnlyItself) {
