@@ -14,7 +14,7 @@ void ApplyPrintFormSettings(TPsfrRTFExport* Filter) {
     Filter->Creator = "Keldro";
     Filter->Title = "Order";
     Filter->ImagePixelFormat = pf32bit;
-    Filter->SetExportImageFormat(ifJPG);
+    Filter->SetExportImageFormat(PsFR_E::ifJPG);
     Filter->GraphicDataInBinary = true;
 }
 

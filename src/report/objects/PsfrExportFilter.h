@@ -28,8 +28,13 @@ class TMemoryStream;
 class TStringList;
 class TStrings;
 
+// Its own scope: the picture formats of the controls' drawing layer use the
+// names ifGIF and ifBMP too, and the program sees both.
+namespace PsFR_E {
 enum TPsfrImageFormat { ifGIF, ifJPG, ifBMP };
 K_ENUM_INFO(TPsfrImageFormat, ifGIF, ifJPG, ifBMP)
+} // namespace PsFR_E
+using PsFR_E::TPsfrImageFormat;
 
 // Bits of TPsfrFontInfo::Style.
 constexpr Byte psfsBold = 1, psfsItalic = 2, psfsUnderline = 4, psfsStrikeOut = 8;
@@ -158,7 +163,7 @@ public:
     TPixelFormat ImagePixelFormat = pf24bit;
     Integer ImageDPI = -1; // -1: the screen's resolution
     Integer JPEGQuality = 100;
-    TPsfrImageFormat ExportImageFormat = ifJPG;
+    TPsfrImageFormat ExportImageFormat = PsFR_E::ifJPG;
     bool IsCreatorStored() const;
 
     // The state of a document being exported (read by the descendants and

@@ -137,12 +137,12 @@ void TPsfrRTFExport::Published(TPublisher& P) {
     P.Prop("JPEGQuality", &F::JPEGQuality, &F::JPEGQuality).Default(100);
     P.Prop("Subject", &F::Subject, &F::Subject);
     P.Prop("Title", &F::Title, &F::Title);
-    P.Prop("ExportImageFormat", &F::GetExportImageFormat, &F::SetExportImageFormat).Default(ifJPG);
+    P.Prop("ExportImageFormat", &F::GetExportImageFormat, &F::SetExportImageFormat).Default(PsFR_E::ifJPG);
     P.Prop("GraphicDataInBinary", &F::GraphicDataInBinary, &F::GraphicDataInBinary).Default(false);
 }
 
 void TPsfrRTFExport::SetExportImageFormat(TPsfrImageFormat Value) {
-    if (Value == ifJPG || Value == ifBMP) ExportImageFormat = Value;
+    if (Value == PsFR_E::ifJPG || Value == PsFR_E::ifBMP) ExportImageFormat = Value;
 }
 
 Integer TPsfrRTFExport::ShowModal() {
@@ -331,7 +331,7 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
     std::unique_ptr<TMemoryStream> Data;
     AnsiString TypeWord;
     std::uint32_t E = 0;
-    if (ExportImageFormat == ifBMP) {
+    if (ExportImageFormat == PsFR_E::ifBMP) {
         Data = std::make_unique<TMemoryStream>();
         Picture->SaveToStream(Data.get());
         const auto* Bytes = static_cast<const Byte*>(Data->GetMemory());
@@ -348,13 +348,13 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
                   "\\picscalex" + "100" + "\\picscaley" + "100" + "\\picbmp\\picbpp4" + CRLF);
     const auto* Bytes = static_cast<const Byte*>(Data->GetMemory());
     const size_t Size = size_t(Data->GetSize());
-    if (GraphicDataInBinary && ExportImageFormat != ifBMP) {
+    if (GraphicDataInBinary && ExportImageFormat != PsFR_E::ifBMP) {
         WritePageText("\\bin" + IntToStr(Int64(Size)) + " ");
         WritePageText(AnsiString(reinterpret_cast<const char*>(Bytes), Size));
         WritePageText("}");
         return;
     }
-    if (ExportImageFormat == ifBMP) {
+    if (ExportImageFormat == PsFR_E::ifBMP) {
         const std::uint32_t Hh = std::uint32_t(Picture->GetHeight()), Ww = std::uint32_t(Picture->GetWidth());
         const AnsiString HH = ReverseHexBytes(Hh, 4), WW = ReverseHexBytes(Ww, 4);
         WritePageText("010009000003" + ReverseHexBytes(E + 36, 8) + "0000" + ReverseHexBytes(E, 8) + "0000" +

@@ -34,7 +34,7 @@ void TPsfrRTFExportDialog::FormCreate() {
     TPsfrExportDialog::FormCreate();
     TStrings* Items = cbImageFormat->GetItems();
     for (Integer I = Items->GetCount() - 1; I >= 0; --I)
-        if (reinterpret_cast<intptr_t>(Items->GetObject(I)) == ifGIF) Items->Delete(I);
+        if (reinterpret_cast<intptr_t>(Items->GetObject(I)) == PsFR_E::ifGIF) Items->Delete(I);
 }
 
 void TPsfrRTFExportDialog::FormShow() {

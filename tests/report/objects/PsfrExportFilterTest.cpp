@@ -65,7 +65,7 @@ TEST_F(PsfrExportFilterTest, DefaultsAndTheFixedVersion) {
     EXPECT_EQ(F.ImagePixelFormat, pf24bit);
     EXPECT_EQ(F.ImageDPI, -1);
     EXPECT_EQ(F.JPEGQuality, 100);
-    EXPECT_EQ(F.ExportImageFormat, ifJPG);
+    EXPECT_EQ(F.ExportImageFormat, PsFR_E::ifJPG);
     EXPECT_EQ(F.Creator, "RariDudore");
     EXPECT_FALSE(F.IsCreatorStored());
     F.Creator = "Keldro";
@@ -528,7 +528,7 @@ TEST_F(PsfrExportFilterTest, EnableControlsColoursEditsAndCombos) {
 TEST_F(PsfrExportFilterTest, DialogLoadsAndStoresEveryBox) {
     TPsfrExportFilter F;
     F.ExportFrames = false;
-    F.ExportImageFormat = ifBMP;
+    F.ExportImageFormat = PsFR_E::ifBMP;
     F.JPEGQuality = 40;
     F.ImageDPI = 150;
     F.ImagePixelFormat = pf8bit;
@@ -576,7 +576,7 @@ TEST_F(PsfrExportFilterTest, DialogLoadsAndStoresEveryBox) {
     D.edKeyWord->SetText("K2");
     ASSERT_TRUE(D.btnOKClick());
     EXPECT_FALSE(F.ExportImages);
-    EXPECT_EQ(F.ExportImageFormat, ifJPG);
+    EXPECT_EQ(F.ExportImageFormat, PsFR_E::ifJPG);
     EXPECT_EQ(F.JPEGQuality, 75);
     EXPECT_EQ(F.ImageDPI, 300);
     EXPECT_EQ(F.ImagePixelFormat, pf32bit);

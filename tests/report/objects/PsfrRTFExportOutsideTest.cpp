@@ -99,8 +99,8 @@ TEST_F(PsfrRTFExportOutside, OfficeSuiteAndUnrtfReadTheCards) {
     BuildCards();
     const Integer Pages = Report->EMFPages->GetCount();
     ASSERT_EQ(Pages, 3);
-    const std::string Cards = Export("cards.rtf", ifJPG);
-    const std::string Bitmaps = Export("bitmaps.rtf", ifBMP);
+    const std::string Cards = Export("cards.rtf", PsFR_E::ifJPG);
+    const std::string Bitmaps = Export("bitmaps.rtf", PsFR_E::ifBMP);
     // One start of the office suite for every file and both forms.
     const fs::path Profile = Dir / "profile";
     std::string Log;

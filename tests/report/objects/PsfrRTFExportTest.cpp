@@ -284,7 +284,7 @@ TEST_F(PsfrRTFExportTest, PicturesInBinaryAndAsBitmapMetafile) {
     }
     for (bool Binary : {false, true}) {
         TPsfrRTFExport F;
-        F.SetExportImageFormat(ifBMP);
+        F.SetExportImageFormat(PsFR_E::ifBMP);
         F.GraphicDataInBinary = Binary; // bitmaps are hex text all the same
         const AnsiString Got = Run(F, {Picture});
         TMemoryStream Bmp;
@@ -305,8 +305,8 @@ TEST_F(PsfrRTFExportTest, PicturesInBinaryAndAsBitmapMetafile) {
     }
     // The GIF choice is refused.
     TPsfrRTFExport F;
-    F.SetExportImageFormat(ifGIF);
-    EXPECT_EQ(F.ExportImageFormat, ifJPG);
+    F.SetExportImageFormat(PsFR_E::ifGIF);
+    EXPECT_EQ(F.ExportImageFormat, PsFR_E::ifJPG);
 }
 
 TEST_F(PsfrRTFExportTest, InformationAndFontNamesAreEscaped) {
@@ -583,7 +583,7 @@ TEST_F(PsfrRTFExportTest, ThePrintFormsSettings) {
     EXPECT_TRUE(F.IsCreatorStored());
     EXPECT_EQ(F.Title, "Order");
     EXPECT_EQ(F.ImagePixelFormat, pf32bit);
-    EXPECT_EQ(F.ExportImageFormat, ifJPG);
+    EXPECT_EQ(F.ExportImageFormat, PsFR_E::ifJPG);
     EXPECT_TRUE(F.GraphicDataInBinary);
     // The filter's own defaults.
     TPsfrRTFExport D;
@@ -656,7 +656,7 @@ TEST_F(PsfrRTFExportTest, EveryKindOfObjectThroughTheReport) {
     Place(CreateReportObject(1, ""), "Picture", 250, 200, 30, 20);
     Prepare();
     Report->ShowProgress = false;
-    for (TPsfrImageFormat Format : {ifJPG, ifBMP}) {
+    for (TPsfrImageFormat Format : {PsFR_E::ifJPG, PsFR_E::ifBMP}) {
         TPsfrRTFExport F;
         F.ShowDialog = false;
         PrintSettings(F);
