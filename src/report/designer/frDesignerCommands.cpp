@@ -332,7 +332,7 @@ void TfrDesignerForm::ArrowCommand(TfrArrow Arrow, TShiftState Shift) {
     if (!Page) return;
     const bool Ctrl = Shift.Contains(ssCtrl), WithShift = Shift.Contains(ssShift);
     if (Ctrl || WithShift) {
-        AddUndoAction(acEdit);
+        AddUndoAction(frUndo::acEdit);
         frNudgeSelection(Page, Arrow, !Ctrl);
         SurfaceAfterChange();
         InspectorRefresh();
@@ -357,7 +357,7 @@ void TfrDesignerForm::ArrowCommand(TfrArrow Arrow, TShiftState Shift) {
             const Integer NewLeft = S->Left, NewTop = S->Top;
             S->Left = OldLeft;
             S->Top = OldTop;
-            AddUndoAction(acEdit);
+            AddUndoAction(frUndo::acEdit);
             S->Left = NewLeft;
             S->Top = NewTop;
             RedrawPage();
@@ -388,7 +388,7 @@ void TfrDesignerForm::CopyCommand() {
 
 void TfrDesignerForm::CutCommand() {
     if (!Page) return;
-    AddUndoAction(acDelete);
+    AddUndoAction(frUndo::acDelete);
     CopyCommand();
     DeleteObjects();
     AnchorObject = nullptr;
@@ -419,14 +419,14 @@ void TfrDesignerForm::PasteCommand() {
     SurfaceSortBands();
     SurfaceComputeBounds();
     RedrawPage();
-    AddUndoAction(acInsert);
+    AddUndoAction(frUndo::acInsert);
     CommandStatesUpdate();
     InspectorRefresh();
 }
 
 void TfrDesignerForm::DeleteCommand() {
     if (!Page) return;
-    AddUndoAction(acDelete);
+    AddUndoAction(frUndo::acDelete);
     DeleteObjects();
 }
 
@@ -448,7 +448,7 @@ void TfrDesignerForm::SelectAllCommand() {
 
 void TfrDesignerForm::OrderCommand(bool ToFront) {
     if (!Page) return;
-    AddUndoAction(acOrder);
+    AddUndoAction(frUndo::acOrder);
     if (ToFront)
         frBringSelectionToFront(Page);
     else
@@ -459,7 +459,7 @@ void TfrDesignerForm::OrderCommand(bool ToFront) {
 
 void TfrDesignerForm::FitToGridCommand() {
     if (!Page) return;
-    AddUndoAction(acEdit);
+    AddUndoAction(frUndo::acEdit);
     frFitSelectionToGrid(Page, GridSize);
     RedrawPage();
     InspectorRefresh();

@@ -29,7 +29,7 @@ std::vector<TfrUndoPair> TfrDesignerUndo::CollectPairs(const TfrPage* Page, Byte
     if (!Page) return Pairs;
     for (std::size_t I = 0; I < Page->Objects.size(); ++I) {
         TfrView* View = Page->Objects[I];
-        if ((View->Selected || Action == acOrder) && !(View->Flags & flDontUndo))
+        if ((View->Selected || Action == frUndo::acOrder) && !(View->Flags & flDontUndo))
             Pairs.push_back({View, static_cast<Integer>(I)});
     }
     return Pairs;
@@ -53,11 +53,11 @@ void TfrDesignerUndo::AddUndoEntry(TfrUndoBufferKind Buffer, Byte Action, Intege
     for (const TfrUndoPair& Pair : Pairs) {
         UndoRecord Record;
         Record.ObjectID = Pair.Object->ID;
-        if (Action == acDelete || Action == acEdit) {
+        if (Action == frUndo::acDelete || Action == frUndo::acEdit) {
             Record.SavedObject = frCopyView(Pair.Object);
             if (!Record.SavedObject) continue;
             Record.Position = Pair.Position;
-        } else if (Action == acOrder) {
+        } else if (Action == frUndo::acOrder) {
             Record.Position = Pair.Position;
         }
         Entry.Records.push_back(std::move(Record));
@@ -86,10 +86,10 @@ bool TfrDesignerUndo::PerformUndo(TfrUndoBufferKind Buffer, TfrPage* Page, Integ
     // The objects the records name, where they still are.
     std::vector<TfrView*> Found(Entry.Records.size(), nullptr);
     std::vector<TfrUndoPair> Pairs;
-    Byte Inverse = acEdit;
+    Byte Inverse = frUndo::acEdit;
     for (std::size_t I = 0; I < Entry.Records.size(); ++I) {
         UndoRecord& Record = Entry.Records[I];
-        if (Entry.Action == acDelete) {
+        if (Entry.Action == frUndo::acDelete) {
             if (Record.SavedObject) Pairs.push_back({Record.SavedObject.get(), Record.Position});
             continue;
         }
@@ -99,28 +99,28 @@ bool TfrDesignerUndo::PerformUndo(TfrUndoBufferKind Buffer, TfrPage* Page, Integ
         Pairs.push_back({Found[I], Index});
     }
     switch (Entry.Action) {
-    case acInsert:
-        Inverse = acDelete;
+    case frUndo::acInsert:
+        Inverse = frUndo::acDelete;
         break;
-    case acDelete:
-        Inverse = acInsert;
+    case frUndo::acDelete:
+        Inverse = frUndo::acInsert;
         break;
-    case acEdit:
-        Inverse = acEdit;
+    case frUndo::acEdit:
+        Inverse = frUndo::acEdit;
         break;
     default:
-        Inverse = acOrder;
+        Inverse = frUndo::acOrder;
         break;
     }
     AddUndoEntry(Buffer == ubUndo ? ubRedo : ubUndo, Inverse, PageIndex, Pairs);
 
     auto& Objects = Page->Objects;
     switch (Entry.Action) {
-    case acInsert:
+    case frUndo::acInsert:
         for (TfrView* View : Found)
             if (View) Page->Delete(Page->FindObjectByID(View->ID));
         break;
-    case acDelete:
+    case frUndo::acDelete:
         for (UndoRecord& Record : Entry.Records) {
             if (!Record.SavedObject) continue;
             const auto At = static_cast<std::size_t>(
@@ -129,7 +129,7 @@ bool TfrDesignerUndo::PerformUndo(TfrUndoBufferKind Buffer, TfrPage* Page, Integ
             Record.SavedObject.release();
         }
         break;
-    case acEdit:
+    case frUndo::acEdit:
         for (std::size_t I = 0; I < Entry.Records.size(); ++I)
             if (Found[I] && Entry.Records[I].SavedObject)
                 Found[I]->Assign(Entry.Records[I].SavedObject.get());
@@ -216,5 +216,5 @@ void TfrDesignerForm::HistoryClear() {
 }
 
 void TfrDesignerForm::HistoryRecordEdit() {
-    AddUndoAction(acEdit);
+    AddUndoAction(frUndo::acEdit);
 }

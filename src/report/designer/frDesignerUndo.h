@@ -24,7 +24,10 @@
 class TfrPage;
 class TfrView;
 
+// Their own scope: the program also sees the support library's acEdit.
+namespace frUndo {
 constexpr Byte acInsert = 0, acDelete = 1, acEdit = 2, acOrder = 3;
+} // namespace frUndo
 // Entries each buffer holds; the oldest is dropped to make room.
 constexpr Integer MaxUndoBuffer = 100;
 
@@ -42,7 +45,7 @@ struct UndoRecord {
 };
 
 struct UndoEntry {
-    Byte Action = acInsert;
+    Byte Action = frUndo::acInsert;
     Integer PageIndex = 0;
     std::vector<UndoRecord> Records; // in the order the objects were listed
 };

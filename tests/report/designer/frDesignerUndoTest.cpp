@@ -37,21 +37,21 @@ TEST_F(DesignerUndo, ScriptOfInsertDeleteEditAndOrderUndoesAndRedoes) {
     const std::vector<Integer> Before = IDs(P);
     Add(P, "E", 0); // inserted, then recorded
     Select(P, "E");
-    History.AddUndoAction(acInsert, P, 0, false);
+    History.AddUndoAction(frUndo::acInsert, P, 0, false);
     const std::vector<Integer> WithE = IDs(P);
 
     Select(P, "ACE");
-    History.AddUndoAction(acDelete, P, 0, false);
+    History.AddUndoAction(frUndo::acDelete, P, 0, false);
     DeleteSelected(P);
     ASSERT_EQ(Names(P), "BD");
 
     Select(P, "B");
-    History.AddUndoAction(acEdit, P, 0, false);
+    History.AddUndoAction(frUndo::acEdit, P, 0, false);
     P->Objects[0]->Left = 500;
     P->Objects[0]->Memo->Add("changed");
 
     Select(P, "B");
-    History.AddUndoAction(acOrder, P, 0, false);
+    History.AddUndoAction(frUndo::acOrder, P, 0, false);
     std::swap(P->Objects[0], P->Objects[1]);
     ASSERT_EQ(Names(P), "DB");
     EXPECT_EQ(History.UndoLength, 4);
@@ -94,7 +94,7 @@ TEST_F(DesignerUndo, TheHundredAndFirstEntryDropsTheOldest) {
     V->Selected = 1;
     for (Integer I = 0; I <= MaxUndoBuffer; ++I) {
         P->Objects[0]->Left = I;
-        History.AddUndoAction(acEdit, P, 0, false);
+        History.AddUndoAction(frUndo::acEdit, P, 0, false);
     }
     P->Objects[0]->Left = 1000;
     EXPECT_EQ(History.UndoLength, 100);
@@ -108,7 +108,7 @@ TEST_F(DesignerUndo, TheHundredAndFirstEntryDropsTheOldest) {
 TEST_F(DesignerUndo, AnEntryOfAnotherPageWaitsForItsPage) {
     TfrPage* P = Page(1);
     Add(P, "A", 0)->Selected = 1;
-    History.AddUndoAction(acDelete, P, 1, false);
+    History.AddUndoAction(frUndo::acDelete, P, 1, false);
     DeleteSelected(P);
     EXPECT_FALSE(Undo(0));
     EXPECT_EQ(History.UndoLength, 1);
@@ -121,12 +121,12 @@ TEST_F(DesignerUndo, AnEntryOfAnotherPageWaitsForItsPage) {
 TEST_F(DesignerUndo, DisableUndoRecordsNothingAndKeepsRedo) {
     TfrPage* P = Page(0);
     Add(P, "A", 0)->Selected = 1;
-    History.AddUndoAction(acEdit, P, 0, false);
+    History.AddUndoAction(frUndo::acEdit, P, 0, false);
     ASSERT_TRUE(Undo());
-    History.AddUndoAction(acEdit, P, 0, true);
+    History.AddUndoAction(frUndo::acEdit, P, 0, true);
     EXPECT_EQ(History.UndoLength, 0);
     EXPECT_EQ(History.RedoLength, 1);
-    History.AddUndoAction(acEdit, P, 0, false); // a new change empties redo
+    History.AddUndoAction(frUndo::acEdit, P, 0, false); // a new change empties redo
     EXPECT_EQ(History.UndoLength, 1);
     EXPECT_EQ(History.RedoLength, 0);
 }
@@ -136,7 +136,7 @@ TEST_F(DesignerUndo, ObjectsMarkedNeverUndoneAreNotRecorded) {
     Add(P, "A", 0)->Flags |= flDontUndo;
     Add(P, "B", 0);
     Select(P, "AB");
-    History.AddUndoAction(acDelete, P, 0, false);
+    History.AddUndoAction(frUndo::acDelete, P, 0, false);
     DeleteSelected(P);
     ASSERT_EQ(History.UndoLength, 1);
     EXPECT_EQ(History.Newest(ubUndo).Records.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(DesignerUndo, ObjectsMarkedNeverUndoneAreNotRecorded) {
     // Only such objects selected: no entry at all.
     Add(P, "C", 0)->Flags |= flDontUndo;
     Select(P, "C");
-    History.AddUndoAction(acDelete, P, 0, false);
+    History.AddUndoAction(frUndo::acDelete, P, 0, false);
     EXPECT_EQ(History.UndoLength, 0);
 }
 
@@ -155,7 +155,7 @@ TEST_F(DesignerUndo, RecordsWhoseObjectsHaveGoneArePassedOver) {
     Add(P, "A", 0);
     Add(P, "B", 0);
     Select(P, "B");
-    History.AddUndoAction(acEdit, P, 0, false); // B at index 1, Left 0
+    History.AddUndoAction(frUndo::acEdit, P, 0, false); // B at index 1, Left 0
     P->Delete(1);                               // gone without a record
     TfrView* C = Add(P, "C", 77);               // another object at index 1
     ASSERT_TRUE(Undo());
@@ -165,13 +165,13 @@ TEST_F(DesignerUndo, RecordsWhoseObjectsHaveGoneArePassedOver) {
     EXPECT_TRUE(History.Newest(ubRedo).Records.empty());
 
     Select(P, "C");
-    History.AddUndoAction(acInsert, P, 0, false);
+    History.AddUndoAction(frUndo::acInsert, P, 0, false);
     P->Delete(1);
     ASSERT_TRUE(Undo()); // nothing to take away
     EXPECT_EQ(Names(P), "A");
 
     Add(P, "D", 0);
-    History.AddUndoAction(acOrder, P, 0, false);
+    History.AddUndoAction(frUndo::acOrder, P, 0, false);
     P->Delete(0);
     Add(P, "E", 0);
     ASSERT_TRUE(Undo()); // D back at its recorded index 1, E not lost
@@ -181,8 +181,8 @@ TEST_F(DesignerUndo, RecordsWhoseObjectsHaveGoneArePassedOver) {
 TEST_F(DesignerUndo, ClearingEmptiesBothBuffersApart) {
     TfrPage* P = Page(0);
     Add(P, "A", 0)->Selected = 1;
-    History.AddUndoAction(acEdit, P, 0, false);
-    History.AddUndoAction(acEdit, P, 0, false);
+    History.AddUndoAction(frUndo::acEdit, P, 0, false);
+    History.AddUndoAction(frUndo::acEdit, P, 0, false);
     ASSERT_TRUE(Undo());
     History.ClearUndo();
     EXPECT_EQ(History.UndoLength, 0);
