@@ -309,6 +309,10 @@ public:
     // tool, 10 and above the add-in objects), and pressing one.
     Integer PressedTool() const;
     void PressTool(Integer Tag);
+    // A button of the Objects bar going down: with Shift an object tool stays
+    // after an insertion; the select tool lets it go.
+    void ObjectToolDown(Integer Tag, TShiftState Shift);
+    void HookObjectTool(TfrSpeedButton* Button);
     // The current page is the target of a sub-report object.
     bool PageShownBySubReport() const;
     // An undo step of the surface's mouse editing (0 insert, 2 edit).

@@ -709,6 +709,7 @@ void TfrDesignerForm::AddObjectButton(Integer Index) {
     if (TryStrToInt(Hint, Id)) Hint = LoadReportString(Id);
     Btn->SetHint(Hint);
     Btn->SetVisible(!(Info.ClassRef && Info.ClassRef->InheritsFrom(TfrControl::ClassRef())));
+    HookObjectTool(Btn);
     Panel4->AdjustBounds();
 }
 
