@@ -246,8 +246,6 @@ public:
     bool SyntaxHighlight = true;
     AnsiString DocumentName;
     AnsiString TitleText;
-    // The report was changed since it was opened, loaded or saved here.
-    bool ReportModified = false;
     bool FirstShow = true;
     bool TabDragArmed = false;
     bool UnitsPanelClicked = false;

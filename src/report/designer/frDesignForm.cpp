@@ -540,6 +540,8 @@ void TfrDesignerForm::BuildLayout() {
     Dock(Panel5, frDock4, nullptr);
     for (TfrDock* D : {frDock1, frDock2, frDock3, frDock4})
         D->AdjustBounds();
+    for (TfrSpeedButton* Btn : {OB1, OB2, OB3, OB4, OB5, OB6})
+        HookObjectTool(Btn);
     // The page tabs, the status bar and the wheel.
     Tab1->OnChange = [this](TObject*) { TabChange(); };
     Tab1->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {

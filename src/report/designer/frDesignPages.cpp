@@ -50,11 +50,12 @@ template <class F> void ForEachSubReport(TfrPages* Pages, F&& Fn) {
 // ------------------------------------------------------------ designer operations
 
 bool TfrDesignerForm::GetModified() {
-    return ReportModified;
+    TfrReport* R = Report();
+    return R && R->Modified;
 }
 
 void TfrDesignerForm::SetModified(bool Value) {
-    ReportModified = Value;
+    if (TfrReport* R = Report()) R->Modified = Value;
     FileBtn3->SetEnabled(Value);
     N20->SetEnabled(Value);
 }
@@ -79,11 +80,9 @@ void TfrDesignerForm::SelectObject(const AnsiString& ObjName) {
         V->Selected = 1;
         SelectedCount = 1;
         AnchorObject = V;
-        frCallEntry(frDesignerEntries.SelectionChanged, this);
         SurfaceRedraw();
         SurfaceComputeBounds();
-        InspectorRefresh();
-        UpdateStatus();
+        SelectionFollows();
         return;
     }
     // "Page" and a number names a page; anything else, or a page that does

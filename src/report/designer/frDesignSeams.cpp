@@ -6,9 +6,7 @@
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerPage.h"
 
-#include "report/engine/frDock.h"
 #include "report/engine/frPage.h"
-#include "report/engine/frSpeedButton.h"
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -19,8 +17,6 @@ void TfrDesignerForm::SurfaceCreate() {
     Surface->SetName("Surface");
     Surface->SetParent(ScrollBox1);
     Surface->SetShowHint(true);
-    for (Integer i = 0; Panel4 && i < Panel4->GetControlCount(); ++i)
-        if (auto* B = dynamic_cast<TfrSpeedButton*>(Panel4->GetControl(i))) HookObjectTool(B);
 }
 
 TWinControl* TfrDesignerForm::SurfaceControl() const {

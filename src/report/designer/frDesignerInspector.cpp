@@ -137,7 +137,7 @@ void frFillInspector(TfrInspForm* Insp, TfrInspectorSite& Site) {
     TfrObject* Last = Sources.back();
     for (size_t I = 0; I < Names.size(); ++I) {
         TfrPropRec* R = Last->FindPropRec(Names[I]);
-        if (R->PropEditor && !(R->PropType & frdtString)) {
+        if ((R->PropType & frdtHasEditor) && !(R->PropType & frdtString)) {
             Values[I] = "(" + Names[I] + ")";
             continue;
         }
@@ -153,14 +153,14 @@ void frFillInspector(TfrInspForm* Insp, TfrInspectorSite& Site) {
         TfrPropRec* R = Last->FindPropRec(Names[I]);
         Word Flags = R->PropType;
         Variant Value(Values[I]);
-        if ((Flags & frdtSize) && !Values[I].empty()) {
+        if (Flags & frdtSize) {
+            // A row of a size alone reads back as a number also when the
+            // objects' values differ and it shows empty: read back without
+            // a type it would set every object's size to 0.
+            if (Flags == frdtSize) Flags = ShowsUnits(Site) ? frdtFloat : frdtInteger;
             Integer Pixels = 0;
-            if (ShowsUnits(Site) && TryStrToInt(Values[I], Pixels)) {
+            if (ShowsUnits(Site) && TryStrToInt(Values[I], Pixels))
                 Value = Variant(FloatToStrF(frPixelsToUnits(Pixels, Site.Units), ffFixed, 15, 2));
-                if (Flags == frdtSize) Flags = frdtFloat;
-            } else if (Flags == frdtSize) {
-                Flags = frdtInteger;
-            }
         }
         Insp->AddRow(Names[I], Value, R->PropEditor, R->EnumValues, R->Enum.get(), Flags);
     }

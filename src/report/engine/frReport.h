@@ -153,6 +153,9 @@ public:
 
     TfrDataDictionary* Dictionary = nullptr;
     AnsiString FileName;
+    // Changed in the designer since it was opened, loaded or saved there;
+    // not stored with the report.
+    bool Modified = false;
     AnsiString PrinterName;
     Word UseDefaultPrinter = 0;
     Word TwoPass = 0;

@@ -3,7 +3,9 @@
 // expression wrap, the caption and the status bar.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frPageForm.h"
 
+#include "platform/vcl/VclInputSupport.h"
 #include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDock.h"
@@ -14,14 +16,19 @@
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -122,6 +129,23 @@ TEST_F(DesignerWindow, TheFirstInstanceHasEveryCommand) {
     EXPECT_TRUE(Form->N20->GetEnabled());
 }
 
+// The modified flag is the report's: the window reads and writes it there,
+// and each showing starts it afresh.
+TEST_F(DesignerWindow, TheModifiedFlagIsTheReports) {
+    Report.Modified = true;
+    Open(true);
+    EXPECT_FALSE(Report.Modified) << "showing clears it";
+    Form->SetModified(true);
+    EXPECT_TRUE(Report.Modified);
+    Report.Modified = false;
+    EXPECT_FALSE(Form->GetModified());
+    Report.Modified = true;
+    EXPECT_TRUE(Form->GetModified());
+    Form->SetModified(false);
+    EXPECT_FALSE(Report.Modified);
+    EXPECT_FALSE(Form->FileBtn3->GetEnabled());
+}
+
 // The close query of a modified report: Yes saves and closes only when the
 // save succeeded, No closes with modal result 2, Cancel stays.
 TEST_F(DesignerWindow, CloseQuery) {
@@ -144,7 +168,7 @@ TEST_F(DesignerWindow, CloseQuery) {
         int SaveCalls = 0;
         Component->OnSaveReport = [&](TfrReport*, AnsiString& Name, bool SaveAs, bool& Saved) {
             ++SaveCalls;
-            EXPECT_FALSE(SaveAs);
+            EXPECT_TRUE(SaveAs) << "an untitled report is saved as";
             Name = "C:\\reports\\kept.frf";
             Saved = C.Saves;
         };
@@ -171,6 +195,20 @@ TEST_F(DesignerWindow, CloseWithoutAskingWhenUnchangedOrNotWanted) {
     Form->SetModified(true);
     EXPECT_TRUE(Form->CloseQuery()) << "CloseQuery off";
     EXPECT_TRUE(Asked.empty());
+}
+
+// Selecting an object by name brings the commands that need a selection,
+// the inspector and the status bar along with it.
+TEST_F(DesignerWindow, SelectObjectBringsTheCommandsAlong) {
+    AddObject(0, gtMemo, "Memo1");
+    Open(true);
+    ASSERT_FALSE(Form->N11->GetEnabled()) << "Cut needs a selection";
+    ASSERT_FALSE(Form->CutB->GetEnabled());
+    Form->SelectObject("Memo1");
+    EXPECT_TRUE(Form->N11->GetEnabled());
+    EXPECT_TRUE(Form->CutB->GetEnabled());
+    EXPECT_TRUE(Form->N27->GetEnabled()) << "Delete";
+    EXPECT_EQ(Form->StatusBar1->GetPanel(2).Text, "Memo1");
 }
 
 TEST_F(DesignerWindow, SelectObject) {
@@ -399,4 +437,191 @@ TEST_F(DesignerWindow, LayoutTagsAndTexts) {
     EXPECT_EQ(Form->MastMenu->GetItem(0)->GetCaption(), "Insert DB fields");
     EXPECT_TRUE(Form->OB1->GetDown());
 }
+} // namespace
+
+namespace {
+
+// A dialog page is designed in its own window: the window shows the page's
+// bounds, caption and colour, and a move or resize of the window goes back
+// into the page and marks the report modified.
+TEST_F(DesignerWindow, TheDialogPageWindowAndThePageFollowEachOther) {
+    Open(true);
+    Form->AddDialogPage();
+    TfrPage* Dialog = Form->Page;
+    Dialog->Left = 40;
+    Dialog->Top = 30;
+    Dialog->Width = 320;
+    Dialog->Height = 200;
+    Dialog->Caption = "Find filter";
+    Form->SetCurrentPage(1);
+    ASSERT_NE(Form->DialogWindow, nullptr);
+    EXPECT_EQ(Form->DialogWindow->GetCaption(), "Find filter");
+    EXPECT_EQ(Form->DialogWindow->GetLeft(), 40);
+    EXPECT_EQ(Form->DialogWindow->GetTop(), 30);
+    EXPECT_EQ(Form->DialogWindow->GetWidth(), 320);
+    EXPECT_EQ(Form->DialogWindow->GetHeight(), 200);
+    Form->SetModified(false);
+    Form->DialogWindow->SetBounds(60, 50, 300, 180);
+    Application->ProcessMessages();
+    EXPECT_EQ(Dialog->Left, 60);
+    EXPECT_EQ(Dialog->Top, 50);
+    EXPECT_EQ(Dialog->Width, 300);
+    EXPECT_EQ(Dialog->Height, 180);
+    EXPECT_TRUE(Form->GetModified());
+}
+
+// The dialog page window's keys: the clipboard keys become the designer's
+// own, Ctrl+A selects all, every other key passes unchanged.
+TEST(DesignerPageWindow, ClipboardKeysBecomeTheDesignersKeys) {
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        Word MappedKey;
+        TShiftState MappedShift;
+        bool SelectAll;
+    } Cases[] = {
+        {'C', TShiftState{ssCtrl}, VK_INSERT, TShiftState{ssCtrl}, false},
+        {'X', TShiftState{ssCtrl}, VK_DELETE, TShiftState{ssShift}, false},
+        {'V', TShiftState{ssCtrl}, VK_INSERT, TShiftState{ssShift}, false},
+        {'A', TShiftState{ssCtrl}, 'A', TShiftState{ssCtrl}, true},
+        {'C', TShiftState{}, 'C', TShiftState{}, false},
+        {'Z', TShiftState{ssCtrl}, 'Z', TShiftState{ssCtrl}, false},
+    };
+    for (const TCase& C : Cases) {
+        Word Key = C.Key;
+        TShiftState Shift = C.Shift;
+        bool SelectAll = !C.SelectAll;
+        TfrPageForm::MapKey(Key, Shift, SelectAll);
+        EXPECT_EQ(Key, C.MappedKey) << char(C.Key);
+        EXPECT_TRUE(Shift == C.MappedShift) << char(C.Key);
+        EXPECT_EQ(SelectAll, C.SelectAll) << char(C.Key);
+    }
+}
+
+// The help tool: the next click asks for the pop-up help of the control
+// under it, 430 + tag on the Objects bar (tags above 4 as 5), 400 + tag
+// elsewhere; the help button itself or no control asks nothing.
+TEST_F(DesignerWindow, TheHelpToolShowsTheContextOfTheClickedControl) {
+    Open(true);
+    struct TCase {
+        const char* Name;
+        TControl* Control;
+        Integer Context; // 0: no help asked
+    } Cases[] = {
+        {"OB3", Form->OB3, 432},         {"OB6", Form->OB6, 434}, {"OB1", Form->OB1, 429},
+        {"FileBtn1", Form->FileBtn1, 440}, {"ExitB", Form->ExitB, 458}, {"HelpBtn", Form->HelpBtn, 0},
+        {"none", nullptr, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->HelpTool();
+        EXPECT_TRUE(Form->HelpBtn->GetDown());
+        const Integer Before = LastHelpRequest().Count;
+        Form->HelpToolClick(C.Control);
+        EXPECT_FALSE(Form->HelpBtn->GetDown());
+        EXPECT_FALSE(Form->HelpToolArmed);
+        if (!C.Context) {
+            EXPECT_EQ(LastHelpRequest().Count, Before);
+            continue;
+        }
+        EXPECT_EQ(LastHelpRequest().Count, Before + 1);
+        EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
+        EXPECT_EQ(LastHelpRequest().Data, C.Context);
+    }
+    // An add-in object's button (tag 10 and above) counts as 5.
+    for (Integer I = 0; I < Form->Panel4->GetControlCount(); ++I)
+        if (auto* C = Form->Panel4->GetControl(I); C->GetTag() >= 10) {
+            Form->HelpTool();
+            Form->HelpToolClick(C);
+            EXPECT_EQ(LastHelpRequest().Data, 435) << C->GetName();
+            break;
+        }
+}
+
+// Owner-drawn menu items: caption + 31 wide plus the widest shortcut + 15,
+// 19 high, a separator 10 high; the widest item of a menu is kept by name.
+TEST_F(DesignerWindow, OwnerDrawnMenuItemsAreMeasuredByTheirWidestItem) {
+    Open(true);
+    TBitmap Bmp;
+    Bmp.SetSize(10, 10);
+    TCanvas* C = Bmp.GetCanvas();
+    Form->WidestItem = Form->WidestShortCut = 0;
+    Integer W = 0, H = 0;
+    Form->MeasureMenuItem(Form->N20, C, W, H); // Save, Ctrl+S
+    const Integer Save = C->TextWidth("Save") + 31, Key = C->TextWidth(ShortCutToText(Form->N20->GetShortCut())) + 15;
+    EXPECT_EQ(H, 19);
+    EXPECT_EQ(W, Save + Key);
+    EXPECT_EQ(Form->MenuWidths->GetValue("FileMenu"), IntToStr(Save));
+    Form->MeasureMenuItem(Form->N17, C, W, H); // Save as..., no shortcut
+    const Integer SaveAs = C->TextWidth("Save as...") + 31;
+    EXPECT_EQ(W, std::max(Save, SaveAs) + Key);
+    EXPECT_EQ(Form->MenuWidths->GetValue("FileMenu"), IntToStr(std::max(Save, SaveAs)));
+    TMenuItem* Separator = Form->FileMenu->GetItem(4);
+    ASSERT_EQ(Separator->GetCaption(), "-");
+    Form->MeasureMenuItem(Separator, C, W, H);
+    EXPECT_EQ(H, 10);
+}
+
+// The Toolbars menu shows what is visible, and choosing an item shows or
+// hides that bar.
+TEST_F(DesignerWindow, TheToolbarsMenuShowsAndHidesTheBars) {
+    Open(true);
+    const std::pair<TMenuItem*, TfrToolBar*> Bars[] = {{Form->Pan1, Form->Panel1}, {Form->Pan2, Form->Panel2},
+                                                      {Form->Pan3, Form->Panel3}, {Form->Pan4, Form->Panel4},
+                                                      {Form->Pan6, Form->Panel5}, {Form->Pan7, Form->Panel6}};
+    for (auto [Item, Bar] : Bars) {
+        SCOPED_TRACE(Item->GetName());
+        Form->UpdateToolbarMenu();
+        EXPECT_TRUE(Item->GetChecked());
+        Item->Click();
+        EXPECT_FALSE(Bar->GetVisible());
+        Form->UpdateToolbarMenu();
+        EXPECT_FALSE(Item->GetChecked());
+        Item->Click();
+        EXPECT_TRUE(Bar->GetVisible());
+    }
+}
+
+// A press on an object tool with Shift keeps the tool after an insertion;
+// a press without Shift lets it go back to the select tool.
+TEST_F(DesignerWindow, ShiftOnAnObjectToolKeepsItAfterInserting) {
+    Open(true);
+    auto Press = [&](TControl* Button, bool Shift) {
+        const TPoint P = Button->ClientToScreen(TPoint{5, 5});
+        if (Shift) TestKey(VK_SHIFT, true);
+        TestMouseButton(true, true, P.X, P.Y);
+        TestMouseButton(true, false, P.X, P.Y);
+        if (Shift) TestKey(VK_SHIFT, false);
+        TestPumpMessages();
+    };
+    for (TfrSpeedButton* Button : {Form->OB2, Form->OB3, Form->OB4, Form->OB6}) {
+        SCOPED_TRACE(Button->GetName());
+        Press(Button, true);
+        EXPECT_TRUE(Button->GetDown());
+        EXPECT_TRUE(KeepInsertTool);
+        Press(Button, false);
+        EXPECT_FALSE(KeepInsertTool);
+    }
+}
+
+// Showing takes the document from the report (a prepared page's designer
+// edits no file) and tells the program; closing gives the name back.
+TEST_F(DesignerWindow, ShowingTakesTheReportsFileAndClosingGivesItBack) {
+    Component = std::make_unique<TfrDesigner>();
+    std::vector<TObject*> Shown;
+    Component->OnShow = [&](TObject* Sender) { Shown.push_back(Sender); };
+    Report.FileName = "/reports/finds.frf";
+    Open(false);
+    EXPECT_EQ(Form->GetCaption(), "Designer - Untitled");
+    Form.reset();
+    Report.FileName = "/reports/finds.frf";
+    Open(true);
+    EXPECT_EQ(Form->GetCaption(), "Designer - finds.frf");
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1], Form.get());
+    Form->SetDocumentName("/reports/beach.frf");
+    Form.reset();
+    EXPECT_EQ(Report.FileName, "/reports/beach.frf");
+}
+
 } // namespace

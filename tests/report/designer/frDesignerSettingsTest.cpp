@@ -140,15 +140,13 @@ TEST_F(DesignerSettings, WrittenOptionsReadBack) {
 }
 
 TEST_F(DesignerSettings, TheLibrarysKeyFollowsTheApplicationsTitle) {
-    Application->SetTitle("");
-    frInitDesigner();
-    EXPECT_EQ(ReportRegistryKey, "Software\\RariDudore\\");
-    // The key with its closing separator is the base key itself.
+    // An empty title: the key with its closing separator is the base key.
+    EXPECT_EQ(frDesignerRegistryKey(""), "Software\\RariDudore\\");
+    ReportRegistryKey = frDesignerRegistryKey("");
     TfrDesignerOptions W;
     W.GridSize = 8;
     frWriteDesignerOptions(W);
     EXPECT_EQ(TRegIniFile("Software\\RariDudore").ReadInteger(frDesignerSection, "GridSize", 0), 8);
-    frDoneDesigner();
 
     Application->SetTitle("Keldro v1.08 BETA");
     frInitDesigner();
