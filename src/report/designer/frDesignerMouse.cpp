@@ -88,7 +88,7 @@ void TfrDesignerForm::ObjectToolDown(Integer Tag, TShiftState Shift) {
 }
 
 void TfrDesignerForm::HookObjectTool(TfrSpeedButton* Button) {
-    if (!Button || Button->GetGroupIndex() != 1) return;
+    if (!Button) return;
     Button->OnMouseDown = [this, Button](TObject*, TMouseButton MouseButton, TShiftState Shift, int, int) {
         if (MouseButton == mbLeft) ObjectToolDown(Button->GetTag(), Shift);
     };
