@@ -5,14 +5,17 @@
 //   list order after one fill of the page, with no clipping or hit work;
 // - one drag step of one object (mouse move by a grid step with its contents
 //   shown while moving);
-// - Select all: every object selected, the group's bounds computed, the
-//   handles drawn and the object inspector filled from the selection.
+// - Select all: the designer's command (every object selected, the group's
+//   bounds computed, the page redrawn with its handles, the tool bars and
+//   the object inspector filled from the selection);
+// - Undo of deleting them all: every object selected and deleted (not
+//   timed), then the one Undo that brings them back and redraws the page;
+//   its peer is Draw, which the Undo ends with.
 // Reported: time per operation; compare 10^2 with 10^3 for the growth.
 // Aim: Draw within 2x its floor; 10^2 -> 10^3 at most 12x for each.
 #include "report/designer/frDesign.h"
-#include "report/designer/frDesignerInspector.h"
 #include "report/designer/frDesignerPage.h"
-#include "report/designer/frInspector.h"
+#include "report/designer/frDesignerUndo.h"
 
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
@@ -127,11 +130,7 @@ void BM_DesignerSelectAll(benchmark::State& State) {
     EnsureLibrary();
     TDesignPage D(Integer(State.range(0)));
     for (auto _ : State) {
-        for (TfrView* V : D.Page->Objects)
-            V->Selected = 1;
-        SelectedCount = Integer(D.Page->Objects.size());
-        D.Surface->ComputeSelectionBounds();
-        D.Surface->DrawMarks(1);
+        D.Form->SelectAllCommand();
         // Unselect again (not timed) so every round starts from nothing.
         State.PauseTiming();
         D.Surface->DrawMarks(1);
@@ -141,6 +140,21 @@ void BM_DesignerSelectAll(benchmark::State& State) {
         State.ResumeTiming();
     }
 }
-BENCHMARK(BM_DesignerSelectAll)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignerSelectAll)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_DesignerUndoDeleteAll(benchmark::State& State) {
+    EnsureLibrary();
+    TDesignPage D(Integer(State.range(0)));
+    const size_t Count = D.Page->Objects.size();
+    for (auto _ : State) {
+        State.PauseTiming();
+        D.Form->SelectAllCommand();
+        D.Form->DeleteCommand();
+        State.ResumeTiming();
+        D.Form->PerformUndo(ubUndo);
+    }
+    if (D.Page->Objects.size() != Count) State.SkipWithError("Undo did not bring every object back");
+}
+BENCHMARK(BM_DesignerUndoDeleteAll)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

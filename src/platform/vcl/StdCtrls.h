@@ -963,8 +963,14 @@ public:
     Integer GetHorzPosition() const { return FPos.x; }
     void SetHorzPosition(Integer Value);
     // The content's size: the farthest right and bottom edge of a visible
-    // child, counted from the content's origin.
+    // child, counted from the content's origin, or the range set for that
+    // direction when it reaches farther (a child that keeps a margin around
+    // itself asks for it so).
     TPoint ContentSize();
+    Integer GetHorzRange() const { return FRange.x; }
+    void SetHorzRange(Integer Value);
+    Integer GetVertRange() const { return FRange.y; }
+    void SetVertRange(Integer Value);
     // Scrolls so that Control lies inside the client area.
     void ScrollInView(TControl* Control);
     void UpdateScrollBars();
@@ -981,6 +987,7 @@ protected:
 private:
     void ScrollTo(TPoint P);
     TPoint FPos{0, 0};
+    TPoint FRange{0, 0};
     TWindowScrollBars FWindowBars;
 };
 

@@ -26,7 +26,7 @@ void TScrollBox::CreateWnd() {
 }
 
 TPoint TScrollBox::ContentSize() {
-    TPoint S{0, 0};
+    TPoint S = FRange;
     for (Integer I = 0; I < GetControlCount(); ++I) {
         TControl* C = GetControl(I);
         if (!C->GetVisible()) continue;
@@ -79,6 +79,18 @@ void TScrollBox::ScrollTo(TPoint P) {
     }
     EnableAlign();
     Invalidate();
+}
+
+void TScrollBox::SetHorzRange(Integer Value) {
+    if (Value == FRange.x) return;
+    FRange.x = std::max(0, Value);
+    UpdateScrollBars();
+}
+
+void TScrollBox::SetVertRange(Integer Value) {
+    if (Value == FRange.y) return;
+    FRange.y = std::max(0, Value);
+    UpdateScrollBars();
 }
 
 void TScrollBox::SetVertPosition(Integer Value) {

@@ -190,8 +190,6 @@ public:
     void AddObjectButton(Integer Index);
     void AddToolItem(const AnsiString& Caption, TBitmap* Glyph, const TNotifyEvent& Handler);
     void SwapObjectButtons();
-    // A press on an object tool: with Shift the tool stays after inserting.
-    void ObjectButtonMouseDown(TShiftState Shift);
     void FormResize();
     // The close query's answer: true when the window may close.
     bool CloseAllowed();
@@ -309,6 +307,10 @@ public:
     // tool, 10 and above the add-in objects), and pressing one.
     Integer PressedTool() const;
     void PressTool(Integer Tag);
+    // A button of the Objects bar going down: with Shift an object tool stays
+    // after an insertion; the select tool lets it go.
+    void ObjectToolDown(Integer Tag, TShiftState Shift);
+    void HookObjectTool(TfrSpeedButton* Button);
     // The current page is the target of a sub-report object.
     bool PageShownBySubReport() const;
     // An undo step of the surface's mouse editing (0 insert, 2 edit).

@@ -541,9 +541,7 @@ void TfrDesignerForm::BuildLayout() {
     for (TfrDock* D : {frDock1, frDock2, frDock3, frDock4})
         D->AdjustBounds();
     for (TfrSpeedButton* Btn : {OB1, OB2, OB3, OB4, OB5, OB6})
-        Btn->OnMouseDown = [this](TObject*, TMouseButton, TShiftState Shift, int, int) {
-            ObjectButtonMouseDown(Shift);
-        };
+        HookObjectTool(Btn);
     // The page tabs, the status bar and the wheel.
     Tab1->OnChange = [this](TObject*) { TabChange(); };
     Tab1->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -713,12 +711,8 @@ void TfrDesignerForm::AddObjectButton(Integer Index) {
     if (TryStrToInt(Hint, Id)) Hint = LoadReportString(Id);
     Btn->SetHint(Hint);
     Btn->SetVisible(!(Info.ClassRef && Info.ClassRef->InheritsFrom(TfrControl::ClassRef())));
-    Btn->OnMouseDown = OB1->OnMouseDown;
+    HookObjectTool(Btn);
     Panel4->AdjustBounds();
-}
-
-void TfrDesignerForm::ObjectButtonMouseDown(TShiftState Shift) {
-    KeepInsertTool = Shift.Contains(ssShift);
 }
 
 void TfrDesignerForm::AddToolItem(const AnsiString& Caption, TBitmap* Glyph, const TNotifyEvent& Handler) {

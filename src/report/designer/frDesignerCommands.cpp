@@ -555,22 +555,35 @@ void TfrDesignerForm::OpenCommand() {
     if (!R || !SaveQuestion()) return;
     bool Opened = false;
     AnsiString Name;
-    if (DesignerInstance && DesignerInstance->OnLoadReport) {
-        Opened = true;
-        DesignerInstance->OnLoadReport(R, Name, Opened);
-    } else {
-        TOpenDialog Dialog(this);
-        Dialog.SetFilter(LoadReportString(FormFilesText) + " (*.frf)|*.frf|" +
-                         LoadReportString(DictionaryFilesText) + " (*.frd)|*.frd");
-        if (DesignerInstance && !DesignerInstance->GetOpenDir().empty())
-            Dialog.SetInitialDir(DesignerInstance->GetOpenDir());
-        if (!Dialog.Execute()) return;
-        if (Dialog.GetFilterIndex() == 2) {
-            R->Dictionary->LoadFromFile(Dialog.GetFileName());
+    {
+        // The pages the surface shows may go while the file is read, and a
+        // message box during the load repaints the window.
+        struct TDrawingOff {
+            TfrDesignerPage* S;
+            explicit TDrawingOff(TfrDesignerPage* AS) : S(AS) {
+                if (S) S->DrawingDisabled = true;
+            }
+            ~TDrawingOff() {
+                if (S) S->DrawingDisabled = false;
+            }
+        } DrawingOff(Surface);
+        if (DesignerInstance && DesignerInstance->OnLoadReport) {
+            Opened = true;
+            DesignerInstance->OnLoadReport(R, Name, Opened);
         } else {
-            Page = nullptr;
-            Opened = R->LoadFromFile(Dialog.GetFileName());
-            Name = Dialog.GetFileName();
+            TOpenDialog Dialog(this);
+            Dialog.SetFilter(LoadReportString(FormFilesText) + " (*.frf)|*.frf|" +
+                             LoadReportString(DictionaryFilesText) + " (*.frd)|*.frd");
+            if (DesignerInstance && !DesignerInstance->GetOpenDir().empty())
+                Dialog.SetInitialDir(DesignerInstance->GetOpenDir());
+            if (!Dialog.Execute()) return;
+            if (Dialog.GetFilterIndex() == 2) {
+                R->Dictionary->LoadFromFile(Dialog.GetFileName());
+            } else {
+                Page = nullptr;
+                Opened = R->LoadFromFile(Dialog.GetFileName());
+                Name = Dialog.GetFileName();
+            }
         }
     }
     if (!Opened) {

@@ -82,6 +82,18 @@ void TfrDesignerForm::PressTool(Integer Tag) {
             }
 }
 
+void TfrDesignerForm::ObjectToolDown(Integer Tag, TShiftState Shift) {
+    KeepInsertTool = Tag != frSelectToolTag && Shift.Contains(ssShift);
+    if (Surface) Surface->ToolChanged();
+}
+
+void TfrDesignerForm::HookObjectTool(TfrSpeedButton* Button) {
+    if (!Button) return;
+    Button->OnMouseDown = [this, Button](TObject*, TMouseButton MouseButton, TShiftState Shift, int, int) {
+        if (MouseButton == mbLeft) ObjectToolDown(Button->GetTag(), Shift);
+    };
+}
+
 bool TfrDesignerForm::PageShownBySubReport() const {
     auto* Pages = Report() ? dynamic_cast<TfrPages*>(Report()->GetPages()) : nullptr;
     for (Integer i = 0; Pages && i < Pages->GetCount(); ++i)
@@ -115,6 +127,10 @@ void TfrDesignerPage::UnselectAll() {
         for (TfrView* V : Objects())
             V->Selected = 0;
     SelectedCount = 0;
+}
+
+void TfrDesignerPage::ToolChanged() {
+    SetCursorKind(crDefault);
 }
 
 void TfrDesignerPage::SetCursorKind(Integer Kind) {
@@ -591,7 +607,12 @@ void TfrDesignerPage::AutoScroll(TShiftState Shift, Integer X, Integer Y) {
     }
     if (Scrolled) {
         Draw(10000, nullptr);
-        if (RubberBanding || FCursorKind == crPencil) DrawFrame();
+        // The repaint took away what the drag had XORed onto the page;
+        // drawn again, the next move's toggle erases it instead of adding it.
+        if (RubberBanding || FCursorKind == crPencil)
+            DrawFrame();
+        else if (!OwnerWindow->ShowContentsWhileMoving)
+            DrawMarks(2);
     }
 }
 

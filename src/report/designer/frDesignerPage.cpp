@@ -180,6 +180,10 @@ void TfrDesignerPage::Place() {
     SetBounds(Pl.Bounds.Left - SX, Pl.Bounds.Top - SY, Pl.Bounds.Width(), Pl.Bounds.Height());
     HorzRange = Pl.HorzRange;
     VertRange = Pl.VertRange;
+    if (Box) {
+        Box->SetHorzRange(HorzRange);
+        Box->SetVertRange(VertRange);
+    }
 }
 
 void TfrDesignerPage::SnapToGrid(Integer& X, Integer& Y) const {
@@ -488,7 +492,7 @@ void TfrDesignerPage::DrawSplitter() {
 
 void TfrDesignerPage::DrawPositionBox() {
     TPaintBox* Box = OwnerWindow->PBox1;
-    if (!Box || !CurPage()) return;
+    if (!Box || !CurPage() || DrawingDisabled) return;
     TCanvas* C = Box->GetCanvas();
     C->GetBrush()->SetStyle(bsSolid);
     C->GetBrush()->SetColor(clBtnFace);

@@ -106,6 +106,9 @@ public:
     void CMMouseLeave(TMessage& M) override;
     // What the mouse-leave handler does (the Esc key calls it too).
     void MouseLeft();
+    // Another tool of the Objects bar was pressed: the cursor goes back to
+    // the default, so that the next move takes up the new tool.
+    void ToolChanged();
 
     TfrDesignerForm* OwnerWindow;
     bool ButtonDown = false;

@@ -67,3 +67,27 @@ TEST_F(ScrollBoxTest, ScrollingMovesTheChildren) {
     Box->UpdateScrollBars();
     EXPECT_EQ(0, Box->GetVertPosition());
 }
+
+TEST_F(ScrollBoxTest, ARangeWidensTheContentButNeverHidesAChild) {
+    struct Case {
+        int HorzRange, VertRange;
+        TPoint Content;
+    } Cases[] = {
+        {0, 0, {70, 430}},      // the children alone
+        {500, 600, {500, 600}}, // a margin beyond the children
+        {30, 100, {70, 430}},   // shorter than a child: the child still counts
+    };
+    for (const Case& C : Cases) {
+        Box->SetHorzRange(C.HorzRange);
+        Box->SetVertRange(C.VertRange);
+        EXPECT_EQ(C.Content, Box->ContentSize()) << C.HorzRange;
+        EXPECT_EQ(C.Content.x > Box->GetClientWidth(), HasBar(SB_HORZ)) << C.HorzRange;
+    }
+    Box->SetHorzRange(500);
+    Box->SetHorzPosition(10000);
+    EXPECT_EQ(500 - Box->GetClientWidth(), Box->GetHorzPosition());
+    EXPECT_EQ(20 - Box->GetHorzPosition(), Far->GetLeft());
+    // Narrowing the range gives the position back.
+    Box->SetHorzRange(0);
+    EXPECT_EQ(0, Box->GetHorzPosition());
+}

@@ -3,8 +3,14 @@
 // and a page tab is clicked through the display's pointer.
 #include "designer-demo/DesignerDemo.h"
 #include "report/designer/frDesign.h"
+#include "report/designer/frDesignerSettings.h"
+#include "report/designer/frInspector.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/Stream.h"
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -98,6 +105,190 @@ TEST_F(DesignerX11Test, TheWindowShowsItsBarsAndATabClickChangesThePage) {
     })) << "the page behind the clicked tab";
     EXPECT_EQ(F->Tab1->GetTabIndex(), 1);
     EXPECT_EQ(F->Page->Objects.size(), 1u);
+}
+
+#ifdef KELDRO_HAVE_XTEST
+// A key with Ctrl held, typed into a top-level window through XTest.
+bool CtrlKeyOnDisplay(HWND Wnd, KeySym Key) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    Window Target = GetNativeWindowHandle(Wnd);
+    XSetInputFocus(D, Target, RevertToParent, CurrentTime);
+    const KeyCode Ctrl = XKeysymToKeycode(D, XK_Control_L), Code = XKeysymToKeycode(D, Key);
+    XTestFakeKeyEvent(D, Ctrl, True, CurrentTime);
+    XTestFakeKeyEvent(D, Code, True, CurrentTime);
+    XTestFakeKeyEvent(D, Code, False, CurrentTime);
+    XTestFakeKeyEvent(D, Ctrl, False, CurrentTime);
+    XSync(D, False);
+    XCloseDisplay(D);
+    return true;
+}
+#endif
+
+// A whole session by the display's pointer and keyboard: insert a memo from
+// the Objects bar, move and resize it by dragging, undo and redo, set its
+// Left in the inspector, save; the saved report reloads and saves to the
+// same bytes.
+TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the session needs the display's XTest extension";
+#else
+    // No text editor after inserting: the stored option says so.
+    frInitDesigner();
+    TfrDesignerOptions Options;
+    Options.EditAfterInsert = false;
+    frWriteDesignerOptions(Options);
+
+    TfrDesigner Component;
+    TMemoryStream Saved;
+    AnsiString SavedName;
+    Component.OnSaveReport = [&](TfrReport* R, AnsiString& Name, bool, bool& Ok) {
+        Saved.Clear();
+        R->SaveToStream(&Saved);
+        Name = ConfigDir + "/session.frf";
+        SavedName = Name;
+        Ok = true;
+    };
+    TDesignerDemo Demo;
+    TfrDesignerForm* F = Demo.Window.get();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
+    ASSERT_FALSE(F->EditAfterInsert) << "read from the per-user store";
+    HWND W = F->GetHandle();
+    TControl* S = F->SurfaceControl();
+    ASSERT_NE(S, nullptr);
+    auto OnSurface = [&](int X, int Y) { return InForm(F, S, X, Y); };
+    auto Selected = [&]() -> TfrView* {
+        TfrView* Found = nullptr;
+        for (TfrView* V : F->Page->Objects)
+            if (V->Selected) Found = V;
+        return SelectedCount == 1 ? Found : nullptr;
+    };
+    const std::size_t Before = F->Page->Objects.size();
+
+    // Insert: the memo button, then a click on an empty part of the page.
+    const TPoint Button = InForm(F, F->OB2, F->OB2->GetWidth() / 2, F->OB2->GetHeight() / 2);
+    ASSERT_TRUE(PointerOnDisplay(W, Button.X, Button.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return F->OB2->GetDown(); })) << "the memo tool is pressed";
+    TPoint P = OnSurface(401, 301);
+    ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return F->Page->Objects.size() == Before + 1 && Selected(); }))
+        << "a memo inserted by the click";
+    TfrView* Memo = Selected();
+    EXPECT_EQ(Memo->Kind, gtMemo);
+    EXPECT_EQ(Memo->Left, 400);
+    EXPECT_EQ(Memo->Top, 300);
+    EXPECT_EQ(Memo->Width, 96);
+    EXPECT_EQ(Memo->Height, 20);
+
+    // Move: press inside, drag by (40, 40), release.
+    auto Drag = [&](TPoint From, TPoint To) {
+        TPoint A = OnSurface(From.X, From.Y);
+        ASSERT_TRUE(PressOnDisplay(W, A.X, A.Y));
+        PumpUntil([] { return false; });
+        for (int I = 1; I <= 4; ++I) {
+            TPoint M = OnSurface(From.X + (To.X - From.X) * I / 4, From.Y + (To.Y - From.Y) * I / 4);
+            ASSERT_TRUE(PointerOnDisplay(W, M.X, M.Y));
+            for (int K = 0; K < 5; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+        }
+        TPoint B = OnSurface(To.X, To.Y);
+        ASSERT_TRUE(ReleaseOnDisplay(W, B.X, B.Y));
+    };
+    Drag({420, 310}, {460, 350});
+    ASSERT_TRUE(PumpUntil([&] { return Memo->Left == 440 && Memo->Top == 340; }))
+        << "moved to " << Memo->Left << ", " << Memo->Top;
+    EXPECT_EQ(Memo->Width, 96);
+
+    // Resize: drag the bottom-right handle by (40, 20).
+    Drag({440 + 96, 340 + 20}, {440 + 136, 340 + 40});
+    ASSERT_TRUE(PumpUntil([&] { return Memo->Width == 136 && Memo->Height == 40; }))
+        << "sized to " << Memo->Width << " x " << Memo->Height;
+    EXPECT_EQ(Memo->Left, 440);
+    EXPECT_EQ(Memo->Top, 340);
+    // The handles stand at the new corners: the white page inverted to black.
+    auto HandleAt = [&](int X, int Y) {
+        const TPoint In = OnSurface(X + 1, Y + 1), Out = OnSurface(X - 1, Y - 1);
+        return At(In.X, In.Y) == 0x000000u && At(Out.X, Out.Y) == 0x000000u;
+    };
+    const bool Handles = PumpUntil([&] {
+        return Grab(F) && HandleAt(440, 340) && HandleAt(576, 380) && HandleAt(576, 340) && HandleAt(440, 380);
+    });
+    if (const char* Shot = std::getenv("KELDRO_DESIGNER_PNG")) SaveWindowPng(F->GetHandle(), Shot);
+    EXPECT_TRUE(Handles) << "handles at the four corners";
+
+    // Undo the resize, redo it.
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_z));
+    EXPECT_TRUE(PumpUntil([&] {
+        for (TfrView* V : F->Page->Objects)
+            if (V->Kind == gtMemo && V->Left == 440 && V->Top == 340 && V->Width == 96 && V->Height == 20)
+                return true;
+        return false;
+    })) << "undone";
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_y));
+    EXPECT_TRUE(PumpUntil([&] {
+        for (TfrView* V : F->Page->Objects)
+            if (V->Kind == gtMemo && V->Left == 440 && V->Top == 340 && V->Width == 136 && V->Height == 40)
+                return true;
+        return false;
+    })) << "redone";
+    Memo = nullptr;
+    for (TfrView* V : F->Page->Objects)
+        if (V->Left == 440 && V->Top == 340 && V->Width == 136) Memo = V;
+    ASSERT_NE(Memo, nullptr);
+    const AnsiString MemoName = Memo->Name;
+    F->SelectObject(MemoName);
+
+    // Left in the inspector: its row chosen, the value typed and Enter.
+    auto* Insp = dynamic_cast<TfrInspForm*>(F->InspectorWindow());
+    ASSERT_NE(Insp, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Insp->GetHandle()) && Insp->IndexOfRow("Left") >= 0; }));
+    const Integer Row = Insp->IndexOfRow("Left");
+    Insp->SetItemIndex(Row);
+    ASSERT_TRUE(PumpUntil([&] { return Insp->GetItemIndex() == Row && Insp->Edit1->GetVisible(); }));
+    Insp->Edit1->SetFocus();
+    std::vector<KeySym> Keys{XK_End};
+    for (int I = 0; I < 8; ++I) Keys.push_back(XK_BackSpace);
+    for (KeySym K : {XK_2, XK_0, XK_0, XK_Return}) Keys.push_back(K);
+    ASSERT_TRUE(TypeKeys(Insp->GetHandle(), Keys));
+    EXPECT_TRUE(PumpUntil([&] { return Memo->Left == 200; })) << "Left is " << Memo->Left;
+
+    // Save (Ctrl+S: an untitled report is saved as, through the handler).
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_s));
+    ASSERT_TRUE(PumpUntil([&] { return Saved.GetSize() > 0; })) << "saved";
+    EXPECT_FALSE(F->GetModified());
+    EXPECT_EQ(F->GetCaption(), "Designer - session.frf");
+
+    // The saved stream is what a reload and a save of it give.
+    std::vector<char> First(static_cast<std::size_t>(Saved.GetSize()));
+    Saved.SetPosition(0);
+    Saved.ReadBuffer(First.data(), static_cast<Integer>(First.size()));
+    TfrReport Copy;
+    Saved.SetPosition(0);
+    Copy.LoadFromStream(&Saved);
+    TMemoryStream Again;
+    Copy.SaveToStream(&Again);
+    std::vector<char> Second(static_cast<std::size_t>(Again.GetSize()));
+    Again.SetPosition(0);
+    Again.ReadBuffer(Second.data(), static_cast<Integer>(Second.size()));
+    // Equal but for the trailer's last eight bytes: the time of the last
+    // change, stamped by every save.
+    ASSERT_EQ(First.size(), Second.size());
+    ASSERT_GT(First.size(), 8u);
+    EXPECT_TRUE(std::equal(First.begin(), First.end() - 8, Second.begin()));
+    // The saved memo is the one edited.
+    bool Found = false;
+    auto* CopyPages = static_cast<TfrPages*>(Copy.GetPages());
+    for (TfrView* V : CopyPages->GetPage(0)->Objects)
+        if (V->Name == MemoName) {
+            Found = true;
+            EXPECT_EQ(V->Left, 200);
+            EXPECT_EQ(V->Top, 340);
+            EXPECT_EQ(V->Width, 136);
+            EXPECT_EQ(V->Height, 40);
+        }
+    EXPECT_TRUE(Found) << MemoName;
+    // The demonstration's report is the current one again.
+    Demo.Report->Activate();
+#endif
 }
 
 } // namespace

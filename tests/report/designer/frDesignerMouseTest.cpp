@@ -10,11 +10,15 @@
 #include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +95,34 @@ TEST_F(Mouse, NewTextObjectsTakeTheDefaultsAndOpenTheirEditor) {
     EXPECT_EQ(EditorsShown, 1);
 }
 
-TEST_F(Mouse, KeepInsertToolLeavesTheToolPressed) {
-    KeepInsertTool = true;
-    Form->PressTool(TextTool);
+TEST_F(Mouse, ShiftOnAnObjectToolKeepsItUntilTheSelectToolIsPressed) {
+    auto Press = [this](TfrSpeedButton* B, TShiftState Shift) {
+        ASSERT_TRUE(B->OnMouseDown);
+        B->OnMouseDown(B, mbLeft, Shift, 1, 1);
+        B->SetDown(true);
+    };
+    Press(Form->OB2, {ssShift});
+    EXPECT_TRUE(KeepInsertTool);
     Drag(100, 100, {});
     Drag(100, 200, {});
     EXPECT_EQ(Page->Objects.size(), 2u);
     EXPECT_EQ(Form->PressedTool(), TextTool);
+    Press(Form->OB1, {});
+    EXPECT_FALSE(KeepInsertTool);
+    // Without Shift the tool goes back to the select tool after one insertion.
+    Press(Form->OB2, {});
+    EXPECT_FALSE(KeepInsertTool);
+    Drag(300, 300, {});
+    EXPECT_EQ(Page->Objects.size(), 3u);
+    EXPECT_EQ(Form->PressedTool(), SelectTool);
+    // Pressing another tool while the cross is shown takes the new tool's
+    // frame at the next move: a band's is as wide as the page.
+    Press(Form->OB2, {});
+    Move(100, 500);
+    EXPECT_EQ(FrameRectangle.Width(), 96);
+    Press(Form->OB3, {});
+    Move(100, 500);
+    EXPECT_EQ(FrameRectangle.Width(), Surface->GetWidth());
 }
 
 TEST_F(Mouse, BandToolAsksForTheTypeAndNamesTheBandAfterIt) {
@@ -119,6 +144,16 @@ TEST_F(Mouse, BandToolAsksForTheTypeAndNamesTheBandAfterIt) {
     EXPECT_EQ(static_cast<TfrBandView*>(Band)->GetBandType(), 5);
     EXPECT_EQ(Band->Name, "MasterData1");
     EXPECT_EQ(Band->Top, 100);
+    // A cross band as wide as the page is made 40 wide; it ends the band block.
+    Answer = 18;
+    Form->PressTool(frBandToolTag);
+    Move(5, 250);
+    Drag(0, 250, {});
+    ASSERT_EQ(Page->Objects.size(), 3u);
+    EXPECT_EQ(Page->Objects[1]->Name, "CrossHeader1");
+    EXPECT_EQ(Page->Objects[1]->Width, 40);
+    Page->Objects[1]->Selected = 0;
+    Page->Delete(1);
     // Cancel inserts nothing.
     Ok = false;
     Form->PressTool(frBandToolTag);
@@ -362,6 +397,105 @@ TEST_F(Mouse, ScalingAGroupWithoutHeightLeavesItsHeightAlone) {
     EXPECT_EQ(BoundsOf(B), Bounds(110, 50, 80, 0));
 }
 
+TEST_F(Mouse, ContentsFollowTheDragOrOnlyTheirOutlinesDo) {
+    // A red object dragged 50 pixels right: with contents shown it is
+    // repainted at every step; without, only its XOR outline (grey on white
+    // gives 0x3F3F3F) moves and the object is drawn at the button up.
+    constexpr TColor Red = TColor(0x0000FF), Outline = TColor(0x3F3F3F);
+    struct {
+        Byte Contents;
+        TColor OldPlace, NewPlace, NewRightEdge;
+    } Cases[] = {
+        {1, clWhite, Red, Red},
+        {0, Red, clWhite, Outline},
+    };
+    Form->GridAlign = false;
+    for (const auto& C : Cases) {
+        Page->Clear();
+        Form->ShowContentsWhileMoving = C.Contents;
+        TfrView* A = Add(gtMemo, 100, 100, 60, 30);
+        A->FillColor = 0x0000FF;
+        Select({A});
+        Surface->Draw(10000, nullptr);
+        Move(120, 110);
+        Down(120, 110);
+        // The right edge: red, with the outline XORed over it while moving.
+        EXPECT_EQ(Pixel(160, 120), C.Contents ? Red : TColor(0xC0C03F)) << int(C.Contents);
+        Move(170, 110);
+        EXPECT_EQ(A->Left, 150);
+        EXPECT_EQ(Pixel(110, 120), C.OldPlace) << int(C.Contents);
+        EXPECT_EQ(Pixel(190, 120), C.NewPlace) << int(C.Contents);
+        EXPECT_EQ(Pixel(210, 120), C.NewRightEdge) << int(C.Contents);
+        Up(170, 110);
+        EXPECT_EQ(Pixel(110, 120), clWhite) << int(C.Contents);
+        EXPECT_EQ(Pixel(190, 120), Red) << int(C.Contents);
+        EXPECT_EQ(Pixel(210, 120), Red) << int(C.Contents);
+        EXPECT_EQ(UndoSteps(), 1);
+        Form->SurfaceUndoLog.clear();
+    }
+}
+
+TEST_F(Mouse, DraggingPastTheVisibleEdgeScrollsOnlyWithThePlainLeftButton) {
+    Form->GridAlign = false;
+    Form->ShowContentsWhileMoving = 0;
+    Form->UnlimitedHeight = true;
+    // A low window, so that the rows read back lie on the screen.
+    Form->SetBounds(0, 0, Form->GetWidth(), 400);
+    Application->ProcessMessages();
+    Surface->Place();
+    TScrollBox* Box = Form->ScrollBox1;
+    const Integer H = Box->GetClientHeight(), Top = Surface->GetTop();
+    ASSERT_GT(Box->ContentSize().y, H + 100);
+    TfrView* A = Add(gtMemo, 100, 200, 60, 30);
+    Select({A});
+    Surface->Draw(10000, nullptr);
+    Move(120, 225);
+    Down(120, 225);
+    // Ctrl held: no scroll.
+    const Integer Below = H - Top + 40; // 40 pixels under the visible bottom
+    Surface->MouseMove(TShiftState{ssLeft, ssCtrl}, 120, Below);
+    EXPECT_EQ(Box->GetVertPosition(), 0);
+    Move(120, Below - 10);
+    Move(120, Below);
+    EXPECT_EQ(Box->GetVertPosition(), 40);
+    EXPECT_EQ(Surface->GetTop(), Top - 40);
+    // Back above the scroll position: the box scrolls back to the mouse.
+    Move(120, 25);
+    EXPECT_EQ(Box->GetVertPosition(), 25 + Top);
+    ASSERT_EQ(A->Top, 0);
+    // The outline the repaint took away is drawn again, so a move within
+    // the view takes it away instead of leaving it behind.
+    Move(130, 27);
+    EXPECT_EQ(Box->GetVertPosition(), 25 + Top);
+    EXPECT_EQ(Pixel(160, 10), clWhite);
+    EXPECT_EQ(Pixel(170, 10), TColor(0x3F3F3F));
+    Up(130, 27);
+    EXPECT_EQ(Pixel(170, 10), clWhite);
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
+TEST_F(Mouse, TheLineToolStillScalesAGroupButIgnoresOneObjectsHandles) {
+    Form->GridAlign = false;
+    TfrView* C = Add(gtMemo, 0, 0, 50, 20);
+    TfrView* D = Add(gtMemo, 60, 0, 40, 20);
+    Select({C, D});
+    Surface->Draw(10000, nullptr);
+    Form->PressTool(LineTool);
+    Move(100, 20);
+    EXPECT_EQ(Surface->GetCursor(), -8);
+    Drag(100, 20, {{150, 20}, {200, 20}});
+    EXPECT_EQ(BoundsOf(C), Bounds(0, 0, 100, 20));
+    EXPECT_EQ(BoundsOf(D), Bounds(120, 0, 80, 20));
+    EXPECT_EQ(Page->Objects.size(), 2u);
+    // One object selected: its corner is where a line starts.
+    Select({D});
+    Form->PressTool(LineTool);
+    Drag(200, 20, {{200, 80}});
+    EXPECT_EQ(BoundsOf(D), Bounds(120, 0, 80, 20));
+    ASSERT_EQ(Page->Objects.size(), 3u);
+    EXPECT_EQ(BoundsOf(Last()), Bounds(200, 20, 0, 60));
+}
+
 // -------------------------------------------------------- splitting
 
 TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
@@ -503,6 +637,27 @@ TEST_F(Mouse, ADroppedFieldBecomesABracketedTextObject) {
     // Only list boxes are accepted.
     Surface->DragOver(Form, 110, 105, dsDragMove, Accept);
     EXPECT_FALSE(Accept);
+}
+
+TEST_F(Mouse, EscHidesTheInsertionFrameAndTakesUpTheSelectTool) {
+    Form->PressTool(TextTool);
+    Move(100, 100);
+    ASSERT_EQ(Surface->GetCursor(), -3);
+    Word Key = VK_ESCAPE;
+    Form->CommandKeyDown(Key, {});
+    EXPECT_EQ(Form->PressedTool(), SelectTool);
+    EXPECT_EQ(Surface->GetCursor(), 0);
+    EXPECT_EQ(Surface->ToolMode, 1);
+    EXPECT_EQ(FrameRectangle, Rect(0, 0, 0, 0));
+    // In the middle of a drag Esc leaves the drag alone.
+    TfrView* A = Add(gtMemo, 200, 200, 50, 20);
+    Move(210, 210);
+    Down(210, 210);
+    Key = VK_ESCAPE;
+    Form->CommandKeyDown(Key, {});
+    EXPECT_TRUE(Surface->ButtonDown);
+    EXPECT_TRUE(A->Selected);
+    Up(210, 210);
 }
 
 TEST_F(Mouse, LeavingTheSurfaceHidesTheInsertionFrame) {

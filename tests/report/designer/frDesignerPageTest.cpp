@@ -12,6 +12,7 @@
 #include "report/engine/frView.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
 
 #include <gtest/gtest.h>
@@ -109,11 +110,45 @@ TEST_F(OnThePage, PlaceFollowsTheWindowsOptions) {
     Surface->Place();
     EXPECT_EQ(Surface->GetHeight(), 3 * Page->PrnInfo.PageHeight);
     EXPECT_EQ(Surface->VertRange, 10 + 3 * Page->PrnInfo.PageHeight + 10);
+    // The scroll box scrolls as far as the ranges say: ten pixels below the
+    // page, and never less than the page itself across.
+    TScrollBox* Box = Form->ScrollBox1;
+    EXPECT_EQ(Box->GetVertRange(), Surface->VertRange);
+    EXPECT_EQ(Box->GetHorzRange(), Surface->HorzRange);
+    EXPECT_EQ(Box->ContentSize().y, Surface->VertRange);
+    EXPECT_GE(Box->ContentSize().x, 10 + Page->PrnInfo.PageWidth);
+    Box->SetVertPosition(100000);
+    EXPECT_EQ(Box->GetVertPosition(), Surface->VertRange - Box->GetClientHeight());
+    EXPECT_EQ(Surface->GetTop() + Surface->GetHeight() + 10, Box->GetClientHeight());
+    Box->SetVertPosition(0);
     // Nothing moves while a report is being loaded.
     Surface->DrawingDisabled = true;
     Form->UnlimitedHeight = false;
     Surface->Place();
     EXPECT_EQ(Surface->GetHeight(), 3 * Page->PrnInfo.PageHeight);
+}
+
+TEST_F(OnThePage, NothingIsDrawnWhileAReportIsOpened) {
+    Add(gtMemo, 100, 100, 50, 20);
+    TfrDesigner Designer;
+    bool DisabledDuringLoad = false;
+    auto* Pages = static_cast<TfrPages*>(Report->GetPages());
+    Designer.OnLoadReport = [&](TfrReport*, AnsiString& Name, bool& Opened) {
+        Pages->Clear(); // the page the surface showed is gone
+        Pages->Add();
+        DisabledDuringLoad = Surface->DrawingDisabled;
+        // A repaint in the middle of the load, as a message box brings.
+        Surface->Draw(10000, nullptr);
+        Surface->DrawPositionBox();
+        Surface->Place();
+        Name = "Loaded.frf";
+        Opened = true;
+    };
+    Form->OpenCommand();
+    EXPECT_TRUE(DisabledDuringLoad);
+    EXPECT_FALSE(Surface->DrawingDisabled);
+    EXPECT_EQ(Form->Page, Pages->GetPage(0));
+    EXPECT_TRUE(Form->Page->Objects.empty());
 }
 
 TEST_F(OnThePage, HitTestGrowsThinObjectsByThreePixels) {
