@@ -3,6 +3,7 @@
 // tables on the transparent olive of the tool bars.
 #include "report/designer/frDesign.h"
 
+#include "report/engine/frGlyphShapes.h"
 #include "report/engine/frSpeedButton.h"
 
 #include "platform/vcl/ExtCtrls.h"
@@ -13,14 +14,9 @@
 
 namespace {
 
-constexpr TColor Olive = TColor(0x008080);
+constexpr TColor Olive = frGlyphBackground;
 
-struct TGlyphShape {
-    char Kind; // 'r' filled rectangle with a black frame, 'f' filled without frame, 'e' ellipse, 'l' line, 't' text
-    int X1, Y1, X2, Y2;
-    TColor Color;
-    const char* Text;
-};
+using TGlyphShape = TfrGlyphShape;
 struct TGlyph {
     const char* Button;
     std::vector<TGlyphShape> Shapes;
@@ -100,40 +96,6 @@ const TGlyph Glyphs[] = {
     {"Align10", {{'l', 1, 13, 15, 13, clBlack, ""}, {'f', 3, 3, 6, 12, Teal, ""}, {'f', 9, 7, 12, 12, Teal, ""}}},
 };
 
-void PaintShapes(TCanvas* C, int Width, int Height, const std::vector<TGlyphShape>& Shapes) {
-    C->GetBrush()->SetColor(Olive);
-    C->FillRect(TRect{0, 0, Width, Height});
-    for (const TGlyphShape& S : Shapes) {
-        C->GetPen()->SetColor(clBlack);
-        switch (S.Kind) {
-        case 'r':
-            C->GetBrush()->SetColor(S.Color);
-            C->Rectangle(S.X1, S.Y1, S.X2, S.Y2);
-            break;
-        case 'f':
-            C->GetBrush()->SetColor(S.Color);
-            C->FillRect(TRect{S.X1, S.Y1, S.X2, S.Y2});
-            break;
-        case 'e':
-            C->GetBrush()->SetColor(clWhite);
-            C->GetPen()->SetColor(S.Color);
-            C->Ellipse(S.X1, S.Y1, S.X2, S.Y2);
-            break;
-        case 'l':
-            C->GetPen()->SetColor(S.Color);
-            C->MoveTo(S.X1, S.Y1);
-            C->LineTo(S.X2, S.Y2);
-            break;
-        default:
-            C->GetBrush()->SetStyle(bsClear);
-            C->GetFont()->SetStyle({fsBold});
-            C->GetFont()->SetColor(S.Color);
-            C->TextOut(S.X1, S.Y1, S.Text);
-            C->GetBrush()->SetStyle(bsSolid);
-        }
-    }
-}
-
 } // namespace
 
 void TfrDesignerForm::BuildGlyphs() {
@@ -142,18 +104,18 @@ void TfrDesignerForm::BuildGlyphs() {
         if (!Btn) continue;
         TBitmap Glyph;
         Glyph.SetSize(16, 16);
-        PaintShapes(Glyph.GetCanvas(), 16, 16, G.Shapes);
+        frPaintGlyphShapes(Glyph.GetCanvas(), 16, 16, G.Shapes);
         Btn->SetGlyph(&Glyph);
     }
     // The colour buttons' strip: six 16 x 16 cells, the colour bar of each
     // button is painted over its cell by the colour tools.
     TBitmap* Strip = Image1->GetPicture()->GetBitmap();
     Strip->SetSize(96, 16);
-    PaintShapes(Strip->GetCanvas(), 96, 16, {{'t', 4, 0, 0, 0, clBlack, "A"}, {'r', 18, 2, 30, 11, clSilver, ""},
+    frPaintGlyphShapes(Strip->GetCanvas(), 96, 16, {{'t', 4, 0, 0, 0, clBlack, "A"}, {'r', 18, 2, 30, 11, clSilver, ""},
                                        {'r', 34, 2, 46, 11, clWhite, ""}});
     TBitmap* Fields = Image2->GetPicture()->GetBitmap();
     Fields->SetSize(16, 16);
-    PaintShapes(Fields->GetCanvas(), 16, 16,
+    frPaintGlyphShapes(Fields->GetCanvas(), 16, 16,
           {{'r', 1, 1, 15, 15, clWhite, ""}, {'f', 2, 2, 14, 5, Navy, ""}, {'l', 3, 8, 12, 8, clBlack, ""},
            {'l', 3, 11, 12, 11, clBlack, ""}});
     // The position box's images: 0 a cross for the position, 1 a frame for
@@ -167,7 +129,7 @@ void TfrDesignerForm::BuildGlyphs() {
           std::vector<TGlyphShape>{{'r', 2, 2, 13, 13, clWhite, ""}, {'l', 9, 9, 14, 14, Maroon, ""}}}) {
         TBitmap Image;
         Image.SetSize(15, 15);
-        PaintShapes(Image.GetCanvas(), 15, 15, Shapes);
+        frPaintGlyphShapes(Image.GetCanvas(), 15, 15, Shapes);
         ImageList1->AddMasked(&Image, Olive);
     }
 }

@@ -4,6 +4,7 @@
 #include "report/engine/ReportUtils.h"
 #include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frGlyphShapes.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
@@ -109,12 +110,7 @@ Integer RoundInt(Double X) {
 
 // The tool-bar glyphs, 16 x 16 on the transparent olive: drawn shapes, as
 // the library carries no pictures of its own.
-struct TGlyphShape {
-    char Kind; // 'r' filled rectangle with a black frame, 'e' ellipse outline, 'l' line, 't' text
-    int X1, Y1, X2, Y2;
-    TColor Color;
-    const char* Text;
-};
+using TGlyphShape = TfrGlyphShape;
 struct TGlyphPlace {
     const char* Button;
     std::vector<TGlyphShape> Shapes;
@@ -140,33 +136,7 @@ const TGlyphPlace Glyphs[] = {
 
 void PaintGlyph(TBitmap* Glyph, const std::vector<TGlyphShape>& Shapes) {
     Glyph->SetSize(16, 16);
-    TCanvas* C = Glyph->GetCanvas();
-    C->GetBrush()->SetColor(TColor(0x008080));
-    C->FillRect(TRect{0, 0, 16, 16});
-    for (const TGlyphShape& S : Shapes) {
-        C->GetPen()->SetColor(clBlack);
-        switch (S.Kind) {
-        case 'r':
-            C->GetBrush()->SetColor(S.Color);
-            C->Rectangle(S.X1, S.Y1, S.X2, S.Y2);
-            break;
-        case 'e':
-            C->GetBrush()->SetColor(clWhite);
-            C->Ellipse(S.X1, S.Y1, S.X2, S.Y2);
-            break;
-        case 'l':
-            C->GetPen()->SetColor(S.Color);
-            C->MoveTo(S.X1, S.Y1);
-            C->LineTo(S.X2, S.Y2);
-            break;
-        default:
-            C->GetBrush()->SetStyle(bsClear);
-            C->GetFont()->SetStyle({fsBold});
-            C->GetFont()->SetColor(S.Color);
-            C->TextOut(S.X1, S.Y1, S.Text);
-            C->GetBrush()->SetStyle(bsSolid);
-        }
-    }
+    frPaintGlyphShapes(Glyph->GetCanvas(), 16, 16, Shapes);
 }
 
 void SetBarRange(TScrollBar* Bar, Integer Max) {
