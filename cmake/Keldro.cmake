@@ -119,6 +119,7 @@ function(_keldro_test_program target sources serial libs)
   target_compile_definitions(${target} PRIVATE ${KELDRO_TEST_DEFINITIONS})
   target_compile_options(${target} PRIVATE ${KELDRO_TEST_OPTIONS})
   if(TARGET keldro_test_pch)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_precompile_headers(${target} REUSE_FROM keldro_test_pch)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
