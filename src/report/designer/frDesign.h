@@ -417,9 +417,11 @@ public:
     void EditorHooksInstall();
     void SettingsRead();
     void SettingsWrite();
-    void SettingsSetUnits(Byte Value);
+    void SetUnitsValue(Byte Value);
     void InspectorCreate();
     void InspectorRefresh();
+    // While a print preview shows: no rows drawn or edited.
+    void InspectorSuppressRows(bool Suppressed);
     void InspectorFree();
     void InspectorShow(bool Show);
     bool InspectorShowing() const;

@@ -433,7 +433,7 @@ void TfrDesignerForm::StatusBarMouseDown(Integer X) {
 
 void TfrDesignerForm::StatusBarDblClick() {
     if (!UnitsPanelClicked) return;
-    SettingsSetUnits(static_cast<Byte>((Units + 1) % 3));
+    SetUnitsValue(static_cast<Byte>((Units + 1) % 3));
     UpdateStatus();
 }
 

@@ -713,8 +713,10 @@ void TfrDesignerForm::PreviewCommand() {
     RedrawPage();
     const Integer Current = CurrentPageIndex;
     Page = nullptr;
+    InspectorSuppressRows(true);
     ScopeGuard Restore([&] {
         R->ModalPreview = SavedModal;
+        InspectorSuppressRows(false);
         SetCurrentPage(Current);
         frCallEntry(frDesignerEntries.SelectionChanged, this);
         EditorHooksInstall();

@@ -158,8 +158,10 @@ void frFillInspector(TfrInspForm* Insp, TfrInspectorSite& Site) {
             // objects' values differ and it shows empty: read back without
             // a type it would set every object's size to 0.
             if (Flags == frdtSize) Flags = ShowsUnits(Site) ? frdtFloat : frdtInteger;
-            Integer Pixels = 0;
-            if (ShowsUnits(Site) && TryStrToInt(Values[I], Pixels))
+            // A frame width keeps its fraction of a pixel: read as a number,
+            // not as a whole one.
+            Double Pixels = 0;
+            if (ShowsUnits(Site) && TryStrToFloat(Values[I], Pixels))
                 Value = Variant(FloatToStrF(frPixelsToUnits(Pixels, Site.Units), ffFixed, 15, 2));
         }
         Insp->AddRow(Names[I], Value, R->PropEditor, R->EnumValues, R->Enum.get(), Flags);
@@ -228,6 +230,7 @@ TfrInspectorSite& TfrDesignerForm::InspectorSite() {
         InspSite.AfterApply = [this] {
             RedrawPage();
             frCallEntry(frDesignerEntries.SelectionChanged, this);
+            frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
             UpdateStatus();
         };
     }
@@ -236,6 +239,7 @@ TfrInspectorSite& TfrDesignerForm::InspectorSite() {
 
 void TfrDesignerForm::InspectorCreate() {
     if (!Inspector) Inspector = new TfrInspForm(nullptr);
+    Inspector->SetOwnerWindow(this);
     Inspector->ClearRows();
     Inspector->OnRowChanged = [this](Integer Index) { frApplyInspectorRow(Inspector, InspectorSite(), Index); };
     Inspector->OnRollChanged = [this](TObject*) { ArrangeToolWindows(); };
@@ -248,6 +252,12 @@ void TfrDesignerForm::InspectorCreate() {
 
 void TfrDesignerForm::InspectorRefresh() {
     if (Inspector) frFillInspector(Inspector, InspectorSite());
+}
+
+void TfrDesignerForm::InspectorSuppressRows(bool Suppressed) {
+    if (!Inspector) return;
+    Inspector->RowsSuppressed = Suppressed;
+    Inspector->RefreshRows();
 }
 
 void TfrDesignerForm::InspectorFree() {

@@ -113,7 +113,7 @@ void TfrDesignerForm::SetGridAlignValue(bool Value) {
     GridAlign = Value;
 }
 
-void TfrDesignerForm::SettingsSetUnits(Byte Value) {
+void TfrDesignerForm::SetUnitsValue(Byte Value) {
     Units = Value;
     if (StatusBar1) StatusBar1->SetPanelText(0, Value <= 2 ? LoadReportString(UnitsNameText + Value) : AnsiString());
     InspectorRefresh();
@@ -145,7 +145,7 @@ void TfrDesignerForm::SettingsRead() {
     SetGridSizeValue(O.GridSize);
     SetGridAlignValue(O.GridAlign);
     SetGridShowValue(O.GridShow);
-    SettingsSetUnits(O.Units);
+    SetUnitsValue(O.Units);
     SetGrayButtonsValue(O.GrayButtons);
     EditAfterInsert = O.EditAfterInsert;
     ShowContentsWhileMoving = O.ShowContentsWhileMoving;

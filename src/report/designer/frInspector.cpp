@@ -16,6 +16,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
 
 #include <algorithm>
 
@@ -233,6 +234,19 @@ void TfrInspForm::SetRowText(Integer Index, const AnsiString& Text) {
     P.ValueText = frInspDisplayText(Variant(Text), P.TypeFlags, P.EnumCodes, P.EnumNames);
 }
 
+// The panel stays where the scroll box has scrolled it (its top is minus the
+// scroll position): placed at 0 instead, the rows and the scroll bar would
+// disagree, and fewer rows would leave the panel below the visible part.
+// Its width follows the client width once the vertical bar has taken its
+// share, so no horizontal bar ever shows.
+void TfrInspForm::SizeRowPanel() {
+    const Integer Height = RowCount() * FRowHeight;
+    Panel->SetBounds(-Box->GetHorzPosition(), -Box->GetVertPosition(), Box->GetClientWidth(), Height);
+    Box->UpdateScrollBars();
+    Panel->SetBounds(Panel->GetLeft(), Panel->GetTop(), Box->GetClientWidth(), Height);
+    Box->UpdateScrollBars();
+}
+
 Integer TfrInspForm::PaintedWidth() const { return Box ? const_cast<TScrollBox*>(Box)->GetClientWidth() : 0; }
 
 void TfrInspForm::SetNameColumnWidth(Integer Value) {
@@ -308,7 +322,7 @@ void TfrInspForm::CommitEdit() {
 
 void TfrInspForm::RefreshRows() {
     FItemIndex = -1;
-    Panel->SetBounds(0, 0, Box->GetClientWidth(), RowCount() * FRowHeight);
+    SizeRowPanel();
     const Integer I = IndexOfRow(LastRowName);
     SetItemIndex(I >= 0 ? I : 0);
     if (RowsSuppressed) {
@@ -602,13 +616,26 @@ void TfrInspForm::CB1Click(TObject*) {
 
 // --- window events -------------------------------------------------------------------------
 
+void TfrInspForm::CreateParams(TCreateParams& Params) {
+    TForm::CreateParams(Params);
+    // Owned by the designer window: above it, and hidden and shown with it.
+    if (FOwnerWindow) Params.WndParent = FOwnerWindow->GetHandle();
+}
+
+void TfrInspForm::SetOwnerWindow(TWinControl* Window) {
+    FOwnerWindow = Window;
+    // The window exists already (its canvas measured the rows).
+    if (HandleAllocated())
+        SetWindowLongPtr(GetHandle(), GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(Window ? Window->GetHandle() : nullptr));
+}
+
 void TfrInspForm::Resize() {
     TForm::Resize();
     if (!Box || !CB1) return;
     Box->SetBounds(0, CB1->GetHeight() + 2, GetClientWidth(),
                    std::max<Integer>(0, GetClientHeight() - CB1->GetHeight() - 7));
     CB1->SetWidth(GetClientWidth());
-    Panel->SetWidth(Box->GetClientWidth());
+    SizeRowPanel();
     LayoutSelectedRow();
 }
 

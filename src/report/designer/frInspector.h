@@ -104,6 +104,8 @@ public:
     TObject* InspectedObject = nullptr;
     bool RowsSuppressed = false;
     Integer UnrolledHeight = 0;
+    // The window the inspector floats above (the designer window).
+    void SetOwnerWindow(TWinControl* Window);
 
     std::function<void(Integer Index)> OnRowChanged;
     std::function<void(TStrings* Items)> OnListObjects;
@@ -122,6 +124,7 @@ public:
     TfrPopupListBox* PopupList = nullptr;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Resize() override;
     void Activate() override;
     void Deactivate() override;
@@ -130,6 +133,7 @@ protected:
 
 private:
     void LayoutSelectedRow();
+    void SizeRowPanel();
     // The width of the painted area (the scroll box's client width).
     Integer PaintedWidth() const;
     void CallEditor();
@@ -162,4 +166,5 @@ private:
     DWORD FLastClickTime = 0;
     bool FHasClicked = false;
     std::unique_ptr<TfrVariables> FAliases;
+    TWinControl* FOwnerWindow = nullptr;
 };

@@ -236,6 +236,18 @@ TEST_F(DesignerInspector, SizesAreShownAndTakenInTheDesignersUnits) {
     Enter("Left", "1");
     EXPECT_EQ(A->Left, 91) << "25.4 mm / 5 x 18 = 91.44 pixels";
 
+    // A frame width of a fraction of a pixel is shown in the units too, and
+    // its shown value taken back gives the same width.
+    A->FrameWidth = 1.5f;
+    Site.Units = 1;
+    frFillInspector(Insp.get(), Site);
+    EXPECT_EQ(Shown("FrameWidth"), "0.42");
+    Enter("FrameWidth", "0.42");
+    EXPECT_NEAR(A->FrameWidth, 1.512, 1e-4);
+    A->FrameWidth = 18;
+    frFillInspector(Insp.get(), Site);
+    EXPECT_EQ(Shown("FrameWidth"), "5.00");
+
     // A dialog page is laid out in pixels whatever the units.
     Page->PageType = ptDialog;
     frFillInspector(Insp.get(), Site);

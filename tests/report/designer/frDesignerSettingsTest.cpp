@@ -257,7 +257,7 @@ TEST_F(DesignerWindowSettings, OptionsAreWrittenWhenTheWindowGoes) {
         EXPECT_FALSE(F->GB1->GetDown());
         F->SetGridAlignValue(false);
         EXPECT_FALSE(F->GB2->GetDown());
-        F->SettingsSetUnits(2);
+        F->SetUnitsValue(2);
         F->PagePosition = 4;
         F->Inspector->SetNameColumnWidth(60);
         F->InspectorShow(false);

@@ -10,6 +10,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,41 @@ TEST_F(Inspector, TheEditSitsOnTheSelectedRowBesideItsButtons) {
     Form->SetItemIndex(99);
     EXPECT_EQ(Form->GetItemIndex(), 4) << "clamped to the last row";
     EXPECT_EQ(Form->Edit1->GetWidth(), W - 75 - 2);
+}
+
+// The rows' panel scrolls with the box: refilled rows (after every change)
+// stay where the scroll bar says, fewer rows scroll back into view, and the
+// panel never reaches under the vertical bar (no horizontal bar).
+TEST_F(Inspector, RefilledRowsStayInTheScrolledView) {
+    Form->SetBounds(0, 0, 140, 235);
+    Form->Show();
+    auto Fill = [&](int Count) {
+        Form->ClearRows();
+        for (int I = 0; I < Count; ++I)
+            Form->AddRow("R" + IntToStr(100 + I), Variant(I), {}, Variant(), nullptr, frdtInteger);
+        Form->RefreshRows();
+    };
+    auto HasBar = [&](DWORD Bar) { return (GetWindowLong(Form->Box->GetHandle(), GWL_STYLE) & Bar) != 0; };
+    Fill(40);
+    Form->SetItemIndex(39);
+    const Integer Scrolled = Form->Box->GetVertPosition();
+    ASSERT_GT(Scrolled, 0);
+    EXPECT_TRUE(HasBar(WS_VSCROLL));
+    EXPECT_FALSE(HasBar(WS_HSCROLL));
+    EXPECT_EQ(Form->Panel->GetWidth(), Form->Box->GetClientWidth());
+
+    Fill(40); // the same rows again, the last still selected
+    EXPECT_EQ(Form->GetItemIndex(), 39);
+    EXPECT_EQ(Form->Panel->GetTop(), -Form->Box->GetVertPosition());
+    const Integer RowTop = Form->Panel->GetTop() + 39 * Form->GetRowHeight();
+    EXPECT_GE(RowTop, 0);
+    EXPECT_LE(RowTop + Form->GetRowHeight(), Form->Box->GetClientHeight()) << "the selected row is in view";
+
+    Fill(3);
+    EXPECT_EQ(Form->Box->GetVertPosition(), 0);
+    EXPECT_EQ(Form->Panel->GetTop(), 0) << "fewer rows are not left below the view";
+    EXPECT_FALSE(HasBar(WS_VSCROLL));
+    EXPECT_EQ(Form->Panel->GetWidth(), Form->Box->GetClientWidth());
 }
 
 TEST_F(Inspector, ALayoutWithRowsButNoneSelectedPlacesNoEdit) {
