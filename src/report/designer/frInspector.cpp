@@ -107,6 +107,23 @@ void TInspPanel::WndProc(TMessage& Message) {
     TPanel::WndProc(Message);
 }
 
+TInspScrollBox::TInspScrollBox(TComponent* AOwner) : TScrollBox(AOwner) {}
+
+void TInspScrollBox::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_VSCROLL && (LOWORD(Message.WParam) == SB_LINEUP || LOWORD(Message.WParam) == SB_LINEDOWN)) {
+        SetVertPosition(GetVertPosition() + (LOWORD(Message.WParam) == SB_LINEUP ? -RowHeight : RowHeight));
+        Message.Result = 0;
+        return;
+    }
+    TScrollBox::WndProc(Message);
+}
+
+bool TInspScrollBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+    SetVertPosition(GetVertPosition() + (WheelDelta > 0 ? -RowHeight : RowHeight));
+    return true;
+}
+
 TfrPopupListBox::TfrPopupListBox(TComponent* AOwner) : TListBox(AOwner) {}
 
 // --- the window --------------------------------------------------------------------
@@ -125,7 +142,7 @@ TfrInspForm::TfrInspForm(TComponent* AOwner) : TForm(AOwner), FBitmap(std::make_
     CB1->OnDropDown = TNotifyEvent(this, &TfrInspForm::CB1DropDown);
     CB1->OnClick = TNotifyEvent(this, &TfrInspForm::CB1Click);
 
-    Box = PlaceOnForm<TScrollBox>(this, {"Box", 0, CB1->GetHeight() + 2, GetClientWidth(),
+    Box = PlaceOnForm<TInspScrollBox>(this, {"Box", 0, CB1->GetHeight() + 2, GetClientWidth(),
                                          std::max(0, GetClientHeight() - CB1->GetHeight() - 7)});
     Panel = new TInspPanel(this);
     Panel->SetName("InspPanel");
@@ -179,6 +196,7 @@ TfrInspForm::TfrInspForm(TComponent* AOwner) : TForm(AOwner), FBitmap(std::make_
     PopupList->OnClick = TNotifyEvent(this, &TfrInspForm::PopupListClick);
 
     FRowHeight = GetCanvas()->TextHeight("Wg") + 3;
+    Box->RowHeight = FRowHeight;
 
     // Aliases "Name=Alias" from the string table, until the first empty text.
     FAliases = std::make_unique<TfrVariables>();
@@ -247,7 +265,7 @@ void TfrInspForm::SizeRowPanel() {
     Box->UpdateScrollBars();
 }
 
-Integer TfrInspForm::PaintedWidth() const { return Box ? const_cast<TScrollBox*>(Box)->GetClientWidth() : 0; }
+Integer TfrInspForm::PaintedWidth() const { return Box ? Box->GetClientWidth() : 0; }
 
 void TfrInspForm::SetNameColumnWidth(Integer Value) {
     FNameColumnWidth = Value;
@@ -570,7 +588,14 @@ void TfrInspForm::EditKeyDown(TObject*, Word& Key, TShiftState) {
         Edit1->SelectAll();
         Key = 0;
     } else if (Key == VK_ESCAPE) {
-        Edit1->Undo();
+        // Back to the row's text as a whole, however many keys were typed
+        // (the edit's own undo takes back only the last one).
+        if (FItemIndex >= 0 && FItemIndex < RowCount()) {
+            Edit1->SetText(Row(FItemIndex).ValueText);
+            Edit1->SelectAll();
+        } else {
+            Edit1->Undo();
+        }
         Edit1->SetModified(false);
         Key = 0;
     } else if (Key == VK_UP) {

@@ -47,6 +47,19 @@ protected:
     void Paint() override {}
 };
 
+// The scroll box around the rows: an arrow click or a wheel notch scrolls
+// by one row.
+class TInspScrollBox : public TScrollBox {
+    K_CLASS(TInspScrollBox, TScrollBox)
+public:
+    explicit TInspScrollBox(TComponent* AOwner = nullptr);
+    void WndProc(TMessage& Message) override;
+    Integer RowHeight = 16;
+
+protected:
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+};
+
 // The list that drops down under the edit for Boolean, colour and
 // enumeration rows.
 class TfrPopupListBox : public TListBox {
@@ -113,7 +126,7 @@ public:
     std::function<void(TObject* Sender)> OnRollChanged;
 
     TComboBox* CB1 = nullptr;
-    TScrollBox* Box = nullptr;
+    TInspScrollBox* Box = nullptr;
     TInspPanel* Panel = nullptr;
     TPaintBox* PaintBox1 = nullptr;
     TEdit* Edit1 = nullptr;

@@ -4,6 +4,7 @@
 #include "report/designer/frInspector.h"
 
 #include "report/engine/ReportGlobalsSupport.h"
+#include "report/engine/frSpeedButton.h"
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -397,4 +400,155 @@ TEST_F(Inspector, RollingUpAndDown) {
     EXPECT_EQ(Form->GetHeight(), 235);
     EXPECT_TRUE(Form->CB1->GetVisible());
     EXPECT_EQ(Rolled, 2);
+}
+
+TEST_F(Inspector, TheWindowAsTheDesignerGetsIt) {
+    EXPECT_EQ(Form->GetCaption(), "Object inspector");
+    EXPECT_EQ(Form->GetBorderStyle(), bsSizeToolWin);
+    EXPECT_EQ(Form->GetWidth(), 140);
+    EXPECT_EQ(Form->GetHeight(), 235);
+    EXPECT_EQ(Form->CB1->GetStyle(), csOwnerDrawFixed);
+    EXPECT_EQ(Form->CB1->GetItemHeight(), 15);
+    EXPECT_TRUE(Form->CB1->GetSorted());
+    EXPECT_EQ(Form->EditBtn->GetWidth(), 14);
+    EXPECT_EQ(Form->ComboBtn->GetHeight(), 14);
+    EXPECT_EQ(Form->GetRowHeight(), Form->GetCanvas()->TextHeight("Wg") + 3);
+}
+
+// The splitter: the cursor changes strictly within two pixels of the name
+// column's edge; dragging moves the edge to the mouse, but not to 5 or less.
+TEST_F(Inspector, TheSplitterFollowsTheMouse) {
+    AddRows();
+    Form->Show();
+    Form->SetNameColumnWidth(75);
+    Form->RefreshRows();
+    TPaintBox* Grid = Form->PaintBox1;
+    const struct {
+        int X;
+        TCursor Cursor;
+    } Hover[] = {{73, crDefault}, {74, crHSplit}, {75, crHSplit}, {76, crHSplit}, {77, crDefault}};
+    for (const auto& H : Hover) {
+        Grid->OnMouseMove(Grid, {}, H.X, 3);
+        EXPECT_EQ(Grid->GetCursor(), H.Cursor) << H.X;
+    }
+    Grid->OnMouseMove(Grid, {}, 76, 3);
+    Grid->OnMouseDown(Grid, mbLeft, {}, 76, 3);
+    EXPECT_EQ(Form->GetItemIndex(), 0) << "a splitter drag selects no row";
+    Grid->OnMouseMove(Grid, {}, 100, 3);
+    EXPECT_EQ(Form->GetNameColumnWidth(), 100);
+    EXPECT_EQ(Form->Edit1->GetLeft(), 102) << "laid out again";
+    Grid->OnMouseMove(Grid, {}, 5, 3);
+    EXPECT_EQ(Form->GetNameColumnWidth(), 100);
+    Grid->OnMouseMove(Grid, {}, 6, 3);
+    EXPECT_EQ(Form->GetNameColumnWidth(), 6);
+    Grid->OnMouseUp(Grid, mbLeft, {}, 6, 3);
+    Grid->OnMouseMove(Grid, {}, 50, 3);
+    EXPECT_EQ(Form->GetNameColumnWidth(), 6) << "the drag has ended";
+
+    // Away from the splitter a click selects the row under the mouse.
+    Grid->OnMouseDown(Grid, mbLeft, {}, 50, 3 * Form->GetRowHeight() + 2);
+    EXPECT_EQ(Form->GetItemIndex(), 3);
+}
+
+TEST_F(Inspector, EscRestoresTheTypedText) {
+    AddRows();
+    Form->Show();
+    Form->RefreshRows();
+    Form->SetItemIndex(4); // Width, its text all selected
+    for (char C : std::string("77"))
+        Form->Edit1->Perform(WM_CHAR, WPARAM(C), 0);
+    ASSERT_EQ(Form->Edit1->GetText(), "77");
+    ASSERT_TRUE(Form->Edit1->GetModified());
+    Word Key = VK_ESCAPE;
+    Form->Edit1->OnKeyDown(Form->Edit1, Key, {});
+    EXPECT_EQ(Form->Edit1->GetText(), "10");
+    EXPECT_FALSE(Form->Edit1->GetModified());
+    Form->SetItemIndex(0);
+    EXPECT_TRUE(Changed.empty()) << "nothing to commit";
+}
+
+// The list sits under the edit: as wide as the value column when its
+// texts are narrower, else right-aligned at the painted width + 2.
+TEST_F(Inspector, ThePopupListSitsUnderTheEdit) {
+    AddRows();
+    Form->SetBounds(0, 0, 300, 235);
+    Form->Show();
+    Form->SetNameColumnWidth(75);
+    Form->RefreshRows();
+    const Integer Painted = Form->Box->GetClientWidth();
+    auto Origin = [&](TControl* C) { return Form->ScreenToClient(C->ClientToScreen(TPoint{0, 0})); };
+
+    Form->SetItemIndex(3); // Visible: "False", "True" are narrow
+    Form->TogglePopupList();
+    ASSERT_TRUE(Form->PopupList->GetVisible());
+    EXPECT_EQ(Form->PopupList->GetWidth(), Painted - 75 + 1);
+    EXPECT_EQ(Form->PopupList->GetLeft(), Origin(Form->Panel).x + 75 + 1);
+    EXPECT_EQ(Form->PopupList->GetTop(), Origin(Form->Edit1).y + Form->Edit1->GetHeight());
+    EXPECT_EQ(Form->PopupList->GetHeight(), 2 * (Form->PopupList->GetItemHeight() + 1) + 2);
+    Form->TogglePopupList();
+
+    Form->SetNameColumnWidth(250); // a value column narrower than the colour names
+    Form->SetItemIndex(1);
+    Form->TogglePopupList();
+    ASSERT_TRUE(Form->PopupList->GetVisible());
+    Integer Widest = 0;
+    for (Integer I = 0; I < Form->PopupList->GetItems()->GetCount(); ++I)
+        Widest = std::max(Widest, Form->PopupList->GetCanvas()->TextWidth(Form->PopupList->GetItems()->Get(I)));
+    EXPECT_EQ(Form->PopupList->GetWidth(), Widest + 8 + 16) << "more than 8 names: room for a scroll bar";
+    EXPECT_EQ(Form->PopupList->GetLeft() + Form->PopupList->GetWidth(), Origin(Form->Panel).x + Painted + 2);
+}
+
+TEST_F(Inspector, LeavingTheWindowCommitsOnlyAPlainRow) {
+    struct Exposed : TfrInspForm {
+        using TfrInspForm::Deactivate;
+    };
+    auto* E = new Exposed();
+    std::unique_ptr<TfrInspForm> Own(E);
+    std::vector<Integer> Seen;
+    E->OnRowChanged = [&](Integer I) { Seen.push_back(I); };
+    E->AddRow("Width", Variant(10), {}, Variant(), nullptr, frdtInteger);
+    E->AddRow("Visible", Variant(true), {}, Variant(), nullptr, frdtBoolean);
+    E->RefreshRows();
+    E->SetItemIndex(0); // Visible: left alone
+    E->Edit1->SetText("0");
+    E->Edit1->SetModified(true);
+    E->Deactivate();
+    EXPECT_TRUE(Seen.empty());
+    EXPECT_EQ(E->Row(0).ValueText, "True");
+    E->Edit1->SetModified(false);
+    E->SetItemIndex(1); // Width: a plain row is committed
+    E->Edit1->SetText("12");
+    E->Edit1->SetModified(true);
+    E->Deactivate();
+    EXPECT_EQ(Seen, std::vector<Integer>{1});
+    EXPECT_EQ(E->Row(1).ValueText, "12");
+}
+
+TEST_F(Inspector, ShowUnrolledRestoresARolledUpWindow) {
+    Form->SetBounds(0, 0, 140, 235);
+    Integer Rolled = 0;
+    Form->OnRollChanged = [&](TObject*) { ++Rolled; };
+    Form->ShowUnrolled();
+    EXPECT_EQ(Rolled, 0) << "not rolled up: only shown";
+    Form->ToggleRollUp();
+    Form->Hide();
+    Form->ShowUnrolled();
+    EXPECT_TRUE(Form->GetVisible());
+    EXPECT_EQ(Form->GetHeight(), 235);
+    EXPECT_TRUE(Form->CB1->GetVisible());
+    EXPECT_EQ(Rolled, 2);
+}
+
+TEST_F(Inspector, AScrollStepIsOneRow) {
+    Form->Show();
+    for (int I = 0; I < 40; ++I)
+        Form->AddRow("R" + IntToStr(100 + I), Variant(I), {}, Variant(), nullptr, frdtInteger);
+    Form->RefreshRows();
+    const Integer H = Form->GetRowHeight();
+    Form->Box->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    Form->Box->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Form->Box->GetVertPosition(), 2 * H);
+    Form->Box->Perform(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(Form->Box->GetVertPosition(), H);
+    EXPECT_EQ(Form->Panel->GetTop(), -H);
 }
