@@ -8,6 +8,7 @@
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frInspector.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frDock.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
@@ -15,6 +16,7 @@
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Registry.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -137,6 +139,24 @@ TEST_F(DesignerSettings, WrittenOptionsReadBack) {
     EXPECT_EQ(R.SplitPos, 90);
     EXPECT_FALSE(R.InspectorVisible);
     EXPECT_FALSE(R.FieldsWindowVisible);
+}
+
+TEST_F(DesignerSettings, OptionsAreWrittenInTheDesignersOrder) {
+    frWriteDesignerOptions(TfrDesignerOptions());
+    TRegIniFile Ini(ReportRegistryKey);
+    auto Names = [&](const char* Section) {
+        TStringList L;
+        Ini.ReadSection(Section, &L);
+        AnsiString S;
+        for (Integer I = 0; I < L.GetCount(); ++I)
+            S += (I ? "," : "") + L.Get(I);
+        return S;
+    };
+    EXPECT_EQ(Names(frDesignerSection), "GridShow,GridAlign,GridSize,Units,GrayButtons,EditAfterInsert,Selection,"
+                                        "PagePosition,BandTitles,LocalizedPropNames,UnlimitedHeight,DisableUndo,"
+                                        "SyntaxHighlight");
+    EXPECT_EQ(Names(frInspectorSection), "isVisible,SplitPos");
+    EXPECT_EQ(Names(frFieldsWindowSection), "isVisible");
 }
 
 TEST_F(DesignerSettings, TheLibrarysKeyFollowsTheApplicationsTitle) {
@@ -314,4 +334,58 @@ TEST_F(DesignerWindowSettings, SyntaxHighlightingOffSwapsTheTextEditor) {
     EXPECT_FALSE(LastKind);
     EXPECT_EQ(F->HighlightEditor, nullptr);
     EXPECT_NE(F->PlainEditor, nullptr);
+}
+
+TEST_F(DesignerWindowSettings, StoredOptionsReachTheWindowAndTheLibrary) {
+    const struct {
+        const char* Ident;
+        const char* Stored;
+    } Stored[] = {{"EditAfterInsert", "0"}, {"Selection", "0"},       {"PagePosition", "4"},
+                  {"BandTitles", "0"},      {"LocalizedPropNames", "1"}, {"UnlimitedHeight", "1"},
+                  {"DisableUndo", "1"},     {"GrayButtons", "1"}};
+    for (const auto& S : Stored)
+        Store(frDesignerSection, S.Ident, S.Stored);
+    auto F = Open(true);
+    EXPECT_FALSE(F->EditAfterInsert);
+    EXPECT_EQ(F->ShowContentsWhileMoving, 0);
+    EXPECT_EQ(F->PagePosition, 4);
+    EXPECT_FALSE(frShowBandTitles);
+    EXPECT_TRUE(GetReportLocale()->LocalizedPropNames);
+    EXPECT_TRUE(F->UnlimitedHeight);
+    EXPECT_TRUE(F->DisableUndo);
+    EXPECT_TRUE(F->GrayButtons);
+}
+
+// Grey buttons reach every speed button of the six bars; the extra-tools
+// bar is at least 26 x 26 and hidden while it holds no tool.
+TEST_F(DesignerWindowSettings, GreyButtonsAndTheExtraToolsBar) {
+    auto F = Open(true);
+    TfrToolBar* Bars[] = {F->Panel1, F->Panel2, F->Panel3, F->Panel4, F->Panel5, F->Panel6};
+    auto Count = [&](bool Grey) {
+        int N = 0, Buttons = 0;
+        for (TfrToolBar* Bar : Bars)
+            for (Integer I = 0; I < Bar->GetControlCount(); ++I)
+                if (auto* B = dynamic_cast<TfrSpeedButton*>(Bar->GetControl(I))) {
+                    ++Buttons;
+                    N += B->GetGrayedInactive() == Grey ? 1 : 0;
+                }
+        return std::pair(N, Buttons);
+    };
+    auto [Coloured, Buttons] = Count(false);
+    ASSERT_GT(Buttons, 20);
+    EXPECT_EQ(Coloured, Buttons) << "a first start: coloured buttons";
+    F->SetGrayButtonsValue(true);
+    EXPECT_EQ(Count(true).first, Buttons);
+    EXPECT_TRUE(F->GrayButtons);
+
+    // Its drag box and the built-in insert-fields tool: shown.
+    EXPECT_EQ(F->Panel6->GetControlCount(), 2);
+    EXPECT_TRUE(F->Panel6->GetVisibleState());
+    F.reset();
+    // A designer of prepared pages has no tools: the drag box alone.
+    auto P = Open(false);
+    EXPECT_GE(P->Panel6->GetWidth(), 26);
+    EXPECT_GE(P->Panel6->GetHeight(), 26);
+    EXPECT_EQ(P->Panel6->GetControlCount(), 1);
+    EXPECT_FALSE(P->Panel6->GetVisibleState());
 }
