@@ -10,6 +10,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 
@@ -551,4 +552,52 @@ TEST_F(Inspector, AScrollStepIsOneRow) {
     Form->Box->Perform(WM_VSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(Form->Box->GetVertPosition(), H);
     EXPECT_EQ(Form->Panel->GetTop(), -H);
+}
+
+// The grid on a bitmap: unselected rows with their shadow line underneath,
+// the splitter's shadow and highlight lines and the value in navy; the
+// selected row sunken (shadow two pixels above, black one above and at
+// x 0) with its value left to the edit.
+TEST_F(Inspector, TheGridIsPaintedRowByRow) {
+    AddRows();
+    Form->SetBounds(0, 0, 200, 235);
+    Form->Show(); // the grid fills its panel once shown
+    Form->SetNameColumnWidth(75);
+    Form->RefreshRows();
+    Form->SetItemIndex(2); // Name
+    const Integer H = Form->GetRowHeight();
+    TBitmap Bmp;
+    Bmp.SetWidth(Form->PaintBox1->GetWidth());
+    Bmp.SetHeight(Form->PaintBox1->GetHeight());
+    Form->DrawGrid(Bmp.GetCanvas());
+    TCanvas* C = Bmp.GetCanvas();
+    auto Rgb = [](TColor Colour) { return TColor(ColorToRGB(Colour)); };
+    const struct {
+        const char* Why;
+        int X, Y;
+        TColor Colour;
+    } Pixels[] = {
+        {"shadow under row 0", 30, H - 1, Rgb(clBtnShadow)},
+        {"splitter shadow on row 0", 74, 3, Rgb(clBtnShadow)},
+        {"splitter highlight on row 0", 75, 3, Rgb(clBtnHighlight)},
+        {"shadow two above the selected row", 30, 2 * H - 2, Rgb(clBtnShadow)},
+        {"black one above the selected row", 30, 2 * H - 1, Rgb(clBlack)},
+        {"black at the selected row's left", 0, 2 * H + 4, Rgb(clBlack)},
+        {"highlight along the selected row's bottom", 30, 3 * H - 1, Rgb(clBtnHighlight)},
+        {"the face elsewhere", 150, H + 2, Rgb(clBtnFace)},
+    };
+    for (const auto& P : Pixels)
+        EXPECT_EQ(Rgb(C->GetPixel(P.X, P.Y)), P.Colour) << P.Why;
+    auto Has = [&](Integer Top, TColor Colour) {
+        for (int Y = Top + 1; Y < Top + H - 1; ++Y)
+            for (int X = 77; X < Bmp.GetWidth(); ++X)
+                if (Rgb(C->GetPixel(X, Y)) == Colour) return true;
+        return false;
+    };
+    EXPECT_TRUE(Has(0, Rgb(TColor(0x800000)))) << "an unselected value in navy";
+    EXPECT_FALSE(Has(2 * H, Rgb(TColor(0x800000)))) << "the selected value is the edit's";
+
+    Form->RowsSuppressed = true;
+    Form->DrawGrid(C);
+    EXPECT_EQ(Rgb(C->GetPixel(74, 3)), Rgb(clBtnFace)) << "suppressed: the face alone";
 }
