@@ -389,8 +389,10 @@ void TfrInspForm::ToggleRollUp() {
 
 void TfrInspForm::CallEditor() {
     if (RowsSuppressed || FItemIndex < 0) return;
-    TProp& P = Row(FItemIndex);
-    if (P.EditorProc) P.EditorProc(InspectedObject);
+    // A copy: an editor that changes the object has the designer refill the
+    // rows, which frees the row and its editor while the call still runs.
+    const TfrPropEditor Editor = Row(FItemIndex).EditorProc;
+    if (Editor) Editor(InspectedObject);
     Edit1->SelectAll();
 }
 

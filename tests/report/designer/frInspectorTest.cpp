@@ -4,6 +4,7 @@
 #include "report/designer/frInspector.h"
 
 #include "report/engine/ReportGlobalsSupport.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frSpeedButton.h"
 
 #include "platform/rtl/Conversions.h"
@@ -318,6 +319,27 @@ TEST_F(Inspector, ARowWithAnEditorCallsItWithTheInspectedObject) {
     EXPECT_TRUE(Changed.empty());
 }
 
+// The designer refills the rows when an editor has changed the object:
+// the row whose editor is still running goes with them.
+TEST_F(Inspector, AnEditorMayHaveTheRowsRefilled) {
+    AnsiString Seen;
+    const AnsiString Label = "the editor's own state, used after the refill";
+    auto Refill = [this] {
+        Form->ClearRows();
+        Form->AddRow("Memo", Variant(""), {}, Variant(), nullptr, frdtString);
+        Form->RefreshRows();
+    };
+    Form->AddRow("Memo", Variant(""), [&, Label](TObject*) {
+        Refill();
+        Seen = Label;
+    }, Variant(), nullptr, frdtString | frdtHasEditor);
+    Form->RefreshRows();
+    Form->EditBtn->OnClick(Form->EditBtn);
+    EXPECT_EQ(Seen, Label);
+    EXPECT_EQ(Form->RowCount(), 1);
+    EXPECT_FALSE(Form->Row(0).EditorProc);
+}
+
 TEST_F(Inspector, KeysMoveBetweenRowsAndEscRestoresTheText) {
     AddRows();
     Form->RefreshRows();
@@ -388,6 +410,35 @@ TEST_F(Inspector, TheObjectListComesFromTheDesigner) {
     Form->CB1->SetItemIndex(0);
     Form->CB1->OnClick(Form->CB1);
     EXPECT_EQ(Chosen, "Memo1");
+}
+
+TEST_F(Inspector, DroppingTheComboDownRefillsItAndKeepsTheItem) {
+    int Lists = 0;
+    Form->OnListObjects = [&](TStrings* Items) {
+        ++Lists;
+        Items->Add("Memo1");
+        if (Lists > 1) Items->Add("Memo2"); // an object was added meanwhile
+        Items->Add("Page1");
+    };
+    Form->ObjectCaption = "Page1";
+    Form->RefreshRows();
+    Form->RefreshRows();
+    EXPECT_EQ(Lists, 1) << "the combo already shows the caption";
+    Form->CB1->OnDropDown(Form->CB1);
+    EXPECT_EQ(Lists, 2);
+    EXPECT_EQ(Form->CB1->GetItems()->GetCount(), 3);
+    EXPECT_EQ(Form->CB1->GetItems()->Get(Form->CB1->GetItemIndex()), "Page1");
+}
+
+// The library's own name texts ("Active=" ...) carry no alias: the names
+// are shown as they are, with or without localized names.
+TEST_F(Inspector, PropertyNamesWithoutAnAliasShowUnchanged) {
+    for (bool Localized : {false, true}) {
+        GetReportLocale()->LocalizedPropNames = Localized;
+        EXPECT_EQ(Form->ShownName("WordWrap"), "WordWrap") << Localized;
+        EXPECT_EQ(Form->ShownName("Left"), "Left") << Localized;
+    }
+    GetReportLocale()->LocalizedPropNames = false;
 }
 
 TEST_F(Inspector, RollingUpAndDown) {
