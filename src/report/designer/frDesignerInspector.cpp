@@ -13,12 +13,15 @@
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -36,7 +39,13 @@ bool ShowsUnits(const TfrInspectorSite& Site) {
 Variant ToPixels(const Variant& Value, const TfrInspectorSite& Site, bool Whole) {
     if (!ShowsUnits(Site) || VarIsEmpty(Value) || VarIsNull(Value)) return Value;
     const double Pixels = frUnitsToPixels(Value.AsDouble(), Site.Units);
-    return Whole ? Variant(Integer(Round(Pixels))) : Variant(Pixels);
+    if (!Whole) return Variant(Pixels);
+    // As a number typed in pixels: beyond an integer's range it is refused
+    // (cut to 32 bits it would move the object anywhere).
+    if (!std::isfinite(Pixels) || Pixels < double(std::numeric_limits<Integer>::min()) ||
+        Pixels > double(std::numeric_limits<Integer>::max()))
+        throw EConvertError("'%s' is not a valid integer value", {VarToStr(Value)});
+    return Variant(Integer(Round(Pixels)));
 }
 
 bool NameTaken(const AnsiString& NewName, TfrView* View) {

@@ -236,6 +236,16 @@ TEST_F(DesignerInspector, SizesAreShownAndTakenInTheDesignersUnits) {
     Enter("Left", "1");
     EXPECT_EQ(A->Left, 91) << "25.4 mm / 5 x 18 = 91.44 pixels";
 
+    // Beyond an integer's range in pixels a value is refused, as it is when
+    // typed in pixels.
+    Site.Units = 1;
+    frFillInspector(Insp.get(), Site);
+    for (const char* Typed : {"1e10", "-1e10", "1e999"}) {
+        EXPECT_THROW(Enter("Left", Typed), EConvertError) << Typed;
+        EXPECT_EQ(A->Left, 91) << Typed;
+        EXPECT_EQ(Shown("Left"), "25.28") << Typed;
+    }
+
     // A frame width of a fraction of a pixel is shown in the units too, and
     // its shown value taken back gives the same width.
     A->FrameWidth = 1.5f;
