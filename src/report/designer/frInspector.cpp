@@ -658,7 +658,7 @@ void TfrInspForm::SetOwnerWindow(TWinControl* Window) {
 
 void TfrInspForm::Resize() {
     TForm::Resize();
-    if (!Box || !CB1) return;
+    if (!Box || !CB1 || !Panel) return;
     Box->SetBounds(0, CB1->GetHeight() + 2, GetClientWidth(),
                    std::max<Integer>(0, GetClientHeight() - CB1->GetHeight() - 7));
     CB1->SetWidth(GetClientWidth());
