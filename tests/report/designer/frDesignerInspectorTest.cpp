@@ -6,6 +6,8 @@
 #include "report/designer/frInspector.h"
 #include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frControl.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
@@ -169,6 +171,33 @@ TEST_F(DesignerInspector, ANameMustBeUniqueAndNotEmpty) {
     A->Restrictions = frrfDontModify;
     Enter("Name", "Other");
     EXPECT_EQ(A->Name, "Total");
+}
+
+// A dialog control's name must also be free among the dialog form's own
+// components; a report object elsewhere is not checked against them.
+TEST_F(DesignerInspector, ADialogControlsNameIsFreeOnTheDialogForm) {
+    TfrGlobals* G = TfrGlobals::Instance();
+    ASSERT_NE(G, nullptr);
+    ASSERT_NE(G->DialogForm, nullptr);
+    auto* Taken = new TComponent(G->DialogForm);
+    Taken->SetName("OkButton");
+    auto* C = new TfrControl();
+    Page->Objects.push_back(C);
+    C->Name = "Control1";
+    C->Selected = 1;
+    TfrView* M = AddMemo(10);
+    frFillInspector(Insp.get(), Site);
+    Enter("Name", "OkButton");
+    EXPECT_EQ(C->Name, "Control1");
+    Enter("Name", "Control2");
+    EXPECT_EQ(C->Name, "Control2");
+
+    C->Selected = 0;
+    M->Selected = 1;
+    frFillInspector(Insp.get(), Site);
+    Enter("Name", "OkButton");
+    EXPECT_EQ(M->Name, "OkButton");
+    delete Taken;
 }
 
 TEST_F(DesignerInspector, ChangingThePageTypeWarnsBeforeItDeletesTheObjects) {
