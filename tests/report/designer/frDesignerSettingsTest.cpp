@@ -389,3 +389,24 @@ TEST_F(DesignerWindowSettings, GreyButtonsAndTheExtraToolsBar) {
     EXPECT_EQ(P->Panel6->GetControlCount(), 1);
     EXPECT_FALSE(P->Panel6->GetVisibleState());
 }
+
+// The inspector's and the window's placement live in their own sections,
+// read when the window is shown and written when it goes.
+TEST_F(DesignerWindowSettings, TheInspectorAndTheWindowKeepTheirPlaces) {
+    Store(frInspectorSection, "XPosition", "300");
+    Store(frInspectorSection, "YPosition", "40");
+    Store(frInspectorSection, "Width", "160");
+    Store(frInspectorSection, "Height", "250");
+    Store(frInspectorSection, "Maximized", "0");
+    {
+        auto F = Open(false); // no fields window to stack the inspector with
+        EXPECT_EQ(F->Inspector->GetBoundsRect(), (TRect{300, 40, 460, 290}));
+        F->Inspector->SetBounds(20, 30, 170, 260);
+    }
+    TRegIniFile Ini(ReportRegistryKey);
+    EXPECT_EQ(Ini.ReadInteger(frInspectorSection, "XPosition", -1), 20);
+    EXPECT_EQ(Ini.ReadInteger(frInspectorSection, "YPosition", -1), 30);
+    EXPECT_EQ(Ini.ReadInteger(frInspectorSection, "Width", -1), 170);
+    EXPECT_EQ(Ini.ReadInteger(frInspectorSection, "Height", -1), 260);
+    EXPECT_GT(Ini.ReadInteger(frDesignerSection, "Width", -1), 0) << "the window's own placement";
+}
