@@ -248,6 +248,29 @@ TEST_F(Inspector, CommittingRaisesTheChangeAndKeepsTheRow) {
     EXPECT_EQ(Form->RowValue(4), Variant(30));
 }
 
+TEST_F(Inspector, NoRowIsSelectedWhileAChangeIsApplied) {
+    AddRows();
+    Form->RefreshRows();
+    Integer During = -2;
+    Form->OnRowChanged = [&](Integer) {
+        Form->SetItemIndex(0);
+        During = Form->GetItemIndex();
+    };
+    Form->SetItemIndex(3);
+    Type("0");
+    Form->CommitEdit();
+    EXPECT_EQ(During, 3);
+    EXPECT_EQ(Form->GetItemIndex(), 3);
+}
+
+TEST_F(Inspector, ARolledUpWindowShowsWithoutItsCombo) {
+    Form->SetBounds(0, 0, 140, 235);
+    Form->ToggleRollUp();
+    Form->CB1->SetVisible(true);
+    Form->Show();
+    EXPECT_FALSE(Form->CB1->GetVisible());
+}
+
 TEST_F(Inspector, AChangeHandlerThatRebuildsFewerRowsLeavesTheFirstSelected) {
     AddRows();
     Form->RefreshRows();
