@@ -2,7 +2,8 @@
 // from another data set, append/post, sorting on a string and on an integer
 // field beside std::stable_sort of the same keys (the floor: for text the
 // collation's sort keys made beforehand and compared with memcmp, strcoll
-// beside it), Locate with and
+// beside it; for integers also the keys read out of the records first),
+// Locate with and
 // without a fitting index, deleting every record one by one, and RecordCount
 // under a filter. The growth of deleting every record and of loading from
 // 10^3 to 10^5 records is reported directly (near-linear is 100).
@@ -11,11 +12,13 @@
 #include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
 #include "storage/memtable/MemTable.h"
+#include "storage/memtable/MemTableCommon.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -195,6 +198,29 @@ void BM_FloorStableSortInteger(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_FloorStableSortInteger)->Apply(Sizes);
+
+// The floor an index over the records cannot go below: each record's key
+// read where the table keeps it, then the same stable sort.
+void BM_FloorReadKeysStableSortInteger(benchmark::State& State) {
+    auto T = Filled(static_cast<Integer>(State.range(0)));
+    TkbmCommon* C = T->GetCommon();
+    const Integer Offset = C->GetFieldOffset(T->FieldByName("QTY")->GetFieldNo());
+    std::vector<std::pair<std::int32_t, TkbmRecord*>> Keys;
+    for (auto _ : State) {
+        Keys.clear();
+        for (Integer I = 0; I < C->GetRecordCount(); ++I) {
+            TkbmRecord* Rec = C->GetRecord(I);
+            std::int32_t Key;
+            std::memcpy(&Key, Rec->Data + Offset + 1, sizeof Key);
+            Keys.emplace_back(Key, Rec);
+        }
+        std::stable_sort(Keys.begin(), Keys.end(),
+                         [](const auto& A, const auto& B) { return A.first < B.first; });
+        benchmark::DoNotOptimize(Keys.data());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_FloorReadKeysStableSortInteger)->Apply(Sizes);
 
 // 100 Locates of keys spread over the table.
 void LocateMany(benchmark::State& State, bool WithIndex) {

@@ -1,10 +1,13 @@
 #pragma once
 // Stable LSD radix sort on a 64-bit key: items of equal keys keep the order
-// they came in. 11 bits a pass; only the digits that differ between items
-// get a pass, so narrow or clustered keys take few. Few items are
-// merge-sorted instead (the buckets would cost more than the sort).
+// they came in. Only the span of bits that differ between items is sorted,
+// in as few passes of at most 11 bits as cover it, split evenly (fewer
+// buckets scatter into fewer places at once); the counts of every pass come
+// from one read of the items. Few items are merge-sorted instead (the
+// buckets would cost more than the sort).
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,7 +15,7 @@
 // Requires: KeyOf(item) answers the item's key; Work is scratch space.
 template <class Item, class KeyOfFn>
 void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf) {
-    constexpr int Bits = 11, Buckets = 1 << Bits, Passes = (64 + Bits - 1) / Bits;
+    constexpr int MaxBits = 11, MaxPasses = (64 + MaxBits - 1) / MaxBits;
     constexpr std::size_t FewItems = 2048;
     const std::size_t N = Items.size();
     if (N < 2) return;
@@ -25,22 +28,35 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
     const std::uint64_t First = KeyOf(Items[0]);
     for (const Item& I : Items)
         Varying |= KeyOf(I) ^ First;
+    if (Varying == 0) return;
+    const int Low = std::countr_zero(Varying);
+    const int Width = 64 - std::countl_zero(Varying) - Low;
+    const int Passes = (Width + MaxBits - 1) / MaxBits;
+    const int Bits = (Width + Passes - 1) / Passes;
+    const std::size_t Buckets = std::size_t(1) << Bits;
+    const std::uint64_t Mask = Buckets - 1;
+    std::uint32_t Counts[MaxPasses][std::size_t(1) << MaxBits];
+    for (int P = 0; P < Passes; ++P)
+        std::fill(Counts[P], Counts[P] + Buckets, 0u);
+    for (const Item& I : Items) {
+        const std::uint64_t K = KeyOf(I) >> Low;
+        for (int P = 0; P < Passes; ++P)
+            ++Counts[P][(K >> (P * Bits)) & Mask];
+    }
     Work.resize(N);
-    std::uint32_t Counts[Buckets];
     for (int P = 0; P < Passes; ++P) {
-        const int Shift = P * Bits;
-        if (((Varying >> Shift) & (Buckets - 1)) == 0) continue;
-        std::fill(Counts, Counts + Buckets, 0u);
-        for (const Item& I : Items)
-            ++Counts[(KeyOf(I) >> Shift) & (Buckets - 1)];
+        const int Shift = Low + P * Bits;
+        std::uint32_t* C = Counts[P];
+        // A digit every item shares moves nothing.
+        if (C[(First >> Shift) & Mask] == N) continue;
         std::uint32_t Sum = 0;
-        for (int B = 0; B < Buckets; ++B) {
-            const std::uint32_t K = Counts[B];
-            Counts[B] = Sum;
+        for (std::size_t B = 0; B < Buckets; ++B) {
+            const std::uint32_t K = C[B];
+            C[B] = Sum;
             Sum += K;
         }
         for (const Item& I : Items)
-            Work[Counts[(KeyOf(I) >> Shift) & (Buckets - 1)]++] = I;
+            Work[C[(KeyOf(I) >> Shift) & Mask]++] = I;
         Items.swap(Work);
     }
 }

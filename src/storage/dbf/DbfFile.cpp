@@ -97,6 +97,30 @@ template <class T> void WriteAs(void* Dest, T V) {
     std::memcpy(Dest, &V, sizeof(T));
 }
 
+// Holds the header lock of a shared table for a scope.
+class THeaderLock {
+public:
+    explicit THeaderLock(TPagedFile* File) : FFile(File->IsSharedMode() ? File : nullptr) {
+        if (FFile) FFile->LockRecord(0, true);
+    }
+    THeaderLock(const THeaderLock&) = delete;
+    THeaderLock& operator=(const THeaderLock&) = delete;
+    ~THeaderLock() {
+        if (FFile) FFile->UnlockRecord(0);
+    }
+    // Lets go of the header and of a record of the same file together.
+    void ReleaseWithRecord(TPagedFile* File, Integer RecNo) {
+        if (FFile)
+            FFile->UnlockRecordAndHeader(RecNo);
+        else
+            File->UnlockRecord(RecNo);
+        FFile = nullptr;
+    }
+
+private:
+    TPagedFile* FFile;
+};
+
 } // namespace
 
 TDbfFile::TDbfFile() : FFieldDefs(new TDbfFieldDefs(nullptr)), FIndexNames(std::make_unique<TStringList>()) {
@@ -167,11 +191,7 @@ void TDbfFile::Open() {
     SetHeaderSize(HdrSize);
 
     bool Changed = false;
-    const Integer Counted = GetRecordCount();
-    if (static_cast<Integer>(GetDWordLE(&FHeader[4])) != Counted) {
-        PutDWordLE(&FHeader[4], static_cast<Cardinal>(Counted));
-        Changed = true;
-    }
+    const bool CountWrong = static_cast<Integer>(GetDWordLE(&FHeader[4])) != GetRecordCount();
 
     if (FDbfVersion == xBaseVII) {
         char Name[33] = {};
@@ -221,7 +241,17 @@ void TDbfFile::Open() {
                 FHeaderUnusable = true;
         }
     }
-    if (Changed && FMode != pfReadOnly) WriteHeader();
+    if (!(Changed || CountWrong) || FMode == pfReadOnly) return;
+    // Shared: the count is mended under the header lock, from the file as it
+    // stands then; another program's change under way may set it right itself.
+    THeaderLock HeaderLock(this);
+    if (IsSharedMode()) ReadBlock(&FHeader[4], 4, FHeaderOffset + 4);
+    const Integer Counted = CountRecordsNow();
+    if (static_cast<Integer>(GetDWordLE(&FHeader[4])) != Counted) {
+        PutDWordLE(&FHeader[4], static_cast<Cardinal>(Counted));
+        Changed = true;
+    }
+    if (Changed) WriteHeader();
 }
 
 void TDbfFile::ReadFieldDefs() {
@@ -989,34 +1019,6 @@ void TDbfFile::RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count) 
         FIndexLinks[I]->Delete(RecNo, Buffer);
 }
 
-namespace {
-
-// Holds the header lock of a shared table for a scope.
-class THeaderLock {
-public:
-    explicit THeaderLock(TPagedFile* File) : FFile(File->IsSharedMode() ? File : nullptr) {
-        if (FFile) FFile->LockRecord(0, true);
-    }
-    THeaderLock(const THeaderLock&) = delete;
-    THeaderLock& operator=(const THeaderLock&) = delete;
-    ~THeaderLock() {
-        if (FFile) FFile->UnlockRecord(0);
-    }
-    // Lets go of the header and of a record of the same file together.
-    void ReleaseWithRecord(TPagedFile* File, Integer RecNo) {
-        if (FFile)
-            FFile->UnlockRecordAndHeader(RecNo);
-        else
-            File->UnlockRecord(RecNo);
-        FFile = nullptr;
-    }
-
-private:
-    TPagedFile* FFile;
-};
-
-} // namespace
-
 Integer TDbfFile::AppendRecord(Byte* Rec) {
     const bool Shared = IsSharedMode();
     // Shared: the whole append runs under the header lock, so that the count
@@ -1029,13 +1031,25 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     // Writers that claim numbers without the header lock may hold some.
     while (!LockRecord(RecNo, false))
         ++RecNo;
+    // The number goes back on any error: kept locked, it would push
+    // another program's append past it and leave a gap.
+    ScopeGuard ReleaseRecord([&] { UnlockRecord(RecNo); });
     ApplyAutoIncToBuffer(Rec);
     for (std::size_t I = 0; I < FIndexLinks.size(); ++I) {
         TDbfIndexLink* Link = FIndexLinks[I];
         AnsiString Key;
-        const bool Ok = Link->Insert(RecNo, Rec, Key);
+        bool Ok = false;
+        try {
+            Ok = Link->Insert(RecNo, Rec, Key);
+        } catch (...) {
+            try {
+                RemoveKeys(RecNo, Rec, I);
+            } catch (...) {
+                // The first error is the one to report.
+            }
+            throw;
+        }
         if (!Ok || Link->GetWriteError()) {
-            UnlockRecord(RecNo);
             RemoveKeys(RecNo, Rec, Ok ? I + 1 : I);
             Link->ResetError();
             if (!Ok) {
@@ -1076,19 +1090,14 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     // The record just written exists: reading it back needs no look at the file's size.
     if (!GetWriteError()) FCachedRecordCount = std::max(FCachedRecordCount, RecNo);
     if (GetWriteError()) {
-        UnlockRecord(RecNo);
         RemoveKeys(RecNo, Rec, FIndexLinks.size());
         ResetError();
         throw EDbfWriteError(STRING_WRITE_ERROR);
     }
     // The index pages go out while the header is still held.
     EndChanges.Dismiss();
-    try {
-        EndIndexChanges();
-    } catch (...) {
-        UnlockRecord(RecNo);
-        throw;
-    }
+    EndIndexChanges();
+    ReleaseRecord.Dismiss();
     HeaderLock.ReleaseWithRecord(this, RecNo);
     return RecNo;
 }
@@ -1128,6 +1137,9 @@ void TDbfFile::NotifyIndexesDeleted(Integer RecNo, const Byte* Buffer) {
 }
 
 void TDbfFile::DeleteAllRecords() {
+    // Shared: under the header lock, so that no append of another program
+    // writes behind the cut by a number it took before it.
+    THeaderLock HeaderLock(this);
     SetRecordCount(0);
     PutDWordLE(&FHeader[4], 0);
     WriteHeader();

@@ -357,10 +357,14 @@ void TkbmRefList::EraseChunk(std::size_t Chunk) {
 }
 
 void TkbmRefList::Note(const TkbmRecord* Rec, std::size_t Chunk) {
-    if (!Rec || Rec->RecordID < 0) return;
-    const auto Slot = static_cast<std::size_t>(Rec->RecordID);
-    if (Slot >= FSlotChunk.size()) FSlotChunk.resize(std::max(Slot + 1, FSlotChunk.size() * 2), -1);
-    FSlotChunk[Slot] = FChunkIds[Chunk];
+    if (Rec) NoteSlot(Rec->RecordID, Chunk);
+}
+
+void TkbmRefList::NoteSlot(Integer Slot, std::size_t Chunk) {
+    if (Slot < 0) return;
+    const auto At = static_cast<std::size_t>(Slot);
+    if (At >= FSlotChunk.size()) FSlotChunk.resize(std::max(At + 1, FSlotChunk.size() * 2), -1);
+    FSlotChunk[At] = FChunkIds[Chunk];
 }
 
 Integer TkbmRefList::Find(const TkbmRecord* Rec) const {
@@ -444,13 +448,30 @@ void TkbmRefList::ToVector(std::vector<TkbmRecord*>& Out) const {
         Out.insert(Out.end(), C.begin(), C.end());
 }
 
-void TkbmRefList::FromVector(std::vector<TkbmRecord*>&& In) {
-    Clear();
-    for (std::size_t I = 0; I < In.size(); I += ChunkMax) {
-        const std::size_t End = std::min(In.size(), I + ChunkMax);
-        InsertChunk(FChunks.size(), std::vector<TkbmRecord*>(In.begin() + static_cast<std::ptrdiff_t>(I),
-                                                             In.begin() + static_cast<std::ptrdiff_t>(End)));
+void TkbmRefList::FromVector(std::vector<TkbmRecord*>&& In, const Integer* Slots) {
+    // The chunks' buffers are kept: a sort refills about as many as it had.
+    const std::size_t Count = (In.size() + ChunkMax - 1) / ChunkMax;
+    FChunks.resize(Count);
+    FChunkIds.resize(Count);
+    FChunkAt.resize(Count);
+    std::fill(FSlotChunk.begin(), FSlotChunk.end(), -1);
+    for (std::size_t C = 0; C < Count; ++C) {
+        FChunkIds[C] = FChunkAt[C] = static_cast<Integer>(C);
+        const std::size_t Begin = C * ChunkMax, End = std::min(In.size(), Begin + ChunkMax);
+        FChunks[C].assign(In.begin() + static_cast<std::ptrdiff_t>(Begin),
+                          In.begin() + static_cast<std::ptrdiff_t>(End));
+        if (Slots) {
+            for (std::size_t I = Begin; I < End; ++I)
+                NoteSlot(Slots[I], C);
+            continue;
+        }
+        // The records lie anywhere: their slots are asked ahead of use.
+        for (std::size_t I = Begin; I < End; ++I) {
+            if (I + 16 < In.size()) __builtin_prefetch(In[I + 16]);
+            Note(In[I], C);
+        }
     }
+    RebuildSums();
     FCount = static_cast<Integer>(In.size());
 }
 
@@ -694,15 +715,26 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
     std::size_t Out = 0;
     auto PutNulls = [&] {
         Duplicate = Duplicate || (Unique && Nulls.size() > 1);
-        for (TkbmRecord* Rec : Nulls)
+        for (TkbmRecord* Rec : Nulls) {
+            if (!FSortedSlots.empty()) FSortedSlots[Out] = Rec->RecordID;
             Refs[Out++] = Rec;
+        }
     };
     if (IsNarrowKeyType(Type)) {
         // Key and position in one word: half the bytes to move.
         static thread_local std::vector<std::uint64_t> Items, Work;
+        // The slot ids are read beside the data here, in the records' order,
+        // rather than from each record again in the sorted order.
+        static thread_local std::vector<Integer> SlotOf;
+        SlotOf.resize(Source.size());
+        FSortedSlots.resize(Source.size());
         Items.clear();
         Items.reserve(Source.size());
         for (std::size_t I = 0; I < Source.size(); ++I) {
+            // Record, then its data: each asked for ahead of use.
+            if (I + 16 < Source.size()) __builtin_prefetch(Source[I + 16]);
+            if (I + 8 < Source.size()) __builtin_prefetch(Source[I + 8]->Data + E.Offset);
+            SlotOf[I] = Source[I]->RecordID;
             const char* Ind = Source[I]->Data + E.Offset;
             if (*Ind == 0) {
                 Nulls.push_back(Source[I]);
@@ -723,7 +755,9 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
         if (!Descending) PutNulls();
         for (std::size_t I = 0; I < Items.size(); ++I) {
             if (Unique && I > 0 && (Items[I] >> 32) == (Items[I - 1] >> 32)) Duplicate = true;
-            Refs[Out++] = Source[Items[I] & 0xFFFFFFFFu];
+            const std::size_t From = Items[I] & 0xFFFFFFFFu;
+            FSortedSlots[Out] = SlotOf[From];
+            Refs[Out++] = Source[From];
         }
         if (Descending) PutNulls();
     } else {
@@ -856,7 +890,9 @@ void TkbmIndex::SortVector(std::vector<TkbmRecord*>& Refs, const std::vector<Tkb
     TkbmLockGuard Guard(FTable->GetCommon());
     FTable->Progress(0, mtpcSort);
     JoinTieOrder(Refs, Hinted);
+    FSortedSlots.clear();
     if (!SortNumericKeys(Refs) && !SortTextKeys(Refs)) {
+        FSortedSlots.clear();
         std::stable_sort(Refs.begin(), Refs.end(), [this](const TkbmRecord* A, const TkbmRecord* B) {
             return CompareIndexRecords(FFieldList, A, false, false, B) < 0;
         });
@@ -867,7 +903,9 @@ void TkbmIndex::SortVector(std::vector<TkbmRecord*>& Refs, const std::vector<Tkb
                     throw EMemTableDupKey("Duplicate index value. Operation aborted.");
                 }
     }
-    FReferences.FromVector(std::move(Refs));
+    const Integer* Slots = FSortedSlots.size() == Refs.size() ? FSortedSlots.data() : nullptr;
+    FReferences.FromVector(std::move(Refs), Slots);
+    FSortedSlots.clear();
     FIsOrdered = true;
     FTable->Progress(100, mtpcSort);
 }

@@ -97,7 +97,9 @@ public:
     void Clear();
     // The whole list as one vector, and back.
     void ToVector(std::vector<TkbmRecord*>& Out) const;
-    void FromVector(std::vector<TkbmRecord*>&& In);
+    // Slots, when given, holds the slot id of each of In's records (read
+    // from the records otherwise).
+    void FromVector(std::vector<TkbmRecord*>&& In, const Integer* Slots = nullptr);
     // The position of Rec, looked up in the chunk it last went into; -1
     // when that chunk no longer holds it (a search by key finds it then).
     Integer Find(const TkbmRecord* Rec) const;
@@ -117,6 +119,7 @@ private:
     void EraseChunk(std::size_t Chunk);
     // Notes that Rec went into Chunk.
     void Note(const TkbmRecord* Rec, std::size_t Chunk);
+    void NoteSlot(Integer Slot, std::size_t Chunk);
     // Invariant: no chunk is empty; FSums is the Fenwick tree (1-based) of
     // the chunks' sizes; FChunkIds[i] is chunk i's id; FChunkAt[id] is the
     // chunk's index (-1: gone).
@@ -188,6 +191,8 @@ private:
     AnsiString FName;
     TkbmRefList FReferences;
     std::vector<TkbmRecord*> FHintedScratch;
+    // Filled by a sort that read them anyway: the slot ids of the sorted records.
+    std::vector<Integer> FSortedSlots;
     TkbmCustomMemTable* FTable;
     AnsiString FIndexFields;
     TkbmFieldList FFieldList;

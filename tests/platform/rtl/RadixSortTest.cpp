@@ -64,3 +64,22 @@ TEST(RadixSort, SortsManyItemsStably) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys whose differing bits lie apart, with a shared span between them and
+// a width that no whole number of full-width digits covers.
+TEST(RadixSort, SortsKeysWhoseDifferingBitsLieApart) {
+    std::mt19937_64 Random(17);
+    for (std::uint64_t Mask : {0x1FFFFULL, 0xF00000000FULL, 0x8000000000000001ULL, 0x3FFFFFFFFFFULL << 20}) {
+        std::vector<TPair> Items;
+        for (int I = 0; I < 50000; ++I)
+            Items.emplace_back((Random() & Mask) | 0x0000F00000000000ULL, I);
+        const std::vector<TPair> Want = StableOrder(Items);
+        std::vector<TPair> Work;
+        RadixSort(Items, Work, [](const TPair& P) { return P.first; });
+        EXPECT_EQ(Items, Want) << "mask " << Mask;
+    }
+}
+
+} // namespace

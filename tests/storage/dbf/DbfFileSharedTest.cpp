@@ -14,7 +14,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <stdexcept>
+#include <atomic>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +39,87 @@ void InAnotherProcess(const std::function<void()>& Body) {
     int Status = 0;
     ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
     ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+}
+
+// Another program that holds the table's header lock over a change of its
+// own made in two steps: Before runs under the lock first, After once this
+// program has gone as far as it can (done, or waiting for a lock).
+class THeaderHolder {
+public:
+    THeaderHolder(const std::function<std::unique_ptr<TDbfFile>()>& Open,
+                  const std::function<void(TDbfFile&)>& Before, const std::function<void(TDbfFile&)>& After) {
+        int Held[2], Go[2];
+        if (::pipe(Held) != 0 || ::pipe(Go) != 0) throw std::runtime_error("pipe");
+        FChild = ::fork();
+        if (FChild < 0) throw std::runtime_error("fork");
+        if (FChild == 0) {
+            int Code = 0;
+            try {
+                auto File = Open();
+                if (!File->LockRecord(0, true)) throw 1;
+                Before(*File);
+                char C = 'h';
+                if (::write(Held[1], &C, 1) != 1 || ::read(Go[0], &C, 1) != 1) throw 1;
+                After(*File);
+                File->UnlockRecord(0);
+            } catch (...) {
+                Code = 2;
+            }
+            ::_exit(Code);
+        }
+        ::close(Held[1]);
+        ::close(Go[0]);
+        FHeld = Held[0];
+        FGo = Go[1];
+        char C = 0;
+        FHolding = ::read(FHeld, &C, 1) == 1;
+    }
+    THeaderHolder(const THeaderHolder&) = delete;
+    THeaderHolder& operator=(const THeaderHolder&) = delete;
+    ~THeaderHolder() {
+        ::close(FHeld);
+        ::close(FGo);
+        if (FChild > 0) ::waitpid(FChild, nullptr, 0);
+    }
+    bool Holding() const { return FHolding; }
+    // Lets the other program finish and waits for it to end well.
+    bool Finish() {
+        const char C = 'g';
+        const bool Sent = ::write(FGo, &C, 1) == 1;
+        int Status = 0;
+        const bool Ended = ::waitpid(FChild, &Status, 0) == FChild;
+        FChild = -1;
+        return Sent && Ended && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+    }
+
+private:
+    pid_t FChild = -1;
+    int FHeld = -1, FGo = -1;
+    bool FHolding = false;
+};
+
+// Runs Body on a thread of its own while Holder keeps the header locked, and
+// lets the holder finish once Body is done or waits for a lock: a wait for a
+// lock sleeps, and sleeping moves the manual clock.
+void WhileHeaderHeld(TManualTickClock& Clock, THeaderHolder& Holder, const std::function<void()>& Body) {
+    ASSERT_TRUE(Holder.Holding());
+    std::atomic<bool> Done{false};
+    bool Failed = false;
+    const UInt64 Start = Clock.Now();
+    std::thread Worker([&] {
+        try {
+            Body();
+        } catch (...) {
+            Failed = true;
+        }
+        Done = true;
+    });
+    while (!Done && Clock.Now() == Start)
+        std::this_thread::yield();
+    const bool Finished = Holder.Finish();
+    Worker.join();
+    EXPECT_TRUE(Finished);
+    EXPECT_FALSE(Failed);
 }
 
 std::vector<Byte> NewRecord(TDbfFile& File) {
@@ -135,6 +220,104 @@ TEST_F(DbfFileShared, EmptyingCutsWhatAnotherProgramJustAppended) {
         EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 0u);
         EXPECT_EQ(Table->GetRecordCount(), 0);
     }
+}
+
+// The other program's append, split where it leaves the header lock held:
+// the number taken from the file's size first, the record and the count later.
+struct TSplitAppend {
+    Integer RecNo = 0;
+    void Count(TDbfFile& File) { RecNo = File.CountRecordsNow() + 1; }
+    void WriteRecord(TDbfFile& File) const {
+        auto Rec = NewRecord(File);
+        SetStr(File, Rec.data(), "NAME", "c");
+        Rec.push_back(0x1A);
+        File.WriteBlock(Rec.data(), static_cast<Integer>(Rec.size()), File.CalcPageOffset(RecNo));
+    }
+    void WriteCount(TDbfFile& File) const {
+        Byte Bytes[4];
+        PutDWordLE(Bytes, static_cast<Cardinal>(RecNo));
+        File.WriteBlock(Bytes, 4, File.GetHeaderOffset() + 4);
+    }
+};
+
+// Emptying waits for another program's append under way: that append is
+// cut as a whole rather than written behind an end mark it did not see.
+TEST_F(DbfFileShared, EmptyingWaitsForAnAppendUnderWay) {
+    auto Table = Open();
+    AppendName(*Table, "a1");
+    AppendName(*Table, "a2");
+    TSplitAppend Other;
+    THeaderHolder Holder([&] { return Open(); }, [&](TDbfFile& F) { Other.Count(F); },
+                         [&](TDbfFile& F) {
+                             Other.WriteRecord(F);
+                             Other.WriteCount(F);
+                         });
+    WhileHeaderHeld(Clock, Holder, [&] { Table->DeleteAllRecords(); });
+    const auto Bytes = ReadAllBytes(Dir / "t.dbf");
+    EXPECT_EQ(Bytes.size(), static_cast<std::size_t>(Table->GetHeaderSize() + 1));
+    EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 0u);
+    EXPECT_EQ(Table->CountRecordsNow(), 0);
+}
+
+// A file whose count is behind its size is mended at open, but not while
+// another program holds the header: a writer that counts before it writes
+// the record would lose that record from the count.
+TEST_F(DbfFileShared, OpeningMendsTheCountOnlyUnderTheHeaderLock) {
+    {
+        auto Table = Open();
+        AppendName(*Table, "a1");
+        AppendName(*Table, "a2");
+    }
+    TSplitAppend Other;
+    Other.RecNo = 3;
+    THeaderHolder Holder([&] { return Open(); }, [&](TDbfFile& F) { Other.WriteCount(F); },
+                         [&](TDbfFile& F) { Other.WriteRecord(F); });
+    std::unique_ptr<TDbfFile> Table;
+    WhileHeaderHeld(Clock, Holder, [&] { Table = Open(); });
+    ASSERT_TRUE(Table);
+    const auto Bytes = ReadAllBytes(Dir / "t.dbf");
+    EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 3u);
+    EXPECT_EQ(Bytes.size(), static_cast<std::size_t>(Table->GetHeaderSize() + 3 * Table->GetRecordSize() + 1));
+    Clock.Advance(100);
+    EXPECT_EQ(Table->GetRecordCount(), 3);
+    EXPECT_EQ(NameOf(*Table, 3), "c");
+}
+
+// An index that fails with an error while taking the key lets go of the
+// number it was given and of the keys the indexes before it took: another
+// program's append gets that number, and no index names a record never written.
+TEST_F(DbfFileShared, AnIndexThatFailsLetsGoOfTheNewRecord) {
+    // Keeps the keys it is given; throws instead when told to.
+    struct TLink : TDbfIndexLink {
+        bool Fail = false;
+        std::set<Integer> Keys;
+        AnsiString GetIndexName() override { return "L"; }
+        bool Insert(Integer RecNo, const Byte*, AnsiString&) override {
+            if (Fail) throw EDbfError("index failed");
+            Keys.insert(RecNo);
+            return true;
+        }
+        void Delete(Integer RecNo, const Byte*) override { Keys.erase(RecNo); }
+        bool Update(Integer, const Byte*, const Byte*, AnsiString&) override { return true; }
+        void RecordDeleted(Integer, const Byte*) override {}
+        void Clear() override { Keys.clear(); }
+        void Flush() override {}
+        bool GetWriteError() override { return false; }
+        void ResetError() override {}
+    };
+    auto Table = Open();
+    TLink Good, Bad;
+    Bad.Fail = true;
+    Table->AddIndexLink(&Good);
+    Table->AddIndexLink(&Bad);
+    EXPECT_THROW(AppendName(*Table, "a1"), EDbfError);
+    EXPECT_TRUE(Good.Keys.empty());
+    AppendElsewhere("c", 1);
+    Table->RemoveIndexLink(&Bad);
+    Clock.Advance(100);
+    EXPECT_EQ(AppendName(*Table, "a2"), 2);
+    EXPECT_EQ((std::set<Integer>{2}), Good.Keys);
+    Table->RemoveIndexLink(&Good);
 }
 
 // An index refreshed from the file names a record another program appended;

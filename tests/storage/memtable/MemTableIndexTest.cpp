@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -714,6 +715,52 @@ TEST(MemTableRefList, FindsEveryRecordWhereThePositionsSay) {
     Gone.insert(Gone.end(), Model.begin(), Model.end());
     Model.clear();
     Check("cleared");
+}
+
+// A refill reuses the chunks of the list before it, smaller or larger, and
+// takes the slot ids a sort hands it: every record is found where it
+// stands, and none of the earlier list.
+TEST(MemTableRefList, RefillsFindEveryRecordWithOrWithoutGivenSlots) {
+    std::vector<std::unique_ptr<TkbmRecord>> Store;
+    for (Integer Slot = 0; Slot < 3000; ++Slot) {
+        Store.push_back(std::make_unique<TkbmRecord>());
+        Store.back()->RecordID = Slot;
+    }
+    std::mt19937 Random(9);
+    TkbmRefList List;
+    std::vector<TkbmRecord*> Before;
+    for (std::size_t Count : {std::size_t(3000), std::size_t(700), std::size_t(2500), std::size_t(0), std::size_t(1)}) {
+        for (bool GiveSlots : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Count << " records, slots given: " << GiveSlots);
+            std::vector<TkbmRecord*> Model;
+            for (auto& Rec : Store)
+                Model.push_back(Rec.get());
+            std::shuffle(Model.begin(), Model.end(), Random);
+            Model.resize(Count);
+            std::vector<Integer> Slots;
+            for (TkbmRecord* Rec : Model)
+                Slots.push_back(Rec->RecordID);
+            auto Copy = Model;
+            List.FromVector(std::move(Copy), GiveSlots ? Slots.data() : nullptr);
+            ASSERT_EQ(List.GetCount(), static_cast<Integer>(Count));
+            for (std::size_t I = 0; I < Model.size(); ++I) {
+                ASSERT_EQ(List.At(static_cast<Integer>(I)), Model[I]) << I;
+                ASSERT_EQ(List.Find(Model[I]), static_cast<Integer>(I)) << I;
+            }
+            for (TkbmRecord* Rec : Before) {
+                if (std::find(Model.begin(), Model.end(), Rec) == Model.end()) {
+                    ASSERT_EQ(List.Find(Rec), -1);
+                }
+            }
+            // Still a working list: an insert and a delete on the refill.
+            if (Count > 0) {
+                List.Insert(0, Model.back());
+                List.Delete(static_cast<Integer>(Count));
+                ASSERT_EQ(List.Find(Model.back()), 0);
+            }
+            Before = Model;
+        }
+    }
 }
 
 } // namespace
