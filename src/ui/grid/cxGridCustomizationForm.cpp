@@ -138,6 +138,8 @@ void TcxCustomGridTableItemsListBox::BeginItemDrag() {
     TcxCustomGridHitTest* HitTest = CreateHitTest(Index);
     if (!HitTest) return;
     const TPoint P = Site->ScreenToClient(ClientToScreen(FPressPoint));
+    // A leftover operation object of the site would be reused otherwise.
+    Site->FinishDragAndDrop(false);
     Site->SetDragAndDropObjectClass(HitTest->GetDragAndDropObjectClass());
     if (!Site->GetDragAndDropObjectClass()) return;
     if (auto* Object = dynamic_cast<TcxCustomGridDragAndDropObject*>(Site->GetDragAndDropObject()))
@@ -258,7 +260,8 @@ void TcxGridTableCustomizationForm::CreateParams(TCreateParams& Params) {
     TCustomForm::CreateParams(Params);
     Params.Style |= WS_POPUP;
     TcxGridTableView* View = FController->GetGridView();
-    if (TcxGridSite* Site = View ? View->GetSite() : nullptr) Params.WndParent = Site->GetHandle();
+    TcxGridSite* Site = View ? View->GetSite() : nullptr;
+    if (Site && Site->HandleAllocated()) Params.WndParent = Site->GetHandle();
 }
 
 void TcxGridTableCustomizationForm::DoShow() {

@@ -9,6 +9,7 @@
 #include "ui/grid/cxGridCustomizationForm.h"
 #include "ui/grid/cxGridMovingObject.h"
 #include "ui/grid/cxGridDataController.h"
+#include "ui/grid/cxGridDragAndDropObject.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableView.h"
@@ -227,26 +228,24 @@ void TcxGridTableController::StopColumnDragScrolling() {
 }
 
 void TcxGridTableController::ColumnDragScrollTimerHandler(TObject*) {
-    const Integer Prev = FLeftPos;
-    if (FColumnDragScrollDirection == DirLeft && FLeftPos > 0) {
-        if (TcxCustomGridDragAndDropObject* D = GetDragAndDropObject()) D->HideImageBeforePaint();
-        SetLeftPos(FLeftPos - ColumnScrollStep);
-    } else if (FColumnDragScrollDirection == DirRight) {
-        if (std::min(FLeftPos + ColumnScrollStep, GetMaxLeftPos()) == FLeftPos) return;
-        if (TcxCustomGridDragAndDropObject* D = GetDragAndDropObject()) D->HideImageBeforePaint();
-        SetLeftPos(FLeftPos + ColumnScrollStep);
-    } else {
-        return;
-    }
-    if (FLeftPos == Prev) return;
+    Integer Next = FLeftPos;
+    if (FColumnDragScrollDirection == DirLeft)
+        Next = std::max<Integer>(FLeftPos - ColumnScrollStep, 0);
+    else if (FColumnDragScrollDirection == DirRight)
+        Next = std::min(FLeftPos + ColumnScrollStep, GetMaxLeftPos());
+    if (Next == FLeftPos) return;
+    // The feedback comes off while the columns scroll under it and is
+    // drawn again, with the move replayed, once they have been painted.
+    auto* D = dynamic_cast<TcxGridDragAndDropObject*>(GetDragAndDropObject());
+    if (D) D->HideFeedback();
+    SetLeftPos(Next);
     TcxGridSite* Site = GetSite();
     if (Site) Site->Update();
-    if (TcxCustomGridDragAndDropObject* D = GetDragAndDropObject()) {
-        D->DrawImageAfterPaint();
-        if (Site) {
-            bool Accepted = false;
-            D->DragAndDrop(Site->ScreenToClient(GetMouseCursorPos()), Accepted);
-        }
+    if (!D) return;
+    D->ShowFeedback();
+    if (Site) {
+        bool Accepted = false;
+        D->Move(Site->ScreenToClient(GetMouseCursorPos()), Accepted);
     }
 }
 

@@ -81,6 +81,19 @@ TEST_F(TGridCustomizationFormTest, OpensAtTheSiteCornerBelowTheHeader) {
     EXPECT_EQ(List()->GetItemHeight(),
               List()->GetCxCanvas()->TextHeight("Qq") + 2 * Painter()->GetHeaderBorderSize() + 4);
     EXPECT_EQ(Entries(), "") << "no column is hidden";
+    // Header borders of 1 pixel: the list draws its own sunken edge in a
+    // pixel it keeps on every side.
+    ASSERT_EQ(List()->GetBorderStyle(), bsNone);
+    RECT Outer;
+    GetWindowRect(List()->GetHandle(), &Outer);
+    EXPECT_EQ(Outer.right - Outer.left - List()->GetClientWidth(), 2);
+    EXPECT_EQ(Outer.bottom - Outer.top - List()->GetClientHeight(), 2);
+    FormOf()->Repaint();
+    Pump();
+    const TPoint Corner = FormOf()->ScreenToClient(TPoint{Outer.left, Outer.top});
+    const TPoint Far = FormOf()->ScreenToClient(TPoint{Outer.right - 1, Outer.bottom - 1});
+    EXPECT_EQ(TestWindowPixel(FormOf()->GetHandle(), Corner.X + 5, Corner.Y), Rgb(clBtnShadow));
+    EXPECT_EQ(TestWindowPixel(FormOf()->GetHandle(), Far.X - 5, Far.Y), Rgb(clBtnHighlight));
     // Hiding columns lists them by caption, in caption order.
     Column(0)->SetVisible(false);
     EXPECT_EQ(Entries(), "Zeta");

@@ -205,6 +205,32 @@ TEST_F(TGridMovingObjectTest, ArrowsMarkTheDropPlaceAndEscRestoresTheScreen) {
     EXPECT_EQ(C()->GetMovingColumn(), nullptr);
 }
 
+// Held near the right side the columns scroll every 35 ms; the feedback is
+// drawn again after each step, where the mouse now is.
+TEST_F(TGridMovingObjectTest, DraggingNearTheRightSideScrollsTheColumns) {
+    Start();
+    Paint(150, 200);
+    const TRect H = HeaderCell(Column(0));
+    const TPoint Near{Client().Right - 5, Center(H).Y};
+    DragTo(Center(H), {Near});
+    ASSERT_TRUE(Moving());
+    EXPECT_EQ(C()->GetColumnDragScrollDirection(), 2);
+    EXPECT_EQ(C()->GetLeftPos(), 0);
+    Advance(35);
+    EXPECT_EQ(C()->GetLeftPos(), 10);
+    Advance(35);
+    EXPECT_EQ(C()->GetLeftPos(), 20);
+    EXPECT_TRUE(Moving()->GetDragImageShown());
+    EXPECT_EQ(Moving()->GetCurMousePos(), Near);
+    // Back in the middle the scrolling stops.
+    MoveTo(Site(), 70, Near.Y);
+    Pump();
+    EXPECT_EQ(C()->GetColumnDragScrollDirection(), 0);
+    Advance(100);
+    EXPECT_EQ(C()->GetLeftPos(), 20);
+    Site()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 // Near the side of the view the arrows stay inside it.
 TEST_F(TGridMovingObjectTest, ArrowsAreClampedIntoTheClientArea) {
     Start();
