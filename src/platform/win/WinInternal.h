@@ -520,10 +520,16 @@ void ActivateOther(HWND Leaving);
 // W's client (window) coordinates.
 TRegionData VisibleClientRegion(TWindow* W, bool WholeWindow);
 TSurface* SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWindow);
-// Before the screen's DC is read in Area (surface pixels): there its surface
-// shows the desktop colour and over it the program's visible top-level
-// windows as they last painted themselves, in their stacking order. What was
-// drawn on the screen's DC lasts until then. Other contexts are left alone.
+// The screen's DC. Reading and drawing reach the program's visible top-level
+// windows as they last painted themselves, the top one where they overlap,
+// and the screen's own pixels where no window is. Drawing reaches them when
+// the DC is released or read (the windows then show it).
+HDC ScreenDC();
+bool IsScreenDC(const TDCObject& DC);
+int ReleaseScreenDC(HDC DC);
+// Before the screen's DC is read in Area (surface pixels): what was drawn
+// there goes to the windows, and the area shows them as they are now. Other
+// contexts are left alone.
 void PrepareScreenForReading(const TDCObject& DC, const TRect& Area);
 void AddInvalid(TWindow* W, const TRegionData& Rgn, bool Erase, bool Children);
 // Shows the painted pixels of Wnd's top-level window on a native display.

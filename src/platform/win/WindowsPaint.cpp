@@ -8,80 +8,9 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 
-#include <algorithm>
-#include <memory>
 
 using namespace WinImpl;
 
-namespace {
-// The screen's DC draws on a surface of its own. ScreenBase holds what the
-// screen showed before anything was drawn on it (the desktop, or the
-// windows as last read back); where the two differ is drawing, kept as its
-// difference so it survives a read and XOR-ing it again erases it.
-std::unique_ptr<TSurface> ScreenSurface;
-std::unique_ptr<TSurface> ScreenBase;
-// What the screen DC changed (XOR frames while a popup is sized): the box
-// of screen pixels that differ from the base, shown over the program's
-// windows; empty when nothing is drawn there.
-TRect ScreenOverlayBox{};
-
-std::uint32_t DrawnOn(int X, int Y) {
-    return (ScreenSurface->Row(Y)[X] ^ ScreenBase->Row(Y)[X]) & 0xFFFFFF;
-}
-
-bool BoxesMeet(const TRect& A, const TRect& B) {
-    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
-}
-
-TRect ScanScreenOverlay() {
-    TRect Box{0, 0, 0, 0};
-    bool Any = false;
-    for (int Y = 0; Y < ScreenSurface->Height; ++Y) {
-        for (int X = 0; X < ScreenSurface->Width; ++X) {
-            if (DrawnOn(X, Y) == 0) continue;
-            if (!Any) Box = TRect{X, Y, X + 1, Y + 1};
-            Any = true;
-            Box.Left = std::min<int>(Box.Left, X);
-            Box.Right = std::max<int>(Box.Right, X + 1);
-            Box.Bottom = Y + 1;
-        }
-    }
-    return Box;
-}
-
-// The root's pixels with the screen DC's changes laid over them.
-void PresentWithScreenOverlay(TWindow* R) {
-    const TPoint O = ScreenOrigin(R);
-    TSurface Copy;
-    Copy.Allocate(R->Surface->Width, R->Surface->Height);
-    for (int Y = 0; Y < Copy.Height; ++Y) {
-        const std::uint32_t* From = R->Surface->Row(Y);
-        std::uint32_t* To = Copy.Row(Y);
-        for (int X = 0; X < Copy.Width; ++X) {
-            std::uint32_t P = From[X];
-            const int SX = O.X + X, SY = O.Y + Y;
-            if (ScreenSurface->Inside(SX, SY)) P ^= DrawnOn(SX, SY);
-            To[X] = P;
-        }
-    }
-    Backend()->Present(R->Handle, Copy, {0, 0, Copy.Width, Copy.Height});
-}
-
-// After drawing on the screen DC: the program's windows under the old and
-// the new drawing are shown again, with the drawing over them.
-void ShowScreenOverlay() {
-    if (!ScreenSurface || !Backend()->IsNative()) return;
-    const TRect Old = ScreenOverlayBox;
-    ScreenOverlayBox = ScanScreenOverlay();
-    for (HWND H : TopLevels) {
-        TWindow* W = Find(H);
-        if (!W || !W->Surface || !(W->Style & WS_VISIBLE)) continue;
-        const TPoint O = ScreenOrigin(W);
-        const TRect Area{O.X, O.Y, O.X + W->Surface->Width, O.Y + W->Surface->Height};
-        if (BoxesMeet(Area, Old) || BoxesMeet(Area, ScreenOverlayBox)) PresentWindow(H);
-    }
-}
-} // namespace
 
 TRegionData WinImpl::VisibleClientRegion(TWindow* W, bool WholeWindow) {
     if (!IsVisibleChain(W)) return {};
@@ -139,53 +68,12 @@ TSurface* WinImpl::SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWind
 }
 
 HDC GetDC(HWND Wnd) {
-    if (!Wnd) {
-        if (!ScreenSurface) {
-            const std::uint32_t Fill = ColorToPixel(GetSysColor(COLOR_DESKTOP));
-            ScreenSurface = std::make_unique<TSurface>();
-            ScreenSurface->Allocate(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Fill);
-            ScreenBase = std::make_unique<TSurface>();
-            ScreenBase->Allocate(ScreenSurface->Width, ScreenSurface->Height, Fill);
-        }
-        return GdiCreateWindowDC(nullptr, ScreenSurface.get(), {0, 0},
-                                 TRegionData({0, 0, ScreenSurface->Width, ScreenSurface->Height}));
-    }
+    if (!Wnd) return ScreenDC();
     TWindow* W = Valid(Wnd);
     if (!W) return nullptr;
     TPoint Origin;
     TSurface* S = SurfaceOf(W, Origin, false);
     return GdiCreateWindowDC(Wnd, S, Origin, S ? VisibleClientRegion(W, false) : TRegionData());
-}
-
-void WinImpl::PrepareScreenForReading(const TDCObject& DC, const TRect& Area) {
-    if (DC.DCKind != TDCKind::Screen || DC.Target != ScreenSurface.get() || !ScreenSurface) return;
-    TSurface& Screen = *ScreenSurface;
-    // Only what is read is composed: a pixel read costs a pixel.
-    const TRect Box{std::max<LONG>(0, Area.Left), std::max<LONG>(0, Area.Top),
-                    std::min<LONG>(Screen.Width, Area.Right), std::min<LONG>(Screen.Height, Area.Bottom)};
-    if (Box.Left >= Box.Right || Box.Top >= Box.Bottom) return;
-    TSurface& Base = *ScreenBase;
-    // The drawing on the screen is kept as its difference from the base,
-    // the base composed again, and the drawing laid back over it.
-    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
-        for (int X = Box.Left; X < Box.Right; ++X) Screen.Row(Y)[X] ^= Base.Row(Y)[X];
-    const std::uint32_t Desktop = ColorToPixel(GetSysColor(COLOR_DESKTOP));
-    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
-        std::fill(Base.Row(Y) + Box.Left, Base.Row(Y) + Box.Right, Desktop);
-    for (auto It = TopLevels.rbegin(); It != TopLevels.rend(); ++It) {
-        TWindow* W = Find(*It);
-        if (!W || !W->Surface || !(W->Style & WS_VISIBLE) || (W->Style & WS_MINIMIZE)) continue;
-        const TSurface& Own = *W->Surface;
-        const TPoint At = ScreenOrigin(W);
-        const int X0 = std::max<int>(Box.Left, At.X), X1 = std::min<int>(Box.Right, At.X + Own.Width);
-        const int Y0 = std::max<int>(Box.Top, At.Y), Y1 = std::min<int>(Box.Bottom, At.Y + Own.Height);
-        for (int Y = Y0; X0 < X1 && Y < Y1; ++Y) {
-            const std::uint32_t* From = Own.Row(Y - At.Y) + (X0 - At.X);
-            std::copy(From, From + (X1 - X0), Base.Row(Y) + X0);
-        }
-    }
-    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
-        for (int X = Box.Left; X < Box.Right; ++X) Screen.Row(Y)[X] ^= Base.Row(Y)[X];
 }
 
 HDC GetWindowDC(HWND Wnd) {
@@ -202,22 +90,16 @@ void WinImpl::PresentWindow(HWND Wnd) {
     TWindow* W = Find(Wnd);
     TWindow* R = W ? Root(W) : nullptr;
     if (!R || !R->Surface || !(R->Style & WS_VISIBLE)) return;
-    const TPoint O = ScreenOrigin(R);
-    if (ScreenSurface && BoxesMeet(ScreenOverlayBox, {O.X, O.Y, O.X + R->Surface->Width, O.Y + R->Surface->Height})) {
-        PresentWithScreenOverlay(R);
-        return;
-    }
     Backend()->Present(R->Handle, *R->Surface, {0, 0, R->Surface->Width, R->Surface->Height});
 }
 
 int ReleaseDC(HWND, HDC DC) {
     TDCObject* D = GdiDC(DC);
     if (!D) return 0;
+    if (IsScreenDC(*D)) return ReleaseScreenDC(DC);
     HWND Wnd = D->Wnd;
-    const bool Screen = !Wnd && D->Target == ScreenSurface.get();
     GdiFreeWindowDC(DC);
     if (Wnd) PresentWindow(Wnd);
-    if (Screen) ShowScreenOverlay();
     return 1;
 }
 

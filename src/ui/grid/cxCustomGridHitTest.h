@@ -97,7 +97,8 @@ public:
     TcxCustomGridHitTestClass GetClass() const { return static_cast<TcxCustomGridHitTestClass>(ClassType()); }
     Integer GetHitTestCode() const { return GetClass()->GetHitTestCode(); }
     TCursor GetCursor() const { return GetClass()->Cursor(); }
-    TcxCustomGridDragAndDropObjectClass GetDragAndDropObjectClass() const {
+    // A hit test may narrow its class's answer by what it carries.
+    virtual TcxCustomGridDragAndDropObjectClass GetDragAndDropObjectClass() const {
         return GetClass()->DragAndDropObjectClass();
     }
 

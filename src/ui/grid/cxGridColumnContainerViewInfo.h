@@ -39,6 +39,8 @@ class TcxGridColumnHeaderHitTest : public TcxCustomGridColumnHitTest {
 public:
     TcxGridColumnHeaderHitTest() = default;
     static Integer HitTestCode() { return htColumnHeader; }
+    // The controller's moving object when the column can move.
+    TcxCustomGridDragAndDropObjectClass GetDragAndDropObjectClass() const override;
 };
 
 class TcxGridColumnHeaderHorzSizingEdgeHitTest : public TcxCustomGridColumnHitTest {
@@ -47,6 +49,7 @@ public:
     TcxGridColumnHeaderHorzSizingEdgeHitTest() = default;
     static Integer HitTestCode() { return htColumnHeaderHorzSizingEdge; }
     static TCursor HitTestCursor() { return crcxGridHorzSize; }
+    static TcxCustomGridDragAndDropObjectClass HitTestDragAndDropObjectClass();
 };
 
 class TcxGridColumnHeaderFilterButtonHitTest : public TcxCustomGridColumnHitTest {

@@ -3,9 +3,14 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxGridColumnHeaderViewInfo.h"
+#include "ui/grid/cxGridCustomizationForm.h"
+#include "ui/grid/cxGridMovingObject.h"
 #include "ui/grid/cxGridDataController.h"
+#include "ui/grid/cxGridDragAndDropObject.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxGridTableViewInfo.h"
@@ -24,7 +29,55 @@ bool IsExactly(TShiftState AShift, TShiftState AWanted) {
 
 } // namespace
 
-TcxGridTableController::~TcxGridTableController() { StopColumnDragScrolling(); }
+TcxGridTableController::~TcxGridTableController() {
+    SetCustomizing(false);
+    StopColumnDragScrolling();
+}
+
+TcxCustomGridDragAndDropObjectClass TcxGridTableController::GetColumnHeaderMovingObjectClass() {
+    return TcxGridColumnHeaderMovingObject::ClassRef();
+}
+
+const TComponentMeta* TcxGridTableController::GetCustomizationFormClass() {
+    return TcxGridTableCustomizationForm::ClassRef();
+}
+
+void TcxGridTableController::SetCustomizing(bool Value) {
+    if (FCustomizing == Value) return;
+    FCustomizing = Value;
+    if (Value) {
+        auto Class = static_cast<TcxGridCustomizationFormClass>(GetCustomizationFormClass());
+        FCustomizationForm = Class->CreateForm(this);
+        PlaceCustomizationForm();
+        ShowWindow(FCustomizationForm->GetHandle(), SW_SHOWNOACTIVATE);
+        FCustomizationForm->SetVisible(true);
+    } else {
+        TcxGridTableCustomizationForm* Form = std::exchange(FCustomizationForm, nullptr);
+        // A form that closes itself is already going.
+        if (Form && !Form->GetIsBeingFreed() && !Form->IsDestroying()) delete Form;
+    }
+    if (!GetGridView()->IsDestroying()) GetGridView()->DoCustomization();
+}
+
+void TcxGridTableController::PlaceCustomizationForm() {
+    constexpr Integer Width = 180, Height = 300;
+    TcxGridSite* Site = GetSite();
+    TRect R{0, 0, Width, Height};
+    if (Site && Site->HandleAllocated()) {
+        const TPoint BottomRight = Site->ClientToScreen(TPoint{Site->GetClientWidth(), Site->GetClientHeight()});
+        R = TRect{BottomRight.X - Width, BottomRight.Y - Height, BottomRight.X, BottomRight.Y};
+        TcxGridTableViewInfo* VI = GetGridViewInfo();
+        if (VI && VI->GetHeaderViewInfo()) {
+            const Integer HeaderBottom = Site->ClientToScreen(TPoint{0, VI->GetHeaderViewInfo()->Bounds().Bottom}).Y;
+            if (R.Top < HeaderBottom) OffsetRect(&R, 0, HeaderBottom - R.Top);
+        }
+    }
+    FCustomizationForm->SetBoundsRect(R);
+}
+
+void TcxGridTableController::RefreshCustomizationForm() {
+    if (FCustomizationForm) FCustomizationForm->RefreshData();
+}
 
 TcxGridTableView* TcxGridTableController::GetGridView() const {
     return static_cast<TcxGridTableView*>(GetTableView());
@@ -175,26 +228,24 @@ void TcxGridTableController::StopColumnDragScrolling() {
 }
 
 void TcxGridTableController::ColumnDragScrollTimerHandler(TObject*) {
-    const Integer Prev = FLeftPos;
-    if (FColumnDragScrollDirection == DirLeft && FLeftPos > 0) {
-        if (TcxCustomGridDragAndDropObject* D = GetDragAndDropObject()) D->HideImageBeforePaint();
-        SetLeftPos(FLeftPos - ColumnScrollStep);
-    } else if (FColumnDragScrollDirection == DirRight) {
-        if (std::min(FLeftPos + ColumnScrollStep, GetMaxLeftPos()) == FLeftPos) return;
-        if (TcxCustomGridDragAndDropObject* D = GetDragAndDropObject()) D->HideImageBeforePaint();
-        SetLeftPos(FLeftPos + ColumnScrollStep);
-    } else {
-        return;
-    }
-    if (FLeftPos == Prev) return;
+    Integer Next = FLeftPos;
+    if (FColumnDragScrollDirection == DirLeft)
+        Next = std::max<Integer>(FLeftPos - ColumnScrollStep, 0);
+    else if (FColumnDragScrollDirection == DirRight)
+        Next = std::min(FLeftPos + ColumnScrollStep, GetMaxLeftPos());
+    if (Next == FLeftPos) return;
+    // The feedback comes off while the columns scroll under it and is
+    // drawn again, with the move replayed, once they have been painted.
+    auto* D = dynamic_cast<TcxGridDragAndDropObject*>(GetDragAndDropObject());
+    if (D) D->HideFeedback();
+    SetLeftPos(Next);
     TcxGridSite* Site = GetSite();
     if (Site) Site->Update();
-    if (TcxCustomGridDragAndDropObject* D = GetDragAndDropObject()) {
-        D->DrawImageAfterPaint();
-        if (Site) {
-            bool Accepted = false;
-            D->DragAndDrop(Site->ScreenToClient(GetMouseCursorPos()), Accepted);
-        }
+    if (!D) return;
+    D->ShowFeedback();
+    if (Site) {
+        bool Accepted = false;
+        D->Move(Site->ScreenToClient(GetMouseCursorPos()), Accepted);
     }
 }
 
@@ -228,6 +279,14 @@ void TcxGridTableController::SetPressedColumn(TcxGridColumn* Value) {
 }
 
 void TcxGridTableController::ColumnRemoved(TcxGridColumn* AColumn) {
+    // A drag of the column ends unaccepted before the column goes.
+    if ((FMovingColumn == AColumn || FSizingColumn == AColumn) && GetSite())
+        GetSite()->FinishDragAndDrop(false);
+    if (FCustomizationForm)
+        if (TcxGridTableColumnsListBox* List = FCustomizationForm->GetItemsListBox()) {
+            const Integer Index = List->IndexOfColumn(AColumn);
+            if (Index >= 0) List->GetItems()->Delete(Index);
+        }
     if (FPressedColumn == AColumn) FPressedColumn = nullptr;
     if (FSizingColumn == AColumn) FSizingColumn = nullptr;
     if (FMovingColumn == AColumn) FMovingColumn = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/grid/cxCustomGridTableController.h"
 
 class TcxGridColumn;
+class TcxGridTableCustomizationForm;
 class TcxGridTableView;
 class TcxGridTableViewInfo;
 
@@ -48,6 +49,8 @@ public:
     // the columns to its left.
     virtual bool IsColumnFixedDuringSizing(TcxGridColumn* AColumn);
     virtual void LeftPosChangedWithoutScrolling();
+    virtual TcxCustomGridDragAndDropObjectClass GetColumnHeaderMovingObjectClass();
+    virtual const TComponentMeta* GetCustomizationFormClass();
 
     TcxGridTableView* GetGridView() const;
     TcxGridTableViewInfo* GetGridViewInfo() const;
@@ -62,6 +65,12 @@ public:
     TcxGridColumn* GetMovingColumn() const { return FMovingColumn; }
     void SetMovingColumn(TcxGridColumn* Value) { FMovingColumn = Value; }
     bool GetCustomizing() const { return FCustomizing; }
+    // True opens the customization form at the site's bottom-right corner,
+    // False frees it; either way the view's OnCustomization fires.
+    void SetCustomizing(bool Value);
+    TcxGridTableCustomizationForm* GetCustomizationForm() const { return FCustomizationForm; }
+    // The form lists the hidden columns again.
+    void RefreshCustomizationForm();
     // Forgets a column that goes away.
     void ColumnRemoved(TcxGridColumn* AColumn);
     // A dragged column at P (client coordinates) scrolls the columns while
@@ -86,7 +95,10 @@ private:
     Integer GetMaxLeftPos();
     bool IsLayoutCurrent();
 
+    void PlaceCustomizationForm();
+
     bool FCustomizing = false;
+    TcxGridTableCustomizationForm* FCustomizationForm = nullptr;
     Integer FLeftPos = 0;
     TcxGridColumn* FPressedColumn = nullptr;
     TcxGridColumn* FSizingColumn = nullptr;

@@ -39,6 +39,7 @@ class TcxGridRowSizingEdgeHitTest : public TcxGridRowIndicatorHitTest {
 public:
     static Integer HitTestCode() { return htRowSizingEdge; }
     static TCursor HitTestCursor() { return crcxGridVertSize; }
+    static TcxCustomGridDragAndDropObjectClass HitTestDragAndDropObjectClass();
     bool CanClick() override { return false; }
 };
 

@@ -1046,6 +1046,7 @@ void TcxGridTableView::RemoveItem(TcxCustomGridTableItem* AItem) {
 
 void TcxGridTableView::ItemVisibilityChanged(TcxCustomGridTableItem* AItem, bool AVisible) {
     TcxCustomGridTableView::ItemVisibilityChanged(AItem, AVisible);
+    if (TcxGridTableController* C = GetController()) C->RefreshCustomizationForm();
 }
 
 const TComponentMeta* TcxGridTableView::GetItemClass() { return TcxGridColumn::ClassRef(); }

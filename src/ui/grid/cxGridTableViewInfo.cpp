@@ -2,9 +2,11 @@
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
 #include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridCustomizationForm.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridSite.h"
@@ -737,6 +739,7 @@ void TcxGridTableViewInfo::CalculateHorzScrollRects(Integer ADX, TRect& AScrollR
 }
 
 TcxCustomGridHitTest* TcxGridTableViewInfo::GetHitTest(TPoint P) {
+    if (TcxCustomGridHitTest* H = GetCustomizationFormHitTest(P)) return H;
     const TRect& Site = GetClientBoundsField();
     if (PtInRect(&Site, P)) {
         if (FIndicatorViewInfo && FIndicatorViewInfo->GetCalculated())
@@ -746,6 +749,22 @@ TcxCustomGridHitTest* TcxGridTableViewInfo::GetHitTest(TPoint P) {
                 if (TcxCustomGridHitTest* H = Part->GetHitTest(P)) return H;
     }
     return TcxCustomGridTableViewInfo::GetHitTest(P);
+}
+
+TcxCustomGridHitTest* TcxGridTableViewInfo::GetCustomizationFormHitTest(TPoint P) {
+    TcxGridTableController* C = GetController();
+    TcxGridTableCustomizationForm* Form = C ? C->GetCustomizationForm() : nullptr;
+    TcxGridSite* Site = GetSiteControl();
+    if (!Form || !Form->HandleAllocated() || !IsWindowVisible(Form->GetHandle()) || !Site || !Site->HandleAllocated())
+        return nullptr;
+    RECT Bounds;
+    GetWindowRect(Form->GetHandle(), &Bounds);
+    const TPoint Screen = Site->ClientToScreen(P);
+    if (!PtInRect(&Bounds, Screen)) return nullptr;
+    auto* H = cxGridHitTest<TcxGridCustomozationFormHitTest>(P);
+    H->ViewInfo = nullptr;
+    H->GridView = GetGridView();
+    return H;
 }
 
 // --- cache ------------------------------------------------------------------------------------

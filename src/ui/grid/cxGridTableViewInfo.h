@@ -128,6 +128,9 @@ public:
     void MeasureHeight(Integer AMaxSize, Integer& AHeight, bool& AFullyVisible) override;
     void MeasureWidth(Integer& AMaxWidth, Integer& AWidth) override;
     TcxCustomGridHitTest* GetHitTest(TPoint P) override;
+    // The customization form's hit test when P (client coordinates) lies
+    // over the open form.
+    TcxCustomGridHitTest* GetCustomizationFormHitTest(TPoint P);
     TcxCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() override;
     void GetRecordsScrollBounds(TRect& R) override;
     void GetHorzScrollBounds(TRect& R) override;

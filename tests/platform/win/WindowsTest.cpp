@@ -1069,4 +1069,76 @@ TEST_F(TWinTest, DrawingOnTheScreenSurvivesReadingItBack) {
     ReleaseDC(nullptr, Screen);
 }
 
+// Drawing on the screen lands in the window on top at each pixel, and
+// outside every window on the screen's own pixels; a block saved off the
+// screen and copied back leaves the windows as they were.
+TEST_F(TWinTest, DrawingOnTheScreenReachesTheWindowOnTop) {
+    HWND Back = Create("back", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60);
+    Handle(Back, RedSquarePainter());
+    HWND Front = Create("front", WS_POPUP | WS_VISIBLE, 140, 100, 80, 60);
+    UpdateWindow(Back);
+    UpdateWindow(Front);
+    const COLORREF Lime = RGB(0, 255, 0), Red = RGB(255, 0, 0), White = RGB(255, 255, 255);
+    HDC Screen = GetDC(nullptr);
+    // Saved before drawing: 60 x 10 pixels across the back window, the
+    // front one and the desktop beside them.
+    HDC Memory = CreateCompatibleDC(Screen);
+    HBITMAP Saved = CreateCompatibleBitmap(Screen, 160, 10);
+    HGDIOBJ Old = SelectObject(Memory, Saved);
+    ASSERT_TRUE(BitBlt(Memory, 0, 0, 160, 10, Screen, 110, 110, SRCCOPY));
+    HBRUSH Brush = CreateSolidBrush(Lime);
+    const RECT Band{110, 110, 270, 120};
+    FillRect(Screen, &Band, Brush);
+    DeleteObject(Brush);
+    ReleaseDC(nullptr, Screen);
+    const struct {
+        HWND Wnd;
+        int X, Y;
+        COLORREF Drawn, Restored;
+        const char* What;
+    } Cases[] = {{Back, 15, 15, Lime, Red, "the back window's square"},
+                 {Back, 39, 15, Lime, Red, "the back window just left of the front one"},
+                 {Back, 45, 15, Red, Red, "the back window under the front one keeps its pixels"},
+                 {Front, 5, 15, Lime, White, "the front window over the back one"},
+                 {Front, 75, 15, Lime, White, "the front window's right side"}};
+    for (const auto& C : Cases) EXPECT_EQ(GetWindowPixel(C.Wnd, C.X, C.Y), C.Drawn) << C.What;
+    Screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(Screen, 250, 115), Lime) << "beside both windows, on the screen's own pixels";
+    EXPECT_EQ(GetPixel(Screen, 150, 125), White) << "below the band";
+    ASSERT_TRUE(BitBlt(Screen, 110, 110, 160, 10, Memory, 0, 0, SRCCOPY));
+    ReleaseDC(nullptr, Screen);
+    for (const auto& C : Cases) EXPECT_EQ(GetWindowPixel(C.Wnd, C.X, C.Y), C.Restored) << C.What;
+    Screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(Screen, 250, 115), GetSysColor(COLOR_DESKTOP)) << "the desktop restored";
+    ReleaseDC(nullptr, Screen);
+    SelectObject(Memory, Old);
+    DeleteObject(Saved);
+    DeleteDC(Memory);
+}
+
+// A window's own painting replaces what was drawn over it, and a window
+// moved away leaves the screen's own pixels behind.
+TEST_F(TWinTest, TheScreenFollowsWindowsThatRepaintAndMove) {
+    HWND W = Create("one", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60);
+    Handle(W, RedSquarePainter());
+    UpdateWindow(W);
+    HDC Screen = GetDC(nullptr);
+    const RECT Box{110, 110, 130, 130};
+    InvertRect(Screen, &Box);
+    ReleaseDC(nullptr, Screen);
+    EXPECT_EQ(GetWindowPixel(W, 15, 15), RGB(0, 255, 255));
+    InvalidateRect(W, nullptr, TRUE);
+    UpdateWindow(W);
+    EXPECT_EQ(GetWindowPixel(W, 15, 15), RGB(255, 0, 0)) << "repainted";
+    Screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(Screen, 115, 115), RGB(255, 0, 0));
+    ReleaseDC(nullptr, Screen);
+    SetWindowPos(W, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    UpdateWindow(W);
+    Screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(Screen, 115, 115), GetSysColor(COLOR_DESKTOP)) << "where the window was";
+    EXPECT_EQ(GetPixel(Screen, 315, 315), RGB(255, 0, 0)) << "where it is now";
+    ReleaseDC(nullptr, Screen);
+}
+
 } // namespace

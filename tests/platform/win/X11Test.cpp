@@ -100,6 +100,32 @@ TEST_F(X11Test, PaintedPixelsReachTheDisplayAndClicksComeBack) {
     XCloseDisplay(Other);
 }
 
+// What is drawn on the screen's DC over a window is on the display once the
+// DC is released.
+TEST_F(X11Test, DrawingOnTheScreenShowsInTheWindowUnderIt) {
+    HWND W = Create("x", WS_POPUP, 40, 30, 120, 80);
+    ASSERT_NE(W, nullptr);
+    Handle(W, RedSquarePainter());
+    ShowWindow(W, SW_SHOW);
+    std::vector<std::uint32_t> Pixels;
+    int Width = 0, Height = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ReadWindowPixels(W, Pixels, Width, Height) && Width == 120 &&
+               (Pixels[20 * Width + 20] & 0xFFFFFF) == 0xFF0000u;
+    }));
+    HDC Screen = GetDC(nullptr);
+    HBRUSH Lime = CreateSolidBrush(RGB(0, 255, 0));
+    const RECT Box{40 + 15, 30 + 15, 40 + 25, 30 + 25};
+    FillRect(Screen, &Box, Lime);
+    DeleteObject(Lime);
+    ReleaseDC(nullptr, Screen);
+    EXPECT_TRUE(PumpUntil([&] {
+        return ReadWindowPixels(W, Pixels, Width, Height) && Width == 120 &&
+               (Pixels[20 * Width + 20] & 0xFFFFFF) == 0x00FF00u;
+    })) << "the lime square is read back from the X server";
+    EXPECT_EQ(Pixels[35 * Width + 35] & 0xFFFFFF, 0xFF0000u) << "the red square around it";
+}
+
 #include "platform/win/Clipboard.h"
 
 #include <X11/Xatom.h>

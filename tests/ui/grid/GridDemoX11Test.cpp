@@ -11,6 +11,7 @@
 #include "ui/grid/cxGridTableRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 #include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridMovingObject.h"
 #include "ui/grid/cxGridEditingController.h"
 #include "ui/editframework/cxEdit.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
@@ -168,6 +169,80 @@ TEST_F(GridDemoX11Test, NavigatorGlyphsAndItsNextButtonMovesTheFocus) {
         return Row && Row->GetIndicatorItem()->GetIndicatorKind() == ikArrow;
     })) << "the indicator arrow follows";
 }
+
+#ifdef KELDRO_HAVE_XTEST
+namespace {
+// Presses at From, moves past the drag threshold and on to To through the
+// display's pointer (site coordinates), waiting for the site to follow.
+bool DragOnDisplay(TGridDemoForm* Form, const std::function<TPoint(Integer, Integer)>& OnForm, TPoint From,
+                   TPoint To, const std::function<bool(std::function<bool()>)>& PumpUntil) {
+    TcxGridSite* Site = Form->View->GetSite();
+    const TPoint F = OnForm(From.X, From.Y), M = OnForm(From.X + 15, From.Y), T = OnForm(To.X, To.Y);
+    if (!PressOnDisplay(Form->GetHandle(), F.X, F.Y)) return false;
+    if (!PumpUntil([&] { return Site->GetDragAndDropState() != dpNone; })) return false;
+    if (!PointerOnDisplay(Form->GetHandle(), M.X, M.Y)) return false;
+    if (!PumpUntil([&] { return Site->GetDragAndDropState() == dpDragging; })) return false;
+    if (!PointerOnDisplay(Form->GetHandle(), T.X, T.Y)) return false;
+    return PumpUntil([&] { return Site->GetDragAndDropObject()->GetCurMousePos() == To; });
+}
+} // namespace
+
+TEST_F(GridDemoX11Test, AHeaderDraggedIntoTheGroupByBoxShowsArrowsThenGroups) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
+    TcxGridColumn* Kind = Form->View->GetColumn(2);
+    const TRect H = VI()->GetHeaderViewInfo()->FindItem(Kind)->Bounds();
+    const TRect Box = VI()->GetGroupByBoxViewInfo()->Bounds();
+    const TPoint To{Box.Left + 30, (Box.Top + Box.Bottom) / 2};
+    auto Pump = [&](std::function<bool()> Done) { return PumpUntil(Done); };
+    auto Place = [&](Integer X, Integer Y) { return OnForm(X, Y); };
+    ASSERT_TRUE(DragOnDisplay(Form, Place, TPoint{(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2}, To, Pump));
+    auto* Moving = dynamic_cast<TcxGridColumnHeaderMovingObject*>(Form->View->GetSite()->GetDragAndDropObject());
+    ASSERT_TRUE(Moving);
+    EXPECT_EQ(Moving->GetDestinationKind(), ckGroupByBox);
+    // The lime arrows of the empty box, read back from the display.
+    TRect Arrow;
+    Moving->GetArrowBounds(adDown, Arrow);
+    EXPECT_TRUE(PumpUntil([&] { return Grab(Form) && AnyIn(Arrow, static_cast<TColor>(0x00FF00)); }))
+        << "the arrow above the drop place";
+    const TPoint F = OnForm(To.X, To.Y);
+    ASSERT_TRUE(ReleaseOnDisplay(Form->GetHandle(), F.X, F.Y));
+    EXPECT_TRUE(PumpUntil([&] { return Kind->GetGroupIndex() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return VI()->GetGroupByBoxViewInfo()->GetItemCount() == 1; }))
+        << "the box shows the column's header";
+    EXPECT_TRUE(PumpUntil([&] {
+        return VI()->GetRowsViewInfo()->GetCount() > 0 && !VI()->GetRowsViewInfo()->GetRow(0)->GetGridRecord()->GetIsData();
+    })) << "group rows";
+}
+
+TEST_F(GridDemoX11Test, AHeaderDraggedAlongMovesItsColumnAndAnEdgeSizesIt) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
+    auto Pump = [&](std::function<bool()> Done) { return PumpUntil(Done); };
+    auto Place = [&](Integer X, Integer Y) { return OnForm(X, Y); };
+    TcxGridColumn* First = Form->View->GetColumn(0);
+    const TRect H0 = VI()->GetHeaderViewInfo()->GetItem(0)->Bounds();
+    const TRect H2 = VI()->GetHeaderViewInfo()->GetItem(2)->Bounds();
+    const TPoint To{H2.Left + 3, (H2.Top + H2.Bottom) / 2};
+    ASSERT_TRUE(DragOnDisplay(Form, Place, TPoint{(H0.Left + H0.Right) / 2, (H0.Top + H0.Bottom) / 2}, To, Pump));
+    TPoint F = OnForm(To.X, To.Y);
+    ASSERT_TRUE(ReleaseOnDisplay(Form->GetHandle(), F.X, F.Y));
+    EXPECT_TRUE(PumpUntil([&] { return First->GetVisibleIndex() == 1; })) << "now the second column";
+    // Its right edge dragged 30 pixels further widens it by as much.
+    ASSERT_TRUE(PumpUntil([&] { return VI()->GetHeaderViewInfo()->FindItem(First) != nullptr; }));
+    const Integer Width = First->GetWidth();
+    const TRect H = VI()->GetHeaderViewInfo()->FindItem(First)->Bounds();
+    const TPoint Edge{H.Right - 2, (H.Top + H.Bottom) / 2};
+    F = OnForm(Edge.X, Edge.Y);
+    ASSERT_TRUE(PressOnDisplay(Form->GetHandle(), F.X, F.Y));
+    ASSERT_TRUE(PumpUntil([&] { return Form->View->GetSite()->GetDragAndDropState() == dpDragging; }));
+    F = OnForm(Edge.X + 30, Edge.Y);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), F.X, F.Y));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Form->View->GetSite()->GetDragAndDropObject()->GetCurMousePos() == TPoint{Edge.X + 30, Edge.Y};
+    }));
+    ASSERT_TRUE(ReleaseOnDisplay(Form->GetHandle(), F.X, F.Y));
+    EXPECT_TRUE(PumpUntil([&] { return First->GetWidth() == Width + 30; }));
+}
+#endif
 
 TEST_F(GridDemoX11Test, HeaderClicksSortAndReverse) {
     ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));

@@ -1,0 +1,131 @@
+// Sizing a column's width and a row's height by dragging the edge of its
+// header or its indicator cell, with the one-pixel inverted mark shown
+// while the mouse moves.
+#include "TablePartsTestSupport.h"
+
+#include "ui/grid/cxGridDragAndDropObject.h"
+
+#include <string>
+
+namespace {
+
+class TGridSizingObjectTest : public TTablePartsTest {
+protected:
+    void Start() {
+        View->GetOptionsView()->SetGroupByBox(false);
+        View->GetOptionsView()->SetIndicator(true);
+        View->GetOptionsCustomize()->SetDataRowSizing(true);
+        Fill(6);
+        Paint();
+        Pump();
+        View->OnColumnSizeChanged = TcxGridColumnEvent(this, &TGridSizingObjectTest::SizeChanged);
+    }
+    void SizeChanged(TcxGridTableView*, TcxGridColumn* AColumn) { Fired += AColumn->GetCaption().c_str(); }
+    TcxGridSite* Site() { return View->GetSite(); }
+    TcxGridTableController* C() { return View->GetController(); }
+    TRect HeaderCell(Integer I) { return VI()->GetHeaderViewInfo()->FindItem(Column(I))->Bounds(); }
+    // Presses apart in time, so that no two make a double click.
+    void PressAt(TPoint P) {
+        Advance(1000);
+        Press(Site(), P.X, P.Y);
+    }
+    void Drag(TPoint From, TPoint To) {
+        PressAt(From);
+        Pump();
+        MoveTo(Site(), To.X, To.Y);
+        Pump();
+    }
+    void Drop(TPoint P) {
+        Release(Site(), P.X, P.Y);
+        Pump();
+    }
+    std::string Fired;
+};
+
+TEST_F(TGridSizingObjectTest, AColumnWidthChangesOnlyWhenTheEdgeMoves) {
+    struct TCase {
+        Integer Delta;
+        Integer WidthChange;
+        const char* Fired;
+    } Cases[] = {{0, 0, ""}, {25, 25, "Name"}, {-10, -10, "Name"}};
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Delta);
+        Start();
+        Fired.clear();
+        const Integer Width = Column(0)->GetWidth();
+        const TRect H = HeaderCell(0);
+        const TPoint Edge{H.Right - 2, (H.Top + H.Bottom) / 2};
+        EXPECT_EQ(VI()->GetHitTest(Edge)->GetHitTestCode(), htColumnHeaderHorzSizingEdge);
+        PressAt(Edge);
+        Pump();
+        // The operation starts at the press, without a drag threshold.
+        auto* Sizing = dynamic_cast<TcxGridColumnHorzSizingObject*>(Site()->GetDragAndDropObject());
+        ASSERT_TRUE(Sizing);
+        EXPECT_EQ(Site()->GetDragAndDropState(), dpDragging);
+        EXPECT_EQ(C()->GetSizingColumn(), Column(0));
+        MoveTo(Site(), Edge.X + 40, Edge.Y);
+        Pump();
+        MoveTo(Site(), Edge.X + T.Delta, Edge.Y);
+        Pump();
+        EXPECT_EQ(Screen->GetCursor(), crcxGridHorzSize);
+        Drop(TPoint{Edge.X + T.Delta, Edge.Y});
+        EXPECT_EQ(Column(0)->GetWidth(), Width + T.WidthChange);
+        EXPECT_EQ(Fired, T.Fired);
+        EXPECT_EQ(C()->GetSizingColumn(), nullptr);
+    }
+}
+
+TEST_F(TGridSizingObjectTest, TheColumnMarkIsOneInvertedLineThatGoesWithTheDrop) {
+    Start();
+    const TRect H = HeaderCell(1);
+    const TPoint Edge{H.Right - 2, (H.Top + H.Bottom) / 2};
+    const Integer Y = H.Bottom + 10;
+    Drag(Edge, TPoint{Edge.X + 20, Edge.Y});
+    auto* Sizing = dynamic_cast<TcxGridColumnHorzSizingObject*>(Site()->GetDragAndDropObject());
+    ASSERT_TRUE(Sizing);
+    TRect Mark;
+    Sizing->GetSizingMarkBounds(Mark);
+    EXPECT_EQ(Mark.Width(), 1);
+    EXPECT_EQ(Mark.Right, H.Left + Sizing->GetCurrentSize());
+    EXPECT_EQ(Mark.Top, H.Top);
+    EXPECT_EQ(Mark.Bottom, Site()->GetClientRect().Bottom);
+    // The pixels of the mark are inverted, those beside it are not.
+    Site()->FinishDragAndDrop(false);
+    Pump();
+    const COLORREF Plain = Pixel(Mark.Left, Y), Beside = Pixel(Mark.Left + 1, Y);
+    Drag(Edge, TPoint{Edge.X + 20, Edge.Y});
+    EXPECT_EQ(Pixel(Mark.Left, Y), Plain ^ 0xFFFFFF);
+    EXPECT_EQ(Pixel(Mark.Left + 1, Y), Beside);
+    Site()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_EQ(Pixel(Mark.Left, Y), Plain) << "Esc takes the mark off";
+}
+
+TEST_F(TGridSizingObjectTest, ARowHeightDragAppliesTheHeight) {
+    Start();
+    TcxCustomGridRowViewInfo* Row = VI()->GetRowsViewInfo()->GetRow(0);
+    const Integer Height = Row->GetRowHeight();
+    const TPoint Edge{VI()->GetIndicatorWidth() / 2, Row->Bounds().Bottom - 1};
+    ASSERT_EQ(VI()->GetHitTest(Edge)->GetHitTestCode(), htRowSizingEdge);
+    Drag(Edge, TPoint{Edge.X, Edge.Y + 12});
+    auto* Sizing = dynamic_cast<TcxGridRowSizingObject*>(Site()->GetDragAndDropObject());
+    ASSERT_TRUE(Sizing);
+    EXPECT_FALSE(Sizing->IsHorizontalSizing());
+    EXPECT_EQ(Screen->GetCursor(), crcxGridVertSize);
+    TRect Mark;
+    Sizing->GetSizingMarkBounds(Mark);
+    EXPECT_EQ(Mark.Height(), 1);
+    EXPECT_EQ(Mark.Bottom, Row->Bounds().Top + Height + 12);
+    EXPECT_EQ(Mark.Width(), Site()->GetClientRect().Width());
+    Drop(TPoint{Edge.X, Edge.Y + 12});
+    Paint();
+    EXPECT_EQ(VI()->GetRowsViewInfo()->GetRow(0)->GetRowHeight(), Height + 12);
+    // Dragged back up past its content the height stops at the smallest.
+    const TRect Now = VI()->GetRowsViewInfo()->GetRow(0)->Bounds();
+    Drag(TPoint{Edge.X, Now.Bottom - 1}, TPoint{Edge.X, Now.Top - 30});
+    Drop(TPoint{Edge.X, Now.Top - 30});
+    Paint();
+    EXPECT_EQ(VI()->GetRowsViewInfo()->GetRow(0)->GetRowHeight(), Height) << "the first height is the smallest";
+}
+
+} // namespace
