@@ -210,4 +210,19 @@ TEST_F(TNestedMasterRowsTest, RecordMovesEnterAndLeaveAnExpandedDetail) {
     EXPECT_EQ(Master->GetFocusedRecordIndex(), 2);
 }
 
+// A detail view taking the focus focuses its master row in the master view.
+TEST_F(TNestedMasterRowsTest, AFocusedDetailFocusesItsMasterRow) {
+    auto* Clone = CloneWithRows(2, 2);
+    ASSERT_NE(Clone, nullptr);
+    View->GetViewData()->GetRecord(2)->Expand(false);
+    TcxCustomGridTableController* Master = View->GetController();
+    ASSERT_TRUE(Master->FocusRecord(0, false));
+    Master->DetailFocused(Clone);
+    EXPECT_EQ(Master->GetFocusedRecordIndex(), 2);
+    // A view that is no detail leaves the focus where it is.
+    Master->FocusRecord(0, false);
+    Master->DetailFocused(View);
+    EXPECT_EQ(Master->GetFocusedRecordIndex(), 0);
+}
+
 } // namespace
